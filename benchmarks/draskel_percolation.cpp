@@ -15,7 +15,8 @@ quellix::densitymaps::Rho_Grid Landscape(int n) {
       for (int i = 1; i <= n; ++i) {
         const double x = (i - 1.0) / n, y = (j - 1.0) / n, z = (k - 1.0) / n;
         E(i, j, k) = static_cast<float>(0.5 * (1 - std::cos(2 * M_PI * x)) + 2.0 * (1 - std::cos(2 * M_PI * y)) +
-                                        2.5 * (1 - std::cos(2 * M_PI * z)) + 0.3 * std::sin(6 * M_PI * x) * std::sin(4 * M_PI * z));
+                                        2.5 * (1 - std::cos(2 * M_PI * z)) +
+                                        0.3 * std::sin(6 * M_PI * x) * std::sin(4 * M_PI * z));
       }
   return E;
 }

@@ -42,4 +42,3 @@ void BM_Fourier_Synthesis_64_Cubed_20000_Reflections(benchmark::State& state) {
 BENCHMARK(BM_Fourier_Synthesis_64_Cubed_20000_Reflections)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

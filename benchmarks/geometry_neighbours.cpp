@@ -44,14 +44,17 @@ Structure Make(float a, const char* group, const std::vector<Site>& sites) {
 
 Structure Sodalite() {
   return Make(8.87f, "P -4 3 n",
-              {{"Si", {0.25f, 0, 0.5f}}, {"Al", {0.25f, 0.5f, 0}}, {"O1", {0.1394f, 0.1487f, 0.4383f}},
-               {"Na", {0.1777f, 0.1777f, 0.1777f}}, {"Cl", {0, 0, 0}}});
+              {{"Si", {0.25f, 0, 0.5f}},
+               {"Al", {0.25f, 0.5f, 0}},
+               {"O1", {0.1394f, 0.1487f, 0.4383f}},
+               {"Na", {0.1777f, 0.1777f, 0.1777f}},
+               {"Cl", {0, 0, 0}}});
 }
 
 Structure Grossular() {
-  return Make(11.85f, "I a -3 d",
-              {{"Ca", {0.125f, 0, 0.25f}}, {"Al", {0, 0, 0}}, {"Si", {0.375f, 0, 0.25f}},
-               {"O1", {0.0381f, 0.0456f, 0.6514f}}});
+  return Make(
+      11.85f, "I a -3 d",
+      {{"Ca", {0.125f, 0, 0.25f}}, {"Al", {0, 0, 0}}, {"Si", {0.375f, 0, 0.25f}}, {"O1", {0.0381f, 0.0456f, 0.6514f}}});
 }
 
 // The sodalite cell content repeated n times along each axis, as a P1 structure.
@@ -68,8 +71,9 @@ Structure Sodalite_Supercell(int n) {
           const Vec3f& x = ac.Positions[k];
           const float f = static_cast<float>(n);
           // Labels species_number, as the cell-atom list names its atoms.
-          sites.push_back({ac.Names[k], {(x[0] + static_cast<float>(i)) / f, (x[1] + static_cast<float>(j)) / f,
-                                 (x[2] + static_cast<float>(l)) / f}});
+          sites.push_back({ac.Names[k],
+                           {(x[0] + static_cast<float>(i)) / f, (x[1] + static_cast<float>(j)) / f,
+                            (x[2] + static_cast<float>(l)) / f}});
         }
   return Make(8.87f * static_cast<float>(n), "P 1", sites);
 }

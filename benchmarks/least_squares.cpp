@@ -20,8 +20,8 @@ struct Data {
     for (int i = 0; i < 5000; ++i) {
       const float tt = 0.004f * i;
       t.push_back(tt);
-      y.push_back(80 * std::exp(-std::pow((tt - 7.5f) / 0.6f, 2.0f)) + 30 * std::exp(-std::pow((tt - 12.0f) / 0.9f, 2.0f)) +
-                  4 + 0.1f * tt + 0.5f * std::sin(13.0f * tt));
+      y.push_back(80 * std::exp(-std::pow((tt - 7.5f) / 0.6f, 2.0f)) +
+                  30 * std::exp(-std::pow((tt - 12.0f) / 0.9f, 2.0f)) + 4 + 0.1f * tt + 0.5f * std::sin(13.0f * tt));
     }
   }
 };

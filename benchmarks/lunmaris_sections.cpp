@@ -21,8 +21,7 @@ void Load_Map(float gamma) {
   Allocate_Density_Arrays();
   for (int k = 1; k <= 128; ++k)
     for (int j = 1; j <= 128; ++j)
-      for (int i = 1; i <= 128; ++i)
-        Map.Rho(i, j, k) = std::sin(0.05f * i) * std::cos(0.07f * j) + 0.01f * k;
+      for (int i = 1; i <= 128; ++i) Map.Rho(i, j, k) = std::sin(0.05f * i) * std::cos(0.07f * j) + 0.01f * k;
   Build_Extended_Map();
 }
 

@@ -18,7 +18,8 @@ namespace qp = quellix::patterns;
 namespace {
 
 std::string Xy_Sigma_File(int n) {
-  const std::string path = std::filesystem::temp_directory_path().string() + "/bench_xys_" + std::to_string(::getpid()) + ".xys";
+  const std::string path =
+      std::filesystem::temp_directory_path().string() + "/bench_xys_" + std::to_string(::getpid()) + ".xys";
   std::ofstream out(path);
   out << "XYDATA\nTITLE bench\nCOND: x\nFILE: x\nTEMP 0 0\nINTER 1.0 1.0 0 0.0\n";
   char line[64];

@@ -55,8 +55,8 @@ void Volume(benchmark::State& state, int columns, int rows, int frames, float di
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(columns) * rows * frames);
 }
 
-void Projections(benchmark::State& state, int columns, int rows, int frames, float distance, float width,
-                 float height, int code) {
+void Projections(benchmark::State& state, int columns, int rows, int frames, float distance, float width, float height,
+                 int code) {
   Set_Up_Numor(columns, rows, frames, distance, width, height, code);
   std::ostringstream sink;
   std::streambuf* out = std::cout.rdbuf(sink.rdbuf());

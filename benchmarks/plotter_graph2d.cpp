@@ -48,8 +48,7 @@ void Graph_Of_Twenty_Profiles(benchmark::State& state) {
   }
   s.nperfiles = 20;
   vistrell::Compute_Plot_Ranges();
-  for (auto _ : state)
-    vistrell::plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max);
+  for (auto _ : state) vistrell::plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max);
   vistrell::Reset_Plotter_State();
   kit::Kit_Close();
 }

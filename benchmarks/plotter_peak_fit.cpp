@@ -22,8 +22,18 @@ vistrell::LSQ_State_Vector_Type Prepare(bool asymmetry) {
   f.single_parameter = false;
   vistrell::LSQ_State_Vector_Type vs;
   vs.n_par = 9 + 3 + 4 * Peaks;
-  const float globals[] = {0.5f, asymmetry ? 0.02f : 0.0f, asymmetry ? 0.015f : 0.0f, 0.01f, -0.005f, 0.003f,
-                           0.001f, 0.3f, 0.002f, 100.0f, 120.0f, 90.0f};
+  const float globals[] = {0.5f,
+                           asymmetry ? 0.02f : 0.0f,
+                           asymmetry ? 0.015f : 0.0f,
+                           0.01f,
+                           -0.005f,
+                           0.003f,
+                           0.001f,
+                           0.3f,
+                           0.002f,
+                           100.0f,
+                           120.0f,
+                           90.0f};
   for (int p = 0; p < 12; ++p) vs.value[static_cast<std::size_t>(p)] = globals[p];
   for (int j = 0; j < Peaks; ++j) {
     const std::size_t b = static_cast<std::size_t>(12 + 4 * j);

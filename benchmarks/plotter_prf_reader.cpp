@@ -18,7 +18,8 @@ constexpr int Reflections = 5000;
 float Intensity(int i) { return 100.0f + 900.0f * std::exp(-std::pow(std::fmod(0.37f * i, 50.0f) - 25.0f, 2.0f)); }
 
 std::string Tab_File() {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("bench_plus3_" + std::to_string(::getpid()) + ".prf");
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("bench_plus3_" + std::to_string(::getpid()) + ".prf");
   FILE* f = std::fopen(file.c_str(), "w");
   std::fprintf(f, "Benchmark profile  CELL: 5.0 5.0 5.0 90 90 90   SPGR: P m -3 m   TEMP:  300.00\n");
   std::fprintf(f, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 2, Points, 1.5406, 1.5444, 0.01, 0.02, 0.0, 0);
@@ -37,14 +38,16 @@ std::string Tab_File() {
 }
 
 std::string Eight_Column_File() {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("bench_eight_" + std::to_string(::getpid()) + ".prf");
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("bench_eight_" + std::to_string(::getpid()) + ".prf");
   FILE* f = std::fopen(file.c_str(), "w");
   std::fprintf(f, "Benchmark profile\n3111   1.0000   0.0000\n");
   std::fprintf(f, "%8.3f%8.3f%8.5f%8d%8d\n", 5.0 + 0.002 * (Points - 1), 5.0, 0.002, 8, 0);
   std::fprintf(f, "%3d%7d%10.5f%10.5f%10.5f%10.5f%10.5f\n", 1, Points, 1.5406, 1.5444, 0.01, 0.02, 0.0);
   std::fprintf(f, "%5d%5d\n", Reflections, 0);
   for (int block = 0; block < 2; ++block)
-    for (int i = 0; i < Points; ++i) std::fprintf(f, "%7.1f %s", Intensity(i), (i % 8 == 7 || i == Points - 1) ? "\n" : "");
+    for (int i = 0; i < Points; ++i)
+      std::fprintf(f, "%7.1f %s", Intensity(i), (i % 8 == 7 || i == Points - 1) ? "\n" : "");
   for (int j = 0; j < Reflections; ++j)
     std::fprintf(f, "%10d%s", 134217728 + 16777216 + (128 + j % 7) * 65536 + (128 + j % 5) * 256 + 128 + j % 3,
                  (j % 8 == 7 || j == Reflections - 1) ? "\n" : "");

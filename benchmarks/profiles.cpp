@@ -45,8 +45,8 @@ void BM_AsymmetricPV_WithDerivatives(benchmark::State& state) {
   for (auto _ : state) {
     for (float xi : x) {
       float d0, dg, de, da1, da2, v;
-      qp::Calc_Asymmetric_PV_With_Derivatives(0.4f, 0.1f, 0.02f, 0.03f, tt0 + xi, tt0, d0, dg, de, da1,
-                                              da2, v, true, false);
+      qp::Calc_Asymmetric_PV_With_Derivatives(0.4f, 0.1f, 0.02f, 0.03f, tt0 + xi, tt0, d0, dg, de, da1, da2, v, true,
+                                              false);
       benchmark::DoNotOptimize(v);
       benchmark::DoNotOptimize(da2);
     }

@@ -33,7 +33,8 @@ void Plane_Match(benchmark::State& state) {
     reciprocal::Intensity_Range(m.Obs_Reflections, 0, vmin, vmax);
     const float step = (vmax - vmin) / 18.0f;
     reciprocal::For_Each_Intensity_Match(m, plot, [&](int i, int j) {
-      sum += static_cast<float>(reciprocal::Intensity_Class(m.Obs_Reflections.Ref[i].Fo, vmin, step)) + m.Plane_Coords[j][0];
+      sum += static_cast<float>(reciprocal::Intensity_Class(m.Obs_Reflections.Ref[i].Fo, vmin, step)) +
+             m.Plane_Coords[j][0];
     });
     benchmark::DoNotOptimize(sum);
   }

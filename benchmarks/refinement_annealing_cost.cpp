@@ -38,7 +38,8 @@ void Set_Up() {
   quellix::spacegroups::Set_SpaceGroup("P m -3 m", g);
   SF_Phase_Type& ph = SF_Data.Phases[1];
   ph.Ops.assign(1, {});
-  for (int s = 0; s < g.Multiplicity && s < static_cast<int>(g.Operators.size()); ++s) ph.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
+  for (int s = 0; s < g.Multiplicity && s < static_cast<int>(g.Operators.size()); ++s)
+    ph.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
   ph.Nsym = static_cast<int>(ph.Ops.size()) - 1;
   ph.Cen = 1;
   ph.Nat = N_Atoms;

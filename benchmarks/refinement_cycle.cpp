@@ -110,8 +110,7 @@ void Make_Run(int npar) {
     ph.PAR(8, 1) = c2;
     ph.PAR(17, 1) = 0.5f;
     ph.PAR(14, 1) = 0.02f;
-    for (int s : {1, 3, 4, 5, 6, 8, 14, 15, 17, 33, 35, 36, 37})
-      Number(ph.PAR_Aux(s, 1), ph.PAR_Code(s, 1), q);
+    for (int s : {1, 3, 4, 5, 6, 8, 14, 15, 17, 33, 35, 36, 37}) Number(ph.PAR_Aux(s, 1), ph.PAR_Code(s, 1), q);
     ph.PAR_Aux(7, 1) = ph.PAR_Aux(6, 1);
     ph.PAR_Code(7, 1) = 1.0f;
     // Reflections h >= k >= 0 of two tetragonal cells up to 130 degrees.
@@ -223,10 +222,12 @@ void Make_Structure_Run(int mode) {
     for (int a = 1; a <= 6; ++a) {
       PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(++iat)];
       at = PCR_Atom_Type{};
-      for (int c = 1; c <= 3; ++c) at.Atom_Par[static_cast<std::size_t>(c)] = 0.07f * static_cast<float>(a * c % 13) + 0.01f * p;
+      for (int c = 1; c <= 3; ++c)
+        at.Atom_Par[static_cast<std::size_t>(c)] = 0.07f * static_cast<float>(a * c % 13) + 0.01f * p;
       at.Atom_Par[4] = 0.5f;
       at.Atom_Par[5] = 1.0f;
-      for (int c = 1; c <= 4; ++c) Number(at.Atom_Aux[static_cast<std::size_t>(c)], at.Atom_Codes[static_cast<std::size_t>(c)], q);
+      for (int c = 1; c <= 4; ++c)
+        Number(at.Atom_Aux[static_cast<std::size_t>(c)], at.Atom_Codes[static_cast<std::size_t>(c)], q);
       SF_Data.Atom_Species(iat, 1, 1) = 1;
     }
   }

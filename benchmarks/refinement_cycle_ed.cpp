@@ -57,7 +57,8 @@ void Make_ED_Run(int nprof) {
   pat.Ymax = 1.0e9f;
   pat.GLB[2] = pat.Dtt1_Total = 69.69f;
   int q = 0;
-  for (int g : {1, 2, 14, 15, 16}) Number(pat.GLB_Aux[static_cast<std::size_t>(g)], pat.GLB_Code[static_cast<std::size_t>(g)], q);
+  for (int g : {1, 2, 14, 15, 16})
+    Number(pat.GLB_Aux[static_cast<std::size_t>(g)], pat.GLB_Code[static_cast<std::size_t>(g)], q);
   pat.GLB[14] = 100.0f;
   const float cells[2] = {11.3f, 9.83f};
   int total = 0;

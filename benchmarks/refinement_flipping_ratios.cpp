@@ -72,8 +72,11 @@ std::vector<Vec3f> Make_Run() {
   std::uniform_real_distribution<float> value(0.1f, 0.9f);
   std::vector<Vec3f> list(Reflections + 1);
   for (int r = 1; r <= Reflections; ++r) {
-    do list[static_cast<std::size_t>(r)] = {static_cast<float>(index(rng)), static_cast<float>(index(rng)), static_cast<float>(index(rng))};
-    while (list[static_cast<std::size_t>(r)][0] == 0 && list[static_cast<std::size_t>(r)][1] == 0 && list[static_cast<std::size_t>(r)][2] == 0);
+    do
+      list[static_cast<std::size_t>(r)] = {static_cast<float>(index(rng)), static_cast<float>(index(rng)),
+                                           static_cast<float>(index(rng))};
+    while (list[static_cast<std::size_t>(r)][0] == 0 && list[static_cast<std::size_t>(r)][1] == 0 &&
+           list[static_cast<std::size_t>(r)][2] == 0);
     Refl_Arrays.ICOD(r, 1) = 1;
     Refl_Arrays.GAM(r, 1) = value(rng);
   }

@@ -57,7 +57,8 @@ std::vector<Reflection> Make_Run(int nor) {
   std::vector<Reflection> list;
   const auto& g = ph.Phase_Cell.GR;
   while (static_cast<int>(list.size()) < Reflections) {
-    const quellix::Vec3f h{static_cast<float>(index(rng)), static_cast<float>(index(rng)), static_cast<float>(index(rng))};
+    const quellix::Vec3f h{static_cast<float>(index(rng)), static_cast<float>(index(rng)),
+                           static_cast<float>(index(rng))};
     const float q = h[0] * h[0] * g[0][0] + h[1] * h[1] * g[1][1] + h[2] * h[2] * g[2][2] +
                     2 * (h[0] * h[1] * g[0][1] + h[0] * h[2] * g[0][2] + h[1] * h[2] * g[1][2]);
     const float s2 = q / 4.0f, sin_theta = std::sqrt(s2) * 1.5406f;

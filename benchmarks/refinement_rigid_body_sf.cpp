@@ -114,10 +114,8 @@ void Pass(benchmark::State& state, bool lean) {
   for (auto _ : state) {
     Setup_Done_Flag[1] = 0;  // one set-up per pass, as per cycle
     for (std::size_t r = 0; r < Hkl.size(); ++r) {
-      if (lean)
-        Calc_RigidBody_Structure_Factor_SA(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, Hkl[r], S2[r], f2);
-      else
-        Calc_RigidBody_Structure_Factor(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, Hkl[r], S2[r], f2);
+      if (lean) Calc_RigidBody_Structure_Factor_SA(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, Hkl[r], S2[r], f2);
+      else Calc_RigidBody_Structure_Factor(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, Hkl[r], S2[r], f2);
       benchmark::DoNotOptimize(f2);
     }
   }

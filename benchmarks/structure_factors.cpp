@@ -67,8 +67,8 @@ void Whole_List(benchmark::State& state) {
     qs::Calc_Structure_Factors(m.atoms, m.group, m.reflections, "XRA", 1.54059f);
     benchmark::DoNotOptimize(m.reflections.Ref[0].Fc);
   }
-  state.counters["atom_reflections"] = benchmark::Counter(
-      500.0 * 20000.0, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["atom_reflections"] =
+      benchmark::Counter(500.0 * 20000.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(Whole_List)->Unit(benchmark::kMillisecond);
 

@@ -85,7 +85,8 @@ void Moves(benchmark::State& state, bool full) {
     sign = -sign;
   }
   Optimizer_Cost_Full_Only = false;
-  state.counters["evaluations/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["evaluations/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Optimizer_Cost_Incremental(benchmark::State& state) { Moves(state, false); }

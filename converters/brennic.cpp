@@ -133,7 +133,10 @@ int main(int argc, char** argv) {
     for (const char kind : std::string("CFSZ")) {
       if (m.Coordinates_Type == std::string(1, kind)) continue;
       Both_Info("Molecule " + std::to_string(k + 1) + " in " +
-                    (kind == 'C' ? "Cartesian" : kind == 'F' ? "fractional" : kind == 'S' ? "spherical" : "Z-matrix") +
+                    (kind == 'C'   ? "Cartesian"
+                     : kind == 'F' ? "fractional"
+                     : kind == 'S' ? "spherical"
+                                   : "Z-matrix") +
                     " coordinates",
                 listing);
       if (kind == 'F' && !cell) {

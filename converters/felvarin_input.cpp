@@ -35,14 +35,16 @@ bool Parse_Row_Line(const std::string& line, std::size_t key_length, std::string
       return false;
     }
     if (used != word.size()) return false;
-    rest = blank == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Blanks_Tabs_CR(rest.substr(0, blank)));
+    rest = blank == std::string::npos ? std::string()
+                                      : std::string(quellix::strings::Trim_Blanks_Tabs_CR(rest.substr(0, blank)));
   }
   name = rest;
   return true;
 }
 
 bool Starts_With_Key(const std::string& line, std::string_view key) {
-  return line.size() >= key.size() && quellix::strings::Make_Lower_Case(line.substr(0, key.size())) == quellix::strings::Make_Lower_Case(std::string(key));
+  return line.size() >= key.size() && quellix::strings::Make_Lower_Case(line.substr(0, key.size())) ==
+                                          quellix::strings::Make_Lower_Case(std::string(key));
 }
 
 }  // namespace
@@ -145,7 +147,8 @@ bool Build_Request(const std::vector<std::string>& arguments, Request& request, 
   }
   switch (Kind_Of(request.Input_File)) {
     case Input_Kind::Unknown:
-      error = "The file " + request.Input_File + " is neither a structure file (.cif, .xtd, .res, .pcr) nor a buffer file (.buf)";
+      error = "The file " + request.Input_File +
+              " is neither a structure file (.cif, .xtd, .res, .pcr) nor a buffer file (.buf)";
       return false;
     case Input_Kind::Buffer:
       if (!Read_Buffer_File(request.Input_File, request.Structure_Files, error)) return false;
@@ -157,8 +160,7 @@ bool Build_Request(const std::vector<std::string>& arguments, Request& request, 
         }
       }
       break;
-    default:
-      request.Structure_Files = {request.Input_File};
+    default: request.Structure_Files = {request.Input_File};
   }
   request.Output_File = Output_Name(request.Input_File);
   return true;

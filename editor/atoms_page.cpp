@@ -83,12 +83,9 @@ void Layout_Terms(Atoms_Page& page, int phase) {
   for (int k = 1; k <= 14; ++k) {
     std::string& label = page.Terms_Labels[static_cast<std::size_t>(k - 1)];
     const std::string f = "F" + quellix::system::Write_Format("(i2)", k);
-    if (aniso == 0)
-      label = f;
-    else if (form == 0)
-      label = k <= 6 ? betas[static_cast<std::size_t>(k - 1)] : " ";
-    else
-      label = k <= 6 ? std::string(betas[static_cast<std::size_t>(k - 1)]) + "/F" + std::to_string(k) : f;
+    if (aniso == 0) label = f;
+    else if (form == 0) label = k <= 6 ? betas[static_cast<std::size_t>(k - 1)] : " ";
+    else label = k <= 6 ? std::string(betas[static_cast<std::size_t>(k - 1)]) + "/F" + std::to_string(k) : f;
   }
   const Shared_Code_Counts counts = Count_Model_Codes();
   int row = 0;
@@ -110,7 +107,8 @@ void Layout_Terms(Atoms_Page& page, int phase) {
 
 int Sash_Count(const Atoms_Page& page) {
   int n = 0;
-  for (int r = 1; r <= page.Count; ++r) n += page.Option[static_cast<std::size_t>(r)] == 3 && Is_Sash(page.Atoms.At(2, r).Text);
+  for (int r = 1; r <= page.Count; ++r)
+    n += page.Option[static_cast<std::size_t>(r)] == 3 && Is_Sash(page.Atoms.At(2, r).Text);
   return n;
 }
 
@@ -154,8 +152,8 @@ Atoms_Page Fill_Atoms_Page(int phase) {
         b.Kind = rec.SASH_Type == "ylmp" ? 1 : quellix::strings::Trim_Blanks(rec.SASH_Type) == "klj" ? 2 : 0;
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c)
-            b.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
-                Field_Real_Text(rec.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], Atoms_Matrix_Format);
+            b.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = Field_Real_Text(
+                rec.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], Atoms_Matrix_Format);
         b.Terms = std::to_string(rec.N_Terms);
         for (int t = 1; t <= std::clamp(rec.N_Terms, 0, Max_SASH_Terms); ++t)
           for (int r = 0; r < (b.Kind == 2 ? 2 : 3); ++r)
@@ -265,7 +263,8 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
     return false;
   }
   int total = 0;
-  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) total += std::max(PCR_Phases[static_cast<std::size_t>(p)].Nat, 0);
+  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p)
+    total += std::max(PCR_Phases[static_cast<std::size_t>(p)].Nat, 0);
   if (total - old_count + count > PCR_Max_Atoms) {
     message = Too_Many_Atoms;
     return false;
@@ -326,7 +325,8 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
         float& m = rec.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-        if (!Text_Value(b.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], m, Atoms_Matrix_Format, m)) {
+        if (!Text_Value(b.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], m, Atoms_Matrix_Format,
+                        m)) {
           message = Undefined_Sash;
           return false;
         }
@@ -361,7 +361,8 @@ bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std
   const int count = std::max(static_cast<int>(atoms.size()) - 1, 0);
   const int old_count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
   int total = 0;
-  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) total += std::max(PCR_Phases[static_cast<std::size_t>(p)].Nat, 0);
+  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p)
+    total += std::max(PCR_Phases[static_cast<std::size_t>(p)].Nat, 0);
   if (total - old_count + count > PCR_Max_Atoms) {
     message = Too_Many_Atoms;
     return false;
@@ -374,7 +375,8 @@ bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std
     std::vector<PCR_Atom_Type> later(PCR_Atoms.begin() + from, PCR_Atoms.begin() + from + after);
     for (int k = 0; k < after; ++k) PCR_Atoms[static_cast<std::size_t>(to + k)] = later[static_cast<std::size_t>(k)];
   }
-  for (int g = offset + count + after + 1; g <= std::min(total, PCR_Max_Atoms); ++g) PCR_Atoms[static_cast<std::size_t>(g)] = PCR_Atom_Type{};
+  for (int g = offset + count + after + 1; g <= std::min(total, PCR_Max_Atoms); ++g)
+    PCR_Atoms[static_cast<std::size_t>(g)] = PCR_Atom_Type{};
   for (int i = 1; i <= count; ++i) PCR_Atoms[static_cast<std::size_t>(offset + i)] = atoms[static_cast<std::size_t>(i)];
   f.Nat = count;
   return true;

@@ -23,7 +23,8 @@ inline constexpr const char* Atoms_Matrix_Format = "(f8.4)";
 inline constexpr const char* Atoms_Help_Topic = "dialog_refphaatm1.htm";
 inline constexpr int Max_Page_Atoms = 500;
 // Options of column 13 and the thermal-factor kinds they stand for.
-inline constexpr std::array<const char*, 4> Thermal_Options{"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"};
+inline constexpr std::array<const char*, 4> Thermal_Options{"Isotropic", "Anisotropic", "SpecFormFactor",
+                                                            "BIso -> BAniso"};
 inline constexpr std::array<int, 4> Thermal_Kinds{0, 2, 4, -2};
 
 // The block of one "SASH" atom: kind option (1 "Spherical", 2 "Cubic"), matrix rows, the number
@@ -40,7 +41,7 @@ struct Sash_Block {
 struct Atoms_Page {
   std::string Title;
   int Atoms_Before = 0;  // atoms of the phases before this one, counted at opening
-  int Count = 0;  // spinner 1356
+  int Count = 0;         // spinner 1356
   bool Atoms_Enabled = false, Terms_Enabled = false, Sash_Enabled = false;
   bool Species_Editable = false;
   // Columns 1, 2 texts, 3..12 value and box pairs (period 2), 13 the option, 14 the species;

@@ -51,7 +51,8 @@ bool Store_Background_Type(int pattern, const Background_Controls& c) {
   PCR_Pattern_Type& p = Pattern(pattern);
   double bkpos = 0, window = 0;
   if (!Field_Real_Value(c.Bkpos, p.Bkpos, Bkpos_Format, bkpos)) return false;
-  if (c.Item == 5 && (!Field_Real_Value(c.Window, p.Fourier_Window, Window_Format, window) || window < 0 || window > 100000))
+  if (c.Item == 5 &&
+      (!Field_Real_Value(c.Window, p.Fourier_Window, Window_Format, window) || window < 0 || window > 100000))
     return false;
   Store_Field_Real(c.Bkpos, p.Bkpos, Bkpos_Format);
   static constexpr int kinds[] = {0, 0, -3, -1, -4, -2, 1, 10, -10, -5};
@@ -118,7 +119,8 @@ bool Store_Excluded_Regions(int pattern, const Excluded_Controls& c, std::string
     const double model_high = kept ? p.Excl_High[static_cast<std::size_t>(r)] : 0.0;
     const std::string lo = k < c.Low.size() ? c.Low[k] : std::string();
     const std::string hi = k < c.High.size() ? c.High[k] : std::string();
-    if (!Field_Real_Value(lo, model_low, Bound_Format, low[k]) || !Field_Real_Value(hi, model_high, Bound_Format, high[k])) {
+    if (!Field_Real_Value(lo, model_low, Bound_Format, low[k]) ||
+        !Field_Real_Value(hi, model_high, Bound_Format, high[k])) {
       message = "Cells are undefined. Please check it!";
       return false;
     }

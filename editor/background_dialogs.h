@@ -17,12 +17,12 @@ inline constexpr const char* Bound_Format = "(f12.2)";
 inline constexpr int Max_Dialog_Regions = 25;
 
 struct Background_Controls {
-  int Item = 0;                // selected radio, 1..9 (0 none)
-  std::string Bkpos;           // 1180
-  std::string Window;          // 1112
+  int Item = 0;        // selected radio, 1..9 (0 none)
+  std::string Bkpos;   // 1180
+  std::string Window;  // 1112
   bool Window_Enabled = false;
-  bool File_Enabled = false;   // 1178 and Browse
-  std::string File;            // 1178, shown only
+  bool File_Enabled = false;  // 1178 and Browse
+  std::string File;           // 1178, shown only
 };
 
 // The radio item that shows a background kind (signed Nba), 0 for none.
@@ -38,8 +38,8 @@ std::string Background_File_Name(const std::string& chosen);
 
 struct Excluded_Controls {
   std::string Title;
-  int Count = 0;               // 1181
-  bool Grid_Enabled = false;   // 1182
+  int Count = 0;                               // 1181
+  bool Grid_Enabled = false;                   // 1182
   std::vector<std::string> Low, High, Labels;  // rows 1..Count
 };
 

@@ -25,7 +25,8 @@ void Set_Rows(Background_Points_Page& page, int rows) {
   page.Shown_Position.resize(static_cast<std::size_t>(rows) + 1, 0.0f);
   page.Shown_Intensity.resize(static_cast<std::size_t>(rows) + 1, 0.0f);
   page.Codes.resize(static_cast<std::size_t>(rows) + 1, 0.0f);
-  for (int r = 1; r <= rows; ++r) page.Grid.Row_Labels[static_cast<std::size_t>(r)] = quellix::system::Write_Format("(i3)", r);
+  for (int r = 1; r <= rows; ++r)
+    page.Grid.Row_Labels[static_cast<std::size_t>(r)] = quellix::system::Write_Format("(i3)", r);
 }
 
 // Row r painted from the values it was filled with: in the linear method the intensity by the
@@ -34,7 +35,8 @@ void Paint_Row(Background_Points_Page& page, int r, const Shared_Code_Counts& co
   const std::size_t k = static_cast<std::size_t>(r);
   page.Grid.At(1, r).Text = Field_Real_Text(page.Shown_Position[k], Background_Points_Format);
   if (page.Linear) {
-    Put_Code_Cell(page.Grid, 2, r, page.Shown_Intensity[k], Get_Code_State(page.Codes[k], counts), Background_Points_Format);
+    Put_Code_Cell(page.Grid, 2, r, page.Shown_Intensity[k], Get_Code_State(page.Codes[k], counts),
+                  Background_Points_Format);
   } else {
     page.Grid.At(2, r).Text = Field_Real_Text(page.Shown_Intensity[k], Background_Points_Format);
     page.Grid.At(2, r).Colour = Colour_Default;
@@ -89,7 +91,8 @@ bool Background_Points_Linear_Chosen(Background_Points_Page& page, std::string& 
     float multiplier = page.Codes[static_cast<std::size_t>(r)];
     Get_Cell_Refine_Multiplier(page.Grid, 3, r, multiplier);
     double value = 0;
-    if (!Field_Real_Value(page.Grid.At(2, r).Text, page.Shown_Intensity[static_cast<std::size_t>(r)], Background_Points_Format, value))
+    if (!Field_Real_Value(page.Grid.At(2, r).Text, page.Shown_Intensity[static_cast<std::size_t>(r)],
+                          Background_Points_Format, value))
       continue;
     const std::string text = page.Grid.At(2, r).Text;
     Put_Code_Cell(page.Grid, 2, r, value, Get_Code_State(multiplier), Background_Points_Format);
@@ -254,7 +257,8 @@ void Background_Polynomial_Set_All(Background_Polynomial_Page& page, int pattern
       if (k == 0) continue;
       const std::size_t slot = static_cast<std::size_t>(13 + k);
       const std::string s = state.empty() ? Get_Code_State(p.GLB_Code[slot], counts) : state;
-      Put_Code_Cell(page.Grids[static_cast<std::size_t>(g)], 2 * j - 1, 1, p.GLB[slot], s, Background_Polynomial_Format);
+      Put_Code_Cell(page.Grids[static_cast<std::size_t>(g)], 2 * j - 1, 1, p.GLB[slot], s,
+                    Background_Polynomial_Format);
     }
 }
 

@@ -20,10 +20,10 @@ inline constexpr int Max_Page_Background_Points = 377;
 
 struct Background_Points_Page {
   std::string Title;
-  bool Linear = true;          // radio 1198, else 1199 (cubic splines)
-  int Count = 0;               // spinner 1200
-  bool Grid_Enabled = false;   // grid 1201
-  bool Codes_Editable = true;  // column 3; "Refine All" and "Fix All" with it
+  bool Linear = true;                               // radio 1198, else 1199 (cubic splines)
+  int Count = 0;                                    // spinner 1200
+  bool Grid_Enabled = false;                        // grid 1201
+  bool Codes_Editable = true;                       // column 3; "Refine All" and "Fix All" with it
   Code_Grid Grid{Background_Points_Grid_Id, 3, 0};  // position, intensity, box
   // The values each row was filled with (from the model or from an imported file) and the code
   // of its intensity, rows 1..Grid.Rows (entry 0 unused).
@@ -60,7 +60,8 @@ inline constexpr const char* Background_Polynomial_Format = "(g12.5)";
 struct Background_Polynomial_Page {
   std::string Title;
   std::string Group_Text;  // group box 1202; empty: the resource's text is kept
-  std::array<Code_Grid, 4> Grids{Code_Grid{1106, 12, 1}, Code_Grid{1197, 12, 1}, Code_Grid{1042, 12, 1}, Code_Grid{1043, 12, 1}};
+  std::array<Code_Grid, 4> Grids{Code_Grid{1106, 12, 1}, Code_Grid{1197, 12, 1}, Code_Grid{1042, 12, 1},
+                                 Code_Grid{1043, 12, 1}};
   std::array<bool, 4> Grid_Enabled{true, true, true, true};
   bool Top_Tail_Read_Only = false;  // columns 9 to 12 of 1106
 };

@@ -36,7 +36,9 @@ bool Resolution_File_Reads(const std::string& name, int job, int kind, int uni, 
   Run_Error_Message.clear();
   Read_Resolution_File_Kept_Open(1);
   const bool ok = !Run_Error;
-  if (!ok) message = "Error reading the Instrumental Resolution File: " + std::string(quellix::strings::Trim_Blanks(Run_Error_Message));
+  if (!ok)
+    message = "Error reading the Instrumental Resolution File: " +
+              std::string(quellix::strings::Trim_Blanks(Run_Error_Message));
   quellix::system::Close_Unit(IRF_Unit);
   Keep_IRF_Open = false;
   Run_Error = false;

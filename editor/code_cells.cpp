@@ -57,7 +57,8 @@ std::string Get_Code_State(float code, const Shared_Code_Counts& counts) {
 
 std::string Get_Code_State(float code) {
   const float a = std::fabs(code);
-  if (a <= 0.001f || std::fabs(1.0f - a) <= 0.001f || Nearest_Number(a) == 0) return Get_Code_State(code, Shared_Code_Counts{});
+  if (a <= 0.001f || std::fabs(1.0f - a) <= 0.001f || Nearest_Number(a) == 0)
+    return Get_Code_State(code, Shared_Code_Counts{});
   return Get_Code_State(code, Count_Model_Codes());
 }
 
@@ -67,14 +68,16 @@ int State_Colour(std::string_view state) {
   return Colour_Fixed;
 }
 
-void Put_Coloured_Value(Code_Grid& grid, int column, int row, double value, std::string_view state, std::string_view format) {
+void Put_Coloured_Value(Code_Grid& grid, int column, int row, double value, std::string_view state,
+                        std::string_view format) {
   if (!grid.Has(column, row)) return;
   Grid_Cell& cell = grid.At(column, row);
   cell.Colour = State_Colour(state);
   cell.Text = Field_Real_Text(value, format);
 }
 
-void Put_Code_Cell(Code_Grid& grid, int column, int row, double value, std::string_view state, std::string_view format) {
+void Put_Code_Cell(Code_Grid& grid, int column, int row, double value, std::string_view state,
+                   std::string_view format) {
   Put_Coloured_Value(grid, column, row, value, state, format);
   if (grid.Has(column + 1, row)) grid.At(column + 1, row).Checked = state != "fixed";
 }
@@ -85,10 +88,8 @@ void Put_Code_Cell_By_Code(Code_Grid& grid, int column, int row, double value, f
 
 void Get_Cell_Refine_Multiplier(const Code_Grid& grid, int column, int row, float& code) {
   const bool checked = grid.Has(column, row) && grid.At(column, row).Checked;
-  if (!checked)
-    code = 0.0f;
-  else if (std::fabs(code) < 0.001f)
-    code = 1.0f;
+  if (!checked) code = 0.0f;
+  else if (std::fabs(code) < 0.001f) code = 1.0f;
 }
 
 bool Get_Cell_Value(const Code_Grid& grid, int column, int row, float model, std::string_view format, float& value) {
@@ -186,7 +187,8 @@ void Walk_Group(int group, Visit&& visit) {
 
 void Count_Codes_In_Group(std::string_view word) {
   std::string key;
-  for (std::size_t i = 0; i < word.size() && i < 2; ++i) key += static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+  for (std::size_t i = 0; i < word.size() && i < 2; ++i)
+    key += static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
   int group = -1;
   if (key == "gl") group = Group_Global;
   else if (key == "xl") group = Group_Atoms;

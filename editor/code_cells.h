@@ -91,7 +91,8 @@ void Put_Code_Cell(Code_Grid& grid, int column, int row, double value, std::stri
 // As Put_Code_Cell with the state from the code alone ("fixed" below 0.001, else "refin").
 void Put_Code_Cell_By_Code(Code_Grid& grid, int column, int row, double value, float code, std::string_view format);
 // Colours and writes the value, leaving the box alone.
-void Put_Coloured_Value(Code_Grid& grid, int column, int row, double value, std::string_view state, std::string_view format);
+void Put_Coloured_Value(Code_Grid& grid, int column, int row, double value, std::string_view state,
+                        std::string_view format);
 
 // The box at (column, row) into the code: unchecked 0; checked over a code below 0.001 in
 // magnitude 1; checked otherwise unchanged.

@@ -20,7 +20,8 @@ namespace {
 
 int Group_Of(const std::string& word) {
   std::string key;
-  for (std::size_t i = 0; i < word.size() && i < 2; ++i) key += static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+  for (std::size_t i = 0; i < word.size() && i < 2; ++i)
+    key += static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
   if (key == "gl") return Group_Global;
   if (key == "xl") return Group_Atoms;
   if (key == "pa") return Group_Profile;
@@ -84,7 +85,8 @@ float* Parameter_Code(const std::string& text) {
     }
     case Family_Kvector:
       if (!phase_ok || vector < 1 || vector > Vectors_Of(phase) || k < 1 || k > 3) return nullptr;
-      return &PCR_Phases[static_cast<std::size_t>(phase)].Magnetic.Kvec_Code[static_cast<std::size_t>(vector)][static_cast<std::size_t>(k - 1)];
+      return &PCR_Phases[static_cast<std::size_t>(phase)]
+                  .Magnetic.Kvec_Code[static_cast<std::size_t>(vector)][static_cast<std::size_t>(k - 1)];
     default: return nullptr;
   }
 }

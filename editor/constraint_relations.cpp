@@ -87,31 +87,51 @@ void Visit_Family(char family, Visit&& visit) {
   std::string name;
   auto global = [&](int i) {
     for (int k = 1; k <= 400; ++k)
-      visit(PCR_Patterns[static_cast<std::size_t>(i)].GLB_Code[static_cast<std::size_t>(k)],
-            [&] { Get_Global_Parameter_Name(k, i, name); return name; });
+      visit(PCR_Patterns[static_cast<std::size_t>(i)].GLB_Code[static_cast<std::size_t>(k)], [&] {
+        Get_Global_Parameter_Name(k, i, name);
+        return name;
+      });
   };
   auto profile = [&](int i, int j) {
     for (int k = 1; k <= PCR_Phases[static_cast<std::size_t>(j)].PAR_Code.n1; ++k)
-      visit(PAR_Code(j, k, i), [&] { Get_Profile_Parameter_Name(j, k, i, name); return name; });
+      visit(PAR_Code(j, k, i), [&] {
+        Get_Profile_Parameter_Name(j, k, i, name);
+        return name;
+      });
   };
   auto atoms = [&](int j) {
     const int first = Atom_Offset(j);
     for (int a = first + 1; a <= std::min(first + Atoms_Of(j), PCR_Max_Atoms); ++a)
       for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k)
-        visit(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)],
-              [&] { Get_Atom_Parameter_Name(a, k, j, name); return name; });
+        visit(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)], [&] {
+          Get_Atom_Parameter_Name(a, k, j, name);
+          return name;
+        });
   };
   auto vectors = [&](int j) {
     for (int v = 1; v <= Vectors_Of(j); ++v)
       for (int c = 1; c <= 3; ++c)
-        visit(PCR_Phases[static_cast<std::size_t>(j)].Magnetic.Kvec_Code[static_cast<std::size_t>(v)][static_cast<std::size_t>(c - 1)],
-              [&] { Get_Kvector_Parameter_Name(j, v, c, name); return name; });
+        visit(PCR_Phases[static_cast<std::size_t>(j)]
+                  .Magnetic.Kvec_Code[static_cast<std::size_t>(v)][static_cast<std::size_t>(c - 1)],
+              [&] {
+                Get_Kvector_Parameter_Name(j, v, c, name);
+                return name;
+              });
   };
   switch (family) {
-    case 'g': for (int i = 1; i <= patterns; ++i) global(i); break;
-    case 'x': for (int j = 1; j <= phases; ++j) atoms(j); break;
-    case 'p': for (int i = 1; i <= patterns; ++i) for (int j = 1; j <= phases; ++j) profile(i, j); break;
-    case 'n': for (int j = 1; j <= phases; ++j) vectors(j); break;
+    case 'g':
+      for (int i = 1; i <= patterns; ++i) global(i);
+      break;
+    case 'x':
+      for (int j = 1; j <= phases; ++j) atoms(j);
+      break;
+    case 'p':
+      for (int i = 1; i <= patterns; ++i)
+        for (int j = 1; j <= phases; ++j) profile(i, j);
+      break;
+    case 'n':
+      for (int j = 1; j <= phases; ++j) vectors(j);
+      break;
     default:  // all families, in the order of the member lines
       for (int i = 1; i <= patterns; ++i) {
         for (int j = 1; j <= phases; ++j) profile(i, j);
@@ -176,7 +196,8 @@ bool Build_Constraint_Relations(const std::string& word, const std::vector<std::
     rel.Title = Relation_Line(Name_Of(names, n), 29, Split_Multiplier(code));
     rel.Members = shared;
     for (int m = 1; m <= shared; ++m) rel.Member_Id[static_cast<std::size_t>(m)] = 1000 * rel.Identifier + m;
-    for (int m = 1; m <= Relation_Max_Members; ++m) rel.Lines[static_cast<std::size_t>(m)] = std::string(Relation_Line_Length, ' ');
+    for (int m = 1; m <= Relation_Max_Members; ++m)
+      rel.Lines[static_cast<std::size_t>(m)] = std::string(Relation_Line_Length, ' ');
     Fill_Relation_Lines(names, rel, n);
     page.Relations.push_back(std::move(rel));
   });

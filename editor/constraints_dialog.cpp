@@ -27,14 +27,17 @@ constexpr const char* Factor_Format = "(f10.4)";
 bool Valid_Page(int page) { return page >= 0 && page < Constraint_Pages; }
 
 // The name of a line: its text before "Factor:".
-std::string Line_Name(const std::string& text) { return std::string(quellix::strings::Trim_Blanks(text.substr(0, text.find("Factor:")))); }
+std::string Line_Name(const std::string& text) {
+  return std::string(quellix::strings::Trim_Blanks(text.substr(0, text.find("Factor:"))));
+}
 
 // name in the first `column - 1` columns, the factor text from `column`, cut at 60.
 std::string Operation_Line(const std::string& name, int column, float factor) {
   std::string line = name.substr(0, static_cast<std::size_t>(column - 1));
   line.resize(static_cast<std::size_t>(column - 1), ' ');
   line += Factor_Text(factor);
-  if (line.size() > static_cast<std::size_t>(Constraint_Line_Length)) line.resize(static_cast<std::size_t>(Constraint_Line_Length));
+  if (line.size() > static_cast<std::size_t>(Constraint_Line_Length))
+    line.resize(static_cast<std::size_t>(Constraint_Line_Length));
   return line;
 }
 std::string Stored_Line(const std::string& line) {
@@ -174,14 +177,16 @@ std::string New_Constraint_Relation(Constraints_Session& s, int page, int entry,
   if (code == nullptr) return "No parameter chosen";
   float factor = 1.0f;
   if (std::string m = Read_Factor(factor_text, Multiplier(*code), factor); !m.empty()) return m;
-  const std::string name(quellix::strings::Trim_Blanks(s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)]));
+  const std::string name(
+      quellix::strings::Trim_Blanks(s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)]));
   const std::string line = Operation_Line(name, 30, factor);
   *code = Make_Refinement_Code(Number(*code), factor);
   if (p.Relations.empty()) p.Relations.resize(1);
   Constraint_Relation rel;
   rel.Identifier = ++p.Count;
   rel.Title = Stored_Line(line);
-  for (int m = 1; m <= Relation_Max_Members; ++m) rel.Lines[static_cast<std::size_t>(m)] = std::string(Relation_Line_Length, ' ');
+  for (int m = 1; m <= Relation_Max_Members; ++m)
+    rel.Lines[static_cast<std::size_t>(m)] = std::string(Relation_Line_Length, ' ');
   p.Relations.resize(static_cast<std::size_t>(p.Count));
   p.Relations.push_back(std::move(rel));
   s.Changed = true;
@@ -206,7 +211,8 @@ std::string Modify_Constraint(Constraints_Session& s, int page, int identifier, 
   return {};
 }
 
-std::string Add_Constraint(Constraints_Session& s, int page, int identifier, int entry, const std::string& factor_text) {
+std::string Add_Constraint(Constraints_Session& s, int page, int identifier, int entry,
+                           const std::string& factor_text) {
   if (!Valid_Page(page)) return {};
   Relation_Page& p = s.Pages[static_cast<std::size_t>(page)];
   const int g = identifier > 1000 ? identifier / 1000 : identifier;
@@ -220,7 +226,8 @@ std::string Add_Constraint(Constraints_Session& s, int page, int identifier, int
   if (code == nullptr) return "No parameter chosen";
   float factor = 1.0f;
   if (std::string e = Read_Factor(factor_text, Multiplier(*code), factor); !e.empty()) return e;
-  const std::string name(quellix::strings::Trim_Blanks(s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)]));
+  const std::string name(
+      quellix::strings::Trim_Blanks(s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)]));
   if (!Add_Relation_Entry(Operation_Line(name, 28, factor), g, p)) return "A relation holds at most 50 members";
   *code = Make_Refinement_Code(n, factor);
   s.Changed = true;

@@ -21,7 +21,7 @@ struct Constraints_Session {
   std::vector<std::string> Names;  // the parameter names 1..N_Refined
   std::array<Relation_Page, Constraint_Pages> Pages;
   std::array<std::vector<std::string>, Constraint_Pages> Lists;  // value names 1.., slot 0 unused
-  bool Vectors_Tab = false;  // some phase has propagation vectors
+  bool Vectors_Tab = false;                                      // some phase has propagation vectors
 };
 
 // One line of a page's tree: a relation title (identifier r) or a member line (1000 r + m).

@@ -24,7 +24,8 @@ std::string Environment(const char* name) {
 // The value of a key line: after the first "=", leading blanks removed; the whole line without "=".
 std::string Value_Of(const std::string& line) {
   const std::size_t eq = line.find('=');
-  return std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(eq == std::string::npos ? line : line.substr(eq + 1)))));
+  return std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(
+      std::string(quellix::strings::Trim_Left_Blanks_Tabs(eq == std::string::npos ? line : line.substr(eq + 1)))));
 }
 
 }  // namespace
@@ -32,7 +33,9 @@ std::string Value_Of(const std::string& line) {
 std::string Settings_File_Name() {
   const std::string sep(1, Editor.Dir_Separator);
   if (Editor.System_Kind == "WIND") {
-    return Editor.Suite_Dir.empty() ? std::string("morvo.set") : std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Editor.Suite_Dir)) + sep + "morvo.set";
+    return Editor.Suite_Dir.empty()
+               ? std::string("morvo.set")
+               : std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Editor.Suite_Dir)) + sep + "morvo.set";
   }
   return Environment("HOME") + sep + ".tvs" + sep + "morvo.set";
 }
@@ -54,7 +57,8 @@ void Read_Editor_Settings() {
   if (in) {
     std::string raw;
     while (std::getline(in, raw)) {
-      const std::string line(quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(raw))));
+      const std::string line(
+          quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(raw))));
       if (line.empty() || line[0] == '!') continue;
       const std::string key = line.substr(0, 5);
       if (key == "Edito") {
@@ -73,11 +77,14 @@ void Read_Editor_Settings() {
         const std::size_t text_at = rest.find("Text=");
         User_Tool_Type& tool = Editor.User_Tools[static_cast<std::size_t>(++Editor.N_User_Tools)];
         if (text_at == std::string::npos) {
-          tool.Command = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(rest))));
+          tool.Command = std::string(
+              quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(rest))));
           tool.Menu_Text = tool.Command;
         } else {
-          tool.Command = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(rest.substr(0, text_at)))));
-          tool.Menu_Text = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(rest.substr(text_at + 5)))));
+          tool.Command = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(
+              std::string(quellix::strings::Trim_Left_Blanks_Tabs(rest.substr(0, text_at)))));
+          tool.Menu_Text = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(
+              std::string(quellix::strings::Trim_Left_Blanks_Tabs(rest.substr(text_at + 5)))));
         }
         tool.Menu_Text = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(tool.Menu_Text.substr(0, 20)));
       }
@@ -86,7 +93,8 @@ void Read_Editor_Settings() {
     Editor.Refinement_Program = Editor.System_Kind == "WIND" ? "tarnwin" : "tarncon";
   }
   const std::string sep(1, Editor.Dir_Separator);
-  Editor.Help_Dir = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Editor.Suite_Dir)) + sep + "morvo_htman" + sep;
+  Editor.Help_Dir =
+      std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Editor.Suite_Dir)) + sep + "morvo_htman" + sep;
 }
 
 bool Write_Editor_Settings() {

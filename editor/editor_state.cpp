@@ -84,8 +84,13 @@ Disk_Stamp_Type File_Disk_Stamp(const std::string& file) {
   std::tm local{};
   const std::time_t when = info.st_mtime;
   localtime_r(&when, &local);
-  stamp = {static_cast<long long>(info.st_size), local.tm_year + 1900LL, local.tm_mon + 1LL, local.tm_mday + 0LL,
-           local.tm_hour + 0LL, local.tm_min + 0LL, local.tm_sec + 0LL};
+  stamp = {static_cast<long long>(info.st_size),
+           local.tm_year + 1900LL,
+           local.tm_mon + 1LL,
+           local.tm_mday + 0LL,
+           local.tm_hour + 0LL,
+           local.tm_min + 0LL,
+           local.tm_sec + 0LL};
   return stamp;
 }
 

@@ -163,7 +163,10 @@ bool Write_Model_As(const std::string& code) {
 
 void Offer_To_Save_Changes() {
   if (!Editor.Changed) return;
-  if (Ask_Yes_No("The control file was changed." "\r\n" "Save the changes?")) Save_Control_File();
+  if (Ask_Yes_No("The control file was changed."
+                 "\r\n"
+                 "Save the changes?"))
+    Save_Control_File();
 }
 
 void New_Control_File() {
@@ -297,7 +300,8 @@ bool Save_Control_File_As() {
 void Print_File() {
   const std::optional<std::string> chosen = Choose_File(Chooser_Kind::Print);
   if (!chosen || !Exists(*chosen)) return;
-  if (!Hooks.Print_Text_File || !Hooks.Print_Text_File(*chosen)) Show_Error("The file could not be printed: " + *chosen);
+  if (!Hooks.Print_Text_File || !Hooks.Print_Text_File(*chosen))
+    Show_Error("The file could not be printed: " + *chosen);
 }
 
 std::vector<std::string> Matching_Run_Files(const std::string& extension) {
@@ -388,7 +392,8 @@ void Run_Refinement() {
     if (!Save_Control_File()) return;
   }
   std::string data_name;
-  if (PCR.Single_Pattern_Form && !Exists(run_name + ".dat") && !Exists(run_name + ".int") && !Exists(run_name + ".csv")) {
+  if (PCR.Single_Pattern_Form && !Exists(run_name + ".dat") && !Exists(run_name + ".int") &&
+      !Exists(run_name + ".csv")) {
     if (std::abs(PCR_Patterns[1].Job) <= 1) {
       const std::optional<std::string> chosen = Choose_File(Chooser_Kind::Run_Data);
       if (chosen) data_name = Cut_Before_Last_Dot(*chosen);
@@ -408,7 +413,8 @@ void Run_Refinement() {
 void Start_Wendral() {
   std::string program = "gwendral";
   if (!Editor.Suite_Dir.empty()) {
-    for (const fs::path& candidate : {fs::path(Editor.Suite_Dir) / program, fs::path(Editor.Suite_Dir) / "bin" / program}) {
+    for (const fs::path& candidate :
+         {fs::path(Editor.Suite_Dir) / program, fs::path(Editor.Suite_Dir) / "bin" / program}) {
       if (access(candidate.c_str(), X_OK) == 0) {
         program = candidate.string();
         break;
@@ -469,7 +475,10 @@ void Watch_Control_File() {
     ask = true;
   }
   if (!ask) return;
-  const bool reload = Ask_Yes_No("The PCR File was modified by external program" "\r\n" "Re-load PCR File?");
+  const bool reload = Ask_Yes_No(
+      "The PCR File was modified by external program"
+      "\r\n"
+      "Re-load PCR File?");
   Editor.Disk_Stamp = disk;
   if (reload) {
     Load_Control_File();
@@ -483,10 +492,11 @@ std::array<std::string, 5> Status_Bar_Texts() {
   std::tm t{};
   localtime_r(&now, &t);
   const auto count = [](int n) { return n > 99 ? std::string("**") : Write_Format("(I2)", n); };
-  return {Editor.Code_File.empty() ? std::string(" ") : Editor.Code_File, "Profiles: " + count(PCR.NPATT),
-          "Phases: " + count(PCR.Nph),
-          Write_Format("(I2,A1,I2,A1,I4)", t.tm_mday, std::string("/"), t.tm_mon + 1, std::string("/"), t.tm_year + 1900),
-          Write_Format("(I2,A1,I2,A1,I2)", t.tm_hour, std::string(":"), t.tm_min, std::string(":"), t.tm_sec)};
+  return {
+      Editor.Code_File.empty() ? std::string(" ") : Editor.Code_File, "Profiles: " + count(PCR.NPATT),
+      "Phases: " + count(PCR.Nph),
+      Write_Format("(I2,A1,I2,A1,I4)", t.tm_mday, std::string("/"), t.tm_mon + 1, std::string("/"), t.tm_year + 1900),
+      Write_Format("(I2,A1,I2,A1,I2)", t.tm_hour, std::string(":"), t.tm_min, std::string(":"), t.tm_sec)};
 }
 
 bool Import_Structure_File(Import_Kind kind, const std::string& chosen) {
@@ -500,15 +510,18 @@ bool Import_Structure_File(Import_Kind kind, const std::string& chosen) {
     case Import_Kind::XTD: ok = Import_XTD_File(chosen); break;
   }
   if (!ok) {
-    Show_Error(Import_Error_Message.empty() ? "The structure file could not be imported: " + chosen : Import_Error_Message);
+    Show_Error(Import_Error_Message.empty() ? "The structure file could not be imported: " + chosen
+                                            : Import_Error_Message);
     return false;
   }
   Editor.Saved = false;
   Editor.Changed = true;
   Editor.New_Model = true;
   Editor.Code_File = kind == Import_Kind::XTD ? Cut_Before_Last_Dot(chosen) : code;
-  if (Exists(Editor.Code_File + ".pcr") &&
-      !Ask_Yes_No("The file " + Editor.Code_File + ".pcr exists." "\r\n" "Replace it with the imported model when saving?")) {
+  if (Exists(Editor.Code_File + ".pcr") && !Ask_Yes_No("The file " + Editor.Code_File +
+                                                       ".pcr exists."
+                                                       "\r\n"
+                                                       "Replace it with the imported model when saving?")) {
     Editor.Code_File.clear();
   }
   Data_File(0) = Editor.Code_File;

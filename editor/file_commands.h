@@ -75,11 +75,21 @@ struct View_Entry {
   const char* Extension;
   int Menu_Id;
 };
-inline constexpr std::array<View_Entry, 16> View_Entries{{{"pcr", 40023}, {"dat", 40029}, {"irf", 40010},
-                                                          {"shp", 40011}, {"cor", 40019}, {"mic", 40030},
-                                                          {"out", 40025}, {"sym", 40032}, {"bac", 40026},
-                                                          {"sum", 40024}, {"sub", 40027}, {"hkl", 40028},
-                                                          {"int", 40031}, {"atm", 40033}, {"dis", 40034},
+inline constexpr std::array<View_Entry, 16> View_Entries{{{"pcr", 40023},
+                                                          {"dat", 40029},
+                                                          {"irf", 40010},
+                                                          {"shp", 40011},
+                                                          {"cor", 40019},
+                                                          {"mic", 40030},
+                                                          {"out", 40025},
+                                                          {"sym", 40032},
+                                                          {"bac", 40026},
+                                                          {"sum", 40024},
+                                                          {"sub", 40027},
+                                                          {"hkl", 40028},
+                                                          {"int", 40031},
+                                                          {"atm", 40033},
+                                                          {"dis", 40034},
                                                           {"inp", 40035}}};
 
 }  // namespace tarnvale::editor

@@ -19,8 +19,8 @@ struct Integer_Range {
 
 // Fields 1224, 1226, 1227, 1217, 1218, 1029, 1229 and 1230 with their ranges.
 std::vector<Integer_Range> Annealing_Ranges() {
-  return {{1224, 0, 10000}, {1226, 0, 10000}, {1227, 0, 1000}, {1217, 1, 1000}, {1218, 0, 10000},
-          {1029, 0, 1000000}, {1229, 0, 10000}, {1230, 0, Max_Coefficient_Switches()}};
+  return {{1224, 0, 10000}, {1226, 0, 10000},   {1227, 0, 1000},  {1217, 1, 1000},
+          {1218, 0, 10000}, {1029, 0, 1000000}, {1229, 0, 10000}, {1230, 0, Max_Coefficient_Switches()}};
 }
 
 int Value_Of(const Annealing_Controls& c, int field) {
@@ -36,9 +36,7 @@ int Value_Of(const Annealing_Controls& c, int field) {
   }
 }
 
-float Signed_Accept() {
-  return PCR_Settings.Accept_Negative ? -PCR_Settings.Accept : PCR_Settings.Accept;
-}
+float Signed_Accept() { return PCR_Settings.Accept_Negative ? -PCR_Settings.Accept : PCR_Settings.Accept; }
 
 }  // namespace
 
@@ -75,7 +73,8 @@ void Store_General_Information(const General_Information_Controls& controls) {
   // A title left as it was shown keeps the model's whole title (which may be longer than the
   // field); an edited one is stored in the field's length.
   std::string shown(quellix::strings::Trim_Left(PCR.Title));
-  if (shown.compare(0, 4, "COMM") == 0 && (shown.size() == 4 || shown[4] == ' ')) shown = std::string(quellix::strings::Trim_Left(shown.substr(4)));
+  if (shown.compare(0, 4, "COMM") == 0 && (shown.size() == 4 || shown[4] == ' '))
+    shown = std::string(quellix::strings::Trim_Left(shown.substr(4)));
   const bool edited = controls.Title != shown.substr(0, std::min<std::size_t>(shown.size(), General_Title_Length));
   const std::string text = controls.Title.substr(0, std::min<std::size_t>(controls.Title.size(), General_Title_Length));
   if (edited) {
@@ -87,9 +86,7 @@ void Store_General_Information(const General_Information_Controls& controls) {
   PCR.Opt = controls.Optimize;
 }
 
-std::string Annealing_Label(int algorithm_item) {
-  return algorithm_item == 1 ? Label_Percentage : Label_Lowest_Step;
-}
+std::string Annealing_Label(int algorithm_item) { return algorithm_item == 1 ? Label_Percentage : Label_Lowest_Step; }
 
 Annealing_Controls Fill_Annealing_Options() {
   const PCR_Run_Settings_Type& s = PCR_Settings;
@@ -147,7 +144,8 @@ void Annealing_Rules(Annealing_Controls& c, int changed_field) {
     c.Switches.assign(static_cast<std::size_t>(n), 0);
     c.Row_Labels.clear();
     for (int i = 1; i <= n; ++i) {
-      c.Switches[static_cast<std::size_t>(i - 1)] = PCR_Settings.Real_Imag_Switch[static_cast<std::size_t>(i)] != 0 ? 1 : 0;
+      c.Switches[static_cast<std::size_t>(i - 1)] =
+          PCR_Settings.Real_Imag_Switch[static_cast<std::size_t>(i)] != 0 ? 1 : 0;
       c.Row_Labels.push_back("Coefficient #" + std::to_string(i));
     }
   }

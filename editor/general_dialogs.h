@@ -13,10 +13,10 @@ inline constexpr int General_Title_Length = 80;
 int Max_Coefficient_Switches();
 
 struct General_Information_Controls {
-  std::string Title;            // field 1023
-  int Kind = 1;                 // selected radio of 1001..1003 (1..3)
+  std::string Title;               // field 1023
+  int Kind = 1;                    // selected radio of 1001..1003 (1..3)
   bool Annealing_Enabled = false;  // button 1040
-  bool Optimize = false;        // 1038
+  bool Optimize = false;           // 1038
 };
 
 // The controls for the model; an information box "Option not available in Morvo" for Cry 2.
@@ -31,17 +31,17 @@ inline constexpr const char* Label_Lowest_Step = "Lowest admissible average step
 inline constexpr const char* Real_Format_1221 = "(f8.3)";
 
 struct Annealing_Controls {
-  int Algorithm = 1;       // list 1220, item 1..3 (0 none)
-  int Initial = 0;         // list 1223, item 1..2 (0 none)
+  int Algorithm = 1;  // list 1220, item 1..3 (0 none)
+  int Initial = 0;    // list 1223, item 1..2 (0 none)
   std::string Label_1009 = Label_Percentage;
   std::string T_ini, Anneal, Accept;  // 1221, 1285, 1225 as shown with "(f8.3)"
   int NumTemps = 0, NCyclM = 0, NumThCyc = 0, Nsolu = 0, Num_Ref = 0;
-  int Seed = 0;            // 1029
-  bool Scale = false;      // 1219
-  bool Swap = false;       // 1228
+  int Seed = 0;               // 1029
+  bool Scale = false;         // 1219
+  bool Swap = false;          // 1228
   bool Swap_Enabled = false;  // 1229
-  int ISwap = 0;           // 1229
-  int Coefficients = 0;    // 1230
+  int ISwap = 0;              // 1229
+  int Coefficients = 0;       // 1230
   bool Grid_Enabled = false;  // grid 1231
   std::vector<int> Switches;  // grid 1231, one check box per row
   std::vector<std::string> Row_Labels;

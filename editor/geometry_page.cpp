@@ -98,11 +98,12 @@ bool Store_Pattern_Geometry(int pattern, const Geometry_Controls& c, std::string
     return false;
   }
   double sent0 = p.Sent0, rpolarz = p.Rpolarz, cthm = p.Cthm, mur = p.muR[1], asylim = p.AsyLim;
-  const bool bad = (p.Uni == 0 && !In_Range(c.Sent0, p.Sent0, Sent0_Format, 0, 360, sent0)) ||
-                   (PCR.Cry == 0 && c.Rpolarz_Enabled && !Field_Real_Value(c.Rpolarz, p.Rpolarz, Rpolarz_Format, rpolarz)) ||
-                   (PCR.Cry == 0 && (!Field_Real_Value(c.Cthm, p.Cthm, Cthm_Format, cthm) ||
-                                     !Field_Real_Value(c.MuR, p.muR[1], Cthm_Format, mur) ||
-                                     !In_Range(c.AsyLim, p.AsyLim, AsyLim_Format, 0, 360, asylim)));
+  const bool bad =
+      (p.Uni == 0 && !In_Range(c.Sent0, p.Sent0, Sent0_Format, 0, 360, sent0)) ||
+      (PCR.Cry == 0 && c.Rpolarz_Enabled && !Field_Real_Value(c.Rpolarz, p.Rpolarz, Rpolarz_Format, rpolarz)) ||
+      (PCR.Cry == 0 &&
+       (!Field_Real_Value(c.Cthm, p.Cthm, Cthm_Format, cthm) || !Field_Real_Value(c.MuR, p.muR[1], Cthm_Format, mur) ||
+        !In_Range(c.AsyLim, p.AsyLim, AsyLim_Format, 0, 360, asylim)));
   if (bad) {
     message = "Input values are incorrect";
     return false;
@@ -117,7 +118,9 @@ bool Store_Pattern_Geometry(int pattern, const Geometry_Controls& c, std::string
     Run_Error = false;
     Run_Error_Message.clear();
     Read_Resolution_File_Kept_Open(pattern);
-    if (Run_Error) message = "Error reading the Instrumental Resolution File: " + std::string(quellix::strings::Trim_Blanks(Run_Error_Message));
+    if (Run_Error)
+      message = "Error reading the Instrumental Resolution File: " +
+                std::string(quellix::strings::Trim_Blanks(Run_Error_Message));
     quellix::system::Close_Unit(IRF_Unit);
     Keep_IRF_Open = false;
     Run_Error = false;

@@ -32,7 +32,7 @@ struct Geometry_Controls {
   std::string Rpolarz, Cthm, MuR, AsyLim;  // 1095, 1096, 1036, 1037
   bool Rpolarz_Enabled = false;
   bool Corrections_Enabled = false;  // 1096, 1036, 1037
-  int Absorption = 0;             // list 1109, item 1..5 (0 none)
+  int Absorption = 0;                // list 1109, item 1..5 (0 none)
   bool Absorption_Enabled = false;
 };
 

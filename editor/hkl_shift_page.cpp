@@ -15,10 +15,10 @@ namespace tarnvale::editor {
 
 namespace {
 
-constexpr int Shift_Slot = 37;        // Shift1..Shift3 in PAR slots 38..40
-constexpr int Rule_Slot = 63;         // the shift of rule r in PAR slot 63 + r
-constexpr int Quadratic_Slot = 64;    // general formulation: quadratic terms from 64
-constexpr int Quartic_Slot = 70;      // quartic terms from 70
+constexpr int Shift_Slot = 37;      // Shift1..Shift3 in PAR slots 38..40
+constexpr int Rule_Slot = 63;       // the shift of rule r in PAR slot 63 + r
+constexpr int Quadratic_Slot = 64;  // general formulation: quadratic terms from 64
+constexpr int Quartic_Slot = 70;    // quartic terms from 70
 
 PCR_Phase_Type& Phase(int ph) { return PCR_Phases[static_cast<std::size_t>(std::clamp(ph, 1, PCR_Max_Phases))]; }
 
@@ -68,7 +68,8 @@ void Set_Shift_Grid_Columns(int code, Hkl_Shift_Page& page) {
   page.General_States.assign(static_cast<std::size_t>(c->Columns) + 1, Column_Enabled);
   for (int t = 1; t <= c->Quadratic + c->Quartic; ++t)
     page.General_Captions[static_cast<std::size_t>(2 * t - 1)] =
-        t <= c->Quadratic ? c->Quadratic_Terms[static_cast<std::size_t>(t - 1)] : c->Quartic_Terms[static_cast<std::size_t>(t - c->Quadratic - 1)];
+        t <= c->Quadratic ? c->Quadratic_Terms[static_cast<std::size_t>(t - 1)]
+                          : c->Quartic_Terms[static_cast<std::size_t>(t - c->Quadratic - 1)];
   // The cubic classes have three coefficients in a grid of four pairs: the last pair is empty.
   if (code == 113 || code == 114) {
     page.General_Captions[7] = " ";
@@ -84,7 +85,8 @@ Hkl_Shift_Page Fill_Hkl_Shift_Page(int ph, int p) {
                quellix::system::Write_Format("(i1)", p) + " ";
   page.Shifts.Row_Labels[1] = "Coefficents";
   page.Axis.Row_Labels[1] = "Parameters";
-  for (int r = 1; r <= Max_Shift_Rules; ++r) page.Rules.Row_Labels[static_cast<std::size_t>(r)] = "#" + std::to_string(r);
+  for (int r = 1; r <= Max_Shift_Rules; ++r)
+    page.Rules.Row_Labels[static_cast<std::size_t>(r)] = "#" + std::to_string(r);
   page.General.Row_Labels[1] = "Coefficients";
   page.Laue_Entries.emplace_back();
   for (const Shift_Laue_Class& c : Shift_Laue_Classes) page.Laue_Entries.emplace_back(c.Text);
@@ -123,7 +125,8 @@ Hkl_Shift_Page Fill_Hkl_Shift_Page(int ph, int p) {
     page.Front = Shift_General_Tab_Id;
     page.Laue_Selected = Shift_Laue_Entry(mods);
     Set_Shift_Grid_Columns(mods, page);
-    for (int t = 1; t <= c->Quadratic + c->Quartic; ++t) put(page.General, 2 * t - 1, 1, Coefficient_Slot(*c, t), Shift_Table_Format);
+    for (int t = 1; t <= c->Quadratic + c->Quartic; ++t)
+      put(page.General, 2 * t - 1, 1, Coefficient_Slot(*c, t), Shift_Table_Format);
   } else {
     page.Tabs_Enabled = false;
     page.Front = Shift_Axis_Tab_Id;
@@ -182,7 +185,8 @@ bool Store_Hkl_Shift_Page(const Hkl_Shift_Page& page, std::string& message) {
     for (int r = 1; r <= Max_Shift_Rules; ++r) {
       std::array<int, 6> hkl{};
       bool row_ok = true;
-      for (int i = 1; i <= 5; ++i) row_ok = Read_Integer(page.Rules.At(i, r).Text, hkl[static_cast<std::size_t>(i)]) && row_ok;
+      for (int i = 1; i <= 5; ++i)
+        row_ok = Read_Integer(page.Rules.At(i, r).Text, hkl[static_cast<std::size_t>(i)]) && row_ok;
       // Counting stops at the first incomplete row, so row r is rule r.
       const int slot = Rule_Slot + r;
       float value = f.PAR(slot, p);
@@ -206,7 +210,8 @@ bool Store_Hkl_Shift_Page(const Hkl_Shift_Page& page, std::string& message) {
     const Shift_Laue_Class& c = Shift_Laue_Classes[static_cast<std::size_t>(entry - 1)];
     f.ModS = c.Code;
     bool all = true;
-    for (int t = 1; t <= c.Quadratic + c.Quartic; ++t) all = read(page.General, 2 * t - 1, 1, Coefficient_Slot(c, t), Shift_Table_Format) && all;
+    for (int t = 1; t <= c.Quadratic + c.Quartic; ++t)
+      all = read(page.General, 2 * t - 1, 1, Coefficient_Slot(c, t), Shift_Table_Format) && all;
     if (!all) message = "Some Cells are undefined";
     return true;
   }

@@ -13,7 +13,8 @@ namespace tarnvale::editor {
 
 inline constexpr int Hkl_Shift_Dialog_Id = 199;
 inline constexpr int Shift_Axis_Tab_Id = 130, Shift_Rules_Tab_Id = 207, Shift_General_Tab_Id = 261;
-inline constexpr int Shift_Grid_Id = 1259, Shift_Axis_Grid_Id = 1260, Shift_Rules_Grid_Id = 1277, Shift_General_Grid_Id = 1412;
+inline constexpr int Shift_Grid_Id = 1259, Shift_Axis_Grid_Id = 1260, Shift_Rules_Grid_Id = 1277,
+                     Shift_General_Grid_Id = 1412;
 inline constexpr int Shift_Laue_List_Id = 1284;
 inline constexpr const char* Shift_Fill_Format = "(f10.5)";
 inline constexpr const char* Shift_Axis_Format = "(f8.4)";

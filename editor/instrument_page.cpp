@@ -64,8 +64,7 @@ Instrument_Page Fill_Instrument_Page(int pattern) {
   for (const Instrument_Cell& c : cells) {
     Code_Grid& grid = c.Grid == 0 ? page.Upper : page.Lower;
     const char* format = c.Grid == 0 ? page.Upper_Format.c_str() : Instrument_Lower_Format;
-    if (c.Slot == 0)
-      Put_Code_Cell(grid, c.Column, 1, p.TwoThetaBank, "fixed", format);
+    if (c.Slot == 0) Put_Code_Cell(grid, c.Column, 1, p.TwoThetaBank, "fixed", format);
     else
       Put_Code_Cell(grid, c.Column, 1, p.GLB[static_cast<std::size_t>(c.Slot)],
                     Get_Code_State(p.GLB_Code[static_cast<std::size_t>(c.Slot)], counts), format);

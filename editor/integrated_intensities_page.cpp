@@ -88,7 +88,8 @@ bool Store_Integrated_Intensities_Page(const Integrated_Intensities_Page& page, 
   }
   if (ok) {
     Store_Pattern_Cell(page.Phase, p, cell);
-    ok = Store_Code_Group(page.Scales, Scale_Slots(), f, p) && Store_Code_Group(page.Extinction, Extinction_Slots(), f, p);
+    ok = Store_Code_Group(page.Scales, Scale_Slots(), f, p) &&
+         Store_Code_Group(page.Extinction, Extinction_Slots(), f, p);
   }
   if (!ok) message = "Some fields are undefined";
   return ok;

@@ -17,8 +17,8 @@ inline constexpr const char* Intensity_Help_Topic = "dialog_refphapatintensities
 struct Integrated_Intensities_Page {
   int Phase = 0, Pattern = 0;
   std::string Title;
-  Code_Grid Cell{Intensity_Cell_Grid_Id, 6, 1};             // a, b, c, alpha, beta, gamma
-  Code_Grid Scales{Intensity_Scale_Grid_Id, 12, 1};         // "1".."6", each with its box
+  Code_Grid Cell{Intensity_Cell_Grid_Id, 6, 1};               // a, b, c, alpha, beta, gamma
+  Code_Grid Scales{Intensity_Scale_Grid_Id, 12, 1};           // "1".."6", each with its box
   Code_Grid Extinction{Intensity_Extinction_Grid_Id, 14, 1};  // "1".."7", each with its box
 };
 

@@ -19,7 +19,8 @@ Laue_Class_Grid Grid_Of(const std::array<const char*, N>& list) {
 
 template <std::size_t N>
 const Laue_Class_Labels* Find(const std::array<Laue_Class_Labels, N>& table, int code) {
-  const auto it = std::find_if(table.begin(), table.end(), [code](const Laue_Class_Labels& c) { return c.Code == code; });
+  const auto it =
+      std::find_if(table.begin(), table.end(), [code](const Laue_Class_Labels& c) { return c.Code == code; });
   return it == table.end() ? nullptr : &*it;
 }
 

@@ -22,9 +22,9 @@ struct Coefficient_Column {
 
 // The Laue-class list and the one-row coefficient grid of a sub-page, without their window.
 struct Laue_Class_Grid {
-  std::vector<std::string> Entries;           // 1..n, entry 0 unused
+  std::vector<std::string> Entries;  // 1..n, entry 0 unused
   int Selected = 0;
-  std::vector<Coefficient_Column> Columns;    // 1..Columns(), entry 0 unused
+  std::vector<Coefficient_Column> Columns;  // 1..Columns(), entry 0 unused
   int Column_Count() const { return Columns.empty() ? 0 : static_cast<int>(Columns.size()) - 1; }
 };
 

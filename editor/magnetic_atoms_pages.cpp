@@ -20,7 +20,8 @@ constexpr const char* Format = "(f10.5)";
 PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
 void Label_Rows(Code_Grid& g) {
-  for (int r = 1; r <= g.Rows; ++r) g.Row_Labels[static_cast<std::size_t>(r)] = "Atom #" + quellix::system::Write_Format("(i3)", r);
+  for (int r = 1; r <= g.Rows; ++r)
+    g.Row_Labels[static_cast<std::size_t>(r)] = "Atom #" + quellix::system::Write_Format("(i3)", r);
 }
 
 void Fill_Rows(Magnetic_Atoms_Page& page, int phase) {
@@ -51,7 +52,9 @@ void Fill_Rows(Magnetic_Atoms_Page& page, int phase) {
   }
 }
 
-std::string Phase_Title(int phase) { return "Atoms Information: Phase " + quellix::system::Write_Format("(i2)", phase) + "  "; }
+std::string Phase_Title(int phase) {
+  return "Atoms Information: Phase " + quellix::system::Write_Format("(i2)", phase) + "  ";
+}
 
 }  // namespace
 

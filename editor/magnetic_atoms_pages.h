@@ -28,9 +28,9 @@ struct Magnetic_Atoms_Page {
   int Dialog = 0;
   std::string Title;
   std::string Help_Topic;
-  std::string Message;         // the page's message for an unreadable cell
-  int Count = 0;               // spinner 1356
-  int First_Code_Column = 3;   // atoms grid: columns before it are texts (label, type, Mag, Vek)
+  std::string Message;        // the page's message for an unreadable cell
+  int Count = 0;              // spinner 1356
+  int First_Code_Column = 3;  // atoms grid: columns before it are texts (label, type, Mag, Vek)
   Code_Grid Atoms;
   std::vector<Slot_Grid> Extra;
   std::string Label_1397, Label_1406;  // the basis-function page's grid captions

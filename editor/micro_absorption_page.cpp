@@ -52,7 +52,8 @@ bool Store_Micro_Absorption_Page(int pattern, const Micro_Absorption_Page& page,
   for (int i = 0; i < 3; ++i) {
     const std::size_t k = static_cast<std::size_t>(10 + i);
     codes[static_cast<std::size_t>(i)] = p.GLB_Code[k];
-    if (!Get_Cell_Value(page.Grid, 2 * i + 1, 1, p.GLB[k], Micro_Absorption_Format, values[static_cast<std::size_t>(i)])) {
+    if (!Get_Cell_Value(page.Grid, 2 * i + 1, 1, p.GLB[k], Micro_Absorption_Format,
+                        values[static_cast<std::size_t>(i)])) {
       message = "Some fields are undefined";
       return false;
     }

@@ -16,7 +16,7 @@ inline constexpr const char* Micro_Absorption_Help_Topic = "dialog_refpatmicroab
 
 struct Micro_Absorption_Page {
   std::string Title;
-  bool Active = false;        // 1344 "Active Microabsorption option"
+  bool Active = false;  // 1344 "Active Microabsorption option"
   bool Grid_Enabled = false;
   Code_Grid Grid{Micro_Absorption_Grid_Id, 6, 1};  // P0, box, Cp, box, Tau, box; row "Coefficients"
 };

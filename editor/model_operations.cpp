@@ -26,8 +26,8 @@ void Copy_Pattern_Slot(int from, int to) {
   Use_Data_File_Name[t] = Use_Data_File_Name[f];
   IRF[t] = IRF[f];
   for (PCR_Phase_Type& ph : PCR_Phases) {
-    for (auto* field : {&ph.Contrib, &ph.Irf, &ph.Npr, &ph.Jtyp, &ph.Nsp_Ref, &ph.Ph_Shift, &ph.Num_ScaleFact, &ph.naxes,
-                        &ph.N_Int_steps})
+    for (auto* field : {&ph.Contrib, &ph.Irf, &ph.Npr, &ph.Jtyp, &ph.Nsp_Ref, &ph.Ph_Shift, &ph.Num_ScaleFact,
+                        &ph.naxes, &ph.N_Int_steps})
       (*field)[t] = (*field)[f];
     for (auto* field : {&ph.DLIM, &ph.Brind, &ph.Rmua, &ph.Rmub, &ph.Rmuc}) (*field)[t] = (*field)[f];
     ph.Hkl_File[t] = ph.Hkl_File[f];
@@ -68,14 +68,15 @@ void Reset_Pattern_Slot(int p) {
   Use_Data_File_Name[s] = false;
   IRF[s] = IRF_Type{};
   for (PCR_Phase_Type& ph : PCR_Phases) {
-    for (auto* field : {&ph.Contrib, &ph.Irf, &ph.Npr, &ph.Jtyp, &ph.Nsp_Ref, &ph.Ph_Shift, &ph.Num_ScaleFact, &ph.naxes,
-                        &ph.N_Int_steps})
+    for (auto* field : {&ph.Contrib, &ph.Irf, &ph.Npr, &ph.Jtyp, &ph.Nsp_Ref, &ph.Ph_Shift, &ph.Num_ScaleFact,
+                        &ph.naxes, &ph.N_Int_steps})
       (*field)[s] = 0;
     for (auto* field : {&ph.DLIM, &ph.Brind, &ph.Rmua, &ph.Rmub, &ph.Rmuc}) (*field)[s] = 0.0f;
     ph.Hkl_File[s].clear();
     for (int i = 0; i <= ph.Pref_hkl.n1; ++i) ph.Pref_hkl(i, p) = std::array<float, 5>{};
     for (int i = 0; i <= ph.Cell_Pattern.n1; ++i) ph.Cell_Pattern(i, p) = 0.0f;
-    for (Model_Table<float>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux}) std::fill_n(&(*table)(0, p), table->n1 + 1, 0.0f);
+    for (Model_Table<float>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
+      std::fill_n(&(*table)(0, p), table->n1 + 1, 0.0f);
   }
   if (Sp_Ref_Hkl.allocated && p <= Sp_Ref_Hkl.patterns)
     for (int ph = 1; ph <= Sp_Ref_Hkl.phases; ++ph)

@@ -41,7 +41,8 @@ bool Has_Moment(int kind) { return kind == 1 || kind == 3 || kind == -3; }
 bool Has_Betas(int kind) { return kind == 2 || kind == 3; }
 bool Has_Form(int kind) { return kind == 4 || kind == 5 || kind == -5; }
 
-void Fill_Moment_Row(Moment_Coefficients_Page& page, int row, const PCR_Atom_Type& a, const Shared_Code_Counts& counts) {
+void Fill_Moment_Row(Moment_Coefficients_Page& page, int row, const PCR_Atom_Type& a,
+                     const Shared_Code_Counts& counts) {
   for (int j = 0; j < 7; ++j) {
     const std::size_t s = static_cast<std::size_t>(6 + j);
     Put_Code_Cell(page.Moments, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
@@ -133,7 +134,8 @@ void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
     const bool is_form = page.Terms_Form[static_cast<std::size_t>(r)];
     page.Terms.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
     const int old = old_terms[static_cast<std::size_t>(i)];
-    if (old > 0 && old_form[static_cast<std::size_t>(i)] == (is_form ? 1 : 0)) copy_row(old_term_grid, old, page.Terms, r);
+    if (old > 0 && old_form[static_cast<std::size_t>(i)] == (is_form ? 1 : 0))
+      copy_row(old_term_grid, old, page.Terms, r);
     else Fill_Terms_Row(page, r, Phase_Model_Atom(phase, i), is_form, counts);
   }
 }
@@ -239,8 +241,7 @@ void Moment_Coefficients_Button(Moment_Coefficients_Page& page, int button) {
 bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& page, std::string& message) {
   message.clear();
   const int count = page.Count;
-  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count ||
-      static_cast<int>(page.Option.size()) <= count) {
+  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count || static_cast<int>(page.Option.size()) <= count) {
     message = Undefined;
     return false;
   }

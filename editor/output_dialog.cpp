@@ -18,7 +18,9 @@ PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(
 
 bool Calculation(const PCR_Pattern_Type& p) { return std::abs(p.Job) >= 2; }
 
-bool& Cell(Output_Controls& c, int grid, int row, int p) { return c.Grids[grid][static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(p)]; }
+bool& Cell(Output_Controls& c, int grid, int row, int p) {
+  return c.Grids[grid][static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(p)];
+}
 bool Cell(const Output_Controls& c, int grid, int row, int p) {
   const auto it = c.Grids.find(grid);
   if (it == c.Grids.end() || row < 1 || row > static_cast<int>(it->second.size())) return false;
@@ -32,7 +34,9 @@ bool Changed(const Output_Controls& now, const Output_Controls& filled, int grid
   return false;
 }
 
-bool Limit_Changed(const Limit_Row& a, const Limit_Row& b) { return a.Ticked != b.Ticked || a.Low != b.Low || a.High != b.High; }
+bool Limit_Changed(const Limit_Row& a, const Limit_Row& b) {
+  return a.Ticked != b.Ticked || a.Low != b.Low || a.High != b.High;
+}
 
 // The single ticked row of a grid for pattern p, 0 when none or more than one.
 int Single_Row(const Output_Controls& c, int grid, int p) {
@@ -62,7 +66,8 @@ Limit_Row Limits(bool ticked, float low, float high) {
 }
 
 bool Read_Limits(const Limit_Row& row, const PCR_Pattern_Type& p, double& low, double& high) {
-  return Field_Real_Value(row.Low, p.Th1_TOF1, Limit_Format, low) && Field_Real_Value(row.High, p.Th2_TOF2, Limit_Format, high);
+  return Field_Real_Value(row.Low, p.Th1_TOF1, Limit_Format, low) &&
+         Field_Real_Value(row.High, p.Th2_TOF2, Limit_Format, high);
 }
 
 }  // namespace
@@ -70,7 +75,8 @@ bool Read_Limits(const Limit_Row& row, const PCR_Pattern_Type& p, double& low, d
 int Output_Grid_Rows(int grid) {
   switch (grid) {
     case 1514: return 6;
-    case 1515: case 1516: return 1;
+    case 1515:
+    case 1516: return 1;
     case 1517: return 2;
     case 1518: return 4;
     case 1519: return 5;
@@ -108,7 +114,8 @@ void Output_Pattern_Pages(char mode, Output_Controls& c, int grid, int row, int 
   mode = static_cast<char>(std::toupper(static_cast<unsigned char>(mode)));
   const int n = Shown_Patterns();
   if (mode == 'F') {
-    for (const int g : {1517, 1518, 1519, 1520, 1521}) c.Grids[g].assign(static_cast<std::size_t>(Output_Grid_Rows(g)), {});
+    for (const int g : {1517, 1518, 1519, 1520, 1521})
+      c.Grids[g].assign(static_cast<std::size_t>(Output_Grid_Rows(g)), {});
     c.Sav.assign(static_cast<std::size_t>(std::max(n, 4)), Limit_Row{});
     c.Plot.assign(static_cast<std::size_t>(std::max(n, 4)), Limit_Row{});
     for (int p = 1; p <= n; ++p) {
@@ -163,8 +170,8 @@ Output_Controls Fill_Output_Dialog() {
 namespace {
 
 // The limit cells of the ticked rows, read before anything is stored.
-bool Read_All_Limits(const Output_Controls& c, std::vector<std::array<double, 2>>& sav, std::vector<std::array<double, 2>>& plot,
-                     bool& any_sav) {
+bool Read_All_Limits(const Output_Controls& c, std::vector<std::array<double, 2>>& sav,
+                     std::vector<std::array<double, 2>>& plot, bool& any_sav) {
   const int n = Shown_Patterns();
   sav.assign(static_cast<std::size_t>(n), {});
   plot.assign(static_cast<std::size_t>(n), {});
@@ -177,7 +184,8 @@ bool Read_All_Limits(const Output_Controls& c, std::vector<std::array<double, 2>
     const Limit_Row l = k < c.Plot.size() ? c.Plot[k] : Limit_Row{};
     sav[k] = {q.Th1_TOF1, q.Th2_TOF2};
     plot[k] = sav[k];
-    if ((any_sav && !Read_Limits(s, q, sav[k][0], sav[k][1])) || (l.Ticked && !Read_Limits(l, q, plot[k][0], plot[k][1])))
+    if ((any_sav && !Read_Limits(s, q, sav[k][0], sav[k][1])) ||
+        (l.Ticked && !Read_Limits(l, q, plot[k][0], plot[k][1])))
       return false;
   }
   return true;

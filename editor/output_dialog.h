@@ -25,14 +25,14 @@ struct Limit_Row {
 
 struct Output_Controls {
   // Main page.
-  int Pcr_Item = 1;               // list 1016
-  bool Single_Enabled = true;     // 1299
+  int Pcr_Item = 1;            // list 1016
+  bool Single_Enabled = true;  // 1299
   bool Single = false;
   bool Rpa = false, Cif = false, Sym = false;  // 1019, 1020, 1018
-  bool Sav_Enabled = true;        // sub-tab 315
+  bool Sav_Enabled = true;                     // sub-tab 315
   // General page.
-  bool Last_Cycle = false;        // 1031
-  int Matrix_Item = 1;            // list 1032
+  bool Last_Cycle = false;  // 1031
+  int Matrix_Item = 1;      // list 1032
   // Grids 1514 .. 1521 by identifier.
   std::map<int, Switch_Grid> Grids;
   std::array<bool, Output_Columns + 1> Simulation_Read_Only{};  // grid 1515 cells

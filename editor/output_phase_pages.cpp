@@ -108,8 +108,10 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
         r.Cations = std::to_string(f.N_cations);
         r.Anions = std::to_string(f.N_anions);
         r.Tolerance = Field_Real_Text(f.Tolerance, Tolerance_Format);
-        for (int j = 1; j <= std::min(f.N_cations, c.Cation_Columns); ++j) r.Cation_Names[static_cast<std::size_t>(j - 1)] = f.Cation_Name[static_cast<std::size_t>(j)];
-        for (int j = 1; j <= std::min(f.N_anions, c.Anion_Columns); ++j) r.Anion_Names[static_cast<std::size_t>(j - 1)] = f.Anion_Name[static_cast<std::size_t>(j)];
+        for (int j = 1; j <= std::min(f.N_cations, c.Cation_Columns); ++j)
+          r.Cation_Names[static_cast<std::size_t>(j - 1)] = f.Cation_Name[static_cast<std::size_t>(j)];
+        for (int j = 1; j <= std::min(f.N_anions, c.Anion_Columns); ++j)
+          r.Anion_Names[static_cast<std::size_t>(j - 1)] = f.Anion_Name[static_cast<std::size_t>(j)];
       }
       Row_States(r);
       c.Atoms[1][k] = f.Jdi == 1;
@@ -128,9 +130,12 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
         Distance_Row& r = c.Distances[static_cast<std::size_t>(row - 1)];
         const PCR_Phase_Type& f = Phase(row);
         Row_States(r);
-        if (r.Distances_Editable && quellix::strings::Trim_Blanks(r.Distance).empty()) r.Distance = Field_Real_Text(f.Max_dst, Distance_Format);
-        if (r.Distances_Editable && quellix::strings::Trim_Blanks(r.Angle).empty()) r.Angle = Field_Real_Text(f.Max_Ang, Distance_Format);
-        if (r.Bvs_Editable && quellix::strings::Trim_Blanks(r.Tolerance).empty()) r.Tolerance = Field_Real_Text(f.Tolerance, Tolerance_Format);
+        if (r.Distances_Editable && quellix::strings::Trim_Blanks(r.Distance).empty())
+          r.Distance = Field_Real_Text(f.Max_dst, Distance_Format);
+        if (r.Distances_Editable && quellix::strings::Trim_Blanks(r.Angle).empty())
+          r.Angle = Field_Real_Text(f.Max_Ang, Distance_Format);
+        if (r.Bvs_Editable && quellix::strings::Trim_Blanks(r.Tolerance).empty())
+          r.Tolerance = Field_Real_Text(f.Tolerance, Tolerance_Format);
       }
       if (column == 5 || column == 6) {
         int cations = 0, anions = 0;
@@ -167,8 +172,8 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
     }
     if (ok && r.BVS) {
       ok = Count_Of(r.Cations, v.Cations) && Count_Of(r.Anions, v.Anions) &&
-           Field_Real_Value(r.Tolerance, f.Tolerance, Tolerance_Format, v.Tolerance) && v.Cations <= Max_Bond_Valence_Ions &&
-           v.Anions <= Max_Bond_Valence_Ions;
+           Field_Real_Value(r.Tolerance, f.Tolerance, Tolerance_Format, v.Tolerance) &&
+           v.Cations <= Max_Bond_Valence_Ions && v.Anions <= Max_Bond_Valence_Ions;
     }
     if (!ok) {
       message = "Input values are incorrect";
@@ -188,9 +193,10 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
       const Distance_Row& r = c.Distances[k - 1];
       const Distance_Row& was = filled.Distances[k - 1];
       const Values& v = values[k - 1];
-      const bool row_changed = r.GC != was.GC || r.BVS != was.BVS || r.Distance != was.Distance || r.Angle != was.Angle ||
-                               r.Cations != was.Cations || r.Anions != was.Anions || r.Tolerance != was.Tolerance ||
-                               r.Cation_Names != was.Cation_Names || r.Anion_Names != was.Anion_Names;
+      const bool row_changed = r.GC != was.GC || r.BVS != was.BVS || r.Distance != was.Distance ||
+                               r.Angle != was.Angle || r.Cations != was.Cations || r.Anions != was.Anions ||
+                               r.Tolerance != was.Tolerance || r.Cation_Names != was.Cation_Names ||
+                               r.Anion_Names != was.Anion_Names;
       if (row_changed) {
         f.BV_Calc.clear();
         f.Jdi = r.GC ? 3 : r.BVS ? 4 : 0;
@@ -205,16 +211,22 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
           f.Tolerance = static_cast<float>(std::max(v.Tolerance, 0.0));
           for (int j = 1; j <= f.N_cations; ++j) {
             const std::size_t i = static_cast<std::size_t>(j - 1);
-            f.Cation_Name[static_cast<std::size_t>(j)] = i < r.Cation_Names.size() ? std::string(quellix::strings::Trim_Blanks(r.Cation_Names[i])).substr(0, 4) : std::string();
+            f.Cation_Name[static_cast<std::size_t>(j)] =
+                i < r.Cation_Names.size() ? std::string(quellix::strings::Trim_Blanks(r.Cation_Names[i])).substr(0, 4)
+                                          : std::string();
           }
           for (int j = 1; j <= f.N_anions; ++j) {
             const std::size_t i = static_cast<std::size_t>(j - 1);
-            f.Anion_Name[static_cast<std::size_t>(j)] = i < r.Anion_Names.size() ? std::string(quellix::strings::Trim_Blanks(r.Anion_Names[i])).substr(0, 4) : std::string();
+            f.Anion_Name[static_cast<std::size_t>(j)] =
+                i < r.Anion_Names.size() ? std::string(quellix::strings::Trim_Blanks(r.Anion_Names[i])).substr(0, 4)
+                                         : std::string();
           }
         }
       }
       bool atoms_changed = false;
-      for (int row = 1; row <= 3; ++row) atoms_changed = atoms_changed || c.Atoms[static_cast<std::size_t>(row)][k] != filled.Atoms[static_cast<std::size_t>(row)][k];
+      for (int row = 1; row <= 3; ++row)
+        atoms_changed = atoms_changed ||
+                        c.Atoms[static_cast<std::size_t>(row)][k] != filled.Atoms[static_cast<std::size_t>(row)][k];
       int ticked = 0, which = 0;
       for (int row = 1; row <= 3; ++row)
         if (c.Atoms[static_cast<std::size_t>(row)][k]) {

@@ -21,19 +21,20 @@ struct Distance_Row {
 };
 
 struct Output_Phase_Controls {
-  std::array<Phase_Row, 3> Drawing{};    // rows 1, 2
-  Phase_Row Overlap{};                   // grid 1513
-  std::array<Phase_Row, 4> Atoms{};      // rows 1..3 of grid 1522
+  std::array<Phase_Row, 3> Drawing{};  // rows 1, 2
+  Phase_Row Overlap{};                 // grid 1513
+  std::array<Phase_Row, 4> Atoms{};    // rows 1..3 of grid 1522
   Phase_Row Atoms_Read_Only{};
   int Atom_Columns = 10;
-  std::vector<Distance_Row> Distances;   // grid 1524, one row per phase
+  std::vector<Distance_Row> Distances;  // grid 1524, one row per phase
   int Cation_Columns = 0, Anion_Columns = 0;
   bool Distances_Enabled = false, Atoms_Enabled = false, Overlap_Enabled = false;  // sub-tabs 318, 317, 250
 };
 
 // The distance grid's columns: 7 fixed ones, the cation and the anion name columns. With
 // "modify" the rows keep the names entered (padded or cut to the new counts).
-int Build_Distance_Grid(Output_Phase_Controls& controls, int cations, int anions, int phases, const std::string& mode = "");
+int Build_Distance_Grid(Output_Phase_Controls& controls, int cations, int anions, int phases,
+                        const std::string& mode = "");
 // grid and row name the cell just changed for "M" (column: the phase for 1523 and 1522, the
 // column of grid 1524).
 void Output_Phase_Pages(char mode, Output_Phase_Controls& controls, int grid = 0, int row = 0, int column = 0);

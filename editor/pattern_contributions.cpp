@@ -153,17 +153,10 @@ void Get_Contribution_Page(int iph, int ipat, const Contribution_Page& p) {
 bool Contribution_Rules(int iph, Contribution_Page& p, int changed_field) {
   switch (changed_field) {
     case 1300:
-    case 1307:
-      Enable(iph, p, false);
-      return false;
-    case 1308:
-      Enable(iph, p, true);
-      return false;
-    case 1568:
-      Enable(iph, p, false);
-      return !p.Special;
-    default:
-      return false;
+    case 1307: Enable(iph, p, false); return false;
+    case 1308: Enable(iph, p, true); return false;
+    case 1568: Enable(iph, p, false); return !p.Special;
+    default: return false;
   }
 }
 
@@ -193,7 +186,8 @@ void Contributions_Tab(Contributions_Controls& c, int page) {
 void Close_Contributions(const Contributions_Controls& c) {
   const int n = std::min(PCR.NPATT, Contribution_Pages);
   for (int k = 1; k <= n; ++k)
-    if (c.Pages[static_cast<std::size_t>(k)].Filled) Get_Contribution_Page(c.Phase, k, c.Pages[static_cast<std::size_t>(k)]);
+    if (c.Pages[static_cast<std::size_t>(k)].Filled)
+      Get_Contribution_Page(c.Phase, k, c.Pages[static_cast<std::size_t>(k)]);
 }
 
 }  // namespace tarnvale::editor

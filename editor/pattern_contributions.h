@@ -31,23 +31,23 @@ int Pattern_Kind_Button(int jtyp);
 int Pattern_Kind_Jtyp(int button);
 
 struct Contribution_Page {
-  bool Filled = false;          // shown from the model during this run
-  bool Contributes = false;     // 1300
-  int Kind = 0;                 // 1301..1306 as 1..6, 0 none
-  int Shape = 0;                // 1307, 0 none
-  int List = 0;                 // 1308, 0 none
-  bool Special = false;         // 1568
+  bool Filled = false;                  // shown from the model during this run
+  bool Contributes = false;             // 1300
+  int Kind = 0;                         // 1301..1306 as 1..6, 0 none
+  int Shape = 0;                        // 1307, 0 none
+  int List = 0;                         // 1308, 0 none
+  bool Special = false;                 // 1568
   std::string Brind, Rmua, Rmub, Rmuc;  // 1309, 1313, 1314, 1315
   std::string Label_1317 = Label_Factor, Label_1318 = Label_Weights;
-  bool Kind_Enabled = false;    // 1301..1306, 1307, 1308
-  bool Shape_Files_Enabled = false;  // 1286, 1288
+  bool Kind_Enabled = false;                                               // 1301..1306, 1307, 1308
+  bool Shape_Files_Enabled = false;                                        // 1286, 1288
   bool Brind_Enabled = false, Rmua_Enabled = false, Rmub_Enabled = false;  // 1309; 1313; 1314 and 1315
 };
 
 struct Contributions_Controls {
   int Phase = 0;
   std::string Title;
-  int Page = 1;                 // the page on show, 1..7
+  int Page = 1;  // the page on show, 1..7
   std::array<bool, Contribution_Pages + 1> Tab_Enabled{};
   std::array<Contribution_Page, Contribution_Pages + 1> Pages{};
 };

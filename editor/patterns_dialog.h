@@ -12,12 +12,12 @@ inline constexpr const char* Weight_Format = "(f6.4)";
 
 struct Patterns_Controls {
   int Current = 0;
-  std::string Label;          // 1035, "Pattern: c/n"
-  std::string Weight;         // 1132
+  std::string Label;   // 1035, "Pattern: c/n"
+  std::string Weight;  // 1132
   bool Weight_Enabled = false;
   bool First = false, Previous = false, Add = true, Delete = false, Next = false, Last = false;
-  bool Pages = false;         // 1022, 1133, 1134, 1039, 1129
-  bool Background = false;    // 1133 (also off for single-crystal data)
+  bool Pages = false;       // 1022, 1133, 1134, 1039, 1129
+  bool Background = false;  // 1133 (also off for single-crystal data)
 };
 
 enum class Patterns_Command { First, Previous, Add, Delete, Next, Last };

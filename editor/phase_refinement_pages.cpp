@@ -45,7 +45,8 @@ Vectors_Page Fill_Vectors_Page(int phase) {
     for (int c = 1; c <= 3; ++c) {
       const std::size_t i = static_cast<std::size_t>(c - 1);
       const float code = f.Magnetic.Kvec_Code[static_cast<std::size_t>(v)][i];
-      Put_Code_Cell(page.Grid, 2 * c - 1, v, f.Magnetic.Kvec[static_cast<std::size_t>(v)][i], Get_Code_State(code, counts), Vectors_Format);
+      Put_Code_Cell(page.Grid, 2 * c - 1, v, f.Magnetic.Kvec[static_cast<std::size_t>(v)][i],
+                    Get_Code_State(code, counts), Vectors_Format);
     }
   return page;
 }
@@ -93,7 +94,8 @@ bool Store_Vectors_Page(int phase, const Vectors_Page& page, std::string& messag
 
 Further_Page Fill_Further_Page(int phase, int pattern) {
   Further_Page page;
-  page.Title = "Futher Parameters: " + Phase_Title(phase) + " Pattern " + quellix::system::Write_Format("(i1)", pattern) + " ";
+  page.Title =
+      "Futher Parameters: " + Phase_Title(phase) + " Pattern " + quellix::system::Write_Format("(i1)", pattern) + " ";
   const PCR_Phase_Type& f = Phase(phase);
   const int rows = std::clamp(f.Furth, 0, Max_Further_Parameters);
   page.Count = rows;
@@ -104,7 +106,8 @@ Further_Page Fill_Further_Page(int phase, int pattern) {
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 1; i <= rows; ++i) {
     page.Grid.At(1, i).Text = f.Furth_Name[static_cast<std::size_t>(i)];
-    Put_Code_Cell(page.Grid, 2, i, f.PAR(97 + i, pattern), Get_Code_State(f.PAR_Code(97 + i, pattern), counts), Further_Format);
+    Put_Code_Cell(page.Grid, 2, i, f.PAR(97 + i, pattern), Get_Code_State(f.PAR_Code(97 + i, pattern), counts),
+                  Further_Format);
   }
   return page;
 }
@@ -125,7 +128,8 @@ bool Store_Further_Page(int phase, int pattern, const Further_Page& page, std::s
   message.clear();
   PCR_Phase_Type& f = Phase(phase);
   const int count = std::max(page.Count, 0);
-  if (count > Max_Further_Parameters || (count > 0 && page.Grid.Rows < count) || pattern < 1 || pattern > PCR_Max_Patterns) {
+  if (count > Max_Further_Parameters || (count > 0 && page.Grid.Rows < count) || pattern < 1 ||
+      pattern > PCR_Max_Patterns) {
     message = "Some fields are undefined";
     return false;
   }
@@ -143,7 +147,8 @@ bool Store_Further_Page(int phase, int pattern, const Further_Page& page, std::s
   for (int i = 1; i <= count; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     // Names keep the model's 14 characters (the text as typed, without its outer blanks).
-    f.Furth_Name[k] = std::string(quellix::strings::Trim_Blanks(page.Grid.At(1, i).Text)).substr(0, Further_Name_Length);
+    f.Furth_Name[k] =
+        std::string(quellix::strings::Trim_Blanks(page.Grid.At(1, i).Text)).substr(0, Further_Name_Length);
     f.PAR(97 + i, pattern) = values[k];
     f.PAR_Code(97 + i, pattern) = codes[k];
   }

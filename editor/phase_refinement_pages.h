@@ -17,9 +17,9 @@ inline constexpr int Max_Page_Vectors = 12;
 
 struct Vectors_Page {
   std::string Title;
-  int Count = 0;              // spinner 1347
-  bool Minus_K = false;       // 1348 "-k is added to the list"
-  bool Grid_Enabled = false;  // grid 1349 and 1348
+  int Count = 0;                          // spinner 1347
+  bool Minus_K = false;                   // 1348 "-k is added to the list"
+  bool Grid_Enabled = false;              // grid 1349 and 1348
   Code_Grid Grid{Vectors_Grid_Id, 6, 0};  // X, box, Y, box, Z, box; rows "Vec #  v"
 };
 
@@ -41,8 +41,8 @@ inline constexpr int Further_Name_Length = 14;
 
 struct Further_Page {
   std::string Title;
-  int Count = 0;              // spinner 1274, 0..100
-  bool Grid_Enabled = false;  // grid 1350
+  int Count = 0;                          // spinner 1274, 0..100
+  bool Grid_Enabled = false;              // grid 1350
   Code_Grid Grid{Further_Grid_Id, 3, 0};  // Name, Coefficients, box; rows "Parameter #i"
 };
 

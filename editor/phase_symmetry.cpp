@@ -26,8 +26,8 @@ namespace {
 constexpr const char* Undefined = "Symmetry Operators undefined";
 constexpr int Operator_Cell_Length = 80, Basis_Cell_Length = 120, Operator_Text_Length = 50;
 
-constexpr std::array<const char*, Laue_Items> Laue_Texts{"-1",  "2/m", "mmm", "4/m",  "4/mmm", "-3 R", "-3m R",
-                                                         "-3",  "-3m1", "-31m", "6/m", "6/mmm", "m3",  "m3m"};
+constexpr std::array<const char*, Laue_Items> Laue_Texts{"-1", "2/m",  "mmm",  "4/m", "4/mmm", "-3 R", "-3m R",
+                                                         "-3", "-3m1", "-31m", "6/m", "6/mmm", "m3",   "m3m"};
 constexpr std::array<const char*, Symmetry_Mode_Items> Mode_Texts{
     "Generated automatically from the symbol", "User defined",
     "Basis functions of the irreducible representations of the propagation vector group"};
@@ -86,8 +86,7 @@ bool Build_Group(const std::string& symbol, sg::Spg_Type& g, std::string& why) {
   if (s.empty()) return false;
   if (quellix::strings::Make_Upper_Case(s).rfind("HALL", 0) == 0)
     sg::Set_SpaceGroup(std::string(quellix::strings::Trim_Blanks(s.substr(4))), g, nullptr, -1, "HAL");
-  else
-    sg::Set_SpaceGroup(s, g);
+  else sg::Set_SpaceGroup(s, g);
   const bool ok = !sg::Symmetry_Error_Flag;
   why = std::string(quellix::strings::Trim_Blanks(sg::Symmetry_Error_Text));
   sg::Reset_Error_Symmetry();
@@ -99,7 +98,9 @@ std::vector<Symmetry_Row> Rows(int count) {
   return rows;
 }
 
-void Resize(std::vector<Symmetry_Row>& rows, int count) { rows.resize(static_cast<std::size_t>(std::max(count, 0)) + 1); }
+void Resize(std::vector<Symmetry_Row>& rows, int count) {
+  rows.resize(static_cast<std::size_t>(std::max(count, 0)) + 1);
+}
 
 // The operator number of rows not filled from a line: `per` rows to an operator.
 void Number_Rows(std::vector<Symmetry_Row>& rows, int per) {
@@ -126,7 +127,8 @@ void Fill_Lines(Symmetry_Controls& c, int iph, int isy) {
       r.Original = line;
       if (phase) {
         const std::size_t comma = rest.rfind(',');
-        r.Text = std::string(quellix::strings::Trim_Blanks(rest.substr(0, comma == std::string::npos ? rest.size() : comma)));
+        r.Text = std::string(
+            quellix::strings::Trim_Blanks(rest.substr(0, comma == std::string::npos ? rest.size() : comma)));
         double v = 0.0;
         if (comma != std::string::npos) v = std::strtod(rest.c_str() + comma + 1, nullptr);
         r.Phase = Field_Real_Text(v, Symmetry_Phase_Format);
@@ -169,7 +171,9 @@ std::string Row_Line(const char* key, const Symmetry_Row& r, bool phase, bool& o
   }
   if (!r.Original.empty() && r.Text == r.Shown_Text && r.Phase == r.Shown_Phase) return r.Original;
   double v = 0.0;
-  if (!Field_Real_Value(r.Phase, 0.0, Symmetry_Phase_Format, v) || quellix::strings::Trim_Blanks(r.Phase).empty() || std::fabs(v) > 99.0) ok = false;
+  if (!Field_Real_Value(r.Phase, 0.0, Symmetry_Phase_Format, v) || quellix::strings::Trim_Blanks(r.Phase).empty() ||
+      std::fabs(v) > 99.0)
+    ok = false;
   return std::string(key) + " " + text + "," + quellix::system::Write_Format("(F6.3)", static_cast<float>(v));
 }
 
@@ -180,7 +184,9 @@ static int Phase_Operator_Count(const sg::Spg_Type& g) {
   return g.Centre_Code == 0 && g.Multiplicity >= 2 * g.Num_Reduced_Ops ? 2 * g.Num_Reduced_Ops : g.Num_Reduced_Ops;
 }
 
-const char* Laue_Text(int item) { return item >= 1 && item <= Laue_Items ? Laue_Texts[static_cast<std::size_t>(item - 1)] : ""; }
+const char* Laue_Text(int item) {
+  return item >= 1 && item <= Laue_Items ? Laue_Texts[static_cast<std::size_t>(item - 1)] : "";
+}
 const char* Symmetry_Mode_Text(int item) {
   return item >= 1 && item <= Symmetry_Mode_Items ? Mode_Texts[static_cast<std::size_t>(item - 1)] : "";
 }
@@ -237,8 +243,8 @@ void Show_Symmetry_Operators(Symmetry_Controls& c, int iph, int jbt, int isy, co
   }
 }
 
-void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const std::string& symbol, int nsym, int magmat,
-                         int depmat) {
+void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const std::string& symbol, int nsym,
+                         int magmat, int depmat) {
   // Modes 1 and 2 of a file are shown as the user modes they are written in.
   if (isy == 1 || isy == 2) isy = -isy;
   c.Phase = iph;
@@ -280,7 +286,8 @@ void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const 
     if (isy == -2) {
       c.Basis_Count = std::clamp(f.Magnetic.N_Bas, 0, Max_Basis_Functions);
       c.Ci_Grid = c.Basis_Count > 0;
-      for (int j = 1; j <= c.Basis_Count; ++j) c.Ci_Item.push_back(f.Magnetic.Ci_Imag[static_cast<std::size_t>(j)] == 1 ? 2 : 1);
+      for (int j = 1; j <= c.Basis_Count; ++j)
+        c.Ci_Item.push_back(f.Magnetic.Ci_Imag[static_cast<std::size_t>(j)] == 1 ? 2 : 1);
     }
     if (ja == 1) {
       c.Irreps_Count = std::abs(magmat);
@@ -298,7 +305,8 @@ Symmetry_Controls Open_Phase_Symmetry(int iph, int jbt) {
   const Magnetic_Phase_Model& m = f.Magnetic;
   c.Opening_Symbol = m.SpG_Symbol;
   c.Opening_Isy = f.Isy;
-  Show_Symmetry_Pages(c, iph, jbt, f.Isy, m.SpG_Symbol, m.Nsym, f.Isy == -2 || f.Isy == 2 ? m.Ireps : m.MagMat, m.DepMat);
+  Show_Symmetry_Pages(c, iph, jbt, f.Isy, m.SpG_Symbol, m.Nsym, f.Isy == -2 || f.Isy == 2 ? m.Ireps : m.MagMat,
+                      m.DepMat);
   return c;
 }
 
@@ -406,7 +414,8 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
       if (ja == 15) return "Basis functions are not available for a modulated phase";
       if (c.Basis_Count < 1 || c.Basis_Count > Basis_Function_Limit)
         return "The number of atomic basis functions must be 1 to " + std::to_string(Basis_Function_Limit);
-      if (ja == 1) count = static_cast<std::size_t>(nsym) * static_cast<std::size_t>(1 + (c.Complex ? 2 : 1) * c.Irreps_Count);
+      if (ja == 1)
+        count = static_cast<std::size_t>(nsym) * static_cast<std::size_t>(1 + (c.Complex ? 2 : 1) * c.Irreps_Count);
     }
     if (count > static_cast<std::size_t>(Max_Symmetry_Lines))
       return "Too many symmetry lines: " + std::to_string(count) + ", at most " + std::to_string(Max_Symmetry_Lines);
@@ -471,7 +480,9 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
     if (!ok) return Undefined;
   }
 
-  if (quellix::strings::Make_Upper_Case(symbol) != quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Blanks(c.Opening_Symbol))) && ja == 2)
+  if (quellix::strings::Make_Upper_Case(symbol) !=
+          quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Blanks(c.Opening_Symbol))) &&
+      ja == 2)
     for (int p = 1; p <= std::min(7, PCR_Max_Patterns); ++p) f.Irf[static_cast<std::size_t>(p)] = 0;
   m.SpG_Symbol = symbol;
   if (keep_block) return {};
@@ -494,7 +505,8 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
       m.Ireps = ireps;
       m.MagMat = ireps;
       m.N_Bas = c.Basis_Count;
-      for (int j = 1; j <= c.Basis_Count; ++j) m.Ci_Imag[static_cast<std::size_t>(j)] = c.Ci_Item[static_cast<std::size_t>(j)] - 1;
+      for (int j = 1; j <= c.Basis_Count; ++j)
+        m.Ci_Imag[static_cast<std::size_t>(j)] = c.Ci_Item[static_cast<std::size_t>(j)] - 1;
     }
     if (isy == -1 || ja == 1) {
       m.Mag_Group_Text.assign(1, std::string());
@@ -506,7 +518,8 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
   if ((ja == 10 || ja == 15) && m.Mag_Below == 1) {
     for (int k = 1; k <= std::min(m.Nsym, Max_Operators) && k < static_cast<int>(c.Operators.size()); ++k)
       m.Time_Rev[static_cast<std::size_t>(k)] = c.Operators[static_cast<std::size_t>(k)].TR ? -1 : 1;
-    if (m.Cen != 1 && m.Nsym + 1 <= Max_Operators + 1) m.Time_Rev[static_cast<std::size_t>(m.Nsym + 1)] = c.Inversion_TR ? -1 : 1;
+    if (m.Cen != 1 && m.Nsym + 1 <= Max_Operators + 1)
+      m.Time_Rev[static_cast<std::size_t>(m.Nsym + 1)] = c.Inversion_TR ? -1 : 1;
   }
   return {};
 }

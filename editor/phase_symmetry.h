@@ -49,7 +49,7 @@ struct Symmetry_Controls {
   bool Magnetic_Grid = false, Displacement_Grid = false;
   std::vector<Symmetry_Row> Magnetic, Displacement;  // rows 1.., slot 0 unused
   // Page 150.
-  int Basis_Count = 0;  // field 1251
+  int Basis_Count = 0;       // field 1251
   std::vector<int> Ci_Item;  // rows 1..: 1 "Real", 2 "Imaginary"
   bool Ci_Grid = false;
   int Irreps_Count = 0;  // field 1250
@@ -60,8 +60,8 @@ struct Symmetry_Controls {
 
 // The pages from the working copies (mode 1 and 2 of a file are shown as -1 and -2, their
 // operators and matrices in text form).
-void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const std::string& symbol, int nsym, int magmat,
-                         int depmat);
+void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const std::string& symbol, int nsym,
+                         int magmat, int depmat);
 void Show_Symmetry_Operators(Symmetry_Controls& c, int iph, int jbt, int isy, const std::string& symbol);
 
 Symmetry_Controls Open_Phase_Symmetry(int iph, int jbt);

@@ -22,13 +22,13 @@ int Calculation_Item(int jbt);
 struct Phases_Controls {
   int Current = 0;
   std::string Title = "Phase Information: Phase 1";
-  std::string Name;              // 1239
-  int Item = 1;                  // 1270, 0 none selected
-  bool Automatic = false;        // 1205 selected (else 1206)
-  std::string Coefficient;       // 1268
+  std::string Name;         // 1239
+  int Item = 1;             // 1270, 0 none selected
+  bool Automatic = false;   // 1205 selected (else 1206)
+  std::string Coefficient;  // 1268
   bool Coefficient_Enabled = false;
-  bool Phase_Fields = false;     // 1239, 1270, 1232
-  bool Contributions = false;    // 1283
+  bool Phase_Fields = false;   // 1239, 1270, 1232
+  bool Contributions = false;  // 1283
   bool First = false, Previous = false, Add = true, Delete = false, Next = false, Last = false;
 };
 

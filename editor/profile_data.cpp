@@ -67,7 +67,8 @@ Profile_Controls Fill_Profile_Data(int pattern) {
   const PCR_Pattern_Type& p = Pattern(pattern);
   Profile_Controls c;
   c.Title = "Profile Data Information: Pattern " + quellix::system::Write_Format("(i1)", pattern) + " ";
-  c.Data_Name = std::string(quellix::strings::Trim_Blanks(PCR.Single_Pattern_Form ? Editor.Code_File + Default_Data_Extension() : Data_File(pattern) + Data_Ext(pattern)));
+  c.Data_Name = std::string(quellix::strings::Trim_Blanks(
+      PCR.Single_Pattern_Form ? Editor.Code_File + Default_Data_Extension() : Data_File(pattern) + Data_Ext(pattern)));
   if (const int item = Item_Of(Format_Ins, p.Ins); item != 0) c.Format = item;
   if (const int item = Item_Of(Radiation_Job, p.Job); item != 0) c.Radiation = item;
   c.Variable = p.Uni == 1 ? 2 : p.Uni == 2 ? 3 : 1;
@@ -117,7 +118,8 @@ void Profile_Rules(int pattern, Profile_Controls& c, int field) {
 
 std::string Profile_Data_Name(const std::string& chosen) {
   if (chosen.empty()) return chosen;
-  if (Cut_After_Last_Separator(chosen, Editor.Dir_Separator).find('.') == std::string::npos) return chosen + Default_Data_Extension();
+  if (Cut_After_Last_Separator(chosen, Editor.Dir_Separator).find('.') == std::string::npos)
+    return chosen + Default_Data_Extension();
   return chosen;
 }
 
@@ -139,7 +141,8 @@ bool Store_Profile_Data(int pattern, const Profile_Controls& c, std::string& mes
   const bool ok = (!wavelengths || (in(c.Lambda1, p.Lambda1, Lambda_Format, 0, 50, l1) &&
                                     in(c.Lambda2, p.Lambda2, Lambda_Format, 0, 50, l2) && ratio_ok)) &&
                   (!two_theta || in(c.PSD, p.PSD, PSD_Format, 0, high, psd)) &&
-                  in(c.Thmin, p.Thmin, Range_Format, -high, high, thmin) && in(c.Thmax, p.Thmax, Range_Format, -high, high, thmax) &&
+                  in(c.Thmin, p.Thmin, Range_Format, -high, high, thmin) &&
+                  in(c.Thmax, p.Thmax, Range_Format, -high, high, thmax) &&
                   in(c.Step, p.Step, Range_Format, -high, high, step) &&
                   (PCR.Cry != 0 || in(c.Wdt, p.Wdt, Wdt_Format, 0, high, wdt));
   if (!ok) {
@@ -149,8 +152,8 @@ bool Store_Profile_Data(int pattern, const Profile_Controls& c, std::string& mes
   // The data file: split at its last "." (of the file's own part), the extension in six
   // characters; a name left as it was shown keeps the model's names.
   const std::string name(quellix::strings::Trim_Blanks(c.Data_Name));
-  const std::string shown =
-      std::string(quellix::strings::Trim_Blanks(PCR.Single_Pattern_Form ? Editor.Code_File + Default_Data_Extension() : Data_File(pattern) + Data_Ext(pattern)));
+  const std::string shown = std::string(quellix::strings::Trim_Blanks(
+      PCR.Single_Pattern_Form ? Editor.Code_File + Default_Data_Extension() : Data_File(pattern) + Data_Ext(pattern)));
   const std::size_t dot = name.rfind('.');
   const std::size_t slash = name.rfind(Editor.Dir_Separator);
   if (name != shown) {

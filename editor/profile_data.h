@@ -19,20 +19,20 @@ inline constexpr std::array<int, 15> Peak_Shape_Npr{-99, 1, 0, 2, 3, 8, 6, 5, 12
 
 struct Profile_Controls {
   std::string Title;
-  std::string Data_Name;        // 1099
-  int Format = 7;               // format radio item (7: free format, the resource's choice)
-  int Radiation = 1;            // radiation radio item
+  std::string Data_Name;                // 1099
+  int Format = 7;                       // format radio item (7: free format, the resource's choice)
+  int Radiation = 1;                    // radiation radio item
   std::string Lambda1, Lambda2, Ratio;  // 1159, 1160, 1161
   bool Wavelengths_Enabled = false;     // 1159, 1160, 1161 and the anode list 1207
-  int Anode = 1;                // list 1207: 1 "User Defined", 2.. the anodes
-  int Variable = 1;             // radios 1162, 1163, 1164 (Uni 0, 1, 2)
+  int Anode = 1;                        // list 1207: 1 "User Defined", 2.. the anodes
+  int Variable = 1;                     // radios 1162, 1163, 1164 (Uni 0, 1, 2)
   std::string Label_Min = "Theta_min:", Label_Max = "Theta_max:";
-  double Range_High = 360;      // range of 1165 .. 1169
+  double Range_High = 360;  // range of 1165 .. 1169
   std::string Thmin, Thmax, Step, PSD, Wdt;
   bool PSD_Enabled = true, Wdt_Enabled = true;
-  int Peak_Shape = 0;           // list 1107 item (0 none)
-  bool Shp_Enabled = false;     // radios 1286 and 1288
-  int Shp = 0;                  // 1: Codefil.SHP, 2: Global.SHP
+  int Peak_Shape = 0;        // list 1107 item (0 none)
+  bool Shp_Enabled = false;  // radios 1286 and 1288
+  int Shp = 0;               // 1: Codefil.SHP, 2: Global.SHP
 };
 
 // ".dat", ".csv" or ".xrdml" when the control file's code has such a data file beside it, else "".

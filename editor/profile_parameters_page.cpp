@@ -26,7 +26,10 @@ struct Binding {
 // The cells of tab 143 that the opening fills and OK reads, by the pattern kind and Npr. Only
 // time of flight has its own cells; energy patterns are written with the constant-wavelength lines.
 std::vector<Binding> Shape_Tab_Cells(const Profile_Page& page) {
-  std::vector<Binding> b = {{&Profile_Page::Fwhm, 1, 3}, {&Profile_Page::Fwhm, 3, 4}, {&Profile_Page::Fwhm, 5, 5}, {&Profile_Page::Fwhm, 7, 34}};
+  std::vector<Binding> b = {{&Profile_Page::Fwhm, 1, 3},
+                            {&Profile_Page::Fwhm, 3, 4},
+                            {&Profile_Page::Fwhm, 5, 5},
+                            {&Profile_Page::Fwhm, 7, 34}};
   const int npr = page.Npr;
   if (page.Uni == 1) {
     for (int j = 0; j < 5; ++j) b.push_back({&Profile_Page::Fwhm, 9 + 2 * j, 46 + j});
@@ -47,18 +50,23 @@ std::vector<Binding> Shape_Tab_Cells(const Profile_Page& page) {
     case 5: shape = {17, 15}; break;
     case 6: shape = {17, 15, 16}; break;
     case 7: shape = {15, 16, 51}; break;
-    case 8: case 9: case 10: shape = {41, 42}; break;
+    case 8:
+    case 9:
+    case 10: shape = {41, 42}; break;
     case 11: shape = {17, 15, 49, 50}; break;
     case 12: shape = {17, 15}; break;
     default: break;
   }
-  for (std::size_t j = 0; j < shape.size(); ++j) b.push_back({&Profile_Page::Shape, 1 + 2 * static_cast<int>(j), shape[j]});
+  for (std::size_t j = 0; j < shape.size(); ++j)
+    b.push_back({&Profile_Page::Shape, 1 + 2 * static_cast<int>(j), shape[j]});
   return b;
 }
 
 std::vector<Binding> Asymmetry_Tab_Cells(const Profile_Page& page) {
-  std::vector<Binding> b = {{&Profile_Page::Asymmetry, 1, 14}, {&Profile_Page::Asymmetry, 3, 35},
-                            {&Profile_Page::Asymmetry, 5, 36}, {&Profile_Page::Asymmetry, 7, 37}};
+  std::vector<Binding> b = {{&Profile_Page::Asymmetry, 1, 14},
+                            {&Profile_Page::Asymmetry, 3, 35},
+                            {&Profile_Page::Asymmetry, 5, 36},
+                            {&Profile_Page::Asymmetry, 7, 37}};
   if (page.Uni == 1 && page.Npr == 10)
     for (int j = 0; j < 4; ++j) b.push_back({&Profile_Page::Decay, 1 + 2 * j, 60 + j});
   if (page.Npr == 7 || page.Npr == 12) {
@@ -97,12 +105,33 @@ void Lay_Out_Shape_Tab(Profile_Page& page) {
   page.Fwhm_Captions = Captions(8, {"U", "V", "W", "IG"});
   int read_only_from = 9;
   switch (page.Npr) {
-    case 0: case 1: case 2: case 3: page.Shape_Captions = Captions(8, {" ", " ", " ", " "}); read_only_from = 1; break;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+      page.Shape_Captions = Captions(8, {" ", " ", " ", " "});
+      read_only_from = 1;
+      break;
     case 4: page.Shape_Captions = Captions(8, {"Eta_0", "X", "Y", "Shp1"}); break;
-    case 5: case 12: page.Shape_Captions = Captions(8, {"Eta_0", "X", " ", " "}); read_only_from = 5; break;
-    case 6: page.Shape_Captions = Captions(8, {"m_0", "X", "Y", " "}); read_only_from = 7; break;
-    case 7: page.Shape_Captions = Captions(8, {"X", "Y", "SZ", " "}); read_only_from = 7; break;
-    case 8: case 9: case 10: page.Shape_Captions = Captions(8, {"Shp1", "Shp2", " ", " "}); read_only_from = 5; break;
+    case 5:
+    case 12:
+      page.Shape_Captions = Captions(8, {"Eta_0", "X", " ", " "});
+      read_only_from = 5;
+      break;
+    case 6:
+      page.Shape_Captions = Captions(8, {"m_0", "X", "Y", " "});
+      read_only_from = 7;
+      break;
+    case 7:
+      page.Shape_Captions = Captions(8, {"X", "Y", "SZ", " "});
+      read_only_from = 7;
+      break;
+    case 8:
+    case 9:
+    case 10:
+      page.Shape_Captions = Captions(8, {"Shp1", "Shp2", " ", " "});
+      read_only_from = 5;
+      break;
     default: break;
   }
   for (int c = read_only_from; c <= 8; ++c) page.Shape_Read_Only[static_cast<std::size_t>(c)] = true;
@@ -130,7 +159,8 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
   page.Shape_Captions = Captions(8, {"Shape", "Shape #1", "Shape #2", "Shape #3"});
   page.Asymmetry_Captions = Captions(8, {"P1", "P2", "P3", "P4"});
   page.Decay_Captions = Captions(8, {"P5", "P6", "P7", "P8"});
-  for (Code_Grid* g : {&page.Factors, &page.Cell, &page.Fwhm, &page.Shape, &page.Second, &page.Asymmetry, &page.Axial, &page.Orientation})
+  for (Code_Grid* g : {&page.Factors, &page.Cell, &page.Fwhm, &page.Shape, &page.Second, &page.Asymmetry, &page.Axial,
+                       &page.Orientation})
     g->Row_Labels[1] = "Coefficients";
   page.Decay.Row_Labels[1] = "Coefficents";
 
@@ -167,14 +197,16 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
 
   auto direction = [&](int r) {
     const auto& h = f.Pref_hkl(r, p);
-    for (int i = 1; i <= 3; ++i) page.Axes_Grid.At(i, r).Text = Field_Real_Text(h[static_cast<std::size_t>(i)], Profile_Table_Format);
+    for (int i = 1; i <= 3; ++i)
+      page.Axes_Grid.At(i, r).Text = Field_Real_Text(h[static_cast<std::size_t>(i)], Profile_Table_Format);
   };
   if (page.Nor < 2) {
     page.Axes = 1;
     page.Axes_Enabled = page.Steps_Enabled = false;
     direction(1);
     for (int r = 1; r <= Max_Profile_Axes; ++r)
-      for (int c = 1; c <= 7; ++c) page.Axes_Read_Only[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = r > 1 || c >= 4;
+      for (int c = 1; c <= 7; ++c)
+        page.Axes_Read_Only[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = r > 1 || c >= 4;
   } else {
     const int n = std::clamp(f.naxes[static_cast<std::size_t>(p)], 0, Max_Profile_Axes);
     page.Steps_Enabled = page.Nor != 2;
@@ -191,7 +223,9 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
   return page;
 }
 
-std::string Profile_Help_Page(const Profile_Page& page) { return page.Uni == 1 ? Profile_Tof_Help_Topic : Profile_Help_Topic; }
+std::string Profile_Help_Page(const Profile_Page& page) {
+  return page.Uni == 1 ? Profile_Tof_Help_Topic : Profile_Help_Topic;
+}
 
 void Profile_Second_Wavelength_Changed(Profile_Page& page, bool checked) {
   if (!page.Second_Box_Enabled) return;
@@ -202,7 +236,8 @@ void Profile_Axes_Changed(Profile_Page& page, int n) {
   n = std::clamp(n, 0, Max_Profile_Axes);
   page.Axes = n;
   for (int r = 1; r <= Max_Profile_Axes; ++r)
-    for (int c = 1; c <= 7; ++c) page.Axes_Read_Only[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = r > n || (r == n && c == 7);
+    for (int c = 1; c <= 7; ++c)
+      page.Axes_Read_Only[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = r > n || (r == n && c == 7);
 }
 
 void Profile_Set_All(Profile_Page& page, const std::string& state) {
@@ -267,7 +302,8 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
     message = "Undefine Cell parameters";
     return false;
   }
-  for (const Binding& b : Shape_Tab_Cells(page)) ok = read(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format) && ok;
+  for (const Binding& b : Shape_Tab_Cells(page))
+    ok = read(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format) && ok;
   if (page.Uni != 1) {
     pat.Ratio_Negative = page.Second_Wavelength ? 1 : 0;
     if (page.Second_Wavelength)
@@ -277,14 +313,16 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
     message = "Some fields are undefined (1)";
     return false;
   }
-  for (const Binding& b : Asymmetry_Tab_Cells(page)) ok = read(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format) && ok;
+  for (const Binding& b : Asymmetry_Tab_Cells(page))
+    ok = read(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format) && ok;
   if (!ok) {
     message = "Some fields are undefined (2)";
     return false;
   }
   auto direction = [&](int r) {
     auto& h = f.Pref_hkl(r, p);
-    for (int i = 1; i <= 3; ++i) ok = read_real(page.Axes_Grid, i, r, h[static_cast<std::size_t>(i)], Profile_Table_Format) && ok;
+    for (int i = 1; i <= 3; ++i)
+      ok = read_real(page.Axes_Grid, i, r, h[static_cast<std::size_t>(i)], Profile_Table_Format) && ok;
   };
   if (page.Nor >= 2) {
     f.naxes[static_cast<std::size_t>(p)] = page.Axes;

@@ -37,7 +37,7 @@ struct Profile_Page {
   Code_Grid Cell{Cell_Grid_Id, 12, 1};
   // Tab 143.
   Code_Grid Fwhm{Fwhm_Grid_Id, 18, 1};
-  std::vector<std::string> Fwhm_Captions;   // 1..columns, value columns captioned
+  std::vector<std::string> Fwhm_Captions;  // 1..columns, value columns captioned
   Code_Grid Shape{Shape_Grid_Id, 8, 1};
   std::vector<std::string> Shape_Captions;  // 1..8
   std::vector<bool> Shape_Read_Only;        // 1..8

@@ -23,7 +23,8 @@ Refinement_Dialog_State Open_Refinement_Dialog() {
   s.Current_Pattern = Patterns() > 0 ? 1 : 0;
   s.Current_Phase = Phases() > 0 ? 1 : 0;
   if (PCR.NPATT == 1 && PCR.Nph == 1) PCR_Phases[1].Contrib[1] = 1;
-  for (int k = 1; k <= Refinement_Pattern_Tabs; ++k) s.Patterns[static_cast<std::size_t>(k)].Tab_Enabled = k <= Patterns();
+  for (int k = 1; k <= Refinement_Pattern_Tabs; ++k)
+    s.Patterns[static_cast<std::size_t>(k)].Tab_Enabled = k <= Patterns();
   for (int f = 1; f <= Refinement_Phase_Tabs; ++f) s.Phases[static_cast<std::size_t>(f)].Tab_Enabled = f <= Phases();
   s.Cycles = PCR.NCY;
   s.Eps = Field_Real_Text(PCR.Eps, Relaxation_Format);
@@ -79,7 +80,8 @@ void Fill_Phase_Tab(Refinement_Dialog_State& s, int f) {
   }
   const PCR_Phase_Type& ph = Phase(f);
   for (int n = 1; n <= Refinement_Pattern_Tabs; ++n)
-    t.Pattern_Radio_Enabled[static_cast<std::size_t>(n)] = n <= Patterns() && ph.Contrib[static_cast<std::size_t>(n)] != 0;
+    t.Pattern_Radio_Enabled[static_cast<std::size_t>(n)] =
+        n <= Patterns() && ph.Contrib[static_cast<std::size_t>(n)] != 0;
   if (Patterns() == 0) {
     t.Profile = t.Micro_Structure = t.Shifts = t.Further = false;
   } else {
@@ -143,8 +145,7 @@ Refinement_Page Pattern_Button_Page(int pattern, int button) {
   if (pattern < 1 || pattern > Patterns()) return Refinement_Page::None;
   const int nba = Pattern(pattern).Nba;
   switch (button) {
-    case Button_Background:
-      return Background_Page_For(nba);
+    case Button_Background: return Background_Page_For(nba);
     case Button_Instrumental: return Refinement_Page::Instrumental;
     case Button_Micro_Absorption: return Refinement_Page::Micro_Absorption;
     default: return Refinement_Page::None;
@@ -155,8 +156,7 @@ Refinement_Page Phase_Button_Page(int phase, int pattern, int button) {
   if (phase < 1 || phase > Phases()) return Refinement_Page::None;
   const PCR_Phase_Type& ph = Phase(phase);
   switch (button) {
-    case Button_Atoms:
-      return Atoms_Page_For(ph.Jbt);
+    case Button_Atoms: return Atoms_Page_For(ph.Jbt);
     case Button_Vectors: return Refinement_Page::Propagation_Vectors;
     case Button_Further: return Refinement_Page::Further_Parameters;
     default: break;
@@ -165,7 +165,8 @@ Refinement_Page Phase_Button_Page(int phase, int pattern, int button) {
   if (pattern < 1 || pattern > std::min(Patterns(), Refinement_Pattern_Tabs)) return Refinement_Page::None;
   switch (button) {
     case Button_Profile:
-      return std::abs(ph.Irf[static_cast<std::size_t>(pattern)]) == 4 ? Refinement_Page::Intensities : Refinement_Page::Profile;
+      return std::abs(ph.Irf[static_cast<std::size_t>(pattern)]) == 4 ? Refinement_Page::Intensities
+                                                                      : Refinement_Page::Profile;
     case Button_Micro_Structure: return Refinement_Page::Micro_Structure;
     case Button_Shifts: return Refinement_Page::Shifts;
     default: return Refinement_Page::None;
@@ -184,10 +185,8 @@ bool Store_Refinement_Dialog(const Refinement_Dialog_State& s) {
   for (const auto& f : fields) Store_Field_Real(f.text, f.model, Relaxation_Format);
   PCR.NCY = std::clamp(s.Cycles, 0, 100000);
   if (s.Ordering == 1 || s.Ordering == 2) PCR.Ias = s.Ordering - 1;
-  if (s.Bragg_Excluded)
-    PCR.Dum = 3;
-  else if (s.Stop_Entry >= 1 && s.Stop_Entry <= 3)
-    PCR.Dum = s.Stop_Entry - 1;
+  if (s.Bragg_Excluded) PCR.Dum = 3;
+  else if (s.Stop_Entry >= 1 && s.Stop_Entry <= 3) PCR.Dum = s.Stop_Entry - 1;
   for (int n = 1; n <= std::min(Patterns(), Refinement_Pattern_Tabs); ++n) {
     const Pattern_Tab_State& t = s.Patterns[static_cast<std::size_t>(n)];
     PCR_Pattern_Type& p = Pattern(n);

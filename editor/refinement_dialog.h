@@ -57,8 +57,8 @@ enum class Refinement_Page {
 
 struct Pattern_Tab_State {
   bool Tab_Enabled = false;
-  int Weighting = 0;   // radio 1209..1211 as 1..3, 0 none
-  int Reduction = 0;   // spinner 1094, 0..1000
+  int Weighting = 0;  // radio 1209..1211 as 1..3, 0 none
+  int Reduction = 0;  // spinner 1094, 0..1000
   bool Weighting_Enabled = true, Reduction_Enabled = true;
   bool Background = true, Instrumental = true, Micro_Absorption = true;
 };
@@ -68,17 +68,17 @@ struct Phase_Tab_State {
   bool Atoms = true, Vectors = true, Profile = true, Micro_Structure = true, Shifts = true, Further = true;
   std::string Profile_Caption = "Profile";
   std::array<bool, Refinement_Pattern_Tabs + 1> Pattern_Radio_Enabled{};  // 1..7
-  int Pattern = 0;  // the pattern radio set, 0 none
+  int Pattern = 0;                                                        // the pattern radio set, 0 none
 };
 
 struct Refinement_Dialog_State {
   int Current_Pattern = 0, Current_Phase = 0;
-  int Cycles = 0;                              // 1045, 0..100000
-  std::string Eps, R_at, R_an, R_pr, R_gl;     // 1049, 1052, 1054, 1053, 1055
-  int Stop_Entry = 0;                          // list 1041, 1..3, 0 none
+  int Cycles = 0;                           // 1045, 0..100000
+  std::string Eps, R_at, R_an, R_pr, R_gl;  // 1049, 1052, 1054, 1053, 1055
+  int Stop_Entry = 0;                       // list 1041, 1..3, 0 none
   bool Stop_List_Enabled = true;
-  bool Bragg_Excluded = false;                 // 1059
-  int Ordering = 0;                            // 1212 / 1213 as 1 / 2, 0 none
+  bool Bragg_Excluded = false;                                            // 1059
+  int Ordering = 0;                                                       // 1212 / 1213 as 1 / 2, 0 none
   std::array<Pattern_Tab_State, Refinement_Pattern_Tabs + 1> Patterns{};  // 1..7
   std::array<Phase_Tab_State, Refinement_Phase_Tabs + 1> Phases{};        // 1..8
 };

@@ -40,7 +40,8 @@ void Remove_Relation_Entry(int n, int i, Relation_Page& list) {
   }
   const int count = std::min(rel.Members, Relation_Max_Members);
   if (i < 1 || i > count) return;
-  for (int k = i + 1; k <= count; ++k) rel.Lines[static_cast<std::size_t>(k - 1)] = rel.Lines[static_cast<std::size_t>(k)];
+  for (int k = i + 1; k <= count; ++k)
+    rel.Lines[static_cast<std::size_t>(k - 1)] = rel.Lines[static_cast<std::size_t>(k)];
   rel.Lines[static_cast<std::size_t>(count)] = std::string(Relation_Line_Length, ' ');
   rel.Member_Id[static_cast<std::size_t>(count)] = 0;
   rel.Members = count - 1;

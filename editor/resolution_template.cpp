@@ -119,14 +119,17 @@ std::string IRF_Template_Text(const IRF_Template_Type& v, std::string& message) 
   out << title << '\n';
   if (v.Jobt && v.Kind != 4) {
     out << "!       JOBT\n";
-    if (v.Instrument >= 1 && v.Instrument <= 6) out << "JOBT " << IRF_Instrument_Words[static_cast<std::size_t>(v.Instrument)] << '\n';
+    if (v.Instrument >= 1 && v.Instrument <= 6)
+      out << "JOBT " << IRF_Instrument_Words[static_cast<std::size_t>(v.Instrument)] << '\n';
   }
   if (cw) {
     if (v.Prof) {
       out << "!      Profile      Shape_1     Shape_2     Shape_3\n"
           << "PROF " << Write_Format("(I6)", v.Npr) << "   " << Fixed_Values(v.Shape, 3, 12, 4) << '\n';
     }
-    if (v.Wave) out << "!         Lambda_1    Lambda_2    Ratio\n" << "WAVE " << Fixed_Values(v.Wavelengths, 3, 12, 4) << '\n';
+    if (v.Wave)
+      out << "!         Lambda_1    Lambda_2    Ratio\n"
+          << "WAVE " << Fixed_Values(v.Wavelengths, 3, 12, 4) << '\n';
     if (v.Geom) {
       out << "!   Geometry Type\n";
       if (v.Geometry >= 1 && v.Geometry <= 6) {
@@ -137,39 +140,62 @@ std::string IRF_Template_Text(const IRF_Template_Type& v, std::string& message) 
         out << '\n';
       }
     }
-    if (v.Thrg) out << "!         Th_min       Step        Th_max\n" << "THRG " << Fixed_Values(v.Range, 3, 12, 4) << '\n';
-    if (v.Cthm) out << "!       Cos(TwoThetaMonochromator)^2\n" << "CTHM " << Fixed(v.Cthm_Value, 12, 4) << '\n';
-    if (v.Rkk) out << "!     Polarization factor\n" << "RKK " << Fixed(v.Rkk_Value, 12, 4) << '\n';
-    if (v.Asym) out << "!         S_L         S_D\n" << "ASYM " << Fixed_Values(v.Asym_Values, 2, 12, 4) << '\n';
+    if (v.Thrg)
+      out << "!         Th_min       Step        Th_max\n"
+          << "THRG " << Fixed_Values(v.Range, 3, 12, 4) << '\n';
+    if (v.Cthm)
+      out << "!       Cos(TwoThetaMonochromator)^2\n"
+          << "CTHM " << Fixed(v.Cthm_Value, 12, 4) << '\n';
+    if (v.Rkk)
+      out << "!     Polarization factor\n"
+          << "RKK " << Fixed(v.Rkk_Value, 12, 4) << '\n';
+    if (v.Asym)
+      out << "!         S_L         S_D\n"
+          << "ASYM " << Fixed_Values(v.Asym_Values, 2, 12, 4) << '\n';
     if (v.Uvw_Lines > 0) {
       out << (v.Kind == -1 ? "!    U-inst      V-inst      W-inst      Eta-inst   X-inst\n"
                            : "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n");
-      for (int r = 0; r < std::min(v.Uvw_Lines, 2); ++r) out << Fixed_Values(v.Uvw[static_cast<std::size_t>(r)], 6, 12, 5) << '\n';
+      for (int r = 0; r < std::min(v.Uvw_Lines, 2); ++r)
+        out << Fixed_Values(v.Uvw[static_cast<std::size_t>(r)], 6, 12, 5) << '\n';
     }
   } else if (v.Kind == 4) {
-    out << "!   Points\n" << Write_Format("(I4)", static_cast<int>(v.Points.size())) << '\n'
+    out << "!   Points\n"
+        << Write_Format("(I4)", static_cast<int>(v.Points.size())) << '\n'
         << "!     2-Theta     Gaussian-HW   Lorentzian-HW\n";
     for (const auto& p : v.Points) out << Fixed(p[0], 15, 4) << Fixed(p[1], 15, 6) << Fixed(p[2], 15, 6) << '\n';
   } else if (tof) {
-    if (v.Twoth) out << "!     TwoThetaBank\n" << "TWOTH " << Fixed(v.Twoth_Value, 14, 5) << '\n';
-    if (v.Tofrg) out << "!         Tof_min       Step        Tof_max\n" << "TOFRG " << Fixed_Values(v.Range, 3, 12, 4) << '\n';
+    if (v.Twoth)
+      out << "!     TwoThetaBank\n"
+          << "TWOTH " << Fixed(v.Twoth_Value, 14, 5) << '\n';
+    if (v.Tofrg)
+      out << "!         Tof_min       Step        Tof_max\n"
+          << "TOFRG " << Fixed_Values(v.Range, 3, 12, 4) << '\n';
     if (v.D2tof) {
       if (v.Kind == 5) {
-        out << "!      Dtt1_i         Dtt2_i\n" << "D2TOF " << Fixed_Values(v.Dtt, 2, 14, 5) << '\n';
+        out << "!      Dtt1_i         Dtt2_i\n"
+            << "D2TOF " << Fixed_Values(v.Dtt, 2, 14, 5) << '\n';
       } else {
-        out << "!      Dtt1_i\n" << "D2TOF " << Fixed(v.Dtt[0], 14, 5) << '\n';
+        out << "!      Dtt1_i\n"
+            << "D2TOF " << Fixed(v.Dtt[0], 14, 5) << '\n';
       }
     }
-    if (v.Sigma) out << "!      Sig2_i        Sig1_i        Sig0_i\n" << "SIGMA " << Fixed_Values(v.Sigma_Values, 3, 14, 5) << '\n';
-    if (v.Gamma) out << "!      Gamma2_i      Gamma1_i      Gamma0_i\n" << "GAMMA " << Fixed_Values(v.Gamma_Values, 3, 14, 5) << '\n';
+    if (v.Sigma)
+      out << "!      Sig2_i        Sig1_i        Sig0_i\n"
+          << "SIGMA " << Fixed_Values(v.Sigma_Values, 3, 14, 5) << '\n';
+    if (v.Gamma)
+      out << "!      Gamma2_i      Gamma1_i      Gamma0_i\n"
+          << "GAMMA " << Fixed_Values(v.Gamma_Values, 3, 14, 5) << '\n';
     if (v.D2tot) {
-      out << "!      Dtt1t_i       Dtt2t_i       Xcross_i      Wcross_i\n" << "D2TOT " << Fixed_Values(v.D2tot_Values, 4, 14, 5) << '\n';
+      out << "!      Dtt1t_i       Dtt2t_i       Xcross_i      Wcross_i\n"
+          << "D2TOT " << Fixed_Values(v.D2tot_Values, 4, 14, 5) << '\n';
     }
     if (v.Alfbe) {
-      out << "!      Alpha0_i      Beta0_i       Alfa1_i       Beta1_i\n" << "ALFBE " << Fixed_Values(v.Alfbe_Values, 4, 14, 5) << '\n';
+      out << "!      Alpha0_i      Beta0_i       Alfa1_i       Beta1_i\n"
+          << "ALFBE " << Fixed_Values(v.Alfbe_Values, 4, 14, 5) << '\n';
     }
     if (v.Alfbt) {
-      out << "!      Alpha0t_i     Beta0t_i      Alfa1t_i      Beta1t_i\n" << "ALFBT " << Fixed_Values(v.Alfbt_Values, 4, 14, 5) << '\n';
+      out << "!      Alpha0t_i     Beta0t_i      Alfa1t_i      Beta1t_i\n"
+          << "ALFBT " << Fixed_Values(v.Alfbt_Values, 4, 14, 5) << '\n';
     }
   }
   return out.str();

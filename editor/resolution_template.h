@@ -23,10 +23,10 @@ struct IRF_Template_Type {
   int Kind = 0;  // IRESO, -1 .. 6
   // Constant wavelength (kinds -1, 1, 2, 3); the flags say which blocks are written or were read.
   bool Jobt = false, Prof = false, Wave = false, Geom = false, Thrg = false, Cthm = false, Rkk = false, Asym = false;
-  int Instrument = 0;  // item of IRF_Instrument_Words, 0 none
-  int Npr = 0;         // profile function number
+  int Instrument = 0;                                     // item of IRF_Instrument_Words, 0 none
+  int Npr = 0;                                            // profile function number
   std::array<double, 3> Shape{}, Wavelengths{}, Range{};  // Range also holds TOFRG
-  int Geometry = 0;  // item of IRF_Geometry_Words, 0 none
+  int Geometry = 0;                                       // item of IRF_Geometry_Words, 0 none
   double Geometry_Value = 0.0, Cthm_Value = 0.0, Rkk_Value = 0.0;
   std::array<double, 2> Asym_Values{};
   int Uvw_Lines = 0;  // six-number lines, 0 .. 2

@@ -78,8 +78,9 @@ bool Read_Real(const std::string& text, float shown, const char* format, float& 
 int Entry_Of(const Restraints_Controls& c, int n) {
   if (n < 1) return 1;
   const Refined_Params_Type& rp = Refined_Params;
-  const std::string name =
-      rp.NAMPAR.allocated && static_cast<std::size_t>(n) < rp.NAMPAR.data.size() ? std::string(quellix::strings::Trim_Blanks(rp.NAMPAR[n])) : std::string();
+  const std::string name = rp.NAMPAR.allocated && static_cast<std::size_t>(n) < rp.NAMPAR.data.size()
+                               ? std::string(quellix::strings::Trim_Blanks(rp.NAMPAR[n]))
+                               : std::string();
   const int entries = static_cast<int>(c.Variables.size());
   if (!name.empty()) {
     for (int e = 2; e <= entries; ++e)
@@ -94,7 +95,9 @@ int Entry_Of(const Restraints_Controls& c, int n) {
 }
 
 int Number_Of_Entry(const Restraints_Controls& c, int e) {
-  return e >= 2 && e <= static_cast<int>(c.Variable_Numbers.size()) ? c.Variable_Numbers[static_cast<std::size_t>(e - 1)] : 0;
+  return e >= 2 && e <= static_cast<int>(c.Variable_Numbers.size())
+             ? c.Variable_Numbers[static_cast<std::size_t>(e - 1)]
+             : 0;
 }
 
 std::string Label_Cell(const std::string& s) { return s.substr(0, static_cast<std::size_t>(Restraint_Label_Length)); }
@@ -218,13 +221,15 @@ std::string Store_Limits(const Restraints_Controls& c) {
     // A row left on the entry shown keeps the name the file gave (the list may add a suffix).
     const Restraint_Limit_Row& l = c.Limits[static_cast<std::size_t>(r)];
     if (l.Variable != l.Variable_Shown || quellix::strings::Trim_Blanks(rp.NAMPAR[t.n]).empty())
-      rp.NAMPAR[t.n] = std::string(quellix::strings::Trim_Blanks(c.Variables[static_cast<std::size_t>(l.Variable - 1)]));
+      rp.NAMPAR[t.n] =
+          std::string(quellix::strings::Trim_Blanks(c.Variables[static_cast<std::size_t>(l.Variable - 1)]));
   }
   return {};
 }
 
 std::string Store_Linear(const Restraints_Controls& c) {
-  if (c.NLI > Max_Linear_Restraints) return "Too many linear restraints: at most " + std::to_string(Max_Linear_Restraints);
+  if (c.NLI > Max_Linear_Restraints)
+    return "Too many linear restraints: at most " + std::to_string(Max_Linear_Restraints);
   PCR_Run_Settings_Type s = PCR_Settings;
   for (int r = 1; r <= c.NLI; ++r) {
     const Restraint_Linear_Row& l = c.Linear[static_cast<std::size_t>(r)];
@@ -279,7 +284,8 @@ std::string Store_Angles(const Restraints_Controls& c) {
     const Restraint_Angle_Row& a = c.Angles[static_cast<std::size_t>(r)];
     std::string m;
     for (int e = 1; e <= 3; ++e)
-      if (!(m = Check_Label(j, a.Atom[static_cast<std::size_t>(e)], work.Ang_Label(e, r), work.Ang_Atom(e, r))).empty()) return m;
+      if (!(m = Check_Label(j, a.Atom[static_cast<std::size_t>(e)], work.Ang_Label(e, r), work.Ang_Atom(e, r))).empty())
+        return m;
     for (int e = 1; e <= 2; ++e) {
       const auto i = static_cast<std::size_t>(e);
       int op = 0;
@@ -307,7 +313,8 @@ std::string Store_Moments(const Restraints_Controls& c) {
   for (int r = 1; r <= c.Mom; ++r) {
     const Restraint_Moment_Row& m = c.Moments[static_cast<std::size_t>(r)];
     const auto q = static_cast<std::size_t>(r);
-    const std::string label = std::string(quellix::strings::Trim_Blanks(m.Atom)).substr(0, static_cast<std::size_t>(Restraint_Label_Length));
+    const std::string label =
+        std::string(quellix::strings::Trim_Blanks(m.Atom)).substr(0, static_cast<std::size_t>(Restraint_Label_Length));
     if (label.empty()) return Moment_Undefined;
     work.Mom_Label[q] = label;
     if (!Read_Real(m.Moment, m.Moment_Shown, Moment_Real_Format, work.Mom_Value[q]) ||
@@ -432,14 +439,16 @@ std::string Restraints_Count_Changed(Restraints_Controls& c, Restraint_Count whi
   if (count < 0) return {};
   switch (which) {
     case Restraint_Count::Limits:
-      if (count > c.Limit_Capacity) return "Too many range limiting relations: at most " + std::to_string(c.Limit_Capacity);
+      if (count > c.Limit_Capacity)
+        return "Too many range limiting relations: at most " + std::to_string(c.Limit_Capacity);
       c.Nre = count;
       c.Limits_Grid = count > 0;
       Resize_Rows(c.Limits, count);
       for (Restraint_Limit_Row& l : c.Limits) l.Variable = 1;
       break;
     case Restraint_Count::Linear:
-      if (count > Max_Linear_Restraints) return "Too many linear restraints: at most " + std::to_string(Max_Linear_Restraints);
+      if (count > Max_Linear_Restraints)
+        return "Too many linear restraints: at most " + std::to_string(Max_Linear_Restraints);
       c.NLI = count;
       c.Linear_Grid = count > 0;
       Resize_Rows(c.Linear, count);

@@ -12,8 +12,8 @@
 namespace tarnvale::editor {
 
 inline constexpr int Restraint_Count_Limit = 100;  // the count spinners' range
-inline constexpr int Restraint_Label_Length = 6;    // atom labels of the model
-inline constexpr int Rotation_Menu_Entries = 39;    // blank, heading, 1-24, heading, 25-36
+inline constexpr int Restraint_Label_Length = 6;   // atom labels of the model
+inline constexpr int Rotation_Menu_Entries = 39;   // blank, heading, 1-24, heading, 25-36
 inline constexpr const char* Restraint_Real_Format = "(f10.5)";
 inline constexpr const char* Distance_Real_Format = "(f8.4)";
 inline constexpr const char* Moment_Real_Format = "(f8.5)";
@@ -57,7 +57,7 @@ struct Restraint_Distance_Row {
   float Distance_Shown = 0, Sigma_Shown = 0;
 };
 struct Restraint_Angle_Row {
-  std::array<std::string, 4> Atom{};  // 1..3
+  std::array<std::string, 4> Atom{};     // 1..3
   std::array<int, 3> Rotation{1, 1, 1};  // operators of atoms 2 and 3 at 1, 2
   std::array<bool, 3> C{};
   std::array<std::string, 3> Translation{};
@@ -80,9 +80,9 @@ struct Restraints_Controls {
   int NLI = 0;
   bool Linear_Grid = false;
   std::vector<Restraint_Linear_Row> Linear;  // rows 1..NLI
-  bool Phase_Pages = false;        // tabs 297, 311, 312 (no phase: all three disabled)
-  int Phase = 0;                   // field 1507
-  std::string Phase_Name;          // label 1254
+  bool Phase_Pages = false;                  // tabs 297, 311, 312 (no phase: all three disabled)
+  int Phase = 0;                             // field 1507
+  std::string Phase_Name;                    // label 1254
   bool Angle_Tab = false, Moment_Tab = false;
   // Pages filled for the phase shown; only these are stored.
   bool Distance_Filled = false, Angle_Filled = false, Moment_Filled = false;

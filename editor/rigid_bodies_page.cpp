@@ -70,7 +70,8 @@ void Lay_Out_Internal(Rigid_Bodies_Page& page) {
   int old_first = 1, row = 0;  // first row of block b in the old layout
   for (int b = 1; b <= blocks; ++b) {
     const std::vector<int> none;
-    const std::vector<int>& old = b < static_cast<int>(page.Block_Source.size()) ? page.Block_Source[static_cast<std::size_t>(b)] : none;
+    const std::vector<int>& old =
+        b < static_cast<int>(page.Block_Source.size()) ? page.Block_Source[static_cast<std::size_t>(b)] : none;
     const int kept = static_cast<int>(old.size());
     const int n = page.Held_Atoms[static_cast<std::size_t>(b)];
     auto& source = sources[static_cast<std::size_t>(b)];
@@ -83,7 +84,8 @@ void Lay_Out_Internal(Rigid_Bodies_Page& page) {
       const int from = old_first + j - 1;
       for (int c = 1; c <= 12; ++c)
         if (page.Internal.Has(c, from)) grid.At(c, row) = page.Internal.At(c, from);
-      if (from < static_cast<int>(page.Connectivity.size())) connectivity[static_cast<std::size_t>(row)] = page.Connectivity[static_cast<std::size_t>(from)];
+      if (from < static_cast<int>(page.Connectivity.size()))
+        connectivity[static_cast<std::size_t>(row)] = page.Connectivity[static_cast<std::size_t>(from)];
       source[static_cast<std::size_t>(j - 1)] = old[static_cast<std::size_t>(j - 1)];
     }
     old_first += kept;
@@ -99,10 +101,12 @@ void Lay_Out_Internal(Rigid_Bodies_Page& page) {
 // for another number of blocks, an unreadable cell leaving the count held.
 void Read_Block_Atoms(Rigid_Bodies_Page& page) {
   const int blocks = page.Block_Count;
-  if (static_cast<int>(page.Held_Atoms.size()) - 1 != blocks) page.Held_Atoms.assign(static_cast<std::size_t>(blocks) + 1, 0);
+  if (static_cast<int>(page.Held_Atoms.size()) - 1 != blocks)
+    page.Held_Atoms.assign(static_cast<std::size_t>(blocks) + 1, 0);
   for (int b = 1; b <= blocks && b <= page.Blocks.Rows; ++b) {
     int n = 0;
-    if (Cell_Integer(page.Blocks.At(2, b).Text, n) && n >= 0) page.Held_Atoms[static_cast<std::size_t>(b)] = std::min(n, Max_Page_Atoms);
+    if (Cell_Integer(page.Blocks.At(2, b).Text, n) && n >= 0)
+      page.Held_Atoms[static_cast<std::size_t>(b)] = std::min(n, Max_Page_Atoms);
   }
   Lay_Out_Internal(page);
 }
@@ -111,21 +115,20 @@ void Read_Block_Atoms(Rigid_Bodies_Page& page) {
 
 int Rigid_Label_Number(const std::string& label) {
   std::size_t first = 0;
-  if (label.size() >= 2 && Is_Digit(label[1]))
-    first = 1;
-  else if (label.size() >= 3 && Is_Digit(label[2]))
-    first = 2;
-  else
-    return 0;
+  if (label.size() >= 2 && Is_Digit(label[1])) first = 1;
+  else if (label.size() >= 3 && Is_Digit(label[2])) first = 2;
+  else return 0;
   int number = 0;
-  for (std::size_t i = first; i < std::min<std::size_t>(label.size(), 4) && Is_Digit(label[i]); ++i) number = 10 * number + (label[i] - '0');
+  for (std::size_t i = first; i < std::min<std::size_t>(label.size(), 4) && Is_Digit(label[i]); ++i)
+    number = 10 * number + (label[i] - '0');
   return number;
 }
 
 Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase) {
   Rigid_Bodies_Page page;
   page.Title = "Atoms Information: Phase " + quellix::system::Write_Format("(i2)", phase) + "  ";
-  const int count = std::clamp(PCR_Phases[static_cast<std::size_t>(std::clamp(phase, 1, PCR_Max_Phases))].Nat, 0, PCR_Max_Atoms);
+  const int count =
+      std::clamp(PCR_Phases[static_cast<std::size_t>(std::clamp(phase, 1, PCR_Max_Phases))].Nat, 0, PCR_Max_Atoms);
   if (count == 0) return page;  // every grid and the box disabled, the spinners at 0
   // Free atoms; the blocks in order with their atoms. An atom numbered above 1 before any block
   // belongs to none: it is kept as a free atom.
@@ -133,12 +136,9 @@ Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase) {
   std::vector<std::vector<int>> blocks(1);
   for (int i = 1; i <= count; ++i) {
     const int number = Rigid_Label_Number(Phase_Model_Atom(phase, i).Atom);
-    if (number == 1)
-      blocks.push_back({i});
-    else if (number > 1 && blocks.size() > 1)
-      blocks.back().push_back(i);
-    else
-      free.push_back(i);
+    if (number == 1) blocks.push_back({i});
+    else if (number > 1 && blocks.size() > 1) blocks.back().push_back(i);
+    else free.push_back(i);
   }
   const Shared_Code_Counts counts = Count_Model_Codes();
   page.Free_Count = static_cast<int>(free.size());
@@ -177,14 +177,16 @@ Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase) {
     page.Blocks.Row_Labels[static_cast<std::size_t>(b)] = Row_Label("#", b);
     page.Blocks.At(1, b).Text = name;
     page.Blocks.At(2, b).Text = std::to_string(atoms.size());
-    for (std::size_t k = 0; k < Block_Slots.size(); ++k) Put_Slot(page.Blocks, 3 + 2 * static_cast<int>(k), b, first, Block_Slots[k], counts);
+    for (std::size_t k = 0; k < Block_Slots.size(); ++k)
+      Put_Slot(page.Blocks, 3 + 2 * static_cast<int>(k), b, first, Block_Slots[k], counts);
     for (std::size_t j = 0; j < atoms.size(); ++j) {
       ++row;
       const PCR_Atom_Type a = Phase_Model_Atom(phase, atoms[j]);
       page.Internal_Block[static_cast<std::size_t>(row)] = b;
       page.Internal.Row_Labels[static_cast<std::size_t>(row)] = Row_Label("#", b);
       page.Internal.At(1, row).Text = a.Typ;
-      for (std::size_t k = 0; k < Internal_Slots.size(); ++k) Put_Slot(page.Internal, 2 + 2 * static_cast<int>(k), row, a, Internal_Slots[k], counts);
+      for (std::size_t k = 0; k < Internal_Slots.size(); ++k)
+        Put_Slot(page.Internal, 2 + 2 * static_cast<int>(k), row, a, Internal_Slots[k], counts);
       // A further atom's slots 6 to 8 are its connectivity in the Z-matrix form.
       if (j > 0)
         for (std::size_t k = 0; k < 3; ++k)
@@ -260,10 +262,8 @@ void Rigid_Bodies_Button(Rigid_Bodies_Page& page, int button) {
   if (button == 1343) {
     Paint(page.Free, page.Free_Count, {3, 5, 7, 9, 11}, "fixed");
     Paint(page.Blocks, page.Block_Count, {3, 5, 7, 9, 11, 13}, "fixed");
-    if (page.Z_Matrix)
-      Paint(page.Internal, internal, {2, 4, 6}, "fixed");
-    else
-      Paint(page.Internal, internal, {2, 4, 6, 8, 10}, "fixed");
+    if (page.Z_Matrix) Paint(page.Internal, internal, {2, 4, 6}, "fixed");
+    else Paint(page.Internal, internal, {2, 4, 6, 8, 10}, "fixed");
   }
 }
 
@@ -274,7 +274,8 @@ Code_Grid Rigid_Internal_Shown(const Rigid_Bodies_Page& page) {
   for (int r = 1; r <= shown.Rows; ++r) {
     for (int c = 1; c <= 7; ++c) shown.At(c, r) = page.Internal.At(c, r);
     for (int k = 0; k < 3; ++k)
-      if (r < static_cast<int>(page.Connectivity.size())) shown.At(8 + k, r).Text = page.Connectivity[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)];
+      if (r < static_cast<int>(page.Connectivity.size()))
+        shown.At(8 + k, r).Text = page.Connectivity[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)];
   }
   return shown;
 }
@@ -302,7 +303,8 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
     return false;
   }
   for (int i = 1; i <= n; ++i) {
-    const int source = i < static_cast<int>(page.Free_Source.size()) ? page.Free_Source[static_cast<std::size_t>(i)] : 0;
+    const int source =
+        i < static_cast<int>(page.Free_Source.size()) ? page.Free_Source[static_cast<std::size_t>(i)] : 0;
     PCR_Atom_Type a = source > 0 ? Phase_Model_Atom(phase, source) : PCR_Atom_Type{};
     a.Atom = Trimmed_Cell(page.Free.At(1, i).Text).substr(0, 6);
     a.Typ = Trimmed_Cell(page.Free.At(2, i).Text).substr(0, 4);
@@ -322,7 +324,8 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
   for (int b = 1; b <= m; ++b) {
     int count = 0;
     const std::string typed = Trimmed_Cell(page.Blocks.At(1, b).Text);
-    const bool same_name = b < static_cast<int>(page.Shown_Name.size()) && typed == page.Shown_Name[static_cast<std::size_t>(b)];
+    const bool same_name =
+        b < static_cast<int>(page.Shown_Name.size()) && typed == page.Shown_Name[static_cast<std::size_t>(b)];
     // A block renamed on the page numbers its atoms anew after a name of at most two characters
     // without digits, so that the number of each label starts at its second or third character
     // and the block is found again in the labels.
@@ -333,8 +336,10 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
       return false;
     }
     const std::vector<int> none;
-    const std::vector<int>& sources = b < static_cast<int>(page.Block_Source.size()) ? page.Block_Source[static_cast<std::size_t>(b)] : none;
-    const PCR_Atom_Type model_first = !sources.empty() && sources.front() > 0 ? Phase_Model_Atom(phase, sources.front()) : PCR_Atom_Type{};
+    const std::vector<int>& sources =
+        b < static_cast<int>(page.Block_Source.size()) ? page.Block_Source[static_cast<std::size_t>(b)] : none;
+    const PCR_Atom_Type model_first =
+        !sources.empty() && sources.front() > 0 ? Phase_Model_Atom(phase, sources.front()) : PCR_Atom_Type{};
     for (int j = 1; j <= count; ++j) {
       ++row;
       if (row > page.Internal.Rows || page.Internal_Block[static_cast<std::size_t>(row)] != b) {
@@ -370,7 +375,8 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
         for (std::size_t k = 0; k < 3; ++k) {
           int v = 0;
           float& slot = a.Atom_Par[6 + k];
-          if (Cell_Integer(page.Connectivity[static_cast<std::size_t>(row)][k], v) && v != std::lround(slot)) slot = static_cast<float>(v);
+          if (Cell_Integer(page.Connectivity[static_cast<std::size_t>(row)][k], v) && v != std::lround(slot))
+            slot = static_cast<float>(v);
         }
       }
       atoms.push_back(std::move(a));

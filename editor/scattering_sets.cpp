@@ -52,9 +52,11 @@ Scattering_Controls Fill_Scattering_Sets(int pattern) {
       const int type = p.Sc_Type[k];
       if (!(type == 0 && neutron)) row[2] = Text(p.Sc_Value2[k]);
       if (type == 0 && !neutron)
-        for (int i = 1; i <= 9; ++i) row[static_cast<std::size_t>(2 + i)] = Text(p.Sc_Coeff[k][static_cast<std::size_t>(i)]);
+        for (int i = 1; i <= 9; ++i)
+          row[static_cast<std::size_t>(2 + i)] = Text(p.Sc_Coeff[k][static_cast<std::size_t>(i)]);
       if (type == 1)
-        for (int i = 1; i <= 7; ++i) row[static_cast<std::size_t>(2 + i)] = Text(p.Sc_Coeff[k][static_cast<std::size_t>(i)]);
+        for (int i = 1; i <= 7; ++i)
+          row[static_cast<std::size_t>(2 + i)] = Text(p.Sc_Coeff[k][static_cast<std::size_t>(i)]);
       c.Analytic.push_back(row);
     } else {
       std::array<std::string, 5> first{p.Sc_Name[k], Text(p.Sc_Value1[k]), Text(p.Sc_Value2[k]), "", ""};
@@ -118,8 +120,9 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
     if (filled >= 3) ok = ok && Cell_Value(row[2], kept ? p.Sc_Value2[k] : 0.0f, s.Value2);
     s.Coefficients = filled == 12 ? 9 : filled == 10 ? 7 : 0;
     for (int i = 1; i <= s.Coefficients; ++i)
-      ok = ok && Cell_Value(row[static_cast<std::size_t>(2 + i)], kept ? p.Sc_Coeff[k][static_cast<std::size_t>(i)] : 0.0f,
-                            s.Coeff[static_cast<std::size_t>(i)]);
+      ok = ok &&
+           Cell_Value(row[static_cast<std::size_t>(2 + i)], kept ? p.Sc_Coeff[k][static_cast<std::size_t>(i)] : 0.0f,
+                      s.Coeff[static_cast<std::size_t>(i)]);
     if (!ok) {
       message = "Input values are incorrect";
       return false;
@@ -130,7 +133,8 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
   if (c.Tabulated_Count > 0) {
     // A set starts at a row with a symbol; the rows after it up to the next symbol hold its points.
     for (const auto& row : c.Tabulated) {
-      const bool blank = std::all_of(row.begin(), row.end(), [](const std::string& t) { return quellix::strings::Trim_Blanks(t).empty(); });
+      const bool blank = std::all_of(row.begin(), row.end(),
+                                     [](const std::string& t) { return quellix::strings::Trim_Blanks(t).empty(); });
       if (blank) continue;
       if (!quellix::strings::Trim_Blanks(row[0]).empty()) {
         if (static_cast<int>(sets.size()) == c.Tabulated_Count) break;
@@ -140,7 +144,8 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
         Set_Values s;
         s.Name = std::string(quellix::strings::Trim_Blanks(row[0])).substr(0, 4);
         s.Type = kept ? p.Sc_Type[k] : 0;
-        if (!Cell_Value(row[1], kept ? p.Sc_Value1[k] : 0.0f, s.Value1) || !Cell_Value(row[2], kept ? p.Sc_Value2[k] : 0.0f, s.Value2)) {
+        if (!Cell_Value(row[1], kept ? p.Sc_Value1[k] : 0.0f, s.Value1) ||
+            !Cell_Value(row[2], kept ? p.Sc_Value2[k] : 0.0f, s.Value2)) {
           message = "Input values are incorrect";
           return false;
         }

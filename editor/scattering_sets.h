@@ -13,13 +13,13 @@ namespace tarnvale::editor {
 inline constexpr const char* Scattering_Format = "(f12.5)";
 
 struct Scattering_Controls {
-  int Total = 0;                   // 1188
-  bool Analytic_On = false;        // 1189
-  bool Tabulated_On = false;       // 1192
-  int Analytic_Count = 0;          // 1186
-  int Tabulated_Count = 0;         // 1297
-  bool Analytic_Enabled = false;   // spinner 1186 and grid 1193
-  bool Tabulated_Enabled = false;  // spinner 1297 and grid 1194
+  int Total = 0;                                      // 1188
+  bool Analytic_On = false;                           // 1189
+  bool Tabulated_On = false;                          // 1192
+  int Analytic_Count = 0;                             // 1186
+  int Tabulated_Count = 0;                            // 1297
+  bool Analytic_Enabled = false;                      // spinner 1186 and grid 1193
+  bool Tabulated_Enabled = false;                     // spinner 1297 and grid 1194
   std::vector<std::array<std::string, 12>> Analytic;  // grid 1193 rows
   std::vector<std::array<std::string, 5>> Tabulated;  // grid 1194 rows
 };

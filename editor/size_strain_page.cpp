@@ -14,9 +14,9 @@ namespace tarnvale::editor {
 
 namespace {
 
-constexpr int Strain_Slot = 17;   // strain coefficient s in PAR slot 17 + s
-constexpr int Mixing_Slot = 33;   // Lorentzian strain mixing coefficient
-constexpr int Size_Slot = 50;     // size coefficient s in PAR slot 50 + s
+constexpr int Strain_Slot = 17;  // strain coefficient s in PAR slot 17 + s
+constexpr int Mixing_Slot = 33;  // Lorentzian strain mixing coefficient
+constexpr int Size_Slot = 50;    // size coefficient s in PAR slot 50 + s
 constexpr int Max_Strain_Coefficients = 15, Max_Size_Coefficients = 9;
 
 PCR_Phase_Type& Phase(int ph) { return PCR_Phases[static_cast<std::size_t>(std::clamp(ph, 1, PCR_Max_Phases))]; }
@@ -101,8 +101,10 @@ Size_Strain_Page Edit_Ref_Size_Strain(int ph, int p) {
   page.Mixing.Row_Labels[1] = "Coefficient";
   page.Additional.Row_Labels[1] = "Coefficents";
   page.Additional_Captions.assign(19, std::string());
-  for (int j = 1; j <= 9; ++j) page.Additional_Captions[static_cast<std::size_t>(2 * j - 1)] = std::string("Str").append(std::to_string(j + 3));
-  for (int r = 1; r <= Max_Size_Rules; ++r) page.Rules.Row_Labels[static_cast<std::size_t>(r)] = std::string("#").append(std::to_string(r));
+  for (int j = 1; j <= 9; ++j)
+    page.Additional_Captions[static_cast<std::size_t>(2 * j - 1)] = std::string("Str").append(std::to_string(j + 3));
+  for (int r = 1; r <= Max_Size_Rules; ++r)
+    page.Rules.Row_Labels[static_cast<std::size_t>(r)] = std::string("#").append(std::to_string(r));
   page.Formulation = Formulation_Entry(Phase(ph).Str);
   Fill_Strain_Tab(page);
   Fill_Size_Tab(page);
@@ -115,10 +117,8 @@ void Fill_Strain_Tab(Size_Strain_Page& page) {
   const int str = f.Str, m = f.Strain_Model;
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 1; i <= 3; ++i) {
-    if (Shows_Str123(str, m))
-      Put_Pair(page.Strain, 2 * i - 1, Strain_Slot + i, f, p, counts, Strain_Fill_Format);
-    else
-      Put_Code_Cell(page.Strain, 2 * i - 1, 1, 0.0, "fixed", Strain_Fill_Format);
+    if (Shows_Str123(str, m)) Put_Pair(page.Strain, 2 * i - 1, Strain_Slot + i, f, p, counts, Strain_Fill_Format);
+    else Put_Code_Cell(page.Strain, 2 * i - 1, 1, 0.0, "fixed", Strain_Fill_Format);
   }
   page.Mixing_Enabled = (m != 0 || str == 1 || str == 3) && f.Npr[static_cast<std::size_t>(p)] >= 7;
   if (page.Mixing_Enabled) Put_Pair(page.Mixing, 1, Mixing_Slot, f, p, counts, Coefficient_Format);
@@ -150,12 +150,14 @@ void Fill_Strain_Tab(Size_Strain_Page& page) {
 
   if (s == 0 && m == 7) {
     page.Strain_Shown = Axial_Sub_Id;
-    for (int i = 1; i <= 3; ++i) page.Axial.At(i, 1).Text = Field_Real_Text(f.Axial_Vector[static_cast<std::size_t>(i)], Axial_Format);
+    for (int i = 1; i <= 3; ++i)
+      page.Axial.At(i, 1).Text = Field_Real_Text(f.Axial_Vector[static_cast<std::size_t>(i)], Axial_Format);
   } else if (s == 0 && m >= 9) {
     page.Strain_Shown = Additional_Sub_Id;
     if (page.Additional.Columns != 10) page.Additional.Resize(Additional_Grid_Id, 10, 1);
     page.Additional_Captions.resize(11);
-    for (int j = 1; j <= 5; ++j) Put_Pair(page.Additional, 2 * j - 1, Strain_Slot + 3 + j, f, p, counts, Coefficient_Format);
+    for (int j = 1; j <= 5; ++j)
+      Put_Pair(page.Additional, 2 * j - 1, Strain_Slot + 3 + j, f, p, counts, Coefficient_Format);
   } else if (s == 0) {
     page.Strain_Shown = Axial_Sub_Id;
     page.Axial_Grid_Enabled = false;
@@ -174,7 +176,8 @@ void Fill_Strain_Tab(Size_Strain_Page& page) {
     Set_Quartic_Strain_Labels(m, page.Quartic_Labels);
     Match_Columns(page.Quartic_Labels, page.Quartic);
     if (const Laue_Class_Labels* c = Class_Of_Code(Strain_Laue_Classes, m))
-      for (int t = 1; t <= c->Terms; ++t) Put_Pair(page.Quartic, 2 * t - 1, Strain_Slot + t, f, p, counts, Coefficient_Format);
+      for (int t = 1; t <= c->Terms; ++t)
+        Put_Pair(page.Quartic, 2 * t - 1, Strain_Slot + t, f, p, counts, Coefficient_Format);
   }
 }
 
@@ -198,13 +201,15 @@ void Fill_Size_Tab(Size_Strain_Page& page) {
   }
   if (page.General_Size_Enabled) {
     page.Size_Shown = General_Size_Sub_Id;
-    for (int j = 1; j <= 6; ++j) Put_Pair(page.General_Size, 2 * j - 1, Size_Slot + j, f, p, counts, Coefficient_Format);
+    for (int j = 1; j <= 6; ++j)
+      Put_Pair(page.General_Size, 2 * j - 1, Size_Slot + j, f, p, counts, Coefficient_Format);
   }
   if (z >= -Max_Size_Rules && z <= -2) {
     page.Size_Shown = Size_Rules_Sub_Id;
     for (int i = 1; i <= -z; ++i) {
       for (int n = 1; n <= 5; ++n) page.Rules.At(n, i).Text = Rule_Text(f.SelSize_Coeff(n, i));
-      Put_Code_Cell(page.Rules, 6, i, f.PAR(Size_Slot + i, p), Get_Code_State(f.PAR_Code(Size_Slot + i, p), counts), Coefficient_Format);
+      Put_Code_Cell(page.Rules, 6, i, f.PAR(Size_Slot + i, p), Get_Code_State(f.PAR_Code(Size_Slot + i, p), counts),
+                    Coefficient_Format);
     }
   } else if (z == 1 || z == -1) {
     page.Size_Shown = Platelet_Sub_Id;
@@ -215,7 +220,8 @@ void Fill_Size_Tab(Size_Strain_Page& page) {
     Set_Harmonic_Size_Labels(z, page.Harmonic_Labels);
     Match_Columns(page.Harmonic_Labels, page.Harmonic);
     if (const Laue_Class_Labels* c = Class_Of_Code(Size_Laue_Classes, z))
-      for (int t = 1; t <= c->Terms; ++t) Put_Pair(page.Harmonic, 2 * t - 1, Size_Slot + t, f, p, counts, Coefficient_Format);
+      for (int t = 1; t <= c->Terms; ++t)
+        Put_Pair(page.Harmonic, 2 * t - 1, Size_Slot + t, f, p, counts, Coefficient_Format);
   } else if (!page.General_Size_Enabled) {
     // Without a size model the generalized size parameters, when there are any, stay in front.
     page.Size_Shown = Platelet_Sub_Id;
@@ -246,7 +252,8 @@ void Strain_Model_Chosen(Size_Strain_Page& page, int entry) {
   } else {
     page.Strain_Shown = Quartic_Sub_Id;
     page.Quartic_Grid_Enabled = true;
-    if (const Laue_Class_Labels* c = Class_Of_Entry(Strain_Laue_Classes, Strain_Laue_List, page.Quartic_Labels.Selected)) {
+    if (const Laue_Class_Labels* c =
+            Class_Of_Entry(Strain_Laue_Classes, Strain_Laue_List, page.Quartic_Labels.Selected)) {
       Set_Quartic_Strain_Labels(c->Code, page.Quartic_Labels);
       Match_Columns(page.Quartic_Labels, page.Quartic);
     }
@@ -308,7 +315,8 @@ void Size_Strain_Set_All(Size_Strain_Page& page, const std::string& state) {
   } else if (page.Front == Size_Tab_Id) {
     if (page.Size_Shown == Size_Rules_Sub_Id) Set_All_Code_Cells(page.Rules, 7, state, Coefficient_Format);
     else if (page.Size_Shown == Harmonic_Sub_Id) Set_All_Code_Cells(page.Harmonic, 2, state, Coefficient_Format);
-    else if (page.Size_Shown == General_Size_Sub_Id) Set_All_Code_Cells(page.General_Size, 2, state, Coefficient_Format);
+    else if (page.Size_Shown == General_Size_Sub_Id)
+      Set_All_Code_Cells(page.General_Size, 2, state, Coefficient_Format);
   }
 }
 
@@ -425,7 +433,8 @@ bool Store_Size_Strain_Page(const Size_Strain_Page& page, std::string& message) 
             break;
           }
           // The text shown for the model's real keeps it.
-          rule[static_cast<std::size_t>(k)] = page.Rules.At(k, i).Text == Rule_Text(model) ? model : static_cast<float>(v);
+          rule[static_cast<std::size_t>(k)] =
+              page.Rules.At(k, i).Text == Rule_Text(model) ? model : static_cast<float>(v);
         }
         float size = f.PAR(Size_Slot + i, p);
         if (!ok || !Get_Cell_Value(page.Rules, 6, i, f.PAR(Size_Slot + i, p), Coefficient_Format, size)) break;
@@ -436,7 +445,8 @@ bool Store_Size_Strain_Page(const Size_Strain_Page& page, std::string& message) 
       }
       f.SelSize_Free = 0;
       for (int i = 1; i <= n; ++i)
-        if (f.SelSize_Coeff(1, i) == 0.0f && f.SelSize_Coeff(2, i) == 0.0f && f.SelSize_Coeff(3, i) == 0.0f) ++f.SelSize_Free;
+        if (f.SelSize_Coeff(1, i) == 0.0f && f.SelSize_Coeff(2, i) == 0.0f && f.SelSize_Coeff(3, i) == 0.0f)
+          ++f.SelSize_Free;
       if (n < 2) {
         // One rule would read as the platelet model (-1): no rules.
         f.Size_Model = 0;
@@ -458,8 +468,8 @@ bool Store_Size_Strain_Page(const Size_Strain_Page& page, std::string& message) 
     }
     default:
       // "None" stands for the size models the list cannot name: the one opened stays.
-      f.Size_Model = (opened_size == 0 || opened_size == 1 || opened_size == -1 || (opened_size >= -Max_Size_Rules && opened_size <= -2) ||
-                      (opened_size >= 15 && opened_size <= 22))
+      f.Size_Model = (opened_size == 0 || opened_size == 1 || opened_size == -1 ||
+                      (opened_size >= -Max_Size_Rules && opened_size <= -2) || (opened_size >= 15 && opened_size <= 22))
                          ? 0
                          : opened_size;
       break;

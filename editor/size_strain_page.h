@@ -34,8 +34,8 @@ enum Size_Model_Entry { Size_None = 1, Size_Platelet = 2, Size_Rules = 3, Size_H
 struct Size_Strain_Page {
   int Phase = 0, Pattern = 0;
   std::string Title;
-  int Formulation = 0;             // entry of list 1413 (1..5), 0 none
-  int Front = Strain_Tab_Id;       // page in front of tab control 1208
+  int Formulation = 0;        // entry of list 1413 (1..5), 0 none
+  int Front = Strain_Tab_Id;  // page in front of tab control 1208
 
   // Strain page.
   int Strain_Model = Strain_None;  // entry of list 1310
@@ -55,7 +55,7 @@ struct Size_Strain_Page {
   bool Quartic_Grid_Enabled = true;
 
   // Size page.
-  int Size_Model = Size_None;      // entry of list 1255
+  int Size_Model = Size_None;  // entry of list 1255
   bool Platelet_Enabled = false, Rules_Enabled = false, Harmonic_Enabled = false, General_Size_Enabled = false;
   int Size_Shown = Platelet_Sub_Id;
   Code_Grid Platelet{Platelet_Grid_Id, 3, 1};

@@ -25,7 +25,8 @@ bool Real_Of(const std::string& text, float model, float& value) {
 }
 
 void Label(Code_Grid& g, const char* word) {
-  for (int r = 1; r <= g.Rows; ++r) g.Row_Labels[static_cast<std::size_t>(r)] = word + quellix::system::Write_Format("(i3)", r);
+  for (int r = 1; r <= g.Rows; ++r)
+    g.Row_Labels[static_cast<std::size_t>(r)] = word + quellix::system::Write_Format("(i3)", r);
 }
 
 constexpr int Max_Amplitudes = PCR_Max_Profile_Parameters - Default_PAR_Last_Used;
@@ -56,7 +57,8 @@ Symmetry_Modes_Page Fill_Symmetry_Modes_Page(int phase) {
   for (int r = 1; r <= page.Amplitude_Count; ++r) {
     page.Amplitudes.At(1, r).Text = f.Furth_Name[static_cast<std::size_t>(r)];
     Put_Code_Cell(page.Amplitudes, 2, r, f.PAR(97 + r, 1), Get_Code_State(f.PAR_Code(97 + r, 1), counts), Modes_Format);
-    page.Amplitudes.At(4, r).Text = r <= Max_Amplitude_Switches ? std::to_string(f.Amp_State[static_cast<std::size_t>(r)]) : "0";
+    page.Amplitudes.At(4, r).Text =
+        r <= Max_Amplitude_Switches ? std::to_string(f.Amp_State[static_cast<std::size_t>(r)]) : "0";
   }
   return page;
 }

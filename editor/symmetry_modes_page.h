@@ -15,8 +15,8 @@ inline constexpr int Symmetry_Modes_Dialog_Id = 115;
 inline constexpr const char* Modes_Format = "(f11.6)";
 
 struct Symmetry_Modes_Page {
-  Atoms_Page Atoms;  // grids 1028 and 1064, as on the standard page
-  int Vector_Count = 0;              // spinner 1062
+  Atoms_Page Atoms;      // grids 1028 and 1064, as on the standard page
+  int Vector_Count = 0;  // spinner 1062
   bool Vectors_Enabled = true;
   Code_Grid Vectors{1065, 7, 0};     // Nm, Atm, Irrep, Vx, Vy, Vz, Coeff (texts)
   int Amplitude_Count = 0;           // spinner 1061

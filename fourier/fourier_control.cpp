@@ -102,10 +102,8 @@ bool Read_Four_Line(const std::string& rest, const std::string& rest_raw) {
     f.Map_Kind = 3;
   } else if (w == "patt") {
     const std::string t = Key4(words.size() > 1 ? words[1] : "");
-    if (t == "fosq")
-      f.Map_Kind = 4;
-    else if (t == "fcsq")
-      f.Map_Kind = 5;
+    if (t == "fosq") f.Map_Kind = 4;
+    else if (t == "fcsq") f.Map_Kind = 5;
     else {
       Fourier_Error_Message("Patterson type wrong");
       return false;
@@ -154,7 +152,8 @@ bool Read_File_Line(const std::string& rest_lower, const std::string& rest_raw) 
   const std::string name = raw.size() > 1 ? raw[1] : std::string{};  // a path, kept whole
   std::error_code ec;
   if (w == "bin ") {
-    if (!name.empty()) f.Bin_File_Name = quellix::system::Extension_Point(name) == std::string::npos ? name + ".bin" : name;
+    if (!name.empty())
+      f.Bin_File_Name = quellix::system::Extension_Point(name) == std::string::npos ? name + ".bin" : name;
     f.Keyword_Flags[Flag_Bin] = 1;
   } else if (w == "fou ") {
     // Without a name the reflection file is the one named after the control file.
@@ -336,7 +335,7 @@ void Read_Fourier_Control_File() {
       }
       f.Peak_Count = static_cast<int>(v[0]);
       f.Keyword_Flags[Flag_Scan] = 1;
-    } else if (key == "end " ) {
+    } else if (key == "end ") {
       break;
     } else if (key == "list") {
       const auto words = Split_Words(rest);
@@ -404,8 +403,8 @@ void Read_Fourier_Control_File() {
   }
   if (f.Control.bad()) Fourier_Error_Message("Reading instructions on Input File");
   if (line_status == quellix::system::IO_Record_Too_Long)
-    Fourier_Error_Message("A line of the Input File is longer than " + std::to_string(quellix::system::Max_Record_Length) +
-                          " characters");
+    Fourier_Error_Message("A line of the Input File is longer than " +
+                          std::to_string(quellix::system::Max_Record_Length) + " characters");
   if (f.Keyword_Flags[Flag_Spgr]) {
     const int general = std::max(1, f.Fourier_SpG.Multiplicity);
     for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {

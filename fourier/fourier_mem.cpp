@@ -138,8 +138,9 @@ void Read_Mem_Density() {
     for (m[1] = 0; m[1] < n_cell[1]; ++m[1])
       for (m[0] = 0; m[0] < n_cell[0]; ++m[0]) {
         for (int r = 0; r < 3; ++r) fidx[r] = m[axis_of[r]];
-        const std::size_t b = static_cast<std::size_t>(fidx[0]) +
-                              static_cast<std::size_t>(counts[0]) * (fidx[1] + static_cast<std::size_t>(counts[1]) * fidx[2]);
+        const std::size_t b =
+            static_cast<std::size_t>(fidx[0]) +
+            static_cast<std::size_t>(counts[0]) * (fidx[1] + static_cast<std::size_t>(counts[1]) * fidx[2]);
         const std::size_t p = map_index(m[0], m[1], m[2]);
         f.Rho[p] = block[b];
         filled[p] = 1;
@@ -152,9 +153,9 @@ void Read_Mem_Density() {
         for (int k = 0; k < n_cell[2]; ++k) {
           const float value = f.Rho[map_index(i, j, k)];
           int n = 0;
-          quellix::spacegroups::Generate_Orbit({static_cast<float>(i) / nx, static_cast<float>(j) / ny,
-                                                static_cast<float>(k) / nz},
-                                               f.Fourier_SpG, n, orbit);
+          quellix::spacegroups::Generate_Orbit(
+              {static_cast<float>(i) / nx, static_cast<float>(j) / ny, static_cast<float>(k) / nz}, f.Fourier_SpG, n,
+              orbit);
           for (int o = 1; o < n; ++o) {
             // An image just below 1 rounds to the grid count: that point is the origin's.
             const int I = static_cast<int>(std::lround(orbit[o][0] * nx)) % nx;

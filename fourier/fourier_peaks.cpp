@@ -36,7 +36,8 @@ void Search_And_Write_Peaks() {
   f.Peak_List.clear();
   f.Peaks_Found = 0;
   if (f.Peak_Count <= 0) {
-    Fourier_Error_Message(f.Peak_Count == 0 ? "Number of peaks to found is zero" : "Number of peaks to found is negative");
+    Fourier_Error_Message(f.Peak_Count == 0 ? "Number of peaks to found is zero"
+                                            : "Number of peaks to found is negative");
     return;
   }
   int n = f.Peak_Count;
@@ -52,15 +53,15 @@ void Search_And_Write_Peaks() {
     return;
   }
   Write_Peak_Table(out);
-  if (!quellix::system::Close_Written_Stream(out, f.Pks_File_Name)) Fourier_Error_Message("Writing the Peaks Information File: " + f.Pks_File_Name);
+  if (!quellix::system::Close_Written_Stream(out, f.Pks_File_Name))
+    Fourier_Error_Message("Writing the Peaks Information File: " + f.Pks_File_Name);
 }
 
 void Write_Peak_Table(std::ostream& out) {
   using quellix::system::Write_Format;
   const auto& f = Fourier;
   out << Write_Format("(t8,a,i5)", "Number of Peaks = ", f.Peaks_Found) << "\n \n";
-  out << Write_Format("(t8,a,t16,a,t26,a,t36,a,t45,a,t54,a)", "Peak", "x/a", "y/b", "z/c", "Occ", "Density")
-      << "\n \n";
+  out << Write_Format("(t8,a,t16,a,t26,a,t36,a,t45,a,t54,a)", "Peak", "x/a", "y/b", "z/c", "Occ", "Density") << "\n \n";
   for (int i = 0; i < f.Peaks_Found; ++i) {
     const std::string label = "Pk_" + std::to_string(i + 1);
     const auto& p = f.Peak_List[i];
@@ -85,8 +86,7 @@ void Write_Map_Summary(std::ostream& out) {
         << '\n';
   out << " \n" << Write_Format("(t8,a,f10.3,t38,a,f10.3)", "F000 = ", f.F000_Value, "Scale = ", f.Map_Scale) << "\n \n";
   out << Write_Format("(t8,a,f12.3,t38,a,f12.3)", "Density Max: ", f.Rho_Max, "Density Min: ", f.Rho_Min) << '\n';
-  out << Write_Format("(t8,a,f12.3,t38,a,f12.3)", "Average Den: ", f.Rho_Average, "  Sigma Den: ", f.Rho_Sigma)
-      << '\n';
+  out << Write_Format("(t8,a,f12.3,t38,a,f12.3)", "Average Den: ", f.Rho_Average, "  Sigma Den: ", f.Rho_Sigma) << '\n';
 }
 
 }  // namespace fourier

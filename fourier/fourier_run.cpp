@@ -176,8 +176,8 @@ void Open_Fourier_Files() {
 void Write_Fourier_Banner(std::ostream& out) {
   out << Star_Line() << '\n';
   out << " !****  FOURIER MAPS CALCULATION PROGRAM " << Version_Text << "****!" << '\n';
-  out << " !****  " << quellix::strings::Fit_Text("Tarnvale crystallographic suite (1990-2026)", 49) << "Release:  "
-      << Release_Text << " ****!" << '\n';
+  out << " !****  " << quellix::strings::Fit_Text("Tarnvale crystallographic suite (1990-2026)", 49)
+      << "Release:  " << Release_Text << " ****!" << '\n';
   out << Box_Line("The Tarnvale crystallographic suite developers") << '\n';
   out << Box_Line("") << '\n';
   out << Box_Line(Date_Field()) << '\n';
@@ -188,9 +188,11 @@ void Write_Fourier_Banner(std::ostream& out) {
 void Write_Fourier_Closing(std::ostream& out) {
   using quellix::system::Write_Format;
   if (Fourier.Fourier_Error) Write_Fourier_Banner(out);
-  out << " \n" << Write_Format("(t8,a,f8.2,a)", "Cpu Time: ", static_cast<float>(Fourier.Cpu_End - Fourier.Cpu_Start), " secs")
+  out << " \n"
+      << Write_Format("(t8,a,f8.2,a)", "Cpu Time: ", static_cast<float>(Fourier.Cpu_End - Fourier.Cpu_Start), " secs")
       << "\n \n";
-  out << Write_Format("(t8,a)", Fourier.Fourier_Error ? "Fourier Program finished in Error" : "Fourier Program finished OK")
+  out << Write_Format("(t8,a)",
+                      Fourier.Fourier_Error ? "Fourier Program finished in Error" : "Fourier Program finished OK")
       << "\n \n";
   out << Star_Line() << '\n';
   out << Box_Line(Fourier.Short_Title.substr(0, std::min<std::size_t>(63, Fourier.Short_Title.size()))) << '\n';
@@ -208,10 +210,8 @@ int Fourier_Main(const std::vector<std::string>& args) {
   if (!f.Fourier_Error) Read_Fourier_Control_File();
   if (!f.Fourier_Error) Read_Fourier_Reflections();
   if (!f.Fourier_Error) {
-    if (f.Use_Mem_File)
-      Read_Mem_Density();
-    else
-      Calc_Fourier_Map_FFT();
+    if (f.Use_Mem_File) Read_Mem_Density();
+    else Calc_Fourier_Map_FFT();
   }
   if (!f.Fourier_Error && f.Keyword_Flags[Flag_Scan] == 1) Search_And_Write_Peaks();
   if (!f.Fourier_Error) Write_Fourier_Results(f.Listing.unit());

@@ -31,8 +31,19 @@ inline constexpr std::int64_t Max_Grid_Points = std::int64_t{1} << 28;
 
 // Indices of Keyword_Flags.
 enum Fourier_Keyword : int {
-  Flag_Title = 0, Flag_Cell, Flag_Spgr, Flag_Grid, Flag_Atoms, Flag_Four, Flag_Tran, Flag_Refl, Flag_Scan,
-  Flag_Files, Flag_Bin, Flag_Form, Flag_List
+  Flag_Title = 0,
+  Flag_Cell,
+  Flag_Spgr,
+  Flag_Grid,
+  Flag_Atoms,
+  Flag_Four,
+  Flag_Tran,
+  Flag_Refl,
+  Flag_Scan,
+  Flag_Files,
+  Flag_Bin,
+  Flag_Form,
+  Flag_List
 };
 
 struct Fourier_Settings {
@@ -52,7 +63,7 @@ struct Fourier_Settings {
   std::array<int, 6> Hkl_Limits{};  // hmin, hmax, kmin, kmax, lmin, lmax
   std::array<int, 3> Hkl_Abs_Max{};
   std::array<std::array<float, 3>, 3> Transform_Matrix{};  // tran matr, stored for the graphic program
-  std::array<int, 9> Column_Map{};  // h k l fo fc sf ph a b
+  std::array<int, 9> Column_Map{};                         // h k l fo fc sf ph a b
   int Peak_Count = 0, Peaks_Found = 0;
   std::vector<std::array<float, 5>> Peak_List;  // x, y, z, site-occupancy factor, density
   int List_Mode = 0;
@@ -63,10 +74,10 @@ struct Fourier_Settings {
   std::array<float, 6> Map_Limits{};
   std::array<float, 3> Grid_Steps{};
   double Cpu_Start = 0, Cpu_End = 0;
-  std::ifstream Control;   // unit 21
+  std::ifstream Control;                          // unit 21
   quellix::system::Unit_Text_Stream Listing{22};  // unit 22
-  std::ifstream Fou_File;  // unit 23
-  std::ifstream Atm_File;  // unit 24
+  std::ifstream Fou_File;                         // unit 23
+  std::ifstream Atm_File;                         // unit 24
 };
 
 inline Fourier_Settings Fourier;

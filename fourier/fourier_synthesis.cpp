@@ -54,8 +54,7 @@ void Calc_Fourier_Map_FFT() {
   f.Reflections_Used = 0;
   f.Map_Limits = {0, 1, 0, 1, 0, 1};
   const int nx = f.Grid_Divisions[0], ny = f.Grid_Divisions[1], nz = f.Grid_Divisions[2];
-  if (nx < 8 || ny < 8 || nz < 8 ||
-      std::int64_t{nx} * ny * nz > Max_Grid_Points) {
+  if (nx < 8 || ny < 8 || nz < 8 || std::int64_t{nx} * ny * nz > Max_Grid_Points) {
     Fourier_Error_Message("Grid of the map out of range");
     return;
   }
@@ -74,12 +73,30 @@ void Calc_Fourier_Map_FFT() {
     const double ph = r.Phase * Pi / 180.0;
     const float cs = static_cast<float>(std::cos(ph)), sn = static_cast<float>(std::sin(ph));
     switch (f.Map_Kind) {
-      case 1: r.Aa = r.W * r.Fo * cs; r.Bb = r.W * r.Fo * sn; break;
-      case 2: r.Aa = r.W * r.Fc * cs; r.Bb = r.W * r.Fc * sn; break;
-      case 3: r.Aa = (r.Fo - r.Fc) * cs; r.Bb = (r.Fo - r.Fc) * sn; break;
-      case 4: r.Aa = r.Fo * r.Fo; r.Bb = 0; break;
-      case 5: r.Aa = r.Fc * r.Fc; r.Bb = 0; break;
-      default: r.Aa = r.A; r.Bb = r.B; break;
+      case 1:
+        r.Aa = r.W * r.Fo * cs;
+        r.Bb = r.W * r.Fo * sn;
+        break;
+      case 2:
+        r.Aa = r.W * r.Fc * cs;
+        r.Bb = r.W * r.Fc * sn;
+        break;
+      case 3:
+        r.Aa = (r.Fo - r.Fc) * cs;
+        r.Bb = (r.Fo - r.Fc) * sn;
+        break;
+      case 4:
+        r.Aa = r.Fo * r.Fo;
+        r.Bb = 0;
+        break;
+      case 5:
+        r.Aa = r.Fc * r.Fc;
+        r.Bb = 0;
+        break;
+      default:
+        r.Aa = r.A;
+        r.Bb = r.B;
+        break;
     }
   }
 
@@ -148,8 +165,8 @@ void Write_Fourier_Results(int unit) {
   f.Short_Title.resize(80, ' ');
   if (m >= 73) f.Short_Title.replace(72, 8, "...     ");
   const auto header = [&](std::string_view title) {
-    out << " !----\n !----  FOURIER  PROGRAM " << Version_Text << '\n' << title << "\n !----  "
-        << f.Short_Title.substr(0, f.Short_Title.find_last_not_of(' ') + 1) << "\n !----\n \n";
+    out << " !----\n !----  FOURIER  PROGRAM " << Version_Text << '\n'
+        << title << "\n !----  " << f.Short_Title.substr(0, f.Short_Title.find_last_not_of(' ') + 1) << "\n !----\n \n";
   };
   const auto trimmed = [](const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); };
   header(" !----     Files Information");
@@ -163,8 +180,10 @@ void Write_Fourier_Results(int unit) {
     if (!file.empty() && std::filesystem::is_regular_file(file, ec))
       out << Write_Format("(t8,a)", label + file) << '\n';
   }
-  if (f.Keyword_Flags[Flag_Bin] == 1) out << Write_Format("(t8,a)", " Binary Data:  " + trimmed(f.Bin_File_Name)) << '\n';
-  if (f.Keyword_Flags[Flag_Scan] == 1) out << Write_Format("(t8,a)", "  Peaks Data:  " + trimmed(f.Pks_File_Name)) << '\n';
+  if (f.Keyword_Flags[Flag_Bin] == 1)
+    out << Write_Format("(t8,a)", " Binary Data:  " + trimmed(f.Bin_File_Name)) << '\n';
+  if (f.Keyword_Flags[Flag_Scan] == 1)
+    out << Write_Format("(t8,a)", "  Peaks Data:  " + trimmed(f.Pks_File_Name)) << '\n';
   out << " \n";
   header(" !----     Cell parameters Information");
   quellix::metrics::Write_Cell_Info(f.Fourier_Cell, &unit);

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       line = lines[next++];
       return true;
     };
-    const tarnvale::Control_Header h = form == 0 ? tarnvale::Read_Control_Header(source) : tarnvale::Probe_Control_Header(source);
+    const tarnvale::Control_Header h =
+        form == 0 ? tarnvale::Read_Control_Header(source) : tarnvale::Probe_Control_Header(source);
     if (!h.job_read && h.job != 0) __builtin_trap();
   }
   return 0;

@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // What the page shows reads back as the values it was filled with.
       for (int r = 1; r <= page.Count; ++r) {
         float v = 0.0f;
-        if (!Get_Cell_Value(page.Grid, 1, r, page.Shown_Position[static_cast<std::size_t>(r)], Background_Points_Format, v)) __builtin_trap();
+        if (!Get_Cell_Value(page.Grid, 1, r, page.Shown_Position[static_cast<std::size_t>(r)], Background_Points_Format,
+                            v))
+          __builtin_trap();
       }
     } else if (message.empty()) {
       __builtin_trap();

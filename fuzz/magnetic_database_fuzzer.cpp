@@ -36,9 +36,8 @@ const std::filesystem::path& Work_Folder() {
     std::filesystem::create_directories(w / "Docs");
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                      ("magnetic_database_fuzz_" + std::to_string(::getpid())),
-                                  ignored);
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("magnetic_database_fuzz_" + std::to_string(::getpid())), ignored);
     });
     ::setenv("TARNVALE", w.c_str(), 1);
     return w;

@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name =
         (std::filesystem::temp_directory_path() / ("ombrel_fuzz_" + std::to_string(::getpid()) + ".raf")).string();
     std::ofstream(name, std::ios::binary) << text;
-    ombrel::Get_Run_Options("-ins kl7 -num 1 -dir \"" + std::filesystem::temp_directory_path().string() + "\" -mat \"" + name + "\"",
-                            failed);
+    ombrel::Get_Run_Options(
+        "-ins kl7 -num 1 -dir \"" + std::filesystem::temp_directory_path().string() + "\" -mat \"" + name + "\"",
+        failed);
     std::filesystem::remove(name);
     return 0;
   }

@@ -23,14 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* extension;
   };
   static const std::array<Choice, 24> choices = {{
-      {"DEFAULT", ".dat"}, {"DEFAULT", ".MDI"}, {"CIF", ".cif"}, {"KB7", ".dat"}, {"NLS", ".dat"},
-      {"PB5", ".dat"}, {"KA7", ".dat"}, {"KA7OLD", ".dat"}, {"DMC", ".dat"}, {"SOCABIM", ".uxd"},
-      {"XYSIGMA", ".xys"}, {"XYSIGMA", ".gr"}, {"GSAS", ".gsa"}, {"GSASTOF2", ".gsa"}, {"PANALYTICAL", ".csv"},
-      {"PANALYTICAL", ".udf"}, {"PANALYTICAL", ".jcp"}, {"PANALYTICAL", ".xrdml"}, {"TIMEVARIABLE", ".dat"},
-      {"GSASTOF", ".gsa"}, {"ISIS", ".isis"}, {"INT", ".bgr"}, {"POL", ".bgr"}, {"DEFAULT", ""},
+      {"DEFAULT", ".dat"},     {"DEFAULT", ".MDI"},       {"CIF", ".cif"},          {"KB7", ".dat"},
+      {"NLS", ".dat"},         {"PB5", ".dat"},           {"KA7", ".dat"},          {"KA7OLD", ".dat"},
+      {"DMC", ".dat"},         {"SOCABIM", ".uxd"},       {"XYSIGMA", ".xys"},      {"XYSIGMA", ".gr"},
+      {"GSAS", ".gsa"},        {"GSASTOF2", ".gsa"},      {"PANALYTICAL", ".csv"},  {"PANALYTICAL", ".udf"},
+      {"PANALYTICAL", ".jcp"}, {"PANALYTICAL", ".xrdml"}, {"TIMEVARIABLE", ".dat"}, {"GSASTOF", ".gsa"},
+      {"ISIS", ".isis"},       {"INT", ".bgr"},           {"POL", ".bgr"},          {"DEFAULT", ""},
   }};
   const Choice& c = choices[data[0] % choices.size()];
-  const std::string path = std::filesystem::temp_directory_path().string() + "/pattern_fuzz_" + std::to_string(::getpid()) + c.extension;
+  const std::string path =
+      std::filesystem::temp_directory_path().string() + "/pattern_fuzz_" + std::to_string(::getpid()) + c.extension;
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));

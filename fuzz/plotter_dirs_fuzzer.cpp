@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ready;
   if (data[0] % 4 == 3) {
     const fs::path list = root / "home";
-    std::ofstream(list / "vistrell.mlf", std::ios::binary) << std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::ofstream(list / "vistrell.mlf", std::ios::binary)
+        << std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
     vistrell::Reset_Plotter_State();
     vistrell::Plotter_State& s = vistrell::State();
     s.Dir_Separator = "/";

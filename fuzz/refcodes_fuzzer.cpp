@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rc::Read_Refinement_Codes_Molecule(file, 1, last, molecule, spg);
 
   static const bool opened = [] {
-    quellix::system::Open_Unit(77, "/dev/null", {quellix::system::File_Status::Unknown, quellix::system::File_Action::Write});
+    quellix::system::Open_Unit(77, "/dev/null",
+                               {quellix::system::File_Status::Unknown, quellix::system::File_Action::Write});
     return true;
   }();
   (void)opened;

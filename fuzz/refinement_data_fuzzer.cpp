@@ -50,13 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* extension;
   };
   static const std::array<Choice, 24> choices = {{
-      {0, ".dat"}, {0, ".mdi"}, {1, ".dat"}, {2, ".dat"}, {3, ".dat"}, {4, ".dat"}, {-4, ".dat"}, {5, ".dat"},
-      {6, ".dat"}, {7, ".dat"}, {8, ".dat"}, {9, ".uxd"}, {10, ".xys"}, {11, ".dat"}, {12, ".gsa"}, {13, ".csv"},
-      {13, ".udf"}, {13, ".jcp"}, {13, ".xrdml"}, {14, ".isis"}, {-14, ".isis"}, {12, ".gsa"}, {100, ".irf"},
-      {101, ".irf"},
+      {0, ".dat"},    {0, ".mdi"},   {1, ".dat"},    {2, ".dat"},  {3, ".dat"},   {4, ".dat"},
+      {-4, ".dat"},   {5, ".dat"},   {6, ".dat"},    {7, ".dat"},  {8, ".dat"},   {9, ".uxd"},
+      {10, ".xys"},   {11, ".dat"},  {12, ".gsa"},   {13, ".csv"}, {13, ".udf"},  {13, ".jcp"},
+      {13, ".xrdml"}, {14, ".isis"}, {-14, ".isis"}, {12, ".gsa"}, {100, ".irf"}, {101, ".irf"},
   }};
   const Choice& c = choices[data[0] % choices.size()];
-  const std::string stem = std::filesystem::temp_directory_path().string() + "/refinement_fuzz_" + std::to_string(::getpid());
+  const std::string stem =
+      std::filesystem::temp_directory_path().string() + "/refinement_fuzz_" + std::to_string(::getpid());
   const std::string path = stem + c.extension;
   {
     std::ofstream out(path, std::ios::binary);

@@ -17,7 +17,8 @@
 namespace {
 std::string Scratch(const char* name) {
   static const std::string dir = [] {
-    const std::string d = (std::filesystem::temp_directory_path() / ("stavel_data_fuzz_" + std::to_string(::getpid()))).string();
+    const std::string d =
+        (std::filesystem::temp_directory_path() / ("stavel_data_fuzz_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(d);
     return d;
   }();
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] % 2 == 0) {
     const std::size_t nul = body.find('\0');
     std::ofstream(Scratch("b.pat"), std::ios::binary) << body.substr(0, nul);
-    std::ofstream(Scratch("b.hkl"), std::ios::binary) << (nul == std::string::npos ? std::string() : body.substr(nul + 1));
+    std::ofstream(Scratch("b.hkl"), std::ios::binary)
+        << (nul == std::string::npos ? std::string() : body.substr(nul + 1));
     stavel::Reset_Layer_Stack_Model();
     stavel::Reset_Observed_Data();
     stavel::Model.n_bgr_patt = 1 + data[1] % 2;
@@ -44,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stavel::Read_Background_Patterns();
   } else {
     std::ofstream(Scratch("x.cif"), std::ios::binary) << body;
-    stavel::Make_Template_From_CIF(Scratch("x.cif"), static_cast<int>(data[1] % 23) - 1, static_cast<float>(data[2]) / 64.0f);
+    stavel::Make_Template_From_CIF(Scratch("x.cif"), static_cast<int>(data[1] % 23) - 1,
+                                   static_cast<float>(data[2]) / 64.0f);
   }
   return 0;
 }

@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int kind = data[0];
   if (kind <= 3) {
     static const char* const extension[4] = {".hkl", ".int", ".hkl", ".INT"};
-    const std::string name = (std::filesystem::temp_directory_path() /
-                              ("varcosin_fuzz_" + std::to_string(::getpid()) + extension[kind]))
-                                 .string();
+    const std::string name =
+        (std::filesystem::temp_directory_path() / ("varcosin_fuzz_" + std::to_string(::getpid()) + extension[kind]))
+            .string();
     std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data) + 1, size - 1);
     Obs_Read_Error = false;
     if (kind < 2) {
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove(name);
     for (auto& r : Hkl.Ref) r.Fc = 1.0f;
     const int unit = 77;
-    if (quellix::system::Open_Unit(unit, "/dev/null", {quellix::system::File_Status::Unknown,
-                                                       quellix::system::File_Action::Write}) == 0) {
+    if (quellix::system::Open_Unit(unit, "/dev/null",
+                                   {quellix::system::File_Status::Unknown, quellix::system::File_Action::Write}) == 0) {
       if (kind < 2) Write_Reflections_ObsCalc(unit, Hkl, "XRA");
       else Write_Groups_ObsCalc(unit, Obs_Groups, Hkl, "NUC");
       quellix::system::Close_Unit(unit);

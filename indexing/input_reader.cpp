@@ -37,7 +37,9 @@ void Split_Items(std::string_view record, std::vector<std::string>& items) {
 }
 
 // A real item is a finite number: NaN or an infinity is as unreadable as a letter.
-bool Parse_Item(const std::string& item, float& value) { return sys::Read_List(item, value) == 0 && std::isfinite(value); }
+bool Parse_Item(const std::string& item, float& value) {
+  return sys::Read_List(item, value) == 0 && std::isfinite(value);
+}
 bool Parse_Item(const std::string& item, int& value) {
   // An integer item holds digits and a sign only.
   if (item.find_first_not_of("+-0123456789") != std::string::npos) return false;
@@ -198,12 +200,16 @@ void Read_Indexing_Input() {
   Read_Parameter_Line_4();
   if (o.ITYPE < 1 || o.ITYPE > 4)
     Fatal_Error(" ! ERROR IN THE INPUT FILE: THE KIND OF THE POSITIONS (ITYPE) MUST BE 1, 2, 3 OR 4 !");
-  if (o.ISUP < 0 || o.ISUP > 2)
-    Fatal_Error(" ! ERROR IN THE INPUT FILE: ISUP MUST BE 0, 1 OR 2 !");
+  if (o.ISUP < 0 || o.ISUP > 2) Fatal_Error(" ! ERROR IN THE INPUT FILE: ISUP MUST BE 0, 1 OR 2 !");
   if (o.N < 1) Fatal_Error(" ! ERROR IN THE INPUT FILE: THE NUMBER OF LINES N MUST BE AT LEAST 5 !");
   Check_Zero_Search_Value();
   // A zero wavelength asks for the default; a negative one is an input error, not a default.
   if (o.WAVE < 0.0f) Fatal_Error(" ! ERROR IN THE INPUT FILE: THE WAVELENGTH (WAVE) MUST BE POSITIVE !");
+  // A zero figure of merit asks for the default; a negative one is an input error, as is one no
+  // solution can reach.
+  if (o.FOM < 0.0f || o.FOM >= Max_Figure_Of_Merit)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: THE FIGURE OF MERIT (FOM) MUST HOLD 0 <= FOM < " +
+                std::to_string(static_cast<int>(Max_Figure_Of_Merit)) + " !");
   // Defaults.
   auto not_given = [](float v) { return v <= 1e-5f; };
   if (not_given(o.WAVE)) o.WAVE = 1.540598f;
@@ -216,8 +222,8 @@ void Read_Indexing_Input() {
   if (not_given(o.FOM)) o.FOM = 10.0f;
   // Limits the search can go through in a bounded time, with counts that fit their integers.
   if (o.AMAX > Max_Cell_Edge || o.BMAX > Max_Cell_Edge || o.CMAX > Max_Cell_Edge)
-    Fatal_Error(" ! ERROR IN THE INPUT FILE: AMAX, BMAX AND CMAX MUST NOT EXCEED " + std::to_string(static_cast<int>(Max_Cell_Edge)) +
-                " A !");
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: AMAX, BMAX AND CMAX MUST NOT EXCEED " +
+                std::to_string(static_cast<int>(Max_Cell_Edge)) + " A !");
   if (o.VOLMAX > Max_Cell_Volume || o.VOLMIN < 0.0f || o.VOLMIN >= o.VOLMAX)
     Fatal_Error(" ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= " +
                 std::to_string(static_cast<int>(Max_Cell_Volume)) + " A**3 !");
@@ -252,8 +258,8 @@ void Check_Scaled_Line(int j) {
   constexpr float limit = 2147483520.0f;
   const float q = 1e8f * p.Q[static_cast<std::size_t>(j)], w = 1e8f * p.Q_error[static_cast<std::size_t>(j)];
   if (!(std::fabs(q) < limit) || !(std::fabs(w) < limit))
-    Fatal_Error(" ! ERROR IN THE INPUT FILE: DATA LINE " + std::to_string(j) + " GIVES D = " +
-                sys::List_Directed_Real_Text(p.d[static_cast<std::size_t>(j)]) + " A WITH ITS ERROR " +
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: DATA LINE " + std::to_string(j) +
+                " GIVES D = " + sys::List_Directed_Real_Text(p.d[static_cast<std::size_t>(j)]) + " A WITH ITS ERROR " +
                 sys::List_Directed_Real_Text(p.d_error[static_cast<std::size_t>(j)]) +
                 ": THE SEARCH TAKES D-SPACINGS ABOVE 0.22 A (CHECK THE WAVELENGTH) !");
 }
@@ -279,8 +285,8 @@ void Prepare_Observed_Lines() {
   const int kind = o.ITYPE;
   const int n_all = p.N_all;
   if (n_all < 5)
-    Fatal_Error(" ! ERROR IN THE INPUT FILE: AT LEAST 5 LINES ARE NEEDED, THE FILE GIVES " +
-                std::to_string(n_all) + " !");
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: AT LEAST 5 LINES ARE NEEDED, THE FILE GIVES " + std::to_string(n_all) +
+                " !");
   // Every position must be reachable with the wavelength.
   for (int j = 1; j <= n_all; ++j) {
     const float x = p.d[j];
@@ -303,8 +309,7 @@ void Prepare_Observed_Lines() {
       float e2t = 0;
       if (kind == 1) e2t = 2.0f * e + 0.015f;
       if (kind == 2) e2t = e + 0.015f;
-      if (kind == 3)
-        e2t = 2.0f * e * Rad_To_Deg * lambda / (x * std::sqrt(4.0f * x * x - lambda * lambda)) + 0.015f;
+      if (kind == 3) e2t = 2.0f * e * Rad_To_Deg * lambda / (x * std::sqrt(4.0f * x * x - lambda * lambda)) + 0.015f;
       if (kind == 4) e2t = Rad_To_Deg * lambda * e / std::sqrt(x * (4.0f - lambda * lambda * x)) + 0.015f;
       largest = std::max(largest, e2t);
     }
@@ -315,8 +320,10 @@ void Prepare_Observed_Lines() {
     for (int j = 1; j <= n_all; ++j) {
       const float x = p.d[j];
       if (kind <= 2) err[j] = eps;
-      if (kind == 3) err[j] = (x / lambda) * (eps / 2.0f * 3.14159265f / 180.0f) * std::sqrt(4.0f * x * x - lambda * lambda);
-      if (kind == 4) err[j] = (eps / 2.0f * 2.0f * 3.14159265f / 180.0f / lambda) * std::sqrt(x * (4.0f - lambda * lambda * x));
+      if (kind == 3)
+        err[j] = (x / lambda) * (eps / 2.0f * 3.14159265f / 180.0f) * std::sqrt(4.0f * x * x - lambda * lambda);
+      if (kind == 4)
+        err[j] = (eps / 2.0f * 2.0f * 3.14159265f / 180.0f / lambda) * std::sqrt(x * (4.0f - lambda * lambda * x));
     }
   }
   // Order and duplicates: d decreasing, the other kinds increasing.
@@ -353,11 +360,10 @@ void Prepare_Observed_Lines() {
   // Listing of the input.
   Write_Listing("('1',/,' ',6X,68('-'),/,' ',6X,'| ',A,' |',/,' ',6X,68('-'))", o.title);
   Write_Listing("(/,36X,'INPUT DATA',/,36X,10('*'))");
-  static const char* headings[5] = {
-      "", "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,15X,'THETA',43X,'ERROR',/)",
-      "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'2-THETA',42X,'ERROR',/)",
-      "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'D VALUES',41X,'ERROR',/)",
-      "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'Q VALUES',41X,'ERROR',/)"};
+  static const char* headings[5] = {"", "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,15X,'THETA',43X,'ERROR',/)",
+                                    "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'2-THETA',42X,'ERROR',/)",
+                                    "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'D VALUES',41X,'ERROR',/)",
+                                    "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'Q VALUES',41X,'ERROR',/)"};
   Write_Listing(headings[kind]);
   for (int j = 1; j <= p.N; ++j) {
     if (kind == 3) Write_Listing("(11X,F10.4,37X,F10.4)", v[j], err[j]);

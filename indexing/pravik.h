@@ -52,6 +52,9 @@ std::string Lower_Case(std::string_view text);
 // The largest cell edge (AMAX, BMAX, CMAX) and volume (VOLMAX) a search takes, in A and A**3.
 inline constexpr float Max_Cell_Edge = 200.0f;
 inline constexpr float Max_Cell_Volume = 1.0e6f;
+// The lowest figure of merit a printed solution needs is below what the listing's F5.1 field
+// holds; one beyond any figure makes the search go through every system asked for in vain.
+inline constexpr float Max_Figure_Of_Merit = 1000.0f;
 void Read_Indexing_Input();
 void Prepare_Observed_Lines();
 // The 2-theta error of a line from its d error (kinds 3 and 4), degrees.

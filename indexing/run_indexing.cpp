@@ -93,13 +93,11 @@ void Open_Output(int unit, const std::string& name) {
 
 void Show_Banner() {
   Write_Screen_Line("");
-  static const char* box[] = {"**********************************************",
-                              "**    Program PRAVIK06 (ver. 10 Nov. 2007)  **",
-                              "**   POWDER PATTERN INDEXING WITH THE       **",
-                              "**            DICHOTOMY METHOD              **",
-                              "**                                          **",
-                              "**                                          **",
-                              "**********************************************"};
+  static const char* box[] = {
+      "**********************************************", "**    Program PRAVIK06 (ver. 10 Nov. 2007)  **",
+      "**   POWDER PATTERN INDEXING WITH THE       **", "**            DICHOTOMY METHOD              **",
+      "**                                          **", "**                                          **",
+      "**********************************************"};
   for (const char* line : box) Write_Screen_Line(std::string(7, ' ') + line);
   Write_Screen_Line("");
 }
@@ -200,7 +198,8 @@ int Run_Indexing(int argc, char** argv) {
   if (complete && sys::Write_Failures().size() == failures && sys::Commit_Pending_Outputs(Run_Outputs)) return status;
   sys::Discard_Pending_Outputs(Run_Outputs);
   if (complete) {
-    Write_Screen_Line(" ! ERROR WRITING THE OUTPUT FILES OF " + Base_Name + ": THOSE OF AN EARLIER RUN ARE LEFT AS THEY WERE !");
+    Write_Screen_Line(" ! ERROR WRITING THE OUTPUT FILES OF " + Base_Name +
+                      ": THOSE OF AN EARLIER RUN ARE LEFT AS THEY WERE !");
     status = 1;
   }
   return status;

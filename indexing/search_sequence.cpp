@@ -79,11 +79,12 @@ void Write_Limits(int pass) {
   Write_Listing("(30X,'WAVELENGTH =',F9.6,' A',/)", o.WAVE);
   Write_Listing("(2X,'LOWER FIGURE OF MERIT REQUIRED FOR PRINTED SOLUTION(S) :  M(',I3,') = ',F5.1)", Lines.N, o.FOM);
   const std::string tolerated =
-      o.N_IMP < 0
-          ? sys::Write_Format("(1X,'MAXIMUM NUMBER OF ACCEPTED UNINDEXED LINES AMONG THE FIRST ',I2,' INPUT LINES: (-)',I2)",
-                              Lines.N, std::abs(o.N_IMP))
-          : sys::Write_Format("(1X,'MAXIMUM NUMBER OF ACCEPTED UNINDEXED LINES AMONG THE FIRST ',I2,' INPUT LINES:',I2)",
-                              Lines.N, std::abs(o.N_IMP));
+      o.N_IMP < 0 ? sys::Write_Format(
+                        "(1X,'MAXIMUM NUMBER OF ACCEPTED UNINDEXED LINES AMONG THE FIRST ',I2,' INPUT LINES: (-)',I2)",
+                        Lines.N, std::abs(o.N_IMP))
+                  : sys::Write_Format(
+                        "(1X,'MAXIMUM NUMBER OF ACCEPTED UNINDEXED LINES AMONG THE FIRST ',I2,' INPUT LINES:',I2)",
+                        Lines.N, std::abs(o.N_IMP));
   sys::Write_Record(Listing_Unit, tolerated);
   Write_Screen_Line(tolerated);
 }
@@ -108,9 +109,10 @@ void Run_With_Tolerance(const std::function<void()>& search, bool always_lower) 
 }
 
 void Window_Heading() {
-  Write_Listing("(/,2X,'VOLUME DOMAIN BEING SCANNED :',/,2X,27('='),/,13X,'LOWER BOUND = ',F10.2,' A**3',5X,"
-                "'HIGHER BOUND = ',F10.2,' A**3')",
-                Options.V_low, Options.V_high);
+  Write_Listing(
+      "(/,2X,'VOLUME DOMAIN BEING SCANNED :',/,2X,27('='),/,13X,'LOWER BOUND = ',F10.2,' A**3',5X,"
+      "'HIGHER BOUND = ',F10.2,' A**3')",
+      Options.V_low, Options.V_high);
   Print_Volume_Domain(Options.V_low, Options.V_high);
 }
 
@@ -175,9 +177,7 @@ void System_Heading(const std::string& word) {
   Print_Search_Heading(word);
 }
 
-void System_End(const std::string& text) {
-  Write_Listing("(/,2X,A,/,2X,A)", text, std::string(text.size(), '-'));
-}
+void System_End(const std::string& text) { Write_Listing("(/,2X,A,/,2X,A)", text, std::string(text.size(), '-')); }
 
 // One triclinic window; true when it found a solution.
 bool Triclinic_Window(float low, float high) {
@@ -280,18 +280,18 @@ void Search_Crystal_Systems(int pass) {
   }
   if (o.POIMOL * o.DENS * o.DELDEN > 1e-4f) {
     o.density_mode = 2;
-    Write_Listing("(2X,'MOLECULAR WEIGHT =',F9.4,2X,'MEASURED DENSITY =',F8.4,' +- ',F7.4,' G CM(-3)')", o.POIMOL, o.DENS,
-                  o.DELDEN);
+    Write_Listing("(2X,'MOLECULAR WEIGHT =',F9.4,2X,'MEASURED DENSITY =',F8.4,' +- ',F7.4,' G CM(-3)')", o.POIMOL,
+                  o.DENS, o.DELDEN);
   } else {
     o.density_mode = 1;
   }
   if (pass == 1)
-    Write_Listing("(/,12X,60('*'),/,12X,'**',56X,'**',/,12X,'**  ATTENTION  : VOS DONNEES SONT-ELLES IRREPROCHABLES ?  **',/,"
-                  "12X,'**  WARNING    : ARE YOUR DATA IRREPROACHABLE ?           **',/,12X,'**',56X,'**',/,12X,60('*'),/)");
+    Write_Listing(
+        "(/,12X,60('*'),/,12X,'**',56X,'**',/,12X,'**  ATTENTION  : VOS DONNEES SONT-ELLES IRREPROCHABLES ?  **',/,"
+        "12X,'**  WARNING    : ARE YOUR DATA IRREPROACHABLE ?           **',/,12X,'**',56X,'**',/,12X,60('*'),/)");
   if (o.PRAVIK06_OPTION == 1)
     Write_Listing("(/,/,2X,'  SELECTED OPTION  =====>  PRAVIK06 WITH EXTENDED (EXHAUSTIVE) SEARCH',/,/)");
-  else
-    Write_Listing("(/,/,2X,'SELECTED OPTION  =====>  PRAVIK04',/,/)");
+  else Write_Listing("(/,/,2X,'SELECTED OPTION  =====>  PRAVIK04',/,/)");
   Write_Zero_Shift_Lines(pass);
   const int tolerated = std::abs(o.N_IMP) + 1;
   if (p.N - tolerated < 1) {
@@ -327,8 +327,8 @@ void Search_Crystal_Systems(int pass) {
     System_Heading("CUBIC");
     For_Each_Window(V_max, shells, [&]() {
       const float before = o.V_cap;
-      Run_With_Tolerance([&]() { Search_Cubic(o.first_parameter_start, o.AMAX, steps(o.AMAX, o.first_parameter_start)); },
-                         shells);
+      Run_With_Tolerance(
+          [&]() { Search_Cubic(o.first_parameter_start, o.AMAX, steps(o.AMAX, o.first_parameter_start)); }, shells);
       if (Cap_Moved(before)) return true;
       No_Solution();
       return false;
@@ -413,9 +413,10 @@ void Search_Crystal_Systems(int pass) {
       C = std::min(o.CMAX * s2, A);
     }
     auto stage_heading = [&](float a, float b, float c) {
-      Write_Listing("(/,3X,'SEARCH OF MONOCLINIC SOLUTION(S) WITHIN THE LIMITS ON LINEAR PARAMETERS',/,3X,71('*'),/,"
-                    "3X,'(SLIGHT TOLERANCE ACCEPTED):','  AMAX=',F7.3,'   BMAX=',F7.3,'   CMAX=',F7.3)",
-                    a, b, c);
+      Write_Listing(
+          "(/,3X,'SEARCH OF MONOCLINIC SOLUTION(S) WITHIN THE LIMITS ON LINEAR PARAMETERS',/,3X,71('*'),/,"
+          "3X,'(SLIGHT TOLERANCE ACCEPTED):','  AMAX=',F7.3,'   BMAX=',F7.3,'   CMAX=',F7.3)",
+          a, b, c);
       Print_Monoclinic_Limits(a, b, c);
     };
     o.monoclinic_first_stage = 1;
@@ -433,7 +434,8 @@ void Search_Crystal_Systems(int pass) {
       });
       if (end != Windows_End::Counted_Out || o.PRAVIK06_OPTION != 0) break;
       const float full_A = o.AMAX * s2, full_B = o.BMAX, full_C = o.CMAX * s2;
-      const bool full = shells ? (A >= full_A && B >= full_B && C >= full_C) : (A == full_A && B == full_B && C == full_C);
+      const bool full =
+          shells ? (A >= full_A && B >= full_B && C >= full_C) : (A == full_A && B == full_B && C == full_C);
       if (full) break;
       o.previous_stage_limits = {A, B, C};
       o.monoclinic_first_stage = 0;
@@ -442,9 +444,10 @@ void Search_Crystal_Systems(int pass) {
       C = std::min({C + 8.0f, A, full_C});
       if (shells) {
         const float a = std::min(A / s1, o.AMAX), c = std::min(C / s1, o.CMAX);
-        Write_Listing("(/,12X,'====> EXTENSION OF THE SEARCH OF MONOCLINIC SOLUTION(S)',/,20X,"
-                      "'WITHIN THE LIMITS ON LINEAR PARAMETERS :',/,14X,'A MAX =',F8.3,6X,'B MAX =',F8.3,6X,'C MAX =',F8.3)",
-                      a, B, c);
+        Write_Listing(
+            "(/,12X,'====> EXTENSION OF THE SEARCH OF MONOCLINIC SOLUTION(S)',/,20X,"
+            "'WITHIN THE LIMITS ON LINEAR PARAMETERS :',/,14X,'A MAX =',F8.3,6X,'B MAX =',F8.3,6X,'C MAX =',F8.3)",
+            a, B, c);
         Print_Monoclinic_Extension(a, B, c);
       } else {
         stage_heading(std::min(A / s2, o.AMAX), B, std::min(C / s2, o.CMAX));

@@ -28,10 +28,10 @@ void Write_Table_Headings() {
   sys::Write_Record(Table_Unit, std::string(125, '-'));
 }
 
-void Write_Table_Row(const float cell[6], std::string_view word, float volume, float zero_shift,
-                     float merit_m, float merit_f, int n, int imp) {
-  std::string row = sys::Write_Format("(3F8.4,3F8.3,4X,A,F11.2,5X,F8.4)", cell[0], cell[1], cell[2], cell[3],
-                                      cell[4], cell[5], word, volume, zero_shift);
+void Write_Table_Row(const float cell[6], std::string_view word, float volume, float zero_shift, float merit_m,
+                     float merit_f, int n, int imp) {
+  std::string row = sys::Write_Format("(3F8.4,3F8.3,4X,A,F11.2,5X,F8.4)", cell[0], cell[1], cell[2], cell[3], cell[4],
+                                      cell[5], word, volume, zero_shift);
   row += sys::Write_Format("(2(1X,F10.1),2I8)", merit_m, merit_f, n, imp);
   sys::Write_Record(Table_Unit, row);
 }
@@ -61,8 +61,9 @@ int Show_Solution_Table() {
       Write_Screen_Line("");
       Write_Screen_Line(std::string(20, ' ') + " P R A V I K 0 4    S O L U T I O N (S)");
       Write_Screen_Line("");
-      Write_Screen_Line("    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry  Volume(A3)   zero_shift       M(N) "
-                        "      F(N)       N     IMP");
+      Write_Screen_Line(
+          "    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry  Volume(A3)   zero_shift       M(N) "
+          "      F(N)       N     IMP");
       Write_Screen_Line("");
     }
     if (record.size() > 256) record.resize(256);

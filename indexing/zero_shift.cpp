@@ -157,11 +157,11 @@ void Search_Zero_Shift() {
 void Write_Zero_Shift_Lines(int pass) {
   const float shift = Passes.shift[pass];
   if (shift != 0.0f)
-    Write_Listing("(/,6X,71('='),/,'>>>>  SEARCH OF SOLUTIONS WITH A ZERO ERROR ON INPUT DATA =',F6.3,' Deg. 2Theta',/,/,"
-                  "'>>>>    ',24X,'Search No. ',I1,' (',I1,'/',I1,')',/,6X,71('='),/)",
-                  shift, pass, pass, Passes.passes);
-  if (Passes.zero_mode == -1)
-    Write_Listing("(/,/,/,10X,'THE SEARCH OF A ZERO-POINT SHIFT IS UNSUCCESSFUL. ',/,/)");
+    Write_Listing(
+        "(/,6X,71('='),/,'>>>>  SEARCH OF SOLUTIONS WITH A ZERO ERROR ON INPUT DATA =',F6.3,' Deg. 2Theta',/,/,"
+        "'>>>>    ',24X,'Search No. ',I1,' (',I1,'/',I1,')',/,6X,71('='),/)",
+        shift, pass, pass, Passes.passes);
+  if (Passes.zero_mode == -1) Write_Listing("(/,/,/,10X,'THE SEARCH OF A ZERO-POINT SHIFT IS UNSUCCESSFUL. ',/,/)");
 }
 
 void Run_Search_Pass(int pass) {

@@ -43,7 +43,8 @@ std::string Field(int value, int width) {
 }
 
 std::string Coefficient_Symbol(int n) {
-  if (n <= static_cast<int>(Coefficient_Letters.size())) return std::string(1, Coefficient_Letters[static_cast<std::size_t>(n - 1)]);
+  if (n <= static_cast<int>(Coefficient_Letters.size()))
+    return std::string(1, Coefficient_Letters[static_cast<std::size_t>(n - 1)]);
   return "k" + std::to_string(n);
 }
 
@@ -91,7 +92,8 @@ std::string Coefficient_Set(const Basis& b, int j, bool imaginary, std::array<st
       for (int c = 0; c < 3; ++c) {
         const int value = Nint(v[c]);
         if (value == 0) continue;
-        parts[static_cast<std::size_t>(c)] += (value < 0 ? "-" : "+") + (std::abs(value) != 1 ? std::to_string(std::abs(value)) : "") + symbol;
+        parts[static_cast<std::size_t>(c)] +=
+            (value < 0 ? "-" : "+") + (std::abs(value) != 1 ? std::to_string(std::abs(value)) : "") + symbol;
       }
     } else {
       line += sys::Write_Format("(3f8.4,1x)", v[0], v[1], v[2]);
@@ -172,13 +174,15 @@ std::string Sk_Line(const Basis& b, const std::string& real_text, const std::str
   if (const auto colon = e.find(':'); colon != std::string::npos && (colon + 1 >= e.size() || e[colon + 1] != ' ')) {
     e.insert(colon + 1, " ");
   }
-  if (const auto i = e.find('i'); i != std::string::npos && (i + 1 >= e.size() || e[i + 1] != '.')) e.insert(i + 1, ".");
+  if (const auto i = e.find('i'); i != std::string::npos && (i + 1 >= e.size() || e[i + 1] != '.'))
+    e.insert(i + 1, ".");
   if (const auto o = e.find(").("); o != std::string::npos && o >= 7) {
     float c_r = Constant_Value(b, e.substr(o - 7, 2));
     float c_i = Constant_Value(b, e.substr(o - 2, 2));
     if (e[o - 5] == '-') c_i = -c_i;
     const float phi = std::atan2(c_i, c_r) * 0.15915494f;
-    std::string tail = sys::Write_Format("(a,f10.7,a)", phi >= 0 ? " . exp{ 2.pi.i." : " . exp{-2.pi.i.", std::fabs(phi), "}");
+    std::string tail =
+        sys::Write_Format("(a,f10.7,a)", phi >= 0 ? " . exp{ 2.pi.i." : " . exp{-2.pi.i.", std::fabs(phi), "}");
     e += " = " + e.substr(o + 2, 40) + tail;
   }
   return e;
@@ -252,7 +256,8 @@ void Calc_Basis_Functions(int site) {
             const Cd z = static_cast<double>(s.Amp(lambda, mu, nu, g)) * Cd(std::cos(angle), std::sin(angle));
             const int a = rep.Atom_Image[g][1];
             for (int beta = 1; beta <= 3; ++beta) {
-              w[static_cast<std::size_t>(3 * (a - 1) + beta - 1)] += z * static_cast<double>(rep.Vector_Rep_Matrix[g][beta - 1][alpha - 1]);
+              w[static_cast<std::size_t>(3 * (a - 1) + beta - 1)] +=
+                  z * static_cast<double>(rep.Vector_Rep_Matrix[g][beta - 1][alpha - 1]);
             }
           }
           double s1 = 0, s2 = 0;
@@ -309,8 +314,9 @@ void Calc_Basis_Functions(int site) {
           if (!listed) b.constants.push_back(std::fabs(x));
         }
     }
-    const std::string irrep_line = sys::Write_Format("(a,i2,a,i2,a,i2,a)", " => Basis functions of Representation IRrep(", nu,
-                                                     ") of dimension ", d, " contained", n_nu, " times in GAMMA");
+    const std::string irrep_line =
+        sys::Write_Format("(a,i2,a,i2,a,i2,a)", " => Basis functions of Representation IRrep(", nu, ") of dimension ",
+                          d, " contained", n_nu, " times in GAMMA");
     Listing("");
     Listing(plusses);
     Listing(irrep_line);
@@ -321,8 +327,9 @@ void Calc_Basis_Functions(int site) {
       for (int j = 1; j <= na; ++j) {
         const std::size_t at = s.Site_Index(j, site);
         const auto& x = s.Site_Atom_Pos[at];
-        Block(" -> " + quellix::strings::Fit_Text(s.Site_Atom_Label[at], 8) + ": " + sys::Write_Format("(3f8.4)", x[0], x[1], x[2]) +
-              "  : " + quellix::strings::Fit_Text(s.Site_Atom_Generator[at], 60));
+        Block(" -> " + quellix::strings::Fit_Text(s.Site_Atom_Label[at], 8) + ": " +
+              sys::Write_Format("(3f8.4)", x[0], x[1], x[2]) + "  : " +
+              quellix::strings::Fit_Text(s.Site_Atom_Generator[at], 60));
       }
     }
     Block("");
@@ -365,8 +372,9 @@ void Calc_Basis_Functions(int site) {
           for (int j = j1; j <= j2; ++j) {
             float v[3];
             Atom_Values(b, n, j, part == 1, v);
-            row += "(" + (integral ? sys::Write_Format("(3i5)", Nint(v[0]), Nint(v[1]), Nint(v[2]))
-                                   : sys::Write_Format("(3f5.2)", v[0], v[1], v[2])) +
+            row += "(" +
+                   (integral ? sys::Write_Format("(3i5)", Nint(v[0]), Nint(v[1]), Nint(v[2]))
+                             : sys::Write_Format("(3f5.2)", v[0], v[1], v[2])) +
                    ") ";
           }
           Listing(row);
@@ -377,7 +385,8 @@ void Calc_Basis_Functions(int site) {
 
     // The Fourier coefficients of the atoms and the block of lines for the control file.
     Listing("");
-    Listing(" ----- The Fourier coefficients are LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....(may be complex!)");
+    Listing(
+        " ----- The Fourier coefficients are LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....(may be complex!)");
     Listing("       ");
     Listing("       The general expressions of the Fourier coefficients Sk(j) of the atoms non-related ");
     Listing("       by lattice translations are the following:");
@@ -431,7 +440,8 @@ void Calc_Basis_Functions(int site) {
       Listing("        Values of real constants r0,r1,...");
       std::string line(10, ' ');
       for (std::size_t k = 0; k < b.constants.size(); ++k) {
-        line += "    " + Constant_Symbol(static_cast<int>(k) + 1) + " = " + sys::Write_Format("(f10.6)", b.constants[k]);
+        line +=
+            "    " + Constant_Symbol(static_cast<int>(k) + 1) + " = " + sys::Write_Format("(f10.6)", b.constants[k]);
         if ((k + 1) % 10 == 0 || k + 1 == b.constants.size()) {
           Listing(line);
           line.clear();
@@ -439,8 +449,10 @@ void Calc_Basis_Functions(int site) {
       }
       if (s.Long_Output) {
         Listing("");
-        Listing("        To simplify the expressions of the Fourier vector coefficients Sk(j), check combinations of values by pairs ");
-        Listing("        Usually these real constants are related to k-vector, they can constitute real and/or imaginary parts of exp{+/-2.pi.i.K.T },");
+        Listing(
+            "        To simplify the expressions of the Fourier vector coefficients Sk(j), check combinations of values by pairs ");
+        Listing(
+            "        Usually these real constants are related to k-vector, they can constitute real and/or imaginary parts of exp{+/-2.pi.i.K.T },");
         Listing("        being T the translation associated to a symmetry operator");
         Listing("        In many simple cases r0=cos(2.pi.k.t) and r1=sin(2.pi.k.t), etc ...");
         Listing("        Look for common factors and conjugation operations to further simplify the expressions ");

@@ -87,7 +87,8 @@ Mat3i Seitz_Rotation(const Seitz& s) {
 }
 
 Vec3f Seitz_Translation(const Seitz& s) {
-  return {static_cast<float>(s[0][3]) / 24.0f, static_cast<float>(s[1][3]) / 24.0f, static_cast<float>(s[2][3]) / 24.0f};
+  return {static_cast<float>(s[0][3]) / 24.0f, static_cast<float>(s[1][3]) / 24.0f,
+          static_cast<float>(s[2][3]) / 24.0f};
 }
 
 void Seitz_Product(const Seitz_Table& a, int i, const Seitz_Table& b, int j, Seitz_Table& c, int q) {
@@ -113,17 +114,21 @@ void Close_Group_With_Generator(const Seitz_Table& source, int g, Seitz_Table& l
     int c = s0;
     if (!first) {
       c = ((n - 1) % 48) + 1;
-      list[static_cast<std::size_t>(c)] = Multiply(list[static_cast<std::size_t>(s0)], list[static_cast<std::size_t>(n - m + 1)]);
+      list[static_cast<std::size_t>(c)] =
+          Multiply(list[static_cast<std::size_t>(s0)], list[static_cast<std::size_t>(n - m + 1)]);
     }
     first = false;
     bool present = false;
-    for (int t = 1; t <= n - 1 && !present; ++t) present = Same_Rotation(list[static_cast<std::size_t>(c)], list[static_cast<std::size_t>(t)]);
+    for (int t = 1; t <= n - 1 && !present; ++t)
+      present = Same_Rotation(list[static_cast<std::size_t>(c)], list[static_cast<std::size_t>(t)]);
     if (present) return;
     // A new coset c·H: it must fit the 48 elements of a crystallographic point group.
-    if (n + m - 2 > Max_Ops) Stop_Run(" => The group generated exceeds 48 elements: the operators given are no crystallographic group!");
+    if (n + m - 2 > Max_Ops)
+      Stop_Run(" => The group generated exceeds 48 elements: the operators given are no crystallographic group!");
     if (c != n) list[static_cast<std::size_t>(n)] = list[static_cast<std::size_t>(c)];
     for (int t = 2; t <= m - 1; ++t) {
-      list[static_cast<std::size_t>(n + t - 1)] = Multiply(list[static_cast<std::size_t>(n)], list[static_cast<std::size_t>(t)]);
+      list[static_cast<std::size_t>(n + t - 1)] =
+          Multiply(list[static_cast<std::size_t>(n)], list[static_cast<std::size_t>(t)]);
     }
     n = n + m - 1;
   }
@@ -188,7 +193,8 @@ void Find_Char_Positions(std::string_view text, char c, int& count, std::vector<
   for (int p = 1; p <= n; ++p) {
     if (text[static_cast<std::size_t>(p - 1)] != c) continue;
     ++count;
-    if (positions.size() < static_cast<std::size_t>(count) + 1) positions.resize(static_cast<std::size_t>(count) + 1, 0);
+    if (positions.size() < static_cast<std::size_t>(count) + 1)
+      positions.resize(static_cast<std::size_t>(count) + 1, 0);
     positions[static_cast<std::size_t>(count)] = p;
   }
 }
@@ -207,9 +213,10 @@ void Get_SpaceGroup_Generators(int unit, std::string_view text, int& number, int
     int from = 1;
     for (int i = 1; i <= count + 1; ++i) {
       const int to = i <= count ? semis[static_cast<std::size_t>(i)] - 1 : static_cast<int>(list.size());
-      const std::string piece = Trim_Right(Fit(std::string_view(list).substr(static_cast<std::size_t>(from - 1),
-                                                                             static_cast<std::size_t>(std::max(to - from + 1, 0))),
-                                               30));
+      const std::string piece =
+          Trim_Right(Fit(std::string_view(list).substr(static_cast<std::size_t>(from - 1),
+                                                       static_cast<std::size_t>(std::max(to - from + 1, 0))),
+                         30));
       // A ";" at the end of the list names no further generator.
       if (!piece.empty() && piece.find_first_not_of(' ') != std::string::npos) pieces.push_back(piece);
       from = to + 2;
@@ -252,7 +259,7 @@ void Get_SpaceGroup_Generators(int unit, std::string_view text, int& number, int
   sys::Write_Record(unit, "");
   auto op_text = [&](int index) {
     return index < static_cast<int>(group.Operator_Texts.size()) ? group.Operator_Texts[static_cast<std::size_t>(index)]
-                                                                  : std::string();
+                                                                 : std::string();
   };
   for (int i = 1; i <= ng; ++i) {
     sys::Write_Record(unit, " GEN(" + std::to_string(i % 10) + "): " + Fit(op_text(i), 50));
@@ -285,8 +292,8 @@ void List_Coset_Representatives(int unit, std::string_view text, int coset_switc
   const auto& group = State.Space_Group;
   const int expected = group.Multiplicity / std::max(group.Num_Centrings, 1);
   if (n_op != expected) {
-    Stop_Run(" => The generators of the space group give " + std::to_string(n_op) + " coset representatives instead of " +
-             std::to_string(expected));
+    Stop_Run(" => The generators of the space group give " + std::to_string(n_op) +
+             " coset representatives instead of " + std::to_string(expected));
   }
   if (coset_switch == 1) return;
   sys::Write_Record(unit, "");
@@ -403,17 +410,20 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
     n_gen_used = 1;
   }
   gen_phase.assign(static_cast<std::size_t>(n_gen_used) + 1, 0.0f);
-  for (int i = 1; i <= n_gen_used; ++i) gen_phase[static_cast<std::size_t>(i)] = K_Phase(k, list, gen[static_cast<std::size_t>(i)], list, 1);
+  for (int i = 1; i <= n_gen_used; ++i)
+    gen_phase[static_cast<std::size_t>(i)] = K_Phase(k, list, gen[static_cast<std::size_t>(i)], list, 1);
 
   if (n_gen_used >= 2) {
-    sys::Write_Record(unit, " The little group can be generated from the following " + std::to_string(n_gen % 10) + " elements:-");
+    sys::Write_Record(
+        unit, " The little group can be generated from the following " + std::to_string(n_gen % 10) + " elements:-");
   } else {
     sys::Write_Record(unit, " The little group can be generated from the following elements: ");
   }
   sys::Write_Record(unit, "");
   for (int i = 1; i <= n_gen_used; ++i) {
-    sys::Write_Record(unit, "  => GENk(" + std::to_string(i % 10) + "): " +
-                                Trim_Right(Operator_Text(list[static_cast<std::size_t>(gen[static_cast<std::size_t>(i)])])));
+    sys::Write_Record(
+        unit, "  => GENk(" + std::to_string(i % 10) +
+                  "): " + Trim_Right(Operator_Text(list[static_cast<std::size_t>(gen[static_cast<std::size_t>(i)])])));
   }
 }
 
@@ -424,7 +434,8 @@ void Little_Group_From_Cosets(int unit, const Vec3f& k, std::string_view label, 
   Seitz_Table list;
   std::vector<float> gen_phase;
   lattice = quellix::strings::Make_Upper_Case(lattice);
-  Little_Group_Generators(unit, lattice, label, k, n_op, cosets, gen, n_gen_used, order, n_gen, inversion, list, gen_phase);
+  Little_Group_Generators(unit, lattice, label, k, n_op, cosets, gen, n_gen_used, order, n_gen, inversion, list,
+                          gen_phase);
 
   static Stage_Irreps irreps;
   int order_out = 0;
@@ -485,13 +496,15 @@ void Little_Group_From_Cosets(int unit, const Vec3f& k, std::string_view label, 
     const std::string text = Trim_Right(Operator_Text(list[static_cast<std::size_t>(i)]));
     sys::Write_Record(unit, "");
     sys::Write_Record(unit, dashes);
-    sys::Write_Record(unit, sys::Write_Format("(a,i2,a)", "  REPRESENTATIVE MATRICES OF OPERATOR of Gk NUMBER(", i, "): ") + text);
+    sys::Write_Record(
+        unit, sys::Write_Format("(a,i2,a)", "  REPRESENTATIVE MATRICES OF OPERATOR of Gk NUMBER(", i, "): ") + text);
     sys::Write_Record(unit, dashes);
     sys::Write_Record(unit, "");
     for (int nu = 1; nu <= irreps.Count; ++nu) {
       const int d = irreps.Dim[static_cast<std::size_t>(nu)];
       sys::Write_Record(unit, "");
-      sys::Write_Record(unit, sys::Write_Format("(a,i2,a,i2,a)", "  IRREP Number(", nu, ") for operator(", i, "): ") + text);
+      sys::Write_Record(unit,
+                        sys::Write_Format("(a,i2,a,i2,a)", "  IRREP Number(", nu, ") for operator(", i, "): ") + text);
       for (int r = 1; r <= d; ++r) {
         if (d == 1) {
           sys::Write_Record(unit, sys::Write_Format("(21x,2f8.4)", irreps.Mod[Stage_Irreps::At(1, 1, nu, i)],
@@ -503,7 +516,8 @@ void Little_Group_From_Cosets(int unit, const Vec3f& k, std::string_view label, 
           mods.push_back(irreps.Mod[Stage_Irreps::At(r, c, nu, i)]);
           phases.push_back(irreps.Ph[Stage_Irreps::At(r, c, nu, i)] / 24.0f);
         }
-        sys::Write_Record(unit, "    " + sys::Write_Format("(12f10.6)", mods) + "    " + sys::Write_Format("(12f10.6)", phases));
+        sys::Write_Record(
+            unit, "    " + sys::Write_Format("(12f10.6)", mods) + "    " + sys::Write_Format("(12f10.6)", phases));
       }
     }
   }

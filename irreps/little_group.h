@@ -66,7 +66,7 @@ void List_Coset_Representatives(int unit, std::string_view text, int coset_switc
 struct Stage_Irreps {
   int Count = 0;
   std::array<int, Max_Stage_Irreps + 1> Dim{};
-  std::vector<float> Mod, Ph;          // (row, col, irrep, element)
+  std::vector<float> Mod, Ph;            // (row, col, irrep, element)
   std::vector<float> Char_Mod, Char_Ph;  // (irrep, element)
   void Clear();
   static std::size_t At(int r, int c, int irrep, int element) {
@@ -98,8 +98,8 @@ void Irreps_By_Zak_Method(const quellix::Vec3f& k, const std::array<int, 8>& gen
 // The little group of k among the coset representatives, its generators and generated list;
 // writes the generator listing. Stops the run when the generators miss members of G_k.
 void Little_Group_Generators(int unit, std::string_view lattice, std::string_view label, const quellix::Vec3f& k,
-                             int n_op, const Seitz_Table& cosets, std::array<int, 8>& gen, int& n_gen_used,
-                             int& order, int& n_gen, int& inversion, Seitz_Table& list, std::vector<float>& gen_phase);
+                             int n_op, const Seitz_Table& cosets, std::array<int, 8>& gen, int& n_gen_used, int& order,
+                             int& n_gen, int& inversion, Seitz_Table& list, std::vector<float>& gen_phase);
 
 // The driver: coset representatives, little group, its irreps, the listing, and the outputs
 // published into the run's state.
@@ -109,7 +109,7 @@ void Little_Group_Irreps(int unit, const quellix::Vec3f& k, int coset_switch, st
 
 // The part of the driver after the coset table: little group, generators, irreps, listings and
 // the published outputs. Used by the driver and, over many k, by checks of a group.
-void Little_Group_From_Cosets(int unit, const quellix::Vec3f& k, std::string_view label, std::string lattice,
-                              int n_op, const Seitz_Table& cosets, int irreps_switch);
+void Little_Group_From_Cosets(int unit, const quellix::Vec3f& k, std::string_view label, std::string lattice, int n_op,
+                              const Seitz_Table& cosets, int irreps_switch);
 
 }  // namespace wendral

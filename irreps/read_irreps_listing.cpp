@@ -31,7 +31,8 @@ void List_Read_Irreps(int unit, const quellix::Vec3f& k, std::string_view label,
   sys::Write_Record(unit, "  ------------------------------------------------------");
   sys::Write_Record(unit, "");
   const auto last = label.find_last_not_of(' ');
-  const std::string trimmed_label = last == std::string_view::npos ? std::string() : std::string(label.substr(0, last + 1));
+  const std::string trimmed_label =
+      last == std::string_view::npos ? std::string() : std::string(label.substr(0, last + 1));
   sys::Write_Record(unit, sys::Write_Format("(a,3f9.5,a)", " => The conventional k-vector is: (", k[0], k[1], k[2],
                                             " )  with label: ") +
                               trimmed_label);

@@ -43,10 +43,12 @@ std::string Terms(const std::array<int, Max_Irreps + 1>& n) {
 }
 
 // The multiplicity from its real and imaginary parts, with the console warnings.
-int Checked_Multiplicity(std::complex<double> s, std::string_view non_integer, std::string_view imaginary, float limit) {
+int Checked_Multiplicity(std::complex<double> s, std::string_view non_integer, std::string_view imaginary,
+                         float limit) {
   const float re = static_cast<float>(s.real());
   if (!quellix::math::Is_Integer(re)) std::cout << non_integer << sys::Write_Format("(f8.5)", re) << '\n';
-  if (std::fabs(s.imag()) > limit) std::cout << imaginary << sys::Write_Format("(f8.5)", static_cast<float>(s.imag())) << '\n';
+  if (std::fabs(s.imag()) > limit)
+    std::cout << imaginary << sys::Write_Format("(f8.5)", static_cast<float>(s.imag())) << '\n';
   return Nint(re);
 }
 
@@ -135,8 +137,8 @@ void Calc_Site_Representations(int site) {
       }
     }
     if (!s.Long_Output) continue;
-    Listing(" " + quellix::strings::Fit_Text(s.Op_Label[g], 10) + ": " + quellix::strings::Fit_Text(s.Op_Text[g], 30) + " : " +
-            quellix::strings::Fit_Text(symbol, 30));
+    Listing(" " + quellix::strings::Fit_Text(s.Op_Label[g], 10) + ": " + quellix::strings::Fit_Text(s.Op_Text[g], 30) +
+            " : " + quellix::strings::Fit_Text(symbol, 30));
     for (int first = 1; first <= na; first += 4) {
       const int last = std::min(first + 3, na);
       std::string atoms = first == 1 ? "       Atoms:" : std::string(11, ' ');
@@ -161,8 +163,8 @@ void Calc_Site_Representations(int site) {
     Listing("      Vector Representation: " + action);
     const float cv = rep.Char_Vector[g], pr = rep.Char_Perm_Re[g], pi = rep.Char_Perm_Im[g];
     if (complex_case) {
-      Listing(sys::Write_Format("(5x,a,f6.3,a,f6.3,a,f6.3,a,f6.3,a,f6.3)", " Ch(V): ", cv, " Chr(P): ", pr, " Chi(P): ", pi,
-                                " Chr(T): ", cv * pr, " Chi(T): ", cv * pi));
+      Listing(sys::Write_Format("(5x,a,f6.3,a,f6.3,a,f6.3,a,f6.3,a,f6.3)", " Ch(V): ", cv, " Chr(P): ", pr,
+                                " Chi(P): ", pi, " Chr(T): ", cv * pr, " Chi(T): ", cv * pi));
     } else {
       Listing(sys::Write_Format("(5x,a,f4.1,a,f4.1,a,f4.1)", " Ch(V): ", cv, "  Chr(P): ", pr, "  Chr(T): ", cv * pr));
     }
@@ -207,7 +209,8 @@ void Decompose_Site_Representation() {
     Listing(table_heads("  GAMMA   "));
     std::string values(10, ' ');
     for (int g = 1; g <= n_op; ++g) {
-      values += sys::Write_Format("(1x,2f4.1)", rep.Char_Vector[g] * rep.Char_Perm_Re[g], rep.Char_Vector[g] * rep.Char_Perm_Im[g]);
+      values += sys::Write_Format("(1x,2f4.1)", rep.Char_Vector[g] * rep.Char_Perm_Re[g],
+                                  rep.Char_Vector[g] * rep.Char_Perm_Im[g]);
     }
     Listing(values);
     for (int nu = 1; nu <= s.Num_Irreps; ++nu) {
@@ -236,7 +239,8 @@ void Decompose_Site_Representation() {
       std::array<int, Max_Irreps + 1> m{};
       for (int mu = 1; mu <= s.Num_Irreps; ++mu) {
         std::complex<double> e{};
-        for (int g = 1; g <= n_op; ++g) e += Chi(nu, g) * static_cast<double>(rep.Char_Vector[g]) * std::conj(Chi(mu, g));
+        for (int g = 1; g <= n_op; ++g)
+          e += Chi(nu, g) * static_cast<double>(rep.Char_Vector[g]) * std::conj(Chi(mu, g));
         e /= n_op;
         m[static_cast<std::size_t>(mu)] =
             Checked_Multiplicity(e, " => Warning! Non-integer N_nu! (In exchange Multiplets) ->",

@@ -100,7 +100,8 @@ void Add_Site_Orbit(bool cell_mode, std::string_view label, const Vec3f& x, int 
       s.Site_Atom_Symm[at] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], s.Op_Trans[o]));
     } else {
       s.Site_Atom_Pos[at] = y;
-      s.Site_Atom_Generator[at] = "(" + Trim(s.Op_Text[o]) + ") + " + Trim(quellix::strings::Write_Signed_Fraction_Vector(t_shift));
+      s.Site_Atom_Generator[at] =
+          "(" + Trim(s.Op_Text[o]) + ") + " + Trim(quellix::strings::Write_Signed_Fraction_Vector(t_shift));
       const Vec3f t{s.Op_Trans[o][0] + t_shift[0], s.Op_Trans[o][1] + t_shift[1], s.Op_Trans[o][2] + t_shift[2]};
       s.Site_Atom_Symm[at] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], t));
     }
@@ -214,7 +215,8 @@ void Process_Atom_Line(std::string_view line) {
     // The number of the sub-orbit in place of the last character of the label.
     const std::string base = Trim(label);
     label = base.substr(0, base.size() - std::to_string(v - 1).size()) + std::to_string(v);
-    Add_Site_Orbit(s.Cell_Mode, label, orbit[static_cast<std::size_t>(first[static_cast<std::size_t>(v)] - 1)], s.Num_Sites);
+    Add_Site_Orbit(s.Cell_Mode, label, orbit[static_cast<std::size_t>(first[static_cast<std::size_t>(v)] - 1)],
+                   s.Num_Sites);
   }
   s.Sites_Given = true;
 }
@@ -229,7 +231,8 @@ void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j) {
   std::getline(words, rest);
   label = label.substr(0, 5);
   int n = 0;
-  if (sys::Read_List(rest, n) != 0) Stop_Run(" => Error reading the number of positions of the sublattice: " + Trim(lines[j]));
+  if (sys::Read_List(rest, n) != 0)
+    Stop_Run(" => Error reading the number of positions of the sublattice: " + Trim(lines[j]));
   if (n > Max_Site_Atoms || n < 1) {
     Stop_Run(" => A sublattice holds 1 to 48 positions: " + std::to_string(n) + " given in " + Trim(lines[j]));
   }
@@ -242,7 +245,8 @@ void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j) {
   for (int a = 1; a <= n; ++a) {
     const std::size_t at = j + static_cast<std::size_t>(a);
     float x[3] = {0, 0, 0};
-    if (at >= lines.size() || lines[at].size() < 5 || sys::Read_List(std::string_view(lines[at]).substr(4), x[0], x[1], x[2]) != 0) {
+    if (at >= lines.size() || lines[at].size() < 5 ||
+        sys::Read_List(std::string_view(lines[at]).substr(4), x[0], x[1], x[2]) != 0) {
       Listing("  ERROR! -> exception occurred when reading sublattice positions ");
       s.Site_Num_Atoms[static_cast<std::size_t>(site)] = n;
       return;
@@ -290,8 +294,8 @@ void Write_Site_Summary() {
     Listing(sys::Write_Format("(a,i2)", "                 X       Y       Z           for site: ", site));
     for (int j = 1; j <= s.Site_Num_Atoms[static_cast<std::size_t>(site)]; ++j) {
       const std::size_t at = s.Site_Index(j, site);
-      Listing(" -> " + quellix::strings::Fit_Text(s.Site_Atom_Label[at], 8) + ": " + Position_Text(s.Site_Atom_Pos[at]) +
-              "  : " + quellix::strings::Fit_Text(s.Site_Atom_Generator[at], 60));
+      Listing(" -> " + quellix::strings::Fit_Text(s.Site_Atom_Label[at], 8) + ": " +
+              Position_Text(s.Site_Atom_Pos[at]) + "  : " + quellix::strings::Fit_Text(s.Site_Atom_Generator[at], 60));
     }
   }
 }

@@ -26,7 +26,8 @@ namespace {
 constexpr double Two_Pi = 2.0 * std::numbers::pi;
 // Letters of the phase constants: the alphabet without i, j, l and x, y, z, then its capitals.
 constexpr std::string_view Constant_Letters = "abcdefghkmnopqrstuvwABCDEFGHKMNOPQRSTUVW";
-constexpr std::string_view Fractions[11] = {"1/2", "1/3", "2/3", "1/4", "3/4", "1/6", "5/6", "1/8", "3/8", "5/8", "7/8"};
+constexpr std::string_view Fractions[11] = {"1/2", "1/3", "2/3", "1/4", "3/4", "1/6",
+                                            "5/6", "1/8", "3/8", "5/8", "7/8"};
 constexpr std::string_view Fraction_Letters = "pqrstuvwxyz";
 
 void Listing(std::string_view line) { sys::Write_Record(Listing_Unit, line); }
@@ -181,7 +182,8 @@ void Symbolic_Table() {
             const int n = Find_Constant(s.Phase(row, col, nu, g));
             const std::string symbol = n > 0 ? s.Phase_Symbols[static_cast<std::size_t>(n - 1)] : " ?";
             const float rho = s.Amp(row, col, nu, g);
-            text = Is_Integer(rho) ? sys::Write_Format(text_format, symbol) : sys::Write_Format("(f4.1,a,a)", rho, ":", symbol);
+            text = Is_Integer(rho) ? sys::Write_Format(text_format, symbol)
+                                   : sys::Write_Format("(f4.1,a,a)", rho, ":", symbol);
           }
           // A text longer than its field takes the columns after it.
           if (c < line.size()) line.replace(c, std::min(text.size(), line.size() - c), text.substr(0, line.size() - c));
@@ -202,16 +204,17 @@ void Symbolic_Table() {
   Listing(" List of constants and phase factors defined in the above table");
   Listing(" --------------------------------------------------------------");
   Listing(" ");
-  Listing(sys::Write_Format("(a,f8.5,a,f8.5,a,f8.5,a)", " The propagation vector is k=(", s.Kvec[0], ",", s.Kvec[1], ",",
-                            s.Kvec[2], ")"));
+  Listing(sys::Write_Format("(a,f8.5,a,f8.5,a,f8.5,a)", " The propagation vector is k=(", s.Kvec[0], ",", s.Kvec[1],
+                            ",", s.Kvec[2], ")"));
   for (std::size_t n = 0; n < s.Phase_Constants.size(); ++n) {
     const float c = s.Phase_Constants[n];
     std::string x = quellix::strings::Write_Real_As_Fraction(c);
     if (!x.empty() && x[0] == '+') x[0] = ' ';
     x = Trim(x);
     const std::string head = Fit("  Phase factor: " + s.Phase_Symbols[n] + " = exp{2.pi.i.", 32);
-    Listing(head + sys::Write_Format("(f8.5,a,f8.5,a,f8.5,a)", c, "} = (", std::cos(Two_Pi * c), ",", std::sin(Two_Pi * c),
-                                     ")     Exponent(fraction 2pi) = ") +
+    Listing(head +
+            sys::Write_Format("(f8.5,a,f8.5,a,f8.5,a)", c, "} = (", std::cos(Two_Pi * c), ",", std::sin(Two_Pi * c),
+                              ")     Exponent(fraction 2pi) = ") +
             x);
   }
 }
@@ -305,8 +308,8 @@ void Standardise_And_List_Irreps() {
     point = Fit(point, 30);
     Get_Seitz_Symbol(Trim_Right(s.Op_Text[g]), s.Seitz_Symbol[g], point, &s.Int_Symbol[g]);
     if (s.Long_Output) {
-      Listing(" -> " + Fit(s.Op_Label[g], 10) + ":  " + s.Op_Text[g].substr(0, 25) + ": " + Fit(point + "  Int. symbol: ", 45) +
-              Trim_Right(s.Int_Symbol[g]));
+      Listing(" -> " + Fit(s.Op_Label[g], 10) + ":  " + s.Op_Text[g].substr(0, 25) + ": " +
+              Fit(point + "  Int. symbol: ", 45) + Trim_Right(s.Int_Symbol[g]));
       Listing(sys::Write_Format("(a,f8.4)", "    Phase factor for correcting input data:", s.Phase_Factor[g]));
     }
     const float pf = s.Phase_Factor[g];

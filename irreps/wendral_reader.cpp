@@ -71,12 +71,14 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
   if (keyword == "EXTENDED_LITTLE_GROUP") s.Extended_Group_Irreps = true;
   const std::string header = After_Keyword(lines[j]);
   int nops = 0, nirr = 0;
-  if (sys::Read_List(header, nops, nirr) != 0) Stop_With(" => Error reading the irreps block header: " + Trim(lines[j]));
+  if (sys::Read_List(header, nops, nirr) != 0)
+    Stop_With(" => Error reading the irreps block header: " + Trim(lines[j]));
   if (nops > Max_Ops) Stop_With(" => Too many operators in the irreps block (at most 48): " + std::to_string(nops));
   if (nirr > Max_Irreps) Stop_With(" => Too many irreps in the irreps block (at most 24): " + std::to_string(nirr));
   if (nirr < 0) Stop_With(" => Error reading the irreps block header: " + Trim(lines[j]));
   std::vector<int> header_values(2 + nirr, 0);
-  if (sys::Read_List(header, header_values) != 0) Stop_With(" => Error reading the irreps block header: " + Trim(lines[j]));
+  if (sys::Read_List(header, header_values) != 0)
+    Stop_With(" => Error reading the irreps block header: " + Trim(lines[j]));
   s.Num_Ops = nops;
   s.Num_Irreps = nirr;
   for (int y = 1; y <= nirr; ++y) {
@@ -114,7 +116,8 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
       if (s.Irrep_Dim[y] < 0) {
         const std::string& phase_line = take_line();
         values.assign(static_cast<std::size_t>(d) * d, 0.0f);
-        const std::string_view rest = p < phase_line.size() ? std::string_view(phase_line).substr(p) : std::string_view{};
+        const std::string_view rest =
+            p < phase_line.size() ? std::string_view(phase_line).substr(p) : std::string_view{};
         if (sys::Read_List(rest, values) != 0) Stop_With(" => Error reading " + Trim(phase_line));
         for (int r = 1; r <= d; ++r)
           for (int c = 1; c <= d; ++c) s.Phase(r, c, y, x) = values[(r - 1) * d + (c - 1)];
@@ -153,7 +156,8 @@ void Process_Kvec(const std::string& line, const std::vector<std::string>& lines
       Listing(" => The representations of Gk are read from the input file ");
     }
     if (s.Full_Group_Irreps || s.Extended_Group_Irreps) {
-      Listing("    Normally they have been read from the Physically Irreducible Representations database: PIR_data.txt");
+      Listing(
+          "    Normally they have been read from the Physically Irreducible Representations database: PIR_data.txt");
       Listing("    (tables of physically irreducible representations of the space groups)");
     }
   }
@@ -221,7 +225,8 @@ void Read_Input_File(int n) {
 
   for (std::size_t j = 0; j < lines.size(); ++j) {
     const std::string& line = lines[j];
-    const std::string keyword = quellix::strings::Make_Upper_Case(line.substr(0, std::min(line.find(' '), std::size_t{25})));
+    const std::string keyword =
+        quellix::strings::Make_Upper_Case(line.substr(0, std::min(line.find(' '), std::size_t{25})));
     if (keyword.empty() || keyword[0] == '!' || keyword[0] == '#') continue;
     if (keyword == "TITLE") {
       s.Title = Trim(From_Column(line, 6)).substr(0, 132);

@@ -77,8 +77,9 @@ void Explanatory_Text(int site) {
   const std::string dashes = " " + std::string(124, '-');
   w("");
   w(dashes);
-  w(magnetic ? "                     General information relating the calculated basis functions with the magnetic structure"
-             : "                     General information relating the calculated basis functions with the displacement vectors");
+  w(magnetic
+        ? "                     General information relating the calculated basis functions with the magnetic structure"
+        : "                     General information relating the calculated basis functions with the displacement vectors");
   w(dashes);
   w("");
   w("       The fundamental hypothesis of the representational analysis is that the vectorial Fourier coefficients are ");
@@ -93,8 +94,9 @@ void Explanatory_Text(int site) {
   w("       The atomic components of the basis functions BsV(n,j) are 3D constant vectors (may be complex) written as row matrices");
   w("       BsV(n,j) represents the basis vector 'n' attached to the atom 'j' ");
   w("       BsV(n,1:na) represents the basis vectors 'n' of the atoms 1 up to na (row of na 3D-vectors) ");
-  w(magnetic ? "       The magnetic moments should be calculated from the Fourier coefficients using the general formula: "
-             : "       The displacement vectors should be calculated from the Fourier coefficients using the general formula: ");
+  w(magnetic
+        ? "       The magnetic moments should be calculated from the Fourier coefficients using the general formula: "
+        : "       The displacement vectors should be calculated from the Fourier coefficients using the general formula: ");
   w("       ");
   w(magnetic ? "                                 m(L,j) = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }"
              : "                                 d(L,j) = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }");
@@ -107,8 +109,9 @@ void Explanatory_Text(int site) {
   w("       Where R(L) is the LATTICE translation giving the vector position of the cell labelled 'L':  R(L) = L1 a + L2 b + L3 c ");
   w("            ");
   w("       If the lattice is CENTRED the expression of R(L) contains also fractional indices (L1,L2,L3) ");
-  w(magnetic ? "       The components of m(L,j), Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c"
-             : "       The components of d(L,j), Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c");
+  w(magnetic
+        ? "       The components of m(L,j), Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c"
+        : "       The components of d(L,j), Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c");
   w("       ");
   const auto& k = s.Kvec;
   if (s.K_Equiv_Minus_K) {
@@ -124,8 +127,9 @@ void Explanatory_Text(int site) {
         std::to_string(h[0]) + " L1 + " + std::to_string(h[1]) + " L2 + " + std::to_string(h[2]) + " L3 }");
     }
   } else {
-    w(sys::Write_Format("(a,f8.5,a,f8.5,a,f8.5,a)", "       We consider only the propagation vector pair (k,-k) with k = (", k[0], ",",
-                        k[1], ",", k[2], ")"));
+    w(sys::Write_Format("(a,f8.5,a,f8.5,a,f8.5,a)",
+                        "       We consider only the propagation vector pair (k,-k) with k = (", k[0], ",", k[1], ",",
+                        k[2], ")"));
   }
 }
 
@@ -178,10 +182,10 @@ int Irreps_Main(int argc, char** argv) {
     sys::Close_All_Units();
     return 1;
   }
-  for (const char* line : {"   -------------------------------", "   Output of WENDRAL for Tarnvale",
-                           "   -------------------------------",
-                           "   The group of lines starting with the symbol of space groups and ",
-                           "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "}) {
+  for (const char* line :
+       {"   -------------------------------", "   Output of WENDRAL for Tarnvale", "   -------------------------------",
+        "   The group of lines starting with the symbol of space groups and ",
+        "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "}) {
     sys::Write_Record(Block_Unit, line);
   }
 
@@ -203,8 +207,9 @@ int Irreps_Main(int argc, char** argv) {
         Calc_Basis_Functions(site);
       }
     } else {
-      const char* message = State.Too_Many_Sites ? " => Calculation of basis functions omitted ... too many atoms given! "
-                                                 : " => Calculation of basis functions omitted ... no ATOM keywords given! ";
+      const char* message = State.Too_Many_Sites
+                                ? " => Calculation of basis functions omitted ... too many atoms given! "
+                                : " => Calculation of basis functions omitted ... no ATOM keywords given! ";
       Console(message);
       sys::Write_Record(Listing_Unit, message);
     }

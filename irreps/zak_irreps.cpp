@@ -19,7 +19,9 @@ namespace {
 
 constexpr double Unit = std::numbers::pi / 12.0;  // one 24th of a turn in radians
 
-Cx From_Polar(float modulus, float phase) { return std::polar(static_cast<double>(modulus), static_cast<double>(phase) * Unit); }
+Cx From_Polar(float modulus, float phase) {
+  return std::polar(static_cast<double>(modulus), static_cast<double>(phase) * Unit);
+}
 
 Seitz Multiply(const Seitz& a, const Seitz& b) {
   Seitz c{};
@@ -84,11 +86,15 @@ void Store_Char(Stage_Irreps& b, int irrep, int element, Cx z) {
 
 // The intertwiner U of a self-conjugate irrep: Γσ(h)·U = U·Γσ(g⁻¹hg) for the generators of H;
 // its first non-zero element of U^p at (r0, c0) with phase p_u.
-void Extension_Intertwiner(int q, int d, int sigma, const std::array<int, 8>& gen, const Zak_Work& w, const Stage_Irreps& b,
-                           Matrix<Cx>& u, int& r0, int& c0, float& p_u, int p) {
+void Extension_Intertwiner(int q, int d, int sigma, const std::array<int, 8>& gen, const Zak_Work& w,
+                           const Stage_Irreps& b, Matrix<Cx>& u, int& r0, int& c0, float& p_u, int p) {
   const int variables = d * d;
   Matrix<Cx> a(std::max(q, 1) * variables, variables);
-  auto clean = [](Cx z) { return std::abs(z.real()) < 1e-6 && std::abs(z.imag()) < 1e-6 ? Cx{} : Cx(std::abs(z.real()) < 1e-6 ? 0 : z.real(), std::abs(z.imag()) < 1e-6 ? 0 : z.imag()); };
+  auto clean = [](Cx z) {
+    return std::abs(z.real()) < 1e-6 && std::abs(z.imag()) < 1e-6
+               ? Cx{}
+               : Cx(std::abs(z.real()) < 1e-6 ? 0 : z.real(), std::abs(z.imag()) < 1e-6 ? 0 : z.imag());
+  };
   int row = 0;
   for (int t = 1; t <= q; ++t) {
     const int h = gen[static_cast<std::size_t>(t)];
@@ -112,7 +118,8 @@ void Extension_Intertwiner(int q, int d, int sigma, const std::array<int, 8>& ge
   int n_pivots = 0;
   std::vector<int> pivots;
   Complex_Row_Echelon(a, row, variables, n_pivots, pivots);
-  if (n_pivots >= variables) Stop_Run(" => No intertwining matrix found for a self-conjugate irrep: the little group is inconsistent!");
+  if (n_pivots >= variables)
+    Stop_Run(" => No intertwining matrix found for a self-conjugate irrep: the little group is inconsistent!");
   Null_Space_Columns(a, variables, n_pivots, pivots, d);
   u = a;
   Matrix<Cx> power = u;
@@ -205,7 +212,8 @@ void Complex_Row_Echelon(Matrix<Cx>& a, int equations, int variables, int& n_piv
 
 void Null_Space_Columns(Matrix<Cx>& a, int variables, int n_pivots, const std::vector<int>& pivot_columns, int d) {
   std::vector<bool> is_pivot(static_cast<std::size_t>(variables) + 1, false);
-  for (int i = 1; i <= n_pivots; ++i) is_pivot[static_cast<std::size_t>(pivot_columns[static_cast<std::size_t>(i)])] = true;
+  for (int i = 1; i <= n_pivots; ++i)
+    is_pivot[static_cast<std::size_t>(pivot_columns[static_cast<std::size_t>(i)])] = true;
   int free_var = 0;
   for (int v = 1; v <= variables && free_var == 0; ++v)
     if (!is_pivot[static_cast<std::size_t>(v)]) free_var = v;
@@ -213,7 +221,8 @@ void Null_Space_Columns(Matrix<Cx>& a, int variables, int n_pivots, const std::v
   if (free_var > 0) {
     // The free variable is set to −1, so that each pivot variable takes its column's entry.
     x[static_cast<std::size_t>(free_var)] = -1.0;
-    for (int i = 1; i <= n_pivots; ++i) x[static_cast<std::size_t>(pivot_columns[static_cast<std::size_t>(i)])] = a(i - 1, free_var - 1);
+    for (int i = 1; i <= n_pivots; ++i)
+      x[static_cast<std::size_t>(pivot_columns[static_cast<std::size_t>(i)])] = a(i - 1, free_var - 1);
   }
   double norm = 0;
   for (int c = 1; c <= d; ++c) norm += std::norm(x[static_cast<std::size_t>(c)]);
@@ -251,7 +260,8 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
     // The index p: the lowest power of g that falls into H.
     std::vector<Seitz> powers{Seitz_Identity(), g};
     while (Find_Rotation(list, nh, powers.back()) == 0) {
-      if (powers.size() > 6) Stop_Run(" => A generator of the little group has no finite order: the group is inconsistent!");
+      if (powers.size() > 6)
+        Stop_Run(" => A generator of the little group has no finite order: the group is inconsistent!");
       powers.push_back(Multiply(g, powers.back()));
     }
     const int p = static_cast<int>(powers.size()) - 1;
@@ -271,11 +281,13 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
     for (int j = 1; j < p; ++j) {
       g_minus = Multiply(g_inv, g_minus);
       for (int h = 1; h <= nh; ++h) {
-        const Seitz conjugate = Multiply(Multiply(g_minus, list[static_cast<std::size_t>(h)]), powers[static_cast<std::size_t>(j)]);
+        const Seitz conjugate =
+            Multiply(Multiply(g_minus, list[static_cast<std::size_t>(h)]), powers[static_cast<std::size_t>(j)]);
         const int c = Find_Rotation(list, nh, conjugate);
         if (c == 0) Stop_Run(" => A generator of the little group does not normalise the group built before it!");
         w.conj[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)] = c;
-        w.psi[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)] = K_Phase_Of(k, conjugate, list[static_cast<std::size_t>(c)]);
+        w.psi[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)] =
+            K_Phase_Of(k, conjugate, list[static_cast<std::size_t>(c)]);
       }
     }
     const Stage_Irreps& b = w.buffer[cur];
@@ -322,7 +334,8 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
           }
           if (match) found = tau;
         }
-        if (found == 0) Stop_Run(" => An irrep of a subgroup of the little group has no conjugate: the group is inconsistent!");
+        if (found == 0)
+          Stop_Run(" => An irrep of a subgroup of the little group has no conjugate: the group is inconsistent!");
         processed[static_cast<std::size_t>(found)] = true;
         conjugates[static_cast<std::size_t>(j)] = found;
       }

@@ -60,7 +60,8 @@ QStringList Chosen_Files(QFileDialog& dialog) {
 
 void Change_To_Directory_Of(const std::string& path, bool is_directory) {
   std::error_code ec;
-  const std::filesystem::path dir = is_directory ? std::filesystem::path(path) : std::filesystem::path(path).parent_path();
+  const std::filesystem::path dir =
+      is_directory ? std::filesystem::path(path) : std::filesystem::path(path).parent_path();
   if (!dir.empty()) std::filesystem::current_path(dir, ec);
   if (ec) Kit_Error(11, "cannot change to directory " + dir.string());
 }

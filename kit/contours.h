@@ -60,7 +60,8 @@ void Band_Pieces(const float* z, int nx, int ny, const float* bounds, int m, Sin
     int run_start = -1, run_band = -1;
     auto flush = [&](int end) {
       if (run_start < 0) return;
-      const float quad[8] = {float(run_start), float(j), float(end), float(j), float(end), float(j + 1), float(run_start), float(j + 1)};
+      const float quad[8] = {float(run_start), float(j),     float(end),       float(j),
+                             float(end),       float(j + 1), float(run_start), float(j + 1)};
       sink(quad, 4, run_band);
       run_start = -1;
     };
@@ -79,9 +80,15 @@ void Band_Pieces(const float* z, int nx, int ny, const float* bounds, int m, Sin
       flush(i);
       for (int half = 0; half < 2; ++half) {
         // Triangles (a, b, c) and (a, c, d).
-        const float corners[9] = {float(i), float(j), a,
-                                  half == 0 ? float(i + 1) : float(i + 1), half == 0 ? float(j) : float(j + 1), half == 0 ? b : c,
-                                  half == 0 ? float(i + 1) : float(i), float(j + 1), half == 0 ? c : d};
+        const float corners[9] = {float(i),
+                                  float(j),
+                                  a,
+                                  half == 0 ? float(i + 1) : float(i + 1),
+                                  half == 0 ? float(j) : float(j + 1),
+                                  half == 0 ? b : c,
+                                  half == 0 ? float(i + 1) : float(i),
+                                  float(j + 1),
+                                  half == 0 ? c : d};
         std::copy(corners, corners + 9, tri);
         const int b0 = half == 0 ? std::min({ba, bb, bc}) : std::min({ba, bc, bd});
         const int b1 = half == 0 ? std::max({ba, bb, bc}) : std::max({ba, bc, bd});

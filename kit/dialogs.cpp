@@ -121,11 +121,13 @@ class Dialog_Box : public QDialog {
   Dialog_Box(int id, QWidget* parent) : QDialog(parent), Id(id) {}
   int Id;
   void reject() override { Send_Cancel(); }
+
  protected:
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     Send_Cancel();
   }
+
  private:
   void Send_Cancel() {
     Win_Message m;
@@ -240,9 +242,7 @@ QWidget* Make_Control(Dialog_Record& rec, const Control& c, QWidget* parent, QBu
   f.Format = c.Format;
   QWidget* w = nullptr;
   switch (c.Kind) {
-    case Control_Kind::Label:
-      w = new QLabel(To_Q(c.Caption), parent);
-      break;
+    case Control_Kind::Label: w = new QLabel(To_Q(c.Caption), parent); break;
     case Control_Kind::Group_Box: {
       auto* label = new QLabel(To_Q(c.Caption), parent);
       QFont font = label->font();
@@ -264,9 +264,7 @@ QWidget* Make_Control(Dialog_Record& rec, const Control& c, QWidget* parent, QBu
       }
       break;
     case Control_Kind::Integer:
-    case Control_Kind::Real:
-      w = new QLineEdit(parent);
-      break;
+    case Control_Kind::Real: w = new QLineEdit(parent); break;
     case Control_Kind::Check_Box: {
       auto* box = new QCheckBox(To_Q(c.Caption), parent);
       const int id = c.Id, dialog = rec.Id;
@@ -506,9 +504,7 @@ void Build_Into(Dialog_Record& rec, QWidget* parent) {
     if (c.Kind != Control_Kind::Radio) radio_group = nullptr;
     QWidget* w = Make_Control(rec, c, c.Kind == Control_Kind::Push_Button ? parent : fields, radio_group, radio_first);
     switch (c.Kind) {
-      case Control_Kind::Push_Button:
-        buttons.push_back(w);
-        break;
+      case Control_Kind::Push_Button: buttons.push_back(w); break;
       case Control_Kind::Label:
       case Control_Kind::Group_Box:
       case Control_Kind::Check_Box:
@@ -516,9 +512,7 @@ void Build_Into(Dialog_Record& rec, QWidget* parent) {
       case Control_Kind::Tab:
       case Control_Kind::Grid:
       case Control_Kind::Tree_View:
-      case Control_Kind::Picture:
-        form->addRow(w);
-        break;
+      case Control_Kind::Picture: form->addRow(w); break;
       default:
         if (c.Caption.empty()) {
           form->addRow(w);

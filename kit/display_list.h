@@ -16,13 +16,13 @@ namespace kit::detail {
 
 struct Display_Item {
   enum Kind { Line, Area, Text } What = Line;
-  QPolygonF Points;         // a polyline (Line) or a polygon (Area); the anchor of a Text
-  int Colour = 0;           // packed R + 256 G + 65536 B
-  float Width = 1.f;        // line width in pixels of the target
-  int Dash = 0;             // line style
-  std::string Words;        // text
-  float Height = 0.02f;     // character height as a fraction of the target's height
-  float Angle = 0.f;        // degrees anticlockwise
+  QPolygonF Points;      // a polyline (Line) or a polygon (Area); the anchor of a Text
+  int Colour = 0;        // packed R + 256 G + 65536 B
+  float Width = 1.f;     // line width in pixels of the target
+  int Dash = 0;          // line style
+  std::string Words;     // text
+  float Height = 0.02f;  // character height as a fraction of the target's height
+  float Angle = 0.f;     // degrees anticlockwise
   char Justify = 'L';
   int Family = 101, Style = 0;
 };

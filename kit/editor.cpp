@@ -85,15 +85,15 @@ class Editor_In_Front : public QObject {
         if (event->type() == QEvent::MouseButtonPress) Bring_Forward();
         return true;
       case QEvent::MouseButtonRelease:
-      case QEvent::KeyRelease:
-        return Held(widget->window());
+      case QEvent::KeyRelease: return Held(widget->window());
       default: return false;
     }
   }
 
  private:
   bool Held(const QWidget* window) const {
-    return std::any_of(others_.begin(), others_.end(), [window](const QPointer<QWidget>& w) { return w.data() == window; });
+    return std::any_of(others_.begin(), others_.end(),
+                       [window](const QPointer<QWidget>& w) { return w.data() == window; });
   }
   void Bring_Forward() {
     editor_->raise();

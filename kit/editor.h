@@ -7,8 +7,8 @@
 namespace kit {
 
 // Editor flags (sums are passed).
-inline constexpr int Edit_Modal = 1;          // the call returns when the window is closed; events meanwhile are dropped
-inline constexpr int Edit_View_Only = 4;      // no editing
+inline constexpr int Edit_Modal = 1;      // the call returns when the window is closed; events meanwhile are dropped
+inline constexpr int Edit_View_Only = 4;  // no editing
 inline constexpr int Edit_Word_Wrap = 8;
 inline constexpr int Edit_No_Menu = 32;
 inline constexpr int Edit_No_File_Menu = 0x800000;

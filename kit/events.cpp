@@ -133,10 +133,11 @@ void Event_Enable(int kind, bool on) {
   for (std::size_t i = 0; i < fifo.size(); ++i) {
     Event& e = fifo[i];
     if (e.Kind != kind) continue;
-    e.Held = kind == Mouse_Button_Up && std::any_of(fifo.begin(), fifo.begin() + static_cast<long>(i), [&e](const Event& p) {
-      return p.Kind == Mouse_Button_Down && p.Message.Window_Id == e.Message.Window_Id &&
-             p.Message.Command_Value == e.Message.Command_Value;
-    });
+    e.Held =
+        kind == Mouse_Button_Up && std::any_of(fifo.begin(), fifo.begin() + static_cast<long>(i), [&e](const Event& p) {
+          return p.Kind == Mouse_Button_Down && p.Message.Window_Id == e.Message.Window_Id &&
+                 p.Message.Command_Value == e.Message.Command_Value;
+        });
     e.Press_Taken = false;
   }
   std::erase_if(fifo, [kind](const Event& e) { return e.Kind == kind && !e.Held; });

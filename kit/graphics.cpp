@@ -122,7 +122,9 @@ void detail::Record_Pixels(int kind, const Drawing_Target& t, const QPolygonF& p
 
 namespace {
 
-void Record(Display_Item::Kind kind, const Drawing_Target& t, const QPolygonF& pixels) { Record_Pixels(kind, t, pixels); }
+void Record(Display_Item::Kind kind, const Drawing_Target& t, const QPolygonF& pixels) {
+  Record_Pixels(kind, t, pixels);
+}
 
 // Draws one path (a polyline, or a polygon when closed) given in pixels.
 void Draw_Pixels(const QPolygonF& pixels, bool closed) {
@@ -144,8 +146,8 @@ void Draw_Pixels(const QPolygonF& pixels, bool closed) {
   if (t.Shown) t.Shown();
 }
 
-QPolygonF Ellipse_Pixels(const Drawing_Target& t, double x, double y, double rx_pixels, double ry_pixels,
-                         double start, double sweep, bool sector) {
+QPolygonF Ellipse_Pixels(const Drawing_Target& t, double x, double y, double rx_pixels, double ry_pixels, double start,
+                         double sweep, bool sector) {
   const QPointF c = To_Pixels(t, x, y);
   const int steps = std::max(16, static_cast<int>(std::abs(sweep) / 3.0));
   QPolygonF poly;
@@ -243,11 +245,10 @@ void IGrColour(std::string_view name) {
     const char* Name;
     int Rgb;
   };
-  static const Named colours[] = {{"black", 0x000000},  {"white", 0xFFFFFF},   {"red", 0x0000FF},
-                                  {"green", 0x00FF00},  {"blue", 0xFF0000},    {"yellow", 0x00FFFF},
-                                  {"cyan", 0xFFFF00},   {"magenta", 0xFF00FF}, {"gray", 0x808080},
-                                  {"grey", 0x808080},   {"orange", 0x00A5FF},  {"brown", 0x2A2AA5},
-                                  {"purple", 0x800080}};
+  static const Named colours[] = {
+      {"black", 0x000000},  {"white", 0xFFFFFF}, {"red", 0x0000FF},     {"green", 0x00FF00}, {"blue", 0xFF0000},
+      {"yellow", 0x00FFFF}, {"cyan", 0xFFFF00},  {"magenta", 0xFF00FF}, {"gray", 0x808080},  {"grey", 0x808080},
+      {"orange", 0x00A5FF}, {"brown", 0x2A2AA5}, {"purple", 0x800080}};
   for (const Named& c : colours)
     if (n == c.Name) {
       Pen().Colour = c.Rgb;
@@ -348,10 +349,14 @@ void Draw_Arrow(double x1, double y1, double x2, double y2, int style, double si
 double Graphics_Info(int item) {
   Drawing_Target t = Current_Target();
   switch (item) {
-    case 11: case 12: case 13: case 14: return t.Units != nullptr ? t.Units[item - 11] : 0.0;
+    case 11:
+    case 12:
+    case 13:
+    case 14: return t.Units != nullptr ? t.Units[item - 11] : 0.0;
     case 91: return 2480;  // a printer page of A4 at 300 dots per inch, portrait
     case 92: return 3508;
-    case 101: case 102: return File_Device_Size;
+    case 101:
+    case 102: return File_Device_Size;
     default: return 0.0;
   }
 }
@@ -359,9 +364,9 @@ double Graphics_Info(int item) {
 void IGrRectangle(double x1, double y1, double x2, double y2) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
-  Draw_Pixels(QPolygonF() << To_Pixels(t, x1, y1) << To_Pixels(t, x2, y1) << To_Pixels(t, x2, y2)
-                          << To_Pixels(t, x1, y2),
-              true);
+  Draw_Pixels(
+      QPolygonF() << To_Pixels(t, x1, y1) << To_Pixels(t, x2, y1) << To_Pixels(t, x2, y2) << To_Pixels(t, x1, y2),
+      true);
 }
 
 void IGrCircle(double x, double y, double r) {
@@ -417,7 +422,9 @@ void Text_Font_Size(float& width, float& height) {
 
 void Text_Justify(char justify) {
   // The letters, or the codes 0 left, 1 centre, 2 right.
-  const char j = justify == 1 ? 'C' : justify == 2 ? 'R' : static_cast<char>(std::toupper(static_cast<unsigned char>(justify)));
+  const char j = justify == 1   ? 'C'
+                 : justify == 2 ? 'R'
+                                : static_cast<char>(std::toupper(static_cast<unsigned char>(justify)));
   Pen().Justify = j == 'C' || j == 'R' ? j : 'L';
 }
 

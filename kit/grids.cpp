@@ -69,7 +69,8 @@ class Template_Delegate : public QStyledItemDelegate {
 };
 
 void Cell_Event(int dialog, int grid, int column, int row) {
-  if (const Field* f = Grid_Field(dialog, grid)) Field_Changed_Event(*f, Pack_Grid_Cell(column, row), Pack_Grid_Cell(column, row));
+  if (const Field* f = Grid_Field(dialog, grid))
+    Field_Changed_Event(*f, Pack_Grid_Cell(column, row), Pack_Grid_Cell(column, row));
 }
 }  // namespace
 
@@ -96,14 +97,16 @@ void Setup_Grid_Rows(Field& grid, int rows) {
         case Cell_Kind::Option_List: {
           auto* combo = new QComboBox();
           for (const std::string& o : col.Options) combo->addItem(To_Q(o));
-          QObject::connect(combo, &QComboBox::activated, [dialog, id, column, row](int) { Cell_Event(dialog, id, column, row); });
+          QObject::connect(combo, &QComboBox::activated,
+                           [dialog, id, column, row](int) { Cell_Event(dialog, id, column, row); });
           table->setCellWidget(r, c, combo);
           break;
         }
         case Cell_Kind::Integer_Spinner: {
           auto* spin = new QSpinBox();
           spin->setRange(col.Min, col.Max);
-          QObject::connect(spin, &QSpinBox::valueChanged, [dialog, id, column, row](int) { Cell_Event(dialog, id, column, row); });
+          QObject::connect(spin, &QSpinBox::valueChanged,
+                           [dialog, id, column, row](int) { Cell_Event(dialog, id, column, row); });
           table->setCellWidget(r, c, spin);
           break;
         }
@@ -132,17 +135,19 @@ void Connect_Grid(Field& grid) {
   const auto& columns = grid.Spec->Columns;
   for (std::size_t c = 0; c < columns.size(); ++c)
     if (columns[c].Template != 0 && columns[c].Kind == Cell_Kind::String)
-      table->setItemDelegateForColumn(static_cast<int>(c), new Template_Delegate(Template_Of(columns[c].Template), table));
+      table->setItemDelegateForColumn(static_cast<int>(c),
+                                      new Template_Delegate(Template_Of(columns[c].Template), table));
   const int dialog = grid.Dialog, id = grid.Id;
   QObject::connect(table, &QTableWidget::itemChanged, [dialog, id](QTableWidgetItem* item) {
     Cell_Event(dialog, id, item->column() + 1, item->row() + 1);
   });
-  QObject::connect(table, &QTableWidget::currentCellChanged, [dialog, id](int row, int column, int old_row, int old_column) {
-    const Field* f = Grid_Field(dialog, id);
-    if (f == nullptr || old_row < 0 || old_column < 0 || row < 0 || column < 0) return;
-    if (row == old_row && column == old_column) return;
-    Field_Changed_Event(*f, Pack_Grid_Cell(old_column + 1, old_row + 1), Pack_Grid_Cell(column + 1, row + 1));
-  });
+  QObject::connect(
+      table, &QTableWidget::currentCellChanged, [dialog, id](int row, int column, int old_row, int old_column) {
+        const Field* f = Grid_Field(dialog, id);
+        if (f == nullptr || old_row < 0 || old_column < 0 || row < 0 || column < 0) return;
+        if (row == old_row && column == old_column) return;
+        Field_Changed_Event(*f, Pack_Grid_Cell(old_column + 1, old_row + 1), Pack_Grid_Cell(column + 1, row + 1));
+      });
 }
 
 }  // namespace detail
@@ -160,7 +165,8 @@ QTableWidget* Grid(int grid) {
 bool In_Range(QTableWidget* t, int grid, int column, int row) {
   if (t == nullptr) return false;
   if (column < 1 || column > t->columnCount() || row < 1 || row > t->rowCount()) {
-    Kit_Error(10, "grid " + std::to_string(grid) + " has no cell " + std::to_string(column) + "," + std::to_string(row));
+    Kit_Error(10,
+              "grid " + std::to_string(grid) + " has no cell " + std::to_string(column) + "," + std::to_string(row));
     return false;
   }
   return true;
@@ -237,10 +243,12 @@ void WGridColumns(int grid, int columns, const std::vector<Cell_Kind>& kinds) {
   t->setColumnCount(columns);
   for (int c = 0; c < columns; ++c) {
     t->setColumnWidth(c, spec->Columns[static_cast<std::size_t>(c)].Width);
-    t->setHorizontalHeaderItem(c, new QTableWidgetItem(c < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(c)] : QString()));
+    t->setHorizontalHeaderItem(
+        c, new QTableWidgetItem(c < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(c)] : QString()));
   }
   Setup_Grid_Rows(*f, rows);
-  for (int r = 0; r < rows; ++r) t->setVerticalHeaderItem(r, new QTableWidgetItem(row_labels[static_cast<std::size_t>(r)]));
+  for (int r = 0; r < rows; ++r)
+    t->setVerticalHeaderItem(r, new QTableWidgetItem(row_labels[static_cast<std::size_t>(r)]));
 }
 
 void WGridLabelRow(int grid, int row, std::string_view label) {
@@ -369,7 +377,8 @@ void WGridGetString(int grid, int column, std::vector<std::string>& texts, int n
 }
 
 void WGridPutReal(int grid, int column, const std::vector<double>& values, int n, std::string_view format) {
-  for (int r = 1; r <= n && r <= static_cast<int>(values.size()); ++r) WGridPutCellReal(grid, column, r, values[r - 1], format);
+  for (int r = 1; r <= n && r <= static_cast<int>(values.size()); ++r)
+    WGridPutCellReal(grid, column, r, values[r - 1], format);
 }
 
 void WGridGetReal(int grid, int column, std::vector<float>& values, int n) {
@@ -378,7 +387,8 @@ void WGridGetReal(int grid, int column, std::vector<float>& values, int n) {
 }
 
 void WGridPutInteger(int grid, int column, const std::vector<int>& values, int n) {
-  for (int r = 1; r <= n && r <= static_cast<int>(values.size()); ++r) WGridPutCellInteger(grid, column, r, values[r - 1]);
+  for (int r = 1; r <= n && r <= static_cast<int>(values.size()); ++r)
+    WGridPutCellInteger(grid, column, r, values[r - 1]);
 }
 
 void WGridGetInteger(int grid, int column, std::vector<int>& values, int n) {
@@ -387,7 +397,8 @@ void WGridGetInteger(int grid, int column, std::vector<int>& values, int n) {
 }
 
 void WGridPutCheckBox(int grid, int column, const std::vector<int>& states, int n) {
-  for (int r = 1; r <= n && r <= static_cast<int>(states.size()); ++r) WGridPutCellCheckBox(grid, column, r, states[r - 1]);
+  for (int r = 1; r <= n && r <= static_cast<int>(states.size()); ++r)
+    WGridPutCellCheckBox(grid, column, r, states[r - 1]);
 }
 
 void WGridGetCheckBox(int grid, int column, std::vector<int>& states, int n) {

@@ -49,8 +49,11 @@ void Replay(const Display_List& list, QPainter& p, double width, double height) 
     }
     QPen pen(colour);
     pen.setWidthF(std::max(0.5, item.Width * scale));
-    pen.setStyle(item.Dash == 1 ? Qt::DotLine : item.Dash == 2 ? Qt::DashLine : item.Dash == 3 ? Qt::DashDotLine
-                 : item.Dash == 4 ? Qt::DashDotDotLine : Qt::SolidLine);
+    pen.setStyle(item.Dash == 1   ? Qt::DotLine
+                 : item.Dash == 2 ? Qt::DashLine
+                 : item.Dash == 3 ? Qt::DashDotLine
+                 : item.Dash == 4 ? Qt::DashDotDotLine
+                                  : Qt::SolidLine);
     p.setPen(item.What == Display_Item::Area ? QPen(colour) : pen);
     p.setBrush(item.What == Display_Item::Area ? QBrush(colour) : Qt::NoBrush);
     if (item.What == Display_Item::Area) {
@@ -140,7 +143,8 @@ bool Write_PostScript(const Display_List& list, const std::string& file) {
   // letters of the texts beyond ASCII (an Angstrom sign, a degree sign) print as themselves.
   out << "/Latin1Font { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
          "  /Encoding ISOLatin1Encoding def currentdict end definefont pop } bind def\n";
-  for (const char* font : {"Helvetica", "Times-Roman", "Courier"}) out << "/" << font << "-Latin1 /" << font << " Latin1Font\n";
+  for (const char* font : {"Helvetica", "Times-Roman", "Courier"})
+    out << "/" << font << "-Latin1 /" << font << " Latin1Font\n";
   out << "%%Page: 1 1\n1 setlinejoin 1 setlinecap\n1 1 1 setrgbcolor 0 0 " << w << " " << h << " rectfill\n";
   char buffer[64];
   auto point = [&](const QPointF& f) {
@@ -154,13 +158,20 @@ bool Write_PostScript(const Display_List& list, const std::string& file) {
       const double size = item.Height * h;
       out << "/" << font << "-Latin1 findfont " << size << " scalefont setfont\n";
       out << "gsave " << point(item.Points.front()) << " translate " << item.Angle << " rotate (" << PS_Text(item.Words)
-          << ") dup stringwidth pop " << (item.Justify == 'C' ? "-0.5" : item.Justify == 'R' ? "-1" : "0")
+          << ") dup stringwidth pop "
+          << (item.Justify == 'C'   ? "-0.5"
+              : item.Justify == 'R' ? "-1"
+                                    : "0")
           << " mul " << -0.35 * size << " moveto show grestore\n";
       continue;
     }
     if (item.Points.isEmpty()) continue;
     out << std::max(0.1, item.Width * 0.75) << " setlinewidth ";
-    out << (item.Dash == 1 ? "[1 2]" : item.Dash == 2 ? "[4 2]" : item.Dash >= 3 ? "[4 2 1 2]" : "[]") << " 0 setdash\n";
+    out << (item.Dash == 1   ? "[1 2]"
+            : item.Dash == 2 ? "[4 2]"
+            : item.Dash >= 3 ? "[4 2 1 2]"
+                             : "[]")
+        << " 0 setdash\n";
     out << "newpath " << point(item.Points[0]) << " moveto\n";
     for (qsizetype k = 1; k < item.Points.size(); ++k) out << point(item.Points[k]) << " lineto\n";
     out << (item.What == Display_Item::Area ? "closepath fill\n" : "stroke\n");
@@ -177,14 +188,16 @@ bool Write_HPGL(const Display_List& list, const std::string& file) {
   out << "\x1b%-1BBPINPS" << static_cast<long>(w) << "," << static_cast<long>(h) << ";IP0,0," << static_cast<long>(w)
       << "," << static_cast<long>(h) << ";SC0," << static_cast<long>(w) << ",0," << static_cast<long>(h)
       << ",1;NP2;SP1;PA;\n";
-  auto xy = [&](const QPointF& f) { return std::to_string(std::lround(f.x() * w)) + "," + std::to_string(std::lround(f.y() * h)); };
+  auto xy = [&](const QPointF& f) {
+    return std::to_string(std::lround(f.x() * w)) + "," + std::to_string(std::lround(f.y() * h));
+  };
   for (const Display_Item& item : list.Items) {
     out << "PC1," << (item.Colour & 255) << "," << ((item.Colour >> 8) & 255) << "," << ((item.Colour >> 16) & 255)
         << ";\n";
     if (item.What == Display_Item::Text) {
       out << "SI" << item.Height * h / 40.0 * 0.07 << "," << item.Height * h / 40.0 * 0.1 << ";DI"
-          << std::cos(item.Angle * M_PI / 180) << "," << std::sin(item.Angle * M_PI / 180) << ";PU" << xy(item.Points[0])
-          << ";LB" << item.Words << "\x03;\n";
+          << std::cos(item.Angle * M_PI / 180) << "," << std::sin(item.Angle * M_PI / 180) << ";PU"
+          << xy(item.Points[0]) << ";LB" << item.Words << "\x03;\n";
       continue;
     }
     if (item.Points.isEmpty()) continue;
@@ -209,11 +222,17 @@ bool Write_DXF(const Display_List& list, const std::string& file) {
   for (const Display_Item& item : list.Items) {
     const int colour = item.Colour == 0 ? 7 : 256;  // black on white, else by layer
     if (item.What == Display_Item::Text) {
-      out << "0\nTEXT\n8\n0\n62\n" << colour << "\n10\n" << item.Points[0].x() * w << "\n20\n" << item.Points[0].y() * h
-          << "\n30\n0.0\n40\n" << item.Height * h << "\n1\n" << item.Words << "\n50\n" << item.Angle << "\n";
+      out << "0\nTEXT\n8\n0\n62\n"
+          << colour << "\n10\n"
+          << item.Points[0].x() * w << "\n20\n"
+          << item.Points[0].y() * h << "\n30\n0.0\n40\n"
+          << item.Height * h << "\n1\n"
+          << item.Words << "\n50\n"
+          << item.Angle << "\n";
       continue;
     }
-    out << "0\nPOLYLINE\n8\n0\n62\n" << colour << "\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n70\n"
+    out << "0\nPOLYLINE\n8\n0\n62\n"
+        << colour << "\n66\n1\n10\n0.0\n20\n0.0\n30\n0.0\n70\n"
         << (item.What == Display_Item::Area ? 1 : 0) << "\n";
     for (const QPointF& f : item.Points)
       out << "0\nVERTEX\n8\n0\n10\n" << f.x() * w << "\n20\n" << f.y() * h << "\n30\n0.0\n";
@@ -228,11 +247,20 @@ bool Write_DXF(const Display_List& list, const std::string& file) {
 struct Bytes {
   std::vector<unsigned char> B;
   void U8(unsigned v) { B.push_back(v & 255); }
-  void U16(unsigned v) { U8(v); U8(v >> 8); }
-  void U32(unsigned long v) { U16(v & 0xFFFF); U16(v >> 16); }
+  void U16(unsigned v) {
+    U8(v);
+    U8(v >> 8);
+  }
+  void U32(unsigned long v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
   void S16(int v) { U16(static_cast<unsigned>(static_cast<uint16_t>(static_cast<int16_t>(v)))); }
   void S32(long v) { U32(static_cast<unsigned long>(static_cast<uint32_t>(static_cast<int32_t>(v)))); }
-  void Be16(unsigned v) { U8(v >> 8); U8(v); }
+  void Be16(unsigned v) {
+    U8(v >> 8);
+    U8(v);
+  }
   void Set32(std::size_t at, unsigned long v) {
     for (int k = 0; k < 4; ++k) B[at + k] = (v >> (8 * k)) & 255;
   }
@@ -274,26 +302,26 @@ void CGM_Int(std::vector<unsigned char>& p, int v) {
 bool Write_CGM(const Display_List& list, const std::string& file) {
   const int w = list.Width, h = list.Height;
   Bytes out;
-  CGM_Element(out, 0, 1, CGM_String("Tarnvale"));           // BEGIN METAFILE
+  CGM_Element(out, 0, 1, CGM_String("Tarnvale"));  // BEGIN METAFILE
   std::vector<unsigned char> version;
   CGM_Int(version, 1);
-  CGM_Element(out, 1, 1, version);                          // METAFILE VERSION 1
+  CGM_Element(out, 1, 1, version);  // METAFILE VERSION 1
   std::vector<unsigned char> elements;
   CGM_Int(elements, 1);
   CGM_Int(elements, -1);
-  CGM_Int(elements, 1);                                     // the drawing-plus set
-  CGM_Element(out, 1, 11, elements);                        // METAFILE ELEMENT LIST
-  CGM_Element(out, 0, 3, CGM_String("Plot"));               // BEGIN PICTURE
+  CGM_Int(elements, 1);                        // the drawing-plus set
+  CGM_Element(out, 1, 11, elements);           // METAFILE ELEMENT LIST
+  CGM_Element(out, 0, 3, CGM_String("Plot"));  // BEGIN PICTURE
   std::vector<unsigned char> mode;
   CGM_Int(mode, 1);
-  CGM_Element(out, 2, 2, mode);                             // COLOUR SELECTION MODE: direct
+  CGM_Element(out, 2, 2, mode);  // COLOUR SELECTION MODE: direct
   std::vector<unsigned char> extent;
   for (int v : {0, 0, w, h}) CGM_Int(extent, v);
-  CGM_Element(out, 2, 6, extent);                           // VDC EXTENT
-  CGM_Element(out, 0, 4, {});                               // BEGIN PICTURE BODY
+  CGM_Element(out, 2, 6, extent);  // VDC EXTENT
+  CGM_Element(out, 0, 4, {});      // BEGIN PICTURE BODY
   std::vector<unsigned char> solid;
   CGM_Int(solid, 1);
-  CGM_Element(out, 5, 22, solid);                           // INTERIOR STYLE: solid
+  CGM_Element(out, 5, 22, solid);  // INTERIOR STYLE: solid
   for (const Display_Item& item : list.Items) {
     const std::vector<unsigned char> rgb = {static_cast<unsigned char>(item.Colour & 255),
                                             static_cast<unsigned char>((item.Colour >> 8) & 255),
@@ -304,25 +332,25 @@ bool Write_CGM(const Display_List& list, const std::string& file) {
       CGM_Int(points, static_cast<int>(std::lround(f.y() * h)));
     }
     if (item.What == Display_Item::Text) {
-      CGM_Element(out, 5, 14, rgb);                         // TEXT COLOUR
+      CGM_Element(out, 5, 14, rgb);  // TEXT COLOUR
       std::vector<unsigned char> height;
       CGM_Int(height, static_cast<int>(std::lround(item.Height * h)));
-      CGM_Element(out, 5, 15, height);                      // CHARACTER HEIGHT
+      CGM_Element(out, 5, 15, height);  // CHARACTER HEIGHT
       std::vector<unsigned char> text = points;
-      CGM_Int(text, 1);                                     // final text
+      CGM_Int(text, 1);  // final text
       const auto s = CGM_String(item.Words);
       text.insert(text.end(), s.begin(), s.end());
-      CGM_Element(out, 4, 4, text);                         // TEXT
+      CGM_Element(out, 4, 4, text);  // TEXT
     } else if (item.What == Display_Item::Area) {
-      CGM_Element(out, 5, 23, rgb);                         // FILL COLOUR
-      CGM_Element(out, 4, 7, points);                       // POLYGON
+      CGM_Element(out, 5, 23, rgb);    // FILL COLOUR
+      CGM_Element(out, 4, 7, points);  // POLYGON
     } else {
-      CGM_Element(out, 5, 4, rgb);                          // LINE COLOUR
-      CGM_Element(out, 4, 1, points);                       // POLYLINE
+      CGM_Element(out, 5, 4, rgb);     // LINE COLOUR
+      CGM_Element(out, 4, 1, points);  // POLYLINE
     }
   }
-  CGM_Element(out, 0, 5, {});                               // END PICTURE
-  CGM_Element(out, 0, 2, {});                               // END METAFILE
+  CGM_Element(out, 0, 5, {});  // END PICTURE
+  CGM_Element(out, 0, 2, {});  // END METAFILE
   return out.Save(file);
 }
 
@@ -347,21 +375,21 @@ struct Emf {
 bool Write_EMF(const Display_List& list, const std::string& file) {
   const int w = list.Width, h = list.Height;
   Emf e;
-  e.Begin(1);  // EMR_HEADER
-  for (long v : {0L, 0L, static_cast<long>(w) - 1, static_cast<long>(h) - 1}) e.Out.S32(v);  // bounds
+  e.Begin(1);                                                                                  // EMR_HEADER
+  for (long v : {0L, 0L, static_cast<long>(w) - 1, static_cast<long>(h) - 1}) e.Out.S32(v);    // bounds
   for (long v : {0L, 0L, static_cast<long>(w) * 26, static_cast<long>(h) * 26}) e.Out.S32(v);  // frame, 0.01 mm
-  e.Out.U32(0x464D4520);  // " EMF"
+  e.Out.U32(0x464D4520);                                                                       // " EMF"
   e.Out.U32(0x10000);
   const std::size_t bytes_at = e.Out.B.size();
-  e.Out.U32(0);           // bytes, set at the end
+  e.Out.U32(0);  // bytes, set at the end
   const std::size_t records_at = e.Out.B.size();
-  e.Out.U32(0);           // records, set at the end
-  e.Out.U16(3);           // handles (reserved slot, a pen, a brush)
+  e.Out.U32(0);  // records, set at the end
+  e.Out.U16(3);  // handles (reserved slot, a pen, a brush)
   e.Out.U16(0);
-  e.Out.U32(0);           // no description
+  e.Out.U32(0);  // no description
   e.Out.U32(0);
-  e.Out.U32(0);           // no palette
-  e.Out.S32(w);           // reference device in pixels
+  e.Out.U32(0);  // no palette
+  e.Out.S32(w);  // reference device in pixels
   e.Out.S32(h);
   e.Out.S32(w * 26 / 100);  // and in millimetres (96 dots per inch)
   e.Out.S32(h * 26 / 100);
@@ -384,16 +412,16 @@ bool Write_EMF(const Display_List& list, const std::string& file) {
       const std::u16string text(item.Words.begin(), item.Words.end());
       e.Begin(84);  // EMR_EXTTEXTOUTW
       for (long v : {x, y, x + 1, y + 1}) e.Out.S32(v);
-      e.Out.U32(1);             // graphics mode
-      e.Out.U32(0);             // scales (floats 0)
+      e.Out.U32(1);  // graphics mode
+      e.Out.U32(0);  // scales (floats 0)
       e.Out.U32(0);
-      e.Out.S32(x);             // reference point
+      e.Out.S32(x);  // reference point
       e.Out.S32(y);
-      e.Out.U32(text.size());   // characters
-      e.Out.U32(76);            // offset of the string from the record's start
-      e.Out.U32(0);             // options
+      e.Out.U32(text.size());                    // characters
+      e.Out.U32(76);                             // offset of the string from the record's start
+      e.Out.U32(0);                              // options
       for (int k = 0; k < 4; ++k) e.Out.S32(0);  // no clipping rectangle
-      e.Out.U32(0);             // no spacing array
+      e.Out.U32(0);                              // no spacing array
       for (char16_t c : text) e.Out.U16(c);
       e.End();
       continue;
@@ -476,18 +504,18 @@ bool Write_WMF(const Display_List& list, const std::string& file) {
   m.Out.S16(0);
   m.Out.S16(w);
   m.Out.S16(h);
-  m.Out.U16(96);          // units per inch
+  m.Out.U16(96);  // units per inch
   m.Out.U32(0);
   unsigned checksum = 0;
   for (std::size_t k = 0; k < 20; k += 2) checksum ^= m.Out.B[k] | (m.Out.B[k + 1] << 8);
   m.Out.U16(checksum);
   const std::size_t header = m.Out.B.size();
-  m.Out.U16(1);           // in memory... a disk metafile is type 1 too
-  m.Out.U16(9);           // header words
+  m.Out.U16(1);  // in memory... a disk metafile is type 1 too
+  m.Out.U16(9);  // header words
   m.Out.U16(0x300);
   const std::size_t size_at = m.Out.B.size();
-  m.Out.U32(0);           // file size in words, set at the end
-  m.Out.U16(2);           // objects: a pen and a brush at a time
+  m.Out.U32(0);  // file size in words, set at the end
+  m.Out.U16(2);  // objects: a pen and a brush at a time
   const std::size_t largest_at = m.Out.B.size();
   m.Out.U32(0);
   m.Out.U16(0);

@@ -190,8 +190,10 @@ void Fit_On_Screen(QWidget* top, QSize wanted) {
   // A window placed by nobody is placed by the system (a dialog centred, inside the screen).
   if (!top->testAttribute(Qt::WA_Moved)) return;
   QPoint at = top->pos();
-  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.left() + room.width() - size.width() - frame.width())));
-  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.top() + room.height() - size.height() - frame.height())));
+  at.setX(std::clamp(at.x(), room.left(),
+                     std::max(room.left(), room.left() + room.width() - size.width() - frame.width())));
+  at.setY(std::clamp(at.y(), room.top(),
+                     std::max(room.top(), room.top() + room.height() - size.height() - frame.height())));
   top->move(at);
 }
 

@@ -48,10 +48,10 @@ class Canvas : public QWidget {
  public:
   Canvas(int handle, QWidget* parent);
   int Handle;
-  QImage Image;             // the window's content, drawn off screen and blitted on paint
-  long Paint_Count = 0;     // paint events served (tests check that waits keep painting)
-  QImage Overlay;           // exclusive-or marks drawn over the image (rubber bands)
-  void Ensure_Image();      // sizes the image to the widget, keeping what fits
+  QImage Image;          // the window's content, drawn off screen and blitted on paint
+  long Paint_Count = 0;  // paint events served (tests check that waits keep painting)
+  QImage Overlay;        // exclusive-or marks drawn over the image (rubber bands)
+  void Ensure_Image();   // sizes the image to the widget, keeping what fits
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
@@ -68,16 +68,17 @@ class Frame : public QMainWindow {
  public:
   explicit Frame(int handle, QWidget* parent);
   int Handle;
+
  protected:
   void closeEvent(QCloseEvent*) override;
 };
 
 struct Window_Record {
   int Handle = 0;
-  Frame* Top = nullptr;            // null for a pane
-  int Parent = -1;                 // window that holds a pane
-  QWidget* Body = nullptr;         // the pane's or window's content holder
-  Canvas* Draw = nullptr;          // drawing area (null while an editor or dialog fills the window)
+  Frame* Top = nullptr;     // null for a pane
+  int Parent = -1;          // window that holds a pane
+  QWidget* Body = nullptr;  // the pane's or window's content holder
+  Canvas* Draw = nullptr;   // drawing area (null while an editor or dialog fills the window)
   QPlainTextEdit* Editor = nullptr;
   int Editor_Flags = 0;
   std::string Editor_File;
@@ -88,13 +89,13 @@ struct Window_Record {
   QSplitter* Splitter = nullptr;
   std::vector<int> Panes;
   int Menu_Id = 0;
-  std::map<int, QAction*> Items;                 // menu items and pop-ups by identifier
-  std::vector<QToolBar*> Toolbars;               // by row (slot)
+  std::map<int, QAction*> Items;    // menu items and pop-ups by identifier
+  std::vector<QToolBar*> Toolbars;  // by row (slot)
   std::vector<int> Toolbar_Ids;
   // States set for tool-bar buttons without a menu item (enabled and checked, -1 not set), kept
   // while their bar is not shown so that the bar shows them when it is loaded.
   std::map<int, std::array<int, 2>> Button_States;
-  int Client_Dialog = 0;                         // dialog shown as the client area
+  int Client_Dialog = 0;  // dialog shown as the client area
   // Graphics area (fractions of the drawing area) and the user units over it, y upwards.
   float Area[4] = {0.f, 0.f, 1.f, 1.f};
   double Units[4] = {0.0, 0.0, 1.0, 1.0};
@@ -106,10 +107,10 @@ struct Field {
   Control_Kind Kind = Control_Kind::Label;
   const Control* Spec = nullptr;
   QWidget* Widget = nullptr;
-  std::vector<int> Group;      // radio group: identifiers of its buttons, in order
-  double Min = 0, Max = 0;     // ranges (reals and integers)
+  std::vector<int> Group;   // radio group: identifiers of its buttons, in order
+  double Min = 0, Max = 0;  // ranges (reals and integers)
   bool Has_Range = false;
-  std::string Format;          // edit format of real fields
+  std::string Format;  // edit format of real fields
   // A picture control as a drawing target: its own image with area and units.
   std::shared_ptr<QImage> Drawing;
   float Area[4] = {0.f, 0.f, 1.f, 1.f};
@@ -119,15 +120,15 @@ struct Field {
 struct Dialog_Record {
   int Id = 0;
   Dialog_Resource Resource;
-  QPointer<QWidget> Widget;     // a QDialog, or an embedded widget in a pane or the client area
-  QDialog* Box = nullptr;       // the QDialog when the dialog has its own window
+  QPointer<QWidget> Widget;  // a QDialog, or an embedded widget in a pane or the client area
+  QDialog* Box = nullptr;    // the QDialog when the dialog has its own window
   std::map<int, Field> Fields;
-  int Owner = -1;               // window that owns it (-1: the main window)
-  int Page_Of = 0;              // parent dialog of a tab page
-  int Type = 0;                 // display type of the last show
+  int Owner = -1;   // window that owns it (-1: the main window)
+  int Page_Of = 0;  // parent dialog of a tab page
+  int Type = 0;     // display type of the last show
   bool Shown = false;
-  bool Finished = false;        // a modal show ended by a push button
-  int Last_Field = 0;           // the field that has the input focus
+  bool Finished = false;  // a modal show ended by a push button
+  int Last_Field = 0;     // the field that has the input focus
 };
 
 // An off-screen bitmap of the kit: a drawing target and a repaint source.
@@ -165,16 +166,16 @@ struct Kit_State {
   int Current_Dialog = 0;
   std::deque<Event> Fifo;
   bool Enabled[Event_Kinds] = {};
-  int Exit_Button = 0;           // of the last modal dialog, message box or chooser
-  int Field_Error = 0;           // of the last failed field or cell read, cleared by the query
-  int Last_Error = 0;            // kit error of the last operation (bad handle, failed call)
-  int Error_Count = 0;           // kit errors reported so far in the process
+  int Exit_Button = 0;  // of the last modal dialog, message box or chooser
+  int Field_Error = 0;  // of the last failed field or cell read, cleared by the query
+  int Last_Error = 0;   // kit error of the last operation (bad handle, failed call)
+  int Error_Count = 0;  // kit errors reported so far in the process
   std::string Last_Error_Text;
   std::map<int, Timer_Record> Timers;
   std::map<int, Bitmap_Record> Bitmaps;
   int Next_Bitmap = 1;
   Target_Choice Target;
-  int Target_Dialog = 0;        // the dialog of a picture-control target
+  int Target_Dialog = 0;  // the dialog of a picture-control target
   // Test driving: steps run when a wait finds nothing to deliver.
   std::deque<std::function<void()>> Script;
   bool Script_Installed = false;
@@ -258,7 +259,7 @@ struct Drawing_Target {
   QImage* Image = nullptr;
   float* Area = nullptr;
   double* Units = nullptr;
-  std::function<void()> Shown;   // repaints what displays the image (window or control)
+  std::function<void()> Shown;  // repaints what displays the image (window or control)
 };
 Drawing_Target Current_Target();
 // A window's drawing area changed size (a GL target on it follows).

@@ -116,8 +116,22 @@ void View_Matrices(double aspect, Mat4& projection, Mat4& view) {
   view = Multiply(view, Mat4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -e[0], -e[1], -e[2], 1});
   const double near_plane = std::max(0.01, dist / 20), far_plane = dist * 4 + 10;
   const double f = 1.0 / std::tan(15.0 * M_PI / 180.0);
-  projection = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (far_plane + near_plane) / (near_plane - far_plane), -1,
-                0, 0, 2 * far_plane * near_plane / (near_plane - far_plane), 0};
+  projection = {f / aspect,
+                0,
+                0,
+                0,
+                0,
+                f,
+                0,
+                0,
+                0,
+                0,
+                (far_plane + near_plane) / (near_plane - far_plane),
+                -1,
+                0,
+                0,
+                2 * far_plane * near_plane / (near_plane - far_plane),
+                0};
 }
 
 void Record_Facets(double aspect, const Mat4& projection, const Mat4& view, int method) {
@@ -328,7 +342,8 @@ void W3d_Render(int method) {
     for (const Facet& f : M().Facets) {
       Set_Material(method == 2 ? 0 : f.Material);
       if (method == 2) {
-        const GLfloat c[4] = {(background & 255) / 255.f, ((background >> 8) & 255) / 255.f, ((background >> 16) & 255) / 255.f, 1};
+        const GLfloat c[4] = {(background & 255) / 255.f, ((background >> 8) & 255) / 255.f,
+                              ((background >> 16) & 255) / 255.f, 1};
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c);
       }
       const auto n = Normal(f);
@@ -424,7 +439,8 @@ bool W3d_Load(std::string_view file) {
       if (!(in >> f.Material >> n) || n < 3 || n > 1000000) throw std::runtime_error("facet");
       for (std::size_t c = 0; c < n; ++c) {
         int v;
-        if (!(in >> v) || v < 1 || v > static_cast<int>(loaded.Vertices.size())) throw std::runtime_error("facet vertex");
+        if (!(in >> v) || v < 1 || v > static_cast<int>(loaded.Vertices.size()))
+          throw std::runtime_error("facet vertex");
         f.Vertices.push_back(v - 1);
       }
       loaded.Facets.push_back(std::move(f));

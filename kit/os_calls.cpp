@@ -30,7 +30,9 @@ namespace {
 
 int Last_Exit_Code = 0;
 
-std::string Path_Of(std::string_view text) { return quellix::system::Native_Path(std::string(quellix::strings::Trim_Blanks(text))); }
+std::string Path_Of(std::string_view text) {
+  return quellix::system::Native_Path(std::string(quellix::strings::Trim_Blanks(text)));
+}
 
 // "*.pcr", "data?.dat": the shell-style patterns of directory listings, matched whole.
 bool Matches(const std::string& name, const std::string& pattern) {
@@ -55,7 +57,8 @@ std::vector<std::string> Listing(std::string_view directory, std::string_view pa
   std::error_code ec;
   std::string dir = Path_Of(directory);
   if (dir.empty()) dir = ".";
-  const std::string pat = quellix::strings::Trim_Blanks(pattern).empty() ? "*" : std::string(quellix::strings::Trim_Blanks(pattern));
+  const std::string pat =
+      quellix::strings::Trim_Blanks(pattern).empty() ? "*" : std::string(quellix::strings::Trim_Blanks(pattern));
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     const std::string name = it->path().filename().string();
@@ -170,7 +173,9 @@ void IOsDirMake(std::string_view directory) {
   if (ec) Kit_Error(11, "cannot create directory " + dir);
 }
 
-bool Directory_Exists(std::string_view directory) { return quellix::system::Directory_Exists(std::string(quellix::strings::Trim_Blanks(directory))); }
+bool Directory_Exists(std::string_view directory) {
+  return quellix::system::Directory_Exists(std::string(quellix::strings::Trim_Blanks(directory)));
+}
 
 void IOsDirCount(std::string_view directory, std::string_view pattern, int& count) {
   count = static_cast<int>(Listing(directory, pattern).size());

@@ -39,10 +39,14 @@ void Put32_Big(Bytes& b, unsigned long v) {
 }
 unsigned Get16(const Bytes& b, std::size_t at) { return at + 1 < b.size() ? b[at] | (b[at + 1] << 8) : 0; }
 unsigned long Get32(const Bytes& b, std::size_t at) {
-  return at + 3 < b.size() ? b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<unsigned long>(b[at + 3]) << 24) : 0;
+  return at + 3 < b.size()
+             ? b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<unsigned long>(b[at + 3]) << 24)
+             : 0;
 }
 unsigned long Get32_Big(const Bytes& b, std::size_t at) {
-  return at + 3 < b.size() ? (static_cast<unsigned long>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3] : 0;
+  return at + 3 < b.size()
+             ? (static_cast<unsigned long>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]
+             : 0;
 }
 
 bool Save(const Bytes& bytes, const std::string& file) {
@@ -219,7 +223,8 @@ QImage Read_PNG(const Bytes& b) {
     for (unsigned long c = 0; c < width; ++c) {
       const unsigned char* p = current.data() + c * channels;
       switch (type) {
-        case 0: case 4: out[c] = qRgb(p[0], p[0], p[0]); break;
+        case 0:
+        case 4: out[c] = qRgb(p[0], p[0], p[0]); break;
         case 3: out[c] = p[0] < palette.size() ? palette[p[0]] : qRgb(0, 0, 0); break;
         default: out[c] = qRgb(p[0], p[1], p[2]);
       }

@@ -32,22 +32,22 @@ struct Pg_State {
   double Radius = 1;
   bool X_Log = false, Y_Log = false;
   int Kind = 1;
-  int Option = 0, Setup = 0;        // the plot's style code and set-up value
+  int Option = 0, Setup = 0;         // the plot's style code and set-up value
   int Granularity = Graded_Colours;  // graded colours of graded fills and surfaces
   int Fill_Option = 0;               // 10: levels are the bottoms of their bands
   bool Three_D = false;              // a 3-D view: the x and y scales follow the box's floor
   std::vector<Set_Style> Styles = std::vector<Set_Style>(1);
   double Elevation = 30, Azimuth = 45;
   float Grid_Radius = 0;
-  float Grid_Half[2] = {0, 0};  // half-widths of a rectangular search in x and y (0: the radius)
-  float Grid_Empty = 0;         // the value of a node that no point reaches
+  float Grid_Half[2] = {0, 0};    // half-widths of a rectangular search in x and y (0: the radius)
+  float Grid_Empty = 0;           // the value of a node that no point reaches
   std::vector<float> Key_Levels;  // levels of the last filled contours
   std::vector<int> Key_Colours;   // and their bands' colours
-  bool Clip = true;                    // curves and bars kept inside the plot area
-  int Decimals = -1;                   // decimals of the scales' numbers (-1: as short as they go)
-  bool Right_Axis = false;             // the right y axis placed at an x value
+  bool Clip = true;               // curves and bars kept inside the plot area
+  int Decimals = -1;              // decimals of the scales' numbers (-1: as short as they go)
+  bool Right_Axis = false;        // the right y axis placed at an x value
   double Right_Value = 0;
-  std::vector<float> Pie_Shares;      // per cent of each slice of the last pie
+  std::vector<float> Pie_Shares;  // per cent of each slice of the last pie
   float Number_Angle[3] = {0, 0, 0};
   // Gaps between the plot area (or axis) and the title, x title, y title, x numbers and y numbers
   // in character heights (negative: the kit's own places); tick lengths as factors; the sizes of
@@ -55,7 +55,7 @@ struct Pg_State {
   float Spacing[5] = {-1, -1, -1, -1, -1};
   float Tick_Factor[2] = {1, 1};
   float Char_Scale[3] = {1, 1, 1};  // text angle of the numbers of the x, y and z axes
-  bool Walls = false;                // walls of the 3-D box (option 4) in three colours
+  bool Walls = false;               // walls of the 3-D box (option 4) in three colours
   int Wall_Colours[3] = {0x808080, 0xA0A0A0, 0xC0C0C0};
   float Key_Area[4] = {1, 1, 0, 0};  // x1 > x2: the default key place, right of the plot area
   bool Axis_At[2] = {false, false};  // x axis placed at a y value, y axis at an x value
@@ -303,8 +303,8 @@ void Draw_Marker(Batch& b, QPointF c, int symbol, double size, bool fill) {
       p[0] = c + QPointF(0, size), p[1] = c + QPointF(size, -size), p[2] = c + QPointF(-size, -size), n = 3;
       break;
     case Diamond:
-      p[0] = c + QPointF(0, -size), p[1] = c + QPointF(size, 0), p[2] = c + QPointF(0, size), p[3] = c + QPointF(-size, 0),
-      n = 4;
+      p[0] = c + QPointF(0, -size), p[1] = c + QPointF(size, 0), p[2] = c + QPointF(0, size),
+      p[3] = c + QPointF(-size, 0), n = 4;
       break;
     case Plus:
       b.Line(c + QPointF(-size, 0), c + QPointF(size, 0));
@@ -360,7 +360,8 @@ struct Floor_Edge {
   QPointF Out(const Drawing_Target& t, double v) const {
     const Pg_State& s = Pg();
     const QPointF a = Point(t, v);
-    const QPointF b = X_Axis ? View_Pixel(t, v, Fixed + 0.1 * Outward, s.Z[0]) : View_Pixel(t, Fixed + 0.1 * Outward, v, s.Z[0]);
+    const QPointF b =
+        X_Axis ? View_Pixel(t, v, Fixed + 0.1 * Outward, s.Z[0]) : View_Pixel(t, Fixed + 0.1 * Outward, v, s.Z[0]);
     const QPointF d = b - a;
     const double norm = std::hypot(d.x(), d.y());
     return norm > 1e-9 ? d / norm : QPointF(0, 1);
@@ -414,7 +415,8 @@ void Draw_Scale_3D(bool x_axis, const std::vector<double>& values, std::string_v
 void Floor_Label(const Drawing_Target& t, bool x_axis, double along, std::string_view text) {
   const Pg_State& s = Pg();
   const Floor_Edge edge = Nearer_Floor_Edge(x_axis);
-  const double v = x_axis ? s.Units[0] + along * (s.Units[2] - s.Units[0]) : s.Units[1] + along * (s.Units[3] - s.Units[1]);
+  const double v =
+      x_axis ? s.Units[0] + along * (s.Units[2] - s.Units[0]) : s.Units[1] + along * (s.Units[3] - s.Units[1]);
   const QPointF p = edge.Point(t, v) + 0.012 * t.Image->width() * 6 * edge.Out(t, v);
   const Scaled_Font font(s.Char_Scale[1]);
   Text_Justify('C');
@@ -470,7 +472,9 @@ void Pg_Error_Bars(const std::vector<float>& x1, const std::vector<float>& y1, c
   Batch b(t);
   const double w = t.Image->width(), h = t.Image->height();
   const Pg_State& s = Pg();
-  if (s.Clip) b.Painter().setClipRect(QRectF(s.Area[0] * w, (1 - s.Area[3]) * h, (s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h));
+  if (s.Clip)
+    b.Painter().setClipRect(
+        QRectF(s.Area[0] * w, (1 - s.Area[3]) * h, (s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h));
   b.Colour(Current_Colour());
   for (int k = 0; k < count; ++k) b.Line(Plot_Pixel(t, x1[k], y1[k]), Plot_Pixel(t, x2[k], y2[k]));
 }
@@ -634,7 +638,8 @@ void Pg_Z_Label(std::string_view text, std::string_view option, double position)
     Text_At_Fraction(t, fx, fy, text);
   } else {
     Text_Justify('C');
-    Text_At_Fraction(t, p.x() / t.Image->width(), fy + 1.2 * char_height * s.Char_Scale[1] * (t.Area[3] - t.Area[1]), text);
+    Text_At_Fraction(t, p.x() / t.Image->width(), fy + 1.2 * char_height * s.Char_Scale[1] * (t.Area[3] - t.Area[1]),
+                     text);
   }
   Text_Justify('L');
 }
@@ -777,7 +782,8 @@ void Pg_Y_Label(std::string_view text, std::string_view option, double position)
     return;
   }
   const Scaled_Font font(s.Char_Scale[1]);
-  Upright_Text(t, s.Area[0] - Gap(2, 0.09, font.Height()), s.Area[1] + along * (s.Area[3] - s.Area[1]), text, turn, along);
+  Upright_Text(t, s.Area[0] - Gap(2, 0.09, font.Height()), s.Area[1] + along * (s.Area[3] - s.Area[1]), text, turn,
+               along);
 }
 
 void Pg_Axis_Position(int axis, double value) {
@@ -807,8 +813,7 @@ void Pg_Legend(const std::vector<std::string>& texts, int n, std::string_view op
   // Entries from the top: inside the key area when one is set (on its right part with 'R'),
   // else at the upper right inside the plot area.
   const double step = in_key ? std::min(0.04, static_cast<double>(a[3] - a[1]) / std::max(1, count)) : 0.04;
-  const double left = in_key ? (right ? a[2] - 0.12 : a[0])
-                             : s.Area[2] - 0.25;
+  const double left = in_key ? (right ? a[2] - 0.12 : a[0]) : s.Area[2] - 0.25;
   const double top = in_key ? a[3] : s.Area[3];
   for (int k = 0; k < count; ++k) {
     const double fy = top - step / 2 - 0.02 - step * k, fx = std::max(0.0, left);
@@ -834,11 +839,14 @@ void Pg_XY_Plot(int set, const std::vector<float>& x, const std::vector<float>& 
   QPolygonF line;
   line.reserve(count);
   for (int k = 0; k < count; ++k) line << Plot_Pixel(t, x[k], y[k]);
-  const int line_colour = Colour_Of(style.Colour1), marker_colour = Colour_Of(style.Colour2 != 0 ? style.Colour2 : style.Colour1);
+  const int line_colour = Colour_Of(style.Colour1),
+            marker_colour = Colour_Of(style.Colour2 != 0 ? style.Colour2 : style.Colour1);
   Batch b(t);
   const double w = t.Image->width(), h = t.Image->height();
   const Pg_State& s = Pg();
-  if (s.Clip) b.Painter().setClipRect(QRectF(s.Area[0] * w, (1 - s.Area[3]) * h, (s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h));
+  if (s.Clip)
+    b.Painter().setClipRect(
+        QRectF(s.Area[0] * w, (1 - s.Area[3]) * h, (s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h));
   b.Colour(line_colour);
   if (style.Join != 0 && count > 1) b.Polyline(line);
   b.Colour(marker_colour);
@@ -1112,7 +1120,8 @@ void Pg_View_Angles(float elevation, float azimuth) {
   Pg().Azimuth = azimuth;
 }
 
-void Pg_XYZ_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n) {
+void Pg_XYZ_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z,
+                 int n) {
   Pg().Three_D = true;
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
@@ -1224,7 +1233,8 @@ void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
     for (int k = 0; k < n; ++k) {
       const double f = n > 1 ? static_cast<double>(k) * (stops - 1) / (n - 1) : 0.0;
       const int a = std::min(static_cast<int>(f), stops - 2);
-      const int from = Colour_Of(Style(std::min(a + 1, sets)).Colour1), to = Colour_Of(Style(std::min(a + 2, sets)).Colour1);
+      const int from = Colour_Of(Style(std::min(a + 1, sets)).Colour1),
+                to = Colour_Of(Style(std::min(a + 2, sets)).Colour1);
       bands.push_back(Graded(from, to, static_cast<int>(std::lround((f - a) * 1000)), 1001));
     }
   };
@@ -1330,7 +1340,8 @@ void Pg_Grid_Scattered(const std::vector<float>& x, const std::vector<float>& y,
         sum += z[k] / d2;
         weights += 1 / d2;
       }
-      if (!exact) grid[i + static_cast<std::size_t>(nx) * j] = weights > 0 ? static_cast<float>(sum / weights) : s.Grid_Empty;
+      if (!exact)
+        grid[i + static_cast<std::size_t>(nx) * j] = weights > 0 ? static_cast<float>(sum / weights) : s.Grid_Empty;
     }
   }
 }

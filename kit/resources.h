@@ -38,25 +38,25 @@ struct Toolbar_Resource {
 };
 
 enum class Control_Kind {
-  Label,            // static text (its text can be put as a string)
-  Group_Box,        // a caption over the controls that follow it
-  String,           // one-line text field (multi-line with Multi_Line)
-  Integer,          // integer field
-  Real,             // real field with an edit format ("(f8.3)")
+  Label,      // static text (its text can be put as a string)
+  Group_Box,  // a caption over the controls that follow it
+  String,     // one-line text field (multi-line with Multi_Line)
+  Integer,    // integer field
+  Real,       // real field with an edit format ("(f8.3)")
   Check_Box,
-  Radio,            // radio button; consecutive radios form one group, New_Group starts another
-  Option_List,      // drop-down list (WDialogPutOption, WDialogPutMenu, WDialogGetMenu)
-  List_Box,         // list of entries, one selected
+  Radio,        // radio button; consecutive radios form one group, New_Group starts another
+  Option_List,  // drop-down list (WDialogPutOption, WDialogPutMenu, WDialogGetMenu)
+  List_Box,     // list of entries, one selected
   Push_Button,
-  Tab,              // tab control; Pages are the resource numbers of the page dialogs
+  Tab,  // tab control; Pages are the resource numbers of the page dialogs
   Track_Bar,
   Integer_Spinner,
   Real_Spinner,
-  Picture,          // picture control; Picture names its built-in picture file
+  Picture,  // picture control; Picture names its built-in picture file
   Progress_Bar,
   Tree_View,
   Grid,
-  Colour_Box,       // a swatch whose colour the program sets (WDialogColour)
+  Colour_Box,  // a swatch whose colour the program sets (WDialogColour)
 };
 
 enum class Cell_Kind { String, Integer, Real, Check_Box, Option_List, Integer_Spinner };
@@ -64,10 +64,10 @@ enum class Cell_Kind { String, Integer, Real, Check_Box, Option_List, Integer_Sp
 struct Grid_Column {
   std::string Header;
   Cell_Kind Kind = Cell_Kind::String;
-  int Width = 80;                     // pixels
-  std::vector<std::string> Options;   // entries of an option-list column
-  std::string Format;                 // edit format of a real column
-  int Min = 0, Max = 100;             // range of an integer-spinner column
+  int Width = 80;                    // pixels
+  std::vector<std::string> Options;  // entries of an option-list column
+  std::string Format;                // edit format of a real column
+  int Min = 0, Max = 100;            // range of an integer-spinner column
   bool Read_Only = false;
   // A one-line edit dialog for the column's text cells: its first label is the hint each cell
   // shows as its tip and its editor's placeholder, and its first edit field's Max (when above 0)
@@ -87,8 +87,8 @@ struct Control {
   int Rows = 0;                      // initial rows of a grid
   std::string Picture;
   bool Multi_Line = false;
-  bool New_Group = false;            // a radio button that starts a new group
-  bool Fixed_Pitch = false;          // a text field in a fixed-pitch font (columns line up)
+  bool New_Group = false;    // a radio button that starts a new group
+  bool Fixed_Pitch = false;  // a text field in a fixed-pitch font (columns line up)
 };
 
 struct Dialog_Resource {

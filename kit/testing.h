@@ -20,21 +20,21 @@ void Script_End();
 void Idle(int milliseconds);
 
 // User actions, each done on the real widgets (so the kit's own handlers report them).
-void Choose_Menu(int window, int item);                    // a menu item or tool-bar button
-void Click_Toolbar_Button(int window, int item);           // the tool-bar button, not its menu item
-void Hover_Menu(int window, int item);                     // the pointer rests on a menu item
+void Choose_Menu(int window, int item);                              // a menu item or tool-bar button
+void Click_Toolbar_Button(int window, int item);                     // the tool-bar button, not its menu item
+void Hover_Menu(int window, int item);                               // the pointer rests on a menu item
 void Type_Into_Field(int dialog, int field, std::string_view text);  // focus there, type the text
-void Enter_Field(int dialog, int field);                   // focus moves into the field
+void Enter_Field(int dialog, int field);                             // focus moves into the field
 void Press_Button(int dialog, int button);
 void Click_Check_Box(int dialog, int field);
-void Choose_Option(int dialog, int field, int entry);      // option list or list box, from 1
+void Choose_Option(int dialog, int field, int entry);  // option list or list box, from 1
 void Move_Track_Bar(int dialog, int field, int value);
 void Choose_Tab(int dialog, int tab, int page);
 void Choose_Tree_Node(int dialog, int field, int position);  // position from 1, as put
 void Edit_Grid_Cell(int dialog, int grid, int column, int row, std::string_view text);
 void Click_Grid_Check_Box(int dialog, int grid, int column, int row);
 void Select_Grid_Cell(int dialog, int grid, int column, int row);
-void Close_Window(int window);                             // the close box of a window or dialog
+void Close_Window(int window);     // the close box of a window or dialog
 void Activate_Window(int window);  // a click on a window's frame: the window manager activates it
 // Mouse in pixels of a window's drawing area: press, move and release of a button (1 to 3), and
 // a wheel step (up true: button 4).
@@ -93,7 +93,7 @@ std::string Toolbar_Button_Text(int window, int item);  // the text the button s
 int Toolbar_Button_Count(int window);
 // The tool-bar resource in a row (from 1) of a window, 0 for an empty or missing row.
 int Toolbar_In_Row(int window, int row);
-std::string Help_Text();           // plain text of the help window, blank when none is open
+std::string Help_Text();  // plain text of the help window, blank when none is open
 bool Dialog_Visible(int dialog);
 bool Field_Enabled(int dialog, int field);
 bool Field_Read_Only(int dialog, int field);

@@ -223,8 +223,7 @@ void WindowTitle(std::string_view title) {
   if (top->Top != nullptr) top->Top->setWindowTitle(To_Q(std::string(title)));
 }
 
-void WindowSplit(int style, int& first, int& second, int option1, int option2, int dialog1, int dialog2,
-                 int position) {
+void WindowSplit(int style, int& first, int& second, int option1, int option2, int dialog1, int dialog2, int position) {
   Kit_State& s = State();
   Window_Record* host = Find_Window(s.Current_Window);
   if (host == nullptr || host->Body == nullptr || host->Splitter != nullptr) {
@@ -343,8 +342,8 @@ std::string Status_Bar_Get(int part) {
 }
 
 void WCursorShape(int shape) {
-  static const Qt::CursorShape shapes[] = {Qt::ArrowCursor,         Qt::WaitCursor,   Qt::IBeamCursor,
-                                           Qt::CrossCursor,         Qt::PointingHandCursor, Qt::SizeAllCursor};
+  static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::WaitCursor,         Qt::IBeamCursor,
+                                           Qt::CrossCursor, Qt::PointingHandCursor, Qt::SizeAllCursor};
   Ensure_Application();
   while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
   if (shape < 0 || shape > 5) shape = 0;

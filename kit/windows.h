@@ -21,11 +21,11 @@ void Kit_Close();
 struct Window_Spec {
   int Flags = System_Menu | Min_Button | Max_Button;
   int X = -1, Y = -1, Width = -1, Height = -1;
-  int Menu = 0;                  // menu resource, 0 none
+  int Menu = 0;  // menu resource, 0 none
   std::string Title;
-  std::vector<int> Toolbars;     // tool-bar resources by row, 0 an empty slot
-  int Colours = 0;               // colour count (accepted; drawing is always in true colour)
-  int Dialog = 0;                // a dialog resource as the client area
+  std::vector<int> Toolbars;  // tool-bar resources by row, 0 an empty slot
+  int Colours = 0;            // colour count (accepted; drawing is always in true colour)
+  int Dialog = 0;             // a dialog resource as the client area
 };
 
 // The main window, handle 0, made the current window.
@@ -40,8 +40,8 @@ void WindowTitle(std::string_view title);
 // pane handles come back in first and second (-1 on failure). A pane option with bit 32 gives the
 // pane its own status bar; a pane dialog number puts that dialog in the pane, and the first such
 // pane and its dialog become current.
-void WindowSplit(int style, int& first, int& second, int option1 = 1024, int option2 = 1024,
-                 int dialog1 = 0, int dialog2 = 0, int position = -1);
+void WindowSplit(int style, int& first, int& second, int option1 = 1024, int option2 = 1024, int dialog1 = 0,
+                 int dialog2 = 0, int position = -1);
 
 // Makes a window or pane the current one (0 the main window).
 void Window_Select(int handle);

@@ -32,7 +32,8 @@ std::string Converter_Command_File_Name(const std::string& buffer_file) {
   return name.substr(0, dot + 1) + "felvar";
 }
 
-std::vector<std::string> Converter_Command_Lines(const std::string& buffer_file, const std::vector<Converter_Row>& rows) {
+std::vector<std::string> Converter_Command_Lines(const std::string& buffer_file,
+                                                 const std::vector<Converter_Row>& rows) {
   std::vector<const Converter_Row*> filled;
   for (const Converter_Row& row : rows)
     if (!Trim(row.Pattern_File).empty()) filled.push_back(&row);
@@ -117,7 +118,8 @@ void Create_Buffer_And_Report(const std::string& directory, const std::string& p
   std::string buffer_file = Trim(raw_buffer);
   if (buffer_file.empty()) buffer_file = "data_buffer_file.buf";
   std::string error;
-  const int count = Create_Buffer_File(directory, patterns, buffer_file, include_path, Toolbar_Settings.Separator, error);
+  const int count =
+      Create_Buffer_File(directory, patterns, buffer_file, include_path, Toolbar_Settings.Separator, error);
   if (count < 0) {
     Show_Error_Box(error);
     return;

@@ -21,7 +21,8 @@ struct Converter_Row {
 // "." of the file name, not of a directory) replaced by "felvar".
 std::string Converter_Command_File_Name(const std::string& buffer_file);
 // The command file's lines for the filled rows, in their order (blank rows are left out).
-std::vector<std::string> Converter_Command_Lines(const std::string& buffer_file, const std::vector<Converter_Row>& rows);
+std::vector<std::string> Converter_Command_Lines(const std::string& buffer_file,
+                                                 const std::vector<Converter_Row>& rows);
 // Writes the command file; false with the reason when it cannot be written.
 bool Write_Converter_Command_File(const std::string& buffer_file, const std::vector<Converter_Row>& rows,
                                   std::string& error);
@@ -36,7 +37,7 @@ std::string Converter_Result_File(const std::string& buffer_file);
 int Create_Buffer_File(const std::string& directory, const std::string& patterns, const std::string& buffer_file,
                        bool include_path, char separator, std::string& error);
 // The dialog's "Create Buffer": writes the file and reports the count (or the failure).
-void Create_Buffer_And_Report(const std::string& directory, const std::string& patterns,
-                              const std::string& buffer_file, bool include_path);
+void Create_Buffer_And_Report(const std::string& directory, const std::string& patterns, const std::string& buffer_file,
+                              bool include_path);
 
 }  // namespace tarnvale::launcher

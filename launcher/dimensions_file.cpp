@@ -88,8 +88,8 @@ Dimensions_File_Type Read_Launcher_Dimensions(const std::string& path) {
     if (equal == std::string::npos || bang < equal) {
       file.Values.Shorten = standard.Shorten;
     } else {
-      file.Values.Shorten = Real_Field(text.substr(equal + 1, bang == std::string::npos ? std::string::npos : bang - equal - 1),
-                                       standard.Shorten);
+      file.Values.Shorten = Real_Field(
+          text.substr(equal + 1, bang == std::string::npos ? std::string::npos : bang - equal - 1), standard.Shorten);
     }
   }
   return file;
@@ -142,14 +142,15 @@ bool Rewrite_Dimensions_Lines(Dimensions_File_Type& file, const Dimensions_Value
     }
     text = rewritten;
   }
-  for (std::string& text : lines) text = Trim(text).empty() ? std::string{} : text.substr(0, text.find_last_not_of(' ') + 1);
+  for (std::string& text : lines)
+    text = Trim(text).empty() ? std::string{} : text.substr(0, text.find_last_not_of(' ') + 1);
   file.Lines = lines;
   file.Values = values;
   return true;
 }
 
-bool Write_Launcher_Dimensions(const std::string& path, Dimensions_File_Type& file,
-                               const Dimensions_Values& values, std::string& error) {
+bool Write_Launcher_Dimensions(const std::string& path, Dimensions_File_Type& file, const Dimensions_Values& values,
+                               std::string& error) {
   if (!Rewrite_Dimensions_Lines(file, values, error)) return false;
   quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   for (const std::string& line : file.Lines) out << line << '\n';

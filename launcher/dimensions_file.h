@@ -31,7 +31,7 @@ Dimensions_File_Type Read_Launcher_Dimensions(const std::string& path);
 bool Rewrite_Dimensions_Lines(Dimensions_File_Type& file, const Dimensions_Values& values, std::string& error);
 // Rewrites the file with the values; false with the reason when a value is refused or the file
 // cannot be written.
-bool Write_Launcher_Dimensions(const std::string& path, Dimensions_File_Type& file,
-                               const Dimensions_Values& values, std::string& error);
+bool Write_Launcher_Dimensions(const std::string& path, Dimensions_File_Type& file, const Dimensions_Values& values,
+                               std::string& error);
 
 }  // namespace tarnvale::launcher

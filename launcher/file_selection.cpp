@@ -184,7 +184,8 @@ bool File_Changed(const std::string& file, File_Change_Stamp& remembered) {
   localtime_r(&seconds, &local);
   File_Change_Stamp now;
   now.Size = static_cast<long long>(size);
-  const int fields[6] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+  const int fields[6] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                         local.tm_hour,        local.tm_min,     local.tm_sec};
   std::copy(fields, fields + 6, now.Fields);
   bool changed = false;
   bool equal_times = true;

@@ -16,24 +16,18 @@ void Reset_Hooks() {
 
 void Run_Launcher_Command(const Launcher_Command& command) {
   if (command.Argv.empty() || command.Argv[0].empty()) return;
-  if (Hooks.Run)
-    Hooks.Run(command);
-  else
-    Recorded_Commands.push_back(command);
+  if (Hooks.Run) Hooks.Run(command);
+  else Recorded_Commands.push_back(command);
 }
 
 void Show_Error_Box(const std::string& text) {
-  if (Hooks.Error_Box)
-    Hooks.Error_Box("Error Message", text);
-  else
-    Recorded_Messages.push_back("Error Message: " + text);
+  if (Hooks.Error_Box) Hooks.Error_Box("Error Message", text);
+  else Recorded_Messages.push_back("Error Message: " + text);
 }
 
 void Show_Info_Box(const std::string& text, const std::string& title) {
-  if (Hooks.Info_Box)
-    Hooks.Info_Box(title, text);
-  else
-    Recorded_Messages.push_back(title + ": " + text);
+  if (Hooks.Info_Box) Hooks.Info_Box(title, text);
+  else Recorded_Messages.push_back(title + ": " + text);
 }
 
 bool Ask_Yes_No(const std::string& text, const std::string& title) {
@@ -52,14 +46,13 @@ void Status_Text(int pane, const std::string& text) {
 }
 
 void Print_Line(const std::string& line) {
-  if (Hooks.Print)
-    Hooks.Print(line);
-  else
-    std::cout << line << '\n';
+  if (Hooks.Print) Hooks.Print(line);
+  else std::cout << line << '\n';
 }
 
 std::string Trim(const std::string& text) {
-  return std::string(quellix::strings::Trim_Right_Of(quellix::strings::Trim_Left_Blanks_Tabs(text), quellix::strings::Blanks_Tabs_CR_LF));
+  return std::string(quellix::strings::Trim_Right_Of(quellix::strings::Trim_Left_Blanks_Tabs(text),
+                                                     quellix::strings::Blanks_Tabs_CR_LF));
 }
 
 std::vector<std::string> Split_Words(const std::string& text) {
@@ -69,10 +62,8 @@ std::vector<std::string> Split_Words(const std::string& text) {
   char quote = 0;
   for (const char c : text) {
     if (quote != 0) {
-      if (c == quote)
-        quote = 0;
-      else
-        word += c;
+      if (c == quote) quote = 0;
+      else word += c;
     } else if (c == '"' || c == '\'') {
       quote = c;
       in_word = true;

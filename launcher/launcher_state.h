@@ -29,15 +29,14 @@ struct Toolbar_Settings_Type {
   std::string PS_Viewer;
   std::string VESTA;
   std::string Dysnomia;
-  std::string Prefix;            // console prefix
+  std::string Prefix;  // console prefix
   std::string Keep_Open_Prefix = "cmd /t:0e /k";
   std::string Terminal;
   std::string File_Manager;
   std::string Refinement_Program = "tarnwin";
   std::string Behaviour = "Expose";
   std::string Last_Directory;
-  bool R_Fourier = false, R_Vs2006 = false, R_Win = false, R_Orx = false, R_Vesta = false,
-       R_Tarncon = false;
+  bool R_Fourier = false, R_Vs2006 = false, R_Win = false, R_Orx = false, R_Vesta = false, R_Tarncon = false;
   int Tools_Defined = 0;
   External_Tool Tools[3];
 };

@@ -21,17 +21,13 @@ bool Windows() { return S().System == "WIND"; }
 bool Mac() { return S().System == "MACO"; }
 
 void Dialog(int command) {
-  if (Hooks.Dialog)
-    Hooks.Dialog(command);
-  else
-    Recorded_Messages.push_back("Dialog " + std::to_string(command));
+  if (Hooks.Dialog) Hooks.Dialog(command);
+  else Recorded_Messages.push_back("Dialog " + std::to_string(command));
 }
 
 void Kit_Help(const std::string& path) {
-  if (Hooks.Help_File)
-    Hooks.Help_File(path);
-  else
-    Recorded_Messages.push_back("Help: " + path);
+  if (Hooks.Help_File) Hooks.Help_File(path);
+  else Recorded_Messages.push_back("Help: " + path);
 }
 
 // The Part's three routes of a document: the kit's help call, the opener, the editor.
@@ -66,7 +62,8 @@ const std::vector<Help_Entry>& Help_Entries() {
       {40084, R::Kit_Help, R::Kit_Help, R::Opener, "quendel.pdf", "quendel.pdf", true},
       {40087, R::Kit_Help, R::Kit_Help, R::Opener, "pravik06.pdf", "pravik06.pdf", true},
       {40098, R::Kit_Help, R::Kit_Help, R::Opener, "Tarnvale_Manual.pdf", "Tarnvale_Manual.pdf", true},
-      {40049, R::Kit_Help, R::Kit_Help, R::Opener, "Flipping_Ratios_in_Tarnvale.pdf", "Flipping_Ratios_in_Tarnvale.pdf", true},
+      {40049, R::Kit_Help, R::Kit_Help, R::Opener, "Flipping_Ratios_in_Tarnvale.pdf", "Flipping_Ratios_in_Tarnvale.pdf",
+       true},
       {40099, R::Kit_Help, R::Kit_Help, R::Opener, "TOF_Tarnvale.pdf", "TOF_Tarnvale.pdf", true},
       {40121, R::Kit_Help, R::Kit_Help, R::Opener, "Varcosin.pdf", "Varcosin.pdf", true},
       {40008, R::Kit_Help, R::Kit_Help, R::Opener, "Short_guide_to_Pelgrin.pdf", "Short_guide_to_Pelgrin.pdf", true},
@@ -105,11 +102,20 @@ const Help_Entry* Help_Entry_Of(int id) {
 
 bool Is_Popup(int id) {
   switch (id) {
-    case 40004: case 40012: case 40044: case 40045: case 40063: case 40076: case 40078:
-    case 40127: case 40128: case 40129: case 40130: case 40134: case 40138:
-      return true;
-    default:
-      return false;
+    case 40004:
+    case 40012:
+    case 40044:
+    case 40045:
+    case 40063:
+    case 40076:
+    case 40078:
+    case 40127:
+    case 40128:
+    case 40129:
+    case 40130:
+    case 40134:
+    case 40138: return true;
+    default: return false;
   }
 }
 
@@ -141,12 +147,9 @@ void Run_Maximum_Entropy() {
 
 void Run_Converter() {
   const std::string code = Code();
-  if (!code.empty() && File_Exists(code + ".buf"))
-    Run_Program("felvarin", 0, {code + ".buf"}, true);
-  else if (!code.empty() && File_Exists(code + ".cif"))
-    Run_Program("felvarin", 0, {code + ".cif"}, true);
-  else
-    Dialog(Command_Converter);
+  if (!code.empty() && File_Exists(code + ".buf")) Run_Program("felvarin", 0, {code + ".buf"}, true);
+  else if (!code.empty() && File_Exists(code + ".cif")) Run_Program("felvarin", 0, {code + ".cif"}, true);
+  else Dialog(Command_Converter);
   Update_File_Type_Menu();
 }
 
@@ -309,16 +312,12 @@ void Dispatch_Menu_Command(int id) {
     case 40006: Run_On_Code("wsorbane", ".red", false, true); break;
     case 40007: Run_Program("quendel", 0); break;
     case 40102:
-      if (Windows())
-        Run_On_Code("wpravik06", ".prv", false, true);
-      else
-        Run_On_Code("pravik06", ".prv", true, true);
+      if (Windows()) Run_On_Code("wpravik06", ".prv", false, true);
+      else Run_On_Code("pravik06", ".prv", true, true);
       break;
     case 40109:
-      if (Windows())
-        Run_On_Code("wtreor90", ".inp", false, true);
-      else
-        Run_On_Code("treor90", ".inp", true, true);
+      if (Windows()) Run_On_Code("wtreor90", ".inp", false, true);
+      else Run_On_Code("treor90", ".inp", true, true);
       break;
     case 40118: Run_On_Code("sombrix", ".sat", true, true); break;
     case 40067: Run_On_Code("helvoxc", ".xtd", true, true); break;
@@ -336,43 +335,36 @@ void Dispatch_Menu_Command(int id) {
     case 40133: Run_On_Code("pelgrin", ".xtd", true, true); break;
     case 40108:
       if (!Windows())
-        Show_Info_Box("Sorry, this version of Vistrell does not work with Linux/MacOS!\nPlease use Vistrell 2006 instead.");
-      else if (code.empty())
-        Run_Program("vistrell", 0);
-      else
-        View_In_Vistrell(true);
+        Show_Info_Box(
+            "Sorry, this version of Vistrell does not work with Linux/MacOS!\nPlease use Vistrell 2006 instead.");
+      else if (code.empty()) Run_Program("vistrell", 0);
+      else View_In_Vistrell(true);
       break;
     case 40111:
-      if (code.empty())
-        Run_Program("vistrell-2006", 0);
-      else
-        View_In_Vistrell_2006(true);
+      if (code.empty()) Run_Program("vistrell-2006", 0);
+      else View_In_Vistrell_2006(true);
       break;
     case 40107:
-      if (code.empty())
-        Run_Program("orrimex", 0);
-      else
-        View_In_Orrimex(true);
+      if (code.empty()) Run_Program("orrimex", 0);
+      else View_In_Orrimex(true);
       break;
     case 40105:
-      if (code.empty())
-        Run_Program("lunmaris", 0);
-      else
-        View_In_Lunmaris(true);
+      if (code.empty()) Run_Program("lunmaris", 0);
+      else View_In_Lunmaris(true);
       break;
     case 40101: Run_On_Code("wdraskel", ".xtd", false, true); break;
     case 40110: Run_On_Code("gwendral", ".smb", false, true); break;
     case 40113: Run_Program("helvox", 0); break;
-    case 40117: case 40112: case 40114: {
+    case 40117:
+    case 40112:
+    case 40114: {
       const int n = id == 40117 ? 0 : (id == 40112 ? 1 : 2);
       if (n < S().Tools_Defined) Run_Program(S().Tools[n].Command, 0);
       break;
     }
     case 40116:
-      if (code.empty())
-        Run_Program(S().VESTA, 0);
-      else
-        View_In_VESTA(true);
+      if (code.empty()) Run_Program(S().VESTA, 0);
+      else View_In_VESTA(true);
       break;
     case 40139: Run_Maximum_Entropy(); break;
     case 40132: Run_Converter(); break;
@@ -388,10 +380,11 @@ void Dispatch_Menu_Command(int id) {
       Write_Toolbar_Settings(" ");
       break;
     case Command_Exit: Exit_Flag = 1; break;
-    case Command_Settings: case Command_Dimensions: case Command_Buffer_File: case Command_Run_Script:
-    case Command_About:
-      Dialog(id);
-      break;
+    case Command_Settings:
+    case Command_Dimensions:
+    case Command_Buffer_File:
+    case Command_Run_Script:
+    case Command_About: Dialog(id); break;
     case 40003: Run_Editor(Selected_File.File_Name); break;
     case 40011: Open_Terminal(); break;
     case 40122: Open_File_Manager(); break;

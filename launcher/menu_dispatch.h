@@ -8,8 +8,7 @@ namespace tarnvale::launcher {
 
 // Command numbers of the launcher's dialogs, handed to the window program's dialog call.
 inline constexpr int Command_Settings = 40010, Command_Dimensions = 40071, Command_Buffer_File = 40140,
-                     Command_Run_Script = 40070, Command_About = 40014, Command_Converter = 40132,
-                     Command_Exit = 40009;
+                     Command_Run_Script = 40070, Command_About = 40014, Command_Converter = 40132, Command_Exit = 40009;
 
 // Carries out one command (numbers outside 40003 to 40140 and the pop-ups' numbers do nothing).
 void Dispatch_Menu_Command(int id);

@@ -47,8 +47,7 @@ std::vector<std::string> Console_Argv(const std::string& prefix, const std::vect
 // the rest is kept as it is, blanks and quotes inside included.
 std::string File_Argument(const std::string& raw) {
   std::string file = Trim(raw);
-  if (file.size() >= 2 && file.front() == '"' && file.back() == '"' &&
-      file.find('"', 1) == file.size() - 1)
+  if (file.size() >= 2 && file.front() == '"' && file.back() == '"' && file.find('"', 1) == file.size() - 1)
     file = file.substr(1, file.size() - 2);
   return file;
 }
@@ -57,9 +56,9 @@ std::string File_Argument(const std::string& raw) {
 
 bool Is_Suite_Program(const std::string& name) {
   static constexpr std::array<std::string_view, 21> programs = {
-      "tarnwin", "tarncon",  "morvo",   "vistrell-2006", "orrimex", "lunmaris", "fourier",
-      "wdraskel", "gwendral", "wsorbane", "quendel",      "pravik06", "sombrix", "stavel",
-      "pelgrin", "varcosin", "trelvik",  "felvarin",      "brennic", "nmorvo",  "launcher"};
+      "tarnwin",  "tarncon",  "morvo",    "vistrell-2006", "orrimex",  "lunmaris", "fourier",
+      "wdraskel", "gwendral", "wsorbane", "quendel",       "pravik06", "sombrix",  "stavel",
+      "pelgrin",  "varcosin", "trelvik",  "felvarin",      "brennic",  "nmorvo",   "launcher"};
   for (std::string_view program : programs)
     if (name == program) return true;
   return false;
@@ -118,10 +117,8 @@ Launcher_Command Editor_Command(const std::string& raw_file) {
 void Run_Editor(const std::string& file) {
   if (Trim(Toolbar_Settings.Editor).empty()) {
     if (Editor_Window != -1) return;
-    if (Hooks.Open_Editor_Window)
-      Hooks.Open_Editor_Window(Trim(file));
-    else
-      Recorded_Messages.push_back("Tarnvale Suite Editor: " + Trim(file));
+    if (Hooks.Open_Editor_Window) Hooks.Open_Editor_Window(Trim(file));
+    else Recorded_Messages.push_back("Tarnvale Suite Editor: " + Trim(file));
     return;
   }
   const Launcher_Command command = Editor_Command(file);

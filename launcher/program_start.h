@@ -18,10 +18,8 @@ std::vector<std::string> Program_Words(const std::string& text);
 // The command of a program: plain [program, arguments] (a suite program from the suite
 // directory) or, in the console form, [prefix words, suite directory + program, arguments].
 // A blank name gives an empty argument vector.
-Launcher_Command Program_Command(const std::string& name, int mode, const std::vector<std::string>& args,
-                                 bool console);
-void Run_Program(const std::string& name, int mode, const std::vector<std::string>& args = {},
-                 bool console = false);
+Launcher_Command Program_Command(const std::string& name, int mode, const std::vector<std::string>& args, bool console);
+void Run_Program(const std::string& name, int mode, const std::vector<std::string>& args = {}, bool console = false);
 
 // The editor setting's command on a file (empty when the setting is blank).
 Launcher_Command Editor_Command(const std::string& file);

@@ -215,8 +215,7 @@ void Update_External_Menu() {
   for (int n = 0; n < 3; ++n) {
     const bool defined = n < s.Tools_Defined;
     if (Hooks.Menu_State) Hooks.Menu_State(External_Tool_Items[n], defined);
-    if (Hooks.Menu_Text)
-      Hooks.Menu_Text(External_Tool_Items[n], defined ? s.Tools[n].Label : "---- Not Defined ----");
+    if (Hooks.Menu_Text) Hooks.Menu_Text(External_Tool_Items[n], defined ? s.Tools[n].Label : "---- Not Defined ----");
   }
   if (Hooks.Menu_State) Hooks.Menu_State(External_Programs_Popup, s.Tools_Defined > 0);
 }

@@ -44,7 +44,9 @@ std::string Fmt(std::string_view format, const A&... a) {
 }
 
 void Console(std::string_view text) { quellix::messages::Write_Info_Window(text); }
-void Listing(int unit, std::string_view text) { sys::Write_Record(unit, std::string(quellix::strings::Trim_Right(text))); }
+void Listing(int unit, std::string_view text) {
+  sys::Write_Record(unit, std::string(quellix::strings::Trim_Right(text)));
+}
 void Both(int unit, std::string_view text) {
   Console(text);
   Listing(unit, text);
@@ -153,7 +155,8 @@ void Log_Header(std::string_view fileav, const Anneal_Conditions_Type& c, int np
                 const std::array<std::string, Anneal_Max_Parameters>& names) {
   const std::string file = std::string(quellix::strings::Trim_Right(fileav)) + ".anl";
   if (sys::Open_Unit(99, file, {sys::File_Status::Replace, sys::File_Action::Write}) != 0) return;
-  sys::Write_Record(99, "! Simulated Anneling Run with cost function: " + std::string(quellix::strings::Trim_Right(c.cost_function_name)));
+  sys::Write_Record(99, "! Simulated Anneling Run with cost function: " +
+                            std::string(quellix::strings::Trim_Right(c.cost_function_name)));
   std::string head = "! NT    Temp  <Cost-val>   %Accpt     <Step>     Cp   ";
   for (int i = 0; i < std::min(npar, 26); ++i) head += "  " + Fixed_Width(names[i], 15);
   sys::Write_Record(99, head);
@@ -234,9 +237,11 @@ void Set_Anneal_Conditions(const quellix::structures::File_Lines_Type& file_line
     }
   }
   if (!temparm) {
-    Set_Error(" => Unable to set Simulated Annealing conditions (Error in line: TemParM T_ini anneal num_temps num_therm)");
+    Set_Error(
+        " => Unable to set Simulated Annealing conditions (Error in line: TemParM T_ini anneal num_temps num_therm)");
   } else if (!algor) {
-    Set_Error(" => Unable to set Simulated Annealing conditions (Error in line: Algor_T  nalgor  num_conf  nm_cycl   num_therm)");
+    Set_Error(
+        " => Unable to set Simulated Annealing conditions (Error in line: Algor_T  nalgor  num_conf  nm_cycl   num_therm)");
   }
 }
 
@@ -270,8 +275,7 @@ bool Too_Many(int npar) {
 
 template <class V>
 void Fill_Common(int npar, std::span<const int> bcond, std::span<const std::array<float, 3>> bounds,
-                 std::span<const std::string> names, std::span<const float> values, V& vs,
-                 std::span<const int> codes) {
+                 std::span<const std::string> names, std::span<const float> values, V& vs, std::span<const int> codes) {
   vs.npar = npar;
   for (int i = 0; i < npar; ++i) {
     vs.code[i] = codes.empty() ? 1 : codes[i];
@@ -279,7 +283,8 @@ void Fill_Common(int npar, std::span<const int> bcond, std::span<const std::arra
     vs.best_conf[i] = values[i];
     vs.low[i] = bounds[i][0];
     vs.high[i] = bounds[i][1];
-    vs.par_name[i] = Right_Adjusted(std::string_view(names[i]).substr(0, std::min<std::size_t>(15, names[i].size())), 15);
+    vs.par_name[i] =
+        Right_Adjusted(std::string_view(names[i]).substr(0, std::min<std::size_t>(15, names[i].size())), 15);
   }
 }
 
@@ -306,7 +311,8 @@ void Set_Anneal_MultiState_Vector(int npar, int nconf, std::span<const int> bcon
                                   std::span<const int> codes) {
   if (Too_Many(npar)) return;
   if (nconf < 1 || nconf > Anneal_Max_Configurations) {
-    Set_Error(Fmt("(a,i6,a)", " => Wrong number of configurations:", nconf, " (Simulated Anneling module limited to 1..30)"));
+    Set_Error(
+        Fmt("(a,i6,a)", " => Wrong number of configurations:", nconf, " (Simulated Anneling module limited to 1..30)"));
     return;
   }
   vs = Anneal_MultiState_Vector_Type{};
@@ -350,7 +356,9 @@ void Write_Anneal_Conditions(int unit, const Anneal_Conditions_Type& c) {
   sys::Write_Format_To_Unit(unit, "(/,a)", "     ====================================");
   sys::Write_Format_To_Unit(unit, "(a)", "     =  SIMULATED ANNEALING CONDITIONS  =");
   sys::Write_Format_To_Unit(unit, "(a,/)", "     ====================================");
-  sys::Write_Format_To_Unit(unit, "(a)", " =>               Cost Function name: " + std::string(quellix::strings::Trim_Right(c.cost_function_name)));
+  sys::Write_Format_To_Unit(
+      unit, "(a)",
+      " =>               Cost Function name: " + std::string(quellix::strings::Trim_Right(c.cost_function_name)));
   sys::Write_Format_To_Unit(unit, "(a,f8.3)", " =>              Initial Temperature: ", c.T_ini);
   sys::Write_Format_To_Unit(unit, "(a,f8.3)", " =>                 Annealing Factor: ", c.anneal);
   sys::Write_Format_To_Unit(unit, "(a,i4)", " =>   Maximum number of Temperatures: ", c.num_temps);
@@ -387,9 +395,9 @@ void Write_Anneal_State_Vector(int unit, const Anneal_State_Vector_Type& vs, std
   sys::Write_Format_To_Unit(unit, "(a)",
                             "   Num    Name       Value     Low_lim    High_Lim    BCond      Step    Code   BestConf");
   for (int i = 0; i < vs.npar; ++i) {
-    sys::Write_Format_To_Unit(unit, "(i6,3x,a8,3f12.5,2(i7,f12.5))", i + 1, Fixed_Width(std::string(quellix::strings::Trim_Blanks(vs.par_name[i])), 8),
-                              vs.state[i], vs.low[i], vs.high[i], vs.bcond[i], vs.step[i], vs.code[i],
-                              vs.best_conf[i]);
+    sys::Write_Format_To_Unit(unit, "(i6,3x,a8,3f12.5,2(i7,f12.5))", i + 1,
+                              Fixed_Width(std::string(quellix::strings::Trim_Blanks(vs.par_name[i])), 8), vs.state[i],
+                              vs.low[i], vs.high[i], vs.bcond[i], vs.step[i], vs.code[i], vs.best_conf[i]);
   }
 }
 
@@ -497,8 +505,8 @@ void Local_Optimization(const Anneal_Cost_Function& model, int n, std::span<floa
 
 // ---- Single-configuration engine ---------------------------------------------------------------------------
 
-void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, Anneal_State_Vector_Type& vs,
-                   int ipr, std::optional<std::string_view> fileav, std::optional<std::string_view> fst) {
+void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, Anneal_State_Vector_Type& vs, int ipr,
+                   std::optional<std::string_view> fileav, std::optional<std::string_view> fst) {
   Check_Anneal_State_Vector(c, vs);
   if (Err_Anneal != 0) {
     Console(Err_Anneal_Mess);
@@ -599,7 +607,8 @@ void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c,
     }
     mean_cost = static_cast<float>(s_cost / a);
     const float mean_abs = static_cast<float>(s_abs / a);
-    const float cp = static_cast<float>((s_d2 / a - (s_d / a) * (s_d / a)) / (static_cast<double>(temperature) * temperature));
+    const float cp =
+        static_cast<float>((s_d2 / a - (s_d / a) * (s_d / a)) / (static_cast<double>(temperature) * temperature));
     const float percent = 100.0f * static_cast<float>(n_accepted == 0 ? 1 : n_accepted) / n0;
     float step_sum = 0;
     for (int i = 0; i < n; ++i) {
@@ -659,10 +668,12 @@ void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c,
   }
   float final_cost = 0;
   model(vs.best_conf, final_cost);
-  const std::string title = " => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo Cycles):";
+  const std::string title =
+      " => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo Cycles):";
   Console("  " + title);
   sys::Write_Format_To_Unit(ipr, "(/,a,a,/)", "     ", title);
-  const std::string line = Fmt("(a,f16.4,a)", " -> Best Solution Cost (before eventual local optimization)=", final_cost, " :: ");
+  const std::string line =
+      Fmt("(a,f16.4,a)", " -> Best Solution Cost (before eventual local optimization)=", final_cost, " :: ");
   Console(line);
   sys::Write_Format_To_Unit(ipr, "(/,a)", line);
   Console(" -> Configuration parameters :");
@@ -739,7 +750,8 @@ void Multi_Engine(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, 
   Console("");
   Console(" ---- MultiConfiguration Simulated Annealing to minimize General Cost Functions ----");
   Console("");
-  for (int j = 0; j < nc; ++j) Both(ipr, Fmt("(a,i2,a,e12.5)", " => Initial configuration cost(", j + 1, "): ", k.current[j]));
+  for (int j = 0; j < nc; ++j)
+    Both(ipr, Fmt("(a,i2,a,e12.5)", " => Initial configuration cost(", j + 1, "): ", k.current[j]));
   Both(ipr, " => Initial Best configuration state vector: ");
   for (int i = 0; i < n; ++i) Both(ipr, Fmt("(i6,a,f16.5)", i + 1, vs.par_name[i], vs.best_conf[i]));
 
@@ -825,9 +837,9 @@ void Multi_Engine(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, 
       }
       mean_step[j] = step_sum / n;
       if (local_opt && j == best_j) vs.sigma = k.sd[j];
-      Both(ipr, Fmt("(a,i4,a,f8.3,a,i2,a,f8.3,a,e14.7,a,e14.7)", "     Conf:", j + 1, "  (%Acc):", k.percent[j],
-                    "  <Step(", j + 1, ")>:", mean_step[j], "  <" + name + ">:", k.average[j], "  -> Current Cost:",
-                    k.current[j]));
+      Both(ipr,
+           Fmt("(a,i4,a,f8.3,a,i2,a,f8.3,a,e14.7,a,e14.7)", "     Conf:", j + 1, "  (%Acc):", k.percent[j], "  <Step(",
+               j + 1, ")>:", mean_step[j], "  <" + name + ">:", k.average[j], "  -> Current Cost:", k.current[j]));
       Listing(ipr, Fmt("(a,i10)", "     Num-Cost-Evaluations: ", static_cast<long long>(evaluations)));
       if (k.percent[j] <= c.accept) {
         k.dead[j] = true;
@@ -839,8 +851,9 @@ void Multi_Engine(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, 
           float cost = k.average[j];
           Anneal_Vector start = k.mean[j];
           optimise(j, start, cost);
-          Both(ipr, Fmt("(a,i3,a,f8.2)", " => Configuration #", j + 1,
-                        " do not change anymore => dead in the algorithm after local optimization! Final cost: ", cost));
+          Both(ipr,
+               Fmt("(a,i3,a,f8.2)", " => Configuration #", j + 1,
+                   " do not change anymore => dead in the algorithm after local optimization! Final cost: ", cost));
           if (std::isfinite(cost) && cost < best) {
             Both(ipr, " => It becomes the best configuration for the moment!");
             vs.sigma = k.sd[j];
@@ -860,11 +873,13 @@ void Multi_Engine(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, 
         spread *= 0.5f;
         if (dist < std::min(0.2f, spread)) {
           k.dead[q] = true;
-          Both(ipr, Fmt("(a,i3,a,i3)", " => Configuration #", q + 1, " dead, because it is equal to Configuration #", j + 1));
+          Both(ipr, Fmt("(a,i3,a,i3)", " => Configuration #", q + 1, " dead, because it is equal to Configuration #",
+                        j + 1));
         }
       }
       if (local_opt && c.threshold > k.average[j] && !k.dead[j]) {
-        Both(ipr, Fmt("(a,i3,a,f8.2)", " => Local Optimization of Configuration #", j + 1, "   Average Cost: ", k.average[j]));
+        Both(ipr, Fmt("(a,i3,a,f8.2)", " => Local Optimization of Configuration #", j + 1,
+                      "   Average Cost: ", k.average[j]));
         Anneal_Vector start;
         float cost;
         if (k.average[j] > k.current[j]) {

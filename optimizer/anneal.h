@@ -100,8 +100,8 @@ float Anneal_Random();
 using Anneal_Scene_Writer = std::function<void(std::string_view request, std::span<const float> v, float cost)>;
 void Set_Anneal_Scene_Writer(Anneal_Scene_Writer writer);
 
-void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, Anneal_State_Vector_Type& vs,
-                   int ipr, std::optional<std::string_view> fileav = std::nullopt,
+void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, Anneal_State_Vector_Type& vs, int ipr,
+                   std::optional<std::string_view> fileav = std::nullopt,
                    std::optional<std::string_view> fst = std::nullopt);
 void Local_Optimization(const Anneal_Cost_Function& model, int n, std::span<float> x, float& f,
                         std::span<const float> low, std::span<const float> high, std::span<const int> bcond);

@@ -58,14 +58,15 @@ const char* const Term_Text[N_Cost_Terms] = {
     "  => Cost(Powder_Profile): Optimization of C10=Sum{|yiobs-yicalc|/|yiobs|}, with weight: ",
     "  => Cost(Powder_WProfile): Optimization of C11=Sum{w(yiobs-yicalc)^2/(N-P)}=Chi2, with weight: ",
 };
-const char* const C5_Coulomb_Text = "  => Cost(bond-valence): Optimization of C5=Sum{|q-BVS|/tot_Atoms}}, with weight: ";
+const char* const C5_Coulomb_Text =
+    "  => Cost(bond-valence): Optimization of C5=Sum{|q-BVS|/tot_Atoms}}, with weight: ";
 const char* const C11_Final_Text =
     "  => Cost(Powder_WProfile): Optimization of C11=Sum{w(yiobs-yicalc)^2/(N-P)}, with weight: ";
 
 // Keywords of the "opti" line, by term.
-const char* const Term_Keyword[N_Cost_Terms] = {"f2obs-f2cal", "fobs-fcal",    "dis-restr",      "ang-restr",
-                                                "tor-restr",   "bond-valence", "bvs_coulomb",    "fofc-powder",
-                                                "coordination", "anti_bump",   "powder_profile", "powder_wprofile"};
+const char* const Term_Keyword[N_Cost_Terms] = {"f2obs-f2cal",  "fobs-fcal",    "dis-restr",      "ang-restr",
+                                                "tor-restr",    "bond-valence", "bvs_coulomb",    "fofc-powder",
+                                                "coordination", "anti_bump",    "powder_profile", "powder_wprofile"};
 
 }  // namespace
 
@@ -77,7 +78,8 @@ void Readn_Set_CostFunctPars(const quellix::structures::File_Lines_Type& file_co
   p.Term_Weight.fill(0.0f);
   p.Dmax = 3.2f;
   const auto working = [&](int i) {
-    std::string w = quellix::strings::Make_Lower_Case(std::string(quellix::strings::Trim_Left_Blanks_Tabs(file_cost.Line[i])));
+    std::string w =
+        quellix::strings::Make_Lower_Case(std::string(quellix::strings::Trim_Left_Blanks_Tabs(file_cost.Line[i])));
     if (w.size() > 132) w.resize(132);
     return w;
   };
@@ -102,8 +104,9 @@ void Readn_Set_CostFunctPars(const quellix::structures::File_Lines_Type& file_co
       // The term sums (dmin/d)^power over the pairs: a contact distance beyond the coordination
       // spheres or a power beyond a hundred overflows it.
       if (!(d > 0.0f && d <= Largest_Dmax) || power < 1 || power > 100) {
-        Cost_Error(" => DAMIN needs a distance above 0 and not above 10 angstrom and a power from 1 to 100: " +
-                   std::string(quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(file_cost.Line[i]))));
+        Cost_Error(
+            " => DAMIN needs a distance above 0 and not above 10 angstrom and a power from 1 to 100: " +
+            std::string(quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(file_cost.Line[i]))));
         return;
       }
       p.Bump_Species1[n] = s1;
@@ -274,9 +277,7 @@ void List_Final_Costs(int unit) {
 
 namespace {
 
-float Scale_Over(double denominator) {
-  return denominator > 1.0e-7 ? static_cast<float>(Sum_Obs / denominator) : 1.0f;
-}
+float Scale_Over(double denominator) { return denominator > 1.0e-7 ? static_cast<float>(Sum_Obs / denominator) : 1.0f; }
 
 Vec3f Image(int atom, const std::string& code) {
   const Vec3f& x = A.Atom[atom - 1].X;
@@ -376,16 +377,18 @@ void Cost_FoFc_Powder(float& cost) {
 
 void Cost_Distance_Restraints(float& cost) { Cost_Distance_Restraints_Atom(0, cost); }
 void Cost_Distance_Restraints_Atom(int atom, float& cost) {
-  cost = Restraint_Sum(rc::Restraint_Lists.Dist_Restraints, rc::Restraint_Lists.N_Dist_Restr, atom, Calc_Distance, false);
+  cost =
+      Restraint_Sum(rc::Restraint_Lists.Dist_Restraints, rc::Restraint_Lists.N_Dist_Restr, atom, Calc_Distance, false);
 }
 void Cost_Angle_Restraints(float& cost) { Cost_Angle_Restraints_Atom(0, cost); }
 void Cost_Angle_Restraints_Atom(int atom, float& cost) {
-  cost = Restraint_Sum(rc::Restraint_Lists.Angle_Restraints, rc::Restraint_Lists.N_Angle_Restr, atom, Calc_Angle, false);
+  cost =
+      Restraint_Sum(rc::Restraint_Lists.Angle_Restraints, rc::Restraint_Lists.N_Angle_Restr, atom, Calc_Angle, false);
 }
 void Cost_Torsion_Restraints(float& cost) { Cost_Torsion_Restraints_Atom(0, cost); }
 void Cost_Torsion_Restraints_Atom(int atom, float& cost) {
-  cost = Restraint_Sum(rc::Restraint_Lists.Torsion_Restraints, rc::Restraint_Lists.N_Torsion_Restr, atom,
-                       Calc_Torsion, true);
+  cost = Restraint_Sum(rc::Restraint_Lists.Torsion_Restraints, rc::Restraint_Lists.N_Torsion_Restr, atom, Calc_Torsion,
+                       true);
 }
 
 void Cost_Coordination(float& cost) {
@@ -468,7 +471,7 @@ void Cost_Powder_Profile(float& cost) {
 namespace {
 
 struct Cost_State {
-  bool ready = false;                   // a full evaluation has set every by-product
+  bool ready = false;                    // a full evaluation has set every by-product
   std::vector<std::vector<int>> owners;  // atoms (from 0) whose quantities carry parameter k (from 1)
 };
 

@@ -119,7 +119,8 @@ void Read_Powder_Observations(std::string_view file_hkl, const quellix::metrics:
       open.Gobs = g;
       open.SGobs = sigma;
       const int gi = obs.NGroups;
-      for (int m = 0; m < open.N; ++m) members.push_back({open.H[m], refl::Get_SinTheta_Lambda(open.H[m], cell), gi, m});
+      for (int m = 0; m < open.N; ++m)
+        members.push_back({open.H[m], refl::Get_SinTheta_Lambda(open.H[m], cell), gi, m});
       open.P.assign(open.N, 0);
       obs.Group.push_back(std::move(open));
       ++obs.NGroups;
@@ -166,10 +167,12 @@ void Title(int unit, std::optional<std::string_view> rad, std::string_view what)
 
 }  // namespace
 
-void Write_Reflections_ObsCalc(int unit, const refl::Reflection_List_Type& reflex, std::optional<std::string_view> rad) {
+void Write_Reflections_ObsCalc(int unit, const refl::Reflection_List_Type& reflex,
+                               std::optional<std::string_view> rad) {
   Title(unit, rad, "LIST OF REFLECTIONS AND STRUCTURE FACTORS");
   sys::Write_Record(unit, "");
-  sys::Write_Record(unit, "   H   K   L   Mult  SinTh/Lda    |Fobs|      SFobs        |Fc|       Delta     Delta/Sigma");
+  sys::Write_Record(unit,
+                    "   H   K   L   Mult  SinTh/Lda    |Fobs|      SFobs        |Fc|       Delta     Delta/Sigma");
   sys::Write_Record(unit, "");
   const float s = Scale_Factor;
   double sum_delta = 0, sum_obs = 0;
@@ -208,7 +211,8 @@ void Write_Groups_ObsCalc(int unit, const Observation_List_Type& obs, const refl
     const float delta = go - static_cast<float>(f);
     sum_delta += std::fabs(delta);
     sum_obs += go;
-    sys::Write_Format_To_Unit(unit, "(29x,5f12.5)", go, so, static_cast<float>(f), delta, delta / std::max(so, 1.0e-4f));
+    sys::Write_Format_To_Unit(unit, "(29x,5f12.5)", go, so, static_cast<float>(f), delta,
+                              delta / std::max(so, 1.0e-4f));
   }
   const float rf = sum_obs != 0.0 ? static_cast<float>(100.0 * sum_delta / sum_obs) : 0.0f;
   sys::Write_Format_To_Unit(unit, "(a,f12.5)", "  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = ", rf);

@@ -69,7 +69,8 @@ int Find_Keyword(const st::File_Lines_Type& lines, std::string_view key) {
 }
 std::string Keyword_Value(const st::File_Lines_Type& lines, int i, std::string_view key) {
   const std::string left = Before_Bang(Left(lines.Line[i]));
-  return std::string(quellix::strings::Trim_Blanks_Tabs(left.size() > key.size() ? left.substr(key.size()) : std::string()));
+  return std::string(
+      quellix::strings::Trim_Blanks_Tabs(left.size() > key.size() ? left.substr(key.size()) : std::string()));
 }
 
 bool Selected(int t) { return Cost_Function_Parameters.Term_Selected[t] != 0; }
@@ -217,11 +218,13 @@ int Optimizer_Main(int argc, char** argv) {
     for (int n = 1; n <= list.Param_Count && n < static_cast<int>(list.Param_Bounds.size()); ++n) {
       const auto& b = list.Param_Bounds[static_cast<std::size_t>(n)];
       if (usable(b[0]) && usable(b[1]) && usable(b[2]) && b[0] < b[1] && b[2] >= 0.0f) continue;
-      Fail(" => The search limits of parameter " + std::string(quellix::strings::Trim_Right(list.Param_Name[static_cast<std::size_t>(n)])) +
+      Fail(" => The search limits of parameter " +
+               std::string(quellix::strings::Trim_Right(list.Param_Name[static_cast<std::size_t>(n)])) +
                " are unusable",
-           sys::Write_Format("(a,3g14.5)",
-                             "    (they must be finite within 1.0E+06, the lower below the upper, the step not negative):",
-                             b[0], b[1], b[2]));
+           sys::Write_Format(
+               "(a,3g14.5)",
+               "    (they must be finite within 1.0E+06, the lower below the upper, the step not negative):", b[0],
+               b[1], b[2]));
     }
   }
   const auto& cp = Cost_Function_Parameters;
@@ -304,12 +307,13 @@ int Optimizer_Main(int argc, char** argv) {
         for (const auto& r : Hkl.Ref) s += std::fabs(r.Fo);
         Sum_Obs = static_cast<float>(s);
       }
-      const std::string text = sys::Write_Format("(/,a,i5,/,a,f8.4)", " => Number of reflections to consider: ",
-                                                 Hkl.Nref, "    Resolution: ", dmin);
+      const std::string text = sys::Write_Format(
+          "(/,a,i5,/,a,f8.4)", " => Number of reflections to consider: ", Hkl.Nref, "    Resolution: ", dmin);
       Console(text);
       sys::Write_Record(Listing_Unit, text);
       if (Selected(7)) {
-        const std::string t2 = sys::Write_Format("(a,i5)", " => Number of Observations to consider: ", Obs_Groups.NGroups);
+        const std::string t2 =
+            sys::Write_Format("(a,i5)", " => Number of Observations to consider: ", Obs_Groups.NGroups);
         Console(t2);
         sys::Write_Record(Listing_Unit, t2);
       }
@@ -367,7 +371,7 @@ int Optimizer_Main(int argc, char** argv) {
   const auto from_one = [np](const auto& array) {
     using T = typename std::decay_t<decltype(array)>::value_type;
     return array.size() > static_cast<std::size_t>(np) && np > 0 ? std::span<const T>(array.data() + 1, np)
-                                                                   : std::span<const T>();
+                                                                 : std::span<const T>();
   };
   const std::span<const int> bcond = from_one(list.Param_Condition);
   const std::span<const std::array<float, 3>> bounds = from_one(list.Param_Bounds);
@@ -390,7 +394,8 @@ int Optimizer_Main(int argc, char** argv) {
     if (Err_Anneal != 0) Fail(" => Error setting Simulated Annealing State Vector", Err_Anneal_Mess);
     Write_Anneal_State_Vector(Listing_Unit, *vs, "FINAL STATE");
     quellix::atoms::Copy_Atom_List(A, solution);
-    const std::string title = sys::Write_Format("(a,f12.2)", "  Best Configuration found by Simanneal_Gen,  cost=", vs->cost);
+    const std::string title =
+        sys::Write_Format("(a,f12.2)", "  Best Configuration found by Simanneal_Gen,  cost=", vs->cost);
     int unit = 0;
     quellix::strings::Get_Free_Logical_Unit(unit);
     if (sys::Open_Unit(unit, code + "_sol.xtd", {sys::File_Status::Replace, sys::File_Action::Write}) != 0)

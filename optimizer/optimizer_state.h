@@ -45,9 +45,9 @@ inline Cost_Function_Parameters_Type Cost_Function_Parameters;
 // One powder observation: Gobs = sum of |F| over its member reflections.
 struct Observation_Group_Type {
   int N = 0;
-  std::vector<Vec3i> H;     // indices as read
-  std::vector<int> Code;    // sixth item of each line
-  std::vector<int> P;       // position of each member in the reflection list (from 0)
+  std::vector<Vec3i> H;   // indices as read
+  std::vector<int> Code;  // sixth item of each line
+  std::vector<int> P;     // position of each member in the reflection list (from 0)
   float Gobs = 0.0f;
   float SGobs = 0.0f;
 };
@@ -62,8 +62,8 @@ struct Profile_Point_Type {
   float Ycal = 0.0f;
   float Var = 0.0f;
   float Two_Theta = 0.0f;
-  int H1 = 0;               // first contributing reflection (from 0)
-  std::vector<float> F;     // one profile factor per contributing reflection
+  int H1 = 0;            // first contributing reflection (from 0)
+  std::vector<float> F;  // one profile factor per contributing reflection
 };
 
 // ---- The structure --------------------------------------------------------------------------
@@ -81,14 +81,14 @@ inline std::vector<float> Obs_Two_Theta;
 inline bool Obs_Read_Error = false;
 inline std::string Obs_Read_Message;  // [256]
 inline std::vector<Profile_Point_Type> Profile_Points;
-inline int Profile_Points_Given = 0;   // points announced by the profile file
+inline int Profile_Points_Given = 0;  // points announced by the profile file
 inline float Profile_Sum_Yobs = 0.0f;
 inline float Profile_Mean_Var = 0.0f;
 inline bool Weighted_Profile = false;
 inline int Weight_Scheme = 0;
 
 // ---- By-products of the last cost evaluation --------------------------------------------------
-inline int Moved_Atom = -1;          // from 0; -1 after a full evaluation
+inline int Moved_Atom = -1;  // from 0; -1 after a full evaluation
 inline float Scale_Factor = 1.0f;
 
 }  // namespace varcosin

@@ -62,7 +62,8 @@ void Write_ORX(std::string_view request, std::span<const float> v, float /*cost*
   // parameter values and the atom list it compares with) is restored afterwards.
   auto& list = rc::Refinable_Parameter_List;
   const int np = list.Param_Count;
-  std::vector<float> saved(list.Param_Value.begin(), list.Param_Value.begin() + std::min<int>(np + 1, list.Param_Value.size()));
+  std::vector<float> saved(list.Param_Value.begin(),
+                           list.Param_Value.begin() + std::min<int>(np + 1, list.Param_Value.size()));
   for (int i = 1; i <= np && i - 1 < static_cast<int>(v.size()); ++i) list.Param_Value[i] = v[i - 1];
   quellix::atoms::Atom_List_Type drawn = A;
   rc::Vector_To_Atoms(drawn, "V");

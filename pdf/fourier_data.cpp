@@ -49,7 +49,9 @@ void Prepare(const quellix::Matrix<float>& data, std::vector<double>& q, std::ve
     s[static_cast<std::size_t>(k)] = q[static_cast<std::size_t>(k)] * dq * data(k, 1);
   }
   const int n = Work_Pattern.Npts;
-  r.assign(Work_Pattern.X.begin(), Work_Pattern.X.begin() + std::min<std::size_t>(Work_Pattern.X.size(), static_cast<std::size_t>(std::max(n, 0))));
+  r.assign(
+      Work_Pattern.X.begin(),
+      Work_Pattern.X.begin() + std::min<std::size_t>(Work_Pattern.X.size(), static_cast<std::size_t>(std::max(n, 0))));
   delta.assign(r.size(), 0.0);
   if (Work_Pattern.Modif_Given) {
     const double A = Work_Pattern.Modif[0], w = Work_Pattern.Modif[1], r0 = Work_Pattern.Modif[2];
@@ -105,7 +107,9 @@ bool Fourier_Transform_Data_Mat(const quellix::Matrix<float>& data) {
   quellix::Matrix<double> kernel(nq, n);
   for (int k = 0; k < nq; ++k)
     for (int i = 0; i < n; ++i) {
-      const double w = Work_Pattern.Modif_Given ? Sphere_Window(q[static_cast<std::size_t>(k)] * delta[static_cast<std::size_t>(i)]) : 1.0;
+      const double w = Work_Pattern.Modif_Given
+                           ? Sphere_Window(q[static_cast<std::size_t>(k)] * delta[static_cast<std::size_t>(i)])
+                           : 1.0;
       kernel(k, i) = std::sin(q[static_cast<std::size_t>(k)] * r[static_cast<std::size_t>(i)]) * w;
     }
   std::vector<double> g(static_cast<std::size_t>(n), 0.0);

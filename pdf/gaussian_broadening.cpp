@@ -37,10 +37,12 @@ void Calc_All_Gaussians(const quellix::Matrix<float>& D, const quellix::Matrix<f
     for (int j = 0; j < count; ++j) {
       const float d = D(j, k), h = H(j, k);
       if (!(h > 0.0f)) continue;
-      const float a = static_cast<float>(M(j, k)) * (k < static_cast<int>(w.size()) ? w[static_cast<std::size_t>(k)] : 0.0f);
+      const float a =
+          static_cast<float>(M(j, k)) * (k < static_cast<int>(w.size()) ? w[static_cast<std::size_t>(k)] : 0.0f);
       const int i1 = std::max(quellix::math::Locate_In_Sorted_Array(r, npts, d - 5.0f * h) + 1, 1);
       const int i2 = std::min(quellix::math::Locate_In_Sorted_Array(r, npts, d + 5.0f * h) + 1, npts);
-      for (int i = i1; i <= i2; ++i) p.Ycalc[static_cast<std::size_t>(i - 1)] += a * Gaussian_Value(r[static_cast<std::size_t>(i - 1)] - d, h);
+      for (int i = i1; i <= i2; ++i)
+        p.Ycalc[static_cast<std::size_t>(i - 1)] += a * Gaussian_Value(r[static_cast<std::size_t>(i - 1)] - d, h);
     }
   }
   if (Work_Phase.Debug) {
@@ -48,7 +50,8 @@ void Calc_All_Gaussians(const quellix::Matrix<float>& D, const quellix::Matrix<f
     float f = 1;
     std::string u;
     CPU_Time_Units(static_cast<float>(t), f, u);
-    Screen(" => CPU-time used to calculate all gaussians:  " + sys::List_Directed_Real_Text(static_cast<float>(t) * f) + " " + u);
+    Screen(" => CPU-time used to calculate all gaussians:  " + sys::List_Directed_Real_Text(static_cast<float>(t) * f) +
+           " " + u);
   }
 }
 
@@ -65,9 +68,11 @@ void Update_PDF_From_Pairs() {
   for (int t = 1; t <= Work_Phase.N_Pairs && t < static_cast<int>(Pairs_PDF.size()); ++t) {
     const Pair_Histogram_Type& rec = Pairs_PDF[static_cast<std::size_t>(t)];
     if (rec.N_Bins < 1) continue;
-    const double w = t < static_cast<int>(Work_Pair_Weights.size()) ? Work_Pair_Weights[static_cast<std::size_t>(t)] : 0.0;
-    const std::array<float, 6> R = t < static_cast<int>(Work_Pair_Tensors.size()) ? Work_Pair_Tensors[static_cast<std::size_t>(t)]
-                                                                                      : std::array<float, 6>{};
+    const double w =
+        t < static_cast<int>(Work_Pair_Weights.size()) ? Work_Pair_Weights[static_cast<std::size_t>(t)] : 0.0;
+    const std::array<float, 6> R = t < static_cast<int>(Work_Pair_Tensors.size())
+                                       ? Work_Pair_Tensors[static_cast<std::size_t>(t)]
+                                       : std::array<float, 6>{};
     for (int b = 0; b < rec.N_Bins; ++b) {
       const Pair_Key_Fields key = Unpack_Pair_Key(rec.Key[static_cast<std::size_t>(b)]);
       if (key.j < 1 || key.j > Work_Cell_Atoms.Natoms || key.i < 1 || key.i > Work_Asym_Atoms.Natoms || key.k < 1 ||
@@ -77,14 +82,18 @@ void Update_PDF_From_Pairs() {
       const auto& xj = Work_Cell_Atoms.Atom[static_cast<std::size_t>(key.j - 1)].X;
       const auto& xo = Work_Asym_Atoms.Atom[static_cast<std::size_t>(key.i - 1)].X;
       double delta[3], c[3];
-      for (int q = 0; q < 3; ++q) delta[q] = T[static_cast<std::size_t>(q)] + xj[static_cast<std::size_t>(q)] - xo[static_cast<std::size_t>(q)];
-      for (int q = 0; q < 3; ++q) c[q] = A[static_cast<std::size_t>(q)][0] * delta[0] + A[static_cast<std::size_t>(q)][1] * delta[1] + A[static_cast<std::size_t>(q)][2] * delta[2];
+      for (int q = 0; q < 3; ++q)
+        delta[q] = T[static_cast<std::size_t>(q)] + xj[static_cast<std::size_t>(q)] - xo[static_cast<std::size_t>(q)];
+      for (int q = 0; q < 3; ++q)
+        c[q] = A[static_cast<std::size_t>(q)][0] * delta[0] + A[static_cast<std::size_t>(q)][1] * delta[1] +
+               A[static_cast<std::size_t>(q)][2] * delta[2];
       const double d = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
       if (!(d > 0.0)) continue;
       const double u[3] = {delta[0] / d, delta[1] / d, delta[2] / d};
       const double sig2 = u[0] * u[0] * R[0] + u[1] * u[1] * R[1] + u[2] * u[2] * R[2] +
                           2.0 * (u[0] * u[1] * R[3] + u[0] * u[2] * R[4] + u[1] * u[2] * R[5]);
-      const double L = 1.0 - Work_Phase.Delta1 / d - Work_Phase.Delta2 / (d * d) + static_cast<double>(p.Qbroad) * p.Qbroad * d * d;
+      const double L =
+          1.0 - Work_Phase.Delta1 / d - Work_Phase.Delta2 / (d * d) + static_cast<double>(p.Qbroad) * p.Qbroad * d * d;
       if (sig2 * L < 0.0) continue;
       double h = std::sqrt(sig2 * L) * 2.35482;
       if (d <= Work_Phase.Rcut) h *= Work_Phase.Sratio;
@@ -102,7 +111,8 @@ void Update_PDF_From_Pairs() {
   for (int i = 0; i < npts; ++i) {
     const double r = p.X[static_cast<std::size_t>(i)];
     double v = 0.0;
-    if (r > 0.0 && n_atoms > 0.0) v = (g[static_cast<std::size_t>(i)] / n_atoms / r - 12.566370614359172 * Work_Phase.Num_Dens * r) * p.Scale;
+    if (r > 0.0 && n_atoms > 0.0)
+      v = (g[static_cast<std::size_t>(i)] / n_atoms / r - 12.566370614359172 * Work_Phase.Num_Dens * r) * p.Scale;
     if (p.Qdamp > 0.0f) v *= std::exp(-0.5 * (p.Qdamp * r) * (p.Qdamp * r));
     p.Ycalc[static_cast<std::size_t>(i)] = static_cast<float>(v);
   }

@@ -29,7 +29,8 @@ std::vector<std::string> Read_Lines(std::string_view name, std::size_t width) {
   sys::Open_Options options;
   options.status = sys::File_Status::Old;
   options.action = sys::File_Action::Read;
-  if (unit < 0 || sys::Open_Unit(unit, std::string(quellix::strings::Trim_Line(name)), options) != 0) Stop_Program("Error opening the file: " + std::string(quellix::strings::Trim_Line(name)));
+  if (unit < 0 || sys::Open_Unit(unit, std::string(quellix::strings::Trim_Line(name)), options) != 0)
+    Stop_Program("Error opening the file: " + std::string(quellix::strings::Trim_Line(name)));
   std::vector<std::string> lines;
   std::string record;
   while (sys::Read_Record(unit, record) == 0) {
@@ -172,7 +173,8 @@ void Read_PDF_Pattern_PDFgui(PDF_Pattern_Type& pattern, float rmin, float rmax, 
       gmax = std::max(gmax, g[static_cast<std::size_t>(m)]);
     }
     const float base = gmin - 0.01f * (gmax - gmin);
-    for (int m = 0; m < capacity; ++m) sg[static_cast<std::size_t>(m)] = 0.05f * (g[static_cast<std::size_t>(m)] - base);
+    for (int m = 0; m < capacity; ++m)
+      sg[static_cast<std::size_t>(m)] = 0.05f * (g[static_cast<std::size_t>(m)] - base);
   }
   const int npts = std::max(last - f + 1, 0);
   if (npts < 1) {
@@ -194,7 +196,9 @@ void Read_PDF_Pattern_XYSigma(PDF_Pattern_Type& pattern, bool& ok) {
   ok = false;
   const std::vector<std::string> lines = Read_Lines(pattern.Pdf_File, 132);
   const int L = static_cast<int>(lines.size());
-  Screen(sys::Write_Format("(a,i6)", " => Numer of lines read in the file '" + std::string(quellix::strings::Trim_Line(pattern.Pdf_File)) + "' :", L));
+  Screen(sys::Write_Format(
+      "(a,i6)",
+      " => Numer of lines read in the file '" + std::string(quellix::strings::Trim_Line(pattern.Pdf_File)) + "' :", L));
   int k = 0;
   for (int l = 1; l <= L; ++l) {
     const std::string& line = lines[static_cast<std::size_t>(l - 1)];
@@ -229,7 +233,9 @@ void Read_PDF_Pattern_XYSigma(PDF_Pattern_Type& pattern, bool& ok) {
   Extremes(pattern);
   if (!three) {
     const float base = pattern.Ymin - 0.01f * (pattern.Ymax - pattern.Ymin);
-    for (int m = 0; m < npts; ++m) pattern.Sigma[static_cast<std::size_t>(m)] = std::sqrt(std::max(pattern.Y[static_cast<std::size_t>(m)] - base, 0.0f));
+    for (int m = 0; m < npts; ++m)
+      pattern.Sigma[static_cast<std::size_t>(m)] =
+          std::sqrt(std::max(pattern.Y[static_cast<std::size_t>(m)] - base, 0.0f));
   }
   if (!Set_Grid_From_Points(pattern) || !Check_Sigmas(pattern)) return;
   ok = true;
@@ -329,15 +335,18 @@ bool Prepare_Ascii_Pattern(int p, int rows, int cols) {
   Extremes(pattern);
   for (int m = 0; m < np; ++m)
     pattern.Sigma[static_cast<std::size_t>(m)] =
-        cols > 2 ? Column_Data(first - 1 + m, 2)
-                 : std::sqrt(std::max(pattern.Y[static_cast<std::size_t>(m)] - pattern.Ymin + 0.01f * (pattern.Ymax - pattern.Ymin), 0.0f));
+        cols > 2
+            ? Column_Data(first - 1 + m, 2)
+            : std::sqrt(std::max(
+                  pattern.Y[static_cast<std::size_t>(m)] - pattern.Ymin + 0.01f * (pattern.Ymax - pattern.Ymin), 0.0f));
   return Set_Grid_From_Points(pattern) && Check_Sigmas(pattern);
 }
 
 void Read_Observed_Patterns() {
   for (int p = 1; p <= N_Patterns; ++p) {
     PDF_Pattern_Type& pattern = PDF_Patterns[static_cast<std::size_t>(p)];
-    const std::string format = quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Line(pattern.Pdf_Format)));
+    const std::string format =
+        quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Line(pattern.Pdf_Format)));
     bool ok = false;
     if (format == "PDFGUI") {
       Screen(" => Reading the data G(r) (PDF_GUI format) file ");
@@ -351,8 +360,11 @@ void Read_Observed_Patterns() {
       Read_Column_Data_File(pattern.Pdf_File, Column_Data, rows, cols, ok);
       if (ok) ok = Prepare_Ascii_Pattern(p, rows, cols);
     }
-    Screen(sys::Write_Format("(t2,a,2f8.3,a)", "=> Data is limited to range: ", pattern.Rmin, pattern.Rmax, " for refinement"));
-    if (!ok) Abort_Program("Error reading the PDF experimental data file: " + std::string(quellix::strings::Trim_Line(pattern.Pdf_File)));
+    Screen(sys::Write_Format("(t2,a,2f8.3,a)", "=> Data is limited to range: ", pattern.Rmin, pattern.Rmax,
+                             " for refinement"));
+    if (!ok)
+      Abort_Program("Error reading the PDF experimental data file: " +
+                    std::string(quellix::strings::Trim_Line(pattern.Pdf_File)));
   }
 }
 
@@ -364,7 +376,8 @@ void Make_Calc_Grid(std::string_view base_name) {
   if (pattern.Step < 0.005f) pattern.Step = 0.01f;
   const int np = static_cast<int>(std::lround((pattern.Rmax - pattern.Rmin) / pattern.Step)) + 1;
   Allocate_PDF_Pattern(pattern, &np);
-  for (int m = 0; m < np; ++m) pattern.X[static_cast<std::size_t>(m)] = pattern.Rmin + static_cast<float>(m) * pattern.Step;
+  for (int m = 0; m < np; ++m)
+    pattern.X[static_cast<std::size_t>(m)] = pattern.Rmin + static_cast<float>(m) * pattern.Step;
   pattern.Pdf_File = std::string(base_name);
   PDF_Phases[1].Pairs_Out = true;
   PDF_Phases[1].Pairs_File = std::string(base_name) + "_pairs.lst";

@@ -27,8 +27,8 @@ bool Check_Sigmas(const PDF_Pattern_Type& pattern);
 
 void Read_PDF_Pattern_PDFgui(PDF_Pattern_Type& pattern, float rmin, float rmax, bool& ok);
 void Read_PDF_Pattern_XYSigma(PDF_Pattern_Type& pattern, bool& ok);
-void Read_Column_Data_File(std::string_view file_name, quellix::Matrix<float>& table, int& rows, int& cols,
-                           bool& ok, char separator = ' ', char comment = '\0');
+void Read_Column_Data_File(std::string_view file_name, quellix::Matrix<float>& table, int& rows, int& cols, bool& ok,
+                           char separator = ' ', char comment = '\0');
 // Rows of the column table within [Rmin, Rmax] into pattern p; false when none is kept.
 bool Prepare_Ascii_Pattern(int p, int rows, int cols);
 // Reads and prepares the observed G(r) of every pattern (step 9 of a refinement run).

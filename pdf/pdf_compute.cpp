@@ -11,6 +11,7 @@
 #include "pdf_weights.h"
 #include "sharpening.h"
 #include "run_state.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace pelgrin {
@@ -69,10 +70,10 @@ void Check_Key_Limits(int phase) {
   const int ncell = Supercell_Atoms[static_cast<std::size_t>(phase)].Natoms;
   const int ntypes = nat * (nat + 1) / 2;
   if (nat > Max_Key_Atoms || ncell > Max_Key_Atoms)
-    Stop_Program("Phase " + std::to_string(phase) + " has more than 1023 atoms in its asymmetric unit or its (super-)cell: " +
-                 std::to_string(nat) + " and " + std::to_string(ncell) + " atoms");
-  if (ntypes > Max_Key_Types)
-    Stop_Program("Phase " + std::to_string(phase) + " has more than 16383 kinds of pairs");
+    Stop_Program("Phase " + std::to_string(phase) +
+                 " has more than 1023 atoms in its asymmetric unit or its (super-)cell: " + std::to_string(nat) +
+                 " and " + std::to_string(ncell) + " atoms");
+  if (ntypes > Max_Key_Types) Stop_Program("Phase " + std::to_string(phase) + " has more than 16383 kinds of pairs");
 }
 
 namespace {
@@ -98,7 +99,8 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
   Grid_Of(pattern, r0, dr);
   const float r_last = r0 + dr * static_cast<float>(npts - 1);
   float dmax = 0.0f;
-  Set_Lattice_Translations(cell, r0, r_last, N_Translations, Lattice_Translations, &dmax);
+  if (!Set_Lattice_Translations(cell, r0, r_last, N_Translations, Lattice_Translations, &dmax))
+    Stop_Program(Translation_Box_Message(i_phase, r_last));
   if (N_Translations > Max_Key_Translations)
     Stop_Program("Phase " + std::to_string(i_phase) + " needs more than 1048575 lattice translations");
   const double rlow = std::max(static_cast<double>(r0) - dmax, 0.1);
@@ -212,14 +214,14 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
   for (int m = 0; m < npts; ++m) {
     const double r = pattern.X[static_cast<std::size_t>(m)];
     double& g = Accumulator[static_cast<std::size_t>(m)];
-    if (!(r > 0.0) || !(n_atoms > 0.0))
-      g = 0.0;
-    else
-      g = g / (n_atoms * r) - four_pi_rho * r;
+    if (!(r > 0.0) || !(n_atoms > 0.0)) g = 0.0;
+    else g = g / (n_atoms * r) - four_pi_rho * r;
   }
 }
 
-void Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph) { Pattern_Envelopes(pattern, ph, Damping, Envelope); }
+void Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph) {
+  Pattern_Envelopes(pattern, ph, Damping, Envelope);
+}
 
 }  // namespace
 
@@ -256,7 +258,8 @@ void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values) {
   // A cut beyond the last frequency removes nothing; the bound keeps it an int.
   const double cut = std::ceil(nf * product / (2.0 * 3.14159265358979323846));
   const int kcut = std::isfinite(cut) ? static_cast<int>(std::clamp(cut, -1.0, static_cast<double>(nf) + 1.0)) : nf + 1;
-  for (int k = std::max(kcut, 1); k <= 2 * npts - kcut + 1 && k <= nf; ++k) spectrum[static_cast<std::size_t>(k - 1)] = 0.0f;
+  for (int k = std::max(kcut, 1); k <= 2 * npts - kcut + 1 && k <= nf; ++k)
+    spectrum[static_cast<std::size_t>(k - 1)] = 0.0f;
   std::vector<quellix::fft::Complex> back = quellix::fft::FFT_Array(spectrum, std::nullopt, true);
   for (int m = 0; m < npts; ++m) values[static_cast<std::size_t>(m)] = back[static_cast<std::size_t>(m)].real();
 }
@@ -300,8 +303,9 @@ void CPU_Time_Units(float t, float& f, std::string& u) {
   }
 }
 
-void Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax, int& n,
-                              std::vector<std::array<float, 3>>& translations, float* dmax_out) {
+namespace {
+
+double Cell_Diagonal(const mt::Cell_Type& cell) {
   static const int diagonals[4][3] = {{1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}};
   const auto& A = cell.Cr_Orth_cel;
   double dmax = 0.0;
@@ -313,9 +317,54 @@ void Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax,
     }
     dmax = std::max(dmax, std::sqrt(s));
   }
+  return dmax;
+}
+
+// Half widths of the box along a, b and c; infinite when a length is not positive and finite.
+std::array<double, 3> Box_Half_Widths(const mt::Cell_Type& cell, double q) {
+  std::array<double, 3> h{};
+  for (int r = 0; r < 3; ++r) {
+    const double l = cell.Lengths[r];
+    h[r] = l > 0.0 && std::isfinite(l) && std::isfinite(q) ? std::round(q / l) + 2.0 : HUGE_VAL;
+  }
+  return h;
+}
+
+double Box_Points(const std::array<double, 3>& h) {
+  return (2.0 * h[0] + 1.0) * (2.0 * h[1] + 1.0) * (2.0 * h[2] + 1.0);
+}
+
+}  // namespace
+
+double Lattice_Translation_Box(const mt::Cell_Type& cell, float rmax) {
+  return Box_Points(Box_Half_Widths(cell, static_cast<double>(rmax) + Cell_Diagonal(cell)));
+}
+
+std::string Translation_Box_Message(int phase, float rmax) {
+  const auto& l = Phase_Cell[static_cast<std::size_t>(phase)].Lengths;
+  std::string edges;
+  for (int r = 0; r < 3; ++r)
+    edges += (r ? ", " : "") + std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(g14.6)", l[r])));
+  return "The CELL of phase " + std::to_string(phase) + " (a, b, c = " + edges + ") cannot be searched up to r = " +
+         std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(f12.3)", rmax))) + " A: more than " +
+         std::to_string(static_cast<long long>(Max_Translation_Box)) + " lattice points";
+}
+
+bool Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax, int& n,
+                              std::vector<std::array<float, 3>>& translations, float* dmax_out) {
+  const auto& A = cell.Cr_Orth_cel;
+  const double dmax = Cell_Diagonal(cell);
+  if (dmax_out) *dmax_out = static_cast<float>(dmax);
   const double q = static_cast<double>(rmax) + dmax;
   const double rlow = std::max(static_cast<double>(rmin) - dmax, 0.1);
-  const int na = Nint(q / cell.Lengths[0]) + 2, nb = Nint(q / cell.Lengths[1]) + 2, nc = Nint(q / cell.Lengths[2]) + 2;
+  const std::array<double, 3> half = Box_Half_Widths(cell, q);
+  // Checked before the widths become integers: the count bounds each of them too.
+  if (!(Box_Points(half) <= Max_Translation_Box)) {
+    n = 0;
+    translations.clear();
+    return false;
+  }
+  const int na = static_cast<int>(half[0]), nb = static_cast<int>(half[1]), nc = static_cast<int>(half[2]);
   std::vector<std::pair<double, std::array<float, 3>>> list;
   list.push_back({0.0, {0.0f, 0.0f, 0.0f}});
   for (int t1 = -na; t1 <= na; ++t1)
@@ -333,11 +382,13 @@ void Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax,
   translations.resize(list.size());
   for (std::size_t m = 0; m < list.size(); ++m) translations[m] = list[m].second;
   n = static_cast<int>(list.size());
-  if (dmax_out) *dmax_out = static_cast<float>(dmax);
+  return true;
 }
 
 Pair_Key Pack_Pair_Key(int j, int i, int k, int t) {
-  const auto low = [](int v, int bits) { return static_cast<std::int64_t>(static_cast<std::uint32_t>(v) & ((1u << bits) - 1u)); };
+  const auto low = [](int v, int bits) {
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(v) & ((1u << bits) - 1u));
+  };
   return low(j, 10) | (low(i, 10) << 10) | (low(k, 20) << 20) | (low(t, 14) << 40);
 }
 
@@ -390,7 +441,9 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
   N_Pairs = static_cast<int>(Pairs.d.size());
   std::vector<int> order(static_cast<std::size_t>(N_Pairs));
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [](int a, int b) { return Pairs.d[static_cast<std::size_t>(a)] < Pairs.d[static_cast<std::size_t>(b)]; });
+  std::stable_sort(order.begin(), order.end(), [](int a, int b) {
+    return Pairs.d[static_cast<std::size_t>(a)] < Pairs.d[static_cast<std::size_t>(b)];
+  });
   Pair_Keys.resize(static_cast<std::size_t>(N_Pairs));
   for (int m = 0; m < N_Pairs; ++m) {
     const auto o = static_cast<std::size_t>(order[static_cast<std::size_t>(m)]);
@@ -425,13 +478,14 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
       rec.N_Bins = static_cast<int>(rec.Weight.size());
       for (int b = 0; b < rec.N_Bins; ++b) {
         const Pair_Key_Fields fld = Unpack_Pair_Key(rec.Key[static_cast<std::size_t>(b)]);
-        rec.Key[static_cast<std::size_t>(b)] = Pack_Pair_Key(fld.j, fld.i, fld.k, rec.Weight[static_cast<std::size_t>(b)]);
+        rec.Key[static_cast<std::size_t>(b)] =
+            Pack_Pair_Key(fld.j, fld.i, fld.k, rec.Weight[static_cast<std::size_t>(b)]);
       }
     }
     const double t2 = Cpu_Seconds();
     CPU_Time_Units(static_cast<float>(t2 - t1), f, u);
-    Screen(sys::Write_Format("(a,f10.2,a)", " => CPU-time used to construct Pairs_PDF histogram: ",
-                             static_cast<float>(t2 - t1) * f, u));
+    Screen(sys::Write_Format(
+        "(a,f10.2,a)", " => CPU-time used to construct Pairs_PDF histogram: ", static_cast<float>(t2 - t1) * f, u));
   }
 }
 
@@ -448,7 +502,8 @@ void Compute_PDF_Patterns() {
       Envelopes(pattern, ph);
       for (int m = 0; m < npts; ++m)
         sum[static_cast<std::size_t>(m)] += ph.Conc * Damping[static_cast<std::size_t>(m)] *
-                                            Accumulator[static_cast<std::size_t>(m)] * Envelope[static_cast<std::size_t>(m)];
+                                            Accumulator[static_cast<std::size_t>(m)] *
+                                            Envelope[static_cast<std::size_t>(m)];
     }
     for (int m = 0; m < npts; ++m)
       pattern.Ycalc[static_cast<std::size_t>(m)] = static_cast<float>(pattern.Scale * sum[static_cast<std::size_t>(m)]);

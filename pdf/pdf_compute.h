@@ -23,12 +23,9 @@ inline constexpr double Window_Widths = 3.0;
 
 // Unit-area Gaussian of full width at half maximum h at each x (h > 0).
 void Gaussian_Profile(std::span<const float> x, float h, std::span<float> g);
-inline float Gaussian_Value(float x, float h) {
-  return (0.93943727f / h) * std::exp(-2.7725887f * x * x / (h * h));
-}
+inline float Gaussian_Value(float x, float h) { return (0.93943727f / h) * std::exp(-2.7725887f * x * x / (h * h)); }
 // Particle-size envelope of order n (n >= 3) at each r, and optionally its derivative by Size.
-void Particle_Envelope(std::span<const float> r, float size, int n, std::span<float> env,
-                       std::span<float> denv = {});
+void Particle_Envelope(std::span<const float> r, float size, int n, std::span<float> env, std::span<float> denv = {});
 // Factor and unit text of a processor time: seconds below 60 s, minutes to 3600 s, hours above.
 void CPU_Time_Units(float t, float& f, std::string& u);
 
@@ -36,9 +33,15 @@ void CPU_Time_Units(float t, float& f, std::string& u);
 
 inline std::vector<std::array<float, 3>> Lattice_Translations;
 inline int N_Translations = 0;
-// Translations that can bring a pair into [rmin, rmax], shortest first, (0,0,0) first.
-void Set_Lattice_Translations(const quellix::metrics::Cell_Type& cell, float rmin, float rmax, int& n,
+// Translations that can bring a pair into [rmin, rmax], shortest first, (0,0,0) first. False
+// (and no translation) when the box of lattice points to be searched holds more than
+// Max_Translation_Box points: a cell edge far too long or too short for the range.
+bool Set_Lattice_Translations(const quellix::metrics::Cell_Type& cell, float rmin, float rmax, int& n,
                               std::vector<std::array<float, 3>>& translations, float* dmax = nullptr);
+// Points of that box (infinite when a length is not a positive finite number).
+double Lattice_Translation_Box(const quellix::metrics::Cell_Type& cell, float rmax);
+// The stop's message for phase `phase` whose box up to rmax is too large.
+std::string Translation_Box_Message(int phase, float rmax);
 
 // ---- pair keys and histogram
 
@@ -50,6 +53,9 @@ struct Pair_Key_Fields {
 inline constexpr int Max_Key_Atoms = 1023;
 inline constexpr int Max_Key_Translations = 1048575;
 inline constexpr int Max_Key_Types = 16383;
+// The box may be far larger than the sphere of translations kept (oblique cells), but a box
+// beyond 64 times the key's translations takes minutes to go through for nothing.
+inline constexpr double Max_Translation_Box = 64.0 * (Max_Key_Translations + 1.0);
 
 Pair_Key Pack_Pair_Key(int j, int i, int k, int t);
 std::vector<Pair_Key> Pack_Pair_Keys(std::span<const int> a1, std::span<const int> a2, std::span<const int> a3,

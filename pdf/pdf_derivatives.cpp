@@ -9,6 +9,7 @@
 #include "pdf_model.h"
 #include "pdf_parameters.h"
 #include "pdf_weights.h"
+#include "run_state.h"
 #include "sharpening.h"
 #include "refinement_codes/parameter_list.h"
 
@@ -43,7 +44,9 @@ void Add(std::vector<Touch>& t, int code, double mult, double dd, double dh, dou
   t.push_back({col, mult * dd, mult * dh, mult * dw});
 }
 
-const rc::NonAtomic_Parameter_Type& Record(int index) { return NonAtomic_Params.Par[static_cast<std::size_t>(index - 1)]; }
+const rc::NonAtomic_Parameter_Type& Record(int index) {
+  return NonAtomic_Params.Par[static_cast<std::size_t>(index - 1)];
+}
 
 // Work arrays reused from call to call.
 std::vector<double> A, dA, dN, dRho, Gf, Unscaled, dY;
@@ -53,10 +56,10 @@ std::vector<Touch> Touches;
 
 // What the basic variant leaves out or sets otherwise.
 struct Kernel_Options {
-  bool envelope = true;       // the particle-size envelope
-  bool sharpening = true;     // the sharpening factor
+  bool envelope = true;    // the particle-size envelope
+  bool sharpening = true;  // the sharpening factor
   double window = Window_Widths;
-  double margin = -1.0;       // pairs accepted within the grid's range +- margin; < 0: +- the cell's diagonal
+  double margin = -1.0;  // pairs accepted within the grid's range +- margin; < 0: +- the cell's diagonal
 };
 
 // The pair sum of one phase with the derivative columns dA (n columns of npts), dN and dRho.
@@ -83,14 +86,16 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   Grid_Of(pattern, r0, dr);
   const float r_last = r0 + dr * static_cast<float>(npts - 1);
   float dmax = 0.0f;
-  Set_Lattice_Translations(cell, r0, r_last, N_Translations, Lattice_Translations, &dmax);
+  if (!Set_Lattice_Translations(cell, r0, r_last, N_Translations, Lattice_Translations, &dmax))
+    Stop_Program(Translation_Box_Message(f, r_last));
   const double margin = options.margin >= 0.0 ? options.margin : dmax;
   const double rlow = std::max(static_cast<double>(r0) - margin, 0.1);
   const double rhigh = static_cast<double>(r_last) + margin;
   const auto& Aorth = cell.Cr_Orth_cel;
   const auto& GD = cell.GD;
   const double nstar[3] = {cell.Rec_Lengths[0], cell.Rec_Lengths[1], cell.Rec_Lengths[2]};
-  const double ns[3] = {static_cast<double>(ph.Supcel[0]), static_cast<double>(ph.Supcel[1]), static_cast<double>(ph.Supcel[2])};
+  const double ns[3] = {static_cast<double>(ph.Supcel[0]), static_cast<double>(ph.Supcel[1]),
+                        static_cast<double>(ph.Supcel[2])};
   const double multip = g.Multiplicity;
   const int o = Phase_Entry(f, 0, N_Patterns);
   const auto& qb_rec = Record(3 * (i_pattern - 1) + 3);
@@ -100,12 +105,20 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   any_sharp = any_sharp && options.sharpening;
   // Derivatives of the direct metric by a, b, c, alpha, beta, gamma (angles per degree).
   const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
-  const double ca = std::cos(cell.Angles[0] * Deg), cb = std::cos(cell.Angles[1] * Deg), cg = std::cos(cell.Angles[2] * Deg);
-  const double sa = std::sin(cell.Angles[0] * Deg), sb = std::sin(cell.Angles[1] * Deg), sg = std::sin(cell.Angles[2] * Deg);
+  const double ca = std::cos(cell.Angles[0] * Deg), cb = std::cos(cell.Angles[1] * Deg),
+               cg = std::cos(cell.Angles[2] * Deg);
+  const double sa = std::sin(cell.Angles[0] * Deg), sb = std::sin(cell.Angles[1] * Deg),
+               sg = std::sin(cell.Angles[2] * Deg);
   double dG[6][3][3] = {};
-  dG[0][0][0] = 2 * a; dG[0][0][1] = dG[0][1][0] = b * cg; dG[0][0][2] = dG[0][2][0] = c * cb;
-  dG[1][1][1] = 2 * b; dG[1][0][1] = dG[1][1][0] = a * cg; dG[1][1][2] = dG[1][2][1] = c * ca;
-  dG[2][2][2] = 2 * c; dG[2][0][2] = dG[2][2][0] = a * cb; dG[2][1][2] = dG[2][2][1] = b * ca;
+  dG[0][0][0] = 2 * a;
+  dG[0][0][1] = dG[0][1][0] = b * cg;
+  dG[0][0][2] = dG[0][2][0] = c * cb;
+  dG[1][1][1] = 2 * b;
+  dG[1][0][1] = dG[1][1][0] = a * cg;
+  dG[1][1][2] = dG[1][2][1] = c * ca;
+  dG[2][2][2] = 2 * c;
+  dG[2][0][2] = dG[2][2][0] = a * cb;
+  dG[2][1][2] = dG[2][2][1] = b * ca;
   dG[3][1][2] = dG[3][2][1] = -b * c * sa * Deg;
   dG[4][0][2] = dG[4][2][0] = -a * c * sb * Deg;
   dG[5][0][1] = dG[5][1][0] = -a * b * sg * Deg;
@@ -194,7 +207,8 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
         const double L = qb2 * d2 + 1.0 - ph.Delta1 / d - ph.Delta2 / d2;
         if (L < 0.0) continue;
         double Sf = 1.0, dS = 0.0;
-        const bool sharpened = k == 1 && any_sharp && ops[static_cast<std::size_t>(j)] == 1 && Is_Sharpened(f, j, i, asym.Natoms);
+        const bool sharpened =
+            k == 1 && any_sharp && ops[static_cast<std::size_t>(j)] == 1 && Is_Sharpened(f, j, i, asym.Natoms);
         if (sharpened) Sf = Sharpening_Factor(f, d, &dS);
         double h = 2.35482 * std::sqrt(Sf * Sf * sig2 * L);
         if (d < ph.Rcut) h *= ph.Sratio;
@@ -228,8 +242,10 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
           }
         }
         // Biso of isotropic atoms (their U_ij follow Biso in pairs with anisotropic atoms too).
-        if (ai.Thermal_Type == "isotr") Add(Touches, ai.Biso_Code, ai.Biso_Multiplier, 0.0, dh_dsig * B_To_Sigma2, 0.0, fd);
-        if (ap.Thermal_Type == "isotr") Add(Touches, ap.Biso_Code, ap.Biso_Multiplier, 0.0, dh_dsig * B_To_Sigma2, 0.0, fd);
+        if (ai.Thermal_Type == "isotr")
+          Add(Touches, ai.Biso_Code, ai.Biso_Multiplier, 0.0, dh_dsig * B_To_Sigma2, 0.0, fd);
+        if (ap.Thermal_Type == "isotr")
+          Add(Touches, ap.Biso_Code, ap.Biso_Multiplier, 0.0, dh_dsig * B_To_Sigma2, 0.0, fd);
         // Occupancies through the pair weight.
         Add(Touches, ai.Occ_Code, ai.Occ_Multiplier, 0.0, 0.0, dW_occ_i, fd);
         Add(Touches, ap.Occ_Code, ap.Occ_Multiplier, 0.0, 0.0, dW_occ_p, fd);
@@ -244,7 +260,8 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
           for (int r = 0; r < 3; ++r) wv[r] = nstar[r] * gdd[r];
           double zq[3];
           for (int r = 0; r < 3; ++r) zq[r] = wv[r] / unit_rec[static_cast<std::size_t>(r)];
-          for (int cc = 0; cc < 3; ++cc) yv[cc] = unit_rec[static_cast<std::size_t>(cc)] * (R[0][cc] * zq[0] + R[1][cc] * zq[1] + R[2][cc] * zq[2]);
+          for (int cc = 0; cc < 3; ++cc)
+            yv[cc] = unit_rec[static_cast<std::size_t>(cc)] * (R[0][cc] * zq[0] + R[1][cc] * zq[1] + R[2][cc] * zq[2]);
           static const int ua[6] = {0, 1, 2, 0, 0, 1}, ub[6] = {0, 1, 2, 1, 2, 2};
           for (int e = 0; e < 6; ++e) {
             const double f2 = e < 3 ? 1.0 : 2.0;
@@ -292,7 +309,7 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
           const double gv = cn * std::exp(-ex * x * x);
           A[static_cast<std::size_t>(mm - 1)] += W * gv;
           if (Touches.empty()) continue;
-          const double gd = gv * 2.0 * ex * x;                      // dg/dd
+          const double gd = gv * 2.0 * ex * x;                       // dg/dd
           const double gh = gv * (-1.0 / h + 2.0 * ex * x * x / h);  // dg/dh
           for (const Touch& tt : Touches)
             dA[static_cast<std::size_t>(tt.col) * np + static_cast<std::size_t>(mm - 1)] +=
@@ -311,7 +328,11 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   }
   if (ph.Dns < 0.0f) {
     const double s2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
-    const double rel[6] = {1.0 / a, 1.0 / b, 1.0 / c, sa * (ca - cb * cg) / s2 * Deg, sb * (cb - ca * cg) / s2 * Deg,
+    const double rel[6] = {1.0 / a,
+                           1.0 / b,
+                           1.0 / c,
+                           sa * (ca - cb * cg) / s2 * Deg,
+                           sb * (cb - ca * cg) / s2 * Deg,
                            sg * (cg - ca * cb) / s2 * Deg};
     for (int q = 0; q < 6; ++q) {
       const auto& rec = Record(o + 4 + q);
@@ -342,7 +363,8 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
       dEnv.assign(np, 0.0f);
       if (!options.envelope) std::fill(Env.begin(), Env.end(), 1.0f);
       if (options.envelope && ph.Size > 0.001f)
-        Particle_Envelope(std::span<const float>(pattern.X.data(), np), ph.Size, ph.Size_N >= 3 ? ph.Size_N : 5, Env, dEnv);
+        Particle_Envelope(std::span<const float>(pattern.X.data(), np), ph.Size, ph.Size_N >= 3 ? ph.Size_N : 5, Env,
+                          dEnv);
       const double N = Atoms_Per_Unit_Cell(f);
       const double four_pi = 12.566370614359172;
       Gf.assign(np, 0.0);
@@ -363,7 +385,8 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
           const double r = pattern.X[mm];
           if (!(r > 0.0) || !(N > 0.0)) continue;
           const double dg = dA[static_cast<std::size_t>(k) * np + mm] / (N * r) -
-                            A[mm] / (N * N * r) * dN[static_cast<std::size_t>(k)] - four_pi * r * dRho[static_cast<std::size_t>(k)];
+                            A[mm] / (N * N * r) * dN[static_cast<std::size_t>(k)] -
+                            four_pi * r * dRho[static_cast<std::size_t>(k)];
           dY[static_cast<std::size_t>(k) * np + mm] += ph.Conc * Dmp[mm] * Env[mm] * dg;
         }
       }
@@ -371,7 +394,8 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
       const auto& size = Record(Phase_Entry(f, 10, N_Patterns));
       if (options.envelope && size.Code > 0 && !fd[static_cast<std::size_t>(size.Code - 1)] && ph.Size > 0.001f)
         for (std::size_t mm = 0; mm < np; ++mm)
-          dY[static_cast<std::size_t>(size.Code - 1) * np + mm] += size.Multiplier * ph.Conc * Dmp[mm] * Gf[mm] * dEnv[mm];
+          dY[static_cast<std::size_t>(size.Code - 1) * np + mm] +=
+              size.Multiplier * ph.Conc * Dmp[mm] * Gf[mm] * dEnv[mm];
     }
     // Concentrations: each phase but the last, whose fraction is the rest.
     for (int f = 1; f < N_Phases; ++f) {
@@ -379,7 +403,8 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
       if (rec.Code <= 0 || fd[static_cast<std::size_t>(rec.Code - 1)]) continue;
       for (std::size_t mm = 0; mm < np; ++mm)
         dY[static_cast<std::size_t>(rec.Code - 1) * np + mm] +=
-            rec.Multiplier * (Phase_DGE[static_cast<std::size_t>(f)][mm] - Phase_DGE[static_cast<std::size_t>(N_Phases)][mm]);
+            rec.Multiplier *
+            (Phase_DGE[static_cast<std::size_t>(f)][mm] - Phase_DGE[static_cast<std::size_t>(N_Phases)][mm]);
     }
     // Damping (the pattern holds |value|).
     const auto& damp = Record(3 * (p - 1) + 2);
@@ -387,14 +412,16 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
       const double sign = damp.Value < 0.0f ? -1.0 : 1.0;
       for (std::size_t mm = 0; mm < np; ++mm) {
         const double r = pattern.X[mm];
-        dY[static_cast<std::size_t>(damp.Code - 1) * np + mm] += damp.Multiplier * sign * (-pattern.Qdamp * r * r) * Unscaled[mm];
+        dY[static_cast<std::size_t>(damp.Code - 1) * np + mm] +=
+            damp.Multiplier * sign * (-pattern.Qdamp * r * r) * Unscaled[mm];
       }
     }
     // Everything so far is per unit scale; the scale column is the unscaled curve.
     for (double& v : dY) v *= pattern.Scale;
     const auto& scale = Record(3 * (p - 1) + 1);
     if (scale.Code > 0 && !fd[static_cast<std::size_t>(scale.Code - 1)])
-      for (std::size_t mm = 0; mm < np; ++mm) dY[static_cast<std::size_t>(scale.Code - 1) * np + mm] += scale.Multiplier * Unscaled[mm];
+      for (std::size_t mm = 0; mm < np; ++mm)
+        dY[static_cast<std::size_t>(scale.Code - 1) * np + mm] += scale.Multiplier * Unscaled[mm];
 
     pattern.Ycalc.assign(std::max(pattern.X.size(), np), 0.0f);
     for (std::size_t mm = 0; mm < np; ++mm) pattern.Ycalc[mm] = static_cast<float>(pattern.Scale * Unscaled[mm]);
@@ -402,14 +429,15 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
     Column.assign(np, 0.0f);
     for (int k = 0; k < n; ++k) {
       if (fd[static_cast<std::size_t>(k)]) continue;
-      for (std::size_t mm = 0; mm < np; ++mm) Column[mm] = static_cast<float>(dY[static_cast<std::size_t>(k) * np + mm]);
+      for (std::size_t mm = 0; mm < np; ++mm)
+        Column[mm] = static_cast<float>(dY[static_cast<std::size_t>(k) * np + mm]);
       if (pattern.Qmax_Large) Band_Limit(pattern, Column);
       for (std::size_t mm = 0; mm < np && row0 + static_cast<int>(mm) < m; ++mm)
-        fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row0) + mm] = Column[mm];
+        fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row0) + mm] =
+            Column[mm];
     }
     row0 += npts;
   }
-
 }
 
 }  // namespace

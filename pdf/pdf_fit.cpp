@@ -83,7 +83,9 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
   auto& list = rc::Refinable_Parameter_List;
   if (iflag == 1) {
     Saved.assign(list.Param_Value.begin() + 1, list.Param_Value.begin() + 1 + n);
-    for (int k = 0; k < n; ++k) list.Param_Shift[static_cast<std::size_t>(k + 1)] = x[static_cast<std::size_t>(k)] - Saved[static_cast<std::size_t>(k)];
+    for (int k = 0; k < n; ++k)
+      list.Param_Shift[static_cast<std::size_t>(k + 1)] =
+          x[static_cast<std::size_t>(k)] - Saved[static_cast<std::size_t>(k)];
     Put_Values(x);
     if (Any_Active()) Compute_PDF_Patterns();
     int row = 0;
@@ -105,7 +107,8 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
       if (pt.Sum_Abs_Gobs > 0.0f) rf += pt.Weight * 100.0 * d / pt.Sum_Abs_Gobs;
     }
     double rd = 0.0, ra = 0.0;
-    Restraint_Pass(row, fvec.subspan(0, std::min<std::size_t>(fvec.size(), static_cast<std::size_t>(m))), {}, m, rd, ra);
+    Restraint_Pass(row, fvec.subspan(0, std::min<std::size_t>(fvec.size(), static_cast<std::size_t>(m))), {}, m, rd,
+                   ra);
     s += rd + ra;
     row += Restraint_Rows();
     // chi2 per degree of freedom; no degree of freedom leaves the plain sum.
@@ -122,16 +125,17 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
     ++Fit_Conditions.n_function_calls;
     const int it = Fit_Conditions.n_function_calls;
     if (Restraint_Rows() > 0) {
-      const std::string line = sys::Write_Format("(a,i3,a,f8.3,a,g11.4,a,g11.4,a,g11.4)", "    Iteration: ", it,
-                                                 "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):", static_cast<float>(rf), "  Chi2=",
-                                                 chi2, "  Rest_dist:", static_cast<float>(rd), "  Rest_ang:", static_cast<float>(ra));
+      const std::string line =
+          sys::Write_Format("(a,i3,a,f8.3,a,g11.4,a,g11.4,a,g11.4)", "    Iteration: ", it,
+                            "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):", static_cast<float>(rf), "  Chi2=", chi2,
+                            "  Rest_dist:", static_cast<float>(rd), "  Rest_ang:", static_cast<float>(ra));
       Screen(line);
       Listing(line);
     } else {
-      Screen(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", "    Iteration: ", it, "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ",
-                               static_cast<float>(rf), "  Chi2=", chi2));
-      Listing(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", " => Iteration: ", it, "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ",
-                                static_cast<float>(rf), "  Chi2=", chi2));
+      Screen(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", "    Iteration: ", it,
+                               "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ", static_cast<float>(rf), "  Chi2=", chi2));
+      Listing(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", " => Iteration: ", it,
+                                "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ", static_cast<float>(rf), "  Chi2=", chi2));
     }
     Best_Chi2 = chi2;
   } else if (iflag == 2) {
@@ -144,7 +148,8 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
       for (int j = 0; j < pt.Npts; ++j, ++row) {
         if (row >= m) continue;
         const float factor = -pt.Weight / pt.Sigma[static_cast<std::size_t>(j)];
-        for (int k = 0; k < n; ++k) fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row)] *= factor;
+        for (int k = 0; k < n; ++k)
+          fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row)] *= factor;
       }
     }
     double rd = 0.0, ra = 0.0;

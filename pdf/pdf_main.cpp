@@ -48,11 +48,14 @@ void Size_Report() {
     const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(k)];
     if (ph.Size < 0.1f) continue;
     const float f = static_cast<float>(ph.Size_N + 1);
-    auto vs = [](float v, float s) { return std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(v, s, 256))); };
+    auto vs = [](float v, float s) {
+      return std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(v, s, 256)));
+    };
     Listing(sys::Write_Format("(a,i3)", " => Phase number ", k));
     Listing("         Refined  D-value: " + vs(ph.Size, ph.Sig_Size) + " Angstroms");
     Listing("         Average diameter: " + vs(ph.Size * f, ph.Sig_Size * f) + " Angstroms");
-    Listing("    Width of distribution: " + vs(ph.Size * f / std::sqrt(f), ph.Sig_Size * f / std::sqrt(f)) + " Angstroms");
+    Listing("    Width of distribution: " + vs(ph.Size * f / std::sqrt(f), ph.Sig_Size * f / std::sqrt(f)) +
+            " Angstroms");
     Listing("");
     Listing("");
   }
@@ -88,27 +91,23 @@ int Run(int argc, const char* const* argv) {
   Write_Banner(Lun_Out);
 
   if (nargs == 2) {
-    if (rs.second_arg.find("calc") != std::string::npos)
-      rs.refine = false;
-    else if (rs.second_arg.find("new") != std::string::npos)
-      rs.new_file = true;
-    else
-      Stop_Program("ERROR! the keyword is wrong. Try again. ");
+    if (rs.second_arg.find("calc") != std::string::npos) rs.refine = false;
+    else if (rs.second_arg.find("new") != std::string::npos) rs.new_file = true;
+    else Stop_Program("ERROR! the keyword is wrong. Try again. ");
   }
 
   bool ok = false;
   Reset_PDF_Model();
   Read_PDF_Input(rs.code, "XTD", ok);
   if (!ok) {
-    if (quellix::structures::Err_Formats) Screen(" => " + std::string(quellix::strings::Trim_Line(quellix::structures::Err_Formats_Mess)));
+    if (quellix::structures::Err_Formats)
+      Screen(" => " + std::string(quellix::strings::Trim_Line(quellix::structures::Err_Formats_Mess)));
     Abort_Program("Error reading the XTD file!");
   }
   Set_Radiation_Type();
 
-  if (rs.refine)
-    Read_Observed_Patterns();
-  else
-    Make_Calc_Grid(rs.base_name);
+  if (rs.refine) Read_Observed_Patterns();
+  else Make_Calc_Grid(rs.base_name);
 
   Refinement_Or_Calculation();
   Size_Report();
@@ -128,8 +127,8 @@ int Run(int argc, const char* const* argv) {
   float f = 1.0f;
   std::string unit;
   CPU_Time_Units(static_cast<float>(elapsed), f, unit);
-  const std::string time_line = sys::Write_Format("(a,f10.4,a)", " => CPU-time used for everything: ",
-                                                  static_cast<float>(elapsed) * f, unit);
+  const std::string time_line =
+      sys::Write_Format("(a,f10.4,a)", " => CPU-time used for everything: ", static_cast<float>(elapsed) * f, unit);
   Screen(time_line);
   Listing(time_line);
 

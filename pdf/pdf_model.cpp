@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "pdf_compute.h"
 #include "phase_structure.h"
 #include "run_state.h"
 #include "strings/string_utilities.h"
@@ -92,7 +93,8 @@ void Read_Pattern_Block(int j, bool& ok) {
         pat.Radiation = 0;
         Screen(" => X-rays Job ....");
       } else {
-        Fail(ok, "Unknown radiation type: " + std::string(strs::Trim_Line(k.rest_as_is.substr(0, std::min<std::size_t>(k.rest_as_is.size(), 8)))));
+        Fail(ok, "Unknown radiation type: " + std::string(strs::Trim_Line(k.rest_as_is.substr(
+                                                  0, std::min<std::size_t>(k.rest_as_is.size(), 8)))));
         return;
       }
     } else if (k.key == "PDFGETFILE") {
@@ -174,7 +176,8 @@ void Read_Phase_Block(int i, bool& ok) {
     if (k.key.empty() || k.key[0] == '!' || k.key[0] == '#') continue;
     if (k.key == "ORX_CMD") {
       if (N_ORX_Cmd < Max_ORX_Commands) ++N_ORX_Cmd;
-      ORX_Cmd[static_cast<std::size_t>(N_ORX_Cmd)] = k.rest_as_is.substr(0, std::min<std::size_t>(k.rest_as_is.size(), 140));
+      ORX_Cmd[static_cast<std::size_t>(N_ORX_Cmd)] =
+          k.rest_as_is.substr(0, std::min<std::size_t>(k.rest_as_is.size(), 140));
     } else if (k.key == "PHASE_") {
       Numbers(k, v, s);
       ph.Conc = v[0];
@@ -246,8 +249,7 @@ void Read_Phase_Block(int i, bool& ok) {
       if (words.size() >= 3) Write_Dist_Sharp = true;
     } else if (k.key == "SPSIZE" || k.key == "SPHSIZE") {
       const int n = Numbers(k, v, s);
-      if (n < 2)
-        Stop_Program("The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " + k.upper);
+      if (n < 2) Stop_Program("The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " + k.upper);
       ph.Size = v[1];
       ph.Sig_Size = s[1];
       if (!(std::fabs(v[0]) < 1.0e6f)) Stop_Program("SPHSIZE order out of range. Line read as: " + k.line);
@@ -428,6 +430,9 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
     if (!ok) return;
     Complete_Phase(i, ok);
     if (!ok) return;
+    // A lattice that cannot be searched up to the range stops the reading, not the first cycle.
+    if (!(Lattice_Translation_Box(Phase_Cell[static_cast<std::size_t>(i)], R_Max_All) <= Max_Translation_Box))
+      Stop_Program(Translation_Box_Message(i, R_Max_All));
   }
 
   // 7-8. Concentrations and weights normalised; a zero sum has no normalisation.
@@ -439,7 +444,8 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
   if (!(sum_weight > 0.0) || !std::isfinite(sum_weight))
     Stop_Program("The weights of the patterns (numbers of the PATTERN_ lines) must add up to a positive value");
   for (int i = 1; i <= N_Phases; ++i)
-    PDF_Phases[static_cast<std::size_t>(i)].Conc = static_cast<float>(PDF_Phases[static_cast<std::size_t>(i)].Conc / sum_conc);
+    PDF_Phases[static_cast<std::size_t>(i)].Conc =
+        static_cast<float>(PDF_Phases[static_cast<std::size_t>(i)].Conc / sum_conc);
   for (int j = 1; j <= N_Patterns; ++j)
     PDF_Patterns[static_cast<std::size_t>(j)].Weight =
         static_cast<float>(PDF_Patterns[static_cast<std::size_t>(j)].Weight / sum_weight);

@@ -37,8 +37,10 @@ void Write(int unit, const std::string& text) { sys::Write_Record(unit, text); }
 void Store_Angles(int phase) {
   const auto& angles = Phase_Cell[static_cast<std::size_t>(phase)].Angles;
   for (int a = 0; a < 3; ++a) {
-    Cell_Angle_Cos[static_cast<std::size_t>(phase)][static_cast<std::size_t>(a)] = Cos_Deg(angles[static_cast<std::size_t>(a)]);
-    Cell_Angle_Sin[static_cast<std::size_t>(phase)][static_cast<std::size_t>(a)] = Sin_Deg(angles[static_cast<std::size_t>(a)]);
+    Cell_Angle_Cos[static_cast<std::size_t>(phase)][static_cast<std::size_t>(a)] =
+        Cos_Deg(angles[static_cast<std::size_t>(a)]);
+    Cell_Angle_Sin[static_cast<std::size_t>(phase)][static_cast<std::size_t>(a)] =
+        Sin_Deg(angles[static_cast<std::size_t>(a)]);
   }
 }
 
@@ -83,7 +85,8 @@ void Fill_NonAtomic_List(int n) {
 
 std::string Crystal_System_Key(int phase) {
   const auto& g = Phase_SpG[static_cast<std::size_t>(phase)];
-  return std::string(quellix::strings::Trim_Line(g.Crystal_System)) + " " + std::string(quellix::strings::Trim_Line(g.Setting_Choice));
+  return std::string(quellix::strings::Trim_Line(g.Crystal_System)) + " " +
+         std::string(quellix::strings::Trim_Line(g.Setting_Choice));
 }
 
 // Reads the value after a conditions keyword; a value that cannot be read ends the run.
@@ -91,7 +94,8 @@ template <class T>
 T Condition_Value(const std::string& line, std::size_t after, const char* keyword) {
   T value{};
   if (sys::Read_List(line.substr(after), value) != 0 || !std::isfinite(static_cast<double>(value)))
-    Stop_Program(std::string("The value of \"") + keyword + "\" cannot be read in the lsq_conditions line: " + std::string(quellix::strings::Trim_Line(line)));
+    Stop_Program(std::string("The value of \"") + keyword +
+                 "\" cannot be read in the lsq_conditions line: " + std::string(quellix::strings::Trim_Line(line)));
   return value;
 }
 
@@ -99,7 +103,8 @@ T Condition_Value(const std::string& line, std::size_t after, const char* keywor
 
 void Build_NonAtomic_Parameter_List(int n) { Fill_NonAtomic_List(n); }
 
-void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_vary, std::vector<std::string>* vary_lines) {
+void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_vary,
+                               std::vector<std::string>* vary_lines) {
   refine = false;
   Fit_Conditions = Fit_Conditions_Type{};
   Fit_Conditions.box_constraints = false;
@@ -131,7 +136,8 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
         std::size_t at = std::string::npos;
         if ((at = bl.find("boxp")) != std::string::npos) {
           Fit_Conditions.max_drift_percent = Condition_Value<float>(bl, at + 4, "boxp");
-          Fit_Conditions.box_constraints = Fit_Conditions.max_drift_percent > 0.0f && Fit_Conditions.max_drift_percent < 300.0f;
+          Fit_Conditions.box_constraints =
+              Fit_Conditions.max_drift_percent > 0.0f && Fit_Conditions.max_drift_percent < 300.0f;
         } else if ((at = bl.find("corrmax")) != std::string::npos) {
           Fit_Conditions.corr_limit = Condition_Value<int>(bl, at + 7, "corrmax");
         } else if ((at = bl.find("maxfun")) != std::string::npos) {
@@ -195,8 +201,10 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
     Angle_First[static_cast<std::size_t>(f)] = rc::Restraint_Lists.N_Angle_Restr + 1;
   };
   auto end_phase = [](int f) {
-    Dist_Count[static_cast<std::size_t>(f)] = rc::Restraint_Lists.N_Dist_Restr + 1 - Dist_First[static_cast<std::size_t>(f)];
-    Angle_Count[static_cast<std::size_t>(f)] = rc::Restraint_Lists.N_Angle_Restr + 1 - Angle_First[static_cast<std::size_t>(f)];
+    Dist_Count[static_cast<std::size_t>(f)] =
+        rc::Restraint_Lists.N_Dist_Restr + 1 - Dist_First[static_cast<std::size_t>(f)];
+    Angle_Count[static_cast<std::size_t>(f)] =
+        rc::Restraint_Lists.N_Angle_Restr + 1 - Angle_First[static_cast<std::size_t>(f)];
   };
   if (N_Patterns == 1 && N_Phases == 1) {
     begin_phase(1);
@@ -250,8 +258,7 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
     if (Fit_Conditions.box_constraints)
       Write(u, sys::Write_Format("(a,f6.1,a)", "      Box constraints applied for a percentage +/-",
                                  Fit_Conditions.max_drift_percent, " of the initial values"));
-    else
-      Write(u, "      NO Box constraints applied ");
+    else Write(u, "      NO Box constraints applied ");
     Write(u, "");
     Write(u, sys::Write_Format("(a,i3)", " => GVARY instructions read (Non-atomic parameters): ", N_GVary));
     if (N_GVary >= 1) {
@@ -263,7 +270,8 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
     if (N_Vary >= 1) {
       for (const std::string& v : Vary_Lines) Write(u, "       " + v);
       for (int f = 1; f <= N_Phases; ++f)
-        rc::Write_Refinement_Info_Atoms(Phase_Atoms[static_cast<std::size_t>(f)], Phase_SpG[static_cast<std::size_t>(f)], u);
+        rc::Write_Refinement_Info_Atoms(Phase_Atoms[static_cast<std::size_t>(f)],
+                                        Phase_SpG[static_cast<std::size_t>(f)], u);
     }
   }
   if (n_vary && vary_lines) {
@@ -287,7 +295,8 @@ void Write_All_Parameters(int unit) {
   };
   std::vector<int> seen;
   for (int e = 1; e <= n_non; ++e)
-    Free_NonAtomic[static_cast<std::size_t>(e)] = mark(seen, NonAtomic_Params.Par[static_cast<std::size_t>(e - 1)].Code);
+    Free_NonAtomic[static_cast<std::size_t>(e)] =
+        mark(seen, NonAtomic_Params.Par[static_cast<std::size_t>(e - 1)].Code);
   for (int f = 1; f <= N_Phases; ++f) {
     const auto& atm = Phase_Atoms[static_cast<std::size_t>(f)];
     Atom_Free_Flags_Type& flags = Free_Atoms[static_cast<std::size_t>(f)];
@@ -326,24 +335,29 @@ void Write_All_Parameters(int unit) {
   for (int f = 1; f <= N_Phases; ++f) {
     const int set = Sharp_Dist_Set[static_cast<std::size_t>(f)];
     Write(unit, "");
-    Write(unit, " => Model and type of Sharpening: " + std::string(quellix::strings::Trim_Line(Sharp_Model[static_cast<std::size_t>(f)])) + "  " +
+    Write(unit, " => Model and type of Sharpening: " +
+                    std::string(quellix::strings::Trim_Line(Sharp_Model[static_cast<std::size_t>(f)])) + "  " +
                     std::string(set >= 1 && set <= 3 ? set_names[set] : ""));
     Write(unit, "");
   }
   for (int f = 1; f <= N_Phases; ++f) {
     const auto& atm = Phase_Atoms[static_cast<std::size_t>(f)];
     Write(unit, "");
-    Write(unit, sys::Write_Format("(a,i3.3,2x,a)", " => PHASE #", f, std::string(quellix::strings::Trim_Line(PDF_Phases[static_cast<std::size_t>(f)].Title))));
+    Write(unit,
+          sys::Write_Format("(a,i3.3,2x,a)", " => PHASE #", f,
+                            std::string(quellix::strings::Trim_Line(PDF_Phases[static_cast<std::size_t>(f)].Title))));
     Write(unit, "");
-    Write(unit, "       Label        ScattFact          X           Y           Z         Biso         Occ         U(11)       "
-                "U(22)       U(33)       U(12)       U(13)       U(23)");
+    Write(
+        unit,
+        "       Label        ScattFact          X           Y           Z         Biso         Occ         U(11)       "
+        "U(22)       U(33)       U(12)       U(13)       U(23)");
     for (int a = 0; a < atm.Natoms; ++a) {
       const auto& at = atm.Atom[static_cast<std::size_t>(a)];
       const auto& fl = Free_Atoms[static_cast<std::size_t>(f)].Flags[static_cast<std::size_t>(a)];
       Write(unit, sys::Write_Format("(i5,2x,a20,a4,4f12.6,7f12.5)", a + 1, at.Label, at.Sfac_Symbol, at.X[0], at.X[1],
                                     at.X[2], at.Biso, at.Occ, at.U[0], at.U[1], at.U[2], at.U[3], at.U[4], at.U[5]));
-      const std::vector<int> codes = {at.X_Code[0], at.X_Code[1], at.X_Code[2], at.Biso_Code, at.Occ_Code,
-                                      at.U_Code[0], at.U_Code[1], at.U_Code[2], at.U_Code[3], at.U_Code[4], at.U_Code[5]};
+      const std::vector<int> codes = {at.X_Code[0], at.X_Code[1], at.X_Code[2], at.Biso_Code, at.Occ_Code, at.U_Code[0],
+                                      at.U_Code[1], at.U_Code[2], at.U_Code[3], at.U_Code[4], at.U_Code[5]};
       Write(unit, sys::Write_Format("(t31,11i12)", codes));
       // Flags in the listing's order x, y, z, Biso, occupancy, U11 .. U23.
       const int order[11] = {2, 3, 4, 1, 0, 5, 6, 7, 8, 9, 10};
@@ -480,7 +494,8 @@ void Apply_Cell_Constraints(std::optional<std::string_view> mode_in) {
     // Isotropic atoms keep the U_ij of their Biso, which pairs with anisotropic atoms use.
     for (auto& atom : Phase_Atoms[u].Atom)
       if (atom.Thermal_Type == "isotr")
-        atom.U = quellix::metrics::Convert_Beta_to_U(quellix::metrics::Get_Betas_From_Biso(atom.Biso, ph.Unit_Cell), ph.Unit_Cell);
+        atom.U = quellix::metrics::Convert_Beta_to_U(quellix::metrics::Get_Betas_From_Biso(atom.Biso, ph.Unit_Cell),
+                                                     ph.Unit_Cell);
     Generate_Supercell_Atoms(k);
     // Without DNS the number density follows the cell and the occupancies.
     if (ph.Dns < 0.0f && ph.Unit_Cell.Volume > 0.0f) ph.Num_Dens = Unit_Cell_Atom_Count(k) / ph.Unit_Cell.Volume;

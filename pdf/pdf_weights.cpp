@@ -20,7 +20,9 @@ float Get_Scattering_Weight(int radiation, std::string_view symbol) {
   sc::Lookup_Element_Symbol(std::string(quellix::strings::Trim_Blanks(symbol)), element, &z);
   if (radiation == 0) return static_cast<float>(z);
   float b = 0.0f;
-  sc::Lookup_Scattering_Length(element.empty() ? std::string(quellix::strings::Trim_Blanks(symbol)) : std::string(quellix::strings::Trim_Blanks(element)), b);
+  sc::Lookup_Scattering_Length(element.empty() ? std::string(quellix::strings::Trim_Blanks(symbol))
+                                               : std::string(quellix::strings::Trim_Blanks(element)),
+                               b);
   return b;
 }
 
@@ -43,7 +45,9 @@ void Set_Radiation_Type() {
       set.Pair_Number.assign(static_cast<std::size_t>((nat + 1) * (nat + 1)), 0);
       set.Pair_Tensor.assign(static_cast<std::size_t>(n + 1), {});
       std::vector<float> b(static_cast<std::size_t>(nat + 1));
-      for (int i = 1; i <= nat; ++i) b[static_cast<std::size_t>(i)] = Get_Scattering_Weight(radiation, atm.Atom[static_cast<std::size_t>(i - 1)].Chem);
+      for (int i = 1; i <= nat; ++i)
+        b[static_cast<std::size_t>(i)] =
+            Get_Scattering_Weight(radiation, atm.Atom[static_cast<std::size_t>(i - 1)].Chem);
       int k = 0;
       for (int i = 1; i <= nat; ++i)
         for (int j = 1; j <= nat; ++j) {
@@ -52,15 +56,18 @@ void Set_Radiation_Type() {
           ++k;
           number = k;
           set.Pair_Number[static_cast<std::size_t>(j * (nat + 1) + i)] = k;
-          std::string label = std::string(quellix::strings::Trim_Blanks(atm.Atom[static_cast<std::size_t>(i - 1)].Label)) + "-" +
-                              std::string(quellix::strings::Trim_Blanks(atm.Atom[static_cast<std::size_t>(j - 1)].Label));
+          std::string label =
+              std::string(quellix::strings::Trim_Blanks(atm.Atom[static_cast<std::size_t>(i - 1)].Label)) + "-" +
+              std::string(quellix::strings::Trim_Blanks(atm.Atom[static_cast<std::size_t>(j - 1)].Label));
           if (label.size() > 20) label.resize(20);
           set.Pair_Label[static_cast<std::size_t>(k)] = label;
           set.Site_Weight_I[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(i)];
           set.Site_Weight_J[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(j)];
-          set.Pair_Weight[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(i)] * b[static_cast<std::size_t>(j)];
+          set.Pair_Weight[static_cast<std::size_t>(k)] =
+              b[static_cast<std::size_t>(i)] * b[static_cast<std::size_t>(j)];
         }
-      const float mean = ph.Mean_Scatt.size() > static_cast<std::size_t>(p) ? ph.Mean_Scatt[static_cast<std::size_t>(p)] : 0.0f;
+      const float mean =
+          ph.Mean_Scatt.size() > static_cast<std::size_t>(p) ? ph.Mean_Scatt[static_cast<std::size_t>(p)] : 0.0f;
       if (nat > 0 && !(std::fabs(mean) > 0.0f))
         Stop_Program("The mean scattering weight of phase " + std::to_string(f) + " is 0 for pattern " +
                      std::to_string(p) + ": the pair weights cannot be normalised");
@@ -85,10 +92,12 @@ void Build_Chemical_Formula(const quellix::atoms::Atom_List_Type& atoms, int n, 
     sums[k] += static_cast<double>(atom.Occ) * n;
   }
   for (std::size_t k = 0; k < symbols.size(); ++k)
-    text += symbols[k] + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(f10.3)", static_cast<float>(sums[k]))));
+    text += symbols[k] + std::string(quellix::strings::Trim_Blanks(
+                             quellix::system::Write_Format("(f10.3)", static_cast<float>(sums[k]))));
 }
 
-void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v, float& number_density, float& mass_density) {
+void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v, float& number_density,
+                    float& mass_density) {
   number_density = mass_density = 0.0f;
   if (!(v > 0.0f)) return;
   double count = 0.0, mass = 0.0;
@@ -124,7 +133,8 @@ void Build_Supercell_Atom_List(int f, const Cell_Atom_Arrays& atoms, const std::
         for (int k = 0; k < n; ++k) {
           const auto u = static_cast<std::size_t>(k);
           auto& a = list.Atom[static_cast<std::size_t>(idx)];
-          std::string label = std::string(quellix::strings::Trim_Blanks(atoms.Label[u])) + "_" + quellix::system::Write_Format("(3i2.2)", ia, ib, ic);
+          std::string label = std::string(quellix::strings::Trim_Blanks(atoms.Label[u])) + "_" +
+                              quellix::system::Write_Format("(3i2.2)", ia, ib, ic);
           if (label.size() > 20) label.resize(20);
           a.Label = label;
           a.Chem = atoms.Chem[u];
@@ -139,14 +149,16 @@ void Build_Supercell_Atom_List(int f, const Cell_Atom_Arrays& atoms, const std::
                  (static_cast<float>(ib) + atoms.X[u][1]) / static_cast<float>(nb),
                  (static_cast<float>(ic) + atoms.X[u][2]) / static_cast<float>(nc)};
           ++idx;
-          atom_operator[static_cast<std::size_t>(f)][static_cast<std::size_t>(idx)] = u < atoms.Operator.size() ? atoms.Operator[u] : 1;
-          atom_parent[static_cast<std::size_t>(f)][static_cast<std::size_t>(idx)] = u < atoms.Parent.size() ? atoms.Parent[u] : k + 1;
+          atom_operator[static_cast<std::size_t>(f)][static_cast<std::size_t>(idx)] =
+              u < atoms.Operator.size() ? atoms.Operator[u] : 1;
+          atom_parent[static_cast<std::size_t>(f)][static_cast<std::size_t>(idx)] =
+              u < atoms.Parent.size() ? atoms.Parent[u] : k + 1;
         }
   list.Natoms = idx;
 }
 
-void Calc_Pair_Displacement_Tensors(const quellix::atoms::Atom_List_Type& atoms, const quellix::metrics::Cell_Type& cell,
-                                    Pair_Weight_Set& set) {
+void Calc_Pair_Displacement_Tensors(const quellix::atoms::Atom_List_Type& atoms,
+                                    const quellix::metrics::Cell_Type& cell, Pair_Weight_Set& set) {
   const int nat = std::min(atoms.Natoms, set.Nat);
   const double D[3] = {cell.Rec_Lengths[0], cell.Rec_Lengths[1], cell.Rec_Lengths[2]};
   const auto& G = cell.GD;
@@ -163,7 +175,8 @@ void Calc_Pair_Displacement_Tensors(const quellix::atoms::Atom_List_Type& atoms,
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
           double s = 0;
-          for (int q = 0; q < 3; ++q) s += G[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)] * D[q] * S[q][c] * D[c];
+          for (int q = 0; q < 3; ++q)
+            s += G[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)] * D[q] * S[q][c] * D[c];
           C[r][c] = s;
         }
       for (int r = 0; r < 3; ++r)

@@ -41,7 +41,8 @@ void Set_Radiation_Type();
 void Build_Chemical_Formula(const quellix::atoms::Atom_List_Type& atoms, int n, std::string& text);
 // Mass density (g/cm^3) and number density (atoms per A^3) of an atom list in volume v, each
 // atom counted occupancy x n times; both 0 without atoms or without a positive volume.
-void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v, float& number_density, float& mass_density);
+void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v, float& number_density,
+                    float& mass_density);
 
 // The per-atom arrays of a phase's unit-cell atoms expanded into the atom list of its na x nb x nc
 // super-cell (labels label_iaibic, coordinates ((ia + x) / na, ...)), with the generating
@@ -59,7 +60,7 @@ void Build_Supercell_Atom_List(int f, const Cell_Atom_Arrays& atoms, const std::
 // Pair_Tensor of every site pair of the set: R = GD N (U_i + U_j) N GD (N = diag(a*, b*, c*)),
 // stored 11, 22, 33, 12, 13, 23, so that delta^T R delta / d^2 is the pair's mean-square
 // displacement along delta.
-void Calc_Pair_Displacement_Tensors(const quellix::atoms::Atom_List_Type& atoms, const quellix::metrics::Cell_Type& cell,
-                                    Pair_Weight_Set& set);
+void Calc_Pair_Displacement_Tensors(const quellix::atoms::Atom_List_Type& atoms,
+                                    const quellix::metrics::Cell_Type& cell, Pair_Weight_Set& set);
 
 }  // namespace pelgrin

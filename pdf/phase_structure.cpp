@@ -33,9 +33,7 @@ namespace {
 
 using Mat3d = std::array<std::array<double, 3>, 3>;
 
-Mat3d U_Matrix(const std::array<float, 6>& u) {
-  return {{{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}}};
-}
+Mat3d U_Matrix(const std::array<float, 6>& u) { return {{{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}}}; }
 
 }  // namespace
 
@@ -56,7 +54,8 @@ void Read_Phase_Structure(std::string_view file_name, std::string_view mode, int
   for (at::Atom_Type& a : atm.Atom) {
     if (a.Thermal_Type == "isotr") {
       if (a.Biso <= 0.001f) {
-        Screen(" => Warning! Atom " + std::string(quellix::strings::Trim_Blanks(a.Label)) + " has a zero or negative Biso -> changed to Biso=0.1");
+        Screen(" => Warning! Atom " + std::string(quellix::strings::Trim_Blanks(a.Label)) +
+               " has a zero or negative Biso -> changed to Biso=0.1");
         a.Biso = 0.1f;
       }
       a.U = mt::Convert_Beta_to_U(mt::Get_Betas_From_Biso(a.Biso, cell), cell);
@@ -75,7 +74,8 @@ void Read_Phase_Structure(std::string_view file_name, std::string_view mode, int
     if (!(first.Occ > 0.0f)) {
       ok = false;
       st::Set_Error_Formats(" The first atom of a phase defines the occupancy scale and needs an occupancy above 0");
-      Stop_Program("The first atom (" + std::string(quellix::strings::Trim_Blanks(first.Label)) + ") of phase " + std::to_string(phase) +
+      Stop_Program("The first atom (" + std::string(quellix::strings::Trim_Blanks(first.Label)) + ") of phase " +
+                   std::to_string(phase) +
                    " has occupancy 0: it defines the occupancy scale and needs an occupancy above 0");
     }
     const float f = (static_cast<float>(first.Mult) / static_cast<float>(Phase_SpG[p].Multiplicity)) / first.Occ;
@@ -199,8 +199,8 @@ void Complete_Phase(int phase, bool& ok) {
   Listing("");
   Listing(sys::Write_Format("(a,i2,a)", " ==============> Phase ", phase, " :"));
   Listing("");
-  const std::string conc = " => Concentration of the phase '" + std::string(quellix::strings::Trim_Blanks(ph.Title)) + "' is " +
-                           sys::Write_Format("(f5.2)", ph.Conc);
+  const std::string conc = " => Concentration of the phase '" + std::string(quellix::strings::Trim_Blanks(ph.Title)) +
+                           "' is " + sys::Write_Format("(f5.2)", ph.Conc);
   Listing(conc);
   Screen(conc);
   mt::Write_Cell_Info(Phase_Cell[p], &Lun_Out);
@@ -210,8 +210,9 @@ void Complete_Phase(int phase, bool& ok) {
     Listing("");
     Listing(" => List of atom positions in the generated super-cell:");
     Listing("");
-    Listing("           Label       ScattFact          X           Y           Z         Biso         Occ         "
-            "U(11)       U(22)       U(33)       U(12)       U(13)       U(23)");
+    Listing(
+        "           Label       ScattFact          X           Y           Z         Biso         Occ         "
+        "U(11)       U(22)       U(33)       U(12)       U(13)       U(23)");
     const at::Atom_List_Type& sc = Supercell_Atoms[p];
     for (int k = 0; k < sc.Natoms; ++k) {
       const at::Atom_Type& a = sc.Atom[static_cast<std::size_t>(k)];
@@ -238,7 +239,8 @@ void Complete_Phase(int phase, bool& ok) {
     }
     std::string f;
     for (std::size_t k = 0; k < symbols.size(); ++k)
-      f += symbols[k] + std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(f10.3)", static_cast<float>(counts[k]))));
+      f += symbols[k] +
+           std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(f10.3)", static_cast<float>(counts[k]))));
     ph.Formula = f.substr(0, 140);
     Screen(" => The calculated formula is: " + std::string(quellix::strings::Trim_Blanks(ph.Formula)));
   } else {
@@ -250,11 +252,14 @@ void Complete_Phase(int phase, bool& ok) {
   std::vector<float> counts;
   int distinct = 0;
   if (!Decode_Chemical_Formula(ph.Formula, symbols, counts, &distinct, 20)) {
-    Stop_Program("The chemical formula of phase " + std::to_string(phase) + " cannot be decoded: " + std::string(quellix::strings::Trim_Blanks(ph.Formula)));
+    Stop_Program("The chemical formula of phase " + std::to_string(phase) +
+                 " cannot be decoded: " + std::string(quellix::strings::Trim_Blanks(ph.Formula)));
   }
   double total = 0.0;
   for (float c : counts) total += c;
-  if (!(total > 0.0)) Stop_Program("The chemical formula of phase " + std::to_string(phase) + " holds no atom: " + std::string(quellix::strings::Trim_Blanks(ph.Formula)));
+  if (!(total > 0.0))
+    Stop_Program("The chemical formula of phase " + std::to_string(phase) +
+                 " holds no atom: " + std::string(quellix::strings::Trim_Blanks(ph.Formula)));
   std::vector<double> conc_k(counts.size());
   for (std::size_t k = 0; k < counts.size(); ++k) conc_k[k] = counts[k] / total;
 
@@ -264,7 +269,8 @@ void Complete_Phase(int phase, bool& ok) {
     const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(pat)];
     if ((pt.Qbroad > 0.0f || ph.Delta1 > 0.0f || ph.Delta2 > 0.0f) && ph.Rcut <= 0.0001f) ph.Rcut = R_Max_All;
     double mean = 0.0;
-    for (std::size_t k = 0; k < symbols.size(); ++k) mean += conc_k[k] * Get_Scattering_Weight(pt.Radiation, symbols[k]);
+    for (std::size_t k = 0; k < symbols.size(); ++k)
+      mean += conc_k[k] * Get_Scattering_Weight(pt.Radiation, symbols[k]);
     ph.Mean_Scatt[static_cast<std::size_t>(pat)] = static_cast<float>(mean);
   }
 

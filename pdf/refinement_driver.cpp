@@ -86,7 +86,8 @@ void Refinement_Or_Calculation() {
       for (int p = 1; p <= N_Patterns; ++p) {
         if (!Pattern_Active[static_cast<std::size_t>(p)]) {
           PDF_Patterns[static_cast<std::size_t>(p)].Npts = 0;
-          const std::string text = " => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found for pattern:";
+          const std::string text =
+              " => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found for pattern:";
           Screen(sys::Write_Format("(a,i2)", text, p));
           Listing("");
           Listing(sys::Write_Format("(a,i2)", text, p));
@@ -157,8 +158,9 @@ void Global_Iterations() {
     return;
   }
   if (m < Fit_Conditions.n_free) {
-    const std::string text = sys::Write_Format("(a,i6,a,i4,a)", " => Levenberg-Marquardt Fit not applied because the", m,
-                                               " observations are fewer than the", Fit_Conditions.n_free, " free parameters");
+    const std::string text =
+        sys::Write_Format("(a,i6,a,i4,a)", " => Levenberg-Marquardt Fit not applied because the", m,
+                          " observations are fewer than the", Fit_Conditions.n_free, " free parameters");
     Screen(text);
     Listing(text);
     if (any_active()) Compute_PDF_Patterns();
@@ -170,8 +172,9 @@ void Global_Iterations() {
   int it = 0;
   while (true) {
     ++it;
-    const std::string line = sys::Write_Format("(2(a,i6),a,i4)", " => Applying Levenberg-Marquardt Fit procedure to", points,
-                                               " G(r) points and ", nres, " restraints for GLOBAL ITERATION: ", it);
+    const std::string line =
+        sys::Write_Format("(2(a,i6),a,i4)", " => Applying Levenberg-Marquardt Fit procedure to", points,
+                          " G(r) points and ", nres, " restraints for GLOBAL ITERATION: ", it);
     Screen(line);
     Listing("");
     Listing(line);
@@ -192,8 +195,9 @@ void Global_Iterations() {
       }
       Apply_Cell_Constraints("v");
     }
-    const std::string chi = sys::Write_Format("(a,e12.5,a,i10)", " -> Current Value of Chi2: ", rs.chi2,
-                                              "    Number of calculated Gaussians: ", static_cast<int>(std::min<long long>(N_Gaussians, 2000000000LL)));
+    const std::string chi = sys::Write_Format(
+        "(a,e12.5,a,i10)", " -> Current Value of Chi2: ", rs.chi2,
+        "    Number of calculated Gaussians: ", static_cast<int>(std::min<long long>(N_Gaussians, 2000000000LL)));
     Screen(chi);
     Listing(chi);
     Screen(" => " + std::string(quellix::strings::Trim_Blanks(rs.info_text)));
@@ -222,7 +226,8 @@ void Write_Refinement_Results() {
   std::vector<std::string> commands;
   for (int k = 1; k <= N_ORX_Cmd; ++k) commands.push_back(ORX_Cmd[static_cast<std::size_t>(k)]);
   const auto names = tarnvale::exchange::PDF_VESTA_Names(rs.base_name);
-  if (tarnvale::exchange::Write_Viewer_VESTA(names, std::string(quellix::strings::Trim_Blanks(ph.Title)), commands) != 0)
+  if (tarnvale::exchange::Write_Viewer_VESTA(names, std::string(quellix::strings::Trim_Blanks(ph.Title)), commands) !=
+      0)
     Stop_Program("Error opening the file: " + names.Vesta);
   const std::string name = rs.code.find("_new") != std::string::npos ? rs.code + ".xtd" : rs.code + "_new.xtd";
   auto& list = quellix::refinement_codes::Refinable_Parameter_List;

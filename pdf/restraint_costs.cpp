@@ -34,7 +34,8 @@ Moved Move(const quellix::atoms::Atom_Type& a, const std::string& code, const qu
   for (int r = 0; r < 3; ++r) {
     double s = op.Translation[static_cast<std::size_t>(r)] + t[static_cast<std::size_t>(r)];
     for (int c = 0; c < 3; ++c) {
-      m.R[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = op.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      m.R[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+          op.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
       s += op.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] * a.X[static_cast<std::size_t>(c)];
     }
     m.x[static_cast<std::size_t>(r)] = s;
@@ -54,7 +55,9 @@ Moved Unmoved(const quellix::atoms::Atom_Type& a) {
 double Dot_G(const std::array<double, 3>& u, const std::array<double, 3>& v, const Mat3f& g) {
   double s = 0;
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) s += u[static_cast<std::size_t>(r)] * g[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] * v[static_cast<std::size_t>(c)];
+    for (int c = 0; c < 3; ++c)
+      s += u[static_cast<std::size_t>(r)] * g[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] *
+           v[static_cast<std::size_t>(c)];
   return s;
 }
 
@@ -67,7 +70,8 @@ bool Usable(float sigma) { return sigma > 0.0f && std::isfinite(sigma); }
 
 void Jacobian_Add(std::span<float> fjac, int m, int row, int code, double value) {
   if (code <= 0 || m <= 0) return;
-  const std::size_t at = static_cast<std::size_t>(code - 1) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row);
+  const std::size_t at =
+      static_cast<std::size_t>(code - 1) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row);
   if (at < fjac.size()) fjac[at] += static_cast<float>(value);
 }
 
@@ -75,7 +79,8 @@ void Clear_Rows(std::span<float> fjac, int m, int row, int count) {
   if (m <= 0) return;
   const int n = static_cast<int>(fjac.size()) / m;
   for (int k = 0; k < n; ++k)
-    for (int r = row; r < row + count && r < m; ++r) fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(r)] = 0.0f;
+    for (int r = row; r < row + count && r < m; ++r)
+      fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(r)] = 0.0f;
 }
 
 }  // namespace
@@ -119,7 +124,9 @@ void Distance_Restraints_Cost(int first, int last, int row, const quellix::metri
     if (!(d > 0.0) || !Usable(r.Sigma)) continue;
     std::array<double, 3> gd{};
     for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b) gd[static_cast<std::size_t>(a)] += cell.GD[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * delta[static_cast<std::size_t>(b)];
+      for (int b = 0; b < 3; ++b)
+        gd[static_cast<std::size_t>(a)] +=
+            cell.GD[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * delta[static_cast<std::size_t>(b)];
     for (int c = 0; c < 3; ++c) {
       const auto cc = static_cast<std::size_t>(c);
       Jacobian_Add(fjac, m, rw, a1.X_Code[cc], -a1.X_Multiplier[cc] * (-gd[cc]) / d / r.Sigma);
@@ -168,8 +175,10 @@ void Angle_Restraints_Cost(int first, int last, int row, const quellix::metrics:
     std::array<double, 3> Gu{}, Gv{};
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) {
-        Gu[static_cast<std::size_t>(a)] += G[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * u[static_cast<std::size_t>(b)];
-        Gv[static_cast<std::size_t>(a)] += G[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * v[static_cast<std::size_t>(b)];
+        Gu[static_cast<std::size_t>(a)] +=
+            G[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * u[static_cast<std::size_t>(b)];
+        Gv[static_cast<std::size_t>(a)] +=
+            G[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * v[static_cast<std::size_t>(b)];
       }
     std::array<double, 3> du{}, dv{};
     for (int a = 0; a < 3; ++a) {
@@ -183,7 +192,8 @@ void Angle_Restraints_Cost(int first, int last, int row, const quellix::metrics:
       Jacobian_Add(fjac, m, rw, a1.X_Code[ci], -a1.X_Multiplier[ci] * du[ci] / r.Sigma);
       double d2 = 0, d3 = 0;
       for (int a = 0; a < 3; ++a) {
-        d2 -= (du[static_cast<std::size_t>(a)] + dv[static_cast<std::size_t>(a)]) * x2.R[static_cast<std::size_t>(a)][ci];
+        d2 -=
+            (du[static_cast<std::size_t>(a)] + dv[static_cast<std::size_t>(a)]) * x2.R[static_cast<std::size_t>(a)][ci];
         d3 += dv[static_cast<std::size_t>(a)] * x3.R[static_cast<std::size_t>(a)][ci];
       }
       Jacobian_Add(fjac, m, rw, a2.X_Code[ci], -a2.X_Multiplier[ci] * d2 / r.Sigma);
@@ -207,7 +217,9 @@ void Torsion_Restraints_Cost(const quellix::metrics::Cell_Type& cell, const quel
       const Moved x = q == 0 ? Unmoved(a) : Move(a, r.Sym_Codes[static_cast<std::size_t>(q - 1)], group);
       for (int c = 0; c < 3; ++c) {
         double s = 0;
-        for (int b = 0; b < 3; ++b) s += cell.Cr_Orth_cel[static_cast<std::size_t>(c)][static_cast<std::size_t>(b)] * x.x[static_cast<std::size_t>(b)];
+        for (int b = 0; b < 3; ++b)
+          s += cell.Cr_Orth_cel[static_cast<std::size_t>(c)][static_cast<std::size_t>(b)] *
+               x.x[static_cast<std::size_t>(b)];
         p[q][static_cast<std::size_t>(c)] = static_cast<float>(s);
       }
     }

@@ -31,17 +31,16 @@ void Listing(std::string_view text) {
 
 void Write_Banner(std::optional<int> unit) {
   const int u = unit.value_or(sys::Standard_Output_Unit);
-  static const char* const lines[] = {
-      "",
-      "",
-      "                      ------ PROGRAM: Pelgrin  ------",
-      "                    ---- Version 0.7 October 2016 ----",
-      "    **********************************************************************",
-      "    *       Refinement of PDF patterns from *.XTD and *.GR  files        *",
-      "    *              with Restraints on distances and angles               *",
-      "    **********************************************************************",
-      "                Tarnvale crystallographic suite, molecular PDF program",
-      ""};
+  static const char* const lines[] = {"",
+                                      "",
+                                      "                      ------ PROGRAM: Pelgrin  ------",
+                                      "                    ---- Version 0.7 October 2016 ----",
+                                      "    **********************************************************************",
+                                      "    *       Refinement of PDF patterns from *.XTD and *.GR  files        *",
+                                      "    *              with Restraints on distances and angles               *",
+                                      "    **********************************************************************",
+                                      "                Tarnvale crystallographic suite, molecular PDF program",
+                                      ""};
   for (const char* line : lines) sys::Write_Record(u, line);
 }
 

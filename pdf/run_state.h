@@ -17,7 +17,7 @@ struct PDF_Run_State {
   bool refine = true;
   bool new_file = false;
   bool have_data = true;
-  bool fit_done = false;   // a least-squares fit produced chi2
+  bool fit_done = false;  // a least-squares fit produced chi2
   float chi2 = 0.0f;
   std::string info_text;
   double cpu_start = 0.0;

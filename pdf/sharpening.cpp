@@ -31,7 +31,8 @@ double Cell_Distance(int phase, int i, int j) {
   const auto& ai = Phase_Atoms[u].Atom[static_cast<std::size_t>(i - 1)];
   const auto& aj = Supercell_Atoms[u].Atom[static_cast<std::size_t>(j - 1)];
   const auto& s = PDF_Phases[u].Supcel;
-  const quellix::Vec3f xi{ai.X[0] / static_cast<float>(s[0]), ai.X[1] / static_cast<float>(s[1]), ai.X[2] / static_cast<float>(s[2])};
+  const quellix::Vec3f xi{ai.X[0] / static_cast<float>(s[0]), ai.X[1] / static_cast<float>(s[1]),
+                          ai.X[2] / static_cast<float>(s[2])};
   return quellix::geometry::Calc_Distance_Cell(aj.X, xi, Phase_Cell[u]);
 }
 
@@ -93,7 +94,8 @@ void Write_Distance_Restraints_List(const std::array<int, 21>& modes, std::strin
     marks.assign(static_cast<std::size_t>(ncell + 1) * static_cast<std::size_t>(nat + 1), 0);
     const auto& parents = Supercell_Parent[u];
     const auto& ops = Supercell_Op[u];
-    const std::string model = Sharp_Model[u].substr(0, 10) + std::string(10 - std::min<std::size_t>(Sharp_Model[u].size(), 10), ' ');
+    const std::string model =
+        Sharp_Model[u].substr(0, 10) + std::string(10 - std::min<std::size_t>(Sharp_Model[u].size(), 10), ' ');
     const int mode = modes[u];
     if (mode == 1) {
       put("Mode  :Restr_Dist");
@@ -111,10 +113,10 @@ void Write_Distance_Restraints_List(const std::array<int, 21>& modes, std::strin
             ++c;
             marks[static_cast<std::size_t>(j) * static_cast<std::size_t>(nat + 1) + static_cast<std::size_t>(i)] = 1;
             put(sys::Write_Format("(6i8,a,2f10.4,a,f10.5)", c, r + 1, i, j, rec.Atoms[0], rec.Atoms[1],
-                                  "        " + Label10(Phase_Atoms[u].Atom[static_cast<std::size_t>(i - 1)].Label) + "  " +
-                                      Label10(Phase_Atoms[u].Atom[static_cast<std::size_t>(parent - 1)].Label),
-                                  rec.Target, static_cast<float>(d), "  Sharpening Factor:",
-                                  static_cast<float>(Sharpening_Factor(p, d))));
+                                  "        " + Label10(Phase_Atoms[u].Atom[static_cast<std::size_t>(i - 1)].Label) +
+                                      "  " + Label10(Phase_Atoms[u].Atom[static_cast<std::size_t>(parent - 1)].Label),
+                                  rec.Target, static_cast<float>(d),
+                                  "  Sharpening Factor:", static_cast<float>(Sharpening_Factor(p, d))));
           }
         }
     } else if (mode == 2) {
@@ -136,9 +138,10 @@ void Write_Distance_Restraints_List(const std::array<int, 21>& modes, std::strin
           if (!(std::fabs(dist[static_cast<std::size_t>(m - 1)] - d) < 0.5)) continue;
           marks[static_cast<std::size_t>(j) * static_cast<std::size_t>(nat + 1) + static_cast<std::size_t>(i)] = 1;
           put(sys::Write_Format("(3i8,a,2f10.4,a,f10.4)", m, i, j,
-                                "       " + Label10(l1[static_cast<std::size_t>(m - 1)]) + "  " + Label10(l2[static_cast<std::size_t>(m - 1)]),
-                                dist[static_cast<std::size_t>(m - 1)], static_cast<float>(d), "  Sharpening Factor:",
-                                static_cast<float>(Sharpening_Factor(p, d))));
+                                "       " + Label10(l1[static_cast<std::size_t>(m - 1)]) + "  " +
+                                    Label10(l2[static_cast<std::size_t>(m - 1)]),
+                                dist[static_cast<std::size_t>(m - 1)], static_cast<float>(d),
+                                "  Sharpening Factor:", static_cast<float>(Sharpening_Factor(p, d))));
         }
     } else if (mode == 3) {
       put("Mode  :All_Dist  ");

@@ -136,13 +136,13 @@ void Read_Int4_From_Text(std::string_view text, int& value, int& status) {
   value = static_cast<int>(std::round(v));  // halves away from zero
 }
 
-bool Decode_Chemical_Formula(std::string_view formula, std::vector<std::string>& symbols,
-                             std::vector<float>& counts, int* n_distinct, int capacity) {
+bool Decode_Chemical_Formula(std::string_view formula, std::vector<std::string>& symbols, std::vector<float>& counts,
+                             int* n_distinct, int capacity) {
   symbols.clear();
   counts.clear();
   if (n_distinct) *n_distinct = 0;
   std::vector<std::size_t> open_groups;  // first entry of each open parenthesis
-  std::size_t last_group_begin = 0;       // entries of the group a multiplier applies to
+  std::size_t last_group_begin = 0;      // entries of the group a multiplier applies to
   const std::size_t n = formula.size();
   std::size_t p = 0;
   auto skip_blanks = [&] {
@@ -260,15 +260,15 @@ void Shift_Text(std::string& text, int shift) {
   }
   if (shift > 0)
     text = std::string(static_cast<std::size_t>(shift), ' ') + text.substr(0, static_cast<std::size_t>(n - shift));
-  else
-    text = text.substr(static_cast<std::size_t>(-shift)) + std::string(static_cast<std::size_t>(-shift), ' ');
+  else text = text.substr(static_cast<std::size_t>(-shift)) + std::string(static_cast<std::size_t>(-shift), ' ');
 }
 
 void Insert_Text(std::string& text, std::string_view piece, int pos) {
   const std::size_t n = text.size();
   const std::string p(quellix::strings::Trim_Right(piece));
   if (pos < 1 || static_cast<std::size_t>(pos) > n) return;
-  std::string out = text.substr(0, static_cast<std::size_t>(pos - 1)) + p + text.substr(static_cast<std::size_t>(pos - 1));
+  std::string out =
+      text.substr(0, static_cast<std::size_t>(pos - 1)) + p + text.substr(static_cast<std::size_t>(pos - 1));
   out.resize(n, ' ');
   text = out;
 }
@@ -358,10 +358,18 @@ bool Write_Value(T value, std::string& text, std::string_view descriptor) {
 }
 }  // namespace
 
-bool Write_Value_To_Text(double value, std::string& text, std::string_view descriptor) { return Write_Value(value, text, descriptor); }
-bool Write_Value_To_Text(float value, std::string& text, std::string_view descriptor) { return Write_Value(value, text, descriptor); }
-bool Write_Value_To_Text(long long value, std::string& text, std::string_view descriptor) { return Write_Value(value, text, descriptor); }
-bool Write_Value_To_Text(int value, std::string& text, std::string_view descriptor) { return Write_Value(value, text, descriptor); }
+bool Write_Value_To_Text(double value, std::string& text, std::string_view descriptor) {
+  return Write_Value(value, text, descriptor);
+}
+bool Write_Value_To_Text(float value, std::string& text, std::string_view descriptor) {
+  return Write_Value(value, text, descriptor);
+}
+bool Write_Value_To_Text(long long value, std::string& text, std::string_view descriptor) {
+  return Write_Value(value, text, descriptor);
+}
+bool Write_Value_To_Text(int value, std::string& text, std::string_view descriptor) {
+  return Write_Value(value, text, descriptor);
+}
 
 void Write_Name_Value(int unit, std::string_view name, double value, std::string_view descriptor) {
   std::string text;

@@ -77,7 +77,7 @@ void Read_Int4_From_Text(std::string_view text, int& value, int& status);
 // entries: a formula that needs more writes " Formula is too long! Limited to ..." and fills
 // none. Returns false, with no entries, for a formula that does not follow the grammar or holds
 // too many entries.
-bool Decode_Chemical_Formula(std::string_view formula, std::vector<std::string>& symbols,
-                             std::vector<float>& counts, int* n_distinct = nullptr, int capacity = 20);
+bool Decode_Chemical_Formula(std::string_view formula, std::vector<std::string>& symbols, std::vector<float>& counts,
+                             int* n_distinct = nullptr, int capacity = 20);
 
 }  // namespace pelgrin

@@ -24,21 +24,20 @@ namespace sys = quellix::system;
 
 namespace {
 
-const std::set<std::string> Pattern_Keywords = {"TITLE",     "JOBTYPE", "RADIATION",     "PDFGETFILE",        "PDFFORMAT",
-                                                "PDF_RANGE", "SCALE_FACTOR", "DAMP",     "BROAD",             "QMAX",
-                                                "MODIF",     "PATT_NOACTIVE", "NO_WRITE_SIGMA", "JUST_CALC", "GLOBAL_ITERATIONS"};
-const std::set<std::string> Phase_Keywords = {"TITLE",  "SUPCEL",      "CHEM_FORM", "DNS",     "RCUT",
-                                              "SRATIO", "DELTAS",      "SHARPF",    "MODEL_SHARPF", "SPSIZE",
-                                              "SPHSIZE", "PAIRFILE",   "RESTR_FILE", "NOREST_ANGL", "NOREST_DIST",
-                                              "DEBUG",  "ORX_CMD"};
+const std::set<std::string> Pattern_Keywords = {
+    "TITLE", "JOBTYPE", "RADIATION", "PDFGETFILE",    "PDFFORMAT",      "PDF_RANGE", "SCALE_FACTOR",     "DAMP",
+    "BROAD", "QMAX",    "MODIF",     "PATT_NOACTIVE", "NO_WRITE_SIGMA", "JUST_CALC", "GLOBAL_ITERATIONS"};
+const std::set<std::string> Phase_Keywords = {
+    "TITLE",  "SUPCEL",  "CHEM_FORM", "DNS",        "RCUT",        "SRATIO",      "DELTAS", "SHARPF", "MODEL_SHARPF",
+    "SPSIZE", "SPHSIZE", "PAIRFILE",  "RESTR_FILE", "NOREST_ANGL", "NOREST_DIST", "DEBUG",  "ORX_CMD"};
 // Lines of the structure that the library writer gives again.
-const std::set<std::string> Structure_Keywords = {"ATOM", "SPGR", "SPACEG", "CELL", "BETA", "U_IJ",
-                                                  "B_IJ", "SYMM", "GEN",    "GENR"};
+const std::set<std::string> Structure_Keywords = {"ATOM", "SPGR", "SPACEG", "CELL", "BETA",
+                                                  "U_IJ", "B_IJ", "SYMM",   "GEN",  "GENR"};
 
 struct Line_Kind {
-  std::string as_read;  // trimmed, case as read
-  std::string key;      // upper-case first word; empty for a line to skip
-  bool comment = false; // a "#" line, copied as read
+  std::string as_read;   // trimmed, case as read
+  std::string key;       // upper-case first word; empty for a line to skip
+  bool comment = false;  // a "#" line, copied as read
 };
 
 Line_Kind Classify(const std::string& raw) {
@@ -57,7 +56,9 @@ Line_Kind Classify(const std::string& raw) {
   return k;
 }
 
-std::string Value_Sigma(float v, float s) { return std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(v, s, 132))); }
+std::string Value_Sigma(float v, float s) {
+  return std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(v, s, 132)));
+}
 
 std::string Value_Line(const std::string& key, float v, float s) {
   if (No_Write_Sigma) return key + " " + sys::Write_Format("(f12.5)", v);
@@ -100,8 +101,8 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    stamp = sys::Write_Format("(a,i2.2,a,i2.2,a,i4,a,i2.2,a,i2.2)", "! Created on ", tm.tm_mday, ".", tm.tm_mon + 1, ".",
-                              tm.tm_year + 1900, " at ", tm.tm_hour, ":", tm.tm_min);
+    stamp = sys::Write_Format("(a,i2.2,a,i2.2,a,i4,a,i2.2,a,i2.2)", "! Created on ", tm.tm_mday, ".", tm.tm_mon + 1,
+                              ".", tm.tm_year + 1900, " at ", tm.tm_hour, ":", tm.tm_min);
   }
   put("! Automatic xtd file with refined parameters");
   put(stamp);
@@ -171,12 +172,15 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
     const auto u = static_cast<std::size_t>(f);
     PDF_Phase_Type& ph = PDF_Phases[u];
     put("PHASE_" + sys::Write_Format("(i2.2)", f) + "  " +
-        (No_Write_Sigma ? sys::Write_Format("(f12.5)", ph.Conc) : std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(ph.Conc, ph.Sig_Conc, 20)))));
+        (No_Write_Sigma ? sys::Write_Format("(f12.5)", ph.Conc)
+                        : std::string(quellix::strings::Trim_Line(
+                              quellix::strings::Format_Value_Sigma(ph.Conc, ph.Sig_Conc, 20)))));
     // The structure with its unit cell (the super-cell comes again from SUPCEL).
     quellix::metrics::Cell_Type cell = ph.Unit_Cell;
     const auto& big = Phase_Cell[u];
     for (int c = 0; c < 3; ++c) {
-      cell.Lengths_Sigma[static_cast<std::size_t>(c)] = big.Lengths_Sigma[static_cast<std::size_t>(c)] / static_cast<float>(ph.Supcel[static_cast<std::size_t>(c)]);
+      cell.Lengths_Sigma[static_cast<std::size_t>(c)] =
+          big.Lengths_Sigma[static_cast<std::size_t>(c)] / static_cast<float>(ph.Supcel[static_cast<std::size_t>(c)]);
       cell.Angles_Sigma[static_cast<std::size_t>(c)] = big.Angles_Sigma[static_cast<std::size_t>(c)];
     }
     auto& atm = Phase_Atoms[u];
@@ -201,18 +205,24 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
         put(k.as_read);
         continue;
       }
-      if (k.key.empty() || k.key == "PHASE_" || k.key == "PATTERN_" || Structure_Keywords.count(k.key) || k.key == "TITLE")
+      if (k.key.empty() || k.key == "PHASE_" || k.key == "PATTERN_" || Structure_Keywords.count(k.key) ||
+          k.key == "TITLE")
         continue;
       std::string out = k.as_read;
       if (k.key == "DELTAS") {
         out = No_Write_Sigma ? k.key + " " + sys::Write_Format("(2f12.5)", ph.Delta1, ph.Delta2)
-                             : k.key + "  " + std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(ph.Delta1, ph.Sig_Delta1, 20))) + "  " +
-                                   std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(ph.Delta2, ph.Sig_Delta2, 20)));
+                             : k.key + "  " +
+                                   std::string(quellix::strings::Trim_Line(
+                                       quellix::strings::Format_Value_Sigma(ph.Delta1, ph.Sig_Delta1, 20))) +
+                                   "  " +
+                                   std::string(quellix::strings::Trim_Line(
+                                       quellix::strings::Format_Value_Sigma(ph.Delta2, ph.Sig_Delta2, 20)));
       } else if (k.key == "SPSIZE" || k.key == "SPHSIZE") {
         out = No_Write_Sigma ? k.key + " " + sys::Write_Format("(i5,f12.5)", ph.Size_N, ph.Size)
                              : k.key + sys::Write_Format("(i5)", ph.Size_N) + "  " + Value_Sigma(ph.Size, ph.Sig_Size);
       } else if (k.key == "SHARPF") {
-        out = No_Write_Sigma ? k.key + " " + sys::Write_Format("(f12.5)", ph.Sharpf) : k.key + " " + Value_Sigma(ph.Sharpf, ph.Sig_Sharpf);
+        out = No_Write_Sigma ? k.key + " " + sys::Write_Format("(f12.5)", ph.Sharpf)
+                             : k.key + " " + Value_Sigma(ph.Sharpf, ph.Sig_Sharpf);
       } else if (k.key == "CHEM_FORM") {
         out = k.key + "  " + std::string(quellix::strings::Trim_Line(ph.Formula));
       } else if (k.key == "DNS") {

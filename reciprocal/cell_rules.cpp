@@ -49,8 +49,8 @@ std::string Crystal_System_Text_Of(const quellix::spacegroups::Spg_Type& group) 
   return std::string(quellix::strings::Trim_Right(std::string_view(group.Crystal_System).substr(0, 12)));
 }
 
-bool Apply_Dynamic_Cell(std::string_view symbol, std::array<float, 6>& cell,
-                        const quellix::Mat3f& rotation, std::string& message, std::string& group_message) {
+bool Apply_Dynamic_Cell(std::string_view symbol, std::array<float, 6>& cell, const quellix::Mat3f& rotation,
+                        std::string& message, std::string& group_message) {
   Viewer_Model_Type& m = Viewer_Model;
   message.clear();
   group_message.clear();

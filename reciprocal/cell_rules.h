@@ -32,8 +32,8 @@ std::string Crystal_System_Text_Of(const quellix::spacegroups::Spg_Type& group);
 // values forced into cell; cell 1 built from it, all cell axes recomputed and cell 1's axes turned
 // by rotation. A cell the metrics module refuses keeps the previous cell 1 and axes: the function
 // then returns false with the module's message in message.
-bool Apply_Dynamic_Cell(std::string_view symbol, std::array<float, 6>& cell,
-                        const quellix::Mat3f& rotation, std::string& message, std::string& group_message);
+bool Apply_Dynamic_Cell(std::string_view symbol, std::array<float, 6>& cell, const quellix::Mat3f& rotation,
+                        std::string& message, std::string& group_message);
 
 // The track bars of the dynamic cell dialog: a position t (-50..50) of parameter p (0 a .. 5 gamma)
 // gives (t / Cell_Change_Range[p] + 1) Reference_Cell[p]. Reference_Cell is the cell when the dialog opened, and for one

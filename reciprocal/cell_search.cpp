@@ -188,7 +188,8 @@ void Determine_Unit_Cell(bool& found) {
         if (r_factor(quellix::math3d::Invert_Matrix3_Or_Zero(b), averaged) <= 0.2f)
           candidates.push_back({volume, parameters, l, m, n});
       }
-  say(" => A total of " + Write_Format("(i4)", static_cast<int>(candidates.size())) + " different cells has been found");
+  say(" => A total of " + Write_Format("(i4)", static_cast<int>(candidates.size())) +
+      " different cells has been found");
   if (candidates.empty()) return;
 
   // 9. Niggli and conventional cells of the candidates.

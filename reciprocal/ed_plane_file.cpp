@@ -91,8 +91,7 @@ bool read_plane_line(const std::string& line, int n, float& reference, Viewer_Mo
       plane.Angle = v3;
       plane.Centring = 'P';
       break;
-    default:
-      break;
+    default: break;
   }
   plane.Reference_Angle = ref;
   model.ED_Planes[n] = plane;
@@ -103,8 +102,7 @@ bool read_plane_line(const std::string& line, int n, float& reference, Viewer_Mo
 void read_setting(const std::string& text, Viewer_Model_Type& model) {
   const std::size_t blank = text.find(' ');
   const std::string_view keyword = std::string_view(text).substr(0, blank);
-  const std::string_view value =
-      blank == std::string::npos ? std::string_view{} : std::string_view(text).substr(blank);
+  const std::string_view value = blank == std::string::npos ? std::string_view{} : std::string_view(text).substr(blank);
   auto report = [&](std::string_view name) { console(" => Error reading " + std::string(name) + ", line-> " + text); };
   if (keyword == "max_unindexed") {
     int v = 0;

@@ -19,7 +19,7 @@ struct Hkl_Map_Type {
   std::vector<float> X, Y, Intensity;  // the selected points
   std::vector<float> Grid;             // Map_Grid_Size x Map_Grid_Size
   int N = 0;
-  float Dx = 0.2f, Dy = 0.2f;          // gridding half-widths
+  float Dx = 0.2f, Dy = 0.2f;  // gridding half-widths
   float X_Min = 0, X_Max = 0, Y_Min = 0, Y_Max = 0, Z_Min = 0, Z_Max = 0;
   // The points span an area and a range of intensities; otherwise the map is left blank.
   bool Drawable = false;

@@ -36,7 +36,9 @@ Vec3f pixel_direction(const Angle_Record_Type& r, float distance) {
   return u;
 }
 
-Vec3f scattered_minus_incident(const Vec3f& kf, float lambda) { return {kf[0] / lambda, (kf[1] - 1.0f) / lambda, kf[2] / lambda}; }
+Vec3f scattered_minus_incident(const Vec3f& kf, float lambda) {
+  return {kf[0] / lambda, (kf[1] - 1.0f) / lambda, kf[2] / lambda};
+}
 
 }  // namespace
 
@@ -80,7 +82,8 @@ void Set_Measured_Reflection_Vectors(const quellix::Mat3f* rotation) {
     Spot_Type& spot = m.Spots[static_cast<std::size_t>(i - 1)];
     spot.X = v;
     spot.Value = 100.0f;
-    spot.Inside = lim[0] <= v[0] && v[0] <= lim[3] && lim[1] <= v[1] && v[1] <= lim[4] && lim[2] <= v[2] && v[2] <= lim[5];
+    spot.Inside =
+        lim[0] <= v[0] && v[0] <= lim[3] && lim[1] <= v[1] && v[1] <= lim[4] && lim[2] <= v[2] && v[2] <= lim[5];
     spot.D = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (rotation) spot.X = mul(*rotation, v);
   }

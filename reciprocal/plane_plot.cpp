@@ -12,16 +12,18 @@ namespace reciprocal {
 
 namespace {
 
-std::string Index_Text(int value) { return std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(i4)", value))); }
+std::string Index_Text(int value) {
+  return std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(i4)", value)));
+}
 
 }  // namespace
 
 void Reset_Plane_Plot(Plane_Plot_Type& plot) {
   plot = Plane_Plot_Type{};
-  static constexpr int rgb[20][3] = {{0, 255, 0},     {0, 0, 251},     {23, 23, 255},   {62, 62, 255},   {31, 131, 184},
-                                     {78, 176, 214},  {128, 128, 255}, {3, 222, 222},   {103, 254, 213}, {10, 245, 169},
-                                     {10, 245, 128},  {16, 248, 33},   {135, 222, 18},  {199, 247, 53},  {234, 234, 0},
-                                     {255, 255, 0},   {255, 62, 62},   {255, 60, 60},   {255, 0, 0},     {223, 0, 0}};
+  static constexpr int rgb[20][3] = {{0, 255, 0},    {0, 0, 251},     {23, 23, 255},  {62, 62, 255},   {31, 131, 184},
+                                     {78, 176, 214}, {128, 128, 255}, {3, 222, 222},  {103, 254, 213}, {10, 245, 169},
+                                     {10, 245, 128}, {16, 248, 33},   {135, 222, 18}, {199, 247, 53},  {234, 234, 0},
+                                     {255, 255, 0},  {255, 62, 62},   {255, 60, 60},  {255, 0, 0},     {223, 0, 0}};
   for (int k = 0; k < 20; ++k) plot.Intensity_Colours[k] = rgb[k][0] + 256 * rgb[k][1] + 65536 * rgb[k][2];
   static constexpr int circles[10][3] = {{0, 0, 255},   {0, 128, 255}, {0, 255, 255}, {128, 255, 128}, {0, 255, 64},
                                          {255, 128, 0}, {255, 0, 0},   {255, 255, 0}, {0, 0, 0},       {255, 255, 255}};
@@ -154,8 +156,10 @@ Legend_Axes_Type Legend_Axes(const Plane_Plot_Type& plot) {
       legend.P[a] = static_cast<float>(plot.Zone_Basis[0][a]);
       legend.Q[a] = static_cast<float>(plot.Zone_Basis[1][a]);
     }
-    legend.P_Name = quellix::system::Write_Format("(3i4)", plot.Zone_Basis[0][0], plot.Zone_Basis[0][1], plot.Zone_Basis[0][2]);
-    legend.Q_Name = quellix::system::Write_Format("(3i4)", plot.Zone_Basis[1][0], plot.Zone_Basis[1][1], plot.Zone_Basis[1][2]);
+    legend.P_Name =
+        quellix::system::Write_Format("(3i4)", plot.Zone_Basis[0][0], plot.Zone_Basis[0][1], plot.Zone_Basis[0][2]);
+    legend.Q_Name =
+        quellix::system::Write_Format("(3i4)", plot.Zone_Basis[1][0], plot.Zone_Basis[1][1], plot.Zone_Basis[1][2]);
     legend.Valid = true;
   }
   return legend;

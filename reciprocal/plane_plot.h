@@ -23,7 +23,7 @@ inline constexpr int Plane_Intensity_Classes = 18;
 // Drawing state of the plane plot (the layers and the intensity kind are the model's
 // Current_Layer, Layer_Range and Intensity_Kind). Colours are r + 256 g + 65536 b.
 struct Plane_Plot_Type {
-  int View_Axis = 0;  // 0 none, 1 a*, 2 b*, 3 c*, 4 the zone axis [uvw]
+  int View_Axis = 0;                            // 0 none, 1 a*, 2 b*, 3 c*, 4 the zone axis [uvw]
   std::array<quellix::Vec3f, 2> Plane_Basis{};  // u1, u2 in reciprocal-lattice units
   quellix::Vec3i Zone_Axis{};                   // [uvw]
   std::array<quellix::Vec3i, 2> Zone_Basis{};   // the two integer basis vectors found for it

@@ -183,8 +183,8 @@ void Generate_ED_Points(std::array<ED_Plane_Type, Max_ED_Planes>& planes, int n_
     for (Spot_Type& s : m.Spots) s.X = times(*rotation, s.X);
   m.N_Spots = static_cast<int>(m.Spots.size());
   quellix::system::Write_Record(quellix::system::Standard_Output_Unit,
-                                " => D_min=" + quellix::system::Write_Format("(f8.3)", d_min) + "   N_refobs=" +
-                                    quellix::system::Write_Format("(i6)", m.N_Spots));
+                                " => D_min=" + quellix::system::Write_Format("(f8.3)", d_min) +
+                                    "   N_refobs=" + quellix::system::Write_Format("(i6)", m.N_Spots));
 }
 
 void Clear_Plot_Area() {

@@ -46,8 +46,8 @@ void Turn_All(Viewer_Model_Type& m, const Space_View_Type& view, int state, Turn
 
 }  // namespace
 
-void Apply_Drag_Step(Viewer_Model_Type& m, Space_View_Type& view, bool show_intensities, int state, int dx, int dy, float dgx, float dgy,
-                     int width, int height, float plot_scale) {
+void Apply_Drag_Step(Viewer_Model_Type& m, Space_View_Type& view, bool show_intensities, int state, int dx, int dy,
+                     float dgx, float dgy, int width, int height, float plot_scale) {
   const float ax = 180.0f / static_cast<float>(std::max(width, 1)) * static_cast<float>(dx);
   const float ay = static_cast<float>(dy) * (180.0f / static_cast<float>(std::max(height, 1)));
   if (view.Rotate_XY_Mode && show_intensities) {

@@ -24,7 +24,7 @@ inline Space_View_Type Space_View;
 // window turns by 180 degrees. Rotation and zoom act only while the intensities are shown
 // (show_intensities: the plot's "Observed reflections" switch).
 // Allocates nothing.
-void Apply_Drag_Step(Viewer_Model_Type& m, Space_View_Type& view, bool show_intensities, int state, int dx, int dy, float dgx, float dgy,
-                     int width, int height, float plot_scale);
+void Apply_Drag_Step(Viewer_Model_Type& m, Space_View_Type& view, bool show_intensities, int state, int dx, int dy,
+                     float dgx, float dgy, int width, int height, float plot_scale);
 
 }  // namespace reciprocal

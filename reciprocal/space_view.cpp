@@ -13,7 +13,8 @@ void Reset_Space_Plot(Space_Plot_Type& plot) {
   plot.Bitmap_3D = 0;
   plot.Show_Cell = {false, false, false};
   for (auto& cell : plot.Cell_Ranges) cell = {{{0, 1}, {0, 1}, {0, 1}}};
-  plot.Cell_Colours = {{{16711680, 255, 65280}, {65535, 16776960, 16711935}, {Rgb(0, 0, 191), Rgb(0, 0, 251), Rgb(3, 222, 222)}}};
+  plot.Cell_Colours = {
+      {{16711680, 255, 65280}, {65535, 16776960, 16711935}, {Rgb(0, 0, 191), Rgb(0, 0, 251), Rgb(3, 222, 222)}}};
   plot.View_Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   plot.ED_Transform = plot.View_Rotation;
 }
@@ -36,7 +37,8 @@ void Sort_Spots_By_Depth(const std::vector<Spot_Type>& spots, int n, Depth_Order
   // The index in the key breaks ties: equal depths keep their list order without a stable sort's buffer.
   std::sort(order.Keys.begin(), order.Keys.end());
   order.Order.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) order.Order[static_cast<std::size_t>(i)] = order.Keys[static_cast<std::size_t>(i)].second;
+  for (int i = 0; i < count; ++i)
+    order.Order[static_cast<std::size_t>(i)] = order.Keys[static_cast<std::size_t>(i)].second;
 }
 
 quellix::Mat3f Axes_Times_Inverse(const Cell_Axes_Block& axes, const quellix::Mat3f& inverse) {
@@ -55,7 +57,9 @@ std::array<int, 3> Axes_By_Depth(const Cell_Axes_Block& axes) {
   std::array<int, 3> order{0, 1, 2};
   // Insertion by z of the tip: equal depths keep the order a*, b*, c*.
   for (int i = 1; i < 3; ++i)
-    for (int j = i; j > 0 && axes[static_cast<std::size_t>(5 + 3 * order[j])] < axes[static_cast<std::size_t>(5 + 3 * order[j - 1])]; --j)
+    for (int j = i; j > 0 && axes[static_cast<std::size_t>(5 + 3 * order[j])] <
+                                 axes[static_cast<std::size_t>(5 + 3 * order[j - 1])];
+         --j)
       std::swap(order[j], order[j - 1]);
   return order;
 }

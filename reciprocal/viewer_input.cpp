@@ -53,11 +53,14 @@ Numbers keyword_numbers(const std::vector<std::string>& lines, int& index, std::
   std::string text;
   const int start = index;
   quellix::strings::Get_Keyword_Text(lines, index, static_cast<int>(lines.size()) - 1, key, text);
-  found = index != start || !quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(text)).empty() || [&] {
-    // The keyword on the start line itself leaves the index where it was.
-    return start < static_cast<int>(lines.size()) && quellix::strings::Make_Lower_Case(lines[start]).find(quellix::strings::Make_Lower_Case(key)) != std::string::npos &&
-           std::string(quellix::strings::Trim_Left_Blanks_Tabs(lines[start])).rfind('!', 0) != 0;
-  }();
+  found =
+      index != start || !quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(text)).empty() || [&] {
+        // The keyword on the start line itself leaves the index where it was.
+        return start < static_cast<int>(lines.size()) &&
+               quellix::strings::Make_Lower_Case(lines[start]).find(quellix::strings::Make_Lower_Case(key)) !=
+                   std::string::npos &&
+               std::string(quellix::strings::Trim_Left_Blanks_Tabs(lines[start])).rfind('!', 0) != 0;
+      }();
   if (!found) return n;
   std::vector<float> r(16);
   std::vector<int> i(16);
@@ -101,7 +104,9 @@ bool data_lines(const std::string& name, std::vector<std::string>& out, const ch
 
 // The area-detector block opened by a "psd_data" line.
 void read_detector(const std::vector<std::string>& lines) {
-  auto prepared = [](std::string_view raw) { return quellix::strings::Make_Lower_Case(std::string(quellix::strings::Trim_Left_Blanks_Tabs(raw))).substr(0, 80); };
+  auto prepared = [](std::string_view raw) {
+    return quellix::strings::Make_Lower_Case(std::string(quellix::strings::Trim_Left_Blanks_Tabs(raw))).substr(0, 80);
+  };
   std::size_t start = lines.size();
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string l = prepared(lines[n]);
@@ -119,7 +124,9 @@ void read_detector(const std::vector<std::string>& lines) {
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
     if (l.rfind("name_inst", 0) == 0) {
       const std::string as_written(quellix::strings::Trim_Left_Blanks_Tabs(lines[n]));
-      d.Name_Inst = std::string(quellix::strings::Trim_Left_Blanks_Tabs(as_written.size() > 9 ? as_written.substr(9) : std::string())).substr(0, 12);
+      d.Name_Inst = std::string(quellix::strings::Trim_Left_Blanks_Tabs(as_written.size() > 9 ? as_written.substr(9)
+                                                                                              : std::string()))
+                        .substr(0, 12);
     } else if (l.rfind("nh_nv_pixels", 0) == 0) {
       const Numbers v = numbers_of(l.size() > 12 ? l.substr(12) : std::string());
       const bool whole = v.count >= 2 && v.r[0] == std::floor(v.r[0]) && v.r[1] == std::floor(v.r[1]);
@@ -195,15 +202,15 @@ void Read_Viewer_Input() {
     ++index;
   }
 
-  if (std::string(quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(m.Space_Group.Laue_Class))).empty()) m.Laue_Class = keyword_text(lines, "LAUE").substr(0, 5);
+  if (std::string(quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(m.Space_Group.Laue_Class)))
+          .empty())
+    m.Laue_Class = keyword_text(lines, "LAUE").substr(0, 5);
   m.Radiation_Text = quellix::strings::Make_Lower_Case(keyword_text(lines, "RADIATION").substr(0, 10));
 
   m.D_Max = 50.0f;
   m.D_Min = 1.0f;
-  if (const Numbers n = keyword_numbers(lines, "D_MIN"); n.count >= 1)
-    m.D_Min = n.r[0];
-  else if (const Numbers k = keyword_numbers(lines, "DMIN"); k.count >= 1)
-    m.D_Min = k.r[0];
+  if (const Numbers n = keyword_numbers(lines, "D_MIN"); n.count >= 1) m.D_Min = n.r[0];
+  else if (const Numbers k = keyword_numbers(lines, "DMIN"); k.count >= 1) m.D_Min = k.r[0];
   if (!(m.D_Min > 0.0f)) {
     fail("The resolution D_MIN must be positive");
     return;

@@ -34,7 +34,7 @@ struct ED_Plane_Type {
   float U2_Modulus = 0.0f;
   float Angle = 0.0f;
   float Reference_Angle = 0.0f;
-  std::array<int, 6> Indices{};  // h, k, l of u1, then of u2: written by the cell search
+  std::array<int, 6> Indices{};    // h, k, l of u1, then of u2: written by the cell search
   std::array<int, 3> Zone_Axis{};  // [uvw] of the plane: written by the cell search
   char Centring = 'P';
   bool Shown = false;

@@ -77,7 +77,9 @@ void Read_Viewer_Settings() {
     if (text.empty() || text[0] == '!') continue;
     if (quellix::strings::Make_Lower_Case(text.substr(0, 5)) != "lastd") continue;
     const auto equals = text.find('=');
-    const std::string value = equals == std::string::npos ? std::string{} : std::string(quellix::strings::Trim_Blanks(text.substr(equals + 1)));
+    const std::string value = equals == std::string::npos
+                                  ? std::string{}
+                                  : std::string(quellix::strings::Trim_Blanks(text.substr(equals + 1)));
     Viewer_Start.Last_Directory = value;
     if (!Viewer_Start.Last_Directory.empty()) Change_Directory(Viewer_Start.Last_Directory);
   }
@@ -104,9 +106,9 @@ void Use_Command_Line_Directory(std::string_view argument) {
 }
 
 std::string Cell_Status_Text(const quellix::metrics::Cell_Type& cell) {
-  const std::string text = quellix::system::Write_Format("(3f12.4,3f8.2)", cell.Lengths[0], cell.Lengths[1],
-                                                         cell.Lengths[2], cell.Angles[0], cell.Angles[1],
-                                                         cell.Angles[2]);
+  const std::string text =
+      quellix::system::Write_Format("(3f12.4,3f8.2)", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
+                                    cell.Angles[1], cell.Angles[2]);
   return std::string(Trim_Right(std::string_view(text).substr(0, 80)));
 }
 
@@ -118,7 +120,9 @@ std::string Space_Group_Status_Text(const quellix::spacegroups::Spg_Type& group)
 }
 
 std::string Hkl_Status_Text(int h, int k, int l) {
-  auto index = [](int value) { return std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(i5)", value))); };
+  auto index = [](int value) {
+    return std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(i5)", value)));
+  };
   const std::string text = index(h) + "  " + index(k) + "  " + index(l);
   return std::string(Trim_Right(std::string_view(text).substr(0, 20)));
 }

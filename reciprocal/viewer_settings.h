@@ -16,9 +16,9 @@ namespace reciprocal {
 // limits kept: File_Buffer 512, the directories 150 characters).
 struct Viewer_Start_Type {
   std::string File_Buffer;
-  std::string Suite_Directory;  // TARNVALE, blank when unset
-  std::string Start_Directory;  // current directory when the settings were read
-  std::string Last_Directory;   // from, and later for, the settings file
+  std::string Suite_Directory;   // TARNVALE, blank when unset
+  std::string Start_Directory;   // current directory when the settings were read
+  std::string Last_Directory;    // from, and later for, the settings file
   std::string Os_Kind = "UNIX";  // "WIND" or "UNIX"
   char Path_Separator = '/';
 };

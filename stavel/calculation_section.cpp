@@ -141,7 +141,8 @@ bool Read_Calculation_Section() {
       local = true;
     } else if (k == "MXFUN") {
       if (!Read_Integers(rest, &Run.mxfun, 1))
-        return Reader_Error("ERROR reading max no of function evaluations. Recommended 20 * no of parameters to refine");
+        return Reader_Error(
+            "ERROR reading max no of function evaluations. Recommended 20 * no of parameters to refine");
       mxfun = true;
     } else if (k == "EPS") {
       if (!Read_Reals(rest, &Run.eps, 1)) return Reader_Error("ERROR reading stopping criterion");
@@ -154,7 +155,8 @@ bool Read_Calculation_Section() {
       acc = true;
     }
   }
-  const bool complete = (simulation && (powder || sadp)) || (local && acc && mxfun && eps && iout) || lma_complete || streak;
+  const bool complete =
+      (simulation && (powder || sadp)) || (local && acc && mxfun && eps && iout) || lma_complete || streak;
   if (!complete) return Reader_Error("ERROR:  calculation parameters missing!");
   return true;
 }

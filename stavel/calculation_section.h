@@ -9,8 +9,8 @@
 namespace stavel {
 
 struct Run_Settings {
-  int calc_type = -1;  // 0 simulation, 3 local optimiser, 4 Levenberg-Marquardt
-  int sim_type = 0;    // 1 streak, 3 powder, 4 selected-area image
+  int calc_type = -1;                            // 0 simulation, 3 local optimiser, 4 Levenberg-Marquardt
+  int sim_type = 0;                              // 1 streak, 3 powder, 4 selected-area image
   double th2_min = 0, th2_max = 0, d_theta = 0;  // radians; d_theta is half the step
   float th2_min_deg = 0, th2_max_deg = 0, d_theta_deg = 0;
   int n_points = 0;

@@ -38,7 +38,8 @@ bool Has_Item(const std::vector<std::string>& lines, const std::string& item) {
 
 bool Make_Template_From_CIF(const std::string& cif_file, int n_layers, float t) {
   if (n_layers < 1 || n_layers > Model_Max_Layers)
-    return Refuse(quellix::system::Write_Format("(a,i0,a)", "the number of layer types (", n_layers, ") must lie between 1 and 20"));
+    return Refuse(quellix::system::Write_Format("(a,i0,a)", "the number of layer types (", n_layers,
+                                                ") must lie between 1 and 20"));
   if (!(t > 0.0f) || !std::isfinite(t)) return Refuse("the layer thickness must be a positive fraction of c");
   std::ifstream in(cif_file);
   if (!in) return Refuse("the CIF file " + cif_file + " cannot be opened");
@@ -134,10 +135,13 @@ int Run_CIF_Template_Mode(const std::vector<std::string>& args) {
   int n = 0;
   float t = 0.0f;
   std::vector<quellix::system::Format_Target> a1 = {n}, a2 = {t};
-  const bool n_read = args.size() > 1 && quellix::system::Read_List(args[1], std::span<const quellix::system::Format_Target>(a1)) == 0;
-  const bool t_read = args.size() > 2 && quellix::system::Read_List(args[2], std::span<const quellix::system::Format_Target>(a2)) == 0;
+  const bool n_read =
+      args.size() > 1 && quellix::system::Read_List(args[1], std::span<const quellix::system::Format_Target>(a1)) == 0;
+  const bool t_read =
+      args.size() > 2 && quellix::system::Read_List(args[2], std::span<const quellix::system::Format_Target>(a2)) == 0;
   if (!n_read || !t_read) {
-    Screen_Line(" => ERROR: a CIF file is converted with two more arguments: the number of layer types and the layer thickness");
+    Screen_Line(
+        " => ERROR: a CIF file is converted with two more arguments: the number of layer types and the layer thickness");
     Screen_Line("    (a fraction of c), for example: stavel structure.cif 2 0.5");
     return 1;
   }

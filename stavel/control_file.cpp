@@ -13,8 +13,8 @@ namespace stavel {
 
 namespace {
 
-const char* const Keywords[9] = {"", "TITLE", "INSTRUMENTAL", "STRUCTURAL", "LAYER", "STACKING", "TRANSITIONS",
-                                 "CALCULATION", "EXPERIMENTAL"};
+const char* const Keywords[9] = {"",         "TITLE",       "INSTRUMENTAL", "STRUCTURAL",  "LAYER",
+                                 "STACKING", "TRANSITIONS", "CALCULATION",  "EXPERIMENTAL"};
 
 // Every value's code in the fixed order of the decoding: a reference to its multiplier slot
 // and to its parameter number.
@@ -25,7 +25,8 @@ struct Code_Ref {
 
 std::vector<Code_Ref> Codes_In_Order() {
   std::vector<Code_Ref> refs;
-  for (int s = 1; s <= Codes.n_glob && s <= Max_Global_Slots; ++s) refs.push_back({&Codes.glb_mult[s], &Codes.glb_code[s]});
+  for (int s = 1; s <= Codes.n_glob && s <= Max_Global_Slots; ++s)
+    refs.push_back({&Codes.glb_mult[s], &Codes.glb_code[s]});
   for (int l = 1; l <= std::min(Model.n_unique_layers, Model_Max_Layers); ++l)
     for (int a = 1; a <= std::min(Model.layer_atom_count[l], Model_Max_Atoms); ++a)
       for (int v = 1; v <= 5; ++v) refs.push_back({&Codes.atom_mult[v][l][a], &Codes.atom_code[v][l][a]});
@@ -88,7 +89,8 @@ void Find_Sections() {
   Reader.sect_line = {};
   int section = 1;
   for (int i = 1; i <= Reader.n_file_lines && section <= 8; ++i) {
-    const std::string up = quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Left(Reader.file_lines[i])));
+    const std::string up =
+        quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Left(Reader.file_lines[i])));
     const std::string key = Keywords[section];
     if (up.compare(0, key.size(), key) == 0) {
       Reader.sect_line[section] = i;
@@ -102,9 +104,11 @@ void Read_Title() {
   Model.title.clear();
   const int from = Reader.sect_line[Title_Section];
   if (from == 0) return;
-  const int to = Reader.sect_line[Instrumental_Section] > 0 ? Reader.sect_line[Instrumental_Section] : Reader.n_file_lines + 1;
+  const int to =
+      Reader.sect_line[Instrumental_Section] > 0 ? Reader.sect_line[Instrumental_Section] : Reader.n_file_lines + 1;
   for (int i = from + 1; i < to; ++i)
-    if (!Is_Comment_Line(Reader.file_lines[i])) Model.title = std::string(quellix::strings::Trim_Left(Reader.file_lines[i]));
+    if (!Is_Comment_Line(Reader.file_lines[i]))
+      Model.title = std::string(quellix::strings::Trim_Left(Reader.file_lines[i]));
 }
 
 void Section_Range(int section, int& first, int& last) {

@@ -12,8 +12,16 @@
 namespace stavel {
 
 // Section numbers of Reader.sect_line.
-enum Section { Title_Section = 1, Instrumental_Section, Structural_Section, Layer_Section, Stacking_Section,
-               Transitions_Section, Calculation_Section, Experimental_Section };
+enum Section {
+  Title_Section = 1,
+  Instrumental_Section,
+  Structural_Section,
+  Layer_Section,
+  Stacking_Section,
+  Transitions_Section,
+  Calculation_Section,
+  Experimental_Section
+};
 
 // Holds the file as lines (cut at 132 characters); false with the reader's message when the
 // file is missing or empty.

@@ -10,7 +10,8 @@
 namespace stavel {
 
 namespace {
-const char* const Symbols[12] = {"", "-1", "2/M(1)", "2/M(2)", "MMM", "-3", "-3M", "4/M", "4/MMM", "6/M", "6/MMM", "AXIAL"};
+const char* const Symbols[12] = {"",    "-1",  "2/M(1)", "2/M(2)", "MMM",   "-3",
+                                 "-3M", "4/M", "4/MMM",  "6/M",    "6/MMM", "AXIAL"};
 
 std::string Padded(std::string text) {
   text.resize(12, ' ');
@@ -286,7 +287,8 @@ void CHK_SYM(bool& ok) {
     Eng.symm_code = found;
     Eng.symm_label = Symmetry_Symbol(found);
     Screen_Line(" Diffraction point symmetry is found to be '" + Trimmed_Symbol() + "'");
-    Tolerance_Line(Eng.tolerance, "  with a tolerance of one part in ", " with a tolerance better than one part in a million.");
+    Tolerance_Line(Eng.tolerance, "  with a tolerance of one part in ",
+                   " with a tolerance better than one part in a million.");
     return;
   }
   int seed = -1;
@@ -307,14 +309,37 @@ void CHK_SYM(bool& ok) {
   bool m1 = false, m2 = false, m3 = false;
   switch (code) {
     case 2: rot(2); break;
-    case 3: m1 = mir(1); if (ok) m2 = mir(2); break;
-    case 4: rot(2); if (ok) m1 = mir(1); if (ok) m2 = mir(2); break;
+    case 3:
+      m1 = mir(1);
+      if (ok) m2 = mir(2);
+      break;
+    case 4:
+      rot(2);
+      if (ok) m1 = mir(1);
+      if (ok) m2 = mir(2);
+      break;
     case 5:
-    case 6: rot(3); if (ok) m1 = mir(1); if (ok) m3 = mir(3); break;
+    case 6:
+      rot(3);
+      if (ok) m1 = mir(1);
+      if (ok) m3 = mir(3);
+      break;
     case 7: rot(4); break;
-    case 8: rot(4); if (ok) m1 = mir(1); if (ok && !m1) m3 = mir(3); break;
-    case 9: rot(2); if (ok) rot(3); break;
-    case 10: rot(2); if (ok) rot(3); if (ok) m1 = mir(1); if (ok && !m1) m3 = mir(3); break;
+    case 8:
+      rot(4);
+      if (ok) m1 = mir(1);
+      if (ok && !m1) m3 = mir(3);
+      break;
+    case 9:
+      rot(2);
+      if (ok) rot(3);
+      break;
+    case 10:
+      rot(2);
+      if (ok) rot(3);
+      if (ok) m1 = mir(1);
+      if (ok && !m1) m3 = mir(3);
+      break;
     default: break;
   }
   if (!ok) {
@@ -327,15 +352,16 @@ void CHK_SYM(bool& ok) {
   Eng.sym_deviation = largest;
   if (code == 11) return;
   Screen_Line(" => The diffraction data fits the point group symmetry '" + Trimmed_Symbol() + "'");
-  Tolerance_Line(largest, "   with a tolerance of one part in ", "   with a tolerance better than one part in a million.");
+  Tolerance_Line(largest, "   with a tolerance of one part in ",
+                 "   with a tolerance better than one part in a million.");
 }
 
 void Set_Integration_Symmetry() {
   struct Row {
     double hs, ks, he, ke, mult, edge;
   };
-  static const Row rows[12] = {{1, 0, 1, 0, 1, 1},  {1, 0, 1, 0, 1, 1},   {1, 0, -1, 0, 2, 1}, {1, 0, -1, 0, 2, 0.5},
-                               {1, 0, 0, 1, 4, 0.5}, {1, 0, -1, 1, 3, 1}, {1, 0, 0, 1, 6, 0.5}, {1, 0, 0, 1, 4, 1},
+  static const Row rows[12] = {{1, 0, 1, 0, 1, 1},   {1, 0, 1, 0, 1, 1},  {1, 0, -1, 0, 2, 1},   {1, 0, -1, 0, 2, 0.5},
+                               {1, 0, 0, 1, 4, 0.5}, {1, 0, -1, 1, 3, 1}, {1, 0, 0, 1, 6, 0.5},  {1, 0, 0, 1, 4, 1},
                                {1, 0, 1, 1, 8, 0.5}, {1, 0, 0, 1, 6, 1},  {1, 0, 1, 1, 12, 0.5}, {1, 0, 1, 0, 1, 1}};
   int code = Eng.symm_code;
   if (code == 3 && Eng.mirror_hl == Eng.mirror_kl) {

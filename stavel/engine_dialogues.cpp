@@ -146,7 +146,9 @@ void Integrate_Along_L(Rod_Integrator integrator, bool& ok, std::istream& in) {
     Set_HK_Phases(p.h, p.k);
     Set_HK_Stacking_Factors(p.h, p.k);
     const double lam = Eng.lambda;
-    auto theta_of = [&](double l) { return std::asin(std::clamp(lam * std::sqrt(std::max(Q2_At(p.h, p.k, l), 0.0)) / 2.0, -1.0, 1.0)); };
+    auto theta_of = [&](double l) {
+      return std::asin(std::clamp(lam * std::sqrt(std::max(Q2_At(p.h, p.k, l), 0.0)) / 2.0, -1.0, 1.0));
+    };
     const double ta = theta_of(p.la), tb = theta_of(p.lb);
     const long long n = Nint((tb - 1.0e-14 - ta) / delta + 1.0);
     double l_prev = p.la;

@@ -18,13 +18,13 @@ namespace stavel {
 
 using Complex = std::complex<double>;
 
-inline constexpr int Max_Layers = 20;           // layer types and distinct layers
-inline constexpr int Max_Layer_Atoms = 200;     // atoms of one distinct layer
-inline constexpr int Max_Atom_Types = 20;       // scattering species of a model
-inline constexpr int Max_Sequence = 5000;       // layers of an explicit sequence
-inline constexpr int Max_Spectrum = 200001;     // points of the powder spectrum
-inline constexpr int Max_Pow_Digits = 10;       // binary digits of the finite-crystal exponent
-inline constexpr int Centrosym = 1;             // layer_sym_code of a centrosymmetric layer
+inline constexpr int Max_Layers = 20;        // layer types and distinct layers
+inline constexpr int Max_Layer_Atoms = 200;  // atoms of one distinct layer
+inline constexpr int Max_Atom_Types = 20;    // scattering species of a model
+inline constexpr int Max_Sequence = 5000;    // layers of an explicit sequence
+inline constexpr int Max_Spectrum = 200001;  // points of the powder spectrum
+inline constexpr int Max_Pow_Digits = 10;    // binary digits of the finite-crystal exponent
+inline constexpr int Centrosym = 1;          // layer_sym_code of a centrosymmetric layer
 
 enum Radiation_Code { X_Ray = 0, Neutron = 1, Electron = 2 };
 
@@ -41,7 +41,7 @@ using Layer_Vector = std::array<T, Max_Layers + 1>;
 template <class T>
 using Transition_Table = std::array<std::array<T, Max_Layers + 1>, Max_Layers + 1>;  // [j][i]
 template <class T>
-using Atom_Table = std::array<std::array<T, Max_Layer_Atoms + 1>, Max_Layers + 1>;   // [layer][atom]
+using Atom_Table = std::array<std::array<T, Max_Layer_Atoms + 1>, Max_Layers + 1>;  // [layer][atom]
 
 struct Engine_State {
   // constants, set by Set_Engine_Constants
@@ -58,7 +58,7 @@ struct Engine_State {
   Layer_Vector<int> layer_sym_code{};
   Layer_Vector<bool> uniform_B{};
   Atom_Table<double> atom_x{}, atom_y{}, atom_z{};  // fractions; times 2 pi after Scale_Atom_Positions
-  bool positions_scaled = false;                      // set by Scale_Atom_Positions
+  bool positions_scaled = false;                    // set by Scale_Atom_Positions
   Atom_Table<double> atom_biso{}, atom_occ{};
   Atom_Table<int> atom_type_of{};
   Atom_Table<int> atom_no{};

@@ -139,19 +139,23 @@ bool Read_Experimental_Section() {
       bgrnum = true;
     } else if (k == "BGRPATT") {
       const int p = ++patterns;
-      if (p > Max_Background_Patterns) return Reader_Error("ERROR reading background pattern instruction: at most 15 patterns");
+      if (p > Max_Background_Patterns)
+        return Reader_Error("ERROR reading background pattern instruction: at most 15 patterns");
       Model.bgr_patt = true;
       Screen_Format("(a,i3)", " => Reading background pattern #", p);
       std::string name(20, ' '), hkl(20, ' ');
       float scale = 0, code = 0;
       if (Read_Targets(line.rest_written, {name, scale, code, hkl})) {
-        Screen_Line(" => The background pattern and hkl files have been successfully read: " + std::string(quellix::strings::Trim_Right(name)) + " " + std::string(quellix::strings::Trim_Right(hkl)));
+        Screen_Line(" => The background pattern and hkl files have been successfully read: " +
+                    std::string(quellix::strings::Trim_Right(name)) + " " +
+                    std::string(quellix::strings::Trim_Right(hkl)));
       } else {
         Screen_Format("(a,i3)", " => No hkl file was found for background pattern #", p);
         hkl.assign(20, ' ');
         if (!Read_Targets(line.rest_written, {name, scale, code}))
           return Reader_Error("ERROR reading background pattern instruction");
-        Screen_Line(" => The background pattern file has been successfully read: " + std::string(quellix::strings::Trim_Right(name)));
+        Screen_Line(" => The background pattern file has been successfully read: " +
+                    std::string(quellix::strings::Trim_Right(name)));
       }
       Model.bgr_file[p] = std::string(quellix::strings::Trim_Right(name));
       Model.hkl_file[p] = std::string(quellix::strings::Trim_Right(hkl));

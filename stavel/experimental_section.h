@@ -14,7 +14,7 @@ struct Experimental_Settings {
   int n_excl = 0;
   std::vector<float> excl_low, excl_high;  // 1-based
   bool exp_streak = false;
-  std::vector<std::string> streak_file;    // 1-based
+  std::vector<std::string> streak_file;  // 1-based
   bool bgr_inter = false;
   std::string bgr_inter_file, bgr_mode;
 };

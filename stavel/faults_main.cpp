@@ -66,14 +66,17 @@ bool Write_Streak_Pattern(const std::string& name) {
   }
   std::string title = Model.title;
   while (!title.empty() && title.back() == ' ') title.pop_back();
-  out << quellix::system::Write_Format("(2(a,i3),a)", "! Title:  Streak: (", Run.h_streak[1], ",", Run.k_streak[1], " )  ")
+  out << quellix::system::Write_Format("(2(a,i3),a)", "! Title:  Streak: (", Run.h_streak[1], ",", Run.k_streak[1],
+                                       " )  ")
       << title << '\n';
   out << "! Legend_X  Reciprocal Lattice Units (r.l.u.)\n";
   out << "! Legend_Y  Log(Intensity) (arb. units)\n";
   out << "! Scattering variable: r.l.u.\n";
-  out << quellix::system::Write_Format("(a,2(a,i4))", "! " + name, "     h = ", Run.h_streak[1], "  k = ", Run.k_streak[1])
+  out << quellix::system::Write_Format("(a,2(a,i4))", "! " + name, "     h = ", Run.h_streak[1],
+                                       "  k = ", Run.k_streak[1])
       << '\n';
-  out << quellix::system::Write_Format("(3f10.4)", Run.l0_streak[1], static_cast<float>(Run.dl_streak[1]), Run.l1_streak[1])
+  out << quellix::system::Write_Format("(3f10.4)", Run.l0_streak[1], static_cast<float>(Run.dl_streak[1]),
+                                       Run.l1_streak[1])
       << '\n';
   std::vector<double> values(Run.n_points);
   for (int i = 1; i <= Run.n_points; ++i) {
@@ -146,9 +149,8 @@ int Faults_Main(const std::vector<std::string>& args) {
   std::string input_file;
   if (!args.empty()) input_file = args[0];
   Write_Faults_Banner();
-  if (const std::size_t dot = input_file.find('.', input_file.find_last_of("/\\") == std::string::npos
-                                                         ? 0
-                                                         : input_file.find_last_of("/\\") + 1);
+  if (const std::size_t dot = input_file.find(
+          '.', input_file.find_last_of("/\\") == std::string::npos ? 0 : input_file.find_last_of("/\\") + 1);
       dot != std::string::npos && input_file.substr(dot) == ".cif")
     return Press_Enter_To_Finish(Run_CIF_Template_Mode(args));
   if (input_file.empty()) {

@@ -40,7 +40,9 @@ float Code(int slot) { return Codes.glb_mult[slot]; }
 bool Write_Instrumental(const Layer_Stack_Model& m, Writer& w) {
   w.Line("INSTRUMENTAL  AND  SIZE  BROADENING");
   w.Line("!type of radiation");
-  w.Line(m.radiation_code == 0 ? " Radiation      X-RAY" : m.radiation_code == 1 ? " Radiation      NEUTRON" : " Radiation      ELECTRON");
+  w.Line(m.radiation_code == 0   ? " Radiation      X-RAY"
+         : m.radiation_code == 1 ? " Radiation      NEUTRON"
+                                 : " Radiation      ELECTRON");
   w.Line("!               lambda1    lambda2   ratio ");
   w.Fmt("(a,3f10.4)", " Wavelength  ", m.lambda1, m.lambda2, m.ratio);
   w.Line("!instrumental aberrations      zero      sycos     sysin");
@@ -51,23 +53,24 @@ bool Write_Instrumental(const Layer_Stack_Model& m, Writer& w) {
   switch (m.broad_type) {
     case 3:
       w.Line("!instr. broadening       u           v           w           x         Dg         Dl");
-      w.out << Write_Format("(a,4f12.6,2f11.2)", " Pseudo-Voigt   ", U, V, W, x, Dg, Dl) << (m.skip_origin ? " TRIM" : "") << '\n';
+      w.out << Write_Format("(a,4f12.6,2f11.2)", " Pseudo-Voigt   ", U, V, W, x, Dg, Dl)
+            << (m.skip_origin ? " TRIM" : "") << '\n';
       w.Fmt("(16x,4f12.2,2f11.2)", Code(5), Code(6), Code(7), Code(8), Code(9), Code(10));
       return true;
     case 4:
       w.Line("!instr. broadening       u           v           w           x         Dg");
       // TRIM after a blank: glued to the size it would make that number unreadable.
-      w.out << Write_Format("(a,4f12.6,f11.2)", "    Gaussian    ", U, V, W, x, Dg) << (m.skip_origin ? " TRIM" : "") << '\n';
+      w.out << Write_Format("(a,4f12.6,f11.2)", "    Gaussian    ", U, V, W, x, Dg) << (m.skip_origin ? " TRIM" : "")
+            << '\n';
       w.Fmt("(16x,4f12.2,f11.2)", Code(5), Code(6), Code(7), Code(8), Code(9));
       return true;
     case 5:
       w.Line("!instr. broadening       u           v           w           x         Dl");
-      w.out << Write_Format("(a,4f12.6,f11.2)", "   Lorentzian   ", U, V, W, x, Dl) << (m.skip_origin ? " TRIM" : "") << '\n';
+      w.out << Write_Format("(a,4f12.6,f11.2)", "   Lorentzian   ", U, V, W, x, Dl) << (m.skip_origin ? " TRIM" : "")
+            << '\n';
       w.Fmt("(16x,4f12.2,f11.2)", Code(5), Code(6), Code(7), Code(8), Code(10));
       return true;
-    default:
-      Screen_Line(" ERROR writing *.ftls file: Problem with instrumental parameters!");
-      return false;
+    default: Screen_Line(" ERROR writing *.ftls file: Problem with instrumental parameters!"); return false;
   }
 }
 
@@ -77,7 +80,8 @@ void Write_Structural(const Layer_Stack_Model& m, Writer& w) {
   if (Average.calc_aver_cell) {
     w.Line("");
     w.Line("!    Layers to be stacked to calculate the average cell ");
-    std::vector<int> seq(Average.aver_seq.begin() + 1, Average.aver_seq.begin() + 1 + std::clamp(Average.n_aver_seq, 0, Max_Average_Steps));
+    std::vector<int> seq(Average.aver_seq.begin() + 1,
+                         Average.aver_seq.begin() + 1 + std::clamp(Average.n_aver_seq, 0, Max_Average_Steps));
     w.Fmt("(a,i2)", "CalcAverCell ", Average.n_aver_seq);
     w.Rows(seq, 25, "i3");
   }
@@ -97,7 +101,8 @@ void Write_Structural(const Layer_Stack_Model& m, Writer& w) {
     w.Line("");
     w.Line("!    Orrimex commands ");
     w.Line("");
-    for (int c = 1; c <= Average.n_orx_cmd; ++c) w.Line("ORX_CMD  " + std::string(quellix::strings::Trim_Right(Average.orx_cmd[c])));
+    for (int c = 1; c <= Average.n_orx_cmd; ++c)
+      w.Line("ORX_CMD  " + std::string(quellix::strings::Trim_Right(Average.orx_cmd[c])));
     w.Line(" ");
   }
   w.Line("!         a            b            c          gamma ");
@@ -127,7 +132,8 @@ void Write_Layers(const Layer_Stack_Model& m, Writer& w) {
       const int u = ++unique;
       w.Fmt("(a,i6)", " LAYER", j);
       w.Line("!Layer symmetry   ");
-      w.Line(" LSYM   " + quellix::strings::Pad_Right(Eng.layer_sym_code[u] == Centrosym ? "CentroSymmetric" : "None", 80));
+      w.Line(" LSYM   " +
+             quellix::strings::Pad_Right(Eng.layer_sym_code[u] == Centrosym ? "CentroSymmetric" : "None", 80));
       w.Line("");
       w.Line("!Atom name   number   x         y         z         Biso      Occ  ");
       for (int a = 1; a <= m.layer_atom_count[u]; ++a) {
@@ -195,7 +201,7 @@ void Write_Transitions(const Layer_Stack_Model& m, Writer& w) {
   }
   w.Line("  ");
   static const char* const names[11] = {"", "A", "B", "C", "ALPHA", "FW11", "FW22", "FW33", "FW12", "FW13", "FW23"};
-  const Transition_Table<double>* tables[11] = {nullptr, &Eng.Rx, &Eng.Ry, &Eng.Rz, &Eng.alpha_ij, &Eng.FW11,
+  const Transition_Table<double>* tables[11] = {nullptr,   &Eng.Rx,   &Eng.Ry,   &Eng.Rz,   &Eng.alpha_ij, &Eng.FW11,
                                                 &Eng.FW22, &Eng.FW33, &Eng.FW12, &Eng.FW13, &Eng.FW23};
   for (int t = 1; t <= 10; ++t) {
     if (!m.table_given[t]) continue;
@@ -247,9 +253,7 @@ bool Write_Calculation(const Layer_Stack_Model& m, Writer& w) {
       w.Fmt("(a,g14.6)", " Tol     ", Run.tol);
       w.Fmt("(a,i2)", " Nprint     ", Run.nprint);
       break;
-    default:
-      Screen_Line(" ERROR writing *.ftls file: Problem with calculation section");
-      return false;
+    default: Screen_Line(" ERROR writing *.ftls file: Problem with calculation section"); return false;
   }
   if (Run.replace_files) {
     w.Line("");
@@ -266,13 +270,16 @@ void Write_Experimental(const Layer_Stack_Model& m, Writer& w) {
   if (Experimental.exp_streak) {
     w.Fmt("(a,i4,f30.10,f12.5)", "EXPSTREAK", Run.n_streaks, m.ScaleF, Code(1));
     for (int s = 1; s <= Run.n_streaks; ++s)
-      w.out << quellix::strings::Pad_Right(Experimental.streak_file[s], 31) << Write_Format("(i4,i3)", Run.h_streak[s], Run.k_streak[s]) << '\n';
+      w.out << quellix::strings::Pad_Right(Experimental.streak_file[s], 31)
+            << Write_Format("(i4,i3)", Run.h_streak[s], Run.k_streak[s]) << '\n';
   } else {
-    w.out << " File  " << quellix::strings::Pad_Right(Experimental.data_file, 20) << Write_Format("(g14.6,f9.2)", m.ScaleF, Code(1)) << '\n';
+    w.out << " File  " << quellix::strings::Pad_Right(Experimental.data_file, 20)
+          << Write_Format("(g14.6,f9.2)", m.ScaleF, Code(1)) << '\n';
   }
   if (Experimental.n_excl != 0) {
     w.Fmt("(a,i2)", " Excluded_Regions  ", Experimental.n_excl);
-    for (int k = 1; k <= Experimental.n_excl; ++k) w.Fmt("(2f10.4)", Experimental.excl_low[k], Experimental.excl_high[k]);
+    for (int k = 1; k <= Experimental.n_excl; ++k)
+      w.Fmt("(2f10.4)", Experimental.excl_low[k], Experimental.excl_high[k]);
   }
   w.Line(" Fformat  " + quellix::strings::Pad_Right(Experimental.data_format, 20));
   if (m.bgr_inter) {
@@ -296,8 +303,8 @@ void Write_Experimental(const Layer_Stack_Model& m, Writer& w) {
                    : "!Pattern file           Filename      Scale factor     code");
     for (int k = 1; k <= m.n_bgr_patt && k <= Max_Background_Patterns; ++k)
       w.out << " BgrPatt    " << quellix::strings::Pad_Right(m.bgr_file[k], 20)
-            << Write_Format("(g18.5,f10.2)", m.bgr_scale[k], Code(17 + m.n_cheb + k)) << "    " << std::string(quellix::strings::Trim_Right(m.hkl_file[k]))
-            << '\n';
+            << Write_Format("(g18.5,f10.2)", m.bgr_scale[k], Code(17 + m.n_cheb + k)) << "    "
+            << std::string(quellix::strings::Trim_Right(m.hkl_file[k])) << '\n';
   }
 }
 }  // namespace

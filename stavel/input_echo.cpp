@@ -36,7 +36,8 @@ void DUMP(std::string_view input_file, std::ostream& out) {
   const double unit = Eng.positions_scaled ? 1.0 / Eng.two_pi : 1.0;
   line("");
   line(rule);
-  line(" Writing input data parameter read in file " + std::string(quellix::strings::Trim_Right(std::string(input_file))));
+  line(" Writing input data parameter read in file " +
+       std::string(quellix::strings::Trim_Right(std::string(input_file))));
   line(rule);
   line("");
   line("TITLE:");
@@ -52,16 +53,21 @@ void DUMP(std::string_view input_file, std::ostream& out) {
   } else if (Eng.diameter_a < 10000) {
     line(Write_Format("(1x,3a,f9.2,a)", "layer characteristic ", "width along a", " = ", Eng.diameter_a, " Angstroms"));
     if (Eng.diameter_b < 10000)
-      line(Write_Format("(1x,3a,f9.2,a)", "layer characteristic ", "width along b", " = ", Eng.diameter_b, " Angstroms"));
+      line(Write_Format("(1x,3a,f9.2,a)", "layer characteristic ", "width along b", " = ", Eng.diameter_b,
+                        " Angstroms"));
   }
-  const char* radiation = Eng.radiation_code == X_Ray ? "X-RAY" : Eng.radiation_code == Neutron ? "NEUTRON" : "ELECTRON";
+  const char* radiation = Eng.radiation_code == X_Ray     ? "X-RAY"
+                          : Eng.radiation_code == Neutron ? "NEUTRON"
+                                                          : "ELECTRON";
   line(std::string(quellix::strings::Trim_Right(" radiation type = " + quellix::strings::Pad_Right(radiation, 80))));
   line(Write_Format("(a,3g12.5)", " Wavelength lambda = ", Eng.lambda, Eng.lambda2, Eng.ratio_lambda2));
   line(" Diffraction point group symmetry specified = " + Eng.symm_label);
   const char* broad = Eng.broad_type == 4 ? "GAUSSIAN" : Eng.broad_type == 5 ? "LORENTZIAN" : "PSEUDO-VOIGT";
-  line(std::string(quellix::strings::Trim_Right(" Instrumental broadening to be simulated = " + quellix::strings::Pad_Right(broad, 80))));
+  line(std::string(quellix::strings::Trim_Right(" Instrumental broadening to be simulated = " +
+                                                quellix::strings::Pad_Right(broad, 80))));
   if (Eng.broad_type == 4 || Eng.broad_type == 5) {
-    line(Eng.broad_type == 4 ? " Gaussian parameters:      u,       v,       w" : " Lorentzian parameters:    u,       v,       w");
+    line(Eng.broad_type == 4 ? " Gaussian parameters:      u,       v,       w"
+                             : " Lorentzian parameters:    u,       v,       w");
     line(Write_Format("(21x,3(2x,f7.3))", Eng.pv_u, Eng.pv_v, Eng.pv_w));
   } else {
     line(" Pseudo-Voigt parameters:   u,       v,       w,       x,      Dg,          Dl");
@@ -80,7 +86,9 @@ void DUMP(std::string_view input_file, std::ostream& out) {
     for (int j = 1; j <= Eng.layer_atom_count[k]; ++j) types = std::max(types, Eng.atom_type_of[k][j]);
     types_all = std::max(types_all, types);
     line(Write_Format("(a,i4)", " fundamental LAYER ", k));
-    line(std::string(quellix::strings::Trim_Right(" symmetry = " + quellix::strings::Pad_Right(Eng.layer_sym_code[k] == Centrosym ? "CENTROSYMMETRIC" : "NONE", 80))));
+    line(std::string(quellix::strings::Trim_Right(
+        " symmetry = " +
+        quellix::strings::Pad_Right(Eng.layer_sym_code[k] == Centrosym ? "CENTROSYMMETRIC" : "NONE", 80))));
     line(" LAYER composition is:");
     const std::vector<double> c = Composition(k, types);
     for (int t = 1; t <= types; ++t) line(Write_Format("(23x,a4,a,f7.2)", Eng.atom_type_name[t], ":", c[t]));
@@ -160,7 +168,8 @@ void DUMP(std::string_view input_file, std::ostream& out) {
   for (int i = 1; i <= Eng.n_layers; ++i) {
     line("        |");
     for (int j = 1; j <= Eng.n_layers; ++j)
-      line(Write_Format("(1x,2i3,a,4(1x,g12.5))", i, j, " |", Eng.alpha_ij[j][i], Eng.Rx[j][i], Eng.Ry[j][i], Eng.Rz[j][i]));
+      line(Write_Format("(1x,2i3,a,4(1x,g12.5))", i, j, " |", Eng.alpha_ij[j][i], Eng.Rx[j][i], Eng.Ry[j][i],
+                        Eng.Rz[j][i]));
   }
   line("  ");
   line(" Anisotropic Layer stacking 'UNCERTAINTY' FACTORS.");

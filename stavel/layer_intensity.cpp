@@ -15,8 +15,7 @@ Layer_Vector<Complex> point_f;
 
 // The in-plane Gaussian damping of an uncertainty tensor at (h, k).
 inline double In_Plane_Damping(double c11, double c22, double c12, int h, int k) {
-  return std::exp(-(0.25 * (c11 * Eng.a0 * h * h + c22 * Eng.b0 * k * k) +
-                    0.5 * c12 * Eng.a0b0_root * h * k));
+  return std::exp(-(0.25 * (c11 * Eng.a0 * h * h + c22 * Eng.b0 * k * k) + 0.5 * c12 * Eng.a0b0_root * h * k));
 }
 
 void Write_Singular(const char* head, const Complex* f, int h, int k, double l, bool second) {
@@ -81,8 +80,7 @@ void Calc_Layer_Form_Factors(Complex* f, double s2, double l) {
     case Neutron:
       for (int t = 1; t <= Eng.n_atom_types; ++t) Eng.atom_sf[t] = Eng.neutron_length[t];
       break;
-    default:
-      break;
+    default: break;
   }
   Layer_Vector<Complex> layer_f;
   std::array<Complex, Max_Atom_Types + 1> by_type;
@@ -122,8 +120,9 @@ void Calc_Stacking_Matrix(int h, int k, double l) {
   if (Eng.same_FW) {
     double w = 1.0;
     if (!Eng.all_FW_zero)
-      w = Eng.fw_hk_factor * std::exp(-l * (0.5 * (Eng.FW13_all * Eng.c0a0_root * h + Eng.FW23_all * Eng.b0c0_root * k) +
-                                            0.25 * Eng.FW33_all * Eng.c0 * l));
+      w = Eng.fw_hk_factor *
+          std::exp(-l * (0.5 * (Eng.FW13_all * Eng.c0a0_root * h + Eng.FW23_all * Eng.b0c0_root * k) +
+                         0.25 * Eng.FW33_all * Eng.c0 * l));
     for (int j = 1; j <= n; ++j) {
       for (int i = 1; i <= n; ++i) {
         if (!Eng.trans_exists[j][i]) {

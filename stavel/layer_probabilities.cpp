@@ -24,10 +24,9 @@ std::mt19937_64& Sequence_Generator() {
 }
 
 void Seed_Sequence_Generator() {
-  std::uint64_t seed = Seed_Source()
-                           ? Seed_Source()()
-                           : static_cast<std::uint64_t>(
-                                 std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  std::uint64_t seed =
+      Seed_Source() ? Seed_Source()()
+                    : static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
   Sequence_Generator().seed(seed);
 }
 

@@ -136,7 +136,8 @@ bool Read_Layer_Sections() {
       }
       Model.atom_occ[t][a] = occ;
       Codes.atom_val[5][t][a] = occ;
-      if (occ < 0.0f || occ > 1.0f) return Reader_Error("ERROR reading atomic parameters. Occupation must be between 0 and 1");
+      if (occ < 0.0f || occ > 1.0f)
+        return Reader_Error("ERROR reading atomic parameters. Occupation must be between 0 and 1");
       if (!biso_read) return Reader_Error("ERROR reading atomic parameters");
       float codes[5] = {};
       if (!Read_Codes_Line(n + 1, codes, 5)) return Reader_Error("ERROR reading atomic parameters refinement codes");

@@ -36,7 +36,7 @@ using Model_Transition_Table = std::array<std::array<T, Model_Max_Layers + 1>, M
 struct Layer_Stack_Model {
   int radiation_code = 0;  // 0 X-ray, 1 neutron, 2 electron
   float lambda1 = 0, lambda2 = 0, ratio = 0;
-  int broad_type = 0;  // 3 pseudo-Voigt, 4 Gaussian, 5 Lorentzian
+  int broad_type = 0;                                        // 3 pseudo-Voigt, 4 Gaussian, 5 Lorentzian
   float cell_a = 0, cell_b = 0, cell_c = 0, cell_gamma = 0;  // gamma in radians
   float diameter_a = 0, diameter_b = 0;
   float zero_shift = 0, sycos = 0, sysin = 0;
@@ -73,7 +73,7 @@ struct Layer_Stack_Model {
   std::string title;
   Model_Layer_Table<bool> l_unique{};
   bool random_stack = false, semirandom_stack = false, specific_stack = false;
-  bool random_sequence = false;  // the sequence is drawn at random (RANDOM, SEMIRANDOM)
+  bool random_sequence = false;        // the sequence is drawn at random (RANDOM, SEMIRANDOM)
   std::array<bool, 11> table_given{};  // TABLE blocks read: 1 A 2 B 3 C 4 ALPHA 5-10 FW11 FW22 FW33 FW12 FW13 FW23
   Model_Layer_Table<int> l_equal_to{};
   std::array<int, 5> seq_last{};

@@ -163,15 +163,18 @@ void OPTIMZ(std::string_view, bool& ok) {
       const char* term = nullptr;
       const char* relative = nullptr;
       if (Eng.a0 * Eng.b0 * Eng.FW11[j][i] * Eng.FW22[j][i] -
-              Eng.a0b0_root * Eng.a0b0_root * Eng.FW12[j][i] * Eng.FW12[j][i] < 0.0) {
+              Eng.a0b0_root * Eng.a0b0_root * Eng.FW12[j][i] * Eng.FW12[j][i] <
+          0.0) {
         term = "C12";
         relative = "C11 and C22";
       } else if (Eng.FW22[j][i] * Eng.b0 * Eng.c0 * Eng.FW33[j][i] -
-                     Eng.b0c0_root * Eng.b0c0_root * Eng.FW23[j][i] * Eng.FW23[j][i] < 0.0) {
+                     Eng.b0c0_root * Eng.b0c0_root * Eng.FW23[j][i] * Eng.FW23[j][i] <
+                 0.0) {
         term = "C23";
         relative = "C22 and C33";
       } else if (Eng.FW11[j][i] * Eng.a0 * Eng.c0 * Eng.FW33[j][i] -
-                     Eng.c0a0_root * Eng.c0a0_root * Eng.FW13[j][i] * Eng.FW13[j][i] < 0.0) {
+                     Eng.c0a0_root * Eng.c0a0_root * Eng.FW13[j][i] * Eng.FW13[j][i] <
+                 0.0) {
         term = "C13";
         relative = "C11 and C33";
       }

@@ -90,8 +90,8 @@ void Write_Improvement() {
     Listing_Line(line);
     if (Fit.nprint < 0) Screen_Line(line);
   }
-  const std::string line = Write_Format("(a,i4,2(a,f12.5))", " => Iteration ", Fit.n_improved, "   R-Factor = ",
-                                        Fit.r_factor, "   Chi2 = ", Fit.chi2_cur);
+  const std::string line = Write_Format("(a,i4,2(a,f12.5))", " => Iteration ", Fit.n_improved,
+                                        "   R-Factor = ", Fit.r_factor, "   Chi2 = ", Fit.chi2_cur);
   Screen_Line(line);
   Listing_Line(line);
 }
@@ -129,7 +129,8 @@ void Resample_With_Aberrations() {
   const double t0 = Run.th2_min_deg, h = Run.d_theta_deg;
   for (int i = 1; i <= m; ++i) {
     const double tt = p.x[i - 1];
-    const double shifted = tt - Model.zero_shift - Model.sycos * std::cos(0.5 * tt * d2r) - Model.sysin * std::sin(tt * d2r);
+    const double shifted =
+        tt - Model.zero_shift - Model.sycos * std::cos(0.5 * tt * d2r) - Model.sysin * std::sin(tt * d2r);
     if (n < 2 || !(h > 0.0)) {
       Eng.brd_spectrum[i] = Fit.y[0];
       continue;
@@ -139,8 +140,8 @@ void Resample_With_Aberrations() {
     const double u = (shifted - t0) / h;
     const int j = static_cast<int>(std::clamp(std::floor(u), 0.0, static_cast<double>(n - 2)));
     const double b = u - j, a = 1.0 - b;
-    Eng.brd_spectrum[i] = a * Fit.y[j] + b * Fit.y[j + 1] +
-                          ((a * a * a - a) * Fit.y2[j] + (b * b * b - b) * Fit.y2[j + 1]) * h * h / 6.0;
+    Eng.brd_spectrum[i] =
+        a * Fit.y[j] + b * Fit.y[j + 1] + ((a * a * a - a) * Fit.y2[j] + (b * b * b - b) * Fit.y2[j + 1]) * h * h / 6.0;
   }
 }
 

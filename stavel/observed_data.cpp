@@ -44,8 +44,8 @@ void Range_From_Pattern(const Diffraction_Pattern& p) {
 }
 }  // namespace
 
-void Merge_Patterns(const std::vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined, std::vector<int>& npts,
-                    std::vector<double>& dl) {
+void Merge_Patterns(const std::vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined,
+                    std::vector<int>& npts, std::vector<double>& dl) {
   qp::Clear_Diffraction_Pattern(joined);
   const int n = static_cast<int>(streaks.size()) - 1;
   npts.assign(std::max(n, 0) + 2, 0);
@@ -149,7 +149,8 @@ bool Read_Observed_Data() {
       Screen_Line(" => ERROR: the observed pattern file " + Experimental.data_file + " holds no point");
       return false;
     }
-    if (Run.th2_min <= 1.0e-7 && Run.th2_max <= 1.0e-7 && Run.d_theta <= 1.0e-7) Range_From_Pattern(Observed.exp_pattern);
+    if (Run.th2_min <= 1.0e-7 && Run.th2_max <= 1.0e-7 && Run.d_theta <= 1.0e-7)
+      Range_From_Pattern(Observed.exp_pattern);
   } else {
     const int n = Run.n_streaks;
     Observed.streak_patterns.assign(n + 1, Diffraction_Pattern());

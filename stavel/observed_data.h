@@ -13,7 +13,7 @@ namespace stavel {
 using quellix::patterns::Diffraction_Pattern;
 
 struct Observed_Data {
-  Diffraction_Pattern exp_pattern;               // the observed pattern; with streaks their concatenation
+  Diffraction_Pattern exp_pattern;                   // the observed pattern; with streaks their concatenation
   std::vector<Diffraction_Pattern> streak_patterns;  // 1-based, one per streak file
   // Background-pattern intensities, observed point i (1-based) of pattern b (1-based).
   int bgr_points = 0;
@@ -42,8 +42,8 @@ bool Read_Observed_Data();
 
 // The streak patterns (1-based) joined into one pattern: npts[i] is the first point of streak i
 // in it, npts[n + 1] the total; dl[i] the step of streak i.
-void Merge_Patterns(const std::vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined, std::vector<int>& npts,
-                    std::vector<double>& dl);
+void Merge_Patterns(const std::vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined,
+                    std::vector<int>& npts, std::vector<double>& dl);
 
 // The joined pattern cut back into n streak patterns (x, y, calculated intensity and background).
 void Split_Patterns(const Diffraction_Pattern& joined, std::vector<Diffraction_Pattern>& streaks,

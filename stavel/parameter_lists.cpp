@@ -10,11 +10,12 @@
 namespace stavel {
 
 namespace {
-const char* const Global_Names[18] = {"",      "Scale_Factor", "zero_shift", "sycos",      "sysin",      "U",
-                                      "V",     "W",            "x",          "Dg",         "Dl",         "cell_a",
-                                      "cell_b", "cell_c",      "cell_gamma", "diameter_a", "diameter_b", "num_layers"};
+const char* const Global_Names[18] = {
+    "",   "Scale_Factor", "zero_shift", "sycos",  "sysin",  "U",          "V",          "W",          "x",
+    "Dg", "Dl",           "cell_a",     "cell_b", "cell_c", "cell_gamma", "diameter_a", "diameter_b", "num_layers"};
 const char* const Atom_Names[6] = {"", "pos_x", "pos_y", "pos_z", "Biso", "Occ"};
-const char* const Trans_Names[11] = {"", "alpha", "tx", "ty", "tz", "FW_11", "FW_22", "FW_33", "FW_12", "FW_31", "FW_23"};
+const char* const Trans_Names[11] = {"",      "alpha", "tx",    "ty",    "tz",   "FW_11",
+                                     "FW_22", "FW_33", "FW_12", "FW_31", "FW_23"};
 
 std::string Two(int n) {
   char b[16];
@@ -58,11 +59,13 @@ bool Build_Occurrence_Lists(int n_par) {
     for (int l = 1; l <= Model.n_unique_layers; ++l)
       for (int a = 1; a <= Model.layer_atom_count[l]; ++a)
         for (int k = 1; k <= 5; ++k)
-          if (Codes.atom_code[k][l][a] == p) add(p, Codes.atom_val[k][l][a], Codes.atom_mult[k][l][a], Atom_Names[k] + Two(a) + Two(l));
+          if (Codes.atom_code[k][l][a] == p)
+            add(p, Codes.atom_val[k][l][a], Codes.atom_mult[k][l][a], Atom_Names[k] + Two(a) + Two(l));
     for (int i = 1; i <= Model.n_layers; ++i)
       for (int j = 1; j <= Model.n_layers; ++j)
         for (int k = 1; k <= 10; ++k)
-          if (Codes.trans_code[k][j][i] == p) add(p, Codes.trans_val[k][j][i], Codes.trans_mult[k][j][i], Trans_Names[k] + Two(i) + Two(j));
+          if (Codes.trans_code[k][j][i] == p)
+            add(p, Codes.trans_val[k][j][i], Codes.trans_mult[k][j][i], Trans_Names[k] + Two(i) + Two(j));
   }
   Model.n_occ = count;
   if (full || n_par > Max_Occurrences) return Reader_Error("ERROR: more than 300 refined values in the control file");
@@ -93,9 +96,13 @@ void Apply_Parameter_Values(const std::vector<float>& values) {
     else if (is("sycos")) Model.sycos = v;
     else if (is("sysin")) Model.sysin = v;
     else if (starts("cell_gamma")) Eng.cell_gamma = v * Eng.deg2rad;
-    else if (starts("ChebCoeff_")) { const int k = Number_At(n, 10); if (k >= 1 && k <= Max_Chebyshev) Model.cheb_coeff[k] = v; }
-    else if (starts("Bkg_Scale_")) { const int k = Number_At(n, 10); if (k >= 1 && k <= Max_Background_Patterns) Model.bgr_scale[k] = v; }
-    else if (Eng.n_layers >= 1 && Eng.n_atom_types >= 1) {
+    else if (starts("ChebCoeff_")) {
+      const int k = Number_At(n, 10);
+      if (k >= 1 && k <= Max_Chebyshev) Model.cheb_coeff[k] = v;
+    } else if (starts("Bkg_Scale_")) {
+      const int k = Number_At(n, 10);
+      if (k >= 1 && k <= Max_Background_Patterns) Model.bgr_scale[k] = v;
+    } else if (Eng.n_layers >= 1 && Eng.n_atom_types >= 1) {
       auto atom = [&](std::size_t at, auto& table, double factor) {
         const int a = Number_At(n, at), l = Number_At(n, at + 2);
         if (a >= 1 && a <= Max_Layer_Atoms && l >= 1 && l <= Max_Layers) table[l][a] = v * factor;
@@ -126,7 +133,8 @@ void Apply_Parameter_Values(const std::vector<float>& values) {
 void Apply_Final_Parameters(const std::vector<float>& final_values) {
   const int n_par = Codes.n_par;
   std::vector<float> shift(n_par + 1, 0.0f);
-  for (int k = 1; k <= n_par && k < static_cast<int>(final_values.size()); ++k) shift[k] = final_values[k] - Model.par_val[k];
+  for (int k = 1; k <= n_par && k < static_cast<int>(final_values.size()); ++k)
+    shift[k] = final_values[k] - Model.par_val[k];
   std::vector<float> values(Model.n_occ + 1, 0.0f);
   for (int c = 1; c <= Model.n_occ; ++c) {
     const int p = Model.occ_code[c];

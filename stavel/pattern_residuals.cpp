@@ -77,8 +77,9 @@ void Calc_Pattern_And_Residuals(Diffraction_Pattern& pattern, std::span<float> f
     for (int i = 0; i < n; ++i)
       pattern.calc[i] += Chebyshev_Sum(Chebyshev_Abscissa(pattern.x[i], pattern.x[0], pattern.x[n - 1]), nc);
   }
-  const int n_patt = std::min({Model.n_bgr_patt, Max_Background_Patterns,
-                               Observed.bgr_points > 0 ? static_cast<int>(Observed.bgr_patt_int.size()) / Observed.bgr_points : 0});
+  const int n_patt =
+      std::min({Model.n_bgr_patt, Max_Background_Patterns,
+                Observed.bgr_points > 0 ? static_cast<int>(Observed.bgr_patt_int.size()) / Observed.bgr_points : 0});
   float parts = 0.0f;
   std::array<float, Max_Background_Patterns + 1> part{};
   for (int b = 1; b <= n_patt; ++b) {

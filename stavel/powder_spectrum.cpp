@@ -23,9 +23,7 @@ bool Loop_Height(const int* cycle, int length, double& height) {
 
 void Zero_Loop_Message(const int* cycle, int length) {
   std::string line = " ";
-  auto term = [&](int a, int b) {
-    line += quellix::system::Write_Format("('Rz(',I2,',',I2,')')", a, b);
-  };
+  auto term = [&](int a, int b) { line += quellix::system::Write_Format("('Rz(',I2,',',I2,')')", a, b); };
   if (length == 1) {
     Screen_Line(" L_STEP: Non-physical z-component of stacking vector.");
   } else {
@@ -401,10 +399,10 @@ void PV(double& th2_low) {
       return;
     }
     const float hg = std::sqrt(hg2);
-    const float H = std::pow(std::pow(hg, 5.0f) + 2.69269f * std::pow(hg, 4.0f) * hl +
-                                 2.42843f * std::pow(hg, 3.0f) * hl * hl + 4.47163f * hg * hg * hl * hl * hl +
-                                 0.07842f * hg * std::pow(hl, 4.0f) + std::pow(hl, 5.0f),
-                             0.2f);
+    const float H =
+        std::pow(std::pow(hg, 5.0f) + 2.69269f * std::pow(hg, 4.0f) * hl + 2.42843f * std::pow(hg, 3.0f) * hl * hl +
+                     4.47163f * hg * hg * hl * hl * hl + 0.07842f * hg * std::pow(hl, 4.0f) + std::pow(hl, 5.0f),
+                 0.2f);
     if (!(H * H > 0.0f) || !std::isfinite(H)) {
       complex_spread(s);
       return;
@@ -444,22 +442,13 @@ void GOSPEC(std::string_view input_name, std::string_view, bool& ok) {
   if (Eng.th2_min == 0.0 && Eng.trim_origin) Find_First_Rise(c);
   ok = true;
   switch (Eng.broad_type) {
-    case 0:
-      break;
-    case 1:
-      GAUSSN(c);
-      break;
-    case 2:
-      LORNZN(c);
-      break;
+    case 0: break;
+    case 1: GAUSSN(c); break;
+    case 2: LORNZN(c); break;
     case 3:
     case 4:
-    case 5:
-      PV(c);
-      break;
-    default:
-      Screen_Line(" Instrumental broadening type is undefined in GOSPEC.");
-      break;
+    case 5: PV(c); break;
+    default: Screen_Line(" Instrumental broadening type is undefined in GOSPEC."); break;
   }
 }
 

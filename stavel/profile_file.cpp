@@ -47,8 +47,8 @@ void Average_Cell_Markers() {
   if (capacity < 1) return;
   std::vector<quellix::reflections::Reflection_Type> refl(static_cast<std::size_t>(capacity));
   int num = 0;
-  quellix::reflections::Generate_Reflections_Into_Array(Average.aver_cell, Average.aver_spg, true, 0.0f, s_max, "s", num,
-                                                        refl);
+  quellix::reflections::Generate_Reflections_Into_Array(Average.aver_cell, Average.aver_spg, true, 0.0f, s_max, "s",
+                                                        num, refl);
   num = std::clamp(num, 0, capacity);
   for (int m = 0; m < num; ++m) {
     const double arg = static_cast<double>(refl[m].S) * Eng.lambda;
@@ -106,9 +106,9 @@ void Write_Profile_File(const Diffraction_Pattern& p, std::ostream& out) {
     H *= 0.1f;
     f *= H;
   }
-  const char* format = f < 100.0f     ? "(f12.4,4(a,f8.4))"
-                       : f < 1000.0f  ? "(f12.4,4(a,f8.3))"
-                       : f < 10000.0f ? "(f12.4,4(a,f8.2))"
+  const char* format = f < 100.0f      ? "(f12.4,4(a,f8.4))"
+                       : f < 1000.0f   ? "(f12.4,4(a,f8.3))"
+                       : f < 10000.0f  ? "(f12.4,4(a,f8.2))"
                        : f < 100000.0f ? "(f12.4,4(a,f8.1))"
                                        : "(f12.4,4(a,f8.0))";
   if (Model.bgr_patt)
@@ -145,15 +145,16 @@ void Write_Profile_File(const Diffraction_Pattern& p, std::ostream& out) {
   for (int k = 1; k <= n_excl; ++k)
     out << Write_Format("(2f14.5)", Experimental.excl_low[k], Experimental.excl_high[k]) << '\n';
   if (Experimental.exp_streak)
-    out << " r.l.u." << T << "Log(Yobs)" << T << "Log(Ycal)" << T << "Log(Yobs)-Log(Ycal)" << T << "Backg" << T << "Posr"
-        << T << "(hkl)" << T << "K" << '\n';
+    out << " r.l.u." << T << "Log(Yobs)" << T << "Log(Ycal)" << T << "Log(Yobs)-Log(Ycal)" << T << "Backg" << T
+        << "Posr" << T << "(hkl)" << T << "K" << '\n';
   else
     out << " 2Theta" << T << "Yobs" << T << "Ycal" << T << "Yobs-Ycal" << T << "Backg" << T << "Posr" << T << "(hkl)"
         << T << "K" << '\n';
   for (int i = 0; i < n; ++i) {
     const float d = In_Excluded_Region(p.x[i]) ? 0.0f : H * (p.y[i] - p.calc[i]);
     const float bgr = i < static_cast<int>(p.background.size()) ? p.background[i] : 0.0f;
-    out << Write_Format(format, p.x[i], T, H * p.y[i], T, H * p.calc[i], T, d - 0.25f * f, T, H * bgr - 0.25f * H * p.y_min)
+    out << Write_Format(format, p.x[i], T, H * p.y[i], T, H * p.calc[i], T, d - 0.25f * f, T,
+                        H * bgr - 0.25f * H * p.y_min)
         << '\n';
   }
   for (const auto& r : Eng.bragg) out << Marker(r.two_theta, 0, r.h, r.k, r.l) << '\n';

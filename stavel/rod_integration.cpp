@@ -26,8 +26,8 @@ void Interval_Line(int h, int k, double l0, double l1) {
 }
 }  // namespace
 
-void APPR_F(Complex F[16][Max_Layers], int h, int k, const double* l_samples, const double* l_targets,
-            int n_samples, const int* sample_at, bool& ok) {
+void APPR_F(Complex F[16][Max_Layers], int h, int k, const double* l_samples, const double* l_targets, int n_samples,
+            const int* sample_at, bool& ok) {
   static Complex table[11][Max_Layers];
   const int n = Eng.n_layers;
   const int N = std::clamp(n_samples, 1, 10);
@@ -118,8 +118,10 @@ double GLQ16(int h, int k, double l0, double l1, bool& ok) {
   for (int i = 0; i < 8; ++i) {
     const int lo = 8 - i, hi = 9 + i;
     bool ok_lo = true, ok_hi = true;
-    const double a = rec ? INTENS(glq_f[lo], h, k, glq_abscissa[lo], ok_lo) : INTEN2(glq_f[lo], h, k, glq_abscissa[lo], ok_lo);
-    const double b = rec ? INTENS(glq_f[hi], h, k, glq_abscissa[hi], ok_hi) : INTEN2(glq_f[hi], h, k, glq_abscissa[hi], ok_hi);
+    const double a =
+        rec ? INTENS(glq_f[lo], h, k, glq_abscissa[lo], ok_lo) : INTEN2(glq_f[lo], h, k, glq_abscissa[lo], ok_lo);
+    const double b =
+        rec ? INTENS(glq_f[hi], h, k, glq_abscissa[hi], ok_hi) : INTEN2(glq_f[hi], h, k, glq_abscissa[hi], ok_hi);
     all = all && ok_lo && ok_hi;
     sum += W16[i] * (a + b);
   }

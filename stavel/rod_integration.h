@@ -18,7 +18,7 @@ double AGLQ16(int h, int k, double l0, double l1, bool& ok);
 
 // Form factors F[L][i] at the 16 targets from n_samples exact samples (sample m at target
 // sample_at[m]) and interpolation in l between them.
-void APPR_F(Complex F[16][Max_Layers], int h, int k, const double* l_samples, const double* l_targets,
-            int n_samples, const int* sample_at, bool& ok);
+void APPR_F(Complex F[16][Max_Layers], int h, int k, const double* l_samples, const double* l_targets, int n_samples,
+            const int* sample_at, bool& ok);
 
 }  // namespace stavel

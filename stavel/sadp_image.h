@@ -10,9 +10,9 @@
 namespace stavel {
 
 struct Sadp_Settings {
-  int view = 1;           // 1 h0l, 2 0kl, 3 hhl, 4 h-hl
-  double l_up = 1;        // upper l
-  int scaling = 0;        // 0 logarithmic, else linear
+  int view = 1;     // 1 h0l, 2 0kl, 3 hhl, 4 h-hl
+  double l_up = 1;  // upper l
+  int scaling = 0;  // 0 logarithmic, else linear
   double brightness = 1;
 };
 

@@ -116,8 +116,10 @@ bool Read_Scattering_Factor_File() {
     if (Eng.radiation_code == Neutron) {
       fine = Read_Fixed_Real(std::string_view(line).substr(103, 11), Eng.neutron_length[k]);
     } else {
-      for (int c = 0; c < 9 && fine; ++c) fine = Read_Fixed_Real(std::string_view(line).substr(4 + 11 * c, 11), Eng.xray_coef[k][c]);
-      if (fine && Eng.radiation_code != X_Ray) fine = Read_Fixed_Integer(std::string_view(line).substr(114, 3), Eng.atomic_number[k]);
+      for (int c = 0; c < 9 && fine; ++c)
+        fine = Read_Fixed_Real(std::string_view(line).substr(4 + 11 * c, 11), Eng.xray_coef[k][c]);
+      if (fine && Eng.radiation_code != X_Ray)
+        fine = Read_Fixed_Integer(std::string_view(line).substr(114, 3), Eng.atomic_number[k]);
     }
     if (!fine) {
       Screen_Line(" => ERROR reading scattering factor data.");

@@ -146,7 +146,8 @@ bool Read_Structural_Section() {
       float tol = 1.0f;
       if (blank == std::string::npos || !Read_Reals(std::string_view(line.rest).substr(blank), &tol, 1)) tol = 1.0f;
       Model.tolerance = tol * 0.01f;
-      static const char* const words[] = {"-1", "2/M(1)", "2/M(2)", "MMM", "-3", "-3M", "4/M", "4/MMM", "6/M", "6/MMM", "AXIAL"};
+      static const char* const words[] = {"-1",  "2/M(1)", "2/M(2)", "MMM",   "-3",   "-3M",
+                                          "4/M", "4/MMM",  "6/M",    "6/MMM", "AXIAL"};
       Model.symm_code = 0;
       for (int c = 0; c < 11; ++c)
         if (Model.symm_text == words[c]) Model.symm_code = c + 1;
@@ -179,7 +180,8 @@ bool Read_Structural_Section() {
       ++n;
     } else if (k == "SPGR") {
       std::string symbol = line.written.size() > 4 ? line.written.substr(4) : std::string();
-      symbol.erase(0, symbol.find_first_not_of(' ') == std::string::npos ? symbol.size() : symbol.find_first_not_of(' '));
+      symbol.erase(0,
+                   symbol.find_first_not_of(' ') == std::string::npos ? symbol.size() : symbol.find_first_not_of(' '));
       symbol = symbol.substr(0, 20);
       if (std::size_t bang = symbol.find('!'); bang != std::string::npos) symbol.erase(bang);
       while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
@@ -209,8 +211,7 @@ bool Read_Structural_Section() {
         if (p == std::string::npos || s[p] != '!') break;
         ++m;
       }
-      if (m > Reader.n_file_lines ||
-          !Read_Integers(Reader.file_lines[m], &Average.aver_seq[1], steps))
+      if (m > Reader.n_file_lines || !Read_Integers(Reader.file_lines[m], &Average.aver_seq[1], steps))
         return Reader_Error("ERROR reading the transition vectors for calculating the average cell");
       Average.aver_seq[steps + 1] = Average.aver_seq[1];
       Average.calc_aver_cell = true;

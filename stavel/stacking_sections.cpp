@@ -193,7 +193,8 @@ bool Read_Transitions_Section() {
       ++n;
     } else if (line.keyword == "FW") {
       if (!pair) return Reader_Error("ERROR reading fats waller parameters: no LT line before the FW line");
-      float fw[6] = {Model.FW11[j][i], Model.FW22[j][i], Model.FW33[j][i], Model.FW12[j][i], Model.FW13[j][i], Model.FW23[j][i]};
+      float fw[6] = {Model.FW11[j][i], Model.FW22[j][i], Model.FW33[j][i],
+                     Model.FW12[j][i], Model.FW13[j][i], Model.FW23[j][i]};
       Read_Reals(line.rest, fw, 6);
       Model.FW11[j][i] = fw[0], Model.FW22[j][i] = fw[1], Model.FW33[j][i] = fw[2];
       Model.FW12[j][i] = fw[3], Model.FW13[j][i] = fw[4], Model.FW23[j][i] = fw[5];
@@ -240,7 +241,8 @@ bool Read_Transitions_Section() {
           Codes.trans_val[k_of[table]][c][row] = v;
         }
       }
-      if (row < nl) return Reader_Error("ERROR reading table of probabilities. Number of columns is not equal to n_layers.");
+      if (row < nl)
+        return Reader_Error("ERROR reading table of probabilities. Number of columns is not equal to n_layers.");
       n = q - 1;
       i = 1;
       j = 0;

@@ -100,7 +100,8 @@ void Convolve_Streaks(const Streak_Set& st) {
       if (!(H > 0.0f) || Eng.spectrum[j] == 0.0) continue;
       const float par[2] = {H, eta};
       for (int p = first; p <= last; ++p)
-        Eng.brd_spectrum[p] += Eng.spectrum[j] * quellix::profiles::Pseudo_Voigt_Profile(streak_2theta[p] - streak_2theta[j], par);
+        Eng.brd_spectrum[p] +=
+            Eng.spectrum[j] * quellix::profiles::Pseudo_Voigt_Profile(streak_2theta[p] - streak_2theta[j], par);
     }
   }
 }

@@ -41,7 +41,8 @@ void Show_Model() {
     kit::WGridLabelRow(Atom_Grid, i, "Atom #" + std::to_string(i));
     kit::WGridPutCellString(Atom_Grid, 1, i, a.Name);
     kit::WGridPutCellString(Atom_Grid, 2, i, a.Type);
-    for (int k = 0; k < 5; ++k) kit::WGridPutCellReal(Atom_Grid, 3 + k, i, a.Values[static_cast<std::size_t>(k)], "(f10.5)");
+    for (int k = 0; k < 5; ++k)
+      kit::WGridPutCellReal(Atom_Grid, 3 + k, i, a.Values[static_cast<std::size_t>(k)], "(f10.5)");
   }
   kit::WDialogFieldState(Magnetic_Atom_Grid, kit::Disabled);
   kit::WDialogSelect(Template_Dialog);
@@ -130,7 +131,8 @@ void Register_Template_Dialog() {
   cell.Caption = "Cell Parameters/ SpaceGroup";
   std::vector<kit::Grid_Column> cell_columns;
   for (const char* h : {"a", "b", "c"}) cell_columns.push_back(Grid_Column_Of(h, Cell_Kind::Real, "(f11.6)"));
-  for (const char* h : {"alpha", "beta", "gamma"}) cell_columns.push_back(Grid_Column_Of(h, Cell_Kind::Real, "(f11.3)"));
+  for (const char* h : {"alpha", "beta", "gamma"})
+    cell_columns.push_back(Grid_Column_Of(h, Cell_Kind::Real, "(f11.3)"));
   kit::Control count = Spinner_Control(Operator_Count, 0, 300);
   cell.Controls = {
       Grid_Control(Cell_Grid, cell_columns, 1),
@@ -149,11 +151,15 @@ void Register_Template_Dialog() {
   kit::Dialog_Resource atoms;
   atoms.Id = Template_Atoms_Page;
   atoms.Caption = "Atoms Information";
-  std::vector<kit::Grid_Column> atom_columns = {Grid_Column_Of("Name", Cell_Kind::String), Grid_Column_Of("Type", Cell_Kind::String)};
-  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) atom_columns.push_back(Grid_Column_Of(h, Cell_Kind::Real, "(f10.5)"));
+  std::vector<kit::Grid_Column> atom_columns = {Grid_Column_Of("Name", Cell_Kind::String),
+                                                Grid_Column_Of("Type", Cell_Kind::String)};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"})
+    atom_columns.push_back(Grid_Column_Of(h, Cell_Kind::Real, "(f10.5)"));
   std::vector<kit::Grid_Column> magnetic_columns;
-  for (const char* h : {"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}) magnetic_columns.push_back(Grid_Column_Of(h, Cell_Kind::Real));
-  atoms.Controls = {Grid_Control(Atom_Grid, atom_columns, 100), Grid_Control(Magnetic_Atom_Grid, magnetic_columns, 100)};
+  for (const char* h : {"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"})
+    magnetic_columns.push_back(Grid_Column_Of(h, Cell_Kind::Real));
+  atoms.Controls = {Grid_Control(Atom_Grid, atom_columns, 100),
+                    Grid_Control(Magnetic_Atom_Grid, magnetic_columns, 100)};
   kit::Register_Dialog(atoms);
 }
 

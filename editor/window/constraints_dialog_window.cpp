@@ -97,7 +97,8 @@ bool Factor_Dialog(const Constraints_Session& s, int page, int& entry, float sho
 }  // namespace
 
 void Register_Constraints_Dialog() {
-  const char* captions[Constraint_Pages] = {"Global Parameters", "Atomic Parameters", "Profile Parameters", "Propagation Vectors"};
+  const char* captions[Constraint_Pages] = {"Global Parameters", "Atomic Parameters", "Profile Parameters",
+                                            "Propagation Vectors"};
   for (int p = 0; p < Constraint_Pages; ++p) {
     kit::Dialog_Resource d;
     d.Id = Constraint_Page_Dialogs[p];
@@ -106,7 +107,8 @@ void Register_Constraints_Dialog() {
     kit::Register_Dialog(d);
   }
   kit::Control tabs = Make_Control(Constraints_Tabs, kit::Control_Kind::Tab);
-  tabs.Pages = {Constraint_Page_Dialogs[0], Constraint_Page_Dialogs[1], Constraint_Page_Dialogs[2], Constraint_Page_Dialogs[3]};
+  tabs.Pages = {Constraint_Page_Dialogs[0], Constraint_Page_Dialogs[1], Constraint_Page_Dialogs[2],
+                Constraint_Page_Dialogs[3]};
   kit::Dialog_Resource d;
   d.Id = Constraints_Dialog_Id;
   d.Caption = "Constraints Definitions";
@@ -124,8 +126,12 @@ void Register_Constraints_Dialog() {
   f.Caption = "Parameters Information";
   kit::Control factor = Real_Control(Factor_Field, Factor_Format);
   factor.Caption = "0.0000";
-  f.Controls = {Label_Control(0, "List Parameters on actual PCR File"), List_Control(Factor_List, {}),
-                Label_Control(0, "Factor:"), factor, Button_Control(kit::Id_OK, "OK"), Button_Control(kit::Id_Cancel, "Cancel")};
+  f.Controls = {Label_Control(0, "List Parameters on actual PCR File"),
+                List_Control(Factor_List, {}),
+                Label_Control(0, "Factor:"),
+                factor,
+                Button_Control(kit::Id_OK, "OK"),
+                Button_Control(kit::Id_Cancel, "Cancel")};
   kit::Register_Dialog(f);
 }
 

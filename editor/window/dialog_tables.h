@@ -15,8 +15,12 @@ inline kit::Control Make_Control(int id, kit::Control_Kind kind, std::string cap
   c.Caption = std::move(caption);
   return c;
 }
-inline kit::Control Label_Control(int id, std::string caption) { return Make_Control(id, kit::Control_Kind::Label, std::move(caption)); }
-inline kit::Control Group_Control(std::string caption) { return Make_Control(0, kit::Control_Kind::Group_Box, std::move(caption)); }
+inline kit::Control Label_Control(int id, std::string caption) {
+  return Make_Control(id, kit::Control_Kind::Label, std::move(caption));
+}
+inline kit::Control Group_Control(std::string caption) {
+  return Make_Control(0, kit::Control_Kind::Group_Box, std::move(caption));
+}
 inline kit::Control Button_Control(int id, std::string caption) {
   return Make_Control(id, kit::Control_Kind::Push_Button, std::move(caption));
 }

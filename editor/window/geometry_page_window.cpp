@@ -15,8 +15,9 @@ namespace tarnvale::editor::window {
 
 namespace {
 
-constexpr int Geometry_List = 1114, Tabs = 1487, Irf_Field = 1185, Browse = 1105, Sent0_Field = 1183, Rpolarz_Field = 1095,
-              Cthm_Field = 1096, MuR_Field = 1036, AsyLim_Field = 1037, Absorption_List = 1109, Label_1184 = 1184;
+constexpr int Geometry_List = 1114, Tabs = 1487, Irf_Field = 1185, Browse = 1105, Sent0_Field = 1183,
+              Rpolarz_Field = 1095, Cthm_Field = 1096, MuR_Field = 1036, AsyLim_Field = 1037, Absorption_List = 1109,
+              Label_1184 = 1184;
 
 // The Browse name keeps its last text between openings.
 std::string Browse_Name;
@@ -48,13 +49,12 @@ void Register_Geometry_Dialog() {
   d.Caption = "Pattern Diffraction Geometry";
   kit::Control tabs = Make_Control(Tabs, kit::Control_Kind::Tab);
   tabs.Pages = {Geometry_IRF_Page, Geometry_Corrections_Page};
-  d.Controls = {Group_Control("Diffraction Geometry"),
-                List_Control(Geometry_List, {"Bragg-Brentano or Debye-Scherrer  Geometry", "Flat Plate PSD Geometry",
-                                             "Lorent Polarization NOT perfomed", "Transmission Geometry (Stoe Geometry)",
-                                             "Special Polarization Correction (Synchrotron)"}),
-                tabs,
-                Button_Control(kit::Id_OK, "OK"),
-                Button_Control(kit::Id_Cancel, "Cancel")};
+  d.Controls = {
+      Group_Control("Diffraction Geometry"),
+      List_Control(Geometry_List, {"Bragg-Brentano or Debye-Scherrer  Geometry", "Flat Plate PSD Geometry",
+                                   "Lorent Polarization NOT perfomed", "Transmission Geometry (Stoe Geometry)",
+                                   "Special Polarization Correction (Synchrotron)"}),
+      tabs, Button_Control(kit::Id_OK, "OK"), Button_Control(kit::Id_Cancel, "Cancel")};
   kit::Register_Dialog(d);
 
   kit::Dialog_Resource irf;
@@ -97,8 +97,9 @@ void Register_Geometry_Dialog() {
                   Label_Control(1056, "Peaks below this 2Theta limit are corrected for asymmetry:"),
                   Real_Control(AsyLim_Field, "(f8.2)"),
                   Group_Control("Absorption correction (T.O.F.)"),
-                  List_Control(Absorption_List, {"None", "Flat plate perpendicular to the incident beam", "Cylindrical sample (Hewat)",
-                                                 "Exponential correction", "Cylindrical  sample (Lobanov)"})};
+                  List_Control(Absorption_List,
+                               {"None", "Flat plate perpendicular to the incident beam", "Cylindrical sample (Hewat)",
+                                "Exponential correction", "Cylindrical  sample (Lobanov)"})};
   kit::Register_Dialog(cor);
 }
 

@@ -23,9 +23,9 @@ constexpr int Name_Field = 1460, Browse = 1105, Load = 1459, Save = 1458, Title_
               Exit = 1486, Tabs = 1131;
 // Page 310.
 constexpr int Jobt_Box = 1501, Jobt_List = 1465, Prof_Box = 1467, Prof_List = 1470, Shape_Grid = 1461, Wave_Box = 1466,
-              Wave_Grid = 1469, Geom_Box = 1496, Geom_List = 1499, Geom_Field = 1500, Cthm_Box = 1494, Cthm_Field = 1497,
-              Rkk_Box = 1495, Rkk_Field = 1498, Thrg_Box = 1502, Thrg_Grid = 1503, Asym_Box = 1468, Asym_Grid = 1471,
-              Uvw_Box = 1484, Uvw_Grid = 1485;
+              Wave_Grid = 1469, Geom_Box = 1496, Geom_List = 1499, Geom_Field = 1500, Cthm_Box = 1494,
+              Cthm_Field = 1497, Rkk_Box = 1495, Rkk_Field = 1498, Thrg_Box = 1502, Thrg_Grid = 1503, Asym_Box = 1468,
+              Asym_Grid = 1471, Uvw_Box = 1484, Uvw_Grid = 1485;
 // Page 309.
 constexpr int Tofrg_Box = 1504, Tofrg_Grid = 1505, Twoth_Box = 1475, Twoth_Field = 1481, D2tof_Box = 1472,
               D2tof_Grid = 1480, Sigma_Box = 1476, Sigma_Grid = 1482, Gamma_Box = 1477, Gamma_Grid = 1483,
@@ -35,8 +35,9 @@ constexpr int Tofrg_Box = 1504, Tofrg_Grid = 1505, Twoth_Box = 1475, Twoth_Field
 constexpr int Points_Spinner = 1493, Points_Grid = 1489;
 constexpr int Thompson_Cox_Item = 10;
 
-const std::vector<std::string> Instrument_Items = {"X-Ray", "X-Ray - Pattern calculation", "Neutron",
-                                                   "Neutron - Pattern Calculation", "T.O.F.", "T.O.F. - Pattern Calculation"};
+const std::vector<std::string> Instrument_Items = {"X-Ray",   "X-Ray - Pattern calculation",
+                                                   "Neutron", "Neutron - Pattern Calculation",
+                                                   "T.O.F.",  "T.O.F. - Pattern Calculation"};
 
 // A check box of a page and the controls its tick enables.
 struct Keyword_Box {
@@ -45,15 +46,15 @@ struct Keyword_Box {
 };
 const std::vector<Keyword_Box>& Keyword_Boxes() {
   static const std::vector<Keyword_Box> boxes = {
-      {IRF_CW_Page, Jobt_Box, {Jobt_List}},       {IRF_CW_Page, Prof_Box, {Prof_List, Shape_Grid}},
-      {IRF_CW_Page, Wave_Box, {Wave_Grid}},       {IRF_CW_Page, Geom_Box, {Geom_List, Geom_Field}},
-      {IRF_CW_Page, Cthm_Box, {Cthm_Field}},      {IRF_CW_Page, Rkk_Box, {Rkk_Field}},
-      {IRF_CW_Page, Thrg_Box, {Thrg_Grid}},       {IRF_CW_Page, Asym_Box, {Asym_Grid}},
-      {IRF_CW_Page, Uvw_Box, {Uvw_Grid}},         {IRF_TOF_Page, Jobt_Box, {Jobt_List}},
-      {IRF_TOF_Page, Tofrg_Box, {Tofrg_Grid}},    {IRF_TOF_Page, Twoth_Box, {Twoth_Field}},
-      {IRF_TOF_Page, D2tof_Box, {D2tof_Grid}},    {IRF_TOF_Page, Sigma_Box, {Sigma_Grid}},
-      {IRF_TOF_Page, Gamma_Box, {Gamma_Grid}},    {IRF_TOF_Page, D2tot_Box, {D2tot_Grid}},
-      {IRF_TOF_Page, Alfbe_Box, {Alfbe_Grid}},    {IRF_TOF_Page, Alfbt_Box, {Alfbt_Grid}},
+      {IRF_CW_Page, Jobt_Box, {Jobt_List}},    {IRF_CW_Page, Prof_Box, {Prof_List, Shape_Grid}},
+      {IRF_CW_Page, Wave_Box, {Wave_Grid}},    {IRF_CW_Page, Geom_Box, {Geom_List, Geom_Field}},
+      {IRF_CW_Page, Cthm_Box, {Cthm_Field}},   {IRF_CW_Page, Rkk_Box, {Rkk_Field}},
+      {IRF_CW_Page, Thrg_Box, {Thrg_Grid}},    {IRF_CW_Page, Asym_Box, {Asym_Grid}},
+      {IRF_CW_Page, Uvw_Box, {Uvw_Grid}},      {IRF_TOF_Page, Jobt_Box, {Jobt_List}},
+      {IRF_TOF_Page, Tofrg_Box, {Tofrg_Grid}}, {IRF_TOF_Page, Twoth_Box, {Twoth_Field}},
+      {IRF_TOF_Page, D2tof_Box, {D2tof_Grid}}, {IRF_TOF_Page, Sigma_Box, {Sigma_Grid}},
+      {IRF_TOF_Page, Gamma_Box, {Gamma_Grid}}, {IRF_TOF_Page, D2tot_Box, {D2tot_Grid}},
+      {IRF_TOF_Page, Alfbe_Box, {Alfbe_Grid}}, {IRF_TOF_Page, Alfbt_Box, {Alfbt_Grid}},
   };
   return boxes;
 }
@@ -206,7 +207,8 @@ IRF_Template_Type Get_Template() {
     n = std::clamp(n, 0, IRF_Max_Points);
     for (int i = 1; i <= n; ++i) {
       const int row = (i + 1) / 2, first = i % 2 == 1 ? 2 : 6;
-      v.Points.push_back({Cell(Points_Grid, first, row), Cell(Points_Grid, first + 1, row), Cell(Points_Grid, first + 2, row)});
+      v.Points.push_back(
+          {Cell(Points_Grid, first, row), Cell(Points_Grid, first + 1, row), Cell(Points_Grid, first + 2, row)});
     }
   } else if (v.Kind == 5 || v.Kind == 6) {
     kit::WDialogSelect(IRF_TOF_Page);
@@ -258,7 +260,8 @@ void Put_Template(const IRF_Template_Type& v) {
     Tick(Prof_Box, v.Prof);
     if (v.Prof) {
       const auto at = std::find(IRF_Profile_Numbers.begin() + 1, IRF_Profile_Numbers.end(), v.Npr);
-      if (at != IRF_Profile_Numbers.end()) kit::WDialogPutOption(Prof_List, static_cast<int>(at - IRF_Profile_Numbers.begin()));
+      if (at != IRF_Profile_Numbers.end())
+        kit::WDialogPutOption(Prof_List, static_cast<int>(at - IRF_Profile_Numbers.begin()));
       if (v.Npr != 7) Put_Row(Shape_Grid, 1, 3, v.Shape, {"(g12.5)"});
     }
     Tick(Wave_Box, v.Wave);
@@ -266,7 +269,8 @@ void Put_Template(const IRF_Template_Type& v) {
     Tick(Geom_Box, v.Geom);
     if (v.Geom) {
       if (v.Geometry >= 1) kit::WDialogPutOption(Geom_List, v.Geometry);
-      kit::WDialogPutString(Geom_Field, Geometry_Has_Value(v.Geometry) ? Field_Real_Text(v.Geometry_Value, f) : std::string());
+      kit::WDialogPutString(Geom_Field,
+                            Geometry_Has_Value(v.Geometry) ? Field_Real_Text(v.Geometry_Value, f) : std::string());
     }
     Tick(Cthm_Box, v.Cthm);
     if (v.Cthm) kit::WDialogPutReal(Cthm_Field, v.Cthm_Value, f);
@@ -277,7 +281,8 @@ void Put_Template(const IRF_Template_Type& v) {
     Tick(Asym_Box, v.Asym);
     if (v.Asym) Put_Row(Asym_Grid, 1, 2, v.Asym_Values, {"(g12.4)"});
     Tick(Uvw_Box, v.Uvw_Lines > 0);
-    for (int r = 1; r <= std::min(v.Uvw_Lines, 2); ++r) Put_Row(Uvw_Grid, r, 6, v.Uvw[static_cast<std::size_t>(r - 1)], {"(g12.5)"});
+    for (int r = 1; r <= std::min(v.Uvw_Lines, 2); ++r)
+      Put_Row(Uvw_Grid, r, 6, v.Uvw[static_cast<std::size_t>(r - 1)], {"(g12.5)"});
     Page_Rules(IRF_CW_Page);
   } else if (v.Kind == 4) {
     kit::WDialogSelect(IRF_Table_Page);
@@ -287,13 +292,19 @@ void Put_Template(const IRF_Template_Type& v) {
       const int row = (i + 1) / 2, first = i % 2 == 1 ? 1 : 5;
       const auto& p = v.Points[static_cast<std::size_t>(i - 1)];
       kit::WGridPutCellString(Points_Grid, first, row, quellix::system::Write_Format("(i2)", i));
-      for (int k = 0; k < 3; ++k) kit::WGridPutCellReal(Points_Grid, first + 1 + k, row, p[static_cast<std::size_t>(k)], f);
+      for (int k = 0; k < 3; ++k)
+        kit::WGridPutCellReal(Points_Grid, first + 1 + k, row, p[static_cast<std::size_t>(k)], f);
     }
     Points_Rules();
   } else if (v.Kind == 5 || v.Kind == 6) {
     kit::WDialogSelect(IRF_TOF_Page);
-    for (const auto& [grid, n] : std::vector<std::array<int, 2>>{
-             {Tofrg_Grid, 3}, {D2tof_Grid, 2}, {Sigma_Grid, 3}, {Gamma_Grid, 3}, {D2tot_Grid, 4}, {Alfbe_Grid, 4}, {Alfbt_Grid, 4}})
+    for (const auto& [grid, n] : std::vector<std::array<int, 2>>{{Tofrg_Grid, 3},
+                                                                 {D2tof_Grid, 2},
+                                                                 {Sigma_Grid, 3},
+                                                                 {Gamma_Grid, 3},
+                                                                 {D2tot_Grid, 4},
+                                                                 {Alfbe_Grid, 4},
+                                                                 {Alfbt_Grid, 4}})
       Clear_Grid_Row(grid, 1, n);
     kit::WDialogPutString(Twoth_Field, "");
     Tick(Jobt_Box, v.Jobt);
@@ -346,10 +357,12 @@ void Register_IRF_Template_Dialog() {
   kit::Control tabs = Make_Control(Tabs, kit::Control_Kind::Tab);
   tabs.Pages = {IRF_CW_Page, IRF_TOF_Page, IRF_Table_Page};
   kit::Control kind = Spinner_Control(Kind_Spinner, -1, 6);
-  d.Controls = {Group_Control("IRF File"), String_Control(Name_Field), Button_Control(Browse, "Browse"),
-                Button_Control(Load, "Load"), Button_Control(Save, "Save"), Group_Control("General"),
-                Label_Control(0, "TITLE"), String_Control(Title_Field), Label_Control(0, "IRESO"), kind,
-                Button_Control(Exit, "Exit"), tabs};
+  d.Controls = {Group_Control("IRF File"),        String_Control(Name_Field),
+                Button_Control(Browse, "Browse"), Button_Control(Load, "Load"),
+                Button_Control(Save, "Save"),     Group_Control("General"),
+                Label_Control(0, "TITLE"),        String_Control(Title_Field),
+                Label_Control(0, "IRESO"),        kind,
+                Button_Control(Exit, "Exit"),     tabs};
   kit::Register_Dialog(d);
 
   const std::vector<std::string> profiles = {"Cauchy (Lorentzian)",
@@ -377,8 +390,9 @@ void Register_IRF_Template_Dialog() {
                  Check_Control(Wave_Box, "WAVE"),
                  Real_Grid(Wave_Grid, {"Lambda1", "Lambda2", "Ratio"}, {"(f11.5)"}),
                  Check_Control(Geom_Box, "GEOM"),
-                 List_Control(Geom_List, {"Bragg-Bretano (BB)", "Debye-Scherrer (DS)", "Synchroton (BB, DS)", "Flat plate PSD Geometry",
-                                          "Transmission bisecting Geometry", "Transmission fixed Geometry"}),
+                 List_Control(Geom_List, {"Bragg-Bretano (BB)", "Debye-Scherrer (DS)", "Synchroton (BB, DS)",
+                                          "Flat plate PSD Geometry", "Transmission bisecting Geometry",
+                                          "Transmission fixed Geometry"}),
                  Real_Control(Geom_Field, "(g12.5)"),
                  Check_Control(Cthm_Box, "CTHM"),
                  Real_Control(Cthm_Field, "(g12.5)"),
@@ -421,7 +435,8 @@ void Register_IRF_Template_Dialog() {
   std::vector<kit::Grid_Column> columns;
   for (int half = 0; half < 2; ++half) {
     columns.push_back(Grid_Column_Of("N", kit::Cell_Kind::String));
-    for (const char* h : {"2Theta", "HG(2Th)", "HL(2Th)"}) columns.push_back(Grid_Column_Of(h, kit::Cell_Kind::Real, "(f10.4)"));
+    for (const char* h : {"2Theta", "HG(2Th)", "HL(2Th)"})
+      columns.push_back(Grid_Column_Of(h, kit::Cell_Kind::Real, "(f10.4)"));
   }
   table.Controls = {Label_Control(0, "N. of Points:"), Spinner_Control(Points_Spinner, 0, IRF_Max_Points),
                     Grid_Control(Points_Grid, columns, 30)};
@@ -433,8 +448,8 @@ void IRF_Template_Dialog() {
   kit::WDialogTabState(Tabs, IRF_TOF_Page, 0);
   kit::WDialogTabState(Tabs, IRF_Table_Page, 0);
   kit::WDialogSelect(IRF_CW_Page);
-  for (const int c : {Jobt_List, Prof_List, Geom_List, Shape_Grid, Wave_Grid, Thrg_Grid, Asym_Grid, Uvw_Grid, Geom_Field,
-                      Cthm_Field, Rkk_Field})
+  for (const int c : {Jobt_List, Prof_List, Geom_List, Shape_Grid, Wave_Grid, Thrg_Grid, Asym_Grid, Uvw_Grid,
+                      Geom_Field, Cthm_Field, Rkk_Field})
     State(c, false);
   kit::WGridLabelRow(Uvw_Grid, 1, "Lambda1");
   kit::WGridLabelRow(Uvw_Grid, 2, "Lambda2");

@@ -45,9 +45,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int File_Entries[] = {Menu_Close, Menu_Save, Menu_Save_As, Menu_Reload, Menu_Print,
+constexpr int File_Entries[] = {Menu_Close,  Menu_Save,     Menu_Save_As,  Menu_Reload,  Menu_Print,
                                 Menu_Editor, Menu_View_Pcr, Menu_View_Out, Menu_Tarnvale};
-constexpr int Main_Buttons[] = {Button_General, Button_Patterns, Button_Phases, Button_Refinement,
+constexpr int Main_Buttons[] = {Button_General,     Button_Patterns,   Button_Phases, Button_Refinement,
                                 Button_Constraints, Button_Restraints, Button_Output};
 
 bool Accepted() { return kit::Dialog_Info(kit::Exit_Button) == 1; }
@@ -72,9 +72,7 @@ std::optional<std::string> Kit_Chooser(Chooser_Kind kind) {
       kit::WSelectFile("Tarnvale Input File|*.pcr|", kit::Save_Dialog | kit::Prompt_On_Overwrite, name,
                        "Tarnvale Files (PCR)");
       break;
-    case Chooser_Kind::Run:
-      kit::WSelectFile("Tarnvale Input File|*.pcr|", 0, name, "Tarnvale Files (PCR)");
-      break;
+    case Chooser_Kind::Run: kit::WSelectFile("Tarnvale Input File|*.pcr|", 0, name, "Tarnvale Files (PCR)"); break;
     case Chooser_Kind::Run_Data:
       kit::WSelectFile("Tarnvale Data File|*.dat;*.int;*.csv|", 0, name, "Tarnvale Files (DAT, INT, etc)");
       break;
@@ -120,9 +118,7 @@ void Import(Import_Kind kind) {
   kit::WDialogSelect(Main_Dialog);
 }
 
-void Under_Construction() {
-  Show_Info("Sorry! This option is under construction!");
-}
+void Under_Construction() { Show_Info("Sorry! This option is under construction!"); }
 
 bool End_Requested = false;
 
@@ -184,7 +180,9 @@ void Install_Window_Hooks() {
     kit::WMessageBox(kit::Yes_No, kit::Question_Icon, 1, question, "");
     return kit::Dialog_Info(kit::Exit_Button) == 1;
   };
-  Hooks.Show_Error = [](const std::string& text) { kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, text, "Error Message"); };
+  Hooks.Show_Error = [](const std::string& text) {
+    kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, text, "Error Message");
+  };
   Hooks.Show_Info = [](const std::string& text) {
     kit::WMessageBox(kit::Ok_Only, kit::Information_Icon, 1, text, "Information Message");
   };
@@ -238,14 +236,16 @@ const std::map<int, std::function<void()>>& Menu_Commands() {
       {40035, [] { View_Run_File("inp"); }},
       {Menu_Helvox, Under_Construction},
       {Menu_Wendral, Start_Wendral},
-      {Menu_Tarnvale, [] {
+      {Menu_Tarnvale,
+       [] {
          Run_Refinement();
          Update_View_Menu();
        }},
       {Menu_Valdice, Under_Construction},
       {Menu_Cif, [] { Import(Import_Kind::CIF); }},
       {Menu_Irf_Template, IRF_Template_Dialog},
-      {Menu_Simple, [] {
+      {Menu_Simple,
+       [] {
          Simple_Calculation_Template(false);
          Apply_Import_Rule();
        }},
@@ -344,11 +344,8 @@ int Editor_Main(int argc, char** argv) {
         Update_Status_Bar();
         Show_Run_Picture();
         break;
-      case kit::Close_Request:
-        End_Program();
-        break;
-      default:
-        break;
+      case kit::Close_Request: End_Program(); break;
+      default: break;
     }
     if (End_Requested) break;
     kit::WDialogSelect(Main_Dialog);

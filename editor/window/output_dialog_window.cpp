@@ -34,19 +34,32 @@ struct Grid_Page {
 
 const std::vector<Grid_Page>& Switch_Pages() {
   static const std::vector<Grid_Page> pages = {
-      {332, 1514, "Output Information File (OUT)",
+      {332,
+       1514,
+       "Output Information File (OUT)",
        {"Reflection list is written before starting cycle", "Corrected profile intensities are written",
         "Merged reflections list is written", "Cal. and Obs. profile intensities are written",
         "Cal. and Obs. integrated intensities are written", "List reflec. from second wavelength is written"}},
       {340, 1515, "Simulated Diffraction File (SIM)", {"Simulation diffraction pattern File"}},
       {335, 1516, "Summary Parameters File (SUM)", {"Analysis of the goodness of the refinement"}},
       {156, 1517, "Background File (BAC)", {"Background File", "Difference pattern File"}},
-      {288, 1518, "Structure Factors File (FOU)", {"CAMBRIDGE", "SHELX (hkl, ins)", "FOURIER (fou, inp)", "LUNMARIS (fou,inp)"}},
-      {157, 1519, "Reflections File (HKL)",
+      {288,
+       1518,
+       "Structure Factors File (FOU)",
+       {"CAMBRIDGE", "SHELX (hkl, ins)", "FOURIER (fou, inp)", "LUNMARIS (fou,inp)"}},
+      {157,
+       1519,
+       "Reflections File (HKL)",
        {"Code, h,k,l,mult,d,2TH,FWHM, I_o, I_c, (I_o - I_c)", "h,k,l,mult,sin_TH/Lambda,2TH, FWHM,F**2,Sigm(F**2)",
         "h,k,l,mult,F_real,F_imag,2Theta,Intensity", "h,k,l,F**2,Sigma(F**2)", "h,k,l,mult,F_calc,T_hkl,d_hkl,Q_hkl"}},
-      {141, 1520, "Refinement Profile File (PRF)", {"VISTRELL", "VISTRELL+IGOR", "VISTRELL+KALEINDAGRAPH", "PICSURE, XVGR", "XGRACE"}},
-      {155, 1521, "Calculated Profile File (SUB)", {"Calculate Profile for each Phase", "Calculate Profile + Backgrounf for each Phase"}},
+      {141,
+       1520,
+       "Refinement Profile File (PRF)",
+       {"VISTRELL", "VISTRELL+IGOR", "VISTRELL+KALEINDAGRAPH", "PICSURE, XVGR", "XGRACE"}},
+      {155,
+       1521,
+       "Calculated Profile File (SUB)",
+       {"Calculate Profile for each Phase", "Calculate Profile + Backgrounf for each Phase"}},
   };
   return pages;
 }
@@ -70,7 +83,8 @@ void Put_Limits(int grid, const std::vector<Limit_Row>& rows) {
     kit::WGridPutCellString(grid, 2, r, row.Low);
     kit::WGridPutCellString(grid, 3, r, row.High);
     kit::WGridStateCell(grid, 1, r, pattern ? kit::Enabled : kit::Read_Only);
-    for (int k = 2; k <= 3; ++k) kit::WGridStateCell(grid, k, r, pattern && row.Editable ? kit::Enabled : kit::Read_Only);
+    for (int k = 2; k <= 3; ++k)
+      kit::WGridStateCell(grid, k, r, pattern && row.Editable ? kit::Enabled : kit::Read_Only);
   }
 }
 
@@ -81,7 +95,8 @@ void Put(const Output_Controls& c) {
     for (int col = 1; col <= Output_Columns; ++col) {
       kit::WGridLabelColumn(p.Grid, col, c.Column_Read_Only[static_cast<std::size_t>(col)] ? "-" : std::to_string(col));
       for (int r = 1; r <= static_cast<int>(g.size()); ++r) {
-        kit::WGridPutCellCheckBox(p.Grid, col, r, g[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(col)] ? 1 : 0);
+        kit::WGridPutCellCheckBox(p.Grid, col, r,
+                                  g[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(col)] ? 1 : 0);
         const bool read_only = c.Column_Read_Only[static_cast<std::size_t>(col)] ||
                                (p.Grid == 1515 && c.Simulation_Read_Only[static_cast<std::size_t>(col)]);
         kit::WGridStateCell(p.Grid, col, r, read_only ? kit::Read_Only : kit::Enabled);
@@ -141,7 +156,6 @@ void Get(Output_Controls& c) {
   c.Plot = Get_Limits(1526, c.Plot);
 }
 
-
 void Put_Phase_Grid(int page, int grid, const Phase_Row* rows, int count, const Phase_Row& read_only, int columns) {
   kit::WDialogSelect(page);
   for (int ph = 1; ph <= Output_Phase_Columns; ++ph) {
@@ -184,11 +198,13 @@ void Put_Phases(const Output_Phase_Controls& c) {
     kit::WGridLabelRow(1524, r, "Phase " + std::to_string(r));
     kit::WGridPutCellCheckBox(1524, 1, r, d.GC ? 1 : 0);
     kit::WGridPutCellCheckBox(1524, 4, r, d.BVS ? 1 : 0);
-    const std::pair<int, std::string> texts[] = {{2, d.Distance}, {3, d.Angle}, {5, d.Cations}, {6, d.Anions}, {7, d.Tolerance}};
+    const std::pair<int, std::string> texts[] = {
+        {2, d.Distance}, {3, d.Angle}, {5, d.Cations}, {6, d.Anions}, {7, d.Tolerance}};
     for (const auto& [col, text] : texts) kit::WGridPutCellString(1524, col, r, text);
     kit::WGridStateCell(1524, 2, r, d.Distances_Editable ? kit::Enabled : kit::Read_Only);
     kit::WGridStateCell(1524, 3, r, d.Distances_Editable ? kit::Enabled : kit::Read_Only);
-    for (int col = 5; col <= 7; ++col) kit::WGridStateCell(1524, col, r, d.Bvs_Editable ? kit::Enabled : kit::Read_Only);
+    for (int col = 5; col <= 7; ++col)
+      kit::WGridStateCell(1524, col, r, d.Bvs_Editable ? kit::Enabled : kit::Read_Only);
     for (int j = 1; j <= Distance_Columns - 7; ++j) {
       const int col = 7 + j;
       const bool cation = j <= c.Cation_Columns, anion = !cation && j <= c.Cation_Columns + c.Anion_Columns;
@@ -197,7 +213,11 @@ void Put_Phases(const Output_Phase_Controls& c) {
       if (anion) text = d.Anion_Names[static_cast<std::size_t>(j - c.Cation_Columns - 1)];
       kit::WGridPutCellString(1524, col, r, text);
       kit::WGridStateCell(1524, col, r, (cation || anion) && d.Bvs_Editable ? kit::Enabled : kit::Read_Only);
-      if (r == 1) kit::WGridLabelColumn(1524, col, cation ? "Cation " + std::to_string(j) : anion ? "Anion " + std::to_string(j - c.Cation_Columns) : "-");
+      if (r == 1)
+        kit::WGridLabelColumn(1524, col,
+                              cation  ? "Cation " + std::to_string(j)
+                              : anion ? "Anion " + std::to_string(j - c.Cation_Columns)
+                                      : "-");
     }
   }
   kit::WDialogSelect(Phase_Tab);
@@ -225,8 +245,10 @@ void Get_Phases(Output_Phase_Controls& c) {
     d.Cations = Cell_Text(1524, 5, r);
     d.Anions = Cell_Text(1524, 6, r);
     d.Tolerance = Cell_Text(1524, 7, r);
-    for (int j = 1; j <= c.Cation_Columns; ++j) d.Cation_Names[static_cast<std::size_t>(j - 1)] = Cell_Text(1524, 7 + j, r);
-    for (int j = 1; j <= c.Anion_Columns; ++j) d.Anion_Names[static_cast<std::size_t>(j - 1)] = Cell_Text(1524, 7 + c.Cation_Columns + j, r);
+    for (int j = 1; j <= c.Cation_Columns; ++j)
+      d.Cation_Names[static_cast<std::size_t>(j - 1)] = Cell_Text(1524, 7 + j, r);
+    for (int j = 1; j <= c.Anion_Columns; ++j)
+      d.Anion_Names[static_cast<std::size_t>(j - 1)] = Cell_Text(1524, 7 + c.Cation_Columns + j, r);
   }
 }
 
@@ -242,13 +264,15 @@ kit::Dialog_Resource Page(int id, const char* caption, std::vector<kit::Control>
 
 void Register_Output_Dialog() {
   std::vector<kit::Grid_Column> pattern_columns;
-  for (int col = 1; col <= Output_Columns; ++col) pattern_columns.push_back(Grid_Column_Of(std::to_string(col), kit::Cell_Kind::Check_Box));
+  for (int col = 1; col <= Output_Columns; ++col)
+    pattern_columns.push_back(Grid_Column_Of(std::to_string(col), kit::Cell_Kind::Check_Box));
   for (const Grid_Page& p : Switch_Pages()) {
     std::vector<kit::Control> controls;
     if (p.Grid == 1514) {
       controls.push_back(Check_Control(Last_Cycle_Box, "Only Information from the last cycle is printed"));
       controls.push_back(Label_Control(0, "Correlation Matrix Ouput:"));
-      controls.push_back(List_Control(Matrix_List, {"None", "Correlation Matrix", "Diagonal L.S. Matrix (every cycle)"}));
+      controls.push_back(
+          List_Control(Matrix_List, {"None", "Correlation Matrix", "Diagonal L.S. Matrix (every cycle)"}));
     }
     kit::Control grid = Grid_Control(p.Grid, pattern_columns, static_cast<int>(p.Rows.size()));
     controls.push_back(grid);
@@ -266,32 +290,40 @@ void Register_Output_Dialog() {
   pattern_tabs.Pages = {156, 288, 157, 141, 155, 315, 352};
   kit::Register_Dialog(Page(Output_Pattern_Tab, "Patterns Output Information", {pattern_tabs}));
   std::vector<kit::Grid_Column> phase_columns;
-  for (int ph = 1; ph <= Output_Phase_Columns; ++ph) phase_columns.push_back(Grid_Column_Of(std::to_string(ph), kit::Cell_Kind::Check_Box));
-  kit::Register_Dialog(Page(350, "Graphical Format (SCH)", {Label_Control(0, "Phases"), Grid_Control(1523, phase_columns, 2)}));
-  kit::Register_Dialog(Page(250, "Overlapped peaks List (INT)", {Label_Control(0, "Phases"), Grid_Control(1513, phase_columns, 1)}));
-  kit::Register_Dialog(Page(317, "Atoms Information File (ATM)", {Label_Control(0, "Phases"), Grid_Control(1522, phase_columns, 3)}));
-  std::vector<kit::Grid_Column> distance_columns = {
-      Grid_Column_Of("GC", kit::Cell_Kind::Check_Box),         Grid_Column_Of("Max. Distance", kit::Cell_Kind::String),
-      Grid_Column_Of("Max. Distance (Angle)", kit::Cell_Kind::String), Grid_Column_Of("BVS", kit::Cell_Kind::Check_Box),
-      Grid_Column_Of("N. Cations", kit::Cell_Kind::String),    Grid_Column_Of("N. Anions", kit::Cell_Kind::String),
-      Grid_Column_Of("(%) Tolerance", kit::Cell_Kind::String)};
+  for (int ph = 1; ph <= Output_Phase_Columns; ++ph)
+    phase_columns.push_back(Grid_Column_Of(std::to_string(ph), kit::Cell_Kind::Check_Box));
+  kit::Register_Dialog(
+      Page(350, "Graphical Format (SCH)", {Label_Control(0, "Phases"), Grid_Control(1523, phase_columns, 2)}));
+  kit::Register_Dialog(
+      Page(250, "Overlapped peaks List (INT)", {Label_Control(0, "Phases"), Grid_Control(1513, phase_columns, 1)}));
+  kit::Register_Dialog(
+      Page(317, "Atoms Information File (ATM)", {Label_Control(0, "Phases"), Grid_Control(1522, phase_columns, 3)}));
+  std::vector<kit::Grid_Column> distance_columns = {Grid_Column_Of("GC", kit::Cell_Kind::Check_Box),
+                                                    Grid_Column_Of("Max. Distance", kit::Cell_Kind::String),
+                                                    Grid_Column_Of("Max. Distance (Angle)", kit::Cell_Kind::String),
+                                                    Grid_Column_Of("BVS", kit::Cell_Kind::Check_Box),
+                                                    Grid_Column_Of("N. Cations", kit::Cell_Kind::String),
+                                                    Grid_Column_Of("N. Anions", kit::Cell_Kind::String),
+                                                    Grid_Column_Of("(%) Tolerance", kit::Cell_Kind::String)};
   for (int j = 8; j <= Distance_Columns; ++j) distance_columns.push_back(Grid_Column_Of("-", kit::Cell_Kind::String));
-  kit::Register_Dialog(Page(318, "Geometric Calculations (DIS)",
-                            {Grid_Control(1524, distance_columns, 1), Label_Control(0, "GC= Active the Geometric Calculations"),
-                             Label_Control(0, "BVS= Active the Bond Valence Sum calculations")}));
+  kit::Register_Dialog(
+      Page(318, "Geometric Calculations (DIS)",
+           {Grid_Control(1524, distance_columns, 1), Label_Control(0, "GC= Active the Geometric Calculations"),
+            Label_Control(0, "BVS= Active the Bond Valence Sum calculations")}));
   kit::Control phase_tabs = Make_Control(Phase_Tabs, kit::Control_Kind::Tab);
   phase_tabs.Pages = {350, 250, 318, 317};
   kit::Register_Dialog(Page(Phase_Tab, "Phases Output Information", {phase_tabs}));
   kit::Control tabs = Make_Control(Main_Tabs, kit::Control_Kind::Tab);
   tabs.Pages = {Output_General_Tab, Output_Pattern_Tab, Phase_Tab};
-  kit::Register_Dialog(Page(Output_Dialog_Id, "Output Information",
-                            {Group_Control("PCR Input File"), Label_Control(0, "PCR Update:"),
-                             List_Control(Pcr_List, {"Overwrite PCR File", "Create CODFIL.NEW"}),
-                             Check_Control(Single_Box, "Classical Output Format for a Single Pattern in PCR File"),
-                             Group_Control("Output Files"), Check_Control(Rpa_Box, "Summary of refined parameters (RPA)"),
-                             Check_Control(Cif_Box, "Crystallographic Information File (CIF)"),
-                             Check_Control(Sym_Box, "List of Symmetry operators on file (SYM)"), tabs,
-                             Button_Control(kit::Id_OK, "OK"), Button_Control(kit::Id_Cancel, "Cancel")}));
+  kit::Register_Dialog(
+      Page(Output_Dialog_Id, "Output Information",
+           {Group_Control("PCR Input File"), Label_Control(0, "PCR Update:"),
+            List_Control(Pcr_List, {"Overwrite PCR File", "Create CODFIL.NEW"}),
+            Check_Control(Single_Box, "Classical Output Format for a Single Pattern in PCR File"),
+            Group_Control("Output Files"), Check_Control(Rpa_Box, "Summary of refined parameters (RPA)"),
+            Check_Control(Cif_Box, "Crystallographic Information File (CIF)"),
+            Check_Control(Sym_Box, "List of Symmetry operators on file (SYM)"), tabs, Button_Control(kit::Id_OK, "OK"),
+            Button_Control(kit::Id_Cancel, "Cancel")}));
 }
 
 void Output_Dialog() {
@@ -299,7 +331,8 @@ void Output_Dialog() {
   Output_Controls c = Fill_Output_Dialog();
   for (const Grid_Page& p : Switch_Pages()) {
     kit::WDialogSelect(p.Page);
-    for (int r = 1; r <= static_cast<int>(p.Rows.size()); ++r) kit::WGridLabelRow(p.Grid, r, p.Rows[static_cast<std::size_t>(r - 1)]);
+    for (int r = 1; r <= static_cast<int>(p.Rows.size()); ++r)
+      kit::WGridLabelRow(p.Grid, r, p.Rows[static_cast<std::size_t>(r - 1)]);
   }
   kit::WDialogSelect(Output_Dialog_Id);
   kit::WDialogPutOption(Pcr_List, c.Pcr_Item);
@@ -333,7 +366,8 @@ void Output_Dialog() {
         kit::WDialogPutCheckBox(Cif_Box, c.Cif ? 1 : 0);
         kit::WDialogSelect(Output_Pattern_Tab);
         kit::WDialogTabState(Pattern_Tabs, 315, c.Sav_Enabled ? 1 : 0);
-      } else if ((field == 1523 || field == 1522 || field == 1524 || field == 1513) && m.Value3 == m.Value4 && m.Value3 != 0) {
+      } else if ((field == 1523 || field == 1522 || field == 1524 || field == 1513) && m.Value3 == m.Value4 &&
+                 m.Value3 != 0) {
         const int column = m.Value3 / kit::Grid_Cell_Packing, row = m.Value3 % kit::Grid_Cell_Packing;
         Get_Phases(phases);
         if (field == 1524) {
@@ -370,7 +404,8 @@ void Output_Dialog() {
         Get_Phases(phases);
         std::string message;
         // Both parts are checked before either is stored.
-        if (Check_Output_Dialog(c, message) && Store_Output_Phases(phases, message) && Store_Output_Dialog(c, message)) {
+        if (Check_Output_Dialog(c, message) && Store_Output_Phases(phases, message) &&
+            Store_Output_Dialog(c, message)) {
           Mark_Model_Changed();
           break;
         }

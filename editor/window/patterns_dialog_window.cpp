@@ -98,8 +98,9 @@ void Edit_Patterns() {
     const struct {
       int Button;
       Patterns_Command Command;
-    } steps[] = {{First, Patterns_Command::First}, {Previous, Patterns_Command::Previous}, {Add, Patterns_Command::Add},
-                 {Delete, Patterns_Command::Delete}, {Next, Patterns_Command::Next},       {Last, Patterns_Command::Last}};
+    } steps[] = {{First, Patterns_Command::First}, {Previous, Patterns_Command::Previous},
+                 {Add, Patterns_Command::Add},     {Delete, Patterns_Command::Delete},
+                 {Next, Patterns_Command::Next},   {Last, Patterns_Command::Last}};
     bool stepped = false;
     for (const auto& s : steps) {
       if (s.Button != button) continue;

@@ -73,7 +73,8 @@ void Put(const Symmetry_Controls& c) {
     kit::WGridPutCellCheckBox(Operator_Grid, col + 2, row, o.TR ? 1 : 0);
     kit::WGridStateCell(Operator_Grid, col, row, kit::Read_Only);
     kit::WGridStateCell(Operator_Grid, col + 1, row, c.Operators_Read_Only ? kit::Read_Only : kit::Enabled);
-    kit::WGridStateCell(Operator_Grid, col + 2, row, c.TR_Enabled && !c.Operators_Read_Only ? kit::Enabled : kit::Read_Only);
+    kit::WGridStateCell(Operator_Grid, col + 2, row,
+                        c.TR_Enabled && !c.Operators_Read_Only ? kit::Enabled : kit::Read_Only);
   }
   if (n % 2 == 1)
     for (int col = 4; col <= 6; ++col) kit::WGridStateCell(Operator_Grid, col, (n + 1) / 2, kit::Read_Only);
@@ -127,7 +128,8 @@ void Take(Symmetry_Controls& c) {
   Take_Rows(Displacement_Grid, c.Displacement, true);
   kit::WDialogSelect(Irreps_Page);
   Take_Rows(Basis_Grid, c.Basis, false);
-  for (int j = 1; j < static_cast<int>(c.Ci_Item.size()); ++j) kit::WGridGetCellOption(Ci_Grid, 2, j, c.Ci_Item[static_cast<std::size_t>(j)]);
+  for (int j = 1; j < static_cast<int>(c.Ci_Item.size()); ++j)
+    kit::WGridGetCellOption(Ci_Grid, 2, j, c.Ci_Item[static_cast<std::size_t>(j)]);
   kit::WDialogSelect(Symmetry_Dialog_Id);
 }
 
@@ -154,37 +156,45 @@ void Register_Symmetry_Dialog() {
   auto spinner = [](int id, int high) { return Spinner_Control(id, 0, high); };
   const auto num = Grid_Column_Of("Num", kit::Cell_Kind::Integer);
   page(Operators_Page, "Symmetry operators",
-       {Label_Control(0, "Laue Class:"), List_Control(Laue_List, laue), Check_Control(Centre_Box, "Centrosymmetric Case"),
-        Label_Control(0, "Number of Symmetry Operators:"), spinner(Operator_Count_Field, 1000000),
-        Grid_Control(Operator_Grid,
-                     {num, Grid_Column_Of("Symmetry", kit::Cell_Kind::String), Grid_Column_Of("TR", kit::Cell_Kind::Check_Box), num,
-                      Grid_Column_Of("Symmetry", kit::Cell_Kind::String), Grid_Column_Of("TR", kit::Cell_Kind::Check_Box)},
-                     24),
+       {Label_Control(0, "Laue Class:"), List_Control(Laue_List, laue),
+        Check_Control(Centre_Box, "Centrosymmetric Case"), Label_Control(0, "Number of Symmetry Operators:"),
+        spinner(Operator_Count_Field, 1000000),
+        Grid_Control(
+            Operator_Grid,
+            {num, Grid_Column_Of("Symmetry", kit::Cell_Kind::String), Grid_Column_Of("TR", kit::Cell_Kind::Check_Box),
+             num, Grid_Column_Of("Symmetry", kit::Cell_Kind::String), Grid_Column_Of("TR", kit::Cell_Kind::Check_Box)},
+            24),
         Check_Control(Inversion_Box, "Time Reversal for Inversion operator"),
         Label_Control(0, "TR=Time reversal associated to symmetry operator")});
   page(Rotations_Page, "Magnetic/Displacement Operators",
-       {Label_Control(0, "Number of Magnetic Rotation Matrices for each symmetry operator:"), spinner(Magnetic_Count_Field, 1000000),
-        Grid_Control(Magnetic_Grid, {num, Grid_Column_Of("Rotation", kit::Cell_Kind::String), Grid_Column_Of("Phase", kit::Cell_Kind::String)},
-                     100),
+       {Label_Control(0, "Number of Magnetic Rotation Matrices for each symmetry operator:"),
+        spinner(Magnetic_Count_Field, 1000000),
+        Grid_Control(
+            Magnetic_Grid,
+            {num, Grid_Column_Of("Rotation", kit::Cell_Kind::String), Grid_Column_Of("Phase", kit::Cell_Kind::String)},
+            100),
         Label_Control(0, "Number of Atomic Displacement rotation matrices for each symmetry operator:"),
         spinner(Displacement_Count_Field, 1000000),
         Grid_Control(Displacement_Grid,
-                     {num, Grid_Column_Of("Displacement", kit::Cell_Kind::String), Grid_Column_Of("Phase", kit::Cell_Kind::String)}, 100)});
+                     {num, Grid_Column_Of("Displacement", kit::Cell_Kind::String),
+                      Grid_Column_Of("Phase", kit::Cell_Kind::String)},
+                     100)});
   kit::Grid_Column ci = Grid_Column_Of("Coefficient Ci Type", kit::Cell_Kind::Option_List);
   ci.Options = {"Real", "Imaginary"};
   page(Irreps_Page, "Irreducible representations",
        {Label_Control(0, "Number of Atomic basis functions:"), spinner(Basis_Count_Field, Basis_Function_Limit),
         Label_Control(0, "Number of Irreducible Representations:"), spinner(Irreps_Count_Field, 1000000),
         Check_Control(Complex_Box, "Complex basis functions"),
-        Grid_Control(Basis_Grid, {num, Grid_Column_Of("Expresion", kit::Cell_Kind::String)}, 200), Grid_Control(Ci_Grid, {num, ci}, 9)});
+        Grid_Control(Basis_Grid, {num, Grid_Column_Of("Expresion", kit::Cell_Kind::String)}, 200),
+        Grid_Control(Ci_Grid, {num, ci}, 9)});
   kit::Control tabs = Make_Control(Symmetry_Tabs, kit::Control_Kind::Tab);
   tabs.Pages = {Operators_Page, Rotations_Page, Irreps_Page};
   kit::Control symbol = String_Control(Symbol_Field);
   symbol.Caption = "Spacegroup:";
   page(Symmetry_Dialog_Id, "Symmetry Information",
-       {Group_Control("Space Group Properties"), symbol, Label_Control(0, "Symmetry Operators:"), List_Control(Mode_List, modes),
-        Button_Control(Automatic_Button, "Symm.Op. Automatic"), tabs, Button_Control(kit::Id_OK, "OK"),
-        Button_Control(kit::Id_Cancel, "Cancel")});
+       {Group_Control("Space Group Properties"), symbol, Label_Control(0, "Symmetry Operators:"),
+        List_Control(Mode_List, modes), Button_Control(Automatic_Button, "Symm.Op. Automatic"), tabs,
+        Button_Control(kit::Id_OK, "OK"), Button_Control(kit::Id_Cancel, "Cancel")});
 }
 
 bool Phase_Symmetry_Dialog(int iph, int jbt) {

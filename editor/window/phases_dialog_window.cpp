@@ -17,9 +17,9 @@ namespace tarnvale::editor::window {
 
 namespace {
 
-constexpr int Name_Field = 1239, Kind_List = 1270, Coefficient_Field = 1268, Automatic_Radio = 1205,
-              User_Radio = 1206, Contributions_Button = 1283, Symmetry_Button = 1232, First = 1136, Previous = 1137,
-              Add = 1138, Delete = 1139, Next = 1140, Last = 1141;
+constexpr int Name_Field = 1239, Kind_List = 1270, Coefficient_Field = 1268, Automatic_Radio = 1205, User_Radio = 1206,
+              Contributions_Button = 1283, Symmetry_Button = 1232, First = 1136, Previous = 1137, Add = 1138,
+              Delete = 1139, Next = 1140, Last = 1141;
 constexpr int Dark_Blue = 128 * 65536;
 
 void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled : kit::Disabled); }
@@ -126,8 +126,8 @@ void Edit_Phases() {
     const struct {
       int Button;
       Phases_Command Command;
-    } steps[] = {{First, Phases_Command::First}, {Previous, Phases_Command::Previous}, {Add, Phases_Command::Add},
-                 {Delete, Phases_Command::Delete}, {Next, Phases_Command::Next},     {Last, Phases_Command::Last}};
+    } steps[] = {{First, Phases_Command::First},   {Previous, Phases_Command::Previous}, {Add, Phases_Command::Add},
+                 {Delete, Phases_Command::Delete}, {Next, Phases_Command::Next},         {Last, Phases_Command::Last}};
     bool stepped = false;
     for (const auto& s : steps) {
       if (s.Button != button) continue;

@@ -15,9 +15,9 @@ namespace tarnvale::editor::window {
 
 namespace {
 
-constexpr int Tabs = 1441, Name_Field = 1099, Browse = 1105, Lambda1_Field = 1159, Lambda2_Field = 1160, Ratio_Field = 1161,
-              Anode_List = 1207, Thmin_Field = 1165, Thmax_Field = 1166, Step_Field = 1167, Wdt_Field = 1168, PSD_Field = 1169,
-              Shape_List = 1107, Label_Min = 1098, Label_Max = 1130;
+constexpr int Tabs = 1441, Name_Field = 1099, Browse = 1105, Lambda1_Field = 1159, Lambda2_Field = 1160,
+              Ratio_Field = 1161, Anode_List = 1207, Thmin_Field = 1165, Thmax_Field = 1166, Step_Field = 1167,
+              Wdt_Field = 1168, PSD_Field = 1169, Shape_List = 1107, Label_Min = 1098, Label_Max = 1130;
 
 // The name buffer of the file field and Browse keeps its last text between openings.
 std::string Name_Buffer;
@@ -28,7 +28,8 @@ void Put_Variable(const Profile_Controls& c) {
   kit::WDialogSelect(Profile_Shape_Page);
   kit::WDialogPutString(Label_Min, c.Label_Min);
   kit::WDialogPutString(Label_Max, c.Label_Max);
-  for (const int f : {Thmin_Field, Thmax_Field, Step_Field, Wdt_Field, PSD_Field}) kit::WDialogRangeReal(f, 0, c.Range_High);
+  for (const int f : {Thmin_Field, Thmax_Field, Step_Field, Wdt_Field, PSD_Field})
+    kit::WDialogRangeReal(f, 0, c.Range_High);
   State(PSD_Field, c.PSD_Enabled);
   State(1286, c.Shp_Enabled);
   State(1288, c.Shp_Enabled);
@@ -71,11 +72,24 @@ void Register_Profile_Dialog() {
   file.Id = Profile_File_Page;
   file.Caption = "Data File / Format";
   file.Controls = {String_Control(Name_Field), Button_Control(Browse, "Browse")};
-  const char* formats[] = {"KA7/KC7 (Old Format)", "KA7/KC7/PA5/PC5", "KB7 (Old Format)", "KB7/KL7", "KD7/KL7L", "DMC/HRPD (P.S.I.)",
-                           "Free Format (2thetaI, step, 2ThetaF)", "Two Axis Instrument, PB5", "GSAS Format", "Socabim Software",
-                           "Synchroton (Brookhaven)", "Synchroton (DBWS Software)", "Variable Time X-ray Data", "X,Y,SIGMA (XYDATA)",
-                           "X'Celerator (PANalytical)", "ISIS multi-bank normalized"};
-  for (int i = 1; i <= 16; ++i) file.Controls.push_back(Radio_Control(Format_Radios[static_cast<std::size_t>(i)], formats[i - 1]));
+  const char* formats[] = {"KA7/KC7 (Old Format)",
+                           "KA7/KC7/PA5/PC5",
+                           "KB7 (Old Format)",
+                           "KB7/KL7",
+                           "KD7/KL7L",
+                           "DMC/HRPD (P.S.I.)",
+                           "Free Format (2thetaI, step, 2ThetaF)",
+                           "Two Axis Instrument, PB5",
+                           "GSAS Format",
+                           "Socabim Software",
+                           "Synchroton (Brookhaven)",
+                           "Synchroton (DBWS Software)",
+                           "Variable Time X-ray Data",
+                           "X,Y,SIGMA (XYDATA)",
+                           "X'Celerator (PANalytical)",
+                           "ISIS multi-bank normalized"};
+  for (int i = 1; i <= 16; ++i)
+    file.Controls.push_back(Radio_Control(Format_Radios[static_cast<std::size_t>(i)], formats[i - 1]));
   kit::Register_Dialog(file);
 
   kit::Dialog_Resource rad;
@@ -96,27 +110,28 @@ void Register_Profile_Dialog() {
   kit::Dialog_Resource shape;
   shape.Id = Profile_Shape_Page;
   shape.Caption = "Pattern Calculation/Peak Shape";
-  shape.Controls = {Radio_Control(1162, "2Theta"),
-                    Radio_Control(1163, "T.O.F."),
-                    Radio_Control(1164, "Energy"),
-                    Label_Control(Label_Min, "Theta_min:"),
-                    Real_Control(Thmin_Field, "(f11.4)"),
-                    Label_Control(Label_Max, "Theta_max:"),
-                    Real_Control(Thmax_Field, "(f11.4)"),
-                    Label_Control(1024, "Step:"),
-                    Real_Control(Step_Field, "(f11.4)"),
-                    Label_Control(1033, "Range of calculation of a single reflection in units of FWHM:"),
-                    Real_Control(Wdt_Field, "(f8.4)"),
-                    Label_Control(1044, "Incident beam angle at sample surface (º):"),
-                    Real_Control(PSD_Field, "(f8.3)"),
-                    List_Control(Shape_List, {"Cauchy (Lorentzian)", "Gaussian", "Modified 1 Lorentzian", "Modified 2 Lorentzian",
-                                              "Numerical profile", "Pearson VII", "Pseudo-Voigt",
-                                              "Pseudo-Voigt * Axial divergence asymmetry", "Split pseudo-Voigt",
-                                              "Thompson-Cox-Hastings pseudo-Voigt * Axial divergence asymmetry",
-                                              "Tripled pseudo-Voigt", "T.O.F. p-Voigt * B-t-B exponential",
-                                              "T.O.F. p-Voigt * B-t-B exponential (d-spacing)", "T.O.F. Ikeda-Carpenter * pVoigt"}),
-                    Radio_Control(1286, "Codefil.SHP", true),
-                    Radio_Control(1288, "Global.SHP")};
+  shape.Controls = {
+      Radio_Control(1162, "2Theta"),
+      Radio_Control(1163, "T.O.F."),
+      Radio_Control(1164, "Energy"),
+      Label_Control(Label_Min, "Theta_min:"),
+      Real_Control(Thmin_Field, "(f11.4)"),
+      Label_Control(Label_Max, "Theta_max:"),
+      Real_Control(Thmax_Field, "(f11.4)"),
+      Label_Control(1024, "Step:"),
+      Real_Control(Step_Field, "(f11.4)"),
+      Label_Control(1033, "Range of calculation of a single reflection in units of FWHM:"),
+      Real_Control(Wdt_Field, "(f8.4)"),
+      Label_Control(1044, "Incident beam angle at sample surface (º):"),
+      Real_Control(PSD_Field, "(f8.3)"),
+      List_Control(Shape_List,
+                   {"Cauchy (Lorentzian)", "Gaussian", "Modified 1 Lorentzian", "Modified 2 Lorentzian",
+                    "Numerical profile", "Pearson VII", "Pseudo-Voigt", "Pseudo-Voigt * Axial divergence asymmetry",
+                    "Split pseudo-Voigt", "Thompson-Cox-Hastings pseudo-Voigt * Axial divergence asymmetry",
+                    "Tripled pseudo-Voigt", "T.O.F. p-Voigt * B-t-B exponential",
+                    "T.O.F. p-Voigt * B-t-B exponential (d-spacing)", "T.O.F. Ikeda-Carpenter * pVoigt"}),
+      Radio_Control(1286, "Codefil.SHP", true),
+      Radio_Control(1288, "Global.SHP")};
   kit::Register_Dialog(shape);
 }
 

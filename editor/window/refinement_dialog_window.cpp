@@ -50,7 +50,8 @@ void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled
 std::vector<kit::Grid_Column> Code_Columns(const std::vector<std::string>& headers, int period) {
   std::vector<kit::Grid_Column> columns;
   for (std::size_t c = 1; c <= headers.size(); ++c)
-    columns.push_back(Grid_Column_Of(headers[c - 1], static_cast<int>(c) % period == 0 ? kit::Cell_Kind::Check_Box : kit::Cell_Kind::String));
+    columns.push_back(Grid_Column_Of(
+        headers[c - 1], static_cast<int>(c) % period == 0 ? kit::Cell_Kind::Check_Box : kit::Cell_Kind::String));
   return columns;
 }
 
@@ -59,7 +60,8 @@ void Put_Grid(const Code_Grid& g, int period, int first, int id) {
   if (id == 0) id = g.Id;
   kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
-    if (!g.Row_Labels[static_cast<std::size_t>(r)].empty()) kit::WGridLabelRow(id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
+    if (!g.Row_Labels[static_cast<std::size_t>(r)].empty())
+      kit::WGridLabelRow(id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
     for (int c = 1; c <= g.Columns; ++c) {
       const Grid_Cell& cell = g.At(c, r);
       if (c >= first && c % period == 0) {
@@ -115,8 +117,8 @@ struct Page_Grid {
 // A page of plain code grids: a click inside one of them recolours its cell, other field changes
 // go to on_field; the grids are taken in before any button but Help and Cancel goes to on_button
 // (true closes the page).
-void Run_Page(int dialog, const std::string& help, std::vector<Page_Grid> grids, const std::function<bool(int)>& on_button,
-              const std::function<void(int)>& on_field) {
+void Run_Page(int dialog, const std::string& help, std::vector<Page_Grid> grids,
+              const std::function<bool(int)>& on_button, const std::function<void(int)>& on_field) {
   Page_Loop loop;
   loop.Dialog = dialog;
   loop.Help = [&help] { return help; };
@@ -267,10 +269,12 @@ void Instrument(int pattern) {
   auto show = [&page] {
     kit::WDialogPutString(Page_Title_Label, page.Title);
     if (!page.Group_Caption.empty()) kit::WDialogPutString(1345, page.Group_Caption);
-    for (int i = 0; i < 4; ++i) kit::WGridLabelColumn(Instrument_Upper_Grid_Id, 2 * i + 1, page.Upper_Labels[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4; ++i)
+      kit::WGridLabelColumn(Instrument_Upper_Grid_Id, 2 * i + 1, page.Upper_Labels[static_cast<std::size_t>(i)]);
     Put_Grid(page.Upper, 2);
     Put_Grid(page.Lower, 2);
-    kit::WGridStateCell(Instrument_Upper_Grid_Id, 8, 1, page.Upper_Labels[3] == "Wavelength" ? kit::Enabled : kit::Read_Only);
+    kit::WGridStateCell(Instrument_Upper_Grid_Id, 8, 1,
+                        page.Upper_Labels[3] == "Wavelength" ? kit::Enabled : kit::Read_Only);
     State(1050, page.Epithermal);
     State(Instrument_Lower_Grid_Id, page.Epithermal);
   };
@@ -349,7 +353,8 @@ void Background_Points(int pattern) {
           Take_Grid(page.Grid, 3);
           const bool linear = field == 1198;
           if (linear == page.Linear) return;
-          const bool done = linear ? Background_Points_Linear_Chosen(page, message) : Background_Points_Splines_Chosen(page, message);
+          const bool done =
+              linear ? Background_Points_Linear_Chosen(page, message) : Background_Points_Splines_Chosen(page, message);
           if (!done) {
             // The method stays; the radio stays as clicked.
             Show_Error(message);
@@ -391,7 +396,6 @@ void Background_Polynomial(int pattern) {
       nullptr);
 }
 
-
 // ---- The standard atoms page (174) ---------------------------------------------------------------
 
 struct Atom_Grid_Ids {
@@ -414,7 +418,8 @@ void Put_Atoms(const Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
         if (c >= 3) kit::WGridColourCell(ids.Atoms, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
       }
     }
-    if (page.Option[static_cast<std::size_t>(r)] >= 1) kit::WGridPutCellOption(ids.Atoms, 13, r, page.Option[static_cast<std::size_t>(r)]);
+    if (page.Option[static_cast<std::size_t>(r)] >= 1)
+      kit::WGridPutCellOption(ids.Atoms, 13, r, page.Option[static_cast<std::size_t>(r)]);
     kit::WGridPutCellInteger(ids.Atoms, 14, r, page.Species[static_cast<std::size_t>(r)]);
     kit::WGridStateCell(ids.Atoms, 14, r, page.Species_Editable ? kit::Enabled : kit::Read_Only);
     const bool aniso = Atoms_Biso_Read_Only(page, r);
@@ -423,7 +428,8 @@ void Put_Atoms(const Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
   }
   State(ids.Atoms, page.Atoms_Enabled);
   Put_Grid(page.Terms, 2, 1, ids.Terms);
-  for (int k = 1; k <= 14; ++k) kit::WGridLabelColumn(ids.Terms, 2 * k - 1, page.Terms_Labels[static_cast<std::size_t>(k - 1)]);
+  for (int k = 1; k <= 14; ++k)
+    kit::WGridLabelColumn(ids.Terms, 2 * k - 1, page.Terms_Labels[static_cast<std::size_t>(k - 1)]);
   for (int c = page.Terms.Columns + 1; c <= 28; ++c) kit::WGridState(ids.Terms, c, kit::Read_Only);
   State(ids.Terms, page.Terms_Enabled);
   if (ids.Sash == 0) return;
@@ -438,9 +444,11 @@ void Put_Atoms(const Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
     for (int r = 0; r < 3; ++r) {
       kit::WGridPutCellString(ids.Sash, 7, top + r, index_names[s.Kind == 2 ? 1 : 0][r]);
       for (int c = 0; c < 3; ++c)
-        kit::WGridPutCellString(ids.Sash, 3 + c, top + r, s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+        kit::WGridPutCellString(ids.Sash, 3 + c, top + r,
+                                s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
       for (int t = 0; t < 12; ++t)
-        kit::WGridPutCellString(ids.Sash, 8 + t, top + r, s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
+        kit::WGridPutCellString(ids.Sash, 8 + t, top + r,
+                                s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
     }
   }
   State(ids.Sash, page.Sash_Enabled);
@@ -471,9 +479,11 @@ void Take_Atoms(Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
     kit::WGridGetCellString(ids.Sash, 6, top, s.Terms);
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c)
-        kit::WGridGetCellString(ids.Sash, 3 + c, top + r, s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+        kit::WGridGetCellString(ids.Sash, 3 + c, top + r,
+                                s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
       for (int t = 0; t < 12; ++t)
-        kit::WGridGetCellString(ids.Sash, 8 + t, top + r, s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
+        kit::WGridGetCellString(ids.Sash, 8 + t, top + r,
+                                s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
     }
   }
   kit::Field_Error();
@@ -521,7 +531,6 @@ void Atoms(int phase) {
   Run_Page_Loop(loop);
 }
 
-
 // ---- Atoms pages of conical moments (183) and basis functions (178) ------------------------------
 
 void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
@@ -537,7 +546,8 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
     for (const Slot_Grid& e : page.Extra) {
       Put_Grid(e.Grid, 2);
       for (int c = 1; c < static_cast<int>(e.Column_Labels.size()); ++c)
-        if (!e.Column_Labels[static_cast<std::size_t>(c)].empty()) kit::WGridLabelColumn(e.Grid.Id, c, e.Column_Labels[static_cast<std::size_t>(c)]);
+        if (!e.Column_Labels[static_cast<std::size_t>(c)].empty())
+          kit::WGridLabelColumn(e.Grid.Id, c, e.Column_Labels[static_cast<std::size_t>(c)]);
       if (e.Read_Only_From > 0)
         for (int c = e.Read_Only_From; c <= e.Grid.Columns; ++c) kit::WGridState(e.Grid.Id, c, kit::Read_Only);
       State(e.Grid.Id, e.Enabled && page.Count > 0);
@@ -556,7 +566,8 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
   loop.Field = [&](const kit::Win_Message& m) {
     take();
     if (m.Command_Value == m.Value2) {
-      if (m.Value2 == page.Atoms.Id && Cell_Column(m.Value4) > page.First_Code_Column) Update_Code_Cell(page.Atoms, 2, "(f10.5)");
+      if (m.Value2 == page.Atoms.Id && Cell_Column(m.Value4) > page.First_Code_Column)
+        Update_Code_Cell(page.Atoms, 2, "(f10.5)");
       for (Slot_Grid& e : page.Extra)
         if (m.Value2 == e.Grid.Id) Update_Code_Cell(e.Grid, 2, "(f10.5)");
     }
@@ -583,7 +594,6 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
   Run_Page_Loop(loop);
 }
 
-
 // ---- The moment-coefficient atoms page (185) -------------------------------------------------------
 
 // The atoms grid of the magnetic pages 185 and 189: texts 1..4, code pairs 5..14, the kind's
@@ -602,7 +612,8 @@ void Put_Magnetic_Atom_Rows(const Code_Grid& g, const std::vector<int>& option) 
         if (c >= 5) kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
       }
     }
-    if (option[static_cast<std::size_t>(r)] >= 1) kit::WGridPutCellOption(id, 15, r, option[static_cast<std::size_t>(r)]);
+    if (option[static_cast<std::size_t>(r)] >= 1)
+      kit::WGridPutCellOption(id, 15, r, option[static_cast<std::size_t>(r)]);
     if (!g.At(16, r).Text.empty()) kit::WGridPutCellInteger(id, 16, r, std::atoi(g.At(16, r).Text.c_str()));
   }
 }
@@ -651,9 +662,12 @@ void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
   for (int r = 1; r <= t.Rows; ++r)
     for (int c = t.Columns + 1; c <= 28; ++c) kit::WGridClearCell(t.Id, c, r);
   for (int c = 1; c <= 27; c += 2)
-    kit::WGridLabelColumn(t.Id, c, page.Terms_Labels[static_cast<std::size_t>(c)].empty() ? " " : page.Terms_Labels[static_cast<std::size_t>(c)]);
+    kit::WGridLabelColumn(
+        t.Id, c,
+        page.Terms_Labels[static_cast<std::size_t>(c)].empty() ? " " : page.Terms_Labels[static_cast<std::size_t>(c)]);
   for (int c = 1; c <= 28; ++c)
-    kit::WGridState(t.Id, c, c > t.Columns || (page.Terms_Last_Pair_Disabled && c >= 13) ? kit::Read_Only : kit::Enabled);
+    kit::WGridState(t.Id, c,
+                    c > t.Columns || (page.Terms_Last_Pair_Disabled && c >= 13) ? kit::Read_Only : kit::Enabled);
   State(t.Id, page.Terms_Enabled);
 }
 
@@ -730,7 +744,6 @@ void Moment_Coefficients(int phase) {
   loop.Store = [&](std::string& message) { return Store_Moment_Coefficients_Page(phase, page, message); };
   Run_Atoms_Page(loop);
 }
-
 
 // ---- The complex-moment atoms page (189) -----------------------------------------------------------
 
@@ -832,7 +845,6 @@ void Complex_Moments(int phase) {
   Run_Atoms_Page(loop);
 }
 
-
 // ---- The rigid-body atoms page (167) ---------------------------------------------------------------
 
 // The kit's grid 1408 keeps its columns: 1 to 11 the plain form, 12 "N", 13 to 15 the Z matrix's
@@ -854,10 +866,8 @@ void Put_Rigid_Bodies(const Rigid_Bodies_Page& page) {
     kit::WGridLabelRow(b.Id, r, b.Row_Labels[static_cast<std::size_t>(r)]);
     kit::WGridPutCellString(b.Id, 1, r, b.At(1, r).Text);
     int n = 0;
-    if (Cell_Integer(b.At(2, r).Text, n))
-      kit::WGridPutCellInteger(b.Id, 2, r, n);
-    else
-      kit::WGridClearCell(b.Id, 2, r);
+    if (Cell_Integer(b.At(2, r).Text, n)) kit::WGridPutCellInteger(b.Id, 2, r, n);
+    else kit::WGridClearCell(b.Id, 2, r);
     for (int c = 3; c <= 14; ++c) {
       const Grid_Cell& cell = b.At(c, r);
       if (c % 2 == 0) {
@@ -902,8 +912,7 @@ void Put_Rigid_Bodies(const Rigid_Bodies_Page& page) {
       int n = 0;
       if (page.Z_Matrix && Cell_Integer(shown.At(8 + k, r).Text, n))
         kit::WGridPutCellInteger(id, Rigid_Connectivity_Column + k, r, n);
-      else
-        kit::WGridClearCell(id, Rigid_Connectivity_Column + k, r);
+      else kit::WGridClearCell(id, Rigid_Connectivity_Column + k, r);
     }
   }
   State(id, page.Internal_Enabled);
@@ -1005,7 +1014,6 @@ void Rigid_Bodies(int phase) {
   Run_Page_Loop(loop);
 }
 
-
 // ---- The symmetry-modes atoms page (115) -----------------------------------------------------------
 
 void Symmetry_Modes(int phase) {
@@ -1036,9 +1044,11 @@ void Symmetry_Modes(int phase) {
   loop.Field = [&](const kit::Win_Message& m) {
     take();
     if (m.Command_Value == m.Value2) {
-      Last_Event.Field_Left = Last_Event.Field_Entered =
-          m.Value2 == 1028 ? page.Atoms.Atoms.Id : m.Value2 == 1064 ? page.Atoms.Terms.Id : m.Value2;
-      if (m.Value2 == 1028 && Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12) Update_Code_Cell(page.Atoms.Atoms, 2, Atoms_Format);
+      Last_Event.Field_Left = Last_Event.Field_Entered = m.Value2 == 1028   ? page.Atoms.Atoms.Id
+                                                         : m.Value2 == 1064 ? page.Atoms.Terms.Id
+                                                                            : m.Value2;
+      if (m.Value2 == 1028 && Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12)
+        Update_Code_Cell(page.Atoms.Atoms, 2, Atoms_Format);
       if (m.Value2 == 1064) Update_Code_Cell(page.Atoms.Terms, 2, Atoms_Format);
       if (m.Value2 == 1066) Update_Code_Cell(page.Amplitudes, 3, Modes_Format);
     }
@@ -1104,7 +1114,8 @@ void Put_Phase_Tab(const Refinement_Dialog_State& s, int f) {
   const Phase_Tab_State& t = s.Phases[static_cast<std::size_t>(f)];
   kit::WDialogSelect(Phase_Page(f));
   kit::WDialogPutString(Button_Profile, t.Profile_Caption);
-  for (int n = 1; n <= Refinement_Pattern_Tabs; ++n) State(First_Pattern_Radio + n - 1, t.Pattern_Radio_Enabled[static_cast<std::size_t>(n)]);
+  for (int n = 1; n <= Refinement_Pattern_Tabs; ++n)
+    State(First_Pattern_Radio + n - 1, t.Pattern_Radio_Enabled[static_cast<std::size_t>(n)]);
   if (t.Pattern >= 1) kit::WDialogPutRadioButton(First_Pattern_Radio + t.Pattern - 1);
   State(Button_Atoms, t.Atoms);
   State(Button_Vectors, t.Vectors);
@@ -1185,7 +1196,8 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
 }  // namespace
 
 void Open_Background_Page(int pattern) {
-  if (pattern >= 1 && pattern <= std::min(PCR.NPATT, PCR_Max_Patterns) && pattern < static_cast<int>(PCR_Patterns.size())) {
+  if (pattern >= 1 && pattern <= std::min(PCR.NPATT, PCR_Max_Patterns) &&
+      pattern < static_cast<int>(PCR_Patterns.size())) {
     switch (Background_Page_For(PCR_Patterns[static_cast<std::size_t>(pattern)].Nba)) {
       case Refinement_Page::Background_Points: Background_Points(pattern); break;
       case Refinement_Page::Background_Polynomial: Background_Polynomial(pattern); break;
@@ -1299,7 +1311,8 @@ void Register_Refinement_Dialogs() {
         Grid_Control(Micro_Absorption_Grid_Id, Code_Columns({"P0", "", "Cp", "", "Tau", ""}, 2), 1)});
   page(Vectors_Dialog_Id, "Propagation vectors",
        {Label_Control(0, "Number of Propagation vectors:"), Spinner_Control(1347, 0, Max_Page_Vectors),
-        Check_Control(1348, "-k is added to the list"), Grid_Control(Vectors_Grid_Id, Code_Columns({"X", "", "Y", "", "Z", ""}, 2), 0)});
+        Check_Control(1348, "-k is added to the list"),
+        Grid_Control(Vectors_Grid_Id, Code_Columns({"X", "", "Y", "", "Z", ""}, 2), 0)});
   page(Further_Dialog_Id, "Rigid Body Parameters",
        {Label_Control(1007, "Number of Parameters:"), Spinner_Control(1274, 0, Max_Further_Parameters),
         Grid_Control(Further_Grid_Id, Code_Columns({"Name", "Coefficients", ""}, 3), 0)});
@@ -1333,7 +1346,8 @@ void Register_Refinement_Dialogs() {
   page(Background_Polynomial_Dialog_Id, "Background Definition Parameters", grids);
 
   {
-    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
+    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String),
+                                        Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
     for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
       atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
       atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
@@ -1346,7 +1360,8 @@ void Register_Refinement_Dialogs() {
     species.Max = 20;
     atoms.push_back(species);
     std::vector<std::string> terms;
-    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14"}) {
+    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11",
+                          "F12", "F13", "F14"}) {
       terms.emplace_back(h);
       terms.emplace_back("");
     }
@@ -1354,15 +1369,18 @@ void Register_Refinement_Dialogs() {
     kit::Grid_Column kinds = Grid_Column_Of("SASH-Type", kit::Cell_Kind::Option_List);
     kinds.Options = {"Spherical", "Cubic"};
     sash.push_back(kinds);
-    for (const char* h : {"Matrix", "j=1", "j=2", "j=3", "N. Coeff.", "Indices"}) sash.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+    for (const char* h : {"Matrix", "j=1", "j=2", "j=3", "N. Coeff.", "Indices"})
+      sash.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
     for (int c = 1; c <= 12; ++c) sash.push_back(Grid_Column_Of("#" + std::to_string(c), kit::Cell_Kind::String));
-    page(Atoms_Dialog_Id, "Atoms Information",
-         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
-          Grid_Control(Atoms_Grid_Id, atoms, 0), Label_Control(1352, "Anisotropic Thermal Factors / Form Factors"),
-          Grid_Control(Atoms_Terms_Grid_Id, Code_Columns(terms, 2), 0), Label_Control(1011, "Special Form Factors"),
-          Grid_Control(Atoms_Sash_Grid_Id, sash, 0), Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
-          Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
-         false);
+    page(
+        Atoms_Dialog_Id, "Atoms Information",
+        {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
+         Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(Atoms_Grid_Id, atoms, 0),
+         Label_Control(1352, "Anisotropic Thermal Factors / Form Factors"),
+         Grid_Control(Atoms_Terms_Grid_Id, Code_Columns(terms, 2), 0), Label_Control(1011, "Special Form Factors"),
+         Grid_Control(Atoms_Sash_Grid_Id, sash, 0), Button_Control(1269, "Refine Positions"),
+         Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+        false);
   }
 
   {
@@ -1374,28 +1392,36 @@ void Register_Refinement_Dialogs() {
       }
       return headers;
     };
-    std::vector<kit::Grid_Column> conical{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("NTyp", kit::Cell_Kind::String)};
+    std::vector<kit::Grid_Column> conical{Grid_Column_Of("Label", kit::Cell_Kind::String),
+                                          Grid_Column_Of("NTyp", kit::Cell_Kind::String)};
     for (auto& c : Code_Columns(pairs({"X", "Y", "Z", "B", "Occ"}), 2)) conical.push_back(c);
     page(Conical_Dialog_Id, "Atoms Information",
-         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
-          Grid_Control(1360, conical, 0), Grid_Control(1440, Code_Columns(pairs({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}), 2), 0),
-          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
+          Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(1360, conical, 0),
+          Grid_Control(1440, Code_Columns(pairs({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}), 2), 0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
+          Button_Control(1343, "Fix All")},
          false);
-    std::vector<kit::Grid_Column> basis{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
-                                        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
+    std::vector<kit::Grid_Column> basis{
+        Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
+        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
     for (auto& c : Code_Columns(pairs({"X", "Y", "Z", "B", "Occ"}), 2)) basis.push_back(c);
     page(Basis_Dialog_Id, "Atoms Information",
-         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
-          Grid_Control(1357, basis, 0), Label_Control(1406, "Magnetic Parameters"),
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
+          Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(1357, basis, 0),
+          Label_Control(1406, "Magnetic Parameters"),
           Grid_Control(1358, Code_Columns(pairs({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}), 2), 0),
           Label_Control(1397, "Other Parameters"),
-          Grid_Control(1272, Code_Columns(pairs({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}), 2), 0),
-          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+          Grid_Control(1272, Code_Columns(pairs({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}), 2),
+                       0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
+          Button_Control(1343, "Fix All")},
          false);
   }
 
   {
-    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
+    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String),
+                                        Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
     for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
       atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
       atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
@@ -1408,30 +1434,32 @@ void Register_Refinement_Dialogs() {
     species.Max = 16;
     atoms.push_back(species);
     std::vector<std::string> terms;
-    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14"}) {
+    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11",
+                          "F12", "F13", "F14"}) {
       terms.emplace_back(h);
       terms.emplace_back("");
     }
     std::vector<kit::Grid_Column> vectors;
     for (const char* h : {"Mode Number", "Atom Label", "Irrep Label", "Vx", "Vy", "Vz", "Coefficient"})
       vectors.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-    std::vector<kit::Grid_Column> amplitudes{Grid_Column_Of("Label Amplitude", kit::Cell_Kind::String),
-                                             Grid_Column_Of("Amplitude", kit::Cell_Kind::String),
-                                             Grid_Column_Of("", kit::Cell_Kind::Check_Box),
-                                             Grid_Column_Of("ORX Output", kit::Cell_Kind::String)};
+    std::vector<kit::Grid_Column> amplitudes{
+        Grid_Column_Of("Label Amplitude", kit::Cell_Kind::String), Grid_Column_Of("Amplitude", kit::Cell_Kind::String),
+        Grid_Column_Of("", kit::Cell_Kind::Check_Box), Grid_Column_Of("ORX Output", kit::Cell_Kind::String)};
     page(Symmetry_Modes_Dialog_Id, "Atoms information (Symmetry Modes)",
-         {Label_Control(0, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Group_Control("List of Atoms"),
-          Grid_Control(1028, atoms, 0), Label_Control(0, "Anisotropic Thermal Factors / Form Factors"),
-          Grid_Control(1064, Code_Columns(terms, 2), 0), Group_Control("Symmetry Modes Information"),
-          Label_Control(0, "Number of Polarisation Vectors"), Spinner_Control(1062, 0, 10000), Grid_Control(1065, vectors, 0),
-          Label_Control(0, "Number of Symmetry Modes"), Spinner_Control(1061, 0, 1703), Grid_Control(1066, amplitudes, 0),
-          Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All"),
+         {Label_Control(0, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Group_Control("List of Atoms"), Grid_Control(1028, atoms, 0),
+          Label_Control(0, "Anisotropic Thermal Factors / Form Factors"), Grid_Control(1064, Code_Columns(terms, 2), 0),
+          Group_Control("Symmetry Modes Information"), Label_Control(0, "Number of Polarisation Vectors"),
+          Spinner_Control(1062, 0, 10000), Grid_Control(1065, vectors, 0), Label_Control(0, "Number of Symmetry Modes"),
+          Spinner_Control(1061, 0, 1703), Grid_Control(1066, amplitudes, 0), Button_Control(1509, "Refine B_iso"),
+          Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All"),
           Button_Control(1060, "Refine Mode Amplitudes"), Button_Control(1063, "Fix All")},
          false);
   }
   {
-    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
-                                        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
+    std::vector<kit::Grid_Column> atoms{
+        Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
+        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
     for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
       atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
       atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
@@ -1448,19 +1476,23 @@ void Register_Refinement_Dialogs() {
       moments.emplace_back(h);
       moments.emplace_back("");
     }
-    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14"}) {
+    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11",
+                          "F12", "F13", "F14"}) {
       terms.emplace_back(h);
       terms.emplace_back("");
     }
-    page(Moment_Coefficients_Dialog_Id, "Atoms Information",
-         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
-          Grid_Control(Moment_Atoms_Grid_Id, atoms, 0), Grid_Control(Moment_Parts_Grid_Id, Code_Columns(moments, 2), 0),
-          Grid_Control(Moment_Terms_Grid_Id, Code_Columns(terms, 2), 0), Button_Control(1269, "Refine Positions"),
-          Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
-         false);
+    page(
+        Moment_Coefficients_Dialog_Id, "Atoms Information",
+        {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
+         Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(Moment_Atoms_Grid_Id, atoms, 0),
+         Grid_Control(Moment_Parts_Grid_Id, Code_Columns(moments, 2), 0),
+         Grid_Control(Moment_Terms_Grid_Id, Code_Columns(terms, 2), 0), Button_Control(1269, "Refine Positions"),
+         Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+        false);
   }
   {
-    std::vector<kit::Grid_Column> free{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
+    std::vector<kit::Grid_Column> free{Grid_Column_Of("Label", kit::Cell_Kind::String),
+                                       Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
     for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
       free.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
       free.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
@@ -1481,17 +1513,19 @@ void Register_Refinement_Dialogs() {
     internal.push_back(Grid_Column_Of("N", kit::Cell_Kind::Integer_Spinner));
     for (int k = 0; k < 3; ++k) internal.push_back(Grid_Column_Of(" ", kit::Cell_Kind::Integer));
     page(Rigid_Bodies_Dialog_Id, "Atoms Information",
-         {Group_Control("Free Atoms"), Label_Control(1007, "Number of free Atoms:"), Spinner_Control(Rigid_Free_Spinner, 0, Max_Page_Atoms),
-          Grid_Control(Rigid_Free_Grid_Id, free, 0), Group_Control("Rigid Block Definition"),
-          Label_Control(1011, "Number of rigid blocks:"), Spinner_Control(Rigid_Blocks_Spinner, 0, Max_Page_Atoms),
-          Grid_Control(Rigid_Blocks_Grid_Id, blocks, 0), Label_Control(1010, "Internal Coordinates"),
-          Check_Control(Rigid_Z_Matrix_Box, "Z Matrix Representation"), Grid_Control(Rigid_Internal_Grid_Id, internal, 0),
-          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+         {Group_Control("Free Atoms"), Label_Control(1007, "Number of free Atoms:"),
+          Spinner_Control(Rigid_Free_Spinner, 0, Max_Page_Atoms), Grid_Control(Rigid_Free_Grid_Id, free, 0),
+          Group_Control("Rigid Block Definition"), Label_Control(1011, "Number of rigid blocks:"),
+          Spinner_Control(Rigid_Blocks_Spinner, 0, Max_Page_Atoms), Grid_Control(Rigid_Blocks_Grid_Id, blocks, 0),
+          Label_Control(1010, "Internal Coordinates"), Check_Control(Rigid_Z_Matrix_Box, "Z Matrix Representation"),
+          Grid_Control(Rigid_Internal_Grid_Id, internal, 0), Button_Control(1269, "Refine Positions"),
+          Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
          false);
   }
   {
-    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
-                                        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
+    std::vector<kit::Grid_Column> atoms{
+        Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
+        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
     for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
       atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
       atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
@@ -1525,13 +1559,15 @@ void Register_Refinement_Dialogs() {
       c.Max = 100;
       wave_columns.push_back(c);
     }
-    page(Complex_Moments_Dialog_Id, "Atoms Information",
-         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
-          Grid_Control(Complex_Atoms_Grid_Id, atoms, 0), Grid_Control(Complex_Parts_Grid_Id, Code_Columns(moments, 2), 0),
-          Grid_Control(Complex_Betas_Grid_Id, Code_Columns(betas, 2), 0), Grid_Control(Complex_Waves_Grid_Id, wave_columns, 0),
-          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"),
-          Button_Control(1343, "Fix All")},
-         false);
+    page(
+        Complex_Moments_Dialog_Id, "Atoms Information",
+        {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
+         Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(Complex_Atoms_Grid_Id, atoms, 0),
+         Grid_Control(Complex_Parts_Grid_Id, Code_Columns(moments, 2), 0),
+         Grid_Control(Complex_Betas_Grid_Id, Code_Columns(betas, 2), 0),
+         Grid_Control(Complex_Waves_Grid_Id, wave_columns, 0), Button_Control(1269, "Refine Positions"),
+         Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+        false);
   }
 }
 

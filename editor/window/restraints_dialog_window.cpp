@@ -17,7 +17,7 @@ namespace tarnvale::editor::window {
 
 namespace {
 
-constexpr int Yellow = 65535;     // 255 + 256 * 255
+constexpr int Yellow = 65535;  // 255 + 256 * 255
 constexpr int Blue = 255 * 65536;
 
 void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled : kit::Disabled); }
@@ -57,18 +57,17 @@ kit::Control Count_Field(int id) { return Spinner_Control(id, 0, Restraint_Count
 // The two pages whose Variable columns list the model's coded values: registered again at each
 // opening with the list of that moment.
 void Register_Variable_Pages(const std::vector<std::string>& variables) {
-  kit::Register_Dialog(Page(Limits_Page, "Range Limits  Relations",
-                            {Label_Control(0, "Number of  Range Limiting relations:"), Count_Field(Limits_Count),
-                             Grid_Control(Limits_Grid,
-                                          {Menu_Column("Variable", variables), Grid_Column_Of("Low Limit", kit::Cell_Kind::String),
-                                           Grid_Column_Of("High Limit", kit::Cell_Kind::String),
-                                           Grid_Column_Of("Step", kit::Cell_Kind::String),
-                                           Grid_Column_Of("BP", kit::Cell_Kind::Check_Box)},
-                                          0)}));
-  std::vector<kit::Grid_Column> linear = {Grid_Column_Of("Name", kit::Cell_Kind::String),
-                                          Grid_Column_Of("N. Coeff", kit::Cell_Kind::Integer),
-                                          Grid_Column_Of("Value", kit::Cell_Kind::String),
-                                          Grid_Column_Of("Sigma", kit::Cell_Kind::String)};
+  kit::Register_Dialog(Page(
+      Limits_Page, "Range Limits  Relations",
+      {Label_Control(0, "Number of  Range Limiting relations:"), Count_Field(Limits_Count),
+       Grid_Control(Limits_Grid,
+                    {Menu_Column("Variable", variables), Grid_Column_Of("Low Limit", kit::Cell_Kind::String),
+                     Grid_Column_Of("High Limit", kit::Cell_Kind::String),
+                     Grid_Column_Of("Step", kit::Cell_Kind::String), Grid_Column_Of("BP", kit::Cell_Kind::Check_Box)},
+                    0)}));
+  std::vector<kit::Grid_Column> linear = {
+      Grid_Column_Of("Name", kit::Cell_Kind::String), Grid_Column_Of("N. Coeff", kit::Cell_Kind::Integer),
+      Grid_Column_Of("Value", kit::Cell_Kind::String), Grid_Column_Of("Sigma", kit::Cell_Kind::String)};
   for (int k = 1; k <= Max_Restraint_Terms; ++k) {
     linear.push_back(Grid_Column_Of("Coeff " + std::to_string(k), kit::Cell_Kind::String));
     linear.push_back(Menu_Column("Variable " + std::to_string(k), variables));
@@ -260,12 +259,13 @@ void Register_Restraints_Dialog() {
   std::vector<kit::Control> distance = phase_line();
   distance.push_back(Label_Control(0, "Number of Distance Restraints:"));
   distance.push_back(Count_Field(Distance_Count));
-  distance.push_back(Grid_Control(Distance_Grid,
-                                  {Grid_Column_Of("Atom #1", kit::Cell_Kind::String), Grid_Column_Of("Atom #2", kit::Cell_Kind::String),
-                                   Menu_Column("Rotation Part #2", rotations), Grid_Column_Of("C", kit::Cell_Kind::Check_Box),
-                                   Grid_Column_Of("Traslation #2", kit::Cell_Kind::String),
-                                   Grid_Column_Of("Distance", kit::Cell_Kind::String), Grid_Column_Of("Sigma", kit::Cell_Kind::String)},
-                                  0));
+  distance.push_back(Grid_Control(
+      Distance_Grid,
+      {Grid_Column_Of("Atom #1", kit::Cell_Kind::String), Grid_Column_Of("Atom #2", kit::Cell_Kind::String),
+       Menu_Column("Rotation Part #2", rotations), Grid_Column_Of("C", kit::Cell_Kind::Check_Box),
+       Grid_Column_Of("Traslation #2", kit::Cell_Kind::String), Grid_Column_Of("Distance", kit::Cell_Kind::String),
+       Grid_Column_Of("Sigma", kit::Cell_Kind::String)},
+      0));
   kit::Register_Dialog(Page(Distance_Page, "Atoms distance restraints", distance));
   std::vector<kit::Control> angle = phase_line();
   angle.push_back(Label_Control(0, "Number of Angle Restraints:"));
@@ -283,10 +283,11 @@ void Register_Restraints_Dialog() {
   std::vector<kit::Control> moment = phase_line();
   moment.push_back(Label_Control(0, "Number of Magnetic Moment Restraints:"));
   moment.push_back(Count_Field(Moment_Count));
-  moment.push_back(Grid_Control(Moment_Grid,
-                                {Grid_Column_Of("Atom", kit::Cell_Kind::String), Grid_Column_Of("Moment", kit::Cell_Kind::String),
-                                 Grid_Column_Of("Sigma", kit::Cell_Kind::String)},
-                                0));
+  moment.push_back(
+      Grid_Control(Moment_Grid,
+                   {Grid_Column_Of("Atom", kit::Cell_Kind::String), Grid_Column_Of("Moment", kit::Cell_Kind::String),
+                    Grid_Column_Of("Sigma", kit::Cell_Kind::String)},
+                   0));
   kit::Register_Dialog(Page(Moment_Page, "Magnetic momements restraints", moment));
   kit::Control tabs = Make_Control(Restraints_Tabs, kit::Control_Kind::Tab);
   tabs.Pages = {Limits_Page, Linear_Page, Distance_Page, Angle_Page, Moment_Page};

@@ -16,8 +16,8 @@ namespace tarnvale::editor::window {
 
 namespace {
 
-constexpr int Total_Field = 1188, Analytic_Box = 1189, Analytic_Spinner = 1186, Analytic_Grid = 1193, Tabulated_Box = 1192,
-              Tabulated_Spinner = 1297, Tabulated_Grid = 1194;
+constexpr int Total_Field = 1188, Analytic_Box = 1189, Analytic_Spinner = 1186, Analytic_Grid = 1193,
+              Tabulated_Box = 1192, Tabulated_Spinner = 1297, Tabulated_Grid = 1194;
 constexpr int Analytic_Rows = PCR_Max_Scattering_Sets;
 // Each table holds at most 59 points, one row each.
 constexpr int Tabulated_Rows = PCR_Max_Scattering_Sets * PCR_Max_Scattering_Pairs;
@@ -81,21 +81,24 @@ void Register_Scattering_Dialog() {
   d.Id = Scattering_Dialog;
   d.Caption = "User given Scattering Sets";
   std::vector<kit::Grid_Column> analytic = {Grid_Column_Of("Symbol", kit::Cell_Kind::String)};
-  for (const char* h : {"Df' / b", "Df\"", "A1 / A", "B1 / a", "A2 / B", "B2 / b", "A3 / C", "B3 / c", "A4 / D", "B4", "C"})
+  for (const char* h :
+       {"Df' / b", "Df\"", "A1 / A", "B1 / a", "A2 / B", "B2 / b", "A3 / C", "B3 / c", "A4 / D", "B4", "C"})
     analytic.push_back(Grid_Column_Of(h, kit::Cell_Kind::Real, Scattering_Format));
   std::vector<kit::Grid_Column> tabulated = {Grid_Column_Of("Symbol", kit::Cell_Kind::String)};
-  for (const char* h : {"Df'", "Df\"", "Sin_T/L", "Value"}) tabulated.push_back(Grid_Column_Of(h, kit::Cell_Kind::Real, Scattering_Format));
+  for (const char* h : {"Df'", "Df\"", "Sin_T/L", "Value"})
+    tabulated.push_back(Grid_Column_Of(h, kit::Cell_Kind::Real, Scattering_Format));
   kit::Control total = Integer_Control(Total_Field, 0, PCR_Max_Scattering_Sets);
-  d.Controls = {Label_Control(0, "Total Number of Scattering Sets:"),
-                total,
-                Check_Control(Analytic_Box, "Analytical Function / Df',Df'' + internal exponential expansion coefficients"),
-                Spinner_Control(Analytic_Spinner, 0, PCR_Max_Scattering_Sets),
-                Grid_Control(Analytic_Grid, analytic, Analytic_Rows),
-                Check_Control(Tabulated_Box, "Tabulated Form Factors"),
-                Spinner_Control(Tabulated_Spinner, 0, PCR_Max_Scattering_Sets),
-                Grid_Control(Tabulated_Grid, tabulated, Tabulated_Rows),
-                Button_Control(kit::Id_OK, "OK"),
-                Button_Control(kit::Id_Cancel, "Cancel")};
+  d.Controls = {
+      Label_Control(0, "Total Number of Scattering Sets:"),
+      total,
+      Check_Control(Analytic_Box, "Analytical Function / Df',Df'' + internal exponential expansion coefficients"),
+      Spinner_Control(Analytic_Spinner, 0, PCR_Max_Scattering_Sets),
+      Grid_Control(Analytic_Grid, analytic, Analytic_Rows),
+      Check_Control(Tabulated_Box, "Tabulated Form Factors"),
+      Spinner_Control(Tabulated_Spinner, 0, PCR_Max_Scattering_Sets),
+      Grid_Control(Tabulated_Grid, tabulated, Tabulated_Rows),
+      Button_Control(kit::Id_OK, "OK"),
+      Button_Control(kit::Id_Cancel, "Cancel")};
   kit::Register_Dialog(d);
 }
 
@@ -112,11 +115,13 @@ void Edit_Scattering_Sets(int& pattern) {
   for (std::size_t r = 0; r < c.Analytic.size(); ++r)
     for (int k = 0; k < 12; ++k)
       if (!c.Analytic[r][static_cast<std::size_t>(k)].empty())
-        kit::WGridPutCellString(Analytic_Grid, k + 1, static_cast<int>(r) + 1, c.Analytic[r][static_cast<std::size_t>(k)]);
+        kit::WGridPutCellString(Analytic_Grid, k + 1, static_cast<int>(r) + 1,
+                                c.Analytic[r][static_cast<std::size_t>(k)]);
   for (std::size_t r = 0; r < c.Tabulated.size() && r < static_cast<std::size_t>(Tabulated_Rows); ++r)
     for (int k = 0; k < 5; ++k)
       if (!c.Tabulated[r][static_cast<std::size_t>(k)].empty())
-        kit::WGridPutCellString(Tabulated_Grid, k + 1, static_cast<int>(r) + 1, c.Tabulated[r][static_cast<std::size_t>(k)]);
+        kit::WGridPutCellString(Tabulated_Grid, k + 1, static_cast<int>(r) + 1,
+                                c.Tabulated[r][static_cast<std::size_t>(k)]);
   kit::WDialogPutCheckBox(Analytic_Box, c.Analytic_On ? 1 : 0);
   kit::WDialogPutCheckBox(Tabulated_Box, c.Tabulated_On ? 1 : 0);
   kit::WDialogPutInteger(Analytic_Spinner, c.Analytic_Count);

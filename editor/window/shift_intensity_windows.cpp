@@ -239,8 +239,9 @@ void Register_Shift_Intensity_Dialogs() {
   auto real_columns = [](std::vector<std::string> headers, const std::string& format, int period) {
     std::vector<kit::Grid_Column> columns;
     for (std::size_t c = 1; c <= headers.size(); ++c)
-      columns.push_back(static_cast<int>(c) % period == 0 ? Grid_Column_Of("", kit::Cell_Kind::Check_Box)
-                                                          : Grid_Column_Of(headers[c - 1], kit::Cell_Kind::Real, format));
+      columns.push_back(static_cast<int>(c) % period == 0
+                            ? Grid_Column_Of("", kit::Cell_Kind::Check_Box)
+                            : Grid_Column_Of(headers[c - 1], kit::Cell_Kind::Real, format));
     return columns;
   };
   // The two pages are wide enough for a row of coefficient pairs.
@@ -268,19 +269,21 @@ void Register_Shift_Intensity_Dialogs() {
          {Grid_Control(Shift_Rules_Grid_Id, rules, Max_Shift_Rules), Label_Control(0, "n1 H+ n2 K+ n3 L=n4 N + n5")});
   std::vector<std::string> entries;
   for (const Shift_Laue_Class& c : Shift_Laue_Classes) entries.emplace_back(c.Text);
-  dialog(Shift_General_Tab_Id, "General Shift Formulation",
-         {Label_Control(0, "Laue Class:"), List_Control(Shift_Laue_List_Id, entries),
-          Grid_Control(Shift_General_Grid_Id,
-                       real_columns({"D2_200", "", "D2_020", "", "D2_002", "", "D2_011", "", "D2_101", "", "D2_110", ""}, Shift_Table_Format, 2),
-                       1)});
+  dialog(
+      Shift_General_Tab_Id, "General Shift Formulation",
+      {Label_Control(0, "Laue Class:"), List_Control(Shift_Laue_List_Id, entries),
+       Grid_Control(Shift_General_Grid_Id,
+                    real_columns({"D2_200", "", "D2_020", "", "D2_002", "", "D2_011", "", "D2_101", "", "D2_110", ""},
+                                 Shift_Table_Format, 2),
+                    1)});
   kit::Control tabs = Make_Control(Shift_Tabs, kit::Control_Kind::Tab);
   tabs.Pages = {Shift_Axis_Tab_Id, Shift_Rules_Tab_Id, Shift_General_Tab_Id};
   dialog(Hkl_Shift_Dialog_Id, "Shift Parameters",
          {Label_Control(Page_Title_Label, ""), Check_Control(Shift_Switch, "Shift Parameters in use"),
           Make_Control(Shift_Group, kit::Control_Kind::Group_Box, "hkl-dependent shift parameters"),
-          Grid_Control(Shift_Grid_Id, real_columns({"Shf1", "", "Shf2", "", "Shf3", ""}, Shift_Fill_Format, 2), 1), tabs,
-          Button_Control(Refine_All, "Refine All"), Button_Control(Fix_All, "Fix All"), Button_Control(kit::Id_OK, "OK"),
-          Button_Control(kit::Id_Cancel, "Cancel")},
+          Grid_Control(Shift_Grid_Id, real_columns({"Shf1", "", "Shf2", "", "Shf3", ""}, Shift_Fill_Format, 2), 1),
+          tabs, Button_Control(Refine_All, "Refine All"), Button_Control(Fix_All, "Fix All"),
+          Button_Control(kit::Id_OK, "OK"), Button_Control(kit::Id_Cancel, "Cancel")},
          Page_Width);
 
   std::vector<std::string> scales, extinction;
@@ -292,12 +295,13 @@ void Register_Shift_Intensity_Dialogs() {
   for (const char* h : {"a", "b", "c"}) cell.push_back(Grid_Column_Of(h, kit::Cell_Kind::Real, "(f10.5)"));
   for (const char* h : {"alpha", "beta", "gamma"}) cell.push_back(Grid_Column_Of(h, kit::Cell_Kind::Real, "(f10.2)"));
   dialog(Integrated_Intensities_Dialog_Id, "Integrate Intensity",
-         {Label_Control(Page_Title_Label, ""), Group_Control("Cell Parameters"), Grid_Control(Intensity_Cell_Grid_Id, cell, 1),
-          Group_Control("Scale Factors"), Grid_Control(Intensity_Scale_Grid_Id, real_columns(scales, Intensity_Code_Format, 2), 1),
+         {Label_Control(Page_Title_Label, ""), Group_Control("Cell Parameters"),
+          Grid_Control(Intensity_Cell_Grid_Id, cell, 1), Group_Control("Scale Factors"),
+          Grid_Control(Intensity_Scale_Grid_Id, real_columns(scales, Intensity_Code_Format, 2), 1),
           Group_Control("Extintion Parameters"),
           Grid_Control(Intensity_Extinction_Grid_Id, real_columns(extinction, Intensity_Code_Format, 2), 1),
-          Button_Control(kit::Id_OK, "OK"), Button_Control(kit::Id_Cancel, "Cancel"), Button_Control(Refine_All, "Refine All"),
-          Button_Control(Fix_All, "Fix All")},
+          Button_Control(kit::Id_OK, "OK"), Button_Control(kit::Id_Cancel, "Cancel"),
+          Button_Control(Refine_All, "Refine All"), Button_Control(Fix_All, "Fix All")},
          Page_Width);
 }
 

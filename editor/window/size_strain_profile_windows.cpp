@@ -28,7 +28,8 @@ constexpr int Yellow = 255 + 256 * 255;
 // Grids whose cells hold plain reals: no column is a check box.
 constexpr int No_Codes = 1000;
 // Columns of the grids whose record changes its column count with the layout, as loaded.
-constexpr int Additional_Loaded_Columns = 18, Quartic_Loaded_Columns = 8, Harmonic_Loaded_Columns = 10, Fwhm_Loaded_Columns = 18;
+constexpr int Additional_Loaded_Columns = 18, Quartic_Loaded_Columns = 8, Harmonic_Loaded_Columns = 10,
+              Fwhm_Loaded_Columns = 18;
 constexpr int Axes_Count_Max = Max_Profile_Axes;
 
 void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled : kit::Disabled); }
@@ -56,16 +57,19 @@ Kit_Columns Shown;
 // A code grid whose columns follow the record: the kit's grid given the record's columns when it
 // has another count (value and check-box columns in turn), the cells put, the value columns
 // captioned (1-based, a blank caption shown as one space) and each column in its state.
-void Put_Sized_Grid(const Code_Grid& g, int& shown, const std::vector<std::string>& captions, const std::function<int(int)>& state) {
+void Put_Sized_Grid(const Code_Grid& g, int& shown, const std::vector<std::string>& captions,
+                    const std::function<int(int)>& state) {
   if (g.Columns > 0 && shown != g.Columns) {
     std::vector<kit::Cell_Kind> kinds;
-    for (int c = 1; c <= g.Columns; ++c) kinds.push_back(c % 2 == 0 ? kit::Cell_Kind::Check_Box : kit::Cell_Kind::String);
+    for (int c = 1; c <= g.Columns; ++c)
+      kinds.push_back(c % 2 == 0 ? kit::Cell_Kind::Check_Box : kit::Cell_Kind::String);
     kit::WGridColumns(g.Id, g.Columns, kinds);
     shown = g.Columns;
   }
   Put_Grid(g, 2);
   for (int c = 1; c <= g.Columns; ++c) {
-    const std::string caption = static_cast<std::size_t>(c) < captions.size() ? captions[static_cast<std::size_t>(c)] : std::string();
+    const std::string caption =
+        static_cast<std::size_t>(c) < captions.size() ? captions[static_cast<std::size_t>(c)] : std::string();
     kit::WGridLabelColumn(g.Id, c, c % 2 == 0 ? std::string() : caption.empty() ? std::string(" ") : caption);
     kit::WGridState(g.Id, c, state(c));
   }
@@ -77,7 +81,8 @@ int Always_Enabled(int) { return kit::Enabled; }
 void Put_Laue_Grid(const Laue_Class_Grid& labels, const Code_Grid& g, int list, int& shown, bool enabled) {
   if (labels.Selected >= 1) kit::WDialogPutOption(list, labels.Selected);
   std::vector<std::string> captions(static_cast<std::size_t>(labels.Column_Count()) + 1);
-  for (int c = 1; c <= labels.Column_Count(); ++c) captions[static_cast<std::size_t>(c)] = labels.Columns[static_cast<std::size_t>(c)].Caption;
+  for (int c = 1; c <= labels.Column_Count(); ++c)
+    captions[static_cast<std::size_t>(c)] = labels.Columns[static_cast<std::size_t>(c)].Caption;
   Put_Sized_Grid(g, shown, captions, [&labels](int c) {
     if (c > labels.Column_Count()) return kit::Enabled;
     const int s = labels.Columns[static_cast<std::size_t>(c)].State;
@@ -223,7 +228,8 @@ void Take_Axes_Grid(Profile_Page& page) {
 }
 
 void Put_Captions(int grid, const std::vector<std::string>& captions) {
-  for (std::size_t c = 1; c < captions.size(); c += 2) kit::WGridLabelColumn(grid, static_cast<int>(c), captions[c].empty() ? " " : captions[c]);
+  for (std::size_t c = 1; c < captions.size(); c += 2)
+    kit::WGridLabelColumn(grid, static_cast<int>(c), captions[c].empty() ? " " : captions[c]);
 }
 
 void Put_Profile(const Profile_Page& page) {
@@ -237,7 +243,8 @@ void Put_Profile(const Profile_Page& page) {
   Put_Grid(page.Shape, 2);
   Put_Captions(Shape_Grid_Id, page.Shape_Captions);
   for (int c = 1; c <= page.Shape.Columns; ++c) {
-    const bool read_only = static_cast<std::size_t>(c) < page.Shape_Read_Only.size() && page.Shape_Read_Only[static_cast<std::size_t>(c)];
+    const bool read_only =
+        static_cast<std::size_t>(c) < page.Shape_Read_Only.size() && page.Shape_Read_Only[static_cast<std::size_t>(c)];
     kit::WGridState(Shape_Grid_Id, c, read_only ? kit::Read_Only : kit::Enabled);
   }
   kit::WDialogPutCheckBox(Second_Wavelength_Box_Id, page.Second_Wavelength ? 1 : 0);
@@ -424,19 +431,23 @@ void Register_Size_Strain_Profile_Dialogs() {
                                           Button_Control(kit::Id_OK, "OK"), Button_Control(kit::Id_Cancel, "Cancel")};
 
   // Dialog 198 and its pages.
-  std::vector<kit::Control> top{Label_Control(Page_Title_Label, ""), Label_Control(0, "Model:"),
-                                List_Control(Formulation_List_Id,
-                                             {"Strain/Size parameters according to selected models", "General Strain formulation",
-                                              "General Size formulation", "General Size and Strain formulation (Quadratic form)",
-                                              "General Size and Strain formulation"}),
-                                tabs(Size_Strain_Tabs, {Strain_Tab_Id, Size_Tab_Id})};
+  std::vector<kit::Control> top{
+      Label_Control(Page_Title_Label, ""), Label_Control(0, "Model:"),
+      List_Control(Formulation_List_Id,
+                   {"Strain/Size parameters according to selected models", "General Strain formulation",
+                    "General Size formulation", "General Size and Strain formulation (Quadratic form)",
+                    "General Size and Strain formulation"}),
+      tabs(Size_Strain_Tabs, {Strain_Tab_Id, Size_Tab_Id})};
   top.insert(top.end(), buttons.begin(), buttons.end());
   dialog(Size_Strain_Dialog_Id, "Anisotropic Microestructure Information", top);
   dialog(Strain_Tab_Id, "Strain",
          {Label_Control(0, "Model:"),
-          List_Control(Strain_Model_List_Id, {"None", "Axial Vector", "Additional Strain Parameters", "Broadening Model (Quartic form)"}),
-          Label_Control(0, "Anisotropic strain parameters"), Grid_Control(Strain_Grid_Id, Code_Columns(Pairs({"Str1", "Str2", "Str3"}), 2), 1),
-          Label_Control(0, "Lorentzian strain mixing coefficient"), Grid_Control(Mixing_Grid_Id, Code_Columns(Pairs({"XI"}), 2), 1),
+          List_Control(Strain_Model_List_Id,
+                       {"None", "Axial Vector", "Additional Strain Parameters", "Broadening Model (Quartic form)"}),
+          Label_Control(0, "Anisotropic strain parameters"),
+          Grid_Control(Strain_Grid_Id, Code_Columns(Pairs({"Str1", "Str2", "Str3"}), 2), 1),
+          Label_Control(0, "Lorentzian strain mixing coefficient"),
+          Grid_Control(Mixing_Grid_Id, Code_Columns(Pairs({"XI"}), 2), 1),
           tabs(Strain_Sub_Tabs, {Axial_Sub_Id, Additional_Sub_Id, Quartic_Sub_Id})});
   dialog(Axial_Sub_Id, "Axial Vector", {Grid_Control(Axial_Grid_Id, reals({"Ax1", "Ax2", "Ax3"}, Axial_Format), 1)});
   {
@@ -455,14 +466,16 @@ void Register_Size_Strain_Profile_Dialogs() {
           List_Control(Size_Model_List_Id, {"None", "Platelets Vector Size", "Rules for Broadening on reflections",
                                             "Anisotropic Lorentzian size broadening (Spherical Harmonic)"}),
           tabs(Size_Sub_Tabs, {Platelet_Sub_Id, Size_Rules_Sub_Id, Harmonic_Sub_Id, General_Size_Sub_Id})});
-  dialog(Platelet_Sub_Id, "Platelets Vector", {Grid_Control(Platelet_Grid_Id, reals({"V1", "V2", "V3"}, Coefficient_Format), 1)});
+  dialog(Platelet_Sub_Id, "Platelets Vector",
+         {Grid_Control(Platelet_Grid_Id, reals({"V1", "V2", "V3"}, Coefficient_Format), 1)});
   {
     std::vector<kit::Grid_Column> rules;
     for (int n = 1; n <= 5; ++n) rules.push_back(Grid_Column_Of("n" + std::to_string(n), kit::Cell_Kind::Integer));
     rules.push_back(Grid_Column_Of("Sz", kit::Cell_Kind::Real, Coefficient_Format));
     rules.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-    dialog(Size_Rules_Sub_Id, "Broadening rules on reflections",
-           {Grid_Control(Size_Rules_Grid_Id, rules, Max_Size_Rules), Label_Control(0, "n1 H + n2 K + n3 L = n4 N + n5")});
+    dialog(
+        Size_Rules_Sub_Id, "Broadening rules on reflections",
+        {Grid_Control(Size_Rules_Grid_Id, rules, Max_Size_Rules), Label_Control(0, "n1 H + n2 K + n3 L = n4 N + n5")});
   }
   std::vector<std::string> size_classes(Size_Laue_List.begin(), Size_Laue_List.end());
   dialog(Harmonic_Sub_Id, "Broadening Size (SH)",
@@ -472,16 +485,19 @@ void Register_Size_Strain_Profile_Dialogs() {
          {Grid_Control(General_Size_Grid_Id, Code_Columns(Pairs({"Sz1", "Sz2", "Sz3", "Sz4", "Sz5", "Sz6"}), 2), 1)});
 
   // Dialog 200 and its pages.
-  std::vector<kit::Control> profile{Label_Control(Page_Title_Label, ""), Group_Control("Factors"),
-                                    Grid_Control(Factors_Grid_Id, Code_Columns(Pairs({"Scale", "Overall B-factor"}), 2), 1),
-                                    Group_Control("Cell Parameters"),
-                                    Grid_Control(Cell_Grid_Id, Code_Columns(Pairs({"a", "b", "c", "alpha", "beta", "gamma"}), 2), 1),
-                                    tabs(Profile_Tabs, {Profile_Shape_Tab_Id, Profile_Asymmetry_Tab_Id, Profile_Orientation_Tab_Id})};
+  std::vector<kit::Control> profile{
+      Label_Control(Page_Title_Label, ""),
+      Group_Control("Factors"),
+      Grid_Control(Factors_Grid_Id, Code_Columns(Pairs({"Scale", "Overall B-factor"}), 2), 1),
+      Group_Control("Cell Parameters"),
+      Grid_Control(Cell_Grid_Id, Code_Columns(Pairs({"a", "b", "c", "alpha", "beta", "gamma"}), 2), 1),
+      tabs(Profile_Tabs, {Profile_Shape_Tab_Id, Profile_Asymmetry_Tab_Id, Profile_Orientation_Tab_Id})};
   profile.insert(profile.end(), buttons.begin(), buttons.end());
   dialog(Profile_Dialog_Id, "Profile Parameters", profile);
   dialog(Profile_Shape_Tab_Id, "FWHM / Shape Parameters",
          {Label_Control(0, "FWHM Parameters"),
-          Grid_Control(Fwhm_Grid_Id, Code_Columns(Pairs({"U", "V", "W", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"}), 2), 1),
+          Grid_Control(Fwhm_Grid_Id, Code_Columns(Pairs({"U", "V", "W", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"}), 2),
+                       1),
           Label_Control(0, "Shape Parameters"),
           Grid_Control(Shape_Grid_Id, Code_Columns(Pairs({"Shape", "Shape #1", "Shape #2", "Shape #3"}), 2), 1),
           Check_Control(Second_Wavelength_Box_Id, "Refine FWHM for second wavelength"),
@@ -495,9 +511,10 @@ void Register_Size_Strain_Profile_Dialogs() {
     std::vector<kit::Grid_Column> axes = reals({"h", "k", "l"}, Profile_Table_Format);
     for (auto& c : Code_Columns(Pairs({"MD-r", "Fraction"}), 2)) axes.push_back(c);
     dialog(Profile_Orientation_Tab_Id, "Preferred Orientation",
-           {Grid_Control(Orientation_Grid_Id, Code_Columns(Pairs({"G1", "G2"}), 2), 1), Label_Control(0, "N. of Preferred Orientations:"),
-            Spinner_Control(Axes_Spinner_Id, 0, Axes_Count_Max), Label_Control(0, "Integration Step:"),
-            Spinner_Control(Steps_Spinner_Id, 0, 100000), Grid_Control(Axes_Grid_Id, axes, Max_Profile_Axes)});
+           {Grid_Control(Orientation_Grid_Id, Code_Columns(Pairs({"G1", "G2"}), 2), 1),
+            Label_Control(0, "N. of Preferred Orientations:"), Spinner_Control(Axes_Spinner_Id, 0, Axes_Count_Max),
+            Label_Control(0, "Integration Step:"), Spinner_Control(Steps_Spinner_Id, 0, 100000),
+            Grid_Control(Axes_Grid_Id, axes, Max_Profile_Axes)});
   }
 }
 

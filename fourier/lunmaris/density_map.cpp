@@ -41,8 +41,8 @@ bool Read_Block(int unit, std::vector<unsigned char>& block, std::size_t n) {
 }
 
 std::string Text_Of(const std::vector<unsigned char>& block, std::size_t from, std::size_t n) {
-  return std::string(quellix::strings::Trim_Right(
-      std::string_view(reinterpret_cast<const char*>(block.data()) + from, n)));
+  return std::string(
+      quellix::strings::Trim_Right(std::string_view(reinterpret_cast<const char*>(block.data()) + from, n)));
 }
 
 bool Open_For_Reading(const std::string& name) {
@@ -233,13 +233,13 @@ void Build_Extended_Map() {
   const auto& rho = m.Rho;
   auto& ext = m.Rho_Ext;
   const int na = rho.n1, nb = rho.n2, nc = rho.n3;
-  if (ext.n1 != na + 1 || ext.n2 != nb + 1 || ext.n3 != nc + 1) ext = quellix::densitymaps::Rho_Grid(na + 1, nb + 1, nc + 1);
+  if (ext.n1 != na + 1 || ext.n2 != nb + 1 || ext.n3 != nc + 1)
+    ext = quellix::densitymaps::Rho_Grid(na + 1, nb + 1, nc + 1);
   if (na > 0 && nb > 0 && nc > 0) {
     if (Whole_Cell(m.Xlim) && Whole_Cell(m.Ylim) && Whole_Cell(m.Zlim)) {
       for (int k = 1; k <= nc + 1; ++k)
         for (int j = 1; j <= nb + 1; ++j)
-          for (int i = 1; i <= na + 1; ++i)
-            ext(i, j, k) = rho(i <= na ? i : 1, j <= nb ? j : 1, k <= nc ? k : 1);
+          for (int i = 1; i <= na + 1; ++i) ext(i, j, k) = rho(i <= na ? i : 1, j <= nb ? j : 1, k <= nc ? k : 1);
     } else {
       std::array<std::vector<Axis_Sample>, 3> axes;
       const std::array<int, 3> n{na, nb, nc};
@@ -255,10 +255,11 @@ void Build_Extended_Map() {
           for (int o = 1; o <= na + 1; ++o) {
             const auto& x = axes[0][o - 1];
             const float u = x.offset, v = y.offset, w = z.offset;
-            ext(o, p, q) = (1 - w) * ((1 - v) * ((1 - u) * rho(x.lower, y.lower, z.lower) + u * rho(x.upper, y.lower, z.lower)) +
-                                      v * ((1 - u) * rho(x.lower, y.upper, z.lower) + u * rho(x.upper, y.upper, z.lower))) +
-                           w * ((1 - v) * ((1 - u) * rho(x.lower, y.lower, z.upper) + u * rho(x.upper, y.lower, z.upper)) +
-                                v * ((1 - u) * rho(x.lower, y.upper, z.upper) + u * rho(x.upper, y.upper, z.upper)));
+            ext(o, p, q) =
+                (1 - w) * ((1 - v) * ((1 - u) * rho(x.lower, y.lower, z.lower) + u * rho(x.upper, y.lower, z.lower)) +
+                           v * ((1 - u) * rho(x.lower, y.upper, z.lower) + u * rho(x.upper, y.upper, z.lower))) +
+                w * ((1 - v) * ((1 - u) * rho(x.lower, y.lower, z.upper) + u * rho(x.upper, y.lower, z.upper)) +
+                     v * ((1 - u) * rho(x.lower, y.upper, z.upper) + u * rho(x.upper, y.upper, z.upper)));
           }
         }
       }
@@ -289,7 +290,8 @@ void Convert_Ascii_Map() {
   std::ifstream in(State.Asc_File);
   std::string line;
   if (!in) return Fail("Opening the Ascii File");
-  if (!std::getline(in, line) || !std::getline(in, line)) return Fail("Opening the Ascii File: the title lines are missing");
+  if (!std::getline(in, line) || !std::getline(in, line))
+    return Fail("Opening the Ascii File: the title lines are missing");
   std::string title = line.substr(0, std::min<std::size_t>(80, line.size()));
   while (!title.empty() && (title.back() == '\r' || title.back() == ' ')) title.pop_back();
   bool found = false;
@@ -315,7 +317,8 @@ void Convert_Ascii_Map() {
     points *= grid[i];
   }
   if (points > fourier::Max_Grid_Points) return Fail("Opening the Ascii File in MAP format (Grid Dimensions)");
-  if (!std::getline(in, line) || line.compare(0, 11, "DENSITY_MAP") != 0) return Fail("Keyword DENSITY_MAP not provided!");
+  if (!std::getline(in, line) || line.compare(0, 11, "DENSITY_MAP") != 0)
+    return Fail("Keyword DENSITY_MAP not provided!");
   quellix::densitymaps::Rho_Grid values(grid[0], grid[1], grid[2]);
   std::size_t read = 0;
   while (read < values.values.size() && std::getline(in, line)) {
@@ -412,18 +415,14 @@ void Load_Density_Map() {
         return Fail("The Fourier program wrote no new binary map: " + s.Bin_File);
       break;
     }
-    case 1:
-      break;
-    case 2:
-      s.Bin_File = Change_Extension(s.Asc_File, "bin");
-      break;
+    case 1: break;
+    case 2: s.Bin_File = Change_Extension(s.Asc_File, "bin"); break;
     case 3:
       s.Bin_File = Change_Extension(s.Asc_File, "bin");
       Convert_Ascii_Map();
       if (s.Error_Flag) return;
       break;
-    default:
-      return Fail("Input file type is unknown");
+    default: return Fail("Input file type is unknown");
   }
   if (!Open_For_Reading(s.Bin_File)) return Fail("Error opening the binary file");
   const std::string bin = s.Bin_File, inp = s.Inp_File;

@@ -142,7 +142,8 @@ bool Read_Directive(std::istream& in, const std::string& raw, bool& stop,
     static const char* names[9] = {"h ", "k ", "l ", "fo", "fc", "sf", "ph", "a ", "b "};
     f.Column_Pos = {};
     for (std::size_t i = 0; i < words.size(); ++i) {
-      std::string two = quellix::strings::Make_Lower_Case(words[i].substr(0, std::min<std::size_t>(2, words[i].size())));
+      std::string two =
+          quellix::strings::Make_Lower_Case(words[i].substr(0, std::min<std::size_t>(2, words[i].size())));
       two.resize(2, ' ');
       for (int j = 0; j < 9; ++j)
         if (two == names[j]) f.Column_Pos[j] = static_cast<int>(i) + 1;
@@ -152,7 +153,8 @@ bool Read_Directive(std::istream& in, const std::string& raw, bool& stop,
     const std::string name = First_Word(words, 1);
     if (word == "bin") {
       f.Binary_Output = true;
-      if (!name.empty()) State.Bin_File = quellix::system::Extension_Point(name) == std::string::npos ? name + ".bin" : name;
+      if (!name.empty())
+        State.Bin_File = quellix::system::Extension_Point(name) == std::string::npos ? name + ".bin" : name;
     } else if (word == "fou") {
       f.Refl_File = name;
     } else if (sub == "atom") {
@@ -283,7 +285,7 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
   lines.push_back(" ");
   lines.push_back(" !---- Cell Parameters ----!");
   lines.push_back(" Cell " + sys::Write_Format("(3f8.4,3f8.2)", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
-                                                cell.Angles[0], cell.Angles[1], cell.Angles[2]));
+                                               cell.Angles[0], cell.Angles[1], cell.Angles[2]));
   lines.push_back(" ");
   lines.push_back(" !---- Space Group ----!");
   lines.push_back(" Spgr " + quellix::strings::Fit_Text(f.Inp_SpG, 20));
@@ -296,7 +298,8 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
     lines.push_back(" !---- Atoms list ----!");
     for (int i = 0; i < f.Inp_Atoms.Natoms; ++i) {
       const auto& a = f.Inp_Atoms.Atom[i];
-      std::string line = " Atom  " + quellix::strings::Fit_Text(a.Label.substr(0, std::min<std::size_t>(4, a.Label.size())), 4) +
+      std::string line = " Atom  " +
+                         quellix::strings::Fit_Text(a.Label.substr(0, std::min<std::size_t>(4, a.Label.size())), 4) +
                          sys::Write_Format("(3f8.4)", a.X[0], a.X[1], a.X[2]);
       if (a.Occ > 0) line += Fixed("(f8.3)", a.Occ);
       lines.push_back(line);
@@ -304,8 +307,8 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
     lines.push_back(" ");
   }
   lines.push_back(" !---- Fourier Calculations ----!");
-  static const char* kinds[6] = {" Fourier fobs", " Fourier fcalc", " Fourier difference", " Fourier patterson fosq",
-                                 " Fourier patterson fcsq", " Fourier aabb"};
+  static const char* kinds[6] = {" Fourier fobs",           " Fourier fcalc",          " Fourier difference",
+                                 " Fourier patterson fosq", " Fourier patterson fcsq", " Fourier aabb"};
   if (f.Synthesis_Kind >= 1 && f.Synthesis_Kind <= 6) lines.push_back(kinds[f.Synthesis_Kind - 1]);
   if (f.Inp_Grid[0] >= 1 && f.Inp_Grid[1] >= 1 && f.Inp_Grid[2] >= 1) {
     // I4 fields, with a blank before any value that fills its field, so that values stay apart.
@@ -344,7 +347,8 @@ bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>&
   lines.push_back(" End ");
   for (const auto& line : lines)
     if (quellix::strings::Len_Trim(line) > static_cast<int>(Console_Line_Length)) {
-      message = "Line longer than 80 characters, which fourier cannot read:" + std::string(quellix::strings::Trim_Right(line));
+      message = "Line longer than 80 characters, which fourier cannot read:" +
+                std::string(quellix::strings::Trim_Right(line));
       message.resize(std::min<std::size_t>(message.size(), 150));
       return false;
     }

@@ -77,7 +77,8 @@ void Run_Fourier_Program() {
   s.Dialog_Cancelled = false;
   // A run in error leaves an old map or none: it is not loaded as if it were this run's.
   if (status != 0) {
-    Show_Error("Fourier Program finished in Error: see the listing " + Change_Extension(inp.filename().string(), "fout"));
+    Show_Error("Fourier Program finished in Error: see the listing " +
+               Change_Extension(inp.filename().string(), "fout"));
     s.Error_Flag = true;
   }
 }

@@ -125,7 +125,8 @@ void Load_Bond_List() {
     for (int k = 0; k < links[1]; ++k)
       if (b.Bond_Links[links[2 + k] - 1][0] == 0) links[2 + k] = 0;
   if (!skipped.empty()) {
-    std::string text = "Bond list " + name + ": lines skipped (too many, over 10 neighbours, or numbers outside their lists):";
+    std::string text =
+        "Bond list " + name + ": lines skipped (too many, over 10 neighbours, or numbers outside their lists):";
     for (std::size_t i = 0; i < skipped.size() && i < 10; ++i) text += " " + std::to_string(skipped[i]);
     if (skipped.size() > 10) text += " ...";
     Show_Info(text);
@@ -136,7 +137,7 @@ void Load_Bond_List() {
 
 void Apply_View_Orientation() {
   const auto& a = View.Isosurface_Axes;
-  auto turn = [&a](float x, float y, float z) {
+  auto turn = [&](float x, float y, float z) {
     return Point3{x * a[0][0] + y * a[1][0] + z * a[2][0], x * a[0][1] + y * a[1][1] + z * a[2][1],
                   x * a[0][2] + y * a[1][2] + z * a[2][2]};
   };
@@ -160,8 +161,8 @@ void Compute_Isosurface() {
   std::array<int, 1> counts{};
   std::optional<std::array<float, 6>> box;
   if (v.Keep_Isosurface_Limits) box = v.Isosurface_Box;
-  dm::Calc_Isosurface_Mesh(Map.Rho, Input.Inp_Grid, std::span<const float>(&level, 1), "TT", counts, v.Isosurface_Points,
-                           box);
+  dm::Calc_Isosurface_Mesh(Map.Rho, Input.Inp_Grid, std::span<const float>(&level, 1), "TT", counts,
+                           v.Isosurface_Points, box);
   v.Isosurface_Count = std::clamp(counts[0], 0, dm::Max_Points);
   Point3 centre{};
   for (int i = 0; i < v.Isosurface_Count; ++i) {
@@ -231,8 +232,7 @@ void Walk_Bond_Lines(const std::function<void(int from, int to)>& line) {
   static std::vector<int> order;
   order.resize(b.Bond_Count);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&b](int x, int y) { return b.Bond_Points[x][2] < b.Bond_Points[y][2]; });
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return b.Bond_Points[x][2] < b.Bond_Points[y][2]; });
   for (int e : order) {
     const auto& links = b.Bond_Links[e];
     for (int k = 0; k < links[1]; ++k) {

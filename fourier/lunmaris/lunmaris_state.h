@@ -87,7 +87,7 @@ struct Map_View_State {
   int Background_Colour = 0, Foreground_Colour = 16777215;
   float View_Azimuth = -90, View_Elevation = 22.5f;
   int Level_Count = 20;
-  int Level_Colour_Mode = 1;  // 1 first built-in set, 2 second, 3 Custom_Level_RGB
+  int Level_Colour_Mode = 1;                            // 1 first built-in set, 2 second, 3 Custom_Level_RGB
   std::array<std::array<int, 3>, 20> Level_Line = [] {  // kit colour, line style, line width
     std::array<std::array<int, 3>, 20> lines{};
     for (int i = 0; i < 20; ++i) lines[i] = {197 + i, 0, 1};

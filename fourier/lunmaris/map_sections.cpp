@@ -116,7 +116,8 @@ void Sample_Oblique_Layer(int layer) {
       p[ax[0]] = upper[ax[0]];
       const float r11 = rho(p[0], p[1], p[2]);
       const float value = (1 - wv) * ((1 - wh) * r00 + wh * r10) + wv * ((1 - wh) * r01 + wh * r11);
-      if (Passes(value, v.Sum_Kind)) v.Section_Grid[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(m1) * (j - 1)] += value;
+      if (Passes(value, v.Sum_Kind))
+        v.Section_Grid[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(m1) * (j - 1)] += value;
     }
   }
 }
@@ -125,8 +126,12 @@ void Compute_Plane_Section() {
   auto& v = View;
   const auto& g = Input.Inp_Grid;
   const auto& rho = Map.Rho;
-  const float sh = std::fabs(v.Plane_Extent[1] - v.Plane_Extent[0]) > Tol ? std::fabs(v.Plane_Extent[1] - v.Plane_Extent[0]) / 49 : 1;
-  const float sv = std::fabs(v.Plane_Extent[3] - v.Plane_Extent[2]) > Tol ? std::fabs(v.Plane_Extent[3] - v.Plane_Extent[2]) / 49 : 1;
+  const float sh = std::fabs(v.Plane_Extent[1] - v.Plane_Extent[0]) > Tol
+                       ? std::fabs(v.Plane_Extent[1] - v.Plane_Extent[0]) / 49
+                       : 1;
+  const float sv = std::fabs(v.Plane_Extent[3] - v.Plane_Extent[2]) > Tol
+                       ? std::fabs(v.Plane_Extent[3] - v.Plane_Extent[2]) / 49
+                       : 1;
   float w0 = v.Plane_Offset, w1 = v.Plane_Offset, dw = 1;
   if (v.Sum_Layers) {
     w0 = v.Plane_Offset - std::fabs(v.Sum_Range[0]);
@@ -139,7 +144,8 @@ void Compute_Plane_Section() {
     if (w > w1 + Tol * dw) break;
     for (int j = 1; j <= Plane_Points; ++j)
       for (int i = 1; i <= Plane_Points; ++i) {
-        const Point3 c = Plane_Frame_To_Cartesian({v.Plane_Extent[0] + (i - 1) * sh, v.Plane_Extent[2] + (j - 1) * sv, w});
+        const Point3 c =
+            Plane_Frame_To_Cartesian({v.Plane_Extent[0] + (i - 1) * sh, v.Plane_Extent[2] + (j - 1) * sv, w});
         const Point3 x = Cell_Cart_To_Frac(c);
         std::array<int, 3> lo{}, hi{};
         std::array<float, 3> t{};
@@ -270,7 +276,9 @@ float Value_At_Section_Point(float x, float y) {
   };
   float wx = 0, wy = 0;
   const int i = cell(x, x0, sx, m1, wx), j = cell(y, y0, sy, m2, wy);
-  auto at = [&](int a, int b) { return v.Section_Grid[static_cast<std::size_t>(a - 1) + static_cast<std::size_t>(m1) * (b - 1)]; };
+  auto at = [&](int a, int b) {
+    return v.Section_Grid[static_cast<std::size_t>(a - 1) + static_cast<std::size_t>(m1) * (b - 1)];
+  };
   return (1 - wy) * ((1 - wx) * at(i, j) + wx * at(i + 1, j)) + wy * ((1 - wx) * at(i, j + 1) + wx * at(i + 1, j + 1));
 }
 
@@ -287,8 +295,9 @@ void Write_Section_Ascii() {
     return;
   }
   out << quellix::strings::Fit_Text(Input.Inp_Title, 80) << '\n';
-  out << "CELL " << sys::Write_Format("(6f12.5)", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
-                                       cell.Angles[1], cell.Angles[2])
+  out << "CELL "
+      << sys::Write_Format("(6f12.5)", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
+                           cell.Angles[1], cell.Angles[2])
       << '\n';
   // The grid frame of the layer, whatever the screen shows.
   std::array<float, 3> start{}, step{};

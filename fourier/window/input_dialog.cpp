@@ -59,21 +59,22 @@ void Enable(std::initializer_list<int> fields, bool on) {
 void Register_Input_Dialog() {
   Control tabs = Make(Input_Tabs, Control_Kind::Tab);
   tabs.Pages = {Page_Data, Page_Cell_Id, Page_Group, Page_Synthesis, Page_Atom_List, Page_Refl, Page_Peak, Page_Output};
-  kit::Register_Dialog({Input_Dialog,
-                        "Input Data",
-                        {Make(0, Control_Kind::Group_Box, "Title"), Make(Title_Field, Control_Kind::String, "Title"), tabs,
-                         Make(kit::Id_OK, Control_Kind::Push_Button, "OK"),
-                         Make(kit::Id_Cancel, Control_Kind::Push_Button, "Cancel")}});
-  kit::Register_Dialog({Page_Data,
-                        "Data Files",
-                        {Make(1028, Control_Kind::String, "Codefile:"), Make(1063, Control_Kind::Check_Box, "Binary file"),
-                         Make(1078, Control_Kind::String, "Work Directory:"), Make(1082, Control_Kind::Push_Button, "Change..."),
-                         Make(1049, Control_Kind::String, "Output file:")}});
+  kit::Register_Dialog(
+      {Input_Dialog,
+       "Input Data",
+       {Make(0, Control_Kind::Group_Box, "Title"), Make(Title_Field, Control_Kind::String, "Title"), tabs,
+        Make(kit::Id_OK, Control_Kind::Push_Button, "OK"), Make(kit::Id_Cancel, Control_Kind::Push_Button, "Cancel")}});
+  kit::Register_Dialog(
+      {Page_Data,
+       "Data Files",
+       {Make(1028, Control_Kind::String, "Codefile:"), Make(1063, Control_Kind::Check_Box, "Binary file"),
+        Make(1078, Control_Kind::String, "Work Directory:"), Make(1082, Control_Kind::Push_Button, "Change..."),
+        Make(1049, Control_Kind::String, "Output file:")}});
   kit::Register_Dialog({Page_Cell_Id,
                         "Cell Parameters",
-                        {Real(1008, "a:", 0, 200, "(f8.4)"), Real(1009, "b:", 0, 200, "(f8.4)"), Real(1010, "c:", 0, 200, "(f8.4)"),
-                         Real(1011, "alpha:", 0, 150, "(f8.3)"), Real(1012, "beta:", 0, 150, "(f8.3)"),
-                         Real(1013, "gamma:", 0, 150, "(f8.3)")}});
+                        {Real(1008, "a:", 0, 200, "(f8.4)"), Real(1009, "b:", 0, 200, "(f8.4)"),
+                         Real(1010, "c:", 0, 200, "(f8.4)"), Real(1011, "alpha:", 0, 150, "(f8.3)"),
+                         Real(1012, "beta:", 0, 150, "(f8.3)"), Real(1013, "gamma:", 0, 150, "(f8.3)")}});
   quellix::sgtables::Load_Space_Group_Info_Table();
   Control hm = Make(1017, Control_Kind::Option_List), hall = Make(1018, Control_Kind::Option_List);
   for (const auto& e : quellix::sgtables::Space_Group_Info_Table) {
@@ -86,23 +87,25 @@ void Register_Input_Dialog() {
                         {Radio(1021, "Number on International Tables:", true), Spin(1020, "", 0, 230),
                          Radio(1022, "Hermann-Mauguin Symbol:"), hm, Radio(1023, "Hall Symbol:"), hall}});
   Control kinds = Make(1016, Control_Kind::Option_List, "Fourier Synthesis");
-  kinds.Entries = {"Fobs Synthesis", "Fcal Synthesis", "(Fo-Fc) Difference", "Fobs Patterson", "Fcal Patterson",
-                   "A,B User defined"};
-  kit::Register_Dialog({Page_Synthesis,
-                        "Fourier Calculations",
-                        {kinds, Real(1014, "F000:", -1e30, 1e30, "(f10.4)"), Real(1015, "Scale:", -1e30, 1e30, "(f10.4)"),
-                         Make(0, Control_Kind::Group_Box, "Grid Dimensions"), Radio(1019, "Automatic", true),
-                         Radio(1024, "User defined"), Spin(1025, "Nx:", 0, 1000), Spin(1026, "Ny:", 0, 1000),
-                         Spin(1027, "Nz:", 0, 1000)}});
+  kinds.Entries = {"Fobs Synthesis", "Fcal Synthesis", "(Fo-Fc) Difference",
+                   "Fobs Patterson", "Fcal Patterson", "A,B User defined"};
+  kit::Register_Dialog(
+      {Page_Synthesis,
+       "Fourier Calculations",
+       {kinds, Real(1014, "F000:", -1e30, 1e30, "(f10.4)"), Real(1015, "Scale:", -1e30, 1e30, "(f10.4)"),
+        Make(0, Control_Kind::Group_Box, "Grid Dimensions"), Radio(1019, "Automatic", true),
+        Radio(1024, "User defined"), Spin(1025, "Nx:", 0, 1000), Spin(1026, "Ny:", 0, 1000),
+        Spin(1027, "Nz:", 0, 1000)}});
   Control grid = Make(1007, Control_Kind::Grid);
   grid.Columns = {{"Label", kit::Cell_Kind::String, 60, {}, "", 0, 100, false}};
-  for (const char* h : {"x/a", "y/b", "z/c", "Occ", "B"}) grid.Columns.push_back({h, kit::Cell_Kind::Real, 70, {}, "(f8.4)", 0, 100, false});
+  for (const char* h : {"x/a", "y/b", "z/c", "Occ", "B"})
+    grid.Columns.push_back({h, kit::Cell_Kind::Real, 70, {}, "(f8.4)", 0, 100, false});
   grid.Rows = 5;
   kit::Register_Dialog({Page_Atom_List,
                         "Atoms List",
-                        {Radio(1003, "Not using atoms", true), Radio(1004, "Atoms in a file"), Make(1006, Control_Kind::String),
-                         Make(1271, Control_Kind::Push_Button, "Browse"), Radio(1005, "Atoms list"),
-                         Spin(1268, "Number of Atoms:", 0, 800), grid}});
+                        {Radio(1003, "Not using atoms", true), Radio(1004, "Atoms in a file"),
+                         Make(1006, Control_Kind::String), Make(1271, Control_Kind::Push_Button, "Browse"),
+                         Radio(1005, "Atoms list"), Spin(1268, "Number of Atoms:", 0, 800), grid}});
   std::vector<Control> refl = {Make(1050, Control_Kind::String, "Reflection file:"),
                                Make(1271, Control_Kind::Push_Button, "Browse"),
                                Make(0, Control_Kind::Group_Box, "Column Sort")};
@@ -115,14 +118,16 @@ void Register_Input_Dialog() {
   kit::Register_Dialog({Page_Refl, "Reflections", refl});
   Control count = Spin(1030, "Numer of peaks to found:", 0, 100000);
   Control pks = Make(1123, Control_Kind::String, "Peaks File:");
-  kit::Register_Dialog({Page_Peak, "Search Peaks", {Make(1031, Control_Kind::Check_Box, "Active search procedure"), count, pks}});
-  kit::Register_Dialog({Page_Output,
-                        "Output Information",
-                        {Make(1064, Control_Kind::Check_Box, "List atoms on Unit cell"),
-                         Make(1118, Control_Kind::Check_Box, "Geometric Calculations"),
-                         Make(0, Control_Kind::Label, "For interatomic distances  :"), Real(1119, "d min (A) :", 0, 1e30, "(f8.3)"),
-                         Real(1122, "d max (A):", 0, 1e30, "(f8.3)"), Make(0, Control_Kind::Label, "For interatomic angles  :"),
-                         Real(1126, "d max (A) :", 0, 1e30, "(f8.3)")}});
+  kit::Register_Dialog(
+      {Page_Peak, "Search Peaks", {Make(1031, Control_Kind::Check_Box, "Active search procedure"), count, pks}});
+  kit::Register_Dialog(
+      {Page_Output,
+       "Output Information",
+       {Make(1064, Control_Kind::Check_Box, "List atoms on Unit cell"),
+        Make(1118, Control_Kind::Check_Box, "Geometric Calculations"),
+        Make(0, Control_Kind::Label, "For interatomic distances  :"), Real(1119, "d min (A) :", 0, 1e30, "(f8.3)"),
+        Real(1122, "d max (A):", 0, 1e30, "(f8.3)"), Make(0, Control_Kind::Label, "For interatomic angles  :"),
+        Real(1126, "d max (A) :", 0, 1e30, "(f8.3)")}});
 }
 
 void Page_Data_Files(std::string_view action) {
@@ -156,8 +161,7 @@ void Page_Data_Files(std::string_view action) {
       if (kit::Dialog_Info(kit::Exit_Button) == 1) kit::WDialogPutString(1078, dir);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -189,8 +193,7 @@ void Page_Cell(std::string_view action) {
       cell = made;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -267,8 +270,7 @@ void Page_Space_Group(std::string_view action) {
       sg::Remove_Space_Group_Info_Table();
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -308,8 +310,7 @@ void Page_Fourier(std::string_view action) {
       if (kit::Field_Error() != 0) Fail("Some fields on Fourier FFT are undefined");
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -334,9 +335,7 @@ void Page_Atoms(std::string_view action) {
   kit::WDialogSelect(Page_Atom_List);
   auto& atoms = Input.Inp_Atoms;
   switch (Action(action)) {
-    case 'i':
-      Enable({1006, 1271, 1268, 1007}, false);
-      break;
+    case 'i': Enable({1006, 1271, 1268, 1007}, false); break;
     case 'w':
       if (atoms.Natoms == 0) {
         kit::WDialogPutRadioButton(1003);
@@ -417,8 +416,7 @@ void Page_Atoms(std::string_view action) {
       if (kit::Dialog_Info(kit::Exit_Button) == 1) kit::WDialogPutString(1006, name);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -431,9 +429,7 @@ void Page_Reflections(std::string_view action) {
     for (int f : limits) kit::WDialogFieldState(f, on ? kit::Enabled : kit::Disabled);
   };
   switch (Action(action)) {
-    case 'i':
-      enable_all(false);
-      break;
+    case 'i': enable_all(false); break;
     case 'w': {
       kit::WDialogPutString(1050, Input.Refl_File);
       const float values[3] = {Input.S_Min, Input.S_Max, Input.Sigma_Cut};
@@ -462,17 +458,14 @@ void Page_Reflections(std::string_view action) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
 void Page_Peaks(std::string_view action) {
   kit::WDialogSelect(Page_Peak);
   switch (Action(action)) {
-    case 'i':
-      kit::WDialogFieldState(1030, kit::Disabled);
-      break;
+    case 'i': kit::WDialogFieldState(1030, kit::Disabled); break;
     case 'w':
       kit::WDialogFieldState(1123, kit::Read_Only);
       if (Input.Peak_Count == 0) {
@@ -500,17 +493,14 @@ void Page_Peaks(std::string_view action) {
       if (kit::Field_Error() != 0) Fail("Some fields are undefined on Peaks Dialog");
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
 void Page_Output_Info(std::string_view action) {
   kit::WDialogSelect(Page_Output);
   switch (Action(action)) {
-    case 'i':
-      Enable({1119, 1122, 1126}, false);
-      break;
+    case 'i': Enable({1119, 1122, 1126}, false); break;
     case 'w': {
       const int k = Input.List_Kind;
       kit::WDialogPutCheckBox(1064, (k & 1) ? 1 : 0);
@@ -543,8 +533,7 @@ void Page_Output_Info(std::string_view action) {
       if (kit::Field_Error() != 0) Fail("Some fields are undefined on List Information");
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -34,7 +34,9 @@ namespace fs = std::filesystem;
 std::map<int, int> Saved_States;
 
 void Install_Hooks() {
-  Hooks.Error_Box = [](const std::string& text) { kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, text, "Error Message"); };
+  Hooks.Error_Box = [](const std::string& text) {
+    kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, text, "Error Message");
+  };
   Hooks.Info_Box = [](const std::string& text) {
     kit::WMessageBox(kit::Ok_Only, kit::Information_Icon, 1, text, "Information Message");
   };
@@ -120,9 +122,9 @@ void New_Input() {
 }
 
 void Edit_Command(int command) {
-  static const std::map<int, int> pages{{Cmd_Title, -1},        {Cmd_Data_Files, 102}, {Cmd_Cell, 103},
-                                        {Cmd_Space_Group, 104}, {Cmd_Atoms, 118},      {Cmd_List, 105},
-                                        {Cmd_Fourier_Procedure, 106}, {Cmd_Reflections, 115}, {Cmd_Scan_Peaks, 109}};
+  static const std::map<int, int> pages{
+      {Cmd_Title, -1}, {Cmd_Data_Files, 102},        {Cmd_Cell, 103},        {Cmd_Space_Group, 104}, {Cmd_Atoms, 118},
+      {Cmd_List, 105}, {Cmd_Fourier_Procedure, 106}, {Cmd_Reflections, 115}, {Cmd_Scan_Peaks, 109}};
   State.Dialog_Cancelled = false;
   Edit_Fourier_Input(pages.at(command));
   if (State.Dialog_Cancelled || !State.Input_Modified) return;
@@ -378,35 +380,26 @@ int Lunmaris_Main(int argc, char** argv) {
           if (!State.Error_Flag && !State.Dialog_Cancelled && State.Input_Kind > 0) Show_Loaded_Map();
           State.Dialog_Cancelled = false;
           break;
-        case Cmd_Save:
-          Save_Input();
-          break;
-        case Cmd_Fourier_Program:
-          Run_And_Show();
-          break;
-        case Cmd_Output_Fourier:
-          Show_Fourier_Listing();
-          break;
-        case Cmd_Plot:
-          Show_Loaded_Map();
-          break;
-        case Cmd_Help:
-          Show_Help();
-          break;
-        case Cmd_About:
-          Show_About();
-          break;
+        case Cmd_Save: Save_Input(); break;
+        case Cmd_Fourier_Program: Run_And_Show(); break;
+        case Cmd_Output_Fourier: Show_Fourier_Listing(); break;
+        case Cmd_Plot: Show_Loaded_Map(); break;
+        case Cmd_Help: Show_Help(); break;
+        case Cmd_About: Show_About(); break;
         case Cmd_New:
           New_Input();
           State.Dialog_Cancelled = false;
           break;
-        case Cmd_Title: case Cmd_Data_Files: case Cmd_Cell: case Cmd_Space_Group: case Cmd_Atoms: case Cmd_List:
-        case Cmd_Fourier_Procedure: case Cmd_Reflections: case Cmd_Scan_Peaks:
-          Edit_Command(m.Command_Value);
-          break;
-        case Cmd_Print_File:
-          Print_Fourier_Files();
-          break;
+        case Cmd_Title:
+        case Cmd_Data_Files:
+        case Cmd_Cell:
+        case Cmd_Space_Group:
+        case Cmd_Atoms:
+        case Cmd_List:
+        case Cmd_Fourier_Procedure:
+        case Cmd_Reflections:
+        case Cmd_Scan_Peaks: Edit_Command(m.Command_Value); break;
+        case Cmd_Print_File: Print_Fourier_Files(); break;
         case Cmd_Exit:
         case Cmd_Quit:
           if (Exit_Sequence()) {
@@ -414,8 +407,7 @@ int Lunmaris_Main(int argc, char** argv) {
             return 0;
           }
           break;
-        default:
-          break;
+        default: break;
       }
     } else if (kind == kit::Push_Button && m.Command_Value == kit::Id_Help) {
       Show_Help();

@@ -49,37 +49,39 @@ void Register_Map_Dialogs() {
                          Real(1072, "Y Minimum:", -10, 10, "(f8.3)"), Real(1073, "Z Minimum:", -10, 10, "(f8.3)"),
                          Real(1074, "X Maximum:", -10, 10, "(f8.3)"), Real(1075, "Y Maximum:", -10, 10, "(f8.3)"),
                          Real(1076, "Z Maximum:", -10, 10, "(f8.3)"), Button(kit::Id_OK, "OK")}});
-  kit::Register_Dialog({Isosurface_Limits_Dialog,
-                        "IsoSurface Limits",
-                        {Group("Central Point"), Real(1261, "x/a", -10, 10, "(f8.4)"), Real(1262, "y/b", -10, 10, "(f8.4)"),
-                         Real(1263, "z/c", -10, 10, "(f8.4)"), Group("Range (\u00c5)"), Real(1260, "Range", 0, 1000, "(f4.2)"),
-                         Button(kit::Id_OK, "OK"), Button(kit::Id_Cancel, "Cancel")}});
-  kit::Register_Dialog({Adding_Layers_Dialog,
-                        "Adding Layers",
-                        {Group("Active View Direction"), Real(1115, "From:", -1, 1.999, "(f6.4)"),
-                         Real(1173, "To:", -1, 1.999, "(f6.4)"), Radio(1098, "Sum All", true), Radio(1099, "Sum Positive"),
-                         Radio(1100, "Sum Negative"), Button(kit::Id_OK, "OK"), Button(kit::Id_Cancel, "Cancel")}});
+  kit::Register_Dialog(
+      {Isosurface_Limits_Dialog,
+       "IsoSurface Limits",
+       {Group("Central Point"), Real(1261, "x/a", -10, 10, "(f8.4)"), Real(1262, "y/b", -10, 10, "(f8.4)"),
+        Real(1263, "z/c", -10, 10, "(f8.4)"), Group("Range (\u00c5)"), Real(1260, "Range", 0, 1000, "(f4.2)"),
+        Button(kit::Id_OK, "OK"), Button(kit::Id_Cancel, "Cancel")}});
+  kit::Register_Dialog(
+      {Adding_Layers_Dialog,
+       "Adding Layers",
+       {Group("Active View Direction"), Real(1115, "From:", -1, 1.999, "(f6.4)"),
+        Real(1173, "To:", -1, 1.999, "(f6.4)"), Radio(1098, "Sum All", true), Radio(1099, "Sum Positive"),
+        Radio(1100, "Sum Negative"), Button(kit::Id_OK, "OK"), Button(kit::Id_Cancel, "Cancel")}});
   Control radius{1059, Control_Kind::Real_Spinner, "Visualization radius:"};
   radius.Min = 0;
   radius.Max = 3.4e38;
   radius.Format = "(f8.2)";
   kit::Register_Dialog({Plane_Dialog,
                         "Plane defined by 3 points",
-                        {radius, Group("Fractional Coordinates"), Text(1095, "P1:"), Text(1096, "P2:"), Text(1097, "P3:"),
-                         Button(kit::Id_OK, "OK"), Button(kit::Id_Cancel, "Cancel")}});
+                        {radius, Group("Fractional Coordinates"), Text(1095, "P1:"), Text(1096, "P2:"),
+                         Text(1097, "P3:"), Button(kit::Id_OK, "OK"), Button(kit::Id_Cancel, "Cancel")}});
   Control count{1088, Control_Kind::Integer_Spinner, "N\u00ba Levels"};
   count.Min = 1;
   count.Max = 20;
   Control increment = Real(1183, "Increment:", -3.4e38, 3.4e38, "(f12.6)");
-  kit::Register_Dialog({Level_Density_Dialog,
-                        "Level Density",
-                        {count, Group("Levels Type"), Radio(1179, "Density Values", true), Radio(1180, "Sigma Values"),
-                         Group("Density / Sigma"), Real(1089, "Minimum:", -3.4e38, 3.4e38, "(f14.6)"),
-                         Real(1090, "Maximum:", -3.4e38, 3.4e38, "(f14.6)"), increment, Button(kit::Id_OK, "OK"),
-                         Button(kit::Id_Cancel, "Cancel"), Button(Colours_Button, "Colours"),
-                         Button(Style_Button, "Style")}});
-  std::vector<Control> colours = {Radio(1198, "Use Set #1", true), Radio(1221, "Use Set #2"), Radio(1242, "Use Set User"),
-                                  Group("Set User")};
+  kit::Register_Dialog(
+      {Level_Density_Dialog,
+       "Level Density",
+       {count, Group("Levels Type"), Radio(1179, "Density Values", true), Radio(1180, "Sigma Values"),
+        Group("Density / Sigma"), Real(1089, "Minimum:", -3.4e38, 3.4e38, "(f14.6)"),
+        Real(1090, "Maximum:", -3.4e38, 3.4e38, "(f14.6)"), increment, Button(kit::Id_OK, "OK"),
+        Button(kit::Id_Cancel, "Cancel"), Button(Colours_Button, "Colours"), Button(Style_Button, "Style")}});
+  std::vector<Control> colours = {Radio(1198, "Use Set #1", true), Radio(1221, "Use Set #2"),
+                                  Radio(1242, "Use Set User"), Group("Set User")};
   static const std::array<std::string, 20> level_names = [] {
     std::array<std::string, 20> n;
     for (int k = 0; k < 20; ++k) n[k] = "Level " + std::to_string(k + 1);
@@ -95,9 +97,9 @@ void Register_Map_Dialogs() {
   width.Min = 1, width.Max = 5;
   kit::Register_Dialog({Level_Type_Dialog,
                         "Levels Type",
-                        {level, width, Group("Type"), Radio(1247, "Solid", true), Radio(1248, "Dots"), Radio(1249, "Dashes"),
-                         Radio(1250, "Dot/Dash"), Button(kit::Id_OK, "OK"), Button(Finish_Button, "Finish"),
-                         Button(kit::Id_Cancel, "Cancel")}});
+                        {level, width, Group("Type"), Radio(1247, "Solid", true), Radio(1248, "Dots"),
+                         Radio(1249, "Dashes"), Radio(1250, "Dot/Dash"), Button(kit::Id_OK, "OK"),
+                         Button(Finish_Button, "Finish"), Button(kit::Id_Cancel, "Cancel")}});
   kit::Register_Dialog({Isosurface_Level_Dialog,
                         "IsoSurface Level",
                         {Real(1256, "Sigma Level:", -1000, 1000, "(f4.1)"), Button(kit::Id_OK, "OK")}});
@@ -272,7 +274,9 @@ void Choose_Level_Colours() {
   kit::WDialogPutRadioButton(v.Level_Colour_Mode == 2 ? 1221 : v.Level_Colour_Mode == 3 ? 1242 : 1198);
   auto working = v.Custom_Level_RGB;
   bool edited = false;
-  auto paint = [&working](int k) { kit::WDialogColour(1222 + k, working[k][0] + 256 * working[k][1] + 65536 * working[k][2]); };
+  auto paint = [&working](int k) {
+    kit::WDialogColour(1222 + k, working[k][0] + 256 * working[k][1] + 65536 * working[k][2]);
+  };
   if (v.User_Colours_Defined)
     for (int k = 0; k < 20; ++k) paint(k);
   for (;;) {

@@ -81,7 +81,8 @@ void Show_Section_Caption() {
     const int d = Section_Axes(v.Section_Direction)[2];
     const std::array<float, 3> start{Map.Xlim[0], Map.Ylim[0], Map.Zlim[0]};
     caption = sys::Write_Format("(a,i3,a,i3,10x,a,f7.4)", std::string(" Layer ") + names[v.Section_Direction] + ": ",
-                                v.Section_Index[d], "/", Input.Inp_Grid[d] + 1, std::string(" ") + names[v.Section_Direction] + ": ",
+                                v.Section_Index[d], "/", Input.Inp_Grid[d] + 1,
+                                std::string(" ") + names[v.Section_Direction] + ": ",
                                 start[d] + (v.Section_Index[d] - 1) * Map.Map_Step[d]);
   }
   caption.resize(100, ' ');
@@ -307,7 +308,8 @@ void Redraw_Map_Section() {
   } else {
     Relief_Work.resize(static_cast<std::size_t>(m1) * m2);
     for (int j = 0; j < m2; ++j)
-      for (int i = 0; i < m1; ++i) Relief_Work[j + static_cast<std::size_t>(m2) * i] = v.Section_Grid[i + static_cast<std::size_t>(m1) * j];
+      for (int i = 0; i < m1; ++i)
+        Relief_Work[j + static_cast<std::size_t>(m2) * i] = v.Section_Grid[i + static_cast<std::size_t>(m1) * j];
     kit::IPgUnits(units[1], units[0], units[3], units[2]);
     kit::IPgUnitsZ(lo, hi);
     kit::Pg_View_Angles(v.View_Elevation, v.View_Azimuth);
@@ -390,10 +392,24 @@ void Draw_Isosurface_View() {
     switch (code) {
       case 1: polygon(first, 3); break;
       case 2: polygon(first, 4); break;
-      case 3: polygon(first, 3); polygon(first + 3, 4); break;
-      case 4: polygon(first, 3); polygon(first + 3, 3); polygon(first + 6, 4); break;
-      case 5: polygon(first, 3); kit::Line_To(pts[first + 3][0], pts[first + 3][1]); break;
-      case 6: polygon(first, 3); polygon(first + 3, 3); kit::Line_To(pts[first + 6][0], pts[first + 6][1]); break;
+      case 3:
+        polygon(first, 3);
+        polygon(first + 3, 4);
+        break;
+      case 4:
+        polygon(first, 3);
+        polygon(first + 3, 3);
+        polygon(first + 6, 4);
+        break;
+      case 5:
+        polygon(first, 3);
+        kit::Line_To(pts[first + 3][0], pts[first + 3][1]);
+        break;
+      case 6:
+        polygon(first, 3);
+        polygon(first + 3, 3);
+        kit::Line_To(pts[first + 6][0], pts[first + 6][1]);
+        break;
       default: break;
     }
   });
@@ -407,8 +423,8 @@ void Start_Isosurface_View() {
   if (v.View_Mode == 4) return;
   v.View_Mode = 4;
   Check_Mode_Button();
-  Set_Enabled({Cmd_Direction, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Add_Layers, Cmd_Animate, Cmd_Pointer, Cmd_Peaks, Cmd_Ascii,
-               Cmd_Legend, Cmd_Plane, Cmd_Foreground},
+  Set_Enabled({Cmd_Direction, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Add_Layers, Cmd_Animate, Cmd_Pointer, Cmd_Peaks,
+               Cmd_Ascii, Cmd_Legend, Cmd_Plane, Cmd_Foreground},
               0);
   kit::Status_Bar_Text(1, "");
   Load_Bond_List();
@@ -431,7 +447,8 @@ void Reset_Map_View() {
     Draw_Isosurface_View();
     return;
   }
-  Set_Enabled({Cmd_Direction, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Add_Layers, Cmd_Animate, Cmd_Pointer, Cmd_Peaks, Cmd_Ascii}, 1);
+  Set_Enabled(
+      {Cmd_Direction, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Add_Layers, Cmd_Animate, Cmd_Pointer, Cmd_Peaks, Cmd_Ascii}, 1);
   kit::WMenuSetState(Cmd_Pointer, kit::Item_Checked, 0);
   kit::WMenuSetState(Cmd_Peaks, kit::Item_Checked, 0);
   v.Pointer_Active = false;
@@ -576,8 +593,8 @@ void Pointer_Read_Out(const kit::Win_Message& m) {
   }
   if (!inside) return Show_Section_Caption();
   const float density = Value_At_Section_Point(static_cast<float>(u), static_cast<float>(w));
-  std::string line = quellix::system::Write_Format("(a,f7.3,3x,a,f7.3,3x,a,f7.3,3x,a,f9.3)", "X:", x[0], "Y:", x[1], "Z:",
-                                                   x[2], "Density:", density);
+  std::string line = quellix::system::Write_Format("(a,f7.3,3x,a,f7.3,3x,a,f7.3,3x,a,f9.3)", "X:", x[0], "Y:", x[1],
+                                                   "Z:", x[2], "Density:", density);
   line.resize(80, ' ');
   kit::Status_Bar_Text(1, line);
 }

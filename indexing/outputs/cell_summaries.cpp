@@ -20,7 +20,7 @@ struct System_Entry {
   const char* code;
   const char* symbol;
 };
-const System_Entry Systems[] = {{"Cubic", "CUBI", "P m 3 m"},   {"Tetrag.", "TETR", "P 4/m m m"},
+const System_Entry Systems[] = {{"Cubic", "CUBI", "P m 3 m"},    {"Tetrag.", "TETR", "P 4/m m m"},
                                 {"Hexag.", "HEXA", "P 6/m m m"}, {"Orthorh.", "ORTH", "P m m m"},
                                 {"Monocl.", "MONO", "P 2/m"},    {"Tricl.", "TRIC", "P -1"}};
 
@@ -29,9 +29,9 @@ const System_Entry Systems[] = {{"Cubic", "CUBI", "P m 3 m"},   {"Tetrag.", "TET
 bool Read_Table_Row(const std::string& record, Table_Row& row) {
   if (Trim_Right(record).size() < 114) return false;
   std::string word(8, ' ');
-  const int status = sys::Read_Format(record, "(3F8.4,3F8.3,4X,A8,F11.2,5X,F8.4,2(1X,F10.1),I8)", row.cell[0], row.cell[1],
-                                      row.cell[2], row.cell[3], row.cell[4], row.cell[5], word, row.volume, row.zero_shift,
-                                      row.merit_m, row.merit_f, row.n);
+  const int status = sys::Read_Format(record, "(3F8.4,3F8.3,4X,A8,F11.2,5X,F8.4,2(1X,F10.1),I8)", row.cell[0],
+                                      row.cell[1], row.cell[2], row.cell[3], row.cell[4], row.cell[5], word, row.volume,
+                                      row.zero_shift, row.merit_m, row.merit_f, row.n);
   row.system = Trim_Right(word);
   if (status != 0) return false;
   for (const System_Entry& s : Systems)
@@ -62,8 +62,8 @@ void Write_Solution_Cry_File(const std::string& path, int n, const Table_Row& ro
   sys::Write_Record(Cry_Unit, "Pravik04 solution: " + std::to_string(n) + " (Automatic generated CRY file)");
   sys::Write_Record(Cry_Unit, code);
   sys::Write_Record(Cry_Unit, compact);
-  sys::Write_Record(Cry_Unit, Trim_Right(sys::Write_Format("(6F10.4)", row.cell[0], row.cell[1], row.cell[2], row.cell[3],
-                                                           row.cell[4], row.cell[5])));
+  sys::Write_Record(Cry_Unit, Trim_Right(sys::Write_Format("(6F10.4)", row.cell[0], row.cell[1], row.cell[2],
+                                                           row.cell[3], row.cell[4], row.cell[5])));
   sys::Close_Unit(Cry_Unit);
 }
 
@@ -101,9 +101,10 @@ void Write_Cell_Summaries(const std::string& code) {
     char date[16], clock[16];
     std::strftime(date, sizeof date, "%d/%m/%y", t);
     std::strftime(clock, sizeof clock, "%H:%M:%S", t);
-    sys::Write_Format_To_Unit(Summary_Unit, "(I2,F8.2,F11.3,F6.2,A2,A12,1X,A8,1X,A8,7X,3F9.4,3F8.3)", row.n, row.merit_m,
-                              row.volume, 1.0f, " P", "    PRVIK04C", std::string(date), std::string(clock), row.cell[0],
-                              row.cell[1], row.cell[2], row.cell[3], row.cell[4], row.cell[5]);
+    sys::Write_Format_To_Unit(Summary_Unit, "(I2,F8.2,F11.3,F6.2,A2,A12,1X,A8,1X,A8,7X,3F9.4,3F8.3)", row.n,
+                              row.merit_m, row.volume, 1.0f, " P", "    PRVIK04C", std::string(date),
+                              std::string(clock), row.cell[0], row.cell[1], row.cell[2], row.cell[3], row.cell[4],
+                              row.cell[5]);
     std::string cry_name, cry_directory;
     Split_Path(path, cry_name, cry_directory);
     Write_Screen_Line("");

@@ -56,14 +56,11 @@ bool Read_Reals(const std::string& text, float* values, int count) {
 float As_Two_Theta(float x) {
   const float wave = Options.WAVE;
   switch (Options.ITYPE) {
-    case 1:
-      return 2.0f * x;
-    case 3:
-      return x > wave / 2.0f ? 2.0f * Rad_To_Deg * std::asin(wave / (2.0f * x)) : 180.0f;
+    case 1: return 2.0f * x;
+    case 3: return x > wave / 2.0f ? 2.0f * Rad_To_Deg * std::asin(wave / (2.0f * x)) : 180.0f;
     case 4:
       return x > 0 && x < 4.0f / (wave * wave) ? 2.0f * Rad_To_Deg * std::asin(wave * std::sqrt(x) / 2.0f) : 180.0f;
-    default:
-      return x;
+    default: return x;
   }
 }
 
@@ -223,8 +220,8 @@ void Get_User_Resolution() {
   }
 }
 
-void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, int instrument_choice, const Table_Row& row,
-                             const std::string& space_group) {
+void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, int instrument_choice,
+                             const Table_Row& row, const std::string& space_group) {
   PCR_Template_Type t;
   const Indexing_Options_Type& o = Options;
   const IRF_Data_Type& irf = IRF_Data;
@@ -253,15 +250,21 @@ void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, in
     t.Npr = neutron_radiation ? 0 : 5;
     t.Shape1 = neutron_radiation ? 0.0f : 0.25f;
     t.Wdt = neutron_radiation ? 3.0f : 7.0f;
-    t.Cthm = (!neutron_radiation && instrument_choice != 2 && std::fabs(o.lambda1 - o.lambda2) < 0.0001f) ? 0.79f : 0.0f;
+    t.Cthm =
+        (!neutron_radiation && instrument_choice != 2 && std::fabs(o.lambda1 - o.lambda2) < 0.0001f) ? 0.79f : 0.0f;
     t.lambda1 = o.lambda1;
     t.Lambda2 = o.lambda2;
     t.Ratio = o.ratio;
     static const float xray[4][3] = {{0, 0, 0}, {0.008f, -0.008f, 0.009f}, {0.0f, 0.0f, 0.002f}, {0, 0, 0}};
-    static const float neutron[6][3] = {{0, 0, 0},           {0.113f, -0.208f, 0.223f}, {0.81f, -0.28f, 0.08f},
-                                        {0.306f, -0.468f, 0.236f}, {0.086f, -0.229f, 0.254f}, {0, 0, 0}};
+    static const float neutron[6][3] = {{0, 0, 0},
+                                        {0.113f, -0.208f, 0.223f},
+                                        {0.81f, -0.28f, 0.08f},
+                                        {0.306f, -0.468f, 0.236f},
+                                        {0.086f, -0.229f, 0.254f},
+                                        {0, 0, 0}};
     const bool user = (!neutron_radiation && instrument_choice == 3) || (neutron_radiation && instrument_choice == 5);
-    const float* uvw = neutron_radiation ? neutron[std::clamp(instrument_choice, 0, 5)] : xray[std::clamp(instrument_choice, 0, 3)];
+    const float* uvw =
+        neutron_radiation ? neutron[std::clamp(instrument_choice, 0, 5)] : xray[std::clamp(instrument_choice, 0, 3)];
     t.U = user ? User_Resolution.U : uvw[0];
     t.V = user ? User_Resolution.V : uvw[1];
     t.W = user ? User_Resolution.W : uvw[2];
@@ -302,13 +305,15 @@ void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, in
   put("!");
   put("!NCY  Eps R_at R_an R_pr R_gl     Thmin      Step     Thmax       PSD    Sent0");
   std::string cycles = sys::Write_Format("(I4,5F5.2)", 10, 0.3f, 1.0f, 1.0f, 1.0f, 1.0f);
-  if (instrument_choice == -1) cycles += sys::Write_Format("(3F10.4,F10.2)", irf.range[0], irf.range[1], irf.range[2], irf.psd);
+  if (instrument_choice == -1)
+    cycles += sys::Write_Format("(3F10.4,F10.2)", irf.range[0], irf.range[1], irf.range[2], irf.psd);
   put(cycles);
   put("!");
   if (background) {
     put("! >>> WARNING: Select manually background points to improve the quality of the background <<<");
     put("!  2Theta/TOF   Background");
-    for (std::size_t i = 0; i < Background.x.size(); ++i) put(sys::Write_Format("(2F13.3)", Background.x[i], Background.y[i]));
+    for (std::size_t i = 0; i < Background.x.size(); ++i)
+      put(sys::Write_Format("(2F13.3)", Background.x[i], Background.y[i]));
   }
   put("!");
   put("! >>> WARNING: Extend the angular range to the whole measured pattern <<<");

@@ -6,12 +6,14 @@ namespace pravik {
 
 namespace sys = quellix::system;
 
-void Write_EXPO_Input_File(const std::string& path, int instrument_choice, const Table_Row& row, const std::string& symbol) {
+void Write_EXPO_Input_File(const std::string& path, int instrument_choice, const Table_Row& row,
+                           const std::string& symbol) {
   Indexing_Settings_Type& s = Settings;
   Write_Screen_Line(" => Creation of an input file for EXPO ");
   std::string answer = Console_Answer(" => Name of the structure: ", true);
   s.structure = Trim_Right(answer).empty() ? "expo structure" : Trim_Right(answer);
-  answer = Left_Adjust(Console_Answer(" => The current Space group is: " + Trim_Right(symbol) + "  accept it? (y/n): ", true));
+  answer = Left_Adjust(
+      Console_Answer(" => The current Space group is: " + Trim_Right(symbol) + "  accept it? (y/n): ", true));
   if (!answer.empty() && (answer[0] == 'n' || answer[0] == 'N')) {
     answer = Console_Answer(" => Space group: ", true);
     s.space_group = Trim_Right(answer).empty() ? "P 21 21 21" : Trim_Right(answer);
@@ -35,8 +37,8 @@ void Write_EXPO_Input_File(const std::string& path, int instrument_choice, const
   sys::Write_Record(unit, "%data");
   sys::Write_Record(unit, "   cont  " + s.cell_content);
   sys::Write_Record(unit, "   wave  " + sys::Write_Format("(F9.6)", wave));
-  sys::Write_Record(unit, "   cell  " + sys::Write_Format("(6F11.6)", row.cell[0], row.cell[1], row.cell[2], row.cell[3],
-                                                          row.cell[4], row.cell[5]));
+  sys::Write_Record(unit, "   cell  " + sys::Write_Format("(6F11.6)", row.cell[0], row.cell[1], row.cell[2],
+                                                          row.cell[3], row.cell[4], row.cell[5]));
   sys::Write_Record(unit, "   space " + s.space_group);
   sys::Write_Record(unit, "   ref2  expo.hkl");
   sys::Write_Record(unit, "%continue");

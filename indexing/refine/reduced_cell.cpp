@@ -88,8 +88,10 @@ void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma
       }
       const float fw = static_cast<float>(w);
       const float r = std::sqrt(std::fmax(L * L - fw * fw * h * h, 0.0f));
-      const int m_lo = -(static_cast<int>((r - fw * P2) / (a * sg)) + 1), m_hi = static_cast<int>((r + fw * P2) / (a * sg)) + 1;
-      const int i_lo = -(static_cast<int>((r - fw * P1) / (b * sg)) + 1), i_hi = static_cast<int>((r + fw * P1) / (b * sg)) + 1;
+      const int m_lo = -(static_cast<int>((r - fw * P2) / (a * sg)) + 1),
+                m_hi = static_cast<int>((r + fw * P2) / (a * sg)) + 1;
+      const int i_lo = -(static_cast<int>((r - fw * P1) / (b * sg)) + 1),
+                i_hi = static_cast<int>((r + fw * P1) / (b * sg)) + 1;
       for (int m = m_lo; m <= m_hi; ++m)
         for (int i = i_lo; i <= i_hi; ++i) {
           if (m == 0 && i == 0 && w == 0) continue;
@@ -113,7 +115,8 @@ void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma
   const Vector3 V2 = second.first;
   const float l2 = second.second;
   const std::pair<Vector3, float> third = shortest([&](const Vector3& v) {
-    return (V1.w * V2.m - V1.m * V2.w) * v.i + (V1.i * V2.w - V1.w * V2.i) * v.m + (V1.m * V2.i - V1.i * V2.m) * v.w != 0;
+    return (V1.w * V2.m - V1.m * V2.w) * v.i + (V1.i * V2.w - V1.w * V2.i) * v.m + (V1.m * V2.i - V1.i * V2.m) * v.w !=
+           0;
   });
   const Vector3 V3 = third.first;
   const float l3 = third.second;

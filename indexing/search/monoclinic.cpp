@@ -63,8 +63,12 @@ struct Box {
     };
     const float fh = static_cast<float>(h), fl = static_cast<float>(l);
     const float sin2 = 1.0f - c2 * c2;
-    auto interior_C = [&]() { return static_cast<Q_Int>(static_cast<float>(Ks) + 1e8f * sin2 * (fl / C_hi) * (fl / C_hi)); };
-    auto interior_A = [&]() { return static_cast<Q_Int>(static_cast<float>(Ks) + 1e8f * sin2 * (fh / A_hi) * (fh / A_hi)); };
+    auto interior_C = [&]() {
+      return static_cast<Q_Int>(static_cast<float>(Ks) + 1e8f * sin2 * (fl / C_hi) * (fl / C_hi));
+    };
+    auto interior_A = [&]() {
+      return static_cast<Q_Int>(static_cast<float>(Ks) + 1e8f * sin2 * (fh / A_hi) * (fh / A_hi));
+    };
     auto M1 = [&]() {
       return 1.0f / A_lo + 1.0f / A_hi >= 2.0f * fl * c1 / (fh * C_lo) ? max_corner(0, 0) : max_corner(1, 0);
     };
@@ -146,8 +150,8 @@ struct Monoclinic_Search {
 
   static bool Inside_Previous_Stage(const Box& b) {
     const Indexing_Options_Type& o = Options;
-    return o.monoclinic_first_stage == 0 && o.previous_stage_limits[0] >= b.A_hi && o.previous_stage_limits[1] >= b.b_hi &&
-           o.previous_stage_limits[2] >= b.C_hi;
+    return o.monoclinic_first_stage == 0 && o.previous_stage_limits[0] >= b.A_hi &&
+           o.previous_stage_limits[1] >= b.b_hi && o.previous_stage_limits[2] >= b.C_hi;
   }
 
   // Level-1 lists of lines 1-5 (`first`) or 6..N.
@@ -237,8 +241,8 @@ struct Monoclinic_Search {
             if (Inside_Previous_Stage(box)) continue;
             if (box.b_hi * box.A_hi * box.C_hi / s_hi < o.V_low) continue;
             box.Coefficients();
-            const bool kept =
-                Filter_Level(lines, L, Work.unindexed_count[L - 1], [&](const Triple& t, Q_Int& lo, Q_Int& hi) { box.Range(t, lo, hi); });
+            const bool kept = Filter_Level(lines, L, Work.unindexed_count[L - 1],
+                                           [&](const Triple& t, Q_Int& lo, Q_Int& hi) { box.Range(t, lo, hi); });
             if (!kept || !Judge(L)) continue;
             if (L < 7) Descend(L + 1, box);
             else Final(box);
@@ -268,9 +272,10 @@ void Search_Monoclinic(float A_start, int nA, int nB, float C_start, int nC, flo
     if (box.beta_lo >= beta_max - 1e-12f) break;
     box.beta_hi = box.beta_lo + Beta_Step;
     const float lo_deg = box.beta_lo * 57.2957763671875f, hi_deg = box.beta_hi * 57.2957763671875f;
-    Write_Screen_Line(quellix::system::Write_Format("('  ANGLE RANGE SCANNED :  BETA MIN=',F7.3,'  Deg.  BETA MAX=',F7.3,' Deg.')",
-                                                    lo_deg, hi_deg));
-    Write_Listing("(1X,2X,'ANGLE RANGE SCANNED :',2X,'BETA MIN=',F7.3,' Deg.  BETA MAX=',F7.3,' Deg.')", lo_deg, hi_deg);
+    Write_Screen_Line(quellix::system::Write_Format(
+        "('  ANGLE RANGE SCANNED :  BETA MIN=',F7.3,'  Deg.  BETA MAX=',F7.3,' Deg.')", lo_deg, hi_deg));
+    Write_Listing("(1X,2X,'ANGLE RANGE SCANNED :',2X,'BETA MIN=',F7.3,' Deg.  BETA MAX=',F7.3,' Deg.')", lo_deg,
+                  hi_deg);
     const float s_lo = std::sin(box.beta_lo), s_hi = std::sin(box.beta_hi);
     for (int iA = 0; iA <= nA; ++iA) {
       box.A_lo = A_start + static_cast<float>(iA) * width;

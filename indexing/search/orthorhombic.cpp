@@ -71,7 +71,8 @@ void Generate(const Line_Windows& L, Q_Int ua_lo, Q_Int ua_hi, Q_Int ub_lo, Q_In
   const int edge = first ? 5 : L.M;
   for (int h = 0; h <= hmax; ++h)
     for (int k = 0; k <= kmax; ++k) {
-      const Q_Int hk_lo = Q_Int(h * h) * ua_lo + Q_Int(k * k) * ub_lo, hk_hi = Q_Int(h * h) * ua_hi + Q_Int(k * k) * ub_hi;
+      const Q_Int hk_lo = Q_Int(h * h) * ua_lo + Q_Int(k * k) * ub_lo,
+                  hk_hi = Q_Int(h * h) * ua_hi + Q_Int(k * k) * ub_hi;
       if (hk_lo - L.w[edge] > L.Q[edge]) break;
       for (int l = 0; l <= lmax; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;

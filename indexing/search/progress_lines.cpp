@@ -23,8 +23,8 @@ void Print_System_Heading(std::string_view name) {
 
 void Print_Search_Time(float time, std::string_view name) {
   Write_Screen_Line("");
-  Write_Screen_Line("  --- TIME FOR SEARCH DOWN TO " + std::string(name) + " SYMMETRY:" +
-                    sys::Write_Format("(F10.3)", time) + " SEC.");
+  Write_Screen_Line("  --- TIME FOR SEARCH DOWN TO " + std::string(name) +
+                    " SYMMETRY:" + sys::Write_Format("(F10.3)", time) + " SEC.");
   Write_Screen_Line("");
 }
 
@@ -33,8 +33,8 @@ void Print_Volume_Domain(float lower, float upper) {
   Write_Screen_Line("  VOLUME DOMAIN BEING SCANNED :");
   Write_Screen_Line("  ===========================");
   Write_Screen_Line("");
-  Write_Screen_Line(sys::Write_Format("(15X,'LOWER BOUND = ',F10.2,' A**3',5X,'HIGHER BOUND = ',F10.2,' A**3')", lower,
-                                      upper));
+  Write_Screen_Line(
+      sys::Write_Format("(15X,'LOWER BOUND = ',F10.2,' A**3',5X,'HIGHER BOUND = ',F10.2,' A**3')", lower, upper));
   Write_Screen_Line("");
   std::fflush(stdout);
 }
@@ -43,8 +43,8 @@ void Print_Monoclinic_Limits(float a, float b, float c) {
   Write_Screen_Line("");
   Write_Screen_Line("   SEARCH OF MONOCLINIC SOLUTION(S) WITHIN THE LIMITS ON LINEAR PARAMETERS   ");
   Write_Screen_Line("   " + std::string(71, '*'));
-  Write_Screen_Line(sys::Write_Format("(3X,'(SLIGHT TOLERANCE ACCEPTED): A MAX=',F7.3,'   B MAX=',F7.3,'   C MAX=',F7.3)",
-                                      a, b, c));
+  Write_Screen_Line(
+      sys::Write_Format("(3X,'(SLIGHT TOLERANCE ACCEPTED): A MAX=',F7.3,'   B MAX=',F7.3,'   C MAX=',F7.3)", a, b, c));
 }
 
 void Print_Monoclinic_Extension(float a, float b, float c) {
@@ -64,19 +64,21 @@ void Print_Iteration_Counts(const int* counts, int first, int last) {
 }
 
 void Print_Solution_Line(float volume, int n, float m, float f, float mean_2t, int n_calc) {
-  Write_Screen_Line(sys::Write_Format("(2X,'=====>  CELL VOLUME = ',F9.1,' A**3','  M(',I2,') =',F6.1,'  F(',I2,')=',F6.1,"
-                                      "'(',F7.4,';',I3,')')",
-                                      volume, n, m, n, f, mean_2t, n_calc));
+  Write_Screen_Line(
+      sys::Write_Format("(2X,'=====>  CELL VOLUME = ',F9.1,' A**3','  M(',I2,') =',F6.1,'  F(',I2,')=',F6.1,"
+                        "'(',F7.4,';',I3,')')",
+                        volume, n, m, n, f, mean_2t, n_calc));
 }
 
 void Print_Triclinic_Hypothesis(int hypothesis, int rank, int tolerance) {
-  Write_Screen_Line(sys::Write_Format("(6X,'HYPOTHESIS',I3,' (',I2,' OF 14), UNINDEXED LINES ACCEPTED:',I3)", hypothesis, rank,
-                                      tolerance - 1));
+  Write_Screen_Line(sys::Write_Format("(6X,'HYPOTHESIS',I3,' (',I2,' OF 14), UNINDEXED LINES ACCEPTED:',I3)",
+                                      hypothesis, rank, tolerance - 1));
   std::fflush(stdout);
 }
 
 void Print_Triclinic_Progress(int hypothesis, int percent) {
-  Write_Screen_Line(sys::Write_Format("(8X,'HYPOTHESIS',I3,':',I4,' % OF THE FIRST-LEVEL STEPS DONE')", hypothesis, percent));
+  Write_Screen_Line(
+      sys::Write_Format("(8X,'HYPOTHESIS',I3,':',I4,' % OF THE FIRST-LEVEL STEPS DONE')", hypothesis, percent));
   std::fflush(stdout);
 }
 

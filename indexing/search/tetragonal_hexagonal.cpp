@@ -12,8 +12,8 @@ using namespace dichotomy;
 struct Uniaxial_Search {
   Line_Windows lines;
   int sign = -1;
-  float f = 1.0f;         // volume factor
-  float scale_a = 1e8f;   // scale of the a units
+  float f = 1.0f;        // volume factor
+  float scale_a = 1e8f;  // scale of the a units
   int iterations[8] = {};
 
   Q_Int n_a(const Triple& t) const {
@@ -34,11 +34,12 @@ struct Uniaxial_Search {
         if (o.V_low > f * a_hi * a_hi * c_hi) continue;
         const Q_Int ua_hi = Units(scale_a, a_lo), ua_lo = Units(scale_a, a_hi);
         const Q_Int uc_hi = Units(c_lo), uc_lo = Units(c_hi);
-        const bool kept = Filter_Level(lines, L, Work.unindexed_count[L - 1], [&](const Triple& t, Q_Int& lo, Q_Int& hi) {
-          const Q_Int na = n_a(t), l2 = t.l * t.l;
-          lo = na * ua_lo + l2 * uc_lo;
-          hi = na * ua_hi + l2 * uc_hi;
-        });
+        const bool kept =
+            Filter_Level(lines, L, Work.unindexed_count[L - 1], [&](const Triple& t, Q_Int& lo, Q_Int& hi) {
+              const Q_Int na = n_a(t), l2 = t.l * t.l;
+              lo = na * ua_lo + l2 * uc_lo;
+              hi = na * ua_hi + l2 * uc_hi;
+            });
         if (!kept) continue;
         ++iterations[L];
         if (L < 7) {

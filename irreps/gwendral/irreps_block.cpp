@@ -206,8 +206,8 @@ int Find_Group(std::string_view spg_text, quellix::spacegroups::Spg_Type& group)
   if (number < 1 || number > 230) return 0;
   quellix::spacegroups::Set_SpaceGroup(st::Trim_Right(spg_text), group);
   if (quellix::spacegroups::Symmetry_Error_Flag || group.Group_Number != number) {
-    Block_Error("The space group " + std::string(st::Trim_Right(spg_text)) + " is not group " +
-                std::to_string(number) + " (" + std::string(PIR_SG_Table[number].Symbol) + ") of the database");
+    Block_Error("The space group " + std::string(st::Trim_Right(spg_text)) + " is not group " + std::to_string(number) +
+                " (" + std::string(PIR_SG_Table[number].Symbol) + ") of the database");
     return 0;
   }
   return number;
@@ -285,8 +285,9 @@ int Irreps_Block_Console(std::istream& input, std::ostream& screen) {
     for (int i = PIR_SG_Table[number].First_Record; i <= PIR_SG_Table[number].Last_Record; ++i) {
       if (PIR_Database.K_Count[i] < 1) continue;
       const auto kr = PIR_Arm_K_Vector(i, 1, trial, true);
-      screen << sy::Write_Format("(A,I5,A,I2,A,3F8.4)", " Irrep#", ++running, ": " + PIR_Database.Irrep_Label[i] +
-                                 " Dimension: ", PIR_Database.Dimension[i], " k-vector: ", kr[0], kr[1], kr[2])
+      screen << sy::Write_Format("(A,I5,A,I2,A,3F8.4)", " Irrep#", ++running,
+                                 ": " + PIR_Database.Irrep_Label[i] + " Dimension: ", PIR_Database.Dimension[i],
+                                 " k-vector: ", kr[0], kr[1], kr[2])
              << '\n';
     }
     screen << " => Enter the propagation vector: " << std::flush;

@@ -86,8 +86,8 @@ class Free_Items {
         return true;
       }
       std::size_t end = pos_;
-      while (end < text_.size() && text_[end] != ' ' && text_[end] != ',' && text_[end] != '\t' &&
-             text_[end] != '\r' && text_[end] != '\n')
+      while (end < text_.size() && text_[end] != ' ' && text_[end] != ',' && text_[end] != '\t' && text_[end] != '\r' &&
+             text_[end] != '\n')
         ++end;
       item = std::string_view(text_).substr(pos_, end - pos_);
       pos_ = end;
@@ -155,13 +155,13 @@ bool Check_Record(int irnumber, std::string_view routine) {
 // Centring matrices C (rows) with C t integral for a lattice vector t, and three primitive
 // lattice translations over a common denominator, for P A B C F I R.
 constexpr std::string_view Centring_Letters = "PABCFIR";
-constexpr int Centring_Matrix[7][3][3] = {
-    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},    {{1, 0, 0}, {0, 1, 1}, {0, -1, 1}}, {{1, 0, 1}, {0, 1, 0}, {-1, 0, 1}},
-    {{1, 1, 0}, {-1, 1, 0}, {0, 0, 1}},   {{-1, 1, 1}, {1, -1, 1}, {1, 1, -1}}, {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}},
-    {{1, 0, 1}, {-1, 1, 1}, {0, -1, 1}}};
+constexpr int Centring_Matrix[7][3][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},    {{1, 0, 0}, {0, 1, 1}, {0, -1, 1}},
+                                          {{1, 0, 1}, {0, 1, 0}, {-1, 0, 1}},   {{1, 1, 0}, {-1, 1, 0}, {0, 0, 1}},
+                                          {{-1, 1, 1}, {1, -1, 1}, {1, 1, -1}}, {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}},
+                                          {{1, 0, 1}, {-1, 1, 1}, {0, -1, 1}}};
 constexpr int Primitive_Translations[7][3][3] = {
-    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},    {{2, 0, 0}, {0, 1, -1}, {0, 1, 1}}, {{1, 0, -1}, {0, 2, 0}, {1, 0, 1}},
-    {{1, -1, 0}, {1, 1, 0}, {0, 0, 2}},   {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}},  {{-1, 1, 1}, {1, -1, 1}, {1, 1, -1}},
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   {{2, 0, 0}, {0, 1, -1}, {0, 1, 1}}, {{1, 0, -1}, {0, 2, 0}, {1, 0, 1}},
+    {{1, -1, 0}, {1, 1, 0}, {0, 0, 2}},  {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}},  {{-1, 1, 1}, {1, -1, 1}, {1, 1, -1}},
     {{2, 1, 1}, {-1, 1, 1}, {-1, -2, 1}}};
 constexpr int Primitive_Denominator[7] = {1, 2, 2, 2, 2, 2, 3};
 
@@ -177,8 +177,8 @@ int Centring_Index(int irnumber) {
 void Clear_PIR_Database() {
   auto& db = PIR_Database;
   const std::size_t n = PIR_Max_Records + 1;
-  for (auto* v : {&db.Second_Integer, &db.Dimension, &db.Type_Code, &db.Star_Size, &db.K_Count, &db.Op_Count,
-                  &db.K_Offset})
+  for (auto* v :
+       {&db.Second_Integer, &db.Dimension, &db.Type_Code, &db.Star_Size, &db.K_Count, &db.Op_Count, &db.K_Offset})
     v->assign(n, 0);
   db.SG_Symbol.assign(n, std::string(10, ' '));
   db.Irrep_Label.assign(n, std::string(8, ' '));
@@ -237,7 +237,8 @@ void Read_PIR_Data(std::optional<std::string_view> directory) {
     if (m_count < 0 || m_count > PIR_Max_Ops) return reject("More than 48 operators in record " + record);
     if (d < 1 || d > PIR_Max_Dim) return reject("Dimension outside 1..48 in record " + record);
     if (nk < 1 || d % nk != 0) return reject("Invalid number of k-vector arms in record " + record);
-    if (db.K_Pool.size() + 16 * nk > PIR_K_Pool_Capacity) return reject("The k-vector pool is full at record " + record);
+    if (db.K_Pool.size() + 16 * nk > PIR_K_Pool_Capacity)
+      return reject("The k-vector pool is full at record " + record);
     if (db.Op_Pool.size() + 16 * m_count > PIR_Op_Pool_Capacity)
       return reject("The operator pool is full at record " + record);
     if (db.Code_Pool.size() + static_cast<std::size_t>(m_count * d * d) > PIR_Code_Pool_Capacity)
@@ -255,8 +256,8 @@ void Read_PIR_Data(std::optional<std::string_view> directory) {
     const std::int8_t* k = &db.K_Pool[db.K_Offset[n] - 1];
     for (long long j = 0; j < nk; ++j)
       if (k[16 * j + 3] == 0)
-        return reject("Zero denominator of a k-vector (constant part of arm " + std::to_string(j + 1) +
-                      ") in record " + record);
+        return reject("Zero denominator of a k-vector (constant part of arm " + std::to_string(j + 1) + ") in record " +
+                      record);
     bool special = true;
     for (int g = 1; g <= 3; ++g)
       for (int c = 0; c < 3; ++c)
@@ -334,7 +335,8 @@ void Write_PIR_Data2() {
     out << sy::Write_Format("(I5,I4,A,5I3)", n, db.Second_Integer[n], text, db.Dimension[n], db.Type_Code[n],
                             db.Star_Size[n], db.K_Count[n], db.Op_Count[n])
         << '\n';
-    values.assign(db.K_Pool.begin() + (db.K_Offset[n] - 1), db.K_Pool.begin() + (db.K_Offset[n] - 1 + 16 * db.K_Count[n]));
+    values.assign(db.K_Pool.begin() + (db.K_Offset[n] - 1),
+                  db.K_Pool.begin() + (db.K_Offset[n] - 1 + 16 * db.K_Count[n]));
     out << sy::Write_Format("(24I3)", values) << '\n';
     const int d = db.Dimension[n];
     for (int m = 1; m <= db.Op_Count[n]; ++m) {

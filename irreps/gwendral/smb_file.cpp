@@ -79,23 +79,20 @@ void Reset_Smb_Data(Smb_Input_Type& input) {
   for (auto& a : input.Atoms) a = Smb_Atom{};
 }
 
-std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string_view database_directory,
-                                        bool& loaded, std::string& block_error) {
+std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string_view database_directory, bool& loaded,
+                                        std::string& block_error) {
   std::vector<std::string> lines;
   block_error.clear();
   lines.push_back("TITLE " + std::string(st::Trim_Right(input.Title)));
   if (input.Short_Output) lines.push_back("SHORT_OUTPUT");
   if (input.Spg_Text.find(',') != std::string::npos)
     lines.push_back("GEN  " + std::string(st::Trim_Right(input.Spg_Text)));
-  else
-    lines.push_back("SPGR  " + std::string(st::Trim_Right(input.Spg_Text)));
+  else lines.push_back("SPGR  " + std::string(st::Trim_Right(input.Spg_Text)));
   if (input.Full || input.Extended) {
     bool written = false;
     const std::string text = st::Fit_Text(input.Spg_Text, 80);
-    if (input.Full)
-      Write_Irreps_Block(lines, database_directory, text, input.Kvec, loaded, written);
-    else
-      Write_Irreps_Block(lines, database_directory, text, input.Kvec, loaded, written, "Extended_Little_Group");
+    if (input.Full) Write_Irreps_Block(lines, database_directory, text, input.Kvec, loaded, written);
+    else Write_Irreps_Block(lines, database_directory, text, input.Kvec, loaded, written, "Extended_Little_Group");
     if (!written) {
       lines.push_back("! Warning! The writing of the Irreps from the database PIR_data failed! ");
       if (PIR_Error_Flag) block_error = PIR_Error_Message;

@@ -34,7 +34,7 @@ struct Smb_Input_Type {
   int Full = 0;
   int Extended = 0;
   int Short_Output = 1;
-  int Atom_Count = 0;  // 0..10
+  int Atom_Count = 0;                               // 0..10
   std::array<Smb_Atom, Max_Smb_Atoms + 1> Atoms{};  // 1-based
   bool Error_Mark = false;
 };
@@ -48,8 +48,8 @@ void Reset_Smb_Data(Smb_Input_Type& input);
 // passed to the irreps-block writer when the full or extended flag is set; when it writes no
 // block the warning line stands in its place, and `block_error` names the cause when an error
 // kept it from writing one (empty otherwise).
-std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string_view database_directory,
-                                        bool& loaded, std::string& block_error);
+std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string_view database_directory, bool& loaded,
+                                        std::string& block_error);
 
 // Writes trim(file code) + ".smb" in the current directory. False when the file cannot be
 // written (`block_error` is then that message).

@@ -70,10 +70,8 @@ void Run_In_Kit(const Launcher_Command& command) {
 std::optional<std::string> Choose_In_Kit(const Chooser_Request& request) {
   std::string name = request.Start_Name;
   const int current = kit::Dialog_Current();
-  if (request.Directory)
-    kit::WSelectDir(0, name, request.Title);
-  else
-    kit::WSelectFile(request.Filter, kit::Must_Exist, name, request.Title);
+  if (request.Directory) kit::WSelectDir(0, name, request.Title);
+  else kit::WSelectFile(request.Filter, kit::Must_Exist, name, request.Title);
   if (current > 0) kit::WDialogSelect(current);
   if (!Accepted() || Trim(name).empty()) return std::nullopt;
   return name;

@@ -22,9 +22,7 @@ Menu_Entry Separator() {
   return entry;
 }
 
-Menu_Entry Type_Item(int id) {
-  return Item(id, tarnvale::launcher::File_Type_Of_Command(id)->Menu_Text);
-}
+Menu_Entry Type_Item(int id) { return Item(id, tarnvale::launcher::File_Type_Of_Command(id)->Menu_Text); }
 
 Menu_Entry Type_Popup(int id, const char* caption, std::initializer_list<int> items) {
   std::vector<Menu_Entry> entries;
@@ -49,14 +47,29 @@ kit::Menu_Resource Launcher_Menu_Table() {
              Item(40009, "&Exit", "Quit from Tarnvale Program")},
             "File"),
       Popup(40044, "Programs",
-            {Item(40103, "Morvo", "Run Morvo"), Item(40104, "Tarnvale", "Run Tarnvale"),
-             Item(40053, "Rureve"), Item(40108, "Vistrell", "Run Vistrell Program"),
-             Item(40107, "Orrimex", "Run Orrimex Program"), Item(40105, "Lunmaris", "Run Lunmaris"), Separator(),
-             Item(40006, "Sorbane", "Run Sorbane"), Item(40007, "Quendel", "Run Quendel"), Item(40102, "Pravik"),
-             Item(40109, "Treor-90", "Run TREOR-90"), Item(40118, "Sombrix"), Item(40120, "Varcosin"),
-             Item(40125, "Trelvik"), Item(40133, "Pelgrin"), Separator(), Item(40101, "Draskel", "Run Draskel"),
-             Item(40110, "Wendral", "Run Wendral"), Item(40113, "Helvox", "Run Helvox"),
-             Item(40067, "HELVOXc (Q.V.)"), Item(40069, "Helvoxcon"), Item(40115, "Open Quorvis"), Separator(),
+            {Item(40103, "Morvo", "Run Morvo"),
+             Item(40104, "Tarnvale", "Run Tarnvale"),
+             Item(40053, "Rureve"),
+             Item(40108, "Vistrell", "Run Vistrell Program"),
+             Item(40107, "Orrimex", "Run Orrimex Program"),
+             Item(40105, "Lunmaris", "Run Lunmaris"),
+             Separator(),
+             Item(40006, "Sorbane", "Run Sorbane"),
+             Item(40007, "Quendel", "Run Quendel"),
+             Item(40102, "Pravik"),
+             Item(40109, "Treor-90", "Run TREOR-90"),
+             Item(40118, "Sombrix"),
+             Item(40120, "Varcosin"),
+             Item(40125, "Trelvik"),
+             Item(40133, "Pelgrin"),
+             Separator(),
+             Item(40101, "Draskel", "Run Draskel"),
+             Item(40110, "Wendral", "Run Wendral"),
+             Item(40113, "Helvox", "Run Helvox"),
+             Item(40067, "HELVOXc (Q.V.)"),
+             Item(40069, "Helvoxcon"),
+             Item(40115, "Open Quorvis"),
+             Separator(),
              Popup(40138, "External Programs",
                    {Item(40117, "---- Not Defined ----"), Item(40112, "---- Not Defined ----"),
                     Item(40114, "---- Not Defined ----")})}),
@@ -68,33 +81,31 @@ kit::Menu_Resource Launcher_Menu_Table() {
              Item(40140, "Create a Buffer File"), Item(40132, "Felvarin"), Item(40123, "mFelvarin"),
              Item(40124, "Brennic")}),
       Item(40136, "Edit Results"),
-      Popup(40004, "&Help",
-            {Popup(40012, "Manuals",
-                   {Popup(40063, "Help Files",
-                          {Item(40074, "Wendral"), Item(40046, "Draskel"), Item(40047, "Sorbane"),
-                           Item(40083, "Quendel"), Item(40086, "Pravik06"), Item(40092, "Morvo"),
-                           Item(40062, "Fourier"), Item(40090, "Orrimex")}),
-                    Popup(40076, "PDF Files",
-                          {Item(40077, "Wendral"), Item(40080, "Draskel"), Item(40075, "Sorbane"),
-                           Item(40084, "Quendel"), Item(40087, "Pravik06"), Item(40093, "Morvo"),
-                           Item(40064, "Rureve"), Item(40089, "Fourier"), Item(40098, "Tarnvale"),
-                           Item(40049, "Tarnvale Flipping Ratios"), Item(40099, "Tarnvale TOF"),
-                           Item(40121, "Varcosin"), Item(40008, "Pelgrin"), Item(40137, "PDF Refinements (Math)"),
-                           Item(40091, "Orrimex"), Item(40095, "Vistrell")}),
-                    Popup(40078, "Text Files",
-                          {Item(40079, "Wendral"), Item(40081, "Draskel"), Item(40082, "Sorbane"),
-                           Item(40085, "Quendel"), Item(40088, "Pravik06"), Item(40054, "Ver15"),
-                           Item(40094, "Sombrix"), Item(40058, "Kemlor"), Item(40015, "SuperCell"),
-                           Item(40073, "Treor90"), Item(40096, "Vistrell")}),
-                    Popup(40045, "News...",
-                          {Item(40061, "Tarnvale"), Item(40097, "Vistrell"), Item(40100, "HELVOXc")})},
-                   "User's Guides"),
-             Item(40050, "Morvo Manual (HTML)"), Item(40072, "HELVOXc (HTML)"),
-             Item(40060, "Local Tarnvale News (HTML)"), Item(40068, "Local Vistrell News (HTML)"),
-             Item(40106, "HELVOXc (HTML, Web)"), Item(40016, "Tarnvale News (Web)", "Last news from Tarnvale Suite"),
-             Item(40013, "Check for Updates", "Connect to the Web Page of Tarnvale Suite"), Separator(),
-             Item(40014, "About", "About")},
-            "Help"),
+      Popup(
+          40004, "&Help",
+          {Popup(
+               40012, "Manuals",
+               {Popup(40063, "Help Files",
+                      {Item(40074, "Wendral"), Item(40046, "Draskel"), Item(40047, "Sorbane"), Item(40083, "Quendel"),
+                       Item(40086, "Pravik06"), Item(40092, "Morvo"), Item(40062, "Fourier"), Item(40090, "Orrimex")}),
+                Popup(40076, "PDF Files",
+                      {Item(40077, "Wendral"), Item(40080, "Draskel"), Item(40075, "Sorbane"), Item(40084, "Quendel"),
+                       Item(40087, "Pravik06"), Item(40093, "Morvo"), Item(40064, "Rureve"), Item(40089, "Fourier"),
+                       Item(40098, "Tarnvale"), Item(40049, "Tarnvale Flipping Ratios"), Item(40099, "Tarnvale TOF"),
+                       Item(40121, "Varcosin"), Item(40008, "Pelgrin"), Item(40137, "PDF Refinements (Math)"),
+                       Item(40091, "Orrimex"), Item(40095, "Vistrell")}),
+                Popup(40078, "Text Files",
+                      {Item(40079, "Wendral"), Item(40081, "Draskel"), Item(40082, "Sorbane"), Item(40085, "Quendel"),
+                       Item(40088, "Pravik06"), Item(40054, "Ver15"), Item(40094, "Sombrix"), Item(40058, "Kemlor"),
+                       Item(40015, "SuperCell"), Item(40073, "Treor90"), Item(40096, "Vistrell")}),
+                Popup(40045, "News...", {Item(40061, "Tarnvale"), Item(40097, "Vistrell"), Item(40100, "HELVOXc")})},
+               "User's Guides"),
+           Item(40050, "Morvo Manual (HTML)"), Item(40072, "HELVOXc (HTML)"), Item(40060, "Local Tarnvale News (HTML)"),
+           Item(40068, "Local Vistrell News (HTML)"), Item(40106, "HELVOXc (HTML, Web)"),
+           Item(40016, "Tarnvale News (Web)", "Last news from Tarnvale Suite"),
+           Item(40013, "Check for Updates", "Connect to the Web Page of Tarnvale Suite"), Separator(),
+           Item(40014, "About", "About")},
+          "Help"),
   };
   return menu;
 }
@@ -102,19 +113,41 @@ kit::Menu_Resource Launcher_Menu_Table() {
 kit::Toolbar_Resource Launcher_Toolbar_Table() {
   kit::Toolbar_Resource toolbar;
   toolbar.Id = Launcher_Toolbar;
-  auto button = [](int id, const char* caption, const char* tip) { return kit::Tool_Button{id, caption, tip, "", false}; };
+  auto button = [](int id, const char* caption, const char* tip) {
+    return kit::Tool_Button{id, caption, tip, "", false};
+  };
   const kit::Tool_Button gap{};
   toolbar.Buttons = {
-      button(40005, "Files", "Search Input Files"), button(40003, "Edit", "Run Editor"), gap,
-      button(40006, "Sorb", "Run Sorbane"), button(40007, "Quen", "Run Quendel"), button(40102, "Prv", "Run PRAVIK"),
-      button(40109, "T90", "Run TREOR-90"), button(40118, "Sat", "Run  sombrix"), gap,
-      button(40103, "Morvo", "Run Morvo"), button(40119, "M2", "Morvo 2.0"), button(40104, "TV", "Run Tarnvale"),
-      button(40053, "Flts", "Run STAVEL"), button(40120, "Varc", "Run Varcosin"), button(40108, "Vis", "Run  Vistrell"),
-      button(40111, "V06", "Run Vistrell-2006"), button(40107, "Orx", "Run Orrimex"), gap,
-      button(40105, "Lun", "Run Lunmaris"), button(40101, "Drsk", "Run Draskel"), button(40110, "Wend", "Run Wendral"),
-      button(40113, "Calc", "Run Crystallographic Calculator"), button(40133, "Pelg", "Run the program Pelgrin"), gap,
-      button(40116, "VESTA", "Run VESTA"), button(40139, "Dys", "Run Dysnomia"), button(40117, "T1", ""),
-      button(40112, "T2", ""), button(40114, "T3", ""), gap,
+      button(40005, "Files", "Search Input Files"),
+      button(40003, "Edit", "Run Editor"),
+      gap,
+      button(40006, "Sorb", "Run Sorbane"),
+      button(40007, "Quen", "Run Quendel"),
+      button(40102, "Prv", "Run PRAVIK"),
+      button(40109, "T90", "Run TREOR-90"),
+      button(40118, "Sat", "Run  sombrix"),
+      gap,
+      button(40103, "Morvo", "Run Morvo"),
+      button(40119, "M2", "Morvo 2.0"),
+      button(40104, "TV", "Run Tarnvale"),
+      button(40053, "Flts", "Run STAVEL"),
+      button(40120, "Varc", "Run Varcosin"),
+      button(40108, "Vis", "Run  Vistrell"),
+      button(40111, "V06", "Run Vistrell-2006"),
+      button(40107, "Orx", "Run Orrimex"),
+      gap,
+      button(40105, "Lun", "Run Lunmaris"),
+      button(40101, "Drsk", "Run Draskel"),
+      button(40110, "Wend", "Run Wendral"),
+      button(40113, "Calc", "Run Crystallographic Calculator"),
+      button(40133, "Pelg", "Run the program Pelgrin"),
+      gap,
+      button(40116, "VESTA", "Run VESTA"),
+      button(40139, "Dys", "Run Dysnomia"),
+      button(40117, "T1", ""),
+      button(40112, "T2", ""),
+      button(40114, "T3", ""),
+      gap,
       button(40013, "Web", "Connect to the Tarnvale Web"),
   };
   return toolbar;
@@ -170,12 +203,13 @@ kit::Dialog_Resource About_Table() {
 }
 
 kit::Dialog_Resource Script_Table() {
-  return {Script_Dialog_Id,
-          "Running a Script File or a Program",
-          {Make(1046, Control_Kind::String, "Name of the Program/Script:"), Make(1047, Control_Kind::Push_Button, "Browse"),
-           Make(1, Control_Kind::Push_Button, "OK"), Make(2, Control_Kind::Push_Button, "Cancel")},
-          0,
-          0};
+  return {
+      Script_Dialog_Id,
+      "Running a Script File or a Program",
+      {Make(1046, Control_Kind::String, "Name of the Program/Script:"), Make(1047, Control_Kind::Push_Button, "Browse"),
+       Make(1, Control_Kind::Push_Button, "OK"), Make(2, Control_Kind::Push_Button, "Cancel")},
+      0,
+      0};
 }
 
 kit::Dialog_Resource Converter_Table() {
@@ -195,10 +229,10 @@ kit::Dialog_Resource Converter_Table() {
                            {1077, 1079, 1078, 1080, {1081, 1082, 1083}, {1084, 1085}, 1086, 1112},
                            {1087, 1089, 1088, 1090, {1092, 1093, 1094}, {1095, 1096}, 1091, 1114},
                            {1097, 1099, 1098, 1100, {1102, 1103, 1104}, {1105, 1106}, 1101, 1116}};
-  static const std::string pattern_labels[5] = {"Pattern file #1:", "Pattern file #2:", "Pattern file #3:",
-                                                "Pattern file #4:", "Pattern file #5:"};
-  static const std::string irf_labels[5] = {"IRF file #1:", "IRF file #2:", "IRF file #3:", "IRF file #4:",
-                                            "IRF file #5:"};
+  static const std::string pattern_labels[5] = {
+      "Pattern file #1:", "Pattern file #2:", "Pattern file #3:", "Pattern file #4:", "Pattern file #5:"};
+  static const std::string irf_labels[5] = {
+      "IRF file #1:", "IRF file #2:", "IRF file #3:", "IRF file #4:", "IRF file #5:"};
   for (int n = 0; n < 5; ++n) {
     const Row_Ids& r = rows[n];
     d.Controls.push_back(Make(r.pattern, Control_Kind::String, pattern_labels[n].c_str()));

@@ -74,8 +74,9 @@ void Write_Atom_List(const Atom_List_Type& list, int form, int unit, const metri
     Write_Record(unit, "    Atom      Chem        x/a       y/b       z/c       Biso     Occ       Mult");
     Write_Record(unit, "    " + std::string(75, '='));
   } else if (form == 1) {
-    Write_Record(unit,
-                 "    Atom      Chem        x/a       y/b       z/c       Biso      Occ     Moment    Charge   Active   Mult");
+    Write_Record(
+        unit,
+        "    Atom      Chem        x/a       y/b       z/c       Biso      Occ     Moment    Charge   Active   Mult");
     Write_Record(unit, "    " + std::string(102, '='));
   }
   bool any_aniso = false;

@@ -201,15 +201,15 @@ void Read_Atom_List_Binary(Atom_List_Type& list, int unit, bool& ok) {
     Atom_Type& a = list.Atom[i];
     Reader r{record};
     int active = -1;
-    const bool whole =
-        r.Text(a.Label, 20) && r.Text(a.Chem, 2) && r.Text(a.Sfac_Symbol, 4) && r.Int(active) &&
-        ((a.Active = (active & 1) != 0), true) && r.Int(a.Z) && r.Int(a.Mult) && r.Reals(a.X) && r.Reals(a.X_Std) &&
-        r.Reals(a.X_Multiplier) && r.Ints(a.X_Code) && r.Real(a.Occ) && r.Real(a.Occ_Std) &&
-        r.Real(a.Occ_Multiplier) && r.Int(a.Occ_Code) && r.Real(a.Biso) && r.Real(a.Biso_Std) &&
-        r.Real(a.Biso_Multiplier) && r.Int(a.Biso_Code) && r.Text(a.U_Type, 4) && r.Text(a.Thermal_Type, 5) &&
-        r.Reals(a.U) && r.Reals(a.U_Std) && r.Real(a.Ueq) && r.Reals(a.U_Multiplier) && r.Ints(a.U_Code) &&
-        r.Real(a.Charge) && r.Real(a.Moment) && r.Ints(a.Aux_Index) && r.Int(a.Aux_Count) &&
-        r.Reals(a.Free_Value) && r.Reals(a.Free_Value_Multiplier) && r.Ints(a.Free_Value_Code) && r.Text(a.Info, 40);
+    const bool whole = r.Text(a.Label, 20) && r.Text(a.Chem, 2) && r.Text(a.Sfac_Symbol, 4) && r.Int(active) &&
+                       ((a.Active = (active & 1) != 0), true) && r.Int(a.Z) && r.Int(a.Mult) && r.Reals(a.X) &&
+                       r.Reals(a.X_Std) && r.Reals(a.X_Multiplier) && r.Ints(a.X_Code) && r.Real(a.Occ) &&
+                       r.Real(a.Occ_Std) && r.Real(a.Occ_Multiplier) && r.Int(a.Occ_Code) && r.Real(a.Biso) &&
+                       r.Real(a.Biso_Std) && r.Real(a.Biso_Multiplier) && r.Int(a.Biso_Code) && r.Text(a.U_Type, 4) &&
+                       r.Text(a.Thermal_Type, 5) && r.Reals(a.U) && r.Reals(a.U_Std) && r.Real(a.Ueq) &&
+                       r.Reals(a.U_Multiplier) && r.Ints(a.U_Code) && r.Real(a.Charge) && r.Real(a.Moment) &&
+                       r.Ints(a.Aux_Index) && r.Int(a.Aux_Count) && r.Reals(a.Free_Value) &&
+                       r.Reals(a.Free_Value_Multiplier) && r.Ints(a.Free_Value_Code) && r.Text(a.Info, 40);
     if (!whole) {
       ok = false;
       return;

@@ -28,7 +28,7 @@ struct Atom_Type {
   int Occ_Code = 0;
   float Biso = 0, Biso_Std = 0, Biso_Multiplier = 0;
   int Biso_Code = 0;
-  std::string U_Type = "none";        // [4] "beta", "u_ij", "b_ij" or "none"
+  std::string U_Type = "none";         // [4] "beta", "u_ij", "b_ij" or "none"
   std::string Thermal_Type = "isotr";  // [5] "isotr" or "aniso"
   std::array<float, 6> U{}, U_Std{};
   float Ueq = 0;

@@ -76,7 +76,8 @@ std::string Image_Name(std::string_view label, int p, std::size_t width) {
 }
 
 void Write_Orbit_Row(int unit, const std::string& name, const Vec3f& x, const Vec3f& c) {
-  system::Write_Format_To_Unit(unit, "(7x,a,2x,3f10.5,2x,3f10.5)", strings::Fit_Text(name, 20), x[0], x[1], x[2], c[0], c[1], c[2]);
+  system::Write_Format_To_Unit(unit, "(7x,a,2x,3f10.5,2x,3f10.5)", strings::Fit_Text(name, 20), x[0], x[1], x[2], c[0],
+                               c[1], c[2]);
 }
 
 Atom_Type Peak_Record(int number, const Peak_Type& peak, const spacegroups::Spg_Type& spg) {
@@ -108,7 +109,8 @@ void Expand_Atom_List_To_Cell(const spacegroups::Spg_Type& spg, const Atom_List_
     const Vec3f d = Minus(a, b);
     // Conventional: the orbit over all operators, told apart modulo integer translations only.
     // Primitive: images that differ by a centring vector are one atom of the primitive cell.
-    return conventional ? math::Is_Integer_Vector(d) : spacegroups::Is_Lattice_Translation(d, lattice, spg.Centring_Vectors);
+    return conventional ? math::Is_Integer_Vector(d)
+                        : spacegroups::Is_Lattice_Translation(d, lattice, spg.Centring_Vectors);
   };
   for (std::size_t i = 0; i < Atom_Count(list); ++i) {
     const Atom_Type& source = list.Atom[i];
@@ -181,7 +183,8 @@ void Write_Atoms_In_Cell(const spacegroups::Spg_Type& spg, const metrics::Cell_T
 }
 
 void Merge_Peaks_With_Atoms(const metrics::Cell_Type& cell, const Atom_List_Type& list, int n_peaks,
-                            std::span<const Peak_Type> peaks, const spacegroups::Spg_Type& spg, Atom_List_Type& merged) {
+                            std::span<const Peak_Type> peaks, const spacegroups::Spg_Type& spg,
+                            Atom_List_Type& merged) {
   const std::size_t np = std::min(static_cast<std::size_t>(std::max(n_peaks, 0)), peaks.size());
   const std::size_t na = Atom_Count(list);
   const int m = Operator_Count(spg);

@@ -71,9 +71,8 @@ void Fill_Cell_Atom_List(int unit, bool print, bool conventional, const spacegro
   const int total = static_cast<int>(spg.Operators.size());
   // The primitive set is the reduced operators and, in every centric group (the centre at the
   // origin or away from it), their products with the inversion.
-  const int nops = std::min(conventional ? spg.Multiplicity
-                                         : (spg.Centre_Code == 1 ? spg.Num_Reduced_Ops : 2 * spg.Num_Reduced_Ops),
-                            total);
+  const int nops = std::min(
+      conventional ? spg.Multiplicity : (spg.Centre_Code == 1 ? spg.Num_Reduced_Ops : 2 * spg.Num_Reduced_Ops), total);
   if (print) {
     system::Write_Record(unit, "");
     if (conventional) {
@@ -113,7 +112,8 @@ void Fill_Cell_Atom_List(int unit, bool print, bool conventional, const spacegro
       bool seen = false;
       for (const Vec3f& q : positions) {
         const Vec3f d{image[0] - q[0], image[1] - q[1], image[2] - q[2]};
-        seen = conventional ? Is_Integer_Vector(d) : spacegroups::Is_Lattice_Translation(d, lattice, spg.Centring_Vectors);
+        seen =
+            conventional ? Is_Integer_Vector(d) : spacegroups::Is_Lattice_Translation(d, lattice, spg.Centring_Vectors);
         if (seen) break;
       }
       if (seen) continue;
@@ -128,8 +128,8 @@ void Fill_Cell_Atom_List(int unit, bool print, bool conventional, const spacegro
 
 void Atom_List_To_Cell_Atom_List(const Atom_List_Type& atoms, Cell_Atom_List_Type& list) {
   list.Natoms = atoms.Natoms;
-  const std::size_t n = std::min({static_cast<std::size_t>(std::max(atoms.Natoms, 0)), atoms.Atom.size(),
-                                  list.Names.size()});
+  const std::size_t n =
+      std::min({static_cast<std::size_t>(std::max(atoms.Natoms, 0)), atoms.Atom.size(), list.Names.size()});
   for (std::size_t i = 0; i < n; ++i) {
     list.Names[i] = atoms.Atom[i].Label;
     list.Positions[i] = atoms.Atom[i].X;
@@ -139,8 +139,8 @@ void Atom_List_To_Cell_Atom_List(const Atom_List_Type& atoms, Cell_Atom_List_Typ
 
 void Cell_Atom_List_To_Atom_List(const Cell_Atom_List_Type& list, Atom_List_Type& atoms) {
   atoms.Natoms = list.Natoms;
-  const std::size_t n = std::min({static_cast<std::size_t>(std::max(list.Natoms, 0)), atoms.Atom.size(),
-                                  list.Names.size()});
+  const std::size_t n =
+      std::min({static_cast<std::size_t>(std::max(list.Natoms, 0)), atoms.Atom.size(), list.Names.size()});
   for (std::size_t i = 0; i < n; ++i) {
     Atom_Type& a = atoms.Atom[i];
     a.Label = list.Names[i];

@@ -16,7 +16,7 @@ namespace quellix::atoms {
 // index of neighbour k of atom a.
 struct Cell_Atom_List_Type {
   int Natoms = 0;
-  std::vector<std::string> Names;                // [20]
+  std::vector<std::string> Names;  // [20]
   std::vector<Vec3f> Positions;
   std::vector<float> Charges;
   std::vector<float> Moments;
@@ -26,8 +26,8 @@ struct Cell_Atom_List_Type {
   std::vector<std::vector<float>> Distances;     // [atom][k]
   std::vector<std::vector<Vec3f>> Translations;  // [atom][k]
   int N_Distinct = 0;
-  std::vector<float> Distinct_Distances;         // m x n
-  std::vector<std::string> Pair_Keys;            // m x n, the key in the first 8 characters
+  std::vector<float> Distinct_Distances;  // m x n
+  std::vector<std::string> Pair_Keys;     // m x n, the key in the first 8 characters
 };
 
 // Sizes the list for n x mult atoms and a neighbour extent from the sphere of radius dmax;

@@ -56,8 +56,8 @@ void Deallocate_BV_Atom_List(BV_Atom_List_Type& list) {
   list.Num_Atoms = list.Num_Species = list.Num_Anions = list.Num_Cations = 0;
 }
 
-void Set_BV_Species_List(BV_Atom_List_Type& list, std::optional<int> gen_mult,
-                         std::optional<float> tol, bool covalent, bool soft) {
+void Set_BV_Species_List(BV_Atom_List_Type& list, std::optional<int> gen_mult, std::optional<float> tol, bool covalent,
+                         bool soft) {
   if (list.Num_Atoms <= 0) return;
   const int n_atoms = std::min<int>(list.Num_Atoms, static_cast<int>(list.Atom.size()));
 
@@ -86,8 +86,7 @@ void Set_BV_Species_List(BV_Atom_List_Type& list, std::optional<int> gen_mult,
   list.N_Atoms_UCell = 0.0f;
   for (int i = 0; i < n_atoms; ++i) {
     atoms::Atom_Type& a = list.Atom[i];
-    const float f =
-        gen_mult ? static_cast<float>(*gen_mult) / static_cast<float>(a.Mult) * w1 : 1.0f;
+    const float f = gen_mult ? static_cast<float>(*gen_mult) / static_cast<float>(a.Mult) * w1 : 1.0f;
     a.Free_Value[0] = a.Occ * f;
     a.Free_Value[1] = a.Occ_Std * f;
     list.N_Atoms_UCell += static_cast<float>(a.Mult) * a.Free_Value[0];
@@ -101,14 +100,12 @@ void Set_BV_Species_List(BV_Atom_List_Type& list, std::optional<int> gen_mult,
     const std::string symbol = strings::Make_Upper_Case(strings::Fit_Text(a.Chem, 2));
     const int q = Round_Charge(a.Charge);
     if (q == 0) {
-      Set_Error(BV_Error, BV_Error_Message,
-                " The Atom " + strings::Fit_Text(a.Label, 20) + "has not charge");
+      Set_Error(BV_Error, BV_Error_Message, " The Atom " + strings::Fit_Text(a.Label, 20) + "has not charge");
       return;
     }
     // One charge digit: a larger charge would be listed under a wrong species.
     if (q > 9 || q < -9) {
-      Set_Error(BV_Error, BV_Error_Message,
-                " The Atom " + strings::Fit_Text(a.Label, 20) + "has a charge beyond 9");
+      Set_Error(BV_Error, BV_Error_Message, " The Atom " + strings::Fit_Text(a.Label, 20) + "has a charge beyond 9");
       return;
     }
     const std::string key = Species_Key(symbol, q);
@@ -134,12 +131,9 @@ void Set_BV_Species_List(BV_Atom_List_Type& list, std::optional<int> gen_mult,
     int q = 0;
     Split_Species_Key(list.Species[k], symbol, q);
     float radius = 0.0f;
-    if (!covalent)
-      scattering::Lookup_Ionic_Radius(symbol, q, radius);
-    else if (!soft)
-      scattering::Lookup_Covalent_Radius(symbol, radius);
-    else
-      Get_Species_Table_Radius(list.Species[k], radius);
+    if (!covalent) scattering::Lookup_Ionic_Radius(symbol, q, radius);
+    else if (!soft) scattering::Lookup_Covalent_Radius(symbol, radius);
+    else Get_Species_Table_Radius(list.Species[k], radius);
     list.Radius[k] = radius < 0.01f ? Default_Radius : radius;
   }
 
@@ -150,10 +144,8 @@ void Set_BV_Species_List(BV_Atom_List_Type& list, std::optional<int> gen_mult,
     const int column = BV_Anion_Column(key);
     if (column < 0) continue;
     float radius = BV_Anion_Radii[column];
-    if (covalent && !soft)
-      scattering::Lookup_Covalent_Radius(key.substr(0, 2), radius);
-    else if (covalent && soft)
-      Get_Species_Table_Radius(key, radius);
+    if (covalent && !soft) scattering::Lookup_Covalent_Radius(key.substr(0, 2), radius);
+    else if (covalent && soft) Get_Species_Table_Radius(key, radius);
     list.Radius[s] = radius;
   }
 

@@ -46,8 +46,7 @@ void Deallocate_BV_Atom_List(BV_Atom_List_Type& list);
 // Radii: ionic by default, covalent with `covalent`, the ionic species table with both flags.
 // Fails (BV_Error) on an atom whose charge rounds to 0 or beyond +-9.
 void Set_BV_Species_List(BV_Atom_List_Type& list, std::optional<int> gen_mult = std::nullopt,
-                         std::optional<float> tol = std::nullopt, bool covalent = false,
-                         bool soft = false);
+                         std::optional<float> tol = std::nullopt, bool covalent = false, bool soft = false);
 
 // Valence s = exp((d0 - d) / b0) of a bond of length d, and its uncertainty s * sigma_d / b0.
 // A b0 that is not positive gives s = sigma_s = 0 and sets BV_Error.

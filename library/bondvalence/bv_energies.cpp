@@ -45,10 +45,8 @@ void For_Each_Contact(const BV_Atom_List_Type& a, int i, float f, Bond&& bond, L
     if (sk < 0) continue;
     const float d = ci.Neighbour_Distance(i, j);
     const float radii = a.Radius[static_cast<std::size_t>(si)] + a.Radius[static_cast<std::size_t>(sk)];
-    if (Sign_Of(other.Charge) == sign)
-      like(other, radii, d);
-    else if (d <= radii * f)
-      bond(other, si, sk, d);
+    if (Sign_Of(other.Charge) == sign) like(other, radii, d);
+    else if (d <= radii * f) bond(other, si, sk, d);
   }
 }
 
@@ -182,9 +180,12 @@ void Calc_Ewald_Energy(const Mat3f& cart, float volume, const Point_Charge_List&
   for (int i1 = -h1; i1 <= h1; ++i1)
     for (int i2 = -h2; i2 <= h2; ++i2)
       for (int i3 = -h3; i3 <= h3; ++i3) {
-        const double gx = static_cast<double>(i1) * g1[0] + static_cast<double>(i2) * g2[0] + static_cast<double>(i3) * g3[0];
-        const double gy = static_cast<double>(i1) * g1[1] + static_cast<double>(i2) * g2[1] + static_cast<double>(i3) * g3[1];
-        const double gz = static_cast<double>(i1) * g1[2] + static_cast<double>(i2) * g2[2] + static_cast<double>(i3) * g3[2];
+        const double gx =
+            static_cast<double>(i1) * g1[0] + static_cast<double>(i2) * g2[0] + static_cast<double>(i3) * g3[0];
+        const double gy =
+            static_cast<double>(i1) * g1[1] + static_cast<double>(i2) * g2[1] + static_cast<double>(i3) * g3[1];
+        const double gz =
+            static_cast<double>(i1) * g1[2] + static_cast<double>(i2) * g2[2] + static_cast<double>(i3) * g3[2];
         const float g2n = static_cast<float>(gx * gx + gy * gy + gz * gz);
         if (!(g2n > 0.0f) || g2n > Reciprocal_Cutoff_Squared) continue;
         const float weight = static_cast<float>(std::exp(-static_cast<double>(g2n) / four_alpha2) / g2n);

@@ -276,22 +276,22 @@ void Calc_BVS_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg, 
   Write_Record(unit, "! List ot atoms  ");
   for (int i = 0; i < a.Num_Atoms && i < static_cast<int>(a.Atom.size()); ++i) {
     const atoms::Atom_Type& atom = a.Atom[static_cast<std::size_t>(i)];
-    Write_Format_To_Unit(unit, "(a,t20,5f12.5)",
-                         "Atom " + std::string(strings::Trim_Right(atom.Label)) + "  " +
-                             strings::Fit_Text(atom.Sfac_Symbol, 4),
-                         atom.X[0], atom.X[1], atom.X[2], atom.Biso, atom.Occ);
+    Write_Format_To_Unit(
+        unit, "(a,t20,5f12.5)",
+        "Atom " + std::string(strings::Trim_Right(atom.Label)) + "  " + strings::Fit_Text(atom.Sfac_Symbol, 4),
+        atom.X[0], atom.X[1], atom.X[2], atom.Biso, atom.Occ);
   }
   if (delta && vol != nullptr) {
     Write_Record(unit, " ");
     Write_Format_To_Unit(unit, "(a,f10.4,a)", "Value of delta for volumen calculation:", *delta, " valence units");
     Write_Format_To_Unit(unit, "(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", *vol,
                          " angstroms^3");
-    Write_Format_To_Unit(unit, "(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:",
-                         100.0f * *vol / cell.Volume, "%");
+    Write_Format_To_Unit(unit, "(a,f10.4,a)",
+                         "Volume  fraction for ion mobility in the unit cell:", 100.0f * *vol / cell.Volume, "%");
   }
   if (!delta) {
-    Write_Record(unit, "! List ot favourable positions for inserting the species " +
-                           std::string(strings::Trim_Right(ion.key)));
+    Write_Record(
+        unit, "! List ot favourable positions for inserting the species " + std::string(strings::Trim_Right(ion.key)));
     for (std::size_t n = 0; n < order.size(); ++n) {
       const Candidate& c = list[static_cast<std::size_t>(order[n])];
       Write_Format_To_Unit(unit, "(a,i4,a,3f10.5,a,f8.3)", "#", static_cast<int>(n + 1), "  Position: (", c.x[0],
@@ -386,23 +386,23 @@ void Calc_BVEL_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg,
       for (int k = a.Num_Cations; k < a.Num_Cations + a.Num_Anions; ++k) {
         Write_Format_To_Unit(unit, "(a,i3,a,a4,a,i3,a,a4)", "   Type", i + 1, ": ", a.Species[i], " with type", k + 1,
                              ": ", a.Species[k]);
-        Write_Format_To_Unit(unit, "(a,f9.5,a,f9.5,a,f9.5)", "    D0  =", t.BVEL_D0(i, k), "       Rmin =",
-                             t.BVEL_Rmin(i, k), "  Alpha =", t.BVEL_Alpha(i, k));
-        Write_Format_To_Unit(unit, "(a,f9.5,a,f9.5,a,f9.5,a,a)", "  Av. Coord.=", t.BVEL_Coord(i, k), "    R0  =",
-                             t.BVEL_R0(i, k), "   R-cutoff =", t.BVEL_Rcutoff(i, k), "   => Reference: ",
-                             strings::Trim_Right(BV_Reference_Text(t.BV_Ref(i, k))));
+        Write_Format_To_Unit(unit, "(a,f9.5,a,f9.5,a,f9.5)", "    D0  =", t.BVEL_D0(i, k),
+                             "       Rmin =", t.BVEL_Rmin(i, k), "  Alpha =", t.BVEL_Alpha(i, k));
+        Write_Format_To_Unit(unit, "(a,f9.5,a,f9.5,a,f9.5,a,a)", "  Av. Coord.=", t.BVEL_Coord(i, k),
+                             "    R0  =", t.BVEL_R0(i, k), "   R-cutoff =", t.BVEL_Rcutoff(i, k),
+                             "   => Reference: ", strings::Trim_Right(BV_Reference_Text(t.BV_Ref(i, k))));
         Write_BV_Radius_Line(unit, a, i, k);
         Write_Record(unit, " ");
       }
-    Write_Format_To_Unit(unit, "(a,i3,a,a)", "   Principal Quantum Number (test ion): ",
-                         static_cast<int>(std::lround(n_test)), " for species: ", strings::Trim_Right(point_atom));
+    Write_Format_To_Unit(unit, "(a,i3,a,a)",
+                         "   Principal Quantum Number (test ion): ", static_cast<int>(std::lround(n_test)),
+                         " for species: ", strings::Trim_Right(point_atom));
     for (int s = 0; s < a.Num_Species; ++s)
       Write_Format_To_Unit(unit, "(a,i3,a,a4)", "   Principal Quantum Number: ",
-                           static_cast<int>(std::lround(quantum[static_cast<std::size_t>(s)])), " for species: ",
-                           a.Species[static_cast<std::size_t>(s)]);
+                           static_cast<int>(std::lround(quantum[static_cast<std::size_t>(s)])),
+                           " for species: ", a.Species[static_cast<std::size_t>(s)]);
     Write_Record(unit, " List of atoms  ");
-    Write_Record(unit,
-                 "      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy ");
+    Write_Record(unit, "      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy ");
     for (int i = 0; i < a.Num_Atoms && i < static_cast<int>(a.Atom.size()); ++i) {
       const atoms::Atom_Type& atom = a.Atom[static_cast<std::size_t>(i)];
       if (Atom_Species_Key(a, atom) == test_key || !atom.Active) continue;
@@ -425,8 +425,8 @@ void Calc_BVEL_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg,
       Write_Format_To_Unit(unit, "(a,f10.4,a)", "Value of delta for volumen calculation:", *delta, " eV");
       Write_Format_To_Unit(unit, "(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", *vol,
                            " angstroms^3");
-      Write_Format_To_Unit(unit, "(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:",
-                           100.0f * *vol / cell.Volume, "%");
+      Write_Format_To_Unit(unit, "(a,f10.4,a)",
+                           "Volume  fraction for ion mobility in the unit cell:", 100.0f * *vol / cell.Volume, "%");
       Write_Format_To_Unit(unit, "(a,f10.4,a,i8)", "Minum Energy (in eV):", *emin,
                            "  Number of pixels with Emin < Energy < Emin+Delta: ", *npix);
     }

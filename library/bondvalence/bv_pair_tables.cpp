@@ -95,8 +95,7 @@ int Species_Count(const BV_Atom_List_Type& a) {
 
 }  // namespace
 
-void Set_User_BV_Parameters(const BV_Atom_List_Type& a, int n_user_lines,
-                            const std::vector<std::string>& user_lines) {
+void Set_User_BV_Parameters(const BV_Atom_List_Type& a, int n_user_lines, const std::vector<std::string>& user_lines) {
   BV_Parameter_Tables_Type& t = BV_Parameter_Tables;
   std::vector<std::string> words;
   const int n = Usable_Lines(n_user_lines, user_lines);
@@ -304,8 +303,8 @@ void Set_BVEL_Table(const BV_Atom_List_Type& a, std::optional<int> n_user_lines,
             (0.9185f + 0.2285f * std::fabs(cation.Softness - anion.Softness)) * r0 - b * std::log(vc / nc);
         const float v = static_cast<float>(std::abs(cation.Ox_State * anion.Ox_State));
         const float nq = std::sqrt(static_cast<float>(cation.N_Quantum * anion.N_Quantum));
-        const float d0 = cation.Block <= 1 ? 14.4f * b * b * v / (2.0f * rmin * nq)
-                                           : 14.4f * b * b * std::sqrt(v) / (nq * rmin);
+        const float d0 =
+            cation.Block <= 1 ? 14.4f * b * b * v / (2.0f * rmin * nq) : 14.4f * b * b * std::sqrt(v) / (nq * rmin);
         store(i, k, nc, r0, soft_row.Rcutoff[column], d0, rmin, 1.0f / b, soft_row.Ref[column]);
       }
     }

@@ -40,8 +40,7 @@ void Set_BV_Table(const BV_Atom_List_Type& a, std::optional<int> n_user_lines = 
 
 // Writes the pairs the user lines name into the matrices of Set_BV_Table (which must have run
 // for the same list). A line of three words gives b 0.37, the value of an unset pair.
-void Set_User_BV_Parameters(const BV_Atom_List_Type& a, int n_user_lines,
-                            const std::vector<std::string>& user_lines);
+void Set_User_BV_Parameters(const BV_Atom_List_Type& a, int n_user_lines, const std::vector<std::string>& user_lines);
 
 // Builds the six Morse matrices and BV_Ref for the species of a: from BVEL_Oxide_Table (oxides
 // only), or with soft from SoftBV_Table and Ionic_Species_Table; missing cations as above.
@@ -49,7 +48,6 @@ void Set_BVEL_Table(const BV_Atom_List_Type& a, std::optional<int> n_user_lines 
                     const std::vector<std::string>* user_lines = nullptr, bool soft = false);
 
 // Writes the pairs the energy user lines name into the matrices of Set_BVEL_Table.
-void Set_User_BVEL_Parameters(const BV_Atom_List_Type& a, int n_user_lines,
-                              const std::vector<std::string>& user_lines);
+void Set_User_BVEL_Parameters(const BV_Atom_List_Type& a, int n_user_lines, const std::vector<std::string>& user_lines);
 
 }  // namespace quellix::bondvalence

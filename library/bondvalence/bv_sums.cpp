@@ -86,8 +86,9 @@ void Calc_BVS(const BV_Atom_List_Type& a, std::optional<int> lun, std::optional<
   const std::string summary_name = file_code ? code + "_sum.bvs" : std::string("summary.bvs");
   int su = -1;
   strings::Get_Free_Logical_Unit(su);
-  bool summary = su > 0 && system::Open_Unit(su, summary_name, {system::File_Status::Replace, system::File_Action::Write,
-                                                                system::File_Position::Append}) == 0;
+  bool summary = su > 0 && system::Open_Unit(su, summary_name,
+                                             {system::File_Status::Replace, system::File_Action::Write,
+                                              system::File_Position::Append}) == 0;
   if (!summary) Set_Error(BV_Error, BV_Error_Message, " The summary file " + summary_name + " cannot be created");
   if (summary) {
     Write_Record(su, "  Subroutine Calc_BVS (Quellix team, version: March-2005)");
@@ -117,8 +118,7 @@ void Calc_BVS(const BV_Atom_List_Type& a, std::optional<int> lun, std::optional<
     }
     Bond_Sums s;
     // An atom of no listed species has no radius and no parameters: it bonds to nothing.
-    const int n_neighbours =
-        i < ci.Atom_Count && si >= 0 ? ci.Coordination_Number[static_cast<std::size_t>(i)] : 0;
+    const int n_neighbours = i < ci.Atom_Count && si >= 0 ? ci.Coordination_Number[static_cast<std::size_t>(i)] : 0;
     for (int j = 0; j < n_neighbours; ++j) {
       const int k = ci.Neighbour_Atom(i, j);
       if (k < 0 || k >= n_atoms) continue;
@@ -174,8 +174,8 @@ void Calc_BVS(const BV_Atom_List_Type& a, std::optional<int> lun, std::optional<
       Write_Record(lu, " ");
       Write_Format_To_Unit(lu, "(a,i5,a,f5.2,a,a4)", " Coordination number: ", s.n, "      Eff.Coor. number: ", s.n_eff,
                            "  for atom: ", Label4(centre));
-      Write_Format_To_Unit(lu, "(a,f8.4,a,i4,a,f8.3,a)", " Average distance  :", dav, "(", sigma_d, ")  Distortion:  ",
-                           distortion, " xE-04");
+      Write_Format_To_Unit(lu, "(a,f8.4,a,i4,a,f8.3,a)", " Average distance  :", dav, "(", sigma_d,
+                           ")  Distortion:  ", distortion, " xE-04");
       Write_Format_To_Unit(lu, "(a,f8.4,a,f6.3)", " Predicted distance:", dp, "        Single bond-valence S=", single);
       Write_Format_To_Unit(lu, "(a,f8.3/a,f8.3,a,i3,a)", "                                      Valence: ", q,
                            "                                         Sums: ", s.bvs, "(", sigma_bvs, ")");

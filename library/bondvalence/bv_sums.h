@@ -17,8 +17,7 @@ namespace quellix::bondvalence {
 // (summary.bvs without a code). Clears the error state on entry; sets it only when the summary
 // file cannot be written or N_Atoms_UCell is not positive (the normalised indices are then 0).
 void Calc_BVS(const BV_Atom_List_Type& a, std::optional<int> lun = std::nullopt,
-              std::optional<int> n_user_lines = std::nullopt,
-              const std::vector<std::string>* user_lines = nullptr,
+              std::optional<int> n_user_lines = std::nullopt, const std::vector<std::string>* user_lines = nullptr,
               std::optional<std::string> file_code = std::nullopt);
 
 // Writes, for every cation and anion species pair, the parameter line and the radius line of

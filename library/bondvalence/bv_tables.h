@@ -79,7 +79,7 @@ void Get_Species_Table_Radius(std::string_view key, float& radius);
 // loaded they stay loaded. Unused places of the state lists hold 0.
 inline std::vector<std::array<int, 8>> Usual_Oxidation_States;
 inline std::vector<std::array<int, 11>> Reported_Oxidation_States;  // ascending
-inline std::vector<double> Electronegativity_Table;                  // Pauling; 0 where none
+inline std::vector<double> Electronegativity_Table;                 // Pauling; 0 where none
 
 void Load_Usual_Oxidation_States();
 void Load_Reported_Oxidation_States();

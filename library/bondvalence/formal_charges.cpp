@@ -61,10 +61,8 @@ void Collect_Solutions(const std::vector<std::vector<int>>& valences, const std:
     double q = 0.0, q_mixed = 0.0;
     for (std::size_t e = 0; e < n; ++e) {
       s.valence[e] = static_cast<float>(valences[e][digit[e]]);
-      if (static_cast<int>(e) == mixed)
-        q_mixed += weight[e];
-      else
-        q += s.valence[e] * weight[e];
+      if (static_cast<int>(e) == mixed) q_mixed += weight[e];
+      else q += s.valence[e] * weight[e];
     }
     if (mixed < 0) {
       if (std::fabs(q) < 1.0e-4) solutions.push_back(std::move(s));
@@ -415,7 +413,8 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   const std::string rule = "     " + std::string(static_cast<std::size_t>(9 * n_elements + 21), '-');
   line(rule);
   std::string head;
-  for (int e = 0; e < n_elements; ++e) head.append("     ").append(Symbol4(element_symbol[static_cast<std::size_t>(e)]));
+  for (int e = 0; e < n_elements; ++e)
+    head.append("     ").append(Symbol4(element_symbol[static_cast<std::size_t>(e)]));
   line(head + "  Energy (eV/atom) Penalty");
   line(rule);
   for (const Solution& s : solutions) {

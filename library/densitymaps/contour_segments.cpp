@@ -73,19 +73,47 @@ void Calc_Contour_Segments(const Contour_Surface& surface, std::span<const float
           if (kase == 0) continue;
           auto vertex = [&](int p) { return std::array<float, 2>{xh[p], yh[p]}; };
           auto side = [&](int p, int q) {
-            return std::array<float, 2>{Contour_Crossing_Coordinate(p, q, h, xh), Contour_Crossing_Coordinate(p, q, h, yh)};
+            return std::array<float, 2>{Contour_Crossing_Coordinate(p, q, h, xh),
+                                        Contour_Crossing_Coordinate(p, q, h, yh)};
           };
           std::array<float, 2> a, b;
           switch (kase) {
-            case 1: a = vertex(m1); b = vertex(m2); break;
-            case 2: a = vertex(m2); b = vertex(m3); break;
-            case 3: a = vertex(m3); b = vertex(m1); break;
-            case 4: a = vertex(m1); b = side(m2, m3); break;
-            case 5: a = vertex(m2); b = side(m3, m1); break;
-            case 6: a = vertex(m3); b = side(m1, m2); break;
-            case 7: a = side(m1, m2); b = side(m2, m3); break;
-            case 8: a = side(m2, m3); b = side(m3, m1); break;
-            default: a = side(m3, m1); b = side(m1, m2); break;
+            case 1:
+              a = vertex(m1);
+              b = vertex(m2);
+              break;
+            case 2:
+              a = vertex(m2);
+              b = vertex(m3);
+              break;
+            case 3:
+              a = vertex(m3);
+              b = vertex(m1);
+              break;
+            case 4:
+              a = vertex(m1);
+              b = side(m2, m3);
+              break;
+            case 5:
+              a = vertex(m2);
+              b = side(m3, m1);
+              break;
+            case 6:
+              a = vertex(m3);
+              b = side(m1, m2);
+              break;
+            case 7:
+              a = side(m1, m2);
+              b = side(m2, m3);
+              break;
+            case 8:
+              a = side(m2, m3);
+              b = side(m3, m1);
+              break;
+            default:
+              a = side(m3, m1);
+              b = side(m1, m2);
+              break;
           }
           if (npts < 0 || npts > capacity - 2) {
             Set_Density_Map_Error("The number of contour points is higher than Max_Points: 500000!");

@@ -18,14 +18,15 @@ struct Grid3 {
 
   Grid3() = default;
   Grid3(int a, int b, int c, T fill = T{})
-      : n1(a > 0 ? a : 0), n2(b > 0 ? b : 0), n3(c > 0 ? c : 0),
-        values(static_cast<std::size_t>(n1) * n2 * n3, fill) {}
+      : n1(a > 0 ? a : 0), n2(b > 0 ? b : 0), n3(c > 0 ? c : 0), values(static_cast<std::size_t>(n1) * n2 * n3, fill) {}
 
   T& operator()(int i, int j, int k) {
-    return values[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(n1) * ((j - 1) + static_cast<std::size_t>(n2) * (k - 1))];
+    return values[static_cast<std::size_t>(i - 1) +
+                  static_cast<std::size_t>(n1) * ((j - 1) + static_cast<std::size_t>(n2) * (k - 1))];
   }
   const T& operator()(int i, int j, int k) const {
-    return values[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(n1) * ((j - 1) + static_cast<std::size_t>(n2) * (k - 1))];
+    return values[static_cast<std::size_t>(i - 1) +
+                  static_cast<std::size_t>(n1) * ((j - 1) + static_cast<std::size_t>(n2) * (k - 1))];
   }
 };
 

@@ -84,9 +84,9 @@ struct Neighbour {
   bool earlier;
 };
 constexpr Neighbour Neighbours[18] = {
-    {-1, 0, 0, true},  {-1, -1, 0, true}, {0, -1, 0, true},  {1, -1, 0, true},  {0, 0, -1, true},  {-1, 0, -1, true},
-    {1, 0, -1, true},  {0, -1, -1, true}, {0, 1, -1, true},  {1, 0, 0, false},  {-1, 1, 0, false}, {0, 1, 0, false},
-    {1, 1, 0, false},  {0, 0, 1, false},  {-1, 0, 1, false}, {1, 0, 1, false},  {0, -1, 1, false}, {0, 1, 1, false}};
+    {-1, 0, 0, true}, {-1, -1, 0, true}, {0, -1, 0, true},  {1, -1, 0, true}, {0, 0, -1, true},  {-1, 0, -1, true},
+    {1, 0, -1, true}, {0, -1, -1, true}, {0, 1, -1, true},  {1, 0, 0, false}, {-1, 1, 0, false}, {0, 1, 0, false},
+    {1, 1, 0, false}, {0, 0, 1, false},  {-1, 0, 1, false}, {1, 0, 1, false}, {0, -1, 1, false}, {0, 1, 1, false}};
 
 // First and last scan index along an axis of n points from the asymmetric-unit limits.
 void Scan_Range(float amin, float amax, int n, int& first, int& last) {

@@ -18,9 +18,14 @@ struct Rho_Peak_List {
   std::vector<float> values;
 
   Rho_Peak_List() = default;
-  Rho_Peak_List(int r, int c) : rows(r < 4 ? 4 : r), cols(c > 0 ? c : 0), values(static_cast<std::size_t>(rows) * cols, 0.0f) {}
-  float& operator()(int row, int col) { return values[static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(col - 1) * rows]; }
-  float operator()(int row, int col) const { return values[static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(col - 1) * rows]; }
+  Rho_Peak_List(int r, int c)
+      : rows(r < 4 ? 4 : r), cols(c > 0 ? c : 0), values(static_cast<std::size_t>(rows) * cols, 0.0f) {}
+  float& operator()(int row, int col) {
+    return values[static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(col - 1) * rows];
+  }
+  float operator()(int row, int col) const {
+    return values[static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(col - 1) * rows];
+  }
 };
 
 // Closest peaks of one list, in angstrom: a new point nearer than this to an image of a listed

@@ -76,8 +76,8 @@ void Resample_Rho_Box(const Rho_Grid& rho, const std::array<int, 3>& grid, const
   if (out.n1 < n1 + 1 || out.n2 < n2 + 1 || out.n3 < n3 + 1)
     out = Rho_Grid(std::max(out.n1, n1 + 1), std::max(out.n2, n2 + 1), std::max(out.n3, n3 + 1));
   auto near = [](float a, float b) { return std::fabs(a - b) <= 1.0e-5f; };
-  const bool whole_cell = near(box[0], 0) && near(box[1], 1) && near(box[2], 0) && near(box[3], 1) &&
-                          near(box[4], 0) && near(box[5], 1);
+  const bool whole_cell =
+      near(box[0], 0) && near(box[1], 1) && near(box[2], 0) && near(box[3], 1) && near(box[4], 0) && near(box[5], 1);
   if (whole_cell) {
     for (int k = 1; k <= n3 + 1; ++k)
       for (int j = 1; j <= n2 + 1; ++j)
@@ -91,8 +91,7 @@ void Resample_Rho_Box(const Rho_Grid& rho, const std::array<int, 3>& grid, const
   for (int k = 1; k <= n3 + 1; ++k) {
     const Axis_Cell cz = Locate_On_Axis(Reduce_Box_Coordinate(box[4] + static_cast<float>(k - 1) * dz), n3, 1.0e-5f);
     for (int j = 1; j <= n2 + 1; ++j) {
-      const Axis_Cell cy =
-          Locate_On_Axis(Reduce_Box_Coordinate(box[2] + static_cast<float>(j - 1) * dy), n2, 1.0e-5f);
+      const Axis_Cell cy = Locate_On_Axis(Reduce_Box_Coordinate(box[2] + static_cast<float>(j - 1) * dy), n2, 1.0e-5f);
       for (int i = 1; i <= n1 + 1; ++i) {
         const Axis_Cell cx =
             Locate_On_Axis(Reduce_Box_Coordinate(box[0] + static_cast<float>(i - 1) * dx), n1, 1.0e-5f);
@@ -133,9 +132,8 @@ void Calc_Rho_Section(const Rho_Grid& rho, const std::array<int, 3>& grid, int a
     const Axis_Cell cv = Locate_On_Axis(reduce(window[1] + static_cast<float>(j - 1) * dv), ev, 1.0e-4f);
     for (int i = 1; i <= pu; ++i) {
       const Axis_Cell cu = Locate_On_Axis(reduce(window[0] + static_cast<float>(i - 1) * du), eu, 1.0e-4f);
-      out[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(ld) * (j - 1)] =
-          Bilinear_Interpolation(cu.t, cv.t, at(cu.lower, cv.lower), at(cu.lower, cv.upper), at(cu.upper, cv.lower),
-                                 at(cu.upper, cv.upper));
+      out[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(ld) * (j - 1)] = Bilinear_Interpolation(
+          cu.t, cv.t, at(cu.lower, cv.lower), at(cu.lower, cv.upper), at(cu.upper, cv.lower), at(cu.upper, cv.upper));
     }
   }
 }

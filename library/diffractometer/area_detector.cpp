@@ -53,8 +53,7 @@ bool Pixel_To_Angles(const Area_Detector_Settings_Type& s, int type, float gamma
       vert_pos = static_cast<float>(s.Agap * (yc - row));
       break;
     }
-    default:
-      return false;
+    default: return false;
   }
   horiz_pos = static_cast<float>(h);
   gamma = gamma_centre + static_cast<float>(std::atan2(x, y) / Degree);
@@ -142,8 +141,7 @@ void Convert_Pixel_Angles(int mode, float gamma_centre, float& gamma, float& nu,
   row = static_cast<float>(r);
   horiz_pos = static_cast<float>(h);
   vert_pos = static_cast<float>(p);
-  if (!std::isfinite(column) || !std::isfinite(row) || !On_Detector(column, row, s.Nh, s.Nv))
-    ierr = -1;
+  if (!std::isfinite(column) || !std::isfinite(row) || !On_Detector(column, row, s.Nh, s.Nv)) ierr = -1;
 }
 
 void Convert_Pixel_Angles_Central(int mode, float& gamma, float& nu, float& column, float& row, int& ierr) {
@@ -196,8 +194,8 @@ void Convert_Pixel_Angles_TOF(int mode, float gamma_centre, float& lambda, float
       ierr = -1;
       return;
     }
-    time_channel =
-        static_cast<float>((std::sqrt(x * x + dy * dy + z * z) + s.primary_path) * lambda / s.time_factor - s.time_offset);
+    time_channel = static_cast<float>((std::sqrt(x * x + dy * dy + z * z) + s.primary_path) * lambda / s.time_factor -
+                                      s.time_offset);
     return;
   }
   if (!(std::fabs(column) <= half_h && std::fabs(row) <= half_v)) {

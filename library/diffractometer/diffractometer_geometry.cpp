@@ -284,14 +284,12 @@ void Calc_UB_From_Zone_Axis(float lambda, const metrics::Cell_Type& cell, metric
   ok = true;
   message.clear();
   const Vec3i& z = plane.Direction;
-  const float dot = static_cast<float>(z[0]) * h[0] + static_cast<float>(z[1]) * h[1] +
-                    static_cast<float>(z[2]) * h[2];
+  const float dot = static_cast<float>(z[0]) * h[0] + static_cast<float>(z[1]) * h[1] + static_cast<float>(z[2]) * h[2];
   if (std::abs(dot) > 0.01f) {
     ok = false;
-    message = "The given reflection: " +
-              system::Write_Format("(3f8.3)", h[0], h[1], h[2]) + " is not perpendicular to: " +
-              system::Write_Format("(3f8.3)", static_cast<float>(z[0]), static_cast<float>(z[1]),
-                                   static_cast<float>(z[2]));
+    message =
+        "The given reflection: " + system::Write_Format("(3f8.3)", h[0], h[1], h[2]) + " is not perpendicular to: " +
+        system::Write_Format("(3f8.3)", static_cast<float>(z[0]), static_cast<float>(z[1]), static_cast<float>(z[2]));
     return;
   }
   const Vec3i axis = z;
@@ -328,7 +326,9 @@ void Calc_UB_From_Zone_Axis(float lambda, const metrics::Cell_Type& cell, metric
 namespace quellix::diffractometer {
 
 namespace {
-float Sign_Of(float magnitude, float sign_source) { return sign_source < 0.0f ? -std::abs(magnitude) : std::abs(magnitude); }
+float Sign_Of(float magnitude, float sign_source) {
+  return sign_source < 0.0f ? -std::abs(magnitude) : std::abs(magnitude);
+}
 }  // namespace
 
 namespace {
@@ -388,8 +388,8 @@ void Angles_Within_Limits(const Vec3f& hkl, float lambda, const Mat3f& ub, int m
 
 }  // namespace
 
-void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int mode, float& two_theta,
-                          float& omega, float& chi, float& phi, int& ierr) {
+void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int mode, float& two_theta, float& omega,
+                          float& chi, float& phi, int& ierr) {
   Angles_Within_Limits(hkl, lambda, ub, mode, 0.0f, 180.0f, mode == 2 ? 200.0f : 170.0f, two_theta, omega, chi, phi,
                        ierr);
 }
@@ -610,22 +610,21 @@ Mat3f Transposed(const Mat3f& m) {
 
 }  // namespace
 
-void Get_Psi_Reference_Vectors(const Vec3f& hkl, const Mat3f& m, Vec3f& reference, Vec3f& lab_reference,
-                               int& ierr) {
+void Get_Psi_Reference_Vectors(const Vec3f& hkl, const Mat3f& m, Vec3f& reference, Vec3f& lab_reference, int& ierr) {
   if (std::abs(hkl[0]) + std::abs(hkl[1]) + std::abs(hkl[2]) < 1.0e-4f) {
     ierr = -1;
     return;
   }
   ierr = 0;
   const Vec3f c = math3d::Cross_Product_Real(hkl, Vec3f{0.0f, 0.0f, 1.0f});
-  const Vec3f r = std::abs(c[0]) + std::abs(c[1]) + std::abs(c[2]) <= 1.0e-4f ? Vec3f{0.0f, 1.0f, 0.0f}
-                                                                               : Vec3f{0.0f, 0.0f, 1.0f};
+  const Vec3f r =
+      std::abs(c[0]) + std::abs(c[1]) + std::abs(c[2]) <= 1.0e-4f ? Vec3f{0.0f, 1.0f, 0.0f} : Vec3f{0.0f, 0.0f, 1.0f};
   reference = Mul(m, r);
   lab_reference = Vec3f{0.0f, 0.0f, 1.0f};
 }
 
-void Calc_Psi_Angles(const Vec3f& hkl, const Vec3f& v, float psi, const Mat3f& ub, float& omega, float& chi,
-                     float& phi, int& ierr) {
+void Calc_Psi_Angles(const Vec3f& hkl, const Vec3f& v, float psi, const Mat3f& ub, float& omega, float& chi, float& phi,
+                     int& ierr) {
   const Mat3f setting = Setting_Matrix(omega, chi, phi);
   Mat3f t1{}, t2{};
   if (!Psi_Triples(hkl, v, ub, setting, t1, t2, ierr)) return;

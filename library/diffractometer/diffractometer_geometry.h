@@ -24,8 +24,8 @@ Mat3f Calc_Chi_Matrix(float a);
 // Psi(a): [[1, 0, 0], [0, c, -s], [0, s, c]].
 Mat3f Calc_Psi_Matrix(float a);
 
-Vec3f Rotate_Vector_Z(const Vec3f& v, float a);          // Phi(a) v
-Vec3f Rotate_Vector_Z_Inverse(const Vec3f& v, float a);  // Phi(a)^T v
+Vec3f Rotate_Vector_Z(const Vec3f& v, float a);                      // Phi(a) v
+Vec3f Rotate_Vector_Z_Inverse(const Vec3f& v, float a);              // Phi(a)^T v
 Vec3f Rotate_Vector_Z_Then_Y(const Vec3f& v, float chi, float phi);  // Chi(chi) Phi(phi) v
 Vec3f Rotate_Vector_Y_Then_Z(const Vec3f& v, float chi, float phi);  // Phi(phi)^T Chi(chi)^T v
 
@@ -92,8 +92,8 @@ namespace quellix::diffractometer {
 // Mode 1 bisecting, 2 bisecting with chi beyond 90 (upper chi limit 200), 3 chi = -90, 4 chi = 90.
 // 2theta limits 0 and 180. Errors: 1 beyond the limiting sphere or outside the 2theta limits
 // (omega and 2theta stay written in the latter case), 5 an unknown mode.
-void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int mode, float& two_theta,
-                          float& omega, float& chi, float& phi, int& ierr);
+void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int mode, float& two_theta, float& omega,
+                          float& chi, float& phi, int& ierr);
 // The same for the current orientation (its UB and wavelength) and instrument: 2theta limits of
 // its first motor, the upper chi limit of its third, the mode given or else its geometry code.
 void Calc_Angles_From_Hkl(const Vec3f& hkl, float& two_theta, float& omega, float& chi, float& phi, int& ierr,
@@ -131,8 +131,8 @@ namespace quellix::diffractometer {
 void Get_Psi_Reference_Vectors(const Vec3f& hkl, const Mat3f& m, Vec3f& reference, Vec3f& lab_reference, int& ierr);
 // The four-circle angles that turn the crystal by psi about the scattering vector v of hkl,
 // starting from the incoming omega, chi, phi (which must already bring v into diffraction).
-void Calc_Psi_Angles(const Vec3f& hkl, const Vec3f& v, float psi, const Mat3f& ub, float& omega, float& chi,
-                     float& phi, int& ierr);
+void Calc_Psi_Angles(const Vec3f& hkl, const Vec3f& v, float psi, const Mat3f& ub, float& omega, float& chi, float& phi,
+                     int& ierr);
 // The azimuth psi of a setting.
 void Calc_Psi_From_Angles(const Vec3f& hkl, const Vec3f& v, float omega, float chi, float phi, const Mat3f& ub,
                           float& psi, int& ierr);

@@ -15,7 +15,11 @@ namespace {
 
 std::array<float, 6> Cell_Of_Metric(const Mat3f& g) {
   const float l1 = std::sqrt(g[0][0]), l2 = std::sqrt(g[1][1]), l3 = std::sqrt(g[2][2]);
-  return {l1, l2, l3, math::Arccos_Deg(g[1][2] / (l2 * l3)), math::Arccos_Deg(g[0][2] / (l1 * l3)),
+  return {l1,
+          l2,
+          l3,
+          math::Arccos_Deg(g[1][2] / (l2 * l3)),
+          math::Arccos_Deg(g[0][2] / (l1 * l3)),
           math::Arccos_Deg(g[0][1] / (l1 * l2))};
 }
 

@@ -83,7 +83,8 @@ bool Write_Grid_File(const Grid_View<T>& rho, const metrics::Cell_Type& cell, st
   for (const std::int32_t v : {3, 0, 0, 0}) system::Put_Little_Endian(block, v);
   const std::string line = strings::Fit_Text(title, 79) + '\n';
   block.insert(block.end(), line.begin(), line.end());
-  for (const std::int32_t v : {p_kind ? 1 : 0, 0, 1, 3, size.nx, size.ny, size.nz, static_cast<std::int32_t>(size.points)})
+  for (const std::int32_t v :
+       {p_kind ? 1 : 0, 0, 1, 3, size.nx, size.ny, size.nz, static_cast<std::int32_t>(size.points)})
     system::Put_Little_Endian(block, v);
   for (int d = 0; d < 3; ++d) system::Put_Little_Endian(block, cell.Lengths[d]);
   for (int d = 0; d < 3; ++d) system::Put_Little_Endian(block, cell.Angles[d]);
@@ -111,8 +112,8 @@ bool Export_VTK_Grid(const Grid_View<float>& rho, const metrics::Cell_Type& cell
   const int unit = detail::Open_Export_File(name, false);
   if (unit < 0) return false;
 
-  const std::string extent = "0 " + Integer_Text(size.nx - 1) + " 0 " + Integer_Text(size.ny - 1) + " 0 " +
-                             Integer_Text(size.nz - 1);
+  const std::string extent =
+      "0 " + Integer_Text(size.nx - 1) + " 0 " + Integer_Text(size.ny - 1) + " 0 " + Integer_Text(size.nz - 1);
   const std::string bits = Integer_Text(32);
   std::vector<unsigned char> block;
   block.reserve(1024 + 16 * static_cast<std::size_t>(size.points));

@@ -51,7 +51,8 @@ void Pass4(const Complex* x, Complex* y, std::size_t len, std::size_t s, const L
   for (std::size_t j = 0; j < m; ++j) {
     const float* root = reinterpret_cast<const float*>(plan.roots.data());
     const std::size_t t1 = 2 * step * j, t2 = 2 * t1, t3 = 3 * t1;
-    const float w1r = root[t1], w1i = root[t1 + 1], w2r = root[t2], w2i = root[t2 + 1], w3r = root[t3], w3i = root[t3 + 1];
+    const float w1r = root[t1], w1i = root[t1 + 1], w2r = root[t2], w2i = root[t2 + 1], w3r = root[t3],
+                w3i = root[t3 + 1];
     const float* x0 = xf + 2 * s * j;
     const float* x1 = x0 + 2 * s * m;
     const float* x2 = x1 + 2 * s * m;
@@ -223,8 +224,7 @@ void Make_Line_Plan(Line_Plan& plan, int n, std::span<const int> factors, int si
   plan.odd_scratch.assign(static_cast<std::size_t>(2 * largest_odd), Complex{});
 }
 
-void Transform_Axis(const Line_Plan& plan, Complex* data, std::size_t total, std::size_t inner,
-                    Axis_Buffers& buffers) {
+void Transform_Axis(const Line_Plan& plan, Complex* data, std::size_t total, std::size_t inner, Axis_Buffers& buffers) {
   const std::size_t n = static_cast<std::size_t>(plan.n);
   if (n < 2 || total == 0) return;
   const std::size_t lines = total / n, span = n * inner;

@@ -36,7 +36,6 @@ struct Axis_Buffers {
 // has length plan.n and element j of a line sits `inner` elements after element j-1 (inner is
 // the product of the lengths of the axes before it). Throws std::bad_alloc when the buffers
 // cannot be had, before any element is changed.
-void Transform_Axis(const Line_Plan& plan, Complex* data, std::size_t total, std::size_t inner,
-                    Axis_Buffers& buffers);
+void Transform_Axis(const Line_Plan& plan, Complex* data, std::size_t total, std::size_t inner, Axis_Buffers& buffers);
 
 }  // namespace quellix::fft::detail

@@ -61,33 +61,33 @@ std::vector<Complex> FFT_Array_ND(std::span<const Complex> array, const std::arr
   return FFT_Array_Shaped(array, shape, sel, inv, stat);
 }
 inline std::vector<Complex> FFT_Array_2D(std::span<const Complex> array, const std::array<int, 2>& shape,
-                                          std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
-                                          int* stat = nullptr) {
+                                         std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
+                                         int* stat = nullptr) {
   return FFT_Array_ND<2>(array, shape, sel, inv, stat);
 }
 inline std::vector<Complex> FFT_Array_3D(std::span<const Complex> array, const std::array<int, 3>& shape,
-                                          std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
-                                          int* stat = nullptr) {
+                                         std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
+                                         int* stat = nullptr) {
   return FFT_Array_ND<3>(array, shape, sel, inv, stat);
 }
 inline std::vector<Complex> FFT_Array_4D(std::span<const Complex> array, const std::array<int, 4>& shape,
-                                          std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
-                                          int* stat = nullptr) {
+                                         std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
+                                         int* stat = nullptr) {
   return FFT_Array_ND<4>(array, shape, sel, inv, stat);
 }
 inline std::vector<Complex> FFT_Array_5D(std::span<const Complex> array, const std::array<int, 5>& shape,
-                                          std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
-                                          int* stat = nullptr) {
+                                         std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
+                                         int* stat = nullptr) {
   return FFT_Array_ND<5>(array, shape, sel, inv, stat);
 }
 inline std::vector<Complex> FFT_Array_6D(std::span<const Complex> array, const std::array<int, 6>& shape,
-                                          std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
-                                          int* stat = nullptr) {
+                                         std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
+                                         int* stat = nullptr) {
   return FFT_Array_ND<6>(array, shape, sel, inv, stat);
 }
 inline std::vector<Complex> FFT_Array_7D(std::span<const Complex> array, const std::array<int, 7>& shape,
-                                          std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
-                                          int* stat = nullptr) {
+                                         std::optional<std::span<const int>> sel = std::nullopt, bool inv = false,
+                                         int* stat = nullptr) {
   return FFT_Array_ND<7>(array, shape, sel, inv, stat);
 }
 

@@ -24,8 +24,7 @@ int Radix2_Exponent(long long n);
 // Transforms in place the elements array[0], array[stride], ... (as many as the span holds).
 // status (optional) is 0 for a usable length, 1 otherwise. An unusable length, or a stride
 // below 1, leaves the array unchanged, with or without status.
-void FFT_Radix2(std::span<Complex> array, std::string_view mode = "", int* status = nullptr,
-                std::ptrdiff_t stride = 1);
+void FFT_Radix2(std::span<Complex> array, std::string_view mode = "", int* status = nullptr, std::ptrdiff_t stride = 1);
 
 // The transform of the array as a new array; an unusable length gives an unchanged copy.
 std::vector<Complex> FFT_Radix2_Array(std::span<const Complex> array, std::string_view mode = "");

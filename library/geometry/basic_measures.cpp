@@ -68,9 +68,7 @@ float Angle_Metric3(const Vec3f& u, const Vec3f& v, const Mat3f& g) {
   return Angle_From_Products(Dot(u, gu), Dot(v, gv), Dot(u, gv));
 }
 
-Vec3f To_Real(const Vec3i& v) {
-  return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
-}
+Vec3f To_Real(const Vec3i& v) { return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])}; }
 
 }  // namespace
 

@@ -65,14 +65,15 @@ void P1_dist(float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_
   Neighbour_Search search;
   search.Sources.clear();
   for (int j = 0; j < n; ++j) search.Sources.push_back({ac.Positions[static_cast<std::size_t>(j)], j, 0});
-  search.Centrings.assign(spg.Centring_Vectors.begin(),
-                          spg.Centring_Vectors.begin() +
-                              std::clamp(spg.Num_Centrings, 0, static_cast<int>(spg.Centring_Vectors.size())));
+  search.Centrings.assign(
+      spg.Centring_Vectors.begin(),
+      spg.Centring_Vectors.begin() + std::clamp(spg.Num_Centrings, 0, static_cast<int>(spg.Centring_Vectors.size())));
   Prepare_Neighbour_Search(search, cell, dmax, Translation_Box(dmax, cell.Lengths, 3.0f));
 
   Matrix<int> counts(n, n);
   std::vector<std::string> labels(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) labels[static_cast<std::size_t>(j)] = strings::Fit_Text(ac.Names[static_cast<std::size_t>(j)], 6);
+  for (int j = 0; j < n; ++j)
+    labels[static_cast<std::size_t>(j)] = strings::Fit_Text(ac.Names[static_cast<std::size_t>(j)], 6);
   int n_distinct = 0;
   // Distinct distances by 0.001-wide bins, so that finding an equal one looks at a few entries.
   std::unordered_map<long, std::vector<int>> bins;

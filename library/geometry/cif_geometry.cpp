@@ -16,7 +16,8 @@ using strings::Fit_Text;
 using strings::Trim_Right;
 using system::Write_Record;
 
-constexpr std::string_view Banner_Rule = "#=============================================================================#";
+constexpr std::string_view Banner_Rule =
+    "#=============================================================================#";
 
 std::string Quoted(std::string_view text) {
   std::string q(1, '\'');
@@ -30,9 +31,10 @@ std::string Value_Text(float value, float sigma) { return Fit_Text(strings::Form
 }  // namespace
 
 std::string Cif_Site_Symmetry(int k, const Vec3f& t) {
-  return Fit_Text(system::Write_Format("(a,i3,a,3i1)", " ", k + 1, "_", static_cast<int>(std::lround(t[0])) + 5,
-                                       static_cast<int>(std::lround(t[1])) + 5, static_cast<int>(std::lround(t[2])) + 5),
-                  12);
+  return Fit_Text(
+      system::Write_Format("(a,i3,a,3i1)", " ", k + 1, "_", static_cast<int>(std::lround(t[0])) + 5,
+                           static_cast<int>(std::lround(t[1])) + 5, static_cast<int>(std::lround(t[2])) + 5),
+      12);
 }
 
 void Write_Cif_Geometry_Header(Cif_Geometry_Type& cif, int unit, const spacegroups::Spg_Type& spg) {
@@ -42,8 +44,10 @@ void Write_Cif_Geometry_Header(Cif_Geometry_Type& cif, int unit, const spacegrou
   Write_Record(unit, Banner_Rule);
   Write_Record(unit, "#                      UNIT CELL INFORMATION                                  #");
   Write_Record(unit, Banner_Rule);
-  Write_Record(unit, "_symmetry_cell_setting                " + std::string(Trim_Right(Fit_Text(spg.Crystal_System, 12))));
-  Write_Record(unit, "_symmetry_space_group_name_H-M       '" + std::string(Trim_Right(Fit_Text(spg.HM_Symbol, 20))) + "'");
+  Write_Record(unit,
+               "_symmetry_cell_setting                " + std::string(Trim_Right(Fit_Text(spg.Crystal_System, 12))));
+  Write_Record(unit,
+               "_symmetry_space_group_name_H-M       '" + std::string(Trim_Right(Fit_Text(spg.HM_Symbol, 20))) + "'");
   Write_Record(unit,
                "_symmetry_space_group_name_Hall      '" + std::string(Trim_Right(Fit_Text(spg.Hall_Symbol, 16))) + "'");
   Write_Record(unit, " ");

@@ -116,7 +116,8 @@ void Update_Coordination_Info_Atom(int iat, int /*max_coor*/, float dmax, const 
     new_flag[static_cast<std::size_t>(c.Neighbour_Atom(iat, k))] = 1;
   new_flag[static_cast<std::size_t>(iat)] = 0;
   for (int i = 0; i < n; ++i)
-    if (old_flag[static_cast<std::size_t>(i)] || new_flag[static_cast<std::size_t>(i)]) Sphere_Of_Atom(search, i, atoms, false);
+    if (old_flag[static_cast<std::size_t>(i)] || new_flag[static_cast<std::size_t>(i)])
+      Sphere_Of_Atom(search, i, atoms, false);
 }
 
 }  // namespace quellix::geometry

@@ -43,9 +43,9 @@ std::string Operator_Text(const spacegroups::Spg_Type& spg, int k) {
 void Prepare_Search(Neighbour_Search& search, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
                     const atoms::Atom_List_Type& atoms, float dmax, float box_extra) {
   Set_Operator_Images(search, atoms, spg, Search_Operator_Count(spg));
-  search.Centrings.assign(spg.Centring_Vectors.begin(),
-                          spg.Centring_Vectors.begin() +
-                              std::clamp(spg.Num_Centrings, 0, static_cast<int>(spg.Centring_Vectors.size())));
+  search.Centrings.assign(
+      spg.Centring_Vectors.begin(),
+      spg.Centring_Vectors.begin() + std::clamp(spg.Num_Centrings, 0, static_cast<int>(spg.Centring_Vectors.size())));
   Prepare_Neighbour_Search(search, cell, dmax, Translation_Box(dmax, cell.Lengths, box_extra));
 }
 
@@ -76,8 +76,9 @@ void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metri
     const std::string label = Short_Label(centre);
     const Vec3f& xo = centre.X;
     if (listing)
-      Write_Distance_Heading(lun, Max_Distance, label, xo,
-                             " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.");
+      Write_Distance_Heading(
+          lun, Max_Distance, label, xo,
+          " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.");
     positions.clear();
     int m = 0;
     bool overflow = false;

@@ -78,15 +78,17 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
   Prepare_Neighbour_Search(search, cell, Max_Distance, Translation_Box(Max_Distance, cell.Lengths, 2.5f));
 
   std::vector<std::string> aligned(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) aligned[static_cast<std::size_t>(j)] = Aligned_Label(atoms.Atom[static_cast<std::size_t>(j)].Label);
+  for (int j = 0; j < n; ++j)
+    aligned[static_cast<std::size_t>(j)] = Aligned_Label(atoms.Atom[static_cast<std::size_t>(j)].Label);
   std::vector<Neighbour_Entry> table;
   for (int i = 0; i < n; ++i) {
     const atoms::Atom_Type& centre = atoms.Atom[static_cast<std::size_t>(i)];
     const std::string& label = aligned[static_cast<std::size_t>(i)];
     const Vec3f& xo = centre.X;
     if (listing)
-      Write_Distance_Heading(lun, Max_Distance, label, xo,
-                             " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.");
+      Write_Distance_Heading(
+          lun, Max_Distance, label, xo,
+          " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.");
     table.clear();
     int m = 0;
     bool overflow = false;
@@ -109,8 +111,9 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
       ++m;
       if (listing) {
         const std::string t = Fit_Text(strings::Write_Signed_Fraction_Vector(f.Translation), 40);
-        const std::string op_text =
-            k < static_cast<int>(spg.Operator_Texts.size()) ? std::string(strings::Trim_Right(spg.Operator_Texts[k])) : "";
+        const std::string op_text = k < static_cast<int>(spg.Operator_Texts.size())
+                                        ? std::string(strings::Trim_Right(spg.Operator_Texts[k]))
+                                        : "";
         Write_Format_To_Unit(lun, "(a,3i4,a,a,a,a,a,a12,3F8.4,a,t85,a)", " ", i + 1, j + 1, k + 1, "  (", label, ")-(",
                              aligned[static_cast<std::size_t>(j)], "):", Value_Text(d, sd, 12), f.Position[0],
                              f.Position[1], f.Position[2], "  " + t, op_text);
@@ -154,7 +157,8 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
         const std::string& lq = aligned[static_cast<std::size_t>(jq)];
         if (listing) {
           Write_Record(lun, "");
-          Write_Record(lun, "     Atm-1   Atm-2   Atm-3           " + Fit_Text(" d12 =" + Value_Text(d12, s12, 20), 21) +
+          Write_Record(lun, "     Atm-1   Atm-2   Atm-3           " +
+                                Fit_Text(" d12 =" + Value_Text(d12, s12, 20), 21) +
                                 Fit_Text("  d23 =" + Value_Text(d23, s23, 20), 21) +
                                 Fit_Text("   d13 =" + Value_Text(d13, s13, 20), 21));
           Write_Format_To_Unit(lun, Angle_Lines_Format, lp, label, lq, Value_Text(ai, si, 12), label, lq, lp,
@@ -164,8 +168,8 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
         const Vec3f tp = info.Neighbour_Translation(i, p), tq = info.Neighbour_Translation(i, q);
         const int kp = info.Neighbour_Operator(i, p), kq = info.Neighbour_Operator(i, q);
         if (restraints.Open)
-          Add_Angle_Restraints(restraints, centre.Label, {lp, kp, tp, d12, s12}, {lq, kq, tq, d23, s23},
-                               {ai, aq, ap}, {si, sq_, sp}, min_angle);
+          Add_Angle_Restraints(restraints, centre.Label, {lp, kp, tp, d12, s12}, {lq, kq, tq, d23, s23}, {ai, aq, ap},
+                               {si, sq_, sp}, min_angle);
         if (Cif_Unit.has_value()) Add_Cif_Angle(cif, lp, label, lq, ai, si, kp, tp, kq, tq);
       }
     }

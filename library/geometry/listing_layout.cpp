@@ -22,8 +22,8 @@ void Write_Distance_Heading(int unit, float dmax, std::string_view label, const 
   Write_Record(unit, "");
   Write_Record(unit, "");
   Write_Record(unit, Distance_Rule);
-  system::Write_Format_To_Unit(unit, "(a,f8.4,a,a,3f8.4)", "    Distances less than", dmax, "  to atom: ", label,
-                               xo[0], xo[1], xo[2]);
+  system::Write_Format_To_Unit(unit, "(a,f8.4,a,a,3f8.4)", "    Distances less than", dmax, "  to atom: ", label, xo[0],
+                               xo[1], xo[2]);
   Write_Record(unit, Distance_Rule);
   for (int k = 0; k < 4; ++k) Write_Record(unit, "");
   Write_Record(unit, column_heading);
@@ -36,8 +36,8 @@ void Write_Inversion_Operators(int unit, const spacegroups::Spg_Type& spg) {
   const int m = spg.Num_Reduced_Ops;
   std::vector<std::string> lines(1, std::string(80, ' '));
   for (int s = m + 1; s <= 2 * m && s <= static_cast<int>(spg.Operator_Texts.size()); ++s) {
-    const std::string text = system::Write_Format("(a,i2,a,a)", " => SYMM(", s, "): ",
-                                                  strings::Trim_Right(spg.Operator_Texts[s - 1]));
+    const std::string text =
+        system::Write_Format("(a,i2,a,a)", " => SYMM(", s, "): ", strings::Trim_Right(spg.Operator_Texts[s - 1]));
     if (s % 2 == 1) {
       lines.back().replace(0, 34, strings::Fit_Text(text, 34));
     } else {

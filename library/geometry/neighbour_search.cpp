@@ -22,8 +22,8 @@ int Floor_Div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
 
-void Set_Operator_Images(Neighbour_Search& search, const atoms::Atom_List_Type& atoms,
-                         const spacegroups::Spg_Type& spg, int n_ops) {
+void Set_Operator_Images(Neighbour_Search& search, const atoms::Atom_List_Type& atoms, const spacegroups::Spg_Type& spg,
+                         int n_ops) {
   const int n = std::min(atoms.Natoms, static_cast<int>(atoms.Atom.size()));
   n_ops = std::clamp(n_ops, 0, static_cast<int>(spg.Operators.size()));
   search.Sources.clear();
@@ -86,7 +86,8 @@ void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type
   search.Entries.resize(entries.size());
   std::vector<int>& next = search.Next;
   next.assign(search.Bin_Start.begin(), search.Bin_Start.end() - 1);
-  for (std::size_t k = 0; k < entries.size(); ++k) search.Entries[static_cast<std::size_t>(next[bins[k]]++)] = entries[k];
+  for (std::size_t k = 0; k < entries.size(); ++k)
+    search.Entries[static_cast<std::size_t>(next[bins[k]]++)] = entries[k];
 }
 
 void Collect_Candidates(Neighbour_Search& search, const Vec3f& xo) {

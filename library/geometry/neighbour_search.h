@@ -71,8 +71,8 @@ struct Neighbour_Search {
 
 // Sources: the images of every atom of the list by the first n_ops operators of the group, by
 // atom then operator.
-void Set_Operator_Images(Neighbour_Search& search, const atoms::Atom_List_Type& atoms,
-                         const spacegroups::Spg_Type& spg, int n_ops);
+void Set_Operator_Images(Neighbour_Search& search, const atoms::Atom_List_Type& atoms, const spacegroups::Spg_Type& spg,
+                         int n_ops);
 
 // Prepares the grid for the given sources and centring vectors (the null vector first).
 void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type& cell, float max_distance,

@@ -44,8 +44,8 @@ void Assign_Point_Set_Orbits(const spacegroups::Spg_Type& spg, Point_Set_Type& s
     if (set.Tags[static_cast<std::size_t>(i)] != 0) continue;
     set.Tags[static_cast<std::size_t>(i)] = ++orbit;
     for (int j = 0; j < n_ops; ++j) {
-      const Vec3f y = math::Reduce_Vector_Modulo_One(
-          spacegroups::Apply_Symmetry_Operator(spg.Operators[static_cast<std::size_t>(j)], set.Coordinates[static_cast<std::size_t>(i)]));
+      const Vec3f y = math::Reduce_Vector_Modulo_One(spacegroups::Apply_Symmetry_Operator(
+          spg.Operators[static_cast<std::size_t>(j)], set.Coordinates[static_cast<std::size_t>(i)]));
       for (int k = 0; k < np; ++k) {
         if (set.Tags[static_cast<std::size_t>(k)] != 0) continue;
         const Vec3f& x = set.Coordinates[static_cast<std::size_t>(k)];
@@ -65,13 +65,18 @@ void Transform_Point_Set(const Mat3f& m, const Vec3f& origin, const Point_Set_Ty
   // The k-th old coordinate of the corners of the new cell (from the old origin).
   int lo[3], hi[3];
   for (int k = 0; k < 3; ++k) {
-    const float c[7] = {m[0][k],           m[1][k],           m[2][k],
-                        m[0][k] + m[1][k], m[0][k] + m[2][k], m[1][k] + m[2][k],
+    const float c[7] = {m[0][k],
+                        m[1][k],
+                        m[2][k],
+                        m[0][k] + m[1][k],
+                        m[0][k] + m[2][k],
+                        m[1][k] + m[2][k],
                         m[0][k] + m[1][k] + m[2][k]};
     lo[k] = static_cast<int>(std::lround(std::min(0.0f, *std::min_element(c, c + 7))));
     hi[k] = static_cast<int>(std::lround(std::max(1.0f, *std::max_element(c, c + 7))));
   }
-  const int np = std::min({set_in.Np, static_cast<int>(set_in.Labels.size()), static_cast<int>(set_in.Coordinates.size())});
+  const int np =
+      std::min({set_in.Np, static_cast<int>(set_in.Labels.size()), static_cast<int>(set_in.Coordinates.size())});
   int n = 0;
   for (int j = 0; j < np; ++j) {
     const Vec3f& x = set_in.Coordinates[static_cast<std::size_t>(j)];

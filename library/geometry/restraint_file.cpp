@@ -25,8 +25,9 @@ using system::Write_Record;
 constexpr std::size_t Line_Length = 132;
 
 int Rotation_Index(int op) {
-  return op >= 0 && op < static_cast<int>(Point_Rotation_Index.size()) ? Point_Rotation_Index[static_cast<std::size_t>(op)]
-                                                                       : 0;
+  return op >= 0 && op < static_cast<int>(Point_Rotation_Index.size())
+             ? Point_Rotation_Index[static_cast<std::size_t>(op)]
+             : 0;
 }
 
 // T + t_k: with the rotation index it names the operation in the soft-constraint notation.
@@ -53,7 +54,8 @@ bool Untransformed(const Restraint_File_Type& file, const Restraint_Neighbour& n
 void Open_Restraint_File(Restraint_File_Type& file, int unit, std::string_view name, const spacegroups::Spg_Type& spg) {
   file = Restraint_File_Type{};
   file.Unit = unit;
-  const std::string path = Trim_Right(name).empty() ? std::string("QXLM_Restraints.tpcr") : std::string(strings::Trim_Right(name));
+  const std::string path =
+      Trim_Right(name).empty() ? std::string("QXLM_Restraints.tpcr") : std::string(strings::Trim_Right(name));
   system::Open_Options options;
   options.status = system::File_Status::Replace;
   options.action = system::File_Action::Write;
@@ -85,10 +87,10 @@ void Open_Restraint_File(Restraint_File_Type& file, int unit, std::string_view n
 void Add_Distance_Restraint(Restraint_File_Type& file, std::string_view centre_label, const Restraint_Neighbour& j) {
   if (!file.Open) return;
   const Vec3f t = Total_Translation(file, j);
-  const std::string line = Fit_Text(Write_Format("(a4,2x,a4,i5,3f10.5,5x,2f7.4)", Fit_Text(centre_label, 4),
-                                                 Fit_Text(j.Label, 4), Rotation_Index(j.Operator), t[0], t[1], t[2],
-                                                 j.Distance, j.Sigma),
-                                    Line_Length);
+  const std::string line =
+      Fit_Text(Write_Format("(a4,2x,a4,i5,3f10.5,5x,2f7.4)", Fit_Text(centre_label, 4), Fit_Text(j.Label, 4),
+                            Rotation_Index(j.Operator), t[0], t[1], t[2], j.Distance, j.Sigma),
+               Line_Length);
   const std::string_view l1 = std::string_view(line).substr(0, 4), l2 = std::string_view(line).substr(6, 4);
   const std::string_view values = std::string_view(line).substr(50);
   for (const std::string& s : file.Distance_Lines) {
@@ -97,8 +99,9 @@ void Add_Distance_Restraint(Restraint_File_Type& file, std::string_view centre_l
     if (same_labels && std::string_view(s).substr(50) == values) return;
   }
   file.Distance_Lines.push_back(line);
-  file.Dfix_Lines.push_back(Write_Format("(a,2f9.5)", "DFIX ", j.Distance, j.Sigma) + "  " + std::string(strings::Trim_Right(centre_label)) +
-                            "  " + std::string(strings::Trim_Right(j.Label)) + Symmetry_Code(j));
+  file.Dfix_Lines.push_back(Write_Format("(a,2f9.5)", "DFIX ", j.Distance, j.Sigma) + "  " +
+                            std::string(strings::Trim_Right(centre_label)) + "  " +
+                            std::string(strings::Trim_Right(j.Label)) + Symmetry_Code(j));
 }
 
 void Write_Angle_Restraint_Heading(Restraint_File_Type& file, std::string_view centre_label) {
@@ -115,12 +118,12 @@ void Add_Angle_Restraints(Restraint_File_Type& file, std::string_view centre_lab
   const Vec3f tp = Total_Translation(file, p), tq = Total_Translation(file, q);
   const int ip = Rotation_Index(p.Operator), iq = Rotation_Index(q.Operator);
   const std::string code_p = Symmetry_Code(p), code_q = Symmetry_Code(q);
-  const std::string li = std::string(strings::Trim_Right(centre_label)), lp = std::string(strings::Trim_Right(p.Label)), lq = std::string(strings::Trim_Right(q.Label));
+  const std::string li = std::string(strings::Trim_Right(centre_label)), lp = std::string(strings::Trim_Right(p.Label)),
+                    lq = std::string(strings::Trim_Right(q.Label));
   auto help = [&](std::string_view a, std::string_view b, std::string_view c, int i2, int i3, const Vec3f& t2,
                   const Vec3f& t3, float angle, float sigma) {
-    system::Write_Format_To_Unit(file.Unit, "(3(a6,1x),i3,i4,1x,3f8.4,1x,3f8.4,2f7.2)", Fit_Text(a, 6),
-                                 Fit_Text(b, 6), Fit_Text(c, 6), i2, i3, t2[0], t2[1], t2[2], t3[0], t3[1], t3[2], angle,
-                                 sigma);
+    system::Write_Format_To_Unit(file.Unit, "(3(a6,1x),i3,i4,1x,3f8.4,1x,3f8.4,2f7.2)", Fit_Text(a, 6), Fit_Text(b, 6),
+                                 Fit_Text(c, 6), i2, i3, t2[0], t2[1], t2[2], t3[0], t3[1], t3[2], angle, sigma);
   };
   auto left = [](std::string s) {
     strings::Adjust_Left(s);

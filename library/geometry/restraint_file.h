@@ -19,8 +19,8 @@ inline std::vector<int> Point_Rotation_Index;
 
 // One neighbour as the restraint lines see it.
 struct Restraint_Neighbour {
-  std::string Label;  // 20-character label (distances) or the 6-character aligned label (angles)
-  int Operator = 0;   // 0-based
+  std::string Label;    // 20-character label (distances) or the 6-character aligned label (angles)
+  int Operator = 0;     // 0-based
   Vec3f Translation{};  // lattice translation T
   float Distance = 0, Sigma = 0;
 };

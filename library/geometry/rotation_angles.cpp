@@ -25,7 +25,6 @@ float From_Radians(float a, std::string_view code) {
 }
 float Acos_Clamped(float x) { return std::acos(std::clamp(x, -1.0f, 1.0f)); }
 
-
 Mat3f Product(const Mat3f& a, const Mat3f& b) {
   Mat3f p{};
   for (int i = 0; i < 3; ++i)

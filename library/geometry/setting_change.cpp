@@ -86,7 +86,8 @@ void Change_Setting_SG(const spacegroups::Spg_Type& spg, const Position_Set_List
     }
     const std::string& first = set.Labels[0];
     const std::size_t underscore = first.find('_');
-    const std::string root = strings::Fit_Text(underscore == std::string::npos ? first : first.substr(0, underscore), 12);
+    const std::string root =
+        strings::Fit_Text(underscore == std::string::npos ? first : first.substr(0, underscore), 12);
     work.Np = 0;
     work.Coordinates.clear();
     work.Tags.clear();
@@ -127,7 +128,8 @@ void Change_Setting_SG(const spacegroups::Spg_Type& spg, const Position_Set_List
     std::size_t letter = 0;
     for (int q = 1; q < work.Np; ++q) {
       if (work.Tags[static_cast<std::size_t>(q)] <= last) continue;
-      found.push_back({std::string(strings::Trim_Right(root)) + Letters[letter], work.Coordinates[static_cast<std::size_t>(q)]});
+      found.push_back(
+          {std::string(strings::Trim_Right(root)) + Letters[letter], work.Coordinates[static_cast<std::size_t>(q)]});
       letter = (letter + 1) % Letters.size();
       ++last;
     }

@@ -45,9 +45,8 @@ void Calc_Distance_Sigma(const metrics::Cell_Type& cell, const std::array<Mat3f,
   sdist = std::sqrt(sum) / dist;
 }
 
-void Calc_Angle_Sigma(const metrics::Cell_Type& cell, const std::array<Mat3f, 6>& d, const Vec3f& xa,
-                      const Vec3f& xb, const Vec3f& xc, const Vec3f& sa, const Vec3f& sb, const Vec3f& sc,
-                      float& angle, float& sangle) {
+void Calc_Angle_Sigma(const metrics::Cell_Type& cell, const std::array<Mat3f, 6>& d, const Vec3f& xa, const Vec3f& xb,
+                      const Vec3f& xc, const Vec3f& sa, const Vec3f& sb, const Vec3f& sc, float& angle, float& sangle) {
   Reset_Error_Geometry();
   angle = 0;
   sangle = 0;
@@ -64,8 +63,8 @@ void Calc_Angle_Sigma(const metrics::Cell_Type& cell, const std::array<Mat3f, 6>
 }
 
 void Calc_Torsion_Sigma(const metrics::Cell_Type& cell, const Vec3f& x1, const Vec3f& x2, const Vec3f& x3,
-                        const Vec3f& x4, const Vec3f& s1, const Vec3f& s2, const Vec3f& s3, const Vec3f& s4,
-                        float& tau, float& stau) {
+                        const Vec3f& x4, const Vec3f& s1, const Vec3f& s2, const Vec3f& s3, const Vec3f& s4, float& tau,
+                        float& stau) {
   Reset_Error_Geometry();
   const Mat3f& c = cell.Cr_Orth_cel;
   const Vec3f c1 = Apply(c, x1), c2 = Apply(c, x2), c3 = Apply(c, x3), c4 = Apply(c, x4);

@@ -56,9 +56,8 @@ float Get_Cubic_Harmonic_Angles(int l, int j, float theta, float phi) {
   if (l > 10) return 0.0f;
   const Cubic_Harmonic_Row* row = Find_Row(l, j);
   if (row == nullptr) return 0.0f;
-  return Sum_Terms(*row, [&](int ll, int m, int p) {
-    return Get_Real_Spherical_Harmonic_Angles(ll, m, p, theta, phi);
-  });
+  return Sum_Terms(*row,
+                   [&](int ll, int m, int p) { return Get_Real_Spherical_Harmonic_Angles(ll, m, p, theta, phi); });
 }
 
 void pikout_lj_cubic(std::string_view group, std::vector<Cubic_Pair>& list, int& n, std::optional<int> unit) {

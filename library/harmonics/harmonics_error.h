@@ -14,8 +14,6 @@ struct Harmonics_Error_State_Type {
 inline Harmonics_Error_State_Type Harmonics_Error_State;
 
 // Flag false, message blank.
-inline void Reset_Harmonics_Error() {
-  Clear_Error(Harmonics_Error_State.Flag, Harmonics_Error_State.Message);
-}
+inline void Reset_Harmonics_Error() { Clear_Error(Harmonics_Error_State.Flag, Harmonics_Error_State.Message); }
 
 }  // namespace quellix::harmonics

@@ -69,8 +69,7 @@ float Integral_Slater_Bessel(int n, int l, float alpha, float k) {
     upper = static_cast<float>(2 * l + 2) * lf * q * alpha / d / d;
   } else {
     // l! no longer fits a 32-bit integer: form l! q in double, where neither part overflows.
-    const float lfq = static_cast<float>(math::Factorial_Real_Dp(l) *
-                                         std::pow(static_cast<double>(2.0f * k / d), l));
+    const float lfq = static_cast<float>(math::Factorial_Real_Dp(l) * std::pow(static_cast<double>(2.0f * k / d), l));
     lower = lfq / d;
     upper = static_cast<float>(2 * l + 2) * lfq * alpha / d / d;
   }
@@ -78,8 +77,8 @@ float Integral_Slater_Bessel(int n, int l, float alpha, float k) {
   if (l == n) return upper;
   // I(p + 1) = (2 alpha p I(p) - (p + l)(p - l - 1) I(p - 1)) / D, integrating by parts in r.
   for (int p = l + 2; p <= n + 1; ++p) {
-    const float next = (2.0f * alpha * static_cast<float>(p) * upper -
-                        static_cast<float>((p + l) * (p - l - 1)) * lower) / d;
+    const float next =
+        (2.0f * alpha * static_cast<float>(p) * upper - static_cast<float>((p + l) * (p - l - 1)) * lower) / d;
     lower = upper;
     upper = next;
   }
@@ -91,7 +90,7 @@ double Integral_Slater_Bessel_Dp(int n, int l, double alpha, double k) {
   const double d = alpha * alpha + k * k;
   if (!(d > 0.0)) return 0.0;
   const double lfq = math::Factorial_Real_Dp(l) * std::pow(2.0 * k / d, l);
-  double lower = lfq / d;                                // I(l + 1)
+  double lower = lfq / d;                                               // I(l + 1)
   double upper = static_cast<double>(2 * l + 2) * lfq * alpha / d / d;  // I(l + 2)
   if (l == n + 1) return lower;
   if (l == n) return upper;
@@ -103,9 +102,7 @@ double Integral_Slater_Bessel_Dp(int n, int l, double alpha, double k) {
   return upper;
 }
 
-double Bessel_Envelope_Exponent(int n, double x) {
-  return 0.5 * std::log10(6.28 * n) - n * std::log10(1.36 * x / n);
-}
+double Bessel_Envelope_Exponent(int n, double x) { return 0.5 * std::log10(6.28 * n) - n * std::log10(1.36 * x / n); }
 
 int Start_Order_For_Magnitude(double x, int mp) {
   const double a = std::fabs(x);

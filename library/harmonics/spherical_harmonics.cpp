@@ -32,8 +32,8 @@ float Legendre_Single(int l, int m, float x) {
   if (l == m + 1) return pmm1;
   float pll = 0.0f;
   for (int ll = m + 2; ll <= l; ++ll) {
-    pll = (x * pmm1 * static_cast<float>(2 * ll - 1) - static_cast<float>(ll + m - 1) * pmm) /
-          static_cast<float>(ll - m);
+    pll =
+        (x * pmm1 * static_cast<float>(2 * ll - 1) - static_cast<float>(ll + m - 1) * pmm) / static_cast<float>(ll - m);
     pmm = pmm1;
     pmm1 = pll;
   }
@@ -93,9 +93,8 @@ float Get_Assoc_Legendre(int l, int m, float x) {
   if (q == 0.0) return 0.0f;
   const double log_size = std::log(std::fabs(q)) - 0.5 * std::log((2.0 * l + 1.0) / (4.0 * Pi)) +
                           0.5 * (std::lgamma(l + m + 1.0) - std::lgamma(l - m + 1.0));
-  const double size = log_size > std::log(std::numeric_limits<double>::max())
-                          ? std::numeric_limits<double>::infinity()
-                          : std::exp(log_size);
+  const double size = log_size > std::log(std::numeric_limits<double>::max()) ? std::numeric_limits<double>::infinity()
+                                                                              : std::exp(log_size);
   return static_cast<float>(std::copysign(size, q));
 }
 

@@ -102,7 +102,9 @@ void Read_Calibration_File(const std::string& file_name, const std::string& inst
   else if (code == "KC7") Read_Calibration_KC7(file_name, calibration);
   else if (code == "KD7") Read_Calibration_KD7(file_name, calibration);
   else if (code == "KL7") Read_Calibration_KL7(file_name, calibration);
-  else Set_Instrm_Data_Error(" Problems reading Calibration File for " + std::string(strings::Trim_Right(instrument)) + " Instrument");
+  else
+    Set_Instrm_Data_Error(" Problems reading Calibration File for " + std::string(strings::Trim_Right(instrument)) +
+                          " Instrument");
 }
 
 void Read_Calibration_KA7(const std::string& file_name, Calibration_Detector_Type& c) {
@@ -174,7 +176,8 @@ void Read_Calibration_KC7(const std::string& file_name, Calibration_Detector_Typ
     for (int i = 0; i < n; ++i) buffer[static_cast<std::size_t>(filled++)] = values[static_cast<std::size_t>(i)];
     if (n == 2) {
       for (int p = 0; p < N; ++p)
-        c.efficiency(p, d) = d % 2 == 0 ? buffer[static_cast<std::size_t>(p)] : buffer[static_cast<std::size_t>(N - 1 - p)];
+        c.efficiency(p, d) =
+            d % 2 == 0 ? buffer[static_cast<std::size_t>(p)] : buffer[static_cast<std::size_t>(N - 1 - p)];
       std::fill(buffer.begin(), buffer.end(), 1.0f);
       filled = 0;
       ++d;

@@ -21,7 +21,9 @@ void Detector_Image_From_Frame(int frame, int mode, const SXTAL_Numor_Type& num,
     return;
   }
   const float* c = num.counts.column(f);
-  const auto at = [&](int h, int v) -> float& { return image[static_cast<std::size_t>(h) + static_cast<std::size_t>(h_count) * v]; };
+  const auto at = [&](int h, int v) -> float& {
+    return image[static_cast<std::size_t>(h) + static_cast<std::size_t>(h_count) * v];
+  };
   switch (mode) {
     case 1:
     case 2:
@@ -34,10 +36,10 @@ void Detector_Image_From_Frame(int frame, int mode, const SXTAL_Numor_Type& num,
       break;
     case 4:
       for (int v = 0; v < v_count; ++v)
-        for (int h = 0; h < h_count; ++h) at(h_count - 1 - h, v_count - 1 - v) = c[static_cast<std::size_t>(v) * h_count + h];
+        for (int h = 0; h < h_count; ++h)
+          at(h_count - 1 - h, v_count - 1 - v) = c[static_cast<std::size_t>(v) * h_count + h];
       break;
-    default:
-      break;
+    default: break;
   }
   if (apply_alphas)
     for (std::size_t i = 0; i < cells; ++i) image[i] *= d.det_alphas[i];

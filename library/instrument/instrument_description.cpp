@@ -27,7 +27,8 @@ Mat3f Product(const Mat3f& a, const Mat3f& b) {
 // of the row lengths (a cell of any volume has a UB of any size).
 bool Singular(const Mat3f& m) {
   double scale = 1.0;
-  for (const auto& row : m) scale *= std::sqrt(double(row[0]) * row[0] + double(row[1]) * row[1] + double(row[2]) * row[2]);
+  for (const auto& row : m)
+    scale *= std::sqrt(double(row[0]) * row[0] + double(row[1]) * row[1] + double(row[2]) * row[2]);
   const double det = std::fabs(static_cast<double>(math3d::Determinant_Real3(m)));
   return !(scale > 0.0) || det < 1.0e-5 * scale;
 }

@@ -54,7 +54,7 @@ struct UB_Orientation_Type {
   float wave = 0.0f;  // wavelength, angstroms
   Mat3f ub{};         // S x UB
   Mat3f ub_inv{};
-  Mat3f setting{};    // S: its columns are the setting vectors
+  Mat3f setting{};  // S: its columns are the setting vectors
 };
 
 inline Diffractometer_Type Current_Instrm;

@@ -116,7 +116,8 @@ void Read_Current_Instrm(const std::string& file_name) {
     const std::size_t blank = text.find(' ');
     std::string key = text.substr(0, blank);
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::string value = blank == std::string::npos ? std::string() : Left(std::string_view(text).substr(blank + 1));
+    const std::string value =
+        blank == std::string::npos ? std::string() : Left(std::string_view(text).substr(blank + 1));
     if (key == "INFO") {
       d.info = value.substr(0, 80);
     } else if (key == "NAME") {

@@ -52,8 +52,11 @@ void File_Lines(std::vector<std::string>& out) {
   out.push_back("DIST_UNITS " + d.dist_units);
   out.push_back("ANGL_UNITS " + d.angl_units);
   // The code is written after the word "ipsd" unless the type text carries it already.
-  if (d.det_type.find("ipsd") != std::string::npos || d.ipsd == 2) out.push_back("DET_TYPE " + std::string(strings::Trim_Right(d.det_type)));
-  else out.push_back(Write_Format("(a,i3)", "DET_TYPE " + std::string(strings::Trim_Right(d.det_type)) + " ipsd ", d.ipsd));
+  if (d.det_type.find("ipsd") != std::string::npos || d.ipsd == 2)
+    out.push_back("DET_TYPE " + std::string(strings::Trim_Right(d.det_type)));
+  else
+    out.push_back(
+        Write_Format("(a,i3)", "DET_TYPE " + std::string(strings::Trim_Right(d.det_type)) + " ipsd ", d.ipsd));
   out.push_back(Write_Format("(a,f12.5)", "DIST_DET ", d.dist_sdetr));
   out.push_back(Write_Format("(a,2f14.6,2i7)", "DIM_XY ", d.horiz_size, d.vert_size, d.horiz_pxel, d.vert_pxel));
   out.push_back(Write_Format("(a,2f12.6)", "GAPS_DET ", d.anode_gap, d.cathode_gap));
@@ -82,12 +85,13 @@ void File_Lines(std::vector<std::string>& out) {
   }
   out.push_back(Write_Format("(a,3f12.5)", "DET_OFF ", d.det_offset[0], d.det_offset[1], d.det_offset[2]));
   // Every efficiency of the grid the file names, one record per row, whatever its size.
-  if (d.alphas_horiz == d.horiz_pxel && d.alphas_vert == d.vert_pxel && d.horiz_pxel >= 1 &&
-      d.vert_pxel >= 1 && d.det_alphas.size() == static_cast<std::size_t>(d.horiz_pxel) * d.vert_pxel) {
+  if (d.alphas_horiz == d.horiz_pxel && d.alphas_vert == d.vert_pxel && d.horiz_pxel >= 1 && d.vert_pxel >= 1 &&
+      d.det_alphas.size() == static_cast<std::size_t>(d.horiz_pxel) * d.vert_pxel) {
     out.push_back("DET_ALPHAS");
     std::vector<float> row(static_cast<std::size_t>(d.horiz_pxel));
     for (int j = 0; j < d.vert_pxel; ++j) {
-      for (int i = 0; i < d.horiz_pxel; ++i) row[static_cast<std::size_t>(i)] = d.det_alphas[static_cast<std::size_t>(i + d.horiz_pxel * j)];
+      for (int i = 0; i < d.horiz_pxel; ++i)
+        row[static_cast<std::size_t>(i)] = d.det_alphas[static_cast<std::size_t>(i + d.horiz_pxel * j)];
       // Twelve values a line: the reader looks at the first 120 characters of a line and takes
       // further lines for the rest of a row.
       const std::string text = Write_Format("(12f10.5)", row);

@@ -57,7 +57,7 @@ bool Decode_LZW(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& 
   int free_entry = block_mode ? Clear_Code + 1 : Clear_Code;
   int old_code = -1;
   std::uint8_t last_char = 0;
-  std::size_t position = 0;  // bit position in the code data
+  std::size_t position = 0;    // bit position in the code data
   std::size_t group_base = 0;  // where the codes of the present width began
 
   while (position + static_cast<std::size_t>(n_bits) <= total_bits) {
@@ -72,7 +72,8 @@ bool Decode_LZW(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& 
     // Read n_bits from the least significant bit of the byte at position / 8 on.
     std::uint32_t word = 0;
     const std::size_t byte = position / 8;
-    for (std::size_t k = 0; k < 3 && byte + k < data.size(); ++k) word |= static_cast<std::uint32_t>(data[byte + k]) << (8 * k);
+    for (std::size_t k = 0; k < 3 && byte + k < data.size(); ++k)
+      word |= static_cast<std::uint32_t>(data[byte + k]) << (8 * k);
     int code = static_cast<int>((word >> (position % 8)) & ((1u << n_bits) - 1u));
     position += static_cast<std::size_t>(n_bits);
 

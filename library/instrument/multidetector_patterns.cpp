@@ -62,7 +62,8 @@ bool Fill_Grid(std::vector<Curve>& curves, float lo, float hi, float s, patterns
     return false;
   }
   const double span = std::nearbyint(static_cast<double>(hi - lo) / s);
-  const double usable = static_cast<double>(std::count_if(curves.begin(), curves.end(), [](const Curve& c) { return c.usable; }));
+  const double usable =
+      static_cast<double>(std::count_if(curves.begin(), curves.end(), [](const Curve& c) { return c.usable; }));
   // Every point visits every curve: the work is bounded as the grid is.
   if (span + 1 > static_cast<double>(Max_Grid_Points) || (span + 1) * usable > static_cast<double>(Max_Grid_Work)) {
     Set_Instrm_Data_Error(" The numors span too many steps for one pattern");
@@ -94,7 +95,9 @@ bool Fill_Grid(std::vector<Curve>& curves, float lo, float hi, float s, patterns
       } else {
         // The weight of the nearest frame.
         int j = std::clamp(math::Locate_In_Sorted_Array(c.x, m, x), 0, m - 1);
-        if (j + 1 < m && std::fabs(c.x[static_cast<std::size_t>(j + 1)] - x) < std::fabs(c.x[static_cast<std::size_t>(j)] - x)) ++j;
+        if (j + 1 < m &&
+            std::fabs(c.x[static_cast<std::size_t>(j + 1)] - x) < std::fabs(c.x[static_cast<std::size_t>(j)] - x))
+          ++j;
         w = c.weight[static_cast<std::size_t>(j)];
       }
       float y = 0.0f;
@@ -119,7 +122,9 @@ bool Fill_Grid(std::vector<Curve>& curves, float lo, float hi, float s, patterns
 
 void Set_Fields(const Powder_Numor_Type& first, const char* tag, float m0, float time, float lo, float hi, float step,
                 patterns::Diffraction_Pattern& pattern) {
-  std::string title = std::string(strings::Trim_Right(first.title)) + ", Instr: " + std::string(strings::Trim_Right(first.instrument)) + ", Header:" + std::string(strings::Trim_Right(first.header));
+  std::string title = std::string(strings::Trim_Right(first.title)) +
+                      ", Instr: " + std::string(strings::Trim_Right(first.instrument)) +
+                      ", Header:" + std::string(strings::Trim_Right(first.header));
   if (title.size() > 180) title.resize(180);
   pattern.title = std::string(strings::Trim_Right(title));
   pattern.radiation_kind = "neutrons_cw";
@@ -148,9 +153,8 @@ bool Normalisation_Monitor(const Numor_Pattern_Options& options, float fallback,
 
 }  // namespace
 
-void Numors_To_Pattern_KA7(const std::vector<Powder_Numor_Type>& numors, int n_numors,
-                           const std::vector<bool>& active, patterns::Diffraction_Pattern& pattern,
-                           const Numor_Pattern_Options& options) {
+void Numors_To_Pattern_KA7(const std::vector<Powder_Numor_Type>& numors, int n_numors, const std::vector<bool>& active,
+                           patterns::Diffraction_Pattern& pattern, const Numor_Pattern_Options& options) {
   std::vector<int> index;
   if (!Start(numors, n_numors, active, pattern, index)) return;
   const Powder_Numor_Type& first = numors[static_cast<std::size_t>(index.front())];
@@ -229,9 +233,8 @@ void Numors_To_Pattern_KA7(const std::vector<Powder_Numor_Type>& numors, int n_n
   Set_Fields(first, "KA7", m0, time, lo, hi, s, pattern);
 }
 
-void Numors_To_Pattern_KD7(const std::vector<Powder_Numor_Type>& numors, int n_numors,
-                           const std::vector<bool>& active, patterns::Diffraction_Pattern& pattern,
-                           const Numor_Pattern_Options& options) {
+void Numors_To_Pattern_KD7(const std::vector<Powder_Numor_Type>& numors, int n_numors, const std::vector<bool>& active,
+                           patterns::Diffraction_Pattern& pattern, const Numor_Pattern_Options& options) {
   std::vector<int> index;
   if (!Start(numors, n_numors, active, pattern, index)) return;
   const Powder_Numor_Type& first = numors[static_cast<std::size_t>(index.front())];
@@ -264,7 +267,8 @@ void Numors_To_Pattern_KD7(const std::vector<Powder_Numor_Type>& numors, int n_n
       Curve c;
       const bool chosen = options.bank == nullptr || *options.bank == b + 1;
       for (int cell = 0; cell < KD7_Cells; ++cell) {
-        float theta = num.tmc_angles(2, 0) + KD7_Bank_Spacing * static_cast<float>(b) + KD7_Pitch * static_cast<float>(cell);
+        float theta =
+            num.tmc_angles(2, 0) + KD7_Bank_Spacing * static_cast<float>(b) + KD7_Pitch * static_cast<float>(cell);
         if (cal != nullptr) theta += cal->pos_x[static_cast<std::size_t>(b)];
         float e = 1.0f;
         bool ok = true;

@@ -17,9 +17,8 @@ namespace {
 constexpr std::array<char, N_Numor_Block_Types> Marker_Letters = {'R', 'A', 'S', 'F', 'I', 'J', 'V'};
 
 constexpr std::array<const char*, N_Numor_Block_Types> Bad_Marker_Messages = {
-    " A bad Block R-Type has been found", " A bad Block A-Type has been found",
-    " A bad Block S-Type has been found", " A bad Block F-Type has been found",
-    " A bad Block I-Type has been found", " A bad Block J-Type has been found",
+    " A bad Block R-Type has been found", " A bad Block A-Type has been found", " A bad Block S-Type has been found",
+    " A bad Block F-Type has been found", " A bad Block I-Type has been found", " A bad Block J-Type has been found",
     " A bad Block V-Type has been found"};
 
 constexpr const char* Missing_Line_R = "  Impossible to read a line for this block!";
@@ -141,7 +140,8 @@ void Read_Value_Block(const std::vector<std::string>& lines, int n_start, int n_
           return;
         }
     }
-    for (int i = 0; i < m && stored < n; ++i) store[static_cast<std::size_t>(stored++)] = values[static_cast<std::size_t>(i)];
+    for (int i = 0; i < m && stored < n; ++i)
+      store[static_cast<std::size_t>(stored++)] = values[static_cast<std::size_t>(i)];
   }
 }
 
@@ -199,8 +199,7 @@ void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n_lines) {
   }
 }
 
-void Read_R_Block(const std::vector<std::string>& lines, int n_start, int n_end, int& numor_number,
-                  int& third_value) {
+void Read_R_Block(const std::vector<std::string>& lines, int n_start, int n_end, int& numor_number, int& third_value) {
   numor_number = 0;
   third_value = 0;
   if (!Start_Block(lines, n_start, Block_R)) return;

@@ -31,10 +31,18 @@ struct Numor_Block_Index_Type {
   std::vector<int> lines;  // (type, j, 0 = start / 1 = end), type fastest
 
   bool allocated() const { return max_blocks > 0; }
-  int start(int type, int j) const { return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 0))]; }
-  int end(int type, int j) const { return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 1))]; }
-  int& start(int type, int j) { return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 0))]; }
-  int& end(int type, int j) { return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 1))]; }
+  int start(int type, int j) const {
+    return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 0))];
+  }
+  int end(int type, int j) const {
+    return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 1))];
+  }
+  int& start(int type, int j) {
+    return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 0))];
+  }
+  int& end(int type, int j) {
+    return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 1))];
+  }
 };
 
 // ---- results of the last call (one copy for the module)
@@ -62,8 +70,7 @@ void Index_Numor_Blocks(const std::vector<std::string>& lines);
 // block (start and end then 0).
 bool Numor_Block_Lines(int type, int j, int& start, int& end);
 // The readers take the block's marker line n_start and its last line n_end.
-void Read_R_Block(const std::vector<std::string>& lines, int n_start, int n_end, int& numor_number,
-                  int& third_value);
+void Read_R_Block(const std::vector<std::string>& lines, int n_start, int n_end, int& numor_number, int& third_value);
 // `text` keeps its length (the declared length of the caller's text).
 void Read_A_Block(const std::vector<std::string>& lines, int n_start, int n_end, int& n_chars, std::string& text);
 void Read_S_Block(const std::vector<std::string>& lines, int n_start, int n_end, int& s_value_1, int& s_value_2,

@@ -27,7 +27,8 @@ long long Rounded(double v) {
 template <class Numor>
 void Opening(const Numor& num, const char* title, Lines& out) {
   out.push_back(Dash_Line());
-  out.push_back(Write_Format("(a,i6,a,a)", title, num.numor, " of instrument ", std::string(strings::Trim_Right(num.instrument))));
+  out.push_back(Write_Format("(a,i6,a,a)", title, num.numor, " of instrument ",
+                             std::string(strings::Trim_Right(num.instrument))));
   out.push_back(Dash_Line());
   out.push_back(" ");
   out.push_back("         HEADER: " + std::string(strings::Trim_Right(num.header)));
@@ -60,7 +61,9 @@ void Orientation_Block(const SXTAL_Numor_Type& num, Lines& out) {
   out.push_back(" ");
 }
 
-const char* Scan_Unit(const SXTAL_Numor_Type& num) { return strings::Trim_Right(num.scan_type) == "phi" ? " r.l.u." : " "; }
+const char* Scan_Unit(const SXTAL_Numor_Type& num) {
+  return strings::Trim_Right(num.scan_type) == "phi" ? " r.l.u." : " ";
+}
 
 void Write_Lines(const Lines& lines, const int* unit) {
   const int u = unit != nullptr ? *unit : system::Standard_Output_Unit;
@@ -87,8 +90,8 @@ Lines Numor_Header_Info_Lines(const Powder_Numor_Type& num) {
 Lines Powder_Numor_Info_Lines(const Powder_Numor_Type& num) {
   Lines out;
   Opening(num, " ---  Information about the NUMOR: ", out);
-  const char* angle_labels[] = {"      ANGLE_PHI: ", "      ANGLE_CHI: ", "    ANGLE_OMEGA: ", "    ANGLE_GAMMA: ",
-                                "      ANGLE_PSI: "};
+  const char* angle_labels[] = {
+      "      ANGLE_PHI: ", "      ANGLE_CHI: ", "    ANGLE_OMEGA: ", "    ANGLE_GAMMA: ", "      ANGLE_PSI: "};
   for (int i = 0; i < 5; ++i) Value(out, angle_labels[i], num.angles[i]);
   Value(out, "     SCAN_START: ", num.scans[0]);
   Value(out, "     SCAN_STEP : ", num.scans[1]);
@@ -140,8 +143,8 @@ Lines SXTAL_Numor_Info_Lines(const SXTAL_Numor_Type& num) {
   out.push_back(Write_Format("(a,3f8.3)", "      HKL(Min.): ", num.hkl_min[0], num.hkl_min[1], num.hkl_min[2]));
   out.push_back(Write_Format("(a,3f8.3)", "      HKL(Max.): ", num.hkl_max[0], num.hkl_max[1], num.hkl_max[2]));
   out.push_back(Write_Format("(a,3f8.3)", "      DELTA-hkl: ", num.delta_hkl[0], num.delta_hkl[1], num.delta_hkl[2]));
-  const char* angle_labels[] = {"      ANGLE_PHI: ", "      ANGLE_CHI: ", "    ANGLE_OMEGA: ", "    ANGLE_GAMMA: ",
-                                "      ANGLE_PSI: "};
+  const char* angle_labels[] = {
+      "      ANGLE_PHI: ", "      ANGLE_CHI: ", "    ANGLE_OMEGA: ", "    ANGLE_GAMMA: ", "      ANGLE_PSI: "};
   for (int i = 0; i < 5; ++i) Value(out, angle_labels[i], num.angles[i], " ");
   Value(out, "     SCAN_START: ", num.scans[0], Scan_Unit(num));
   Value(out, "     SCAN_STEP : ", num.scans[1], Scan_Unit(num));
@@ -154,7 +157,8 @@ Lines SXTAL_Numor_Info_Lines(const SXTAL_Numor_Type& num) {
   Value(out, " Magnetic Field: ", num.conditions[4]);
   Orientation_Block(num, out);
   Counts_Summary(num, out);
-  const int frames = std::min(num.n_frames, std::min(num.tmc_angles.cols, num.counts.allocated() ? num.counts.cols : num.tmc_angles.cols));
+  const int frames = std::min(
+      num.n_frames, std::min(num.tmc_angles.cols, num.counts.allocated() ? num.counts.cols : num.tmc_angles.cols));
   for (int f = 0; f < frames; ++f) {
     // Missing rows of a short column are written as 0.
     auto t = [&](int r) { return r < num.tmc_angles.rows ? num.tmc_angles(r, f) : 0.0f; };
@@ -166,9 +170,15 @@ Lines SXTAL_Numor_Info_Lines(const SXTAL_Numor_Type& num) {
   return out;
 }
 
-void Write_Numor_Header_Info(const Powder_Numor_Type& num, const int* unit) { Write_Lines(Numor_Header_Info_Lines(num), unit); }
-void Write_Powder_Numor_Info(const Powder_Numor_Type& num, const int* unit) { Write_Lines(Powder_Numor_Info_Lines(num), unit); }
+void Write_Numor_Header_Info(const Powder_Numor_Type& num, const int* unit) {
+  Write_Lines(Numor_Header_Info_Lines(num), unit);
+}
+void Write_Powder_Numor_Info(const Powder_Numor_Type& num, const int* unit) {
+  Write_Lines(Powder_Numor_Info_Lines(num), unit);
+}
 void Write_Numor_Info(const SXTAL_Numor_Type& num, const int* unit) { Write_Lines(Numor_Info_Lines(num), unit); }
-void Write_SXTAL_Numor_Info(const SXTAL_Numor_Type& num, const int* unit) { Write_Lines(SXTAL_Numor_Info_Lines(num), unit); }
+void Write_SXTAL_Numor_Info(const SXTAL_Numor_Type& num, const int* unit) {
+  Write_Lines(SXTAL_Numor_Info_Lines(num), unit);
+}
 
 }  // namespace quellix::instrument

@@ -169,8 +169,7 @@ void Set_Instrm_Data_Directory(const std::string* work_dir, const std::string* i
     }
     if (year != nullptr && cycle != nullptr)
       Instrm_Data_Directory = KVR_Data_Directory + Year_Cycle_Text(*year, *cycle) + "/" + instr + "/";
-    else
-      Instrm_Data_Directory = KVR_Data_Directory + "data/" + instr + "/";
+    else Instrm_Data_Directory = KVR_Data_Directory + "data/" + instr + "/";
   }
   Instrm_Data_Directory_Set = Dir_Exists(Instrm_Data_Directory);
   if (!Instrm_Data_Directory_Set) {
@@ -236,8 +235,7 @@ void Build_Numor_Path(int numor, std::string_view instrm, std::string& path, con
   if (numor < 0 || numor > 999999 || Instrument_Directory(instrm).empty()) return;
   const std::string six = Six_Digits(numor);
   if (year != nullptr && cycle != nullptr && *cycle >= 1 && *cycle <= 7) {
-    if (Try_Dated_Place(Numor_Place(Year_Cycle_Text(*year, *cycle), numor, instrm), six, path, compressed_path))
-      return;
+    if (Try_Dated_Place(Numor_Place(Year_Cycle_Text(*year, *cycle), numor, instrm), six, path, compressed_path)) return;
   }
   for (const char* undated : {"data", "data-1"}) {
     path = Numor_Place(undated, numor, instrm);

@@ -60,8 +60,8 @@ struct Powder_Numor_Type {
   std::string instrument;
   std::string title;
   std::string scan_type;
-  std::array<float, 5> angles{};      // phi, chi, omega, gamma, psi
-  std::array<float, 3> scans{};       // start, step, width
+  std::array<float, 5> angles{};  // phi, chi, omega, gamma, psi
+  std::array<float, 3> scans{};   // start, step, width
   float monitor = 0.0f;
   float time = 0.0f;
   float wavelength = 0.0f;
@@ -85,7 +85,7 @@ struct SXTAL_Numor_Type {
   std::string scan_type;
   std::array<float, 3> hkl_min{};
   std::array<float, 3> hkl_max{};
-  std::array<float, 5> angles{};  // phi, chi, omega, gamma, psi
+  std::array<float, 5> angles{};             // phi, chi, omega, gamma, psi
   std::array<std::array<float, 3>, 3> ub{};  // ub[i][j]: row i, column j
   std::array<float, 3> delta_hkl{};
   std::array<float, 3> scans{};

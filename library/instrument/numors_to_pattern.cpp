@@ -129,7 +129,9 @@ void Numor_To_Pattern_PSD(const Powder_Numor_Type& num, patterns::Diffraction_Pa
         variances != nullptr ? (*variances)[static_cast<std::size_t>(m)] : num.counts(m, 0);
     pattern.contributions[static_cast<std::size_t>(i)] = 1;
   }
-  std::string title = std::string(strings::Trim_Right(num.title)) + ", Instr: " + std::string(strings::Trim_Right(num.instrument)) + ", Header:" + std::string(strings::Trim_Right(num.header));
+  std::string title = std::string(strings::Trim_Right(num.title)) +
+                      ", Instr: " + std::string(strings::Trim_Right(num.instrument)) +
+                      ", Header:" + std::string(strings::Trim_Right(num.header));
   if (title.size() > Title_Length) title.resize(Title_Length);
   pattern.title = std::string(strings::Trim_Right(title));
   pattern.radiation_kind = "neutrons_cw";

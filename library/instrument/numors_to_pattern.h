@@ -41,15 +41,13 @@ void Numor_To_Pattern_PSD(const Powder_Numor_Type& num, patterns::Diffraction_Pa
 // averaged on the grid of the first numor's frame step. Values are normalised to the monitor
 // M0 (the option's value, else the first frame's monitor) by each frame's monitor, and with a
 // calibration divided by each detector's efficiency; dead detectors are left out.
-void Numors_To_Pattern_KA7(const std::vector<Powder_Numor_Type>& numors, int n_numors,
-                           const std::vector<bool>& active, patterns::Diffraction_Pattern& pattern,
-                           const Numor_Pattern_Options& options = {});
+void Numors_To_Pattern_KA7(const std::vector<Powder_Numor_Type>& numors, int n_numors, const std::vector<bool>& active,
+                           patterns::Diffraction_Pattern& pattern, const Numor_Pattern_Options& options = {});
 // KD7: nine banks of 64 cells 0.125 degrees apart, banks 15 degrees apart, one spline per bank
 // and numor over its usable cells, averaged on a grid of 0.125 degrees; normalised to M0 (the
 // option's value, else the first numor's monitor) by each numor's monitor.
-void Numors_To_Pattern_KD7(const std::vector<Powder_Numor_Type>& numors, int n_numors,
-                           const std::vector<bool>& active, patterns::Diffraction_Pattern& pattern,
-                           const Numor_Pattern_Options& options = {});
+void Numors_To_Pattern_KD7(const std::vector<Powder_Numor_Type>& numors, int n_numors, const std::vector<bool>& active,
+                           patterns::Diffraction_Pattern& pattern, const Numor_Pattern_Options& options = {});
 
 // The pattern of the active numors: KB7 and KL7 summed and converted cell by cell; KA7 and
 // KD7 by their multidetector conversions; another instrument is an error. The title ends with

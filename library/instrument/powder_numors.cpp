@@ -20,7 +20,9 @@ namespace {
 using Lines = std::vector<std::string>;
 using Counts = std::array<int, N_Numor_Block_Types>;
 
-std::string First(std::string_view text, std::size_t n) { return std::string(strings::Trim_Right(text.substr(0, std::min(n, text.size())))); }
+std::string First(std::string_view text, std::size_t n) {
+  return std::string(strings::Trim_Right(text.substr(0, std::min(n, text.size()))));
+}
 
 // Characters c1 to c2 (from 1) of a text, as far as it reaches.
 std::string_view Chars(std::string_view text, int c1, int c2) {
@@ -291,7 +293,8 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
     num.tmc_angles(2, 0) = Real_Or_Zero(3);
     // Values beyond the column's rows are dropped.
     const int last = std::min(N_Block_Reals, num.tmc_angles.rows);
-    for (int i = 4; i <= last; ++i) num.tmc_angles(i - 1, 0) = Numor_Block_Reals[static_cast<std::size_t>(i - 1)] / 1000.0f;
+    for (int i = 4; i <= last; ++i)
+      num.tmc_angles(i - 1, 0) = Numor_Block_Reals[static_cast<std::size_t>(i - 1)] / 1000.0f;
     num.time = num.tmc_angles(0, 0);
     num.monitor = num.tmc_angles(1, 0);
     if (Numor_Header_Only) return;
@@ -300,7 +303,8 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
       Set_Instrm_Data_Error(counts_error);
       return;
     }
-    for (int j = 0; j < num.n_pixels; ++j) num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < num.n_pixels; ++j)
+      num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j)]);
   } else if (layout == 2) {
     if (!Read_Values(lines, Block_I, 2)) return;
     if (N_Block_Ints >= 1) {
@@ -310,7 +314,8 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
       num.scans[0] = Int_Or_Zero(3) / 1000.0f;
       if (!Numor_Header_Only && num.n_pixels >= 1) {
         num.counts.allocate(num.n_pixels, 1);
-        for (int j = 0; j < num.n_pixels; ++j) num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j + 3)]);
+        for (int j = 0; j < num.n_pixels; ++j)
+          num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j + 3)]);
       }
     }
   } else {
@@ -427,7 +432,8 @@ void Read_Numor_KD7(const std::string& filename, Powder_Numor_Type& num) {
       const std::size_t first = part.find_first_not_of(' ');
       part = first == std::string::npos ? std::string() : part.substr(first);
       const std::size_t pc = part.find(':');
-      if (pc != std::string::npos) num.title = First(std::string(strings::Trim_Right(std::string_view(part).substr(pc + 1))), 32);
+      if (pc != std::string::npos)
+        num.title = First(std::string(strings::Trim_Right(std::string_view(part).substr(pc + 1))), 32);
     }
     num.scan_type = "2Theta";
   }
@@ -456,7 +462,8 @@ void Read_Numor_KD7(const std::string& filename, Powder_Numor_Type& num) {
       Set_Instrm_Data_Error("Problem reading Counts for Detector " + Number(bank) + " for KD7 Instrument");
       return;
     }
-    for (int i = 0; i < 64; ++i) num.counts(i, bank - 1) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 64; ++i)
+      num.counts(i, bank - 1) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(i)]);
   }
 }
 
@@ -489,7 +496,8 @@ void Read_Numor_KL7(const std::string& filename, Powder_Numor_Type& num) {
     const int ps = Index_Of(text, "SAMPLE             :");
     const int pe = Index_Of(text, "Experimentalist");
     if (ps >= 1) {
-      const std::string sample = pe - ps - 21 >= 1 ? std::string(strings::Trim_Right(Chars(text, ps + 20, pe - 2))) : std::string();
+      const std::string sample =
+          pe - ps - 21 >= 1 ? std::string(strings::Trim_Right(Chars(text, ps + 20, pe - 2))) : std::string();
       num.title = First(sample + "--" + std::string(strings::Trim_Right(num.title)), 32);
     }
   }
@@ -512,7 +520,8 @@ void Read_Numor_KL7(const std::string& filename, Powder_Numor_Type& num) {
   num.scans[1] = num.n_pixels >= 1 ? 160.0f / static_cast<float>(num.n_pixels) : 0.0f;
   if (num.n_pixels >= 1) {
     num.counts.allocate(num.n_pixels, 1);
-    for (int j = 0; j < num.n_pixels; ++j) num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < num.n_pixels; ++j)
+      num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j)]);
   }
 }
 
@@ -521,7 +530,8 @@ void Read_Powder_Numor(const std::string& filename, const std::string& instrumen
   num = Powder_Numor_Type{};
   Reset_Instrm_Data_Error();
   if (strings::Len_Trim(filename) == 0 || strings::Len_Trim(instrument) == 0) return;
-  const std::string code(strings::Trim_Right(strings::Make_Upper_Case(std::string_view(instrument).substr(0, std::min<std::size_t>(4, instrument.size())))));
+  const std::string code(strings::Trim_Right(
+      strings::Make_Upper_Case(std::string_view(instrument).substr(0, std::min<std::size_t>(4, instrument.size())))));
   const std::string path(strings::Trim_Right(filename));
   // The file's own name: after the last separator of either kind.
   if (system::Path_File_Name(path).find(".Z") != std::string_view::npos) {
@@ -535,7 +545,9 @@ void Read_Powder_Numor(const std::string& filename, const std::string& instrumen
   else if (code == "KC7") Read_Numor_KC7(path, num);
   else if (code == "KD7") Read_Numor_KD7(path, num);
   else if (code == "KL7") Read_Numor_KL7(path, num);
-  else Set_Instrm_Data_Error(" Not Implemented for the Powder Instrument name: " + std::string(strings::Trim_Right(instrument)));
+  else
+    Set_Instrm_Data_Error(" Not Implemented for the Powder Instrument name: " +
+                          std::string(strings::Trim_Right(instrument)));
   Numor_Header_Only = false;
 }
 

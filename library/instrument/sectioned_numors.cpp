@@ -38,7 +38,8 @@ void Fill_Section(const Lines& lines, int j, Param_Section_Type& section) {
     for (int k = 0; k < 5; ++k) {
       const int i = 5 * (t - 2) + k;
       if (i >= n) break;
-      section.labels[static_cast<std::size_t>(i)] = std::string(strings::Trim_Right(Chars(text, 16 * k + 1, 16 * k + 16)));
+      section.labels[static_cast<std::size_t>(i)] =
+          std::string(strings::Trim_Right(Chars(text, 16 * k + 1, 16 * k + 16)));
     }
   }
 }
@@ -113,7 +114,8 @@ void Read_Numor_KL7_Sections(const std::string& filename, Sectioned_Numor_Type& 
         num.sample_info.texts[static_cast<std::size_t>(i)] = std::string(strings::Trim_Right(item));
       } else {
         num.sample_info.labels[static_cast<std::size_t>(i)] = item.substr(0, std::min<std::size_t>(colon, 40));
-        num.sample_info.texts[static_cast<std::size_t>(i)] = std::string(strings::Trim_Right(std::string_view(item).substr(colon + 1)));
+        num.sample_info.texts[static_cast<std::size_t>(i)] =
+            std::string(strings::Trim_Right(std::string_view(item).substr(colon + 1)));
       }
     }
   }
@@ -137,7 +139,8 @@ std::vector<std::string> Sectioned_Numor_Info_Lines(const Sectioned_Numor_Type& 
   std::vector<std::string> out;
   out.push_back("#### Numor Information ####");
   out.push_back(Write_Format("(a,i6.6)", "Numor: ", num.numor));
-  out.push_back(Write_Format("(a,a,t50,a,a)", "Instrument: ", std::string(strings::Trim_Right(num.instrument)), "Date: ", std::string(strings::Trim_Right(num.date))));
+  out.push_back(Write_Format("(a,a,t50,a,a)", "Instrument: ", std::string(strings::Trim_Right(num.instrument)),
+                             "Date: ", std::string(strings::Trim_Right(num.date))));
   out.push_back("Experimental Name: " + std::string(strings::Trim_Right(num.experiment_name)));
   out.push_back(" ");
   out.push_back("#---- Sample Information ----#");
@@ -163,23 +166,28 @@ std::vector<std::string> Sectioned_Numor_Info_Lines(const Sectioned_Numor_Type& 
     params("#---- Data Acquisition Parameters ----#", num.acquisition, "(a,g15.8)");
     params("#---- Sample Status ----#", num.sample_status, "(a,g15.8)");
     out.push_back("#---- Counts Information ----#");
-    const std::string label = num.counts_info.labels.empty() ? std::string() : std::string(strings::Trim_Right(num.counts_info.labels[0]));
+    const std::string label =
+        num.counts_info.labels.empty() ? std::string() : std::string(strings::Trim_Right(num.counts_info.labels[0]));
     out.push_back(Write_Format("(a,i8)", label + ": ", num.counts_info.n));
     out.push_back(" ");
   } else if (instrument == "KB7") {
     out.push_back("#---- Data Acquisition Flags ----#");
     const auto& flags = num.acquisition_flags;
-    for (int i = 0; i < flags.n && i < static_cast<int>(flags.labels.size()) && i < static_cast<int>(flags.counts.size()); ++i) {
+    for (int i = 0;
+         i < flags.n && i < static_cast<int>(flags.labels.size()) && i < static_cast<int>(flags.counts.size()); ++i) {
       const std::string label(strings::Trim_Right(flags.labels[static_cast<std::size_t>(i)]));
-      if (!label.empty()) out.push_back(Write_Format("(a,i6)", label + ": ", flags.counts[static_cast<std::size_t>(i)]));
+      if (!label.empty())
+        out.push_back(Write_Format("(a,i6)", label + ": ", flags.counts[static_cast<std::size_t>(i)]));
     }
     out.push_back(" ");
     params("#---- Data Acquisition Parameters ----#", num.acquisition, "(a,g15.4)");
     out.push_back("#---- Counts Information ----#");
     // Three labelled counts, as far as the section holds them.
     const auto& counts = num.counts_info;
-    for (int i = 0; i < 3 && i < static_cast<int>(counts.labels.size()) && i < static_cast<int>(counts.counts.size()); ++i)
-      out.push_back(Write_Format("(a,g15.4)", std::string(strings::Trim_Right(counts.labels[static_cast<std::size_t>(i)])) + ": ",
+    for (int i = 0; i < 3 && i < static_cast<int>(counts.labels.size()) && i < static_cast<int>(counts.counts.size());
+         ++i)
+      out.push_back(Write_Format("(a,g15.4)",
+                                 std::string(strings::Trim_Right(counts.labels[static_cast<std::size_t>(i)])) + ": ",
                                  static_cast<float>(counts.counts[static_cast<std::size_t>(i)])));
     out.push_back(" ");
   }

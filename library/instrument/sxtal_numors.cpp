@@ -45,8 +45,16 @@ bool Read_Text(const Lines& lines, int j, int& n_chars, std::string& text) {
   return !Err_Instrm_Data;
 }
 
-float Real(int i) { return i <= N_Block_Reals && i <= static_cast<int>(Numor_Block_Reals.size()) ? Numor_Block_Reals[static_cast<std::size_t>(i - 1)] : 0.0f; }
-int Int(int i) { return i <= N_Block_Ints && i <= static_cast<int>(Numor_Block_Ints.size()) ? Numor_Block_Ints[static_cast<std::size_t>(i - 1)] : 0; }
+float Real(int i) {
+  return i <= N_Block_Reals && i <= static_cast<int>(Numor_Block_Reals.size())
+             ? Numor_Block_Reals[static_cast<std::size_t>(i - 1)]
+             : 0.0f;
+}
+int Int(int i) {
+  return i <= N_Block_Ints && i <= static_cast<int>(Numor_Block_Ints.size())
+             ? Numor_Block_Ints[static_cast<std::size_t>(i - 1)]
+             : 0;
+}
 
 struct Member {
   const char* code;
@@ -134,7 +142,8 @@ bool Store_Frame_Counts(SXTAL_Numor_Type& num, int column, int frame) {
     Set_Instrm_Data_Error("Problem reading Counts in the Frame: " + std::to_string(frame));
     return false;
   }
-  for (int j = 0; j < num.n_pixels; ++j) num.counts(j, column) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j)]);
+  for (int j = 0; j < num.n_pixels; ++j)
+    num.counts(j, column) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j)]);
   return true;
 }
 
@@ -196,7 +205,7 @@ void Read_Whole_File(const std::string& file_name, SXTAL_Numor_Type& num, const 
 struct Open_Numor {
   std::string name;
   std::ifstream in;
-  int frame = 1;                           // the frame whose first line comes next
+  int frame = 1;                            // the frame whose first line comes next
   std::vector<std::streampos> frame_start;  // byte offset of each frame start met so far
 };
 Open_Numor& KJ7_File() {
@@ -245,7 +254,8 @@ void Read_Numor_KJ7(const std::string& file_name, SXTAL_Numor_Type& num, const s
     }
   }
   Open_Numor& f = KJ7_File();
-  const bool same = strings::Trim_Right(num.file_name) == name && f.name == name && f.in.is_open() && num.frame_lines > 0;
+  const bool same =
+      strings::Trim_Right(num.file_name) == name && f.name == name && f.in.is_open() && num.frame_lines > 0;
   if (!same) {
     Close_Numor_KJ7();
     Init_SXTAL_Numor(num);
@@ -354,7 +364,8 @@ void Read_SXTAL_Numor(const std::string& filename, const std::string& instrument
                       const bool* header_only, const std::vector<int>* frames) {
   Reset_Instrm_Data_Error();
   if (strings::Len_Trim(filename) == 0 || strings::Len_Trim(instrument) == 0) return;
-  const std::string code(strings::Trim_Right(strings::Make_Upper_Case(std::string_view(instrument).substr(0, std::min<std::size_t>(4, instrument.size())))));
+  const std::string code(strings::Trim_Right(
+      strings::Make_Upper_Case(std::string_view(instrument).substr(0, std::min<std::size_t>(4, instrument.size())))));
   const std::string path(strings::Trim_Right(filename));
   if (system::Path_File_Name(path).find(".Z") != std::string_view::npos) {
     Set_Instrm_Data_Error(" Numor file is compressed. Please uncompress the numor before to use this routine");
@@ -366,7 +377,9 @@ void Read_SXTAL_Numor(const std::string& filename, const std::string& instrument
   else if (code == "KF7") Read_Numor_KF7(path, num);
   else if (code == "KH7") Read_Numor_KH7(path, num);
   else if (code == "KJ7") Read_Numor_KJ7(path, num, frames);
-  else Set_Instrm_Data_Error(" Not Implemented for the SXTAL Instrument name: " + std::string(strings::Trim_Right(instrument)));
+  else
+    Set_Instrm_Data_Error(" Not Implemented for the SXTAL Instrument name: " +
+                          std::string(strings::Trim_Right(instrument)));
   Numor_Header_Only = false;
 }
 

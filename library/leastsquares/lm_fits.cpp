@@ -41,9 +41,9 @@ int Free_Count(const LSQ_Parameter_Set_Type& s) {
 }
 
 std::string Improper_Input(int n, int m, float tol) {
-  return Formatted("(a,a,i5,a,i5,a,f10.7)", {"Improper input parameters in LM-optimization (n,m,tol):",
-                                            " nb of free (refined) parameters: ", n, ", number of observations: ", m,
-                                            ", tolerance: ", tol});
+  return Formatted("(a,a,i5,a,i5,a,f10.7)",
+                   {"Improper input parameters in LM-optimization (n,m,tol):", " nb of free (refined) parameters: ", n,
+                    ", number of observations: ", m, ", tolerance: ", tol});
 }
 
 // The leading n x n block of Curvature_Matrix = P R^T R P^T = J^T J from the pivoted QR factors
@@ -67,8 +67,9 @@ void Store_Curvature(std::span<const float> fjac, int m, int n, std::span<const 
 // The outcome line of an iteration's code; `head` opens the lines of convergence, and the
 // drivers differ in a few blanks and words.
 struct Outcome_Texts {
-  const char* both = "     Convergence reached: The relative error in the sum of squares and the difference between x "
-                     "and the solution are both at most ";
+  const char* both =
+      "     Convergence reached: The relative error in the sum of squares and the difference between x "
+      "and the solution are both at most ";
   const char* orthogonal =
       "     Convergence reached: Residuals vector is orthogonal to the columns of the Jacobian to machine precision";
   const char* no_x = " is too small! No further improvement in the approximate solution x is possible";
@@ -83,8 +84,8 @@ std::string Outcome_Message(int info, const std::string& head, float tol, int ma
     case 4:
     case 8: return head + t.orthogonal;
     case 5:
-      return Formatted("(a,i6)", {"Convergence NOT reached: Number of calls to model function with iflag=1 has reached ",
-                                  maxfev});
+      return Formatted(
+          "(a,i6)", {"Convergence NOT reached: Number of calls to model function with iflag=1 has reached ", maxfev});
     case 6:
       return "Convergence NOT reached: Provided tolerance " + tol_e +
              " is too small! No further reduction in the sum of squares is possible";
@@ -109,7 +110,8 @@ void LM_Der(const Model_Jacobian_Routine& model, int m, LSQ_Control_Type& contro
     return;
   }
   const auto N = static_cast<std::size_t>(n), M = static_cast<std::size_t>(m);
-  std::vector<float> x(N), x_start, start(state.value.begin(), state.value.begin() + std::clamp(state.n_par, 0, Max_Free_Parameters));
+  std::vector<float> x(N), x_start,
+      start(state.value.begin(), state.value.begin() + std::clamp(state.n_par, 0, Max_Free_Parameters));
   if (Map_Free_Parameters(state, x) != n) {
     message = Improper_Input(n, m, control.tolerance);
     return;
@@ -157,7 +159,8 @@ void LM_Der(const Model_Jacobian_Routine& model, int m, LSQ_Control_Type& contro
   }
   Store_Free_Parameters(state, start, x_start, x, sx);
 
-  if (info != 0) message = Outcome_Message(info, Formatted("(a,g12.5)", {"Initial Chi2:", chi0}), tol, control.max_cycles, {});
+  if (info != 0)
+    message = Outcome_Message(info, Formatted("(a,g12.5)", {"Initial Chi2:", chi0}), tol, control.max_cycles, {});
   control.converged = Converged_Code(info);
   if (!residuals.empty()) std::copy_n(fvec.begin(), std::min(residuals.size(), fvec.size()), residuals.begin());
 }
@@ -202,7 +205,8 @@ void Levenberg_Marquardt_Fit(const Model_Jacobian_Routine& model, int m, LSQ_Con
     bool singular = false;
     math::Invert_Matrix_LU(c, inverse, singular);
     if (singular) {
-      Set_LSQ_Error("Regularization (SVD,Tikhonov) of the final Curvature Matrix unsuccessfull (no standard deviations) ...");
+      Set_LSQ_Error(
+          "Regularization (SVD,Tikhonov) of the final Curvature Matrix unsuccessfull (no standard deviations) ...");
       // Tikhonov: every singular value raised by 1e-6 of the largest, up to four times.
       std::vector<float> w(N);
       Matrix<float> v(n, n);
@@ -220,7 +224,8 @@ void Levenberg_Marquardt_Fit(const Model_Jacobian_Routine& model, int m, LSQ_Con
         load();
         math::Invert_Matrix_LU(c, inverse, singular);
         if (!singular)
-          Set_LSQ_Error("Regularization (SVD,Tikhonov) of the final Curvature Matrix OK! ... bigger Standard Deviations");
+          Set_LSQ_Error(
+              "Regularization (SVD,Tikhonov) of the final Curvature Matrix OK! ... bigger Standard Deviations");
       }
     }
     if (singular) {
@@ -237,9 +242,10 @@ void Levenberg_Marquardt_Fit(const Model_Jacobian_Routine& model, int m, LSQ_Con
     }
   }
 
-  if (info != 0) message = Outcome_Message(info, Formatted("(a,g12.5)", {"Tikhonov regularization:", tau}), tol, maxfev,
-                                           {.no_x = " is too small! No further improvement in the approximate solution "
-                                                    "x seems to be possible"});
+  if (info != 0)
+    message = Outcome_Message(info, Formatted("(a,g12.5)", {"Tikhonov regularization:", tau}), tol, maxfev,
+                              {.no_x = " is too small! No further improvement in the approximate solution "
+                                       "x seems to be possible"});
   control.converged = Converged_Code(info);
   if (!residuals.empty()) std::copy_n(fvec.begin(), std::min(residuals.size(), fvec.size()), residuals.begin());
 }
@@ -321,7 +327,8 @@ void LM_Dif(const Model_Residual_Routine& model, int m, LSQ_Control_Type& contro
         Write_Value_Rows(*unit, row);
       }
       Write_Line(*unit, "");
-      Write_Line(*unit, Formatted("(a,i5,a)", {"  Diagonal of the calculated Curvature matrix for ", n, " free parameters"}));
+      Write_Line(*unit,
+                 Formatted("(a,i5,a)", {"  Diagonal of the calculated Curvature matrix for ", n, " free parameters"}));
       Write_Line(*unit, "");
       for (int i = 0; i < n; ++i) row[i] = Curvature_Matrix(i + 1, i + 1);
       Write_Value_Rows(*unit, row);
@@ -332,7 +339,8 @@ void LM_Dif(const Model_Residual_Routine& model, int m, LSQ_Control_Type& contro
     math::Invert_Matrix_LU(normal, inverse, singular);
     if (unit) {
       Write_Line(*unit, "");
-      Write_Line(*unit, Formatted("(a,i5,a)", {"  Diagonal of the Inverse Correlation matrix for ", n, " free parameters"}));
+      Write_Line(*unit,
+                 Formatted("(a,i5,a)", {"  Diagonal of the Inverse Correlation matrix for ", n, " free parameters"}));
       Write_Line(*unit, "");
       for (int i = 0; i < n; ++i) row[i] = inverse(i, i);
       Write_Value_Rows(*unit, row);
@@ -350,7 +358,8 @@ void LM_Dif(const Model_Residual_Routine& model, int m, LSQ_Control_Type& contro
       // LU factors give no deviations: every sigma is marked as unknown.
       for (int i = 0; i < n; ++i) s[i] = 99999.9f;
       Reset_Correlation_Block(n);
-      Set_LSQ_Error(" => Singular Matrix at the end of LM_Der for calculating std deviations ... provided sigmas are dubious!");
+      Set_LSQ_Error(
+          " => Singular Matrix at the end of LM_Der for calculating std deviations ... provided sigmas are dubious!");
     }
   }
   Store_Free_Parameters(vs, start, x_start, x, s);

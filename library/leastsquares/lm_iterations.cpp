@@ -31,9 +31,9 @@ struct LM_Work {
 // jacobian(x, fvec, fjac, iflag) forms the Jacobian and counts its calls, print(x, fvec, iflag)
 // makes a print call.
 template <class Residuals, class Jacobian, class Print>
-void Iterate(const Residuals& residuals, const Jacobian& jacobian, const Print& print, int m, int n,
-             std::span<float> x, std::span<float> fvec, std::span<float> fjac, float ftol, float xtol, float gtol,
-             int maxfev, float factor, int nprint, int& info, int& nfev, std::span<int> ipvt) {
+void Iterate(const Residuals& residuals, const Jacobian& jacobian, const Print& print, int m, int n, std::span<float> x,
+             std::span<float> fvec, std::span<float> fjac, float ftol, float xtol, float gtol, int maxfev, float factor,
+             int nprint, int& info, int& nfev, std::span<int> ipvt) {
   constexpr float p1 = 0.1f, p5 = 0.5f, p25 = 0.25f, p75 = 0.75f, p0001 = 1.0e-4f;
   info = 0;
   nfev = 0;

@@ -21,7 +21,9 @@ std::span<float> Work(std::vector<float>& v, int n) {
   return {v.data(), static_cast<std::size_t>(n)};
 }
 
-float Norm(int n, const float* x) { return math::Safe_Vector_Norm(n, std::span<const float>(x, static_cast<std::size_t>(n))); }
+float Norm(int n, const float* x) {
+  return math::Safe_Vector_Norm(n, std::span<const float>(x, static_cast<std::size_t>(n)));
+}
 
 }  // namespace
 

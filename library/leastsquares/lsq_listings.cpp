@@ -36,9 +36,9 @@ void Write_Correlations(int unit, const LSQ_Control_Type& control, int n, const 
     }
   Line(unit, "");
   if (count > 0)
-    Line(unit, Write_Format("(a,i3,a,i2,a)", " => There are ", count, " values of Correlation > ", control.corr_limit, "%"));
-  else
-    Line(unit, Write_Format("(a,i2,a)", " => There is no correlations greater than ", control.corr_limit, "% "));
+    Line(unit,
+         Write_Format("(a,i3,a,i2,a)", " => There are ", count, " values of Correlation > ", control.corr_limit, "%"));
+  else Line(unit, Write_Format("(a,i2,a)", " => There is no correlations greater than ", control.corr_limit, "% "));
 }
 
 void Write_Final_Head(int unit, std::string_view header) {
@@ -93,8 +93,9 @@ void Write_Parameter_Rows(int unit, const LSQ_Parameter_Set_Type& state) {
   const int np = std::clamp(state.n_par, 0, Max_Free_Parameters);
   for (int i = 0; i < np; ++i) {
     if (state.code[i] == 0) continue;
-    Line(unit, Write_Format("(i5,a,a,i6,2f20.5)", ++k, "    ", strings::Fit_Text(state.par_name[i], Parameter_Name_Length), i + 1,
-                            state.value[i], state.sigma[i]));
+    Line(unit,
+         Write_Format("(i5,a,a,i6,2f20.5)", ++k, "    ", strings::Fit_Text(state.par_name[i], Parameter_Name_Length),
+                      i + 1, state.value[i], state.sigma[i]));
   }
 }
 
@@ -120,12 +121,14 @@ void Write_LSQ_Results(float chi2, int unit, const LSQ_Control_Type& control, st
     Line(unit, Write_Format("(a,a,i6,2f20.5)", "    ", names[k], k + 1, values[k], sigmas[k]));
   Write_Chi2(unit, chi2);
   Line(unit, " => Well-behaved LSQ-problems give Tikhonov regularization equal to zero (convergence status above)");
-  Line(unit, " => In ill-behaved LSQ-problems Tikhonov regularization is selected equal to 10^-6*Maximum(Singular "
-             "Value) in SVDecomposition");
+  Line(unit,
+       " => In ill-behaved LSQ-problems Tikhonov regularization is selected equal to 10^-6*Maximum(Singular "
+       "Value) in SVDecomposition");
   if (chi2 > 1.0f) Line(unit, " => The LSQ-standard deviations have been mutiplied by SQRT(Chi2)");
 }
 
-void Write_Model_Fit_Results(float chi2, int unit, const LSQ_Control_Type& control, const LSQ_Parameter_Set_Type& state) {
+void Write_Model_Fit_Results(float chi2, int unit, const LSQ_Control_Type& control,
+                             const LSQ_Parameter_Set_Type& state) {
   const int n = std::clamp(control.n_free, 0, Max_Free_Parameters);
   Curvature_Matrix.Ensure();
   Correlation_Matrix.Ensure();
@@ -139,8 +142,7 @@ void Write_LM_Fit_Results(float chi2, float f_lambda, int npts, std::span<const 
                           std::span<const float> ycalc, std::span<const float> w, int unit,
                           const LSQ_Control_Type& control, const LSQ_Parameter_Set_Type& state,
                           std::string_view fit_file) {
-  const int np = std::clamp(npts, 0,
-                            static_cast<int>(std::min({x.size(), yobs.size(), ycalc.size(), w.size()})));
+  const int np = std::clamp(npts, 0, static_cast<int>(std::min({x.size(), yobs.size(), ycalc.size(), w.size()})));
   // Agreement factors in double precision; the weighted ones over sum w yobs^2.
   double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
   for (int i = 0; i < np; ++i) {
@@ -155,8 +157,8 @@ void Write_LM_Fit_Results(float chi2, float f_lambda, int npts, std::span<const 
   const double rwfact = s4 > 0.0 ? 100.0 * std::sqrt(s2 / s4) : 0.0;
   const double rex = s4 > 0.0 && np > n ? 100.0 * std::sqrt((np - n) / s4) : 0.0;
   Line(unit, "");
-  Line(unit, Write_Format("(a,f8.3,a,f8.3,a,f8.3)", "  Rfact= ", static_cast<float>(rfact), "   Rwfact= ",
-                          static_cast<float>(rwfact), "   Rex= ", static_cast<float>(rex)));
+  Line(unit, Write_Format("(a,f8.3,a,f8.3,a,f8.3)", "  Rfact= ", static_cast<float>(rfact),
+                          "   Rwfact= ", static_cast<float>(rwfact), "   Rex= ", static_cast<float>(rex)));
   Line(unit, "");
   Line(unit, Write_Format("(a,f16.3)", "  Final value of Marquardt F-Lambda = ", f_lambda));
   Write_Model_Fit_Results(chi2, unit, control, state);
@@ -164,7 +166,8 @@ void Write_LM_Fit_Results(float chi2, float f_lambda, int npts, std::span<const 
   int file = 0;
   strings::Get_Free_Logical_Unit(file);
   if (file < 1 ||
-      system::Open_Unit(file, fit_file, {.status = system::File_Status::Replace, .action = system::File_Action::Write}) != 0)
+      system::Open_Unit(file, fit_file,
+                        {.status = system::File_Status::Replace, .action = system::File_Action::Write}) != 0)
     return;
   Line(file, "!        X             Y-obs          Y-calc           Sigma");
   for (int i = 0; i < np; ++i)

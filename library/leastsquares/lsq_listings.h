@@ -20,7 +20,8 @@ void Write_LSQ_Results(float chi2, int unit, const LSQ_Control_Type& control, st
 // After a fit of a parameter set (Correlation_Matrix holds the inverse of the normalised
 // curvature): correlations, the coded parameters with their sigmas and Chi2. The module
 // matrices are read, not changed, so the listing may be repeated.
-void Write_Model_Fit_Results(float chi2, int unit, const LSQ_Control_Type& control, const LSQ_Parameter_Set_Type& state);
+void Write_Model_Fit_Results(float chi2, int unit, const LSQ_Control_Type& control,
+                             const LSQ_Parameter_Set_Type& state);
 
 // Write_Model_Fit_Results preceded by the agreement factors of the fitted curve (Rwfact and Rex
 // over the sum of w yobs^2) and the Marquardt lambda; with a file name, the curve (x, yobs,

@@ -24,10 +24,10 @@ struct LSQ_Control_Type {
   int corr_limit = 50;           // correlation threshold of the listings, percent
   int n_function_calls = 0;      // kept by the caller's model routine
   int n_jacobian_calls = 0;
-  int max_cycles = 0;            // LM: most model evaluations; Marquardt: cycles
-  int n_free = 0;                // free parameters n, 1 <= n <= observations
-  int user_option = 0;           // 1: Marquardt fits weight by 1 / calculated value
-  int print_interval = 0;        // > 0: print calls every print_interval iterations
+  int max_cycles = 0;      // LM: most model evaluations; Marquardt: cycles
+  int n_free = 0;          // free parameters n, 1 <= n <= observations
+  int user_option = 0;     // 1: Marquardt fits weight by 1 / calculated value
+  int print_interval = 0;  // > 0: print calls every print_interval iterations
   float tolerance = 0.0f;
   float max_drift_percent = 0.0f;
 };
@@ -79,8 +79,8 @@ inline void Set_LSQ_Error(std::string_view text) { Set_Error(LSQ_Error_Flag, LSQ
 // Model callbacks: m observations, n free parameters; x has n values, fvec m weighted
 // residuals, fjac m x n column-major with leading dimension m. iflag 1: compute fvec; 2: compute
 // fjac; 0: a print call. The routine sets iflag negative to stop the fit.
-using Model_Jacobian_Routine =
-    std::function<void(int m, int n, std::span<const float> x, std::span<float> fvec, std::span<float> fjac, int& iflag)>;
+using Model_Jacobian_Routine = std::function<void(int m, int n, std::span<const float> x, std::span<float> fvec,
+                                                  std::span<float> fjac, int& iflag)>;
 using Model_Residual_Routine =
     std::function<void(int m, int n, std::span<const float> x, std::span<float> fvec, int& iflag)>;
 

@@ -57,7 +57,8 @@ void Forward_Difference_Jacobian(const Model_Residual_Routine& fcn, int m, int n
     fcn(m, n, std::span<const float>(x.data(), static_cast<std::size_t>(n)), w, iflag);
     if (iflag < 0) return;
     x[j] = temp;
-    for (int i = 0; i < m; ++i) fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * m] = (w[i] - fvec[i]) / h;
+    for (int i = 0; i < m; ++i)
+      fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * m] = (w[i] - fvec[i]) / h;
   }
 }
 

@@ -102,7 +102,8 @@ bool Step_Core(int n, int n_obs, std::span<const float> Y, std::span<float> W, s
     if (count_each_trial) ntrials = t;
     for (int j = 0; j < n; ++j)
       for (int k = 0; k < n; ++k)
-        damped(j, k) = j == k ? 1.0f + lambda : alpha(j + 1, k + 1) / std::sqrt(alpha(j + 1, j + 1) * alpha(k + 1, k + 1));
+        damped(j, k) =
+            j == k ? 1.0f + lambda : alpha(j + 1, k + 1) / std::sqrt(alpha(j + 1, j + 1) * alpha(k + 1, k + 1));
     bool singular = false;
     math::Invert_Matrix_LU(damped, inverse, singular);
     if (singular) {
@@ -129,8 +130,7 @@ bool Step_Core(int n, int n_obs, std::span<const float> Y, std::span<float> W, s
     }
     for (int j = 0; j < n; ++j) {
       float s = 0.0f;
-      for (int k = 0; k < n; ++k)
-        s += inverse(j, k) * beta[k] / std::sqrt(alpha(j + 1, j + 1) * alpha(k + 1, k + 1));
+      for (int k = 0; k < n; ++k) s += inverse(j, k) * beta[k] / std::sqrt(alpha(j + 1, j + 1) * alpha(k + 1, k + 1));
       b[j] = a[j] + s;
     }
     trial(std::span<const float>(b.data(), N));
@@ -157,7 +157,8 @@ bool Step_Core(int n, int n_obs, std::span<const float> Y, std::span<float> W, s
 void Report(std::vector<std::string>* lines, int& L, std::string_view text, bool to_screen = true) {
   ++L;
   if (lines) {
-    if (L <= static_cast<int>(lines->size())) (*lines)[static_cast<std::size_t>(L - 1)] = std::string(strings::Trim_Right(text));
+    if (L <= static_cast<int>(lines->size()))
+      (*lines)[static_cast<std::size_t>(L - 1)] = std::string(strings::Trim_Right(text));
   } else if (to_screen) {
     Line(Screen_Unit, std::string(strings::Trim_Right(text)));
   }
@@ -166,7 +167,8 @@ void Report(std::vector<std::string>* lines, int& L, std::string_view text, bool
 // A closing line into message line L + 1 (L unchanged) or on the screen.
 void Report_Next(std::vector<std::string>* lines, int L, std::string_view text) {
   if (lines) {
-    if (L + 1 <= static_cast<int>(lines->size())) (*lines)[static_cast<std::size_t>(L)] = std::string(strings::Trim_Right(text));
+    if (L + 1 <= static_cast<int>(lines->size()))
+      (*lines)[static_cast<std::size_t>(L)] = std::string(strings::Trim_Right(text));
   } else {
     Line(Screen_Unit, std::string(strings::Trim_Right(text)));
   }
@@ -200,7 +202,8 @@ void Write_Advice_And_Diagonal(int unit, int n) {
   Line(unit, " =>  Diagonal elements of LSQ-matrix before inversion");
   Line(unit, "");
   for (int m = 1; m <= n; ++m) {
-    std::string label = "    " + std::string(strings::Trim_Right(Free_Parameter_Names[static_cast<std::size_t>(m - 1)])) + "  (";
+    std::string label =
+        "    " + std::string(strings::Trim_Right(Free_Parameter_Names[static_cast<std::size_t>(m - 1)])) + "  (";
     label = label.size() > 30 ? label.substr(0, 30) : std::string(30 - label.size(), ' ') + label;
     Line(unit, Write_Format("(a,i3,a,i3,a,f16.6)", label, m, ",", m, ")", Curvature_Matrix(m, m)));
   }
@@ -222,7 +225,8 @@ void Hold_Drifting(int unit, const LSQ_Control_Type& control, const LSQ_Paramete
     fixed = true;
     Current_Parameter_Values[i] = v;
     Parameter_Shifts[i] = 0.0f;
-    Free_Parameter_Names[j] = (std::string(strings::Trim_Right(Free_Parameter_Names[j])) + "-*").substr(0, Parameter_Name_Length);
+    Free_Parameter_Names[j] =
+        (std::string(strings::Trim_Right(Free_Parameter_Names[j])) + "-*").substr(0, Parameter_Name_Length);
   }
   if (!fixed) return;
   Line(unit, "");
@@ -234,8 +238,8 @@ void Hold_Drifting(int unit, const LSQ_Control_Type& control, const LSQ_Paramete
 }
 
 std::string Cycle_Line(int c, float chi2, float lambda, int ntrials) {
-  return Write_Format("(a,i5,a,f14.6,a,f14.6,a,i3)", " => Cycle No.:", c, "  Chi2 =", chi2, "  Marquardt-Lambda: ",
-                      lambda, "  Ntrials: ", ntrials);
+  return Write_Format("(a,i5,a,f14.6,a,f14.6,a,i3)", " => Cycle No.:", c, "  Chi2 =", chi2,
+                      "  Marquardt-Lambda: ", lambda, "  Ntrials: ", ntrials);
 }
 
 bool Improper(const LSQ_Control_Type& control, int n_obs, int unit) {
@@ -273,8 +277,8 @@ void Marquardt_Step(const Marquardt_Model_Routine& model, std::span<const float>
   auto trial = [&](std::span<const float> p) {
     for (int i = 0; i < n_obs; ++i) model(i + 1, X[i], Yc[i], p, {});
   };
-  const bool accepted = Step_Core(n, n_obs, Y, W, Yc, control, at, sa, b, lambda, chi2, ifail, ntrials, false,
-                                  derivative, trial, [] {});
+  const bool accepted =
+      Step_Core(n, n_obs, Y, W, Yc, control, at, sa, b, lambda, chi2, ifail, ntrials, false, derivative, trial, [] {});
   if (accepted) std::copy(b.begin(), b.end(), a.begin());
 }
 
@@ -284,8 +288,9 @@ void Write_Marquardt_Cycle(int cycle, int unit, float chi2, const LSQ_Parameter_
   Line(unit, Write_Format("(a,i5,a,f14.6)", " => Cycle No.:", cycle, "  Chi2 =", chi2));
   Line(unit, "");
   Line(unit, "");
-  Line(unit, "              Name-Par       No.      Old-Value          Change        New-Value         Sigma        "
-             "Change/Sigma");
+  Line(unit,
+       "              Name-Par       No.      Old-Value          Change        New-Value         Sigma        "
+       "Change/Sigma");
   Line(unit, "");
   const auto index = Free_Index(state);
   for (std::size_t j = 0; j < index.size(); ++j) {
@@ -357,7 +362,9 @@ void Run_Marquardt_Fit(const Marquardt_Model_Routine& model, std::span<const flo
     for (int i = 0; i < np; ++i) state.value[i] = Current_Parameter_Values[i];
   }
   if (ifail != 0) {
-    Report(message_lines, L, Write_Format("(a,i3,a,a)", " => IFAIL /= 0 : ", ifail, " ", std::string(strings::Trim_Right(LSQ_Error_Message))),
+    Report(message_lines, L,
+           Write_Format("(a,i3,a,a)", " => IFAIL /= 0 : ", ifail, " ",
+                        std::string(strings::Trim_Right(LSQ_Error_Message))),
            ifail != 1);
     if (ifail == 1 && Percent_Change(chi2, chi2_old) <= 0.001f) {
       Report_Converged(message_lines, L, unit, " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)");
@@ -489,7 +496,9 @@ void Run_Marquardt_Fit_Der(const Marquardt_Model_Der_Routine& model, LSQ_Observa
     for (int i = 0; i < np; ++i) state.value[i] = Current_Parameter_Values[i];
   }
   if (stopped) {
-    Report(message_lines, L, Write_Format("(a,i3,a,a)", " => IFAIL /= 0 : ", ifail, " ", std::string(strings::Trim_Right(LSQ_Error_Message))),
+    Report(message_lines, L,
+           Write_Format("(a,i3,a,a)", " => IFAIL /= 0 : ", ifail, " ",
+                        std::string(strings::Trim_Right(LSQ_Error_Message))),
            ifail != 1);
     if (ifail == 1 && Percent_Change(chi2, chi2_old) <= 0.001f) {
       Report_Converged(message_lines, L, unit, " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)");

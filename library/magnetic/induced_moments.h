@@ -14,6 +14,7 @@ namespace quellix::magnetic {
 // of the first Fourier coefficient, the imaginary part zero. With a unit the field, the
 // constraints and the moments are listed. A zero direction sets Err_Magnetic and changes nothing.
 void Calc_Induced_Moments(const metrics::Cell_Type& cell, const spacegroups::Spg_Type& group, float field,
-                          const Vec3f& direction, atoms::Mag_Atom_List_Type& atoms, std::optional<int> unit = std::nullopt);
+                          const Vec3f& direction, atoms::Mag_Atom_List_Type& atoms,
+                          std::optional<int> unit = std::nullopt);
 
 }  // namespace quellix::magnetic

@@ -16,9 +16,7 @@ inline Mat3i Scaled_Matrix(const Mat3i& m, int f) {
 }
 
 // The matrix by which a moment (an axial vector) turns under the rotation: det(R) R.
-inline Mat3i Axial_Matrix(const Mat3i& rotation) {
-  return Scaled_Matrix(rotation, math3d::Determinant_Int3(rotation));
-}
+inline Mat3i Axial_Matrix(const Mat3i& rotation) { return Scaled_Matrix(rotation, math3d::Determinant_Int3(rotation)); }
 
 // Integer numerators over a common denominator as a real vector.
 inline Vec3f Fraction_Vector(const Vec3i& numerators, int denominator) {

@@ -145,8 +145,23 @@ struct Reader_State {
 // ---- Single items --------------------------------------------------------------------------
 
 enum class Item {
-  Standard_Setting, Parent_Symbol, Parent_Number, BNS_Number, BNS_Symbol, OG_Number, PG_Symbol, OG_Symbol,
-  From_Parent, Parent_Transform, To_Standard, Cell_A, Cell_B, Cell_C, Cell_Alpha, Cell_Beta, Cell_Gamma
+  Standard_Setting,
+  Parent_Symbol,
+  Parent_Number,
+  BNS_Number,
+  BNS_Symbol,
+  OG_Number,
+  PG_Symbol,
+  OG_Symbol,
+  From_Parent,
+  Parent_Transform,
+  To_Standard,
+  Cell_A,
+  Cell_B,
+  Cell_C,
+  Cell_Alpha,
+  Cell_Beta,
+  Cell_Gamma
 };
 
 struct Item_Names {
@@ -266,11 +281,11 @@ bool Take_Loop(const Cif_Loop& loop, Reader_State& w, Magnetic_Space_Group_Type&
   }
   if (Column_Of(loop, {"_magnetic_propagation_vector_seq_id", "_parent_propagation_vector_id",
                        "_cell_wave_vector_seq_id"}) >= 0) {
-    const bool components = Column_Ending(loop, "kxkykz") >= 0 ||
-                            (Column_Ending(loop, "_kx") >= 0 && Column_Ending(loop, "_ky") >= 0 &&
-                             Column_Ending(loop, "_kz") >= 0) ||
-                            (Column_Of(loop, {"_cell_wave_vector_x"}) >= 0 && Column_Of(loop, {"_cell_wave_vector_y"}) >= 0 &&
-                             Column_Of(loop, {"_cell_wave_vector_z"}) >= 0);
+    const bool components =
+        Column_Ending(loop, "kxkykz") >= 0 ||
+        (Column_Ending(loop, "_kx") >= 0 && Column_Ending(loop, "_ky") >= 0 && Column_Ending(loop, "_kz") >= 0) ||
+        (Column_Of(loop, {"_cell_wave_vector_x"}) >= 0 && Column_Of(loop, {"_cell_wave_vector_y"}) >= 0 &&
+         Column_Of(loop, {"_cell_wave_vector_z"}) >= 0);
     if (!components) {
       Fail(" Error reading the propagation vector loop", loop.Line);
       return false;
@@ -347,9 +362,10 @@ bool Parse_Rotation(std::string_view text, Mat3i& rotation, Vec3f* translation) 
 // comma, or with the sign in a column of its own; the moment part when the row gives it,
 // otherwise det(R) R times the sign (a moment is an axial vector).
 bool Read_Operator_Row(const Cif_Loop& loop, int row, bool centring, Read_Operator& op) {
-  const int xyz = centring ? Column_Ending(loop, "centering_xyz", "magn") : Column_Ending(loop, "operation_xyz", "magn");
-  const int moment = centring ? Column_Ending(loop, "centering_mxmymz") : std::max(Column_Ending(loop, "_mxmymz"),
-                                                                                 Column_Ending(loop, "operation_mxyz"));
+  const int xyz =
+      centring ? Column_Ending(loop, "centering_xyz", "magn") : Column_Ending(loop, "operation_xyz", "magn");
+  const int moment = centring ? Column_Ending(loop, "centering_mxmymz")
+                              : std::max(Column_Ending(loop, "_mxmymz"), Column_Ending(loop, "operation_mxyz"));
   const int reversal = Column_Ending(loop, "timereversal");
   const int line = loop.At(row, xyz).Line;
   const std::string word = No_Blanks(loop.At(row, xyz).Text);
@@ -429,7 +445,8 @@ bool Build_Operators(const Reader_State& w, Magnetic_Space_Group_Type& g) {
   for (std::size_t k = 0; k < n; ++k) {
     Read_Operator op;
     if (!Read_Operator_Row(ops, static_cast<int>(k), false, op)) return false;
-    Store_Operator(g, k, op.Rotation, op.Translation, op.Moment, static_cast<float>(op.Sign), &op.Text, &op.Moment_Text);
+    Store_Operator(g, k, op.Rotation, op.Translation, op.Moment, static_cast<float>(op.Sign), &op.Text,
+                   &op.Moment_Text);
   }
   for (std::size_t c = 0; c < centrings.size(); ++c) {
     const Read_Operator& tc = centrings[c];
@@ -508,8 +525,8 @@ bool Build_Propagation_Vectors(const Cif_Loop* loop, Magnetic_Space_Group_Type& 
     g.Kv_Label.clear();
     return true;
   }
-  const int id = Column_Of(*loop, {"_magnetic_propagation_vector_seq_id", "_parent_propagation_vector_id",
-                                   "_cell_wave_vector_seq_id"});
+  const int id = Column_Of(
+      *loop, {"_magnetic_propagation_vector_seq_id", "_parent_propagation_vector_id", "_cell_wave_vector_seq_id"});
   const int whole = Column_Ending(*loop, "kxkykz");
   int columns[3] = {Column_Ending(*loop, "_kx"), Column_Ending(*loop, "_ky"), Column_Ending(*loop, "_kz")};
   if (columns[0] < 0) {
@@ -739,7 +756,8 @@ void Set_Form_Factors(atoms::Mag_Atom_List_Type& list) {
   for (atoms::Mag_Atom_Type& a : list.Atom) {
     const std::string label = Get_Magnetic_Form_Factor_Label(a.Sfac_Symbol);
     // The position of the ion's <j0> record; -1 for an ion the tables do not hold.
-    a.Aux_Index[1] = scattering::Find_Magnetic_Form_Factor(std::string_view(label).substr(0, std::min<std::size_t>(4, label.size())));
+    a.Aux_Index[1] = scattering::Find_Magnetic_Form_Factor(
+        std::string_view(label).substr(0, std::min<std::size_t>(4, label.size())));
   }
 }
 

@@ -115,7 +115,8 @@ void Irrep_Lines(const Magnetic_Space_Group_Type& g, std::vector<std::string>& o
     return;
   }
   auto any_positive = [n](const std::vector<int>& v) {
-    return std::any_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())), [](int x) { return x > 0; });
+    return std::any_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())),
+                       [](int x) { return x > 0; });
   };
   const bool small = any_positive(g.Small_Irrep_Dim);
   const bool modes = any_positive(g.Irrep_Modes);
@@ -148,25 +149,46 @@ std::vector<std::string> MCIF_Lines(const metrics::Cell_Type& cell, const Magnet
   out.push_back(std::string(strings::Trim_Right(stamp)));
   out.push_back(" ");
   out.push_back("data_");
-  for (const char* line : {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
-                           "_citation_page_last      ?", "_citation_article_id     ?", "_citation_year           ?",
-                           "loop_", "_citation_author_name", "?", "",
-                           "_atomic_positions_source_database_code_ICSD  ?", "_atomic_positions_source_other    .  ", "",
-                           "_Neel_temperature  ?", "_magn_diffrn_temperature  ?",
-                           "_exptl_crystal_magnetic_properties_details", ";", ";", "_active_magnetic_irreps_details",
-                           ";", ";", " "})
+  for (const char* line : {"_citation_journal_abbrev ?",
+                           "_citation_journal_volume ?",
+                           "_citation_page_first     ?",
+                           "_citation_page_last      ?",
+                           "_citation_article_id     ?",
+                           "_citation_year           ?",
+                           "loop_",
+                           "_citation_author_name",
+                           "?",
+                           "",
+                           "_atomic_positions_source_database_code_ICSD  ?",
+                           "_atomic_positions_source_other    .  ",
+                           "",
+                           "_Neel_temperature  ?",
+                           "_magn_diffrn_temperature  ?",
+                           "_exptl_crystal_magnetic_properties_details",
+                           ";",
+                           ";",
+                           "_active_magnetic_irreps_details",
+                           ";",
+                           ";",
+                           " "})
     out.push_back(line);
   out.push_back(g.Standard_Setting ? "_magnetic_space_group_standard_setting  'yes'"
                                    : "_magnetic_space_group_standard_setting  'no'");
   out.push_back("_parent_space_group.name_H-M  \"" + std::string(strings::Trim_Right(g.Parent_Symbol)) + "\"");
   out.push_back(system::Write_Format("(a,i3)", "_parent_space_group.IT_number  ", g.Parent_Number));
-  out.push_back("_magnetic_space_group.transform_from_parent_Pp_abc  '" + std::string(strings::Trim_Right(g.Trn_From_Parent)) + "'");
-  out.push_back("_magnetic_space_group.transform_to_standard_Pp_abc  '" + std::string(strings::Trim_Right(g.Trn_To_Standard)) + "'");
+  out.push_back("_magnetic_space_group.transform_from_parent_Pp_abc  '" +
+                std::string(strings::Trim_Right(g.Trn_From_Parent)) + "'");
+  out.push_back("_magnetic_space_group.transform_to_standard_Pp_abc  '" +
+                std::string(strings::Trim_Right(g.Trn_To_Standard)) + "'");
   out.push_back("");
-  if (!strings::Trim_Right(g.BNS_Number).empty()) out.push_back("_space_group.magn_number_BNS  " + std::string(strings::Trim_Right(g.BNS_Number)));
-  if (!strings::Trim_Right(g.BNS_Symbol).empty()) out.push_back("_space_group.magn_name_BNS  \"" + std::string(strings::Trim_Right(g.BNS_Symbol)) + "\"");
-  if (!strings::Trim_Right(g.OG_Number).empty()) out.push_back("_space_group.magn_number_OG " + std::string(strings::Trim_Right(g.OG_Number)));
-  if (!strings::Trim_Right(g.OG_Symbol).empty()) out.push_back("_space_group.magn_name_OG  \"" + std::string(strings::Trim_Right(g.OG_Symbol)) + "\"");
+  if (!strings::Trim_Right(g.BNS_Number).empty())
+    out.push_back("_space_group.magn_number_BNS  " + std::string(strings::Trim_Right(g.BNS_Number)));
+  if (!strings::Trim_Right(g.BNS_Symbol).empty())
+    out.push_back("_space_group.magn_name_BNS  \"" + std::string(strings::Trim_Right(g.BNS_Symbol)) + "\"");
+  if (!strings::Trim_Right(g.OG_Number).empty())
+    out.push_back("_space_group.magn_number_OG " + std::string(strings::Trim_Right(g.OG_Number)));
+  if (!strings::Trim_Right(g.OG_Symbol).empty())
+    out.push_back("_space_group.magn_name_OG  \"" + std::string(strings::Trim_Right(g.OG_Symbol)) + "\"");
   out.push_back("");
   Irrep_Lines(g, out);
   out.push_back("");
@@ -207,13 +229,14 @@ std::vector<std::string> MCIF_Lines(const metrics::Cell_Type& cell, const Magnet
   out.push_back("_space_group_symop_magn_operation.id");
   out.push_back("_space_group_symop_magn_operation.xyz");
   out.push_back("_space_group_symop_magn_operation.mxmymz");
-  const std::size_t nops = std::min({static_cast<std::size_t>(std::max(g.Multip, 0)), g.Symop_Symb.size(),
-                                     g.MSymop_Symb.size(), g.MSymop.size()});
+  const std::size_t nops = std::min(
+      {static_cast<std::size_t>(std::max(g.Multip, 0)), g.Symop_Symb.size(), g.MSymop_Symb.size(), g.MSymop.size()});
   for (std::size_t i = 0; i < nops; ++i) {
     std::string sign = system::Write_Format("(i2)", static_cast<int>(std::lround(g.MSymop[i].Phase)));
     if (!sign.empty() && sign[0] == ' ') sign[0] = '+';
-    out.push_back(system::Write_Format("(i3)", static_cast<int>(i + 1)) + " " + std::string(strings::Trim_Right(g.Symop_Symb[i])) + "," + sign +
-                  " " + Moment_Symbol(std::string(strings::Trim_Right(g.MSymop_Symb[i]))));
+    out.push_back(system::Write_Format("(i3)", static_cast<int>(i + 1)) + " " +
+                  std::string(strings::Trim_Right(g.Symop_Symb[i])) + "," + sign + " " +
+                  Moment_Symbol(std::string(strings::Trim_Right(g.MSymop_Symb[i]))));
   }
 
   out.push_back("");

@@ -128,9 +128,9 @@ class Database_Walk {
   int group_ = 0;
 
   bool Fail(std::string_view what) {
-    fault_ = group_ == 0 ? std::string(what)
-                         : " => Error in the magnetic data base, group " + std::to_string(group_) + ": " +
-                               std::string(what);
+    fault_ = group_ == 0
+                 ? std::string(what)
+                 : " => Error in the magnetic data base, group " + std::to_string(group_) + ": " + std::string(what);
     return false;
   }
   bool Read(std::initializer_list<Slot> slots) {
@@ -151,8 +151,8 @@ class Database_Walk {
       int number = static_cast<int>(i) + 1;
       std::array<int, 9> a{};
       Flatten(ops[i].Matrix, a);
-      if (!port_.Item(std::initializer_list<Slot>{number, Slot(ops[i].Label, 8), Slot(ops[i].Xyz, 10), a[0], a[1],
-                                                  a[2], a[3], a[4], a[5], a[6], a[7], a[8]}))
+      if (!port_.Item(std::initializer_list<Slot>{number, Slot(ops[i].Label, 8), Slot(ops[i].Xyz, 10), a[0], a[1], a[2],
+                                                  a[3], a[4], a[5], a[6], a[7], a[8]}))
         return Fail("Error reading the " + std::string(kind) + " point operators");
       Unflatten(a, ops[i].Matrix);
       if (number != static_cast<int>(i) + 1)
@@ -190,8 +190,8 @@ class Database_Walk {
       std::array<int, 9> c{}, m{};
       Flatten(p.Coord, c);
       Flatten(p.Moment, m);
-      if (!Read({p.Shift[0], p.Shift[1], p.Shift[2], p.Denom, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8],
-                 m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]}))
+      if (!Read({p.Shift[0], p.Shift[1], p.Shift[2], p.Denom, c[0], c[1], c[2], c[3], c[4], c[5], c[6],
+                 c[7],       c[8],       m[0],       m[1],    m[2], m[3], m[4], m[5], m[6], m[7], m[8]}))
         return false;
       Unflatten(c, p.Coord);
       Unflatten(m, p.Moment);

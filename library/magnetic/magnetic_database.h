@@ -71,8 +71,8 @@ struct DB_Group {
   std::string BNS_Number;  // [12]
   std::string BNS_Symbol;  // [14]
   std::array<int, 3> OG_Parts{};
-  std::string OG_Number;   // [12]
-  std::string OG_Symbol;   // [14]
+  std::string OG_Number;  // [12]
+  std::string OG_Symbol;  // [14]
   int Mag_Type = 0;
   // Type 4: x_OG = BNS_To_OG_Matrix x_BNS + BNS_To_OG_Shift / BNS_To_OG_Denom.
   Mat3i BNS_To_OG_Matrix{};
@@ -102,7 +102,7 @@ inline bool MagDB_Allocated = false;
 // True only after a complete, validated load (text file or cache) into the tables.
 inline bool MagDB_Loaded = false;
 inline bool Err_MagDB = false;
-inline std::string Err_MagDB_Mess;  // [256]
+inline std::string Err_MagDB_Mess;   // [256]
 inline bool MxMyMz_Listing = false;  // listings write moment parts as mx,my,mz
 inline Magnetic_Database_Tables MagDB;
 

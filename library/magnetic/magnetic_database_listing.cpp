@@ -117,9 +117,9 @@ void Write_Sites(int unit, bool one_per_line, const DB_Group& g, bool og, const 
   for (int j = 0; j < g.Site_Count; ++j) {
     const DB_Site& site = g.Sites[static_cast<std::size_t>(j)];
     system::Write_Record(unit, "  ");
-    system::Write_Record(unit, system::Write_Format("(a,i3,a,2i4,a)", std::string("   Wyckoff site #"), j + 1,
-                                                    std::string(": "), site.Positions, site.Multiplicity,
-                                                    std::string(1, site.Letter)));
+    system::Write_Record(
+        unit, system::Write_Format("(a,i3,a,2i4,a)", std::string("   Wyckoff site #"), j + 1, std::string(": "),
+                                   site.Positions, site.Multiplicity, std::string(1, site.Letter)));
     Row_Writer rows(unit, 3);
     const std::vector<DB_Position>& list = og ? site.OG : site.BNS;
     for (int k = 0; k < site.Positions; ++k) {
@@ -141,7 +141,8 @@ void Write_Sites(int unit, bool one_per_line, const DB_Group& g, bool og, const 
 
 void Write_Operators(int unit, const DB_Group& g, const std::vector<DB_Operator>& ops) {
   Row_Writer rows(unit, 4);
-  for (int j = 0; j < g.Op_Count; ++j) rows.Add(Numbered(j + 1, Operator_Name(g, ops[static_cast<std::size_t>(j)]), 25));
+  for (int j = 0; j < g.Op_Count; ++j)
+    rows.Add(Numbered(j + 1, Operator_Name(g, ops[static_cast<std::size_t>(j)]), 25));
   rows.Finish(true);
 }
 
@@ -217,7 +218,8 @@ void write_magnetic_data(int number, std::optional<int> unit, std::optional<Mat3
   line("      Magnetic Group Symbols: " + strings::Fit_Text(Label("BNS:", g.BNS_Number, g.BNS_Symbol, false), 34) +
        strings::Fit_Text(Label(" OG:", g.OG_Number, g.OG_Symbol, false), 34));
   const std::string og_transformation =
-      four ? Transformation_Name(g.BNS_To_OG_Matrix, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom)) : std::string();
+      four ? Transformation_Name(g.BNS_To_OG_Matrix, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom))
+           : std::string();
   auto transformation_line = [&] {
     Mat3i m = integer_matrix;
     Vec3f o = *origin;
@@ -239,8 +241,8 @@ void write_magnetic_data(int number, std::optional<int> unit, std::optional<Mat3
         line(t);
       with_int("   Number of BNS operators: ", g.Op_Count, "(a,i3)");
     } else {
-      for (const char* t : {"", "   ------------------------- ", "   Common BNS-OG Description ",
-                            "   ------------------------- ", ""})
+      for (const char* t :
+           {"", "   ------------------------- ", "   Common BNS-OG Description ", "   ------------------------- ", ""})
         line(t);
       with_int("   Number of operators: ", g.Op_Count, "(a,i3)");
     }
@@ -303,7 +305,8 @@ void Write_Magnetic_Data_Short(int number, int unit) {
         Transformation_Name(g.BNS_To_OG_Matrix, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom)))));
   auto block = [&](bool og) {
     line(system::Write_Format("(a,i4)", std::string(og ? "# Operators (OG) :" : "# Operators:"), g.Op_Count));
-    for (const DB_Operator& op : og ? g.OG_Ops : g.BNS_Ops) line(std::string(strings::Trim_Right(Operator_Name(g, op))));
+    for (const DB_Operator& op : og ? g.OG_Ops : g.BNS_Ops)
+      line(std::string(strings::Trim_Right(Operator_Name(g, op))));
     const std::vector<DB_Translation>& lat = og ? g.OG_Lat : g.BNS_Lat;
     line(system::Write_Format("(a,i4)", std::string(og ? "# Lattice vectors (OG):" : "# Lattice vectors:"),
                               static_cast<int>(lat.size())));
@@ -314,7 +317,8 @@ void Write_Magnetic_Data_Short(int number, int unit) {
       line(system::Write_Format("(a,i3,a,2i4,a)", std::string("Wyckoff site #"), j + 1, std::string(": "),
                                 site.Positions, site.Multiplicity, std::string(1, site.Letter)));
       for (const DB_Position& p : og ? site.OG : site.BNS)
-        line(std::string(strings::Trim_Right(Position_Name(p.Coord, p.Moment, Fraction_Vector(p.Shift, p.Denom), false))));
+        line(std::string(
+            strings::Trim_Right(Position_Name(p.Coord, p.Moment, Fraction_Vector(p.Shift, p.Denom), false))));
     }
   };
   block(false);
@@ -346,7 +350,9 @@ void Write_Magnetic_Data_Unformatted(int number, int unit) {
   put_text(Label(" OG:", g.OG_Number, g.OG_Symbol, false), 34);
   flush();
   if (g.Mag_Type == 4) {
-    put_text(strings::Trim_Right(Transformation_Name(g.BNS_To_OG_Matrix, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom))), 0);
+    put_text(strings::Trim_Right(
+                 Transformation_Name(g.BNS_To_OG_Matrix, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom))),
+             0);
     flush();
   }
   auto block = [&](bool og) {

@@ -99,8 +99,8 @@ void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type& d, Magne
       const float sign = group.MSymop[static_cast<std::size_t>(k)].Phase * inversion_sign;
       const Mat3i R = Scaled_Matrix(op.Rotation, -1);
       group.Symop[static_cast<std::size_t>(n + k)] = {R, math::Reduce_Vector_Modulo_One(t)};
-      group.MSymop[static_cast<std::size_t>(n + k)] = {Scaled_Matrix(R, math3d::Determinant_Int3(R) * static_cast<int>(sign)),
-                                                       sign};
+      group.MSymop[static_cast<std::size_t>(n + k)] = {
+          Scaled_Matrix(R, math3d::Determinant_Int3(R) * static_cast<int>(sign)), sign};
     }
   }
   for (int L = 1; L < d.Num_Lat; ++L)
@@ -121,7 +121,8 @@ void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type& d, Magne
   group.Centred = 0;
   for (int k = 0; k < n0 && group.Centred < 2; ++k) {
     const auto& op = group.Symop[static_cast<std::size_t>(k)];
-    if (op.Rotation != Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}} || group.MSymop[static_cast<std::size_t>(k)].Phase < 0)
+    if (op.Rotation != Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}} ||
+        group.MSymop[static_cast<std::size_t>(k)].Phase < 0)
       continue;
     const float s = std::fabs(op.Translation[0]) + std::fabs(op.Translation[1]) + std::fabs(op.Translation[2]);
     group.Centred = s < 0.001f ? 2 : 1;

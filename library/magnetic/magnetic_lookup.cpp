@@ -83,8 +83,8 @@ void Read_Parent(std::string_view parent, Magnetic_Space_Group_Type& g) {
 }
 
 // The operator at position k from rotation, translation and moment matrix.
-void Store_Operator(Magnetic_Space_Group_Type& g, std::size_t k, const Mat3i& rot, const Vec3f& t,
-                    const Mat3i& moment, float phase) {
+void Store_Operator(Magnetic_Space_Group_Type& g, std::size_t k, const Mat3i& rot, const Vec3f& t, const Mat3i& moment,
+                    float phase) {
   g.Symop[k].Rotation = rot;
   g.Symop[k].Translation = t;
   g.MSymop[k].Rot = moment;
@@ -114,8 +114,8 @@ bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
   g.Num_Lat = e.BNS_Lat_Count - 2;
   g.Latt.assign(static_cast<std::size_t>(g.Num_Lat), Vec3f{});
   for (int j = 3; j < e.BNS_Lat_Count; ++j)
-    g.Latt[static_cast<std::size_t>(j - 2)] = Fraction_Vector(e.BNS_Lat[static_cast<std::size_t>(j)].Shift,
-                                                       e.BNS_Lat[static_cast<std::size_t>(j)].Denom);
+    g.Latt[static_cast<std::size_t>(j - 2)] =
+        Fraction_Vector(e.BNS_Lat[static_cast<std::size_t>(j)].Shift, e.BNS_Lat[static_cast<std::size_t>(j)].Denom);
 
   // The listed operators: the general position, except for a grey group, whose general position
   // lists only the operators without time reversal (a moment cannot survive 1'): there the

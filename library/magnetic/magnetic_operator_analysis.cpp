@@ -42,8 +42,8 @@ void Swap_Operators(Magnetic_Space_Group_Type& g, std::size_t i, std::size_t j) 
 }
 
 // Puts operator i where operator `place` stood and writes the fixed operator into `place`.
-void Move_To(Magnetic_Space_Group_Type& g, std::size_t i, std::size_t place, const Mat3i& r, int sign,
-             const char* text, const char* moment_text) {
+void Move_To(Magnetic_Space_Group_Type& g, std::size_t i, std::size_t place, const Mat3i& r, int sign, const char* text,
+             const char* moment_text) {
   Swap_Operators(g, i, place);
   g.Symop[place].Rotation = r;
   g.Symop[place].Translation = Vec3f{};
@@ -78,8 +78,7 @@ void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
   const int multip = g.Multip;
   const std::size_t m = static_cast<std::size_t>(multip);
   g.Mag_Type = 1;
-  if (multip < 1 || g.Symop.size() < m || g.MSymop.size() < m || g.Symop_Symb.size() < m ||
-      g.MSymop_Symb.size() < m) {
+  if (multip < 1 || g.Symop.size() < m || g.MSymop.size() < m || g.Symop_Symb.size() < m || g.MSymop_Symb.size() < m) {
     Set_Error_Magnetic("The identity operator is not provided in the mCIF file");
     return;
   }
@@ -117,8 +116,8 @@ void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
   }
   // An inversion with time reversal at the origin second.
   for (std::size_t i = 1; i < m; ++i) {
-    if (math::Equal_Integer_Matrices(g.Symop[i].Rotation, Minus_Identity, 3) && Null_Translation(g.Symop[i].Translation) &&
-        g.MSymop[i].Phase < 0) {
+    if (math::Equal_Integer_Matrices(g.Symop[i].Rotation, Minus_Identity, 3) &&
+        Null_Translation(g.Symop[i].Translation) && g.MSymop[i].Phase < 0) {
       if (m > 1) Move_To(g, i, 1, Minus_Identity, -1, "-x,-y,-z", "-mx,-my,-mz");
       break;
     }
@@ -209,7 +208,8 @@ void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
     if (!removed[i]) ++n;
   const int calculated = (g.Num_Lat + static_cast<int>(anti_centring.size())) * factor * n;
   if (calculated != multip) {
-    Set_Error_Magnetic(system::Write_Format("(a,i4,a,i4)", " Warning! Multip=", multip, " Calculated Multip: ", calculated));
+    Set_Error_Magnetic(
+        system::Write_Format("(a,i4,a,i4)", " Warning! Multip=", multip, " Calculated Multip: ", calculated));
     return;
   }
 
@@ -233,7 +233,8 @@ void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
   } else if (inversion != 0) {
     g.Centred = 0;
     g.Centre_Text = "Centric (-1 not at origin)";
-    g.Centre_Coord = {0.5f * inversion_translation[0], 0.5f * inversion_translation[1], 0.5f * inversion_translation[2]};
+    g.Centre_Coord = {0.5f * inversion_translation[0], 0.5f * inversion_translation[1],
+                      0.5f * inversion_translation[2]};
   } else {
     g.Centred = 1;
     g.Centre_Text = "Acentric";
@@ -251,9 +252,8 @@ void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
   };
   if (at_origin)
     for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
-      append(Negated(g.Symop[k].Rotation), Vec3f{-g.Symop[k].Translation[0], -g.Symop[k].Translation[1],
-                                                -g.Symop[k].Translation[2]},
-             g.MSymop[k]);
+      append(Negated(g.Symop[k].Rotation),
+             Vec3f{-g.Symop[k].Translation[0], -g.Symop[k].Translation[1], -g.Symop[k].Translation[2]}, g.MSymop[k]);
   const std::size_t m0 = count;
   for (const Vec3f& a : anti_centring)
     for (std::size_t k = 0; k < m0; ++k) {

@@ -30,7 +30,8 @@ void Orbit(const Vec3f& position, const Vec3f* moment, const Magnetic_Space_Grou
   if (moments) moments->assign(1, *moment);
   if (operators) operators->assign(1, 0);
   for (int j = 1; j < group.Multip; ++j) {
-    const Vec3f image = math::Reduce_Vector_Modulo_One(spacegroups::Apply_Symmetry_Operator(group.Symop[static_cast<std::size_t>(j)], position));
+    const Vec3f image = math::Reduce_Vector_Modulo_One(
+        spacegroups::Apply_Symmetry_Operator(group.Symop[static_cast<std::size_t>(j)], position));
     bool known = false;
     for (const Vec3f& p : positions) known = known || Same_Site(p, image);
     if (known) continue;
@@ -50,8 +51,8 @@ void Orbit(const Vec3f& position, const Vec3f* moment, const Magnetic_Space_Grou
 }
 
 struct Code_Parts {
-  std::array<int, 3> number{};     // parameter number p(i)
-  std::array<float, 3> given{};    // multiplier g(i) as given
+  std::array<int, 3> number{};            // parameter number p(i)
+  std::array<float, 3> given{};           // multiplier g(i) as given
   std::array<float, 3> derived{1, 1, 1};  // multiplier d(i) from the constraints
   std::array<std::string, 3> text{"a", "b", "c"};
 };

@@ -156,7 +156,8 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     const std::string trimmed(strings::Trim_Right(line));
     // Drop the label: everything up to the first blank, then the leading blanks.
     const std::size_t blank = line.find(' ');
-    const std::string body = blank == std::string::npos ? std::string() : std::string(strings::Trim_Blanks(line.substr(blank)));
+    const std::string body =
+        blank == std::string::npos ? std::string() : std::string(strings::Trim_Blanks(line.substr(blank)));
     int count = 0;
     std::fill(words.begin(), words.end(), std::string());
     strings::Split_Into_Words(body, words, count);
@@ -221,8 +222,8 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     ++n;
   }
   if (n < nsym)
-    return Fail(" The PCR file gives " + std::to_string(n) + " Shubnikov operators instead of " +
-                std::to_string(nsym) + "! ");
+    return Fail(" The PCR file gives " + std::to_string(n) + " Shubnikov operators instead of " + std::to_string(nsym) +
+                "! ");
 
   // Completion: inversions, centred copies, anti-centred copies with time reversal.
   std::size_t k = static_cast<std::size_t>(nsym);

@@ -203,7 +203,8 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
   spacegroups::Deduce_Lattice_Symbol(count, centrings, letter);
   spacegroups::Make_Centring_Vectors(std::string(1, letter), count, centrings);
   if (spacegroups::Symmetry_Error_Flag) {
-    Set_Error_Magnetic(" => The centring vectors of the new setting cannot be found: " + spacegroups::Symmetry_Error_Text);
+    Set_Error_Magnetic(" => The centring vectors of the new setting cannot be found: " +
+                       spacegroups::Symmetry_Error_Text);
     return;
   }
   output.Lattice_Symbol = std::string(1, letter);
@@ -233,8 +234,8 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
     for (std::size_t k = 0; k < transformed; ++k) {
       Work_Operator w = ops[k];
       const Vec3f& c = output.Latt[static_cast<std::size_t>(L)];
-      w.translation = math::Reduce_Vector_Modulo_One(
-          {w.translation[0] + c[0], w.translation[1] + c[1], w.translation[2] + c[2]});
+      w.translation =
+          math::Reduce_Vector_Modulo_One({w.translation[0] + c[0], w.translation[1] + c[1], w.translation[2] + c[2]});
       Add_Distinct(ops, w);
     }
   if (static_cast<int>(ops.size()) != output.Multip) {

@@ -54,7 +54,8 @@ void Centring_Lines(int unit, const Magnetic_Symmetry_K_Type& s) {
   std::vector<std::string> work(static_cast<std::size_t>(1 + (n - 1) / 2), std::string(100, ' '));
   std::size_t current = 0;
   for (int j = 1; j < n; ++j) {
-    const std::string piece = " => Latt(" + F("(i2)", j) + "): " + std::string(strings::Trim_Right(strings::Write_Fraction_Vector(s.Ltr[j])));
+    const std::string piece =
+        " => Latt(" + F("(i2)", j) + "): " + std::string(strings::Trim_Right(strings::Write_Fraction_Vector(s.Ltr[j])));
     const std::size_t column = j % 2 == 1 ? 0 : 50;
     work[current].replace(column, std::min<std::size_t>(50, piece.size()), piece.substr(0, 50));
     if (j % 2 == 0) ++current;
@@ -75,8 +76,10 @@ void Operator_Lines(int unit, const Magnetic_Symmetry_K_Type& s) {
     text = strings::Fit_Text(text, 49) + "Symbol: " + std::string(strings::Trim_Right(symbol));
     Line(unit, text);
     if (s.Num_Irreps == 0) {
-      for (int j = 0; j < s.Num_MSym && ii < s.MSymop_Symb.size() && j < static_cast<int>(s.MSymop_Symb[ii].size()); ++j)
-        Line(unit, "    MSYMM(" + F("(i2)", i + 1) + "," + F("(i2)", j + 1) + "): " + std::string(strings::Trim_Right(s.MSymop_Symb[ii][j])));
+      for (int j = 0; j < s.Num_MSym && ii < s.MSymop_Symb.size() && j < static_cast<int>(s.MSymop_Symb[ii].size());
+           ++j)
+        Line(unit, "    MSYMM(" + F("(i2)", i + 1) + "," + F("(i2)", j + 1) +
+                       "): " + std::string(strings::Trim_Right(s.MSymop_Symb[ii][j])));
       continue;
     }
     if (i >= Max_K_Operators) continue;
@@ -102,13 +105,14 @@ std::string Atom_Line(const atoms::Mag_Atom_Type& a) {
 }
 
 void Asymmetric_Unit(int unit, const Magnetic_Symmetry_K_Type& s, const atoms::Mag_Atom_List_Type& list) {
-  for (const char* text : {"", "====================================", "== Magnetic Structure Information ==",
-                           "====================================", "", " ", "== Magnetic Asymmetric Unit Data ==", " ", ""})
+  for (const char* text :
+       {"", "====================================", "== Magnetic Structure Information ==",
+        "====================================", "", " ", "== Magnetic Asymmetric Unit Data ==", " ", ""})
     Line(unit, text);
   const std::string lattice(1, s.Lattice);
   if (s.Num_Irreps == 0 && list.Field_Induced) {
-    Line(unit, "  The magnetic structure is induced by an applied magnetic field of " + F("(f8.3)", list.Applied_Field) +
-                   " Tesla");
+    Line(unit, "  The magnetic structure is induced by an applied magnetic field of " +
+                   F("(f8.3)", list.Applied_Field) + " Tesla");
     Line(unit, "  The direction of the applied magnetic field is: [" + Vector_Text("(3f8.3)", list.Field_Direction) +
                    " ] in crystal space");
     for (const atoms::Mag_Atom_Type& a : list.Atom) {
@@ -120,8 +124,9 @@ void Asymmetric_Unit(int unit, const Magnetic_Symmetry_K_Type& s, const atoms::M
   }
   if (s.Num_Irreps == 0) {
     Line(unit, "  The Fourier coefficients are of the form: Sk(j) = 1/2 { Rk(j) + i Ik(j) } exp {-2pi i Mphask(j)}");
-    Line(unit, "  They are written for each atom j as Sk( j)= 1/2 {(Rx Ry Rz)+i( Ix Iy Iz)} exp{-2pi i Mphask} -> "
-               "MagMatrix # imat");
+    Line(unit,
+         "  They are written for each atom j as Sk( j)= 1/2 {(Rx Ry Rz)+i( Ix Iy Iz)} exp{-2pi i Mphask} -> "
+         "MagMatrix # imat");
     Line(unit, "  In case of k=2H (H reciprocal lattice vector) Sk(j)= (Rx Ry Rz)");
     for (const atoms::Mag_Atom_Type& a : list.Atom) {
       Line(unit, Atom_Line(a));
@@ -131,7 +136,8 @@ void Asymmetric_Unit(int unit, const Magnetic_Symmetry_K_Type& s, const atoms::M
           Line(unit, "     Sk(" + F("(i2)", k + 1) + ") =  (" + Vector_Text("(3f11.5)", a.Rk[k]) + ")" + tail);
         else
           Line(unit, "     Sk(" + F("(i2)", k + 1) + ") = 1/2 {(" + Vector_Text("(3f11.5)", a.Rk[k]) + ") + i (" +
-                         Vector_Text("(3f11.5)", a.Ik[k]) + ")}  exp { -2pi i " + F("(f9.5)", a.Mphask[k]) + "}" + tail);
+                         Vector_Text("(3f11.5)", a.Ik[k]) + ")}  exp { -2pi i " + F("(f9.5)", a.Mphask[k]) + "}" +
+                         tail);
       }
     }
     return;
@@ -180,12 +186,14 @@ void Primitive_Cell(int unit, const Magnetic_Symmetry_K_Type& s, const atoms::Ma
       const std::string head = " =>  Atom " + strings::Fit_Text(a.Label, 10) + "(" + F("(i2)", i + 1) + ") :";
       const Mat3i& rot = s.Symop[ii].Rotation;
       if (field) {
-        const Mat3f chi{{{a.Chi[0], a.Chi[3], a.Chi[4]}, {a.Chi[3], a.Chi[1], a.Chi[5]}, {a.Chi[4], a.Chi[5], a.Chi[2]}}};
+        const Mat3f chi{
+            {{a.Chi[0], a.Chi[3], a.Chi[4]}, {a.Chi[3], a.Chi[1], a.Chi[5]}, {a.Chi[4], a.Chi[5], a.Chi[2]}}};
         Mat3f local{};
         for (int p = 0; p < 3; ++p)
           for (int q = 0; q < 3; ++q)
             for (int u = 0; u < 3; ++u)
-              for (int v = 0; v < 3; ++v) local[p][q] += static_cast<float>(rot[p][u]) * chi[u][v] * static_cast<float>(rot[q][v]);
+              for (int v = 0; v < 3; ++v)
+                local[p][q] += static_cast<float>(rot[p][u]) * chi[u][v] * static_cast<float>(rot[q][v]);
         Vec3f m{};
         for (int p = 0; p < 3; ++p) m[p] = local[p][0] * h[0] + local[p][1] * h[1] + local[p][2] * h[2];
         Line(unit, head + Vector_Text("(3f11.5)", y) + "   Induced moment: [" + Vector_Text("(3f11.5)", m) + " ]");
@@ -215,8 +223,8 @@ void Primitive_Cell(int unit, const Magnetic_Symmetry_K_Type& s, const atoms::Ma
           Complex3 w{};
           for (int b = 0; b < n; ++b) {
             const int kind = s.Basis_Kind[r - 1][b];
-            const std::complex<float> c = a.Coef_BasF[b][k] * std::complex<float>(static_cast<float>(1 - kind),
-                                                                                static_cast<float>(kind));
+            const std::complex<float> c =
+                a.Coef_BasF[b][k] * std::complex<float>(static_cast<float>(1 - kind), static_cast<float>(kind));
             for (int q = 0; q < 3; ++q) w[q] += c * s.Basis[r - 1][ii][static_cast<std::size_t>(b)][q];
           }
           for (auto& e : w) e *= Phase_Factor(a.Mphask[k]);
@@ -252,7 +260,7 @@ void Write_Magnetic_Structure(int unit, const Magnetic_Symmetry_K_Type& s, const
   if (any_atom) {
     Line(unit, s.Centred == 2 ? " => The crystallographic structure is centric (-1 at origin) "
                               : " => The crystallographic structure is acentric  ");
-    Line(unit, s.MCentred == 2   ? " => The magnetic structure is centric "
+    Line(unit, s.MCentred == 2  ? " => The magnetic structure is centric "
                : s.Centred == 2 ? " => The magnetic structure is anti-centric  "
                                 : " => The magnetic structure is acentric  ");
   }
@@ -273,8 +281,7 @@ void Write_Magnetic_Structure(int unit, const Magnetic_Symmetry_K_Type& s, const
       if (domains->Chirality)
         Line(unit, head + " -> Populations: " +
                        system::Write_Format("(2f12.4)", domains->Population[d][0], domains->Population[d][1]));
-      else
-        Line(unit, head + " -> Population: " + F("(f12.4)", domains->Population[d][0]));
+      else Line(unit, head + " -> Population: " + F("(f12.4)", domains->Population[d][0]));
       for (const auto& row : domains->Domain_Matrix[d])
         Line(unit, std::string(20, ' ') + system::Write_Format("(3i4)", row[0], row[1], row[2]));
     }

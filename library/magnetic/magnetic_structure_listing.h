@@ -36,7 +36,8 @@ struct Magnetic_Domain_Type {
 
 // Writes the listing on an open unit. The domains are listed when given; the cell, when given,
 // turns a field-induced structure's primitive-cell list into induced moments.
-void Write_Magnetic_Structure(int unit, const Magnetic_Symmetry_K_Type& symmetry, const atoms::Mag_Atom_List_Type& atoms,
-                              const Magnetic_Domain_Type* domains = nullptr, const metrics::Cell_Type* cell = nullptr);
+void Write_Magnetic_Structure(int unit, const Magnetic_Symmetry_K_Type& symmetry,
+                              const atoms::Mag_Atom_List_Type& atoms, const Magnetic_Domain_Type* domains = nullptr,
+                              const metrics::Cell_Type* cell = nullptr);
 
 }  // namespace quellix::magnetic

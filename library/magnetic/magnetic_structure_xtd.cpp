@@ -29,7 +29,9 @@ std::string_view from(std::string_view text, std::size_t start) {
   return start < text.size() ? text.substr(start) : std::string_view();
 }
 // The working form of a line: left-adjusted, lower case, 132 characters.
-std::string work_line(std::string_view raw) { return strings::Make_Lower_Case(std::string(strings::Trim_Left_Blanks_Tabs(raw))).substr(0, 132); }
+std::string work_line(std::string_view raw) {
+  return strings::Make_Lower_Case(std::string(strings::Trim_Left_Blanks_Tabs(raw))).substr(0, 132);
+}
 bool starts(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
 bool comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
 std::string i_format(std::string_view f, int n) { return system::Write_Format(f, n); }
@@ -175,7 +177,9 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
     const std::string line = work_line(raw);
     if (line.empty() || comment(line)) continue;
     if (echo_bfcoef)
-      system::Write_Record(system::Standard_Output_Unit, i_format("(i6)", i) + "  -> " + std::string(strings::Trim_Right(std::string(strings::Trim_Left_Blanks_Tabs(raw)))));
+      system::Write_Record(system::Standard_Output_Unit,
+                           i_format("(i6)", i) + "  -> " +
+                               std::string(strings::Trim_Right(std::string(strings::Trim_Left_Blanks_Tabs(raw)))));
     std::string key = keyword_of(line);
     // A group ends at the first line of another keyword ("basi" lines belong to "basr").
     auto end_group = [&](Group& g, std::string_view name) {
@@ -191,7 +195,9 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
     echo_bfcoef = false;
 
     if (key == "magmod") {
-      const std::string name = std::string(strings::Trim_Right(std::string(strings::Trim_Left_Blanks_Tabs(from(std::string(strings::Trim_Left_Blanks_Tabs(raw)), 7))))).substr(0, 50);
+      const std::string name = std::string(strings::Trim_Right(std::string(strings::Trim_Left_Blanks_Tabs(
+                                               from(std::string(strings::Trim_Left_Blanks_Tabs(raw)), 7)))))
+                                   .substr(0, 50);
       if (name.empty()) {
         fail(" Error reading magnetic model name in magnetic phase");
         return;
@@ -213,7 +219,8 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
         return;
       }
       mag_sym.Centred = symbol[0] == '-' ? 2 : 1;
-      mag_sym.Lattice = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[0] == '-' ? symbol[1] : symbol[0])));
+      mag_sym.Lattice =
+          static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[0] == '-' ? symbol[1] : symbol[0])));
     } else if (key == "spherical") {
       if (!cell) {
         // Without the cell the components could not be turned into crystallographic ones.
@@ -334,7 +341,9 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
       for (int b = 0; b < n; ++b) mag_sym.Basis_Kind[icomp_rep][b] = v[b];
       ++icomp_rep;
     } else if (key == "shubnikov") {
-      const std::string symbol = std::string(strings::Trim_Left_Blanks_Tabs(from(std::string(strings::Trim_Left_Blanks_Tabs(raw)), 9))).substr(0, 50);
+      const std::string symbol =
+          std::string(strings::Trim_Left_Blanks_Tabs(from(std::string(strings::Trim_Left_Blanks_Tabs(raw)), 9)))
+              .substr(0, 50);
       // The record read so far stays: the group is built on a copy.
       Magnetic_Symmetry_K_Type scratch = mag_sym;
       Shubnikov_Group_Type group;
@@ -345,8 +354,8 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
     } else if (key == "symm") {
       if (have_shubnikov) continue;
       ++num_ops;
-      mag_sym.Symop_Symb[num_ops - 1] =
-          std::string(strings::Trim_Right(std::string(strings::Trim_Left_Blanks_Tabs(from(line, 4).substr(0, std::min<std::size_t>(40, from(line, 4).size()))))));
+      mag_sym.Symop_Symb[num_ops - 1] = std::string(strings::Trim_Right(std::string(
+          strings::Trim_Left_Blanks_Tabs(from(line, 4).substr(0, std::min<std::size_t>(40, from(line, 4).size()))))));
       num_msym_op = 0;
       irrep_of_op = 0;
       msym = Group::Open;
@@ -359,8 +368,8 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
         return;
       }
       const std::string_view text = from(line, 4);
-      mag_sym.MSymop_Symb[num_ops - 1][num_msym_op++] =
-          std::string(strings::Trim_Right(std::string(strings::Trim_Left_Blanks_Tabs(text.substr(0, std::min<std::size_t>(40, text.size()))))));
+      mag_sym.MSymop_Symb[num_ops - 1][num_msym_op++] = std::string(strings::Trim_Right(
+          std::string(strings::Trim_Left_Blanks_Tabs(text.substr(0, std::min<std::size_t>(40, text.size()))))));
     } else if (key == "basr") {
       if (have_shubnikov || basr == Group::Closed) continue;
       basr = Group::Running;
@@ -390,8 +399,7 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
         }
       }
       for (int k = 0; k < nb; ++k)
-        for (int c = 0; c < 3; ++c)
-          mag_sym.Basis[r][num_ops - 1][k][c] = {re[3 * k + c], im[3 * k + c]};
+        for (int c = 0; c < 3; ++c) mag_sym.Basis[r][num_ops - 1][k][c] = {re[3 * k + c], im[3 * k + c]};
       ++irrep_of_op;
     } else if (key == "matom") {
       ++atom;
@@ -408,7 +416,8 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
         p = e == std::string::npos ? std::string::npos : text.find_first_not_of(' ', e);
         return true;
       };
-      if (!word(label) || !word(sfac) || p == std::string::npos || !read_reals(std::string_view(text).substr(p), v, 5)) {
+      if (!word(label) || !word(sfac) || p == std::string::npos ||
+          !read_reals(std::string_view(text).substr(p), v, 5)) {
         fail(" Error reading magnetic atom #" + i_format("(i4)", atom));
         return;
       }
@@ -475,8 +484,8 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
       }
       atoms::Mag_Atom_Type& a = atoms.Atom[atom - 1];
       std::copy(v, v + 6, a.Chi.begin());
-      const bool equal = std::abs(v[0] - v[1]) < 1.0e-5f && std::abs(v[0] - v[2]) < 1.0e-5f &&
-                         std::abs(v[1] - v[2]) < 1.0e-5f;
+      const bool equal =
+          std::abs(v[0] - v[1]) < 1.0e-5f && std::abs(v[0] - v[2]) < 1.0e-5f && std::abs(v[1] - v[2]) < 1.0e-5f;
       a.Chi_Type = equal && std::abs(v[3]) + std::abs(v[4]) + std::abs(v[5]) < 1.0e-5f ? "isotr" : "aniso";
     } else if (key == "bfcoef") {
       if (bfcoef == Group::Closed || atom == 0) continue;
@@ -520,7 +529,8 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
       if (!starts(line, "spg") && !starts(line, "spaceg")) continue;
       const std::string raw(strings::Trim_Left_Blanks_Tabs(line_at(i)));
       const std::size_t blank = raw.find(' ');
-      const std::string symbol = blank == std::string::npos ? std::string() : std::string(strings::Trim_Left_Blanks_Tabs(raw.substr(blank)));
+      const std::string symbol =
+          blank == std::string::npos ? std::string() : std::string(strings::Trim_Left_Blanks_Tabs(raw.substr(blank)));
       spacegroups::Spg_Type group;
       spacegroups::Set_SpaceGroup(std::string(strings::Trim_Right(symbol)), group);
       if (spacegroups::Symmetry_Error_Flag) {
@@ -530,8 +540,8 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
       // A centre away from the origin cannot be added by negating operators: such a group
       // brings its inverted operators along and counts as acentric here.
       const int reduced = std::min<int>(group.Num_Reduced_Ops, static_cast<int>(group.Operators.size()));
-      const int count = group.Centre_Code == 0 ? std::min<int>(2 * reduced, static_cast<int>(group.Operators.size()))
-                                               : reduced;
+      const int count =
+          group.Centre_Code == 0 ? std::min<int>(2 * reduced, static_cast<int>(group.Operators.size())) : reduced;
       mag_sym.Centred = group.Centre_Code == 2 ? 2 : 1;
       mag_sym.MCentred = 1;
       mag_sym.Lattice = group.Lattice_Type;
@@ -543,8 +553,8 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
       mag_sym.MSymop_Symb.assign(static_cast<std::size_t>(2 * count), std::vector<std::string>(1));
       mag_sym.MSymop.assign(static_cast<std::size_t>(2 * count), std::vector<Moment_Operator_Type>(1));
       for (int k = 0; k < count; ++k) {
-        mag_sym.Symop_Symb[k] = spacegroups::Format_Operator_Text(group.Operators[k].Rotation,
-                                                                  group.Operators[k].Translation);
+        mag_sym.Symop_Symb[k] =
+            spacegroups::Format_Operator_Text(group.Operators[k].Rotation, group.Operators[k].Translation);
         mag_sym.MSymop_Symb[k][0] = moment_text_of(group.Operators[k].Rotation);
       }
       break;
@@ -553,7 +563,8 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
 
   scattering::Load_Magnetic_Form_Tables();
   for (int k = 0; k < atoms.Natoms; ++k) {
-    const int record = scattering::Find_Magnetic_Form_Factor(strings::Make_Upper_Case(atoms.Atom[k].Sfac_Symbol).substr(0, 4));
+    const int record =
+        scattering::Find_Magnetic_Form_Factor(strings::Make_Upper_Case(atoms.Atom[k].Sfac_Symbol).substr(0, 4));
     if (record >= 0) atoms.Atom[k].Aux_Index[1] = record;
   }
 
@@ -563,7 +574,8 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
 
   spacegroups::Reset_Error_Symmetry();
   for (int k = 0; k < num_ops && !spacegroups::Symmetry_Error_Flag; ++k) {
-    spacegroups::Parse_Operator_Text(mag_sym.Symop_Symb[k], 0, mag_sym.Symop[k].Rotation, &mag_sym.Symop[k].Translation);
+    spacegroups::Parse_Operator_Text(mag_sym.Symop_Symb[k], 0, mag_sym.Symop[k].Rotation,
+                                     &mag_sym.Symop[k].Translation);
     if (spacegroups::Symmetry_Error_Flag) break;
     for (int m = 0; m < num_msym_op && k < static_cast<int>(mag_sym.MSymop.size()); ++m) {
       if (m >= static_cast<int>(mag_sym.MSymop[k].size())) break;
@@ -583,7 +595,8 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
       const auto& op = mag_sym.Symop[l];
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) inv.Rotation[r][c] = -op.Rotation[r][c];
-      inv.Translation = math::Reduce_Vector_Modulo_One(Vec3f{-op.Translation[0], -op.Translation[1], -op.Translation[2]});
+      inv.Translation =
+          math::Reduce_Vector_Modulo_One(Vec3f{-op.Translation[0], -op.Translation[1], -op.Translation[2]});
       mag_sym.Symop_Symb[num_ops + l] = spacegroups::Format_Operator_Text(inv.Rotation, inv.Translation);
       for (int m = 0; m < num_msym_op && num_ops + l < static_cast<int>(mag_sym.MSymop.size()) &&
                       m < static_cast<int>(mag_sym.MSymop[l].size());
@@ -600,10 +613,22 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
   }
 
   switch (mag_sym.Lattice) {
-    case 'A': mag_sym.Num_Lat = 2; mag_sym.Ltr[1] = {0.0f, 0.5f, 0.5f}; break;
-    case 'B': mag_sym.Num_Lat = 2; mag_sym.Ltr[1] = {0.5f, 0.0f, 0.5f}; break;
-    case 'C': mag_sym.Num_Lat = 2; mag_sym.Ltr[1] = {0.5f, 0.5f, 0.0f}; break;
-    case 'I': mag_sym.Num_Lat = 2; mag_sym.Ltr[1] = {0.5f, 0.5f, 0.5f}; break;
+    case 'A':
+      mag_sym.Num_Lat = 2;
+      mag_sym.Ltr[1] = {0.0f, 0.5f, 0.5f};
+      break;
+    case 'B':
+      mag_sym.Num_Lat = 2;
+      mag_sym.Ltr[1] = {0.5f, 0.0f, 0.5f};
+      break;
+    case 'C':
+      mag_sym.Num_Lat = 2;
+      mag_sym.Ltr[1] = {0.5f, 0.5f, 0.0f};
+      break;
+    case 'I':
+      mag_sym.Num_Lat = 2;
+      mag_sym.Ltr[1] = {0.5f, 0.5f, 0.5f};
+      break;
     case 'R':
       mag_sym.Num_Lat = 3;
       mag_sym.Ltr[1] = {2.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f};

@@ -111,12 +111,15 @@ void Set_Magnetic_Symmetry_From_Group(const Magnetic_Space_Group_Type& group, st
     if (i < group.Symop_Symb.size() && group.Symop_Symb[i].find_first_not_of(' ') != std::string::npos) {
       sym.Symop_Symb[i] = group.Symop_Symb[i].substr(0, 40);
     } else if (i < group.Symop.size()) {
-      sym.Symop_Symb[i] = spacegroups::Format_Operator_Text(group.Symop[i].Rotation, group.Symop[i].Translation).substr(0, 40);
+      sym.Symop_Symb[i] =
+          spacegroups::Format_Operator_Text(group.Symop[i].Rotation, group.Symop[i].Translation).substr(0, 40);
     }
     if (i < group.MSymop.size()) sym.MSymop[i][0] = group.MSymop[i];
-    const bool has_text = i < group.MSymop_Symb.size() && group.MSymop_Symb[i].find_first_not_of(' ') != std::string::npos;
+    const bool has_text =
+        i < group.MSymop_Symb.size() && group.MSymop_Symb[i].find_first_not_of(' ') != std::string::npos;
     if (has_text) {
-      sym.MSymop_Symb[i][0] = group.MxMyMz_Notation ? Converted_Moment_Text(group.MSymop_Symb[i]) : group.MSymop_Symb[i];
+      sym.MSymop_Symb[i][0] =
+          group.MxMyMz_Notation ? Converted_Moment_Text(group.MSymop_Symb[i]) : group.MSymop_Symb[i];
     } else if (i < group.MSymop.size()) {
       sym.MSymop_Symb[i][0] = Moment_Text_Of(group.MSymop[i]);
     }

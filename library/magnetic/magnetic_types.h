@@ -31,13 +31,13 @@ struct Moment_Operator_Type {
 
 // One magnetic (Shubnikov) space group with its operators and what a magnetic CIF file adds.
 struct Magnetic_Space_Group_Type {
-  int Shubnikov_Number = 0;   // 1..1651 for a group of the database, else 0
-  std::string BNS_Number;     // [15]
-  std::string OG_Number;      // [15]
-  std::string BNS_Symbol;     // [34]
-  std::string OG_Symbol;      // [34]
-  std::string PG_Symbol;      // [34] magnetic point group
-  int Mag_Type = 0;           // 1 colourless, 2 grey, 3 black-white, 4 with anti-translations
+  int Shubnikov_Number = 0;  // 1..1651 for a group of the database, else 0
+  std::string BNS_Number;    // [15]
+  std::string OG_Number;     // [15]
+  std::string BNS_Symbol;    // [34]
+  std::string OG_Symbol;     // [34]
+  std::string PG_Symbol;     // [34] magnetic point group
+  int Mag_Type = 0;          // 1 colourless, 2 grey, 3 black-white, 4 with anti-translations
   int Parent_Number = 0;
   std::string Parent_Symbol;  // [20]
   bool Standard_Setting = false;
@@ -55,11 +55,11 @@ struct Magnetic_Space_Group_Type {
   int Num_ALat = 0;               // anti-centring translations
   std::vector<Vec3f> Latt;
   std::vector<Vec3f> Anti_Latt;
-  std::string Centre_Text;        // [80]
-  int Centred = 0;                // meaning depends on the routine that filled the record
+  std::string Centre_Text;  // [80]
+  int Centred = 0;          // meaning depends on the routine that filled the record
   Vec3f Centre_Coord{};
-  int Num_Ops = 0;                // coset representatives of the centring translations
-  int Multip = 0;                 // all operators
+  int Num_Ops = 0;  // coset representatives of the centring translations
+  int Multip = 0;   // all operators
   int Num_Kv = 0;
   int Num_Irreps = 0;
   std::vector<int> Irrep_Dim;
@@ -70,9 +70,9 @@ struct Magnetic_Space_Group_Type {
   std::vector<std::string> Irrep_Action;     // [20] each
   std::vector<std::string> Kv_Label;         // [15] each
   std::vector<Vec3f> Kv;
-  std::vector<std::string> Symop_Symb;       // [40] each, such as "-x+1/2,y,-z"
+  std::vector<std::string> Symop_Symb;  // [40] each, such as "-x+1/2,y,-z"
   std::vector<Symmetry_Operator_Type> Symop;
-  std::vector<std::string> MSymop_Symb;      // [40] each, "mx,my,mz" or "u,v,w" form
+  std::vector<std::string> MSymop_Symb;  // [40] each, "mx,my,mz" or "u,v,w" form
   std::vector<Moment_Operator_Type> MSymop;
 };
 
@@ -83,8 +83,7 @@ inline constexpr int Max_K_Operators = 48;
 inline constexpr int Max_K_Centrings = 4;
 
 // Basis functions of one irreducible representation: [operator][basis function][component].
-using Basis_Block = std::array<std::array<std::array<std::complex<float>, 3>, Max_K_Basis>,
-                               Max_K_Operators>;
+using Basis_Block = std::array<std::array<std::array<std::complex<float>, 3>, Max_K_Basis>, Max_K_Operators>;
 
 // Magnetic symmetry in the propagation-vector description.
 struct Magnetic_Symmetry_K_Type {
@@ -105,9 +104,9 @@ struct Magnetic_Symmetry_K_Type {
   std::array<std::string, Max_K_Irreps> Irrep_Id;         // [15]
   std::array<std::string, Max_K_Irreps> Irrep_Direction;  // [20]
   std::array<std::string, Max_K_Irreps> Irrep_Action;     // [20]
-  int Num_MSym = 0;   // magnetic matrices per crystallographic operator
-  int Centred = 0;    // 2: centric crystallographic group with -1 at the origin
-  int MCentred = 0;   // 2: centric magnetic structure
+  int Num_MSym = 0;                                       // magnetic matrices per crystallographic operator
+  int Centred = 0;                                        // 2: centric crystallographic group with -1 at the origin
+  int MCentred = 0;                                       // 2: centric magnetic structure
   int Num_Kv = 0;
   std::array<Vec3f, Max_K_Vectors> Kv{};
   int Num_Lat = 0;

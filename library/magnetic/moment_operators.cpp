@@ -30,8 +30,8 @@ std::string Format_Moment_Operator_Text(std::string_view text, bool mx_notation)
   return strings::Fit_Text(out, text.size());
 }
 
-void Magnetic_Operator_Texts(const Mat3i& rotation, const Mat3i& moment, const Vec3f& translation,
-                             bool mx_notation, std::string& operator_text, std::string& moment_text) {
+void Magnetic_Operator_Texts(const Mat3i& rotation, const Mat3i& moment, const Vec3f& translation, bool mx_notation,
+                             std::string& operator_text, std::string& moment_text) {
   std::string text;
   spacegroups::Format_Magnetic_Operator_Text(rotation, moment, translation, text, mx_notation);
   if (mx_notation) {

@@ -17,8 +17,8 @@ std::string Format_Moment_Operator_Text(std::string_view text, bool mx_notation)
 
 // The operator text of (rotation, translation) and the moment text of the moment matrix, in
 // mx,my,mz or u,v,w form.
-void Magnetic_Operator_Texts(const Mat3i& rotation, const Mat3i& moment, const Vec3f& translation,
-                             bool mx_notation, std::string& operator_text, std::string& moment_text);
+void Magnetic_Operator_Texts(const Mat3i& rotation, const Mat3i& moment, const Vec3f& translation, bool mx_notation,
+                             std::string& operator_text, std::string& moment_text);
 
 // Rot x vector times exp(2 pi i Phase), in single precision.
 std::array<std::complex<float>, 3> Apply_Moment_Operator(const Moment_Operator_Type& op,

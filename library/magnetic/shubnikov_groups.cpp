@@ -90,8 +90,8 @@ bool Fits(std::string_view E, int D, std::string_view S, std::string_view sys) {
 
 // Index of the product a*b among the group's operators (translations modulo 1), -1 if none.
 int Product_Index(const spacegroups::Spg_Type& g, int a, int b) {
-  const Symmetry_Operator_Type p = spacegroups::Multiply_Symmetry_Operators(
-      g.Operators[static_cast<std::size_t>(a)], g.Operators[static_cast<std::size_t>(b)]);
+  const Symmetry_Operator_Type p = spacegroups::Multiply_Symmetry_Operators(g.Operators[static_cast<std::size_t>(a)],
+                                                                            g.Operators[static_cast<std::size_t>(b)]);
   for (int k = 0; k < g.Multiplicity; ++k) {
     const auto& C = g.Operators[static_cast<std::size_t>(k)];
     if (C.Rotation != p.Rotation) continue;
@@ -202,7 +202,8 @@ void Set_Shubnikov_Group(std::string_view symbol, Shubnikov_Group_Type& group, M
         found = N;
     } else {
       for (int k = 1; k < M && found < 0; ++k)
-        if (!(e.primed && taken[static_cast<std::size_t>(k)]) && Fits(e.text, e.direction, described[k], sys)) found = k;
+        if (!(e.primed && taken[static_cast<std::size_t>(k)]) && Fits(e.text, e.direction, described[k], sys))
+          found = k;
     }
     if (found < 0) {
       unmatched_prime = unmatched_prime || e.primed;
@@ -257,10 +258,12 @@ void Write_Shubnikov_Group(const Shubnikov_Group_Type& group, std::optional<int>
   with_int(" => Generators (exc. -1&L): ", g.Num_Generators);
   const char* names[3] = {" <= x <= ", " <= y <= ", " <= z <= "};
   for (int c = 0; c < 3; ++c)
-    line(system::Write_Format("(a,f6.3,a,f6.3)", std::string(c == 0 ? " =>        Asymmetric unit: " : std::string(28, ' ')),
+    line(system::Write_Format("(a,f6.3,a,f6.3)",
+                              std::string(c == 0 ? " =>        Asymmetric unit: " : std::string(28, ' ')),
                               g.Asym_Unit[0][c], std::string(names[c]), g.Asym_Unit[1][c]));
   if (g.Centre_Code == 0)
-    line(" =>              Centre at: " + std::string(strings::Trim_Right(strings::Write_Signed_Fraction_Vector(g.Centre_Coord))));
+    line(" =>              Centre at: " +
+         std::string(strings::Trim_Right(strings::Write_Signed_Fraction_Vector(g.Centre_Coord))));
 
   // Centring vectors, two to a line of 100 characters.
   const int count = g.Num_Centrings;

@@ -14,8 +14,8 @@ namespace quellix::magnetic {
 inline constexpr int Max_Shubnikov_Operators = 192;
 
 struct Shubnikov_Group_Type {
-  std::string Shubnikov_Symbol;  // [50] left-adjusted, lower case from its first blank on
-  spacegroups::Spg_Type SpG;     // the space group of the symbol without primes
+  std::string Shubnikov_Symbol;                              // [50] left-adjusted, lower case from its first blank on
+  spacegroups::Spg_Type SpG;                                 // the space group of the symbol without primes
   std::array<int, Max_Shubnikov_Operators> Time_Reversal{};  // +1 or -1 per operator of SpG
 };
 

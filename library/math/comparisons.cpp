@@ -115,8 +115,8 @@ bool Proportional_Integer_Vectors(std::span<const int> u, std::span<const int> v
   const int p = First_Nonzero(u, n, nonzero);
   if (p != First_Nonzero(v, n, nonzero)) return false;
   if (p < 0) return true;
-  const float r = static_cast<float>(u[static_cast<std::size_t>(p)]) /
-                  static_cast<float>(v[static_cast<std::size_t>(p)]);
+  const float r =
+      static_cast<float>(u[static_cast<std::size_t>(p)]) / static_cast<float>(v[static_cast<std::size_t>(p)]);
   for (int i = 0; i < n; ++i) {
     const float ui = static_cast<float>(u[static_cast<std::size_t>(i)]);
     const float vi = static_cast<float>(v[static_cast<std::size_t>(i)]);
@@ -133,13 +133,12 @@ bool Proportional_Real_Vectors(std::span<const float> u, std::span<const float> 
   if (p < 0) return true;
   const float r = u[static_cast<std::size_t>(p)] / v[static_cast<std::size_t>(p)];
   for (int i = 0; i < n; ++i)
-    if (!Within(std::abs(u[static_cast<std::size_t>(i)] - r * v[static_cast<std::size_t>(i)])))
-      return false;
+    if (!Within(std::abs(u[static_cast<std::size_t>(i)] - r * v[static_cast<std::size_t>(i)]))) return false;
   return true;
 }
 
-bool Proportional_Complex_Vectors(std::span<const std::complex<float>> u,
-                                  std::span<const std::complex<float>> v, int n) {
+bool Proportional_Complex_Vectors(std::span<const std::complex<float>> u, std::span<const std::complex<float>> v,
+                                  int n) {
   n = Common_Count(n, u.size(), v.size());
   const auto nonzero = [](std::complex<float> z) { return !Is_Zero_Complex(z); };
   const int p = First_Nonzero(u, n, nonzero);
@@ -147,8 +146,7 @@ bool Proportional_Complex_Vectors(std::span<const std::complex<float>> u,
   if (p < 0) return true;
   const std::complex<float> r = u[static_cast<std::size_t>(p)] / v[static_cast<std::size_t>(p)];
   for (int i = 0; i < n; ++i)
-    if (!Within(Modulus(u[static_cast<std::size_t>(i)] - r * v[static_cast<std::size_t>(i)])))
-      return false;
+    if (!Within(Modulus(u[static_cast<std::size_t>(i)] - r * v[static_cast<std::size_t>(i)]))) return false;
   return true;
 }
 

@@ -38,8 +38,8 @@ bool Equal_Real_Matrices(const Mat3f& a, const Mat3f& b, int n);
 // same position p, r = u[p]/v[p], and every |u[i] - r v[i]| must be within tol.
 bool Proportional_Integer_Vectors(std::span<const int> u, std::span<const int> v, int n);
 bool Proportional_Real_Vectors(std::span<const float> u, std::span<const float> v, int n);
-bool Proportional_Complex_Vectors(std::span<const std::complex<float>> u,
-                                  std::span<const std::complex<float>> v, int n);
+bool Proportional_Complex_Vectors(std::span<const std::complex<float>> u, std::span<const std::complex<float>> v,
+                                  int n);
 
 // limits(0, i) <= v[i] <= limits(1, i) for i = 0..n-1, exactly (no tolerance). The table has
 // two rows, lower bounds in row 0 and upper bounds in row 1, one column per value; a table

@@ -31,9 +31,8 @@ constexpr double Underflow_Limit = 708.39641853226408;
 
 // B_2, B_4, ..., B_24.
 constexpr std::array<double, 12> Bernoulli = {
-    1.0 / 6.0,       -1.0 / 30.0,      1.0 / 42.0,         -1.0 / 30.0,
-    5.0 / 66.0,      -691.0 / 2730.0,  7.0 / 6.0,          -3617.0 / 510.0,
-    43867.0 / 798.0, -174611.0 / 330.0, 854513.0 / 138.0,  -236364091.0 / 2730.0};
+    1.0 / 6.0, -1.0 / 30.0,     1.0 / 42.0,      -1.0 / 30.0,       5.0 / 66.0,       -691.0 / 2730.0,
+    7.0 / 6.0, -3617.0 / 510.0, 43867.0 / 798.0, -174611.0 / 330.0, 854513.0 / 138.0, -236364091.0 / 2730.0};
 
 // Up to this |x| the 12-term series is exact to double precision: its first omitted term is
 // about 2 zeta(26) (x / 2 pi)^26, below 1e-16 here.
@@ -56,8 +55,8 @@ double Power_Series(int n, double x) {
   double factorial = 1.0;
   for (int k = 1; k <= 12; ++k) {
     factorial *= static_cast<double>(2 * k - 1) * (2 * k);
-    sum += Bernoulli[static_cast<std::size_t>(k - 1)] * std::pow(x, 2 * k) /
-           (static_cast<double>(n + 2 * k) * factorial);
+    sum +=
+        Bernoulli[static_cast<std::size_t>(k - 1)] * std::pow(x, 2 * k) / (static_cast<double>(n + 2 * k) * factorial);
   }
   return 1.0 - x * n / (2.0 * n + 2.0) + n * sum;
 }
@@ -110,8 +109,7 @@ double Quadrature(int n, double a) {
     const double middle = panels - p - 0.5;  // panel centre, in widths below a
     for (int i = 0; i < Gauss_Rule::Points; ++i) {
       const double s = h * (middle - 0.5 * rule.node[static_cast<std::size_t>(i)]);
-      sum += rule.weight[static_cast<std::size_t>(i)] * std::exp(order * std::log1p(-s / a)) /
-             std::expm1(a - s);
+      sum += rule.weight[static_cast<std::size_t>(i)] * std::exp(order * std::log1p(-s / a)) / std::expm1(a - s);
     }
   }
   return order * 0.5 * h * sum;
@@ -121,40 +119,32 @@ double Quadrature(int n, double a) {
 struct Order_Form {
   double zero_limit;  // above it the value underflows to 0 (infinity for order 1)
   double (*leading)(double x);
-  double (*one_term)(double x);              // S(x)
-  double (*term)(double xk, double rk);      // T(xk, rk)
-  double (*small)(double x);                 // below Small_Argument
-  double linear;                             // coefficient of the linear term
+  double (*one_term)(double x);          // S(x)
+  double (*term)(double xk, double rk);  // T(xk, rk)
+  double (*small)(double x);             // below Small_Argument
+  double linear;                         // coefficient of the linear term
 };
 
 const std::array<Order_Form, 4> Forms = {{
-    {std::numeric_limits<double>::infinity(),
-     [](double x) { return 1.0 / (0.60792710185402665 * x); },
-     [](double x) { return 1.0 + 1.0 / x; },
-     [](double xk, double rk) { return (1.0 + 1.0 / xk) / rk; },
+    {std::numeric_limits<double>::infinity(), [](double x) { return 1.0 / (0.60792710185402665 * x); },
+     [](double x) { return 1.0 + 1.0 / x; }, [](double xk, double rk) { return (1.0 + 1.0 / xk) / rk; },
      [](double x) { return ((x - 9.0) * x + 36.0) / 36.0; }, 0.25},
-    {1.4700100144297856e154,
-     [](double x) { return 4.8082276126383769 / (x * x); },
+    {1.4700100144297856e154, [](double x) { return 4.8082276126383769 / (x * x); },
      [](double x) { return ((x + 2.0) * x + 2.0) / (x * x); },
      [](double xk, double rk) { return (1.0 + 2.0 / xk + 2.0 / (xk * xk)) / rk; },
      [](double x) { return ((x - 8.0) * x + 24.0) / 24.0; }, 1.0 / 3.0},
-    {9.5666896418644089e102,
-     [](double x) { return 1.0 / (0.051329911273421673 * x * x * x); },
+    {9.5666896418644089e102, [](double x) { return 1.0 / (0.051329911273421673 * x * x * x); },
      [](double x) { return (((x + 3.0) * x + 6.0) * x + 6.0) / (x * x * x); },
      [](double xk, double rk) { return (((6.0 / xk + 6.0) / xk + 3.0) / xk + 1.0) / rk; },
      [](double x) { return ((x - 7.5) * x + 20.0) / 20.0; }, 0.375},
-    {2.5862400047479688e77,
-     [](double x) { return 99.545064493763519 / (x * x * x * x); },
+    {2.5862400047479688e77, [](double x) { return 99.545064493763519 / (x * x * x * x); },
      [](double x) { return ((((x + 4.0) * x + 12.0) * x + 24.0) * x + 24.0) / (x * x * x * x); },
-     [](double xk, double rk) {
-       return ((((24.0 / xk + 24.0) / xk + 12.0) / xk + 4.0) / xk + 1.0) / rk;
-     },
+     [](double xk, double rk) { return ((((24.0 / xk + 24.0) / xk + 12.0) / xk + 4.0) / xk + 1.0) / rk; },
      [](double x) { return ((2.5 * x - 18.0) * x + 45.0) / 45.0; }, 0.4},
 }};
 
 double Debye_Order(int k, double x) {
-  if (x < 0.0)
-    return Fail("DEBYE" + std::to_string(k) + " doesn't work with negative Argument");
+  if (x < 0.0) return Fail("DEBYE" + std::to_string(k) + " doesn't work with negative Argument");
   const Order_Form& form = Forms[static_cast<std::size_t>(k - 1)];
   if (x <= 4.0) {
     if (x < Small_Argument) return form.small(x);

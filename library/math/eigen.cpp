@@ -297,8 +297,7 @@ void TQLI2(std::span<float> d, std::span<float> e, int n, Matrix<float>& z) {
   QL_Implicit(d, e, n, &z, " Too many iterations in TQLI2");
 }
 
-void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e_val, Matrix<float>* e_vect,
-                      bool no_sort) {
+void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e_val, Matrix<float>* e_vect, bool no_sort) {
   Prepare_Values(e_val, n);
   Reset_Math_Error();
   if (a.rows < n || a.cols < n) {
@@ -349,9 +348,8 @@ void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<f
   std::vector<int> order(static_cast<std::size_t>(n2));
   std::iota(order.begin(), order.end(), 0);
   if (no_sort)
-    std::stable_sort(order.begin(), order.end(), [&w](int p, int q) {
-      return w[static_cast<std::size_t>(p)] > w[static_cast<std::size_t>(q)];
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&w](int p, int q) { return w[static_cast<std::size_t>(p)] > w[static_cast<std::size_t>(q)]; });
   // Clusters of equal values (to rounding); each holds the copies of its eigenvalues, and
   // the even positions of the descending order are the sorted answer's slots.
   float wmax = 0.0f;
@@ -386,7 +384,8 @@ void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<f
         ++slot;
       }
     } else {
-      for (int k = 0; k < need; ++k) chosen_col[static_cast<std::size_t>(slot++)] = candidates[static_cast<std::size_t>(k)];
+      for (int k = 0; k < need; ++k)
+        chosen_col[static_cast<std::size_t>(slot++)] = candidates[static_cast<std::size_t>(k)];
     }
     s = t + 1;
   }
@@ -399,8 +398,9 @@ void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<f
     });
   for (int k = 0; k < n; ++k) {
     const int from = slots[static_cast<std::size_t>(k)];
-    e_val[static_cast<std::size_t>(k)] =
-        no_sort ? w[static_cast<std::size_t>(chosen_col[static_cast<std::size_t>(from)])] : w[static_cast<std::size_t>(2 * k)];
+    e_val[static_cast<std::size_t>(k)] = no_sort
+                                             ? w[static_cast<std::size_t>(chosen_col[static_cast<std::size_t>(from)])]
+                                             : w[static_cast<std::size_t>(2 * k)];
   }
   if (!vectors) return;
   if (e_vect->rows < n || e_vect->cols < n) *e_vect = Matrix<std::complex<float>>(n, n);

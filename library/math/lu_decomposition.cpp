@@ -137,8 +137,7 @@ void Get_Determinant_Complex(const Matrix<std::complex<float>>& a, int n, float&
   det = Determinant_Of_Copy(work, 2 * n);
 }
 
-void Invert_Matrix_LU(const Matrix<float>& a, Matrix<float>& b, bool& singular,
-                      std::vector<int>* perm) {
+void Invert_Matrix_LU(const Matrix<float>& a, Matrix<float>& b, bool& singular, std::vector<int>* perm) {
   const int n = a.rows;
   singular = false;
   if (n == 0) return;

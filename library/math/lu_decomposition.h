@@ -34,8 +34,7 @@ void Get_Determinant_Complex(const Matrix<std::complex<float>>& a, int n, float&
 
 // Inverse of the leading n x n block of a (n = rows of a) into b (made n x n). When singular,
 // b holds the LU factors instead; perm, when given, receives the pivot record in every case.
-void Invert_Matrix_LU(const Matrix<float>& a, Matrix<float>& b, bool& singular,
-                      std::vector<int>* perm = nullptr);
+void Invert_Matrix_LU(const Matrix<float>& a, Matrix<float>& b, bool& singular, std::vector<int>* perm = nullptr);
 
 // Solves A x = b in place on b with the factors a and pivot record indx of Decompose_LU
 // (n = rows of a). A zero diagonal factor, a short or out-of-range pivot record or a short b

@@ -117,13 +117,15 @@ constexpr int Scan_Pad = 4;
 // Of the positions after i: the first whose key is not below a, at most ir (i < ir).
 template <class K>
 int Scan_Up(const K* keys, int i, int ir, K a) {
-  do ++i; while (i < ir && keys[i] < a);
+  do ++i;
+  while (i < ir && keys[i] < a);
   return i;
 }
 // Of the positions before j: the last whose key is not above a, at least l (j > l).
 template <class K>
 int Scan_Down(const K* keys, int j, int l, K a) {
-  do --j; while (j > l && keys[j] > a);
+  do --j;
+  while (j > l && keys[j] > a);
   return j;
 }
 
@@ -197,7 +199,8 @@ struct Mask_Offsets {
 constexpr Mask_Offsets Mask_Table{};
 
 inline int Append_Offsets(int mask, int t, std::uint8_t* out, int n) {
-  const std::uint32_t packed = Mask_Table.packed[static_cast<std::size_t>(mask)] + 0x01010101u * static_cast<std::uint32_t>(t);
+  const std::uint32_t packed =
+      Mask_Table.packed[static_cast<std::size_t>(mask)] + 0x01010101u * static_cast<std::uint32_t>(t);
   std::memcpy(out + n, &packed, sizeof packed);
   return n + Mask_Table.count[static_cast<std::size_t>(mask)];
 }
@@ -250,7 +253,7 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
   key_store.assign(static_cast<std::size_t>(n) + 2 * Scan_Pad, K{});
   index_store.resize(static_cast<std::size_t>(n) + 1);
   K* const kp = key_store.data() + Scan_Pad - 1;  // kp[p]: the key at position p
-  int* const ip = index_store.data();              // ip[p]: its index
+  int* const ip = index_store.data();             // ip[p]: its index
   for (int j = 0; j < n; ++j) {
     kp[j + 1] = key[static_cast<std::size_t>(j)];
     ip[j + 1] = j;
@@ -334,10 +337,12 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
       const int n_up = Offsets_Up(kp + i + 1, a, up.data());
       const int n_down = Offsets_Down(kp + j, a, down.data());
       const int pairs = std::min(n_up, n_down);
-      for (int t = 0; t < pairs; ++t) swap_at(i + 1 + up[static_cast<std::size_t>(t)], j - 1 - down[static_cast<std::size_t>(t)]);
+      for (int t = 0; t < pairs; ++t)
+        swap_at(i + 1 + up[static_cast<std::size_t>(t)], j - 1 - down[static_cast<std::size_t>(t)]);
       // Where each scan stands: past its block when the block is spent, else at its last exchange.
       const int i_next = pairs == n_up ? i + Block : (pairs > 0 ? i + 1 + up[static_cast<std::size_t>(pairs - 1)] : i);
-      const int j_next = pairs == n_down ? j - Block : (pairs > 0 ? j - 1 - down[static_cast<std::size_t>(pairs - 1)] : j);
+      const int j_next =
+          pairs == n_down ? j - Block : (pairs > 0 ? j - 1 - down[static_cast<std::size_t>(pairs - 1)] : j);
       i = i_next;
       j = j_next;
     }
@@ -388,8 +393,10 @@ std::size_t Partition_Texts(std::span<std::string> list, std::size_t lo, std::si
   std::ptrdiff_t i = static_cast<std::ptrdiff_t>(lo) - 1;
   std::ptrdiff_t j = static_cast<std::ptrdiff_t>(hi) + 1;
   for (;;) {
-    do --j; while (Compare_Padded(list[static_cast<std::size_t>(j)], x) > 0);
-    do ++i; while (Compare_Padded(list[static_cast<std::size_t>(i)], x) < 0);
+    do --j;
+    while (Compare_Padded(list[static_cast<std::size_t>(j)], x) > 0);
+    do ++i;
+    while (Compare_Padded(list[static_cast<std::size_t>(i)], x) < 0);
     if (i < j) {
       std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);
     } else {
@@ -475,8 +482,7 @@ void Sort_Eigenvalues(std::span<float> d, Matrix<float>& v, int n, int mode) {
   }
 }
 
-void Sort_Indices_By_Counting(std::span<const int> key, int n, std::span<const int> from,
-                              std::vector<int>& to) {
+void Sort_Indices_By_Counting(std::span<const int> key, int n, std::span<const int> from, std::vector<int>& to) {
   n = std::clamp(n, 0, static_cast<int>(from.size()));
   const auto entries = from.first(static_cast<std::size_t>(n));
   for (int f : entries)
@@ -499,9 +505,7 @@ void Sort_Indices_By_Counting(std::span<const int> key, int n, std::span<const i
     return;
   }
   std::vector<int> offset(static_cast<std::size_t>(width), 0);
-  auto slot = [&](int f) -> int& {
-    return offset[static_cast<std::size_t>(key[static_cast<std::size_t>(f)] - lo)];
-  };
+  auto slot = [&](int f) -> int& { return offset[static_cast<std::size_t>(key[static_cast<std::size_t>(f)] - lo)]; };
   for (int f : entries) ++slot(f);
   int start = 0;
   for (int& c : offset) {
@@ -523,13 +527,9 @@ void Swap_Real_Matrices(Mat3f& a, Mat3f& b) { std::swap(a, b); }
 void Swap_Eight_Byte_Values(double& a, double& b) { std::swap(a, b); }
 void Swap_Eight_Byte_Values(std::complex<float>& a, std::complex<float>& b) { std::swap(a, b); }
 void Swap_Eight_Byte_Vectors(std::span<double> a, std::span<double> b) { Swap_Common(a, b); }
-void Swap_Eight_Byte_Vectors(std::span<std::complex<float>> a, std::span<std::complex<float>> b) {
-  Swap_Common(a, b);
-}
+void Swap_Eight_Byte_Vectors(std::span<std::complex<float>> a, std::span<std::complex<float>> b) { Swap_Common(a, b); }
 void Swap_Eight_Byte_Matrices(Matrix<double>& a, Matrix<double>& b) { std::swap(a, b); }
-void Swap_Eight_Byte_Matrices(Matrix<std::complex<float>>& a, Matrix<std::complex<float>>& b) {
-  std::swap(a, b);
-}
+void Swap_Eight_Byte_Matrices(Matrix<std::complex<float>>& a, Matrix<std::complex<float>>& b) { std::swap(a, b); }
 
 void Masked_Swap_Values(int& a, int& b, bool mask) {
   if (mask) std::swap(a, b);

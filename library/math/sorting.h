@@ -42,8 +42,7 @@ void Sort_Eigenvalues(std::span<float> d, Matrix<float>& v, int n, int mode);
 // to = from[0..n-1] ordered by ascending key[from[j]], equal keys in the order of from
 // (a stable counting sort over the value range of the whole key array). Entries of from that
 // do not index key are reported in the math error state and leave to unchanged.
-void Sort_Indices_By_Counting(std::span<const int> key, int n, std::span<const int> from,
-                              std::vector<int>& to);
+void Sort_Indices_By_Counting(std::span<const int> key, int n, std::span<const int> from, std::vector<int>& to);
 
 // Exchanges. Vectors exchange their common leading elements; matrices are exchanged whole.
 void Swap_Integers(int& a, int& b);

@@ -63,10 +63,8 @@ float Spline_At(std::span<const float> xa, std::span<const float> ya, std::span<
   int khi = n - 1;
   while (khi - klo > 1) {
     const int k = (khi + klo) / 2;
-    if (x < xa[static_cast<std::size_t>(k)])
-      khi = k;
-    else
-      klo = k;
+    if (x < xa[static_cast<std::size_t>(k)]) khi = k;
+    else klo = k;
   }
   const auto lo = static_cast<std::size_t>(klo);
   const auto hi = static_cast<std::size_t>(khi);

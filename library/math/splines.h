@@ -15,8 +15,7 @@ inline constexpr float Spline_Natural_Slope = 1.0e30f;
 
 // Second derivatives y2 of the cubic spline through (x, y) with end slopes yp1 and ypn
 // (n = 1 gives y2 = 0; n <= 0 does nothing).
-void Setup_Spline(std::span<const float> x, std::span<const float> y, int n, float yp1, float ypn,
-                  std::span<float> y2);
+void Setup_Spline(std::span<const float> x, std::span<const float> y, int n, float yp1, float ypn, std::span<float> y2);
 
 // The same with each end slope equal to the slope of its end secant.
 void Setup_Spline_Secant_Ends(std::span<const float> x, std::span<const float> y, int n, std::span<float> y2);

@@ -14,9 +14,7 @@ constexpr float Polar_Threshold = 1.0e-5f;
 constexpr float Segment_Threshold = 1.0e-4f;
 
 // Radians of single precision turned into degrees through the double-precision constant.
-float To_Degrees(float radians) {
-  return static_cast<float>(static_cast<double>(radians) * Degrees_Per_Radian);
-}
+float To_Degrees(float radians) { return static_cast<float>(static_cast<double>(radians) * Degrees_Per_Radian); }
 
 }  // namespace
 

@@ -11,9 +11,7 @@ namespace quellix::math {
 
 namespace {
 
-int Limit_Count(int n, std::size_t size) {
-  return std::clamp(n, 0, static_cast<int>(size));
-}
+int Limit_Count(int n, std::size_t size) { return std::clamp(n, 0, static_cast<int>(size)); }
 
 template <class T, class Better>
 int Index_Of_Extreme(std::span<const T> v, Better better) {
@@ -35,10 +33,8 @@ int Locate_Sorted(std::span<const T> x, int n, T v) {
   int hi = n + 1;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    if (x[static_cast<std::size_t>(mid - 1)] >= v)
-      hi = mid;
-    else
-      lo = mid;
+    if (x[static_cast<std::size_t>(mid - 1)] >= v) hi = mid;
+    else lo = mid;
   }
   return lo - 1;
 }
@@ -64,8 +60,8 @@ template <class U, class V>
 float Metric_Product3(const std::array<U, 3>& u, const std::array<V, 3>& v, const Mat3f& g) {
   float sum = 0.0f;
   for (int i = 0; i < 3; ++i) {
-    const float w = g[i][0] * static_cast<float>(v[0]) + g[i][1] * static_cast<float>(v[1]) +
-                    g[i][2] * static_cast<float>(v[2]);
+    const float w =
+        g[i][0] * static_cast<float>(v[0]) + g[i][1] * static_cast<float>(v[1]) + g[i][2] * static_cast<float>(v[2]);
     sum += static_cast<float>(u[i]) * w;
   }
   return sum;
@@ -204,23 +200,18 @@ float Metric_Scalar_Product(std::span<const float> u, std::span<const float> v, 
 
 float Metric_Scalar_Product_Integer(std::span<const int> u, std::span<const int> v, const Matrix<float>& g) {
   if (u.size() != v.size() || !Metric_Sizes_Agree(v.size(), g)) {
-    Set_Math_Error(
-        " Metric_Scalar_Product_Integer: dimensions of vectors and metric matrix are not compatible");
+    Set_Math_Error(" Metric_Scalar_Product_Integer: dimensions of vectors and metric matrix are not compatible");
     return 0.0f;
   }
   return Metric_Product(u, v, g);
 }
 
-float Metric_Length(const Vec3f& v, const Mat3f& g) {
-  return Checked_Root(Metric_Product3(v, v, g), "Metric_Length");
-}
+float Metric_Length(const Vec3f& v, const Mat3f& g) { return Checked_Root(Metric_Product3(v, v, g), "Metric_Length"); }
 float Metric_Length_Integer(const Vec3i& h, const Mat3f& g) {
   return Checked_Root(Metric_Product3(h, h, g), "Metric_Length_Integer");
 }
 float Metric_Scalar_Product(const Vec3f& u, const Vec3f& v, const Mat3f& g) { return Metric_Product3(u, v, g); }
-float Metric_Scalar_Product_Integer(const Vec3i& u, const Vec3i& v, const Mat3f& g) {
-  return Metric_Product3(u, v, g);
-}
+float Metric_Scalar_Product_Integer(const Vec3i& u, const Vec3i& v, const Mat3f& g) { return Metric_Product3(u, v, g); }
 
 Matrix<int> Lower_Triangular_Integer(const Matrix<int>& a, int n) { return Triangular_Part(a, n, true); }
 Matrix<float> Lower_Triangular_Real(const Matrix<float>& a, int n) { return Triangular_Part(a, n, true); }

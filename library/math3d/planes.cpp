@@ -156,8 +156,8 @@ Fit_Status Fit_Many(const std::vector<Vec3f>& y, const std::vector<Vec3f>& e, st
 }  // namespace
 
 void Get_Plane_From_Points(int n, const std::vector<Vec3f>& points, const std::vector<Vec3f>& sig,
-                           std::array<float, 4>& plane, std::array<float, 4>* plane_deviations,
-                           std::string_view mode, const Mat3f* metric) {
+                           std::array<float, 4>& plane, std::array<float, 4>* plane_deviations, std::string_view mode,
+                           const Mat3f* metric) {
   Reset_Math3D_Error();
   plane = {0, 0, 0, 0};
   if (plane_deviations != nullptr) *plane_deviations = {0, 0, 0, 0};
@@ -226,8 +226,8 @@ void Get_Plane_From_Points(int n, const std::vector<Vec3f>& points, const std::v
 
 void Get_Plane_From_Three_Points(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, float& a, float& b, float& c,
                                  float& d) {
-  const Vec3f n = Cross_Product_Real({p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]},
-                                     {p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]});
+  const Vec3f n =
+      Cross_Product_Real({p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]}, {p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]});
   const float len = Norm(n);
   if (!(len > 0.0f)) {
     a = b = c = d = 0.0f;

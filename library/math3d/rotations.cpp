@@ -52,8 +52,8 @@ void Cartesian_To_Spherical(const Vec3<T>& point, T& r, T& theta, T& phi, std::s
     T q = point[2] / r;
     if (std::fabs(q) > T(1)) q = q >= T(0) ? T(1) : T(-1);
     theta = std::acos(q);
-    const bool on_axis = std::fabs(theta) < eps ||
-                         std::fabs(static_cast<double>(theta) - 3.141592653589793) < static_cast<double>(eps);
+    const bool on_axis =
+        std::fabs(theta) < eps || std::fabs(static_cast<double>(theta) - 3.141592653589793) < static_cast<double>(eps);
     phi = on_axis ? T(0) : std::atan2(point[1], point[0]);
   } else {
     theta = T(0);
@@ -101,8 +101,7 @@ void Cylindrical_to_Cartesian_Point_dp(double rho, double phi, double z, Vec3d& 
 void Cartesian_to_Cylindrical_Point(const Vec3f& point, float& rho, float& phi, float& z, std::string_view mode) {
   Cartesian_To_Cylindrical(point, rho, phi, z, mode);
 }
-void Cartesian_to_Cylindrical_Point_dp(const Vec3d& point, double& rho, double& phi, double& z,
-                                       std::string_view mode) {
+void Cartesian_to_Cylindrical_Point_dp(const Vec3d& point, double& rho, double& phi, double& z, std::string_view mode) {
   Cartesian_To_Cylindrical(point, rho, phi, z, mode);
 }
 void Spherical_to_Cartesian_Point(float r, float theta, float phi, Vec3f& point, std::string_view mode) {
@@ -114,8 +113,7 @@ void Spherical_to_Cartesian_Point_dp(double r, double theta, double phi, Vec3d& 
 void Cartesian_to_Spherical_Point(const Vec3f& point, float& r, float& theta, float& phi, std::string_view mode) {
   Cartesian_To_Spherical(point, r, theta, phi, mode);
 }
-void Cartesian_to_Spherical_Point_dp(const Vec3d& point, double& r, double& theta, double& phi,
-                                     std::string_view mode) {
+void Cartesian_to_Spherical_Point_dp(const Vec3d& point, double& r, double& theta, double& phi, std::string_view mode) {
   Cartesian_To_Spherical(point, r, theta, phi, mode);
 }
 

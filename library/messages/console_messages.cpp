@@ -30,8 +30,8 @@ void Write_Info_Window(std::string_view text) {
   system::Write_Record(system::Standard_Output_Unit, strings::Trim_Right(text));
 }
 
-void Error_Message(std::string_view text, std::optional<int> unit, std::optional<std::string_view> routine,
-                   bool fatal, int exit_status) {
+void Error_Message(std::string_view text, std::optional<int> unit, std::optional<std::string_view> routine, bool fatal,
+                   int exit_status) {
   const int u = Target(unit);
   if (routine) {
     system::Write_Record(u, " => Error in Subroutine: " + std::string(strings::Trim_Right(*routine)));

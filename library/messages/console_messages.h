@@ -19,8 +19,7 @@ void Write_Info_Window(std::string_view text);
 // ends the program with exit_status; a fatal stop is an error, so the status is non-zero unless
 // the caller asks otherwise. Without fatal it returns.
 void Error_Message(std::string_view text, std::optional<int> unit = std::nullopt,
-                   std::optional<std::string_view> routine = std::nullopt, bool fatal = false,
-                   int exit_status = 1);
+                   std::optional<std::string_view> routine = std::nullopt, bool fatal = false, int exit_status = 1);
 
 // " => " and the text on the unit (absent: the screen).
 void Info_Message(std::string_view text, std::optional<int> unit = std::nullopt);

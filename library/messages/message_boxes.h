@@ -47,11 +47,11 @@ void Set_Message_Backend(Message_Backend backend);
 const Message_Backend& Current_Message_Backend();
 
 // ---- Module state
-inline int Info_Window_Handle = -1;    // -1 while the Info Window is closed
+inline int Info_Window_Handle = -1;  // -1 while the Info Window is closed
 inline bool Info_Window_Open = false;
-inline std::string Yes_No_Title;       // titles of the last questions, 80 characters
+inline std::string Yes_No_Title;  // titles of the last questions, 80 characters
 inline std::string Yes_No_Stop_Title;
-inline int Last_Answer = 0;            // exit button of the last question
+inline int Last_Answer = 0;  // exit button of the last question
 
 // Boxes under the titles "Information Message", "Warning Message", "Error Message". With a
 // unit, the text is copied to it after the box is closed, as " **** WARNING: text" etc.

@@ -47,9 +47,8 @@ inline void Set_Metrics_Error(std::string_view text) {
 
 // Builds the whole record; the outcome is read from Metrics_Error_State. An empty frame text
 // means no letter (frame C, stored as 'C'). The s.u. are used only when both are given.
-void Set_Cell_From_Parameters(const Vec3f& lengths, const Vec3f& angles, Cell_Type& cell,
-                              std::string_view frame = "", const Vec3f* length_su = nullptr,
-                              const Vec3f* angle_su = nullptr);
+void Set_Cell_From_Parameters(const Vec3f& lengths, const Vec3f& angles, Cell_Type& cell, std::string_view frame = "",
+                              const Vec3f* length_su = nullptr, const Vec3f* angle_su = nullptr);
 
 // Crystal-to-Cartesian matrix of frame A (letter starting with A or a) or frame C.
 void Get_Cr_Orth_Cel(const Vec3f& lengths, const Vec3f& angles, Mat3f& matrix, std::string_view frame = "");

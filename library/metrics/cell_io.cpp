@@ -68,8 +68,8 @@ void Write_Cell_Info(const Cell_Type& c, const int* unit_arg) {
   Line(u, "");
   Line(u, " => Reciprocal cell parameters:");
   Line(u, "");
-  Write_Format_To_Unit(u, "(a,f12.6,a,f12.6,a,f12.6)", "         a*= ", c.Rec_Lengths[0], "      b*= ",
-                       c.Rec_Lengths[1], "      c*= ", c.Rec_Lengths[2]);
+  Write_Format_To_Unit(u, "(a,f12.6,a,f12.6,a,f12.6)", "         a*= ", c.Rec_Lengths[0],
+                       "      b*= ", c.Rec_Lengths[1], "      c*= ", c.Rec_Lengths[2]);
   Write_Format_To_Unit(u, "(a,f12.3,a,f12.3,a,f12.3)", "     alpha*= ", c.Rec_Angles[0], "   beta*= ", c.Rec_Angles[1],
                        "  gamma*= ", c.Rec_Angles[2]);
   Write_Format_To_Unit(u, "(a,f12.8)", "                    Reciprocal Cell Volume = ", c.Rec_Volume);
@@ -81,8 +81,7 @@ void Write_Cell_Info(const Cell_Type& c, const int* unit_arg) {
   Line(u, "");
   if (c.Cart_Frame == 'A' || c.Cart_Frame == 'a')
     Line(u, " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   ");
-  else
-    Line(u, " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");
+  else Line(u, " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z   ");
   Line(u, "");
   Line(u, "     Crystal_to_Orthonormal_Matrix              Orthonormal_to_Crystal Matrix");
   Line(u, "              Cr_Orth_cel                               Orth_Cr_cel  ");

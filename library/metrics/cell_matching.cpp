@@ -15,8 +15,8 @@ using math::Arccos_Deg;
 // constructor does.
 Cell_Parameters Parameters_Of_Metric(const Mat3f& g) {
   const float a = std::sqrt(g[0][0]), b = std::sqrt(g[1][1]), c = std::sqrt(g[2][2]);
-  Cell_Parameters p{a, b, c, Arccos_Deg(g[1][2] / (b * c)), Arccos_Deg(g[0][2] / (c * a)),
-                    Arccos_Deg(g[0][1] / (a * b))};
+  Cell_Parameters p{
+      a, b, c, Arccos_Deg(g[1][2] / (b * c)), Arccos_Deg(g[0][2] / (c * a)), Arccos_Deg(g[0][1] / (a * b))};
   for (int i = 3; i < 6; ++i)
     if (p[i] < 1.0e-5f) p[i] = 90.0f;
   return p;
@@ -72,12 +72,18 @@ void Primitive_Cell_From_Centring(std::string_view centring, const Cell_Type& ce
   const std::size_t first = centring.find_first_not_of(' ');
   const char letter = first == std::string_view::npos ? ' ' : centring[first];
   switch (letter) {
-    case 'A': case 'a': m = Mat3f{{{1, 0, 0}, {0, h, h}, {0, -h, h}}}; break;
-    case 'B': case 'b': m = Mat3f{{{h, 0, h}, {0, 1, 0}, {-h, 0, h}}}; break;
-    case 'C': case 'c': m = Mat3f{{{h, h, 0}, {-h, h, 0}, {0, 0, 1}}}; break;
-    case 'I': case 'i': m = Mat3f{{{1, 0, 0}, {0, 1, 0}, {h, h, h}}}; break;
-    case 'R': case 'r': m = Mat3f{{{tt, t, t}, {-t, t, t}, {-t, -tt, t}}}; break;
-    case 'F': case 'f': m = Mat3f{{{h, 0, h}, {h, h, 0}, {0, h, h}}}; break;
+    case 'A':
+    case 'a': m = Mat3f{{{1, 0, 0}, {0, h, h}, {0, -h, h}}}; break;
+    case 'B':
+    case 'b': m = Mat3f{{{h, 0, h}, {0, 1, 0}, {-h, 0, h}}}; break;
+    case 'C':
+    case 'c': m = Mat3f{{{h, h, 0}, {-h, h, 0}, {0, 0, 1}}}; break;
+    case 'I':
+    case 'i': m = Mat3f{{{1, 0, 0}, {0, 1, 0}, {h, h, h}}}; break;
+    case 'R':
+    case 'r': m = Mat3f{{{tt, t, t}, {-t, t, t}, {-t, -tt, t}}}; break;
+    case 'F':
+    case 'f': m = Mat3f{{{h, 0, h}, {h, h, 0}, {0, h, h}}}; break;
     default:
       m = Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
       primitive = cell;
@@ -92,9 +98,9 @@ void Primitive_Cell_From_Centring(std::string_view centring, const Cell_Type& ce
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) g[i][k] = e[i][0] * e[k][0] + e[i][1] * e[k][1] + e[i][2] * e[k][2];
   const float a = std::sqrt(g[0][0]), b = std::sqrt(g[1][1]), c = std::sqrt(g[2][2]);
-  Set_Cell_From_Parameters({a, b, c}, {Arccos_Deg(g[1][2] / (b * c)), Arccos_Deg(g[0][2] / (a * c)),
-                                       Arccos_Deg(g[0][1] / (a * b))},
-                           primitive);
+  Set_Cell_From_Parameters(
+      {a, b, c}, {Arccos_Deg(g[1][2] / (b * c)), Arccos_Deg(g[0][2] / (a * c)), Arccos_Deg(g[0][1] / (a * b))},
+      primitive);
 }
 
 }  // namespace quellix::metrics

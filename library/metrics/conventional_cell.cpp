@@ -161,10 +161,8 @@ Outcome Tetragonal(const Axes_View& ax, Basis& basis, float t) {
       if (!(std::abs(angle - 45.0f) < t || std::abs(angle - 135.0f) < t)) continue;
       in_pair[i] = in_pair[j] = true;
       const int shorter = len[i] <= len[j] ? i : j;
-      if (pa < 0)
-        pa = shorter;
-      else
-        pb = shorter;
+      if (pa < 0) pa = shorter;
+      else pb = shorter;
     }
   int pc = -1;
   for (int q = 0; q < 5 && pc < 0; ++q)

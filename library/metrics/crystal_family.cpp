@@ -34,19 +34,14 @@ void Classify_Crystal_Family(const Cell_Parameters& cell, std::string& family, s
   if (t == 1) {
     found = &triclinic;
   } else if (t == 2 && alpha_beta) {
-    if (!Equal(gamma, 120.0f))
-      found = &monoclinic;
-    else if (Equal(b, a))
-      found = &hexagonal;
+    if (!Equal(gamma, 120.0f)) found = &monoclinic;
+    else if (Equal(b, a)) found = &hexagonal;
   } else if (t == 2) {
     if (Equal(alpha, 90.0f)) found = &monoclinic;
   } else if (Equal(alpha, 90.0f)) {
-    if (w == 1)
-      found = &orthorhombic;
-    else if (w == 3)
-      found = &cubic;
-    else if (Equal(b, a))
-      found = &tetragonal;
+    if (w == 1) found = &orthorhombic;
+    else if (w == 3) found = &cubic;
+    else if (Equal(b, a)) found = &tetragonal;
   } else if (w == 3) {
     found = &trigonal;
   }

@@ -39,16 +39,11 @@ int Round_Half_Away(float x) { return static_cast<int>(std::lround(x)); }
 Vec3f Get_Cartesian_Vector(std::string_view mode, const Vec3f& v, const Cell_Type& cell) {
   Reset_Metrics_Error();
   switch (Parse_Mode(mode)) {
-    case Vector_Mode::Direct:
-      return Apply(cell.Cr_Orth_cel, v);
-    case Vector_Mode::Reciprocal:
-      return Apply(cell.Cr_Orth_cel, Apply(cell.GR, v));
-    case Vector_Mode::Busing_Levy:
-      return Apply(cell.BL_M, v);
-    case Vector_Mode::Busing_Levy_Direct:
-      return Apply(cell.BL_M, Apply(cell.GD, v));
-    case Vector_Mode::Unknown:
-      break;
+    case Vector_Mode::Direct: return Apply(cell.Cr_Orth_cel, v);
+    case Vector_Mode::Reciprocal: return Apply(cell.Cr_Orth_cel, Apply(cell.GR, v));
+    case Vector_Mode::Busing_Levy: return Apply(cell.BL_M, v);
+    case Vector_Mode::Busing_Levy_Direct: return Apply(cell.BL_M, Apply(cell.GD, v));
+    case Vector_Mode::Unknown: break;
   }
   Set_Metrics_Error("Get_Cartesian_Vector: unknown vector mode \"" + std::string(mode) +
                     "\" (d, r, bl or bld expected)");
@@ -94,8 +89,8 @@ void Transform_Cell_By_Matrix(const Cell_Type& cell, const Mat3f& m, Cell_Type& 
   Set_Cell_From_Parameters(lengths, angles, new_cell);
 }
 
-void Get_Basis_Vectors_In_Plane(float limit, const Vec3i& n, const Cell_Type& cell, Zone_Basis_Type& result,
-                                bool& ok, bool direct) {
+void Get_Basis_Vectors_In_Plane(float limit, const Vec3i& n, const Cell_Type& cell, Zone_Basis_Type& result, bool& ok,
+                                bool direct) {
   Reset_Metrics_Error();
   result.Layer = 0;
   result.Direction = n;

@@ -34,8 +34,8 @@ void Transform_Cell_By_Matrix(const Cell_Type& cell, const Mat3f& m, Cell_Type& 
 
 // The two shortest lattice vectors perpendicular to the integer direction n: direct lattice up
 // to length `limit` with `direct`, reciprocal lattice down to d-spacing `limit` otherwise.
-void Get_Basis_Vectors_In_Plane(float limit, const Vec3i& n, const Cell_Type& cell, Zone_Basis_Type& result,
-                                bool& ok, bool direct = false);
+void Get_Basis_Vectors_In_Plane(float limit, const Vec3i& n, const Cell_Type& cell, Zone_Basis_Type& result, bool& ok,
+                                bool direct = false);
 
 // d[k][i][j]: derivative of Cr_Orth_cel(i,j) with respect to parameter k (a, b, c, alpha, beta,
 // gamma; angles per radian), in frame A (letter A or a) or C.

@@ -85,7 +85,8 @@ bool Describes_A_Lattice(const Niggli_Matrix& m) {
   if (!(m[0][0] > 0 && m[0][1] > 0 && m[0][2] > 0)) return false;
   const Mat3d g = Metric_Of(m);
   const double minor = g[0][0] * g[1][1] - g[0][1] * g[0][1];
-  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[1][2]) - g[0][1] * (g[0][1] * g[2][2] - g[1][2] * g[0][2]) +
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[1][2]) -
+                     g[0][1] * (g[0][1] * g[2][2] - g[1][2] * g[0][2]) +
                      g[0][2] * (g[0][1] * g[1][2] - g[1][1] * g[0][2]);
   return minor > 0 && det > 0;
 }
@@ -105,10 +106,9 @@ bool Reproduces_Metric(const Mat3f& t, const Mat3d& given, const Mat3d& reduced,
 // Cell parameters of A, B, C and the full off-diagonal terms xi, eta, zeta.
 void Build_Cell(float big_a, float big_b, float big_c, float xi, float eta, float zeta, Cell_Type& cell) {
   const float a = std::sqrt(big_a), b = std::sqrt(big_b), c = std::sqrt(big_c);
-  Set_Cell_From_Parameters({a, b, c},
-                           {Arccos_Deg(xi / (2.0f * b * c)), Arccos_Deg(eta / (2.0f * c * a)),
-                            Arccos_Deg(zeta / (2.0f * a * b))},
-                           cell);
+  Set_Cell_From_Parameters(
+      {a, b, c}, {Arccos_Deg(xi / (2.0f * b * c)), Arccos_Deg(eta / (2.0f * c * a)), Arccos_Deg(zeta / (2.0f * a * b))},
+      cell);
 }
 
 Niggli_Matrix Matrix_Of_Metric(const Mat3f& gd) {
@@ -230,9 +230,10 @@ void Niggli_Cell_NiggliMat(Niggli_Matrix& matrix, Niggli_Point* point, Cell_Type
   Mat3f t{};
   bool found = false;
   if (given_built) {
-    Find_Cell_Transformation(given, {cell->Lengths[0], cell->Lengths[1], cell->Lengths[2], cell->Angles[0],
-                                     cell->Angles[1], cell->Angles[2]},
-                             t, found);
+    Find_Cell_Transformation(
+        given,
+        {cell->Lengths[0], cell->Lengths[1], cell->Lengths[2], cell->Angles[0], cell->Angles[1], cell->Angles[2]}, t,
+        found);
     found = found && Reproduces_Metric(t, given_metric, reduced_metric, tolerance);
   }
   if (!found && track.exact) {
@@ -246,12 +247,11 @@ void Niggli_Cell_NiggliMat(Niggli_Matrix& matrix, Niggli_Point* point, Cell_Type
   *transformation = t;
 }
 
-void Niggli_Cell_From_Cell(Cell_Parameters& parameters, Niggli_Point* point, Cell_Type* cell,
-                           Mat3f* transformation) {
+void Niggli_Cell_From_Cell(Cell_Parameters& parameters, Niggli_Point* point, Cell_Type* cell, Mat3f* transformation) {
   const float a = parameters[0], b = parameters[1], c = parameters[2];
-  Niggli_Matrix matrix{{{a * a, b * b, c * c},
-                        {(b * c) * Cos_Deg(parameters[3]), (c * a) * Cos_Deg(parameters[4]),
-                         (a * b) * Cos_Deg(parameters[5])}}};
+  Niggli_Matrix matrix{
+      {{a * a, b * b, c * c},
+       {(b * c) * Cos_Deg(parameters[3]), (c * a) * Cos_Deg(parameters[4]), (a * b) * Cos_Deg(parameters[5])}}};
   Cell_Type reduced;
   Niggli_Cell_NiggliMat(matrix, point, &reduced, transformation);
   if (Metrics_Error_State.Flag) return;
@@ -297,10 +297,8 @@ void Niggli_Cell_From_Record(Cell_Type& cell, Niggli_Point* point, Cell_Type* re
   Niggli_Matrix matrix = Matrix_Of_Metric(own.GD);
   Niggli_Cell_NiggliMat(matrix, point, &own, transformation);
   if (Metrics_Error_State.Flag) return;
-  if (reduced != nullptr)
-    *reduced = own;
-  else
-    cell = own;
+  if (reduced != nullptr) *reduced = own;
+  else cell = own;
 }
 
 void Niggli_Cell_From_Vectors(const Vec3f& u, const Vec3f& v, const Vec3f& w, Niggli_Point* point, Cell_Type* cell,

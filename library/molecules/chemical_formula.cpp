@@ -29,7 +29,8 @@ class Element_Counts {
 
   // Counts one atom under the first row whose symbol is the key in upper case.
   void Add(std::string_view key) {
-    const std::string upper = strings::Make_Upper_Case(strings::Fit_Text(key.substr(0, std::min<std::size_t>(2, key.size())), 2));
+    const std::string upper =
+        strings::Make_Upper_Case(strings::Fit_Text(key.substr(0, std::min<std::size_t>(2, key.size())), 2));
     for (std::size_t j = 0; j < counts_.size(); ++j)
       if (scattering::Element_Table[j].Symbol == upper) {
         ++counts_[j];

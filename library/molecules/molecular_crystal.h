@@ -13,8 +13,8 @@
 namespace quellix::molecules {
 
 struct Molecular_Crystal_Type {
-  int N_Free = 0;  // free atoms in Atm
-  int N_Mol = 0;   // molecules in Mol
+  int N_Free = 0;      // free atoms in Atm
+  int N_Mol = 0;       // molecules in Mol
   int Reserved_1 = 0;  // carried for the modules that share the record
   int Reserved_2 = 0;
   metrics::Cell_Type Cell;

@@ -83,9 +83,7 @@ class Block_Reader {
     Set_Molecule_Error(text);
     return false;
   }
-  bool Fail_Named(std::string_view text) {
-    return Fail(std::string(text) + std::string(Trim_Right(mol_.Name)));
-  }
+  bool Fail_Named(std::string_view text) { return Fail(std::string(text) + std::string(Trim_Right(mol_.Name))); }
   // The next line of the block that is not a comment line, its trailing comment removed.
   bool Fetch(std::string_view message, bool named = false) {
     while (true) {
@@ -173,24 +171,27 @@ bool Block_Reader<Source>::Read_Placement() {
   if (mol_.Thermal_Type[0] == 'T') {
     if (!Read_Values(6, "Error reading the tensor T of the molecule: ", [&](int k, float v) { mol_.T_Tensor[k] = v; }))
       return false;
-    if (!Read_Values(6, "Error reading the codes of tensor T of the molecule: ",
-                     [&](int k, float v) { mol_.T_Mult[k] = v; }))
+    if (!Read_Values(
+            6, "Error reading the codes of tensor T of the molecule: ", [&](int k, float v) { mol_.T_Mult[k] = v; }))
       return false;
   }
   if (mol_.Thermal_Type[1] == 'L') {
     if (!Read_Values(6, "Error reading the tensor L of the molecule: ", [&](int k, float v) { mol_.L_Tensor[k] = v; }))
       return false;
-    if (!Read_Values(6, "Error reading the codes of the tensor L of the molecule: ",
-                     [&](int k, float v) { mol_.L_Mult[k] = v; }))
+    if (!Read_Values(6, "Error reading the codes of the tensor L of the molecule: ", [&](int k, float v) {
+          mol_.L_Mult[k] = v;
+        }))
       return false;
   }
   if (mol_.Thermal_Type[2] == 'S') {
     // Nine numbers row by row: S11 S12 S13 S21 ...
-    if (!Read_Values(9, "Error reading the tensor S of the molecule: ",
-                     [&](int k, float v) { mol_.S_Tensor[k / 3][k % 3] = v; }))
+    if (!Read_Values(9, "Error reading the tensor S of the molecule: ", [&](int k, float v) {
+          mol_.S_Tensor[k / 3][k % 3] = v;
+        }))
       return false;
-    if (!Read_Values(9, "Error reading the code of tensor S of the molecule: ",
-                     [&](int k, float v) { mol_.S_Mult[k / 3][k % 3] = v; }))
+    if (!Read_Values(9, "Error reading the code of tensor S of the molecule: ", [&](int k, float v) {
+          mol_.S_Mult[k / 3][k % 3] = v;
+        }))
       return false;
   }
   return true;

@@ -51,8 +51,7 @@ std::string Label_Text(const Molecule_Type& m, int i) { return m.Atom_Label[stat
 // which is then stored with its flag.
 const Mat3f& Orientation_Of(Molecule_Type& m) {
   if (!m.Euler_Matrix_Set) {
-    Build_Orientation_Matrix(m.Angles_Type, m.Orient_Angles[0], m.Orient_Angles[1], m.Orient_Angles[2],
-                             m.Euler_Matrix);
+    Build_Orientation_Matrix(m.Angles_Type, m.Orient_Angles[0], m.Orient_Angles[1], m.Orient_Angles[2], m.Euler_Matrix);
     m.Euler_Matrix_Set = true;
   }
   return m.Euler_Matrix;
@@ -88,10 +87,8 @@ void Convert(Molecule_Type& molecule, Molecule_Type* result, const Conversion_Te
   Molecule_Type w = molecule;
   work(w);
   if (Molecule_Error) return;
-  if (result)
-    *result = std::move(w);
-  else
-    molecule = std::move(w);
+  if (result) *result = std::move(w);
+  else molecule = std::move(w);
 }
 
 // Two conversions one after the other on the working copy. A failing step's message is
@@ -175,7 +172,8 @@ void Place_Zmatrix_Atoms(Molecule_Type& w) {
   for (int i = 3; i < n; ++i) {
     const Vec3i r = p[static_cast<std::size_t>(i)];
     if (!Partners_Precede(r, i))
-      return Set_Molecule_Error("Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: " + Label_Text(w, i));
+      return Set_Molecule_Error("Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: " +
+                                Label_Text(w, i));
     Vec3f placed{};
     if (!Place_Atom_By_Zmatrix(x[i], placed, x[r[0] - 1], x[r[1] - 1], x[r[2] - 1]))
       return Set_Molecule_Error("Error in Zmatrix_to_Cartesian: coincident or collinear reference atoms for atom: " +
@@ -193,9 +191,9 @@ constexpr Conversion_Texts Spherical_To_Cartesian_Texts{
     "Error in Spherical_to_Cartesian", "S",
     "Error in Spherical_to_Cartesian: the input molecule is not in Spherical coordinates",
     "Error in Spherical_to_Cartesian: No atoms are defined"};
-constexpr Conversion_Texts Zmatrix_To_Cartesian_Texts{"Error in Zmatrix_to_Cartesian", "Z",
-                                                      "Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix",
-                                                      "Error in Zmatrix_to_Cartesian: Not atoms are defined"};
+constexpr Conversion_Texts Zmatrix_To_Cartesian_Texts{
+    "Error in Zmatrix_to_Cartesian", "Z", "Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix",
+    "Error in Zmatrix_to_Cartesian: Not atoms are defined"};
 constexpr Conversion_Texts Cartesian_To_Fractional_Texts{
     "Error in Cartesian_to_Fractional", "C",
     "Error in Cartesian_to_Fractional: the input molecule is not in Cartesian coordinates",
@@ -374,14 +372,12 @@ void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* result, const 
     // into the crystal's Cartesian frame by R F; the origin moves to atom 1.
     Mat3f f{};
     Frame_Of(d, Minus(x[2], x[0]), f);
-    const Mat3f r = molecule.Euler_Matrix_Set
-                        ? molecule.Euler_Matrix
-                        : [&] {
-                            Mat3f built{};
-                            Build_Orientation_Matrix(molecule.Angles_Type, molecule.Orient_Angles[0],
-                                                     molecule.Orient_Angles[1], molecule.Orient_Angles[2], built);
-                            return built;
-                          }();
+    const Mat3f r = molecule.Euler_Matrix_Set ? molecule.Euler_Matrix : [&] {
+      Mat3f built{};
+      Build_Orientation_Matrix(molecule.Angles_Type, molecule.Orient_Angles[0], molecule.Orient_Angles[1],
+                               molecule.Orient_Angles[2], built);
+      return built;
+    }();
     w.Euler_Matrix = Times(r, f);
     // The angles written are polar ones, and the matrix is kept: angles read back near theta = 0
     // or 180 fix only the sum of phi and chi, and that only up to its sign.
@@ -408,10 +404,8 @@ void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* result, const 
                                 Label_Text(molecule, i));
   }
   w.Coordinates_Type.assign(1, 'Z');
-  if (result)
-    *result = std::move(w);
-  else
-    molecule = std::move(w);
+  if (result) *result = std::move(w);
+  else molecule = std::move(w);
 }
 
 void Fractional_to_Zmatrix(Molecule_Type& molecule, const Cell_Type& cell, Molecule_Type* result) {
@@ -469,10 +463,8 @@ void Change_Molecule_Coordinates(Molecule_Type& molecule, std::string_view kind,
     default: break;  // the same kind: a plain copy
   }
   if (Molecule_Error) return;
-  if (result)
-    *result = std::move(w);
-  else
-    molecule = std::move(w);
+  if (result) *result = std::move(w);
+  else molecule = std::move(w);
 }
 
 }  // namespace quellix::molecules

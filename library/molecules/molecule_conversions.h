@@ -39,15 +39,17 @@ void Zmatrix_to_Spherical(Molecule_Type& molecule, Molecule_Type* result = nullp
 // at its origin; a placed molecule keeps its place in the crystal: its orientation becomes that
 // of the new frame (polar angles, matrix stored) and, with a cell, Centre moves to atom 1.
 // Without a cell a placed molecule must have atom 1 at its origin.
-void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* result = nullptr, const metrics::Cell_Type* cell = nullptr,
-                          std::optional<float> dmin = std::nullopt, std::optional<float> dmax = std::nullopt);
+void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* result = nullptr,
+                          const metrics::Cell_Type* cell = nullptr, std::optional<float> dmin = std::nullopt,
+                          std::optional<float> dmax = std::nullopt);
 void Fractional_to_Zmatrix(Molecule_Type& molecule, const metrics::Cell_Type& cell, Molecule_Type* result = nullptr);
-void Spherical_to_ZMatrix(Molecule_Type& molecule, Molecule_Type* result = nullptr, const metrics::Cell_Type* cell = nullptr);
+void Spherical_to_ZMatrix(Molecule_Type& molecule, Molecule_Type* result = nullptr,
+                          const metrics::Cell_Type* cell = nullptr);
 
 // The one entry for any pair of kinds: converts the molecule to the kind named by the first
 // character of `kind` with the conversion for (its Coordinates_Type, that kind), on a working
 // copy. The same kind gives a plain copy. Conversions to or from "F" need the cell.
-void Change_Molecule_Coordinates(Molecule_Type& molecule, std::string_view kind, const metrics::Cell_Type* cell = nullptr,
-                                 Molecule_Type* result = nullptr);
+void Change_Molecule_Coordinates(Molecule_Type& molecule, std::string_view kind,
+                                 const metrics::Cell_Type* cell = nullptr, Molecule_Type* result = nullptr);
 
 }  // namespace quellix::molecules

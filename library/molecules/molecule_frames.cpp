@@ -11,19 +11,16 @@ namespace {
 
 // Moves the atom at index from (0-based) to index to (to < from), shifting the atoms between up.
 void Move_Atom(Molecule_Type& m, int to, int from) {
-  For_Each_Atom_Array(m, [&](auto& array) {
-    std::rotate(array.begin() + to, array.begin() + from, array.begin() + from + 1);
-  });
+  For_Each_Atom_Array(
+      m, [&](auto& array) { std::rotate(array.begin() + to, array.begin() + from, array.begin() + from + 1); });
 }
 
 // Partner numbers (from 1) after atom `old_number` moved to `target`.
 void Renumber(Molecule_Type& m, int target, int old_number) {
   for (Vec3i& partners : m.Atom_Conn)
     for (int& c : partners) {
-      if (c == old_number)
-        c = target;
-      else if (c >= target && c < old_number)
-        ++c;
+      if (c == old_number) c = target;
+      else if (c >= target && c < old_number) ++c;
     }
 }
 
@@ -32,8 +29,8 @@ float Dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a
 
 }  // namespace
 
-void Fix_Reference(Molecule_Type& molecule, Molecule_Type* result, std::optional<int> origin,
-                   std::optional<int> x_axis, std::optional<int> xy_plane) {
+void Fix_Reference(Molecule_Type& molecule, Molecule_Type* result, std::optional<int> origin, std::optional<int> x_axis,
+                   std::optional<int> xy_plane) {
   if (result == &molecule) result = nullptr;  // the molecule itself receives the result
   if (result) *result = Molecule_Type{};
   int o = origin.value_or(1), x = x_axis.value_or(2), p = xy_plane.value_or(3);
@@ -116,10 +113,8 @@ void Fix_Orient_Cartesian(Molecule_Type& molecule, Molecule_Type* result, std::o
     *frame = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   }
 
-  if (result)
-    *result = std::move(w);
-  else
-    molecule = std::move(w);
+  if (result) *result = std::move(w);
+  else molecule = std::move(w);
 }
 
 }  // namespace quellix::molecules

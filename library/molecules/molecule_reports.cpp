@@ -22,8 +22,9 @@ using system::Write_Format_To_Unit;
 using system::Write_Record;
 
 char Kind_Letter(const Molecule_Type& m) {
-  return m.Coordinates_Type.empty() ? ' '
-                                    : static_cast<char>(std::toupper(static_cast<unsigned char>(m.Coordinates_Type[0])));
+  return m.Coordinates_Type.empty()
+             ? ' '
+             : static_cast<char>(std::toupper(static_cast<unsigned char>(m.Coordinates_Type[0])));
 }
 
 std::string_view Description(char kind) {
@@ -76,12 +77,12 @@ void Placement(const Molecule_Type& m, int unit) {
     Write_Format_To_Unit(unit, "(a,6f11.5)", codes, std::vector<float>(m.L_Mult.begin(), m.L_Mult.end()));
   }
   if (letter(2, 'S')) {
-    constexpr std::string_view rows[3] = {"       S-tensor             (S11,S12,S13): ",
-                                          "     + Refinement codes     (S21,S22,S23): ",
-                                          "                            (S31,S32,S33): "};
+    constexpr std::string_view rows[3] = {
+        "       S-tensor             (S11,S12,S13): ", "     + Refinement codes     (S21,S22,S23): ",
+        "                            (S31,S32,S33): "};
     for (int k = 0; k < 3; ++k)
-      Write_Format_To_Unit(unit, "(a,3f11.5,5x,3f11.5)", rows[k], m.S_Tensor[k][0], m.S_Tensor[k][1],
-                           m.S_Tensor[k][2], m.S_Mult[k][0], m.S_Mult[k][1], m.S_Mult[k][2]);
+      Write_Format_To_Unit(unit, "(a,3f11.5,5x,3f11.5)", rows[k], m.S_Tensor[k][0], m.S_Tensor[k][1], m.S_Tensor[k][2],
+                           m.S_Mult[k][0], m.S_Mult[k][1], m.S_Mult[k][2]);
   }
 }
 

@@ -14,13 +14,11 @@ float Angle_Between(const Vec3f& u, const Vec3f& v);
 // values = (|p - a|, angle at a between p and b, torsion of the chain p-a-b-c), the torsion in
 // (-180, 180]. False, values untouched, when a and b coincide or when p lies off the line a-b
 // while a, b and c lie on one line: the angles are then undefined.
-[[nodiscard]] bool Calc_Zmatrix_Values(Vec3f& values, const Vec3f& p, const Vec3f& a, const Vec3f& b,
-                                       const Vec3f& c);
+[[nodiscard]] bool Calc_Zmatrix_Values(Vec3f& values, const Vec3f& p, const Vec3f& a, const Vec3f& b, const Vec3f& c);
 
 // x = the position at distance values[0] from a, making the angle values[1] at a with b and the
 // torsion values[2] about a-b towards c (0: cis, on the side of c). False, x untouched, when a
 // and b coincide or, for an atom off the line a-b, when a, b and c lie on one line.
-[[nodiscard]] bool Place_Atom_By_Zmatrix(const Vec3f& values, Vec3f& x, const Vec3f& a, const Vec3f& b,
-                                         const Vec3f& c);
+[[nodiscard]] bool Place_Atom_By_Zmatrix(const Vec3f& values, Vec3f& x, const Vec3f& a, const Vec3f& b, const Vec3f& c);
 
 }  // namespace quellix::molecules

@@ -12,7 +12,8 @@
 
 namespace quellix::patterns {
 
-void Interpolate_Background_Points(Diffraction_Pattern& p, std::span<const float> yb, std::span<const float> xb, int n) {
+void Interpolate_Background_Points(Diffraction_Pattern& p, std::span<const float> yb, std::span<const float> xb,
+                                   int n) {
   n = std::min<int>(n, static_cast<int>(std::min(xb.size(), yb.size())));
   const int np = std::min<int>(p.n_points, static_cast<int>(std::min(p.x.size(), p.background.size())));
   if (n < 1 || np < 1) return;

@@ -50,7 +50,8 @@ bool Label_Keywords(std::string_view line, Diffraction_Pattern& p) {
 
 void Append_Header(std::string* header, std::string_view line) {
   if (header == nullptr) return;
-  header->append(std::string(Trim_Blanks(line).empty() ? std::string_view() : line.substr(0, line.find_last_not_of(' ') + 1)));
+  header->append(
+      std::string(Trim_Blanks(line).empty() ? std::string_view() : line.substr(0, line.find_last_not_of(' ') + 1)));
   header->push_back('\0');
 }
 
@@ -187,7 +188,8 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p, bool gr, std::string
       return;
     }
     float x = 0.0f, y = 0.0f, s = 0.0f, c = 0.0f;
-    const int status = gr ? system::Read_Format(buffer, format, x, y, c, s) : system::Read_Format(buffer, format, x, y, s, c);
+    const int status =
+        gr ? system::Read_Format(buffer, format, x, y, c, s) : system::Read_Format(buffer, format, x, y, s, c);
     if (gr) c = 0.0f;
     if (status != 0) {
       Set_Pattern_Error(" Error in Intensity file, check your instr parameter!");
@@ -284,7 +286,9 @@ void Write_Pattern_XYS(std::string_view file_name, const Diffraction_Pattern& p,
         break;
       }
   }
-  auto is_excluded = [&](int i) { return static_cast<std::size_t>(i) < excluded.size() && excluded[static_cast<std::size_t>(i)]; };
+  auto is_excluded = [&](int i) {
+    return static_cast<std::size_t>(i) < excluded.size() && excluded[static_cast<std::size_t>(i)];
+  };
   // The count of the lines that follow: the window's points that the mask keeps.
   int written = 0;
   for (int i = first; i <= last; ++i)
@@ -340,7 +344,8 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extens
   p.x_min = p.x_max = p.step = 0.0f;
   p.scat_var = "2theta";
   const bool mdi = Trim_Blanks(extension) == ".MDI";
-  constexpr std::string_view Range_Message = " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !";
+  constexpr std::string_view Range_Message =
+      " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !";
   std::string line;
   bool title_found = false;
   int counted = 0;

@@ -104,9 +104,8 @@ void Read_Pattern_KB7(int unit, Diffraction_Pattern& p) {
   }
   p.title = std::string(Trim_Blanks(line)) + " " + std::string(Trim_Blanks(line2));
   float ignored = 0.0f;
-  if (Read_Text(unit, line, 180) != 0 ||
-      system::Read_Format(line, "(f13.0,10x,f8.3,45x,4f9.3)", p.monitor, p.x_min, p.step, p.t_setting, ignored,
-                          p.t_sample) != 0) {
+  if (Read_Text(unit, line, 180) != 0 || system::Read_Format(line, "(f13.0,10x,f8.3,45x,4f9.3)", p.monitor, p.x_min,
+                                                             p.step, p.t_setting, ignored, p.t_sample) != 0) {
     Set_Pattern_Error(Instr_One);
     return;
   }
@@ -375,7 +374,8 @@ void Read_Pattern_DMC(int unit, Diffraction_Pattern& p) {
       return;
     }
   } else {
-    for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::sqrt(std::fabs(p.y[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < n; ++i)
+      p.sigma[static_cast<std::size_t>(i)] = std::sqrt(std::fabs(p.y[static_cast<std::size_t>(i)]));
   }
   for (float& s : p.sigma) s *= s;
   Fill_X(p, n);

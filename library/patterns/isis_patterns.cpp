@@ -163,7 +163,8 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
     const int divisor = ralf && intervals > 1 ? intervals - 1 : intervals;
     p.step = static_cast<float>(sum_steps / divisor);
     if (sum_v < 0.1)
-      for (int i = 0; i < p.n_points; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < p.n_points; ++i)
+        p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
     Set_Intensity_Range(p);
   }
 }

@@ -246,7 +246,8 @@ bool Read_GSAS_Bank_Line(std::string_view line, GSAS_Bank_Header& header) {
   if (count >= 3 && !Parse_Integer(items[2], header.nrec)) return false;
   if (count >= 4) header.bintyp = text8(items[3]);
   for (int k = 0; k < 4; ++k)
-    if (count >= 5 + k && !Parse_Real(items[static_cast<std::size_t>(4 + k)], header.coeffs[static_cast<std::size_t>(k)]))
+    if (count >= 5 + k &&
+        !Parse_Real(items[static_cast<std::size_t>(4 + k)], header.coeffs[static_cast<std::size_t>(k)]))
       return false;
   if (count >= 9) header.dattyp = text8(items[8]);
   return true;

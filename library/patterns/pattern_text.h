@@ -16,8 +16,8 @@ namespace quellix::patterns {
 
 // Outcome of a free-form read from a text.
 struct Free_Read_Result {
-  int count = 0;       // targets filled (null values count as filled)
-  bool bad = false;    // an item that is no number stopped the read
+  int count = 0;     // targets filled (null values count as filled)
+  bool bad = false;  // an item that is no number stopped the read
 };
 
 // Reads up to values.size() reals from the text.

@@ -71,7 +71,9 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
   merged.n_points = 0;
   n = std::min<int>(n, static_cast<int>(patterns.size()));
   if (n < 1) return;
-  auto use = [&](int l) { return static_cast<std::size_t>(l) >= selected.size() || selected[static_cast<std::size_t>(l)]; };
+  auto use = [&](int l) {
+    return static_cast<std::size_t>(l) >= selected.size() || selected[static_cast<std::size_t>(l)];
+  };
   float x_lo = Huge_Real, x_hi = -Huge_Real, s = Huge_Real, v_max = -Huge_Real;
   int m_max = 0;
   bool any = false;
@@ -122,7 +124,8 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
       float value = p.y[0];
       if (np >= 2) math::Interpolate_Spline(p.x, p.y, second[static_cast<std::size_t>(l)], np, xm, value);
       const int k = math::Locate_In_Sorted_Array(p.x, np, xm);
-      const float variance = k >= 0 && static_cast<std::size_t>(k) < p.sigma.size() ? p.sigma[static_cast<std::size_t>(k)] : 0.0f;
+      const float variance =
+          k >= 0 && static_cast<std::size_t>(k) < p.sigma.size() ? p.sigma[static_cast<std::size_t>(k)] : 0.0f;
       y_sum += scale * value;
       v_sum += scale * scale * variance;
       ++used;
@@ -251,13 +254,26 @@ void Correct_Noisy_Points(Diffraction_Pattern& p, int& n_noisy, std::optional<st
       Set_Pattern_Error(" Error opening the file: " + name + " for writing!");
       return;
     }
-    const char* header[] = {
-        "", "", " => A Noisy point means the following:", "", "        NoMono .and. Iosci = .true. ", "", " where:", "",
-        "     ci2 : counts at          left-left position", "     ci1 : counts at               left position",
-        "     cc  : counts at            current position", "     cd1 : counts at              right position",
-        "     cd2 : counts at              right position", "     sc  : 8.0*sqrt((ci1+ci2+cd1+cd2)/4.0)",
-        "     dif1: cc -2.0*ci1+ci2", "     dif2: cc -2.0*cd1+cd2", "    Iosci: .not.(dif1 < sc .or. dif2 < sc)",
-        "   NoMono: Non monotonic ci2,ci1,cc,cd1,cd2", "  cc(new): 0.5*(ci1+cd1)", ""};
+    const char* header[] = {"",
+                            "",
+                            " => A Noisy point means the following:",
+                            "",
+                            "        NoMono .and. Iosci = .true. ",
+                            "",
+                            " where:",
+                            "",
+                            "     ci2 : counts at          left-left position",
+                            "     ci1 : counts at               left position",
+                            "     cc  : counts at            current position",
+                            "     cd1 : counts at              right position",
+                            "     cd2 : counts at              right position",
+                            "     sc  : 8.0*sqrt((ci1+ci2+cd1+cd2)/4.0)",
+                            "     dif1: cc -2.0*ci1+ci2",
+                            "     dif2: cc -2.0*cd1+cd2",
+                            "    Iosci: .not.(dif1 < sc .or. dif2 < sc)",
+                            "   NoMono: Non monotonic ci2,ci1,cc,cd1,cd2",
+                            "  cc(new): 0.5*(ci1+cd1)",
+                            ""};
     system::Write_Record(unit, " => Analysis of Noisy points of Pattern " + std::string(Trim_Blanks(p.title)));
     for (const char* line : header) system::Write_Record(unit, line);
   }
@@ -274,9 +290,10 @@ void Correct_Noisy_Points(Diffraction_Pattern& p, int& n_noisy, std::optional<st
     if (rising || falling || !(dif1 > sc && dif2 > sc)) continue;
     const float fixed = 0.5f * (ci1 + cd1);
     if (unit > 0) {
-      system::Write_Record(unit, system::Write_Format("('   Counts-left: ',2i6,' Counts: ',i6,' (',i6,')',' Counts-right: ',2i6)",
-                                                      Nearest_Integer(ci2), Nearest_Integer(ci1), Nearest_Integer(cc),
-                                                      Nearest_Integer(fixed), Nearest_Integer(cd1), Nearest_Integer(cd2)));
+      system::Write_Record(
+          unit, system::Write_Format("('   Counts-left: ',2i6,' Counts: ',i6,' (',i6,')',' Counts-right: ',2i6)",
+                                     Nearest_Integer(ci2), Nearest_Integer(ci1), Nearest_Integer(cc),
+                                     Nearest_Integer(fixed), Nearest_Integer(cd1), Nearest_Integer(cd2)));
     }
     ++n_noisy;
     w[k] = fixed;
@@ -285,7 +302,9 @@ void Correct_Noisy_Points(Diffraction_Pattern& p, int& n_noisy, std::optional<st
     system::Write_Record(unit, "");
     if (n_noisy == 0) system::Write_Record(unit, " => No noisy points were found for this Pattern!");
     else if (n_noisy == 1) system::Write_Record(unit, " => Only one noisy point was found for this Pattern!");
-    else system::Write_Record(unit, system::Write_Format("(' => A ',i3,' noisy points were found for this Pattern!')", n_noisy));
+    else
+      system::Write_Record(unit,
+                           system::Write_Format("(' => A ',i3,' noisy points were found for this Pattern!')", n_noisy));
     system::Close_Unit(unit);
   }
   std::copy(w.begin(), w.end(), p.y.begin());

@@ -45,7 +45,9 @@ Window Find_Window(const Diffraction_Pattern& p, std::optional<float> x_from, st
 void Written_Intensities(const Diffraction_Pattern& p, std::span<const bool> excluded, Window w,
                          std::vector<float>& out) {
   out.assign(p.y.begin() + w.first, p.y.begin() + w.last + 1);
-  auto kept = [&](int i) { return static_cast<std::size_t>(i) >= excluded.size() || !excluded[static_cast<std::size_t>(i)]; };
+  auto kept = [&](int i) {
+    return static_cast<std::size_t>(i) >= excluded.size() || !excluded[static_cast<std::size_t>(i)];
+  };
   for (int l = w.first + 1; l < w.last; ++l) {
     if (kept(l)) continue;
     int below = l - 1;
@@ -55,7 +57,8 @@ void Written_Intensities(const Diffraction_Pattern& p, std::span<const bool> exc
     const bool has_below = below >= 0;
     const bool has_above = above <= w.last;
     float v = p.y[static_cast<std::size_t>(l)];
-    if (has_below && has_above) v = 0.5f * (p.y[static_cast<std::size_t>(below)] + p.y[static_cast<std::size_t>(above)]);
+    if (has_below && has_above)
+      v = 0.5f * (p.y[static_cast<std::size_t>(below)] + p.y[static_cast<std::size_t>(above)]);
     else if (has_below) v = p.y[static_cast<std::size_t>(below)];
     else if (has_above) v = p.y[static_cast<std::size_t>(above)];
     out[static_cast<std::size_t>(l - w.first)] = v;
@@ -95,8 +98,9 @@ void Write_Pattern_File(std::string_view file_name, const Diffraction_Pattern& p
   const Window w = Find_Window(p, x_from, x_to);
   std::vector<float> y;
   Written_Intensities(p, excluded, w, y);
-  system::Write_Record(unit, system::Write_Format("(3(1x,f14.6),2x,a)", p.x[static_cast<std::size_t>(w.first)], p.step,
-                                                  p.x[static_cast<std::size_t>(w.last)], std::string(Trim_Blanks(p.title))));
+  system::Write_Record(unit,
+                       system::Write_Format("(3(1x,f14.6),2x,a)", p.x[static_cast<std::size_t>(w.first)], p.step,
+                                            p.x[static_cast<std::size_t>(w.last)], std::string(Trim_Blanks(p.title))));
   std::vector<int> counts(y.size());
   for (std::size_t i = 0; i < y.size(); ++i) counts[i] = Nearest_Integer(y[i]);
   std::vector<system::Format_Value> list(counts.begin(), counts.end());
@@ -119,8 +123,11 @@ void Write_Pattern_Free_Format(std::string_view file_name, const Diffraction_Pat
                                  system::Write_Format("(', Wavelength (angstroms): ',f10.5)", p.wave[0]));
   system::Write_Record(unit, "! Npoints TSample  TSetting Variance    Norm-Monitor           Monitor");
   if (p.y_max > 1.0e9f) {
-    system::Write_Record(unit, system::Write_Format("('!  Warning! Maximum number of counts above the allowed format ',f16.1)", p.y_max));
-    Set_Pattern_Error(" Too high counts ... format error in the file: " + std::string(Trim_Blanks(file_name)) + " at writing!");
+    system::Write_Record(
+        unit,
+        system::Write_Format("('!  Warning! Maximum number of counts above the allowed format ',f16.1)", p.y_max));
+    Set_Pattern_Error(" Too high counts ... format error in the file: " + std::string(Trim_Blanks(file_name)) +
+                      " at writing!");
   }
   const int count = w.last - w.first + 1;
   system::Write_Record(unit, system::Write_Format("(i6,1x,2f10.3,i5,2f18.1)", count, p.t_sample, p.t_setting,

@@ -250,7 +250,8 @@ void Read_Pattern_CIF(int unit, Diffraction_Pattern& p) {
   Allocate_Diffraction_Pattern(p, n);
   if (Pattern_Error) return;
   if (block >= 0) p.title = std::string(Columns(lines[static_cast<std::size_t>(block)], 13, 120));
-  if (probe >= 0) p.radiation_kind = std::string(Trim_Blanks(Columns(lines[static_cast<std::size_t>(probe)], 24, 120)).substr(0, 20));
+  if (probe >= 0)
+    p.radiation_kind = std::string(Trim_Blanks(Columns(lines[static_cast<std::size_t>(probe)], 24, 120)).substr(0, 20));
   p.t_sample = p.t_setting = p.monitor = 0.0f;
   p.scale_factor = 1.0f;
   int column_x = 0, column_y = 0, column_calc = 0, column_back = 0;

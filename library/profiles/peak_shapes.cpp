@@ -73,8 +73,8 @@ Ikeda_Term ikeda_term(double x, double alpha, double beta) {
       factorial *= j + 4;
     }
     const double x2 = x * x, x3 = x2 * x, x4 = x3 * x;
-    return {e_alpha * x3 * h, e_alpha * (x2 * (3.0 - alpha * x) * h + x3 * d * dh),
-            e_alpha * x4 * (dh - h), -e_alpha * x4 * dh};
+    return {e_alpha * x3 * h, e_alpha * (x2 * (3.0 - alpha * x) * h + x3 * d * dh), e_alpha * x4 * (dh - h),
+            -e_alpha * x4 * dh};
   }
   const double e_beta = std::exp(-beta * x);
   const double poly = 1.0 + u + 0.5 * u * u;
@@ -167,8 +167,7 @@ void Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& value,
   dpar[2] = l.value - g.value;
 }
 
-void TCH_Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& value,
-                                  std::span<float> dpar) {
+void TCH_Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar) {
   const float hg = par[0], hl = par[1];
   float h = 0.0f, eta = 0.0f;
   TCH_Width_And_Eta(hg, hl, h, eta);
@@ -180,10 +179,12 @@ void TCH_Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& va
   const float dv_deta = l.value - g.value;
   const float h4 = 5.0f * h * h * h * h;
   const float hg2 = hg * hg, hl2 = hl * hl;
-  const float dh_dhg = (5.0f * hg2 * hg2 + 10.77076f * hg2 * hg * hl + 7.28529f * hg2 * hl2 +
-                        8.94326f * hg * hl2 * hl + 0.07842f * hl2 * hl2) / h4;
+  const float dh_dhg = (5.0f * hg2 * hg2 + 10.77076f * hg2 * hg * hl + 7.28529f * hg2 * hl2 + 8.94326f * hg * hl2 * hl +
+                        0.07842f * hl2 * hl2) /
+                       h4;
   const float dh_dhl = (2.69269f * hg2 * hg2 + 4.85686f * hg2 * hg * hl + 13.41489f * hg2 * hl2 +
-                        0.31368f * hg * hl2 * hl + 5.0f * hl2 * hl2) / h4;
+                        0.31368f * hg * hl2 * hl + 5.0f * hl2 * hl2) /
+                       h4;
   const float q = hl / h;
   const float deta_dq = 1.36603f - 0.95438f * q + 0.33348f * q * q;
   const float dq_dhg = -q * dh_dhg / h;
@@ -193,8 +194,7 @@ void TCH_Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& va
   dpar[2] = dv_dh * dh_dhl + dv_deta * deta_dq * dq_dhl;
 }
 
-void Split_Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& value,
-                                    std::span<float> dpar) {
+void Split_Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar) {
   const float h1 = par[0], h2 = par[1], eta1 = par[2], eta2 = par[3];
   const float side1 = Lorentzian_Excess * eta1 + Gaussian_Half_Area;
   const float side2 = Lorentzian_Excess * eta2 + Gaussian_Half_Area;
@@ -234,8 +234,7 @@ void Exponential_Profile_Der(float x, std::span<const float> par, float& value, 
   dpar[1] = e * (1.0f - alpha * x);
 }
 
-void Back_To_Back_Exp_Profile_Der(float x, std::span<const float> par, float& value,
-                                  std::span<float> dpar) {
+void Back_To_Back_Exp_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar) {
   const float alpha = par[0], beta = par[1];
   const float sum = alpha + beta;
   const float norm = alpha * beta / sum;
@@ -250,8 +249,7 @@ void Back_To_Back_Exp_Profile_Der(float x, std::span<const float> par, float& va
   dpar[2] = value * (dln_beta - (left ? 0.0f : x));
 }
 
-void Ikeda_Carpenter_Profile_Der(float x, std::span<const float> par, float& value,
-                                 std::span<float> dpar) {
+void Ikeda_Carpenter_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar) {
   if (x < 0.0f) {
     value = 0.0f;
     if (!dpar.empty()) dpar[0] = dpar[1] = dpar[2] = dpar[3] = 0.0f;
@@ -268,8 +266,7 @@ void Ikeda_Carpenter_Profile_Der(float x, std::span<const float> par, float& val
   const double dslow_dx = e_alpha * t * (2.0 - alpha * t);
   const double dslow_dalpha = -t * slow;
   dpar[0] = static_cast<float>(a3 * ((1.0 - r) * dslow_dx + 2.0 * r * beta * s.d_x));
-  dpar[1] = static_cast<float>(3.0 * inner * a3 / alpha +
-                               a3 * ((1.0 - r) * dslow_dalpha + 2.0 * r * beta * s.d_alpha));
+  dpar[1] = static_cast<float>(3.0 * inner * a3 / alpha + a3 * ((1.0 - r) * dslow_dalpha + 2.0 * r * beta * s.d_alpha));
   dpar[2] = static_cast<float>(a3 * 2.0 * r * (s.s + beta * s.d_beta));
   dpar[3] = static_cast<float>(a3 * (2.0 * beta * s.s - slow));
 }

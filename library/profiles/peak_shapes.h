@@ -24,11 +24,11 @@
 
 namespace quellix::profiles {
 
-inline constexpr float Gaussian_Norm = 0.93943727f;      // 2 sqrt(ln 2 / pi)
-inline constexpr float Gaussian_Exponent = 2.7725887f;   // 4 ln 2
-inline constexpr float Lorentzian_Norm = 0.63661975f;    // 2 / pi
-inline constexpr float Gaussian_Half_Area = 2.128934f;   // 2 x 1.064467
-inline constexpr float Lorentzian_Excess = 1.0126586f;   // pi - 2.128934
+inline constexpr float Gaussian_Norm = 0.93943727f;     // 2 sqrt(ln 2 / pi)
+inline constexpr float Gaussian_Exponent = 2.7725887f;  // 4 ln 2
+inline constexpr float Lorentzian_Norm = 0.63661975f;   // 2 / pi
+inline constexpr float Gaussian_Half_Area = 2.128934f;  // 2 x 1.064467
+inline constexpr float Lorentzian_Excess = 1.0126586f;  // pi - 2.128934
 
 float Gaussian_Profile(float x, std::span<const float> par);
 float Lorentzian_Profile(float x, std::span<const float> par);
@@ -44,16 +44,12 @@ float Ikeda_Carpenter_Profile(float x, std::span<const float> par);
 void Gaussian_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar = {});
 void Lorentzian_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar = {});
 void Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar = {});
-void TCH_Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& value,
-                                  std::span<float> dpar = {});
-void Split_Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& value,
-                                    std::span<float> dpar = {});
+void TCH_Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar = {});
+void Split_Pseudo_Voigt_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar = {});
 void Hat_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar = {});
 void Exponential_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar = {});
-void Back_To_Back_Exp_Profile_Der(float x, std::span<const float> par, float& value,
-                                  std::span<float> dpar = {});
-void Ikeda_Carpenter_Profile_Der(float x, std::span<const float> par, float& value,
-                                 std::span<float> dpar = {});
+void Back_To_Back_Exp_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar = {});
+void Ikeda_Carpenter_Profile_Der(float x, std::span<const float> par, float& value, std::span<float> dpar = {});
 
 // Full width and mixing parameter of the Thompson-Cox-Hastings pseudo-Voigt for the Gaussian
 // and Lorentzian widths HG and HL (eta is kept at or above 1.0e-6).

@@ -39,16 +39,15 @@ inline Peak lorentzian(float d, float fwhm) {
   const float d2 = 4.0f * d * d;
   const float den = d2 + fwhm * fwhm;
   const float den2 = den * den;
-  return {Lorentz_Height * fwhm / den, Lorentz_Slope * fwhm * d / den2,
-          Lorentz_Height * (d2 - fwhm * fwhm) / den2, 0.0f};
+  return {Lorentz_Height * fwhm / den, Lorentz_Slope * fwhm * d / den2, Lorentz_Height * (d2 - fwhm * fwhm) / den2,
+          0.0f};
 }
 
 inline Peak pseudo_voigt(float d, float eta, float fwhm) {
   const Peak g = gaussian(d, fwhm);
   const Peak l = lorentzian(d, fwhm);
   const float ge = 1.0f - eta;
-  return {eta * l.value + ge * g.value, eta * l.d_x0 + ge * g.d_x0, eta * l.d_fwhm + ge * g.d_fwhm,
-          l.value - g.value};
+  return {eta * l.value + ge * g.value, eta * l.d_x0 + ge * g.d_x0, eta * l.d_fwhm + ge * g.d_fwhm, l.value - g.value};
 }
 
 // Value of the pseudo-Voigt alone, for the array form.
@@ -137,19 +136,15 @@ void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, flo
 
   // Inflection of the weight function, where the detector edge passes the source edge.
   const float t = std::sqrt(1.0f + B * B) * c2;
-  if (std::fabs(t) > 1.0f || std::fabs(t) <= std::fabs(c2))
-    c.einfl = two_theta0;
-  else
-    c.einfl = std::acos(t) / Degree;
+  if (std::fabs(t) > 1.0f || std::fabs(t) <= std::fabs(c2)) c.einfl = two_theta0;
+  else c.einfl = std::acos(t) / Degree;
   c.cos_einfl = std::cos(c.einfl * Degree);
   if (std::fabs(S) <= 1.0e-6f || std::fabs(D) <= 1.0e-6f || equal) c.einfl = two_theta0;
 
   // Far end of the range: the largest apparent shift the two widths allow.
   const float u = std::sqrt(1.0f + c.A * c.A) * c2;
-  if (std::fabs(u) <= 1.0f)
-    c.emin = std::acos(u) / Degree;
-  else
-    c.emin = u > 0.0f ? 0.0f : 180.0f;
+  if (std::fabs(u) <= 1.0f) c.emin = std::acos(u) / Degree;
+  else c.emin = u > 0.0f ? 0.0f : 180.0f;
 
   // About one point per thousandth of a degree of range (signed: above 90 degrees the range
   // lies above 2theta0 and the smallest rule serves). The first rule with
@@ -243,9 +238,8 @@ void ensure_set_up(Axial_Asymmetry_Cache_Type& c, float two_theta0, float asym1,
     c.filled = false;  // a set-up made from empty tables is worthless
     Axial_Asymmetry_Cache.filled = false;
   }
-  if (!c.filled || c.sum_difference != sum_difference ||
-      std::fabs(two_theta0 - c.two_theta0) > 1.0e-6f || std::fabs(asym1 - c.asym1) > 1.0e-6f ||
-      std::fabs(asym2 - c.asym2) > 1.0e-6f)
+  if (!c.filled || c.sum_difference != sum_difference || std::fabs(two_theta0 - c.two_theta0) > 1.0e-6f ||
+      std::fabs(asym1 - c.asym1) > 1.0e-6f || std::fabs(asym2 - c.asym2) > 1.0e-6f)
     Set_Up_Axial_Asymmetry(c, two_theta0, asym1, asym2, sum_difference);
 }
 
@@ -254,16 +248,14 @@ struct Axial_Sums {
   float weight = 0.0f;  // sum of w G
   float value = 0.0f;   // sum of w G R
   float d_x0 = 0.0f, d_fwhm = 0.0f, d_eta = 0.0f;
-  float s = 0.0f, d = 0.0f;        // sums of w dG/dS R and w dG/dD R
+  float s = 0.0f, d = 0.0f;            // sums of w dG/dS R and w dG/dD R
   float norm_s = 0.0f, norm_d = 0.0f;  // sums of w dG/dS and w dG/dD
 };
 
 constexpr int Max_Abscissae = 1000;
 
 // v where mask has every bit set, +0 where it is 0 (a select that vectorises).
-inline float Masked(float v, std::int32_t mask) {
-  return std::bit_cast<float>(std::bit_cast<std::int32_t>(v) & mask);
-}
+inline float Masked(float v, std::int32_t mask) { return std::bit_cast<float>(std::bit_cast<std::int32_t>(v) & mask); }
 
 // The pseudo-Voigt at every abscissa first, node by node with the arithmetic of pseudo_voigt()
 // (the loops without a library call vectorise), then the sums in the order of the abscissae. The
@@ -327,7 +319,8 @@ Axial_Sums axial_quadrature(const Axial_Asymmetry_Cache_Type& c, float x, float 
       const float lorentz = lh / (4.0f * dn * dn + f2);
       const float full = eta * lorentz + ge * (gh * e[n]);
       const float cut = eta * lorentz;
-      v[n] = std::bit_cast<float>((std::bit_cast<std::int32_t>(full) & keep[n]) | (std::bit_cast<std::int32_t>(cut) & ~keep[n]));
+      v[n] = std::bit_cast<float>((std::bit_cast<std::int32_t>(full) & keep[n]) |
+                                  (std::bit_cast<std::int32_t>(cut) & ~keep[n]));
     }
     for (int n = 0; n < count; ++n) sums.value += wG[n] * v[n];
   }
@@ -341,8 +334,7 @@ void Init_Quadrature_Tables() {
   Quadrature_Weights[0] = 0.0f;
   for (std::size_t i = 0; i < Quadrature_Point_Counts.size(); ++i) {
     const int first = Quadrature_First_Index[i] + 1;
-    gauss_legendre_positive_half(Quadrature_Point_Counts[i], &Quadrature_Nodes[first],
-                                 &Quadrature_Weights[first]);
+    gauss_legendre_positive_half(Quadrature_Point_Counts[i], &Quadrature_Nodes[first], &Quadrature_Weights[first]);
   }
   Quadrature_Tables_Ready = true;
 }
@@ -361,8 +353,8 @@ void Calc_Lorentzian_Peak(float x, float x0, float fwhm, float& d_x0, float& d_f
   value = p.value;
 }
 
-void Calc_Pseudo_Voigt_Peak(float x, float x0, float eta, float fwhm, float& d_x0, float& d_fwhm,
-                            float& d_eta, float& value) {
+void Calc_Pseudo_Voigt_Peak(float x, float x0, float eta, float fwhm, float& d_x0, float& d_fwhm, float& d_eta,
+                            float& value) {
   const Peak p = pseudo_voigt(x - x0, eta, fwhm);
   d_x0 = p.d_x0;
   d_fwhm = p.d_fwhm;
@@ -384,10 +376,9 @@ float Calc_Axial_Log_Integral(float psi) {
   return 0.25f * (std::log(std::fabs(1.0f + s)) - std::log(std::fabs(s - 1.0f)));
 }
 
-void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x,
-                                         float two_theta0, float& d_two_theta0, float& d_fwhm,
-                                         float& d_eta, float& d_asym1, float& d_asym2, float& value,
-                                         bool use_asymmetry, bool sum_difference,
+void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
+                                         float& d_two_theta0, float& d_fwhm, float& d_eta, float& d_asym1,
+                                         float& d_asym2, float& value, bool use_asymmetry, bool sum_difference,
                                          Axial_Asymmetry_Cache_Type& cache) {
   if (!use_asymmetry || std::fabs(two_theta0 - 90.0f) < 0.4f) {
     const Peak p = pseudo_voigt(x - two_theta0, eta, fwhm);
@@ -426,10 +417,9 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
   }
 }
 
-void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x,
-                                         float two_theta0, float& d_two_theta0, float& d_fwhm,
-                                         float& d_eta, float& d_asym1, float& d_asym2, float& value,
-                                         bool use_asymmetry, bool sum_difference) {
+void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
+                                         float& d_two_theta0, float& d_fwhm, float& d_eta, float& d_asym1,
+                                         float& d_asym2, float& value, bool use_asymmetry, bool sum_difference) {
   Calc_Asymmetric_PV_With_Derivatives(eta, fwhm, asym1, asym2, x, two_theta0, d_two_theta0, d_fwhm, d_eta, d_asym1,
                                       d_asym2, value, use_asymmetry, sum_difference, Axial_Asymmetry_Cache);
 }
@@ -442,8 +432,8 @@ float Calc_Asymmetric_PV_Value(float eta, float fwhm, float asym1, float asym2, 
   return std::fabs(sums.weight) <= 1.0e-6f ? 0.0f : sums.value / sums.weight;
 }
 
-void Calc_Asymmetric_PV_Profile(std::span<const float> x, std::span<float> values, float two_theta0,
-                                float eta, float fwhm, float asym1, float asym2) {
+void Calc_Asymmetric_PV_Profile(std::span<const float> x, std::span<float> values, float two_theta0, float eta,
+                                float fwhm, float asym1, float asym2) {
   const std::size_t n = std::min(x.size(), values.size());
   if (n == 0) return;
   if (std::fabs(asym1) + std::fabs(asym2) < 1.0e-5f || std::fabs(two_theta0 - 90.0f) < 0.4f) {

@@ -32,36 +32,36 @@ inline bool Quadrature_Tables_Ready = false;
 // set-up per thread (Axial_Asymmetry_Cache); a caller that sums many peaks at once keeps one per
 // peak and passes it in.
 struct Axial_Asymmetry_Cache_Type {
-  bool filled = false;              // false until the first set-up: an empty cache matches nothing
-  bool sum_difference = false;      // convention of the key: S = (asym1 - asym2)/2, D = (asym1 + asym2)/2
-  float two_theta0 = 0.0f;          // key: peak position, degrees
-  float asym1 = 0.0f;               // key: first asymmetry parameter
-  float asym2 = 0.0f;               // key: second asymmetry parameter
+  bool filled = false;          // false until the first set-up: an empty cache matches nothing
+  bool sum_difference = false;  // convention of the key: S = (asym1 - asym2)/2, D = (asym1 + asym2)/2
+  float two_theta0 = 0.0f;      // key: peak position, degrees
+  float asym1 = 0.0f;           // key: first asymmetry parameter
+  float asym2 = 0.0f;           // key: second asymmetry parameter
   float cos_two_theta0 = 0.0f;
-  float S = 0.0f;                   // S_L in use
-  float D = 0.0f;                   // D_L in use
-  float A = 0.0f;                   // S + D
-  float einfl = 0.0f;               // inflection angle of the weight function, degrees
-  float cos_einfl = 0.0f;           // its cosine as first determined, before the reset for S = D
-  float emin = 0.0f;                // far end of the divergence range, degrees
-  int points = 0;                   // point count of the chosen rule
-  int half_points = 0;              // points / 2: nodes actually stored
-  int node_offset = 0;              // the rule's First_Index
+  float S = 0.0f;          // S_L in use
+  float D = 0.0f;          // D_L in use
+  float A = 0.0f;          // S + D
+  float einfl = 0.0f;      // inflection angle of the weight function, degrees
+  float cos_einfl = 0.0f;  // its cosine as first determined, before the reset for S = D
+  float emin = 0.0f;       // far end of the divergence range, degrees
+  int points = 0;          // point count of the chosen rule
+  int half_points = 0;     // points / 2: nodes actually stored
+  int node_offset = 0;     // the rule's First_Index
   // The rule's abscissae (both signs of each stored node) with what the weight function gives
   // them; none of it depends on the profile point, so every point of the peak reuses it. The five
   // arrays lie one after another in table, each of `abscissae` values: a set-up writes (and a
   // caller keeping one per peak touches) only what its rule needs. The table is not cleared on
   // construction; the arrays are valid once a set-up has filled them.
-  int abscissae = 0;                      // points actually in use
+  int abscissae = 0;  // points actually in use
   std::array<float, 5 * 1000> table;
-  float* delta() { return table.data(); }                      // apparent peak position, degrees
-  float* w_G() { return table.data() + abscissae; }            // quadrature weight times G
+  float* delta() { return table.data(); }            // apparent peak position, degrees
+  float* w_G() { return table.data() + abscissae; }  // quadrature weight times G
   // The derivatives by S and D hold the move of the abscissae with emin (emin follows S + D):
   // w_dG_dS and w_dG_dD include the weight's change at the moving abscissa, w_G_move is the
   // factor of the shape's slope there.
-  float* w_dG_dS() { return table.data() + 2 * abscissae; }    // quadrature weight times dG/dS
-  float* w_dG_dD() { return table.data() + 3 * abscissae; }    // quadrature weight times dG/dD
-  float* w_G_move() { return table.data() + 4 * abscissae; }   // quadrature weight times G d(delta)/dS
+  float* w_dG_dS() { return table.data() + 2 * abscissae; }   // quadrature weight times dG/dS
+  float* w_dG_dD() { return table.data() + 3 * abscissae; }   // quadrature weight times dG/dD
+  float* w_G_move() { return table.data() + 4 * abscissae; }  // quadrature weight times G d(delta)/dS
   const float* delta() const { return table.data(); }
   const float* w_G() const { return table.data() + abscissae; }
   const float* w_dG_dS() const { return table.data() + 2 * abscissae; }
@@ -81,8 +81,8 @@ void Calc_Gaussian_Peak(float x, float x0, float fwhm, float& d_x0, float& d_fwh
 // Normalised Lorentzian of FWHM fwhm at x about x0, with its derivatives by x0 and by fwhm.
 void Calc_Lorentzian_Peak(float x, float x0, float fwhm, float& d_x0, float& d_fwhm, float& value);
 // eta * Lorentzian + (1 - eta) * Gaussian, with its derivatives by x0, fwhm and eta.
-void Calc_Pseudo_Voigt_Peak(float x, float x0, float eta, float fwhm, float& d_x0, float& d_fwhm,
-                            float& d_eta, float& value);
+void Calc_Pseudo_Voigt_Peak(float x, float x0, float eta, float fwhm, float& d_x0, float& d_fwhm, float& d_eta,
+                            float& value);
 
 // Integral of the divergence weight's 1/sqrt(cos^2 psi - cos^2 2theta0) part up to psi (radians).
 float Calc_Axial_Weight_Integral(float psi, float two_theta0);
@@ -93,10 +93,9 @@ float Calc_Axial_Log_Integral(float psi);
 // FWHM, eta, asym1 and asym2. With sum_difference true, asym1 = S_L + D_L and
 // asym2 = D_L - S_L; otherwise asym1 = S_L and asym2 = D_L (and asym2 below 1.0e-6 is taken as
 // the sum-difference form). Fills the quadrature tables on first need.
-void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x,
-                                         float two_theta0, float& d_two_theta0, float& d_fwhm,
-                                         float& d_eta, float& d_asym1, float& d_asym2, float& value,
-                                         bool use_asymmetry, bool sum_difference);
+void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
+                                         float& d_two_theta0, float& d_fwhm, float& d_eta, float& d_asym1,
+                                         float& d_asym2, float& value, bool use_asymmetry, bool sum_difference);
 
 // The divergence set-up of a key into c, made afresh (no look-up; the quadrature tables must be
 // filled).
@@ -104,10 +103,9 @@ void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, flo
                             bool sum_difference);
 
 // The same with the caller's set-up of this peak, made again only when its key differs.
-void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x,
-                                         float two_theta0, float& d_two_theta0, float& d_fwhm,
-                                         float& d_eta, float& d_asym1, float& d_asym2, float& value,
-                                         bool use_asymmetry, bool sum_difference,
+void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
+                                         float& d_two_theta0, float& d_fwhm, float& d_eta, float& d_asym1,
+                                         float& d_asym2, float& value, bool use_asymmetry, bool sum_difference,
                                          Axial_Asymmetry_Cache_Type& cache);
 // The value alone (no derivatives), equal to the value of the form above.
 float Calc_Asymmetric_PV_Value(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
@@ -116,7 +114,7 @@ float Calc_Asymmetric_PV_Value(float eta, float fwhm, float asym1, float asym2, 
 // Values of the asymmetric pseudo-Voigt at every x; writes min(x.size(), values.size()) values.
 // Asymmetry is used unless |asym1| + |asym2| < 1.0e-5; asym2 below 1.0e-5 selects the
 // sum-difference convention.
-void Calc_Asymmetric_PV_Profile(std::span<const float> x, std::span<float> values, float two_theta0,
-                                float eta, float fwhm, float asym1, float asym2);
+void Calc_Asymmetric_PV_Profile(std::span<const float> x, std::span<float> values, float two_theta0, float eta,
+                                float fwhm, float asym1, float asym2);
 
 }  // namespace quellix::profiles

@@ -11,7 +11,7 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Two_Over_Pi = 2.0 / Pi;
 constexpr double Sqrt_Pi = 1.7724538509055160273;
-constexpr double Sigma_Per_Gamma2 = 0.18033688011112042;        // 1 / (8 ln 2)
+constexpr double Sigma_Per_Gamma2 = 0.18033688011112042;         // 1 / (8 ln 2)
 constexpr double Dsigma_Dgamma_Per_Gamma = 0.36067376022224085;  // 1 / (4 ln 2)
 // E = 81.799 / lambda^2 meV for a neutron of wavelength lambda in angstrom.
 constexpr double Energy_Lambda2 = 81.799;
@@ -87,8 +87,7 @@ Moderator_Result moderator(double dt, double d, double a, double b, double g, do
   const double dc_da[4] = {R * b * (1.0 - K) / x2, R * b * (1.0 + K) / z2, -2.0 * R * b / y2,
                            -2.0 * R * a * b * K2 * c4_shape};
   // -(alpha / beta) dc4/dalpha, written without the division by beta.
-  const double dc_db[4] = {-R * rate[0] / x2, -R * rate[1] / z2, 2.0 * R * a / y2,
-                           2.0 * R * a * a * K2 * c4_shape};
+  const double dc_db[4] = {-R * rate[0] / x2, -R * rate[1] / z2, 2.0 * R * a / y2, 2.0 * R * a * a * K2 * c4_shape};
   // dR/dkappa = R 81.799 / (kappa^2 lambda^2), which tends to 0 with R as kappa lambda^2 -> 0.
   const double dR_dk = R == 0.0 ? 0.0 : R * Energy_Lambda2 / (kappa * kappa * lambda2);
   const double dc_dk[4] = {-dR_dk * rate[0] / x, -dR_dk * rate[1] / z, 2.0 * dR_dk * a / y,
@@ -150,9 +149,8 @@ Moderator_Result moderator(double dt, double d, double a, double b, double g, do
 // Where beta comes within half of h = 1.0e-3 alpha of a pole of the coefficients, the profile
 // (an entire function of beta) is interpolated from the closed formulas at the pole +- h and
 // +- 2h, where they are well conditioned: the cubic through them is within (2h)^4 of the limit.
-Moderator_Result moderator_with_limits(double dt, double d, double a, double b, double g, double e,
-                                       double kappa, double two_sin_theta, bool lorentzian,
-                                       bool with_derivatives) {
+Moderator_Result moderator_with_limits(double dt, double d, double a, double b, double g, double e, double kappa,
+                                       double two_sin_theta, bool lorentzian, bool with_derivatives) {
   const double h = 1.0e-3 * std::fabs(a);
   double pole = a;
   for (const double p : {a * (1.0 - K), a * (1.0 + K)})
@@ -167,8 +165,8 @@ Moderator_Result moderator_with_limits(double dt, double d, double a, double b, 
     double weight = 1.0;
     for (int l = 0; l < 4; ++l)
       if (l != j) weight *= (s - nodes[l]) / (nodes[j] - nodes[l]);
-    const Moderator_Result q = moderator(dt, d, a, pole + nodes[j] * h, g, e, kappa, two_sin_theta,
-                                         lorentzian, with_derivatives);
+    const Moderator_Result q =
+        moderator(dt, d, a, pole + nodes[j] * h, g, e, kappa, two_sin_theta, lorentzian, with_derivatives);
     r.value += weight * q.value;
     r.dt += weight * q.dt;
     r.alpha += weight * q.alpha;
@@ -182,12 +180,10 @@ Moderator_Result moderator_with_limits(double dt, double d, double a, double b, 
 
 }  // namespace
 
-void Calc_TOF_Moderator_PV_Profile(float dt, float d, float alpha, float beta, float gamma,
-                                   float eta, float kappa, float two_sin_theta, float& value,
-                                   TOF_Profile_Derivatives_Type* derivatives) {
-  const Moderator_Result r =
-      moderator_with_limits(dt, d, alpha, beta, gamma, eta, kappa, two_sin_theta,
-                            TOF_Lorentzian_Component, derivatives != nullptr);
+void Calc_TOF_Moderator_PV_Profile(float dt, float d, float alpha, float beta, float gamma, float eta, float kappa,
+                                   float two_sin_theta, float& value, TOF_Profile_Derivatives_Type* derivatives) {
+  const Moderator_Result r = moderator_with_limits(dt, d, alpha, beta, gamma, eta, kappa, two_sin_theta,
+                                                   TOF_Lorentzian_Component, derivatives != nullptr);
   value = static_cast<float>(r.value);
   if (!derivatives) return;
   derivatives->dt = static_cast<float>(r.dt);

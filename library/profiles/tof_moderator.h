@@ -12,8 +12,8 @@ namespace quellix::profiles {
 // two_sin_theta = 2 sin(theta), so that the wavelength is d * two_sin_theta. Derivative fields:
 // alpha, beta, dt, sigma, gamma, eta, kappa. Where beta meets alpha or alpha (1 +- 0.05) the
 // mixing coefficients have removable poles; the profile there is their finite limit.
-void Calc_TOF_Moderator_PV_Profile(float dt, float d, float alpha, float beta, float gamma,
-                                   float eta, float kappa, float two_sin_theta, float& value,
+void Calc_TOF_Moderator_PV_Profile(float dt, float d, float alpha, float beta, float gamma, float eta, float kappa,
+                                   float two_sin_theta, float& value,
                                    TOF_Profile_Derivatives_Type* derivatives = nullptr);
 
 }  // namespace quellix::profiles

@@ -38,8 +38,7 @@ struct Gauss_Parts {
   double dt, alpha, beta, sigma;
 };
 
-Gauss_Parts gauss_parts(const BackToBack_Terms& t, double V, double dt, double alpha, double beta,
-                        double sigma) {
+Gauss_Parts gauss_parts(const BackToBack_Terms& t, double V, double dt, double alpha, double beta, double sigma) {
   const double Ad = Exp_Times_Erfc_Derivative(t.u, t.y);
   const double Bd = Exp_Times_Erfc_Derivative(t.v, t.z);
   const double w3 = t.w * t.w * t.w;
@@ -60,15 +59,15 @@ float Compute_Erfc(float x) {
   const float z = std::fabs(x);
   const float t = 1.0f / (1.0f + 0.5f * z);
   const float r =
-      t * std::exp(-z * z - 1.26551223f +
-                   t * (1.00002368f +
-                        t * (0.37409196f +
-                             t * (0.09678418f +
-                                  t * (-0.18628806f +
-                                       t * (0.27886807f +
-                                            t * (-1.13520398f +
-                                                 t * (1.48851587f +
-                                                      t * (-0.82215223f + t * 0.17087277f)))))))));
+      t *
+      std::exp(
+          -z * z - 1.26551223f +
+          t * (1.00002368f +
+               t * (0.37409196f +
+                    t * (0.09678418f +
+                         t * (-0.18628806f +
+                              t * (0.27886807f +
+                                   t * (-1.13520398f + t * (1.48851587f + t * (-0.82215223f + t * 0.17087277f)))))))));
   return x >= 0.0f ? r : 2.0f - r;
 }
 
@@ -76,15 +75,14 @@ double Compute_Erfc_dp(double x) {
   const double z = std::fabs(x);
   const double t = 1.0 / (1.0 + 0.5 * z);
   const double r =
-      t * std::exp(-z * z - 1.26551223 +
-                   t * (1.00002368 +
-                        t * (0.37409196 +
-                             t * (0.09678418 +
-                                  t * (-0.18628806 +
-                                       t * (0.27886807 +
-                                            t * (-1.13520398 +
-                                                 t * (1.48851587 +
-                                                      t * (-0.82215223 + t * 0.17087277)))))))));
+      t *
+      std::exp(-z * z - 1.26551223 +
+               t * (1.00002368 +
+                    t * (0.37409196 +
+                         t * (0.09678418 +
+                              t * (-0.18628806 +
+                                   t * (0.27886807 +
+                                        t * (-1.13520398 + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277)))))))));
   return x >= 0.0 ? r : 2.0 - r;
 }
 
@@ -165,8 +163,8 @@ void Calc_BackToBack_Gauss_Profile(float dt, float alpha, float beta, float sigm
   }
 }
 
-void Calc_BackToBack_PV_Profile(float dt, float alpha, float beta, float gamma, float eta,
-                                float& value, TOF_Profile_Derivatives_Type* derivatives) {
+void Calc_BackToBack_PV_Profile(float dt, float alpha, float beta, float gamma, float eta, float& value,
+                                TOF_Profile_Derivatives_Type* derivatives) {
   const double t = dt, a = alpha, b = beta, g = gamma, e = eta;
   const double s = Sigma_Per_Gamma2 * g * g;
   const BackToBack_Terms terms = back_to_back_terms(t, a, b, s);

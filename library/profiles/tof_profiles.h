@@ -49,7 +49,7 @@ void Calc_BackToBack_Gauss_Profile(float dt, float alpha, float beta, float sigm
 
 // Back-to-back exponentials convolved with a pseudo-Voigt of FWHM gamma and mixing eta.
 // Derivative fields: alpha, beta, dt, sigma, gamma, eta.
-void Calc_BackToBack_PV_Profile(float dt, float alpha, float beta, float gamma, float eta,
-                                float& value, TOF_Profile_Derivatives_Type* derivatives = nullptr);
+void Calc_BackToBack_PV_Profile(float dt, float alpha, float beta, float gamma, float eta, float& value,
+                                TOF_Profile_Derivatives_Type* derivatives = nullptr);
 
 }  // namespace quellix::profiles

@@ -109,8 +109,8 @@ void Log_Gamma(double x, double& value) {
   const double t = 1.0 / (arg * arg);
   constexpr double a1 = -0.04166666666554424, a2 = 0.002430554511376954, a3 = -0.0007685928044064347,
                    a4 = 0.0005660478426014386;
-  value = 0.9189385332046727 + arg * (std::log(arg) - 1.0 + (((a4 * t + a3) * t + a2) * t + a1) * t) -
-          std::log(product);
+  value =
+      0.9189385332046727 + arg * (std::log(arg) - 1.0 + (((a4 * t + a3) * t + a2) * t + a1) * t) - std::log(product);
   if (x < 0.0) {
     // Reflection; |sin| gives ln|Gamma(x)| where Gamma(x) is negative.
     constexpr double pi = 3.141592653589793;
@@ -244,8 +244,7 @@ void Draw_Binomial_Deviate(int n, float pp, bool first, int& count) {
         return (13860.0f - (462.0f - (132.0f - (99.0f - 140.0f / y2) / y2) / y2) / y2) / y / 166320.0f;
       };
       const float bound = k.xm * std::log(f1 / x1) + (static_cast<float>(n - k.m) + 0.5f) * std::log(z / w) +
-                          static_cast<float>(ix - k.m) * std::log(w * k.p / (x1 * k.q)) + S(f1) + S(z) + S(x1) +
-                          S(w);
+                          static_cast<float>(ix - k.m) * std::log(w * k.p / (x1 * k.q)) + S(f1) + S(z) + S(x1) + S(w);
       if (alv <= bound) break;
     }
   } else {

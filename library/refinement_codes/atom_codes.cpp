@@ -24,7 +24,6 @@ using atoms::Atom_Type;
 constexpr int Max_Groups = 5;
 constexpr int Max_Words = 30;
 
-
 // Code, multiplier and value of quantity q (code-name numbers 1 to 11) of an atom.
 struct Quantity {
   int* code;
@@ -87,7 +86,8 @@ void Coordinate_Procedure(Atom_Type& a, int number, int i, float lower, float up
   a.X_Multiplier[i] = 1;
   Set_Position_Constraints(a.X, spg, list.Param_Count, a.X_Code, a.X_Multiplier);
   const int n = list.Param_Count--;
-  if (a.X_Code[i] == n) Add_Refinable_Parameter(a.X[i], Parameter_Name(i + 1, a), lower, upper, step, condition, number);
+  if (a.X_Code[i] == n)
+    Add_Refinable_Parameter(a.X[i], Parameter_Name(i + 1, a), lower, upper, step, condition, number);
   for (int k = 0; k < 3; ++k)
     if (a.X_Code[k] == 0) a.X_Multiplier[k] = 0;
 }
@@ -144,7 +144,8 @@ void Single_Component(Atom_Type& a, int number, int k, float lower, float upper,
   a.U_Multiplier[k] = 1;
   Set_Beta_Constraints(a.X, a.U, spg, list.Param_Count, a.U_Code, a.U_Multiplier);
   const int n = list.Param_Count--;
-  if (a.U_Code[k] == n) Add_Refinable_Parameter(a.U[k], Parameter_Name(6 + k, a), lower, upper, step, condition, number);
+  if (a.U_Code[k] == n)
+    Add_Refinable_Parameter(a.U[k], Parameter_Name(6 + k, a), lower, upper, step, condition, number);
   Clear_Fixed_Multipliers(a);
 }
 
@@ -168,8 +169,8 @@ int Code_Name_Number(std::string_view word) {
 void Get_Code_Words(std::string_view text, int& count, std::vector<std::string>& groups) {
   count = 0;
   groups.clear();
-  static constexpr std::array<std::string_view, 11> keys = {"XYZ", "OCC", "BISO", "BANI", "ALL", "CENT",
-                                                            "ORIE", "THER", "CEN", "ORI", "THE"};
+  static constexpr std::array<std::string_view, 11> keys = {"XYZ",  "OCC",  "BISO", "BANI", "ALL", "CENT",
+                                                            "ORIE", "THER", "CEN",  "ORI",  "THE"};
   std::string current;
   std::size_t i = 0;
   auto flush = [&] {
@@ -192,16 +193,16 @@ void Get_Code_Words(std::string_view text, int& count, std::vector<std::string>&
   flush();
   if (groups.empty()) groups.push_back(std::string(132, ' '));
   count = static_cast<int>(groups.size());
-  if (count > Max_Groups) Set_Refcodes_Error("More than five groups of instructions in " + std::string(strings::Trim_Blanks(text)));
+  if (count > Max_Groups)
+    Set_Refcodes_Error("More than five groups of instructions in " + std::string(strings::Trim_Blanks(text)));
 }
 
 void Delete_Code_Atoms(int n, Atom_List_Type& atoms) {
   if (Renumber_Codes(n, atoms)) Remove_Parameter_From_Models(n, &atoms);
 }
 
-void Set_Code_Atom(int directive_number, std::string_view directive, int atom_number, int code_name_number,
-                   float lower, float upper, float step, int condition, Atom_List_Type& atoms,
-                   const spacegroups::Spg_Type& spg) {
+void Set_Code_Atom(int directive_number, std::string_view directive, int atom_number, int code_name_number, float lower,
+                   float upper, float step, int condition, Atom_List_Type& atoms, const spacegroups::Spg_Type& spg) {
   Reset_Refcodes_Error();
   if (atom_number < 1 || atom_number > atoms.Natoms) {
     Set_Refcodes_Error("Number of atom no defined");
@@ -242,12 +243,10 @@ void Set_Code_Atom(int directive_number, std::string_view directive, int atom_nu
       if (code_name_number >= 13) return Set_Refcodes_Error("Option Not defined by this type of variables");
       if (code_name_number <= 3)
         Coordinate_Procedure(a, atom_number, code_name_number - 1, lower, upper, step, condition, spg);
-      else if (code_name_number <= 5)
-        Plain_Procedure(a, atom_number, code_name_number, lower, upper, step, condition);
+      else if (code_name_number <= 5) Plain_Procedure(a, atom_number, code_name_number, lower, upper, step, condition);
       else if (code_name_number <= 11)
         Single_Component(a, atom_number, code_name_number - 6, lower, upper, step, condition, spg);
-      else
-        Anisotropic_Block(a, atom_number, lower, upper, step, condition, spg);
+      else Anisotropic_Block(a, atom_number, lower, upper, step, condition, spg);
       return;
     case 1: coordinates(); return;
     case 2: Plain_Procedure(a, atom_number, 5, lower, upper, step, condition); return;
@@ -373,16 +372,19 @@ void Read_EQUAL_Atoms(std::string_view text_in, Atom_List_Type& atoms) {
     if (k + 1 < words.size() && Is_Number(words[k + 1], &factor)) ++k;
     Atom_Type& a = atoms.Atom[static_cast<std::size_t>(atom - 1)];
     if (q <= 11) {
-      tie(Atom_Quantity(a, q), [&] { return *father_quantity().code; }, factor);
+      tie(
+          Atom_Quantity(a, q), [&] { return *father_quantity().code; }, factor);
     } else {
       Atom_Type& fa = atoms.Atom[static_cast<std::size_t>(father_atom - 1)];
-      for (int c = 6; c <= 11; ++c) tie(Atom_Quantity(a, c), [&] { return *Atom_Quantity(fa, c).code; }, factor);
+      for (int c = 6; c <= 11; ++c)
+        tie(
+            Atom_Quantity(a, c), [&] { return *Atom_Quantity(fa, c).code; }, factor);
     }
   }
 }
 
-void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int first, int last,
-                                 Atom_List_Type& atoms, const spacegroups::Spg_Type& spg) {
+void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int first, int last, Atom_List_Type& atoms,
+                                 const spacegroups::Spg_Type& spg) {
   Reset_Refcodes_Error();
   Bind_Model(atoms);
   std::string first_failure;  // of an EQUAL line, kept past the lines that clear the state
@@ -406,7 +408,8 @@ void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int f
       Get_Code_Words(rest, count, groups);
       if (Refcodes_Error) return;
       for (std::string group : groups) {
-        const std::string gkey = strings::Make_Lower_Case(strings::Fit_Text(std::string(strings::Trim_Blanks(group)), 4));
+        const std::string gkey =
+            strings::Make_Lower_Case(strings::Fit_Text(std::string(strings::Trim_Blanks(group)), 4));
         int number = 0;
         if (gkey == "xyz ") number = 1;
         else if (gkey == "occ ") number = 2;
@@ -415,7 +418,8 @@ void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int f
         else if (gkey == "all ") number = 5;
         else if (gkey == "cent" || gkey == "orie" || gkey == "ther" || gkey == "cen " || gkey == "ori " ||
                  gkey == "the ") {
-          Set_Refcodes_Error("Directive of molecules not allowed for atoms: " + std::string(strings::Trim_Blanks(group)));
+          Set_Refcodes_Error("Directive of molecules not allowed for atoms: " +
+                             std::string(strings::Trim_Blanks(group)));
           return;
         }
         if (number > 0) strings::Cut_First_Word(group);
@@ -433,7 +437,8 @@ void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int f
       else if (key == "dfix") Read_DFIX_Line(rest, atoms);
       else if (key == "afix") Read_AFIX_Line(rest, atoms);
       else Read_TFIX_Line(rest, atoms);
-      if (Refcodes_Error && first_failure.empty()) first_failure = std::string(strings::Trim_Right(Refcodes_Error_Message));
+      if (Refcodes_Error && first_failure.empty())
+        first_failure = std::string(strings::Trim_Right(Refcodes_Error_Message));
     }
   }
   finish();

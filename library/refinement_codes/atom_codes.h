@@ -34,8 +34,8 @@ void Apply_Fix_Vary_Atoms(int directive_number, std::string_view directive, std:
 
 // Fixes or frees the quantities of atom `atom_number` (1-based) selected by the directive
 // number or, for directive 0, by the code-name number.
-void Set_Code_Atom(int directive_number, std::string_view directive, int atom_number, int code_name_number,
-                   float lower, float upper, float step, int condition, atoms::Atom_List_Type& atoms,
+void Set_Code_Atom(int directive_number, std::string_view directive, int atom_number, int code_name_number, float lower,
+                   float upper, float step, int condition, atoms::Atom_List_Type& atoms,
                    const spacegroups::Spg_Type& spg);
 
 // Fixes every quantity of the atom list with code n, lowers the codes above n, and, when the

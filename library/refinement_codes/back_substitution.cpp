@@ -30,10 +30,10 @@ void For_Each_Quantity(A& a, F&& f) {
 // The molecule's quantities, f(code, multiplier, value); S column by column.
 template <class F>
 void For_Each_Quantity(molecules::Molecule_Type& m, F&& f) {
-  const std::size_t n = std::min({static_cast<std::size_t>(std::max(m.N_Atoms, 0)), m.Atom_Coord.size(),
-                                  m.Atom_Coord_Code.size(), m.Atom_Coord_Mult.size(), m.Atom_Biso.size(),
-                                  m.Atom_Biso_Code.size(), m.Atom_Biso_Mult.size(), m.Atom_Occ.size(),
-                                  m.Atom_Occ_Code.size(), m.Atom_Occ_Mult.size()});
+  const std::size_t n =
+      std::min({static_cast<std::size_t>(std::max(m.N_Atoms, 0)), m.Atom_Coord.size(), m.Atom_Coord_Code.size(),
+                m.Atom_Coord_Mult.size(), m.Atom_Biso.size(), m.Atom_Biso_Code.size(), m.Atom_Biso_Mult.size(),
+                m.Atom_Occ.size(), m.Atom_Occ_Code.size(), m.Atom_Occ_Mult.size()});
   for (std::size_t k = 0; k < n; ++k) {
     for (int i = 0; i < 3; ++i) f(m.Atom_Coord_Code[k][i], m.Atom_Coord_Mult[k][i], m.Atom_Coord[k][i]);
     f(m.Atom_Biso_Code[k], m.Atom_Biso_Mult[k], m.Atom_Biso[k]);
@@ -125,7 +125,8 @@ void Vector_To_Magnetic_Atoms(atoms::Mag_Atom_List_Type& atoms, std::optional<st
   Reset_Refcodes_Error();
   const bool spherical = Spherical(symmetry);
   bool wrong = false;
-  For_Each_Quantity(atoms, spherical, domains, [&](int code, float, float, float, bool) { wrong = wrong || Wrong_Code(code); });
+  For_Each_Quantity(atoms, spherical, domains,
+                    [&](int code, float, float, float, bool) { wrong = wrong || Wrong_Code(code); });
   if (wrong) return Report_Wrong();
   const char m = Mode_Character(mode);
   For_Each_Quantity(atoms, spherical, domains, [&](int code, float mult, float& v, float& sd, bool moment) {
@@ -147,7 +148,8 @@ void Vector_To_Molecule(molecules::Molecule_Type& molecule, std::optional<std::s
 
 void Vector_To_Molcrys(molecules::Molecular_Crystal_Type& crystal, std::optional<std::string_view> mode) {
   Reset_Refcodes_Error();
-  const std::size_t free_atoms = static_cast<std::size_t>(std::clamp(crystal.N_Free, 0, static_cast<int>(crystal.Atm.size())));
+  const std::size_t free_atoms =
+      static_cast<std::size_t>(std::clamp(crystal.N_Free, 0, static_cast<int>(crystal.Atm.size())));
   const std::size_t mols = static_cast<std::size_t>(std::clamp(crystal.N_Mol, 0, static_cast<int>(crystal.Mol.size())));
   bool wrong = false;
   for (std::size_t i = 0; i < free_atoms; ++i)

@@ -23,7 +23,8 @@ int Domains_In_Use(const Magnetic_Domain_Type& d) { return std::clamp(d.Num_Doma
 int Entries_In_Use(const Magnetic_Domain_Type& d) { return d.Chirality ? 2 : 1; }
 
 std::string Upper_Label(const Magnetic_Domain_Type& d, int i, int e) {
-  return strings::Make_Upper_Case(strings::Trim_Right(d.Label[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)]));
+  return strings::Make_Upper_Case(
+      strings::Trim_Right(d.Label[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)]));
 }
 
 std::vector<std::string> Words(const std::string& text, int& n) {
@@ -67,8 +68,8 @@ void Delete_Code_Magnetic_Domains(int n, Magnetic_Domain_Type& d) {
   if (Renumber_Codes(n, d)) Remove_Parameter_From_Models(n, &d);
 }
 
-void Set_Code_Domain(int directive_number, std::string_view directive, int domain, int entry, float lower,
-                     float upper, float step, int condition, Magnetic_Domain_Type& d) {
+void Set_Code_Domain(int directive_number, std::string_view directive, int domain, int entry, float lower, float upper,
+                     float step, int condition, Magnetic_Domain_Type& d) {
   Reset_Refcodes_Error();
   if (domain < 1) return Set_Refcodes_Error("Number of domains no defined");
   const std::string dir = strings::Make_Lower_Case(std::string(strings::Trim_Blanks(directive))).substr(0, 3);
@@ -85,7 +86,8 @@ void Set_Code_Domain(int directive_number, std::string_view directive, int domai
     return;
   }
   if (code != 0) return;
-  const int n = Add_Refinable_Parameter(d.Population[i][e], std::string(strings::Trim_Blanks(d.Label[i][e])), lower, upper, step, condition, 0);
+  const int n = Add_Refinable_Parameter(d.Population[i][e], std::string(strings::Trim_Blanks(d.Label[i][e])), lower,
+                                        upper, step, condition, 0);
   if (n == 0) return;
   code = n;
   d.Pop_Multiplier[i][e] = 1;

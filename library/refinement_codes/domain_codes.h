@@ -16,8 +16,8 @@ void Set_Code_Magnetic_Domains(int directive_number, std::string_view directive,
                                magnetic::Magnetic_Domain_Type& domains);
 
 // Fixes or frees one entry (domain from 1, entry 1 or 2); only directive number 4 acts.
-void Set_Code_Domain(int directive_number, std::string_view directive, int domain, int entry, float lower,
-                     float upper, float step, int condition, magnetic::Magnetic_Domain_Type& domains);
+void Set_Code_Domain(int directive_number, std::string_view directive, int domain, int entry, float lower, float upper,
+                     float step, int condition, magnetic::Magnetic_Domain_Type& domains);
 
 // Fixes the entries with code n, lowers the codes above n, and, when the domains held n,
 // renumbers the other bound models (the magnetic atoms among them) and removes entry n.

@@ -41,8 +41,8 @@ float Multiplier_Of(const atoms::Atom_Type& a, int q) {
 }
 
 std::string Entry_Name(const atoms::Atom_Type& a, int q) {
-  std::string name = std::string(Code_Name_Table[static_cast<std::size_t>(q - 1)]) +
-                     std::string(strings::Trim_Right(a.Label));
+  std::string name =
+      std::string(Code_Name_Table[static_cast<std::size_t>(q - 1)]) + std::string(strings::Trim_Right(a.Label));
   if (name.size() > 20) name.resize(20);
   return std::string(strings::Trim_Right(name));
 }
@@ -85,16 +85,16 @@ void Write_Restraint_Sections(const atoms::Atom_List_Type& atoms, const spacegro
     Write_Format_To_Unit(unit, "(a)", " " + std::string(63, '='));
     for (int i = 1; i <= r.N_Dist_Restr; ++i) {
       const auto& d = r.Dist_Restraints[static_cast<std::size_t>(i)];
-      Write_Format_To_Unit(unit, "(i7,tr3,f8.4,tr4,f6.3,t34,a,t43,a)", i, d.Target, d.Sigma, First_Atom(atoms, d.Atoms[0]),
-                           Restraint_Atom(atoms, d.Atoms[1], d.Sym_Codes[0], spg));
+      Write_Format_To_Unit(unit, "(i7,tr3,f8.4,tr4,f6.3,t34,a,t43,a)", i, d.Target, d.Sigma,
+                           First_Atom(atoms, d.Atoms[0]), Restraint_Atom(atoms, d.Atoms[1], d.Sym_Codes[0], spg));
     }
   }
   if (r.N_Angle_Restr >= 1) {
     Write_Format_To_Unit(unit, "(a)", " ");
     Write_Format_To_Unit(unit, "(a,i5)", " => Angle Restraints relations: ", r.N_Angle_Restr);
     Write_Format_To_Unit(unit, "(a)", " ");
-    Write_Format_To_Unit(unit, "(a)",
-                         "   N.Rest   Atom1        Atom2: Symmetry_Op      Atom3: Symmetry_Op              Angle   Sigma");
+    Write_Format_To_Unit(
+        unit, "(a)", "   N.Rest   Atom1        Atom2: Symmetry_Op      Atom3: Symmetry_Op              Angle   Sigma");
     Write_Format_To_Unit(unit, "(a)", " " + std::string(94, '='));
     for (int i = 1; i <= r.N_Angle_Restr; ++i) {
       const auto& a = r.Angle_Restraints[static_cast<std::size_t>(i)];
@@ -251,13 +251,15 @@ void Write_Refinement_Info_Magnetic(const atoms::Mag_Atom_List_Type& atoms, cons
     const auto& a = atoms.Atom[static_cast<std::size_t>(i)];
     if (a.N_Sk < 1 || a.N_Sk > 12) continue;
     const auto k = static_cast<std::size_t>(a.N_Sk - 1);
-    for (std::size_t j = 0; j < 12; ++j) row(a.Coef_BasF_Code[j][k], a.Coef_BasF_Multiplier[j][k], 14 + static_cast<int>(j), a.Label);
+    for (std::size_t j = 0; j < 12; ++j)
+      row(a.Coef_BasF_Code[j][k], a.Coef_BasF_Multiplier[j][k], 14 + static_cast<int>(j), a.Label);
   }
   const int entries = d.Chirality ? 2 : 1;
   for (int i = 0; i < std::clamp(d.Num_Domains, 0, magnetic::Max_Magnetic_Domains); ++i)
     for (int e = 0; e < entries; ++e) {
       const auto ii = static_cast<std::size_t>(i), ee = static_cast<std::size_t>(e);
-      if (d.Pop_Code[ii][ee] != 0) Parameter_Row_Of(unit, Cut_Name("", d.Label[ii][ee]), d.Pop_Code[ii][ee], d.Pop_Multiplier[ii][ee]);
+      if (d.Pop_Code[ii][ee] != 0)
+        Parameter_Row_Of(unit, Cut_Name("", d.Label[ii][ee]), d.Pop_Code[ii][ee], d.Pop_Multiplier[ii][ee]);
     }
 }
 
@@ -308,11 +310,13 @@ void Molecule_Entries(std::vector<Entry>& v, const molecules::Molecule_Type& m, 
   const std::string number = mol > 0 ? Suffix(mol) : "";
   for (int c = 0; c < 3; ++c) {
     const std::string code(centre[static_cast<std::size_t>(c)]);
-    Add_Entry(v, code + "entre", m.Centre_Code[c], m.Centre_Mult[c], {code + "entre_Mol" + number, code + "Mol" + number});
+    Add_Entry(v, code + "entre", m.Centre_Code[c], m.Centre_Mult[c],
+              {code + "entre_Mol" + number, code + "Mol" + number});
   }
   for (int c = 0; c < 3; ++c) {
     const std::string code(angle[static_cast<std::size_t>(c)]);
-    Add_Entry(v, code + "Orient", m.Orient_Code[c], m.Orient_Mult[c], {code + "Orient_Mol" + number, code + "Mol" + number});
+    Add_Entry(v, code + "Orient", m.Orient_Code[c], m.Orient_Mult[c],
+              {code + "Orient_Mol" + number, code + "Mol" + number});
   }
   for (int c = 0; c < 6; ++c) Add_Entry(v, "Th_T_", m.T_Code[c], m.T_Mult[c], {""});
   for (int c = 0; c < 6; ++c) Add_Entry(v, "Th_L_", m.L_Code[c], m.L_Mult[c], {""});
@@ -387,10 +391,12 @@ void Write_Refinement_Info_Molcrys(const molecules::Molecular_Crystal_Type& c, s
   Relations_Header(unit);
   int row = 0;
   std::vector<Entry> free_entries;
-  for (int i = 0; i < free_atoms; ++i) Free_Atom_Entries(free_entries, c.Atm[static_cast<std::size_t>(i)], Relation_Order);
+  for (int i = 0; i < free_atoms; ++i)
+    Free_Atom_Entries(free_entries, c.Atm[static_cast<std::size_t>(i)], Relation_Order);
   for (int n = 1; n <= l.Param_Count; ++n) Relations(unit, free_entries, n, row);
   std::vector<std::vector<Entry>> whole(static_cast<std::size_t>(mols));
-  for (int m = 0; m < mols; ++m) Molecule_Entries(whole[static_cast<std::size_t>(m)], c.Mol[static_cast<std::size_t>(m)], m + 1);
+  for (int m = 0; m < mols; ++m)
+    Molecule_Entries(whole[static_cast<std::size_t>(m)], c.Mol[static_cast<std::size_t>(m)], m + 1);
   for (int n = 1; n <= l.Param_Count; ++n)
     for (const auto& g : whole) Relations(unit, g, n, row);
 }

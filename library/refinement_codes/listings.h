@@ -26,7 +26,8 @@ void Write_Refinement_Info_NonAtomic(const NonAtomic_Parameter_List_Type& list, 
 
 // The refined quantities of the magnetic atoms' last propagation vectors (moments and phases of
 // every atom, then their basis-function coefficients), then the refined domain populations.
-void Write_Refinement_Info_Magnetic(const atoms::Mag_Atom_List_Type& atoms, const magnetic::Magnetic_Domain_Type& domains,
+void Write_Refinement_Info_Magnetic(const atoms::Mag_Atom_List_Type& atoms,
+                                    const magnetic::Magnetic_Domain_Type& domains,
                                     const magnetic::Magnetic_Symmetry_K_Type& symmetry,
                                     std::optional<int> unit = std::nullopt);
 

@@ -51,7 +51,9 @@ int Find_Atom(const Mag_Atom_List_Type& atoms, std::string_view label) {
   const std::string wanted = strings::Make_Upper_Case(std::string(strings::Trim_Blanks(label)));
   if (wanted.empty()) return 0;
   for (int i = 0; i < Atom_Count(atoms); ++i)
-    if (strings::Make_Upper_Case(std::string(strings::Trim_Blanks(atoms.Atom[static_cast<std::size_t>(i)].Label))) == wanted) return i + 1;
+    if (strings::Make_Upper_Case(std::string(strings::Trim_Blanks(atoms.Atom[static_cast<std::size_t>(i)].Label))) ==
+        wanted)
+      return i + 1;
   return 0;
 }
 
@@ -64,8 +66,8 @@ std::string Label_Part(const std::string& word) {
 void Free(Mag_Atom_Type& a, int number, std::size_t k, int q, float lower, float upper, float step, int condition) {
   Quantity v = Magnetic_Quantity(a, k, q);
   if (*v.code != 0) return;
-  const std::string name =
-      std::string(Magnetic_Code_Name_Table[static_cast<std::size_t>(q - 1)]) + std::string(strings::Trim_Blanks(a.Label));
+  const std::string name = std::string(Magnetic_Code_Name_Table[static_cast<std::size_t>(q - 1)]) +
+                           std::string(strings::Trim_Blanks(a.Label));
   const int n = Add_Refinable_Parameter(v.value, name, lower, upper, step, condition, number);
   if (n == 0) return;
   *v.code = n;
@@ -108,7 +110,8 @@ void Get_Code_Words_Magnetic(std::string_view text_in, int& count, std::vector<s
   for (std::size_t k = 0; k < starts.size(); ++k) add(starts[k], k + 1 < starts.size() ? starts[k + 1] : text.size());
   if (groups.empty()) groups.push_back(std::string(132, ' '));
   count = static_cast<int>(groups.size());
-  if (count > Max_Groups) Set_Refcodes_Error("More than five groups of instructions in " + std::string(strings::Trim_Blanks(text)));
+  if (count > Max_Groups)
+    Set_Refcodes_Error("More than five groups of instructions in " + std::string(strings::Trim_Blanks(text)));
 }
 
 void Delete_Code_Magnetic_Atoms(int n, Mag_Atom_List_Type& atoms) {
@@ -283,7 +286,8 @@ void Read_Refinement_Codes_Magnetic(const structures::File_Lines_Type& lines, in
       Get_Code_Words_Magnetic(rest, count, groups);
       if (Refcodes_Error) return;
       for (std::string group : groups) {
-        const std::string gkey = strings::Make_Lower_Case(strings::Fit_Text(std::string(strings::Trim_Blanks(group)), 4));
+        const std::string gkey =
+            strings::Make_Lower_Case(strings::Fit_Text(std::string(strings::Trim_Blanks(group)), 4));
         int number = 0;
         if (gkey == "rxyz") number = 1;
         else if (gkey == "ixyz") number = 2;

@@ -183,7 +183,8 @@ void Reset_Refinement_Codes(atoms::Atom_List_Type* atoms, atoms::Mag_Atom_List_T
                             magnetic::Magnetic_Domain_Type* domains, molecules::Molecular_Crystal_Type* crystal,
                             molecules::Molecule_Type* molecule, NonAtomic_Parameter_List_Type* nonatomic) {
   if (atoms) {
-    for (int i = 0; i < Count_Of(atoms->Natoms, atoms->Atom.size()); ++i) Reset_Atom(atoms->Atom[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < Count_Of(atoms->Natoms, atoms->Atom.size()); ++i)
+      Reset_Atom(atoms->Atom[static_cast<std::size_t>(i)]);
     Bind_Model(*atoms);
   }
   if (magnetic_atoms) {
@@ -209,8 +210,10 @@ void Reset_Refinement_Codes(atoms::Atom_List_Type* atoms, atoms::Mag_Atom_List_T
     Bind_Model(*domains);
   }
   if (crystal) {
-    for (int i = 0; i < Count_Of(crystal->N_Free, crystal->Atm.size()); ++i) Reset_Atom(crystal->Atm[static_cast<std::size_t>(i)]);
-    for (int i = 0; i < Count_Of(crystal->N_Mol, crystal->Mol.size()); ++i) Reset_Molecule(crystal->Mol[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < Count_Of(crystal->N_Free, crystal->Atm.size()); ++i)
+      Reset_Atom(crystal->Atm[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < Count_Of(crystal->N_Mol, crystal->Mol.size()); ++i)
+      Reset_Molecule(crystal->Mol[static_cast<std::size_t>(i)]);
     Bind_Model(*crystal);
   }
   if (molecule) {

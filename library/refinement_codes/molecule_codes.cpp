@@ -53,10 +53,10 @@ bool Same_Label(std::string_view a, std::string_view b) {
 
 // Atoms of a molecule whose per-atom arrays are all in place.
 int Atoms_Of(const Molecule_Type& m) {
-  const std::size_t n = std::min({m.Atom_Label.size(), m.Atom_Coord.size(), m.Atom_Coord_Code.size(),
-                                  m.Atom_Coord_Mult.size(), m.Atom_Biso.size(), m.Atom_Biso_Code.size(),
-                                  m.Atom_Biso_Mult.size(), m.Atom_Occ.size(), m.Atom_Occ_Code.size(),
-                                  m.Atom_Occ_Mult.size()});
+  const std::size_t n =
+      std::min({m.Atom_Label.size(), m.Atom_Coord.size(), m.Atom_Coord_Code.size(), m.Atom_Coord_Mult.size(),
+                m.Atom_Biso.size(), m.Atom_Biso_Code.size(), m.Atom_Biso_Mult.size(), m.Atom_Occ.size(),
+                m.Atom_Occ_Code.size(), m.Atom_Occ_Mult.size()});
   return std::clamp(m.N_Atoms, 0, static_cast<int>(n));
 }
 
@@ -96,8 +96,8 @@ void Plain(Quantity v, const std::string& name, int owner, const Bounds& b) {
 }
 
 // Coordinate c freed under the site symmetry of the position x.
-void Coordinate(Vec3f& x, Vec3i& codes, Vec3f& multipliers, int c, const std::string& name, int owner,
-                const Bounds& b, const spacegroups::Spg_Type& spg) {
+void Coordinate(Vec3f& x, Vec3i& codes, Vec3f& multipliers, int c, const std::string& name, int owner, const Bounds& b,
+                const spacegroups::Spg_Type& spg) {
   if (codes[c] != 0) return;
   auto& list = Refinable_Parameter_List;
   if (list.Param_Count >= list.Param_Max) {
@@ -150,8 +150,8 @@ enum class Kind { Free_Atom, Molecule_Atom, Centre, Orientation };
 
 struct Item {
   Kind kind;
-  int q;       // code-name number of an atom quantity, component 0-2 of a centre or orientation
-  int mol;     // 1-based molecule
+  int q;              // code-name number of an atom quantity, component 0-2 of a centre or orientation
+  int mol;            // 1-based molecule
   int name_form = 0;  // centre: 0 "entre_Mol", 1 "Mol"; orientation: 0 "Orient_Mol"
 };
 
@@ -280,8 +280,7 @@ void Set_Code_Molcrys(int directive_number, std::string_view directive, int atom
       return Set_Refcodes_Error("No molecule numbered " + std::to_string(selector));
     if (selector == 0)
       for (int m = 1; m <= Molecule_Count(crystal); ++m) mols.push_back(m);
-    else
-      mols.push_back(selector);
+    else mols.push_back(selector);
   }
   auto centre = [&](int m, int c, int form) { items.push_back({Kind::Centre, c, m, form}); };
   auto orientation = [&](int m, int c) { items.push_back({Kind::Orientation, c, m, 0}); };
@@ -339,12 +338,12 @@ void Set_Code_Molcrys(int directive_number, std::string_view directive, int atom
         if (it.q <= 3 && Fractional(*mm))
           Coordinate(mm->Atom_Coord[kk], mm->Atom_Coord_Code[kk], mm->Atom_Coord_Mult[kk], it.q - 1, name, atom_number,
                      b, crystal.SpG);
-        else
-          Plain(v, name, atom_number, b);
+        else Plain(v, name, atom_number, b);
         break;
       }
       case Kind::Centre:
-        Plain(v, Code_Name(13 + it.q) + (it.name_form == 1 ? "Mol" : "entre_Mol") + Molecule_Suffix(it.mol), -it.mol, b);
+        Plain(v, Code_Name(13 + it.q) + (it.name_form == 1 ? "Mol" : "entre_Mol") + Molecule_Suffix(it.mol), -it.mol,
+              b);
         break;
       case Kind::Orientation:
         Plain(v, Code_Name(16 + it.q) + "Orient_Mol" + Molecule_Suffix(it.mol), -it.mol, b);
@@ -547,7 +546,8 @@ void Read_EQUAL_Molcrys(std::string_view text_in, Molecular_Crystal_Type& crysta
     if (p + 1 < words.size() && number[p + 1]) detail::Is_Number(words[++p], &factor);
     if (q == 12) {
       // Six components one to one with those of the father's atom.
-      if (atom > Free_Count(crystal) || fatom < 1 || fatom > Free_Count(crystal)) return Set_Refcodes_Error("Option no valid");
+      if (atom > Free_Count(crystal) || fatom < 1 || fatom > Free_Count(crystal))
+        return Set_Refcodes_Error("Option no valid");
       Atom_Type& a = crystal.Atm[static_cast<std::size_t>(atom - 1)];
       Atom_Type& fa = crystal.Atm[static_cast<std::size_t>(fatom - 1)];
       for (int c = 6; c <= 11; ++c) merge(Atom_Quantity(a, c), Atom_Quantity(fa, c).code, factor);
@@ -585,7 +585,8 @@ void Read_Refinement_Codes_Molcrys(const structures::File_Lines_Type& lines, int
       const std::string dir = key == "vary" ? "var" : "fix";
       int selector = -1;
       if (strings::Make_Upper_Case(rest.substr(0, 3)) == "MOL") {
-        const std::string word = rest.substr(3, rest.find(' ') == std::string::npos ? std::string::npos : rest.find(' ') - 3);
+        const std::string word =
+            rest.substr(3, rest.find(' ') == std::string::npos ? std::string::npos : rest.find(' ') - 3);
         std::vector<float> v(5);
         std::vector<int> iv(5);
         int n = 0;
@@ -688,8 +689,7 @@ void Set_Code_Molecule(int directive_number, std::string_view directive, int ato
       const std::string name = Code_Name(p.q) + std::string(strings::Trim_Blanks(m.Atom_Label[k]));
       if (p.q <= 3 && Fractional(m))
         Coordinate(m.Atom_Coord[k], m.Atom_Coord_Code[k], m.Atom_Coord_Mult[k], p.q - 1, name, atom_number, b, spg);
-      else
-        Plain(v, name, atom_number, b);
+      else Plain(v, name, atom_number, b);
     } else {
       Plain(v, Code_Name(p.kind == Kind::Centre ? 13 + p.q : 16 + p.q) + p.suffix, 0, b);
     }

@@ -14,14 +14,15 @@ namespace quellix::refinement_codes {
 
 namespace {
 
-
 constexpr int Max_Groups = 5;
 constexpr int Max_Words = 30;
 
-constexpr std::array<std::string_view, 8> Directive_Words = {"bkg",    "cell",    "uvw",     "asize",
+constexpr std::array<std::string_view, 8> Directive_Words = {"bkg",     "cell",    "uvw",     "asize",
                                                              "astrain", "extinct", "scalefs", "all"};
 
-std::string Lower_Name(const NonAtomic_Parameter_Type& p) { return strings::Make_Lower_Case(std::string(strings::Trim_Blanks(p.Name))); }
+std::string Lower_Name(const NonAtomic_Parameter_Type& p) {
+  return strings::Make_Lower_Case(std::string(strings::Trim_Blanks(p.Name)));
+}
 
 int Members(const NonAtomic_Parameter_List_Type& list) {
   return std::clamp(list.NPar, 0, static_cast<int>(list.Par.size()));
@@ -64,7 +65,8 @@ struct Coding {
   // A new entry for member i, which it follows with multiplier 1.
   void Add(int i) {
     NonAtomic_Parameter_Type& p = Member(list, i);
-    const int n = Add_Refinable_Parameter(p.Value, std::string(strings::Trim_Blanks(p.Name)), lower, upper, step, condition, i);
+    const int n =
+        Add_Refinable_Parameter(p.Value, std::string(strings::Trim_Blanks(p.Name)), lower, upper, step, condition, i);
     if (n == 0) return;
     p.Code = n;
     p.Multiplier = 1;
@@ -89,7 +91,9 @@ void Vary_Cell(Coding& c, std::string_view crystal_system, const std::string& mo
   const std::string text = std::string(strings::Trim_Blanks(crystal_system));
   const std::size_t blank = text.find(' ');
   const std::string system = text.substr(0, std::min<std::size_t>(blank, 15));
-  const std::string axis = blank == std::string::npos ? std::string() : std::string(strings::Trim_Blanks(text.substr(blank + 1))).substr(0, 5);
+  const std::string axis = blank == std::string::npos
+                               ? std::string()
+                               : std::string(strings::Trim_Blanks(text.substr(blank + 1))).substr(0, 5);
   int start = 0;
   for (int i = 1; i <= Members(c.list) && start == 0; ++i)
     if (Selected(2, Lower_Name(Member(c.list, i)), false, model_text)) start = i;
@@ -146,7 +150,8 @@ void Set_Code_NonAtomic(int directive, std::string_view mode_in, std::string_vie
   const std::string name = strings::Make_Lower_Case(std::string(strings::Trim_Blanks(name_in)));
   if (name.empty()) return Set_Refcodes_Error("No name for a parameter to be refined");
   if (directive >= 9)
-    return Set_Refcodes_Error("Incompatible information for this Non-atomic parameter " + std::string(strings::Trim_Blanks(name_in)));
+    return Set_Refcodes_Error("Incompatible information for this Non-atomic parameter " +
+                              std::string(strings::Trim_Blanks(name_in)));
   const std::string mode = strings::Make_Lower_Case(std::string(strings::Trim_Blanks(mode_in))).substr(0, 4);
   if (directive < 0 || (mode != "gfix" && mode != "gvar")) return;
   const std::string model_text = Model_Text(model);
@@ -222,7 +227,8 @@ void Apply_Fix_Vary_NonAtomic(int directive, std::string_view mode, std::string_
     for (int i = 1; i <= Members(list) && member == 0; ++i)
       if (strings::Make_Upper_Case(std::string(strings::Trim_Blanks(Member(list, i).Name))) == label) member = i;
     for (int i = 1; i <= Members(list) && member == 0; ++i)
-      if (Contains(strings::Make_Upper_Case(std::string(strings::Trim_Blanks(Member(list, i).Name))), label)) member = i;
+      if (Contains(strings::Make_Upper_Case(std::string(strings::Trim_Blanks(Member(list, i).Name))), label))
+        member = i;
     if (member == 0) return Set_Refcodes_Error(" NonAtomic label not found for " + group);
     detail::Group_Numbers g;
     int taken = 0;
@@ -232,8 +238,8 @@ void Apply_Fix_Vary_NonAtomic(int directive, std::string_view mode, std::string_
       detail::Is_Number(words[j], &value, &integer);
       g.Take(taken, value, integer);
     }
-    Set_Code_NonAtomic(directive, mode, std::string(strings::Trim_Blanks(Member(list, member).Name)), g.lower, g.upper, g.step, g.condition,
-                       list, crystal_system, model);
+    Set_Code_NonAtomic(directive, mode, std::string(strings::Trim_Blanks(Member(list, member).Name)), g.lower, g.upper,
+                       g.step, g.condition, list, crystal_system, model);
     if (Refcodes_Error) return;
   }
 }
@@ -264,12 +270,13 @@ void Get_Code_Words_NonAtomic(std::string_view text_in, int& count, std::vector<
   for (std::size_t k = 0; k < starts.size(); ++k) add(starts[k], k + 1 < starts.size() ? starts[k + 1] : text.size());
   if (groups.empty()) groups.push_back(std::string(132, ' '));
   count = static_cast<int>(groups.size());
-  if (count > Max_Groups) Set_Refcodes_Error("More than five groups of instructions in " + std::string(strings::Trim_Blanks(text)));
+  if (count > Max_Groups)
+    Set_Refcodes_Error("More than five groups of instructions in " + std::string(strings::Trim_Blanks(text)));
 }
 
 void Read_Refinement_Codes_NonAtomic(const structures::File_Lines_Type& lines, int first, int last,
-                                     NonAtomic_Parameter_List_Type& list, std::optional<std::string_view> crystal_system,
-                                     std::optional<int> model) {
+                                     NonAtomic_Parameter_List_Type& list,
+                                     std::optional<std::string_view> crystal_system, std::optional<int> model) {
   Reset_Refcodes_Error();
   Bind_Model(list);
   for (int i = std::max(first, 1); i <= last && i <= static_cast<int>(lines.Line.size()); ++i) {
@@ -291,10 +298,8 @@ void Read_Refinement_Codes_NonAtomic(const structures::File_Lines_Type& lines, i
       for (std::size_t d = 0; d < Directive_Words.size(); ++d)
         if (name == Directive_Words[d]) directive = static_cast<int>(d) + 1;
       if (directive > 0) strings::Cut_First_Word(group);
-      if (mode == "gvar")
-        Apply_Fix_Vary_NonAtomic(directive, mode, group, name, list, crystal_system, model);
-      else
-        Apply_Fix_Vary_NonAtomic(directive, mode, group, name, list, std::nullopt, model);
+      if (mode == "gvar") Apply_Fix_Vary_NonAtomic(directive, mode, group, name, list, crystal_system, model);
+      else Apply_Fix_Vary_NonAtomic(directive, mode, group, name, list, std::nullopt, model);
       if (Refcodes_Error) return;
     }
   }

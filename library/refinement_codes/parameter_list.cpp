@@ -55,8 +55,8 @@ void Delete_Refinable_Parameter(int n) {
   --l.Param_Count;
 }
 
-int Add_Refinable_Parameter(float value, std::string_view name, float lower, float upper, float step,
-                            int condition, int owner) {
+int Add_Refinable_Parameter(float value, std::string_view name, float lower, float upper, float step, int condition,
+                            int owner) {
   auto& l = Refinable_Parameter_List;
   if (l.Param_Count >= l.Param_Max) {
     Set_Refcodes_Error(std::string("The list of refinable parameters is full: no room for ") +

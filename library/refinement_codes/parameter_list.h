@@ -18,7 +18,7 @@ struct Refinable_Parameter_List_Type {
   int Param_Max = 0;
   int Equal_Count = 0;
   std::vector<float> Param_Value;
-  std::vector<std::string> Param_Name;  // [20], blank-padded
+  std::vector<std::string> Param_Name;             // [20], blank-padded
   std::vector<std::array<float, 3>> Param_Bounds;  // lower bound, upper bound, step
   std::vector<int> Param_Condition;
   std::vector<int> Param_Owner;
@@ -46,7 +46,7 @@ void Delete_Refinable_Parameter(int n);
 
 // Appends an entry (value, name cut at 20 characters, bounds, step, condition, owner) and
 // returns its number; a full list is refused with an error and 0 is returned.
-int Add_Refinable_Parameter(float value, std::string_view name, float lower, float upper, float step,
-                            int condition, int owner);
+int Add_Refinable_Parameter(float value, std::string_view name, float lower, float upper, float step, int condition,
+                            int owner);
 
 }  // namespace quellix::refinement_codes

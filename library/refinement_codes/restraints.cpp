@@ -70,8 +70,7 @@ void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, std
   std::vector<std::string> words(static_cast<std::size_t>(k.max_words));
   int nw = 0;
   strings::Split_Into_Words(text, words, nw);
-  if (nw > k.max_words)
-    return Set_Refcodes_Error(std::string("Too many words in ") + k.name + " line: " + text);
+  if (nw > k.max_words) return Set_Refcodes_Error(std::string("Too many words in ") + k.name + " line: " + text);
   words.resize(static_cast<std::size_t>(nw));
   for (auto& w : words) w = std::string(strings::Trim_Blanks(w)).substr(0, 30);
   std::vector<float> v(5);
@@ -99,17 +98,19 @@ void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, std
     std::array<std::string, N> labels;
     for (int m = 0; m < N; ++m) {
       const std::size_t w = g + static_cast<std::size_t>(m);
-      if (w >= words.size()) return Set_Refcodes_Error(std::string(k.not_found) + text + " not found in the asymmetric unit");
+      if (w >= words.size())
+        return Set_Refcodes_Error(std::string(k.not_found) + text + " not found in the asymmetric unit");
       const std::size_t bar = words[w].find('_');
       if (m == 0 && bar != std::string::npos) return Set_Refcodes_Error(k.first_atom + text);
       labels[static_cast<std::size_t>(m)] = strings::Make_Upper_Case(words[w].substr(0, bar));
       if (m > 0)
-        rec.Sym_Codes[static_cast<std::size_t>(m - 1)] =
-            strings::Fit_Text(bar == std::string::npos ? std::string_view{} : std::string_view(words[w]).substr(bar), 8);
+        rec.Sym_Codes[static_cast<std::size_t>(m - 1)] = strings::Fit_Text(
+            bar == std::string::npos ? std::string_view{} : std::string_view(words[w]).substr(bar), 8);
     }
     // The first atom at which every label has been met ends the search.
     for (int i = 0; i < atoms.Natoms; ++i) {
-      const std::string label = strings::Make_Upper_Case(strings::Trim_Right(atoms.Atom[static_cast<std::size_t>(i)].Label));
+      const std::string label =
+          strings::Make_Upper_Case(strings::Trim_Right(atoms.Atom[static_cast<std::size_t>(i)].Label));
       bool all = true;
       for (int m = 0; m < N; ++m) {
         if (labels[static_cast<std::size_t>(m)] == label) rec.Atoms[static_cast<std::size_t>(m)] = i + 1;
@@ -136,7 +137,8 @@ void Write_Rows(const atoms::Atom_List_Type& atoms, const std::vector<Restraint_
     const auto& r = list[static_cast<std::size_t>(i)];
     std::string columns;
     for (int m = 0; m < N; ++m) {
-      std::string c(strings::Trim_Right(atoms.Atom[static_cast<std::size_t>(r.Atoms[static_cast<std::size_t>(m)] - 1)].Label));
+      std::string c(
+          strings::Trim_Right(atoms.Atom[static_cast<std::size_t>(r.Atoms[static_cast<std::size_t>(m)] - 1)].Label));
       if (m > 0) c += r.Sym_Codes[static_cast<std::size_t>(m - 1)];
       columns += strings::Fit_Text(c, 14);
     }
@@ -146,12 +148,20 @@ void Write_Rows(const atoms::Atom_List_Type& atoms, const std::vector<Restraint_
   }
 }
 
-const Kind_Texts Dfix = {"DFIX", 20, 0.02f, 0.0001f,
-                         " The first atom in DFIX command must belong to the asymmetric unit: ", "  Some atom names in"};
-const Kind_Texts Afix = {"AFIX", 30, 0.2f, 0.001f,
-                         " The first atom in AFIX command must belong to the asymmetric unit: ", "  Some atom names in "};
-const Kind_Texts Tfix = {"TFIX", 30, 0.5f, 0.02f, " The first atom in TFIX must belong to the asymmetric unit: ",
+const Kind_Texts Dfix = {"DFIX",
+                         20,
+                         0.02f,
+                         0.0001f,
+                         " The first atom in DFIX command must belong to the asymmetric unit: ",
                          "  Some atom names in"};
+const Kind_Texts Afix = {"AFIX",
+                         30,
+                         0.2f,
+                         0.001f,
+                         " The first atom in AFIX command must belong to the asymmetric unit: ",
+                         "  Some atom names in "};
+const Kind_Texts Tfix = {
+    "TFIX", 30, 0.5f, 0.02f, " The first atom in TFIX must belong to the asymmetric unit: ", "  Some atom names in"};
 
 }  // namespace
 

@@ -90,9 +90,25 @@ Laue Monoclinic_Class(char letter) {
 Reciprocal_Unit Reciprocal_Unit_Of(const spacegroups::Spg_Type& spg) {
   const int n = spg.Group_Number;
   switch (n) {
-    case 149: case 151: case 153: case 157: case 159: case 162: case 163: return Laue::L31m;
-    case 150: case 152: case 154: case 155: case 156: case 158: case 160: case 161:
-    case 164: case 165: case 166: case 167: return Laue::L3m;
+    case 149:
+    case 151:
+    case 153:
+    case 157:
+    case 159:
+    case 162:
+    case 163: return Laue::L31m;
+    case 150:
+    case 152:
+    case 154:
+    case 155:
+    case 156:
+    case 158:
+    case 160:
+    case 161:
+    case 164:
+    case 165:
+    case 166:
+    case 167: return Laue::L3m;
     default: break;
   }
   if (n >= 1 && n <= 2) return Laue::L_1;

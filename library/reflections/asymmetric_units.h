@@ -15,7 +15,23 @@
 namespace quellix::reflections {
 
 // The asymmetric units: one per Laue class, three for "2/m" by unique axis, two for "-3m".
-enum class Reciprocal_Unit { Unknown, L_1, L2m_b, L2m_c, L2m_a, Lmmm, L4m, L4mmm, L3, L3m, L31m, L6m, L6mmm, Lm3, Lm3m };
+enum class Reciprocal_Unit {
+  Unknown,
+  L_1,
+  L2m_b,
+  L2m_c,
+  L2m_a,
+  Lmmm,
+  L4m,
+  L4mmm,
+  L3,
+  L3m,
+  L31m,
+  L6m,
+  L6mmm,
+  Lm3,
+  Lm3m
+};
 
 // The unit of a group: by group number (the monoclinic unique axis from the first two characters
 // of Setting_Choice, a leading minus sign passed over, any letter but a or c meaning b), or for an

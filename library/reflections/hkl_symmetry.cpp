@@ -215,7 +215,8 @@ void Prepare_Absence_Rules(const Spg_Type& spg, Absence_Rules& rules) {
   {
     thread_local std::vector<int> next;
     next.assign(first.begin(), first.end() - 1);
-    for (const auto& [place, i] : tagged) by_place[static_cast<std::size_t>(next[static_cast<std::size_t>(place)]++)] = i;
+    for (const auto& [place, i] : tagged)
+      by_place[static_cast<std::size_t>(next[static_cast<std::size_t>(place)]++)] = i;
   }
   for (std::size_t r = 0; r < places; ++r) {
     rules.First.push_back(static_cast<int>(rules.Translations.size()));
@@ -273,8 +274,8 @@ bool Is_Hkl_Equivalent_Real(const Vec3f& h1, const Vec3f& h2, const Spg_Type& sp
   return Equivalent(h1, h2, spg, friedel.value_or(false));
 }
 
-bool Is_Hkl_Equivalent_In_Mag_Group(const Vec3i& h1, const Vec3i& h2,
-                                    std::span<const Symmetry_Operator_Type> operators, int num_reduced_ops) {
+bool Is_Hkl_Equivalent_In_Mag_Group(const Vec3i& h1, const Vec3i& h2, std::span<const Symmetry_Operator_Type> operators,
+                                    int num_reduced_ops) {
   const int n = std::clamp(num_reduced_ops, 0, static_cast<int>(operators.size()));
   const Vec3i minus = Minus(h2);
   for (int i = 0; i < n; ++i) {
@@ -311,8 +312,7 @@ void Get_Equiv_Hkl_List(const Vec3i& h, const Spg_Type& spg, bool friedel, int& 
   Equivalent_List(h, spg, friedel, count, list);
 }
 
-void Get_Equiv_Hkl_List_Real(const Vec3f& h, const Spg_Type& spg, bool friedel, int& count,
-                             std::vector<Vec3f>& list) {
+void Get_Equiv_Hkl_List_Real(const Vec3f& h, const Spg_Type& spg, bool friedel, int& count, std::vector<Vec3f>& list) {
   Equivalent_List(h, spg, friedel, count, list);
 }
 
@@ -336,7 +336,8 @@ Vec3f Get_Unit_Hkl_Cartesian_Int(const Vec3i& h, const metrics::Cell_Type& cell)
 int Get_Max_Num_Reflections(float smax, float volume, std::optional<float> smin, std::optional<int> multiplicity) {
   float bracket = 8.0f * smax * smax * smax * 1.05f;
   if (smin) bracket -= 8.0f * *smin * *smin * *smin;
-  const double n = std::trunc(static_cast<double>(bracket) * 4.0 * 3.141592653589793 * static_cast<double>(volume) / 3.0);
+  const double n =
+      std::trunc(static_cast<double>(bracket) * 4.0 * 3.141592653589793 * static_cast<double>(volume) / 3.0);
   double result = n;
   if (multiplicity) {
     const long long m = *multiplicity < 2 ? 1 : *multiplicity;

@@ -36,7 +36,7 @@ bool Hkl_Equal_Real(const Vec3f& a, const Vec3f& b);
 // the group's operators.
 struct Absence_Rules {
   std::vector<Mat3i> Rotations;
-  std::vector<int> First;           // translations of rotation i: First[i] .. First[i + 1] - 1
+  std::vector<int> First;  // translations of rotation i: First[i] .. First[i + 1] - 1
   std::vector<Vec3f> Translations;
 };
 void Prepare_Absence_Rules(const spacegroups::Spg_Type& spg, Absence_Rules& rules);

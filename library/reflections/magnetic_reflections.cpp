@@ -53,14 +53,13 @@ double Moment_Trace(const Vec3i& h, std::span<const spacegroups::Symmetry_Operat
 
 // The extinction test over the first n operators, whatever holds their moment matrices.
 template <class Moment>
-bool Magnetically_Absent(const Vec3i& h, int magnetic_type, std::span<const spacegroups::Symmetry_Operator_Type> operators,
-                         int n, std::span<const Vec3f> anti_centrings, const Moment& moment) {
+bool Magnetically_Absent(const Vec3i& h, int magnetic_type,
+                         std::span<const spacegroups::Symmetry_Operator_Type> operators, int n,
+                         std::span<const Vec3f> anti_centrings, const Moment& moment) {
   switch (magnetic_type) {
     case 1:
-    case 3:
-      return std::fabs(Moment_Trace(h, operators, n, nullptr, moment)) < 0.5;
-    case 2:
-      return true;
+    case 3: return std::fabs(Moment_Trace(h, operators, n, nullptr, moment)) < 0.5;
+    case 2: return true;
     case 4: {
       // The anti-centring translations alone do not decide: the other operators can forbid a
       // moment too (the two-fold axis along a and the mirrors of P 4/m m m leave none at 1 0 0
@@ -75,8 +74,7 @@ bool Magnetically_Absent(const Vec3i& h, int magnetic_type, std::span<const spac
                  Same_Translation(operators[i].Translation, a);
       return std::fabs(Moment_Trace(h, operators, n, listed ? nullptr : &a, moment)) < 0.5;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -89,10 +87,12 @@ int Positive_Indices(const Vec3i& h) { return (h[0] > 0) + (h[1] > 0) + (h[2] > 
 
 }  // namespace
 
-bool Is_Mag_Hkl_Absent(const Vec3i& h, int magnetic_type, std::span<const spacegroups::Symmetry_Operator_Type> operators,
+bool Is_Mag_Hkl_Absent(const Vec3i& h, int magnetic_type,
+                       std::span<const spacegroups::Symmetry_Operator_Type> operators,
                        std::span<const Mat3i> moment_rotations, int general_multiplicity,
                        std::span<const Vec3f> anti_centrings) {
-  const int n = std::clamp(general_multiplicity, 0, static_cast<int>(std::min(operators.size(), moment_rotations.size())));
+  const int n =
+      std::clamp(general_multiplicity, 0, static_cast<int>(std::min(operators.size(), moment_rotations.size())));
   return Magnetically_Absent(h, magnetic_type, operators, n, anti_centrings,
                              [&](int i) -> const Mat3i& { return moment_rotations[static_cast<std::size_t>(i)]; });
 }

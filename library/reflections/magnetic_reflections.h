@@ -24,7 +24,8 @@ namespace quellix::reflections {
 // absent). Types 1, 3 and 4 (type 4 over the anti-translated operators too, added from the
 // first anti-centring translation when the list lacks them; no anti-centring: absent); type 2
 // always; any other type: false.
-bool Is_Mag_Hkl_Absent(const Vec3i& h, int magnetic_type, std::span<const spacegroups::Symmetry_Operator_Type> operators,
+bool Is_Mag_Hkl_Absent(const Vec3i& h, int magnetic_type,
+                       std::span<const spacegroups::Symmetry_Operator_Type> operators,
                        std::span<const Mat3i> moment_rotations, int general_multiplicity,
                        std::span<const Vec3f> anti_centrings);
 // The same for a magnetic space-group record (Mag_Type, Symop and MSymop up to Multip, the

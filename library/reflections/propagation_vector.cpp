@@ -150,7 +150,8 @@ void Set_Group_K_SpaceGroup(const Group_K_Type& gk, spacegroups::Spg_Type& spgk,
   for (int i = 1; i < gk.Ngk; ++i) generators.push_back(Operator_Text(g, gk.P[static_cast<std::size_t>(i)]));
   if (ext && !gk.K_Equiv_Minus_K)
     for (int i = gk.Ngk; i < 2 * gk.Ngk; ++i)
-      if (gk.P[static_cast<std::size_t>(i)] >= 0) generators.push_back(Operator_Text(g, gk.P[static_cast<std::size_t>(i)]));
+      if (gk.P[static_cast<std::size_t>(i)] >= 0)
+        generators.push_back(Operator_Text(g, gk.P[static_cast<std::size_t>(i)]));
   switch (g.Lattice_Type) {
     case 'A': generators.emplace_back("x,y+1/2,z+1/2"); break;
     case 'B': generators.emplace_back("x+1/2,y,z+1/2"); break;
@@ -207,8 +208,8 @@ void Write_Group_K(const Group_K_Type& gk, std::optional<int> unit) {
   } else {
     system::Write_Record(u, opening + system::Write_Format("(i3)", Number(gk.P[0])) + "}");
   }
-  system::Write_Record(u, " => The star of K is formed by the following " + system::Write_Format("(i3)", gk.Nk) +
-                              " vectors:");
+  system::Write_Record(
+      u, " => The star of K is formed by the following " + system::Write_Format("(i3)", gk.Nk) + " vectors:");
   system::Write_Record(u, "");
 
   std::size_t width = 0;

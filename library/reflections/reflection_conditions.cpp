@@ -104,39 +104,67 @@ std::vector<int> Zonal_Holding(const Spg_Type& spg) {
   const auto twice_first_not_4 = [](int a, int b) { return Not_Multiple(2 * a + b, 4); };
   const auto twice_second_not_4 = [](int a, int b) { return Not_Multiple(2 * b + a, 4); };
   const std::vector<Test> tests = {
-      {f.M, zero_kl, first_odd},        // 7
-      {f.M, zero_kl, second_odd},       // 8
-      {f.M, zero_kl, sum_odd},          // 9
-      {f.OC, zero_kl, sum_not_4},       // 10
-      {f.M, h_zero_l, first_odd},       // 11
-      {f.M, h_zero_l, second_odd},      // 12
-      {f.M, h_zero_l, sum_odd},         // 13
-      {f.OC, h_zero_l, sum_not_4},      // 14
-      {f.M, hk_zero, first_odd},        // 15
-      {f.M, hk_zero, second_odd},       // 16
-      {f.M, hk_zero, sum_odd},          // 17
-      {f.OC, hk_zero, sum_not_4},       // 18
-      {f.H, h_minus_h_l, second_odd},   // 19
-      {f.H, zero_kl, second_odd},       // 20
-      {f.H, [](int a, int b) { return Vec3i{-a, 0, b}; }, second_odd},      // 21
-      {f.H, h_h_l, second_odd},                                            // 22
-      {f.H, [](int a, int b) { return Vec3i{-2 * a, a, b}; }, second_odd},  // 23
-      {f.H, [](int a, int b) { return Vec3i{a, -2 * a, b}; }, second_odd},  // 24
-      {true, h_h_l, second_odd},        // 25
-      {true, h_k_k, first_odd},         // 26
-      {true, h_k_h, second_odd},        // 27
-      {f.TC, h_h_l, second_odd},        // 28
-      {f.TC, h_h_l, twice_first_not_4},      // 29
-      {f.TC, h_minus_h_l, second_odd},       // 30
+      {f.M, zero_kl, first_odd},       // 7
+      {f.M, zero_kl, second_odd},      // 8
+      {f.M, zero_kl, sum_odd},         // 9
+      {f.OC, zero_kl, sum_not_4},      // 10
+      {f.M, h_zero_l, first_odd},      // 11
+      {f.M, h_zero_l, second_odd},     // 12
+      {f.M, h_zero_l, sum_odd},        // 13
+      {f.OC, h_zero_l, sum_not_4},     // 14
+      {f.M, hk_zero, first_odd},       // 15
+      {f.M, hk_zero, second_odd},      // 16
+      {f.M, hk_zero, sum_odd},         // 17
+      {f.OC, hk_zero, sum_not_4},      // 18
+      {f.H, h_minus_h_l, second_odd},  // 19
+      {f.H, zero_kl, second_odd},      // 20
+      {f.H,
+       [](int a, int b) {
+         return Vec3i{-a, 0, b};
+       },
+       second_odd},              // 21
+      {f.H, h_h_l, second_odd},  // 22
+      {f.H,
+       [](int a, int b) {
+         return Vec3i{-2 * a, a, b};
+       },
+       second_odd},  // 23
+      {f.H,
+       [](int a, int b) {
+         return Vec3i{a, -2 * a, b};
+       },
+       second_odd},                            // 24
+      {true, h_h_l, second_odd},               // 25
+      {true, h_k_k, first_odd},                // 26
+      {true, h_k_h, second_odd},               // 27
+      {f.TC, h_h_l, second_odd},               // 28
+      {f.TC, h_h_l, twice_first_not_4},        // 29
+      {f.TC, h_minus_h_l, second_odd},         // 30
       {f.TC, h_minus_h_l, twice_first_not_4},  // 31
-      {f.C, h_k_k, first_odd},               // 32
-      {f.C, h_k_k, twice_second_not_4},      // 33
-      {f.C, [](int a, int b) { return Vec3i{a, b, -b}; }, first_odd},           // 34
-      {f.C, [](int a, int b) { return Vec3i{a, b, -b}; }, twice_second_not_4},  // 35
-      {f.C, h_k_h, second_odd},                                                 // 36
-      {f.C, h_k_h, twice_first_not_4},                                          // 37
-      {f.C, [](int a, int b) { return Vec3i{-a, b, a}; }, second_odd},          // 38
-      {f.C, [](int a, int b) { return Vec3i{-a, b, a}; }, twice_first_not_4},   // 39
+      {f.C, h_k_k, first_odd},                 // 32
+      {f.C, h_k_k, twice_second_not_4},        // 33
+      {f.C,
+       [](int a, int b) {
+         return Vec3i{a, b, -b};
+       },
+       first_odd},  // 34
+      {f.C,
+       [](int a, int b) {
+         return Vec3i{a, b, -b};
+       },
+       twice_second_not_4},             // 35
+      {f.C, h_k_h, second_odd},         // 36
+      {f.C, h_k_h, twice_first_not_4},  // 37
+      {f.C,
+       [](int a, int b) {
+         return Vec3i{-a, b, a};
+       },
+       second_odd},  // 38
+      {f.C,
+       [](int a, int b) {
+         return Vec3i{-a, b, a};
+       },
+       twice_first_not_4},  // 39
   };
   std::vector<int> found;
   for (std::size_t i = 0; i < tests.size(); ++i)

@@ -45,9 +45,7 @@ bool Index_Maxima(const Cell_Type& cell, float smax, Vec3i& maxima) {
   return true;
 }
 
-bool Is_31m_Number(int n) {
-  return n == 149 || n == 151 || n == 153 || n == 157 || n == 159 || n == 162 || n == 163;
-}
+bool Is_31m_Number(int n) { return n == 149 || n == 151 || n == 153 || n == 157 || n == 159 || n == 162 || n == 163; }
 
 // Lower bounds of the box, chosen so that it holds the asymmetric unit of the group's class.
 // with_mode: the members that take a mode (group 1 without Friedel's law scans l from -lmax; a
@@ -166,8 +164,8 @@ void Keep_Lowest(std::vector<Found>& found, int capacity) {
 
 // Scans the asymmetric-unit box, h outermost; found receives at most capacity entries, those of
 // lowest s. Returns false when the shell holds more reflections than the capacity.
-bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friedel, const Shell& shell,
-                         bool with_mode, bool always_skip_negative, int capacity, std::vector<Found>& found) {
+bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friedel, const Shell& shell, bool with_mode,
+                         bool always_skip_negative, int capacity, std::vector<Found>& found) {
   found.clear();
   Vec3i max{};
   if (shell.empty || !Index_Maxima(cell, shell.smax, max)) return true;
@@ -333,7 +331,8 @@ void Generate_Reflection_List(const Cell_Type& cell, const Spg_Type& spg, bool f
   // temporary record).
   constexpr int Ahead = 16;
   for (int i = 0; i < num; ++i) {
-    if (i + Ahead < num) __builtin_prefetch(&found[static_cast<std::size_t>(order[static_cast<std::size_t>(i + Ahead)])]);
+    if (i + Ahead < num)
+      __builtin_prefetch(&found[static_cast<std::size_t>(order[static_cast<std::size_t>(i + Ahead)])]);
     const Found& f = found[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
     Reflection_Type& r = list.Ref.emplace_back();
     r.H = f.h;
@@ -388,8 +387,8 @@ void Apply_Operator_Hkl(const Vec3i& h, float phase, const spacegroups::Symmetry
   phase_out = std::fmod(phase - 360.0f * ht + 3600.0f, 360.0f);
 }
 
-void Apply_Operator_Hkl_Real(const Vec3f& h, float phase, const spacegroups::Symmetry_Operator_Type& op,
-                             Vec3f& h_out, float& phase_out) {
+void Apply_Operator_Hkl_Real(const Vec3f& h, float phase, const spacegroups::Symmetry_Operator_Type& op, Vec3f& h_out,
+                             float& phase_out) {
   const Vec3f& t = op.Translation;
   const float ht = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
   h_out = Hkl_Times_Matrix_Real(h, op.Rotation);

@@ -23,8 +23,8 @@ namespace quellix::reflections {
 
 // The asymmetric-unit reflections in scanning order, capacity hkl.size(); no mode, no sort; a
 // representative equal to -(h, k, l) is always skipped.
-void Generate_Hkl_Records(const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg, bool friedel,
-                          float value1, float value2, int& num, std::span<Hkl_Record_Type> hkl);
+void Generate_Hkl_Records(const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg, bool friedel, float value1,
+                          float value2, int& num, std::span<Hkl_Record_Type> hkl);
 
 void Generate_Hkl_Records_By_Limits(const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg, bool friedel,
                                     float value1, float value2, std::string_view mode, int& num,
@@ -61,7 +61,7 @@ void Generate_Hkl_List_In_Range(const metrics::Cell_Type& cell, const spacegroup
 // h' = h R and phase' = MOD(phase - 360 h.t + 3600, 360), phases in degrees.
 void Apply_Operator_Hkl(const Vec3i& h, float phase, const spacegroups::Symmetry_Operator_Type& op, Vec3i& h_out,
                         float& phase_out);
-void Apply_Operator_Hkl_Real(const Vec3f& h, float phase, const spacegroups::Symmetry_Operator_Type& op,
-                             Vec3f& h_out, float& phase_out);
+void Apply_Operator_Hkl_Real(const Vec3f& h, float phase, const spacegroups::Symmetry_Operator_Type& op, Vec3f& h_out,
+                             float& phase_out);
 
 }  // namespace quellix::reflections

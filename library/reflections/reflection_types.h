@@ -20,10 +20,10 @@ namespace quellix::reflections {
 struct Reflection_Type {
   Vec3i H{};
   int Mult = 0;
-  float Fo = 0;   // observed |F|
-  float Fc = 0;   // calculated |F|
-  float SFo = 0;  // standard deviation of Fo
-  float S = 0;    // sin(theta)/lambda, 1/angstrom
+  float Fo = 0;                // observed |F|
+  float Fc = 0;                // calculated |F|
+  float SFo = 0;               // standard deviation of Fo
+  float S = 0;                 // sin(theta)/lambda, 1/angstrom
   std::array<float, 6> Aux{};  // entry 1 phase, 2 real and 3 imaginary part of Fc (0-based)
 };
 
@@ -53,7 +53,8 @@ inline float Get_Hkl_Metric_Square(const Vec3i& h, const metrics::Cell_Type& cel
   const auto& g = cell.GR;
   const float h1 = static_cast<float>(h[0]), h2 = static_cast<float>(h[1]), h3 = static_cast<float>(h[2]);
   const float s1 = h1 * h1, s2 = h2 * h2, s3 = h3 * h3;
-  return g[0][0] * s1 + g[1][1] * s2 + g[2][2] * s3 + 2.0f * (g[0][1] * h1 * h2 + g[0][2] * h1 * h3 + g[1][2] * h2 * h3);
+  return g[0][0] * s1 + g[1][1] * s2 + g[2][2] * s3 +
+         2.0f * (g[0][1] * h1 * h2 + g[0][2] * h1 * h3 + g[1][2] * h2 * h3);
 }
 
 // s = 0.5 sqrt(h GR h).

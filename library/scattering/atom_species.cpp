@@ -21,10 +21,8 @@ void line(int lun, std::string_view text) { system::Write_Record(lun, text); }
 void write_listing(int lun, const Scattering_Species_Type& sp, std::optional<float> lambda) {
   const int n = sp.Num_Species;
   line(lun, "");
-  if (lambda)
-    line(lun, "  WAVELENGTH: " + system::Write_Format("(f10.6)", *lambda) + " Angstroms");
-  else
-    line(lun, "  WAVELENGTH NOT PROVIDED! ");
+  if (lambda) line(lun, "  WAVELENGTH: " + system::Write_Format("(f10.6)", *lambda) + " Angstroms");
+  else line(lun, "  WAVELENGTH NOT PROVIDED! ");
   line(lun, "");
   line(lun, "  INFORMATION FROM TABULATED NEUTRON SCATTERING FACTORS");
   line(lun, "  ===================================================");
@@ -34,7 +32,8 @@ void write_listing(int lun, const Scattering_Species_Type& sp, std::optional<flo
   line(lun, "");
   line(lun, "   Atom     Fermi Length (Br,Bi)[10^(-12) cm]      Atomic Number");
   for (int k = 0; k < n; ++k)
-    line(lun, "     " + strings::Fit_Text(sp.Symb[k], 11) + system::Write_Format("(2f10.6,20x,i8)", sp.Br[k], sp.Bi[k], sp.Xcoef[k].Z));
+    line(lun, "     " + strings::Fit_Text(sp.Symb[k], 11) +
+                  system::Write_Format("(2f10.6,20x,i8)", sp.Br[k], sp.Bi[k], sp.Xcoef[k].Z));
   for (int i = 0; i < 3; ++i) line(lun, "");
   line(lun, "");
   line(lun, "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS");
@@ -50,7 +49,8 @@ void write_listing(int lun, const Scattering_Species_Type& sp, std::optional<flo
        "      Dfp     Dfpp");
   for (int k = 0; k < n; ++k) {
     const Xray_Form_Factor_Type& x = sp.Xcoef[k];
-    line(lun, "  " + strings::Fit_Text(sp.Symb[k], 6) + std::string(8, ' ') + strings::Fit_Text(x.Label, 4) + std::string(8, ' ') +
+    line(lun, "  " + strings::Fit_Text(sp.Symb[k], 6) + std::string(8, ' ') + strings::Fit_Text(x.Label, 4) +
+                  std::string(8, ' ') +
                   system::Write_Format("(11f9.5)", x.a[0], x.b[0], x.a[1], x.b[1], x.a[2], x.b[2], x.a[3], x.b[3], x.c,
                                        sp.Dfp[k], sp.Dfpp[k]));
   }

@@ -14,10 +14,10 @@ struct Element_Info_Type {
   std::string Symbol;
   std::string Name;
   int Z = 0;
-  float Atomic_Weight = 0.0f;          // g/mol
-  float Covalent_Radius = 0.0f;        // angstrom, 0 where none is tabulated
-  float Vdw_Radius = 0.0f;             // angstrom, 0 where none is tabulated
-  float Atomic_Volume = 0.0f;          // cm^3/mol, 0 where none is tabulated
+  float Atomic_Weight = 0.0f;             // g/mol
+  float Covalent_Radius = 0.0f;           // angstrom, 0 where none is tabulated
+  float Vdw_Radius = 0.0f;                // angstrom, 0 where none is tabulated
+  float Atomic_Volume = 0.0f;             // cm^3/mol, 0 where none is tabulated
   std::array<int, 5> Oxidation_States{};  // empty places hold 0
   std::array<float, 5> Ionic_Radii{};     // radius of the state at the same place
   float Scattering_Length = 0.0f;         // coherent, 1e-12 cm (real part)

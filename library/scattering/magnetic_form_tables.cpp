@@ -22,9 +22,7 @@ void Fill(std::vector<Magnetic_Form_Factor_Type>& table, const std::array<Magnet
   }
 }
 
-void Release(std::vector<Magnetic_Form_Factor_Type>& table) {
-  std::vector<Magnetic_Form_Factor_Type>().swap(table);
-}
+void Release(std::vector<Magnetic_Form_Factor_Type>& table) { std::vector<Magnetic_Form_Factor_Type>().swap(table); }
 
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -60,9 +58,7 @@ int Find_Magnetic_Form_Factor(std::string_view key) {
   return -1;
 }
 
-int Magnetic_J2_Record(int j0_record) {
-  return j0_record >= 0 && j0_record < Magnetic_J2_Count ? j0_record : -1;
-}
+int Magnetic_J2_Record(int j0_record) { return j0_record >= 0 && j0_record < Magnetic_J2_Count ? j0_record : -1; }
 
 int Magnetic_J6_Record(int j0_record) {
   constexpr int First = Magnetic_J2_Count - Magnetic_J6_Count;  // <j0> record of <j6> record 0

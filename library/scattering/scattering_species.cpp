@@ -76,8 +76,7 @@ void Read_Scattering_Species(const structures::File_Lines_Type& lines, Scatterin
     }
     std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos) blank = line.size();
-    const std::string_view symbol =
-        line.substr(keyword_length, std::min<std::size_t>(blank - keyword_length, 4));
+    const std::string_view symbol = line.substr(keyword_length, std::min<std::size_t>(blank - keyword_length, 4));
     const std::string_view rest = line.substr(blank);
 
     Species_Entry entry;

@@ -18,11 +18,11 @@ namespace quellix::scattering {
 
 struct Scattering_Species_Type {
   int Num_Species = 0;
-  std::vector<std::string> Symb;           // 6 characters, blank-padded
-  std::vector<float> Br;                   // neutron scattering length, real part (10^-12 cm)
-  std::vector<float> Bi;                   // its imaginary part
-  std::vector<float> Dfp;                  // f'
-  std::vector<float> Dfpp;                 // f''
+  std::vector<std::string> Symb;             // 6 characters, blank-padded
+  std::vector<float> Br;                     // neutron scattering length, real part (10^-12 cm)
+  std::vector<float> Bi;                     // its imaginary part
+  std::vector<float> Dfp;                    // f'
+  std::vector<float> Dfpp;                   // f''
   std::vector<Xray_Form_Factor_Type> Xcoef;  // symbol, Z, a(4), b(4), c
 };
 

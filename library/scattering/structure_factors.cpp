@@ -38,9 +38,7 @@ void set_error(std::string_view text) {
 
 void unknown_radiation(std::string_view code) { set_error("Unknown radiation code: \"" + std::string(code) + "\""); }
 
-int natoms_of(const Atom_List_Type& atm) {
-  return std::clamp(atm.Natoms, 0, static_cast<int>(atm.Atom.size()));
-}
+int natoms_of(const Atom_List_Type& atm) { return std::clamp(atm.Natoms, 0, static_cast<int>(atm.Atom.size())); }
 int nref_of(const Reflection_List_Type& reflex) {
   return std::clamp(reflex.Nref, 0, static_cast<int>(reflex.Ref.size()));
 }
@@ -70,8 +68,8 @@ bool is_aniso(const Atom_Type& a) { return a.Thermal_Type == "aniso"; }
 // exp(-Q) of the betas for the rotated indices.
 float aniso_factor(const Atom_Type& a, float h1, float h2, float h3) {
   const auto& b = a.U;
-  const float q = b[0] * h1 * h1 + b[1] * h2 * h2 + b[2] * h3 * h3 +
-                  2.0f * (b[3] * h1 * h2 + b[4] * h1 * h3 + b[5] * h2 * h3);
+  const float q =
+      b[0] * h1 * h1 + b[1] * h2 * h2 + b[2] * h3 * h3 + 2.0f * (b[3] * h1 * h2 + b[4] * h1 * h3 + b[5] * h2 * h3);
   return std::exp(-q);
 }
 
@@ -163,7 +161,8 @@ Xray_Species find_xray_species(const Atom_List_Type& atm) {
 }
 
 void missing_species(const Atom_List_Type& atm, int i) {
-  set_error("The Species " + strings::Make_Lower_Case(strings::Fit_Text(atm.Atom[i].Sfac_Symbol, 4)) + " was not found");
+  set_error("The Species " + strings::Make_Lower_Case(strings::Fit_Text(atm.Atom[i].Sfac_Symbol, 4)) +
+            " was not found");
 }
 
 // f' and f'' of each atom at the anode nearest lambda (atoms not in the table keep theirs).
@@ -194,25 +193,24 @@ void xray_listing_head(int lun, bool electron) {
 void xray_listing_body(int lun, const Xray_Species& s, const Atom_List_Type& atm, const std::vector<float>& afp,
                        const std::vector<float>& afpp, bool electron) {
   write_line(lun, "");
-  if (electron)
-    write_line(lun, "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  and Atomic Number ");
-  else
-    write_line(lun, "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  Dfp  Dfpp ");
+  if (electron) write_line(lun, "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  and Atomic Number ");
+  else write_line(lun, "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  Dfp  Dfpp ");
   write_line(lun, "");
   write_count(lun, static_cast<int>(s.species_row.size()));
   write_line(lun, "");
   if (electron)
     write_line(lun, "   Atom     a1       b1       a2       b2       a3       b3       a4       b4        c       Z");
   else
-    write_line(lun,
-               "   Atom     a1       b1       a2       b2       a3       b3       a4       b4        c      Dfp     Dfpp");
+    write_line(
+        lun,
+        "   Atom     a1       b1       a2       b2       a3       b3       a4       b4        c      Dfp     Dfpp");
   for (std::size_t n = 0; n < s.species_row.size(); ++n) {
     const Xray_Form_Factor_Type& r = Xray_Form_Table[s.species_row[n]];
     const int i = s.first_atom[n];
     const std::string chem = strings::Fit_Text(atm.Atom[i].Chem, 2);
     if (electron)
-      system::Write_Format_To_Unit(lun, "(5x,a2,9f9.5,i7)", chem, r.a[0], r.b[0], r.a[1], r.b[1], r.a[2], r.b[2], r.a[3],
-                                   r.b[3], r.c, r.Z);
+      system::Write_Format_To_Unit(lun, "(5x,a2,9f9.5,i7)", chem, r.a[0], r.b[0], r.a[1], r.b[1], r.a[2], r.b[2],
+                                   r.a[3], r.b[3], r.c, r.Z);
     else
       system::Write_Format_To_Unit(lun, "(5x,a2,11f9.5)", chem, r.a[0], r.b[0], r.a[1], r.b[1], r.a[2], r.b[2], r.a[3],
                                    r.b[3], r.c, afp[i], afpp[i]);
@@ -286,7 +284,8 @@ void phase_sums(const Atom_Type& a, const Vec3i* hr, const float* htr, int nops,
   float sa = 0.0f, sb = 0.0f;
   if (is_aniso(a)) {
     for (int o = 0; o < nops; ++o) {
-      const float h1 = static_cast<float>(hr[o][0]), h2 = static_cast<float>(hr[o][1]), h3 = static_cast<float>(hr[o][2]);
+      const float h1 = static_cast<float>(hr[o][0]), h2 = static_cast<float>(hr[o][1]),
+                  h3 = static_cast<float>(hr[o][2]);
       float c, s;
       turn_cos_sin((x1 * h1 + x2 * h2) + x3 * h3 + htr[o], c, s);
       const float t = aniso_factor(a, h1, h2, h3);
@@ -295,7 +294,8 @@ void phase_sums(const Atom_Type& a, const Vec3i* hr, const float* htr, int nops,
     }
   } else {
     for (int o = 0; o < nops; ++o) {
-      const float h1 = static_cast<float>(hr[o][0]), h2 = static_cast<float>(hr[o][1]), h3 = static_cast<float>(hr[o][2]);
+      const float h1 = static_cast<float>(hr[o][0]), h2 = static_cast<float>(hr[o][1]),
+                  h3 = static_cast<float>(hr[o][2]);
       float c, s;
       turn_cos_sin((x1 * h1 + x2 * h2) + x3 * h3 + htr[o], c, s);
       sa += c;
@@ -404,10 +404,8 @@ void single_reflection(std::string_view mode, const Atom_List_Type& atm, const S
     for (int q = 0; q < 3; ++q) {
       if (at.X_Code[q] == 0) continue;
       float v;
-      if (powder)
-        v = 2.0f * (t.w * (p4 * t.c[q] - p1 * t.s[q]) + t.u * (p2 * t.c[q] - p3 * t.s[q]));
-      else
-        v = 2.0f * (-re * (t.w * t.s[q] + t.u * t.c[q]) - im * (t.u * t.s[q] - t.w * t.c[q]));
+      if (powder) v = 2.0f * (t.w * (p4 * t.c[q] - p1 * t.s[q]) + t.u * (p2 * t.c[q] - p3 * t.s[q]));
+      else v = 2.0f * (-re * (t.w * t.s[q] + t.u * t.c[q]) - im * (t.u * t.s[q] - t.w * t.c[q]));
       add(at.X_Code[q], at.X_Multiplier[q], static_cast<float>(Two_Pi * static_cast<double>(v)));
     }
     if (at.Biso_Code != 0) add(at.Biso_Code, at.Biso_Multiplier, -s2 * d_f2(t.w, t.u, t.a, t.b));
@@ -459,9 +457,9 @@ void Set_Table_HR_HTR(const Reflection_List_Type& reflex, const Spg_Type& grp) {
     for (int o = 0; o < nops; ++o) {
       const auto& op = grp.Operators[o];
       t.HR[o + t.Nops * k] = reflections::Hkl_Times_Matrix(h, op.Rotation);
-      t.HTR[o + t.Nops * k] = (static_cast<float>(h[0]) * op.Translation[0] +
-                               static_cast<float>(h[1]) * op.Translation[1]) +
-                              static_cast<float>(h[2]) * op.Translation[2];
+      t.HTR[o + t.Nops * k] =
+          (static_cast<float>(h[0]) * op.Translation[0] + static_cast<float>(h[1]) * op.Translation[1]) +
+          static_cast<float>(h[2]) * op.Translation[2];
     }
   }
 }
@@ -471,8 +469,7 @@ void Set_Table_TH(const Reflection_List_Type& reflex, const Atom_List_Type& atm)
   const int nref = std::min(nref_of(reflex), t.Nref), natoms = std::min(natoms_of(atm), t.Natoms);
   for (int k = 0; k < nref; ++k) {
     const float s2 = reflex.Ref[k].S * reflex.Ref[k].S;
-    for (int j = 0; j < natoms; ++j)
-      t.TH[j + t.Natoms * k] = atm.Atom[j].Occ * std::exp(-atm.Atom[j].Biso * s2);
+    for (int j = 0; j < natoms; ++j) t.TH[j + t.Natoms * k] = atm.Atom[j].Occ * std::exp(-atm.Atom[j].Biso * s2);
   }
 }
 
@@ -511,7 +508,8 @@ void Set_Table_AjBj(const Reflection_List_Type& reflex, const Atom_List_Type& at
                                   std::abs(htr[o]));
     if (bound < 1.0e5f) {
       for (int o = 0; o < nops; ++o) {
-        const float h1 = static_cast<float>(hr[o][0]), h2 = static_cast<float>(hr[o][1]), h3 = static_cast<float>(hr[o][2]);
+        const float h1 = static_cast<float>(hr[o][0]), h2 = static_cast<float>(hr[o][1]),
+                    h3 = static_cast<float>(hr[o][2]);
         const float ht = htr[o];
         if (centric) {
           for (int j = 0; j < natoms; ++j) {
@@ -569,10 +567,8 @@ void Init_Structure_Factors(const Reflection_List_Type& reflex, const Atom_List_
     t.Bj.assign(na, 0.0f);
   } catch (const std::bad_alloc&) {
     const std::string n(name);
-    if (n == "Aj" || n == "Bj")
-      set_error("Error in Memory for " + n + "(h)");
-    else
-      set_error("Error on memory for " + n);
+    if (n == "Aj" || n == "Bj") set_error("Error in Memory for " + n + "(h)");
+    else set_error("Error on memory for " + n);
     t.Natoms = t.Nref = t.Nops = 0;
     return;
   }
@@ -603,8 +599,8 @@ void Set_Form_Factors(const Reflection_List_Type& reflex, const Atom_List_Type& 
     return;
   }
   if (t.Natoms != natoms_of(atm) || t.Nref != nref_of(reflex) || t.Nops != nops_of(grp) ||
-      t.AF0.size() != static_cast<std::size_t>(t.Natoms) * t.Nref || t.AFP.size() != static_cast<std::size_t>(t.Natoms) ||
-      t.HR.size() != static_cast<std::size_t>(t.Nops) * t.Nref) {
+      t.AF0.size() != static_cast<std::size_t>(t.Natoms) * t.Nref ||
+      t.AFP.size() != static_cast<std::size_t>(t.Natoms) || t.HR.size() != static_cast<std::size_t>(t.Nops) * t.Nref) {
     set_error("The structure-factor tables do not have the shapes of the reflections, atoms and group");
     return;
   }
@@ -756,7 +752,8 @@ void Update_StrFactors(Reflection_List_Type& reflex, const Atom_List_Type& atm, 
     set_error("The structure-factor tables were not set up for these reflections, atoms, group and radiation");
     return;
   }
-  std::string m = mode ? strings::Make_Upper_Case(std::string(strings::Trim_Left(*mode)).substr(0, 2)) : std::string("CO");
+  std::string m =
+      mode ? strings::Make_Upper_Case(std::string(strings::Trim_Left(*mode)).substr(0, 2)) : std::string("CO");
   Structure_Factor_Tables& t = SF_Tables;
   const int count = std::clamp(n, 0, static_cast<int>(list.size()));
   const bool centric = grp.Centre_Code == 2;
@@ -783,10 +780,8 @@ void Update_StrFactors(Reflection_List_Type& reflex, const Atom_List_Type& atm, 
       }
     }
   }
-  if (kind == Radiation_Kind::Neutron)
-    Sum_StrFactors_Neutron(reflex, atm, grp.Centre_Code);
-  else
-    Sum_StrFactors_Xray(reflex, atm, grp.Centre_Code);
+  if (kind == Radiation_Kind::Neutron) Sum_StrFactors_Neutron(reflex, atm, grp.Centre_Code);
+  else Sum_StrFactors_Xray(reflex, atm, grp.Centre_Code);
 }
 
 // ---- Whole list ----------------------------------------------------------------------------------
@@ -794,27 +789,28 @@ void Update_StrFactors(Reflection_List_Type& reflex, const Atom_List_Type& atm, 
 void Calc_Structure_Factors(const Atom_List_Type& atm, const Spg_Type& grp, Reflection_List_Type& reflex,
                             std::optional<std::string_view> mode, std::optional<float> lambda) {
   SF_Error = false;
-  Radiation_Kind kind = mode ? Radiation_Of(mode)
-                             : (SF_Initialized && SF_Tables.Radiation != Radiation_Kind::Unknown ? SF_Tables.Radiation
-                                                                                                 : Radiation_Kind::Xray);
+  Radiation_Kind kind = mode
+                            ? Radiation_Of(mode)
+                            : (SF_Initialized && SF_Tables.Radiation != Radiation_Kind::Unknown ? SF_Tables.Radiation
+                                                                                                : Radiation_Kind::Xray);
   if (kind == Radiation_Kind::Unknown) {
     unknown_radiation(*mode);
     return;
   }
   // Without a wavelength the tables keep theirs; a set-up for other lists takes it over.
-  const bool stale = !tables_match(reflex, atm, grp) || kind != SF_Tables.Radiation ||
-                     (lambda && SF_Tables.Lambda != lambda);
+  const bool stale =
+      !tables_match(reflex, atm, grp) || kind != SF_Tables.Radiation || (lambda && SF_Tables.Lambda != lambda);
   if (stale) {
-    const std::string_view code = kind == Radiation_Kind::Neutron ? "NUC" : kind == Radiation_Kind::Electron ? "ELE" : "XRA";
+    const std::string_view code = kind == Radiation_Kind::Neutron    ? "NUC"
+                                  : kind == Radiation_Kind::Electron ? "ELE"
+                                                                     : "XRA";
     Init_Structure_Factors(reflex, atm, grp, code, lambda ? lambda : SF_Tables.Lambda);
     if (SF_Error) return;
   }
   Set_Table_TH(reflex, atm);
   Set_Table_AjBj(reflex, atm, grp);
-  if (kind == Radiation_Kind::Neutron)
-    Sum_StrFactors_Neutron(reflex, atm, grp.Centre_Code);
-  else
-    Sum_StrFactors_Xray(reflex, atm, grp.Centre_Code);
+  if (kind == Radiation_Kind::Neutron) Sum_StrFactors_Neutron(reflex, atm, grp.Centre_Code);
+  else Sum_StrFactors_Xray(reflex, atm, grp.Centre_Code);
 }
 
 void Write_Structure_Factors(int lun, const Reflection_List_Type& reflex, std::optional<std::string_view> mode) {
@@ -849,9 +845,9 @@ void Write_Structure_Factors(int lun, const Reflection_List_Type& reflex, std::o
   }
 }
 
-void Init_Structure_Factors_Thermal(const Reflection_List_Type& reflex, const Atom_List_Type& atm,
-                                    const Spg_Type& grp, std::optional<std::string_view> mode,
-                                    std::optional<float> lambda, std::optional<int> lun) {
+void Init_Structure_Factors_Thermal(const Reflection_List_Type& reflex, const Atom_List_Type& atm, const Spg_Type& grp,
+                                    std::optional<std::string_view> mode, std::optional<float> lambda,
+                                    std::optional<int> lun) {
   Init_Structure_Factors(reflex, atm, grp, mode, lambda, lun);
   if (!SF_Error) Set_Table_TH(reflex, atm);
 }
@@ -940,7 +936,7 @@ void Calc_Structure_Factors_Full(std::string_view mode, std::string_view radiati
     unknown_radiation(radiation);
     return;
   }
-  const Radiation_Kind want = letter == 'N' ? Radiation_Kind::Neutron
+  const Radiation_Kind want = letter == 'N'   ? Radiation_Kind::Neutron
                               : letter == 'E' ? Radiation_Kind::Electron
                                               : Radiation_Kind::Xray;
   if (sp.Radiation != want || sp.AFP.size() != static_cast<std::size_t>(natoms) ||
@@ -958,13 +954,11 @@ void Calc_Structure_Factors_Full(std::string_view mode, std::string_view radiati
     const int i = sp.Atom_Species[j];
     const auto& a = sp.Sp_A[i];
     const auto& b = sp.Sp_B[i];
-    const float f0 = (((sp.Sp_C[i] + a[0] * std::exp(-b[0] * s2)) + a[1] * std::exp(-b[1] * s2)) +
-                      a[2] * std::exp(-b[2] * s2)) +
-                     a[3] * std::exp(-b[3] * s2);
-    if (letter == 'X')
-      f = (f0 + sp.AFP[j]) * fsym;
-    else
-      f = Mott_Bethe_Amplitude(sp.Sp_Z[i], f0, s2, a, b) * fsym;
+    const float f0 =
+        (((sp.Sp_C[i] + a[0] * std::exp(-b[0] * s2)) + a[1] * std::exp(-b[1] * s2)) + a[2] * std::exp(-b[2] * s2)) +
+        a[3] * std::exp(-b[3] * s2);
+    if (letter == 'X') f = (f0 + sp.AFP[j]) * fsym;
+    else f = Mott_Bethe_Amplitude(sp.Sp_Z[i], f0, s2, a, b) * fsym;
   };
   const float hf[3] = {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
   auto geometry = [&](int o, Vec3f& hp, float& ht) {
@@ -989,7 +983,7 @@ void Calc_StrFactor_From_Tables(std::string_view mode, std::string_view radiatio
     return;
   }
   const Structure_Factor_Tables& t = SF_Tables;
-  const Radiation_Kind want = letter == 'N' ? Radiation_Kind::Neutron
+  const Radiation_Kind want = letter == 'N'   ? Radiation_Kind::Neutron
                               : letter == 'E' ? Radiation_Kind::Electron
                                               : Radiation_Kind::Xray;
   if (!SF_Initialized || t.Radiation != want || t.Natoms != natoms_of(atm) || t.Nops != nops_of(grp) || k < 0 ||

@@ -65,8 +65,8 @@ inline Structure_Factor_Tables SF_Tables;
 // single-reflection routines (filled by Set_Scattering_Factors).
 struct Species_Factor_Table {
   Radiation_Kind Radiation = Radiation_Kind::Unknown;
-  std::vector<float> AFP;   // X-rays: f'; neutrons: scattering length
-  std::vector<float> AFPP;  // X-rays: f''
+  std::vector<float> AFP;         // X-rays: f'; neutrons: scattering length
+  std::vector<float> AFPP;        // X-rays: f''
   std::vector<int> Atom_Species;  // species index (from 0) of each atom
   int N_Species = 0;
   std::vector<std::array<float, 4>> Sp_A, Sp_B;
@@ -126,8 +126,7 @@ void Write_Structure_Factors(int lun, const reflections::Reflection_List_Type& r
 void Init_Structure_Factors_Thermal(const reflections::Reflection_List_Type& reflex, const atoms::Atom_List_Type& atm,
                                     const spacegroups::Spg_Type& grp,
                                     std::optional<std::string_view> mode = std::nullopt,
-                                    std::optional<float> lambda = std::nullopt,
-                                    std::optional<int> lun = std::nullopt);
+                                    std::optional<float> lambda = std::nullopt, std::optional<int> lun = std::nullopt);
 
 // ---- Single reflections ----------------------------------------------------------------------------
 // Unscaled amplitudes and species coefficients of an atom list for the single-reflection routines.

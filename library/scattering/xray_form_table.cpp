@@ -27,7 +27,8 @@ void Free_Xray_Form_Table() { std::vector<Xray_Form_Factor_Type>().swap(Xray_For
 int Find_Xray_Form_Factor(std::string_view key) {
   if (key.size() > 4) return -1;
   for (std::size_t i = 0; i < Xray_Form_Table.size(); ++i) {
-    if (strings::Equal_Trimmed(Xray_Form_Table[i].Label, key)) return Xray_Form_Table[i].Tabulated ? static_cast<int>(i) : -1;
+    if (strings::Equal_Trimmed(Xray_Form_Table[i].Label, key))
+      return Xray_Form_Table[i].Tabulated ? static_cast<int>(i) : -1;
   }
   return -1;
 }

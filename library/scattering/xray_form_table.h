@@ -11,8 +11,8 @@ namespace quellix::scattering {
 
 // One species. f(s) = sum a_i exp(-b_i s^2) + c with s = sin(theta)/lambda in 1/angstrom.
 struct Xray_Form_Factor_Type {
-  std::string Label;  // 4 characters, lower case, blank-padded ("fe+3", "o-2 ", "ze  ")
-  int Z = 0;          // the element's atomic number (1 for "ze" and "d")
+  std::string Label;         // 4 characters, lower case, blank-padded ("fe+3", "o-2 ", "ze  ")
+  int Z = 0;                 // the element's atomic number (1 for "ze" and "d")
   std::array<float, 4> a{};  // electrons
   std::array<float, 4> b{};  // square angstrom
   float c = 0.0f;            // electrons

@@ -103,7 +103,8 @@ std::string Get_Generalized_Symbol(const std::vector<std::string>& generators, i
     }
 
     // An inversion at the origin joins the lattice part; one elsewhere is written last.
-    const auto inv = std::find_if(ops.begin(), ops.end(), [](const Parsed_Operator& op) { return op.rotation == Minus_Unit; });
+    const auto inv =
+        std::find_if(ops.begin(), ops.end(), [](const Parsed_Operator& op) { return op.rotation == Minus_Unit; });
     if (inv != ops.end()) {
       inv->rotation = Zero;
       const Vec3f& t = inv->translation;

@@ -46,7 +46,8 @@ void Line(int unit, std::string_view text) { Write_Record(unit, text); }
 
 // Two empty lines, the title, its rule and an empty line.
 void Title(int unit, std::string_view title, std::string_view rule) {
-  for (std::string_view text : {std::string_view{}, std::string_view{}, title, rule, std::string_view{}}) Line(unit, text);
+  for (std::string_view text : {std::string_view{}, std::string_view{}, title, rule, std::string_view{}})
+    Line(unit, text);
 }
 
 // A label followed by the value without its trailing blanks.
@@ -74,15 +75,14 @@ void Write_Vector_Block(int unit, const std::vector<Vec3f>& vectors, int first, 
   count = std::min(count, static_cast<int>(vectors.size()) - first);
   Two_Column_Buffer buffer(std::max(1 + count / 2, 1));
   for (int k = 1; k <= count; ++k)
-    buffer.Put(k, Write_Format("(a,i2,a)", label, k, "): ") + Vector_Text(vectors[static_cast<std::size_t>(first + k - 1)]));
+    buffer.Put(
+        k, Write_Format("(a,i2,a)", label, k, "): ") + Vector_Text(vectors[static_cast<std::size_t>(first + k - 1)]));
   for (const std::string& line : buffer.lines) Line(unit, line);
 }
 
 void Write_Centring_Block(const Spg_Type& g, int unit) {
-  if (g.Lattice_Type == 'Z')
-    Number(unit, " => Non-conventional Centring vectors:", g.Num_Centrings);
-  else
-    Number(unit, " => Centring vectors:", g.Num_Centrings - 1);
+  if (g.Lattice_Type == 'Z') Number(unit, " => Non-conventional Centring vectors:", g.Num_Centrings);
+  else Number(unit, " => Centring vectors:", g.Num_Centrings - 1);
   Write_Vector_Block(unit, g.Centring_Vectors, 1, std::max(g.Num_Centrings - 1, 0), " => Latt(");
 }
 
@@ -166,7 +166,8 @@ void Write_Wyckoff_Positions(const spacegroups::Wyckoff_Set_Type& w, std::string
   for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
   if (sorted) {
     std::vector<int> counts(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) counts[static_cast<std::size_t>(i)] = w.Orbits[static_cast<std::size_t>(i)].Num_Positions;
+    for (int i = 0; i < n; ++i)
+      counts[static_cast<std::size_t>(i)] = w.Orbits[static_cast<std::size_t>(i)].Num_Positions;
     math::SORT(std::span<const int>(counts), n, order);
   }
   Line(unit, "");
@@ -257,7 +258,8 @@ void Report_Magnetic_Group(const magnetic::Magnetic_Space_Group_Type& m, std::op
   number(" =>        Generators (exc. -1&L): ", 0);
   if (m.Mag_Type == 2) {
     Line(unit, "");
-    Line(unit, " =>  This is a Paramagnetic Space Group: the number of cosets should be doubled with TimeReversal = +1");
+    Line(unit,
+         " =>  This is a Paramagnetic Space Group: the number of cosets should be doubled with TimeReversal = +1");
   }
   if (m.Num_Lat > 1) {
     Number(unit, " => Centring vectors:", m.Num_Lat - 1);

@@ -29,12 +29,12 @@ struct NonConv_Spg_Type {
   std::string Setting_Choice;   // [5]
   std::string Setting_Type;     // [90]
   char Lattice_Type = ' ';
-  std::string Lattice_Symbol;   // [2]
+  std::string Lattice_Symbol;  // [2]
   int Num_Centrings = 1;
   std::vector<Vec3f> Centring_Vectors;  // Num_Centrings entries, the first (0,0,0)
-  std::string Centring_Text;    // [51]
-  std::string Centre_Text;      // [80]
-  int Centre_Code = 0;          // 0 centric away from the origin, 1 acentric, 2 centric at origin
+  std::string Centring_Text;            // [51]
+  std::string Centre_Text;              // [80]
+  int Centre_Code = 0;                  // 0 centric away from the origin, 1 acentric, 2 centric at origin
   Vec3f Centre_Coord{};
   int Num_Reduced_Ops = 0;
   int Multiplicity = 0;

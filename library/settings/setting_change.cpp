@@ -109,7 +109,8 @@ void Setting_Change_NonConv(const Mat3f& matrix, const Vec3f& origin, const sg::
     const Mat3f w = Convert<float>(group.Operators[i].Rotation);
     const Mat3f w_new = Multiply(Multiply(pinv, w), p);
     bool seen = false;
-    for (auto it = ops.rbegin(); it != ops.rend() && !seen; ++it) seen = math::Equal_Real_Matrices(w_new, it->Rotation, 3);
+    for (auto it = ops.rbegin(); it != ops.rend() && !seen; ++it)
+      seen = math::Equal_Real_Matrices(w_new, it->Rotation, 3);
     if (seen) continue;
     ops.push_back({w_new, Translation_In_New_Cell(pinv, w, group.Operators[i].Translation, origin)});
   }
@@ -139,10 +140,11 @@ void Setting_Change_NonConv(const Mat3f& matrix, const Vec3f& origin, const sg::
   new_group.Crystal_System = group.Crystal_System;
   new_group.Setting_Type = Cut(setting, 90);
   new_group.Centring_Text = std::string(sg::Centring_Text_Of(sg::Current_Lattice_Index));
-  new_group.Centre_Text = new_group.Centre_Code == 1
-                              ? std::string("Acentric")
-                              : "Centric, -1 at " + std::string(strings::Trim_Right(
-                                                        strings::Write_Fraction_Vector(new_group.Centre_Coord)));
+  new_group.Centre_Text =
+      new_group.Centre_Code == 1
+          ? std::string("Acentric")
+          : "Centric, -1 at " +
+                std::string(strings::Trim_Right(strings::Write_Fraction_Vector(new_group.Centre_Coord)));
   new_group.Num_Generators = group.Num_Generators;
   new_group.Point_Group = group.Point_Group;
   new_group.Laue_Class = group.Laue_Class;
@@ -196,8 +198,7 @@ void Setting_Change_NonConv(const Mat3f& matrix, const Vec3f& origin, const sg::
   }
   if (n_ops >= 2) generators.push_back(new_group.Operator_Texts[1]);
   if (n_ops >= 4) generators.push_back(new_group.Operator_Texts[2]);
-  new_group.Gen_Hall_Symbol =
-      Cut(Get_Generalized_Symbol(generators, static_cast<int>(generators.size())), 90);
+  new_group.Gen_Hall_Symbol = Cut(Get_Generalized_Symbol(generators, static_cast<int>(generators.size())), 90);
   // The symbol's parsing of real rotations may leave a message; the change itself succeeded.
   sg::Reset_Error_Symmetry();
 }

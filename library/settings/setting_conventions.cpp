@@ -85,8 +85,8 @@ bool Invert(const Affine& change, Affine& inverse) {
 
 }  // namespace
 
-void Change_SpaceGroup_Convention(std::string_view from, std::string_view to, sg::Spg_Type& group,
-                                  std::string& text1, std::string& text2) {
+void Change_SpaceGroup_Convention(std::string_view from, std::string_view to, sg::Spg_Type& group, std::string& text1,
+                                  std::string& text2) {
   sg::Reset_Error_Symmetry();
   sgtables::Load_Point_Operator_Table();
   text1.assign(Text_Width, ' ');
@@ -150,7 +150,8 @@ void Change_SpaceGroup_Convention(std::string_view from, std::string_view to, sg
       changed[k].Translation[i] = static_cast<float>(Twenty_Fourths(w2.t[i])) / 24.0f;
     }
   }
-  if (static_cast<int>(group.Operator_Texts.size()) < count) group.Operator_Texts.resize(static_cast<std::size_t>(count));
+  if (static_cast<int>(group.Operator_Texts.size()) < count)
+    group.Operator_Texts.resize(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     group.Operators[k] = changed[k];
     group.Operator_Texts[k] = sg::Format_Operator_Text(changed[k].Rotation, changed[k].Translation);

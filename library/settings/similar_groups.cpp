@@ -56,8 +56,10 @@ Band Band_Of_System_Code(int code, char lattice) {
   switch (code) {
     case 1: return {0.0f, 1.0f};
     case 3: return lattice == 'F' ? Band{0.25f, 0.75f} : Band{0.5f, 0.5f};
-    case 4: case 7: return {0.25f, 0.75f};
-    case 5: case 6: return {One_Sixth, Five_Sixths};
+    case 4:
+    case 7: return {0.25f, 0.75f};
+    case 5:
+    case 6: return {One_Sixth, Five_Sixths};
     default: return {0.5f, 0.5f};
   }
 }
@@ -99,7 +101,6 @@ char Letter_Of_Conventional_Centrings(int count, const Centring_Candidates& list
     if (flags[f]) letter = letters[f];
   return letter;
 }
-
 
 std::string Cut(std::string_view text, std::size_t width) {
   return std::string(strings::Trim_Right(text.substr(0, width)));
@@ -202,7 +203,8 @@ void similar_SG(const Mat3f& matrix, const Vec3f& origin, const sg::Spg_Type& gr
     Vec3f t = Translation_In_New_Cell(q, Convert<float>(inversion.Rotation), inversion.Translation, origin);
     static constexpr std::array<Vec3f, 1> whole_cells{};
     if (sg::Is_Lattice_Translation(t, std::string(1, letter), whole_cells)) t = {0.0f, 0.0f, 0.0f};
-    if (second_band.Admits(t)) generators.push_back(Cut(sg::Format_Operator_Text(inversion.Rotation, t), Generator_Width));
+    if (second_band.Admits(t))
+      generators.push_back(Cut(sg::Format_Operator_Text(inversion.Rotation, t), Generator_Width));
   }
 
   // Build; a pure translation that is no lattice translation of the group's own lattice means

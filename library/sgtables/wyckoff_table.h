@@ -12,8 +12,8 @@ namespace quellix::sgtables {
 // general position is not held. Texts are blank-padded: the key to 12 characters, each slot to
 // 15; the slots from Num_Orbits on are blank.
 struct Wyckoff_Table_Entry {
-  std::string HM_Symbol;                 // upper case, as in the information table; the lookup key
-  int Num_Orbits = 0;                    // 0 to 26
+  std::string HM_Symbol;                   // upper case, as in the information table; the lookup key
+  int Num_Orbits = 0;                      // 0 to 26
   std::array<std::string, 26> Orbit_Text;  // position text form: "x,1/4,z", "x,-x+1/2,1/4"
 };
 

@@ -53,19 +53,54 @@ void Reduce_By_Centring(Vec3i& t, int index) {
   int& y = t[1];
   int& z = t[2];
   switch (index) {
-    case 2: if (y >= 6 && z >= 6) { y %= 6; z %= 6; } break;
-    case 3: if (x >= 6 && z >= 6) { x %= 6; z %= 6; } break;
-    case 4: if (x >= 6 && y >= 6) { x %= 6; y %= 6; } break;
-    case 5: if (x >= 6 && y >= 6 && z >= 6) { x %= 6; y %= 6; z %= 6; } break;
+    case 2:
+      if (y >= 6 && z >= 6) {
+        y %= 6;
+        z %= 6;
+      }
+      break;
+    case 3:
+      if (x >= 6 && z >= 6) {
+        x %= 6;
+        z %= 6;
+      }
+      break;
+    case 4:
+      if (x >= 6 && y >= 6) {
+        x %= 6;
+        y %= 6;
+      }
+      break;
+    case 5:
+      if (x >= 6 && y >= 6 && z >= 6) {
+        x %= 6;
+        y %= 6;
+        z %= 6;
+      }
+      break;
     case 6:
       // Subtracting the vector: a remainder modulo 4 would take 8 off a component of 8 or more.
-      if (x >= 8 && y >= 4 && z >= 4) { x -= 8; y -= 4; z -= 4; }
-      else if (x >= 4 && y >= 8 && z >= 8) { x -= 4; y -= 8; z -= 8; }
+      if (x >= 8 && y >= 4 && z >= 4) {
+        x -= 8;
+        y -= 4;
+        z -= 4;
+      } else if (x >= 4 && y >= 8 && z >= 8) {
+        x -= 4;
+        y -= 8;
+        z -= 8;
+      }
       break;
     case 7:
-      if (y >= 6 && z >= 6) { y %= 6; z %= 6; }
-      else if (y >= 6 && x >= 6) { x %= 6; y %= 6; }
-      else if (y < 6 && x >= 6 && z >= 6) { x %= 6; z %= 6; }
+      if (y >= 6 && z >= 6) {
+        y %= 6;
+        z %= 6;
+      } else if (y >= 6 && x >= 6) {
+        x %= 6;
+        y %= 6;
+      } else if (y < 6 && x >= 6 && z >= 6) {
+        x %= 6;
+        z %= 6;
+      }
       break;
     default: break;
   }
@@ -118,7 +153,8 @@ Add_Result Add_Operator(Twelfths_Operator p, std::span<Twelfths_Operator> table,
         if (x < -Max_Closure_Entry || x > Max_Closure_Entry) return Add_Result::Table_Full;
   int same = -1;
   if (code >= 0) {
-    if (index.stamp[static_cast<std::size_t>(code)] == index.current) same = index.entry[static_cast<std::size_t>(code)];
+    if (index.stamp[static_cast<std::size_t>(code)] == index.current)
+      same = index.entry[static_cast<std::size_t>(code)];
   } else {
     for (int k = 0; k < n && same < 0; ++k)
       if (table[k].Rotation == p.Rotation) same = k;
@@ -141,10 +177,15 @@ Add_Result Add_Operator(Twelfths_Operator p, std::span<Twelfths_Operator> table,
 // Number of further powers of a generator that can be new, by its rotation order.
 int Powers_Of(const Mat3i& rotation) {
   switch (Find_Rotation_Order(rotation)) {
-    case 2: case -1: case -2: return 1;
+    case 2:
+    case -1:
+    case -2: return 1;
     case 3: return 2;
-    case 4: case -4: return 3;
-    case 6: case -3: case -6: return 5;
+    case 4:
+    case -4: return 3;
+    case 6:
+    case -3:
+    case -6: return 5;
     default: return 0;
   }
 }
@@ -177,8 +218,15 @@ void Set_Conventional_Lattice(Twelfths_Lattice& lattice, int index) {
     case 3: put(B); break;
     case 4: put(C); break;
     case 5: put(I); break;
-    case 6: put(R1); put(R2); break;
-    case 7: put(A); put(B); put(C); break;
+    case 6:
+      put(R1);
+      put(R2);
+      break;
+    case 7:
+      put(A);
+      put(B);
+      put(C);
+      break;
     default: break;
   }
 }
@@ -336,7 +384,8 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
         case 1: fb = true; break;
         case 2: fc = true; break;
         case 3: fi = true; break;
-        case 4: case 5: fr = true; break;
+        case 4:
+        case 5: fr = true; break;
         default: fz = true; break;
       }
       collected[static_cast<std::size_t>(n_centrings++)] = translations[k];
@@ -395,12 +444,30 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
   } else {
     letter = 'P';
     lattice_index = 1;
-    if (fa) { letter = 'A'; lattice_index = 2; }
-    if (fb) { letter = 'B'; lattice_index = 3; }
-    if (fc) { letter = 'C'; lattice_index = 4; }
-    if (fi) { letter = 'I'; lattice_index = 5; }
-    if (fr) { letter = 'R'; lattice_index = 6; }
-    if (ff) { letter = 'F'; lattice_index = 7; }
+    if (fa) {
+      letter = 'A';
+      lattice_index = 2;
+    }
+    if (fb) {
+      letter = 'B';
+      lattice_index = 3;
+    }
+    if (fc) {
+      letter = 'C';
+      lattice_index = 4;
+    }
+    if (fi) {
+      letter = 'I';
+      lattice_index = 5;
+    }
+    if (fr) {
+      letter = 'R';
+      lattice_index = 6;
+    }
+    if (ff) {
+      letter = 'F';
+      lattice_index = 7;
+    }
     Set_Conventional_Lattice(lattice, lattice_index);
   }
   if (letter == ' ') {
@@ -443,10 +510,10 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
   static std::array<Twelfths_Operator, Max_Closure_Operators> table;
   int n = 0;
   const int count_before = lattice.Count;
-  const bool closed =
-      Close_Operator_Table(std::span<const Twelfths_Operator>(generators.data(), static_cast<std::size_t>(g)),
-                           std::span<const Twelfths_Operator>(inversions.data(), static_cast<std::size_t>(n_inversions)),
-                           lattice, table, n, true);
+  const bool closed = Close_Operator_Table(
+      std::span<const Twelfths_Operator>(generators.data(), static_cast<std::size_t>(g)),
+      std::span<const Twelfths_Operator>(inversions.data(), static_cast<std::size_t>(n_inversions)), lattice, table, n,
+      true);
   // The current lattice: the letter found, or the larger lattice the products revealed.
   const bool grew = lattice.Count != count_before;
   if (grew) {

@@ -49,8 +49,7 @@ bool Extend_Lattice(Twelfths_Lattice& lattice, const Vec3i& translation);
 // generators and powers, (II) for products, with the count when `count_in_message`) or the
 // lattice outgrows its 192 vectors. `n` receives the number of entries.
 bool Close_Operator_Table(std::span<const Twelfths_Operator> generators, std::span<const Twelfths_Operator> extra,
-                          Twelfths_Lattice& lattice, std::span<Twelfths_Operator> table, int& n,
-                          bool count_in_message);
+                          Twelfths_Lattice& lattice, std::span<Twelfths_Operator> table, int& n, bool count_in_message);
 
 // Moves the proper rotations to the front, in order, when the table holds the inversion (they
 // are then one representative of each pair R, -R); returns their count, or n without the

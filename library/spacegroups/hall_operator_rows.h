@@ -14,16 +14,16 @@
 namespace quellix::spacegroups {
 
 struct Hall_Operator_Row {
-  std::string_view hall;          // the symbol read, trimmed; empty for a row the parser refuses
+  std::string_view hall;  // the symbol read, trimmed; empty for a row the parser refuses
   std::int8_t crystal_system = 0;
   std::int8_t centre_code = 1;
   std::int8_t lattice_index = 0;  // 1..7 for P, A, B, C, I, R, F
   std::int8_t generator_count = 0;
-  char family = ' ';              // first letter of the lattice symbol
+  char family = ' ';                  // first letter of the lattice symbol
   std::int8_t centre[3] = {0, 0, 0};  // in 24ths
-  std::uint16_t count = 0;        // operators of the reduced set
-  std::uint16_t first = 0;        // first operator in Hall_Operator_Codes
-  std::uint16_t written = 0;      // operators the reading writes (the reduced set and its inverses)
+  std::uint16_t count = 0;            // operators of the reduced set
+  std::uint16_t first = 0;            // first operator in Hall_Operator_Codes
+  std::uint16_t written = 0;          // operators the reading writes (the reduced set and its inverses)
 };
 
 // An operator as one code: the base-3 code of the rotation (entries -1, 0, 1 as 0, 1, 2, row by

@@ -120,10 +120,9 @@ std::string Hall_Buffer(std::string_view hall) {
 
 namespace {
 
-void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
-                      std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                      Vec3f& centre, int& generator_count, std::string_view hall, std::size_t zero_from,
-                      std::size_t& written_count) {
+void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count, std::span<Mat3i> rotations,
+                      std::span<Vec3f> translations, std::string& lattice_symbol, Vec3f& centre, int& generator_count,
+                      std::string_view hall, std::size_t zero_from, std::size_t& written_count) {
   crystal_system = 0;
   centre_code = 1;
   lattice_index = 0;
@@ -290,8 +289,9 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
         }
         if (++screw_digits > 1) {
           // "P 312" is no P 32: a part has one screw at most.
-          Set_Symmetry_Error(" The text is no Hall symbol: two screw digits in the rotation part " +
-                             buffer.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1)));
+          Set_Symmetry_Error(
+              " The text is no Hall symbol: two screw digits in the rotation part " +
+              buffer.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1)));
           return;
         }
         const int value = order == 6 ? 2 * d : 12 * d / order;
@@ -350,8 +350,8 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   int n = 0;
   const bool centric_letter = ch(1) == '-';
   if (!Close_Operator_Table(std::span<const Twelfths_Operator>(parts.data(), static_cast<std::size_t>(n_parts)),
-                            std::span<const Twelfths_Operator>(&inversion, centric_letter ? 1 : 0), lattice, table,
-                            n, false))
+                            std::span<const Twelfths_Operator>(&inversion, centric_letter ? 1 : 0), lattice, table, n,
+                            false))
     return;
 
   bool has_inversion = false;
@@ -444,8 +444,8 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
     const std::size_t n = r.rotations.size();
     const std::size_t end = std::min(zero_from != nullptr ? *zero_from : rotations.size(), rotations.size());
     if (n < end) {
-      std::fill(rotations.begin() + static_cast<std::ptrdiff_t>(n), rotations.begin() + static_cast<std::ptrdiff_t>(end),
-                Mat3i{});
+      std::fill(rotations.begin() + static_cast<std::ptrdiff_t>(n),
+                rotations.begin() + static_cast<std::ptrdiff_t>(end), Mat3i{});
       std::fill(translations.begin() + static_cast<std::ptrdiff_t>(n),
                 translations.begin() + static_cast<std::ptrdiff_t>(std::min(end, translations.size())), Vec3f{});
     }
@@ -459,8 +459,8 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
   }
   std::size_t n = 0;
   Read_Hall_Symbol(crystal_system, centre_code, lattice_index, count, rotations, translations, lattice_symbol, centre,
-                   generator_count, hall, zero_from != nullptr ? *zero_from : std::max(rotations.size(), translations.size()),
-                   n);
+                   generator_count, hall,
+                   zero_from != nullptr ? *zero_from : std::max(rotations.size(), translations.size()), n);
   if (zero_from != nullptr) *zero_from = n;
   if (Symmetry_Error_Flag || read.size() >= 4096) return;
   if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
@@ -483,9 +483,8 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
 }
 
 bool Read_Tabulated_Hall_Symbol(int row, int& crystal_system, int& centre_code, int& lattice_index, int& count,
-                                std::span<Mat3i> rotations, std::span<Vec3f> translations,
-                                std::string& lattice_symbol, Vec3f& centre, int& generator_count,
-                                std::string_view hall, std::size_t* zero_from) {
+                                std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
+                                Vec3f& centre, int& generator_count, std::string_view hall, std::size_t* zero_from) {
   const std::span<const Hall_Operator_Row> rows = Hall_Operator_Rows();
   if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return false;
   const Hall_Operator_Row& r = rows[static_cast<std::size_t>(row)];

@@ -32,9 +32,9 @@ void Forget_Hall_Readings();
 // has no compiled reading, when `hall` (16 characters, left-adjusted, any case) is not the symbol
 // it was made from, or when the lists are too short.
 bool Read_Tabulated_Hall_Symbol(int row, int& crystal_system, int& centre_code, int& lattice_index, int& count,
-                                std::span<Mat3i> rotations, std::span<Vec3f> translations,
-                                std::string& lattice_symbol, Vec3f& centre, int& generator_count,
-                                std::string_view hall, std::size_t* zero_from = nullptr);
+                                std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
+                                Vec3f& centre, int& generator_count, std::string_view hall,
+                                std::size_t* zero_from = nullptr);
 
 // The text in the form the parser reads when it is a Hall symbol by Hall's grammar (Hall, Acta
 // Cryst. A37, 1981; International Tables Vol. B, 1.4): an optional "-", the lattice letter, one

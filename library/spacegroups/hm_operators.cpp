@@ -21,17 +21,17 @@ constexpr Mat3i Matrix(int a, int b, int c, int d, int e, int f, int g, int h, i
 constexpr Mat3i Diagonal(int a, int b, int c) { return Matrix(a, 0, 0, 0, b, 0, 0, 0, c); }
 
 // Rotations in the coordinate-triplet form they are named by.
-constexpr Mat3i Tetrad_Z = Matrix(0, -1, 0, 1, 0, 0, 0, 0, 1);          // -y,x,z
-constexpr Mat3i Bar_Tetrad_Z = Matrix(0, 1, 0, -1, 0, 0, 0, 0, -1);     // y,-x,-z
-constexpr Mat3i Triad_Z = Matrix(0, -1, 0, 1, -1, 0, 0, 0, 1);          // -y,x-y,z
-constexpr Mat3i Triad_Z_Squared = Matrix(-1, 1, 0, -1, 0, 0, 0, 0, 1);  // -x+y,-x,z
-constexpr Mat3i Hexad_Z = Matrix(1, -1, 0, 1, 0, 0, 0, 0, 1);           // x-y,x,z
-constexpr Mat3i Triad_Diagonal = Matrix(0, 1, 0, 0, 0, 1, 1, 0, 0);     // y,z,x
+constexpr Mat3i Tetrad_Z = Matrix(0, -1, 0, 1, 0, 0, 0, 0, 1);               // -y,x,z
+constexpr Mat3i Bar_Tetrad_Z = Matrix(0, 1, 0, -1, 0, 0, 0, 0, -1);          // y,-x,-z
+constexpr Mat3i Triad_Z = Matrix(0, -1, 0, 1, -1, 0, 0, 0, 1);               // -y,x-y,z
+constexpr Mat3i Triad_Z_Squared = Matrix(-1, 1, 0, -1, 0, 0, 0, 0, 1);       // -x+y,-x,z
+constexpr Mat3i Hexad_Z = Matrix(1, -1, 0, 1, 0, 0, 0, 0, 1);                // x-y,x,z
+constexpr Mat3i Triad_Diagonal = Matrix(0, 1, 0, 0, 0, 1, 1, 0, 0);          // y,z,x
 constexpr Mat3i Triad_Diagonal_Squared = Matrix(0, 0, 1, 1, 0, 0, 0, 1, 0);  // z,x,y
-constexpr Mat3i Dyad_XY = Matrix(0, 1, 0, 1, 0, 0, 0, 0, -1);           // y,x,-z
-constexpr Mat3i Dyad_X_Minus_Y = Matrix(0, -1, 0, -1, 0, 0, 0, 0, -1);  // -y,-x,-z
-constexpr Mat3i Mirror_XY = Matrix(0, 1, 0, 1, 0, 0, 0, 0, 1);          // y,x,z
-constexpr Mat3i Mirror_X_Minus_Y = Matrix(0, -1, 0, -1, 0, 0, 0, 0, 1); // -y,-x,z
+constexpr Mat3i Dyad_XY = Matrix(0, 1, 0, 1, 0, 0, 0, 0, -1);                // y,x,-z
+constexpr Mat3i Dyad_X_Minus_Y = Matrix(0, -1, 0, -1, 0, 0, 0, 0, -1);       // -y,-x,-z
+constexpr Mat3i Mirror_XY = Matrix(0, 1, 0, 1, 0, 0, 0, 0, 1);               // y,x,z
+constexpr Mat3i Mirror_X_Minus_Y = Matrix(0, -1, 0, -1, 0, 0, 0, 0, 1);      // -y,-x,z
 
 // Character j (1..4) of direction i (1..3).
 struct Directions {
@@ -426,8 +426,8 @@ Symmetry_Operator_Type Multiply_Symmetry_Operators_Reduced(const Symmetry_Operat
   return out;
 }
 
-void Build_HM_Operators(const HM_Direction_Table& directions, int crystal_system, int num_directions,
-                        int lattice_index, int& acentric, int& count, std::span<Symmetry_Operator_Type> ops) {
+void Build_HM_Operators(const HM_Direction_Table& directions, int crystal_system, int num_directions, int lattice_index,
+                        int& acentric, int& count, std::span<Symmetry_Operator_Type> ops) {
   const Directions c{directions};
   count = 1;
   switch (crystal_system) {

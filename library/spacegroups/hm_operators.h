@@ -22,12 +22,11 @@ inline constexpr int Max_HM_Operators = 24;
 // (triclinic..cubic), `lattice_index` 1..7 (P A B C I R F), `acentric` 1 or 0 and may be
 // lowered to 0. `ops` holds at least Max_HM_Operators entries with ops[0] the identity; the
 // translations are left unreduced unless the rules reduce them.
-void Build_HM_Operators(const HM_Direction_Table& directions, int crystal_system, int num_directions,
-                        int lattice_index, int& acentric, int& count, std::span<Symmetry_Operator_Type> ops);
+void Build_HM_Operators(const HM_Direction_Table& directions, int crystal_system, int num_directions, int lattice_index,
+                        int& acentric, int& count, std::span<Symmetry_Operator_Type> ops);
 
 // op1 after op2: rotation R1 R2, translation R1 t2 + t1, reduced into [0,1) unless `reduce` is false.
 Symmetry_Operator_Type Multiply_Symmetry_Operators_Reduced(const Symmetry_Operator_Type& op1,
-                                                           const Symmetry_Operator_Type& op2,
-                                                           bool reduce = true);
+                                                           const Symmetry_Operator_Type& op2, bool reduce = true);
 
 }  // namespace quellix::spacegroups

@@ -22,7 +22,9 @@ constexpr std::string_view Lattice_Letters = "PABCIRF";
 constexpr std::string_view Axis_Digits = "123456";
 constexpr std::string_view Plane_Letters = "ABCDMN";
 constexpr std::string_view Allowed_Characters = "123456ABCDMNP/- ";
-constexpr std::string_view Family_Letters = "amoth" "hc";
+constexpr std::string_view Family_Letters =
+    "amoth"
+    "hc";
 constexpr std::size_t Symbol_Length = 20;
 
 bool In(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
@@ -108,9 +110,9 @@ void Check_HM_Symbol_Syntax(const HM_Direction_Table& directions) {
 
 namespace {
 
-void Read_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
-                    std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                    std::string_view symbol, bool tabulated) {
+void Read_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count, std::span<Mat3i> rotations,
+                    std::span<Vec3f> translations, std::string& lattice_symbol, std::string_view symbol,
+                    bool tabulated) {
   std::array<Symmetry_Operator_Type, Max_HM_Operators> ops{};
   ops[0].Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   count = 1;
@@ -231,7 +233,8 @@ void Read_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, i
   Reduce_Vectors_To_Cell(count, acentric, shifts, &centre);
   for (int k = 0; k < count; ++k) ops[k].Translation = shifts[k];
 
-  if (!tabulated && !HM_Symbol_Names_Group(d, crystal_system, count, ops, centre == 2,
+  if (!tabulated &&
+      !HM_Symbol_Names_Group(d, crystal_system, count, ops, centre == 2,
                              std::span<const Vec3f>(Current_Centring_Vectors.data(), Current_Num_Centrings))) {
     saved.restore();
     ops.fill(Symmetry_Operator_Type{});
@@ -264,9 +267,9 @@ std::unordered_map<std::string, Read_Symbol>& Read_Symbols() {
 
 }  // namespace
 
-void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
-                     std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                     std::string_view symbol, bool tabulated) {
+void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count, std::span<Mat3i> rotations,
+                     std::span<Vec3f> translations, std::string& lattice_symbol, std::string_view symbol,
+                     bool tabulated) {
   // A symbol is read once: its reading depends on its first 20 characters alone (upper case,
   // left-adjusted), and is given again, with the current lattice it set, when the symbol recurs.
   const bool room = rotations.size() >= Max_HM_Operators && translations.size() >= Max_HM_Operators;

@@ -25,9 +25,9 @@ namespace quellix::spacegroups {
 // untouched. A caller that knows the text to be a symbol of the space-group table passes
 // `tabulated`: the check that the symbol names the group built, which every table symbol passes,
 // is then left out of its first reading.
-void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
-                     std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                     std::string_view symbol, bool tabulated = false);
+void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count, std::span<Mat3i> rotations,
+                     std::span<Vec3f> translations, std::string& lattice_symbol, std::string_view symbol,
+                     bool tabulated = false);
 
 // The syntax checks of the symmetry directions; clears the module error state first and sets
 // it at the first fault.

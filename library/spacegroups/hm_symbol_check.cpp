@@ -91,8 +91,8 @@ bool Positive_Sense(const Mat3i& r, const Vec3i& u) {
     Vec3i v{};
     v[k] = 1;
     const Vec3i w = Times(r, v);
-    const int d = u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
-                  u[2] * (v[0] * w[1] - v[1] * w[0]);
+    const int d =
+        u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
     if (d != 0) return d > 0;
   }
   return false;
@@ -130,14 +130,14 @@ std::vector<Direction> Directions_Of(int crystal_system, int position) {
       if (position == 0) return {{a, b, c}, {b, c, a}, {c, a, b}};
       if (position == 1) return {{{1, 1, 1}}};
       return {{{1, 1, 0}, {1, -1, 0}, c}, {{1, -1, 0}, {1, 1, 0}, c}, {{0, 1, 1}, {0, 1, -1}, a},
-              {{0, 1, -1}, {0, 1, 1}, a},  {{1, 0, 1}, {1, 0, -1}, b}, {{1, 0, -1}, {1, 0, 1}, b}};
+              {{0, 1, -1}, {0, 1, 1}, a}, {{1, 0, 1}, {1, 0, -1}, b}, {{1, 0, -1}, {1, 0, 1}, b}};
   }
 }
 
 // One symmetry direction of a symbol read as elements: [-]n[m][/letter] or a plane letter.
 struct Word {
   bool bar = false;
-  int order = 0;   // 0: no axis
+  int order = 0;  // 0: no axis
   int screw = 0;
   char plane = 0;  // 0: no plane
 };
@@ -391,7 +391,8 @@ bool HM_Symbol_Names_Group(const HM_Direction_Table& directions, int crystal_sys
       std::vector<Operator>::const_iterator s = reps.end();
       if (coded) {
         const int c = Rotation_Code(r);
-        if (c >= 0 && place_of[static_cast<std::size_t>(c)] >= 0) s = reps.begin() + place_of[static_cast<std::size_t>(c)];
+        if (c >= 0 && place_of[static_cast<std::size_t>(c)] >= 0)
+          s = reps.begin() + place_of[static_cast<std::size_t>(c)];
       } else {
         s = std::find_if(reps.begin(), reps.end(), [&](const Operator& o) { return o.R == r; });
       }
@@ -414,9 +415,9 @@ bool HM_Symbol_Names_Group(const HM_Direction_Table& directions, int crystal_sys
     if (word.order >= 2 || word.bar) {
       const Operator* found = nullptr;
       for (const Direction& d : candidates) {
-        found = word.bar ? Find_Rotoinversion(group, d.u, word.order)
-                         : Find_Rotation(group, d.u, Shortest_Translation_Along(d.u, centrings), word.order,
-                                         word.screw);
+        found = word.bar
+                    ? Find_Rotoinversion(group, d.u, word.order)
+                    : Find_Rotation(group, d.u, Shortest_Translation_Along(d.u, centrings), word.order, word.screw);
         if (found) break;
       }
       if (!found) return false;

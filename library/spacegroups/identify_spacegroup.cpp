@@ -38,24 +38,15 @@ struct Reference_Rotation {
 
 // In the order in which an operator's axis is looked for.
 constexpr std::array<Reference_Rotation, 19> Hall_Rotations = {{
-    {2, 'x', 'x', Matrix(1, 0, 0, 0, -1, 0, 0, 0, -1)},
-    {2, 'y', 'y', Matrix(-1, 0, 0, 0, 1, 0, 0, 0, -1)},
-    {2, 'z', 'z', Matrix(-1, 0, 0, 0, -1, 0, 0, 0, 1)},
-    {2, '\'', 'x', Matrix(-1, 0, 0, 0, 0, -1, 0, -1, 0)},
-    {2, '\'', 'y', Matrix(0, 0, -1, 0, -1, 0, -1, 0, 0)},
-    {2, '\'', 'z', Matrix(0, -1, 0, -1, 0, 0, 0, 0, -1)},
-    {2, '"', 'x', Matrix(-1, 0, 0, 0, 0, 1, 0, 1, 0)},
-    {2, '"', 'y', Matrix(0, 0, 1, 0, -1, 0, 1, 0, 0)},
-    {2, '"', 'z', Matrix(0, 1, 0, 1, 0, 0, 0, 0, -1)},
-    {3, 'x', 'x', Matrix(1, 0, 0, 0, 0, -1, 0, 1, -1)},
-    {3, 'y', 'y', Matrix(-1, 0, 1, 0, 1, 0, -1, 0, 0)},
-    {3, 'z', 'z', Matrix(0, -1, 0, 1, -1, 0, 0, 0, 1)},
-    {3, '*', '*', Matrix(0, 0, 1, 1, 0, 0, 0, 1, 0)},
-    {4, 'x', 'x', Matrix(1, 0, 0, 0, 0, -1, 0, 1, 0)},
-    {4, 'y', 'y', Matrix(0, 0, 1, 0, 1, 0, -1, 0, 0)},
-    {4, 'z', 'z', Matrix(0, -1, 0, 1, 0, 0, 0, 0, 1)},
-    {6, 'x', 'x', Matrix(1, 0, 0, 0, 1, -1, 0, 1, 0)},
-    {6, 'y', 'y', Matrix(0, 0, 1, 0, 1, 0, -1, 0, 1)},
+    {2, 'x', 'x', Matrix(1, 0, 0, 0, -1, 0, 0, 0, -1)},   {2, 'y', 'y', Matrix(-1, 0, 0, 0, 1, 0, 0, 0, -1)},
+    {2, 'z', 'z', Matrix(-1, 0, 0, 0, -1, 0, 0, 0, 1)},   {2, '\'', 'x', Matrix(-1, 0, 0, 0, 0, -1, 0, -1, 0)},
+    {2, '\'', 'y', Matrix(0, 0, -1, 0, -1, 0, -1, 0, 0)}, {2, '\'', 'z', Matrix(0, -1, 0, -1, 0, 0, 0, 0, -1)},
+    {2, '"', 'x', Matrix(-1, 0, 0, 0, 0, 1, 0, 1, 0)},    {2, '"', 'y', Matrix(0, 0, 1, 0, -1, 0, 1, 0, 0)},
+    {2, '"', 'z', Matrix(0, 1, 0, 1, 0, 0, 0, 0, -1)},    {3, 'x', 'x', Matrix(1, 0, 0, 0, 0, -1, 0, 1, -1)},
+    {3, 'y', 'y', Matrix(-1, 0, 1, 0, 1, 0, -1, 0, 0)},   {3, 'z', 'z', Matrix(0, -1, 0, 1, -1, 0, 0, 0, 1)},
+    {3, '*', '*', Matrix(0, 0, 1, 1, 0, 0, 0, 1, 0)},     {4, 'x', 'x', Matrix(1, 0, 0, 0, 0, -1, 0, 1, 0)},
+    {4, 'y', 'y', Matrix(0, 0, 1, 0, 1, 0, -1, 0, 0)},    {4, 'z', 'z', Matrix(0, -1, 0, 1, 0, 0, 0, 0, 1)},
+    {6, 'x', 'x', Matrix(1, 0, 0, 0, 1, -1, 0, 1, 0)},    {6, 'y', 'y', Matrix(0, 0, 1, 0, 1, 0, -1, 0, 1)},
     {6, 'z', 'z', Matrix(1, -1, 0, 1, 0, 0, 0, 0, 1)},
 }};
 
@@ -137,7 +128,7 @@ bool In_Hall_Table(const Mat3i& m) {
 
 // One generator of the Hall symbol.
 struct Generator {
-  int order = 0;         // signed: negative for a rotoinversion
+  int order = 0;  // signed: negative for a rotoinversion
   char axis = 'z';
   char reference = 'z';
   std::string translation;
@@ -241,8 +232,14 @@ bool Derive_Hall_Text(const Spg_Type& group, const Vec3f& centre, std::vector<Sy
     bool screw = false;
     if ((m == 3 || m == 6) && along >= 0 && t[(along + 1) % 3] == 0 && t[(along + 2) % 3] == 0) {
       const int s = t[static_cast<std::size_t>(along)];
-      const char digit = m == 3 ? (s == 4 ? '1' : s == 8 ? '2' : 0)
-                                : (s == 2 ? '1' : s == 4 ? '2' : s == 8 ? '4' : s == 10 ? '5' : 0);
+      const char digit = m == 3 ? (s == 4   ? '1'
+                                   : s == 8 ? '2'
+                                            : 0)
+                                : (s == 2    ? '1'
+                                   : s == 4  ? '2'
+                                   : s == 8  ? '4'
+                                   : s == 10 ? '5'
+                                             : 0);
       if (digit) {
         g.translation = std::string(1, digit);
         screw = true;
@@ -278,7 +275,8 @@ bool Derive_Hall_Text(const Spg_Type& group, const Vec3f& centre, std::vector<Sy
     return k;
   };
   const int p = last_with('\''), q = last_with('"');
-  if (p >= 0 && q >= 0) records.erase(records.begin() + (records[static_cast<std::size_t>(p)].reference == 'z' ? q : p));
+  if (p >= 0 && q >= 0)
+    records.erase(records.begin() + (records[static_cast<std::size_t>(p)].reference == 'z' ? q : p));
 
   // Hall's order: the principal axis first, the inversion and the body diagonal last.
   const std::size_t r = records.size();
@@ -394,7 +392,8 @@ void Identify_SpaceGroup(Spg_Type& group, std::string* hall_text) {
     group.Setting_Choice = std::string(strings::Trim_Right(entry.Setting_Choice));
     group.Setting_Type = "Tabulated Setting";
     for (int i = 0; i < 3; ++i) {
-      group.Asym_Unit[0][static_cast<std::size_t>(i)] = static_cast<float>(entry.Asym_Unit_Box[static_cast<std::size_t>(i)]) / 24.0f;
+      group.Asym_Unit[0][static_cast<std::size_t>(i)] =
+          static_cast<float>(entry.Asym_Unit_Box[static_cast<std::size_t>(i)]) / 24.0f;
       group.Asym_Unit[1][static_cast<std::size_t>(i)] =
           static_cast<float>(entry.Asym_Unit_Box[static_cast<std::size_t>(i + 3)]) / 24.0f;
     }

@@ -91,10 +91,22 @@ int Closure_Bound(const Vec3f& v) {
 void Write_Conventional(char letter) {
   auto& v = Current_Centring_Vectors;
   switch (letter) {
-    case 'A': v[1] = {0.0f, 0.5f, 0.5f}; Current_Num_Centrings = 2; break;
-    case 'B': v[1] = {0.5f, 0.0f, 0.5f}; Current_Num_Centrings = 2; break;
-    case 'C': v[1] = {0.5f, 0.5f, 0.0f}; Current_Num_Centrings = 2; break;
-    case 'I': v[1] = {0.5f, 0.5f, 0.5f}; Current_Num_Centrings = 2; break;
+    case 'A':
+      v[1] = {0.0f, 0.5f, 0.5f};
+      Current_Num_Centrings = 2;
+      break;
+    case 'B':
+      v[1] = {0.5f, 0.0f, 0.5f};
+      Current_Num_Centrings = 2;
+      break;
+    case 'C':
+      v[1] = {0.5f, 0.5f, 0.0f};
+      Current_Num_Centrings = 2;
+      break;
+    case 'I':
+      v[1] = {0.5f, 0.5f, 0.5f};
+      Current_Num_Centrings = 2;
+      break;
     case 'R':
       v[1] = {Two_Thirds, Third, Third};
       v[2] = {Third, Two_Thirds, Two_Thirds};
@@ -204,8 +216,7 @@ void Deduce_Lattice_Symbol(int& count, std::span<Vec3f> vectors, char& letter) {
             for (int c = 0; c < 3; ++c)
               w[c] = static_cast<float>(k) * vectors[i][c] + static_cast<float>(l) * vectors[j][c];
             w = math::Reduce_Vector_Modulo_One(w);
-            if (Abs_Sum(w) < Zero_Tolerance || w[0] > Keep_Limit || w[1] > Keep_Limit || w[2] > Keep_Limit)
-              continue;
+            if (Abs_Sum(w) < Zero_Tolerance || w[0] > Keep_Limit || w[1] > Keep_Limit || w[2] > Keep_Limit) continue;
             bool known = false;
             for (int q = 0; q < count && !known; ++q) known = Near(vectors[q], w);
             if (known) continue;
@@ -240,14 +251,12 @@ void Deduce_Lattice_Symbol(int& count, std::span<Vec3f> vectors, char& letter) {
       else letter = 'Z';
       break;
     }
-    case 2:
-      letter = equals_any(vectors[0], r_vectors) && equals_any(vectors[1], r_vectors) ? 'R' : 'Z';
-      break;
+    case 2: letter = equals_any(vectors[0], r_vectors) && equals_any(vectors[1], r_vectors) ? 'R' : 'Z'; break;
     case 3:
-      letter = equals_any(vectors[0], f_vectors) && equals_any(vectors[1], f_vectors) &&
-                       equals_any(vectors[2], f_vectors)
-                   ? 'F'
-                   : 'Z';
+      letter =
+          equals_any(vectors[0], f_vectors) && equals_any(vectors[1], f_vectors) && equals_any(vectors[2], f_vectors)
+              ? 'F'
+              : 'Z';
       break;
     default: letter = 'Z'; break;
   }
@@ -271,13 +280,28 @@ void Deduce_Crystal_System(int n, std::span<const Mat3i> rotations, int& code, c
       default: break;
     }
   }
-  if (n3 == 8) { code = 7; letter = 'c'; }
-  else if (n6 == 2) { code = 6; letter = 'h'; }
-  else if (n3 == 2) { code = 5; letter = 'h'; }
-  else if (n4 == 2) { code = 4; letter = 't'; }
-  else if (n2 == 3) { code = 3; letter = 'o'; }
-  else if (n2 == 1) { code = 2; letter = 'm'; }
-  else { code = 1; letter = 'a'; }
+  if (n3 == 8) {
+    code = 7;
+    letter = 'c';
+  } else if (n6 == 2) {
+    code = 6;
+    letter = 'h';
+  } else if (n3 == 2) {
+    code = 5;
+    letter = 'h';
+  } else if (n4 == 2) {
+    code = 4;
+    letter = 't';
+  } else if (n2 == 3) {
+    code = 3;
+    letter = 'o';
+  } else if (n2 == 1) {
+    code = 2;
+    letter = 'm';
+  } else {
+    code = 1;
+    letter = 'a';
+  }
 }
 
 void Deduce_Crystal_System(int n, std::span<const std::string> texts, int& code, char& letter) {

@@ -20,10 +20,10 @@ struct Seitz_Fraction {
   std::string_view text;
 };
 constexpr Seitz_Fraction Seitz_Fractions[16] = {
-    {0.0f, " 0 "},       {0.5f, "1/2"},       {1.0f / 3.0f, "1/3"}, {2.0f / 3.0f, "2/3"},
-    {0.25f, "1/4"},      {0.75f, "3/4"},      {1.0f / 6.0f, "1/6"}, {5.0f / 6.0f, "5/6"},
-    {0.125f, "1/8"},     {0.375f, "3/8"},     {0.625f, "5/8"},      {0.875f, "7/8"},
-    {1.0f, "1  "},       {2.0f, "2  "},       {3.0f, "3  "},        {4.0f, "4  "}};
+    {0.0f, " 0 "},   {0.5f, "1/2"},   {1.0f / 3.0f, "1/3"}, {2.0f / 3.0f, "2/3"},
+    {0.25f, "1/4"},  {0.75f, "3/4"},  {1.0f / 6.0f, "1/6"}, {5.0f / 6.0f, "5/6"},
+    {0.125f, "1/8"}, {0.375f, "3/8"}, {0.625f, "5/8"},      {0.875f, "7/8"},
+    {1.0f, "1  "},   {2.0f, "2  "},   {3.0f, "3  "},        {4.0f, "4  "}};
 
 void Replace_All(std::string& text, char from, std::string_view to) {
   std::string out;
@@ -101,8 +101,7 @@ void Format_Point_Op_Name(int n, int time_reversal, const Vec3f& t, std::string&
 void Format_Magnetic_Operator_Text(const Mat3i& rotation, const Mat3i& moment_rotation, const Vec3f& t,
                                    std::string& text, bool moment_form, int* time_reversal) {
   const std::string s1 = Complete_Components(Format_Operator_Text(rotation, t));
-  const std::string s2 =
-      Complete_Components(Relettered(Format_Operator_Text(moment_rotation, Vec3f{}), 'u', 'v', 'w'));
+  const std::string s2 = Complete_Components(Relettered(Format_Operator_Text(moment_rotation, Vec3f{}), 'u', 'v', 'w'));
   const int det = math3d::Determinant_Int3(rotation);
   bool axial = true;  // moment rotation = det(W) W: the operator keeps time
   for (int i = 0; i < 3; ++i)
@@ -126,8 +125,8 @@ void Format_Magnetic_Operator_Text(const Mat3i& rotation, const Mat3i& moment_ro
 }
 
 void Format_Transformation_Text(const Mat3i& matrix, const Vec3f& origin, std::string& text, bool basis_first) {
-  const std::string basis = std::string(
-      strings::Trim_Right(Relettered(Format_Operator_Text(matrix, Vec3f{}), 'a', 'b', 'c')));
+  const std::string basis =
+      std::string(strings::Trim_Right(Relettered(Format_Operator_Text(matrix, Vec3f{}), 'a', 'b', 'c')));
   std::string shift = Fraction_List(origin);
   shift.back() = ';';
   Replace_All(shift, '+', " ");

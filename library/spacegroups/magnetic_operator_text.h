@@ -31,8 +31,7 @@ void Format_Magnetic_Operator_Text(const Mat3i& rotation, const Mat3i& moment_ro
                                    std::string& text, bool moment_form = false, int* time_reversal = nullptr);
 
 // A setting transformation: "(0,0,1/2; a,b,c)", or with basis_first "(a,b,c; 0,0,1/2)".
-void Format_Transformation_Text(const Mat3i& matrix, const Vec3f& origin, std::string& text,
-                                bool basis_first = false);
+void Format_Transformation_Text(const Mat3i& matrix, const Vec3f& origin, std::string& text, bool basis_first = false);
 
 // "( 1/2,0,-1/4)": components as fractions, a positive one keeping a blank for its sign.
 void Format_Translation_Text(const Vec3f& v, std::string& text);

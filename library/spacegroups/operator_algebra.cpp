@@ -34,12 +34,18 @@ bool Conventional_Vectors(std::string_view letter, std::span<const Vec3f>& out) 
   const std::string_view t = strings::Trim_Right(letter);
   if (t.size() != 1) return false;
   switch (t[0]) {
-    case 'A': case 'a': out = A; return true;
-    case 'B': case 'b': out = B; return true;
-    case 'C': case 'c': out = C; return true;
-    case 'I': case 'i': out = I; return true;
-    case 'R': case 'r': out = R; return true;
-    case 'F': case 'f': out = F; return true;
+    case 'A':
+    case 'a': out = A; return true;
+    case 'B':
+    case 'b': out = B; return true;
+    case 'C':
+    case 'c': out = C; return true;
+    case 'I':
+    case 'i': out = I; return true;
+    case 'R':
+    case 'r': out = R; return true;
+    case 'F':
+    case 'f': out = F; return true;
     default: return false;
   }
 }

@@ -26,9 +26,9 @@ Symmetry_Operator_Type Product(const Symmetry_Operator_Type& a, const Symmetry_O
 }  // namespace
 
 void Get_Multiplication_Table(const Spg_Type& group, Matrix<int>& table, bool full) {
-  const int d = std::min<int>(full ? group.Multiplicity
-                                   : (group.Centre_Code == 1 ? group.Num_Reduced_Ops : 2 * group.Num_Reduced_Ops),
-                              static_cast<int>(group.Operators.size()));
+  const int d = std::min<int>(
+      full ? group.Multiplicity : (group.Centre_Code == 1 ? group.Num_Reduced_Ops : 2 * group.Num_Reduced_Ops),
+      static_cast<int>(group.Operators.size()));
   table = Matrix<int>(std::max(d, 0), std::max(d, 0), 0);
   if (d <= 0) return;
   const std::string lattice(1, full ? 'P' : group.Lattice_Type);

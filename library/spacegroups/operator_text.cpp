@@ -25,8 +25,10 @@ bool Is_Letter_XYZ(char c) { return c == 'x' || c == 'X' || c == 'y' || c == 'Y'
 
 int Letter_Column(char c) {
   switch (c) {
-    case 'x': case 'X': return 0;
-    case 'y': case 'Y': return 1;
+    case 'x':
+    case 'X': return 0;
+    case 'y':
+    case 'Y': return 1;
     default: return 2;
   }
 }
@@ -432,7 +434,8 @@ void Parse_Magnetic_Operator_Text(std::string_view text, Mat3i& matrix, float& n
   // The scan region ends just before the last comma of the text as given; left adjustment
   // shifts that position by the leading blanks removed.
   const std::size_t leading = text.find_first_not_of(' ');
-  const std::size_t end = comma == std::string_view::npos ? 0 : comma - (leading == std::string_view::npos ? 0 : leading);
+  const std::size_t end =
+      comma == std::string_view::npos ? 0 : comma - (leading == std::string_view::npos ? 0 : leading);
   for (int j = 0; j < 3; ++j) {
     if (p >= end) {
       Set_Symmetry_Error(" Blank operator field " + std::string(text));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "math/comparisons.h"
 #include "math/math_state.h"
 #include "math/vector_matrix.h"
 #include "spacegroups/operator_algebra.h"
@@ -25,16 +26,38 @@ bool Lattice_Of_Group(const Vec3f& d, std::string_view letter, const Spg_Type& g
   return Is_Lattice_Translation(d, letter, g.Centring_Vectors);
 }
 
+// The operators whose images stand for all: a record built in the usual order (each centring's
+// copies of the first block after it) needs only its first block, since a copy's image is the
+// block's image plus a lattice vector. Any other order keeps them all. Without this a group of
+// many centrings costs operators x images x centrings lattice tests per position.
+int Representative_Operators(const Spg_Type& g, int total) {
+  const int nc = std::min<int>(g.Num_Centrings, static_cast<int>(g.Centring_Vectors.size()));
+  if (nc <= 1 || total % nc != 0) return total;
+  const int m = total / nc;
+  for (int k = 1; k < nc; ++k) {
+    const Vec3f& c = g.Centring_Vectors[static_cast<std::size_t>(k)];
+    for (int j = 0; j < m; ++j) {
+      const Symmetry_Operator_Type& a = g.Operators[static_cast<std::size_t>(j)];
+      const Symmetry_Operator_Type& b = g.Operators[static_cast<std::size_t>(k * m + j)];
+      if (a.Rotation != b.Rotation) return total;
+      const Vec3f d = Minus(Minus(b.Translation, a.Translation), c);
+      if (!math::Is_Integer_Vector(d)) return total;
+    }
+  }
+  return m;
+}
+
 // Number of distinct images of x modulo the group's lattice, at the multiplicity tolerance.
 int Count_Distinct_Images(const Vec3f& x, const Spg_Type& g) {
   const float saved = math::Math_Tolerance;
   math::Set_Math_Tolerance(Multiplicity_Tolerance);
   static std::array<Vec3f, Max_Group_Operators> work;
-  const int total = std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size()));
+  const int total = Representative_Operators(g, std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size())));
   int count = 0;
   if (total > 0) work[static_cast<std::size_t>(count++)] = x;
   for (int j = 1; j < total; ++j) {
-    const Vec3f y = math::Reduce_Vector_Modulo_One(Apply_Symmetry_Operator(g.Operators[static_cast<std::size_t>(j)], x));
+    const Vec3f y =
+        math::Reduce_Vector_Modulo_One(Apply_Symmetry_Operator(g.Operators[static_cast<std::size_t>(j)], x));
     bool known = false;
     for (int i = 0; i < count && !known; ++i)
       known = Lattice_Of_Group(Minus(work[static_cast<std::size_t>(i)], y), Letter_Of(g), g);
@@ -124,7 +147,8 @@ void Split_Orbit_By_Subgroup(const Vec3f& x, const Spg_Type& g, std::span<const 
     Vec3f y = Apply_Symmetry_Operator(g.Operators[static_cast<std::size_t>(j)], x);
     if (!no_reduction) y = math::Reduce_Vector_Modulo_One(y);
     bool known = false;
-    for (int i = 0; i < n && !known; ++i) known = Lattice_Of_Group(Minus(orbit[static_cast<std::size_t>(i)], y), letter, g);
+    for (int i = 0; i < n && !known; ++i)
+      known = Lattice_Of_Group(Minus(orbit[static_cast<std::size_t>(i)], y), letter, g);
     if (known) continue;
     if (n >= static_cast<int>(orbit.size())) break;
     orbit[static_cast<std::size_t>(n++)] = y;

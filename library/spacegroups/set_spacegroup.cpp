@@ -169,16 +169,16 @@ int Find_Fixed(Row_Index& index, const Table& table, Text text_of, std::string_v
 // First row (0-based) matching, or -1.
 int Find_By_HM(std::string_view symbol) {
   static Row_Index index;
-  return Find_Fixed(index, Space_Group_Info_Table, [](const sgtables::Space_Group_Info_Entry& e) -> std::string_view {
-    return e.HM_Symbol;
-  }, symbol, 12, false);
+  return Find_Fixed(
+      index, Space_Group_Info_Table,
+      [](const sgtables::Space_Group_Info_Entry& e) -> std::string_view { return e.HM_Symbol; }, symbol, 12, false);
 }
 
 int Find_By_Hall(std::string_view symbol) {
   static Row_Index index;
-  return Find_Fixed(index, Space_Group_Info_Table, [](const sgtables::Space_Group_Info_Entry& e) -> std::string_view {
-    return e.Hall_Symbol;
-  }, symbol, 16, true);
+  return Find_Fixed(
+      index, Space_Group_Info_Table,
+      [](const sgtables::Space_Group_Info_Entry& e) -> std::string_view { return e.Hall_Symbol; }, symbol, 16, true);
 }
 
 // Rows whose Hermann-Mauguin symbol the parser does not build in the tabulated setting: they are
@@ -258,8 +258,9 @@ void Fill_From_Table(Spg_Type& g, int index) {
 void Fill_Lattice(Spg_Type& g, const std::string& lattice_symbol, int centre_code, const Vec3f& centre) {
   g.Lattice_Type = Current_Lattice_Letter;
   g.Num_Centrings = Current_Num_Centrings;
-  g.Centring_Vectors.assign(Current_Centring_Vectors.begin(),
-                            Current_Centring_Vectors.begin() + std::clamp(Current_Num_Centrings, 0, Max_Centring_Vectors));
+  g.Centring_Vectors.assign(
+      Current_Centring_Vectors.begin(),
+      Current_Centring_Vectors.begin() + std::clamp(Current_Num_Centrings, 0, Max_Centring_Vectors));
   g.Centring_Text.assign(strings::Trim_Right(Centring_Text_Of(Current_Lattice_Index)));
   g.Lattice_Symbol = lattice_symbol;
   g.Centre_Code = centre_code;
@@ -274,11 +275,11 @@ void Set_Crystal_System(Spg_Type& g, int code) {
 // The translations the expansion of an operator list makes from translations on the grid of
 // 24ths, looked up: each entry is the float the expansion computes, with its step (or -1).
 struct Step_Tables {
-  std::array<std::array<float, 24>, 24> sum{};        // Modulo_One(s(a) + s(b)): a centring copy
+  std::array<std::array<float, 24>, 24> sum{};  // Modulo_One(s(a) + s(b)): a centring copy
   std::array<std::array<int, 24>, 24> sum_step{};
-  std::array<float, 24> minus{};                      // Modulo_One(-s(a)): inverse at the origin
+  std::array<float, 24> minus{};  // Modulo_One(-s(a)): inverse at the origin
   std::array<int, 24> minus_step{};
-  std::array<std::array<float, 24>, 24> through{};    // Modulo_One(2 s(b) - s(a)): inverse through s(b)
+  std::array<std::array<float, 24>, 24> through{};  // Modulo_One(2 s(b) - s(a)): inverse through s(b)
   std::array<std::array<int, 24>, 24> through_step{};
 };
 
@@ -352,8 +353,7 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
   if (storage.Renew(found.size())) found.assign(Space_Group_Info_Table.size(), Found{});
   Found& f = found[static_cast<std::size_t>(table_index)];
   // A row or a Wyckoff row changed in place since is searched for again.
-  if (f.searched && f.hm == g.HM_Symbol &&
-      (f.row == nullptr || Same_Fixed(f.row->HM_Symbol, g.HM_Symbol, 12, true)))
+  if (f.searched && f.hm == g.HM_Symbol && (f.row == nullptr || Same_Fixed(f.row->HM_Symbol, g.HM_Symbol, 12, true)))
     return f.row;
   f.row = Search_Wyckoff_Row(g, table_index);
   f.hm = g.HM_Symbol;
@@ -364,8 +364,9 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
 const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int table_index) {
   auto lookup = [](std::string_view hm) -> const sgtables::Wyckoff_Table_Entry* {
     static Row_Index index;
-    const int i = Find_Fixed(index, sgtables::Wyckoff_Table, [](const sgtables::Wyckoff_Table_Entry& e)
-                                 -> std::string_view { return e.HM_Symbol; }, hm, 12, false);
+    const int i = Find_Fixed(
+        index, sgtables::Wyckoff_Table,
+        [](const sgtables::Wyckoff_Table_Entry& e) -> std::string_view { return e.HM_Symbol; }, hm, 12, false);
     return i < 0 ? nullptr : &sgtables::Wyckoff_Table[static_cast<std::size_t>(i)];
   };
   const Fixed_Key upper(g.HM_Symbol, 12, true);
@@ -550,10 +551,9 @@ void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
   if (row == nullptr) return;
   g.Wyckoff.Num_Orbits = std::min(row->Num_Orbits, Max_Wyckoff_Orbits);
   const int nc = std::max(g.Num_Centrings, 1);
-  const std::size_t reduced =
-      std::min(static_cast<std::size_t>(std::max(g.Multiplicity / nc, 0)), g.Operators.size());
-  const std::span<const Vec3f> centrings(g.Centring_Vectors.data(),
-                                         std::min<std::size_t>(static_cast<std::size_t>(nc), g.Centring_Vectors.size()));
+  const std::size_t reduced = std::min(static_cast<std::size_t>(std::max(g.Multiplicity / nc, 0)), g.Operators.size());
+  const std::span<const Vec3f> centrings(
+      g.Centring_Vectors.data(), std::min<std::size_t>(static_cast<std::size_t>(nc), g.Centring_Vectors.size()));
   const std::span<const Symmetry_Operator_Type> operators(g.Operators.data(), reduced);
   if (reduced > Deferred_Operators || centrings.size() > Deferred_Centrings) {
     Make_Wyckoff_Orbits(g.Wyckoff.Orbits, g.Wyckoff.Num_Orbits, row, g.Multiplicity, operators, centrings);
@@ -610,9 +610,11 @@ int Find_HM_Setting(std::string_view symbol) {
     if (base == e) base = old_name;
   static std::vector<std::string> keys;
   static const void* keyed = nullptr;
-  if (keyed != static_cast<const void*>(Space_Group_Info_Table.data()) || keys.size() != Space_Group_Info_Table.size()) {
+  if (keyed != static_cast<const void*>(Space_Group_Info_Table.data()) ||
+      keys.size() != Space_Group_Info_Table.size()) {
     keys.assign(Space_Group_Info_Table.size(), std::string());
-    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = Squeezed(strings::Trim_Right(Space_Group_Info_Table[i].HM_Symbol));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      keys[i] = Squeezed(strings::Trim_Right(Space_Group_Info_Table[i].HM_Symbol));
     keyed = Space_Group_Info_Table.data();
   }
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -668,7 +670,8 @@ const std::vector<Tabulated_Setting>& Tabulated_Settings() {
     Spg_Type g;
     Set_SpaceGroup(Space_Group_Info_Table[row].Hall_Symbol, g, nullptr, -1, "HAL");
     if (Symmetry_Error_Flag) continue;
-    for (const Symmetry_Operator_Type& op : g.Operators) made[row].operators.push_back(Key_Of(op.Rotation, op.Translation));
+    for (const Symmetry_Operator_Type& op : g.Operators)
+      made[row].operators.push_back(Key_Of(op.Rotation, op.Translation));
     std::sort(made[row].operators.begin(), made[row].operators.end());
     made[row].rotations = Rotations_Of(made[row].operators);
   }
@@ -707,7 +710,8 @@ const Shift_Solutions& Solutions_Of(const std::array<int, 9>& r) {
   for (std::size_t v = 0; v < 13824; ++v) s.first[v + 1] = static_cast<std::uint16_t>(s.first[v + 1] + s.first[v]);
   s.shifts.assign(13824, 0);
   std::vector<std::uint16_t> next(s.first.begin(), s.first.end() - 1);
-  for (int p = 0; p < 13824; ++p) s.shifts[next[static_cast<std::size_t>(value[static_cast<std::size_t>(p)])]++] = static_cast<std::uint16_t>(p);
+  for (int p = 0; p < 13824; ++p)
+    s.shifts[next[static_cast<std::size_t>(value[static_cast<std::size_t>(p)])]++] = static_cast<std::uint16_t>(p);
   return made.emplace(r, std::move(s)).first->second;
 }
 
@@ -729,7 +733,8 @@ int Type_Number_By_Origin_Shift(const Spg_Type& g) {
   std::size_t pivot = 0;
   std::size_t fewest = 13825;
   for (std::size_t k = 0; k < own.size(); ++k) {
-    const std::array<int, 9> r{own[k][0], own[k][1], own[k][2], own[k][3], own[k][4], own[k][5], own[k][6], own[k][7], own[k][8]};
+    const std::array<int, 9> r{own[k][0], own[k][1], own[k][2], own[k][3], own[k][4],
+                               own[k][5], own[k][6], own[k][7], own[k][8]};
     const Shift_Solutions& sol = Solutions_Of(r);
     const std::size_t n = static_cast<std::size_t>(sol.first[1] - sol.first[0]);  // the solutions of v = 0
     if (n < fewest) {
@@ -759,9 +764,11 @@ int Type_Number_By_Origin_Shift(const Spg_Type& g) {
     for (auto it = std::lower_bound(ops.begin(), ops.end(), low); it != ops.end() && *it < high; ++it) {
       std::array<int, 3> v{};
       for (int i = 0; i < 3; ++i)
-        v[static_cast<std::size_t>(i)] = ((own[pivot][static_cast<std::size_t>(9 + i)] - (*it)[static_cast<std::size_t>(9 + i)]) % 24 + 24) % 24;
+        v[static_cast<std::size_t>(i)] =
+            ((own[pivot][static_cast<std::size_t>(9 + i)] - (*it)[static_cast<std::size_t>(9 + i)]) % 24 + 24) % 24;
       const int code = Shift_Code(v);
-      for (int s = solutions.first[static_cast<std::size_t>(code)]; s < solutions.first[static_cast<std::size_t>(code) + 1]; ++s) {
+      for (int s = solutions.first[static_cast<std::size_t>(code)];
+           s < solutions.first[static_cast<std::size_t>(code) + 1]; ++s) {
         const int p = solutions.shifts[static_cast<std::size_t>(s)];
         const int c[3] = {p / 576, (p / 24) % 24, p % 24};
         bool all = true;
@@ -789,7 +796,8 @@ void Take_Operator_Texts(Spg_Type& group, std::vector<std::string>& text_storage
   thread_local std::vector<std::string> spare_texts;
   std::vector<std::string>& texts = group.Operator_Texts;
   for (; texts.size() > count; texts.pop_back()) spare_texts.push_back(std::move(texts.back()));
-  for (; texts.size() < count && !spare_texts.empty(); spare_texts.pop_back()) texts.push_back(std::move(spare_texts.back()));
+  for (; texts.size() < count && !spare_texts.empty(); spare_texts.pop_back())
+    texts.push_back(std::move(spare_texts.back()));
   texts.resize(count);
 }
 
@@ -798,15 +806,15 @@ void Take_Operator_Texts(Spg_Type& group, std::vector<std::string>& text_storage
 // its reading set, and given again when the row is built on the same road. A row is kept only at
 // its second reading: a row read once costs no more than a plain reading.
 struct Built_Row {
-  bool seen = false;                // read once already
+  bool seen = false;  // read once already
   bool made = false;
   sgtables::Space_Group_Info_Entry entry;  // the row as it was read: a row changed since is built again
-  std::string hall;                 // the symbol read, as the road passes it on
-  Spg_Type record;                  // without its operator texts
-  std::vector<std::string> texts;   // the operator texts
+  std::string hall;                        // the symbol read, as the road passes it on
+  Spg_Type record;                         // without its operator texts
+  std::vector<std::string> texts;          // the operator texts
   int lattice_index = 0;
   char lattice_letter = ' ';
-  std::vector<Vec3f> centrings;     // the current centring vectors
+  std::vector<Vec3f> centrings;  // the current centring vectors
   bool hexagonal_axes = false;
 };
 
@@ -874,7 +882,8 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
   std::string_view symbol = typed;
   if (typed.find('(') != std::string_view::npos) {
     std::string_view m = mode.substr(std::min(mode.find_first_not_of(' '), mode.size()));
-    if (!(m.size() >= 3 && (m[0] == 'H' || m[0] == 'h') && (m[1] == 'A' || m[1] == 'a') && (m[2] == 'L' || m[2] == 'l'))) {
+    if (!(m.size() >= 3 && (m[0] == 'H' || m[0] == 'h') && (m[1] == 'A' || m[1] == 'a') &&
+          (m[2] == 'L' || m[2] == 'l'))) {
       screws = Screws_Without_Parentheses(typed);
       symbol = screws;
     }
@@ -949,7 +958,8 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       } else {
         const std::string form = Hall_Symbol_Form(symbol);
         if (form.empty()) {
-          Set_Symmetry_Error(" The text is no Hall symbol: " + std::string(strings::Trim_Right(std::string(strings::Trim_Left(symbol)))));
+          Set_Symmetry_Error(" The text is no Hall symbol: " +
+                             std::string(strings::Trim_Right(std::string(strings::Trim_Left(symbol)))));
           return;
         }
         wsym = strings::Fit_Text(form, std::max<std::size_t>(20, form.size()));
@@ -1031,10 +1041,10 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
     }
     if (components != 3) return false;
     const int row = Find_By_Hall(strings::Fit_Text(text.substr(0, open), 16));
-    if (row < 0 || !Read_Tabulated_Hall_Symbol(row, crystal_system, centre_code, lattice_index, n, rotations,
-                                               translations, lattice_symbol, centre, generator_count,
-                                               Space_Group_Info_Table[static_cast<std::size_t>(row)].Hall_Symbol,
-                                               &zero_from))
+    if (row < 0 ||
+        !Read_Tabulated_Hall_Symbol(row, crystal_system, centre_code, lattice_index, n, rotations, translations,
+                                    lattice_symbol, centre, generator_count,
+                                    Space_Group_Info_Table[static_cast<std::size_t>(row)].Hall_Symbol, &zero_from))
       return false;
     const auto mod12 = [](int x) { return ((x % 12) + 12) % 12; };
     for (std::size_t k = 0; k < zero_from; ++k) {
@@ -1057,7 +1067,8 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       for (int c = 0; c < (explicit_centre ? 1 : std::max(Current_Num_Centrings, 1)) && !on_lattice; ++c) {
         on_lattice = true;
         for (int i = 0; i < 3; ++i)
-          on_lattice = on_lattice && mod12(static_cast<int>(std::lround(12.0f * Current_Centring_Vectors[static_cast<std::size_t>(c)][i]))) == inv[i];
+          on_lattice = on_lattice && mod12(static_cast<int>(std::lround(
+                                         12.0f * Current_Centring_Vectors[static_cast<std::size_t>(c)][i]))) == inv[i];
       }
       centre_code = on_lattice ? 2 : 0;
       for (int i = 0; i < 3; ++i) centre[i] = on_lattice ? 0.0f : static_cast<float>(inv[i]) / 24.0f;
@@ -1118,9 +1129,10 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       std::size_t from = 0;
       while (from <= list.size() && pieces < Max_Work_Operators) {
         const std::size_t semi = list.find(';', from);
-        const std::string piece = strings::Fit_Text(
-            std::string(strings::Trim_Left(list.substr(from, semi == std::string_view::npos ? std::string_view::npos : semi - from))),
-            20);
+        const std::string piece =
+            strings::Fit_Text(std::string(strings::Trim_Left(list.substr(
+                                  from, semi == std::string_view::npos ? std::string_view::npos : semi - from))),
+                              20);
         Parse_Operator_Text(piece, 0, work.rotations[pieces], &work.translations[pieces]);
         if (Symmetry_Error_Flag) return;
         ++pieces;
@@ -1191,7 +1203,8 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       // The table's own symbol, as the table writes it, names its group.
       bool tabulated = false;
       if (index >= 0 && !colon && !Hall_Only_Row(index)) {
-        const std::string_view own = strings::Trim_Right(Space_Group_Info_Table[static_cast<std::size_t>(index)].HM_Symbol);
+        const std::string_view own =
+            strings::Trim_Right(Space_Group_Info_Table[static_cast<std::size_t>(index)].HM_Symbol);
         const std::string_view read = strings::Trim_Right(text);
         tabulated = own.size() == read.size() && std::equal(own.begin(), own.end(), read.begin(), [](char a, char b) {
                       return (a >= 'a' && a <= 'z' ? a - 32 : a) == (b >= 'a' && b <= 'z' ? b - 32 : b);
@@ -1245,8 +1258,7 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
 
   const bool fixed = Mode_Is(wmode, "FIX");
   const int nc = std::max(group.Num_Centrings, 1);
-  const long long multiplicity =
-      fixed ? n : static_cast<long long>(n) * nc * (group.Centre_Code == 1 ? 1 : 2);
+  const long long multiplicity = fixed ? n : static_cast<long long>(n) * nc * (group.Centre_Code == 1 ? 1 : 2);
   if (multiplicity > Max_Group_Operators) {
     Set_Symmetry_Error(" Set_SpaceGroup: the group has more operators than a record can hold");
     return;
@@ -1354,7 +1366,8 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
   if (strings::Trim_Right(group.HM_Symbol).empty()) return;
   Attach_Wyckoff_Positions(group, index);
   for (std::size_t i = 1; i < group.HM_Symbol.size(); ++i)
-    if (group.HM_Symbol[i] >= 'A' && group.HM_Symbol[i] <= 'Z') group.HM_Symbol[i] = static_cast<char>(group.HM_Symbol[i] - 'A' + 'a');
+    if (group.HM_Symbol[i] >= 'A' && group.HM_Symbol[i] <= 'Z')
+      group.HM_Symbol[i] = static_cast<char>(group.HM_Symbol[i] - 'A' + 'a');
   if (row_road && !Symmetry_Error_Flag && Symmetry_Error_Text.empty() && group.Group_Number != 0)
     Keep_Built_Row(index, wsym, group);
 }

@@ -132,10 +132,8 @@ void Wyckoff_Orbit_Array::Make_From(std::shared_ptr<const Source> source) {
 
 Wyckoff_Orbit_Array::Array& Wyckoff_Orbit_Array::Write() {
   if (source_) Realise();
-  if (!data_)
-    data_ = std::make_shared<Array>();
-  else if (data_.use_count() > 1)
-    data_ = std::make_shared<Array>(*data_);
+  if (!data_) data_ = std::make_shared<Array>();
+  else if (data_.use_count() > 1) data_ = std::make_shared<Array>(*data_);
   return *data_;
 }
 
@@ -211,10 +209,10 @@ void Load_SpaceGroup_Binary(Spg_Type& g, int unit, bool& ok) {
   ok = false;
   Block_Reader r{unit};
   std::string letter;
-  if (!(r.Int(g.Group_Number) && r.Text(g.HM_Symbol, 20) && r.Text(g.Hall_Symbol, 16) &&
-        r.Text(g.Crystal_System, 12) && r.Text(g.Laue_Class, 5) && r.Text(g.Point_Group, 5) &&
-        r.Text(g.Setting_Choice, 5) && r.Text(g.Setting_Type, 90) && r.Logical(g.Hexagonal_Axes) &&
-        r.Text(letter, 1) && r.Text(g.Lattice_Symbol, 2) && r.Int(g.Num_Centrings)))
+  if (!(r.Int(g.Group_Number) && r.Text(g.HM_Symbol, 20) && r.Text(g.Hall_Symbol, 16) && r.Text(g.Crystal_System, 12) &&
+        r.Text(g.Laue_Class, 5) && r.Text(g.Point_Group, 5) && r.Text(g.Setting_Choice, 5) &&
+        r.Text(g.Setting_Type, 90) && r.Logical(g.Hexagonal_Axes) && r.Text(letter, 1) && r.Text(g.Lattice_Symbol, 2) &&
+        r.Int(g.Num_Centrings)))
     return;
   g.Lattice_Type = letter.empty() ? ' ' : letter[0];
   // A count beyond the record's limits can only come from a damaged block.
@@ -225,8 +223,8 @@ void Load_SpaceGroup_Binary(Spg_Type& g, int unit, bool& ok) {
   g.Centring_Vectors.assign(static_cast<std::size_t>(std::max(g.Num_Centrings, 0)), Vec3f{});
   for (Vec3f& v : g.Centring_Vectors)
     if (!r.Vector(v)) return;
-  if (!(r.Text(g.Centring_Text, 51) && r.Text(g.Centre_Text, 80) && r.Int(g.Centre_Code) &&
-        r.Vector(g.Centre_Coord) && r.Int(g.Num_Reduced_Ops) && r.Int(g.Multiplicity) && r.Int(g.Num_Generators)))
+  if (!(r.Text(g.Centring_Text, 51) && r.Text(g.Centre_Text, 80) && r.Int(g.Centre_Code) && r.Vector(g.Centre_Coord) &&
+        r.Int(g.Num_Reduced_Ops) && r.Int(g.Multiplicity) && r.Int(g.Num_Generators)))
     return;
   if (g.Multiplicity > Max_Group_Operators) {
     Set_Symmetry_Error("Load_SpaceGroup_Binary: number of operators out of range in the binary block");

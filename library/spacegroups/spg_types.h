@@ -33,8 +33,8 @@ struct Symmetry_Operator_Type {
 // The texts of Positions past Num_Positions are blank: whoever fills the list counts it in
 // Num_Positions, and Reset_Spg clears only the listed texts.
 struct Wyckoff_Orbit_Type {
-  int Multiplicity = 0;   // Num_Positions x Num_Centrings
-  int Num_Positions = 0;  // positions listed, centring copies excluded
+  int Multiplicity = 0;                                    // Num_Positions x Num_Centrings
+  int Num_Positions = 0;                                   // positions listed, centring copies excluded
   std::string Representative;                              // [40]
   std::array<std::string, Max_Orbit_Positions> Positions;  // [40] each; the first is the table's
 };
@@ -115,13 +115,13 @@ struct Spg_Type {
   std::string Setting_Choice;   // [5]
   std::string Setting_Type;     // [90]
   bool Hexagonal_Axes = false;
-  char Lattice_Type = ' ';      // P, A, B, C, I, R, F or Z
-  std::string Lattice_Symbol;   // [2]
+  char Lattice_Type = ' ';     // P, A, B, C, I, R, F or Z
+  std::string Lattice_Symbol;  // [2]
   int Num_Centrings = 0;
   std::vector<Vec3f> Centring_Vectors;  // Num_Centrings entries, the first (0,0,0)
-  std::string Centring_Text;    // [51]
-  std::string Centre_Text;      // [80]
-  int Centre_Code = 0;          // 0 centric away from the origin, 1 acentric, 2 centric at origin
+  std::string Centring_Text;            // [51]
+  std::string Centre_Text;              // [80]
+  int Centre_Code = 0;                  // 0 centric away from the origin, 1 acentric, 2 centric at origin
   Vec3f Centre_Coord{};
   int Num_Reduced_Ops = 0;
   int Multiplicity = 0;

@@ -61,8 +61,7 @@ void Get_Subgroups(const Spg_Type& group, std::vector<Spg_Type>& subgroups, int&
   std::vector<std::string> centring;
   for (int k = 2; k <= group.Num_Centrings; ++k) centring.push_back(text(block * (k - 1) + 1));
 
-  Candidates c{group, subgroups, count,
-               group.Centre_Code == 1 ? std::string() : text(group.Num_Reduced_Ops + 1)};
+  Candidates c{group, subgroups, count, group.Centre_Code == 1 ? std::string() : text(group.Num_Reduced_Ops + 1)};
   c.Try(centring);
   for (int i = 2; i <= block && !c.Full(); ++i) {
     std::vector<std::string> g = centring;

@@ -33,8 +33,7 @@ struct Location {
 Vec3f Apply(const Mat3i& w, const Vec3f& v) {
   Vec3f r{};
   for (int i = 0; i < 3; ++i)
-    r[i] = static_cast<float>(w[i][0]) * v[0] + static_cast<float>(w[i][1]) * v[1] +
-           static_cast<float>(w[i][2]) * v[2];
+    r[i] = static_cast<float>(w[i][0]) * v[0] + static_cast<float>(w[i][1]) * v[1] + static_cast<float>(w[i][2]) * v[2];
   return r;
 }
 
@@ -50,7 +49,9 @@ Mat3i Minus_Identity(Mat3i w) {
   return w;
 }
 
-bool Small(const Vec3f& v, float tol) { return std::fabs(v[0]) <= tol && std::fabs(v[1]) <= tol && std::fabs(v[2]) <= tol; }
+bool Small(const Vec3f& v, float tol) {
+  return std::fabs(v[0]) <= tol && std::fabs(v[1]) <= tol && std::fabs(v[2]) <= tol;
+}
 
 bool Integral(const Vec3f& v) {
   for (float x : v)
@@ -179,8 +180,7 @@ char Glide_Letter(const Mat3i& w, const Vec3f& g) {
 
 }  // namespace
 
-void Format_Element_Location(const Vec3f& point, const Vec3f& coefficients, const Vec3i& indices,
-                             std::string& text) {
+void Format_Element_Location(const Vec3f& point, const Vec3f& coefficients, const Vec3i& indices, std::string& text) {
   Vec3f c = coefficients;
   for (int i = 0; i < 3; ++i)
     if (strings::Write_Real_As_Fraction(coefficients[i]).find("1/2") != std::string::npos) {
@@ -229,9 +229,7 @@ void Describe_Symmetry_Element(const Mat3i& rotation, const Vec3f& translation, 
       if (std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) <= Zero_Translation) symbol = "1";
       else symbol = "t (" + Pt(t) + ")";
       return;
-    case -1:
-      symbol = "-1 " + Pt(Vec3f{0.5f * t[0], 0.5f * t[1], 0.5f * t[2]});
-      return;
+    case -1: symbol = "-1 " + Pt(Vec3f{0.5f * t[0], 0.5f * t[1], 0.5f * t[2]}); return;
     case -2: {
       Vec3f s = Apply(w, t);
       for (int i = 0; i < 3; ++i) s[i] += t[i];
@@ -279,8 +277,7 @@ void Describe_Symmetry_Element(const Mat3i& rotation, const Vec3f& translation, 
       symbol += " " + Loc(axis) + "; " + Pt(centre.point);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -23,8 +23,7 @@ void Describe_Operator_Text(std::string_view text, std::string& symbol);
 
 // A point, line or plane written without blanks ("x,0,1/4", "-x+1/2,x,1/4", "2x,x,z"):
 // coordinate i is point[i] + coefficients[i] * (parameter indices[i]: 1 x, 2 y, 3 z, 0 none).
-void Format_Element_Location(const Vec3f& point, const Vec3f& coefficients, const Vec3i& indices,
-                             std::string& text);
+void Format_Element_Location(const Vec3f& point, const Vec3f& coefficients, const Vec3i& indices, std::string& text);
 
 // For each symmetry direction of the group's Hermann-Mauguin symbol (components other than 1,
 // screws taken by their order), the first operator (0-based, the identity skipped) whose symbol

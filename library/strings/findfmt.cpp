@@ -96,7 +96,8 @@ bool Fetch_Line(int unit, std::string& line, int echo_unit, int& length) {
       FindFMT_Messages.Count = 0;
       Add_Message_Line(" => Line " + std::to_string(FindFMT_Line_Number) + " is longer than " +
                        std::to_string(system::Max_Record_Length) + " characters: this is no text file");
-      Add_Message_Line(" => Please check your input file at line: " + Right_Aligned(FindFMT_Line_Number, "(i6)") + " !");
+      Add_Message_Line(" => Please check your input file at line: " + Right_Aligned(FindFMT_Line_Number, "(i6)") +
+                       " !");
       return false;
     }
     if (status != 0) {
@@ -108,7 +109,8 @@ bool Fetch_Line(int unit, std::string& line, int echo_unit, int& length) {
     Assign_Fixed(line, record);
     Adjust_Left(line);
     length = Len_Trim(line);
-    if (echo_unit > 0) system::Write_Record(echo_unit, std::string_view(line).substr(0, static_cast<std::size_t>(length)));
+    if (echo_unit > 0)
+      system::Write_Record(echo_unit, std::string_view(line).substr(0, static_cast<std::size_t>(length)));
     if (length == 0 || line[0] == '!' || line[0] == '#') {
       ++FindFMT_Line_Number;
       continue;

@@ -44,9 +44,7 @@ inline void Assign_Fixed(std::string& target, std::string_view text) {
 }
 
 // Equality of two texts when trailing blanks are ignored (Fortran comparison rule).
-inline bool Equal_Trimmed(std::string_view a, std::string_view b) {
-  return Trim_Right(a) == Trim_Right(b);
-}
+inline bool Equal_Trimmed(std::string_view a, std::string_view b) { return Trim_Right(a) == Trim_Right(b); }
 
 // Moves the text left: leading blanks removed and as many appended, length kept.
 inline void Adjust_Left(std::string& text) {

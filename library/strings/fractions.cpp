@@ -63,7 +63,8 @@ std::string Write_Value(float value, const Fraction_Style& style) {
   // numerator; the smallest denominator that matches gives the lowest terms, as the search
   // by numerators does.
   if (2.0f * math::Math_Tolerance < 1.0f / static_cast<float>(top * (top - 1))) {
-    if (!(a < static_cast<float>(top) + 1.0f)) return sign + Compact_Field(positive ? style.decimal_positive : style.decimal, value);
+    if (!(a < static_cast<float>(top) + 1.0f))
+      return sign + Compact_Field(positive ? style.decimal_positive : style.decimal, value);
     for (int d = 2; d <= top; ++d) {
       const int n = static_cast<int>(std::lround(a * static_cast<float>(d)));
       for (int m = std::max(1, n - 1); m <= std::min(top, n + 1); ++m)

@@ -36,8 +36,8 @@ int Open_For_Reading(std::string_view file_name, int& status) {
 
 // The first line in lines[index..last] that holds the keyword. `rest` receives what follows the
 // word holding the keyword, moved left, from the line in its own case (or in lower case).
-int Search_Keyword(const std::vector<std::string>& lines, int index, int last, std::string_view keyword,
-                   char comment, bool lower_case, std::string& rest) {
+int Search_Keyword(const std::vector<std::string>& lines, int index, int last, std::string_view keyword, char comment,
+                   bool lower_case, std::string& rest) {
   const int end = std::min(last, static_cast<int>(lines.size()) - 1);
   // The key keeps the keyword's length: blanks that end it are part of it.
   std::string key(keyword);
@@ -177,9 +177,8 @@ void Find_Keyword_Numbers(const std::vector<std::string>& lines, int& index, int
   if (!String_Error_Flag) index = found;
 }
 
-void Get_Keyword_Numbers_Sigma(const std::vector<std::string>& lines, int& index, int last,
-                               std::string_view keyword, std::vector<float>& values, std::vector<float>& sigmas,
-                               int& count, char comment) {
+void Get_Keyword_Numbers_Sigma(const std::vector<std::string>& lines, int& index, int last, std::string_view keyword,
+                               std::vector<float>& values, std::vector<float>& sigmas, int& count, char comment) {
   std::fill(values.begin(), values.end(), 0.0f);
   std::fill(sigmas.begin(), sigmas.end(), 0.0f);
   count = 0;

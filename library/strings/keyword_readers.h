@@ -18,8 +18,7 @@ namespace quellix::strings {
 // Number of lines of a file, or of those before the first line that (moved left) begins with
 // the trimmed stop text, ignoring case; 0 for a missing file. Touches the error state only for
 // a line longer than any record (Max_Record_Length), which it sets; the count stops before it.
-void Count_File_Lines(std::string_view file_name, int& count,
-                      std::optional<std::string_view> stop_text = std::nullopt);
+void Count_File_Lines(std::string_view file_name, int& count, std::optional<std::string_view> stop_text = std::nullopt);
 
 // The first count lines of a file, as read, into lines[0..count-1]; fails for a missing or
 // unreadable file, a file shorter than count lines, an array smaller than count, or a line
@@ -45,8 +44,7 @@ void Find_Keyword_Numbers(const std::vector<std::string>& lines, int& index, int
 
 // The numbers after the keyword with their standard uncertainties, read as Get_Numbers_Sigma
 // reads a line; index moves to the line only when they were read without error.
-void Get_Keyword_Numbers_Sigma(const std::vector<std::string>& lines, int& index, int last,
-                               std::string_view keyword, std::vector<float>& values, std::vector<float>& sigmas,
-                               int& count, char comment = ' ');
+void Get_Keyword_Numbers_Sigma(const std::vector<std::string>& lines, int& index, int last, std::string_view keyword,
+                               std::vector<float>& values, std::vector<float>& sigmas, int& count, char comment = ' ');
 
 }  // namespace quellix::strings

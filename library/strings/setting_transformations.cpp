@@ -19,10 +19,8 @@ namespace {
 std::string With_Letter(std::string coefficient, char letter) {
   if (const std::size_t slash = coefficient.find('/'); slash != std::string::npos) {
     const std::size_t one = coefficient[0] == '-' ? 1 : 0;
-    if (slash == one + 1 && coefficient[one] == '1')
-      coefficient[one] = letter;
-    else
-      coefficient.insert(slash, 1, letter);
+    if (slash == one + 1 && coefficient[one] == '1') coefficient[one] = letter;
+    else coefficient.insert(slash, 1, letter);
   } else if (coefficient == "1" || coefficient == "-1") {
     coefficient.back() = letter;
   } else {

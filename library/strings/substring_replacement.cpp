@@ -82,10 +82,8 @@ void Replace_By_Pieces(std::string& text, std::string_view searched, std::string
 void Replace_Substring(std::string& text, std::string_view searched, std::string_view replacement,
                        std::string& warning) {
   warning.clear();
-  if (replacement.find(searched) != std::string_view::npos)
-    Replace_By_Pieces(text, searched, replacement, warning);
-  else
-    Replace_Directly(text, searched, replacement);
+  if (replacement.find(searched) != std::string_view::npos) Replace_By_Pieces(text, searched, replacement, warning);
+  else Replace_Directly(text, searched, replacement);
 }
 
 }  // namespace quellix::strings

@@ -124,8 +124,8 @@ std::vector<std::size_t> Sign_Positions(std::string_view text) {
 // ("-x" gives "-", "2x" gives "2", '3x/4' gives "3/4").
 std::string Coefficient_Text(std::string term, std::size_t k) {
   const bool before_slash = k + 1 < term.size() && term[k + 1] == '/';
-  const bool stands_for_one = (k == 0 && (term.size() == 1 || before_slash)) ||
-                              (k > 0 && term[k - 1] == '-' && before_slash);
+  const bool stands_for_one =
+      (k == 0 && (term.size() == 1 || before_slash)) || (k > 0 && term[k - 1] == '-' && before_slash);
   if (stands_for_one) {
     term[k] = '1';
   } else {

@@ -18,8 +18,7 @@ constexpr float Negligible_Sigma = 1.0e-7f;
 
 // The value in fixed-point notation (Fw.d) or exponent notation (Ew.d).
 std::string Write_Real(char notation, int width, int decimals, float value) {
-  const std::string format =
-      std::string("(") + notation + std::to_string(width) + "." + std::to_string(decimals) + ")";
+  const std::string format = std::string("(") + notation + std::to_string(width) + "." + std::to_string(decimals) + ")";
   return system::Write_Format(format, value);
 }
 
@@ -33,8 +32,8 @@ std::string Stripped(std::string text) {
 // The decimal digits of a whole, non-negative number.
 std::string Whole_Digits(float whole) {
   char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(whole),
-                                 std::chars_format::fixed, 0).ptr;
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(whole), std::chars_format::fixed, 0).ptr;
   return std::string(buffer, end);
 }
 

@@ -85,8 +85,9 @@ bool CIF_Atoms_From_Data(const Cif_Block_Data& data, atoms::Atom_List_Type& atm,
       a.Chem = Element_Of_Label(a.Label);
       a.Sfac_Symbol = a.Chem;
       if (a.Chem.empty()) {
-        Set_Error_Formats(" Error reading atoms: the element of atom " + a.Label +
-                          " is unknown (no _atom_site_type_symbol, and its label does not start with an element symbol)");
+        Set_Error_Formats(
+            " Error reading atoms: the element of atom " + a.Label +
+            " is unknown (no _atom_site_type_symbol, and its label does not start with an element symbol)");
         atm = atoms::Atom_List_Type{};
         return false;
       }
@@ -94,8 +95,7 @@ bool CIF_Atoms_From_Data(const Cif_Block_Data& data, atoms::Atom_List_Type& atm,
     for (int k = 0; k < 3; ++k) a.X[k] = Row_Number(*loop, r, x[k], &a.X_Std[k]);
     a.Occ = 1.0f;
     a.Occ_Std = 0.0f;
-    if (occupancy >= 0 && !Is_CIF_Unknown(&loop->At(r, occupancy)))
-      a.Occ = Row_Number(*loop, r, occupancy, &a.Occ_Std);
+    if (occupancy >= 0 && !Is_CIF_Unknown(&loop->At(r, occupancy))) a.Occ = Row_Number(*loop, r, occupancy, &a.Occ_Std);
     float su = 0;
     if (u_iso >= 0) {
       a.Ueq = Row_Number(*loop, r, u_iso, &su);

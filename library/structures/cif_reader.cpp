@@ -211,7 +211,8 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     const std::string ops_message = sg::Symmetry_Error_Text;
     sg::Reset_Error_Symmetry();
     if (ops_ok) {
-      spg = (symbol_ok && spacegroups::Same_Operator_Sets(from_symbol, from_ops)) ? std::move(from_symbol) : std::move(from_ops);
+      spg = (symbol_ok && spacegroups::Same_Operator_Sets(from_symbol, from_ops)) ? std::move(from_symbol)
+                                                                                  : std::move(from_ops);
       return true;
     }
     if (!symbol_ok) {

@@ -65,7 +65,8 @@ bool Tokenize(const std::vector<std::string>& lines, int first, int last, std::v
       field.Value.Line = i;
       field.Value.Text = std::string(strings::Trim_Right(std::string_view(line).substr(1)));
       int k = i + 1;
-      while (k <= last && (lines[static_cast<std::size_t>(k)].empty() || lines[static_cast<std::size_t>(k)][0] != ';')) {
+      while (k <= last &&
+             (lines[static_cast<std::size_t>(k)].empty() || lines[static_cast<std::size_t>(k)][0] != ';')) {
         field.Value.Text.append("\n").append(strings::Trim_Right(lines[static_cast<std::size_t>(k)]));
         ++k;
       }
@@ -151,14 +152,13 @@ bool Parse_CIF_Lines(const std::vector<std::string>& lines, int first, int last,
       case Token_Kind::Data:
       case Token_Kind::Save:
       case Token_Kind::Global:
-      case Token_Kind::Stop:
-        ++i;
-        break;
+      case Token_Kind::Stop: ++i; break;
       case Token_Kind::Loop: {
         Cif_Loop loop;
         loop.Line = t.Value.Line;
         ++i;
-        while (i < n && tokens[i].Kind == Token_Kind::Tag) loop.Names.push_back(strings::Make_Lower_Case(tokens[i++].Value.Text));
+        while (i < n && tokens[i].Kind == Token_Kind::Tag)
+          loop.Names.push_back(strings::Make_Lower_Case(tokens[i++].Value.Text));
         if (loop.Names.empty()) {
           message = Syntax_Error(loop.Line, "loop_ without data names");
           return false;

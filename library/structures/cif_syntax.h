@@ -10,9 +10,9 @@ namespace quellix::structures {
 
 // One value of a CIF file. Quoted values and text fields are never the unknown marks.
 struct Cif_Value {
-  std::string Text;   // without its quotes; a text field's lines joined by '\n'
+  std::string Text;     // without its quotes; a text field's lines joined by '\n'
   bool Quoted = false;  // quoted or a text field
-  int Line = 0;       // 0-based index of the line where the value starts
+  int Line = 0;         // 0-based index of the line where the value starts
 };
 
 struct Cif_Item {

@@ -22,7 +22,9 @@ constexpr double Eight_Pi_Squared_Exact = 78.95683520871486;
 constexpr std::size_t Row_Length = 132;
 constexpr int Value_Text_Length = 30;
 
-std::string Value_Text(float value, float sigma) { return strings::Format_Value_Sigma(value, sigma, Value_Text_Length); }
+std::string Value_Text(float value, float sigma) {
+  return strings::Format_Value_Sigma(value, sigma, Value_Text_Length);
+}
 
 // Appends a value to a row: trailing blanks of the row dropped, one blank, the text trimmed.
 void Append(std::string& row, std::string_view text) {
@@ -126,9 +128,9 @@ void Crystal_Data_Lines(Template_Lines& out, const metrics::Cell_Type& cell, con
 void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
                      const atoms::Atom_List_Type& atm) {
   out.Line("loop_");
-  for (const char* item : {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
-                           "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_occupancy",
-                           "_atom_site_adp_type"})
+  for (const char* item :
+       {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+        "_atom_site_U_iso_or_equiv", "_atom_site_occupancy", "_atom_site_adp_type"})
     out.Line(std::string("    ") + item);
 
   const int n = std::min(atm.Natoms, static_cast<int>(atm.Atom.size()));
@@ -180,9 +182,9 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
 
   out.Blank();
   out.Line("loop_");
-  for (const char* item : {"_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
-                           "_atom_site_aniso_U_33", "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
-                           "_atom_site_aniso_U_23"})
+  for (const char* item :
+       {"_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
+        "_atom_site_aniso_U_12", "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"})
     out.Line(strings::Pad_Right(std::string("    ") + item, 27));
   out.Line("    _atom_site_aniso_type_symbol");
   for (int i = 0; i < n; ++i) {
@@ -250,8 +252,8 @@ void Profile_Loops(Template_Lines& out, const CIF_Profile_Data& data) {
   out.Line("loop_");
   for (const char* item : {"_pd_proc_point_id"}) out.Line(item);
   out.Line(data.X_Item);
-  for (const char* item : {"_pd_proc_intensity_total", "_pd_calc_intensity_total", "_pd_proc_intensity_bkg_calc",
-                           "_pd_proc_ls_weight"})
+  for (const char* item :
+       {"_pd_proc_intensity_total", "_pd_calc_intensity_total", "_pd_proc_intensity_bkg_calc", "_pd_proc_ls_weight"})
     out.Line(item);
   int id = 0;
   for (const CIF_Profile_Point& p : data.Points) {

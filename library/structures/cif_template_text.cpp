@@ -308,9 +308,9 @@ void Template_Refinement_Data(Template_Lines& out, int form_kind) {
     out.Line("# 2theta minimum, maximum and increment (in degrees) are for the ");
     out.Line("# intensities used in the refinement.");
     out.Blank();
-    out.Unknown({"_pd_proc_2theta_range_min", "_pd_proc_2theta_range_max", "_pd_proc_2theta_range_inc",
-                 "_pd_proc_wavelength"},
-                35);
+    out.Unknown(
+        {"_pd_proc_2theta_range_min", "_pd_proc_2theta_range_max", "_pd_proc_2theta_range_inc", "_pd_proc_wavelength"},
+        35);
     out.Blank();
     out.Line("_pd_block_diffractogram_id        ?  # The id used for the block containing");
     out.Line(Comment_At(38, "the powder pattern profile (section 11)."));
@@ -320,15 +320,15 @@ void Template_Refinement_Data(Template_Lines& out, int form_kind) {
     out.Unknown({"_pd_proc_info_excluded_regions", "_pd_proc_info_data_reduction"}, 35);
     out.Blank();
   }
-  out.Unknown({"_refine_ls_structure_factor_coef", "_refine_ls_matrix_type", "_refine_ls_R_I_factor",
-               "_refine_ls_R_Fsqd_factor", "_refine_ls_R_factor_all", "_refine_ls_R_factor_gt",
-               "_refine_ls_wR_factor_all", "_refine_ls_wR_factor_ref", "_refine_ls_goodness_of_fit_all",
-               "_refine_ls_goodness_of_fit_ref", "_refine_ls_restrained_S_all", "_refine_ls_restrained_S_obs",
-               "_refine_ls_number_reflns", "_refine_ls_number_parameters", "_refine_ls_number_restraints",
-               "_refine_ls_number_constraints", "_refine_ls_hydrogen_treatment", "_refine_ls_weighting_scheme",
-               "_refine_ls_weighting_details", "_refine_ls_shift/su_max", "_refine_ls_shift/su_mean",
-               "_refine_diff_density_max", "_refine_diff_density_min", "_refine_ls_extinction_method",
-               "_refine_ls_extinction_coef", "_refine_ls_abs_structure_details", "_refine_ls_abs_structure_Flack",
+  out.Unknown({"_refine_ls_structure_factor_coef", "_refine_ls_matrix_type",           "_refine_ls_R_I_factor",
+               "_refine_ls_R_Fsqd_factor",         "_refine_ls_R_factor_all",          "_refine_ls_R_factor_gt",
+               "_refine_ls_wR_factor_all",         "_refine_ls_wR_factor_ref",         "_refine_ls_goodness_of_fit_all",
+               "_refine_ls_goodness_of_fit_ref",   "_refine_ls_restrained_S_all",      "_refine_ls_restrained_S_obs",
+               "_refine_ls_number_reflns",         "_refine_ls_number_parameters",     "_refine_ls_number_restraints",
+               "_refine_ls_number_constraints",    "_refine_ls_hydrogen_treatment",    "_refine_ls_weighting_scheme",
+               "_refine_ls_weighting_details",     "_refine_ls_shift/su_max",          "_refine_ls_shift/su_mean",
+               "_refine_diff_density_max",         "_refine_diff_density_min",         "_refine_ls_extinction_method",
+               "_refine_ls_extinction_coef",       "_refine_ls_abs_structure_details", "_refine_ls_abs_structure_Flack",
                "_refine_ls_abs_structure_Rogers"});
   out.Blank();
   out.Line("# The following items are used to identify the programs used.");
@@ -370,11 +370,11 @@ void Template_Geometry_And_Trailer(Template_Lines& out) {
   out.Line(Unknown_Row("", 8));
   out.Blank();
   out.Line("loop_");
-  Padded(out, "", 32,
-         {"_geom_torsion_atom_site_label_1", "_geom_torsion_atom_site_label_2", "_geom_torsion_atom_site_label_3",
-          "_geom_torsion_atom_site_label_4", "_geom_torsion_site_symmetry_1", "_geom_torsion_site_symmetry_2",
-          "_geom_torsion_site_symmetry_3", "_geom_torsion_site_symmetry_4", "_geom_torsion",
-          "_geom_torsion_publ_flag"});
+  Padded(
+      out, "", 32,
+      {"_geom_torsion_atom_site_label_1", "_geom_torsion_atom_site_label_2", "_geom_torsion_atom_site_label_3",
+       "_geom_torsion_atom_site_label_4", "_geom_torsion_site_symmetry_1", "_geom_torsion_site_symmetry_2",
+       "_geom_torsion_site_symmetry_3", "_geom_torsion_site_symmetry_4", "_geom_torsion", "_geom_torsion_publ_flag"});
   out.Line(Unknown_Row("", 10));
   out.Blank();
   out.Line("loop_");

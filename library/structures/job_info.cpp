@@ -185,8 +185,7 @@ void Read_XTD_Job_Info(const std::vector<std::string>& lines, int first, int las
     Fill_Default_Pattern(job_info);
   } else {
     for (std::size_t i = 0; i < np; ++i) {
-      const std::string line =
-          strings::Make_Upper_Case(Moved_Left(lines[static_cast<std::size_t>(pattern_lines[i])]));
+      const std::string line = strings::Make_Upper_Case(Moved_Left(lines[static_cast<std::size_t>(pattern_lines[i])]));
       // A rejected line ends the reading: what follows keeps its blank or zero values.
       if (!Read_Pattern(line, job_info, i)) return;
     }

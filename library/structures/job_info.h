@@ -16,12 +16,13 @@ struct Job_Info_Type {
   int Num_Phases = 0;
   int Num_Patterns = 0;
   int Num_Commands = 0;
-  std::vector<std::string> Pattern_Kind;  // [16] per pattern: XRAY_2THE, NEUT_2THE, XRAY_SXTA, NEUT_SXTA, NEUT_TOF, XRAY_ENER
-  std::vector<std::string> Phase_Name;    // [128] per phase
-  std::vector<std::string> Command;       // [128] per command line
-  std::vector<Value_Pair> Stl_Range;      // sin(theta)/lambda, 1/angstrom
-  std::vector<Value_Pair> Q_Range;        // 4 pi sin(theta)/lambda
-  std::vector<Value_Pair> D_Range;        // angstrom
+  std::vector<std::string>
+      Pattern_Kind;  // [16] per pattern: XRAY_2THE, NEUT_2THE, XRAY_SXTA, NEUT_SXTA, NEUT_TOF, XRAY_ENER
+  std::vector<std::string> Phase_Name;  // [128] per phase
+  std::vector<std::string> Command;     // [128] per command line
+  std::vector<Value_Pair> Stl_Range;    // sin(theta)/lambda, 1/angstrom
+  std::vector<Value_Pair> Q_Range;      // 4 pi sin(theta)/lambda
+  std::vector<Value_Pair> D_Range;      // angstrom
   std::vector<Value_Pair> Two_Theta_Range;
   std::vector<Value_Pair> Energy_Range;
   std::vector<Value_Pair> TOF_Range;

@@ -26,14 +26,13 @@ constexpr std::size_t Min_Slots = 15;
 
 // Instruction names of SHELX programs: a line opening with one of them is never an atom.
 constexpr std::string_view Instruction_Names[] = {
-    "TITL", "CELL", "ZERR", "LATT", "SYMM", "SFAC", "DISP", "UNIT", "LAUE", "REM",  "MORE", "TIME", "END",
-    "HKLF", "OMIT", "SHEL", "BASF", "TWIN", "TWST", "EXTI", "SWAT", "HOPE", "MERG", "SPEC", "RESI", "MOVE",
-    "ANIS", "AFIX", "HFIX", "FRAG", "FEND", "EXYZ", "EADP", "EQIV", "CONN", "PART", "BIND", "FREE", "DFIX",
-    "DANG", "BUMP", "SAME", "SADI", "CHIV", "FLAT", "DELU", "SIMU", "RIGU", "DEFS", "ISOR", "NCSY", "SUMP",
-    "L.S.", "CGLS", "BLOC", "DAMP", "STIR", "WGHT", "FVAR", "BOND", "CONF", "MPLA", "RTAB", "HTAB", "LIST",
-    "ACTA", "SIZE", "TEMP", "WPDB", "FMAP", "GRID", "PLAN", "MOLE", "NEUT", "ABIN", "ANSC", "ANSR", "XNPD",
-    "WIGL", "PRIG", "TREF", "PATT", "INIT", "PSEE", "ESEL", "EGEN", "SPIN", "LONE", "NOTR", "BEDE", "PHAN",
-    "VECT", "FIND", "SPAG", "TEXP"};
+    "TITL", "CELL", "ZERR", "LATT", "SYMM", "SFAC", "DISP", "UNIT", "LAUE", "REM",  "MORE", "TIME", "END",  "HKLF",
+    "OMIT", "SHEL", "BASF", "TWIN", "TWST", "EXTI", "SWAT", "HOPE", "MERG", "SPEC", "RESI", "MOVE", "ANIS", "AFIX",
+    "HFIX", "FRAG", "FEND", "EXYZ", "EADP", "EQIV", "CONN", "PART", "BIND", "FREE", "DFIX", "DANG", "BUMP", "SAME",
+    "SADI", "CHIV", "FLAT", "DELU", "SIMU", "RIGU", "DEFS", "ISOR", "NCSY", "SUMP", "L.S.", "CGLS", "BLOC", "DAMP",
+    "STIR", "WGHT", "FVAR", "BOND", "CONF", "MPLA", "RTAB", "HTAB", "LIST", "ACTA", "SIZE", "TEMP", "WPDB", "FMAP",
+    "GRID", "PLAN", "MOLE", "NEUT", "ABIN", "ANSC", "ANSR", "XNPD", "WIGL", "PRIG", "TREF", "PATT", "INIT", "PSEE",
+    "ESEL", "EGEN", "SPIN", "LONE", "NOTR", "BEDE", "PHAN", "VECT", "FIND", "SPAG", "TEXP"};
 
 // The line with TABs as blanks and without its "!" comment, moved left.
 std::string Clean_Line(const std::string& raw) {

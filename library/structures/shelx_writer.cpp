@@ -25,7 +25,8 @@ constexpr float B_Per_U = 78.95683f;
 // The scattering type of an atom: its chemical symbol, else the letters that open its
 // scattering-factor symbol or its label.
 std::string Type_Of(const atoms::Atom_Type& a) {
-  for (std::string_view source : {std::string_view(a.Chem), std::string_view(a.Sfac_Symbol), std::string_view(a.Label)}) {
+  for (std::string_view source :
+       {std::string_view(a.Chem), std::string_view(a.Sfac_Symbol), std::string_view(a.Label)}) {
     std::string t;
     for (char c : Trim_Right(source)) {
       if (!std::isalpha(static_cast<unsigned char>(c)) || t.size() == 2) break;
@@ -60,8 +61,8 @@ std::string Separated(std::string field) {
 
 }  // namespace
 
-void Write_SHELX_Template(std::string_view file_name, int task_code, std::string_view title_text, float lambda,
-                          int z, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
+void Write_SHELX_Template(std::string_view file_name, int task_code, std::string_view title_text, float lambda, int z,
+                          const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
                           const atoms::Atom_List_Type& atm) {
   const int unit = Open_Writer_Unit(file_name);
   if (unit < 0) return;
@@ -116,12 +117,8 @@ void Write_SHELX_Template(std::string_view file_name, int task_code, std::string
   put(units);
 
   switch (task_code) {
-    case 0:
-      put("PATT ");
-      break;
-    case 1:
-      put("TREF ");
-      break;
+    case 0: put("PATT "); break;
+    case 1: put("TREF "); break;
     case 2:
       put("L.S. 10");
       put("FVAR 1.0");
@@ -130,7 +127,8 @@ void Write_SHELX_Template(std::string_view file_name, int task_code, std::string
       for (int i = 0; i < n; ++i) {
         const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
         // The occupancy plus 10 is a fixed site occupation factor; U is refined from its value.
-        std::string line = strings::Fit_Text(a.Label, 4) + Write_Format("(i3)", type_of_atom[static_cast<std::size_t>(i)]) +
+        std::string line = strings::Fit_Text(a.Label, 4) +
+                           Write_Format("(i3)", type_of_atom[static_cast<std::size_t>(i)]) +
                            Write_Format("(4f11.5)", a.X[0], a.X[1], a.X[2], a.Occ + 10.0f);
         if (a.Thermal_Type == "aniso" && (a.U_Type == "beta" || a.U_Type == "u_ij" || a.U_Type == "b_ij")) {
           const metrics::Aniso u = a.U_Type == "u_ij"   ? a.U
@@ -143,8 +141,7 @@ void Write_SHELX_Template(std::string_view file_name, int task_code, std::string
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
   put("HKLF 4");
   put("END ");

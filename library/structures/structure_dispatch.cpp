@@ -74,18 +74,10 @@ void Dispatch(Format format, const std::vector<std::string>& lines, metrics::Cel
               Job_Info_Type* job_info, std::optional<std::string_view> cartesian_frame) {
   const int n = static_cast<int>(lines.size());
   switch (format) {
-    case Format::CIF:
-      Read_CIF_Crystal(lines, n, cell, spg, atm, cartesian_frame, phase_number);
-      break;
-    case Format::PCR:
-      Read_PCR_Crystal(lines, n, cell, spg, atm, cartesian_frame, phase_number);
-      break;
-    case Format::SHELX:
-      Read_SHELX_Crystal(lines, n, cell, spg, atm, cartesian_frame);
-      break;
-    case Format::XTD:
-      Read_XTD_Crystal(lines, n, cell, spg, atm, cartesian_frame, phase_number, job_info);
-      break;
+    case Format::CIF: Read_CIF_Crystal(lines, n, cell, spg, atm, cartesian_frame, phase_number); break;
+    case Format::PCR: Read_PCR_Crystal(lines, n, cell, spg, atm, cartesian_frame, phase_number); break;
+    case Format::SHELX: Read_SHELX_Crystal(lines, n, cell, spg, atm, cartesian_frame); break;
+    case Format::XTD: Read_XTD_Crystal(lines, n, cell, spg, atm, cartesian_frame, phase_number, job_info); break;
   }
 }
 

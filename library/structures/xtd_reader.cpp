@@ -42,9 +42,7 @@ std::string Moved_Left(std::string_view line) {
 }
 
 // The first n characters of the line moved left, in lower case (blank-padded to n).
-std::string Head_Lower(std::string_view line, std::size_t n) {
-  return Make_Lower_Case(Fit_Text(Moved_Left(line), n));
-}
+std::string Head_Lower(std::string_view line, std::size_t n) { return Make_Lower_Case(Fit_Text(Moved_Left(line), n)); }
 
 int Last_Index(const std::vector<std::string>& lines, int last) {
   return std::min(last, static_cast<int>(lines.size()) - 1);
@@ -101,8 +99,7 @@ float Charge_Of_Species(std::string_view species) {
 // hands every atom read to `store`. Atoms that fail are not stored; the message of the first
 // failure is returned (empty when every atom was read).
 template <class Store>
-std::string Walk_Atom_Lines(const std::vector<std::string>& lines, int first, int last, bool with_aniso,
-                            Store store) {
+std::string Walk_Atom_Lines(const std::vector<std::string>& lines, int first, int last, bool with_aniso, Store store) {
   std::string first_failure;
   const int end = Last_Index(lines, last);
   const int total = static_cast<int>(lines.size());
@@ -119,8 +116,7 @@ std::string Walk_Atom_Lines(const std::vector<std::string>& lines, int first, in
     }
     if (Err_Formats) {
       // A bad atom is not dropped in silence: the first failure is what the caller hears.
-      if (first_failure.empty())
-        first_failure = Err_Formats_Mess + " (line " + std::to_string(i + 1) + ")";
+      if (first_failure.empty()) first_failure = Err_Formats_Mess + " (line " + std::to_string(i + 1) + ")";
       continue;
     }
     store(atom);
@@ -223,9 +219,8 @@ void Read_XTD_Crystal(const std::vector<std::string>& lines, int nlines, metrics
   if (n == 0) return;
   atoms::Allocate_Atom_List(n, atm);
   int stored = 0;
-  const std::string failure = Walk_Atom_Lines(lines, first, last, true, [&](const atoms::Atom_Type& a) {
-    atm.Atom[static_cast<std::size_t>(stored++)] = a;
-  });
+  const std::string failure = Walk_Atom_Lines(
+      lines, first, last, true, [&](const atoms::Atom_Type& a) { atm.Atom[static_cast<std::size_t>(stored++)] = a; });
   atm.Natoms = stored;
   atm.Atom.resize(static_cast<std::size_t>(stored));
   if (!failure.empty()) {
@@ -306,8 +301,8 @@ void Read_XTD_Atom(std::string_view line, atoms::Atom_Type& atom) {
   const char second = species[1];
   const bool bare = std::string_view("0123456789+-").find(second) != std::string_view::npos;
   atom.Chem = bare ? std::string(1, first_letter)
-                   : std::string(Trim_Right(std::string{first_letter, static_cast<char>(std::tolower(
-                                                                          static_cast<unsigned char>(second)))}));
+                   : std::string(Trim_Right(std::string{
+                         first_letter, static_cast<char>(std::tolower(static_cast<unsigned char>(second)))}));
   atom.Sfac_Symbol = std::string(Trim_Right(species.substr(0, 4)));
 
   std::vector<float> v(Number_Room, 0.0f), s(Number_Room, 0.0f);

@@ -101,13 +101,13 @@ void Write_Atom_Lines(int unit, const std::vector<atoms::Atom_Type>& atoms, int 
     if (a.U_Type == "beta") {
       Put(unit, Aniso_Line("Beta   ", a.U, a.U_Std));
       if (cell)
-        Put(unit, Aniso_Line("!U_ij  ", metrics::Convert_Beta_to_U(a.U, *cell),
-                             metrics::Convert_Beta_to_U(a.U_Std, *cell)));
+        Put(unit,
+            Aniso_Line("!U_ij  ", metrics::Convert_Beta_to_U(a.U, *cell), metrics::Convert_Beta_to_U(a.U_Std, *cell)));
     } else if (a.U_Type == "u_ij") {
       Put(unit, Aniso_Line("U_ij  ", a.U, a.U_Std));
       if (cell)
-        Put(unit, Aniso_Line("!Beta  ", metrics::Convert_U_to_Beta(a.U, *cell),
-                             metrics::Convert_U_to_Beta(a.U_Std, *cell)));
+        Put(unit,
+            Aniso_Line("!Beta  ", metrics::Convert_U_to_Beta(a.U, *cell), metrics::Convert_U_to_Beta(a.U_Std, *cell)));
     }
   }
 }
@@ -115,19 +115,14 @@ void Write_Atom_Lines(int unit, const std::vector<atoms::Atom_Type>& atoms, int 
 std::string_view Molecule_Column_Comment(char type) {
   switch (type) {
     case 'C':
-    case 'c':
-      return "!Atom   Type        XC          YC          ZC    N1  N2  N3      Biso        Occ ";
+    case 'c': return "!Atom   Type        XC          YC          ZC    N1  N2  N3      Biso        Occ ";
     case 'F':
-    case 'f':
-      return "!Atom   Type        X           Y           Z     N1  N2  N3      Biso        Occ ";
+    case 'f': return "!Atom   Type        X           Y           Z     N1  N2  N3      Biso        Occ ";
     case 'S':
-    case 's':
-      return "!Atom   Type    distance      Theta       Phi     N1  N2  N3      Biso        Occ ";
+    case 's': return "!Atom   Type    distance      Theta       Phi     N1  N2  N3      Biso        Occ ";
     case 'Z':
-    case 'z':
-      return "!Atom   Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ ";
-    default:
-      return "!Atom   Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ";
+    case 'z': return "!Atom   Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ ";
+    default: return "!Atom   Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ";
   }
 }
 
@@ -194,9 +189,9 @@ void Write_Molecule(int unit, const molecules::Molecule_Type& m) {
     const auto k = static_cast<std::size_t>(i);
     const Vec3f& c = m.Atom_Coord[k];
     const Vec3i& n = m.Atom_Conn[k];
-    std::string line = Fit_Text(m.Atom_Label[k], 20) + "  " + Fit_Text(m.Atom_Species[k], 4) +
-                       Write_Format("(3f12.5,3i4,2f12.5)", c[0], c[1], c[2], n[0], n[1], n[2], m.Atom_Biso[k],
-                                    m.Atom_Occ[k]);
+    std::string line =
+        Fit_Text(m.Atom_Label[k], 20) + "  " + Fit_Text(m.Atom_Species[k], 4) +
+        Write_Format("(3f12.5,3i4,2f12.5)", c[0], c[1], c[2], n[0], n[1], n[2], m.Atom_Biso[k], m.Atom_Occ[k]);
     const Vec3f& cm = m.Atom_Coord_Mult[k];
     const bool refined = cm[0] != 0 || cm[1] != 0 || cm[2] != 0 || m.Atom_Biso_Mult[k] != 0 || m.Atom_Occ_Mult[k] != 0;
     if (!refined) {

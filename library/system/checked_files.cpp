@@ -30,7 +30,8 @@ bool Replace_File_Text(std::string_view path, std::string_view text, std::string
   bool created = false;  // only a temporary this call made is removed
   auto fail = [&](const std::string& file, int error_number) {
     Report_Write_Failure(file, error_number);
-    if (failure != nullptr) *failure = file + " (" + (error_number == 0 ? "write failed" : std::strerror(error_number)) + ")";
+    if (failure != nullptr)
+      *failure = file + " (" + (error_number == 0 ? "write failed" : std::strerror(error_number)) + ")";
     std::error_code ec;
     if (created) std::filesystem::remove(temporary, ec);
     return false;

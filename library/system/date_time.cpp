@@ -16,8 +16,8 @@ namespace {
 void Clock_Parts(std::string& date, std::string& time) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const int millis = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  const int millis =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   std::tm local{};
   localtime_r(&seconds, &local);
   date = Write_Format("(i2.2,'/',i2.2,'/',i4.4)", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);

@@ -39,11 +39,29 @@ inline constexpr int IO_Value_Overflow = 23;      // an input integer does not f
 inline constexpr int IO_No_Data_Descriptor = 24;  // values remain, the format has no data descriptor
 
 enum class Edit : unsigned char {
-  I, F, E, ES, D, G, A, L,                     // data edit descriptors
-  X, T, TL, TR,                                // positions
-  Literal, Slash, Colon, Scale,                // text and control
-  Blank_Null, Blank_Zero, Sign_Plus, Sign_Suppress, Sign_Default,
-  Group_Open, Group_Close
+  I,
+  F,
+  E,
+  ES,
+  D,
+  G,
+  A,
+  L,  // data edit descriptors
+  X,
+  T,
+  TL,
+  TR,  // positions
+  Literal,
+  Slash,
+  Colon,
+  Scale,  // text and control
+  Blank_Null,
+  Blank_Zero,
+  Sign_Plus,
+  Sign_Suppress,
+  Sign_Default,
+  Group_Open,
+  Group_Close
 };
 
 // One item of a parsed format. Groups appear as an open and a close item that know each other.
@@ -55,7 +73,7 @@ struct Format_Item {
   int exponent = -1;      // e of Ew.dEe; -1 when absent
   int literal_begin = 0;  // literal text: a slice of Parsed_Format::literals
   int literal_length = 0;
-  int partner = -1;       // the matching close (for an open) or open (for a close)
+  int partner = -1;  // the matching close (for an open) or open (for a close)
 };
 
 struct Parsed_Format {
@@ -63,8 +81,8 @@ struct Parsed_Format {
   std::string literals;            // texts of all literals, back to back
   int reversion_item = 0;          // where processing restarts when values remain at the end
   bool has_data_edit = false;
-  int status = 0;                  // 0, or IO_Format_Syntax
-  std::string message;             // what is wrong with the text, when status is not 0
+  int status = 0;       // 0, or IO_Format_Syntax
+  std::string message;  // what is wrong with the text, when status is not 0
 };
 
 // The parsed form of a format text, parsed on first use and cached (trailing blanks ignored).
@@ -126,8 +144,7 @@ int Write_Format_Records(std::vector<std::string>& records, std::string_view for
                          std::span<const Format_Value> values);
 
 // Writes the values through the format into `text`, records separated by '\n'.
-int Write_Format_Text(std::string& text, std::string_view format,
-                      std::span<const Format_Value> values);
+int Write_Format_Text(std::string& text, std::string_view format, std::span<const Format_Value> values);
 
 // Writes the values through the format, each record as one record of the unit.
 int Write_Format_Unit(int unit, std::string_view format, std::span<const Format_Value> values);
@@ -140,8 +157,7 @@ int Write_Format_Unit(int unit, std::string_view format, std::span<const Format_
 // Targets read before a fault keep their new values.
 int Read_Format_Records(std::span<const std::string_view> records, const Parsed_Format& format,
                         std::span<const Format_Target> targets);
-int Read_Format(std::string_view record, std::string_view format,
-                std::span<const Format_Target> targets);
+int Read_Format(std::string_view record, std::string_view format, std::span<const Format_Target> targets);
 
 // Reads the targets through the format from the next records of a unit.
 int Read_Format_Unit(int unit, std::string_view format, std::span<const Format_Target> targets);

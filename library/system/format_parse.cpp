@@ -46,8 +46,7 @@ class Format_Parser {
         Format_Item close;
         close.edit = Edit::Group_Close;
         close.partner = open;
-        result_.items[static_cast<std::size_t>(open)].partner =
-            static_cast<int>(result_.items.size());
+        result_.items[static_cast<std::size_t>(open)].partner = static_cast<int>(result_.items.size());
         result_.items.push_back(close);
         continue;
       }
@@ -214,22 +213,19 @@ class Format_Parser {
       }
       item.repeat = number;
     }
-    const bool real_like = edit == Edit::F || edit == Edit::E || edit == Edit::ES ||
-                           edit == Edit::D || edit == Edit::G;
+    const bool real_like = edit == Edit::F || edit == Edit::E || edit == Edit::ES || edit == Edit::D || edit == Edit::G;
     if (!Width_Digits_Exponent(item, edit != Edit::F && edit != Edit::D && real_like)) return false;
     switch (edit) {
       case Edit::I:
         if (item.width < 0) return Fail("I needs a width");
-        if (item.width > 0 && item.digits > item.width)
-          return Fail("Iw.m needs m not above w");
+        if (item.width > 0 && item.digits > item.width) return Fail("Iw.m needs m not above w");
         break;
       case Edit::F:
       case Edit::E:
       case Edit::ES:
       case Edit::D:
         if (item.width < 0) return Fail("a real descriptor needs a width");
-        if (item.width == 0 && edit != Edit::F)
-          return Fail("a zero width is allowed for I, F and G only");
+        if (item.width == 0 && edit != Edit::F) return Fail("a zero width is allowed for I, F and G only");
         if (item.digits < 0) item.digits = 0;  // "F10" is taken as "F10.0"
         break;
       case Edit::G:
@@ -241,8 +237,7 @@ class Format_Parser {
       case Edit::A:
         if (item.width == 0) return Fail("A needs a positive width");
         break;
-      default:
-        break;
+      default: break;
     }
     result_.has_data_edit = true;
     result_.items.push_back(item);
@@ -279,18 +274,12 @@ class Format_Parser {
 
   bool Descriptor(char letter, bool has_number, int number) {
     switch (letter) {
-      case 'I':
-        return Data(Edit::I, has_number, number);
-      case 'F':
-        return Data(Edit::F, has_number, number);
-      case 'D':
-        return Data(Edit::D, has_number, number);
-      case 'G':
-        return Data(Edit::G, has_number, number);
-      case 'A':
-        return Data(Edit::A, has_number, number);
-      case 'L':
-        return Data(Edit::L, has_number, number);
+      case 'I': return Data(Edit::I, has_number, number);
+      case 'F': return Data(Edit::F, has_number, number);
+      case 'D': return Data(Edit::D, has_number, number);
+      case 'G': return Data(Edit::G, has_number, number);
+      case 'A': return Data(Edit::A, has_number, number);
+      case 'L': return Data(Edit::L, has_number, number);
       case 'E': {
         const char next = Peek_Upper();
         if (next == 'S') {
@@ -300,8 +289,7 @@ class Format_Parser {
         if (next == 'N') return Fail("EN editing is not supported");
         return Data(Edit::E, has_number, number);
       }
-      case 'X':
-        return Position(Edit::X, has_number, number);
+      case 'X': return Position(Edit::X, has_number, number);
       case 'T': {
         const char next = Peek_Upper();
         if (next == 'L' || next == 'R') {
@@ -361,9 +349,7 @@ class Format_Parser {
 
 struct Text_Hash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept {
-    return std::hash<std::string_view>{}(text);
-  }
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
 };
 
 struct Format_Cache {
@@ -388,8 +374,7 @@ const Parsed_Format& Get_Format(std::string_view text) {
   if (cache.last != nullptr && text == cache.last_text) return *cache.last;
   auto it = cache.map.find(text);
   if (it == cache.map.end()) {
-    it = cache.map.emplace(std::string(text), std::make_unique<Parsed_Format>(Parse_Format(text)))
-             .first;
+    it = cache.map.emplace(std::string(text), std::make_unique<Parsed_Format>(Parse_Format(text))).first;
   }
   cache.last_text.assign(text);
   cache.last = it->second.get();

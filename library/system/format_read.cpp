@@ -37,8 +37,7 @@ std::size_t Squeeze_Field(std::string_view field, bool blank_zero, char* out) {
   return n;
 }
 
-int Read_Integer(std::string_view field, bool blank_zero, long long low, long long high,
-                 long long& value) {
+int Read_Integer(std::string_view field, bool blank_zero, long long low, long long high, long long& value) {
   char text[Buffer_Size];
   const std::size_t n = Squeeze_Field(field, blank_zero, text);
   value = 0;
@@ -69,8 +68,7 @@ int Read_Integer(std::string_view field, bool blank_zero, long long low, long lo
 bool Equal_No_Case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t j = 0; j < a.size(); ++j)
-    if (std::toupper(static_cast<unsigned char>(a[j])) != std::toupper(static_cast<unsigned char>(b[j])))
-      return false;
+    if (std::toupper(static_cast<unsigned char>(a[j])) != std::toupper(static_cast<unsigned char>(b[j]))) return false;
   return true;
 }
 
@@ -164,8 +162,7 @@ int Read_Logical(std::string_view field, bool& value) {
 }  // namespace
 
 namespace detail {
-int Read_Integer_Field(std::string_view field, bool blank_zero, long long low, long long high,
-                       long long& value) {
+int Read_Integer_Field(std::string_view field, bool blank_zero, long long low, long long high, long long& value) {
   return Read_Integer(field, blank_zero, low, high, value);
 }
 int Read_Real_Field(std::string_view field, int d, int scale, bool blank_zero, float& value) {
@@ -187,8 +184,7 @@ struct Record_Source {
 
 class Record_Reader {
  public:
-  Record_Reader(Record_Source source, std::span<const Format_Target> targets)
-      : source_(source), targets_(targets) {}
+  Record_Reader(Record_Source source, std::span<const Format_Target> targets) : source_(source), targets_(targets) {}
 
   int Start() { return source_.next(source_.context, record_); }
 
@@ -209,8 +205,8 @@ class Record_Reader {
         const std::string_view field = Take(static_cast<std::size_t>(item.width));
         long long v = 0;
         if (target.kind == Kind::Integer32) {
-          const int s = Read_Integer(field, blank_zero_, std::numeric_limits<int>::min(),
-                                     std::numeric_limits<int>::max(), v);
+          const int s =
+              Read_Integer(field, blank_zero_, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v);
           if (s != 0) return s;
           *static_cast<int*>(target.address) = static_cast<int>(v);
         } else if (target.kind == Kind::Integer64) {
@@ -255,33 +251,22 @@ class Record_Reader {
       }
       case Edit::L: {
         if (target.kind != Kind::Logical) return IO_Format_Mismatch;
-        return Read_Logical(Take(static_cast<std::size_t>(item.width)),
-                            *static_cast<bool*>(target.address));
+        return Read_Logical(Take(static_cast<std::size_t>(item.width)), *static_cast<bool*>(target.address));
       }
-      default:
-        return IO_Format_Mismatch;
+      default: return IO_Format_Mismatch;
     }
   }
 
   int Other(const Format_Item& item) {
     switch (item.edit) {
-      case Edit::Literal:
-        return IO_Format_Mismatch;  // a literal cannot be read into
+      case Edit::Literal: return IO_Format_Mismatch;  // a literal cannot be read into
       case Edit::X:
       case Edit::TR:
       case Edit::TL:
-      case Edit::T:
-        detail::Move_Position(item, position_);
-        break;
-      case Edit::Scale:
-        scale_ = item.width;
-        break;
-      case Edit::Blank_Null:
-        blank_zero_ = false;
-        break;
-      case Edit::Blank_Zero:
-        blank_zero_ = true;
-        break;
+      case Edit::T: detail::Move_Position(item, position_); break;
+      case Edit::Scale: scale_ = item.width; break;
+      case Edit::Blank_Null: blank_zero_ = false; break;
+      case Edit::Blank_Zero: blank_zero_ = true; break;
       default:  // sign modes act on output only
         break;
     }
@@ -311,8 +296,7 @@ class Record_Reader {
   bool blank_zero_ = false;
 };
 
-int Read_With_Source(Record_Source source, const Parsed_Format& format,
-                     std::span<const Format_Target> targets) {
+int Read_With_Source(Record_Source source, const Parsed_Format& format, std::span<const Format_Target> targets) {
   if (format.status != 0) return format.status;
   Record_Reader reader(source, targets);
   if (const int status = reader.Start()) return status;
@@ -351,10 +335,8 @@ int Read_Format_Records(std::span<const std::string_view> records, const Parsed_
   return Read_With_Source(Record_Source{Next_From_List, &list}, format, targets);
 }
 
-int Read_Format(std::string_view record, std::string_view format,
-                std::span<const Format_Target> targets) {
-  return Read_Format_Records(std::span<const std::string_view>(&record, 1), Get_Format(format),
-                             targets);
+int Read_Format(std::string_view record, std::string_view format, std::span<const Format_Target> targets) {
+  return Read_Format_Records(std::span<const std::string_view>(&record, 1), Get_Format(format), targets);
 }
 
 int Read_Format_Unit(int unit, std::string_view format, std::span<const Format_Target> targets) {

@@ -14,17 +14,10 @@ inline bool Move_Position(const Format_Item& item, std::size_t& position) {
   const auto width = static_cast<std::size_t>(item.width);
   switch (item.edit) {
     case Edit::X:
-    case Edit::TR:
-      position += width;
-      return true;
-    case Edit::TL:
-      position = position > width ? position - width : 0;
-      return true;
-    case Edit::T:
-      position = static_cast<std::size_t>(item.width - 1);
-      return true;
-    default:
-      return false;
+    case Edit::TR: position += width; return true;
+    case Edit::TL: position = position > width ? position - width : 0; return true;
+    case Edit::T: position = static_cast<std::size_t>(item.width - 1); return true;
+    default: return false;
   }
 }
 

@@ -49,8 +49,8 @@ bool Needs_Plus(Sign_Mode sign) { return sign == Sign_Mode::Plus; }
 // (value = d.ddd x 10^exponent). Zero gives zeros and exponent 0.
 void Significant_Digits(double magnitude, int significant, Field& digits, int& exponent) {
   char buffer[Buffer_Size];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::scientific, significant - 1);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, significant - 1);
   digits.Clear();
   const char* p = buffer;
   exponent = 0;
@@ -110,8 +110,7 @@ void Edit_Integer(long long value, int w, int m, Sign_Mode sign, Field& out) {
 
 // Fw.d with scale factor k (the value is shown times 10^k). In the shortest form (w = 0) the
 // zero before the point is left out, as the run time does, unless `keep_zero` (G0.d keeps it).
-void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out,
-                bool keep_zero = false) {
+void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out, bool keep_zero = false) {
   if (!std::isfinite(value)) return Edit_Special(value, w, sign, out);
   const bool negative = std::signbit(value);
   double magnitude = std::fabs(value);
@@ -124,8 +123,7 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out,
     shift = 0;
   }
   char buffer[Buffer_Size];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::fixed, precision);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, precision);
   if (result.ec != std::errc()) return Fill_Stars(w > 0 ? w : 1, out);
   static Field digits;  // kept between calls: the engine is not re-entrant
   digits.Clear();
@@ -167,8 +165,7 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out,
 
 // Ew.dEe, Dw.d and ESw.dEe (e < 0: absent) with scale factor k for E and D.
 // Returns false when d and k allow no digit (E10.0 without a positive scale factor).
-bool Edit_Exponent(double value, int w, int d, int e, int k, bool scientific, char letter,
-                   Sign_Mode sign, Field& out) {
+bool Edit_Exponent(double value, int w, int d, int e, int k, bool scientific, char letter, Sign_Mode sign, Field& out) {
   if (scientific) k = 1;
   // The limits on k: -d < k <= 0 gives d + k digits, 0 < k < d + 2 gives d + 1.
   const int significant = k <= 0 ? d + k : d + 1;
@@ -333,8 +330,8 @@ class Record_Writer {
       case Edit::D:
       case Edit::ES:
         if (!real) return IO_Format_Mismatch;
-        if (!Edit_Exponent(as_double, item.width, item.digits, item.exponent, scale_,
-                           item.edit == Edit::ES, item.edit == Edit::D ? 'D' : 'E', sign_, field_))
+        if (!Edit_Exponent(as_double, item.width, item.digits, item.exponent, scale_, item.edit == Edit::ES,
+                           item.edit == Edit::D ? 'D' : 'E', sign_, field_))
           return IO_Format_Mismatch;
         break;
       case Edit::G:
@@ -351,10 +348,9 @@ class Record_Writer {
             if (item.width > 0) return IO_Format_Mismatch;
             digits = v.kind == Kind::Single ? 9 : 17;
           }
-          const bool done =
-              v.kind == Kind::Single
-                  ? Edit_General(v.single, item.width, digits, item.exponent, scale_, sign_, field_)
-                  : Edit_General(v.real, item.width, digits, item.exponent, scale_, sign_, field_);
+          const bool done = v.kind == Kind::Single
+                                ? Edit_General(v.single, item.width, digits, item.exponent, scale_, sign_, field_)
+                                : Edit_General(v.real, item.width, digits, item.exponent, scale_, sign_, field_);
           if (!done) return IO_Format_Mismatch;
         }
         break;
@@ -366,8 +362,7 @@ class Record_Writer {
         if (v.kind != Kind::Logical) return IO_Format_Mismatch;
         Edit_Logical(v.logical, item.width, field_);
         break;
-      default:
-        return IO_Format_Mismatch;
+      default: return IO_Format_Mismatch;
     }
     Put(field_.View());
     return 0;
@@ -382,21 +377,11 @@ class Record_Writer {
       case Edit::X:
       case Edit::TR:
       case Edit::TL:
-      case Edit::T:
-        detail::Move_Position(item, position_);
-        break;
-      case Edit::Scale:
-        scale_ = item.width;
-        break;
-      case Edit::Sign_Plus:
-        sign_ = Sign_Mode::Plus;
-        break;
-      case Edit::Sign_Suppress:
-        sign_ = Sign_Mode::Suppress;
-        break;
-      case Edit::Sign_Default:
-        sign_ = Sign_Mode::Default;
-        break;
+      case Edit::T: detail::Move_Position(item, position_); break;
+      case Edit::Scale: scale_ = item.width; break;
+      case Edit::Sign_Plus: sign_ = Sign_Mode::Plus; break;
+      case Edit::Sign_Suppress: sign_ = Sign_Mode::Suppress; break;
+      case Edit::Sign_Default: sign_ = Sign_Mode::Default; break;
       default:  // blank modes act on input only
         break;
     }
@@ -457,8 +442,7 @@ int Write_Format_Records(std::vector<std::string>& records, std::string_view for
   return Write_Format_Records(records, Get_Format(format), values);
 }
 
-int Write_Format_Text(std::string& text, std::string_view format,
-                      std::span<const Format_Value> values) {
+int Write_Format_Text(std::string& text, std::string_view format, std::span<const Format_Value> values) {
   auto& records = detail::Record_Scratch();
   const int status = Write_Format_Records(records, Get_Format(format), values);
   text.clear();

@@ -31,8 +31,7 @@ struct List_Source {
 
 class List_Reader {
  public:
-  List_Reader(List_Source& source, std::span<const Format_Target> targets)
-      : source_(source), targets_(targets) {}
+  List_Reader(List_Source& source, std::span<const Format_Target> targets) : source_(source), targets_(targets) {}
 
   int Run() {
     if (const int status = source_.Fetch(record_)) return status;
@@ -54,8 +53,8 @@ class List_Reader {
       // A value, perhaps with a repeat count "r*".
       int repeat = 1;
       if (Repeat_Count(repeat)) {
-        if (position_ >= record_.size() || Is_Blank(record_[position_]) ||
-            record_[position_] == ',' || record_[position_] == '/') {
+        if (position_ >= record_.size() || Is_Blank(record_[position_]) || record_[position_] == ',' ||
+            record_[position_] == '/') {
           t += static_cast<std::size_t>(repeat);  // "r*": r null values
           value_just_read = true;
           continue;
@@ -149,12 +148,9 @@ class List_Reader {
         if (s == 0) *static_cast<long long*>(target.address) = integer;
         return s;
       }
-      case Kind::Single:
-        return detail::Read_Real_Field(token_, 0, 0, false, *static_cast<float*>(target.address));
-      case Kind::Double:
-        return detail::Read_Real_Field(token_, 0, 0, false, *static_cast<double*>(target.address));
-      case Kind::Logical:
-        return detail::Read_Logical_Field(token_, *static_cast<bool*>(target.address));
+      case Kind::Single: return detail::Read_Real_Field(token_, 0, 0, false, *static_cast<float*>(target.address));
+      case Kind::Double: return detail::Read_Real_Field(token_, 0, 0, false, *static_cast<double*>(target.address));
+      case Kind::Logical: return detail::Read_Logical_Field(token_, *static_cast<bool*>(target.address));
       case Kind::Text: {
         std::string& text = *static_cast<std::string*>(target.address);
         const std::size_t length = text.size();
@@ -181,8 +177,7 @@ class List_Reader {
 
 }  // namespace
 
-int Read_List_Records(std::span<const std::string_view> records,
-                      std::span<const Format_Target> targets) {
+int Read_List_Records(std::span<const std::string_view> records, std::span<const Format_Target> targets) {
   List_Source source;
   source.records = records;
   List_Reader reader(source, targets);

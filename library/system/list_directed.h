@@ -17,8 +17,7 @@
 namespace quellix::system {
 
 // Reads the targets from the records, moving on to the next record as the values need.
-int Read_List_Records(std::span<const std::string_view> records,
-                      std::span<const Format_Target> targets);
+int Read_List_Records(std::span<const std::string_view> records, std::span<const Format_Target> targets);
 int Read_List(std::string_view record, std::span<const Format_Target> targets);
 // Reads the targets from the next records of a unit; the rest of the last record is skipped.
 int Read_List_Unit(int unit, std::span<const Format_Target> targets);

@@ -16,7 +16,7 @@ namespace {
 struct Unit_Record {
   std::FILE* file = nullptr;
   std::string path;
-  bool standard = false;     // standard input/output: never closed
+  bool standard = false;  // standard input/output: never closed
   bool can_read = false;
   bool can_write = false;
   bool unformatted = false;
@@ -111,8 +111,7 @@ int Open_Unit(int unit, std::string_view path, const Open_Options& options) {
     case File_Status::New:
       if (exists) return IO_File_Exists;
       break;
-    default:
-      break;
+    default: break;
   }
 
   const bool binary = options.form == File_Form::Unformatted;

@@ -26,13 +26,13 @@ inline constexpr int IO_End_Of_File = -1;
 inline constexpr int IO_Not_Connected = 1;
 inline constexpr int IO_Already_Connected = 2;
 inline constexpr int IO_Open_Failed = 3;
-inline constexpr int IO_File_Exists = 4;      // status "new" on an existing file
-inline constexpr int IO_File_Missing = 5;     // status "old" on a missing file
+inline constexpr int IO_File_Exists = 4;   // status "new" on an existing file
+inline constexpr int IO_File_Missing = 5;  // status "old" on a missing file
 inline constexpr int IO_Read_Failed = 6;
 inline constexpr int IO_Write_Failed = 7;
-inline constexpr int IO_Wrong_Access = 8;     // e.g. a text read on an unformatted unit
-inline constexpr int IO_Bad_Unit = 9;         // unit number outside 0..9999
-inline constexpr int IO_Record_Too_Long = 10; // a text record longer than Max_Record_Length
+inline constexpr int IO_Wrong_Access = 8;      // e.g. a text read on an unformatted unit
+inline constexpr int IO_Bad_Unit = 9;          // unit number outside 0..9999
+inline constexpr int IO_Record_Too_Long = 10;  // a text record longer than Max_Record_Length
 
 // The longest text record Read_Record takes. A longer line (a file without line ends, a binary
 // file, a device that never ends) is refused with IO_Record_Too_Long after that many characters

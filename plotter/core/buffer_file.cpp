@@ -47,7 +47,8 @@ bool Write_Buffer_File(const std::string& path) {
   for (int k = 1; k <= s.nperfiles; ++k) {
     const Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(k)];
     if (prf.kind != "DATA") continue;
-    out << std::string(quellix::strings::Trim_Line(prf.directory)) << s.Dir_Separator << std::string(quellix::strings::Trim_Line(prf.file_name)) << '\n';
+    out << std::string(quellix::strings::Trim_Line(prf.directory)) << s.Dir_Separator
+        << std::string(quellix::strings::Trim_Line(prf.file_name)) << '\n';
   }
   out.close();
   return static_cast<bool>(out);
@@ -109,15 +110,18 @@ void Load_Buffer_File(std::string_view name_in) {
     }
     const int n = ++s.nperfiles;
     const std::size_t cut = line.rfind(sep);
-    const std::string dir_part = cut == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Line(line.substr(0, cut)));
+    const std::string dir_part =
+        cut == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Line(line.substr(0, cut)));
     const std::string file(quellix::strings::Trim_Line(cut == std::string::npos ? line : line.substr(cut + 1)));
-    const std::string path = dir_part.empty() ? (buffer_dir.empty() ? file : buffer_dir + sep + file) : std::string(quellix::strings::Trim_Line(line));
+    const std::string path = dir_part.empty() ? (buffer_dir.empty() ? file : buffer_dir + sep + file)
+                                              : std::string(quellix::strings::Trim_Line(line));
     Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(n)];
     qp::Reset_Pattern_Error();
     qp::Read_Pattern_File(path, pat, Pattern_Format_Names[static_cast<std::size_t>(code)]);
     if (qp::Pattern_Error) {
       // The profiles loaded before stay; the load ends here.
-      qm::Show_Error_Box("ERROR Opening file: " + file + "\r" + std::string(quellix::strings::Trim_Line(qp::Pattern_Error_Message)));
+      qm::Show_Error_Box("ERROR Opening file: " + file + "\r" +
+                         std::string(quellix::strings::Trim_Line(qp::Pattern_Error_Message)));
       --s.nperfiles;
       s.Uniform_Profiles = false;
       return;

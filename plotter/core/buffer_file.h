@@ -10,7 +10,7 @@ namespace vistrell {
 
 // The window's choosers of a buffer file to save or load (false when cancelled).
 struct Buffer_File_Dialogs {
-  std::function<bool(std::string& name)> choose_save, choose_load;
+  std::function<bool(std::string&name)> choose_save, choose_load;
 };
 Buffer_File_Dialogs& Buffer_Dialogs();
 

@@ -210,7 +210,8 @@ void Set_Up_Directories() {
       if (adjusted.empty() || adjusted[0] == '!') continue;
       if (quellix::strings::Make_Upper_Case(adjusted.substr(0, 5)) != "LASTD") continue;
       const std::size_t eq = adjusted.find('=');
-      s.Last_Directory = eq == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Left(adjusted.substr(eq + 1)));
+      s.Last_Directory =
+          eq == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Left(adjusted.substr(eq + 1)));
       if (!s.Last_Directory.empty()) Change_Directory(s.Last_Directory);
       break;
     }

@@ -57,24 +57,28 @@ void Listing_Head(int u, const Diffraction_Pattern& pattern, const LSQ_State_Vec
   sys::Write_Format_To_Unit(u, "(A,1X,I5)", std::string(" => Number of cycles:"), Fit_Options().n_cycles);
   sys::Write_Format_To_Unit(u, "(A,2F14.6)", std::string(" => Wave (A)               :"), s.lambda[0], s.lambda[1]);
   sys::Write_Format_To_Unit(u, "(/,A)", std::string(" => Global parameters                 Flag"));
-  const char* first[3] = {" => Kalph2/Kalph1 ratio    :", " => Asymmetry parameter S_L:", " => Asymmetry parameter D_L:"};
+  const char* first[3] = {
+      " => Kalph2/Kalph1 ratio    :", " => Asymmetry parameter S_L:", " => Asymmetry parameter D_L:"};
   for (int p = 0; p < 3; ++p) sys::Write_Format_To_Unit(u, "(A,F14.6,I3)", std::string(first[p]), v(p), c(p));
   sys::Write_Format_To_Unit(u, "(/,A)", std::string("      Profile Parameters for Pseudo-Voigt"));
   text("        pV(x) = ETA* L(x) + (1-ETA)* G(x)");
   text("    FWHM = SQRT((U tanT + V) tanT + W) + Z/cosT");
   sys::Write_Format_To_Unit(u, "(A,/)", std::string("    ETA  = Eta0 + X * 2T "));
-  const char* profile[6] = {" => Parameter  U           :", " => Parameter  V           :", " => Parameter  W           :",
-                            " => Parameter  Z           :", " => Parameter Eta0         :", " => Parameter  X           :"};
+  const char* profile[6] = {
+      " => Parameter  U           :", " => Parameter  V           :", " => Parameter  W           :",
+      " => Parameter  Z           :", " => Parameter Eta0         :", " => Parameter  X           :"};
   for (int p = 0; p < 6; ++p) sys::Write_Format_To_Unit(u, "(A,F14.6,I3)", std::string(profile[p]), v(3 + p), c(3 + p));
   sys::Write_Format_To_Unit(u, "(/,A)", std::string(" => Background parameters"));
   text("      Scatt. Variable     Background  Flag");
   for (int k = 1; k <= nb; ++k)
-    sys::Write_Format_To_Unit(u, "(2F18.4,I4)", State().Bkg_Point_List[static_cast<std::size_t>(k)].x, v(8 + k), c(8 + k));
-  sys::Write_Format_To_Unit(u, "(/,A,/)", std::string("      Position      Intensity      D-Gamma         D-Eta          Flags"));
+    sys::Write_Format_To_Unit(u, "(2F18.4,I4)", State().Bkg_Point_List[static_cast<std::size_t>(k)].x, v(8 + k),
+                              c(8 + k));
+  sys::Write_Format_To_Unit(u, "(/,A,/)",
+                            std::string("      Position      Intensity      D-Gamma         D-Eta          Flags"));
   for (int j = 0; j < np; ++j) {
     const int b = 9 + nb + 4 * j;
-    sys::Write_Format_To_Unit(u, "(F14.6,F14.2,2F14.6,5X,4I3)", v(b), v(b + 1), v(b + 2), v(b + 3), c(b), c(b + 1), c(b + 2),
-                              c(b + 3));
+    sys::Write_Format_To_Unit(u, "(F14.6,F14.2,2F14.6,5X,4I3)", v(b), v(b + 1), v(b + 2), v(b + 3), c(b), c(b + 1),
+                              c(b + 2), c(b + 3));
   }
   int n_free = 0;
   for (int p = 0; p < vs.n_par; ++p)
@@ -94,7 +98,8 @@ void Write_Individual_Peaks(const Diffraction_Pattern& pattern, int np, float s_
   for (int k = 1; k <= shown; ++k) {
     Diffraction_Pattern& copy = st.PAT[static_cast<std::size_t>(k + 1)];
     if (&copy != &pattern) copy = pattern;
-    st.Prf_Profiles[static_cast<std::size_t>(k + 1)].file_name = sys::Write_Format("(A,I2)", std::string("Peak_number: "), k);
+    st.Prf_Profiles[static_cast<std::size_t>(k + 1)].file_name =
+        sys::Write_Format("(A,I2)", std::string("Peak_number: "), k);
     const auto& a = f.k1[static_cast<std::size_t>(k - 1)];
     quellix::profiles::Calc_Asymmetric_PV_Profile(fx, profile, a.position, a.eta, a.width, s_l, d_l);
     if (f.doublet) {
@@ -123,8 +128,10 @@ void Write_Individual_Peaks(const Diffraction_Pattern& pattern, int np, float s_
     values.clear();
     values.emplace_back(pattern.x[static_cast<std::size_t>(i)]);
     values.emplace_back(pattern.y[static_cast<std::size_t>(i)]);
-    values.emplace_back(static_cast<std::size_t>(i) < pattern.calc.size() ? pattern.calc[static_cast<std::size_t>(i)] : 0.0f);
-    for (int k = 1; k <= shown; ++k) values.emplace_back(st.PAT[static_cast<std::size_t>(k + 1)].y[static_cast<std::size_t>(i)]);
+    values.emplace_back(static_cast<std::size_t>(i) < pattern.calc.size() ? pattern.calc[static_cast<std::size_t>(i)]
+                                                                          : 0.0f);
+    for (int k = 1; k <= shown; ++k)
+      values.emplace_back(st.PAT[static_cast<std::size_t>(k + 1)].y[static_cast<std::size_t>(i)]);
     sys::Write_Format_Unit(unit, "(F12.4,17F12.2)", values);
   }
   sys::Close_Unit(unit);
@@ -184,8 +191,8 @@ CW_Fit_Outcome Fit_CW_Peaks(const std::string& file_name, Diffraction_Pattern& p
     sys::Write_Format_To_Unit(unit, "(A,F15.5)", std::string(" => Final   Chi2:"), out.chi2);
     std::vector<float> weights(f.sigma.size());
     for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = 1.0f / (f.sigma[i] * f.sigma[i]);
-    quellix::leastsquares::Write_LM_Fit_Results(out.chi2, 0.0f, static_cast<int>(f.x.size()), f.x, f.y_obs, f.y_calc, weights,
-                                               unit, out.control, vs, base + "_LM_fit.xy");
+    quellix::leastsquares::Write_LM_Fit_Results(out.chi2, 0.0f, static_cast<int>(f.x.size()), f.x, f.y_obs, f.y_calc,
+                                                weights, unit, out.control, vs, base + "_LM_fit.xy");
     sys::Close_Unit(unit);
   }
   if (CW_Fit_Requests().resolution_list) Write_CW_Resolution_List(base, np, vs.value[1], vs.value[2]);
@@ -201,14 +208,16 @@ CW_Fit_Outcome Fit_CW_Peaks(const std::string& file_name, Diffraction_Pattern& p
   prf.refl_label = std::vector<std::string>(static_cast<std::size_t>(np));
   for (int j = 0; j < np; ++j) {
     (*prf.refl_pos)[static_cast<std::size_t>(j)] = vs.value[static_cast<std::size_t>(9 + nb + 4 * j)];
-    (*prf.refl_label)[static_cast<std::size_t>(j)] = Fit_Field(sys::Write_Format("(A,I4)", std::string("Peak #"), j + 1), 80);
+    (*prf.refl_label)[static_cast<std::size_t>(j)] =
+        Fit_Field(sys::Write_Format("(A,I4)", std::string("Peak #"), j + 1), 80);
   }
   // The results into the set-up and the lists.
   s.ka2_ratio = vs.value[0];
   s.asym = {vs.value[1], vs.value[2]};
   for (int k = 0; k < 6; ++k) s.glob[static_cast<std::size_t>(k)] = vs.value[static_cast<std::size_t>(3 + k)];
   st.Fit_Result_Shown = true;
-  for (int k = 1; k <= nb; ++k) st.Bkg_Point_List[static_cast<std::size_t>(k)].y = vs.value[static_cast<std::size_t>(8 + k)];
+  for (int k = 1; k <= nb; ++k)
+    st.Bkg_Point_List[static_cast<std::size_t>(k)].y = vs.value[static_cast<std::size_t>(8 + k)];
   s.y_ini = st.Bkg_Point_List[1].y;
   s.y_fin = st.Bkg_Point_List[static_cast<std::size_t>(nb)].y;
   for (int j = 1, q = 0; j <= st.Fit_N_Peaks; ++j) {
@@ -245,19 +254,21 @@ void TOF_Listing_Head(int u, const Diffraction_Pattern& pattern, const LSQ_State
   sys::Write_Format_To_Unit(u, "(A,I5)", std::string(" => Number of background points : "), nb);
   sys::Write_Format_To_Unit(u, "(A,I5)", std::string(" => Number of cycles: "), Fit_Options().n_cycles);
   sys::Write_Format_To_Unit(u, "(/,A)", std::string(" => Global parameters          Flag"));
-  const char* globals[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ", " => Sig-1       ", " => Sig-0       ",
-                            " => Global-Eta  "};
+  const char* globals[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
+                            " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
   for (int p = 0; p < 6; ++p) sys::Write_Format_To_Unit(u, "(A,F14.6,I3)", std::string(globals[p]), v(p), c(p));
   sys::Write_Format_To_Unit(u, "(/,A)", std::string(" => Background parameters"));
   text("      Scatt. Variable     Background  Flag");
   for (int k = 1; k <= nb; ++k)
-    sys::Write_Format_To_Unit(u, "(2F18.4,I4)", State().Bkg_Point_List[static_cast<std::size_t>(k)].x, v(5 + k), c(5 + k));
-  sys::Write_Format_To_Unit(u, "(/,A,/)",
-                            std::string("    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags"));
+    sys::Write_Format_To_Unit(u, "(2F18.4,I4)", State().Bkg_Point_List[static_cast<std::size_t>(k)].x, v(5 + k),
+                              c(5 + k));
+  sys::Write_Format_To_Unit(
+      u, "(/,A,/)",
+      std::string("    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags"));
   for (int j = 0; j < np; ++j) {
     const int b = 6 + nb + 6 * j;
-    sys::Write_Format_To_Unit(u, "(F14.6,F14.2,4F14.6,5X,6I2)", v(b), v(b + 1), v(b + 2), v(b + 3), v(b + 4), v(b + 5), c(b),
-                              c(b + 1), c(b + 2), c(b + 3), c(b + 4), c(b + 5));
+    sys::Write_Format_To_Unit(u, "(F14.6,F14.2,4F14.6,5X,6I2)", v(b), v(b + 1), v(b + 2), v(b + 3), v(b + 4), v(b + 5),
+                              c(b), c(b + 1), c(b + 2), c(b + 3), c(b + 4), c(b + 5));
   }
   int n_free = 0;
   for (int p = 0; p < vs.n_par; ++p)
@@ -315,8 +326,8 @@ CW_Fit_Outcome Fit_TOF_Peaks(const std::string& file_name, Diffraction_Pattern& 
     sys::Write_Format_To_Unit(unit, "(A,F15.5)", std::string(" => Final   Chi2:"), out.chi2);
     std::vector<float> weights(f.sigma.size());
     for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = 1.0f / (f.sigma[i] * f.sigma[i]);
-    quellix::leastsquares::Write_LM_Fit_Results(out.chi2, 0.0f, static_cast<int>(f.x.size()), f.x, f.y_obs, f.y_calc, weights,
-                                               unit, out.control, vs, base + "_LM_fit.xy");
+    quellix::leastsquares::Write_LM_Fit_Results(out.chi2, 0.0f, static_cast<int>(f.x.size()), f.x, f.y_obs, f.y_calc,
+                                                weights, unit, out.control, vs, base + "_LM_fit.xy");
     sys::Close_Unit(unit);
   }
   pattern.calc = out.calc;
@@ -329,10 +340,12 @@ CW_Fit_Outcome Fit_TOF_Peaks(const std::string& file_name, Diffraction_Pattern& 
   prf.refl_label = std::vector<std::string>(static_cast<std::size_t>(np));
   for (int j = 0; j < np; ++j) {
     (*prf.refl_pos)[static_cast<std::size_t>(j)] = vs.value[static_cast<std::size_t>(6 + nb + 6 * j)];
-    (*prf.refl_label)[static_cast<std::size_t>(j)] = Fit_Field(sys::Write_Format("(A,I4)", std::string("Peak #"), j + 1), 80);
+    (*prf.refl_label)[static_cast<std::size_t>(j)] =
+        Fit_Field(sys::Write_Format("(A,I4)", std::string("Peak #"), j + 1), 80);
   }
   for (int k = 0; k < 6; ++k) s.glob[static_cast<std::size_t>(k)] = vs.value[static_cast<std::size_t>(k)];
-  for (int k = 1; k <= nb; ++k) st.Bkg_Point_List[static_cast<std::size_t>(k)].y = vs.value[static_cast<std::size_t>(5 + k)];
+  for (int k = 1; k <= nb; ++k)
+    st.Bkg_Point_List[static_cast<std::size_t>(k)].y = vs.value[static_cast<std::size_t>(5 + k)];
   s.y_ini = st.Bkg_Point_List[1].y;
   s.y_fin = st.Bkg_Point_List[static_cast<std::size_t>(nb)].y;
   for (int j = 1, q = 0; j <= st.Fit_N_Peaks; ++j) {

@@ -23,7 +23,8 @@ int Fill_Points(Model& f, const quellix::patterns::Diffraction_Pattern& pattern,
   for (int i = 0; i < n; ++i) {
     const float x = pattern.x[static_cast<std::size_t>(i)];
     if (!(request.x_ini < x && x < request.x_fin)) continue;
-    const float v = static_cast<std::size_t>(i) < pattern.sigma.size() ? pattern.sigma[static_cast<std::size_t>(i)] : 0.0f;
+    const float v =
+        static_cast<std::size_t>(i) < pattern.sigma.size() ? pattern.sigma[static_cast<std::size_t>(i)] : 0.0f;
     const float s = pattern.sigma_is_variance ? std::sqrt(std::fabs(v)) : v;
     f.x.push_back(x);
     f.y_obs.push_back(pattern.y[static_cast<std::size_t>(i)]);
@@ -36,8 +37,9 @@ int Fill_Points(Model& f, const quellix::patterns::Diffraction_Pattern& pattern,
 // The fit with the continue question, the outcome text, the non-finite check, the curve and
 // the layout; `point` evaluates the model at point i without derivatives.
 template <class Model, class Residuals, class Point>
-CW_Fit_Outcome Fit_And_Report(Model& f, const quellix::patterns::Diffraction_Pattern& pattern, const CW_Fit_Request& request,
-                              LSQ_State_Vector_Type& vs, int n, Residuals residuals, Point point) {
+CW_Fit_Outcome Fit_And_Report(Model& f, const quellix::patterns::Diffraction_Pattern& pattern,
+                              const CW_Fit_Request& request, LSQ_State_Vector_Type& vs, int n, Residuals residuals,
+                              Point point) {
   CW_Fit_Outcome out;
   ls::LSQ_Control_Type control;
   control.converged = false;
@@ -83,12 +85,14 @@ CW_Fit_Outcome Fit_And_Report(Model& f, const quellix::patterns::Diffraction_Pat
     out.message = NaN_Message;
     return out;
   }
-  for (int i = 1; i <= m; ++i) point(i, f.x[static_cast<std::size_t>(i - 1)], f.y_calc[static_cast<std::size_t>(i - 1)]);
+  for (int i = 1; i <= m; ++i)
+    point(i, f.x[static_cast<std::size_t>(i - 1)], f.y_calc[static_cast<std::size_t>(i - 1)]);
   out.calc.resize(static_cast<std::size_t>(n));
   for (int i = 0, k = 0; i < n; ++i) {
     const float x = pattern.x[static_cast<std::size_t>(i)];
-    out.calc[static_cast<std::size_t>(i)] =
-        request.x_ini < x && x < request.x_fin ? f.y_calc[static_cast<std::size_t>(k++)] : pattern.y[static_cast<std::size_t>(i)];
+    out.calc[static_cast<std::size_t>(i)] = request.x_ini < x && x < request.x_fin
+                                                ? f.y_calc[static_cast<std::size_t>(k++)]
+                                                : pattern.y[static_cast<std::size_t>(i)];
   }
   float ymax = -3.0e38f, ymin = 3.0e38f;
   for (int i = 0; i < m; ++i) {

@@ -18,7 +18,7 @@ namespace vistrell {
 
 struct CW_Fit_Request {
   float x_ini = 0.0f, x_fin = 0.0f;  // the fitted range; its ends are not fitted
-  std::vector<float> bkg_x;           // background abscissae (the first and last become x_ini, x_fin)
+  std::vector<float> bkg_x;          // background abscissae (the first and last become x_ini, x_fin)
   float lambda1 = 1.540599f, lambda2 = 1.540599f;
   int n_cycles = 30;
   // Asked when a fit ends without convergence; true to go on from the current values.
@@ -26,7 +26,7 @@ struct CW_Fit_Request {
 };
 
 struct CW_Fit_Outcome {
-  bool fitted = false;      // false: refused before the fit or a non-finite result
+  bool fitted = false;  // false: refused before the fit or a non-finite result
   bool converged = false;
   float chi2 = 0.0f;
   std::string message;      // the routine's outcome and " => Final   Chi2:" line, or the refusal

@@ -14,7 +14,8 @@ namespace {
 constexpr double Deg_To_Rad = 3.14159265358979323846 / 180.0;
 
 // Width and its derivatives at Bragg angle theta (radians).
-void Width_At(const LSQ_State_Vector_Type& vs, double theta, float shift, bool derivatives, CW_Fit_Model::Component& c) {
+void Width_At(const LSQ_State_Vector_Type& vs, double theta, float shift, bool derivatives,
+              CW_Fit_Model::Component& c) {
   const float u = vs.value[3], v = vs.value[4], w = vs.value[5], z = vs.value[6];
   const float t = static_cast<float>(std::tan(theta));
   const float cos_theta = static_cast<float>(std::cos(theta));
@@ -99,7 +100,8 @@ void Calc_CW_Profile_Point(int i, float x, float& y, LSQ_State_Vector_Type& vs, 
     const float total_intensity = vs.value[base + 1];
     float p1 = 0.0f, p2 = 0.0f;
     for (int comp = 0; comp < (f.doublet ? 2 : 1); ++comp) {
-      const CW_Fit_Model::Component& c = comp == 0 ? f.k1[static_cast<std::size_t>(j)] : f.k2[static_cast<std::size_t>(j)];
+      const CW_Fit_Model::Component& c =
+          comp == 0 ? f.k1[static_cast<std::size_t>(j)] : f.k2[static_cast<std::size_t>(j)];
       const float reach = std::fabs(2.0f * (x - c.position) / c.width);
       if (!(comp == 0 ? reach < 80.0f : reach <= 80.0f)) continue;
       const float eta = comp == 0 ? std::max(c.eta, 1.0e-6f) : c.eta;

@@ -23,10 +23,10 @@ inline constexpr int Max_Fit_Peaks = 300;
 
 // What the driver sets before a fit and the model keeps between points.
 struct CW_Fit_Model {
-  std::vector<float> bkg_x;      // background abscissae x_1..x_nb (ends of the fitted range)
-  float lambda_ratio = 1.0f;     // lambda2 / lambda1
-  bool doublet = false;          // the two wavelengths differ by 1e-6 or more
-  bool asymmetry = false;        // S_L + D_L >= 1e-5
+  std::vector<float> bkg_x;       // background abscissae x_1..x_nb (ends of the fitted range)
+  float lambda_ratio = 1.0f;      // lambda2 / lambda1
+  bool doublet = false;           // the two wavelengths differ by 1e-6 or more
+  bool asymmetry = false;         // S_L + D_L >= 1e-5
   bool single_parameter = false;  // D_L <= 1e-5 (D_L then held at 0)
   std::vector<float> background;  // background of each fit point (point i at i - 1)
   // The fit points: abscissae, observations, deviations and calculated values.

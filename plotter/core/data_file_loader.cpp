@@ -122,7 +122,8 @@ void Load_Data_File(std::string_view names_in) {
   // One format for all, from the last name.
   const std::string& last = files.back();
   const std::size_t dot = last.rfind('.');
-  int code = Format_Code_For_Extension(dot == std::string::npos ? std::string_view() : std::string_view(last).substr(dot));
+  int code =
+      Format_Code_For_Extension(dot == std::string::npos ? std::string_view() : std::string_view(last).substr(dot));
   if (code == 0) {
     if (!Data_Dialogs().choose_format || !Data_Dialogs().choose_format(code) || code < 1 || code > 15) return;
   }
@@ -135,14 +136,16 @@ void Load_Data_File(std::string_view names_in) {
       qm::Show_Error_Box("The maximum number of profiles has been attained!");
       break;
     }
-    const std::string path = std::string(quellix::strings::Trim_Blanks_Tabs(directory)) + sep + std::string(quellix::strings::Trim_Blanks_Tabs(file));
+    const std::string path = std::string(quellix::strings::Trim_Blanks_Tabs(directory)) + sep +
+                             std::string(quellix::strings::Trim_Blanks_Tabs(file));
     qp::Reset_Pattern_Error();
     if (code != 14) {
       const int k = ++s.nperfiles;
       Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(k)];
       qp::Read_Pattern_File(path, pat, Pattern_Format_Names[static_cast<std::size_t>(code)]);
       if (qp::Pattern_Error) {
-        qm::Show_Error_Box("ERROR in file: " + file + "\r" + std::string(quellix::strings::Trim_Blanks_Tabs(qp::Pattern_Error_Message)));
+        qm::Show_Error_Box("ERROR in file: " + file + "\r" +
+                           std::string(quellix::strings::Trim_Blanks_Tabs(qp::Pattern_Error_Message)));
         --s.nperfiles;
         return;
       }
@@ -159,7 +162,8 @@ void Load_Data_File(std::string_view names_in) {
     int n = 7;
     qp::Read_ISIS_Pattern_File(path, banks, n, "ISIS");
     if (qp::Pattern_Error) {
-      qm::Show_Error_Box("ERROR in file: " + file + "\r" + std::string(quellix::strings::Trim_Blanks_Tabs(qp::Pattern_Error_Message)));
+      qm::Show_Error_Box("ERROR in file: " + file + "\r" +
+                         std::string(quellix::strings::Trim_Blanks_Tabs(qp::Pattern_Error_Message)));
       continue;
     }
     for (int b = 0; b < n; ++b) {
@@ -216,7 +220,8 @@ void Open_Raw_Data_File(std::string_view name_in, bool correct_efficiency) {
   for (int k = earlier + 1; k <= n; ++k) {
     bool refused = true;
     std::string check;
-    Check_Xspace_Loaded_Profile(s.PAT[static_cast<std::size_t>(k)], s.Prf_Profiles[static_cast<std::size_t>(k)], refused, check);
+    Check_Xspace_Loaded_Profile(s.PAT[static_cast<std::size_t>(k)], s.Prf_Profiles[static_cast<std::size_t>(k)],
+                                refused, check);
     if (refused) {
       qm::Show_Error_Box(Fit_Field(check, 200));
       s.nperfiles = earlier;

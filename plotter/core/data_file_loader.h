@@ -12,8 +12,8 @@ namespace vistrell {
 
 // Mode names by format code 1..15 (entry 0 unused).
 inline constexpr std::array<const char*, 16> Pattern_Format_Names{
-    "",        "FreeFormat", "KB7",  "NLS",         "PB5",          "KA7",  "KA7OLD", "DMC",
-    "SOCABIM", "XYSIGMA",    "GSAS", "GSASTOF",     "PANALYTICAL",  "TIMEVARIABLE", "ISIS", "CIF"};
+    "",        "FreeFormat", "KB7",  "NLS",     "PB5",         "KA7",          "KA7OLD", "DMC",
+    "SOCABIM", "XYSIGMA",    "GSAS", "GSASTOF", "PANALYTICAL", "TIMEVARIABLE", "ISIS",   "CIF"};
 
 // The format code an extension (".xy", any case) decides by itself; 0 when the user is asked.
 int Format_Code_For_Extension(std::string_view extension);

@@ -32,6 +32,7 @@ void Delete_Excluded_Region(int slot, int region);
 void Delete_Profile_Regions(int slot);
 void Delete_All_Regions();
 std::string Delete_Region_Question(int slot, int region);  // region 0: all of the profile
-inline constexpr const char* Delete_All_Regions_Question = "Do you want to delete ALL excluded regions\rof ALL profiles?";
+inline constexpr const char* Delete_All_Regions_Question =
+    "Do you want to delete ALL excluded regions\rof ALL profiles?";
 
 }  // namespace vistrell

@@ -22,8 +22,7 @@ namespace qm = quellix::math;
 
 namespace {
 
-constexpr const char* Too_Low =
-    " The number of determined background points is too low, peak search impossible!";
+constexpr const char* Too_Low = " The number of determined background points is too low, peak search impossible!";
 
 // 1-based reads of 0-based vectors.
 inline float At(const std::vector<float>& v, int i) { return v[static_cast<std::size_t>(i - 1)]; }
@@ -57,9 +56,11 @@ bool Write_Detection_File(const char* name, const Diffraction_Pattern& pattern, 
     Fail(open_error);
     return false;
   }
-  int status = sys::Write_Record(unit, std::string(Detection_Header) + std::string(quellix::strings::Trim_Right(pattern.file_name)));
+  int status = sys::Write_Record(
+      unit, std::string(Detection_Header) + std::string(quellix::strings::Trim_Right(pattern.file_name)));
   if (status == 0)
-    status = sys::Write_Record(unit, "! Format:    " + std::string(quellix::strings::Trim_Right(Fit_Field(pattern.format_tag, 20))));
+    status = sys::Write_Record(
+        unit, "! Format:    " + std::string(quellix::strings::Trim_Right(Fit_Field(pattern.format_tag, 20))));
   if (status != 0) {
     sys::Close_Unit(unit);
     Fail(write_error);
@@ -167,8 +168,8 @@ void Find_Peak_Candidates(const std::vector<float>& xf, const std::vector<float>
     const float step = st.Shoulder_Threshold * noise;
     // Falling side: a local maximum of a negative derivative.
     for (int j = 4; j <= n - 3; ++j) {
-      if (!(D1(j) < 0.0f && D1(j - 3) < D1(j - 2) && D1(j - 2) < D1(j - 1) && D1(j - 1) < D1(j) &&
-            D1(j) > D1(j + 1) && D1(j + 1) > D1(j + 2) && D1(j + 2) > D1(j + 3)))
+      if (!(D1(j) < 0.0f && D1(j - 3) < D1(j - 2) && D1(j - 2) < D1(j - 1) && D1(j - 1) < D1(j) && D1(j) > D1(j + 1) &&
+            D1(j + 1) > D1(j + 2) && D1(j + 2) > D1(j + 3)))
         continue;
       int k = n - 2;
       for (int q = j; q <= n - 3; ++q)
@@ -187,8 +188,8 @@ void Find_Peak_Candidates(const std::vector<float>& xf, const std::vector<float>
     }
     // Rising side: a local minimum of a positive derivative.
     for (int k = 4; k <= n - 3; ++k) {
-      if (!(D1(k) > 0.0f && D1(k - 3) > D1(k - 2) && D1(k - 2) > D1(k - 1) && D1(k - 1) > D1(k) &&
-            D1(k) < D1(k + 1) && D1(k + 1) < D1(k + 2) && D1(k + 2) < D1(k + 3)))
+      if (!(D1(k) > 0.0f && D1(k - 3) > D1(k - 2) && D1(k - 2) > D1(k - 1) && D1(k - 1) > D1(k) && D1(k) < D1(k + 1) &&
+            D1(k + 1) < D1(k + 2) && D1(k + 2) < D1(k + 3)))
         continue;
       int h = k;
       while (h >= 4 && D1(h) <= D1(h - 1)) --h;
@@ -282,7 +283,8 @@ void Detect_Profile_Features(const Diffraction_Pattern& pattern, float x_min, fl
   Plotter_State& st = State();
   st.Detection_Error = false;
   Release_Work_Lists();
-  const int total = std::min({pattern.n_points, static_cast<int>(pattern.x.size()), static_cast<int>(pattern.y.size())});
+  const int total =
+      std::min({pattern.n_points, static_cast<int>(pattern.x.size()), static_cast<int>(pattern.y.size())});
   int i1 = 1;
   for (int i = 1; i <= total; ++i)
     if (At(pattern.x, i) >= x_min) {
@@ -312,7 +314,8 @@ void Detect_Profile_Features(const Diffraction_Pattern& pattern, float x_min, fl
   // Regular grid of half the mean step through the window's spline.
   const int grid = 2 * m - 1;
   const float h = (x.back() - x.front()) / static_cast<float>(m - 1) * 0.5f;
-  std::vector<float> y2(static_cast<std::size_t>(m)), xf(static_cast<std::size_t>(grid)), yf(static_cast<std::size_t>(grid));
+  std::vector<float> y2(static_cast<std::size_t>(m)), xf(static_cast<std::size_t>(grid)),
+      yf(static_cast<std::size_t>(grid));
   qm::Setup_Spline_Secant_Ends(x, y, m, y2);
   for (int i = 1; i <= grid - 1; ++i) {
     xf[static_cast<std::size_t>(i - 1)] = x.front() + static_cast<float>(i - 1) * h;
@@ -379,9 +382,21 @@ void Set_Fit_Wavelengths_From_Peak_Type() {
       st.Fit_Lambda1 = st.Fit_Lambda2 = st.nperfiles >= 1 ? st.PAT[1].wave[0] : 0.0f;
       st.Fit_Ka2_Ka1_Ratio = 1.0f;
       break;
-    case 2: st.Fit_Lambda1 = 1.540599f; st.Fit_Lambda2 = 1.54439f; st.Fit_Ka2_Ka1_Ratio = 0.5f; break;
-    case 3: st.Fit_Lambda1 = 0.70926f; st.Fit_Lambda2 = 0.71354f; st.Fit_Ka2_Ka1_Ratio = 0.5f; break;
-    case 4: st.Fit_Lambda1 = 1.78892f; st.Fit_Lambda2 = 1.79285f; st.Fit_Ka2_Ka1_Ratio = 0.5f; break;
+    case 2:
+      st.Fit_Lambda1 = 1.540599f;
+      st.Fit_Lambda2 = 1.54439f;
+      st.Fit_Ka2_Ka1_Ratio = 0.5f;
+      break;
+    case 3:
+      st.Fit_Lambda1 = 0.70926f;
+      st.Fit_Lambda2 = 0.71354f;
+      st.Fit_Ka2_Ka1_Ratio = 0.5f;
+      break;
+    case 4:
+      st.Fit_Lambda1 = 1.78892f;
+      st.Fit_Lambda2 = 1.79285f;
+      st.Fit_Ka2_Ka1_Ratio = 0.5f;
+      break;
     default: st.Fit_Lambda1 = st.Fit_Lambda2 = 1.540599f; st.Fit_Ka2_Ka1_Ratio = 1.0f;
   }
 }
@@ -407,7 +422,8 @@ int Run_Detection(std::string_view mode, std::string& message) {
     }
     st.N_Background_Points = result.Count;
     for (int i = 0; i < result.Count; ++i)
-      st.Bkg_Point_List[static_cast<std::size_t>(i + 1)] = {result.X[static_cast<std::size_t>(i)], result.Y[static_cast<std::size_t>(i)]};
+      st.Bkg_Point_List[static_cast<std::size_t>(i + 1)] = {result.X[static_cast<std::size_t>(i)],
+                                                            result.Y[static_cast<std::size_t>(i)]};
     return 0;
   }
   if (result.Count > Max_List_Points) {

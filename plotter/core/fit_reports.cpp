@@ -18,7 +18,7 @@ namespace qs = quellix::strings;
 
 std::string Value(const LSQ_State_Vector_Type& vs, int p, float scale = 1.0f) {
   return std::string(qs::Trim_Right(qs::Format_Value_Sigma(vs.value[static_cast<std::size_t>(p)] * scale,
-                                                             vs.sigma[static_cast<std::size_t>(p)] * scale, 18)));
+                                                           vs.sigma[static_cast<std::size_t>(p)] * scale, 18)));
 }
 
 std::string Right_18(const std::string& text) {
@@ -31,7 +31,8 @@ std::string Right_18(const std::string& text) {
 std::vector<std::string> Report(const LSQ_State_Vector_Type& vs, int nb, int np, const std::vector<std::string>& labels,
                                 const char* background_head, const char* peak_head, int per_peak) {
   const Plotter_State& st = State();
-  std::vector<std::string> lines{"  ----------------------------------------", "  Final parameters and Standard Deviations",
+  std::vector<std::string> lines{"  ----------------------------------------",
+                                 "  Final parameters and Standard Deviations",
                                  "  ----------------------------------------", "  ", "  Global Profile Parameters:  "};
   const int globals = static_cast<int>(labels.size());
   for (int p = 0; p < globals; ++p) lines.push_back(labels[static_cast<std::size_t>(p)] + Value(vs, p));
@@ -42,13 +43,14 @@ std::vector<std::string> Report(const LSQ_State_Vector_Type& vs, int nb, int np,
   }
   const int first_peak = globals + nb;
   float largest = 10000.0f;
-  for (int j = 0; j < np; ++j) largest = std::max(largest, vs.value[static_cast<std::size_t>(first_peak + per_peak * j + 1)]);
+  for (int j = 0; j < np; ++j)
+    largest = std::max(largest, vs.value[static_cast<std::size_t>(first_peak + per_peak * j + 1)]);
   float scale = 1.0f;
   if (largest > 10000.0f) {
     scale = 10000.0f / largest;
     lines.push_back(" ");
-    lines.push_back(quellix::system::Write_Format("(A,F12.7)", std::string("  Scale factor applied to all integrated intensities:"),
-                                                  scale));
+    lines.push_back(quellix::system::Write_Format(
+        "(A,F12.7)", std::string("  Scale factor applied to all integrated intensities:"), scale));
     lines.push_back(" ");
   }
   lines.insert(lines.end(), {" ", "  Reflection Parameters:", peak_head});
@@ -76,12 +78,13 @@ std::vector<std::string> Show_CW_Fit_Results(const LSQ_State_Vector_Type& vs, in
 
 std::vector<std::string> Write_TOF_Fit_Summary(const LSQ_State_Vector_Type& vs, int nb, int np) {
   Fit_Setup().fit_done = true;
-  return Report(vs, nb, np,
-                {"     Global-Alpha  : ", "     Global-Beta   : ", "        Sig-2      : ", "        Sig-1      : ",
-                 "        Sig-0      : ", "  Eta (PV-function): "},
-                "        TOF        Background ",
-                "         TOF-Bragg         Intensity       Shift-sigma       Shift-alpha        Shift-beta         Shift-eta",
-                6);
+  return Report(
+      vs, nb, np,
+      {"     Global-Alpha  : ", "     Global-Beta   : ", "        Sig-2      : ", "        Sig-1      : ",
+       "        Sig-0      : ", "  Eta (PV-function): "},
+      "        TOF        Background ",
+      "         TOF-Bragg         Intensity       Shift-sigma       Shift-alpha        Shift-beta         Shift-eta",
+      6);
 }
 
 }  // namespace vistrell

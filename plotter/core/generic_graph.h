@@ -22,7 +22,7 @@ struct Generic_Graph_Type {
   std::string Plot_Type = "polyl";  // "polyl", "scatt", "histo", "polar", "piech"
   std::array<bool, Max_Generic_Plots + 1> Show_Legend{}, Error_Bars{}, Markers{}, Scatter{};
   std::array<std::string, Max_Generic_Plots + 1> Plot_Name;  // 40 each; slice labels of a pie
-  int N_Plots = 0;  // 0: nothing loaded, the window shows its welcome text
+  int N_Plots = 0;                                           // 0: nothing loaded, the window shows its welcome text
   std::array<int, Max_Generic_Plots + 1> N_Points{};
   std::string Title, Legend_X, Legend_Y;  // 132 each
   std::string File_Name;                  // 255

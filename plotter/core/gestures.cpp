@@ -19,7 +19,8 @@ std::string Selected_Names(const std::vector<int>& selected) {
   const Plotter_State& s = State();
   std::string names;
   for (int i = 1; i <= s.nperfiles; ++i)
-    if (Selected(selected, i)) names += std::string(quellix::strings::Trim_Blanks(s.Prf_Profiles[static_cast<std::size_t>(i)].file_name)) + '\r';
+    if (Selected(selected, i))
+      names += std::string(quellix::strings::Trim_Blanks(s.Prf_Profiles[static_cast<std::size_t>(i)].file_name)) + '\r';
   return names;
 }
 
@@ -71,8 +72,9 @@ void Offset_Selected_Profiles(float dx, float dy, const std::vector<int>& select
 
 std::string Offset_Confirmation(float dx, float dy, const std::vector<int>& selected) {
   return std::string("The following profiles will be shift to") + '\r' + "the relative position: " +
-         std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.3)", dx))) + " , " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.1)", dy))) +
-         '\r' + Selected_Names(selected);
+         std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.3)", dx))) + " , " +
+         std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.1)", dy))) + '\r' +
+         Selected_Names(selected);
 }
 
 bool Scale_Factor(float start, float end, float& factor) {
@@ -103,17 +105,19 @@ void Scale_Selected_Profiles(bool x_axis, float factor, const std::vector<int>& 
 
 std::string Scale_Confirmation(bool x_axis, float factor, const std::vector<int>& selected) {
   const std::string axis = x_axis ? "X" : "Y";
-  const std::string equation = axis + "' = " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", factor))) + axis +
-                               std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", 0.0f)));
-  return "The following profiles will be scaling at " + axis + " according" + '\r' + "to following equation: " +
-         equation + '\r' + Selected_Names(selected);
+  const std::string equation =
+      axis + "' = " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", factor))) +
+      axis + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", 0.0f)));
+  return "The following profiles will be scaling at " + axis + " according" + '\r' +
+         "to following equation: " + equation + '\r' + Selected_Names(selected);
 }
 
 bool Add_Region_To_Only_Profile(float low, float high, std::string& message) {
   Plotter_State& s = State();
   Profile_PRF_Type& prf = s.Prf_Profiles[1];
   if (prf.n_excl >= Max_Excluded_Regions) {
-    message = "Profile No " + std::string(quellix::strings::Trim_Blanks(prf.file_name)) + "has too much number of Excluded Regions";
+    message = "Profile No " + std::string(quellix::strings::Trim_Blanks(prf.file_name)) +
+              "has too much number of Excluded Regions";
     return false;
   }
   prf.excl_min[static_cast<std::size_t>(prf.n_excl)] = low;

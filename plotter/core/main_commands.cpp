@@ -71,8 +71,7 @@ bool Navigate_Plot_Range(int command) {
       s.X_Plot_Max -= 0.05f * w;
       s.X_Plot_Min += 0.05f * w;
       break;
-    default:
-      return false;
+    default: return false;
   }
   return true;
 }
@@ -116,12 +115,13 @@ void Focus_Intensity_Range() {
     }
   }
   if (s.Show_Difference) s.Y_Plot_Min = s.Y_Plot_Min_Prf;
-  else if (s.Show_Reflections && rows > 0) s.Y_Plot_Min = s.Tick_Offset + s.Tick_Row_Low[static_cast<std::size_t>(rows)];
+  else if (s.Show_Reflections && rows > 0)
+    s.Y_Plot_Min = s.Tick_Offset + s.Tick_Row_Low[static_cast<std::size_t>(rows)];
   else s.Y_Plot_Min = lo;  // also with reflections shown but no tick row
 }
 
-void Extract_Excluded_Region_Points(const Diffraction_Pattern& pattern, const Profile_PRF_Type& info, int k,
-                                    float xlo, float xhi, int& status) {
+void Extract_Excluded_Region_Points(const Diffraction_Pattern& pattern, const Profile_PRF_Type& info, int k, float xlo,
+                                    float xhi, int& status) {
   Plotter_State& s = State();
   status = -1;
   if (k < 1 || k > Max_Excluded_Regions) return;
@@ -156,7 +156,8 @@ bool Copy_First_Profile() {
   Clear_Prf_Profile(s.Prf_Profiles[slot]);
   Copy_Diffraction_Pattern(s.PAT[1], s.PAT[slot]);
   Copy_Prf_Profile(s.Prf_Profiles[1], s.Prf_Profiles[slot]);
-  s.PAT[slot].title = Fit_Field("Copy of " + std::string(quellix::strings::Trim_Blanks(Fit_Field(s.Prf_Profiles[1].file_name, 250))), 180);
+  s.PAT[slot].title = Fit_Field(
+      "Copy of " + std::string(quellix::strings::Trim_Blanks(Fit_Field(s.Prf_Profiles[1].file_name, 250))), 180);
   s.Prf_Profiles[slot].file_name = "<copy>";
   s.Prf_Profiles[slot].kind = "COPY";
   s.nperfiles = n + 1;
@@ -192,7 +193,8 @@ void Set_Up_Numor_Directory() {
 
 int Peak_Fit_Kind() {
   const Plotter_State& s = State();
-  const std::string v = quellix::strings::Make_Lower_Case(std::string(quellix::strings::Trim_Blanks(Fit_Field(s.PAT[1].scat_var, 20))));
+  const std::string v =
+      quellix::strings::Make_Lower_Case(std::string(quellix::strings::Trim_Blanks(Fit_Field(s.PAT[1].scat_var, 20))));
   if (v == "2theta" || v == "distance") return 1;
   if (v == "tof") return 2;
   return 0;
@@ -223,7 +225,8 @@ void Read_Recent_File_List() {
 
 void Write_Recent_File_List() {
   Plotter_State& s = State();
-  quellix::system::Checked_Ofstream out(Joined(s.Initial_Directory, s.Dir_Separator, s.Recent_List_File_Name), std::ios::trunc);
+  quellix::system::Checked_Ofstream out(Joined(s.Initial_Directory, s.Dir_Separator, s.Recent_List_File_Name),
+                                        std::ios::trunc);
   if (!out) return;
   // Trailing blanks only: a name that starts with blanks reads back as it was.
   for (int k = 1; k <= 5; ++k) out << Fit_Field(s.Recent_Files[static_cast<std::size_t>(k)], 200) << '\n';

@@ -24,8 +24,8 @@ void Focus_Intensity_Range();
 
 // Region_X and Region_Y := the points of excluded region k (1-based) of info inside xlo..xhi;
 // status 0, or -1 when the region is unusable (nothing allocated then).
-void Extract_Excluded_Region_Points(const Diffraction_Pattern& pattern, const Profile_PRF_Type& info, int k,
-                                    float xlo, float xhi, int& status);
+void Extract_Excluded_Region_Points(const Diffraction_Pattern& pattern, const Profile_PRF_Type& info, int k, float xlo,
+                                    float xhi, int& status);
 
 // Appends a copy of profile 1 ("Copy of <file name>", "<copy>", "COPY"); false with the list full.
 bool Copy_First_Profile();

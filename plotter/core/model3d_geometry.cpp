@@ -114,13 +114,10 @@ void Model3D_Filter() {
 
 void Model3D_Axis_Profile(const std::array<float, 5>& t, Model3D_Rod& rod) {
   const float r0 = 0.005f, r1 = 0.025f, w = 0.005f, h = 0.0025f;
-  const std::array<std::array<float, 2>, 20> points{{{0.0f, t[0]},      {r1, t[0]},     {r1, t[0] + w},
-                                                     {r0, t[0] + w},    {r0, t[1]},     {r1, t[1]},
-                                                     {r1, t[1] + w},    {r0, t[1] + w}, {r0, -h},
-                                                     {r1, -h},          {r1, h},        {r0, h},
-                                                     {r0, t[3]},        {r1, t[3]},     {r1, t[3] - w},
-                                                     {r0, t[3] - w},    {r0, t[4]},     {r1, t[4]},
-                                                     {r1, t[4] - w},    {0.0f, t[4] - w}}};
+  const std::array<std::array<float, 2>, 20> points{
+      {{0.0f, t[0]},   {r1, t[0]},     {r1, t[0] + w}, {r0, t[0] + w}, {r0, t[1]},     {r1, t[1]},      {r1, t[1] + w},
+       {r0, t[1] + w}, {r0, -h},       {r1, -h},       {r1, h},        {r0, h},        {r0, t[3]},      {r1, t[3]},
+       {r1, t[3] - w}, {r0, t[3] - w}, {r0, t[4]},     {r1, t[4]},     {r1, t[4] - w}, {0.0f, t[4] - w}}};
   for (std::size_t p = 0; p < points.size(); ++p) {
     rod.Radius[p] = points[p][0];
     rod.Position[p] = points[p][1];
@@ -153,7 +150,8 @@ void Model3D_Build(Model3D_Geometry& model) {
   const float floor = 2.5f * sy / 3.0f;
   for (int j = 1; j <= ny; ++j)
     for (int i = 1; i <= nx; ++i) {
-      const std::size_t k = static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1);
+      const std::size_t k =
+          static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1);
       model.X[k] = static_cast<float>(i - 1) * 3.0f * sx / static_cast<float>(nx - 1) - 1.5f * sx;
       // A flat grid has no height range: its surface lies at the lowest height.
       model.Y[k] = range > 0.0f ? (s.Grid_Z[k] - min) * 2.5f * sy / range - floor : -floor;
@@ -192,7 +190,8 @@ void Model3D_Build(Model3D_Geometry& model) {
   // loaded profiles on.
   const auto series_label = [&](int j, float tick) {
     const std::string text = Model3D_Number(s.Grid_Y[static_cast<std::size_t>(j - 1)]);
-    model.Labels.push_back(Flat_Label(text, -1.65f * sx - 0.1f - Text_Width(text), -floor, tick + 0.5f * Text_Height, false));
+    model.Labels.push_back(
+        Flat_Label(text, -1.65f * sx - 0.1f - Text_Width(text), -floor, tick + 0.5f * Text_Height, false));
   };
   series_label(1, -sz);
   if (s.nperfiles >= 5) {
@@ -205,8 +204,13 @@ void Model3D_Build(Model3D_Geometry& model) {
   while (!title.empty() && title.back() == ' ') title.pop_back();
   model.Labels.push_back(Flat_Label(title, -1.65f * sx - 0.9f, -floor, -0.5f * Text_Width(title), true));
 
-  model.Materials = {0, m.Model_Colour, Pack_Colour(30, 212, 192), Pack_Colour(192, 0, 0), Pack_Colour(0, 192, 0),
-                     Pack_Colour(0, 0, 192), Pack_Colour(0, 0, 0)};
+  model.Materials = {0,
+                     m.Model_Colour,
+                     Pack_Colour(30, 212, 192),
+                     Pack_Colour(192, 0, 0),
+                     Pack_Colour(0, 192, 0),
+                     Pack_Colour(0, 0, 192),
+                     Pack_Colour(0, 0, 0)};
 }
 
 std::string Model3D_W3d_Name(std::string_view chosen) {

@@ -73,11 +73,11 @@ struct Model3D_Label {
 
 struct Model3D_Geometry {
   int Vertex_Room = 0, Facet_Room = 0;
-  std::vector<float> X, Y, Z;                // n = nx ny vertices, k = (j - 1) nx + i
-  std::vector<std::array<int, 5>> Facets;    // vertex numbers from 1, closed on the first
-  Model3D_Rod X_Axis, Series_Axis;           // material 6
-  std::vector<Model3D_Label> Labels;         // material 6
-  std::array<int, 7> Materials{};            // packed colours of materials 1 to 6
+  std::vector<float> X, Y, Z;              // n = nx ny vertices, k = (j - 1) nx + i
+  std::vector<std::array<int, 5>> Facets;  // vertex numbers from 1, closed on the first
+  Model3D_Rod X_Axis, Series_Axis;         // material 6
+  std::vector<Model3D_Label> Labels;       // material 6
+  std::array<int, 7> Materials{};          // packed colours of materials 1 to 6
 };
 
 // The axis profile for ticks t1 to t5.

@@ -108,8 +108,9 @@ void Search_PRF_Refl(float x, float y, bool& new_flag, bool& gone, int& n, Found
   if (new_flag && prf.refl_label) {
     for (int k = 1; k <= n; ++k) {
       const int r = idx[static_cast<std::size_t>(k)];
-      s.Found_Refl_Label[static_cast<std::size_t>(k)] =
-          r <= static_cast<int>(prf.refl_label->size()) ? (*prf.refl_label)[static_cast<std::size_t>(r - 1)] : std::string();
+      s.Found_Refl_Label[static_cast<std::size_t>(k)] = r <= static_cast<int>(prf.refl_label->size())
+                                                            ? (*prf.refl_label)[static_cast<std::size_t>(r - 1)]
+                                                            : std::string();
     }
   }
   Publish(n, idx, new_flag, gone);
@@ -131,7 +132,8 @@ void Search_HKLGen_Refl(float x, float y, bool& new_flag, bool& gone, int& n, Fo
   Compare_With_Previous(n, idx, s.Prev_HKL_Index, s.Prev_HKL_Any, s.HKL_Refl_Changed, new_flag, gone);
   if (new_flag)
     for (int k = 1; k <= n; ++k)
-      s.Found_Refl_Label[static_cast<std::size_t>(k)] = s.HKLGen_Refl[static_cast<std::size_t>(idx[static_cast<std::size_t>(k)] - 1)].label;
+      s.Found_Refl_Label[static_cast<std::size_t>(k)] =
+          s.HKLGen_Refl[static_cast<std::size_t>(idx[static_cast<std::size_t>(k)] - 1)].label;
   Publish(n, idx, new_flag, gone);
 }
 
@@ -169,8 +171,9 @@ std::string Found_Reflections_Lines(int n, const Found_Indices& idx) {
   for (int k = 1; k <= std::min(n, Max_Found_Reflections); ++k) {
     const int r = idx[static_cast<std::size_t>(k)];
     if (r < 1 || r > count) continue;
-    const std::string label =
-        prf.refl_label && r <= static_cast<int>(prf.refl_label->size()) ? (*prf.refl_label)[static_cast<std::size_t>(r - 1)] : "";
+    const std::string label = prf.refl_label && r <= static_cast<int>(prf.refl_label->size())
+                                  ? (*prf.refl_label)[static_cast<std::size_t>(r - 1)]
+                                  : "";
     std::string line = std::string(quellix::strings::Trim_Right(quellix::system::Write_Format("(I4)", k))) + ") " +
                        quellix::system::Write_Format("(F10.4)", (*prf.refl_pos)[static_cast<std::size_t>(r - 1)]) +
                        std::string(quellix::strings::Trim_Right(label)) + s.Line_End;
@@ -217,8 +220,9 @@ void Pick_Peak(float x, float y, bool insert, bool remove) {
       const int i = Locate_Point(xs.data(), n, x);
       if (i <= 0) background = s.Peak_List[1].background;
       else if (i >= n) background = s.Peak_List[static_cast<std::size_t>(n)].background;
-      else background = 0.5f * (s.Peak_List[static_cast<std::size_t>(i)].background +
-                                s.Peak_List[static_cast<std::size_t>(i + 1)].background);
+      else
+        background = 0.5f * (s.Peak_List[static_cast<std::size_t>(i)].background +
+                             s.Peak_List[static_cast<std::size_t>(i + 1)].background);
     }
     s.N_Peaks = n + 1;
     s.Peak_List[static_cast<std::size_t>(n + 1)] = Peak_Entry{x, y, background};
@@ -228,7 +232,8 @@ void Pick_Peak(float x, float y, bool insert, bool remove) {
     for (int j = 1; j <= n; ++j) {
       const float px = s.Peak_List[static_cast<std::size_t>(j)].x;
       if (x - t < px && px < x + t) {
-        for (int k = j; k < n; ++k) s.Peak_List[static_cast<std::size_t>(k)] = s.Peak_List[static_cast<std::size_t>(k + 1)];
+        for (int k = j; k < n; ++k)
+          s.Peak_List[static_cast<std::size_t>(k)] = s.Peak_List[static_cast<std::size_t>(k + 1)];
         s.N_Peaks = n - 1;
         return;
       }
@@ -297,7 +302,8 @@ void Pick_Fit_Peak(float x, float y, bool tof) {
   const int n = std::clamp(s.Fit_N_Peaks, 0, Max_List_Points);
   for (int j = 1; j <= n; ++j) {
     if (std::fabs(s.Fit_Peaks[static_cast<std::size_t>(j)].position - x) <= t) {
-      for (int k = j; k < n; ++k) s.Fit_Peaks[static_cast<std::size_t>(k)] = s.Fit_Peaks[static_cast<std::size_t>(k + 1)];
+      for (int k = j; k < n; ++k)
+        s.Fit_Peaks[static_cast<std::size_t>(k)] = s.Fit_Peaks[static_cast<std::size_t>(k + 1)];
       s.Fit_Peaks[static_cast<std::size_t>(n)] = Fit_Peak{};
       s.Fit_N_Peaks = n - 1;
       Status("A peak was deleted");

@@ -78,7 +78,9 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
         continue;
       }
       const std::string name = std::filesystem::path(path).filename().string();
-      decoded = (std::filesystem::path(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory))) / name.substr(0, name.rfind(".Z"))).string();
+      decoded = (std::filesystem::path(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory))) /
+                 name.substr(0, name.rfind(".Z")))
+                    .string();
       qi::Reset_Instrm_Data_Error();
       if (!qi::Uncompress_Numor_File(path, decoded)) {
         qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess)));
@@ -156,11 +158,12 @@ void Load_Numor_Range(std::string_view directory, std::string_view instrument, i
   Load_Numor_Files(paths, instrument, false);
 }
 
-bool Write_Numor_Headers(const std::vector<std::string>& paths, std::string_view instrument_in, const std::string& listing) {
+bool Write_Numor_Headers(const std::vector<std::string>& paths, std::string_view instrument_in,
+                         const std::string& listing) {
   std::string instrument(quellix::strings::Trim_Blanks_Tabs(instrument_in));
   for (char& c : instrument) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const bool powder = instrument == "KB7" || instrument == "KL7" || instrument == "KD7" || instrument == "KA7" ||
-                      instrument == "KC7";
+  const bool powder =
+      instrument == "KB7" || instrument == "KL7" || instrument == "KD7" || instrument == "KA7" || instrument == "KC7";
   const bool sxtal = instrument == "KE7" || instrument == "KJ7";
   namespace sys = quellix::system;
   sys::Open_Options options;
@@ -184,11 +187,14 @@ bool Write_Numor_Headers(const std::vector<std::string>& paths, std::string_view
     std::string path = original, decoded;
     if (path.find(".Z") != std::string::npos) {
       const std::string name = std::filesystem::path(path).filename().string();
-      decoded = (std::filesystem::path(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory))) / name.substr(0, name.rfind(".Z"))).string();
+      decoded = (std::filesystem::path(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory))) /
+                 name.substr(0, name.rfind(".Z")))
+                    .string();
       qi::Reset_Instrm_Data_Error();
       if (quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory).empty() || !qi::Uncompress_Numor_File(path, decoded)) {
-        qm::Show_Error_Box(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess).empty() ? "No temporary directory was found in your system"
-                                                                     : std::string(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess)));
+        qm::Show_Error_Box(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess).empty()
+                               ? "No temporary directory was found in your system"
+                               : std::string(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess)));
         ok = false;
         break;
       }

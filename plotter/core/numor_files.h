@@ -30,6 +30,7 @@ void Load_Numor_Range(std::string_view directory, std::string_view instrument, i
 // Lists the headers of the numor files (powder KA7, KB7, KC7, KD7, KL7; single-crystal KE7, KJ7)
 // into the listing file; false after the box of a read error or of an instrument that cannot be
 // read (the listing then holds what was written before).
-bool Write_Numor_Headers(const std::vector<std::string>& paths, std::string_view instrument, const std::string& listing);
+bool Write_Numor_Headers(const std::vector<std::string>& paths, std::string_view instrument,
+                         const std::string& listing);
 
 }  // namespace vistrell

@@ -52,7 +52,8 @@ void Numor_Range_Of_Names(const std::vector<std::string>& names, int& first, int
 void Numor_Range_Of_Folder(const std::string& folder, int& first, int& last) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end && names.size() < 90000; it.increment(ec))
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end && names.size() < 90000;
+       it.increment(ec))
     names.push_back(it->path().filename().string());
   Numor_Range_Of_Names(names, first, last);
 }
@@ -60,7 +61,8 @@ void Numor_Range_Of_Folder(const std::string& folder, int& first, int& last) {
 std::string Ombrel_Command_Line(const Ombrel_Request& r) {
   std::string line;
   // A keyword and its value are one piece: the blank between them stays.
-  Append(line, "-ins " + std::string(quellix::strings::Trim_Blanks(r.instrument)) + " -dir \"" + std::string(quellix::strings::Trim_Blanks(r.directory)) + "\" -num " +
+  Append(line, "-ins " + std::string(quellix::strings::Trim_Blanks(r.instrument)) + " -dir \"" +
+                   std::string(quellix::strings::Trim_Blanks(r.directory)) + "\" -num " +
                    std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(2I8)", r.first, r.last))));
   if (r.monitor > 99.0) {
     Append(line, " -nor " + std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(F12.2)", r.monitor))));
@@ -103,8 +105,8 @@ std::string Ombrel_File_Message(std::string_view name, std::string_view folder, 
   const std::string n(quellix::strings::Trim_Blanks(name));
   if (quellix::strings::Trim_Blanks(folder).empty())
     return "Input File for Ombrel: " + n + " has been created \rThe written command line is: \r" + std::string(line);
-  return "Input File for Ombrel: " + n + " has been created \rThe directory to store data files is: \r" + std::string(quellix::strings::Trim_Blanks(folder)) +
-         "\rThe written command line is: \r" + std::string(line);
+  return "Input File for Ombrel: " + n + " has been created \rThe directory to store data files is: \r" +
+         std::string(quellix::strings::Trim_Blanks(folder)) + "\rThe written command line is: \r" + std::string(line);
 }
 
 }  // namespace vistrell

@@ -80,7 +80,9 @@ bool Write_Free_Format_Pattern(const std::string& path, int profile, std::string
   int width = 8;
   while (width < 20 && widest >= std::pow(10.0, width - 2 - decimals - sign)) ++width;
   const std::string format = "(10F" + std::to_string(width) + "." + std::to_string(decimals) + ")";
-  out << std::string(quellix::strings::Trim_Right(sys::Write_Format("(3(1X,F14.6),2X,A)", p.x_min, step, p.x_max, std::string(quellix::strings::Trim_Line(p.title))))) << '\n';
+  out << std::string(quellix::strings::Trim_Right(sys::Write_Format("(3(1X,F14.6),2X,A)", p.x_min, step, p.x_max,
+                                                                    std::string(quellix::strings::Trim_Line(p.title)))))
+      << '\n';
   std::vector<float> row;
   for (int j = 0; j < n; j += 10) {
     row.assign(values.begin() + j, values.begin() + std::min(n, j + 10));
@@ -104,7 +106,8 @@ bool Write_XYS_Pattern(const std::string& path, int profile, float xmin, float x
   }
   const std::string var(quellix::strings::Trim_Line(p.scat_var));
   out << "XYDATA\n"
-      << std::string(quellix::strings::Trim_Right("TITLE: " + std::string(quellix::strings::Trim_Line(p.title)))) << '\n'
+      << std::string(quellix::strings::Trim_Right("TITLE: " + std::string(quellix::strings::Trim_Line(p.title))))
+      << '\n'
       << "! File saved from Vistrell-2006\n"
       << std::string(quellix::strings::Trim_Right("! File name: " + path)) << '\n'
       << std::string(quellix::strings::Trim_Right("! Scattering variable: " + var)) << '\n'
@@ -133,8 +136,8 @@ bool Write_Background_Points(const std::string& path, std::string& error) {
     error = "Unable to write background points data file!";
     return false;
   }
-  out << "! Data file : " << std::string(quellix::strings::Trim_Line(s.Prf_Profiles[1].directory)) << s.Dir_Separator << std::string(quellix::strings::Trim_Line(s.Prf_Profiles[1].file_name))
-      << '\n'
+  out << "! Data file : " << std::string(quellix::strings::Trim_Line(s.Prf_Profiles[1].directory)) << s.Dir_Separator
+      << std::string(quellix::strings::Trim_Line(s.Prf_Profiles[1].file_name)) << '\n'
       << "! Format    : " << std::string(quellix::strings::Trim_Line(s.PAT[1].format_tag)) << '\n'
       << "! Position      Background_value\n";
   const int n = std::clamp(s.N_Background_Points, 0, Max_List_Points);

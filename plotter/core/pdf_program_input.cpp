@@ -84,8 +84,8 @@ void Put_Structure_Fields() {
     if (a.Thermal_Type == "aniso") {
       std::string kind = a.U_Type;
       kind.resize(4, ' ');
-      st.atom_text += kind + "    " +
-                      sys::Write_Format("(6F12.6)", a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]) + "\r\n";
+      st.atom_text +=
+          kind + "    " + sys::Write_Format("(6F12.6)", a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]) + "\r\n";
     }
   }
 }
@@ -157,7 +157,8 @@ bool Write_PDF_Xtd_File(std::string& error) {
   }
   const auto& v = st.values;
   sys::Write_Record(unit, "PATTERN_1   1.00");
-  sys::Write_Record(unit, st.imported ? "Title   XTD-file imported from file:" + std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(st.import_name))
+  sys::Write_Record(unit, st.imported ? "Title   XTD-file imported from file:" +
+                                            std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(st.import_name))
                                       : std::string("Title   XTD-file created by Vistrell-2006:"));
   sys::Write_Record(unit, "!           Rmin    Rstep     Rmax ");
   sys::Write_Format_To_Unit(unit, "(A,3F9.4)", "PDF_RANGE ", v[0], v[2], v[1]);
@@ -175,7 +176,11 @@ bool Write_PDF_Xtd_File(std::string& error) {
 std::vector<std::string> PDF_Run_Argv(std::string_view xtd_file, std::string& error) {
   const Plotter_State& s = State();
   std::string program;
-  if (!Suite_Program(std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(s.Pdf_Program_Exe)).empty() ? "pelgrin" : s.Pdf_Program_Exe, program, error)) return {};
+  if (!Suite_Program(std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(s.Pdf_Program_Exe)).empty()
+                         ? "pelgrin"
+                         : s.Pdf_Program_Exe,
+                     program, error))
+    return {};
   const std::string file(quellix::strings::Trim_Blanks_Tabs_CR_LF(xtd_file));
   const std::size_t sep = Last_Separator(file);
   std::vector<std::string> argv = Tool_Words(s.Console_Prefix);
@@ -212,7 +217,8 @@ bool Load_PDF_Profile(std::string_view xtd_file, std::time_t started, std::strin
   const int n = s.nperfiles + 1;
   int ierr = 0;
   std::string message;
-  Read_Prf_File(prf, s.PAT[static_cast<std::size_t>(n)], s.Prf_Profiles[static_cast<std::size_t>(n)], ierr, message, 256);
+  Read_Prf_File(prf, s.PAT[static_cast<std::size_t>(n)], s.Prf_Profiles[static_cast<std::size_t>(n)], ierr, message,
+                256);
   if (ierr != 0) {
     error = message.rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format";
     return false;

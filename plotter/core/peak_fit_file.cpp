@@ -37,13 +37,13 @@ bool Read_Values(int unit, std::string& line, Targets&... targets) {
   return sys::Read_List(line, targets...) == 0;
 }
 
-const char* const CW_Labels[9] = {" <= Kalph2/Kalph1 ratio  &  Flag ", " <= Asymmetry-1(S_L)     &    '  ",
-                                  " <= Asymmetry-2(D_L)     &    '  ", " <= Parameter  U         &    '  ",
-                                  " <= Parameter  V         &    '  ", " <= Parameter  W         &    '  ",
-                                  " <= Parameter  Z         &    '  ", " <= Parameter Eta0       &    '  ",
-                                  " <= Parameter  X         &    '  "};
-const char* const TOF_Labels[6] = {" <= Global-Alpha &  Flag ", " <= Global-Beta  &       ", " <= Sig-2        &       ",
-                                   " <= Sig-1        &       ", " <= Sig-0        &       ", " <= Eta          &       "};
+const char* const CW_Labels[9] = {
+    " <= Kalph2/Kalph1 ratio  &  Flag ", " <= Asymmetry-1(S_L)     &    '  ", " <= Asymmetry-2(D_L)     &    '  ",
+    " <= Parameter  U         &    '  ", " <= Parameter  V         &    '  ", " <= Parameter  W         &    '  ",
+    " <= Parameter  Z         &    '  ", " <= Parameter Eta0       &    '  ", " <= Parameter  X         &    '  "};
+const char* const TOF_Labels[6] = {" <= Global-Alpha &  Flag ", " <= Global-Beta  &       ",
+                                   " <= Sig-2        &       ", " <= Sig-1        &       ",
+                                   " <= Sig-0        &       ", " <= Eta          &       "};
 
 // Writes every line; false on a write failure.
 struct Writer {
@@ -83,11 +83,11 @@ void Control_Line(Writer& w, bool cw, int n_back, int n_fit_peaks) {
   const Fit_Control_Options& o = Fit_Options();
   const int constr = o.constr ? 1 : 0;
   if (cw)
-    w.Format("(2F10.4,9I6,F10.4)", s.x_ini, s.x_fin, n_back, n_fit_peaks, o.n_cycles, 0, 0, 0, o.weight, o.corr_max, constr,
-             o.percent);
+    w.Format("(2F10.4,9I6,F10.4)", s.x_ini, s.x_fin, n_back, n_fit_peaks, o.n_cycles, 0, 0, 0, o.weight, o.corr_max,
+             constr, o.percent);
   else
-    w.Format("(2F15.4,9I6,F10.4)", s.x_ini, s.x_fin, n_back, n_fit_peaks, o.n_cycles, 0, 0, 0, o.weight, o.corr_max, constr,
-             o.percent);
+    w.Format("(2F15.4,9I6,F10.4)", s.x_ini, s.x_fin, n_back, n_fit_peaks, o.n_cycles, 0, 0, 0, o.weight, o.corr_max,
+             constr, o.percent);
 }
 
 }  // namespace
@@ -140,11 +140,13 @@ bool Read_Peak_Fit_File(const std::string& path, std::string& message) {
   if (!found) return fail("  => Error in pik input file at reading TITLE !");
   s.title = Fit_Field(line, Line_Length);
   std::string form;
-  if (sys::Read_Record(unit, form) != 0) return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
+  if (sys::Read_Record(unit, form) != 0)
+    return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
   const bool cw = form.find("Ang_init") != std::string::npos;
   int n_back = 0, n_peaks = 0, n_cycles = 0, inst = 0, jobt = 0, cont = 0, weight = 0, corr = 0, constr = 0;
   float x_ini = 0.0f, x_fin = 0.0f, percent = 0.0f;
-  if (!Read_Values(unit, line, x_ini, x_fin, n_back, n_peaks, n_cycles, inst, jobt, cont, weight, corr, constr, percent))
+  if (!Read_Values(unit, line, x_ini, x_fin, n_back, n_peaks, n_cycles, inst, jobt, cont, weight, corr, constr,
+                   percent))
     return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
   s.x_ini = x_ini;
   s.x_fin = x_fin;
@@ -195,9 +197,10 @@ bool Read_Peak_Fit_File(const std::string& path, std::string& message) {
   for (int j = 1; j <= n_peaks; ++j) {
     Fit_Peak& f = st.Fit_Peaks[static_cast<std::size_t>(j)];
     auto& r = f.refine_flags;
-    const bool ok = cw ? Read_Values(unit, line, f.position, f.height, f.shift_width, f.shift_eta, r[0], r[1], r[2], r[3])
-                       : Read_Values(unit, line, f.position, f.height, f.shift_width, f.shift_alpha, f.shift_beta,
-                                     f.shift_eta, r[0], r[1], r[2], r[3], r[4], r[5]);
+    const bool ok =
+        cw ? Read_Values(unit, line, f.position, f.height, f.shift_width, f.shift_eta, r[0], r[1], r[2], r[3])
+           : Read_Values(unit, line, f.position, f.height, f.shift_width, f.shift_alpha, f.shift_beta, f.shift_eta,
+                         r[0], r[1], r[2], r[3], r[4], r[5]);
     if (!ok) return bad(" => Error at reading peak parameter: ");
     f.in_fit = 1;
   }
@@ -227,8 +230,8 @@ void Name_Parameters(LSQ_State_Vector_Type& vs, int nb, int np, const std::vecto
 
 void Name_CW_Fit_Parameters(LSQ_State_Vector_Type& vs, int nb, int np) {
   Name_Parameters(vs, nb, np,
-                  {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti", "W-Caglioti", "Z-parameter",
-                   "Eta0-PV", "X-PV"},
+                  {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti", "W-Caglioti",
+                   "Z-parameter", "Eta0-PV", "X-PV"},
                   {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"});
 }
 
@@ -243,7 +246,8 @@ std::string TOF_Peak_Fit_File_Name(const std::string& reference) {
   std::string candidate = base + ".pik";
   for (long long counter = 1; sys::File_Exists(candidate); ++counter) {
     // Two digits at least; past 99 all of them, so the search always meets a free name.
-    const std::string digits = counter <= 99 ? sys::Write_Format("(I2.2)", static_cast<int>(counter)) : std::to_string(counter);
+    const std::string digits =
+        counter <= 99 ? sys::Write_Format("(I2.2)", static_cast<int>(counter)) : std::to_string(counter);
     candidate = base + "_" + digits + ".pik";
   }
   return candidate;
@@ -279,7 +283,8 @@ std::string Write_CW_Peak_Fit_File(const LSQ_State_Vector_Type& vs, float chi2, 
   for (int p = 0; p < 9; ++p) w.Format("(F14.6,4X,I2,5X,A)", v(p), c(p), std::string(CW_Labels[p]));
   w.Line("!  Background Parameters:");
   w.Line("!     2Theta        Background   Flag ");
-  for (int j = 1; j <= nb; ++j) w.Format("(2F14.4,I6)", st.Bkg_Point_List[static_cast<std::size_t>(j)].x, v(8 + j), c(8 + j));
+  for (int j = 1; j <= nb; ++j)
+    w.Format("(2F14.4,I6)", st.Bkg_Point_List[static_cast<std::size_t>(j)].x, v(8 + j), c(8 + j));
   w.Line("!  Reflection Parameters:");
   w.Line("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ");
   for (int j = 0; j < n_fit; ++j) {
@@ -313,13 +318,14 @@ std::string Write_TOF_Peak_Fit_File(const LSQ_State_Vector_Type& vs, float chi2,
   for (int p = 0; p < 6; ++p) w.Format("(F14.4,4X,I2,5X,A)", v(p), c(p), std::string(TOF_Labels[p]));
   w.Line("!  Background Parameters:");
   w.Line("!       TOF        Background   Flag ");
-  for (int j = 1; j <= nb; ++j) w.Format("(2F14.4,I6)", st.Bkg_Point_List[static_cast<std::size_t>(j)].x, v(5 + j), c(5 + j));
+  for (int j = 1; j <= nb; ++j)
+    w.Format("(2F14.4,I6)", st.Bkg_Point_List[static_cast<std::size_t>(j)].x, v(5 + j), c(5 + j));
   w.Line("!  Reflection Parameters:");
   w.Line("!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags");
   for (int j = 0; j < n_fit; ++j) {
     const int b = 6 + nb + 6 * j;
-    w.Format("(6F14.4,2X,6I2)", v(b), v(b + 1), v(b + 2), v(b + 3), v(b + 4), v(b + 5), c(b), c(b + 1), c(b + 2), c(b + 3),
-             c(b + 4), c(b + 5));
+    w.Format("(6F14.4,2X,6I2)", v(b), v(b + 1), v(b + 2), v(b + 3), v(b + 4), v(b + 5), c(b), c(b + 1), c(b + 2),
+             c(b + 3), c(b + 4), c(b + 5));
   }
   w.Format("(A,G14.6)", std::string("!  Chi2 = "), chi2);
   if (w.status == 0) w.status = sys::Flush_Unit(w.unit);

@@ -23,8 +23,8 @@ struct Background_Point {
   int interval = 0;
 };
 
-inline Background_Point Interpolate_Background(const std::vector<float>& bkg_x, const LSQ_State_Vector_Type& vs, int first,
-                                               float x) {
+inline Background_Point Interpolate_Background(const std::vector<float>& bkg_x, const LSQ_State_Vector_Type& vs,
+                                               int first, float x) {
   Background_Point b;
   const int nb = static_cast<int>(bkg_x.size());
   bool found = false;
@@ -38,7 +38,8 @@ inline Background_Point Interpolate_Background(const std::vector<float>& bkg_x, 
     const int k = b.interval;
     const float x1 = bkg_x[static_cast<std::size_t>(k)];
     const float x2 = found ? bkg_x[static_cast<std::size_t>(k + 1)] : bkg_x.back();
-    const float v1 = vs.value[static_cast<std::size_t>(first + k)], v2 = vs.value[static_cast<std::size_t>(first + k + 1)];
+    const float v1 = vs.value[static_cast<std::size_t>(first + k)],
+                v2 = vs.value[static_cast<std::size_t>(first + k + 1)];
     b.fraction = x2 != x1 ? (x - x1) / (x2 - x1) : 0.0f;
     b.value = v1 + (v2 - v1) * b.fraction;
   } else if (nb == 1) {

@@ -33,8 +33,9 @@ std::string Right(std::string s) {
 // in the three columns after "! INSTRM:"); 0 for the free format and any format without one.
 int Instrument_Number(std::string_view format_name, std::string_view format_tag) {
   static constexpr std::pair<const char*, int> table[] = {
-      {"FreeFormat", 0}, {"KA7OLD", 1}, {"KB7", 3}, {"NLS", 4}, {"PB5", 5}, {"KA7", 6}, {"DMC", 8},
-      {"SOCABIM", 9}, {"XYSIGMA", 10}, {"TIMEVARIABLE", 11}, {"GSASTOF", 12}, {"PANALYTICAL", 13}, {"ISIS", 14}};
+      {"FreeFormat", 0}, {"KA7OLD", 1},       {"KB7", 3},     {"NLS", 4},      {"PB5", 5},
+      {"KA7", 6},        {"DMC", 8},          {"SOCABIM", 9}, {"XYSIGMA", 10}, {"TIMEVARIABLE", 11},
+      {"GSASTOF", 12},   {"PANALYTICAL", 13}, {"ISIS", 14}};
   for (std::string_view key : {format_name, format_tag}) {
     const std::string k = Trimmed(key);
     for (const auto& [name, number] : table)
@@ -87,8 +88,8 @@ bool Write_Free_Peak_File(const std::string& path, std::string& error) {
     error = "Unable to write peaks data file!";
     return false;
   }
-  out << "! Data file : " << Trimmed(s.Prf_Profiles[1].directory) << s.Dir_Separator << Trimmed(s.Prf_Profiles[1].file_name)
-      << '\n'
+  out << "! Data file : " << Trimmed(s.Prf_Profiles[1].directory) << s.Dir_Separator
+      << Trimmed(s.Prf_Profiles[1].file_name) << '\n'
       << "! Format    : " << Trimmed(s.PAT[1].format_tag) << '\n'
       << "! peak_position   peak_intensity    peak_background\n";
   for (int i = 1; i <= std::clamp(s.N_Peaks, 0, Max_List_Points); ++i) {
@@ -110,10 +111,11 @@ bool Write_Pravik_File(const std::string& path, const Pravik_Settings& p, std::s
   const std::time_t now = std::time(nullptr);
   const std::tm* t = std::localtime(&now);
   out << "# Input file for WPRAVIK06\n"
-      << "# created by Vistrell-2006:" << Creation_Stamp(t->tm_mday, t->tm_mon + 1, t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec)
-      << '\n'
+      << "# created by Vistrell-2006:"
+      << Creation_Stamp(t->tm_mday, t->tm_mon + 1, t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec) << '\n'
       << Right("! DATA FILE: " + Trimmed(s.Prf_Profiles[1].file_name)) << '\n'
-      << "! INSTRM:" << sys::Write_Format("(I3)", Instrument_Number(s.Prf_Profiles[1].format_name, s.PAT[1].format_tag)) << '\n'
+      << "! INSTRM:" << sys::Write_Format("(I3)", Instrument_Number(s.Prf_Profiles[1].format_name, s.PAT[1].format_tag))
+      << '\n'
       << "! WAVE: " << sys::Write_Format("(3(1X,F8.5))", w[1], w[2], w[3]) << '\n'
       << Right(" " + Fit_Field(p.title, 30)) << '\n';
   const int n = std::min(p.lines_used, n_peaks);
@@ -168,13 +170,18 @@ bool Write_Sombrix_File(const std::string& path, const Sombrix_Settings& o, std:
   const std::string& var = s.PAT[1].scat_var;
   const int n = std::clamp(s.N_Peaks, 0, Max_List_Points);
   out << "! Input file for Sombrix\n"
-      << "! created by Vistrell-2006:" << Creation_Stamp(t->tm_mday, t->tm_mon + 1, t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec)
+      << "! created by Vistrell-2006:"
+      << Creation_Stamp(t->tm_mday, t->tm_mon + 1, t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec) << '\n'
+      << Right("! Data file : " + Trimmed(s.Prf_Profiles[1].directory) + s.Dir_Separator +
+               Trimmed(s.Prf_Profiles[1].file_name))
       << '\n'
-      << Right("! Data file : " + Trimmed(s.Prf_Profiles[1].directory) + s.Dir_Separator + Trimmed(s.Prf_Profiles[1].file_name)) << '\n'
       << Right("TITLE " + o.title) << '\n'
       << Right("SPGR    " + o.lattice) << '\n'
       << Right("CELL    " + o.cell) << '\n'
-      << (o.output == 2 ? "LONG-OUTPUT" : o.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT") << '\n';
+      << (o.output == 2   ? "LONG-OUTPUT"
+          : o.output == 3 ? "NO-OUTPUT"
+                          : "SHORT-OUTPUT")
+      << '\n';
   if (o.special_k) out << "K_COMMENSURATE\n";
   if (var == "2theta") out << Right("CWTOL " + Right(o.wavelength) + "  " + o.tolerance) << '\n';
   else if (var == "TOF") out << Right("TOFTOL " + Right(o.wavelength) + "  " + o.tolerance) << '\n';
@@ -256,11 +263,10 @@ bool Write_Ito_File(const std::string& path, const Ito_Settings& t, std::string&
   std::string title = Trimmed(Fit_Field(t.title, 30));
   if (title.empty()) title = "ITO input parameters";
   out << title << '\n';
-  if (t.wave < 0.001f)
-    out << "9\n";
+  if (t.wave < 0.001f) out << "9\n";
   else
-    out << sys::Write_Format("(I1,2A1,I1,3I2,2F5.2,F10.5,I2,2I1,8I2,2F10.5,F8.4,I2)", 0, "0", " ", 4, 0, 0, 0, 3.0f, 4.5f,
-                             t.wave, 0, 0, 0, 3, 6, 6, 6, 0)
+    out << sys::Write_Format("(I1,2A1,I1,3I2,2F5.2,F10.5,I2,2I1,8I2,2F10.5,F8.4,I2)", 0, "0", " ", 4, 0, 0, 0, 3.0f,
+                             4.5f, t.wave, 0, 0, 0, 3, 6, 6, 6, 0)
         << '\n';
   out << sys::Write_Format("(4F10.5)", t.zero, 4.0f, 14.0f, 0.0f) << '\n';
   for (int i = 1; i <= std::clamp(s.N_Peaks, 0, Max_List_Points); ++i)
@@ -300,12 +306,14 @@ void Write_Indexing_Peak_List(std::string_view format_in, bool& failed, std::str
                                                 : std::string("sombrix.sat");
   const bool chosen =
       Peak_Dialogs().choose_save &&
-      (format == "FreeFormat"     ? Peak_Dialogs().choose_save("Peaks data file (*.*)|*.*|", "Save Peaks Data File", name)
-       : format == "PravikFormat" ? Peak_Dialogs().choose_save("Pravik06 data file (*.prv)|*.prv;*.prv04;*.prv06|",
-                                                               "Pravik06 Data File", name)
-       : format == "TreorFormat"  ? Peak_Dialogs().choose_save("Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", name)
-       : format == "ItoFormat"    ? Peak_Dialogs().choose_save("Ito 15 data file (*.ito)|*.ito|", "Ver15 Data File", name)
-                                  : Peak_Dialogs().choose_save("sombrix data file (*.sat)|*.sat|", "Save Satellites Data File", name));
+      (format == "FreeFormat" ? Peak_Dialogs().choose_save("Peaks data file (*.*)|*.*|", "Save Peaks Data File", name)
+       : format == "PravikFormat"
+           ? Peak_Dialogs().choose_save("Pravik06 data file (*.prv)|*.prv;*.prv04;*.prv06|", "Pravik06 Data File", name)
+       : format == "TreorFormat"
+           ? Peak_Dialogs().choose_save("Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", name)
+       : format == "ItoFormat"
+           ? Peak_Dialogs().choose_save("Ito 15 data file (*.ito)|*.ito|", "Ver15 Data File", name)
+           : Peak_Dialogs().choose_save("sombrix data file (*.sat)|*.sat|", "Save Satellites Data File", name));
   name = Trimmed(name);
   if (!chosen || name.empty()) {
     message = "Cancelled";

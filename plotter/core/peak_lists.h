@@ -14,7 +14,7 @@ namespace vistrell {
 struct Pravik_Settings {
   std::string title;  // 30
   int lines_used = 0;
-  int spacing = 2;    // 1 theta, 2 two-theta, 3 d-spacing, 4 Q
+  int spacing = 2;                                // 1 theta, 2 two-theta, 3 d-spacing, 4 Q
   std::array<int, 6> symmetry{1, 1, 1, 1, 0, 0};  // cubic .. triclinic
   float amax = 25, bmax = 25, cmax = 25, bemin = 90, bemax = 125, volmin = 0, volmax = 2500;
   float wave = 0, poimol = 0, dens = 0, delden = 0, eps = 0.03f, fom = 10;
@@ -76,6 +76,7 @@ void Write_Indexing_Peak_List(std::string_view format, bool& failed, std::string
 
 // EPS exactly 1 makes the indexing program read one more number per peak line than the file
 // holds: dialog 150 refuses it with this text.
-inline constexpr const char* Eps_One_Message = "EPS = 1 is not allowed: the indexing program would read a per-line error";
+inline constexpr const char* Eps_One_Message =
+    "EPS = 1 is not allowed: the indexing program would read a per-line error";
 
 }  // namespace vistrell

@@ -35,8 +35,8 @@ void Reset_Plotter_State() { State_Holder() = std::make_unique<Plotter_State>();
 void Set_Default_Plot_Attributes() {
   Plotter_State& s = State();
   // Profile styles: six colours, twice over.
-  constexpr std::array<int, 6> colours{RGB(255, 0, 0),   RGB(0, 0, 255),   RGB(255, 255, 0),
-                                       RGB(0, 255, 0),   RGB(255, 0, 255), RGB(0, 255, 255)};
+  constexpr std::array<int, 6> colours{RGB(255, 0, 0), RGB(0, 0, 255),   RGB(255, 255, 0),
+                                       RGB(0, 255, 0), RGB(255, 0, 255), RGB(0, 255, 255)};
   for (int k = 1; k <= Profile_Style_Count; ++k) {
     Profile_Style& style = s.Default_Profile_Styles[static_cast<std::size_t>(k)];
     style.line_colour = colours[static_cast<std::size_t>((k - 1) % 6)];

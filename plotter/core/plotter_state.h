@@ -148,13 +148,13 @@ struct Plotter_State {
   std::string Initial_Directory, Working_Directory;         // 512 each
   std::array<std::string, 6> Recent_Files{};                // 200 each, 1..5
   bool Use_Internal_Editor = false;
-  std::string Dir_Separator;  // 1
-  std::string Line_End;       // 2
+  std::string Dir_Separator;                                                              // 1
+  std::string Line_End;                                                                   // 2
   std::string Editor_Command, File_Manager_Command, Browser_Command, Pdf_Reader_Command;  // 200
   std::string Cif_Viewer_Command, Ps_Viewer_Command, Compression_Command, Terminal_Command;
-  std::string Console_Prefix;  // 30
-  std::string Last_Directory, Last_Code_File, Last_Code_File_2;  // 512 each
-  std::string Suite_Directory, Settings_Directory;               // 512 each
+  std::string Console_Prefix;                                                          // 30
+  std::string Last_Directory, Last_Code_File, Last_Code_File_2;                        // 512 each
+  std::string Suite_Directory, Settings_Directory;                                     // 512 each
   std::string Refinement_Exe, Editor_Exe, Viewer3D_Exe, Bond_Valence_Exe, Irreps_Exe;  // 30 each
   std::string Fourier_Exe, Indexing_Exe, KSearch_Exe, Treor_Exe, Data_Retrieval_Exe, Ito_Exe;
   std::string Pdf_Program_Exe;
@@ -188,13 +188,14 @@ struct Plotter_State {
   std::string X_Title, Y_Title;  // 40 each
   bool Mixed_Scat_Var = false;
   bool Use_Detector_Efficiencies = false;
-  int Data_Format_Code = 1;       // 1..15: the format of the last pattern load
-  bool Uniform_Profiles = false;  // the loaded profiles were read together as one series  // raw detector files: divide the counts by the efficiencies
+  int Data_Format_Code = 1;  // 1..15: the format of the last pattern load
+  bool Uniform_Profiles =
+      false;  // the loaded profiles were read together as one series  // raw detector files: divide the counts by the efficiencies
 
   // Plot mode, range and drawing.
   static constexpr std::array<int, 10> Font_Style_Codes{0, 0, 1, 2, 4, 8, 3, 7, 6, 5};
-  static constexpr std::array<const char*, 11> Y_Title_Options{
-      "", "--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
+  static constexpr std::array<const char*, 11> Y_Title_Options{"",   "--", "TV", "TR", "T9", "CV",
+                                                               "CR", "C9", "BV", "BR", "B9"};
   static constexpr const char* Placement_Letters = " NLCR";
   static constexpr std::array<int, 5> Font_Family_Codes{0, 101, 102, 103, 104};
   std::vector<float> Region_Y, Region_X;
@@ -202,7 +203,7 @@ struct Plotter_State {
   float Plot_Frame_Top = 0.85f, Plot_Frame_Right = 0.85f, Plot_Frame_Bottom = 0.15f, Plot_Frame_Left = 0.15f;
   int Graph3D_Axes_Colour = 1;
   float View_Elevation = 0.0f;
-  std::string Plot_Mode = "none";  // 20
+  std::string Plot_Mode = "none";             // 20
   std::vector<float> Grid_Z, Grid_Y, Grid_X;  // Grid_Z flat nx by ny
   std::string Plot_Title;                     // 180
   bool Numor_Directory_Set = false;
@@ -336,15 +337,15 @@ struct Plotter_State {
   std::array<float, 6> HKL_Gen_Slider_Divisor{200.0f, 200.0f, 200.0f, 200.0f, 200.0f, 200.0f};
 
   // Text buffers used by one command at a time.
-  std::string Detection_Message;           // 120
-  std::string Hardcopy_File;               // 250
-  std::string File_Select_Name;            // 256
-  std::string Fit_Message;                 // 80
+  std::string Detection_Message;                                                     // 120
+  std::string Hardcopy_File;                                                         // 250
+  std::string File_Select_Name;                                                      // 256
+  std::string Fit_Message;                                                           // 80
   std::string Readout_X_Text, Readout_Y_Text, Readout_N_Text, Pointed_Pattern_Text;  // 20
-  std::string Clipboard_Text;              // 10000
-  std::string Message_Text;                // 500
-  std::string File_Name_Buffer, Path_Buffer, Command_Buffer;  // 1024 each
-  std::string Number_Text;                 // 12
+  std::string Clipboard_Text;                                                        // 10000
+  std::string Message_Text;                                                          // 500
+  std::string File_Name_Buffer, Path_Buffer, Command_Buffer;                         // 1024 each
+  std::string Number_Text;                                                           // 12
 };
 
 // The one state of the program.

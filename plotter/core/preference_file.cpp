@@ -87,11 +87,14 @@ std::vector<Line_Spec> Layout(Plotter_State& s, std::string& banner) {
   auto text = [&](std::string& v, std::size_t w, bool padded, const char* stop = nullptr) {
     L.push_back({nullptr, &v, w, padded, {}, stop});
   };
-  auto fields = [&](std::vector<Field> f, const char* stop = nullptr) { L.push_back({nullptr, nullptr, 0, false, std::move(f), stop}); };
+  auto fields = [&](std::vector<Field> f, const char* stop = nullptr) {
+    L.push_back({nullptr, nullptr, 0, false, std::move(f), stop});
+  };
   title("<<<<< Preferences setting file (do not edit and modify) >>>>>", "Error reading line 1 of header");
   text(banner, 512, false, "Error reading line 2 of header");
   title("<-- Main window Preferences -->", "Error reading line 1 of main window preferences values");
-  fields({I5(s.Window_Width), I5(s.Window_Height), I10(s.Default_Colour_1), I10(s.Default_Colour_2), L3(s.Preference_Exit_Flag)},
+  fields({I5(s.Window_Width), I5(s.Window_Height), I10(s.Default_Colour_1), I10(s.Default_Colour_2),
+          L3(s.Preference_Exit_Flag)},
          "Error reading main window preferences values");
   title("<-- Environment Preferences -->", "Error reading title section environment");
   fields({L3(s.Always_Save_Context), L3(s.Use_Internal_Editor)});
@@ -114,7 +117,8 @@ std::vector<Line_Spec> Layout(Plotter_State& s, std::string& banner) {
   title("<-- Graph 2D Preferences -->", "Error reading title section graphic 2D");
   text(s.Graph2D_Title, 50, true);
   text(s.Graph2D_Multi_Title, 50, true);
-  fields({I10(s.Graph2D_Background), I10(s.Graph2D_Foreground), I10(s.Excluded_Region_Colour), L3(s.Show_Excluded_Regions)});
+  fields({I10(s.Graph2D_Background), I10(s.Graph2D_Foreground), I10(s.Excluded_Region_Colour),
+          L3(s.Show_Excluded_Regions)});
   fields({I10(s.Graph_Title_Colour), I10(s.Graph_Title_Placement), I10(s.Graph_Title_Font), I10(s.Graph_Title_Style),
           I10(s.Graph_Title_Size)});
   fields({I10(s.Graph_X_Title_Colour), I10(s.Graph_X_Title_Placement), I10(s.Graph_X_Title_Font),
@@ -128,15 +132,18 @@ std::vector<Line_Spec> Layout(Plotter_State& s, std::string& banner) {
           I10(s.Graph_Y_Axis_Style), I10(s.Graph_Y_Axis_Size)},
          "Error reading graphic 2D preferences values");
   title("<-- Preferences Profile PRF-->");
-  fields({I10(s.Ycalc_Colour), I10(s.Ycalc_Line_Style), I10(s.Ycalc_Pitch), I10(s.Ycalc_Marker_Type), I10(s.Ycalc_Marker_Size)});
-  fields({I10(s.Ydif_Colour), I10(s.Ydif_Line_Style), I10(s.Ydif_Pitch), I10(s.Ydif_Marker_Type), I10(s.Ydif_Marker_Size)});
+  fields({I10(s.Ycalc_Colour), I10(s.Ycalc_Line_Style), I10(s.Ycalc_Pitch), I10(s.Ycalc_Marker_Type),
+          I10(s.Ycalc_Marker_Size)});
+  fields({I10(s.Ydif_Colour), I10(s.Ydif_Line_Style), I10(s.Ydif_Pitch), I10(s.Ydif_Marker_Type),
+          I10(s.Ydif_Marker_Size)});
   fields({I10(s.Reflections_Colour), I10(s.Reflections_Pitch), L3(s.Live_Reflections)});
   fields({I10(s.Excluded_Region_Colour), L3(s.Show_Excluded_Regions), L3(s.Use_Excluded_Regions),
           L3(s.Excluded_Region_Match_Foreground), L3(s.Hide_Negative_Values)},
          "Error reading PRF preferences values");
   title("<-- Graph 2D Contour Preferences -->");
   text(s.Contour_Title, 120, true);
-  fields({I10(s.Contour_Background), I10(s.Contour_Foreground), I10(s.Contour_MinZ_Colour), I10(s.Contour_MaxZ_Colour)});
+  fields(
+      {I10(s.Contour_Background), I10(s.Contour_Foreground), I10(s.Contour_MinZ_Colour), I10(s.Contour_MaxZ_Colour)});
   fields({I10(s.Contour_Type), I10(s.Contour_Levels), I10(s.Contour_Granularity)});
   std::vector<Field> fill;
   for (int k = 1; k <= 20; ++k) fill.push_back(I10(s.Contour_Level_Colours[static_cast<std::size_t>(k)]));
@@ -146,7 +153,8 @@ std::vector<Line_Spec> Layout(Plotter_State& s, std::string& banner) {
   fields({I10(s.Graph3D_Background)}, "Error reading graphic 3D preferences values");
   title("<-- Graph 3D Surface Preferences -->");
   text(s.Surface_Title, 50, true);
-  fields({I10(s.Surface_Background), I10(s.Surface_Lattice_Colour), I10(s.Surface_MinZ_Colour), I10(s.Surface_MaxZ_Colour)});
+  fields({I10(s.Surface_Background), I10(s.Surface_Lattice_Colour), I10(s.Surface_MinZ_Colour),
+          I10(s.Surface_MaxZ_Colour)});
   fields({I10(s.Surface_Type)}, "Error reading graphic 3D Surface preferences values");
   title("<-- QuickView PRF Preferences -->");
   fields({I10(s.Quick_View_Background), I10(s.Quick_View_Plot_Colour)});
@@ -166,7 +174,9 @@ std::string Preferences_File_Path(std::string_view scope) {
       std::error_code ec;
       dir = std::filesystem::current_path(ec).string();
     } else {
-      dir = quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Suite_Directory).empty() ? std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Start_Directory)) : std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Suite_Directory));
+      dir = quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Suite_Directory).empty()
+                ? std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Start_Directory))
+                : std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Suite_Directory));
     }
     return dir.empty() ? s.Settings_File_Name : dir + sep + s.Settings_File_Name;
   }
@@ -186,10 +196,15 @@ void Write_Preferences_File(bool& error, std::string& message, std::string_view 
     message = "Unable to write setting file";
     return;
   }
-  std::string banner = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Program_Name)) + " " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Program_Version)) + " " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Program_Date));
+  std::string banner = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Program_Name)) + " " +
+                       std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Program_Version)) + " " +
+                       std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Program_Date));
   for (const Line_Spec& line : Layout(s, banner)) {
     if (line.title) out << line.title << '\n';
-    else if (line.text) out << (line.padded ? quellix::strings::Fit_Text(*line.text, line.width) : std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(*line.text))) << '\n';
+    else if (line.text)
+      out << (line.padded ? quellix::strings::Fit_Text(*line.text, line.width)
+                          : std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(*line.text)))
+          << '\n';
     else out << Write_Fields(line.fields) << '\n';
   }
   out.close();
@@ -237,7 +252,8 @@ void Read_Preferences_File(const std::string& path, bool& error, std::string& me
     }
     if (spec.text == &s.Console_Prefix) {
       if (line.find('<') != std::string::npos) continue;
-      if (!quellix::strings::Trim_Right_Blanks_Tabs_CR(line).empty()) s.Console_Prefix = Fit_Field(std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(line)), 30);
+      if (!quellix::strings::Trim_Right_Blanks_Tabs_CR(line).empty())
+        s.Console_Prefix = Fit_Field(std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(line)), 30);
       ++next;
       continue;
     }

@@ -52,13 +52,13 @@ const std::vector<std::string>& Title_Positions() {
   return v;
 }
 const std::vector<std::string>& Label_Y_Positions() {
-  static const std::vector<std::string> v{" -none-",  "Top/Vert",  "Top/Rot-",  "Top/Rot+",  "Cent/Vert",
+  static const std::vector<std::string> v{" -none-",   "Top/Vert",  "Top/Rot-",  "Top/Rot+",  "Cent/Vert",
                                           "Cent/Rot-", "Cent/Rot+", "Bott/Vert", "Bott/Rot-", "Bott/Rot+"};
   return v;
 }
 const std::vector<std::string>& Character_Styles() {
-  static const std::vector<std::string> v{"Normal", "Bold", "Italic", "Underline", "Opaque",
-                                          "B+I",    "B+I+U", "I+U",   "B+U"};
+  static const std::vector<std::string> v{"Normal", "Bold",  "Italic", "Underline", "Opaque",
+                                          "B+I",    "B+I+U", "I+U",    "B+U"};
   return v;
 }
 const std::vector<std::string>& Legends() {
@@ -95,8 +95,8 @@ std::vector<int> Palette_A(int levels) {
                                   {0, 0, 255},     {64, 0, 192},    {128, 0, 128}, {255, 0, 0}};
   static const std::vector<C> p16 = [] {
     std::vector<C> v(p12.begin(), p12.begin() + 8);
-    for (const C& c : {C{200, 193, 255}, C{0, 169, 255}, C{0, 0, 255}, C{100, 0, 115}, C{170, 0, 153},
-                       C{255, 0, 137}, C{100, 0, 115}, C{255, 0, 0}})
+    for (const C& c : {C{200, 193, 255}, C{0, 169, 255}, C{0, 0, 255}, C{100, 0, 115}, C{170, 0, 153}, C{255, 0, 137},
+                       C{100, 0, 115}, C{255, 0, 0}})
       v.push_back(c);
     return v;
   }();

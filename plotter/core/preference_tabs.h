@@ -12,13 +12,13 @@
 namespace vistrell {
 
 // Choice lists (every entry is offered).
-const std::vector<std::string>& Profile_Line_Styles();   // "-None-" .. "DotDotDash"
-const std::vector<std::string>& All_Line_Styles();       // "------" then the six
-const std::vector<std::string>& Prf_Line_Styles();       // "Solid" .. "DotDotDash"
-const std::vector<std::string>& Pitches();               // "1" .. "5"
-const std::vector<std::string>& All_Pitches();           // "---" then "1" .. "5"
-const std::vector<std::string>& Markers();               // "-none-" .. "custom6"
-const std::vector<std::string>& All_Markers();           // "--------" then the eight
+const std::vector<std::string>& Profile_Line_Styles();  // "-None-" .. "DotDotDash"
+const std::vector<std::string>& All_Line_Styles();      // "------" then the six
+const std::vector<std::string>& Prf_Line_Styles();      // "Solid" .. "DotDotDash"
+const std::vector<std::string>& Pitches();              // "1" .. "5"
+const std::vector<std::string>& All_Pitches();          // "---" then "1" .. "5"
+const std::vector<std::string>& Markers();              // "-none-" .. "custom6"
+const std::vector<std::string>& All_Markers();          // "--------" then the eight
 const std::vector<std::string>& Fonts();
 const std::vector<std::string>& Title_Positions();
 const std::vector<std::string>& Label_Y_Positions();

@@ -20,9 +20,9 @@ namespace vistrell {
 
 namespace {
 
+using quellix::system::Format_Value;
 using quellix::system::Read_Format;
 using quellix::system::Write_Format_Records;
-using quellix::system::Format_Value;
 
 constexpr int Code_Phase_Unit = 134217728;  // 2^27
 constexpr int Code_Lambda_Unit = 16777216;  // 2^24
@@ -225,9 +225,8 @@ void Allocate_Vectors(Profile_PRF_Type& prf) {
   prf.n_kvec = std::vector<int>(Vector_Counts.begin() + 1, Vector_Counts.begin() + 1 + nph);
   const int largest = *std::max_element(Vector_Counts.begin() + 1, Vector_Counts.end());
   prf.kvec_extents = {3, largest, nph};
-  prf.kvec = std::vector<float>(static_cast<std::size_t>(3) * static_cast<std::size_t>(largest) *
-                                    static_cast<std::size_t>(nph),
-                                0.0f);
+  prf.kvec = std::vector<float>(
+      static_cast<std::size_t>(3) * static_cast<std::size_t>(largest) * static_cast<std::size_t>(nph), 0.0f);
 }
 
 float& Kvec_At(Profile_PRF_Type& prf, int c, int v, int p) {
@@ -439,7 +438,8 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
   if (heading.find("r.l.u.") != std::string_view::npos) {
     pat.scat_var = "r.l.u.";
     pat.legend_x = "Reciprocal Lattice Units (r.l.u.)";
-    pat.legend_y = heading.find("Log") != std::string_view::npos ? "Log(Intensity)(arb. units)" : " Intensity (arb. units)";
+    pat.legend_y =
+        heading.find("Log") != std::string_view::npos ? "Log(Intensity)(arb. units)" : " Intensity (arb. units)";
     plus3 = true;
   } else if (heading.size() == 46) {
     plus3 = true;
@@ -454,8 +454,9 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
   const int nref = prf.n_refl;
   const long long remaining = lines.Remaining();
   if (plus3 ? npts + static_cast<long long>(nref) > remaining : (npts > remaining || nref > npts))
-    return Fail(c, plus3 ? (npts > remaining ? "Error reading profile for Prf=+3" : "Error reading reflections for Prf=+3")
-                         : "Error reading profile for Prf=-3");
+    return Fail(c,
+                plus3 ? (npts > remaining ? "Error reading profile for Prf=+3" : "Error reading reflections for Prf=+3")
+                      : "Error reading profile for Prf=-3");
   Allocate_Points(pat, npts, true, false);
   Allocate_Reflections(prf, nref);
   Work.Size(static_cast<std::size_t>(nref));
@@ -540,7 +541,8 @@ int Read_Counts_Line(std::string_view line, int count, std::array<int, 16>& valu
   auto& list = quellix::system::detail::Target_Scratch();
   list.clear();
   for (int k = 0; k < count; ++k) list.emplace_back(values[static_cast<std::size_t>(k)]);
-  return quellix::system::Read_Format(line, fives ? "(16I5)" : "(8I5,8I3)", std::span<const quellix::system::Format_Target>(list));
+  return quellix::system::Read_Format(line, fives ? "(16I5)" : "(8I5,8I3)",
+                                      std::span<const quellix::system::Format_Target>(list));
 }
 
 // Reads n values of a block of `per_line` values a line (at least one line, even for none).
@@ -555,7 +557,8 @@ bool Read_Block(Line_Reader& lines, std::string_view format, int per_line, std::
     list.clear();
     const int take = std::min(per_line, n - done);
     for (int k = 0; k < take; ++k) list.emplace_back(buffer[static_cast<std::size_t>(k)]);
-    if (take > 0 && quellix::system::Read_Format(line, format, std::span<const quellix::system::Format_Target>(list)) != 0)
+    if (take > 0 &&
+        quellix::system::Read_Format(line, format, std::span<const quellix::system::Format_Target>(list)) != 0)
       return false;
     for (int k = 0; k < take; ++k) values[static_cast<std::size_t>(done + k)] = buffer[static_cast<std::size_t>(k)];
     done += take;
@@ -593,7 +596,8 @@ void Read_Eight_Column(Read_Context& c, Line_Reader& lines) {
   std::array<int, 16> values{};
   int n_excl = 0;
   if (nph <= 8) {
-    if (!lines.Next(line) || Read_Counts_Line(line, 2 * nph, values) != 0) return Fail(c, "ERROR: reading nphases <= 8");
+    if (!lines.Next(line) || Read_Counts_Line(line, 2 * nph, values) != 0)
+      return Fail(c, "ERROR: reading nphases <= 8");
     for (int p = 1; p <= nph; ++p) {
       Reflection_Counts[static_cast<std::size_t>(p)] = values[static_cast<std::size_t>(p - 1)];
       Vector_Counts[static_cast<std::size_t>(p)] = values[static_cast<std::size_t>(nph + p - 1)];
@@ -645,8 +649,8 @@ void Read_Eight_Column(Read_Context& c, Line_Reader& lines) {
   if (n_excl < 0 || n_excl > Max_Excluded_Regions) return Fail(c, "ERROR: more than 100 excluded regions");
   prf.n_excl = n_excl;
   for (int e = 0; e < n_excl; ++e) {
-    if (!lines.Next(line) ||
-        Read_Format(line, "(2F8.2)", prf.excl_min[static_cast<std::size_t>(e)], prf.excl_max[static_cast<std::size_t>(e)]) != 0)
+    if (!lines.Next(line) || Read_Format(line, "(2F8.2)", prf.excl_min[static_cast<std::size_t>(e)],
+                                         prf.excl_max[static_cast<std::size_t>(e)]) != 0)
       return Fail(c, "ERROR: reading excluded regions");
   }
   for (int e = 0; e < n_excl; ++e) {
@@ -735,7 +739,8 @@ void Read_Peak_Fit_Output(Read_Context& c, Line_Reader& lines) {
     if (i < npeaks) {
       const std::string_view text = Cut(line, 200);
       const std::size_t open = text.find('(');
-      const std::string_view peak = open == std::string_view::npos ? std::string_view() : Cut(Trim(text.substr(open)), 60);
+      const std::string_view peak =
+          open == std::string_view::npos ? std::string_view() : Cut(Trim(text.substr(open)), 60);
       char item[72] = " ";
       std::copy(peak.begin(), peak.end(), item + 1);
       const std::string_view head(" Int.:");
@@ -759,9 +764,8 @@ bool Read_Single_Crystal_Line(std::string_view line, float& x, float& obs, float
                               int& l) {
   List_Reader list(line);
   float ignored = 0;
-  return list.Real(x) && list.Real(obs) && list.Real(calc) && list.Real(sigma) && list.Real(ignored) &&
-         list.Int(h) && list.Int(k) && list.Int(l) && h >= -128 && h <= 127 && k >= -128 && k <= 127 &&
-         l >= -128 && l <= 127;
+  return list.Real(x) && list.Real(obs) && list.Real(calc) && list.Real(sigma) && list.Real(ignored) && list.Int(h) &&
+         list.Int(k) && list.Int(l) && h >= -128 && h <= 127 && k >= -128 && k <= 127 && l >= -128 && l <= 127;
 }
 
 void Read_Single_Crystal(Read_Context& c, Line_Reader& lines) {
@@ -874,7 +878,8 @@ void Read_Distance(Read_Context& c, Line_Reader& lines) {
     if (name.empty()) continue;
     const bool absolute = name.front() == '/' || name.front() == '\\' || (name.size() > 1 && name[1] == ':');
     paths[static_cast<std::size_t>(j)] = absolute || prf.directory.empty() ? name : prf.directory + Separator() + name;
-    usable[static_cast<std::size_t>(j)] = Pair_File_Groups(paths[static_cast<std::size_t>(j)], groups[static_cast<std::size_t>(j)]);
+    usable[static_cast<std::size_t>(j)] =
+        Pair_File_Groups(paths[static_cast<std::size_t>(j)], groups[static_cast<std::size_t>(j)]);
     if (usable[static_cast<std::size_t>(j)])
       for (int g : groups[static_cast<std::size_t>(j)]) total += g;
   }
@@ -971,17 +976,13 @@ void Read_Prf_File(std::string_view path_text, Diffraction_Pattern& pattern, Pro
   c.line2 = Cut(line, 256);
   const std::size_t dot = c.path.rfind('.');
   const bool xrf = dot != std::string::npos && c.path.compare(dot, 4, ".xrf") == 0;
-  const std::string_view form = xrf ? std::string_view("xrft") : c.line2.substr(0, std::min<std::size_t>(4, c.line2.size()));
-  if (form == "xrft")
-    Read_Peak_Fit_Output(c, lines);
-  else if (form == "3111")
-    Read_Eight_Column(c, lines);
-  else if (form == " Sin")
-    Read_Single_Crystal(c, lines);
-  else if (form == "# R ")
-    Read_Distance(c, lines);
-  else
-    Read_Tab_Separated(c, lines);
+  const std::string_view form =
+      xrf ? std::string_view("xrft") : c.line2.substr(0, std::min<std::size_t>(4, c.line2.size()));
+  if (form == "xrft") Read_Peak_Fit_Output(c, lines);
+  else if (form == "3111") Read_Eight_Column(c, lines);
+  else if (form == " Sin") Read_Single_Crystal(c, lines);
+  else if (form == "# R ") Read_Distance(c, lines);
+  else Read_Tab_Separated(c, lines);
 }
 
 // ---- raw multi-detector files
@@ -1078,7 +1079,8 @@ void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded,
     for (int d = 1; d <= ndet; ++d) {
       Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(n_loaded + d)];
       pat.x[static_cast<std::size_t>(p)] = angle - shift[static_cast<std::size_t>(d - 1)];
-      pat.y[static_cast<std::size_t>(p)] = counts[static_cast<std::size_t>(d - 1)] / efficiency[static_cast<std::size_t>(d - 1)];
+      pat.y[static_cast<std::size_t>(p)] =
+          counts[static_cast<std::size_t>(d - 1)] / efficiency[static_cast<std::size_t>(d - 1)];
     }
     ++p;
   }

@@ -81,7 +81,8 @@ int Sum_Average_Selected(int mode, const std::vector<int>& rows, std::string& me
   Diffraction_Pattern& out = st.PAT[static_cast<std::size_t>(k)];
   for (std::size_t i = 1; i < s.size(); ++i) {
     const Diffraction_Pattern& p = st.PAT[static_cast<std::size_t>(s[i])];
-    for (int j = 0; j < n; ++j) out.y[static_cast<std::size_t>(j)] = p.y[static_cast<std::size_t>(j)] + out.y[static_cast<std::size_t>(j)];
+    for (int j = 0; j < n; ++j)
+      out.y[static_cast<std::size_t>(j)] = p.y[static_cast<std::size_t>(j)] + out.y[static_cast<std::size_t>(j)];
   }
   Profile_PRF_Type& prf = st.Prf_Profiles[static_cast<std::size_t>(k)];
   if (mode == 0) {
@@ -126,8 +127,9 @@ int Difference_Of_Profiles(int a, int b, std::string& message) {
     message = "X arrays of each profiles are diferents";
     return -1;
   }
-  const std::string title = "Difference of profiles: " + std::string(Trim_Right(st.Prf_Profiles[static_cast<std::size_t>(a)].file_name)) +
-                            " - " + std::string(Trim_Right(st.Prf_Profiles[static_cast<std::size_t>(b)].file_name));
+  const std::string title =
+      "Difference of profiles: " + std::string(Trim_Right(st.Prf_Profiles[static_cast<std::size_t>(a)].file_name)) +
+      " - " + std::string(Trim_Right(st.Prf_Profiles[static_cast<std::size_t>(b)].file_name));
   const int k = Append_Profile_Copy(a);
   if (k == 0) {
     message = Profiles_Full_Message;
@@ -184,8 +186,7 @@ void Search_Peaks_In_Zone(const Diffraction_Pattern& pattern, float xlow, float 
       message = "Max num. peaks";
       return;
     }
-    const Diffraction_Pattern& src =
-        std::min(Points(one), static_cast<int>(one.y.size())) >= h + 2 ? one : pattern;
+    const Diffraction_Pattern& src = std::min(Points(one), static_cast<int>(one.y.size())) >= h + 2 ? one : pattern;
     const auto X = [&](int i) { return src.x[static_cast<std::size_t>(i - 1)]; };
     const auto Y = [&](int i) { return src.y[static_cast<std::size_t>(i - 1)]; };
     Peak_Entry& entry = st.Peak_List[static_cast<std::size_t>(++st.N_Peaks)];

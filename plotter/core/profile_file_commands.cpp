@@ -19,14 +19,12 @@ namespace {
 
 // The plot's x space and axis titles from a pattern's variable and legends.
 void Titles_From(const Diffraction_Pattern& p) {
-  const std::string lx = Fit_Field(std::string(quellix::strings::Trim_Blanks_Tabs(p.legend_x)), 40), ly = Fit_Field(std::string(quellix::strings::Trim_Blanks_Tabs(p.legend_y)), 40);
+  const std::string lx = Fit_Field(std::string(quellix::strings::Trim_Blanks_Tabs(p.legend_x)), 40),
+                    ly = Fit_Field(std::string(quellix::strings::Trim_Blanks_Tabs(p.legend_y)), 40);
   const std::string var = Fit_Field(std::string(quellix::strings::Trim_Blanks_Tabs(p.scat_var)), 20);
-  if (!lx.empty() && !ly.empty())
-    Set_Plot_Xspace(var, "PRF", lx, ly);
-  else if (!lx.empty())
-    Set_Plot_Xspace(var, "PRF", lx);
-  else
-    Set_Plot_Xspace(var, "PRF");
+  if (!lx.empty() && !ly.empty()) Set_Plot_Xspace(var, "PRF", lx, ly);
+  else if (!lx.empty()) Set_Plot_Xspace(var, "PRF", lx);
+  else Set_Plot_Xspace(var, "PRF");
 }
 
 void Recent_Changed(std::string_view name) {
@@ -42,7 +40,9 @@ Recent_File_Loaders& Recent_Loaders() {
 }
 
 std::string Overwrite_Prf_Question(std::string_view shown_file) {
-  return Fit_Field("The main window contain a PRF profile:\r\r" + std::string(quellix::strings::Trim_Blanks_Tabs(shown_file)) + "\r\rDo you want overwrite this profile?",
+  return Fit_Field("The main window contain a PRF profile:\r\r" +
+                       std::string(quellix::strings::Trim_Blanks_Tabs(shown_file)) +
+                       "\r\rDo you want overwrite this profile?",
                    250);
 }
 
@@ -64,7 +64,8 @@ void Open_Prf_File(std::string_view name_in) {
   const int k = s.nperfiles + 1;
   int ierr = -1;
   std::string message;
-  Read_Prf_File(name, s.PAT[static_cast<std::size_t>(k)], s.Prf_Profiles[static_cast<std::size_t>(k)], ierr, message, 200);
+  Read_Prf_File(name, s.PAT[static_cast<std::size_t>(k)], s.Prf_Profiles[static_cast<std::size_t>(k)], ierr, message,
+                200);
   if (ierr != 0) {
     qm::Show_Error_Box(message);
     vistrell::Clear_Diffraction_Pattern(s.PAT[static_cast<std::size_t>(k)]);
@@ -105,7 +106,7 @@ void Open_Recent_File(std::string_view name_in) {
     return;
   }
   const std::string ext = name.substr(dot, 10);
-  static const std::array<const char*, 10> data_extensions{".dat", ".DAT", ".xy", ".xys", ".XY",
+  static const std::array<const char*, 10> data_extensions{".dat", ".DAT", ".xy",  ".xys", ".XY",
                                                            ".XYS", ".bac", ".BAC", ".gss", ".GSS"};
   const Recent_File_Loaders& loaders = Recent_Loaders();
   if (ext == ".buf" || ext == ".BUF") {

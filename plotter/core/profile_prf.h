@@ -30,12 +30,12 @@ struct Profile_PRF_Type {
   // extents (3, largest vector count, phases) in kvec_extents.
   std::optional<std::vector<float>> kvec;
   std::array<int, 3> kvec_extents{};
-  std::optional<std::vector<int>> refl_code;   // packed code of each reflection
-  std::optional<std::vector<int>> refl_kvec;   // vector number (or contribution code), 0 for none
-  std::optional<std::vector<int>> refl_phase;  // phase 1..n_phases of each reflection
-  std::optional<std::vector<float>> refl_pos;  // in the profile's x unit
+  std::optional<std::vector<int>> refl_code;           // packed code of each reflection
+  std::optional<std::vector<int>> refl_kvec;           // vector number (or contribution code), 0 for none
+  std::optional<std::vector<int>> refl_phase;          // phase 1..n_phases of each reflection
+  std::optional<std::vector<float>> refl_pos;          // in the profile's x unit
   std::optional<std::vector<std::string>> refl_label;  // 80 characters each
-  int n_excl = 0;  // 0..100
+  int n_excl = 0;                                      // 0..100
   std::array<float, Max_Excluded_Regions> excl_min{};
   std::array<float, Max_Excluded_Regions> excl_max{};
 

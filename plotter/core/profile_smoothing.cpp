@@ -33,9 +33,8 @@ void Smooth_Five_Points(float* y, int n, int stride) {
   float before2 = y[0], before1 = y[s];
   for (int i = 2; i <= n - 3; ++i) {
     const float centre = y[i * s];
-    const float value = (-3.0f * before2 + 12.0f * before1 + 17.0f * centre + 12.0f * y[(i + 1) * s] -
-                         3.0f * y[(i + 2) * s]) /
-                        35.0f;
+    const float value =
+        (-3.0f * before2 + 12.0f * before1 + 17.0f * centre + 12.0f * y[(i + 1) * s] - 3.0f * y[(i + 2) * s]) / 35.0f;
     before2 = before1;
     before1 = centre;
     y[i * s] = value;
@@ -131,10 +130,8 @@ std::vector<std::string> Smooth_Loaded_Profiles(Smoothing_Kind kind, const Smoot
   const float pts = static_cast<float>(choice.window);
   auto smooth = [&](Diffraction_Pattern& p) {
     const int n = std::min(p.n_points, static_cast<int>(p.y.size()));
-    if (fourier)
-      Fft_Smooth(p.y.data(), n, pts);
-    else
-      Smooth_Five_Points(p.y.data(), n);
+    if (fourier) Fft_Smooth(p.y.data(), n, pts);
+    else Smooth_Five_Points(p.y.data(), n);
   };
   if (choice.apply_over == 1) {
     if (st.nperfiles < 1) return boxes;

@@ -30,10 +30,10 @@ inline constexpr const char* Efficiency_File_Name = "vistrell-2006.eff";
 
 // What the smoothing dialog returns.
 struct Smoothing_Choice {
-  int apply_over = 0;          // 1 first profile, 2 all profiles, 0 none chosen
-  bool new_profile = false;    // append the result (first profile only)
+  int apply_over = 0;            // 1 first profile, 2 all profiles, 0 none chosen
+  bool new_profile = false;      // append the result (first profile only)
   bool efficiency_file = false;  // Fourier, new profile: write the efficiency file
-  int window = 5;              // Fourier window, 1..250
+  int window = 5;                // Fourier window, 1..250
 };
 
 enum class Smoothing_Kind { Polynomial, Fourier };

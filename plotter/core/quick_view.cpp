@@ -31,7 +31,8 @@ std::vector<std::string> Names_With(const std::string& directory, const std::str
   for (const auto& entry : fs::directory_iterator(directory, ec)) {
     if (!entry.is_regular_file(ec)) continue;
     const std::string name = entry.path().filename().string();
-    if (name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+    if (name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
       names.push_back(name);
   }
   std::sort(names.begin(), names.end());
@@ -41,7 +42,8 @@ std::vector<std::string> Names_With(const std::string& directory, const std::str
 }  // namespace
 
 std::string Quick_View_Label(float kelvin) {
-  return "   Temperature: " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.2)", kelvin))) + " K -- " +
+  return "   Temperature: " +
+         std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.2)", kelvin))) + " K -- " +
          std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.2)", kelvin - 273.16f))) + " C";
 }
 
@@ -89,8 +91,11 @@ bool Read_Quick_View_File(const std::string& directory) {
 
 std::string Quick_View_File_Text() {
   const Plotter_State& s = State();
-  const Quick_View_Entry& e = s.Quick_View_Files[static_cast<std::size_t>(std::clamp(s.Quick_View_Index, 0, Max_Profiles))];
-  return std::string(quellix::strings::Trim_Blanks(s.Quick_View_Prf.directory)) + s.Dir_Separator + std::string(quellix::strings::Trim_Blanks(e.file_name)) + std::string(quellix::strings::Trim_Blanks(e.temperature));
+  const Quick_View_Entry& e =
+      s.Quick_View_Files[static_cast<std::size_t>(std::clamp(s.Quick_View_Index, 0, Max_Profiles))];
+  return std::string(quellix::strings::Trim_Blanks(s.Quick_View_Prf.directory)) + s.Dir_Separator +
+         std::string(quellix::strings::Trim_Blanks(e.file_name)) +
+         std::string(quellix::strings::Trim_Blanks(e.temperature));
 }
 
 std::string Quick_View_Position_Text() {

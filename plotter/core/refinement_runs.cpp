@@ -154,7 +154,8 @@ bool Load_Run_Profile(const Refinement_Run& run, std::time_t started, std::strin
   const int n = s.nperfiles + 1;
   int ierr = 0;
   std::string message;
-  Read_Prf_File(prf, s.PAT[static_cast<std::size_t>(n)], s.Prf_Profiles[static_cast<std::size_t>(n)], ierr, message, 256);
+  Read_Prf_File(prf, s.PAT[static_cast<std::size_t>(n)], s.Prf_Profiles[static_cast<std::size_t>(n)], ierr, message,
+                256);
   if (ierr != 0) {
     error = message.rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format";
     return false;
@@ -164,7 +165,8 @@ bool Load_Run_Profile(const Refinement_Run& run, std::time_t started, std::strin
 }
 
 std::vector<std::string> Sequential_Arguments(const Sequential_Settings& settings, std::string& error) {
-  const std::string control = std::string(quellix::strings::Trim_Line(settings.control_file)), data = std::string(quellix::strings::Trim_Line(settings.data_code));
+  const std::string control = std::string(quellix::strings::Trim_Line(settings.control_file)),
+                    data = std::string(quellix::strings::Trim_Line(settings.data_code));
   const std::string temperature(quellix::strings::Trim_Line(settings.temperature_file));
   for (const std::string* word : {&control, &data}) {
     if (word->empty()) {
@@ -207,6 +209,8 @@ std::string Sequential_Script_Name(std::string_view code, std::string_view os_co
   return std::string(code) + (os_code == "WIND" ? "_TVseq.bat" : "_TVseq.sh");
 }
 
-std::string Temperature_File_Name(std::string_view chosen) { return Name_Of(std::string(quellix::strings::Trim_Line(chosen))); }
+std::string Temperature_File_Name(std::string_view chosen) {
+  return Name_Of(std::string(quellix::strings::Trim_Line(chosen)));
+}
 
 }  // namespace vistrell

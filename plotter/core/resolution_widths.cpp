@@ -112,9 +112,11 @@ std::string Write_CW_Resolution_List(const std::string& base, int np, float s_l,
   if (sys::Open_Unit(unit, name, options) != 0) return {};
   int status = 0;
   if (!exists) {
-    status = sys::Write_Record(unit, "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
+    status =
+        sys::Write_Record(unit, "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
     if (status == 0)
-      status = sys::Write_Format_To_Unit(unit, "(5X,I3,A)", np, std::string("    <<<< Include number of points in the following list"));
+      status = sys::Write_Format_To_Unit(unit, "(5X,I3,A)", np,
+                                         std::string("    <<<< Include number of points in the following list"));
   }
   const CW_Fit_Model& f = CW_Fit();
   for (int j = 0; j < np && j < static_cast<int>(f.k1.size()) && status == 0; ++j) {

@@ -181,12 +181,9 @@ std::pair<float, float> Sequential_Value(int q, int r) {
   const int line = q <= 5 ? first + q + 3 : first + 3 * results.N_Phases + q;
   Words(Line(line), words);
   float value = 0.0f;
-  if (q == 1)
-    value = To_Real(words[2] == "0.0000" || words[2].empty() ? words[1] : words[2]);
-  else if (q == 2)
-    value = To_Real(words[1]);
-  else
-    value = To_Real(words[2]);
+  if (q == 1) value = To_Real(words[2] == "0.0000" || words[2].empty() ? words[1] : words[2]);
+  else if (q == 2) value = To_Real(words[1]);
+  else value = To_Real(words[2]);
   // The word beside R_Bragg is the phase's R_F, not a deviation of R_Bragg.
   const float sigma = q >= 4 ? To_Real(words[3]) : 0.0f;
   return {value, sigma};

@@ -110,7 +110,8 @@ void Clamp_Contour_Settings() {
 
 std::vector<float> Custom_Contour_Levels(float zmin, float zmax, int levels) {
   std::vector<float> v;
-  for (int k = 1; k <= levels; ++k) v.push_back(zmin + (zmax - zmin) * static_cast<float>(k) / static_cast<float>(levels));
+  for (int k = 1; k <= levels; ++k)
+    v.push_back(zmin + (zmax - zmin) * static_cast<float>(k) / static_cast<float>(levels));
   return v;
 }
 

@@ -15,8 +15,8 @@
 namespace vistrell {
 
 struct TOF_Fit_Model {
-  std::vector<float> bkg_x;  // background abscissae
-  float d2tof = 1.0f;        // d to time-of-flight coefficient
+  std::vector<float> bkg_x;                    // background abscissae
+  float d2tof = 1.0f;                          // d to time-of-flight coefficient
   std::vector<float> x, y_obs, sigma, y_calc;  // the fit points
   struct Peak_Table {
     float variance = 0.0f, intensity = 0.0f, f4 = 0.0f, f2 = 0.0f, f0 = 0.0f;

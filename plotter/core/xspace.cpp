@@ -16,8 +16,8 @@ namespace {
 
 constexpr double Two_Pi = 6.283185307179586;
 constexpr char CR = '\r';
-constexpr const char* Micro_Sign = "\xC2\xB5";   // U+00B5
-constexpr const char* A_Ring = "\xC3\x85";       // U+00C5
+constexpr const char* Micro_Sign = "\xC2\xB5";  // U+00B5
+constexpr const char* A_Ring = "\xC3\x85";      // U+00C5
 
 void Menu(int item, int kind, int value) {
   if (Xspace_Ui().menu_state) Xspace_Ui().menu_state(item, kind, value);
@@ -28,8 +28,8 @@ void Error_Box(const std::string& text) {
 }
 
 bool General_Abscissa(std::string_view v) {
-  static constexpr std::array<std::string_view, 7> names{"Lambda",   "Energy", "Temperature", "Frequency",
-                                                         "Time",     "Distance", "r.l.u."};
+  static constexpr std::array<std::string_view, 7> names{"Lambda", "Energy",   "Temperature", "Frequency",
+                                                         "Time",   "Distance", "r.l.u."};
   return std::find(names.begin(), names.end(), v) != names.end();
 }
 
@@ -72,7 +72,8 @@ template <class F>
 void Map_Reflections(Profile_PRF_Type& prf, F f) {
   if (!prf.refl_pos) return;
   const int n = std::min<int>(prf.n_refl, static_cast<int>(prf.refl_pos->size()));
-  for (int i = 0; i < n; ++i) (*prf.refl_pos)[static_cast<std::size_t>(i)] = f((*prf.refl_pos)[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < n; ++i)
+    (*prf.refl_pos)[static_cast<std::size_t>(i)] = f((*prf.refl_pos)[static_cast<std::size_t>(i)]);
 }
 
 int Region_Count(const Profile_PRF_Type& prf) { return std::clamp(prf.n_excl, 0, Max_Excluded_Regions); }
@@ -101,7 +102,8 @@ void Map_Regions_Checked(Profile_PRF_Type& prf, F f, bool swap) {
       continue;
     }
     Error_Box("The excluded region No. " + quellix::system::Write_Format("(I3)", number) + " of" + CR +
-              std::string(quellix::strings::Trim_Blanks(prf.file_name)) + " contains an invalid value." + CR + "This excluded region will be deleted");
+              std::string(quellix::strings::Trim_Blanks(prf.file_name)) + " contains an invalid value." + CR +
+              "This excluded region will be deleted");
     for (int j = number; j < prf.n_excl; ++j) {
       prf.excl_min[static_cast<std::size_t>(j - 1)] = prf.excl_min[static_cast<std::size_t>(j)];
       prf.excl_max[static_cast<std::size_t>(j - 1)] = prf.excl_max[static_cast<std::size_t>(j)];
@@ -186,7 +188,8 @@ void Convert_2Theta_To_D(Diffraction_Pattern& p, Profile_PRF_Type& prf) {
   Reverse_Pattern_Points(p);
   Common_Tail(p);
   Map_Reflections(prf, [lambda](float v) { return D_From_2Theta(lambda, v); });
-  Map_Regions_Checked(prf, [lambda](float v) { return D_From_2Theta(lambda, v); }, true);
+  Map_Regions_Checked(
+      prf, [lambda](float v) { return D_From_2Theta(lambda, v); }, true);
 }
 
 void Convert_TOF_To_D(Diffraction_Pattern& p, Profile_PRF_Type& prf) {
@@ -292,13 +295,17 @@ void Set_Plot_Xspace(std::string_view xspace, std::optional<std::string_view> ma
 void Check_Lambda_Positive(const Diffraction_Pattern& profile, const Profile_PRF_Type& prf, bool& err,
                            std::string& message) {
   err = !(profile.wave[0] > 0.0f);
-  if (err) message = "lambda<=0 - Value incorrect for " + std::string(quellix::strings::Trim_Blanks(prf.file_name)) + CR + "Operation cancelled.";
+  if (err)
+    message = "lambda<=0 - Value incorrect for " + std::string(quellix::strings::Trim_Blanks(prf.file_name)) + CR +
+              "Operation cancelled.";
 }
 
 void Check_DTT1_Positive(const Diffraction_Pattern& profile, const Profile_PRF_Type& prf, bool& err,
                          std::string& message) {
   err = !(profile.wave[0] > 0.0f);
-  if (err) message = "vtt1 <= 0 - Value incorrect for " + std::string(quellix::strings::Trim_Blanks(prf.file_name)) + CR + "Operation cancelled.";
+  if (err)
+    message = "vtt1 <= 0 - Value incorrect for " + std::string(quellix::strings::Trim_Blanks(prf.file_name)) + CR +
+              "Operation cancelled.";
 }
 
 namespace {
@@ -350,7 +357,8 @@ void Check_Xspace_Loaded_Profile(Diffraction_Pattern& profile, Profile_PRF_Type&
 
   if (xs == "----") {
     if (ngen) {
-      const std::string lx = std::string(quellix::strings::Trim_Blanks(profile.legend_x)), ly = std::string(quellix::strings::Trim_Blanks(profile.legend_y));
+      const std::string lx = std::string(quellix::strings::Trim_Blanks(profile.legend_x)),
+                        ly = std::string(quellix::strings::Trim_Blanks(profile.legend_y));
       if (!lx.empty() && !ly.empty()) Set_Plot_Xspace(nv, std::nullopt, lx, ly);
       else if (!lx.empty()) Set_Plot_Xspace(nv, std::nullopt, lx);
       else Set_Plot_Xspace(nv);
@@ -360,13 +368,17 @@ void Check_Xspace_Loaded_Profile(Diffraction_Pattern& profile, Profile_PRF_Type&
     accept();
   } else if (xs == "2theta") {
     if (n2t) accept();
-    else if (ntof) refuse("Present space: 2theta, file in TOF,", "It is not possible to merge different scattering variables ");
-    else if (nmono) refuse("Present Space: 2theta, file type Integrated Intensity,", "conversion of xspace is not permitted");
+    else if (ntof)
+      refuse("Present space: 2theta, file in TOF,", "It is not possible to merge different scattering variables ");
+    else if (nmono)
+      refuse("Present Space: 2theta, file type Integrated Intensity,", "conversion of xspace is not permitted");
     else refuse("Present Space: 2theta, file type: General Abcisa,", merge_x);
   } else if (xs == "TOF") {
     if (ntof) accept();
-    else if (n2t) refuse("Present space: TOF, file in 2theta,", "It is not possible to merge different scattering variables");
-    else if (nmono) refuse("Present space: TOF, file type Integrated Intensity,", "conversion of xspace is not permitted");
+    else if (n2t)
+      refuse("Present space: TOF, file in 2theta,", "It is not possible to merge different scattering variables");
+    else if (nmono)
+      refuse("Present space: TOF, file type Integrated Intensity,", "conversion of xspace is not permitted");
     else refuse("Present Space: TOF, file type: General Abcisa,", merge_x);
   } else if (xs == "mono") {
     if (n2t) refuse("Present space: Integrated Intensity, file in 2theta,", "conversion of xspace is not permitted");
@@ -462,7 +474,8 @@ void Change_DTT1_DTT2(bool& err) { err = !Constants_Dialog(true); }
 void Convert_X_Space(std::string_view target_text, bool& err, std::string& message) {
   Plotter_State& s = State();
   err = true;
-  const std::string target = std::string(quellix::strings::Trim_Blanks(target_text)), xs = std::string(quellix::strings::Trim_Blanks(s.Xspace));
+  const std::string target = std::string(quellix::strings::Trim_Blanks(target_text)),
+                    xs = std::string(quellix::strings::Trim_Blanks(s.Xspace));
   if (target == xs) {
     message = "Same xspace...";
     return;
@@ -473,7 +486,8 @@ void Convert_X_Space(std::string_view target_text, bool& err, std::string& messa
   const std::string unknown = "Vistrell in unknown xspace : " + xs;
   if (target == "2theta" || target == "TOF") {
     if (s.Mixed_Scat_Var) {
-      message = Two_Lines("Profiles with diferent scat_var were loaded.", "Unable to converter xspace to scar_var of origin.");
+      message = Two_Lines("Profiles with diferent scat_var were loaded.",
+                          "Unable to converter xspace to scar_var of origin.");
       return;
     }
     const bool to_2t = target == "2theta";

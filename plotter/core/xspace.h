@@ -51,8 +51,10 @@ void Set_Plot_Xspace(std::string_view xspace, std::optional<std::string_view> ma
 
 // Accepts, converts or refuses a newly loaded profile (err false when accepted).
 void Check_Xspace_Loaded_Profile(Diffraction_Pattern& profile, Profile_PRF_Type& prf, bool& err, std::string& message);
-void Check_Lambda_Positive(const Diffraction_Pattern& profile, const Profile_PRF_Type& prf, bool& err, std::string& message);
-void Check_DTT1_Positive(const Diffraction_Pattern& profile, const Profile_PRF_Type& prf, bool& err, std::string& message);
+void Check_Lambda_Positive(const Diffraction_Pattern& profile, const Profile_PRF_Type& prf, bool& err,
+                           std::string& message);
+void Check_DTT1_Positive(const Diffraction_Pattern& profile, const Profile_PRF_Type& prf, bool& err,
+                         std::string& message);
 
 // Converts every loaded profile to target ("2theta", "TOF", "d-space", "q-space", "s-space").
 void Convert_X_Space(std::string_view target, bool& err, std::string& message);

@@ -158,15 +158,18 @@ Read_Result Read_Numor_Range(bool& numor_data_loaded, const std::function<void(i
   d.N_Numors = count;
   const int zero = 0;
   qi::Allocate_SXTAL_Numors(count, &zero, &zero, &zero, d.SXTAL_Numors);
-  if (quellix::strings::Trim_Right(d.Instrm_Name) == "KC7") qi::Allocate_Powder_Numors(0, &zero, &zero, &zero, d.Powder_Numors);
+  if (quellix::strings::Trim_Right(d.Instrm_Name) == "KC7")
+    qi::Allocate_Powder_Numors(0, &zero, &zero, &zero, d.Powder_Numors);
   result.progress_shown = true;
   qi::Reset_Instrm_Data_Error();
   const std::string dir(quellix::strings::Trim_Right(qi::Instrm_Data_Directory));
   int k = 0;
   bool failed = false;
   for (int i : files) {
-    const std::string path = dir + std::string(quellix::strings::Trim_Right(d.Dir_File_Names[static_cast<std::size_t>(i)]));
-    qi::Read_SXTAL_Numor(path, std::string(quellix::strings::Trim_Right(d.Instrm_Name)), d.SXTAL_Numors[static_cast<std::size_t>(k)]);
+    const std::string path =
+        dir + std::string(quellix::strings::Trim_Right(d.Dir_File_Names[static_cast<std::size_t>(i)]));
+    qi::Read_SXTAL_Numor(path, std::string(quellix::strings::Trim_Right(d.Instrm_Name)),
+                         d.SXTAL_Numors[static_cast<std::size_t>(k)]);
     ++k;
     if (progress) progress(k);
     if (qi::Err_Instrm_Data) {
@@ -367,7 +370,8 @@ std::array<std::string, 5> Readout_Texts(float x, float y, const std::string& pr
   if (!Point_In_Drawn_Limits(x, y)) return parts;
   if (d.View_Mode == 1) {
     parts[1] = " Numor= " + std::string(quellix::strings::Trim_Right(Write_Format("(i8)", d.Current_Numor)));
-    parts[2] = " Frame= " + std::string(quellix::strings::Trim_Right(Write_Format("(i4)", static_cast<int>(std::lround(std::clamp(x, -1.0e6f, 1.0e6f))))));
+    parts[2] = " Frame= " + std::string(quellix::strings::Trim_Right(
+                                Write_Format("(i4)", static_cast<int>(std::lround(std::clamp(x, -1.0e6f, 1.0e6f))))));
     parts[3] = " Int= " + std::string(quellix::strings::Trim_Right(Write_Format("(f10.2)", y)));
     parts[4] = " ";
     return parts;
@@ -406,7 +410,9 @@ std::array<std::string, 5> Readout_Texts(float x, float y, const std::string& pr
         have = true;
       }
     }
-    if (have) parts[1] = std::string(quellix::strings::Trim_Right(Write_Format("(a,3f10.3)", " Last (h,k,l)-real :", hkl[0], hkl[1], hkl[2])));
+    if (have)
+      parts[1] = std::string(
+          quellix::strings::Trim_Right(Write_Format("(a,3f10.3)", " Last (h,k,l)-real :", hkl[0], hkl[1], hkl[2])));
   }
   return parts;
 }

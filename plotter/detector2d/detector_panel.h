@@ -52,8 +52,8 @@ Numor_Listing List_Numor_Files(bool keep_range);
 // ---- reading a numor range
 
 struct Read_Result {
-  int status = 0;        // 0 read, -1 refused (nothing changed), 1 stopped by a reading error
-  std::string message;   // the box's text, empty when read
+  int status = 0;       // 0 read, -1 refused (nothing changed), 1 stopped by a reading error
+  std::string message;  // the box's text, empty when read
   bool progress_shown = false;
   int files_read = 0;
 };

@@ -108,16 +108,16 @@ struct Detector2D_State {
 
   std::array<std::array<float, 3>, 3> User_UB{};
   std::vector<std::string> Year_List = std::vector<std::string>(Year_List_Size + 1);  // 1..; 4 characters
-  int N_Years = 0;  // entries of Year_List in use
-  std::vector<std::string> Dir_File_Names;  // 1..N_Dir_Files (slot 0 unused)
+  int N_Years = 0;                                                                    // entries of Year_List in use
+  std::vector<std::string> Dir_File_Names;                                            // 1..N_Dir_Files (slot 0 unused)
   std::vector<int> Dir_File_Numbers;
   std::string Instrm_Name;  // 12 characters, blank-padded
 
   Real_Plane Image;
-  std::vector<float> Image_X, Image_Y;          // 1.. (slot 0 unused)
-  std::vector<float> Grid_H, Grid_K, Grid_L;    // 1.. (slot 0 unused)
+  std::vector<float> Image_X, Image_Y;        // 1.. (slot 0 unused)
+  std::vector<float> Grid_H, Grid_K, Grid_L;  // 1.. (slot 0 unused)
   Real_Volume Volume;
-  std::vector<float> Scan_Intensity;            // 1.. (slot 0 unused)
+  std::vector<float> Scan_Intensity;                                  // 1.. (slot 0 unused)
   std::vector<quellix::instrument::SXTAL_Numor_Type> SXTAL_Numors;    // record k at [k - 1]
   std::vector<quellix::instrument::Powder_Numor_Type> Powder_Numors;  // the KC7 list
 

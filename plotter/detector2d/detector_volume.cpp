@@ -160,9 +160,12 @@ Volume_Report Build_Reciprocal_Volume() {
   }
   const quellix::Mat3f& ub = qi::Current_Orientation.ub;
   const quellix::Mat3f& m = qi::Current_Orientation.ub_inv;
-  const double det = static_cast<double>(ub[0][0]) * (static_cast<double>(ub[1][1]) * ub[2][2] - static_cast<double>(ub[1][2]) * ub[2][1]) -
-                     static_cast<double>(ub[0][1]) * (static_cast<double>(ub[1][0]) * ub[2][2] - static_cast<double>(ub[1][2]) * ub[2][0]) +
-                     static_cast<double>(ub[0][2]) * (static_cast<double>(ub[1][0]) * ub[2][1] - static_cast<double>(ub[1][1]) * ub[2][0]);
+  const double det = static_cast<double>(ub[0][0]) *
+                         (static_cast<double>(ub[1][1]) * ub[2][2] - static_cast<double>(ub[1][2]) * ub[2][1]) -
+                     static_cast<double>(ub[0][1]) *
+                         (static_cast<double>(ub[1][0]) * ub[2][2] - static_cast<double>(ub[1][2]) * ub[2][0]) +
+                     static_cast<double>(ub[0][2]) *
+                         (static_cast<double>(ub[1][0]) * ub[2][1] - static_cast<double>(ub[1][1]) * ub[2][0]);
   if (!(std::fabs(det) > 1.0e-30)) {
     report.message = "Singular UB-matrix: no reciprocal space volume!";
     return report;
@@ -193,8 +196,9 @@ Volume_Report Build_Reciprocal_Volume() {
   for (int a = 0; a < 3; ++a) {
     range[a] = hi[a] - lo[a];
     if (!(step[a] > 0.0f) || !std::isfinite(step[a])) {
-      report.message = "A zero step along h, k or l (no change between neighbouring pixels and frames): "
-                       "no reciprocal space volume!";
+      report.message =
+          "A zero step along h, k or l (no change between neighbouring pixels and frames): "
+          "no reciprocal space volume!";
       return report;
     }
     initial[a] = Division_Count(range[a], step[a]);
@@ -249,7 +253,8 @@ Volume_Report Build_Reciprocal_Volume() {
   d.N_Div_H = n[0], d.N_Div_K = n[1], d.N_Div_L = n[2];
   std::vector<float>* grids[3] = {&d.Grid_H, &d.Grid_K, &d.Grid_L};
   for (int a = 0; a < 3; ++a)
-    for (int i = 1; i <= n[a]; ++i) (*grids[a])[static_cast<std::size_t>(i)] = lo[a] + static_cast<float>(i - 1) * step[a];
+    for (int i = 1; i <= n[a]; ++i)
+      (*grids[a])[static_cast<std::size_t>(i)] = lo[a] + static_cast<float>(i - 1) * step[a];
 
   float* volume = d.Volume.values.data();
   float* count = contributions.data();

@@ -27,8 +27,8 @@ void Build_Reciprocal_Plane();
 
 struct Volume_Report {
   bool built = false;
-  std::string message;              // why no volume was built, empty when it was
-  std::vector<std::string> listing; // the six lines also written to standard output
+  std::string message;               // why no volume was built, empty when it was
+  std::vector<std::string> listing;  // the six lines also written to standard output
 };
 
 // The reciprocal-space volume of the numor on show from every pixel of every frame through

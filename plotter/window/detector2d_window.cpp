@@ -81,7 +81,8 @@ void Register_Detector_Resources() {
   };
   std::vector<kit::Control> c;
   kit::Control instruments = make(1577, K::Option_List, "Instrument:");
-  for (int e = 1; e <= 8; ++e) instruments.Entries.push_back(d2::Instrument_Entries[static_cast<std::size_t>(e)].list_text);
+  for (int e = 1; e <= 8; ++e)
+    instruments.Entries.push_back(d2::Instrument_Entries[static_cast<std::size_t>(e)].list_text);
   c.push_back(instruments);
   c.push_back(make(1656, K::Check_Box, "Load instrument settings"));
   c.push_back(make(1657, K::String, ""));
@@ -118,8 +119,8 @@ void Register_Detector_Resources() {
   kit::Control frame = make(1586, K::Integer, "Display Frames");
   frame.Min = 1, frame.Max = 1000000;
   c.push_back(frame);
-  for (auto [id, caption] : {std::pair{2022, "<<"}, std::pair{2016, "<"}, std::pair{2018, ">"}, std::pair{2020, ">>"},
-                             std::pair{2024, "^"}})
+  for (auto [id, caption] :
+       {std::pair{2022, "<<"}, std::pair{2016, "<"}, std::pair{2018, ">"}, std::pair{2020, ">>"}, std::pair{2024, "^"}})
     c.push_back(make(id, K::Push_Button, caption));
   for (auto [id, caption] : {std::pair{1587, "Header:"}, std::pair{1588, "Title:"}, std::pair{1641, "Reflection:"},
                              std::pair{1589, "Angles:"}})
@@ -167,7 +168,9 @@ void Register_Detector_Resources() {
 
   kit::Toolbar_Resource t;
   t.Id = Detector_Toolbar;
-  auto button = [](int id, const char* caption, const char* tip) { return kit::Tool_Button{id, caption, tip, "", true}; };
+  auto button = [](int id, const char* caption, const char* tip) {
+    return kit::Tool_Button{id, caption, tip, "", true};
+  };
   t.Buttons = {button(40189, "Cont", "Contour Plot"),
                button(40190, "Scan", "Omega Scan"),
                {0, "", "", "", false},
@@ -205,7 +208,9 @@ void Draw_Title_Page() {
   kit::WGrTextFont(101, 3, 0.02f, 0.04f);
   kit::Draw_Text(0.5 * s.Win_Xmax, 0.5 * s.Win_Ymax, "2D/3D Image Visualisation of 2D-detectors");
   kit::WGrTextFont(101, 1, 0.015f, 0.03f);
-  kit::Draw_Text(0.5 * s.Win_Xmax, 0.2 * s.Win_Ymax, std::string(quellix::strings::Trim_Right(s.Program_Version)) + "  " + std::string(quellix::strings::Trim_Right(s.Program_Date)));
+  kit::Draw_Text(0.5 * s.Win_Xmax, 0.2 * s.Win_Ymax,
+                 std::string(quellix::strings::Trim_Right(s.Program_Version)) + "  " +
+                     std::string(quellix::strings::Trim_Right(s.Program_Date)));
   kit::WGrTextFont(101, 0);
 }
 
@@ -219,8 +224,16 @@ void Close_Aux_Windows() {
 void Restore_Zone_1(bool area) {
   Plotter_State& s = State();
   float ax1, ay1, ax2, ay2, ux1, uy1, ux2, uy2, z1, z2;
-  d2::Get_View_Zone(1, {.plot_x1 = &ax1, .plot_y1 = &ay1, .plot_x2 = &ax2, .plot_y2 = &ay2, .data_x_min = &ux1,
-                        .data_y_min = &uy1, .data_x_max = &ux2, .data_y_max = &uy2, .z_min = &z1, .z_max = &z2});
+  d2::Get_View_Zone(1, {.plot_x1 = &ax1,
+                        .plot_y1 = &ay1,
+                        .plot_x2 = &ax2,
+                        .plot_y2 = &ay2,
+                        .data_x_min = &ux1,
+                        .data_y_min = &uy1,
+                        .data_x_max = &ux2,
+                        .data_y_max = &uy2,
+                        .z_min = &z1,
+                        .z_max = &z2});
   if (area) {
     s.Plot_Frame_Left = ax1, s.Plot_Frame_Bottom = ay1, s.Plot_Frame_Right = ax2, s.Plot_Frame_Top = ay2;
     kit::Pg_Area(ax1, ay1, ax2, ay2);
@@ -292,8 +305,16 @@ void Draw_2D_Image(float x1, float x2, float y1, float y2) {
   kit::IPgUnitsZ(z[0], z[1]);
   float px1 = s.Plot_Frame_Left, py1 = s.Plot_Frame_Bottom, px2 = s.Plot_Frame_Right, py2 = s.Plot_Frame_Top;
   float zmin = z[0], zmax = z[1];
-  d2::Set_View_Zone(1, {.plot_x1 = &px1, .plot_y1 = &py1, .plot_x2 = &px2, .plot_y2 = &py2, .data_x_min = &x1,
-                        .data_y_min = &y1, .data_x_max = &x2, .data_y_max = &y2, .z_min = &zmin, .z_max = &zmax});
+  d2::Set_View_Zone(1, {.plot_x1 = &px1,
+                        .plot_y1 = &py1,
+                        .plot_x2 = &px2,
+                        .plot_y2 = &py2,
+                        .data_x_min = &x1,
+                        .data_y_min = &y1,
+                        .data_x_max = &x2,
+                        .data_y_max = &y2,
+                        .z_min = &zmin,
+                        .z_max = &zmax});
   const bool data = nx > 1 && ny > 1;
   switch (data ? s.Contour_Type : 0) {
     case 1:
@@ -315,14 +336,15 @@ void Draw_2D_Image(float x1, float x2, float y1, float y2) {
       Clamp_Contour_Settings();
       const int levels = s.Contour_Levels;
       kit::Pg_New_Plot(8, levels, nx * ny, 8);
-      for (int t = 1; t <= levels; ++t) kit::Pg_Style(t, 0, 4, 0, s.Contour_Level_Colours[static_cast<std::size_t>(t)], 0);
+      for (int t = 1; t <= levels; ++t)
+        kit::Pg_Style(t, 0, 4, 0, s.Contour_Level_Colours[static_cast<std::size_t>(t)], 0);
       kit::Pg_Granularity(s.Contour_Granularity);
       kit::IPgConFill2(block, nx, ny, Custom_Contour_Levels(z[0], z[1], levels));
       kit::IGrColourN(s.Graph_Y_Axis_Colour);
       const float size = static_cast<float>(s.Graph_Y_Axis_Size) / 1000.0f;
       kit::WGrTextFont(s.Font_Family_Codes[static_cast<std::size_t>(std::clamp(s.Graph_Y_Axis_Font, 0, 4))],
-                       s.Font_Style_Codes[static_cast<std::size_t>(std::clamp(s.Graph_Y_Axis_Style, 0, 9))], 0.8f * size,
-                       1.6f * size);
+                       s.Font_Style_Codes[static_cast<std::size_t>(std::clamp(s.Graph_Y_Axis_Style, 0, 9))],
+                       0.8f * size, 1.6f * size);
       kit::Pg_Key_Area(1, 1, 0, 0);
       kit::Pg_Colour_Key(Contour_Key_Labels(levels), levels, 8, "U");
       break;
@@ -331,7 +353,9 @@ void Draw_2D_Image(float x1, float x2, float y1, float y2) {
   }
   kit::IGrColourN(s.Graph_Title_Colour);
   if (s.Graph_Title_Placement != 1) {
-    const std::string title = s.Plot_Mode == "graph2dcontour_log" ? std::string(quellix::strings::Trim_Right(s.Contour_Title)) + " (Log-Scale)" : std::string(quellix::strings::Trim_Right(s.Contour_Title));
+    const std::string title = s.Plot_Mode == "graph2dcontour_log"
+                                  ? std::string(quellix::strings::Trim_Right(s.Contour_Title)) + " (Log-Scale)"
+                                  : std::string(quellix::strings::Trim_Right(s.Contour_Title));
     const int p = std::clamp(s.Graph_Title_Placement, 0, 4);
     kit::Pg_Title(title, p >= 1 ? s.Placement_Letters[static_cast<std::size_t>(p)] : 'C');
   }
@@ -366,11 +390,13 @@ void Plot_Section_Curve() {
   if (d.View_Mode == 1) {
     const int n = d.Last_Frame;
     if (n < 1 || static_cast<int>(d.Scan_Intensity.size()) <= n) return;
-    for (int f = 1; f <= n; ++f) x.push_back(static_cast<float>(f)), y.push_back(d.Scan_Intensity[static_cast<std::size_t>(f)]);
+    for (int f = 1; f <= n; ++f)
+      x.push_back(static_cast<float>(f)), y.push_back(d.Scan_Intensity[static_cast<std::size_t>(f)]);
     title = "Omega Scan", x_title = "Frames";
   } else if (d.View_Mode == 0) {
     for (int i = 1; i <= d2::Section_Point_Count; ++i)
-      x.push_back(d.Section_Points[static_cast<std::size_t>(i)][0]), y.push_back(d.Section_Intensity[static_cast<std::size_t>(i)]);
+      x.push_back(d.Section_Points[static_cast<std::size_t>(i)][0]),
+          y.push_back(d.Section_Intensity[static_cast<std::size_t>(i)]);
     title = "Cross Section", x_title = "Pixels";
   } else {
     return;
@@ -383,8 +409,14 @@ void Plot_Section_Curve() {
   float ax1 = 0.15f, ay1 = 0.15f, ax2 = 0.9f, ay2 = 0.9f;
   const int zone = d.View_Mode == 1 ? 2 : 3;
   d2::Reset_View_Zone(zone);
-  d2::Set_View_Zone(zone, {.plot_x1 = &ax1, .plot_y1 = &ay1, .plot_x2 = &ax2, .plot_y2 = &ay2, .data_x_min = &xlo,
-                           .data_y_min = &ylo, .data_x_max = &xhi, .data_y_max = &yhi});
+  d2::Set_View_Zone(zone, {.plot_x1 = &ax1,
+                           .plot_y1 = &ay1,
+                           .plot_x2 = &ax2,
+                           .plot_y2 = &ay2,
+                           .data_x_min = &xlo,
+                           .data_y_min = &ylo,
+                           .data_x_max = &xhi,
+                           .data_y_max = &yhi});
   if (d.View_Mode == 1) s.X_Units_Min = xlo, s.X_Units_Max = xhi, s.Y_Units_Min = ylo, s.Y_Units_Max = yhi;
   kit::Pg_Area(ax1, ay1, ax2, ay2);
   kit::Pg_Clipping("P");
@@ -674,7 +706,8 @@ void Numor_Panel_Field_Changed(const kit::Win_Message& m) {
       const std::string name = d.Instrm_Name;
       qi::Set_Instrm_Data_Directory(nullptr, &name);
       if (qi::Err_Instrm_Data) {
-        qm::Show_Error_Box(std::string(quellix::strings::Trim_Right(qi::Err_Instrm_Data_Mess)) + " An instrument file should be given!");
+        qm::Show_Error_Box(std::string(quellix::strings::Trim_Right(qi::Err_Instrm_Data_Mess)) +
+                           " An instrument file should be given!");
         qi::Reset_Instrm_Data_Error();
       }
       kit::WDialogSelect(Detector_Panel_Dialog);
@@ -741,7 +774,8 @@ void Enter_UB_Matrix() {
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   kit::WDialogSelect(UB_Matrix_Dialog);
   if (d.User_UB_Given) kit::WDialogPutString(1655, d2::UB_Matrix_Text(d.User_UB, sep));
-  else if (d.Numors_Read && d2::Shown_Numor() != nullptr) kit::WDialogPutString(1655, d2::UB_Matrix_Text(d2::Shown_Numor()->ub, sep));
+  else if (d.Numors_Read && d2::Shown_Numor() != nullptr)
+    kit::WDialogPutString(1655, d2::UB_Matrix_Text(d2::Shown_Numor()->ub, sep));
   for (;;) {
     int type = 0;
     kit::Win_Message m;
@@ -798,7 +832,8 @@ void Numor_Panel_Command(int id) {
       }
       qi::Set_Default_Data_Directory();
       std::string path;
-      if (year > 0) qi::Build_Numor_Path(numor, std::string(quellix::strings::Trim_Right(d.Instrm_Name)), path, &year, &cycle);
+      if (year > 0)
+        qi::Build_Numor_Path(numor, std::string(quellix::strings::Trim_Right(d.Instrm_Name)), path, &year, &cycle);
       else qi::Build_Numor_Path(numor, std::string(quellix::strings::Trim_Right(d.Instrm_Name)), path);
       kit::WDialogSelect(Detector_Panel_Dialog);
       if (quellix::strings::Trim_Right(path).empty()) {
@@ -807,7 +842,7 @@ void Numor_Panel_Command(int id) {
         kit::WDialogPutInteger(1620, 1);
         kit::WDialogPutOption(1626, 1);
         kit::WDialogPutOption(1627, 8);
-  kit::WDialogPutRadioButton(d.View_L ? 1651 : (d.View_K ? 1650 : 1649));
+        kit::WDialogPutRadioButton(d.View_L ? 1651 : (d.View_K ? 1650 : 1649));
         break;
       }
       const std::string dir = d2::Numor_Path_Directory(path);
@@ -1132,7 +1167,8 @@ void Run_2D_Detector_Mode() {
   kit::WindowOpenChild(d.Win2D, spec);
   kit::WindowSplit(2, d.Panel_Pane, d.Plot_Pane, 1024, 1056, Detector_Panel_Dialog, 0, 380);
   Saved_Units& v = Saved();
-  v.area[0] = s.Plot_Frame_Left, v.area[1] = s.Plot_Frame_Bottom, v.area[2] = s.Plot_Frame_Right, v.area[3] = s.Plot_Frame_Top;
+  v.area[0] = s.Plot_Frame_Left, v.area[1] = s.Plot_Frame_Bottom, v.area[2] = s.Plot_Frame_Right,
+  v.area[3] = s.Plot_Frame_Top;
   v.units[0] = s.Win_Xmin, v.units[1] = s.Win_Ymin, v.units[2] = s.Win_Xmax, v.units[3] = s.Win_Ymax;
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm tm{};

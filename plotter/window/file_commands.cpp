@@ -42,16 +42,27 @@ constexpr int Format_Dialog = 104;
 // The radio buttons of dialog 104 in the order of the format codes 1..15.
 constexpr std::array<int, 15> Format_Buttons{1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
                                              1010, 1011, 1599, 1601, 1600, 1602, 1603};
-constexpr std::array<const char*, 15> Format_Captions{
-    "Free Format (Inst. 0)",  "KB7, KL7 (Inst. 3)",     "NLS (Inst. 4)",        "PB5, NewKB7, KL7 (Inst. 5)",
-    "KC7, PA5, PC5 (Inst. 6)", "Old: KA7 (Inst. 1)",    "DMC, HRPT PSI (Inst.8)", "SOCABIM (Inst. 9)",
-    "XYSIGMA (Inst. 10)",     "GSAS (CW)",              "GSAS (TOF)  (Inst. 12)", "PANALYTICAL (Inst. 13)",
-    "Variable Time (Inst. 11)", "ISIS (Inst. 14)",      "CIF - File"};
+constexpr std::array<const char*, 15> Format_Captions{"Free Format (Inst. 0)",
+                                                      "KB7, KL7 (Inst. 3)",
+                                                      "NLS (Inst. 4)",
+                                                      "PB5, NewKB7, KL7 (Inst. 5)",
+                                                      "KC7, PA5, PC5 (Inst. 6)",
+                                                      "Old: KA7 (Inst. 1)",
+                                                      "DMC, HRPT PSI (Inst.8)",
+                                                      "SOCABIM (Inst. 9)",
+                                                      "XYSIGMA (Inst. 10)",
+                                                      "GSAS (CW)",
+                                                      "GSAS (TOF)  (Inst. 12)",
+                                                      "PANALYTICAL (Inst. 13)",
+                                                      "Variable Time (Inst. 11)",
+                                                      "ISIS (Inst. 14)",
+                                                      "CIF - File"};
 
 bool Choose_Data_Files(std::string& names) {
   names.clear();
-  kit::WSelectFile("Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim;*.mdi;*.cif|",
-                   kit::Multiple_Files + kit::Dir_Change, names, "Select data files to open");
+  kit::WSelectFile(
+      "Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim;*.mdi;*.cif|",
+      kit::Multiple_Files + kit::Dir_Change, names, "Select data files to open");
   return kit::Dialog_Info(kit::Exit_Button) == 1 && !names.empty();
 }
 
@@ -74,7 +85,8 @@ constexpr int Raw_Dialog = 158;
 
 void Open_Raw_Data_Command() {
   std::string name;
-  kit::WSelectFile("Raw Data File (*.pa5,*.pe5,*.pa5o)|*.pa5;*.pe5;*.pa5o|", kit::Dir_Change, name, "Select Raw Data file");
+  kit::WSelectFile("Raw Data File (*.pa5,*.pe5,*.pa5o)|*.pa5;*.pe5;*.pa5o|", kit::Dir_Change, name,
+                   "Select Raw Data file");
   if (kit::Dialog_Info(kit::Exit_Button) != 1 || name.empty()) return;
   kit::WDialogLoad(Raw_Dialog);
   kit::WDialogPutRadioButton(1525);
@@ -99,9 +111,9 @@ bool Pravik_Dialog_Run(Pravik_Settings& p) {
   kit::WDialogFieldState(1020, 0);
   kit::WDialogFieldState(1022, 0);
   for (int k = 0; k < 6; ++k) kit::WDialogPutCheckBox(1360 + k, p.symmetry[static_cast<std::size_t>(k)]);
-  const std::pair<int, float*> reals[] = {{1366, &p.amax},   {1367, &p.bmax},  {1368, &p.cmax},   {1369, &p.bemin},
+  const std::pair<int, float*> reals[] = {{1366, &p.amax},   {1367, &p.bmax},   {1368, &p.cmax},   {1369, &p.bemin},
                                           {1370, &p.bemax},  {1371, &p.volmin}, {1372, &p.volmax}, {1373, &p.wave},
-                                          {1374, &p.poimol}, {1375, &p.dens},  {1376, &p.delden}, {1377, &p.eps},
+                                          {1374, &p.poimol}, {1375, &p.dens},   {1376, &p.delden}, {1377, &p.eps},
                                           {1378, &p.fom}};
   for (const auto& [id, v] : reals) kit::WDialogPutReal(id, *v, id == 1377 ? "(F10.4)" : "");
   kit::WDialogPutInteger(1379, p.impurities);
@@ -167,7 +179,7 @@ constexpr int Sombrix_Dialog = 164;
 
 bool Sombrix_Dialog_Run(Sombrix_Settings& o) {
   kit::WDialogLoad(Sombrix_Dialog);
-  const std::pair<int, std::string*> texts[] = {{1565, &o.title},   {1566, &o.lattice}, {1567, &o.cell},
+  const std::pair<int, std::string*> texts[] = {{1565, &o.title},     {1566, &o.lattice}, {1567, &o.cell},
                                                 {1568, &o.tolerance}, {1569, &o.k_range}, {1570, &o.k_divisions},
                                                 {1575, &o.wavelength}};
   for (const auto& [id, t] : texts) kit::WDialogPutString(id, *t);
@@ -227,7 +239,9 @@ struct Instrument_Type {
 const std::vector<Instrument_Type>& Instrument_Types() {
   static const std::vector<Instrument_Type> types{
       {"Diffraction (DIF)", "Powder Diffractometers", {"KA7", "KB7", "KC7", "KD7", "KL7", "KNRS"}},
-      {"Diffraction (DIF)", "Single-crystal Diffractometers", {"KSC7", "KM7", "KE7", "KF7", "KG7", "KJ7", "KSD7", "KSE7", "KSF7"}},
+      {"Diffraction (DIF)",
+       "Single-crystal Diffractometers",
+       {"KSC7", "KM7", "KE7", "KF7", "KG7", "KJ7", "KSD7", "KSE7", "KSF7"}},
       {"Large Scale Structures (LSS)", "Large-scale structure Diffractometers", {"KLA7", "KH7", "KLB7", "KLC7"}},
       {"Large Scale Structures (LSS)", "Reflectometers", {"KRA7", "KRB7", "KRC7"}},
       {"Time of Flight (TOF / HR)", "Time of Flight Spectrometers", {"KTA7", "KTB7", "KTC7", "KTD7", "KTE7"}},
@@ -247,12 +261,14 @@ std::string Instrument_Dialog_Run() {
     shown.clear();
     std::vector<std::string> entries;
     for (const Instrument_Type& t : Instrument_Types())
-      if (Instrument_Groups[static_cast<std::size_t>(group - 1)] == t.group) shown.push_back(&t), entries.push_back(t.type);
+      if (Instrument_Groups[static_cast<std::size_t>(group - 1)] == t.group)
+        shown.push_back(&t), entries.push_back(t.type);
     kit::WDialogPutMenu(1643, entries, static_cast<int>(entries.size()), 1);
   };
   auto fill_names = [&](int type) {
     const std::vector<std::string> empty;
-    const std::vector<std::string>& names = type >= 1 && type <= static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(type - 1)]->names : empty;
+    const std::vector<std::string>& names =
+        type >= 1 && type <= static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(type - 1)]->names : empty;
     kit::WDialogPutMenu(1644, names, static_cast<int>(names.size()), 1);
   };
   kit::WDialogPutMenu(1642, Instrument_Groups, 4, 1);
@@ -388,9 +404,9 @@ bool Treor_Dialog_Run(Treor_Settings& t) {
   kit::WDialogLoad(Treor_Dialog);
   kit::WDialogPutString(1603, t.title);
   kit::WDialogPutRadioButton(t.spacing == 1 ? 1604 : t.spacing == 3 ? 1606 : 1605);
-  const std::tuple<int, float*, const char*> reals[] = {{1607, &t.cem, "(F8.4)"},   {1608, &t.vol, "(F10.2)"},
-                                                        {1609, &t.mono, "(F6.2)"},  {1611, &t.wave, "(F12.5)"},
-                                                        {1610, &t.zero, "(F8.3)"},  {1613, &t.merit, "(F6.1)"}};
+  const std::tuple<int, float*, const char*> reals[] = {{1607, &t.cem, "(F8.4)"},  {1608, &t.vol, "(F10.2)"},
+                                                        {1609, &t.mono, "(F6.2)"}, {1611, &t.wave, "(F12.5)"},
+                                                        {1610, &t.zero, "(F8.3)"}, {1613, &t.merit, "(F6.1)"}};
   for (const auto& [id, v, f] : reals) kit::WDialogPutReal(id, *v, f);
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   const bool ok = kit::Dialog_Info(kit::Exit_Button) == kit::Id_OK;
@@ -431,24 +447,35 @@ void Register_Treor_Ito_Dialogs() {
   };
   kit::Register_Dialog({Treor_Dialog,
                         "Input paramaters for TREOR",
-                        {make(1050, K::Label, "Title"), make(1603, K::String, ""),
-                         make(1051, K::Group_Box, "Spacing data type"), make(1604, K::Radio, "Theta Bragg (\u00ba)"),
-                         make(1605, K::Radio, "2Theta angle (\u00ba)"), make(1606, K::Radio, "d- spacing (A)"),
-                         make(1052, K::Group_Box, "Unit cell limits"), make(1053, K::Label, "Cell edge max (A):"),
-                         make(1607, K::Real, "", "(F8.4)"), make(1054, K::Label, "Vol_max (A**3):"),
-                         make(1608, K::Real, "", "(F10.2)"), make(1055, K::Label, "Beta_max (\u00ba):"),
-                         make(1609, K::Real, "", "(F6.2)"), make(1056, K::Group_Box, "Experimental parameters"),
-                         make(1057, K::Label, "Wavelength (A):"), make(1611, K::Real, "", "(F12.5)"),
-                         make(1058, K::Label, "Zero shift:"), make(1610, K::Real, "", "(F8.3)"),
-                         make(1059, K::Group_Box, "Stop condition"), make(1060, K::Label, "F.O.M.:"),
-                         make(1613, K::Real, "", "(F6.1)"), make(kit::Id_OK, K::Push_Button, "OK"),
+                        {make(1050, K::Label, "Title"),
+                         make(1603, K::String, ""),
+                         make(1051, K::Group_Box, "Spacing data type"),
+                         make(1604, K::Radio, "Theta Bragg (\u00ba)"),
+                         make(1605, K::Radio, "2Theta angle (\u00ba)"),
+                         make(1606, K::Radio, "d- spacing (A)"),
+                         make(1052, K::Group_Box, "Unit cell limits"),
+                         make(1053, K::Label, "Cell edge max (A):"),
+                         make(1607, K::Real, "", "(F8.4)"),
+                         make(1054, K::Label, "Vol_max (A**3):"),
+                         make(1608, K::Real, "", "(F10.2)"),
+                         make(1055, K::Label, "Beta_max (\u00ba):"),
+                         make(1609, K::Real, "", "(F6.2)"),
+                         make(1056, K::Group_Box, "Experimental parameters"),
+                         make(1057, K::Label, "Wavelength (A):"),
+                         make(1611, K::Real, "", "(F12.5)"),
+                         make(1058, K::Label, "Zero shift:"),
+                         make(1610, K::Real, "", "(F8.3)"),
+                         make(1059, K::Group_Box, "Stop condition"),
+                         make(1060, K::Label, "F.O.M.:"),
+                         make(1613, K::Real, "", "(F6.1)"),
+                         make(kit::Id_OK, K::Push_Button, "OK"),
                          make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
-  kit::Register_Dialog({Ito_Dialog,
-                        "Input parameters for ITO",
-                        {make(1061, K::Label, "Title"), make(1594, K::String, ""), make(1062, K::Label, "Wavelength (A):"),
-                         make(1598, K::Real, "", "(F12.5)"), make(1063, K::Label, "zero shift:"),
-                         make(1602, K::Real, "", "(F8.3)"), make(kit::Id_OK, K::Push_Button, "OK"),
-                         make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
+  kit::Register_Dialog(
+      {Ito_Dialog,
+       "Input parameters for ITO",
+       {make(1061, K::Label, "Title"), make(1594, K::String, ""), make(1062, K::Label, "Wavelength (A):"),
+        make(1598, K::Real, "", "(F12.5)"), make(1063, K::Label, "zero shift:"), make(1602, K::Real, "", "(F8.3)"),
+        make(kit::Id_OK, K::Push_Button, "OK"), make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
 }
 
 void Register_Pravik_Dialog() {
@@ -456,9 +483,10 @@ void Register_Pravik_Dialog() {
     using K = kit::Control_Kind;
     std::vector<kit::Control> c(8);
     const std::tuple<int, K, const char*> items[] = {
-        {1001, K::Label, "Instrument Group:"}, {1642, K::Option_List, ""}, {1002, K::Label, "Instrument Type:"},
-        {1643, K::Option_List, ""},           {1003, K::Label, "Instrument Name:"}, {1644, K::Option_List, ""},
-        {kit::Id_OK, K::Push_Button, "OK"},   {kit::Id_Cancel, K::Push_Button, "Cancel"}};
+        {1001, K::Label, "Instrument Group:"}, {1642, K::Option_List, ""},
+        {1002, K::Label, "Instrument Type:"},  {1643, K::Option_List, ""},
+        {1003, K::Label, "Instrument Name:"},  {1644, K::Option_List, ""},
+        {kit::Id_OK, K::Push_Button, "OK"},    {kit::Id_Cancel, K::Push_Button, "Cancel"}};
     for (std::size_t k = 0; k < c.size(); ++k) {
       c[k].Id = std::get<0>(items[k]);
       c[k].Kind = std::get<1>(items[k]);
@@ -477,19 +505,32 @@ void Register_Pravik_Dialog() {
     if (kind == K::Integer_Spinner) c.Min = 1, c.Max = 300;
     return c;
   };
-  std::vector<kit::Control> c = {make(1001, K::Label, "Title"), make(1386, K::String, ""),
-                                 make(1002, K::Label, "# of lines used"), make(1384, K::Integer_Spinner, ""),
-                                 make(1003, K::Group_Box, "Spacing Data:"), make(1020, K::Radio, "Theta Bragg"),
-                                 make(1021, K::Radio, "2-theta angle"), make(1023, K::Radio, "d-spacing"),
-                                 make(1022, K::Radio, "Q specified"), make(1004, K::Group_Box, "Tested Crystal Symmetry:")};
+  std::vector<kit::Control> c = {make(1001, K::Label, "Title"),
+                                 make(1386, K::String, ""),
+                                 make(1002, K::Label, "# of lines used"),
+                                 make(1384, K::Integer_Spinner, ""),
+                                 make(1003, K::Group_Box, "Spacing Data:"),
+                                 make(1020, K::Radio, "Theta Bragg"),
+                                 make(1021, K::Radio, "2-theta angle"),
+                                 make(1023, K::Radio, "d-spacing"),
+                                 make(1022, K::Radio, "Q specified"),
+                                 make(1004, K::Group_Box, "Tested Crystal Symmetry:")};
   const char* systems[] = {"Cubic", "Tetragonal", "Hexagonal", "Orthorhombic", "Monoclinic", "Triclinic"};
   for (int k = 0; k < 6; ++k) c.push_back(make(1360 + k, K::Check_Box, systems[k]));
   c.push_back(make(1005, K::Group_Box, "Unit Cell Limits"));
-  const std::pair<int, const char*> reals[] = {
-      {1366, "Amax (A)"},        {1367, "Bmax (A)"},       {1368, "Cmax (A)"},      {1369, "BEmin (o)"},
-      {1370, "BEmax (o)"},       {1371, "VOLmin (A3)"},    {1372, "VOLmax (A3)"},   {1373, "Wavelength (A)"},
-      {1374, "Mol. weight (g)"}, {1375, "Density (g/cm3)"}, {1376, "Density error"}, {1377, "Data absolute error (EPS)"},
-      {1378, "Lower figure of merit (FOM)"}};
+  const std::pair<int, const char*> reals[] = {{1366, "Amax (A)"},
+                                               {1367, "Bmax (A)"},
+                                               {1368, "Cmax (A)"},
+                                               {1369, "BEmin (o)"},
+                                               {1370, "BEmax (o)"},
+                                               {1371, "VOLmin (A3)"},
+                                               {1372, "VOLmax (A3)"},
+                                               {1373, "Wavelength (A)"},
+                                               {1374, "Mol. weight (g)"},
+                                               {1375, "Density (g/cm3)"},
+                                               {1376, "Density error"},
+                                               {1377, "Data absolute error (EPS)"},
+                                               {1378, "Lower figure of merit (FOM)"}};
   int label = 1010;
   for (const auto& [id, text] : reals) {
     c.push_back(make(label++, K::Label, text));
@@ -580,7 +621,8 @@ void Register_File_Commands() {
   Recent_Loaders().load_buffer_file = [](const std::string& file) { Load_Buffer_File(file); };
   Buffer_Dialogs().choose_save = [](std::string& name) {
     name.clear();
-    kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Save_Dialog + kit::Dir_Change, name, "Save Buffer Data File");
+    kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Save_Dialog + kit::Dir_Change, name,
+                     "Save Buffer Data File");
     return kit::Dialog_Info(kit::Exit_Button) == 1 && !name.empty();
   };
   Buffer_Dialogs().choose_load = [](std::string& name) {

@@ -43,7 +43,9 @@ constexpr int Radio_Polyline = 1638, Radio_Histogram = 1639, Radio_Polar = 1640;
 // markers 1..8 ("-none-", "circle", "custom1" .. "custom6").
 int Family_Code(int family) { return family >= 1 && family <= 4 ? Plotter_State::Font_Family_Codes[family] : 101; }
 int Style_Code(int style) { return style >= 1 && style <= 9 ? Plotter_State::Font_Style_Codes[style] : 0; }
-char Justify_Letter(int justify) { return justify >= 1 && justify <= 4 ? Plotter_State::Placement_Letters[justify] : 'C'; }
+char Justify_Letter(int justify) {
+  return justify >= 1 && justify <= 4 ? Plotter_State::Placement_Letters[justify] : 'C';
+}
 std::string Y_Title_Code(int place) {
   return place >= 1 && place <= 10 ? Plotter_State::Y_Title_Options[place] : std::string("C9");
 }
@@ -77,7 +79,8 @@ void Title_Block() {
   Text_Setup(s.Graph_Title_Font, s.Graph_Title_Style, s.Graph_Title_Size);
   kit::IGrColourN(s.Graph_Title_Colour);
   kit::Pg_Spacing(1, 0.5f);
-  kit::Pg_Title(std::string(quellix::strings::Trim_Right(Generic_Graph().Title)), Justify_Letter(s.Graph_Title_Placement));
+  kit::Pg_Title(std::string(quellix::strings::Trim_Right(Generic_Graph().Title)),
+                Justify_Letter(s.Graph_Title_Placement));
 }
 
 void Legend_Block() {
@@ -97,7 +100,8 @@ void Frame_And_Titles(float x_axis_at, float left, float right) {
   Text_Setup(s.Graph_X_Title_Font, s.Graph_X_Title_Style, s.Graph_X_Title_Size);
   kit::IGrColourN(s.Graph_X_Title_Colour);
   kit::Pg_Spacing(2, 0.7f);
-  kit::Pg_X_Label(std::string(quellix::strings::Trim_Right(g.Legend_X)), std::string(1, Justify_Letter(s.Graph_X_Title_Placement)));
+  kit::Pg_X_Label(std::string(quellix::strings::Trim_Right(g.Legend_X)),
+                  std::string(1, Justify_Letter(s.Graph_X_Title_Placement)));
   Text_Setup(s.Graph_Y_Title_Font, s.Graph_Y_Title_Style, s.Graph_Y_Title_Size);
   kit::IGrColourN(s.Graph_Y_Title_Colour);
   kit::Pg_Spacing(3, 0.8f);
@@ -135,7 +139,10 @@ void Menu_Entries() {
   export_menu.Entries = {{40195, "PostScript File (.ps)", "Save plot as postscript format", {}},
                          {40196, "Enhanced Windows Metafile (.emf)", "", {}}};
   kit::Menu_Entry file{40199, "&File", "", {}};
-  file.Entries = {{40200, "Open ...", "", {}}, {40203, "Close", "", {}}, {40201, "Print", "", {}}, export_menu,
+  file.Entries = {{40200, "Open ...", "", {}},
+                  {40203, "Close", "", {}},
+                  {40201, "Print", "", {}},
+                  export_menu,
                   {40205, "Exit", "", {}}};
   kit::Menu_Entry options{40204, "&Options", "", {}};
   options.Entries = {{40206, "Preferences", "", {}}};
@@ -364,7 +371,9 @@ void Draw_Generic_Welcome() {
   kit::WGrTextFont(101, 3, 0.02f, 0.04f);
   kit::Draw_Text(0.5, 0.5, "Generic Graphics Mode");
   kit::WGrTextFont(101, 1, 0.015f, 0.03f);
-  kit::Draw_Text(0.5, 0.2, std::string(quellix::strings::Trim_Blanks(s.Program_Version)) + "  " + std::string(quellix::strings::Trim_Blanks(s.Program_Date)));
+  kit::Draw_Text(0.5, 0.2,
+                 std::string(quellix::strings::Trim_Blanks(s.Program_Version)) + "  " +
+                     std::string(quellix::strings::Trim_Blanks(s.Program_Date)));
   kit::WGrTextFont(101, 0);
   kit::Text_Justify('L');
 }
@@ -518,8 +527,10 @@ void Read_Sequential_Refinements(std::string_view file_name, bool parse, int& st
   kit::WDialogLoad(Sequential_Dialog, g.Window_Id);
   kit::WDialogPutRadioButton(Radio_Polyline);
   kit::WDialogPutString(Title_Field, std::string(quellix::strings::Trim_Right(g.Title)));
-  if (!quellix::strings::Trim_Blanks(g.Legend_X).empty()) kit::WDialogPutString(X_Title_Field, std::string(quellix::strings::Trim_Right(g.Legend_X)));
-  if (!quellix::strings::Trim_Blanks(g.Legend_Y).empty()) kit::WDialogPutString(Y_Title_Field, std::string(quellix::strings::Trim_Right(g.Legend_Y)));
+  if (!quellix::strings::Trim_Blanks(g.Legend_X).empty())
+    kit::WDialogPutString(X_Title_Field, std::string(quellix::strings::Trim_Right(g.Legend_X)));
+  if (!quellix::strings::Trim_Blanks(g.Legend_Y).empty())
+    kit::WDialogPutString(Y_Title_Field, std::string(quellix::strings::Trim_Right(g.Legend_Y)));
   kit::WGridRows(X_Grid, rows);
   kit::WGridRows(Y_Grid, rows);
   std::vector<std::string> labels(static_cast<std::size_t>(rows));

@@ -50,12 +50,8 @@ void Angle_Status() {
   kit::Status_Bar_Text(4, " Elevation : " + quellix::system::Write_Format("(F8.2)", s.View_Elevation));
 }
 
-float Min_Of(const std::vector<float>& v) {
-  return v.empty() ? 3.4028235e38f : *std::min_element(v.begin(), v.end());
-}
-float Max_Of(const std::vector<float>& v) {
-  return v.empty() ? -3.4028235e38f : *std::max_element(v.begin(), v.end());
-}
+float Min_Of(const std::vector<float>& v) { return v.empty() ? 3.4028235e38f : *std::min_element(v.begin(), v.end()); }
+float Max_Of(const std::vector<float>& v) { return v.empty() ? -3.4028235e38f : *std::max_element(v.begin(), v.end()); }
 
 }  // namespace
 
@@ -104,7 +100,8 @@ void Draw_Graph_3D(int n, float ylo, float yhi, float zlo, float zhi, float rota
   for (int k = 1; k <= n; ++k) {
     const Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
     std::fill(d.begin(), d.end(), static_cast<float>(k - 1));
-    kit::Pg_Style(k, 0, 0, 0, s.Default_Profile_Styles[static_cast<std::size_t>((k - 1) % Profile_Style_Count + 1)].line_colour, 0);
+    kit::Pg_Style(k, 0, 0, 0,
+                  s.Default_Profile_Styles[static_cast<std::size_t>((k - 1) % Profile_Style_Count + 1)].line_colour, 0);
     const std::vector<float> x(p.x.begin(), p.x.begin() + m), y(p.y.begin(), p.y.begin() + m);
     kit::Pg_XYZ_Plot(k, x, d, y, m);
   }
@@ -144,7 +141,8 @@ void Draw_Graph_3D_Surface(float rotation, float elevation) {
   kit::WGrTextFont(101, 0, 0.02f, 0.04f);
   kit::Pg_X_Label(std::string(quellix::strings::Trim_Blanks(s.X_Title)), " ");
   const int option = std::clamp(s.Graph_Y_Title_Option, 1, 10);
-  kit::Pg_Y_Label(std::string(quellix::strings::Trim_Blanks(s.Grid_Y_Title)), Plotter_State::Y_Title_Options[static_cast<std::size_t>(option)]);
+  kit::Pg_Y_Label(std::string(quellix::strings::Trim_Blanks(s.Grid_Y_Title)),
+                  Plotter_State::Y_Title_Options[static_cast<std::size_t>(option)]);
   kit::Pg_Z_Label("Intensity (arb. units)", "T");
   // The turned numbers belong to this picture alone: the next plot's scales are level again.
   kit::Pg_Axis_Angle(1, 0.0f, 0.0f);

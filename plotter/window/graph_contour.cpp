@@ -52,7 +52,8 @@ bool Log_Mode() { return State().Plot_Mode == "graph2dcontour_log"; }
 void Contour_Command(bool log) {
   Plotter_State& s = State();
   int status = 0;
-  if (log) Set_Graph_Axes_Labels(s.X_Plot_Min, s.X_Plot_Max, s.Series_First, s.Series_Last, status, s.Message_Text, "log");
+  if (log)
+    Set_Graph_Axes_Labels(s.X_Plot_Min, s.X_Plot_Max, s.Series_First, s.Series_Last, status, s.Message_Text, "log");
   else Set_Graph_Axes_Labels(s.X_Plot_Min, s.X_Plot_Max, s.Series_First, s.Series_Last, status, s.Message_Text);
   s.Log_Scale = log;
   if (status != 0) {
@@ -132,7 +133,8 @@ void Draw_Graph_2D_Contour(float xlo, float xhi, int first, int last) {
       Clamp_Contour_Settings();
       const int levels = s.Contour_Levels;
       kit::Pg_New_Plot(8, levels, nx * ny, 8);
-      for (int t = 1; t <= levels; ++t) kit::Pg_Style(t, 0, 4, 0, s.Contour_Level_Colours[static_cast<std::size_t>(t)], 0);
+      for (int t = 1; t <= levels; ++t)
+        kit::Pg_Style(t, 0, 4, 0, s.Contour_Level_Colours[static_cast<std::size_t>(t)], 0);
       kit::Pg_Granularity(s.Contour_Granularity);
       kit::IPgConFill2(s.Grid_Z, nx, ny, Custom_Contour_Levels(zmin, zmax, levels));
       kit::IGrColourN(s.Graph_Y_Axis_Colour);
@@ -146,11 +148,13 @@ void Draw_Graph_2D_Contour(float xlo, float xhi, int first, int last) {
   }
   Text_Font(s.Graph_Title_Colour, s.Graph_Title_Font, s.Graph_Title_Style, s.Graph_Title_Size);
   if (s.Graph_Title_Placement != 1)
-    kit::Pg_Title(Log_Mode() ? std::string(quellix::strings::Trim_Blanks(s.Contour_Title)) + " (Log-Scale)" : Fit_Field(s.Contour_Title, 120),
+    kit::Pg_Title(Log_Mode() ? std::string(quellix::strings::Trim_Blanks(s.Contour_Title)) + " (Log-Scale)"
+                             : Fit_Field(s.Contour_Title, 120),
                   Placement(s.Graph_Title_Placement));
   kit::Line_Style(0, 1.0f);
   Text_Font(s.Graph_X_Title_Colour, s.Graph_X_Title_Font, s.Graph_X_Title_Style, s.Graph_X_Title_Size);
-  kit::Pg_X_Label(std::string(quellix::strings::Trim_Blanks(s.X_Title)), std::string(1, s.Graph_X_Title_Placement == 1 ? 'N' : Placement(s.Graph_X_Title_Placement)));
+  kit::Pg_X_Label(std::string(quellix::strings::Trim_Blanks(s.X_Title)),
+                  std::string(1, s.Graph_X_Title_Placement == 1 ? 'N' : Placement(s.Graph_X_Title_Placement)));
   Text_Font(s.Graph_Y_Title_Colour, s.Graph_Y_Title_Font, s.Graph_Y_Title_Style, s.Graph_Y_Title_Size);
   const int option = std::clamp(s.Graph_Y_Title_Option, 1, 10);
   kit::Pg_Y_Label(s.Grid_Y_Title.find("Patt") != std::string::npos ? "Pattern" : "Temperature",
@@ -181,7 +185,8 @@ void MouseMovement_graph2dcontour() {
   const float ylo = s.Grid_Y.empty() ? 1.0f : Min_Of(s.Grid_Y), yhi = s.Grid_Y.empty() ? 1.0f : Max_Of(s.Grid_Y);
   auto to_plot = [&](float wx, float wy, float& px, float& py) {
     const float fx = (wx - s.Win_Xmin) / (s.Win_Xmax - s.Win_Xmin), fy = (wy - s.Win_Ymin) / (s.Win_Ymax - s.Win_Ymin);
-    const float xlo = s.Grid_X.empty() ? s.X_Units_Min : Min_Of(s.Grid_X), xhi = s.Grid_X.empty() ? s.X_Units_Max : Max_Of(s.Grid_X);
+    const float xlo = s.Grid_X.empty() ? s.X_Units_Min : Min_Of(s.Grid_X),
+                xhi = s.Grid_X.empty() ? s.X_Units_Max : Max_Of(s.Grid_X);
     px = xlo + (fx - s.Plot_Frame_Left) / (s.Plot_Frame_Right - s.Plot_Frame_Left) * (xhi - xlo);
     py = ylo + (fy - s.Plot_Frame_Bottom) / (s.Plot_Frame_Top - s.Plot_Frame_Bottom) * (yhi - ylo);
   };
@@ -190,8 +195,10 @@ void MouseMovement_graph2dcontour() {
   const int type = s.Event_Type, button = s.Event_Message.Command_Value;
   if (type == kit::Mouse_Move) {
     if (s.X_Units_Min <= x && x <= s.X_Units_Max && 1.0f <= y && y <= static_cast<float>(s.nperfiles)) {
-      kit::Status_Bar_Text(3, " X= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", x))));
-      kit::Status_Bar_Text(4, " Pattern: " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(I3)", static_cast<int>(y + 0.5f)))));
+      kit::Status_Bar_Text(
+          3, " X= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", x))));
+      kit::Status_Bar_Text(4, " Pattern: " + std::string(quellix::strings::Trim_Blanks(
+                                                 quellix::system::Write_Format("(I3)", static_cast<int>(y + 0.5f)))));
     } else {
       kit::Status_Bar_Text(3, " ");
       kit::Status_Bar_Text(4, " ");
@@ -247,7 +254,8 @@ void MouseMovement_graph2dcontour() {
       s.Series_First = std::max(first, 1);
       s.Series_Last = std::min(s.nperfiles, last);
       int status = 0;
-      if (Log_Mode()) Set_Graph_Axes_Labels(s.X_Plot_Min, s.X_Plot_Max, s.Series_First, s.Series_Last, status, s.Message_Text, "log");
+      if (Log_Mode())
+        Set_Graph_Axes_Labels(s.X_Plot_Min, s.X_Plot_Max, s.Series_First, s.Series_Last, status, s.Message_Text, "log");
       else Set_Graph_Axes_Labels(s.X_Plot_Min, s.X_Plot_Max, s.Series_First, s.Series_Last, status, s.Message_Text);
       if (status != 0) {
         quellix::messages::Show_Error_Box("ERROR: " + s.Message_Text);

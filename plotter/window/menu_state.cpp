@@ -66,14 +66,12 @@ void Set_Menu_State_Calculation(int kind) {
   Plotter_State& s = State();
   const std::string before = s.Plot_Mode;
   for (int id : {40024, 40091, 40120}) Check(id, false);
-  Enable_All({40095, 40099, 40194, 40146, 40150, 40225, 40224, 40096, 40097, 40092, 40180, 40147, 40093, 40094, 40008,
-              40138, 40139, 40159, 40148, 40144, 40145, 40002, 40154, 40215},
+  Enable_All({40095, 40099, 40194, 40146, 40150, 40225, 40224, 40096, 40097, 40092, 40180, 40147,
+              40093, 40094, 40008, 40138, 40139, 40159, 40148, 40144, 40145, 40002, 40154, 40215},
              false);
   s.Calc_Kind = kind;
   switch (kind) {
-    case 0:
-      Enable_All({40105, 40091, 40096, 40120, 40138, 40154, 40215, 40095}, true);
-      break;
+    case 0: Enable_All({40105, 40091, 40096, 40120, 40138, 40154, 40215, 40095}, true); break;
     case 1:
       Check(40024, true);
       Enable_All({40099, 40194, 40146, 40150, 40225, 40224}, true);
@@ -90,8 +88,7 @@ void Set_Menu_State_Calculation(int kind) {
       if (!Starts_Multi(before)) Enable(40159, true);
       Enable_All({40148, 40144, 40145, 40002}, true);
       break;
-    default:
-      break;
+    default: break;
   }
   s.Plot_Mode = "calculation";
   Common_Steps(true);

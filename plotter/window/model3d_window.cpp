@@ -59,17 +59,23 @@ Control Picture(int id) { return Control{id, Control_Kind::Picture, ""}; }
 void Register_Resources() {
   using kit::Menu_Entry;
   Menu_Entry file{0, "&File", "", {}};
-  file.Entries = {{40032, "Save as...", "", {}}, {40223, "Save as W3D file", "", {}},
-                  {40039, "Print...(low quality)", "", {}}, {40041, "Exit 3D OpenGL Model", "", {}}};
+  file.Entries = {{40032, "Save as...", "", {}},
+                  {40223, "Save as W3D file", "", {}},
+                  {40039, "Print...(low quality)", "", {}},
+                  {40041, "Exit 3D OpenGL Model", "", {}}};
   Menu_Entry render{0, "&Render Method", "", {}};
-  render.Entries = {{40050, "Wireframe", "", {}},           {40051, "Wireframe / Hidden lines", "", {}},
-                    {40052, "Solid / unlit", "", {}},       {40053, "Lit / Flat shading", "", {}},
-                    {40054, "Lit / Gouraud shading", "", {}}, {40055, "Lit / Phong shading", "", {}}};
+  render.Entries = {{40050, "Wireframe", "", {}},
+                    {40051, "Wireframe / Hidden lines", "", {}},
+                    {40052, "Solid / unlit", "", {}},
+                    {40053, "Lit / Flat shading", "", {}},
+                    {40054, "Lit / Gouraud shading", "", {}},
+                    {40055, "Lit / Phong shading", "", {}}};
   Menu_Entry controls{0, "&Controls", "", {}};
-  controls.Entries = {{40046, "Light position", "", {}}, {40047, "View position", "", {}},
-                      {40062, "Scale factor", "", {}}};
+  controls.Entries = {
+      {40046, "Light position", "", {}}, {40047, "View position", "", {}}, {40062, "Scale factor", "", {}}};
   Menu_Entry processing{0, "&Processing", "", {}};
-  processing.Entries = {{40061, "LowPass Filter", "", {}}, {40063, "Color of model material", "", {}},
+  processing.Entries = {{40061, "LowPass Filter", "", {}},
+                        {40063, "Color of model material", "", {}},
                         {40048, "Color of edge lines", "", {}}};
   Menu_Entry play{0, "Play", "", {}};
   play.Entries = {{40040, "High", "", {}}, {40060, "Medium", "", {}}, {40071, "Low", "", {}}};
@@ -78,24 +84,25 @@ void Register_Resources() {
   Menu_Entry animate{0, "&Animate", "", {}};
   animate.Entries = {play, direction, {40059, "Stop", "", {}}};
   Menu_Entry help{0, "&Help", "", {}};
-  help.Entries = {{40065, "Vistrell-2006 Web Site", "", {}}, {40078, "Info model", "", {}}, {40066, "About...", "", {}}};
+  help.Entries = {
+      {40065, "Vistrell-2006 Web Site", "", {}}, {40078, "Info model", "", {}}, {40066, "About...", "", {}}};
   kit::Register_Menu({Model3D_Menu, {file, render, controls, processing, animate, help}});
 
-  kit::Register_Dialog({Light_Dialog,
-                        "Vistrellux 3D Light Control",
-                        {Make(0, Control_Kind::Label, "Elevation  -90 .. +90"), Track(1258, -90, 90),
-                         Make(0, Control_Kind::Label, "Rotation  -180 .. +180"), Track(1259, -180, 180),
-                         Make(1271, Control_Kind::Label, ""), Make(1272, Control_Kind::Label, ""),
-                         Make(1293, Control_Kind::Label, ""), Picture(Light_Picture),
-                         Make(1257, Control_Kind::Push_Button, "Close Light Control")}});
-  kit::Register_Dialog({View_Dialog,
-                        "Vistrellux 3D Obs. Control",
-                        {Make(0, Control_Kind::Label, "Elevation  -90 .. +90"), Track(1263, -90, 90),
-                         Make(0, Control_Kind::Label, "Rotation  -180 .. +180"), Track(1265, -180, 180),
-                         Make(0, Control_Kind::Label, "Distance  2 .. 30"), Track(1262, 2, 30),
-                         Make(1268, Control_Kind::Label, ""), Make(1269, Control_Kind::Label, ""),
-                         Make(1270, Control_Kind::Label, ""), Picture(View_Picture),
-                         Make(1257, Control_Kind::Push_Button, "Close Obs. Control")}});
+  kit::Register_Dialog(
+      {Light_Dialog,
+       "Vistrellux 3D Light Control",
+       {Make(0, Control_Kind::Label, "Elevation  -90 .. +90"), Track(1258, -90, 90),
+        Make(0, Control_Kind::Label, "Rotation  -180 .. +180"), Track(1259, -180, 180),
+        Make(1271, Control_Kind::Label, ""), Make(1272, Control_Kind::Label, ""), Make(1293, Control_Kind::Label, ""),
+        Picture(Light_Picture), Make(1257, Control_Kind::Push_Button, "Close Light Control")}});
+  kit::Register_Dialog(
+      {View_Dialog,
+       "Vistrellux 3D Obs. Control",
+       {Make(0, Control_Kind::Label, "Elevation  -90 .. +90"), Track(1263, -90, 90),
+        Make(0, Control_Kind::Label, "Rotation  -180 .. +180"), Track(1265, -180, 180),
+        Make(0, Control_Kind::Label, "Distance  2 .. 30"), Track(1262, 2, 30), Make(1268, Control_Kind::Label, ""),
+        Make(1269, Control_Kind::Label, ""), Make(1270, Control_Kind::Label, ""), Picture(View_Picture),
+        Make(1257, Control_Kind::Push_Button, "Close Obs. Control")}});
   Control sx{1308, Control_Kind::Real, "X Axis (Right/Left)"}, sy{1309, Control_Kind::Real, "Y Axis (Up/Down)"},
       sz{1310, Control_Kind::Real, "Z Axis (Front/Back)"};
   sx.Format = sy.Format = sz.Format = "(F8.3)";
@@ -125,7 +132,8 @@ void Apply(const std::vector<W3d_Step>& steps) {
 void Revolve(const Model3D_Rod& rod) {
   Apply(rod.Steps);
   kit::W3dMaterialN(6);
-  const std::vector<float> radius(rod.Radius.begin(), rod.Radius.end()), position(rod.Position.begin(), rod.Position.end());
+  const std::vector<float> radius(rod.Radius.begin(), rod.Radius.end()),
+      position(rod.Position.begin(), rod.Position.end());
   kit::W3dRevolve(radius, position, 20, 0);
 }
 
@@ -219,7 +227,8 @@ void Save_W3d() {
   kit::WSelectFile("Winteracter 3D model files|*.w3d|", kit::Save_Dialog | kit::Append_Extension, name,
                    "Save 3D model file");
   if (kit::Dialog_Info(kit::Exit_Button) != 1 || quellix::strings::Trim_Blanks(name).empty()) return;
-  if (!kit::W3dSave(Model3D_W3d_Name(name))) qm::Show_Error_Box("Unable to write the model file " + Model3D_W3d_Name(name));
+  if (!kit::W3dSave(Model3D_W3d_Name(name)))
+    qm::Show_Error_Box("Unable to write the model file " + Model3D_W3d_Name(name));
 }
 
 void Print_Model() {
@@ -285,7 +294,12 @@ void Menu_Command(int command) {
     case 40223: Save_W3d(); return;
     case 40039: Print_Model(); return;
     case 40041: Close_Model_Window(); return;
-    case 40050: case 40051: case 40052: case 40053: case 40054: case 40055:
+    case 40050:
+    case 40051:
+    case 40052:
+    case 40053:
+    case 40054:
+    case 40055:
       m.Render_Method = command - 40050;
       Check_Render(m.Render_Method);
       Model3D_Draw();
@@ -335,8 +349,13 @@ void Menu_Command(int command) {
       kit::WDialogUnload(Scale_Dialog);
       return;
     }
-    case 40061: Model3D_Filter(); Model3D_Make(); Model3D_Draw(); return;
-    case 40063: case 40048: {
+    case 40061:
+      Model3D_Filter();
+      Model3D_Make();
+      Model3D_Draw();
+      return;
+    case 40063:
+    case 40048: {
       int rgb = command == 40063 ? m.Model_Colour : m.Edge_Colour;
       kit::WSelectColour(rgb);
       if (kit::Dialog_Info(kit::Exit_Button) != 1) return;
@@ -345,7 +364,9 @@ void Menu_Command(int command) {
       Model3D_Draw();
       return;
     }
-    case 40040: case 40060: case 40071:
+    case 40040:
+    case 40060:
+    case 40071:
       m.Spin_Step = command == 40040 ? 5.0f : command == 40060 ? 2.0f : 1.0f;
       kit::Event_Enable(kit::Timer_Expired, true);
       kit::Timer_Start(30, 1);
@@ -448,7 +469,8 @@ void Model3D_Main() {
   spec.Width = 800;
   spec.Height = 600;
   spec.Menu = Model3D_Menu;
-  spec.Title = std::string(quellix::strings::Trim_Blanks(s.Program_Name)) + " " + std::string(quellix::strings::Trim_Blanks(s.Program_Version));
+  spec.Title = std::string(quellix::strings::Trim_Blanks(s.Program_Name)) + " " +
+               std::string(quellix::strings::Trim_Blanks(s.Program_Version));
   int handle = 0;
   kit::WindowOpenChild(handle, spec);
   window_handle = handle;
@@ -516,7 +538,8 @@ void Model3D_Main() {
           Model3D_Draw();
         }
         break;
-      case kit::Expose: case kit::Resize: Model3D_Draw(); break;
+      case kit::Expose:
+      case kit::Resize: Model3D_Draw(); break;
       case kit::Close_Request: Close_Model_Window(); break;
       default: break;
     }
@@ -531,8 +554,7 @@ void Install_Model3D() {
     int status = 0;
     if (s.Plot_Mode.rfind("multi_log", 0) == 0 || s.Plot_Mode.find("_log") != std::string::npos)
       Set_Graph_Axes_Labels(s.X_Plot_Min, s.X_Plot_Max, 1, s.nperfiles, status, s.Message_Text, "log");
-    else
-      Set_Graph_Axes_Labels(s.X_Plot_Min, s.X_Plot_Max, 1, s.nperfiles, status, s.Message_Text);
+    else Set_Graph_Axes_Labels(s.X_Plot_Min, s.X_Plot_Max, 1, s.nperfiles, status, s.Message_Text);
     if (status != 0) {
       qm::Show_Error_Box("ERROR: " + s.Message_Text);
       return;

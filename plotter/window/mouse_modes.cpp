@@ -46,8 +46,10 @@ bool Two_D_Mode() {
 bool Read_Out(float x, float y) {
   const Plotter_State& s = State();
   if (s.X_Units_Min <= x && x <= s.X_Units_Max && s.Y_Units_Min <= y && y <= s.Y_Units_Max) {
-    kit::Status_Bar_Text(3, " X= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", x))));
-    kit::Status_Bar_Text(4, " Y= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.1)", y))));
+    kit::Status_Bar_Text(
+        3, " X= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", x))));
+    kit::Status_Bar_Text(
+        4, " Y= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.1)", y))));
     return true;
   }
   kit::Status_Bar_Text(3, " ");
@@ -269,7 +271,8 @@ void MouseMovement_SelExclReg() {
     } else if (Root_Ops().add_excluded_region) {
       bool error = false;
       Root_Ops().add_excluded_region(low, high, error, message);
-      if (error && quellix::strings::Trim_Blanks(message) != "Cancelled") qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks(message)));
+      if (error && quellix::strings::Trim_Blanks(message) != "Cancelled")
+        qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks(message)));
     }
     if (!Two_D_Mode()) Fault("Fault /vstrl_win_root/MouseMovement_SelExclReg/028 mode invalid for this subroutine");
     if (s.Use_Excluded_Regions) Plot_ReMake();
@@ -311,7 +314,8 @@ void MouseMovement_OffsetAlign() {
     Window_To_Plot(o.start_gx, o.start_gy, sx, sy);
     Window_To_Plot(o.end_gx, o.end_gy, ex, ey);
     const float dx = ex - sx, dy = ey - sy;
-    if (Confirmed(Offset_Confirmation(dx, dy, s.Selected_Profiles))) Offset_Selected_Profiles(dx, dy, s.Selected_Profiles);
+    if (Confirmed(Offset_Confirmation(dx, dy, s.Selected_Profiles)))
+      Offset_Selected_Profiles(dx, dy, s.Selected_Profiles);
     if (!Two_D_Mode()) Fault("Fault /vstrl_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
     Redraw_Plot();
   }
@@ -334,13 +338,15 @@ void Set_3D_View_Angles() {
     v.dragging = false;
   } else if (s.Event_Type == kit::Mouse_Move && v.dragging) {
     Step_View_Angles(gx, gy, v.last_gx, v.last_gy);
-    kit::Status_Bar_Text(3, " Rotation : " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.2)", s.View_Rotation))));
-    kit::Status_Bar_Text(4, " Elevation : " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.2)", s.View_Elevation))));
+    kit::Status_Bar_Text(3, " Rotation : " + std::string(quellix::strings::Trim_Blanks(
+                                                 quellix::system::Write_Format("(F8.2)", s.View_Rotation))));
+    kit::Status_Bar_Text(4, " Elevation : " + std::string(quellix::strings::Trim_Blanks(
+                                                  quellix::system::Write_Format("(F8.2)", s.View_Elevation))));
     v.last_gx = gx, v.last_gy = gy;
     if (s.Plot_Mode == "graph3d")
-      Draw_Graph_3D(s.nperfiles, s.X_Data_Min, s.X_Data_Max, s.Y_Data_Min, s.Y_Data_Max, s.View_Rotation, s.View_Elevation);
-    else if (s.Plot_Mode == "graph3dsurf")
-      Draw_Graph_3D_Surface(s.View_Rotation, s.View_Elevation);
+      Draw_Graph_3D(s.nperfiles, s.X_Data_Min, s.X_Data_Max, s.Y_Data_Min, s.Y_Data_Max, s.View_Rotation,
+                    s.View_Elevation);
+    else if (s.Plot_Mode == "graph3dsurf") Draw_Graph_3D_Surface(s.View_Rotation, s.View_Elevation);
   }
 }
 

@@ -30,8 +30,10 @@ void To_Plot(float gx, float gy, float& x, float& y) {
   const Plotter_State& s = State();
   const float fx = (gx - s.Win_Xmin) / (s.Win_Xmax - s.Win_Xmin);
   const float fy = (gy - s.Win_Ymin) / (s.Win_Ymax - s.Win_Ymin);
-  x = s.X_Units_Min + (fx - s.Plot_Frame_Left) / (s.Plot_Frame_Right - s.Plot_Frame_Left) * (s.X_Units_Max - s.X_Units_Min);
-  y = s.Y_Units_Min + (fy - s.Plot_Frame_Bottom) / (s.Plot_Frame_Top - s.Plot_Frame_Bottom) * (s.Y_Units_Max - s.Y_Units_Min);
+  x = s.X_Units_Min +
+      (fx - s.Plot_Frame_Left) / (s.Plot_Frame_Right - s.Plot_Frame_Left) * (s.X_Units_Max - s.X_Units_Min);
+  y = s.Y_Units_Min +
+      (fy - s.Plot_Frame_Bottom) / (s.Plot_Frame_Top - s.Plot_Frame_Bottom) * (s.Y_Units_Max - s.Y_Units_Min);
 }
 
 void Window_Units() {
@@ -100,7 +102,8 @@ void Live_Search(float x, float y) {
     if (!fresh) return;
     int width = 0;
     for (int k = 1; k <= n; ++k) {
-      labels[static_cast<std::size_t>(k - 1)] = std::string(quellix::strings::Trim_Right(s.Found_Refl_Label[static_cast<std::size_t>(k)]));
+      labels[static_cast<std::size_t>(k - 1)] =
+          std::string(quellix::strings::Trim_Right(s.Found_Refl_Label[static_cast<std::size_t>(k)]));
       width = std::max(width, static_cast<int>(labels[static_cast<std::size_t>(k - 1)].size()));
     }
     Restore_Plot_Bitmap();
@@ -150,8 +153,10 @@ void Window_To_Plot(float gx, float gy, float& x, float& y) { To_Plot(gx, gy, x,
 
 void Plot_To_Window(float x, float y, float& gx, float& gy) {
   const Plotter_State& s = State();
-  const float fx = s.Plot_Frame_Left + (x - s.X_Units_Min) / (s.X_Units_Max - s.X_Units_Min) * (s.Plot_Frame_Right - s.Plot_Frame_Left);
-  const float fy = s.Plot_Frame_Bottom + (y - s.Y_Units_Min) / (s.Y_Units_Max - s.Y_Units_Min) * (s.Plot_Frame_Top - s.Plot_Frame_Bottom);
+  const float fx = s.Plot_Frame_Left +
+                   (x - s.X_Units_Min) / (s.X_Units_Max - s.X_Units_Min) * (s.Plot_Frame_Right - s.Plot_Frame_Left);
+  const float fy = s.Plot_Frame_Bottom +
+                   (y - s.Y_Units_Min) / (s.Y_Units_Max - s.Y_Units_Min) * (s.Plot_Frame_Top - s.Plot_Frame_Bottom);
   gx = s.Win_Xmin + fx * (s.Win_Xmax - s.Win_Xmin);
   gy = s.Win_Ymin + fy * (s.Win_Ymax - s.Win_Ymin);
 }
@@ -225,7 +230,8 @@ void MouseMovement_Plot() {
         const int n = Last_Prf_Result(idx);
         Show_Found_Reflections(n, idx);
       } else {
-        plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max, mode == "multi_log" ? "log" : "");
+        plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max,
+                     mode == "multi_log" ? "log" : "");
       }
     } else if (s.Plot_Bitmap != 0) {
       kit::Window_Select(0);

@@ -131,8 +131,8 @@ bool Accept_Numor_Range(std::string& instrument, std::string& directory, int& fi
 
 }  // namespace
 
-void Select_Instrument_Numors(std::string& instrument, std::string& directory, int& first, int& last,
-                              bool& compressed, bool& only_instruction_file) {
+void Select_Instrument_Numors(std::string& instrument, std::string& directory, int& first, int& last, bool& compressed,
+                              bool& only_instruction_file) {
   instrument.clear();
   directory.clear();
   first = 999999;

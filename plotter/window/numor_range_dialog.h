@@ -10,8 +10,8 @@ inline constexpr int Numor_Range_Dialog = 182;
 
 // Dialog 182 with its own event loop (the two Browse buttons act while it is open). Results:
 // a blank instrument after Cancel; first 999999 and last 0 when nothing was read.
-void Select_Instrument_Numors(std::string& instrument, std::string& directory, int& first, int& last,
-                              bool& compressed, bool& only_instruction_file);
+void Select_Instrument_Numors(std::string& instrument, std::string& directory, int& first, int& last, bool& compressed,
+                              bool& only_instruction_file);
 
 // Command 40211: the numors of the chosen range replace the loaded profiles, then the plot is
 // rebuilt.

@@ -514,55 +514,78 @@ void Register_Peak_Fit_Dialogs() {
     c.Format = Real_Format;
     return c;
   };
-  kit::Register_Dialog(
-      {CW_Peak_Fit_Dialog,
-       "Starting parameters for CWL data profile fitting procedure",
-       {Make(1611, K::Label, "Number of Cycles:"), spinner(1612), Make(1620, K::Group_Box, "Resolution list"),
-        Make(1621, K::Radio, "None"), Make(1622, K::Radio, "Create .IRF File"), Make(1623, K::Radio, "Create .IPC File"),
-        Make(1613, K::Group_Box, "Background Information"),
-        Grid(1624, {Column("2Theta", Cell_Kind::Real, 90), Column("Background", Cell_Kind::Real, 90),
-                    Column("Refine", Cell_Kind::Check_Box, 40)}),
-        Make(1718, K::Push_Button, "Vary all backg. points"), Make(1719, K::Push_Button, "Fix all backg. points"),
-        Grid(1614, {Column("Lambda1", Cell_Kind::Real, 90), Column("Lambda2", Cell_Kind::Real, 90),
-                    Column("I (Ka2/Ka1)", Cell_Kind::Real, 90), Column("", Cell_Kind::Check_Box, 24)}),
-        Grid(1615, Flagged({"U", "V", "W", "Z", "Eta", "X"})), Grid(1619, Flagged({"S_L", "D_L"})),
-        Grid(1625, {Column("In", Cell_Kind::Check_Box, 30), Column("2Theta", Cell_Kind::Real, 90),
-                    Column("", Cell_Kind::Check_Box, 24), Column("Intensity", Cell_Kind::Real, 90),
-                    Column("", Cell_Kind::Check_Box, 24), Column("Shift-FWHM", Cell_Kind::Real, 90),
-                    Column("", Cell_Kind::Check_Box, 24), Column("Shift-ETA", Cell_Kind::Real, 90),
-                    Column("", Cell_Kind::Check_Box, 24)}),
-        Make(1727, K::Push_Button, "Vary all 2Theta_Positions"), Make(1728, K::Push_Button, "Fix all 2Theta_Positions"),
-        Make(1729, K::Push_Button, "Vary all Shift-FWHM"), Make(1730, K::Push_Button, "Fix all Shift-FWHM"),
-        Make(1731, K::Push_Button, "Vary all Shift-ETA"), Make(1732, K::Push_Button, "Fix all Shift-ETA"),
-        Make(1733, K::Push_Button, "Fix all Shifts"), Make(1726, K::Push_Button, "Nullify all Shifts"),
-        Make(1034, K::Group_Box, "IRF  File"), Make(1632, K::String), Make(1050, K::Push_Button, "Load IRF file"),
-        Make(1737, K::Check_Box, "Save Calculated Pattern"), Make(1738, K::Check_Box, "Plot Individual Peaks"),
-        Make(kit::Id_OK, K::Push_Button, "OK/Start Refinement"), Make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
-  kit::Register_Dialog(
-      {TOF_Peak_Fit_Dialog,
-       "Starting parameters for TOF data profile fitting procedure",
-       {Make(1049, K::Label, "Number of Cycles:"), spinner(1051), Make(1629, K::Label, "d to TOF Coeff:"),
-        real_field(1631), Make(1034, K::Group_Box, "IRF  File"), Make(1035, K::String),
-        Make(1050, K::Push_Button, "Load IRF file"), Make(1613, K::Group_Box, "Background Information"),
-        Grid(1052, {Column("TOF", Cell_Kind::Real, 90), Column("Background", Cell_Kind::Real, 90),
-                    Column("Refine", Cell_Kind::Check_Box, 40)}),
-        Make(1718, K::Push_Button, "Vary all backg. points"), Make(1719, K::Push_Button, "Fix all backg. points"),
-        Make(1616, K::Group_Box, "Global Profile Parameters"),
-        Grid(1053, Flagged({"alpha", "beta", "sigma-2", "sigma-1", "sigma-0", "eta"})),
-        Make(1617, K::Group_Box, "Peaks Parameters"),
-        Grid(1630, {Column("In", Cell_Kind::Check_Box, 30), Column("TOF", Cell_Kind::Real, 90),
-                    Column("", Cell_Kind::Check_Box, 24), Column("Intensity", Cell_Kind::Real, 90),
-                    Column("", Cell_Kind::Check_Box, 24), Column("Shift-Sigma", Cell_Kind::Real, 90),
-                    Column("", Cell_Kind::Check_Box, 24), Column("Shift-Alpha", Cell_Kind::Real, 90),
-                    Column("", Cell_Kind::Check_Box, 24), Column("Shift-Beta", Cell_Kind::Real, 90),
-                    Column("", Cell_Kind::Check_Box, 24), Column("Shift-Eta", Cell_Kind::Real, 90),
-                    Column("", Cell_Kind::Check_Box, 24)}),
-        Make(1720, K::Push_Button, "Vary all Shift-Sigma"), Make(1721, K::Push_Button, "Fix all Shift-Sigma"),
-        Make(1723, K::Push_Button, "Vary all TOF_Positions"), Make(1724, K::Push_Button, "Fix all TOF_Positions"),
-        Make(1722, K::Push_Button, "Fix all Shifts"), Make(1725, K::Push_Button, "Fix All Parameters"),
-        Make(1726, K::Push_Button, "Nullify all Shifts"), Make(1738, K::Check_Box, "Plot Individual Peaks"),
-        Make(1737, K::Check_Box, "Save Calculated Pattern"),
-        Make(kit::Id_OK, K::Push_Button, "OK/Start Refinement"), Make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
+  kit::Register_Dialog({CW_Peak_Fit_Dialog,
+                        "Starting parameters for CWL data profile fitting procedure",
+                        {Make(1611, K::Label, "Number of Cycles:"),
+                         spinner(1612),
+                         Make(1620, K::Group_Box, "Resolution list"),
+                         Make(1621, K::Radio, "None"),
+                         Make(1622, K::Radio, "Create .IRF File"),
+                         Make(1623, K::Radio, "Create .IPC File"),
+                         Make(1613, K::Group_Box, "Background Information"),
+                         Grid(1624, {Column("2Theta", Cell_Kind::Real, 90), Column("Background", Cell_Kind::Real, 90),
+                                     Column("Refine", Cell_Kind::Check_Box, 40)}),
+                         Make(1718, K::Push_Button, "Vary all backg. points"),
+                         Make(1719, K::Push_Button, "Fix all backg. points"),
+                         Grid(1614, {Column("Lambda1", Cell_Kind::Real, 90), Column("Lambda2", Cell_Kind::Real, 90),
+                                     Column("I (Ka2/Ka1)", Cell_Kind::Real, 90), Column("", Cell_Kind::Check_Box, 24)}),
+                         Grid(1615, Flagged({"U", "V", "W", "Z", "Eta", "X"})),
+                         Grid(1619, Flagged({"S_L", "D_L"})),
+                         Grid(1625, {Column("In", Cell_Kind::Check_Box, 30), Column("2Theta", Cell_Kind::Real, 90),
+                                     Column("", Cell_Kind::Check_Box, 24), Column("Intensity", Cell_Kind::Real, 90),
+                                     Column("", Cell_Kind::Check_Box, 24), Column("Shift-FWHM", Cell_Kind::Real, 90),
+                                     Column("", Cell_Kind::Check_Box, 24), Column("Shift-ETA", Cell_Kind::Real, 90),
+                                     Column("", Cell_Kind::Check_Box, 24)}),
+                         Make(1727, K::Push_Button, "Vary all 2Theta_Positions"),
+                         Make(1728, K::Push_Button, "Fix all 2Theta_Positions"),
+                         Make(1729, K::Push_Button, "Vary all Shift-FWHM"),
+                         Make(1730, K::Push_Button, "Fix all Shift-FWHM"),
+                         Make(1731, K::Push_Button, "Vary all Shift-ETA"),
+                         Make(1732, K::Push_Button, "Fix all Shift-ETA"),
+                         Make(1733, K::Push_Button, "Fix all Shifts"),
+                         Make(1726, K::Push_Button, "Nullify all Shifts"),
+                         Make(1034, K::Group_Box, "IRF  File"),
+                         Make(1632, K::String),
+                         Make(1050, K::Push_Button, "Load IRF file"),
+                         Make(1737, K::Check_Box, "Save Calculated Pattern"),
+                         Make(1738, K::Check_Box, "Plot Individual Peaks"),
+                         Make(kit::Id_OK, K::Push_Button, "OK/Start Refinement"),
+                         Make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
+  kit::Register_Dialog({TOF_Peak_Fit_Dialog,
+                        "Starting parameters for TOF data profile fitting procedure",
+                        {Make(1049, K::Label, "Number of Cycles:"),
+                         spinner(1051),
+                         Make(1629, K::Label, "d to TOF Coeff:"),
+                         real_field(1631),
+                         Make(1034, K::Group_Box, "IRF  File"),
+                         Make(1035, K::String),
+                         Make(1050, K::Push_Button, "Load IRF file"),
+                         Make(1613, K::Group_Box, "Background Information"),
+                         Grid(1052, {Column("TOF", Cell_Kind::Real, 90), Column("Background", Cell_Kind::Real, 90),
+                                     Column("Refine", Cell_Kind::Check_Box, 40)}),
+                         Make(1718, K::Push_Button, "Vary all backg. points"),
+                         Make(1719, K::Push_Button, "Fix all backg. points"),
+                         Make(1616, K::Group_Box, "Global Profile Parameters"),
+                         Grid(1053, Flagged({"alpha", "beta", "sigma-2", "sigma-1", "sigma-0", "eta"})),
+                         Make(1617, K::Group_Box, "Peaks Parameters"),
+                         Grid(1630, {Column("In", Cell_Kind::Check_Box, 30), Column("TOF", Cell_Kind::Real, 90),
+                                     Column("", Cell_Kind::Check_Box, 24), Column("Intensity", Cell_Kind::Real, 90),
+                                     Column("", Cell_Kind::Check_Box, 24), Column("Shift-Sigma", Cell_Kind::Real, 90),
+                                     Column("", Cell_Kind::Check_Box, 24), Column("Shift-Alpha", Cell_Kind::Real, 90),
+                                     Column("", Cell_Kind::Check_Box, 24), Column("Shift-Beta", Cell_Kind::Real, 90),
+                                     Column("", Cell_Kind::Check_Box, 24), Column("Shift-Eta", Cell_Kind::Real, 90),
+                                     Column("", Cell_Kind::Check_Box, 24)}),
+                         Make(1720, K::Push_Button, "Vary all Shift-Sigma"),
+                         Make(1721, K::Push_Button, "Fix all Shift-Sigma"),
+                         Make(1723, K::Push_Button, "Vary all TOF_Positions"),
+                         Make(1724, K::Push_Button, "Fix all TOF_Positions"),
+                         Make(1722, K::Push_Button, "Fix all Shifts"),
+                         Make(1725, K::Push_Button, "Fix All Parameters"),
+                         Make(1726, K::Push_Button, "Nullify all Shifts"),
+                         Make(1738, K::Check_Box, "Plot Individual Peaks"),
+                         Make(1737, K::Check_Box, "Save Calculated Pattern"),
+                         Make(kit::Id_OK, K::Push_Button, "OK/Start Refinement"),
+                         Make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
   Root_Ops().prepare_peak_fit_cw = [] {
     bool cancel = true;
     Setup_CW_Peak_Fit(cancel);
@@ -599,47 +622,51 @@ void Setup_CW_Peak_Fit(bool& cancel) {
   std::vector<std::vector<float>> values;
   for (int k = 1; k <= s.n_peaks; ++k) {
     const Fit_Peak& p = st.Fit_Peaks[U(k)];
-    values.push_back({p.position, areas ? p.height : p.height * 1.6064467f * Start_Width(p), p.shift_width, p.shift_eta});
+    values.push_back(
+        {p.position, areas ? p.height : p.height * 1.6064467f * Start_Width(p), p.shift_width, p.shift_eta});
   }
   Put_Peak_Grid(1625, s.n_peaks, 4, values, kit::Read_Only);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   bool accepted = false;
-  Button_Loop(CW_Peak_Fit_Dialog, [&](int id) {
-    switch (id) {
-      case 1718:
-      case 1719: Set_Column_Boxes(1624, 3, nb, id == 1718 ? 1 : 0); break;
-      case 1727:
-      case 1728: Set_Column_Boxes(1625, 3, s.n_peaks, id == 1727 ? 1 : 0); break;
-      case 1729:
-      case 1730: Set_Column_Boxes(1625, 7, s.n_peaks, id == 1729 ? 1 : 0); break;
-      case 1731:
-      case 1732: Set_Column_Boxes(1625, 9, s.n_peaks, id == 1731 ? 1 : 0); break;
-      case 1733:
-        Set_Column_Boxes(1625, 7, s.n_peaks, 0);
-        Set_Column_Boxes(1625, 9, s.n_peaks, 0);
-        break;
-      case 1726:
-        Set_Column_Reals(1625, 6, s.n_peaks, 0.0f);
-        Set_Column_Reals(1625, 8, s.n_peaks, 0.0f);
-        break;
-      case 1050:
-        if (!Load_Irf(1632, "Vistrell: CWL Fitting Procedure")) break;
-        if (Fit_IRF.wave != 0) {
-          s.lambda = {Fit_IRF.wave_values[0], Fit_IRF.wave_values[1]};
-          s.ka2_ratio = Fit_IRF.wave_values[2];
-          Put_CW_Wavelengths();
+  Button_Loop(
+      CW_Peak_Fit_Dialog,
+      [&](int id) {
+        switch (id) {
+          case 1718:
+          case 1719: Set_Column_Boxes(1624, 3, nb, id == 1718 ? 1 : 0); break;
+          case 1727:
+          case 1728: Set_Column_Boxes(1625, 3, s.n_peaks, id == 1727 ? 1 : 0); break;
+          case 1729:
+          case 1730: Set_Column_Boxes(1625, 7, s.n_peaks, id == 1729 ? 1 : 0); break;
+          case 1731:
+          case 1732: Set_Column_Boxes(1625, 9, s.n_peaks, id == 1731 ? 1 : 0); break;
+          case 1733:
+            Set_Column_Boxes(1625, 7, s.n_peaks, 0);
+            Set_Column_Boxes(1625, 9, s.n_peaks, 0);
+            break;
+          case 1726:
+            Set_Column_Reals(1625, 6, s.n_peaks, 0.0f);
+            Set_Column_Reals(1625, 8, s.n_peaks, 0.0f);
+            break;
+          case 1050:
+            if (!Load_Irf(1632, "Vistrell: CWL Fitting Procedure")) break;
+            if (Fit_IRF.wave != 0) {
+              s.lambda = {Fit_IRF.wave_values[0], Fit_IRF.wave_values[1]};
+              s.ka2_ratio = Fit_IRF.wave_values[2];
+              Put_CW_Wavelengths();
+            }
+            if (Fit_IRF.asym != 0) s.asym = Fit_IRF.asym_values;
+            if (Fit_IRF.six_lines != 0) std::copy(Fit_IRF.six[0].begin(), Fit_IRF.six[0].end(), s.glob.begin());
+            Put_CW_Profile_Rows(false);
+            break;
+          default: break;
         }
-        if (Fit_IRF.asym != 0) s.asym = Fit_IRF.asym_values;
-        if (Fit_IRF.six_lines != 0) std::copy(Fit_IRF.six[0].begin(), Fit_IRF.six[0].end(), s.glob.begin());
-        Put_CW_Profile_Rows(false);
-        break;
-      default: break;
-    }
-  }, [&] {
-    const Accept_Outcome outcome = Accept_CW(nb);
-    accepted = outcome == Accept_Outcome::Start;
-    return outcome != Accept_Outcome::Stay;
-  });
+      },
+      [&] {
+        const Accept_Outcome outcome = Accept_CW(nb);
+        accepted = outcome == Accept_Outcome::Start;
+        return outcome != Accept_Outcome::Stay;
+      });
   cancel = !accepted;
   kit::WDialogUnload(CW_Peak_Fit_Dialog);
 }
@@ -685,42 +712,46 @@ void Setup_TOF_Peak_Fit(bool& cancel) {
   Put_Peak_Grid(1630, s.n_peaks, 6, values, kit::Disabled);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   bool accepted = false;
-  Button_Loop(TOF_Peak_Fit_Dialog, [&](int id) {
-    switch (id) {
-      case 1718:
-      case 1719: Set_Column_Boxes(1052, 3, nb, id == 1718 ? 1 : 0); break;
-      case 1720:
-      case 1721: Set_Column_Boxes(1630, 7, s.n_peaks, id == 1720 ? 1 : 0); break;
-      case 1723:
-      case 1724: Set_Column_Boxes(1630, 3, s.n_peaks, id == 1723 ? 1 : 0); break;
-      case 1722:
-        for (int c : {7, 9, 11, 13}) Set_Column_Boxes(1630, c, s.n_peaks, 0);
-        break;
-      case 1725:
-        Set_Column_Boxes(1052, 3, nb, 0);
-        for (int c : {3, 5, 7, 9, 11, 13}) Set_Column_Boxes(1630, c, s.n_peaks, 0);
-        break;
-      case 1726:
-        for (int c : {6, 8, 10, 12}) Set_Column_Reals(1630, c, s.n_peaks, 0.0f);
-        break;
-      case 1050:
-        if (!Load_Irf(1035, "Vistrell: TOF Fitting Procedure")) break;
-        if (Fit_IRF.d2tof != 0) {
-          s.d2tof = Fit_IRF.d2tof_values[0];
-          kit::WDialogPutReal(1631, s.d2tof, Real_Format);
+  Button_Loop(
+      TOF_Peak_Fit_Dialog,
+      [&](int id) {
+        switch (id) {
+          case 1718:
+          case 1719: Set_Column_Boxes(1052, 3, nb, id == 1718 ? 1 : 0); break;
+          case 1720:
+          case 1721: Set_Column_Boxes(1630, 7, s.n_peaks, id == 1720 ? 1 : 0); break;
+          case 1723:
+          case 1724: Set_Column_Boxes(1630, 3, s.n_peaks, id == 1723 ? 1 : 0); break;
+          case 1722:
+            for (int c : {7, 9, 11, 13}) Set_Column_Boxes(1630, c, s.n_peaks, 0);
+            break;
+          case 1725:
+            Set_Column_Boxes(1052, 3, nb, 0);
+            for (int c : {3, 5, 7, 9, 11, 13}) Set_Column_Boxes(1630, c, s.n_peaks, 0);
+            break;
+          case 1726:
+            for (int c : {6, 8, 10, 12}) Set_Column_Reals(1630, c, s.n_peaks, 0.0f);
+            break;
+          case 1050:
+            if (!Load_Irf(1035, "Vistrell: TOF Fitting Procedure")) break;
+            if (Fit_IRF.d2tof != 0) {
+              s.d2tof = Fit_IRF.d2tof_values[0];
+              kit::WDialogPutReal(1631, s.d2tof, Real_Format);
+            }
+            if (Fit_IRF.sigma != 0)
+              std::copy(Fit_IRF.sigma_values.begin(), Fit_IRF.sigma_values.end(), s.glob.begin() + 2);
+            if (Fit_IRF.alfbe != 0) s.glob[0] = Fit_IRF.alfbe_values[2], s.glob[1] = Fit_IRF.alfbe_values[1];
+            if (Fit_IRF.alfbt != 0) s.glob[0] = Fit_IRF.alfbt_values[2], s.glob[1] = Fit_IRF.alfbt_values[1];
+            Put_TOF_Globals(false);
+            break;
+          default: break;
         }
-        if (Fit_IRF.sigma != 0) std::copy(Fit_IRF.sigma_values.begin(), Fit_IRF.sigma_values.end(), s.glob.begin() + 2);
-        if (Fit_IRF.alfbe != 0) s.glob[0] = Fit_IRF.alfbe_values[2], s.glob[1] = Fit_IRF.alfbe_values[1];
-        if (Fit_IRF.alfbt != 0) s.glob[0] = Fit_IRF.alfbt_values[2], s.glob[1] = Fit_IRF.alfbt_values[1];
-        Put_TOF_Globals(false);
-        break;
-      default: break;
-    }
-  }, [&] {
-    const Accept_Outcome outcome = Accept_TOF(nb);
-    accepted = outcome == Accept_Outcome::Start;
-    return outcome != Accept_Outcome::Stay;
-  });
+      },
+      [&] {
+        const Accept_Outcome outcome = Accept_TOF(nb);
+        accepted = outcome == Accept_Outcome::Start;
+        return outcome != Accept_Outcome::Stay;
+      });
   cancel = !accepted;
   kit::WDialogUnload(TOF_Peak_Fit_Dialog);
 }

@@ -29,9 +29,7 @@ int Font_Code(int family) { return family >= 1 && family <= 4 ? Plotter_State::F
 int Style_Code(int style) { return style >= 0 && style <= 9 ? Plotter_State::Font_Style_Codes[style] : 0; }
 char Placement(int p) { return p >= 1 && p <= 4 ? Plotter_State::Placement_Letters[p] : 'C'; }
 
-void Character_Size(int size) {
-  kit::WGrTextFont(0, -1, Symbol_Width_From_Size(size), Symbol_Height_From_Size(size));
-}
+void Character_Size(int size) { kit::WGrTextFont(0, -1, Symbol_Width_From_Size(size), Symbol_Height_From_Size(size)); }
 
 void Text_Font(int colour, int family, int style, int size) {
   kit::IGrColourN(colour);
@@ -194,8 +192,8 @@ void Draw_Refinement_Profile(int n, float xmin, float xmax, float ymin, float ym
   kit::IGrColourN(s.Reflections_Colour);
   kit::Line_Style(0, static_cast<float>(std::max(s.Reflections_Pitch, 1)));
   if (s.Show_Reflections && prf.n_phases >= 1 && prf.refl_pos && prf.refl_phase) {
-    const int count = std::min<int>({prf.n_refl, static_cast<int>(prf.refl_pos->size()),
-                                     static_cast<int>(prf.refl_phase->size())});
+    const int count =
+        std::min<int>({prf.n_refl, static_cast<int>(prf.refl_pos->size()), static_cast<int>(prf.refl_phase->size())});
     const bool code_colours = pat.scat_var == "Distance" && pat.legend_x.find("ixel") == std::string::npos;
     for (int j = 0; j < count; ++j) {
       // Phases without a tick row (beyond the 16 rows, or out of 1..N_Tick_Rows) get no tick.
@@ -300,8 +298,10 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::st
     kit::Line_Style(0, 1.0f);
     kit::Fill_Style(0);
     kit::IGrColour("Black");
-    kit::Join_Points(0.5 * s.Win_Xmax, s.Plot_Frame_Bottom * s.Win_Ymax, 0.5 * s.Win_Xmax, s.Plot_Frame_Top * s.Win_Ymax);
-    kit::Join_Points(s.Plot_Frame_Left * s.Win_Xmax, 0.5 * s.Win_Ymax, s.Plot_Frame_Right * s.Win_Xmax, 0.5 * s.Win_Ymax);
+    kit::Join_Points(0.5 * s.Win_Xmax, s.Plot_Frame_Bottom * s.Win_Ymax, 0.5 * s.Win_Xmax,
+                     s.Plot_Frame_Top * s.Win_Ymax);
+    kit::Join_Points(s.Plot_Frame_Left * s.Win_Xmax, 0.5 * s.Win_Ymax, s.Plot_Frame_Right * s.Win_Xmax,
+                     0.5 * s.Win_Ymax);
     kit::IGrRectangle(500, 320, 700, 480);
     kit::IGrRectangle(400, 240, 800, 560);
   }

@@ -83,7 +83,8 @@ void Redraw_Plot() {
   } else if (mode == "multi_log") {
     plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max, "log");
   } else if (mode == "graph2dcontour" || mode == "graph2dcontour_log") {
-    if (Series_Graphs().draw_contour) Series_Graphs().draw_contour(s.X_Plot_Min, s.X_Plot_Max, s.Series_First, s.Series_Last);
+    if (Series_Graphs().draw_contour)
+      Series_Graphs().draw_contour(s.X_Plot_Min, s.X_Plot_Max, s.Series_First, s.Series_Last);
   } else if (mode == "calculation") {
     plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max);
     Calculation_Overlay();
@@ -139,7 +140,8 @@ void Draw_Background_Points(float x1, float x2, float y1, float y2) {
     kit::Join_Points(a.x, a.y, b.x, b.y);
   }
   for (int i = 1; i <= n; ++i)
-    Draw_Background_Marker(s.Bkg_Point_List[static_cast<std::size_t>(i)].x, s.Bkg_Point_List[static_cast<std::size_t>(i)].y, r);
+    Draw_Background_Marker(s.Bkg_Point_List[static_cast<std::size_t>(i)].x,
+                           s.Bkg_Point_List[static_cast<std::size_t>(i)].y, r);
   kit::Line_Style(0, 1.0f);
   Back_To_Window();
 }
@@ -169,7 +171,8 @@ void Draw_Fitting_Markers(float x1, float x2, float y1, float y2) {
       kit::Line_Style(0, 1.0f);
       const int n = std::clamp(s.N_Background_Points, 0, Max_List_Points);
       for (int i = 1; i <= n; ++i)
-        Marker_Pair(s.Bkg_Point_List[static_cast<std::size_t>(i)].x, s.Bkg_Point_List[static_cast<std::size_t>(i)].y, r);
+        Marker_Pair(s.Bkg_Point_List[static_cast<std::size_t>(i)].x, s.Bkg_Point_List[static_cast<std::size_t>(i)].y,
+                    r);
       kit::IGrColourN(RGB(0, 0, 200));
       for (int i = 2; i <= n; ++i) {
         const Point_Entry& p = s.Bkg_Point_List[static_cast<std::size_t>(i - 1)];
@@ -327,7 +330,7 @@ void Export_Plot_Graphic() {
   int chosen = 1;
   kit::WDialogGetRadioButton(Format_PS, chosen);
   static constexpr std::array<int, 6> devices{kit::Device_PostScript, kit::Device_SVG, kit::Device_Bitmap,
-                                              kit::Device_DXF, kit::Device_CGM, kit::Device_Metafile};
+                                              kit::Device_DXF,        kit::Device_CGM, kit::Device_Metafile};
   const int device = devices[static_cast<std::size_t>(std::clamp(chosen, 1, 6) - 1)];
   kit::Hardcopy_Select(1, device);
   kit::WDialogUnload(Graphic_Format_Dialog);

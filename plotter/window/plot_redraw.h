@@ -46,8 +46,8 @@ void Update_Recent_Files();
 
 // Dialog 122 "Select Graphic Format File".
 inline constexpr int Graphic_Format_Dialog = 122;
-inline constexpr int Format_PS = 1020, Format_SVG = 1021, Format_Bitmap = 1022, Format_DXF = 1023,
-                     Format_CGM = 1024, Format_Metafile = 1285;
+inline constexpr int Format_PS = 1020, Format_SVG = 1021, Format_Bitmap = 1022, Format_DXF = 1023, Format_CGM = 1024,
+                     Format_Metafile = 1285;
 void Register_Export_Dialog();
 
 }  // namespace vistrell

@@ -76,7 +76,8 @@ Start_Up_Services& Start_Up() {
 }
 
 void Set_Window_Handler(int which, Window_Handler handler) {
-  if (which >= 0 && which < static_cast<int>(Handlers().size())) Handlers()[static_cast<std::size_t>(which)] = std::move(handler);
+  if (which >= 0 && which < static_cast<int>(Handlers().size()))
+    Handlers()[static_cast<std::size_t>(which)] = std::move(handler);
 }
 
 void Plotter_Start_Up(const std::vector<std::string>& arguments) {
@@ -99,7 +100,8 @@ void Plotter_Start_Up(const std::vector<std::string>& arguments) {
     std::error_code ec;
     s.Working_Directory = Fit_Field(fs::current_path(ec).string(), 512);
     s.Preferences_Path = Fit_Field(s.Working_Directory + sep + s.Settings_File_Name, 512);
-    if (!File_Exists(s.Preferences_Path)) s.Preferences_Path = Fit_Field(s.Suite_Directory + sep + s.Settings_File_Name, 512);
+    if (!File_Exists(s.Preferences_Path))
+      s.Preferences_Path = Fit_Field(s.Suite_Directory + sep + s.Settings_File_Name, 512);
   } else {
     const char* home = std::getenv("HOME");
     s.Preferences_Path = Fit_Field(std::string(home ? home : "") + sep + ".tvs" + sep + s.Settings_File_Name, 512);
@@ -160,9 +162,10 @@ void Plotter_Start_Up(const std::vector<std::string>& arguments) {
                      "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>",
                      "Loading preferences file");
   if (preferences_failed)
-    kit::WMessageBox(kit::Ok_Only, kit::Information_Icon, 1,
-                     "ERROR: loading preferences file.\r" + s.Preferences_Message + "\rDefault preferences will be used",
-                     "Loading preferences file");
+    kit::WMessageBox(
+        kit::Ok_Only, kit::Information_Icon, 1,
+        "ERROR: loading preferences file.\r" + s.Preferences_Message + "\rDefault preferences will be used",
+        "Loading preferences file");
 
   Reset_Plot_View();
   Clear_Loaded_Profiles();

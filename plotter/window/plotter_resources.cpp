@@ -65,12 +65,13 @@ void Register_Plotter_Resources() {
   kit::Menu_Resource menu{Main_Menu, {}};
   std::vector<kit::Menu_Entry> file = Items({40014, 40016, 40015, 40157, 0, 40212, 40211, 40210, 0});
   file.push_back(Popup(0, "Export pattern", Items({40208, 40209})));
-  for (auto& e : Items({40009, 40044, 0, 40030, 40169, 40179, 0, 40122, 40019, 0, 40038, 40067, 40068, 40069, 40070,
-                        0, 40005}))
+  for (auto& e :
+       Items({40009, 40044, 0, 40030, 40169, 40179, 0, 40122, 40019, 0, 40038, 40067, 40068, 40069, 40070, 0, 40005}))
     file.push_back(std::move(e));
   menu.Entries.push_back(Popup(0, "&File", std::move(file)));
-  menu.Entries.push_back(Popup(0, "&Profiles", Items({40021, 40036, 40111, 0, 40141, 40149, 40124, 40115, 40026, 0, 40102,
-                                                      40023, 40025, 40037, 0, 40110, 40151, 40034, 0, 40158})));
+  menu.Entries.push_back(
+      Popup(0, "&Profiles", Items({40021, 40036, 40111, 0,     40141, 40149, 40124, 40115, 40026, 0,
+                                   40102, 40023, 40025, 40037, 0,     40110, 40151, 40034, 0,     40158})));
   menu.Entries.push_back(Popup(0, "&Plot", Items({40027, 40226, 40028, 40031, 40227, 40125, 40022})));
   menu.Entries.push_back(Popup(40006, "", Items({40042, 40043, 40017, 40089, 40081, 0, 40087, 40088})));
   std::vector<kit::Menu_Entry> calc = Items({40100, 40101, 40162, 40123, 40163});
@@ -85,11 +86,11 @@ void Register_Plotter_Resources() {
   calc.push_back(Item(40140));
   menu.Entries.push_back(Popup(0, "&Calculations", std::move(calc)));
   menu.Entries.push_back(Popup(0, "&Options", Items({40033})));
-  menu.Entries.push_back(Popup(0, "Ext. Applications", Items({40128, 40132, 40107, 0, 40135, 40117, 40129, 40142, 40134,
-                                                              40108, 0, 40188, 40192, 40178, 40193, 40197, 0, 40213,
-                                                              40207})));
-  menu.Entries.push_back(Popup(0, "&Help", Items({40076, 40121, 40156, 0, 40082, 40084, 40085, 40086, 0, 40130, 40079,
-                                                  40080, 0, 40018})));
+  menu.Entries.push_back(Popup(0, "Ext. Applications",
+                               Items({40128, 40132, 40107, 0, 40135, 40117, 40129, 40142, 40134, 40108, 0, 40188, 40192,
+                                      40178, 40193, 40197, 0, 40213, 40207})));
+  menu.Entries.push_back(
+      Popup(0, "&Help", Items({40076, 40121, 40156, 0, 40082, 40084, 40085, 40086, 0, 40130, 40079, 40080, 0, 40018})));
   kit::Register_Menu(menu);
   kit::Register_Toolbar(Toolbar(Toolbar_None, Toolbar_30101));
   kit::Register_Toolbar(Toolbar(Toolbar_Single, Toolbar_30102));

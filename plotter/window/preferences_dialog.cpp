@@ -138,8 +138,8 @@ struct Page_Builder {
   void Register(const char* caption) { kit::Register_Dialog({page, caption, controls}); }
 };
 
-void Text_Set(Page_Builder& b, int colour_swatch, int colour_button, int position, const std::vector<std::string>& positions,
-              int font, int style, int size, const char* caption) {
+void Text_Set(Page_Builder& b, int colour_swatch, int colour_button, int position,
+              const std::vector<std::string>& positions, int font, int style, int size, const char* caption) {
   b.Add(0, K::Group_Box, caption);
   if (colour_swatch != 0) b.Colour(colour_swatch, colour_button, "");
   if (position != 0) b.List(position, "Position", positions);
@@ -158,9 +158,12 @@ void Register_Pages() {
     b.Add(1564, K::Push_Button, "Select...");
     b.Add(1235, K::Check_Box, "Always save context");
     b.Add(0, K::Group_Box, " Program utilities");
-    for (auto [field, button, caption] : {std::tuple{1233, 1238, "Text editor"}, {1234, 1239, "Web navigator"},
-                                          {1387, 1388, "PDF reader"}, {1389, 1390, "CIF viewer"},
-                                          {1391, 1392, "PS viewer"}, {1645, 1646, "Compression"}}) {
+    for (auto [field, button, caption] : {std::tuple{1233, 1238, "Text editor"},
+                                          {1234, 1239, "Web navigator"},
+                                          {1387, 1388, "PDF reader"},
+                                          {1389, 1390, "CIF viewer"},
+                                          {1391, 1392, "PS viewer"},
+                                          {1645, 1646, "Compression"}}) {
       b.Add(field, K::String, caption);
       b.Add(button, K::Push_Button, "Select...");
       if (field == 1233) b.Add(1236, K::Check_Box, "Use internal text editor");
@@ -282,7 +285,7 @@ void Register_Pages() {
   Control tabs;
   tabs.Id = Preferences_Tabs;
   tabs.Kind = K::Tab;
-  tabs.Pages = {Environment_Tab, Graphic2D_Tab, Graphic3D_Tab, Surface_Tab,
+  tabs.Pages = {Environment_Tab,   Graphic2D_Tab,   Graphic3D_Tab,  Surface_Tab,
                 Profiles_Data_Tab, Profile_Prf_Tab, Quick_View_Tab, Contour_Tab};
   auto button = [](int id, const char* caption) {
     Control c;
@@ -291,11 +294,11 @@ void Register_Pages() {
     c.Caption = caption;
     return c;
   };
-  kit::Register_Dialog({Preferences_Dialog,
-                        "Preferences",
-                        {tabs, button(kit::Id_OK, "Apply"), button(kit::Id_Cancel, "Exit"),
-                         button(1076, "Save global preferences"), button(1321, "Save local pref."),
-                         button(1393, "Load local pref.")}});
+  kit::Register_Dialog(
+      {Preferences_Dialog,
+       "Preferences",
+       {tabs, button(kit::Id_OK, "Apply"), button(kit::Id_Cancel, "Exit"), button(1076, "Save global preferences"),
+        button(1321, "Save local pref."), button(1393, "Load local pref.")}});
 }
 
 // ---- Small helpers ------------------------------------------------------------------------------
@@ -387,7 +390,7 @@ void Refresh_All_Swatches() {
 // The Environment's program settings by field and chooser button.
 struct Program_Setting {
   int field, button;
-  std::string Plotter_State::* setting;
+  std::string Plotter_State::*setting;
   std::size_t length;
   const char* title;
 };
@@ -751,7 +754,8 @@ void Handle_Preferences_Button(int button) {
     if (Choose_Colour(colour)) {
       w.styles[1].marker_colour = colour;
       for (int r = 2; r <= 12; ++r)
-        if (!w.styles[static_cast<std::size_t>(r)].match_colour) w.styles[static_cast<std::size_t>(r)].marker_colour = colour;
+        if (!w.styles[static_cast<std::size_t>(r)].match_colour)
+          w.styles[static_cast<std::size_t>(r)].marker_colour = colour;
     }
     Show_Pref_Swatches_Data();
     return;

@@ -113,8 +113,8 @@ void Typed_Fields_State(const Selection_Dialog& d, bool mouse) {
 // The common loop of the three selection dialogs; the transformation of the typed numbers is
 // applied by `apply` to each ticked slot. Returns the failed flag.
 template <class Apply>
-bool Run_Selection_Dialog(const Selection_Dialog& d, bool& mouse_mode, std::vector<int>& selected,
-                          std::string& message, Apply apply) {
+bool Run_Selection_Dialog(const Selection_Dialog& d, bool& mouse_mode, std::vector<int>& selected, std::string& message,
+                          Apply apply) {
   Plotter_State& s = State();
   const int n = s.nperfiles;
   mouse_mode = true;
@@ -197,7 +197,8 @@ bool Apply_Scaling(bool x_axis, const std::array<float, 3>& v, const std::vector
   Plotter_State& s = State();
   for (int j = 1; j <= s.nperfiles; ++j) {
     if (selected[static_cast<std::size_t>(j - 1)] != 1) continue;
-    if (x_axis) Scale_Profile_X(s.PAT[static_cast<std::size_t>(j)], s.Prf_Profiles[static_cast<std::size_t>(j)], factor, offset);
+    if (x_axis)
+      Scale_Profile_X(s.PAT[static_cast<std::size_t>(j)], s.Prf_Profiles[static_cast<std::size_t>(j)], factor, offset);
     else Scale_Profile_Y(s.PAT[static_cast<std::size_t>(j)], factor, offset);
   }
   return true;
@@ -207,14 +208,15 @@ bool Apply_Scaling(bool x_axis, const std::array<float, 3>& v, const std::vector
 
 void Register_Selection_Dialog(const Selection_Dialog& d, const char* caption, std::vector<Control> fields, bool note) {
   std::vector<Control> c;
-  c.push_back(Grid(d.grid, {Column("File", kit::Cell_Kind::String, 220, true),
-                            Column("Type", kit::Cell_Kind::String, 60, true),
-                            Column("", kit::Cell_Kind::Check_Box, 30, false)}));
+  c.push_back(
+      Grid(d.grid, {Column("File", kit::Cell_Kind::String, 220, true), Column("Type", kit::Cell_Kind::String, 60, true),
+                    Column("", kit::Cell_Kind::Check_Box, 30, false)}));
   if (note) c.push_back(Make(0, K::Label, "PRF type profiles can't be selected"));
   for (Control& f : fields) c.push_back(std::move(f));
-  c.push_back(Make(d.mouse_box, K::Check_Box, d.dialog == Offset_Align_Dialog ? "Align manually from graphic"
-                                               : d.dialog == Scaling_X_Dialog ? "Scaling X manually from graphic"
-                                                                              : "Scaling Y manually from graphic"));
+  c.push_back(Make(d.mouse_box, K::Check_Box,
+                   d.dialog == Offset_Align_Dialog ? "Align manually from graphic"
+                   : d.dialog == Scaling_X_Dialog  ? "Scaling X manually from graphic"
+                                                   : "Scaling Y manually from graphic"));
   c.push_back(Make(1332, K::Push_Button, "Select all"));
   c.push_back(Make(1333, K::Push_Button, "Deselect all"));
   c.push_back(OK());
@@ -225,36 +227,39 @@ void Register_Selection_Dialog(const Selection_Dialog& d, const char* caption, s
 void Register_Dialogs() {
   Register_Selection_Dialog(Offset_Table, "Offset/Align profiles",
                             {Real_Field(1341, "Offset X"), Real_Field(1342, "Offset Y")}, false);
-  Register_Selection_Dialog(Scale_X_Table, "Scaling X profiles",
-                            {Real_Field(1418, "X reference (fixe) :", "(F12.1)"),
-                             Real_Field(1419, "Present X value :", "(F12.1)"),
-                             Real_Field(1420, "New X value :", "(F12.1)")},
-                            true);
-  Register_Selection_Dialog(Scale_Y_Table, "Scaling Y profiles",
-                            {Real_Field(1413, "Y reference (fixe) :", "(F12.1)"),
-                             Real_Field(1414, "Present Y value :", "(F12.1)"),
-                             Real_Field(1415, "New Y value :", "(F12.1)")},
-                            true);
-  kit::Register_Dialog({Shift_Dialog, "Shift profiles",
-                        {Make(0, K::Group_Box, "New value"), Real_Field(1334, "Shift X :"), Real_Field(1335, "Shift Y :"),
-                         Make(0, K::Group_Box, "Last value"), Real_Field(1336, ""), Real_Field(1337, ""), OK(),
-                         Cancel()}});
-  kit::Register_Dialog({Normalize_Dialog, "Normalize Profiles (Same Monitor)",
+  Register_Selection_Dialog(
+      Scale_X_Table, "Scaling X profiles",
+      {Real_Field(1418, "X reference (fixe) :", "(F12.1)"), Real_Field(1419, "Present X value :", "(F12.1)"),
+       Real_Field(1420, "New X value :", "(F12.1)")},
+      true);
+  Register_Selection_Dialog(
+      Scale_Y_Table, "Scaling Y profiles",
+      {Real_Field(1413, "Y reference (fixe) :", "(F12.1)"), Real_Field(1414, "Present Y value :", "(F12.1)"),
+       Real_Field(1415, "New Y value :", "(F12.1)")},
+      true);
+  kit::Register_Dialog(
+      {Shift_Dialog,
+       "Shift profiles",
+       {Make(0, K::Group_Box, "New value"), Real_Field(1334, "Shift X :"), Real_Field(1335, "Shift Y :"),
+        Make(0, K::Group_Box, "Last value"), Real_Field(1336, ""), Real_Field(1337, ""), OK(), Cancel()}});
+  kit::Register_Dialog({Normalize_Dialog,
+                        "Normalize Profiles (Same Monitor)",
                         {Real_Field(1345, "Average Monitor:", "(F14.2)"),
                          Real_Field(1346, "Normalization Monitor:", "(F14.2)"), OK(), Cancel()}});
-  kit::Register_Dialog({Focus_Dialog, "Focus",
-                        {Make(0, K::Label, "Focus 2D-plot between exact values of (x,y)"), Real_Field(1716, "Xmin ="),
-                         Real_Field(1717, "Xmax ="), Real_Field(1714, "Ymin"), Real_Field(1715, "Ymax"), OK(),
-                         Cancel()}});
-  kit::Register_Dialog({Delete_Dialog, "Delete profiles",
-                        {Make(0, K::Group_Box, "Select profiles to delete"),
-                         Grid(1220, {Column("File", kit::Cell_Kind::String, 200, true),
-                                     Column("", kit::Cell_Kind::Check_Box, 30, false),
-                                     Column("Type", kit::Cell_Kind::String, 60, true),
-                                     Column("Scattering variable", kit::Cell_Kind::String, 100, true),
-                                     Column("Title", kit::Cell_Kind::String, 240, true)}),
-                         Make(1409, K::Push_Button, "Select all"), Make(1410, K::Push_Button, "Deselect all"), OK(),
-                         Cancel()}});
+  kit::Register_Dialog(
+      {Focus_Dialog,
+       "Focus",
+       {Make(0, K::Label, "Focus 2D-plot between exact values of (x,y)"), Real_Field(1716, "Xmin ="),
+        Real_Field(1717, "Xmax ="), Real_Field(1714, "Ymin"), Real_Field(1715, "Ymax"), OK(), Cancel()}});
+  kit::Register_Dialog(
+      {Delete_Dialog,
+       "Delete profiles",
+       {Make(0, K::Group_Box, "Select profiles to delete"),
+        Grid(1220, {Column("File", kit::Cell_Kind::String, 200, true), Column("", kit::Cell_Kind::Check_Box, 30, false),
+                    Column("Type", kit::Cell_Kind::String, 60, true),
+                    Column("Scattering variable", kit::Cell_Kind::String, 100, true),
+                    Column("Title", kit::Cell_Kind::String, 240, true)}),
+        Make(1409, K::Push_Button, "Select all"), Make(1410, K::Push_Button, "Deselect all"), OK(), Cancel()}});
   Control by_name = Make(1020, K::Radio, "Filename");
   by_name.New_Group = true;
   Control ascending = Make(1229, K::Radio, "Ascending");
@@ -263,34 +268,37 @@ void Register_Dialogs() {
   temperature.Format = "(F10.3)";
   kit::Grid_Column custom = Column("Custom", kit::Cell_Kind::Real, 90, false);
   custom.Format = "(F10.3)";
-  kit::Register_Dialog({Sort_Dialog, "Sorting profiles",
-                        {Grid(1290, {Column("File", kit::Cell_Kind::String, 200, true),
-                                     Column("Title", kit::Cell_Kind::String, 240, true), temperature, custom}),
-                         Make(0, K::Group_Box, "Sorting by"), by_name, Make(1021, K::Radio, "Title"),
-                         Make(1022, K::Radio, "Temperature"), Make(1023, K::Radio, "Custom field"),
-                         Make(0, K::Group_Box, "Order"), ascending, Make(1291, K::Radio, "Descending"),
-                         Make(1320, K::Push_Button, "Apply"), OK("Return")}});
-  kit::Register_Dialog({Show_Dialog, "GRAPH SHOW",
-                        {Make(1032, K::Group_Box, "SHOW LOADED PROFILES"), Make(1040, K::Check_Box, "Y calc."),
-                         Make(1042, K::Check_Box, "Y obs. - Y calc."), Make(1044, K::Check_Box, "Reflexions"),
-                         Make(1739, K::Check_Box, "Background"),
-                         Grid(1033, {Column("File", kit::Cell_Kind::String, 200, true),
-                                     Column("Type", kit::Cell_Kind::String, 60, true),
-                                     Column("", kit::Cell_Kind::Check_Box, 30, false),
-                                     Column("Title", kit::Cell_Kind::String, 240, true)}),
-                         Make(1043, K::Push_Button, "Select all"), Make(1408, K::Push_Button, "Deselect all"),
-                         OK("Apply"), Cancel("Return")}});
+  kit::Register_Dialog(
+      {Sort_Dialog,
+       "Sorting profiles",
+       {Grid(1290, {Column("File", kit::Cell_Kind::String, 200, true),
+                    Column("Title", kit::Cell_Kind::String, 240, true), temperature, custom}),
+        Make(0, K::Group_Box, "Sorting by"), by_name, Make(1021, K::Radio, "Title"),
+        Make(1022, K::Radio, "Temperature"), Make(1023, K::Radio, "Custom field"), Make(0, K::Group_Box, "Order"),
+        ascending, Make(1291, K::Radio, "Descending"), Make(1320, K::Push_Button, "Apply"), OK("Return")}});
+  kit::Register_Dialog(
+      {Show_Dialog,
+       "GRAPH SHOW",
+       {Make(1032, K::Group_Box, "SHOW LOADED PROFILES"), Make(1040, K::Check_Box, "Y calc."),
+        Make(1042, K::Check_Box, "Y obs. - Y calc."), Make(1044, K::Check_Box, "Reflexions"),
+        Make(1739, K::Check_Box, "Background"),
+        Grid(1033,
+             {Column("File", kit::Cell_Kind::String, 200, true), Column("Type", kit::Cell_Kind::String, 60, true),
+              Column("", kit::Cell_Kind::Check_Box, 30, false), Column("Title", kit::Cell_Kind::String, 240, true)}),
+        Make(1043, K::Push_Button, "Select all"), Make(1408, K::Push_Button, "Deselect all"), OK("Apply"),
+        Cancel("Return")}});
   Control speed = Make(1347, K::Track_Bar, "Speed");
   speed.Min = 2, speed.Max = 100;
   Control progress = Make(1221, K::Progress_Bar);
-  kit::Register_Dialog({Play_Dialog, "Playing control",
-                        {Make(1348, K::Push_Button, "Play"), Make(1350, K::Push_Button, "|<"),
-                         Make(1349, K::Push_Button, "Pause"), Make(1354, K::Push_Button, ">|"),
-                         Make(1351, K::Push_Button, "Close"), Make(0, K::Label, "0.2 files/s"), speed,
-                         Make(0, K::Label, "10 files/s"), Make(1353, K::Check_Box, "Auto repeat"),
-                         Make(1355, K::Check_Box, "Reverse"), Make(1734, K::Check_Box, "Keep"), progress,
-                         Make(0, K::Label, "Profile :"), Make(1315, K::Label, ""), Make(0, K::Label, "Title :"),
-                         Make(1352, K::Label, ""), Make(0, K::Label, "Temperature :"), Make(1735, K::Label, "")}});
+  kit::Register_Dialog(
+      {Play_Dialog,
+       "Playing control",
+       {Make(1348, K::Push_Button, "Play"), Make(1350, K::Push_Button, "|<"), Make(1349, K::Push_Button, "Pause"),
+        Make(1354, K::Push_Button, ">|"), Make(1351, K::Push_Button, "Close"), Make(0, K::Label, "0.2 files/s"), speed,
+        Make(0, K::Label, "10 files/s"), Make(1353, K::Check_Box, "Auto repeat"), Make(1355, K::Check_Box, "Reverse"),
+        Make(1734, K::Check_Box, "Keep"), progress, Make(0, K::Label, "Profile :"), Make(1315, K::Label, ""),
+        Make(0, K::Label, "Title :"), Make(1352, K::Label, ""), Make(0, K::Label, "Temperature :"),
+        Make(1735, K::Label, "")}});
   Control tube = Make(1712, K::Option_List, "Wavelength:");
   tube.Entries = {"User define", "Cr", "Fe", "Cu", "Mo", "Ag", "Co", "Ni"};
   kit::Grid_Column lines = Column("Wavelength", kit::Cell_Kind::Real, 100, false);
@@ -517,7 +525,9 @@ void ShowProfile_Config() {
   const bool prf = s.Prf_Loaded && s.ProfilePRFactive >= 1 && s.ProfilePRFactive <= n;
   if (prf) {
     kit::WDialogPutString(1032, "File PRF loaded : " +
-                                    std::string(quellix::strings::Trim_Right(s.Prf_Profiles[static_cast<std::size_t>(s.ProfilePRFactive)].file_name)) + " ");
+                                    std::string(quellix::strings::Trim_Right(
+                                        s.Prf_Profiles[static_cast<std::size_t>(s.ProfilePRFactive)].file_name)) +
+                                    " ");
     kit::WDialogFieldState(1032, kit::Enabled);
     const std::array<bool, 4> on{s.Show_Ycalc, s.Show_Difference, s.Show_Reflections, s.Show_Background};
     for (std::size_t k = 0; k < 4; ++k) {
@@ -593,7 +603,8 @@ void Play_Profiles() {
     kit::WDialogPutProgressBar(1221, play.current);
     kit::WDialogPutString(1315, s.Prf_Profiles[c].file_name);
     kit::WDialogPutString(1352, s.PAT[c].title);
-    if (s.PAT[c].t_sample > 0.0001f) kit::WDialogPutString(1735, Play_Temperature_Text(s.PAT[c].t_sample, first_display));
+    if (s.PAT[c].t_sample > 0.0001f)
+      kit::WDialogPutString(1735, Play_Temperature_Text(s.PAT[c].t_sample, first_display));
     first_display = false;
     Redraw_Plot();
   };
@@ -616,7 +627,8 @@ void Play_Profiles() {
     const bool tick = type == kit::Timer_Expired && m.Command_Value == Play_Timer;
     if (!tick && m.Window_Id != Play_Dialog) continue;
     kit::WDialogSelect(Play_Dialog);
-    if (type == kit::Close_Request || (type == kit::Push_Button && (m.Command_Value == 1351 || m.Command_Value == kit::Id_Cancel)))
+    if (type == kit::Close_Request ||
+        (type == kit::Push_Button && (m.Command_Value == 1351 || m.Command_Value == kit::Id_Cancel)))
       break;
     if (tick || (type == kit::Push_Button && m.Command_Value == 1354)) {
       if (tick && !play.playing) continue;
@@ -652,7 +664,8 @@ void Play_Profiles() {
       kit::WDialogGetTrackbar(1347, position);
       interval = Play_Interval_Ms(position);
       if (play.playing) kit::Timer_Start(interval, Play_Timer);
-    } else if (m.Value2 == m.Command_Value && (m.Command_Value == 1353 || m.Command_Value == 1355 || m.Command_Value == 1734)) {
+    } else if (m.Value2 == m.Command_Value &&
+               (m.Command_Value == 1353 || m.Command_Value == 1355 || m.Command_Value == 1734)) {
       int box = 0;
       kit::WDialogGetCheckBox(m.Command_Value, box);
       if (m.Command_Value == 1353) play.auto_repeat = box != 0;

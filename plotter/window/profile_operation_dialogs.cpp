@@ -141,7 +141,8 @@ void Run_Smoothing(Smoothing_Kind kind) {
       break;
     }
     if ((type == kit::Push_Button && m.Command_Value == kit::Id_Cancel) || type == kit::Close_Request) break;
-    if (type == kit::Field_Changed && (m.Command_Value == 1020 || m.Command_Value == 1021 || m.Value2 == 1020 || m.Value2 == 1021)) {
+    if (type == kit::Field_Changed &&
+        (m.Command_Value == 1020 || m.Command_Value == 1021 || m.Value2 == 1020 || m.Value2 == 1021)) {
       int selected = 1;
       kit::WDialogSelect(Smoothing_Dialog);
       kit::WDialogGetRadioButton(1020, selected);
@@ -180,42 +181,38 @@ void Register_Profile_Operation_Dialogs() {
                          Make(1020, K::Radio, "First profile"), Make(1021, K::Radio, "All profiles"),
                          Make(1330, K::Check_Box, "Create a new smoothed profile"),
                          Make(1647, K::Check_Box, "Efficiency file: Raw/Smoothed"), OK(), Cancel()}});
-  kit::Register_Dialog({Sum_Average_Dialog,
-                        "Summation/Average of profiles",
-                        {Make(1338, K::Label, "Label"),
-                         Grid(1331, {Column("File", kit::Cell_Kind::String, 200, true),
-                                     Column("Type", kit::Cell_Kind::String, 60, true),
-                                     Column("Points", kit::Cell_Kind::Integer, 60, true),
-                                     Column("Use", kit::Cell_Kind::Check_Box, 40)}),
-                         Make(1332, K::Push_Button, "Selec. All"), Make(1333, K::Push_Button, "Deselec. All"), OK(),
-                         Cancel()}});
+  kit::Register_Dialog(
+      {Sum_Average_Dialog,
+       "Summation/Average of profiles",
+       {Make(1338, K::Label, "Label"),
+        Grid(1331, {Column("File", kit::Cell_Kind::String, 200, true), Column("Type", kit::Cell_Kind::String, 60, true),
+                    Column("Points", kit::Cell_Kind::Integer, 60, true), Column("Use", kit::Cell_Kind::Check_Box, 40)}),
+        Make(1332, K::Push_Button, "Selec. All"), Make(1333, K::Push_Button, "Deselec. All"), OK(), Cancel()}});
   Control single = Make(1020, K::Radio, "Single peaks");
-  kit::Register_Dialog({Peak_Detection_Dialog,
-                        "Peaks detection condition",
-                        {Make(1401, K::Label, ": peak_threshold"), Real_Field(1356, "(f8.4)"),
-                         Make(1402, K::Label, ": shoulder_threshold"), Real_Field(1357, "(f8.4)"),
-                         Make(1403, K::Label, ": bkg_threshold"), Real_Field(1358, "(f8.4)"),
-                         Make(1404, K::Label, ": Iterations"), Spinner(1359, 0, 100),
-                         Make(1001, K::Group_Box, "Peak type"), single, Make(1021, K::Radio, "doublets: (Cu-Ka)"),
-                         Make(1022, K::Radio, "doublets: (Mo-Ka)"), Make(1023, K::Radio, "doublets: (Co-Ka)"), OK(),
-                         Cancel()}});
+  kit::Register_Dialog(
+      {Peak_Detection_Dialog,
+       "Peaks detection condition",
+       {Make(1401, K::Label, ": peak_threshold"), Real_Field(1356, "(f8.4)"),
+        Make(1402, K::Label, ": shoulder_threshold"), Real_Field(1357, "(f8.4)"),
+        Make(1403, K::Label, ": bkg_threshold"), Real_Field(1358, "(f8.4)"), Make(1404, K::Label, ": Iterations"),
+        Spinner(1359, 0, 100), Make(1001, K::Group_Box, "Peak type"), single, Make(1021, K::Radio, "doublets: (Cu-Ka)"),
+        Make(1022, K::Radio, "doublets: (Mo-Ka)"), Make(1023, K::Radio, "doublets: (Co-Ka)"), OK(), Cancel()}});
   kit::Register_Dialog({Background_Detection_Dialog,
                         "Background detect condition",
                         {Make(1403, K::Label, ": bkg_threshold"), Real_Field(1358, "(f8.4)"),
                          Make(1404, K::Label, ": Iterations"), Spinner(1359, 0, 100), OK(), Cancel()}});
-  kit::Register_Dialog({Multiply_Shift_Dialog,
-                        "Multiply Y / Shift X",
-                        {Grid(1527, {Column("Profile", kit::Cell_Kind::String, 200, true),
-                                     Column("Use", kit::Cell_Kind::Check_Box, 40),
-                                     Column("X-Shift", kit::Cell_Kind::Real, 90, false, "(f12.5)"),
-                                     Column("Y-Multiplier", kit::Cell_Kind::Real, 90, false, "(f12.5)")}),
-                         Make(1332, K::Push_Button, "Selec. All"), Make(1333, K::Push_Button, "Deselec. All"),
-                         Real_Field(1530, "(f10.4)"), Make(1528, K::Push_Button, "Set X-Shift"),
-                         Real_Field(1531, "(f10.4)"), Make(1529, K::Push_Button, "Set Y-Multiplier"),
-                         Real_Field(1666, "(f10.4)"),
-                         Make(1665, K::Push_Button, "Set Y-Multipliers to normalize maxima to the given value"),
-                         Make(1532, K::Push_Button, "Apply"), Make(1534, K::Push_Button, "Save Shifts/Mult"),
-                         Make(1533, K::Push_Button, "Close")}});
+  kit::Register_Dialog(
+      {Multiply_Shift_Dialog,
+       "Multiply Y / Shift X",
+       {Grid(1527, {Column("Profile", kit::Cell_Kind::String, 200, true), Column("Use", kit::Cell_Kind::Check_Box, 40),
+                    Column("X-Shift", kit::Cell_Kind::Real, 90, false, "(f12.5)"),
+                    Column("Y-Multiplier", kit::Cell_Kind::Real, 90, false, "(f12.5)")}),
+        Make(1332, K::Push_Button, "Selec. All"), Make(1333, K::Push_Button, "Deselec. All"),
+        Real_Field(1530, "(f10.4)"), Make(1528, K::Push_Button, "Set X-Shift"), Real_Field(1531, "(f10.4)"),
+        Make(1529, K::Push_Button, "Set Y-Multiplier"), Real_Field(1666, "(f10.4)"),
+        Make(1665, K::Push_Button, "Set Y-Multipliers to normalize maxima to the given value"),
+        Make(1532, K::Push_Button, "Apply"), Make(1534, K::Push_Button, "Save Shifts/Mult"),
+        Make(1533, K::Push_Button, "Close")}});
   // The commands in the main window's table, with the rebuild or redraw each needs.
   for (int id : {40090, 40020, 40100, 40123, 40101, 40163, 40162, 40092, 40180, 40159}) {
     Register_Root_Command(id, [id] {
@@ -296,8 +293,8 @@ void Sum_Average_Profiles(int mode, int& err, std::string& message) {
     }
     if (m.Command_Value == 1332 || m.Command_Value == 1333)
       for (int k = 1; k <= n; ++k)
-        kit::WGridPutCellCheckBox(1331, 4, k,
-                                  m.Command_Value == 1332 && !Is_Prf_Kind(st.Prf_Profiles[static_cast<std::size_t>(k)].kind));
+        kit::WGridPutCellCheckBox(
+            1331, 4, k, m.Command_Value == 1332 && !Is_Prf_Kind(st.Prf_Profiles[static_cast<std::size_t>(k)].kind));
   }
   if (!go) {
     kit::WDialogUnload(Sum_Average_Dialog);
@@ -343,7 +340,8 @@ void Difference_Profiles(int& err, std::string& message) {
 
 void Apply_Efficiency_Correction(int& status, std::string& message) {
   int n_max = 0;
-  for (int k = 1; k <= State().nperfiles; ++k) n_max = std::max(n_max, State().PAT[static_cast<std::size_t>(k)].n_points);
+  for (int k = 1; k <= State().nperfiles; ++k)
+    n_max = std::max(n_max, State().PAT[static_cast<std::size_t>(k)].n_points);
   if (n_max <= 0) {
     status = -1;
     message = "ERROR zero points in profiles!";
@@ -361,7 +359,8 @@ void Multiply_Shift_Normalize_Profiles(int& status, std::string& message) {
   kit::WDialogLoad(Multiply_Shift_Dialog);
   kit::WGridRows(1527, n);
   for (int k = 1; k <= n; ++k) {
-    kit::WGridPutCellString(1527, 1, k, quellix::strings::Trim_Right(st.Prf_Profiles[static_cast<std::size_t>(k)].file_name));
+    kit::WGridPutCellString(1527, 1, k,
+                            quellix::strings::Trim_Right(st.Prf_Profiles[static_cast<std::size_t>(k)].file_name));
     kit::WGridPutCellCheckBox(1527, 2, k, 0);
     kit::WGridPutCellReal(1527, 3, k, 0.0, "(f12.5)");
     kit::WGridPutCellReal(1527, 4, k, 1.0, "(f12.5)");
@@ -411,7 +410,8 @@ void Multiply_Shift_Normalize_Profiles(int& status, std::string& message) {
       kit::WDialogGetReal(1666, target);
       std::vector<Shift_Multiply_Row> rows = read_rows();
       Set_Normalising_Multipliers(rows, target);
-      for (int k = 1; k <= n; ++k) kit::WGridPutCellReal(1527, 4, k, rows[static_cast<std::size_t>(k - 1)].multiplier, "(f12.5)");
+      for (int k = 1; k <= n; ++k)
+        kit::WGridPutCellReal(1527, 4, k, rows[static_cast<std::size_t>(k - 1)].multiplier, "(f12.5)");
     } else if (button == 1532) {
       const int result = Apply_Shift_Multiply(read_rows(), message);
       if (result == 1) {
@@ -461,8 +461,9 @@ void Detect_Background_Auto(int& status, std::string& message) {
 }
 
 void Add_Peaks_For_Fit_Command() {
-  Add_Peaks_For_Fit(Ask_Peak_Detection_Settings, [](const std::string& text) { quellix::messages::Show_Error_Box(text); },
-                    [](const std::string& text) { quellix::messages::Show_Info_Box(text); });
+  Add_Peaks_For_Fit(
+      Ask_Peak_Detection_Settings, [](const std::string& text) { quellix::messages::Show_Error_Box(text); },
+      [](const std::string& text) { quellix::messages::Show_Info_Box(text); });
 }
 
 bool Run_Profile_Operation_Command(int id, After_Command& after) {
@@ -477,21 +478,51 @@ bool Run_Profile_Operation_Command(int id, After_Command& after) {
     }
   };
   switch (id) {
-    case 40090: Smooth_Polynomial(); after = After_Command::Redraw; return true;
-    case 40020: Smooth_Fourier(); after = After_Command::Redraw; return true;
-    case 40100: Sum_Average_Profiles(0, status, message); report(After_Command::Remake); return true;
-    case 40123: Sum_Average_Profiles(1, status, message); report(After_Command::Remake); return true;
-    case 40101: Difference_Profiles(status, message); report(After_Command::Remake); return true;
-    case 40163: Apply_Efficiency_Correction(status, message); report(After_Command::Redraw); return true;
+    case 40090:
+      Smooth_Polynomial();
+      after = After_Command::Redraw;
+      return true;
+    case 40020:
+      Smooth_Fourier();
+      after = After_Command::Redraw;
+      return true;
+    case 40100:
+      Sum_Average_Profiles(0, status, message);
+      report(After_Command::Remake);
+      return true;
+    case 40123:
+      Sum_Average_Profiles(1, status, message);
+      report(After_Command::Remake);
+      return true;
+    case 40101:
+      Difference_Profiles(status, message);
+      report(After_Command::Remake);
+      return true;
+    case 40163:
+      Apply_Efficiency_Correction(status, message);
+      report(After_Command::Redraw);
+      return true;
     case 40162:
       Multiply_Shift_Normalize_Profiles(status, message);
       report(After_Command::Redraw);
       if (status == -1) after = After_Command::Redraw;  // earlier "Apply" presses stay
       return true;
-    case 40092: Detect_Peaks_Auto(status, message); report(After_Command::Redraw); return true;
-    case 40180: Detect_Satellites(status, message); report(After_Command::Redraw); return true;
-    case 40159: Detect_Background_Auto(status, message); report(After_Command::Redraw); return true;
-    case 40194: Add_Peaks_For_Fit_Command(); after = After_Command::Redraw; return true;
+    case 40092:
+      Detect_Peaks_Auto(status, message);
+      report(After_Command::Redraw);
+      return true;
+    case 40180:
+      Detect_Satellites(status, message);
+      report(After_Command::Redraw);
+      return true;
+    case 40159:
+      Detect_Background_Auto(status, message);
+      report(After_Command::Redraw);
+      return true;
+    case 40194:
+      Add_Peaks_For_Fit_Command();
+      after = After_Command::Redraw;
+      return true;
     default: return false;
   }
 }

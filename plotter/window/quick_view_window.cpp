@@ -157,8 +157,8 @@ void Set_To_Main() {
   const std::string& mode = s.Plot_Mode;
   if (mode != "single" && mode != "none" && mode.compare(0, 5, "multi") != 0) {
     kit::WMessageBox(kit::Ok_Only, kit::Exclamation_Icon, 1,
-                     std::string("Unable to add profile to main") + '\r' + "window in mode 2D contour, 3D, 3D Surf" + '\r' +
-                         "or fitting",
+                     std::string("Unable to add profile to main") + '\r' + "window in mode 2D contour, 3D, 3D Surf" +
+                         '\r' + "or fitting",
                      "Warning");
     return;
   }
@@ -254,7 +254,8 @@ void Draw_Quick_View_Plot(float x1, float x2, float y1, float y2) {
   if (s.Quick_View_Show_Excluded_Regions) Draw_Quick_View_Excluded_Regions(x1, x2, y1, y2);
   kit::IGrUnits(x1, y1, x2, y2);
   const bool mono = quellix::strings::Trim_Blanks(s.Quick_View_Prf.kind) == "MONO";
-  auto curve = [&](const std::vector<float>& v, int colour, bool line, bool symbols, float shift, const std::vector<float>* minus) {
+  auto curve = [&](const std::vector<float>& v, int colour, bool line, bool symbols, float shift,
+                   const std::vector<float>* minus) {
     if (static_cast<int>(v.size()) < n) return;
     kit::IGrColourN(colour);
     kit::WGrTextFont(0, -1, 0.01f, 0.01f);
@@ -262,7 +263,8 @@ void Draw_Quick_View_Plot(float x1, float x2, float y1, float y2) {
       const float yi = v[static_cast<std::size_t>(i)] + shift - (minus ? (*minus)[static_cast<std::size_t>(i)] : 0.0f);
       if (symbols) kit::Draw_Marker(p.x[static_cast<std::size_t>(i)], yi, 2);
       if (line && i > 0) {
-        const float yp = v[static_cast<std::size_t>(i - 1)] + shift - (minus ? (*minus)[static_cast<std::size_t>(i - 1)] : 0.0f);
+        const float yp =
+            v[static_cast<std::size_t>(i - 1)] + shift - (minus ? (*minus)[static_cast<std::size_t>(i - 1)] : 0.0f);
         kit::Join_Points(p.x[static_cast<std::size_t>(i - 1)], yp, p.x[static_cast<std::size_t>(i)], yi);
       }
     }
@@ -276,7 +278,8 @@ void Draw_Quick_View_Plot(float x1, float x2, float y1, float y2) {
   const Profile_PRF_Type& prf = s.Quick_View_Prf;
   if (prf.refl_pos && prf.refl_phase) {
     kit::IGrColourN(RGB(0, 128, 0));
-    const int count = std::min({prf.n_refl, static_cast<int>(prf.refl_pos->size()), static_cast<int>(prf.refl_phase->size())});
+    const int count =
+        std::min({prf.n_refl, static_cast<int>(prf.refl_pos->size()), static_cast<int>(prf.refl_phase->size())});
     for (int r = 0; r < count; ++r) {
       const float x = (*prf.refl_pos)[static_cast<std::size_t>(r)];
       if (!(x > x1 && x < x2)) continue;
@@ -373,8 +376,12 @@ void ihand_winqvprf() {
       float x = 0, y = 0;
       To_User(px, py, x, y);
       w.inside = w.shown[0] <= x && x <= w.shown[1] && w.shown[2] <= y && y <= w.shown[3];
-      kit::Status_Bar_Text(3, w.inside ? "X= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", x))) : " ");
-      kit::Status_Bar_Text(4, w.inside ? "Y= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.1)", y))) : " ");
+      kit::Status_Bar_Text(
+          3, w.inside ? "X= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", x)))
+                      : " ");
+      kit::Status_Bar_Text(
+          4, w.inside ? "Y= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.1)", y)))
+                      : " ");
       if (w.dragging) {
         kit::Plot_Mode(3);
         Rubber(w.start_px, w.start_py, w.last_px, w.last_py);

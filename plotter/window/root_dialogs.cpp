@@ -35,11 +35,9 @@ Control Real(int id, std::string format, double min = -1e30, double max = 1e30) 
 
 void Register_Tables() {
   kit::Dialog_Resource about{About_Dialog, "About", {}};
-  about.Controls = {Control{1288, Control_Kind::Picture, ""},
-                    Control{1230, Control_Kind::Label, ""},
+  about.Controls = {Control{1288, Control_Kind::Picture, ""}, Control{1230, Control_Kind::Label, ""},
                     Control{1231, Control_Kind::Label, ""},
-                    Label("Powder pattern and refinement profile plotter of the Tarnvale suite"),
-                    Button(1, "OK")};
+                    Label("Powder pattern and refinement profile plotter of the Tarnvale suite"), Button(1, "OK")};
   kit::Register_Dialog(about);
 
   Control text{1264, Control_Kind::String, ""};
@@ -47,26 +45,30 @@ void Register_Tables() {
   kit::Register_Dialog({Clipboard_Dialog, "Vistrell ClipBoard", {text, Button(1266, "Clear"), Button(1267, "Close")}});
 
   Control lambda = Real(1314, "(F10.4)", 0.0, 50.0);
-  kit::Register_Dialog({Lambda_Dialog, "Set lambda to...",
+  kit::Register_Dialog({Lambda_Dialog,
+                        "Set lambda to...",
                         {Label("Filename :"), Control{1315, Control_Kind::Label, ""}, Label("Lambda :"), lambda,
                          Button(1, "OK"), Button(2, "Cancel")}});
-  kit::Register_Dialog({DTT_Dialog, "Set dtt1/dtt2 to...",
-                        {Label("Filename :"), Control{1315, Control_Kind::Label, ""}, Label("dtt1 :"),
-                         Real(1316, "(F10.4)"), Label("dtt2 :"), Real(1317, "(F10.4)"), Button(1, "OK"),
-                         Button(2, "Cancel")}});
+  kit::Register_Dialog(
+      {DTT_Dialog,
+       "Set dtt1/dtt2 to...",
+       {Label("Filename :"), Control{1315, Control_Kind::Label, ""}, Label("dtt1 :"), Real(1316, "(F10.4)"),
+        Label("dtt2 :"), Real(1317, "(F10.4)"), Button(1, "OK"), Button(2, "Cancel")}});
 
   Control grid129{1305, Control_Kind::Grid, ""};
   grid129.Columns = {Grid_Column{"Filename", Cell_Kind::String, 260, {}, "", 0, 100, true},
                      Grid_Column{"Lambda 1", Cell_Kind::Real, 90, {}, "(F10.4)"},
                      Grid_Column{"Lambda 2", Cell_Kind::Real, 90, {}, "(F10.4)", 0, 100, true}};
-  kit::Register_Dialog({Wavelength_Grid_Dialog, "Convert Xspace",
+  kit::Register_Dialog({Wavelength_Grid_Dialog,
+                        "Convert Xspace",
                         {grid129, Label("Set wavelength"), Real(1327, "(F12.4)"), Button(1328, "Set all"),
                          Button(1, "OK"), Button(2, "Cancel")}});
   Control grid135{1318, Control_Kind::Grid, ""};
   grid135.Columns = {Grid_Column{"Filename", Cell_Kind::String, 260, {}, "", 0, 100, true},
                      Grid_Column{"dtt1", Cell_Kind::Real, 90, {}, "(F10.4)"},
                      Grid_Column{"dtt2", Cell_Kind::Real, 90, {}, "(F10.4)"}};
-  kit::Register_Dialog({DTT_Grid_Dialog, "Convert Xspace from TOF",
+  kit::Register_Dialog({DTT_Grid_Dialog,
+                        "Convert Xspace from TOF",
                         {grid135, Label("dtt1"), Real(1306, "(F8.2)"), Label("dtt2"), Real(1307, "(F8.4)"),
                          Button(1328, "Set all"), Button(1, "OK"), Button(2, "Cancel")}});
 }

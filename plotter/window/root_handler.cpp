@@ -54,7 +54,8 @@ void Status(const std::string& text) { kit::Status_Bar_Text(1, text); }
 
 // The result conventions.
 void Report(bool error, const std::string& message) {
-  if (error && quellix::strings::Trim_Blanks(message) != "Cancelled") qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks(message)));
+  if (error && quellix::strings::Trim_Blanks(message) != "Cancelled")
+    qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks(message)));
 }
 void Error_Box(bool error, const std::string& message) {
   if (error) qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks(message)));
@@ -118,8 +119,7 @@ void Start_On_Chosen(int id, std::string_view filter, std::string_view title) {
 void Peak_List_Run(int id, const std::string& key, const std::string& question, const std::string& title) {
   Plotter_State& s = State();
   std::string file, message;
-  const bool written =
-      Root_Ops().write_indexing_peak_list && Root_Ops().write_indexing_peak_list(key, file, message);
+  const bool written = Root_Ops().write_indexing_peak_list && Root_Ops().write_indexing_peak_list(key, file, message);
   s.File_Name_Buffer = Fit_Field(file, 1024);
   s.Message_Text = Fit_Field(message, 500);
   if (!written) {
@@ -199,8 +199,8 @@ void About_Box() {
   kit::WDialogLoad(About_Dialog);
   kit::WDialogPutString(1230, s.Program_Name);
   // The version followed directly by the date, each as its 30-character field.
-  kit::WDialogPutString(1231, quellix::strings::Fit_Text(s.Program_Version, 30) +
-                                  quellix::strings::Fit_Text(s.Program_Date, 30));
+  kit::WDialogPutString(
+      1231, quellix::strings::Fit_Text(s.Program_Version, 30) + quellix::strings::Fit_Text(s.Program_Date, 30));
   kit::WDialogPutImage(1288);
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   kit::WDialogUnload(About_Dialog);
@@ -395,8 +395,8 @@ bool Run_Table_Command(int id) {
       return true;
     case 40010: {
       std::string file, message;
-      const bool written = Root_Ops().write_indexing_peak_list &&
-                           Root_Ops().write_indexing_peak_list("FreeFormat", file, message);
+      const bool written =
+          Root_Ops().write_indexing_peak_list && Root_Ops().write_indexing_peak_list("FreeFormat", file, message);
       Report(!written, written ? std::string() : message);
       return true;
     }
@@ -493,7 +493,8 @@ bool Run_Table_Command(int id) {
       return true;
     case 40225:
       s.File_Name_Buffer.clear();
-      if (!Choose_File("Edit PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to open", s.File_Name_Buffer))
+      if (!Choose_File("Edit PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to open",
+                       s.File_Name_Buffer))
         return true;
       if (s.Use_Internal_Editor) Internal_Editor(s.File_Name_Buffer);
       else Start(id, s.File_Name_Buffer);
@@ -525,7 +526,8 @@ bool Run_Table_Command(int id) {
     }
     case 40207:
       s.Path_Buffer.clear();
-      if (Choose_File("Select a XTD file (*.xtd)|*.xtd|", "Run Tessorin program", s.Path_Buffer)) Pdf_Run(s.Path_Buffer);
+      if (Choose_File("Select a XTD file (*.xtd)|*.xtd|", "Run Tessorin program", s.Path_Buffer))
+        Pdf_Run(s.Path_Buffer);
       return true;
     case 40076:
     case 40121:
@@ -649,8 +651,8 @@ void Install_Root_Handlers() {
   Install_Generic_Graphics();
   Install_Model3D();
   Root_Ops().add_peaks_for_fit = [] {
-    Add_Peaks_For_Fit({}, [](const std::string& t) { qm::Show_Error_Box(t); },
-                      [](const std::string& t) { qm::Show_Info_Box(t); });
+    Add_Peaks_For_Fit(
+        {}, [](const std::string& t) { qm::Show_Error_Box(t); }, [](const std::string& t) { qm::Show_Info_Box(t); });
   };
   Set_Window_Handler(Root_Handler, Ihand_WinRoot);
   Set_Window_Handler(Editor_Handler, Handle_Editor_Window);

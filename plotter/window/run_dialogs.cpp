@@ -102,7 +102,9 @@ void Region_Command(float low, float high) {
 bool Run_Refinement_Program() {
   Plotter_State& s = State();
   std::string control;
-  if (!Choose("Input PCR File|*.pcr;*.new|", "Tarnvale Program", control, std::string(quellix::strings::Trim_Blanks_Tabs(s.Last_Code_File)))) return false;
+  if (!Choose("Input PCR File|*.pcr;*.new|", "Tarnvale Program", control,
+              std::string(quellix::strings::Trim_Blanks_Tabs(s.Last_Code_File))))
+    return false;
   const Control_File_Probe probe = Probe_Control_File(control);
   std::string data;
   if (probe.needs_data) {
@@ -185,9 +187,10 @@ bool Run_Sequential_Refinement(std::string& arguments, bool& failed, std::string
       arguments.clear();
       for (const std::string& w : words) arguments += (arguments.empty() ? "" : " ") + w;
       if (script != 0) {
-        const std::string name = Sequential_Script_Name_Chosen.empty()
-                                     ? Sequential_Script_Name(std::string(quellix::strings::Trim_Blanks_Tabs(set.control_file)), s.OS_Code)
-                                     : Sequential_Script_Name_Chosen;
+        const std::string name =
+            Sequential_Script_Name_Chosen.empty()
+                ? Sequential_Script_Name(std::string(quellix::strings::Trim_Blanks_Tabs(set.control_file)), s.OS_Code)
+                : Sequential_Script_Name_Chosen;
         quellix::system::Checked_Ofstream(name) << Sequential_Script_Line(words, s.OS_Code) << "\n";
       }
       kit::WDialogUnload(Sequential_Dialog);
@@ -375,11 +378,10 @@ void Admin_Excluded_Regions() {
       if (selected < 1 || selected > static_cast<int>(Tree_Items.size())) continue;
       const Region_Tree_Item item = Tree_Items[static_cast<std::size_t>(selected - 1)];
       if (item.region < 0 || s.Prf_Profiles[static_cast<std::size_t>(item.slot)].n_excl == 0) continue;
-      if (qm::Ask_Yes_No(Delete_Region_Question(item.slot, item.region), "Confirmation....") != qm::Answer_Yes) continue;
-      if (item.region == 0)
-        Delete_Profile_Regions(item.slot);
-      else
-        Delete_Excluded_Region(item.slot, item.region);
+      if (qm::Ask_Yes_No(Delete_Region_Question(item.slot, item.region), "Confirmation....") != qm::Answer_Yes)
+        continue;
+      if (item.region == 0) Delete_Profile_Regions(item.slot);
+      else Delete_Excluded_Region(item.slot, item.region);
       changed = true;
     } else if (button == 1323) {
       if (qm::Ask_Yes_No(Delete_All_Regions_Question, "Confirmation....") != qm::Answer_Yes) continue;
@@ -412,51 +414,69 @@ void Register_Run_Dialogs() {
     c.Read_Only = read_only;
     return c;
   };
-  grid.Columns = {column("File name", kit::Cell_Kind::String, 200, true), column("Kind", kit::Cell_Kind::String, 60, true),
-                  column("", kit::Cell_Kind::Check_Box, 40, false)};
+  grid.Columns = {column("File name", kit::Cell_Kind::String, 200, true),
+                  column("Kind", kit::Cell_Kind::String, 60, true), column("", kit::Cell_Kind::Check_Box, 40, false)};
   kit::Register_Dialog({Add_Region_Dialog,
                         "Add exclude region",
                         {Make(1001, K::Label, "New excluded region:  from"), Real_Field(1225, "(F10.2)"),
                          Make(1002, K::Label, "to"), Real_Field(1224, "(F10.2)"), grid,
                          Make(kit::Id_OK, K::Push_Button, "OK"), Make(kit::Id_Cancel, K::Push_Button, "Cancel"),
                          Make(1332, K::Push_Button, "Selec all"), Make(1333, K::Push_Button, "Deselect all")}});
-  kit::Register_Dialog({Admin_Regions_Dialog,
-                        "Admin. Excluded Regions",
-                        {Make(1319, K::Tree_View), Make(kit::Id_OK, K::Push_Button, "Return"),
-                         Make(1324, K::Push_Button, "Insert"), Make(1322, K::Push_Button, "Delete"),
-                         Make(1323, K::Push_Button, "Delete all")}});
-  kit::Register_Dialog({Sequential_Dialog,
-                        "Sequential mode of Tarnvale:",
-                        {Make(1326, K::String), Make(1400, K::Push_Button, "Select PCR file"),
-                         Make(1003, K::Label, "Data file code [.ext] :"), Make(1407, K::String),
-                         Make(1004, K::Label, "Enter first number :"), Spinner(1401, 1, 2147483647),
-                         Make(1005, K::Label, "Enter last number :"), Spinner(1402, 1, 2147483647),
-                         Make(1403, K::Check_Box, "Save PRF files"), Make(1404, K::Check_Box, "Save HKL files"),
-                         Make(1405, K::Check_Box, "Save MIC/SIZ/STR files"), Make(1406, K::Check_Box, "Save DIS files"),
-                         Make(1710, K::Check_Box, "Generate CALC files"),
-                         Make(1006, K::Label, "File with temperatures (if needed)"), Make(1674, K::String),
-                         Make(1711, K::Push_Button, "Select Temperature file"),
-                         Make(1736, K::Check_Box, "Generate Script for TV-Seq"),
-                         Make(kit::Id_OK, K::Push_Button, "OK"), Make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
+  kit::Register_Dialog(
+      {Admin_Regions_Dialog,
+       "Admin. Excluded Regions",
+       {Make(1319, K::Tree_View), Make(kit::Id_OK, K::Push_Button, "Return"), Make(1324, K::Push_Button, "Insert"),
+        Make(1322, K::Push_Button, "Delete"), Make(1323, K::Push_Button, "Delete all")}});
+  kit::Register_Dialog(
+      {Sequential_Dialog,
+       "Sequential mode of Tarnvale:",
+       {Make(1326, K::String), Make(1400, K::Push_Button, "Select PCR file"),
+        Make(1003, K::Label, "Data file code [.ext] :"), Make(1407, K::String),
+        Make(1004, K::Label, "Enter first number :"), Spinner(1401, 1, 2147483647),
+        Make(1005, K::Label, "Enter last number :"), Spinner(1402, 1, 2147483647),
+        Make(1403, K::Check_Box, "Save PRF files"), Make(1404, K::Check_Box, "Save HKL files"),
+        Make(1405, K::Check_Box, "Save MIC/SIZ/STR files"), Make(1406, K::Check_Box, "Save DIS files"),
+        Make(1710, K::Check_Box, "Generate CALC files"), Make(1006, K::Label, "File with temperatures (if needed)"),
+        Make(1674, K::String), Make(1711, K::Push_Button, "Select Temperature file"),
+        Make(1736, K::Check_Box, "Generate Script for TV-Seq"), Make(kit::Id_OK, K::Push_Button, "OK"),
+        Make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
   Control atoms = Make(1687, K::String);
   atoms.Multi_Line = true;
   kit::Register_Dialog({PDF_Input_Dialog,
                         "Preparation of a XTD file appropriate for Pelgrin",
-                        {Make(1007, K::Label, "a b c alpha beta gamma"), Make(1709, K::String),
-                         Make(1008, K::Label, "Space group"), Make(1373, K::String),
-                         Make(1009, K::Label, "Label  Species  x/a  y/b  z/c  Biso  Occ"), atoms,
-                         Make(1452, K::Push_Button, "Import Cif"), Make(1681, K::Push_Button, "Import XTD"),
-                         Make(1685, K::Push_Button, "Import PCR"), Make(1686, K::Push_Button, "Import SHELX"),
-                         Make(1700, K::Radio, "Neutrons"), Make(1701, K::Radio, "X-rays"),
-                         Make(1010, K::Label, "Rmin"), Real_Field(1689, "(f10.4)"), Make(1011, K::Label, "Rmax"),
-                         Real_Field(1691, "(f10.4)"), Make(1012, K::Label, "step"), Real_Field(1693, "(f10.4)"),
-                         Make(1013, K::Label, "Qmax"), Real_Field(1695, "(f10.4)"), Make(1014, K::Label, "Qdamp"),
-                         Real_Field(1697, "(f10.4)"), Make(1015, K::Label, "Qbroad"), Real_Field(1699, "(f10.4)"),
-                         Make(1016, K::Label, "Linear correlation sharpening coefficient"), Real_Field(1703, "(f10.4)"),
+                        {Make(1007, K::Label, "a b c alpha beta gamma"),
+                         Make(1709, K::String),
+                         Make(1008, K::Label, "Space group"),
+                         Make(1373, K::String),
+                         Make(1009, K::Label, "Label  Species  x/a  y/b  z/c  Biso  Occ"),
+                         atoms,
+                         Make(1452, K::Push_Button, "Import Cif"),
+                         Make(1681, K::Push_Button, "Import XTD"),
+                         Make(1685, K::Push_Button, "Import PCR"),
+                         Make(1686, K::Push_Button, "Import SHELX"),
+                         Make(1700, K::Radio, "Neutrons"),
+                         Make(1701, K::Radio, "X-rays"),
+                         Make(1010, K::Label, "Rmin"),
+                         Real_Field(1689, "(f10.4)"),
+                         Make(1011, K::Label, "Rmax"),
+                         Real_Field(1691, "(f10.4)"),
+                         Make(1012, K::Label, "step"),
+                         Real_Field(1693, "(f10.4)"),
+                         Make(1013, K::Label, "Qmax"),
+                         Real_Field(1695, "(f10.4)"),
+                         Make(1014, K::Label, "Qdamp"),
+                         Real_Field(1697, "(f10.4)"),
+                         Make(1015, K::Label, "Qbroad"),
+                         Real_Field(1699, "(f10.4)"),
+                         Make(1016, K::Label, "Linear correlation sharpening coefficient"),
+                         Real_Field(1703, "(f10.4)"),
                          Make(1017, K::Label, "Quadratic correlation sharpening coefficient"),
-                         Real_Field(1705, "(f10.4)"), Make(1018, K::Label, "Name of the output XTD file"),
-                         Make(1707, K::String), Make(1706, K::Push_Button, "Save XTD"),
-                         Make(1708, K::Push_Button, "Run Pelgrin"), Make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
+                         Real_Field(1705, "(f10.4)"),
+                         Make(1018, K::Label, "Name of the output XTD file"),
+                         Make(1707, K::String),
+                         Make(1706, K::Push_Button, "Save XTD"),
+                         Make(1708, K::Push_Button, "Run Pelgrin"),
+                         Make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
 
   Root_Operations& ops = Root_Ops();
   ops.run_refinement_program = Run_Refinement_Program;

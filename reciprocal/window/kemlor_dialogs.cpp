@@ -33,9 +33,7 @@ constexpr int Fine_Box[6] = {1507, 1508, 1510, 1509, 1511, 1512};
 constexpr int Left_Label[6] = {1513, 1514, 1516, 1515, 1518, 1517};
 constexpr int Right_Label[6] = {1524, 1523, 1522, 1521, 1520, 1519};
 
-void Error_Box(const std::string& text) {
-  kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, text, "Error Message");
-}
+void Error_Box(const std::string& text) { kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, text, "Error Message"); }
 
 int Cells() { return std::clamp(Viewer_Model.N_Cells, 0, 3); }
 
@@ -164,7 +162,8 @@ void Open_Cells_Settings() {
   }
   for (int k = 1; k <= 3; ++k)
     for (int r = 1; r <= 6; ++r) {
-      const auto& range = Space_Plot.Cell_Ranges[static_cast<std::size_t>((r - 1) / 2)][static_cast<std::size_t>(k - 1)];
+      const auto& range =
+          Space_Plot.Cell_Ranges[static_cast<std::size_t>((r - 1) / 2)][static_cast<std::size_t>(k - 1)];
       kit::WGridPutCellInteger(1046, k, r, range[static_cast<std::size_t>((r - 1) % 2)]);
     }
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
@@ -190,7 +189,8 @@ void Open_ED_Plane_Angles() {
   kit::WDialogSelect(ED_Planes_Dialog);
   for (int n = 1; n <= std::min(m.N_ED_Planes, Max_ED_Planes); ++n) {
     const ED_Plane_Type& p = m.ED_Planes[static_cast<std::size_t>(n - 1)];
-    kit::WGridPutCellString(1043, 1, n, quellix::strings::Trim_Right(m.ED_Plane_Labels[static_cast<std::size_t>(n - 1)]));
+    kit::WGridPutCellString(1043, 1, n,
+                            quellix::strings::Trim_Right(m.ED_Plane_Labels[static_cast<std::size_t>(n - 1)]));
     kit::WGridPutCellString(1043, 2, n,
                             quellix::system::Write_Format("(2f8.4,f8.2)", p.U1_Modulus, p.U2_Modulus, p.Angle));
     kit::WGridPutCellCheckBox(1043, 3, n, p.Shown ? 1 : 0);
@@ -233,9 +233,9 @@ void Calculate_Cell_From_Planes() {
         !m.Spots[static_cast<std::size_t>(p.Spot_U2 - 1)].Inside)
       continue;
     const auto& h = p.Indices;
-    kit::WGridPutCellString(1043, 5, n,
-                            "(" + index(h[0]) + index(h[1]) + index(h[2]) + ")  (" + index(h[3]) + index(h[4]) +
-                                index(h[5]) + ")");
+    kit::WGridPutCellString(
+        1043, 5, n,
+        "(" + index(h[0]) + index(h[1]) + index(h[2]) + ")  (" + index(h[3]) + index(h[4]) + index(h[5]) + ")");
     kit::WGridPutCellString(1043, 6, n,
                             "[" + index(p.Zone_Axis[0]) + index(p.Zone_Axis[1]) + index(p.Zone_Axis[2]) + "]");
   }

@@ -462,7 +462,8 @@ void Export_Command(int device, const char* extension) {
   kit::Hardcopy_Option(5, 1);
   // The plot is drawn on black: on the white page its white dots come out dark.
   kit::Hardcopy_Option(6, 2);
-  const std::string name = (Window_State.Plot_File_Name.empty() ? std::string("kemlor") : Window_State.Plot_File_Name) + extension;
+  const std::string name =
+      (Window_State.Plot_File_Name.empty() ? std::string("kemlor") : Window_State.Plot_File_Name) + extension;
   kit::IGrHardcopy(name);
   Draw_Reciprocal_Plane();
   kit::IGrHardcopy("S");
@@ -480,7 +481,6 @@ std::string Dialog_Text(int field) {
   kit::WDialogGetString(field, text);
   return text;
 }
-
 
 // Six reals in free format, or nothing.
 bool Six_Reals(const std::string& text, std::array<float, 6>& values) {
@@ -646,7 +646,8 @@ int Edit_Resolution_And_Wavelength() {
     m.D_Min = d_min;
     m.D_Max = d_max;
     m.Wavelength = wavelength;
-    if (m.D_Min < old_d_min) m.XYZ_Limits = {-1 / m.D_Min, -1 / m.D_Min, -1 / m.D_Min, 1 / m.D_Min, 1 / m.D_Min, 1 / m.D_Min};
+    if (m.D_Min < old_d_min)
+      m.XYZ_Limits = {-1 / m.D_Min, -1 / m.D_Min, -1 / m.D_Min, 1 / m.D_Min, 1 / m.D_Min, 1 / m.D_Min};
   }
   kit::WDialogUnload(Resolution_Dialog);
   return status;
@@ -767,8 +768,8 @@ void Handle_Mouse_Down(const kit::Win_Message& message) {
     Window_State.Picked_Hkl = {0, 0, 0};
     return;
   }
-  const quellix::Vec3i h = Layer_Indices(Viewer_Model.Plane_Reflections.Ref[n - 1].H, Plane_Plot.View_Axis,
-                                         Viewer_Model.Current_Layer);
+  const quellix::Vec3i h =
+      Layer_Indices(Viewer_Model.Plane_Reflections.Ref[n - 1].H, Plane_Plot.View_Axis, Viewer_Model.Current_Layer);
   Window_State.Picked_Hkl = h;
   Show_Hkl_Status(h[0], h[1], h[2]);
 }
@@ -783,7 +784,8 @@ void Handle_Push_Button(const kit::Win_Message& message) {
       Window_State.Cell_Dialog_Open = false;
       Check(Cmd_Reciprocal_Cell, false);
       Plane_Plot.Show_Net = false;
-      for (int i = 0; i < std::clamp(Viewer_Model.N_Cells, 0, 3); ++i) Space_View.Move_Cell[static_cast<std::size_t>(i)] = true;
+      for (int i = 0; i < std::clamp(Viewer_Model.N_Cells, 0, 3); ++i)
+        Space_View.Move_Cell[static_cast<std::size_t>(i)] = true;
     }
   } else if (button == Id_Calculate_Cell && dialog == ED_Planes_Dialog) {
     Calculate_Cell_From_Planes();
@@ -802,10 +804,9 @@ void Handle_Mouse_Move(const kit::Win_Message& message) {
     if (!Window_State.Dragging) return;
     kit::Window_Select(0);
     // Rotation and zoom follow the "Observed reflections" switch of the picture.
-    Apply_Drag_Step(Viewer_Model, Space_View, Plane_Plot.Show_Intensities, message.Command_Value, message.X - Window_State.Drag_X,
-                    message.Y - Window_State.Drag_Y, message.GX - Window_State.Drag_GX,
-                    message.GY - Window_State.Drag_GY, kit::Window_Info(1), kit::Window_Info(2),
-                    Plane_Plot.Plot_Scale);
+    Apply_Drag_Step(Viewer_Model, Space_View, Plane_Plot.Show_Intensities, message.Command_Value,
+                    message.X - Window_State.Drag_X, message.Y - Window_State.Drag_Y, message.GX - Window_State.Drag_GX,
+                    message.GY - Window_State.Drag_GY, kit::Window_Info(1), kit::Window_Info(2), Plane_Plot.Plot_Scale);
     Draw_Reciprocal_3D();
     Window_State.Drag_X = message.X;
     Window_State.Drag_Y = message.Y;
@@ -826,8 +827,8 @@ void Handle_Mouse_Move(const kit::Win_Message& message) {
   // Hover: the first plane reflection within 5 plot units; nothing changes when none is that close.
   const int n = Pick_Plane_Reflection(Viewer_Model, Plane_Plot.Plot_Scale, message.GX, message.GY);
   if (n <= 0) return;
-  Window_State.Hover_Hkl = Layer_Indices(Viewer_Model.Plane_Reflections.Ref[n - 1].H, Plane_Plot.View_Axis,
-                                         Viewer_Model.Current_Layer);
+  Window_State.Hover_Hkl =
+      Layer_Indices(Viewer_Model.Plane_Reflections.Ref[n - 1].H, Plane_Plot.View_Axis, Viewer_Model.Current_Layer);
   Show_Hkl_Status(Window_State.Hover_Hkl[0], Window_State.Hover_Hkl[1], Window_State.Hover_Hkl[2]);
 }
 
@@ -863,7 +864,8 @@ void Run_Event_Loop() {
   Clear_Plot_Area();
   Draw_Title_Screen();
   // No file is loaded: the commands that need one are greyed.
-  for (int command : {Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D}) kit::WMenuSetState(command, kit::Item_Enabled, 0);
+  for (int command : {Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D})
+    kit::WMenuSetState(command, kit::Item_Enabled, 0);
   kit::Event_Enable(kit::Field_Changed, true);
   kit::Event_Enable(kit::Mouse_Move, true);
   kit::Event_Enable(kit::Timer_Expired, true);

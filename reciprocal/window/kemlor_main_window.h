@@ -16,17 +16,17 @@ struct Window_State_Type {
   int Quit_Requested = 0;
   bool Plot_2D = false;
   bool Plot_3D = false;
-  int Map_Window = -1;  // child window of the intensity map; -1 when closed
+  int Map_Window = -1;                                  // child window of the intensity map; -1 when closed
   float Surface_Tilt = 22.5f, Surface_Rotation = 0.0f;  // viewing angles of the map's surface (degrees)
   bool Dragging = false;
   bool Planes_Dialog_Open = false, Cell_Dialog_Open = false;  // the modeless dialogs 112 and 106
-  bool Dynamic_Dialog_Open = false;                            // and 115
+  bool Dynamic_Dialog_Open = false;                           // and 115
   // Where the drag's last step ended: pixels and plot units.
   int Drag_X = 0, Drag_Y = 0;
   float Drag_GX = 0.0f, Drag_GY = 0.0f;
   quellix::Vec3i Picked_Hkl{};
   quellix::Vec3i Hover_Hkl{};
-  std::string Plot_File_Name;  // base name of exported plots: the input file's code
+  std::string Plot_File_Name;    // base name of exported plots: the input file's code
   std::string Editor_File_Name;  // the file last chosen for "Open a file in editor"
 };
 

@@ -31,8 +31,16 @@ kit::Control Make(int id, kit::Control_Kind kind, const char* caption = "") {
 }
 
 // Identifiers of the menu bar's pop-ups (not commands).
-enum : int { File_Popup = 30002, Export_Popup, View_Popup, Direction_Popup, Intensity_Popup, Settings_Popup,
-             Calculation_Popup, Help_Popup };
+enum : int {
+  File_Popup = 30002,
+  Export_Popup,
+  View_Popup,
+  Direction_Popup,
+  Intensity_Popup,
+  Settings_Popup,
+  Calculation_Popup,
+  Help_Popup
+};
 
 }  // namespace
 
@@ -41,7 +49,8 @@ void Register_Viewer_Resources() {
   menu.Id = Main_Menu;
   menu.Entries = {
       Popup(File_Popup, "&File",
-            {Item(Cmd_Open, "&Open\tCtrl+O", "Open Data File"), Item(Cmd_Edit_Input, "Edit input XTD file", "Edit input file"),
+            {Item(Cmd_Open, "&Open\tCtrl+O", "Open Data File"),
+             Item(Cmd_Edit_Input, "Edit input XTD file", "Edit input file"),
              Item(Cmd_Open_In_Editor, "Open a file in editor"), Item(Cmd_Close, "&Close", "Close Data File"), Bar(),
              Item(Cmd_Print, "&Print", "Print current plot"),
              Popup(Export_Popup, "Export Plot",
@@ -65,28 +74,28 @@ void Register_Viewer_Resources() {
   };
   kit::Register_Menu(menu);
 
-  kit::Register_Toolbar({Main_Toolbar,
-                         {Button(Cmd_Open, "Open", "Open Data File"), Button(Cmd_Close, "Close", "Close Data File"), Gap(),
-                          Button(Cmd_Edit_Input, "Edit", "Edit input file"), Gap(), Button(Cmd_Print, "Print", "Print Plot"),
-                          Gap(), Button(Cmd_View_2D, "2D", "2D Visualization", true),
-                          Button(Cmd_View_3D, "3D", "3D Visualization", true), Gap(), Button(Cmd_Help_Button, "Help", "Help"),
-                          Gap(), Button(Cmd_Exit, "Exit", "Exit of the Kemlor Program")}});
-  kit::Register_Toolbar({Plane_Toolbar,
-                         {Button(Cmd_View_A, "a*", "View in a*", true), Button(Cmd_View_B, "b*", "View in b*", true),
-                          Button(Cmd_View_C, "c*", "View in c*", true), Gap(),
-                          Button(Cmd_View_User, "uvw", "View on User choice", true), Gap(),
-                          Button(Cmd_Layer_Up, "Up", "Up direction"), Button(Cmd_Layer_Down, "Down", "Down direction"), Gap(),
-                          Button(Cmd_Circles_On, "Res", "Active the resolution circles", true), Gap(),
-                          Button(Cmd_Observed, "Obs", "Observed reflections", true),
-                          Button(Cmd_Absences, "Abs", "Show the Systematic abscenses", true), Gap(),
-                          Button(Cmd_Reciprocal_Cell, "Cell", "Plot reciprocal cell", true)}});
-  kit::Register_Toolbar({Space_Toolbar,
-                         {Button(Cmd_Observed, "Obs", "Observed reflections", true),
-                          Button(Cmd_Reciprocal_Cell, "Cell", "Plot reciprocal cell", true), Gap(),
-                          Button(Cmd_Rotate_XY, "XY", "Rotation on X or Y axis", true),
-                          Button(Cmd_Rotate_Z, "Z", "Rotation on Z axis", true), Gap(),
-                          Button(Cmd_Translate, "Move", "Traslation", true), Button(Cmd_New_Centre, "Centre", "Locate new center", true),
-                          Gap(), Button(Cmd_Zoom, "Zoom", "Zoom", true)}});
+  kit::Register_Toolbar(
+      {Main_Toolbar,
+       {Button(Cmd_Open, "Open", "Open Data File"), Button(Cmd_Close, "Close", "Close Data File"), Gap(),
+        Button(Cmd_Edit_Input, "Edit", "Edit input file"), Gap(), Button(Cmd_Print, "Print", "Print Plot"), Gap(),
+        Button(Cmd_View_2D, "2D", "2D Visualization", true), Button(Cmd_View_3D, "3D", "3D Visualization", true), Gap(),
+        Button(Cmd_Help_Button, "Help", "Help"), Gap(), Button(Cmd_Exit, "Exit", "Exit of the Kemlor Program")}});
+  kit::Register_Toolbar(
+      {Plane_Toolbar,
+       {Button(Cmd_View_A, "a*", "View in a*", true), Button(Cmd_View_B, "b*", "View in b*", true),
+        Button(Cmd_View_C, "c*", "View in c*", true), Gap(), Button(Cmd_View_User, "uvw", "View on User choice", true),
+        Gap(), Button(Cmd_Layer_Up, "Up", "Up direction"), Button(Cmd_Layer_Down, "Down", "Down direction"), Gap(),
+        Button(Cmd_Circles_On, "Res", "Active the resolution circles", true), Gap(),
+        Button(Cmd_Observed, "Obs", "Observed reflections", true),
+        Button(Cmd_Absences, "Abs", "Show the Systematic abscenses", true), Gap(),
+        Button(Cmd_Reciprocal_Cell, "Cell", "Plot reciprocal cell", true)}});
+  kit::Register_Toolbar(
+      {Space_Toolbar,
+       {Button(Cmd_Observed, "Obs", "Observed reflections", true),
+        Button(Cmd_Reciprocal_Cell, "Cell", "Plot reciprocal cell", true), Gap(),
+        Button(Cmd_Rotate_XY, "XY", "Rotation on X or Y axis", true),
+        Button(Cmd_Rotate_Z, "Z", "Rotation on Z axis", true), Gap(), Button(Cmd_Translate, "Move", "Traslation", true),
+        Button(Cmd_New_Centre, "Centre", "Locate new center", true), Gap(), Button(Cmd_Zoom, "Zoom", "Zoom", true)}});
 
   kit::Dialog_Resource about{About_Dialog, "About...", {}, 0, 0};
   about.Controls.push_back(Make(1182, kit::Control_Kind::Label, "Kemlor"));
@@ -118,13 +127,14 @@ void Register_Viewer_Resources() {
   kit::Register_Dialog(resolution);
 
   kit::Dialog_Resource cells{Unit_Cell_Dialog, "Unit Cell Parameters", {}, 0, 0};
-  cells.Controls = {Make(1042, kit::Control_Kind::String, "Cell Parameters (1)"),
-                    Make(1043, kit::Control_Kind::String, "Cell Parameters (2)"),
-                    Make(1045, kit::Control_Kind::String, "Cell Parameters (3)"),
-                    Make(1044, kit::Control_Kind::Check_Box,
-                         "Use multiple unit cells for 3d representations. If not checked only the first cell parameters are read."),
-                    Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
-                    Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
+  cells.Controls = {
+      Make(1042, kit::Control_Kind::String, "Cell Parameters (1)"),
+      Make(1043, kit::Control_Kind::String, "Cell Parameters (2)"),
+      Make(1045, kit::Control_Kind::String, "Cell Parameters (3)"),
+      Make(1044, kit::Control_Kind::Check_Box,
+           "Use multiple unit cells for 3d representations. If not checked only the first cell parameters are read."),
+      Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
+      Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
   kit::Register_Dialog(cells);
 
   const auto column = [](const char* header, kit::Cell_Kind kind, int width = 60) {
@@ -136,12 +146,15 @@ void Register_Viewer_Resources() {
   };
 
   kit::Dialog_Resource limits{XYZ_Limits_Dialog, "XYZ Limits", {}, 0, 0};
-  limits.Controls = {Make(1001, kit::Control_Kind::Label,
-                          "Limits in reciprocal Angstroms along Cartesian XYZ axes.                Default values:( -1/dmin, +1/dmin)"),
-                     Make(1063, kit::Control_Kind::Grid), Make(1064, kit::Control_Kind::Check_Box, "Default Values"),
-                     Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
-                     Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
-  limits.Controls[1].Columns = {column("minimum", kit::Cell_Kind::Real, 90), column("maximum", kit::Cell_Kind::Real, 90)};
+  limits.Controls = {
+      Make(
+          1001, kit::Control_Kind::Label,
+          "Limits in reciprocal Angstroms along Cartesian XYZ axes.                Default values:( -1/dmin, +1/dmin)"),
+      Make(1063, kit::Control_Kind::Grid), Make(1064, kit::Control_Kind::Check_Box, "Default Values"),
+      Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
+      Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
+  limits.Controls[1].Columns = {column("minimum", kit::Cell_Kind::Real, 90),
+                                column("maximum", kit::Cell_Kind::Real, 90)};
   for (auto& c : limits.Controls[1].Columns) c.Format = "(f10.4)";
   limits.Controls[1].Rows = 3;
   kit::Register_Dialog(limits);
@@ -184,14 +197,16 @@ void Register_Viewer_Resources() {
   kit::Register_Dialog(settings);
 
   kit::Dialog_Resource planes{ED_Planes_Dialog, "Angles between ED reciprocal planes", {}, 0, 0};
-  planes.Controls = {Make(1043, kit::Control_Kind::Grid), Make(1047, kit::Control_Kind::Check_Box, "Check All"),
+  planes.Controls = {Make(1043, kit::Control_Kind::Grid),
+                     Make(1047, kit::Control_Kind::Check_Box, "Check All"),
                      Make(1048, kit::Control_Kind::Check_Box, "UnCheck all except plane #"),
                      Make(1049, kit::Control_Kind::Integer_Spinner),
                      Make(Id_Calculate_Cell, kit::Control_Kind::Push_Button, "Calculate Cell"),
                      Make(Id_Exit, kit::Control_Kind::Push_Button, "Exit")};
-  planes.Controls[0].Columns = {column("Plane", kit::Cell_Kind::String, 160), column("u1, u2, angle", kit::Cell_Kind::String, 200),
-                                column("visualize", kit::Cell_Kind::Check_Box, 60), column("angle", kit::Cell_Kind::Real, 70),
-                                column("basis vectors", kit::Cell_Kind::String, 200), column("zone axis", kit::Cell_Kind::String, 120)};
+  planes.Controls[0].Columns = {
+      column("Plane", kit::Cell_Kind::String, 160),         column("u1, u2, angle", kit::Cell_Kind::String, 200),
+      column("visualize", kit::Cell_Kind::Check_Box, 60),   column("angle", kit::Cell_Kind::Real, 70),
+      column("basis vectors", kit::Cell_Kind::String, 200), column("zone axis", kit::Cell_Kind::String, 120)};
   planes.Controls[0].Columns[3].Format = "(f8.2)";
   planes.Controls[0].Rows = 40;
   planes.Controls[3].Min = 1;

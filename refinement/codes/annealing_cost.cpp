@@ -32,8 +32,8 @@ std::string Check_SA_Phase_Type(int phase) {
   const int jbt = SF_Data.Phases[static_cast<std::size_t>(phase)].Jbt;
   if (jbt == 0 || jbt == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 1 || std::abs(jbt) == 5 || std::abs(jbt) == 10)
     return "";
-  return "Phase " + std::to_string(phase) + ": the search has no structure factor for this phase type (Jbt = " +
-         std::to_string(jbt) + ")";
+  return "Phase " + std::to_string(phase) +
+         ": the search has no structure factor for this phase type (Jbt = " + std::to_string(jbt) + ")";
 }
 
 namespace {
@@ -47,12 +47,10 @@ float Magnetic_Chain(int pattern, int start, int i, int phase, int offset, const
   const PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
   const auto one = [&](const Magnetic_Call_Options& o) {
     float v = 0.0f;
-    if (ph.Hel == 2)
-      Calc_Magnetic_SF_Helix(pattern, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
+    if (ph.Hel == 2) Calc_Magnetic_SF_Helix(pattern, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
     else if (ph.Isy == -2)
       Calc_Magnetic_SF_Basis_Functions_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
-    else
-      Calc_Magnetic_Structure_Factor_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
+    else Calc_Magnetic_Structure_Factor_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
     return v;
   };
   const int set = pp.Magnetic.MagDom_Set;
@@ -124,7 +122,8 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
   SA_Positions_Valid[static_cast<std::size_t>(phase)] = false;
   SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
   auto& r = Refl_Arrays;
-  const Integrated_Data_Type& data = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const Integrated_Data_Type& data =
+      Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   const int jtyp = PCR_Phases[static_cast<std::size_t>(phase)].Jtyp[static_cast<std::size_t>(pattern)];
   for (int i = start; i >= end; --i) {
     const int code = std::abs(r.IREFS(i, pattern));
@@ -135,8 +134,7 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
     const float stl = r.REFS(i, 4, pattern);
     const float s2 = stl * stl;
     float f2 = 0.0f;
-    if (ph.Jbt == 4)
-      Calc_RigidBody_Structure_Factor_SA(pattern, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    if (ph.Jbt == 4) Calc_RigidBody_Structure_Factor_SA(pattern, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
     else if (ph.Jbt == 0)
       Calc_Nuclear_Structure_Factor_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
     else if (ph.Jbt == 6)
@@ -150,14 +148,20 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
       if (float* m = Magnetic_Slot(i)) *m = f2;
     } else if (ph.Jbt == -6) {
       float fm = 0.0f;
-      f2 = Group_Sum(phase, [&](float& fn, float& m, const Mat3i* dm, const Vec3f* dt, const char* code) {
-        Calc_Symmetry_Mode_SF_SA(pattern, i, phase, ph.Nat, offset, ph.Cen, h, s2, fn, m, dm, dt, code);
-      }, fm);
+      f2 = Group_Sum(
+          phase,
+          [&](float& fn, float& m, const Mat3i* dm, const Vec3f* dt, const char* code) {
+            Calc_Symmetry_Mode_SF_SA(pattern, i, phase, ph.Nat, offset, ph.Cen, h, s2, fn, m, dm, dt, code);
+          },
+          fm);
     } else if (std::abs(ph.Jbt) == 10 && ph.Isy == 2) {
       float fm = 0.0f;
-      f2 = Group_Sum(phase, [&](float& fn, float& m, const Mat3i* dm, const Vec3f* dt, const char* code) {
-        Calc_Shubnikov_Group_SF_SA(pattern, i, phase, ph.Nat, offset, ph.Cen, h, s2, fn, m, dm, dt, code);
-      }, fm);
+      f2 = Group_Sum(
+          phase,
+          [&](float& fn, float& m, const Mat3i* dm, const Vec3f* dt, const char* code) {
+            Calc_Shubnikov_Group_SF_SA(pattern, i, phase, ph.Nat, offset, ph.Cen, h, s2, fn, m, dm, dt, code);
+          },
+          fm);
       if (float* slot = Magnetic_Slot(i)) *slot = fm;
     } else if (std::abs(ph.Jbt) == 10) {
       float fm = 0.0f;
@@ -210,7 +214,8 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
     }
   }
   if (opt.Plot && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated && Pattern_Arrays.TXV.allocated) {
-    const int room = static_cast<int>(std::min({Pattern_Arrays.Y.extent[0], Pattern_Arrays.YC.extent[0], Pattern_Arrays.TXV.extent[0]}));
+    const int room = static_cast<int>(
+        std::min({Pattern_Arrays.Y.extent[0], Pattern_Arrays.YC.extent[0], Pattern_Arrays.TXV.extent[0]}));
     for (int j = 1; j <= std::min(n, room); ++j) {
       const Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
       Pattern_Arrays.Y(j, pattern) = q.Yobs;
@@ -222,7 +227,8 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
   if (!opt.Chi2) {
     if (!(Spr_Sum_Yobs > 0.0f)) return 0.0f;
     double d = 0.0;
-    for (int j = 1; j <= n; ++j) d += std::fabs(Spr_Points[static_cast<std::size_t>(j)].Yobs - Spr_Points[static_cast<std::size_t>(j)].Ycal);
+    for (int j = 1; j <= n; ++j)
+      d += std::fabs(Spr_Points[static_cast<std::size_t>(j)].Yobs - Spr_Points[static_cast<std::size_t>(j)].Ycal);
     return static_cast<float>(100.0 * d / Spr_Sum_Yobs);
   }
   const int iwg = PCR_Patterns[static_cast<std::size_t>(pattern)].Iwg;
@@ -292,7 +298,8 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
   }
   if (opt.Plot && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated && Pattern_Arrays.TXV.allocated) {
     int g = 0;
-    const int room = static_cast<int>(std::min({Pattern_Arrays.Y.extent[0], Pattern_Arrays.YC.extent[0], Pattern_Arrays.TXV.extent[0]}));
+    const int room = static_cast<int>(
+        std::min({Pattern_Arrays.Y.extent[0], Pattern_Arrays.YC.extent[0], Pattern_Arrays.TXV.extent[0]}));
     double run = 0.0;
     for (int i = start; i >= end; --i) {
       if (r.ICOD(i, pattern) == 0) continue;

@@ -51,8 +51,7 @@ std::string Short_Name(int np) {
 std::vector<std::string> Short_Names() {
   const Refined_Params_Type& rp = Refined_Params;
   std::vector<std::string> names;
-  for (int i = 1; i <= std::min(PCR.Nre, SA_Max_Record_Parameters); ++i)
-    names.push_back(Short_Name(rp.ILI[i]));
+  for (int i = 1; i <= std::min(PCR.Nre, SA_Max_Record_Parameters); ++i) names.push_back(Short_Name(rp.ILI[i]));
   return names;
 }
 
@@ -82,7 +81,8 @@ std::vector<std::string> SA_Parameter_Group_Lines(const std::vector<std::vector<
     lines.push_back(sys::Write_Format("(2x,8i9)", numbers));
     for (const std::vector<float>& row : rows) {
       std::vector<float> v;
-      for (int i = g; i <= last; ++i) v.push_back(i - 1 < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(i - 1)] : 0.0f);
+      for (int i = g; i <= last; ++i)
+        v.push_back(i - 1 < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(i - 1)] : 0.0f);
       lines.push_back(sys::Write_Format("(2x,8f9.4)", v));
     }
   }
@@ -105,8 +105,10 @@ void Write_Phase_Orbits(int phase, int offset, int unit) {
     int n = 0;
     quellix::spacegroups::Generate_Orbit({atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]}, g, n, orbit);
     const std::string label =
-        Frames_Labelled ? std::string(16, ' ')
-                        : quellix::strings::Fit_Text(quellix::strings::Fit_Text(atom.Typ, 4) + "  " + quellix::strings::Fit_Text(atom.Atom, 6), 16);
+        Frames_Labelled
+            ? std::string(16, ' ')
+            : quellix::strings::Fit_Text(
+                  quellix::strings::Fit_Text(atom.Typ, 4) + "  " + quellix::strings::Fit_Text(atom.Atom, 6), 16);
     for (int k = 0; k < n && k < static_cast<int>(orbit.size()); ++k)
       sys::Write_Format_To_Unit(unit, "(3f14.8,10x,a)", orbit[static_cast<std::size_t>(k)][0],
                                 orbit[static_cast<std::size_t>(k)][1], orbit[static_cast<std::size_t>(k)][2], label);
@@ -122,11 +124,12 @@ void Write_SA_Structure(int phase, int unit) {
   namespace qs = quellix::strings;
   sys::Write_Format_To_Unit(unit, "(a)", "!Title: Current Structure output by Simulated Annealing");
   sys::Write_Format_To_Unit(unit, "(a)", qs::Fit_Text("SPACEG " + qs::Fit_Text(f.Magnetic.SpG_Symbol, 20), 80));
-  sys::Write_Format_To_Unit(unit, "(a)",
-                            qs::Fit_Text(sys::Write_Format("(a,3f12.5,3f12.3)", "CELL ", f.Cell_Pattern(1, 1), f.Cell_Pattern(2, 1),
-                                                           f.Cell_Pattern(3, 1), f.Cell_Pattern(4, 1), f.Cell_Pattern(5, 1),
-                                                           f.Cell_Pattern(6, 1)),
-                                         80));
+  sys::Write_Format_To_Unit(
+      unit, "(a)",
+      qs::Fit_Text(
+          sys::Write_Format("(a,3f12.5,3f12.3)", "CELL ", f.Cell_Pattern(1, 1), f.Cell_Pattern(2, 1),
+                            f.Cell_Pattern(3, 1), f.Cell_Pattern(4, 1), f.Cell_Pattern(5, 1), f.Cell_Pattern(6, 1)),
+          80));
   sys::Write_Format_To_Unit(unit, "(a)", "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
   const int nvec = Vector_Modes.n2 >= phase ? std::min(f.N_vector_modes, Vector_Modes.n1) : 0;
   for (int a = 1; a <= f.Nat; ++a) {
@@ -143,7 +146,8 @@ void Write_SA_Structure(int phase, int unit) {
         x += e.Coeff * component * f.PAR(97 + e.Nm, 1);
       }
       const std::string text(qs::Trim_Right(qs::Format_Value_Sigma(x, 0.0f, 12)));
-      record.replace(static_cast<std::size_t>(16 + 12 * (t - 1)), std::min<std::size_t>(text.size(), 12), text.substr(0, 12));
+      record.replace(static_cast<std::size_t>(16 + 12 * (t - 1)), std::min<std::size_t>(text.size(), 12),
+                     text.substr(0, 12));
     }
     const std::string style(qs::Trim_Right(Replace_Colour_Name(Atom_Style_Text(atom.Comment))));
     sys::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(record)) + "  " + style);
@@ -204,8 +208,9 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
   if (!Frame_Header_Written[static_cast<std::size_t>(phase)]) {
     ops.clear();
     if (f.Jbt != 5) {
-      for (int k = 1; k <= n; ++k) ops.push_back({g.Operators[static_cast<std::size_t>(k - 1)].Rotation,
-                                                   g.Operators[static_cast<std::size_t>(k - 1)].Translation, k});
+      for (int k = 1; k <= n; ++k)
+        ops.push_back({g.Operators[static_cast<std::size_t>(k - 1)].Rotation,
+                       g.Operators[static_cast<std::size_t>(k - 1)].Translation, k});
       if (m.Cen == 2)
         for (int k = 1; k <= n; ++k) {
           Frame_Operator inv = ops[static_cast<std::size_t>(k - 1)];
@@ -237,7 +242,8 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
   for (int a = 1; a <= f.Nat; ++a) {
     const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(offset + a)];
     if (atom.N_t != 1) continue;
-    const std::string label = quellix::strings::Fit_Text(atom.Atom, 6), species = quellix::strings::Fit_Text(atom.Typ, 4);
+    const std::string label = quellix::strings::Fit_Text(atom.Atom, 6),
+                      species = quellix::strings::Fit_Text(atom.Typ, 4);
     const auto& p = atom.Atom_Par;
     quellix::Vec3f x{p[1], p[2], p[3]}, T{};
     quellix::Vec3f S1{}, S2{}, F{}, R{p[6], p[7], p[8]}, I{p[9], p[10], p[11]};
@@ -252,7 +258,9 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
       if (f.Irf[1] == 0) F = {c * axis[0], c * axis[1], c * axis[2]};
     } else {
       for (int c = 0; c < 3; ++c) x[c] = Into_Cell(x[c], T[c]);
-      v = atom.Vek == 0 ? 1 : atom.Vek > 0 ? atom.Vek : (f.Nvk_Negative == 'Y' ? std::abs(atom.Vek) + nvk / 2 : std::abs(atom.Vek) + 1);
+      v = atom.Vek == 0  ? 1
+          : atom.Vek > 0 ? atom.Vek
+                         : (f.Nvk_Negative == 'Y' ? std::abs(atom.Vek) + nvk / 2 : std::abs(atom.Vek) + 1);
       const quellix::Vec3f kv = k_of(v);
       phase0 += T[0] * kv[0] + T[1] * kv[1] + T[2] * kv[2];
       if (f.Jbt == -1 || f.Jbt == -10 || f.Jbt == -15) {
@@ -274,7 +282,8 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
       written.push_back(y);
       if (conical) {
         sys::Write_Format_To_Unit(unit, "(a,a,1x,3f12.5,5x,a)", "ATOM ", label, y[0], y[1], y[2], species);
-        if (f.Irf[1] == 0) sys::Write_Format_To_Unit(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", F[0], F[1], F[2], 0.0f, 0.0f, 0.0f, 0.0f);
+        if (f.Irf[1] == 0)
+          sys::Write_Format_To_Unit(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", F[0], F[1], F[2], 0.0f, 0.0f, 0.0f, 0.0f);
         const quellix::Vec3f k1 = k_of(1);
         const float phi = p[8] + p[12] + (nvk != 0 ? Tp[0] * k1[0] + Tp[1] * k1[1] + Tp[2] * k1[2] : 0.0f) -
                           (y[0] * k1[0] + y[1] * k1[1] + y[2] * k1[2]);
@@ -282,20 +291,25 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
         continue;
       }
       const int source = std::abs(op.source);
-      const int c = atom.Mag != 0 ? m.MagMat_Index(std::clamp(atom.Mag, 1, Max_Rotation_Sets), std::clamp(source, 1, Max_Operators)) : 1;
-      const quellix::Mat3i M = atom.Mag != 0 ? Signed_Point_Rotation(c) : quellix::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+      const int c = atom.Mag != 0 ? m.MagMat_Index(std::clamp(atom.Mag, 1, Max_Rotation_Sets),
+                                                   std::clamp(source, 1, Max_Operators))
+                                  : 1;
+      const quellix::Mat3i M =
+          atom.Mag != 0 ? Signed_Point_Rotation(c) : quellix::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
       quellix::Vec3f Rp{}, Ip{};
       for (int r = 0; r < 3; ++r) {
-        Rp[r] = static_cast<float>(M[r][0]) * R[0] + static_cast<float>(M[r][1]) * R[1] + static_cast<float>(M[r][2]) * R[2];
-        Ip[r] = static_cast<float>(M[r][0]) * I[0] + static_cast<float>(M[r][1]) * I[1] + static_cast<float>(M[r][2]) * I[2];
+        Rp[r] = static_cast<float>(M[r][0]) * R[0] + static_cast<float>(M[r][1]) * R[1] +
+                static_cast<float>(M[r][2]) * R[2];
+        Ip[r] = static_cast<float>(M[r][0]) * I[0] + static_cast<float>(M[r][1]) * I[1] +
+                static_cast<float>(M[r][2]) * I[2];
       }
       const quellix::Vec3f kv = k_of(v);
       float phi = phase0 + (nvk != 0 ? Tp[0] * kv[0] + Tp[1] * kv[1] + Tp[2] * kv[2] : 0.0f);
       if (atom.Mag != 0)
         phi += m.MagMat_Phase(std::clamp(atom.Mag, 1, Max_Rotation_Sets), std::clamp(source, 1, Max_Operators));
       if (std::abs(atom.Vek) < 2)
-        sys::Write_Format_To_Unit(unit, "(a,a,1x,3f12.5,5x,a,/,a,5x,6f12.5,f9.5)", "ATOM ", label, y[0], y[1], y[2], species,
-                                  "Sk_j ", Rp[0], Rp[1], Rp[2], Ip[0], Ip[1], Ip[2], phi);
+        sys::Write_Format_To_Unit(unit, "(a,a,1x,3f12.5,5x,a,/,a,5x,6f12.5,f9.5)", "ATOM ", label, y[0], y[1], y[2],
+                                  species, "Sk_j ", Rp[0], Rp[1], Rp[2], Ip[0], Ip[1], Ip[2], phi);
       else
         sys::Write_Format_To_Unit(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", Rp[0], Rp[1], Rp[2], Ip[0], Ip[1], Ip[2], phi);
     }
@@ -318,10 +332,8 @@ void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
       const std::string scene = Run_Directory + "simann.orx";
       std::remove(scene.c_str());
       if (sys::Open_Unit(SA_Scene_Unit, scene, o) == 0) {
-        if (mode == 6)
-          Write_SA_Structure(phase, SA_Scene_Unit);
-        else
-          Write_ORX_File(phase, offset, SA_Scene_Unit, mode);
+        if (mode == 6) Write_SA_Structure(phase, SA_Scene_Unit);
+        else Write_ORX_File(phase, offset, SA_Scene_Unit, mode);
         sys::Flush_Unit(SA_Scene_Unit);
         sys::Close_Unit(SA_Scene_Unit);
       }
@@ -374,7 +386,8 @@ void Write_SA_Phase_Headers(int phase, int n) {
   const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(phase)];
   const PCR_Run_Settings_Type& s = PCR_Settings;
   const int u = SA_Snl_Unit;
-  sys::Write_Format_To_Unit(u, "(a)", "   Tarnvale Simulated Annealing for: " + std::string(quellix::strings::Trim_Right(PCR.Title)));
+  sys::Write_Format_To_Unit(
+      u, "(a)", "   Tarnvale Simulated Annealing for: " + std::string(quellix::strings::Trim_Right(PCR.Title)));
   const long long frames = static_cast<long long>(s.NumTemps) * s.NCyclM;
   sys::Write_Format_To_Unit(u, "(a,i4)", "NFRAMES ", static_cast<int>(std::min<long long>(frames, 9999)));
   std::vector<float> cell;
@@ -413,8 +426,8 @@ void Write_SA_Cycle_Record(int nt, float t, float cost, const std::vector<SA_Par
 
 void Write_SA_Step_Listing(const SA_Temperature_Step& r, const std::vector<SA_Parameter>& p) {
   const std::string line = quellix::strings::Fit_Text(
-      sys::Write_Format("(a,i4,4(a,f8.4))", " => NT:", r.NT, " Temp:", r.T, " (%Acc):", r.Acceptance, "  <Step>:",
-                        r.Mean_Step, "  " + SA_Cost_Label + ":", r.Mean_Cost),
+      sys::Write_Format("(a,i4,4(a,f8.4))", " => NT:", r.NT, " Temp:", r.T, " (%Acc):", r.Acceptance,
+                        "  <Step>:", r.Mean_Step, "  " + SA_Cost_Label + ":", r.Mean_Cost),
       132);
   Write_Screen_Message(line);
   Files("(/,a)", line);
@@ -447,7 +460,7 @@ void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int
   const std::string label(quellix::strings::Trim_Right(SA_Cost_Label));
   for (int s = 1; s <= best.Nsolu; ++s) {
     Write_Screen_Message("   " + sys::Write_Format("(a,i2,a,f8.3,a)", " Sol#:", s, " " + label + ": ",
-                                                    best.Cost[static_cast<std::size_t>(s)], " :: "));
+                                                   best.Cost[static_cast<std::size_t>(s)], " :: "));
     for (int unit : {8, 7})
       if (sys::Is_Unit_Connected(unit))
         sys::Write_Format_To_Unit(unit, "(/,a,i2,a,f8.3,a)", " Sol#:", s, " " + label + ": ",
@@ -462,8 +475,8 @@ void Write_SA_Profile_Listing() {
   if (!sys::Is_Unit_Connected(7)) return;
   const std::string hyphens(92, '-');
   sys::Write_Format_To_Unit(7, "(/,/,a)", hyphens);
-  sys::Write_Format_To_Unit(7, "(a)",
-                            "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  sys::Write_Format_To_Unit(
+      7, "(a)", "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
   sys::Write_Format_To_Unit(7, "(a,/,/)", hyphens);
   for (int j = 1; j <= std::min(Spr_Npoints, static_cast<int>(Spr_Points.size()) - 1); ++j) {
     const Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];

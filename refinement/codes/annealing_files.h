@@ -13,8 +13,8 @@ namespace tarnvale {
 
 inline constexpr int SA_Anl_Unit = 99;
 inline constexpr int SA_Cfg_Unit = 98;
-inline constexpr int SA_Snl_Unit = 97;    // the animation, when the pattern's Ls2 is 6
-inline constexpr int SA_Scene_Unit = 30;  // "simann.orx", when Ls2 is 4 or 5
+inline constexpr int SA_Snl_Unit = 97;               // the animation, when the pattern's Ls2 is 6
+inline constexpr int SA_Scene_Unit = 30;             // "simann.orx", when Ls2 is 4 or 5
 inline constexpr int SA_Max_Record_Parameters = 46;  // parameters carried by the .anl and .cfg records
 
 // The name of the cost in the listings: "<R-factor(F2)> ", "<Rp-Factor(y)> ", "<R-factor(Flip)>"

@@ -27,8 +27,8 @@ struct SA_Parameter {
 // What one temperature step reports.
 struct SA_Temperature_Step {
   int NT = 0;
-  float T = 0.0f, Acceptance = 0.0f, Switch_Acceptance = 0.0f, Mean_Cost = 0.0f, Mean_Abs_Delta = 0.0f, Mean_Delta = 0.0f, Cp = 0.0f,
-        Mean_Step = 0.0f;
+  float T = 0.0f, Acceptance = 0.0f, Switch_Acceptance = 0.0f, Mean_Cost = 0.0f, Mean_Abs_Delta = 0.0f,
+        Mean_Delta = 0.0f, Cp = 0.0f, Mean_Step = 0.0f;
   int Evaluations = 0;
 };
 
@@ -145,7 +145,8 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
       rec.Mean_Abs_Delta = static_cast<float>(sum_abs / accepted);
       rec.Mean_Delta = static_cast<float>(sum_d / accepted);
       const double d2 = sum_d2 / accepted;
-      rec.Cp = static_cast<float>((d2 - rec.Mean_Delta * static_cast<double>(rec.Mean_Delta)) / (static_cast<double>(t) * t));
+      rec.Cp = static_cast<float>((d2 - rec.Mean_Delta * static_cast<double>(rec.Mean_Delta)) /
+                                  (static_cast<double>(t) * t));
     } else {
       rec.Mean_Cost = out.Current;
       rec.Mean_Abs_Delta = std::fabs(last_delta);
@@ -156,7 +157,8 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
     for (int i = 0; i < n; ++i) {
       SA_Parameter& q = p[static_cast<std::size_t>(i)];
       q.avg = static_cast<float>(sx[static_cast<std::size_t>(i)] / nc);
-      q.sigma = static_cast<float>(std::sqrt(std::fabs(sx2[static_cast<std::size_t>(i)] / nc - q.avg * static_cast<double>(q.avg))));
+      q.sigma = static_cast<float>(
+          std::sqrt(std::fabs(sx2[static_cast<std::size_t>(i)] / nc - q.avg * static_cast<double>(q.avg))));
       step_sum += q.step;
     }
     rec.Mean_Step = step_sum / static_cast<float>(n);

@@ -114,7 +114,8 @@ void Normalise_Domain_Populations(int phase) {
   if (!d) return;
   const int nd = Domains_Of(*d);
   double sum = 0.0;
-  for (int i = 1; i <= nd; ++i) sum += d->Dom_Pop[static_cast<std::size_t>(i)][1] + d->Dom_Pop[static_cast<std::size_t>(i)][2];
+  for (int i = 1; i <= nd; ++i)
+    sum += d->Dom_Pop[static_cast<std::size_t>(i)][1] + d->Dom_Pop[static_cast<std::size_t>(i)][2];
   if (!(sum > 0.0)) return;
   for (int i = 1; i <= nd; ++i)
     for (int c = 1; c <= 2; ++c)
@@ -171,7 +172,8 @@ void Draw_SA_Configuration(int pattern, int phase, int offset, int nat, bool dom
   if (!domains) {
     // The items of the atoms and of the phase parameters come first in the walk.
     atom_and_phase_items = PCR_Max_Profile_Parameters;
-    for (int a = offset + 1; a <= std::min(offset + nat, PCR_Max_Atoms); ++a) atom_and_phase_items += PCR_Max_Atom_Parameters;
+    for (int a = offset + 1; a <= std::min(offset + nat, PCR_Max_Atoms); ++a)
+      atom_and_phase_items += PCR_Max_Atom_Parameters;
   }
   int seen = 0;
   Walk_SA_Items(pattern, phase, offset, nat, [&](Code_Item it) {

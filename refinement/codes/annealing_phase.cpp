@@ -141,7 +141,8 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
       }
     if (!pops.empty()) {
       const int last_np = pops.back();
-      const double extra = rp.VLIM1[last_np] + quellix::random::Random_Uniform() * (rp.VLIM2[last_np] - rp.VLIM1[last_np]);
+      const double extra =
+          rp.VLIM1[last_np] + quellix::random::Random_Uniform() * (rp.VLIM2[last_np] - rp.VLIM1[last_np]);
       double sum = extra;
       for (double x : v) sum += x;
       if (sum > 0.0) {

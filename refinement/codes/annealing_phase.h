@@ -15,7 +15,7 @@ namespace tarnvale {
 // The phase's reflections are slots last down to first of the pattern (last >= first).
 struct SA_Phase_Job {
   int Pattern = 1, Phase = 1, Offset = 0, Last = 0, First = 0;
-  int Nre = 0;  // search parameters ILI(1..Nre)
+  int Nre = 0;            // search parameters ILI(1..Nre)
   bool Listings = false;  // write the run's listings, .cfg and .anl records on the way
 };
 
@@ -24,8 +24,8 @@ struct SA_Phase_Job {
 inline bool SA_Switches_Stopped = false;
 
 struct SA_Phase_Outcome {
-  std::string Refusal;             // non-empty: the phase was not searched
-  std::vector<std::string> Notes;  // what was mended on the way
+  std::string Refusal;                              // non-empty: the phase was not searched
+  std::vector<std::string> Notes;                   // what was mended on the way
   float Initial = 0.0f, Best = 0.0f, Final = 0.0f;  // Final: over all reflections of the phase
   int Steps = 0, Evaluations = 0;
   std::vector<SA_Temperature_Step> Listing;

@@ -100,9 +100,7 @@ void Calc_Nuclear_Structure_Factor_SA(int pattern, int first, int slot, int phas
   Nuclear_Sum_SA(pattern, first, slot, phase, nsym, nat, offset, cen, h, s2, f2, nullptr);
 }
 
-bool SA_Table_Fits(int nat, int nref) {
-  return static_cast<std::int64_t>(nat) * nref <= Pattern_Arrays.VAR.extent[0];
-}
+bool SA_Table_Fits(int nat, int nref) { return static_cast<std::int64_t>(nat) * nref <= Pattern_Arrays.VAR.extent[0]; }
 
 void Check_SA_Memory(int pattern, int phase, int offset, int last, int first, const Mat3f& metric) {
   const int nat = SF_Data.Phases[static_cast<std::size_t>(phase)].Nat;

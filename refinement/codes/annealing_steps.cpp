@@ -49,10 +49,8 @@ bool Metropolis_Accept(float delta, float t) {
 float Adapt_SA_Step(float step, int accepted, int nc, float range) {
   constexpr float c = 2.0f;
   const float r = nc > 0 ? static_cast<float>(accepted) / static_cast<float>(nc) : 0.0f;
-  if (r > 0.6f)
-    step *= 1.0f + c * (r - 0.6f) / 0.4f;
-  else if (r < 0.4f)
-    step /= 1.0f + c * (0.4f - r) / 0.4f;
+  if (r > 0.6f) step *= 1.0f + c * (r - 0.6f) / 0.4f;
+  else if (r < 0.4f) step /= 1.0f + c * (0.4f - r) / 0.4f;
   return std::min(step, range);
 }
 
@@ -60,7 +58,8 @@ SA_Acceptance SA_Step_Acceptance(int accepted_moves, int move_trials, int accept
   SA_Acceptance a;
   const int trials = move_trials + switch_trials;
   if (trials > 0) a.All = 100.0f * static_cast<float>(accepted_moves + accepted_switches) / static_cast<float>(trials);
-  if (switch_trials > 0) a.Switches = 100.0f * static_cast<float>(accepted_switches) / static_cast<float>(switch_trials);
+  if (switch_trials > 0)
+    a.Switches = 100.0f * static_cast<float>(accepted_switches) / static_cast<float>(switch_trials);
   return a;
 }
 
@@ -109,22 +108,18 @@ float SA_Group_Variance(int iwg, float fobs, float calc, float sigm, float stl, 
                         const std::array<float, 7>& w, float& q) {
   q = 1.0f;
   switch (iwg) {
-    case 1:
-      return constant;
+    case 1: return constant;
     case 2: {
       const float m = (fobs + 2.0f * calc) / 3.0f;
       return sigm * sigm + 0.04f * m * m;
     }
     case 3: {
       const float i = w[6] * fobs + (1.0f - w[6]) * calc;
-      if (w[3] > 1E-4f)
-        q = std::exp(w[3] * stl * stl);
-      else if (w[3] < -1E-4f)
-        q = 1.0f - std::exp(w[3] * stl * stl);
+      if (w[3] > 1E-4f) q = std::exp(w[3] * stl * stl);
+      else if (w[3] < -1E-4f) q = 1.0f - std::exp(w[3] * stl * stl);
       return sigm * sigm + w[4] + w[5] * stl + (w[1] * i) * (w[1] * i) + w[2] * i;
     }
-    default:
-      return sigm * sigm;
+    default: return sigm * sigm;
   }
 }
 

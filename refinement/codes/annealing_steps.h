@@ -12,10 +12,10 @@
 
 namespace tarnvale {
 
-inline constexpr int SA_Max_Solutions = 10;      // room of the best list (columns of SOLUC)
-inline constexpr float SA_Empty_Cost = 9.9999E34f;  // cost of an empty entry of the best list
+inline constexpr int SA_Max_Solutions = 10;           // room of the best list (columns of SOLUC)
+inline constexpr float SA_Empty_Cost = 9.9999E34f;    // cost of an empty entry of the best list
 inline constexpr float SA_Filled_Below = 9.9999E24f;  // the Monte-Carlo search's empty mark, the lower one
-inline constexpr float SA_Exp_Limit = 88.7228f;  // above this Delta/T the move is refused outright
+inline constexpr float SA_Exp_Limit = 88.7228f;       // above this Delta/T the move is refused outright
 
 // Checks the control values of an annealing run with nre search parameters. Returns the refusal
 // message ("" when the run can go on). An Nsolu above the list's room is set to it, and note
@@ -68,13 +68,13 @@ int SA_Domain_Step(float u, float m, float& step);
 struct SA_Intensity_Data {
   const float* FOBS = nullptr;
   const float* SIGM = nullptr;
-  const float* Calc = nullptr;   // scale x CORR x FF of each slot
+  const float* Calc = nullptr;  // scale x CORR x FF of each slot
   const int* ICOD = nullptr;
-  const float* Stl = nullptr;    // sin(theta)/lambda of each slot
+  const float* Stl = nullptr;  // sin(theta)/lambda of each slot
   int Start = 0, End = 0;
   int Iwg = 0;
-  float Constant_Variance = 1.0f;     // Iwg 1
-  std::array<float, 7> W{};           // w1..w6 of Iwg 3
+  float Constant_Variance = 1.0f;  // Iwg 1
+  std::array<float, 7> W{};        // w1..w6 of Iwg 3
 };
 // The R-factor 100 sum|Fo - Fc| / sum_obs, or (chi2) sum q (Fo - Fc)^2 / sigma^2 / (nobs - npar).
 // A denominator of the chi-squared <= 0 is taken as 1 and flagged in *denominator_flag.

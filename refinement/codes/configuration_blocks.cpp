@@ -89,11 +89,12 @@ void Write_Commands(const PCR_Phase_Type& f) {
         domain < std::clamp(d->N_Dom, 0, Max_Domains)) {
       ++domain;
       const auto k = static_cast<std::size_t>(domain);
-      const std::string values =
-          d->Dom_Chiral ? sys::Write_Format("(2f10.5,2f8.2)", d->Dom_Pop[k][1], d->Dom_Pop[k][2],
-                                            Composed(d->Dom_Pop_Par[k][1], d->Dom_Pop_Code[k][1]),
-                                            Composed(d->Dom_Pop_Par[k][2], d->Dom_Pop_Code[k][2]))
-                        : sys::Write_Format("(f10.5,f8.2)", d->Dom_Pop[k][1], Composed(d->Dom_Pop_Par[k][1], d->Dom_Pop_Code[k][1]));
+      const std::string values = d->Dom_Chiral
+                                     ? sys::Write_Format("(2f10.5,2f8.2)", d->Dom_Pop[k][1], d->Dom_Pop[k][2],
+                                                         Composed(d->Dom_Pop_Par[k][1], d->Dom_Pop_Code[k][1]),
+                                                         Composed(d->Dom_Pop_Par[k][2], d->Dom_Pop_Code[k][2]))
+                                     : sys::Write_Format("(f10.5,f8.2)", d->Dom_Pop[k][1],
+                                                         Composed(d->Dom_Pop_Par[k][1], d->Dom_Pop_Code[k][1]));
       text = text.substr(0, colon + 1) + values;
     }
     Line(qs::Trim_Right(text));
@@ -104,10 +105,8 @@ void Write_Commands(const PCR_Phase_Type& f) {
 void Write_Symmetry(const PCR_Phase_Type& f) {
   const Magnetic_Phase_Model& m = f.Magnetic;
   const int jbt = std::abs(f.Jbt);
-  if (m.Mag_Below == 0)
-    Put("(a20,'     <--Space group symbol')", qs::Fit_Text(m.SpG_Symbol, 20));
-  else
-    Put("(a20,a)", qs::Fit_Text(m.SpG_Symbol, 20), " Magnetic symmetry below");
+  if (m.Mag_Below == 0) Put("(a20,'     <--Space group symbol')", qs::Fit_Text(m.SpG_Symbol, 20));
+  else Put("(a20,a)", qs::Fit_Text(m.SpG_Symbol, 20), " Magnetic symmetry below");
   if (f.Isy == 0) {
     if (jbt == 10 && m.Mag_Below == 1) {
       Line("! Time Reversal Operations on Crystal Space Group");
@@ -144,7 +143,8 @@ void Write_Symmetry(const PCR_Phase_Type& f) {
   for (int k = 1; k <= std::min(m.Nsym, Max_Operators); ++k) {
     const Mat3i r = rotation(m.Sym_Index[static_cast<std::size_t>(k)]);
     const Vec3f& t = m.Sym_Trans[static_cast<std::size_t>(k)];
-    Put("(3(3i4,f12.6))", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1], r[2][2], t[2]);
+    Put("(3(3i4,f12.6))", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1], r[2][2],
+        t[2]);
     if ((jbt == 1 || jbt == 5 || jbt == 10) && m.MagMat > 0)
       for (int j = 1; j <= std::min(m.MagMat, Max_Rotation_Sets); ++j) {
         // Row by row, the order in which the reader takes M11 M12 M13 M21 ...
@@ -180,12 +180,13 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
       return v;
     };
     if (first) {
-      const char* format = deg < 1   ? "(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)"
-                           : (kind == 0 || kind == 3)
-                               ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,2f9.3,3f9.5,2f9.3,2i6,/,4x,7f9.2)"
-                           : kind == 1 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,6f9.5,2f9.3,2i6,/,4x,7f9.2)"
-                           : kind == 2 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,f9.3,4f9.5,2f9.3,2i6,/,4x,7f9.2)"
-                                       : nullptr;
+      const char* format =
+          deg < 1 ? "(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)"
+          : (kind == 0 || kind == 3)
+              ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,2f9.3,3f9.5,2f9.3,2i6,/,4x,7f9.2)"
+          : kind == 1 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,6f9.5,2f9.3,2i6,/,4x,7f9.2)"
+          : kind == 2 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,f9.3,4f9.5,2f9.3,2i6,/,4x,7f9.2)"
+                      : nullptr;
       if (format != nullptr) Put(format, label, species, slots(1, 8), a.Spc, remark, z8, slots(9, 16), deg, kind, z7);
     } else if (free) {
       Put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", label, species, slots(1, 5), a.N_t, 0, 0, a.Spc, remark, z5);
@@ -193,11 +194,11 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
     } else {
       Put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label, species, slots(1, 5), static_cast<int>(std::lround(p[6])),
           static_cast<int>(std::lround(p[7])), static_cast<int>(std::lround(p[8])), a.Spc, remark);
-      const char* format = deg < 1               ? "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)"
+      const char* format = deg < 1                    ? "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)"
                            : (kind == 0 || kind == 3) ? "(13x,5f9.2,/,4x,f9.5,2f9.3,/,4x,3f9.2)"
-                           : kind == 1               ? "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)"
-                           : kind == 2               ? "(13x,5f9.2,/,4x,f9.5,f9.3,f9.5,/,4x,3f9.2)"
-                                                     : nullptr;
+                           : kind == 1                ? "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)"
+                           : kind == 2                ? "(13x,5f9.2,/,4x,f9.5,f9.3,f9.5,/,4x,3f9.2)"
+                                                      : nullptr;
       if (format != nullptr) Put(format, z5, slots(9, 11), z3);
     }
   }
@@ -223,11 +224,14 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
     }
     if (aniso) Put("(a,a)", "!      beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
   } else if (std::abs(jbt) == 10) {
-    Put("(a,a,/,a)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type", "!Line below:Codes");
+    Put("(a,a,/,a)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type",
+        "!Line below:Codes");
     if (jbt < 0)
-      Put("(a,a,/,a)", "!       Rm      Rphi   Rtheta        Im   ", "    Rphi     Rtheta      MagPh", "!Line below:Codes or...");
+      Put("(a,a,/,a)", "!       Rm      Rphi   Rtheta        Im   ", "    Rphi     Rtheta      MagPh",
+          "!Line below:Codes or...");
     else
-      Put("(a,a,/,a)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh", "!Line below:Codes or...");
+      Put("(a,a,/,a)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh",
+          "!Line below:Codes or...");
     Put("(a,a)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Line below:Codes");
   } else if (jbt == 1 && f.Isy == -2) {
     Put("(a,a)", "!Atom   Typ  Mag Vek    X      Y      Z    ", "   Biso   Occ      C1      C2      C3");
@@ -295,12 +299,13 @@ void Write_Phase_Block(int pattern, int p, int offset, int j, float cost) {
   Write_Commands(f);
   Put("(a,a)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth     ATZ   Nvk Npr More");
   const int nvk = f.Nvk_Negative == 'Y' ? -(f.Nvk / 2) : f.Nvk;
-  Put("(3i4,3f4.1,5i4,f12.2,3i4)", f.Nat, f.Dis, f.Ang, Pr1(p, pattern), Pr2(p, pattern), Pr3(p, pattern), f.Jbt, 0, f.Isy,
-      f.Str, f.Furth, f.ATZ, nvk, f.Npr[ip], f.More);
+  Put("(3i4,3f4.1,5i4,f12.2,3i4)", f.Nat, f.Dis, f.Ang, Pr1(p, pattern), Pr2(p, pattern), Pr3(p, pattern), f.Jbt, 0,
+      f.Isy, f.Str, f.Furth, f.ATZ, nvk, f.Npr[ip], f.More);
   Line("!");
   if (f.More != 0) {
     Put("(a,a)", "!Jvi Jdi Hel Sol Mom Ter  Brind", "   RMua    RMub    RMuc   Jtyp");
-    Put("(6i4,4f8.4,i4)", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, f.Brind[ip], f.Rmua[ip], f.Rmub[ip], f.Rmuc[ip], f.Jtyp[ip]);
+    Put("(6i4,4f8.4,i4)", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, f.Brind[ip], f.Rmua[ip], f.Rmub[ip], f.Rmuc[ip],
+        f.Jtyp[ip]);
     Line("!");
   }
   Write_Symmetry(f);

@@ -40,7 +40,6 @@ float Multiplier_After(std::string_view text, const Word& w) {
   return m;
 }
 
-
 // A label of a "xyz_", "x_", "y_", "z_" or "b_" word appended to its list, the list's room kept.
 void Append_Label(std::vector<std::string>& list, std::string_view label, std::string_view directive) {
   if (label.empty()) return;
@@ -87,8 +86,8 @@ void Apply_DLIM_Directives(int phase, std::string_view text) {
     int n_pat = 0;
     float dlim = 0.0f;
     const int status = quellix::system::Read_List(std::string(Rest_After(text, w)), n_pat, dlim);
-    Write_Screen_Message(quellix::system::Write_Format("(a,i3,f8.3)", std::string(" Values of n_pat and dlim: "),
-                                                        n_pat, dlim));
+    Write_Screen_Message(
+        quellix::system::Write_Format("(a,i3,f8.3)", std::string(" Values of n_pat and dlim: "), n_pat, dlim));
     if (status != 0) {
       Write_Screen_Message(" => W A R N I N G: Dlim not applied!");
     } else if (n_pat < 1 || n_pat > Patterns_In_Use()) {

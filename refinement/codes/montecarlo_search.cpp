@@ -60,8 +60,8 @@ void Parameter_Lines(int s, bool files) {
       numbers.push_back(rp.ILI[j]);
       values.push_back(rp.SOLUC(rp.ILI[j], s));
     }
-    for (const std::string& line :
-         {sys::Write_Format(files ? "(2x,8i9)" : "(8i9)", numbers), sys::Write_Format(files ? "(2x,8f9.4)" : "(8f9.4)", values)}) {
+    for (const std::string& line : {sys::Write_Format(files ? "(2x,8i9)" : "(8i9)", numbers),
+                                    sys::Write_Format(files ? "(2x,8f9.4)" : "(8f9.4)", values)}) {
       Write_Screen_Message(line);
       if (files) Files("(a)", line);
     }
@@ -77,7 +77,8 @@ float MC_Group_RF2(int pattern, int phase, int start, int end, float scale, floa
   double run = 0.0, d = 0.0;
   for (int i = start; i >= end; --i) {
     if (r.ICOD(i, pattern) == 0) continue;
-    run += scale * pp.PAR(SA_Scale_Parameter(std::abs(r.ICOD(i, pattern))), pattern) * r.CORR(i, pattern) * r.FF(i, pattern);
+    run += scale * pp.PAR(SA_Scale_Parameter(std::abs(r.ICOD(i, pattern))), pattern) * r.CORR(i, pattern) *
+           r.FF(i, pattern);
     if (rmub * r.SIGM(i, pattern) <= r.FOBS(i, pattern)) {
       d += std::fabs(r.FOBS(i, pattern) - run);
       run = 0.0;
@@ -120,7 +121,8 @@ void Run_MonteCarlo_Search(int& pattern) {
     const int n_block = data.Nref;
     const int last = data.First_Slot + n_block - 1;
     if (static_cast<std::int64_t>(nat) * n_block > Pattern_Arrays.VAR.extent[0]) {
-      Write_Message_Value("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", nat * n_block, 0.0f, 1);
+      Write_Message_Value("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", nat * n_block, 0.0f,
+                          1);
       Show_Stop_Warning(" To overcome this problem increase MaxPOINT above NATM x NREF in tarnvale.dim", 1);
       return;
     }
@@ -165,7 +167,8 @@ void Run_MonteCarlo_Search(int& pattern) {
         Write_Screen_Message(title);
         Write_Screen_Message("");
       }
-      Write_Screen_Message("  " + sys::Write_Format("(a,i2,a,f8.3)", " => RF2-Factor for the best", pos, "th solution: ", rf2));
+      Write_Screen_Message(
+          "  " + sys::Write_Format("(a,i2,a,f8.3)", " => RF2-Factor for the best", pos, "th solution: ", rf2));
       ++improvements;
       Store_SA_Configuration(best, pattern, pos, p, offset, nat, rf2);
       if (c != 1) Write_Message_Value(" -> Parameters of configuration no.: ", c, 0.0f, 1);
@@ -179,7 +182,8 @@ void Run_MonteCarlo_Search(int& pattern) {
     Write_Screen_Message("");
     Write_Message_Value(head, p, 0.0f, 1);
     for (int unit : {7, 8})
-      if (sys::Is_Unit_Connected(unit)) sys::Write_Format_To_Unit(unit, "(/,5x,a,i3,/)", "=> BEST STARTING CONFIGURATIONS FOR PHASE:", p);
+      if (sys::Is_Unit_Connected(unit))
+        sys::Write_Format_To_Unit(unit, "(/,5x,a,i3,/)", "=> BEST STARTING CONFIGURATIONS FOR PHASE:", p);
     std::string line = " -> Configuration parameters (       reflections):";
     line.replace(30, 6, sys::Write_Format("(i6)", s.Num_Ref));
     Write_Screen_Message(line);
@@ -188,7 +192,8 @@ void Run_MonteCarlo_Search(int& pattern) {
       const float cost = best.Cost[static_cast<std::size_t>(e)];
       Write_Screen_Message("   " + sys::Write_Format("(a,i2,a,f8.3,a)", " Sol#:", e, " RF2=", cost, " :: "));
       for (int unit : {8, 7})
-        if (sys::Is_Unit_Connected(unit)) sys::Write_Format_To_Unit(unit, "(/,a,i2,a,f8.3,a)", " Sol#:", e, " RF2=", cost, " :: ");
+        if (sys::Is_Unit_Connected(unit))
+          sys::Write_Format_To_Unit(unit, "(/,a,i2,a,f8.3,a)", " Sol#:", e, " RF2=", cost, " :: ");
       Parameter_Lines(e, true);
     }
     ++Current_Cycle;
@@ -196,7 +201,8 @@ void Run_MonteCarlo_Search(int& pattern) {
     const float scale = Trial_Scale(pattern, p, last, whole, total, fit);
     const float rf2 = MC_Group_RF2(pattern, p, last, whole, scale, total);
     Write_Screen_Message("");
-    Write_Screen_Message(sys::Write_Format("(a,f8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
+    Write_Screen_Message(
+        sys::Write_Format("(a,f8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
     Write_Screen_Message("");
     Bragg_R_Table[static_cast<std::size_t>(p)][static_cast<std::size_t>(pattern)] = rf2;
     if (fit)

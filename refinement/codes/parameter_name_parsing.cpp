@@ -32,9 +32,8 @@ int Read_Integer(std::string_view text, std::ptrdiff_t from, std::ptrdiff_t to, 
   value = 0;
   if (from < 0 || to > static_cast<std::ptrdiff_t>(text.size()) || to <= from)
     return quellix::system::Read_List(std::string(), value);
-  return quellix::system::Read_List(std::string(text.substr(static_cast<std::size_t>(from),
-                                                            static_cast<std::size_t>(to - from))),
-                                    value);
+  return quellix::system::Read_List(
+      std::string(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))), value);
 }
 
 // Families whose number names a member: the index of member n from the index of the first.
@@ -43,8 +42,8 @@ struct Member_Family {
   int step;
   int members;
 };
-constexpr std::array<Member_Family, 5> Member_Families = {{
-    {"SHF", 1, 21}, {"D2_SHF", 1, 6}, {"D4_SHF", 1, 15}, {"PO_MDOL_", 2, 5}, {"PO_FRAC_", 2, 5}}};
+constexpr std::array<Member_Family, 5> Member_Families = {
+    {{"SHF", 1, 21}, {"D2_SHF", 1, 6}, {"D4_SHF", 1, 15}, {"PO_MDOL_", 2, 5}, {"PO_FRAC_", 2, 5}}};
 
 }  // namespace
 
@@ -114,7 +113,9 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
     const std::string s = "_PH" + std::to_string(phase) + "_PAT" + std::to_string(pattern);
     const std::string trimmed(quellix::strings::Trim_Right(u));
     for (int j = 1; j <= ph.Furth && j < static_cast<int>(ph.Furth_Name.size()); ++j) {
-      if (quellix::strings::Make_Upper_Case(quellix::strings::Trim_Right(ph.Furth_Name[static_cast<std::size_t>(j)])) + s == trimmed) {
+      if (quellix::strings::Make_Upper_Case(quellix::strings::Trim_Right(ph.Furth_Name[static_cast<std::size_t>(j)])) +
+              s ==
+          trimmed) {
         result[Parsed_Index] = 97 + j;
         return;
       }

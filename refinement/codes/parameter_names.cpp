@@ -58,24 +58,47 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
     case 4: base = "Biso_"; break;
     case 5: base = "Occ_"; break;
     case 6:
-      base = isy == -2 ? "C1_" : hel == 2 ? "Mr_" : (jbt == 1 || jbt == 10) ? "Rx_" : jbt != -6 ? "Rmom_"
-             : spherical_modes ? "Rmom_" : "Rx_";
+      base = isy == -2                 ? "C1_"
+             : hel == 2                ? "Mr_"
+             : (jbt == 1 || jbt == 10) ? "Rx_"
+             : jbt != -6               ? "Rmom_"
+             : spherical_modes         ? "Rmom_"
+                                       : "Rx_";
       break;
     case 7:
-      base = isy == -2 ? "C2_" : hel == 2 ? "Mi_" : (jbt == 1 || jbt == 10) ? "Ry_" : (jbt == -1 || jbt == -10) ? "RPhi_"
-             : jbt == 5 ? "RPhi_" : jbt != -6 ? "ThRGB_" : spherical_modes ? "RPhi_" : "Ry_";
+      base = isy == -2                   ? "C2_"
+             : hel == 2                  ? "Mi_"
+             : (jbt == 1 || jbt == 10)   ? "Ry_"
+             : (jbt == -1 || jbt == -10) ? "RPhi_"
+             : jbt == 5                  ? "RPhi_"
+             : jbt != -6                 ? "ThRGB_"
+             : spherical_modes           ? "RPhi_"
+                                         : "Ry_";
       break;
     case 8:
-      base = isy == -2 ? "C3_" : hel == 2 ? "HChi_" : (jbt == 1 || jbt == 10) ? "Rz_" : (jbt == -1 || jbt == -10) ? "RThet_"
-             : jbt == 5 ? "Mphas_" : jbt == -6 ? (spherical_modes ? "RThet_" : "Rz_") : "PhRGB_";
+      base = isy == -2                   ? "C3_"
+             : hel == 2                  ? "HChi_"
+             : (jbt == 1 || jbt == 10)   ? "Rz_"
+             : (jbt == -1 || jbt == -10) ? "RThet_"
+             : jbt == 5                  ? "Mphas_"
+             : jbt == -6                 ? (spherical_modes ? "RThet_" : "Rz_")
+                                         : "PhRGB_";
       break;
     case 9:
-      base = isy == -2 ? "C4_" : hel == 2 ? "HPhi_" : (jbt == 1 || jbt == 10) ? "Ix_" : (jbt == -1 || jbt == -10) ? "Imon_"
-             : jbt == 5 ? "PhCon_" : "Dm_In_";
+      base = isy == -2                   ? "C4_"
+             : hel == 2                  ? "HPhi_"
+             : (jbt == 1 || jbt == 10)   ? "Ix_"
+             : (jbt == -1 || jbt == -10) ? "Imon_"
+             : jbt == 5                  ? "PhCon_"
+                                         : "Dm_In_";
       break;
     case 10:
-      base = isy == -2 ? "C5_" : hel == 2 ? "HThet_" : (jbt == 1 || jbt == 10) ? "Iy_" : (jbt == -1 || jbt == -10) ? "IPhi_"
-             : jbt == 5 ? "ThCon_" : "TheIn_";
+      base = isy == -2                   ? "C5_"
+             : hel == 2                  ? "HThet_"
+             : (jbt == 1 || jbt == 10)   ? "Iy_"
+             : (jbt == -1 || jbt == -10) ? "IPhi_"
+             : jbt == 5                  ? "ThCon_"
+                                         : "TheIn_";
       break;
     case 11:
       base = isy == -2 ? "C6_" : (jbt == 1 || jbt == 10) ? "Iz_" : (jbt == -1 || jbt == -10) ? "IThet_" : "PhiIn_";
@@ -131,12 +154,9 @@ void Get_Global_Parameter_Name(int index, int pattern, std::string& name, std::s
   };
   const int uni = Uni_Of(pattern);
   if (uni == 10) {
-    if (index >= 1 && index <= 11)
-      numbered("Laue_DEff_", index);
-    else if (index >= 12 && index <= 39)
-      numbered("Laue_Abs_", index - 12);
-    else if (index >= 40)
-      numbered("Laue_flux_", index - 40);
+    if (index >= 1 && index <= 11) numbered("Laue_DEff_", index);
+    else if (index >= 12 && index <= 39) numbered("Laue_Abs_", index - 12);
+    else if (index >= 40) numbered("Laue_flux_", index - 40);
     return;
   }
   if (index <= 0) {
@@ -147,8 +167,8 @@ void Get_Global_Parameter_Name(int index, int pattern, std::string& name, std::s
     numbered("Bck_", index - 14);
     return;
   }
-  static constexpr std::array<const char*, 14> bases = {"",       "Zero",    "SyCos",   "SySin",    "Ztherm",
-                                                        "Dtt1t",  "Dtt2t",   "Xcross",  "Wcross",   "Lambda",
+  static constexpr std::array<const char*, 14> bases = {"",        "Zero",    "SyCos",    "SySin",     "Ztherm",
+                                                        "Dtt1t",   "Dtt2t",   "Xcross",   "Wcross",    "Lambda",
                                                         "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat"};
   std::string base = bases[static_cast<std::size_t>(index)];
   if (uni != 0 && index == 2) base = "Dtt1";
@@ -182,10 +202,8 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
   };
   // Irf = 4: a domain fraction (with domains) or a scale factor (without).
   auto scale_or_domain = [&](int domain, int scale) {
-    if (domains)
-      numbered("Dom_x", domain);
-    else
-      numbered("Scale", scale);
+    if (domains) numbered("Dom_x", domain);
+    else numbered("Scale", scale);
   };
 
   if (i < 1) {
@@ -199,10 +217,8 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
   if (i <= 63) {
     switch (i) {
       case 1:
-        if (integrated && !domains)
-          numbered("Scale", 1);
-        else
-          plain("Scale");
+        if (integrated && !domains) numbered("Scale", 1);
+        else plain("Scale");
         return;
       case 2:
         if (integrated) return scale_or_domain(1, 2);

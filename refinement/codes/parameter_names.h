@@ -14,8 +14,7 @@ namespace tarnvale {
 inline constexpr std::size_t Parameter_Name_Length = 20;
 
 // Parameter k of an atom (its number among the atoms of all phases) of a phase.
-void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name,
-                             std::size_t length = Parameter_Name_Length);
+void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std::size_t length = Parameter_Name_Length);
 // Component 1..3 (x, y, z) of propagation vector `vector` of a phase.
 void Get_Kvector_Parameter_Name(int phase, int vector, int component, std::string& name,
                                 std::size_t length = Parameter_Name_Length);
@@ -26,8 +25,7 @@ void Get_Domain_Parameter_Name(int phase, int component, int domain, std::string
 void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& name,
                                 std::size_t length = Parameter_Name_Length);
 // Global parameter `index` (1..400) of a pattern.
-void Get_Global_Parameter_Name(int index, int pattern, std::string& name,
-                               std::size_t length = Parameter_Name_Length);
+void Get_Global_Parameter_Name(int index, int pattern, std::string& name, std::size_t length = Parameter_Name_Length);
 // The format that writes a base name, n, "_pat" and the pattern without blanks: "(a,i1,a,i1)"
 // ... "(a,i3,a,i2)", the widths those of n and of the pattern.
 void Format_Index_Suffix(int n, int pattern, std::string& format);

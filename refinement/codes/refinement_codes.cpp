@@ -37,8 +37,8 @@ void Record_Code_Error(float code) {
   fmt::FindFMT_Messages.Count = 2;
   fmt::FindFMT_Messages.Lines[0] =
       quellix::system::Write_Format("(a,f12.2)", std::string("                        Error in a code: "), code);
-  fmt::FindFMT_Messages.Lines[1] = quellix::system::Write_Format(
-      "(a,i4)", std::string("    The maximum number of parameters is: "), Max_Param());
+  fmt::FindFMT_Messages.Lines[1] =
+      quellix::system::Write_Format("(a,i4)", std::string("    The maximum number of parameters is: "), Max_Param());
 }
 
 // Decodes one item: number and multiplier split, the number checked, VALX seeded. False when
@@ -95,8 +95,7 @@ void Apply_Helix_Constraint(int phase, int atom, float ca, float cb, float cg) {
       const float arg = -(quellix::math::Cos_Deg(rtheta) / sr) * (quellix::math::Cos_Deg(itheta) / si);
       if (std::fabs(sr) < 1.0e-6f || std::fabs(si) < 1.0e-6f || !std::isfinite(arg) || arg < -1.0f || arg > 1.0f)
         other_branch = true;
-      else
-        iphi = rphi + std::acos(arg) * 57.29577951f;
+      else iphi = rphi + std::acos(arg) * 57.29577951f;
     }
     if (other_branch) {
       p[11] = rtheta + 90.0f;
@@ -114,7 +113,8 @@ void Set_Phase_Flags() {
     PCR_Phase_Type& phase = PCR_Phases[static_cast<std::size_t>(ph)];
     bool refined = false;
     for (int p = 1; p <= Patterns_In_Use(); ++p)
-      refined = refined || phase.Contrib[static_cast<std::size_t>(p)] + PCR.Pattern_Refined[static_cast<std::size_t>(p)] == 2;
+      refined =
+          refined || phase.Contrib[static_cast<std::size_t>(p)] + PCR.Pattern_Refined[static_cast<std::size_t>(p)] == 2;
     phase.Phase_Without_Refined_Pattern = !refined;
   }
 }
@@ -138,7 +138,8 @@ void Decode_Phase_Atom_Codes(int phase, int count, int offset, int& highest, boo
     bool failed = false;
     for (int k = 1; k <= PCR_Max_Atom_Parameters && !failed; ++k) {
       failed = !Decode_Item(Atom_Item(a, k), clear, highest);
-      if (!failed && k >= 9 && k <= 11 && ph.Jbt != 4 && std::fabs(atom.Atom_Par[static_cast<std::size_t>(k)]) >= 1.0e-9f)
+      if (!failed && k >= 9 && k <= 11 && ph.Jbt != 4 &&
+          std::fabs(atom.Atom_Par[static_cast<std::size_t>(k)]) >= 1.0e-9f)
         ph.Atom_Parameter_Kind = std::max(ph.Atom_Parameter_Kind, 2);
     }
     // An out-of-range code ends the walk over this phase's atoms only.
@@ -206,10 +207,8 @@ void Number_Free_Codes(int highest) {
   std::vector<int> free_numbers;
   int U = 0;
   for (int n = 1; n <= H; ++n) {
-    if (used[static_cast<std::size_t>(n)])
-      ++U;
-    else
-      free_numbers.push_back(n);
+    if (used[static_cast<std::size_t>(n)]) ++U;
+    else free_numbers.push_back(n);
   }
 
   // The walking order of the numbering and of the compaction.
@@ -252,10 +251,8 @@ void Number_Free_Codes(int highest) {
       failed = true;
       return false;
     }
-    if (next_free < free_numbers.size())
-      ++next_free;
-    else
-      last = n;
+    if (next_free < free_numbers.size()) ++next_free;
+    else last = n;
     item.code = m;
     item.number = static_cast<float>(n);
     if (float* v = VALX_Slot(n)) *v = item.value;

@@ -44,9 +44,7 @@ Site Site_Of(const Vec3f& reduced, const Spg_Type& group, std::optional<int> ord
   return s;
 }
 
-bool Usable(const Spg_Type& group, int index) {
-  return index >= 0 && index < static_cast<int>(group.Operators.size());
-}
+bool Usable(const Spg_Type& group, int index) { return index >= 0 && index < static_cast<int>(group.Operators.size()); }
 
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
@@ -193,10 +191,8 @@ Relations<N> Relations_From_Equations(std::vector<std::array<double, N>> a) {
       from = static_cast<int>(f);
       r = -row[f];
     }
-    if (from < 0)
-      rel.Fix(static_cast<int>(i));
-    else
-      rel.Tie(static_cast<int>(i), from, static_cast<float>(r));
+    if (from < 0) rel.Fix(static_cast<int>(i));
+    else rel.Tie(static_cast<int>(i), from, static_cast<float>(r));
   }
   return rel;
 }
@@ -208,14 +204,10 @@ std::string Symbol_Of(const Relations<3>& rel, int i) {
   const char letter = static_cast<char>('a' + s);
   const float r = rel.ratio[static_cast<std::size_t>(i)];
   std::string text;
-  if (std::fabs(r - 1.0f) < 1e-4f)
-    text = std::string(1, letter);
-  else if (std::fabs(r + 1.0f) < 1e-4f)
-    text = std::string("-") + letter;
-  else if (std::fabs(std::fabs(r) - 0.5f) < 1e-4f)
-    text = std::string(r < 0 ? "-" : "") + letter + "/2";
-  else
-    text = std::string(r < 0 ? "-" : "") + std::to_string(static_cast<int>(std::lround(std::fabs(r)))) + letter;
+  if (std::fabs(r - 1.0f) < 1e-4f) text = std::string(1, letter);
+  else if (std::fabs(r + 1.0f) < 1e-4f) text = std::string("-") + letter;
+  else if (std::fabs(std::fabs(r) - 0.5f) < 1e-4f) text = std::string(r < 0 ? "-" : "") + letter + "/2";
+  else text = std::string(r < 0 ? "-" : "") + std::to_string(static_cast<int>(std::lround(std::fabs(r)))) + letter;
   return Right_Adjusted(text);
 }
 
@@ -302,18 +294,14 @@ void Get_atompos_ctr(const Vec3f& position, const Spg_Type& group, int& counter,
   if (Contains(symbol[0], "a")) {
     for (int i = 1; i < 3; ++i) {
       const std::string& s = symbol[static_cast<std::size_t>(i)];
-      if (Contains(s, "-a"))
-        rel.Tie(i, 0, -1.0f);
-      else if (Contains(s, "a"))
-        rel.Tie(i, 0, Contains(s, "2") ? 2.0f : Contains(symbol[0], "2") ? 0.5f : 1.0f);
+      if (Contains(s, "-a")) rel.Tie(i, 0, -1.0f);
+      else if (Contains(s, "a")) rel.Tie(i, 0, Contains(s, "2") ? 2.0f : Contains(symbol[0], "2") ? 0.5f : 1.0f);
     }
   } else if (Contains(symbol[1], "b") && Contains(symbol[2], "b")) {
-    if (symbol[1] == symbol[2])
-      rel.Tie(2, 1, 1.0f);
+    if (symbol[1] == symbol[2]) rel.Tie(2, 1, 1.0f);
     else if ((symbol[1] == "  b" && symbol[2] == " -b") || (symbol[1] == " -b" && symbol[2] == "  b"))
       rel.Tie(2, 1, -1.0f);
-    else
-      rel.Share(2, 1);
+    else rel.Share(2, 1);
   }
   // The site's operators may come in an order that the reading of their locations does not
   // resolve (a free coordinate is kept although a later operator ties it, or a coordinate
@@ -344,7 +332,8 @@ void Get_atompos_ctr(const Vec3f& position, const Spg_Type& group, int& counter,
       n[i] = 0, m[i] = 0.0f;
     } else if (s != i) {
       n[i] = n_in[static_cast<std::size_t>(s)];
-      if (!rel.own[static_cast<std::size_t>(i)]) m[i] = rel.ratio[static_cast<std::size_t>(i)] * m_in[static_cast<std::size_t>(s)];
+      if (!rel.own[static_cast<std::size_t>(i)])
+        m[i] = rel.ratio[static_cast<std::size_t>(i)] * m_in[static_cast<std::size_t>(s)];
     }
   }
   for (int i = 0; i < 3; ++i) codes[i] = std::fabs(m[i]) >= 0.001f ? Compose_Code(n[i], m[i]) : 0.0f;
@@ -399,10 +388,8 @@ Beta_Rule Rules_Of(const std::array<long, 6>& t) {
       r.Fix(B12), r.Fix(B13);
       if (t23 == 0) r.Fix(B23);
     } else if (t13 == 0 && t23 == 0) {
-      if (half(t12, t11))
-        r.Tie(B12, B11, 0.5f);
-      else if (half(t12, t22))
-        r.Tie(B12, B22, 0.5f);
+      if (half(t12, t11)) r.Tie(B12, B11, 0.5f);
+      else if (half(t12, t22)) r.Tie(B12, B22, 0.5f);
       r.Fix(B13), r.Fix(B23);
     } else if (t12 == 0 && t23 == 0) {
       r.Fix(B12), r.Fix(B23);
@@ -428,8 +415,7 @@ Beta_Rule Rules_Of(const std::array<long, 6>& t) {
     }
   } else {  // t11 = t22 = t33
     if (t12 != t13) {
-      if (t13 == -t12 && t23 == -t12)
-        r.Tie(B22, B11, 1), r.Tie(B33, B11, 1), r.Tie(B13, B12, -1), r.Tie(B23, B12, -1);
+      if (t13 == -t12 && t23 == -t12) r.Tie(B22, B11, 1), r.Tie(B33, B11, 1), r.Tie(B13, B12, -1), r.Tie(B23, B12, -1);
       else if (t13 == -t12 && t23 == t12)
         r.Tie(B22, B11, 1), r.Tie(B33, B11, 1), r.Tie(B13, B12, -1), r.Tie(B23, B12, 1);
     } else if (t12 == t23 && t12 != 0) {
@@ -445,8 +431,8 @@ Beta_Rule Rules_Of(const std::array<long, 6>& t) {
 
 }  // namespace
 
-void get_atombet_ctr(const Vec3f& position, Beta_Vector& betas, const Spg_Type& group, int& counter,
-                     Beta_Vector& codes, std::optional<int> site_order, std::optional<std::span<const int>> site_operators,
+void get_atombet_ctr(const Vec3f& position, Beta_Vector& betas, const Spg_Type& group, int& counter, Beta_Vector& codes,
+                     std::optional<int> site_order, std::optional<std::span<const int>> site_operators,
                      std::optional<std::span<const Vec3f>> site_translations, std::optional<int> unit) {
   std::array<int, 6> n{};
   std::array<float, 6> m{};
@@ -511,8 +497,8 @@ void get_atombet_ctr(const Vec3f& position, Beta_Vector& betas, const Spg_Type& 
       letters += s < 0 ? '0' : static_cast<char>('a' + s);
       letters += ' ';
     }
-    sys::Write_Format_To_Unit(*unit, "(a,a,6f7.3)", std::string("     Codes and multipliers:  "), letters,
-                              rule.mu[0], rule.mu[1], rule.mu[2], rule.mu[3], rule.mu[4], rule.mu[5]);
+    sys::Write_Format_To_Unit(*unit, "(a,a,6f7.3)", std::string("     Codes and multipliers:  "), letters, rule.mu[0],
+                              rule.mu[1], rule.mu[2], rule.mu[3], rule.mu[4], rule.mu[5]);
     sys::Write_Format_To_Unit(*unit, "(a)", std::string("     Beta_TOT matrix:  "));
     for (int i = 0; i < 3; ++i) sys::Write_Format_To_Unit(*unit, "(22x,3f12.4)", T[i][0], T[i][1], T[i][2]);
   }
@@ -528,10 +514,8 @@ void Biso_To_Betas(const quellix::metrics::Cell_Type& cell, float b, float b_cod
     for (int p = 0; p < 3; ++p) s += o[i][p] * o[j][p];
     betas[static_cast<std::size_t>(k)] = 0.25f * b * s;
   }
-  if (std::fabs(b_code) > 1.0e-5f)
-    codes = {b_code, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-  else
-    codes = {0, 0, 0, 0, 0, 0};
+  if (std::fabs(b_code) > 1.0e-5f) codes = {b_code, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  else codes = {0, 0, 0, 0, 0, 0};
 }
 
 }  // namespace tarnvale

@@ -25,8 +25,8 @@ inline constexpr int Max_Site_Order = 48;
 // carry a multiplier but no number are numbered from `counter` first. The site symmetry
 // (order, operator indices into group.Operators with the identity first, lattice translations)
 // is used when all three are given, otherwise found here; with a unit the work is listed.
-void Get_atompos_ctr(const Vec3f& position, const quellix::spacegroups::Spg_Type& group, int& counter,
-                     Vec3f& codes, std::optional<int> site_order = std::nullopt,
+void Get_atompos_ctr(const Vec3f& position, const quellix::spacegroups::Spg_Type& group, int& counter, Vec3f& codes,
+                     std::optional<int> site_order = std::nullopt,
                      std::optional<std::span<const int>> site_operators = std::nullopt,
                      std::optional<std::span<const Vec3f>> site_translations = std::nullopt,
                      std::optional<int> unit = std::nullopt);

@@ -39,9 +39,7 @@ bool Carries_Betas(int n_t) { return n_t == 2 || n_t == 3 || n_t == 5; }
 bool Carries_Moment(int n_t) { return n_t == 1 || n_t == 3; }
 
 // The magnetic symmetry of the phase is a Shubnikov group.
-bool Shubnikov_Phase(const PCR_Phase_Type& ph) {
-  return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
-}
+bool Shubnikov_Phase(const PCR_Phase_Type& ph) { return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6; }
 
 // Step 3a: vectors given with a negative count get their opposites, refined with the same
 // parameters and the opposite multipliers.
@@ -62,7 +60,8 @@ void Add_Opposite_Vectors(int phase) {
         const int h = ++Maximum_Lcode;
         code = code < 0.0f ? -(10.0f * static_cast<float>(h) + std::fabs(code)) : 10.0f * static_cast<float>(h) + code;
       }
-      m.Kvec[static_cast<std::size_t>(i + nvk)][static_cast<std::size_t>(c)] = -m.Kvec[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+      m.Kvec[static_cast<std::size_t>(i + nvk)][static_cast<std::size_t>(c)] =
+          -m.Kvec[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
       m.Kvec_Code[static_cast<std::size_t>(i + nvk)][static_cast<std::size_t>(c)] = -code;
     }
   }
@@ -190,8 +189,7 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
       for (int k = 1; k <= 3; ++k) value[k] = other.Atom_Par[k], code[k] = other.Atom_Codes[k];
       if (at.N_t != 0)
         for (int k = 13; k <= 18; ++k) code[k] = other.Atom_Codes[k];
-      else
-        code[4] = other.Atom_Codes[4];
+      else code[4] = other.Atom_Codes[4];
       shared = true;
     }
     if (shared) continue;
@@ -201,7 +199,8 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
     int order = 0;
     std::array<int, Max_Site_Order> ops{};
     std::array<Vec3f, Max_Site_Order> translations{};
-    quellix::spacegroups::Find_Site_Symmetry(quellix::math::Reduce_Vector_Modulo_One(x), group, order, ops, translations);
+    quellix::spacegroups::Find_Site_Symmetry(quellix::math::Reduce_Vector_Modulo_One(x), group, order, ops,
+                                             translations);
 
     // 6, 7. Positions and moments switched on.
     if (In_List(d.Vary_Labels[List_xyz], at.Atom))
@@ -242,8 +241,7 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
     if (In_List(d.Fix_Labels[List_b], at.Atom)) {
       if (Carries_Betas(std::abs(at.N_t)))
         for (int k = 13; k <= 18; ++k) code[k] = 0.0f;
-      else
-        code[4] = 0.0f;
+      else code[4] = 0.0f;
     }
     if (d.Fix_xyz)
       for (int k = 1; k <= 3; ++k) code[k] = 0.0f;
@@ -274,9 +272,9 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
       if (Magnetic_Site(group, ph.Magnetic.Mag_Group, order, ops, mag_ops))
         quellix::magnetic::Derive_Moment_Codes(x, moment, ph.Magnetic.Mag_Group, Maximum_Lcode, mcodes, order,
                                                std::span<const int>(mag_ops.data(), mag_ops.size()), site_tr);
-      else
-        quellix::magnetic::Derive_Moment_Codes(x, moment, ph.Magnetic.Mag_Group, Maximum_Lcode, mcodes);
-      for (int k = 0; k < 3; ++k) value[6 + k] = moment[static_cast<std::size_t>(k)], code[6 + k] = mcodes[static_cast<std::size_t>(k)];
+      else quellix::magnetic::Derive_Moment_Codes(x, moment, ph.Magnetic.Mag_Group, Maximum_Lcode, mcodes);
+      for (int k = 0; k < 3; ++k)
+        value[6 + k] = moment[static_cast<std::size_t>(k)], code[6 + k] = mcodes[static_cast<std::size_t>(k)];
     }
   }
 }

@@ -115,13 +115,13 @@ void Probe_Control_File(const std::string& code) {
 }
 
 void Write_Banner() {
-  for (const char* line : {" ", "  **********************************************************",
-                           "  ** PROGRAM Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) **",
-                           "  **********************************************************",
-                           "                  M U L T I -- P A T T E R N                ",
-                           "       Rietveld, Profile Matching & Integrated Intensity",
-                           "           Refinement of X-ray and/or Neutron Data",
-                           "              (Multi_Pattern:  Linux-version)", " "}) {
+  for (const char* line :
+       {" ", "  **********************************************************",
+        "  ** PROGRAM Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) **",
+        "  **********************************************************",
+        "                  M U L T I -- P A T T E R N                ",
+        "       Rietveld, Profile Matching & Integrated Intensity",
+        "           Refinement of X-ray and/or Neutron Data", "              (Multi_Pattern:  Linux-version)", " "}) {
     Write_Line(line);
   }
 }

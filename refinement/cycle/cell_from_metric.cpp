@@ -69,8 +69,7 @@ bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Valu
 
   // Angles: cos^2 = u^2 / (N1 N2), u the cosine's numerator.
   const double u[3] = {E * F - 2.0 * A * D, D * F - 2.0 * B * E, D * E - 2.0 * C * F};
-  const Grad6 g_u[3] = {Grad6{0.0, -2.0 * D, 0.0, 0.0, -2.0 * A, F, E},
-                        Grad6{0.0, 0.0, -2.0 * E, 0.0, F, -2.0 * B, D},
+  const Grad6 g_u[3] = {Grad6{0.0, -2.0 * D, 0.0, 0.0, -2.0 * A, F, E}, Grad6{0.0, 0.0, -2.0 * E, 0.0, F, -2.0 * B, D},
                         Grad6{0.0, 0.0, 0.0, -2.0 * F, E, D, -2.0 * C}};
   const double n1[3] = {nc, na, na}, n2[3] = {nb, nc, nb};
   const Grad6* g1[3] = {&g_nc, &g_na, &g_na};

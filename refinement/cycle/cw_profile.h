@@ -39,20 +39,20 @@ enum CW_Quantity : std::uint8_t {
 };
 
 struct CW_Derivative_Entry {
-  int q = 0;            // parameter number
+  int q = 0;  // parameter number
   std::uint8_t kind = Q_Intensity;
-  float value = 0.0f;   // I times d(quantity)/d(parameter)
+  float value = 0.0f;  // I times d(quantity)/d(parameter)
 };
 
 // What the point sum needs of one reflection besides the reflection arrays, kept in a ring of
 // MaxOVERL slots (slot (k mod MaxOVERL) + 1).
 struct CW_Ring_Slot {
-  int k = 0;              // the reflection whose values the slot holds; 0 or negative: none usable
+  int k = 0;  // the reflection whose values the slot holds; 0 or negative: none usable
   int phase = 0;
-  float T = 0.0f;         // peak position: 2theta_k plus the zero and displacement terms
-  float dT_dTk = 1.0f;    // dT/d(2theta_k)
+  float T = 0.0f;       // peak position: 2theta_k plus the zero and displacement terms
+  float dT_dTk = 1.0f;  // dT/d(2theta_k)
   float Tan_Theta = 0.0f, Tan_2Theta = 0.0f, Scale = 0.0f;
-  float Intensity = 0.0f; // I = FF CORR
+  float Intensity = 0.0f;          // I = FF CORR
   bool Has_Axial_Entries = false;  // S_L or D_L of the reflection is refined
   bool Has_Asym_Entries = false;   // a coefficient of Fa or Fb of the reflection is refined
   // Profile 7: dH/dHG, dH/dHL, deta/dHG and deta/dHL of the reflection's widths.

@@ -19,8 +19,8 @@ namespace tarnvale {
 namespace {
 
 constexpr float Deg = 57.29578f;
-constexpr int S_Scale = 1, S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17, S_LorStr = 33, S_Asym2 = 35,
-              S_Asym3 = 36, S_Asym4 = 37, S_SL = 41, S_DL = 42, S_EtaR = 49, S_XR = 50;
+constexpr int S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17, S_LorStr = 33, S_Asym2 = 35, S_Asym3 = 36, S_Asym4 = 37,
+              S_SL = 41, S_DL = 42, S_EtaR = 49, S_XR = 50;
 
 }  // namespace
 
@@ -29,10 +29,8 @@ namespace {
 // The shape of a reflection: the general selector, or the restricted one of the optimised modes.
 template <CW_Family Family>
 inline float Shape_Value(int n, int nprof, float x2, float T) {
-  if constexpr (Family == CW_Family::General)
-    return Calc_Profile_Function(n, nprof, x2, T);
-  else
-    return Calc_Profile_Function_Opt(n, nprof, x2);
+  if constexpr (Family == CW_Family::General) return Calc_Profile_Function(n, nprof, x2, T);
+  else return Calc_Profile_Function_Opt(n, nprof, x2);
 }
 
 // One body for the three routine families (see Reflection_Params): the optimised ones evaluate
@@ -78,11 +76,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
           eta_dtk = -100.0f * par(S_X) / (tk * tk) - 20000.0f * par(S_Y) / (tk * tk * tk);
           Check_Pearson_M(n);
           break;
-        case 7:
-          Shape_Eta[p][n] = ra.GAM(k, n);
-          break;
-        default:
-          break;
+        case 7: Shape_Eta[p][n] = ra.GAM(k, n); break;
+        default: break;
       }
       st.Asym_On = pat.AsyLim >= tk;
       st.Fwhm = H;
@@ -160,7 +155,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
               st.Axial_Setup = &Reflection_Axial_Setup(k, variant);
               return Shape_Value<Family>(n, nprof, x2, T);
             };
-            const float hs_l = std::max(2.5e-2f * std::fabs(sl), 1.0e-5f), hd = std::max(2.5e-2f * std::fabs(dl), 1.0e-5f);
+            const float hs_l = std::max(2.5e-2f * std::fabs(sl), 1.0e-5f),
+                        hd = std::max(2.5e-2f * std::fabs(dl), 1.0e-5f);
             const Profile_Point_State_Type keep = st;
             dO_dSL = (value_at(1, sl + hs_l, dl) - value_at(2, sl - hs_l, dl)) / (2.0f * hs_l);
             dO_dDL = (value_at(3, sl, dl + hd) - value_at(4, sl, dl - hd)) / (2.0f * hd);

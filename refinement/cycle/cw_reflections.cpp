@@ -24,10 +24,10 @@ constexpr float Deg = 57.29578f;       // 180/pi
 constexpr float Two_Deg = 114.59155f;  // 360/pi
 
 // Parameter slots of a phase in a pattern.
-constexpr int S_Scale = 1, S_U = 3, S_V = 4, S_W = 5, S_Cell = 6, S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17,
-              S_Strain = 18, S_LorStr = 33, S_GSize = 34, S_Asym2 = 35, S_Asym3 = 36, S_Asym4 = 37, S_Shift = 38,
-              S_SL = 41, S_DL = 42, S_U2 = 43, S_UR = 46, S_VR = 47, S_WR = 48, S_EtaR = 49, S_XR = 50,
-              S_Size = 51, S_Shift_Model = 64, S_phZero = 95, S_phSyCos = 96, S_phSySin = 97;
+constexpr int S_Scale = 1, S_U = 3, S_Cell = 6, S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17, S_Strain = 18,
+              S_LorStr = 33, S_GSize = 34, S_Asym2 = 35, S_Asym3 = 36, S_Asym4 = 37, S_Shift = 38, S_SL = 41, S_DL = 42,
+              S_U2 = 43, S_UR = 46, S_VR = 47, S_WR = 48, S_EtaR = 49, S_XR = 50, S_Size = 51, S_Shift_Model = 64,
+              S_phZero = 95, S_phSyCos = 96, S_phSySin = 97;
 
 // The one scratch derivative-vector handle of the reflection routine.
 struct Row_Builder {
@@ -123,11 +123,17 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   float hv[3] = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
   const int kv = ra.IHKL(k, n);
   if (Satellite_Vector_Slot(kv) != 0)
-    for (int c = 0; c < 3; ++c) hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(Satellite_Vector_Slot(kv))][static_cast<std::size_t>(c)];
+    for (int c = 0; c < 3; ++c)
+      hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(Satellite_Vector_Slot(kv))][static_cast<std::size_t>(c)];
   const float A = par(S_Cell), B = par(S_Cell + 1), C = par(S_Cell + 2), D = par(S_Cell + 3), E = par(S_Cell + 4),
               F = par(S_Cell + 5);
   quellix::Mat3f metric{};
-  metric[0][0] = A; metric[1][1] = B; metric[2][2] = C; metric[1][2] = D; metric[0][2] = E; metric[0][1] = F;
+  metric[0][0] = A;
+  metric[1][1] = B;
+  metric[2][2] = C;
+  metric[1][2] = D;
+  metric[0][2] = E;
+  metric[0][1] = F;
   const float h = hv[0], kk = hv[1], l = hv[2];
   const float q = A * h * h + B * kk * kk + C * l * l + D * kk * l + E * h * l + F * h * kk;
   const bool lambda_refined = Number(pat.GLB_Aux[9]) > 0 && pat.GLB[9] > 0.01f;
@@ -217,10 +223,9 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
       ra.HALFL(k, n) = hl;
     } else {
       const bool fast = Family == CW_Family::Fast_Nuclear;
-      quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)",
-                                            fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
-                                            tk, " for phase no. ", p,
-                                            fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
+      quellix::system::Write_Format_To_Unit(
+          7, "(A,F8.3,A,I4,A)", fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ", tk,
+          " for phase no. ", p, fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
       lorentz_flag = -1;
       ra.HALFL(k, n) = 1.0e-10f;
       hl_clamped = true;
@@ -246,12 +251,12 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   float* dv = Refined_Params.DERIV.data.data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
   float f2 = 0.0f;
-  if constexpr (Family == CW_Family::General)
-    File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
-  else
-    File_Structure_Factor_Fast(n, k, p, hv, s2, f2);
+  if constexpr (Family == CW_Family::General) File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
+  else File_Structure_Factor_Fast(n, k, p, hv, s2, f2);
   quellix::Mat3f gr{};
-  gr[0][0] = A; gr[1][1] = B; gr[2][2] = C;
+  gr[0][0] = A;
+  gr[1][1] = B;
+  gr[2][2] = C;
   gr[1][2] = gr[2][1] = 0.5f * D;
   gr[0][2] = gr[2][0] = 0.5f * E;
   gr[0][1] = gr[1][0] = 0.5f * F;
@@ -305,7 +310,8 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
       add(su + 1, Q_Gauss2, I * tan_t);
       add(su + 2, Q_Gauss2, I);
       add(S_GSize, Q_Gauss2, I / cos2);
-      for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Gauss2, I * t2 * ws_factor * dstrain[static_cast<std::size_t>(j)]);
+      for (int j = 1; j <= 15; ++j)
+        add(S_Strain + j - 1, Q_Gauss2, I * t2 * ws_factor * dstrain[static_cast<std::size_t>(j)]);
       if (nprof == 11 && left90) add(S_SL, Q_Gauss2, I / t2);
       if (nprof == 7) add(S_LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * ws * t2);
     }
@@ -391,12 +397,12 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
             add(S_VR, Q_Right2, I * tan_t);
             add(S_WR, Q_Right2, I);
             add(S_GSize, Q_Right2, I / cos2);
-            for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Right2, I * t2 * dstrain[static_cast<std::size_t>(j)]);
+            for (int j = 1; j <= 15; ++j)
+              add(S_Strain + j - 1, Q_Right2, I * t2 * dstrain[static_cast<std::size_t>(j)]);
             if (!left90) add(S_DL, Q_Right2, I / t2);
           }
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }

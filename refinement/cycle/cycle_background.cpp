@@ -163,7 +163,9 @@ void Calc_Cycle_Background(int n) {
       if (pat.Constant_Step == 1 && pat.Step > 0.0f) {
         b = static_cast<int>((p1 - pat.Thmin) / pat.Step + 1.5f);
       } else {
-        b = quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, static_cast<std::size_t>(npts)), npts, p1) + 1;
+        b = quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, static_cast<std::size_t>(npts)), npts,
+                                                  p1) +
+            1;
       }
       b = std::clamp(b, 1, npts + 1);
     }
@@ -206,7 +208,8 @@ void Calc_Cycle_Background(int n) {
     for (int m = 1; m <= pat.Nprof_Back; ++m) {
       const float c = B(pat, 377 + m);
       if (c == 0.0f) continue;
-      for (int i = 1; i <= std::min(npts, Background_Profiles.Points); ++i) bk[i - 1] += c * Background_Profiles(i, m, n);
+      for (int i = 1; i <= std::min(npts, Background_Profiles.Points); ++i)
+        bk[i - 1] += c * Background_Profiles(i, m, n);
     }
   }
   if (std::abs(pat.Job) < 2) {
@@ -221,8 +224,8 @@ namespace {
 // The file curve of Nba = +1 at point i: value, and the pieces of its derivatives.
 struct File_Curve {
   float value = 0.0f;
-  float table = 0.0f;   // the interpolated table value (d/ds)
-  float dx = 0.0f;      // d value / d x'
+  float table = 0.0f;  // the interpolated table value (d/ds)
+  float dx = 0.0f;     // d value / d x'
 };
 
 File_Curve File_Curve_At(int i, int n) {

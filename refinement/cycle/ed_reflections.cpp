@@ -68,11 +68,17 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   float hv[3] = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
   const int kv = ra.IHKL(k, n);
   if (Satellite_Vector_Slot(kv) != 0)
-    for (int c = 0; c < 3; ++c) hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(Satellite_Vector_Slot(kv))][static_cast<std::size_t>(c)];
+    for (int c = 0; c < 3; ++c)
+      hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(Satellite_Vector_Slot(kv))][static_cast<std::size_t>(c)];
   const float A = par(S_Cell), B = par(S_Cell + 1), C = par(S_Cell + 2), D = par(S_Cell + 3), E6 = par(S_Cell + 4),
               F = par(S_Cell + 5);
   quellix::Mat3f metric{};
-  metric[0][0] = A; metric[1][1] = B; metric[2][2] = C; metric[1][2] = D; metric[0][2] = E6; metric[0][1] = F;
+  metric[0][0] = A;
+  metric[1][1] = B;
+  metric[2][2] = C;
+  metric[1][2] = D;
+  metric[0][2] = E6;
+  metric[0][1] = F;
   const float h = hv[0], kk = hv[1], l = hv[2];
   const float q = A * h * h + B * kk * kk + C * l * l + D * kk * l + E6 * h * l + F * h * kk;
   if (!(q > 0.0f)) return;  // no spacing: contributes nothing
@@ -154,7 +160,9 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
     }
   }
   quellix::Mat3f gr{};
-  gr[0][0] = A; gr[1][1] = B; gr[2][2] = C;
+  gr[0][0] = A;
+  gr[1][1] = B;
+  gr[2][2] = C;
   gr[1][2] = gr[2][1] = 0.5f * D;
   gr[0][2] = gr[2][0] = 0.5f * E6;
   gr[0][1] = gr[1][0] = 0.5f * F;

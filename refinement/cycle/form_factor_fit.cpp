@@ -21,7 +21,8 @@ int Parameters_In_Use() { return std::min(std::max(Npts_Fit, 0), 9); }
 float Residual(const Gaussian_Fit_Vector& p, int l, int terms) {
   const float x = X_Fit[static_cast<std::size_t>(l)];
   float m = 0.0f;
-  for (int k = 1; k <= terms; ++k) m += p[static_cast<std::size_t>(2 * k - 1)] * std::exp(-p[static_cast<std::size_t>(2 * k)] * x);
+  for (int k = 1; k <= terms; ++k)
+    m += p[static_cast<std::size_t>(2 * k - 1)] * std::exp(-p[static_cast<std::size_t>(2 * k)] * x);
   return Y_Fit[static_cast<std::size_t>(l)] - m;
 }
 
@@ -42,7 +43,8 @@ Gaussian_Fit_Vector Times(const Matrix& h, const Gaussian_Fit_Vector& v) {
   Gaussian_Fit_Vector r{};
   for (int j = 1; j <= N_Par; ++j) {
     float s = 0.0f;
-    for (int k = 1; k <= N_Par; ++k) s += h[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] * v[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= N_Par; ++k)
+      s += h[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] * v[static_cast<std::size_t>(k)];
     r[static_cast<std::size_t>(j)] = s;
   }
   return r;
@@ -211,7 +213,8 @@ bool Fit_Form_Factor_Coefficients(int species, int n_points, int pattern) {
   for (int i = 1; i <= np; ++i) Par_Fit[static_cast<std::size_t>(i)] = static_cast<float>(i);
   Minimise_Gaussian_Fit_DFP(&Par_Fit[1], 1, Driver_Iterations, N_Par);
   if (std::fabs(Par_Fit[3]) <= 1.0e-10f) Par_Fit[3] = -1.0e-6f;
-  std::array<float, 61>& c = Species_Lists[static_cast<std::size_t>(pattern)].Species[static_cast<std::size_t>(species)].Coeff;
+  std::array<float, 61>& c =
+      Species_Lists[static_cast<std::size_t>(pattern)].Species[static_cast<std::size_t>(species)].Coeff;
   for (int i = 1; i <= 9; ++i) c[static_cast<std::size_t>(i)] = Par_Fit[static_cast<std::size_t>(i)];
   c[10] = Par_Fit[1] + Par_Fit[3] + Par_Fit[5] + Par_Fit[7] + Par_Fit[9];
   return true;

@@ -47,9 +47,9 @@ void Prepare_Warning(const std::string& text) {
 }
 
 void Extinction_Warning_For(const quellix::Vec3f& H) {
-  Prepare_Warning(quellix::system::Write_Format("(a,3f8.2,a)",
-                                                " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ",
-                                                H[0], H[1], H[2], "  Check cell parameters !!!"));
+  Prepare_Warning(quellix::system::Write_Format(
+      "(a,3f8.2,a)", " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ", H[0], H[1], H[2],
+      "  Check cell parameters !!!"));
 }
 
 // Chebychev polynomial T_k(x) by its recurrence (the arccos form inside [-1, 1], its polynomial
@@ -155,7 +155,7 @@ bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_we
   const float Fo = ra.FOBS(r, n), sigma = ra.SIGM(r, n);
   const float rmub = ph.Rmub[in];
   if (Fo < rmub * sigma && Fo < 0.0f) return false;  // a member: its group goes on
-  if (Fo < rmub * sigma) return true;                  // too weak: dropped
+  if (Fo < rmub * sigma) return true;                // too weak: dropped
   const PCR_Pattern_Type& pat = Pat(n);
   const SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][in];
   const float delta = Fo - Isum;
@@ -278,7 +278,8 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
       for (int k = 1; k <= N; ++k) S += pat.GLB[static_cast<std::size_t>(40 + k)] * D[static_cast<std::size_t>(k)];
       phi = std::exp(-S);
       for (int k = 1; k <= N; ++k)
-        Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(40 + k)], phi < 1.0e-10f ? 0.0f : -D[static_cast<std::size_t>(k)]);
+        Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(40 + k)],
+                  phi < 1.0e-10f ? 0.0f : -D[static_cast<std::size_t>(k)]);
     }
   } else if (pat.Inc_Spect == 2) {
     phi = Fixed_Flux(n, lambda);
@@ -291,8 +292,9 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
   float eps = 1.0f;
   const bool grazing = std::fabs(cb) < 1.0e-6f;
   if (grazing && (pat.Det_Eff == 0 || pat.Det_Eff == 1)) {
-    Prepare_Warning(quellix::system::Write_Format("(a,3f8.2)", " ----> WARNING!: cos(beta) = 0, detector efficiency fixed to 1.0 for reflection: ",
-                                                  H[0], H[1], H[2]));
+    Prepare_Warning(quellix::system::Write_Format(
+        "(a,3f8.2)", " ----> WARNING!: cos(beta) = 0, detector efficiency fixed to 1.0 for reflection: ", H[0], H[1],
+        H[2]));
   } else if (pat.Det_Eff == 0) {
     eps = 1.0f / cb;
   } else if (pat.Det_Eff == 1) {
@@ -302,7 +304,8 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
     for (int k = 1; k <= 12; ++k) Se += pat.GLB[static_cast<std::size_t>(k)] * D[static_cast<std::size_t>(k)];
     eps = 1.0f + Se / cb;
     const float inv = std::fabs(eps) < 1.0e-10f ? 0.0f : 1.0f / eps;
-    for (int k = 1; k <= 12; ++k) Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(k)], D[static_cast<std::size_t>(k)] / cb * inv);
+    for (int k = 1; k <= 12; ++k)
+      Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(k)], D[static_cast<std::size_t>(k)] / cb * inv);
   }
   if (records) {
     rec.Efficiency[static_cast<std::size_t>(m)] = eps;
@@ -352,7 +355,8 @@ void Calc_Laue_Intensities(int n, int npar) {
     std::fill(list.Slot.begin(), list.Slot.end(), 0);
     for (int r = last; r >= first; --r) {
       const int g = Laue_Assignment(r, n);
-      if (g >= 1 && g <= list.N && list.Slot[static_cast<std::size_t>(g)] == 0) list.Slot[static_cast<std::size_t>(g)] = r;
+      if (g >= 1 && g <= list.N && list.Slot[static_cast<std::size_t>(g)] == 0)
+        list.Slot[static_cast<std::size_t>(g)] = r;
     }
     // Structure factors, once per generated reflection observed in the pattern.
     for (int g = 1; g <= list.N; ++g) {
@@ -560,7 +564,8 @@ float Laue_Cycle_Chi2() {
       if (!Takes_Part(p, n) || PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)] == 0)
         continue;
       Calc_Laue_R_Factors(n, p, 2);
-      chi2 += PCR.W_PAT[static_cast<std::size_t>(n)] * SX_Statistics[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].Chi2_Intens;
+      chi2 += PCR.W_PAT[static_cast<std::size_t>(n)] *
+              SX_Statistics[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].Chi2_Intens;
     }
   }
   return chi2;

@@ -103,7 +103,8 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
       if (!Integrated_Data[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].Read) continue;
       Calc_SX_R_Factors(n, k, 2);
       if (std::abs(PCR_Phases[static_cast<std::size_t>(k)].Irf[static_cast<std::size_t>(n)]) == 4)
-        chi2 += PCR.W_PAT[static_cast<std::size_t>(n)] * SX_Statistics[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].Chi2_Intens;
+        chi2 += PCR.W_PAT[static_cast<std::size_t>(n)] *
+                SX_Statistics[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].Chi2_Intens;
     }
   }
   return chi2;
@@ -152,7 +153,8 @@ void Write_Phase_Structure_Files() {
       mode = host;
     } else {
       const std::string name = code + quellix::system::Write_Format(j <= 9 ? "(i1)" : "(i2)", j) + ".orx";
-      quellix::system::Open_Unit(unit, name, {quellix::system::File_Status::Replace, quellix::system::File_Action::Write});
+      quellix::system::Open_Unit(unit, name,
+                                 {quellix::system::File_Status::Replace, quellix::system::File_Action::Write});
       mode = jbt == 10 ? -10 : (jbt == 1 || jbt == 5) ? -1 : 0;
     }
     if (quellix::system::Is_Unit_Connected(unit)) Write_ORX_File(j, offset, unit, mode);
@@ -168,7 +170,9 @@ std::string Pattern_Widths(int n) {
   for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
     const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
     if (ph.Contrib[static_cast<std::size_t>(n)] == 0) continue;
-    text += quellix::system::Write_Format("(a,i2,a,3g12.4)", " (phase", p, ": U, V, W =", ph.PAR(3, n), ph.PAR(4, n), ph.PAR(5, n)) + ")";
+    text += quellix::system::Write_Format("(a,i2,a,3g12.4)", " (phase", p, ": U, V, W =", ph.PAR(3, n), ph.PAR(4, n),
+                                          ph.PAR(5, n)) +
+            ")";
   }
   return text;
 }
@@ -183,16 +187,18 @@ void Check_End_State(const std::vector<std::uint8_t>& last_negative, float chi2_
     if (!Active(n) || Pattern_Integrated(n)) continue;
     const std::uint8_t flags = last_negative[static_cast<std::size_t>(n)];
     if (flags & 1)
-      Unsound_End_State.push_back(quellix::system::Write_Format("(a,i3)",
-                                                                " => W A R N I N G: non-physical profile at the end: negative "
-                                                                "GAUSSIAN FWHM^2 in pattern",
-                                                                n) +
-                                  Pattern_Widths(n));
+      Unsound_End_State.push_back(
+          quellix::system::Write_Format("(a,i3)",
+                                        " => W A R N I N G: non-physical profile at the end: negative "
+                                        "GAUSSIAN FWHM^2 in pattern",
+                                        n) +
+          Pattern_Widths(n));
     if (flags & 2)
-      Unsound_End_State.push_back(quellix::system::Write_Format("(a,i3)",
-                                                                " => W A R N I N G: non-physical profile at the end: negative "
-                                                                "LORENTZIAN FWHM in pattern",
-                                                                n));
+      Unsound_End_State.push_back(
+          quellix::system::Write_Format("(a,i3)",
+                                        " => W A R N I N G: non-physical profile at the end: negative "
+                                        "LORENTZIAN FWHM in pattern",
+                                        n));
     int first = 1, nr = 0;
     Reflection_Block(n, Sort_All_Phases, first, nr);
     for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
@@ -208,9 +214,9 @@ void Check_End_State(const std::vector<std::uint8_t>& last_negative, float chi2_
         hi = std::max(hi, eta);
       }
       if (lo <= hi && (lo < 0.0f || hi > 1.0f))
-        Unsound_End_State.push_back(quellix::system::Write_Format("(a,f8.4,a,f8.4,a,i3,a,i3)",
-                                                                  " => W A R N I N G: non-physical profile at the end: eta from",
-                                                                  lo, " to", hi, " (outside 0..1) for phase", p, " in pattern", n));
+        Unsound_End_State.push_back(quellix::system::Write_Format(
+            "(a,f8.4,a,f8.4,a,i3,a,i3)", " => W A R N I N G: non-physical profile at the end: eta from", lo, " to", hi,
+            " (outside 0..1) for phase", p, " in pattern", n));
     }
   }
   // Every non-physical profile keeps the state out of the control file; a fit that got worse
@@ -218,10 +224,9 @@ void Check_End_State(const std::vector<std::uint8_t>& last_negative, float chi2_
   Unsound_End_Diverts = !Unsound_End_State.empty();
   if (last_cycle > lowest_cycle && !(1.2f * chi2_lowest > chi2_last)) Unsound_End_Diverts = true;
   if (last_cycle > lowest_cycle && chi2_last > 1.01f * chi2_lowest)
-    Unsound_End_State.push_back(quellix::system::Write_Format("(a,g12.5,a,i4,a,g12.5,a,i4)",
-                                                              " => W A R N I N G: the fit ended worse than its best cycle: Chi2",
-                                                              chi2_last, " at cycle", last_cycle, " against", chi2_lowest,
-                                                              " at cycle", lowest_cycle));
+    Unsound_End_State.push_back(quellix::system::Write_Format(
+        "(a,g12.5,a,i4,a,g12.5,a,i4)", " => W A R N I N G: the fit ended worse than its best cycle: Chi2", chi2_last,
+        " at cycle", last_cycle, " against", chi2_lowest, " at cycle", lowest_cycle));
 }
 
 // A run that stops on a singular matrix at cycle c keeps the state it solved from, the last good
@@ -234,9 +239,9 @@ void Keep_Last_Good_State(int c) {
   const bool written = Write_PCR_File();
   PCR.Pcr = pcr;
   if (!written) return;
-  const std::string line = quellix::system::Write_Format("(a,i4,a,a)", " => The parameters of cycle", c,
-                                                         " (before its shifts) are saved in ",
-                                                         std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".new");
+  const std::string line = quellix::system::Write_Format(
+      "(a,i4,a,a)", " => The parameters of cycle", c, " (before its shifts) are saved in ",
+      std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".new");
   Listing(line);
   Write_Screen_Message(line);
 }
@@ -290,8 +295,7 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
       reflection_params = Calc_Reflection_Params_PV;
       profile_points = Calc_Profile_Points_PV;
       break;
-    case CW_Family::General:
-      break;
+    case CW_Family::General: break;
   }
   Sweep_Pattern_Points(n, reflection_params, profile_points, gauss_flag, lorentz_flag);
 }
@@ -554,7 +558,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
       if (!why.empty()) Show_Stop_Warning(why, 1);
     }
     Write_Screen_Message("   ");
-    if (no_cycle) Write_Screen_Message(" ===================>>> No cycle (NCY = 0): the pattern is calculated from the model");
+    if (no_cycle)
+      Write_Screen_Message(" ===================>>> No cycle (NCY = 0): the pattern is calculated from the model");
     else Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
     Write_Screen_Message("   ");
     for (const std::string& t : titles) Write_Screen_Message(t);
@@ -574,9 +579,9 @@ void Run_LSQ_Cycles(int& status, int npar) {
         } else if (const int k = Peak_Left_Window(n)) {
           // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
           // its own: the points summed would no longer hold it.
-          Listing(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
-                                                " has moved by more than a quarter of its window: windows ordered again at cycle",
-                                                c));
+          Listing(quellix::system::Write_Format(
+              "(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
+              " has moved by more than a quarter of its window: windows ordered again at cycle", c));
           Order_Reflections(n, Pattern(n).NPTS);
         }
       }
@@ -592,7 +597,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
         Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
         int gauss = 0, lorentz = 0;
         if (Pattern(n).Uni == 0) Sweep_Pattern_Points_CW(n, gauss, lorentz);
-        if (Pattern(n).Uni == 1) Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
+        if (Pattern(n).Uni == 1)
+          Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
         if (Pattern(n).Uni == 2) Sweep_Pattern_Points_ED(n, gauss, lorentz);
         if (gauss != 0) {
           Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
@@ -603,7 +609,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
           Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
         }
         negative_fwhm = negative_fwhm || gauss != 0 || lorentz != 0;
-        last_negative[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>((gauss != 0 ? 1 : 0) | (lorentz != 0 ? 2 : 0));
+        last_negative[static_cast<std::size_t>(n)] =
+            static_cast<std::uint8_t>((gauss != 0 ? 1 : 0) | (lorentz != 0 ? 2 : 0));
       }
     }
     // Integrated intensities and flipping ratios (Laue patterns go their own way); a
@@ -667,8 +674,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
 
     if (PCR.Any_Soft_Constraints) Apply_Soft_Restraints(chi2);
     if (PCR.Mat == 3 && npar > 0) {
-      const std::string title =
-          quellix::system::Write_Format("(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", c);
+      const std::string title = quellix::system::Write_Format(
+          "(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", c);
       Listing(title);
       Write_Screen_Message(title);
       List_Normal_Equations(npar);
@@ -681,8 +688,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     if (PCR.Mat == 2 && npar > 0) {
       Listing(quellix::system::Write_Format("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", c));
       std::string line;
-      for (int p = 1; p <= npar; ++p)
-        line += quellix::system::Write_Format("(i4,a,g12.4)", p, ":", rp.RJAC(p, p));
+      for (int p = 1; p <= npar; ++p) line += quellix::system::Write_Format("(i4,a,g12.4)", p, ":", rp.RJAC(p, p));
       Listing(line);
     }
 
@@ -707,9 +713,9 @@ void Run_LSQ_Cycles(int& status, int npar) {
         // The column of parameter p depends on the others: name it with the one it goes with.
         const Column_Correlation with = Most_Correlated_Column(rp.RJAC, npar, p);
         const std::string line =
-            with.q > 0 ? quellix::system::Write_Format("(a,a,a,a,a,f8.5)", " ==> Singular matrix!!, parameters ", Trimmed_Name(p),
-                                                       " and ", Trimmed_Name(with.q), ": correlation of their columns ",
-                                                       with.correlation)
+            with.q > 0 ? quellix::system::Write_Format("(a,a,a,a,a,f8.5)", " ==> Singular matrix!!, parameters ",
+                                                       Trimmed_Name(p), " and ", Trimmed_Name(with.q),
+                                                       ": correlation of their columns ", with.correlation)
                        : " ==> Singular matrix!!, problem with parameter " + Trimmed_Name(p);
         Listing(line);
         Write_Screen_Message(line);
@@ -768,8 +774,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
           }
         }
         if (rmax > 1.0f) {
-          Write_Screen_Message(" Conv. not yet reached -> [Max] Shift(" + Trimmed_Name(m) + ")/(eps*Sigma)=" +
-                               quellix::system::Write_Format("(f10.2)", rm) + " abs> 1");
+          Write_Screen_Message(" Conv. not yet reached -> [Max] Shift(" + Trimmed_Name(m) +
+                               ")/(eps*Sigma)=" + quellix::system::Write_Format("(f10.2)", rm) + " abs> 1");
         } else {
           converged = true;
         }
@@ -792,8 +798,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
         const float moved = Refresh_Intensity_Factors(n);
         if (moved > 2.0e-4f) {
           Listing(quellix::system::Write_Format("(a,i3,a,f8.4,a,i4)", " => Intensity factors of pattern", n,
-                                                " brought to the converged positions (largest change",
-                                                100.0f * moved, " %) after cycle", c));
+                                                " brought to the converged positions (largest change", 100.0f * moved,
+                                                " %) after cycle", c));
           converged = false;
         }
         if (PCR.Ias == 1) continue;
@@ -804,7 +810,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
           converged = false;
         }
       }
-      if (!converged) Write_Screen_Message(" => Converged on the start positions' intensity factors or windows: cycles go on");
+      if (!converged)
+        Write_Screen_Message(" => Converged on the start positions' intensity factors or windows: cycles go on");
     }
     if (converged) {
       pass_final = true;

@@ -41,8 +41,8 @@ inline float cos2_to_axis(float h, float k, float l, float q, const std::array<f
 // The unit diffraction vector in the phase's Cartesian frame; false when q vanishes.
 bool unit_vector(int p, float h, float k, float l, float q, quellix::Vec3f& c) {
   if (!(q > 0.0f)) return false;
-  const quellix::Vec3f v =
-      quellix::metrics::Get_Cartesian_Vector("r", quellix::Vec3f{h, k, l}, PCR_Phases[static_cast<std::size_t>(p)].Phase_Cell);
+  const quellix::Vec3f v = quellix::metrics::Get_Cartesian_Vector("r", quellix::Vec3f{h, k, l},
+                                                                  PCR_Phases[static_cast<std::size_t>(p)].Phase_Cell);
   const float s = 1.0f / std::sqrt(q);
   c = quellix::Vec3f{v[0] * s, v[1] * s, v[2] * s};
   return true;
@@ -76,39 +76,34 @@ int quartic_monomials(int model, float h, float k, float l, std::array<float, 16
   const float h2 = h * h, k2 = k * k, l2 = l * l;
   switch (model) {
     case 1:
-      m = {0, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2, h2 * k * l, h * k2 * l, h * k * l2,
-           h2 * h * k, h2 * h * l, h * k2 * k, h * l2 * l, k * l2 * l, k2 * k * l};
+      m = {0,          h2 * h2,    k2 * k2,    l2 * l2,    h2 * k2,    h2 * l2,    k2 * l2,    h2 * k * l,
+           h * k2 * l, h * k * l2, h2 * h * k, h2 * h * l, h * k2 * k, h * l2 * l, k * l2 * l, k2 * k * l};
       return 15;
-    case 2:
-      m = {0, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2, h * k2 * l, h2 * h * l, h * l2 * l};
-      return 9;
+    case 2: m = {0, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2, h * k2 * l, h2 * h * l, h * l2 * l}; return 9;
     case -2:
       m = {0, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2, h * k * l2, h2 * h * k, h * k2 * k};
       return 9;
-    case 3:
-      m = {0, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2};
-      return 6;
+    case 3: m = {0, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2}; return 6;
     case 4:
-    case 5:
-      m = {0, h2 * h2 + k2 * k2, l2 * l2, h2 * k2, (h2 + k2) * l2};
-      return 4;
+    case 5: m = {0, h2 * h2 + k2 * k2, l2 * l2, h2 * k2, (h2 + k2) * l2}; return 4;
     case 6:
     case 7: {
       const float mm = h2 + h * k + k2;
       m = {0, mm * mm, l2 * l2, mm * l2, trigonal_quartic(h, k, l)};
       return 4;
     }
-    case 8: case 9: case 10: case 11: case 12: {
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: {
       const float mm = h2 + h * k + k2;
       m = {0, mm * mm, l2 * l2, mm * l2};
       return 3;
     }
     case 13:
-    case 14:
-      m = {0, h2 * h2 + k2 * k2 + l2 * l2, h2 * k2 + h2 * l2 + k2 * l2};
-      return 2;
-    default:
-      return 0;
+    case 14: m = {0, h2 * h2 + k2 * k2 + l2 * l2, h2 * k2 + h2 * l2 + k2 * l2}; return 2;
+    default: return 0;
   }
 }
 
@@ -229,7 +224,8 @@ void special_strain(int n, int p, int model, float h, float k, float l, float q,
       const float x2 = (h / a) * (h / a), y2 = (k / b) * (k / b), z2 = (l / c) * (l / c);
       ws = 4.0f * t *
            (s1 * s1 * x2 * x2 + s2 * s2 * y2 * y2 + s3 * s3 * z2 * z2 - 2.0f * s1 * s2 * x2 * y2 +
-            2.0f * s1 * s3 * x2 * z2) / w;
+            2.0f * s1 * s3 * x2 * z2) /
+           w;
       if (d) {
         (*d)[1] = 4.0f * t * (2.0f * s1 * x2 * x2 - 2.0f * s2 * x2 * y2 + 2.0f * s3 * x2 * z2) / w;
         (*d)[2] = 4.0f * t * (2.0f * s2 * y2 * y2 - 2.0f * s1 * x2 * y2) / w;
@@ -278,7 +274,8 @@ void special_strain(int n, int p, int model, float h, float k, float l, float q,
       const float h4 = h2 * h2, k4 = k2 * k2, l4 = l2 * l2;
       ws = t *
            (s[1] * s[1] * h4 + s[2] * s[2] * k4 + s[3] * s[3] * l4 + 2.0f * s[1] * s[2] * s[4] * h2 * k2 +
-            2.0f * s[1] * s[3] * s[5] * h2 * l2 + 2.0f * s[2] * s[3] * s[6] * k2 * l2) / w;
+            2.0f * s[1] * s[3] * s[5] * h2 * l2 + 2.0f * s[2] * s[3] * s[6] * k2 * l2) /
+           w;
       if (d) {
         (*d)[1] = t * (2.0f * s[1] * h4 + 2.0f * s[2] * s[4] * h2 * k2 + 2.0f * s[3] * s[5] * h2 * l2) / w;
         (*d)[2] = t * (2.0f * s[2] * k4 + 2.0f * s[1] * s[4] * h2 * k2 + 2.0f * s[3] * s[6] * k2 * l2) / w;
@@ -298,12 +295,15 @@ void special_strain(int n, int p, int model, float h, float k, float l, float q,
       ws = t *
            (s[1] * s[1] * h4 + s[2] * s[2] * k4 + s[3] * s[3] * l4 + s[4] * s[4] * h2 * k2 +
             2.0f * s[1] * s[2] * s[5] * h2 * k2 + 2.0f * s[1] * s[3] * s[6] * h2 * l2 +
-            2.0f * s[2] * s[3] * s[7] * k2 * l2 + 2.0f * s[3] * s[4] * s[8] * hkl2) / w;
+            2.0f * s[2] * s[3] * s[7] * k2 * l2 + 2.0f * s[3] * s[4] * s[8] * hkl2) /
+           w;
       if (d) {
         (*d)[1] = t * (2.0f * s[1] * h4 + 2.0f * s[2] * s[5] * h2 * k2 + 2.0f * s[3] * s[6] * h2 * l2) / w;
         (*d)[2] = t * (2.0f * s[2] * k4 + 2.0f * s[1] * s[5] * h2 * k2 + 2.0f * s[3] * s[7] * k2 * l2) / w;
-        (*d)[3] = t * (2.0f * s[3] * l4 + 2.0f * s[1] * s[6] * h2 * l2 + 2.0f * s[2] * s[7] * k2 * l2 +
-                       2.0f * s[4] * s[8] * hkl2) / w;
+        (*d)[3] = t *
+                  (2.0f * s[3] * l4 + 2.0f * s[1] * s[6] * h2 * l2 + 2.0f * s[2] * s[7] * k2 * l2 +
+                   2.0f * s[4] * s[8] * hkl2) /
+                  w;
         (*d)[4] = t * (2.0f * s[4] * h2 * k2 + 2.0f * s[3] * s[8] * hkl2) / w;
         (*d)[5] = t * 2.0f * s[1] * s[2] * h2 * k2 / w;
         (*d)[6] = t * 2.0f * s[1] * s[3] * h2 * l2 / w;
@@ -312,8 +312,7 @@ void special_strain(int n, int p, int model, float h, float k, float l, float q,
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -322,7 +321,10 @@ void special_strain(int n, int p, int model, float h, float k, float l, float q,
 int Harmonic_Functions(int laue, const quellix::Vec3f& c, std::array<float, 16>& y) {
   const float cx = c[0], cy = c[1], cz = c[2];
   auto P2 = [](float v) { return (3.0f * v * v - 1.0f) * 0.5f; };
-  auto P4 = [](float v) { const float v2 = v * v; return (35.0f * v2 * v2 - 30.0f * v2 + 3.0f) / 8.0f; };
+  auto P4 = [](float v) {
+    const float v2 = v * v;
+    return (35.0f * v2 * v2 - 30.0f * v2 + 3.0f) / 8.0f;
+  };
   auto P6 = [](float v) {
     const float v2 = v * v;
     return (231.0f * v2 * v2 * v2 - 315.0f * v2 * v2 + 105.0f * v2 - 5.0f) / 16.0f;
@@ -334,50 +336,60 @@ int Harmonic_Functions(int laue, const quellix::Vec3f& c, std::array<float, 16>&
   const float G6 = U * (cx2 * cx2 - 14.0f * cx2 * cy2 + cy2 * cy2);
   y.fill(0.0f);
   switch (laue) {
-    case 1:
-      y = {0, 1, P2(cz), 2 * cx * cz, 2 * cy * cz, U, V};
-      return 6;
+    case 1: y = {0, 1, P2(cz), 2 * cx * cz, 2 * cy * cz, U, V}; return 6;
     case 2: {
       const float w = cz2 - cx2, xz = 2 * cx * cz;
-      y = {0, 1, P2(cy), w, xz, P4(cy), 0.77778f * w * (7 * cy2 - 1), 0.77778f * xz * (7 * cy2 - 1),
-           w * w - xz * xz, 2 * w * xz};
+      y = {0,
+           1,
+           P2(cy),
+           w,
+           xz,
+           P4(cy),
+           0.77778f * w * (7 * cy2 - 1),
+           0.77778f * xz * (7 * cy2 - 1),
+           w * w - xz * xz,
+           2 * w * xz};
       return 9;
     }
     case -2:
-      y = {0, 1, P2(cz), U, V, P4(cz), 0.77778f * U * (7 * cz2 - 1), 0.77778f * V * (7 * cz2 - 1), U * U - V * V,
+      y = {0,        1, P2(cz), U, V, P4(cz), 0.77778f * U * (7 * cz2 - 1), 0.77778f * V * (7 * cz2 - 1), U * U - V * V,
            2 * U * V};
       return 9;
-    case 3:
-      y = {0, 1, P2(cz), U, P4(cz), 0.77778f * U * (7 * cz2 - 1), U * U - V * V};
-      return 6;
+    case 3: y = {0, 1, P2(cz), U, P4(cz), 0.77778f * U * (7 * cz2 - 1), U * U - V * V}; return 6;
     case 4:
       y = {0, 1, P2(cz), P4(cz), C4, S4, P6(cz), 0.81675f * C4 * (11 * cz2 - 1), 0.81675f * S4 * (11 * cz2 - 1)};
       return 8;
-    case 5:
-      y = {0, 1, P2(cz), P4(cz), C4, P6(cz), 0.81675f * C4 * (11 * cz2 - 1)};
-      return 6;
+    case 5: y = {0, 1, P2(cz), P4(cz), C4, P6(cz), 0.81675f * C4 * (11 * cz2 - 1)}; return 6;
     case 6:
     case 8:
       y = {0, 1, P2(cz), P4(cz), 3.0792f * cx * (cx2 - 3 * cy2) * cz, 3.0792f * cy * (3 * cx2 - cy2) * cz};
       return 5;
     case 7:
     case 9:
-      y = {0, 1, P2(cz), P4(cz), 3.0792f * cy * (3 * cx2 - cy2) * cz, P6(cz),
-           1.41685f * cy * (3 * cx2 - cy2) * (11 * cz2 - 3) * cz, G6};
+      y = {0,
+           1,
+           P2(cz),
+           P4(cz),
+           3.0792f * cy * (3 * cx2 - cy2) * cz,
+           P6(cz),
+           1.41685f * cy * (3 * cx2 - cy2) * (11 * cz2 - 3) * cz,
+           G6};
       return 7;
     case 10:
       // -31m: with x along a the mirrors are normal to a - b, not to a, so the third-order
       // terms invariant under the class are those of c_x (c_x^2 - 3 c_y^2) (the sin(3 phi)
       // forms of -3m1 change sign under these mirrors).
-      y = {0, 1, P2(cz), P4(cz), 3.0792f * cx * (cx2 - 3 * cy2) * cz, P6(cz),
-           1.41685f * cx * (cx2 - 3 * cy2) * (11 * cz2 - 3) * cz, G6};
+      y = {0,
+           1,
+           P2(cz),
+           P4(cz),
+           3.0792f * cx * (cx2 - 3 * cy2) * cz,
+           P6(cz),
+           1.41685f * cx * (cx2 - 3 * cy2) * (11 * cz2 - 3) * cz,
+           G6};
       return 7;
-    case 11:
-      y = {0, 1, P2(cz), P4(cz), P6(cz), G6, V * (3 * (cx2 * cx2 + cy2 * cy2) - 10 * cx2 * cy2)};
-      return 6;
-    case 12:
-      y = {0, 1, P2(cz), P4(cz), P6(cz), G6};
-      return 5;
+    case 11: y = {0, 1, P2(cz), P4(cz), P6(cz), G6, V * (3 * (cx2 * cx2 + cy2 * cy2) - 10 * cx2 * cy2)}; return 6;
+    case 12: y = {0, 1, P2(cz), P4(cz), P6(cz), G6}; return 5;
     case 13:
     case 14: {
       const float s4 = cx2 * cx2 + cy2 * cy2 + cz2 * cz2;
@@ -394,8 +406,7 @@ int Harmonic_Functions(int laue, const quellix::Vec3f& c, std::array<float, 16>&
       y = {0, 1, K4, K6, K8};
       return 4;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -412,9 +423,7 @@ void STRAIN(int n, int k, float h, float kk, float l, int p, float& ws, float q,
   const int model = ph.Strain_Model;
   const float w = q * q;
   switch (ph.Str) {
-    case 0:
-      special_strain(n, p, model, h, kk, l, q, t, metric, ws, derivatives);
-      return;
+    case 0: special_strain(n, p, model, h, kk, l, q, t, metric, ws, derivatives); return;
     case 1: {
       std::array<float, 16> m{};
       const int count = quartic_monomials(model, h, kk, l, m);
@@ -424,7 +433,8 @@ void STRAIN(int n, int k, float h, float kk, float l, int p, float& ws, float q,
       for (int i = 1; i <= count; ++i) sum += strain_par(p, i, n) * m[static_cast<std::size_t>(i)];
       ws = t * sum / w;
       if (derivatives)
-        for (int i = 1; i <= count; ++i) (*derivatives)[static_cast<std::size_t>(i)] = t * m[static_cast<std::size_t>(i)] / w;
+        for (int i = 1; i <= count; ++i)
+          (*derivatives)[static_cast<std::size_t>(i)] = t * m[static_cast<std::size_t>(i)] / w;
       return;
     }
     case 4: {
@@ -437,11 +447,11 @@ void STRAIN(int n, int k, float h, float kk, float l, int p, float& ws, float q,
       for (int i = 1; i <= count; ++i) sum += strain_par(p, i, n) * y[static_cast<std::size_t>(i)];
       ws = t * sum * sum;
       if (derivatives)
-        for (int i = 1; i <= count; ++i) (*derivatives)[static_cast<std::size_t>(i)] = 2.0f * t * sum * y[static_cast<std::size_t>(i)];
+        for (int i = 1; i <= count; ++i)
+          (*derivatives)[static_cast<std::size_t>(i)] = 2.0f * t * sum * y[static_cast<std::size_t>(i)];
       return;
     }
-    default:
-      break;
+    default: break;
   }
   cell_spread(n, p, h, kk, l, t, w, ws, derivatives);
 }
@@ -488,20 +498,48 @@ void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, floa
       if (derivatives) (*derivatives)[1] = tz * f;
       return;
     }
-    case 2: if (ih == 0 && ik == 0 && il != 0) broadened(); return;
-    case 3: if (ih == 0 && ik != 0 && il == 0) broadened(); return;
-    case 4: if (ih != 0 && ik == 0 && il == 0) broadened(); return;
-    case 5: if (ih != 0 && ik != 0 && il == 0) broadened(); return;
-    case 6: if (ih != 0 && ik == 0 && il != 0) broadened(); return;
-    case 7: if (ih == 0 && ik != 0 && il != 0) broadened(); return;
-    case 8: if (Refl_Arrays.IHKL(k, n) != 0) broadened(); return;
-    case 9: if (odd(ih) && odd(ik)) broadened(); return;
-    case 10: if (ik == 0 && !odd(ih + il)) broadened(); return;
-    case 11: if (ih != ik) broadened(); return;
-    case 12: if (odd(ih)) broadened(); return;
-    case 13: if (!odd(ih) && odd(ik)) broadened(); return;
-    case 14: if ((odd(ih) || odd(ik)) && odd(il)) broadened(); return;
-    case -14: if (!(odd(ih) == odd(ik) && odd(ik) == odd(il))) broadened(); return;
+    case 2:
+      if (ih == 0 && ik == 0 && il != 0) broadened();
+      return;
+    case 3:
+      if (ih == 0 && ik != 0 && il == 0) broadened();
+      return;
+    case 4:
+      if (ih != 0 && ik == 0 && il == 0) broadened();
+      return;
+    case 5:
+      if (ih != 0 && ik != 0 && il == 0) broadened();
+      return;
+    case 6:
+      if (ih != 0 && ik == 0 && il != 0) broadened();
+      return;
+    case 7:
+      if (ih == 0 && ik != 0 && il != 0) broadened();
+      return;
+    case 8:
+      if (Refl_Arrays.IHKL(k, n) != 0) broadened();
+      return;
+    case 9:
+      if (odd(ih) && odd(ik)) broadened();
+      return;
+    case 10:
+      if (ik == 0 && !odd(ih + il)) broadened();
+      return;
+    case 11:
+      if (ih != ik) broadened();
+      return;
+    case 12:
+      if (odd(ih)) broadened();
+      return;
+    case 13:
+      if (!odd(ih) && odd(ik)) broadened();
+      return;
+    case 14:
+      if ((odd(ih) || odd(ik)) && odd(il)) broadened();
+      return;
+    case -14:
+      if (!(odd(ih) == odd(ik) && odd(ik) == odd(il))) broadened();
+      return;
     default: break;
   }
   if (model >= 15 && model <= 22) {
@@ -517,7 +555,8 @@ void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, floa
     for (int i = 1; i <= count; ++i) sum += size_par(p, i, n) * y[static_cast<std::size_t>(i)];
     wz = tz * sum;
     if (derivatives)
-      for (int i = 1; i <= count; ++i) (*derivatives)[static_cast<std::size_t>(i)] = tz * y[static_cast<std::size_t>(i)];
+      for (int i = 1; i <= count; ++i)
+        (*derivatives)[static_cast<std::size_t>(i)] = tz * y[static_cast<std::size_t>(i)];
     return;
   }
   if (model >= -9 && model <= -2) {
@@ -585,25 +624,21 @@ void Calc_Anisotropic_Shift(int n, int k, int wavelength, float h, float kk, flo
     std::array<float, 22> mono{};
     switch (model) {
       case 101:
-        mono = {0, h2, k2, l2, kk * l, h * l, h * kk, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2,
-                h2 * kk * l, h * k2 * l, h * kk * l2, h2 * h * kk, h2 * h * l, h * k2 * kk, h * l2 * l, kk * l2 * l,
-                k2 * kk * l};
+        mono = {0,           h2,         k2,          l2,         kk * l,      h * l,       h * kk,     h2 * h2,
+                k2 * k2,     l2 * l2,    h2 * k2,     h2 * l2,    k2 * l2,     h2 * kk * l, h * k2 * l, h * kk * l2,
+                h2 * h * kk, h2 * h * l, h * k2 * kk, h * l2 * l, kk * l2 * l, k2 * kk * l};
         break;
       case 102:
-        mono = {0, h2, k2, l2, h * l, 0, 0, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2, h * k2 * l,
-                h2 * h * l, h * l2 * l};
+        mono = {0,       h2,      k2,      l2,      h * l,   0,          0,          h2 * h2,
+                k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2, h * k2 * l, h2 * h * l, h * l2 * l};
         break;
       case -102:
-        mono = {0, h2, k2, l2, h * kk, 0, 0, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2, h * kk * l2,
-                h2 * h * kk, h * k2 * kk};
+        mono = {0,       h2,      k2,      l2,      h * kk,  0,           0,           h2 * h2,
+                k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2, h * kk * l2, h2 * h * kk, h * k2 * kk};
         break;
-      case 103:
-        mono = {0, h2, k2, l2, 0, 0, 0, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2};
-        break;
+      case 103: mono = {0, h2, k2, l2, 0, 0, 0, h2 * h2, k2 * k2, l2 * l2, h2 * k2, h2 * l2, k2 * l2}; break;
       case 104:
-      case 105:
-        mono = {0, h2 + k2, l2, 0, 0, 0, 0, h2 * h2 + k2 * k2, l2 * l2, h2 * k2, (h2 + k2) * l2};
-        break;
+      case 105: mono = {0, h2 + k2, l2, 0, 0, 0, 0, h2 * h2 + k2 * k2, l2 * l2, h2 * k2, (h2 + k2) * l2}; break;
       case 106:
       case 107: {
         const float m2 = h2 + h * kk + k2;
@@ -624,7 +659,8 @@ void Calc_Anisotropic_Shift(int n, int k, int wavelength, float h, float kk, flo
     for (int i = 1; i <= 21; ++i) sum += shift_par(p, i, n) * mono[static_cast<std::size_t>(i)];
     shift = td * sum;
     if (derivatives)
-      for (int i = 1; i <= 21; ++i) (*derivatives)[static_cast<std::size_t>(i)] = td * mono[static_cast<std::size_t>(i)];
+      for (int i = 1; i <= 21; ++i)
+        (*derivatives)[static_cast<std::size_t>(i)] = td * mono[static_cast<std::size_t>(i)];
     return;
   }
   if (model >= -10 && model <= -2) {

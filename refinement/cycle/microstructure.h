@@ -22,18 +22,16 @@ int Harmonic_Functions(int laue, const quellix::Vec3f& c, std::array<float, 16>&
 
 // Microstrain contribution W_S of reflection k of phase p in pattern n at (h, k, l), with
 // q = 1/d^2 and the phase's metric record; a reflection number above MaxREFLX ends the run.
-void STRAIN(int n, int k, float h, float kk, float l, int p, float& ws, float q,
-            const quellix::Mat3f& metric, Microstructure_Derivatives* derivatives = nullptr);
+void STRAIN(int n, int k, float h, float kk, float l, int p, float& ws, float q, const quellix::Mat3f& metric,
+            Microstructure_Derivatives* derivatives = nullptr);
 
 // Size contribution W_Z to the Lorentzian width; wavelength index 1 or 2 selects lambda.
-void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, float l, int p, float& wz,
-                           float q, const quellix::Mat3f& metric,
-                           Microstructure_Derivatives* derivatives = nullptr);
+void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, float l, int p, float& wz, float q,
+                           const quellix::Mat3f& metric, Microstructure_Derivatives* derivatives = nullptr);
 
 // Peak shift D in the pattern's x unit; g is tan(theta) (2theta data), d (time of flight) or
 // 1/d (energy).
-void Calc_Anisotropic_Shift(int n, int k, int wavelength, float h, float kk, float l, int p, float g,
-                            float& shift, float q, const quellix::Mat3f& metric,
-                            Microstructure_Derivatives* derivatives = nullptr);
+void Calc_Anisotropic_Shift(int n, int k, int wavelength, float h, float kk, float l, int p, float g, float& shift,
+                            float q, const quellix::Mat3f& metric, Microstructure_Derivatives* derivatives = nullptr);
 
 }  // namespace tarnvale

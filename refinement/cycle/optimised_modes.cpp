@@ -28,11 +28,8 @@ float Calc_Profile_Function_Opt(int n, int nprof, float u) {
       return v / s.Fwhm;
     }
     case 7:
-    case 12:
-      return Asymmetric_PV_Shape(eta);
-    default:
-      Show_Stop_Warning(" Illegal profile function request", 1);
-      return 0.0f;
+    case 12: return Asymmetric_PV_Shape(eta);
+    default: Show_Stop_Warning(" Illegal profile function request", 1); return 0.0f;
   }
 }
 

@@ -59,7 +59,8 @@ float numerical_profile(float T) {
       int lo = 1, hi = t;
       while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
-        if (T >= tab.Positions[mid]) lo = mid; else hi = mid;
+        if (T >= tab.Positions[mid]) lo = mid;
+        else hi = mid;
       }
       b = lo;
       const float span = tab.Positions[b + 1] - tab.Positions[b];
@@ -71,7 +72,8 @@ float numerical_profile(float T) {
   int lo = 1, hi = g;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    if (u >= tab.Grid[mid]) lo = mid; else hi = mid;
+    if (u >= tab.Grid[mid]) lo = mid;
+    else hi = mid;
   }
   const int j = lo;
   auto blended = [&](int d) {
@@ -96,8 +98,8 @@ float split_pseudo_voigt(int n, float x) {
   const float lor = 1.0f / (1.0f + 4.0f * x);
   const float gau = Gaussian_Tail(x);
   const float v = eta * lor + (1.0f - eta) * gau;
-  const float norm = 0.25f * ((1.0126586f * eta_l + 2.128934f) * s.Fwhm +
-                              (1.0126586f * eta_r + 2.128934f) * s.Fwhm_Right);
+  const float norm =
+      0.25f * ((1.0126586f * eta_l + 2.128934f) * s.Fwhm + (1.0126586f * eta_r + 2.128934f) * s.Fwhm_Right);
   s.Shape_Slope = std::fabs(v) > 1.0e-6f ? (4.0f * eta * lor * lor + 2.7725887f * (1.0f - eta) * gau) / v : 0.0f;
   return norm > 0.0f ? v / norm : 0.0f;
 }
@@ -117,7 +119,8 @@ quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int
 
 float Asymmetric_PV_Shape(float eta) {
   Profile_Point_State_Type& s = Profile_Point_State;
-  quellix::profiles::Axial_Asymmetry_Cache_Type& setup = s.Axial_Setup ? *s.Axial_Setup : quellix::profiles::Axial_Asymmetry_Cache;
+  quellix::profiles::Axial_Asymmetry_Cache_Type& setup =
+      s.Axial_Setup ? *s.Axial_Setup : quellix::profiles::Axial_Asymmetry_Cache;
   if (s.Value_Only)
     return quellix::profiles::Calc_Asymmetric_PV_Value(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, s.X_Point, s.T_Refl, s.Asym_On,
                                                        s.Asym_Mode != 0, setup);
@@ -134,9 +137,7 @@ float Calc_Profile_Function(int n, int nprof, float x, float T) {
   const float h = s.Fwhm;
   const int p = s.Iph;
   switch (nprof) {
-    case 0:
-      s.Shape_Slope = 2.7725887f;
-      return 0.93943727f * Gaussian_Tail(x) / h;
+    case 0: s.Shape_Slope = 2.7725887f; return 0.93943727f * Gaussian_Tail(x) / h;
     case 1: {
       const float d = 1.0f + 4.0f * x;
       s.Shape_Slope = 4.0f / d;
@@ -172,10 +173,8 @@ float Calc_Profile_Function(int n, int nprof, float x, float T) {
       return c.Norm * std::pow(big_m, -m) / h;
     }
     case 7:
-    case 12:
-      return Asymmetric_PV_Shape(Shape_Eta[p][n]);
-    case 8:
-      return numerical_profile(T);
+    case 12: return Asymmetric_PV_Shape(Shape_Eta[p][n]);
+    case 8: return numerical_profile(T);
     case 9:
     case 10: {
       float value = 0.0f;
@@ -183,35 +182,30 @@ float Calc_Profile_Function(int n, int nprof, float x, float T) {
                                                     s.TOF_Shape[4], value);
       return value;
     }
-    case 11:
-      return split_pseudo_voigt(n, x);
+    case 11: return split_pseudo_voigt(n, x);
     case 13: {
       float value = 0.0f;
       // The bank factor 2 sin(theta_B) is the ninth global parameter of a time-of-flight pattern.
       const float bank = PCR_Patterns[static_cast<std::size_t>(n)].GLB[9];
       quellix::profiles::Calc_TOF_Moderator_PV_Profile(s.Delta, s.TOF_Shape[5], s.TOF_Shape[1], s.TOF_Shape[2],
-                                                       s.TOF_Shape[3], s.TOF_Shape[4], s.TOF_Shape[6], bank,
-                                                       value);
+                                                       s.TOF_Shape[3], s.TOF_Shape[4], s.TOF_Shape[6], bank, value);
       return value;
     }
-    default:
-      Show_Stop_Warning(" Illegal profile function request", 1);
-      return 0.0f;
+    default: Show_Stop_Warning(" Illegal profile function request", 1); return 0.0f;
   }
 }
 
 void Calc_TCH_Width_Eta(float hg, float hl, float& h, float& eta) {
   const float g2 = hg * hg, l2 = hl * hl;
-  const float poly = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 +
-                     4.47163f * g2 * l2 * hl + 0.07842f * hg * l2 * l2 + l2 * l2 * hl;
+  const float poly = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 + 4.47163f * g2 * l2 * hl +
+                     0.07842f * hg * l2 * l2 + l2 * l2 * hl;
   h = std::pow(poly, 0.2f);
   const float q = h > 0.0f ? hl / h : 0.0f;
   eta = 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q;
   if (eta < 1.0e-6f) eta = 1.0e-6f;
 }
 
-void Calc_TCH_Derivatives(float hg, float hl, float h, float& dh_dhg, float& dh_dhl, float& deta_dhg,
-                          float& deta_dhl) {
+void Calc_TCH_Derivatives(float hg, float hl, float h, float& dh_dhg, float& dh_dhl, float& deta_dhg, float& deta_dhl) {
   if (h <= 0.0f) {
     dh_dhg = dh_dhl = deta_dhg = deta_dhl = 0.0f;
     return;
@@ -234,8 +228,8 @@ void Calc_TCH_Shape(int mode, float hg, float hl, float& h, float& q, float* eta
   const float g2 = hg * hg, l2 = hl * hl;
   switch (mode) {
     case 0: {
-      const float poly = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 +
-                         4.47163f * g2 * l2 * hl + 0.07842f * hg * l2 * l2 + l2 * l2 * hl;
+      const float poly = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 + 4.47163f * g2 * l2 * hl +
+                         0.07842f * hg * l2 * l2 + l2 * l2 * hl;
       h = std::pow(std::fabs(poly), 0.2f);
       q = h > 0.0f ? hl / h : 0.0f;
       if (eta) {
@@ -254,15 +248,14 @@ void Calc_TCH_Shape(int mode, float hg, float hl, float& h, float& q, float* eta
       const float p = 0.2f / (h2 * h2);
       *dh_dhg = p * (5.0f * g2 * g2 + 10.77076f * g2 * hg * hl + 7.28529f * g2 * l2 + 8.94326f * hg * l2 * hl +
                      0.07842f * l2 * l2);
-      *dh_dhl = p * (2.69269f * g2 * g2 + 4.85686f * g2 * hg * hl + 13.41489f * g2 * l2 +
-                     0.31368f * hg * l2 * hl + 5.0f * l2 * l2);
+      *dh_dhl = p * (2.69269f * g2 * g2 + 4.85686f * g2 * hg * hl + 13.41489f * g2 * l2 + 0.31368f * hg * l2 * hl +
+                     5.0f * l2 * l2);
       break;
     }
     case 2:
       if (deta_dq) *deta_dq = 1.36603f - 0.95438f * q + 0.33348f * q * q;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -270,8 +263,8 @@ void Check_Pearson_M(int n) {
   const int p = Profile_Point_State.Iph;
   const float m = Shape_Eta[p][n];
   if (!(m >= 0.6f)) {
-    quellix::system::Write_Format_To_Unit(7, "(a,g14.6)", " => Unacceptable M value in calculating Pearson VII function",
-                                          m);
+    quellix::system::Write_Format_To_Unit(7, "(a,g14.6)",
+                                          " => Unacceptable M value in calculating Pearson VII function", m);
     Show_Stop_Warning(" Pearson VII M-value unacceptable!", 1);
     return;
   }
@@ -289,7 +282,8 @@ void Check_Pearson_M(int n) {
   const float d0 = 0.02f * Pearson_Gamma_Ratio_Slope[e], d1 = 0.02f * Pearson_Gamma_Ratio_Slope[e + 1];
   const float t2 = u0 * u0, t3 = t2 * u0;
   float r = (2 * t3 - 3 * t2 + 1) * r0 + (t3 - 2 * t2 + u0) * d0 + (3 * t2 - 2 * t3) * r1 + (t3 - t2) * d1;
-  float dr = ((6 * t2 - 6 * u0) * r0 + (3 * t2 - 4 * u0 + 1) * d0 + (6 * u0 - 6 * t2) * r1 + (3 * t2 - 2 * u0) * d1) / 0.02f;
+  float dr =
+      ((6 * t2 - 6 * u0) * r0 + (3 * t2 - 4 * u0 + 1) * d0 + (6 * u0 - 6 * t2) * r1 + (3 * t2 - 2 * u0) * d1) / 0.02f;
   for (int j = 0; j < i; ++j) {
     const float t = static_cast<float>(j) + mp;
     const float u = t - 0.5f;
@@ -322,17 +316,12 @@ void Calc_PV3_Derivatives(int n, int mode, float& result) {
       result = wp * Pseudo_Voigt_Eta_Derivative(up * up) + (1.0f - wp - wm) * Pseudo_Voigt_Eta_Derivative(u0 * u0) +
                wm * Pseudo_Voigt_Eta_Derivative(um * um);
       break;
-    case 2:
-      result = Pseudo_Voigt_Value(eta, up * up) - Pseudo_Voigt_Value(eta, u0 * u0);
-      break;
-    case 3:
-      result = Pseudo_Voigt_Value(eta, um * um) - Pseudo_Voigt_Value(eta, u0 * u0);
-      break;
+    case 2: result = Pseudo_Voigt_Value(eta, up * up) - Pseudo_Voigt_Value(eta, u0 * u0); break;
+    case 3: result = Pseudo_Voigt_Value(eta, um * um) - Pseudo_Voigt_Value(eta, u0 * u0); break;
     case 4:
       result = 2.0f * (-wp * up * Pseudo_Voigt_Slope(eta, up * up) + wm * um * Pseudo_Voigt_Slope(eta, um * um)) / h;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -17,20 +17,20 @@ namespace tarnvale {
 
 // The reflection and point a profile sum is evaluating; written by the sums, read by the shapes.
 struct Profile_Point_State_Type {
-  int Iph = 1;             // phase of the current reflection
-  bool Asym_On = false;    // the reflection lies at or below the pattern's asymmetry limit
-  int Asym_Mode = 0;       // extra mode of the asymmetric pseudo-Voigt (always 0)
-  float Delta = 0.0f;      // x_i - T_k
-  float Fwhm = 0.0f;       // H (left-side width of the split pseudo-Voigt)
-  float Fwhm_Right = 0.0f; // right-side width of the split pseudo-Voigt
+  int Iph = 1;               // phase of the current reflection
+  bool Asym_On = false;      // the reflection lies at or below the pattern's asymmetry limit
+  int Asym_Mode = 0;         // extra mode of the asymmetric pseudo-Voigt (always 0)
+  float Delta = 0.0f;        // x_i - T_k
+  float Fwhm = 0.0f;         // H (left-side width of the split pseudo-Voigt)
+  float Fwhm_Right = 0.0f;   // right-side width of the split pseudo-Voigt
   float Shape_Slope = 0.0f;  // result: -(1/Omega) dOmega/dx, 0 where a shape does not set it
   float Weight_Plus = 0.0f;  // side-peak weights of the three-peak shape
   float Weight_Minus = 0.0f;
   float Split_Shift = 0.0f;  // distance of the side peaks from the centre
   float SL_Eff = 0.0f;       // axial-divergence ratios S_L and D_L of the reflection
   float DL_Eff = 0.0f;
-  float X_Point = 0.0f;      // position of the point
-  float T_Refl = 0.0f;       // position of the reflection
+  float X_Point = 0.0f;  // position of the point
+  float T_Refl = 0.0f;   // position of the reflection
   // Results of the asymmetric pseudo-Voigt: derivatives by the position, H, eta, S_L and D_L.
   float dOmega_dT = 0.0f, dOmega_dH = 0.0f, dOmega_dEta = 0.0f, dOmega_dSL = 0.0f, dOmega_dDL = 0.0f;
   // Time-of-flight shape values, entries 1..6: alpha, beta, H, eta, d, Kappa (entry 0 unused).
@@ -58,13 +58,13 @@ inline thread_local std::array<std::array<float, 81>, 17> Shape_Eta_Right{};
 
 // Constants of the Pearson VII of exponent m, written by Check_Pearson_M.
 struct Pearson_VII_Constants_Type {
-  float W = 0.0f;             // w = sqrt(2^(1/m) - 1)
-  float Norm = 0.0f;          // C_m = 2 w Gamma(m) / (sqrt(pi) Gamma(m - 1/2))
-  float Four_W2 = 0.0f;       // 4 w^2
-  float Four_M_W2 = 0.0f;     // 4 m w^2
-  float Ln2_Term = 0.0f;      // 4 ln2 2^(1/m) / m
-  float Half_Ln2_Term = 0.0f; // ln2 2^(1/m) / (2 w^2)
-  float Dlog_Norm = 0.0f;     // d ln C_m / dm
+  float W = 0.0f;              // w = sqrt(2^(1/m) - 1)
+  float Norm = 0.0f;           // C_m = 2 w Gamma(m) / (sqrt(pi) Gamma(m - 1/2))
+  float Four_W2 = 0.0f;        // 4 w^2
+  float Four_M_W2 = 0.0f;      // 4 m w^2
+  float Ln2_Term = 0.0f;       // 4 ln2 2^(1/m) / m
+  float Half_Ln2_Term = 0.0f;  // ln2 2^(1/m) / (2 w^2)
+  float Dlog_Norm = 0.0f;      // d ln C_m / dm
 };
 inline thread_local std::array<std::array<Pearson_VII_Constants_Type, 81>, 17> Pearson_VII_Constants{};
 
@@ -90,12 +90,11 @@ float Asymmetric_PV_Shape(float eta);
 // Thompson-Cox-Hastings total FWHM H and mixing eta (eta at least 1e-6) from HG and HL.
 void Calc_TCH_Width_Eta(float hg, float hl, float& h, float& eta);
 // dH/dHG, dH/dHL, deta/dHG, deta/dHL at (HG, HL) with H from Calc_TCH_Width_Eta.
-void Calc_TCH_Derivatives(float hg, float hl, float h, float& dh_dhg, float& dh_dhl,
-                          float& deta_dhg, float& deta_dhl);
+void Calc_TCH_Derivatives(float hg, float hl, float h, float& dh_dhg, float& dh_dhl, float& deta_dhg, float& deta_dhl);
 // Mode 0: H from the absolute polynomial, q = HL/H and eta when asked; mode 1: dH/dHG and
 // dH/dHL (both outputs needed); mode 2: deta/dq. Other modes do nothing.
-void Calc_TCH_Shape(int mode, float hg, float hl, float& h, float& q, float* eta = nullptr,
-                    float* dh_dhg = nullptr, float* dh_dhl = nullptr, float* deta_dq = nullptr);
+void Calc_TCH_Shape(int mode, float hg, float hl, float& h, float& q, float* eta = nullptr, float* dh_dhg = nullptr,
+                    float* dh_dhl = nullptr, float* deta_dq = nullptr);
 
 // Pearson VII constants of m = Shape_Eta(Iph, n) into Pearson_VII_Constants(Iph, n); m below 0.6
 // is written to the listing and ends the run with " Pearson VII M-value unacceptable!".
@@ -123,8 +122,6 @@ inline float Pseudo_Voigt_Eta_Derivative(float x) {
 inline float Pseudo_Voigt_Height_Form(float eta, float x) {
   return (1.0f - eta) * Gaussian_Tail(x) + eta / (1.0f + 4.0f * x);
 }
-inline float Pseudo_Voigt_Height_Form_Eta_Derivative(float x) {
-  return 1.0f / (1.0f + 4.0f * x) - Gaussian_Tail(x);
-}
+inline float Pseudo_Voigt_Height_Form_Eta_Derivative(float x) { return 1.0f / (1.0f + 4.0f * x) - Gaussian_Tail(x); }
 
 }  // namespace tarnvale

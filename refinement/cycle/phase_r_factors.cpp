@@ -33,8 +33,7 @@ constexpr float Deg = 57.29578f;
 
 void Line(bool listing, const char* text, int value) {
   Write_Message_Value(text, value, 0.0f, 1);
-  if (listing && quellix::system::Is_Unit_Connected(7))
-    quellix::system::Write_Format_To_Unit(7, "(a,i4)", text, value);
+  if (listing && quellix::system::Is_Unit_Connected(7)) quellix::system::Write_Format_To_Unit(7, "(a,i4)", text, value);
 }
 void Line(bool listing, const char* text, float value) {
   Write_Message_Value(text, 0, value, 2);
@@ -83,14 +82,16 @@ float Reflection_Peak_Position(int n, int k) {
   const float dk = ra.REFS(k, 4, n);
   if (pat.Uni == 1) {
     const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
-    const int nprof = p >= 1 && p <= PCR.Nph ? PCR_Phases[static_cast<std::size_t>(p)].Npr[static_cast<std::size_t>(n)] : 0;
+    const int nprof =
+        p >= 1 && p <= PCR.Nph ? PCR_Phases[static_cast<std::size_t>(p)].Npr[static_cast<std::size_t>(n)] : 0;
     if (nprof == 10) return tk;
     return pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i + tk + pat.Dtt2_Total * dk * dk;
   }
   // Energy: E = Zero + E_s + StE2/d^2.
   if (pat.Uni == 2) return pat.GLB[1] + tk + (dk > 0.0f ? pat.Dtt2_Total / (dk * dk) : 0.0f);
   const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
-  const bool shifts = p >= 1 && p <= PCR.Nph && PCR_Phases[static_cast<std::size_t>(p)].Ph_Shift[static_cast<std::size_t>(n)] != 0;
+  const bool shifts =
+      p >= 1 && p <= PCR.Nph && PCR_Phases[static_cast<std::size_t>(p)].Ph_Shift[static_cast<std::size_t>(n)] != 0;
   auto par = [&](int s) { return shifts ? PCR_Phases[static_cast<std::size_t>(p)].PAR(s, n) : 0.0f; };
   const float c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk / (2.0f * Deg));
   return pat.GLB[1] + tk + par(95) + (pat.GLB[3] + par(97)) * std::sin(tk / Deg) + (pat.GLB[2] + par(96)) * c;
@@ -109,7 +110,8 @@ bool Reflection_In_Measured_Range(int n, float x) {
 
 Measured_Share Measured_Reflection_Share(int n, int k) {
   Measured_Share s;
-  if (n < 1 || static_cast<std::size_t>(n) >= Measured_Shares.Made.size() || !Measured_Shares.Made[static_cast<std::size_t>(n)])
+  if (n < 1 || static_cast<std::size_t>(n) >= Measured_Shares.Made.size() ||
+      !Measured_Shares.Made[static_cast<std::size_t>(n)])
     return s;
   if (k < 1 || k > Measured_Shares.Rows ||
       static_cast<std::size_t>(n * Measured_Shares.Rows) > Measured_Shares.Icalc.size())
@@ -177,7 +179,9 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         }
         st.Iph = p;
         switch (nprof) {
-          case 5: case 11: case 12:
+          case 5:
+          case 11:
+          case 12:
             Shape_Eta[p][n] = par(17) + par(15) * tk + (energy ? 0.0f : par(33) * H);
             if (nprof == 11) Shape_Eta_Right[p][n] = par(49) + par(50) * tk;
             break;
@@ -185,11 +189,8 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
             Shape_Eta[p][n] = par(17) + 100.0f * par(15) / tk + 10000.0f * par(16) / (tk * tk);
             Check_Pearson_M(n);
             break;
-          case 7:
-            Shape_Eta[p][n] = ra.GAM(k, n);
-            break;
-          default:
-            break;
+          case 7: Shape_Eta[p][n] = ra.GAM(k, n); break;
+          default: break;
         }
         const float sin_t = std::sin(tk / (2.0f * Deg));
         const float tan_t = std::tan(tk / (2.0f * Deg)), tan_2t = std::tan(tk / Deg);

@@ -9,9 +9,9 @@
 namespace tarnvale {
 
 struct Point_Derivatives {
-  float* value = nullptr;         // DERIV(0..MaxPARAM), dense (the run array's storage)
-  std::vector<int> index;         // parameter numbers touched at this point, in order met
-  std::vector<std::uint8_t> mark; // 1 for the numbers in index
+  float* value = nullptr;          // DERIV(0..MaxPARAM), dense (the run array's storage)
+  std::vector<int> index;          // parameter numbers touched at this point, in order met
+  std::vector<std::uint8_t> mark;  // 1 for the numbers in index
 
   // Sizes the marks for parameters 1..max_param and binds the dense vector (once per run).
   void Bind(float* dense, int max_param) {

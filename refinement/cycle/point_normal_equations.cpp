@@ -50,9 +50,7 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
       w = 1.0f / Floor_Variance((a * yp) * (a * yp) + pa.VAR(i, n) + bb * yp + e);
       break;
     }
-    default:
-      w = 1.0f / Floor_Variance(pa.VAR(i, n));
-      break;
+    default: w = 1.0f / Floor_Variance(pa.VAR(i, n)); break;
   }
   if (!want) return;
   const float wp = w * PCR.W_PAT[static_cast<std::size_t>(n)];

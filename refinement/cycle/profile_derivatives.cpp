@@ -41,8 +41,8 @@ void TCH_Profile_Factors(int n, int k, float omega, float a1, float a2, float f,
   }
 }
 
-void Add_TCH_Profile_Derivatives(int n, int k, const CW_Ring_Slot& slot, float c, float omega, float a1,
-                                 float a2, float f) {
+void Add_TCH_Profile_Derivatives(int n, int k, const CW_Ring_Slot& slot, float c, float omega, float a1, float a2,
+                                 float f) {
   Quantity_Factors factors;
   TCH_Profile_Factors(n, k, omega, a1, a2, f, factors);
   if (factors[Q_Intensity] == 0.0f) return;
@@ -72,8 +72,8 @@ void PV_Profile_Factors(float omega, float a1, float a2, float a3, float f, Quan
   }
 }
 
-void Add_PV_Profile_Derivatives(int /*n*/, const CW_Ring_Slot& slot, float c, float omega, float a1, float a2,
-                                float a3, float f) {
+void Add_PV_Profile_Derivatives(int /*n*/, const CW_Ring_Slot& slot, float c, float omega, float a1, float a2, float a3,
+                                float f) {
   Quantity_Factors factors;
   PV_Profile_Factors(omega, a1, a2, a3, f, factors);
   factors[Q_Refl_Position] *= slot.dT_dTk;

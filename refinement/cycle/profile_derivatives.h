@@ -27,16 +27,16 @@ void Add_Slot_Derivatives(const CW_Ring_Slot& slot, float c, const Quantity_Fact
 // asymmetry coefficients, f a normalising factor. All factors are 0 when Omega f <= 1e-6; the
 // axial and asymmetry factors are 0 unless the point state's Asym_On is set.
 void TCH_Profile_Factors(int n, int k, float omega, float a1, float a2, float f, Quantity_Factors& factors);
-void Add_TCH_Profile_Derivatives(int n, int k, const CW_Ring_Slot& slot, float c, float omega, float a1,
-                                 float a2, float f);
+void Add_TCH_Profile_Derivatives(int n, int k, const CW_Ring_Slot& slot, float c, float omega, float a1, float a2,
+                                 float f);
 
 // Factors of a single-width peak of width H and mixing eta: dOmega_dH goes to the squared width,
 // dOmega_dEta to the mixing, dOmega_dT (plus 2 Delta a3/f when Asym_On) to the positions. All
 // shape factors are 0 when Omega f <= 1e-10 (the intensity factor stays 1). The reflection's own
 // position (Q_Refl_Position) is scaled by the slot's dT_dTk in the Add_ routines.
 void PV_Profile_Factors(float omega, float a1, float a2, float a3, float f, Quantity_Factors& factors);
-void Add_PV_Profile_Derivatives(int n, const CW_Ring_Slot& slot, float c, float omega, float a1, float a2,
-                                float a3, float f);
+void Add_PV_Profile_Derivatives(int n, const CW_Ring_Slot& slot, float c, float omega, float a1, float a2, float a3,
+                                float f);
 
 // dOmega_dT, dOmega_dH and dOmega_dEta of the point state for a shape of one width (Fwhm) whose
 // value omega at u2 = (Delta/H)^2 has just been computed (Shape_Slope set): the mixing derivative

@@ -74,8 +74,7 @@ Reflection_Window Window_Of(int n, int k, float& offset) {
       // The centre of the profile sum: Zero (refined plus instrumental) + T_s + Dtt2 d^2 with
       // the working Dtt2; the two-regime position of profile 10 is whole already.
       const float d = ra.REFS(k, 4, n);
-      offset = nprof == 10 ? 0.0f
-                           : pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i + pat.Dtt2_Total * d * d;
+      offset = nprof == 10 ? 0.0f : pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i + pat.Dtt2_Total * d * d;
       break;
     }
     case 2: {
@@ -83,8 +82,7 @@ Reflection_Window Window_Of(int n, int k, float& offset) {
       offset = d != 0.0f ? pat.GLB[3] / (d * d) + pat.GLB[1] : pat.GLB[1];
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return {centre, offset, wl, wr};
 }
@@ -116,11 +114,11 @@ void Order_Reflections(int n, int npts) {
         Listing(vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
                         : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
       if (vectors)
-        quellix::system::Write_Format_To_Unit(7, "(i4,i5,1x,3i4,i5,i8,2f14.4)", k, c.iw, c.h, c.k, c.l, ra.IHKL(k, n), p,
-                                              ra.REFS(k, 1, n), ra.REFS(k, 2, n));
+        quellix::system::Write_Format_To_Unit(7, "(i4,i5,1x,3i4,i5,i8,2f14.4)", k, c.iw, c.h, c.k, c.l, ra.IHKL(k, n),
+                                              p, ra.REFS(k, 1, n), ra.REFS(k, 2, n));
       else
-        quellix::system::Write_Format_To_Unit(7, "(i4,i5,1x,3i4,i7,2f14.4)", k, c.iw, c.h, c.k, c.l, p, ra.REFS(k, 1, n),
-                                              ra.REFS(k, 2, n));
+        quellix::system::Write_Format_To_Unit(7, "(i4,i5,1x,3i4,i7,2f14.4)", k, c.iw, c.h, c.k, c.l, p,
+                                              ra.REFS(k, 1, n), ra.REFS(k, 2, n));
     }
   }
 
@@ -166,7 +164,8 @@ void Order_Reflections(int n, int npts) {
     if (m > maxo) {
       Write_Screen_Message(" Excessive peak overlap! (see *.OUT)");
       quellix::system::Write_Format_To_Unit(7, "(a,i3)", " => Excessive peak overlap for pattern ", n);
-      quellix::system::Write_Format_To_Unit(7, "(a,i6,a,i6,a)", "    at the ", i, "th step there are ", m, " reflections");
+      quellix::system::Write_Format_To_Unit(7, "(a,i6,a,i6,a)", "    at the ", i, "th step there are ", m,
+                                            " reflections");
       Listing(" => Solutions: ");
       quellix::system::Write_Format_To_Unit(7, "(a,f8.3)", "    Decrease the value of *WDT* which is now ", pat.Wdt);
       Listing("    Perhaps the FWHM parameters give too broad peaks");
@@ -190,11 +189,11 @@ void Order_Reflections(int n, int npts) {
     static const char* const labels[5] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ", "  S-value "};
     const std::string label = labels[std::clamp(pat.Uni, 0, 4)];
     if (pat.Constant_Step == 1)
-      quellix::system::Write_Format_To_Unit(7, "(a,f10.4,a,f10.4,a,f8.4,a,a)", " Pattern from ", tx[0], " to", tx[npts - 1],
-                                            " in steps of ", pat.Step, " ", label);
+      quellix::system::Write_Format_To_Unit(7, "(a,f10.4,a,f10.4,a,f8.4,a,a)", " Pattern from ", tx[0], " to",
+                                            tx[npts - 1], " in steps of ", pat.Step, " ", label);
     else
-      quellix::system::Write_Format_To_Unit(7, "(a,f10.4,a,f10.4,a,a)", "Pattern from ", tx[0], " to ", tx[npts - 1], " in",
-                                            label);
+      quellix::system::Write_Format_To_Unit(7, "(a,f10.4,a,f10.4,a,a)", "Pattern from ", tx[0], " to ", tx[npts - 1],
+                                            " in", label);
     Listing("   " + label + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
     for (int i = 1; i <= npts; ++i) {
       const float b = Get_Background_Value(i, n);

@@ -46,7 +46,8 @@ struct Observation {
       for (int j = 0; j < count; ++j) {
         const int q = par[static_cast<std::size_t>(j)];
         if (q < p) continue;
-        Refined_Params.RJAC(p, q) += static_cast<float>(w * grad[static_cast<std::size_t>(i)] * grad[static_cast<std::size_t>(j)]);
+        Refined_Params.RJAC(p, q) +=
+            static_cast<float>(w * grad[static_cast<std::size_t>(i)] * grad[static_cast<std::size_t>(j)]);
       }
     }
   }
@@ -118,7 +119,9 @@ void add_coordinates(Observation& o, int atom, const Vec3d& g) {
           static_cast<double>(a.Atom_Codes[static_cast<std::size_t>(c)]) * g[static_cast<std::size_t>(c - 1)]);
 }
 
-Vec3f to_float(const Vec3d& v) { return Vec3f{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])}; }
+Vec3f to_float(const Vec3d& v) {
+  return Vec3f{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+}
 Vec3d to_double(const Vec3f& v) { return {v[0], v[1], v[2]}; }
 
 // Angle at the vertex b between u = a - b and v = c - b, with its derivatives (degrees) by the
@@ -168,7 +171,8 @@ void close_statistics(Restraint_Statistics& s, double sum_wd2, double sum_d2) {
 }
 
 void size_results(std::vector<float>& v) {
-  if (v.size() < static_cast<std::size_t>(Max_Soft_Constraints) + 1) v.assign(static_cast<std::size_t>(Max_Soft_Constraints) + 1, 0.0f);
+  if (v.size() < static_cast<std::size_t>(Max_Soft_Constraints) + 1)
+    v.assign(static_cast<std::size_t>(Max_Soft_Constraints) + 1, 0.0f);
 }
 
 bool usable_sigma(float sigma, const std::string& kind, int number) {
@@ -226,9 +230,9 @@ void Calc_Restraint_Angle(const Vec3f& xa, const Vec3f& xb, const Vec3f& xc, flo
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
   double a = 0.0;
   Vec3d da{}, db{}, dc{};
-  const bool ok = angle_and_gradients(phase, to_double(xa), to_double(xb), to_double(xc), operation(ph.Ang_Symop(1, entry)),
-                                      ph.Ang_Trans(1, entry), operation(ph.Ang_Symop(2, entry)), ph.Ang_Trans(2, entry), a, da,
-                                      db, dc);
+  const bool ok = angle_and_gradients(phase, to_double(xa), to_double(xb), to_double(xc),
+                                      operation(ph.Ang_Symop(1, entry)), ph.Ang_Trans(1, entry),
+                                      operation(ph.Ang_Symop(2, entry)), ph.Ang_Trans(2, entry), a, da, db, dc);
   angle = ok ? static_cast<float>(a) : 0.0f;
   ga = to_float(da);
   gb = to_float(db);
@@ -266,7 +270,7 @@ void Apply_Soft_Restraints(float chi2) {
       Distance_Restraint_Calc[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = d;
       if (!usable_sigma(ph.Dist_Sigma[static_cast<std::size_t>(i)], "distance", i)) continue;
       const double w = static_cast<double>(chi2) / (static_cast<double>(ph.Dist_Sigma[static_cast<std::size_t>(i)]) *
-                                                   ph.Dist_Sigma[static_cast<std::size_t>(i)]);
+                                                    ph.Dist_Sigma[static_cast<std::size_t>(i)]);
       const double dev = static_cast<double>(ph.Dist_Value[static_cast<std::size_t>(i)]) - d;
       // Two coinciding positions have no gradient of the distance: the restraint is counted but
       // adds no normal-equation terms.

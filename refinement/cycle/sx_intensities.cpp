@@ -87,7 +87,8 @@ int Companions_Before(int phase, int pattern) {
 float S2_Of(int phase, int pattern, const Vec3f& h) {
   const float A = PAR(phase, 6, pattern), B = PAR(phase, 7, pattern), C = PAR(phase, 8, pattern);
   const float D = PAR(phase, 9, pattern), E = PAR(phase, 10, pattern), F = PAR(phase, 11, pattern);
-  return 0.25f * (A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] + F * h[0] * h[1]);
+  return 0.25f *
+         (A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] + F * h[0] * h[1]);
 }
 
 // The per-phase quantities of one evaluation.
@@ -367,8 +368,8 @@ std::vector<Profile_Record> Profile_Records;
 
 // Mhv (real and imaginary parts of x, y, z) and the magnetic interaction vector of an entry:
 // m = M / (a, b, c), u = s H, e = GR u, component a (m_x - e_x u.m) and so on.
-void Magnetic_Vectors(int r, const Vec3f& h, float s, const quellix::metrics::Cell_Type& cell, std::array<float, 6>& msf,
-                      std::array<float, 6>& miv) {
+void Magnetic_Vectors(int r, const Vec3f& h, float s, const quellix::metrics::Cell_Type& cell,
+                      std::array<float, 6>& msf, std::array<float, 6>& miv) {
   const auto& mhv = Refl_Arrays.Mhv;
   std::array<std::complex<float>, 3> m{};
   if (mhv.allocated && r >= 1 && r <= mhv.extent[1])
@@ -380,7 +381,9 @@ void Magnetic_Vectors(int r, const Vec3f& h, float s, const quellix::metrics::Ce
   const Vec3f u{s * h[0], s * h[1], s * h[2]};
   Vec3f e{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) e[static_cast<std::size_t>(i)] += cell.GR[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * u[static_cast<std::size_t>(j)];
+    for (int j = 0; j < 3; ++j)
+      e[static_cast<std::size_t>(i)] +=
+          cell.GR[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * u[static_cast<std::size_t>(j)];
   for (int part = 0; part < 2; ++part) {
     Vec3f mm{};
     for (int i = 0; i < 3; ++i) {
@@ -391,7 +394,8 @@ void Magnetic_Vectors(int r, const Vec3f& h, float s, const quellix::metrics::Ce
     const float dd = u[0] * mm[0] + u[1] * mm[1] + u[2] * mm[2];
     for (int i = 0; i < 3; ++i)
       miv[static_cast<std::size_t>(2 * i + part)] =
-          cell.Lengths[static_cast<std::size_t>(i)] * (mm[static_cast<std::size_t>(i)] - e[static_cast<std::size_t>(i)] * dd);
+          cell.Lengths[static_cast<std::size_t>(i)] *
+          (mm[static_cast<std::size_t>(i)] - e[static_cast<std::size_t>(i)] * dd);
   }
 }
 
@@ -422,8 +426,9 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
     if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
     Profile_Open = true;
     qs::Write_Record(Profile_Unit, Run_Title());
-    qs::Write_Record(Profile_Unit, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
-                                       "        Additional information            ");
+    qs::Write_Record(Profile_Unit,
+                     std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
+                         "        Additional information            ");
   }
   const std::string msf = "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz";
   const std::string miv = "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz";
@@ -438,21 +443,27 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
   } else if (flipping) {
     if (std::abs(pat.Fou) == 6) {
       List_Line("(a)", " => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm, Mag(Obs) in uB:");
-      List_Line("(a)", std::string("   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)") +
-                           "   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb  q2=sin^2(alpha)  Mag(Obs)     Sig(Mag)      Sol.(+)        Sol.(-)");
+      List_Line(
+          "(a)",
+          std::string(
+              "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)") +
+              "   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb  q2=sin^2(alpha)  Mag(Obs)     Sig(Mag)      Sol.(+)        Sol.(-)");
     } else {
       List_Line("(a)", " => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm:");
-      List_Line("(a)", std::string("   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)") +
-                           "      Mag(A)      Mag(B)   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb    q2=sin^2(alpha)");
+      List_Line(
+          "(a)",
+          std::string("   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)") +
+              "      Mag(A)      Mag(B)   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb    q2=sin^2(alpha)");
     }
     // The reflection file of the pattern (opened by the final output, or here): a block per phase.
     if (pat.Hkl == 2) {
       if (!qs::Is_Unit_Connected(Reflection_File_Unit)) Open_Run_File(8, pattern, 1);
       if (qs::Is_Unit_Connected(Reflection_File_Unit)) {
         qs::Write_Record(Reflection_File_Unit, " => Flipping Ratios (I+/I-):");
-        qs::Write_Record(Reflection_File_Unit,
-                         std::string("   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)") +
-                             "      Mag(A)      Mag(B)   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb    q2=sin^2(alpha)    Mag(Obs)  Sig(Mag)");
+        qs::Write_Record(
+            Reflection_File_Unit,
+            std::string("   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)") +
+                "      Mag(A)      Mag(B)   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb    q2=sin^2(alpha)    Mag(Obs)  Sig(Mag)");
       }
     }
   } else {
@@ -491,8 +502,8 @@ void List_Group_Member(int pattern, const Integrated_Data_Type& d, const Entry_L
               Extra_Text(r, pattern));
   } else {
     List_Line("(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5,2x,a)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
-              ra.ICOD(r, pattern), e.icalc, e.icalc_mag, ra.CORR(r, pattern), std::string(e.flag), s, e.l2, V6(e.msf), V6(e.miv),
-              Extra_Text(r, pattern));
+              ra.ICOD(r, pattern), e.icalc, e.icalc_mag, ra.CORR(r, pattern), std::string(e.flag), s, e.l2, V6(e.msf),
+              V6(e.miv), Extra_Text(r, pattern));
   }
 }
 
@@ -508,8 +519,8 @@ void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, con
   float listed = dw;
   if (flipping) listed = sigma > 0.0f ? (fo - ra.FF(r, pattern)) / sigma : 0.0f;
   if (Profile_Open && counts) {
-    Profile_Records.push_back({s, fo, flipping ? ra.FF(r, pattern) : fc, sigma, listed, e.hkl[0], e.hkl[1], e.hkl[2], e.v,
-                               ("  " + Extra_Text(r, pattern)).substr(0, 60)});
+    Profile_Records.push_back({s, fo, flipping ? ra.FF(r, pattern) : fc, sigma, listed, e.hkl[0], e.hkl[1], e.hkl[2],
+                               e.v, ("  " + Extra_Text(r, pattern)).substr(0, 60)});
   }
   const std::string flag(e.flag);
   if (d.iPow == 1) {
@@ -518,12 +529,21 @@ void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, con
     List_Line("(22x,2f13.4,14x,f14.4)", fo, fc, dw);
   } else if (std::abs(d.iPow) >= 2) {
     List_Line("(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
-              ra.MLT(r, pattern), e.icalc, e.icalc_mag, ra.FF(r, pattern), ra.CORR(r, pattern), s, V6(e.msf), V6(e.miv));
+              ra.MLT(r, pattern), e.icalc, e.icalc_mag, ra.FF(r, pattern), ra.CORR(r, pattern), s, V6(e.msf),
+              V6(e.miv));
     List_Line("(22x,2f13.4,14x,f14.4,a)", fo, fc, dw, flag);
   } else if (flipping) {
     const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-    const std::vector<float> ten{fo, ra.FF(r, pattern), listed, ra.GGI(r, pattern), ra.CCI(r, pattern), ra.ASFA(r, pattern),
-                                 ra.BSFA(r, pattern), ra.HALFL(r, pattern), ra.HALFG(r, pattern), ra.CORR(r, pattern)};
+    const std::vector<float> ten{fo,
+                                 ra.FF(r, pattern),
+                                 listed,
+                                 ra.GGI(r, pattern),
+                                 ra.CCI(r, pattern),
+                                 ra.ASFA(r, pattern),
+                                 ra.BSFA(r, pattern),
+                                 ra.HALFL(r, pattern),
+                                 ra.HALFG(r, pattern),
+                                 ra.CORR(r, pattern)};
     if (std::abs(pat.Fou) == 6) {
       const auto& aux = ra.Aux_Arr;
       const bool aux_ok = aux.allocated && r <= aux.extent[1];
@@ -538,12 +558,13 @@ void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, con
                                ra.ICOD(r, pattern), ten, flag, s, ra.GAM(r, pattern), e.mag_obs, e.sig_mag);
   } else {
     List_Line("(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
-              ra.ICOD(r, pattern), fo, e.icalc, e.icalc_mag, dw, ra.CORR(r, pattern), flag, s, e.l2, V6(e.msf), V6(e.miv));
+              ra.ICOD(r, pattern), fo, e.icalc, e.icalc_mag, dw, ra.CORR(r, pattern), flag, s, e.l2, V6(e.msf),
+              V6(e.miv));
   }
   const float test = flipping ? listed : dw;
   if (Bad_Refl_Opened && PCR.Cry != 4 && std::fabs(test) > 0.6f * max_difsig && test != 0.0f)
-    qs::Write_Format_To_Unit(Bad_Refl_Unit, "(4i4,i6,2f13.4,f14.4)", e.hkl[0], e.hkl[1], e.hkl[2], e.v, ra.ICOD(r, pattern),
-                             fo, e.icalc, test);
+    qs::Write_Format_To_Unit(Bad_Refl_Unit, "(4i4,i6,2f13.4,f14.4)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
+                             ra.ICOD(r, pattern), fo, e.icalc, test);
 }
 
 void Close_SX_Listing(bool flipping) {
@@ -555,8 +576,8 @@ void Close_SX_Listing(bool flipping) {
     quellix::math::SORT(key, static_cast<int>(key.size()), order);
     for (std::size_t i = 0; i < key.size(); ++i) {
       const Profile_Record& p = Profile_Records[static_cast<std::size_t>(order[i])];
-      qs::Write_Format_To_Unit(Profile_Unit, flipping ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)", p.s, p.fo,
-                               p.gcal, p.sigma, p.dw, p.h, p.k, p.l, p.v, p.text);
+      qs::Write_Format_To_Unit(Profile_Unit, flipping ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)", p.s,
+                               p.fo, p.gcal, p.sigma, p.dw, p.h, p.k, p.l, p.v, p.text);
     }
     qs::Close_Unit(Profile_Unit);
     Profile_Open = false;
@@ -572,7 +593,7 @@ constexpr int Fourier_Unit = 9;
 struct Fourier_State {
   float Sum_Obs = 0.0f, Sum_Diff = 0.0f;  // the sums of R_Mag
   int Mem_Unit = 0;
-  float Mag_Obs = 0.0f, Sig_Mag = 0.0f;   // Fo cos(phi) and sigma of the last flipping-ratio entry
+  float Mag_Obs = 0.0f, Sig_Mag = 0.0f;  // Fo cos(phi) and sigma of the last flipping-ratio entry
 };
 
 void Open_Fourier_Output(int pattern, int phase, Fourier_State& f) {
@@ -600,7 +621,8 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
   if (fou == 0 || af > 6) return;
   const bool file = qs::Is_Unit_Connected(Fourier_Unit);
   const std::string tail = std::string("    ") + flag;
-  const auto write = [&](int h, int k, int l, float A, float B, float Fc, float Fo, float phi, float sigma, float s, bool ratio) {
+  const auto write = [&](int h, int k, int l, float A, float B, float Fc, float Fo, float phi, float sigma, float s,
+                         bool ratio) {
     if (file) {
       switch (af) {
         case 1: qs::Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", h, k, l, Fc, phi, Fo, sigma); break;
@@ -608,7 +630,8 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
         case 3: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f10.4,f8.5)", h, k, l, A, B, Fo, s); break;
         case 4: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4,a)", h, k, l, Fo, Fc, phi, tail); break;
         case 5:
-          qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6,a)", h, k, l, Fc, phi, Fo, ratio ? 1.0e-6f : sigma, s, tail);
+          qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6,a)", h, k, l, Fc, phi, Fo, ratio ? 1.0e-6f : sigma, s,
+                                   tail);
           break;
         default: break;
       }
@@ -624,7 +647,9 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
       } else {
         if (file) {
           if (ratio) qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,4f14.6,a)", h, k, l, Fo, Fc, phi, sigma, tail);
-          else qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma, tail);
+          else
+            qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma,
+                                     tail);
         }
         if (f.Mem_Unit > 0) Write_MEM_Record(f.Mem_Unit, h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma);
       }
@@ -661,13 +686,14 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
       std::array<float, 25> frac{};
       std::array<int, 25> num{};
       Domain_Fractions(phase, pattern, ph.N_Domains, frac, num);
-      scale = PAR(phase, 1, pattern) * frac[static_cast<std::size_t>(std::clamp(std::abs(c), 1, std::max(ph.N_Domains, 1)))];
+      scale = PAR(phase, 1, pattern) *
+              frac[static_cast<std::size_t>(std::clamp(std::abs(c), 1, std::max(ph.N_Domains, 1)))];
     }
     const float corr = ra.CORR(j, pattern);
     const float from_obs = scale * corr > 0.0f ? sF / scale / corr : 0.0f;
     const float sigma = std::max(0.001f * Fo, from_obs);
-    write(code.h, code.k, code.l, ra.ASFA(j, pattern), ra.BSFA(j, pattern), Fc, Fo, 57.29578f * ra.FHASEN(j, pattern), sigma,
-          ra.REFS(j, 4, pattern), false);
+    write(code.h, code.k, code.l, ra.ASFA(j, pattern), ra.BSFA(j, pattern), Fc, Fo, 57.29578f * ra.FHASEN(j, pattern),
+          sigma, ra.REFS(j, 4, pattern), false);
   }
 }
 
@@ -941,8 +967,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
       result = fn + fm;
       return;
     }
-    default:
-      break;
+    default: break;
   }
   float value = 0.0f, magnetic = 0.0f;
   if (!Calc_Phase_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, value, magnetic)) return;
@@ -1070,7 +1095,8 @@ void Rescale_Integrated_Phases(int pattern) {
         const int slot = Scale_Factor_Slots[static_cast<std::size_t>(c)];
         if (PAR_Code(j, slot, pattern) != 0.0f || (c == 1 && PCR.Num_Refined == 0)) PAR(j, slot, pattern) *= u;
       }
-      Write_Message_Value(" => Scale factors of integrated-intensity phase rescaled by the observed/calculated ratio:", j, u, 3);
+      Write_Message_Value(
+          " => Scale factors of integrated-intensity phase rescaled by the observed/calculated ratio:", j, u, 3);
     }
   }
 }
@@ -1134,8 +1160,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       const float y = ratio && c != 0 ? 1.0f : ra.CORR(r, pattern);
       icalc = s * y * ra.FF(r, pattern) + l2;
       const int bk = Run_Dimensions.MaxPOINT - maxr + r;
-      if (bk >= 1 && bk <= Pattern_Arrays.BK.extent[0])
-        icalc_mag = s * Pattern_Arrays.BK(bk, pattern) * y;
+      if (bk >= 1 && bk <= Pattern_Arrays.BK.extent[0]) icalc_mag = s * Pattern_Arrays.BK(bk, pattern) * y;
       if (PCR.Cry == 4) Refl_Arrays.FOBS(r, pattern) = icalc;
       flag = "     ";
     }
@@ -1147,7 +1172,8 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       e.hkl = {code.h, code.k, code.l};
       Vec3f h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
       if (ph.Nvk != 0 && v > 0)
-        for (int i = 0; i < 3; ++i) h[static_cast<std::size_t>(i)] += ph.Magnetic.Kvec[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)];
+        for (int i = 0; i < 3; ++i)
+          h[static_cast<std::size_t>(i)] += ph.Magnetic.Kvec[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)];
       Magnetic_Vectors(r, h, ra.REFS(r, 4, pattern), cell, e.msf, e.miv);
       e.r = r;
       e.v = v;
@@ -1207,7 +1233,8 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     }
     if (listing) {
       e.flag = counts ? "     " : " Excl";
-      Fourier_Records(pattern, phase, d, group_first == 0 ? r : group_first, r, fc, counts ? "     " : " Excl", fourier);
+      Fourier_Records(pattern, phase, d, group_first == 0 ? r : group_first, r, fc, counts ? "     " : " Excl",
+                      fourier);
       if (std::abs(pat.Fou) == 6) {
         e.mag_obs = fourier.Mag_Obs;
         e.sig_mag = fourier.Sig_Mag;
@@ -1277,8 +1304,9 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     screen(" =>    RF2w-factor : ", rf2w);
     screen(" =>    Chi2(Intens): ", st.Chi2_Intens);
     if (mode == 0) Write_Message_Value(" =>  N_eff Reflect.: ", n_eff, rmub, 3, "* sigma < Int");
-    both("(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
-         phase, rf2, rf2w, st.Chi2_Intens, n_eff, rmub);
+    both(
+        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
+        phase, rf2, rf2w, st.Chi2_Intens, n_eff, rmub);
   } else if (flipping) {
     screen(" =>    R(Flip)   -factor : ", rflip);
     screen(" =>    R(Flip)W  -factor : ", rflipw);
@@ -1287,16 +1315,21 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     screen(" =>    Chi2(I+/I-)       : ", st.Chi2_Intens);
     if (mode == 0) Write_Message_Value(" =>    N_eff Reflections : ", n_eff, rmub, 3, "* sigma < Int");
     both("(a,i3)", " => Phase:", phase);
-    both("(a,g11.4)", " =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = ", rflip);
-    both("(a,g11.4)", " =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = ", rflipw);
-    both("(a,g11.4)", " =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = ", rf2);
-    both("(a,g11.4)", " =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ", rf2w);
-    both("(a,g11.4)", " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ",
-         st.Chi2_Intens);
+    both("(a,g11.4)",
+         " =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = ", rflip);
+    both("(a,g11.4)",
+         " =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = ", rflipw);
+    both("(a,g11.4)",
+         " =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = ", rf2);
+    both("(a,g11.4)",
+         " =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ", rf2w);
+    both("(a,g11.4)",
+         " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ", st.Chi2_Intens);
     both("(a,i6,a,f6.2,a)", " =>  N_eff Reflect.: ", n_eff, " with Rflip >", rmub, " sigma");
     if (mode == 1 && std::abs(pat.Fou) == 6) {
       const float rmag = 100.0f * Ratio_Or_Zero(fourier.Sum_Diff, fourier.Sum_Obs);
-      both("(a,g11.4)", " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =", rmag);
+      both("(a,g11.4)",
+           " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =", rmag);
       Write_Message_Value(" =>    R_Mag-factor(%)   : ", 0, rmag, 2);
     }
   } else {
@@ -1309,8 +1342,9 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       screen(" => RF2-satellites : ", rf2_s);
       screen(" => RF -satellites : ", rf_s);
     }
-    both("(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
-         phase, rf2, rf2w, rf, st.Chi2_Intens, n_eff, rmub);
+    both(
+        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
+        phase, rf2, rf2w, rf, st.Chi2_Intens, n_eff, rmub);
     if (mode == 1 && ph.Nvk != 0) {
       for (int unit : {Unit_Summary, Unit_Listing}) {
         qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", rf2_f);

@@ -44,9 +44,9 @@ struct TOF_Ring_Slot {
   int k = 0;  // the reflection whose values the slot holds; 0 or negative: none usable
   int phase = 0;
   int nprof = 0;
-  float T = 0.0f;        // full peak centre
+  float T = 0.0f;  // full peak centre
   float d = 0.0f;
-  float Kappa = 0.0f;    // profile 13
+  float Kappa = 0.0f;  // profile 13
   float Scale = 0.0f;
   float Intensity = 0.0f;  // I = FF CORR
   std::vector<TOF_Derivative_Entry> entries;

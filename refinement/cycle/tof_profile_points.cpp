@@ -99,8 +99,8 @@ void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
       const float eta = ra.GAM(k, n);
       const bool lorentzian = gamma > 0.001f;
       Shape_Derivatives der;
-      const float omega = TOF_Shape(nprof, x - slot.T, slot.T, slot.d, alpha, beta, H, eta, slot.Kappa, bank, lorentzian,
-                                    want ? &der : nullptr);
+      const float omega = TOF_Shape(nprof, x - slot.T, slot.T, slot.d, alpha, beta, H, eta, slot.Kappa, bank,
+                                    lorentzian, want ? &der : nullptr);
       const float dO_dT = der.T, dO_dH = der.H, dO_deta = der.eta, dO_da = der.alpha, dO_db = der.beta,
                   dO_dk = der.kappa;
       const float rs = slot.Scale * ra.REFS(k, 3, n);

@@ -25,10 +25,10 @@ namespace tarnvale {
 namespace {
 
 // Parameter slots of a phase in a time-of-flight pattern.
-constexpr int S_Scale = 1, S_Sig2 = 3, S_Sig1 = 4, S_Sig0 = 5, S_Cell = 6, S_Alpha0 = 14, S_Strain = 18,
-              S_LorStr = 33, S_GSize = 34, S_Beta0 = 35, S_Alpha1 = 36, S_Beta1 = 37, S_Shift = 38, S_Gam2 = 46,
-              S_Gam1 = 47, S_Gam0 = 48, S_LStr = 49, S_Size = 51, S_Alph0t = 60, S_Beta0t = 61, S_Alph1t = 62,
-              S_Beta1t = 63, S_Shift_Model = 64;
+constexpr int S_Scale = 1, S_Sig2 = 3, S_Sig1 = 4, S_Sig0 = 5, S_Cell = 6, S_Alpha0 = 14, S_Strain = 18, S_LorStr = 33,
+              S_GSize = 34, S_Beta0 = 35, S_Alpha1 = 36, S_Beta1 = 37, S_Shift = 38, S_Gam2 = 46, S_Gam1 = 47,
+              S_Gam0 = 48, S_LStr = 49, S_Size = 51, S_Alph0t = 60, S_Beta0t = 61, S_Alph1t = 62, S_Beta1t = 63,
+              S_Shift_Model = 64;
 // Global slots of the pattern.
 constexpr int G_Zero = 1, G_Dtt1 = 2, G_Dtt2 = 3, G_Zerot = 4, G_Dtt1t = 5, G_Dtt2t = 6, G_Xcross = 7, G_Width = 8;
 
@@ -90,11 +90,17 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
   float hv[3] = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
   const int kv = ra.IHKL(k, n);
   if (Satellite_Vector_Slot(kv) != 0)
-    for (int c = 0; c < 3; ++c) hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(Satellite_Vector_Slot(kv))][static_cast<std::size_t>(c)];
+    for (int c = 0; c < 3; ++c)
+      hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(Satellite_Vector_Slot(kv))][static_cast<std::size_t>(c)];
   const float A = par(S_Cell), B = par(S_Cell + 1), C = par(S_Cell + 2), D = par(S_Cell + 3), E = par(S_Cell + 4),
               F = par(S_Cell + 5);
   quellix::Mat3f metric{};
-  metric[0][0] = A; metric[1][1] = B; metric[2][2] = C; metric[1][2] = D; metric[0][2] = E; metric[0][1] = F;
+  metric[0][0] = A;
+  metric[1][1] = B;
+  metric[2][2] = C;
+  metric[1][2] = D;
+  metric[0][2] = E;
+  metric[0][1] = F;
   const float h = hv[0], kk = hv[1], l = hv[2];
   const float q = A * h * h + B * kk * kk + C * l * l + D * kk * l + E * h * l + F * h * kk;
   if (!(q > 0.0f)) return;  // no d: contributes nothing
@@ -169,7 +175,8 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
     case 13: {
       const float den = a0 + a1 * lambda;
       if (den == 0.0f)
-        Show_Stop_Warning(" => Alpha0 + Alpha1*lambda is zero for a moderator-pulse reflection: no rise coefficient", 1);
+        Show_Stop_Warning(" => Alpha0 + Alpha1*lambda is zero for a moderator-pulse reflection: no rise coefficient",
+                          1);
       if (b0 == 0.0f) Show_Stop_Warning(" => Beta0 is zero for a moderator-pulse reflection: no decay coefficient", 1);
       alpha = 1.0f / den + ra.ALFI(k, n);
       beta = 1.0f / b0 + ra.BETI(k, n);
@@ -190,9 +197,11 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
       ebt = b0t - b1t / d;
       const float da = (1.0f - w) * et + w * ea, db = (1.0f - w) * ebt + w * eb;
       if (da == 0.0f)
-        Show_Stop_Warning(" => The two-regime rise coefficient has a zero denominator (Alpha0, Alpha1, Alph0t, Alph1t)", 1);
+        Show_Stop_Warning(" => The two-regime rise coefficient has a zero denominator (Alpha0, Alpha1, Alph0t, Alph1t)",
+                          1);
       if (db == 0.0f)
-        Show_Stop_Warning(" => The two-regime decay coefficient has a zero denominator (Beta0, Beta1, Beta0t, Beta1t)", 1);
+        Show_Stop_Warning(" => The two-regime decay coefficient has a zero denominator (Beta0, Beta1, Beta0t, Beta1t)",
+                          1);
       alpha = 1.0f / da;
       beta = 1.0f / db;
       const float dw_dd = dw_du * wd / (d * d);
@@ -204,8 +213,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
       dT_dd = w * dtt1 + (1.0f - w) * (d1t + d2t / (d * d)) + (t_e - t_t) * dw_dd;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (nprof == 7 || nprof == 9 || nprof == 13) {
     t_s = shifts + dtt1 * d;
@@ -266,7 +274,9 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
     File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
   }
   quellix::Mat3f gr{};
-  gr[0][0] = A; gr[1][1] = B; gr[2][2] = C;
+  gr[0][0] = A;
+  gr[1][1] = B;
+  gr[2][2] = C;
   gr[1][2] = gr[2][1] = 0.5f * D;
   gr[0][2] = gr[2][0] = 0.5f * E;
   gr[0][1] = gr[1][0] = 0.5f * F;
@@ -371,8 +381,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
           add(S_Beta1t, TQ_Beta, b2 * (1.0f - w) * I / d);
           break;
         }
-        default:
-          break;
+        default: break;
       }
 
       // Widths.

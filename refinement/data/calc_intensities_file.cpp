@@ -97,18 +97,18 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   // The records carry the correction factor and q where the reader takes the extinction values.
   // Under a Becker-Coppens model the header asks the reader to compute those values again from
   // the geometry (as they were computed for the calculation), so that the file reads back with them.
-  const int ext_kind =
-      ratios || vectors || std::abs(ipow) >= 2 || ph.Jtyp[static_cast<std::size_t>(pattern)] == -1 ? 0
-      : ph.Ext_Model == 2                                                                         ? 1
-      : ph.Ext_Model == 3                                                                         ? 2
-                                                                                                  : 0;
+  const int ext_kind = ratios || vectors || std::abs(ipow) >= 2 || ph.Jtyp[static_cast<std::size_t>(pattern)] == -1 ? 0
+                       : ph.Ext_Model == 2                                                                          ? 1
+                       : ph.Ext_Model == 3                                                                          ? 2
+                                                                                                                    : 0;
   // Flipping ratios keep their beam polarisations in the header also without a UB matrix: read
   // back without them, the ratios would be calculated for a fully polarised beam.
   const float polarp = d.Read ? d.polarp : PCR_Settings.Polarp;
   const float polarm = d.Read ? d.polarm : PCR_Settings.Polarm;
   if (ext_kind != 0) {
     qs::Write_Record(unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat  Ext_Kind  Nuc_SF");
-    qs::Write_Format_To_Unit(unit, "(f8.4,2i8,2f10.5,3i5)", lambda, itypdata, ipow, polarp, polarm, ub ? 1 : 0, ext_kind, 0);
+    qs::Write_Format_To_Unit(unit, "(f8.4,2i8,2f10.5,3i5)", lambda, itypdata, ipow, polarp, polarm, ub ? 1 : 0,
+                             ext_kind, 0);
   } else if (ub || ratios || clusters) {
     qs::Write_Record(unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
     qs::Write_Format_To_Unit(unit, "(f8.4,2i8,2f10.5,i5)", lambda, itypdata, ipow, polarp, polarm, ub ? 1 : 0);
@@ -116,7 +116,8 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   if (xray_line) qs::Write_Format_To_Unit(unit, "(3f10.5)", d.Cos2_Mono, d.K_Polar, d.muR);
   if (ub) {
     for (int i = 0; i < 3; ++i) {
-      const auto& row = d.Read ? d.UB[static_cast<std::size_t>(i)] : PCR_Settings.UB_matrix[static_cast<std::size_t>(i)];
+      const auto& row =
+          d.Read ? d.UB[static_cast<std::size_t>(i)] : PCR_Settings.UB_matrix[static_cast<std::size_t>(i)];
       qs::Write_Format_To_Unit(unit, "(3f9.4)", row[0], row[1], row[2]);
     }
   } else if (!ratios && !clusters && ext_kind == 0) {
@@ -141,20 +142,21 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
     // reflection's extinction values and computes none itself: under a Becker-Coppens model they
     // are written (with as many decimals as the columns hold) and the correction factor after them.
     const bool bc_values = !given_sf && jtyp != -1 && (ph.Ext_Model == 2 || ph.Ext_Model == 3);
-    qs::Write_Record(unit, given_sf    ? "!  h   k   l nvk      Gcalc   pseudo-sig  Cod  A(Fp)   B(Fp)"
-                           : bc_values ? "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Ext-arg    A       B     Extinction(y)"
-                                       : "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    qs::Write_Record(unit, given_sf ? "!  h   k   l nvk      Gcalc   pseudo-sig  Cod  A(Fp)   B(Fp)"
+                           : bc_values
+                               ? "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Ext-arg    A       B     Extinction(y)"
+                               : "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
     for (int r = last; r >= first; --r) {
       const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, pattern));
       const float fobs = ra.FOBS(r, pattern), corr = ra.CORR(r, pattern);
       if (given_sf) {
         const float a = ra.ASFA(r, pattern), b = ra.BSFA(r, pattern);
-        qs::Write_Format_To_Unit(unit, Record_Format("4i4", fobs, {a, b}), c.h, c.k, c.l, ra.IHKL(r, pattern), fobs, 0.1f,
-                                 1, a, b);
+        qs::Write_Format_To_Unit(unit, Record_Format("4i4", fobs, {a, b}), c.h, c.k, c.l, ra.IHKL(r, pattern), fobs,
+                                 0.1f, 1, a, b);
       } else if (bc_values) {
         const float x = ra.REFS(r, 1, pattern), a = ra.REFS(r, 2, pattern), b = ra.REFS(r, 3, pattern);
-        qs::Write_Format_To_Unit(unit, Record_Format("4i4", fobs, {x, a, b, corr}, 6), c.h, c.k, c.l, ra.IHKL(r, pattern),
-                                 fobs, 0.1f, 1, x, a, b, corr);
+        qs::Write_Format_To_Unit(unit, Record_Format("4i4", fobs, {x, a, b, corr}, 6), c.h, c.k, c.l,
+                                 ra.IHKL(r, pattern), fobs, 0.1f, 1, x, a, b, corr);
       } else {
         qs::Write_Format_To_Unit(unit, Record_Format("4i4", fobs, {corr, ra.GAM(r, pattern)}), c.h, c.k, c.l,
                                  ra.IHKL(r, pattern), fobs, 0.1f, 1, corr, ra.GAM(r, pattern));

@@ -165,8 +165,8 @@ void Read_Code_3(int n) {
   List_Line(qs::Write_Format("(i4,1x,a)", p.NPTS, text));
   List_Line(qs::Write_Format("(a,i6,f8.4)", " -> Numor & Tsample: ", p.Numor, p.Tsamp));
   if (PCR.Rpa > 0)
-    qs::Write_Record(Rpa_Unit, qs::Write_Format("(a,i8,i4,f12.2,7f8.3,a)", "DATT ", p.Numor, 1, p.Tsamp, r[10], r[11], r[4],
-                                                r[5], r[6], r[7], r[8], text));
+    qs::Write_Record(Rpa_Unit, qs::Write_Format("(a,i8,i4,f12.2,7f8.3,a)", "DATT ", p.Numor, 1, p.Tsamp, r[10], r[11],
+                                                r[4], r[5], r[6], r[7], r[8], text));
   // Every point has its line: (NPTS + 9) / 10 lines of ten pairs.
   const int lines = (std::max(p.NPTS, 0) + 9) / 10;
   qs::Write_Record(Summary_Unit, qs::Write_Format("(a,i6,f8.2)", " => Numor & Tsample: ", p.Numor, p.Tsamp));
@@ -349,7 +349,8 @@ void Read_Code_5(int n) {
   const float regulation = v[2];
   const int flag = qp::Int_Part(v[3]);
   const float m1 = v[4], m2 = v[5];
-  List_Line(qs::Write_Format("(a,i5,a,2f8.2)", "   -> NPTS: ", p.NPTS, " Temperature (Sample & Regul): ", p.Tsamp, regulation));
+  List_Line(qs::Write_Format("(a,i5,a,2f8.2)", "   -> NPTS: ", p.NPTS, " Temperature (Sample & Regul): ", p.Tsamp,
+                             regulation));
   Range(p);
   List_Line(qs::Write_Format("(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", p.Thmin, p.Step, p.Thmax, m1, m2));
   Check_Point_Limit(p.NPTS);

@@ -135,7 +135,8 @@ void Write_Resolution_Listing(int n) {
   Write(" => Instrumental Resolution read from file: " + name);
   Write(" => Title of data: " + Resolution_Title);
   Write("");
-  Write_Values("(a,i4,a,i4)", " => The resolution function is IRESOL:", pattern.Res, " for profile function #", pattern.Npr);
+  Write_Values("(a,i4,a,i4)", " => The resolution function is IRESOL:", pattern.Res, " for profile function #",
+               pattern.Npr);
   Write("    Input resolution parameters:");
   const int res = pattern.Res;
   const int uni = pattern.Uni;
@@ -155,7 +156,8 @@ void Write_Resolution_Listing(int n) {
     if (res == 4) {
       Write("   2-Theta/Energy    Gaussian-HW   Lorentzian-HW");
       Write("");
-      for (int i = 1; i <= nt; ++i) Write_Values("(f12.4,4x,f12.6,3x,f12.6)", t(irf.Tab_X, i), t(irf.Tab_G, i), t(irf.Tab_L, i));
+      for (int i = 1; i <= nt; ++i)
+        Write_Values("(f12.4,4x,f12.6,3x,f12.6)", t(irf.Tab_X, i), t(irf.Tab_G, i), t(irf.Tab_L, i));
     } else {
       Write("   2-Theta/Energy    Gaussian-HW   Lorentzian-HW      S_L(ins)    D_L(ins)");
       Write("");
@@ -201,23 +203,28 @@ void Write_Resolution_Listing(int n) {
                          t(irf.Tab_Beta, i), t(irf.Tab_Shift, i));
           Write(" ");
           Write("  The instrumental coefficients: sig_i,gamma_i, alpha_i and beta_i have been put to zero! ");
-          Write("  The calculation of the instrumental parameters are done by interpolating the above  values for each reflection");
+          Write(
+              "  The calculation of the instrumental parameters are done by interpolating the above  values for each reflection");
         } else if (irf.AlfBet_Table) {
           Write("");
           Write("      Variation of alpha and beta decay parameters with d-spacing:");
           Write("          d-spacing          Alpha            Beta");
-          for (int i = 1; i <= nt; ++i) Write_Values("(f19.5,2(2x,f14.6))", t(irf.Tab_X, i), t(irf.Tab_Alpha, i), t(irf.Tab_Beta, i));
+          for (int i = 1; i <= nt; ++i)
+            Write_Values("(f19.5,2(2x,f14.6))", t(irf.Tab_X, i), t(irf.Tab_Alpha, i), t(irf.Tab_Beta, i));
           Write(" ");
           Write("  The instrumental coefficients: Alfa0_i, Beta0_i, Alfa1_i & Beta1_i have been put to zero! ");
-          Write("  The calculation of the instrumental Alpha and Beta are done by interpolating the above  values for each reflection");
+          Write(
+              "  The calculation of the instrumental Alpha and Beta are done by interpolating the above  values for each reflection");
         } else if (irf.SigGam_Table) {
           Write("");
           Write("      Variation of Sigma and Gamma FWHM parameters with d-spacing:");
           Write("          d-spacing          Sigma            Gamma");
-          for (int i = 1; i <= nt; ++i) Write_Values("(f19.5,2(2x,f14.6))", t(irf.Tab_X, i), t(irf.Tab_G, i), t(irf.Tab_L, i));
+          for (int i = 1; i <= nt; ++i)
+            Write_Values("(f19.5,2(2x,f14.6))", t(irf.Tab_X, i), t(irf.Tab_G, i), t(irf.Tab_L, i));
           Write(" ");
           Write("  The instrumental coefficients: sig_i and gamma_i have been put to zero! ");
-          Write("  The calculation of the instrumental Sigma and Gamma are done by interpolating the above  values for each reflection");
+          Write(
+              "  The calculation of the instrumental Sigma and Gamma are done by interpolating the above  values for each reflection");
         } else {
           Write("");
           Write("      Alpha0_i       Beta0_i       Alpha1_i      Beta1_i");
@@ -245,15 +252,16 @@ void Write_Resolution_Listing(int n) {
     if (tables) clear_table_terms();
     if (irf.Range_From_IRF) {
       Write("");
-      Write_Values("(a,f12.2,a,f12.2,a)", "  => Time of flight limited to the range: [", irf.Tofmin_i, " , ", irf.Tofmax_i,
-                   "] microseconds");
+      Write_Values("(a,f12.2,a,f12.2,a)", "  => Time of flight limited to the range: [", irf.Tofmin_i, " , ",
+                   irf.Tofmax_i, "] microseconds");
     }
     return;
   }
   if (uni == 2) {
     Write(" => The resolution function is for Energy Dispersive mode");
     Write_Values("(a,f10.5,a)", " =>    Zero-inst: ", irf.Zero_i, " |");
-    Write_Values("(a,f10.5,a)", " =>    StE1-inst: ", irf.Dtt1_i, "  > En = Zero-inst + StE1_inst * S + StE2_inst * S^2");
+    Write_Values("(a,f10.5,a)", " =>    StE1-inst: ", irf.Dtt1_i,
+                 "  > En = Zero-inst + StE1_inst * S + StE2_inst * S^2");
     Write_Values("(a,f10.5,a)", " =>    StE2-inst: ", irf.Dtt2_i, " |");
     Write("    The U,V,W parameters correspond to HG^2 = U * En^2 + V * En + W");
     Write("    The X,Y,Z parameters correspond to HL = X * En + Y  (Z is not used)");

@@ -83,8 +83,8 @@ bool Read_Int_Record(std::string_view line, std::string_view format, Int_Record_
   r = Int_Record{};
   namespace qs = quellix::system;
   const bool vectors = v == Int_Record_Variant::E || v == Int_Record_Variant::F;
-  std::array<qs::Format_Target, 14> list{r.h, r.k, r.l, r.ivk, r.f2, r.sigma, r.domain, r.e[0],
-                                         r.e[1], r.e[2], r.e[3], r.e[4], r.e[5], r.e[5]};
+  std::array<qs::Format_Target, 14> list{r.h,    r.k,    r.l,    r.ivk,  r.f2,   r.sigma, r.domain,
+                                         r.e[0], r.e[1], r.e[2], r.e[3], r.e[4], r.e[5],  r.e[5]};
   std::size_t n = 0;
   std::array<qs::Format_Target*, 14> order{};
   order[n++] = &list[0];

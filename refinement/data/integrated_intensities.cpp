@@ -161,7 +161,8 @@ void Register_Simulated_Block(int pattern, int phase, int offset, int count) {
       if (d.iPow == 2) {
         const float sin_t = ra.REFS(t, 4, pattern) * d.Lambda;
         const float q = sin_t * sin_t;
-        if (!(q <= 1.0f) || !Calc_LP_Absorption_Factor(jtyp, d.Cos2_Mono, d.K_Polar, d.muR, q, std::sqrt(1.0f - q), factor))
+        if (!(q <= 1.0f) ||
+            !Calc_LP_Absorption_Factor(jtyp, d.Cos2_Mono, d.K_Polar, d.muR, q, std::sqrt(1.0f - q), factor))
           factor = 0.0f;
         factor *= static_cast<float>(ra.MLT(t, pattern));
       }
@@ -296,7 +297,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   // 16-17. Type of data and format check.
   std::string kind;
   if (d.Itypdata == 0) {
-    kind = d.iPow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)" : " F2 and Sig(F2) have been input";
+    kind = d.iPow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
+                       : " F2 and Sig(F2) have been input";
   } else if (d.Itypdata == 1) {
     kind = " F and Sig(F) have been converted to F2, Sig(F2)";
   } else if (d.Itypdata == 2) {
@@ -417,7 +419,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     // 25. sin(theta)/lambda.
     Vec3f hv{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
     if (vectors && r.ivk != 0)
-      for (int c = 0; c < 3; ++c) hv[static_cast<std::size_t>(c)] += kvec[static_cast<std::size_t>(r.ivk)][static_cast<std::size_t>(c)];
+      for (int c = 0; c < 3; ++c)
+        hv[static_cast<std::size_t>(c)] += kvec[static_cast<std::size_t>(r.ivk)][static_cast<std::size_t>(c)];
     const float s = qr::Get_SinTheta_Lambda_Real(hv, ph.Phase_Cell);
     if (dmin > 0.0f && s > 0.0f && dmin > 0.5f / s) continue;
     // 26. The slot, after the capacity test (companions included).

@@ -60,8 +60,8 @@ bool Decode_Raw_Line(const std::string& line, bool with_kvec, bool multiphase, R
     status = qs::Read_List(line, r.h, r.k, r.l, r.I, r.sigma, r.item7, r.d, r.item9, r.beta, r.lambda, r.item12,
                            r.item13, r.phase);
   else
-    status = qs::Read_List(line, r.h, r.k, r.l, r.I, r.sigma, r.item7, r.d, r.item9, r.beta, r.lambda, r.item12,
-                           r.item13);
+    status =
+        qs::Read_List(line, r.h, r.k, r.l, r.I, r.sigma, r.item7, r.d, r.item9, r.beta, r.lambda, r.item12, r.item13);
   if (status != 0) return false;
   return !(r.h == 0 && r.k == 0 && r.l == 0 && r.kvec == 0);
 }
@@ -189,7 +189,8 @@ void Read_Laue_Raw_Intensities(int n, int p) {
       // An intensity or sigma whose squares (weights and statistics) single precision cannot hold
       // is refused.
       const float sigma_used = r.sigma < 1.0e-8f ? 2.0f : r.sigma;
-      if (!(std::fabs(r.I) <= 1.0e15f) || !(std::fabs(r.sigma) <= 1.0e15f) || !(std::fabs(r.I) <= 1.0e15f * sigma_used)) {
+      if (!(std::fabs(r.I) <= 1.0e15f) || !(std::fabs(r.sigma) <= 1.0e15f) ||
+          !(std::fabs(r.I) <= 1.0e15f * sigma_used)) {
         List_Line("(a)", Reflection_Text(r, set) + " has an intensity or sigma out of range and is not used");
         continue;
       }
@@ -241,7 +242,8 @@ void Read_Laue_Raw_Intensities(int n, int p) {
       if (window && (r.lambda < pat.Lambda_min || r.lambda > pat.Lambda_max)) {
         icod = 0;
         List_Line("(a)", Reflection_Text(r, set) + " is excluded");
-        List_Line("(a,f8.5)", "    because it is outside then considered wavelength range. Observed Lambda =", r.lambda);
+        List_Line("(a,f8.5)",
+                  "    because it is outside then considered wavelength range. Observed Lambda =", r.lambda);
       }
       // A reflection without a d-spacing or a wavelength has no correction: kept out of the sums.
       if (!usable && icod != 0) {
@@ -390,7 +392,8 @@ void Calc_Wavelength_Histogram() {
     const auto& h = s.Histogram[static_cast<std::size_t>(n)];
     for (int row = 0; row < 10; ++row) {
       std::string line;
-      for (int c = 1; c <= 10; ++c) line += quellix::system::Write_Format("(i8)", h[static_cast<std::size_t>(10 * row + c)]);
+      for (int c = 1; c <= 10; ++c)
+        line += quellix::system::Write_Format("(i8)", h[static_cast<std::size_t>(10 * row + c)]);
       quellix::system::Write_Record(unit, line);
     }
   }
@@ -449,9 +452,9 @@ void Write_Wavelength_Histogram(int n) {
     Write_Screen_Message(quellix::system::Write_Format("(a,i5)", " => Unasigned    reflections: ", U));
     Write_Screen_Message(quellix::system::Write_Format("(a,i5)", " => Asigned      reflections: ", A));
     Write_Screen_Message(quellix::system::Write_Format("(a,i5)", " => Non measured reflections: ", list.N - A));
-    Write_Screen_Message(quellix::system::Write_Format(
-        "(a,f8.3)", " => Non measured reflections% ",
-        100.0f * static_cast<float>(list.N - A) / static_cast<float>(list.N)));
+    Write_Screen_Message(
+        quellix::system::Write_Format("(a,f8.3)", " => Non measured reflections% ",
+                                      100.0f * static_cast<float>(list.N - A) / static_cast<float>(list.N)));
   }
 }
 

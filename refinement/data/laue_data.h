@@ -20,8 +20,8 @@ struct Laue_Generated_List {
   std::vector<quellix::Vec3i> Hkl;
   std::vector<int> Kvec;
   std::vector<float> Stl;
-  std::vector<int> Flag;   // -1: assigned to an observation of some Laue pattern
-  std::vector<float> F2;   // |F|^2, written by the cycle
+  std::vector<int> Flag;  // -1: assigned to an observation of some Laue pattern
+  std::vector<float> F2;  // |F|^2, written by the cycle
   // Work list of the cycle: the reflection slot of the first observation of the pattern being
   // calculated that is assigned to the entry (0: none). The structure-factor routines keep their
   // per-reflection results under that slot, so each generated reflection has one of its own.
@@ -35,15 +35,15 @@ struct Laue_Correction_Records {
   std::vector<float> Lambda, Flux, Absorption, Efficiency, Extinction;
   std::vector<quellix::Vec3i> Hkl;
   std::vector<int> Phase;
-  void Size(int n);   // n entries, preset: factors 1.0, indices 0 (Lambda kept where it was)
+  void Size(int n);  // n entries, preset: factors 1.0, indices 0 (Lambda kept where it was)
 };
 
 struct Laue_State_Type {
   // Laue index K of each phase in the generated lists (0: no Laue data); one numbering for every
   // pattern.
   std::array<int, 17> Laue_Index{};
-  std::vector<Laue_Generated_List> Lists;         // 1..L (entry 0 unused)
-  std::vector<std::int32_t> Assigned;              // MaxREFLX x NPATT: generated entry of an observation
+  std::vector<Laue_Generated_List> Lists;  // 1..L (entry 0 unused)
+  std::vector<std::int32_t> Assigned;      // MaxREFLX x NPATT: generated entry of an observation
   int Assigned_Rows = 0;
   std::array<Laue_Correction_Records, 81> Records;  // per pattern
   // Wavelength histogram of every Laue pattern: 100 counts each.

@@ -54,7 +54,8 @@ void Read_Code_0(int n) {
       float bank_points[2];
       float range[2];
       if (!qp::Read_Free_All(t.size() > 4 ? t.substr(4, 37) : "", bank_points) ||
-          !qp::Read_Free_All(t.size() > 46 ? t.substr(46, 44) : "", range) || bank_points[1] != std::trunc(bank_points[1]))
+          !qp::Read_Free_All(t.size() > 46 ? t.substr(46, 44) : "", range) ||
+          bank_points[1] != std::trunc(bank_points[1]))
         Stop_Data_Reading(Intensity_File_Message);
       Bank_Number = qp::Int_Part(bank_points[0]);
       p.NPTS = qp::Int_Part(bank_points[1]);
@@ -100,12 +101,14 @@ void Read_Code_0(int n) {
   Points_Announced = npts;
   int read = 0;
   const int status =
-      npts > 0 ? qp::Read_Free_Reals_From_Unit(Data_Unit, c.Y_Span().first(static_cast<std::size_t>(npts)), line, &read) : 0;
+      npts > 0 ? qp::Read_Free_Reals_From_Unit(Data_Unit, c.Y_Span().first(static_cast<std::size_t>(npts)), line, &read)
+               : 0;
   if (status != 0) {
     Points_Read = read;
     if (status > 0 && status != qs::IO_Record_Too_Long) {
       List_Line(" => The item after point " + std::to_string(read) + " is no number, on the line:");
-      List_Line(" " + std::string(qstr::Trim_Right(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 120)))));
+      List_Line(" " + std::string(
+                          qstr::Trim_Right(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 120)))));
     }
     Stop_Data_Reading(Intensity_File_Message);
   }
@@ -162,10 +165,13 @@ void Read_Code_1(int n) {
       targets.emplace_back(c.Y(j));
     }
     if (!Counts_Record_Layout(Line_Buffer) || qs::Read_Format(Line_Buffer, "(10(i2,f6.0))", targets) != 0) {
-      const std::string text(qstr::Trim_Right(std::string_view(Line_Buffer).substr(0, std::min<std::size_t>(Line_Buffer.size(), 80))));
-      List_Line(qs::Write_Format("(a,i6,a)", " => Record", record, " of counters and counts is not ten (I2,F6.0) pairs:"));
+      const std::string text(
+          qstr::Trim_Right(std::string_view(Line_Buffer).substr(0, std::min<std::size_t>(Line_Buffer.size(), 80))));
+      List_Line(
+          qs::Write_Format("(a,i6,a)", " => Record", record, " of counters and counts is not ten (I2,F6.0) pairs:"));
       List_Line(" " + text);
-      Write_Screen_Message(qs::Write_Format("(a,i6,a)", " => Record", record, " of counters and counts is not ten (I2,F6.0) pairs:"));
+      Write_Screen_Message(
+          qs::Write_Format("(a,i6,a)", " => Record", record, " of counters and counts is not ten (I2,F6.0) pairs:"));
       Write_Screen_Message(" " + text);
       Stop_Data_Reading(qs::Write_Format("(a,i0,a)", " Error on Intensity file: record ", record,
                                          " of counters and counts is not ten (I2,F6.0) pairs "));
@@ -207,7 +213,8 @@ void Read_Code_10(int n) {
     List_Line(" => Heading of input data file X,Y,sigma");
     List_Line("");
     for (int k = 0; k < 5; ++k) {
-      if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a profile DATA file: end of file");
+      if (qp::Read_Line(Data_Unit, line, 132) != 0)
+        Stop_Data_Reading(" Error reading a profile DATA file: end of file");
       List_Line(" -> " + line);
       ++line_number;
       if (qp::Starts_With(line, "INTER")) {
@@ -217,7 +224,8 @@ void Read_Code_10(int n) {
         std::string format(132, ' ');
         qstr::FindFMT(Data_Unit, buffer, "5ffif", format);
         std::string word(5, ' ');
-        if (qstr::FindFMT_Error_Code != 0 || qs::Read_Format(buffer, format, word, fac_x, fac_y, inter, inter_step) != 0)
+        if (qstr::FindFMT_Error_Code != 0 ||
+            qs::Read_Format(buffer, format, word, fac_x, fac_y, inter, inter_step) != 0)
           findfmt_failure();
         if (fac_x <= 0.0f) fac_x = 1.0f;
         if (fac_y <= 0.0f) fac_y = 1.0f;
@@ -233,7 +241,8 @@ void Read_Code_10(int n) {
     }
     // The first data line: two numbers, after any comment lines.
     for (;;) {
-      if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a profile DATA file: end of file");
+      if (qp::Read_Line(Data_Unit, line, 132) != 0)
+        Stop_Data_Reading(" Error reading a profile DATA file: end of file");
       const std::string_view t = qp::Trim_Blanks(line);
       float two[2];
       if (!t.empty() && t[0] != '!' && t[0] != '#' && qp::Read_Free_All(t, two)) break;
@@ -249,7 +258,8 @@ void Read_Code_10(int n) {
     List_Line("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
     List_Line(" -> COMMENT: " + line);
     for (int k = 2; k <= 6; ++k) {
-      if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a profile DATA file: end of file");
+      if (qp::Read_Line(Data_Unit, line, 132) != 0)
+        Stop_Data_Reading(" Error reading a profile DATA file: end of file");
       const std::size_t at = line.find("TSAMP");
       if (at != std::string::npos) {
         float t = 0.0f;
@@ -322,7 +332,8 @@ void Read_Code_10(int n) {
     return;
   }
   // Interpolation onto a constant step.
-  if (!(inter_step > 0.0f)) Stop_Data_Reading(" Error reading a profile DATA file: the interpolation step must be positive ");
+  if (!(inter_step > 0.0f))
+    Stop_Data_Reading(" Error reading a profile DATA file: the interpolation step must be positive ");
   p.Step = inter_step;
   const int m = qp::Int_Part((c.TXV(k) - c.TXV(1)) / inter_step + 1.05);
   Check_Point_Limit(m);
@@ -333,7 +344,8 @@ void Read_Code_10(int n) {
     quellix::math::Setup_Spline(xs, values, k, 9.9e32f, 9.9e32f, c.BK_Span());
     for (int i = 1; i <= m; ++i) {
       float value = 0.0f;
-      quellix::math::Interpolate_Spline(xs, values, c.BK_Span(), k, xs[0] + static_cast<float>(i - 1) * inter_step, value);
+      quellix::math::Interpolate_Spline(xs, values, c.BK_Span(), k, xs[0] + static_cast<float>(i - 1) * inter_step,
+                                        value);
       c.YC(i) = std::max(value, 1.0f);
     }
     for (int i = 1; i <= m; ++i) {
@@ -406,7 +418,8 @@ void Stop_Data_Reading(std::string_view message) {
     } else if (next == qs::IO_End_Of_File && line == 0) {
       lines.push_back(" => The data file " + name + " is empty");
     } else if (next == qs::IO_End_Of_File) {
-      lines.push_back(qs::Write_Format("(a,a,a,i0)", " => Reading of ", name, " stopped at its end, after line ", line));
+      lines.push_back(
+          qs::Write_Format("(a,a,a,i0)", " => Reading of ", name, " stopped at its end, after line ", line));
     } else {
       lines.push_back(qs::Write_Format("(a,a,a,i0)", " => Reading of ", name, " stopped at line ", line));
     }
@@ -432,8 +445,8 @@ void Check_Point_Limit(int npts) {
   if (npts <= max_points) return;
   List_Line(qs::Write_Format("(a,i5,a)", " => Program can handle", max_points, " points, "));
   List_Line(qs::Write_Format("(22x,i5,a)", npts, " points were input"));
-  Write_Screen_Message(qs::Write_Format("(a,i5,a,i5,a)", " => Program can handle", max_points, " points, ", npts,
-                                        " points were input"));
+  Write_Screen_Message(
+      qs::Write_Format("(a,i5,a,i5,a)", " => Program can handle", max_points, " points, ", npts, " points were input"));
   Stop_Data_Reading(" Too many points ");
 }
 

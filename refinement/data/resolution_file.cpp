@@ -85,7 +85,8 @@ bool Free_Table(int n, std::initializer_list<std::array<float, IRF_Table_Capacit
   const int groups = filled / static_cast<int>(columns);
   for (int i = 0; i < groups; ++i) {
     std::size_t c = 0;
-    for (auto* table : tables) (*table)[static_cast<std::size_t>(i + 1)] = values[static_cast<std::size_t>(i) * columns + c++];
+    for (auto* table : tables)
+      (*table)[static_cast<std::size_t>(i + 1)] = values[static_cast<std::size_t>(i) * columns + c++];
   }
   return status == 0;
 }

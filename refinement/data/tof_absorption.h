@@ -6,7 +6,7 @@ namespace tarnvale {
 
 // The ten coefficients of one bank (s = sin theta of the bank).
 struct TOF_Absorption_Coefficients {
-  float a1 = 0.0f, a2 = 0.0f;                  // model 2: A = exp(-(a1 + a2 x) x)
+  float a1 = 0.0f, a2 = 0.0f;                        // model 2: A = exp(-(a1 + a2 x) x)
   float k0 = 0.0f, k1 = 0.0f, k2 = 0.0f, k3 = 0.0f;  // model 4, x below 3
   float t0 = 0.0f, kt = 0.0f, at = 0.0f, ti = 0.0f;  // model 4, x of 3 or more
 };

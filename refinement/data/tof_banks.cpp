@@ -31,7 +31,8 @@ bool File_Tsamp_Given = false;
 void Header(PCR_Pattern_Type& p) {
   std::string line;
   fac_y = 1000.0f;
-  if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a multi-bank TOF file: end of file before any BANK line ");
+  if (qp::Read_Line(Data_Unit, line, 132) != 0)
+    Stop_Data_Reading(" Error reading a multi-bank TOF file: end of file before any BANK line ");
   float temperature = -1.0f;
   const std::size_t t_at = line.find("T=");
   const std::size_t k_at = line.rfind('K');
@@ -50,12 +51,14 @@ void Header(PCR_Pattern_Type& p) {
   std::string instrument;
   for (;;) {
     // A file must have a bank: its end before any "BANK" line refuses it.
-    if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a multi-bank TOF file: no BANK line ");
+    if (qp::Read_Line(Data_Unit, line, 132) != 0)
+      Stop_Data_Reading(" Error reading a multi-bank TOF file: no BANK line ");
     if (qp::Starts_With(line, "BANK")) break;
     const std::string_view t(line);
     std::size_t at;
     if ((at = t.find("fac_y")) != std::string_view::npos) qp::Read_Free_Real(t.substr(at + 5), fac_y);
-    if ((at = t.find("Instrument:")) != std::string_view::npos) instrument = std::string(qp::Trim_Blanks(t.substr(at + 11)));
+    if ((at = t.find("Instrument:")) != std::string_view::npos)
+      instrument = std::string(qp::Trim_Blanks(t.substr(at + 11)));
     if (t.find("Run number :") != std::string_view::npos && !instrument.empty()) {
       at = t.find(instrument);
       if (at != std::string_view::npos) {
@@ -85,7 +88,8 @@ void Read_TOF_Banks(int n) {
   if (!Keep_Data_File_Open) {
     Header(p);
   } else {
-    if (!qp::Starts_With(Bank_Line, "BANK")) Stop_Data_Reading(" Error reading a multi-bank TOF file: no further BANK line ");
+    if (!qp::Starts_With(Bank_Line, "BANK"))
+      Stop_Data_Reading(" Error reading a multi-bank TOF file: no further BANK line ");
     if (File_Tsamp_Given) p.Tsamp = File_Tsamp;
   }
   p.Constant_Step = 0;

@@ -137,7 +137,8 @@ void Read_UXD_Data(int n) {
   p.Thmax = p.Thmin + static_cast<float>(m - 1) * p.Step;
   if (kind == Data::Two_Theta_Cps) {
     if (!step_time_given) {
-      Write_Screen_Message(" => Warning: counts per second without _STEPTIME in the UXD file: a step time of 1 is taken");
+      Write_Screen_Message(
+          " => Warning: counts per second without _STEPTIME in the UXD file: a step time of 1 is taken");
       step_time = 1.0f;
     }
     for (int i = 1; i <= m; ++i) c.Y(i) *= step_time;
@@ -183,8 +184,8 @@ void Read_GSAS_Data(int n) {
   List_Line(qs::Write_Format("(a,i2)", " => Number of items read in BANK line: ", header.items));
   List_Line(qs::Write_Format("(a,3i5)", " -> IBANK,NCHAN,NREC: ", header.ibank, header.nchan, header.nrec));
   List_Line(" -> BINTYP          : " + header.bintyp);
-  List_Line(qs::Write_Format("(a,4f14.3)", " -> COEFFS          : ", header.coeffs[0], header.coeffs[1], header.coeffs[2],
-                             header.coeffs[3]));
+  List_Line(qs::Write_Format("(a,4f14.3)", " -> COEFFS          : ", header.coeffs[0], header.coeffs[1],
+                             header.coeffs[2], header.coeffs[3]));
   List_Line(" -> DATTYP          : " + header.dattyp);
   const int nchan = header.nchan;
   Check_Point_Limit(nchan);
@@ -192,7 +193,8 @@ void Read_GSAS_Data(int n) {
   const bool std_data = header.dattyp == "STD";
   const bool esd_data = header.dattyp == "ESD";
   const bool alt_data = header.dattyp == "ALT";
-  if (!std_data && !esd_data && !alt_data) Stop_Data_Reading(" => Unknown DATTYP in the GSAS BANK line: " + header.dattyp);
+  if (!std_data && !esd_data && !alt_data)
+    Stop_Data_Reading(" => Unknown DATTYP in the GSAS BANK line: " + header.dattyp);
   if (std_data && header.bintyp != "CONST") Stop_Data_Reading(" => Only BINTYP=CONST is allowed for standard data");
   if (esd_data && header.bintyp != "CONST") Stop_Data_Reading(" => Only BINTYP=CONST is allowed for ESD data");
   if (alt_data && header.bintyp != "RALF" && header.bintyp != "CONST")
@@ -322,7 +324,8 @@ void Read_GSAS_Data(int n) {
       c.VAR(kept) = c.VAR(i);
     }
     p.NPTS = kept;
-    if (kept < 2) Stop_Data_Reading(" => Error in the input GSAS-file: fewer than two points in the time-of-flight window!");
+    if (kept < 2)
+      Stop_Data_Reading(" => Error in the input GSAS-file: fewer than two points in the time-of-flight window!");
     p.Thmin = c.TXV(1);
     p.Thmax = c.TXV(kept);
   }
@@ -350,7 +353,8 @@ void Read_XRDML_Data(int n) {
   do {
     if (!next()) fail("<endPosition> string not found!");
   } while (!qp::Contains(line, "<endPosition>"));
-  if (!qp::Read_Free_Real(qp::Tag_Value(line, "<endPosition>", "</endPosition>"), p.Thmax)) fail("unreadable <endPosition>");
+  if (!qp::Read_Free_Real(qp::Tag_Value(line, "<endPosition>", "</endPosition>"), p.Thmax))
+    fail("unreadable <endPosition>");
   std::vector<std::string> texts;
   if (scans < 1) fail("<intensities unit=\"counts\"> string not found!");
   while (static_cast<int>(texts.size()) < scans) {
@@ -390,11 +394,14 @@ void Read_UDF_Data(int n) {
     if (qp::Starts_With(t, "SampleIdent,")) {
       List_Line(" -> Sample Identification: " + std::string(qp::Trim_Blanks(Columns(t, 13, 132))));
     } else if (qp::Starts_With(t, "LabdaAlpha1,")) {
-      if (qp::Read_Free_Real(Columns(t, 23, end), v)) List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha1 wavelength: ", v));
+      if (qp::Read_Free_Real(Columns(t, 23, end), v))
+        List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha1 wavelength: ", v));
     } else if (qp::Starts_With(t, "LabdaAlpha2,")) {
-      if (qp::Read_Free_Real(Columns(t, 23, end), v)) List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha2 wavelength: ", v));
+      if (qp::Read_Free_Real(Columns(t, 23, end), v))
+        List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha2 wavelength: ", v));
     } else if (qp::Starts_With(t, "RatioAlpha21,")) {
-      if (qp::Read_Free_Real(Columns(t, 14, end), v)) List_Line(qs::Write_Format("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v));
+      if (qp::Read_Free_Real(Columns(t, 14, end), v))
+        List_Line(qs::Write_Format("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v));
     } else if (qp::Starts_With(t, "DataAngleRange,")) {
       const std::string_view range = Columns(t, 16, end);
       const std::size_t comma = range.find(',');
@@ -452,19 +459,24 @@ void Read_Xcelerator_CSV_Data(int n) {
     if (qp::Starts_With(t, "Title 1")) {
       List_Line(" -> Title of data file: " + std::string(qp::Trim_Blanks(Columns(t, 8, 132))));
     } else if (qp::Starts_With(t, "K-Alpha1 wavelength")) {
-      if (qp::Read_Free_Real(Columns(t, 21, last), v)) List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha1 wavelength: ", v));
+      if (qp::Read_Free_Real(Columns(t, 21, last), v))
+        List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha1 wavelength: ", v));
     } else if (qp::Starts_With(t, "K-Alpha2 wavelength")) {
-      if (qp::Read_Free_Real(Columns(t, 21, last), v)) List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha2 wavelength: ", v));
+      if (qp::Read_Free_Real(Columns(t, 21, last), v))
+        List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha2 wavelength: ", v));
     } else if (qp::Starts_With(t, "Ratio K-Alpha2/K-Alpha1")) {
-      if (qp::Read_Free_Real(Columns(t, 25, last), v)) List_Line(qs::Write_Format("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v));
+      if (qp::Read_Free_Real(Columns(t, 25, last), v))
+        List_Line(qs::Write_Format("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v));
     } else if (qp::Starts_With(t, "Data angle range")) {
       if (!qp::Read_Free_Reals(Columns(t, 18, last), p.Thmin, p.Thmax))
         Interrupt(" Error reading a profile CSV-DATA file: unreadable angle range!");
       List_Line(qs::Write_Format("(a,2f10.5)", " -> Data angle range: ", p.Thmin, p.Thmax));
     } else if (qp::Starts_With(t, "Scan step size")) {
-      if (qp::Read_Free_Real(Columns(t, 16, last), p.Step)) List_Line(qs::Write_Format("(a,f10.6)", " -> Scan step size: ", p.Step));
+      if (qp::Read_Free_Real(Columns(t, 16, last), p.Step))
+        List_Line(qs::Write_Format("(a,f10.6)", " -> Scan step size: ", p.Step));
     } else if (qp::Starts_With(t, "No. of points")) {
-      if (qp::Read_Free_Integer(Columns(t, 15, last), p.NPTS)) List_Line(qs::Write_Format("(a,i5)", " -> No. of points: ", p.NPTS));
+      if (qp::Read_Free_Integer(Columns(t, 15, last), p.NPTS))
+        List_Line(qs::Write_Format("(a,i5)", " -> No. of points: ", p.NPTS));
     } else if (qp::Starts_With(t, "[Scan points]")) {
       break;
     }
@@ -510,24 +522,31 @@ void Read_JCP_Data(int n) {
     if (qp::Starts_With(t, "## TITLE=")) {
       List_Line(" -> Title: " + std::string(qp::Trim_Blanks(Columns(t, 10, 132))));
     } else if (qp::Starts_With(t, "##$WAVELENGTH ALPHA1=")) {
-      if (qp::Read_Free_Real(Columns(t, 22, last), v)) List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha1 wavelength: ", v));
+      if (qp::Read_Free_Real(Columns(t, 22, last), v))
+        List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha1 wavelength: ", v));
     } else if (qp::Starts_With(t, "##$WAVELENGTH ALPHA2=")) {
-      if (qp::Read_Free_Real(Columns(t, 22, last), v)) List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha2 wavelength: ", v));
+      if (qp::Read_Free_Real(Columns(t, 22, last), v))
+        List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha2 wavelength: ", v));
     } else if (qp::Starts_With(t, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-      if (qp::Read_Free_Real(Columns(t, 34, last), v)) List_Line(qs::Write_Format("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v));
+      if (qp::Read_Free_Real(Columns(t, 34, last), v))
+        List_Line(qs::Write_Format("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v));
     } else if (qp::Starts_With(t, "## FIRSTX=")) {
-      if (qp::Read_Free_Real(Columns(t, 11, last), p.Thmin)) List_Line(qs::Write_Format("(a,f10.5)", " -> Initial angle: ", p.Thmin));
+      if (qp::Read_Free_Real(Columns(t, 11, last), p.Thmin))
+        List_Line(qs::Write_Format("(a,f10.5)", " -> Initial angle: ", p.Thmin));
     } else if (qp::Starts_With(t, "## LASTX= ")) {
-      if (qp::Read_Free_Real(Columns(t, 11, last), p.Thmax)) List_Line(qs::Write_Format("(a,f10.5)", " -> Final   angle: ", p.Thmax));
+      if (qp::Read_Free_Real(Columns(t, 11, last), p.Thmax))
+        List_Line(qs::Write_Format("(a,f10.5)", " -> Final   angle: ", p.Thmax));
     } else if (qp::Starts_With(t, "## DELTAX=")) {
-      if (qp::Read_Free_Real(Columns(t, 11, last), p.Step)) List_Line(qs::Write_Format("(a,f10.6)", " -> Scan step size: ", p.Step));
+      if (qp::Read_Free_Real(Columns(t, 11, last), p.Step))
+        List_Line(qs::Write_Format("(a,f10.6)", " -> Scan step size: ", p.Step));
     } else if (qp::Starts_With(t, "## NPOINTS=")) {
       if (qp::Read_Free_Integer(Columns(t, 12, last), p.NPTS)) {
         have_count = true;
         List_Line(qs::Write_Format("(a,i5)", " -> No. of points: ", p.NPTS));
       }
     } else if (qp::Starts_With(t, "## XYDATA= X++<Y..Y>")) {
-      if (!have_count || p.NPTS < 2) Interrupt(" Error reading a profile JCP-DATA file: XYDATA without a number of points!");
+      if (!have_count || p.NPTS < 2)
+        Interrupt(" Error reading a profile JCP-DATA file: XYDATA without a number of points!");
       Check_Point_Limit(p.NPTS);
       const int declared = p.NPTS;
       int read = 0;

@@ -74,7 +74,9 @@ qs::CIF_Item_Values CIF_Report_Values(const CIF_Report_Phase& phase, const CIF_R
   put("_diffrn_ambient_temperature", Trimmed_Number("(f10.2)", pattern.Temperature));
   put("_diffrn_radiation_type", pattern.Radiation);
   const bool angle = pattern.Scan_Method != "tof" && pattern.Scan_Method != "disp";
-  auto range = [&](const char* format, double value) { return angle ? Trimmed_Number(format, value) : std::string("."); };
+  auto range = [&](const char* format, double value) {
+    return angle ? Trimmed_Number(format, value) : std::string(".");
+  };
   put("_diffrn_radiation_wavelength", angle ? Trimmed_Number("(f10.5)", pattern.Wavelength) : std::string("."));
   put("_pd_meas_scan_method", pattern.Scan_Method);
   if (!angle) {
@@ -115,7 +117,8 @@ qs::CIF_Item_Values CIF_Report_Values(const CIF_Report_Phase& phase, const CIF_R
   return v;
 }
 
-std::vector<std::string> CIF_Report_Lines(const std::vector<CIF_Report_Phase>& phases, const CIF_Report_Pattern& pattern) {
+std::vector<std::string> CIF_Report_Lines(const std::vector<CIF_Report_Phase>& phases,
+                                          const CIF_Report_Pattern& pattern) {
   std::vector<std::string> out;
   const std::vector<std::string> titles = Block_Titles(phases);
   for (std::size_t n = 0; n < phases.size(); ++n) {

@@ -25,16 +25,16 @@ struct CIF_Report_Phase {
   double Density = 0.0;         // g/cm3, from the cell content
   double R_Bragg = 0.0;         // percent
   int Reflections = 0;
-  std::string Pref_Orient;      // preferred-orientation function and its parameters
+  std::string Pref_Orient;  // preferred-orientation function and its parameters
 };
 
 // The pattern of the report and the run's figures of merit.
 struct CIF_Report_Pattern {
-  std::string Radiation;        // "X-ray", "neutron"
+  std::string Radiation;  // "X-ray", "neutron"
   double Wavelength = 0.0;
-  double Temperature = 0.0;     // K
+  double Temperature = 0.0;          // K
   std::string Scan_Method = "step";  // "step", "tof" (time of flight), "disp" (energy dispersive)
-  double Detector_Angle = 0.0;  // 2theta of the bank or detector, tof and disp
+  double Detector_Angle = 0.0;       // 2theta of the bank or detector, tof and disp
   int Points = 0;
   // x range measured and refined: 2theta (degrees), time of flight (microseconds) or energy (keV).
   double Meas_Min = 0.0, Meas_Max = 0.0, Meas_Step = 0.0;
@@ -45,20 +45,22 @@ struct CIF_Report_Pattern {
   double Goodness_Of_Fit = 0.0;
   int Parameters = 0, Restraints = 0;
   double Shift_Max = 0.0, Shift_Mean = 0.0;  // shift/sigma of the last cycle
-  int Block_Id = 0;             // the profile block's identifier; 0 for integrated data
-  std::string Program;          // "Tarnvale"
-  std::string Date;             // yyyy-mm-dd
+  int Block_Id = 0;                          // the profile block's identifier; 0 for integrated data
+  std::string Program;                       // "Tarnvale"
+  std::string Date;                          // yyyy-mm-dd
 };
 
 // The item values of the powder template for one phase of the report. The template's 2theta
 // items hold the ranges of angle-dispersive data; for time-of-flight and energy-dispersive data
 // they are inapplicable ("."), the fixed detector angle is given and the ranges are told in the
 // measurement details.
-quellix::structures::CIF_Item_Values CIF_Report_Values(const CIF_Report_Phase& phase, const CIF_Report_Pattern& pattern);
+quellix::structures::CIF_Item_Values CIF_Report_Values(const CIF_Report_Phase& phase,
+                                                       const CIF_Report_Pattern& pattern);
 
 // The report: one data block per phase (block names from the phase names, made unique), the
 // first opening with the template's publication items.
-std::vector<std::string> CIF_Report_Lines(const std::vector<CIF_Report_Phase>& phases, const CIF_Report_Pattern& pattern);
+std::vector<std::string> CIF_Report_Lines(const std::vector<CIF_Report_Phase>& phases,
+                                          const CIF_Report_Pattern& pattern);
 
 // The structural CIF of the phases, one data block each (the template's structural form).
 std::vector<std::string> Simple_CIF_Lines(const std::vector<CIF_Report_Phase>& phases);

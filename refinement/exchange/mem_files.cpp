@@ -27,8 +27,9 @@ std::vector<std::string> MEM_Header_Lines(const MEM_Header& header, int count) {
   using quellix::system::Write_Format;
   const auto& c = header.Cell;
   std::vector<std::string> out = {"# Title", header.Title, "# Cell parameters: a, b, c, alpha, beta, gamma"};
-  out.push_back(Write_Format("(3f12.6,3f10.4)", static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
-                             static_cast<float>(c[3]), static_cast<float>(c[4]), static_cast<float>(c[5])));
+  out.push_back(Write_Format("(3f12.6,3f10.4)", static_cast<float>(c[0]), static_cast<float>(c[1]),
+                             static_cast<float>(c[2]), static_cast<float>(c[3]), static_cast<float>(c[4]),
+                             static_cast<float>(c[5])));
   out.push_back("# Space group: number and symbol");
   out.push_back(Write_Format("(i4,2x,a)", header.Group_Number, header.Group_Symbol));
   out.push_back("# Symmetry operators of the general position");

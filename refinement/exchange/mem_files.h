@@ -12,7 +12,7 @@ namespace tarnvale::exchange {
 
 struct MEM_Header {
   std::string Title;
-  std::array<double, 6> Cell{};     // a, b, c, alpha, beta, gamma
+  std::array<double, 6> Cell{};  // a, b, c, alpha, beta, gamma
   int Group_Number = 0;
   std::string Group_Symbol;
   std::vector<std::string> Operators;  // the general position, identity first

@@ -17,7 +17,8 @@ std::vector<int> Overlap_Clusters(const std::vector<Cluster_Reflection>& sorted,
   return cluster;
 }
 
-std::vector<std::string> Cluster_Int_Lines(const Cluster_File_Header& header, const std::vector<Cluster_Reflection>& sorted,
+std::vector<std::string> Cluster_Int_Lines(const Cluster_File_Header& header,
+                                           const std::vector<Cluster_Reflection>& sorted,
                                            const std::vector<int>& clusters) {
   using quellix::system::Write_Format;
   std::vector<std::string> out;

@@ -42,7 +42,8 @@ inline const char* Cluster_Record_Format = "(3i4,2f16.4,i5,4f8.4)";
 // The lines of the file: header, then per reflection h k l, intensity, sigma, domain 1 and the
 // unused reals; members of a cluster before its last carry -1 and sigma 1, the last the sums
 // (sigma the root of the summed variances); a record of zeros ends the list.
-std::vector<std::string> Cluster_Int_Lines(const Cluster_File_Header& header, const std::vector<Cluster_Reflection>& sorted,
+std::vector<std::string> Cluster_Int_Lines(const Cluster_File_Header& header,
+                                           const std::vector<Cluster_Reflection>& sorted,
                                            const std::vector<int>& clusters);
 
 }  // namespace tarnvale::exchange

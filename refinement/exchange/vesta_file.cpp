@@ -17,7 +17,8 @@ std::vector<std::string> Single_Commands(const std::vector<std::string>& command
     std::size_t start = 0;
     while (start <= text.size()) {
       const std::size_t end = text.find(';', start);
-      const std::string piece(quellix::strings::Trim_Blanks(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
+      const std::string piece(quellix::strings::Trim_Blanks(
+          text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
       if (!piece.empty()) out.push_back(piece);
       if (end == std::string::npos) break;
       start = end + 1;
@@ -30,8 +31,9 @@ std::vector<std::string> Single_Commands(const std::vector<std::string>& command
 
 std::vector<std::string> VESTA_Vector_Entry(const VESTA_Vector& v) {
   using quellix::system::Write_Format;
-  const std::string head = Write_Format("(i3,3f10.5,i3)", v.Number, static_cast<float>(v.Components[0]),
-                                        static_cast<float>(v.Components[1]), static_cast<float>(v.Components[2]), v.Flag);
+  const std::string head =
+      Write_Format("(i3,3f10.5,i3)", v.Number, static_cast<float>(v.Components[0]), static_cast<float>(v.Components[1]),
+                   static_cast<float>(v.Components[2]), v.Flag);
   const std::string atom = Write_Format(v.Atom < 1000 ? "(i3,a)" : "(1x,i0,a)", v.Atom, "  0  0  0  0");
   return {head + " ", atom, "  0  0  0  0  0"};
 }
@@ -40,7 +42,8 @@ std::string VESTA_Bond_Text(const std::string& after_conn) {
   const std::string r(quellix::strings::Trim_Blanks(after_conn));
   const std::size_t end1 = r.find(' ');
   const std::string w1 = r.substr(0, std::min<std::size_t>(2, end1 == std::string::npos ? r.size() : end1));
-  const std::string r2 = end1 == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Blanks(r.substr(end1)));
+  const std::string r2 =
+      end1 == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Blanks(r.substr(end1)));
   const std::size_t b = r2.find(' ');
   if (b == std::string::npos) return w1 + "  " + r2;
   return w1 + "  " + r2.substr(0, b + 1) + "  " + r2.substr(b + 1);
@@ -77,7 +80,12 @@ void Read_VESTA_Commands(const std::vector<std::string>& commands, VESTA_File_Sp
 
 std::vector<std::string> VESTA_Lines(const VESTA_File_Spec& spec) {
   using quellix::system::Write_Format;
-  std::vector<std::string> out = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE", "  " + std::string(quellix::strings::Trim_Blanks(spec.Title)),
+  std::vector<std::string> out = {"#VESTA_FORMAT_VERSION 3.1.9",
+                                  " ",
+                                  " ",
+                                  "CRYSTAL",
+                                  "TITLE",
+                                  "  " + std::string(quellix::strings::Trim_Blanks(spec.Title)),
                                   " "};
   out.push_back("IMPORT_STRUCTURE");
   for (const std::string& name : spec.Imports) out.push_back(name);

@@ -21,7 +21,7 @@ struct VESTA_File_Spec {
   bool Import_Density = false;       // "IMPORT_DENSITY 1"
   std::string Bound;                 // the box text; empty gives the default box
   std::vector<VESTA_Bond> Bonds;
-  bool Polyhedra = false;            // POLYS switch
+  bool Polyhedra = false;  // POLYS switch
   // Vector arrows (symmetry-mode files): VECTR entries already laid out, VECTT lines, the scale.
   bool Vectors = false;
   std::vector<std::string> Vector_Lines;

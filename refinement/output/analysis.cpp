@@ -82,7 +82,9 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
     if (Point_Skipped(r) || (r.First == 0 && r.Last == 0)) continue;
     bool skip = false;
     for (int e = 1; e <= nex; ++e) {
-      if (point_of(pat.Excl_Low[static_cast<std::size_t>(e)]) <= i && i <= point_of(pat.Excl_High[static_cast<std::size_t>(e)])) skip = true;
+      if (point_of(pat.Excl_Low[static_cast<std::size_t>(e)]) <= i &&
+          i <= point_of(pat.Excl_High[static_cast<std::size_t>(e)]))
+        skip = true;
     }
     if (skip) continue;
     const float y = pa.Y(i, n);
@@ -157,13 +159,16 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
   for (int g = 1; g <= PCR_Max_Global_Parameters; ++g) place(Number(pat.GLB_Aux[static_cast<std::size_t>(g)]), 1);
   for (int p = 1; p <= Nph; ++p) {
     const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-    for (int sl = 1; sl <= PCR_Max_Profile_Parameters; ++sl) place(Number(PAR_Aux(p, sl, n)), sl == 12 || sl == 13 ? 4 : 2);
+    for (int sl = 1; sl <= PCR_Max_Profile_Parameters; ++sl)
+      place(Number(PAR_Aux(p, sl, n)), sl == 12 || sl == 13 ? 4 : 2);
     for (int v = 1; v <= std::min(ph.Nvk, Max_Vector_Slots); ++v) {
-      for (int c = 0; c < 3; ++c) place(Number(ph.Magnetic.Kvec_Par[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)]), 3);
+      for (int c = 0; c < 3; ++c)
+        place(Number(ph.Magnetic.Kvec_Par[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)]), 3);
     }
     const int first = Atom_Offset(p) + 1;
     for (int a = first; a < first + ph.Nat && a <= PCR_Max_Atoms; ++a) {
-      for (int c = 1; c <= PCR_Max_Atom_Parameters; ++c) place(Number(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Aux[static_cast<std::size_t>(c)]), 4);
+      for (int c = 1; c <= PCR_Max_Atom_Parameters; ++c)
+        place(Number(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Aux[static_cast<std::size_t>(c)]), 4);
     }
   }
 
@@ -201,7 +206,8 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
     bool skip = code.iw != 1;
     for (int e = 1; e <= nex && !skip; ++e) {
       const double m = pat.Wdt * margin_factor * h;
-      if (pat.Excl_Low[static_cast<std::size_t>(e)] - m <= u && u <= pat.Excl_High[static_cast<std::size_t>(e)] + m) skip = true;
+      if (pat.Excl_Low[static_cast<std::size_t>(e)] - m <= u && u <= pat.Excl_High[static_cast<std::size_t>(e)] + m)
+        skip = true;
     }
     if (skip) continue;
     ++nc;
@@ -242,7 +248,9 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
     const double xp = in_phase ? x[static_cast<std::size_t>(p)] : 0.0;
     for (int level = 1; level <= 3; ++level) {
       eff[static_cast<std::size_t>(level)] += xp / std::max(A[static_cast<std::size_t>(level)], 1.0);
-      if (in_phase) enref[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)] += xp / std::max(B[static_cast<std::size_t>(level)], 1.0);
+      if (in_phase)
+        enref[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)] +=
+            xp / std::max(B[static_cast<std::size_t>(level)], 1.0);
     }
     if (in_phase) ++nref_p[static_cast<std::size_t>(p)];
   }
@@ -274,7 +282,8 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
   }
   // 7. Ratios.
   std::array<double, 4> ratio{};
-  for (int level = 1; level <= 3; ++level) ratio[static_cast<std::size_t>(level)] = eff[static_cast<std::size_t>(level)] / std::max(nint, 1);
+  for (int level = 1; level <= 3; ++level)
+    ratio[static_cast<std::size_t>(level)] = eff[static_cast<std::size_t>(level)] / std::max(nint, 1);
 
   const bool rpa = PCR.Rpa > 0;
   const char* dashes = "       ----------------------------------------------------";
@@ -289,10 +298,12 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
   Write_Format_To_Unit(8, "(A,2F10.4)", "    sin(theta/lamb) => ", stl[0], stl[1]);
   Write_Format_To_Unit(8, "(A,2F10.4,/)", "    Q (angstroms-1) => ", qr[0], qr[1]);
   Write_Format_To_Unit(8, "(2(A,F8.4))", "    The average FWHM is: ", hav, "  Fwhm(av)/step = ", hav_step);
-  Write_Format_To_Unit(8, "(/,A,4F11.2,A,/,A,F11.2,/)", " => Sum(Yiobs-Yical): ", region[1], region[2], region[3], region[4],
-                       " <- Four regions", "            Total ->  ", region[1] + region[2] + region[3] + region[4]);
+  Write_Format_To_Unit(8, "(/,A,4F11.2,A,/,A,F11.2,/)", " => Sum(Yiobs-Yical): ", region[1], region[2], region[3],
+                       region[4], " <- Four regions", "            Total ->  ",
+                       region[1] + region[2] + region[3] + region[4]);
   Write_Format_To_Unit(8, "(A,F8.2,A,F8.2)", "  Expected Rp (background uncorrected): ", exp_rp, " Observed-> ", st.Rp);
-  Write_Format_To_Unit(8, "(A,F8.2,A,F8.2)", "  Expected cRp(background   corrected): ", exp_crp, " Observed-> ", st.cRp);
+  Write_Format_To_Unit(8, "(A,F8.2,A,F8.2)", "  Expected cRp(background   corrected): ", exp_crp, " Observed-> ",
+                       st.cRp);
   const double rp_ratio = Quotient(st.Rp, exp_rp);
   Write_Format_To_Unit(8, "(A,F8.2)", "  -> Ratio Rp/Exp=cRp/cExp: ", rp_ratio);
   Write_Format_To_Unit(8, "(A,F8.2)", "  Weighted Average Bragg R-factor: ", rbw);
@@ -300,23 +311,27 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
   Write_Format_To_Unit(8, "(A,F8.2,/)", "  Reduced Chi-square : ", st.Chi2);
   Write_Format_To_Unit(8, "(A,I6)", " => Total number of \"independent\" reflections: ", nc);
   Write_Format_To_Unit(8, "(A,/,3(A,F6.1,/))", "    Effective number (account for resolution) of reflections: ",
-                       "                      at level p=1.00  :", eff[1], "                      at level p=0.50  :", eff[2],
+                       "                      at level p=1.00  :", eff[1],
+                       "                      at level p=0.50  :", eff[2],
                        "                      at level p=0.25  :", eff[3]);
   Write_Format_To_Unit(8, "(A,/,A,/,A,/,/,A,/,/,A,/)", "    A reflection contributes as x/(x+nearest), where \"x\"  ",
                        "    is the fraction of the total area of the current phase and ",
                        "   \"nearest\" is the number of adjacent reflections verifying the formula:",
-                       "    Postn-p*FWHM <= Postn(adjacent) <= Postn+p*FWHM ", "   \"nearest\" is weighted by the corresponding \"x(s)\" ");
+                       "    Postn-p*FWHM <= Postn(adjacent) <= Postn+p*FWHM ",
+                       "   \"nearest\" is weighted by the corresponding \"x(s)\" ");
   Write_Format_To_Unit(8, "(3(A,I6,/),A)", " =>             Number of global  refined parameters: ", nglob,
                        "                Number of profile refined parameters: ", nprof,
-                       "    Number of intensity-affecting refined parameters: ", nint, "      (Preferred orientation belongs to this class)   ");
+                       "    Number of intensity-affecting refined parameters: ", nint,
+                       "      (Preferred orientation belongs to this class)   ");
   if (rpa) {
     Write_Format_To_Unit(2, "(A,2F8.3)", "EXRP ", exp_rp, rp_ratio);
     Write_Format_To_Unit(2, "(A,I5,3F8.2)", "REFL ", nc, eff[1], eff[2], eff[3]);
     Write_Format_To_Unit(2, "(A,3I5)", "REFP ", nglob, nprof, nint);
   }
-  Write_Format_To_Unit(8, "(/,A,3(/,A,F6.1))", " => (Effective Number of reflections)/(Number of intensity parameters)= refni",
-                       "      Ratio ( Optimistic view,p=0.25): ", ratio[3], "      Ratio (Pessimistic view,p=1.00): ", ratio[1],
-                       "      Ratio (   Eclectic view,p=0.50): ", ratio[2]);
+  Write_Format_To_Unit(
+      8, "(/,A,3(/,A,F6.1))", " => (Effective Number of reflections)/(Number of intensity parameters)= refni",
+      "      Ratio ( Optimistic view,p=0.25): ", ratio[3], "      Ratio (Pessimistic view,p=1.00): ", ratio[1],
+      "      Ratio (   Eclectic view,p=0.50): ", ratio[2]);
   if (rpa) Write_Format_To_Unit(2, "(A,3F8.2)", "SOLV ", ratio[1], ratio[2], ratio[3]);
 
   // 8 to 11. Phase tables.
@@ -358,34 +373,47 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
     if (!listed(p)) continue;
     done[static_cast<std::size_t>(p)] = true;
     const int ni = std::max(nint_p[static_cast<std::size_t>(p)], 1);
-    for (int level = 1; level <= 3; ++level) rl[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)] = enref[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)] / ni;
-    Write_Format_To_Unit(8, "(1X,I5,F8.2,3I8,3F8.2)", p, 100.0 * x[static_cast<std::size_t>(p)], nint_p[static_cast<std::size_t>(p)],
-                         nprof_p[static_cast<std::size_t>(p)], nref_p[static_cast<std::size_t>(p)], enref[static_cast<std::size_t>(p)][1],
+    for (int level = 1; level <= 3; ++level)
+      rl[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)] =
+          enref[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)] / ni;
+    Write_Format_To_Unit(8, "(1X,I5,F8.2,3I8,3F8.2)", p, 100.0 * x[static_cast<std::size_t>(p)],
+                         nint_p[static_cast<std::size_t>(p)], nprof_p[static_cast<std::size_t>(p)],
+                         nref_p[static_cast<std::size_t>(p)], enref[static_cast<std::size_t>(p)][1],
                          enref[static_cast<std::size_t>(p)][2], enref[static_cast<std::size_t>(p)][3]);
-    Write_Format_To_Unit(8, "(38X,3F8.2)", rl[static_cast<std::size_t>(p)][1], rl[static_cast<std::size_t>(p)][2], rl[static_cast<std::size_t>(p)][3]);
+    Write_Format_To_Unit(8, "(38X,3F8.2)", rl[static_cast<std::size_t>(p)][1], rl[static_cast<std::size_t>(p)][2],
+                         rl[static_cast<std::size_t>(p)][3]);
   }
   Write_Format_To_Unit(8, "(7(A,/))", "  Where:", "  %Cont: percentage of the total integrated intensity (100x)",
-                       " Nintdp: Number of intensity-affecting refined parameters", " Nprofp: Number of profile refined parameters",
-                       "   Nref: Number \"independent\" contributing reflections", "  Enref: Effective Number of reflections for each p-value",
+                       " Nintdp: Number of intensity-affecting refined parameters",
+                       " Nprofp: Number of profile refined parameters",
+                       "   Nref: Number \"independent\" contributing reflections",
+                       "  Enref: Effective Number of reflections for each p-value",
                        "R:p=1/n: Ratio Enref(Effective)/Nintdp <- \"Solvability Index\" ");
   Write_Format_To_Unit(8, "(/,A,/)", " => ANALYSIS OF STANDARD DEVIATIONS");
   for (int p = 1; p <= Nph; ++p) {
     if (!listed(p)) continue;
     std::array<double, 4> dof{};
     for (int level = 1; level <= 3; ++level) {
-      dof[static_cast<std::size_t>(level)] = std::max(1.0, enref[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)] - nint_p[static_cast<std::size_t>(p)]);
-      cl[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)] = ChiInt[static_cast<std::size_t>(p)] / dof[static_cast<std::size_t>(level)];
+      dof[static_cast<std::size_t>(level)] =
+          std::max(1.0, enref[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)] -
+                            nint_p[static_cast<std::size_t>(p)]);
+      cl[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)] =
+          ChiInt[static_cast<std::size_t>(p)] / dof[static_cast<std::size_t>(level)];
     }
-    Write_Format_To_Unit(8, "(A,I2,A,3F8.2)", "    Phase: ", p, " Degrees of freedom for p=1, 1/2, 1/4: ", dof[1], dof[2], dof[3]);
-    Write_Format_To_Unit(8, "(A,A,3F8.2)", "             ", " Chi2 based on integrated intensities: ", cl[static_cast<std::size_t>(p)][1],
+    Write_Format_To_Unit(8, "(A,I2,A,3F8.2)", "    Phase: ", p, " Degrees of freedom for p=1, 1/2, 1/4: ", dof[1],
+                         dof[2], dof[3]);
+    Write_Format_To_Unit(8, "(A,A,3F8.2)", "             ",
+                         " Chi2 based on integrated intensities: ", cl[static_cast<std::size_t>(p)][1],
                          cl[static_cast<std::size_t>(p)][2], cl[static_cast<std::size_t>(p)][3]);
   }
   const double g_scott = std::trunc(st.Residual + (nglob + nprof - st.N));
   std::array<double, 4> scott{};
   for (int level = 1; level <= 3; ++level) {
-    scott[static_cast<std::size_t>(level)] = std::fabs(Quotient(g_scott, eff[static_cast<std::size_t>(level)] - nint) + 1.0);
+    scott[static_cast<std::size_t>(level)] =
+        std::fabs(Quotient(g_scott, eff[static_cast<std::size_t>(level)] - nint) + 1.0);
   }
-  Write_Format_To_Unit(8, "(A,A,3F8.2)", "             ", " Calculated with Scott'S FORMULA     : ", scott[1], scott[2], scott[3]);
+  Write_Format_To_Unit(8, "(A,A,3F8.2)", "             ", " Calculated with Scott'S FORMULA     : ", scott[1], scott[2],
+                       scott[3]);
   Write_Format_To_Unit(8, "(/,A,/,A,/,A,/,A)", " => Standard deviations concern the PRECISION of parameters and",
                        "    represent ACCURACY only if there is no systematic errors",
                        "    A better estimate of the accuracy of structural parameters",
@@ -400,8 +428,9 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
     if (irf4(p)) continue;
     std::array<double, 4> v{};
     for (int level = 1; level <= 3; ++level) {
-      const double c = done[static_cast<std::size_t>(p)] ? cl[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)]
-                                                         : enref[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)];
+      const double c = done[static_cast<std::size_t>(p)]
+                           ? cl[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)]
+                           : enref[static_cast<std::size_t>(p)][static_cast<std::size_t>(level)];
       v[static_cast<std::size_t>(level)] = std::sqrt(std::max(0.0, Quotient(c, chi2)));
     }
     Write_Format_To_Unit(8, "(A,3F8.4)", "    SCOR(p=1,1/2,1/4) = ", v[1], v[2], v[3]);
@@ -409,15 +438,18 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
     if (rpa) Write_Format_To_Unit(2, "(A,I0,2X,3F8.2)", "SCOR", p, v[1], v[2], v[3]);
   }
   Write_Format_To_Unit(8, "(A,3F8.4)", "    SCOR(expected Si) = ", std::sqrt(std::max(0.0, Quotient(scott[1], chi2))),
-                       std::sqrt(std::max(0.0, Quotient(scott[2], chi2))), std::sqrt(std::max(0.0, Quotient(scott[3], chi2))));
-  Write_Format_To_Unit(8, "(A,/,A)", "   Warning! Do not take into account Scott'S SCOR", "            These indicators are under test....");
+                       std::sqrt(std::max(0.0, Quotient(scott[2], chi2))),
+                       std::sqrt(std::max(0.0, Quotient(scott[3], chi2))));
+  Write_Format_To_Unit(8, "(A,/,A)", "   Warning! Do not take into account Scott'S SCOR",
+                       "            These indicators are under test....");
 
   // 12. Correlated parameters.
   Write_Format_To_Unit(8, "(/,A,/)", " => ANALYSIS OF CORRELATED PARAMETERS ");
   int correlated = 0, w = 0;
   for (int k = 1; k <= NFITPAR; ++k) {
     if (Occurrences[static_cast<std::size_t>(k)] > 1) {
-      Write_Format_To_Unit(8, "(A,I4,A,I4,A)", "  -> The parameter: ", k, " appears", Occurrences[static_cast<std::size_t>(k)], " times");
+      Write_Format_To_Unit(8, "(A,I4,A,I4,A)", "  -> The parameter: ", k, " appears",
+                           Occurrences[static_cast<std::size_t>(k)], " times");
       ++correlated;
     }
   }
@@ -432,21 +464,25 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
   // 13. Verdict.
   int g = 0, h = 0;
   if (chi2 < 0.9) {
-    Write_Format_To_Unit(8, "(A,/,A,/,A,/,A)", " => WARNING!:", "  Reduced Chi-square  TOO LOW, probably the standard deviations",
+    Write_Format_To_Unit(8, "(A,/,A,/,A,/,A)",
+                         " => WARNING!:", "  Reduced Chi-square  TOO LOW, probably the standard deviations",
                          "  of the data are not correct and/or you are using an excessive", "  number of parameters");
     ++w;
   }
   if (po && std::abs(pat.Job) == 1) {
-    Write_Format_To_Unit(8, "(A,/,A)", " => WARNING!:", "  Are you really dealing with a preferred orientation problem?");
+    Write_Format_To_Unit(8, "(A,/,A)",
+                         " => WARNING!:", "  Are you really dealing with a preferred orientation problem?");
     ++w;
   }
   if (chi2 > 10.0) {
     if (rbw < 8.0) {
-      Write_Format_To_Unit(8, "(A,/,A,/,A)", " => WARNING!:", "  Reduced Chi-square  TOO HIGH, the model is probably good but",
+      Write_Format_To_Unit(8, "(A,/,A,/,A)",
+                           " => WARNING!:", "  Reduced Chi-square  TOO HIGH, the model is probably good but",
                            "  the residuals are dominated by systematic errors in profile.");
       if (rbw > 5.0) Write_Format_To_Unit(8, "(A)", "  Try to improve the peak shape model!");
     } else {
-      Write_Format_To_Unit(8, "(A,/,A,/,A)", " => WARNING!:", "  Reduced Chi-square and average R-Bragg are TOO HIGH", "  the model should be improved  ");
+      Write_Format_To_Unit(8, "(A,/,A,/,A)", " => WARNING!:", "  Reduced Chi-square and average R-Bragg are TOO HIGH",
+                           "  the model should be improved  ");
       ++w;
     }
   } else {
@@ -461,7 +497,8 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
     }
   }
   if (ratio[2] < 4.0) {
-    Write_Format_To_Unit(8, "(A,/,A)", " => WARNING!:", "  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint");
+    Write_Format_To_Unit(8, "(A,/,A)",
+                         " => WARNING!:", "  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint");
     Write_Format_To_Unit(8, "(A)", "  your intensity-affecting parameters could be rather inaccurate !");
     ++w;
   }
@@ -470,7 +507,8 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
   if (w < 2 && g == 5) Write_Format_To_Unit(8, "(A)", " => Your refinement seems to be rather good!");
   if (w < 1 && g == 10) Write_Format_To_Unit(8, "(A)", " => Your refinement seems to be very good!");
   if (w < 2 && h == 1) {
-    Write_Format_To_Unit(8, "(A,/,A)", " => Your Chi-square is NOT HIGH but the model could be improved", "    if the statistic is good enough!");
+    Write_Format_To_Unit(8, "(A,/,A)", " => Your Chi-square is NOT HIGH but the model could be improved",
+                         "    if the statistic is good enough!");
   }
   if (w < 2 && h == 5) {
     Write_Format_To_Unit(8, "(A,/,A)", " => Chi-square is LOW but the HIGH R-Bragg factor can be due to",

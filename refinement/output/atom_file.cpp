@@ -72,7 +72,8 @@ Vec3f Reduce_Into_Cell(Vec3f& x) {
 
 bool Already_Kept(const std::vector<Vec3f>& kept, const Vec3f& x) {
   for (const Vec3f& y : kept)
-    if (std::fabs(y[0] - x[0]) < 0.0002f && std::fabs(y[1] - x[1]) < 0.0002f && std::fabs(y[2] - x[2]) < 0.0002f) return true;
+    if (std::fabs(y[0] - x[0]) < 0.0002f && std::fabs(y[1] - x[1]) < 0.0002f && std::fabs(y[2] - x[2]) < 0.0002f)
+      return true;
   return false;
 }
 
@@ -109,8 +110,8 @@ void Write_Atom_File(int n, int s) {
     return;
   }
   qy::Write_Format_To_Unit(Unit, "(a,i3)", "TITLE  Atom coordinates of phase no:", n);
-  qy::Write_Format_To_Unit(Unit, "(a,6f11.6)", "CELL ", abc[0], abc[1], abc[2], ph.Phase_Cell.Angles[0], ph.Phase_Cell.Angles[1],
-                           ph.Phase_Cell.Angles[2]);
+  qy::Write_Format_To_Unit(Unit, "(a,6f11.6)", "CELL ", abc[0], abc[1], abc[2], ph.Phase_Cell.Angles[0],
+                           ph.Phase_Cell.Angles[1], ph.Phase_Cell.Angles[2]);
   qy::Write_Format_To_Unit(Unit, "(a,a)", "SPGR ", qs::Fit_Text(m.SpG_Symbol, 20));
 
   int v = ph.Nvk;
@@ -124,10 +125,12 @@ void Write_Atom_File(int n, int s) {
     } else {
       qy::Write_Format_To_Unit(Unit, "(a,i3)", "VECK ", v);
       for (int i = 1; i <= v; ++i) {
-        const bool dep = m.Mod_K_Used[static_cast<std::size_t>(i)] != 0, mag = m.Mag_K_Used[static_cast<std::size_t>(i)] != 0;
+        const bool dep = m.Mod_K_Used[static_cast<std::size_t>(i)] != 0,
+                   mag = m.Mag_K_Used[static_cast<std::size_t>(i)] != 0;
         const char* kind = dep && mag ? "DEP MAG" : mag ? "  MAG" : dep ? "  DEP" : " MAG";
         qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5,3x,a)", "Vk_", i, " ", m.Kvec[static_cast<std::size_t>(i)][0],
-                                 m.Kvec[static_cast<std::size_t>(i)][1], m.Kvec[static_cast<std::size_t>(i)][2], qs::Fit_Text(kind, 16));
+                                 m.Kvec[static_cast<std::size_t>(i)][1], m.Kvec[static_cast<std::size_t>(i)][2],
+                                 qs::Fit_Text(kind, 16));
       }
     }
   }
@@ -156,7 +159,8 @@ void Write_Atom_File(int n, int s) {
   std::vector<Op> ops;
   const int nred = std::max(group.Num_Reduced_Ops, 0);
   for (int j = 0; j < nred && j < static_cast<int>(group.Operators.size()); ++j)
-    ops.push_back({To_Real(group.Operators[static_cast<std::size_t>(j)].Rotation), group.Operators[static_cast<std::size_t>(j)].Translation, j + 1});
+    ops.push_back({To_Real(group.Operators[static_cast<std::size_t>(j)].Rotation),
+                   group.Operators[static_cast<std::size_t>(j)].Translation, j + 1});
   if (magnetic && m.Cen == 2) {
     const std::size_t count = ops.size();
     for (std::size_t j = 0; j < count; ++j) {
@@ -223,8 +227,9 @@ void Write_Atom_File(int n, int s) {
       const int number = static_cast<int>(kept.size());
       if (!magnetic) {
         if (ph.Jdi == -1) {
-          qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)", "ATOM ", qs::Fit_Text(a.Atom, 6), y[0], y[1], y[2], p[4],
-                                   1.0f, qs::Fit_Text(a.Typ, 4), "MK_P ", 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+          qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)", "ATOM ", qs::Fit_Text(a.Atom, 6),
+                                   y[0], y[1], y[2], p[4], 1.0f, qs::Fit_Text(a.Typ, 4), "MK_P ", 1, 0.0f, 0.0f, 0.0f,
+                                   0.0f, 0.0f, 0.0f, 0.0f);
         } else {
           Write_Plain_Entry(Numbered_Name(a.Atom, number), y);
         }
@@ -248,25 +253,30 @@ void Write_Atom_File(int n, int s) {
       const int vek = std::max(std::abs(a.Vek), 1);
       if (ph.Jdi == -1) {
         if (conical) {
-          qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a)", "ATOM ", qs::Fit_Text(a.Atom, 6), y[0], y[1], y[2], p[4], 1.0f,
-                                   qs::Fit_Text(a.Typ, 4));
+          qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a)", "ATOM ", qs::Fit_Text(a.Atom, 6), y[0], y[1], y[2],
+                                   p[4], 1.0f, qs::Fit_Text(a.Typ, 4));
           if (irf1 != 0) {
-            qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", vek, r1[0], r1[1], r1[2], i1[0], i1[1], i1[2], q);
+            qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", vek, r1[0], r1[1], r1[2], i1[0], i1[1],
+                                     i1[2], q);
           } else {
-            qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", 1, axis[0], axis[1], axis[2], 0.0f, 0.0f, 0.0f, 0.0f);
-            qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", 2, r1[0], r1[1], r1[2], i1[0], i1[1], i1[2], q);
+            qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", 1, axis[0], axis[1], axis[2], 0.0f, 0.0f,
+                                     0.0f, 0.0f);
+            qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", 2, r1[0], r1[1], r1[2], i1[0], i1[1], i1[2],
+                                     q);
           }
         } else if (std::abs(a.Vek) < 2) {
-          qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)", "ATOM ", qs::Fit_Text(a.Atom, 6), y[0], y[1], y[2], p[4],
-                                   1.0f, qs::Fit_Text(a.Typ, 4), "MK_P ", vek, r1[0], r1[1], r1[2], i1[0], i1[1], i1[2], q);
+          qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)", "ATOM ", qs::Fit_Text(a.Atom, 6),
+                                   y[0], y[1], y[2], p[4], 1.0f, qs::Fit_Text(a.Typ, 4), "MK_P ", vek, r1[0], r1[1],
+                                   r1[2], i1[0], i1[1], i1[2], q);
         } else {
-          qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", std::abs(a.Vek), r1[0], r1[1], r1[2], i1[0], i1[1], i1[2], q);
+          qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", std::abs(a.Vek), r1[0], r1[1], r1[2], i1[0],
+                                   i1[1], i1[2], q);
         }
       } else {
-        qy::Write_Format_To_Unit(Unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)", qs::Fit_Text(a.Atom, 6),
-                                 qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek, y[0], y[1], y[2], p[4], 1.0f, r1[0], r1[1], r1[2], c[1], c[2], c[3],
-                                 c[4], c[5], c[6], c[7], c[8], i1[0], i1[1], i1[2], p[13], p[14], p[15], q, c[9], c[10], c[11], c[13], c[14],
-                                 c[15], c[12]);
+        qy::Write_Format_To_Unit(Unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)",
+                                 qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek, y[0], y[1], y[2], p[4],
+                                 1.0f, r1[0], r1[1], r1[2], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], i1[0],
+                                 i1[1], i1[2], p[13], p[14], p[15], q, c[9], c[10], c[11], c[13], c[14], c[15], c[12]);
       }
     }
     // A non-magnetic phase with |Jdi| 2: the centre and the centring translations complete the cell.

@@ -43,13 +43,14 @@ void Write_Composition_Record(int unit, int n) {
 void Write_Cell_And_Symmetry(int unit) {
   const PCR_Phase_Type& ph = PCR_Phases[1];
   const auto& cell = ph.Phase_Cell;
-  qy::Write_Format_To_Unit(unit, "(a,6f10.4)", "cell ", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1],
-                           cell.Angles[2]);
+  qy::Write_Format_To_Unit(unit, "(a,6f10.4)", "cell ", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
+                           cell.Angles[0], cell.Angles[1], cell.Angles[2]);
   qy::Write_Format_To_Unit(unit, "(a)", "");
   qy::Write_Format_To_Unit(unit, "(2a)", "# Space group  ", std::string(qs::Trim_Right(ph.Magnetic.SpG.HM_Symbol)));
   qy::Write_Format_To_Unit(unit, "(a)", "");
   qy::Write_Format_To_Unit(unit, "(a)", "symmetry");
-  for (const std::string& op : ph.Magnetic.SpG.Operator_Texts) qy::Write_Format_To_Unit(unit, "(a)", Operator_Record_Text(op));
+  for (const std::string& op : ph.Magnetic.SpG.Operator_Texts)
+    qy::Write_Format_To_Unit(unit, "(a)", Operator_Record_Text(op));
   qy::Write_Format_To_Unit(unit, "(a)", "endsymmetry");
 }
 
@@ -60,7 +61,8 @@ std::string Species_Element_Symbol(std::string_view name) {
   std::string s;
   for (char c : t) {
     if (!std::isalpha(static_cast<unsigned char>(c)) || s.size() == 2) break;
-    s += static_cast<char>(s.empty() ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
+    s += static_cast<char>(s.empty() ? std::toupper(static_cast<unsigned char>(c))
+                                     : std::tolower(static_cast<unsigned char>(c)));
   }
   return s;
 }
@@ -85,7 +87,8 @@ std::string Cell_Composition_Text(int n) {
   for (int k = 1; k <= ph.Nat; ++k) {
     const int s = std::abs(Species_Of_Atom(k, n));
     if (s < 1 || s > Max_Species) continue;
-    const std::string symbol = Species_Element_Symbol(Species_Lists[static_cast<std::size_t>(n)].Species[static_cast<std::size_t>(s)].Name);
+    const std::string symbol =
+        Species_Element_Symbol(Species_Lists[static_cast<std::size_t>(n)].Species[static_cast<std::size_t>(s)].Name);
     if (symbol.empty()) continue;
     auto it = std::find_if(content.begin(), content.end(), [&](const auto& e) { return e.first == symbol; });
     if (it == content.end()) {
@@ -112,17 +115,20 @@ void Write_Superflip_Input(int n) {
   line("# Superflip input file from Tarnvale");
   line("");
   qy::Write_Format_To_Unit(unit, "(a,a)", "title ", Title_Text());
-  for (const char* t : {"perform CF", "terminal yes", "# keywords describing the file output", "", "outputfile superflip.xplor",
-                        "outputformat xplor", "", "# keywords describing crystallographic data", "", "dimension 3", "realdimension 3",
-                        "voxel  AUTO"})
+  for (const char* t :
+       {"perform CF", "terminal yes", "# keywords describing the file output", "", "outputfile superflip.xplor",
+        "outputformat xplor", "", "# keywords describing crystallographic data", "", "dimension 3", "realdimension 3",
+        "voxel  AUTO"})
     line(t);
   Write_Cell_And_Symmetry(unit);
-  for (const char* t : {"", "# keywords influencing the algorithm", "", "derivesymmetry yes", "searchsymmetry average", "delta AUTO",
-                        "weakratio   0.00", "biso        2.500", "randomseed  AUTO", "maxcycles 10000", "normalize no"})
+  for (const char* t :
+       {"", "# keywords influencing the algorithm", "", "derivesymmetry yes", "searchsymmetry average", "delta AUTO",
+        "weakratio   0.00", "biso        2.500", "randomseed  AUTO", "maxcycles 10000", "normalize no"})
     line(t);
   Write_Composition_Record(unit, n);
-  for (const char* t : {"polish yes", "coverage yes", "convergencemode normal       0.80", "expandedlog no", "bestdensities 1", "repeatmode  1",
-                        "", "# Reflection list, as intensities (F**2)", "", "dataformat shelx"})
+  for (const char* t :
+       {"polish yes", "coverage yes", "convergencemode normal       0.80", "expandedlog no", "bestdensities 1",
+        "repeatmode  1", "", "# Reflection list, as intensities (F**2)", "", "dataformat shelx"})
     line(t);
   // The Fourier reflection file the final output wrote for this pattern.
   qy::Write_Format_To_Unit(unit, "(2a)", "fbegin  ", Fourier_Reflection_File_Name(n));
@@ -141,11 +147,13 @@ void Write_EDMA_Input(int n) {
   line("# EDMA input file from Tarnvale");
   line("");
   qy::Write_Format_To_Unit(unit, "(a,a)", "title ", Title_Text());
-  for (const char* t : {"# keywords describing the file output", "", "inputfile superflip.xplor", "outputbase superflip", "export edma.ins",
-                        "centerofcharge yes"})
+  for (const char* t : {"# keywords describing the file output", "", "inputfile superflip.xplor",
+                        "outputbase superflip", "export edma.ins", "centerofcharge yes"})
     line(t);
   Write_Composition_Record(unit, n);
-  for (const char* t : {"numberofatoms composition", "plimit 1.5 sigma", "", "# keywords describing crystallographic data"}) line(t);
+  for (const char* t :
+       {"numberofatoms composition", "plimit 1.5 sigma", "", "# keywords describing crystallographic data"})
+    line(t);
   Write_Cell_And_Symmetry(unit);
   qy::Close_Unit(unit);
 }

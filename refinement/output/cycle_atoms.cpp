@@ -61,14 +61,16 @@ struct Slot_Change {
 
 Slot_Change Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r) {
   Slot_Change c;
-  Update_Refined_Value(atom.Atom_Par[static_cast<std::size_t>(k)], Parameter_Number(atom.Atom_Aux[static_cast<std::size_t>(k)]),
+  Update_Refined_Value(atom.Atom_Par[static_cast<std::size_t>(k)],
+                       Parameter_Number(atom.Atom_Aux[static_cast<std::size_t>(k)]),
                        atom.Atom_Codes[static_cast<std::size_t>(k)], r, c.shift, c.sigma);
   return c;
 }
 
 void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool listed_atoms) {
   if (f.List) {
-    Write_Format_To_Unit(7, "(' ',87('-'),/,A,I2,A,A70,/,' ',87('-'))", " => Phase ", p, " Name: ", Fit_Text(ph.Phase_Name, 164));
+    Write_Format_To_Unit(7, "(' ',87('-'),/,A,I2,A,A70,/,' ',87('-'))", " => Phase ", p,
+                         " Name: ", Fit_Text(ph.Phase_Name, 164));
     if (listed_atoms) {
       if (std::abs(ph.Jbt) == 4) {
         Write_Format_To_Unit(7, "(A,/,/,2A,/,3A,/)", " => New parameters, shifts, and standard deviations",
@@ -83,13 +85,14 @@ void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool li
     }
   }
   if (f.Final) {
-    Write_Format_To_Unit(8, "(/,78A1,/,A,I2,1X,A40,A20,/,78A1,/)", Dashes78(), " => Phase No. ", p, Fit_Text(ph.Phase_Name, 164),
-                         Fit_Text(ph.Magnetic.SpG_Symbol, 20), Dashes78());
+    Write_Format_To_Unit(8, "(/,78A1,/,A,I2,1X,A40,A20,/,78A1,/)", Dashes78(), " => Phase No. ", p,
+                         Fit_Text(ph.Phase_Name, 164), Fit_Text(ph.Magnetic.SpG_Symbol, 20), Dashes78());
     for (int n = 1; n <= PCR.NPATT; ++n) {
       if (!Pattern_Refined(n) || !Phase_In_Pattern(p, n)) continue;
       const auto& pat = PCR_Patterns[static_cast<std::size_t>(n)];
       const char* tag = std::fabs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
-      Write_Format_To_Unit(8, "(A,I3,A,I6,A,/)", " =>  No. of reflections for pattern#: ", n, ":", Phase_Reflections(p, n), tag);
+      Write_Format_To_Unit(8, "(A,I3,A,I6,A,/)", " =>  No. of reflections for pattern#: ", n, ":",
+                           Phase_Reflections(p, n), tag);
     }
     if (PCR.Rpa > 0) {
       // Full phase numbers: phases 10 to 16 keep their two digits.
@@ -101,11 +104,13 @@ void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool li
     if (listed_atoms) {
       if (std::abs(ph.Jbt) == 4) {
         Write_Format_To_Unit(8, "(/,A,/)", "   ==> ATOM PARAMETERS (Rigid Body description) :");
-        Write_Format_To_Unit(8, "(A)", "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
+        Write_Format_To_Unit(8, "(A)",
+                             "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
         Write_Format_To_Unit(8, "(A)", "            Thet7   sT7    Phi8   sP8");
       } else {
         Write_Format_To_Unit(8, "(/,A,/)", " ==> ATOM PARAMETERS:");
-        Write_Format_To_Unit(8, "(A)", "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult");
+        Write_Format_To_Unit(8, "(A)",
+                             "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult");
       }
     }
   }
@@ -127,20 +132,23 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool list
     const std::string label = Fit_Text(atom.Atom, 6);
     const auto& v = atom.Atom_Par;
     if (f.Final && PCR.Rpa > 0) {
-      Write_Format_To_Unit(2, "(A,A,5F10.5,2I3,I5)", "ATOM ", label, v[1], v[2], v[3], v[4], v[5], atom.In, atom.Fin, atom.Spc);
+      Write_Format_To_Unit(2, "(A,A,5F10.5,2I3,I5)", "ATOM ", label, v[1], v[2], v[3], v[4], v[5], atom.In, atom.Fin,
+                           atom.Spc);
       Write_Format_To_Unit(2, "(A,5F10.5)", "SIGM     ", s[1], s[2], s[3], s[4], s[5]);
     }
     if (f.List) {
-      Write_Format_To_Unit(7, "(1X,A,2X,5(3F8.5,1X))", label, v[1] * factor[1], c[1].shift * factor[1], s[1] * factor[1],
-                           v[2] * factor[2], c[2].shift * factor[2], s[2] * factor[2], v[3] * factor[3],
-                           c[3].shift * factor[3], s[3] * factor[3], v[4] * factor[4], c[4].shift * factor[4],
-                           s[4] * factor[4], v[5] * factor[5], c[5].shift * factor[5], s[5] * factor[5]);
+      Write_Format_To_Unit(7, "(1X,A,2X,5(3F8.5,1X))", label, v[1] * factor[1], c[1].shift * factor[1],
+                           s[1] * factor[1], v[2] * factor[2], c[2].shift * factor[2], s[2] * factor[2],
+                           v[3] * factor[3], c[3].shift * factor[3], s[3] * factor[3], v[4] * factor[4],
+                           c[4].shift * factor[4], s[4] * factor[4], v[5] * factor[5], c[5].shift * factor[5],
+                           s[5] * factor[5]);
       if (rigid && Any_Pattern_Refined()) {
         if (atom.Vek < 1) {
           Write_Format_To_Unit(7, "(1X,8X,2(3F8.5,1X))", v[7], c[7].shift, s[7], v[8], c[8].shift, s[8]);
         } else {
           const double d = Degrees_Per_Radian;
-          Write_Format_To_Unit(7, "(1X,8X,2(3F8.3,1X))", v[7] * d, c[7].shift * d, s[7] * d, v[8] * d, c[8].shift * d, s[8] * d);
+          Write_Format_To_Unit(7, "(1X,8X,2(3F8.3,1X))", v[7] * d, c[7].shift * d, s[7] * d, v[8] * d, c[8].shift * d,
+                               s[8] * d);
         }
       }
     }
@@ -167,8 +175,9 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool list
 // Block E: the displacement-modulation waves of every atom of the phase.
 void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
   if (f.List) {
-    Write_Format_To_Unit(7, "(/,/,A,/,/,A)", " => Atomic Displacement parameters, shifts, and standard deviations",
-                         " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    sDz         DPhas  dDPhas sDPhas");
+    Write_Format_To_Unit(
+        7, "(/,/,A,/,/,A)", " => Atomic Displacement parameters, shifts, and standard deviations",
+        " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    sDz         DPhas  dDPhas sDPhas");
   }
   if (f.Final) {
     Write_Format_To_Unit(8, "(/,A,/,/,A,/)", " ==> Atomic Displacement parameters:",
@@ -235,11 +244,12 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
     if (f.List) {
       Write_Format_To_Unit(7, "(/,2A,/,2A,/,A,/)", " Atom        r9       dr9       sr9",
                            "     the10      dt10      st10     phi11      dP11      sP11",
-                           "           Xo12      dX12      sX12      Yo13      dY13      sY13", "      Zo14      dZ14      sZ14",
-                           "          Chi15      dC15      sC15");
+                           "           Xo12      dX12      sX12      Yo13      dY13      sY13",
+                           "      Zo14      dZ14      sZ14", "          Chi15      dC15      sC15");
     }
     if (f.Final) {
-      Write_Format_To_Unit(8, "(/,A,/,/,A,/,A,/)", " =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):",
+      Write_Format_To_Unit(8, "(/,A,/,/,A,/,A,/)",
+                           " =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):",
                            " Name     r9     the10     phi11      Xo12      Yo13      Zo14     Chi15",
                            "         sr9      sr10      sp11      sX12      sY13      sZ14      sC15");
     }
@@ -300,7 +310,8 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
           values.emplace_back(c[static_cast<std::size_t>(k)].shift * scale[static_cast<std::size_t>(k)]);
           values.emplace_back(c[static_cast<std::size_t>(k)].sigma * scale[static_cast<std::size_t>(k)]);
         }
-        quellix::system::Write_Format_Unit(7, "(1X,A,3F10.6,6F10.3,/,7X,9F10.6,/,7X,3F10.3,6F10.6,/,7X,9F10.6)", values);
+        quellix::system::Write_Format_Unit(7, "(1X,A,3F10.6,6F10.3,/,7X,9F10.6,/,7X,3F10.3,6F10.6,/,7X,9F10.6)",
+                                           values);
       }
       if (f.Final) {
         values.clear();
@@ -324,8 +335,8 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
         b[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(13 + k)] * 1.0e4f;
         sb[static_cast<std::size_t>(k)] = c[static_cast<std::size_t>(k)].sigma * 1.0e4f;
       }
-      Write_Format_To_Unit(8, "(1X,A,1X,6F8.1,/,8X,6F8.1)", label, b[0], b[1], b[2], b[3], b[4], b[5], sb[0], sb[1], sb[2],
-                           sb[3], sb[4], sb[5]);
+      Write_Format_To_Unit(8, "(1X,A,1X,6F8.1,/,8X,6F8.1)", label, b[0], b[1], b[2], b[3], b[4], b[5], sb[0], sb[1],
+                           sb[2], sb[3], sb[4], sb[5]);
       List_U_Eigenvalues(p, b);
     }
   }
@@ -367,7 +378,8 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
         sg = 0.0f;
         Write_Screen_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
         Write_Screen_Message(" Program is fixing such parameter to its previous value! ");
-        Write_Format_To_Unit(7, "(/,A,/,A)", " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
+        Write_Format_To_Unit(7, "(/,A,/,A)",
+                             " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
                              "       Program is fixing such parameter to its previous value (s.d. unreliable)");
       }
       float& value = atom.Atom_Par[static_cast<std::size_t>(k)];
@@ -443,7 +455,8 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
       const float sm = multipole ? sigma[19] + sigma[21] : sigma[19];
       for (int unit : {7, 8}) {
         if ((unit == 7 && !f.List) || (unit == 8 && !f.Final)) continue;
-        Write_Format_To_Unit(unit, "(8X,A,F10.4,A,F10.4,A,/)", "Magnetic Moment: ", m, " (+/- ", sm, ") Bohr magnetons");
+        Write_Format_To_Unit(unit, "(8X,A,F10.4,A,F10.4,A,/)", "Magnetic Moment: ", m, " (+/- ", sm,
+                             ") Bohr magnetons");
       }
     }
   }
@@ -481,7 +494,8 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
           const float obs = ph.Dist_Value[static_cast<std::size_t>(r)];
           const float sig = ph.Dist_Sigma[static_cast<std::size_t>(r)];
           Write_Format_To_Unit(unit, "(A,A,A,A,A,2F10.5,F12.5)", "    (", Fit_Text(ph.Dist_Label(1, r), 6), " - ",
-                               Fit_Text(ph.Dist_Label(2, r), 6), "):       ", obs, c, sig != 0.0f ? (obs - c) / sig : 0.0f);
+                               Fit_Text(ph.Dist_Label(2, r), 6), "):       ", obs, c,
+                               sig != 0.0f ? (obs - c) / sig : 0.0f);
         } else {
           const float obs = ph.Ang_Value[static_cast<std::size_t>(r)];
           const float sig = ph.Ang_Sigma[static_cast<std::size_t>(r)];
@@ -491,14 +505,16 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
         }
       }
       if (kind == 0) {
-        Write_Format_To_Unit(unit, "(/,A,/,A,I3,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)", " => Restraints(dist):",
-                             "         Sum{W(Dobs-Dcal)**2}/", n, " =", mean, " SM/S2 =", ratio,
-                             "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =", sm, "    S2=      Sum{w(yobs-ycal)**2} =", s2);
+        Write_Format_To_Unit(unit, "(/,A,/,A,I3,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)",
+                             " => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/", n, " =", mean,
+                             " SM/S2 =", ratio, "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =", sm,
+                             "    S2=      Sum{w(yobs-ycal)**2} =", s2);
         Write_Format_To_Unit(unit, "(A,I3,A,F10.4)", "   Rms=Sqrt{Sum[Dobs-Dcal]**2/", n, "}=", st.Rms_Deviation);
       } else {
-        Write_Format_To_Unit(unit, "(/,A,/,A,I3,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)", " => Restraints(Angles):",
-                             "         Sum{W(Angobs-Angcal)**2}/", n, " =", mean, " SM/S2 =", ratio,
-                             "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =", sm, "    S2=      Sum{w(yobs-ycal)**2}     =", s2);
+        Write_Format_To_Unit(unit, "(/,A,/,A,I3,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)",
+                             " => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/", n, " =", mean,
+                             " SM/S2 =", ratio, "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =", sm,
+                             "    S2=      Sum{w(yobs-ycal)**2}     =", s2);
         Write_Format_To_Unit(unit, "(A,I3,A,F10.4)", "   Rms=Sqrt{Sum[Angobs-Angcal]**2/", n, "}=", st.Rms_Deviation);
       }
     }
@@ -573,7 +589,8 @@ void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
   for (float& l : lambda) l *= 1.0e-4f;
   Write_Format_To_Unit(7, "(/,A)", "    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
   for (int k = 0; k < 3; ++k) {
-    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.5)))", lambda[static_cast<std::size_t>(k)], "          ----", e[0][k], e[1][k], e[2][k]);
+    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.5)))", lambda[static_cast<std::size_t>(k)], "          ----",
+                         e[0][k], e[1][k], e[2][k]);
   }
   bool positive = true;
   std::array<float, 3> amplitude{};
@@ -598,8 +615,8 @@ void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
       c = std::clamp(c, -1.0f, 1.0f);
       angle[static_cast<std::size_t>(j)] = quellix::math::Arccos_Deg(c);
     }
-    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.3)))", amplitude[static_cast<std::size_t>(k)], "          ----", angle[0],
-                         angle[1], angle[2]);
+    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.3)))", amplitude[static_cast<std::size_t>(k)], "          ----",
+                         angle[0], angle[1], angle[2]);
   }
   Write_Format_To_Unit(7, "(A)", " ");
 }
@@ -629,7 +646,8 @@ void List_Cycle_Atoms(int cycle, int completion) {
   if (completion == 123) {
     Write_Screen_Message(" ");
     Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
-    Write_Format_To_Unit(7, "(A,/,A)", " =>  Convergence reached at this CYCLE !!!!", " =>  Parameter shifts set to zero");
+    Write_Format_To_Unit(7, "(A,/,A)", " =>  Convergence reached at this CYCLE !!!!",
+                         " =>  Parameter shifts set to zero");
   }
   if (f.Final) {
     Write_Format_To_Unit(8, "(/,A,/)", " ==> RESULTS OF REFINEMENT:");
@@ -645,7 +663,8 @@ void List_Cycle_Atoms(int cycle, int completion) {
     PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
     std::array<float, 6> factor{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
-      factor[static_cast<std::size_t>(ph.Layer_Axis)] = ph.Phase_Cell.Lengths[static_cast<std::size_t>(ph.Layer_Axis - 1)];
+      factor[static_cast<std::size_t>(ph.Layer_Axis)] =
+          ph.Phase_Cell.Lengths[static_cast<std::size_t>(ph.Layer_Axis - 1)];
     }
     const int j = std::abs(ph.Jbt);
     const bool listed_atoms = j != 2 && j != 3;

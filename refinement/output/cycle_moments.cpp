@@ -34,9 +34,11 @@ struct Cell_Copy {
 };
 
 float Covariance(const PCR_Atom_Type& atom, int s, int t) {
-  const int p = Number(atom.Atom_Aux[static_cast<std::size_t>(s)]), q = Number(atom.Atom_Aux[static_cast<std::size_t>(t)]);
+  const int p = Number(atom.Atom_Aux[static_cast<std::size_t>(s)]),
+            q = Number(atom.Atom_Aux[static_cast<std::size_t>(t)]);
   if (!Valid_Parameter(p) || !Valid_Parameter(q)) return 0.0f;
-  return atom.Atom_Codes[static_cast<std::size_t>(s)] * atom.Atom_Codes[static_cast<std::size_t>(t)] * Refined_Params.RJAC(p, q);
+  return atom.Atom_Codes[static_cast<std::size_t>(s)] * atom.Atom_Codes[static_cast<std::size_t>(t)] *
+         Refined_Params.RJAC(p, q);
 }
 
 float Module(const Cell_Copy& cell, const Vec3f& m) {
@@ -52,7 +54,8 @@ float Module(const Cell_Copy& cell, const Vec3f& m) {
 // Deviation of the module of the components in slots s..s+2 of the atom.
 float Module_Sigma(const PCR_Atom_Type& atom, int s, float M, float ca, float cb, float cg) {
   const auto& v = atom.Atom_Par;
-  const float x = v[static_cast<std::size_t>(s)], y = v[static_cast<std::size_t>(s + 1)], z = v[static_cast<std::size_t>(s + 2)];
+  const float x = v[static_cast<std::size_t>(s)], y = v[static_cast<std::size_t>(s + 1)],
+              z = v[static_cast<std::size_t>(s + 2)];
   const float g[3] = {x + y * cg + z * cb, y + x * cg + z * ca, z + y * ca + x * cb};
   float var = 0.0f;
   for (int i = 0; i < 3; ++i) {
@@ -68,18 +71,22 @@ float Module_Sigma(const PCR_Atom_Type& atom, int s, float M, float ca, float cb
 // Components along a, b, c of a moment in spherical form (modulus, azimuth, polar angle), with
 // their deviations from the covariance of the three slots from s.
 void Spherical_Components(const Cell_Copy& cell, const PCR_Atom_Type& atom, int s, Vec3f& mc, Vec3f& sigma) {
-  const double rm = atom.Atom_Par[static_cast<std::size_t>(s)], phi = atom.Atom_Par[static_cast<std::size_t>(s + 1)] * Radian,
+  const double rm = atom.Atom_Par[static_cast<std::size_t>(s)],
+               phi = atom.Atom_Par[static_cast<std::size_t>(s + 1)] * Radian,
                th = atom.Atom_Par[static_cast<std::size_t>(s + 2)] * Radian;
   const float l[3] = {cell.a, cell.b, cell.c};
   // Mc = L (Orth v): linear in the Cartesian vector, so each derivative is L (Orth dv).
-  auto crystal = [&](const double (&v)[3]) {
+  auto crystal = [&](const double(&v)[3]) {
     Vec3f out{};
-    for (int i = 0; i < 3; ++i) out[static_cast<std::size_t>(i)] = static_cast<float>(l[i] * (cell.Orth[i][0] * v[0] + cell.Orth[i][1] * v[1] + cell.Orth[i][2] * v[2]));
+    for (int i = 0; i < 3; ++i)
+      out[static_cast<std::size_t>(i)] =
+          static_cast<float>(l[i] * (cell.Orth[i][0] * v[0] + cell.Orth[i][1] * v[1] + cell.Orth[i][2] * v[2]));
     return out;
   };
   const double v[3] = {rm * std::sin(th) * std::cos(phi), rm * std::sin(th) * std::sin(phi), rm * std::cos(th)};
   const double dphi[3] = {-rm * std::sin(th) * std::sin(phi) * Radian, rm * std::sin(th) * std::cos(phi) * Radian, 0.0};
-  const double dth[3] = {rm * std::cos(th) * std::cos(phi) * Radian, rm * std::cos(th) * std::sin(phi) * Radian, -rm * std::sin(th) * Radian};
+  const double dth[3] = {rm * std::cos(th) * std::cos(phi) * Radian, rm * std::cos(th) * std::sin(phi) * Radian,
+                         -rm * std::sin(th) * Radian};
   mc = crystal(v);
   const Vec3f jp = crystal(dphi), jt = crystal(dth);
   double jac[3][3];
@@ -110,8 +117,10 @@ void Domain_Populations(PCR_Phase_Type& ph, int& NPOUT, bool listing, bool summa
       if (!Valid_Parameter(p)) continue;
       const float m = d.Dom_Pop_Code[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
       float& value = d.Dom_Pop[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
-      sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] = m * std::sqrt(std::fabs(Refined_Params.RJAC(p, p)));
-      shift[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] = Shift_Refined_Value(value, PCR.R_pr, m, p, NPOUT);
+      sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] =
+          m * std::sqrt(std::fabs(Refined_Params.RJAC(p, p)));
+      shift[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] =
+          Shift_Refined_Value(value, PCR.R_pr, m, p, NPOUT);
       Record_Refined_Value(p, value, sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)],
                            shift[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)], m);
     }
@@ -134,10 +143,12 @@ void Domain_Populations(PCR_Phase_Type& ph, int& NPOUT, bool listing, bool summa
         const char* text = k == 1 ? "      Domain #" : " Chir-Domain #";
         const float v = d.Dom_Pop[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
         if (unit == 7) {
-          Write_Format_To_Unit(7, "(A,I2,A,3F12.5)", text, j, " Pop:", v, shift[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)],
+          Write_Format_To_Unit(7, "(A,I2,A,3F12.5)", text, j, " Pop:", v,
+                               shift[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)],
                                sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
         } else {
-          Write_Format_To_Unit(8, "(A,I2,A,2F12.5)", text, j, " Pop:", v, sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
+          Write_Format_To_Unit(8, "(A,I2,A,2F12.5)", text, j, " Pop:", v,
+                               sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
         }
       }
     }
@@ -226,9 +237,10 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
   // Headers.
   if (conical) {
     if (listing) {
-      Write_Format_To_Unit(7, "(/,3(A,/))", " =>   Magnetic Parameters of the Conical Structure:",
-                           " Atom       Moment      dmom     Sigmom   ConeAng  dConeAng  SigConeAng  MagPh    dMagPh   SigMagPh",
-                           "             PhiAx    dPhiAx   SigPhiAx   ThetaAx  dThetaAx  SigThetaAx   (First atom only)");
+      Write_Format_To_Unit(
+          7, "(/,3(A,/))", " =>   Magnetic Parameters of the Conical Structure:",
+          " Atom       Moment      dmom     Sigmom   ConeAng  dConeAng  SigConeAng  MagPh    dMagPh   SigMagPh",
+          "             PhiAx    dPhiAx   SigPhiAx   ThetaAx  dThetaAx  SigThetaAx   (First atom only)");
     }
     if (summary) {
       Write_Format_To_Unit(8, "(/,A,/,/,2(A,/))", " ==>  Magnetic Parameters of the Conical Structure:",
@@ -237,9 +249,10 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
     }
   } else if (helix) {
     if (listing) {
-      Write_Format_To_Unit(7, "(/,/,A,/,A,/,A)", " => Magnetic moment parameters, shifts, and standard deviations",
-                           "  Atom     Mr       dMr       sMr        Mi       dMi       sMi       Chi      dChi      sChi",
-                           "          Phi      dPhi      sPhi      Theta     dThet    sTheta      Phas    dPhas     sPhas");
+      Write_Format_To_Unit(
+          7, "(/,/,A,/,A,/,A)", " => Magnetic moment parameters, shifts, and standard deviations",
+          "  Atom     Mr       dMr       sMr        Mi       dMi       sMi       Chi      dChi      sChi",
+          "          Phi      dPhi      sPhi      Theta     dThet    sTheta      Phas    dPhas     sPhas");
     }
     if (summary) {
       Write_Format_To_Unit(8, "(/,/,A,/,A,/,A)", " => Magnetic moment parameters and standard deviations",
@@ -248,8 +261,9 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
     }
   } else if (spherical == 1) {
     if (listing) {
-      Write_Format_To_Unit(7, "(/,/,A,/,/,A)", " => Magnetic moment parameters, shifts, and standard deviations",
-                           " Atom         Mom     dMo     sMo      Ph      dPh     sPh     Tet      dTe     sTe   MPhas dMPhas sMPhas ");
+      Write_Format_To_Unit(
+          7, "(/,/,A,/,/,A)", " => Magnetic moment parameters, shifts, and standard deviations",
+          " Atom         Mom     dMo     sMo      Ph      dPh     sPh     Tet      dTe     sTe   MPhas dMPhas sMPhas ");
     }
     if (summary) {
       Write_Format_To_Unit(8, "(/,A,/,/,A,/,A,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
@@ -258,11 +272,12 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
     }
   } else if (basis) {
     if (listing) {
-      Write_Format_To_Unit(7, "(/,5(A,/))", " =>   Coefficients of basis vectors, shifts, and standard deviations:",
-                           " Atom        C1       dC1       sC1       C2       dC2       sC2        C3       dC3       sC3",
-                           "             C4       dC4       sC4       C5       dC5       sC5        C6       dC6       sC6",
-                           "             C7       dC7       sC7       C8       dC8       sC8        C9       dC9       sC9",
-                           "          MPhas     dMPhas   sMPhas");
+      Write_Format_To_Unit(
+          7, "(/,5(A,/))", " =>   Coefficients of basis vectors, shifts, and standard deviations:",
+          " Atom        C1       dC1       sC1       C2       dC2       sC2        C3       dC3       sC3",
+          "             C4       dC4       sC4       C5       dC5       sC5        C6       dC6       sC6",
+          "             C7       dC7       sC7       C8       dC8       sC8        C9       dC9       sC9",
+          "          MPhas     dMPhas   sMPhas");
     }
     if (summary) {
       Write_Format_To_Unit(8, "(/,/,A,/)", " ==>  COEFFICIENTS OF BASIS VECTORS: ");
@@ -281,8 +296,9 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
     }
   } else if (!modes) {
     if (listing) {
-      Write_Format_To_Unit(7, "(2(/,/,A))", " => Magnetic moment parameters, shifts, and standard deviations",
-                           " Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     dMz    sMz      M         sM   MPhas dMPhas sMPhas");
+      Write_Format_To_Unit(
+          7, "(2(/,/,A))", " => Magnetic moment parameters, shifts, and standard deviations",
+          " Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     dMz    sMz      M         sM   MPhas dMPhas sMPhas");
     }
     if (summary) {
       Write_Format_To_Unit(8, "(/,A,/,/,A,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
@@ -382,7 +398,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           const int top = i == 1 ? 10 : 8;
           for (int s = 6; s <= top; ++s) values.emplace_back(v[static_cast<std::size_t>(s)]);
           for (int s = 6; s <= top; ++s) values.emplace_back(MOM_SIG[static_cast<std::size_t>(s)]);
-          quellix::system::Write_Format_Unit(8, i == 1 ? "(1X,A,2X,5(1X,F9.4),/,9X,5(1X,F9.4))" : "(1X,A,2X,3(1X,F9.4),/,9X,3(1X,F9.4))", values);
+          quellix::system::Write_Format_Unit(
+              8, i == 1 ? "(1X,A,2X,5(1X,F9.4),/,9X,5(1X,F9.4))" : "(1X,A,2X,3(1X,F9.4),/,9X,3(1X,F9.4))", values);
         }
         continue;
       }
@@ -429,7 +446,9 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           values.emplace_back(static_cast<int>(std::lround(10000.0f * MOM_SIG[12])));
           values.emplace_back(")");
           quellix::system::Write_Format_Unit(
-              8, "(3X,A,3(1X,A,I1,A,F9.4,A,I4,A),/,9X,3(1X,A,I1,A,F9.4,A,I4,A),/,9X,3(1X,A,I1,A,F9.4,A,I4,A),/,10X,A,F9.4,A,I4,A)", values);
+              8,
+              "(3X,A,3(1X,A,I1,A,F9.4,A,I4,A),/,9X,3(1X,A,I1,A,F9.4,A,I4,A),/,9X,3(1X,A,I1,A,F9.4,A,I4,A),/,10X,A,F9.4,A,I4,A)",
+              values);
         }
         continue;
       }
@@ -439,7 +458,9 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           const float den = v[6] * cb + v[7] * ca + v[8];
           const float scale = std::fabs(v[6]) + std::fabs(v[7]) + std::fabs(v[8]);
           if (std::fabs(den) > 1.0e-6f * scale) {
-            v[11] = -(v[6] * v[9] + v[7] * v[10] + (v[6] * v[10] + v[7] * v[9]) * cg + (v[9] * cb + v[10] * ca) * v[8]) / den;
+            v[11] =
+                -(v[6] * v[9] + v[7] * v[10] + (v[6] * v[10] + v[7] * v[9]) * cg + (v[9] * cb + v[10] * ca) * v[8]) /
+                den;
           }
         } else if (jbt == -1 && Number(atom.Atom_Aux[7]) > 0) {
           if (std::fabs(v[8] - v[11]) > 90.0f) {
@@ -459,9 +480,10 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         if (!(sm <= 0.9f) || M == 0.0f) sm = 0.9999f;
         const auto& sg = MOM_SIG;
         if (summary) {
-          Write_Format_To_Unit(8, "(1X,A,1X,3(F7.3,'(',I3,')',1X),2X,2(F7.4,'(',I4,')',3X))", label, v[6], static_cast<int>(1000.0f * sg[6]),
-                               v[7], static_cast<int>(1000.0f * sg[7]), v[8], static_cast<int>(1000.0f * sg[8]), M,
-                               static_cast<int>(10000.0f * sm), v[12], static_cast<int>(10000.0f * sg[12]));
+          Write_Format_To_Unit(8, "(1X,A,1X,3(F7.3,'(',I3,')',1X),2X,2(F7.4,'(',I4,')',3X))", label, v[6],
+                               static_cast<int>(1000.0f * sg[6]), v[7], static_cast<int>(1000.0f * sg[7]), v[8],
+                               static_cast<int>(1000.0f * sg[8]), M, static_cast<int>(10000.0f * sm), v[12],
+                               static_cast<int>(10000.0f * sg[12]));
         }
         if (rpa) {
           Write_Format_To_Unit(2, "(A,A,5F10.5)", "MOMR ", label, v[6], v[7], v[8], M, v[12]);
@@ -482,9 +504,10 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           const float MI = Module(cell, im);
           const float smi = MI >= 1.0e-12f ? Module_Sigma(atom, 9, MI, ca, cb, cg) : 0.0f;
           if (summary) {
-            Write_Format_To_Unit(8, "(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", v[9], static_cast<int>(1000.0f * sg[9]), v[10],
-                                 static_cast<int>(1000.0f * sg[10]), v[11], static_cast<int>(1000.0f * sg[11]), MI,
-                                 static_cast<int>(10000.0f * smi), "-> Imag. components");
+            Write_Format_To_Unit(8, "(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", v[9],
+                                 static_cast<int>(1000.0f * sg[9]), v[10], static_cast<int>(1000.0f * sg[10]), v[11],
+                                 static_cast<int>(1000.0f * sg[11]), MI, static_cast<int>(10000.0f * smi),
+                                 "-> Imag. components");
           }
           if (rpa) {
             Write_Format_To_Unit(2, "(A,A,4F10.5)", "MOMI ", label, v[9], v[10], v[11], MI);
@@ -509,8 +532,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           quellix::system::Write_Format_Unit(7, "(1X,A,2X,3(3F8.3,1X),3F7.4)", values);
         }
         if (summary) {
-          Write_Format_To_Unit(8, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label, v[6], sg[6], v[7], sg[7], v[8], sg[8], v[12],
-                               static_cast<int>(10000.0f * sg[12]));
+          Write_Format_To_Unit(8, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label, v[6], sg[6], v[7],
+                               sg[7], v[8], sg[8], v[12], static_cast<int>(10000.0f * sg[12]));
         }
         if (rpa) {
           Write_Format_To_Unit(2, "(A,A,4F10.5)", "SPHR ", label, v[6], v[7], v[8], v[12]);
@@ -522,7 +545,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         MOM_SIG[2] = smc[1];
         MOM_SIG[3] = smc[2];
         if (summary) {
-          Write_Format_To_Unit(8, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X))", "    ", mc[0], smc[0], mc[1], smc[1], mc[2], smc[2]);
+          Write_Format_To_Unit(8, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X))", "    ", mc[0], smc[0], mc[1], smc[1], mc[2],
+                               smc[2]);
         }
         store.push_back({mc, smc, v[5]});
         if (imaginary) {
@@ -533,7 +557,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
             quellix::system::Write_Format_Unit(7, "(9X,3(3F8.3,1X),A)", values);
           }
           if (summary) {
-            Write_Format_To_Unit(8, "(8X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components')", v[9], sg[9], v[10], sg[10], v[11], sg[11]);
+            Write_Format_To_Unit(8, "(8X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components')", v[9], sg[9], v[10], sg[10],
+                                 v[11], sg[11]);
           }
           if (rpa) {
             Write_Format_To_Unit(2, "(A,A,3F10.5)", "SPHI ", label, v[9], v[10], v[11]);
@@ -542,7 +567,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           Vec3f ic{}, sic{};
           Spherical_Components(cell, atom, 9, ic, sic);
           if (summary) {
-            Write_Format_To_Unit(8, "(6X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components',/)", ic[0], sic[0], ic[1], sic[1], ic[2], sic[2]);
+            Write_Format_To_Unit(8, "(6X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components',/)", ic[0], sic[0], ic[1],
+                                 sic[1], ic[2], sic[2]);
           }
         }
       }
@@ -571,18 +597,22 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         for (int k = 0; k < 3; ++k) {
           M[static_cast<std::size_t>(k)] += mode.Coeff * A * P[k] * L[k];
           // The variance of c A P L with A's variance m^2 RJAC(p, p).
-          if (Valid_Parameter(p)) var[k] += static_cast<double>(m) * m * std::fabs(Refined_Params.RJAC(p, p)) * std::pow(mode.Coeff * P[k] * L[k], 2);
+          if (Valid_Parameter(p))
+            var[k] += static_cast<double>(m) * m * std::fabs(Refined_Params.RJAC(p, p)) *
+                      std::pow(mode.Coeff * P[k] * L[k], 2);
         }
       }
-      const Vec3f sigma{static_cast<float>(std::sqrt(var[0])), static_cast<float>(std::sqrt(var[1])), static_cast<float>(std::sqrt(var[2]))};
+      const Vec3f sigma{static_cast<float>(std::sqrt(var[0])), static_cast<float>(std::sqrt(var[1])),
+                        static_cast<float>(std::sqrt(var[2]))};
       const float module = Module(cell, M);
       const float smod = std::sqrt(sigma[0] * sigma[0] + sigma[1] * sigma[1] + sigma[2] * sigma[2]);
       for (int unit : {7, 8}) {
         if ((unit == 7 && !listing) || (unit == 8 && !summary)) continue;
-        Write_Format_To_Unit(unit, "(1X,A,2X,3(2F8.4,1X),2(F8.4,1X))", Fit_Text(atom.Atom, 6), M[0], sigma[0], M[1], sigma[1], M[2],
-                             sigma[2], module, smod);
+        Write_Format_To_Unit(unit, "(1X,A,2X,3(2F8.4,1X),2(F8.4,1X))", Fit_Text(atom.Atom, 6), M[0], sigma[0], M[1],
+                             sigma[1], M[2], sigma[2], module, smod);
       }
-      store.push_back({M, sigma, ph.Occ_Amp_Refined ? Effective_Occupancy[static_cast<std::size_t>(i)] : atom.Atom_Par[5]});
+      store.push_back(
+          {M, sigma, ph.Occ_Amp_Refined ? Effective_Occupancy[static_cast<std::size_t>(i)] : atom.Atom_Par[5]});
     }
   }
 
@@ -593,9 +623,10 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
     const float ratio = Weighted_Residual_Total > 0.0f ? sm / Weighted_Residual_Total : 0.0f;
     for (int unit : {7, 8}) {
       if ((unit == 7 && !listing) || (unit == 8 && !summary)) continue;
-      Write_Format_To_Unit(unit, "(/,A,/,A,I2,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)", " => Restraints(mag):",
-                           "         Sum{W(Mobs-Mcal)**2}/", st.Count, " =", st.Mean_Weighted_Square, " SM/S2 =", ratio,
-                           "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", sm, "    S2=     Sum{w(yobs-ycal)**2} =", Weighted_Residual_Total);
+      Write_Format_To_Unit(unit, "(/,A,/,A,I2,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)",
+                           " => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/", st.Count, " =",
+                           st.Mean_Weighted_Square, " SM/S2 =", ratio, "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", sm,
+                           "    S2=     Sum{w(yobs-ycal)**2} =", Weighted_Residual_Total);
       Write_Format_To_Unit(unit, "(A,I2,A,F10.4)", "   Rms=Sqrt{Sum[Mobs-Mcal]**2/", st.Count, "}=", st.Rms_Deviation);
     }
   }
@@ -613,7 +644,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
             double rm = 0.0, rs = 0.0;
             for (int j = 0; j < 3; ++j) {
               rm += op.Rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * s.M[static_cast<std::size_t>(j)];
-              rs += op.Rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * s.Sigma[static_cast<std::size_t>(j)];
+              rs += op.Rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
+                    s.Sigma[static_cast<std::size_t>(j)];
             }
             t[i] += s.Weight * rm;
             var[i] += std::pow(s.Weight * rs, 2);
@@ -629,14 +661,16 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
     }
     Magnetisation_Per_Cell[static_cast<std::size_t>(phase)] = out;
     for (int unit : {7, 8}) {
-      Write_Format_To_Unit(unit, "(/,A)", "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)");
+      Write_Format_To_Unit(unit, "(/,A)",
+                           "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)");
     }
     for (int unit : {7, 8}) {
-      Write_Format_To_Unit(unit, "(A,3(F8.3,'(',F6.3,')',1X))", " => Vector Magnetization per unit cell:", out.M[0], out.Sigma[0], out.M[1],
-                           out.Sigma[1], out.M[2], out.Sigma[2]);
+      Write_Format_To_Unit(unit, "(A,3(F8.3,'(',F6.3,')',1X))", " => Vector Magnetization per unit cell:", out.M[0],
+                           out.Sigma[0], out.M[1], out.Sigma[1], out.M[2], out.Sigma[2]);
     }
     for (int unit : {7, 8}) {
-      Write_Format_To_Unit(unit, "(A,F8.3,A,F6.3,A)", " => Module of Magnetization per unit cell:", out.Module, "(", out.Module_Sigma, ")");
+      Write_Format_To_Unit(unit, "(A,F8.3,A,F6.3,A)", " => Module of Magnetization per unit cell:", out.Module, "(",
+                           out.Module_Sigma, ")");
     }
   }
 }

@@ -29,16 +29,21 @@ int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
 // Shift and deviation of the 400 global slots of the pattern being listed.
 std::array<float, PCR_Max_Global_Parameters + 1> GLB_Shift{}, GLB_Sigma{};
 
-bool Refined_Slot(const PCR_Pattern_Type& pat, int k) { return Parameter_Number(pat.GLB_Aux[static_cast<std::size_t>(k)]) > 0; }
+bool Refined_Slot(const PCR_Pattern_Type& pat, int k) {
+  return Parameter_Number(pat.GLB_Aux[static_cast<std::size_t>(k)]) > 0;
+}
 
-void Write_Units(bool list, bool final, const char* format_list, const char* format_sum, const char* text, int from, int to,
-                 const PCR_Pattern_Type& pat) {
+void Write_Units(bool list, bool final, const char* format_list, const char* format_sum, const char* text, int from,
+                 int to, const PCR_Pattern_Type& pat) {
   for (int k = from; k <= to; ++k) {
-    if (list) Write_Format_To_Unit(7, format_list, pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+    if (list)
+      Write_Format_To_Unit(7, format_list, pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)],
+                           GLB_Sigma[static_cast<std::size_t>(k)]);
   }
   (void)text;
   for (int k = from; k <= to; ++k) {
-    if (final) Write_Format_To_Unit(8, format_sum, pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+    if (final)
+      Write_Format_To_Unit(8, format_sum, pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
   }
 }
 
@@ -66,12 +71,12 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
   };
   if (interpolated) {
     const int last = 13 + std::min(pat.Nba, PCR_Max_Background_Points);
-    block(" => Background Parameters (linear interpolation)  ==>", " => Background Parameters (linear interpolation)  ==>", 14, last,
-          "(5X,3E15.6)", "(29X,2E15.6)");
+    block(" => Background Parameters (linear interpolation)  ==>",
+          " => Background Parameters (linear interpolation)  ==>", 14, last, "(5X,3E15.6)", "(29X,2E15.6)");
   }
   if (nba == 0 || nba == -1 || nba == -3) {
-    block(" => Background Polynomial Parameters ==>", " => Background Polynomial Parameters ==>", 14, nba == -3 ? 25 : 19,
-          "(5X,3E12.5)", "(29X,2E12.5)");
+    block(" => Background Polynomial Parameters ==>", " => Background Polynomial Parameters ==>", 14,
+          nba == -3 ? 25 : 19, "(5X,3E12.5)", "(29X,2E12.5)");
     if (f.Final) Write_Format_To_Unit(8, "(A)", " ");
     if (rpa) {
       Results_Record("BACK ", pat, 14, 19, "(A,6E12.4)");
@@ -80,18 +85,22 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
   }
   if (nba == -1) {
     if (f.List) {
-      Write_Format_To_Unit(7, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>", "     Bc       DBc       SBc           d       Dd        Sd");
+      Write_Format_To_Unit(7, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
+                           "     Bc       DBc       SBc           d       Dd        Sd");
       for (int k = 26; k <= 31; ++k) {
-        Write_Format_To_Unit(7, "(3F10.4,2X,3F10.4)", pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)],
-                             GLB_Sigma[static_cast<std::size_t>(k)], pat.GLB[static_cast<std::size_t>(k + 6)],
-                             GLB_Shift[static_cast<std::size_t>(k + 6)], GLB_Sigma[static_cast<std::size_t>(k + 6)]);
+        Write_Format_To_Unit(7, "(3F10.4,2X,3F10.4)", pat.GLB[static_cast<std::size_t>(k)],
+                             GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)],
+                             pat.GLB[static_cast<std::size_t>(k + 6)], GLB_Shift[static_cast<std::size_t>(k + 6)],
+                             GLB_Sigma[static_cast<std::size_t>(k + 6)]);
       }
     }
     if (f.Final) {
-      Write_Format_To_Unit(8, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>", "      Bc        SBc            d       Sd");
+      Write_Format_To_Unit(8, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
+                           "      Bc        SBc            d       Sd");
       for (int k = 26; k <= 31; ++k) {
-        Write_Format_To_Unit(8, "(2F10.4,2X,2F10.4)", pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)],
-                             pat.GLB[static_cast<std::size_t>(k + 6)], GLB_Sigma[static_cast<std::size_t>(k + 6)]);
+        Write_Format_To_Unit(8, "(2F10.4,2X,2F10.4)", pat.GLB[static_cast<std::size_t>(k)],
+                             GLB_Sigma[static_cast<std::size_t>(k)], pat.GLB[static_cast<std::size_t>(k + 6)],
+                             GLB_Sigma[static_cast<std::size_t>(k + 6)]);
       }
       Write_Format_To_Unit(8, "(A)", " ");
     }
@@ -102,9 +111,11 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
   }
   if (nba == -4 || nba == -5) {
     const bool cosine = nba == -4;
-    block(cosine ? " =>  Cosine Fourier Background Parameters ==>" : " =>  Chebychev Polynomials Background Parameters ==>",
-          cosine ? " => Cosine Fourier Background Parameters ==>" : " => Chebychev Polynomials Background Parameters ==>", 14,
-          cosine ? 31 : 37, "(5X,3E12.5)", "(29X,2E12.5)");
+    block(
+        cosine ? " =>  Cosine Fourier Background Parameters ==>"
+               : " =>  Chebychev Polynomials Background Parameters ==>",
+        cosine ? " => Cosine Fourier Background Parameters ==>" : " => Chebychev Polynomials Background Parameters ==>",
+        14, cosine ? 31 : 37, "(5X,3E12.5)", "(29X,2E12.5)");
     if (f.Final) Write_Format_To_Unit(8, "(A)", " ");
     if (rpa) {
       Results_Record("BACK ", pat, 14, 19, "(A,6E12.4)");
@@ -128,8 +139,8 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
     }
     if (f.Final) {
       Write_Format_To_Unit(8, "(/,A,/,/,A,/,/,4(F14.5),/,4(F14.5))", " => Background transforming coefficients  ==>",
-                           "         a/Sa          b/Sb          c/Sc          d/Sd ", pat.GLB[14], pat.GLB[15], pat.GLB[16],
-                           pat.GLB[17], GLB_Sigma[14], GLB_Sigma[15], GLB_Sigma[16], GLB_Sigma[17]);
+                           "         a/Sa          b/Sb          c/Sc          d/Sd ", pat.GLB[14], pat.GLB[15],
+                           pat.GLB[16], pat.GLB[17], GLB_Sigma[14], GLB_Sigma[15], GLB_Sigma[16], GLB_Sigma[17]);
       Write_Format_To_Unit(8, "(A)", " ");
     }
     if (rpa) Results_Record("BACT ", pat, 14, 17, "(A,6E12.4)");
@@ -138,8 +149,11 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
 
 void Instrument_Constants(int n, PCR_Pattern_Type& pat, const Cycle_Flags& f) {
   auto lines = [&](int k, const char* text, const char* lf, const char* sf) {
-    if (f.List) Write_Format_To_Unit(7, lf, text, pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
-    if (f.Final) Write_Format_To_Unit(8, sf, text, pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+    if (f.List)
+      Write_Format_To_Unit(7, lf, text, pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)],
+                           GLB_Sigma[static_cast<std::size_t>(k)]);
+    if (f.Final)
+      Write_Format_To_Unit(8, sf, text, pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
   };
   (void)n;
   if (pat.Uni == 1) {
@@ -155,8 +169,8 @@ void Instrument_Constants(int n, PCR_Pattern_Type& pat, const Cycle_Flags& f) {
     lines(2, " => Energy-StE1 (       Eo=StE1*s       ):", "(/,A,3F12.5)", "(/,A,2F12.5)");
     lines(3, " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "(A,3F12.5)", "(A,2F12.5)");
   } else {
-    lines(2, pat.Debye_Scherrer ? " => Cos( theta)-shift parameter : " : " => Cos(2theta)-shift parameter : ", "(/,A,3F8.4)",
-          "(/,A,2F8.4)");
+    lines(2, pat.Debye_Scherrer ? " => Cos( theta)-shift parameter : " : " => Cos(2theta)-shift parameter : ",
+          "(/,A,3F8.4)", "(/,A,2F8.4)");
     lines(3, " => Sin(2theta)-shift parameter : ", "(A,3F8.4)", "(A,2F8.4)");
   }
 }
@@ -182,8 +196,9 @@ void Micro_Absorption(PCR_Pattern_Type& pat, const Cycle_Flags& f) {
     break;
   }
   if (f.List) {
-    Write_Format_To_Unit(7, "(/,A,/,3(1X,3F12.5,/))", " => Microabsorption parameters ==> ", pat.GLB[10], GLB_Shift[10], GLB_Sigma[10],
-                         pat.GLB[11], GLB_Shift[11], GLB_Sigma[11], pat.GLB[12], GLB_Shift[12], GLB_Sigma[12]);
+    Write_Format_To_Unit(7, "(/,A,/,3(1X,3F12.5,/))", " => Microabsorption parameters ==> ", pat.GLB[10], GLB_Shift[10],
+                         GLB_Sigma[10], pat.GLB[11], GLB_Shift[11], GLB_Sigma[11], pat.GLB[12], GLB_Shift[12],
+                         GLB_Sigma[12]);
   }
 }
 
@@ -199,7 +214,8 @@ void Linear_Restraints(const Cycle_Flags& f) {
       const float obs = s.LR_Value[static_cast<std::size_t>(m)];
       const float calc = Linear_Restraint_Calc[static_cast<std::size_t>(m)];
       const float sig = s.LR_Sigma[static_cast<std::size_t>(m)];
-      Write_Format_To_Unit(7, "(A,A,A,2F10.5,F12.5)", "    Indentifier: ", quellix::strings::Fit_Text(s.LR_Name[static_cast<std::size_t>(m)], 8),
+      Write_Format_To_Unit(7, "(A,A,A,2F10.5,F12.5)",
+                           "    Indentifier: ", quellix::strings::Fit_Text(s.LR_Name[static_cast<std::size_t>(m)], 8),
                            "      ", obs, calc, sig != 0.0f ? (obs - calc) / sig : 0.0f);
       // The equation line is assembled at its full length: ten terms and more need more than
       // one fixed buffer holds.
@@ -222,12 +238,12 @@ void Linear_Restraints(const Cycle_Flags& f) {
   const float ratio = s2 > 0.0f ? lr / s2 : 0.0f;
   for (int unit : {7, 8}) {
     if ((unit == 7 && !f.List) || (unit == 8 && !f.Final)) continue;
-    Write_Format_To_Unit(unit, "(/,A,/,A,I3,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)", " => Sum Restraints(linear):",
-                         "         Sum{W(Vobs-Vcal)**2}/", nli, " =", mean, " LR/S2 =", ratio,
-                         "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", lr, "    S2=      Sum{w(yobs-ycal)**2} =", s2);
+    Write_Format_To_Unit(unit, "(/,A,/,A,I3,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)",
+                         " => Sum Restraints(linear):", "         Sum{W(Vobs-Vcal)**2}/", nli, " =", mean,
+                         " LR/S2 =", ratio, "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", lr,
+                         "    S2=      Sum{w(yobs-ycal)**2} =", s2);
   }
 }
-
 
 // Block C: the global parameters of a Laue or single-crystal pattern.
 void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
@@ -239,7 +255,10 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
   }
   if (f.List) Write_Format_To_Unit(7, "(A,/)", " => Global parameters of Laue pattern");
   if (f.Final) Write_Format_To_Unit(8, "(A,/)", " => Global parameters of Laue pattern");
-  auto slot = [&](int k) { return std::array<float, 3>{pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]}; };
+  auto slot = [&](int k) {
+    return std::array<float, 3>{pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)],
+                                GLB_Sigma[static_cast<std::size_t>(k)]};
+  };
   if (pat.Inc_Spect == 1) {
     const char* head = " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
     if (f.List) {
@@ -251,7 +270,9 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
     }
     if (f.Final) {
       Write_Format_To_Unit(8, "(A)", head);
-      for (int k = 41; k <= 100; ++k) Write_Format_To_Unit(8, "(1(1X,2F12.5,/))", pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+      for (int k = 41; k <= 100; ++k)
+        Write_Format_To_Unit(8, "(1(1X,2F12.5,/))", pat.GLB[static_cast<std::size_t>(k)],
+                             GLB_Sigma[static_cast<std::size_t>(k)]);
     }
   } else if (pat.Inc_Spect != 0 && pat.Inc_Spect != 2) {
     const char* head = " =>  Histogram coefficients for interpolating the incident spectrum ";
@@ -270,8 +291,8 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
     if (f.Final) {
       Write_Format_To_Unit(8, "(A)", head);
       for (int k = 1; k <= points; ++k) {
-        Write_Format_To_Unit(8, "(3F15.5,/)", pat.Flux_Lambda[static_cast<std::size_t>(k)], pat.GLB[static_cast<std::size_t>(40 + k)],
-                             GLB_Sigma[static_cast<std::size_t>(40 + k)]);
+        Write_Format_To_Unit(8, "(3F15.5,/)", pat.Flux_Lambda[static_cast<std::size_t>(k)],
+                             pat.GLB[static_cast<std::size_t>(40 + k)], GLB_Sigma[static_cast<std::size_t>(40 + k)]);
       }
     }
   }
@@ -339,27 +360,31 @@ void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
     if (Refined_Slot(pat, 13) && pat.GLB[13] > 0.0f) pat.Ratio[2] = pat.GLB[13];
     if (f.List) {
       Write_Format_To_Unit(7, "(/,' => Zero-point: ',3F10.4)", pat.GLB[1], GLB_Shift[1], GLB_Sigma[1]);
-      if (Refined_Slot(pat, 9)) Write_Format_To_Unit(7, "(A,3F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Shift[9], GLB_Sigma[9]);
+      if (Refined_Slot(pat, 9))
+        Write_Format_To_Unit(7, "(A,3F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Shift[9], GLB_Sigma[9]);
       if (Refined_Slot(pat, 13)) {
-        Write_Format_To_Unit(7, "(A,3F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13], GLB_Shift[13], GLB_Sigma[13]);
+        Write_Format_To_Unit(7, "(A,3F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13], GLB_Shift[13],
+                             GLB_Sigma[13]);
       }
     }
     const bool micro = pat.MORE == 1 || pat.MORE == 3;
     if (micro) Micro_Absorption(pat, f);
     if (f.Final) {
       Write_Format_To_Unit(8, "(/,' => Zero-point: ',2F10.4)", pat.GLB[1], GLB_Sigma[1]);
-      if (Refined_Slot(pat, 9)) Write_Format_To_Unit(8, "(A,2F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Sigma[9]);
-      if (Refined_Slot(pat, 13)) Write_Format_To_Unit(8, "(A,2F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13], GLB_Sigma[13]);
+      if (Refined_Slot(pat, 9))
+        Write_Format_To_Unit(8, "(A,2F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Sigma[9]);
+      if (Refined_Slot(pat, 13))
+        Write_Format_To_Unit(8, "(A,2F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13], GLB_Sigma[13]);
       if (micro) {
-        Write_Format_To_Unit(8, "(/,A,/,3(29X,2F12.5,/))", " => Microabsorption parameters ==> ", pat.GLB[10], GLB_Sigma[10],
-                             pat.GLB[11], GLB_Sigma[11], pat.GLB[12], GLB_Sigma[12]);
+        Write_Format_To_Unit(8, "(/,A,/,3(29X,2F12.5,/))", " => Microabsorption parameters ==> ", pat.GLB[10],
+                             GLB_Sigma[10], pat.GLB[11], GLB_Sigma[11], pat.GLB[12], GLB_Sigma[12]);
       }
       if (PCR.Rpa > 0) {
         Write_Format_To_Unit(2, "(A,2F10.5)", "ZERO ", pat.GLB[1], GLB_Sigma[1]);
         if (Refined_Slot(pat, 9)) Write_Format_To_Unit(2, "(A,2F10.5)", "LAMB ", pat.GLB[9], GLB_Sigma[9]);
         if (micro) {
-          Write_Format_To_Unit(2, "(A,6F10.5)", "MICR ", pat.GLB[10], GLB_Sigma[10], pat.GLB[11], GLB_Sigma[11], pat.GLB[12],
-                               GLB_Sigma[12]);
+          Write_Format_To_Unit(2, "(A,6F10.5)", "MICR ", pat.GLB[10], GLB_Sigma[10], pat.GLB[11], GLB_Sigma[11],
+                               pat.GLB[12], GLB_Sigma[12]);
         }
       }
     }

@@ -65,9 +65,11 @@ void Slot_Guards(int phase, int k, int pattern, float& value) {
   } else if (pat.Uni == 1 && pat.Iabscor == 4 && k == 41) {
     fire(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
   } else if (pat.Uni == 1 && pat.Res == 0 && k == 47) {
-    fire(value - w.PAR_SHIFT[47], 0.0f, " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
+    fire(value - w.PAR_SHIFT[47], 0.0f,
+         " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
   } else if (pat.Uni == 1 && pat.Res == 0 && k == 4) {
-    fire(value - w.PAR_SHIFT[4], 0.0f, " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
+    fire(value - w.PAR_SHIFT[4], 0.0f,
+         " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
   }
 }
 
@@ -76,8 +78,8 @@ void Global_Guards(int phase, int pattern) {
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
   auto halve = [&](int k) { PAR_Code(phase, k, pattern) *= 0.5f; };
   if (std::abs(ph.Irf[static_cast<std::size_t>(pattern)]) == 4) {
-    static const int scale_slots[] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
-                                      30, 31, 32, 33, 34, 36, 37, 38};
+    static const int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                      26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
     for (int s : scale_slots) {
       if (PAR(phase, s, pattern) >= 0.0f) continue;
       PAR(phase, s, pattern) = 1.0e-10f;
@@ -137,7 +139,9 @@ void Rebuild_Cell(int phase, int pattern) {
   Get_Cell_From_Metric(pattern, cov, cell, phase);
   for (int n = 1; n <= 6; ++n) {
     w.NEW_CELL[static_cast<std::size_t>(n)] = cell[static_cast<std::size_t>(n)];
-    for (int m = 1; m <= 6; ++m) w.CELL_COV[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)] = cov[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)];
+    for (int m = 1; m <= 6; ++m)
+      w.CELL_COV[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)] =
+          cov[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)];
   }
   for (int n = 4; n <= 6; ++n) {
     float& a = w.NEW_CELL[static_cast<std::size_t>(n)];
@@ -145,7 +149,8 @@ void Rebuild_Cell(int phase, int pattern) {
     if (std::fabs(a - 120.0f) < 2.0e-5f) a = 120.0f;
   }
   for (int n = 1; n <= 6; ++n) {
-    w.PAR_SHIFT[static_cast<std::size_t>(5 + n)] = w.NEW_CELL[static_cast<std::size_t>(n)] - ph.Cell_Pattern(n, pattern);
+    w.PAR_SHIFT[static_cast<std::size_t>(5 + n)] =
+        w.NEW_CELL[static_cast<std::size_t>(n)] - ph.Cell_Pattern(n, pattern);
     ph.Cell_Pattern(n, pattern) = w.NEW_CELL[static_cast<std::size_t>(n)];
   }
   const int laue = ph.Magnetic.Laue;
@@ -177,9 +182,11 @@ void Rebuild_Cell(int phase, int pattern) {
   vol[1] = v;
   vol[2] = (rel(1, a) + rel(2, b) + rel(3, c)) * v * v;
   vol[3] = w.PAR_SIG[1] * w.PAR_SIG[1];
-  quellix::metrics::Set_Cell_From_Parameters({a, b, c}, {w.NEW_CELL[4], w.NEW_CELL[5], w.NEW_CELL[6]}, ph.Phase_Cell, "A");
+  quellix::metrics::Set_Cell_From_Parameters({a, b, c}, {w.NEW_CELL[4], w.NEW_CELL[5], w.NEW_CELL[6]}, ph.Phase_Cell,
+                                             "A");
   for (int n = 0; n < 3; ++n) {
-    ph.Phase_Cell.Lengths_Sigma[static_cast<std::size_t>(n)] = w.CELL_COV[static_cast<std::size_t>(n + 1)][static_cast<std::size_t>(n + 1)];
+    ph.Phase_Cell.Lengths_Sigma[static_cast<std::size_t>(n)] =
+        w.CELL_COV[static_cast<std::size_t>(n + 1)][static_cast<std::size_t>(n + 1)];
     ph.Phase_Cell.Angles_Sigma[static_cast<std::size_t>(n)] =
         hexagonal ? 0.0f : w.CELL_COV[static_cast<std::size_t>(n + 4)][static_cast<std::size_t>(n + 4)];
   }
@@ -203,7 +210,8 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     values.emplace_back(value(k));
     values.emplace_back(w.PAR_SIG[static_cast<std::size_t>(k)]);
   };
-  const char* header = irf4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#" : " ==> PROFILE PARAMETERS FOR PATTERN#";
+  const char* header =
+      irf4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#" : " ==> PROFILE PARAMETERS FOR PATTERN#";
   if (list_out) Write_Format_To_Unit(7, "(/,A,I3)", header, pattern);
   if (list_sum) Write_Format_To_Unit(8, "(/,A,I3)", header, pattern);
 
@@ -212,16 +220,18 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     if (!tof) {
       format = ph.Str == 0 ? "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F10.6/"
                            : "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F12.6/";
-      format += "' => Overall tem. factor: ',3f12.6/' => Halfwidth parameters: ',/,3(5X,3F12.6,/),"
-                "' => Cell parameters: ',/,6(4x,3F12.6,/),' => Preferred orientation: ',/,2(5X,3F12.6,/),"
-                "' => Asymmetry parameters: ',/,4(5X,3F12.6,/),' => X and Y parameters: ',/,2(5X,3F12.6,/),";
+      format +=
+          "' => Overall tem. factor: ',3f12.6/' => Halfwidth parameters: ',/,3(5X,3F12.6,/),"
+          "' => Cell parameters: ',/,6(4x,3F12.6,/),' => Preferred orientation: ',/,2(5X,3F12.6,/),"
+          "' => Asymmetry parameters: ',/,4(5X,3F12.6,/),' => X and Y parameters: ',/,2(5X,3F12.6,/),";
       if (ph.Str == 0) format += "' => Strain parameters: ',/,3(5x,3F12.6,/),";
       format += "' => Size   parameters (G,L): ',2(/5x,3F12.6) )";
     } else {
-      format = "(/' => Overall scale factor: ',3F16.9/' => T.O.F. extinct. parameter : ',3F12.6/"
-               "' => Overall tem. factor: ',3f12.6/' => T.O.F. FWHM: sig2,sig1,sig0: ',/,3(5X,3F12.6,/),"
-               "' => Cell parameters: ',/,6(4x,3F12.6,/),' => Preferred orientation: ',/,2(5X,3F12.6,/),"
-               "' => T.O.F. shape a0,b0,a1,b1/kappa: ',/,4(5X,3F12.6,/),' => Xtof and Ytof parameters: ',/,2(5X,3F12.6,/),";
+      format =
+          "(/' => Overall scale factor: ',3F16.9/' => T.O.F. extinct. parameter : ',3F12.6/"
+          "' => Overall tem. factor: ',3f12.6/' => T.O.F. FWHM: sig2,sig1,sig0: ',/,3(5X,3F12.6,/),"
+          "' => Cell parameters: ',/,6(4x,3F12.6,/),' => Preferred orientation: ',/,2(5X,3F12.6,/),"
+          "' => T.O.F. shape a0,b0,a1,b1/kappa: ',/,4(5X,3F12.6,/),' => Xtof and Ytof parameters: ',/,2(5X,3F12.6,/),";
       if (ph.Str == 0) format += "' => Strain parameters s2,s1,s0: ',/,3(5X,3F12.6,/),";
       format += "' => Size   parameters z1,z0: ',2(/5X,3F12.6) )";
     }
@@ -248,14 +258,16 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
         values.clear();
         for (int k = 46; k <= 49; ++k) triple(k);
         quellix::system::Write_Format_Unit(
-            7, "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN PARAMETER  LSTR : ',/,(5X,3F12.6,/) )", values);
+            7,
+            "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN PARAMETER  LSTR : ',/,(5X,3F12.6,/) )",
+            values);
       }
     }
   }
   const int npr = ph.Npr[static_cast<std::size_t>(pattern)];
   const bool shape_pair = npr == 4 || npr > 6;
   if (list_out && !irf4 && shape_pair) {
-    const char* title = tof ? " => Absorption parameters: "
+    const char* title = tof        ? " => Absorption parameters: "
                         : npr == 7 ? " => Further shape parameters (S_L and D_L): "
                                    : " => Further shape parameters : ";
     values.clear();
@@ -272,14 +284,17 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     for (int j = 1; j <= nvk; ++j) {
       const bool minus_k = Kvec_Equivalent_To_Minus(ph.Magnetic.Kvec[static_cast<std::size_t>(j)]);
       if (!(j <= nvk / 2 || !minus_k)) continue;
-      if (first) Write_Format_To_Unit(7, "(/,35X,A)", "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz");
+      if (first)
+        Write_Format_To_Unit(7, "(/,35X,A)", "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz");
       first = false;
       const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(j)];
       const Vec3f& dk = w.Kvec_Shift[static_cast<std::size_t>(j)];
       const Vec3f& sk = w.Kvec_Sigma[static_cast<std::size_t>(j)];
-      const char* tail = std::abs(ph.Jbt) == 5 ? " " : minus_k ? " -> K equivalent to -K " : " -> K non-equivalent to -K (1/2 * Fourier_C)";
-      Write_Format_To_Unit(7, "(A,I3,A,3(3F8.4,1X),A)", " => Propagation Vector", j, " [K]=", k[0], dk[0], sk[0], k[1], dk[1], sk[1],
-                           k[2], dk[2], sk[2], quellix::strings::Fit_Text(tail, 50));
+      const char* tail = std::abs(ph.Jbt) == 5 ? " "
+                         : minus_k             ? " -> K equivalent to -K "
+                                               : " -> K non-equivalent to -K (1/2 * Fourier_C)";
+      Write_Format_To_Unit(7, "(A,I3,A,3(3F8.4,1X),A)", " => Propagation Vector", j, " [K]=", k[0], dk[0], sk[0], k[1],
+                           dk[1], sk[1], k[2], dk[2], sk[2], quellix::strings::Fit_Text(tail, 50));
     }
   }
   if (list_sum && !irf4) {
@@ -292,10 +307,10 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     quellix::system::Write_Format_Unit(8, "(1(27X,2F10.5))", values);
     Write_Format_To_Unit(8, "(A)", " ");
     if (PCR.Rpa > 0) {
-      Write_Format_To_Unit(2, "(A,6F10.5)", "CELL ", w.NEW_CELL[1], w.NEW_CELL[2], w.NEW_CELL[3], w.NEW_CELL[4], w.NEW_CELL[5],
-                           w.NEW_CELL[6]);
-      Write_Format_To_Unit(2, "(A,6F10.5)", "SIGM ", w.CELL_COV[1][1], w.CELL_COV[2][2], w.CELL_COV[3][3], w.CELL_COV[4][4],
-                           w.CELL_COV[5][5], w.CELL_COV[6][6]);
+      Write_Format_To_Unit(2, "(A,6F10.5)", "CELL ", w.NEW_CELL[1], w.NEW_CELL[2], w.NEW_CELL[3], w.NEW_CELL[4],
+                           w.NEW_CELL[5], w.NEW_CELL[6]);
+      Write_Format_To_Unit(2, "(A,6F10.5)", "SIGM ", w.CELL_COV[1][1], w.CELL_COV[2][2], w.CELL_COV[3][3],
+                           w.CELL_COV[4][4], w.CELL_COV[5][5], w.CELL_COV[6][6]);
       Write_Format_To_Unit(2, "(A,I5)", "NNVK ", ph.Nvk);
     }
     if (nvk != 0) {
@@ -304,26 +319,32 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
         const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(j)];
         const Vec3f& sk = w.Kvec_Sigma[static_cast<std::size_t>(j)];
         const bool minus_k = Kvec_Equivalent_To_Minus(k);
-        const char* tail = std::abs(ph.Jbt) == 5 ? " " : minus_k ? " K equivalent to -K " : "K non-equivalent to -K (1/2 * Fourier_C)";
-        Write_Format_To_Unit(8, "(I5,3F10.5,' ->',A,/,5X,3F10.5)", j, k[0], k[1], k[2], quellix::strings::Fit_Text(tail, 50),
-                             sk[0], sk[1], sk[2]);
-        if (PCR.Rpa > 0) Write_Format_To_Unit(2, "(A,I2,3F10.5,/,A,3F10.5)", "VECK", j, k[0], k[1], k[2], "SIGM ", sk[0], sk[1], sk[2]);
+        const char* tail = std::abs(ph.Jbt) == 5 ? " "
+                           : minus_k             ? " K equivalent to -K "
+                                                 : "K non-equivalent to -K (1/2 * Fourier_C)";
+        Write_Format_To_Unit(8, "(I5,3F10.5,' ->',A,/,5X,3F10.5)", j, k[0], k[1], k[2],
+                             quellix::strings::Fit_Text(tail, 50), sk[0], sk[1], sk[2]);
+        if (PCR.Rpa > 0)
+          Write_Format_To_Unit(2, "(A,I2,3F10.5,/,A,3F10.5)", "VECK", j, k[0], k[1], k[2], "SIGM ", sk[0], sk[1],
+                               sk[2]);
       }
       Write_Format_To_Unit(8, "(A)", " ");
     }
     std::string format;
     if (!tof) {
-      format = "(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2F10.5/,"
-               "' => Overall tem. factor  : ',2F10.5/,' => Halfwidth parameters : ',2F10.5/2(27X,2F10.5,/),"
-               "' => Preferred orientation: ',2F10.5/27X,2F10.5/,' => Asymmetry parameters : ',2F10.5/3(27X,2F10.5,/),"
-               "' => X and y parameters   : ',2F10.5/27X,2F10.5/,";
+      format =
+          "(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2F10.5/,"
+          "' => Overall tem. factor  : ',2F10.5/,' => Halfwidth parameters : ',2F10.5/2(27X,2F10.5,/),"
+          "' => Preferred orientation: ',2F10.5/27X,2F10.5/,' => Asymmetry parameters : ',2F10.5/3(27X,2F10.5,/),"
+          "' => X and y parameters   : ',2F10.5/27X,2F10.5/,";
       if (ph.Str == 0) format += "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),";
       format += "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)";
     } else {
-      format = "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,"
-               "' => Overall tem. factor  : ',2F10.5/,' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/),"
-               "' => Preferred orientation: ',2F10.5/27X,2F10.5/,' => T.O.F.   a0,b0,a1,b1 : ',2F10.5/3(27X,2F10.5,/),"
-               "' => Xtof and ytof params : ',2F10.5/27X,2F10.5/,";
+      format =
+          "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,"
+          "' => Overall tem. factor  : ',2F10.5/,' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/),"
+          "' => Preferred orientation: ',2F10.5/27X,2F10.5/,' => T.O.F.   a0,b0,a1,b1 : ',2F10.5/3(27X,2F10.5,/),"
+          "' => Xtof and ytof params : ',2F10.5/27X,2F10.5/,";
       if (ph.Str == 0) format += "' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/),";
       format += "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)";
     }
@@ -341,16 +362,18 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
       if (ph.Str == 0) {
         for (int k : {18, 19, 20, 34, 51}) pair(k);
       }
-      quellix::system::Write_Format_Unit(2,
-                                         "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF ',4F9.4/, "
-                                         "'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
-                                         values);
+      quellix::system::Write_Format_Unit(
+          2,
+          "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF ',4F9.4/, "
+          "'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
+          values);
     }
     if (ph.Str == 0) {
       if (ph.Npr[static_cast<std::size_t>(pattern)] == 11) {
         values.clear();
         for (int k = 46; k <= 50; ++k) pair(k);
-        quellix::system::Write_Format_Unit(8, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", values);
+        quellix::system::Write_Format_Unit(8, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
+                                           values);
       } else if (tof) {
         values.clear();
         for (int k = 46; k <= 49; ++k) pair(k);
@@ -378,7 +401,8 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     }
     if (list_sum) {
       Write_Format_To_Unit(8, "(/,/,A)", " =>  Phase-dependent shift parameters ");
-      for (int k = 95; k <= 97; ++k) Write_Format_To_Unit(8, "(A,2F14.6)", labels[k - 95], value(k), w.PAR_SIG[static_cast<std::size_t>(k)]);
+      for (int k = 95; k <= 97; ++k)
+        Write_Format_To_Unit(8, "(A,2F14.6)", labels[k - 95], value(k), w.PAR_SIG[static_cast<std::size_t>(k)]);
     }
   }
 }

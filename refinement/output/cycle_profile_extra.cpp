@@ -48,7 +48,6 @@ void Values_Then_Sigmas(int phase, int from, int to, int pattern) {
   for (int k = from; k <= to; ++k) v.emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
 }
 
-
 // One group of S_HKL parameters: its listing and summary headers and its number of names.
 struct SHKL_Group {
   const char* listing;
@@ -59,50 +58,55 @@ struct SHKL_Group {
 
 // The groups of the Laue class (the Strain-Model of the phase); empty for another value.
 std::vector<SHKL_Group> SHKL_Groups(int model) {
-  const char* l400_1 = " =>           S_400                      S_040                      S_004                      S_220                        S_202 ";
+  const char* l400_1 =
+      " =>           S_400                      S_040                      S_004                      S_220                        S_202 ";
   const char* s400 = " =>    S_400       S_040       S_004       S_220       S_202 ";
   switch (model) {
     case 1:
-      return {{l400_1, s400, 5, "(5F12.6,/,5F12.5)"},
-              {" =>           S_022                      S_211                      S_121                      S_112                        S_310",
-               " =>    S_022       S_211       S_121       S_112       S_310", 5, "(5F12.5,/,5F12.6)"},
-              {" =>           S_301                      S_130                      S_103                      S_013                        S_031",
-               " =>    S_301       S_130       S_103       S_013       S_031", 5, "(5F12.6,/,5F12.6)"}};
+      return {
+          {l400_1, s400, 5, "(5F12.6,/,5F12.5)"},
+          {" =>           S_022                      S_211                      S_121                      S_112                        S_310",
+           " =>    S_022       S_211       S_121       S_112       S_310", 5, "(5F12.5,/,5F12.6)"},
+          {" =>           S_301                      S_130                      S_103                      S_013                        S_031",
+           " =>    S_301       S_130       S_103       S_013       S_031", 5, "(5F12.6,/,5F12.6)"}};
     case 2:
-      return {{" =>           S_400                      S_040                      S_004                      S_220                      S_202 ", s400, 5,
-               "(5F12.6,/,5F12.6)"},
-              {" =>           S_022                      S_121                      S_301                      S_103",
-               " =>    S_022       S_121       S_301       S_103", 4, "(4F12.6,/,4F12.6)"}};
+      return {
+          {" =>           S_400                      S_040                      S_004                      S_220                      S_202 ",
+           s400, 5, "(5F12.6,/,5F12.6)"},
+          {" =>           S_022                      S_121                      S_301                      S_103",
+           " =>    S_022       S_121       S_301       S_103", 4, "(4F12.6,/,4F12.6)"}};
     case -2:
       return {{l400_1, s400, 5, "(5F12.6,/,5F12.6)"},
               {" =>           S_022                      S_112                      S_310                      S_130",
                " =>    S_022       S_112       S_310       S_130", 4, "(4F12.6,/,4F12.6)"}};
     case 3:
-      return {{" =>            S_400                       S_040                       S_004                       S_220                         S_202                       S_022",
-               " =>    S_400       S_040       S_004       S_220       S_202       S_022", 6, "(6F12.6,/,6F12.6)"}};
+      return {
+          {" =>            S_400                       S_040                       S_004                       S_220                         S_202                       S_022",
+           " =>    S_400       S_040       S_004       S_220       S_202       S_022", 6, "(6F12.6,/,6F12.6)"}};
     case 4:
     case 5:
-      return {{" =>             S_400                        S_004                        S_220                        S_202",
-               " =>    S_400       S_004       S_220       S_202", 4, "(4F12.6,/,4F12.6)"}};
+      return {
+          {" =>             S_400                        S_004                        S_220                        S_202",
+           " =>    S_400       S_004       S_220       S_202", 4, "(4F12.6,/,4F12.6)"}};
     case 6:
     case 7:
-      return {{" =>             S_400                        S_004                        S_112                        S_211",
-               " =>    S_400       S_004       S_112       S_211", 4, "(4F12.6,/,4F12.6)"}};
+      return {
+          {" =>             S_400                        S_004                        S_112                        S_211",
+           " =>    S_400       S_004       S_112       S_211", 4, "(4F12.6,/,4F12.6)"}};
     case 8:
     case 9:
     case 10:
     case 11:
     case 12:
-      return {{" =>             S_400                        S_004                        S_112", " =>    S_400       S_004       S_112", 3,
-               "(3F12.6,/,3F12.6)"}};
+      return {{" =>             S_400                        S_004                        S_112",
+               " =>    S_400       S_004       S_112", 3, "(3F12.6,/,3F12.6)"}};
     case 13:
     case 14:
-      return {{" =>             S_400                        S_220", " =>    S_400       S_220", 2, "(2F12.6,/,2F12.6)"}};
-    default:
-      return {};
+      return {
+          {" =>             S_400                        S_220", " =>    S_400       S_220", 2, "(2F12.6,/,2F12.6)"}};
+    default: return {};
   }
 }
-
 
 // The groups of second- and fourth-order shift parameters of ModS 101 to 114 and -102: header
 // and number of names; second-order slots from 64, fourth-order slots from 70.
@@ -113,42 +117,52 @@ struct Shift_Group {
 };
 
 std::vector<Shift_Group> Shift_Groups(int mods) {
-  const char* d4a = " =>        D4_400                   D4_040                   D4_004                   D4_220                     D4_202 ";
+  const char* d4a =
+      " =>        D4_400                   D4_040                   D4_004                   D4_220                     D4_202 ";
   switch (mods) {
     case 101:
-      return {{" =>        D2_200              D2_020              D2_002              D2_011              D2_101              D2_110", 6, true},
-              {d4a, 5, false},
-              {" =>        D4_022                   D4_211                   D4_121                   D4_112                     D4_310", 5, false},
-              {" =>        D4_301                   D4_130                   D4_103                   D4_013                     D4_031", 5, false}};
+      return {
+          {" =>        D2_200              D2_020              D2_002              D2_011              D2_101              D2_110",
+           6, true},
+          {d4a, 5, false},
+          {" =>        D4_022                   D4_211                   D4_121                   D4_112                     D4_310",
+           5, false},
+          {" =>        D4_301                   D4_130                   D4_103                   D4_013                     D4_031",
+           5, false}};
     case 102:
-      return {{" =>        D2_200              D2_020              D2_002              D2_101", 4, true},
-              {d4a, 5, false},
-              {" =>        D4_022                   D4_121                   D4_301                   D4_103", 4, false}};
+      return {
+          {" =>        D2_200              D2_020              D2_002              D2_101", 4, true},
+          {d4a, 5, false},
+          {" =>        D4_022                   D4_121                   D4_301                   D4_103", 4, false}};
     case -102:
-      return {{" =>        D2_200              D2_020              D2_002              D2_110", 4, true},
-              {d4a, 5, false},
-              {" =>        D4_022                   D4_112                   D4_310                   D4_130", 4, false}};
+      return {
+          {" =>        D2_200              D2_020              D2_002              D2_110", 4, true},
+          {d4a, 5, false},
+          {" =>        D4_022                   D4_112                   D4_310                   D4_130", 4, false}};
     case 103:
-      return {{" =>        D2_200              D2_020              D2_002", 3, true}, {d4a, 5, false}, {" =>        D4_022                 ", 1, false}};
+      return {{" =>        D2_200              D2_020              D2_002", 3, true},
+              {d4a, 5, false},
+              {" =>        D4_022                 ", 1, false}};
     case 104:
     case 105:
       return {{" =>        D2_200              D2_002", 2, true},
-              {" =>        D4_400                   D4_004                   D4_220                     D4_202 ", 4, false}};
+              {" =>        D4_400                   D4_004                   D4_220                     D4_202 ", 4,
+               false}};
     case 106:
     case 107:
-      return {{" =>        D2_200              D2_002", 2, true},
-              {" =>        D4_400                   D4_004                   D4_112                    D4_211 ", 4, false}};
+      return {
+          {" =>        D2_200              D2_002", 2, true},
+          {" =>        D4_400                   D4_004                   D4_112                    D4_211 ", 4, false}};
     case 108:
     case 109:
     case 110:
     case 111:
     case 112:
-      return {{" =>        D2_200              D2_002", 2, true}, {" =>        D4_400                   D4_004                   D4_112", 3, false}};
+      return {{" =>        D2_200              D2_002", 2, true},
+              {" =>        D4_400                   D4_004                   D4_112", 3, false}};
     case 113:
-    case 114:
-      return {{" =>        D2_200", 1, true}, {" =>        D4_400                   D4_220", 2, false}};
-    default:
-      return {};
+    case 114: return {{" =>        D2_200", 1, true}, {" =>        D4_400                   D4_220", 2, false}};
+    default: return {};
   }
 }
 
@@ -208,8 +222,7 @@ void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
   }
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void Multi_Axial_Guards(int phase, int pattern) {
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
@@ -221,7 +234,8 @@ void Multi_Axial_Guards(int phase, int pattern) {
   for (int a = 1; a <= n; ++a) {
     const int r = 83 + 2 * a, f = 84 + 2 * a;
     auto& t = PO_Table[static_cast<std::size_t>(a)];
-    t = {PAR(phase, r, pattern), w.PAR_SIG[static_cast<std::size_t>(r)], PAR(phase, f, pattern), w.PAR_SIG[static_cast<std::size_t>(f)]};
+    t = {PAR(phase, r, pattern), w.PAR_SIG[static_cast<std::size_t>(r)], PAR(phase, f, pattern),
+         w.PAR_SIG[static_cast<std::size_t>(f)]};
     if (t[0] < 0.0f || t[0] > 3.0f) {
       Warn(" WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
       PAR(phase, r, pattern) -= w.PAR_SHIFT[static_cast<std::size_t>(r)];
@@ -271,7 +285,8 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
     if (list_out) {
       Write_Format_To_Unit(7, "(/,/,A,/)", " => Additional Shift Parameters");
       if (mods == 1 || mods == 2) {
-        Write_Format_To_Unit(7, "(A,A)", "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   delta   Sigma ", "");
+        Write_Format_To_Unit(7, "(A,A)",
+                             "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   delta   Sigma ", "");
         Values().clear();
         for (int k = 38; k <= 40; ++k) Triple(phase, k, pattern);
         Write_Format_Unit(7, "(1(1X,5(3F8.4,1X)))", Values());
@@ -351,7 +366,8 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
       }
     }
   } else if (size == 30 || size > 14) {
-    const char* title = size == 30 ? " => Quadratic form coefficients (size): h2  k2  l2  2hk  2hl  2kl" : " => Spherical Harmonics coeff.(size):";
+    const char* title = size == 30 ? " => Quadratic form coefficients (size): h2  k2  l2  2hk  2hl  2kl"
+                                   : " => Spherical Harmonics coeff.(size):";
     if (list_out) {
       Write_Format_To_Unit(7, "(/,A)", title);
       Values().clear();
@@ -391,7 +407,8 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
           Values().emplace_back("GSTR ");
           for (int k = from; k < from + 5; ++k) Values().emplace_back(PAR(phase, k, pattern));
           Values().emplace_back("SIGM ");
-          for (int k = from; k < from + 5; ++k) Values().emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
+          for (int k = from; k < from + 5; ++k)
+            Values().emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
           Write_Format_Unit(2, "(A,5F10.5,/,A,5F10.5)", Values());
         }
       }
@@ -460,13 +477,15 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
                          "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma",
                          "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma");
     int base = ph.PAR_Last_Used;
-    for (int i = 1; i < phase; ++i) base += 5 * PCR_Phases[static_cast<std::size_t>(i)].Nsp_Ref[static_cast<std::size_t>(pattern)];
+    for (int i = 1; i < phase; ++i)
+      base += 5 * PCR_Phases[static_cast<std::size_t>(i)].Nsp_Ref[static_cast<std::size_t>(pattern)];
     const char* format = pat.Uni == 1 ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
     for (int r = 1; r <= std::min(nsp, Sp_Ref_Hkl.rows); ++r) {
       const auto& hkl = Sp_Ref_Hkl(r, phase, pattern);
       Values().clear();
       for (int c = 0; c < 4; ++c) Values().emplace_back(hkl[static_cast<std::size_t>(c)]);
-      for (int k = base + 5 * (r - 1) + 1; k <= base + 5 * r && k <= PCR_Max_Profile_Parameters; ++k) Pair(phase, k, pattern);
+      for (int k = base + 5 * (r - 1) + 1; k <= base + 5 * r && k <= PCR_Max_Profile_Parameters; ++k)
+        Pair(phase, k, pattern);
       Write_Format_Unit(7, format, Values());
     }
   }
@@ -477,14 +496,20 @@ void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
   const int j = std::abs(ph.Jbt);
   if (e == 1) {
     if (j == 4) {
-      if (list_out) Write_Format_To_Unit(7, "(/,/,A,/,A)", " => TLS parameters ==>", "     Name            Value         Shift         Sigma");
-      if (list_sum) Write_Format_To_Unit(8, "(/,A,/,A)", " => TLS parameters  ==>", "        Name               Value         Sigma");
+      if (list_out)
+        Write_Format_To_Unit(7, "(/,/,A,/,A)", " => TLS parameters ==>",
+                             "     Name            Value         Shift         Sigma");
+      if (list_sum)
+        Write_Format_To_Unit(8, "(/,A,/,A)", " => TLS parameters  ==>",
+                             "        Name               Value         Sigma");
     } else if (j == 6) {
       if (list_out) {
-        Write_Format_To_Unit(7, "(/,/,A,/,A)", " => Amplitudes of symmetry modes ==>", "        Name             Value         Shift         Sigma");
+        Write_Format_To_Unit(7, "(/,/,A,/,A)", " => Amplitudes of symmetry modes ==>",
+                             "        Name             Value         Shift         Sigma");
       }
       if (list_sum) {
-        Write_Format_To_Unit(8, "(/,A,/,A)", " => Amplitudes of symmetry modes  ==>", "          Name            Value         Sigma");
+        Write_Format_To_Unit(8, "(/,A,/,A)", " => Amplitudes of symmetry modes  ==>",
+                             "          Name            Value         Sigma");
       }
     }
   }
@@ -494,10 +519,13 @@ void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
   }
   const int k = 97 + e;
   const std::size_t name_index = static_cast<std::size_t>(e);
-  const std::string name = quellix::strings::Fit_Text(name_index < ph.Furth_Name.size() ? ph.Furth_Name[name_index] : "", 14);
+  const std::string name =
+      quellix::strings::Fit_Text(name_index < ph.Furth_Name.size() ? ph.Furth_Name[name_index] : "", 14);
   const float value = PAR(phase, k, 1);
   const float sigma = Profile_Work.PAR_SIG[static_cast<std::size_t>(k)];
-  if (list_out) Write_Format_To_Unit(7, "(1(4X,A,3F14.6))", name, value, Profile_Work.PAR_SHIFT[static_cast<std::size_t>(k)], sigma);
+  if (list_out)
+    Write_Format_To_Unit(7, "(1(4X,A,3F14.6))", name, value, Profile_Work.PAR_SHIFT[static_cast<std::size_t>(k)],
+                         sigma);
   if (list_sum) {
     const float a = std::fabs(value);
     const float ratio = a > 1.0e-4f && a < 0.07f && sigma > 1.0e-4f ? 2.0f * sigma / a : 0.0f;
@@ -510,7 +538,8 @@ void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
 void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool list_sum) {
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  static const int scale_slots[] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+  static const int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                    26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
   const int nd = std::clamp(ph.N_Domains, 0, 24);
   // The domain fractions: scale-factor slots 2 on; the last one is what the others leave.
   std::array<float, 25> fraction{}, fsigma{};
@@ -569,8 +598,8 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
       if (nd > 6) rows(7, " => Domain Fractions ( 6:11): ", 6, 6, true);
       if (nd > 12) rows(7, " => Domain Fractions (12:17): ", 12, 6, true);
       if (nd > 18) rows(7, " => Domain Fractions (18:23): ", 18, 6, true);
-      Write_Format_To_Unit(7, "(A,I2,A,2F16.6,/)", " => Domain Fraction  ( ", nd, "): ", fraction[static_cast<std::size_t>(nd)],
-                           fsigma[static_cast<std::size_t>(nd)]);
+      Write_Format_To_Unit(7, "(A,I2,A,2F16.6,/)", " => Domain Fraction  ( ", nd,
+                           "): ", fraction[static_cast<std::size_t>(nd)], fsigma[static_cast<std::size_t>(nd)]);
     } else {
       rows(7, " => Scale factors ( 1: 6): ", 0, 6, true);
       if (nsf > 6) rows(7, " => Scale factors ( 7:12): ", 6, 6, true);
@@ -589,9 +618,11 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
   if (list_sum) {
     Write_Format_To_Unit(8, "(/,A,/,/)", " ==> OVERALL PARAMETERS:");
     if (nd != 0) {
-      Write_Format_To_Unit(8, "(/,A,2F16.6,/)", " => Scale factor           : ", PAR(phase, 1, pattern), Profile_Work.PAR_SIG[1]);
+      Write_Format_To_Unit(8, "(/,A,2F16.6,/)", " => Scale factor           : ", PAR(phase, 1, pattern),
+                           Profile_Work.PAR_SIG[1]);
       for (int d = 1; d <= nd; ++d) {
-        Write_Format_To_Unit(8, "(A,I2,A,2F16.6)", " => Domain fraction ( ", d, "):  ", d < nd ? PAR(phase, scale_slots[d], pattern) : fraction[static_cast<std::size_t>(d)],
+        Write_Format_To_Unit(8, "(A,I2,A,2F16.6)", " => Domain fraction ( ", d, "):  ",
+                             d < nd ? PAR(phase, scale_slots[d], pattern) : fraction[static_cast<std::size_t>(d)],
                              fsigma[static_cast<std::size_t>(d)]);
       }
     } else {

@@ -96,7 +96,8 @@ void Write_Diagram_Binary(int iph, const std::vector<float>& d, const std::strin
     qy::Write_Bytes(Unit, b.data(), b.size());
     qy::Close_Unit(Unit);
   }
-  const auto view = quellix::exports::Grid_View<float>::Column_Major(rho, Diagram_Grid_Points, Diagram_Grid_Points, Diagram_Grid_Points);
+  const auto view = quellix::exports::Grid_View<float>::Column_Major(rho, Diagram_Grid_Points, Diagram_Grid_Points,
+                                                                     Diagram_Grid_Points);
   quellix::exports::Export_VTK_Grid(view, cell, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, name);
   quellix::exports::Export_Grid_Binary(view, cell, PCR.Title, name, "G");
 }

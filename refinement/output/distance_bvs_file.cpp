@@ -79,8 +79,9 @@ struct Distance_Run {
 };
 
 void Report_No_Calculation(const std::string& name) {
-  qy::Write_Format_To_Unit(7, "(a)", " => Error opening the file: " + name +
-                                         ", probably there are two instances of the program running simultaneuously");
+  qy::Write_Format_To_Unit(7, "(a)",
+                           " => Error opening the file: " + name +
+                               ", probably there are two instances of the program running simultaneuously");
   qy::Write_Format_To_Unit(7, "(a)", " => No calculation of distances/angles/BVS have been performed ");
 }
 
@@ -116,8 +117,8 @@ void Write_XTD_Distances(int n) {
   const std::string name1 = XTD_Structure_Name(n);
   // The template goes beside the run's other files (in the folder of the file code).
   const std::size_t slash = name1.rfind('/');
-  const std::string name2 = (slash == std::string::npos ? std::string() : name1.substr(0, slash + 1)) + "QXLM_Restraints_" +
-                            std::to_string(n);
+  const std::string name2 = (slash == std::string::npos ? std::string() : name1.substr(0, slash + 1)) +
+                            "QXLM_Restraints_" + std::to_string(n);
   const bool bvs = ph.BV_Calc == "BVS";
 
   // 1. The keyword structure file (a symmetry-mode phase has had its own written already).
@@ -133,8 +134,10 @@ void Write_XTD_Distances(int n) {
     w("!");
     const auto& cell = ph.Phase_Cell;
     std::string line;
-    for (int i = 0; i < 3; ++i) line += " " + std::string(qs::Trim_Blanks(qs::Format_Value_Sigma(cell.Lengths[i], cell.Lengths_Sigma[i], 20)));
-    for (int i = 0; i < 3; ++i) line += " " + std::string(qs::Trim_Blanks(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20)));
+    for (int i = 0; i < 3; ++i)
+      line += " " + std::string(qs::Trim_Blanks(qs::Format_Value_Sigma(cell.Lengths[i], cell.Lengths_Sigma[i], 20)));
+    for (int i = 0; i < 3; ++i)
+      line += " " + std::string(qs::Trim_Blanks(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20)));
     w("Cell  " + line);
     const auto& g = ph.Magnetic.SpG;
     const std::string symbol(qs::Trim_Right(g.HM_Symbol));
@@ -152,8 +155,7 @@ void Write_XTD_Distances(int n) {
         const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
         std::string species = a.Typ;
         if (bvs) {
-          if (a.Spc >= 1 && a.Spc <= ph.N_cations)
-            species = ph.Cation_Name[static_cast<std::size_t>(a.Spc)];
+          if (a.Spc >= 1 && a.Spc <= ph.N_cations) species = ph.Cation_Name[static_cast<std::size_t>(a.Spc)];
           else if (a.Spc > ph.N_cations && a.Spc - ph.N_cations <= Max_Bond_Valence_Ions)
             species = ph.Anion_Name[static_cast<std::size_t>(a.Spc - ph.N_cations)];
         }
@@ -161,7 +163,8 @@ void Write_XTD_Distances(int n) {
         constexpr std::size_t columns[5] = {17, 31, 45, 59, 73};
         for (int k = 1; k <= 5; ++k) {
           const float sigma = Parameter_Sigma(a.Atom_Aux[static_cast<std::size_t>(k)]);
-          rec = Place_Field(rec, columns[k - 1], qs::Format_Value_Sigma(a.Atom_Par[static_cast<std::size_t>(k)], sigma, 20));
+          rec = Place_Field(rec, columns[k - 1],
+                            qs::Format_Value_Sigma(a.Atom_Par[static_cast<std::size_t>(k)], sigma, 20));
         }
         w(rec);
       }
@@ -201,18 +204,20 @@ void Write_XTD_Distances(int n) {
   }
   if (PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5) run.cif = Open_For_Writing(name1 + "_dis.cif");
   const int dis = run.dis;
-  qy::Write_Format_To_Unit(dis, "(/,/,6(a,/))", "                      ==============================",
-                           "                      ====== PROGRAM DRASKEL ======",
-                           "                      ==============================",
-                           "    ***********************************************************************",
-                           "    * Distances, angles and Bond-Valence Sums from  *.xtd or *.cif files  *",
-                           "    ***********************************************************************",
-                           "                    (Version: February 2010, bound to Tarnvale)");
+  qy::Write_Format_To_Unit(
+      dis, "(/,/,6(a,/))", "                      ==============================",
+      "                      ====== PROGRAM DRASKEL ======", "                      ==============================",
+      "    ***********************************************************************",
+      "    * Distances, angles and Bond-Valence Sums from  *.xtd or *.cif files  *",
+      "    ***********************************************************************",
+      "                    (Version: February 2010, bound to Tarnvale)");
   qy::Write_Format_To_Unit(dis, "(/,a,/)", " => Content of the Tarnvale generated XTD file: ");
   for (int i = 0; i < lines.NLines && i < static_cast<int>(lines.Line.size()); ++i)
-    qy::Write_Format_To_Unit(dis, "(a)", "         " + std::string(qs::Trim_Right(lines.Line[static_cast<std::size_t>(i)])));
+    qy::Write_Format_To_Unit(dis, "(a)",
+                             "         " + std::string(qs::Trim_Right(lines.Line[static_cast<std::size_t>(i)])));
   const int numfile = Sequential_Mode != 0 ? Processed_File_Count : 0;
-  qy::Write_Format_To_Unit(dis, "(/,a,i9,f10.3,/)", " => PARVAL (Numfile/Temperature): ", numfile + 1, PCR_Patterns[1].Tsamp);
+  qy::Write_Format_To_Unit(dis, "(/,a,i9,f10.3,/)", " => PARVAL (Numfile/Temperature): ", numfile + 1,
+                           PCR_Patterns[1].Tsamp);
   quellix::metrics::Write_Cell_Info(cell, &dis);
   quellix::settings::Report_SpaceGroup(spg, dis, true);
   quellix::atoms::Write_Atom_List(atoms, 0, dis);
@@ -221,7 +226,8 @@ void Write_XTD_Distances(int n) {
   if (bvs) {
     qbv::Reset_BV_Error();
     qbv::Allocate_BV_Atom_List(atoms.Natoms, run.bv);
-    for (int i = 0; i < atoms.Natoms; ++i) run.bv.Atom[static_cast<std::size_t>(i)] = atoms.Atom[static_cast<std::size_t>(i)];
+    for (int i = 0; i < atoms.Natoms; ++i)
+      run.bv.Atom[static_cast<std::size_t>(i)] = atoms.Atom[static_cast<std::size_t>(i)];
     qbv::Set_BV_Species_List(run.bv, spg.Multiplicity, ph.Tolerance);
     if (!qbv::BV_Error) qbv::Set_BV_Table(run.bv);
     if (qbv::BV_Error) {

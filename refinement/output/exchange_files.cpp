@@ -86,7 +86,8 @@ std::string Profile_Function_Name(int npr) {
 // The crystal-axis moment of a magnetic atom, from its components or spherical form.
 Vec3f Crystal_Moment(const PCR_Phase_Type& ph, const PCR_Atom_Type& a) {
   const auto& p = a.Atom_Par;
-  if (ph.Jbt < 0) return Spherical_To_Crystal_Moment(p[6], p[7], p[8], ph.Phase_Cell.Orth_Cr_cel, ph.Phase_Cell.Lengths);
+  if (ph.Jbt < 0)
+    return Spherical_To_Crystal_Moment(p[6], p[7], p[8], ph.Phase_Cell.Orth_Cr_cel, ph.Phase_Cell.Lengths);
   return {p[6], p[7], p[8]};
 }
 
@@ -127,8 +128,10 @@ void Formula_Of(int k, exchange::CIF_Report_Phase& out) {
     if (!formula.empty()) formula += " ";
     formula += e;
     if (std::fabs(c - 1.0) > 0.005) {
-      std::string n = std::fabs(c - std::round(c)) < 0.005 ? std::to_string(static_cast<long>(std::lround(c)))
-                                                           : std::string(qs::Trim_Blanks(quellix::system::Write_Format("(f8.3)", static_cast<float>(c))));
+      std::string n =
+          std::fabs(c - std::round(c)) < 0.005
+              ? std::to_string(static_cast<long>(std::lround(c)))
+              : std::string(qs::Trim_Blanks(quellix::system::Write_Format("(f8.3)", static_cast<float>(c))));
       formula += n;
     }
   }
@@ -179,7 +182,8 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
     if (std::abs(ph.Irf[static_cast<std::size_t>(p)]) != 4 && PCR.Cry == 0) {
       // A profile's list holds each reflection once per wavelength component: count the first.
       int slots = 0;
-      for (int m = 1; m <= PCR_Max_Phases; ++m) slots += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(m)];
+      for (int m = 1; m <= PCR_Max_Phases; ++m)
+        slots += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(m)];
       slots = static_cast<int>(std::clamp<std::int64_t>(slots, 0, Refl_Arrays.IREFS.extent[0]));
       int n = 0;
       for (int j = 1; j <= slots; ++j) {
@@ -194,8 +198,8 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
                         : nor == 1 ? "March-Dollase function"
                         : nor == 2 ? "multi-axial March-Dollase function"
                                    : "March-Dollase-Wright function";
-    out.Pref_Orient = std::string(model) + " (Nor = " + std::to_string(nor) + "), G1 = " +
-                      std::string(qs::Trim_Blanks(quellix::system::Write_Format("(f10.5)", g1))) +
+    out.Pref_Orient = std::string(model) + " (Nor = " + std::to_string(nor) +
+                      "), G1 = " + std::string(qs::Trim_Blanks(quellix::system::Write_Format("(f10.5)", g1))) +
                       ", G2 = " + std::string(qs::Trim_Blanks(quellix::system::Write_Format("(f10.5)", g2)));
   }
   return out;
@@ -274,16 +278,19 @@ void Write_CIF_Instrument(const std::string& name, int pattern, int length) {
   const PCR_Pattern_Type& pat = Pattern(pattern);
   const auto& pa = Pattern_Arrays;
   qst::CIF_Profile_Data data;
-  data.X_Item = pat.Uni == 1 ? "_pd_meas_time_of_flight" : pat.Uni == 2 ? "_pd_proc_energy_incident" : "_pd_proc_2theta_corrected";
+  data.X_Item = pat.Uni == 1   ? "_pd_meas_time_of_flight"
+                : pat.Uni == 2 ? "_pd_proc_energy_incident"
+                               : "_pd_proc_2theta_corrected";
   const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.extent[0]));
   data.Points.reserve(static_cast<std::size_t>(std::max(npts, 0)));
   for (int i = 1; i <= npts; ++i) {
     const double var = pa.VAR(i, pattern);
-    data.Points.push_back({pa.TXV(i, pattern), pa.Y(i, pattern), pa.YC(i, pattern), pa.BK(i, pattern),
-                           var > 0.0 ? 1.0 / var : 0.0});
+    data.Points.push_back(
+        {pa.TXV(i, pattern), pa.Y(i, pattern), pa.YC(i, pattern), pa.BK(i, pattern), var > 0.0 ? 1.0 / var : 0.0});
   }
   int q = 0;
-  for (int k = 1; k <= PCR_Max_Phases; ++k) q += PCR.Phase_Pattern_Count[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(k)];
+  for (int k = 1; k <= PCR_Max_Phases; ++k)
+    q += PCR.Phase_Pattern_Count[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(k)];
   q = static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0]));
   for (int j = 1; j <= q; ++j) {
     const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(j, pattern));
@@ -293,8 +300,8 @@ void Write_CIF_Instrument(const std::string& name, int pattern, int length) {
     double s2 = 0.0;
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) s2 += h[a] * g[a][b] * h[b];
-    data.Reflections.push_back({c.h, c.k, c.l, c.phase, s2 > 0.0 ? 1.0 / std::sqrt(s2) : 0.0,
-                                Plot_Reflection_Position(j, pattern, c.phase)});
+    data.Reflections.push_back(
+        {c.h, c.k, c.l, c.phase, s2 > 0.0 ? 1.0 / std::sqrt(s2) : 0.0, Plot_Reflection_Position(j, pattern, c.phase)});
   }
   if (qst::Write_CIF_Powder_Profile(name, pat.Int ? 0 : pattern, &data) != 0) Report_Failure(name);
 }
@@ -341,7 +348,8 @@ void Write_Magnetic_CIF(const std::string& name, int phase, int mode, int length
       m.Moment = std::max({std::fabs(r[0]), std::fabs(r[1]), std::fabs(r[2])});
     }
   }
-  const std::vector<std::string> lines = quellix::magnetic::MCIF_Lines(ph.Phase_Cell, ph.Magnetic.Mag_Group, atoms, &ph.Phase_Cell);
+  const std::vector<std::string> lines =
+      quellix::magnetic::MCIF_Lines(ph.Phase_Cell, ph.Magnetic.Mag_Group, atoms, &ph.Phase_Cell);
   if (exchange::Write_Text_Lines(name, lines) != 0) Report_Failure(name);
 }
 

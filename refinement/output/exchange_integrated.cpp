@@ -79,7 +79,8 @@ int Write_MEM_Data(int phase, int pattern, int& unit) {
     return 1;
   }
   // The count of records is set when the file is closed.
-  for (const std::string& line : exchange::MEM_Header_Lines(h, 0)) quellix::system::Write_Format_To_Unit(unit, "(a)", line);
+  for (const std::string& line : exchange::MEM_Header_Lines(h, 0))
+    quellix::system::Write_Format_To_Unit(unit, "(a)", line);
   MEM_File = {unit, pattern, name};
   return 0;
 }
@@ -87,7 +88,8 @@ int Write_MEM_Data(int phase, int pattern, int& unit) {
 void Close_MEM_Data() {
   if (MEM_File.Unit == 0) return;
   if (quellix::system::Is_Unit_Connected(MEM_File.Unit)) quellix::system::Close_Unit(MEM_File.Unit);
-  if (exchange::Set_MEM_Record_Count(MEM_File.Name) < 0) Write_Screen_Message(" => Error writing the file: " + MEM_File.Name);
+  if (exchange::Set_MEM_Record_Count(MEM_File.Name) < 0)
+    Write_Screen_Message(" => Error writing the file: " + MEM_File.Name);
   MEM_File = {};
 }
 
@@ -104,8 +106,8 @@ void Write_MEM_Preferences(int pattern) {
     }
   }
   const std::string name = Suffixed(pattern, "_dys.prf");
-  const std::vector<std::string> lines =
-      exchange::MEM_Preference_Lines(MEM_Data_Name(pattern), exchange::MEM_Grid(Cell_Of(first)), Suffixed(pattern, "_dys.pgrid"));
+  const std::vector<std::string> lines = exchange::MEM_Preference_Lines(
+      MEM_Data_Name(pattern), exchange::MEM_Grid(Cell_Of(first)), Suffixed(pattern, "_dys.pgrid"));
   if (exchange::Write_Text_Lines(name, lines) != 0) Write_Screen_Message(" => Error opening the file: " + name);
 }
 

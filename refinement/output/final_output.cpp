@@ -79,7 +79,8 @@ void Write_Phase_Structure_Files(int p) {
       const std::string name = Number_Name(code, n, ".mcif");
       Write_Magnetic_CIF(name, n, 1, static_cast<int>(name.size()));
     } else if ((a == 1 || a == 10) && ph.Nvk <= 2) {
-      const std::string comment = ph.Cell_Info.size() > 0 && ph.Cell_Info[0] == '#' ? ph.Cell_Info.substr(1) : ph.Cell_Info;
+      const std::string comment =
+          ph.Cell_Info.size() > 0 && ph.Cell_Info[0] == '#' ? ph.Cell_Info.substr(1) : ph.Cell_Info;
       const std::string upper = qs::Make_Upper_Case(comment);
       const std::size_t m = upper.find("MULTCELL");
       if (m == std::string::npos) {
@@ -144,7 +145,8 @@ void Name_Profile_Matching_Files(int nph, int npatt) {
     PCR_Phase_Type& ph = Phase(k);
     if (std::abs(ph.Jbt) != 2) continue;
     for (int p = 1; p <= npatt; ++p) {
-      if (!Takes_Part(p) || ph.Contrib[static_cast<std::size_t>(p)] == 0 || ph.Irf[static_cast<std::size_t>(p)] != 2) continue;
+      if (!Takes_Part(p) || ph.Contrib[static_cast<std::size_t>(p)] == 0 || ph.Irf[static_cast<std::size_t>(p)] != 2)
+        continue;
       const std::string name = Phase_Reflection_File_Name(p, k);
       const std::string command = "FILE_HKL " + std::to_string(p) + " " + std::to_string(k) + " " + name;
       int slot = 0;
@@ -235,7 +237,8 @@ void Write_Final_Output(int phase_limit) {
       PCR.Pcr = 2;
       write_control_file();
       Write_Screen_Message(" W A R N I N G! ");
-      Write_Screen_Message(" Current parameters not saved to the current PCR file: the run ended in the state the warnings above describe ");
+      Write_Screen_Message(
+          " Current parameters not saved to the current PCR file: the run ended in the state the warnings above describe ");
       Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
     } else {
       write_control_file();
@@ -275,7 +278,8 @@ void Write_Final_Output(int phase_limit) {
       float& y = Pattern_Arrays.Y(i, p);
       auto& E = Pattern_Extremes;
       E.Lowest_Background[static_cast<std::size_t>(p)] = std::min(E.Lowest_Background[static_cast<std::size_t>(p)], b);
-      E.Highest_Intensity[static_cast<std::size_t>(p)] = std::max({E.Highest_Intensity[static_cast<std::size_t>(p)], yc + b, y});
+      E.Highest_Intensity[static_cast<std::size_t>(p)] =
+          std::max({E.Highest_Intensity[static_cast<std::size_t>(p)], yc + b, y});
       if (Calculated(p)) y = yc + b;
       yc += b;
     }
@@ -308,8 +312,9 @@ void Write_Final_Output(int phase_limit) {
       const float s_sigma = scale_par >= 1 && scale_par < static_cast<int>(Refined_Params.SVALX.data.size())
                                 ? Refined_Params.SVALX[scale_par]
                                 : 0.0f;
-      data[static_cast<std::size_t>(k)] = {PAR(k, 1, p), s_sigma * s_sigma, volume[static_cast<std::size_t>(k)],
-                                           volume_sigma[static_cast<std::size_t>(k)] * volume_sigma[static_cast<std::size_t>(k)]};
+      data[static_cast<std::size_t>(k)] = {
+          PAR(k, 1, p), s_sigma * s_sigma, volume[static_cast<std::size_t>(k)],
+          volume_sigma[static_cast<std::size_t>(k)] * volume_sigma[static_cast<std::size_t>(k)]};
     }
     Calc_Weight_Fractions(p, data, f, sf);
     // 11.3 Structure-exchange files of the phases.
@@ -346,7 +351,8 @@ void Write_Final_Output(int phase_limit) {
     // 11.6 Reflection listings: each phase picks its own reflections out of the pattern's whole
     // list, which the cycles sort by position with the phases interleaved.
     int slots = 0;
-    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) slots += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
+    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k)
+      slots += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
     for (int k = 1; k <= nph; ++k) {
       const int count = PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
       if (count > 0) {
@@ -454,7 +460,9 @@ void Write_Final_Output(int phase_limit) {
   // 16. Results files.
   if (PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5) {
     Write_VESTA_File();
-    auto report = [&](const std::string& name, int p) { Write_CIF_Report(name, nph, p, static_cast<int>(name.size())); };
+    auto report = [&](const std::string& name, int p) {
+      Write_CIF_Report(name, nph, p, static_cast<int>(name.size()));
+    };
     auto instrument = [&](const std::string& name, int p) {
       Write_CIF_Instrument(name, p, static_cast<int>(name.size()));
     };
@@ -472,7 +480,8 @@ void Write_Final_Output(int phase_limit) {
       }
     }
   }
-  if (PCR.Rpa <= -2 && PCR.Rpa >= -5) Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Processed_File_Count : 0, volume, volume_sigma, f, sf);
+  if (PCR.Rpa <= -2 && PCR.Rpa >= -5)
+    Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Processed_File_Count : 0, volume, volume_sigma, f, sf);
   if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(2)) Write_Format_To_Unit(2, "(a)", std::string(80, '-'));
   // 17.
   quellix::system::Close_Unit(2);

@@ -116,11 +116,11 @@ void Calc_Weight_Fractions(int p, const std::array<Phase_Fraction_Data, Final_Ma
 
 // The sums of one phase's reflection listing in a pattern.
 struct Phase_R_Sums {
-  double Sum_Iobs = 0.0;   // observed integrated intensities
+  double Sum_Iobs = 0.0;     // observed integrated intensities
   double Sum_Delta_I = 0.0;  // |Iobs - Icalc|
-  double Sum_Fobs = 0.0;   // observed structure amplitudes
+  double Sum_Fobs = 0.0;     // observed structure amplitudes
   double Sum_Delta_F = 0.0;  // |Fobs - Fcalc|
-  double Chi = 0.0;        // ((Iobs - Icalc) / sigma)^2, terms of sigma above 1.0e-6
+  double Chi = 0.0;          // ((Iobs - Icalc) / sigma)^2, terms of sigma above 1.0e-6
   // Adds one reflection.
   void Add(double iobs, double icalc, double sigma, double fobs, double fcalc);
 };
@@ -171,9 +171,9 @@ struct Final_Reflection {
   int H = 0, K = 0, L = 0, Ivk = 0, Mult = 0;
   float Hw = 0, Eta = 0, EtaR = 0, HwG = 0, HwL = 0, Alpha = 0, Beta = 0;
   float Position = 0, D = 0, Corr = 0;
-  float F2 = 0, A = 0, B = 0;        // squared structure factor and its real and imaginary parts
+  float F2 = 0, A = 0, B = 0;  // squared structure factor and its real and imaginary parts
   float Icalc = 0, Imag = 0, Iobs = 0, Sigma = 0, Fobs = 0, Fcalc = 0;
-  float H1 = 0, H2 = 0, H3 = 0;      // indices plus the propagation vector
+  float H1 = 0, H2 = 0, H3 = 0;  // indices plus the propagation vector
 };
 // The values of reflection slot j of pattern p, a reflection of phase k, from the run arrays:
 // Icalc = scale x intensity factor x F^2 x CORR; Iobs and its deviation from FOBS and SIGM.
@@ -183,6 +183,7 @@ const char* Hkl4_Format(bool vectors);
 // The listing of phase k's reflections among the `count` slots first_slot .. of pattern p (the
 // phases may be interleaved: the reflection code names the phase) in .out and in the reflection
 // files the pattern asks for; the R-factor sums are returned and stored.
-void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Phase_R_Sums& sums, Microstructure_Sums& micro);
+void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Phase_R_Sums& sums,
+                                    Microstructure_Sums& micro);
 
 }  // namespace tarnvale

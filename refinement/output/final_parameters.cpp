@@ -58,9 +58,9 @@ void Write_Correlations(int n) {
       const double p = c >= 0.0 ? std::trunc(c + 0.5) : std::trunc(c - 0.5);
       if (p <= 50.0) continue;
       const int percent = p > 1.0e9 ? 1000000000 : static_cast<int>(p);
-      Write_Format_To_Unit(7, "(a,a,a,a,i4,a)", " -> Correlation of parameter: ",
-                           Right_Justified_Name(Refined_Params.NAMPAR[j]), "      with: ",
-                           Right_Justified_Name(Refined_Params.NAMPAR[k]) + "  -> ", percent, "%");
+      Write_Format_To_Unit(7, "(a,a,a,a,i4,a)",
+                           " -> Correlation of parameter: ", Right_Justified_Name(Refined_Params.NAMPAR[j]),
+                           "      with: ", Right_Justified_Name(Refined_Params.NAMPAR[k]) + "  -> ", percent, "%");
     }
   }
 }
@@ -70,8 +70,9 @@ void Write_Final_Parameter_Table(int n, int cry) {
   const std::string dashes(annealing ? 87 : 65, '-');
   Write_Format_To_Unit(7, "(/,5x,a)", dashes);
   Write_Format_To_Unit(7, "(5x,a)",
-                       annealing ? " SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN SIMULATED ANNEALING:"
-                                 : " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
+                       annealing
+                           ? " SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN SIMULATED ANNEALING:"
+                           : " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
   Write_Format_To_Unit(7, "(5x,a,/)", dashes);
   for (int k = 1; k <= n; ++k) {
     Write_Format_To_Unit(7, "(5x,a,i4,a,a,g18.8,a,g18.8,a)", " ->  Parameter number ", k, " : ",

@@ -53,7 +53,9 @@ void Write_Ppl_File(int p, float zero, const std::vector<float>& background) {
   Stop_If_Open_Failed();
   const std::string& name = Data_File(p);
   auto& A = Pattern_Arrays;
-  auto b = [&](int i) { return i < static_cast<int>(background.size()) ? background[static_cast<std::size_t>(i)] : 0.0f; };
+  auto b = [&](int i) {
+    return i < static_cast<int>(background.size()) ? background[static_cast<std::size_t>(i)] : 0.0f;
+  };
   if (ppl == 2 || ppl == 3) {
     const bool diff = ppl == 3;
     auto value = [&](int i) { return diff ? A.Y(i, p) - b(i) - A.YC(i, p) : b(i); };
@@ -135,8 +137,8 @@ int Reread_Raw_Counts(int p) {
       targets.emplace_back(w[static_cast<std::size_t>(j)]);
       targets.emplace_back(c[static_cast<std::size_t>(j)]);
     }
-    const int status = quellix::system::Read_Format(line, "(5(f6.0,f10.0))",
-                                                    std::span<const quellix::system::Format_Target>(targets));
+    const int status =
+        quellix::system::Read_Format(line, "(5(f6.0,f10.0))", std::span<const quellix::system::Format_Target>(targets));
     if (status != 0) break;
     for (int j = 0; j < pairs; ++j) {
       ++got;

@@ -98,50 +98,61 @@ Table_Layout Choose_Layout(int npr, int nvk, int jbt, int uni) {
   const bool nm = std::abs(jbt) == 10;
   if (npr == 11) {
     if (nvk != 0)
-      return {{"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF", "      Icalc       Iobs      Sigma    HwL     HwR     ETAL",
+      return {{"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF",
+               "      Icalc       Iobs      Sigma    HwL     HwR     ETAL",
                "     ETAR     H1      H2      H3      d-hkl     CORR"},
-              "(1x,i6,i4,3x,3i4,i5,i6,f8.4,f12.3,2f11.1,f11.3,4f8.4,3f8.4,f10.6,f14.6)", 4};
+              "(1x,i6,i4,3x,3i4,i5,i6,f8.4,f12.3,2f11.1,f11.3,4f8.4,3f8.4,f10.6,f14.6)",
+              4};
     if (nm)
-      return {{"   No.  Code     H   K   L  Mult    Hw    2theta/TOF", "      Icalc       Imag       Iobs      Sigma    HwL     HwR     ",
-               "ETAL     ETAR      d-hkl     CORR"},
-              "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,3f11.1,f11.3,4f8.3,f10.6,f14.6)", 5};
-    return {{"   No.  Code     H   K   L  Mult    Hw    2theta/TOF", "      Icalc       Iobs      Sigma    HwL     HwR     ETAL",
-             "    ETAR       d-hkl     CORR"},
-            "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,2f11.1,f11.3,4f8.3,f10.6,f14.6)", 6};
+      return {{"   No.  Code     H   K   L  Mult    Hw    2theta/TOF",
+               "      Icalc       Imag       Iobs      Sigma    HwL     HwR     ", "ETAL     ETAR      d-hkl     CORR"},
+              "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,3f11.1,f11.3,4f8.3,f10.6,f14.6)",
+              5};
+    return {{"   No.  Code     H   K   L  Mult    Hw    2theta/TOF",
+             "      Icalc       Iobs      Sigma    HwL     HwR     ETAL", "    ETAR       d-hkl     CORR"},
+            "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,2f11.1,f11.3,4f8.3,f10.6,f14.6)",
+            6};
   }
   if (npr == 7 || npr == 9 || npr == 10 || npr == 13) {
     const bool tof = uni == 1;
     if (nvk != 0)
-      return {{"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF", "      Icalc       Iobs      Sigma     HwG       HwL       ETA  ",
+      return {{"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF",
+               "      Icalc       Iobs      Sigma     HwG       HwL       ETA  ",
                "     H1        H2        H3        d-hkl     CORR"},
               tof ? "(1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)"
                   : "(1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)",
               7};
     if (nm || jbt == -6)
-      return {{"   No.  Code     H   K   L  Mult     Hw     2theta/TOF", "      Icalc       Imag       Iobs      Sigma     HwG       HwL     ",
-               " ETA        d-hkl    CORR"},
+      return {{"   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
+               "      Icalc       Imag       Iobs      Sigma     HwG       HwL     ", " ETA        d-hkl    CORR"},
               tof ? "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)"
                   : "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)",
-              8, true};
+              8,
+              true};
     if (tof)
       return {{"   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
                "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR"},
-              "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)", 9};
+              "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)",
+              9};
     return {{"   No.  Code     H   K   L  Mult     Hw         2theta",
              "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR"},
-            "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)", 10};
+            "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)",
+            10};
   }
   if (nvk != 0)
     return {{"   No.  Code     H   K   L  IVK  Mult      Hw      ETA/M    ",
              "2theta/TOF     Icalc       Iobs      Sigma      H1     H2    H3      d-hkl     CORR"},
-            "(1x,i6,i4,3x,3i4,i5,i6,2f10.6,f12.3,2f11.1,f11.3,3f8.4,f10.6,f14.6)", 1};
+            "(1x,i6,i4,3x,3i4,i5,i6,2f10.6,f12.3,2f11.1,f11.3,3f8.4,f10.6,f14.6)",
+            1};
   if (nm)
     return {{"   No.  Code     H   K   L  Mult      Hw      ETA/M    ",
              "2theta/TOF     Icalc       Imag       Iobs      Sigma      d-hkl     CORR"},
-            "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,3f11.1,f11.3,f10.6,f14.6)", 2};
+            "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,3f11.1,f11.3,f10.6,f14.6)",
+            2};
   return {{"   No.  Code     H   K   L  Mult      Hw      ETA/M    ",
            "2theta/TOF     Icalc       Iobs      Sigma     StrFactor^2    d-hkl       CORR"},
-          "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6)", 3};
+          "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6)",
+          3};
 }
 
 void Table_Values(std::vector<Format_Value>& v, int kind, int n, const Final_Reflection& r) {
@@ -161,10 +172,14 @@ void Table_Values(std::vector<Format_Value>& v, int kind, int n, const Final_Ref
     case 1: push({r.Hw, r.Eta, r.Position, r.Icalc, r.Iobs, r.Sigma, r.H1, r.H2, r.H3, r.D, r.Corr}); break;
     case 2: push({r.Hw, r.Eta, r.Position, r.Icalc, r.Imag, r.Iobs, r.Sigma, r.D, r.Corr}); break;
     case 3: push({r.Hw, r.Eta, r.Position, r.Icalc, r.Iobs, r.Sigma, r.F2, r.D, r.Corr}); break;
-    case 4: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.Hw, r.HwL, r.Eta, r.EtaR, r.H1, r.H2, r.H3, r.D, r.Corr}); break;
+    case 4:
+      push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.Hw, r.HwL, r.Eta, r.EtaR, r.H1, r.H2, r.H3, r.D, r.Corr});
+      break;
     case 5: push({r.Hw, r.Position, r.Icalc, r.Imag, r.Iobs, r.Sigma, r.Hw, r.HwL, r.Eta, r.EtaR, r.D, r.Corr}); break;
     case 6: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.Hw, r.HwL, r.Eta, r.EtaR, r.D, r.Corr}); break;
-    case 7: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.H1, r.H2, r.H3, r.D, r.Corr}); break;
+    case 7:
+      push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.H1, r.H2, r.H3, r.D, r.Corr});
+      break;
     case 8: push({r.Hw, r.Position, r.Icalc, r.Imag, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.D, r.Corr}); break;
     case 9: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.D, r.Alpha, r.Beta}); break;
     default: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.D, r.Corr}); break;
@@ -174,7 +189,8 @@ void Table_Values(std::vector<Format_Value>& v, int kind, int n, const Final_Ref
 void Write_Table_Head(const Table_Layout& layout) {
   if (layout.Legend) {
     Write_Format_To_Unit(7, "(a)", "");
-    Write_Format_To_Unit(7, "(a)", "    Code=0 -> pure nuclear, Code=1 -> pure magnetic, Code=2 -> nuclear and magnetic ");
+    Write_Format_To_Unit(7, "(a)",
+                         "    Code=0 -> pure nuclear, Code=1 -> pure magnetic, Code=2 -> nuclear and magnetic ");
   }
   std::string head;
   for (const char* h : layout.Head) head += h;
@@ -193,8 +209,9 @@ void Write_Hkl_Head(int p, int k, int count) {
                        "    (The # of eff. reflections may be lower)");
   const auto& L = ph.Phase_Cell.Lengths;
   const auto& A = ph.Phase_Cell.Angles;
-  Write_Format_To_Unit(10, "(a,6f12.5)", "!  SPGR: " + std::string(qs::Trim_Right(ph.Magnetic.SpG_Symbol)) + ";  CELL: ",
-                       L[0], L[1], L[2], A[0], A[1], A[2]);
+  Write_Format_To_Unit(10, "(a,6f12.5)",
+                       "!  SPGR: " + std::string(qs::Trim_Right(ph.Magnetic.SpG_Symbol)) + ";  CELL: ", L[0], L[1],
+                       L[2], A[0], A[1], A[2]);
   auto vector_lines = [&](const char* head_format, const char* line_format, const char* text) {
     if (text) {
       Write_Format_To_Unit(10, head_format, text, ph.Nvk);
@@ -208,11 +225,14 @@ void Write_Hkl_Head(int p, int k, int count) {
   };
   switch (hkl) {
     case 1:
-      Write_Format_To_Unit(10, "(a)", Refined_Job(pat.Job)
-                                          ? " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic"
-                                          : "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )");
+      Write_Format_To_Unit(10, "(a)",
+                           Refined_Job(pat.Job)
+                               ? " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic"
+                               : "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )");
       break;
-    case 2: Write_Format_To_Unit(10, "(a)", "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2"); break;
+    case 2:
+      Write_Format_To_Unit(10, "(a)", "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2");
+      break;
     case -2: Write_Format_To_Unit(10, "(a)", ">  h   k   l          Fwhm         F2 "); break;
     case 3:
     case -3:
@@ -225,11 +245,13 @@ void Write_Hkl_Head(int p, int k, int count) {
       break;
     case 5:
       if (vectors) {
-        Write_Format_To_Unit(10, "(a)", "   h   k   l ivk Mult     S.Factor        2T             D(A)        Q(A-1)         F^2");
+        Write_Format_To_Unit(10, "(a)",
+                             "   h   k   l ivk Mult     S.Factor        2T             D(A)        Q(A-1)         F^2");
         vector_lines("(a,i3)", "(i3,2x,3f10.5)", " Number of propagation vectors:");
       } else {
-        Write_Format_To_Unit(10, "(a,f15.4)",
-                             "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:", ph.ATZ);
+        Write_Format_To_Unit(
+            10, "(a,f15.4)",
+            "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:", ph.ATZ);
       }
       break;
     default: break;
@@ -246,20 +268,21 @@ void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) 
     case 1:
       if (Refined_Job(pat.Job)) {
         if (vectors) {
-          Write_Format_To_Unit(10, tof ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)", r.Ivk, r.H1,
-                               r.H2, r.H3, r.Mult, r.D, r.Position, r.Hw, r.Iobs, r.Icalc);
+          Write_Format_To_Unit(10, tof ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
+                               r.Ivk, r.H1, r.H2, r.H3, r.Mult, r.D, r.Position, r.Hw, r.Iobs, r.Icalc);
         } else {
-          Write_Format_To_Unit(10, tof ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f12.1)", r.Code, r.H,
-                               r.K, r.L, r.Mult, r.D, r.Position, r.Hw, r.Iobs, r.Icalc, r.Iobs - r.Icalc);
+          Write_Format_To_Unit(10, tof ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f12.1)",
+                               r.Code, r.H, r.K, r.L, r.Mult, r.D, r.Position, r.Hw, r.Iobs, r.Icalc, r.Iobs - r.Icalc);
         }
       } else if (r.Code == 1) {
-        Write_Format_To_Unit(10, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)", r.H, r.K, r.L, r.Mult, r.Icalc, r.Fcalc, r.Position, r.D, q);
+        Write_Format_To_Unit(10, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)", r.H, r.K, r.L, r.Mult, r.Icalc, r.Fcalc,
+                             r.Position, r.D, q);
       }
       break;
     case 2:
       if (r.Code == 1)
-        Write_Format_To_Unit(10, "(3i4,i8,f10.5,f10.4,f10.5,f12.3,f12.3)", r.H, r.K, r.L, r.Mult, stl, r.Position, r.Hw, r.F2,
-                             r.Iobs);
+        Write_Format_To_Unit(10, "(3i4,i8,f10.5,f10.4,f10.5,f12.3,f12.3)", r.H, r.K, r.L, r.Mult, stl, r.Position, r.Hw,
+                             r.F2, r.Iobs);
       break;
     case -2:
       if (r.Code == 1) Write_Format_To_Unit(10, "(3i4,f15.6,f15.4)", r.H, r.K, r.L, r.Hw, r.F2);
@@ -267,7 +290,8 @@ void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) 
     case 3:
     case -3:
       if (r.Code == 1)
-        Write_Format_To_Unit(10, "(3i4,i8,3f12.4,f16.4,i5)", r.H, r.K, r.L, r.Mult, r.A, r.B, r.Position, r.Icalc, r.Code);
+        Write_Format_To_Unit(10, "(3i4,i8,3f12.4,f16.4,i5)", r.H, r.K, r.L, r.Mult, r.A, r.B, r.Position, r.Icalc,
+                             r.Code);
       break;
     case 4:
       // The records are written in the layout that the file's own format line states.
@@ -282,10 +306,11 @@ void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) 
     case 5:
       if (r.Code == 1) {
         if (vectors) {
-          Write_Format_To_Unit(10, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", r.H, r.K, r.L, r.Ivk, r.Mult, r.Fcalc, r.Position, r.D, q,
-                               r.F2);
+          Write_Format_To_Unit(10, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", r.H, r.K, r.L, r.Ivk, r.Mult, r.Fcalc,
+                               r.Position, r.D, q, r.F2);
         } else {
-          Write_Format_To_Unit(10, "(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", r.H, r.K, r.L, r.Mult, r.Fcalc, r.Position, r.D, q, r.F2);
+          Write_Format_To_Unit(10, "(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", r.H, r.K, r.L, r.Mult, r.Fcalc, r.Position, r.D,
+                               q, r.F2);
         }
       }
       break;
@@ -299,7 +324,9 @@ void Write_Fou_Line(int fou, const Final_Reflection& r) {
     case 1: Write_Format_To_Unit(9, "(3i5,4f10.4)", r.H, r.K, r.L, r.Fobs, sigma_f, r.A, r.B); break;
     case 2:
     case 7: Write_Format_To_Unit(9, "(3i4,2f8.2)", r.H, r.K, r.L, r.Fobs * r.Fobs, 2.0f * r.Fobs * sigma_f); break;
-    case 3: Write_Format_To_Unit(9, "(3i4,3f12.4,f8.5)", r.H, r.K, r.L, r.Fobs, r.A, r.B, r.D > 0.0f ? 0.5f / r.D : 0.0f); break;
+    case 3:
+      Write_Format_To_Unit(9, "(3i4,3f12.4,f8.5)", r.H, r.K, r.L, r.Fobs, r.A, r.B, r.D > 0.0f ? 0.5f / r.D : 0.0f);
+      break;
     case 4:
     case 6: Write_Format_To_Unit(9, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.A, r.B); break;
     default: break;
@@ -330,14 +357,15 @@ void List_Floor_Reflections(int p, int k, int first_slot, int slots) {
                        " at the intensity floor (no net counts were found under them):");
   Write_Format_To_Unit(7, "(a)", "      h   k   l  Code  2theta/TOF");
   for (const Final_Reflection& r : low) Write_Format_To_Unit(7, "(3x,3i4,i6,f12.3)", r.H, r.K, r.L, r.Code, r.Position);
-  Write_Screen_Message(quellix::system::Write_Format("(a,i6,a,i3,a,i3,a)", " => W A R N I N G:", static_cast<int>(low.size()),
-                                                    " reflections of phase", k, " in pattern", p,
-                                                    " end at the intensity floor (listed in the .out file)"));
+  Write_Screen_Message(quellix::system::Write_Format(
+      "(a,i6,a,i3,a,i3,a)", " => W A R N I N G:", static_cast<int>(low.size()), " reflections of phase", k,
+      " in pattern", p, " end at the intensity floor (listed in the .out file)"));
 }
 
 }  // namespace
 
-void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Phase_R_Sums& sums, Microstructure_Sums& micro) {
+void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Phase_R_Sums& sums,
+                                    Microstructure_Sums& micro) {
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
   sums = Phase_R_Sums{};
@@ -358,9 +386,10 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     const auto& L = ph.Phase_Cell.Lengths;
     const auto& A = ph.Phase_Cell.Angles;
     Write_Format_To_Unit(16, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", p, " Phase No.: ", k,
-                         qs::Fit_Text(ph.Phase_Name, 20), " Lambda: ", pat.Lambda1, " CELL: ", L[0], L[1], L[2], A[0], A[1],
-                         A[2]);
-    Write_Format_To_Unit(16, "(2i8,f8.2,3a)", count, count, pat.Tsamp, "  SPGr: ", qs::Fit_Text(ph.Magnetic.SpG_Symbol, 20),
+                         qs::Fit_Text(ph.Phase_Name, 20), " Lambda: ", pat.Lambda1, " CELL: ", L[0], L[1], L[2], A[0],
+                         A[1], A[2]);
+    Write_Format_To_Unit(16, "(2i8,f8.2,3a)", count, count, pat.Tsamp,
+                         "  SPGr: ", qs::Fit_Text(ph.Magnetic.SpG_Symbol, 20),
                          "  <-- The number of effective reflections may be lower");
     if (ph.Nvk != 0) {
       Write_Format_To_Unit(16, "(a,i3)", " Number of propagation vectors:", ph.Nvk);
@@ -373,11 +402,13 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
 
   // 2. Head of the phase in .out.
   Write_Format_To_Unit(7, "(/,1x,a)", std::string(110, '-'));
-  Write_Format_To_Unit(7, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No.: ", k, " Phase name: ", qs::Fit_Text(ph.Phase_Name, 30));
+  Write_Format_To_Unit(7, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No.: ", k,
+                       " Phase name: ", qs::Fit_Text(ph.Phase_Name, 30));
   Write_Format_To_Unit(7, "(1x,a)", std::string(110, '-'));
 
   // 3. Integrated intensities: the R-factors of the single-crystal or Laue routines instead.
-  if ((std::abs(ph.Irf[static_cast<std::size_t>(p)]) == 4 && ph.Contrib[static_cast<std::size_t>(p)] != 0) || PCR.Cry == 4) {
+  if ((std::abs(ph.Irf[static_cast<std::size_t>(p)]) == 4 && ph.Contrib[static_cast<std::size_t>(p)] != 0) ||
+      PCR.Cry == 4) {
     if (pat.Uni == 10) {
       Calc_Laue_R_Factors(p, k, 1);
     } else {
@@ -412,7 +443,8 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     if (share.Made) {
       if (share.Counted) {
         const double den = std::fabs(static_cast<double>(Refl_Arrays.REFS(j, 3, p)) * PAR(k, 1, p));
-        const double fo = den > 0.0 ? std::sqrt(r.Iobs / den) : 0.0, fc = den > 0.0 ? std::sqrt(share.Icalc / den) : 0.0;
+        const double fo = den > 0.0 ? std::sqrt(r.Iobs / den) : 0.0,
+                     fc = den > 0.0 ? std::sqrt(share.Icalc / den) : 0.0;
         sums.Add(r.Iobs, share.Icalc, r.Sigma, fo, fc);
       }
     } else if (r.Code == 1 && Reflection_In_Measured_Range(p, Reflection_Peak_Position(p, j))) {

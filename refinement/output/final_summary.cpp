@@ -60,15 +60,17 @@ void Calc_Weight_Fractions(int p, const std::array<Phase_Fraction_Data, Final_Ma
     w[static_cast<std::size_t>(k)] = wk;
     // A phase of no weight adds nothing to the variance (its relative variances are undefined).
     if (wk != 0.0) {
-      v[static_cast<std::size_t>(k)] = static_cast<double>(d.Scale_Variance) / (static_cast<double>(d.Scale) * d.Scale) +
-                                       static_cast<double>(d.Volume_Variance) / (static_cast<double>(d.Volume) * d.Volume);
+      v[static_cast<std::size_t>(k)] =
+          static_cast<double>(d.Scale_Variance) / (static_cast<double>(d.Scale) * d.Scale) +
+          static_cast<double>(d.Volume_Variance) / (static_cast<double>(d.Volume) * d.Volume);
     }
   }
   double W = 0.0;
   for (int k = 1; k <= nph; ++k) W += w[static_cast<std::size_t>(k)];
   if (W < 1.0e-11) W = 1.0;
   double T = 0.0;
-  for (int k = 1; k <= nph; ++k) T += v[static_cast<std::size_t>(k)] * w[static_cast<std::size_t>(k)] * w[static_cast<std::size_t>(k)];
+  for (int k = 1; k <= nph; ++k)
+    T += v[static_cast<std::size_t>(k)] * w[static_cast<std::size_t>(k)] * w[static_cast<std::size_t>(k)];
   T /= W * W;
   for (int k = 1; k <= nph; ++k) {
     if (skipped[static_cast<std::size_t>(k)]) continue;
@@ -136,10 +138,11 @@ void Write_Pattern_Summary(int p, const std::array<float, Final_Max_Phases + 1>&
         // Nothing observed: the phase's volume and fraction without R-factors.
         Write_Format_To_Unit(unit, "(/,' => Phase:',i3,5x,a,/,a)", k, name,
                              Calculated_Pattern(p) ? " => Calculated pattern: no observed intensities, no R-factors"
-                                 : " => No observed intensities: no R-factors");
+                                                   : " => No observed intensities: no R-factors");
         if (!Purely_Magnetic(ph.Jbt))
-          Write_Format_To_Unit(unit, "(' => Vol:',f9.3,'(',f6.3,')  Fract(%): ',f7.2,'(',f5.2,')   ATZ:',f16.3,'   Brindley: ',f7.4)",
-                               volume[ks], volume_sigma[ks], f[ks], sf[ks], ph.ATZ, ph.Brind[ps]);
+          Write_Format_To_Unit(
+              unit, "(' => Vol:',f9.3,'(',f6.3,')  Fract(%): ',f7.2,'(',f5.2,')   ATZ:',f16.3,'   Brindley: ',f7.4)",
+              volume[ks], volume_sigma[ks], f[ks], sf[ks], ph.ATZ, ph.Brind[ps]);
       } else if (Purely_Magnetic(ph.Jbt)) {
         Write_Format_To_Unit(unit, "(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',g10.3)", k, name, rb);
       } else {
@@ -147,7 +150,8 @@ void Write_Pattern_Summary(int p, const std::array<float, Final_Max_Phases + 1>&
                              "(/,' => Phase:',i3,5x,a,/,' => Bragg R-factor: ',g10.3,'   Vol:',f9.3,'(',f6.3,')  "
                              "Fract(%): ',f7.2,'(',f5.2,')',/,' => Rf-factor=',g10.3,'         ATZ:',f16.3,'   "
                              "Brindley: ',f7.4)",
-                             k, name, rb, volume[ks], volume_sigma[ks], f[ks], sf[ks], S.R_F[ks][ps], ph.ATZ, ph.Brind[ps]);
+                             k, name, rb, volume[ks], volume_sigma[ks], f[ks], sf[ks], S.R_F[ks][ps], ph.ATZ,
+                             ph.Brind[ps]);
       }
     }
     if (PCR.Rpa >= 1) {

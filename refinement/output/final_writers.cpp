@@ -44,9 +44,7 @@ constexpr Fixed_Limit Fixed_Limits[] = {
 
 }  // namespace
 
-void Write_Atomic_Masses(int phase, float& total, float& atz, bool list) {
-  Calc_Cell_Content(phase, total, atz, list);
-}
+void Write_Atomic_Masses(int phase, float& total, float& atz, bool list) { Calc_Cell_Content(phase, total, atz, list); }
 
 void Report_Array_Dimensions(int unit) {
   namespace qy = quellix::system;

@@ -58,7 +58,8 @@ struct Microstructure_Line {
 // Writes the microstructure line of reflection irf of pattern ipat on unit 29 (the
 // resolution-limited form when the sample widths come out negative) and adds its size and
 // strain to the sums (counting them in N_Size and N_Strain).
-Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float icalc, float iobs, Microstructure_Sums& sums);
+Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float icalc, float iobs,
+                                                       Microstructure_Sums& sums);
 
 // The apparent size (or maximum strain) of a phase for a unit reciprocal vector along the
 // Cartesian direction u, with its deviation and the reciprocal components of u.

@@ -45,7 +45,8 @@ std::vector<float> Relative_Site_Occupations(int phase) {
   for (int k = 1; k <= ph.Nat; ++k) {
     const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + k)];
     const int m = quellix::spacegroups::Get_Site_Multiplicity({a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}, group);
-    r[static_cast<std::size_t>(k)] = m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
+    r[static_cast<std::size_t>(k)] =
+        m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
   }
   if (ph.Nat < 1) return r;
   float t = r[1];
@@ -80,22 +81,25 @@ void Write_Fourier_Template(int n) {
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
   qy::Write_Format_To_Unit(unit, "(a,2x,a,/)", "Titl", title);
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Cell parameters");
-  qy::Write_Format_To_Unit(unit, "(a,2x,6f10.4,/)", "Cell", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
-                           cell.Angles[1], cell.Angles[2]);
+  qy::Write_Format_To_Unit(unit, "(a,2x,6f10.4,/)", "Cell", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
+                           cell.Angles[0], cell.Angles[1], cell.Angles[2]);
   if (ph.Nat > 0) {
     qy::Write_Format_To_Unit(unit, "(a)", "  ! Atoms in the asymmetric unit ");
     const std::vector<float> r = Relative_Site_Occupations(1);
     for (int k = 1; k <= ph.Nat; ++k) {
       const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(k)];
-      qy::Write_Format_To_Unit(unit, "(a,a,4f10.5)", "Atom  ", qs::Fit_Text(a.Atom, 6), a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3],
-                               r[static_cast<std::size_t>(k)]);
+      qy::Write_Format_To_Unit(unit, "(a,a,4f10.5)", "Atom  ", qs::Fit_Text(a.Atom, 6), a.Atom_Par[1], a.Atom_Par[2],
+                               a.Atom_Par[3], r[static_cast<std::size_t>(k)]);
     }
   }
   qy::Write_Format_To_Unit(unit, "(/,a)", "  ! Space group symbol");
   qy::Write_Format_To_Unit(unit, "(a,a,/)", "Spgr ", qs::Fit_Text(ph.Magnetic.SpG_Symbol, 20));
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Type of Fourier synthesis ");
   const int jbt = std::abs(ph.Jbt);
-  const char* kind = jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ" : fou < 0 ? "Fourier Diff " : msf ? "Fourier Fobs msf" : "Fourier Fobs ";
+  const char* kind = jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ"
+                     : fou < 0            ? "Fourier Diff "
+                     : msf                ? "Fourier Fobs msf"
+                                          : "Fourier Fobs ";
   qy::Write_Format_To_Unit(unit, "(a,/)", kind);
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Name of the Fourier-reflection file");
   qy::Write_Format_To_Unit(unit, "(a,a,/)", "File  fou ", Fourier_Reflection_File_Name(n));

@@ -102,7 +102,8 @@ void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum) {
       case 1: qs::Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", hc.h, hc.k, hc.l, fc, phi, fo, sigma); break;
       case 2: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", hc.h, hc.k, hc.l, fo, sigma); break;
       case 3:
-        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f10.4,f8.5)", hc.h, hc.k, hc.l, ra.ASFA(j, n), ra.BSFA(j, n), fo, s);
+        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f10.4,f8.5)", hc.h, hc.k, hc.l, ra.ASFA(j, n), ra.BSFA(j, n), fo,
+                                 s);
         break;
       case 4: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4)", hc.h, hc.k, hc.l, fo, fc, phi); break;
       case 5: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6)", hc.h, hc.k, hc.l, fc, phi, fo, sigma, s); break;
@@ -170,8 +171,8 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
         // A member of an observation group: its observation comes with a later entry.
         if (group_first == 0) group_first = r;
         if (emit)
-          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)", hc.h, hc.k, hc.l, v, c,
-                                   icalc, icalc_mag, ra.CORR(r, n), flag, s, lambda, Extra_Text(r, n));
+          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)", hc.h, hc.k, hc.l, v,
+                                   c, icalc, icalc_mag, ra.CORR(r, n), flag, s, lambda, Extra_Text(r, n));
         continue;
       }
       const float sigma = ra.SIGM(r, n);
@@ -277,7 +278,8 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
       }
     }
     if ((fou == 1 || fou == 2) && qs::Is_Unit_Connected(Fourier_Unit))
-      qs::Write_Format_To_Unit(Fourier_Unit, "(a,i3,1x,a30)", " Phase No.: ", p, quellix::strings::Fit_Text(ph.Phase_Name, 30));
+      qs::Write_Format_To_Unit(Fourier_Unit, "(a,i3,1x,a30)", " Phase No.: ", p,
+                               quellix::strings::Fit_Text(ph.Phase_Name, 30));
     // The profile file of the phase and pattern.
     constexpr int Profile_Unit = 17;
     if (pat.Prf != 0) {
@@ -286,16 +288,17 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
       std::string_view title = quellix::strings::Trim_Right(PCR.Title);
       if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
       qs::Write_Record(Profile_Unit, title);
-      qs::Write_Record(Profile_Unit, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
-                                         "        Additional information            ");
+      qs::Write_Record(Profile_Unit,
+                       std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
+                           "        Additional information            ");
     }
     w = walk(true, bad_unit, st.Max_DifSig);
     if (pat.Prf != 0) {
       std::stable_sort(profile.begin(), profile.end(),
                        [](const Profile_Record& a, const Profile_Record& b) { return a.s < b.s; });
       for (const Profile_Record& q : profile)
-        qs::Write_Format_To_Unit(Profile_Unit, "(f12.5,4f12.2,3i4,i5,a)", q.s, q.fo, q.gcal, q.sigma, q.delta_w, q.h, q.k,
-                                 q.l, q.v, q.text);
+        qs::Write_Format_To_Unit(Profile_Unit, "(f12.5,4f12.2,3i4,i5,a)", q.s, q.fo, q.gcal, q.sigma, q.delta_w, q.h,
+                                 q.k, q.l, q.v, q.text);
     }
     // The Fourier file of the pattern is reduced to unique reflections after the last phase.
     if (pat.Fou == 5 && PCR.Cry != 0 && p == PCR.Nph && qs::Is_Unit_Connected(Fourier_Unit)) {
@@ -377,8 +380,8 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   qs::Write_Record(unit, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
   for (int m : order) {
     const std::size_t i = static_cast<std::size_t>(m);
-    qs::Write_Format_To_Unit(unit, "(3i4,5f12.5)", rec.Hkl[i][0], rec.Hkl[i][1], rec.Hkl[i][2], rec.Lambda[i], rec.Flux[i],
-                             rec.Absorption[i], rec.Efficiency[i], rec.Extinction[i]);
+    qs::Write_Format_To_Unit(unit, "(3i4,5f12.5)", rec.Hkl[i][0], rec.Hkl[i][1], rec.Hkl[i][2], rec.Lambda[i],
+                             rec.Flux[i], rec.Absorption[i], rec.Efficiency[i], rec.Extinction[i]);
   }
   qs::Close_Unit(unit);
 }

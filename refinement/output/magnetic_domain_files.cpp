@@ -82,10 +82,8 @@ void Write_Header(int unit, const PCR_Phase_Type& ph, int m) {
   const std::size_t box = Position(U, "BOX"), mult = Position(U, "MULTCELL"), hash = Position(U, "#");
   std::string tail, box_record;
   if (box == 0) {
-    if (hash == 0)
-      tail = " DISPLAY MULTIPLE";
-    else
-      tail = mult == 0 ? Slice(T, hash + 1, 80) : Slice(T, hash + 1, mult - 1);
+    if (hash == 0) tail = " DISPLAY MULTIPLE";
+    else tail = mult == 0 ? Slice(T, hash + 1, 80) : Slice(T, hash + 1, mult - 1);
     box_record = "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ";
   } else {
     tail = Slice(T, hash + 1, box - 1);
@@ -94,9 +92,9 @@ void Write_Header(int unit, const PCR_Phase_Type& ph, int m) {
   float c[7]{};
   const bool from_pattern = ph.Cell_Pattern(1, 1) > 0.0f;
   for (int i = 1; i <= 6; ++i)
-    c[i] = from_pattern ? ph.Cell_Pattern(i, 1)
-                        : (i <= 3 ? ph.Phase_Cell.Lengths[i - 1] : ph.Phase_Cell.Angles[i - 4]);
-  qy::Write_Format_To_Unit(unit, "(a,3f12.6,3f9.4,2x,a)", "CELL ", c[1], c[2], c[3], c[4], c[5], c[6], std::string(qs::Trim_Right(tail)));
+    c[i] = from_pattern ? ph.Cell_Pattern(i, 1) : (i <= 3 ? ph.Phase_Cell.Lengths[i - 1] : ph.Phase_Cell.Angles[i - 4]);
+  qy::Write_Format_To_Unit(unit, "(a,3f12.6,3f9.4,2x,a)", "CELL ", c[1], c[2], c[3], c[4], c[5], c[6],
+                           std::string(qs::Trim_Right(tail)));
   qy::Write_Format_To_Unit(unit, "(a)", box_record);
   qy::Write_Format_To_Unit(unit, "(a)", " ");
   qy::Write_Format_To_Unit(unit, "(a)", "{");
@@ -117,7 +115,9 @@ void Write_Header(int unit, const PCR_Phase_Type& ph, int m) {
     qy::Write_Format_To_Unit(unit, "(a)", "MSYM  u,v,w,0.0");
   } else {
     for (int i = 1; i <= mg.N_Mag_Group_Text && i < static_cast<int>(mg.Mag_Group_Text.size()); ++i)
-      qy::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(Operator_Text_Squeeze(mg.Mag_Group_Text[static_cast<std::size_t>(i)]))));
+      qy::Write_Format_To_Unit(
+          unit, "(a)",
+          std::string(qs::Trim_Right(Operator_Text_Squeeze(mg.Mag_Group_Text[static_cast<std::size_t>(i)]))));
   }
 }
 
@@ -125,7 +125,8 @@ void Write_Header(int unit, const PCR_Phase_Type& ph, int m) {
 
 std::string Magnetic_Domain_File_Name(int phase, int domain) {
   // The numbers in full: phases and domains from 10 on get files of their own.
-  return std::string(qs::Trim_Right(Run_File_Names[1])) + "_ph" + std::to_string(phase) + "_dom" + std::to_string(domain) + ".orx";
+  return std::string(qs::Trim_Right(Run_File_Names[1])) + "_ph" + std::to_string(phase) + "_dom" +
+         std::to_string(domain) + ".orx";
 }
 
 void Write_Magnetic_Domain_ORX(int phase) {
@@ -166,8 +167,8 @@ void Write_Magnetic_Domain_ORX(int phase) {
                                 const Vec3f& re, const Vec3f& im, float phase_value) {
       qy::Write_Format_To_Unit(unit, "(a,a,2x,a,2x,3f9.5,a)", "MATOM ", label, tx.Species, p[0], p[1], p[2],
                                "  SCALE 1.0 GROUP " + std::string(qs::Trim_Right(group)));
-      qy::Write_Format_To_Unit(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)", "SKP         ", vek, second, re[0], re[1], re[2],
-                               im[0], im[1], im[2], phase_value, "  " + std::string(qs::Trim_Right(tx.Colour)));
+      qy::Write_Format_To_Unit(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)", "SKP         ", vek, second, re[0], re[1],
+                               re[2], im[0], im[1], im[2], phase_value, "  " + std::string(qs::Trim_Right(tx.Colour)));
     };
     if (ph.Isy != -2) {
       for (int i = 1; i <= ph.Nat; ++i) {
@@ -181,9 +182,11 @@ void Write_Magnetic_Domain_ORX(int phase) {
           using quellix::math::Sin_Deg;
           const float chi = s[8], phi = s[9], theta = s[10];
           const Vec3f e1{Cos_Deg(phi) * Cos_Deg(theta) * Cos_Deg(chi) - Sin_Deg(phi) * Sin_Deg(chi),
-                         Sin_Deg(phi) * Cos_Deg(theta) * Cos_Deg(chi) + Cos_Deg(phi) * Sin_Deg(chi), -Sin_Deg(theta) * Cos_Deg(chi)};
+                         Sin_Deg(phi) * Cos_Deg(theta) * Cos_Deg(chi) + Cos_Deg(phi) * Sin_Deg(chi),
+                         -Sin_Deg(theta) * Cos_Deg(chi)};
           const Vec3f e2{-Cos_Deg(phi) * Cos_Deg(theta) * Sin_Deg(chi) - Sin_Deg(phi) * Cos_Deg(chi),
-                         Cos_Deg(phi) * Cos_Deg(chi) - Sin_Deg(phi) * Cos_Deg(theta) * Sin_Deg(chi), Sin_Deg(theta) * Sin_Deg(chi)};
+                         Cos_Deg(phi) * Cos_Deg(chi) - Sin_Deg(phi) * Cos_Deg(theta) * Sin_Deg(chi),
+                         Sin_Deg(theta) * Sin_Deg(chi)};
           for (int j = 0; j < 3; ++j) {
             float r = 0.0f, q = 0.0f;
             for (int k = 0; k < 3; ++k) {
@@ -197,7 +200,8 @@ void Write_Magnetic_Domain_ORX(int phase) {
           re = Spherical_To_Crystal_Moment(s[6], s[7], s[8], P, abc);
           im = Spherical_To_Crystal_Moment(s[9], s[10], s[11], P, abc);
         }
-        write_atom(qs::Fit_Text(a.Atom, 6), tx, p, std::max(std::abs(a.Vek), 1), a.Mag, Times(D, re), Times(D, im), s[12]);
+        write_atom(qs::Fit_Text(a.Atom, 6), tx, p, std::max(std::abs(a.Vek), 1), a.Mag, Times(D, re), Times(D, im),
+                   s[12]);
       }
     } else {
       int base = 0;
@@ -217,7 +221,8 @@ void Write_Magnetic_Domain_ORX(int phase) {
           const auto& op = mg.SpG.Operators[static_cast<std::size_t>(k - 1)];
           Vec3f pk = Times(op.Rotation, p);
           for (int j = 0; j < 3; ++j) pk[j] += op.Translation[j];
-          const std::string label = qs::Remove_Blanks(qy::Write_Format("(a,i3)", std::string(qs::Trim_Right(a.Atom)) + "_", k));
+          const std::string label =
+              qs::Remove_Blanks(qy::Write_Format("(a,i3)", std::string(qs::Trim_Right(a.Atom)) + "_", k));
           std::complex<float> S[3];
           const bool in_table = u >= 1 && u <= Bas_Real.n1 && k <= Bas_Real.n2;
           for (int c = 1; c <= nci && in_table; ++c) {
@@ -228,7 +233,8 @@ void Write_Magnetic_Domain_ORX(int phase) {
             for (int j = 0; j < 3; ++j) S[j] += C[c] * w * std::complex<float>(br[j], bi[j]);
           }
           const Vec3f re{S[0].real(), S[1].real(), S[2].real()}, im{S[0].imag(), S[1].imag(), S[2].imag()};
-          write_atom(qs::Fit_Text(label, 10), tx, pk, std::max(std::abs(a.Vek), 1), 1, Times(D, re), Times(D, im), s[12]);
+          write_atom(qs::Fit_Text(label, 10), tx, pk, std::max(std::abs(a.Vek), 1), 1, Times(D, re), Times(D, im),
+                     s[12]);
         }
       }
     }

@@ -68,8 +68,9 @@ const char* const Head_Tail[] = {
     "!      calculated using the different reciprocal lattice directions. ",
     "!      It is a measure of the degree of anisotropy, not of the estimated error!",
     "!      ",
-    "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain    h     "
-    "k     l     twtet/TOF       HpVo     eta     Icalc     Iobs   Beta_TCH",
+    // One header line, written over two literals to keep the source narrow.
+    ("!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain    h     "
+     "k     l     twtet/TOF       HpVo     eta     Icalc     Iobs   Beta_TCH"),
 };
 
 void Reasons(const char* middle) {

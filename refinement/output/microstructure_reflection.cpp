@@ -24,7 +24,8 @@ float PV_Breadth(float w, float eta) { return 0.5f * w / (eta / Pi + (1.0f - eta
 
 }  // namespace
 
-Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float icalc, float iobs, Microstructure_Sums& sums) {
+Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float icalc, float iobs,
+                                                       Microstructure_Sums& sums) {
   namespace qy = quellix::system;
   Refl_Arrays_Type& ra = Refl_Arrays;
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(ipat)];
@@ -74,7 +75,8 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
   float beta_tch = PV_Breadth(ht, etat);
 
   if (hg2 < 0.0f || hl < 0.0f) {
-    qy::Write_Format_To_Unit(29, "(7f8.4,3i6,i6,a)", s, hgo, hgi, hlo, hli, hg2, hl, h, k, l, ivk, " <- Resolution limited");
+    qy::Write_Format_To_Unit(29, "(7f8.4,3i6,i6,a)", s, hgo, hgi, hlo, hli, hg2, hl, h, k, l, ivk,
+                             " <- Resolution limited");
     out.No_Size = out.No_Strain = 1;
     return out;
   }
@@ -136,13 +138,13 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
   out.Strain = strain;
   const float tw = ra.REFS(irf, 2, ipat);
   if (satellite) {
-    qy::Write_Format_To_Unit(29, "(9f10.4,f10.2,f10.4,3f6.2,2x,3f8.4,2f10.2,f10.4)", s, hgo, hgi, hlo, hli, 1000.0f * beta_g,
-                             1000.0f * beta_l, 1000.0f * beta, 1000.0f * beta_vo, size, strain, hr, kr, lr, tw, hpvo, eta, icalc, iobs,
-                             1000.0f * beta_tch);
+    qy::Write_Format_To_Unit(29, "(9f10.4,f10.2,f10.4,3f6.2,2x,3f8.4,2f10.2,f10.4)", s, hgo, hgi, hlo, hli,
+                             1000.0f * beta_g, 1000.0f * beta_l, 1000.0f * beta, 1000.0f * beta_vo, size, strain, hr,
+                             kr, lr, tw, hpvo, eta, icalc, iobs, 1000.0f * beta_tch);
   } else {
-    qy::Write_Format_To_Unit(29, "(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", s, hgo, hgi, hlo, hli, 1000.0f * beta_g,
-                             1000.0f * beta_l, 1000.0f * beta, 1000.0f * beta_vo, size, strain, h, k, l, tw, hpvo, eta, icalc, iobs,
-                             1000.0f * beta_tch);
+    qy::Write_Format_To_Unit(29, "(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", s, hgo, hgi, hlo, hli,
+                             1000.0f * beta_g, 1000.0f * beta_l, 1000.0f * beta, 1000.0f * beta_vo, size, strain, h, k,
+                             l, tw, hpvo, eta, icalc, iobs, 1000.0f * beta_tch);
   }
   return out;
 }

@@ -133,7 +133,8 @@ Atom_Colour Colour_Of(const PCR_Atom_Type& a) {
   for (int e = 19; e >= 1; --e) {
     const ORX_Colour& col = ORX_Colour_Table[static_cast<std::size_t>(e)];
     if (U.find(qs::Fit_Text(col.Name, 9)) == std::string::npos) continue;
-    c.Text = qy::Write_Format("(3i4)", static_cast<int>(std::lround(col.Red * 255.0f)), static_cast<int>(std::lround(col.Green * 255.0f)),
+    c.Text = qy::Write_Format("(3i4)", static_cast<int>(std::lround(col.Red * 255.0f)),
+                              static_cast<int>(std::lround(col.Green * 255.0f)),
                               static_cast<int>(std::lround(col.Blue * 255.0f)));
     break;
   }
@@ -169,7 +170,9 @@ Scene_Symmetry Prepare_Symmetry(const PCR_Phase_Type& ph, bool shubnikov) {
     s.Symm.push_back(qs::Fit_Text("SYMM " + qs::Fit_Text(t, 50), 80));
     s.Msym.push_back(qs::Fit_Text("MSYM " + Rotation_Part_Text(t) + ", 0.0", 80));
     if (shubnikov) {
-      const std::string m = static_cast<std::size_t>(i) < mg.MSymop_Symb.size() ? std::string(qs::Trim_Right(mg.MSymop_Symb[static_cast<std::size_t>(i)])) : "";
+      const std::string m = static_cast<std::size_t>(i) < mg.MSymop_Symb.size()
+                                ? std::string(qs::Trim_Right(mg.MSymop_Symb[static_cast<std::size_t>(i)]))
+                                : "";
       s.Msym2.push_back(qs::Fit_Text("MSYM " + m + ", 0.0", 80));
     }
   }
@@ -221,7 +224,8 @@ void Write_Modes_VESTA(const std::string& name, const std::vector<exchange::VEST
   spec.Vector_Types = types;
   spec.Vector_Scale = scale;
   // Phase numbers in full: a phase from 10 on does not overwrite the file of another.
-  const std::string file = std::string(qs::Trim_Right(name)) + (phase >= 1 ? std::to_string(phase) : std::string()) + ".vesta";
+  const std::string file =
+      std::string(qs::Trim_Right(name)) + (phase >= 1 ? std::to_string(phase) : std::string()) + ".vesta";
   if (qx::Write_VESTA(file, spec) != 0) Write_Screen_Message(" => Error opening the file: " + file);
 }
 
@@ -239,11 +243,13 @@ void Write_Mode_Structures(int phase, int nat) {
 
   // 1. Listing headers.
   qy::Write_Format_To_Unit(7, "(/,a)", equals);
-  qy::Write_Format_To_Unit(7, "(a,i3)", "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", phase);
+  qy::Write_Format_To_Unit(7, "(a,i3)",
+                           "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", phase);
   qy::Write_Format_To_Unit(7, "(a)", "   ===    Preceded by the structures corresponding to single modes     ===");
   qy::Write_Format_To_Unit(7, "(a,/)", equals);
   qy::Write_Format_To_Unit(8, "(/,a)", equals);
-  qy::Write_Format_To_Unit(8, "(a,i3)", "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", phase);
+  qy::Write_Format_To_Unit(8, "(a,i3)",
+                           "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", phase);
   qy::Write_Format_To_Unit(8, "(a,/)", equals);
 
   // 2. Structure file header.
@@ -256,8 +262,10 @@ void Write_Mode_Structures(int phase, int nat) {
   wx("Title  XTD-file generated from Tarnvale for phase: " + std::string(qs::Trim_Right(ph.Phase_Name)));
   {
     std::string line = "CELL";
-    for (int i = 0; i < 3; ++i) line += " " + std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Lengths[i], cell.Lengths_Sigma[i], 20)));
-    for (int i = 0; i < 3; ++i) line += " " + std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20)));
+    for (int i = 0; i < 3; ++i)
+      line += " " + std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Lengths[i], cell.Lengths_Sigma[i], 20)));
+    for (int i = 0; i < 3; ++i)
+      line += " " + std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20)));
     wx(line);
   }
   const auto& mg = ph.Magnetic.Mag_Group;
@@ -359,7 +367,8 @@ void Write_Mode_Structures(int phase, int nat) {
     w(sym.Cell);
     w("box -0.29 1.29  -0.31 1.31 -0.25 1.25");
     for (int j = 1; j <= nat; ++j)
-      w(atom_line(j, v.Shown[static_cast<std::size_t>(j)]) + "  " + std::string(qs::Trim_Right(colours[static_cast<std::size_t>(j)].Part)));
+      w(atom_line(j, v.Shown[static_cast<std::size_t>(j)]) + "  " +
+        std::string(qs::Trim_Right(colours[static_cast<std::size_t>(j)].Part)));
     for (int j = 1; j <= nat; ++j) {
       const std::string T = Instruction_Text(atom(j).Comment);
       if (qs::Trim_Right(T).empty()) continue;
@@ -389,10 +398,12 @@ void Write_Mode_Structures(int phase, int nat) {
         line += qy::Write_Format("(3f10.5)", a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]);
         qy::Write_Format_To_Unit(u, "(a,f8.4)", std::string(qs::Trim_Right(line)) + "   Scale ", v.Scale);
         const Vec3f& r = v.Arrow[static_cast<std::size_t>(j)];
-        qy::Write_Format_To_Unit(u, "(a,3f10.5,a)", "SKP    1   1     ", r[0], r[1], r[2], "  0.00000  0.00000  0.00000    0.00000");
+        qy::Write_Format_To_Unit(u, "(a,3f10.5,a)", "SKP    1   1     ", r[0], r[1], r[2],
+                                 "  0.00000  0.00000  0.00000    0.00000");
         if (shubnikov) {
           if (a.N_t == 1 || a.N_t == 3) {
-            const Vec3f m = static_cast<std::size_t>(q) < moments.size() ? moments[static_cast<std::size_t>(q)].M : Vec3f{};
+            const Vec3f m =
+                static_cast<std::size_t>(q) < moments.size() ? moments[static_cast<std::size_t>(q)].M : Vec3f{};
             ++q;
             // Without any moment there is nothing to draw.
             const float f = m_max > 0.0f ? 1.0f / m_max : 0.0f;
@@ -411,16 +422,19 @@ void Write_Mode_Structures(int phase, int nat) {
           Atom_Colour& colour = colours[static_cast<std::size_t>(j)];
           ++count;
           vectr->push_back({count, {r[0], r[1], r[2]}, 1, j});
-          vectt->push_back(qy::Write_Format("(i3,f7.3,a,i3)", count, 0.3f, std::string(qs::Trim_Right(colour.Text)), 2));
+          vectt->push_back(
+              qy::Write_Format("(i3,f7.3,a,i3)", count, 0.3f, std::string(qs::Trim_Right(colour.Text)), 2));
           const PCR_Atom_Type& a = atom(j);
           if (shubnikov && (a.N_t == 1 || a.N_t == 3)) {
-            const Vec3f m = static_cast<std::size_t>(q) < moments.size() ? moments[static_cast<std::size_t>(q)].M : Vec3f{};
+            const Vec3f m =
+                static_cast<std::size_t>(q) < moments.size() ? moments[static_cast<std::size_t>(q)].M : Vec3f{};
             ++q;
             const float f = m_max > 0.0f ? 1.0f / m_max : 0.0f;
             ++count;
             vectr->push_back({count, {m[0] * f, m[1] * f, m[2] * f}, 0, j});
             if (colour.Text == "   0   0 255") colour.Text = " 255   0   0";
-            vectt->push_back(qy::Write_Format("(i3,f7.3,a,i3)", count, 0.4f, std::string(qs::Trim_Right(colour.Text)), 1));
+            vectt->push_back(
+                qy::Write_Format("(i3,f7.3,a,i3)", count, 0.4f, std::string(qs::Trim_Right(colour.Text)), 1));
           }
         }
       }
@@ -436,15 +450,18 @@ void Write_Mode_Structures(int phase, int nat) {
       const int fk = ph.Amp_State[static_cast<std::size_t>(k)];
       if (fk < 0) continue;
       const Amplitude amp = Amplitude_Of(ph, k);
-      const Structure_View v = view_of([&](const Vector_Mode_Type& e) { return e.Nm == k ? amp.Value : 0.0f; }, fk == 1);
+      const Structure_View v =
+          view_of([&](const Vector_Mode_Type& e) { return e.Nm == k ? amp.Value : 0.0f; }, fk == 1);
       const std::string title_tail = " with amplitude " + std::string(qs::Trim_Right(amp.Name)) + " :";
-      qy::Write_Format_To_Unit(7, "(/,a,i3,a,f10.5)", " => Structure corresponding to the single mode #", k, title_tail, amp.Value);
+      qy::Write_Format_To_Unit(7, "(/,a,i3,a,f10.5)", " => Structure corresponding to the single mode #", k, title_tail,
+                               amp.Value);
       qy::Write_Format_To_Unit(7, "(a)", column_header);
       list_atoms(v);
       // Mode numbers in full: modes from 100 on get files of their own.
       write_scene(base + "_mode_" + std::to_string(k) + ".orx",
-                  qy::Write_Format("(a,i3,a,f10.5)", "!Title: Structure corresponding to the single mode #", k, title_tail, amp.Value), v,
-                  fk == 1, nullptr, nullptr);
+                  qy::Write_Format("(a,i3,a,f10.5)", "!Title: Structure corresponding to the single mode #", k,
+                                   title_tail, amp.Value),
+                  v, fk == 1, nullptr, nullptr);
       qy::Write_Format_To_Unit(7, "(a)", "");
     }
   }
@@ -482,9 +499,13 @@ void Write_Mode_Structures(int phase, int nat) {
     for (std::size_t r = 0; r < irreps.size(); ++r) {
       const std::string irrep = irreps[r];
       const Structure_View v = view_of(
-          [&](const Vector_Mode_Type& e) { return qs::Fit_Text(e.Irrep, 12) == irrep ? Amplitude_Of(ph, e.Nm).Value : 0.0f; },
+          [&](const Vector_Mode_Type& e) {
+            return qs::Fit_Text(e.Irrep, 12) == irrep ? Amplitude_Of(ph, e.Nm).Value : 0.0f;
+          },
           f1 == 2);
-      qy::Write_Format_To_Unit(7, "(/,a)", " => Structure corresponding to the single Irreducible representation:" + std::string(qs::Trim_Right(irrep)));
+      qy::Write_Format_To_Unit(
+          7, "(/,a)",
+          " => Structure corresponding to the single Irreducible representation:" + std::string(qs::Trim_Right(irrep)));
       qy::Write_Format_To_Unit(7, "(a)", column_header);
       list_atoms(v);
       const std::string global = "   => Global Amplitude of Representation " + irrep + " : " +
@@ -494,20 +515,25 @@ void Write_Mode_Structures(int phase, int nat) {
       std::vector<qx::VESTA_Vector> vectr;
       std::vector<std::string> vectt;
       write_scene(base + "_Irrep_" + std::string(qs::Trim_Right(irrep)) + ".orx",
-                  "!Title: Structure corresponding to the single Irreducible representation:" + std::string(qs::Trim_Right(irrep)), v, f1 == 2,
-                  &vectr, &vectt);
+                  "!Title: Structure corresponding to the single Irreducible representation:" +
+                      std::string(qs::Trim_Right(irrep)),
+                  v, f1 == 2, &vectr, &vectt);
       qy::Write_Format_To_Unit(7, "(a)", "");
-      Write_Modes_VESTA(code + "_Irrep_" + std::string(qs::Trim_Right(irrep)), vectr, vectt, v.Scale, phase > 1 ? phase : 0);
+      Write_Modes_VESTA(code + "_Irrep_" + std::string(qs::Trim_Right(irrep)), vectr, vectt, v.Scale,
+                        phase > 1 ? phase : 0);
     }
     qy::Write_Format_To_Unit(8, "(a)", " ");
   }
 
   // 8. The final structure with every mode, written back into the atoms.
   qy::Write_Format_To_Unit(7, "(/,a)", " => Final Complete Structure with contribution of all modes ");
-  qy::Write_Format_To_Unit(7, "(a)",
-                           std::string("                           X             Y             Z           Biso           Occ             dx        dy        dz") +
-                               "       Dist(A)");
-  qy::Write_Format_To_Unit(8, "(/,a)", "                           X             Y             Z           Biso           Occ     ");
+  qy::Write_Format_To_Unit(
+      7, "(a)",
+      std::string(
+          "                           X             Y             Z           Biso           Occ             dx        dy        dz") +
+          "       Dist(A)");
+  qy::Write_Format_To_Unit(
+      8, "(/,a)", "                           X             Y             Z           Biso           Occ     ");
   wx("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
   const bool bvs = ph.BV_Calc == "BVS";
   const int nmag = std::max(ph.N_Mag_Amplitudes, 0);
@@ -516,8 +542,7 @@ void Write_Mode_Structures(int phase, int nat) {
     PCR_Atom_Type& a = atom(j);
     std::string species = a.Typ;
     if (bvs) {
-      if (a.Spc >= 1 && a.Spc <= ph.N_cations)
-        species = ph.Cation_Name[static_cast<std::size_t>(a.Spc)];
+      if (a.Spc >= 1 && a.Spc <= ph.N_cations) species = ph.Cation_Name[static_cast<std::size_t>(a.Spc)];
       else if (a.Spc > ph.N_cations && a.Spc - ph.N_cations <= Max_Bond_Valence_Ions)
         species = ph.Anion_Name[static_cast<std::size_t>(a.Spc - ph.N_cations)];
     }
@@ -556,8 +581,9 @@ void Write_Mode_Structures(int phase, int nat) {
     line = Place_Field(line, 19, qs::Format_Value_Sigma(P[0], static_cast<float>(std::sqrt(s2[0])), 20));
     line = Place_Field(line, 33, qs::Format_Value_Sigma(P[1], static_cast<float>(std::sqrt(s2[1])), 20));
     line = Place_Field(line, 47, qs::Format_Value_Sigma(P[2], static_cast<float>(std::sqrt(s2[2])), 20));
-    line = Place_Field(line, 61,
-                       qs::Format_Value_Sigma(a.Atom_Par[4], Parameter_Sigma(static_cast<int>(std::lround(a.Atom_Aux[4]))), 20));
+    line = Place_Field(
+        line, 61,
+        qs::Format_Value_Sigma(a.Atom_Par[4], Parameter_Sigma(static_cast<int>(std::lround(a.Atom_Aux[4]))), 20));
     line = Place_Field(line, 75, qs::Format_Value_Sigma(O, sO, 20));
     line = std::string(qs::Trim_Right(line));
     wx(line);

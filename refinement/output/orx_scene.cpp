@@ -136,7 +136,8 @@ void Write_Cell_And_Box(int unit, const PCR_Phase_Type& ph) {
   }
   const auto& L = ph.Phase_Cell.Lengths;
   const auto& A = ph.Phase_Cell.Angles;
-  Write_Format_To_Unit(unit, "(a,3f12.6,3f9.4,2x,a)", "CELL ", L[0], L[1], L[2], A[0], A[1], A[2], std::string(qs::Trim_Right(display)));
+  Write_Format_To_Unit(unit, "(a,3f12.6,3f9.4,2x,a)", "CELL ", L[0], L[1], L[2], A[0], A[1], A[2],
+                       std::string(qs::Trim_Right(display)));
   Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(box)));
 }
 
@@ -292,7 +293,8 @@ void Write_Basis_Function_Atoms(int unit, int phase, int offset, bool poly_ends)
   const auto& m = ph.Magnetic;
   int irrep_base = 0;
   for (int k = 1; k < phase; ++k) irrep_base += std::abs(PCR_Phases[static_cast<std::size_t>(k)].Magnetic.MagMat);
-  const int nsym = m.Nsym < static_cast<int>(m.SpG.Operators.size()) ? m.Nsym : static_cast<int>(m.SpG.Operators.size());
+  const int nsym =
+      m.Nsym < static_cast<int>(m.SpG.Operators.size()) ? m.Nsym : static_cast<int>(m.SpG.Operators.size());
   for (int i = 1; i <= ph.Nat; ++i) {
     const PCR_Atom_Type& a = Atom(offset + i);
     if (a.N_t == 0 || a.N_t == 2) continue;
@@ -308,8 +310,8 @@ void Write_Basis_Function_Atoms(int unit, int phase, int offset, bool poly_ends)
         r[c] = op.Translation[c];
         for (int j = 0; j < 3; ++j) r[c] += static_cast<float>(op.Rotation[c][j]) * r0[j];
       }
-      const std::string label = qs::Remove_Blanks(
-          quellix::system::Write_Format("(a,i3)", std::string(qs::Trim_Right(a.Atom)) + "_", s));
+      const std::string label =
+          qs::Remove_Blanks(quellix::system::Write_Format("(a,i3)", std::string(qs::Trim_Right(a.Atom)) + "_", s));
       std::complex<float> S[3];
       const bool in_table = set >= 1 && set <= Bas_Real.n1 && s <= Bas_Real.n2;
       for (int j = 1; j <= m.N_Bas && j <= 9 && in_table; ++j) {
@@ -432,7 +434,8 @@ void Write_Combined_Symmetry(int unit, const PCR_Phase_Type& ph) {
       if (l.find("MSYM") != std::string::npos) continue;
       const std::string squeezed = Operator_Text_Squeeze(l);
       const std::size_t blank = squeezed.find(' ');
-      Write_Format_To_Unit(unit, "(a)", "GENR " + (blank == std::string::npos ? std::string() : squeezed.substr(blank + 1)));
+      Write_Format_To_Unit(unit, "(a)",
+                           "GENR " + (blank == std::string::npos ? std::string() : squeezed.substr(blank + 1)));
     }
     if (m.Cen == 2) Write_Format_To_Unit(unit, "(a)", "GENR -x,-y,-z");
     const char c = Phase_Lattice_Letter(m);
@@ -452,12 +455,15 @@ void Write_Combined_Symmetry(int unit, const PCR_Phase_Type& ph) {
       default: break;
     }
   } else if (ph.Isy == 2) {
-    Write_Format_To_Unit(unit, "(a)", "!Symmetry Operators of the Shubnikov Group: " + std::string(qs::Trim_Right(m.Mag_Group.BNS_Symbol)));
+    Write_Format_To_Unit(
+        unit, "(a)",
+        "!Symmetry Operators of the Shubnikov Group: " + std::string(qs::Trim_Right(m.Mag_Group.BNS_Symbol)));
     // The viewer takes a SYMM list as the group's complete list of operators: every operator is
     // written, the centred and inverted ones included.
     const int n = std::min<int>(m.SpG.Multiplicity, static_cast<int>(m.SpG.Operator_Texts.size()));
     for (int k = 1; k <= n; ++k) {
-      Write_Format_To_Unit(unit, "(a)", "SYMM  " + std::string(qs::Trim_Right(m.SpG.Operator_Texts[static_cast<std::size_t>(k - 1)])));
+      Write_Format_To_Unit(
+          unit, "(a)", "SYMM  " + std::string(qs::Trim_Right(m.SpG.Operator_Texts[static_cast<std::size_t>(k - 1)])));
     }
   } else {
     Write_Format_To_Unit(unit, "(a,a)", "SPACEG ", m.SpG_Symbol);
@@ -473,8 +479,10 @@ void Write_Combined_Operators(int unit, const PCR_Phase_Type& ph) {
     const auto& g = m.Mag_Group;
     const int n = std::min<int>(g.Multip, static_cast<int>(std::min(g.Symop_Symb.size(), g.MSymop_Symb.size())));
     for (int k = 0; k < n; ++k) {
-      Write_Format_To_Unit(unit, "(a)", "SYMM  " + std::string(qs::Trim_Right(g.Symop_Symb[static_cast<std::size_t>(k)])));
-      Write_Format_To_Unit(unit, "(a)", "MSYM  " + std::string(qs::Trim_Right(g.MSymop_Symb[static_cast<std::size_t>(k)])) + ",0.0");
+      Write_Format_To_Unit(unit, "(a)",
+                           "SYMM  " + std::string(qs::Trim_Right(g.Symop_Symb[static_cast<std::size_t>(k)])));
+      Write_Format_To_Unit(unit, "(a)",
+                           "MSYM  " + std::string(qs::Trim_Right(g.MSymop_Symb[static_cast<std::size_t>(k)])) + ",0.0");
     }
   } else if (m.Time_Rev[1] == 1) {
     const int n = std::min<int>(m.SpG.Num_Reduced_Ops, static_cast<int>(m.SpG.Operators.size()));
@@ -482,7 +490,9 @@ void Write_Combined_Operators(int unit, const PCR_Phase_Type& ph) {
       const std::size_t i = static_cast<std::size_t>(k - 1);
       const std::string text = i < m.SpG.Operator_Texts.size() ? m.SpG.Operator_Texts[i] : std::string();
       Write_Format_To_Unit(unit, "(a)", "SYMM " + qs::Fit_Text(text, 50));
-      Write_Format_To_Unit(unit, "(a)", "MSYM " + std::string(qs::Trim_Right(Get_Moment_Operator_Text(m.SpG.Operators[i].Rotation, t))) + ",0.0");
+      Write_Format_To_Unit(
+          unit, "(a)",
+          "MSYM " + std::string(qs::Trim_Right(Get_Moment_Operator_Text(m.SpG.Operators[i].Rotation, t))) + ",0.0");
     };
     for (int k = 1; k <= n; ++k) pair(k, m.Time_Rev[static_cast<std::size_t>(k)]);
     if (m.SpG.Centre_Code == 2) {
@@ -547,7 +557,8 @@ std::string Normalise_Element_Symbol(std::string_view species, bool magnetic) {
   const char a = s[magnetic ? 1 : 0], b = s[magnetic ? 2 : 1];
   std::string e(4, ' ');
   e[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(a)));
-  e[1] = std::isdigit(static_cast<unsigned char>(b)) ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
+  e[1] = std::isdigit(static_cast<unsigned char>(b)) ? ' '
+                                                     : static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
   return e;
 }
 

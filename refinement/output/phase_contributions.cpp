@@ -39,8 +39,8 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
   const float zero = pat.GLB[1], sycos = pat.GLB[2], sysin = pat.GLB[3];
   const std::string name30 = quellix::strings::Fit_Text(ph.Phase_Name, 30);
   if (pat.Constant_Step == 1) {
-    Write_Format_To_Unit(23, "(f10.4,f10.6,f10.4,a,i3,1x,a)", pat.Thmin - zero, pat.Step, pat.Thmax - zero, "   ! Phase No: ", k,
-                         name30);
+    Write_Format_To_Unit(23, "(f10.4,f10.6,f10.4,a,i3,1x,a)", pat.Thmin - zero, pat.Step, pat.Thmax - zero,
+                         "   ! Phase No: ", k, name30);
   } else {
     Write_Format_To_Unit(23, "(a,i3,1x,a)", "! Phase No.: ", k, name30);
   }

@@ -31,10 +31,13 @@ using quellix::system::Write_Format_Unit;
 namespace {
 
 int Points(int n) {
-  return static_cast<int>(std::min<std::int64_t>(PCR_Patterns[static_cast<std::size_t>(n)].NPTS, Pattern_Arrays.Y.extent[0]));
+  return static_cast<int>(
+      std::min<std::int64_t>(PCR_Patterns[static_cast<std::size_t>(n)].NPTS, Pattern_Arrays.Y.extent[0]));
 }
 
-int Reflections(int /*n*/, int q) { return static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0])); }
+int Reflections(int /*n*/, int q) {
+  return static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0]));
+}
 
 bool In_Excluded(const PCR_Pattern_Type& pat, float x) {
   for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
@@ -77,7 +80,8 @@ int Open_Output(const std::string& name) {
   int unit = 0;
   quellix::strings::Get_Free_Logical_Unit(unit);
   if (unit <= 0) return 0;
-  if (quellix::system::Open_Unit(unit, name, {quellix::system::File_Status::Replace, quellix::system::File_Action::Write}) != 0) {
+  if (quellix::system::Open_Unit(unit, name,
+                                 {quellix::system::File_Status::Replace, quellix::system::File_Action::Write}) != 0) {
     Write_Screen_Message(" => Error opening file: " + name);
     return 0;
   }
@@ -182,7 +186,8 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
   }
   Write_Format_To_Unit(17, "(I8)", pat.Nex);
   for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
-    Write_Format_To_Unit(17, "(2F8.2)", pat.Excl_Low[static_cast<std::size_t>(e)], pat.Excl_High[static_cast<std::size_t>(e)]);
+    Write_Format_To_Unit(17, "(2F8.2)", pat.Excl_Low[static_cast<std::size_t>(e)],
+                         pat.Excl_High[static_cast<std::size_t>(e)]);
   }
   if (r != 0) {
     for (int p = 1; p <= nph; ++p) {
@@ -217,9 +222,9 @@ void Write_Calc_Pattern(int n, float Imax) {
     // The plot range is held to the points of the pattern.
     const int i1 = std::max(1, static_cast<int>((pat.Th1_TOF1 - pat.Thmin) / pat.Step + 1.05f));
     const int i2 = std::min(npts, static_cast<int>((pat.Th2_TOF2 - pat.Thmin) / pat.Step + 1.05f));
-    const char* f = Imax < 100.0f     ? "(8(f7.4,1x))"
-                    : Imax < 1000.0f  ? "(8(f7.3,1x))"
-                    : Imax < 10000.0f ? "(8(f7.2,1x))"
+    const char* f = Imax < 100.0f      ? "(8(f7.4,1x))"
+                    : Imax < 1000.0f   ? "(8(f7.3,1x))"
+                    : Imax < 10000.0f  ? "(8(f7.2,1x))"
                     : Imax < 100000.0f ? "(8(f7.1,1x))"
                                        : "(8(f9.0,1x))";
     if (i2 >= i1) Write_Column(unit, f, &pa.YC(i1, n), i2 - i1 + 1);
@@ -234,7 +239,8 @@ void Write_Calc_Pattern(int n, float Imax) {
       std::span<const float> x(&pa.TXV(1, n), static_cast<std::size_t>(npts));
       const int i1 = quellix::math::Locate_In_Sorted_Array(x, npts, pat.Th1_TOF1) + 1;
       const int i2 = quellix::math::Locate_In_Sorted_Array(x, npts, pat.Th2_TOF2) + 1;
-      for (int i = std::max(i1, 1); i <= std::min(i2, npts); ++i) Write_Format_To_Unit(unit, "(2F14.4)", pa.TXV(i, n), pa.YC(i, n));
+      for (int i = std::max(i1, 1); i <= std::min(i2, npts); ++i)
+        Write_Format_To_Unit(unit, "(2F14.4)", pa.TXV(i, n), pa.YC(i, n));
     }
   }
   quellix::system::Close_Unit(unit);
@@ -262,12 +268,15 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
   const bool tof = pat.Job < 0;
   Write_Format_To_Unit(17, "(A)", "IGOR");
   if (observed) {
-    Write_Format_To_Unit(17, "(A,/,A)", tof ? "WAVES     TOF,       Iobs,   Icalc,  Diff" : "WAVES     TwoTheta,       Iobs,   Icalc,  Diff", "BEGIN");
+    Write_Format_To_Unit(
+        17, "(A,/,A)",
+        tof ? "WAVES     TOF,       Iobs,   Icalc,  Diff" : "WAVES     TwoTheta,       Iobs,   Icalc,  Diff", "BEGIN");
     for (int i = 1; i <= npts; ++i) {
       Write_Format_To_Unit(17, "(F12.3,3F12.2)", pa.TXV(i, n), pa.Y(i, n), pa.YC(i, n), pa.Y(i, n) - pa.YC(i, n));
     }
   } else {
-    Write_Format_To_Unit(17, "(A,/,A)", tof ? "WAVES     TOF,       Icalc" : "WAVES     TwoTheta,       Icalc", "BEGIN");
+    Write_Format_To_Unit(17, "(A,/,A)", tof ? "WAVES     TOF,       Icalc" : "WAVES     TwoTheta,       Icalc",
+                         "BEGIN");
     for (int i = 1; i <= npts; ++i) Write_Format_To_Unit(17, "(F12.3,F12.2)", pa.TXV(i, n), pa.YC(i, n));
   }
   Write_Format_To_Unit(17, "(A)", "END");
@@ -281,26 +290,33 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
   }
   for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
     Write_Format_To_Unit(17, "(A,I0,A,I0,/,A)", "WAVES Excrg", r, ", excl", r, "BEGIN");
-    Write_Format_To_Unit(17, "(F12.2,1X,I10,/,F12.2,1X,I10,/,'END')", std::max(pat.Excl_Low[static_cast<std::size_t>(r)], pat.Thmin),
-                         He, std::min(pat.Excl_High[static_cast<std::size_t>(r)], pat.Thmax), He);
+    Write_Format_To_Unit(17, "(F12.2,1X,I10,/,F12.2,1X,I10,/,'END')",
+                         std::max(pat.Excl_Low[static_cast<std::size_t>(r)], pat.Thmin), He,
+                         std::min(pat.Excl_High[static_cast<std::size_t>(r)], pat.Thmax), He);
   }
   Write_Format_To_Unit(17, "('X Silent 1',/,'X DefaultFont Times')");
   if (observed) {
-    const char* display = tof ? "('X Display Iobs, Icalc, Diff vs TOF',/,'X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0),',' rgb(Diff)=(3800,44400,4000)',/,'X SetAxis bottom ',F8.2,', ',F8.2,/,'X Modify lsize(Iobs)=2',/,'X Modify offset(Diff)={0,',I7,'}')"
-                              : "('X Display Iobs, Icalc, Diff vs TwoTheta',/,'X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0),',' rgb(Diff)=(3800,44400,4000)',/,'X SetAxis bottom ',F8.2,', ',F8.2,/,'X Modify lsize(Iobs)=2',/,'X Modify offset(Diff)={0,',I7,'}')";
+    const char* display =
+        tof ? "('X Display Iobs, Icalc, Diff vs TOF',/,'X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0),',' rgb(Diff)=(3800,44400,4000)',/,'X SetAxis bottom ',F8.2,', ',F8.2,/,'X Modify lsize(Iobs)=2',/,'X Modify offset(Diff)={0,',I7,'}')"
+            : "('X Display Iobs, Icalc, Diff vs TwoTheta',/,'X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0),',' rgb(Diff)=(3800,44400,4000)',/,'X SetAxis bottom ',F8.2,', ',F8.2,/,'X Modify lsize(Iobs)=2',/,'X Modify offset(Diff)={0,',I7,'}')";
     Write_Format_To_Unit(17, display, pat.Thmin, pat.Thmax, Od);
   } else {
     Write_Format_To_Unit(17, "(A)", "X Display Icalc vs TwoTheta");
   }
-  Write_Format_To_Unit(17, "('X Modify wbRGB=(48483,64909,65535),',' gbRGB=(64612,65535,49415)',/,'X Modify mirror(left)=2, mirror(bottom)=2',/,'X Modify gfSize=12')");
+  Write_Format_To_Unit(
+      17,
+      "('X Modify wbRGB=(48483,64909,65535),',' gbRGB=(64612,65535,49415)',/,'X Modify mirror(left)=2, mirror(bottom)=2',/,'X Modify gfSize=12')");
   for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
-    Write_Format_To_Unit(17, "('X Append excl',I0,' vs Excrg',I0,/,'X Modify mode(excl',I0,')=7, hbFill(excl',I0,')=4',/,'X Modify rgb(excl',I0,')=(6421,62320,64794)')",
-                         r, r, r, r, r);
+    Write_Format_To_Unit(
+        17,
+        "('X Append excl',I0,' vs Excrg',I0,/,'X Modify mode(excl',I0,')=7, hbFill(excl',I0,')=4',/,'X Modify rgb(excl',I0,')=(6421,62320,64794)')",
+        r, r, r, r, r);
   }
   for (int p = 1; p <= Nph; ++p) {
     Write_Format_To_Unit(17, "('X Append tik',I0,' vs ',A,I0,/,'X Modify mode(tik',I0,')=1')", p, "Phase", p, p);
   }
-  for (int p = 2; p <= Nph; ++p) Write_Format_To_Unit(17, "('X Modify offset(tik',I0,')={0,',I6,'}')", p, -(p - 1) * (F + F4));
+  for (int p = 2; p <= Nph; ++p)
+    Write_Format_To_Unit(17, "('X Modify offset(tik',I0,')={0,',I6,'}')", p, -(p - 1) * (F + F4));
   std::string date, time;
   Write_Date_Time(date, time);
   std::string names;
@@ -310,15 +326,17 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
   }
   const std::string code(Trim_Right(Data_File(0)));
   if (observed) {
-    Write_Format_To_Unit(17, "(9A,F7.2,A)", "X TextBox /F=2/S=3/A=RT ", "\"", "Files: ", code, "\\rDate of fit: \\Z09 ", Date_Text(date), "/ ",
-                         Time_Text(time), "\\Z12\\r" + names + "\\rChi2 = ", PCR.Chi2_Previous, "\"");
+    Write_Format_To_Unit(17, "(9A,F7.2,A)", "X TextBox /F=2/S=3/A=RT ", "\"", "Files: ", code, "\\rDate of fit: \\Z09 ",
+                         Date_Text(date), "/ ", Time_Text(time), "\\Z12\\r" + names + "\\rChi2 = ", PCR.Chi2_Previous,
+                         "\"");
   } else {
-    Write_Format_To_Unit(17, "(9A)", "X TextBox /F=2/S=3/A=RT ", "\"", "File:", code, " \\rPattern calculation: \\Z09 ", Date_Text(date),
-                         "/ ", Time_Text(time), "\\Z12\\r" + names + "\"");
+    Write_Format_To_Unit(17, "(9A)", "X TextBox /F=2/S=3/A=RT ", "\"", "File:", code, " \\rPattern calculation: \\Z09 ",
+                         Date_Text(date), "/ ", Time_Text(time), "\\Z12\\r" + names + "\"");
   }
-  Write_Format_To_Unit(17, "(A,/,A,/,A,/,A)", "X Label left \"\\Z14Intensity\"",
-                       tof ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"",
-                       "X TileWindows/O=1/C", "X ShowInfo");
+  Write_Format_To_Unit(
+      17, "(A,/,A,/,A,/,A)", "X Label left \"\\Z14Intensity\"",
+      tof ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"",
+      "X TileWindows/O=1/C", "X ShowInfo");
   Write_Format_To_Unit(17, "(A,A)", "X | Title of data set: ", std::string(Trim_Right(PCR.Title)));
   Write_Format_To_Unit(17, "('X | Date of run: ',A,' / ',A,/,'X Beep',/,'X Beep')", Date_Text(date), Time_Text(time));
   quellix::system::Close_Unit(17);
@@ -476,7 +494,8 @@ void Write_Grace_Project(int n, int q, float Imax, int npts) {
   Write_Format_To_Unit(u, "(A)", "@g0 on");
   Write_Format_To_Unit(u, "(A)", "@with g0");
   Write_Format_To_Unit(u, "(A,A,A)", "@    title \"", title, "\"");
-  Write_Format_To_Unit(u, "(A,4(G0,A))", "@    world ", xmin, ", ", offset - (nph + 1) * tick, ", ", xmax, ", ", 1.05f * top, "");
+  Write_Format_To_Unit(u, "(A,4(G0,A))", "@    world ", xmin, ", ", offset - (nph + 1) * tick, ", ", xmax, ", ",
+                       1.05f * top, "");
   Write_Format_To_Unit(u, "(A)", "@    view 0.12, 0.12, 1.25, 0.92");
   Write_Format_To_Unit(u, "(A,A,A)", "@    xaxis  label \"", xlabel, "\"");
   Write_Format_To_Unit(u, "(A)", "@    yaxis  label \"Intensity (arb. units)\"");
@@ -548,7 +567,8 @@ void Write_Anomalous_Patterns(int n, int reference, int npts) {
   npts = std::clamp(npts, 0, Points(n));
   Open_Run_File(29, n);
   if (!quellix::system::Is_Unit_Connected(38)) return;
-  Write_Format_To_Unit(38, "(A,I0,A,I0)", "# Simulated anomalous difference of pattern ", n, " and reference pattern ", reference);
+  Write_Format_To_Unit(38, "(A,I0,A,I0)", "# Simulated anomalous difference of pattern ", n, " and reference pattern ",
+                       reference);
   Write_Format_To_Unit(38, "(A)", "#           x          Ycalc      Ycalc(ref)      Difference");
   const int nref = Points(reference);
   for (int i = 1; i <= npts; ++i) {

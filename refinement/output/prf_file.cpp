@@ -38,7 +38,8 @@ bool Inside_Excluded(const PCR_Pattern_Type& pat, float x) {
 
 int Reflection_Count(int n) {
   int total = 0;
-  for (int p = 1; p <= PCR_Max_Phases; ++p) total += PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+  for (int p = 1; p <= PCR_Max_Phases; ++p)
+    total += PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
   return total;
 }
 
@@ -56,12 +57,13 @@ std::string Plot_File_Title(int n) {
   const bool own = ph.Cell_Pattern(1, n) > 0.0f;
   auto cell = [&](int i) {
     if (own) return ph.Cell_Pattern(i, n);
-    return i <= 3 ? ph.Phase_Cell.Lengths[static_cast<std::size_t>(i - 1)] : ph.Phase_Cell.Angles[static_cast<std::size_t>(i - 4)];
+    return i <= 3 ? ph.Phase_Cell.Lengths[static_cast<std::size_t>(i - 1)]
+                  : ph.Phase_Cell.Angles[static_cast<std::size_t>(i - 4)];
   };
   const std::string middle = "   SPGR: " + quellix::strings::Fit_Text(ph.Magnetic.SpG_Symbol, 20) + "   TEMP:  ";
-  const std::string cell_text = quellix::system::Write_Format("(A,3F10.5,3F10.4,A,F8.2)", "  CELL: ", cell(1), cell(2),
-                                                              cell(3), cell(4), cell(5), cell(6), middle,
-                                                              PCR_Patterns[1].Tsamp);
+  const std::string cell_text =
+      quellix::system::Write_Format("(A,3F10.5,3F10.4,A,F8.2)", "  CELL: ", cell(1), cell(2), cell(3), cell(4), cell(5),
+                                    cell(6), middle, PCR_Patterns[1].Tsamp);
   return std::string(title) + "  " + std::string(quellix::strings::Trim_Right(cell_text));
 }
 
@@ -130,10 +132,11 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
 
   Write_Format_To_Unit(17, "(A)", Plot_File_Title(n));
   if (pat.Uni == 0) {
-    Write_Format_To_Unit(17, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2], pat.GLB[3], 0);
+    Write_Format_To_Unit(17, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2],
+                         pat.GLB[3], 0);
   } else {
-    Write_Format_To_Unit(17, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2], pat.GLB[3],
-                         pat.Uni);
+    Write_Format_To_Unit(17, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2],
+                         pat.GLB[3], pat.Uni);
   }
   {
     auto& values = quellix::system::detail::Value_Scratch();
@@ -166,7 +169,8 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
     }
   }
   for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
-    Write_Format_To_Unit(17, "(2F14.5)", pat.Excl_Low[static_cast<std::size_t>(e)], pat.Excl_High[static_cast<std::size_t>(e)]);
+    Write_Format_To_Unit(17, "(2F14.5)", pat.Excl_Low[static_cast<std::size_t>(e)],
+                         pat.Excl_High[static_cast<std::size_t>(e)]);
   }
   const char* xlabel = pat.Uni == 0 ? " 2Theta" : pat.Uni == 1 ? " T.O.F." : pat.Uni == 2 ? " Energy" : nullptr;
   if (xlabel != nullptr) {
@@ -174,8 +178,8 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
       Write_Format_To_Unit(17, "(17A)", xlabel, tab, "Yobs", tab, "Ycal", tab, "Yobs-Ycal", tab, "Backg", tab, "Bragg",
                            tab, "Posr", tab, "(hkl)", tab, "K");
     } else {
-      Write_Format_To_Unit(17, "(15A)", xlabel, tab, "Yobs", tab, "Ycal", tab, "Yobs-Ycal", tab, "Backg", tab, "Posr", tab,
-                           "(hkl)", tab, "K");
+      Write_Format_To_Unit(17, "(15A)", xlabel, tab, "Yobs", tab, "Ycal", tab, "Yobs-Ycal", tab, "Backg", tab, "Posr",
+                           tab, "(hkl)", tab, "K");
     }
   }
 

@@ -62,7 +62,8 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
 
   // 1. Phase-local numbers of the reflections and the points under them.
   int nreft = 0;
-  for (int p = 1; p <= nph; ++p) nreft += PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+  for (int p = 1; p <= nph; ++p)
+    nreft += PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
   nreft = static_cast<int>(std::clamp<std::int64_t>(nreft, 0, ra.IREFS.extent[0]));
   std::vector<int> local(static_cast<std::size_t>(nreft) + 1, 0);
   std::vector<int> list;
@@ -71,7 +72,8 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   const auto position_2theta = [&](int j, int p) {
     const float t = ra.REFS(j, 2, n);
     const float c = pat.Debye_Scherrer ? std::cos(t / Deg) : std::cos(0.5f * t / Deg);
-    return t + pat.GLB[1] + (pat.GLB[3] + PAR(p, 97, n)) * std::sin(t / Deg) + PAR(p, 95, n) + (pat.GLB[2] + PAR(p, 96, n)) * c;
+    return t + pat.GLB[1] + (pat.GLB[3] + PAR(p, 97, n)) * std::sin(t / Deg) + PAR(p, 95, n) +
+           (pat.GLB[2] + PAR(p, 96, n)) * c;
   };
   for (int p = 1; p <= nph; ++p) {
     if (PCR_Phases[static_cast<std::size_t>(p)].Jbt != 2) continue;
@@ -87,14 +89,17 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
       } else if (pat.Uni == 1) {
         const float t = ra.REFS(j, 2, n);
         const float d = ra.REFS(j, 4, n);
-        x = PCR_Phases[static_cast<std::size_t>(p)].Npr[static_cast<std::size_t>(n)] == 10 ? t : t + pat.GLB[1] + pat.GLB[3] * d * d;
+        x = PCR_Phases[static_cast<std::size_t>(p)].Npr[static_cast<std::size_t>(n)] == 10
+                ? t
+                : t + pat.GLB[1] + pat.GLB[3] * d * d;
       } else {
         continue;  // an energy pattern gets no point records
       }
       if (x > pat.Thmax) continue;
       bool excluded = false;
       for (int e = 1; e <= pat.Nex && e < static_cast<int>(pat.Excl_Low.size()); ++e)
-        if (pat.Excl_Low[static_cast<std::size_t>(e)] <= x && x <= pat.Excl_High[static_cast<std::size_t>(e)]) excluded = true;
+        if (pat.Excl_Low[static_cast<std::size_t>(e)] <= x && x <= pat.Excl_High[static_cast<std::size_t>(e)])
+          excluded = true;
       if (excluded) continue;
       int i = 0;
       if (pat.Constant_Step == 1 && pat.Step != 0.0f) {
@@ -103,8 +108,9 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
         i = static_cast<int>(q);
       } else {
         // The point at or below x (the search numbers the points from 0).
-        i = quellix::math::Locate_In_Sorted_Array(
-                std::span<const float>(&pa.TXV(1, n), static_cast<std::size_t>(npts)), npts, x) + 1;
+        i = quellix::math::Locate_In_Sorted_Array(std::span<const float>(&pa.TXV(1, n), static_cast<std::size_t>(npts)),
+                                                  npts, x) +
+            1;
       }
       if (i < 1 || i > npts) continue;
       bool present = false;
@@ -129,7 +135,8 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   qy::Write_Format_To_Unit(unit, "(a,a)",
                            "!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      ",
                            pat.Uni == 0 ? "2theta     2theta1     2theta2" : "   TOF        TOF1        TOF2");
-  qy::Write_Format_To_Unit(unit, "(a)", "!            jLPC_x_Omega(i)(Nref1:Nref2)   ->       Blocks of eight contributions");
+  qy::Write_Format_To_Unit(unit, "(a)",
+                           "!            jLPC_x_Omega(i)(Nref1:Nref2)   ->       Blocks of eight contributions");
 
   // 3. Point records.
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
@@ -203,12 +210,13 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
     const float t1 = c > 0 ? ra.REFS(first_r, 2, n) : xi;
     const float t2 = c > 0 ? ra.REFS(last_r, 2, n) : xi;
     if (pat.Uni == 1 && nph <= 1)
-      qy::Write_Format_To_Unit(unit, "(4i6,7f12.3)", k, i, nref1, nref2, ynet, pa.VAR(i, n), pa.YC(i, n), back, xi, t1, t2);
-    else
-      qy::Write_Format_To_Unit(unit, "(4i6,7f12.3)", k, i, nref1, nref2, s, pa.VAR(i, n), ynet, back, xi, t1, t2);
+      qy::Write_Format_To_Unit(unit, "(4i6,7f12.3)", k, i, nref1, nref2, ynet, pa.VAR(i, n), pa.YC(i, n), back, xi, t1,
+                               t2);
+    else qy::Write_Format_To_Unit(unit, "(4i6,7f12.3)", k, i, nref1, nref2, s, pa.VAR(i, n), ynet, back, xi, t1, t2);
     for (int q = 0; q < c; q += 8) {
       const int m = std::min(8, c - q);
-      qy::Write_Format_To_Unit(unit, "(24x," + std::to_string(m) + "f12.4)", std::vector<float>(b.begin() + q, b.begin() + q + m));
+      qy::Write_Format_To_Unit(unit, "(24x," + std::to_string(m) + "f12.4)",
+                               std::vector<float>(b.begin() + q, b.begin() + q + m));
     }
   }
   qy::Close_Unit(unit);

@@ -113,7 +113,8 @@ void List_Cycle_R_Factors(int n, bool list, bool final, int cycle, const std::st
                          "  Chi2: ", all.Chi2);
     Write_Format_To_Unit(unit, "(A,F10.4)", " => Durbin-Watson Stat.: ", d);
     Write_Format_To_Unit(unit, "(A,F10.4)", " => SCOR (serial correlation): ", scor);
-    Write_Format_To_Unit(unit, "(/,A,I3)", " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:", n);
+    Write_Format_To_Unit(unit, "(/,A,I3)",
+                         " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:", n);
     Write_Format_To_Unit(unit, "(A,F12.2)", " => N-P+C: ", bragg.Dof);
     Write_Format_To_Unit(unit, "(4(A,F8.2))", " => Rp: ", bragg.Rp, "  Rwp: ", bragg.Rwp, "  Rexp: ", bragg.Rexp,
                          "  Chi2: ", bragg.Chi2);

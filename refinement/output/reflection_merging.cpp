@@ -78,14 +78,13 @@ void Write_Details(Variant v, const std::vector<Merge_Item>& items, const std::v
       const int number = v == Variant::Fourier ? p : g.Ini;
       if (v == Variant::Mag_Vectors)
         Report("(i5,3i4,i3,18x,2f12.3,12x,f10.4)", number, it.h, it.k, it.l, it.Ivk, it.Iobs, it.Sigma, it.S);
-      else
-        Report("(i5,3i4,18x,2f12.3,12x,f10.4)", number, it.h, it.k, it.l, it.Iobs, it.Sigma, it.S);
+      else Report("(i5,3i4,18x,2f12.3,12x,f10.4)", number, it.h, it.k, it.l, it.Iobs, it.Sigma, it.S);
     }
     const Merge_Item& head = items[static_cast<std::size_t>(g.Ini - 1)];
     if (v == Variant::Mag_Vectors)
-      Report("(a,3i4,i3,3i6,2f12.3,/)", "   =>", head.h, head.k, head.l, head.Ivk, g.NEqv, g.Ini, g.Fin, g.Mean, g.Sigma);
-    else
-      Report("(a,3i4,3i6,2f12.3,/)", "   =>", head.h, head.k, head.l, g.NEqv, g.Ini, g.Fin, g.Mean, g.Sigma);
+      Report("(a,3i4,i3,3i6,2f12.3,/)", "   =>", head.h, head.k, head.l, head.Ivk, g.NEqv, g.Ini, g.Fin, g.Mean,
+             g.Sigma);
+    else Report("(a,3i4,3i6,2f12.3,/)", "   =>", head.h, head.k, head.l, g.NEqv, g.Ini, g.Fin, g.Mean, g.Sigma);
   }
 }
 
@@ -131,7 +130,8 @@ void Merge_Equivalents(std::vector<Merge_Item>& items, const Merge_Equivalence& 
   std::vector<int> order;
   quellix::math::SORT(key, n, order);
   std::vector<Merge_Item> sorted(items.size());
-  for (int i = 0; i < n; ++i) sorted[static_cast<std::size_t>(i)] = items[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+  for (int i = 0; i < n; ++i)
+    sorted[static_cast<std::size_t>(i)] = items[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
   items.swap(sorted);
   // Step 3: each unassigned item opens a group of its unassigned equivalents in the window.
   float sum_sigma = 0.0f;
@@ -275,8 +275,8 @@ float Merge_Mag_Reflections(int pattern, int phase) {
   std::vector<Merge_Group> groups;
   Merge_Summary summary;
   Merge_Equivalents(
-      items, [](const Merge_Item& a, const Merge_Item& b) { return std::fabs(b.Ical - a.Ical) < 1.0e-4f; }, mark, groups,
-      summary);
+      items, [](const Merge_Item& a, const Merge_Item& b) { return std::fabs(b.Ical - a.Ical) < 1.0e-4f; }, mark,
+      groups, summary);
 
   const bool vectors = ph.Nvk != 0;
   const Variant v = vectors ? Variant::Mag_Vectors : Variant::Mag;
@@ -326,8 +326,8 @@ float Merge_Mag_Reflections(int pattern, int phase) {
       row = qs::Write_Format("(4i4,2f13.4,i3)", head.h, head.k, head.l, head.Ivk, g.Mean, g.Sigma, head.Cod) +
             Fit_Eight(head.Ical, false) + qs::Write_Format("(f8.4,3f8.2)", head.S, hh[0], hh[1], hh[2]);
     } else {
-      row = qs::Write_Format("(3i4,2f13.4,i3)", head.h, head.k, head.l, g.Mean, g.Sigma, head.Cod) + Fit_Eight(head.Ical) +
-            qs::Write_Format("(f8.4)", head.S);
+      row = qs::Write_Format("(3i4,2f13.4,i3)", head.h, head.k, head.l, g.Mean, g.Sigma, head.Cod) +
+            Fit_Eight(head.Ical) + qs::Write_Format("(f8.4)", head.S);
       qs::Write_Record(Report_Unit, row);
     }
     if (head.Ical > 0.01f) qs::Write_Record(Merged_Unit, row);

@@ -67,7 +67,8 @@ void Write_SHELX_Ins(int n) {
   qy::Write_Format_To_Unit(unit, "(a,i3)", "LATT ", cen == 1 ? -latt : latt);
   const int nsym = ph.Magnetic.Nsym;
   for (int i = 2; i <= nsym && i <= static_cast<int>(group.Operator_Texts.size()); ++i)
-    qy::Write_Format_To_Unit(unit, "(a,a)", "SYMM ", qs::Fit_Text(group.Operator_Texts[static_cast<std::size_t>(i - 1)], 50));
+    qy::Write_Format_To_Unit(unit, "(a,a)", "SYMM ",
+                             qs::Fit_Text(group.Operator_Texts[static_cast<std::size_t>(i - 1)], 50));
 
   // Cell content per species: one counter for every species the pattern can hold.
   const int lattice_points = std::max(group.Num_Centrings, 1);
@@ -79,11 +80,13 @@ void Write_SHELX_Ins(int n) {
   for (int k = 1; k <= nat; ++k) {
     const int s = std::abs(Species_Of_Atom(k, n));
     if (s < 1 || s > Max_Species) continue;
-    counts[static_cast<std::size_t>(s)] += static_cast<float>(cen * lattice_points * nsym) * PCR_Atoms[static_cast<std::size_t>(k)].Atom_Par[5];
+    counts[static_cast<std::size_t>(s)] +=
+        static_cast<float>(cen * lattice_points * nsym) * PCR_Atoms[static_cast<std::size_t>(k)].Atom_Par[5];
     if (!met[static_cast<std::size_t>(s)]) {
       met[static_cast<std::size_t>(s)] = true;
       ++distinct;
-      sfac = std::string(qs::Trim_Right(sfac)) + "  " + qs::Fit_Text(Species_Lists[static_cast<std::size_t>(n)].Species[static_cast<std::size_t>(s)].Name, 4);
+      sfac = std::string(qs::Trim_Right(sfac)) + "  " +
+             qs::Fit_Text(Species_Lists[static_cast<std::size_t>(n)].Species[static_cast<std::size_t>(s)].Name, 4);
     }
   }
   qy::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(sfac)));
@@ -92,13 +95,14 @@ void Write_SHELX_Ins(int n) {
   if (units.empty()) qy::Write_Format_To_Unit(unit, "(a)", "UNIT ");
   else qy::Write_Format_To_Unit(unit, "(a," + std::to_string(units.size()) + "i4)", "UNIT ", units);
 
-  for (const char* fixed : {"HKLF 3", "OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2",
-                            "FVAR  1.0"})
+  for (const char* fixed : {"HKLF 3", "OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
+                            "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
     qy::Write_Format_To_Unit(unit, "(a)", fixed);
 
   if (nat >= 1) {
     const PCR_Atom_Type& first = PCR_Atoms[1];
-    const int m1 = quellix::spacegroups::Get_Site_Multiplicity({first.Atom_Par[1], first.Atom_Par[2], first.Atom_Par[3]}, group);
+    const int m1 =
+        quellix::spacegroups::Get_Site_Multiplicity({first.Atom_Par[1], first.Atom_Par[2], first.Atom_Par[3]}, group);
     const float g_occ = static_cast<float>(group.Multiplicity) * first.Atom_Par[5];
     // An empty first site cannot normalise: the occupations are then written as given.
     const float f = g_occ != 0.0f && m1 > 0 ? static_cast<float>(m1) / g_occ : 1.0f;
@@ -109,13 +113,14 @@ void Write_SHELX_Ins(int n) {
       const std::string label = qs::Fit_Text(a.Atom, 6);
       const float sof = 10.0f + f * a.Atom_Par[5];
       if (a.N_t != 2 || rigid) {
-        qy::Write_Format_To_Unit(unit, "(a,1x,i2,1x,5f12.5)", label, s, a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3], sof,
-                                 a.Atom_Par[4] / 78.95683f);
+        qy::Write_Format_To_Unit(unit, "(a,1x,i2,1x,5f12.5)", label, s, a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3],
+                                 sof, a.Atom_Par[4] / 78.95683f);
       } else {
-        const quellix::metrics::Aniso beta{a.Atom_Par[13], a.Atom_Par[14], a.Atom_Par[15], a.Atom_Par[16], a.Atom_Par[17], a.Atom_Par[18]};
+        const quellix::metrics::Aniso beta{a.Atom_Par[13], a.Atom_Par[14], a.Atom_Par[15],
+                                           a.Atom_Par[16], a.Atom_Par[17], a.Atom_Par[18]};
         const quellix::metrics::Aniso u = quellix::metrics::Convert_Beta_to_U(beta, cell);
-        qy::Write_Format_To_Unit(unit, "(a,1x,i2,1x,6f12.5,a)", label, s, a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3], sof, u[0],
-                                 u[1], " = ");
+        qy::Write_Format_To_Unit(unit, "(a,1x,i2,1x,6f12.5,a)", label, s, a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3],
+                                 sof, u[0], u[1], " = ");
         qy::Write_Format_To_Unit(unit, "(a,4f12.5)", "          ", u[2], u[5], u[4], u[3]);
       }
     }

@@ -11,8 +11,8 @@ namespace tarnvale {
 
 // Work lists of one cycle listing, rebuilt by List_Cycle_Atoms at the start of every call.
 struct Cycle_Work_Type {
-  int NPOUT = 0;                  // entries of JPOUT recorded in this cycle
-  std::vector<Run_Flag> Recorded; // 1..1800: VALX, SVALX, DVX of parameter i stored
+  int NPOUT = 0;                   // entries of JPOUT recorded in this cycle
+  std::vector<Run_Flag> Recorded;  // 1..1800: VALX, SVALX, DVX of parameter i stored
   // The code multiplier of the first value of each limited parameter met in this cycle: later
   // values of the parameter move by SHF(i) * m / that multiplier, so constrained values keep
   // their relation when the first one is cut at a limit.

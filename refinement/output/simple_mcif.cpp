@@ -41,8 +41,8 @@ struct Site {
   Vec3f M{};
   std::string Label;
   std::string Species;
-  int Atom = 0;                // the atom line that made the site
-  std::vector<int> Merged;     // atom lines whose moment was added to it
+  int Atom = 0;             // the atom line that made the site
+  std::vector<int> Merged;  // atom lines whose moment was added to it
   bool Keep = true;
 };
 
@@ -102,7 +102,8 @@ float Into_Cell(float x) {
 }  // namespace
 
 std::string Simple_MCIF_Name(int phase) {
-  return std::string(qs::Trim_Right(qs::Remove_Blanks(Run_File_Names[1] + quellix::system::Write_Format("(i2)", phase) + ".mcif")));
+  return std::string(
+      qs::Trim_Right(qs::Remove_Blanks(Run_File_Names[1] + quellix::system::Write_Format("(i2)", phase) + ".mcif")));
 }
 
 void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int, 3>> multipliers) {
@@ -129,7 +130,8 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   // the vectors so that every vector repeats in the magnetic cell.
   std::array<int, 3> N{1, 1, 1};
   if (multipliers) {
-    for (int i = 0; i < 3; ++i) N[static_cast<std::size_t>(i)] = std::max(1, (*multipliers)[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 3; ++i)
+      N[static_cast<std::size_t>(i)] = std::max(1, (*multipliers)[static_cast<std::size_t>(i)]);
   } else {
     for (int j = 1; j <= nk; ++j) {
       for (int i = 0; i < 3; ++i) {
@@ -162,7 +164,8 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
     const float f = static_cast<float>(N[static_cast<std::size_t>(i)]);
     cell_text[static_cast<std::size_t>(i)] =
         std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Lengths[i] * f, cell.Lengths_Sigma[i] * f, 20)));
-    cell_text[static_cast<std::size_t>(i + 3)] = std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20)));
+    cell_text[static_cast<std::size_t>(i + 3)] =
+        std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20)));
   }
 
   // 5. Head.
@@ -185,8 +188,8 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   line("_atomic_positions_source_database_code_ICSD  ?");
   line("_atomic_positions_source_other    .  ");
   line("");
-  for (const char* t : {"_Neel_temperature  ?", "_magn_diffrn_temperature  ?", "_exptl_crystal_magnetic_properties_details",
-                        ";", ";", " "})
+  for (const char* t : {"_Neel_temperature  ?", "_magn_diffrn_temperature  ?",
+                        "_exptl_crystal_magnetic_properties_details", ";", ";", " "})
     line(t);
   line("_magnetic_space_group_standard_setting  'no'");
   line("_parent_space_group.name_H-M  \"" + std::string(qs::Trim_Right(mg.SpG_Symbol)) + "\"");
@@ -207,8 +210,8 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
     line(names[static_cast<std::size_t>(j - 1)] + "  '" + f + "'");
   }
   line("");
-  for (const char* t : {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
-                        "1   x,y,z,+1", ""})
+  for (const char* t :
+       {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1   x,y,z,+1", ""})
     line(t);
   for (const char* t : {"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
                         "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy"})
@@ -231,7 +234,8 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   int irrep_base = 0;
   for (int k = 1; k < phase; ++k) irrep_base += std::abs(PCR_Phases[static_cast<std::size_t>(k)].Magnetic.MagMat);
   std::vector<Site> sites;
-  sites.reserve(static_cast<std::size_t>(std::max(ph.Nat, 0)) * static_cast<std::size_t>(std::max(nsym, 1)) * 2 * T.size());
+  sites.reserve(static_cast<std::size_t>(std::max(ph.Nat, 0)) * static_cast<std::size_t>(std::max(nsym, 1)) * 2 *
+                T.size());
   for (int ia = 1; ia <= ph.Nat; ++ia) {
     const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom_offset + ia)];
     if (basis && (a.N_t == 0 || a.N_t == 2)) continue;
@@ -272,7 +276,8 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
         if (set >= 1) {
           const int c = mg.MagMat_Index(set, s);
           factor = c > 0 ? 1 : (c < 0 ? -1 : 0);
-          if (c != 0 && std::abs(c) <= 36) M = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(std::abs(c) - 1)];
+          if (c != 0 && std::abs(c) <= 36)
+            M = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(std::abs(c) - 1)];
         }
         for (int i = 0; i < 3; ++i) {
           for (int j = 0; j < 3; ++j) {
@@ -287,8 +292,9 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
         std::complex<float> S[3];
         if (set >= 1 && set <= Bas_Real.n1 && s <= Bas_Real.n2) {
           for (int b = 1; b <= mg.N_Bas && b <= 9; ++b) {
-            const std::complex<float> cb = mg.Ci_Imag[static_cast<std::size_t>(b)] == 1 ? std::complex<float>(0.0f, C[b])
-                                                                                     : std::complex<float>(C[b], 0.0f);
+            const std::complex<float> cb = mg.Ci_Imag[static_cast<std::size_t>(b)] == 1
+                                               ? std::complex<float>(0.0f, C[b])
+                                               : std::complex<float>(C[b], 0.0f);
             const Vec3f& br = Bas_Real(set, s)[static_cast<std::size_t>(b)];
             const Vec3f& bi = Bas_Imag(set, s)[static_cast<std::size_t>(b)];
             for (int c = 0; c < 3; ++c) S[c] += cb * std::complex<float>(br[c], bi[c]);
@@ -299,7 +305,8 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
         theta0 = Two_Pi * p[12];
       }
       const bool centre = mg.Cen == 2;
-      const bool flip = !basis && mg.Time_Rev[1] == 1 && mg.Time_Rev[static_cast<std::size_t>(std::min(nsym + 1, Max_Operators + 1))] == -1;
+      const bool flip = !basis && mg.Time_Rev[1] == 1 &&
+                        mg.Time_Rev[static_cast<std::size_t>(std::min(nsym + 1, Max_Operators + 1))] == -1;
       for (const Vec3f& t : T) {
         const double theta = theta0 + Two_Pi * (k[0] * t[0] + k[1] * t[1] + k[2] * t[2]);
         const float c = static_cast<float>(std::cos(theta)), sn = static_cast<float>(std::sin(theta));

@@ -45,7 +45,8 @@ Param Phase_Param(int iph, int ipat, int slot) {
   p.Name = std::string(20, ' ');
   if (code >= 1 && code < static_cast<int>(Refined_Params.SVALX.data.size())) {
     p.Sigma = Refined_Params.SVALX[code];
-    if (code < static_cast<int>(Refined_Params.NAMPAR.data.size())) p.Name = qs::Fit_Text(Refined_Params.NAMPAR[code], 20);
+    if (code < static_cast<int>(Refined_Params.NAMPAR.data.size()))
+      p.Name = qs::Fit_Text(Refined_Params.NAMPAR[code], 20);
   }
   return p;
 }
@@ -86,20 +87,22 @@ void Write_Cell_And_Matrix_Head(const PCR_Phase_Type& ph) {
   const auto& c = ph.Phase_Cell;
   qy::Write_Format_To_Unit(Unit, "(a)", "  ");
   qy::Write_Format_To_Unit(Unit, "(a)", " => Unit cell parameters: ");
-  qy::Write_Format_To_Unit(Unit, "(6f10.4)", c.Lengths[0], c.Lengths[1], c.Lengths[2], c.Angles[0], c.Angles[1], c.Angles[2]);
+  qy::Write_Format_To_Unit(Unit, "(6f10.4)", c.Lengths[0], c.Lengths[1], c.Lengths[2], c.Angles[0], c.Angles[1],
+                           c.Angles[2]);
 }
 
 void Write_Parameter_Lines(const std::vector<Param>& p) {
   for (std::size_t i = 1; i < p.size(); ++i)
-    qy::Write_Format_To_Unit(Unit, "(a,i2,a,f12.6,a,f12.6,a)", "             P(", static_cast<int>(i), ")  : ", p[i].Value, "   +/-", p[i].Sigma,
-                             "    " + p[i].Name);
+    qy::Write_Format_To_Unit(Unit, "(a,i2,a,f12.6,a,f12.6,a)", "             P(", static_cast<int>(i),
+                             ")  : ", p[i].Value, "   +/-", p[i].Sigma, "    " + p[i].Name);
 }
 
 void Write_Matrix(const Mat3f& m, const char* columns) {
   qy::Write_Format_To_Unit(Unit, "(/,a)", "    Matrix converting Cartesian to Reciprocal components : ");
   for (int i = 0; i < 3; ++i) qy::Write_Format_To_Unit(Unit, "(5x,3f14.6)", m[i][0], m[i][1], m[i][2]);
   qy::Write_Format_To_Unit(Unit, "(/,a)", columns);
-  qy::Write_Format_To_Unit(Unit, "(a)", " --------------------------------------------------------------------------------------------");
+  qy::Write_Format_To_Unit(
+      Unit, "(a)", " --------------------------------------------------------------------------------------------");
 }
 
 // H and eta of the Gaussian and Lorentzian widths with their derivatives by both widths.
@@ -223,27 +226,34 @@ void Write_Size_File(int iph, int ipat, float size_cap) {
   const std::string base = Base_Name("_size_", iph);
   if (!Open_Listing(base + ".siz")) return;
   const Param ig = Phase_Param(iph, ipat, 34), y = Phase_Param(iph, ipat, 16);
-  qy::Write_Format_To_Unit(Unit, "(a)", "  FILE containing size/correlation length (Angstroms) along any direction in space");
-  qy::Write_Format_To_Unit(Unit, "(a)", "  --------------------------------------------------------------------------------");
+  qy::Write_Format_To_Unit(Unit, "(a)",
+                           "  FILE containing size/correlation length (Angstroms) along any direction in space");
+  qy::Write_Format_To_Unit(Unit, "(a)",
+                           "  --------------------------------------------------------------------------------");
   Write_Cell_And_Matrix_Head(ph);
   qy::Write_Format_To_Unit(Unit, "(a)", " => Size parameters:  ");
-  qy::Write_Format_To_Unit(Unit, "(2(a,f10.6))", "        Isotropic   Gaussian size parameter: ", ig.Value, "   +/-", ig.Sigma);
-  qy::Write_Format_To_Unit(Unit, "(2(a,f10.6))", "        Isotropic Lorentzian size parameter: ", y.Value, "   +/-", y.Sigma);
+  qy::Write_Format_To_Unit(Unit, "(2(a,f10.6))", "        Isotropic   Gaussian size parameter: ", ig.Value, "   +/-",
+                           ig.Sigma);
+  qy::Write_Format_To_Unit(Unit, "(2(a,f10.6))", "        Isotropic Lorentzian size parameter: ", y.Value, "   +/-",
+                           y.Sigma);
   qy::Write_Format_To_Unit(Unit, "(a)", "    Anisotropic size parameters  : ");
   std::vector<Param> p(10);
   for (int i = 1; i <= 9; ++i) p[static_cast<std::size_t>(i)] = Phase_Param(iph, ipat, 50 + i);
   Write_Parameter_Lines(p);
-  Write_Matrix(Cartesian_To_Reciprocal(ph), "  Theta     Phi    Size       Sigma      h       k       l             Hc       Kc       Lc");
+  Write_Matrix(Cartesian_To_Reciprocal(ph),
+               "  Theta     Phi    Size       Sigma      h       k       l             Hc       Kc       Lc");
   std::vector<float> d(91 * 361, 0.0f);
   float last = 10.0f, dmax = 0.0f;
   for (int t = 0; t <= 90; ++t)
     for (int f = 0; f <= 360; ++f) {
-      const float st = quellix::math::Sin_Deg(static_cast<float>(t)), ct = quellix::math::Cos_Deg(static_cast<float>(t));
-      const Vec3f u{st * quellix::math::Cos_Deg(static_cast<float>(f)), st * quellix::math::Sin_Deg(static_cast<float>(f)), ct};
+      const float st = quellix::math::Sin_Deg(static_cast<float>(t)),
+                  ct = quellix::math::Cos_Deg(static_cast<float>(t));
+      const Vec3f u{st * quellix::math::Cos_Deg(static_cast<float>(f)),
+                    st * quellix::math::Sin_Deg(static_cast<float>(f)), ct};
       Size_Strain_Point r = Size_Along(iph, ipat, u, last);
       if (r.Value > size_cap) r.Value = r.Sigma = size_cap;
-      qy::Write_Format_To_Unit(Unit, "(2f8.2,2f10.4,3f8.3,6x,3f9.5)", static_cast<float>(t), static_cast<float>(f), r.Value, r.Sigma,
-                               r.Hkl[0], r.Hkl[1], r.Hkl[2], u[0], u[1], u[2]);
+      qy::Write_Format_To_Unit(Unit, "(2f8.2,2f10.4,3f8.3,6x,3f9.5)", static_cast<float>(t), static_cast<float>(f),
+                               r.Value, r.Sigma, r.Hkl[0], r.Hkl[1], r.Hkl[2], u[0], u[1], u[2]);
       d[static_cast<std::size_t>(t + 91 * f)] = r.Value;
       dmax = std::max(dmax, r.Value);
     }
@@ -278,16 +288,19 @@ void Write_Strain_File(int iph, int ipat) {
   std::vector<Param> p(16);
   for (int i = 1; i <= 15; ++i) p[static_cast<std::size_t>(i)] = Phase_Param(iph, ipat, 17 + i);
   Write_Parameter_Lines(p);
-  Write_Matrix(Cartesian_To_Reciprocal(ph), "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc");
+  Write_Matrix(Cartesian_To_Reciprocal(ph),
+               "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc");
   std::vector<float> d(91 * 361, 0.0f);
   float dmax = 0.0f;
   for (int t = 0; t <= 90; ++t)
     for (int f = 0; f <= 360; ++f) {
-      const float st = quellix::math::Sin_Deg(static_cast<float>(t)), ct = quellix::math::Cos_Deg(static_cast<float>(t));
-      const Vec3f u{st * quellix::math::Cos_Deg(static_cast<float>(f)), st * quellix::math::Sin_Deg(static_cast<float>(f)), ct};
+      const float st = quellix::math::Sin_Deg(static_cast<float>(t)),
+                  ct = quellix::math::Cos_Deg(static_cast<float>(t));
+      const Vec3f u{st * quellix::math::Cos_Deg(static_cast<float>(f)),
+                    st * quellix::math::Sin_Deg(static_cast<float>(f)), ct};
       const Size_Strain_Point r = Strain_Along(iph, ipat, u);
-      qy::Write_Format_To_Unit(Unit, "(2f8.2,2f10.4,3f8.3,6x,3f9.5)", static_cast<float>(t), static_cast<float>(f), r.Value, r.Sigma,
-                               r.Hkl[0], r.Hkl[1], r.Hkl[2], u[0], u[1], u[2]);
+      qy::Write_Format_To_Unit(Unit, "(2f8.2,2f10.4,3f8.3,6x,3f9.5)", static_cast<float>(t), static_cast<float>(f),
+                               r.Value, r.Sigma, r.Hkl[0], r.Hkl[1], r.Hkl[2], u[0], u[1], u[2]);
       d[static_cast<std::size_t>(t + 91 * f)] = r.Value;
       dmax = std::max(dmax, r.Value);
     }

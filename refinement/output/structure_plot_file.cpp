@@ -62,9 +62,9 @@ void Write_Structure_Plot_File(int phase) {
     Write_Format_To_Unit(u, "(a)", "TITL " + name70 + "   " + std::string(1, letter));
     Write_Format_To_Unit(u, "(a,6f10.4)", "CELL ", L[0], L[1], L[2], A[0], A[1], A[2]);
     Write_Format_To_Unit(u, "(a)", "SPGR " + symbol20);
-    for (const char* r : {"FORM 4", "VIEW 1 0 0", "XYZR  -0.2 1.2 -0.2 1.2 -0.20 1.20", "OCTA 90 10 2.1 0.1",
-                          "TETR 109 10 1.7 0.36", "SHAD -1 ", "BZRR 3.25 !Put here the correct information",
-                          "PARA 1 1 1 1 1 1 1 3.3", "END"}) {
+    for (const char* r :
+         {"FORM 4", "VIEW 1 0 0", "XYZR  -0.2 1.2 -0.2 1.2 -0.20 1.20", "OCTA 90 10 2.1 0.1", "TETR 109 10 1.7 0.36",
+          "SHAD -1 ", "BZRR 3.25 !Put here the correct information", "PARA 1 1 1 1 1 1 1 3.3", "END"}) {
       Write_Format_To_Unit(u, "(a)", r);
     }
     for (int i = 1; i <= ph.Nat; ++i) {

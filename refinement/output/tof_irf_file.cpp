@@ -42,9 +42,11 @@ void Write_TOF_IRF_Bank_Head(int p) {
   Write_Format_To_Unit(u, "(a,3f14.5)", "ZD2TOF", pat.GLB[1], pat.Dtt1_Total, pat.Dtt2_Total);
   Write_Format_To_Unit(u, "(a)", "!     TOF-TWOTH of the bank");
   Write_Format_To_Unit(u, "(a,f12.3)", "TWOTH", pat.TwoThetaBank);
-  Write_Format_To_Unit(u, "(a,i2)",
-                       "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #", p);
-  Write_Format_To_Unit(u, "(a)", "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
+  Write_Format_To_Unit(
+      u, "(a,i2)", "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #",
+      p);
+  Write_Format_To_Unit(
+      u, "(a)", "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
 }
 
 void Write_TOF_IRF_Row(float d, float sigma2, float gamma, float alpha, float beta, float shift) {

@@ -158,7 +158,8 @@ void Read_Magnetic_Moment_Atom_Lines(int ph, int nat, int s) {
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
     atom.N_t = 1;
-    if (!Read_Data_Line("64iiffffffff", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]))
+    if (!Read_Data_Line("64iiffffffff", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], p[6],
+                        p[7], p[8]))
       return;
     Take_Atom_Comment(a);
     if (f.Nvk == 0) atom.Vek = 0;
@@ -186,9 +187,7 @@ void Read_Atom_Lines(int ph, int nat) {
   switch (f.Jbt) {
     case 0:
     case 2:
-    case -2:
-      Read_Nuclear_Atom_Lines(ph, nat, s);
-      break;
+    case -2: Read_Nuclear_Atom_Lines(ph, nat, s); break;
     case 6:
       Read_Nuclear_Atom_Lines(ph, nat, s);
       if (!Reading_Failed()) Read_Symmetry_Modes(ph);
@@ -198,20 +197,12 @@ void Read_Atom_Lines(int ph, int nat) {
       if (!Reading_Failed()) Read_Symmetry_Modes(ph);
       break;
     case 4:
-    case -4:
-      Read_Rigid_Body_Atom_Lines(ph, nat, s);
-      break;
+    case -4: Read_Rigid_Body_Atom_Lines(ph, nat, s); break;
     case 10:
-    case -10:
-      Read_Nuclear_Magnetic_Atom_Lines(ph, nat, s);
-      break;
+    case -10: Read_Nuclear_Magnetic_Atom_Lines(ph, nat, s); break;
     case 15:
-    case -15:
-      Read_Modulated_Atom_Lines(ph, nat, s);
-      break;
-    default:
-      Read_Magnetic_Moment_Atom_Lines(ph, nat, s);
-      break;
+    case -15: Read_Modulated_Atom_Lines(ph, nat, s); break;
+    default: Read_Magnetic_Moment_Atom_Lines(ph, nat, s); break;
   }
   if (Reading_Failed()) return;
 

@@ -37,7 +37,8 @@ bool Read_Six(PCR_Pattern_Type& p, int first) {
 
 void Read_Laue_Files(int n) {
   PCR_Pattern_Type& p = PCR_Patterns[n];
-  if (!Read_Data_Line("iiiifff", p.Laue_Sets, p.Inc_Spect, p.Abs_Model, p.Det_Eff, p.Thmin, p.Thmax, p.Delta_Stl)) return;
+  if (!Read_Data_Line("iiiifff", p.Laue_Sets, p.Inc_Spect, p.Abs_Model, p.Det_Eff, p.Thmin, p.Thmax, p.Delta_Stl))
+    return;
   const int at = quellix::strings::FindFMT_Line_Number;
   if (p.Delta_Stl <= 1.0e-6f) p.Delta_Stl = 0.01f;
   if (p.Inc_Spect > PCR_Max_Flux_Points) {
@@ -77,8 +78,9 @@ void Read_Laue_Files(int n) {
     std::string line;
     while (true) {
       if (!Read_Raw_Line(line)) {
-        Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
-                         {" Error reading the name of Flux vs. wavelength histogram file of pattern " + Pattern_Number(n)});
+        Set_PCR_Error_At(
+            100, quellix::strings::FindFMT_Line_Number,
+            {" Error reading the name of Flux vs. wavelength histogram file of pattern " + Pattern_Number(n)});
         return;
       }
       Keep_Raw_Line(line);
@@ -90,8 +92,9 @@ void Read_Laue_Files(int n) {
       break;
     }
     if (!quellix::system::File_Exists(p.Flux_File)) {
-      Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
-                       {" The F(L) histogram file: " + p.Flux_File + " does not exist! -> Pattern#" + Pattern_Number(n)});
+      Set_PCR_Error_At(
+          100, quellix::strings::FindFMT_Line_Number,
+          {" The F(L) histogram file: " + p.Flux_File + " does not exist! -> Pattern#" + Pattern_Number(n)});
       return;
     }
   } else if (p.Inc_Spect >= 3) {

@@ -32,7 +32,8 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
     // The label takes up to six characters, as the model and the writer hold it.
-    if (!Read_Data_Line("64iifffffii", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], atom.N_t, atom.Nki))
+    if (!Read_Data_Line("64iifffffii", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], atom.N_t,
+                        atom.Nki))
       return;
     // The waves take the parameters from 19 on, which an object or SASH form factor also takes.
     if (atom.Nki > 0 && Is_Object_Or_SASH_Type(atom.Typ)) {
@@ -66,7 +67,8 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
     for (int j = 1; j <= atom.Nki; ++j) {
       const std::size_t k = static_cast<std::size_t>(7 * j + 12);
       const std::size_t w = static_cast<std::size_t>(j);
-      if (!Read_Data_Line("fffffffii", p[k], p[k + 1], p[k + 2], p[k + 3], p[k + 4], p[k + 5], p[k + 6], atom.Dep[w], atom.Dvek[w]))
+      if (!Read_Data_Line("fffffffii", p[k], p[k + 1], p[k + 2], p[k + 3], p[k + 4], p[k + 5], p[k + 6], atom.Dep[w],
+                          atom.Dvek[w]))
         return;
       if (!Read_Data_Line("fffffff", c[k], c[k + 1], c[k + 2], c[k + 3], c[k + 4], c[k + 5], c[k + 6])) return;
       // A wave with Dep 0 displaces nothing. Any other wave needs a displacement-matrix set and
@@ -80,8 +82,9 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
         return;
       }
       if (atom.Dvek[w] < 1 || atom.Dvek[w] > vectors || atom.Dvek[w] > Max_Vector_Slots) {
-        Set_Reader_Error(" Wrong propagation vector number (Dvek) of atom " + atom.Atom + " in Phase: " + Int_Text(ph, 3),
-                         Check_Line_Message());
+        Set_Reader_Error(
+            " Wrong propagation vector number (Dvek) of atom " + atom.Atom + " in Phase: " + Int_Text(ph, 3),
+            Check_Line_Message());
         return;
       }
       m.Mod_K_Used[static_cast<std::size_t>(atom.Dvek[w])] = 1;

@@ -18,7 +18,7 @@ namespace sys = quellix::system;
 
 namespace {
 
-constexpr int Index_Fields = 36;      // integers on the index line
+constexpr int Index_Fields = 36;           // integers on the index line
 constexpr int Writer_Pairs_Per_Line = 11;  // "klj" pairs the writer puts on one line
 
 PCR_Atom_Type& Atom_At(int a) { return PCR_Atoms[static_cast<std::size_t>(a)]; }
@@ -46,8 +46,8 @@ bool Read_Index_Integers(std::vector<int>& values, int count, bool pairs) {
 bool Read_Multipole_Block(int ph, int a) {
   PCR_Atom_Type& atom = Atom_At(a);
   if (N_Multipole >= Max_Form_Factor_Records) {
-    Set_Reader_Error(" Too many atoms with multipolar form factors at atom " + atom.Atom + " of Phase: " + Int_Text(ph, 3) +
-                         " # limited to: " + Int_Text(Max_Form_Factor_Records, 3),
+    Set_Reader_Error(" Too many atoms with multipolar form factors at atom " + atom.Atom +
+                         " of Phase: " + Int_Text(ph, 3) + " # limited to: " + Int_Text(Max_Form_Factor_Records, 3),
                      Check_Line_Message());
     return false;
   }
@@ -78,15 +78,16 @@ bool Read_Multipole_Block(int ph, int a) {
 void Read_SASH_Block(int a) {
   PCR_Atom_Type& atom = Atom_At(a);
   if (N_SASH >= Max_Form_Factor_Records) {
-    Set_Reader_Error(" Too many SASH form factors at atom " + atom.Atom + " # limited to: " +
-                         Int_Text(Max_Form_Factor_Records, 3),
-                     Check_Line_Message());
+    Set_Reader_Error(
+        " Too many SASH form factors at atom " + atom.Atom + " # limited to: " + Int_Text(Max_Form_Factor_Records, 3),
+        Check_Line_Message());
     return;
   }
   atom.Spc = ++N_SASH;
   SASH_Record& rec = SASH_Records[static_cast<std::size_t>(N_SASH)];
   float v[9] = {};
-  if (!Read_Data_Line("4ifffffffff", rec.SASH_Type, rec.N_Terms, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8])) return;
+  if (!Read_Data_Line("4ifffffffff", rec.SASH_Type, rec.N_Terms, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]))
+    return;
   // The nine values fill the matrix column by column.
   float sum = 0.0f;
   for (int k = 0; k < 9; ++k) {
@@ -99,8 +100,9 @@ void Read_SASH_Block(int a) {
   for (auto& group : rec.Indices) group = {0, 0, 0};
   qs::Change_To_Lower_Case(rec.SASH_Type);
   if (rec.N_Terms < 0 || rec.N_Terms > Max_SASH_Terms) {
-    Set_Reader_Error(" Wrong number of SASH terms for atom " + atom.Atom + " # limited to: " + Int_Text(Max_SASH_Terms, 3),
-                     Check_Line_Message());
+    Set_Reader_Error(
+        " Wrong number of SASH terms for atom " + atom.Atom + " # limited to: " + Int_Text(Max_SASH_Terms, 3),
+        Check_Line_Message());
     return;
   }
   const bool ylmp = rec.SASH_Type == "ylmp";
@@ -125,7 +127,8 @@ void Read_Nuclear_Atom_Lines(int ph, int nat, int s) {
     PCR_Atom_Type& atom = Atom_At(a);
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
-    if (!Read_Data_Line("64fffffiiii", atom.Atom, atom.Typ, p[1], p[2], p[3], p[4], p[5], atom.In, atom.Fin, atom.N_t, atom.Spc))
+    if (!Read_Data_Line("64fffffiiii", atom.Atom, atom.Typ, p[1], p[2], p[3], p[4], p[5], atom.In, atom.Fin, atom.N_t,
+                        atom.Spc))
       return;
     Take_Atom_Comment(a);
     Warn_Coordinates(ph, a, true);
@@ -154,7 +157,8 @@ void Read_Nuclear_Magnetic_Atom_Lines(int ph, int nat, int s) {
     PCR_Atom_Type& atom = Atom_At(a);
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
-    if (!Read_Data_Line("64iifffffii", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], atom.N_t, atom.Spc))
+    if (!Read_Data_Line("64iifffffii", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], atom.N_t,
+                        atom.Spc))
       return;
     if (f.Nvk == 0) atom.Vek = 0;
     Take_Atom_Comment(a);

@@ -61,8 +61,8 @@ bool Block_Present() {
 bool Read_Instrument_Block(int n) {
   PCR_Pattern_Type& p = PCR_Patterns[n];
   // 2.1 Zero line.
-  if (!Read_Data_Line("ffffffffi", p.GLB[1], p.GLB_Code[1], p.GLB[2], p.GLB_Code[2], p.GLB[3], p.GLB_Code[3],
-                      p.GLB[9], p.GLB_Code[9], p.MORE)) {
+  if (!Read_Data_Line("ffffffffi", p.GLB[1], p.GLB_Code[1], p.GLB[2], p.GLB_Code[2], p.GLB[3], p.GLB_Code[3], p.GLB[9],
+                      p.GLB_Code[9], p.MORE)) {
     return false;
   }
   Apply_Keyword(p, "zero", {1});
@@ -102,7 +102,8 @@ bool Read_Instrument_Block(int n) {
     }
     if (p.Npr == 10) {
       if (!Read_Data_Line("fffff", p.GLB[4], p.GLB[5], p.GLB[6], p.GLB[7], p.GLB[8])) return false;
-      if (!Read_Data_Line("fffff", p.GLB_Code[4], p.GLB_Code[5], p.GLB_Code[6], p.GLB_Code[7], p.GLB_Code[8])) return false;
+      if (!Read_Data_Line("fffff", p.GLB_Code[4], p.GLB_Code[5], p.GLB_Code[6], p.GLB_Code[7], p.GLB_Code[8]))
+        return false;
       Apply_Keyword(p, "Zt", {4});
       Apply_Keyword(p, "dtt1t", {5});
       Apply_Keyword(p, "dtt2t", {6});
@@ -139,8 +140,9 @@ bool Read_Instrument_Block(int n) {
     float c[10] = {};
     if (!Read_Data_Line("iffffffffff", count, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9])) return false;
     if (count > PCR_Max_Background_Profiles || count < 0) {
-      Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
-                       {quellix::system::Write_Format("(a,i3)", " Too many profiles contributing to background of pattern# ", n)});
+      Set_PCR_Error_At(
+          100, quellix::strings::FindFMT_Line_Number,
+          {quellix::system::Write_Format("(a,i3)", " Too many profiles contributing to background of pattern# ", n)});
       return false;
     }
     p.Nprof_Back = count;
@@ -158,11 +160,13 @@ bool Read_Instrument_Block(int n) {
         Keep_Raw_Line(line);
         std::array<std::string, 10> codes;
         for (std::string& t : codes) t.assign(9, ' ');
-        if (!Read_Data_Line("9999999999", codes[0], codes[1], codes[2], codes[3], codes[4], codes[5], codes[6], codes[7],
-                            codes[8], codes[9])) {
+        if (!Read_Data_Line("9999999999", codes[0], codes[1], codes[2], codes[3], codes[4], codes[5], codes[6],
+                            codes[7], codes[8], codes[9])) {
           return false;
         }
-        for (int j = 0; j < count; ++j) p.Bprof_Code[static_cast<std::size_t>(j + 1)] = std::string(quellix::strings::Trim_Right(codes[static_cast<std::size_t>(j)]));
+        for (int j = 0; j < count; ++j)
+          p.Bprof_Code[static_cast<std::size_t>(j + 1)] =
+              std::string(quellix::strings::Trim_Right(codes[static_cast<std::size_t>(j)]));
       } else {
         Step_Back_Line();
       }
@@ -215,9 +219,7 @@ bool Read_Instrument_Block(int n) {
       if (p.GLB[14] < 1.0e-10f) p.GLB[14] = 1.0f;
       polynomial_like = false;
       break;
-    default:
-      polynomial_like = false;
-      break;
+    default: polynomial_like = false; break;
   }
   if (polynomial_like) {
     const int last_slot = PCR_Max_Global_Parameters;

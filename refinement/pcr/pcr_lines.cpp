@@ -52,14 +52,15 @@ std::string Pattern_In_Words(std::string_view pattern) {
 void Report_Control_File_End(std::string_view expected) {
   const int last = quellix::system::Unit_Line_Number(PCR_File_Unit);
   if (PCR_Record_Too_Long) {
-    Add_Message(quellix::system::Write_Format("(a,i0,a,i0,a)", " => Line ", last, " of the control file is longer than ",
-                                              static_cast<int>(quellix::system::Max_Record_Length),
-                                              " characters: this is no text file"));
+    Add_Message(quellix::system::Write_Format(
+        "(a,i0,a,i0,a)", " => Line ", last, " of the control file is longer than ",
+        static_cast<int>(quellix::system::Max_Record_Length), " characters: this is no text file"));
     Add_Message(quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", last, " !"));
     return;
   }
-  Add_Message(quellix::system::Write_Format("(a,i0,a)", " => The control file ends after line ", last, ": expected there ") +
-              std::string(expected));
+  Add_Message(
+      quellix::system::Write_Format("(a,i0,a)", " => The control file ends after line ", last, ": expected there ") +
+      std::string(expected));
   Add_Message(quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", last + 1, " !"));
 }
 
@@ -68,9 +69,9 @@ bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::F
   if (FindFMT_Error_Code == -1) Report_Control_File_End("a line of " + Pattern_In_Words(pattern));
   if (FindFMT_Error_Code != 0) return false;
   if (quellix::system::Read_Format(PCR_Line, PCR_Format, targets) != 0) {
-    Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
-                     {" Error reading the values of the line:",
-                      std::string(quellix::strings::Trim_Right(PCR_Line.substr(0, 130)))});
+    Set_PCR_Error_At(
+        100, quellix::strings::FindFMT_Line_Number,
+        {" Error reading the values of the line:", std::string(quellix::strings::Trim_Right(PCR_Line.substr(0, 130)))});
     return false;
   }
   // A text field comes back as the model holds texts: without trailing blanks (a field the line
@@ -134,9 +135,9 @@ void Set_PCR_Error(int code, std::initializer_list<std::string> lines) {
     const int line = quellix::system::Unit_Line_Number(PCR_File_Unit);
     FindFMT_Error_Code = -100 - quellix::system::IO_Record_Too_Long;
     FindFMT_Messages.Count = 0;
-    Add_Message(quellix::system::Write_Format("(a,i0,a,i0,a)", " => Line ", line, " of the control file is longer than ",
-                                              static_cast<int>(quellix::system::Max_Record_Length),
-                                              " characters: this is no text file"));
+    Add_Message(quellix::system::Write_Format(
+        "(a,i0,a,i0,a)", " => Line ", line, " of the control file is longer than ",
+        static_cast<int>(quellix::system::Max_Record_Length), " characters: this is no text file"));
     Add_Message(quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", line, " !"));
     return;
   }
@@ -152,7 +153,8 @@ void Set_PCR_Error(int code, std::initializer_list<std::string> lines) {
 
 void Set_PCR_Error_At(int code, int line_number, std::initializer_list<std::string> lines) {
   std::vector<std::string> all(lines);
-  all.push_back(quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", line_number, " !"));
+  all.push_back(
+      quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", line_number, " !"));
   FindFMT_Error_Code = code;
   FindFMT_Messages.Count = 0;
   for (const std::string& l : all) {
@@ -163,8 +165,6 @@ void Set_PCR_Error_At(int code, int line_number, std::initializer_list<std::stri
   }
 }
 
-std::string Text_And_Number(std::string_view text, int n) {
-  return quellix::system::Write_Format("(a,i0)", text, n);
-}
+std::string Text_And_Number(std::string_view text, int n) { return quellix::system::Write_Format("(a,i0)", text, n); }
 
 }  // namespace tarnvale

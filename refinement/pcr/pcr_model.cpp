@@ -78,9 +78,9 @@ void Init_Tables_Block() {
   Clear_Run_Array(ra.ICOD);
   Clear_Run_Array(ra.IHKL);
   Clear_Run_Array(ra.Code_ph);
-  for (Run_Array<float>* a : {&ra.FF, &ra.FHASEN, &ra.HALFL, &ra.HALFG, &ra.GAM, &ra.GGI, &ra.CCI, &ra.ALFI,
-                              &ra.Aux_Arr, &ra.BETI, &ra.SL_I, &ra.DL_I, &ra.ASFA, &ra.BSFA, &ra.FOBS,
-                              &ra.SIGM, &ra.CORR, &ra.REFS, &pa.TXV, &pa.Y, &pa.VAR, &pa.YC, &pa.BK}) {
+  for (Run_Array<float>* a : {&ra.FF,      &ra.FHASEN, &ra.HALFL, &ra.HALFG, &ra.GAM,  &ra.GGI,  &ra.CCI,  &ra.ALFI,
+                              &ra.Aux_Arr, &ra.BETI,   &ra.SL_I,  &ra.DL_I,  &ra.ASFA, &ra.BSFA, &ra.FOBS, &ra.SIGM,
+                              &ra.CORR,    &ra.REFS,   &pa.TXV,   &pa.Y,     &pa.VAR,  &pa.YC,   &pa.BK}) {
     Clear_Run_Array(*a);
   }
   Clear_Run_Array(ra.Mhv);

@@ -37,10 +37,10 @@ struct Value_Pair {
 };
 
 struct PCR_Control_Type {
-  std::string Title;            // first line, at most 150 characters
-  bool Print_PCR = false;       // the title contains "print_pcr": the debug echo is on
+  std::string Title;       // first line, at most 150 characters
+  bool Print_PCR = false;  // the title contains "print_pcr": the debug echo is on
   float Chi2_Previous = 1.0e8f;
-  int NPATT = 1;                // patterns of the run, 1..80
+  int NPATT = 1;  // patterns of the run, 1..80
   bool Single_Pattern_Form = true;
   std::array<int, 81> Pattern_Refined{};  // 1 or 0 per pattern
   std::array<float, 81> W_PAT{};          // weight of each pattern
@@ -70,8 +70,8 @@ struct PCR_Control_Type {
 struct PCR_Pattern_Type {
   // Global flags line.
   int Job = 2, Npr = 7;
-  int Nba = 0;        // magnitude, 0..377
-  int Nba_Sign = 0;   // sign of Nba as read: +1 or -1
+  int Nba = 0;       // magnitude, 0..377
+  int Nba_Sign = 0;  // sign of Nba as read: +1 or -1
   int Nex = 0;
   int Nsc = 0, Nor = 0, Iwg = 0, Ilo = 0, Res = 0, Ste = 0, Uni = 0, Cor = 0, Anm = 0;
   bool Int = false;
@@ -92,7 +92,7 @@ struct PCR_Pattern_Type {
   std::array<float, 3> Ratio{};  // Ratio(1) always 1.0, Ratio(2) the value read
   float Bkpos = 40.0f, Wdt = 8.0f;
   float Cthm = 0.91f;
-  std::array<float, 3> muR{};    // muR(1) and the second muR(2)
+  std::array<float, 3> muR{};  // muR(1) and the second muR(2)
   float AsyLim = 0.0f, Rpolarz = 0.0f;
   int Ratio_Negative = 0;
   // Absorption switch k of the sample: 4 for a muR given negative; for a muR above 1e-4, 1 with

@@ -36,20 +36,20 @@ using quellix::Vec3f;
 
 // ---- Limits of the phase side (the model's own are in pcr_model.h and run_dimensions.h) ---------
 
-inline constexpr int Max_Operators = Run_Dimensions_Type::N_EQ;          // 384 per phase
-inline constexpr int Max_Rotation_Sets = Run_Dimensions_Type::NMAGM;     // 8 matrices per operator
-inline constexpr int Max_Basis_Functions = Run_Dimensions_Type::NBASIS;  // 12
-inline constexpr int Max_Irreps = Run_Dimensions_Type::NIREPS;           // 9, all phases together
-inline constexpr int Max_Soft_Constraints = Run_Dimensions_Type::NCONST; // 500 of each kind
-inline constexpr int Max_Symmetry_Lines = 7680;   // stored symmetry-block lines per phase
+inline constexpr int Max_Operators = Run_Dimensions_Type::N_EQ;           // 384 per phase
+inline constexpr int Max_Rotation_Sets = Run_Dimensions_Type::NMAGM;      // 8 matrices per operator
+inline constexpr int Max_Basis_Functions = Run_Dimensions_Type::NBASIS;   // 12
+inline constexpr int Max_Irreps = Run_Dimensions_Type::NIREPS;            // 9, all phases together
+inline constexpr int Max_Soft_Constraints = Run_Dimensions_Type::NCONST;  // 500 of each kind
+inline constexpr int Max_Symmetry_Lines = 7680;                           // stored symmetry-block lines per phase
 inline constexpr int Max_Command_Lines = 20;
-inline constexpr int Max_Content_Entries = 30;    // CONTENT pairs (run-wide)
+inline constexpr int Max_Content_Entries = 30;  // CONTENT pairs (run-wide)
 inline constexpr int Max_Domain_Sets = 3;
-inline constexpr int Max_Domains = 24;            // per domain set, and the scale-form fraction slots
-inline constexpr int Max_Bond_Valence_Ions = 30;  // cation and anion names each
+inline constexpr int Max_Domains = 24;              // per domain set, and the scale-form fraction slots
+inline constexpr int Max_Bond_Valence_Ions = 30;    // cation and anion names each
 inline constexpr int Max_Form_Factor_Records = 50;  // SASH records, and multipole records
 inline constexpr int Max_SASH_Terms = 12;
-inline constexpr int Max_Modulation_Waves = 6;    // wave j takes Atom_Par 7j+12 .. 7j+18
+inline constexpr int Max_Modulation_Waves = 6;      // wave j takes Atom_Par 7j+12 .. 7j+18
 inline constexpr int Max_Propagation_Vectors = 12;  // read per phase
 // Room of the propagation-vector tables: the vectors read and the opposite ones that the set-up
 // appends for a phase whose Nvk was written negative. Vector numbers 0 .. this are valid.
@@ -96,14 +96,14 @@ using Per_Pattern = std::array<T, PCR_Max_Patterns + 1>;
 // The kind of a phase, the integer Jbt of its phase line; the sign stays as written.
 using Phase_Job_Code = int;
 inline constexpr Phase_Job_Code Job_Nuclear = 0;
-inline constexpr Phase_Job_Code Job_Magnetic = 1;           // and -1 (spherical components)
-inline constexpr Phase_Job_Code Job_Profile_Matching = 2;   // and -2
-inline constexpr Phase_Job_Code Job_Profile_From_Files = 3; // and -3: reflections and F from files
-inline constexpr Phase_Job_Code Job_Rigid_Bodies = 4;       // and -4
-inline constexpr Phase_Job_Code Job_Conical_Spiral = 5;     // and -5
-inline constexpr Phase_Job_Code Job_Symmetry_Modes = 6;     // -6: with magnetism in a magnetic group
-inline constexpr Phase_Job_Code Job_Nuclear_Magnetic = 10;  // and -10
-inline constexpr Phase_Job_Code Job_Modulated = 15;         // and -15
+inline constexpr Phase_Job_Code Job_Magnetic = 1;            // and -1 (spherical components)
+inline constexpr Phase_Job_Code Job_Profile_Matching = 2;    // and -2
+inline constexpr Phase_Job_Code Job_Profile_From_Files = 3;  // and -3: reflections and F from files
+inline constexpr Phase_Job_Code Job_Rigid_Bodies = 4;        // and -4
+inline constexpr Phase_Job_Code Job_Conical_Spiral = 5;      // and -5
+inline constexpr Phase_Job_Code Job_Symmetry_Modes = 6;      // -6: with magnetism in a magnetic group
+inline constexpr Phase_Job_Code Job_Nuclear_Magnetic = 10;   // and -10
+inline constexpr Phase_Job_Code Job_Modulated = 15;          // and -15
 
 // ---- Magnetic domains ------------------------------------------------------------------------
 
@@ -117,7 +117,7 @@ struct MagDom_Set_Type {
   std::array<Vec3f, Max_Domains + 1> Dom_Trans{};
   // Population 1 and, in a chiral set, 2 of each domain (elements 1..2).
   std::array<std::array<float, 3>, Max_Domains + 1> Dom_Pop{};
-  std::array<std::array<float, 3>, Max_Domains + 1> Dom_Pop_Par{};   // parameter numbers, set later
+  std::array<std::array<float, 3>, Max_Domains + 1> Dom_Pop_Par{};  // parameter numbers, set later
   std::array<std::array<float, 3>, Max_Domains + 1> Dom_Pop_Code{};
 };
 
@@ -135,8 +135,8 @@ struct SASH_Record {
 
 // A multipolar or orbital magnetic form factor (atom types MULT, DIPO, QUAD, HXAP, DISP).
 struct Multipole_Record {
-  bool Neighbour_Frame = false;  // the local frame is given by neighbour atoms
-  std::string Neighbour_Line;    // [80] the frame line: Ia, Ip and four atom labels
+  bool Neighbour_Frame = false;    // the local frame is given by neighbour atoms
+  std::string Neighbour_Line;      // [80] the frame line: Ia, Ip and four atom labels
   std::array<int, 7> Exponents{};  // radial exponents 1..6
   float Local_Angle = 0.0f;
   Vec3f Local_Axis{};
@@ -155,12 +155,12 @@ struct Magnetic_Phase_Model {
   bool Mag_Merge = false;
   bool Eff_Moment = false;
   bool Save_Mag_Strf = false;
-  int MagDom_Set = 0;            // 0..3: the domain set that the MAGDOM commands fill
+  int MagDom_Set = 0;  // 0..3: the domain set that the MAGDOM commands fill
 
   // The space-group line and the group built from it.
-  std::string SpG_Symbol;        // [20]
-  int SpG_Input_Kind = 0;        // 0 Hermann-Mauguin symbol, 1 Hall symbol, 2 operators
-  int Mag_Below = 0;             // 1: the space-group line carries "Mag"
+  std::string SpG_Symbol;  // [20]
+  int SpG_Input_Kind = 0;  // 0 Hermann-Mauguin symbol, 1 Hall symbol, 2 operators
+  int Mag_Below = 0;       // 1: the space-group line carries "Mag"
   // Lines 1..N_Mag_Group_Text [256 each]: the magnetic-group lines (the space-group line first)
   // or the lines of the symmetry block as read; entry 0 unused.
   std::vector<std::string> Mag_Group_Text = std::vector<std::string>(1);
@@ -169,13 +169,13 @@ struct Magnetic_Phase_Model {
   quellix::magnetic::Magnetic_Space_Group_Type Mag_Group;
 
   // Counts of the symmetry block.
-  int Nsym = 0;     // operators kept in Sym_Index / Sym_Trans
-  int Cen = 0;      // 1 no centre to add, 2 a centre at the origin
-  int Laue = 0;     // Laue class 1..14
-  int DepMat = 0;   // displacement matrices per operator
-  int MagMat = 0;   // magnetic matrices per operator (the number of representations with basis functions)
-  int Ireps = 0;    // representations, negative for complex basis functions
-  int N_Bas = 0;    // basis functions per representation
+  int Nsym = 0;    // operators kept in Sym_Index / Sym_Trans
+  int Cen = 0;     // 1 no centre to add, 2 a centre at the origin
+  int Laue = 0;    // Laue class 1..14
+  int DepMat = 0;  // displacement matrices per operator
+  int MagMat = 0;  // magnetic matrices per operator (the number of representations with basis functions)
+  int Ireps = 0;   // representations, negative for complex basis functions
+  int N_Bas = 0;   // basis functions per representation
   std::array<int, Max_Basis_Functions + 1> Ci_Imag{};  // 0 real, 1 imaginary coefficient
 
   // Kept operators 1..Nsym: signed number of the rotation in the point-operator table and translation.
@@ -192,7 +192,7 @@ struct Magnetic_Phase_Model {
 
   float Lattice_Factor = 0.0f;  // multiplier of the structure factors
   int Lattice_Factor_Sq = 0;
-  bool Sym_Fixed = false;       // the operators given were the complete list
+  bool Sym_Fixed = false;  // the operators given were the complete list
 
   // Propagation vectors 1..Nvk (reciprocal-lattice units) and their codes.
   std::array<Vec3f, Max_Vector_Slots + 1> Kvec{};
@@ -217,8 +217,8 @@ struct PCR_Phase_Type {
   Phase_Job_Code Jbt = 0;
   int Isy = 0, Str = 0, Furth = 0;
   float ATZ = 0.0f;
-  int Nvk = 0;             // stored as a magnitude
-  char Nvk_Negative = ' '; // 'Y' when Nvk was written negative, else 'N'
+  int Nvk = 0;              // stored as a magnitude
+  char Nvk_Negative = ' ';  // 'Y' when Nvk was written negative, else 'N'
   int More = 0;
   int Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Mom = 0, Ter = 0;
   int N_Domains = 0;
@@ -228,14 +228,14 @@ struct PCR_Phase_Type {
   std::array<std::string, Max_Command_Lines + 1> Command_Text;  // whole lines (keywords in 1..132)
   bool Has_Content = false;
   std::array<int, 4> NN_Grid{};
-  int Layer_Axis = 0;      // 0 none, 1 a, 2 b, 3 c
+  int Layer_Axis = 0;  // 0 none, 1 a, 2 b, 3 c
   int Layer_Order = 0;
   int Hkl_File_Phase = 1;  // phase number to look for in the phase's reflection files
 
   // Distance and bond-valence lines.
   float Max_dst = 2.5f;
   float Max_Ang = 0.0f;
-  std::string BV_Calc;     // [3]
+  std::string BV_Calc;  // [3]
   int N_cations = 0, N_anions = 0;
   float Tolerance = 0.0f;
   std::array<std::string, Max_Bond_Valence_Ions + 1> Cation_Name;  // [4]
@@ -269,10 +269,11 @@ struct PCR_Phase_Type {
   int PAR_Last_Used = Default_PAR_Last_Used;
   // Names [14] of the further parameters in slots 98 on: the TLS parameters of a rigid-body phase,
   // the amplitude labels (Amp_Label) of a symmetry-mode phase.
-  std::vector<std::string> Furth_Name = std::vector<std::string>(PCR_Max_Profile_Parameters - Default_PAR_Last_Used + 1);
+  std::vector<std::string> Furth_Name =
+      std::vector<std::string>(PCR_Max_Profile_Parameters - Default_PAR_Last_Used + 1);
 
   // Cell and microstructure models.
-  std::string Cell_Info;   // [80] the remark after the cell values of the first pattern
+  std::string Cell_Info;  // [80] the remark after the cell values of the first pattern
   quellix::metrics::Cell_Type Phase_Cell;
   bool Phase_Cell_Set = false;
   int Strain_Model = 0, Size_Model = 0, Ext_Model = 0, ModS = 0;
@@ -315,7 +316,7 @@ struct PCR_Phase_Type {
   std::vector<float> Dist_Value = std::vector<float>(Max_Soft_Constraints + 1);
   std::vector<float> Dist_Sigma = std::vector<float>(Max_Soft_Constraints + 1);
   Model_Table<int> Dist_Atom = Model_Table<int>(2, Max_Soft_Constraints);
-  Model_Table<std::string> Ang_Label = Model_Table<std::string>(3, Max_Soft_Constraints);   // [6]
+  Model_Table<std::string> Ang_Label = Model_Table<std::string>(3, Max_Soft_Constraints);  // [6]
   Model_Table<int> Ang_Symop = Model_Table<int>(2, Max_Soft_Constraints);
   Model_Table<Vec3f> Ang_Trans = Model_Table<Vec3f>(2, Max_Soft_Constraints);
   std::vector<float> Ang_Value = std::vector<float>(Max_Soft_Constraints + 1);
@@ -329,14 +330,14 @@ struct PCR_Phase_Type {
 // ---- Atom record -------------------------------------------------------------------------------
 
 struct PCR_Atom_Type {
-  std::string Atom;     // [6] label
-  std::string Typ;      // [4] scattering type
-  int Mag = 0;          // magnetic-atom indicator; KIND in a rigid-body phase
-  int Vek = 0;          // propagation vector of the moment; DEG in a rigid-body phase
+  std::string Atom;  // [6] label
+  std::string Typ;   // [4] scattering type
+  int Mag = 0;       // magnetic-atom indicator; KIND in a rigid-body phase
+  int Vek = 0;       // propagation vector of the moment; DEG in a rigid-body phase
   int In = 0, Fin = 0;
-  int N_t = 0;          // kind of the further lines
-  int Spc = 0;          // species, or the number of the atom's form-factor model record
-  int Nki = 0;          // modulation waves
+  int N_t = 0;  // kind of the further lines
+  int Spc = 0;  // species, or the number of the atom's form-factor model record
+  int Nki = 0;  // modulation waves
   std::array<int, Max_Modulation_Waves + 1> Dep{}, Dvek{};
   std::string Comment;  // [80] from the "#" of the first line
   std::array<float, PCR_Max_Atom_Parameters + 1> Atom_Par{};

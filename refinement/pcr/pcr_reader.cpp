@@ -83,15 +83,17 @@ void Read_Weighting_Lines(int i) {
     }
     std::string word(6, ' ');
     float skip[6];
-    const bool has_word = quellix::system::Read_List(rest, skip[0], skip[1], skip[2], skip[3], skip[4], skip[5], word) == 0;
+    const bool has_word =
+        quellix::system::Read_List(rest, skip[0], skip[1], skip[2], skip[3], skip[4], skip[5], word) == 0;
     w.W = values;
     w.Refine = has_word && quellix::strings::Trim_Right(word) == "refine";
   }
 }
 
 void Refuse_Unrefined_Patterns(int line_number) {
-  Set_PCR_Error_At(100, line_number,
-                   {" No pattern is refined: every flag of the NPATT line is 0", " At least one pattern must be refined"});
+  Set_PCR_Error_At(
+      100, line_number,
+      {" No pattern is refined: every flag of the NPATT line is 0", " At least one pattern must be refined"});
 }
 
 // Reads Th1/Th2 and the pattern to plot from the line after "Pattern to plot".
@@ -242,9 +244,10 @@ void Read_PCR_File(std::optional<int> option) {
     const std::string text = line.substr(5);
     int n = 0;
     if (quellix::system::Read_List(text, n) != 0 || n < 1 || n > PCR_Max_Patterns) {
-      Set_PCR_Error_At(100, npatt_line,
-                       {Text_And_Number("         Number of patterns (NPATT): ", n),
-                        Text_And_Number(" Maximum Number of patterns: ", PCR_Max_Patterns), " Wrong number of patterns "});
+      Set_PCR_Error_At(
+          100, npatt_line,
+          {Text_And_Number("         Number of patterns (NPATT): ", n),
+           Text_And_Number(" Maximum Number of patterns: ", PCR_Max_Patterns), " Wrong number of patterns "});
       return;
     }
     PCR.NPATT = n;
@@ -259,7 +262,8 @@ void Read_PCR_File(std::optional<int> option) {
     ++counter;
     echo(line);
     std::vector<float> weights(static_cast<std::size_t>(n), 1.0f);
-    if (line.size() <= 5 || quellix::system::Read_List(line.substr(5), weights) != 0) weights.assign(static_cast<std::size_t>(n), 1.0f);
+    if (line.size() <= 5 || quellix::system::Read_List(line.substr(5), weights) != 0)
+      weights.assign(static_cast<std::size_t>(n), 1.0f);
     for (int i = 1; i <= n; ++i) PCR.W_PAT[i] = weights[static_cast<std::size_t>(i - 1)];
     PCR.Single_Pattern_Form = false;
   } else {
@@ -306,10 +310,11 @@ void Read_PCR_File(std::optional<int> option) {
   auto check_pattern_counts = [](int p, int at) {
     const PCR_Pattern_Type& q = PCR_Patterns[p];
     if (std::abs(q.Nsc) > PCR_Max_Scattering_Sets) {
-      Set_PCR_Error_At(100, at,
-                       {Text_And_Number("      Number of scattering-factor sets/pattern: ", std::abs(q.Nsc)),
-                        Text_And_Number("  Maximum number of scattering-factor sets/pattern: ", PCR_Max_Scattering_Sets),
-                        " Too many scattering-factor sets "});
+      Set_PCR_Error_At(
+          100, at,
+          {Text_And_Number("      Number of scattering-factor sets/pattern: ", std::abs(q.Nsc)),
+           Text_And_Number("  Maximum number of scattering-factor sets/pattern: ", PCR_Max_Scattering_Sets),
+           " Too many scattering-factor sets "});
       return false;
     }
     return true;
@@ -318,8 +323,8 @@ void Read_PCR_File(std::optional<int> option) {
   if (single) {
     PCR_Pattern_Type& p = PCR_Patterns[1];
     int opt = 0, aut = 0;
-    if (!Read_Data_Line("iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, PCR.Nph, p.Nba, p.Nex, p.Nsc, p.Nor, PCR.Dum, p.Iwg,
-                        p.Ilo, PCR.Ias, p.Res, p.Ste, PCR.Nre, PCR.Cry, p.Uni, p.Cor, opt, aut)) {
+    if (!Read_Data_Line("iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, PCR.Nph, p.Nba, p.Nex, p.Nsc, p.Nor, PCR.Dum, p.Iwg, p.Ilo,
+                        PCR.Ias, p.Res, p.Ste, PCR.Nre, PCR.Cry, p.Uni, p.Cor, opt, aut)) {
       return;
     }
     flag_lines[1] = nph_line = FindFMT_Line_Number;
@@ -338,8 +343,8 @@ void Read_PCR_File(std::optional<int> option) {
     for (int i = 1; i <= PCR.NPATT; ++i) {
       PCR_Pattern_Type& p = PCR_Patterns[i];
       int int_flag = 0;
-      if (!Read_Data_Line("iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste,
-                          p.Uni, p.Cor, p.Anm, int_flag)) {
+      if (!Read_Data_Line("iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
+                          p.Cor, p.Anm, int_flag)) {
         return;
       }
       flag_lines[static_cast<std::size_t>(i)] = FindFMT_Line_Number;
@@ -376,8 +381,9 @@ void Read_PCR_File(std::optional<int> option) {
         Data_Ext(i) = Data_Ext(1);
       }
       if (!quellix::system::File_Exists(Data_File(i) + Data_Ext(i))) {
-        Set_PCR_Error_At(100, FindFMT_Line_Number,
-                         {" The data file: " + Data_File(i) + Data_Ext(i) + Text_And_Number(" does not exist! -> Pattern#", i)});
+        Set_PCR_Error_At(
+            100, FindFMT_Line_Number,
+            {" The data file: " + Data_File(i) + Data_Ext(i) + Text_And_Number(" does not exist! -> Pattern#", i)});
         return;
       }
     }
@@ -400,7 +406,8 @@ void Read_PCR_File(std::optional<int> option) {
   for (int g = 1; g <= PCR.NPATT; ++g) {
     if (PCR_Patterns[g].Res == 0) continue;
     if (!Read_Name_Line(line)) {
-      Set_PCR_Error_At(100, FindFMT_Line_Number, {Text_And_Number(" Error reading the name of resolution file of pattern ", g)});
+      Set_PCR_Error_At(100, FindFMT_Line_Number,
+                       {Text_And_Number(" Error reading the name of resolution file of pattern ", g)});
       return;
     }
     Resolution_File(g) = line;
@@ -440,8 +447,8 @@ void Read_PCR_File(std::optional<int> option) {
   // F. Output switches.
   if (single) {
     PCR_Pattern_Type& p = PCR_Patterns[1];
-    if (!Read_Data_Line("iiiiiiiiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, PCR.Mat, PCR.Pcr, p.Ls1, p.Ls2, p.Ls3, PCR.NLI,
-                        p.Prf, p.Ins, PCR.Rpa, PCR.Sym, p.Hkl, p.Fou, PCR.Sho, p.Ana)) {
+    if (!Read_Data_Line("iiiiiiiiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, PCR.Mat, PCR.Pcr, p.Ls1, p.Ls2, p.Ls3, PCR.NLI, p.Prf,
+                        p.Ins, PCR.Rpa, PCR.Sym, p.Hkl, p.Fou, PCR.Sho, p.Ana)) {
       return;
     }
   } else {
@@ -458,7 +465,8 @@ void Read_PCR_File(std::optional<int> option) {
     if (p.Res != 0 && p.Ioc == 0) p.Ioc = 1;
     if (p.Ipr == -2) {
       if (!Read_Name_Line(line)) {
-        Set_PCR_Error_At(100, FindFMT_Line_Number, {Text_And_Number(" Error reading the name of *.spr file of pattern ", i)});
+        Set_PCR_Error_At(100, FindFMT_Line_Number,
+                         {Text_And_Number(" Error reading the name of *.spr file of pattern ", i)});
         return;
       }
       p.Spr_File = line;
@@ -568,12 +576,14 @@ void Read_PCR_File(std::optional<int> option) {
   // I. Cycle control and ranges.
   auto store_range = [](PCR_Pattern_Type& p, const std::array<float, 5>& r) {
     float* fields[5] = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
-    for (int k = 0; k < 5; ++k) *fields[k] = p.Res != 0 ? std::max(r[static_cast<std::size_t>(k)], *fields[k]) : r[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 5; ++k)
+      *fields[k] = p.Res != 0 ? std::max(r[static_cast<std::size_t>(k)], *fields[k]) : r[static_cast<std::size_t>(k)];
   };
   int ncy_line = 0;
   if (single) {
     std::array<float, 5> r{};
-    if (!Read_Data_Line("iffffffffff", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, r[0], r[1], r[2], r[3], r[4])) {
+    if (!Read_Data_Line("iffffffffff", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, r[0], r[1], r[2], r[3],
+                        r[4])) {
       return;
     }
     ncy_line = FindFMT_Line_Number;
@@ -618,7 +628,8 @@ void Read_PCR_File(std::optional<int> option) {
       if (p.Has_Vary && Has_Keyword(p.Vary_Line, "backgd")) {
         for (int k = 1; k <= p.Nba; ++k) {
           bool excluded = false;
-          for (int m = 1; m <= p.Nex; ++m) excluded = excluded || (p.Excl_Low[m] <= p.Bkg_Pos[k] && p.Bkg_Pos[k] <= p.Excl_High[m]);
+          for (int m = 1; m <= p.Nex; ++m)
+            excluded = excluded || (p.Excl_Low[m] <= p.Bkg_Pos[k] && p.Bkg_Pos[k] <= p.Excl_High[m]);
           if (!excluded && std::abs(p.GLB_Code[13 + k]) < 0.05f) p.GLB_Code[13 + k] = 1.0f;
         }
         p.Bkg_Refined = true;
@@ -654,7 +665,8 @@ void Read_PCR_File(std::optional<int> option) {
         // The interpolation needs strictly ascending abscissae: a table that does not ascend would
         // silently give every reflection the preset value.
         for (int j = 1; j < count; ++j)
-          if (!(p.Sc_Table[k][static_cast<std::size_t>(j) + 1].First > p.Sc_Table[k][static_cast<std::size_t>(j)].First)) {
+          if (!(p.Sc_Table[k][static_cast<std::size_t>(j) + 1].First >
+                p.Sc_Table[k][static_cast<std::size_t>(j)].First)) {
             Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
                              {" The abscissae of a scattering-factor table must ascend "});
             return;

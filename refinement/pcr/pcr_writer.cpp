@@ -62,8 +62,8 @@ void Write_Job_Lines(int opt, int aut) {
   if (pcr_writer::Single_Layout) {
     const PCR_Pattern_Type& p = PCR_Patterns[1];
     Put("(A,A)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
-    Put("(19I4)", p.Job, p.Npr, PCR.Nph, Signed_Nba(p), p.Nex, p.Nsc, p.Nor, PCR.Dum, p.Iwg, p.Ilo, PCR.Ias, p.Res, p.Ste,
-        PCR.Nre, PCR.Cry, p.Uni, p.Cor, opt, aut);
+    Put("(19I4)", p.Job, p.Npr, PCR.Nph, Signed_Nba(p), p.Nex, p.Nsc, p.Nor, PCR.Dum, p.Iwg, p.Ilo, PCR.Ias, p.Res,
+        p.Ste, PCR.Nre, PCR.Cry, p.Uni, p.Cor, opt, aut);
     if (p.Iwg == 3) Write_WGHT_Line(1);
     return;
   }
@@ -81,8 +81,8 @@ void Write_Job_Lines(int opt, int aut) {
   Put("(A,A)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");
   for (int i = 1; i <= PCR.NPATT; ++i) {
     const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(i)];
-    Put("(14I4,A,I2)", p.Job, p.Npr, Signed_Nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni, p.Cor, p.Anm,
-        p.Int ? 1 : 0, "  !-> Patt#:", i);
+    Put("(14I4,A,I2)", p.Job, p.Npr, Signed_Nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni, p.Cor,
+        p.Anm, p.Int ? 1 : 0, "  !-> Patt#:", i);
   }
   Line("!");
   for (int i = 1; i <= PCR.NPATT; ++i)
@@ -104,8 +104,8 @@ void Write_Output_Switches() {
   if (pcr_writer::Single_Layout) {
     const PCR_Pattern_Type& p = PCR_Patterns[1];
     Put("(A,A)", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
-    Put("(17I4)", p.Ipr, p.Ppl, p.Ioc, PCR.Mat, PCR.Pcr, p.Ls1, p.Ls2, p.Ls3, PCR.NLI, p.Prf, p.Ins, Written_Rpa(), PCR.Sym,
-        p.Hkl, p.Fou, PCR.Sho, p.Ana);
+    Put("(17I4)", p.Ipr, p.Ppl, p.Ioc, PCR.Mat, PCR.Pcr, p.Ls1, p.Ls2, p.Ls3, PCR.NLI, p.Prf, p.Ins, Written_Rpa(),
+        PCR.Sym, p.Hkl, p.Fou, PCR.Sho, p.Ana);
     if (p.Ipr == -2) {
       Line("!  File name (or filecode) of the *.spr file containing profile points information");
       pcr_writer::Full_Line(qs::Fit_Text(p.Spr_File, 512));
@@ -133,8 +133,8 @@ void Write_Cycle_Line() {
     switch (p.Uni) {
       case 1:
         Put("(A,A)", head, "    TOF-min      <Step>       TOF-max ");
-        Put("(I3,1X,F7.4,1X,4(F5.2,1X),3f12.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, p.Thmin, p.Step,
-            p.Thmax);
+        Put("(I3,1X,F7.4,1X,4(F5.2,1X),3f12.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, p.Thmin,
+            p.Step, p.Thmax);
         break;
       case 10:
         Line(head);
@@ -142,14 +142,14 @@ void Write_Cycle_Line() {
         break;
       case 2:
         Put("(A,A)", head, "      Emin       <Step>       Emax    ");
-        Put("(I3,1X,F7.4,1X,4(F5.2,1X),f11.4,f11.6,f11.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, p.Thmin,
-            p.Step, p.Thmax);
+        Put("(I3,1X,F7.4,1X,4(F5.2,1X),f11.4,f11.6,f11.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl,
+            p.Thmin, p.Step, p.Thmax);
         break;
       default:
         // Every other abscissa is read as 2theta: the 2theta line keeps the file readable.
         Put("(A,A)", head, "     Thmin       Step       Thmax    PSD    Sent0");
-        Put("(I3,1X,F7.4,1X,4(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl,
-            p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0);
+        Put("(I3,1X,F7.4,1X,4(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr,
+            PCR.R_gl, p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0);
         break;
     }
   } else {
@@ -192,13 +192,15 @@ void Write_Vary_Fix(const PCR_Pattern_Type& p, bool fix_then_mark) {
 
 void Write_Six(const PCR_Pattern_Type& p, int first, bool codes) {
   std::vector<float> v;
-  for (int k = first; k < first + 6; ++k) v.push_back(codes ? p.GLB_Code[static_cast<std::size_t>(k)] : p.GLB[static_cast<std::size_t>(k)]);
+  for (int k = first; k < first + 6; ++k)
+    v.push_back(codes ? p.GLB_Code[static_cast<std::size_t>(k)] : p.GLB[static_cast<std::size_t>(k)]);
   Put(codes ? "(6F12.2)" : "(6F12.5)", v);
 }
 
 void Write_Laue_Block(int n) {
   const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
-  static const std::string columns = "  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)";
+  static const std::string columns =
+      "  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)";
   if (p.Inc_Spect == 0 && p.Abs_Model == 0 && p.Det_Eff == 0) {
     Line("!   Information about Monochromatic multiphasic single crystals");
     Line("! SXtal_Sets" + columns);
@@ -278,8 +280,8 @@ void Write_Instrument_Blocks() {
       const float mur = p.Abs_Switch == 4 ? -p.muR[1] : p.muR[1];
       Put("(A,A,I2)", "! Lambda1  Lambda2    Ratio",
           "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", n);
-      Put("(2F9.6,F9.5,F9.3,3F8.4,F8.2,1X,F9.4,F8.4)", p.Lambda1, p.Lambda2, ratio, p.Bkpos, p.Wdt, p.Cthm, mur, p.AsyLim,
-          p.Rpolarz, p.muR[2]);
+      Put("(2F9.6,F9.5,F9.3,3F8.4,F8.2,1X,F9.4,F8.4)", p.Lambda1, p.Lambda2, ratio, p.Bkpos, p.Wdt, p.Cthm, mur,
+          p.AsyLim, p.Rpolarz, p.muR[2]);
       Write_Vary_Fix(p, false);
       Line("!");
     }
@@ -326,7 +328,8 @@ void Write_Scattering_Sets() {
       if (p.Nsc < 0) {
         const int count = std::clamp(p.Sc_Count[k], 0, PCR_Max_Scattering_Pairs);
         for (int i = 1; i <= count; ++i)
-          Put("(F8.3,1X,F12.5)", p.Sc_Table[k][static_cast<std::size_t>(i)].First, p.Sc_Table[k][static_cast<std::size_t>(i)].Second);
+          Put("(F8.3,1X,F12.5)", p.Sc_Table[k][static_cast<std::size_t>(i)].First,
+              p.Sc_Table[k][static_cast<std::size_t>(i)].Second);
         // The reader stops by itself after the largest table.
         if (count < PCR_Max_Scattering_Pairs) Line("  -100.0");
       } else {
@@ -416,7 +419,8 @@ void Write_Zero_Point_Blocks() {
       if (!qs::Trim_Right(p.Bprof_Code[1]).empty()) {
         Line("! Codes of files containing additional background profiles");
         std::string codes = "    ";
-        for (int j = 1; j <= count; ++j) codes += std::string(qs::Trim_Right(p.Bprof_Code[static_cast<std::size_t>(j)])) + "  ";
+        for (int j = 1; j <= count; ++j)
+          codes += std::string(qs::Trim_Right(p.Bprof_Code[static_cast<std::size_t>(j)])) + "  ";
         pcr_writer::Full_Line(codes);
       }
     }
@@ -431,7 +435,9 @@ void Write_Zero_Point_Blocks() {
                           : nba == -4 ? "  (Fourier cosine series, up to 18 coefficients)"
                           : nba == -5 ? "  (Chebychev polynomials, up to 24 coefficients)"
                                       : "";
-    auto header = [&] { Line(quellix::system::Write_Format("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", n, comment)); };
+    auto header = [&] {
+      Line(quellix::system::Write_Format("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", n, comment));
+    };
     switch (nba) {
       case 0:
       case -1:
@@ -458,8 +464,7 @@ void Write_Zero_Point_Blocks() {
         Put("(A,I3)", "!   Background Tranf_coefficients/codes for Pattern#", n);
         Put("(4F14.5,/,4F14.5)", g[14], g[15], g[16], g[17], c[14], c[15], c[16], c[17]);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -472,7 +477,8 @@ void Write_Limits() {
   Refined_Params_Type& rp = Refined_Params;
   // A search keeps its steps and boundary conditions (a Monte Carlo search as well).
   const bool search = std::abs(PCR.Cry) >= 2;
-  Line(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):" : "! Limits for selected parameters :");
+  Line(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
+              : "! Limits for selected parameters :");
   for (int t = 1; t <= PCR.Nre; ++t) {
     const int n = rp.ILI[t];
     float step = 0.0f;
@@ -519,7 +525,8 @@ void Write_Job_Settings() {
       // One line: the reader takes the coefficients from a single line.
       Line("! Coefficients for Real/Imag switch");
       std::vector<int> v;
-      for (int i = 1; i <= std::min(s.Var_Real_Imag, Max_Real_Imag_Switches); ++i) v.push_back(s.Real_Imag_Switch[static_cast<std::size_t>(i)]);
+      for (int i = 1; i <= std::min(s.Var_Real_Imag, Max_Real_Imag_Switches); ++i)
+        v.push_back(s.Real_Imag_Switch[static_cast<std::size_t>(i)]);
       Put("(12I8)", v);
     }
   } else if (PCR.Cry == 4) {
@@ -619,7 +626,8 @@ void Refresh_Cell_Parameter_Limits() {
         if (n < 1) continue;
         for (int s = 1; s <= 6; ++s) {
           const float code = f.PAR_Code(5 + s, p);
-          const int number = Codes_Decoded ? static_cast<int>(f.PAR_Aux(5 + s, p)) : static_cast<int>(std::fabs(code) / 10.0f);
+          const int number =
+              Codes_Decoded ? static_cast<int>(f.PAR_Aux(5 + s, p)) : static_cast<int>(std::fabs(code) / 10.0f);
           if (number == n) {
             rp.VLIM1[n] = f.Cell_Limit_Low[static_cast<std::size_t>(s)];
             rp.VLIM2[n] = f.Cell_Limit_High[static_cast<std::size_t>(s)];
@@ -641,8 +649,8 @@ std::string PCR_File_Text() {
   Line(PCR.Title);
   if (Chi2_Current > 0.0f) Put("(A,E14.4)", "! Current global Chi2 (Bragg contrib.) = ", Chi2_Current);
   if (Single_Layout)
-    Line("! Files => DAT-file: " + std::string(qs::Trim_Right(Data_File(1))) + std::string(qs::Trim_Right(Data_Ext(1))) +
-         ",  PCR-file: " + std::string(qs::Trim_Right(Data_File(0))));
+    Line("! Files => DAT-file: " + std::string(qs::Trim_Right(Data_File(1))) +
+         std::string(qs::Trim_Right(Data_Ext(1))) + ",  PCR-file: " + std::string(qs::Trim_Right(Data_File(0))));
   if (Codes_Decoded) Compose_Refinement_Codes();
   const int opt = PCR.Opt ? 1 : 0;
   const int aut = Written_Aut();
@@ -702,7 +710,8 @@ bool Write_PCR_File() {
   // write that fails leaves the old file whole.
   std::string failure;
   if (!quellix::system::Replace_File_Text(name, text, &failure)) {
-    const std::string line = " => Error writing the control file " + name + ": " + failure + "; " + name + " is left as it was";
+    const std::string line =
+        " => Error writing the control file " + name + ": " + failure + "; " + name + " is left as it was";
     Set_Run_Error(line);
     Write_Screen_Message(line);
     return false;

@@ -30,7 +30,8 @@ void Put(std::string_view format, const Args&... values) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = records.find('\n', start);
-    Text += quellix::strings::Trim_Right(std::string_view(records).substr(start, end == std::string::npos ? end : end - start));
+    Text += quellix::strings::Trim_Right(
+        std::string_view(records).substr(start, end == std::string::npos ? end : end - start));
     Text += '\n';
     if (end == std::string::npos) break;
     start = end + 1;

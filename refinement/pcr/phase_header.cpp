@@ -38,8 +38,8 @@ std::string Cut(std::string_view text, std::size_t length) {
 // count named likewise; false (with the error set) when the count is refused.
 bool Count_Accepted(int count, int limit, std::string_view what, int ph) {
   if (count > limit) {
-    Set_Reader_Error(" Too many " + std::string(what) + " for Phase: " + Int_Text(ph, 3) + " # limited to: " +
-                     Int_Text(limit, 3));
+    Set_Reader_Error(" Too many " + std::string(what) + " for Phase: " + Int_Text(ph, 3) +
+                     " # limited to: " + Int_Text(limit, 3));
     return false;
   }
   if (count < 0) {
@@ -101,8 +101,8 @@ bool Read_Domain_Command(int ph, int s, const std::string& line, const std::stri
   const std::string fail = " Error reading population of magnetic domains. Phase: " + Int_Text(ph, 3);
   phase.Magnetic.MagDom_Set = s;
   if (set.N_Dom >= Max_Domains) {
-    Set_Reader_Error(" Too many magnetic domains for Phase: " + Int_Text(ph, 3) + " # limited to: " +
-                     Int_Text(Max_Domains, 3));
+    Set_Reader_Error(" Too many magnetic domains for Phase: " + Int_Text(ph, 3) +
+                     " # limited to: " + Int_Text(Max_Domains, 3));
     return false;
   }
   const int n = ++set.N_Dom;
@@ -177,8 +177,8 @@ bool Read_Commands(int ph, int domain_set) {
     if (Is_Comment_Or_Blank(line)) continue;
     if (qs::Make_Upper_Case(std::string(qs::Trim_Blanks(line))).starts_with("END")) break;
     if (k >= Max_Command_Lines) {
-      Set_Reader_Error(" Too many command lines for Phase: " + Int_Text(ph, 3) + " # limited to: " +
-                       Int_Text(Max_Command_Lines, 3));
+      Set_Reader_Error(" Too many command lines for Phase: " + Int_Text(ph, 3) +
+                       " # limited to: " + Int_Text(Max_Command_Lines, 3));
       return false;
     }
     // Kept whole: a command may name a file (FILE_HKL), whose path must not be cut; the
@@ -225,10 +225,11 @@ bool Read_Commands(int ph, int domain_set) {
 // ---- Phase lines ----
 
 void Without_Atoms_Error(int ph, int p) {
-  std::string first = "  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
-                      Int_Text(ph, 2);
+  std::string first =
+      "  ERROR: You are trying to perform a calculation of intensities without atoms for phase " + Int_Text(ph, 2);
   if (p > 0) first += " and pattern #" + Int_Text(p, 2);
-  Set_Reader_Error(first, "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! ");
+  Set_Reader_Error(first,
+                   "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! ");
 }
 
 // The profile functions are numbered 0 (the pattern's) to 13: another number would stop the
@@ -245,8 +246,8 @@ bool Profile_Function_Known(int ph, int npr) {
 bool Read_Phase_Lines(int ph) {
   PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
   if (PCR.NPATT == 1 && PCR.Single_Pattern_Form) {
-    if (!Read_Data_Line("iiifffiiiiifiii", f.Nat, f.Dis, f.Ang, Pr1(ph, 1), Pr2(ph, 1), Pr3(ph, 1), f.Jbt, f.Irf[1], f.Isy,
-                   f.Str, f.Furth, f.ATZ, f.Nvk, f.Npr[1], f.More))
+    if (!Read_Data_Line("iiifffiiiiifiii", f.Nat, f.Dis, f.Ang, Pr1(ph, 1), Pr2(ph, 1), Pr3(ph, 1), f.Jbt, f.Irf[1],
+                        f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.Npr[1], f.More))
       return false;
     if (!Profile_Function_Known(ph, f.Npr[1])) return false;
     f.Jtyp[1] = PCR_Patterns[1].Job;
@@ -256,7 +257,7 @@ bool Read_Phase_Lines(int ph) {
     }
     if (f.More != 0) {
       if (!Read_Data_Line("iiiiiiffffiiii", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, f.Brind[1], f.Rmua[1], f.Rmub[1],
-                     f.Rmuc[1], f.Jtyp[1], f.Nsp_Ref[1], f.Ph_Shift[1], f.N_Domains))
+                          f.Rmuc[1], f.Jtyp[1], f.Nsp_Ref[1], f.Ph_Shift[1], f.N_Domains))
         return false;
       if (f.N_Domains != 0) Any_Domains = true;
       f.Jtyp[1] = PCR_Patterns[1].Job;
@@ -264,7 +265,8 @@ bool Read_Phase_Lines(int ph) {
     f.Contrib[1] = 1;
     return true;
   }
-  if (!Read_Data_Line("iiiiiiifii", f.Nat, f.Dis, f.Ang, f.Jbt, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.More)) return false;
+  if (!Read_Data_Line("iiiiiiifii", f.Nat, f.Dis, f.Ang, f.Jbt, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.More))
+    return false;
   if (f.More != 0) {
     if (!Read_Data_Line("iiiiiii", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, f.N_Domains)) return false;
     if (f.N_Domains != 0) Any_Domains = true;
@@ -411,8 +413,8 @@ bool Read_Shubnikov_Group(int ph) {
     Keep_Raw_Line(line);
     if (line.find("Atom") != std::string::npos) break;
     if (static_cast<int>(m.Mag_Group_Text.size()) > Max_Symmetry_Lines) {
-      Add_Reader_Error_Line(" Too many lines of the magnetic group for Phase: " + Int_Text(ph, 3) + " # limited to: " +
-                            Int_Text(Max_Symmetry_Lines, 4));
+      Add_Reader_Error_Line(" Too many lines of the magnetic group for Phase: " + Int_Text(ph, 3) +
+                            " # limited to: " + Int_Text(Max_Symmetry_Lines, 4));
       return false;
     }
     m.Mag_Group_Text.push_back(Cut(line, Symmetry_Line_Length));
@@ -480,13 +482,15 @@ void Read_Phase_Space_Group(int ph) {
     sg::Reset_Error_Symmetry();
     if (qs::Make_Upper_Case(m.SpG_Symbol).starts_with("HALL")) {
       m.SpG_Input_Kind = 1;
-      sg::Set_SpaceGroup(std::string(qs::Trim_Blanks(qs::Fit_Text(m.SpG_Symbol, 20).substr(4))), m.SpG, nullptr, -1, "HAL");
+      sg::Set_SpaceGroup(std::string(qs::Trim_Blanks(qs::Fit_Text(m.SpG_Symbol, 20).substr(4))), m.SpG, nullptr, -1,
+                         "HAL");
     } else {
       m.SpG_Input_Kind = 0;
       sg::Set_SpaceGroup(m.SpG_Symbol, m.SpG);
     }
     if (sg::Symmetry_Error_Flag) {
-      Add_Reader_Error_Line("  Error in the space group symbol of phase " + Int_Text(ph, 2) + ": " + sg::Symmetry_Error_Text);
+      Add_Reader_Error_Line("  Error in the space group symbol of phase " + Int_Text(ph, 2) + ": " +
+                            sg::Symmetry_Error_Text);
       sg::Reset_Error_Symmetry();
       return;
     }
@@ -528,8 +532,8 @@ void Read_Phase_Header(int ph, int& nat) {
 
   // Counts that size tables of the model.
   if (f.Nat < 0 || f.Nat > PCR_Max_Atoms - Atom_Offset(ph)) {
-    Set_Reader_Error(" Too many atoms in the phases up to Phase: " + Int_Text(ph, 3) + " # limited to: " +
-                     Int_Text(PCR_Max_Atoms, 3));
+    Set_Reader_Error(" Too many atoms in the phases up to Phase: " + Int_Text(ph, 3) +
+                     " # limited to: " + Int_Text(PCR_Max_Atoms, 3));
     return;
   }
   if (!Count_Accepted(f.N_Domains, Max_Domains, "domains", ph)) return;

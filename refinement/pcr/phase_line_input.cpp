@@ -81,7 +81,8 @@ std::string Reflection_File_Phase_Line(const std::string& file, int phase_number
   while (true) {
     if (sys::Read_Record(unit, line) != 0) {
       sys::Close_Unit(unit);
-      Show_Stop_Warning(" => Error reading the phase number in the file " + file + " when checking " + std::string(checking), 1);
+      Show_Stop_Warning(
+          " => Error reading the phase number in the file " + file + " when checking " + std::string(checking), 1);
       return {};
     }
     const std::size_t at = line.find("Phase No.:");

@@ -33,7 +33,8 @@ std::vector<float> Run(const PCR_Phase_Type& f, int p, int first, int n, bool co
 }
 
 // The scale slots of the integrated form in their order: Sc1 .. Sc24.
-constexpr int Scale_Slots[25] = {0, 1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+constexpr int Scale_Slots[25] = {0,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
 void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
   Line("!  Scale Factor + Domain Fractions ");
@@ -122,16 +123,28 @@ void Write_Shift_Tables(const PCR_Phase_Type& f, int p) {
     std::vector<int> n4;
   };
   static const std::vector<Table> tables = {
-      {-102, "!   D2_200      D2_020      D2_002      D2_110   (Laue:2/m||c)",
-       {"!   D4_400      D4_040      D4_004      D4_220      D4_202", "!   D4_022      D4_112      D4_310      D4_130"}, 4, {5, 4}},
-      {101, "!   D2_200      D2_020      D2_002      D2_011      D2_101      D2_110   (Laue: -1)",
-       {"!   D4_400      D4_040      D4_004      D4_220      D4_202", "!   D4_022      D4_211      D4_121      D4_112      D4_310",
+      {-102,
+       "!   D2_200      D2_020      D2_002      D2_110   (Laue:2/m||c)",
+       {"!   D4_400      D4_040      D4_004      D4_220      D4_202", "!   D4_022      D4_112      D4_310      D4_130"},
+       4,
+       {5, 4}},
+      {101,
+       "!   D2_200      D2_020      D2_002      D2_011      D2_101      D2_110   (Laue: -1)",
+       {"!   D4_400      D4_040      D4_004      D4_220      D4_202",
+        "!   D4_022      D4_211      D4_121      D4_112      D4_310",
         "!   D4_301      D4_130      D4_103      D4_013      D4_031"},
        6,
        {5, 5, 5}},
-      {102, "!   D2_200      D2_020      D2_002      D2_101   (Laue:2/m||b) ",
-       {"!   D4_400      D4_040      D4_004      D4_220      D4_202", "!   D4_022      D4_121      D4_301      D4_103"}, 4, {5, 4}},
-      {103, "!   D2_200      D2_020      D2_002    (Laue:mmm)", {"!   D4_400      D4_040      D4_004      D4_220      D4_202       D4_022"}, 3, {6}},
+      {102,
+       "!   D2_200      D2_020      D2_002      D2_101   (Laue:2/m||b) ",
+       {"!   D4_400      D4_040      D4_004      D4_220      D4_202", "!   D4_022      D4_121      D4_301      D4_103"},
+       4,
+       {5, 4}},
+      {103,
+       "!   D2_200      D2_020      D2_002    (Laue:mmm)",
+       {"!   D4_400      D4_040      D4_004      D4_220      D4_202       D4_022"},
+       3,
+       {6}},
       {104, "!   D2_200      D2_002     (Laue:4/m)", {"!   D4_400      D4_004      D4_220      D4_202 "}, 2, {4}},
       {105, "!   D2_200      D2_002     (Laue:4/mmm) ", {"!   D4_400      D4_004      D4_220      D4_202 "}, 2, {4}},
       {106, "!   D2_200      D2_002     (Laue:-3 R)  ", {"!   D4_400      D4_004      D4_112      D4_211"}, 2, {4}},
@@ -174,7 +187,8 @@ void Write_Strain_Table(const PCR_Phase_Type& f, int p, bool harmonics) {
                 {"!   S_301         S_130         S_103         S_013         S_031", 5}};
         break;
       case 2:
-        rows = {{"!   S_400         S_040         S_004         S_220         S_202", 5}, {"!       S_022         S_121         S_301         S_103", 4}};
+        rows = {{"!   S_400         S_040         S_004         S_220         S_202", 5},
+                {"!       S_022         S_121         S_301         S_103", 4}};
         break;
       case -2:
         rows = {{"!       S_400         S_040         S_004         S_220         S_202", 5},
@@ -208,9 +222,12 @@ void Write_Strain_Table(const PCR_Phase_Type& f, int p, bool harmonics) {
         rows = {{"!     Y00           Y20          Y22+          Y22-           Y40  (Strain)", 5},
                 {"!     Y42+          Y42-         Y44+          Y44-                (Strain)", 4}};
         break;
-      case 3: rows = {{"!      Y00          Y20          Y22+         Y40          Y42+         Y44+  (Strain)", 6}}; break;
+      case 3:
+        rows = {{"!      Y00          Y20          Y22+         Y40          Y42+         Y44+  (Strain)", 6}};
+        break;
       case 4:
-        rows = {{"!       Y00           Y20           Y40           Y44+  (Strain)", 4}, {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 4}};
+        rows = {{"!       Y00           Y20           Y40           Y44+  (Strain)", 4},
+                {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 4}};
         break;
       case 5:
         rows = {{"!       Y00           Y20           Y40           Y44+   (Strain)", 4},
@@ -224,7 +241,8 @@ void Write_Strain_Table(const PCR_Phase_Type& f, int p, bool harmonics) {
       case 7:
       case 9:
       case 10:
-        rows = {{"!       Y00           Y20           Y40           Y43-  (Strain)", 4}, {"!       Y60           Y63-          Y66+                (Strain)", 3}};
+        rows = {{"!       Y00           Y20           Y40           Y43-  (Strain)", 4},
+                {"!       Y60           Y63-          Y66+                (Strain)", 3}};
         break;
       case 11:
         rows = {{"!       Y00           Y20           Y40           Y60     (Strain)", 4},
@@ -251,7 +269,8 @@ void Write_Strain_Table(const PCR_Phase_Type& f, int p, bool harmonics) {
 }
 
 void Write_Quadratic_Size(const PCR_Phase_Type& f, int p, bool column_header, bool trailing_blank) {
-  Line(trailing_blank ? "! Generalised size parameters (quadratic form): " : "! Generalised size parameters (quadratic form):");
+  Line(trailing_blank ? "! Generalised size parameters (quadratic form): "
+                      : "! Generalised size parameters (quadratic form):");
   if (column_header) Line("!      h2           k2           l2          2hk          2hl          2kl");
   Put("(6E13.5)", Run(f, p, 51, 6, false));
   Put("(6F13.2)", Run(f, p, 51, 6, true));
@@ -271,7 +290,8 @@ void Write_Twelve_Strain(const PCR_Phase_Type& f, int p, const char* title) {
 std::string Amplitude_Selection_Line(const PCR_Phase_Type& f) {
   const int n = f.N_Amplitudes;
   std::vector<int> flags;
-  for (int i = 1; i <= std::min(n, Max_Amplitude_Switches); ++i) flags.push_back(f.Amp_State[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= std::min(n, Max_Amplitude_Switches); ++i)
+    flags.push_back(f.Amp_State[static_cast<std::size_t>(i)]);
   auto all = [&](int v) { return std::all_of(flags.begin(), flags.end(), [v](int x) { return x == v; }); };
   const std::string head = Write_Format("(A,I4,4X)", "A_MODES ", n);
   if (n >= 1 && n <= 100 && !all(0)) return head + Write_Format("(100I3)", flags);
@@ -305,16 +325,18 @@ void Write_Mode_Blocks(int ph) {
     for (int i = 1; i <= count && i <= table.n1; ++i) {
       const auto& m = table(i, ph);
       if constexpr (requires { m.Vx; })
-        Put("(I4,2(2X,A),2X,3F10.6,F12.6)", m.Nm, qs::Fit_Text(m.Atm, 6), qs::Fit_Text(m.Irrep, 12), m.Vx, m.Vy, m.Vz, m.Coeff);
+        Put("(I4,2(2X,A),2X,3F10.6,F12.6)", m.Nm, qs::Fit_Text(m.Atm, 6), qs::Fit_Text(m.Irrep, 12), m.Vx, m.Vy, m.Vz,
+            m.Coeff);
       else
-        Put("(I4,2(2X,A),2X,3F10.6,F12.6)", m.Nm, qs::Fit_Text(m.Atm, 6), qs::Fit_Text(m.Irrep, 12), m.Mx, m.My, m.Mz, m.Coeff);
+        Put("(I4,2(2X,A),2X,3F10.6,F12.6)", m.Nm, qs::Fit_Text(m.Atm, 6), qs::Fit_Text(m.Irrep, 12), m.Mx, m.My, m.Mz,
+            m.Coeff);
     }
   };
   vector_modes(Vector_Modes, f.N_vector_modes, "! Polarisation Vectors of Symmetry Modes for each atom ", "V_MODES ",
                "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
   if (f.Jbt == -6)
-    vector_modes(Magnetic_Modes, f.N_magnetic_modes, "! Basis Vectors of Magnetic Symmetry Modes for each atom ", "M_MODES ",
-                 "! Nm  Atm     Irrep               Mx        My        Mz         Coeff");
+    vector_modes(Magnetic_Modes, f.N_magnetic_modes, "! Basis Vectors of Magnetic Symmetry Modes for each atom ",
+                 "M_MODES ", "! Nm  Atm     Irrep               Mx        My        Mz         Coeff");
   if (f.N_scalar_modes >= 1) {
     Line("! Basis functions of Occupational Symmetry Modes for each atom ");
     Put("(A,I4)", "O_MODES ", f.N_scalar_modes);
@@ -326,7 +348,8 @@ void Write_Mode_Blocks(int ph) {
   }
   auto amplitude = [&](int n, const char* format) {
     const int slot = Default_PAR_Last_Used + n;
-    Put(format, "      " + qs::Fit_Text(f.Furth_Name[static_cast<std::size_t>(n)], 14), f.PAR(slot, 1), f.PAR_Code(slot, 1));
+    Put(format, "      " + qs::Fit_Text(f.Furth_Name[static_cast<std::size_t>(n)], 14), f.PAR(slot, 1),
+        f.PAR_Code(slot, 1));
   };
   Line("! Amplitudes of Symmetry Modes  ");
   Line(Amplitude_Selection_Line(f));
@@ -356,7 +379,10 @@ void Write_Phase_Pattern_Block(int ph, int p) {
   const bool integrated = std::abs(f.Irf[q]) == 4 || PCR.Cry == 4;
   const bool tof = pat.Uni == 1;
   const IRF_Type& irf = IRF[q];
-  Put("(A,I3)", integrated ? "!-------> Scale, Extinction and  Cell Parameters for Pattern #" : "!-------> Profile Parameters for Pattern #", p);
+  Put("(A,I3)",
+      integrated ? "!-------> Scale, Extinction and  Cell Parameters for Pattern #"
+                 : "!-------> Profile Parameters for Pattern #",
+      p);
 
   // Str1..Str3 belong to the line only for the models that use them; LorSiz likewise.
   const bool str_kept = f.Str == 0 || f.Str == 3 || (f.Str == 1 && f.Strain_Model == 0);
@@ -375,22 +401,21 @@ void Write_Phase_Pattern_Block(int ph, int p) {
     Put("(7E11.4,I4,/,7F11.2)", Run(f, p, 13, 7, false), f.Ext_Model, Run(f, p, 13, 7, true));
   } else if (!tof) {
     Put("(A,A)", "!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model");
-    Put("(E12.5,5F10.5,I8,/,F12.5,5F10.3)", v(1), v(17), v(2), strv(18), strv(19), strv(20), f.Strain_Model, c(1), c(17), c(2),
-        strc(18), strc(19), strc(20));
+    Put("(E12.5,5F10.5,I8,/,F12.5,5F10.3)", v(1), v(17), v(2), strv(18), strv(19), strv(20), f.Strain_Model, c(1),
+        c(17), c(2), strc(18), strc(19), strc(20));
     if (npr == 11)
       Put("(A,A)", "!       Ul        Vl         Wl          Xl  ", "       Y        GauSiz    LorSiz Size-Model");
-    else
-      Put("(A,A)", "!       U         V          W           X   ", "       Y        GauSiz   LorSiz Size-Model");
-    Put("(7F11.6,I5,/,7F11.3)", v(3), v(4), v(5), v(15), v(16), v(34), lor, f.Size_Model, c(3), c(4), c(5), c(15), c(16), c(34),
-        lorc);
+    else Put("(A,A)", "!       U         V          W           X   ", "       Y        GauSiz   LorSiz Size-Model");
+    Put("(7F11.6,I5,/,7F11.3)", v(3), v(4), v(5), v(15), v(16), v(34), lor, f.Size_Model, c(3), c(4), c(5), c(15),
+        c(16), c(34), lorc);
     if (npr == 11) {
       Line("!       Ur        Vr         Wr        Etar0       Xr   ");
       Put("(5F11.6,/,5F11.2)", Run(f, p, 46, 5, false), Run(f, p, 46, 5, true));
     }
   } else {
     Put("(A,A)", "!  Scale       Extinc      Bov     Str1", "     Str2     Str3    Strain-Model");
-    Put("(E12.5,5F9.4,I8,/,F12.5,5F9.2)", v(1), v(17), v(2), strv(18), strv(19), strv(20), f.Strain_Model, c(1), c(17), c(2),
-        strc(18), strc(19), strc(20));
+    Put("(E12.5,5F9.4,I8,/,F12.5,5F9.2)", v(1), v(17), v(2), strv(18), strv(19), strv(20), f.Strain_Model, c(1), c(17),
+        c(2), strc(18), strc(19), strc(20));
     Put("(A,A)", "!     Sig-2      Sig-1      Sig-0        Xt  ", "       Yt         Z1      Z0      Size-Model");
     if (pat.Res != 0) {
       if (irf.SigGam_Table)
@@ -399,8 +424,8 @@ void Write_Phase_Pattern_Block(int ph, int p) {
         Put("(A,F10.3,2F11.3,A)", "!", irf.Sig2_i + v(3), irf.Sig1_i + v(4), irf.Sig0_i + v(5),
             " <- Instr. par. + shifts. Only shifts are refined");
     }
-    Put("(7F11.3,I4,/,7F11.2)", v(3), v(4), v(5), v(15), v(16), v(34), lor, f.Size_Model, c(3), c(4), c(5), c(15), c(16), c(34),
-        lorc);
+    Put("(7F11.3,I4,/,7F11.2)", v(3), v(4), v(5), v(15), v(16), v(34), lor, f.Size_Model, c(3), c(4), c(5), c(15),
+        c(16), c(34), lorc);
     Put("(A,A)", "!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  ");
     if (pat.Res != 0) {
       if (irf.SigGam_Table)
@@ -424,7 +449,8 @@ void Write_Phase_Pattern_Block(int ph, int p) {
   } else if (!tof) {
     if (npr == 7) {
       Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
-      Put("(8F9.5,/,8F9.2)", Slots(f, p, {12, 13, 14, 35, 36, 37, 41, 42}, false), Slots(f, p, {12, 13, 14, 35, 36, 37, 41, 42}, true));
+      Put("(8F9.5,/,8F9.2)", Slots(f, p, {12, 13, 14, 35, 36, 37, 41, 42}, false),
+          Slots(f, p, {12, 13, 14, 35, 36, 37, 41, 42}, true));
     } else {
       Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
       Put("(6F9.5,/,6F9.2)", Slots(f, p, {12, 13, 14, 35, 36, 37}, false), Slots(f, p, {12, 13, 14, 35, 36, 37}, true));
@@ -443,8 +469,8 @@ void Write_Phase_Pattern_Block(int ph, int p) {
     if (npr == 10) {
       Line("!     alph0t      beta0t      alph1t      beta1t");
       if (pat.Res != 0)
-        Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0t_i + v(60), irf.Beta0t_i + v(61), irf.Alpha1t_i + v(62),
-            irf.Beta1t_i + v(63), " <- Only shifts are refined");
+        Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0t_i + v(60), irf.Beta0t_i + v(61),
+            irf.Alpha1t_i + v(62), irf.Beta1t_i + v(63), " <- Only shifts are refined");
       Put("(4F12.6,/,4F12.2)", Run(f, p, 60, 4, false), Run(f, p, 60, 4, true));
     }
   }
@@ -506,19 +532,20 @@ void Write_Microstructure_Lines(int ph, int p) {
   // The size lines are read only for Str -1, 0, 1 and 4.
   if (S < 2 || S == 4) {
     if (std::abs(Z) == 1) {
-      Put("(3F8.4,12X,A)", f.Platelet_Vector[1], f.Platelet_Vector[2], f.Platelet_Vector[3], " Platelet-Needle vector (Size)");
+      Put("(3F8.4,12X,A)", f.Platelet_Vector[1], f.Platelet_Vector[2], f.Platelet_Vector[3],
+          " Platelet-Needle vector (Size)");
     } else if (Z >= -9 && Z <= -2) {
       Line("! Selective Size-Broadening:");
       Line("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
       for (int i = 1; i <= -Z; ++i)
         Put("(3I3,4X,5F7.2,F12.5,F10.3)", f.Hkl_Cond(1, i), f.Hkl_Cond(2, i), f.Hkl_Cond(3, i), f.SelSize_Coeff(1, i),
-            f.SelSize_Coeff(2, i), f.SelSize_Coeff(3, i), f.SelSize_Coeff(4, i), f.SelSize_Coeff(5, i), f.PAR(50 + i, p),
-            f.PAR_Code(50 + i, p));
+            f.SelSize_Coeff(2, i), f.SelSize_Coeff(3, i), f.SelSize_Coeff(4, i), f.SelSize_Coeff(5, i),
+            f.PAR(50 + i, p), f.PAR_Code(50 + i, p));
     } else if (std::abs(Z) > 14 && Z != 30) {
       // A harmonic table for every model beyond 14 in size: the reader takes six and, for the
       // classes with more, three more coefficients.
       static const char* headers[] = {
-          "!   Y00        Y20         Y22+       Y22-        Y40       Y42+",  // 15
+          "!   Y00        Y20         Y22+       Y22-        Y40       Y42+",   // 15
           "!   Y00        Y20         Y40        Y43-        Y60       Y63 ",   // 16
           "!   K00        K41         K61        K62         K81 ",             // 17
           "!   Y00        Y20         Y22+       Y40         Y42+      Y44+ ",  // 18
@@ -572,21 +599,23 @@ void Write_Pattern_Closing_Lines(int ph, int p) {
   if (f.Furth != 0 && std::abs(f.Jbt) == 4) {
     Line("! TLS parameters: ");
     for (int i = 1; i <= f.Furth; ++i)
-      Put("(A,F14.6,F14.6)", qs::Fit_Text(f.Furth_Name[static_cast<std::size_t>(i)], 14), f.PAR(97 + i, p), f.PAR_Code(97 + i, p));
+      Put("(A,F14.6,F14.6)", qs::Fit_Text(f.Furth_Name[static_cast<std::size_t>(i)], 14), f.PAR(97 + i, p),
+          f.PAR_Code(97 + i, p));
   }
   const int n = f.Nsp_Ref[static_cast<std::size_t>(p)];
   if (n <= 0 || !Sp_Ref_Hkl.allocated) return;
   Line("! Special reflections: ");
-  Line("!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code");
+  Line(
+      "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code");
   int base = f.PAR_Last_Used;
   for (int i = 1; i < ph; ++i) base += 5 * PCR_Phases[static_cast<std::size_t>(i)].Nsp_Ref[static_cast<std::size_t>(p)];
   const bool tof = PCR_Patterns[static_cast<std::size_t>(p)].Uni == 1;
   for (int r = 1; r <= n; ++r) {
     const auto& h = Sp_Ref_Hkl(r, ph, p);
     const int j = base + 5 * (r - 1);
-    Put(tof ? "(3i4,i5,2f12.3,4(f12.5,f12.3))" : "(3i4,i5,g13.5,f12.3,4(f12.5,f12.3))", h[0], h[1], h[2], h[3], f.PAR(j + 1, p),
-        f.PAR_Code(j + 1, p), f.PAR(j + 2, p), f.PAR_Code(j + 2, p), f.PAR(j + 3, p), f.PAR_Code(j + 3, p), f.PAR(j + 4, p),
-        f.PAR_Code(j + 4, p), f.PAR(j + 5, p), f.PAR_Code(j + 5, p));
+    Put(tof ? "(3i4,i5,2f12.3,4(f12.5,f12.3))" : "(3i4,i5,g13.5,f12.3,4(f12.5,f12.3))", h[0], h[1], h[2], h[3],
+        f.PAR(j + 1, p), f.PAR_Code(j + 1, p), f.PAR(j + 2, p), f.PAR_Code(j + 2, p), f.PAR(j + 3, p),
+        f.PAR_Code(j + 3, p), f.PAR(j + 4, p), f.PAR_Code(j + 4, p), f.PAR(j + 5, p), f.PAR_Code(j + 5, p));
   }
 }
 
@@ -613,8 +642,9 @@ void Write_Phase_Closing_Lines(int ph) {
     Line("! Soft distance constraints:");
     for (int i = 1; i <= std::min(f.Dis, Max_Soft_Constraints); ++i) {
       const auto q = static_cast<std::size_t>(i);
-      Put("(2(A,1X),I3,5(1X,F10.5))", qs::Fit_Text(f.Dist_Label(1, i), 6), qs::Fit_Text(f.Dist_Label(2, i), 6), f.Dist_Symop[q],
-          f.Dist_Trans[q][0], f.Dist_Trans[q][1], f.Dist_Trans[q][2], f.Dist_Value[q], f.Dist_Sigma[q]);
+      Put("(2(A,1X),I3,5(1X,F10.5))", qs::Fit_Text(f.Dist_Label(1, i), 6), qs::Fit_Text(f.Dist_Label(2, i), 6),
+          f.Dist_Symop[q], f.Dist_Trans[q][0], f.Dist_Trans[q][1], f.Dist_Trans[q][2], f.Dist_Value[q],
+          f.Dist_Sigma[q]);
     }
   }
   if (f.Ang != 0) {
@@ -624,9 +654,9 @@ void Write_Phase_Closing_Lines(int ph) {
       const Vec3f& t1 = f.Ang_Trans(1, i);
       const Vec3f& t2 = f.Ang_Trans(2, i);
       // The angle and its sigma keep a blank between them and three decimals.
-      Put("(3(A,1X),I3,I4,2(1X,3F7.4),F8.2,1X,F7.3)", qs::Fit_Text(f.Ang_Label(1, i), 6), qs::Fit_Text(f.Ang_Label(2, i), 6),
-          qs::Fit_Text(f.Ang_Label(3, i), 6), f.Ang_Symop(1, i), f.Ang_Symop(2, i), t1[0], t1[1], t1[2], t2[0], t2[1], t2[2],
-          f.Ang_Value[q], f.Ang_Sigma[q]);
+      Put("(3(A,1X),I3,I4,2(1X,3F7.4),F8.2,1X,F7.3)", qs::Fit_Text(f.Ang_Label(1, i), 6),
+          qs::Fit_Text(f.Ang_Label(2, i), 6), qs::Fit_Text(f.Ang_Label(3, i), 6), f.Ang_Symop(1, i), f.Ang_Symop(2, i),
+          t1[0], t1[1], t1[2], t2[0], t2[1], t2[2], f.Ang_Value[q], f.Ang_Sigma[q]);
     }
   }
   if (f.Mom != 0) {

@@ -86,22 +86,26 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
       if (!Read_Slots(f, p, {1, 2, 3, 4, 5, 12}, false)) return false;
     } else {
       if (!Read_Data_Line("ffffffi", par(1, p), par(2, p), par(3, p), par(4, p), par(5, p), par(12, p),
-                     f.Num_ScaleFact[static_cast<std::size_t>(p)]))
+                          f.Num_ScaleFact[static_cast<std::size_t>(p)]))
         return false;
       const int n = f.Num_ScaleFact[static_cast<std::size_t>(p)];
       if (n < 0 || n > Max_Scale_Factors) {
-        Set_Reader_Error(" Wrong number of scale factors (Num_ScaleFact) for Phase: " + Int_Text(ph, 3) + " # limited to: " +
-                             Int_Text(Max_Scale_Factors, 3),
+        Set_Reader_Error(" Wrong number of scale factors (Num_ScaleFact) for Phase: " + Int_Text(ph, 3) +
+                             " # limited to: " + Int_Text(Max_Scale_Factors, 3),
                          Check_Line_Message());
         return false;
       }
     }
-    if (!Read_Data_Line("ffffff", code(1, p), code(2, p), code(3, p), code(4, p), code(5, p), code(12, p))) return false;
+    if (!Read_Data_Line("ffffff", code(1, p), code(2, p), code(3, p), code(4, p), code(5, p), code(12, p)))
+      return false;
   } else {
-    if (!Read_Data_Line("ffffffi", par(1, p), par(17, p), par(2, p), par(18, p), par(19, p), par(20, p), f.Strain_Model)) return false;
+    if (!Read_Data_Line("ffffffi", par(1, p), par(17, p), par(2, p), par(18, p), par(19, p), par(20, p),
+                        f.Strain_Model))
+      return false;
     if (npr < 4 || npr == 7) par(17, p) = 0.0f;
     if (npr == 5 && par(17, p) < 1.0e-5f) par(17, p) = 1.0e-5f;
-    if (!Read_Data_Line("ffffff", code(1, p), code(17, p), code(2, p), code(18, p), code(19, p), code(20, p))) return false;
+    if (!Read_Data_Line("ffffff", code(1, p), code(17, p), code(2, p), code(18, p), code(19, p), code(20, p)))
+      return false;
     if (npr < 4) Zero_Slots(f, p, {17, 18, 19, 20}, false);
   }
 
@@ -120,13 +124,16 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
 
   if (scale_form) {
     f.Size_Model = 0;
-    if (!Read_Data_Line("fffffffi", par(13, p), par(14, p), par(15, p), par(16, p), par(17, p), par(18, p), par(19, p), f.Ext_Model))
+    if (!Read_Data_Line("fffffffi", par(13, p), par(14, p), par(15, p), par(16, p), par(17, p), par(18, p), par(19, p),
+                        f.Ext_Model))
       return false;
-    if (!Read_Data_Line("fffffff", code(13, p), code(14, p), code(15, p), code(16, p), code(17, p), code(18, p), code(19, p)))
+    if (!Read_Data_Line("fffffff", code(13, p), code(14, p), code(15, p), code(16, p), code(17, p), code(18, p),
+                        code(19, p)))
       return false;
     if (std::fabs(code(13, p)) > 0.001f && f.Ext_Model == 0) f.Ext_Model = 1;
   } else {
-    if (!Read_Data_Line("fffffffi", par(3, p), par(4, p), par(5, p), par(15, p), par(16, p), par(34, p), par(51, p), f.Size_Model))
+    if (!Read_Data_Line("fffffffi", par(3, p), par(4, p), par(5, p), par(15, p), par(16, p), par(34, p), par(51, p),
+                        f.Size_Model))
       return false;
     float widths = 0.0f;
     for (int k : {3, 4, 5, 15, 16, 34, 51}) widths += std::fabs(par(k, p));
@@ -135,7 +142,8 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
                        " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..");
       return false;
     }
-    if (!Read_Data_Line("fffffff", code(3, p), code(4, p), code(5, p), code(15, p), code(16, p), code(34, p), code(51, p)))
+    if (!Read_Data_Line("fffffff", code(3, p), code(4, p), code(5, p), code(15, p), code(16, p), code(34, p),
+                        code(51, p)))
       return false;
   }
   if (std::abs(f.Irf[static_cast<std::size_t>(p)]) != 4 && (npr == 11 || pat.Uni == 1)) {
@@ -172,7 +180,7 @@ void Apply_Keywords(int ph, int p) {
     bool constant_wavelength_only;
   };
   const Keyword keywords[] = {{"Scale_Factors", {1}, false}, {"Boveralls", {2}, false}, {"Ysize", {16}, true},
-                              {"Gsize", {34}, true},         {"Xstrain", {15}, true},  {"Ustrain", {3}, true}};
+                              {"Gsize", {34}, true},         {"Xstrain", {15}, true},   {"Ustrain", {3}, true}};
   for (int pass = 0; pass < 2; ++pass) {
     const bool vary = pass == 0;
     if (vary ? !pat.Has_Vary : !pat.Has_Fix) continue;
@@ -242,7 +250,8 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
       for (int i = 1; i <= f.naxes[q]; ++i) {
         auto& h = f.Pref_hkl(i, p);
         const int r = 83 + 2 * i;
-        if (!Read_Data_Line("fffffff", h[1], h[2], h[3], par(r, p), code(r, p), par(r + 1, p), code(r + 1, p))) return false;
+        if (!Read_Data_Line("fffffff", h[1], h[2], h[3], par(r, p), code(r, p), par(r + 1, p), code(r + 1, p)))
+          return false;
         if (par(r, p) < 1.0e-5f) par(r, p) = 1.0f;
       }
       if (f.naxes[q] >= 1) code(84 + 2 * f.naxes[q], p) = 0.0f;
@@ -266,28 +275,21 @@ struct Slot_Group {
 std::vector<Slot_Group> Shift_Lines(int mods) {
   switch (mods) {
     case -102:
-    case 102:
-      return {{64, 4}, {70, 5}, {75, 4}};
-    case 101:
-      return {{64, 6}, {70, 5}, {75, 5}, {80, 5}};
-    case 103:
-      return {{64, 3}, {70, 6}};
+    case 102: return {{64, 4}, {70, 5}, {75, 4}};
+    case 101: return {{64, 6}, {70, 5}, {75, 5}, {80, 5}};
+    case 103: return {{64, 3}, {70, 6}};
     case 104:
     case 105:
     case 106:
-    case 107:
-      return {{64, 2}, {70, 4}};
+    case 107: return {{64, 2}, {70, 4}};
     case 108:
     case 109:
     case 110:
     case 111:
-    case 112:
-      return {{64, 2}, {70, 3}};
+    case 112: return {{64, 2}, {70, 3}};
     case 113:
-    case 114:
-      return {{64, 1}, {70, 2}};
-    default:
-      return {};
+    case 114: return {{64, 1}, {70, 2}};
+    default: return {};
   }
 }
 
@@ -308,7 +310,7 @@ bool Read_Peak_Shift_Lines(int ph, int p) {
     }
     for (int i = 1; i <= n; ++i) {
       if (!Read_Data_Line("iiiiiff", f.Shift_Cond(1, i), f.Shift_Cond(2, i), f.Shift_Cond(3, i), f.Shift_Cond(4, i),
-                     f.Shift_Cond(5, i), par(63 + i, p), code(63 + i, p)))
+                          f.Shift_Cond(5, i), par(63 + i, p), code(63 + i, p)))
         return false;
     }
     return true;
@@ -324,13 +326,11 @@ bool Read_Peak_Shift_Lines(int ph, int p) {
 std::vector<Slot_Group> Strain_Lines(int m, bool harmonics) {
   switch (m) {
     case -2:
-    case 2:
-      return {{18, 5}, {23, 4}};
+    case 2: return {{18, 5}, {23, 4}};
     case 1:
       if (harmonics) return {{18, 5}, {23, 5}};
       return {{18, 5}, {23, 5}, {28, 5}};
-    case 3:
-      return {{18, 6}};
+    case 3: return {{18, 6}};
     case 4:
     case 5:
     case 6:
@@ -345,10 +345,8 @@ std::vector<Slot_Group> Strain_Lines(int m, bool harmonics) {
       if (harmonics) return {{18, 4}, {22, 4}};
       return {{18, 3}};
     case 13:
-    case 14:
-      return {{18, 5}};
-    default:
-      return {};
+    case 14: return {{18, 5}};
+    default: return {};
   }
 }
 
@@ -364,10 +362,11 @@ bool Read_Size_Strain_Lines(int ph, int p) {
       f.SelSize_Free = 0;
       for (int i = 1; i <= -Z; ++i) {
         if (!Read_Data_Line("iiifffffff", f.Hkl_Cond(1, i), f.Hkl_Cond(2, i), f.Hkl_Cond(3, i), f.SelSize_Coeff(1, i),
-                       f.SelSize_Coeff(2, i), f.SelSize_Coeff(3, i), f.SelSize_Coeff(4, i), f.SelSize_Coeff(5, i),
-                       par(50 + i, p), code(50 + i, p)))
+                            f.SelSize_Coeff(2, i), f.SelSize_Coeff(3, i), f.SelSize_Coeff(4, i), f.SelSize_Coeff(5, i),
+                            par(50 + i, p), code(50 + i, p)))
           return false;
-        if (f.SelSize_Coeff(1, i) == 0.0f && f.SelSize_Coeff(2, i) == 0.0f && f.SelSize_Coeff(3, i) == 0.0f) ++f.SelSize_Free;
+        if (f.SelSize_Coeff(1, i) == 0.0f && f.SelSize_Coeff(2, i) == 0.0f && f.SelSize_Coeff(3, i) == 0.0f)
+          ++f.SelSize_Free;
       }
     } else if (std::abs(Z) > 14 && Z != 30) {
       if (!Read_Slot_Run(f, p, 51, 6)) return false;
@@ -406,12 +405,13 @@ bool Read_TLS_Lines(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
   if (f.Furth == 0 || std::abs(f.Jbt) != 4) return true;
   if (f.Furth < 0 || f.Furth > Max_Further_Parameters) {
-    Set_Reader_Error(" Wrong number of TLS parameters (Furth) for Phase: " + Int_Text(ph, 3) + " # limited to: " +
-                     Int_Text(Max_Further_Parameters, 4));
+    Set_Reader_Error(" Wrong number of TLS parameters (Furth) for Phase: " + Int_Text(ph, 3) +
+                     " # limited to: " + Int_Text(Max_Further_Parameters, 4));
     return false;
   }
   for (int i = 1; i <= f.Furth; ++i) {
-    if (!Read_Data_Line("9ff", f.Furth_Name[static_cast<std::size_t>(i)], f.PAR(97 + i, p), f.PAR_Code(97 + i, p))) return false;
+    if (!Read_Data_Line("9ff", f.Furth_Name[static_cast<std::size_t>(i)], f.PAR(97 + i, p), f.PAR_Code(97 + i, p)))
+      return false;
   }
   f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
   return true;
@@ -421,8 +421,8 @@ float Squared_Length(const std::array<float, 5>& v) {
   float sum = 0.0f;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      sum += v[static_cast<std::size_t>(i + 1)] * Recip_Coeff[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
-             v[static_cast<std::size_t>(j + 1)];
+      sum += v[static_cast<std::size_t>(i + 1)] *
+             Recip_Coeff[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * v[static_cast<std::size_t>(j + 1)];
   return sum;
 }
 
@@ -519,7 +519,7 @@ void Apply_Laue_Cell_Constraints(int ph, int p) {
     case 2: {
       const std::string& setting = f.Magnetic.SpG.Setting_Choice;
       const char axis = !setting.empty() && setting[0] == '-' ? (setting.size() > 1 ? setting[1] : ' ')
-                                                                : (setting.empty() ? ' ' : setting[0]);
+                                                              : (setting.empty() ? ' ' : setting[0]);
       if (axis == 'b') {
         w[4] = w[6] = 90.0f;
         c(9) = c(11) = 0.0f;
@@ -568,8 +568,7 @@ void Apply_Laue_Cell_Constraints(int ph, int p) {
       c(7) = c(8) = c(6);
       c(9) = c(10) = c(11) = 0.0f;
       break;
-    default:
-      break;
+    default: break;
   }
   mt::Cell_Type cell;
   mt::Set_Cell_From_Parameters(Vec3f{w[1], w[2], w[3]}, Vec3f{w[4], w[5], w[6]}, cell, "A");
@@ -598,8 +597,9 @@ void Read_Special_Reflections(int ph, int p) {
     t.rows = std::max(Min_Special_Reflection_Rows, n);
     t.phases = PCR_Max_Phases;
     t.patterns = PCR_Max_Patterns;
-    t.data.assign(static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.phases) * static_cast<std::size_t>(t.patterns),
-                  std::array<int, 4>{});
+    t.data.assign(
+        static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.phases) * static_cast<std::size_t>(t.patterns),
+        std::array<int, 4>{});
     t.allocated = true;
     Allocated_Bytes += 16LL * t.rows * std::max(PCR.Nph, 1) * std::max(PCR.NPATT, 1);
   }
@@ -621,7 +621,8 @@ void Read_Special_Reflections(int ph, int p) {
     auto& par = f.PAR;
     auto& code = f.PAR_Code;
     if (!Read_Data_Line("iiiiffffffffff", hkl[0], hkl[1], hkl[2], hkl[3], par(j + 1, p), code(j + 1, p), par(j + 2, p),
-                   code(j + 2, p), par(j + 3, p), code(j + 3, p), par(j + 4, p), code(j + 4, p), par(j + 5, p), code(j + 5, p)))
+                        code(j + 2, p), par(j + 3, p), code(j + 3, p), par(j + 4, p), code(j + 4, p), par(j + 5, p),
+                        code(j + 5, p)))
       return;
   }
 }

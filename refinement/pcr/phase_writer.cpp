@@ -40,7 +40,8 @@ void Write_Commands(int ph) {
     std::string text = f.Command_Text[static_cast<std::size_t>(i)];
     const std::string upper = qs::Make_Upper_Case(text);
     const std::size_t colon = text.find(':');
-    if (d != nullptr && upper.find("MAGDOM") != std::string::npos && colon != std::string::npos && domain < std::clamp(d->N_Dom, 0, Max_Domains)) {
+    if (d != nullptr && upper.find("MAGDOM") != std::string::npos && colon != std::string::npos &&
+        domain < std::clamp(d->N_Dom, 0, Max_Domains)) {
       ++domain;
       const auto k = static_cast<std::size_t>(domain);
       // The last population follows from the others: it is written fixed.
@@ -64,8 +65,8 @@ void Write_Flag_Lines(int ph) {
   if (Single_Layout) {
     Put("(A,A)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth       ATZ    Nvk Npr More");
     // The preferred-orientation direction keeps three decimals.
-    Put("(3I4,3F7.3,5I4,F15.3,3I4)", f.Nat, f.Dis, f.Ang, Pr1(ph, 1), Pr2(ph, 1), Pr3(ph, 1), f.Jbt, f.Irf[1], f.Isy, f.Str,
-        f.Furth, f.ATZ, Written_Nvk(f), f.Npr[1], f.More);
+    Put("(3I4,3F7.3,5I4,F15.3,3I4)", f.Nat, f.Dis, f.Ang, Pr1(ph, 1), Pr2(ph, 1), Pr3(ph, 1), f.Jbt, f.Irf[1], f.Isy,
+        f.Str, f.Furth, f.ATZ, Written_Nvk(f), f.Npr[1], f.More);
     Line("!");
     if (f.More != 0) {
       Put("(A,A)", "!Jvi Jdi Hel Sol Mom Ter  Brind", "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
@@ -146,7 +147,8 @@ void Write_Time_Reversal(const PCR_Phase_Type& f) {
   Line("! Time Reversal Operations on Crystal Space Group");
   std::vector<int> values;
   const int count = m.Nsym + (m.Cen != 1 ? 1 : 0);
-  for (int i = 1; i <= std::min(count, Max_Operators + 1); ++i) values.push_back(m.Time_Rev[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= std::min(count, Max_Operators + 1); ++i)
+    values.push_back(m.Time_Rev[static_cast<std::size_t>(i)]);
   Put("(25I3)", values);
 }
 
@@ -178,7 +180,8 @@ void Write_Symmetry(int ph) {
     Line(qs::Make_Upper_Case(hall.substr(0, 4)) == "HALL" ? hall : "HALL " + hall);
   } else {
     Line("!");
-    Line(symbol + (jbt == 1 || jbt == 5 ? "     <--Space group symbol for hkl generation" : "     <--Space group symbol"));
+    Line(symbol +
+         (jbt == 1 || jbt == 5 ? "     <--Space group symbol for hkl generation" : "     <--Space group symbol"));
   }
   // The reader takes time reversal only from a phase of type 10 or 15 given by its symbol.
   const bool time_reversal = f.Isy == 0 && (jbt == 10 || jbt == 15) && m.Mag_Below == 1 && !m.Shubnikov_Input;
@@ -196,7 +199,8 @@ void Write_Symmetry(int ph) {
     Put("(5I6)", entries, m.Cen, m.Laue, m.Ireps, m.N_Bas);
     Line("! Real(0)-Imaginary(1) indicator for Ci");
     std::vector<int> ci;
-    for (int i = 1; i <= std::clamp(m.N_Bas, 0, Max_Basis_Functions); ++i) ci.push_back(m.Ci_Imag[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= std::clamp(m.N_Bas, 0, Max_Basis_Functions); ++i)
+      ci.push_back(m.Ci_Imag[static_cast<std::size_t>(i)]);
     Put("(12I3)", ci);
   } else {
     Line("!Nsym Cen Laue MagMat");
@@ -217,11 +221,14 @@ void Write_Symmetry(int ph) {
   for (int k = 1; k <= std::min(m.Nsym, Max_Operators); ++k) {
     const Mat3i r = Signed_Rotation(m.Sym_Index[static_cast<std::size_t>(k)]);
     const Vec3f& t = m.Sym_Trans[static_cast<std::size_t>(k)];
-    Put("(3(3I4,F12.6))", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1], r[2][2], t[2]);
+    Put("(3(3I4,F12.6))", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1], r[2][2],
+        t[2]);
     if (jbt == 15)
-      for (int j = 1; j <= std::min(m.DepMat, Max_Rotation_Sets); ++j) Write_Matrix(m.DepMat_Index(j, k), m.DepMat_Phase(j, k));
+      for (int j = 1; j <= std::min(m.DepMat, Max_Rotation_Sets); ++j)
+        Write_Matrix(m.DepMat_Index(j, k), m.DepMat_Phase(j, k));
     if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15)
-      for (int j = 1; j <= std::min(m.MagMat, Max_Rotation_Sets); ++j) Write_Matrix(m.MagMat_Index(j, k), m.MagMat_Phase(j, k));
+      for (int j = 1; j <= std::min(m.MagMat, Max_Rotation_Sets); ++j)
+        Write_Matrix(m.MagMat_Index(j, k), m.MagMat_Phase(j, k));
   }
 }
 
@@ -238,8 +245,8 @@ void Write_SASH_Lines() {
   if (Next_SASH >= N_SASH) return;
   const SASH_Record& r = SASH_Records[static_cast<std::size_t>(++Next_SASH)];
   const Mat3f& m = r.Rotation;
-  Put("(A,I3,9F8.4)", qs::Fit_Text(r.SASH_Type, 4), r.N_Terms, m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2],
-      m[1][2], m[2][2]);
+  Put("(A,I3,9F8.4)", qs::Fit_Text(r.SASH_Type, 4), r.N_Terms, m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1],
+      m[0][2], m[1][2], m[2][2]);
   std::vector<int> v;
   const int n = std::clamp(r.N_Terms, 0, Max_SASH_Terms);
   if (r.SASH_Type == "ylmp") {
@@ -276,9 +283,9 @@ void Write_Nuclear_Atoms(int ph) {
     const auto& p = a.Atom_Par;
     const auto& c = a.Atom_Codes;
     // Biso keeps a blank before it up to 99.
-    Put("(a,1x,a,2x,3f9.5,f10.5,f10.5,3i4,i5,2x,a/13x,3f9.2,f10.2,f10.2)", qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4),
-        p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.In, a.Fin, a.N_t, a.Spc,
-        a.Comment, c[1], c[2], c[3], c[4], c[5]);
+    Put("(a,1x,a,2x,3f9.5,f10.5,f10.5,3i4,i5,2x,a/13x,3f9.2,f10.2,f10.2)", qs::Fit_Text(a.Atom, 6),
+        qs::Fit_Text(a.Typ, 4), p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4],
+        p[5], a.In, a.Fin, a.N_t, a.Spc, a.Comment, c[1], c[2], c[3], c[4], c[5]);
     // Betas for N_t 2 and 3, form factors for |N_t| 4 and 5 with the betas after them for 5:
     // the lines the reader takes.
     if (a.N_t == 2 || a.N_t == 3) Put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", Values(a, 13, 6), Codes(a, 13, 6));
@@ -319,9 +326,10 @@ void Write_Magnetic_Atoms(int ph) {
     const auto& c = a.Atom_Codes;
     // Biso in F9.5 keeps a blank before values up to 99.
     Put("(a,1x,a,i3,1x,i2,1x,3f8.5,f9.5,f9.5,3f8.3,2x,a/tr18,3f8.2,f9.2,f9.2,3f8.2/tr2,6f8.3,f9.5/tr2,6f8.2,f9.2)",
-        qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek, p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2),
-        p[3] * Layer_Factor(f, 3), p[4], p[5], p[6], p[7], p[8], a.Comment, c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8],
-        p[9], p[10], p[11], p[13], p[14], p[15], p[12], c[9], c[10], c[11], c[13], c[14], c[15], c[12]);
+        qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek, p[1] * Layer_Factor(f, 1),
+        p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], p[6], p[7], p[8], a.Comment, c[1], c[2], c[3],
+        c[4], c[5], c[6], c[7], c[8], p[9], p[10], p[11], p[13], p[14], p[15], p[12], c[9], c[10], c[11], c[13], c[14],
+        c[15], c[12]);
   }
 }
 
@@ -341,7 +349,8 @@ void Write_Modulated_Atoms(int ph) {
     const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
     const auto& p = a.Atom_Par;
     Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek,
-        p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.N_t, a.Nki, a.Comment);
+        p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.N_t, a.Nki,
+        a.Comment);
     Put("(22X,5F10.2)", Codes(a, 1, 5));
     const int nt = a.N_t;
     if (nt == 4 || nt == 5) {
@@ -365,8 +374,8 @@ void Write_Modulated_Atoms(int ph) {
       }
     }
     for (int j = 1; j <= std::clamp(a.Nki, 0, Max_Modulation_Waves); ++j) {
-      Put("(7F10.5,2I5,A)", Values(a, 12 + 7 * j, 7), a.Dep[static_cast<std::size_t>(j)], a.Dvek[static_cast<std::size_t>(j)],
-          " <-DepPar");
+      Put("(7F10.5,2I5,A)", Values(a, 12 + 7 * j, 7), a.Dep[static_cast<std::size_t>(j)],
+          a.Dvek[static_cast<std::size_t>(j)], " <-DepPar");
       Put("(7F10.2)", Codes(a, 12 + 7 * j, 7));
     }
   }
@@ -381,12 +390,12 @@ struct Model_Lines {
 void Write_Form_Factor_Atoms(int ph) {
   const PCR_Phase_Type& f = Phase(ph);
   const int s = Atom_Offset(ph);
-  Put("(A,A)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
+  Put("(A,A)", "!Atom   Typ    Mag Vek      X         Y    ",
+      "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
   if (f.Jbt >= 0 || f.Jbt == -6) {
     if (f.Isy == -2)
       Put("(A,A)", "!       C1       C2        C3        C4   ", "     C5        C6      MagPh  / Line below:Codes");
-    else
-      Put("(A,A)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh  / Line below:Codes");
+    else Put("(A,A)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh  / Line below:Codes");
   } else if (f.Hel == 2) {
     Put("(A,A)", "!       Mr       Mi        Chi        Phi   ", "   Theta   unused      MagPh  / Line below:Codes");
   } else {
@@ -397,7 +406,8 @@ void Write_Form_Factor_Atoms(int ph) {
     const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
     const auto& p = a.Atom_Par;
     Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek,
-        p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.N_t, a.Spc, a.Comment);
+        p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.N_t, a.Spc,
+        a.Comment);
     Put("(22X,5F10.2)", Codes(a, 1, 5));
     const int nt = a.N_t;
     // The lines the reader takes: moments for 1, 3 and -3, betas for 2 and 3, form factors for
@@ -501,7 +511,8 @@ void Write_Rigid_Body_Atoms(int ph) {
     if (first) {
       const float x0 = p[12] * Layer_Factor(f, 1), y0 = p[13] * Layer_Factor(f, 2), z0 = p[14] * Layer_Factor(f, 3);
       if (deg > 0 && kind >= 0 && kind <= 3) {
-        Put("(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A)", label, typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], a.Spc, a.Comment);
+        Put("(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A)", label, typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], a.Spc,
+            a.Comment);
         Put("(13X,8F9.2)", Codes(a, 1, 8));
         const char* format = kind == 1   ? "(4X,6F9.5,2F9.3,2I6)"
                              : kind == 2 ? "(4X,F9.5,F9.3,4F9.5,2F9.3,2I6)"
@@ -511,13 +522,14 @@ void Write_Rigid_Body_Atoms(int ph) {
       } else if (deg > 0) {
         // Another KIND with angles in degrees: every value in the plain form, with a blank before
         // each so that angles of 100 degrees and more stay apart.
-        Put("(a,1x,a,2x,8(1x,f9.5),i3,2x,a/13x,8f9.2/4x,8(1x,f9.5),2i6/ 4x,7f9.2)", label, typ, p[1], p[2], p[3], p[4], p[5],
-            p[6], p[7], p[8], a.Spc, a.Comment, Codes(a, 1, 8), p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind,
-            Codes(a, 9, 7));
+        Put("(a,1x,a,2x,8(1x,f9.5),i3,2x,a/13x,8f9.2/4x,8(1x,f9.5),2i6/ 4x,7f9.2)", label, typ, p[1], p[2], p[3], p[4],
+            p[5], p[6], p[7], p[8], a.Spc, a.Comment, Codes(a, 1, 8), p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg,
+            kind, Codes(a, 9, 7));
       } else {
         // Angles held as given (radians): every value in the plain form.
-        Put("(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)", label, typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7],
-            p[8], a.Spc, a.Comment, Codes(a, 1, 8), p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind, Codes(a, 9, 7));
+        Put("(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)", label, typ, p[1], p[2], p[3], p[4], p[5],
+            p[6], p[7], p[8], a.Spc, a.Comment, Codes(a, 1, 8), p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind,
+            Codes(a, 9, 7));
       }
     } else if (free) {
       Put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label, typ, p[1], p[2], p[3], p[4], p[5], a.N_t, 0, 0, a.Spc,
@@ -532,14 +544,15 @@ void Write_Rigid_Body_Atoms(int ph) {
           Put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", Values(a, 13, 6), " <- Betas 11,22,33,12,13,21", Codes(a, 13, 6));
       }
     } else {
-      Put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", label, typ, p[1], p[2], p[3], p[4], p[5], static_cast<int>(std::lround(p[6])),
-          static_cast<int>(std::lround(p[7])), static_cast<int>(std::lround(p[8])), a.Spc, a.Comment);
+      Put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", label, typ, p[1], p[2], p[3], p[4], p[5],
+          static_cast<int>(std::lround(p[6])), static_cast<int>(std::lround(p[7])), static_cast<int>(std::lround(p[8])),
+          a.Spc, a.Comment);
       // Another KIND with angles in degrees keeps a blank before each value.
-      const char* format = deg > 0 && (kind < 0 || kind > 3) ? "(13X,5F9.2,/,4X,3(1X,F9.5),/,4X,3F9.2)"
+      const char* format = deg > 0 && (kind < 0 || kind > 3)  ? "(13X,5F9.2,/,4X,3(1X,F9.5),/,4X,3F9.2)"
                            : deg <= 0 || kind < 0 || kind > 3 ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
-                           : kind == 1                      ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
-                           : kind == 2                      ? "(13X,5F9.2,/,4X,F9.5,F9.3,F9.5,/,4X,3F9.2)"
-                                                            : "(13X,5F9.2,/,4X,F9.5,2F9.3,/,4X,3F9.2)";
+                           : kind == 1                        ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
+                           : kind == 2                        ? "(13X,5F9.2,/,4X,F9.5,F9.3,F9.5,/,4X,3F9.2)"
+                                                              : "(13X,5F9.2,/,4X,F9.5,2F9.3,/,4X,3F9.2)";
       Put(format, Codes(a, 1, 5), p[9], p[10], p[11], Codes(a, 9, 3));
     }
   }
@@ -572,25 +585,15 @@ void Write_Atom_Lines(int ph) {
     case 0:
     case 2:
     case -2:
-    case 6:
-      Write_Nuclear_Atoms(ph);
-      break;
+    case 6: Write_Nuclear_Atoms(ph); break;
     case -6:
     case 10:
-    case -10:
-      Write_Form_Factor_Atoms(ph);
-      break;
+    case -10: Write_Form_Factor_Atoms(ph); break;
     case 4:
-    case -4:
-      Write_Rigid_Body_Atoms(ph);
-      break;
+    case -4: Write_Rigid_Body_Atoms(ph); break;
     case 15:
-    case -15:
-      Write_Modulated_Atoms(ph);
-      break;
-    default:
-      Write_Magnetic_Atoms(ph);
-      break;
+    case -15: Write_Modulated_Atoms(ph); break;
+    default: Write_Magnetic_Atoms(ph); break;
   }
 }
 
@@ -599,7 +602,8 @@ void Write_Cell_Transformation(int ph) {
   // The reader takes the three lines whenever |Jdi| is 2, with or without atoms.
   if (std::abs(f.Jdi) != 2) return;
   Line("! Multiple Cell Transformation (origin in old cell)");
-  Line(f.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M " : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+  Line(f.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
+                  : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
   const Mat3f& m = f.Cell_Transformation;
   for (std::size_t r = 0; r < 3; ++r) Put("(3F6.1,F9.4)", m[r][0], m[r][1], m[r][2], f.Cell_Origin[r]);
 }

@@ -58,7 +58,8 @@ void Read_Profile_Points_File(int pattern) {
   if (settings.Num_Ref == 0) settings.Num_Ref = neff;
   Spr_Npoints = n;
   Spr_Points.assign(static_cast<std::size_t>(std::max(n, 0)) + 1, Spr_Point_Type{});
-  if (sys::Read_Record(unit, line) != 0 || sys::Read_Record(unit, line) != 0) return Fail(unit, name, " (lines 3 and 4)");
+  if (sys::Read_Record(unit, line) != 0 || sys::Read_Record(unit, line) != 0)
+    return Fail(unit, name, " (lines 3 and 4)");
 
   const std::int64_t max_reflections = Run_Dimensions.MaxREFLX > 0 ? Run_Dimensions.MaxREFLX : Standard_MaxREFLX;
   Spr_Sum_Yobs = 0.0f;
@@ -81,7 +82,8 @@ void Read_Profile_Points_File(int pattern) {
     point.Contrib.assign(static_cast<std::size_t>(contributions) + 1, 0.0f);
     Spr_Sum_Yobs += point.Yobs;
     for (int first = 1; first <= point.N_Contrib; first += Contributions_Per_Line) {
-      if (sys::Read_Record(unit, line) != 0) return Fail(unit, name, " (contributions of point " + std::to_string(r) + ")");
+      if (sys::Read_Record(unit, line) != 0)
+        return Fail(unit, name, " (contributions of point " + std::to_string(r) + ")");
       std::vector<sys::Format_Target> targets;
       for (int k = first; k <= std::min(point.N_Contrib, first + Contributions_Per_Line - 1); ++k)
         targets.emplace_back(point.Contrib[static_cast<std::size_t>(k)]);

@@ -58,8 +58,7 @@ void Convert_Internal_Coordinates(PCR_Atom_Type& atom) {
       m3::Cylindrical_to_Cartesian_Point(v[0], v[1], v[2], cart, mode);
       v = cart;
       break;
-    default:
-      return;
+    default: return;
   }
   p[9] = v[0];
   p[10] = v[1];
@@ -85,18 +84,16 @@ void Convert_Angle_Units(PCR_Atom_Type& atom, bool first_atom) {
       break;
     case -12:
     case -2:
-    case 2:
-      p[10] = To_Degrees(p[10]);
-      break;
-    default:
-      break;
+    case 2: p[10] = To_Degrees(p[10]); break;
+    default: break;
   }
 }
 
 }  // namespace
 
 bool Check_No_Digits(std::string_view text, int length) {
-  const std::string_view t = text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(length, 0))));
+  const std::string_view t =
+      text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(length, 0))));
   const int last = qs::Len_Trim(t);
   for (int i = 0; i < last; ++i)
     if (Is_Nonzero_Digit(t[static_cast<std::size_t>(i)])) return false;
@@ -104,8 +101,9 @@ bool Check_No_Digits(std::string_view text, int length) {
 }
 
 bool Check_Digit_One(std::string_view text, int length) {
-  const std::string t = qs::Fit_Text(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(length, 0)))),
-                                     static_cast<std::size_t>(std::max(length, 3)));
+  const std::string t =
+      qs::Fit_Text(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(length, 0)))),
+                   static_cast<std::size_t>(std::max(length, 3)));
   const int last = qs::Len_Trim(t);
   int start = 0;
   if (Is_Nonzero_Digit(t[1])) {
@@ -129,7 +127,8 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
     atom.N_t = 0;
-    if (!Read_Data_Line("64ffffffffi", atom.Atom, atom.Typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], atom.Spc)) return;
+    if (!Read_Data_Line("64ffffffffi", atom.Atom, atom.Typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], atom.Spc))
+      return;
     Take_Atom_Comment(a);
     const std::string label = qs::Fit_Text(atom.Atom, 8);
     const bool free_atom = Check_No_Digits(label, 8);
@@ -138,8 +137,9 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
       // N_t is read as a real: one that rounds outside the integers is a bad value of the line.
       const double n_t = p[6];
       if (!(n_t > -2147483648.5 && n_t < 2147483647.5)) {
-        Set_PCR_Error_At(100, qs::FindFMT_Line_Number,
-                         {" Error reading the values of the line:", std::string(qs::Trim_Right(PCR_Line.substr(0, 130)))});
+        Set_PCR_Error_At(
+            100, qs::FindFMT_Line_Number,
+            {" Error reading the values of the line:", std::string(qs::Trim_Right(PCR_Line.substr(0, 130)))});
         return;
       }
       atom.N_t = static_cast<int>(std::lround(n_t));
@@ -158,13 +158,14 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
       atom.Mag = 0;
     } else if (first_atom) {
       if (!Read_Data_Line("ffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8])) return;
-      if (!Read_Data_Line("ffffffffii", p[9], p[10], p[11], p[12], p[13], p[14], p[15], p[16], atom.Vek, atom.Mag)) return;
+      if (!Read_Data_Line("ffffffffii", p[9], p[10], p[11], p[12], p[13], p[14], p[15], p[16], atom.Vek, atom.Mag))
+        return;
       molecule = a;
       if (!Read_Data_Line("fffffff", c[9], c[10], c[11], c[12], c[13], c[14], c[15])) return;
     } else {
       if (molecule == 0) {
-        Set_Reader_Error(" The molecule atom " + atom.Atom + " comes before the first atom of its molecule. Phase: " +
-                             Int_Text(ph, 3),
+        Set_Reader_Error(" The molecule atom " + atom.Atom +
+                             " comes before the first atom of its molecule. Phase: " + Int_Text(ph, 3),
                          Check_Line_Message());
         return;
       }
@@ -187,19 +188,12 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
     atom.Vek = std::abs(atom.Vek);
     switch (atom.Mag) {
       case -21:
-      case -1:
-        atom.Mag = 1;
-        break;
+      case -1: atom.Mag = 1; break;
       case -20:
-      case -10:
-        atom.Mag = 0;
-        break;
+      case -10: atom.Mag = 0; break;
       case -12:
-      case -2:
-        atom.Mag = 2;
-        break;
-      default:
-        break;
+      case -2: atom.Mag = 2; break;
+      default: break;
     }
   }
 }

@@ -39,8 +39,8 @@ bool Read_Limits(int& largest) {
   if (PCR.Nre == 0) return true;
   const int extent = Parameter_Extent();
   if (PCR.Nre > extent) {
-    Set_Reader_Error(" Too many parameters with limits (Nre): " + Int_Text(PCR.Nre, 6) + " # limited to: " +
-                     Int_Text(extent, 6));
+    Set_Reader_Error(" Too many parameters with limits (Nre): " + Int_Text(PCR.Nre, 6) +
+                     " # limited to: " + Int_Text(extent, 6));
     return false;
   }
   for (int n = 1; n <= std::min(PCR.Num_Refined, extent); ++n) {
@@ -80,7 +80,8 @@ bool Read_Job_Settings(int largest) {
   }
   if (PCR.Cry == 3) {
     PCR.Num_Refined = largest;
-    if (!Read_Data_Line("fffiiii", s.T_ini, s.Anneal, s.Accept, s.NumTemps, s.NumThCyc, s.InitConf, s.Seed_Random[1])) return false;
+    if (!Read_Data_Line("fffiiii", s.T_ini, s.Anneal, s.Accept, s.NumTemps, s.NumThCyc, s.InitConf, s.Seed_Random[1]))
+      return false;
     std::fill(s.Seed_Random.begin() + 2, s.Seed_Random.end(), s.Seed_Random[1]);
     s.Accept_Negative = s.Accept < 0.0f;
     if (s.Accept_Negative) s.Accept = -s.Accept;
@@ -118,17 +119,18 @@ void Read_Linear_Restraints() {
   const int nli = PCR.NLI;
   if (nli <= 0) return;
   if (nli > Max_Linear_Restraints) {
-    Set_Reader_Error(" Too many linear restraints (NLI): " + Int_Text(nli, 3) + " # limited to: " +
-                     Int_Text(Max_Linear_Restraints, 3));
+    Set_Reader_Error(" Too many linear restraints (NLI): " + Int_Text(nli, 3) +
+                     " # limited to: " + Int_Text(Max_Linear_Restraints, 3));
     return;
   }
   const std::string failure = " Error reading the" + Int_Text(nli, 3) + " linear restraints# ";
   for (int i = 1; i <= nli; ++i) {
     const std::size_t q = static_cast<std::size_t>(i);
-    if (!Read_Data_Line("8iff", s.LR_Name[q], s.LR_Ncoef[q], s.LR_Value[q], s.LR_Sigma[q])) return Set_Reader_Error(failure);
+    if (!Read_Data_Line("8iff", s.LR_Name[q], s.LR_Ncoef[q], s.LR_Value[q], s.LR_Sigma[q]))
+      return Set_Reader_Error(failure);
     if (s.LR_Ncoef[q] < 0 || s.LR_Ncoef[q] > Max_Restraint_Terms) {
-      Set_Reader_Error(" Wrong number of terms (" + Int_Text(s.LR_Ncoef[q], 3) + ") in linear restraint #" + Int_Text(i, 3) +
-                           " # limited to: " + Int_Text(Max_Restraint_Terms, 3),
+      Set_Reader_Error(" Wrong number of terms (" + Int_Text(s.LR_Ncoef[q], 3) + ") in linear restraint #" +
+                           Int_Text(i, 3) + " # limited to: " + Int_Text(Max_Restraint_Terms, 3),
                        Check_Line_Message());
       return;
     }

@@ -13,8 +13,8 @@ namespace {
 
 bool Count_Accepted(int count, std::string_view what, int ph) {
   if (count <= Max_Soft_Constraints) return true;
-  Set_Reader_Error(" Too many soft " + std::string(what) + " constraints for Phase: " + Int_Text(ph, 3) + " # limited to: " +
-                   Int_Text(Max_Soft_Constraints, 3));
+  Set_Reader_Error(" Too many soft " + std::string(what) + " constraints for Phase: " + Int_Text(ph, 3) +
+                   " # limited to: " + Int_Text(Max_Soft_Constraints, 3));
   return false;
 }
 
@@ -38,8 +38,8 @@ bool Link_Labels(int ph, int j, Model_Table<std::string>& labels, Model_Table<in
   }
   for (int e = 1; e <= N; ++e)
     if (!found[static_cast<std::size_t>(e - 1)]) {
-      Set_Reader_Error(" The atom " + labels(e, j) + " of a soft " + std::string(what) + " constraint is not an atom of Phase: " +
-                           Int_Text(ph, 3),
+      Set_Reader_Error(" The atom " + labels(e, j) + " of a soft " + std::string(what) +
+                           " constraint is not an atom of Phase: " + Int_Text(ph, 3),
                        Check_Line_Message());
       return false;
     }
@@ -50,14 +50,15 @@ bool Link_Labels(int ph, int j, Model_Table<std::string>& labels, Model_Table<in
 
 void Read_Soft_Constraints(int ph) {
   PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
-  if (!Count_Accepted(f.Dis, "distance", ph) || !Count_Accepted(f.Ang, "angle", ph) || !Count_Accepted(f.Mom, "moment", ph))
+  if (!Count_Accepted(f.Dis, "distance", ph) || !Count_Accepted(f.Ang, "angle", ph) ||
+      !Count_Accepted(f.Mom, "moment", ph))
     return;
   if (f.Dis != 0) {
     for (int j = 1; j <= f.Dis; ++j) {
       Vec3f& t = f.Dist_Trans[static_cast<std::size_t>(j)];
       float& sigma = f.Dist_Sigma[static_cast<std::size_t>(j)];
-      if (!Read_Data_Line("66ifffff", f.Dist_Label(1, j), f.Dist_Label(2, j), f.Dist_Symop[static_cast<std::size_t>(j)], t[0], t[1],
-                     t[2], f.Dist_Value[static_cast<std::size_t>(j)], sigma))
+      if (!Read_Data_Line("66ifffff", f.Dist_Label(1, j), f.Dist_Label(2, j), f.Dist_Symop[static_cast<std::size_t>(j)],
+                          t[0], t[1], t[2], f.Dist_Value[static_cast<std::size_t>(j)], sigma))
         return;
       if (sigma < 1.0e-8f) sigma = 1.0e-5f;
       if (!Link_Labels<2>(ph, j, f.Dist_Label, f.Dist_Atom, "distance")) return;
@@ -69,7 +70,8 @@ void Read_Soft_Constraints(int ph) {
       Vec3f& t2 = f.Ang_Trans(2, j);
       float& sigma = f.Ang_Sigma[static_cast<std::size_t>(j)];
       if (!Read_Data_Line("444iiffffffff", f.Ang_Label(1, j), f.Ang_Label(2, j), f.Ang_Label(3, j), f.Ang_Symop(1, j),
-                     f.Ang_Symop(2, j), t1[0], t1[1], t1[2], t2[0], t2[1], t2[2], f.Ang_Value[static_cast<std::size_t>(j)], sigma))
+                          f.Ang_Symop(2, j), t1[0], t1[1], t1[2], t2[0], t2[1], t2[2],
+                          f.Ang_Value[static_cast<std::size_t>(j)], sigma))
         return;
       if (sigma < 1.0e-7f) sigma = 1.0e-4f;
       if (!Link_Labels<3>(ph, j, f.Ang_Label, f.Ang_Atom, "angle")) return;
@@ -77,7 +79,7 @@ void Read_Soft_Constraints(int ph) {
   }
   for (int j = 1; j <= f.Mom; ++j) {
     if (!Read_Data_Line("6ff", f.Mom_Label[static_cast<std::size_t>(j)], f.Mom_Value[static_cast<std::size_t>(j)],
-                   f.Mom_Sigma[static_cast<std::size_t>(j)]))
+                        f.Mom_Sigma[static_cast<std::size_t>(j)]))
       return;
   }
 }

@@ -194,7 +194,8 @@ bool Import_SHELX_File(std::string& code_file) {
   // The generators are counted before the model is touched: a file with more than the group
   // construction takes is refused and leaves the model as it was.
   if (gen.size() > static_cast<std::size_t>(Max_Import_Generators)) {
-    Import_Error_Message = "Too many symmetry generators in the file (at most " + std::to_string(Max_Import_Generators) + ")";
+    Import_Error_Message =
+        "Too many symmetry generators in the file (at most " + std::to_string(Max_Import_Generators) + ")";
     return false;
   }
   Structure_Import_Prologue();
@@ -254,7 +255,8 @@ bool Import_CIF_File(std::string& code_file) {
     std::vector<std::string> ops;
     qs::Read_CIF_Symmetry_Operators(lines, i, last, nops, ops);
     if (nops > Max_Import_Operators) {
-      Import_Error_Message = "Too many symmetry operators in the file (at most " + std::to_string(Max_Import_Operators) + ")";
+      Import_Error_Message =
+          "Too many symmetry operators in the file (at most " + std::to_string(Max_Import_Operators) + ")";
       return false;
     }
   }
@@ -282,8 +284,8 @@ bool Import_CIF_File(std::string& code_file) {
                                    std::abs(values[3] - values[4]) < 1e-3f && std::abs(values[3] - values[5]) < 1e-3f &&
                                    std::abs(values[3] - 90.0f) > 1e-3f;
     const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(hm.back())));
-    if (rhombohedral_cell && std::toupper(static_cast<unsigned char>(hm[0])) == 'R' && hm.find(':') == std::string::npos &&
-        last != 'H' && last != 'R')
+    if (rhombohedral_cell && std::toupper(static_cast<unsigned char>(hm[0])) == 'R' &&
+        hm.find(':') == std::string::npos && last != 'H' && last != 'R')
       hm += ":R";
     sg::Set_SpaceGroup(hm, spg, nullptr, -1, "HMS");
   } else {
@@ -303,8 +305,8 @@ bool Import_CIF_File(std::string& code_file) {
   }
   // The control file names the rhombohedral setting by a trailing "R" (its reader takes no ":").
   std::string written = spg.HM_Symbol;
-  if (const std::size_t colon = written.find(':');
-      colon != std::string::npos && colon + 1 < written.size() && std::toupper(static_cast<unsigned char>(written[colon + 1])) == 'R')
+  if (const std::size_t colon = written.find(':'); colon != std::string::npos && colon + 1 < written.size() &&
+                                                   std::toupper(static_cast<unsigned char>(written[colon + 1])) == 'R')
     written = std::string(quellix::strings::Trim_Blanks(written.substr(0, colon))) + " R";
   PCR_Phases[1].Magnetic.SpG_Symbol = Cut(written, 20);
 
@@ -375,7 +377,8 @@ bool Import_XTD_File(const std::string& file_name) {
 
 std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg) {
   namespace sg = quellix::spacegroups;
-  const std::string hm = std::string(quellix::strings::Trim_Blanks(spg.HM_Symbol)), hall = std::string(quellix::strings::Trim_Blanks(spg.Hall_Symbol));
+  const std::string hm = std::string(quellix::strings::Trim_Blanks(spg.HM_Symbol)),
+                    hall = std::string(quellix::strings::Trim_Blanks(spg.Hall_Symbol));
   struct Candidate {
     std::string text;  // as written in the control file
     std::string symbol;

@@ -54,8 +54,8 @@ std::string Cut(std::string_view text, std::size_t length) {
 bool Keep_Line(Block_State& b, const std::string& line) {
   Magnetic_Phase_Model& m = *b.m;
   if (static_cast<int>(m.Mag_Group_Text.size()) > Max_Symmetry_Lines) {
-    Set_Reader_Error(" Too many lines in the symmetry block of phase " + Int_Text(b.ph, 2) + " # limited to: " +
-                     Int_Text(Max_Symmetry_Lines, 4));
+    Set_Reader_Error(" Too many lines in the symmetry block of phase " + Int_Text(b.ph, 2) +
+                     " # limited to: " + Int_Text(Max_Symmetry_Lines, 4));
     return false;
   }
   m.Mag_Group_Text.push_back(Cut(line, Symmetry_Line_Length));
@@ -89,15 +89,17 @@ void Count_Entry_Lines(Block_State& b) {
 
 bool Operator_Error(Block_State& b, std::string_view text) {
   Count_Entry_Lines(b);
-  Set_Reader_Error(" Error in symmetry operator: " + std::string(qs::Trim_Right(text)) + ", for phase: " + Int_Text(b.ph, 2),
-                   sg::Symmetry_Error_Text);
+  Set_Reader_Error(
+      " Error in symmetry operator: " + std::string(qs::Trim_Right(text)) + ", for phase: " + Int_Text(b.ph, 2),
+      sg::Symmetry_Error_Text);
   sg::Reset_Error_Symmetry();
   return false;
 }
 
 // A matrix line of the numeric form: nine integers row by row and a real phase.
 bool Read_Numeric_Matrix(Mat3i& r, float& phase) {
-  return Read_Data_Line("IIIIIIIIIF", r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2], phase);
+  return Read_Data_Line("IIIIIIIIIF", r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2],
+                        phase);
 }
 
 // A matrix line of the text form ("MSYM u,v,w,0.0" or "DSYM ..."), kept for the writer.
@@ -122,7 +124,8 @@ bool Read_Basis_Line(Block_State& b, Basis_Function_Set& set, bool imaginary) {
     return false;
   }
   for (int f = 1; f <= m.N_Bas; ++f)
-    for (int c = 0; c < 3; ++c) set[static_cast<std::size_t>(f)][static_cast<std::size_t>(c)] = values[static_cast<std::size_t>(3 * (f - 1) + c)];
+    for (int c = 0; c < 3; ++c)
+      set[static_cast<std::size_t>(f)][static_cast<std::size_t>(c)] = values[static_cast<std::size_t>(3 * (f - 1) + c)];
   return true;
 }
 
@@ -168,7 +171,8 @@ bool Read_Time_Reversal(Block_State& b, int n) {
     }
     // A line ending early is continued on the next one.
     const int take = std::min(want, std::max(1, Field_Count(qs::Trim_Right(PCR_Line))));
-    for (int i = 1; i <= take; ++i) m.Time_Rev[static_cast<std::size_t>(got + i)] = values[static_cast<std::size_t>(i - 1)];
+    for (int i = 1; i <= take; ++i)
+      m.Time_Rev[static_cast<std::size_t>(got + i)] = values[static_cast<std::size_t>(i - 1)];
     got += take;
   }
   for (int i = 1; i <= n; ++i)
@@ -203,12 +207,11 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     m.Cen = std::max(1, m.SpG.Centre_Code);
     // A group read from a Hall symbol has its lattice letter after the word HALL (and a sign):
     // the letter is the one its record was built with.
-    if (m.SpG_Input_Kind == 1)
-      sg::Make_Centring_Vectors(std::string(1, m.SpG.Lattice_Type));
-    else
-      sg::Make_Centring_Vectors(symbol);
+    if (m.SpG_Input_Kind == 1) sg::Make_Centring_Vectors(std::string(1, m.SpG.Lattice_Type));
+    else sg::Make_Centring_Vectors(symbol);
     if (sg::Symmetry_Error_Flag) {
-      Set_Reader_Error(" " + std::string(qs::Trim_Right(sg::Symmetry_Error_Text)) + " in the space group of phase " + Int_Text(ph, 2));
+      Set_Reader_Error(" " + std::string(qs::Trim_Right(sg::Symmetry_Error_Text)) + " in the space group of phase " +
+                       Int_Text(ph, 2));
       sg::Reset_Error_Symmetry();
       return;
     }
@@ -218,7 +221,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     sg::Current_Hexagonal_Axes = m.SpG.Hexagonal_Axes;
   } else {
     if (a == 15 && f.Isy == -2) {
-      Set_Reader_Error(" Basis functions (Isy = -2) are not available for a modulated phase. Phase: " + Int_Text(ph, 3));
+      Set_Reader_Error(" Basis functions (Isy = -2) are not available for a modulated phase. Phase: " +
+                       Int_Text(ph, 3));
       return;
     }
     if (a == 15) {
@@ -227,8 +231,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.Ireps, m.N_Bas)) return;
       m.MagMat = m.Ireps;
       if (m.N_Bas < 1 || m.N_Bas > Max_Basis_Functions) {
-        Set_Reader_Error(" Wrong number of basis functions (N_Bas) in phase " + Int_Text(ph, 2) + " # limited to: " +
-                         Int_Text(Max_Basis_Functions, 2));
+        Set_Reader_Error(" Wrong number of basis functions (N_Bas) in phase " + Int_Text(ph, 2) +
+                         " # limited to: " + Int_Text(Max_Basis_Functions, 2));
         return;
       }
       // An atom carries nine mixing coefficients: basis functions 10 to 12 would have none.
@@ -244,8 +248,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       if (!Read_Data_Line("iiii", m.Nsym, m.Cen, m.Laue, m.MagMat)) return;
     }
     if (m.Nsym < 0 || m.Nsym > Max_Operators) {
-      Set_Reader_Error(" Wrong number of symmetry operators (Nsym) in phase " + Int_Text(ph, 2) + " # limited to: " +
-                       Int_Text(Max_Operators, 3));
+      Set_Reader_Error(" Wrong number of symmetry operators (Nsym) in phase " + Int_Text(ph, 2) +
+                       " # limited to: " + Int_Text(Max_Operators, 3));
       return;
     }
     m.Cen = std::max(1, m.Cen);
@@ -279,7 +283,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     count = m.Nsym;
     sg::Make_Centring_Vectors(symbol);
     if (sg::Symmetry_Error_Flag) {
-      Set_Reader_Error(" " + std::string(qs::Trim_Right(sg::Symmetry_Error_Text)) + " in the space group of phase " + Int_Text(ph, 2));
+      Set_Reader_Error(" " + std::string(qs::Trim_Right(sg::Symmetry_Error_Text)) + " in the space group of phase " +
+                       Int_Text(ph, 2));
       sg::Reset_Error_Symmetry();
       return;
     }
@@ -322,8 +327,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       r = m.SpG.Operators[static_cast<std::size_t>(j - 1)].Rotation;
       t = m.SpG.Operators[static_cast<std::size_t>(j - 1)].Translation;
     } else if (f.Isy == 1) {
-      if (!Read_Data_Line("iiifiiifiiif", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1],
-                     r[2][2], t[2]))
+      if (!Read_Data_Line("iiifiiifiiif", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0],
+                          r[2][1], r[2][2], t[2]))
         return;
       text = sg::Format_Operator_Text(r, t);
       if (displacement_mode)
@@ -343,7 +348,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       qs::Split_Into_Words(body, words, n_words);
       if (n_words < 2 || n_words > 4) {
         Count_Entry_Lines(b);
-        Set_Reader_Error(" Error in Shubnikov operator: " + std::string(qs::Trim_Right(body)) + ", for phase: " + Int_Text(ph, 2));
+        Set_Reader_Error(" Error in Shubnikov operator: " + std::string(qs::Trim_Right(body)) +
+                         ", for phase: " + Int_Text(ph, 2));
         return;
       }
       const std::string word = std::string(qs::Trim_Right(words[1]));
@@ -354,7 +360,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
         int t_inv = 0;
         if (comma == std::string::npos || sys::Read_List(word.substr(comma + 1), t_inv) != 0) {
           Count_Entry_Lines(b);
-          Set_Reader_Error(" Error Reading the time inversion part of the operator: " + word + "  for phase: " + Int_Text(ph, 2));
+          Set_Reader_Error(" Error Reading the time inversion part of the operator: " + word +
+                           "  for phase: " + Int_Text(ph, 2));
           return;
         }
         sg::Parse_Operator_Text(text, 0, r, &t);
@@ -365,13 +372,14 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
         sg::Parse_Operator_Text(text, 0, r, &t);
         if (sg::Symmetry_Error_Flag) return void(Operator_Error(b, line));
         const std::string third = std::string(qs::Trim_Right(words[2]));
-        const bool moment_form = third.find_first_of("uU") != std::string::npos || third.find("mx") != std::string::npos ||
-                                 third.find("MX") != std::string::npos;
+        const bool moment_form = third.find_first_of("uU") != std::string::npos ||
+                                 third.find("mx") != std::string::npos || third.find("MX") != std::string::npos;
         if (!moment_form || numeric_time_inversion) {
           int t_inv = 0;
           if (sys::Read_List(third, t_inv) != 0) {
             Count_Entry_Lines(b);
-            Set_Reader_Error(" Error Reading the time inversion part of the operator: " + third + "  for phase: " + Int_Text(ph, 2));
+            Set_Reader_Error(" Error Reading the time inversion part of the operator: " + third +
+                             "  for phase: " + Int_Text(ph, 2));
             return;
           }
           numeric_time_inversion = true;
@@ -398,10 +406,12 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       } else {
         if (displacement_mode)
           for (int k = 1; k <= m.DepMat; ++k)
-            if (!Read_Text_Matrix(b, dep[static_cast<std::size_t>(k)], dep_phase[static_cast<std::size_t>(k)], true)) return;
+            if (!Read_Text_Matrix(b, dep[static_cast<std::size_t>(k)], dep_phase[static_cast<std::size_t>(k)], true))
+              return;
         if (matrix_mode)
           for (int k = 1; k <= m.MagMat; ++k)
-            if (!Read_Text_Matrix(b, mag[static_cast<std::size_t>(k)], mag_phase[static_cast<std::size_t>(k)], false)) return;
+            if (!Read_Text_Matrix(b, mag[static_cast<std::size_t>(k)], mag_phase[static_cast<std::size_t>(k)], false))
+              return;
       }
       Count_Entry_Lines(b);
     }
@@ -409,7 +419,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     int s = 0;
     sg::Search_Point_Operator(r, first_entry, last_entry, s);
     if (sg::Symmetry_Error_Flag) {
-      Set_Reader_Error(" Error in symmetry operator: " + text + ", for phase: " + Int_Text(ph, 2), sg::Symmetry_Error_Text);
+      Set_Reader_Error(" Error in symmetry operator: " + text + ", for phase: " + Int_Text(ph, 2),
+                       sg::Symmetry_Error_Text);
       sg::Reset_Error_Symmetry();
       return;
     }
@@ -420,7 +431,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
         for (int l = 1; l < nl && !copy; ++l) {
           float d = 0.0f;
           for (int c = 0; c < 3; ++c) {
-            float u = it->t[static_cast<std::size_t>(c)] + centrings[static_cast<std::size_t>(l)][static_cast<std::size_t>(c)];
+            float u = it->t[static_cast<std::size_t>(c)] +
+                      centrings[static_cast<std::size_t>(l)][static_cast<std::size_t>(c)];
             if (u >= 1.0f) u -= 1.0f;
             d += std::fabs(u - t[static_cast<std::size_t>(c)]);
           }
@@ -487,7 +499,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     if (!Read_Time_Reversal(b, values)) return;
     m.Time_Reversal_Given = true;
     for (int i = 1; i <= m.Nsym; ++i) {
-      m.MagMat_Index(1, i) = m.Time_Rev[static_cast<std::size_t>(i)] * std::abs(m.Sym_Index[static_cast<std::size_t>(i)]);
+      m.MagMat_Index(1, i) =
+          m.Time_Rev[static_cast<std::size_t>(i)] * std::abs(m.Sym_Index[static_cast<std::size_t>(i)]);
       m.MagMat_Phase(1, i) = 0.0f;
     }
     // A centre carrying time reversal doubles the list with the negated matrices.

@@ -37,8 +37,8 @@ bool Prepare_Mode_Table(Model_Table<T>& table, int ph, int count, int previous, 
   }
   if (count > previous || count > table.n1 || ph > table.n2) {
     Set_Reader_Error(" Allocation problem: The first phase must have the highest number of modes! ",
-                     " Change the order of phases in order to have " + std::string(name) + "(Phase-1) > " + std::string(name) +
-                         "(Phase-n) ");
+                     " Change the order of phases in order to have " + std::string(name) + "(Phase-1) > " +
+                         std::string(name) + "(Phase-n) ");
     return false;
   }
   return true;
@@ -153,9 +153,11 @@ void Read_Symmetry_Modes(int ph) {
     Set_Reader_Error(" Number of vector modes equal to ZERO ! ");
     return;
   }
-  if (!Prepare_Mode_Table(Vector_Modes, ph, f.N_vector_modes, previous ? previous->N_vector_modes : 0, "N_vector_modes"))
+  if (!Prepare_Mode_Table(Vector_Modes, ph, f.N_vector_modes, previous ? previous->N_vector_modes : 0,
+                          "N_vector_modes"))
     return;
-  if (!Read_Modes(Vector_Modes, ph, f.N_vector_modes, " Is the number of given polarisation vectors correct? Reading pol.vec. # "))
+  if (!Read_Modes(Vector_Modes, ph, f.N_vector_modes,
+                  " Is the number of given polarisation vectors correct? Reading pol.vec. # "))
     return;
 
   if (f.Jbt == -6) {
@@ -202,8 +204,8 @@ void Read_Symmetry_Modes(int ph) {
   }
   const int n = f.N_Amplitudes;
   if (n < 0 || n > Max_Amplitude_Switches) {
-    Set_Reader_Error(" Wrong number of amplitudes in A_MODES: " + Int_Text(n, 6) + " # limited to: " +
-                         Int_Text(Max_Amplitude_Switches, 6),
+    Set_Reader_Error(" Wrong number of amplitudes in A_MODES: " + Int_Text(n, 6) +
+                         " # limited to: " + Int_Text(Max_Amplitude_Switches, 6),
                      Check_Line_Message());
     return;
   }
@@ -237,21 +239,23 @@ void Read_Symmetry_Modes(int ph) {
     f.Furth += f.N_Occ_Amplitudes;
     f.Occ_Amp_Refined = false;
     if (!Read_Amplitudes(ph, n + nm, f.N_Occ_Amplitudes,
-                         " Is the number of given occupational amplitudes correct? Reading amplitude # ", &f.Occ_Amp_Refined))
+                         " Is the number of given occupational amplitudes correct? Reading amplitude # ",
+                         &f.Occ_Amp_Refined))
       return;
     f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
   }
 
   // Every mode number needs its amplitude: the structure factors index the amplitudes with it.
   auto refuse = [&](std::string_view block, int number, int count) {
-    Set_Reader_Error(" Mode number " + Int_Text(number, 6) + " of " + std::string(block) + " in phase " + Int_Text(ph, 2) +
-                     " has no amplitude # amplitudes given: " + Int_Text(count, 6));
+    Set_Reader_Error(" Mode number " + Int_Text(number, 6) + " of " + std::string(block) + " in phase " +
+                     Int_Text(ph, 2) + " has no amplitude # amplitudes given: " + Int_Text(count, 6));
   };
   for (int i = 1; i <= f.N_vector_modes; ++i)
     if (Vector_Modes(i, ph).Nm < 1 || Vector_Modes(i, ph).Nm > n) return refuse("V_MODES", Vector_Modes(i, ph).Nm, n);
   if (f.Jbt == -6)
     for (int i = 1; i <= f.N_magnetic_modes; ++i)
-      if (Magnetic_Modes(i, ph).Nm < 1 || Magnetic_Modes(i, ph).Nm > nm) return refuse("M_MODES", Magnetic_Modes(i, ph).Nm, nm);
+      if (Magnetic_Modes(i, ph).Nm < 1 || Magnetic_Modes(i, ph).Nm > nm)
+        return refuse("M_MODES", Magnetic_Modes(i, ph).Nm, nm);
   for (int i = 1; i <= f.N_scalar_modes; ++i)
     if (Scalar_Modes(i, ph).No < 1 || Scalar_Modes(i, ph).No > f.N_Occ_Amplitudes)
       return refuse("O_MODES", Scalar_Modes(i, ph).No, f.N_Occ_Amplitudes);

@@ -55,7 +55,8 @@ float Background_Debye_Sum(float x, float lambda, std::span<const float> bc, std
 
 float Background_Cosine_Series(float x, float c, std::span<const float> b) {
   float value = b[0];
-  for (int j = 1; j <= 17; ++j) value += b[static_cast<std::size_t>(j)] * quellix::math::Cos_Deg(static_cast<float>(j) * c * x);
+  for (int j = 1; j <= 17; ++j)
+    value += b[static_cast<std::size_t>(j)] * quellix::math::Cos_Deg(static_cast<float>(j) * c * x);
   return value;
 }
 

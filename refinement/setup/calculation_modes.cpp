@@ -89,8 +89,9 @@ void Set_Calculation_Modes() {
   }
   Write_Format_To_Unit(Listing, "(a)", " => Optimizations for routine tasks applied:");
   for (int p = 1; p <= PCR.NPATT; ++p)
-    Write_Format_To_Unit(Listing, "(a,i3,2x,a)", " => Calculation mode for patter#: ", p,
-                         Calc_Mode_Names[static_cast<std::size_t>(Setup_Patterns[static_cast<std::size_t>(p)].Calc_Mode)]);
+    Write_Format_To_Unit(
+        Listing, "(a,i3,2x,a)", " => Calculation mode for patter#: ", p,
+        Calc_Mode_Names[static_cast<std::size_t>(Setup_Patterns[static_cast<std::size_t>(p)].Calc_Mode)]);
   Write_Format_To_Unit(Listing, "(a)", " ");
 }
 

@@ -98,8 +98,9 @@ void Write_Pattern_Global_Parameters(int pattern) {
                 " => Cross-over position in s=1/d      and code: ", pat.GLB[7], pat.GLB_Code[7],
                 " => Width of the cross-over region    and code: ", pat.GLB[8], pat.GLB_Code[8]);
   } else if (pat.Uni == 2) {
-    List_Line("(a,2f10.3,/,a,2f10.3,/,a,f10.3)", " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", pat.Dtt1_Total,
-              pat.GLB_Code[2], " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", pat.Dtt2_Total, pat.GLB_Code[3],
+    List_Line("(a,2f10.3,/,a,2f10.3,/,a,f10.3)",
+              " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", pat.Dtt1_Total, pat.GLB_Code[2],
+              " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", pat.Dtt2_Total, pat.GLB_Code[3],
               " => X-rays Energy Dispersive 2theta detector angle: ", pat.TwoThetaBank);
   } else if (pat.Debye_Scherrer) {
     List_Line("(a,2f8.2,/,a,2f8.2)", " => Perpendicular Displacement parameter and code: ", pat.GLB[2], pat.GLB_Code[2],
@@ -117,8 +118,7 @@ void Write_Wavelength_Block(int pattern) {
   if (pat.Ratio_Negative != 0) List_Line("(a)", " => Different U,V,W parameters for Lambda(2) will be read");
   if (pat.Ins == 4)
     Both_Lines("(a,f8.4,/,a,f8.4)", " => Cos(Monochromator angle)= ", pat.Cthm, " => Polarization= ", pat.Rpolarz);
-  else
-    Both_Lines("(a,f8.4)", " => Cos(Monochromator angle)= ", pat.Cthm);
+  else Both_Lines("(a,f8.4)", " => Cos(Monochromator angle)= ", pat.Cthm);
   List_Line("(a,f8.3,a)", " => Asymmetry correction for angles lower than ", pat.AsyLim, " degrees");
   // muR carries no refinement code in the model: its code is listed as 0.
   Both_Lines("(a,2f8.4)", " => Absorption correction (AC), muR-eff = ", pat.muR[1], 0.0f);
@@ -140,10 +140,12 @@ void List_Laue_Sets(int pattern) {
   PCR_Pattern_Type& pat = Pattern(pattern);
   List_Line("(/,a,i4)", " => Number of Integrated intensity files to be read: ", pat.Laue_Sets);
   for (int f = 1; f <= pat.Laue_Sets && f < static_cast<int>(pat.Intensity_File.size()); ++f)
-    List_Line("(a,i4,a)", "      -> File #", f, std::string(":").append(Trim_Right(pat.Intensity_File[static_cast<std::size_t>(f)])));
+    List_Line("(a,i4,a)", "      -> File #", f,
+              std::string(":").append(Trim_Right(pat.Intensity_File[static_cast<std::size_t>(f)])));
   List_Line("(/,a,2f9.5,a)", " => Calculated intensities to be generated in the sinTheta/Lambda range: ", pat.Thmin,
             pat.Thmax, " reciprocal angstroms");
-  List_Line("(a,f9.5,a)", " => The width for indexing is Delta(sinTheta/Lambda): ", pat.Delta_Stl, " reciprocal angstroms");
+  List_Line("(a,f9.5,a)", " => The width for indexing is Delta(sinTheta/Lambda): ", pat.Delta_Stl,
+            " reciprocal angstroms");
   const int model = pat.Inc_Spect;
   if (model == 0) {
     List_Line("(/,a)", " => Incident spectrum assumed to be constant and equal to 1.0 for all wavelegths");
@@ -203,7 +205,8 @@ void List_Laue_Sets(int pattern) {
     List_Line("(/,a)", " => No Efficiency correction (just use 1/cos(Nu))");
   } else if (pat.Det_Eff == 1) {
     List_Line("(/,a)", " => Detector Efficiency correction coefficients and codes");
-    if (pat.Job == 0 || pat.Job == 2) List_Line("(a)", " -> The First coefficient is the synchrotron polarisation: rho ");
+    if (pat.Job == 0 || pat.Job == 2)
+      List_Line("(a)", " -> The First coefficient is the synchrotron polarisation: rho ");
     for (int first : {1, 7}) {
       List_Line("(6f12.5)", Global_Slots(pat, first, 6, false));
       List_Line("(6f12.2)", Global_Slots(pat, first, 6, true));
@@ -253,8 +256,7 @@ void List_Supplied_Scattering_Data(int pattern) {
     return;
   }
   if (job == 4) {
-    List_Line("(a)",
-              " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
+    List_Line("(a)", " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
     List_Line("(a)", "    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
     // Electrons have no anomalous terms.
     for (int j = 1; j <= n; ++j) {

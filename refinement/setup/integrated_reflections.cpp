@@ -44,8 +44,8 @@ class Recorded_Vectors {
   }
   // Whether some recorded r satisfies Is_Hkl_Equivalent_Real(h, r): an image h R equal to r.
   bool Has_Equivalent(const Vec3f& h) const {
-    const int n = std::min(std::max(group_.Centre_Code, 1) * group_.Num_Reduced_Ops,
-                           static_cast<int>(group_.Operators.size()));
+    const int n =
+        std::min(std::max(group_.Centre_Code, 1) * group_.Num_Reduced_Ops, static_cast<int>(group_.Operators.size()));
     for (int i = 0; i < n; ++i) {
       const Vec3f g = qr::Hkl_Times_Matrix_Real(h, group_.Operators[static_cast<std::size_t>(i)].Rotation);
       const long c0 = Cell(g[0]), c1 = Cell(g[1]), c2 = Cell(g[2]);
@@ -94,14 +94,16 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
   quellix::spacegroups::Spg_Type group;
   if (ph.Isy != 0) quellix::spacegroups::Set_SpaceGroup(ph.Magnetic.SpG_Symbol, group);
   else group = ph.Magnetic.SpG;
-  List_Line("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue_Class, " will be used to generate HKL for pattern# ", pattern);
+  List_Line("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue_Class, " will be used to generate HKL for pattern# ",
+            pattern);
   // 3-4. Primary reflections.
   std::vector<qr::Hkl_Record_Type> records(static_cast<std::size_t>(std::max(max_reflections, 1)));
   int num = 0;
   qr::Generate_Hkl_Records(ph.Phase_Cell, group, true, s_min, s_max, num, records);
-  List_Line("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 1.0f / d_max, " A-1 and S(1/d)max:",
-            1.0f / d_min, " A-1");
-  List_Line("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", d_max, " A   and      dmin:", d_min, " A");
+  List_Line("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 1.0f / d_max,
+            " A-1 and S(1/d)max:", 1.0f / d_min, " A-1");
+  List_Line("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", d_max, " A   and      dmin:", d_min,
+            " A");
   List_Line("(a,i6)", " => The number of primary reflections generated is: ", num);
   List_Line("(a,f10.4)", " => The maximum sinTheta/Lambda (gen.ref.) is: ", s_max);
   List_Line("(a,f10.4)", " => The wavelength used for getting limits is: ", lambda);

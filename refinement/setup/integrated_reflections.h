@@ -11,7 +11,6 @@ namespace tarnvale {
 // block the ordering routine expects), at most up to entry max_reflections/2 - 2 in all, sorts
 // the block and copies it to the top of the list below the copies of the earlier phases
 // (entry max_reflections + 1 - i for the i-th entry of the pattern). ub: the UB matrix, or null.
-void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections, int phase,
-                                               const quellix::Mat3f* ub);
+void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections, int phase, const quellix::Mat3f* ub);
 
 }  // namespace tarnvale

@@ -48,7 +48,8 @@ float Interpolate_Correction_Table(const float* x, const float* y, int n, float 
   int lo = 0, hi = n - 1;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    if (x[mid] <= position) lo = mid; else hi = mid;
+    if (x[mid] <= position) lo = mid;
+    else hi = mid;
   }
   const float dx = x[lo + 1] - x[lo];
   if (dx == 0.0f) return y[lo];
@@ -131,7 +132,8 @@ void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_
   if (ilo == 6) {
     const float theta = 0.5f * x;
     const float tt = Tan_Deg(t0);
-    a *= (2.0f * s * tt / (s2 - tt * tt * c * c)) / ((1.0f / Sin_Deg(theta + t0) + 1.0f / Sin_Deg(theta - t0)) * Sin_Deg(t0));
+    a *= (2.0f * s * tt / (s2 - tt * tt * c * c)) /
+         ((1.0f / Sin_Deg(theta + t0) + 1.0f / Sin_Deg(theta - t0)) * Sin_Deg(t0));
   }
   lp = a * Intensity_Correction(pat, x);
 }

@@ -11,8 +11,8 @@ namespace tarnvale {
 // component (1, 2) that produced it. Angles go through the degree functions.
 void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float x, float& lp, int iw);
 
-inline void Calc_LP_Factor_Entry(int phase, int pattern, float d, float sin_theta, float cos_theta, float x,
-                                 float& lp, int iw) {
+inline void Calc_LP_Factor_Entry(int phase, int pattern, float d, float sin_theta, float cos_theta, float x, float& lp,
+                                 int iw) {
   Calc_LP_Factor(phase, pattern, d, sin_theta, cos_theta, x, lp, iw);
 }
 

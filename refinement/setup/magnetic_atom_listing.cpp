@@ -57,13 +57,15 @@ void Heading(const PCR_Phase_Type& ph) {
     List_Line("(/,a,/,a)", initial,
               " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult");
   } else if (jbt == 15 || jbt == -15) {
-    List_Line("(/,a,/,a)", initial, " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult ");
+    List_Line("(/,a,/,a)", initial,
+              " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult ");
   }
 }
 
 // Moment or Fourier-component atoms (Jbt 1, -1, 5, -5).
 void Moment_Atom(const PCR_Phase_Type& ph, const PCR_Atom_Type& a) {
-  List_Line("(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5)", Fit_Text(a.Atom, 6), Fit_Text(a.Typ, 4), a.Mag, a.Vek, Values(a, 1, 8));
+  List_Line("(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5)", Fit_Text(a.Atom, 6), Fit_Text(a.Typ, 4), a.Mag, a.Vek,
+            Values(a, 1, 8));
   List_Line("(17x,a,8f10.2)", "Codes: ", Codes(a, 1, 8));
   std::string label = " Imm-> ";
   if (ph.Jbt == 5 || ph.Jbt == -5) label = "P9-15->";
@@ -111,12 +113,14 @@ void Model_Description(const std::string& key, const Multipole_Record& r) {
   const auto& e = r.Exponents;
   if (key == "MULT") {
     for (const char* line :
-         {" Scattering density approximated by multipolar development ", " List of 32 coefficients read:",
-          "     A(00+), Zed(s1), B(00+), Zed(s2), A(11+), A(11-), A(10+)", "     Zed(1),  A(22+), A(22-),  A(21+), A(21-), A(20+), Zed(2)",
-          "     A(33+),  A(33-), A(32+),  A(32-), A(31+), A(31-), A(30-)", "     Zed(3),  A(44+), A(44-),  A(43+), A(43-), A(42+), A(42-)",
-          "     A(41+),  A(41-), A(40+),  Zed(4)"})
+         {" Scattering density approximated by multipolar development ",
+          " List of 32 coefficients read:", "     A(00+), Zed(s1), B(00+), Zed(s2), A(11+), A(11-), A(10+)",
+          "     Zed(1),  A(22+), A(22-),  A(21+), A(21-), A(20+), Zed(2)",
+          "     A(33+),  A(33-), A(32+),  A(32-), A(31+), A(31-), A(30-)",
+          "     Zed(3),  A(44+), A(44-),  A(43+), A(43-), A(42+), A(42-)", "     A(41+),  A(41-), A(40+),  Zed(4)"})
       List_Line("(2x,a)", line);
-    List_Line("(2x,a,6i3)", " Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", e[1], e[2], e[3], e[4], e[5], e[6]);
+    List_Line("(2x,a,6i3)", " Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", e[1], e[2], e[3], e[4], e[5],
+              e[6]);
   } else if (key == "DIPO") {
     for (const char* line : {" Scattering density from a p-orbital (l=1) ", " List of 6+1 coefficients read:",
                              "     Occ, A(11+), A(11-), Phi(11-), A(10+), Phi(10+), Zeff"})
@@ -182,8 +186,8 @@ void List_Structural_Atom_Extras(const PCR_Atom_Type& a) {
 void List_SASH_Block(int r) {
   if (r < 1 || r > Max_Form_Factor_Records) return;
   const SASH_Record& s = SASH_Records[static_cast<std::size_t>(r)];
-  List_Line("(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", Fit_Text(s.SASH_Type, 4), "   Number of coefficients: ",
-            s.N_Terms);
+  List_Line("(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", Fit_Text(s.SASH_Type, 4),
+            "   Number of coefficients: ", s.N_Terms);
   List_Line("(2x,a)", "Transformation matrix to local cartesian axes: ");
   for (int i = 0; i < 3; ++i) List_Line("(15x,3f10.4)", s.Rotation[i][0], s.Rotation[i][1], s.Rotation[i][2]);
   const int n = std::clamp(s.N_Terms, 0, Max_SASH_Terms);
@@ -219,7 +223,8 @@ void List_Magnetic_Atoms(int k) {
       Moment_Atom(ph, a);
       // As the reader marks it: an atom without a vector number uses the first vector.
       const int vector = a.Vek == 0 ? 1 : a.Vek;
-      if (a.Mag != 0 && vector >= 1 && vector <= Max_Vector_Slots) ph.Magnetic.Mag_K_Used[static_cast<std::size_t>(vector)] = 1;
+      if (a.Mag != 0 && vector >= 1 && vector <= Max_Vector_Slots)
+        ph.Magnetic.Mag_K_Used[static_cast<std::size_t>(vector)] = 1;
     }
   }
 }

@@ -37,7 +37,8 @@ void List_Initial_Magnetic_Form_Factors(int pattern, int phase) {
     const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
     const std::string key = quellix::strings::Fit_Text(a.Typ, 4);
     if (!Model_Keyword(key)) continue;
-    List_Line("(/,4a)", " => Initial magnetic form-factor for atom: ", quellix::strings::Fit_Text(a.Atom, 6), "  ", key);
+    List_Line("(/,4a)", " => Initial magnetic form-factor for atom: ", quellix::strings::Fit_Text(a.Atom, 6), "  ",
+              key);
     List_Line("(a,/)",
               "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
     std::vector<float> values(100);
@@ -47,8 +48,7 @@ void List_Initial_Magnetic_Form_Factors(int pattern, int phase) {
       float ff = 0.0f, ff2 = 0.0f;
       if (key == "MPOL")
         Calc_Magnetic_Form_Factor_Expansion_Entry(pattern, -Mag_Species_Of_Atom(atom, pattern), atom, s2, ff, ff2);
-      else
-        Select_Form_Factor_Model_Entry(pattern, atom, s2, {0.0f, 0.0f, 1.0f}, ff, ff2);
+      else Select_Form_Factor_Model_Entry(pattern, atom, s2, {0.0f, 0.0f, 1.0f}, ff, ff2);
       values[static_cast<std::size_t>(k - 1)] = ff;
       second[static_cast<std::size_t>(k - 1)] = ff2;
     }

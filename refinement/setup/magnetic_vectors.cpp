@@ -27,19 +27,19 @@ namespace qs = quellix::system;
 void Write_Domain(int unit, const MagDom_Set_Type& set, int d, bool translations) {
   const std::size_t i = static_cast<std::size_t>(d);
   if (set.Dom_Chiral)
-    qs::Write_Format_To_Unit(unit, "(a,i2,2(a,2f12.4))", "      Matrix of Magnetic Domain #:", d, " -> Populations: ",
-                             set.Dom_Pop[i][1], set.Dom_Pop[i][2], "  Codes:", set.Dom_Pop_Code[i][1],
-                             set.Dom_Pop_Code[i][2]);
+    qs::Write_Format_To_Unit(unit, "(a,i2,2(a,2f12.4))", "      Matrix of Magnetic Domain #:", d,
+                             " -> Populations: ", set.Dom_Pop[i][1], set.Dom_Pop[i][2],
+                             "  Codes:", set.Dom_Pop_Code[i][1], set.Dom_Pop_Code[i][2]);
   else
-    qs::Write_Format_To_Unit(unit, "(a,i2,2(a,f12.4))", "      Matrix of Magnetic Domain #:", d, " -> Population: ",
-                             set.Dom_Pop[i][1], "  Code:", set.Dom_Pop_Code[i][1]);
+    qs::Write_Format_To_Unit(unit, "(a,i2,2(a,f12.4))", "      Matrix of Magnetic Domain #:", d,
+                             " -> Population: ", set.Dom_Pop[i][1], "  Code:", set.Dom_Pop_Code[i][1]);
   const std::string blanks(20, ' ');
   for (int r = 0; r < 3; ++r) {
     const auto& row = set.Dom_Rot[i][static_cast<std::size_t>(r)];
     if (translations)
-      qs::Write_Format_To_Unit(unit, "(a,3i4,f8.4)", blanks, row[0], row[1], row[2], set.Dom_Trans[i][static_cast<std::size_t>(r)]);
-    else
-      qs::Write_Format_To_Unit(unit, "(a,3i4)", blanks, row[0], row[1], row[2]);
+      qs::Write_Format_To_Unit(unit, "(a,3i4,f8.4)", blanks, row[0], row[1], row[2],
+                               set.Dom_Trans[i][static_cast<std::size_t>(r)]);
+    else qs::Write_Format_To_Unit(unit, "(a,3i4)", blanks, row[0], row[1], row[2]);
   }
 }
 
@@ -104,18 +104,19 @@ void List_Magnetic_Domains(int phase, int pattern) {
     Report_Open_Error(u);
     return;
   }
-  qs::Write_Format_To_Unit(u, "(a,i2)",
-                           " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:",
-                           phase);
+  qs::Write_Format_To_Unit(
+      u, "(a,i2)",
+      " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:", phase);
   qs::Write_Format_To_Unit(u, "(a)", " => Calculations displayed only for the first cycle");
   if (set.Dom_Chiral) qs::Write_Format_To_Unit(u, "(a)", "  => Chirality domains are included for this phase");
   for (int d = 1; d <= n; ++d) Write_Domain(u, set, d, set.Dom_Trans_Given);
   const std::string rule = std::string(2, ' ') + std::string(85, '=');
   qs::Write_Format_To_Unit(u, "(a)", "   ");
   qs::Write_Format_To_Unit(u, "(a)", rule);
-  qs::Write_Format_To_Unit(u, "(a)", set.Dom_Chiral
-                                         ? "  = h      k      l      F2mag      F2-for each domain + F2-for each chirality domain ="
-                                         : "  = h      k      l      F2mag                  F2-for each domain                    =");
+  qs::Write_Format_To_Unit(
+      u, "(a)",
+      set.Dom_Chiral ? "  = h      k      l      F2mag      F2-for each domain + F2-for each chirality domain ="
+                     : "  = h      k      l      F2mag                  F2-for each domain                    =");
   qs::Write_Format_To_Unit(u, "(a)", rule);
   qs::Write_Format_To_Unit(u, "(a)", Domain_Column_Labels(n, set.Dom_Chiral));
 }

@@ -138,7 +138,8 @@ void Write_Size_Model_Info(int m) {
       return;
     case 17:
       Lines({" => Cubic Anisotropic Broadening using Cubic Harmonics up", "    to 8-th order (only lorentzian comp.) ",
-             "    Klm's up to 8th order:  K00, K41, K61, K62, K81 ", "    K62 =0 for Laue class m -3 m (SPG:207-230)      ",
+             "    Klm's up to 8th order:  K00, K41, K61, K62, K81 ",
+             "    K62 =0 for Laue class m -3 m (SPG:207-230)      ",
              "    No restrictions for Laue class m -3  (SPG:195-206)", Harmonics_Reference});
       return;
     case 18:
@@ -147,10 +148,11 @@ void Write_Size_Model_Info(int m) {
              "    Ylm's up to 4th order: Y00,Y20,Y22+,Y40,Y42+,Y44+ ", Harmonics_Reference});
       return;
     case 19:
-      Lines({" => Hexagonal Anisotropic Broadening using Spherical Harmonics up", "    to 6-th order (only lorentzian comp.) ",
+      Lines({" => Hexagonal Anisotropic Broadening using Spherical Harmonics up",
+             "    to 6-th order (only lorentzian comp.) ",
              "    Ylm's up to 6th order:  Y00, Y20, Y40, Y60, Y66+, Y66- ",
-             "    Y66- =0 for Laue class 6/mmm (SPG:177-194)      ", "    No restrictions for Laue class 6/m  (SPG:168-176)",
-             Harmonics_Reference});
+             "    Y66- =0 for Laue class 6/mmm (SPG:177-194)      ",
+             "    No restrictions for Laue class 6/m  (SPG:168-176)", Harmonics_Reference});
       return;
     case 20:
       Lines({" => Trigonal Anisotropic Broadening using Spherical Harmonics up to 4-th order",
@@ -158,13 +160,15 @@ void Write_Size_Model_Info(int m) {
              "    Ylm's up to 4th order:  Y00, Y20, Y40, Y43-, Y43+  ", Harmonics_Reference});
       return;
     case 21:
-      Lines({" => Tetragonal Anisotropic Broadening using Spherical Harmonics up", "    to 6-th order (only lorentzian comp.) ",
+      Lines({" => Tetragonal Anisotropic Broadening using Spherical Harmonics up",
+             "    to 6-th order (only lorentzian comp.) ",
              "    Ylm's up to 6th order:  Y00, Y20, Y40, Y44+, Y44-, Y60, Y64+, Y64-",
-             "    Y44-=0 & Y64=0 for Laue class 4/mmm (SPG:89-142)      ", "    No restrictions for Laue class 4/m  (SPG:75-88)",
-             Harmonics_Reference});
+             "    Y44-=0 & Y64=0 for Laue class 4/mmm (SPG:89-142)      ",
+             "    No restrictions for Laue class 4/m  (SPG:75-88)", Harmonics_Reference});
       return;
     case 22:
-      Lines({" => Triclinic Anisotropic Broadening using Spherical Harmonics up", "    to 2-th order (only lorentzian comp.) ",
+      Lines({" => Triclinic Anisotropic Broadening using Spherical Harmonics up",
+             "    to 2-th order (only lorentzian comp.) ",
              "    Ylm s up to 2th order:  Y00, Y20, Y21+, Y21-, Y22+, Y22- ", Harmonics_Reference});
       return;
     case -14:
@@ -200,9 +204,9 @@ void Write_Strain_Model_Info(int m) {
              "               P = 180/pi*sqrt(8 Ln2) 1.E-03 tan(theta)"});
       break;
     case 4:
-      Lines({" => Strain along [1,1,0] and [1,-1,0] in a P112/m lattice ", "    Gaussian FWHM^2= D1^2 + D2^2,  where:",
-             "      D1=P*e1*{(H+K)/(a*cos(gam/2))}^2/(2.SQ)", "      D2=P*e2*{(H-K)/(b*sin(gam/2))}^2/(2.SQ)",
-             "      P = 180/pi*sqrt(8 Ln2) 1.E-03 tan(theta)"});
+      Lines({" => Strain along [1,1,0] and [1,-1,0] in a P112/m lattice ",
+             "    Gaussian FWHM^2= D1^2 + D2^2,  where:", "      D1=P*e1*{(H+K)/(a*cos(gam/2))}^2/(2.SQ)",
+             "      D2=P*e2*{(H-K)/(b*sin(gam/2))}^2/(2.SQ)", "      P = 180/pi*sqrt(8 Ln2) 1.E-03 tan(theta)"});
       break;
     case 5:
       Lines({" => Strain along a and/or b in an orthorrombic lattice ",
@@ -211,17 +215,19 @@ void Write_Strain_Model_Info(int m) {
              "    the refined parameters are: sx,sy and corr(ab)", p_line});
       break;
     case 6:
-      Lines({" => Strain along a, b and c in an orthorrombic lattice ", "    with corr(a,b) = corr(a,c) = -1 and corr(b,c)=0",
-             "    Gaussian FWHM^2= 4.P^2.{sx**2.(h/a)**4 + sy**2.(k/b)**4 +", "       +sz**2.(l/c)**4}/SQ.SQ ,  where:",
-             "    the refined parameters are: sx,sy and sz", p_line});
+      Lines({" => Strain along a, b and c in an orthorrombic lattice ",
+             "    with corr(a,b) = corr(a,c) = -1 and corr(b,c)=0",
+             "    Gaussian FWHM^2= 4.P^2.{sx**2.(h/a)**4 + sy**2.(k/b)**4 +",
+             "       +sz**2.(l/c)**4}/SQ.SQ ,  where:", "    the refined parameters are: sx,sy and sz", p_line});
       break;
     case 7:
       Lines({" => Uniaxial strain along a direction [S1,S2,S3] ", "    Gaussian FWHM= P.E.cos(Phi)",
              "    where E is the refined parameter and Phi=[hkl]^[S1,S2,S3]", p_line});
       break;
     case 8:
-      Lines({" => Strain adapted for hexagonal lattices   ", "    3 strain parameters corresponding to: ",
-             "    Saa=Sigma(A), Scc=Sigma(C) and Cac=Correl(A,C)", "  ->    SQ = A (h^2+k^2+hk) + C l^2 = A m^2 + C l^2",
+      Lines({" => Strain adapted for hexagonal lattices   ",
+             "    3 strain parameters corresponding to: ", "    Saa=Sigma(A), Scc=Sigma(C) and Cac=Correl(A,C)",
+             "  ->    SQ = A (h^2+k^2+hk) + C l^2 = A m^2 + C l^2",
              "  -> Var(SQ)= Saa^2 m^4 + Scc^2 l^4 + 2 Saa Scc Cac m^2 l^2 ", fw_line});
       break;
     case 9:
@@ -266,9 +272,9 @@ void List_Size_Strain_Models(int k, int p) {
       List_Line("(a)", " => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D): ");
       for (int i = 1; i <= -size; ++i) {
         const auto n = [&](int j) { return ph.SelSize_Coeff(j, i); };
-        List_Line("(3x,5(f6.2,a),a,f12.5,a,f10.3,a,3i3)", n(1), " H + ", n(2), " K + ", n(3), " L = ", n(4), " n +/- ", n(5),
-                  " ; ", "   Size-param:", PAR(k, 50 + i, p), "  Code: ", PAR_Code(k, 50 + i, p), "  Additional condition:",
-                  ph.Hkl_Cond(1, i), ph.Hkl_Cond(2, i), ph.Hkl_Cond(3, i));
+        List_Line("(3x,5(f6.2,a),a,f12.5,a,f10.3,a,3i3)", n(1), " H + ", n(2), " K + ", n(3), " L = ", n(4), " n +/- ",
+                  n(5), " ; ", "   Size-param:", PAR(k, 50 + i, p), "  Code: ", PAR_Code(k, 50 + i, p),
+                  "  Additional condition:", ph.Hkl_Cond(1, i), ph.Hkl_Cond(2, i), ph.Hkl_Cond(3, i));
       }
     } else if (std::abs(size) >= 15 && std::abs(size) <= 22) {
       List_Size_Harmonics(k, p, std::abs(size));

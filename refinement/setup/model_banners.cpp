@@ -26,7 +26,10 @@ void Write_Phase_File_Note(int phase) {
   switch (ph.Jvi) {
     case 1: note = " => Schakal File (*.sch) is output for phase:"; break;
     case 2: note = " => STRUPLO File (*.sch) is output for phase:"; break;
-    case 11: case -11: case 12: case -12: note = " => Clusters of overlapped reflections is output for phase:"; break;
+    case 11:
+    case -11:
+    case 12:
+    case -12: note = " => Clusters of overlapped reflections is output for phase:"; break;
     default: return;
   }
   Both_Lines("(a,i2)", note, phase);
@@ -46,14 +49,15 @@ void Write_Conical_Model_Comments(int phase) {
   for (const char* line :
        {"    Magnetic structure factor calculated for a conical", "    structure following the reference:", " ",
         "    D.H. Lyons, T.A. Kaplan, K. Dwight and N. Menyuk, Phys. Rev. 126 (1962) 540", " ",
-        "  -> P6 is the magnetic moment of the atom (in Bohr magnetons)", "  -> P7 is the half-angle cone of the atom (degrees)",
-        "  -> P8 is the magnetic phase of the atom ", "  -> P9    of the first atom correspond to Phi",
-        "  -> P10   of the first atom correspond to Theta", "  (Phi,Theta) are the spherical angles(degrees) of the cone axis",
-        " "})
+        "  -> P6 is the magnetic moment of the atom (in Bohr magnetons)",
+        "  -> P7 is the half-angle cone of the atom (degrees)", "  -> P8 is the magnetic phase of the atom ",
+        "  -> P9    of the first atom correspond to Phi", "  -> P10   of the first atom correspond to Theta",
+        "  (Phi,Theta) are the spherical angles(degrees) of the cone axis", " "})
     List_Line("(a)", line);
   List_Line("(a,/,a,/,a,/,a,/,a)", "   It is recommended to generate the reflections using L-1 as ",
             "   Space group symbol and use for conical structures the value",
-            "   IRF=0 (Generates satellites+ fundamentals). For a pure helix", "   IFR=-1 (only satellites are generated)",
+            "   IRF=0 (Generates satellites+ fundamentals). For a pure helix",
+            "   IFR=-1 (only satellites are generated)",
             "   L=P,A,B,C,F,I,R is the lattice type -> Primitive or Centered)");
   List_Line("(a,/)", "   ");
 }
@@ -105,14 +109,16 @@ void Write_Model_Banners(int phase, int /*pattern*/) {
               "    Fourier coefficients: Sk=1/2 (Mr u + i Mi v) exp{-2pii Phase}",
               "    The angles Chi,Phi,Theta correspond to the orientation of the orthonormal frame (u,v,w)",
               "    The moment amplitudes Mr and Mi should be equal for a circular enveloppe helix");
-    Summary_Line("(a,i2)", " => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ", phase);
+    Summary_Line("(a,i2)", " => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ",
+                 phase);
   }
   if (jbt == 5 || jbt == -5) {
     List_Line("(a)", " => Magnetic model: conical spiral");
     Write_Conical_Model_Comments(phase);
     Summary_Line("(a,i2)", " => Magnetic model: conical spiral for phase:", phase);
   }
-  if (ph.Magnetic.Time_Reversal_Given) List_Line("(a)", " => Time reversal operations used to describe magnetic symmetry");
+  if (ph.Magnetic.Time_Reversal_Given)
+    List_Line("(a)", " => Time reversal operations used to describe magnetic symmetry");
 }
 
 }  // namespace tarnvale

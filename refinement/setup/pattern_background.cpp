@@ -60,7 +60,8 @@ std::string Background_Model_Line(int pattern) {
   const PCR_Pattern_Type& pat = Pattern(pattern);
   const bool minus = pat.Nba_Sign < 0;
   if (pat.Nba == 0) return " => Background refined by polynomial function";
-  if (pat.Nba == 1) return minus ? " => Background refined by Debye-like and Polynomial functions" : " => Background read from file";
+  if (pat.Nba == 1)
+    return minus ? " => Background refined by Debye-like and Polynomial functions" : " => Background read from file";
   if (minus && pat.Nba <= 5) {
     switch (pat.Nba) {
       case 2: return " => Background adjusted by Fourier filtering ";
@@ -113,7 +114,8 @@ void Read_Background_File(int pattern) {
 }
 
 std::string Background_Profile_File_Name(int pattern, int c) {
-  const std::string code(quellix::strings::Trim_Left(quellix::strings::Trim_Right(Pattern(pattern).Bprof_Code[static_cast<std::size_t>(c)])));
+  const std::string code(quellix::strings::Trim_Left(
+      quellix::strings::Trim_Right(Pattern(pattern).Bprof_Code[static_cast<std::size_t>(c)])));
   if (!code.empty()) return code + ".bac";
   // All the digits of the number: profile 10 is "_10", not a field too narrow for it.
   return std::string(quellix::strings::Trim_Left(Data_File(pattern) + "_" + std::to_string(c) + ".bac"));
@@ -200,7 +202,8 @@ void Calc_Pattern_Background(int pattern) {
   switch (Pattern_Background_Kind(pattern)) {
     case Background_Kind::Polynomial: {
       const auto c = Coefficients(pat, First_Coefficient, 12);
-      for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = Background_Polynomial(x[static_cast<std::size_t>(i)], pat.Bkpos, c);
+      for (int i = 0; i < n; ++i)
+        b[static_cast<std::size_t>(i)] = Background_Polynomial(x[static_cast<std::size_t>(i)], pat.Bkpos, c);
       break;
     }
     case Background_Kind::Debye_Polynomial: {
@@ -208,14 +211,16 @@ void Calc_Pattern_Background(int pattern) {
       const auto bc = Coefficients(pat, 26, 6), d = Coefficients(pat, 32, 6);
       for (int i = 0; i < n; ++i) {
         const float xi = x[static_cast<std::size_t>(i)];
-        b[static_cast<std::size_t>(i)] = Background_Polynomial(xi, pat.Bkpos, c) + Background_Debye_Sum(xi, pat.Lambda1, bc, d);
+        b[static_cast<std::size_t>(i)] =
+            Background_Polynomial(xi, pat.Bkpos, c) + Background_Debye_Sum(xi, pat.Lambda1, bc, d);
       }
       break;
     }
     case Background_Kind::Cosine_Series: {
       const auto c = Coefficients(pat, First_Coefficient, 18);
       const float scale = pat.Uni == 1 && x_max != 0.0f ? 180.0f / x_max : 1.0f;
-      for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = Background_Cosine_Series(x[static_cast<std::size_t>(i)], scale, c);
+      for (int i = 0; i < n; ++i)
+        b[static_cast<std::size_t>(i)] = Background_Cosine_Series(x[static_cast<std::size_t>(i)], scale, c);
       break;
     }
     case Background_Kind::Chebyshev_Series: {
@@ -224,15 +229,9 @@ void Calc_Pattern_Background(int pattern) {
         b[static_cast<std::size_t>(i)] = Background_Chebyshev_Series(x[static_cast<std::size_t>(i)], x_min, x_max, c);
       break;
     }
-    case Background_Kind::Linear_Points:
-      Interpolate_Background_Linear(points, x, constant_step, pat.Step, b);
-      break;
-    case Background_Kind::Spline_Points:
-      Interpolate_Background_Spline(points, x, constant_step, pat.Step, b);
-      break;
-    case Background_Kind::From_File:
-      Read_Background_File(pattern);
-      break;
+    case Background_Kind::Linear_Points: Interpolate_Background_Linear(points, x, constant_step, pat.Step, b); break;
+    case Background_Kind::Spline_Points: Interpolate_Background_Spline(points, x, constant_step, pat.Step, b); break;
+    case Background_Kind::From_File: Read_Background_File(pattern); break;
   }
   if ((pat.MORE == 2 || pat.MORE == 3) && !Background_Profiles.Values.empty()) {
     const int profiles = std::min(pat.Nprof_Back, Background_Profiles.Profiles);
@@ -248,7 +247,8 @@ void List_Background_Parameters(int pattern) {
   const PCR_Pattern_Type& pat = Pattern(pattern);
   const bool minus = pat.Nba_Sign < 0;
   auto values = [&](int first, int count) {
-    return std::vector<float>(&pat.GLB[static_cast<std::size_t>(first)], &pat.GLB[static_cast<std::size_t>(first + count)]);
+    return std::vector<float>(&pat.GLB[static_cast<std::size_t>(first)],
+                              &pat.GLB[static_cast<std::size_t>(first + count)]);
   };
   auto codes = [&](int first, int count) {
     return std::vector<float>(&pat.GLB_Code[static_cast<std::size_t>(first)],
@@ -259,7 +259,8 @@ void List_Background_Parameters(int pattern) {
               " => Origin of polynomial at 2theta/TOF/E(KeV): ", pat.Bkpos, "  ", values(14, 6), codes(14, 6));
     if (pat.Nba == 3) List_Line("(6e15.6,/,6f12.2)", values(20, 6), codes(20, 6));
   } else if (pat.Nba == 1 && minus) {
-    List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background Polynomial parameters and codes ==>", values(14, 6), codes(14, 6));
+    List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background Polynomial parameters and codes ==>", values(14, 6),
+              codes(14, 6));
     List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background Bc(i) parameters and codes ==>", values(26, 6), codes(26, 6));
     List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background D(i) parameters and codes ==>", values(32, 6), codes(32, 6));
   } else if (pat.Nba == 1) {
@@ -299,7 +300,8 @@ void List_Background_Points_And_Excluded_Regions(int pattern) {
     for (int k = 1; k <= pat.Nba; ++k) {
       const float position = pat.Bkg_Pos[static_cast<std::size_t>(k)];
       for (int r = 1; r <= pat.Nex; ++r) {
-        if (pat.Excl_Low[static_cast<std::size_t>(r)] <= position && position <= pat.Excl_High[static_cast<std::size_t>(r)]) {
+        if (pat.Excl_Low[static_cast<std::size_t>(r)] <= position &&
+            position <= pat.Excl_High[static_cast<std::size_t>(r)]) {
           pat.GLB_Code[static_cast<std::size_t>(13 + k)] = 0.0f;
           List_Line("(2(a,f12.2))", " => Background height fixed to", pat.GLB[static_cast<std::size_t>(13 + k)],
                     " at point (in excluded region): ", position);

@@ -62,7 +62,8 @@ void Read_Correction_File(int pattern) {
     pat.Int_Cor_Counts = {count, 0, 0};
   } else if (pat.Cor == 2) {
     int kind = 0, sub_kind = 0, m = 0;
-    if (qs::Read_List_From_Unit(Correction_Unit, kind, sub_kind, m) != 0) Correction_File_Error("Error reading the kind");
+    if (qs::Read_List_From_Unit(Correction_Unit, kind, sub_kind, m) != 0)
+      Correction_File_Error("Error reading the kind");
     if (m < 0 || m > PCR_Correction_Terms) Correction_File_Error("More than 150 coefficients, or a negative count,");
     if (kind == 1) {
       Read_Values(pat.Int_Cor_Table1.data(), m);
@@ -175,12 +176,12 @@ void Finish_Observed_Pattern(int pattern) {
                                "    No. of points: ", n);
     } else if (pat.Uni == 2) {
       qs::Write_Format_To_Unit(unit, "(a)", " ==> Energy range, and number of points:");
-      qs::Write_Format_To_Unit(unit, "(2(a,f14.6),/,a,i6)", "   Emin: ", x_min, "  Emax: ", x_max, "    No. of points: ",
-                               n);
+      qs::Write_Format_To_Unit(unit, "(2(a,f14.6),/,a,i6)", "   Emin: ", x_min, "  Emax: ", x_max,
+                               "    No. of points: ", n);
     } else {
       qs::Write_Format_To_Unit(unit, "(a)", " ==> Angular range, step and number of points:");
-      qs::Write_Format_To_Unit(unit, "(3(a,f14.6),a,i6)", "     2Thmin: ", x_min, "  2Thmax: ", x_max, "  Step: ",
-                               pat.Step, "  No. of points: ", n);
+      qs::Write_Format_To_Unit(unit, "(3(a,f14.6),a,i6)", "     2Thmin: ", x_min, "  2Thmax: ", x_max,
+                               "  Step: ", pat.Step, "  No. of points: ", n);
     }
   }
 }
@@ -202,8 +203,8 @@ void Check_Pattern_Limits(int pattern) {
     while (m < needed) m *= 2;
     if (m > max_points) {
       Write_Screen_Message(qs::Write_Format("(a,i8)", " Too many data points for Fourier filtering, NPTS= ", n));
-      Write_Screen_Message(qs::Write_Format("(a,f10.2)", "                                          FWINDOW= ",
-                                            pat.Fourier_Window));
+      Write_Screen_Message(
+          qs::Write_Format("(a,f10.2)", "                                          FWINDOW= ", pat.Fourier_Window));
       Write_Screen_Message(qs::Write_Format("(a,i8)", " Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", m));
       Write_Screen_Message(qs::Write_Format("(a,i8)", " M(2^k) should be less than ", max_points));
       Stop_Setup(" You should diminish your maximum 2Theta/TOF/En ! ");

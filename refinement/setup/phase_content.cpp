@@ -47,7 +47,8 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
   float occupation = first.Atom_Par[5];
   if (nat >= 2) {
     const PCR_Atom_Type& second = PCR_Atoms[static_cast<std::size_t>(offset + 2)];
-    const float dx = std::fabs(first.Atom_Par[1] - second.Atom_Par[1]) + std::fabs(first.Atom_Par[2] - second.Atom_Par[2]) +
+    const float dx = std::fabs(first.Atom_Par[1] - second.Atom_Par[1]) +
+                     std::fabs(first.Atom_Par[2] - second.Atom_Par[2]) +
                      std::fabs(first.Atom_Par[3] - second.Atom_Par[3]);
     if (dx < 0.001f) occupation += second.Atom_Par[5];
   }

@@ -26,9 +26,9 @@ constexpr std::array<int, 25> Scale_Slot = {0,  1,  2,  3,  4,  5,  12, 20, 21, 
                                             26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
 // Names of the Laue classes of the strain models 1..14.
-constexpr std::array<std::string_view, 15> Class_Names = {"     ", " -1  ", " 2/m ", " mmm ", " 4/m ", "4/mmm",
-                                                          " -3 R", "-3m R", " -3  ", " -3m1", " -31m", " 6/m ",
-                                                          "6/mmm", " m3  ", " m3m "};
+constexpr std::array<std::string_view, 15> Class_Names = {"     ", " -1  ", " 2/m ", " mmm ", " 4/m ",
+                                                          "4/mmm", " -3 R", "-3m R", " -3  ", " -3m1",
+                                                          " -31m", " 6/m ", "6/mmm", " m3  ", " m3m "};
 
 // The S_hkl coefficient names of each strain model, by header line; the coefficients follow one
 // another from slot 18 on.
@@ -100,7 +100,8 @@ std::vector<float> Slots(int phase, int pattern, std::initializer_list<int> slot
 }
 std::vector<float> Slot_Range(int phase, int pattern, int first, int count, bool codes) {
   std::vector<float> out;
-  for (int s = first; s < first + count; ++s) out.push_back(codes ? PAR_Code(phase, s, pattern) : PAR(phase, s, pattern));
+  for (int s = first; s < first + count; ++s)
+    out.push_back(codes ? PAR_Code(phase, s, pattern) : PAR(phase, s, pattern));
   return out;
 }
 
@@ -173,7 +174,8 @@ void List_Integrated_Starting_Values(int phase, int pattern) {
   }
   std::vector<float> cell;
   for (int k = 1; k <= 6; ++k) cell.push_back(ph.Cell_Pattern(k, pattern));
-  List_Line("(/,a,7f14.4,/,a,6f14.4,/,a,f14.4,/)", " => Extinction  parameters: ", Slot_Range(phase, pattern, 13, 7, false),
+  List_Line("(/,a,7f14.4,/,a,6f14.4,/,a,f14.4,/)",
+            " => Extinction  parameters: ", Slot_Range(phase, pattern, 13, 7, false),
             " => Direct cell parameters: ", cell, " => Lambda/2    parameters: ", PAR(phase, 35, pattern));
 }
 
@@ -188,17 +190,18 @@ void List_TOF_Profile_Parameters(int phase, int pattern) {
   auto v = [&](int slot) { return PAR(phase, slot, pattern); };
   std::vector<float> cell;
   for (int k = 1; k <= 6; ++k) cell.push_back(ph.Cell_Pattern(k, pattern));
-  List_Line("(/,a,e14.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,2f12.5,/,a,3f12.5,/,a,2f12.5,/,a,6f9.4,/,a,2f8.4,/,"
-            "a,4f12.5,/,a,3f12.5,/)",
-            " => Overall scale factor: ", v(1), " => T.O.F. Extinction parameter: ", v(17),
-            " => Overall temperature factor: ", v(2), " => T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ", v(3), v(4),
-            v(5), " => T.O.F. <Unused> Xt,Yt parameters: ", v(15), v(16),
-            " => T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ", v(34), v(51),
-            " => T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ", v(46), v(47), v(48),
-            " => T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ", v(49), v(50),
-            " => Direct cell parameters: ", cell, " => Preferred orientation parameters: ", v(12), v(13),
-            " => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", v(14), v(35), v(36), v(37),
-            " => Strain parameters s2,s1,s0: ", v(18), v(19), v(20));
+  List_Line(
+      "(/,a,e14.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,2f12.5,/,a,3f12.5,/,a,2f12.5,/,a,6f9.4,/,a,2f8.4,/,"
+      "a,4f12.5,/,a,3f12.5,/)",
+      " => Overall scale factor: ", v(1), " => T.O.F. Extinction parameter: ", v(17),
+      " => Overall temperature factor: ", v(2), " => T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ", v(3), v(4), v(5),
+      " => T.O.F. <Unused> Xt,Yt parameters: ", v(15), v(16),
+      " => T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ", v(34), v(51),
+      " => T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ", v(46), v(47), v(48),
+      " => T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ", v(49), v(50),
+      " => Direct cell parameters: ", cell, " => Preferred orientation parameters: ", v(12), v(13),
+      " => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", v(14), v(35), v(36), v(37),
+      " => Strain parameters s2,s1,s0: ", v(18), v(19), v(20));
   if (ph.Npr[static_cast<std::size_t>(pattern)] == 10)
     List_Line("(a,4f10.4)", " => Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over form): ", v(60),
               v(61), v(62), v(63));
@@ -232,28 +235,31 @@ void Write_Codeword_Listing(int phase, int pattern) {
     List_Line("(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
     if (pat.Uni == 1) {
       std::vector<float> cell = Slot_Range(phase, pattern, 6, 6, true);
-      List_Line("(/,a,e13.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,2f12.5,/,a,3f12.5,/,a,2f12.5,/,a,6f9.4,/,a,2f8.4,"
-                "/,a,4f12.5,/,a,3f12.5,/)",
-                " => Codeword - Overall scale factor: ", c(1), " => Codeword  - T.O.F. Extinction parameter: ", c(17),
-                " => Codeword  - Overall temperature factor: ", c(2),
-                " => Codewords - T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ", c(3), c(4), c(5),
-                " => Codewords - T.O.F. <Unused> Xt,Yt parameters: ", c(15), c(16),
-                " => Codewords - T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ", c(34), c(51),
-                " => Codewords - T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ", c(46), c(47), c(48),
-                " => Codewords - T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ", c(49), c(50),
-                " => Codewords - Direct cell parameters: ", cell, " => Codewords - Preferred orientation parameters: ",
-                c(12), c(13), " => Codewords - T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", c(14),
-                c(35), c(36), c(37), " => Codewords - Strain parameters s2,s1,s0: ", c(18), c(19), c(20));
+      List_Line(
+          "(/,a,e13.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,2f12.5,/,a,3f12.5,/,a,2f12.5,/,a,6f9.4,/,a,2f8.4,"
+          "/,a,4f12.5,/,a,3f12.5,/)",
+          " => Codeword - Overall scale factor: ", c(1), " => Codeword  - T.O.F. Extinction parameter: ", c(17),
+          " => Codeword  - Overall temperature factor: ", c(2),
+          " => Codewords - T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ", c(3), c(4), c(5),
+          " => Codewords - T.O.F. <Unused> Xt,Yt parameters: ", c(15), c(16),
+          " => Codewords - T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ", c(34), c(51),
+          " => Codewords - T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ", c(46), c(47), c(48),
+          " => Codewords - T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ", c(49), c(50),
+          " => Codewords - Direct cell parameters: ", cell, " => Codewords - Preferred orientation parameters: ", c(12),
+          c(13), " => Codewords - T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", c(14), c(35), c(36),
+          c(37), " => Codewords - Strain parameters s2,s1,s0: ", c(18), c(19), c(20));
       if (npr == 10)
-        List_Line("(a,4f10.4)", " => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over form)",
-                  c(60), c(61), c(62), c(63));
+        List_Line("(a,4f10.4)",
+                  " => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over form)", c(60),
+                  c(61), c(62), c(63));
     } else {
       // The strain codewords of the profile line are those of Str 0 only.
       const bool strain = ph.Str == 0;
       List_Line("(/,a,f8.3,/,a,f8.3,/,a,f8.3,/,a,3f8.3,/,a,2f8.3,/,a,6f8.3,/,a,2f8.3,/,a,4f8.3,/,a,3f8.3,/,a,2f8.3)",
                 " => Overall scale factor: ", c(1), " => ETA (p-Voigt) OR M (Pearson VII): ", c(17),
                 " => Overall temperature factor: ", c(2), " => Halfwidth U,V,W: ", c(3), c(4), c(5),
-                " => X and Y parameters: ", c(15), c(16), " => Direct cell parameters: ", Slot_Range(phase, pattern, 6, 6, true),
+                " => X and Y parameters: ", c(15), c(16),
+                " => Direct cell parameters: ", Slot_Range(phase, pattern, 6, 6, true),
                 " => Preferred orientation parameters: ", c(12), c(13), " => Asymmetry parameters     : ", c(14), c(35),
                 c(36), c(37), " => Strain parameters        : ", strain ? c(18) : 0.0f, strain ? c(19) : 0.0f,
                 strain ? c(20) : 0.0f, " => Size   parameters        : ", c(34), c(51));
@@ -285,14 +291,12 @@ void Write_Codeword_Listing(int phase, int pattern) {
     if (ph.Max_Amplitude_Given)
       List_Line("(a,2f8.4,a)", " => Amplitudes of symmetry modes limited to interval: (", -ph.Max_Amplitude,
                 ph.Max_Amplitude, " )");
-    else
-      List_Line("(a)", " => Amplitudes of symmetry modes not constrained ");
+    else List_Line("(a)", " => Amplitudes of symmetry modes not constrained ");
     if (ph.Jbt == -6) {
       if (ph.Max_Mag_Amplitude_Given)
-        List_Line("(a,2f8.4,a)", " => Amplitudes of magnetic symmetry modes limited to interval: (", -ph.Max_Mag_Amplitude,
-                  ph.Max_Mag_Amplitude, " )");
-      else
-        List_Line("(a)", " => Amplitudes of magnetic symmetry modes not constrained ");
+        List_Line("(a,2f8.4,a)", " => Amplitudes of magnetic symmetry modes limited to interval: (",
+                  -ph.Max_Mag_Amplitude, ph.Max_Mag_Amplitude, " )");
+      else List_Line("(a)", " => Amplitudes of magnetic symmetry modes not constrained ");
     }
     // 5. The amplitudes start inside their bounds.
     const int n = ph.N_Amplitudes, m = ph.N_Mag_Amplitudes;
@@ -301,7 +305,8 @@ void Write_Codeword_Listing(int phase, int pattern) {
         PAR(phase, s, pattern) = std::min(ph.Max_Amplitude, std::max(-ph.Max_Amplitude, PAR(phase, s, pattern)));
     if (ph.Jbt == -6 && ph.Max_Mag_Amplitude_Given && m > 0)
       for (int s = 98 + n; s <= 97 + n + m && s <= PCR_Max_Profile_Parameters; ++s)
-        PAR(phase, s, pattern) = std::min(ph.Max_Mag_Amplitude, std::max(-ph.Max_Mag_Amplitude, PAR(phase, s, pattern)));
+        PAR(phase, s, pattern) =
+            std::min(ph.Max_Mag_Amplitude, std::max(-ph.Max_Mag_Amplitude, PAR(phase, s, pattern)));
   }
 
   // 6. Strain and size codewords.

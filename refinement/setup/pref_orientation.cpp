@@ -49,7 +49,8 @@ void Add_Phase_Derivative(int phase, int slot, int pattern, float v) {
 }
 void Add_Global_Derivative(int pattern, int slot, float v) {
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const Refined_Slot r = Slot_Of(pat.GLB_Code[static_cast<std::size_t>(slot)], pat.GLB_Aux[static_cast<std::size_t>(slot)]);
+  const Refined_Slot r =
+      Slot_Of(pat.GLB_Code[static_cast<std::size_t>(slot)], pat.GLB_Aux[static_cast<std::size_t>(slot)]);
   if (r.number > 0) Refined_Params.DERIV[r.number] += v * r.multiplier;
 }
 
@@ -135,7 +136,10 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
 
   const int n_eq = kind == Pref_Orientation_Kind::Energy ? 1 : Average_Count(ph);
   const auto& ops = ph.Magnetic.SpG.Operators;
-  auto equivalent = [&](int j) { return kind == Pref_Orientation_Kind::Energy || j == 0 ? h : Row_Times(h, ops[static_cast<std::size_t>(j)].Rotation); };
+  auto equivalent = [&](int j) {
+    return kind == Pref_Orientation_Kind::Energy || j == 0 ? h
+                                                           : Row_Times(h, ops[static_cast<std::size_t>(j)].Rotation);
+  };
 
   if (nor == 1) {
     // A ratio of zero or below describes no distribution: no correction.
@@ -226,7 +230,9 @@ void Add_Pref_Orientation_Derivatives(int pattern, int phase, const Pref_Orienta
     Add_Phase_Derivative(phase, 13, pattern, scale * po.dG2);
     return;
   }
-  const int naxes = std::max(1, std::min(PCR_Phases[static_cast<std::size_t>(phase)].naxes[static_cast<std::size_t>(pattern)], Max_Preferred_Axes));
+  const int naxes =
+      std::max(1, std::min(PCR_Phases[static_cast<std::size_t>(phase)].naxes[static_cast<std::size_t>(pattern)],
+                           Max_Preferred_Axes));
   for (int a = 1; a <= naxes; ++a) {
     Add_Phase_Derivative(phase, 83 + 2 * a, pattern, scale * po.dR[a]);
     Add_Phase_Derivative(phase, 84 + 2 * a, pattern, scale * po.dF[a]);
@@ -248,13 +254,14 @@ void Calc_Pref_Orientation_CW(int pattern, int n, int iw, int phase, float inv_d
                               const Mat3f& gr, float sin_theta, float& intensity, bool derivatives) {
   const bool want = Derivatives_Wanted(derivatives);
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const Pref_Orientation_Result po =
-      Pref_Orientation_Factor(pattern, phase, Pref_Orientation_Kind::Constant_Wavelength, h, gr, inv_d2, sin_theta, want);
+  const Pref_Orientation_Result po = Pref_Orientation_Factor(pattern, phase, Pref_Orientation_Kind::Constant_Wavelength,
+                                                             h, gr, inv_d2, sin_theta, want);
 
   // Surface roughness of a flat sample in reflection.
   float sr = 1.0f, x = 0.0f, t = 0.0f;
   const float p0 = pat.GLB[10], cp = pat.GLB[11], tau = pat.GLB[12];
-  const bool roughness = (pat.MORE == 1 || pat.MORE == 3) && (pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1 || pat.Ilo == -2) &&
+  const bool roughness = (pat.MORE == 1 || pat.MORE == 3) &&
+                         (pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1 || pat.Ilo == -2) &&
                          (pat.Job == 0 || pat.Job == 2) && sin_theta > 0.0f;
   if (roughness) {
     x = 1.0f / sin_theta;
@@ -321,8 +328,7 @@ Log_Factor TOF_Absorption_Factor(int k, const TOF_Absorption_Coefficients& c, fl
         a.g1 = -lambda * (c.k0 + y * (2.0f * c.k1 + y * (3.0f * c.k2 + 4.0f * c.k3 * y)));
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return a;
 }
@@ -352,8 +358,8 @@ Log_Factor TOF_Extinction(float extinc, float ff, float lambda, float volume, fl
   return e;
 }
 
-void Calc_Pref_Orientation_TOF(int pattern, int n, int phase, float inv_d2, float s2, const Vec3f& h,
-                               const Mat3f& gr, float& intensity, bool derivatives) {
+void Calc_Pref_Orientation_TOF(int pattern, int n, int phase, float inv_d2, float s2, const Vec3f& h, const Mat3f& gr,
+                               float& intensity, bool derivatives) {
   const bool want = Derivatives_Wanted(derivatives);
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
   const Pref_Orientation_Result po =
@@ -379,8 +385,8 @@ void Calc_Pref_Orientation_TOF(int pattern, int n, int phase, float inv_d2, floa
   Add_Phase_Derivative(phase, 17, pattern, extinction.g1 * intensity);
 }
 
-void Calc_Pref_Orientation_ED(int pattern, int n, int phase, float inv_d2, float s2, const Vec3f& h,
-                              const Mat3f& gr, float& intensity, bool derivatives) {
+void Calc_Pref_Orientation_ED(int pattern, int n, int phase, float inv_d2, float s2, const Vec3f& h, const Mat3f& gr,
+                              float& intensity, bool derivatives) {
   const bool want = Derivatives_Wanted(derivatives);
   const Pref_Orientation_Result po =
       Pref_Orientation_Factor(pattern, phase, Pref_Orientation_Kind::Energy, h, gr, inv_d2, 0.0f, want);

@@ -70,7 +70,8 @@ struct Log_Factor {
   float g1 = 0.0f, g2 = 0.0f;  // d ln(value)/d(first, second parameter)
 };
 // c is the pattern's set of cylinder coefficients (Set_Absorption_Coefficients).
-Log_Factor TOF_Absorption_Factor(int k, const TOF_Absorption_Coefficients& c, float abscor1, float abscor2, float lambda);
+Log_Factor TOF_Absorption_Factor(int k, const TOF_Absorption_Coefficients& c, float abscor1, float abscor2,
+                                 float lambda);
 Log_Factor TOF_Extinction(float extinc, float ff, float lambda, float volume, float sin2_bank);
 
 }  // namespace tarnvale

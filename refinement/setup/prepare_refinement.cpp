@@ -221,7 +221,8 @@ void Write_Phase_Header(int phase) {
   List_Line("(/,a,i2)", " =>-------> Data for PHASE:", phase);
   const int ajbt = std::abs(ph.Jbt);
   if (ajbt == 1 || ajbt == 5)
-    List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number   of   distance    constraints: ", ph.Dis,
+    List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat,
+              " => Number   of   distance    constraints: ", ph.Dis,
               " => Number of magnetic moment constraints: ", ph.Mom);
   else
     List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
@@ -238,9 +239,9 @@ void List_Phase_Atoms(int phase) {
     const int atom = offset + i;
     List_Site_Symmetry(phase, atom);
     const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
-    List_Line("(1x,a,1x,a,12x,5f10.5,7x,4i5)", quellix::strings::Fit_Text(a.Atom, 6), quellix::strings::Fit_Text(a.Typ, 4),
-              a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3], a.Atom_Par[4], a.Atom_Par[5], a.In, a.Fin, a.Spc,
-              Site_Multiplicity[static_cast<std::size_t>(atom)]);
+    List_Line("(1x,a,1x,a,12x,5f10.5,7x,4i5)", quellix::strings::Fit_Text(a.Atom, 6),
+              quellix::strings::Fit_Text(a.Typ, 4), a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3], a.Atom_Par[4],
+              a.Atom_Par[5], a.In, a.Fin, a.Spc, Site_Multiplicity[static_cast<std::size_t>(atom)]);
     List_Line("(17x,a,5f10.5)", "Codes: ", a.Atom_Codes[1], a.Atom_Codes[2], a.Atom_Codes[3], a.Atom_Codes[4],
               a.Atom_Codes[5]);
     List_Structural_Atom_Extras(a);
@@ -253,8 +254,8 @@ void List_Phase_Atoms(int phase) {
       List_Line("(a)", "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
     }
     for (int i = 0; i < 3; ++i)
-      List_Line("(3f6.1,f8.5)", ph.Cell_Transformation[i][0], ph.Cell_Transformation[i][1], ph.Cell_Transformation[i][2],
-                ph.Cell_Origin[static_cast<std::size_t>(i)]);
+      List_Line("(3f6.1,f8.5)", ph.Cell_Transformation[i][0], ph.Cell_Transformation[i][1],
+                ph.Cell_Transformation[i][2], ph.Cell_Origin[static_cast<std::size_t>(i)]);
   }
 }
 
@@ -266,7 +267,8 @@ void Convert_Layer_Coordinates(int phase) {
   if (!(length > 0.0f)) length = ph.Phase_Cell.Lengths[static_cast<std::size_t>(axis - 1)];
   if (!(length > 0.0f)) return;
   const int offset = Atom_Offset(phase);
-  for (int i = 1; i <= ph.Nat; ++i) PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Par[static_cast<std::size_t>(axis)] /= length;
+  for (int i = 1; i <= ph.Nat; ++i)
+    PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Par[static_cast<std::size_t>(axis)] /= length;
   ph.Layer_Coordinates_Scaled = true;
 }
 
@@ -274,9 +276,10 @@ void List_Phase_Content(int phase) {
   PCR_Phase_Type& ph = Phase(phase);
   const int offset = Atom_Offset(phase);
   if (ph.Nat < 1) return;
-  List_Line("(/,a,/,a,/,a)", " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
-            "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION",
-            "  (If this is not the case, change the order of atoms to obtain correct values for the content of the unit cell)");
+  List_Line(
+      "(/,a,/,a,/,a)", " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
+      "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION",
+      "  (If this is not the case, change the order of atoms to obtain correct values for the content of the unit cell)");
   float content = 0.0f, atz = 0.0f;
   Calc_Cell_Content(phase, content, atz, true);
   float mean = 0.0f;
@@ -314,8 +317,9 @@ void List_Phase_Content(int phase) {
     const int atom = offset + i;
     const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
     if ((i - 1) % 10 == 0) line = "";
-    line += "     " + quellix::system::Write_Format("(f8.4)", 100.0f * Site_Occupation[static_cast<std::size_t>(atom)]) +
-            " " + quellix::strings::Fit_Text(a.Atom, 6) + (i < ph.Nat ? " : " : "   ");
+    line += "     " +
+            quellix::system::Write_Format("(f8.4)", 100.0f * Site_Occupation[static_cast<std::size_t>(atom)]) + " " +
+            quellix::strings::Fit_Text(a.Atom, 6) + (i < ph.Nat ? " : " : "   ");
     if (i % 10 == 0 || i == ph.Nat) List_Line("(a)", line);
   }
   const float density = Phase_Density(content, ph.Phase_Cell.Volume);
@@ -365,8 +369,7 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
     Stop_Setup(" Illegal IRF value ");
   }
   Set_Plot_Range(pattern);
-  if (wants_coefficients && !early)
-    Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
+  if (wants_coefficients && !early) Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
   if (ph.Nat > 0 && (wants_coefficients || early)) List_Initial_Magnetic_Form_Factors(pattern, phase);
   // Read integrated data carry no profile block of their own.
   if (std::abs(irf) != 4) Apply_Multiplicity_To_LP(phase, pattern);
@@ -411,8 +414,9 @@ void Fix_Zero_Variance_Points(int pattern) {
   for (int i = 1; i <= pat.NPTS; ++i) {
     float& var = Pattern_Arrays.VAR(i, pattern);
     if (var > 1.0e-6f) continue;
-    List_Line("(a,i7,a,f14.4,a)", " => Zero counts at step no.", i, " at 2theta/TOF/E(KeV): ",
-              Pattern_Arrays.TXV(i, pattern), "  Intensity fixed to 1.0 and variance to 1E6");
+    List_Line("(a,i7,a,f14.4,a)", " => Zero counts at step no.", i,
+              " at 2theta/TOF/E(KeV): ", Pattern_Arrays.TXV(i, pattern),
+              "  Intensity fixed to 1.0 and variance to 1E6");
     Pattern_Arrays.Y(i, pattern) = 1.0f;
     var = 1.0e6f;
   }

@@ -62,9 +62,9 @@ void Write_Profile_Description(int pattern) {
                 "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)");
       return;
     case 6:
-      List_Line("(a,/,a,/,a)", " => Normalized Pearson VII (m exponent variable)",
-                "                 X and Y parameters correspond to:",
-                "                m=m0+100*X/2theta+10000*Y/2theta**2 ");
+      List_Line(
+          "(a,/,a,/,a)", " => Normalized Pearson VII (m exponent variable)",
+          "                 X and Y parameters correspond to:", "                m=m0+100*X/2theta+10000*Y/2theta**2 ");
       return;
     case 7: {
       std::vector<std::string> lines;
@@ -180,8 +180,8 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
   float cos_b = std::cos(ph.Cell_Pattern(5, pattern) * 0.017453292f);
   float cos_g = std::cos(ph.Cell_Pattern(6, pattern) * 0.017453292f);
   const float root = 1.0f - cos_a * cos_a - cos_b * cos_b - cos_g * cos_g + 2.0f * cos_a * cos_b * cos_g;
-  PH_VOL[static_cast<std::size_t>(phase)][p][1] =
-      ph.Cell_Pattern(1, pattern) * ph.Cell_Pattern(2, pattern) * ph.Cell_Pattern(3, pattern) * std::sqrt(std::max(root, 0.0f));
+  PH_VOL[static_cast<std::size_t>(phase)][p][1] = ph.Cell_Pattern(1, pattern) * ph.Cell_Pattern(2, pattern) *
+                                                  ph.Cell_Pattern(3, pattern) * std::sqrt(std::max(root, 0.0f));
 
   Set_TOF_Bank_Absorption(phase, pattern);
   Fix_Profile_Matching_Scale(phase, pattern);
@@ -193,9 +193,8 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
     if (pat.Uni == 1) {
       // Only these profiles have a time-of-flight peak shape in the cycle.
       if (ph.Contrib[p] != 0 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
-        Show_Stop_Warning(" => Profile function " + std::to_string(npr) +
-                              " has no time-of-flight peak shape: use 7, 9, 10 or 13",
-                          1);
+        Show_Stop_Warning(
+            " => Profile function " + std::to_string(npr) + " has no time-of-flight peak shape: use 7, 9, 10 or 13", 1);
       List_TOF_Profile_Parameters(phase, pattern);
     } else {
       auto v = [&](int slot) { return PAR(phase, slot, pattern); };

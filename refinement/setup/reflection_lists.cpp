@@ -63,8 +63,8 @@ struct Block_Context {
   float sig2 = 0, sig1 = 0, sig0 = 0, gam2 = 0, gam1 = 0, gam0 = 0;
   float a0 = 0, a1 = 0, b0 = 0, b1 = 0, a0t = 0, a1t = 0, b0t = 0, b1t = 0;
   float dtt1 = 0, dtt2 = 0, dtt1t = 0, dtt2t = 0;
-  int start = 0;       // entries of the phases before this one
-  int sp_offset = 0;   // special-reflection parameters of the phases before this one
+  int start = 0;      // entries of the phases before this one
+  int sp_offset = 0;  // special-reflection parameters of the phases before this one
 };
 
 Refl_Arrays_Type& RA() { return Refl_Arrays; }
@@ -95,7 +95,8 @@ void Prepare_Context(Block_Context& c, int pattern, int phase) {
   c.res = pat.Res;
   c.volume = ph.Phase_Cell.Volume;
   if (pat.NPTS > 1) {
-    c.step = (Pattern_Arrays.TXV(pat.NPTS, pattern) - Pattern_Arrays.TXV(1, pattern)) / static_cast<float>(pat.NPTS - 1);
+    c.step =
+        (Pattern_Arrays.TXV(pat.NPTS, pattern) - Pattern_Arrays.TXV(1, pattern)) / static_cast<float>(pat.NPTS - 1);
   } else {
     c.step = pat.Step;
   }
@@ -202,7 +203,8 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     case 1: {
       Calc_Anisotropic_Shift(p, n_next, iw, hr[0], hr[1], hr[2], c.phase, d, shift, q, st.Q);
       if (c.npr_pattern == 10) {
-        w_cross = 0.5f * quellix::profiles::Compute_Erfc((pat.GLB[8] + irf.wcross_i) * (pat.GLB[7] + irf.xcross_i - 1.0f / d));
+        w_cross = 0.5f *
+                  quellix::profiles::Compute_Erfc((pat.GLB[8] + irf.wcross_i) * (pat.GLB[7] + irf.xcross_i - 1.0f / d));
         u = w_cross * (c.dtt1 * d + pat.GLB[1] + irf.Zero_i) +
             (1.0f - w_cross) * (c.dtt1t * d + pat.GLB[4] + irf.Zerot_i - c.dtt2t / d);
         x = u + shift;
@@ -226,8 +228,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
       u = 2.0f * s;
       x = u + c.z0;
       break;
-    default:
-      return false;
+    default: return false;
   }
   const bool inside = x <= c.x_hi && x >= c.x_lo;
   if (!inside && !c.keep_outside) return false;
@@ -624,8 +625,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
       c.x_lo = pat.Thmin;
       c.x_hi = pat.Thmax;
       break;
-    default:
-      break;
+    default: break;
   }
   c.s_max = s_max;
 
@@ -656,7 +656,8 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
     if (ajbt == 1 || ajbt == 5 || ajbt == 10) {
       const std::string t = quellix::strings::Fit_Text(symbol, 20);
       const char l = t[0];
-      if (std::string("PABCIFR").find(l) != std::string::npos && t.substr(1, 3) == " 1 " ) symbol = std::string(1, l) + " -1";
+      if (std::string("PABCIFR").find(l) != std::string::npos && t.substr(1, 3) == " 1 ")
+        symbol = std::string(1, l) + " -1";
     }
     quellix::spacegroups::Set_SpaceGroup(symbol, group);
     List_Line("(/,a,a5,a,i3)", " => Laue symmetry ", quellix::strings::Fit_Text(group.Laue_Class, 5),
@@ -814,9 +815,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
       c.x_lo = pat.Thmin;
       c.s_max = 0.5f * pat.Thmax;
       break;
-    default:
-      c.x_hi = c.x_lo = c.s_max = 0.0f;
-      break;
+    default: c.x_hi = c.x_lo = c.s_max = 0.0f; break;
   }
   if (d_user > 0.001f) {
     List_Line("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", d_user, " Angtroms");

@@ -55,8 +55,8 @@ void Sort_Reflections(int pattern, int /*pass_limit*/, int phase) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   const std::int64_t rows = ra.REFS.extent[0];
   auto refs_column = [&](int col) {
-    return ra.REFS.data.data() + (static_cast<std::int64_t>(col) - 1 + (static_cast<std::int64_t>(pattern) - 1) * 6) * rows +
-           (first - 1);
+    return ra.REFS.data.data() +
+           (static_cast<std::int64_t>(col) - 1 + (static_cast<std::int64_t>(pattern) - 1) * 6) * rows + (first - 1);
   };
 
   const float* position = refs_column(2);
@@ -79,8 +79,8 @@ void Sort_Reflections(int pattern, int /*pass_limit*/, int phase) {
   Permute(Block(ra.IHKL, pattern, first), m, Scratch_Int);
   Permute(Block(ra.ICOD, pattern, first), m, Scratch_Int);
   Permute(Block(ra.SPEC_REF, pattern, first), m, Scratch_Flag);
-  for (Run_Array<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI,
-                              &ra.BETI, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
+  for (Run_Array<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI, &ra.BETI,
+                              &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
     Permute(Block(*a, pattern, first), m, Scratch_Real);
 }
 

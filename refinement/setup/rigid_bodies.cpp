@@ -33,13 +33,14 @@ bool First_Of_Group(const PCR_Atom_Type& a) { return Check_Digit_One(a.Atom, 6);
 void List_Rigid_Body_Atoms(int k) {
   PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
   const int offset = Atom_Offset(k);
-  List_Line("(/,a,/,/,a,/,a,/,a,/,a,/,/,a,/,a,/)", " => Initial parameters ==>",
-            " => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters",
-            "    is:=> x,y,z,Biso,occ, P6:indicator for RGB, Theta_RGB, Phi_RGB",
-            "    (r/xc/rho),(theta/yc/phi),(phi/zc/zeta), Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, P16:indicator   OR",
-            "     dist,       Bond-Angle,  Torsion-angle, Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, CONNECTIVITY",
-            " Atom    Ntyp                  P1        P2        P3        P4        P5        P6        P7        P8     Spc   Mult ",
-            "                               P9       P10       P11       P12       P13       P14       P15       P16");
+  List_Line(
+      "(/,a,/,/,a,/,a,/,a,/,a,/,/,a,/,a,/)", " => Initial parameters ==>",
+      " => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters",
+      "    is:=> x,y,z,Biso,occ, P6:indicator for RGB, Theta_RGB, Phi_RGB",
+      "    (r/xc/rho),(theta/yc/phi),(phi/zc/zeta), Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, P16:indicator   OR",
+      "     dist,       Bond-Angle,  Torsion-angle, Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, CONNECTIVITY",
+      " Atom    Ntyp                  P1        P2        P3        P4        P5        P6        P7        P8     Spc   Mult ",
+      "                               P9       P10       P11       P12       P13       P14       P15       P16");
   for (int i = 1; i <= ph.Nat; ++i) {
     const int atom = offset + i;
     List_Site_Symmetry(k, atom);
@@ -48,11 +49,11 @@ void List_Rigid_Body_Atoms(int k) {
     const auto& c = a.Atom_Codes;
     const std::string label = quellix::strings::Fit_Text(a.Atom, 6), typ = quellix::strings::Fit_Text(a.Typ, 4);
     const int mult = Site_Multiplicity[static_cast<std::size_t>(atom)];
-    List_Line(a.Vek == 0 ? "(1x,a,1x,a,12x,8f10.5,2i5)" : "(1x,a,1x,a,12x,6f10.5,2f10.3,2i5)", label, typ, p[1], p[2], p[3],
-              p[4], p[5], p[6], p[7], p[8], a.Spc, mult);
+    List_Line(a.Vek == 0 ? "(1x,a,1x,a,12x,8f10.5,2i5)" : "(1x,a,1x,a,12x,6f10.5,2f10.3,2i5)", label, typ, p[1], p[2],
+              p[3], p[4], p[5], p[6], p[7], p[8], a.Spc, mult);
     List_Line("(17x,a,8f10.2)", "Codes: ", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
-    List_Line(a.Vek == 0 ? "(17x,a,8f10.5)" : "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)", " P9--> ", p[9], p[10], p[11], p[12],
-              p[13], p[14], p[15], p[16]);
+    List_Line(a.Vek == 0 ? "(17x,a,8f10.5)" : "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)", " P9--> ", p[9], p[10], p[11],
+              p[12], p[13], p[14], p[15], p[16]);
     List_Line("(17x,a,7f10.2)", "Codes: ", c[9], c[10], c[11], c[12], c[13], c[14], c[15]);
   }
   // Degrees to radians, once: the writer turns back exactly these values while the flag is set.
@@ -83,7 +84,8 @@ void Convert_Search_Angle_Limits() {
     rp.DVX[t] *= To_Radians;
     rp.VL_Ch[n] = 1;
     List_Line("(15x,a)", "WARNING! (Angular parameters changed internally to radians: ");
-    List_Line("(15x,a,a,3f10.4)", "Limits and step for Simulated Annealing: ", name, rp.VLIM1[n], rp.VLIM2[n], rp.DVX[t]);
+    List_Line("(15x,a,a,3f10.4)", "Limits and step for Simulated Annealing: ", name, rp.VLIM1[n], rp.VLIM2[n],
+              rp.DVX[t]);
   }
 }
 
@@ -109,8 +111,8 @@ bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R) 
   int count = 0;
   quellix::strings::Split_Into_Words(text, words, count);
   int ia = 0, ip = 0;
-  bool ok = count >= 6 && quellix::system::Read_List(words[0], ia) == 0 && quellix::system::Read_List(words[1], ip) == 0 &&
-            ia >= 1 && ia <= 3 && ip >= 1 && ip <= 3 && ia != ip;
+  bool ok = count >= 6 && quellix::system::Read_List(words[0], ia) == 0 &&
+            quellix::system::Read_List(words[1], ip) == 0 && ia >= 1 && ia <= 3 && ip >= 1 && ip <= 3 && ia != ip;
   std::array<quellix::Vec3f, 4> pos{};
   if (ok) {
     const int offset = Atom_Offset(k);
@@ -132,7 +134,8 @@ bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R) 
     const auto Cartesian = [&](const quellix::Vec3f& f) {
       quellix::Vec3f c{};
       for (int i = 0; i < 3; ++i)
-        c[static_cast<std::size_t>(i)] = m[static_cast<std::size_t>(i)][0] * f[0] + m[static_cast<std::size_t>(i)][1] * f[1] +
+        c[static_cast<std::size_t>(i)] = m[static_cast<std::size_t>(i)][0] * f[0] +
+                                         m[static_cast<std::size_t>(i)][1] * f[1] +
                                          m[static_cast<std::size_t>(i)][2] * f[2];
       return c;
     };
@@ -155,7 +158,8 @@ bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R) 
   }
   if (!ok) {
     List_Line("(/,a)", "  => WARNING! The given atom information cannot be used for calculating the rotation matrix");
-    List_Line("(a,a,a,/)", "     The input line is:", quellix::strings::Trim_Right(text), " -> The rotation matrix is fixed to be the unit matrix");
+    List_Line("(a,a,a,/)", "     The input line is:", quellix::strings::Trim_Right(text),
+              " -> The rotation matrix is fixed to be the unit matrix");
     return false;
   }
   const int third = 6 - ia - ip;
@@ -182,18 +186,20 @@ void Set_Local_Axes_Rotations(int k) {
     // The atom listing of a nuclear-and-magnetic phase has already given the frame's source.
     const bool listed = std::abs(ph.Jbt) == 10;
     if (r.Neighbour_Frame) {
-      if (!listed) List_Line("(a,a)", " Local cartesian axes obtained from the following info: ", quellix::strings::Trim_Right(r.Neighbour_Line));
+      if (!listed)
+        List_Line("(a,a)", " Local cartesian axes obtained from the following info: ",
+                  quellix::strings::Trim_Right(r.Neighbour_Line));
       Calc_Local_Frame_Rotation(k, r.Neighbour_Line, r.Rotation);
     } else {
       if (!listed) {
         List_Line("(a)", " Rotation to local cartesian axes: ");
-        List_Line("(15x,a,f8.4,a,3f8.4)", " -> Angle: ", r.Local_Angle, "    -> Axis: ", r.Local_Axis[0], r.Local_Axis[1],
-                  r.Local_Axis[2]);
+        List_Line("(15x,a,f8.4,a,3f8.4)", " -> Angle: ", r.Local_Angle, "    -> Axis: ", r.Local_Axis[0],
+                  r.Local_Axis[1], r.Local_Axis[2]);
       }
       r.Rotation = quellix::metrics::Get_Axis_Rotation_Matrix(r.Local_Axis, -r.Local_Angle, &ph.Phase_Cell);
     }
-    List_Line("(/,4a)", " => Rotation matrix to local cartesian axis for atom: ", quellix::strings::Fit_Text(a.Atom, 6), "  ",
-              key);
+    List_Line("(/,4a)", " => Rotation matrix to local cartesian axis for atom: ", quellix::strings::Fit_Text(a.Atom, 6),
+              "  ", key);
     const auto& m = r.Rotation;
     List_Line("(3(3f12.4,/))", m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2], m[1][2], m[2][2]);
   }

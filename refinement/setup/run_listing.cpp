@@ -103,9 +103,7 @@ void Write_Weighting_Scheme(int pattern) {
         List_Line("(a,4f9.4)", "    WGHT                            ", w[1], w[2], w[4], w[6]);
       }
       return;
-    default:
-      List_Line("(a)", " => Conventional weights: w=1.0/Variance(yobs)");
-      return;
+    default: List_Line("(a)", " => Conventional weights: w=1.0/Variance(yobs)"); return;
   }
 }
 
@@ -124,9 +122,10 @@ void Write_Data_File_Lines() {
     std::string file = name;
     file.append(ext);
     if (file.empty()) file.push_back(' ');
-    const std::string line = Fit_Text(qs::Write_Format("(a,a,t40,a,f7.4)", " => DAT file code: ", file,
-                                                       " -> Relative contribution:", PCR.W_PAT[static_cast<std::size_t>(p)]),
-                                      132);
+    const std::string line =
+        Fit_Text(qs::Write_Format("(a,a,t40,a,f7.4)", " => DAT file code: ", file,
+                                  " -> Relative contribution:", PCR.W_PAT[static_cast<std::size_t>(p)]),
+                 132);
     Both_Lines("(a)", Trim_Right(line));
   }
 }
@@ -315,8 +314,9 @@ void Set_Cycle_Controls() {
               " => for anisotropic temperature factors: ", PCR.R_an);
   else
     List_Line("(a,a,f5.2,/,a,f5.2,/,a,f5.2,/,a,f5.2)", " => Relaxation factors ==>", "    for coordinates: ", PCR.R_at,
-              " => for anisotropic temperature factors: ", PCR.R_an, " => for halfwidth/strain/size parameters: ",
-              PCR.R_pr, " => for lattice constants and propagation vectors: ", PCR.R_gl);
+              " => for anisotropic temperature factors: ", PCR.R_an,
+              " => for halfwidth/strain/size parameters: ", PCR.R_pr,
+              " => for lattice constants and propagation vectors: ", PCR.R_gl);
   if (std::abs(PCR.Cry) < 2) List_Line("(a,f6.1)", " => EPS-value for convergence: ", PCR.Eps);
 }
 

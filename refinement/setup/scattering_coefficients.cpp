@@ -31,8 +31,9 @@ using quellix::strings::Make_Lower_Case;
 using quellix::strings::Make_Upper_Case;
 using quellix::strings::Trim_Right;
 
-constexpr std::array<std::string_view, 15> Object_Keywords = {"SPHS", "PARA", "ELLI", "CYLI", "SASH", "TORE", "SPHE", "ANOM",
-                                                              "MPOL", "DIPO", "QUAD", "HXAP", "OCTU", "DISP", "MULT"};
+constexpr std::array<std::string_view, 15> Object_Keywords = {"SPHS", "PARA", "ELLI", "CYLI", "SASH",
+                                                              "TORE", "SPHE", "ANOM", "MPOL", "DIPO",
+                                                              "QUAD", "HXAP", "OCTU", "DISP", "MULT"};
 
 // A 4-character key: the text left-adjusted, cut or padded.
 std::string Key4(std::string_view text) { return Fit_Text(std::string(quellix::strings::Trim_Left(text)), 4); }
@@ -60,7 +61,8 @@ struct Species_Search {
   // A new species at the end of the list; more than the list holds stops the run.
   Species_Type& Add() {
     if (list.N >= Max_Species) {
-      Write_Screen_Message(quellix::system::Write_Format("(a,i2)", " => Maximum number of chemical species: ", Max_Species));
+      Write_Screen_Message(
+          quellix::system::Write_Format("(a,i2)", " => Maximum number of chemical species: ", Max_Species));
       Stop_Setup(" Too many chemical species");
     }
     ++list.N;
@@ -132,10 +134,13 @@ void Xray_Species(int pattern, int phase, int offset, int atoms, int anode, bool
   const bool magnetic = std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15 || ph.Magnetic.Shubnikov_Input;
   List_Line("(/,a,/)", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   if (electrons) {
-    List_Line("(a)",
-              "    These coefficients are used together with the Mott-Bethe formula { fe(s) = 0.023934 * (Z-fx(s))/s^2 } ");
+    List_Line(
+        "(a)",
+        "    These coefficients are used together with the Mott-Bethe formula { fe(s) = 0.023934 * (Z-fx(s))/s^2 } ");
     List_Line("(a)", "    for calculating Electron Diffraction Scattering Factors.");
-    List_Line("(a,/)", "    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
+    List_Line(
+        "(a,/)",
+        "    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
   }
   for (int i = 1; i <= atoms; ++i) {
     const int atom = offset + i;
@@ -161,7 +166,8 @@ void Xray_Species(int pattern, int phase, int offset, int atoms, int anode, bool
     const int object = Object_Keyword_Number(Trim_Right(a.Typ));
     if (object >= 1 && object <= 8) {
       ++Object_Atoms[static_cast<std::size_t>(phase)];
-      const std::string associated = Fit_Text(Make_Lower_Case(a.Atom.substr(0, std::min<std::size_t>(2, a.Atom.size()))), 2) + "  ";
+      const std::string associated =
+          Fit_Text(Make_Lower_Case(a.Atom.substr(0, std::min<std::size_t>(2, a.Atom.size()))), 2) + "  ";
       List_Line("(1x,a,1x,a)", Fit_Text(a.Typ, 4), "  Form-factor of an user-supplied object");
       int place = search.Find(associated);
       if (place == 0) {
@@ -244,12 +250,14 @@ void Neutron_Species(int pattern, int phase, int offset, int atoms, Species_Sear
       }
       index = -place;
       List_Line("(1x,a,3x,a,1x,a)", Fit_Text(a.Atom, 6), Fit_Text(a.Typ, 4),
-                object <= 8 ? "  Form-factor of an user-supplied object" : "  User-supplied Refinable Magnetic Form-factor  ");
+                object <= 8 ? "  Form-factor of an user-supplied object"
+                            : "  User-supplied Refinable Magnetic Form-factor  ");
       const Species_Type& s = search.list.Species[static_cast<std::size_t>(place)];
       if (s.Fp != 0.0f)
-        List_Line("(a,a,1x,f9.4)",
-                  object <= 8 ? " => Fermi length of the Chemical Species of the object: " : " => Associated Fermi length: ",
-                  associated, s.Fp);
+        List_Line(
+            "(a,a,1x,f9.4)",
+            object <= 8 ? " => Fermi length of the Chemical Species of the object: " : " => Associated Fermi length: ",
+            associated, s.Fp);
       continue;
     }
     Not_Found(key, true);
@@ -322,7 +330,8 @@ void Magnetic_Species(int pattern, int phase, int offset, int atoms, Species_Sea
         if ((f == 1 || f == 2) && !has_j2) continue;
         if (f == 3 && !has_j6) continue;
         List_Line("(1x,a,1x,a,7f9.4)", s.Name, names[static_cast<std::size_t>(f)],
-                  std::vector<float>(&s.Coeff[static_cast<std::size_t>(1 + 7 * f)], &s.Coeff[static_cast<std::size_t>(8 + 7 * f)]));
+                  std::vector<float>(&s.Coeff[static_cast<std::size_t>(1 + 7 * f)],
+                                     &s.Coeff[static_cast<std::size_t>(8 + 7 * f)]));
       }
       continue;
     }

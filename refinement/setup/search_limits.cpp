@@ -93,8 +93,8 @@ void List_Limits_And_Search() {
             const int n = rp.ILI[t];
             for (int l = 6; l <= 11; ++l)
               if (n >= 1 && Cell_Parameter(ph, l, p) == n)
-                List_Line("(a,i4,a,2f12.5)", "  -> Modified internal limit for cell parameter no.: ", n, " Limits: ",
-                          rp.VLIM1[n], rp.VLIM2[n]);
+                List_Line("(a,i4,a,2f12.5)", "  -> Modified internal limit for cell parameter no.: ", n,
+                          " Limits: ", rp.VLIM1[n], rp.VLIM2[n]);
           }
         }
     }
@@ -115,7 +115,8 @@ void List_Limits_And_Search() {
                                      : "  => The initial configuration is selected at random");
     List_Line("(a,i7,a,i4,a)", "  => A number of ", s.NCyclM, " cycles/temperature will be performed on ", s.Num_Ref,
               " observations");
-    List_Line("(a,i7,a)", "  => A number of ", s.NumThCyc, " thermalization cycles will be performed before taking averages");
+    List_Line("(a,i7,a)", "  => A number of ", s.NumThCyc,
+              " thermalization cycles will be performed before taking averages");
     List_Line("(a,i3,a)", "     The best ", s.Nsolu, " solutions will be printed");
     if (s.ISwap != 0) List_Line("(a)", "  => Swaping of coordinates are allowed in this SAn run");
     if (s.Var_Real_Imag != 0) {

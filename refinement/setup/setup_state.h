@@ -25,27 +25,27 @@ using Pattern_Slots = std::array<T, Setup_Max_Patterns + 1>;
 
 // Calculation modes: the cycle takes its special paths for 1, 5 and every mode of 10 or more.
 inline constexpr std::array<const char*, 19> Calc_Mode_Names = {
-    "CM_GENERAL",      "CM_NEUTRONS_N",  "CM_NEUTRONS_NM", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
-    "CM_XRAYS",        "CM_XRAYS_MIC",   "CM_XRAYS_RB",    "CM_PROFILEMATCH", "CM_GENERAL",
-    "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N",  "PV_NEUTRONS_NM", "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
-    "PV_XRAYS",        "PV_XRAYS_MIC",   "PV_XRAYS_RB",    "PV_PROFILEMATCH"};
+    "CM_GENERAL",      "CM_NEUTRONS_N", "CM_NEUTRONS_NM", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
+    "CM_XRAYS",        "CM_XRAYS_MIC",  "CM_XRAYS_RB",    "CM_PROFILEMATCH", "CM_GENERAL",
+    "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N", "PV_NEUTRONS_NM", "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
+    "PV_XRAYS",        "PV_XRAYS_MIC",  "PV_XRAYS_RB",    "PV_PROFILEMATCH"};
 
 // Per pattern, what the set-up decided.
 struct Setup_Pattern_State {
-  bool Xray_Mark = false;            // X-ray job (0 or 2): geometry line, low-angle factor
-  bool Background_From_File = false; // the background is read from the pattern's .bac file
-  int Anode = 0;                     // X-ray anode index 0..5 (0: no anode)
-  int Calc_Mode = 0;                 // index into Calc_Mode_Names
+  bool Xray_Mark = false;             // X-ray job (0 or 2): geometry line, low-angle factor
+  bool Background_From_File = false;  // the background is read from the pattern's .bac file
+  int Anode = 0;                      // X-ray anode index 0..5 (0: no anode)
+  int Calc_Mode = 0;                  // index into Calc_Mode_Names
   // Working quantities of the phase whose reflections are being built.
   std::array<float, 3> U{}, V{}, W{};  // per wavelength component 1, 2
   float X = 0.0f, Y = 0.0f;
-  quellix::Mat3f Q{};                  // cell-quadratic matrix, upper triangle
+  quellix::Mat3f Q{};  // cell-quadratic matrix, upper triangle
 };
 
 // One chemical species of a pattern: for X-rays and electrons Coeff(1..11) = a1 b1 a2 b2 a3 b3
 // a4 b4 c f(0) Z; for magnetic species the seven coefficients of <j0> then <j2>, <j4>, <j6>.
 struct Species_Type {
-  std::string Name;  // [4]
+  std::string Name;             // [4]
   float Fp = 0.0f, Fpp = 0.0f;  // f' and f'' (X-rays); scattering length in Fp (neutrons)
   std::array<float, 61> Coeff{};
   int J0_Entry = 0;  // entry of a magnetic species in the <j0> table (1-based), 0 otherwise

@@ -57,8 +57,9 @@ void List_Site_Symmetry(int phase, int atom) {
   quellix::spacegroups::Generate_Orbit(p, group, n_orbit, orbit, orbit_ops);
   quellix::spacegroups::Find_Site_Symmetry(p, group, n_site, site_ops, translations);
 
-  Write_Format_To_Unit(Symmetry_Unit, "(/,a,a,a,3f10.5,a,i3)", "  -> Information on Atom: ",
-                       quellix::strings::Fit_Text(a.Atom, 6), " at position: ", x[0], x[1], x[2], "  Multiplicity: ", m);
+  Write_Format_To_Unit(Symmetry_Unit, "(/,a,a,a,3f10.5,a,i3)",
+                       "  -> Information on Atom: ", quellix::strings::Fit_Text(a.Atom, 6), " at position: ", x[0],
+                       x[1], x[2], "  Multiplicity: ", m);
   if (n_site < 2) {
     Write_Format_To_Unit(Symmetry_Unit, "(a)",
                          "     The above atom is in a general position (no constraints in atom positions)");
@@ -78,11 +79,12 @@ void List_Site_Symmetry(int phase, int atom) {
       Write_Format_To_Unit(Symmetry_Unit, "(a,i2,a,t20,a,t50,a)", "     Operator ", j + 1, ": ", text, symbol);
     }
     if (PCR.Aut) {
-      Write_Format_To_Unit(Symmetry_Unit, "(a,3f10.4)", "     Codes for atom coordinates  (Automatic Constraints):",
-                           a.Atom_Codes[1], a.Atom_Codes[2], a.Atom_Codes[3]);
-      Write_Format_To_Unit(Symmetry_Unit, "(a,6f10.4)", "     Codes for anisotropic betas (Automatic Constraints):",
-                           a.Atom_Codes[13], a.Atom_Codes[14], a.Atom_Codes[15], a.Atom_Codes[16], a.Atom_Codes[17],
-                           a.Atom_Codes[18]);
+      Write_Format_To_Unit(Symmetry_Unit, "(a,3f10.4)",
+                           "     Codes for atom coordinates  (Automatic Constraints):", a.Atom_Codes[1],
+                           a.Atom_Codes[2], a.Atom_Codes[3]);
+      Write_Format_To_Unit(Symmetry_Unit, "(a,6f10.4)",
+                           "     Codes for anisotropic betas (Automatic Constraints):", a.Atom_Codes[13],
+                           a.Atom_Codes[14], a.Atom_Codes[15], a.Atom_Codes[16], a.Atom_Codes[17], a.Atom_Codes[18]);
     }
   }
   Write_Format_To_Unit(Symmetry_Unit, "(/,a,a,/)", "     --> Complete orbit of the atom: ", a.Atom);
@@ -114,21 +116,20 @@ void Write_Operator_Line(int unit, int k, int c, const quellix::Vec3f& t, bool h
   }
   Write_Format_To_Unit(unit, "(i4,a,i2,a,a14,a,a14,a,3f8.4,a)", k, ": (", entry, ") ",
                        quellix::strings::Fit_Text(symbol, 14), " --> ",
-                       std::string(14 - std::min<std::size_t>(14, rotation.size()), ' ') + std::string(rotation), " + {",
-                       t[0], t[1], t[2], "}");
+                       std::string(14 - std::min<std::size_t>(14, rotation.size()), ' ') + std::string(rotation),
+                       " + {", t[0], t[1], t[2], "}");
 }
 
 // Lattice descriptions by lattice index 1..8 (P, A, B, C, I, R, F, Z).
-constexpr std::array<const char*, 9> Lattice_Descriptions = {
-    "",
-    "  P: { 000 }                                       ",
-    "  A: { 000;  0  1/2 1/2 }+                         ",
-    "  B: { 000; 1/2  0  1/2 }+                         ",
-    "  C: { 000; 1/2 1/2  0  }+                         ",
-    "  I: { 000; 1/2 1/2 1/2 }+                         ",
-    "  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+          ",
-    "  F: { 000;  0  1/2 1/2; 1/2  0  1/2; 1/2 1/2  0 }+",
-    "  Z: { 000;  Unconventional Z-centering vectors  }+"};
+constexpr std::array<const char*, 9> Lattice_Descriptions = {"",
+                                                             "  P: { 000 }                                       ",
+                                                             "  A: { 000;  0  1/2 1/2 }+                         ",
+                                                             "  B: { 000; 1/2  0  1/2 }+                         ",
+                                                             "  C: { 000; 1/2 1/2  0  }+                         ",
+                                                             "  I: { 000; 1/2 1/2 1/2 }+                         ",
+                                                             "  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+          ",
+                                                             "  F: { 000;  0  1/2 1/2; 1/2  0  1/2; 1/2 1/2  0 }+",
+                                                             "  Z: { 000;  Unconventional Z-centering vectors  }+"};
 
 int Lattice_Index(char letter) {
   const std::string letters = "PABCIRFZ";
@@ -173,8 +174,8 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
     // A centre away from the origin is no factor of the sums: its images, which follow the
     // reduced operators in the group's list, are operators of the phase as well (Cen stays 1).
     const bool hexagonal = g.Hexagonal_Axes;
-    const int reduced = g.Centre_Code == 0 && g.Multiplicity >= 2 * g.Num_Reduced_Ops ? 2 * g.Num_Reduced_Ops
-                                                                                       : g.Num_Reduced_Ops;
+    const int reduced =
+        g.Centre_Code == 0 && g.Multiplicity >= 2 * g.Num_Reduced_Ops ? 2 * g.Num_Reduced_Ops : g.Num_Reduced_Ops;
     const int nred = std::min({reduced, static_cast<int>(g.Operators.size()), Max_Operators});
     mag.Nsym = nred;
     for (int k = 1; k <= nred; ++k) {
@@ -193,7 +194,9 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
   if (ph.Isy == 2) {
     Write_Format_To_Unit(unit, "(/,a,/)", " => Symmetry operators read from file as a Shubnikov group");
     for (int i = 1; i <= mag.N_Mag_Group_Text; ++i)
-      Write_Format_To_Unit(unit, "(a)", "      " + std::string(quellix::strings::Trim_Right(mag.Mag_Group_Text[static_cast<std::size_t>(i)])));
+      Write_Format_To_Unit(
+          unit, "(a)",
+          "      " + std::string(quellix::strings::Trim_Right(mag.Mag_Group_Text[static_cast<std::size_t>(i)])));
     Write_Format_To_Unit(unit, "(a)", "      ");
   } else {
     Write_Format_To_Unit(unit, "(/,a,/)", " => Symmetry operators read from file");

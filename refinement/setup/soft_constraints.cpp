@@ -31,7 +31,8 @@ std::string Restraint_Operator_Line(int code, const quellix::Vec3f& t) {
     number = a - 24 + (code < 0 ? 12 : 0);
     text = quellix::spacegroups::Hexagonal_Operations[static_cast<std::size_t>(number - 1)].Xyz;
   }
-  return quellix::system::Write_Format("(a,i2,a,a14,a,3f8.4,a)", "     (", number, ") ", text, " + {", t[0], t[1], t[2], "}");
+  return quellix::system::Write_Format("(a,i2,a,a14,a,3f8.4,a)", "     (", number, ") ", text, " + {", t[0], t[1], t[2],
+                                       "}");
 }
 
 void List_Soft_Constraints(int k) {
@@ -43,9 +44,10 @@ void List_Soft_Constraints(int k) {
     for (int i = 1; i <= std::min(ph.Dis, Max_Soft_Constraints); ++i) {
       const std::size_t s = static_cast<std::size_t>(i);
       const auto line = [&](int unit) {
-        quellix::system::Write_Format_To_Unit(unit, "(5a,f9.5,a,f9.5)", "    Distance between ", quellix::strings::Trim_Right(ph.Dist_Label(1, i)),
-                                              " and ", quellix::strings::Trim_Right(ph.Dist_Label(2, i)), " is ", ph.Dist_Value[s],
-                                              " with standard error: ", ph.Dist_Sigma[s]);
+        quellix::system::Write_Format_To_Unit(unit, "(5a,f9.5,a,f9.5)", "    Distance between ",
+                                              quellix::strings::Trim_Right(ph.Dist_Label(1, i)), " and ",
+                                              quellix::strings::Trim_Right(ph.Dist_Label(2, i)), " is ",
+                                              ph.Dist_Value[s], " with standard error: ", ph.Dist_Sigma[s]);
       };
       line(Unit_Listing);
       List_Line("(a,/,a)", Operation_Head, Columns);
@@ -60,9 +62,11 @@ void List_Soft_Constraints(int k) {
     for (int i = 1; i <= std::min(ph.Ang, Max_Soft_Constraints); ++i) {
       const std::size_t s = static_cast<std::size_t>(i);
       const auto line = [&](int unit) {
-        quellix::system::Write_Format_To_Unit(unit, "(7a,f9.5,a,f9.5)", "    Angle between atoms ", quellix::strings::Trim_Right(ph.Ang_Label(1, i)),
-                                              ", ", quellix::strings::Trim_Right(ph.Ang_Label(2, i)), " and ", quellix::strings::Trim_Right(ph.Ang_Label(3, i)), " is ",
-                                              ph.Ang_Value[s], " with standard error: ", ph.Ang_Sigma[s]);
+        quellix::system::Write_Format_To_Unit(unit, "(7a,f9.5,a,f9.5)", "    Angle between atoms ",
+                                              quellix::strings::Trim_Right(ph.Ang_Label(1, i)), ", ",
+                                              quellix::strings::Trim_Right(ph.Ang_Label(2, i)), " and ",
+                                              quellix::strings::Trim_Right(ph.Ang_Label(3, i)), " is ", ph.Ang_Value[s],
+                                              " with standard error: ", ph.Ang_Sigma[s]);
       };
       line(Unit_Listing);
       List_Line("(a,/,a)", " -> The following operation will be applied to the second and third atoms:", Columns);
@@ -77,8 +81,8 @@ void List_Soft_Constraints(int k) {
     Summary_Line("(a,i3)", " => Constraints on magnetic moments for phase", k);
     for (int i = 1; i <= std::min(ph.Mom, Max_Soft_Constraints); ++i) {
       const std::size_t s = static_cast<std::size_t>(i);
-      Both_Lines("(3a,f8.3,a,f8.5,/)", "    Moment of ", quellix::strings::Trim_Right(ph.Mom_Label[s]), " is ", ph.Mom_Value[s],
-                 " with standard error: ", ph.Mom_Sigma[s]);
+      Both_Lines("(3a,f8.3,a,f8.5,/)", "    Moment of ", quellix::strings::Trim_Right(ph.Mom_Label[s]), " is ",
+                 ph.Mom_Value[s], " with standard error: ", ph.Mom_Sigma[s]);
     }
   }
 }

@@ -17,9 +17,9 @@ constexpr int Ext_Slot = 13;
 
 void Warn(const std::array<float, 3>& h) {
   Extinction_Warning = true;
-  Extinction_Warning_Line =
-      quellix::system::Write_Format("(a,3f8.2,a)", " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ",
-                                    h[0], h[1], h[2], "  Check cell parameters !!!");
+  Extinction_Warning_Line = quellix::system::Write_Format(
+      "(a,3f8.2,a)", " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ", h[0], h[1], h[2],
+      "  Check cell parameters !!!");
 }
 
 // DERIV(number of slot) = value when the slot's parameter is refined.

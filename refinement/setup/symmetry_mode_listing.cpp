@@ -18,14 +18,18 @@ bool In_Phase(int k, std::string_view label) {
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
   const int offset = Atom_Offset(k);
   for (int i = 1; i <= ph.Nat; ++i)
-    if (quellix::strings::Trim_Right(PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom) == quellix::strings::Trim_Right(label)) return true;
+    if (quellix::strings::Trim_Right(PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom) ==
+        quellix::strings::Trim_Right(label))
+      return true;
   return false;
 }
 
 void Not_In_Phase(std::string_view label) {
-  const std::string line = "  The atom label " + std::string(quellix::strings::Trim_Right(label)) + " is not in the asymmetric unit! ";
+  const std::string line =
+      "  The atom label " + std::string(quellix::strings::Trim_Right(label)) + " is not in the asymmetric unit! ";
   List_Line("(a)", line);
-  Write_Screen_Message("  W A R N I N G! The atom label " + std::string(quellix::strings::Trim_Right(label)) + " is not in the asymmetric unit! ");
+  Write_Screen_Message("  W A R N I N G! The atom label " + std::string(quellix::strings::Trim_Right(label)) +
+                       " is not in the asymmetric unit! ");
 }
 
 // The amplitudes first .. first + count - 1 of the phase's list.
@@ -41,8 +45,8 @@ void List_Amplitudes(const PCR_Phase_Type& ph, const char* title, int first, int
 }
 
 template <class Table>
-void List_Vector_Records(int k, Table& table, int count, const char* title, const char* number_text, const char* columns,
-                         const char* warning) {
+void List_Vector_Records(int k, Table& table, int count, const char* title, const char* number_text,
+                         const char* columns, const char* warning) {
   List_Line("(/,a)", title);
   List_Line("(a,i4)", number_text, count);
   List_Line("(/,a)", columns);
@@ -53,16 +57,16 @@ void List_Vector_Records(int k, Table& table, int count, const char* title, cons
   for (int i = 1; i <= count && i <= table.n1; ++i) {
     const auto& m = table(i, k);
     const auto v = values(m);
-    List_Line("(i8,2(8x,a),2x,3f10.6,f12.6)", m.Nm, quellix::strings::Fit_Text(m.Atm, 6), quellix::strings::Fit_Text(m.Irrep, 12),
-              v[0], v[1], v[2], m.Coeff);
+    List_Line("(i8,2(8x,a),2x,3f10.6,f12.6)", m.Nm, quellix::strings::Fit_Text(m.Atm, 6),
+              quellix::strings::Fit_Text(m.Irrep, 12), v[0], v[1], v[2], m.Coeff);
   }
   for (int i = 1; i <= count && i <= table.n1; ++i) {
     const auto& m = table(i, k);
     if (In_Phase(k, m.Atm)) continue;
     const auto v = values(m);
     List_Line("(/,a)", warning);
-    List_Line("(i8,2(8x,a),2x,3f10.6)", m.Nm, quellix::strings::Fit_Text(m.Atm, 6), quellix::strings::Fit_Text(m.Irrep, 12), v[0],
-              v[1], v[2]);
+    List_Line("(i8,2(8x,a),2x,3f10.6)", m.Nm, quellix::strings::Fit_Text(m.Atm, 6),
+              quellix::strings::Fit_Text(m.Irrep, 12), v[0], v[1], v[2]);
     Not_In_Phase(m.Atm);
   }
 }
@@ -79,7 +83,8 @@ void List_Symmetry_Modes(int k) {
                       "  W A R N I N G! The following polarisation vector contribution not applied ");
   List_Amplitudes(ph, " ==>   Amplitudes of Symmetry Modes  ", 1, ns);
   if (ph.Jbt == -6) {
-    List_Vector_Records(k, Magnetic_Modes, ph.N_magnetic_modes, " ==>  Basis Vectors of Magnetic Symmetry Modes for each atom ",
+    List_Vector_Records(k, Magnetic_Modes, ph.N_magnetic_modes,
+                        " ==>  Basis Vectors of Magnetic Symmetry Modes for each atom ",
                         "      Number of magnetic vector modes: ",
                         " NumMode    Atom_Label    Mode_label              Mx        My        Mz       Coeff",
                         "  W A R N I N G! The following basis vector contribution not applied ");
@@ -91,15 +96,15 @@ void List_Symmetry_Modes(int k) {
     List_Line("(/,a)", " NumMode    Atom_Label    Mode_label              Occ_funct");
     for (int i = 1; i <= ph.N_scalar_modes && i <= Scalar_Modes.n1; ++i) {
       const Scalar_Mode_Type& m = Scalar_Modes(i, k);
-      List_Line("(i8,2(8x,a),2x,f12.6)", m.No, quellix::strings::Fit_Text(m.Atm, 6), quellix::strings::Fit_Text(m.Irrep, 12),
-                m.Occ_funct);
+      List_Line("(i8,2(8x,a),2x,f12.6)", m.No, quellix::strings::Fit_Text(m.Atm, 6),
+                quellix::strings::Fit_Text(m.Irrep, 12), m.Occ_funct);
     }
     for (int i = 1; i <= ph.N_scalar_modes && i <= Scalar_Modes.n1; ++i) {
       const Scalar_Mode_Type& m = Scalar_Modes(i, k);
       if (In_Phase(k, m.Atm)) continue;
       List_Line("(/,a)", "  W A R N I N G! The following basis function contribution not applied ");
-      List_Line("(i8,2(8x,a),2x,3f10.6)", m.No, quellix::strings::Fit_Text(m.Atm, 6), quellix::strings::Fit_Text(m.Irrep, 12),
-                m.Occ_funct);
+      List_Line("(i8,2(8x,a),2x,3f10.6)", m.No, quellix::strings::Fit_Text(m.Atm, 6),
+                quellix::strings::Fit_Text(m.Irrep, 12), m.Occ_funct);
       Not_In_Phase(m.Atm);
     }
     List_Amplitudes(ph, " ==>   Amplitudes of Occupational Modes  ", ns + nm + 1, no);

@@ -157,7 +157,8 @@ void Read_Sample_Temperature(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
   const std::string_view file = quellix::strings::Trim_Right_Blanks_Tabs_CR(Temperature_File);
   List_Line("(a,a)", " => Trying to read temperature in the external file: ", file);
-  const std::string key = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Data_File(pattern))) + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Data_Ext(pattern)));
+  const std::string key = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Data_File(pattern))) +
+                          std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Data_Ext(pattern)));
   bool found = false;
   const int unit = Free_Unit();
   if (unit >= 0 && qs::Open_Unit(unit, file, {qs::File_Status::Old, qs::File_Action::Read}) == 0) {
@@ -176,10 +177,8 @@ void Read_Sample_Temperature(int pattern) {
     }
     qs::Close_Unit(unit);
   }
-  if (found)
-    List_Line("(a,i3,a,f8.2)", " => The temperature of pattern ", pattern, " is ", pat.Tsamp);
-  else
-    List_Line("(a,i3,a,a)", " => Unable to read the temperature of pattern ", pattern, ":  ", file);
+  if (found) List_Line("(a,i3,a,f8.2)", " => The temperature of pattern ", pattern, " is ", pat.Tsamp);
+  else List_Line("(a,i3,a,a)", " => Unable to read the temperature of pattern ", pattern, ":  ", file);
 }
 
 }  // namespace tarnvale

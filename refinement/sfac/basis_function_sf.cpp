@@ -8,8 +8,8 @@ namespace tarnvale {
 namespace {
 
 struct Basis_Atom_Sums {
-  CVec3 A{};                            // sum of V_s e_s
-  std::array<CVec3, 3> P{};             // sum of V_s e_s 2 pi i g_s,j
+  CVec3 A{};                                       // sum of V_s e_s
+  std::array<CVec3, 3> P{};                        // sum of V_s e_s 2 pi i g_s,j
   std::array<CVec3, SF_Max_Coefficients + 1> D{};  // sum of e_s u_b B_b (unrotated)
   float w = 0, w0 = 0;
 };
@@ -48,7 +48,8 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     const auto& op = ph.Ops[static_cast<std::size_t>(s)];
     Hs[static_cast<std::size_t>(s)] = s == 1 ? Hp : Row_Times(Hp, op.Rotation);
     Taus[static_cast<std::size_t>(s)] = s == 1 ? 0.0f : Dot(Hp, op.Translation);
-    Gs[static_cast<std::size_t>(s)] = opt.Origin ? Row_Times(Hs[static_cast<std::size_t>(s)], TM) : Hs[static_cast<std::size_t>(s)];
+    Gs[static_cast<std::size_t>(s)] =
+        opt.Origin ? Row_Times(Hs[static_cast<std::size_t>(s)], TM) : Hs[static_cast<std::size_t>(s)];
   }
   const Interaction_Metric metric = Make_Interaction_Metric(ph, pattern, Hp, s2);
   const bool deriv = !annealing && Derivatives_Wanted(phase);
@@ -87,7 +88,8 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     as.w0 = static_cast<float>(p0 * double(T) * double(F));
     as.w = static_cast<float>(p0 * double(x[5]) * double(T) * double(F));
     for (int s = 1; s <= nsym; ++s) {
-      const float phi = Two_Pi * (Dot(Hs[static_cast<std::size_t>(s)], r) + Taus[static_cast<std::size_t>(s)] + eps * x[12]);
+      const float phi =
+          Two_Pi * (Dot(Hs[static_cast<std::size_t>(s)], r) + Taus[static_cast<std::size_t>(s)] + eps * x[12]);
       const Complex e(std::cos(phi), std::sin(phi));
       CVec3 V{};
       for (int b = 1; b <= nbas; ++b) {
@@ -105,7 +107,8 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
         const Complex ve = V[a] * e;
         as.A[a] += ve;
         if (deriv)
-          for (int q = 0; q < 3; ++q) as.P[static_cast<std::size_t>(q)][a] += ve * (I * (Two_Pi * Gs[static_cast<std::size_t>(s)][q]));
+          for (int q = 0; q < 3; ++q)
+            as.P[static_cast<std::size_t>(q)][a] += ve * (I * (Two_Pi * Gs[static_cast<std::size_t>(s)][q]));
       }
     }
     for (int a = 0; a < 3; ++a) M[a] += as.w * as.A[a];
@@ -146,7 +149,8 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     for (int q = 0; q < 3; ++q) add(1 + q, scaled(as.P[static_cast<std::size_t>(q)], as.w));
     add(4, scaled(as.A, -s2 * as.w));
     add(5, scaled(as.A, as.w0));
-    for (int b = 1; b <= nbas; ++b) add(Coefficient_Parameter(b), scaled(rotate(as.D[static_cast<std::size_t>(b)]), fc * as.w));
+    for (int b = 1; b <= nbas; ++b)
+      add(Coefficient_Parameter(b), scaled(rotate(as.D[static_cast<std::size_t>(b)]), fc * as.w));
     add(12, scaled(as.A, I * (Two_Pi * eps) * as.w));
   }
 }
@@ -158,9 +162,8 @@ void Calc_Magnetic_SF_Basis_Functions(int pattern, int reflection, int phase, in
   Basis_SF(false, pattern, reflection, 0, phase, nsym, nat, offset, cen, h, s2, result, opt);
 }
 
-void Calc_Magnetic_SF_Basis_Functions_SA(int pattern, int r2, int r1, int phase, int nsym, int nat, int offset,
-                                         int cen, const Vec3f& h, float s2, float& result,
-                                         const Magnetic_Call_Options& opt) {
+void Calc_Magnetic_SF_Basis_Functions_SA(int pattern, int r2, int r1, int phase, int nsym, int nat, int offset, int cen,
+                                         const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
   Basis_SF(true, pattern, r1, r2, phase, nsym, nat, offset, cen, h, s2, result, opt);
 }
 

@@ -12,8 +12,8 @@ namespace tarnvale {
 void Calc_Magnetic_SF_Basis_Functions(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                       const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt = {});
 // The annealing twin (form factors from the search's store, k index from IHKL(r1), no derivatives).
-void Calc_Magnetic_SF_Basis_Functions_SA(int pattern, int r2, int r1, int phase, int nsym, int nat, int offset,
-                                         int cen, const Vec3f& h, float s2, float& result,
+void Calc_Magnetic_SF_Basis_Functions_SA(int pattern, int r2, int r1, int phase, int nsym, int nat, int offset, int cen,
+                                         const Vec3f& h, float s2, float& result,
                                          const Magnetic_Call_Options& opt = {});
 
 // The atom parameter that holds coefficient C_b: xl(5 + b) for b = 1..6, xl(6 + b) for 7..9.

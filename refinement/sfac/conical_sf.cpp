@@ -20,8 +20,9 @@ std::vector<Cone_Atom> Terms;
 
 }  // namespace
 
-void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, int offset, const std::array<int, 3>& hint,
-                              const Vec3f& h, float s2, float& fm, std::optional<int> kv_arg) {
+void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, int offset,
+                              const std::array<int, 3>& hint, const Vec3f& h, float s2, float& fm,
+                              std::optional<int> kv_arg) {
   SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
   const int kv = kv_arg ? *kv_arg : SF_Data.Refl(pattern, reflection).IHKL;
   float sigma = -1.0f;

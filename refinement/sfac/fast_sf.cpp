@@ -17,8 +17,8 @@ struct Atom_Sums {
   float SA, SB;
   float PA[3], PB[3];
   float QA[6], QB[6];
-  float Fr, Fi;     // f Occ T_B and f'' Occ T_B
-  float F0r, F0i;   // f T_B and f'' T_B (the occupancy derivative, defined at Occ = 0)
+  float Fr, Fi;    // f Occ T_B and f'' Occ T_B
+  float F0r, F0i;  // f T_B and f'' T_B (the occupancy derivative, defined at Occ = 0)
 };
 
 // The rotated index of one operator, fixed for the reflection: h' = h R, the six products of
@@ -65,14 +65,16 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
   const bool deriv = Derivatives_Wanted(phase) && nat > 0;
   const int natoms = nat > 0 ? nat : 0;
   if (Sums.size() < static_cast<std::size_t>(natoms)) Sums.resize(static_cast<std::size_t>(natoms));
-  if (Operator_List.size() < static_cast<std::size_t>(nsym) + 1) Operator_List.resize(static_cast<std::size_t>(nsym) + 1);
+  if (Operator_List.size() < static_cast<std::size_t>(nsym) + 1)
+    Operator_List.resize(static_cast<std::size_t>(nsym) + 1);
   if (Rotated.size() < static_cast<std::size_t>(nsym) + 1) Rotated.resize(static_cast<std::size_t>(nsym) + 1);
   for (int j = 1; j <= nsym; ++j) {
     const auto& op = ph.Ops[static_cast<std::size_t>(j)];
     const auto& R = op.Rotation;
     Rotated_Index& r = Rotated[static_cast<std::size_t>(j)];
     for (int m = 0; m < 3; ++m)
-      r.hp[m] = h[0] * static_cast<float>(R[0][m]) + h[1] * static_cast<float>(R[1][m]) + h[2] * static_cast<float>(R[2][m]);
+      r.hp[m] =
+          h[0] * static_cast<float>(R[0][m]) + h[1] * static_cast<float>(R[1][m]) + h[2] * static_cast<float>(R[2][m]);
     r.q6[0] = r.hp[0] * r.hp[0];
     r.q6[1] = r.hp[1] * r.hp[1];
     r.q6[2] = r.hp[2] * r.hp[2];
@@ -93,8 +95,8 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
     const float tb = std::exp(-x[4] * s2);
     float f = 1.0f, fpp = 0.0f;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
-    const bool aniso = x[13] != 0.0f || x[14] != 0.0f || x[15] != 0.0f || x[16] != 0.0f || x[17] != 0.0f ||
-                       x[18] != 0.0f;
+    const bool aniso =
+        x[13] != 0.0f || x[14] != 0.0f || x[15] != 0.0f || x[16] != 0.0f || x[17] != 0.0f || x[18] != 0.0f;
     const bool beta_sums = deriv && atom.N_t > 1;
     int nops = nsym;
     const int* ops = nullptr;

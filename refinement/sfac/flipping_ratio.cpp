@@ -43,11 +43,14 @@ CD Scattering_Length(int pattern, int row, float s2) {
   const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
   const auto& c = t.FF_Val[static_cast<std::size_t>(row)];
   double f = c[9] + t.Dfp[static_cast<std::size_t>(row)];
-  for (int i = 0; i < 4; ++i) f += c[static_cast<std::size_t>(1 + 2 * i)] * std::exp(-c[static_cast<std::size_t>(2 + 2 * i)] * s2);
+  for (int i = 0; i < 4; ++i)
+    f += c[static_cast<std::size_t>(1 + 2 * i)] * std::exp(-c[static_cast<std::size_t>(2 + 2 * i)] * s2);
   return {f, t.Dfpp[static_cast<std::size_t>(row)]};
 }
 
-int Code_Number(int phase, int slot, int pattern) { return static_cast<int>(std::lround(PAR_Aux(phase, slot, pattern))); }
+int Code_Number(int phase, int slot, int pattern) {
+  return static_cast<int>(std::lround(PAR_Aux(phase, slot, pattern)));
+}
 float Code_Mult_Sign(int phase, int slot, int pattern) { return Code_Sign(PAR_Code(phase, slot, pattern)); }
 
 }  // namespace
@@ -110,7 +113,8 @@ void Calc_Multipolar_Extinction_Factors(int pattern, int reflection, int phase, 
   if (std::abs(ph.ipow[static_cast<std::size_t>(pattern)]) > 1) return;
   const int model = PCR_Phases[static_cast<std::size_t>(phase)].Ext_Model;
   if (model < 1 || model > 4) return;
-  const Integrated_Data_Type& file = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const Integrated_Data_Type& file =
+      Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   const double lambda = file.Read ? file.Lambda : PCR_Settings.SX_Lambda;
   const double q2 = Refl_Arrays.GAM(reflection, pattern);
   const double sl = s2 * lambda * lambda;
@@ -144,11 +148,14 @@ void Calc_Multipolar_Extinction_Factors(int pattern, int reflection, int phase, 
       dydI = -X * kw * yc * yc * yc / 2.0;
     } else {
       const std::array<float, 4> G = {Refl_Arrays.REFS(reflection, 1, pattern), static_cast<float>(lambda / sin2t),
-                                      Refl_Arrays.REFS(reflection, 2, pattern), Refl_Arrays.REFS(reflection, 3, pattern)};
+                                      Refl_Arrays.REFS(reflection, 2, pattern),
+                                      Refl_Arrays.REFS(reflection, 3, pattern)};
       float yf = 1.0f, dc = 0.0f, dd = 0.0f, di = 0.0f;
-      const bool wanted = Code_Number(phase, Ext_Slot(1), pattern) != 0 || Code_Number(phase, Ext_Slot(2), pattern) != 0;
-      Calc_Becker_Coppens_Extinction(static_cast<float>(I[c]), G, static_cast<float>(ext(1)), static_cast<float>(ext(2)),
-                                     model - 1, yf, wanted ? &dc : nullptr, wanted ? &dd : nullptr, &di);
+      const bool wanted =
+          Code_Number(phase, Ext_Slot(1), pattern) != 0 || Code_Number(phase, Ext_Slot(2), pattern) != 0;
+      Calc_Becker_Coppens_Extinction(static_cast<float>(I[c]), G, static_cast<float>(ext(1)),
+                                     static_cast<float>(ext(2)), model - 1, yf, wanted ? &dc : nullptr,
+                                     wanted ? &dd : nullptr, &di);
       yc = yf;
       if (wanted) {
         put(dy[c], 0, dc);
@@ -170,7 +177,8 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   const bool derivatives = PCR.Num_Refined != 0 && std::abs(PCR.Cry) <= 1;
   // A phase whose ratios were read from its own file takes the file's polarisations and
   // nuclear-structure-factor switch; a simulation those of the control file.
-  const Integrated_Data_Type& file = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const Integrated_Data_Type& file =
+      Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   const bool given = file.Read ? file.Nuc_SF != 0 : Nuclear_SF_Given;
   const double n = icent * static_cast<double>(ph.Nlat) / ph.Phase_SF_Norm;
   if (derivatives && static_cast<int>(Atom_Has_Derivatives.size()) < natoms + 1) {
@@ -188,7 +196,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     const int X1 = SF_Data.Atom_Species(a, 1, pattern), X2 = SF_Data.Atom_Species(a, 2, pattern);
     const bool atom_derivatives = derivatives && at.N_t >= 4;
     CD b = Scattering_Length(pattern, X1 >= 1 ? X1 : -X1, s2);
-    CD F = 0.0;          // F1 + i F2, the atom's magnetic factor
+    CD F = 0.0;  // F1 + i F2, the atom's magnetic factor
     bool per_operator = false;
     bool mpol_derivatives = false;
     if (X1 >= 1) {
@@ -224,7 +232,9 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
         const Vec3f d = Orbital_Direction(pattern, phase, a, h, op.Rotation);
         if (atom_derivatives) {
           Select_Form_Factor_Model(pattern, a, s2, d, gr, gi, dgr.data(), dgi.data());
-          for (int k = 19; k <= SF_Atom_Parameters; ++k) dS[static_cast<std::size_t>(k)] += ta * CD(dgr[static_cast<std::size_t>(k)], dgi[static_cast<std::size_t>(k)]) * e;
+          for (int k = 19; k <= SF_Atom_Parameters; ++k)
+            dS[static_cast<std::size_t>(k)] +=
+                ta * CD(dgr[static_cast<std::size_t>(k)], dgi[static_cast<std::size_t>(k)]) * e;
         } else {
           Select_Form_Factor_Model_Plain(pattern, a, s2, d, gr, gi);
         }
@@ -261,8 +271,8 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   } else {
     const long long key = static_cast<long long>(pattern) * 100000000LL + reflection;
     if (Scale_Reported.insert(key).second)
-      quellix::messages::Show_Error_Box("  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.",
-                                        Unit_Listing);
+      quellix::messages::Show_Error_Box(
+          "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.", Unit_Listing);
   }
   const CD FM0 = FM;  // unscaled
   FM *= Sc;
@@ -286,8 +296,9 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   float yp = 1.0f, ym = 1.0f, ys = 0.0f;
   std::array<float, 6> dyp{}, dym{}, dys{}, dyf{};
   if (extinction) {
-    Calc_Multipolar_Extinction_Factors(pattern, reflection, phase, h, s2, static_cast<float>(FNr), static_cast<float>(FNi),
-                                       static_cast<float>(FMr), static_cast<float>(FMi), yp, ym, ys, dyp, dym, dys, dyf);
+    Calc_Multipolar_Extinction_Factors(pattern, reflection, phase, h, s2, static_cast<float>(FNr),
+                                       static_cast<float>(FNi), static_cast<float>(FMr), static_cast<float>(FMi), yp,
+                                       ym, ys, dyp, dym, dys, dyf);
     Refl_Arrays.HALFL(reflection, pattern) = yp;
     Refl_Arrays.HALFG(reflection, pattern) = ym;
     Refl_Arrays.CORR(reflection, pattern) = ys;
@@ -328,7 +339,8 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
           if (aux_ok) aux(2, reflection) = aux(3, reflection) = 0.0f;
         } else {
           const double r1 = (W - e) / (2 * c), r2 = -(e + W) / (2 * c);
-          const double m1 = std::fabs(r1 * ggi) / Magnetic_Scattering_Length, m2 = std::fabs(r2 * ggi) / Magnetic_Scattering_Length;
+          const double m1 = std::fabs(r1 * ggi) / Magnetic_Scattering_Length,
+                       m2 = std::fabs(r2 * ggi) / Magnetic_Scattering_Length;
           if (aux_ok) {
             aux(2, reflection) = static_cast<float>(m1);
             aux(3, reflection) = static_cast<float>(m2);
@@ -340,7 +352,8 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
           // dg/dRo = -(dF/dRo)/(dF/dg) of F = q2 c g^2 + q2 e g + b; dF/dg = +-q2 c W, never 0 here.
           const double dF_dRo = q2 * g * g * (am + (1 - q2) * ys) + 2 * q2 * g * gm + am;
           const double dF_dg = q2 * (2 * c * g + e);
-          beti = dF_dg != 0.0 ? static_cast<float>(std::fabs(s * ggi * dF_dRo / dF_dg) / Magnetic_Scattering_Length) : 0.0f;
+          beti = dF_dg != 0.0 ? static_cast<float>(std::fabs(s * ggi * dF_dRo / dF_dg) / Magnetic_Scattering_Length)
+                              : 0.0f;
         }
       } else {
         Refl_Arrays.ALFI(reflection, pattern) = Refl_Arrays.ASFA(reflection, pattern);
@@ -363,7 +376,9 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   // Scale: dR/dSc = dR/dFM . FM_unscaled.
   if (scale_selected) {
     const int np = Code_Number(phase, Scale_Slot[kc], pattern);
-    if (np != 0) Add_Derivative(np, static_cast<float>(Code_Mult_Sign(phase, Scale_Slot[kc], pattern) * (dRr * FM0.real() + dRi * FM0.imag())));
+    if (np != 0)
+      Add_Derivative(np, static_cast<float>(Code_Mult_Sign(phase, Scale_Slot[kc], pattern) *
+                                            (dRr * FM0.real() + dRi * FM0.imag())));
   }
   if (extinction)
     for (int k = 1; k <= 6; ++k) {

@@ -56,16 +56,19 @@ double Phi2(double x) {
 double Dphi2(double x) {
   const double x2 = x * x;
   if (std::fabs(x) < 0.5) return -2.0 * x / 21.0 + 4.0 * x2 * x / 1008.0 - 6.0 * x2 * x2 * x / 83160.0;
-  return 60.0 * ((2.0 - 2.0 * std::cos(x) - x * std::sin(x)) - 5.0 * (x * std::cos(x) - 3.0 * std::sin(x) + 2.0 * x) / x) /
+  return 60.0 *
+         ((2.0 - 2.0 * std::cos(x) - x * std::sin(x)) - 5.0 * (x * std::cos(x) - 3.0 * std::sin(x) + 2.0 * x) / x) /
          (x2 * x2 * x);
 }
 // 2 J1(y)/y and its derivative.
 double Jinc(double y) {
-  return std::fabs(y) < 1e-2 ? 1.0 - y * y / 8.0 + y * y * y * y / 192.0 : 2.0 * quellix::math::Bessel_J1(static_cast<float>(y)) / y;
+  return std::fabs(y) < 1e-2 ? 1.0 - y * y / 8.0 + y * y * y * y / 192.0
+                             : 2.0 * quellix::math::Bessel_J1(static_cast<float>(y)) / y;
 }
 double Djinc(double y) {
   if (std::fabs(y) < 1e-2) return -y / 4.0 + y * y * y / 48.0;
-  const double j0 = quellix::math::Bessel_J0(static_cast<float>(y)), j1 = quellix::math::Bessel_J1(static_cast<float>(y));
+  const double j0 = quellix::math::Bessel_J0(static_cast<float>(y)),
+               j1 = quellix::math::Bessel_J1(static_cast<float>(y));
   return 2.0 * (y * j0 - 2.0 * j1) / (y * y);
 }
 
@@ -147,7 +150,8 @@ void Calc_SASH_Form_Factor(int pattern, int phase, int spc, int iat, float s2, c
   const std::complex<double> AB(Sqrt_Four_Pi * P * f, Sqrt_Four_Pi * P * fpp);
   const double Q = Four_Pi * std::sqrt(std::max(s2, 0.0f));
   const double x = xl(a, 19) * Q;
-  const Vec3f u = quellix::reflections::Get_Unit_Hkl_Cartesian(h, SF_Data.Phases[static_cast<std::size_t>(phase)].Cell[static_cast<std::size_t>(pattern)]);
+  const Vec3f u = quellix::reflections::Get_Unit_Hkl_Cartesian(
+      h, SF_Data.Phases[static_cast<std::size_t>(phase)].Cell[static_cast<std::size_t>(pattern)]);
   Vec3f ul{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) ul[i] += rec.Rotation[i][j] * u[j];
@@ -243,7 +247,8 @@ float Calc_Shape_Form_Factor(std::string_view typ, float alpha, float beta, floa
       const double f = rho * R * R * R * Phi1(x);
       sum += f;
       dw += rho * R * R * R * Dphi1(x) * R;  // d/dw of the sum
-      D[static_cast<std::size_t>(4 + i)] = static_cast<float>(k * eps * rho * (3.0 * R * R * Phi1(x) + R * R * R * Dphi1(x) * w));
+      D[static_cast<std::size_t>(4 + i)] =
+          static_cast<float>(k * eps * rho * (3.0 * R * R * Phi1(x) + R * R * R * Dphi1(x) * w));
       D[static_cast<std::size_t>(10 + i)] = static_cast<float>(k * eps * R * R * R * Phi1(x));
     }
     fr = k * eps * sum;
@@ -362,7 +367,8 @@ void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, 
     Objects_Setup_Done[static_cast<std::size_t>(phase)] = 1;
   }
   if (iat > Max_Objects) {
-    Write_Screen_Message(quellix::system::Write_Format("(a,i4)", " => Number of objects greater than the maximum:", Max_Objects));
+    Write_Screen_Message(
+        quellix::system::Write_Format("(a,i4)", " => Number of objects greater than the maximum:", Max_Objects));
     Show_Stop_Warning(" Too many form factors ", 1);
     return;
   }
@@ -375,13 +381,14 @@ void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, 
     List_Object(a, key, e.Par);
   }
   // Direction of h' in the crystal's Cartesian axes, then in the object's.
-  const Vec3f q = quellix::reflections::Get_Unit_Hkl_Cartesian(h, SF_Data.Phases[static_cast<std::size_t>(phase)].Cell[static_cast<std::size_t>(pattern)]);
+  const Vec3f q = quellix::reflections::Get_Unit_Hkl_Cartesian(
+      h, SF_Data.Phases[static_cast<std::size_t>(phase)].Cell[static_cast<std::size_t>(pattern)]);
   double theta = 0, phi = 0, u[3];
   Polar_Angles(e.M, q, theta, phi, u);
   if (Q <= 1e-8) theta = 0.0;
   std::array<float, 13> D{};
-  fr = Calc_Shape_Form_Factor(key, e.Par[7], e.Par[8], e.Par[9], static_cast<float>(Q), e.Par, static_cast<float>(theta),
-                              static_cast<float>(phi), deriv, q, D);
+  fr = Calc_Shape_Form_Factor(key, e.Par[7], e.Par[8], e.Par[9], static_cast<float>(Q), e.Par,
+                              static_cast<float>(theta), static_cast<float>(phi), deriv, q, D);
   if (!deriv) return;
   static constexpr int slots[13] = {0, 26, 27, 28, 19, 20, 21, 22, 23, 24, 29, 30, 31};
   for (int i = 1; i <= 12; ++i) put(dfr, slots[i], D[static_cast<std::size_t>(i)]);

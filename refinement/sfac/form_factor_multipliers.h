@@ -13,12 +13,12 @@ namespace tarnvale {
 // Complex multiplier of an atom with a negative species row spc for one operator (h the
 // rotated scattering vector), with the derivatives of its real and imaginary parts with respect
 // to xl(iat, 1..64) when both arrays are given (65 entries, 1-based).
-void Calc_SASH_Form_Factor(int pattern, int phase, int spc, int iat, float s2, const Vec3f& h, float& fr,
-                           float& fi, float* dfr, float* dfi);
+void Calc_SASH_Form_Factor(int pattern, int phase, int spc, int iat, float s2, const Vec3f& h, float& fr, float& fi,
+                           float* dfr, float* dfi);
 void Calc_SASH_Form_Factor_Entry(int pattern, int phase, int spc, int iat, float s2, const Vec3f& h, float& fr,
                                  float& fi, float* dfr, float* dfi);
-void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, const Vec3f& h, float& fr,
-                            float& fi, float* dfr, float* dfi);
+void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, const Vec3f& h, float& fr, float& fi,
+                            float* dfr, float* dfi);
 void Get_Object_Form_Factor_Entry(int pattern, int phase, int spc, int iat, float s2, const Vec3f& h, float& fr,
                                   float& fi, float* dfr, float* dfi);
 

@@ -19,8 +19,8 @@ namespace {
 
 constexpr float Four_Pi = 12.566371f;
 constexpr double Deg = 0.017453292519943295;
-using quellix::harmonics::Get_Real_Spherical_Harmonic;
 using quellix::harmonics::Get_Harmonic_Density_Norm;
+using quellix::harmonics::Get_Real_Spherical_Harmonic;
 
 enum class Model { None, Dipo, Quad, Hxap, Disp, Mult, Octu, Mpol };
 
@@ -96,8 +96,8 @@ void Select_Form_Factor_Model(int pattern, int atom, float s2, const Vec3f& dire
       for (int k = 0; k <= SF_Atom_Parameters; ++k) d[k] *= Magnetic_Scattering_Length;
 }
 
-void Select_Form_Factor_Model_Entry(int pattern, int atom, float s2, const Vec3f& direction, float& ff_re,
-                                    float& ff_im, float* dff_re, float* dff_im) {
+void Select_Form_Factor_Model_Entry(int pattern, int atom, float s2, const Vec3f& direction, float& ff_re, float& ff_im,
+                                    float* dff_re, float* dff_im) {
   Select_Form_Factor_Model(pattern, atom, s2, direction, ff_re, ff_im, dff_re, dff_im);
 }
 
@@ -149,8 +149,8 @@ Vec3f Orbital_Direction(int pattern, int phase, int atom, const Vec3f& h, const 
   return d;
 }
 
-void Calc_Spin_Density_SF(int pattern, int phase, int nops, int natoms, int first, int icent, const Vec3f& h,
-                          float s2, std::array<float, 2>& result, std::array<float, 2>* ab) {
+void Calc_Spin_Density_SF(int pattern, int phase, int nops, int natoms, int first, int icent, const Vec3f& h, float s2,
+                          std::array<float, 2>& result, std::array<float, 2>* ab) {
   const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
   constexpr double Two_Pi = 6.283185307179586;
   double A = 0.0, B = 0.0;
@@ -356,8 +356,7 @@ void Calc_Multipole_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_
     const int n = e ? (*e)[static_cast<std::size_t>(b.power_index)] : 0;
     const double norm = std::pow(zeta, n + 3) / quellix::math::Factorial_Real_Dp(n + 2);
     const double jl = norm * quellix::harmonics::Integral_Slater_Bessel_Dp(n, b.l, zeta, q);
-    const double djl =
-        (n + 3) / zeta * jl - norm * quellix::harmonics::Integral_Slater_Bessel_Dp(n + 1, b.l, zeta, q);
+    const double djl = (n + 3) / zeta * jl - norm * quellix::harmonics::Integral_Slater_Bessel_Dp(n + 1, b.l, zeta, q);
     double S = 0.0;
     float* d = b.l % 2 == 0 ? dff_re : dff_im;
     const double sign = signs[b.l];

@@ -25,8 +25,8 @@ inline constexpr float Magnetic_Scattering_Length = 0.269542f;  // 10^-12 cm per
 // units. A keyword outside the five gives ff_re = ff_im = 0.
 void Select_Form_Factor_Model(int pattern, int atom, float s2, const Vec3f& direction, float& ff_re, float& ff_im,
                               float* dff_re = nullptr, float* dff_im = nullptr);
-void Select_Form_Factor_Model_Entry(int pattern, int atom, float s2, const Vec3f& direction, float& ff_re,
-                                    float& ff_im, float* dff_re = nullptr, float* dff_im = nullptr);
+void Select_Form_Factor_Model_Entry(int pattern, int atom, float s2, const Vec3f& direction, float& ff_re, float& ff_im,
+                                    float* dff_re = nullptr, float* dff_im = nullptr);
 void Select_Form_Factor_Model_Plain(int pattern, int atom, float s2, const Vec3f& direction, float& ff_re,
                                     float& ff_im);
 
@@ -42,8 +42,8 @@ void Calc_Magnetic_Form_Factor_Expansion_Entry(int pattern, int species, int ato
 // Magnetic structure factor of one reflection from the atoms with orbital and MPOL models:
 // result = (modulus, phase in radians); ab, when given, receives A and B. The direction of the
 // copy of an orbital atom made by operator R is L . unit(h R), L its local frame.
-void Calc_Spin_Density_SF(int pattern, int phase, int nops, int natoms, int first, int icent, const Vec3f& h,
-                          float s2, std::array<float, 2>& result, std::array<float, 2>* ab = nullptr);
+void Calc_Spin_Density_SF(int pattern, int phase, int nops, int natoms, int first, int icent, const Vec3f& h, float s2,
+                          std::array<float, 2>& result, std::array<float, 2>* ab = nullptr);
 
 // The unit Cartesian direction, in the atom's local frame, at which the copy of orbital atom
 // `atom` made by operator R sees reflection h: L . unit(h R).
@@ -59,9 +59,8 @@ void Calc_Orbital_Form_Factor_Hexapole(int pattern, int atom, float s2, const Ve
                                        float& ff_im, float* dff_re = nullptr, float* dff_im = nullptr);
 void Calc_Orbital_Form_Factor_Dipole_Entry(int pattern, int atom, float s2, const Vec3f& direction, float& ff_re,
                                            float& ff_im, float* dff_re = nullptr, float* dff_im = nullptr);
-void Calc_Orbital_Form_Factor_Quadrupole_Entry(int pattern, int atom, float s2, const Vec3f& direction,
-                                               float& ff_re, float& ff_im, float* dff_re = nullptr,
-                                               float* dff_im = nullptr);
+void Calc_Orbital_Form_Factor_Quadrupole_Entry(int pattern, int atom, float s2, const Vec3f& direction, float& ff_re,
+                                               float& ff_im, float* dff_re = nullptr, float* dff_im = nullptr);
 void Calc_Orbital_Form_Factor_Hexapole_Entry(int pattern, int atom, float s2, const Vec3f& direction, float& ff_re,
                                              float& ff_im, float* dff_re = nullptr, float* dff_im = nullptr);
 

@@ -90,7 +90,8 @@ void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern
         dm = Cartesian_To_Cell_Axes(O, L, dir);
         const float k = m * Deg_To_Rad;
         dphi = Cartesian_To_Cell_Axes(O, L, {-k * std::sin(t) * std::sin(p), k * std::sin(t) * std::cos(p), 0.0f});
-        dtheta = Cartesian_To_Cell_Axes(O, L, {k * std::cos(t) * std::cos(p), k * std::cos(t) * std::sin(p), -k * std::sin(t)});
+        dtheta = Cartesian_To_Cell_Axes(
+            O, L, {k * std::cos(t) * std::cos(p), k * std::cos(t) * std::sin(p), -k * std::sin(t)});
       };
       spherical(x[6], x[7], x[8], R, dR[0], dR[1], dR[2]);
       spherical(x[9], x[10], x[11], I, dI[3], dI[4], dI[5]);
@@ -149,7 +150,8 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     Hs[static_cast<std::size_t>(s)] = s == 1 ? Hp : Row_Times(Hp, op.Rotation);
     Taus[static_cast<std::size_t>(s)] = s == 1 ? 0.0f : Dot(Hp, op.Translation);
     // The phase's gradient with respect to the atom's own coordinates (through TM with an origin).
-    Gs[static_cast<std::size_t>(s)] = opt.Origin ? Row_Times(Hs[static_cast<std::size_t>(s)], TM) : Hs[static_cast<std::size_t>(s)];
+    Gs[static_cast<std::size_t>(s)] =
+        opt.Origin ? Row_Times(Hs[static_cast<std::size_t>(s)], TM) : Hs[static_cast<std::size_t>(s)];
     for (int m = 1; m <= nsets; ++m) {
       Mat3f M = Point_Rotation_Table(ph.Mag_Index(m, s));
       if (opt.TM && !twin) M = Product(M, TM);
@@ -164,7 +166,8 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
 
   auto contribution = [&](const CMat3& Z, const Vec3f& R, const Vec3f& Im, float w, Vec3f& mr, Vec3f& mi) {
     if (c == 1) {
-      const CVec3 m{Complex(f * R[0], -zeta * Im[0]), Complex(f * R[1], -zeta * Im[1]), Complex(f * R[2], -zeta * Im[2])};
+      const CVec3 m{Complex(f * R[0], -zeta * Im[0]), Complex(f * R[1], -zeta * Im[1]),
+                    Complex(f * R[2], -zeta * Im[2])};
       const CVec3 zm = Times(Z, m);
       for (int i = 0; i < 3; ++i) {
         mr[i] += w * zm[i].real();
@@ -211,7 +214,8 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     const int set = atom.Mag >= 1 && atom.Mag <= nsets ? atom.Mag : 1;
     const Vec3f& R = cache.R[static_cast<std::size_t>(iat)];
     const Vec3f& Im = cache.I[static_cast<std::size_t>(iat)];
-    const CVec3 v = c == 1 ? CVec3{Complex(f * R[0], -zeta * Im[0]), Complex(f * R[1], -zeta * Im[1]), Complex(f * R[2], -zeta * Im[2])}
+    const CVec3 v = c == 1 ? CVec3{Complex(f * R[0], -zeta * Im[0]), Complex(f * R[1], -zeta * Im[1]),
+                                   Complex(f * R[2], -zeta * Im[2])}
                            : CVec3{Complex(R[0]), Complex(R[1]), Complex(R[2])};
     Atom_Sums& as = sums[static_cast<std::size_t>(j)];
     as.Z = CMat3{};
@@ -222,7 +226,8 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
       for (auto& b : as.bY) b = CVec3{};
     for (int s = 1; s <= n; ++s) {
       const Vec3f& hs = Hs[static_cast<std::size_t>(s)];
-      const float phi = Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[12]) + Taus[static_cast<std::size_t>(s)] + Dot(hs, r));
+      const float phi =
+          Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[12]) + Taus[static_cast<std::size_t>(s)] + Dot(hs, r));
       const float t = Anisotropic_Factor(atom, hs);
       const Complex z(t * std::cos(phi), t * std::sin(phi));
       const Mat3f& M = Mag_Matrices[static_cast<std::size_t>(s * (SF_Max_Magnetic_Sets + 1) + set)];
@@ -237,7 +242,8 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
         for (int a = 0; a < 3; ++a) as.dY[q][a] += k * zu[a];
       }
       if (betas) {
-        const float qb[6] = {hs[0] * hs[0], hs[1] * hs[1], hs[2] * hs[2], 2 * hs[0] * hs[1], 2 * hs[0] * hs[2], 2 * hs[1] * hs[2]};
+        const float qb[6] = {hs[0] * hs[0],     hs[1] * hs[1],     hs[2] * hs[2],
+                             2 * hs[0] * hs[1], 2 * hs[0] * hs[2], 2 * hs[1] * hs[2]};
         for (int p = 0; p < 6; ++p)
           for (int a = 0; a < 3; ++a) as.bY[p][a] -= qb[p] * zu[a];
       }
@@ -272,8 +278,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     const Atom_Sums& as = sums[static_cast<std::size_t>(j)];
     auto deliver = [&](int k, const Vec3f& dr, const Vec3f& di) {
       const int np = Npar(atom, (k));
-      if (np != 0)
-        Add_Derivative(np, Mult(atom, (k)) * Mq * (Dot(GR, dr) + (c == 1 ? Dot(GI, di) : 0.0f)));
+      if (np != 0) Add_Derivative(np, Mult(atom, (k)) * Mq * (Dot(GR, dr) + (c == 1 ? Dot(GI, di) : 0.0f)));
     };
     auto add_vector = [&](int k, const CVec3& Y, float w) {
       if (Npar(atom, (k)) == 0) return;
@@ -308,14 +313,16 @@ Vec3f Spherical_Moment(float modulus, float phi_deg, float theta_deg) {
 
 void Helix_Frame(float phi_deg, float theta_deg, float chi_deg, Vec3f& u, Vec3f& v) {
   const float p = phi_deg * Deg_To_Rad, t = theta_deg * Deg_To_Rad, c = chi_deg * Deg_To_Rad;
-  const float cp = std::cos(p), sp = std::sin(p), ct = std::cos(t), st = std::sin(t), cc = std::cos(c), sc = std::sin(c);
+  const float cp = std::cos(p), sp = std::sin(p), ct = std::cos(t), st = std::sin(t), cc = std::cos(c),
+              sc = std::sin(c);
   u = {cp * ct * cc - sp * sc, sp * ct * cc + cp * sc, -st * cc};
   v = {-cp * ct * sc - sp * cc, cp * cc - sp * ct * sc, st * sc};
 }
 
 void Calc_Magnetic_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                     const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
-  Operator_Model_SF(Moment_Model::Operators, false, pattern, reflection, 0, phase, nsym, nat, offset, cen, h, s2, result, opt);
+  Operator_Model_SF(Moment_Model::Operators, false, pattern, reflection, 0, phase, nsym, nat, offset, cen, h, s2,
+                    result, opt);
 }
 
 void Calc_Magnetic_Structure_Factor_SA(int pattern, int r2, int r1, int phase, int nsym, int nat, int offset, int cen,
@@ -325,7 +332,8 @@ void Calc_Magnetic_Structure_Factor_SA(int pattern, int r2, int r1, int phase, i
 
 void Calc_Magnetic_SF_Helix(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                             const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
-  Operator_Model_SF(Moment_Model::Helix, false, pattern, reflection, 0, phase, nsym, nat, offset, cen, h, s2, result, opt);
+  Operator_Model_SF(Moment_Model::Helix, false, pattern, reflection, 0, phase, nsym, nat, offset, cen, h, s2, result,
+                    opt);
 }
 
 }  // namespace tarnvale

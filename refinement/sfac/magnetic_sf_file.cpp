@@ -96,13 +96,16 @@ void Write_Magnetic_SF_File(int pattern, int nref, int phase) {
     opt.action = qs::File_Action::Write;
     if (unit > 0 && qs::Open_Unit(unit, Magnetic_SF_File_Name(phase), opt) == 0) {
       qs::Write_Record(unit, "   Magnetic structure factor and Magnetic Interaction vector from Tarnvale  ");
-      qs::Write_Record(unit, "   They are calculated per a volume corresponding to the conventional crystallographic cell");
-      qs::Write_Record(unit, "                                                  Real-Magnetic Structure Factor      "
-                             "Imag-Magnetic Structure Factor       Real-Magnetic Interaction Vector    "
-                             "Imag-Magnetic Interaction Vector");
-      qs::Write_Record(unit, "   h   k   l   n      Qx       Qy       Qz        MRx         MRy         MRz         MIx"
-                             "         MIy         MIz           MpRx        MpRy        MpRz        MpIx        MpIy"
-                             "        MpIz        d-spacing");
+      qs::Write_Record(unit,
+                       "   They are calculated per a volume corresponding to the conventional crystallographic cell");
+      qs::Write_Record(unit,
+                       "                                                  Real-Magnetic Structure Factor      "
+                       "Imag-Magnetic Structure Factor       Real-Magnetic Interaction Vector    "
+                       "Imag-Magnetic Interaction Vector");
+      qs::Write_Record(unit,
+                       "   h   k   l   n      Qx       Qy       Qz        MRx         MRy         MRz         MIx"
+                       "         MIy         MIz           MpRx        MpRy        MpRz        MpIx        MpIy"
+                       "        MpIz        d-spacing");
       for (int r = 1; r <= nref; ++r) {
         if (!of_phase(r)) continue;
         const Unpacked_Code u = Unpack(Refl_Arrays.IREFS(r, pattern));
@@ -179,8 +182,8 @@ void Write_Magnetic_SF_File(int pattern, int nref, int phase) {
     qs::Write_Format_To_Unit(u16, "(A,I3)", std::string(" Number of propagation vectors:"), ph.Nvk);
     qs::Write_Record(u16, "          Kx        Ky        Kz ");
     for (int n = 1; n <= ph.Nvk; ++n)
-      qs::Write_Format_To_Unit(u16, "(I3,2X,3F10.5)", n, ph.K[static_cast<std::size_t>(n)][0], ph.K[static_cast<std::size_t>(n)][1],
-                               ph.K[static_cast<std::size_t>(n)][2]);
+      qs::Write_Format_To_Unit(u16, "(I3,2X,3F10.5)", n, ph.K[static_cast<std::size_t>(n)][0],
+                               ph.K[static_cast<std::size_t>(n)][1], ph.K[static_cast<std::size_t>(n)][2]);
     qs::Write_Record(u16, "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing");
   } else {
     qs::Write_Record(u16, "   h   k   k  Mult       F2(obs)      F2(calc)     d-spacing");
@@ -219,7 +222,8 @@ void List_Magnetic_Fourier_Coefficients(int pattern, int phase, int offset) {
     // The conversion of the structure factors: cell-axis components a_i (O m)_i.
     auto axes = [&](float m, float phi, float theta) {
       const float p = phi * Deg_To_Rad, t = theta * Deg_To_Rad;
-      return Cartesian_To_Cell_Axes(O, L, {m * std::sin(t) * std::cos(p), m * std::sin(t) * std::sin(p), m * std::cos(t)});
+      return Cartesian_To_Cell_Axes(O, L,
+                                    {m * std::sin(t) * std::cos(p), m * std::sin(t) * std::sin(p), m * std::cos(t)});
     };
     const Vec3f R = axes(x[6], x[7], x[8]), I = axes(x[9], x[10], x[11]);
     std::string label = a.Atom.substr(0, 6);
@@ -230,8 +234,10 @@ void List_Magnetic_Fourier_Coefficients(int pattern, int phase, int offset) {
     const float sm = svalx(Npar(a, 6)), sp = svalx(Npar(a, 7)) * Deg_To_Rad, st = svalx(Npar(a, 8)) * Deg_To_Rad;
     const float p = x[7] * Deg_To_Rad, t = x[8] * Deg_To_Rad, m = x[6];
     const Vec3f dm = Cartesian_To_Cell_Axes(O, L, {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)});
-    const Vec3f dp = Cartesian_To_Cell_Axes(O, L, {-m * std::sin(t) * std::sin(p), m * std::sin(t) * std::cos(p), 0.0f});
-    const Vec3f dt = Cartesian_To_Cell_Axes(O, L, {m * std::cos(t) * std::cos(p), m * std::cos(t) * std::sin(p), -m * std::sin(t)});
+    const Vec3f dp =
+        Cartesian_To_Cell_Axes(O, L, {-m * std::sin(t) * std::sin(p), m * std::sin(t) * std::cos(p), 0.0f});
+    const Vec3f dt =
+        Cartesian_To_Cell_Axes(O, L, {m * std::cos(t) * std::cos(p), m * std::cos(t) * std::sin(p), -m * std::sin(t)});
     Vec3f sigma{};
     for (int i = 0; i < 3; ++i)
       sigma[i] = std::sqrt(dm[i] * dm[i] * sm * sm + dp[i] * dp[i] * sp * sp + dt[i] * dt[i] * st * st);

@@ -12,10 +12,10 @@ namespace tarnvale {
 namespace {
 
 struct Wave_Terms {
-  float A, B;           // A + iB = sum_c g_c (R_c + i I_c) exp(-i Phi) / a_c
-  float Phi;            // 2 pi (phi + Ph)
-  Vec3f g;              // h M(s, Dep)
-  Vec3f k;              // the wave's propagation vector
+  float A, B;  // A + iB = sum_c g_c (R_c + i I_c) exp(-i Phi) / a_c
+  float Phi;   // 2 pi (phi + Ph)
+  Vec3f g;     // h M(s, Dep)
+  Vec3f k;     // the wave's propagation vector
 };
 
 struct Atom_Tables {
@@ -65,7 +65,8 @@ void Get_Supercell_Multiplicities(int phase, int nk, std::array<int, 3>& N) {
     }
   for (int c = 0; c < 3; ++c) {
     int L = 1;
-    for (int j = 1; j <= nk; ++j) L = quellix::math::Least_Common_Multiple(den[static_cast<std::size_t>(j)][static_cast<std::size_t>(c + 1)], L);
+    for (int j = 1; j <= nk; ++j)
+      L = quellix::math::Least_Common_Multiple(den[static_cast<std::size_t>(j)][static_cast<std::size_t>(c + 1)], L);
     N[static_cast<std::size_t>(c)] = L;
   }
 }
@@ -80,11 +81,15 @@ void Calc_Modulated_Displacement(Vec3f& u, int phase, int iat, int s, int n1, in
     if (!Wave_Displaces(ph, dep, dvek)) continue;
     const Vec3f& k = ph.K[static_cast<std::size_t>(dvek)];
     const Mat3f M = Point_Rotation_Table(ph.Dep_Index(dep, s));
-    const float chi = Two_Pi * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(dep, s) + atom.Atom_Par[static_cast<std::size_t>(7 * i + 18)]);
+    const float chi = Two_Pi * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(dep, s) +
+                                atom.Atom_Par[static_cast<std::size_t>(7 * i + 18)]);
     const float cc = std::cos(chi), sc = std::sin(chi);
     for (int j = 0; j < 3; ++j)
       for (int l = 0; l < 3; ++l)
-        u[j] += M[j][l] * (atom.Atom_Par[static_cast<std::size_t>(7 * i + 12 + l)] * cc + atom.Atom_Par[static_cast<std::size_t>(7 * i + 15 + l)] * sc) / L[l];
+        u[j] += M[j][l] *
+                (atom.Atom_Par[static_cast<std::size_t>(7 * i + 12 + l)] * cc +
+                 atom.Atom_Par[static_cast<std::size_t>(7 * i + 15 + l)] * sc) /
+                L[l];
   }
 }
 
@@ -144,7 +149,8 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
     const int nw = atom.Nki < SF_Max_Waves ? atom.Nki : SF_Max_Waves;
     if (deriv) {
       for (int k = 1; k <= 3; ++k) tb.dC[static_cast<std::size_t>(k)] = tb.dS[static_cast<std::size_t>(k)] = 0;
-      for (int k = 13; k <= SF_Atom_Parameters; ++k) tb.dC[static_cast<std::size_t>(k)] = tb.dS[static_cast<std::size_t>(k)] = 0;
+      for (int k = 13; k <= SF_Atom_Parameters; ++k)
+        tb.dC[static_cast<std::size_t>(k)] = tb.dS[static_cast<std::size_t>(k)] = 0;
     }
     float f = 1, fpp = 0;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
@@ -244,7 +250,8 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
               for (int k = 19; k <= SF_Atom_Parameters; ++k) {
                 // Through T = Ta fo: dT = Ta dFo, which moves a multiplier that starts at 0.
                 tb.dC[static_cast<std::size_t>(k)] += ta * dfo[static_cast<std::size_t>(k)] * cs / ncell;
-                tb.dS[static_cast<std::size_t>(k)] += cen == 1 ? ta * dfo[static_cast<std::size_t>(k)] * sn / ncell : 0.0f;
+                tb.dS[static_cast<std::size_t>(k)] +=
+                    cen == 1 ? ta * dfo[static_cast<std::size_t>(k)] * sn / ncell : 0.0f;
               }
           }
     }
@@ -290,13 +297,16 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
       const int n = Npar(atom, (k));
       if (n != 0) Add_Derivative(n, Code_Sign(Mult(atom, (k))) * d);
     };
-    for (int k = 1; k <= 3; ++k) add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));
+    for (int k = 1; k <= 3; ++k)
+      add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));
     add(4, d_result(0, 0, -s2 * tb.w, -s2 * tb.wpp));
     add(5, d_result(0, 0, tb.w0, tb.w0pp));
     const int nw = atom.Nki < SF_Max_Waves ? atom.Nki : SF_Max_Waves;
-    for (int k = 19; k <= 7 * nw + 18; ++k) add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));
+    for (int k = 19; k <= 7 * nw + 18; ++k)
+      add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));
     if (atom.N_t == 2 || atom.N_t == 3) {
-      for (int k = 13; k <= 18; ++k) add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));
+      for (int k = 13; k <= 18; ++k)
+        add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));
       if (SF_Data.Atom_Species(iat, 1, pattern) < 0 && nw == 0)
         for (int k = 19; k <= SF_Atom_Parameters; ++k)
           add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));

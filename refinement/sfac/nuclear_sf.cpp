@@ -64,7 +64,8 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     const int spc = SF_Data.Atom_Species(iat, 1, pattern);
     const bool multiplier = spc < 0;
     const bool betas = deriv && atom.N_t > 1;
-    const Vec3f r = positions ? (*positions)[static_cast<std::size_t>(iat)] : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+    const Vec3f r = positions ? (*positions)[static_cast<std::size_t>(iat)]
+                              : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
     const int nops = Atom_Operator_Range(atom, nsym, Work.Ops.data());
     for (int o = 0; o < nops; ++o) {
       const auto& op = ph.Ops[static_cast<std::size_t>(Work.Ops[static_cast<std::size_t>(o)])];
@@ -76,8 +77,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
       if (multiplier) {
         if (atom.Typ == "SASH")
           Calc_SASH_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
-        else
-          Get_Object_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
+        else Get_Object_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
       }
       const Complex m(ta * fr, ta * fi);
       const Complex ep = cen == 1 ? Complex(c, s) : Complex(c, 0.0f);
@@ -100,8 +100,8 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
         }
       }
       if (betas) {
-        const float q[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2], 2.0f * hp[0] * hp[1], 2.0f * hp[0] * hp[2],
-                            2.0f * hp[1] * hp[2]};
+        const float q[6] = {hp[0] * hp[0],        hp[1] * hp[1],        hp[2] * hp[2],
+                            2.0f * hp[0] * hp[1], 2.0f * hp[0] * hp[2], 2.0f * hp[1] * hp[2]};
         for (int p = 0; p < 6; ++p) {
           gp[4 + p] -= zp * q[p];
           if (both) gm[4 + p] -= zm * q[p];
@@ -154,10 +154,8 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     const Complex w = Work.W[static_cast<std::size_t>(i)];
     for (int k = 1; k <= 3; ++k) {
       const float d = M * d_intensity(w * gp[k], w * gm[k]);
-      if (Npar(atom, (k)) != 0)
-        Add_Derivative(Npar(atom, (k)), Code_Sign(Mult(atom, (k))) * d);
-      else if (position_derivative)
-        position_derivative(iat, k, d);
+      if (Npar(atom, (k)) != 0) Add_Derivative(Npar(atom, (k)), Code_Sign(Mult(atom, (k))) * d);
+      else if (position_derivative) position_derivative(iat, k, d);
     }
     if (Npar(atom, 4) != 0)
       Add_Derivative(Npar(atom, 4), Code_Sign(Mult(atom, 4)) * M * d_intensity(-s2 * w * gp[0], -s2 * w * gm[0]));

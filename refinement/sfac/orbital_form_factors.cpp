@@ -39,11 +39,17 @@ std::array<Radial_Memo, SF_Max_Atoms + 1> Radial_Memos;
 template <int l>
 const Gaunt_Table<l>& Gaunt();
 template <>
-const Gaunt_Table<1>& Gaunt<1>() { return Real_Gaunt_L1; }
+const Gaunt_Table<1>& Gaunt<1>() {
+  return Real_Gaunt_L1;
+}
 template <>
-const Gaunt_Table<2>& Gaunt<2>() { return Real_Gaunt_L2; }
+const Gaunt_Table<2>& Gaunt<2>() {
+  return Real_Gaunt_L2;
+}
 template <>
-const Gaunt_Table<3>& Gaunt<3>() { return Real_Gaunt_L3; }
+const Gaunt_Table<3>& Gaunt<3>() {
+  return Real_Gaunt_L3;
+}
 
 // Tabulated <j_L> (L = 0, 2, .., 2l): J0, then s2 J_L, from the atom's magnetic species row.
 void Tabulated_Radial(int pattern, int atom, float s2, int count, float* jl) {
@@ -62,8 +68,8 @@ void Tabulated_Radial(int pattern, int atom, float s2, int count, float* jl) {
 template <int l>
 void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction, float& ff_re, float& ff_im,
                          float* dff_re, float* dff_im) {
-  constexpr int H = 2 * l + 1;       // harmonics
-  constexpr int Orders = l + 1;      // L = 0, 2, .., 2l
+  constexpr int H = 2 * l + 1;   // harmonics
+  constexpr int Orders = l + 1;  // L = 0, 2, .., 2l
   constexpr int Zeff_Slot = 19 + 2 * H;
   const Gaunt_Table<l>& G = Gaunt<l>();
   PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
@@ -99,7 +105,8 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
   float jl[Orders] = {}, djl[Orders] = {};
   const float zeff = xl(a, Zeff_Slot);
   int code = 0;
-  if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) code = Multipole_Records[static_cast<std::size_t>(a.Spc)].Exponents[2];
+  if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records)
+    code = Multipole_Records[static_cast<std::size_t>(a.Spc)].Exponents[2];
   if (code >= 0 && code <= l) {
     Tabulated_Radial(pattern, atom, s2, Orders, jl);
   } else {
@@ -107,8 +114,12 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
     // other operators of the same reflection reuse them.
     Radial_Memo& m = Radial_Memos[static_cast<std::size_t>(std::clamp(atom, 0, SF_Max_Atoms))];
     if (!(m.Valid && m.L == l && m.Code == code && m.Zeff == zeff && m.S2 == s2)) {
-      if (code > l) Radial_Bessel_Integral(code, l, 2 * l, zeff, q, std::span<float>(m.Jl.data(), Orders), std::span<float>(m.Djl.data(), Orders));
-      else Calc_Slater_Radial_Integrals_Array(-code, 2 * l, zeff, q, std::span<float>(m.Jl.data(), Orders), std::span<float>(m.Djl.data(), Orders));
+      if (code > l)
+        Radial_Bessel_Integral(code, l, 2 * l, zeff, q, std::span<float>(m.Jl.data(), Orders),
+                               std::span<float>(m.Djl.data(), Orders));
+      else
+        Calc_Slater_Radial_Integrals_Array(-code, 2 * l, zeff, q, std::span<float>(m.Jl.data(), Orders),
+                                           std::span<float>(m.Djl.data(), Orders));
       m = {true, l, code, zeff, s2, m.Jl, m.Djl};
     }
     for (int i = 0; i < Orders; ++i) {

@@ -84,9 +84,9 @@ void Calc_Hydrogen_SP_Cross_Integral(int n, float zp, float zs, float q, std::sp
   for (int v = 0; v <= 2 * n - 3; ++v)
     for (int i = std::max(0, v - (n - 2)); i <= std::min(v, n - 1); ++i) {
       const int j = v - i;
-      const double c = std::pow(-2.0, v) /
-                       (Factorial_Real_Dp(i) * Factorial_Real_Dp(i + 1) * Factorial_Real_Dp(n - 1 - i) *
-                        Factorial_Real_Dp(j) * Factorial_Real_Dp(j + 3) * Factorial_Real_Dp(n - 2 - j));
+      const double c =
+          std::pow(-2.0, v) / (Factorial_Real_Dp(i) * Factorial_Real_Dp(i + 1) * Factorial_Real_Dp(n - 1 - i) *
+                               Factorial_Real_Dp(j) * Factorial_Real_Dp(j + 3) * Factorial_Real_Dp(n - 2 - j));
       const double ps = std::pow(as, 1.5 + i), pp = std::pow(ap, 2.5 + j);
       const double T = c * ps * pp;
       const double I1 = Isb(v + 1, 1, as + ap, q), I2 = Isb(v + 2, 1, as + ap, q);
@@ -94,10 +94,10 @@ void Calc_Hydrogen_SP_Cross_Integral(int n, float zp, float zs, float q, std::sp
       dp += c * (2.5 + j) * std::pow(ap, 1.5 + j) * ps * I1 - T * I2;
       ds += c * (1.5 + i) * std::pow(as, 0.5 + i) * pp * I1 - T * I2;
     }
-  const double U = 8.0 *
-                   std::sqrt(Factorial_Real_Dp(n + 1) * Factorial_Real_Dp(n) * Factorial_Real_Dp(n - 1) *
-                             Factorial_Real_Dp(n - 2)) /
-                   n;
+  const double U =
+      8.0 *
+      std::sqrt(Factorial_Real_Dp(n + 1) * Factorial_Real_Dp(n) * Factorial_Real_Dp(n - 1) * Factorial_Real_Dp(n - 2)) /
+      n;
   if (!j1.empty()) j1[0] = static_cast<float>(value * U);
   if (dj1.size() >= 1) dj1[0] = static_cast<float>(dp * U / na0);
   if (dj1.size() >= 2) dj1[1] = static_cast<float>(ds * U / na0);

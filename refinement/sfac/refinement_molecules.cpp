@@ -94,11 +94,12 @@ void Write_Molecule_Description(const Refinement_Molecule_Type& m, int unit) {
   }
   sys::Write_Format_To_Unit(unit, "(a)", std::string("            Type of Molecular description: ") + kind);
   sys::Write_Format_To_Unit(unit, "(a,i3)", "                          Number of atoms: ", m.N_Atoms);
-  sys::Write_Format_To_Unit(unit, "(a,3f11.5)", "         Fractional coordinates of centre: ", m.Xcentre[0], m.Xcentre[1],
-                            m.Xcentre[2]);
+  sys::Write_Format_To_Unit(unit, "(a,3f11.5)", "         Fractional coordinates of centre: ", m.Xcentre[0],
+                            m.Xcentre[1], m.Xcentre[2]);
   const auto rad = [](float v) { return static_cast<float>(static_cast<double>(v) * 0.017453292519943295); };
   sys::Write_Format_To_Unit(unit, "(a,3f11.5,a,3f9.5,a)", "   Orientation POLAR angles (PHI,THE,CHI): ", m.Orient[0],
-                            m.Orient[1], m.Orient[2], " (radians:", rad(m.Orient[0]), rad(m.Orient[1]), rad(m.Orient[2]), ")");
+                            m.Orient[1], m.Orient[2], " (radians:", rad(m.Orient[0]), rad(m.Orient[1]),
+                            rad(m.Orient[2]), ")");
   const std::string th = qs::Fit_Text(m.Therm_Type, 3);
   if (th[0] == 'T')
     sys::Write_Format_To_Unit(unit, "(a,6f11.5)", "       T-tensor (T11,T22,T33,T12,T13,T23): ", m.T_TLS[0], m.T_TLS[1],
@@ -130,11 +131,12 @@ void Write_Molecule_Description(const Refinement_Molecule_Type& m, int unit) {
   // The centre of the atoms summed (the "ZE" markers left out); none summed: no line.
   if ((t == 'C' || t == 'c' || t == 'F' || t == 'f') && counted > 0) {
     for (int j = 0; j < 3; ++j) sum[j] /= static_cast<float>(counted);
-    sys::Write_Format_To_Unit(unit, "(/,/,a,3f10.5)", "  => Geometrical centre of molecule ( " + name + " ):", sum[0], sum[1],
-                              sum[2]);
+    sys::Write_Format_To_Unit(unit, "(/,/,a,3f10.5)", "  => Geometrical centre of molecule ( " + name + " ):", sum[0],
+                              sum[1], sum[2]);
   }
   sys::Write_Format_To_Unit(unit, "(/,a)", "  => Euler Matrix of molecule ( " + name + " ):");
-  for (int i = 0; i < 3; ++i) sys::Write_Format_To_Unit(unit, "(T29,3f10.5)", m.Euler[i][0], m.Euler[i][1], m.Euler[i][2]);
+  for (int i = 0; i < 3; ++i)
+    sys::Write_Format_To_Unit(unit, "(T29,3f10.5)", m.Euler[i][0], m.Euler[i][1], m.Euler[i][2]);
 }
 
 bool Cartesian_Atom_to_Zmatrix(Vec3f& z, const Vec3f& x, const Vec3f& a, const Vec3f& b, const Vec3f& c) {
@@ -189,13 +191,15 @@ void Molecule_Zmatrix_to_Cartesian(Refinement_Molecule_Type& m) {
     bool ok = true;
     for (int k = 0; k < 3; ++k) ok = ok && r[static_cast<std::size_t>(k)] >= 1 && r[static_cast<std::size_t>(k)] <= a;
     if (!ok || r[0] == r[1] || r[0] == r[2] || r[1] == r[2]) {
-      Set_Molecule_Error("Error in Molecule_Zmatrix_to_Cartesian: wrong reference atoms for atom: " + m.Atom_Label[static_cast<std::size_t>(a)]);
+      Set_Molecule_Error("Error in Molecule_Zmatrix_to_Cartesian: wrong reference atoms for atom: " +
+                         m.Atom_Label[static_cast<std::size_t>(a)]);
       return;
     }
     Vec3f p{};
     if (!Zmatrix_Atom_to_Cartesian(m.Coordinates[static_cast<std::size_t>(a)], p, x[static_cast<std::size_t>(r[0] - 1)],
                                    x[static_cast<std::size_t>(r[1] - 1)], x[static_cast<std::size_t>(r[2] - 1)])) {
-      Molecule_Error_Message += " (atom " + std::string(qs::Trim_Right(m.Atom_Label[static_cast<std::size_t>(a)])) + ")";
+      Molecule_Error_Message +=
+          " (atom " + std::string(qs::Trim_Right(m.Atom_Label[static_cast<std::size_t>(a)])) + ")";
       return;
     }
     x[static_cast<std::size_t>(a)] = p;
@@ -266,13 +270,14 @@ void Connectivity(Refinement_Molecule_Type& m, float dmin, float dmax) {
           if (c != n1 && c != n2) n3 = c;
     }
     m.Connect[static_cast<std::size_t>(a - 1)] = {n1, n2, n3};
-    if ((a == 2 && n1 == 0) || (a == 3 && (n1 == 0 || n2 == 0)) || (a >= 4 && (n1 == 0 || n2 == 0 || n3 == 0))) error = true;
+    if ((a == 2 && n1 == 0) || (a == 3 && (n1 == 0 || n2 == 0)) || (a >= 4 && (n1 == 0 || n2 == 0 || n3 == 0)))
+      error = true;
   }
   if (error) Set_Molecule_Error("Error in Connectivity: Some Index are zeros");
 }
 
-void Cartesian_to_Zmatrix(Refinement_Molecule_Type& m, const quellix::metrics::Cell_Type& cell, std::optional<float> dmin,
-                          std::optional<float> dmax) {
+void Cartesian_to_Zmatrix(Refinement_Molecule_Type& m, const quellix::metrics::Cell_Type& cell,
+                          std::optional<float> dmin, std::optional<float> dmax) {
   Clear_Molecule_Error();
   const int n = std::min<int>(m.N_Atoms, static_cast<int>(m.Coordinates.size()));
   if (n < 3) {

@@ -25,10 +25,10 @@ struct Refinement_Molecule_Type {
   int N_Atoms = 0;
   bool In_Crystal = false;
   bool Is_Connect = false;
-  char Coor_Type = ' ';              // C, F, S or Z
-  std::string Therm_Type = "   ";    // "ISO", or T, L, S in first, second, third place
-  Vec3f Xcentre{};                   // fractional origin
-  Vec3f Orient{};                    // PHI, THETA, CHI in degrees
+  char Coor_Type = ' ';            // C, F, S or Z
+  std::string Therm_Type = "   ";  // "ISO", or T, L, S in first, second, third place
+  Vec3f Xcentre{};                 // fractional origin
+  Vec3f Orient{};                  // PHI, THETA, CHI in degrees
   std::array<float, 6> T_TLS{}, L_TLS{};
   Mat3f S_TLS{};
   Mat3f Euler{};

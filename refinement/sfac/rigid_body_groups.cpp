@@ -136,7 +136,8 @@ void Form_Label(int a, int i, int phase, int g0, int g) {
   Group_Position[static_cast<std::size_t>(a)] = number;
   if (number >= 2 && g <= g0) {
     Write_Screen_Message(" => The group atom " + std::string(qs::Trim_Right(Atom(a).Atom)) + " of phase " +
-                         std::to_string(phase) + " (atom " + std::to_string(i) + ") comes before the first atom of its group");
+                         std::to_string(phase) + " (atom " + std::to_string(i) +
+                         ") comes before the first atom of its group");
     Stop("  A group atom comes before the first atom of its group");
   }
 }
@@ -147,20 +148,15 @@ void Internal_Spherical(int a) {
   const Vec3f q{at.Atom_Par[9], at.Atom_Par[10], at.Atom_Par[11]};
   Vec3f& s = Group_Spherical[static_cast<std::size_t>(a)];
   switch (at.Mag) {
-    case 0:
-      s = q;
-      break;
-    case 1:
-      m3::Cartesian_to_Spherical_Point(q, s[0], s[1], s[2]);
-      break;
+    case 0: s = q; break;
+    case 1: m3::Cartesian_to_Spherical_Point(q, s[0], s[1], s[2]); break;
     case 2: {
       Vec3f c{};
       m3::Cylindrical_to_Cartesian_Point(q[0], q[1], q[2], c);
       m3::Cartesian_to_Spherical_Point(c, s[0], s[1], s[2]);
       break;
     }
-    default:
-      break;  // an unknown kind keeps the previous values
+    default: break;  // an unknown kind keeps the previous values
   }
 }
 
@@ -188,7 +184,8 @@ void Check_Satellite(int g, int g0, int nat, int offset) {
   }
   if (count_at >= g) Stop("Put Main Group before its satellites");
   if (gr.Ref_Atom2 != 0 && (gr.Ref_Atom2 <= offset || gr.Ref_Atom2 > offset + nat)) {
-    Write_Screen_Message(sys::Write_Format("(a,i2,a,i4,a)", " => The satellite group No", g, " names atom ", gr.Ref_Atom2,
+    Write_Screen_Message(sys::Write_Format("(a,i2,a,i4,a)", " => The satellite group No", g, " names atom ",
+                                           gr.Ref_Atom2,
                                            " as second reference atom, which is not an atom of the phase"));
     Stop(" Satellite group with a wrong second reference atom");
   }
@@ -220,8 +217,8 @@ void Start_Group(Rigid_Body_Group_Type& gr, int a, int g) {
   if (std::abs(PCR.Cry) >= 2) p[6] = std::fabs(p[6]);
   int option = 0, ipg = 0;
   if (!Packed_Code(p[6], option, ipg)) {
-    Write_Screen_Message(sys::Write_Format("(a,i2,a,f8.3)", " => Group No", g, " has a reference code of 50 or more in P6 =",
-                                           p[6]));
+    Write_Screen_Message(
+        sys::Write_Format("(a,i2,a,f8.3)", " => Group No", g, " has a reference code of 50 or more in P6 =", p[6]));
     Stop(" The code after the option of P6 must lie between 0 and 49");
   }
   gr = Rigid_Body_Group_Type{};
@@ -239,8 +236,9 @@ void Satellite_References(Rigid_Body_Group_Type& gr, int a, int g) {
   gr.Ref_Group = gr.IPG;
   int r1 = 0, r2 = 0;
   if (!Packed_Code(Atom(a).Atom_Par[16], r1, r2)) {
-    Write_Screen_Message(sys::Write_Format("(a,i2,a,f10.3)", " => The satellite group No", g,
-                                           " has a second reference atom of 50 or more in P16 =", Atom(a).Atom_Par[16]));
+    Write_Screen_Message(
+        sys::Write_Format("(a,i2,a,f10.3)", " => The satellite group No", g,
+                          " has a second reference atom of 50 or more in P16 =", Atom(a).Atom_Par[16]));
     Stop(" The second reference atom of P16 must lie between 0 and 49");
   }
   gr.Ref_Atom1 = r1;
@@ -255,20 +253,25 @@ void List_TLS_Block(const Rigid_Body_Group_Type& gr, const Vec3f& cf) {
   std::array<float, 9> S{};
   for (int k = 0; k < 9; ++k) S[static_cast<std::size_t>(k)] = gr.S[static_cast<std::size_t>(k)] * S_To_Degrees;
   // S order: 11 22 33 12 13 23 21 31 32.
-  sys::Write_Format_To_Unit(Listing, "(2a,3f6.3)", " ==> TLS option: coord. ", "of centre of mass:", cf[0], cf[1], cf[2]);
+  sys::Write_Format_To_Unit(Listing, "(2a,3f6.3)", " ==> TLS option: coord. ", "of centre of mass:", cf[0], cf[1],
+                            cf[2]);
   const std::string fmt =
       "('    |',3(f6.4,' '),'|    |', 3(f6.2,' '),'|    |',3(f6.4,' '),'|',/, ' T= |       ',2(f6.4,' '),'| L= |       ',"
       "2(f6.2,' '),'| S= |', 3(f6.4,' '),'|'/ '    |              ',(f6.4,' '),'|    |              ',(f6.2,' '),'|    |', "
       "3(f6.4,' '),'|')";
-  sys::Write_Format_To_Unit(Listing, fmt, T[0], T[3], T[4], L[0], L[3], L[4], S[0], S[3], S[4], T[1], T[5], L[1], L[5], S[6],
-                            S[1], S[5], T[2], L[2], S[7], S[8], S[2]);
-  Write_Screen_Message(sys::Write_Format("(2a,3f7.3)", " ==> TLS option: coord.", " of centre of mass:", cf[0], cf[1], cf[2]));
-  Write_Screen_Message(sys::Write_Format("(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')", T[0],
-                                         T[3], T[4], L[0], L[3], L[4], S[0], S[3], S[4]));
-  Write_Screen_Message(sys::Write_Format(
-      "(1X,'T=|',7X,2(f6.4,1X),'|',1X,'L=|',7X,2(f6.2,1X),'|',1X,'S=|',3(f6.4,1X),'|')", T[1], T[5], L[1], L[5], S[6], S[1], S[5]));
-  Write_Screen_Message(sys::Write_Format(
-      "(1X,2X,'|',14X,(f6.4,1X),'|',1X,2X,'|',14X,(f6.2,1X),'|',1X,2X,'|', 3(f6.4,1X),'|')", T[2], L[2], S[7], S[8], S[2]));
+  sys::Write_Format_To_Unit(Listing, fmt, T[0], T[3], T[4], L[0], L[3], L[4], S[0], S[3], S[4], T[1], T[5], L[1], L[5],
+                            S[6], S[1], S[5], T[2], L[2], S[7], S[8], S[2]);
+  Write_Screen_Message(
+      sys::Write_Format("(2a,3f7.3)", " ==> TLS option: coord.", " of centre of mass:", cf[0], cf[1], cf[2]));
+  Write_Screen_Message(
+      sys::Write_Format("(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')", T[0], T[3],
+                        T[4], L[0], L[3], L[4], S[0], S[3], S[4]));
+  Write_Screen_Message(
+      sys::Write_Format("(1X,'T=|',7X,2(f6.4,1X),'|',1X,'L=|',7X,2(f6.2,1X),'|',1X,'S=|',3(f6.4,1X),'|')", T[1], T[5],
+                        L[1], L[5], S[6], S[1], S[5]));
+  Write_Screen_Message(
+      sys::Write_Format("(1X,2X,'|',14X,(f6.4,1X),'|',1X,2X,'|',14X,(f6.2,1X),'|',1X,2X,'|', 3(f6.4,1X),'|')", T[2],
+                        L[2], S[7], S[8], S[2]));
 }
 
 void Zero_Distance(std::string_view l1, std::string_view l2) {
@@ -310,10 +313,9 @@ void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
     angle = std::acos(c) * 57.29578f;
   }
   if (std::fabs(angle) > 1.0e-7f)
-    Screen_And_List("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,' RZ:',f6.3)", ga, x[0],
-                    x[1], x[2], p[4], ga, g1, pd, ga, g1, g2, angle, rz);
-  else
-    short_line();
+    Screen_And_List("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,' RZ:',f6.3)", ga,
+                    x[0], x[1], x[2], p[4], ga, g1, pd, ga, g1, g2, angle, rz);
+  else short_line();
 }
 
 // Uij of a free atom into betas, once; false when the switch is neither 0 nor 1.
@@ -352,8 +354,8 @@ void Write_Banner() {
   Write_Screen_Message(sys::Write_Format("(8x,a)", "Rigid-body-constraints / TLS option  Version 2.0 (January 2005)"));
   Write_Screen_Message(" ");
   Write_Screen_Message("    ========================================================================");
-  sys::Write_Format_To_Unit(Listing, "(/,8x,a,/,/,4x,a,/)", "Rigid-body-constraints / TLS option  Version 2.0 (January 2005)",
-                            std::string(72, '='));
+  sys::Write_Format_To_Unit(Listing, "(/,8x,a,/,/,4x,a,/)",
+                            "Rigid-body-constraints / TLS option  Version 2.0 (January 2005)", std::string(72, '='));
 }
 
 }  // namespace
@@ -428,7 +430,8 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
   Phase_Z_Group_Count[static_cast<std::size_t>(phase)] = 0;
   bool header = false;
 
-  if (!Orientation_File_Open[static_cast<std::size_t>(phase)] && !Orientation_File_Written[static_cast<std::size_t>(phase)]) {
+  if (!Orientation_File_Open[static_cast<std::size_t>(phase)] &&
+      !Orientation_File_Written[static_cast<std::size_t>(phase)]) {
     const std::string name = std::string(qs::Trim_Right(Run_File_Names[1])) + std::to_string(phase) + ".ort";
     sys::Open_Options opts;
     opts.status = sys::File_Status::Unknown;
@@ -451,7 +454,8 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     }
     if (pos == 1) {
       ++g;
-      if (g > RB_Max_Groups) Stop(sys::Write_Format("(a,i3)", "  Number of groups greater than maximum: ", RB_Max_Groups));
+      if (g > RB_Max_Groups)
+        Stop(sys::Write_Format("(a,i3)", "  Number of groups greater than maximum: ", RB_Max_Groups));
       Rigid_Body_Group_Type& gr = Group(g);
       Start_Group(gr, a, g);
       if (gr.Option < 0) header = true;
@@ -460,14 +464,12 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
         Stop(" abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
       }
       switch (std::abs(gr.Option)) {
-        case 1:
-          gr.Theta = p[7], gr.Phi = p[8], gr.Chi = p[15];
-          break;
+        case 1: gr.Theta = p[7], gr.Phi = p[8], gr.Chi = p[15]; break;
         case 5:
           gr.Theta = p[7], gr.Phi = p[8], gr.Chi = p[15];
           if (k0 >= 1780) {
-            Write_Screen_Message("==> Dimension of MPAR = " + std::to_string(RB_Max_PAR) + " too low ! Dimension required : " +
-                                 std::to_string(k0 + 21));
+            Write_Screen_Message("==> Dimension of MPAR = " + std::to_string(RB_Max_PAR) +
+                                 " too low ! Dimension required : " + std::to_string(k0 + 21));
             Stop("Dimension out of range with TLS option");
           }
           for (int k = 0; k < 6; ++k) {
@@ -511,8 +513,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
           Satellite_Frame(gr, a, phase);
           gr.Chi = p[15];
           break;
-        default:
-          break;
+        default: break;
       }
       Build_Group_Rotations(gr);
       if (std::abs(gr.Option) == 3) gr.Frame = gr.Full_Rot;  // the frame is the rotation of its angles
@@ -578,8 +579,10 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     const Rigid_Body_Group_Type& gr = Group(gg);
     if (std::abs(gr.Option) == 3 && gr.IPG == 1) {
       const Vec3f cf = Add(Mul(O, gr.Centre), gr.Origin);
-      sys::Write_Format_To_Unit(Listing, "(/,a,i2,a,f8.1,a)", " => Mass of RBG no.: ", gg, " is ", gr.Mass, " atomic units");
-      sys::Write_Format_To_Unit(Listing, "(a,3f9.4,/)", " => Fractional coordinates of the Center of Mass:", cf[0], cf[1], cf[2]);
+      sys::Write_Format_To_Unit(Listing, "(/,a,i2,a,f8.1,a)", " => Mass of RBG no.: ", gg, " is ", gr.Mass,
+                                " atomic units");
+      sys::Write_Format_To_Unit(Listing, "(a,3f9.4,/)", " => Fractional coordinates of the Center of Mass:", cf[0],
+                                cf[1], cf[2]);
     }
   }
   int gl = g0;
@@ -589,8 +592,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     const auto& p = at.Atom_Par;
     const int pos = Group_Position[static_cast<std::size_t>(a)];
     if (pos == 0) {
-      if (p[6] < 0.0f)
-        Screen_And_List("(1x,a,3f6.3,a,f6.3)", at.Atom, p[1], p[2], p[3], "  Biso:", p[4]);
+      if (p[6] < 0.0f) Screen_And_List("(1x,a,3f6.3,a,f6.3)", at.Atom, p[1], p[2], p[3], "  Biso:", p[4]);
       Convert_Free_Atom(phase, a);
       continue;
     }
@@ -602,24 +604,25 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
       const int o = gr.Option;
       if (o == -1 || o == -3 || o == -5) {
         Write_Screen_Message(" ");
-        Write_Screen_Message(sys::Write_Format("(1x,a,a2,a,i2)", "==> Standard option : rigid-body group ", gr.Label, " Nr ", gl));
-        sys::Write_Format_To_Unit(Listing, "(/,a,a2,a,i2)", " ==> Standard option : rigid-body group ", gr.Label, " Nr ", gl);
+        Write_Screen_Message(
+            sys::Write_Format("(1x,a,a2,a,i2)", "==> Standard option : rigid-body group ", gr.Label, " Nr ", gl));
+        sys::Write_Format_To_Unit(Listing, "(/,a,a2,a,i2)", " ==> Standard option : rigid-body group ", gr.Label,
+                                  " Nr ", gl);
         if (o == -3) Screen_And_List("(a)", " ==> Generating spherical coordinates");
       }
       if (o == -2) {
         const std::string l1 = Atom(gr.Ref_Atom1).Atom, l2 = Atom(gr.Ref_Atom2 != 0 ? gr.Ref_Atom2 : gr.Ref_Atom1).Atom;
-        Screen_And_List("(a,a2,a,i2,a,a,a,a,a,i2)", " ==> Satellite group ", gr.Label, " Nr ", gl, "  -> reference atoms : (", l1,
-                        ",", l2, ") of group Nr ", gr.Ref_Group);
+        Screen_And_List("(a,a2,a,i2,a,a,a,a,a,i2)", " ==> Satellite group ", gr.Label, " Nr ", gl,
+                        "  -> reference atoms : (", l1, ",", l2, ") of group Nr ", gr.Ref_Group);
       }
       if (o < 0 && o != -4)
-        Screen_And_List("(a,a2,a,3f6.3,3(a,f6.3))", " ", gr.Label, " :", gr.Origin[0], gr.Origin[1], gr.Origin[2], "    Theta :",
-                        gr.Theta, "  Phi :", gr.Phi, "  Chi :", gr.Chi);
+        Screen_And_List("(a,a2,a,3f6.3,3(a,f6.3))", " ", gr.Label, " :", gr.Origin[0], gr.Origin[1], gr.Origin[2],
+                        "    Theta :", gr.Theta, "  Phi :", gr.Phi, "  Chi :", gr.Chi);
       if (o == -5) {
         List_TLS_Block(gr, Add(Mul(O, gr.Centre), gr.Origin));
         List_TL_Diagonalization(gr.Label, gr.T, gr.L, gl, Listing, Summary, Current_Cycle, PCR.NCY);
       }
-      if (o == -1 || o == -3 || o == -5)
-        Screen_And_List("(a)", " Nr   X     Y     Z     Biso      D     Alpha     Rz");
+      if (o == -1 || o == -3 || o == -5) Screen_And_List("(a)", " Nr   X     Y     Z     Biso      D     Alpha     Rz");
     }
     const Rigid_Body_Group_Type& gr = Group(gl);
     if (gr.Option >= 0) continue;
@@ -627,8 +630,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     const Vec3f& s = Group_Spherical[static_cast<std::size_t>(a)];
     if (o == 1 || o == 3 || o == 5)
       Screen_And_List("(1x,i2,3f6.3,4f8.3)", pos, p[1], p[2], p[3], p[4], s[0], s[1], s[2]);
-    else if (o == 2)
-      List_Satellite_Atom(phase, gr, a);
+    else if (o == 2) List_Satellite_Atom(phase, gr, a);
   }
 }
 
@@ -651,14 +653,13 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
     if (pos == 0) continue;
     if (pos == 1) {
       ++g;
-      if (g > RB_Max_Groups) Stop(sys::Write_Format("(a,i3)", "  Number of groups greater than maximum: ", RB_Max_Groups));
+      if (g > RB_Max_Groups)
+        Stop(sys::Write_Format("(a,i3)", "  Number of groups greater than maximum: ", RB_Max_Groups));
       Rigid_Body_Group_Type& gr = Group(g);
       Start_Group(gr, a, g);
       gr.Theta = p[7], gr.Phi = p[8], gr.Chi = 0.0f;
       switch (std::abs(gr.Option)) {
-        case 1:
-          gr.Chi = p[15];
-          break;
+        case 1: gr.Chi = p[15]; break;
         case 2:
           Satellite_References(gr, a, g);
           Check_Satellite(g, g0, nat, offset);
@@ -670,8 +671,7 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
           gr.Z_Slot = z;
           ++Phase_Z_Group_Count[static_cast<std::size_t>(phase)];
           break;
-        default:
-          break;
+        default: break;
       }
       gr.Rot = Mul(Rz(gr.Phi), Ry(gr.Theta));
       gr.Rot_Chi = Rz(gr.Chi);
@@ -689,10 +689,8 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
     }
     if (option != 1 && option != 2) continue;
     Vec3f& s = Group_Spherical[static_cast<std::size_t>(a)];
-    if (at.Mag == 1 || at.Mag == 2)
-      Internal_Spherical(a);
-    else
-      s = Vec3f{p[9], p[10], p[11]};
+    if (at.Mag == 1 || at.Mag == 2) Internal_Spherical(a);
+    else s = Vec3f{p[9], p[10], p[11]};
     const Vec3f v{s[0] * std::sin(s[1]) * std::cos(s[2] + gr.Chi), s[0] * std::sin(s[1]) * std::sin(s[2] + gr.Chi),
                   s[0] * std::cos(s[1])};
     const Vec3f x = Add(Mul(O, Mul(gr.Rot, v)), gr.Origin);
@@ -717,7 +715,8 @@ void List_TL_Diagonalization(std::string_view label, const std::array<float, 6>&
     sys::Write_Format_To_Unit(unit, "(a,i2,3a)", h, group, "(", std::string(label), ")");
     sys::Write_Format_To_Unit(unit, "(a)", "    Eigen Value ---->    Eigen vector(Orth. syst.)");
     if (last) {
-      if (tl_line) sys::Write_Format_To_Unit(unit2, "(/,a,/)", " => TL-tensors of RBG defined for the refined phase(s) below:");
+      if (tl_line)
+        sys::Write_Format_To_Unit(unit2, "(/,a,/)", " => TL-tensors of RBG defined for the refined phase(s) below:");
       sys::Write_Format_To_Unit(unit2, "(a,i2,3a)", h, group, "(", std::string(label), ")");
       sys::Write_Format_To_Unit(unit2, "(a)", "    Eigen Value ---->    Eigen vector(Orth. syst.)");
     }
@@ -752,16 +751,13 @@ void Get_Group_Atom_Derivative_Matrix(int g, int a, std::array<float, 18>& d) {
                  {r * std::cos(th) * std::cos(ph), r * std::cos(th) * std::sin(ph), -r * std::sin(th)},
                  {-r * std::sin(th) * std::sin(ph), r * std::sin(th) * std::cos(ph), 0.0f}}};
       break;
-    case 1:
-      G = Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-      break;
+    case 1: G = Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; break;
     case 2: {
       const float rho = at.Atom_Par[9], phi = at.Atom_Par[10];
       G = Mat3f{{{std::cos(phi), std::sin(phi), 0.0f}, {-rho * std::sin(phi), rho * std::cos(phi), 0.0f}, {0, 0, 1}}};
       break;
     }
-    default:
-      break;
+    default: break;
   }
   for (int k = 0; k < 3; ++k)
     for (int j = 0; j < 3; ++j)

@@ -25,23 +25,23 @@ inline constexpr int RB_Max_PAR = 1800;
 
 // One rigid-body group; groups are numbered through all phases in order.
 struct Rigid_Body_Group_Type {
-  int Option = 0;           // nearest integer of P6 (0 made 1), -5..5; negative asks for listings
+  int Option = 0;            // nearest integer of P6 (0 made 1), -5..5; negative asks for listings
   std::string Label = "  ";  // Group_Label of the first atom
-  int IPG = 0;              // 1: keep the centre of mass; a satellite's reference group
+  int IPG = 0;               // 1: keep the centre of mass; a satellite's reference group
   int Ref_Group = 0, Ref_Atom1 = 0, Ref_Atom2 = 0;
-  int First_Atom = 0;       // the atom (number in the run) that starts the group
+  int First_Atom = 0;  // the atom (number in the run) that starts the group
   float Theta = 0.0f, Phi = 0.0f, Chi = 0.0f;
   Mat3f Rot{}, Rot_Chi{}, Full_Rot{};
   Mat3f D_Rot_Theta{}, D_Rot_Phi{}, D_Rot_Chi{};
-  Mat3f Frame{};            // the frame of an option-3 group (columns x, y, z)
+  Mat3f Frame{};  // the frame of an option-3 group (columns x, y, z)
   Vec3f Origin{}, Ref_Pos1{}, Ref_Pos2{};
   float Mass = 0.0f;
   Vec3f Centre{};
   std::array<float, 6> T{}, L{};
   std::array<float, 9> S{};
   int Tls = 0;
-  int TLS_Base = 0;         // k0 of the group's 21 phase parameters k0+1..k0+21 (TLS groups)
-  int Z_Slot = 0;           // entry of Z_Group_List (Z-matrix groups)
+  int TLS_Base = 0;  // k0 of the group's 21 phase parameters k0+1..k0+21 (TLS groups)
+  int Z_Slot = 0;    // entry of Z_Group_List (Z-matrix groups)
 };
 
 inline std::array<Rigid_Body_Group_Type, RB_Max_Groups + 1> Rigid_Body_Groups{};

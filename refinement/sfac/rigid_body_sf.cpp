@@ -168,10 +168,8 @@ void Prepare_Phase(int pattern, int phase, int nat, int offset, bool full) {
     RB_Last_Cycle = Current_Cycle;
   }
   if (Setup_Done_Flag[static_cast<std::size_t>(phase)] == 1) return;
-  if (full)
-    Setup_TLS_Constraints(pattern, phase, nat, offset);
-  else
-    Check_Rigid_Body_Groups(phase, nat, offset);
+  if (full) Setup_TLS_Constraints(pattern, phase, nat, offset);
+  else Check_Rigid_Body_Groups(phase, nat, offset);
   if (Phase_Z_Group_Count[static_cast<std::size_t>(phase)] > 0) Setup_Molecular_Rigid_Body(phase);
   if (full) Build_Atom_Cache(phase, nat, offset);
 }
@@ -196,11 +194,11 @@ void Add_Atom_Derivative(const PCR_Atom_Type& atom, int k, float value) {
 Mat3f Local_Jacobian(const PCR_Atom_Type& atom, const Vec3f& sph) {
   const float r = sph[0], th = sph[1], ph = sph[2];
   switch (atom.Mag) {
-    case 1:
-      return Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    case 1: return Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     case 2: {
       const float rho = atom.Atom_Par[9], phi = atom.Atom_Par[10];
-      return Mat3f{{{std::cos(phi), -rho * std::sin(phi), 0.0f}, {std::sin(phi), rho * std::cos(phi), 0.0f}, {0, 0, 1}}};
+      return Mat3f{
+          {{std::cos(phi), -rho * std::sin(phi), 0.0f}, {std::sin(phi), rho * std::cos(phi), 0.0f}, {0, 0, 1}}};
     }
     default:
       return Mat3f{{{std::sin(th) * std::cos(ph), r * std::cos(th) * std::cos(ph), -r * std::sin(th) * std::sin(ph)},
@@ -227,8 +225,12 @@ std::array<float, 6> TLS_U_Matrix(const std::array<float, 6>& t, const std::arra
       }
       U[i][j] = v;
     }
-  return {t[0] + U[0][0], t[1] + U[1][1], t[2] + U[2][2], t[3] + 0.5f * (U[0][1] + U[1][0]),
-          t[4] + 0.5f * (U[0][2] + U[2][0]), t[5] + 0.5f * (U[1][2] + U[2][1])};
+  return {t[0] + U[0][0],
+          t[1] + U[1][1],
+          t[2] + U[2][2],
+          t[3] + 0.5f * (U[0][1] + U[1][0]),
+          t[4] + 0.5f * (U[0][2] + U[2][0]),
+          t[5] + 0.5f * (U[1][2] + U[2][1])};
 }
 
 void Get_TLS_Atom_Derivatives(float theta_g, float phi_g, float chi_g, float r, float theta, float phi,
@@ -338,15 +340,15 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
       if (ort && o == 0) {
         const std::string two = atom.Typ.substr(0, std::min<std::size_t>(2, atom.Typ.size()));
         if (pos == 0 || G)
-          sys::Write_Format_To_Unit(ort_unit, "(a,a2,i2,3f8.5,/,a,a2,i2,1x,6f8.5)", "ATOM      ", two, i + 1, x[0], x[1], x[2],
-                                    "BETA      ", two, i + 1, beta[0], beta[1], beta[2], beta[3], beta[4], beta[5]);
+          sys::Write_Format_To_Unit(ort_unit, "(a,a2,i2,3f8.5,/,a,a2,i2,1x,6f8.5)", "ATOM      ", two, i + 1, x[0],
+                                    x[1], x[2], "BETA      ", two, i + 1, beta[0], beta[1], beta[2], beta[3], beta[4],
+                                    beta[5]);
       }
       float fr = 1.0f, fi = 0.0f;
       if (objects) {
         if (atom.Typ == "SASH")
           Calc_SASH_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
-        else
-          Get_Object_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
+        else Get_Object_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
       }
       const Complex m(ts * fr, ts * fi);
       const Complex ep = cen == 1 ? Complex(c, s) : Complex(c, 0.0f);
@@ -366,8 +368,8 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
         }
       }
       if (free_extra) {
-        const float q[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2], 2.0f * hp[0] * hp[1], 2.0f * hp[0] * hp[2],
-                            2.0f * hp[1] * hp[2]};
+        const float q[6] = {hp[0] * hp[0],        hp[1] * hp[1],        hp[2] * hp[2],
+                            2.0f * hp[0] * hp[1], 2.0f * hp[0] * hp[2], 2.0f * hp[1] * hp[2]};
         for (int p = 0; p < 6; ++p) {
           gp[S_Beta + p] -= zp * q[p];
           if (objects) gm[S_Beta + p] -= zm * q[p];
@@ -418,7 +420,8 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
     rv.BSFA = Fp.imag() * ph.Lattice_Factor;
   }
   const int fou = PCR_Patterns[static_cast<std::size_t>(pattern)].Fou;
-  if (fou != 0 || PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5) rv.FHASEN = Structure_Factor_Phase(Fp.real(), Fp.imag());
+  if (fou != 0 || PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5)
+    rv.FHASEN = Structure_Factor_Phase(Fp.real(), Fp.imag());
   const int ipow = ph.ipow[static_cast<std::size_t>(pattern)];
   const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
   const float M = static_cast<float>(ph.Lattice_Factor_Sq);
@@ -473,7 +476,8 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
       const Rigid_Body_Group_Type& own = Group(Work.Atom_Group[static_cast<std::size_t>(i)]);
       if (std::abs(own.Option) == 2) {
         const int ri = own.Ref_Atom1 - offset - 1;
-        if (ri >= 0 && ri < natoms) Work.GR[static_cast<std::size_t>(ri)] = Add(Work.GR[static_cast<std::size_t>(ri)], gr);
+        if (ri >= 0 && ri < natoms)
+          Work.GR[static_cast<std::size_t>(ri)] = Add(Work.GR[static_cast<std::size_t>(ri)], gr);
       }
       if (Group(tg).IPG == 1 && Group(tg).Mass > 0.0f)
         Work.Centre_Grad[static_cast<std::size_t>(tg)] = Sub(Work.Centre_Grad[static_cast<std::size_t>(tg)], gr);

@@ -22,7 +22,8 @@ void Interpolate_Tabulated_Form_Factor(int pattern, float x, int spc, float& f) 
   for (int i = 1; i < n; ++i) {
     const float x0 = X[static_cast<std::size_t>(i)], x1 = X[static_cast<std::size_t>(i) + 1];
     if (x0 <= x && x < x1) {
-      f = F[static_cast<std::size_t>(i)] + (x - x0) * (F[static_cast<std::size_t>(i) + 1] - F[static_cast<std::size_t>(i)]) / (x1 - x0);
+      f = F[static_cast<std::size_t>(i)] +
+          (x - x0) * (F[static_cast<std::size_t>(i) + 1] - F[static_cast<std::size_t>(i)]) / (x1 - x0);
       return;
     }
   }

@@ -36,9 +36,9 @@ inline constexpr int SF_Max_Form_Points = 60;
 inline constexpr int SF_Max_Operators = 384;
 inline constexpr int SF_Max_Magnetic_Sets = 8;
 inline constexpr int SF_Max_Basis = 12;
-inline constexpr int SF_Max_Coefficients = 9;   // C1..C9 of an atom of a basis-function phase
+inline constexpr int SF_Max_Coefficients = 9;  // C1..C9 of an atom of a basis-function phase
 inline constexpr int SF_Max_Representations = 9;
-inline constexpr int SF_Max_Waves = 6;          // waves of a modulated atom in 64 parameters
+inline constexpr int SF_Max_Waves = 6;  // waves of a modulated atom in 64 parameters
 inline constexpr int SF_Max_Mode_Number = 1800;
 inline constexpr int SF_Max_Amplitudes = 1703;
 
@@ -55,7 +55,7 @@ struct SF_Mode_Record {
   std::string Atm;    // atom label
   std::string Irrep;  // not read by the structure factors
   float Coeff = 1.0f;
-  Vec3f V{};          // polarisation vector (vector modes); V[0] holds Occ_funct (scalar)
+  Vec3f V{};  // polarisation vector (vector modes); V[0] holds Occ_funct (scalar)
 };
 
 // A mode amplitude: value, refined-parameter number and the code's multiplier.
@@ -71,7 +71,7 @@ struct SF_Phase_Type {
   int Jbt = 0, Isy = 0, Hel = 0;
   int Nat = 0, Nsym = 1, Cen = 1, Nlat = 1;
   int MagMat = 0, Ireps = 0, N_Bas = 0, DepMat = 0;
-  int Lattice_Factor_Sq = 1;  // (Cen Nlat)^2, the factor of the squared structure factors
+  int Lattice_Factor_Sq = 1;    // (Cen Nlat)^2, the factor of the squared structure factors
   float Lattice_Factor = 1.0f;  // Cen Nlat, the factor of the stored structure factors
   bool No_Atom_Codes = false, MAG_ONLY = false, SAVE_MAG_STRF = false;
   // Operators 1..n of the phase's list (entry 0 unused); operator 1 the identity. A phase whose
@@ -117,8 +117,10 @@ struct SF_Phase_Type {
   int Dep_Index(int set, int op) const { return DepMat_Index[static_cast<std::size_t>(set + 9 * op)]; }
   float Dep_Phase(int set, int op) const { return DepMat_Phase[static_cast<std::size_t>(set + 9 * op)]; }
   SF_Phase_Type()
-      : MagMat_Index(9 * (SF_Max_Operators + 1), 1), DepMat_Index(9 * (SF_Max_Operators + 1), 1),
-        MagMat_Phase(9 * (SF_Max_Operators + 1), 0.0f), DepMat_Phase(9 * (SF_Max_Operators + 1), 0.0f) {
+      : MagMat_Index(9 * (SF_Max_Operators + 1), 1),
+        DepMat_Index(9 * (SF_Max_Operators + 1), 1),
+        MagMat_Phase(9 * (SF_Max_Operators + 1), 0.0f),
+        DepMat_Phase(9 * (SF_Max_Operators + 1), 0.0f) {
     Time_Rev.fill(1);
   }
 };

@@ -148,7 +148,8 @@ void Load_Phase(int phase) {
     }
   for (std::size_t j = 0; j < ph.Time_Rev.size() && j < m.Time_Rev.size(); ++j)
     ph.Time_Rev[j] = m.Time_Rev[j] != 0 ? m.Time_Rev[j] : 1;
-  for (int b = 1; b <= SF_Max_Basis; ++b) ph.Ci_Indicator[static_cast<std::size_t>(b)] = m.Ci_Imag[static_cast<std::size_t>(b)];
+  for (int b = 1; b <= SF_Max_Basis; ++b)
+    ph.Ci_Indicator[static_cast<std::size_t>(b)] = m.Ci_Imag[static_cast<std::size_t>(b)];
   // The reader puts the representations of a phase after |MagMat| rows of every phase before it.
   if (f.Isy == -2)
     for (int i = 1; i < phase; ++i) ph.Rep_Offset += std::abs(PCR_Phases[static_cast<std::size_t>(i)].Magnetic.MagMat);
@@ -166,10 +167,8 @@ void Load_Phase(int phase) {
   }
 
   // The Shubnikov group of a phase given by a magnetic group or by operators with time reversal.
-  if (m.Shubnikov_Input)
-    ph.MGp = m.Mag_Group;
-  else if (f.Isy == 2 || f.Jbt == -6)
-    Group_From_Operator_Lines(m, ph);
+  if (m.Shubnikov_Input) ph.MGp = m.Mag_Group;
+  else if (f.Isy == 2 || f.Jbt == -6) Group_From_Operator_Lines(m, ph);
 
   // Modes and amplitudes (slots 98 on of the first pattern's parameter block).
   for (int r = 1; r <= f.N_vector_modes && r <= Vector_Modes.n1; ++r) {
@@ -243,8 +242,10 @@ void Load_Scattering_Rows(int patterns) {
         const int n = std::min(pat.Sc_Count[static_cast<std::size_t>(row)], SF_Max_Form_Points);
         t.FF_Npts[static_cast<std::size_t>(row)] = n;
         for (int j = 1; j <= n; ++j) {
-          t.FF_X[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)] = pat.Sc_Table[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)].First;
-          t.FF_Val[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)] = pat.Sc_Table[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)].Second;
+          t.FF_X[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)] =
+              pat.Sc_Table[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)].First;
+          t.FF_Val[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)] =
+              pat.Sc_Table[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)].Second;
         }
       }
     for (int iat = 1; iat <= std::min(SF_Max_Atoms, Setup_Max_Atoms); ++iat) {
@@ -296,7 +297,8 @@ std::string Load_Structure_Factor_Model(std::string* listing) {
         if (std::string_view(a.Typ).substr(0, 4) != "SASH" || a.Spc < 1 || a.Spc > Max_Form_Factor_Records) continue;
         const SASH_Record& r = SASH_Records[static_cast<std::size_t>(a.Spc)];
         for (int k = 1; k <= std::min(r.N_Terms, Max_SASH_Terms); ++k)
-          if (r.Indices[static_cast<std::size_t>(k)][0] > 19) why = " SASH term of order above 19 for atom " + a.Atom + " ";
+          if (r.Indices[static_cast<std::size_t>(k)][0] > 19)
+            why = " SASH term of order above 19 for atom " + a.Atom + " ";
       }
     }
     if (why.empty() && (p.Jbt == 15 || p.Jbt == -15)) {

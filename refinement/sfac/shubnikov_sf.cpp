@@ -8,14 +8,14 @@ namespace tarnvale {
 namespace {
 
 struct Shubnikov_Atom_Sums {
-  Complex Gp, Gm;                     // nuclear operator sums at h and -h
-  std::array<Complex, 3> dGp, dGm;    // with respect to the (moved) coordinates
-  std::array<Complex, 6> bGp, bGm;    // with respect to the betas
-  CMat3 Z;                            // sum of T_n exp(i psi) V_n
-  CVec3 Y;                            // sum of T_n exp(i psi) L (V_n (mu / L))
-  std::array<CVec3, 3> dY;            // with respect to the (moved) coordinates
-  std::array<CVec3, 6> bY;            // with respect to the betas (atoms with N_t above 1)
-  Complex w, w0;                      // (f + i f'') Occ T and without Occ
+  Complex Gp, Gm;                   // nuclear operator sums at h and -h
+  std::array<Complex, 3> dGp, dGm;  // with respect to the (moved) coordinates
+  std::array<Complex, 6> bGp, bGm;  // with respect to the betas
+  CMat3 Z;                          // sum of T_n exp(i psi) V_n
+  CVec3 Y;                          // sum of T_n exp(i psi) L (V_n (mu / L))
+  std::array<CVec3, 3> dY;          // with respect to the (moved) coordinates
+  std::array<CVec3, 6> bY;          // with respect to the betas (atoms with N_t above 1)
+  Complex w, w0;                    // (f + i f'') Occ T and without Occ
   float pm = 0, pm0 = 0;
   bool magnetic = false;
 };
@@ -62,8 +62,10 @@ void Build_Shubnikov_Moments(Moment_Table& table, int phase, int pattern, int na
       mu = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, table.Lengths, {m * dir[0], m * dir[1], m * dir[2]});
       d[0] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, table.Lengths, dir);
       const float k = m * Deg_To_Rad;
-      d[1] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, table.Lengths, {-k * std::sin(t) * std::sin(p), k * std::sin(t) * std::cos(p), 0.0f});
-      d[2] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, table.Lengths, {k * std::cos(t) * std::cos(p), k * std::cos(t) * std::sin(p), -k * std::sin(t)});
+      d[1] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, table.Lengths,
+                                    {-k * std::sin(t) * std::sin(p), k * std::sin(t) * std::cos(p), 0.0f});
+      d[2] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, table.Lengths,
+                                    {k * std::cos(t) * std::cos(p), k * std::cos(t) * std::sin(p), -k * std::sin(t)});
     }
   }
   table.Valid[static_cast<std::size_t>(phase)] = true;
@@ -93,7 +95,8 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
     const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     Shubnikov_Atom_Sums& as = Sums[static_cast<std::size_t>(j)];
     as = Shubnikov_Atom_Sums{};
-    Vec3f x = source.Positions ? (*source.Positions)[static_cast<std::size_t>(iat)] : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+    Vec3f x = source.Positions ? (*source.Positions)[static_cast<std::size_t>(iat)]
+                               : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
     if (dt && dm) {
       const Vec3f mx = Times(D, x);
       x = {mx[0] + (*dt)[0], mx[1] + (*dt)[1], mx[2] + (*dt)[2]};
@@ -135,7 +138,8 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
             }
           }
           if (betas) {
-            const float q[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2], 2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
+            const float q[6] = {hp[0] * hp[0],     hp[1] * hp[1],     hp[2] * hp[2],
+                                2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
             for (int p = 0; p < 6; ++p) {
               as.bGp[static_cast<std::size_t>(p)] -= zp * q[p];
               as.bGm[static_cast<std::size_t>(p)] -= zm * q[p];
@@ -162,7 +166,8 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
             for (int a = 0; a < 3; ++a) as.dY[static_cast<std::size_t>(k)][a] += g * zu[a];
           }
           if (betas) {
-            const float q[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2], 2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
+            const float q[6] = {hp[0] * hp[0],     hp[1] * hp[1],     hp[2] * hp[2],
+                                2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
             for (int p = 0; p < 6; ++p)
               for (int a = 0; a < 3; ++a) as.bY[static_cast<std::size_t>(p)][a] -= q[p] * zu[a];
           }
@@ -222,16 +227,16 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
     auto deliver = [&](int k, float dn, float dmg) {
       const int np = Npar(atom, (k));
       const float mult = Mult(atom, (k));
-      if (np != 0)
-        Add_Derivative(np, Code_Sign(mult) * dn + mult * dmg);
-      else if (source.Sink)
-        source.Sink(iat, k, dn, dmg);
+      if (np != 0) Add_Derivative(np, Code_Sign(mult) * dn + mult * dmg);
+      else if (source.Sink) source.Sink(iat, k, dn, dmg);
     };
     // Coordinates: derivatives with respect to the moved coordinates carried back through the
     // domain matrix when a translation moved them.
     std::array<float, 3> dn_x{}, dm_x{};
     for (int k = 0; k < 3; ++k) {
-      if (nuclear) dn_x[static_cast<std::size_t>(k)] = d_fn(as.w * as.dGp[static_cast<std::size_t>(k)], as.w * as.dGm[static_cast<std::size_t>(k)]);
+      if (nuclear)
+        dn_x[static_cast<std::size_t>(k)] =
+            d_fn(as.w * as.dGp[static_cast<std::size_t>(k)], as.w * as.dGm[static_cast<std::size_t>(k)]);
       if (as.magnetic) dm_x[static_cast<std::size_t>(k)] = d_fm(scaled(as.dY[static_cast<std::size_t>(k)], as.pm));
     }
     for (int k = 0; k < 3; ++k) {
@@ -246,14 +251,20 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
       deliver(1 + k, dn, dmg);
     }
     const CVec3 m0 = as.magnetic ? Apply_To_Moment(as.Z, L, mu) : CVec3{};
-    deliver(4, nuclear ? d_fn(-s2 * as.w * as.Gp, -s2 * as.w * as.Gm) : 0.0f, as.magnetic ? d_fm(scaled(m0, -s2 * as.pm)) : 0.0f);
+    deliver(4, nuclear ? d_fn(-s2 * as.w * as.Gp, -s2 * as.w * as.Gm) : 0.0f,
+            as.magnetic ? d_fm(scaled(m0, -s2 * as.pm)) : 0.0f);
     deliver(5, nuclear ? d_fn(as.w0 * as.Gp, as.w0 * as.Gm) : 0.0f, as.magnetic ? d_fm(scaled(m0, as.pm0)) : 0.0f);
     if (as.magnetic)
       for (int p = 0; p < 3; ++p)
-        deliver(6 + p, 0.0f, d_fm(scaled(Apply_To_Moment(as.Z, L, moments.dMu[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)]), as.pm)));
+        deliver(6 + p, 0.0f,
+                d_fm(scaled(
+                    Apply_To_Moment(as.Z, L, moments.dMu[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)]),
+                    as.pm)));
     if (atom.N_t > 1)
       for (int p = 0; p < 6; ++p) {
-        const float dn = nuclear ? d_fn(as.w * as.bGp[static_cast<std::size_t>(p)], as.w * as.bGm[static_cast<std::size_t>(p)]) : 0.0f;
+        const float dn =
+            nuclear ? d_fn(as.w * as.bGp[static_cast<std::size_t>(p)], as.w * as.bGm[static_cast<std::size_t>(p)])
+                    : 0.0f;
         const float dmg = as.magnetic ? d_fm(scaled(as.bY[static_cast<std::size_t>(p)], as.pm)) : 0.0f;
         deliver(13 + p, dn, dmg);
       }
@@ -262,8 +273,9 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
 
 namespace {
 
-void Shubnikov_Call(bool annealing, int pattern, int reflection, int phase, int nat, int offset, int cen, const Vec3f& h,
-                    float s2, float& fn, float& fm, const Mat3i* dm, const Vec3f* dt, const char* dcode) {
+void Shubnikov_Call(bool annealing, int pattern, int reflection, int phase, int nat, int offset, int cen,
+                    const Vec3f& h, float s2, float& fn, float& fm, const Mat3i* dm, const Vec3f* dt,
+                    const char* dcode) {
   Moment_Table& mine = annealing ? Annealing_Moments : Cycle_Moments;
   Moment_Table& other = annealing ? Cycle_Moments : Annealing_Moments;
   auto& flag = Magnetic_Setup_Done[static_cast<std::size_t>(phase)];

@@ -61,7 +61,8 @@ void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
   int num = 0, status = -1;
   quellix::reflections::Generate_Reflections_Into_Array(cell, spg, true, 0.0f, 1.0f, "s", num, list, false, &status);
   if (status == 0) {
-    Write_Screen_Message(Write_Format("(a,i7)", " => Maximum number or reflections attained! Increase MaxREFLX above ", num));
+    Write_Screen_Message(
+        Write_Format("(a,i7)", " => Maximum number or reflections attained! Increase MaxREFLX above ", num));
     Write_Screen_Message(" => Spin Density not calculated!");
     return;
   }
@@ -97,14 +98,17 @@ void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
   if (nn[1] != 0 || nn[2] != 0 || nn[3] != 0) {
     step = 1e30f;
     for (int j = 0; j < 3; ++j)
-      if (nn[static_cast<std::size_t>(j + 1)] > 0) step = std::min(step, edges[j] / static_cast<float>(nn[static_cast<std::size_t>(j + 1)]));
+      if (nn[static_cast<std::size_t>(j + 1)] > 0)
+        step = std::min(step, edges[j] / static_cast<float>(nn[static_cast<std::size_t>(j + 1)]));
   }
   Write_Screen_Message(Write_Format("(a,3i5)", " => Input Grid: ", nn[1], nn[2], nn[3]));
   std::array<int, 3> hm{};
   for (const auto& r : list)
-    for (int j = 0; j < 3; ++j) hm[static_cast<std::size_t>(j)] = std::max(hm[static_cast<std::size_t>(j)], std::abs(r.H[j]));
+    for (int j = 0; j < 3; ++j)
+      hm[static_cast<std::size_t>(j)] = std::max(hm[static_cast<std::size_t>(j)], std::abs(r.H[j]));
   std::array<int, 3> n{};
-  for (int j = 0; j < 3; ++j) n[static_cast<std::size_t>(j)] = Spin_Density_Grid_Points(edges[j], step, hm[static_cast<std::size_t>(j)]);
+  for (int j = 0; j < 3; ++j)
+    n[static_cast<std::size_t>(j)] = Spin_Density_Grid_Points(edges[j], step, hm[static_cast<std::size_t>(j)]);
   Write_Screen_Message(Write_Format("(a,3i5)", " => Modified Grid: ", n[0], n[1], n[2]));
 
   // Fourier coefficients over the whole group, F'(h') at h' and its conjugate at -h'.
@@ -128,7 +132,8 @@ void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
   auto index = [&](int i, int j, int k) {
     auto wrap = [](int v, int m) { return ((v % m) + m) % m; };
     return static_cast<std::size_t>(wrap(i, n[0])) +
-           static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(wrap(j, n[1])) + static_cast<std::size_t>(n[1]) * static_cast<std::size_t>(wrap(k, n[2])));
+           static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(wrap(j, n[1])) +
+                                             static_cast<std::size_t>(n[1]) * static_cast<std::size_t>(wrap(k, n[2])));
   };
   int left_out = 0;
   for (const auto& r : list) {
@@ -163,7 +168,8 @@ void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
     }
   }
   if (left_out > 0)
-    Write_Screen_Message(Write_Format("(a,i7,a)", " => ", left_out, " reflections reach beyond the 128-point grid and are left out of the map"));
+    Write_Screen_Message(Write_Format("(a,i7,a)", " => ", left_out,
+                                      " reflections reach beyond the 128-point grid and are left out of the map"));
   {
     std::vector<float> re;
     re.reserve(10);

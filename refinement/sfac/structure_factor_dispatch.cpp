@@ -18,12 +18,10 @@ namespace {
 // The magnetic routine of a phase with propagation vectors or magnetic matrices.
 void Magnetic_Part(const SF_Phase_Type& ph, int pattern, int reflection, int phase, int nsym, int nat, int offset,
                    int cen, const Vec3f& h, float s2, float& value) {
-  if (ph.Hel == 2)
-    Calc_Magnetic_SF_Helix(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, value);
+  if (ph.Hel == 2) Calc_Magnetic_SF_Helix(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, value);
   else if (ph.Isy == -2)
     Calc_Magnetic_SF_Basis_Functions(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, value);
-  else
-    Calc_Magnetic_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, value);
+  else Calc_Magnetic_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, value);
 }
 
 }  // namespace
@@ -57,9 +55,7 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
     case -4:
       Calc_RigidBody_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
       return true;
-    case 6:
-      Calc_Displacement_Mode_SF(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
-      return true;
+    case 6: Calc_Displacement_Mode_SF(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result); return true;
     case -6: {
       float fn = 0.0f;
       Calc_Symmetry_Mode_SF(pattern, reflection, phase, nat, offset, cen, h, s2, fn, magnetic);
@@ -83,8 +79,7 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
       if (ph.MagMat >= 1 && ph.Nvk == 0) {
         if (ph.Isy == -2)
           Calc_Magnetic_SF_Basis_Functions(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
-        else
-          Calc_Magnetic_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
+        else Calc_Magnetic_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
         result += magnetic;
       }
       return true;
@@ -97,8 +92,7 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
         result += magnetic;
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -118,8 +112,8 @@ Structure_Factor_Call Make_Structure_Factor_Call(int pattern, int reflection, in
 }
 
 bool Calc_Phase_Structure_Factor(const Structure_Factor_Call& c, float& result, float& magnetic) {
-  return Calc_Phase_Structure_Factor(c.Pattern, c.Reflection, c.Phase, c.Nsym, c.Nat, c.Offset, c.Cen, c.H, c.S2, result,
-                                     magnetic);
+  return Calc_Phase_Structure_Factor(c.Pattern, c.Reflection, c.Phase, c.Nsym, c.Nat, c.Offset, c.Cen, c.H, c.S2,
+                                     result, magnetic);
 }
 
 }  // namespace tarnvale

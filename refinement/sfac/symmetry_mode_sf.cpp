@@ -109,8 +109,10 @@ void Build_Moments(Mode_Structure& ms, int phase, int pattern, int nat, int offs
       mu = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, L, {m * dir[0], m * dir[1], m * dir[2]});
       d[0] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, L, dir);
       const float k = m * Deg_To_Rad;
-      d[1] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, L, {-k * std::sin(th) * std::sin(p), k * std::sin(th) * std::cos(p), 0.0f});
-      d[2] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, L, {k * std::cos(th) * std::cos(p), k * std::cos(th) * std::sin(p), -k * std::sin(th)});
+      d[1] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, L,
+                                    {-k * std::sin(th) * std::sin(p), k * std::sin(th) * std::cos(p), 0.0f});
+      d[2] = Cartesian_To_Cell_Axes(
+          ph.Orth_Cr_cel, L, {k * std::cos(th) * std::cos(p), k * std::cos(th) * std::sin(p), -k * std::sin(th)});
       continue;
     }
     mu = {x[6], x[7], x[8]};
@@ -144,12 +146,10 @@ void Pass_To_Amplitudes(const std::vector<Chain_Entry>& chain, int component, fl
 
 void Shubnikov_Mode_Sink(int iat, int k, float dfn, float dfm) {
   const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(Current_Phase)];
-  if (k >= 1 && k <= 3)
-    Pass_To_Amplitudes(Current->Position_Chain[static_cast<std::size_t>(iat)], k, dfn + dfm);
+  if (k >= 1 && k <= 3) Pass_To_Amplitudes(Current->Position_Chain[static_cast<std::size_t>(iat)], k, dfn + dfm);
   else if (k == 5 && ph.Has_Occupational_Modes)
     Pass_To_Amplitudes(Current->Occupancy_Chain[static_cast<std::size_t>(iat)], 0, dfn + dfm);
-  else if (k >= 6 && k <= 8)
-    Pass_To_Amplitudes(Current->Moment_Chain[static_cast<std::size_t>(iat)], k - 5, dfm);
+  else if (k >= 6 && k <= 8) Pass_To_Amplitudes(Current->Moment_Chain[static_cast<std::size_t>(iat)], k - 5, dfm);
 }
 
 void Nuclear_Mode_Sink(int iat, int c, float value) {
@@ -215,8 +215,9 @@ std::string Check_Mode_Records(int phase) {
     int count;
     const char* name;
   };
-  for (const Kind k : {Kind{&ph.V_MODES, ph.N_Disp_Amplitudes, "V_MODES"}, Kind{&ph.M_MODES, ph.N_Mag_Amplitudes, "M_MODES"},
-                       Kind{&ph.O_MODES, ph.N_Occ_Amplitudes, "O_MODES"}})
+  for (const Kind k :
+       {Kind{&ph.V_MODES, ph.N_Disp_Amplitudes, "V_MODES"}, Kind{&ph.M_MODES, ph.N_Mag_Amplitudes, "M_MODES"},
+        Kind{&ph.O_MODES, ph.N_Occ_Amplitudes, "O_MODES"}})
     for (const SF_Mode_Record& r : *k.records)
       if (r.Nm < 1 || r.Nm > k.count)
         return std::string(" Mode number ") + std::to_string(r.Nm) + " of " + k.name + " has no amplitude (" +

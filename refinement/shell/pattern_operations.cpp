@@ -180,7 +180,8 @@ bool Decrease_Patterns(int n, std::string* message) {
     if (j + 1 <= old_columns) return j + 1;
     return j <= old_columns ? j : 0;
   };
-  if (!Resize_Pattern_Arrays(np - 1, np - 1, source)) return fail(" => Error Allocating the incremented Pattern Arrays");
+  if (!Resize_Pattern_Arrays(np - 1, np - 1, source))
+    return fail(" => Error Allocating the incremented Pattern Arrays");
   return true;
 }
 

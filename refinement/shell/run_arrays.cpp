@@ -22,8 +22,7 @@ struct Allocation_Refused {};
 // Creates a 1-D array of n slots (n + 1 entries, entry 0 included) or, with n1 (and n2) given,
 // a flat 2-D (3-D) array of exactly the extents.
 template <class T>
-void Create(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1, std::int64_t n2 = -1,
-            const T& initial = T{}) {
+void Create(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1, std::int64_t n2 = -1, const T& initial = T{}) {
   a.data.clear();
   a.data.shrink_to_fit();
   a.allocated = false;
@@ -132,7 +131,8 @@ void Allocate_Dynamic_Arrays() {
   Allocate_Step("Mhv", 12 * R, [&] { Create(ra.Mhv, std::int64_t{3}, R); });
   Allocate_Step("TXV", 4 * N * np, [&] { Create(pa.TXV, N, np); });
   Allocate_Step("Y", 4 * N * np, [&] { Create(pa.Y, N, np); });
-  Allocate_Step("VAR", 4 * N * std::max<std::int64_t>(np, 2), [&] { Create(pa.VAR, N, std::max<std::int64_t>(np, 2)); });
+  Allocate_Step("VAR", 4 * N * std::max<std::int64_t>(np, 2),
+                [&] { Create(pa.VAR, N, std::max<std::int64_t>(np, 2)); });
   Allocate_Step("YC", 4 * N * np, [&] { Create(pa.YC, N, np); });
   Allocate_Step("BK", 4 * N * np, [&] { Create(pa.BK, N, np); });
   Allocate_Step("KR", 4 * N * np, [&] { Create(pa.KR, N, np); });

@@ -74,11 +74,11 @@ struct Refl_Arrays_Type {
   Run_Array<std::int32_t> IREFS;
   Run_Array<Extra_SX_Info_Type> extraSXinfo;
   Run_Array<std::int32_t> MLT, ICOD, IHKL;
-  Run_Array<std::int8_t> Code_ph;     // MaxREFLX x 80
+  Run_Array<std::int8_t> Code_ph;  // MaxREFLX x 80
   Run_Array<float> FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI;
-  Run_Array<float> Aux_Arr;           // 4 x MaxREFLX
+  Run_Array<float> Aux_Arr;  // 4 x MaxREFLX
   Run_Array<float> BETI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM, CORR;
-  Run_Array<float> REFS;              // MaxREFLX x 6 x Npat
+  Run_Array<float> REFS;               // MaxREFLX x 6 x Npat
   Run_Array<std::complex<float>> Mhv;  // 3 x MaxREFLX: the magnetic structure-factor vector
 };
 
@@ -97,7 +97,7 @@ struct Pattern_Arrays_Type {
   Run_Array<float> TXV, Y;                // MaxPOINT x Npat (Y: MaxPOINT x 2 in an annealing run)
   Run_Array<float> VAR;                   // MaxPOINT x max(Npat, 2)
   Run_Array<float> YC, BK;
-  Run_Array<Point_Reflections> KR;       // contributing reflections of each point
+  Run_Array<Point_Reflections> KR;  // contributing reflections of each point
   Run_Array<std::int32_t> IWW;
 };
 

@@ -99,8 +99,7 @@ void Read_Dimensions_File() {
     if (line.size() > 80) line.resize(80);
     std::string field;
     int value = 0;
-    bool good = !file_ended && Value_Field(line, field) &&
-                field.find_first_not_of(' ') != std::string::npos &&
+    bool good = !file_ended && Value_Field(line, field) && field.find_first_not_of(' ') != std::string::npos &&
                 quellix::system::Read_List(field, value) == 0;
     if (good && value > Largest_Run_Size) {
       // Sizes this large multiply into arrays no machine holds; refuse them here, where the

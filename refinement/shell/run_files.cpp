@@ -123,8 +123,14 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
       generic(8, Try_Open(8, C + ".sum", Replace_Write));
       return;
     }
-    case 3: Open_Unit = 3; generic(3, Try_Open(3, C + ".sym", Replace_Write)); return;
-    case 4: Open_Unit = 2; generic(2, Open_Appended(2, C + ".rpa")); return;
+    case 3:
+      Open_Unit = 3;
+      generic(3, Try_Open(3, C + ".sym", Replace_Write));
+      return;
+    case 4:
+      Open_Unit = 2;
+      generic(2, Open_Appended(2, C + ".rpa"));
+      return;
     case 5: {
       Open_Unit = 4;
       static const std::vector<std::string> Extensions = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
@@ -153,9 +159,18 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
                   Unit_Text(15));
       return;
     }
-    case 7: Open_Unit = 9; generic(9, Try_Open(9, C + S + (kind ? ".msf" : ".fou"), Replace_Read_Write)); return;
-    case 8: Open_Unit = 10; generic(10, Try_Open(10, C + S + ".hkl", Replace_Write)); return;
-    case 9: Open_Unit = 11; generic(11, Open_Appended(11, C + ".sav")); return;
+    case 7:
+      Open_Unit = 9;
+      generic(9, Try_Open(9, C + S + (kind ? ".msf" : ".fou"), Replace_Read_Write));
+      return;
+    case 8:
+      Open_Unit = 10;
+      generic(10, Try_Open(10, C + S + ".hkl", Replace_Write));
+      return;
+    case 9:
+      Open_Unit = 11;
+      generic(11, Open_Appended(11, C + ".sav"));
+      return;
     case 10: {
       Open_Unit = 16;
       generic(16, Try_Open(16, Phase_Reflection_File_Name(n, phase), Replace_Write));
@@ -190,12 +205,30 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
       if (!Try_Open(13, name, Old_Read)) Own_Message("Error opening Instrumental Resolution File: " + name);
       return;
     }
-    case 14: Open_Unit = 14; generic(14, Try_Open(14, C + ".sim", Replace_Write)); return;
-    case 15: Open_Unit = 18; generic(18, Try_Open(18, C + P + ".sch", Replace_Write)); return;
-    case 16: Open_Unit = 19; generic(19, Try_Open(19, C + ".new", Replace_Write)); return;
-    case 17: Open_Unit = 21; generic(21, Try_Open(21, n == 0 ? C + ".ins" : C + S + ".inp", Replace_Write)); return;
-    case 18: Open_Unit = 22; generic(22, Try_Open(22, C + P + ".atm", Replace_Write)); return;
-    case 19: Open_Unit = 23; generic(23, Try_Open(23, C + P + S + ".sub", Replace_Write)); return;
+    case 14:
+      Open_Unit = 14;
+      generic(14, Try_Open(14, C + ".sim", Replace_Write));
+      return;
+    case 15:
+      Open_Unit = 18;
+      generic(18, Try_Open(18, C + P + ".sch", Replace_Write));
+      return;
+    case 16:
+      Open_Unit = 19;
+      generic(19, Try_Open(19, C + ".new", Replace_Write));
+      return;
+    case 17:
+      Open_Unit = 21;
+      generic(21, Try_Open(21, n == 0 ? C + ".ins" : C + S + ".inp", Replace_Write));
+      return;
+    case 18:
+      Open_Unit = 22;
+      generic(22, Try_Open(22, C + P + ".atm", Replace_Write));
+      return;
+    case 19:
+      Open_Unit = 23;
+      generic(23, Try_Open(23, C + P + S + ".sub", Replace_Write));
+      return;
     case 20: {
       Open_Unit = 24;
       if (Try_Open(24, C + ".shp", Old_Read)) return;
@@ -214,17 +247,33 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
       generic(26, Try_Open(26, name, Replace_Write));
       return;
     }
-    case 24: Open_Unit = 29; generic(29, Try_Open(29, C + P + S + ".mic", Replace_Write)); return;
-    case 25: Open_Unit = 31; generic(31, Try_Open(31, C + ".spf", Replace_Write)); return;
-    case 26: Open_Unit = 32; generic(32, Try_Open(32, "edma.input", Replace_Write)); return;
+    case 24:
+      Open_Unit = 29;
+      generic(29, Try_Open(29, C + P + S + ".mic", Replace_Write));
+      return;
+    case 25:
+      Open_Unit = 31;
+      generic(31, Try_Open(31, C + ".spf", Replace_Write));
+      return;
+    case 26:
+      Open_Unit = 32;
+      generic(32, Try_Open(32, "edma.input", Replace_Write));
+      return;
     // Plot files of the pattern beside the profile file: the Grace project, the difference
     // profile for PGF plots and the anomalous-scattering patterns.
-    case 27: Open_Unit = 36; generic(36, Try_Open(36, C + S + ".agr", Replace_Write)); return;
-    case 28: Open_Unit = 37; generic(37, Try_Open(37, C + S + "_dif.pgf", Replace_Write)); return;
-    case 29: Open_Unit = 38; generic(38, Try_Open(38, C + S + "_ano.dat", Replace_Write)); return;
-    default:
-      Own_Message(quellix::system::Write_Format("(' => Illegal option nopf:',i0)", option));
+    case 27:
+      Open_Unit = 36;
+      generic(36, Try_Open(36, C + S + ".agr", Replace_Write));
       return;
+    case 28:
+      Open_Unit = 37;
+      generic(37, Try_Open(37, C + S + "_dif.pgf", Replace_Write));
+      return;
+    case 29:
+      Open_Unit = 38;
+      generic(38, Try_Open(38, C + S + "_ano.dat", Replace_Write));
+      return;
+    default: Own_Message(quellix::system::Write_Format("(' => Illegal option nopf:',i0)", option)); return;
   }
 }
 

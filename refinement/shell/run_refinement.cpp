@@ -162,8 +162,7 @@ void Run_Refinement(int mode, std::optional<int> option) {
   }
   // An output that could not be put in place (the control file of the final output) leaves the
   // run error set: the run then ends with a failure status.
-  Last_Run_Status =
-      (cycles_failed || writes_failed) ? Exit_Run_Incomplete : (Run_Error ? Exit_Stopped : Exit_Finished);
+  Last_Run_Status = (cycles_failed || writes_failed) ? Exit_Run_Incomplete : (Run_Error ? Exit_Stopped : Exit_Finished);
 }
 
 }  // namespace tarnvale

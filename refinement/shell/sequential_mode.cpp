@@ -48,7 +48,8 @@ std::string After_First_Word(const std::string& line) {
 // Copies a file by the file system (never through a shell); a failure leaves a line in the log.
 void Copy_File(const std::string& from, const std::string& to) {
   std::error_code ec;
-  fs::copy_file(quellix::system::Native_Path(from), quellix::system::Native_Path(to), fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(quellix::system::Native_Path(from), quellix::system::Native_Path(to),
+                fs::copy_options::overwrite_existing, ec);
   if (ec) {
     Write_Screen_Message(" => Copy of " + from + " to " + to + " failed: " + ec.message());
   }
@@ -75,8 +76,8 @@ void Write_Log_Header() {
   const std::string frame = "        " + std::string(58, '*');
   for (const std::string& line :
        {std::string(), std::string(), "     " + frame.substr(5),
-        std::string("     ") + "   ** PROGRAM Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) **", "     " + frame.substr(5),
-        std::string("           Rietveld, Profile Matching & Integrated Intensity"),
+        std::string("     ") + "   ** PROGRAM Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) **",
+        "     " + frame.substr(5), std::string("           Rietveld, Profile Matching & Integrated Intensity"),
         std::string("                Refinement of X-ray and/or Neutron Data"),
         std::string("             (Multi_Pattern: Linux-version - Sequential mode)"), std::string(),
         std::string("                     L O G   F I L E"), std::string(), std::string()}) {
@@ -284,8 +285,9 @@ void Run_Sequential_Mode(std::string& argument_line) {
     Message_Unit = 6;
     std::string per_run;
     if (Multi_Pattern_Form) {
-      per_run = "     " + quellix::system::Write_Format("(a,i3)", " ## Tarnvale processing sequential multi_pattern file number: ",
-                                                        Processed_File_Count);
+      per_run = "     " +
+                quellix::system::Write_Format(
+                    "(a,i3)", " ## Tarnvale processing sequential multi_pattern file number: ", Processed_File_Count);
     } else {
       per_run = "      ## Tarnvale processing " + data + extension;
     }

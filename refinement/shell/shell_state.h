@@ -12,9 +12,9 @@ namespace tarnvale {
 
 // Exit statuses of the refinement programs: only a run that got to its end returns 0.
 inline constexpr int Exit_Finished = 0;
-inline constexpr int Exit_Stopped = 1;          // a stop on an error, an interruption, a failed allocation
-inline constexpr int Exit_Command_Line = 2;     // the command line could not be used
-inline constexpr int Exit_Run_Incomplete = 3;   // the run ended without its final output
+inline constexpr int Exit_Stopped = 1;         // a stop on an error, an interruption, a failed allocation
+inline constexpr int Exit_Command_Line = 2;    // the command line could not be used
+inline constexpr int Exit_Run_Incomplete = 3;  // the run ended without its final output
 
 // Entry 1 is the file code (the control file's name without directory and ".pcr"); entry 1 + n
 // the data-file name of pattern n without its extension (n = 1..80). Entry 0 is unused. Names

@@ -76,8 +76,7 @@ void Report_CPU_Time(int mode) {
   if (mode != 2) return;
   const float seconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - Run_Clock).count();
   const std::string line = quellix::system::Write_Format("('              CPU Time:',f10.3,' seconds')", seconds);
-  const std::string minutes =
-      quellix::system::Write_Format("(23x,f10.3,' minutes')", seconds / 60.0f);
+  const std::string minutes = quellix::system::Write_Format("(23x,f10.3,' minutes')", seconds / 60.0f);
   Write_Screen_Message("");
   Write_Screen_Message("");
   Write_Screen_Message(line);
@@ -94,8 +93,8 @@ void Report_CPU_Time(int mode) {
 void Write_Date_Time(std::string& date, std::string& time) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const int millis = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  const int millis =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   std::tm local{};
   localtime_r(&seconds, &local);
   date = quellix::system::Write_Format("(i4.4,i2.2,i2.2,'  ')", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
@@ -108,7 +107,8 @@ void Write_Date_Time(std::string& date, std::string& time) {
 void Set_Random_Seed(std::span<const int> seeds) {
   if (seeds.empty() || seeds[0] == 0) {
     const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    quellix::random::Set_Random_Seed({static_cast<int>(ticks & 0x7fffffff), static_cast<int>((ticks >> 31) & 0x7fffffff)});
+    quellix::random::Set_Random_Seed(
+        {static_cast<int>(ticks & 0x7fffffff), static_cast<int>((ticks >> 31) & 0x7fffffff)});
     return;
   }
   quellix::random::Set_Random_Seed({seeds[0], seeds.size() > 1 ? seeds[1] : 0});

@@ -191,7 +191,8 @@ double Reflection_Mark_X(int i, int p) {
   const double z = pat.GLB[1];
   double c = 0.0;
   if (pat.Uni == 0) {
-    const double sk = phase_ok ? PAR(k, 97, p) : 0.0, ck = phase_ok ? PAR(k, 96, p) : 0.0, tk = phase_ok ? PAR(k, 95, p) : 0.0;
+    const double sk = phase_ok ? PAR(k, 97, p) : 0.0, ck = phase_ok ? PAR(k, 96, p) : 0.0,
+                 tk = phase_ok ? PAR(k, 95, p) : 0.0;
     const double cosine = pat.Debye_Scherrer ? std::cos(t / Degrees) : std::cos(0.5 * t / Degrees);
     c = (pat.GLB[3] + sk) * std::sin(t / Degrees) + (pat.GLB[2] + ck) * cosine + tk;
   } else if (pat.Uni == 1) {
@@ -206,8 +207,8 @@ double Reflection_Mark_X(int i, int p) {
 std::string Live_Plot_Title(int p) {
   using quellix::system::Write_Format;
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
-  const std::string name = std::string(quellix::strings::Trim_Right(Data_File(p))) +
-                           quellix::strings::Fit_Text(Data_Ext(p), 6);
+  const std::string name =
+      std::string(quellix::strings::Trim_Right(Data_File(p))) + quellix::strings::Fit_Text(Data_Ext(p), 6);
   std::string title;
   if (PCR.Cry == 3) {
     title = Write_Format("('Function evaluations: ',i10)", Plot_Counter) + std::string(11, ' ') + name;

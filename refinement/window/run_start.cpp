@@ -216,13 +216,13 @@ bool Find_Data_File() {
     const char* extension;
   };
   static constexpr std::array<Candidate, 8> Candidates = {{{".dat", ".dat"},
-                                                            {".uxd", ".uxd"},
-                                                            {".int", ".int"},
-                                                            {"1.int", ".int"},
-                                                            {".udf", ".udf"},
-                                                            {".csv", ".csv"},
-                                                            {".xrdml", ".xrdml"},
-                                                            {".xys", ".xys"}}};
+                                                           {".uxd", ".uxd"},
+                                                           {".int", ".int"},
+                                                           {"1.int", ".int"},
+                                                           {".udf", ".udf"},
+                                                           {".csv", ".csv"},
+                                                           {".xrdml", ".xrdml"},
+                                                           {".xys", ".xys"}}};
   for (const Candidate& c : Candidates) {
     if (Exists(code + c.tried)) {
       Data_File(1) = code;

@@ -224,18 +224,20 @@ void Start_Up_Settings(int argument_count) {
     }
   }
   std::error_code ec;
-  if (!quellix::strings::Trim_Right(Run_Directory).empty() && fs::is_directory(std::string(quellix::strings::Trim_Right(Run_Directory)), ec))
+  if (!quellix::strings::Trim_Right(Run_Directory).empty() &&
+      fs::is_directory(std::string(quellix::strings::Trim_Right(Run_Directory)), ec))
     kit::IOsDirChange(std::string(quellix::strings::Trim_Right(Run_Directory)));
 }
 
 void Register_Window_Resources() {
   kit::Menu_Resource menu;
   menu.Id = Main_Menu;
-  menu.Entries = {{Menu_Load, "Load", "Load PCR File"},
-                  {Menu_Edit_PCR, "Edit PCR", ""},
-                  {Menu_Mode, "Mode", "", {{Menu_Sequential, "Sequential", ""}, {Menu_Normal, "Normal", "Normal Operation"}}},
-                  {Menu_Run, "Run", "Execute Tarnvale Program"},
-                  {Menu_Exit, "Exit", "Quit of the Program"}};
+  menu.Entries = {
+      {Menu_Load, "Load", "Load PCR File"},
+      {Menu_Edit_PCR, "Edit PCR", ""},
+      {Menu_Mode, "Mode", "", {{Menu_Sequential, "Sequential", ""}, {Menu_Normal, "Normal", "Normal Operation"}}},
+      {Menu_Run, "Run", "Execute Tarnvale Program"},
+      {Menu_Exit, "Exit", "Quit of the Program"}};
   kit::Register_Menu(menu);
   Register_Sequential_Dialog();
 }
@@ -292,7 +294,8 @@ void Command_Line_Start(const std::vector<std::string>& arguments) {
   const bool absolute = !given.empty() && given[0] == Dir_Separator[0];
   std::string name;
   Split_Path(absolute ? given : std::string(quellix::strings::Trim_Right(Run_Directory)) + given, name, Run_Directory);
-  if (!quellix::strings::Trim_Right(Run_Directory).empty()) kit::IOsDirChange(std::string(quellix::strings::Trim_Right(Run_Directory)));
+  if (!quellix::strings::Trim_Right(Run_Directory).empty())
+    kit::IOsDirChange(std::string(quellix::strings::Trim_Right(Run_Directory)));
   Run_File_Names[1] = Control_File_Argument(name);
   const std::string code = Run_File_Names[1];
   Probe_Command_Line_File(code);
@@ -382,19 +385,11 @@ void Run_Event_Loop() {
             Save_Last_Directory();
             Start_Run();
             break;
-          case Menu_Exit:
-            return;
-          case Menu_Sequential:
-            Set_Mode(1);
-            break;
-          case Menu_Normal:
-            Set_Mode(0);
-            break;
-          case Menu_Edit_PCR:
-            Start_Editor();
-            break;
-          default:
-            break;
+          case Menu_Exit: return;
+          case Menu_Sequential: Set_Mode(1); break;
+          case Menu_Normal: Set_Mode(0); break;
+          case Menu_Edit_PCR: Start_Editor(); break;
+          default: break;
         }
         break;
       case kit::Mouse_Button_Down:
@@ -412,7 +407,8 @@ void Run_Event_Loop() {
         if (zoom.dragging && File_Loaded) Zoom_Move(zoom, m);
         break;
       case kit::Mouse_Button_Up:
-        if (Plot_Pane >= 1 && File_Loaded && m.Command_Value == kit::Left_Button && zoom.dragging) Zoom_Release(zoom, m);
+        if (Plot_Pane >= 1 && File_Loaded && m.Command_Value == kit::Left_Button && zoom.dragging)
+          Zoom_Release(zoom, m);
         break;
       case kit::Expose:
         if (Plot_Pane >= 1 && File_Loaded && Plot_Bitmap != 0) {
@@ -424,10 +420,8 @@ void Run_Event_Loop() {
         // A pane in which no run has drawn yet has no plot to fit to its new size.
         if (Plot_Pane >= 1 && File_Loaded && Plot_Initialised) Redraw_Plot();
         break;
-      case kit::Close_Request:
-        return;
-      default:
-        break;
+      case kit::Close_Request: return;
+      default: break;
     }
   }
 }

@@ -161,8 +161,8 @@ inline void Check_At_Screen_Sizes(const std::string& child_filter, const std::st
     }
     EXPECT_EQ(windows, 1);
     std::cout << "screen " << size.Width << 'x' << size.Height << ": " << dialogs << " dialogs; widest " << widest.Kind
-              << ' ' << widest.Id << ' ' << widest.Frame[2] << 'x' << widest.Frame[3] << ", tallest " << tallest.Kind << ' '
-              << tallest.Id << ' ' << tallest.Frame[2] << 'x' << tallest.Frame[3] << '\n';
+              << ' ' << widest.Id << ' ' << widest.Frame[2] << 'x' << widest.Frame[3] << ", tallest " << tallest.Kind
+              << ' ' << tallest.Id << ' ' << tallest.Frame[2] << 'x' << tallest.Frame[3] << '\n';
   }
   fs::remove_all(root);
 }

@@ -90,10 +90,10 @@ TEST_F(Brennic, ListsEveryDescriptionOnScreenAndInTemplate) {
   for (const char* kind : {"Z-MATRIX", "CARTESIAN COORDINATES", "FRACTIONAL COORDINATES", "SPHERICAL COORDINATES"}) {
     EXPECT_EQ(Count(listing, std::string("Type of Molecular description: ") + kind + "\n"), 2) << kind;
   }
-  for (const char* heading : {" => Molecule 1 as read", " => Molecule 1 in Cartesian coordinates",
-                              " => Molecule 1 in fractional coordinates", " => Molecule 1 in spherical coordinates",
-                              " => Molecule 2 as read", " => Molecule 2 in fractional coordinates",
-                              " => Molecule 2 in spherical coordinates", " => Molecule 2 in Z-matrix coordinates"}) {
+  for (const char* heading :
+       {" => Molecule 1 as read", " => Molecule 1 in Cartesian coordinates", " => Molecule 1 in fractional coordinates",
+        " => Molecule 1 in spherical coordinates", " => Molecule 2 as read", " => Molecule 2 in fractional coordinates",
+        " => Molecule 2 in spherical coordinates", " => Molecule 2 in Z-matrix coordinates"}) {
     EXPECT_EQ(Count(listing, std::string(heading) + "\n"), 1) << heading;
   }
   EXPECT_EQ(Count(listing, "Message Error"), 0);
@@ -128,8 +128,7 @@ TEST_F(Brennic, CartesianFormKeepsTheZmatrixGeometry) {
   ASSERT_EQ(measured.size(), 5u);
 
   // The molecule's Z-matrix as the example file gives it.
-  const double zmatrix[5][3] = {
-      {0, 0, 0}, {1.54, 0, 0}, {1.52, 111.5, 0}, {1.43, 108.2, 62.5}, {1.47, 109.9, -175.3}};
+  const double zmatrix[5][3] = {{0, 0, 0}, {1.54, 0, 0}, {1.52, 111.5, 0}, {1.43, 108.2, 62.5}, {1.47, 109.9, -175.3}};
   for (std::size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE("atom " + std::to_string(i + 1));
     std::istringstream s(measured[i]);

@@ -37,8 +37,9 @@ TEST(FelvarinInput, KindsByExtension) {
   const struct {
     const char* name;
     K kind;
-  } cases[] = {{"a.cif", K::Cif}, {"a.CIF", K::Cif}, {"a.xtd", K::Xtd}, {"a.res", K::Shelx}, {"a.ins", K::Shelx},
-               {"a.pcr", K::Pcr}, {"a.buf", K::Buffer}, {"a.dat", K::Unknown}, {"my.cif/a", K::Unknown}};
+  } cases[] = {{"a.cif", K::Cif},    {"a.CIF", K::Cif},     {"a.xtd", K::Xtd},
+               {"a.res", K::Shelx},  {"a.ins", K::Shelx},   {"a.pcr", K::Pcr},
+               {"a.buf", K::Buffer}, {"a.dat", K::Unknown}, {"my.cif/a", K::Unknown}};
   for (const auto& c : cases) EXPECT_EQ(felvarin::Kind_Of(c.name), c.kind) << c.name;
 }
 
@@ -63,15 +64,19 @@ TEST_F(Felvarin_Files, CommandFileWithTwoPatternsAndABuffer) {
   const std::string a = Write("a.cif", "data_a\n"), b = Write("b b.xtd", "CELL 1 1 1 90 90 90\n");
   const std::string buf = Write("phases.buf", a + "\n\n  " + b + "  \n");
   const std::string d1 = Write("p1.dat", "1\n"), d2 = Write("p2.dat", "2\n");
-  const std::string felvar = Write("phases.felvar", buf + "\nNPATT  2\n"
-                                   "!                        IRF-Type    JobType\n"
-                                   "IRF_FILE: /irf/d1b.irf     4     1\n"
-                                   "!                        Instrm     Integ. Int.\n"
-                                   "DAT_FILE: " + d1 + "     3     0\n"
-                                   "!                        IRF-Type    JobType\n"
-                                   "IRF_FILE: xray.irf    -1     0\n"
-                                   "!                        Instrm     Integ. Int.\n"
-                                   "DAT_FILE: " + d2 + "    10     1\n");
+  const std::string felvar = Write("phases.felvar", buf +
+                                                        "\nNPATT  2\n"
+                                                        "!                        IRF-Type    JobType\n"
+                                                        "IRF_FILE: /irf/d1b.irf     4     1\n"
+                                                        "!                        Instrm     Integ. Int.\n"
+                                                        "DAT_FILE: " +
+                                                        d1 +
+                                                        "     3     0\n"
+                                                        "!                        IRF-Type    JobType\n"
+                                                        "IRF_FILE: xray.irf    -1     0\n"
+                                                        "!                        Instrm     Integ. Int.\n"
+                                                        "DAT_FILE: " +
+                                                        d2 + "    10     1\n");
   felvarin::Request r;
   std::string error;
   ASSERT_TRUE(felvarin::Build_Request({"-file", felvar}, r, error)) << error;
@@ -110,9 +115,11 @@ TEST_F(Felvarin_Files, RefusedRequests) {
       {"-file alone", {"-file"}, "The option -file needs"},
       {"missing command file", {"-file", (dir / "none.felvar").string()}, "The command file "},
       {"no NPATT", {"-file", Write("x.felvar", a + "\n")}, "The command file "},
-      {"short of rows", {"-file", Write("y.felvar", a + "\nNPATT  2\nIRF_FILE: i.irf 1 1\nDAT_FILE: d.dat 1 0\n")},
+      {"short of rows",
+       {"-file", Write("y.felvar", a + "\nNPATT  2\nIRF_FILE: i.irf 1 1\nDAT_FILE: d.dat 1 0\n")},
        "Wrong or missing IRF_FILE line of pattern 2"},
-      {"row without integers", {"-file", Write("z.felvar", a + "\nNPATT  1\nIRF_FILE: i.irf\nDAT_FILE: d.dat 1 0\n")},
+      {"row without integers",
+       {"-file", Write("z.felvar", a + "\nNPATT  1\nIRF_FILE: i.irf\nDAT_FILE: d.dat 1 0\n")},
        "Wrong or missing IRF_FILE line of pattern 1"},
       {"unknown kind", {(dir / "a.dat").string()}, "The file "},
       {"empty buffer", {Write("e.buf", "\n  \n")}, "The buffer file "},

@@ -82,8 +82,8 @@ std::string Cif_Text(const Known_Structure& s) {
     << "\n_symmetry_space_group_name_H-M '" << s.group << "'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
     << "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n";
   for (const Known_Atom& a : s.atoms)
-    t << a.label << ' ' << a.type << ' ' << a.x << ' ' << a.y << ' ' << a.z << ' ' << a.biso / 78.956825f << ' ' << a.occ
-      << '\n';
+    t << a.label << ' ' << a.type << ' ' << a.x << ' ' << a.y << ' ' << a.z << ' ' << a.biso / 78.956825f << ' '
+      << a.occ << '\n';
   return t.str();
 }
 
@@ -93,16 +93,38 @@ std::string Xtd_Text(const Known_Structure& s) {
   t << "TITLE " << s.code << "\nCELL " << s.a << ' ' << s.b << ' ' << s.c << ' ' << s.alpha << ' ' << s.beta << ' '
     << s.gamma << "\nSPGR " << s.group << '\n';
   for (const Known_Atom& a : s.atoms)
-    t << "ATOM " << a.label << ' ' << a.type << ' ' << a.x << ' ' << a.y << ' ' << a.z << ' ' << a.biso << ' ' << a.occ << '\n';
+    t << "ATOM " << a.label << ' ' << a.type << ' ' << a.x << ' ' << a.y << ' ' << a.z << ' ' << a.biso << ' ' << a.occ
+      << '\n';
   return t.str();
 }
 
 const std::vector<Known_Structure> Structures = {
-    {"nacl", "F m -3 m", 5.6402f, 5.6402f, 5.6402f, 90, 90, 90,
+    {"nacl",
+     "F m -3 m",
+     5.6402f,
+     5.6402f,
+     5.6402f,
+     90,
+     90,
+     90,
      {{"Na1", "Na", 0, 0, 0, 1.2f, 1, 4.0f / 192}, {"Cl1", "Cl", 0.5f, 0.5f, 0.5f, 0.9f, 1, 4.0f / 192}}},
-    {"rutile", "P 42/m n m", 4.5937f, 4.5937f, 2.9587f, 90, 90, 90,
+    {"rutile",
+     "P 42/m n m",
+     4.5937f,
+     4.5937f,
+     2.9587f,
+     90,
+     90,
+     90,
      {{"Ti1", "Ti", 0, 0, 0, 0.4f, 1, 2.0f / 16}, {"O1", "O", 0.3048f, 0.3048f, 0, 0.6f, 1, 4.0f / 16}}},
-    {"mono", "P 1 21/c 1", 5.1f, 6.2f, 7.3f, 90, 104.5f, 90,
+    {"mono",
+     "P 1 21/c 1",
+     5.1f,
+     6.2f,
+     7.3f,
+     90,
+     104.5f,
+     90,
      {{"Fe1", "Fe", 0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f}, {"S1", "S", 0.25f, 0.35f, 0.45f, 0.7f, 1, 1.0f}}},
 };
 
@@ -152,7 +174,8 @@ class Felvarin : public ::testing::Test {
       EXPECT_EQ(a.Atom, k.label);
       EXPECT_EQ(a.Typ, k.type);
       const float want[5] = {k.x, k.y, k.z, k.biso, occupancy_as_given ? k.occ : k.pcr_occ};
-      for (int j = 1; j <= 5; ++j) EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(j)], want[j - 1], 2e-4f) << k.label << ' ' << j;
+      for (int j = 1; j <= 5; ++j)
+        EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(j)], want[j - 1], 2e-4f) << k.label << ' ' << j;
     }
   }
 };
@@ -191,7 +214,8 @@ TEST_F(Felvarin, MissingFilesStopWithTheirNamesAndWriteNothing) {
     std::vector<std::string> args;
     std::string name, output;
   };
-  for (const Case& c : std::vector<Case>{{{"gone.cif"}, "gone.cif", "gone.pcr"}, {{"gaps.buf"}, "absent.cif", "gaps.pcr"}}) {
+  for (const Case& c :
+       std::vector<Case>{{{"gone.cif"}, "gone.cif", "gone.pcr"}, {{"gaps.buf"}, "absent.cif", "gaps.pcr"}}) {
     const Run_Result r = Run_Felvarin(c.args, dir);
     EXPECT_NE(r.status, 0) << r.screen;
     EXPECT_NE(r.screen.find(c.name), std::string::npos) << r.screen;
@@ -247,7 +271,8 @@ TEST_F(Felvarin, CommandFileWithTwoPatternsGivesTwoPatternBlocks) {
     EXPECT_EQ(pattern.Int, w.integrated) << p;
     EXPECT_EQ(tarnvale::Resolution_File(p), w.irf) << p;
     EXPECT_EQ(tarnvale::Data_File(p) + tarnvale::Data_Ext(p), w.data) << p;
-    for (int ph = 1; ph <= 2; ++ph) EXPECT_EQ(tarnvale::PCR_Phases[static_cast<std::size_t>(ph)].Contrib[static_cast<std::size_t>(p)], 1);
+    for (int ph = 1; ph <= 2; ++ph)
+      EXPECT_EQ(tarnvale::PCR_Phases[static_cast<std::size_t>(ph)].Contrib[static_cast<std::size_t>(p)], 1);
   }
   for (int ph = 1; ph <= 2; ++ph) Expect_Phase(ph, Structures[static_cast<std::size_t>(ph - 1)]);
 }
@@ -285,7 +310,8 @@ TEST_F(Felvarin, ShelxAnisotropicAtomsKeepTheirBetas) {
       ++checked;
       EXPECT_EQ(a.N_t, 2) << label;
       EXPECT_NEAR(a.Atom_Par[4], 78.956825 * ueq, 2e-4) << label;
-      for (int k = 0; k < 6; ++k) EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(13 + k)], beta[k], 2e-5) << label << ' ' << k;
+      for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(13 + k)], beta[k], 2e-5) << label << ' ' << k;
     }
   }
   EXPECT_EQ(checked, 2);

@@ -186,7 +186,8 @@ TEST(Control_File_Guide, AKindTheGuideDoesNotNameIsReported) {
   EXPECT_EQ(Unnamed_Kinds(Sample, Named_Kinds(guide)), std::vector<std::string>{"Scale Factors"});
   EXPECT_EQ(Unnamed_Kinds(Sample, Named_Kinds(guide + "`! Scale Factors`")), std::vector<std::string>{});
   // A longer header does not name a shorter one.
-  EXPECT_EQ(Unnamed_Kinds("T\n!NCY Eps\n 5 0.1\n", Named_Kinds("`!NCY Eps R_at`")), std::vector<std::string>{"NCY Eps"});
+  EXPECT_EQ(Unnamed_Kinds("T\n!NCY Eps\n 5 0.1\n", Named_Kinds("`!NCY Eps R_at`")),
+            std::vector<std::string>{"NCY Eps"});
 }
 
 TEST(Control_File_Guide, NamesEveryLineKindOfEveryExample) {
@@ -203,15 +204,17 @@ TEST(Control_File_Guide, NamesEveryLineKindOfEveryExample) {
     ++examples;
     const std::string text = Read_Text(entry.path());
     for (const std::string& kind : Unnamed_Kinds(text, named))
-      ADD_FAILURE() << entry.path().filename() << ": the line kind \"" << kind << "\" is not named in docs/control-file.md";
+      ADD_FAILURE() << entry.path().filename() << ": the line kind \"" << kind
+                    << "\" is not named in docs/control-file.md";
     const std::set<std::string> kinds = Line_Kinds(text);
     all.insert(kinds.begin(), kinds.end());
   }
   EXPECT_GE(examples, 40);
   // Single- and multi-pattern files, phases, atoms, profiles and searches are all among them.
-  for (const char* kind : {"Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut", "NPATT",
-                           "Nph Dum Ias Nre Cry Opt Aut", "Atom Typ X Y Z Biso Occ In Fin N_t Spc /Codes",
-                           "Scale Shape1 Bov Str1 Str2 Str3 Strain-Model", "T_ini Anneal Accept NumTemps NumThCyc InitConf Seed_Random"})
+  for (const char* kind :
+       {"Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut", "NPATT",
+        "Nph Dum Ias Nre Cry Opt Aut", "Atom Typ X Y Z Biso Occ In Fin N_t Spc /Codes",
+        "Scale Shape1 Bov Str1 Str2 Str3 Strain-Model", "T_ini Anneal Accept NumTemps NumThCyc InitConf Seed_Random"})
     EXPECT_TRUE(all.count(kind)) << kind;
   EXPECT_GT(all.size(), 70u);
 }

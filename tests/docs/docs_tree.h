@@ -49,7 +49,8 @@ inline const Build_Programs& Programs() {
     std::string word, state;
     in >> word >> state;
     b.window_programs = word == "window-programs" && state == "ON";
-    for (Program p; in >> p.name >> p.folder >> p.kind;) (p.kind == "developer" ? b.developer : b.programs).push_back(p);
+    for (Program p; in >> p.name >> p.folder >> p.kind;)
+      (p.kind == "developer" ? b.developer : b.programs).push_back(p);
     return b;
   }();
   return list;

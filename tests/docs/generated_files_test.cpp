@@ -69,7 +69,8 @@ struct Named_Writer {
 // their first five lines, where W is a path or a file name (not a word such as "hand").
 std::vector<Named_Writer> Named_Writers() {
   static const std::regex by(R"((?:Generated|generated|Written|written) by (\S+))");
-  static const std::set<std::string> text_kinds = {".cpp", ".h", ".txt", ".tsv", ".sfc", ".dat", ".hkl", ".cif", ".py", ".md"};
+  static const std::set<std::string> text_kinds = {".cpp", ".h",   ".txt", ".tsv", ".sfc",
+                                                   ".dat", ".hkl", ".cif", ".py",  ".md"};
   std::vector<Named_Writer> named;
   docs_tree::For_Each_Source_File([&](const fs::path& path) {
     if (!text_kinds.count(path.extension().string())) return;
@@ -133,7 +134,8 @@ std::vector<std::string> Matching_Files(const std::string& entry) {
   if (entry.find('*') == std::string::npos) return {entry};
   const fs::path path(entry);
   std::string pattern;
-  for (char c : path.filename().string()) pattern += c == '*' ? std::string(".*") : c == '.' ? std::string("\\.") : std::string(1, c);
+  for (char c : path.filename().string())
+    pattern += c == '*' ? std::string(".*") : c == '.' ? std::string("\\.") : std::string(1, c);
   const std::regex match(pattern);
   std::vector<std::string> files;
   if (!fs::is_directory(Source / path.parent_path())) return files;
@@ -197,7 +199,8 @@ TEST(Generated_Files, WritersAreTheToolsFolderOrTheBuild) {
 TEST(Generated_Files, EveryGeneratedFileNamesAWriterThatExists) {
   const std::vector<Named_Writer> named = Named_Writers();
   EXPECT_GT(named.size(), 40u);
-  for (const Named_Writer& n : named) EXPECT_TRUE(Writer_Exists(n.writer)) << n.file << " names its writer " << n.writer;
+  for (const Named_Writer& n : named)
+    EXPECT_TRUE(Writer_Exists(n.writer)) << n.file << " names its writer " << n.writer;
 }
 
 TEST(Generated_Files, EveryRowOfTheDevelopersTablesHoldsFilesAndWritersThatExist) {
@@ -241,7 +244,8 @@ TEST(Generated_Files, ScriptsSitInTheFolderOfTheirRoleAndToolsHoldOnlyPrograms) 
     const std::string relative = Relative(path);
     if (relative.rfind("scripts/", 0) == 0) {
       const std::string role = relative.substr(8, relative.find('/', 8) - 8);
-      const bool known = std::any_of(std::begin(Script_Roles), std::end(Script_Roles), [&](const char* r) { return role == r; });
+      const bool known =
+          std::any_of(std::begin(Script_Roles), std::end(Script_Roles), [&](const char* r) { return role == r; });
       if (known) ++in_roles;
       else misplaced.push_back(relative);
     } else if (relative.rfind("tools/", 0) == 0) {
@@ -249,7 +253,8 @@ TEST(Generated_Files, ScriptsSitInTheFolderOfTheirRoleAndToolsHoldOnlyPrograms) 
     }
   });
   EXPECT_GT(in_roles, 100);
-  EXPECT_TRUE(misplaced.empty()) << misplaced.size() << " scripts outside scripts/<role>/, the first " << misplaced.front();
+  EXPECT_TRUE(misplaced.empty()) << misplaced.size() << " scripts outside scripts/<role>/, the first "
+                                 << misplaced.front();
 }
 
 TEST(Generated_Files, EveryScriptIsNamedByAnotherFile) {
@@ -269,6 +274,7 @@ TEST(Generated_Files, EveryScriptIsNamedByAnotherFile) {
     // The script's own file may hold its name; another file must hold it too.
     const bool in_itself = File_Names_In(Read_Text(script), script.extension() == ".py").count(name) > 0;
     EXPECT_GT(files_with[name] - (in_itself ? 1 : 0), 0)
-        << Relative(script) << " is named by no other file: name it in the file it makes, the test that runs it, or docs/DEVELOPING.md";
+        << Relative(script)
+        << " is named by no other file: name it in the file it makes, the test that runs it, or docs/DEVELOPING.md";
   }
 }

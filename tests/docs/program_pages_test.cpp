@@ -75,7 +75,8 @@ TEST(Program_Pages, EveryProgramHasItsReadmeRowWithItsFolderAndKind) {
     // The row names the program's folder, or the folder of its program when the main routine
     // sits in a part of it (refinement/ for refinement/window/).
     const std::string folder = p.folder + "/";
-    EXPECT_EQ(folder.rfind(row->folder, 0), 0u) << p.name << ": README says " << row->folder << ", built from " << folder;
+    EXPECT_EQ(folder.rfind(row->folder, 0), 0u)
+        << p.name << ": README says " << row->folder << ", built from " << folder;
     EXPECT_EQ(row->kind, p.kind) << p.name;
   }
 }

@@ -218,7 +218,9 @@ TEST_F(Atoms_Page_Test, OK_Without_Edit_Writes_The_Same_File) {
     const std::string before = Read(std::string(example) + ".pcr");
     std::string message;
     for (int ph = 1; ph <= PCR.Nph; ++ph) {
-      if (std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt) != 0 && std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt) != 2) continue;
+      if (std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt) != 0 &&
+          std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt) != 2)
+        continue;
       ASSERT_TRUE(Read_Ref_Atoms(ph, Atom_Offset(ph), Fill_Atoms_Page(ph), message)) << example << " " << message;
     }
     ASSERT_TRUE(Save_Control_File());

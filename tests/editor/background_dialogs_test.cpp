@@ -26,9 +26,9 @@ TEST_F(Background_Dialogs, Kinds_Shown_And_Stored) {
   // nba: the model's kind; item: the radio shown; chosen: the radio at OK; stored: Nba after.
   const struct {
     int nba, item, chosen, stored;
-  } cases[] = {{0, 1, 1, 0},     {-3, 2, 2, -3},  {-1, 3, 3, -1},  {-4, 4, 4, -4},   {-2, 5, 5, -2},
-               {1, 6, 6, 1},     {15, 7, 7, 15},  {-20, 8, 8, -20}, {-5, 9, 9, -5},  {0, 1, 7, 10},
-               {-4, 4, 8, -10},  {-5, 9, 8, -10}, {15, 7, 1, 0},   {-20, 8, 7, 10}};
+  } cases[] = {{0, 1, 1, 0},    {-3, 2, 2, -3},  {-1, 3, 3, -1},   {-4, 4, 4, -4}, {-2, 5, 5, -2},
+               {1, 6, 6, 1},    {15, 7, 7, 15},  {-20, 8, 8, -20}, {-5, 9, 9, -5}, {0, 1, 7, 10},
+               {-4, 4, 8, -10}, {-5, 9, 8, -10}, {15, 7, 1, 0},    {-20, 8, 7, 10}};
   for (const auto& c : cases) {
     PCR_Patterns[1].Nba = c.nba;
     PCR_Patterns[1].Nba_Sign = c.nba < 0 ? -1 : 1;

@@ -158,7 +158,7 @@ TEST_F(Background_Refinement_Pages, Polynomial_Forms) {
   // nba: coefficients shown per grid (value 1..6), grids enabled, tail of the top grid read-only.
   const struct {
     int nba;
-    std::array<int, 4> first;  // Bck of value 1 of each grid, 0 none
+    std::array<int, 4> first;   // Bck of value 1 of each grid, 0 none
     std::array<int, 4> values;  // values per grid
     std::array<bool, 4> enabled;
     bool tail;
@@ -170,8 +170,10 @@ TEST_F(Background_Refinement_Pages, Polynomial_Forms) {
                {-4, {1, 7, 13, 0}, {6, 6, 6, 0}, {true, true, true, false}, false, "Background Polynomial"},
                {-5, {1, 7, 13, 19}, {6, 6, 6, 6}, {true, true, true, true}, false, "Background Polynomial"}};
   for (int k = 1; k <= 24; ++k) {
-    PCR_Patterns[1].GLB[static_cast<std::size_t>(13 + k)] = 1.0f / static_cast<float>(k) + 1000.0f * static_cast<float>(k);
-    PCR_Patterns[1].GLB_Code[static_cast<std::size_t>(13 + k)] = k % 3 == 0 ? 10.0f * static_cast<float>(k) + 1.0f : 0.0f;
+    PCR_Patterns[1].GLB[static_cast<std::size_t>(13 + k)] =
+        1.0f / static_cast<float>(k) + 1000.0f * static_cast<float>(k);
+    PCR_Patterns[1].GLB_Code[static_cast<std::size_t>(13 + k)] =
+        k % 3 == 0 ? 10.0f * static_cast<float>(k) + 1.0f : 0.0f;
   }
   for (const auto& f : forms) {
     PCR_Patterns[1].Nba = f.nba;

@@ -76,9 +76,7 @@ TEST_F(Calculation_Template, Imported_Model_Reads_Back_After_The_Template) {
 }
 
 TEST_F(Calculation_Template, Radiation_Kinds_Keep_The_Shown_Model) {
-  const struct {
-    int radiation, job, uni;
-  } cases[] = {{1, 2, 0}, {2, 3, 0}, {3, -3, 1}};
+  const struct { int radiation, job, uni; } cases[] = {{1, 2, 0}, {2, 3, 0}, {3, -3, 1}};
   for (const auto& c : cases) {
     Load_Example("pnma_n");
     const float a = PCR_Phases[1].Cell_Pattern(1, 1);

@@ -50,8 +50,8 @@ TEST_F(Code_Cells, State_Of_A_Code) {
   const struct {
     float code;
     const char* state;
-  } cases[] = {{0.0f, "fixed"},    {0.0005f, "fixed"}, {-0.001f, "fixed"}, {1.0004f, "refin"}, {-1.0f, "refin"},
-               {5.0f, "refin"},    {0.5f, "refin"},    {21.0f, "refin"},   {31.0f, "refin"},   {9.4f, "refin"}};
+  } cases[] = {{0.0f, "fixed"}, {0.0005f, "fixed"}, {-0.001f, "fixed"}, {1.0004f, "refin"}, {-1.0f, "refin"},
+               {5.0f, "refin"}, {0.5f, "refin"},    {21.0f, "refin"},   {31.0f, "refin"},   {9.4f, "refin"}};
   for (const auto& c : cases) EXPECT_EQ(Get_Code_State(c.code), c.state) << c.code;
 
   // A number shared by two codes (of opposite sign, on atoms of two phases) makes both "refco";
@@ -104,8 +104,8 @@ TEST_F(Code_Cells, Painting_And_Reading_Back) {
   const struct {
     bool checked;
     float code, stored;
-  } boxes[] = {{true, 0.0f, 1.0f}, {true, 0.0005f, 1.0f}, {true, 31.5f, 31.5f}, {true, -21.0f, -21.0f},
-               {false, 21.0f, 0.0f}, {false, 1.0f, 0.0f}};
+  } boxes[] = {{true, 0.0f, 1.0f},     {true, 0.0005f, 1.0f}, {true, 31.5f, 31.5f},
+               {true, -21.0f, -21.0f}, {false, 21.0f, 0.0f},  {false, 1.0f, 0.0f}};
   for (const auto& b : boxes) {
     grid.At(2, 1).Checked = b.checked;
     float code = b.code;
@@ -186,7 +186,8 @@ TEST_F(Code_Cells, Split_Of_A_Code) {
     float code;
     int number;
     float multiplier;
-  } cases[] = {{21.0f, 2, 1.0f}, {-21.5f, 2, -1.5f}, {1.0f, 0, 1.0f}, {0.5f, 0, 0.5f}, {0.0f, 0, 0.0f}, {125.25f, 12, 5.25f}};
+  } cases[] = {{21.0f, 2, 1.0f}, {-21.5f, 2, -1.5f}, {1.0f, 0, 1.0f},
+               {0.5f, 0, 0.5f},  {0.0f, 0, 0.0f},    {125.25f, 12, 5.25f}};
   for (const auto& c : cases) {
     int number = -1;
     float multiplier = -99.0f;
@@ -198,9 +199,9 @@ TEST_F(Code_Cells, Split_Of_A_Code) {
 
 TEST_F(Code_Cells, Counts_Of_Each_Group) {
   PCR_Atoms[1].Atom_Codes[1] = 21.0f;
-  PCR_Atoms[1].Atom_Codes[4] = 1.0f;    // refined without a number: not counted
-  PCR_Atoms[2].Atom_Codes[3] = -9.6f;   // nearest 10: number 1
-  PCR_Atoms[2].Atom_Codes[5] = 9.4f;    // number 0
+  PCR_Atoms[1].Atom_Codes[4] = 1.0f;   // refined without a number: not counted
+  PCR_Atoms[2].Atom_Codes[3] = -9.6f;  // nearest 10: number 1
+  PCR_Atoms[2].Atom_Codes[5] = 9.4f;   // number 0
   PAR_Code(2, 6, 1) = 51.0f;
   PCR_Patterns[1].GLB_Code[14] = 61.0f;
   PCR_Phases[2].Nvk = 1;
@@ -235,7 +236,10 @@ TEST_F(Code_Cells, Names_Are_The_Parameter_List_Names) {
     int named = 0;
     for (const char* word : {"glb", "xl", "par", "nvk"}) {
       Count_Codes_In_Group(word);
-      const Code_Group_Result& g = Code_Groups[static_cast<std::size_t>(word[0] == 'g' ? 0 : word[0] == 'x' ? 1 : word[0] == 'p' ? 2 : 3)];
+      const Code_Group_Result& g = Code_Groups[static_cast<std::size_t>(word[0] == 'g'   ? 0
+                                                                        : word[0] == 'x' ? 1
+                                                                        : word[0] == 'p' ? 2
+                                                                                         : 3)];
       std::size_t from = 0;
       for (int i = 0; i < g.Count; ++i) {
         const std::string& name = g.Names[static_cast<std::size_t>(i)];

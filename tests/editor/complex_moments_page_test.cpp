@@ -19,7 +19,8 @@ namespace {
 
 bool Same_Atom(const PCR_Atom_Type& a, const PCR_Atom_Type& b) {
   return a.Atom == b.Atom && a.Typ == b.Typ && a.Mag == b.Mag && a.Vek == b.Vek && a.N_t == b.N_t && a.Spc == b.Spc &&
-         a.Nki == b.Nki && a.Dep == b.Dep && a.Dvek == b.Dvek && a.Atom_Par == b.Atom_Par && a.Atom_Codes == b.Atom_Codes;
+         a.Nki == b.Nki && a.Dep == b.Dep && a.Dvek == b.Dvek && a.Atom_Par == b.Atom_Par &&
+         a.Atom_Codes == b.Atom_Codes;
 }
 
 class Complex_Moments : public testing_support::Editor_Directory {
@@ -45,7 +46,8 @@ class Complex_Moments : public testing_support::Editor_Directory {
       a.Atom = "A" + std::to_string(i);
       a.Typ = "FE";
       a.N_t = kinds[i - 1];
-      for (int k = 1; k <= 64; ++k) a.Atom_Par[static_cast<std::size_t>(k)] = static_cast<float>(10 * i + k) + 0.1234567f;
+      for (int k = 1; k <= 64; ++k)
+        a.Atom_Par[static_cast<std::size_t>(k)] = static_cast<float>(10 * i + k) + 0.1234567f;
     }
     PCR_Atoms[2].Nki = 2;
     PCR_Atoms[2].Dep = {0, 1, 0, 0, 0, 0, 0};
@@ -53,8 +55,8 @@ class Complex_Moments : public testing_support::Editor_Directory {
     PCR_Atoms[2].Atom_Codes[26] = 1.0f;
   }
   static void Click(int grid, int column, int row) {
-    Last_Event = Event_Record{Event_Kind::Field_Changed, Complex_Moments_Dialog_Id, grid, grid, Pack_Cell(column, row),
-                              Pack_Cell(column, row)};
+    Last_Event = Event_Record{Event_Kind::Field_Changed, Complex_Moments_Dialog_Id, grid, grid,
+                              Pack_Cell(column, row),    Pack_Cell(column, row)};
   }
 };
 

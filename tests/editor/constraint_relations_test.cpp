@@ -52,7 +52,9 @@ TEST_F(Constraint_Codes, Shared_Counts_Equal_A_Direct_Count) {
     float* slot = nullptr;
     switch (where(random)) {
       case 0: slot = &PCR_Patterns[1 + t % 2].GLB_Code[static_cast<std::size_t>(1 + t % 400)]; break;  // up to 400
-      case 1: slot = &PCR_Atoms[static_cast<std::size_t>(1 + t % 3)].Atom_Codes[static_cast<std::size_t>(1 + t % 64)]; break;
+      case 1:
+        slot = &PCR_Atoms[static_cast<std::size_t>(1 + t % 3)].Atom_Codes[static_cast<std::size_t>(1 + t % 64)];
+        break;
       case 2: slot = &PCR_Phases[static_cast<std::size_t>(1 + t % 2)].PAR_Code(1 + t % 1800, 1 + t % 2); break;
       default: slot = &PCR_Phases[2].Magnetic.Kvec_Code[1][static_cast<std::size_t>(t % 3)]; break;
     }
@@ -60,12 +62,14 @@ TEST_F(Constraint_Codes, Shared_Counts_Equal_A_Direct_Count) {
   }
   // The codes as the model holds them now (later placements overwrite earlier ones).
   for (int i = 1; i <= 2; ++i) {
-    for (int k = 1; k <= 400; ++k) placed.push_back(PCR_Patterns[static_cast<std::size_t>(i)].GLB_Code[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= 400; ++k)
+      placed.push_back(PCR_Patterns[static_cast<std::size_t>(i)].GLB_Code[static_cast<std::size_t>(k)]);
     for (int j = 1; j <= 2; ++j)
       for (int k = 1; k <= 1800; ++k) placed.push_back(PCR_Phases[static_cast<std::size_t>(j)].PAR_Code(k, i));
   }
   for (int a = 1; a <= 3; ++a)
-    for (int k = 1; k <= 64; ++k) placed.push_back(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= 64; ++k)
+      placed.push_back(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)]);
   for (int c = 0; c < 3; ++c) placed.push_back(PCR_Phases[2].Magnetic.Kvec_Code[1][static_cast<std::size_t>(c)]);
   // Codes outside the values in use do not count.
   PCR_Atoms[4].Atom_Codes[1] = 21.0f;
@@ -94,7 +98,7 @@ TEST_F(Constraint_Codes, Relations_Of_The_Four_Pages) {
   PCR_Atoms[3].Atom = "O2";
   PCR_Atoms[1].Atom_Codes[1] = 21.0f;  // x of Fe1 names parameter 2
   PCR_Atoms[2].Atom_Codes[1] = 20.5f;
-  PCR_Atoms[3].Atom_Codes[2] = 1.0f;   // number 0: never a relation
+  PCR_Atoms[3].Atom_Codes[2] = 1.0f;  // number 0: never a relation
   PCR_Atoms[3].Atom_Codes[3] = 1.0f;
   PCR_Patterns[1].GLB_Code[1] = 31.0f;  // a global and a profile value share parameter 3
   PAR_Code(1, 1, 1) = -30.25f;
@@ -123,7 +127,9 @@ TEST_F(Constraint_Codes, Relations_Of_The_Four_Pages) {
     ASSERT_TRUE(Build_Constraint_Relations(word, names, page)) << word;
     ASSERT_EQ(page.Count, 1) << word;
     EXPECT_EQ(page.Relations[1].Title.substr(0, 29), quellix::strings::Fit_Text(names[3], 29)) << word;
-    EXPECT_EQ(page.Relations[1].Lines[1], quellix::strings::Fit_Text(quellix::strings::Fit_Text(scale, 27) + "Factor:     -0.2500", 50)) << word;
+    EXPECT_EQ(page.Relations[1].Lines[1],
+              quellix::strings::Fit_Text(quellix::strings::Fit_Text(scale, 27) + "Factor:     -0.2500", 50))
+        << word;
   }
   // The profile page meets the profile value first: its multiplier titles the relation.
   EXPECT_EQ(page.Relations[1].Title.substr(29), quellix::strings::Fit_Text("Factor:     -0.2500", 21));
@@ -164,7 +170,8 @@ TEST_F(Constraint_Codes, Relations_Of_Random_Codes_Equal_An_Independent_Grouping
       PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)] = code;
       const int n = static_cast<int>(std::lround(std::fabs(code))) / 10;
       // The name of a number is that of its first value in the walking order.
-      if (n >= 1 && names[static_cast<std::size_t>(n)].empty()) Get_Atom_Parameter_Name(a, k, 1, names[static_cast<std::size_t>(n)]);
+      if (n >= 1 && names[static_cast<std::size_t>(n)].empty())
+        Get_Atom_Parameter_Name(a, k, 1, names[static_cast<std::size_t>(n)]);
     } else if (kind == "group") {
       int n = 0;
       ss >> n;
@@ -190,7 +197,9 @@ TEST_F(Constraint_Codes, Relations_Of_Random_Codes_Equal_An_Independent_Grouping
     std::set<std::pair<int, int>> values{value_of(rel.Title)};
     for (int m = 1; m <= rel.Members; ++m) values.insert(value_of(rel.Lines[static_cast<std::size_t>(m)]));
     const auto [a, k] = value_of(rel.Title);
-    const int n = static_cast<int>(std::lround(std::fabs(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)]))) / 10;
+    const int n = static_cast<int>(std::lround(
+                      std::fabs(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)]))) /
+                  10;
     ASSERT_TRUE(expected.count(n)) << rel.Title;
     EXPECT_EQ(values, expected[n]) << rel.Title;
     EXPECT_EQ(rel.Members + 1, static_cast<int>(expected[n].size())) << rel.Title;

@@ -22,7 +22,8 @@ constexpr int Atomic = 1;
 class Constraints_Dialog : public testing_support::Editor_Directory {
  protected:
   void Load_Example(const std::string& example) {
-    for (const char* data : {"pnma_x.dat", "pnma_n.dat", "mix_x.dat", "mag_k.dat"}) Write(data, Read((Examples() / data).string()));
+    for (const char* data : {"pnma_x.dat", "pnma_n.dat", "mix_x.dat", "mag_k.dat"})
+      Write(data, Read((Examples() / data).string()));
     Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
     Editor.Code_File = example;
     ASSERT_TRUE(Load_Control_File()) << example;
@@ -161,7 +162,8 @@ TEST_F(Constraints_Dialog, Refusals_Change_Nothing) {
   const float before_full = Code(a);
   s.N_Refined = 5000;
   s.Pages[Atomic].Count = Max_Relations_Per_Page;
-  EXPECT_EQ(New_Constraint_Relation(s, Atomic, 1, "0.5"), "Exceed limits on List Constraints: at most 999 relations on a page");
+  EXPECT_EQ(New_Constraint_Relation(s, Atomic, 1, "0.5"),
+            "Exceed limits on List Constraints: at most 999 relations on a page");
   EXPECT_EQ(s.Pages[Atomic].Count, 999);
   EXPECT_EQ(Code(a), before_full);
   s.Pages[Atomic].Count = Max_Relations_Per_Page - 1;

@@ -104,7 +104,8 @@ TEST_F(File_Commands, Failed_Load_Leaves_Nothing_To_Write_Over_The_File) {
   Copy_Example("pnma_n", "bad");
   std::string text = Read("bad.pcr");
   // A cell line that cannot be read.
-  text = std::regex_replace(text, std::regex("\n(\\s+[0-9.]+\\s+[0-9.]+\\s+[0-9.]+\\s+90\\.0+)"), "\n  x.y  z  w  90.000", std::regex_constants::format_first_only);
+  text = std::regex_replace(text, std::regex("\n(\\s+[0-9.]+\\s+[0-9.]+\\s+[0-9.]+\\s+90\\.0+)"),
+                            "\n  x.y  z  w  90.000", std::regex_constants::format_first_only);
   Write("bad.pcr", text);
   Editor.Code_File = "bad";
   bool controls = true;
@@ -155,7 +156,7 @@ TEST_F(File_Commands, Failed_Writes_Are_Reported_And_Leave_The_Model_Unsaved) {
     std::string code;  // the code the model is saved under
     bool save_as;
   };
-  fs::create_directories("taken.pcr");          // a directory named like the file
+  fs::create_directories("taken.pcr");  // a directory named like the file
   Write("plain", "a file where a directory should be");
   const std::vector<Case> cases = {
       {"directory of the file's name", "taken", false},
@@ -180,7 +181,8 @@ TEST_F(File_Commands, Failed_Writes_Are_Reported_And_Leave_The_Model_Unsaved) {
     }
     EXPECT_FALSE(ok) << c.what;
     ASSERT_EQ(Reported_Messages.size(), 1u) << c.what;
-    EXPECT_EQ(Reported_Messages[0].rfind("Error writing the PCR file: ", 0), 0u) << c.what << ": " << Reported_Messages[0];
+    EXPECT_EQ(Reported_Messages[0].rfind("Error writing the PCR file: ", 0), 0u)
+        << c.what << ": " << Reported_Messages[0];
     EXPECT_GT(Reported_Messages[0].size(), std::string("Error writing the PCR file: ").size()) << c.what;
     EXPECT_FALSE(Editor.Saved) << c.what;
     EXPECT_TRUE(Editor.Changed) << c.what;

@@ -58,9 +58,10 @@ TEST_F(Hkl_Shift, EveryFormulationShownAndClosedWithOkKeepsTheModel) {
     int front;
     int after;  // ModS after OK
   };
-  for (const Case& c : {Case{-1, Shift_Axis_Tab_Id, -1}, Case{-4, Shift_Rules_Tab_Id, -4}, Case{-10, Shift_Rules_Tab_Id, -10},
-                        Case{101, Shift_General_Tab_Id, 101}, Case{-102, Shift_General_Tab_Id, -102}, Case{113, Shift_General_Tab_Id, 113},
-                        Case{108, Shift_General_Tab_Id, 108}}) {
+  for (const Case& c :
+       {Case{-1, Shift_Axis_Tab_Id, -1}, Case{-4, Shift_Rules_Tab_Id, -4}, Case{-10, Shift_Rules_Tab_Id, -10},
+        Case{101, Shift_General_Tab_Id, 101}, Case{-102, Shift_General_Tab_Id, -102},
+        Case{113, Shift_General_Tab_Id, 113}, Case{108, Shift_General_Tab_Id, 108}}) {
     Fill_Values();
     F().ModS = c.mods;
     const std::vector<float> before = Snapshot();
@@ -181,8 +182,9 @@ TEST_F(Hkl_Shift, GeneralFormulationColumnsAndSlotsFollowTheClass) {
   for (std::size_t t = 0; t < slots.size(); ++t) {
     EXPECT_EQ(PAR(2, slots[t], 2), static_cast<float>(t + 1)) << slots[t];
     const float code = PAR_Code(2, slots[t], 2);
-    if (t % 2 == 1) EXPECT_EQ(code, 0.0f) << slots[t];
-    else EXPECT_GE(std::fabs(code), 1.0f) << slots[t];
+    if (t % 2 == 1) {
+      EXPECT_EQ(code, 0.0f) << slots[t];
+    } else EXPECT_GE(std::fabs(code), 1.0f) << slots[t];
   }
   EXPECT_EQ(PAR(2, 68, 2), 0.0012345678f * 68.0f);  // not a coefficient of the class
 
@@ -196,7 +198,8 @@ TEST_F(Hkl_Shift, GeneralFormulationColumnsAndSlotsFollowTheClass) {
   ASSERT_TRUE(Store_Hkl_Shift_Page(page, message));
   EXPECT_EQ(F().ModS, 104);
   const std::vector<int> four = {64, 65, 70, 71, 72, 73};
-  for (std::size_t t = 0; t < four.size(); ++t) EXPECT_EQ(PAR(2, four[t], 2), 10.0f * static_cast<float>(t + 1)) << four[t];
+  for (std::size_t t = 0; t < four.size(); ++t)
+    EXPECT_EQ(PAR(2, four[t], 2), 10.0f * static_cast<float>(t + 1)) << four[t];
 
   // An empty coefficient: the message, the page closes with the class stored.
   page = Fill_Hkl_Shift_Page(2, 2);

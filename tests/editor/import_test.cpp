@@ -33,7 +33,8 @@ TEST_F(Import, Named_After_The_File_And_Saved_Readably) {
   Write("q.ins", Quartz);
   bool controls = false;
   Hooks.Set_Main_Buttons_State = [&](bool on) { controls = on; };
-  ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/q.ins")) << (Reported_Messages.empty() ? "" : Reported_Messages[0]);
+  ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/q.ins"))
+      << (Reported_Messages.empty() ? "" : Reported_Messages[0]);
   EXPECT_TRUE(questions_.empty());
   EXPECT_EQ(Editor.Code_File, dir_ + "/q");
   EXPECT_TRUE(controls);
@@ -77,9 +78,10 @@ TEST_F(Import, Oversized_Symmetry_Is_Refused_With_The_Model_Kept) {
   std::string shelx = "TITL too many\nCELL 1.0 5 5 5 90 90 90\nLATT 1\n";
   for (int k = 1; k <= 48; ++k) shelx += "SYMM X,Y,Z+" + std::to_string(k) + "/49\n";
   shelx += "SFAC C\nC1 1 0.1 0.2 0.3 11.0 0.01\nEND\n";
-  std::string cif = "data_big\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
-                    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-                    "loop_\n_symmetry_equiv_pos_as_xyz\n";
+  std::string cif =
+      "data_big\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+      "loop_\n_symmetry_equiv_pos_as_xyz\n";
   for (int k = 1; k <= 193; ++k) cif += "'x,y,z+" + std::to_string(k) + "/193'\n";
   cif += "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
   Write("big.ins", shelx);

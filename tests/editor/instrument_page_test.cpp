@@ -43,10 +43,12 @@ TEST_F(Instrument_Page_Test, Layouts_By_Kind) {
     const char* format;
     int height;
     const char* help;
-  } kinds[] = {{0, 5, "2_Theta", "Displacement", "Wavelength", "(f11.6)", 70, "dialog_refpatinstrum.htm"},
-               {1, 9, "T.O.F. (TOF vs D_Spacing -> quadratic)", "Dtt1", "2Theta(\u00ba)", "(f10.4)", 70, "dialog_refpatinstrum2.htm"},
-               {1, 10, Epithermal_Caption, "Dtt1-epithermal", "2Theta(\u00ba)", "(f10.4)", 140, "dialog_refpatinstrum2.htm"},
-               {2, 5, "Energy", "Energy Pos.1", "2Theta(\u00ba)", "(f10.4)", 70, "dialog_refpatinstrum2.htm"}};
+  } kinds[] = {
+      {0, 5, "2_Theta", "Displacement", "Wavelength", "(f11.6)", 70, "dialog_refpatinstrum.htm"},
+      {1, 9, "T.O.F. (TOF vs D_Spacing -> quadratic)", "Dtt1", "2Theta(\u00ba)", "(f10.4)", 70,
+       "dialog_refpatinstrum2.htm"},
+      {1, 10, Epithermal_Caption, "Dtt1-epithermal", "2Theta(\u00ba)", "(f10.4)", 140, "dialog_refpatinstrum2.htm"},
+      {2, 5, "Energy", "Energy Pos.1", "2Theta(\u00ba)", "(f10.4)", 70, "dialog_refpatinstrum2.htm"}};
   for (const auto& k : kinds) {
     p.Uni = k.uni;
     p.Npr = k.npr;
@@ -102,7 +104,8 @@ TEST_F(Instrument_Page_Test, OK_Without_Edit_Writes_The_Same_File) {
     ASSERT_TRUE(Save_Control_File());
     const std::string before = Read(std::string(example) + ".pcr");
     std::string message;
-    for (int n = 1; n <= PCR.NPATT; ++n) ASSERT_TRUE(Store_Instrument_Page(n, Fill_Instrument_Page(n), message)) << example;
+    for (int n = 1; n <= PCR.NPATT; ++n)
+      ASSERT_TRUE(Store_Instrument_Page(n, Fill_Instrument_Page(n), message)) << example;
     ASSERT_TRUE(Save_Control_File());
     EXPECT_EQ(Read(std::string(example) + ".pcr"), before) << example;
   }

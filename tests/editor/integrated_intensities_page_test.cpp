@@ -33,7 +33,8 @@ class Integrated_Intensities : public ::testing::Test {
       PAR(2, k, 3) = 0.000123456f * static_cast<float>(k * k);
       PAR_Code(2, k, 3) = k % 4 == 0 ? 0.0f : static_cast<float>(10 * (k + 3) + 1);
     }
-    for (int i = 1; i <= 6; ++i) PCR_Phases[2].Cell_Pattern(i, 3) = i <= 3 ? 5.4309876f + static_cast<float>(i) : 90.0123f;
+    for (int i = 1; i <= 6; ++i)
+      PCR_Phases[2].Cell_Pattern(i, 3) = i <= 3 ? 5.4309876f + static_cast<float>(i) : 90.0123f;
   }
   static std::vector<float> Snapshot() {
     std::vector<float> v;
@@ -64,7 +65,8 @@ TEST_F(Integrated_Intensities, OkWithoutAnEditKeepsTheModel) {
   Integrated_Intensities_Set_All(page, "fixed");
   EXPECT_EQ(Snapshot(), before);
   ASSERT_TRUE(Store_Integrated_Intensities_Page(page, message));
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(PAR(2, Intensity_Scale_Slot(i), 3), before[static_cast<std::size_t>(2 * (Intensity_Scale_Slot(i) - 1))]);
+  for (int i = 1; i <= 6; ++i)
+    EXPECT_EQ(PAR(2, Intensity_Scale_Slot(i), 3), before[static_cast<std::size_t>(2 * (Intensity_Scale_Slot(i) - 1))]);
 }
 
 TEST_F(Integrated_Intensities, GroupsAreStoredUpToTheFirstThatDoesNotRead) {
@@ -115,7 +117,8 @@ class Integrated_Intensities_File : public testing_support::Editor_Directory {
  protected:
   void SetUp() override {
     Editor_Directory::SetUp();
-    std::filesystem::copy(Examples(), ".", std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(Examples(), ".",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   }
   // The shipped NaCl crystal file as code.pcr, with another space group when one is given.
   void Write_Variant(const std::string& code, const std::string& group) {
@@ -137,14 +140,16 @@ class Integrated_Intensities_File : public testing_support::Editor_Directory {
 // metric of PAR slots 6 to 11, every other slot as it was.
 TEST_F(Integrated_Intensities_File, AnEditedCellReadsBackAsStored) {
   struct Case {
-    std::string Group;  // empty: the shipped cubic group
+    std::string Group;                               // empty: the shipped cubic group
     std::vector<std::pair<int, std::string>> Edits;  // column of grid 1267, text typed
     std::array<float, 6> Stored;
   };
   const std::vector<Case> cases{
       {"", {{1, "5.65000"}}, {5.65f, 5.65f, 5.65f, 90.0f, 90.0f, 90.0f}},
       {"", {{2, "5.70000"}, {6, "91.00"}}, {5.6402f, 5.6402f, 5.6402f, 90.0f, 90.0f, 90.0f}},
-      {"P -1", {{1, "5.65000"}, {3, "5.71000"}, {5, "95.50"}, {6, "88.25"}}, {5.65f, 5.6402f, 5.71f, 90.0f, 95.5f, 88.25f}},
+      {"P -1",
+       {{1, "5.65000"}, {3, "5.71000"}, {5, "95.50"}, {6, "88.25"}},
+       {5.65f, 5.6402f, 5.71f, 90.0f, 95.5f, 88.25f}},
   };
   for (std::size_t n = 0; n < cases.size(); ++n) {
     const Case& c = cases[n];
@@ -160,7 +165,8 @@ TEST_F(Integrated_Intensities_File, AnEditedCellReadsBackAsStored) {
     std::string message;
     ASSERT_TRUE(Store_Integrated_Intensities_Page(page, message)) << message;
     const std::vector<std::uint32_t> edited = Pair_Bits();
-    for (int k = 1; k <= 6; ++k) EXPECT_EQ(PCR_Phases[1].Cell_Pattern(k, 1), c.Stored[static_cast<std::size_t>(k - 1)]) << code << " " << k;
+    for (int k = 1; k <= 6; ++k)
+      EXPECT_EQ(PCR_Phases[1].Cell_Pattern(k, 1), c.Stored[static_cast<std::size_t>(k - 1)]) << code << " " << k;
     // Only the cell and slots 6 to 11 move, and the slots with the cell.
     const bool moved = c.Stored[0] != 5.6402f || c.Stored[5] != 90.0f;
     for (std::size_t i = 0; i < read.size(); ++i) {

@@ -29,7 +29,8 @@ std::vector<std::string> Value_Captions(const Laue_Class_Grid& g) {
 }
 
 void Expect_Alternating_Kinds(const Laue_Class_Grid& g) {
-  for (int c = 1; c <= g.Column_Count(); ++c) EXPECT_EQ(g.Columns[static_cast<std::size_t>(c)].Check_Box, c % 2 == 0) << c;
+  for (int c = 1; c <= g.Column_Count(); ++c)
+    EXPECT_EQ(g.Columns[static_cast<std::size_t>(c)].Check_Box, c % 2 == 0) << c;
 }
 
 TEST(Laue_Class_Labels, StrainClassesSelectTheirEntryAndCaptionTheirTerms) {
@@ -40,7 +41,11 @@ TEST(Laue_Class_Labels, StrainClassesSelectTheirEntryAndCaptionTheirTerms) {
     std::vector<std::string> captions;
   };
   const std::vector<Case> cases = {
-      {1, "-1", 30, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_211", "S_121", "S_112", "S_310", "S_301", "S_130", "S_103", "S_013", "S_031"}},
+      {1,
+       "-1",
+       30,
+       {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_211", "S_121", "S_112", "S_310", "S_301", "S_130",
+        "S_103", "S_013", "S_031"}},
       {-2, "1 1 2/m", 18, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_112", "S_310", "S_130"}},
       {3, "mmm", 12, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022"}},
       {7, "-3mR", 8, {"S_400", "S_004", "S_112", "S_211"}},
@@ -62,7 +67,8 @@ TEST(Laue_Class_Labels, PairsPastACubicClassAreReadOnlyUntilAClassUsesThem) {
   Laue_Class_Grid g = Strain_Laue_Grid();
   Set_Quartic_Strain_Labels(13, g);
   ASSERT_EQ(g.Column_Count(), 8);
-  for (int c = 1; c <= 8; ++c) EXPECT_EQ(g.Columns[static_cast<std::size_t>(c)].State, c <= 4 ? Column_Enabled : Column_Read_Only) << c;
+  for (int c = 1; c <= 8; ++c)
+    EXPECT_EQ(g.Columns[static_cast<std::size_t>(c)].State, c <= 4 ? Column_Enabled : Column_Read_Only) << c;
   EXPECT_EQ(g.Columns[5].Caption, " ");
   EXPECT_EQ(g.Columns[7].Caption, " ");
   Set_Quartic_Strain_Labels(4, g);
@@ -131,7 +137,8 @@ TEST_F(Laue_Class_Writer, StrainCaptionsAreTheWrittenCoefficientNames) {
     const std::string text = Read("written.pcr");
     std::vector<std::string> written;
     const std::regex term("S_[0-4]{3}");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), term); it != std::sregex_iterator(); ++it) written.push_back(it->str());
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), term); it != std::sregex_iterator(); ++it)
+      written.push_back(it->str());
 
     Laue_Class_Grid g = Strain_Laue_Grid();
     Set_Quartic_Strain_Labels(code, g);
@@ -200,7 +207,8 @@ TEST_F(Laue_Class_Writer, SizeHarmonicPagesShowTheWrittenCoefficients) {
       // named ones come first.
       ASSERT_GE(t.Values.size(), t.Names.size()) << code << " " << t.Names.front();
       written.insert(written.end(), t.Names.begin(), t.Names.end());
-      written_values.insert(written_values.end(), t.Values.begin(), t.Values.begin() + static_cast<std::ptrdiff_t>(t.Names.size()));
+      written_values.insert(written_values.end(), t.Values.begin(),
+                            t.Values.begin() + static_cast<std::ptrdiff_t>(t.Names.size()));
     }
     // The writer's header names the last tetragonal term "Y64-+".
     std::replace(written.begin(), written.end(), std::string("Y64-+"), std::string("Y64-"));
@@ -256,7 +264,9 @@ TEST_F(Laue_Class_Writer, ShiftPagesShowTheWrittenCoefficients) {
         for (double x; fields >> x;) v.push_back(x);
         if (v.size() != 7) break;
         ++rows;
-        for (int n = 1; n <= 5; ++n) EXPECT_EQ(page.Rules.At(n, rows).Text, std::to_string(static_cast<int>(v[static_cast<std::size_t>(n - 1)]))) << code;
+        for (int n = 1; n <= 5; ++n)
+          EXPECT_EQ(page.Rules.At(n, rows).Text, std::to_string(static_cast<int>(v[static_cast<std::size_t>(n - 1)])))
+              << code;
         EXPECT_NEAR(std::stod(page.Rules.At(6, rows).Text), v[5], 1e-5) << code << " rule " << rows;
       }
       EXPECT_EQ(rows, -code) << code;
@@ -273,7 +283,8 @@ TEST_F(Laue_Class_Writer, ShiftPagesShowTheWrittenCoefficients) {
     }
     std::vector<std::string> shown;
     for (int c = 1; c < page.General.Columns; c += 2)
-      if (page.General_Captions[static_cast<std::size_t>(c)] != " ") shown.push_back(page.General_Captions[static_cast<std::size_t>(c)]);
+      if (page.General_Captions[static_cast<std::size_t>(c)] != " ")
+        shown.push_back(page.General_Captions[static_cast<std::size_t>(c)]);
     EXPECT_EQ(shown, written) << code;
     for (std::size_t i = 0; i < values.size(); ++i)
       EXPECT_NEAR(Cell_Number(page.General, 2 * static_cast<int>(i) + 1), values[i], 1e-5) << code << " " << written[i];

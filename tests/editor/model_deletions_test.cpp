@@ -63,7 +63,8 @@ TEST_F(Model_Deletions, TheFirstOfTwoPhasesDeletedWritesTheFileMadeWithoutIt) {
     const int second_atoms = PCR_Phases[2].Nat;
     const std::string second_name = PCR_Phases[2].Phase_Name;
     std::vector<std::string> labels;
-    for (int a = 1; a <= second_atoms; ++a) labels.push_back(PCR_Atoms[static_cast<std::size_t>(PCR_Phases[1].Nat + a)].Atom);
+    for (int a = 1; a <= second_atoms; ++a)
+      labels.push_back(PCR_Atoms[static_cast<std::size_t>(PCR_Phases[1].Nat + a)].Atom);
 
     ASSERT_TRUE(Delete_Phase(1)) << example;
     PCR.Nph = 1;
@@ -73,7 +74,8 @@ TEST_F(Model_Deletions, TheFirstOfTwoPhasesDeletedWritesTheFileMadeWithoutIt) {
     // The same model written from the file made by hand without the first phase, read under
     // the example's name (its data-file name is written).
     Write(std::string(example) + ".pcr",
-          Read((fs::path(TARNVALE_TEST_DATA) / "editor_deletions" / (std::string(example) + "_without_phase1.pcr")).string()));
+          Read((fs::path(TARNVALE_TEST_DATA) / "editor_deletions" / (std::string(example) + "_without_phase1.pcr"))
+                   .string()));
     Load(example);
     EXPECT_EQ(Written(example), left) << example;
 
@@ -83,7 +85,8 @@ TEST_F(Model_Deletions, TheFirstOfTwoPhasesDeletedWritesTheFileMadeWithoutIt) {
     EXPECT_EQ(PCR.Nph, 1) << example;
     EXPECT_EQ(PCR_Phases[1].Nat, second_atoms) << example;
     EXPECT_EQ(PCR_Phases[1].Phase_Name, second_name) << example;
-    for (int a = 1; a <= second_atoms; ++a) EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(a)].Atom, labels[static_cast<std::size_t>(a - 1)]) << example;
+    for (int a = 1; a <= second_atoms; ++a)
+      EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(a)].Atom, labels[static_cast<std::size_t>(a - 1)]) << example;
   }
 }
 
@@ -110,7 +113,8 @@ TEST_F(Model_Deletions, TheMiddleOfThreePatternsDeletedWritesTheFileMadeWithoutI
   EXPECT_EQ(PCR.NPATT, 2);
   EXPECT_EQ(PAR(1, 1, 2), third_scale);
   const std::string read_back = Written("tof_banks");
-  Write("tof_banks.pcr", Read((fs::path(TARNVALE_TEST_DATA) / "editor_deletions" / "tof_banks_without_pattern2.pcr").string()));
+  Write("tof_banks.pcr",
+        Read((fs::path(TARNVALE_TEST_DATA) / "editor_deletions" / "tof_banks_without_pattern2.pcr").string()));
   Load("tof_banks");
   EXPECT_EQ(Written("tof_banks"), read_back);
 
@@ -148,7 +152,8 @@ TEST_F(Model_Deletions, EachOfThreePhasesDeletedWritesTheFileMadeWithoutIt) {
     ASSERT_EQ(PCR.Nph, 3);
     ASSERT_EQ(PCR_Phases[1].N_vector_modes, 2);
     ASSERT_TRUE(PCR_Phases[2].Magnetic.Shubnikov_Input);
-    ASSERT_TRUE(PCR_Phases[3].Magnetic.Mag_Only && PCR_Phases[3].Magnetic.Mag_Merge && PCR_Phases[3].Magnetic.Save_Mag_Strf);
+    ASSERT_TRUE(PCR_Phases[3].Magnetic.Mag_Only && PCR_Phases[3].Magnetic.Mag_Merge &&
+                PCR_Phases[3].Magnetic.Save_Mag_Strf);
     // Each magnetic phase fills a domain set of its own.
     ASSERT_EQ(PCR_Phases[2].Magnetic.MagDom_Set, 1);
     ASSERT_EQ(PCR_Phases[3].Magnetic.MagDom_Set, 2);
@@ -266,9 +271,11 @@ TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
     EXPECT_EQ(ph.Phase_Name, "phase " + std::to_string(k + 1));
     ASSERT_EQ(ph.Magnetic.N_Mag_Group_Text, Max_Symmetry_Lines) << k;
     bool lines = true, par = true;
-    for (int i = 1; i <= Max_Symmetry_Lines; ++i) lines = lines && ph.Magnetic.Mag_Group_Text[static_cast<std::size_t>(i)] == line(k + 1, i);
+    for (int i = 1; i <= Max_Symmetry_Lines; ++i)
+      lines = lines && ph.Magnetic.Mag_Group_Text[static_cast<std::size_t>(i)] == line(k + 1, i);
     for (int p = 0; p <= ph.PAR.n2; ++p)
-      for (int s = 0; s <= ph.PAR.n1; ++s) par = par && ph.PAR(s, p) == static_cast<float>((k + 1) * 100000 + p * 2000 + s);
+      for (int s = 0; s <= ph.PAR.n1; ++s)
+        par = par && ph.PAR(s, p) == static_cast<float>((k + 1) * 100000 + p * 2000 + s);
     EXPECT_TRUE(lines) << k;
     EXPECT_TRUE(par) << k;
     EXPECT_EQ(Vector_Modes(2, k).Atm, "M" + std::to_string(k + 1));

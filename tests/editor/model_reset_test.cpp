@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 // Files that fill much of the model: three patterns, magnetic and symmetry-mode phases,
 // commands, single-crystal and electron-diffraction data, rigid bodies.
-const char* const Used_Models[] = {"pnma_s", "mag_mnx", "modes_pto", "mix_x", "mag_k", "nacl_sx_two", "ed_nacl", "rigid_n", "fr_fe"};
+const char* const Used_Models[] = {"pnma_s",      "mag_mnx", "modes_pto", "mix_x", "mag_k",
+                                   "nacl_sx_two", "ed_nacl", "rigid_n",   "fr_fe"};
 
 class Model_Reset : public testing_support::Editor_Directory {
  protected:
@@ -129,13 +130,15 @@ TEST_F(Model_Reset, EverySlotOfAResetModelHoldsTheDefaults) {
       EXPECT_EQ(f.Nat + f.Dis + f.Ang + f.Jbt + f.Isy + f.Str + f.Furth + f.Nvk + f.More + f.Jvi + f.Jdi + f.Sol, 0);
       EXPECT_EQ(f.Strain_Model + f.Size_Model + f.ModS + f.Ncommands + f.N_vector_modes + f.N_Amplitudes, 0);
       EXPECT_EQ(f.Magnetic.MagDom_Set + f.Magnetic.N_Mag_Group_Text + f.Magnetic.Nsym + f.Magnetic.MagMat, 0);
-      EXPECT_FALSE(f.Magnetic.Shubnikov_Input || f.Magnetic.Mag_Only || f.Magnetic.Mag_Merge || f.Magnetic.Save_Mag_Strf);
+      EXPECT_FALSE(f.Magnetic.Shubnikov_Input || f.Magnetic.Mag_Only || f.Magnetic.Mag_Merge ||
+                   f.Magnetic.Save_Mag_Strf);
       EXPECT_TRUE(f.Phase_Name.empty());
       EXPECT_TRUE(f.Command_Text[1].empty());
       for (int p = 1; p <= 7; ++p) {
         EXPECT_EQ(f.Jtyp[static_cast<std::size_t>(p)], ph == 1 && p == 1 ? 2 : 0) << p;
-        EXPECT_EQ(f.Contrib[static_cast<std::size_t>(p)] + f.Irf[static_cast<std::size_t>(p)] + f.Npr[static_cast<std::size_t>(p)] +
-                      f.Nsp_Ref[static_cast<std::size_t>(p)] + f.Ph_Shift[static_cast<std::size_t>(p)],
+        EXPECT_EQ(f.Contrib[static_cast<std::size_t>(p)] + f.Irf[static_cast<std::size_t>(p)] +
+                      f.Npr[static_cast<std::size_t>(p)] + f.Nsp_Ref[static_cast<std::size_t>(p)] +
+                      f.Ph_Shift[static_cast<std::size_t>(p)],
                   0)
             << p;
         int set = 0;

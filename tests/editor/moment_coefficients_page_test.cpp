@@ -21,7 +21,8 @@ class Moment_Coefficients : public testing_support::Editor_Directory {
   void Load_Example(const std::string& example) {
     for (const auto& entry : std::filesystem::directory_iterator(Examples())) {
       const std::string ext = entry.path().extension().string();
-      if (ext == ".dat" || ext == ".irf" || ext == ".int") Write(entry.path().filename().string(), Read(entry.path().string()));
+      if (ext == ".dat" || ext == ".irf" || ext == ".int")
+        Write(entry.path().filename().string(), Read(entry.path().string()));
     }
     Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
     Editor.Code_File = example;
@@ -42,7 +43,8 @@ class Moment_Coefficients : public testing_support::Editor_Directory {
       a.Typ = i == 1 ? "MFE3" : "O";
       a.N_t = i == 1 ? 4 : 0;
       a.Spc = i;
-      for (int k = 1; k <= 32; ++k) a.Atom_Par[static_cast<std::size_t>(k)] = static_cast<float>(10 * i + k) + 0.1234567f;
+      for (int k = 1; k <= 32; ++k)
+        a.Atom_Par[static_cast<std::size_t>(k)] = static_cast<float>(10 * i + k) + 0.1234567f;
     }
     PCR_Atoms[1].Atom_Codes[19] = 1.0f;
   }
@@ -77,7 +79,7 @@ TEST_F(Moment_Coefficients, Terms_Grid_Follows_The_Kinds) {
   EXPECT_EQ(page.Terms.At(1, 1).Text, "29.12346");  // slot 19 of atom 1
   EXPECT_EQ(page.Terms.At(1, 1).Colour, Colour_Refin);
   EXPECT_EQ(page.Terms.At(27, 1).Text, "42.12346");  // slot 32
-  page.Terms.At(3, 1).Text = "0.5";                   // typed, kept while the kinds change
+  page.Terms.At(3, 1).Text = "0.5";                  // typed, kept while the kinds change
 
   // Atom 2 anisotropic: betas and form factors share the grid; atom 1 keeps its typed cell.
   Moment_Coefficients_Type_Changed(page, 1, 2, 3);
@@ -188,8 +190,8 @@ TEST_F(Moment_Coefficients, Buttons) {
   EXPECT_FALSE(page.Moments.At(2, 1).Checked);
   // A click on a moment box recolours its value; Fix All then unticks every grid.
   page.Moments.At(2, 1).Checked = true;
-  Last_Event = Event_Record{Event_Kind::Field_Changed, 185, Moment_Parts_Grid_Id, Moment_Parts_Grid_Id, Pack_Cell(2, 1),
-                            Pack_Cell(2, 1)};
+  Last_Event = Event_Record{
+      Event_Kind::Field_Changed, 185, Moment_Parts_Grid_Id, Moment_Parts_Grid_Id, Pack_Cell(2, 1), Pack_Cell(2, 1)};
   Moment_Coefficients_Cell_Changed(page);
   EXPECT_EQ(page.Moments.At(1, 1).Colour, Colour_Refin);
   Moment_Coefficients_Button(page, 1343);

@@ -23,7 +23,9 @@ class Output_Dialog : public testing_support::Editor_Directory {
     Editor.Code_File = example;
     ASSERT_TRUE(Load_Control_File()) << example;
   }
-  static bool& At(Output_Controls& c, int grid, int row, int p) { return c.Grids[grid][static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(p)]; }
+  static bool& At(Output_Controls& c, int grid, int row, int p) {
+    return c.Grids[grid][static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(p)];
+  }
 };
 
 TEST_F(Output_Dialog, OK_Without_Edit_Writes_The_Same_File) {
@@ -44,7 +46,7 @@ TEST_F(Output_Dialog, Cells_Shown_And_Values_No_Cell_Stands_For_Kept) {
   PCR_Patterns[1].Ioc = 2;
   PCR_Patterns[1].Hkl = -2;
   PCR_Patterns[1].Prf = -3;
-  PCR_Patterns[1].Ipr = -1;   // no cell stands for it
+  PCR_Patterns[1].Ipr = -1;  // no cell stands for it
   PCR_Patterns[2].Ipr = 1;
   Output_Controls c = Fill_Output_Dialog();
   EXPECT_FALSE(c.Single_Enabled);

@@ -73,7 +73,7 @@ TEST_F(Output_Phases, Distances_Bond_Valence_And_Atom_Files) {
   EXPECT_EQ(PCR_Phases[1].Jdi, 3);
   EXPECT_EQ(PCR_Phases[1].BV_Calc, "BVS");
   EXPECT_EQ(PCR_Phases[1].Jvi, 2);
-  EXPECT_FLOAT_EQ(PCR_Phases[1].Max_Ang, 0.0f);   // negative stored as 0
+  EXPECT_FLOAT_EQ(PCR_Phases[1].Max_Ang, 0.0f);  // negative stored as 0
   EXPECT_FLOAT_EQ(PCR_Phases[1].Tolerance, 0.0f);
   EXPECT_EQ(PCR_Phases[1].More, 1);
   Save_And_Reload();

@@ -28,7 +28,8 @@ class Pattern_Contributions : public testing_support::Editor_Directory {
 TEST(Contribution_Lists, Items_And_Values_Both_Ways) {
   const struct {
     int Item, Npr;
-  } shapes[] = {{1, 1}, {2, 0}, {3, 2}, {4, 3}, {5, 8}, {6, 6}, {7, 5}, {8, 12}, {9, 11}, {10, 7}, {11, 4}, {12, 9}, {13, 10}, {14, 13}};
+  } shapes[] = {{1, 1},  {2, 0},  {3, 2},  {4, 3},  {5, 8},  {6, 6},   {7, 5},
+                {8, 12}, {9, 11}, {10, 7}, {11, 4}, {12, 9}, {13, 10}, {14, 13}};
   for (const auto& s : shapes) {
     EXPECT_EQ(Peak_Shape_Npr(s.Item), s.Npr) << s.Item;
     EXPECT_EQ(Peak_Shape_Item(s.Npr), s.Item) << s.Npr;

@@ -31,7 +31,8 @@ class Patterns_Dialog : public testing_support::Editor_Directory {
   void Load_Example_With_Files(const std::string& example) {
     for (const auto& e : std::filesystem::directory_iterator(Examples())) {
       const std::string name = e.path().filename().string();
-      if (e.is_regular_file() && (name.rfind(example, 0) == 0 || name == "si.dat" || name == "pnma_x.dat" || name == "pnma_n.dat"))
+      if (e.is_regular_file() &&
+          (name.rfind(example, 0) == 0 || name == "si.dat" || name == "pnma_x.dat" || name == "pnma_n.dat"))
         Write(name, Read(e.path().string()));
     }
     Editor.Code_File = example;
@@ -40,7 +41,8 @@ class Patterns_Dialog : public testing_support::Editor_Directory {
   void Save_And_Reload() {
     Mark_Model_Changed();
     ASSERT_TRUE(Save_Control_File());
-    ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back()) << Read(Editor.Code_File + ".pcr");
+    ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back())
+                                     << Read(Editor.Code_File + ".pcr");
   }
 };
 
@@ -60,7 +62,8 @@ TEST_F(Patterns_Dialog, OK_Without_Change_Writes_The_Same_File) {
     // OK at once, and after stepping through every pattern (each weight stored on the way).
     for (const bool step : {false, true}) {
       Patterns_Controls c = Open_Patterns();
-      for (int p = 1; step && p <= PCR.NPATT; ++p) Patterns_Step(c, p < PCR.NPATT ? Patterns_Command::Next : Patterns_Command::First);
+      for (int p = 1; step && p <= PCR.NPATT; ++p)
+        Patterns_Step(c, p < PCR.NPATT ? Patterns_Command::Next : Patterns_Command::First);
       Close_Patterns(c);
       Mark_Model_Changed();
       ASSERT_TRUE(Save_Control_File());

@@ -150,7 +150,8 @@ TEST_F(Phase_Refinement_Pages, OK_Without_Edit_Writes_The_Same_File) {
     std::string message;
     for (int ph = 1; ph <= PCR.Nph; ++ph) {
       ASSERT_TRUE(Store_Vectors_Page(ph, Fill_Vectors_Page(ph), message)) << example;
-      for (int n = 1; n <= PCR.NPATT; ++n) ASSERT_TRUE(Store_Further_Page(ph, n, Fill_Further_Page(ph, n), message)) << example;
+      for (int n = 1; n <= PCR.NPATT; ++n)
+        ASSERT_TRUE(Store_Further_Page(ph, n, Fill_Further_Page(ph, n), message)) << example;
     }
     ASSERT_TRUE(Save_Control_File());
     EXPECT_EQ(Read(std::string(example) + ".pcr"), before) << example;

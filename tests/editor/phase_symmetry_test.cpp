@@ -31,7 +31,8 @@ namespace sg = quellix::spacegroups;
 class Phase_Symmetry : public testing_support::Editor_Directory {
  protected:
   void Load_Example(const std::string& example) {
-    for (const char* data : {"pnma_x.dat", "pnma_n.dat", "mix_x.dat", "mag_k.dat"}) Write(data, Read((Examples() / data).string()));
+    for (const char* data : {"pnma_x.dat", "pnma_n.dat", "mix_x.dat", "mag_k.dat"})
+      Write(data, Read((Examples() / data).string()));
     Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
     Editor.Code_File = example;
     ASSERT_TRUE(Load_Control_File()) << example;
@@ -44,7 +45,8 @@ class Phase_Symmetry : public testing_support::Editor_Directory {
   static std::vector<std::string> Keys(int iph) {
     std::vector<std::string> keys;
     const Magnetic_Phase_Model& m = PCR_Phases[static_cast<std::size_t>(iph)].Magnetic;
-    for (int l = 1; l <= m.N_Mag_Group_Text; ++l) keys.push_back(m.Mag_Group_Text[static_cast<std::size_t>(l)].substr(0, 4));
+    for (int l = 1; l <= m.N_Mag_Group_Text; ++l)
+      keys.push_back(m.Mag_Group_Text[static_cast<std::size_t>(l)].substr(0, 4));
     return keys;
   }
   static void Type_Operators(Symmetry_Controls& c, const std::vector<std::string>& ops) {
@@ -66,13 +68,15 @@ std::string Canonical(const std::string& text, const std::vector<Vec3f>& centrin
   if (negate) {
     for (auto& row : r)
       for (int& v : row) v = -v;
-    for (int i = 0; i < 3; ++i) t[static_cast<std::size_t>(i)] = -t[static_cast<std::size_t>(i)] + 2.0f * centre[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 3; ++i)
+      t[static_cast<std::size_t>(i)] = -t[static_cast<std::size_t>(i)] + 2.0f * centre[static_cast<std::size_t>(i)];
   }
   std::string best;
   for (const Vec3f& c : centrings) {
     std::string key;
     for (int i = 0; i < 3; ++i) {
-      int q = static_cast<int>(std::lround((t[static_cast<std::size_t>(i)] + c[static_cast<std::size_t>(i)]) * 24.0)) % 24;
+      int q =
+          static_cast<int>(std::lround((t[static_cast<std::size_t>(i)] + c[static_cast<std::size_t>(i)]) * 24.0)) % 24;
       if (q < 0) q += 24;
       key += std::to_string(q) + " ";
     }
@@ -124,7 +128,8 @@ TEST_F(Phase_Symmetry, Automatic_Mode_Equals_The_Reference_Groups) {
     std::stringstream ops(f[4]);
     for (std::string op; std::getline(ops, op, ';');) theirs.insert(Canonical(op, g.Centring_Vectors));
     EXPECT_EQ(ours, theirs) << symbol;
-    EXPECT_EQ(static_cast<int>(theirs.size()) * static_cast<int>(g.Centring_Vectors.size()), c.Operator_Count) << symbol;
+    EXPECT_EQ(static_cast<int>(theirs.size()) * static_cast<int>(g.Centring_Vectors.size()), c.Operator_Count)
+        << symbol;
     EXPECT_EQ(c.Centric, g.Centre_Code == 2) << symbol;
     ++groups;
   }
@@ -166,7 +171,8 @@ TEST_F(Phase_Symmetry, User_Operators_With_Magnetic_Rotations_Read_Back_As_Typed
   }
   c.Laue_Item = 3;
   ASSERT_EQ(Store_Phase_Symmetry(c), "");
-  EXPECT_EQ(Keys(2), (std::vector<std::string>{"SYMM", "MSYM", "MSYM", "SYMM", "MSYM", "MSYM", "SYMM", "MSYM", "MSYM"}));
+  EXPECT_EQ(Keys(2),
+            (std::vector<std::string>{"SYMM", "MSYM", "MSYM", "SYMM", "MSYM", "MSYM", "SYMM", "MSYM", "MSYM"}));
   Save_And_Reload();
   const Magnetic_Phase_Model& m = PCR_Phases[2].Magnetic;
   EXPECT_EQ(PCR_Phases[2].Isy, -1);
@@ -315,18 +321,23 @@ TEST_F(Phase_Symmetry, Refusals_Are_Checked_Before_Anything_Is_Stored) {
       {"blank rotation", [](Symmetry_Controls& c) { c.Magnetic[1].Text = ""; }, "Symmetry Operators undefined"},
       {"bad phase", [](Symmetry_Controls& c) { c.Magnetic[1].Phase = "half"; }, "Symmetry Operators undefined"},
       {"more operators than rows", [](Symmetry_Controls& c) { c.Operator_Count = 2; }, "Symmetry Operators undefined"},
-      {"too many lines", [](Symmetry_Controls& c) {
+      {"too many lines",
+       [](Symmetry_Controls& c) {
          Symmetry_Mode_Changed(c, 3, "P 1");
          Symmetry_Count_Changed(c, 1234, 384);
          Symmetry_Count_Changed(c, 1250, 10);
          Symmetry_Count_Changed(c, 1252, 1);
          Symmetry_Count_Changed(c, 1251, 1);
-       }, "Too many symmetry lines: 8064, at most 7680"},
-      {"too many operators", [](Symmetry_Controls& c) { c.Operator_Count = 385; }, "Too many symmetry operators: at most 384"},
-      {"unbuildable symbol", [](Symmetry_Controls& c) {
+       },
+       "Too many symmetry lines: 8064, at most 7680"},
+      {"too many operators", [](Symmetry_Controls& c) { c.Operator_Count = 385; },
+       "Too many symmetry operators: at most 384"},
+      {"unbuildable symbol",
+       [](Symmetry_Controls& c) {
          c.Mode_Item = 1;
          c.Symbol = "Q 7 7";
-       }, "The space group cannot be built from the symbol \"Q 7 7\""},
+       },
+       "The space group cannot be built from the symbol \"Q 7 7\""},
   };
   for (Case& k : cases) {
     Symmetry_Controls c = Open_Phase_Symmetry(2, 1);
@@ -387,7 +398,8 @@ TEST_F(Phase_Symmetry, Matrix_Operators_Of_A_File_Are_Shown_And_Kept) {
   const std::vector<std::string> read{"SHUB x,y,z,+1", "SHUB x+1/2,y,-z,-1"};
   const auto lines = [] {
     const Magnetic_Phase_Model& m = PCR_Phases[2].Magnetic;
-    return std::vector<std::string>(m.Mag_Group_Text.begin() + 1, m.Mag_Group_Text.begin() + 1 + std::max(m.N_Mag_Group_Text, 0));
+    return std::vector<std::string>(m.Mag_Group_Text.begin() + 1,
+                                    m.Mag_Group_Text.begin() + 1 + std::max(m.N_Mag_Group_Text, 0));
   };
   ASSERT_EQ(lines(), read);
   ASSERT_TRUE(Save_Control_File());

@@ -68,7 +68,7 @@ TEST_F(Profile_Data, Anodes_Variables_And_Peak_Shapes) {
   Profile_Controls c = Fill_Profile_Data(1);
   EXPECT_EQ(c.Anode, 4);  // Cu
   EXPECT_TRUE(c.Wavelengths_Enabled);
-  c.Anode = 5;            // Mo
+  c.Anode = 5;  // Mo
   Profile_Rules(1, c, 1207);
   EXPECT_EQ(c.Lambda1, "0.709320");
   EXPECT_EQ(c.Ratio, "0.5000");

@@ -41,7 +41,8 @@ class Profile_Parameters : public testing_support::Editor_Directory {
     }
     for (int k = 1; k <= 6; ++k) F().Cell_Pattern(k, 2) = k <= 3 ? 5.4311946f + static_cast<float>(k) : 90.01234f;
     for (int r = 1; r <= 5; ++r)
-      for (int i = 1; i <= 3; ++i) F().Pref_hkl(r, 2)[static_cast<std::size_t>(i)] = 0.1234567f * static_cast<float>(r + i);
+      for (int i = 1; i <= 3; ++i)
+        F().Pref_hkl(r, 2)[static_cast<std::size_t>(i)] = 0.1234567f * static_cast<float>(r + i);
     F().naxes[2] = 3;
     F().N_Int_steps[2] = 7;
   }
@@ -66,9 +67,10 @@ TEST_F(Profile_Parameters, EveryLayoutClosedWithOkKeepsTheModelAlsoAfterRefineAl
     int uni, npr, nor;
     int fwhm_columns;
   };
-  for (const Case& c : {Case{0, 0, 0, 8}, Case{0, 2, 1, 8}, Case{0, 4, 2, 8}, Case{0, 5, 3, 8}, Case{0, 6, 0, 8}, Case{0, 7, 0, 8},
-                        Case{0, 9, 0, 8}, Case{0, 11, 2, 18}, Case{0, 12, 0, 8}, Case{0, 13, 0, 8}, Case{1, 9, 0, 18},
-                        Case{1, 10, 3, 18}, Case{1, 13, 0, 18}, Case{2, 7, 0, 8}, Case{2, 10, 0, 8}, Case{2, 11, 0, 18}}) {
+  for (const Case& c :
+       {Case{0, 0, 0, 8}, Case{0, 2, 1, 8}, Case{0, 4, 2, 8}, Case{0, 5, 3, 8}, Case{0, 6, 0, 8}, Case{0, 7, 0, 8},
+        Case{0, 9, 0, 8}, Case{0, 11, 2, 18}, Case{0, 12, 0, 8}, Case{0, 13, 0, 8}, Case{1, 9, 0, 18},
+        Case{1, 10, 3, 18}, Case{1, 13, 0, 18}, Case{2, 7, 0, 8}, Case{2, 10, 0, 8}, Case{2, 11, 0, 18}}) {
     const std::string label = std::to_string(c.uni) + "/" + std::to_string(c.npr) + "/" + std::to_string(c.nor);
     Fill_Values(c.uni, c.npr, c.nor);
     P().Ratio_Negative = c.uni == 1 ? 0 : 1;
@@ -87,7 +89,8 @@ TEST_F(Profile_Parameters, EveryLayoutClosedWithOkKeepsTheModelAlsoAfterRefineAl
       Profile_Set_All(page, "refin");
     }
     ASSERT_TRUE(Store_Profile_Page(page, message)) << label << " " << message;
-    for (int k = 1; k <= 100; ++k) EXPECT_EQ(PAR(2, k, 2), before[static_cast<std::size_t>(2 * (k - 1))]) << label << " slot " << k;
+    for (int k = 1; k <= 100; ++k)
+      EXPECT_EQ(PAR(2, k, 2), before[static_cast<std::size_t>(2 * (k - 1))]) << label << " slot " << k;
     EXPECT_EQ(PAR_Code(2, 3, 2), 1.0f);  // slot 3 had code 0
     EXPECT_EQ(PAR_Code(2, 4, 2), 41.0f);
     EXPECT_EQ(PAR_Code(2, 12, 2), 1.0f);  // slot 12 had code 0
@@ -261,7 +264,8 @@ class Profile_Parameters_File : public testing_support::Editor_Directory {
  protected:
   void SetUp() override {
     Editor_Directory::SetUp();
-    std::filesystem::copy(Examples(), ".", std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(Examples(), ".",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   }
   std::string Written() {
     Editor.Code_File = "written";
@@ -273,7 +277,8 @@ class Profile_Parameters_File : public testing_support::Editor_Directory {
 
 TEST_F(Profile_Parameters_File, OkOnEveryPhaseAndPatternOfTheExamplesWritesTheSameFile) {
   int pages = 0;
-  for (const char* code : {"pnma_s", "mag_mnx", "modes_pto", "mix_x", "tof_banks", "ed_nacl", "rigid_n", "si_irf", "two_patterns_si"}) {
+  for (const char* code :
+       {"pnma_s", "mag_mnx", "modes_pto", "mix_x", "tof_banks", "ed_nacl", "rigid_n", "si_irf", "two_patterns_si"}) {
     Editor.Code_File = code;
     ASSERT_TRUE(Load_Control_File()) << code;
     const std::string before = Written();
@@ -311,10 +316,14 @@ TEST_F(Profile_Parameters_File, TypedValuesAreSavedAndReadBack) {
   ASSERT_TRUE(Save_Control_File());
   ASSERT_TRUE(Load_Control_File());
   // The cell and its reciprocal metric read back bit for bit.
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ(std::bit_cast<std::uint32_t>(PCR_Phases[1].Cell_Pattern(k, 1)),
-                                         std::bit_cast<std::uint32_t>(cell[static_cast<std::size_t>(k - 1)])) << k;
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(PCR_Phases[1].Cell_Pattern(k, 1)),
+              std::bit_cast<std::uint32_t>(cell[static_cast<std::size_t>(k - 1)]))
+        << k;
   for (int k = 6; k <= 11; ++k)
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(PAR(1, k, 1)), std::bit_cast<std::uint32_t>(cell[static_cast<std::size_t>(k)])) << k;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(PAR(1, k, 1)),
+              std::bit_cast<std::uint32_t>(cell[static_cast<std::size_t>(k)]))
+        << k;
   EXPECT_FLOAT_EQ(PAR(1, 3, 1), 0.004133f);
   EXPECT_GE(std::fabs(PAR_Code(1, 3, 1)), 1.0f);
   EXPECT_FLOAT_EQ(PAR(1, 2, 1), 0.375f);

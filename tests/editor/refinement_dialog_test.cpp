@@ -180,12 +180,13 @@ TEST_F(Refinement_Dialog, Phase_Page_Rules_And_Atoms_Pages) {
     int jbt;
     bool atoms;
     Refinement_Page page;
-  } kinds[] = {{0, true, Refinement_Page::Atoms_Standard},          {2, false, Refinement_Page::Atoms_Standard},
-               {-2, false, Refinement_Page::Atoms_Standard},        {3, false, Refinement_Page::None},
-               {1, true, Refinement_Page::Atoms_Basis_Functions},   {-1, true, Refinement_Page::Atoms_Basis_Functions},
-               {4, true, Refinement_Page::Atoms_Rigid_Bodies},      {5, true, Refinement_Page::Atoms_Conical},
-               {-6, true, Refinement_Page::Atoms_Symmetry_Modes},   {10, true, Refinement_Page::Atoms_Moment_Coefficients},
-               {-15, true, Refinement_Page::Atoms_Complex_Moments}, {7, true, Refinement_Page::None}};
+  } kinds[] = {
+      {0, true, Refinement_Page::Atoms_Standard},          {2, false, Refinement_Page::Atoms_Standard},
+      {-2, false, Refinement_Page::Atoms_Standard},        {3, false, Refinement_Page::None},
+      {1, true, Refinement_Page::Atoms_Basis_Functions},   {-1, true, Refinement_Page::Atoms_Basis_Functions},
+      {4, true, Refinement_Page::Atoms_Rigid_Bodies},      {5, true, Refinement_Page::Atoms_Conical},
+      {-6, true, Refinement_Page::Atoms_Symmetry_Modes},   {10, true, Refinement_Page::Atoms_Moment_Coefficients},
+      {-15, true, Refinement_Page::Atoms_Complex_Moments}, {7, true, Refinement_Page::None}};
   for (const auto& k : kinds) {
     PCR_Phases[1].Jbt = k.jbt;
     Fill_Phase_Tab(s, 1);

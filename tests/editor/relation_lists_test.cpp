@@ -28,7 +28,8 @@ Relation_Page Make_List(const std::vector<std::vector<std::string>>& names) {
 }
 
 // Names and identifiers of the entries of relation r, and its identifier and title.
-void Expect_Relation(const Relation_Page& list, int r, const std::string& title, const std::vector<std::string>& names) {
+void Expect_Relation(const Relation_Page& list, int r, const std::string& title,
+                     const std::vector<std::string>& names) {
   const Constraint_Relation& rel = list.Relations[static_cast<std::size_t>(r)];
   EXPECT_EQ(rel.Identifier, r);
   EXPECT_EQ(rel.Title, title);
@@ -59,7 +60,8 @@ TEST(Relation_Lists, AppendedEntriesTakeTheNextIdentifierAndAFixedWidthName) {
 
 TEST(Relation_Lists, AFiftyFirstEntryOrAMissingRelationIsRefused) {
   Relation_Page list = Make_List({{}});
-  for (int k = 1; k <= Relation_Max_Members; ++k) ASSERT_TRUE(Add_Relation_Entry("p" + std::to_string(k), 1, list)) << k;
+  for (int k = 1; k <= Relation_Max_Members; ++k)
+    ASSERT_TRUE(Add_Relation_Entry("p" + std::to_string(k), 1, list)) << k;
   const Constraint_Relation full = list.Relations[1];
   EXPECT_FALSE(Add_Relation_Entry("p51", 1, list));
   EXPECT_EQ(list.Relations[1].Members, 50);

@@ -62,7 +62,8 @@ TEST_F(Resolution_Template, Constant_Wavelength_Kinds_Read_Back_Everywhere) {
     std::string message;
     ASSERT_TRUE(Write_IRF_Template("cw", v, message)) << message;
     const std::string text = Read("cw.irf");
-    EXPECT_EQ(text.substr(0, text.find('\n')), "D2B instrument ireso " + std::string(kind < 0 ? "  -1" : "   " + std::to_string(kind)));
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "D2B instrument ireso " + std::string(kind < 0 ? "  -1" : "   " + std::to_string(kind)));
     EXPECT_NE(text.find("\nJOBT XRC\n"), std::string::npos);
     EXPECT_NE(text.find("\nPROF      5         0.5000      0.0100      0.0200\n"), std::string::npos) << text;
     EXPECT_EQ(Get_IRESO_From_File("cw.irf"), kind);
@@ -205,20 +206,46 @@ TEST_F(Resolution_Template, Values_That_Fill_Their_Fields_Read_Back_Apart) {
     std::vector<double> expected;
   };
   const std::vector<Case> cases = {
-      {"WAVE F12.4", 1, [](IRF_Template_Type& v) { v.Wave = true; v.Wavelengths = {1234567.1234, -123456.1234, 1234567.1234}; },
+      {"WAVE F12.4",
+       1,
+       [](IRF_Template_Type& v) {
+         v.Wave = true;
+         v.Wavelengths = {1234567.1234, -123456.1234, 1234567.1234};
+       },
        [](const IRF_Template_Type& r) { return std::vector<double>(r.Wavelengths.begin(), r.Wavelengths.end()); },
        {1234567.1234, -123456.1234, 1234567.1234}},
-      {"ASYM F12.4", 1, [](IRF_Template_Type& v) { v.Asym = true; v.Asym_Values = {-123456.1234, 9999999.9999}; },
+      {"ASYM F12.4",
+       1,
+       [](IRF_Template_Type& v) {
+         v.Asym = true;
+         v.Asym_Values = {-123456.1234, 9999999.9999};
+       },
        [](const IRF_Template_Type& r) { return std::vector<double>(r.Asym_Values.begin(), r.Asym_Values.end()); },
        {-123456.1234, 9999999.9999}},
-      {"UVW F12.5", 1, [](IRF_Template_Type& v) { v.Uvw_Lines = 1; v.Uvw[0] = {123456.12345, -12345.12345, 1.0, 2.0, 3.0, 4.0}; },
+      {"UVW F12.5",
+       1,
+       [](IRF_Template_Type& v) {
+         v.Uvw_Lines = 1;
+         v.Uvw[0] = {123456.12345, -12345.12345, 1.0, 2.0, 3.0, 4.0};
+       },
        [](const IRF_Template_Type& r) { return std::vector<double>(r.Uvw[0].begin(), r.Uvw[0].begin() + 2); },
        {123456.12345, -12345.12345}},
-      {"SIGMA F14.5", 5, [](IRF_Template_Type& v) { v.Sigma = true; v.Sigma_Values = {12345678.12345, -1234567.12345, 1.0}; },
+      {"SIGMA F14.5",
+       5,
+       [](IRF_Template_Type& v) {
+         v.Sigma = true;
+         v.Sigma_Values = {12345678.12345, -1234567.12345, 1.0};
+       },
        [](const IRF_Template_Type& r) { return std::vector<double>(r.Sigma_Values.begin(), r.Sigma_Values.end()); },
        {12345678.12345, -1234567.12345, 1.0}},
-      {"table F15.4 F15.6", 4, [](IRF_Template_Type& v) { v.Points = {{1234567890.1234, 12345678.123456, -1234567.123456}}; },
-       [](const IRF_Template_Type& r) { return r.Points.empty() ? std::vector<double>{} : std::vector<double>(r.Points[0].begin(), r.Points[0].end()); },
+      {"table F15.4 F15.6",
+       4,
+       [](IRF_Template_Type& v) {
+         v.Points = {{1234567890.1234, 12345678.123456, -1234567.123456}};
+       },
+       [](const IRF_Template_Type& r) {
+         return r.Points.empty() ? std::vector<double>{} : std::vector<double>(r.Points[0].begin(), r.Points[0].end());
+       },
        {1234567890.1234, 12345678.123456, -1234567.123456}},
   };
   for (const Case& c : cases) {
@@ -232,7 +259,8 @@ TEST_F(Resolution_Template, Values_That_Fill_Their_Fields_Read_Back_Apart) {
     ASSERT_TRUE(Read_IRF_Template("full", c.kind, r, message)) << c.what << ": " << message;
     const std::vector<double> got = c.get(r);
     ASSERT_EQ(got.size(), c.expected.size()) << c.what << "\n" << Read("full.irf");
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-6) << c.what << "\n" << Read("full.irf");
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], c.expected[i], 1e-6) << c.what << "\n" << Read("full.irf");
   }
 }
 

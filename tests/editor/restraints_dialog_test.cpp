@@ -79,7 +79,9 @@ TEST(Restraints_Rotation_Menu, Entries_Operators_And_Matrices) {
     EXPECT_EQ(Rotation_Operator(e), op);
     EXPECT_EQ(Rotation_Entry(-op), e);
     // The menu's texts stand for the library's rotation matrices 1..36.
-    EXPECT_EQ(Parse_Rotation(menu[static_cast<std::size_t>(e - 1)]), quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(op - 1)]) << op;
+    EXPECT_EQ(Parse_Rotation(menu[static_cast<std::size_t>(e - 1)]),
+              quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(op - 1)])
+        << op;
   }
   EXPECT_EQ(menu[static_cast<std::size_t>(Rotation_Entry(27) - 1)], "(-x+y,-x  , z)");
   for (int e : {1, 2, 27, 40, 0, -3}) EXPECT_EQ(Rotation_Operator(e), 0) << e;
@@ -107,7 +109,8 @@ TEST_F(Restraints_Dialog, Group_Lists_Name_Every_Coded_Value) {
   Count_Codes_In_Group("xl");
   const int atomic = static_cast<int>(Group_Parameter_List("xl").size()) - 1;
   EXPECT_GT(atomic, 0);
-  for (int e = 1; e <= atomic; ++e) EXPECT_GT(Parameter_Number_Of(Group_Parameter_List("xl")[static_cast<std::size_t>(e)] + "Factor:  2.0"), 0);
+  for (int e = 1; e <= atomic; ++e)
+    EXPECT_GT(Parameter_Number_Of(Group_Parameter_List("xl")[static_cast<std::size_t>(e)] + "Factor:  2.0"), 0);
   EXPECT_EQ(Parameter_Code("No_Such_Name"), nullptr);
   EXPECT_EQ(Parameter_Code("   "), nullptr);
   Free_Group_Parameter_Lists();

@@ -31,16 +31,20 @@ class Rigid_Bodies : public testing_support::Editor_Directory {
     Editor.Code_File = name;
     ASSERT_TRUE(Load_Control_File()) << name;
   }
-  static const PCR_Atom_Type& Atom(int phase, int i) { return PCR_Atoms[static_cast<std::size_t>(Atom_Offset(phase) + i)]; }
+  static const PCR_Atom_Type& Atom(int phase, int i) {
+    return PCR_Atoms[static_cast<std::size_t>(Atom_Offset(phase) + i)];
+  }
   static void Click(int grid, int column, int row) {
     Code_Scratch.Multiplier = 0.0;
-    Last_Event = {Event_Kind::Field_Changed, Rigid_Bodies_Dialog_Id, grid, grid, Pack_Cell(column, row), Pack_Cell(column, row)};
+    Last_Event = {Event_Kind::Field_Changed, Rigid_Bodies_Dialog_Id, grid, grid,
+                  Pack_Cell(column, row),    Pack_Cell(column, row)};
   }
 };
 
 TEST_F(Rigid_Bodies, Label_Numbers) {
-  const std::vector<std::pair<const char*, int>> cases{{"O", 0},    {"C1", 1},  {"C12", 12}, {"Ca1", 1}, {"Cl12", 12}, {"O1", 1},
-                                                       {"C0", 0},   {"OW_5", 0}, {"C1A", 1},  {"M1234", 123}, {"", 0}};
+  const std::vector<std::pair<const char*, int>> cases{{"O", 0},     {"C1", 1},      {"C12", 12}, {"Ca1", 1},
+                                                       {"Cl12", 12}, {"O1", 1},      {"C0", 0},   {"OW_5", 0},
+                                                       {"C1A", 1},   {"M1234", 123}, {"", 0}};
   for (const auto& [label, number] : cases) EXPECT_EQ(Rigid_Label_Number(label), number) << label;
 }
 
@@ -63,7 +67,8 @@ TEST_F(Rigid_Bodies, Blocks_From_The_Labels) {
   EXPECT_EQ(page.Blocks.At(2, 2).Text, "2");
   EXPECT_EQ(page.Blocks.Row_Labels[2], "#  2");
   // X, Y, Z, Theta, Phi, Chi of block C from C1 (slots 12, 13, 14, 7, 8, 15).
-  const std::vector<std::pair<int, const char*>> c_values{{3, "0.24000"}, {5, "0.30000"}, {7, "0.19000"}, {9, "43.00000"}, {11, "22.00000"}, {13, "66.00000"}};
+  const std::vector<std::pair<int, const char*>> c_values{{3, "0.24000"},  {5, "0.30000"},   {7, "0.19000"},
+                                                          {9, "43.00000"}, {11, "22.00000"}, {13, "66.00000"}};
   for (const auto& [column, text] : c_values) {
     EXPECT_EQ(page.Blocks.At(column, 1).Text, text) << column;
     EXPECT_TRUE(page.Blocks.At(column + 1, 1).Checked) << column;
@@ -73,7 +78,8 @@ TEST_F(Rigid_Bodies, Blocks_From_The_Labels) {
   // One internal row per block atom, labelled with its block.
   ASSERT_EQ(page.Internal.Rows, 5);
   const std::vector<const char*> labels{"", "#  1", "#  1", "#  1", "#  2", "#  2"};
-  for (int r = 1; r <= 5; ++r) EXPECT_EQ(page.Internal.Row_Labels[static_cast<std::size_t>(r)], labels[static_cast<std::size_t>(r)]);
+  for (int r = 1; r <= 5; ++r)
+    EXPECT_EQ(page.Internal.Row_Labels[static_cast<std::size_t>(r)], labels[static_cast<std::size_t>(r)]);
   EXPECT_EQ(page.Internal.At(2, 2).Text, "1.43000");  // C2's R
   EXPECT_TRUE(page.Internal.At(3, 2).Checked);
   EXPECT_EQ(page.Internal.At(8, 3).Text, "1.20000");   // C3's B

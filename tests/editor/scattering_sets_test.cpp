@@ -80,17 +80,20 @@ TEST_F(Scattering_Sets, OK_Without_Change_Writes_The_Same_File) {
         p.Sc_Type[s] = set.type;
         p.Sc_Value1[s] = 0.25f * static_cast<float>(j) + 0.123456f;
         p.Sc_Value2[s] = -0.5f;
-        for (int i = 1; i <= 9; ++i) p.Sc_Coeff[s][static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(i) + 0.01f * static_cast<float>(j);
+        for (int i = 1; i <= 9; ++i)
+          p.Sc_Coeff[s][static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(i) + 0.01f * static_cast<float>(j);
         auto& points = ps.tabulated ? p.Sc_Table[s] : p.Sc_Pairs[s];
         (ps.tabulated ? p.Sc_Count[s] : p.Sc_Pair_Count[s]) = set.points;
         for (int i = 1; i <= set.points; ++i)
-          points[static_cast<std::size_t>(i)] = Value_Pair{0.02f * static_cast<float>(i), 2.0f - 0.03f * static_cast<float>(i)};
+          points[static_cast<std::size_t>(i)] =
+              Value_Pair{0.02f * static_cast<float>(i), 2.0f - 0.03f * static_cast<float>(i)};
       }
     }
     // The sets as a control file read back, then written once more: the file to keep.
     Save_And_Reload();
     const std::string before = Save_And_Reload();
-    for (const Pattern_Sets& ps : k.patterns) EXPECT_EQ(std::abs(PCR_Patterns[static_cast<std::size_t>(ps.pattern)].Nsc), static_cast<int>(ps.sets.size()));
+    for (const Pattern_Sets& ps : k.patterns)
+      EXPECT_EQ(std::abs(PCR_Patterns[static_cast<std::size_t>(ps.pattern)].Nsc), static_cast<int>(ps.sets.size()));
     for (int p = 1; p <= PCR.NPATT; ++p) {
       std::string message;
       EXPECT_TRUE(Store_Scattering_Sets(p, Fill_Scattering_Sets(p), message)) << "pattern " << p << ": " << message;
@@ -106,7 +109,9 @@ TEST_F(Scattering_Sets, Analytic_Rows_By_Their_Filled_Cells) {
     int type;
     float value2, coeff3;
   } cases[] = {
-      {Row({"cu", "0.1", "0.2", "13.338", "3.5828", "7.1676", "0.247", "5.6158", "11.3966", "1.6735", "64.812", "1.191"}), 0, 0.2f, 7.1676f},
+      {Row({"cu", "0.1", "0.2", "13.338", "3.5828", "7.1676", "0.247", "5.6158", "11.3966", "1.6735", "64.812",
+            "1.191"}),
+       0, 0.2f, 7.1676f},
       {Row({"FE", "0.3", "0.4", "1", "2", "3", "4", "5", "6", "7"}), 1, 0.4f, 3.0f},
       {Row({"O", "0.5", "0.6"}), 2, 0.6f, 0.0f},
   };
@@ -166,8 +171,9 @@ TEST_F(Scattering_Sets, Tables_Keep_Their_Points_Without_The_Terminator) {
   c.Tabulated_On = true;
   c.Tabulated_Count = 2;
   // The reader keeps the symbols of these sets in lower case.
-  c.Tabulated = {{"mn", "0.1", "0.2", "0.0", "25.0"}, {"", "", "", "0.25", "20.5"}, {"", "", "", "0.5", "15.123456"},
-                 {"", "", "", "", ""},               {"o", "0.0", "0.0", "0.0", "8.0"},  {"", "", "", "0.6", "3.0"}};
+  c.Tabulated = {{"mn", "0.1", "0.2", "0.0", "25.0"}, {"", "", "", "0.25", "20.5"},
+                 {"", "", "", "0.5", "15.123456"},    {"", "", "", "", ""},
+                 {"o", "0.0", "0.0", "0.0", "8.0"},   {"", "", "", "0.6", "3.0"}};
   std::string message;
   ASSERT_TRUE(Store_Scattering_Sets(1, c, message)) << message;
   EXPECT_EQ(PCR_Patterns[1].Nsc, -2);
@@ -200,8 +206,16 @@ TEST_F(Scattering_Sets, Refused_OKs_Store_Nothing) {
     void (*spoil)(Scattering_Controls&);
     const char* message;
   } cases[] = {
-      {"five cells", [](Scattering_Controls& c) { c.Analytic[0] = Row({"CU", "1", "2", "3", "4"}); }, "Format is incompatible"},
-      {"no number", [](Scattering_Controls& c) { c.Analytic[0] = Row({"CU", "one", "2"}); }, "Input values are incorrect"},
+      {"five cells",
+       [](Scattering_Controls& c) {
+         c.Analytic[0] = Row({"CU", "1", "2", "3", "4"});
+       },
+       "Format is incompatible"},
+      {"no number",
+       [](Scattering_Controls& c) {
+         c.Analytic[0] = Row({"CU", "one", "2"});
+       },
+       "Input values are incorrect"},
       {"both kinds",
        [](Scattering_Controls& c) {
          c.Tabulated_Count = 1;

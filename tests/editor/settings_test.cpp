@@ -62,8 +62,10 @@ TEST_F(Settings, Key_Lines) {
 
 TEST_F(Settings, Tools_Text_Long_Lines_And_Ten_At_Most) {
   const std::string long_command = "/very/long/path/" + std::string(90, 'x') + " -x";
-  std::string text = "  Tools Defined = myprog -x Text= My tool\n  Tools Defined = a_command_longer_than_twenty\n"
-                     "  Tools Defined = " + long_command + " Text= Long\n";
+  std::string text =
+      "  Tools Defined = myprog -x Text= My tool\n  Tools Defined = a_command_longer_than_twenty\n"
+      "  Tools Defined = " +
+      long_command + " Text= Long\n";
   for (int i = 4; i <= 11; ++i) text += "  Tools Defined = t" + std::to_string(i) + "\n";
   text += "  Editor = after the eleventh\n";
   Write(".tvs/morvo.set", text);
@@ -88,7 +90,8 @@ TEST_F(Settings, Written_File_Reads_Back_Whole) {
   ASSERT_TRUE(Write_Editor_Settings());
   const std::string text = Read(".tvs/morvo.set");
   EXPECT_EQ(text.substr(0, 33), "! External ASCII Editor for Morvo");
-  EXPECT_NE(text.find("\n  Tarnvale = tarnwin\n \n! Browser for Linux version\n  Browser = firefox\n"), std::string::npos);
+  EXPECT_NE(text.find("\n  Tarnvale = tarnwin\n \n! Browser for Linux version\n  Browser = firefox\n"),
+            std::string::npos);
   EXPECT_NE(text.find("  LastDirectory = " + std::filesystem::current_path().string() + "\n"), std::string::npos);
   const Editor_State written = Editor;
   Read_Editor_Settings();

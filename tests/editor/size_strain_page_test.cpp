@@ -107,7 +107,8 @@ TEST_F(Size_Strain, EveryFormAndModelClosedWithOkKeepsTheModel) {
     page.Front = Size_Tab_Id;
     Size_Strain_Set_All(page, "refin");
     ASSERT_TRUE(Store_Size_Strain_Page(page, message)) << label << " " << message;
-    for (int k = 18; k <= 60; ++k) EXPECT_EQ(PAR(2, k, 2), before[static_cast<std::size_t>(2 * (k - 1))]) << label << " slot " << k;
+    for (int k = 18; k <= 60; ++k)
+      EXPECT_EQ(PAR(2, k, 2), before[static_cast<std::size_t>(2 * (k - 1))]) << label << " slot " << k;
   }
 }
 
@@ -293,7 +294,8 @@ class Size_Strain_File : public testing_support::Editor_Directory {
 
 TEST_F(Size_Strain_File, OkOnEveryPhaseAndPatternOfTheExamplesWritesTheSameFile) {
   int pages = 0;
-  for (const char* code : {"pnma_s", "mag_mnx", "modes_pto", "mix_x", "tof_banks", "nacl_sx_two", "ed_nacl", "rigid_n", "si_irf"}) {
+  for (const char* code :
+       {"pnma_s", "mag_mnx", "modes_pto", "mix_x", "tof_banks", "nacl_sx_two", "ed_nacl", "rigid_n", "si_irf"}) {
     Editor.Code_File = code;
     ASSERT_TRUE(Load_Control_File()) << code;
     const std::string before = Written();
@@ -338,7 +340,8 @@ TEST_F(Size_Strain_File, TypedModelsAreSavedAndReadBack) {
   EXPECT_GE(std::fabs(PAR_Code(1, 19, 1)), 1.0f);
   EXPECT_EQ(f.Size_Model, -3);
   for (int r = 1; r <= 3; ++r) {
-    for (int k = 1; k <= 5; ++k) EXPECT_EQ(f.SelSize_Coeff(k, r), static_cast<float>(rules[r - 1][k - 1])) << r << "," << k;
+    for (int k = 1; k <= 5; ++k)
+      EXPECT_EQ(f.SelSize_Coeff(k, r), static_cast<float>(rules[r - 1][k - 1])) << r << "," << k;
     EXPECT_FLOAT_EQ(PAR(1, 50 + r, 1), 0.01f * static_cast<float>(r)) << r;
   }
 }

@@ -75,7 +75,8 @@ std::array<double, 3> Reciprocal_Lengths(const std::array<double, 6>& c) {
   const double d = M_PI / 180.0;
   const double ca = std::cos(c[3] * d), cb = std::cos(c[4] * d), cg = std::cos(c[5] * d);
   const double v = c[0] * c[1] * c[2] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
-  return {c[1] * c[2] * std::sin(c[3] * d) / v, c[0] * c[2] * std::sin(c[4] * d) / v, c[0] * c[1] * std::sin(c[5] * d) / v};
+  return {c[1] * c[2] * std::sin(c[3] * d) / v, c[0] * c[2] * std::sin(c[4] * d) / v,
+          c[0] * c[1] * std::sin(c[5] * d) / v};
 }
 
 class Structure_Oracle : public testing_support::Editor_Directory {};
@@ -89,7 +90,8 @@ TEST_F(Structure_Oracle, Imports_Match_The_Independent_Reader) {
     Write(file, Read((fs::path(TARNVALE_TEST_DATA) / "structures" / "cif" / file).string()));
     ASSERT_TRUE(Import_Structure_File(Import_Kind::CIF, dir_ + "/" + file))
         << (Reported_Messages.empty() ? "" : Reported_Messages.back());
-    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(PCR_Phases[1].Cell_Pattern(k, 1), block.Cell[static_cast<std::size_t>(k - 1)], 1e-4);
+    for (int k = 1; k <= 6; ++k)
+      EXPECT_NEAR(PCR_Phases[1].Cell_Pattern(k, 1), block.Cell[static_cast<std::size_t>(k - 1)], 1e-4);
     ASSERT_EQ(PCR_Phases[1].Nat, static_cast<int>(block.Atoms.size()));
     const std::array<double, 3> r = Reciprocal_Lengths(block.Cell);
     for (std::size_t i = 0; i < block.Atoms.size(); ++i) {
@@ -97,16 +99,18 @@ TEST_F(Structure_Oracle, Imports_Match_The_Independent_Reader) {
       const PCR_Atom_Type& atom = PCR_Atoms[i + 1];
       SCOPED_TRACE(ref.Label);
       EXPECT_EQ(atom.Atom, ref.Label.substr(0, 6));
-      for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom.Atom_Par[static_cast<std::size_t>(k + 1)], ref.X[static_cast<std::size_t>(k)], 1e-5);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(atom.Atom_Par[static_cast<std::size_t>(k + 1)], ref.X[static_cast<std::size_t>(k)], 1e-5);
       EXPECT_NEAR(atom.Atom_Par[5], ref.Occ * ref.Multiplicity / block.Operators, 1e-5);
       const bool aniso = std::any_of(ref.U.begin(), ref.U.end(), [](double u) { return u != 0.0; });
       if (!aniso) continue;
       EXPECT_EQ(atom.N_t, 2);
       EXPECT_FLOAT_EQ(atom.Atom_Par[4], 0.0f);
       for (int k = 0; k < 6; ++k) {
-        const double beta = 2 * M_PI * M_PI * r[static_cast<std::size_t>(ij[k][0])] * r[static_cast<std::size_t>(ij[k][1])] *
-                            ref.U[static_cast<std::size_t>(k)];
-        EXPECT_NEAR(atom.Atom_Par[static_cast<std::size_t>(13 + k)], beta, 1e-6 + 1e-3 * std::abs(beta)) << "beta " << k;
+        const double beta = 2 * M_PI * M_PI * r[static_cast<std::size_t>(ij[k][0])] *
+                            r[static_cast<std::size_t>(ij[k][1])] * ref.U[static_cast<std::size_t>(k)];
+        EXPECT_NEAR(atom.Atom_Par[static_cast<std::size_t>(13 + k)], beta, 1e-6 + 1e-3 * std::abs(beta))
+            << "beta " << k;
       }
     }
     // The imported model reads back through the control-file reader with its group and atoms.
@@ -115,7 +119,8 @@ TEST_F(Structure_Oracle, Imports_Match_The_Independent_Reader) {
     Editor.Code_File = dir_ + "/imported";
     Data_File(1) = "imported";
     ASSERT_TRUE(Save_Control_File());
-    ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back()) << Read("imported.pcr");
+    ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back())
+                                     << Read("imported.pcr");
     EXPECT_EQ(PCR_Phases[1].Magnetic.SpG_Symbol, symbol);
     EXPECT_EQ(PCR_Phases[1].Nat, static_cast<int>(block.Atoms.size()));
     EXPECT_NEAR(PCR_Atoms[1].Atom_Par[5], occ, 1e-5);
@@ -144,7 +149,8 @@ TEST_F(Structure_Oracle, SHELX_Imports_Match_The_Independent_Values) {
     const char* file;
     double lambda, a, beta_angle;
     const char* symbol;
-  } cases[] = {{"quartz_p3221.ins", 0.71073, 4.9134, 90.0, "P 32 2 1"}, {"disordered_p21c.res", 0.71073, 7.6512, 104.125, "P 1 21/C 1"}};
+  } cases[] = {{"quartz_p3221.ins", 0.71073, 4.9134, 90.0, "P 32 2 1"},
+               {"disordered_p21c.res", 0.71073, 7.6512, 104.125, "P 1 21/C 1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     Write(c.file, Read((fs::path(TARNVALE_TEST_DATA) / "structures" / c.file).string()));

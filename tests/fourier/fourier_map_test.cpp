@@ -21,10 +21,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fourier::Fourier;
 using quellix::testing_support::Fresh_Tool_Folder;
 using quellix::testing_support::Read_Text_File;
 using quellix::testing_support::Run_Tool;
-using fourier::Fourier;
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -190,8 +190,8 @@ TEST(FourierPeaks, PeaksLieOnTheAtomsWithTheirOccupancies) {
       double d2 = 0;
       const double p[3] = {s.x, s.y, s.z};
       for (int i = 0; i < 3; ++i) {
-        double q = op.Rotation[i][0] * p[0] + op.Rotation[i][1] * p[1] + op.Rotation[i][2] * p[2] +
-                   op.Translation[i] - peaks[a][i];
+        double q = op.Rotation[i][0] * p[0] + op.Rotation[i][1] * p[1] + op.Rotation[i][2] * p[2] + op.Translation[i] -
+                   peaks[a][i];
         q -= std::round(q);
         d2 += q * q;
       }
@@ -221,10 +221,10 @@ TEST(FourierSynthesis, WindowAndSigmaCutoffSelectReflections) {
     r.H = h, r.Fo = fo, r.SFo = sig, r.S = s;
     Fourier.Fourier_Reflections.push_back(r);
   };
-  add(1, 5, 2, 0.1f);    // 3 x 2 > 5: skipped
-  add(2, 6, 2, 0.1f);    // kept
-  add(3, 9, 0, 0.5f);    // s at the upper limit: kept
-  add(1, 9, 0, 0.51f);   // outside the window
+  add(1, 5, 2, 0.1f);   // 3 x 2 > 5: skipped
+  add(2, 6, 2, 0.1f);   // kept
+  add(3, 9, 0, 0.5f);   // s at the upper limit: kept
+  add(1, 9, 0, 0.51f);  // outside the window
   fourier::Calc_Fourier_Map_FFT();
   EXPECT_EQ(Fourier.Reflections_Used, 2);
   // rho(0) = (1/V) (2 x 6 + 2 x 9).
@@ -342,7 +342,8 @@ TEST(FourierProgram, RunWritesListingAndMapsThatReadBack) {
                          "        1   1   0         10.00000       9.00000        45.000         0.12614\n"),
             std::string::npos)
       << listing;
-  EXPECT_NE(listing.find("        2   1   3          4.00000       4.00000       330.000         0.29690\n"), std::string::npos);
+  EXPECT_NE(listing.find("        2   1   3          4.00000       4.00000       330.000         0.29690\n"),
+            std::string::npos);
   EXPECT_NE(listing.find("Fourier Program finished OK"), std::string::npos);
   EXPECT_NE(listing.find("test map of a p212121 cell"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "data.vts"));
@@ -387,17 +388,14 @@ TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
     const std::vector<std::string> in_order = {
         "        HKL- F Data:  data.fou\n        Binary Data:  mymap.bin\n         Peaks Data:  data.pks\n \n",
         " !----     Atoms List in the Unit Cell",
-        "        Atoms information:",
-        "    Fe1_4      Fe       0.3900    0.7700    0.8700",
+        "        Atoms information:", "    Fe1_4      Fe       0.3900    0.7700    0.8700",
         "    O1_4       O        0.0000    0.0000    0.7500",
         " !----     Structure factors list in the reflections file",
         // list dist: the atoms merged with the peaks, then their distances (Fe1-O1 computed by hand
         // from the cell 5.1 6.3 7.2: sqrt((0.39*5.1)^2 + (0.23*6.3)^2 + (0.12*7.2)^2) = 2.6081).
         " !----     List of Distance/Angles (Atoms - Peaks)",
         "   is close to a given atom, or to ** when no atom is close to the found peak",
-        "        Atoms information:",
-        "    Distances less than  3.0000  to atom: Fe1",
-        "(Fe1  )-(O1   ):   2.6081"};
+        "        Atoms information:", "    Distances less than  3.0000  to atom: Fe1", "(Fe1  )-(O1   ):   2.6081"};
     std::size_t at = 0;
     for (const auto& text : in_order) {
       const std::size_t found = listing.find(text, at);
@@ -494,42 +492,80 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
   const std::vector<Case> cases = {
       {"unknown", "cell 5 5 5 90 90 90\ncel 5\n", {"data"}, "Unknown command name: cel ", true},
       {"cellcount", "cell 5 5 5 90 90\n", {"data"}, "Cell Parameters in Input File", true},
-      {"celllong", "cell 5 1e30 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n", {"data"},
-       "Bad cell parameters: the metric tensor of these lengths is not finite", true},
-      {"badgroup", "cell 5 5 5 90 90 90\nspgr Q 9 9\n", {"data"}, "Message Error", true},
-      {"nofour", "cell 5 5 5 90 90 90\nspgr P 1\nfile fou\n", {"data"}, "You need give the type of Fourier synthesis",
+      {"celllong",
+       "cell 5 1e30 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n",
+       {"data"},
+       "Bad cell parameters: the metric tensor of these lengths is not finite",
        true},
-      {"nofile", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou missing.hkl\n", {"data"},
-       "Opening the HKL - F's Data File: missing.hkl", true},
-      {"hugegrid", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\ngrid 1048576 1048576 1048576\nfile fou\n", {"data"},
-       "The grid of the map is too large", true},
+      {"badgroup", "cell 5 5 5 90 90 90\nspgr Q 9 9\n", {"data"}, "Message Error", true},
+      {"nofour",
+       "cell 5 5 5 90 90 90\nspgr P 1\nfile fou\n",
+       {"data"},
+       "You need give the type of Fourier synthesis",
+       true},
+      {"nofile",
+       "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou missing.hkl\n",
+       {"data"},
+       "Opening the HKL - F's Data File: missing.hkl",
+       true},
+      {"hugegrid",
+       "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\ngrid 1048576 1048576 1048576\nfile fou\n",
+       {"data"},
+       "The grid of the map is too large",
+       true},
       // Indices beyond the int range make their lines unreadable.
-      {"hugeindex", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n", {"data"}, "In the Reflections File...",
+      {"hugeindex",
+       "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n",
+       {"data"},
+       "In the Reflections File...",
        true},
       // An index whose square is beyond the int range reads; no grid holds it.
-      {"farindex", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n", {"data"}, "The grid of the map is too large",
+      {"farindex",
+       "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n",
+       {"data"},
+       "The grid of the map is too large",
        true},
-      {"nopeaks", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nscan 0\n", {"data"},
-       "Number of peaks to found is zero", true},
-      {"negpeaks", "cell 5 5 5 90 90 90\nscan -4\n", {"data"}, "You need indicate the number of peaks to found...",
+      {"nopeaks",
+       "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nscan 0\n",
+       {"data"},
+       "Number of peaks to found is zero",
        true},
-      {"hugepeaks", "cell 5 5 5 90 90 90\nscan 3.0e30\n", {"data"}, "You need indicate the number of peaks to found...",
+      {"negpeaks",
+       "cell 5 5 5 90 90 90\nscan -4\n",
+       {"data"},
+       "You need indicate the number of peaks to found...",
+       true},
+      {"hugepeaks",
+       "cell 5 5 5 90 90 90\nscan 3.0e30\n",
+       {"data"},
+       "You need indicate the number of peaks to found...",
        true},
       {"atomnoname", "cell 5 5 5 90 90 90\nfile atom\n", {"data"}, "Opening the ATM Data File: ", true},
-      {"atomandlines", "cell 5 5 5 90 90 90\natom O1 0 0 0\nfile atom data.fou\n", {"data"},
-       "Atom command incompatible with atoms file", true},
+      {"atomandlines",
+       "cell 5 5 5 90 90 90\natom O1 0 0 0\nfile atom data.fou\n",
+       {"data"},
+       "Atom command incompatible with atoms file",
+       true},
       {"atomfilebad",
-       "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile atom data.fou\n", {"data"},
-       "In coordinates of the atom", true},
+       "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile atom data.fou\n",
+       {"data"},
+       "In coordinates of the atom",
+       true},
       {"listone", "cell 5 5 5 90 90 90\nlist dist 2.0\n", {"data"}, "In List Dist values", true},
       {"listword", "cell 5 5 5 90 90 90\nlist bonds\n", {"data"}, "In List command...", true},
-      {"tranrows", "cell 5 5 5 90 90 90\ntran matr\n1 0 0\n0 1\n", {"data"},
-       "Invalid format for transformation U matrix", true},
+      {"tranrows",
+       "cell 5 5 5 90 90 90\ntran matr\n1 0 0\n0 1\n",
+       {"data"},
+       "Invalid format for transformation U matrix",
+       true},
       {"tranend", "cell 5 5 5 90 90 90\ntran matr 1 0 0\n0 1 0\n", {"data"}, "Reading the Matrix...", true},
       {"trancount", "cell 5 5 5 90 90 90\ntran matr 1 0\n", {"data"}, "In U transformation matrix", true},
       {"badatom", "cell 5 5 5 90 90 90\natom 12 0 0 0\n", {"data"}, "Name of the atom not found", true},
-      {"binfolder", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin nodir/map.bin\n", {"data"},
-       "Opening the Binary File: nodir/map.bin", true},
+      {"binfolder",
+       "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin nodir/map.bin\n",
+       {"data"},
+       "Opening the Binary File: nodir/map.bin",
+       true},
       {"missing", "", {"absent"}, "Input Control File does not exist", false},
       {"args", "", {"x", "y", "z"}, "Wrong arguments in command line", false},
       // No argument: the prompt, and a blank answer (no input) ends the run before any file.
@@ -660,7 +696,8 @@ namespace {
 std::string Mem_File(const std::array<int, 3>& counts, const std::array<std::array<float, 5>, 3>& rows,
                      const std::vector<float>& values) {
   using quellix::system::Write_Format;
-  std::string text = "density from a maximum-entropy run\n" + Write_Format("(3i4)", counts[0], counts[1], counts[2]) + "\n";
+  std::string text =
+      "density from a maximum-entropy run\n" + Write_Format("(3i4)", counts[0], counts[1], counts[2]) + "\n";
   for (const auto& r : rows) text += Write_Format("(2f6.3,2x,3f6.3)", r[0], r[1], r[2], r[3], r[4]) + "\n";
   text += "values\n" + Write_Format("(8e10.3)", values) + "\n";
   return text;
@@ -696,7 +733,8 @@ TEST(FourierMemDensity, HalfCellIsFilledFromTheSymmetryAndAxesArePermuted) {
 
   // Rows 0 1 0 / 1 0 0 / 0 0 1 with counts 8 8 4: file axis 1 runs along b, axis 2 along a.
   const fs::path dir2 = Fresh_Tool_Folder("fourier", "memperm");
-  std::ofstream(dir2 / "p.mem") << Mem_File({8, 8, 4}, {{{0, 1, 0, 1, 0}, {0, 1, 1, 0, 0}, {0, 0.5f, 0, 0, 1}}}, values);
+  std::ofstream(dir2 / "p.mem") << Mem_File({8, 8, 4}, {{{0, 1, 0, 1, 0}, {0, 1, 1, 0, 0}, {0, 0.5f, 0, 0, 1}}},
+                                            values);
   std::ofstream(dir2 / "data.inp") << Mem_Control("P 1", "p.mem");
   ASSERT_EQ(Run_Fourier(dir2, {"data"}), 0) << Read_Text_File(dir2 / "data.fout");
   const std::string grid2 = Read_Text_File(dir2 / "data.pgrid");
@@ -716,11 +754,20 @@ TEST(FourierMemDensity, FilesOutsideTheFormatAreRefused) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"notperm", {8, 8, 8}, {{{0, 1, 1, 1, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}}, 512,
+      {"notperm",
+       {8, 8, 8},
+       {{{0, 1, 1, 1, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}},
+       512,
        "The axes matrix of the density file is not a permutation matrix"},
-      {"unequal", {8, 16, 8}, {{{0, 1, 0, 1, 0}, {0, 1, 1, 0, 0}, {0, 1, 0, 0, 1}}}, 1024,
+      {"unequal",
+       {8, 16, 8},
+       {{{0, 1, 0, 1, 0}, {0, 1, 1, 0, 0}, {0, 1, 0, 0, 1}}},
+       1024,
        "The density file exchanges axes of different grid counts"},
-      {"zeroupper", {8, 8, 8}, {{{0, 0, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}}, 512,
+      {"zeroupper",
+       {8, 8, 8},
+       {{{0, 0, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}},
+       512,
        "Upper limits of the density file must be positive"},
       {"short", {8, 8, 8}, {{{0, 1, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}}, 100, "ends before its 512 values"},
   };
@@ -736,8 +783,8 @@ TEST(FourierMemDensity, FilesOutsideTheFormatAreRefused) {
   // An upper limit so small that its fill factor is beyond every integer makes the grid too large.
   {
     const fs::path dir = Fresh_Tool_Folder("fourier", "memtiny");
-    std::string text = Mem_File({8, 8, 8}, {{{0, 1, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}},
-                                std::vector<float>(512, 1.0f));
+    std::string text =
+        Mem_File({8, 8, 8}, {{{0, 1, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}}, std::vector<float>(512, 1.0f));
     const std::string first_row = " 0.000 1.000   1.000 0.000 0.000";
     const std::size_t at = text.find(first_row);
     ASSERT_NE(at, std::string::npos) << text;
@@ -753,7 +800,8 @@ TEST(FourierMemDensity, FilesOutsideTheFormatAreRefused) {
   std::ofstream(dir / "data.inp") << Mem_Control("P 1", "dens.mem");
   std::ofstream(dir / "Dens.mem") << "x\n";
   EXPECT_NE(Run_Fourier(dir, {"data"}), 0);
-  EXPECT_NE(Read_Text_File(dir / "data.fout").find("File with Maximum Entropy Density doesn't exist!"), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "data.fout").find("File with Maximum Entropy Density doesn't exist!"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ TEST_F(IndexingControlFile, EachSolutionReadsThroughTheRefinementReader) {
   EXPECT_NE(screen.find(" ==> nacl_3.pcr file has been created (Tarnvale input file)"), std::string::npos);
   const std::string text = Read(run / "nacl_1.pcr");
   // Fifteen background points at the lines, regions around the observed range.
-  EXPECT_NE(text.find("\n   0   5   1  15   2   0   1   1   0   0   1   0   0   0   0   0   0   0   1\n"), std::string::npos);
+  EXPECT_NE(text.find("\n   0   5   1  15   2   0   1   1   0   0   1   0   0   0   0   0   0   0   1\n"),
+            std::string::npos);
   EXPECT_NE(text.find("\n       27.366        0.000\n"), std::string::npos);
   EXPECT_NE(text.find("\n        0.00       17.39\n      137.14      180.00\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nP m 3 m" + std::string(25 + 10, ' ') + "<--Space group symbol\n"), std::string::npos);
@@ -91,9 +92,11 @@ TEST_F(IndexingControlFile, ExpoInputFilesWithTheirDialogue) {
   EXPECT_NE(second.find("   space P 21 21 21\n"), std::string::npos);
   EXPECT_NE(second.find("   cont  Na4 Cl4\n"), std::string::npos);
   EXPECT_NE(Read(run / "nacl_3_expo.in").find("   space P m m m\n"), std::string::npos);
-  EXPECT_NE(Read(run / "screen.txt").find(" ==> nacl_3_expo.in file has been created (EXPO input file)"), std::string::npos);
+  EXPECT_NE(Read(run / "screen.txt").find(" ==> nacl_3_expo.in file has been created (EXPO input file)"),
+            std::string::npos);
   const std::string settings = Read(run / "pravik04.ini");
-  EXPECT_NE(settings.find("space_group=P m m m\nstructure=expo structure\ncell_content=C4 O6 H9 N1\n"), std::string::npos)
+  EXPECT_NE(settings.find("space_group=P m m m\nstructure=expo structure\ncell_content=C4 O6 H9 N1\n"),
+            std::string::npos)
       << settings;
 }
 

@@ -21,9 +21,7 @@ namespace pravik_test {
 
 namespace fs = std::filesystem;
 
-inline std::string Read(const fs::path& p) {
-  return quellix::testing_support::Read_Text_File(p);
-}
+inline std::string Read(const fs::path& p) { return quellix::testing_support::Read_Text_File(p); }
 
 inline fs::path Fresh_Folder(const std::string& name) {
   return quellix::testing_support::Fresh_Tool_Folder("pravik", name);
@@ -34,7 +32,7 @@ inline fs::path Fresh_Folder(const std::string& name) {
 inline int Run_Pravik(const fs::path& dir, const std::vector<std::string>& args, const std::string& keyboard = "",
                       const std::string& suite_dir = "") {
   return quellix::testing_support::Run_Tool(dir, PRAVIK_EXE, args, keyboard,
-                                             {suite_dir.empty() ? "TARNVALE" : "TARNVALE=" + suite_dir});
+                                            {suite_dir.empty() ? "TARNVALE" : "TARNVALE=" + suite_dir});
 }
 
 // The text of an input file: header lines, the four parameter lines and the data lines.
@@ -83,7 +81,8 @@ inline int Read_In_Process(const fs::path& dir, const std::string& text, std::st
 }
 
 // 2-theta of the lines of a cell given by its d-spacings.
-inline std::vector<std::string> Two_Theta_Lines(const std::vector<double>& d, double wave = 1.540598, double shift = 0) {
+inline std::vector<std::string> Two_Theta_Lines(const std::vector<double>& d, double wave = 1.540598,
+                                                double shift = 0) {
   std::vector<std::string> out;
   for (double x : d) {
     char buffer[32];

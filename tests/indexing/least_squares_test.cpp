@@ -122,10 +122,12 @@ namespace {
 TEST(IndexingTriclinicBoxes, VolumeTestAndArcCosine) {
   // A box whose determinant bound reaches zero holds cells of unbounded volume: it passes the
   // lower test of any shell, [3200, 3600] included.
-  const float lo[6] = {0.010f, 0.010f, 0.010f, 0.019f, 0.0f, 0.0f}, hi[6] = {0.0127f, 0.0127f, 0.0127f, 0.0217f, 0.0027f, 0.0027f};
+  const float lo[6] = {0.010f, 0.010f, 0.010f, 0.019f, 0.0f, 0.0f},
+              hi[6] = {0.0127f, 0.0127f, 0.0127f, 0.0217f, 0.0027f, 0.0027f};
   EXPECT_TRUE(pravik::Triclinic_Volume_Passes(lo, hi, 3200.0f, 3600.0f, 4000.0f));
   // A cubic-like box around a = 5 A (A = B = C = 0.04): volume near 125 A^3.
-  const float clo[6] = {0.0399f, 0.0399f, 0.0399f, 0, 0, 0}, chi[6] = {0.0401f, 0.0401f, 0.0401f, 0.0001f, 0.0001f, 0.0001f};
+  const float clo[6] = {0.0399f, 0.0399f, 0.0399f, 0, 0, 0},
+              chi[6] = {0.0401f, 0.0401f, 0.0401f, 0.0001f, 0.0001f, 0.0001f};
   EXPECT_TRUE(pravik::Triclinic_Volume_Passes(clo, chi, 100.0f, 150.0f, 200.0f));
   EXPECT_FALSE(pravik::Triclinic_Volume_Passes(clo, chi, 200.0f, 400.0f, 500.0f));  // below the shell
   EXPECT_FALSE(pravik::Triclinic_Volume_Passes(clo, chi, 0.0f, 100.0f, 500.0f));    // above the shell

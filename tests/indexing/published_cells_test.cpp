@@ -28,9 +28,12 @@ std::vector<double> Folded_Angles(double x, double y, double z) {
 // Graphite's a = 2.464 A lies below the 2.5 A start of the uniaxial search, which therefore lists
 // the hexagonal cell of three times the volume, a = sqrt(3) x 2.464 A, whose lattice holds it.
 const Published_Cell Cells[] = {
-    {"nacl", "Cubic", 5.6402, 5.6402, 5.6402},      {"si", "Cubic", 5.43102, 5.43102, 5.43102},
-    {"srtio3", "Cubic", 3.905, 3.905, 3.905},       {"rutile", "Tetrag.", 4.5937, 4.5937, 2.9587},
-    {"anatase", "Tetrag.", 3.7845, 3.7845, 9.5143}, {"batio3", "Tetrag.", 3.9945, 3.9945, 4.0335},
+    {"nacl", "Cubic", 5.6402, 5.6402, 5.6402},
+    {"si", "Cubic", 5.43102, 5.43102, 5.43102},
+    {"srtio3", "Cubic", 3.905, 3.905, 3.905},
+    {"rutile", "Tetrag.", 4.5937, 4.5937, 2.9587},
+    {"anatase", "Tetrag.", 3.7845, 3.7845, 9.5143},
+    {"batio3", "Tetrag.", 3.9945, 3.9945, 4.0335},
     {"zinc", "Hexag.", 2.6649, 2.6649, 4.9468, 90, 90, 120},
     {"wurtzite", "Hexag.", 3.2498, 3.2498, 5.2066, 90, 90, 120},
     {"graphite", "Hexag.", 4.26778, 4.26778, 6.711, 90, 90, 120},

@@ -23,8 +23,11 @@ TEST(IndexingRefinement, UnrefinedCandidateIsListedAndWithdrawnWithoutATableRow)
   testing::internal::CaptureStdout();
   pravik::Run_Search_Pass(1);
   // One line with a single reflection, the others with two: no degree of freedom for a.
-  const pravik::Triple lists[5][2] = {{{1, 1, 1}, {0, 0, 0}}, {{2, 0, 0}, {1, 1, 1}}, {{2, 2, 0}, {2, 1, 1}},
-                                      {{3, 1, 1}, {2, 2, 2}}, {{2, 2, 2}, {3, 1, 1}}};
+  const pravik::Triple lists[5][2] = {{{1, 1, 1}, {0, 0, 0}},
+                                      {{2, 0, 0}, {1, 1, 1}},
+                                      {{2, 2, 0}, {2, 1, 1}},
+                                      {{3, 1, 1}, {2, 2, 2}},
+                                      {{2, 2, 2}, {3, 1, 1}}};
   for (int j = 1; j <= 5; ++j) {
     auto& list = pravik::Work.list(j, 7);
     list.clear();

@@ -12,7 +12,8 @@ TEST(IndexingRun, ShippedExampleFindsTheRockSaltCellAndWritesItsFiles) {
   const fs::path dir = Fresh_Folder("example");
   fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", dir / "nacl.prv");
   ASSERT_EQ(Run_Pravik(dir, {"nacl.prv"}), 0);
-  for (const char* name : {"nacl.ind", "nacl.ord", "nacl.ucp", "pravik04.ini"}) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  for (const char* name : {"nacl.ind", "nacl.ord", "nacl.ucp", "pravik04.ini"})
+    EXPECT_TRUE(fs::exists(dir / name)) << name;
   const std::string table = Read(dir / "nacl.ucp");
   EXPECT_NE(table.find("  5.6402  5.6402  5.6402  90.000  90.000  90.000    Cubic   "), std::string::npos) << table;
   const std::string screen = Read(dir / "screen.txt");
@@ -50,15 +51,17 @@ TEST(IndexingRun, FatalErrorsEndWithAnErrorStatus) {
 // lines' d-spacings fall below what the search holds is named as such.
 TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
   const fs::path dir = Fresh_Folder("numbers");
-  const std::vector<std::string> nacl = {"27.3662", "31.7031", "45.4473", "53.8677", "56.4718", "66.2260", "73.0691",
-                                         "75.2908", "83.9904", "90.4136"};
+  const std::vector<std::string> nacl = {"27.3662", "31.7031", "45.4473", "53.8677", "56.4718",
+                                         "66.2260", "73.0691", "75.2908", "83.9904", "90.4136"};
   struct Case {
     const char* what;
     std::string line2, line3;
     std::vector<std::string> data;
     const char* screen;
+    std::string line4 = Input_Text{}.line4;
   };
   const std::string line2 = "25 25 25 0 1500 90 125", line3 = "1.540598 0 0 0";
+  const char* const fom_bound = " ! ERROR IN THE INPUT FILE: THE FIGURE OF MERIT (FOM) MUST HOLD 0 <= FOM < 1000 !";
   std::vector<std::string> nan_line = nacl;
   nan_line[4] = "nan";
   std::vector<std::string> inf_line = nacl;
@@ -66,12 +69,14 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
   const std::vector<Case> cases = {
       {"wavelength NaN", line2, "nan 0 0 0", nacl, " ! ERROR READING THE in.prv FILE AT LINE  8!"},
       {"wavelength infinite", line2, "inf 0 0 0", nacl, " ! ERROR READING THE in.prv FILE AT LINE  8!"},
-      {"negative wavelength", line2, "-1.5 0 0 0", nacl, " ! ERROR IN THE INPUT FILE: THE WAVELENGTH (WAVE) MUST BE POSITIVE !"},
+      {"negative wavelength", line2, "-1.5 0 0 0", nacl,
+       " ! ERROR IN THE INPUT FILE: THE WAVELENGTH (WAVE) MUST BE POSITIVE !"},
       {"wavelength too short for the search", line2, "0.01 0 0 0", nacl,
        ": THE SEARCH TAKES D-SPACINGS ABOVE 0.22 A (CHECK THE WAVELENGTH) !"},
       {"cell limit NaN", "nan 25 25 0 1500 90 125", line3, nacl, " ! ERROR READING THE in.prv FILE AT LINE  7!"},
       {"volume infinite", "25 25 25 0 inf 90 125", line3, nacl, " ! ERROR READING THE in.prv FILE AT LINE  7!"},
-      {"huge cell edge", "1e30 25 25 0 1500 90 125", line3, nacl, " ! ERROR IN THE INPUT FILE: AMAX, BMAX AND CMAX MUST NOT EXCEED 200 A !"},
+      {"huge cell edge", "1e30 25 25 0 1500 90 125", line3, nacl,
+       " ! ERROR IN THE INPUT FILE: AMAX, BMAX AND CMAX MUST NOT EXCEED 200 A !"},
       {"volumes out of order", "25 25 25 1e30 1500 90 125", line3, nacl,
        " ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= 1000000 A**3 !"},
       {"huge volume", "25 25 25 0 2147483648 90 125", line3, nacl,
@@ -80,6 +85,10 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
        " ! ERROR IN THE INPUT FILE: THE BETA LIMITS MUST HOLD BEMIN <= BEMAX < 180 DEGREES !"},
       {"data line NaN", line2, line3, nan_line, " ! ERROR READING THE in.prv FILE AT LINE 14"},
       {"data line infinite", line2, line3, inf_line, " ! ERROR READING THE in.prv FILE AT LINE 12"},
+      // A figure no solution reaches would send the search through every system in vain.
+      {"huge figure of merit", line2, line3, nacl, fom_bound, "0.03 1e30 0 0 0 0 0"},
+      {"figure of merit beyond the integers", line2, line3, nacl, fom_bound, "0.03 2147483648 0 0 0 0 0"},
+      {"negative figure of merit", line2, line3, nacl, fom_bound, "0.03 -1 0 0 0 0 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,6 +96,7 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
     Input_Text input;
     input.line2 = c.line2;
     input.line3 = c.line3;
+    input.line4 = c.line4;
     input.data = c.data;
     std::ofstream(dir / "in.prv") << input.text();
     EXPECT_EQ(Run_Pravik(dir, {"in.prv"}), 1);
@@ -178,7 +188,8 @@ TEST(IndexingRun, TriclinicSearchShowsItsProgressWithinAWindow) {
   int last_percent = 0, lines_seen = 0;
   while (std::getline(in, line)) {
     int hypothesis = 0, percent = 0;
-    if (std::sscanf(line.c_str(), "        HYPOTHESIS%d:%d %% OF THE FIRST-LEVEL STEPS DONE", &hypothesis, &percent) != 2) {
+    if (std::sscanf(line.c_str(), "        HYPOTHESIS%d:%d %% OF THE FIRST-LEVEL STEPS DONE", &hypothesis, &percent) !=
+        2) {
       if (line.find("HYPOTHESIS") != std::string::npos) last_percent = 0;
       continue;
     }
@@ -222,7 +233,9 @@ TEST(IndexingRun, TriclinicSearchGivesTheSameResultsOnAnyNumberOfThreads) {
       const fs::path dir = Fresh_Folder("triclinic_threads_" + name + std::to_string(run));
       fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / (name + ".prv"), dir / (name + ".prv"));
       const std::string threads = run == 0 ? "1" : "4";
-      ASSERT_EQ(quellix::testing_support::Run_Tool(dir, PRAVIK_EXE, {name + ".prv"}, "", {"TARNVALE", "TARNVALE_THREADS=" + threads}), 0);
+      ASSERT_EQ(quellix::testing_support::Run_Tool(dir, PRAVIK_EXE, {name + ".prv"}, "",
+                                                   {"TARNVALE", "TARNVALE_THREADS=" + threads}),
+                0);
       outputs[run] = Run_Outputs_Without_Times(dir, name);
     }
     EXPECT_NE(outputs[0].find("TRICLINIC"), std::string::npos) << name;
@@ -245,7 +258,8 @@ TEST(IndexingRun, TriclinicWindowOfTheMonoclinicListHoldsItsCellAndShowsProgress
     std::ifstream in(fs::path(TARNVALE_TEST_DATA) / "indexing" / "baddeleyite.prv");
     std::ofstream out(dir / "bad22.prv");
     for (std::string line; std::getline(in, line);)
-      out << (line.find("! N,ITYPE") != std::string::npos ? "22 2 0 0 0 0 1 1 ! N,ITYPE,JC,JT,JH,JO,JM,JTR" : line) << "\n";
+      out << (line.find("! N,ITYPE") != std::string::npos ? "22 2 0 0 0 0 1 1 ! N,ITYPE,JC,JT,JH,JO,JM,JTR" : line)
+          << "\n";
   }
   const pid_t pid = ::fork();
   if (pid == 0) {

@@ -71,7 +71,8 @@ TEST(IndexingPasses, DensityWindowsAndTheirFormulaUnits) {
   std::string listing, screen;
   // NaCl: 58.44 g/mol, 2.165 g/cm3: four formula units in the cell of 179.4 A^3.
   ASSERT_EQ(Run_Text(dir, Rock_Salt("0.03 10.0", "15 2 1 0 0 0 0 0", "1.540598 58.44 2.165 0.1"), listing, screen), 0);
-  EXPECT_NE(listing.find("MOLECULAR WEIGHT =  58.4400  MEASURED DENSITY =  2.1650 +-  0.1000 G CM(-3)"), std::string::npos);
+  EXPECT_NE(listing.find("MOLECULAR WEIGHT =  58.4400  MEASURED DENSITY =  2.1650 +-  0.1000 G CM(-3)"),
+            std::string::npos);
   EXPECT_NE(listing.find("NUMBER OF MOLECULES IN THE UNIT CELL :         Z=  4"), std::string::npos) << listing;
   EXPECT_NE(Read(dir / "run.ucp").find("  5.6402  5.6402  5.6402"), std::string::npos);
 }

@@ -25,8 +25,8 @@ TEST(IndexingText, WordsPathsAndKeyLines) {
     const char* file;
     const char* directory;
   };
-  for (const Split& c : {Split{"C:\\data\\a.b.prv", "a.b.prv", "C:\\data\\"}, Split{"/tmp/x/run.prv", "run.prv", "/tmp/x/"},
-                         Split{"run.prv", "run.prv", ""}}) {
+  for (const Split& c : {Split{"C:\\data\\a.b.prv", "a.b.prv", "C:\\data\\"},
+                         Split{"/tmp/x/run.prv", "run.prv", "/tmp/x/"}, Split{"run.prv", "run.prv", ""}}) {
     std::string file, directory;
     pravik::Split_Path(c.path, file, directory);
     EXPECT_EQ(file, c.file);
@@ -41,7 +41,8 @@ TEST(IndexingText, WordsPathsAndKeyLines) {
   EXPECT_EQ(pravik::Ordered_Listing_Name("run.d/sample"), "run.d/sample.ord");
 
   const fs::path dir = Fresh_Folder("keys");
-  std::ofstream(dir / "keys.txt") << "   ! create_PCR_input_file=y\n[TARNVALE]\n  Create_PCR_Input_File = Yes\nmy_irf_file=x\n";
+  std::ofstream(dir / "keys.txt")
+      << "   ! create_PCR_input_file=y\n[TARNVALE]\n  Create_PCR_Input_File = Yes\nmy_irf_file=x\n";
   sys::Open_Options in;
   in.status = sys::File_Status::Old;
   in.action = sys::File_Action::Read;
@@ -81,10 +82,11 @@ TEST(IndexingSettings, LocatedReadAndWrittenBack) {
     EXPECT_FALSE(pravik::Settings.pcr_choice_given);
   }
   ASSERT_TRUE(pravik::Write_Settings_File());
-  EXPECT_EQ(Read(suite / "pravik04.ini"),
-            "! Setting file for PRAVIK04 (Linux/Windows console)\n \n[TARNVALE]\ncreate_PCR_input_file=y\n \n[CRYSFIRE]\n"
-            "create_CRY_input_file=y\n\n[EXPO]\ncreate_expo_input_file=n\n!space_group=P 21 21 21\n!structure=struct\n"
-            "!cell_content=C4 H9 O6 N1\n");
+  EXPECT_EQ(
+      Read(suite / "pravik04.ini"),
+      "! Setting file for PRAVIK04 (Linux/Windows console)\n \n[TARNVALE]\ncreate_PCR_input_file=y\n \n[CRYSFIRE]\n"
+      "create_CRY_input_file=y\n\n[EXPO]\ncreate_expo_input_file=n\n!space_group=P 21 21 21\n!structure=struct\n"
+      "!cell_content=C4 H9 O6 N1\n");
   // A file in the current directory wins; values keep their case; an absent resolution file is dropped.
   std::ofstream("My_Resolution.IRF") << "x\n";
   std::ofstream("pravik04.ini") << "[TARNVALE]\ncreate_PCR_input_file=\nirf_file= My_Resolution.IRF, more\n"
@@ -134,7 +136,8 @@ TEST(IndexingReducedCell, PublishedCases) {
   for (const Case& c : cases) {
     float r[7];
     pravik::Reduce_Cell(c.in[0], c.in[1], c.in[2], c.in[3], c.in[4], c.in[5], r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
-    for (int i = 0; i < 7; ++i) EXPECT_NEAR(r[i], c.out[i], i == 6 ? 0.05 : 0.01) << "case " << &c - cases << " value " << i;
+    for (int i = 0; i < 7; ++i)
+      EXPECT_NEAR(r[i], c.out[i], i == 6 ? 0.05 : 0.01) << "case " << &c - cases << " value " << i;
   }
 }
 

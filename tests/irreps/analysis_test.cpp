@@ -17,7 +17,8 @@ using quellix::testing_support::Read_Text_File;
 using quellix::testing_support::Run_Tool;
 
 // Runs the program on `input` in a folder of its own; the exit status.
-int Run_Program(const std::string& name, const std::string& input, std::string& listing, std::string& block, std::string& screen) {
+int Run_Program(const std::string& name, const std::string& input, std::string& listing, std::string& block,
+                std::string& screen) {
   const fs::path dir = Fresh_Tool_Folder("wendral_analysis", name);
   std::ofstream(dir / "run.smb") << input;
   const int status = Run_Tool(dir, WENDRAL_EXE, {"run"});
@@ -37,12 +38,14 @@ std::size_t Count(const std::string& text, const std::string& part) {
 // the inversion, three times each (Bertaut's analysis of the orthoferrite-type sites).
 TEST(WendralAnalysis, PnmaSite4bAtTheZoneCentre) {
   std::string listing, block, screen;
-  ASSERT_EQ(Run_Program("pnma", "TITLE Pnma 4b\nSPGR  P n m a\nKVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\n"
+  ASSERT_EQ(Run_Program("pnma",
+                        "TITLE Pnma 4b\nSPGR  P n m a\nKVEC   0.0000  0.0000  0.0000 GM\nBASIR AXIAL\n"
                         "ATOM Mn1  Mn1    0.00000  0.00000  0.50000\n",
-                listing, block, screen),
+                        listing, block, screen),
             0)
       << screen;
-  EXPECT_NE(listing.find(" -> GAMMA(Magnetic):   3 Irep_k( 1) + 3 Irep_k( 3) + 3 Irep_k( 5) + 3 Irep_k( 7)\n"), std::string::npos);
+  EXPECT_NE(listing.find(" -> GAMMA(Magnetic):   3 Irep_k( 1) + 3 Irep_k( 3) + 3 Irep_k( 5) + 3 Irep_k( 7)\n"),
+            std::string::npos);
   // The four even irreps have characters +1 at the inversion (operator 5).
   EXPECT_NE(listing.find(" -> SYMM_K( 5):  -x,-y,-z"), std::string::npos);
   EXPECT_EQ(Count(block, " ----- Block-of-lines for PCR start just below this line"), 4u);
@@ -62,7 +65,9 @@ TEST(WendralAnalysis, PnmaSite4bAtTheZoneCentre) {
 // group of k (order 4), two sites of four atoms with all twelve functions each.
 TEST(WendralAnalysis, AtomSplitIntoTwoSites) {
   std::string listing, block, screen;
-  ASSERT_EQ(Run_Program("split", "SPGR P n m a\nKVEC 0.1 0 0 SM\nBASIR\nATOM Fe Fe 0.1 0.2 0.3\n", listing, block, screen), 0) << screen;
+  ASSERT_EQ(
+      Run_Program("split", "SPGR P n m a\nKVEC 0.1 0 0 SM\nBASIR\nATOM Fe Fe 0.1 0.2 0.3\n", listing, block, screen), 0)
+      << screen;
   EXPECT_NE(listing.find("   -> The atom site: Fe    is split in  2 orbits"), std::string::npos) << listing;
   EXPECT_NE(listing.find(" => No. of sites:    2"), std::string::npos);
   EXPECT_NE(listing.find(" -> Fe1_1   :"), std::string::npos);
@@ -78,12 +83,16 @@ TEST(WendralAnalysis, AtomSplitIntoTwoSites) {
 // imaginary constants into one phase, r0 = cos and r4 = sin of 2π/6 here.
 TEST(WendralAnalysis, ComplexCoefficientsPairedIntoAPhase) {
   std::string listing, block, screen;
-  ASSERT_EQ(Run_Program("p61", "SPGR P 61\nKVEC 0 0 0.3333333 DT\nBASIR AXIAL\nATOM A1 A 0.1 0.2 0.3\n", listing, block, screen), 0)
+  ASSERT_EQ(Run_Program("p61", "SPGR P 61\nKVEC 0 0 0.3333333 DT\nBASIR AXIAL\nATOM A1 A 0.1 0.2 0.3\n", listing, block,
+                        screen),
+            0)
       << screen;
   EXPECT_NE(listing.find("We consider only the propagation vector pair (k,-k) with k = ( 0.00000, 0.00000, 0.33333)"),
             std::string::npos);
-  EXPECT_NE(listing.find("       Sk(2): (r0-i.r4).(-u,-v,w) = (-u,-v,w) . exp{-2.pi.i. 0.16666"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("  Phase factor:  a = exp{2.pi.i. 0.16667} = ( 0.50000, 0.86603)     Exponent(fraction 2pi) = 1/6\n"),
+  EXPECT_NE(listing.find("       Sk(2): (r0-i.r4).(-u,-v,w) = (-u,-v,w) . exp{-2.pi.i. 0.16666"), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(
+                "  Phase factor:  a = exp{2.pi.i. 0.16667} = ( 0.50000, 0.86603)     Exponent(fraction 2pi) = 1/6\n"),
             std::string::npos);
   EXPECT_NE(block.find("BASI "), std::string::npos);
   EXPECT_EQ(screen.find("Warning"), std::string::npos) << screen;
@@ -108,11 +117,13 @@ TEST_P(WendralAnalysisStops, EndInErrorWithoutResults) {
 }
 
 const Stop_Case stop_cases[] = {
-    {"subl_not_an_orbit", "SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0 0 0\nAt   0.5 0.5 0.5\n",
+    {"subl_not_an_orbit",
+     "SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0 0 0\nAt   0.5 0.5 0.5\n",
      {" Fatal error: analysis for site  1",
       " => The atom at (  0.5000  0.5000  0.5000) does not belong to the same sublattice as that of (  0.0000  0.0000  0.0000)",
       " => The program has finished with errors!"}},
-    {"subl_too_many_positions", "SPGR P 1\nKVEC 0 0 0 GM\nSUBL Fe 49\n",
+    {"subl_too_many_positions",
+     "SPGR P 1\nKVEC 0 0 0 GM\nSUBL Fe 49\n",
      {" => A sublattice holds 1 to 48 positions: 49 given in SUBL Fe 49"}},
     // Read operators that are no group: the image of the second atom is no atom of the site.
     {"no_returning_vector",
@@ -124,7 +135,8 @@ const Stop_Case stop_cases[] = {
      "SPGR P 1\nFULL_GROUP_IR 2 1 1\nSG_SYMM: x,y,z\nIRREPR#1(A):  1\nSG_SYMM: -x,-y,-z\nIRREPR#1(A):  1\n"
      "KVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\n",
      {" => The irreps block holds more operators than the space group: 2 > 1"}},
-    {"atom_unreadable", "SPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2\n",
+    {"atom_unreadable",
+     "SPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2\n",
      {" => Error reading the position of the atom: ATOM Fe Fe 0.1 0.2"}},
 };
 

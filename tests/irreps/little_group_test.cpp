@@ -189,48 +189,49 @@ TEST(WendralLittleGroup, IrrepsOfEveryGroupAtSpecialAndGeneralK) {
     std::vector<int> start;
     int n_gen = 0, n_op = 0;
     Seitz_Table cosets;
-    ASSERT_NO_THROW(List_Coset_Representatives(Listing_Unit, std::to_string(number), 1, start, n_gen, n_op, cosets, false))
+    ASSERT_NO_THROW(
+        List_Coset_Representatives(Listing_Unit, std::to_string(number), 1, start, n_gen, n_op, cosets, false))
         << "group " << number;
     // The group built by its number, and the same group from its symbol expanded with the
     // generators of the table, as a SPGR line builds it.
     const std::string symbol = State.Space_Group.HM_Symbol;
     for (int road = 0; road < 2; ++road) {
-    if (road == 1) {
-      std::string generators(120, ' ');
-      quellix::sgtables::Space_Group_Tables_Error_Flag = false;
-      quellix::sgtables::Get_Generators_From_Table(symbol, generators);
-      if (quellix::sgtables::Space_Group_Tables_Error_Flag) continue;
-      ++symbol_roads;
-      ASSERT_NO_THROW(List_Coset_Representatives(Listing_Unit, symbol, 1, start, n_gen, n_op, cosets, false, symbol))
-          << "group " << number << " " << symbol;
-    }
-    const std::string lattice = State.Space_Group.Lattice_Symbol;
-    for (int index = 0; index <= 512; ++index) {
-      quellix::Vec3f k{0.1234f, 0.2345f, 0.3456f};
-      int expected = 1;
-      if (index < 512) {
-        expected = codes[static_cast<std::size_t>(index)] - '0';
-        if (expected == 1) continue;
-        k = {components[index / 64], components[(index / 8) % 8], components[index % 8]};
+      if (road == 1) {
+        std::string generators(120, ' ');
+        quellix::sgtables::Space_Group_Tables_Error_Flag = false;
+        quellix::sgtables::Get_Generators_From_Table(symbol, generators);
+        if (quellix::sgtables::Space_Group_Tables_Error_Flag) continue;
+        ++symbol_roads;
+        ASSERT_NO_THROW(List_Coset_Representatives(Listing_Unit, symbol, 1, start, n_gen, n_op, cosets, false, symbol))
+            << "group " << number << " " << symbol;
       }
-      ++cases;
-      ASSERT_NO_THROW(Little_Group_From_Cosets(Listing_Unit, k, "XX", lattice, n_op, cosets, 0))
-          << "group " << number << " k " << k[0] << " " << k[1] << " " << k[2];
-      const std::string failures = Check_Irreps(k, expected);
-      if (index == 0) {
-        // k = 0: the irreps of the point group.
-        const int classes = Rotation_Classes();
-        EXPECT_EQ(State.Num_Irreps, classes) << "group " << number;
-        std::vector<int> dims(State.Irrep_Dim.begin() + 1, State.Irrep_Dim.begin() + 1 + State.Num_Irreps);
-        std::sort(dims.begin(), dims.end());
-        const auto row = Point_Group_Dimensions.find({State.Num_Ops, classes});
-        ASSERT_NE(row, Point_Group_Dimensions.end()) << "group " << number;
-        EXPECT_EQ(dims, row->second) << "group " << number;
-        ++zone_centres;
+      const std::string lattice = State.Space_Group.Lattice_Symbol;
+      for (int index = 0; index <= 512; ++index) {
+        quellix::Vec3f k{0.1234f, 0.2345f, 0.3456f};
+        int expected = 1;
+        if (index < 512) {
+          expected = codes[static_cast<std::size_t>(index)] - '0';
+          if (expected == 1) continue;
+          k = {components[index / 64], components[(index / 8) % 8], components[index % 8]};
+        }
+        ++cases;
+        ASSERT_NO_THROW(Little_Group_From_Cosets(Listing_Unit, k, "XX", lattice, n_op, cosets, 0))
+            << "group " << number << " k " << k[0] << " " << k[1] << " " << k[2];
+        const std::string failures = Check_Irreps(k, expected);
+        if (index == 0) {
+          // k = 0: the irreps of the point group.
+          const int classes = Rotation_Classes();
+          EXPECT_EQ(State.Num_Irreps, classes) << "group " << number;
+          std::vector<int> dims(State.Irrep_Dim.begin() + 1, State.Irrep_Dim.begin() + 1 + State.Num_Irreps);
+          std::sort(dims.begin(), dims.end());
+          const auto row = Point_Group_Dimensions.find({State.Num_Ops, classes});
+          ASSERT_NE(row, Point_Group_Dimensions.end()) << "group " << number;
+          EXPECT_EQ(dims, row->second) << "group " << number;
+          ++zone_centres;
+        }
+        ASSERT_TRUE(failures.empty()) << "group " << number << " road " << road << " k=(" << k[0] << "," << k[1] << ","
+                                      << k[2] << "):" << failures;
       }
-      ASSERT_TRUE(failures.empty()) << "group " << number << " road " << road << " k=(" << k[0] << "," << k[1] << ","
-                                    << k[2] << "):" << failures;
-    }
     }
   }
   EXPECT_GT(cases, 20000);
@@ -318,9 +319,15 @@ TEST(WendralLittleGroup, PolarFormAndNullSpace) {
   struct Case {
     Cx z;
     float modulus, phase;
-  } cases[] = {{{1, 0}, 1, 0}, {{0, 1}, 1, 6}, {{-1, 0}, 1, 12}, {{0, -2}, 2, 18}, {{0, 0}, 0, 0},
-               {{-0.5, -0.8660254}, 1, 16}, {{0.03, -0.01}, 0.0316228f, 22.771f},
-               {{-0.9997981, -0.0200927}, 1, 12.0768f}, {{0.9997981, -0.0200927}, 1, 23.9232f},
+  } cases[] = {{{1, 0}, 1, 0},
+               {{0, 1}, 1, 6},
+               {{-1, 0}, 1, 12},
+               {{0, -2}, 2, 18},
+               {{0, 0}, 0, 0},
+               {{-0.5, -0.8660254}, 1, 16},
+               {{0.03, -0.01}, 0.0316228f, 22.771f},
+               {{-0.9997981, -0.0200927}, 1, 12.0768f},
+               {{0.9997981, -0.0200927}, 1, 23.9232f},
                {{1, -1e-9}, 1, 0}};
   for (const auto& c : cases) {
     float m = 0, p = 0;

@@ -33,8 +33,8 @@ TEST_F(Boxes, ExitButtonTellsWhichButtonClosedTheBox) {
   struct Case {
     int Buttons, Answer, Exit;
   };
-  for (const Case& c : std::vector<Case>{{Ok_Only, 1, 1}, {Yes_No, 1, 1}, {Yes_No, 2, 2}, {Ok_Cancel, 2, 2},
-                                         {Yes_No_Cancel, 3, 3}}) {
+  for (const Case& c :
+       std::vector<Case>{{Ok_Only, 1, 1}, {Yes_No, 1, 1}, {Yes_No, 2, 2}, {Ok_Cancel, 2, 2}, {Yes_No_Cancel, 3, 3}}) {
     std::string text, title;
     kt::Script_Begin();
     kt::Script_Step([&] {
@@ -71,7 +71,8 @@ TEST_F(Boxes, LibraryMessagesShowInKitBoxesAndTheInfoWindow) {
   qm::Show_Error_Box("Cannot open file", std::nullopt, "Read_File");
   EXPECT_EQ(qm::Ask_Yes_No("Re-load PCR File?"), qm::Answer_No);
   EXPECT_EQ(qm::Ask_Yes_No_Stop("Overwrite?", "Saving"), qm::Answer_Yes);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Information Message", "Warning Message", "Error Message", "", "Saving"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Information Message", "Warning Message", "Error Message", "", "Saving"}));
   EXPECT_EQ(texts[0], "Program finished");
   EXPECT_EQ(texts[3], "Re-load PCR File?");
 
@@ -143,11 +144,11 @@ TEST_F(Choosers, SeveralFilesComeBackAsDirectoryAndNames) {
 
 TEST_F(Choosers, SaveChooserAddsTheExtensionAndAsksBeforeOverwriting) {
   struct Case {
-    std::string Answer;     // path typed
+    std::string Answer;  // path typed
     int Flags;
-    int Box_Answer;         // 0: no question expected
+    int Box_Answer;  // 0: no question expected
     int Exit;
-    std::string Name;       // name after the call ("" keeps the initial)
+    std::string Name;  // name after the call ("" keeps the initial)
   };
   const std::string a = (dir_ / "a.dat").string();
   const std::vector<Case> cases = {

@@ -36,12 +36,14 @@ struct Field {
 std::vector<float> Sample(const Field& f, int nx, int ny, double lo, double hi) {
   std::vector<float> z(static_cast<std::size_t>(nx) * ny);
   for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) z[i + nx * j] = static_cast<float>(f.F(lo + (hi - lo) * i / (nx - 1), lo + (hi - lo) * j / (ny - 1)));
+    for (int i = 0; i < nx; ++i)
+      z[i + nx * j] = static_cast<float>(f.F(lo + (hi - lo) * i / (nx - 1), lo + (hi - lo) * j / (ny - 1)));
   return z;
 }
 
 const Field Paraboloid{"paraboloid", [](double x, double y) { return x * x + y * y; }, 2.0, {0.137f, 0.55f, 1.3f}};
-const Field Sines{"sin x sin y", [](double x, double y) { return std::sin(x) * std::sin(y); }, 1.0, {-0.613f, 0.071f, 0.5f}};
+const Field Sines{
+    "sin x sin y", [](double x, double y) { return std::sin(x) * std::sin(y); }, 1.0, {-0.613f, 0.071f, 0.5f}};
 
 TEST(Contour_Lines, LieOnTheLevelWithinTheInterpolationError) {
   for (const auto& [field, lo, hi] : {std::tuple{Paraboloid, -1.0, 1.0}, std::tuple{Sines, 0.0, 2 * M_PI}}) {
@@ -118,8 +120,8 @@ TEST(Filled_Bands, CoverTheGridOnceEachPieceInItsBand) {
     // within the difference of bilinear and triangle interpolation).
     const int i = std::min(n - 2, static_cast<int>(cx)), j = std::min(n - 2, static_cast<int>(cy));
     const double u = cx - i, v = cy - j;
-    const double value = (1 - u) * (1 - v) * z[i + n * j] + u * (1 - v) * z[i + 1 + n * j] + u * v * z[i + 1 + n * (j + 1)] +
-                         (1 - u) * v * z[i + n * (j + 1)];
+    const double value = (1 - u) * (1 - v) * z[i + n * j] + u * (1 - v) * z[i + 1 + n * j] +
+                         u * v * z[i + 1 + n * (j + 1)] + (1 - u) * v * z[i + n * (j + 1)];
     const double lo = band == 0 ? -10 : bounds[band - 1], hi = band == 4 ? 10 : bounds[band];
     if (value < lo - 0.02 || value > hi + 0.02) ++wrong;
   });
@@ -142,7 +144,8 @@ class Presentation : public Drawing_Test {
   std::set<int> Row_Colours(std::initializer_list<int> left_out = {}) const {
     std::set<int> colours;
     const int py = height_ / 2;
-    for (int px = static_cast<int>(0.1 * width_) + 2; px < static_cast<int>(0.9 * width_) - 2; ++px) colours.insert(kt::Pixel(0, px, py));
+    for (int px = static_cast<int>(0.1 * width_) + 2; px < static_cast<int>(0.9 * width_) - 2; ++px)
+      colours.insert(kt::Pixel(0, px, py));
     colours.erase(White);
     for (int c : left_out) colours.erase(c);
     return colours;
@@ -173,7 +176,9 @@ TEST_F(Presentation, FilledBandHasItsColourBetweenTwoLevels) {
   for (int k = 1; k <= 4; ++k) Pg_Style(k, 0, 0, 1, Black, 0);
   Pg_Contour_Plot(z, nx, ny, {0.5f}, 1);
   int black = 0;
-  for (int dx = -1; dx <= 1; ++dx) black += Plot_At(0.5, 0.5, 0, 1, 0, 1) == Black || kt::Pixel(0, static_cast<int>(0.5 * width_) + dx, height_ / 2) == Black;
+  for (int dx = -1; dx <= 1; ++dx)
+    black += Plot_At(0.5, 0.5, 0, 1, 0, 1) == Black ||
+             kt::Pixel(0, static_cast<int>(0.5 * width_) + dx, height_ / 2) == Black;
   EXPECT_GT(black, 0);
 }
 
@@ -212,7 +217,8 @@ TEST_F(Presentation, KitChosenLevelsKeyAreaAndAxisPlace) {
   Pg_Style(2, 0, 0, 0, Red, 0);
   Pg_Filled_Contours(z, nx, ny);
   auto graded = [](int k) {
-    const int r = static_cast<int>(std::lround(255.0 * k / 15)), b = static_cast<int>(std::lround(255.0 - 255.0 * k / 15));
+    const int r = static_cast<int>(std::lround(255.0 * k / 15)),
+              b = static_cast<int>(std::lround(255.0 - 255.0 * k / 15));
     return r + 65536 * b;
   };
   for (const auto& [x, band] : std::vector<std::pair<double, int>>{{0.03, 0}, {0.53, 8}, {0.97, 15}})
@@ -226,7 +232,9 @@ TEST_F(Presentation, KitChosenLevelsKeyAreaAndAxisPlace) {
   for (int k = 1; k <= Graded_Colours; ++k) labels.push_back(std::to_string(k) + "   ");
   Pg_Colour_Key(labels, Graded_Colours, 3, "U");
   EXPECT_EQ(Current_Colour(), Black);
-  auto key_at = [&](double fx, double fy) { return kt::Pixel(0, static_cast<int>(fx * width_), static_cast<int>((1 - fy) * height_)); };
+  auto key_at = [&](double fx, double fy) {
+    return kt::Pixel(0, static_cast<int>(fx * width_), static_cast<int>((1 - fy) * height_));
+  };
   EXPECT_LE(Channel_Distance(key_at(0.925, 0.1 + 0.025), graded(0)), 2);
   EXPECT_LE(Channel_Distance(key_at(0.925, 0.9 - 0.025), graded(15)), 2);
   int ink = 0;
@@ -373,7 +381,8 @@ TEST_F(Presentation, PieStartAndExplodeSharesInTheLegendErrorBarsAndSetLimits) {
   const double r = 0.4 * std::min(width_, height_);
   auto at = [&](double degrees, double fraction) {
     const double a = degrees * M_PI / 180;
-    return kt::Pixel(0, static_cast<int>(cx + fraction * r * std::cos(a)), static_cast<int>(cy - fraction * r * std::sin(a)));
+    return kt::Pixel(0, static_cast<int>(cx + fraction * r * std::cos(a)),
+                     static_cast<int>(cy - fraction * r * std::sin(a)));
   };
   Pg_New_Plot(3, 2, 0);
   Pg_Style(1, 0, 4, 0, Red, 0);
@@ -520,7 +529,8 @@ TEST_F(Presentation, RightAxisGridLinesDecimalsAndTitleOptions) {
     int x1 = width_, x2 = -1, y1 = height_, y2 = -1;
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x)
-        if (Channel_Distance(kt::Pixel(0, x, y), Black) < 120) x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+        if (Channel_Distance(kt::Pixel(0, x, y), Black) < 120)
+          x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
     return std::make_pair(x2 - x1, y2 - y1);
   };
   const auto level = extent("C"), upright = extent("CV");
@@ -604,7 +614,7 @@ TEST_F(Presentation, SpacingTickLengthAndCharacterSizes) {
   ASSERT_GE(top.Top, 0);
   ASSERT_GE(bottom.Top, 0);
   const int area_top = static_cast<int>(0.1 * height_), area_bottom = static_cast<int>(0.9 * height_);
-  EXPECT_NEAR(top.Top, area_top, 0.05 * height_);        // its end at the top of the axis
+  EXPECT_NEAR(top.Top, area_top, 0.05 * height_);           // its end at the top of the axis
   EXPECT_NEAR(bottom.Bottom, area_bottom, 0.05 * height_);  // its start at the bottom
   EXPECT_NEAR((centre.Top + centre.Bottom) / 2.0, height_ / 2.0, 0.05 * height_);
   EXPECT_GT(stacked.Bottom - stacked.Top, centre.Bottom - centre.Top);  // letters one under another
@@ -802,8 +812,8 @@ TEST_F(Presentation, StyleCodesGranularityAndFillOption) {
     int Granularity, Option;
     std::size_t Colours;
   };
-  for (const Grain_Case& c : {Grain_Case{4, Style_Graded, 4}, Grain_Case{7, Style_Graded, 7}, Grain_Case{1, Style_Graded, 3},
-                              Grain_Case{30, 0, 30}}) {
+  for (const Grain_Case& c : {Grain_Case{4, Style_Graded, 4}, Grain_Case{7, Style_Graded, 7},
+                              Grain_Case{1, Style_Graded, 3}, Grain_Case{30, 0, 30}}) {
     Pg_Granularity(c.Granularity);
     plot(8, 2, c.Option);
     Pg_Filled_Contours(z, nx, ny);
@@ -839,8 +849,8 @@ TEST_F(Presentation, StyleCodesGranularityAndFillOption) {
     double X;
     int Colour;
   };
-  const std::vector<Band_Case> bands = {{0, 0.1, Red},         {0, 0.4, Green},         {0, 0.6, Blue},  {0, 0.9, Blue},
-                                        {10, 0.1, White},      {10, 0.4, Red},          {10, 0.6, Green}, {10, 0.9, Blue}};
+  const std::vector<Band_Case> bands = {{0, 0.1, Red},    {0, 0.4, Green}, {0, 0.6, Blue},   {0, 0.9, Blue},
+                                        {10, 0.1, White}, {10, 0.4, Red},  {10, 0.6, Green}, {10, 0.9, Blue}};
   for (const Band_Case& c : bands) {
     Pg_Fill_Option(c.Option);
     plot(8, 3, Style_User);
@@ -873,7 +883,8 @@ TEST_F(Presentation, StyleCodesGranularityAndFillOption) {
     std::size_t Min_Colours, Max_Colours;
   };
   Pg_Granularity(5);
-  for (const Surface_Case& c : {Surface_Case{513, 1, 1}, Surface_Case{33, 5, 5}, Surface_Case{2065, 30, 200}, Surface_Case{17, 2, 2}}) {
+  for (const Surface_Case& c :
+       {Surface_Case{513, 1, 1}, Surface_Case{33, 5, 5}, Surface_Case{2065, 30, 200}, Surface_Case{17, 2, 2}}) {
     plot(8, 2, c.Option);
     Pg_View_Angles(45, 0);
     IPgSurf3Data(z, nx, ny);
@@ -995,16 +1006,34 @@ TEST_F(Presentation, CallsDrawInTheirSetsColoursAndKeepTheCurrentColour) {
     std::function<void()> Draw;
   };
   const std::vector<Case> cases = {
-      {"contour plot", [&] { Pg_Contour_Plot(z, nx, ny, {0.3f, 0.6f}, 2); }},
+      {"contour plot",
+       [&] {
+         Pg_Contour_Plot(z, nx, ny, {0.3f, 0.6f}, 2);
+       }},
       {"kit-chosen lines", [&] { Pg_Contour_Lines(z, nx, ny); }},
       {"kit-chosen fill", [&] { Pg_Filled_Contours(z, nx, ny); }},
-      {"filled contours", [&] { IPgConFill2(z, nx, ny, {0.3f, 0.6f}); }},
-      {"curve", [&] { Pg_XY_Plot(1, {0, 1}, {0, 1}, 2); }},
-      {"histogram", [&] { Pg_Histogram(1, {0.5f, 1}, 2); }},
-      {"pie", [&] { Pg_Pie_Chart({1, 2}, 2); }},
+      {"filled contours",
+       [&] {
+         IPgConFill2(z, nx, ny, {0.3f, 0.6f});
+       }},
+      {"curve",
+       [&] {
+         Pg_XY_Plot(1, {0, 1}, {0, 1}, 2);
+       }},
+      {"histogram",
+       [&] {
+         Pg_Histogram(1, {0.5f, 1}, 2);
+       }},
+      {"pie",
+       [&] {
+         Pg_Pie_Chart({1, 2}, 2);
+       }},
       {"surface", [&] { IPgSurf3Data(z, nx, ny); }},
       {"relief", [&] { Pg_Contour_Relief(z, nx, ny, {0.5f}, 1); }},
-      {"3-D line", [&] { Pg_XYZ_Plot(2, {0, 1}, {0, 1}, {0, 1}, 2); }},
+      {"3-D line",
+       [&] {
+         Pg_XYZ_Plot(2, {0, 1}, {0, 1}, {0, 1}, 2);
+       }},
   };
   const std::string copy = File("kept.svg");
   for (bool recording : {false, true}) {

@@ -29,12 +29,12 @@ TEST_F(Dialog_Fields, TextsIntegersAndRealsReadBackOrReportTheFailedRead) {
   struct Case {
     int Field;
     std::string Typed;
-    int Error;         // of the read
-    double Value;      // read when Error is 0; else the previous value stays
+    int Error;     // of the read
+    double Value;  // read when Error is 0; else the previous value stays
   };
   const std::vector<Case> reals = {
-      {1003, "5.43", 0, 5.43},        {1003, " -1.5e-3 ", 0, -1.5e-3}, {1003, "2.5D2", 0, 250.0},
-      {1003, "abc", 1, 7.0},          {1003, "", 1, 7.0},             {1003, "1.2.3", 1, 7.0},
+      {1003, "5.43", 0, 5.43}, {1003, " -1.5e-3 ", 0, -1.5e-3}, {1003, "2.5D2", 0, 250.0}, {1003, "abc", 1, 7.0},
+      {1003, "", 1, 7.0},      {1003, "1.2.3", 1, 7.0},
   };
   for (const Case& c : reals) {
     WDialogPutString(c.Field, c.Typed);
@@ -121,8 +121,11 @@ TEST_F(Dialog_Fields, ChoiceControlsKeepWhatWasPut) {
   struct Ranged {
     int Field, Low, High, Put, Read;
   };
-  for (const Ranged& r : std::vector<Ranged>{{1009, 2, 100, 150, 100}, {1009, 2, 100, 40, 40}, {1010, 1, 9, 0, 1},
-                                             {1010, 1, 9, 6, 6}, {1013, 1, 20, 7, 7}}) {
+  for (const Ranged& r : std::vector<Ranged>{{1009, 2, 100, 150, 100},
+                                             {1009, 2, 100, 40, 40},
+                                             {1010, 1, 9, 0, 1},
+                                             {1010, 1, 9, 6, 6},
+                                             {1013, 1, 20, 7, 7}}) {
     if (r.Field == 1009) WDialogRangeTrackbar(r.Field, r.Low, r.High);
     if (r.Field == 1010) WDialogRangeInteger(r.Field, r.Low, r.High);
     if (r.Field == 1013) WDialogRangeProgressBar(r.Field, r.Low, r.High);
@@ -157,7 +160,8 @@ TEST_F(Dialog_Fields, StatesDecideWhatAUserCanChange) {
   kt::Script_Step([] { kt::Press_Button(104, 1099); });
   int kind = 0;
   Win_Message m;
-  do Event_Wait(kind, m, 104); while (kind != Push_Button);
+  do Event_Wait(kind, m, 104);
+  while (kind != Push_Button);
   EXPECT_EQ(m.Command_Value, 1099);
   std::string text;
   int value = 0, box = -1;
@@ -188,7 +192,8 @@ TEST_F(Dialog_Fields, TabPagesHoldTheirOwnFieldsAndReportPageChanges) {
   kt::Script_Step([] { kt::Choose_Tab(104, 1016, 105); });
   int kind = 0;
   Win_Message m;
-  do Event_Wait(kind, m); while (kind == Expose || kind == Resize);
+  do Event_Wait(kind, m);
+  while (kind == Expose || kind == Resize);
   EXPECT_EQ(kind, Tab_Changed);
   EXPECT_EQ(m.Window_Id, 104);
   EXPECT_EQ(m.Command_Value, 1016);
@@ -239,7 +244,8 @@ TEST_F(Dialog_Fields, TrackBarProgressBarAndDisabledTabPage) {
   WDialogTabState(1016, 106, 1);
   kt::Script_Begin();
   kt::Script_Step([] { kt::Choose_Tab(104, 1016, 106); });
-  do Event_Wait(kind, m, 104); while (kind != Tab_Changed);
+  do Event_Wait(kind, m, 104);
+  while (kind != Tab_Changed);
   EXPECT_EQ(m.Value3, 106);
   WDialogGetTab(1016, page);
   EXPECT_EQ(page, 106);
@@ -253,7 +259,8 @@ TEST_F(Dialog_Fields, TreeViewGivesTheChosenNodeInTheOrderPut) {
   kt::Script_Step([] { kt::Press_Button(104, Id_OK); });
   int kind = 0;
   Win_Message m;
-  do Event_Wait(kind, m); while (kind != Push_Button);
+  do Event_Wait(kind, m);
+  while (kind != Push_Button);
   int selected = 0;
   Dialog_Get_Tree(1014, selected);
   EXPECT_EQ(selected, 5);
@@ -340,7 +347,8 @@ TEST_F(Dialog_Looks, ColoursPicturesStepsAndHiding) {
   kt::Script_Step([] { kt::Press_Button(104, Id_OK); });
   int kind = 0;
   Win_Message m;
-  do Event_Wait(kind, m); while (kind != Push_Button);
+  do Event_Wait(kind, m);
+  while (kind != Push_Button);
   int phases = 0;
   WDialogGetInteger(1010, phases);
   EXPECT_EQ(phases, 5);

@@ -3,7 +3,6 @@
 // time-out), and the operating-system queries and file operations.
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -146,7 +145,8 @@ TEST_F(Editor_Os, WaitedProgramWritesItsFileAndTheWindowsKeepPainting) {
   kt::Start_Repaint_Ticker(0, 10);
   kt::Idle(30);
   const long before = kt::Paint_Count(0);
-  const int rc = IOsCommand("sort -o \"" + output.string() + "\" \"" + input.string() + "\"", Process_Wait | Process_Hidden);
+  const int rc =
+      IOsCommand("sort -o \"" + output.string() + "\" \"" + input.string() + "\"", Process_Wait | Process_Hidden);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(Read_All(output), "$(touch injected)\napple\npear\n");
   EXPECT_FALSE(fs::exists(dir_ / "injected"));

@@ -90,15 +90,11 @@ TEST_F(Event_Script, DrivesMenuDialogGridMouseTimerAndClose) {
         break;
       case Mouse_Button_Down:
       case Mouse_Button_Up:
-      case Mouse_Move:
-        mouse.push_back(m);
-        break;
+      case Mouse_Move: mouse.push_back(m); break;
       case Timer_Expired:
         if (++ticks == 1) Timer_Stop(1);
         break;
-      case Close_Request:
-        running = false;
-        break;
+      case Close_Request: running = false; break;
     }
   }
   EXPECT_NEAR(wavelength, 5.43f, 1e-6);
@@ -111,10 +107,10 @@ TEST_F(Event_Script, DrivesMenuDialogGridMouseTimerAndClose) {
   const int c12 = Pack_Grid_Cell(1, 2), c22 = Pack_Grid_Cell(2, 2);
   const std::vector<Seen> expected = {
       {Menu_Select, 0, 40010, 0, 0, 0},
-      {Field_Changed, 104, 1001, 1003, 0, 0},      // focus leaves the title for the wavelength
-      {Field_Changed, 104, 1003, 1012, 0, 0},      // and moves on into the grid
+      {Field_Changed, 104, 1001, 1003, 0, 0},                       // focus leaves the title for the wavelength
+      {Field_Changed, 104, 1003, 1012, 0, 0},                       // and moves on into the grid
       {Field_Changed, 104, 1012, 1012, Pack_Grid_Cell(1, 1), c12},  // the current cell moves
-      {Field_Changed, 104, 1012, 1012, c12, c12},  // the cell edited
+      {Field_Changed, 104, 1012, 1012, c12, c12},                   // the cell edited
       {Field_Changed, 104, 1012, 1012, c12, c22},
       {Field_Changed, 104, 1012, 1012, c22, c22},  // the box ticked
       {Field_Changed, 104, 1012, Id_OK, 0, 0},

@@ -70,15 +70,19 @@ TEST_F(Drawing, FiguresFilledOrOutlined) {
   struct Case {
     const char* Name;
     std::function<void()> Draw;
-    double Inside_X, Inside_Y;   // a point well inside
-    double Outside_X, Outside_Y; // a point outside but close
+    double Inside_X, Inside_Y;    // a point well inside
+    double Outside_X, Outside_Y;  // a point outside but close
   };
   const std::vector<Case> cases = {
       {"rectangle", [] { IGrRectangle(10, 10, 30, 40); }, 20, 25, 35, 25},
       {"circle", [] { IGrCircle(70, 30, 10); }, 70, 30, 81, 30},
       {"ellipse", [] { IGrEllipse(30, 75, 15, 0.5); }, 30, 75, 46, 75},
       {"triangle", [] { IGrTriangle(60, 60, 90, 60, 60, 90); }, 65, 65, 85, 85},
-      {"polygon", [] { IGrPolygonSimple({80, 95, 95, 80}, {5, 5, 15, 15}, 4); }, 87, 10, 87, 18},
+      {"polygon",
+       [] {
+         IGrPolygonSimple({80, 95, 95, 80}, {5, 5, 15, 15}, 4);
+       },
+       87, 10, 87, 18},
       // A filled arc is a sector: the quarter from +x anticlockwise to +y, not the next quarter.
       {"sector", [] { IGrArc(50, 50, 12, 0, 90); }, 54, 54, 46, 54},
   };

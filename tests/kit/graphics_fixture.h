@@ -31,7 +31,9 @@ inline std::string Reader_Script() {
 }
 
 // Runs a reader; true when it ended with code 0.
-inline bool Run_Reader(const std::vector<std::string>& argv) { return kit::IOsCommand(argv, kit::Process_Wait, 60000) == 0; }
+inline bool Run_Reader(const std::vector<std::string>& argv) {
+  return kit::IOsCommand(argv, kit::Process_Wait, 60000) == 0;
+}
 
 // Pixels of a picture file at fractions (x right, y down) as an independent reader sees them.
 inline std::vector<int> Read_Pixels(const std::string& image, const std::vector<std::pair<double, double>>& at) {

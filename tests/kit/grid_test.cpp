@@ -139,16 +139,27 @@ TEST_F(Grids, ColoursAndStatesOfCells) {
   kt::Script_Begin();
   kt::Script_Step([] { kt::Edit_Grid_Cell(104, 1012, 5, 1, "typed"); });
   kt::Script_Step([] { kt::Press_Button(104, Id_OK); });
-  do Event_Wait(kind, m); while (kind != Push_Button);
+  do Event_Wait(kind, m);
+  while (kind != Push_Button);
   WGridGetCellString(1012, 5, 1, text);
   EXPECT_EQ(text, "typed");
 }
 
 TEST_F(Grids, EditTemplatesGiveTheirHintAndLength) {
   // Column 1 is edited through template 191 (hint, at most 8 characters); column 2 has none.
-  Register_Dialog({191, "", {{1001, Control_Kind::String, "", {}, {}, 0, 8}, {1002, Control_Kind::Label, "Ex: Si1 Si"}}});
-  Register_Dialog({190, "Atoms",
-                   {{1001, Control_Kind::Grid, "", {}, {}, 0, 100, 1, "",
+  Register_Dialog(
+      {191, "", {{1001, Control_Kind::String, "", {}, {}, 0, 8}, {1002, Control_Kind::Label, "Ex: Si1 Si"}}});
+  Register_Dialog({190,
+                   "Atoms",
+                   {{1001,
+                     Control_Kind::Grid,
+                     "",
+                     {},
+                     {},
+                     0,
+                     100,
+                     1,
+                     "",
                      {{"Atom", Cell_Kind::String, 90, {}, "", 0, 100, false, 191}, {"Note", Cell_Kind::String, 90}},
                      2},
                     {Id_OK, Control_Kind::Push_Button, "OK"}}});
@@ -163,7 +174,8 @@ TEST_F(Grids, EditTemplatesGiveTheirHintAndLength) {
   kt::Script_Step([] { kt::Press_Button(190, Id_OK); });
   int kind = 0;
   Win_Message m;
-  do Event_Wait(kind, m); while (kind != Push_Button);
+  do Event_Wait(kind, m);
+  while (kind != Push_Button);
   WDialogSelect(190);
   std::string text;
   WGridGetCellString(1001, 1, 3, text);
@@ -215,7 +227,8 @@ TEST_F(Grids, ColumnsGivenAnewTakeTheirKinds) {
   Event_Enable(Field_Changed, true);
   int kind = 0;
   Win_Message m;
-  do Event_Wait(kind, m); while (kind != Push_Button);
+  do Event_Wait(kind, m);
+  while (kind != Push_Button);
   WGridGetCellCheckBox(1012, 2, 2, box);
   EXPECT_EQ(box, 1);
 }

@@ -17,11 +17,17 @@ namespace kit_test {
 inline void Register_Test_Resources() {
   using namespace kit;
   Register_Menu({30001,
-                 {{40001, "&File", "", {{40010, "&Open", "Open a file"}, {40011, "&Save", "Save the file"},
-                                        {0, "", "", {}, true}, {40012, "E&xit", "Quit"}}},
+                 {{40001,
+                   "&File",
+                   "",
+                   {{40010, "&Open", "Open a file"},
+                    {40011, "&Save", "Save the file"},
+                    {0, "", "", {}, true},
+                    {40012, "E&xit", "Quit"}}},
                   {40020, "&View", "", {{40021, "&Grid", "Show the grid"}, {40022, "&Zoom", "Zoom"}}},
                   {40030, "&Run", "Run at once"}}});
-  Register_Toolbar({30101, {{40010, "Open", "Open a file"}, {0}, {40011, "Save", "Save"}, {40021, "Grid", "Grid", "", true}}});
+  Register_Toolbar(
+      {30101, {{40010, "Open", "Open a file"}, {0}, {40011, "Save", "Save"}, {40021, "Grid", "Grid", "", true}}});
   Register_Toolbar({30102, {{40022, "Zoom", "Zoom"}}});
   Dialog_Resource d104;
   d104.Id = 104;
@@ -41,7 +47,15 @@ inline void Register_Test_Resources() {
       {1009, Control_Kind::Track_Bar, "Speed", {}, {}, 2, 100},
       {1010, Control_Kind::Integer_Spinner, "Phases", {}, {}, 1, 9, 1},
       {1011, Control_Kind::Real_Spinner, "Scale", {}, {}, 0, 10, 0.5, "(f6.2)"},
-      {1012, Control_Kind::Grid, "", {}, {}, 0, 100, 1, "",
+      {1012,
+       Control_Kind::Grid,
+       "",
+       {},
+       {},
+       0,
+       100,
+       1,
+       "",
        {{"Value", Cell_Kind::Real, 90, {}, "(f10.5)"},
         {"Refine", Cell_Kind::Check_Box, 50},
         {"Kind", Cell_Kind::Option_List, 90, {"fixed", "refin", "refco"}},
@@ -61,8 +75,9 @@ inline void Register_Test_Resources() {
   Register_Dialog(d104);
   Register_Dialog({105, "Cell", {{1101, Control_Kind::Real, "a"}, {1102, Control_Kind::Check_Box, "Fixed"}}});
   Register_Dialog({106, "Atoms", {{1201, Control_Kind::String, "Label"}}});
-  Register_Dialog({107, "Running", {{1301, Control_Kind::Label, "Program is running..."},
-                                    {Id_OK, Control_Kind::Push_Button, "OK"}}});
+  Register_Dialog({107,
+                   "Running",
+                   {{1301, Control_Kind::Label, "Program is running..."}, {Id_OK, Control_Kind::Push_Button, "OK"}}});
 }
 
 class Kit_Test : public ::testing::Test {

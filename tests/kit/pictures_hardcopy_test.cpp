@@ -29,7 +29,9 @@ std::vector<unsigned char> Bytes_Of(const std::string& file) {
 uint32_t U32(const std::vector<unsigned char>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
-uint16_t U16(const std::vector<unsigned char>& b, std::size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint16_t U16(const std::vector<unsigned char>& b, std::size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
 
 class Pictures : public Drawing_Test {
  protected:
@@ -60,7 +62,8 @@ TEST_F(Pictures, PicturesReadBackByTheKitAndByAnIndependentReader) {
     const int tolerance = std::string(ext) == "jpg" ? 40 : 0;
     const std::vector<int> rgb = Read_Pixels(file, probes_);
     ASSERT_EQ(rgb.size(), probes_.size()) << ext;
-    for (std::size_t k = 0; k < rgb.size(); ++k) EXPECT_LE(Channel_Distance(rgb[k], expected_[k]), tolerance) << ext << k;
+    for (std::size_t k = 0; k < rgb.size(); ++k)
+      EXPECT_LE(Channel_Distance(rgb[k], expected_[k]), tolerance) << ext << k;
     // The kit loads its own picture back into a bitmap of the same size, pixel for pixel.
     int bitmap = 0;
     WBitmapCreate(bitmap, width_, height_);
@@ -71,7 +74,8 @@ TEST_F(Pictures, PicturesReadBackByTheKitAndByAnIndependentReader) {
     IGrSelect(1, 0);
     WBitmapDestroy(bitmap);
     const std::vector<int> rgb2 = Read_Pixels(again, probes_);
-    for (std::size_t k = 0; k < rgb2.size(); ++k) EXPECT_LE(Channel_Distance(rgb2[k], expected_[k]), tolerance) << ext << k;
+    for (std::size_t k = 0; k < rgb2.size(); ++k)
+      EXPECT_LE(Channel_Distance(rgb2[k], expected_[k]), tolerance) << ext << k;
   }
   EXPECT_FALSE(IGrSaveImage(File("scene.xyz")));
   EXPECT_FALSE(IGrLoadImage(File("missing.png")));
@@ -102,8 +106,8 @@ TEST_F(Pictures, HeadersBeyondTheirDataAreRefused) {
     in.close();
     for (const auto& [at, patch] : c.patches)
       for (std::size_t k = 0; k < patch.size(); ++k) bytes[at + k] = patch[k];
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                  static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     EXPECT_FALSE(IGrLoadImage(file)) << c.ext;
   }
   // JPEG: the frame header's height and width (big-endian) 65500.
@@ -120,8 +124,8 @@ TEST_F(Pictures, HeadersBeyondTheirDataAreRefused) {
     bytes[at] = 0xFF;
     bytes[at + 1] = 0xDC;
   }
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   EXPECT_FALSE(IGrLoadImage(file));
 }
 
@@ -132,15 +136,27 @@ TEST_F(Pictures, HardCopiesRenderedByIndependentReaders) {
     std::function<std::vector<std::string>(const std::string& in, const std::string& png)> Render;
   };
   const std::vector<Case> cases = {
-      {Device_SVG, "plot.svg", [](const std::string& in, const std::string& png) {
+      {Device_SVG, "plot.svg",
+       [](const std::string& in, const std::string& png) {
          return std::vector<std::string>{"rsvg-convert", "-b", "white", "-o", png, in};
        }},
-      {Device_PostScript, "plot.eps", [](const std::string& in, const std::string& png) {
-         return std::vector<std::string>{"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m",
-                                         "-r96", "-sOutputFile=" + png, in};
+      {Device_PostScript, "plot.eps",
+       [](const std::string& in, const std::string& png) {
+         return std::vector<std::string>{"gs",
+                                         "-q",
+                                         "-dSAFER",
+                                         "-dBATCH",
+                                         "-dNOPAUSE",
+                                         "-dEPSCrop",
+                                         "-sDEVICE=png16m",
+                                         "-r96",
+                                         "-sOutputFile=" + png,
+                                         in};
        }},
-      {Device_PDF, "plot.pdf", [](const std::string& in, const std::string& png) {
-         return std::vector<std::string>{"pdftoppm", "-png", "-r", "96", "-singlefile", in, png.substr(0, png.size() - 4)};
+      {Device_PDF, "plot.pdf",
+       [](const std::string& in, const std::string& png) {
+         return std::vector<std::string>{
+             "pdftoppm", "-png", "-r", "96", "-singlefile", in, png.substr(0, png.size() - 4)};
        }},
       {Device_Bitmap, "plot.png", nullptr},
   };
@@ -186,7 +202,8 @@ TEST_F(Pictures, PostScriptTextsKeepTheirLatinLetters) {
   }
   ASSERT_TRUE(IGrHardcopy("S"));
   const std::string text = name + ".txt";
-  ASSERT_TRUE(Run_Reader({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite", "-sOutputFile=" + text, name}));
+  ASSERT_TRUE(
+      Run_Reader({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite", "-sOutputFile=" + text, name}));
   std::ifstream in(text);
   std::stringstream read;
   read << in.rdbuf();
@@ -213,8 +230,8 @@ TEST_F(Pictures, HardCopySizeAndDarkBackgroundOptions) {
     Fill_Style(0);
     Line_Style(0, 1);
   };
-  const double s = std::min(static_cast<double>(Graphics_Info(101)) / width_,
-                            static_cast<double>(Graphics_Info(102)) / height_);
+  const double s =
+      std::min(static_cast<double>(Graphics_Info(101)) / width_, static_cast<double>(Graphics_Info(102)) / height_);
   const int w = static_cast<int>(std::lround(width_ * s)), h = static_cast<int>(std::lround(height_ * s));
   ASSERT_GT(Graphics_Info(91), 0);
   ASSERT_GT(Graphics_Info(92), Graphics_Info(91));  // a portrait page

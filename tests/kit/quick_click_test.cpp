@@ -17,16 +17,19 @@ class Quick_Click : public kit_test::Kit_Test {};
 
 struct Click_Case {
   std::string Name;
-  bool Ask_For_Release;         // the press handler switches releases on
-  int Clicks;                   // clicks sent in one step, each press and release together
-  bool Hold;                    // the release sent in a later step, after the press was handled
-  std::vector<int> Expected;    // kinds seen (menu 40030 at the end), then the buttons' x
+  bool Ask_For_Release;       // the press handler switches releases on
+  int Clicks;                 // clicks sent in one step, each press and release together
+  bool Hold;                  // the release sent in a later step, after the press was handled
+  std::vector<int> Expected;  // kinds seen (menu 40030 at the end), then the buttons' x
 };
 
 TEST_F(Quick_Click, ReleaseArrivingWithItsPressReachesTheProgramThatAsksForIt) {
   const std::vector<Click_Case> cases = {
       {"one quick click", true, 1, false, {Mouse_Button_Down, Mouse_Button_Up, Menu_Select}},
-      {"two quick clicks", true, 2, false,
+      {"two quick clicks",
+       true,
+       2,
+       false,
        {Mouse_Button_Down, Mouse_Button_Up, Mouse_Button_Down, Mouse_Button_Up, Menu_Select}},
       {"held click", true, 1, true, {Mouse_Button_Down, Mouse_Button_Up, Menu_Select}},
       // Releases stay off: the quick click's release is not delivered later, not even once the

@@ -94,7 +94,8 @@ TEST_F(Repaint, LongHandlerPumpsPaintsWithoutTakingInput) {
   EXPECT_GE(kt::Paint_Count(0) - before, 5);
   int kind = 0;
   Win_Message m;
-  do Event_Poll(kind, m); while (kind == Expose || kind == Resize);
+  do Event_Poll(kind, m);
+  while (kind == Expose || kind == Resize);
   EXPECT_EQ(kind, Menu_Select);
   EXPECT_EQ(m.Command_Value, 40011);
 }

@@ -27,13 +27,15 @@ Control Real_Field(int id, const std::string& caption) {
 
 std::vector<Grid_Column> Columns(int n, int width) {
   std::vector<Grid_Column> columns;
-  for (int k = 0; k < n; ++k) columns.push_back({"Column " + std::to_string(k + 1), Cell_Kind::Real, width, {}, "(f8.3)"});
+  for (int k = 0; k < n; ++k)
+    columns.push_back({"Column " + std::to_string(k + 1), Cell_Kind::Real, width, {}, "(f8.3)"});
   return columns;
 }
 
 void Register_Large_Dialogs() {
   Dialog_Resource tall{501, "Many fields", {}};
-  for (int k = 0; k < 70; ++k) tall.Controls.push_back(Real_Field(5000 + k, "Parameter number " + std::to_string(k + 1)));
+  for (int k = 0; k < 70; ++k)
+    tall.Controls.push_back(Real_Field(5000 + k, "Parameter number " + std::to_string(k + 1)));
   tall.Controls.push_back({Id_OK, Control_Kind::Push_Button, "OK"});
   tall.Controls.push_back({Id_Cancel, Control_Kind::Push_Button, "Cancel"});
   Register_Dialog(tall);
@@ -74,9 +76,11 @@ void Register_Large_Dialogs() {
   small.Controls.push_back({Id_OK, Control_Kind::Push_Button, "OK"});
   Register_Dialog(small);
   Dialog_Resource small_page{510, "Small page", {}};
-  for (int k = 0; k < 8; ++k) small_page.Controls.push_back(Real_Field(5900 + k, "Page field " + std::to_string(k + 1)));
+  for (int k = 0; k < 8; ++k)
+    small_page.Controls.push_back(Real_Field(5900 + k, "Page field " + std::to_string(k + 1)));
   Register_Dialog(small_page);
-  Register_Dialog({509, "Small tabs", {{5950, Control_Kind::Tab, "", {}, {510}}, {Id_OK, Control_Kind::Push_Button, "OK"}}});
+  Register_Dialog(
+      {509, "Small tabs", {{5950, Control_Kind::Tab, "", {}, {510}}, {Id_OK, Control_Kind::Push_Button, "OK"}}});
 
   // The main window's own dialog: a long form.
   Dialog_Resource client{507, "Main", {}};
@@ -159,8 +163,8 @@ TEST_F(Whole_View, ADialogThatFitsShowsAllItsFields) {
     kt::Idle(1);
     const std::array<int, 4> frame = kt::Field_Screen_Rect(c.Dialog, 0);
     const std::array<int, 4> last = kt::Field_Screen_Rect(c.Page, c.Last_Field);
-    EXPECT_TRUE(screen_fit::Inside(last, frame)) << "last field at " << last[0] << "," << last[1] << " in a frame of "
-                                                 << frame[2] << "x" << frame[3];
+    EXPECT_TRUE(screen_fit::Inside(last, frame))
+        << "last field at " << last[0] << "," << last[1] << " in a frame of " << frame[2] << "x" << frame[3];
     // All of it above the push buttons.
     EXPECT_LE(last[1] + last[3], kt::Field_Screen_Rect(c.Dialog, Id_OK)[1]);
     WDialogUnload(c.Dialog);

@@ -37,8 +37,11 @@ TEST_F(Windows_Menus, ToolBarButtonsFollowTheirMenuItems) {
   struct Case {
     int Item, Property, State;
   };
-  for (const Case& c : std::vector<Case>{{40011, Item_Enabled, 0}, {40010, Item_Enabled, 1}, {40021, Item_Checked, 1},
-                                         {40010, Item_Checked, 0}, {40020, Item_Enabled, 0}})
+  for (const Case& c : std::vector<Case>{{40011, Item_Enabled, 0},
+                                         {40010, Item_Enabled, 1},
+                                         {40021, Item_Checked, 1},
+                                         {40010, Item_Checked, 0},
+                                         {40020, Item_Enabled, 0}})
     EXPECT_EQ(WMenuGetState(c.Item, c.Property), c.State) << c.Item;
   EXPECT_FALSE(kt::Toolbar_Button_Enabled(0, 40011));
   EXPECT_TRUE(kt::Toolbar_Button_Enabled(0, 40010));
@@ -53,10 +56,12 @@ TEST_F(Windows_Menus, ToolBarButtonsFollowTheirMenuItems) {
   EXPECT_EQ(kt::Toolbar_In_Row(0, 2), 30102);
   EXPECT_EQ(kt::Toolbar_In_Row(0, 3), 0);
   kt::Script_Begin();
-  for (int item : {40010, 40011, 40021, 40146, 40145, 40022, 40030}) kt::Script_Step([item] { kt::Choose_Menu(0, item); });
+  for (int item : {40010, 40011, 40021, 40146, 40145, 40022, 40030})
+    kt::Script_Step([item] { kt::Choose_Menu(0, item); });
   const auto seen = Commands_Until_Close();
   // The greyed item sends nothing, whether from the menu or its button.
-  const std::vector<std::pair<int, int>> expected = {{0, 40010}, {0, 40021}, {0, 40146}, {0, 40145}, {0, 40022}, {0, 40030}};
+  const std::vector<std::pair<int, int>> expected = {{0, 40010}, {0, 40021}, {0, 40146},
+                                                     {0, 40145}, {0, 40022}, {0, 40030}};
   EXPECT_EQ(seen, expected);
   WMenuToolbar(0, 2);
   EXPECT_EQ(kt::Toolbar_Button_Count(0), 3);
@@ -165,8 +170,9 @@ TEST_F(Windows_Menus, StatusBarPartsShareTheWidth) {
 TEST_F(Windows_Menus, ChildWindowsHaveTheirOwnMenusEventsAndSizes) {
   Open_Main();
   int child = 0;
-  WindowOpenChild(child, {.Flags = 39, .Width = 320, .Height = 200, .Menu = 30001, .Title = "Generic Graphics",
-                          .Toolbars = {30102}});
+  WindowOpenChild(
+      child,
+      {.Flags = 39, .Width = 320, .Height = 200, .Menu = 30001, .Title = "Generic Graphics", .Toolbars = {30102}});
   ASSERT_GT(child, 0);
   EXPECT_EQ(Window_Current(), child);
   EXPECT_EQ(kt::Window_Title_Of(child), "Generic Graphics");
@@ -303,7 +309,8 @@ TEST_F(Window_Events, ExposeResizeAndARepeatingTimer) {
   EXPECT_EQ(m.Window_Id, 0);
   kt::Script_Begin();
   kt::Script_Step([] { kt::Resize_Window(0, 320, 180); });
-  do Event_Wait(kind, m); while (kind != Resize);
+  do Event_Wait(kind, m);
+  while (kind != Resize);
   EXPECT_EQ(m.Window_Id, 0);
   EXPECT_EQ(m.Value3, 320);
   EXPECT_EQ(m.Value4, 180);

@@ -103,21 +103,39 @@ TEST_F(Commands_Test, RefinementWithDataSearchAndFollowUps) {
   };
   const std::string pcr_npatt = "COMM x\n! Files\nNPATT 1 1\n";
   const std::vector<Row> rows = {
-      {"data present, fourier series", {{"abc.pcr", "x\n"}, {"abc.dat", ""}, {"abc_1.inp", ""}, {"abc_2.inp", ""}},
-       false, std::nullopt,
+      {"data present, fourier series",
+       {{"abc.pcr", "x\n"}, {"abc.dat", ""}, {"abc_1.inp", ""}, {"abc_2.inp", ""}},
+       false,
+       std::nullopt,
        {{"@tarnwin", "abc"}, {"@fourier", "abc_1.inp"}, {"@fourier", "abc_2.inp"}, {"@vistrell-2006", "abc.dat"}},
        {2, 3, 3, 0}},
-      {"console build", {{"abc.pcr", "x\n"}, {"abc.xys", ""}}, true, std::nullopt,
-       {Join(Xterm, {"@tarncon", "abc", "abc", "lprompt"}), {"@vistrell-2006", "abc.xys"}}, {2, 0}},
+      {"console build",
+       {{"abc.pcr", "x\n"}, {"abc.xys", ""}},
+       true,
+       std::nullopt,
+       {Join(Xterm, {"@tarncon", "abc", "abc", "lprompt"}), {"@vistrell-2006", "abc.xys"}},
+       {2, 0}},
       {"NPATT line", {{"abc.pcr", pcr_npatt}}, false, std::nullopt, {{"@tarnwin", "abc"}}, {2}},
       {"job 2", {{"abc.pcr", "COMM\n!Job Npr\n  2   7\n"}}, false, std::nullopt, {{"@tarnwin", "abc"}}, {2}},
       {"job 0 cancelled", {{"abc.pcr", "COMM\n!Job Npr\n  0   7\n"}}, false, std::nullopt, {}, {}},
-      {"job 0 chosen", {{"abc.pcr", "COMM\n!Job\n0\n"}}, false, std::string("abc.acq"),
-       {{"@tarnwin", "abc", "abc.acq"}}, {2}},
-      {"data of another directory", {{"abc.pcr", "COMM\n!Job\n0\n"}}, false, std::string("@Docs/abc.acq"),
-       {{"@tarnwin", "abc", "@Docs/abc.acq"}}, {2}},
-      {"job at the end", {{"abc.pcr", "!Job"}}, true, std::string("abc.acq"),
-       {Join(Xterm, {"@tarncon", "abc", "abc.acq", "lprompt"})}, {2}},
+      {"job 0 chosen",
+       {{"abc.pcr", "COMM\n!Job\n0\n"}},
+       false,
+       std::string("abc.acq"),
+       {{"@tarnwin", "abc", "abc.acq"}},
+       {2}},
+      {"data of another directory",
+       {{"abc.pcr", "COMM\n!Job\n0\n"}},
+       false,
+       std::string("@Docs/abc.acq"),
+       {{"@tarnwin", "abc", "@Docs/abc.acq"}},
+       {2}},
+      {"job at the end",
+       {{"abc.pcr", "!Job"}},
+       true,
+       std::string("abc.acq"),
+       {Join(Xterm, {"@tarncon", "abc", "abc.acq", "lprompt"})},
+       {2}},
       {"no control file", {{"abc.dat", ""}}, false, std::nullopt, {{"@tarnwin"}}, {0}},
   };
   for (const Row& row : rows) {
@@ -228,10 +246,13 @@ TEST_F(Commands_Test, TerminalFileManagerAndDocuments) {
       {"LINU", 40093, {{"gnome-open", docs + "morvo.pdf"}}, {}, {}},
       {"MACO", 40093, {{"open", docs + "morvo.pdf"}}, {}, {}},
       {"LINU", 40080, {}, {}, {"File not found: " + docs + "draskel.pdf"}},
-      {"MACO", 40080,
+      {"MACO",
+       40080,
        {{"osascript", "-e",
-         "display dialog \"File not found:\\n" + docs + "draskel.pdf\" buttons {\"Okay\"} default button 1 with icon 2"}},
-       {}, {}},
+         "display dialog \"File not found:\\n" + docs +
+             "draskel.pdf\" buttons {\"Okay\"} default button 1 with icon 2"}},
+       {},
+       {}},
       {"WIND", 40083, {}, {"Help: " + Suite() + "Help/quendel.chm"}, {}},
       {"LINU", 40083, {}, {"Help: " + html + "quendel.html"}, {}},
       {"MACO", 40083, {{"open", html + "quendel.html"}}, {}, {}},
@@ -239,7 +260,9 @@ TEST_F(Commands_Test, TerminalFileManagerAndDocuments) {
       {"LINU", 40061, {}, {"Tarnvale Suite Editor: " + docs + "tarncon.inf"}, {}},
       {"LINU", 40100, {}, {"Tarnvale Suite Editor: " + Suite() + "Html/HELVOXc/HELVOXC_news.txt"}, {}},
       {"WIND", 40050, {}, {"Help: " + Suite() + "morvo_htman/index.htm"}, {}},
-      {"LINU", 40108, {},
+      {"LINU",
+       40108,
+       {},
        {"Information Message: Sorry, this version of Vistrell does not work with Linux/MacOS!\nPlease use Vistrell 2006 instead."},
        {}},
       {"LINU", 40119, {}, {"Information Message: Sorry, this version of Morvo is not implemented yet!"}, {}},
@@ -290,8 +313,8 @@ TEST_F(Commands_Test, TerminalStartsInTheChosenWorkingDirectory) {
     const auto& command = tl::Recorded_Commands[0];
     EXPECT_EQ(command.Argv, row.started) << row.system << " " << row.command;
     ASSERT_FALSE(command.Directory.empty()) << row.system << " " << row.command;
-    EXPECT_TRUE(fs::equivalent(command.Directory, chosen)) << row.system << " " << row.command << ": "
-                                                           << command.Directory;
+    EXPECT_TRUE(fs::equivalent(command.Directory, chosen))
+        << row.system << " " << row.command << ": " << command.Directory;
     EXPECT_FALSE(fs::equivalent(command.Directory, fs::current_path())) << row.system << " " << row.command;
   }
 }
@@ -317,8 +340,11 @@ TEST_F(Commands_Test, MaximumEntropyRuns) {
     bool asked;
   };
   const std::vector<Row> rows = {
-      {"WIND", {"lafe_dys.prf", "lafe_dys.mem"}, true,
-       {"cmd", "/t:0e", "/k", "C:\\MEM\\Dysnomia.exe", "lafe_dys.prf", "&&", "pause"}, true},
+      {"WIND",
+       {"lafe_dys.prf", "lafe_dys.mem"},
+       true,
+       {"cmd", "/t:0e", "/k", "C:\\MEM\\Dysnomia.exe", "lafe_dys.prf", "&&", "pause"},
+       true},
       {"WIND", {"lafe_dys.mem"}, true, {"cmd", "/t:0e", "/k", "C:\\MEM\\Dysnomia.exe"}, true},
       {"WIND", {"lafe_dys.prf", "lafe_dys.mem"}, false, {"cmd", "/t:0e", "/k", "C:\\MEM\\Dysnomia.exe"}, true},
       {"LINU", {"lafe_dys.prf"}, true, Join(Join(Xterm, Nice), {"C:\\MEM\\Dysnomia.exe"}), false},

@@ -109,19 +109,24 @@ TEST_F(Dimensions_File_Test, DigitsBesideTheFieldsDoNotJoinTheNewValues) {
 // The window-size key is the line whose first word is "shorten": a line that only mentions the
 // word keeps its text, and the rewritten key line reads back with its comment in place.
 TEST_F(Dimensions_File_Test, TheShortenKeyIsMatchedAsAWordAtItsPlace) {
-  const std::string head = "MaxPOINT  = 40000     ! a\nMaxREFLX  = 10000     ! b\nMaxPARAM  =   200     ! c\n"
-                           "MaxOVERL  =  1500     ! d\n";
+  const std::string head =
+      "MaxPOINT  = 40000     ! a\nMaxREFLX  = 10000     ! b\nMaxPARAM  =   200     ! c\n"
+      "MaxOVERL  =  1500     ! d\n";
   struct Row {
     const char* name;
-    std::string rest;         // lines 5 on
-    float shown;              // the fraction read before the rewrite
+    std::string rest;                // lines 5 on
+    float shown;                     // the fraction read before the rewrite
     std::vector<std::string> after;  // lines 5 on after writing 0.25
     bool keyed = true;               // a key line exists, so the new fraction reads back
   };
   const std::vector<Row> rows = {
-      {"word after a value", "x = 1 shorten\nshorten   =  0.5      ! window\n", 0.5f,
+      {"word after a value",
+       "x = 1 shorten\nshorten   =  0.5      ! window\n",
+       0.5f,
        {"x = 1 shorten", "shorten   =  0.250    ! window"}},
-      {"comment holding the word", "! shorten = 0.9 is too big\nshorten = 0.6\n", 0.6f,
+      {"comment holding the word",
+       "! shorten = 0.9 is too big\nshorten = 0.6\n",
+       0.6f,
        {"! shorten = 0.9 is too big", "shorten =  0.250"}},
       {"longer word", "shortened = 0.3\n  shorten=0.4 ! w\n", 0.4f, {"shortened = 0.3", "  shorten=  0.250 ! w"}},
       {"key without a value", "shorten ! no value\n", 0.7f, {"shorten   =  0.250 ! no value"}},
@@ -151,15 +156,21 @@ TEST_F(Dimensions_File_Test, RefusedValuesAndFailedWrite) {
     tl::Dimensions_Values typed;
     const char* message;
   };
-  const std::string standard = "MaxPOINT  = 50000     ! a\nMaxREFLX  = 20000     ! b\nMaxPARAM  =   300     ! c\n"
-                               "MaxOVERL  =  2000     ! d\nshorten   =  0.7      ! e\n";
+  const std::string standard =
+      "MaxPOINT  = 50000     ! a\nMaxREFLX  = 20000     ! b\nMaxPARAM  =   300     ! c\n"
+      "MaxOVERL  =  2000     ! d\nshorten   =  0.7      ! e\n";
   const std::vector<Row> rows = {
       {"eight digits", standard, {12345678, 1, 1, 1, 0.7f}, "too wide for line 1"},
       {"wide fraction", standard, {1, 1, 1, 1, 123.5f}, "too wide for the shorten line"},
-      {"no comment mark", "MaxPOINT  = 50000\nMaxREFLX  = 20000     ! b\nMaxPARAM  =   300     ! c\nMaxOVERL  =  2000     ! d\n",
-       {1, 1, 1, 1, 0.7f}, "Line 1 of the dimensions file has no room"},
-      {"narrow span", standard.substr(0, 0) + "MaxPOINT= 5 ! a\nMaxREFLX  = 20000     ! b\nMaxPARAM  =   300     ! c\nMaxOVERL  =  2000     ! d\n",
-       {1, 1, 1, 1, 0.7f}, "no room for its value"},
+      {"no comment mark",
+       "MaxPOINT  = 50000\nMaxREFLX  = 20000     ! b\nMaxPARAM  =   300     ! c\nMaxOVERL  =  2000     ! d\n",
+       {1, 1, 1, 1, 0.7f},
+       "Line 1 of the dimensions file has no room"},
+      {"narrow span",
+       standard.substr(0, 0) +
+           "MaxPOINT= 5 ! a\nMaxREFLX  = 20000     ! b\nMaxPARAM  =   300     ! c\nMaxOVERL  =  2000     ! d\n",
+       {1, 1, 1, 1, 0.7f},
+       "no room for its value"},
   };
   for (const Row& row : rows) {
     Touch("tarnvale.dim", row.text);

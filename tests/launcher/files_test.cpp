@@ -20,12 +20,11 @@ TEST_F(Files_Test, StartArgumentAndChosenPathsSplitAtTheLastDot) {
     std::string argument;
     std::string directory, name, code, type;
   };
-  for (const Row& row : std::vector<Row>{
-           {data + "abc.old.pcr", data, "abc.old.pcr", "abc.old", "pcr"},
-           {data + "b.c.pcr", data, "b.c.pcr", "b.c", "pcr"},
-           {data + "noext", data, "noext", "noext", ""},
-           {"local.PCR", Work() + "/", "local.PCR", "local", "PCR"},
-           {"", Work() + "/", "", "", ""}}) {
+  for (const Row& row : std::vector<Row>{{data + "abc.old.pcr", data, "abc.old.pcr", "abc.old", "pcr"},
+                                         {data + "b.c.pcr", data, "b.c.pcr", "b.c", "pcr"},
+                                         {data + "noext", data, "noext", "noext", ""},
+                                         {"local.PCR", Work() + "/", "local.PCR", "local", "PCR"},
+                                         {"", Work() + "/", "", "", ""}}) {
     fs::current_path(Work());
     tl::Read_Start_Arguments(row.argument);
     EXPECT_EQ(tl::Selected_File.Working_Directory, row.directory) << row.argument;
@@ -41,10 +40,8 @@ TEST_F(Files_Test, StartArgumentAndChosenPathsSplitAtTheLastDot) {
   for (const int command : {40005, 40018}) {
     tl::Hooks.Choose = [&](const tl::Chooser_Request&) { return std::optional<std::string>(data + "b.c.pcr"); };
     tl::Selected_File = {};
-    if (command == 40005)
-      tl::Select_Suite_File();
-    else
-      tl::Select_File_Of_Type(tl::File_Type_Of_Command(command)->Filter);
+    if (command == 40005) tl::Select_Suite_File();
+    else tl::Select_File_Of_Type(tl::File_Type_Of_Command(command)->Filter);
     EXPECT_EQ(tl::Selected_File.Code, "b.c");
     EXPECT_EQ(tl::Selected_File.Type, "PCR");
     EXPECT_EQ(panes[4], "b.c");
@@ -94,9 +91,22 @@ TEST_F(Files_Test, ViewerCandidates) {
       {"pattern number", {"run5_NP01.prf"}, "run5_new", "run5_NP01.prf", "", "", "", {}},
       {"cif before mcif", {"model.cif", "model1.mcif"}, "model", "", "model.cif", "", "", {}},
       {"renamed with base vesta and cif", {"model.vesta", "model.cif"}, "model_new", "", "model.vesta", "", "", {}},
-      {"renamed, base vesta, own vesta", {"model.vesta", "model_new.vesta"}, "model_new", "", "model_new.vesta", "", "", {}},
+      {"renamed, base vesta, own vesta",
+       {"model.vesta", "model_new.vesta"},
+       "model_new",
+       "",
+       "model_new.vesta",
+       "",
+       "",
+       {}},
       {"renamed, base vesta only", {"model.vesta", "model_new.pgrid"}, "model_new", "", "model_new.pgrid", "", "", {}},
-      {"fourier series", {"maps_1.inp", "maps_2.inp", "maps_4.inp"}, "maps", "", "", "", "",
+      {"fourier series",
+       {"maps_1.inp", "maps_2.inp", "maps_4.inp"},
+       "maps",
+       "",
+       "",
+       "",
+       "",
        {"maps_1.inp", "maps_2.inp"}},
       {"fourier single", {"maps.inp", "maps_1.inp", "maps.orx"}, "maps", "", "", "maps.orx", "maps.inp", {"maps.inp"}},
       {"nothing", {}, "none", "", "", "", "", {}},
@@ -118,7 +128,8 @@ TEST_F(Files_Test, ViewerCandidates) {
   tl::View_In_Vistrell_2006(true);
   ASSERT_EQ(tl::Recorded_Commands.size(), 1u);
   EXPECT_EQ(tl::Recorded_Commands[0].Argv, std::vector<std::string>{Suite() + "vistrell-2006"});
-  EXPECT_EQ(tl::Recorded_Messages, std::vector<std::string>{"Error Message: Sorry, good file for Vistrell-2006 not found!"});
+  EXPECT_EQ(tl::Recorded_Messages,
+            std::vector<std::string>{"Error Message: Sorry, good file for Vistrell-2006 not found!"});
 }
 
 TEST_F(Files_Test, ConverterCommandFile) {

@@ -23,9 +23,8 @@ class Launcher_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    root_ = fs::temp_directory_path() /
-            ("launcher_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() / ("launcher_test_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "work");
     fs::create_directories(root_ / "suite");
@@ -50,9 +49,7 @@ class Launcher_Test : public ::testing::Test {
   }
   std::string Work() const { return (root_ / "work").string(); }
   std::string Suite() const { return (root_ / "suite").string() + "/"; }
-  static void Touch(const std::string& name, const std::string& text = "x\n") {
-    std::ofstream(name) << text;
-  }
+  static void Touch(const std::string& name, const std::string& text = "x\n") { std::ofstream(name) << text; }
   static std::vector<std::string> Lines_Of(const std::string& name) {
     std::vector<std::string> lines;
     std::ifstream in(name);

@@ -16,10 +16,10 @@ TEST_F(Settings_File_Test, DefaultsFollowTheSystem) {
     const char* editor;
     const char* help;
   };
-  for (const Row& row : std::vector<Row>{
-           {"WIND", "cmd /t:0e /c", "C:\\Program Files (x86)\\Mozilla Firefox\\firefox.exe", "", "Help/"},
-           {"LINU", "xterm -geometry 140 -bg black -fg green -e", "firefox", "", "Html/"},
-           {"MACO", "xterm -geometry 140 -bg white -fg black -e", "open", "open -e", "Html/"}}) {
+  for (const Row& row :
+       std::vector<Row>{{"WIND", "cmd /t:0e /c", "C:\\Program Files (x86)\\Mozilla Firefox\\firefox.exe", "", "Help/"},
+                        {"LINU", "xterm -geometry 140 -bg black -fg green -e", "firefox", "", "Html/"},
+                        {"MACO", "xterm -geometry 140 -bg white -fg black -e", "open", "open -e", "Html/"}}) {
     tl::Set_Default_Settings(row.system, '/');
     const auto& s = tl::Toolbar_Settings;
     EXPECT_EQ(s.Prefix, row.prefix) << row.system;
@@ -52,7 +52,8 @@ TEST_F(Settings_File_Test, KeysBlankValuesCaseAndTools) {
         "  Tools Defined = /usr/bin/a-rather-long-program-name\n"
         "  Tools Defined = third Text= 3\n"
         "  Tools Defined = fourth Text= 4\n"
-        "  LastDirectory = " + (root_ / "last").string() + "\n");
+        "  LastDirectory = " +
+            (root_ / "last").string() + "\n");
   tl::Read_Toolbar_Settings("LINU", '/');
   const auto& s = tl::Toolbar_Settings;
   EXPECT_EQ(s.Editor, "notepad");

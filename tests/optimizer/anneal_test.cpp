@@ -35,12 +35,17 @@ TEST(AnnealConditions, BlockKeywordsAndTheirFallbacks) {
   };
   const Case cases[] = {
       {"no block", {"TEMPARM 1 0.9 10"}, " => No Simulated Annealing conditions in input file "},
-      {"lower-case block", {"sim_ann", "TEMPARM 1 0.9 10", "ALGOR_T 0 1 10 0 0.01"},
+      {"lower-case block",
+       {"sim_ann", "TEMPARM 1 0.9 10", "ALGOR_T 0 1 10 0 0.01"},
        " => No Simulated Annealing conditions in input file "},
-      {"block last", {"SIM_ANN"}, " => Unable to set Simulated Annealing conditions (Error in line: TemParM T_ini anneal num_temps num_therm)"},
-      {"no ALGOR_T", {"SIM_ANN", "TEMPARM 1 0.9 10"},
+      {"block last",
+       {"SIM_ANN"},
+       " => Unable to set Simulated Annealing conditions (Error in line: TemParM T_ini anneal num_temps num_therm)"},
+      {"no ALGOR_T",
+       {"SIM_ANN", "TEMPARM 1 0.9 10"},
        " => Unable to set Simulated Annealing conditions (Error in line: Algor_T  nalgor  num_conf  nm_cycl   num_therm)"},
-      {"short ALGOR_T", {"SIM_ANN", "TEMPARM 1 0.9 10", "ALGOR_T 0 1 10 0"},
+      {"short ALGOR_T",
+       {"SIM_ANN", "TEMPARM 1 0.9 10", "ALGOR_T 0 1 10 0"},
        " => Unable to set Simulated Annealing conditions (Error in line: Algor_T  nalgor  num_conf  nm_cycl   num_therm)"},
       {"valid", {"SIM_ANN", "temparm 1 0.9 10", "ALGOR_T 0 1 10 0 0.01"}, ""},
   };
@@ -96,7 +101,8 @@ TEST(AnnealChecks, RefusedConditionsLeaveBothRecordsAlone) {
   };
   const Case cases[] = {
       {"no parameter", 0, 10, 0, 1, " Zero parameters for the vector state: PROVIDE a number > 0 for variable: NPAR"},
-      {"one cycle", 3, 1, 0, 1, " Too small value for the number of MCcycles/Temp : PROVIDE a number > 1 for variable: NM_CYCL"},
+      {"one cycle", 3, 1, 0, 1,
+       " Too small value for the number of MCcycles/Temp : PROVIDE a number > 1 for variable: NM_CYCL"},
       {"no measured cycle", 3, 5, 5, 1, " Too many thermalization cycles"},
       {"more thermalisation than cycles", 3, 5, 9, 1, " Too many thermalization cycles"},
       {"no configuration", 3, 5, 0, 0, " Wrong number of configurations"},
@@ -160,7 +166,7 @@ TEST(AnnealBoundaries, HardLimitsClampPeriodicValuesWrapModuloTheWidth) {
     float expected;
   };
   const Case cases[] = {
-      {370.0f, 1, 10.0f}, {370.0f, 0, 360.0f}, {-10.0f, 1, 350.0f}, {-10.0f, 0, 0.0f},
+      {370.0f, 1, 10.0f},  {370.0f, 0, 360.0f},  {-10.0f, 1, 350.0f}, {-10.0f, 0, 0.0f},
       {1090.0f, 1, 10.0f}, {-725.0f, 1, 355.0f}, {360.0f, 1, 360.0f}, {180.0f, 1, 180.0f},
   };
   for (const auto& c : cases) {
@@ -336,7 +342,9 @@ TEST(AnnealEngines, StepsOfLaterConfigurationsAreAdjustedAfterOneWithSmallSteps)
   // Configuration 1 starts with a step far below accept % of its mean, configuration 2 with a
   // wide one on a steep cost: only the second one's step is to change after the first
   // temperature.
-  const Anneal_Cost_Function f = [](std::span<const float> v, float& c) { c = 1000.0f * (v[0] - 0.5f) * (v[0] - 0.5f); };
+  const Anneal_Cost_Function f = [](std::span<const float> v, float& c) {
+    c = 1000.0f * (v[0] - 0.5f) * (v[0] - 0.5f);
+  };
   const std::vector<int> bc(1, 0);
   const std::vector<std::array<float, 3>> bounds(1, {0.0f, 1.0f, 0.5f});
   const std::vector<std::string> names(1, "x");
@@ -359,7 +367,9 @@ TEST(AnnealEngines, StepsOfLaterConfigurationsAreAdjustedAfterOneWithSmallSteps)
 TEST(AnnealEngines, DeviationsOfABestConfigurationDeadBeforeTheLastTemperatureAreZero) {
   // Configuration 2 moves widely on a steep cost, finds the best point and dies at the first
   // temperature (acceptance at or below 30 %); configuration 1 creeps on with tiny steps.
-  const Anneal_Cost_Function f = [](std::span<const float> v, float& c) { c = 1000.0f * (v[0] - 0.5f) * (v[0] - 0.5f); };
+  const Anneal_Cost_Function f = [](std::span<const float> v, float& c) {
+    c = 1000.0f * (v[0] - 0.5f) * (v[0] - 0.5f);
+  };
   const std::vector<int> bc(1, 0);
   const std::vector<std::array<float, 3>> bounds(1, {0.0f, 1.0f, 0.5f});
   const std::vector<std::string> names(1, "x");

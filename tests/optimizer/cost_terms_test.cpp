@@ -29,7 +29,6 @@
 #include "spacegroups/set_spacegroup.h"
 #include "structures/structure_dispatch.h"
 
-
 // Every allocation of the test program is counted, for the hot-path test below.
 namespace {
 std::atomic<long> Allocations{0};
@@ -119,10 +118,9 @@ std::vector<float> Values() {
 // Published CaTiO3 (occupancies: multiplicity / 8).
 std::string CaTiO3(const std::string& species, const std::string& terms) {
   const bool ions = species == "ions";
-  return std::string("TITLE CaTiO3\nCELL 5.3796 5.4423 7.6401 90 90 90\nSPGR P b n m\n") +
-         "ATOM Ca1 " + (ions ? "Ca+2" : "Ca") + " 0.99351 0.03466 0.25 0.55 0.5\n" +
-         "ATOM Ti1 " + (ions ? "Ti+4" : "Ti") + " 0.0 0.5 0.0 0.35 0.5\n" +
-         "ATOM O1 " + (ions ? "O-2" : "O") + " 0.07110 0.48314 0.25 0.55 0.5\n" +
+  return std::string("TITLE CaTiO3\nCELL 5.3796 5.4423 7.6401 90 90 90\nSPGR P b n m\n") + "ATOM Ca1 " +
+         (ions ? "Ca+2" : "Ca") + " 0.99351 0.03466 0.25 0.55 0.5\n" + "ATOM Ti1 " + (ions ? "Ti+4" : "Ti") +
+         " 0.0 0.5 0.0 0.35 0.5\n" + "ATOM O1 " + (ions ? "O-2" : "O") + " 0.07110 0.48314 0.25 0.55 0.5\n" +
          "ATOM O2 " + (ions ? "O-2" : "O") + " 0.71086 0.28904 0.03712 0.55 1.0\n" +
          "VARY xyz Ca1 0.9 1.1 0.02 0\nVARY xyz O1 -0.1 0.2 0.02 0\nVARY xyz O2 0.6 0.8 0.02 0\n" + terms;
 }
@@ -140,11 +138,15 @@ TEST(CostSelection, OptiLinesWeightsAndOptions) {
       {"bvs_coulomb weights C5 and C6", "opti bvs_coulomb 0.5 0.5", {{6, 0.5f}}},
       {"the last opti line decides", "opti fobs-fcal\n  Opti ang-restr 3 tor-restr 1", {{3, 0.75f}, {4, 0.25f}}},
       {"coordination without expected numbers", "opti coordination 1.0 dis-restr 1", {{2, 1.0f}}},
-      {"coordination after a coor line", "COORDINATION 6 3\nopti bond-valence 1 coordination 1.0", {{5, 0.5f}, {8, 0.5f}}},
+      {"coordination after a coor line",
+       "COORDINATION 6 3\nopti bond-valence 1 coordination 1.0",
+       {{5, 0.5f}, {8, 0.5f}}},
   };
   for (const auto& c : cases) {
-    Set_Up("CELL 4.6 4.6 2.96 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti+4 0 0 0 0.4 0.125\n"
-           "ATOM O1 O-2 0.3 0.3 0 0.6 0.25\n" + c.lines + "\n");
+    Set_Up(
+        "CELL 4.6 4.6 2.96 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti+4 0 0 0 0.4 0.125\n"
+        "ATOM O1 O-2 0.3 0.3 0 0.6 0.25\n" +
+        c.lines + "\n");
     const auto& p = Cost_Function_Parameters;
     std::array<float, N_Cost_Terms> expected{};
     std::array<int, N_Cost_Terms> selected{};
@@ -156,9 +158,10 @@ TEST(CostSelection, OptiLinesWeightsAndOptions) {
     EXPECT_EQ(p.Term_Selected, selected) << c.what;
     for (int t = 0; t < N_Cost_Terms; ++t) EXPECT_NEAR(p.Term_Weight[t], expected[t], 1e-6f) << c.what << " C" << t;
   }
-  Set_Up("CELL 4.6 4.6 2.96 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti+4 0 0 0 0.4 0.125\n"
-         "ATOM O1 O-2 0.3 0.3 0 0.6 0.25\nopti anti_bump\nradiation x-rays\nwave 1.5406\ndmax 2.9\n"
-         "DAMIN Ti O 1.8 12\ndamin Ti O x 12\nCOORDINATION 6 3\n");
+  Set_Up(
+      "CELL 4.6 4.6 2.96 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti+4 0 0 0 0.4 0.125\n"
+      "ATOM O1 O-2 0.3 0.3 0 0.6 0.25\nopti anti_bump\nradiation x-rays\nwave 1.5406\ndmax 2.9\n"
+      "DAMIN Ti O 1.8 12\ndamin Ti O x 12\nCOORDINATION 6 3\n");
   const auto& p = Cost_Function_Parameters;
   EXPECT_EQ(p.N_Bump, 1);
   EXPECT_EQ(p.Bump_Species1[0], "Ti");
@@ -181,7 +184,8 @@ TEST(CostSelection, InputsThatWouldGiveNoFiniteCostAreRefused) {
       {"no term", "opti nothing", " => No cost term selected"},
       {"zero weights", "opti fobs-fcal 0.0", " => No cost term selected"},
       {"coordination alone", "COORDINATION 6 3\nopti coordination", " => The coordination term needs bond-valence"},
-      {"expected numbers all zero", "COORDINATION 0 0\nopti bond-valence coordination", " => The expected coordination numbers sum to zero"},
+      {"expected numbers all zero", "COORDINATION 0 0\nopti bond-valence coordination",
+       " => The expected coordination numbers sum to zero"},
       {"huge sphere", "opti anti_bump\nDMAX 300", " => DMAX must lie above 0 and not above 10 angstrom"},
       {"no sphere", "opti bond-valence\ndmax -1", " => DMAX must lie above 0 and not above 10 angstrom"},
       {"sphere not a number", "opti bond-valence\ndmax nan", " => DMAX must lie above 0 and not above 10 angstrom"},
@@ -248,7 +252,8 @@ TEST(CostTerms, RestraintTermsMatchTheGeometryOfGemmi) {
   while (std::getline(in, line)) {
     std::istringstream s(line);
     s >> word;
-    if (word == "cell") for (float& v : cell) s >> v;
+    if (word == "cell")
+      for (float& v : cell) s >> v;
     if (word == "atom") x.push_back({}), s >> x.back()[0] >> x.back()[1] >> x.back()[2];
     if (word == "distance") s >> distance;
     if (word == "angle") s >> angle;
@@ -258,7 +263,8 @@ TEST(CostTerms, RestraintTermsMatchTheGeometryOfGemmi) {
   std::ostringstream text;
   text << "CELL " << cell[0] << " " << cell[1] << " " << cell[2] << " " << cell[3] << " " << cell[4] << " " << cell[5]
        << "\nSPGR P 1\n";
-  for (int i = 0; i < 4; ++i) text << "ATOM C" << i + 1 << " C " << x[i][0] << " " << x[i][1] << " " << x[i][2] << " 1 1\n";
+  for (int i = 0; i < 4; ++i)
+    text << "ATOM C" << i + 1 << " C " << x[i][0] << " " << x[i][1] << " " << x[i][2] << " 1 1\n";
   // Targets off by 0.1 angstrom, 2 and 3 degrees with sigmas 0.05, 1 and 1.5: every term is 4.
   text << "DFIX " << distance + 0.1f << " 0.05 C1 C2_1.455\n"
        << "AFIX " << angle - 2.0f << " 1.0 C1 C2_1.455 C3_1.455\n"
@@ -294,8 +300,9 @@ TEST(CostTerms, AntiBumpCountsEveryPairFromBothAtomsAndLikePairs) {
   // Si at the origin and O at (1/2,0,0) of a 3 angstrom cube: within 3.2 angstrom each atom has
   // two unlike neighbours at 1.5 and six like ones at 3.0; the relation Si-O also covers Si-Si
   // and O-O, so C9 = 2 x (2 (2/1.5)^2 + 6 (2/3)^2).
-  Set_Up("CELL 3 3 3 90 90 90\nSPGR P 1\nATOM Si1 Si+4 0 0 0 0.5 1\nATOM O1 O-2 0.5 0 0 0.5 1\n"
-         "VARY xyz O1 0 1 0.1 0\nOPTI anti_bump\nDAMIN Si O 2.0 2\n");
+  Set_Up(
+      "CELL 3 3 3 90 90 90\nSPGR P 1\nATOM Si1 Si+4 0 0 0 0.5 1\nATOM O1 O-2 0.5 0 0 0.5 1\n"
+      "VARY xyz O1 0 1 0.1 0\nOPTI anti_bump\nDAMIN Si O 2.0 2\n");
   float cost = 0;
   Optimizer_Cost(Values(), cost);
   const double expected = 2.0 * (2.0 * std::pow(2.0 / 1.5, 2) + 6.0 * std::pow(2.0 / 3.0, 2));
@@ -318,7 +325,8 @@ void Write_Profile_File(const fs::path& file, float scale, float variance) {
       f.push_back(0.2f + 0.1f * (r - n1) + 0.01f * i);
       y += f.back() * static_cast<double>(Hkl.Ref[r - 1].Fc) * Hkl.Ref[r - 1].Fc;
     }
-    out << i << " " << i << " " << n1 << " " << n2 << " " << scale * y << " " << variance << " 0 0 " << 10.0f + 0.5f * i << "\n";
+    out << i << " " << i << " " << n1 << " " << n2 << " " << scale * y << " " << variance << " 0 0 " << 10.0f + 0.5f * i
+        << "\n";
     for (std::size_t k = 0; k < f.size(); k += 8) {
       out << std::string(24, ' ');
       for (std::size_t j = k; j < std::min(f.size(), k + 8); ++j) {
@@ -368,13 +376,15 @@ TEST(CostTerms, ProfileTermsVanishAtTheStructureThatMadeTheProfile) {
       for (const auto& p : Profile_Points) chi += (p.Yobs - p.Ycal) * (p.Yobs - p.Ycal) / 4.0;
       EXPECT_NEAR(Cost_Function_Parameters.Term_Value[10], chi / (30 - 7), 1e-3 * chi);
       // Inputs that would give no finite weighted cost.
-      EXPECT_EQ(Profile_Points_Unusable(30, Hkl.Nref), " => The weighted profile needs more points than refinable parameters");
+      EXPECT_EQ(Profile_Points_Unusable(30, Hkl.Nref),
+                " => The weighted profile needs more points than refinable parameters");
       Profile_Points[3].Var = 0.0f;
       EXPECT_EQ(Profile_Points_Unusable(7, Hkl.Nref), " => The profile variances are not positive");
     }
     EXPECT_EQ(Profile_Points_Unusable(7, 3), " => The profile file refers to reflections beyond the observation list");
     for (auto& p : Profile_Points) p.Yobs = 0.0f;
-    EXPECT_EQ(Profile_Points_Unusable(7, Hkl.Nref), " => The observed profile has no intensity (the sum of yobs is not positive)");
+    EXPECT_EQ(Profile_Points_Unusable(7, Hkl.Nref),
+              " => The observed profile has no intensity (the sum of yobs is not positive)");
     fs::remove(spr);
   }
   int kept = 0;
@@ -389,8 +399,9 @@ TEST(CostTerms, ProfileTermsVanishAtTheStructureThatMadeTheProfile) {
 // ---- incremental against full
 
 TEST(CombinedCost, RandomSingleMovesCostTheSameOnBothPaths) {
-  Set_Up(CaTiO3("ions", "OPTI fobs-fcal 1 bond-valence 1 anti_bump 0.2 dis-restr 0.5\nRADIATION neutrons\n"
-                        "DAMIN O O 2.6 12\nDFIX 1.95 0.02 Ti1 O1\nDFIX 2.4 0.05 Ca1 O2\n"),
+  Set_Up(CaTiO3("ions",
+                "OPTI fobs-fcal 1 bond-valence 1 anti_bump 0.2 dis-restr 0.5\nRADIATION neutrons\n"
+                "DAMIN O O 2.6 12\nDFIX 1.95 0.02 Ti1 O1\nDFIX 2.4 0.05 Ca1 O2\n"),
          Data / "catio3_neutron_f.hkl");
   const auto& list = rc::Refinable_Parameter_List;
   ASSERT_EQ(list.Param_Count, 7);
@@ -430,7 +441,8 @@ TEST(CombinedCost, BondValenceCountsOnceWithTheCoulombTerm) {
 
 TEST(CombinedCost, SeveralChangesOrAParameterSharedByAtomsTakeTheFullPath) {
   // EQUAL ties y of O1 to the x parameter of Ca1: that parameter moves two atoms.
-  Set_Up(CaTiO3("neutral", "OPTI fobs-fcal\nRADIATION neutrons\nEQUAL X_Ca1 Y_O1 1.0\n"), Data / "catio3_neutron_f.hkl");
+  Set_Up(CaTiO3("neutral", "OPTI fobs-fcal\nRADIATION neutrons\nEQUAL X_Ca1 Y_O1 1.0\n"),
+         Data / "catio3_neutron_f.hkl");
   ASSERT_EQ(rc::Refinable_Parameter_List.Param_Count, 6);
   std::vector<float> v = Values();
   float cost = 0, full = 0;
@@ -464,8 +476,9 @@ namespace {
 // The annealing engines call the cost 10^5 to 10^6 times: after the first calls have sized
 // every work array, neither path allocates.
 TEST(CombinedCost, NeitherPathAllocatesAfterTheFirstCalls) {
-  Set_Up(CaTiO3("ions", "OPTI fobs-fcal 1 bond-valence 1 anti_bump 0.2 dis-restr 0.5\nRADIATION neutrons\n"
-                        "DAMIN O O 2.6 12\nDFIX 1.95 0.02 Ti1 O1\nDFIX 2.4 0.05 Ca1 O2\n"),
+  Set_Up(CaTiO3("ions",
+                "OPTI fobs-fcal 1 bond-valence 1 anti_bump 0.2 dis-restr 0.5\nRADIATION neutrons\n"
+                "DAMIN O O 2.6 12\nDFIX 1.95 0.02 Ti1 O1\nDFIX 2.4 0.05 Ca1 O2\n"),
          Data / "catio3_neutron_f.hkl");
   std::vector<float> v = Values();
   float cost = 0;

@@ -54,12 +54,21 @@ TEST(ObservationReaders, SingleCrystalForms) {
     std::vector<float> fo;
   };
   const Case cases[] = {
-      {"plain form, sorted by sin(theta)/lambda", "a.hkl", "2 0 0 10 1\n1 1 0 20 1\n0 0 1 -5 1\n",
-       {{1, 1, 0}, {0, 0, 1}, {2, 0, 0}}, {20, -5, 10}},
-      {"int form keeps the file order", "a.int", "title\nformat\n1.5406 0 0\n2 0 0 10 1 0 0 0 39.2\n1 1 0 -20 1 0 0 0 27.4\n",
-       {{2, 0, 0}, {1, 1, 0}}, {10, 1.0e-5f}},
-      {"capital INT is the plain form: its header ends the data", "b.INT", "title\nformat\n1.5406 0 0\n2 0 0 10 1 0 0 0 39.2\n",
-       {}, {}},
+      {"plain form, sorted by sin(theta)/lambda",
+       "a.hkl",
+       "2 0 0 10 1\n1 1 0 20 1\n0 0 1 -5 1\n",
+       {{1, 1, 0}, {0, 0, 1}, {2, 0, 0}},
+       {20, -5, 10}},
+      {"int form keeps the file order",
+       "a.int",
+       "title\nformat\n1.5406 0 0\n2 0 0 10 1 0 0 0 39.2\n1 1 0 -20 1 0 0 0 27.4\n",
+       {{2, 0, 0}, {1, 1, 0}},
+       {10, 1.0e-5f}},
+      {"capital INT is the plain form: its header ends the data",
+       "b.INT",
+       "title\nformat\n1.5406 0 0\n2 0 0 10 1 0 0 0 39.2\n",
+       {},
+       {}},
       {"data end at the first unreadable line", "c.hkl", "1 1 0 20 1\n1 0 x 3 1\n2 0 0 10 1\n", {{1, 1, 0}}, {20}},
   };
   for (const auto& c : cases) {
@@ -185,10 +194,12 @@ TEST(ResultFiles, ProfileFileColumnsAndScale) {
     const char* first_line;
   };
   const Case cases[] = {
-      {5.0e4f, 1.0f, "     10.0000\t 50000.0\t 25000.0\t 12500.0\t     0.0\n     10.0200\t     0.0\t     0.0\t-12500.0"},
+      {5.0e4f, 1.0f,
+       "     10.0000\t 50000.0\t 25000.0\t 12500.0\t     0.0\n     10.0200\t     0.0\t     0.0\t-12500.0"},
       {5.0e5f, 1.0f, "     10.0000\t 500000.\t 250000.\t 125000.\t      0.\n"},
       // Two passes: the factor 0.01 brings the largest intensity to 2e5, written without decimals.
-      {2.0e7f, 0.01f, "     10.0000\t 200000.\t 100000.\t  50000.\t      0.\n     10.0200\t      0.\t      0.\t -50000."},
+      {2.0e7f, 0.01f,
+       "     10.0000\t 200000.\t 100000.\t  50000.\t      0.\n     10.0200\t      0.\t      0.\t -50000."},
   };
   quellix::metrics::Set_Cell_From_Parameters({4.6f, 4.6f, 2.96f}, {90, 90, 90}, Cell);
   for (const auto& c : cases) {
@@ -207,7 +218,8 @@ TEST(ResultFiles, ProfileFileColumnsAndScale) {
     const std::string code = (Folder() / "profile").string();
     ASSERT_EQ(Write_Optimizer_PRF(code), 0);
     const std::string text = Read_Text_File(code + ".prf");
-    EXPECT_NE(text.find("  1      2     1.54060     1.54060     0.00000     0.00000     0.00000    0\n"), std::string::npos);
+    EXPECT_NE(text.find("  1      2     1.54060     1.54060     0.00000     0.00000     0.00000    0\n"),
+              std::string::npos);
     (void)c.factor;
     // The difference column is f (yobs - ycal) - y/4, with y = f ymax.
     EXPECT_NE(text.find(c.first_line), std::string::npos) << c.ymax << "\n" << text;

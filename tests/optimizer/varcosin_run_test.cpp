@@ -50,8 +50,8 @@ TEST(VarcosinRun, RutileFromARandomOxygenPosition) {
   EXPECT_NEAR(Oxygen_X(dir / "rutile_sol.xtd"), 0.305f, 0.01f);
   const std::string listing = Read_Text_File(dir / "rutile.out");
   for (const char* line : {"= Cost functions to be minimized =", "     =  SIMULATED ANNEALING CONDITIONS  =",
-                           "     => SIMULATED ANNEALING STATE VECTOR: FINAL STATE", "= Final Cost of minimized functions =",
-                           "  CPU-Time: "})
+                           "     => SIMULATED ANNEALING STATE VECTOR: FINAL STATE",
+                           "= Final Cost of minimized functions =", "  CPU-Time: "})
     EXPECT_NE(listing.find(line), std::string::npos) << line;
   // The scene file shows the best configuration, then the viewer commands.
   const std::string orx = Read_Text_File(dir / "rutile.orx");
@@ -79,13 +79,16 @@ TEST(VarcosinRun, CaTiO3FromGemmiStructureFactors) {
   quellix::structures::Read_Structure_File((dir / "catio3_sol.xtd").string(), cell, spg, atoms, "XTD");
   ASSERT_EQ(atoms.Natoms, 4);
   // R. H. Buttner & E. N. Maslen, Acta Cryst. B48 (1992) 644.
-  const float published[4][3] = {{0.99351f, 0.03466f, 0.25f}, {0.0f, 0.5f, 0.0f}, {0.07110f, 0.48314f, 0.25f},
-                                 {0.71086f, 0.28904f, 0.03712f}};
+  const float published[4][3] = {
+      {0.99351f, 0.03466f, 0.25f}, {0.0f, 0.5f, 0.0f}, {0.07110f, 0.48314f, 0.25f}, {0.71086f, 0.28904f, 0.03712f}};
   for (int i = 0; i < 4; ++i)
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(atoms.Atom[i].X[k], published[i][k], 0.01f) << atoms.Atom[i].Label << " " << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(atoms.Atom[i].X[k], published[i][k], 0.01f) << atoms.Atom[i].Label << " " << k;
   const std::string listing = Read_Text_File(dir / "catio3.out");
-  EXPECT_NE(listing.find("  => Cost(F2obs-F2cal): Optimization of C0=Sum|F2obs-F2cal|/Sum|F2obs|, with weight:   1.0000  Final Cost: "),
-            std::string::npos);
+  EXPECT_NE(
+      listing.find(
+          "  => Cost(F2obs-F2cal): Optimization of C0=Sum|F2obs-F2cal|/Sum|F2obs|, with weight:   1.0000  Final Cost: "),
+      std::string::npos);
 }
 
 TEST(VarcosinRun, RutileFromAPowderProfile) {
@@ -129,7 +132,8 @@ TEST(VarcosinRun, RutileFromAPowderProfile) {
   EXPECT_EQ(prf.rfind(" Observed and calculated profiles at the end of Varcos\n", 0), 0u);
   EXPECT_NE(prf.find("\n  1     40"), std::string::npos);
   EXPECT_NE(prf.find(" 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n     20.5000\t"), std::string::npos);
-  EXPECT_NE(Read_Text_File(dir / "rutile.out").find("  => Cost(Powder_Profile): Optimization of C10"), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "rutile.out").find("  => Cost(Powder_Profile): Optimization of C10"),
+            std::string::npos);
 }
 
 TEST(VarcosinRun, SeveralConfigurationsWriteOneSolutionEach) {
@@ -141,8 +145,9 @@ TEST(VarcosinRun, SeveralConfigurationsWriteOneSolutionEach) {
   for (int n = 1; n <= 3; ++n) {
     const fs::path sol = dir / ("tio2_sol0" + std::to_string(n) + ".xtd");
     ASSERT_TRUE(fs::exists(sol)) << sol;
-    EXPECT_NE(Read_Text_File(sol).find("  Configuration # " + std::to_string(n) + " found by SimAnneal_MultiConf,  cost="),
-              std::string::npos);
+    EXPECT_NE(
+        Read_Text_File(sol).find("  Configuration # " + std::to_string(n) + " found by SimAnneal_MultiConf,  cost="),
+        std::string::npos);
     const float x = Oxygen_X(sol);
     EXPECT_GE(x, 0.0f);
     EXPECT_LE(x, 0.5f);
@@ -176,7 +181,11 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"occupancy 1e30", {"occhuge"}, "", 1, "Error reading Occupancy of atom:O1 (not a finite number within 1.0E+02)"},
       {"contact distance NaN", {"daminnan"}, "", 1, " => DAMIN needs a distance above 0 and not above 10 angstrom"},
       {"contact distance 1e30", {"daminhuge"}, "", 1, " => DAMIN needs a distance above 0 and not above 10 angstrom"},
-      {"viewer distance infinite", {"orxinf"}, "", 1, " => The viewer commands (ORX_CMD) hold a number that is not finite: inf"},
+      {"viewer distance infinite",
+       {"orxinf"},
+       "",
+       1,
+       " => The viewer commands (ORX_CMD) hold a number that is not finite: inf"},
       {"initial temperature NaN", {"tnan"}, "", 1, " Wrong initial temperature"},
       {"initial temperature 1e30", {"thuge"}, "", 1, " Wrong initial temperature"},
       {"cooling factor 1e30", {"coolhuge"}, "", 1, " Wrong cooling factor"},
@@ -196,7 +205,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("therm", "ALGOR_T 0 1 40 2", "ALGOR_T 0 1 40 40");
   variant("noobs", "OPTI bond-valence 1.0 anti_bump 5.0", "OPTI fobs-fcal");
   variant("conf31", "ALGOR_T 0 1 40", "ALGOR_T 0 31 40");
-  variant("restr", "OPTI bond-valence 1.0 anti_bump 5.0", "  OPTI bond-valence 1.0 dis-restr 1.0\n   RESTR_FILE  Rutile_Restr.txt ! the restraints");
+  variant("restr", "OPTI bond-valence 1.0 anti_bump 5.0",
+          "  OPTI bond-valence 1.0 dis-restr 1.0\n   RESTR_FILE  Rutile_Restr.txt ! the restraints");
   variant("limhigh", "VARY xyz O1 0.0 0.5", "VARY xyz O1 1e30 0.5");
   variant("limnan", "VARY xyz O1 0.0 0.5", "VARY xyz O1 nan 0.5");
   variant("liminf", "VARY xyz O1 0.0 0.5", "VARY xyz O1 0.0 inf");
@@ -226,7 +236,9 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
         }
       }
     }
-    EXPECT_NE(Read_Text_File(dir / "screen.txt").find(c.screen), std::string::npos) << c.what << "\n" << Read_Text_File(dir / "screen.txt");
+    EXPECT_NE(Read_Text_File(dir / "screen.txt").find(c.screen), std::string::npos)
+        << c.what << "\n"
+        << Read_Text_File(dir / "screen.txt");
   }
   // The restraint of the file was read: its calculated distance is listed.
   const std::string listing = Read_Text_File(dir / "restr.out");

@@ -30,12 +30,14 @@ TEST(PelgrinFourier, SinglePointBothVariantsAndWindow) {
   ASSERT_TRUE(Fourier_Transform_Data(d));
   for (int i = 0; i < 200; ++i) {
     const double r = Work_Pattern.X[static_cast<std::size_t>(i)];
-    EXPECT_NEAR(Work_Pattern.Y[static_cast<std::size_t>(i)], 2.0 / M_PI * 10.0 * 0.1 * std::sin(10.0f * static_cast<float>(r)), 1e-5);
+    EXPECT_NEAR(Work_Pattern.Y[static_cast<std::size_t>(i)],
+                2.0 / M_PI * 10.0 * 0.1 * std::sin(10.0f * static_cast<float>(r)), 1e-5);
   }
   // With the window and a Q = 0 point: the same result from both variants, no NaN.
   d(0, 0) = 0.0f;
   for (int k = 1; k < 300; ++k) d(k, 0) = 0.1f * static_cast<float>(k);
-  for (int k = 0; k < 300; ++k) d(k, 1) = std::exp(-0.01f * static_cast<float>(k)) * std::sin(0.3f * static_cast<float>(k));
+  for (int k = 0; k < 300; ++k)
+    d(k, 1) = std::exp(-0.01f * static_cast<float>(k)) * std::sin(0.3f * static_cast<float>(k));
   Work_Pattern.Modif_Given = true;
   Work_Pattern.Modif = {0.95f, 10.0f, 0.0f};
   ASSERT_TRUE(Fourier_Transform_Data(d));

@@ -44,9 +44,10 @@ TEST(PelgrinBroadening, UnitAreaPeaksAndTheGridEnds) {
 TEST(PelgrinBroadening, HistogramRebuildsTheDirectCalculation) {
   // Nickel with its pair file: the histogram of the direct sum, the isotropic pair tensor
   // sigma^2 GD, and the same grid give the same G(r).
-  const auto& direct = Calculate("ni_hist", "PATTERN_1 1.0\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 12.0\nDAMP 0.03\n"
-                                            "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
-                                            "ATOM Ni1 Ni 0 0 0 0.4 1.0\nPAIRFILE\n");
+  const auto& direct = Calculate("ni_hist",
+                                 "PATTERN_1 1.0\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 12.0\nDAMP 0.03\n"
+                                 "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
+                                 "ATOM Ni1 Ni 0 0 0 0.4 1.0\nPAIRFILE\n");
   Work_Pattern = direct;
   Work_Phase = PDF_Phases[1];
   Work_Cell_Atoms = Supercell_Atoms[1];
@@ -55,14 +56,16 @@ TEST(PelgrinBroadening, HistogramRebuildsTheDirectCalculation) {
   const double sig2 = 2 * 0.4 / (8 * M_PI * M_PI);
   const auto& G = Phase_Cell[1].GD;
   Work_Pair_Tensors.assign(2, {});
-  Work_Pair_Tensors[1] = {static_cast<float>(sig2 * G[0][0]), static_cast<float>(sig2 * G[1][1]), static_cast<float>(sig2 * G[2][2]),
-                          static_cast<float>(sig2 * G[0][1]), static_cast<float>(sig2 * G[0][2]), static_cast<float>(sig2 * G[1][2])};
+  Work_Pair_Tensors[1] = {static_cast<float>(sig2 * G[0][0]), static_cast<float>(sig2 * G[1][1]),
+                          static_cast<float>(sig2 * G[2][2]), static_cast<float>(sig2 * G[0][1]),
+                          static_cast<float>(sig2 * G[0][2]), static_cast<float>(sig2 * G[1][2])};
   Work_Cart_Matrix = Phase_Cell[1].Cr_Orth_cel;
   Update_PDF_From_Pairs();
   double peak = 0;
   for (float v : direct.Ycalc) peak = std::max(peak, std::fabs(static_cast<double>(v)));
   for (int i = 0; i < direct.Npts; ++i)
-    EXPECT_NEAR(Work_Pattern.Ycalc[static_cast<std::size_t>(i)], direct.Ycalc[static_cast<std::size_t>(i)], 1e-3 * peak) << i;
+    EXPECT_NEAR(Work_Pattern.Ycalc[static_cast<std::size_t>(i)], direct.Ycalc[static_cast<std::size_t>(i)], 1e-3 * peak)
+        << i;
   // Without pair types only the density term remains; r = 0 gives 0.
   Work_Phase.N_Pairs = 0;
   Work_Pattern.X[0] = 0.0f;
@@ -116,7 +119,8 @@ TEST(PelgrinBroadening, SupercellListAndPairTensors) {
   set.Pair_Number = {0, 0, 0, 0, 1, 2, 0, 2, 3};
   set.Pair_Tensor.assign(4, {});
   Calc_Pair_Displacement_Tensors(two, cell, set);
-  for (const std::array<double, 3>& delta : std::vector<std::array<double, 3>>{{0.3, 0, 0}, {0.1, 0.2, -0.3}, {0.5, 0.5, 0.5}}) {
+  for (const std::array<double, 3>& delta :
+       std::vector<std::array<double, 3>>{{0.3, 0, 0}, {0.1, 0.2, -0.3}, {0.5, 0.5, 0.5}}) {
     const auto& R = set.Pair_Tensor[2];
     const double q = delta[0] * delta[0] * R[0] + delta[1] * delta[1] * R[1] + delta[2] * delta[2] * R[2] +
                      2 * (delta[0] * delta[1] * R[3] + delta[0] * delta[2] * R[4] + delta[1] * delta[2] * R[5]);

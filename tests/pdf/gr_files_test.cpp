@@ -17,10 +17,8 @@ std::string Points(int n, double r0, double dr, bool sigma, double sig = 0.01) {
   char line[80];
   for (int i = 0; i < n; ++i) {
     const double r = r0 + i * dr;
-    if (sigma)
-      std::snprintf(line, sizeof line, "%.4f %.6f %.4f\n", r, std::sin(r), sig);
-    else
-      std::snprintf(line, sizeof line, "%.4f %.6f\n", r, std::sin(r));
+    if (sigma) std::snprintf(line, sizeof line, "%.4f %.6f %.4f\n", r, std::sin(r), sig);
+    else std::snprintf(line, sizeof line, "%.4f %.6f\n", r, std::sin(r));
     s += line;
   }
   return s;
@@ -38,35 +36,44 @@ struct Reader_Case {
 TEST(PelgrinGrFiles, ReadersKeepTheRangeAndTakeTheGridFromThePoints) {
   const std::vector<Reader_Case> cases = {
       // PDFgui four-column: the range kept, ends included; grid from the points.
-      {"pdfgui4", "pdfgui", "# header\n##### start data\n#L r G dr dG\n" + [] {
-         std::string s;
-         char line[80];
-         for (int i = 0; i < 100; ++i) {
-           std::snprintf(line, sizeof line, "%.3f %.5f 0.0 0.02\n", 1.0 + 0.01 * i, std::sin(1.0 + 0.01 * i));
-           s += line;
-         }
-         return s;
-       }(), 1.2f, 1.5f, true, 31, 1.2f, 0.01f},
+      {"pdfgui4", "pdfgui",
+       "# header\n##### start data\n#L r G dr dG\n" +
+           [] {
+             std::string s;
+             char line[80];
+             for (int i = 0; i < 100; ++i) {
+               std::snprintf(line, sizeof line, "%.3f %.5f 0.0 0.02\n", 1.0 + 0.01 * i, std::sin(1.0 + 0.01 * i));
+               s += line;
+             }
+             return s;
+           }(),
+       1.2f, 1.5f, true, 31, 1.2f, 0.01f},
       // Two columns from the file's start when no header end is found.
       {"pdfgui2", "pdfgui", Points(60, 0.5, 0.02, false), 0.5f, 2.0f, true, 60, 0.5f, 0.02f},
       {"xysigma", "xysigma", "! G(r)\n" + Points(40, 1.0, 0.05, true), 0.0f, 0.0f, true, 40, 1.0f, 0.05f},
       {"xysigma_two", "xysigma", "! G(r)\n" + Points(40, 1.0, 0.05, false), 0.0f, 0.0f, true, 40, 1.0f, 0.05f},
       {"xysigma_short", "xysigma", "! G(r)\n" + Points(29, 1.0, 0.05, true), 0.0f, 0.0f, false, 0, 0, 0},
       {"columns", "columns", "# r G s\nr G sigma\n" + Points(100, 0.5, 0.01, true), 0.7f, 1.0f, true, 31, 0.7f, 0.01f},
-      {"columns_tabs", "columns", "r\tG\n" + [] {
-         std::string s = Points(50, 0.5, 0.01, false);
-         for (char& c : s)
-           if (c == ' ') c = '\t';
-         return s;
-       }(), 0.5f, 1.0f, true, 50, 0.5f, 0.01f},
+      {"columns_tabs", "columns",
+       "r\tG\n" +
+           [] {
+             std::string s = Points(50, 0.5, 0.01, false);
+             for (char& c : s)
+               if (c == ' ') c = '\t';
+             return s;
+           }(),
+       0.5f, 1.0f, true, 50, 0.5f, 0.01f},
       // Refused: a grid with a gap, points without a deviation, a range without points.
-      {"gap", "xysigma", "! G\n" + Points(20, 1.0, 0.05, true) + Points(20, 3.0, 0.05, true), 0.0f, 0.0f, false, 0, 0, 0},
+      {"gap", "xysigma", "! G\n" + Points(20, 1.0, 0.05, true) + Points(20, 3.0, 0.05, true), 0.0f, 0.0f, false, 0, 0,
+       0},
       {"zero_sigma", "xysigma", "! G\n" + Points(40, 1.0, 0.05, true, 0.0), 0.0f, 0.0f, false, 0, 0, 0},
-      {"equal_g", "columns", [] {
+      {"equal_g", "columns",
+       [] {
          std::string s;
          for (int i = 0; i < 40; ++i) s += std::to_string(1.0 + 0.05 * i) + " 2.0\n";
          return s;
-       }(), 0.0f, 10.0f, false, 0, 0, 0},
+       }(),
+       0.0f, 10.0f, false, 0, 0, 0},
       {"empty_range", "columns", Points(40, 1.0, 0.05, true), 5.0f, 6.0f, false, 0, 0, 0},
   };
   for (const Reader_Case& c : cases) {

@@ -30,8 +30,7 @@ std::vector<std::pair<float, double>> Reference(const std::string& name) {
 }
 
 const std::string Ni_Pattern = "PATTERN_1 1.0\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 20.0\nDAMP 0.03\n";
-const std::string Ni_Phase =
-    "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\nATOM Ni1 Ni 0 0 0 0.4 1.0\n";
+const std::string Ni_Phase = "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\nATOM Ni1 Ni 0 0 0 0.4 1.0\n";
 
 // Largest |G| and largest difference.
 void Compare(const pelgrin::PDF_Pattern_Type& p, const std::vector<std::pair<float, double>>& ref, double tolerance) {
@@ -76,10 +75,10 @@ TEST(PelgrinGr, SupercellOriginAndSettingLeaveGUnchanged) {
   const std::vector<float> rut_super = Calculate("rutile_super", rutile + "SUPCEL 2 1 3 n\n").Ycalc;
   for (std::size_t m = 0; m < rut.size(); ++m) EXPECT_NEAR(rut_super[m], rut[m], 1e-4) << m;
   // The same crystal in P 1, its origin shifted.
-  const std::string p1 =
-      Ni_Pattern + "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR P 1\n"
-                   "ATOM Ni1 Ni 0.1 0.2 0.3 0.4 1.0\nATOM Ni2 Ni 0.1 0.7 0.8 0.4 1.0\n"
-                   "ATOM Ni3 Ni 0.6 0.2 0.8 0.4 1.0\nATOM Ni4 Ni 0.6 0.7 0.3 0.4 1.0\n";
+  const std::string p1 = Ni_Pattern +
+                         "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR P 1\n"
+                         "ATOM Ni1 Ni 0.1 0.2 0.3 0.4 1.0\nATOM Ni2 Ni 0.1 0.7 0.8 0.4 1.0\n"
+                         "ATOM Ni3 Ni 0.6 0.2 0.8 0.4 1.0\nATOM Ni4 Ni 0.6 0.7 0.3 0.4 1.0\n";
   const std::vector<float> shifted = Calculate("ni_p1", p1).Ycalc;
   double peak = 0;
   for (float g : base) peak = std::max(peak, std::fabs(static_cast<double>(g)));
@@ -128,7 +127,8 @@ TEST(PelgrinGr, QmaxTerminationKeepsOnlyTheLowFrequencies) {
   EXPECT_LT(high, 0.02 * high_full);
   double worst_low = 0;
   for (int k = 1; k < kcut / 2; ++k)
-    worst_low = std::max(worst_low, static_cast<double>(std::abs(spectrum[static_cast<std::size_t>(k)] - full_spectrum[static_cast<std::size_t>(k)])));
+    worst_low = std::max(worst_low, static_cast<double>(std::abs(spectrum[static_cast<std::size_t>(k)] -
+                                                                 full_spectrum[static_cast<std::size_t>(k)])));
   EXPECT_LT(worst_low, 0.05 * largest(full_spectrum, 1, kcut / 2));
   (void)terminated;
 }

@@ -101,7 +101,8 @@ TEST(PelgrinInput, KeywordVariants) {
   std::string orx;
   for (int i = 1; i <= 16; ++i) orx += "ORX_CMD CONN Ni Ni 0 " + std::to_string(i) + "\n";
   const std::vector<Input_Case> cases = {
-      {"range_defaults", "PDF_RANGE 1.0 0.02\n" + ph, [] {
+      {"range_defaults", "PDF_RANGE 1.0 0.02\n" + ph,
+       [] {
          EXPECT_FLOAT_EQ(PDF_Patterns[1].Rmin, 0.1f);
          EXPECT_EQ(PDF_Patterns[1].Npts, 1991);
        }},
@@ -109,32 +110,38 @@ TEST(PelgrinInput, KeywordVariants) {
       {"qmax_3", "QMAX 3.0\n" + ph, [] { EXPECT_FALSE(PDF_Patterns[1].Qmax_Large); }},
       {"qmax_301", "QMAX 3.01\n" + ph, [] { EXPECT_TRUE(PDF_Patterns[1].Qmax_Large); }},
       {"jobtype", "JOBTYPE neutrons\n" + ph, [] { EXPECT_EQ(PDF_Patterns[1].Radiation, 1); }},
-      {"format_comment", "PDFFORMAT ! nothing\nPDFGETFILE\n" + ph, [] {
+      {"format_comment", "PDFFORMAT ! nothing\nPDFGETFILE\n" + ph,
+       [] {
          EXPECT_EQ(PDF_Patterns[1].Pdf_Format, "");
          EXPECT_EQ(PDF_Patterns[1].Pdf_File, "pdf_pattern.dat");
        }},
-      {"no_blocks", "TITLE one title\n" + Ni, [] {
+      {"no_blocks", "TITLE one title\n" + Ni,
+       [] {
          EXPECT_EQ(N_Patterns, 1);
          EXPECT_EQ(N_Phases, 1);
          EXPECT_EQ(PDF_Patterns[1].Title, "one title");
          EXPECT_EQ(PDF_Phases[1].Title, "one title");
        }},
-      {"sharp_exponent", ph + "MODEL_SHARPF exponent\n", [] {
+      {"sharp_exponent", ph + "MODEL_SHARPF exponent\n",
+       [] {
          EXPECT_EQ(Sharp_Model[1], "EXPONENT");
          EXPECT_EQ(Sharp_Dist_Set[1], 4);
          EXPECT_FALSE(Write_Dist_Sharp);
        }},
-      {"sharp_gauss", ph + "MODEL_SHARPF gauss intra_dist\n", [] {
+      {"sharp_gauss", ph + "MODEL_SHARPF gauss intra_dist\n",
+       [] {
          EXPECT_EQ(Sharp_Model[1], "Factor");
          EXPECT_EQ(Sharp_Dist_Set[1], 2);
        }},
       {"size_25", ph + "SPHSIZE 2.5 40\n", [] { EXPECT_EQ(PDF_Phases[1].Size_N, 3); }},
       {"size_24", ph + "SPHSIZE 2.4 40\n", [] { EXPECT_EQ(PDF_Phases[1].Size_N, 5); }},
-      {"orx_16", ph + orx, [] {
+      {"orx_16", ph + orx,
+       [] {
          EXPECT_EQ(N_ORX_Cmd, 15);
          EXPECT_EQ(ORX_Cmd[15], "CONN Ni Ni 0 16");
        }},
-      {"supcel_without_flag", ph + "SUPCEL 2 2 2\n", [] {
+      {"supcel_without_flag", ph + "SUPCEL 2 2 2\n",
+       [] {
          EXPECT_EQ(PDF_Phases[1].Supcel, (std::array<int, 3>{1, 1, 1}));
          EXPECT_EQ(Supercell_Atoms[1].Natoms, 4);
        }},

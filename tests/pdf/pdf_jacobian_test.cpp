@@ -55,8 +55,11 @@ TEST(PelgrinJacobian, EveryColumnAgreesWithCentralDifferences) {
   const fs::path listing = Fresh_Folder("jacobian_sharp") / "jac";
   Write_Distance_Restraints_List(Sharp_Dist_Set, listing.string(), true);
   const std::string sharp = Read(listing.string() + "_dist_sharp.out");
-  EXPECT_NE(sharp.find("Mode  :All_Dist  \nModel :EXPONENT  \nAll interatomic distances are affected by the sharpening factor"),
-            std::string::npos) << sharp;
+  EXPECT_NE(
+      sharp.find(
+          "Mode  :All_Dist  \nModel :EXPONENT  \nAll interatomic distances are affected by the sharpening factor"),
+      std::string::npos)
+      << sharp;
   EXPECT_NE(sharp.find("Mode  :Intra_Dist\nModel :FACTOR    "), std::string::npos) << sharp;
   auto& list = quellix::refinement_codes::Refinable_Parameter_List;
   const int n = list.Param_Count;
@@ -69,7 +72,8 @@ TEST(PelgrinJacobian, EveryColumnAgreesWithCentralDifferences) {
   // The kernel's own curve is the model's.
   const std::vector<double> base = Rows_At(x);
   Compute_PDF_And_Derivatives(m, n, fjac);
-  for (int i = 0; i < m; ++i) EXPECT_NEAR(p.Ycalc[static_cast<std::size_t>(i)], base[static_cast<std::size_t>(i)], 1e-4);
+  for (int i = 0; i < m; ++i)
+    EXPECT_NEAR(p.Ycalc[static_cast<std::size_t>(i)], base[static_cast<std::size_t>(i)], 1e-4);
   double y_max = 0;
   for (double y : base) y_max = std::max(y_max, std::fabs(y));
   for (int k = 0; k < n; ++k) {
@@ -93,7 +97,10 @@ TEST(PelgrinJacobian, EveryColumnAgreesWithCentralDifferences) {
     for (int i = 0; i < m; ++i) {
       const double fd = (4 * d1[static_cast<std::size_t>(i)] - d2[static_cast<std::size_t>(i)]) / 3;
       largest = std::max(largest, std::fabs(fd));
-      worst = std::max(worst, std::fabs(fd - fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(i)]));
+      worst = std::max(
+          worst,
+          std::fabs(fd -
+                    fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(i)]));
     }
     // The model's values are single-precision reals: their rounding, divided by the step, is
     // the floor below which differences cannot tell.
@@ -125,8 +132,10 @@ TEST(PelgrinJacobian, BasicVariantLeavesOutSizeAndSharpening) {
   const std::vector<float> y_full = p.Ycalc;
   Compute_PDF_And_Derivatives_Basic(m, n, basic);
   double peak = 0;
-  for (int i = 0; i < m; ++i) peak = std::max(peak, std::fabs(static_cast<double>(y_full[static_cast<std::size_t>(i)])));
-  for (int i = 0; i < m; ++i) EXPECT_NEAR(p.Ycalc[static_cast<std::size_t>(i)], y_full[static_cast<std::size_t>(i)], 1e-4 * peak);
+  for (int i = 0; i < m; ++i)
+    peak = std::max(peak, std::fabs(static_cast<double>(y_full[static_cast<std::size_t>(i)])));
+  for (int i = 0; i < m; ++i)
+    EXPECT_NEAR(p.Ycalc[static_cast<std::size_t>(i)], y_full[static_cast<std::size_t>(i)], 1e-4 * peak);
   for (int k = 0; k < n; ++k) {
     double largest = 0, worst = 0;
     for (int i = 0; i < m; ++i) {
@@ -139,7 +148,8 @@ TEST(PelgrinJacobian, BasicVariantLeavesOutSizeAndSharpening) {
   // With a size, the basic variant ignores it: no envelope, a zero size column.
   PDF_Phases[1].Size = 30.0f;
   Compute_PDF_And_Derivatives_Basic(m, n, basic);
-  for (int i = 0; i < m; ++i) EXPECT_NEAR(p.Ycalc[static_cast<std::size_t>(i)], y_full[static_cast<std::size_t>(i)], 1e-4 * peak);
+  for (int i = 0; i < m; ++i)
+    EXPECT_NEAR(p.Ycalc[static_cast<std::size_t>(i)], y_full[static_cast<std::size_t>(i)], 1e-4 * peak);
   const int size_code = NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(1, 10, 1) - 1)].Code;
   ASSERT_GT(size_code, 0);
   for (int i = 0; i < m; ++i) EXPECT_EQ(basic[static_cast<std::size_t>((size_code - 1) * m + i)], 0.0f);

@@ -89,7 +89,8 @@ TEST(PelgrinRefinement, NewNumberedFilesAndJustCalc) {
   text.insert(text.find("PHASE_1"), "JUST_CALC\n");
   Write(dir / "just.xtd", text);
   ASSERT_EQ(Run_Pelgrin(dir, {"just"}), 0) << Read(dir / "screen.txt");
-  EXPECT_NE(Read(dir / "screen.txt").find("Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"),
+  EXPECT_NE(Read(dir / "screen.txt")
+                .find("Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"),
             std::string::npos);
   ASSERT_TRUE(fs::exists(dir / "just_new.xtd"));
   EXPECT_EQ(Read(dir / "just_new.xtd").find("Current Chi2"), std::string::npos);
@@ -122,14 +123,14 @@ TEST(PelgrinRefinement, UpdatedFileReadsBackIntoTheSameModel) {
     std::array<std::string, Max_Phases + 1> sharp;
     int orx;
   };
-  const Snapshot before{PDF_Patterns, PDF_Phases, Phase_Atoms, Phase_Cell, Pattern_Active, Max_Global_Iter,
-                        No_Write_Sigma, Sharp_Model, N_ORX_Cmd};
+  const Snapshot before{PDF_Patterns,    PDF_Phases,     Phase_Atoms, Phase_Cell, Pattern_Active,
+                        Max_Global_Iter, No_Write_Sigma, Sharp_Model, N_ORX_Cmd};
   const fs::path written = Fresh_Folder("writer_out") / "x.xtd";
   Write_Updated_XTD_File(written.string());
   const std::string file = Read(written);
   EXPECT_EQ(file.find("Current Chi2"), std::string::npos);  // no fit, no chi2
-  for (const char* line : {"# kept comment", "VARY xyz O1", "  maxfun 50", "MODIF 0.9 8 0", "RADIATION N", "DEBUG dbg.txt",
-                           "NO_WRITE_SIGMA", "PATT_NOACTIVE", "ORX_CMD BOX"}) {
+  for (const char* line : {"# kept comment", "VARY xyz O1", "  maxfun 50", "MODIF 0.9 8 0", "RADIATION N",
+                           "DEBUG dbg.txt", "NO_WRITE_SIGMA", "PATT_NOACTIVE", "ORX_CMD BOX"}) {
     const std::size_t at = file.find(line);
     EXPECT_NE(at, std::string::npos) << line;
     EXPECT_EQ(file.find(line, at + 1), std::string::npos) << "twice: " << line;
@@ -214,9 +215,10 @@ TEST(PelgrinRefinement, ParameterListConditionsAndFreeStatus) {
   EXPECT_EQ(Fit_Conditions.n_free, 1);
   EXPECT_EQ(Fit_Conditions.max_cycles, 5);
   const std::string text = Read(listing);
-  for (const char* line : {"      Output correlations higher than   50%", "      Tolerance for convergence:  0.10000E-04",
-                           "      Number of cycles/function evaluations:      5", "      NO Box constraints applied ",
-                           " LIST OF ALL PARAMETERS OF THE MODEL TOGETHER WITH CODES AND FREE STATUS"})
+  for (const char* line :
+       {"      Output correlations higher than   50%", "      Tolerance for convergence:  0.10000E-04",
+        "      Number of cycles/function evaluations:      5", "      NO Box constraints applied ",
+        " LIST OF ALL PARAMETERS OF THE MODEL TOGETHER WITH CODES AND FREE STATUS"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 
   // Conditions block: one keyword a line, "boxp" searched first; VARY lines alone refine nothing.
@@ -261,12 +263,28 @@ struct Cell_Case {
 TEST(PelgrinRefinement, CellConstraintsKeepEachSystemsMetric) {
   const std::vector<Cell_Case> cases = {
       {"cubic", "5 5 5 90 90 90", "F m -3 m", {5.1f, 5.3f, 5.4f, 91, 92, 93}, {5.1f, 5.1f, 5.1f, 90, 90, 90}},
-      {"tetragonal", "4.6 4.6 2.9 90 90 90", "P 42/m n m", {4.7f, 4.5f, 3.0f, 91, 92, 93}, {4.7f, 4.7f, 3.0f, 90, 90, 90}},
+      {"tetragonal",
+       "4.6 4.6 2.9 90 90 90",
+       "P 42/m n m",
+       {4.7f, 4.5f, 3.0f, 91, 92, 93},
+       {4.7f, 4.7f, 3.0f, 90, 90, 90}},
       {"hexagonal", "3 3 5 90 90 120", "P 63/m m c", {3.1f, 3.2f, 5.1f, 91, 92, 110}, {3.1f, 3.1f, 5.1f, 90, 90, 120}},
       {"rhombohedral", "5 5 5 60 60 60", "R -3 m:R", {5.1f, 5.2f, 5.3f, 61, 62, 63}, {5.1f, 5.1f, 5.1f, 61, 61, 61}},
-      {"hexagonal_axes_r", "3 3 10 90 90 120", "R -3 m", {3.1f, 3.2f, 10.1f, 91, 92, 110}, {3.1f, 3.1f, 10.1f, 90, 90, 120}},
-      {"monoclinic_c", "5 6 7 90 90 100", "P 1 1 21/b", {5.1f, 6.1f, 7.1f, 91, 92, 101}, {5.1f, 6.1f, 7.1f, 90, 90, 101}},
-      {"monoclinic_b", "5 6 7 90 100 90", "P 1 21/c 1", {5.1f, 6.1f, 7.1f, 91, 101, 93}, {5.1f, 6.1f, 7.1f, 90, 101, 90}},
+      {"hexagonal_axes_r",
+       "3 3 10 90 90 120",
+       "R -3 m",
+       {3.1f, 3.2f, 10.1f, 91, 92, 110},
+       {3.1f, 3.1f, 10.1f, 90, 90, 120}},
+      {"monoclinic_c",
+       "5 6 7 90 90 100",
+       "P 1 1 21/b",
+       {5.1f, 6.1f, 7.1f, 91, 92, 101},
+       {5.1f, 6.1f, 7.1f, 90, 90, 101}},
+      {"monoclinic_b",
+       "5 6 7 90 100 90",
+       "P 1 21/c 1",
+       {5.1f, 6.1f, 7.1f, 91, 101, 93},
+       {5.1f, 6.1f, 7.1f, 90, 101, 90}},
       {"orthorhombic", "5 6 7 90 90 90", "P n m a", {5.1f, 6.1f, 7.1f, 91, 92, 93}, {5.1f, 6.1f, 7.1f, 90, 90, 90}},
       {"triclinic", "5 6 7 80 85 95", "P -1", {5.1f, 6.1f, 7.1f, 81, 86, 96}, {5.1f, 6.1f, 7.1f, 81, 86, 96}},
   };
@@ -276,20 +294,24 @@ TEST(PelgrinRefinement, CellConstraintsKeepEachSystemsMetric) {
                            "PHASE_1 1.0\nCELL " + c.cell + "\nSPGR " + c.spgr + "\nATOM A1 Ni 0.1 0.2 0.3 0.4 1.0\n"));
     bool refine = false;
     Read_Codes_And_Conditions(refine);
-    for (int e = 0; e < 6; ++e) NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(1, 4 + e, 1) - 1)].Value = c.trial[static_cast<std::size_t>(e)];
+    for (int e = 0; e < 6; ++e)
+      NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(1, 4 + e, 1) - 1)].Value =
+          c.trial[static_cast<std::size_t>(e)];
     Apply_Cell_Constraints_Phase(1);
     const auto& cell = Phase_Cell[1];
     for (int e = 0; e < 3; ++e) {
       EXPECT_NEAR(cell.Lengths[static_cast<std::size_t>(e)], c.expected[static_cast<std::size_t>(e)], 1e-5) << e;
       EXPECT_NEAR(cell.Angles[static_cast<std::size_t>(e)], c.expected[static_cast<std::size_t>(3 + e)], 1e-4) << e;
-      EXPECT_NEAR(Cell_Angle_Cos[1][static_cast<std::size_t>(e)], std::cos(c.expected[static_cast<std::size_t>(3 + e)] * M_PI / 180), 1e-6);
+      EXPECT_NEAR(Cell_Angle_Cos[1][static_cast<std::size_t>(e)],
+                  std::cos(c.expected[static_cast<std::size_t>(3 + e)] * M_PI / 180), 1e-6);
     }
   }
   // A cell the metrics reject does not enter the model.
   ASSERT_TRUE(Load_Model("cell_bad", "PHASE_1 1.0\nCELL 5 6 7 80 85 95\nSPGR P -1\nATOM A1 Ni 0.1 0.2 0.3 0.4 1.0\n"));
   bool refine = false;
   Read_Codes_And_Conditions(refine);
-  for (int e = 0; e < 6; ++e) NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(1, 4 + e, 1) - 1)].Value = e < 3 ? 5.0f : 170.0f;
+  for (int e = 0; e < 6; ++e)
+    NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(1, 4 + e, 1) - 1)].Value = e < 3 ? 5.0f : 170.0f;
   Apply_Cell_Constraints_Phase(1);
   EXPECT_NEAR(Phase_Cell[1].Lengths[1], 6.0f, 1e-6);
   EXPECT_NEAR(Phase_Cell[1].Angles[0], 80.0f, 1e-5);

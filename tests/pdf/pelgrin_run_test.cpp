@@ -69,34 +69,66 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
   const std::string phase = Ni_Phase;
   std::string many_phases;
   for (int i = 0; i < 21; ++i) many_phases += phase;
+  // The nickel phase with a cell whose lattice points within the range are beyond any search.
+  const auto with_cell = [&phase](const std::string& edges) {
+    std::string p = phase;
+    p.replace(p.find("3.5240  3.5240  3.5240"), 22, edges);
+    return "PDF_RANGE 0.5 0.01 20.0\n" + p;
+  };
+  const char* const cell_box = "The CELL of phase 1 (a, b, c =";
   const std::vector<Broken_Case> cases = {
-      {"reversed_range", "PDF_RANGE 5.0 0.01 1.0\n" + phase, {"x", "calc"}, "PDF_RANGE needs Rmin < Rmax and a positive step"},
-      {"zero_step", "PDF_RANGE 1.0 0.0 5.0\n" + phase, {"x", "calc"}, "PDF_RANGE needs Rmin < Rmax and a positive step"},
-      {"infinite_step", "PDF_RANGE 1.0 inf 5.0\n" + phase, {"x", "calc"}, "PDF_RANGE needs Rmin < Rmax and a positive step"},
-      {"qmax_infinite", "QMAX inf\n" + phase, {"x", "calc"}, "QMAX must be a finite number from 0 to 1000 (1/angstrom)"},
+      {"reversed_range",
+       "PDF_RANGE 5.0 0.01 1.0\n" + phase,
+       {"x", "calc"},
+       "PDF_RANGE needs Rmin < Rmax and a positive step"},
+      {"zero_step",
+       "PDF_RANGE 1.0 0.0 5.0\n" + phase,
+       {"x", "calc"},
+       "PDF_RANGE needs Rmin < Rmax and a positive step"},
+      {"infinite_step",
+       "PDF_RANGE 1.0 inf 5.0\n" + phase,
+       {"x", "calc"},
+       "PDF_RANGE needs Rmin < Rmax and a positive step"},
+      {"qmax_infinite",
+       "QMAX inf\n" + phase,
+       {"x", "calc"},
+       "QMAX must be a finite number from 0 to 1000 (1/angstrom)"},
       {"qmax_huge", "QMAX 1e30\n" + phase, {"x", "calc"}, "QMAX must be a finite number from 0 to 1000 (1/angstrom)"},
       {"qmax_negative", "QMAX -1\n" + phase, {"x", "calc"}, "QMAX must be a finite number from 0 to 1000 (1/angstrom)"},
       {"radiation", "RADIATION Q-rays\n" + phase, {"x", "calc"}, "Unknown radiation type: Q-rays"},
       {"scale", "SCALE_FACTOR 1.0(\n" + phase, {"x", "calc"}, " Line read as: SCALE_FACTOR 1.0("},
-      {"sphsize", phase + "SPHSIZE 40\n", {"x", "calc"}, "The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: SPHSIZE 40"},
-      {"phase_conc", "PHASE_1 0.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\nATOM Ni1 Ni 0 0 0 0.4 1.0\n",
-       {"x", "calc"}, "concentrations of the phases"},
+      {"sphsize",
+       phase + "SPHSIZE 40\n",
+       {"x", "calc"},
+       "The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: SPHSIZE 40"},
+      {"phase_conc",
+       "PHASE_1 0.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\nATOM Ni1 Ni 0 0 0 0.4 1.0\n",
+       {"x", "calc"},
+       "concentrations of the phases"},
       {"pattern_weight", "PATTERN_1 0.0\n" + phase, {"x", "calc"}, "weights of the patterns"},
       {"species", phase + "CHEM_FORM NiO\n", {"x", "calc"}, "discrepancy in the number of different chemical species"},
       {"formula", phase + "CHEM_FORM Ni)2\n", {"x", "calc"}, "cannot be decoded"},
       {"restraints", phase + "RESTR_FILE missing.rst\n", {"x", "calc"}, "Restraint file: missing.rst Not Found!"},
       {"supcel", phase + "SUPCEL 0 1 1 y\n", {"x", "calc"}, "SUPCEL needs three whole multipliers"},
       {"keyword", phase, {"x", "CALC"}, "=> ERROR! the keyword is wrong. Try again.\n"},
-      {"arguments", phase, {"x", "calc", "more"}, "You need 0, 1 (xtd file) or 2 (xtd file and 'calc' keyword) variables"},
+      {"arguments",
+       phase,
+       {"x", "calc", "more"},
+       "You need 0, 1 (xtd file) or 2 (xtd file and 'calc' keyword) variables"},
       {"missing", "", {"nothing"}, " File: nothing.xtd doesn't exist!"},
       {"phases", many_phases, {"x", "calc"}, "Too many phases in this file"},
+      {"cell_edge_2e31", with_cell("2147483648 3.524 3.524"), {"x", "calc"}, cell_box},
+      {"cell_edge_1e15", with_cell("3.524 3.524 1e15"), {"x", "calc"}, cell_box},
+      {"cell_edge_tiny", with_cell("0.00001 3.524 3.524"), {"x", "calc"}, cell_box},
       {"no_data", "PDFGETFILE absent.gr\nPDFFORMAT xysigma\n" + phase, {"x"}, "Error opening the file: absent.gr"},
   };
   for (const Broken_Case& c : cases) {
     const fs::path dir = Fresh_Folder(std::string("broken_") + c.name);
     if (!c.file.empty()) Write(dir / "x.xtd", c.file);
     EXPECT_EQ(Run_Pelgrin(dir, c.args), 1) << c.name;
-    if (!c.file.empty()) EXPECT_EQ(Read(dir / "x.xtd"), c.file) << c.name;
+    if (!c.file.empty()) {
+      EXPECT_EQ(Read(dir / "x.xtd"), c.file) << c.name;
+    }
     const std::string screen = Read(dir / "screen.txt");
     EXPECT_NE(screen.find(c.message), std::string::npos) << c.name << "\n" << screen;
     EXPECT_EQ(screen.find("Pelgrin Finished"), std::string::npos) << c.name;

@@ -27,15 +27,17 @@ std::vector<float> Residuals(const std::vector<float>& x, int rows) {
   Apply_Cell_Constraints("v");
   std::vector<float> f(static_cast<std::size_t>(rows));
   float s = 0;
-  Distance_Restraints_Cost(Dist_First[1], Dist_First[1] + Dist_Count[1] - 1, 0, Phase_Cell[1], Phase_Atoms[1], Phase_SpG[1], f, &s);
-  Angle_Restraints_Cost(Angle_First[1], Angle_First[1] + Angle_Count[1] - 1, Dist_Count[1], Phase_Cell[1], Phase_Atoms[1],
-                        Phase_SpG[1], f, &s);
+  Distance_Restraints_Cost(Dist_First[1], Dist_First[1] + Dist_Count[1] - 1, 0, Phase_Cell[1], Phase_Atoms[1],
+                           Phase_SpG[1], f, &s);
+  Angle_Restraints_Cost(Angle_First[1], Angle_First[1] + Angle_Count[1] - 1, Dist_Count[1], Phase_Cell[1],
+                        Phase_Atoms[1], Phase_SpG[1], f, &s);
   return f;
 }
 
 TEST(PelgrinRestraints, JacobianRowsAgreeWithCentralDifferences) {
   const fs::path dir = Fresh_Folder("restraints_jac_files");
-  Write(dir / "mol.rst", "DFIX 1.40 0.01 C1 C2\nDFIX 2.90 0.02 O1 C1_2.555\nAFIX 120.0 0.5 C1 C2 O1\nAFIX 100.0 1.0 O1 C1 C2_2.556\n");
+  Write(dir / "mol.rst",
+        "DFIX 1.40 0.01 C1 C2\nDFIX 2.90 0.02 O1 C1_2.555\nAFIX 120.0 0.5 C1 C2 O1\nAFIX 100.0 1.0 O1 C1 C2_2.556\n");
   ASSERT_TRUE(Load_Model("restraints_jac", Molecule + "RESTR_FILE " + (dir / "mol.rst").string() + "\n"));
   bool refine = false;
   Read_Codes_And_Conditions(refine);
@@ -51,8 +53,10 @@ TEST(PelgrinRestraints, JacobianRowsAgreeWithCentralDifferences) {
   EXPECT_NEAR(f0[0], (1.40f - r.Calc) / 0.01f, 1e-3);
   std::vector<float> fjac(static_cast<std::size_t>(m * n));
   float s = 0;
-  Distance_Restraints_Cost(Dist_First[1], Dist_First[1] + 1, 0, Phase_Cell[1], Phase_Atoms[1], Phase_SpG[1], {}, &s, fjac, m);
-  Angle_Restraints_Cost(Angle_First[1], Angle_First[1] + 1, 2, Phase_Cell[1], Phase_Atoms[1], Phase_SpG[1], {}, &s, fjac, m);
+  Distance_Restraints_Cost(Dist_First[1], Dist_First[1] + 1, 0, Phase_Cell[1], Phase_Atoms[1], Phase_SpG[1], {}, &s,
+                           fjac, m);
+  Angle_Restraints_Cost(Angle_First[1], Angle_First[1] + 1, 2, Phase_Cell[1], Phase_Atoms[1], Phase_SpG[1], {}, &s,
+                        fjac, m);
   for (int k = 0; k < n; ++k) {
     std::vector<float> t = x;
     const float h = 1e-3f;
@@ -61,8 +65,10 @@ TEST(PelgrinRestraints, JacobianRowsAgreeWithCentralDifferences) {
     t[static_cast<std::size_t>(k)] = x[static_cast<std::size_t>(k)] - h;
     const std::vector<float> minus = Residuals(t, m);
     for (int i = 0; i < m; ++i) {
-      const double fd = (static_cast<double>(plus[static_cast<std::size_t>(i)]) - minus[static_cast<std::size_t>(i)]) / (2 * h);
-      EXPECT_NEAR(fjac[static_cast<std::size_t>(k * m + i)], fd, 2e-3 * std::max(1.0, std::fabs(fd))) << "column " << k << " row " << i;
+      const double fd =
+          (static_cast<double>(plus[static_cast<std::size_t>(i)]) - minus[static_cast<std::size_t>(i)]) / (2 * h);
+      EXPECT_NEAR(fjac[static_cast<std::size_t>(k * m + i)], fd, 2e-3 * std::max(1.0, std::fabs(fd)))
+          << "column " << k << " row " << i;
     }
   }
   Residuals(x, m);
@@ -70,9 +76,10 @@ TEST(PelgrinRestraints, JacobianRowsAgreeWithCentralDifferences) {
 
 TEST(PelgrinRestraints, TorsionDifferencesAreTakenOnTheCircle) {
   const fs::path dir = Fresh_Folder("restraints_torsion");
-  const std::string four = "PHASE_1 1.0\nCELL 10 10 10 90 90 90\nSPGR P 1\n"
-                           "ATOM A B 0.0 0.1 0.0 1.0 1.0\nATOM B B 0.0 0.0 0.0 1.0 1.0\n"
-                           "ATOM C B 0.1 0.0 0.0 1.0 1.0\nATOM D B 0.1 -0.0999 0.001 1.0 1.0\n";
+  const std::string four =
+      "PHASE_1 1.0\nCELL 10 10 10 90 90 90\nSPGR P 1\n"
+      "ATOM A B 0.0 0.1 0.0 1.0 1.0\nATOM B B 0.0 0.0 0.0 1.0 1.0\n"
+      "ATOM C B 0.1 0.0 0.0 1.0 1.0\nATOM D B 0.1 -0.0999 0.001 1.0 1.0\n";
   // The four points make a torsion of about +-179.4 degrees; targets of 179 and -179 are both close.
   for (const char* target : {"179.0", "-179.0"}) {
     Write(dir / "t.rst", std::string("TFIX ") + target + " 1.0 A B C D\n");
@@ -82,8 +89,7 @@ TEST(PelgrinRestraints, TorsionDifferencesAreTakenOnTheCircle) {
     ASSERT_EQ(quellix::refinement_codes::Restraint_Lists.N_Torsion_Restr, 1);
     float sum = 0;
     Torsion_Restraints_Cost(Phase_Cell[1], Phase_Atoms[1], Phase_SpG[1], sum);
-    EXPECT_LT(sum, 4.0f) << target << " calc "
-                         << quellix::refinement_codes::Restraint_Lists.Torsion_Restraints[1].Calc;
+    EXPECT_LT(sum, 4.0f) << target << " calc " << quellix::refinement_codes::Restraint_Lists.Torsion_Restraints[1].Calc;
   }
 }
 

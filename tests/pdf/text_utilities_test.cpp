@@ -57,14 +57,19 @@ TEST(PelgrinFormula, EntriesInOrderBlanksSkippedAndLimits) {
   EXPECT_FALSE(Decode_Chemical_Formula("HHHHHHHHHHHHHHHHHHHHH", s, c, &d, 20));
   EXPECT_TRUE(s.empty());
   EXPECT_TRUE(Decode_Chemical_Formula("HHHHHHHHHHHHHHHHHHHH", s, c, &d, 20));
-  for (const char* bad : {"Ca(OH", "Ca)2", "ca", "Fe2..", "Fe$"}) EXPECT_FALSE(Decode_Chemical_Formula(bad, s, c, &d)) << bad;
+  for (const char* bad : {"Ca(OH", "Ca)2", "ca", "Fe2..", "Fe$"})
+    EXPECT_FALSE(Decode_Chemical_Formula(bad, s, c, &d)) << bad;
 }
 
 TEST(PelgrinText, CleaningAndNumbers) {
   struct Row {
     std::string in, compressed, deleted;
   };
-  for (const Row& r : std::vector<Row>{{"  a\tb  c ", "a b c", "abc"}, {"   ", "", ""}, {" a\x01" "b", "ab", "ab"}}) {
+  for (const Row& r : std::vector<Row>{{"  a\tb  c ", "a b c", "abc"},
+                                       {"   ", "", ""},
+                                       {" a\x01"
+                                        "b",
+                                        "ab", "ab"}}) {
     std::string a = r.in, b = r.in;
     Compress_Blanks(a);
     Delete_Blanks(b);

@@ -48,8 +48,8 @@ class Buffer_File : public ::testing::Test {
 };
 
 TEST_F(Buffer_File, HeaderTitleBareNamesAndTheWriterRoundTrip) {
-  std::ofstream(dir / "set.buf") << "! first comment\nTITLE My series\n# another\na.xy\n" << (dir / "b.xy").string()
-                                 << "\n\nc.xy\n";
+  std::ofstream(dir / "set.buf") << "! first comment\nTITLE My series\n# another\na.xy\n"
+                                 << (dir / "b.xy").string() << "\n\nc.xy\n";
   Load_Buffer_File((dir / "set.buf").string());
   ASSERT_TRUE(boxes.empty()) << boxes.front();
   ASSERT_EQ(State().nperfiles, 2);  // nothing after the blank line

@@ -95,13 +95,32 @@ TEST(Configuration, PerSystemTools) {
     const char *refinement, *editor_exe, *viewer, *bond, *irreps, *fourier, *indexing, *ksearch, *treor, *ito;
   };
   const Row rows[] = {
-      {"WIND", "\\", "\r\n", "notepad.exe", "explorer.exe", "C:\\Program Files\\Internet Explorer\\iexplore.exe", "",
-       "7zFM", "cmd.exe", "cmd /t:0e /c", "tarnwin.exe", "morvo.exe", "orrimex.exe", "wdraskel.exe", "gwendral.exe",
-       "lunmaris.exe", "wpravik06.exe", "sombrix.exe", "wtreor90.exe", "wito15.exe"},
-      {"LINU", "/", "\n", "gedit", "gnome-open", "firefox", "acroread", "gzip", "xterm", "xterm -e", "tarnwin",
-       "morvo", "orrimex", "wdraskel", "gwendral", "lunmaris", "pravik06", "sombrix", "treor90", "ver15"},
-      {"MACO", "/", "\n", "bbedit", "open .", "open -a firefox", "open -a acroread", "", "xterm", "xterm -e",
-       "tarnwin", "morvo", "orrimex", "wdraskel", "gwendral", "lunmaris", "pravik06", "sombrix", "treor90", "ver15"},
+      {"WIND",
+       "\\",
+       "\r\n",
+       "notepad.exe",
+       "explorer.exe",
+       "C:\\Program Files\\Internet Explorer\\iexplore.exe",
+       "",
+       "7zFM",
+       "cmd.exe",
+       "cmd /t:0e /c",
+       "tarnwin.exe",
+       "morvo.exe",
+       "orrimex.exe",
+       "wdraskel.exe",
+       "gwendral.exe",
+       "lunmaris.exe",
+       "wpravik06.exe",
+       "sombrix.exe",
+       "wtreor90.exe",
+       "wito15.exe"},
+      {"LINU",     "/",        "\n",       "gedit",   "gnome-open", "firefox", "acroread",
+       "gzip",     "xterm",    "xterm -e", "tarnwin", "morvo",      "orrimex", "wdraskel",
+       "gwendral", "lunmaris", "pravik06", "sombrix", "treor90",    "ver15"},
+      {"MACO",     "/",        "\n",      "bbedit", "open .",  "open -a firefox", "open -a acroread", "",
+       "xterm",    "xterm -e", "tarnwin", "morvo",  "orrimex", "wdraskel",        "gwendral",         "lunmaris",
+       "pravik06", "sombrix",  "treor90", "ver15"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.code);
@@ -140,7 +159,9 @@ TEST(Configuration, SettingsNameFromVersion) {
   const struct {
     const char* version;
     const char* name;
-  } rows[] = {{"Version: 0.50", "vistr050.set"}, {"Version: 1.23.45", "vistr345.set"}, {"Version: 2.7", "vistr27 .set"},
+  } rows[] = {{"Version: 0.50", "vistr050.set"},
+              {"Version: 1.23.45", "vistr345.set"},
+              {"Version: 2.7", "vistr27 .set"},
               {"Version 3", ""}};
   for (const auto& r : rows) {
     char buffer[21];
@@ -175,8 +196,8 @@ TEST(PlotterState, FreshStateAndDefaultsMatchThePreferenceFileDefaults) {
   EXPECT_EQ(s.Window_Height, 500);
   EXPECT_TRUE(s.Use_Internal_Editor);
   // Profile styles: six colours twice, style 0, pitch 1, marker 2 of size 5, match.
-  const int colours[6] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 255, 0), RGB(0, 255, 0), RGB(255, 0, 255),
-                          RGB(0, 255, 255)};
+  const int colours[6] = {RGB(255, 0, 0), RGB(0, 0, 255),   RGB(255, 255, 0),
+                          RGB(0, 255, 0), RGB(255, 0, 255), RGB(0, 255, 255)};
   for (int k = 1; k <= 12; ++k) {
     const Profile_Style& p = s.Default_Profile_Styles[k];
     EXPECT_EQ(p.line_colour, colours[(k - 1) % 6]) << k;

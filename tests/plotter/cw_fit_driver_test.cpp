@@ -25,7 +25,8 @@ TEST_F(CW_Driver, ASimulatedPeakFittedWithItsFilesMarksAndTakeOver) {
   f.single_parameter = true;
   LSQ_State_Vector_Type truth;
   truth.n_par = 15;
-  const float values[] = {0.5f, 0.0f, 0.0f, 0.004f, -0.002f, 0.002f, 0.0f, 0.4f, 0.0f, 50.0f, 70.0f, 40.0f, 30.0f, 0.0f, 0.0f};
+  const float values[] = {0.5f, 0.0f,  0.0f,  0.004f, -0.002f, 0.002f, 0.0f, 0.4f,
+                          0.0f, 50.0f, 70.0f, 40.0f,  30.0f,   0.0f,   0.0f};
   for (int p = 0; p < 15; ++p) truth.value[static_cast<std::size_t>(p)] = values[p];
   std::vector<float> x, y;
   for (int i = 0; i <= 400; ++i) {
@@ -60,7 +61,8 @@ TEST_F(CW_Driver, ASimulatedPeakFittedWithItsFilesMarksAndTakeOver) {
   Name_CW_Fit_Parameters(vs, 2, 1);
   std::string info;
   int error = 0;
-  const CW_Fit_Outcome out = Fit_CW_Peaks("sample.dat", st.PAT[1], error, {{}, [&](const std::string& t) { info = t; }});
+  const CW_Fit_Outcome out =
+      Fit_CW_Peaks("sample.dat", st.PAT[1], error, {{}, [&](const std::string& t) { info = t; }});
   ASSERT_TRUE(out.fitted) << out.message;
   EXPECT_EQ(error, 0);
   EXPECT_NE(info.find(" => Final   Chi2:"), std::string::npos);
@@ -109,7 +111,8 @@ TEST_F(CW_Driver, TimeOfFlightRunWritesItsListingAndControlFileAndTakesTheResult
   f.d2tof = 5000.0f;
   f.bkg_x = {9800.0f, 10200.0f};
   LSQ_State_Vector_Type truth;
-  const float values[] = {0.05f, 0.02f, 20.0f, 30.0f, 4.0f, 0.0f, 100.0f, 120.0f, 10000.0f, 5000.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  const float values[] = {0.05f,  0.02f,    20.0f,   30.0f, 4.0f, 0.0f, 100.0f,
+                          120.0f, 10000.0f, 5000.0f, 0.0f,  0.0f, 0.0f, 0.0f};
   truth.n_par = 14;
   for (int p = 0; p < 14; ++p) truth.value[static_cast<std::size_t>(p)] = values[p];
   std::vector<float> x, y;

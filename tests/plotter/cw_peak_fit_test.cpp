@@ -27,7 +27,8 @@ Simulation Simulate() {
   s.request.lambda2 = 1.54439f;
   LSQ_State_Vector_Type& t = s.truth;
   t.n_par = 9 + 2 + 4;
-  const float values[] = {0.5f, 0.0f, 0.0f, 0.004f, -0.002f, 0.002f, 0.0f, 0.4f, 0.0f, 50.0f, 70.0f, 40.0f, 30.0f, 0.0f, 0.0f};
+  const float values[] = {0.5f, 0.0f,  0.0f,  0.004f, -0.002f, 0.002f, 0.0f, 0.4f,
+                          0.0f, 50.0f, 70.0f, 40.0f,  30.0f,   0.0f,   0.0f};
   for (int p = 0; p < t.n_par; ++p) t.value[static_cast<std::size_t>(p)] = values[p];
   CW_Fit_Model& f = CW_Fit();
   f.bkg_x = s.request.bkg_x;
@@ -178,7 +179,8 @@ TEST(TOF_Fit_Run, ASimulatedPeakComesBackAndAZeroVarianceGetsSigmaTen) {
   f.d2tof = 5000.0f;
   f.bkg_x = {9800.0f, 10200.0f};
   LSQ_State_Vector_Type truth;
-  const float values[] = {0.05f, 0.02f, 20.0f, 30.0f, 4.0f, 0.0f, 100.0f, 120.0f, 10000.0f, 5000.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  const float values[] = {0.05f,  0.02f,    20.0f,   30.0f, 4.0f, 0.0f, 100.0f,
+                          120.0f, 10000.0f, 5000.0f, 0.0f,  0.0f, 0.0f, 0.0f};
   truth.n_par = 14;
   for (int p = 0; p < 14; ++p) truth.value[static_cast<std::size_t>(p)] = values[p];
   Diffraction_Pattern pattern;

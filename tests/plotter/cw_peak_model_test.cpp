@@ -27,8 +27,26 @@ LSQ_State_Vector_Type Model_State(const Model_Case& c) {
   f.asymmetry = c.asymmetry;
   f.single_parameter = c.single;
   LSQ_State_Vector_Type vs;
-  const float values[] = {c.doublet ? 0.5f : 0.0f, c.asymmetry ? 0.02f : 0.0f, c.d_l, 0.01f, -0.005f, 0.003f, c.z,
-                          c.eta0, 0.002f, 100.0f, 120.0f, 90.0f, 30.0f, 50.0f, 0.01f, 0.05f, 45.0f, 30.0f, -0.005f, 0.0f};
+  const float values[] = {c.doublet ? 0.5f : 0.0f,
+                          c.asymmetry ? 0.02f : 0.0f,
+                          c.d_l,
+                          0.01f,
+                          -0.005f,
+                          0.003f,
+                          c.z,
+                          c.eta0,
+                          0.002f,
+                          100.0f,
+                          120.0f,
+                          90.0f,
+                          30.0f,
+                          50.0f,
+                          0.01f,
+                          0.05f,
+                          45.0f,
+                          30.0f,
+                          -0.005f,
+                          0.0f};
   vs.n_par = 20;
   for (int p = 0; p < 20; ++p) {
     vs.value[static_cast<std::size_t>(p)] = values[p];
@@ -78,7 +96,8 @@ TEST_P(CW_Derivatives, EqualCentralDifferences) {
       up.value[static_cast<std::size_t>(p)] = v + h;
       down.value[static_cast<std::size_t>(p)] = v - h;
       const double numeric = (static_cast<double>(Model_At(up, x)) - Model_At(down, x)) / (2.0 * h);
-      EXPECT_NEAR(analytic[static_cast<std::size_t>(p)], numeric, relative * std::fabs(numeric) + 0.03 + 2e-6 * std::fabs(y) / h)
+      EXPECT_NEAR(analytic[static_cast<std::size_t>(p)], numeric,
+                  relative * std::fabs(numeric) + 0.03 + 2e-6 * std::fabs(y) / h)
           << c.name << " x " << x << " parameter " << p + 1;
     }
   }
@@ -93,20 +112,19 @@ const Model_Case cases[] = {
     {"eta clamped", false, false, false, 0.0f, 0.001f, -1.0f},
     {"Lorentzian", true, false, false, 0.0f, 0.001f, 0.94f},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, CW_Derivatives, ::testing::ValuesIn(cases),
-                         [](const auto& info) {
-                           std::string s = info.param.name;
-                           for (char& ch : s)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, CW_Derivatives, ::testing::ValuesIn(cases), [](const auto& info) {
+  std::string s = info.param.name;
+  for (char& ch : s)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return s;
+});
 
 TEST(CW_Model, BackgroundOnANodeAndRatioDerivativeAtZero) {
   LSQ_State_Vector_Type vs = Model_State({"", true, false, false, 0.0f, 0.001f, 0.3f});
   vs.value[0] = 0.0f;  // R = 0 with the doublet on
   float y = 0.0f, peaks = 0.0f;
   Calc_CW_Profile_Point(1, 40.0f, y, vs, true, &peaks);
-  EXPECT_FLOAT_EQ(y - peaks, 120.0f);   // the value of the node
+  EXPECT_FLOAT_EQ(y - peaks, 120.0f);  // the value of the node
   EXPECT_FLOAT_EQ(CW_Fit().background[0], 120.0f);
   EXPECT_FLOAT_EQ(vs.derivative[10], 1.0f);  // the interval ending there
   EXPECT_FLOAT_EQ(vs.derivative[9], 0.0f);

@@ -40,7 +40,8 @@ TEST_F(Data_File_Loader, ExtensionsDecideOrTheDialogIsAsked) {
   struct Case {
     const char* ext;
     int code;
-  } cases[] = {{".xy", 9}, {".XYE", 9}, {".csv", 12}, {".xrdml", 12}, {".uxd", 8}, {".MDI", 1}, {".cif", 15}, {".dat", 0}, {".gsa", 0}};
+  } cases[] = {{".xy", 9},  {".XYE", 9},  {".csv", 12}, {".xrdml", 12}, {".uxd", 8},
+               {".MDI", 1}, {".cif", 15}, {".dat", 0},  {".gsa", 0}};
   for (const Case& c : cases) EXPECT_EQ(Format_Code_For_Extension(c.ext), c.code) << c.ext;
 
   Load_Data_File((Patterns / "pattern.xys").string());

@@ -29,18 +29,20 @@ class Detection : public Operations_Test {
   // Distance from x to the nearest detected peak.
   float Nearest_Peak(float x) const {
     float best = 1e30f;
-    for (int i = 1; i <= State().N_Peaks; ++i) best = std::min(best, std::fabs(State().Peak_List[static_cast<std::size_t>(i)].x - x));
+    for (int i = 1; i <= State().N_Peaks; ++i)
+      best = std::min(best, std::fabs(State().Peak_List[static_cast<std::size_t>(i)].x - x));
     return best;
   }
   // Rows of a detection file as numpy.loadtxt reads them, printed back by the oracle.
   std::vector<std::vector<double>> Loadtxt(const std::string& file) {
     std::vector<std::vector<double>> rows;
     if (!fs::exists("/usr/bin/python3")) return rows;
-    const int status = quellix::testing_support::Run_Tool(
-        folder_, "/usr/bin/python3",
-        {"-c", "import numpy, sys\na = numpy.loadtxt(sys.argv[1], comments='!', ndmin=2)\n"
-               "for r in a: print(' '.join('%.5f' % v for v in r))",
-         file});
+    const int status =
+        quellix::testing_support::Run_Tool(folder_, "/usr/bin/python3",
+                                           {"-c",
+                                            "import numpy, sys\na = numpy.loadtxt(sys.argv[1], comments='!', ndmin=2)\n"
+                                            "for r in a: print(' '.join('%.5f' % v for v in r))",
+                                            file});
     EXPECT_EQ(status, 0);
     std::istringstream in(quellix::testing_support::Read_Text_File(folder_ / "screen.txt"));
     for (std::string line; std::getline(in, line);) {
@@ -62,7 +64,8 @@ TEST_F(Detection, ResolvedPeaksWithinOneStepAndTheShoulderFound) {
   const float step = 0.02f;
   for (std::size_t k = 0; k + 1 < s.centres.size(); ++k) EXPECT_LE(Nearest_Peak(s.centres[k]), step) << s.centres[k];
   EXPECT_LE(Nearest_Peak(s.centres.back()), 3 * step) << "shoulder";
-  for (int i = 1; i < State().N_Peaks; ++i) EXPECT_LE(State().Peak_List[static_cast<std::size_t>(i)].x, State().Peak_List[static_cast<std::size_t>(i + 1)].x);
+  for (int i = 1; i < State().N_Peaks; ++i)
+    EXPECT_LE(State().Peak_List[static_cast<std::size_t>(i)].x, State().Peak_List[static_cast<std::size_t>(i + 1)].x);
   // "peak.aps": the three header lines, then the list as numpy reads it.
   const auto lines = Lines_Of("peak.aps");
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(3 + State().N_Peaks));

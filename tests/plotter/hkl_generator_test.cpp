@@ -121,8 +121,9 @@ TEST_F(HKL_Generator_Test, MarksOfCellsAndGroupsInTheFiveXSpacesMatchTheReferenc
       got.push_back({Orbit_Key(group, h, k, l), m.x});
       // In increasing sin(theta)/lambda: increasing x except in d and time of flight.
       if (i > 0) {
-        if (c.space == "d-space" || c.space == "TOF") EXPECT_LE(m.x, last_x * 1.000001f);
-        else EXPECT_GE(m.x, last_x * 0.999999f);
+        if (c.space == "d-space" || c.space == "TOF") {
+          EXPECT_LE(m.x, last_x * 1.000001f);
+        } else EXPECT_GE(m.x, last_x * 0.999999f);
       }
       last_x = m.x;
       EXPECT_GE(m.x, std::min(c.xmin, c.xmax) - 1e-3f * std::fabs(c.xmax));

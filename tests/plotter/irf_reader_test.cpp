@@ -34,10 +34,11 @@ class Irf_Reader : public ::testing::Test {
 };
 
 TEST_F(Irf_Reader, ConstantWavelengthKeywordsAndSixNumberLines) {
-  std::ofstream(dir / "cw.irf") << "  Instrument D2B  ireso 3\n! comment\n"
-                                << "JOBT NEUT\nPROF 7  0.1 0.2 0.3\nWAVE 1.5940 1.5940 0.0\nGEOM TRMF  12.5\n"
-                                << "asym 0.01 0.02 9.9\nRKK 0.5\nTHRG 10.0 0.05 160.0\n"
-                                << "0.1 -0.2 0.3 0.0 0.05 0.0\n0.4 -0.5 0.6 0.0 0.0 0.0\n1 2 3 4 5 6\nCTHM notanumber\n";
+  std::ofstream(dir / "cw.irf")
+      << "  Instrument D2B  ireso 3\n! comment\n"
+      << "JOBT NEUT\nPROF 7  0.1 0.2 0.3\nWAVE 1.5940 1.5940 0.0\nGEOM TRMF  12.5\n"
+      << "asym 0.01 0.02 9.9\nRKK 0.5\nTHRG 10.0 0.05 160.0\n"
+      << "0.1 -0.2 0.3 0.0 0.05 0.0\n0.4 -0.5 0.6 0.0 0.0 0.0\n1 2 3 4 5 6\nCTHM notanumber\n";
   int status = -1;
   Read_Irf_File((dir / "cw").string(), status);  // ".irf" added
   ASSERT_EQ(status, 0);
@@ -67,10 +68,8 @@ TEST_F(Irf_Reader, GeometryValueOnlyAfterTheWordsThatCarryOne) {
     float value;
   } cases[] = {
       {"GEOM TRMB  12.4", 5, 0.0f},  // the transmission word without a value: what follows is not taken
-      {"GEOM TRMF  12.4", 6, 12.4f},
-      {"GEOM SYNC  12.4", 3, 12.4f},
-      {"GEOM PSD  12.4", 4, 12.4f},
-      {"GEOM BRAG  12.4", 1, 0.0f},
+      {"GEOM TRMF  12.4", 6, 12.4f}, {"GEOM SYNC  12.4", 3, 12.4f},
+      {"GEOM PSD  12.4", 4, 12.4f},  {"GEOM BRAG  12.4", 1, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -255,13 +255,13 @@ TEST_F(Model3D_Test, AxisRodsAndLabels) {
   std::vector<std::string> texts;
   for (const auto& l : g.Labels) texts.push_back(l.Text);
   EXPECT_EQ(texts, (std::vector<std::string>{"10.0", "21.2", "32.5", "43.8", "55.0", "2Theta (degrees)", "1.0", "7.0",
-                                            "Pattern"}));
+                                             "Pattern"}));
   State().nperfiles = 5;
   Model3D_Build(g);
   texts.clear();
   for (const auto& l : g.Labels) texts.push_back(l.Text);
   EXPECT_EQ(texts, (std::vector<std::string>{"10.0", "21.2", "32.5", "43.8", "55.0", "2Theta (degrees)", "1.0", "1.0",
-                                            "3.0", "5.0", "7.0", "Pattern"}));
+                                             "3.0", "5.0", "7.0", "Pattern"}));
   EXPECT_EQ(Model3D_Number(-1234.56f), "-1234.6");
 }
 
@@ -287,8 +287,9 @@ TEST(Model3D_Files, SaveNameAndWebCommandAndReturnMode) {
   const struct {
     const char* mode;
     int expected;
-  } modes[] = {{"multi  ", 1}, {"multi_log", 2}, {"graph2dcontour", 3}, {"graph_2dcontour", 3},
-               {"graph2dcontour_log", 4}, {"graph3d", 5}, {"graph3dsurf", 6}, {"single", 0}};
+  } modes[] = {
+      {"multi  ", 1}, {"multi_log", 2},   {"graph2dcontour", 3}, {"graph_2dcontour", 3}, {"graph2dcontour_log", 4},
+      {"graph3d", 5}, {"graph3dsurf", 6}, {"single", 0}};
   for (const auto& row : modes) EXPECT_EQ(Model3D_Return_Mode(row.mode), row.expected) << row.mode;
 }
 

@@ -34,7 +34,8 @@ class Mouse_Picks : public ::testing::Test {
     prf.n_refl = static_cast<int>(positions.size());
     prf.refl_pos = positions;
     prf.refl_label = std::vector<std::string>();
-    for (std::size_t i = 0; i < positions.size(); ++i) prf.refl_label->push_back("(" + std::to_string(i + 1) + " 0 0)  ");
+    for (std::size_t i = 0; i < positions.size(); ++i)
+      prf.refl_label->push_back("(" + std::to_string(i + 1) + " 0 0)  ");
     s.N_Tick_Rows = 2;
     s.Tick_Offset = -20.0f;
     s.Tick_Row_High[1] = 15.0f, s.Tick_Row_Low[1] = 12.0f;
@@ -106,7 +107,8 @@ TEST_F(Mouse_Picks, HklGenSearchKeepsThePrfResultApart) {
   Search_PRF_Refl(15.0f, -10.0f, fresh, gone, n, idx);
   ASSERT_EQ(n, 1);
   Plotter_State& s = State();
-  s.HKLGen_Refl = {{14.99f, 80.0f, "(1 1 1)"}, {15.02f, 10.0f, "(2 0 0)"}, {15.05f, 90.0f, "(2 2 0)"}, {18.0f, 90.0f, "x"}};
+  s.HKLGen_Refl = {
+      {14.99f, 80.0f, "(1 1 1)"}, {15.02f, 10.0f, "(2 0 0)"}, {15.05f, 90.0f, "(2 2 0)"}, {18.0f, 90.0f, "x"}};
   s.HKLGen_N = 4;
   Search_HKLGen_Refl(15.0f, 50.0f, fresh, gone, n, idx);
   ASSERT_EQ(n, 2);  // the line of (2 0 0) is below the pointer
@@ -241,8 +243,8 @@ TEST_F(Mouse_Picks, FittingRangeAndPeaks) {
   EXPECT_NEAR(f.fwhm, 0.4f, 0.01f);
   EXPECT_NEAR(f.half_x, 15.0f - f.fwhm / 2.0f, 1e-6f);
   EXPECT_FLOAT_EQ(f.half_y, 55.0f);
-  Calculation_Pick(18.0f, 10.0f);  // exactly on the upper end: accepted
-  EXPECT_EQ(s.Fit_N_Peaks, 1);       // ... but no width there (no peak): ignored
+  Calculation_Pick(18.0f, 10.0f);     // exactly on the upper end: accepted
+  EXPECT_EQ(s.Fit_N_Peaks, 1);        // ... but no width there (no peak): ignored
   Calculation_Pick(15.005f, 100.0f);  // within 0.001 of the range width: removed
   EXPECT_EQ(s.Fit_N_Peaks, 0);
   EXPECT_EQ(status.back(), "A peak was deleted");

@@ -47,14 +47,15 @@ TEST_F(Numor_Files, InstrumentFromPathAndFileNames) {
     const char* path;
     const char* instrument;
   } cases[] = {{"/mnt/data/KB7/001234", "KB7"}, {"/d/143/KL7/001234", "KL7"}, {"/d/data-11/KD7x/1", "KD7x"},
-               {"/home/user/run/001234", ""},   {"/d/000/KB7/1", ""},           {"/d/data", ""}};
+               {"/home/user/run/001234", ""},   {"/d/000/KB7/1", ""},         {"/d/data", ""}};
   for (const Case& c : cases) EXPECT_EQ(Instrument_From_Path(c.path), c.instrument) << c.path;
   EXPECT_EQ(Numor_File_Name(1234, false), "001234");
   EXPECT_EQ(Numor_File_Name(1234, true), "001234.Z");
 }
 
 TEST_F(Numor_Files, CompressedNumorLoadsAsItsPlainCopy) {
-  Load_Numor_Files({(Numors / "numors" / "kb7_layout2_102577").string(), (Numors / "kb7_102577.Z").string()}, "KB7", true);
+  Load_Numor_Files({(Numors / "numors" / "kb7_layout2_102577").string(), (Numors / "kb7_102577.Z").string()}, "KB7",
+                   true);
   ASSERT_TRUE(boxes.empty()) << boxes.front();
   ASSERT_EQ(State().nperfiles, 2);
   const Diffraction_Pattern& plain = State().PAT[1];
@@ -112,8 +113,9 @@ TEST_F(Numor_Files, CompressedNumorThatCannotBeDecodedIsReported) {
 
 TEST_F(Numor_Files, HeaderListingOfPowderNumorsAndRefusedInstruments) {
   const fs::path listing = fs::temp_directory_path() / ("vistrell_headers_" + std::to_string(::getpid()) + ".txt");
-  ASSERT_TRUE(Write_Numor_Headers({(Numors / "numors" / "kb7_layout2_102577").string(), (Numors / "kb7_102577.Z").string()},
-                                  "kb7", listing.string()));
+  ASSERT_TRUE(
+      Write_Numor_Headers({(Numors / "numors" / "kb7_layout2_102577").string(), (Numors / "kb7_102577.Z").string()},
+                          "kb7", listing.string()));
   std::ifstream in(listing);
   std::stringstream text;
   text << in.rdbuf();
@@ -135,8 +137,10 @@ TEST_F(Numor_Files, FreshlyCompressedNumorsLoadAsTheirPlainCopies) {
     const char* fixture;
     const char* instrument;
     int numor;
-  } cases[] = {{"ka7_011001", "KA7", 11001},         {"kb7_layout1_102576", "KB7", 102576},
-               {"kb7_layout3_000777", "KB7", 777},   {"kd7_044004", "KD7", 44004},
+  } cases[] = {{"ka7_011001", "KA7", 11001},
+               {"kb7_layout1_102576", "KB7", 102576},
+               {"kb7_layout3_000777", "KB7", 777},
+               {"kd7_044004", "KD7", 44004},
                {"kl7_sections_055006", "KL7", 55006}};
   const fs::path dir = fs::temp_directory_path() / ("vistrell_compress_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -146,8 +150,8 @@ TEST_F(Numor_Files, FreshlyCompressedNumorsLoadAsTheirPlainCopies) {
     const fs::path plain = dir / Numor_File_Name(c.numor, false);
     fs::copy_file(Numors / "numors" / c.fixture, plain, fs::copy_options::overwrite_existing);
     const std::string plain_text = plain.string();
-    std::vector<char*> argv = {const_cast<char*>(compressor), const_cast<char*>("-f"), const_cast<char*>(plain_text.c_str()),
-                               nullptr};
+    std::vector<char*> argv = {const_cast<char*>(compressor), const_cast<char*>("-f"),
+                               const_cast<char*>(plain_text.c_str()), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(::posix_spawn(&pid, compressor, nullptr, nullptr, argv.data(), environ), 0);
     int status = 0;

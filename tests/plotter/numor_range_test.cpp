@@ -44,8 +44,10 @@ TEST_F(Numor_Range, CommandLinesOfTheDialogsChoices) {
     const char* line;
   } cases[] = {
       {"defaults", [](Ombrel_Request&) {}, "-ins KL7 -dir \"C:\\data\\KL7\" -num 897965  897972 -nor 10000.00 -fmt 1"},
-      {"monitor 99", [](Ombrel_Request& r) { r.monitor = 99.0; }, "-ins KL7 -dir \"C:\\data\\KL7\" -num 897965  897972 -fmt 1"},
-      {"inst 5, code, label", [](Ombrel_Request& r) { r.format = 2, r.code_file = true, r.code_text = "ni", r.temperature_label = true; },
+      {"monitor 99", [](Ombrel_Request& r) { r.monitor = 99.0; },
+       "-ins KL7 -dir \"C:\\data\\KL7\" -num 897965  897972 -fmt 1"},
+      {"inst 5, code, label",
+       [](Ombrel_Request& r) { r.format = 2, r.code_file = true, r.code_text = "ni", r.temperature_label = true; },
        "-ins KL7 -dir \"C:\\data\\KL7\" -num 897965  897972 -nor 10000.00 -fmt 2 -cod \"ni\" -lab T"},
       {"blocks", [](Ombrel_Request& r) { r.grouping = 2, r.block = 3; },
        "-ins KL7 -dir \"C:\\data\\KL7\" -num 897965  897972 -nor 10000.00 -fmt 1 -add N 3"},
@@ -117,9 +119,11 @@ TEST_F(Numor_Range, FilePathsAndAnUnwritableFolder) {
   std::string message;
   EXPECT_FALSE(Write_Ombrel_File((dir_ / "missing" / "ombrel.inp").string(), "-ins KB7", message));
   EXPECT_NE(message.find("could not be written"), std::string::npos);
-  EXPECT_EQ(Ombrel_File_Message("a.inp", "", "-x"), "Input File for Ombrel: a.inp has been created \rThe written command line is: \r-x");
-  EXPECT_EQ(Ombrel_File_Message("a.inp", "/o", "-x"),
-            "Input File for Ombrel: a.inp has been created \rThe directory to store data files is: \r/o\rThe written command line is: \r-x");
+  EXPECT_EQ(Ombrel_File_Message("a.inp", "", "-x"),
+            "Input File for Ombrel: a.inp has been created \rThe written command line is: \r-x");
+  EXPECT_EQ(
+      Ombrel_File_Message("a.inp", "/o", "-x"),
+      "Input File for Ombrel: a.inp has been created \rThe directory to store data files is: \r/o\rThe written command line is: \r-x");
 }
 
 TEST_F(Numor_Range, RangeOfTheFolderListing) {

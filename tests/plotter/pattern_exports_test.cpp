@@ -62,7 +62,9 @@ class Pattern_Exports : public ::testing::Test {
     dir = fs::temp_directory_path() / ("vistrell_exports_" + std::to_string(::getpid()));
     fs::create_directories(dir);
   }
-  void TearDown() override { if (!HasFailure()) fs::remove_all(dir); }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
   void Add(std::vector<float> x, std::vector<float> y, std::vector<float> sigma, bool variance) {
     Plotter_State& s = State();
     const int k = ++s.nperfiles;
@@ -97,7 +99,9 @@ TEST_F(Pattern_Exports, FreeFormatGridIsTheSplineAndReadsBack) {
   quellix::patterns::Read_Pattern_File((dir / "a.dat").string(), back, "FreeFormat");
   ASSERT_FALSE(quellix::patterns::Pattern_Error) << quellix::patterns::Pattern_Error_Message;
   ASSERT_EQ(back.n_points, 25);
-  for (int j = 0; j < 25; ++j) EXPECT_NEAR(back.y[static_cast<std::size_t>(j)], grid[static_cast<std::size_t>(j)], 0.005) << j;  // three decimals, single precision
+  for (int j = 0; j < 25; ++j)
+    EXPECT_NEAR(back.y[static_cast<std::size_t>(j)], grid[static_cast<std::size_t>(j)], 0.005)
+        << j;  // three decimals, single precision
   EXPECT_NEAR(back.x[24], x[24], 1e-4);
   const std::vector<std::string> lines = Lines(dir / "a.dat");
   ASSERT_EQ(lines.size(), 4u);
@@ -194,7 +198,8 @@ TEST_F(Pattern_Exports, BothExportsReadBackThroughXylibToTheSamePoints) {
       const auto& row = rows[static_cast<std::size_t>(j)];
       ASSERT_GE(row.size(), 2u) << c.file;
       EXPECT_NEAR(row[0], own.x[static_cast<std::size_t>(j)], 1e-4) << c.file << " " << j;
-      EXPECT_NEAR(row[1], own.y[static_cast<std::size_t>(j)], 1e-3 * std::max(1.0, std::abs(row[1]))) << c.file << " " << j;
+      EXPECT_NEAR(row[1], own.y[static_cast<std::size_t>(j)], 1e-3 * std::max(1.0, std::abs(row[1])))
+          << c.file << " " << j;
       // The even grid through the points keeps the measured values on the measured x.
       EXPECT_NEAR(row[1], y[static_cast<std::size_t>(j)], 0.05) << c.file << " " << j;
     }

@@ -25,7 +25,8 @@ class PDF_Program_Input : public ::testing::Test {
   void SetUp() override {
     Reset_Plotter_State();
     State().Dir_Separator = "/";
-    dir = quellix::testing_support::Fresh_Tool_Folder("vistrell_pdf", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = quellix::testing_support::Fresh_Tool_Folder("vistrell_pdf",
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     PDF_Input_State() = PDF_Input_State_Type{};
     PDF_Input_State_Type& st = PDF_Input_State();
     st.cell_text = "3.524 3.524 3.524 90 90 90";
@@ -89,8 +90,9 @@ TEST_F(PDF_Program_Input, ImportOfAMissingFileStillMarksTheTitle) {
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(PDF_Input_State().imported);
   ASSERT_TRUE(Write_PDF_Xtd_File(error)) << error;
-  EXPECT_NE(Read_Text_File(dir / "ni_plot.xtd").find("Title   XTD-file imported from file:" + (dir / "none.cif").string()),
-            std::string::npos);
+  EXPECT_NE(
+      Read_Text_File(dir / "ni_plot.xtd").find("Title   XTD-file imported from file:" + (dir / "none.cif").string()),
+      std::string::npos);
 }
 
 TEST_F(PDF_Program_Input, LongAtomPanelIsWrittenWhole) {
@@ -116,14 +118,15 @@ TEST_F(PDF_Program_Input, LongAtomPanelIsWrittenWhole) {
 }
 
 TEST_F(PDF_Program_Input, ProfileOfTheRunIsFoundByItsBaseName) {
-  const std::string distance = "Pair distribution\n# R  G(R)\n Number of points: 2\nh1\nh2\n"
-                               "1.0 0.1 0.01 0.09\n1.1 0.2 0.01 0.19\n";
+  const std::string distance =
+      "Pair distribution\n# R  G(R)\n Number of points: 2\nh1\nh2\n"
+      "1.0 0.1 0.01 0.09\n1.1 0.2 0.01 0.19\n";
   struct Case {
     std::string xtd, prf, text;
     bool loads;
     std::string error;
   } cases[] = {
-      {"abc_new.xtd", "abc.prf", distance, true, ""},     // the "_new" ending is not in the result's name
+      {"abc_new.xtd", "abc.prf", distance, true, ""},       // the "_new" ending is not in the result's name
       {"multi.xtd", "multi_NP01.prf", distance, true, ""},  // a run of several patterns
       {"plain.xtd", "plain.prf", distance, true, ""},
       {"other.xtd", "someone.prf", distance, false, "PRF File not found"},

@@ -103,7 +103,8 @@ TEST_F(Peak_Fit_File, TheConstantWavelengthFormReadsBackAsWritten) {
     EXPECT_FLOAT_EQ(f.height, vs.value[b + 1]);
     EXPECT_FLOAT_EQ(f.shift_width, vs.value[b + 2]);
     EXPECT_FLOAT_EQ(f.shift_eta, vs.value[b + 3]);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(f.refine_flags[static_cast<std::size_t>(k)], vs.code[b + static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(f.refine_flags[static_cast<std::size_t>(k)], vs.code[b + static_cast<std::size_t>(k)]);
     EXPECT_EQ(f.in_fit, 1);
   }
   EXPECT_TRUE(s.loaded_from_file);
@@ -115,7 +116,8 @@ TEST_F(Peak_Fit_File, TheTimeOfFlightFormReadsBackAsWrittenUnderFreshNames) {
   const std::string second = Write_TOF_Peak_Fit_File(vs, 0.5f, "run7.dat", "tof job");
   EXPECT_EQ(second, "run7_01.pik");
   // Past 99 the counter keeps all its digits.
-  for (int k = 2; k <= 99; ++k) std::ofstream("run7_" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".pik") << "x";
+  for (int k = 2; k <= 99; ++k)
+    std::ofstream("run7_" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".pik") << "x";
   EXPECT_EQ(TOF_Peak_Fit_File_Name("run7.dat"), "run7_100.pik");
   Reset_Plotter_State();
   Fit_Setup() = {};
@@ -135,7 +137,8 @@ TEST_F(Peak_Fit_File, TheTimeOfFlightFormReadsBackAsWrittenUnderFreshNames) {
   EXPECT_NEAR(f.shift_alpha, vs.value[b + 3], 1e-4f);
   EXPECT_NEAR(f.shift_beta, vs.value[b + 4], 1e-4f);
   EXPECT_NEAR(f.shift_eta, vs.value[b + 5], 1e-4f);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(f.refine_flags[static_cast<std::size_t>(k)], vs.code[b + static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(f.refine_flags[static_cast<std::size_t>(k)], vs.code[b + static_cast<std::size_t>(k)]);
 }
 
 TEST_F(Peak_Fit_File, ConstantWavelengthNamesScaleTheRangeAndKeepEveryDigit) {
@@ -160,13 +163,15 @@ TEST_F(Peak_Fit_File, BrokenFilesAreRefusedWithTheirMessages) {
   } cases[] = {
       {"empty", "", "  => Error in pik input file at reading TITLE !"},
       {"title only", "title\n", " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! "},
-      {"blank control line", "title\n! Ang_init\n\n", " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! "},
+      {"blank control line", "title\n! Ang_init\n\n",
+       " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! "},
       {"no wavelengths", head + "2 1 5 0 0 0 0 0 0 0\n", " => Error at reading: Lambda1,Lambda2 or d2tof ! "},
       {"121 background points", head + "121 1" + rest_cw, " => Error: too many background parameters ! "},
       {"negative background count", head + "-1 1" + rest_cw, " => Error: negative number of background parameters ! "},
       {"301 peaks", head + "2 301" + rest_cw, " => Error: too many peaks, at most 300 ! "},
       {"negative peak count", head + "2 -4" + rest_cw, " => Error: negative number of peaks ! "},
-      {"decimal flag", head + "2 1" + " 5 0 0 0 0 0 0 0\n1.54 1.54\n0.5 0.5\n", " => Error at reading Ka2/Ka1 ratio: 0.5 0.5"},
+      {"decimal flag", head + "2 1" + " 5 0 0 0 0 0 0 0\n1.54 1.54\n0.5 0.5\n",
+       " => Error at reading Ka2/Ka1 ratio: 0.5 0.5"},
       {"missing globals", head + "2 1" + rest_cw, " => Error at reading global parameter: 0 0"},
   };
   for (const auto& c : cases) {

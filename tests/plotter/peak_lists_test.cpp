@@ -30,7 +30,8 @@ class Peak_Lists : public ::testing::Test {
   void SetUp() override {
     Reset_Plotter_State();
     State().Dir_Separator = "/";
-    dir = quellix::testing_support::Fresh_Tool_Folder("vistrell_peaks", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = quellix::testing_support::Fresh_Tool_Folder("vistrell_peaks",
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Plotter_State& s = State();
     s.PAT[1].title = "Silicon standard measured on the diffractometer";
     s.PAT[1].scat_var = "2theta";
@@ -40,7 +41,8 @@ class Peak_Lists : public ::testing::Test {
     s.Prf_Profiles[1].directory = "/data";
     s.Prf_Profiles[1].format_name = "XYSIGMA";
     // The silicon lines for Cu K-alpha1 (a = 5.4309).
-    const float two_theta[] = {28.443f, 47.303f, 56.123f, 69.131f, 76.377f, 88.032f, 94.954f, 106.710f, 114.094f, 127.547f};
+    const float two_theta[] = {28.443f, 47.303f, 56.123f,  69.131f,  76.377f,
+                               88.032f, 94.954f, 106.710f, 114.094f, 127.547f};
     s.N_Peaks = 10;
     for (int i = 1; i <= 10; ++i) s.Peak_List[static_cast<std::size_t>(i)] = {two_theta[i - 1], 1000.0f / i, 50.0f};
     Peak_Dialogs() = {};
@@ -165,17 +167,31 @@ TEST_F(Peak_Lists, TreorAndItoFilesColumnByColumn) {
   ASSERT_FALSE(failed) << message;
   EXPECT_EQ(proposed, "si.pat.inp");
   std::vector<std::string> lines = Lines(file);
-  const std::vector<std::string> treor = {"! DATA FILE: si.pat.xy", "! INSTRM: XYSIGMA", "! WAVE:   0.70926  0.71354  0.50000",
-                                          "Treor input parameters", "      28.44300    1000.00000      50.00000",
-                                          "      47.30300     500.00000      50.00000", " ", "  CHOICE=3,", "  WAVE= 0.70926,",
-                                          "  VOL=  1500.,", "  CEM=  20.,", "  MERIT=  10.,", "  END*"};
+  const std::vector<std::string> treor = {"! DATA FILE: si.pat.xy",
+                                          "! INSTRM: XYSIGMA",
+                                          "! WAVE:   0.70926  0.71354  0.50000",
+                                          "Treor input parameters",
+                                          "      28.44300    1000.00000      50.00000",
+                                          "      47.30300     500.00000      50.00000",
+                                          " ",
+                                          "  CHOICE=3,",
+                                          "  WAVE= 0.70926,",
+                                          "  VOL=  1500.,",
+                                          "  CEM=  20.,",
+                                          "  MERIT=  10.,",
+                                          "  END*"};
   EXPECT_EQ(lines, treor);
   Write_Indexing_Peak_List("ItoFormat", failed, message, &file);
   ASSERT_FALSE(failed) << message;
   EXPECT_EQ(proposed, "si.pat.ito");
   lines = Lines(file);
-  const std::vector<std::string> ito = {"Silicon standard measured on t", "00 4 0 0 0 3.00 4.50   0.71354 000 3 6 6 6 0",
-                                        "   0.00000   4.00000  14.00000   0.00000", "  28.44300", "  47.30300", "0.0 ", "END"};
+  const std::vector<std::string> ito = {"Silicon standard measured on t",
+                                        "00 4 0 0 0 3.00 4.50   0.71354 000 3 6 6 6 0",
+                                        "   0.00000   4.00000  14.00000   0.00000",
+                                        "  28.44300",
+                                        "  47.30300",
+                                        "0.0 ",
+                                        "END"};
   EXPECT_EQ(lines, ito);
 }
 

@@ -173,9 +173,7 @@ TEST_F(PlotRange, MoreThanSixteenPhasesKeepSixteenRows) {
   EXPECT_EQ(s.N_Tick_Rows, 16);
   EXPECT_FLOAT_EQ(s.Tick_Unit, 140.0f / (8 * 16 + 20));
   EXPECT_GT(s.Tick_Row_Low[16], 0.0f);
-  const struct {
-    int phase, row;
-  } rows[] = {{1, 1}, {16, 16}, {17, 0}, {0, 0}, {-3, 0}};
+  const struct { int phase, row; } rows[] = {{1, 1}, {16, 16}, {17, 0}, {0, 0}, {-3, 0}};
   for (const auto& r : rows) EXPECT_EQ(Tick_Row_Of_Phase(r.phase), r.row) << r.phase;
   State().N_Tick_Rows = 2;
   EXPECT_EQ(Tick_Row_Of_Phase(3), 0);

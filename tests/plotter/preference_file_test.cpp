@@ -23,7 +23,8 @@ namespace {
 class Preference_File : public ::testing::Test {
  protected:
   void SetUp() override {
-    home = quellix::testing_support::Fresh_Tool_Folder("vistrell_pref", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    home = quellix::testing_support::Fresh_Tool_Folder("vistrell_pref",
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     const char* h = std::getenv("HOME");
     saved = h ? h : "";
     setenv("HOME", home.c_str(), 1);

@@ -39,9 +39,9 @@ TEST(Preference_Tabs, ListsCodesAndClamps) {
     int level, levels;
     bool enabled;
   };
-  for (const Level& l : {Level{4, 4, true}, Level{5, 4, false}, Level{8, 8, true}, Level{9, 8, false},
-                         Level{12, 12, true}, Level{13, 12, false}, Level{20, 20, true}, Level{17, 16, false},
-                         Level{1, 4, true}})
+  for (const Level& l :
+       {Level{4, 4, true}, Level{5, 4, false}, Level{8, 8, true}, Level{9, 8, false}, Level{12, 12, true},
+        Level{13, 12, false}, Level{20, 20, true}, Level{17, 16, false}, Level{1, 4, true}})
     EXPECT_EQ(Level_Enabled(l.level, l.levels), l.enabled) << l.level << " of " << l.levels;
 }
 
@@ -73,7 +73,8 @@ TEST(Preference_Tabs, PaletteAAndWorkingCopies) {
   Apply_Working_Copies(w);
   EXPECT_EQ(s.Default_Profile_Styles[3].line_colour, RGB(1, 2, 3));
   EXPECT_EQ(s.Contour_Levels, 12);
-  for (int k = 1; k <= 12; ++k) EXPECT_EQ(s.Contour_Level_Colours[static_cast<std::size_t>(k)], p12[static_cast<std::size_t>(k - 1)]);
+  for (int k = 1; k <= 12; ++k)
+    EXPECT_EQ(s.Contour_Level_Colours[static_cast<std::size_t>(k)], p12[static_cast<std::size_t>(k - 1)]);
   EXPECT_EQ(s.Contour_Level_Colours[13], RGB(9, 9, 9));
   Reset_Plotter_State();
 

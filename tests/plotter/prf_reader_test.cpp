@@ -66,10 +66,8 @@ Reference Load_Reference(const fs::path& file) {
       std::vector<double> values;
       double v;
       while (s >> v) values.push_back(v);
-      if (key == "excl")
-        r.excl = values;
-      else
-        r.arrays[key] = values;
+      if (key == "excl") r.excl = values;
+      else r.arrays[key] = values;
     }
   }
   return r;
@@ -105,8 +103,8 @@ class PrfReader : public ::testing::Test {
 };
 
 TEST_F(PrfReader, EveryLayoutReadsBackTheWrittenColumnsAndDecodedCodes) {
-  const char* names[] = {"plus3_2theta_1phase",  "minus3_tof_2phase",       "plus3_energy_9phase",
-                         "plus3_16phase_vectors", "minus3_contributions",    "eight_2theta_3phase",
+  const char* names[] = {"plus3_2theta_1phase",   "minus3_tof_2phase",         "plus3_energy_9phase",
+                         "plus3_16phase_vectors", "minus3_contributions",      "eight_2theta_3phase",
                          "eight_tof_12phase",     "eight_older_6phase_nounit", "eight_energy_unit2"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
@@ -150,7 +148,8 @@ TEST_F(PrfReader, TimeOfFlightAndEnergyKeepTheConversionConstantsAndTicksFollowT
   EXPECT_FLOAT_EQ(pat.wave[0], 6000.0f);
   EXPECT_FLOAT_EQ(pat.wave[1], -1.5f);
   // Rows at 0 and -trunc(max/16).
-  const float m0 = std::max(*std::max_element(pat.y.begin(), pat.y.end()), *std::max_element(pat.calc.begin(), pat.calc.end()));
+  const float m0 =
+      std::max(*std::max_element(pat.y.begin(), pat.y.end()), *std::max_element(pat.calc.begin(), pat.calc.end()));
   EXPECT_FLOAT_EQ(Tick_Offset_Table()[2], -std::trunc(m0 * 0.0625f));
   EXPECT_EQ(pat.x_min, pat.x.front());
   ASSERT_EQ(Read(Fixtures / "plus3_energy_9phase.prf"), 0) << message;
@@ -161,13 +160,15 @@ TEST_F(PrfReader, TimeOfFlightAndEnergyKeepTheConversionConstantsAndTicksFollowT
   // The y maximum ignores the points of the excluded region.
   float top = 0;
   for (int i = 0; i < pat.n_points; ++i)
-    if (!(prf.excl_min[0] <= pat.x[static_cast<std::size_t>(i)] && pat.x[static_cast<std::size_t>(i)] <= prf.excl_max[0]))
+    if (!(prf.excl_min[0] <= pat.x[static_cast<std::size_t>(i)] &&
+          pat.x[static_cast<std::size_t>(i)] <= prf.excl_max[0]))
       top = std::max({top, pat.y[static_cast<std::size_t>(i)], pat.calc[static_cast<std::size_t>(i)]});
   EXPECT_FLOAT_EQ(pat.y_max, top);
 }
 
 TEST(PrfReaderHelpers, PeakShiftAndColumnCount) {
-  EXPECT_FLOAT_EQ(Calc_Peak_Shift(60.0f, 0.1f, 0.2f, 0.3f), 0.1f + 0.2f * std::cos(0.5235988f) + 0.3f * std::sin(0.5235988f));
+  EXPECT_FLOAT_EQ(Calc_Peak_Shift(60.0f, 0.1f, 0.2f, 0.3f),
+                  0.1f + 0.2f * std::cos(0.5235988f) + 0.3f * std::sin(0.5235988f));
   EXPECT_FLOAT_EQ(Calc_Peak_Shift(60.0f, 0.1f, 0.2f, 0.3f, true), 0.1f);
   EXPECT_EQ(Count_Columns("  1  2 3 4 5 6 7 8"), 7);
   EXPECT_EQ(Count_Columns("one"), 0);
@@ -212,7 +213,8 @@ TEST_F(PrfReader, BrokenFilesGiveTheirMessages) {
       {"manyregions.prf", Tab_File(Line2, "     0     0   101", ""), "ERROR: more than 100 excluded regions"},
       {"contribution.prf",
        Tab_File(Line2, "     1     0     0",
-                Plus3_Heading + Point + Point + "     11.0000\t        \t        \t        \t        \t       0\t(  1  0  0)\t  3  1\n"),
+                Plus3_Heading + Point + Point +
+                    "     11.0000\t        \t        \t        \t        \t       0\t(  1  0  0)\t  3  1\n"),
        "ERROR: reflection with a contribution code outside 0 to 2"},
       {"vector.prf",
        Tab_File(Line2, "     1     1     0",
@@ -220,14 +222,16 @@ TEST_F(PrfReader, BrokenFilesGiveTheirMessages) {
                     "     11.0000\t        \t        \t        \t        \t       0\t(  1  0  0)\t  2  1\n"),
        "ERROR: reflection of a propagation vector its phase does not have"},
       {"eight.prf", "t\n3111   1.0000   0.0000\n  x\n", "ERROR: thmax,thmin,ste,ivers"},
-      {"eightnpts.prf", "t\n3111\n  20.000  10.000 0.50000       8       0\n  1      0   1.54060\n", "ERROR: npts <= 0"},
+      {"eightnpts.prf", "t\n3111\n  20.000  10.000 0.50000       8       0\n  1      0   1.54060\n",
+       "ERROR: npts <= 0"},
       {"eightcodes.prf",
        "t\n3111\n  10.500  10.000 0.50000       8       0\n  1      2   1.54060   1.54060   0.00000   0.00000   0.00000\n"
        "    1    0\n 100.00  100.00\n  90.00   90.00\n 402653312\n",
        "ERROR: loading reflection codes"},
       {"xrfcolon.xrf", "t\nxrft\nline3\nno colon\n", "ERROR: Reading npts in XRF file, ':' is missing!"},
       {"xrfpeaks.xrf", "t\nxrft\nline3\nnpts: 2\nnpeaks: 3\n", "ERROR: more peaks than points in XRF file"},
-      {"xrfline.xrf", "t\nxrft\nline3\nnpts: 2\nnpeaks: 0\nhead\n1 2 3 4 5\n1 2 x\n", "ERROR: Reading numeric line #     2 in XRF file"},
+      {"xrfline.xrf", "t\nxrft\nline3\nnpts: 2\nnpeaks: 0\nhead\n1 2 3 4 5\n1 2 x\n",
+       "ERROR: Reading numeric line #     2 in XRF file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +246,8 @@ TEST_F(PrfReader, BrokenFilesGiveTheirMessages) {
 }
 
 TEST_F(PrfReader, AnXrfExtensionChoosesThePeakFitFormAndItsLabels) {
-  std::string text = "Fit result\nwhatever\n Scattering Variable:    Distance\n Number of points: 4\n Number of peaks : 2\nheadings\n";
+  std::string text =
+      "Fit result\nwhatever\n Scattering Variable:    Distance\n Number of points: 4\n Number of peaks : 2\nheadings\n";
   text += "10.0 100 90 10 5 10.02 0 1234.56 0.25 0.5 (1 1 1) first\n";
   text += "10.5 200 190 10 5 10.48 0 99.9 0.3 0.75\n";
   text += "11.0 50 45 5 5\n11.5 60 50 10 5\n";
@@ -261,8 +266,9 @@ TEST_F(PrfReader, AnXrfExtensionChoosesThePeakFitFormAndItsLabels) {
 }
 
 TEST_F(PrfReader, SingleCrystalFormSkipsUnreadableLines) {
-  const std::string text = "Single crystal\n Sin(theta)/lambda  Fobs Fcal sigma\n"
-                           "0.10 100 98 2 0  1 0 -1\n\nbroken line\n0.20 50 52 1 0  2 2 2\n";
+  const std::string text =
+      "Single crystal\n Sin(theta)/lambda  Fobs Fcal sigma\n"
+      "0.10 100 98 2 0  1 0 -1\n\nbroken line\n0.20 50 52 1 0  2 2 2\n";
   ASSERT_EQ(Read(Write("mono.prf", text)), 0) << message;
   EXPECT_EQ(prf.kind, "MONO");
   EXPECT_EQ(pat.scat_var, "mono");
@@ -280,9 +286,10 @@ TEST_F(PrfReader, DistanceFormReadsPairFilesBesideIt) {
   std::ofstream(dir / "pairs_a.dat") << "pair file\n Number of groups: 2\nheadings\n       2\n       1\n"
                                      << "--\n   Fe-O  second word\n--\n 1 1.9876 0.0 6\n 2 2.1000 0.0 2\n"
                                      << "--\nO-O\n--\n 1 2.8000 0.0 12\n";
-  std::ofstream(dir / "distance.prf") << "Pair distribution\n# R  G(R)\n Pairs file: pairs_a.dat\n Pairs file: missing.dat\n"
-                                      << " Number of points: 100\nh1\nh2\n1.0 0.1 0.01 0.09\n1.1 0.2 0.01 0.19\n"
-                                      << "1.2 0.3 0.01 0.29\nmalformed\n";
+  std::ofstream(dir / "distance.prf")
+      << "Pair distribution\n# R  G(R)\n Pairs file: pairs_a.dat\n Pairs file: missing.dat\n"
+      << " Number of points: 100\nh1\nh2\n1.0 0.1 0.01 0.09\n1.1 0.2 0.01 0.19\n"
+      << "1.2 0.3 0.01 0.29\nmalformed\n";
   ASSERT_EQ(Read(dir / "distance.prf"), 0) << message;
   EXPECT_EQ(pat.scat_var, "Distance");
   EXPECT_EQ(pat.n_points, 3);
@@ -321,7 +328,8 @@ std::string Raw_File(const std::string& efficiencies, const std::string& shifts,
 }
 
 TEST_F(RawReader, DetectorsBecomeProfilesAfterTheLoadedOnes) {
-  const fs::path file = Write("bank.pa5", Raw_File("2 0 4", "0.5 1.0", "10.0 100 200 400 7\n\n10.5 110 210 410 7\nbad line\n"));
+  const fs::path file =
+      Write("bank.pa5", Raw_File("2 0 4", "0.5 1.0", "10.0 100 200 400 7\n\n10.5 110 210 410 7\nbad line\n"));
   int n_loaded = 3;
   State().Use_Detector_Efficiencies = true;
   Read_Raw_Detector_File(file.string(), 3, n_loaded, ierr, message);
@@ -333,9 +341,9 @@ TEST_F(RawReader, DetectorsBecomeProfilesAfterTheLoadedOnes) {
   EXPECT_EQ(d1.title, "Detector No.      1 of bank.pa5");
   EXPECT_FLOAT_EQ(d1.wave[0], 1.594f);
   EXPECT_FLOAT_EQ(d1.x[0], 9.5f);
-  EXPECT_FLOAT_EQ(d1.y[0], 50.0f);                   // 100 / 2
-  EXPECT_FLOAT_EQ(State().PAT[5].y[1], 210.0f);       // efficiency 0 becomes 1
-  EXPECT_FLOAT_EQ(d3.x[0], 10.0f);                    // a shift the file lacks is 0
+  EXPECT_FLOAT_EQ(d1.y[0], 50.0f);               // 100 / 2
+  EXPECT_FLOAT_EQ(State().PAT[5].y[1], 210.0f);  // efficiency 0 becomes 1
+  EXPECT_FLOAT_EQ(d3.x[0], 10.0f);               // a shift the file lacks is 0
   EXPECT_FLOAT_EQ(d3.y[1], 410.0f / 4.0f);
   EXPECT_EQ(State().Prf_Profiles[6].kind, "RAW");
   // Option off: raw counts.
@@ -358,7 +366,8 @@ TEST_F(RawReader, RefusesBrokenHeadersAndSlotsPastTheLimit) {
   Read_Raw_Detector_File(Write("short.pa5", "title\n lambda : 1\n3\n1 1\n").string(), 2, n_loaded, ierr, message);
   EXPECT_EQ(ierr, -1);
   EXPECT_EQ(message, "ERROR: Reading line #5: detectors shift");
-  Read_Raw_Detector_File(Write("header.pa5", "title\n lambda : 1\n3\n1 1\n0 0\n6\n7\n").string(), 2, n_loaded, ierr, message);
+  Read_Raw_Detector_File(Write("header.pa5", "title\n lambda : 1\n3\n1 1\n0 0\n6\n7\n").string(), 2, n_loaded, ierr,
+                         message);
   EXPECT_EQ(message, "ERROR: Reading line #8: omega");
   n_loaded = 1990;
   Read_Raw_Detector_File(Write("ok.pa5", Raw_File("1", "0", "1 2 3\n")).string(), 20, n_loaded, ierr, message);

@@ -48,7 +48,9 @@ TEST_F(Profile_File_Commands, SecondProfileFileReplacesTheShownOneOnlyOnYes) {
   // No: the first stays, the second name still enters the recent files.
   Open_Prf_File((Prf_Dir / "minus3_tof_2phase.prf").string());
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(questions[0], "Warning|The main window contain a PRF profile:\r\rplus3_2theta_1phase.prf\r\rDo you want overwrite this profile?");
+  EXPECT_EQ(
+      questions[0],
+      "Warning|The main window contain a PRF profile:\r\rplus3_2theta_1phase.prf\r\rDo you want overwrite this profile?");
   EXPECT_EQ(State().nperfiles, 1);
   EXPECT_EQ(State().Prf_Profiles[1].file_name, "plus3_2theta_1phase.prf");
   EXPECT_EQ(State().Xspace, "2theta");  // the titles stay those of the profile kept

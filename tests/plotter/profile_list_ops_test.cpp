@@ -31,7 +31,8 @@ class Profile_List_Ops_Test : public ::testing::Test {
   }
   static std::string Names() {
     std::string out;
-    for (int k = 1; k <= State().nperfiles; ++k) out += State().Prf_Profiles[static_cast<std::size_t>(k)].file_name + " ";
+    for (int k = 1; k <= State().nperfiles; ++k)
+      out += State().Prf_Profiles[static_cast<std::size_t>(k)].file_name + " ";
     return out;
   }
   static std::string Shown() {
@@ -152,8 +153,8 @@ TEST_F(Profile_List_Ops_Test, NormalisationToTheMeanMonitorAndItsRefusals) {
     float xmin, xmax, ymin, ymax;
     bool accepted;
   };
-  for (const Focus& f : {Focus{0, 10, 0, 5, true}, Focus{10, 10, 0, 5, false}, Focus{11, 10, 0, 5, false},
-                         Focus{0, 10, 5, 5, false}})
+  for (const Focus& f :
+       {Focus{0, 10, 0, 5, true}, Focus{10, 10, 0, 5, false}, Focus{11, 10, 0, 5, false}, Focus{0, 10, 5, 5, false}})
     EXPECT_EQ(Focus_Window_Refusal(f.xmin, f.xmax, f.ymin, f.ymax).empty(), f.accepted) << f.xmin << " " << f.xmax;
 }
 
@@ -217,8 +218,8 @@ TEST_F(Profile_List_Ops_Test, PlayerStepsIntervalsAndTemperatureLine) {
       {false, false, true, false, 1, "100", false},  // with repeat: wraps to the first
       {false, true, true, false, 2, "110", false},   // Keep: the shown set grows
       {false, true, true, false, 3, "111", false},
-      {false, true, true, false, 1, "100", false},   // wrapping clears the kept frames
-      {true, false, true, false, 3, "001", false},   // reverse from slot 1 wraps to the last
+      {false, true, true, false, 1, "100", false},  // wrapping clears the kept frames
+      {true, false, true, false, 3, "001", false},  // reverse from slot 1 wraps to the last
       {true, false, true, false, 2, "010", false},
   };
   for (const Step& st : steps) {

@@ -39,10 +39,11 @@ class Quick_View : public ::testing::Test {
 TEST_F(Quick_View, ScanListsReadableFilesAndNamesTheOthers) {
   std::string unreadable;
   int calls = 0;
-  ASSERT_EQ(Scan_Quick_View_Directory(dir.string(), unreadable, [&](int, int n) {
-              ++calls;
-              EXPECT_EQ(n, 4);
-            }),
+  ASSERT_EQ(Scan_Quick_View_Directory(dir.string(), unreadable,
+                                      [&](int, int n) {
+                                        ++calls;
+                                        EXPECT_EQ(n, 4);
+                                      }),
             0);
   EXPECT_EQ(calls, 4);
   Plotter_State& s = State();
@@ -85,9 +86,12 @@ TEST_F(Quick_View, TickRowsByPhaseStayInsideThePlot) {
     float ymin, ymax;
     int phase;
     float lower, upper;
-  } cases[] = {{0.0f, 1000.0f, 1, -42.0f, -53.9f},       {0.0f, 1000.0f, 3, -70.0f, -81.9f},
-               {200.0f, 5000.0f, 1, -141.6f, -181.72f},  {200.0f, 5000.0f, 2, -188.8f, -228.92f},
-               {1000.0f, 2000.0f, 1, 958.0f, 946.1f},    {1000.0f, 2000.0f, 2, 944.0f, 932.1f},
+  } cases[] = {{0.0f, 1000.0f, 1, -42.0f, -53.9f},
+               {0.0f, 1000.0f, 3, -70.0f, -81.9f},
+               {200.0f, 5000.0f, 1, -141.6f, -181.72f},
+               {200.0f, 5000.0f, 2, -188.8f, -228.92f},
+               {1000.0f, 2000.0f, 1, 958.0f, 946.1f},
+               {1000.0f, 2000.0f, 2, 944.0f, 932.1f},
                {140.0f, 1140.0f, 1, 140.0f - 42.0f, 140.0f - 53.9f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ymin << ".." << c.ymax << " phase " << c.phase);
@@ -117,10 +121,11 @@ TEST_F(Quick_View, TransferAppendsAsksOrRefuses) {
   // Loaded, marked active: asked; no keeps it, yes replaces it and keeps the count.
   s.ProfilePRFactive = 1;
   std::string asked;
-  EXPECT_EQ(Quick_View_To_Main(message, [&](const std::string& name) {
-              asked = name;
-              return false;
-            }),
+  EXPECT_EQ(Quick_View_To_Main(message,
+                               [&](const std::string& name) {
+                                 asked = name;
+                                 return false;
+                               }),
             2);
   EXPECT_EQ(asked, s.Prf_Profiles[1].file_name);
   EXPECT_EQ(Quick_View_To_Main(message, [](const std::string&) { return true; }), 0);

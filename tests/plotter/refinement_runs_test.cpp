@@ -30,7 +30,8 @@ class Refinement_Runs : public ::testing::Test {
  protected:
   void SetUp() override {
     Reset_Plotter_State();
-    root = quellix::testing_support::Fresh_Tool_Folder("vistrell_runs", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root = quellix::testing_support::Fresh_Tool_Folder("vistrell_runs",
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     suite = root / "suite";
     work = root / "my work";
     fs::create_directories(suite);
@@ -41,8 +42,9 @@ class Refinement_Runs : public ::testing::Test {
     s.Console_Prefix = (suite / "xterm").string() + " -e";
     // The fixture refinement program: its arguments one a line, then the profile of the code.
     for (const char* name : {"tarncon", "tarnwin"}) {
-      std::ofstream(suite / name) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << (root / "argv.txt").string()
-                                  << "\"\nif [ -z \"$NO_PRF\" ]; then cp \"" << Fixture_Prf.string() << "\" \"$1$SUFFIX.prf\"; fi\n";
+      std::ofstream(suite / name) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \""
+                                  << (root / "argv.txt").string() << "\"\nif [ -z \"$NO_PRF\" ]; then cp \""
+                                  << Fixture_Prf.string() << "\" \"$1$SUFFIX.prf\"; fi\n";
       fs::permissions(suite / name, fs::perms::owner_all);
     }
     // xterm -e: the fixture prefix runs the rest of its words.
@@ -90,17 +92,40 @@ TEST_F(Refinement_Runs, TableOfRunsChecksArgumentsAndLoadedSlot) {
   struct Case {
     const char* name;
     std::string exe, control, data;  // data blank: none passed
-    std::vector<std::string> argv;    // after the program
-    std::string suffix;               // the fixture writes code + suffix + ".prf"
+    std::vector<std::string> argv;   // after the program
+    std::string suffix;              // the fixture writes code + suffix + ".prf"
     bool no_prf;
     bool loads;
     std::string error;
   } cases[] = {
-      {"console build", "tarncon", (work / "abc.pcr").string(), (work / "abc.dat").string(), {"abc", "abc", "lprompt"}, "", false, true, ""},
-      {"window build", "tarnwin", (work / "abc.pcr").string(), (work / "abc.int").string(), {"abc", "abc"}, "", false, true, ""},
+      {"console build",
+       "tarncon",
+       (work / "abc.pcr").string(),
+       (work / "abc.dat").string(),
+       {"abc", "abc", "lprompt"},
+       "",
+       false,
+       true,
+       ""},
+      {"window build",
+       "tarnwin",
+       (work / "abc.pcr").string(),
+       (work / "abc.int").string(),
+       {"abc", "abc"},
+       "",
+       false,
+       true,
+       ""},
       {"blank in code", "tarnwin", (work / "my run.pcr").string(), "", {"my run"}, "", false, true, ""},
-      {"data elsewhere", "tarnwin", (work / "abc.pcr").string(), (root / "elsewhere" / "other.xy").string(),
-       {"abc", (root / "elsewhere" / "other.xy").string()}, "", false, true, ""},
+      {"data elsewhere",
+       "tarnwin",
+       (work / "abc.pcr").string(),
+       (root / "elsewhere" / "other.xy").string(),
+       {"abc", (root / "elsewhere" / "other.xy").string()},
+       "",
+       false,
+       true,
+       ""},
       {"job 2 without data", "tarncon", (work / "abc.pcr").string(), "", {"abc", "lprompt"}, "", false, true, ""},
       {"multi-pattern result", "tarnwin", (work / "abc.pcr").string(), "", {"abc"}, "_1", false, true, ""},
       {"failed run", "tarnwin", (work / "abc.pcr").string(), "", {"abc"}, "", true, false, "PRF File not found"},
@@ -121,7 +146,8 @@ TEST_F(Refinement_Runs, TableOfRunsChecksArgumentsAndLoadedSlot) {
     const std::time_t started = std::time(nullptr);
     std::vector<std::string> environment{"SUFFIX=" + c.suffix};
     if (c.no_prf) environment.push_back("NO_PRF=1");
-    ASSERT_EQ(quellix::testing_support::Run_Tool(run.directory, argv[0], {argv.begin() + 1, argv.end()}, "", environment), 0);
+    ASSERT_EQ(
+        quellix::testing_support::Run_Tool(run.directory, argv[0], {argv.begin() + 1, argv.end()}, "", environment), 0);
     EXPECT_EQ(Recorded(), c.argv);
     EXPECT_EQ(Load_Run_Profile(run, started, error), c.loads);
     EXPECT_EQ(error, c.error);

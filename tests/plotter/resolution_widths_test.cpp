@@ -52,7 +52,6 @@ TEST(FindRootBrent, FindsABracketedRootAndReportsAMissingBracket) {
 
 }  // namespace
 
-
 namespace {
 
 // Two runs append under the first run's head; each line's widths give back the model's H and eta.

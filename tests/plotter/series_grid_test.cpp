@@ -48,7 +48,8 @@ TEST_F(Series_Grid, GridIsTheSliceStrictlyInsideTheRange) {
   ASSERT_EQ(s.Grid_Z.size(), 14u * 4u);
   for (int k = 0; k < 4; ++k)
     for (int i = 0; i < 14; ++i)
-      EXPECT_EQ(s.Grid_Z[static_cast<std::size_t>(i + 14 * k)], 100.0f * static_cast<float>(k + 2) + static_cast<float>(i + 6));
+      EXPECT_EQ(s.Grid_Z[static_cast<std::size_t>(i + 14 * k)],
+                100.0f * static_cast<float>(k + 2) + static_cast<float>(i + 6));
 }
 
 TEST_F(Series_Grid, TemperatureOrder) {
@@ -82,7 +83,8 @@ TEST_F(Series_Grid, RefusalsKeepTheOldGridAndLogScale) {
     int first, last;
     const char* message;
   } table[] = {
-      {"x space", [] { State().Xspace = "d-space"; }, 0.0f, 31.0f, 1, 5, "Graphic type not permitted in present xspace"},
+      {"x space", [] { State().Xspace = "d-space"; }, 0.0f, 31.0f, 1, 5,
+       "Graphic type not permitted in present xspace"},
       {"size", [] { State().PAT[3].x.pop_back(); }, 0.0f, 31.0f, 1, 5, "X Size mismatch data"},
       {"values", [] { State().PAT[5].x[7] = NAN; }, 0.0f, 31.0f, 1, 5, "X-values of different patterns are not equal "},
       {"3 patterns", [] {}, 0.0f, 31.0f, 2, 4, "Data points along Y < 4"},

@@ -132,14 +132,16 @@ void Expect_Reference_Minimum(const Reference_Case& c, const LSQ_State_Vector_Ty
 }
 
 int CW_Slot(const std::string& name) {
-  static const std::map<std::string, int> fixed = {{"R", 0}, {"U", 3}, {"V", 4}, {"W", 5}, {"Eta0", 7}, {"B1", 9}, {"B2", 10}};
+  static const std::map<std::string, int> fixed = {{"R", 0},    {"U", 3},  {"V", 4},  {"W", 5},
+                                                   {"Eta0", 7}, {"B1", 9}, {"B2", 10}};
   if (auto it = fixed.find(name); it != fixed.end()) return it->second;
   const int j = std::stoi(name.substr(3)) - 1;  // PosN, IntN
   return 11 + 4 * j + (name.compare(0, 3, "Pos") == 0 ? 0 : 1);
 }
 
 int TOF_Slot(const std::string& name) {
-  static const std::map<std::string, int> fixed = {{"alpha", 0}, {"beta", 1}, {"sigma1", 3}, {"sigma0", 4}, {"B1", 6}, {"B2", 7}};
+  static const std::map<std::string, int> fixed = {{"alpha", 0},  {"beta", 1}, {"sigma1", 3},
+                                                   {"sigma0", 4}, {"B1", 6},   {"B2", 7}};
   if (auto it = fixed.find(name); it != fixed.end()) return it->second;
   const bool time = name[0] == 'T';
   const int j = std::stoi(name.substr(time ? 1 : 3)) - 1;  // TN, IntN

@@ -18,8 +18,8 @@ using namespace plotter_test;
 namespace {
 
 struct Reference {
-  std::map<int, std::vector<double>> real_fft;                    // n -> packed spectrum
-  std::map<int, std::vector<std::pair<int, double>>> five;        // n -> (i, value)
+  std::map<int, std::vector<double>> real_fft;              // n -> packed spectrum
+  std::map<int, std::vector<std::pair<int, double>>> five;  // n -> (i, value)
   struct Fourier_Case {
     int n, pts;
     double range;
@@ -82,11 +82,14 @@ TEST(RealFft, MatchesNumpyRfftInThePackingAndSignOfTheTransform) {
     const std::vector<float> input = data;
     Real_Fft(data.data(), n, 1);
     const double scale = std::fabs(expected[0]);
-    for (int i = 0; i < n; ++i) EXPECT_NEAR(data[static_cast<std::size_t>(i + 1)], expected[static_cast<std::size_t>(i)], 2e-6 * scale) << n << " " << i;
+    for (int i = 0; i < n; ++i)
+      EXPECT_NEAR(data[static_cast<std::size_t>(i + 1)], expected[static_cast<std::size_t>(i)], 2e-6 * scale)
+          << n << " " << i;
     // The inverse gives back n/2 times the data.
     Real_Fft(data.data(), n, -1);
     for (int i = 1; i <= n; ++i)
-      EXPECT_NEAR(data[static_cast<std::size_t>(i)], 0.5f * n * input[static_cast<std::size_t>(i)], 1e-5 * n * input[static_cast<std::size_t>(i)]);
+      EXPECT_NEAR(data[static_cast<std::size_t>(i)], 0.5f * n * input[static_cast<std::size_t>(i)],
+                  1e-5 * n * input[static_cast<std::size_t>(i)]);
   }
 }
 
@@ -103,7 +106,8 @@ TEST(SmoothFivePoints, EqualsSavitzkyGolayInsideAndKeepsTheEnds) {
     std::vector<float> y = Test_Profile(n);
     const std::vector<float> raw = y;
     Smooth_Five_Points(y);
-    for (const auto& [i, value] : expected) EXPECT_NEAR(y[static_cast<std::size_t>(i - 1)], value, std::max(1e-4, 5e-7 * std::fabs(value))) << n << " " << i;
+    for (const auto& [i, value] : expected)
+      EXPECT_NEAR(y[static_cast<std::size_t>(i - 1)], value, std::max(1e-4, 5e-7 * std::fabs(value))) << n << " " << i;
     for (int i : {1, 2, n - 1, n}) EXPECT_EQ(y[static_cast<std::size_t>(i - 1)], raw[static_cast<std::size_t>(i - 1)]);
   }
 }
@@ -115,9 +119,9 @@ TEST(SmoothFivePoints, FourPointsOrFewerStayAndAStrideSmoothsAColumn) {
   // Column 1 of a 6 x 2 table: the other column is not touched.
   std::vector<float> grid{0, 5, 0, 6, 35, 7, 0, 8, 0, 9, 0, 10};
   Smooth_Five_Points(grid.data() + 0, 6, 2);
-  EXPECT_FLOAT_EQ(grid[4], 17.0f);   // the centre of the spike
-  EXPECT_FLOAT_EQ(grid[6], 12.0f);   // its neighbour
-  EXPECT_EQ(grid[2], 0.0f);          // the second point is kept
+  EXPECT_FLOAT_EQ(grid[4], 17.0f);  // the centre of the spike
+  EXPECT_FLOAT_EQ(grid[6], 12.0f);  // its neighbour
+  EXPECT_EQ(grid[2], 0.0f);         // the second point is kept
   EXPECT_EQ(grid[0], 0.0f);
   EXPECT_EQ(grid[10], 0.0f);
   for (int r = 0; r < 6; ++r) EXPECT_EQ(grid[static_cast<std::size_t>(2 * r + 1)], 5.0f + r);
@@ -132,7 +136,8 @@ TEST(FftSmooth, EqualsTheNumpyFilterOfTheZeroPaddedProfile) {
     std::vector<float> y = Test_Profile(c.n);
     Fft_Smooth(y.data(), c.n, static_cast<float>(c.pts));
     double worst = 0.0;
-    for (const auto& [i, value] : c.values) worst = std::max(worst, std::fabs(y[static_cast<std::size_t>(i - 1)] - value));
+    for (const auto& [i, value] : c.values)
+      worst = std::max(worst, std::fabs(y[static_cast<std::size_t>(i - 1)] - value));
     EXPECT_LT(worst, 1e-5 * c.range) << "n " << c.n << " window " << c.pts;
     EXPECT_EQ(y[0], y[1]);
     EXPECT_EQ(y[static_cast<std::size_t>(c.n - 1)], y[static_cast<std::size_t>(c.n - 2)]);
@@ -194,7 +199,8 @@ TEST_F(SmoothingCommand, AllProfilesSkipRefinementProfilesWithAMessage) {
   std::swap(State().Prf_Profiles[1], State().Prf_Profiles[2]);
   choice.apply_over = 1;
   for (auto kind : {Smoothing_Kind::Polynomial, Smoothing_Kind::Fourier})
-    EXPECT_EQ(Smooth_Loaded_Profiles(kind, choice), std::vector<std::string>{"Operation not permitted over this profile type"});
+    EXPECT_EQ(Smooth_Loaded_Profiles(kind, choice),
+              std::vector<std::string>{"Operation not permitted over this profile type"});
   choice.apply_over = 0;
   EXPECT_TRUE(Smooth_Loaded_Profiles(Smoothing_Kind::Fourier, choice).empty());
   EXPECT_EQ(State().nperfiles, 2);
@@ -206,7 +212,8 @@ TEST_F(SmoothingCommand, FourierWindowOutsideOneTo250IsRefused) {
   choice.apply_over = 1;
   for (int window : {0, 251, -3}) {
     choice.window = window;
-    EXPECT_EQ(Smooth_Loaded_Profiles(Smoothing_Kind::Fourier, choice), std::vector<std::string>{"Incorrect value of parameter "});
+    EXPECT_EQ(Smooth_Loaded_Profiles(Smoothing_Kind::Fourier, choice),
+              std::vector<std::string>{"Incorrect value of parameter "});
     EXPECT_EQ(State().PAT[1].y, raw_);
   }
   choice.window = 250;

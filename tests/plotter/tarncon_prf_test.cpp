@@ -95,7 +95,8 @@ class Tarncon_Prf : public ::testing::Test {
     for (int i = 0; i < npts; ++i) {
       const std::vector<std::string> cols = Split(lines[first + static_cast<std::size_t>(i)], '\t');
       const double x = std::stod(cols[0]);
-      const double shift = flag != 0 ? zero : zero + sycos * std::cos(x / 2 * M_PI / 180) + sysin * std::sin(x / 2 * M_PI / 180);
+      const double shift =
+          flag != 0 ? zero : zero + sycos * std::cos(x / 2 * M_PI / 180) + sysin * std::sin(x / 2 * M_PI / 180);
       ASSERT_NEAR(pat.x[static_cast<std::size_t>(i)], x - shift, 2e-3) << i;
       ASSERT_NEAR(pat.y[static_cast<std::size_t>(i)], std::stod(cols[1]), 1e-3) << i;
       ASSERT_NEAR(pat.calc[static_cast<std::size_t>(i)], std::stod(cols[2]), 1e-3) << i;
@@ -160,12 +161,14 @@ fs::path Run_Silicon_Eight_Column() {
   data << "20.0 0.02 50.0\n";
   for (int i = 0; i < 1501; ++i) {
     const double x = 20.0 + 0.02 * i;
-    const double y = 100.0 + 900.0 * std::exp(-std::pow((x - 28.44) / 0.08, 2)) + 600.0 * std::exp(-std::pow((x - 47.30) / 0.09, 2));
+    const double y =
+        100.0 + 900.0 * std::exp(-std::pow((x - 28.44) / 0.08, 2)) + 600.0 * std::exp(-std::pow((x - 47.30) / 0.09, 2));
     data << static_cast<int>(y) << (i % 10 == 9 ? "\n" : " ");
   }
   data << "\n";
   data.close();
-  EXPECT_EQ(quellix::testing_support::Run_Tool(dir, TARNCON_EXE, {"si", "si.dat"}), 0) << Read_Text_File(dir / "screen.txt");
+  EXPECT_EQ(quellix::testing_support::Run_Tool(dir, TARNCON_EXE, {"si", "si.dat"}), 0)
+      << Read_Text_File(dir / "screen.txt");
   return dir / "si.prf";
 }
 
@@ -179,11 +182,13 @@ TEST_F(Tarncon_Prf, EightColumnFormOfTheSiliconExample) {
   const std::vector<std::string> lines = Lines(Read_Text_File(file));
   const int lines_of_counts = prf.n_phases > 8 ? 2 : 1;
   std::vector<double> y;
-  for (std::size_t j = 4 + static_cast<std::size_t>(lines_of_counts); y.size() < static_cast<std::size_t>(pat.n_points); ++j) {
+  for (std::size_t j = 4 + static_cast<std::size_t>(lines_of_counts); y.size() < static_cast<std::size_t>(pat.n_points);
+       ++j) {
     std::istringstream in(lines[j]);
     for (double v; in >> v;) y.push_back(v);
   }
-  for (int i = 0; i < pat.n_points; ++i) ASSERT_NEAR(pat.y[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], 1e-3) << i;
+  for (int i = 0; i < pat.n_points; ++i)
+    ASSERT_NEAR(pat.y[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], 1e-3) << i;
   EXPECT_GT(prf.n_refl, 0);
   for (int j = 0; j < prf.n_refl; ++j) {
     const int p = (*prf.refl_phase)[static_cast<std::size_t>(j)];

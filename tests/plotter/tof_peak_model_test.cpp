@@ -24,8 +24,8 @@ LSQ_State_Vector_Type TOF_State(const TOF_Case& c) {
   f.bkg_x = {9000.0f, 10000.0f, 11000.0f};
   f.d2tof = 5000.0f;
   LSQ_State_Vector_Type vs;
-  const float values[] = {0.05f, 0.02f, 20.0f, 30.0f, c.sigma0, c.eta, 100.0f, 120.0f, 90.0f,
-                          10000.0f, 5000.0f, 5.0f, 0.002f, 0.001f, 0.0f, 10400.0f, 3000.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  const float values[] = {0.05f, 0.02f,  20.0f,  30.0f, c.sigma0, c.eta,   100.0f, 120.0f, 90.0f, 10000.0f, 5000.0f,
+                          5.0f,  0.002f, 0.001f, 0.0f,  10400.0f, 3000.0f, 0.0f,   0.0f,   0.0f,  0.0f};
   vs.n_par = 21;
   for (int p = 0; p < 21; ++p) {
     vs.value[static_cast<std::size_t>(p)] = values[p];
@@ -62,7 +62,8 @@ TEST_P(TOF_Derivatives, EqualCentralDifferences) {
       const double numeric = (static_cast<double>(TOF_At(up, x)) - TOF_At(down, x)) / (2.0 * h);
       // The variance's dependence on the position is not differentiated: the positions' checks
       // allow for it.
-      EXPECT_NEAR(analytic[static_cast<std::size_t>(p)], numeric, (position ? 0.05 : 0.02) * std::fabs(numeric) + 1e-3 + 1e-6 * y / h)
+      EXPECT_NEAR(analytic[static_cast<std::size_t>(p)], numeric,
+                  (position ? 0.05 : 0.02) * std::fabs(numeric) + 1e-3 + 1e-6 * y / h)
           << c.name << " x " << x << " parameter " << p + 1;
     }
   }

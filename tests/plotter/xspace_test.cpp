@@ -292,15 +292,19 @@ TEST_F(Xspace, LoadedProfileCheckFollowsTheSpaceTable) {
     std::string message;
   } table[] = {
       {"2theta", "2theta", true, "noerror"},
-      {"2theta", "TOF", false, "Present space: 2theta, file in TOF,\rIt is not possible to merge different scattering variables "},
-      {"2theta", "mono", false, "Present Space: 2theta, file type Integrated Intensity,\rconversion of xspace is not permitted"},
+      {"2theta", "TOF", false,
+       "Present space: 2theta, file in TOF,\rIt is not possible to merge different scattering variables "},
+      {"2theta", "mono", false,
+       "Present Space: 2theta, file type Integrated Intensity,\rconversion of xspace is not permitted"},
       {"2theta", "Energy", false, "Present Space: 2theta, file type: General Abcisa,\r" + merge},
-      {"TOF", "2theta", false, "Present space: TOF, file in 2theta,\rIt is not possible to merge different scattering variables"},
+      {"TOF", "2theta", false,
+       "Present space: TOF, file in 2theta,\rIt is not possible to merge different scattering variables"},
       {"TOF", "TOF", true, "noerror"},
       {"mono", "mono", false,
        "Present space: Integrated Intensity, file type Integrated Intensity,\ronly one profile of type Integrated "
        "Intensity can be plotted at same time"},
-      {"mono", "TOF", false, "Present space: Integrated Intensity, file in TOF,\rconversion of xspace is not permitted"},
+      {"mono", "TOF", false,
+       "Present space: Integrated Intensity, file in TOF,\rconversion of xspace is not permitted"},
       {"d-space", "mono", false,
        "Present space: d-spacing, file type Integrated Intensity,\ronly a single Integrated Intensity type is allowed at "
        "the same time"},
@@ -448,7 +452,9 @@ TEST_F(Xspace, ConvertXSpaceMessagesAndWholePlotConversion) {
   EXPECT_EQ(State().Xspace, "q-space");
   EXPECT_EQ(ui->items[Item_Q_Space].second, 1);
   EXPECT_EQ(State().X_Title, "Q (\xC3\x85-1)");
-  auto q = [](float lambda, double tt) { return 4.0 * 3.141592653589793 * std::sin(tt / 2.0 * 3.141592653589793 / 180.0) / lambda; };
+  auto q = [](float lambda, double tt) {
+    return 4.0 * 3.141592653589793 * std::sin(tt / 2.0 * 3.141592653589793 / 180.0) / lambda;
+  };
   EXPECT_NEAR(State().PAT[1].x[0], q(1.5406f, 20.0), 1e-5);
   EXPECT_NEAR(State().PAT[2].x[2], q(0.7093f, 90.0), 1e-5);
   // Q to s keeps the order; s back to 2theta.

@@ -164,7 +164,7 @@ TEST(Dynamic_Cell_Track_Bars, WhatEachSystemLetsMove) {
     const char* System;
     int P, Mask;
   };
-  const Case cases[] = {{"Tetragonal", 1, 0}, {"Tetragonal", 0, 3}, {"Hexagonal", 2, 4},  {"Cubic", 0, 7},
+  const Case cases[] = {{"Tetragonal", 1, 0}, {"Tetragonal", 0, 3},  {"Hexagonal", 2, 4},  {"Cubic", 0, 7},
                         {"Cubic", 2, 0},      {"Monoclinic", 4, 16}, {"Monoclinic", 3, 0}, {"Orthorhombic", 4, 0},
                         {"Triclinic", 5, 32}, {"Martian", 0, 0}};
   for (const Case& c : cases) {
@@ -173,7 +173,8 @@ TEST(Dynamic_Cell_Track_Bars, WhatEachSystemLetsMove) {
     const auto before = d.Dynamic_Cell;
     EXPECT_EQ(Move_Cell_Track_Bar(d, c.P, 10), c.Mask) << c.System << c.P;
     for (int q = 0; q < 6; ++q)
-      EXPECT_EQ(d.Dynamic_Cell[static_cast<std::size_t>(q)] != before[static_cast<std::size_t>(q)], ((c.Mask >> q) & 1) == 1)
+      EXPECT_EQ(d.Dynamic_Cell[static_cast<std::size_t>(q)] != before[static_cast<std::size_t>(q)],
+                ((c.Mask >> q) & 1) == 1)
           << c.System << c.P << q;
   }
   // b and c follow a in a cubic group; the working copy opens with the forced values.

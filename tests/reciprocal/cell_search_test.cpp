@@ -38,16 +38,18 @@ struct Classified {
 // The lengths and angles the search measures for the reciprocal vectors h1, h2, h3 of a cell:
 // q1 along x, q2 in the xy plane, q3 given by its direction cosines with x and y.
 Classified classify(const qm::Cell_Type& cell, const Vec3i& h1, const Vec3i& h2, const Vec3i& h3) {
-  auto dot = [&](const Vec3i& u, const Vec3i& v) { return quellix::math::Metric_Scalar_Product_Integer(u, v, cell.GR); };
+  auto dot = [&](const Vec3i& u, const Vec3i& v) {
+    return quellix::math::Metric_Scalar_Product_Integer(u, v, cell.GR);
+  };
   const double l1 = std::sqrt(dot(h1, h1)), l2 = std::sqrt(dot(h2, h2)), l3 = std::sqrt(dot(h3, h3));
   const double c12 = dot(h1, h2) / (l1 * l2), c13 = dot(h1, h3) / (l1 * l3), c23 = dot(h2, h3) / (l2 * l3);
   const double s12 = std::sqrt(1 - c12 * c12);
   const double cy = (c23 - c12 * c13) / s12;
   Classified r;
-  reciprocal::Classify_Cell_From_Basis(static_cast<float>(l1), static_cast<float>(l2), static_cast<float>(l3),
-                                       static_cast<float>(std::acos(c13) * Rad), static_cast<float>(std::acos(cy) * Rad),
-                                       static_cast<float>(std::acos(c12) * Rad), h1, h2, h3, r.cell, r.trans, r.ok,
-                                       r.type);
+  reciprocal::Classify_Cell_From_Basis(
+      static_cast<float>(l1), static_cast<float>(l2), static_cast<float>(l3), static_cast<float>(std::acos(c13) * Rad),
+      static_cast<float>(std::acos(cy) * Rad), static_cast<float>(std::acos(c12) * Rad), h1, h2, h3, r.cell, r.trans,
+      r.ok, r.type);
   return r;
 }
 
@@ -66,8 +68,9 @@ TEST(ClassifyCellFromBasis, TriclinicLatticesGiveTheirNiggliCell) {
     for (float& v : reduced) in >> v;
     const qm::Cell_Type cell = make_cell(input);
     // Bases of the same lattice, reduced and not.
-    for (const auto& basis : std::vector<std::array<Vec3i, 3>>{
-             {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {1, 1, 0}, {0, 1, 1}}}, {{{0, 1, 0}, {1, 0, -1}, {2, 1, -1}}}}) {
+    for (const auto& basis : std::vector<std::array<Vec3i, 3>>{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                                                               {{{1, 0, 0}, {1, 1, 0}, {0, 1, 1}}},
+                                                               {{{0, 1, 0}, {1, 0, -1}, {2, 1, -1}}}}) {
       const Classified r = classify(cell, basis[0], basis[1], basis[2]);
       SCOPED_TRACE(line);
       ASSERT_TRUE(r.ok) << r.type;
@@ -117,15 +120,15 @@ TEST(ClassifyCellFromBasis, VectorsOrIndicesThatSpanNoCellAreRefused) {
   r.cell = cell;
   r.trans[0][0] = 7.0f;
   // Coplanar index triples.
-  reciprocal::Classify_Cell_From_Basis(0.2f, 0.18f, 0.15f, 80.0f, 70.0f, 95.0f, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
-                                       r.cell, r.trans, r.ok, r.type);
+  reciprocal::Classify_Cell_From_Basis(0.2f, 0.18f, 0.15f, 80.0f, 70.0f, 95.0f, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, r.cell,
+                                       r.trans, r.ok, r.type);
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.type.empty());
   EXPECT_EQ(r.trans[0][0], 7.0f);
   EXPECT_EQ(r.cell.Lengths, cell.Lengths);
   // A third vector in the plane of the first two (cos^2 ang31 + cos^2 ang32 = 1).
-  reciprocal::Classify_Cell_From_Basis(0.2f, 0.18f, 0.15f, 60.0f, 30.0f, 95.0f, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
-                                       r.cell, r.trans, r.ok, r.type);
+  reciprocal::Classify_Cell_From_Basis(0.2f, 0.18f, 0.15f, 60.0f, 30.0f, 95.0f, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, r.cell,
+                                       r.trans, r.ok, r.type);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.trans[0][0], 7.0f);
 }

@@ -33,10 +33,12 @@ TEST(MeasuredReflections, LengthInEveryGeometry) {
   };
   const float two_theta_nb = std::acos(std::cos(deg(35.0f)) * std::cos(deg(12.0f))) * 180.0f / 3.14159265f;
   const float pixel_two_theta = std::acos(std::cos(deg(30.0f) - std::atan(50.0f / 400.0f))) * 180.0f / 3.14159265f;
-  for (const Case& c : {Case{0, {0, 0, 21.0f, 33.0f, -71.0f, 0, 0}, 42.0f}, Case{1, {42.0f, 0, 17.0f, 33.0f, -71.0f, 0, 0}, 42.0f},
-                        Case{2, {42.0f, 0, 17.0f, 33.0f, -71.0f, 0, 0}, 42.0f}, Case{3, {35.0f, 12.0f, 64.0f, 0, 0, 0, 0}, two_theta_nb},
-                        Case{4, {35.0f, 12.0f, 64.0f, 0, 0, 0, 0}, two_theta_nb},
-                        Case{2, {30.0f, 0, 10.0f, 0, 0, 50.0f, 0}, pixel_two_theta}}) {
+  for (const Case& c :
+       {Case{0, {0, 0, 21.0f, 33.0f, -71.0f, 0, 0}, 42.0f}, Case{1, {42.0f, 0, 17.0f, 33.0f, -71.0f, 0, 0}, 42.0f},
+        Case{2, {42.0f, 0, 17.0f, 33.0f, -71.0f, 0, 0}, 42.0f},
+        Case{3, {35.0f, 12.0f, 64.0f, 0, 0, 0, 0}, two_theta_nb},
+        Case{4, {35.0f, 12.0f, 64.0f, 0, 0, 0, 0}, two_theta_nb},
+        Case{2, {30.0f, 0, 10.0f, 0, 0, 50.0f, 0}, pixel_two_theta}}) {
     const Vec3f v = reciprocal::Measured_Reflection_Vector(record(c.slots), c.code, lambda, distance);
     EXPECT_NEAR(norm(v), 2.0f * std::sin(deg(c.two_theta) / 2.0f) / lambda, 1e-5f) << c.code;
   }

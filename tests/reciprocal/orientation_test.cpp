@@ -50,7 +50,7 @@ TEST(OrientationMatrix, ReproducesTheReciprocalMetricOfEveryCell) {
       {{4.9f, 10.2f, 6.6f}, {78.1f, 118.6f, 95.3f}},  // triclinic, mixed
   };
   const std::vector<std::pair<Vec3f, Vec3f>> pairs = {
-      {{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 0}}, {{1, 1, 0}, {0, 0, 1}},
+      {{1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {1, 0, 0}},   {{1, 1, 0}, {0, 0, 1}},
       {{1, -1, 2}, {0, 1, 1}}, {{2, 1, -1}, {-1, 3, 0}}, {{0, 1, 0}, {1, 0, 0}},
   };
   for (const Cell_Case& cc : cells) {
@@ -58,9 +58,9 @@ TEST(OrientationMatrix, ReproducesTheReciprocalMetricOfEveryCell) {
     for (const auto& [r1, r2] : pairs) {
       Mat3f b{};
       reciprocal::Get_Orientation_Matrix(r1, r2, cell, b);
-      const auto where = ::testing::Message() << "cell " << cc.lengths[0] << " " << cc.angles[0] << " "
-                                              << cc.angles[1] << " " << cc.angles[2] << ", r1 " << r1[0]
-                                              << r1[1] << r1[2] << ", r2 " << r2[0] << r2[1] << r2[2];
+      const auto where = ::testing::Message()
+                         << "cell " << cc.lengths[0] << " " << cc.angles[0] << " " << cc.angles[1] << " "
+                         << cc.angles[2] << ", r1 " << r1[0] << r1[1] << r1[2] << ", r2 " << r2[0] << r2[1] << r2[2];
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
           double btb = 0.0;
@@ -122,7 +122,8 @@ TEST(CellAxes, EachCellGetsItsReciprocalAxesAndCellOneItsInverse) {
   // The inverse takes the Cartesian vector of (2, -1, 3) of cell 1 back to its indices.
   const Vec3f h = {2, -1, 3};
   Vec3f v{};
-  for (int k = 0; k < 3; ++k) v[k] = 2 * model.Cell_Axes[0][3 + k] - model.Cell_Axes[0][6 + k] + 3 * model.Cell_Axes[0][9 + k];
+  for (int k = 0; k < 3; ++k)
+    v[k] = 2 * model.Cell_Axes[0][3 + k] - model.Cell_Axes[0][6 + k] + 3 * model.Cell_Axes[0][9 + k];
   const Vec3f back = times(model.Inverse_Orientation, v);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(back[k], h[k], 1e-4f);
 }

@@ -57,13 +57,12 @@ TEST(Plane_Plot_Intensities, ClassesOfTheEighteenDiscs) {
     int Class;
   };
   const Case cases[] = {
-      {5.0f, 5.0f, 0.0f, 1},     // all values equal: no division, class 1
-      {0.0f, 0.0f, 1.0f, 1},     // vmin gives 0 before the clamp
-      {18.0f, 0.0f, 1.0f, 18},   // vmax
-      {1e30f, 0.0f, 1.0f, 18},   // far above
-      {6.5f, 0.0f, 1.0f, 7},     // half rounds away from zero
-      {6.49f, 0.0f, 1.0f, 6},
-      {std::nanf(""), 0.0f, 1.0f, 1},
+      {5.0f, 5.0f, 0.0f, 1},    // all values equal: no division, class 1
+      {0.0f, 0.0f, 1.0f, 1},    // vmin gives 0 before the clamp
+      {18.0f, 0.0f, 1.0f, 18},  // vmax
+      {1e30f, 0.0f, 1.0f, 18},  // far above
+      {6.5f, 0.0f, 1.0f, 7},    // half rounds away from zero
+      {6.49f, 0.0f, 1.0f, 6},  {std::nanf(""), 0.0f, 1.0f, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(Intensity_Class(c.Value, c.Vmin, c.Step), c.Class) << c.Value;
 }
@@ -94,7 +93,7 @@ TEST(Plane_Plot_Intensities, LookupMatchesTheDoubleLoop) {
       if (h != 0 || k != 0) m.Plane_Reflections.Ref.push_back(Reflection(h, k, 0));
   m.Plane_Reflections.Ref.push_back(Reflection(1, 1, 0));  // a repeated node is matched twice
   m.Plane_Reflections.Nref = static_cast<int>(m.Plane_Reflections.Ref.size());
-  m.Obs_Reflections.Ref = {Reflection(1, 1, 1), Reflection(1, 1, 0), Reflection(2, -2, 1), Reflection(9, 9, 1),
+  m.Obs_Reflections.Ref = {Reflection(1, 1, 1),  Reflection(1, 1, 0), Reflection(2, -2, 1), Reflection(9, 9, 1),
                            Reflection(-3, 2, 2), Reflection(1, 1, 1), Reflection(0, 0, 1)};
   m.Obs_Reflections.Nref = static_cast<int>(m.Obs_Reflections.Ref.size());
   Plane_Plot_Type plot;
@@ -183,9 +182,9 @@ TEST(Plane_Plot_Labels, StartValues) {
   EXPECT_EQ(plot.Net_Colour, 255);
   EXPECT_EQ(plot.Dot_Colour, 16777215);
   EXPECT_EQ(plot.Absence_Colour, 16711935);
-  EXPECT_EQ(plot.Intensity_Colours[0], 255 * 256);            // (0,255,0)
-  EXPECT_EQ(plot.Intensity_Colours[19], 223);                 // (223,0,0)
-  EXPECT_EQ(plot.Circle_Colours[0], 255 * 65536);             // (0,0,255)
+  EXPECT_EQ(plot.Intensity_Colours[0], 255 * 256);  // (0,255,0)
+  EXPECT_EQ(plot.Intensity_Colours[19], 223);       // (223,0,0)
+  EXPECT_EQ(plot.Circle_Colours[0], 255 * 65536);   // (0,0,255)
   EXPECT_EQ(plot.Circle_Colours[9], 16777215);
   EXPECT_EQ(plot.Circle_D[4], -1.0f);
   EXPECT_TRUE(plot.Last_Label.empty());

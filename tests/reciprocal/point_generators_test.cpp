@@ -62,9 +62,12 @@ TEST(PointGenerators, PlaneAndLatticeNodes) {
   m.D_Min = 1.0f;
   reciprocal::Generate_Lattice_Nodes();
   EXPECT_EQ(m.Plane_Reflections.Nref, 256);
-  EXPECT_NEAR(m.Plane_Reflections.Ref[0].S, quellix::math::Metric_Length(
-                  Vec3f{float(m.Plane_Reflections.Ref[0].H[0]), float(m.Plane_Reflections.Ref[0].H[1]),
-                        float(m.Plane_Reflections.Ref[0].H[2])}, m.Cells[0].GR), 1e-6f);
+  EXPECT_NEAR(
+      m.Plane_Reflections.Ref[0].S,
+      quellix::math::Metric_Length(Vec3f{float(m.Plane_Reflections.Ref[0].H[0]), float(m.Plane_Reflections.Ref[0].H[1]),
+                                         float(m.Plane_Reflections.Ref[0].H[2])},
+                                   m.Cells[0].GR),
+      1e-6f);
   EXPECT_EQ(reciprocal::Generate_Plane_Nodes({1, 0, 0}, {0, 1, 0}, 1.0f), 48);
   for (int n = 0; n < 48; ++n) {
     const auto& r = m.Plane_Reflections.Ref[n];
@@ -108,7 +111,7 @@ TEST(PointGenerators, ObservedReflectionSpots) {
     const auto& s = m.Spots[n];
     EXPECT_FLOAT_EQ(s.Value, 3.0f + n);
     EXPECT_TRUE(s.Inside);
-    EXPECT_NEAR(s.D, 0.5f / m.Obs_Reflections.Ref[n].S, 1e-5f);  // the d-spacing
+    EXPECT_NEAR(s.D, 0.5f / m.Obs_Reflections.Ref[n].S, 1e-5f);        // the d-spacing
     EXPECT_NEAR(s.X[1], m.Obs_Reflections.Ref[n].H[0] / 4.0f, 1e-5f);  // a* along x, then swapped
   }
   m.Obs_Reflections = {};

@@ -30,10 +30,11 @@ TEST(Settings_Dialogs, ResolutionLimits) {
     float D_Min, D_Max;
     bool Accepted;
   };
-  const Case cases[] = {{1.0f, 50.0f, true}, {0.5f, 0.6f, true}, {0.0f, 50.0f, false}, {-1.0f, 50.0f, false},
-                        {2.0f, 2.0f, false}, {3.0f, 1.0f, false}, {std::nanf(""), 5.0f, false},
-                        {1.0f, INFINITY, false}};
-  for (const Case& c : cases) EXPECT_EQ(Resolution_Error(c.D_Min, c.D_Max).empty(), c.Accepted) << c.D_Min << " " << c.D_Max;
+  const Case cases[] = {{1.0f, 50.0f, true},          {0.5f, 0.6f, true},     {0.0f, 50.0f, false},
+                        {-1.0f, 50.0f, false},        {2.0f, 2.0f, false},    {3.0f, 1.0f, false},
+                        {std::nanf(""), 5.0f, false}, {1.0f, INFINITY, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Resolution_Error(c.D_Min, c.D_Max).empty(), c.Accepted) << c.D_Min << " " << c.D_Max;
 }
 
 }  // namespace

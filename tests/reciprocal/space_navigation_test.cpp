@@ -46,7 +46,8 @@ TEST(Space_Navigation, KeyStatesChooseWhatTurns) {
     int State;
     bool Spots, Saved, Drawn;
   };
-  const Case cases[] = {{4, true, true, true}, {5, false, false, true}, {6, true, true, false}, {16, false, false, false}};
+  const Case cases[] = {
+      {4, true, true, true}, {5, false, false, true}, {6, true, true, false}, {16, false, false, false}};
   for (const Case& c : cases) {
     Viewer_Model_Type m = Two_Spots();
     const Viewer_Model_Type before = m;

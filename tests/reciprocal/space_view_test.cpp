@@ -51,17 +51,17 @@ TEST(Space_View, IntensityClassesRoundHalfAwayAndClampToTwenty) {
     float Value, Vmin, Step;
     int Class;
   };
-  const Case cases[] = {{5, 5, 0, 1},   {std::nanf(""), 0, 1, 1}, {0, 0, 1, 1},   {2.5f, 0, 1, 3},
-                        {2.49f, 0, 1, 2}, {20, 0, 1, 20},         {400, 0, 1, 20}, {-3, 0, 1, 1}};
+  const Case cases[] = {{5, 5, 0, 1},     {std::nanf(""), 0, 1, 1}, {0, 0, 1, 1},    {2.5f, 0, 1, 3},
+                        {2.49f, 0, 1, 2}, {20, 0, 1, 20},           {400, 0, 1, 20}, {-3, 0, 1, 1}};
   for (const Case& c : cases) EXPECT_EQ(Space_Intensity_Class(c.Value, c.Vmin, c.Step), c.Class) << c.Value;
 }
 
 TEST(Space_View, SpotsArePaintedFromFarToNearWithoutHiddenOnes) {
   Viewer_Model_Type m;
   m.D_Min = 1.0f;
-  m.Spots = {Spot(0.1f, 0.1f, 0.5f, 20.0f),         // front: drawn last, class 20
-             Spot(0.1f, 0.1f, -0.5f, 0.0f),         // same x, y behind: drawn first, class 1
-             Spot(0.2f, 0.0f, 0.0f, 10.0f, 0.5f),   // d below D_Min: not drawn
+  m.Spots = {Spot(0.1f, 0.1f, 0.5f, 20.0f),                // front: drawn last, class 20
+             Spot(0.1f, 0.1f, -0.5f, 0.0f),                // same x, y behind: drawn first, class 1
+             Spot(0.2f, 0.0f, 0.0f, 10.0f, 0.5f),          // d below D_Min: not drawn
              Spot(0.3f, 0.0f, 0.1f, 10.0f, 5.0f, false)};  // outside the limits: not drawn
   m.N_Spots = 4;
   Depth_Order_Type order;

@@ -101,8 +101,8 @@ TEST(ViewerInput, KeywordsAndDefaults) {
 }
 
 TEST(ViewerInput, ReflectionFiles) {
-  const std::string hkl = write("obs.hkl", {"2 0 0 10.0 0.5", "1 1 1 4.0 9.0 0.3", "bad line", "2 2", "299999999999999999 0 0 10.0 0.5",
-                                        "0.5 0 0 1.0 0.1", "4 2 0 3.0 0.2", ""});
+  const std::string hkl = write("obs.hkl", {"2 0 0 10.0 0.5", "1 1 1 4.0 9.0 0.3", "bad line", "2 2",
+                                            "299999999999999999 0 0 10.0 0.5", "0.5 0 0 1.0 0.1", "4 2 0 3.0 0.2", ""});
   const std::string ref = write("meas.ref", {"1 0 0", "1 0 0 55.0", "0.5 0 1 66.0", "1 2 3 4 5"});
   const std::string ang = write("angles.dat", {"10.0 2.0 30.0", "20.0 4.0 40.0"});
   read(with({"HKLFIL " + hkl, "REFFIL " + ref, "DIFGEOM 3", "ANGFIL " + ang, "WAVE 0.84"}));

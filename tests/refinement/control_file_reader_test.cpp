@@ -24,7 +24,8 @@ std::string Profile_Phase(const std::vector<Phase_Pattern>& patterns, bool multi
   std::string t = "!  Data for PHASE\nProfile phase\n";
   if (!multi) {
     t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
-         "   0   0   0 0.0 0.0 1.0   2   0   0   0   0     0.000   0   " + std::to_string(npr) + "   0\n";
+         "   0   0   0 0.0 0.0 1.0   2   0   0   0   0     0.000   0   " +
+         std::to_string(npr) + "   0\n";
   } else {
     t += "   0   0   0   2   0   0   0     0.000   0   0\n ";
     for (std::size_t p = 0; p < patterns.size(); ++p) t += "  1";
@@ -112,17 +113,17 @@ TEST_F(Reader, ConstantWavelengthFileWithPointsWeightsAndKeywordLines) {
   EXPECT_FLOAT_EQ(p.Ratio[1], 1.0f);
   EXPECT_FLOAT_EQ(p.Ratio[2], 0.5f);
   EXPECT_FLOAT_EQ(p.Cthm, 0.8f);
-  EXPECT_EQ(p.Iabscor, 4);             // muR given negative
+  EXPECT_EQ(p.Iabscor, 4);  // muR given negative
   EXPECT_FLOAT_EQ(p.muR[1], 0.3f);
-  EXPECT_FLOAT_EQ(p.muR[2], 0.3f);     // second muR follows the first for a doublet
+  EXPECT_FLOAT_EQ(p.muR[2], 0.3f);  // second muR follows the first for a doublet
   EXPECT_FLOAT_EQ(p.AsyLim, 30.0f);
-  EXPECT_FLOAT_EQ(p.Wdt, 3.0f);        // at least 3
-  EXPECT_FLOAT_EQ(p.Bkpos, 50.0f);     // 0 becomes half the range
+  EXPECT_FLOAT_EQ(p.Wdt, 3.0f);     // at least 3
+  EXPECT_FLOAT_EQ(p.Bkpos, 50.0f);  // 0 becomes half the range
   EXPECT_TRUE(p.Has_Vary);
   EXPECT_TRUE(p.Has_Fix);
   EXPECT_EQ(p.Vary_Line, "VARY backgd zero ratio");
   EXPECT_EQ(p.Fix_Line, "FIX Zero");
-  EXPECT_FLOAT_EQ(p.GLB[13], 0.5f);    // "ratio" refines the intensity ratio
+  EXPECT_FLOAT_EQ(p.GLB[13], 0.5f);  // "ratio" refines the intensity ratio
   EXPECT_FLOAT_EQ(p.GLB_Code[13], 1.0f);
   // Cycle line.
   // No cycle (a calculation from the model); the convergence factor held at its limit.
@@ -305,7 +306,8 @@ VARY P0 Cp
   0 0 0 0 0 0
   19 20 21 22 23 24
   0 0 0 0 0 0
-)" + Profile_Phase({{}, {}}, true) + R"(!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
+)" + Profile_Phase({{}, {}}, true) +
+                           R"(!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
    3.0   55.0   2
 )";
   ASSERT_EQ(Read_Control_File("two", text), 0) << Messages();
@@ -445,8 +447,8 @@ TEST_F(Reader, AFluxHistogramBeyondTheGlobalSlotsIsRefused) {
 TEST_F(Reader, EveryBackgroundModelReadsItsBlocks) {
   struct Case {
     int nba;
-    const char* lines;       // the background lines after the zero line
-    int last_value_slot;     // GLB(14 .. this) hold 1, 2, 3, ... in slot order
+    const char* lines;    // the background lines after the zero line
+    int last_value_slot;  // GLB(14 .. this) hold 1, 2, 3, ... in slot order
     float window;
   };
   const std::string block = "  %a %b %c %d %e %f\n  0 0 0 0 0 0\n";
@@ -456,11 +458,9 @@ TEST_F(Reader, EveryBackgroundModelReadsItsBlocks) {
     return "  " + v + "\n  0 0 0 0 0 0\n";
   };
   const std::vector<Case> cases = {
-      {0, "", 19, 0.0f},
-      {-3, "", 25, 0.0f},
-      {-4, "", 25, 0.0f},
-      {-4, "x", 31, 0.0f},   // the third block present
-      {-5, "xx", 37, 0.0f},  // four blocks
+      {0, "", 19, 0.0f},         {-3, "", 25, 0.0f},
+      {-4, "", 25, 0.0f},        {-4, "x", 31, 0.0f},  // the third block present
+      {-5, "xx", 37, 0.0f},                            // four blocks
       {-2, "  2.5\n", 13, 2.5f},
   };
   (void)block;
@@ -474,13 +474,17 @@ TEST_F(Reader, EveryBackgroundModelReadsItsBlocks) {
       const int extra = static_cast<int>(std::string(c.lines).size());
       for (int k = 0; k < extra; ++k) lines += values(13 + 6 * k);
     }
-    const std::string text = "Background model\n"
-                             "   0   5   1 " + std::to_string(c.nba) + "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
-                             "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
-                             " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
-                             "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
-                             "  0 !refined\n"
-                             "  0 0 0 0 0 0 0 0 0\n" + lines + "! end of the background\n" + Profile_Phase({{}}, false);
+    const std::string text =
+        "Background model\n"
+        "   0   5   1 " +
+        std::to_string(c.nba) +
+        "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+        "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
+        " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
+        "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
+        "  0 !refined\n"
+        "  0 0 0 0 0 0 0 0 0\n" +
+        lines + "! end of the background\n" + Profile_Phase({{}}, false);
     SCOPED_TRACE(c.nba);
     ASSERT_EQ(Read_Control_File("bg", text), 0) << Messages();
     const PCR_Pattern_Type& p = PCR_Patterns[1];
@@ -489,12 +493,14 @@ TEST_F(Reader, EveryBackgroundModelReadsItsBlocks) {
     EXPECT_FLOAT_EQ(p.Fourier_Window, c.window);
   }
   // A background read from a file: four transformation coefficients, a zero scale becomes 1.
-  const std::string from_file = "Background from file\n"
-                                "   0   5   1   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
-                                "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
-                                " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
-                                "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
-                                "  0\n  0 0 0 0 0 0 0 0 0\n  0.0 2.0 3.0 4.0\n  1 0 0 0\n" + Profile_Phase({{}}, false);
+  const std::string from_file =
+      "Background from file\n"
+      "   0   5   1   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+      "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
+      " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
+      "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
+      "  0\n  0 0 0 0 0 0 0 0 0\n  0.0 2.0 3.0 4.0\n  1 0 0 0\n" +
+      Profile_Phase({{}}, false);
   ASSERT_EQ(Read_Control_File("bgf", from_file), 0) << Messages();
   EXPECT_FLOAT_EQ(PCR_Patterns[1].GLB[14], 1.0f);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].GLB[17], 4.0f);
@@ -587,14 +593,15 @@ using Resolution = testing_support::Work_Directory;
 
 TEST_F(Resolution, TheResolutionFileWinsOverTheWavelengthLineAndAddsToTheTofConstants) {
   Write("cw.irf", "Instrument\nWAVE 0.9 0.9 0.0\nCTHM 0.8\n");
-  const std::string cw = "CW with a resolution file\n"
-                         "   0   5   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0\n"
-                         "! resolution file\n cw.irf\n"
-                         "   0   0   0   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
-                         " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
-                         "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
-                         "  0\n  0 0 0 0 0 0 0 0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
-                         Profile_Phase({{}}, false);
+  const std::string cw =
+      "CW with a resolution file\n"
+      "   0   5   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0\n"
+      "! resolution file\n cw.irf\n"
+      "   0   0   0   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
+      " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
+      "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
+      "  0\n  0 0 0 0 0 0 0 0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
+      Profile_Phase({{}}, false);
   ASSERT_EQ(Read_Control_File("cw", cw), 0) << Messages() << Run_Error_Message;
   const PCR_Pattern_Type& p = PCR_Patterns[1];
   EXPECT_EQ(Resolution_File(1), "cw.irf");
@@ -603,14 +610,15 @@ TEST_F(Resolution, TheResolutionFileWinsOverTheWavelengthLineAndAddsToTheTofCons
   EXPECT_EQ(p.Ioc, 1);  // a resolution file asks for the reflection output
 
   Write("tof.irf", "TOF bank\nD2TOF 7400.0 -2.5\nTWOTH 145\n");
-  const std::string tof = "TOF with a resolution file\n"
-                          "   0   9   1   0   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0\n"
-                          " tof.irf\n"
-                          "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
-                          "  5000.0   6.0   1\n"
-                          "  5  0.1  1 1 1 1  1000.0  5.0  20000.0  0.0  0.0\n"
-                          "  0\n  -5.0 0.0 10.0 0.0 0.5 0.0 1.0 0.0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
-                          Profile_Phase({{true, false}}, false, 9);
+  const std::string tof =
+      "TOF with a resolution file\n"
+      "   0   9   1   0   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0\n"
+      " tof.irf\n"
+      "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
+      "  5000.0   6.0   1\n"
+      "  5  0.1  1 1 1 1  1000.0  5.0  20000.0  0.0  0.0\n"
+      "  0\n  -5.0 0.0 10.0 0.0 0.5 0.0 1.0 0.0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
+      Profile_Phase({{true, false}}, false, 9);
   ASSERT_EQ(Read_Control_File("tof", tof), 0) << Messages() << Run_Error_Message;
   const PCR_Pattern_Type& t = PCR_Patterns[1];
   EXPECT_FLOAT_EQ(t.Dtt1_Total, 7410.0f);

@@ -22,13 +22,28 @@ void Standard_Sizes(int npatt) {
 
 TEST(ControlFileDefaults, PatternsGlobalSwitchesAndVaryFixLinesReturnToTheirDefaults) {
   // Fill the model as a first control file would, then reset it.
-  PCR.NCY = 30; PCR.Eps = 0.5f; PCR.Cry = 3; PCR.Nph = 4; PCR.Pcr = 0; PCR.Rpa = -1;
-  PCR.NPATT = 2; PCR.Pattern_Refined[2] = 0; PCR.W_PAT[1] = 0.25f; PCR.Title = "kept";
-  PCR_Patterns[1].Lambda1 = 0.7f; PCR_Patterns[2].Lambda1 = 1.2f; PCR_Patterns[2].Thmax = 90.0f;
-  PCR_Patterns[1].Vary_Line = "VARY zero"; PCR_Patterns[1].Has_Vary = true;
-  PCR_Patterns[3].Fix_Line = "FIX backgd"; PCR_Patterns[3].Has_Fix = true;
-  PCR_Patterns[5].GLB[14] = 3.0f; PCR_Patterns[5].Ls2 = 4; PCR_Patterns[5].Ioc = 0;
-  Run_Error = true; Run_Error_Message = "left over";
+  PCR.NCY = 30;
+  PCR.Eps = 0.5f;
+  PCR.Cry = 3;
+  PCR.Nph = 4;
+  PCR.Pcr = 0;
+  PCR.Rpa = -1;
+  PCR.NPATT = 2;
+  PCR.Pattern_Refined[2] = 0;
+  PCR.W_PAT[1] = 0.25f;
+  PCR.Title = "kept";
+  PCR_Patterns[1].Lambda1 = 0.7f;
+  PCR_Patterns[2].Lambda1 = 1.2f;
+  PCR_Patterns[2].Thmax = 90.0f;
+  PCR_Patterns[1].Vary_Line = "VARY zero";
+  PCR_Patterns[1].Has_Vary = true;
+  PCR_Patterns[3].Fix_Line = "FIX backgd";
+  PCR_Patterns[3].Has_Fix = true;
+  PCR_Patterns[5].GLB[14] = 3.0f;
+  PCR_Patterns[5].Ls2 = 4;
+  PCR_Patterns[5].Ioc = 0;
+  Run_Error = true;
+  Run_Error_Message = "left over";
 
   Init_PCR_Defaults();
 
@@ -99,9 +114,9 @@ TEST(RunArrays, StandardSizesGiveTheExtentsAndTheTallyOfTheTables) {
   // The tally by the tables' byte rules, one pattern: P = 500, R = 20000, N = 70000, O = 2024.
   const std::int64_t P = 500, R = 20000, N = 70000, O = 2024;
   const std::int64_t expected = Static_Array_Bytes + 20 * P + 4 * 4 * P + 3 * 4 * P + P + 3 * 4 * P + 2 * 4 * P +
-                                4 * P * P + 3 * 4 * O + 4 * O * P + 40 * P + R + 4 * R + 60 * R + 25 +
-                                3 * 4 * R + 80 * R + 8 * 4 * R + 16 * R + 8 * 4 * R + 24 * R + 12 * R +
-                                2 * 4 * N + 4 * N * 2 + 4 * 4 * N;
+                                4 * P * P + 3 * 4 * O + 4 * O * P + 40 * P + R + 4 * R + 60 * R + 25 + 3 * 4 * R +
+                                80 * R + 8 * 4 * R + 16 * R + 8 * 4 * R + 24 * R + 12 * R + 2 * 4 * N + 4 * N * 2 +
+                                4 * 4 * N;
   EXPECT_EQ(Allocated_Bytes, expected);
   Deallocate_Dynamic_Arrays();
   EXPECT_FALSE(Arrays_Allocated);
@@ -156,7 +171,8 @@ TEST(RunArraysDeathTest, ARefusedCreationNamesTheArrayAndTheMemoryTakenThenStops
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // RJAC (500 x 500 reals, a megabyte) is the first array above the limit.
   auto run = [] {
-    Set_Screen_Line_Writer([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+    Set_Screen_Line_Writer(
+        [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
     Standard_Sizes(1);
     Run_Array_Byte_Limit = 500000;
     Allocate_Dynamic_Arrays();
@@ -170,7 +186,8 @@ TEST(RunArraysDeathTest, ARefusedCreationNamesTheArrayAndTheMemoryTakenThenStops
 TEST(RunArraysDeathTest, TheTallyOfLargeRunsIsCountedAndShownBeyond32Bits) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto run = [] {
-    Set_Screen_Line_Writer([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+    Set_Screen_Line_Writer(
+        [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
     Standard_Sizes(1);
     Allocated_Bytes = 5000000000LL;  // what 80 patterns of a few million points take
     Run_Array_Byte_Limit = 1000;

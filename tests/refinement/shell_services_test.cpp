@@ -125,10 +125,10 @@ TEST_F(Catalogue, PatternSuffixAndPhaseTagsInTheNames) {
     std::string name;
   };
   const std::vector<Case> cases = {
-      {false, 11, 2, 1, "abc.prf"},    {true, 11, 2, 1, "abc_2.prf"},  {true, 11, 0, 1, "abc_.prf"},
-      {true, 11, 10, 1, "abc_10.prf"}, {true, 11, 2, -12, "abc_212.prf"}, {true, 8, 10, 1, "abc_10.hkl"},
+      {false, 11, 2, 1, "abc.prf"},      {true, 11, 2, 1, "abc_2.prf"},       {true, 11, 0, 1, "abc_.prf"},
+      {true, 11, 10, 1, "abc_10.prf"},   {true, 11, 2, -12, "abc_212.prf"},   {true, 8, 10, 1, "abc_10.hkl"},
       {true, 22, 1, 3, "abc3_cltr.int"}, {true, 22, 2, 3, "abc3_2_cltr.int"}, {true, 19, 2, 16, "abc16_2.sub"},
-      {false, 24, 2, 12, "abc12.mic"}, {true, 17, 0, 1, "abc.ins"},   {true, 17, 2, 1, "abc_2.inp"},
+      {false, 24, 2, 12, "abc12.mic"},   {true, 17, 0, 1, "abc.ins"},         {true, 17, 2, 1, "abc_2.inp"},
       {true, 26, 2, 1, "edma.input"},
   };
   for (const Case& c : cases) {
@@ -156,7 +156,8 @@ TEST_F(Catalogue, FallbacksOfTheDataAndReflectionFiles) {
   Open_Run_File(5, 1);
   EXPECT_TRUE(Run_Error);
   EXPECT_EQ(Data_File_Extensions[1], ".xrdml");
-  EXPECT_EQ(Run_Error_Message, " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=obs Unit: 4");
+  EXPECT_EQ(Run_Error_Message,
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=obs Unit: 4");
   // Reflections found under the second name: the output list goes to hkl_out.
   Run_Error = false;
   Write("obs.int", "x\n");
@@ -211,14 +212,14 @@ TEST_F(Dimensions, PositionalLinesValueFieldsAndWarnings) {
     bool warned;
   };
   const std::vector<Case> cases = {
-      {"MaxPOINT = 80000", 70000, true},               // no "!" behind the value
-      {"80000 ! points", 80000, false},                // no "=": from column 1
+      {"MaxPOINT = 80000", 70000, true},  // no "!" behind the value
+      {"80000 ! points", 80000, false},   // no "=": from column 1
       {"MaxPOINT = 80000 90000 ! points", 80000, false},
-      {"MaxPARAM = 900 ! parameters", 900, false},     // the position decides
+      {"MaxPARAM = 900 ! parameters", 900, false},  // the position decides
       {"MaxPOINT = " + std::string(70, ' ') + "5 ! beyond column 80", 70000, true},
       {"MaxPOINT = 200000000 ! too large", 70000, true},
       {"MaxPOINT = 3000000000 ! beyond 32 bits", 70000, true},
-      {"MaxPOINT = -4 ! none", -4, false},             // below 1: empty arrays later
+      {"MaxPOINT = -4 ! none", -4, false},  // below 1: empty arrays later
   };
   for (const Case& c : cases) {
     Write("tarnvale.dim", c.first_line + "\nMaxREFLX = 1000 !\nMaxPARAM = 50 !\nMaxOVERL = 60 !\nshorten\n");
@@ -316,8 +317,13 @@ TEST(IntegerFormats, DigitsOfTheNumber) {
     const char* format;
     int width;
   };
-  for (const Case& c : std::vector<Case>{{7, "(a,i1)", 1}, {10, "(a,i2)", 2}, {100, "(a,i3)", 3}, {99999999, "(a,i8)", 8},
-                                         {0, "(a,i9)", 9}, {-5, "(a,i9)", 9}, {123456789, "(a,i9)", 9}}) {
+  for (const Case& c : std::vector<Case>{{7, "(a,i1)", 1},
+                                         {10, "(a,i2)", 2},
+                                         {100, "(a,i3)", 3},
+                                         {99999999, "(a,i8)", 8},
+                                         {0, "(a,i9)", 9},
+                                         {-5, "(a,i9)", 9},
+                                         {123456789, "(a,i9)", 9}}) {
     std::string format;
     int width = 0;
     Get_Int_Format_Width(c.n, format, width);

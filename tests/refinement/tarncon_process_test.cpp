@@ -164,21 +164,30 @@ TEST_F(Tarncon, BrokenControlFilesStopWithTheirMessageLineAndStatus) {
       {"rejected",
        "Rejected line\n!Job Npr ...\n   0   5   1   x   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n",
        {"FindFMT", " => Please check your input file at line:      3 !"}},
-      {"points378", Head("   0   5   1 378   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"),
+      {"points378",
+       Head("   0   5   1 378   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"),
        {"         Number of backg. points/pattern:378", " Maximum Number of backg. points/pattern:377",
         " Too many background points", "at line:      3 !"}},
-      {"regions31", Head("   0   5   1   0  31   0   0   0   0   0   0   0   0   0   0   0   0   0   0"),
+      {"regions31",
+       Head("   0   5   1   0  31   0   0   0   0   0   0   0   0   0   0   0   0   0   0"),
        {"          Number of excl. regions/pattern: 31", "  Maximum number of excl. regions/pattern: 30",
         " Too many excluded regions", "at line:      3 !"}},
-      {"profiles11", Head("   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0") +
-                         "  0\n  0 0 0 0 0 0 0 0 2\n  11 1 2 3 4 5 6 7 8 9 10\n",
+      {"profiles11",
+       Head("   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0") +
+           "  0\n  0 0 0 0 0 0 0 0 2\n  11 1 2 3 4 5 6 7 8 9 10\n",
        {" Too many profiles contributing to background of pattern#   1", "at line:     10 !"}},
-      {"patterns81", patterns81, {" Number of patterns (NPATT): 81", " Maximum Number of patterns: 80", "at line:      2 !"}},
-      {"phases17", Head("   0   5  17   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"),
+      {"patterns81",
+       patterns81,
+       {" Number of patterns (NPATT): 81", " Maximum Number of patterns: 80", "at line:      2 !"}},
+      {"phases17",
+       Head("   0   5  17   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"),
        {"Number of phases: 17", "at line:      3 !"}},
-      {"sets31", Head("   0   5   1   0   0  31   0   0   0   0   0   0   0   0   0   0   0   0   0"),
+      {"sets31",
+       Head("   0   5   1   0   0  31   0   0   0   0   0   0   0   0   0   0   0   0   0"),
        {"Number of scattering-factor sets/pattern: 31", "at line:      3 !"}},
-      {"noirf", Head("   0   5   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0", "! resolution file\nnone.irf\n"),
+      {"noirf",
+       Head("   0   5   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0",
+            "! resolution file\nnone.irf\n"),
        {" The IRF file: none.irf does not exist! -> Pattern#1", "at line:      5 !"}},
       {"nodata",
        "Missing data file\nNPATT 2 1 1\nW_PAT 1 1\n   1   0   0   0   0   0   0\n"
@@ -251,7 +260,8 @@ class Series : public Tarncon {
     // No plot file of the run's own (Prf 0): the copies below are of the files left beside it.
     const std::string output_flags = "   0   0   1   0   1   0   4   0   0   1   0";
     text.replace(text.find(output_flags), output_flags.size(), "   0   0   1   0   1   0   4   0   0   0   0");
-    const std::size_t phase = text.find("!-------------------------------------------------------------------------------\n!  Data for PHASE");
+    const std::size_t phase = text.find(
+        "!-------------------------------------------------------------------------------\n!  Data for PHASE");
     const std::size_t tail = text.find("!  2Th1/TOF1");
     ASSERT_NE(phase, std::string::npos);
     ASSERT_NE(tail, std::string::npos);
@@ -286,7 +296,9 @@ TEST_F(Series, PlainNumbersKeepTheChosenFilesAndTheLog) {
   EXPECT_TRUE(Contains(log, " => The code of the starting *.pcr file is:sq\n"));
   EXPECT_TRUE(Contains(log, " => PCR file code: sq") || Contains(log, " => Reading control file *.PCR ..."));
   std::size_t runs = 0;
-  for (std::size_t at = log.find(std::string(80, '-')); at != std::string::npos; at = log.find(std::string(80, '-'), at + 1)) ++runs;
+  for (std::size_t at = log.find(std::string(80, '-')); at != std::string::npos;
+       at = log.find(std::string(80, '-'), at + 1))
+    ++runs;
   EXPECT_EQ(runs, 6u);
 }
 
@@ -325,7 +337,8 @@ TEST_F(Series, AFailedCopyIsLoggedAndLpromptSharesTheSeriesLog) {
   EXPECT_TRUE(Contains(log, "      ## Tarnvale processing run1.dat"));
   EXPECT_TRUE(Contains(log, " => Normal end...Details in sq.log file"));
   std::size_t headers = 0;
-  for (std::size_t at = log.find("L O G   F I L E"); at != std::string::npos; at = log.find("L O G   F I L E", at + 1)) ++headers;
+  for (std::size_t at = log.find("L O G   F I L E"); at != std::string::npos; at = log.find("L O G   F I L E", at + 1))
+    ++headers;
   EXPECT_EQ(headers, 1u);
 }
 

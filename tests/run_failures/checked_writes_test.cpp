@@ -84,7 +84,8 @@ TEST(Checked_Writes, ARunThatCannotWriteItsOutputFailsAndNamesTheFiles) {
     for (const std::string& earlier : run.whole) EXPECT_EQ(Read(dir / earlier), "from an earlier run\n") << earlier;
     for (const std::string& name : run.absent) EXPECT_FALSE(fs::exists(dir / name)) << name;
     if (run.unchanged.front() == "si.pcr") {
-      EXPECT_TRUE(Contains(r.out, " => Error writing the control file si.pcr: si.pcr.tmp (File too large); si.pcr is left as it was\n"))
+      EXPECT_TRUE(Contains(
+          r.out, " => Error writing the control file si.pcr: si.pcr.tmp (File too large); si.pcr is left as it was\n"))
           << r.out;
     }
     EXPECT_FALSE(Contains(r.out, "Program finished O.K.")) << r.out;

@@ -39,28 +39,35 @@ struct Data_Case {
 TEST(Data_File_Errors, EachStopNamesTheLineAndThePointsOnTheScreenAndInTheListing) {
   const std::string intensity = " Error on Intensity file, check your instr parameter!";
   const std::vector<Data_Case> cases = {
-      {"fewer points than the header announces", [](const std::string& d) { return First_Lines(d, 100); },
+      {"fewer points than the header announces",
+       [](const std::string& d) { return First_Lines(d, 100); },
        {intensity, " => Reading of si.dat stopped at its end, after line 100",
         " => Points announced by the header: 5501, points read: 990"}},
-      {"an empty file", [](const std::string&) { return std::string(); },
+      {"an empty file",
+       [](const std::string&) { return std::string(); },
        {" End of file *.DAT", " => The data file si.dat is empty"}},
       {"a letter among the counts",
        [](const std::string& d) {
          const std::string head = First_Lines(d, 50);
          return head + "12x" + d.substr(d.find(' ', head.size()));
        },
-       {intensity, " => Reading of si.dat stopped at line 51", " => Points announced by the header: 5501, points read: 490"}},
+       {intensity, " => Reading of si.dat stopped at line 51",
+        " => Points announced by the header: 5501, points read: 490"}},
       {"NaN among the counts",
        [](const std::string& d) {
          const std::string head = First_Lines(d, 20);
          return head + "127 nan" + d.substr(d.find(' ', d.find(' ', head.size()) + 1));
        },
-       {intensity, " => Reading of si.dat stopped at line 21", " => Points announced by the header: 5501, points read: 191"}},
-      {"a zero step", [](const std::string& d) { return "10.0 0.0 120.0" + d.substr(d.find('\n')); },
+       {intensity, " => Reading of si.dat stopped at line 21",
+        " => Points announced by the header: 5501, points read: 191"}},
+      {"a zero step",
+       [](const std::string& d) { return "10.0 0.0 120.0" + d.substr(d.find('\n')); },
        {" Error on Intensity file, the step must be positive!", " => Reading of si.dat stopped at line 1"}},
-      {"a negative step", [](const std::string& d) { return "120.0 -0.02 10.0" + d.substr(d.find('\n')); },
+      {"a negative step",
+       [](const std::string& d) { return "120.0 -0.02 10.0" + d.substr(d.find('\n')); },
        {" Error on Intensity file, the step must be positive!", " => Reading of si.dat stopped at line 1"}},
-      {"a binary file", [](const std::string&) { return Binary_Bytes(3000); },
+      {"a binary file",
+       [](const std::string&) { return Binary_Bytes(3000); },
        {intensity, " => Reading of si.dat stopped at line "}},
   };
   const std::string pcr = Read(Examples() / "si.pcr");

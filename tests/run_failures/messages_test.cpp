@@ -88,56 +88,101 @@ TEST(Messages, EachRunSaysWhatHappened) {
       " => WARNING: the resolution file si_irf.irf of pattern 1 ends before its line of widths U V W X Y Z: the "
       "instrumental widths are taken as zero";
   const std::vector<Message_Case> cases = {
-      {"the temporary control file cannot be written", TARNCON_EXE,
+      {"the temporary control file cannot be written",
+       TARNCON_EXE,
        [](const fs::path& d) {
          Copy_Example(d, "si.pcr");
          Copy_Example(d, "si.dat");
          fs::create_directories(d / "si.pcr.tmp");
        },
-       {"si", "si.dat"}, 3,
+       {"si", "si.dat"},
+       3,
        {" => Error writing the control file si.pcr: si.pcr.tmp (Is a directory); si.pcr is left as it was"},
        {" => Error writing file: si.pcr.tmp (Is a directory)",
         " => The run ended without its final output: the files above could not be written"},
-       {}, {"si.pcr", "si.dat"}},
-      {"a series with only its code", TARNCON_EXE, [](const fs::path& d) { Copy_Example(d, "si.pcr"); }, {"seq", "si"}, 2,
-       {"  ==> Error in command line! cmd_line=si"}, {"Tarnvale stopped!"}, {}, {"si.pcr"}},
-      {"a series whose numbers are no numbers", TARNCON_EXE, [](const fs::path& d) { Copy_Example(d, "si.pcr"); },
-       {"seq", "si", "si.dat", "first", "last"}, 2, {"  ==> Error in command line! cmd_line=first last"},
-       {"Tarnvale stopped!"}, {}, {"si.pcr"}},
-      {"a negative number of cycles", TARNCON_EXE,
+       {},
+       {"si.pcr", "si.dat"}},
+      {"a series with only its code",
+       TARNCON_EXE,
+       [](const fs::path& d) { Copy_Example(d, "si.pcr"); },
+       {"seq", "si"},
+       2,
+       {"  ==> Error in command line! cmd_line=si"},
+       {"Tarnvale stopped!"},
+       {},
+       {"si.pcr"}},
+      {"a series whose numbers are no numbers",
+       TARNCON_EXE,
+       [](const fs::path& d) { Copy_Example(d, "si.pcr"); },
+       {"seq", "si", "si.dat", "first", "last"},
+       2,
+       {"  ==> Error in command line! cmd_line=first last"},
+       {"Tarnvale stopped!"},
+       {},
+       {"si.pcr"}},
+      {"a negative number of cycles",
+       TARNCON_EXE,
        [](const fs::path& d) {
          Write(d / "si.pcr", Replaced(Read(Examples() / "si.pcr"), "\n 20  0.10  1.00", "\n -5  0.10  1.00"));
          Copy_Example(d, "si.dat");
        },
-       {"si", "si.dat"}, 0, {negative_cycles}, {}, {"si.out", negative_cycles}, {"si.dat"}},
-      {"an empty resolution file", TARNCON_EXE,
+       {"si", "si.dat"},
+       0,
+       {negative_cycles},
+       {},
+       {"si.out", negative_cycles},
+       {"si.dat"}},
+      {"an empty resolution file",
+       TARNCON_EXE,
        [](const fs::path& d) {
          Copy_Example(d, "si_irf.pcr");
          Copy_Example(d, "si.dat");
          Write(d / "si_irf.irf", "");
        },
-       {"si_irf", "si.dat"}, 0, {no_widths}, {}, {"si_irf.out", no_widths}, {"si_irf.irf", "si.dat"}},
-      {"a resolution file of its title alone", TARNCON_EXE,
+       {"si_irf", "si.dat"},
+       0,
+       {no_widths},
+       {},
+       {"si_irf.out", no_widths},
+       {"si_irf.irf", "si.dat"}},
+      {"a resolution file of its title alone",
+       TARNCON_EXE,
        [](const fs::path& d) {
          Copy_Example(d, "si_irf.pcr");
          Copy_Example(d, "si.dat");
          Write(d / "si_irf.irf", "Test instrument\n! no widths\n");
        },
-       {"si_irf", "si.dat"}, 0, {no_widths}, {}, {"si_irf.out", no_widths}, {"si_irf.irf", "si.dat"}},
-      {"a reduction whose space group cannot be read", SORBANE_EXE,
+       {"si_irf", "si.dat"},
+       0,
+       {no_widths},
+       {},
+       {"si_irf.out", no_widths},
+       {"si_irf.irf", "si.dat"}},
+      {"a reduction whose space group cannot be read",
+       SORBANE_EXE,
        [](const fs::path& d) {
          Write(d / "c2c_1.red", Replaced(Read(Examples() / "sorbane/c2c_1.red"), "SPGR C 1 2/c 1", "SPGR Q 9 9"));
          Copy_Example(d, "sorbane/c2c.hk1");
          for (const char* e : {"c2c_1.out", "c2c_1.int", "c2c_1.rej"}) Write(d / e, Earlier);
        },
-       {"c2c_1"}, 1, {" => The space group symbol Q 9 9 cannot be interpreted:  Wrong space-group symbol: Q 9 9"}, {}, {},
+       {"c2c_1"},
+       1,
+       {" => The space group symbol Q 9 9 cannot be interpreted:  Wrong space-group symbol: Q 9 9"},
+       {},
+       {},
        {"c2c_1.out", "c2c_1.int", "c2c_1.rej", "c2c.hk1"}},
-      {"an indexing input with a letter in a number", PRAVIK06_EXE,
+      {"an indexing input with a letter in a number",
+       PRAVIK06_EXE,
        [](const fs::path& d) {
          Write(d / "nacl.prv", Replaced(Read(Examples() / "pravik/nacl.prv"), "\n0.03 10.0", "\n0.03 1x.0"));
          for (const char* e : {"nacl.ind", "nacl.ucp", "nacl.ord"}) Write(d / e, Earlier);
        },
-       {"nacl.prv"}, 1, {" ! ERROR READING THE nacl.prv FILE AT LINE  9!"}, {}, {}, {"nacl.ind", "nacl.ucp", "nacl.ord", "nacl.prv"}},
+       {"nacl.prv"},
+       1,
+       {" ! ERROR READING THE nacl.prv FILE AT LINE  9!"},
+       {},
+       {},
+       {"nacl.ind", "nacl.ucp", "nacl.ord", "nacl.prv"}},
   };
   for (const Message_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +196,8 @@ TEST(Messages, EachRunSaysWhatHappened) {
     for (const std::string& line : c.err) EXPECT_TRUE(Contains(r.err, line + "\n")) << line << "\n" << r.err;
     if (!c.listing.empty()) {
       const std::string listing = Read(dir / c.listing[0]);
-      for (std::size_t k = 1; k < c.listing.size(); ++k) EXPECT_TRUE(Contains(listing, c.listing[k] + "\n")) << c.listing[k];
+      for (std::size_t k = 1; k < c.listing.size(); ++k)
+        EXPECT_TRUE(Contains(listing, c.listing[k] + "\n")) << c.listing[k];
     }
     for (std::size_t k = 0; k < c.files.size(); ++k) EXPECT_EQ(Read(dir / c.files[k]), before[k]) << c.files[k];
     for (const auto& entry : fs::directory_iterator(dir)) {

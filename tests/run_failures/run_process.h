@@ -43,7 +43,7 @@ inline std::size_t Hash_Of(const fs::path& p) { return std::hash<std::string>{}(
 // Runs `program` with `args` in `dir`, `input` on its standard input; with file_limit > 0 no
 // file it writes can grow beyond that many bytes.
 inline Process_Result Run_Program(const fs::path& dir, const std::string& program, const std::vector<std::string>& args,
-                          long file_limit = 0, const std::string& input = "") {
+                                  long file_limit = 0, const std::string& input = "") {
   Write(dir / "stdin.txt", input);
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return {};
@@ -59,7 +59,7 @@ inline Process_Result Run_Program(const fs::path& dir, const std::string& progra
     ::close(err_pipe[0]);
     if (file_limit > 0) {
       ::signal(SIGXFSZ, SIG_IGN);
-      const struct rlimit limit{static_cast<rlim_t>(file_limit), static_cast<rlim_t>(file_limit)};
+      const struct rlimit limit { static_cast<rlim_t>(file_limit), static_cast<rlim_t>(file_limit) };
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     std::vector<std::string> copy{program};

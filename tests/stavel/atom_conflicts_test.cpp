@@ -18,7 +18,10 @@ TEST(AtomConflicts, ClosePairsByOccupancyAndInvertedCopies) {
   Screen_Capture screen;
   Begin_Model(5, 4, 5, 90);
   int t = Add_Atom_Type("A", 1);
-  Add_Layer({{t, 0.5, 0.5, 0.0, 0.6, 0}, {t, 0.5, 0.52, 0.0, 0.6, 0}, {t, 0.001, 0.2, 0.3, 1, 0}, {t, 0.999, 0.2, 0.3, 1, 0}});
+  Add_Layer({{t, 0.5, 0.5, 0.0, 0.6, 0},
+             {t, 0.5, 0.52, 0.0, 0.6, 0},
+             {t, 0.001, 0.2, 0.3, 1, 0},
+             {t, 0.999, 0.2, 0.3, 1, 0}});
   Named(1, 1, "O", 1), Named(1, 2, "O", 2), Named(1, 3, "N", 3), Named(1, 4, "N", 4);
   Check_Atom_Conflicts();
   EXPECT_TRUE(screen.Has(" WARNING: Atom O (number   2) and atom O (number   1)"));

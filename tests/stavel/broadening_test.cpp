@@ -126,7 +126,8 @@ TEST(Broadening, PseudoVoigtWidthsAndIllegalParameters) {
       {"ordinary", 0.01, -0.005, 0.004, 0.5f, 1.0e5f, 1.0e5f, nullptr},
       {"all zero", 0, 0, 0, 0.5f, 1e5f, 1e5f, "  pseudo-Voigt parameters are zero in PV()"},
       {"gamma above 1", 0.01, 0, 0.004, 1.5f, 1e5f, 1e5f, "  Illegal pseudo-Voigt gamma value in PV()"},
-      {"negative width squared", 0, 0, -0.5, 0.5f, 1e5f, 1e5f, " ERROR: pseudo-Voigt spread function is complex at theta = "},
+      {"negative width squared", 0, 0, -0.5, 0.5f, 1e5f, 1e5f,
+       " ERROR: pseudo-Voigt spread function is complex at theta = "},
       {"zero size", 0.01, 0, 0.004, 0.5f, 0.0f, 1e5f, "  Illegal pseudo-Voigt size parameters Dg, Dl in PV()"},
   };
   for (const auto& c : cases) {

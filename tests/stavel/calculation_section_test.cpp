@@ -13,8 +13,8 @@ bool Calculation(const std::vector<std::string>& body) {
   Reset_Layer_Stack_Model();
   Reader = Reader_State();
   stavel::Run = Run_Settings();
-  std::vector<std::string> lines = {"TITLE", "INSTRUMENTAL", "STRUCTURAL", "LAYER 1", "STACKING", "TRANSITIONS",
-                                    "CALCULATION"};
+  std::vector<std::string> lines = {"TITLE",    "INSTRUMENTAL", "STRUCTURAL", "LAYER 1",
+                                    "STACKING", "TRANSITIONS",  "CALCULATION"};
   lines.insert(lines.end(), body.begin(), body.end());
   Set_Control_Lines(lines);
   Find_Sections();
@@ -49,7 +49,9 @@ TEST(CalculationSection, PowderRangesAndModes) {
   };
   const std::vector<Case> refusals = {
       {{"SIMULATION", "POWDER 10 10 0.1"}, " => ERROR: 2theta min is larger than 2theta max.", true},
-      {{"SIMULATION", "POWDER 10 10.05 0.1"}, " => ERROR: 2theta increment is larger than 2theta max - 2theta min.", true},
+      {{"SIMULATION", "POWDER 10 10.05 0.1"},
+       " => ERROR: 2theta increment is larger than 2theta max - 2theta min.",
+       true},
       {{"SIMULATION", "POWDER -1 10 0.1"}, " => ERROR: 2theta min is negative.", true},
       {{"SIMULATION", "POWDER 1 190 0.1"}, " => ERROR: 2theta max exceeds 180 degrees.", true},
       {{"SIMULATION", "POWDER 1 100 0"}, " => ERROR: Negative (or zero) value for 2theta increment.", true},
@@ -59,8 +61,12 @@ TEST(CalculationSection, PowderRangesAndModes) {
       {{"LMA", "CORRMAX 30", "MAXFUN 200", "NPRINT 1", "TOL 0.0001"}, "ERROR:  calculation parameters missing!", false},
       {{"SIMULATION", "SADP 5 1.0 0 1.0"}, " => ERROR: Illegal reciprocal plane choice", true},
       {{"SIMULATION", "SADP 1 1.0 2 1.0"}, " => ERROR: Illegal intensity scaling type.", true},
-      {{"STREAK 0 1 0 0.0 1.0 0"}, "ERROR reading STREAK information: the l step must be non-zero and go from l0 to l1", false},
-      {{"STREAK 0 1 0 0.0 1.0 -0.01"}, "ERROR reading STREAK information: the l step must be non-zero and go from l0 to l1", false},
+      {{"STREAK 0 1 0 0.0 1.0 0"},
+       "ERROR reading STREAK information: the l step must be non-zero and go from l0 to l1",
+       false},
+      {{"STREAK 0 1 0 0.0 1.0 -0.01"},
+       "ERROR reading STREAK information: the l step must be non-zero and go from l0 to l1",
+       false},
       {{"STREAK 0 1 0 0.0 100.0 0.0001"}, "ERROR reading STREAK information: more than 200001 points", false},
       {{"STREAK 0 1"}, "ERROR reading STREAK information", false},
   };

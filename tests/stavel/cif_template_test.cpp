@@ -53,7 +53,8 @@ TEST(StavelCifTemplate, LayeredCifBecomesATemplateThatSimulatesTheCrystal) {
   text = Replaced(text, " Symm  -1   ", " Symm  UNKNOWN");  // the symmetry found keeps the wedge small
   text = Replaced(text, " Wavelength      1.5406    1.5444    0.5000", " Wavelength      1.5406");
   text = std::regex_replace(text, std::regex(" Pseudo-Voigt .*TRIM"), " Pseudo-Voigt  0.02 -0.01 0.01 0.0 10000 10000");
-  text = std::regex_replace(text, std::regex("POWDER.*\n"), "POWDER  30 100 0.02  BCKG_LEVEL 0 SCALEF 5000\n REPLACE_FILES\n");
+  text = std::regex_replace(text, std::regex("POWDER.*\n"),
+                            "POWDER  30 100 0.02  BCKG_LEVEL 0 SCALEF 5000\n REPLACE_FILES\n");
   std::ofstream(dir / "sim.flts") << text;
   ASSERT_EQ(Run_Stavel(dir, {"sim.flts"}), 0) << Read_File(dir / "screen.txt");
   const std::vector<double> counts = Pattern_Counts(dir / "sim.dat");
@@ -99,7 +100,10 @@ TEST(StavelCifTemplate, UnusableRequestsAreRefusedAndAnExistingFileKept) {
       {"no layer type", {"x.cif", "0", "0.5"}, good, "must lie between 1 and 20"},
       {"zero thickness", {"x.cif", "2", "0"}, good, "thickness must be a positive"},
       {"missing file", {"none.cif", "2", "0.5"}, "", "the CIF file none.cif cannot be opened"},
-      {"no cell", {"x.cif", "2", "0.5"}, "data_x\nloop_\n_atom_site_label\n_atom_site_fract_x\n", "gives no _cell_length_a"},
+      {"no cell",
+       {"x.cif", "2", "0.5"},
+       "data_x\nloop_\n_atom_site_label\n_atom_site_fract_x\n",
+       "gives no _cell_length_a"},
       {"no atoms", {"x.cif", "2", "0.5"}, good.substr(0, good.find("loop_")), "lists no atom"},
       {"crowded layer", {"x.cif", "1", "1.0"}, crowded, "layer 1 would hold more than 200 atoms"},
   };
@@ -107,7 +111,8 @@ TEST(StavelCifTemplate, UnusableRequestsAreRefusedAndAnExistingFileKept) {
     const fs::path dir = Fresh_Folder("cif_refused");
     if (!c.cif.empty()) std::ofstream(dir / "x.cif") << c.cif;
     EXPECT_EQ(Run_Stavel(dir, c.args), 1) << c.name;
-    EXPECT_NE(Read_File(dir / "screen.txt").find(c.message), std::string::npos) << c.name << "\n" << Read_File(dir / "screen.txt");
+    EXPECT_NE(Read_File(dir / "screen.txt").find(c.message), std::string::npos) << c.name << "\n"
+                                                                                << Read_File(dir / "screen.txt");
     EXPECT_FALSE(fs::exists(dir / "x.flts")) << c.name;
   }
   const fs::path dir = Fresh_Folder("cif_kept");

@@ -20,7 +20,8 @@ TEST(PhasePercentages, OneLineForTheMainPhaseAndOneForEveryBackgroundPattern) {
   };
   const std::vector<Case> cases = {
       {0, true, {}},
-      {2, true,
+      {2,
+       true,
        {" => Percentage area of Main Phase:   61.500 %", "        \"       \"    of Phase # 1:   30.250 %",
         "        \"       \"    of Phase # 2:    8.250 %"}},
       {1, false, {" => Percentage area of Main Phase:   61.500 %", "        \"       \"    of Phase # 1:   30.250 %"}},

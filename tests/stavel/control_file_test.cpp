@@ -21,14 +21,19 @@ void Lines(const std::vector<std::string>& lines) {
   Find_Sections();
 }
 
-const std::vector<std::string> Instrumental_Good = {
-    "TITLE", "  faulted close packing", "INSTRUMENTAL", "  Radiation  neutron", "WAVELENGTH 1.5406  ! Cu",
-    "PSEUDO-VOIGT 0.1 -0.036 0.009 0.0 100000 100000 TRIM", "  0 0 0 0 0 0", "STRUCTURAL"};
+const std::vector<std::string> Instrumental_Good = {"TITLE",
+                                                    "  faulted close packing",
+                                                    "INSTRUMENTAL",
+                                                    "  Radiation  neutron",
+                                                    "WAVELENGTH 1.5406  ! Cu",
+                                                    "PSEUDO-VOIGT 0.1 -0.036 0.009 0.0 100000 100000 TRIM",
+                                                    "  0 0 0 0 0 0",
+                                                    "STRUCTURAL"};
 }  // namespace
 
 TEST(ControlFile, SectionsTitleAndMissingFiles) {
-  Lines({"! comment", "TITLE", "first", "! skipped", "second title", "INSTRUMENTAL more words", "x",
-         "STRUCTURAL", "LAYER 1", "LAYER 2", "STACKING", "TRANSITIONS", "CALCULATION", "EXPERIMENTAL"});
+  Lines({"! comment", "TITLE", "first", "! skipped", "second title", "INSTRUMENTAL more words", "x", "STRUCTURAL",
+         "LAYER 1", "LAYER 2", "STACKING", "TRANSITIONS", "CALCULATION", "EXPERIMENTAL"});
   EXPECT_EQ(Reader.sect_line[Title_Section], 2);
   EXPECT_EQ(Reader.sect_line[Instrumental_Section], 6);
   EXPECT_EQ(Reader.sect_line[Layer_Section], 9);
@@ -72,7 +77,8 @@ TEST(ControlFile, InstrumentalSectionTable) {
   const std::vector<Case> cases = {
       {{"RADIATION GAMMA", "WAVELENGTH 1.5", "GAUSSIAN 1 1 1 500", "0 0 0 0 0"}, "ERROR reading radiation type"},
       {{"RADIATION X-RAY", "WAVELENGTH 1.54 1.544", "GAUSSIAN 1 1 1 500", "0 0 0 0 0"}, "ERROR reading ratio"},
-      {{"RADIATION X-RAY", "WAVELENGTH abc", "GAUSSIAN 1 1 1 500", "0 0 0 0 0"}, "ERROR reading wavelength instruction"},
+      {{"RADIATION X-RAY", "WAVELENGTH abc", "GAUSSIAN 1 1 1 500", "0 0 0 0 0"},
+       "ERROR reading wavelength instruction"},
       {{"RADIATION X-RAY", "WAVELENGTH 1.54 1.544 0.5", "GAUSSIAN 1 1 1 500", "0 0 0 0 0"}, nullptr},
       {{"RADIATION X-RAY", "WAVELENGTH 1.54", "GAUSSIAN 1 1 1 500", "! no codes"},
        "ERROR reading the refinement codes of the Gaussian/Lorentzian instruction"},
@@ -162,7 +168,8 @@ TEST(ControlFile, StructuralSectionTable) {
       {with({"LWIDTH 300"}), "ERROR reading layer width parameters: width along a or b cannot be zero"},
       {with({"SYMM"}), "ERROR reading the SYMM instruction"},
       {with({"SPGR Q 99"}), "Error in space group symbol: Q 99"},
-      {with({"CALCAVERCELL 32", "1"}), "ERROR reading the number of transition vectors for calculating the average cell: 1 to 31"},
+      {with({"CALCAVERCELL 32", "1"}),
+       "ERROR reading the number of transition vectors for calculating the average cell: 1 to 31"},
       {{"CELL 3 3 5", "0 0 0 0", "SYMM -1", "NLAYERS 1", "LWIDTH INFINITE"}, "ERROR reading cell parameters"},
   };
   for (const auto& c : cases) {

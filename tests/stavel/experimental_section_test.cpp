@@ -14,8 +14,8 @@ bool Experimental_Lines(const std::vector<std::string>& body) {
   Reset_Layer_Stack_Model();
   Reader = Reader_State();
   stavel::Run = Run_Settings();
-  std::vector<std::string> lines = {"TITLE", "INSTRUMENTAL", "STRUCTURAL", "LAYER 1", "STACKING", "TRANSITIONS",
-                                    "CALCULATION", "EXPERIMENTAL"};
+  std::vector<std::string> lines = {"TITLE",    "INSTRUMENTAL", "STRUCTURAL",  "LAYER 1",
+                                    "STACKING", "TRANSITIONS",  "CALCULATION", "EXPERIMENTAL"};
   lines.insert(lines.end(), body.begin(), body.end());
   Set_Control_Lines(lines);
   Find_Sections();
@@ -57,7 +57,8 @@ TEST(ExperimentalSection, DataBackgroundsAndRefusals) {
        "ERROR reading the excluded region number   1"},
       {{"FILE data.dat 1.0 0", "FFORMAT xye", "BGRCHEB 25", "1", "0"},
        "ERROR reading background Chebychev instruction: 0 to 24 coefficients"},
-      {{"FILE data.dat 1.0 0", "FFORMAT xye", "BGRCHEB 2", "1 2", "!"}, "ERROR reading background Chebychev instruction"},
+      {{"FILE data.dat 1.0 0", "FFORMAT xye", "BGRCHEB 2", "1 2", "!"},
+       "ERROR reading background Chebychev instruction"},
       {{"FILE", "FFORMAT xye", "BGRINTER x"}, "ERROR reading file instruction"},
       {{"EXPSTREAK 2 1.0 0", "s1.dat 1 0"}, "ERROR reading experimental streak file instruction"},
   };

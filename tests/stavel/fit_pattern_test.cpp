@@ -56,9 +56,14 @@ TEST(StavelResiduals, ChebyshevBackgroundRunsOverTheWholeRangeWithItsFirstOrderT
   };
   // T0 = 1, T1 = t, T2 = 2t^2 - 1 with t = -1 at the first point, 0 at the middle, 1 at the last.
   const std::vector<Case> cases = {
-      {{50.0f}, 0, 50.0f},          {{50.0f}, 73, 50.0f},        {{10.0f, 2.0f}, 0, 8.0f},
-      {{10.0f, 2.0f}, 50, 10.0f},   {{10.0f, 2.0f}, 100, 12.0f}, {{10.0f, 2.0f}, 75, 11.0f},
-      {{10.0f, 2.0f, 4.0f}, 25, 10.0f - 1.0f + 4.0f * (2 * 0.25f - 1)}, {{10.0f, 2.0f, 4.0f}, 100, 16.0f},
+      {{50.0f}, 0, 50.0f},
+      {{50.0f}, 73, 50.0f},
+      {{10.0f, 2.0f}, 0, 8.0f},
+      {{10.0f, 2.0f}, 50, 10.0f},
+      {{10.0f, 2.0f}, 100, 12.0f},
+      {{10.0f, 2.0f}, 75, 11.0f},
+      {{10.0f, 2.0f, 4.0f}, 25, 10.0f - 1.0f + 4.0f * (2 * 0.25f - 1)},
+      {{10.0f, 2.0f, 4.0f}, 100, 16.0f},
   };
   std::vector<float> b(101, -1.0f);
   for (const auto& c : cases) {
@@ -86,7 +91,7 @@ TEST(StavelResiduals, WeightsExclusionsAndDegreesOfFreedom) {
   Experimental.n_excl = 1;
   Experimental.excl_low = {0.0f, 10.0f - 0.01f};
   Experimental.excl_high = {0.0f, 10.0f + 9.95f};  // the first 100 points
-  p.sigma[500] = 0.0f;                               // counts with variance max(|y|, 1) = 100
+  p.sigma[500] = 0.0f;                             // counts with variance max(|y|, 1) = 100
   std::vector<float> fvec(1000, -7.0f);
   float chi2 = 0, r = 0;
   Calc_Pattern_And_Residuals(p, fvec, chi2, r);
@@ -113,7 +118,7 @@ TEST(StavelResiduals, BackgroundPatternSharesAndStreakLogarithms) {
   Model.n_bgr_patt = 2;
   Model.bgr_scale[1] = 1.0f, Model.bgr_scale[2] = 3.0f;
   Observed.bgr_points = 10;
-  Observed.bgr_patt_int.assign(20, 1.0f);               // sums 10 each
+  Observed.bgr_patt_int.assign(20, 1.0f);                   // sums 10 each
   for (int i = 1; i <= 10; ++i) Eng.brd_spectrum[i] = 1.0;  // main = 10
   // The spectrum array past the pattern's last point holds what an earlier, longer pattern
   // left there: the main phase's share counts the pattern's points only.
@@ -294,7 +299,8 @@ TEST(StavelBackgroundPatterns, IntensitiesAndReflectionsOfEachPattern) {
       one << 100 + i << "\n";
     }
     hkl << "reflections\nof the phase\nh k l m d 2theta\n";
-    for (int r = 1; r <= 50; ++r) hkl << "  " << r % 3 << " " << r % 2 << " " << r << "  2  1.2345  " << 10.0 + r * 0.5 << "\n";
+    for (int r = 1; r <= 50; ++r)
+      hkl << "  " << r % 3 << " " << r % 2 << " " << r << "  2  1.2345  " << 10.0 + r * 0.5 << "\n";
   }
   Observed.exp_pattern = Pattern(60, 10.0f, 0.5f, 1.0f);
   Model.n_bgr_patt = 2;
@@ -400,7 +406,8 @@ TEST(StavelProfileFile, AverageCellFromTheStackingVectors) {
   EXPECT_TRUE(ok);
   EXPECT_TRUE(screen.Has(" => The average c vector is      1.00000     1.00000     2.00000")) << screen.All();
   // v = a + b + 2c: |v|^2 = a^2 + b^2 + 2ab cos(gamma) + 4 c^2.
-  const double expected_c = std::sqrt(2.5 * 2.5 * 2 + 2 * 2.5 * 2.5 * std::cos(120.0 * Eng.deg2rad) + 4 * 2.0412 * 2.0412);
+  const double expected_c =
+      std::sqrt(2.5 * 2.5 * 2 + 2 * 2.5 * 2.5 * std::cos(120.0 * Eng.deg2rad) + 4 * 2.0412 * 2.0412);
   EXPECT_NEAR(Average.aver_cell_par[2], expected_c, 1e-4);
   EXPECT_NEAR(Average.aver_cell_ang[2], 120.0, 1e-4);
   EXPECT_NEAR(Average.aver_cell.Lengths[2], expected_c, 1e-4);
@@ -450,9 +457,11 @@ TEST(StavelModelFunction, FullEvaluationsListImprovementsAndReportsListTheLastVa
   iflag = 0;
   LM_Model_Function(201, 1, std::vector<float>{1.5f}, fvec, iflag);
   const std::string text = listing.str();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;  // one improvement: 3 rules/heads, 1 state, 1 iteration
-  EXPECT_NE(text.find(" State(  1):  Scale_Factor               1.00000       1.00000       1.00000       0.00000    1"),
-            std::string::npos)
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5)
+      << text;  // one improvement: 3 rules/heads, 1 state, 1 iteration
+  EXPECT_NE(
+      text.find(" State(  1):  Scale_Factor               1.00000       1.00000       1.00000       0.00000    1"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find(" => Iteration    0   R-Factor = "), std::string::npos);
   EXPECT_TRUE(screen.Has(" State(  1):  Scale_Factor"));

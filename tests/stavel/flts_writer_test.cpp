@@ -37,15 +37,20 @@ std::vector<std::string> Snapshot() {
   const Layer_Stack_Model& m = Model;
   text("title", m.title);
   add("rad", m.radiation_code), add("l1", m.lambda1), add("l2", m.lambda2), add("ratio", m.ratio);
-  add("broad", m.broad_type), add("U", m.U), add("V", m.V), add("W", m.W), add("x", m.x), add("Dg", m.Dg), add("Dl", m.Dl);
+  add("broad", m.broad_type), add("U", m.U), add("V", m.V), add("W", m.W), add("x", m.x), add("Dg", m.Dg),
+      add("Dl", m.Dl);
   add("zero", m.zero_shift), add("sycos", m.sycos), add("sysin", m.sysin), add("trim", m.skip_origin);
   add("a", m.cell_a), add("b", m.cell_b), add("c", m.cell_c), add("g", m.cell_gamma), add("tol", m.tolerance);
-  add("symm", m.symm_code), add("nl", m.n_layers), add("fin", m.finite_lateral), add("da", m.diameter_a), add("db", m.diameter_b);
+  add("symm", m.symm_code), add("nl", m.n_layers), add("fin", m.finite_lateral), add("da", m.diameter_a),
+      add("db", m.diameter_b);
   add("nu", m.n_unique_layers), add("lcnt", m.l_cnt), add("inf", m.infinite_stack), add("rec", m.recursive_stack);
-  add("expl", m.explicit_seq), add("rnd", m.random_stack), add("semi", m.semirandom_stack), add("spec", m.specific_stack);
+  add("expl", m.explicit_seq), add("rnd", m.random_stack), add("semi", m.semirandom_stack),
+      add("spec", m.specific_stack);
   for (int k = 1; k <= 4; ++k) add("seq_last", m.seq_last[k]);
-  for (int k = 1; k <= static_cast<int>(m.l_cnt) && m.explicit_seq && k <= Model_Max_Sequence; ++k) add("sq", m.stack_sequence[k]);
-  for (int j = 1; j <= m.n_layers; ++j) add("uniq", m.l_unique[j]), add("eq", m.l_equal_to[j]), add("fund", m.fundamental_of[j]);
+  for (int k = 1; k <= static_cast<int>(m.l_cnt) && m.explicit_seq && k <= Model_Max_Sequence; ++k)
+    add("sq", m.stack_sequence[k]);
+  for (int j = 1; j <= m.n_layers; ++j)
+    add("uniq", m.l_unique[j]), add("eq", m.l_equal_to[j]), add("fund", m.fundamental_of[j]);
   for (int l = 1; l <= m.n_unique_layers; ++l) {
     add("sym", m.layer_sym_code[l]);
     for (int a = 1; a <= m.layer_atom_count[l]; ++a) {
@@ -63,24 +68,29 @@ std::vector<std::string> Snapshot() {
       for (int v = 1; v <= 10; ++v) add("tc", Codes.trans_code[v][j][i]), add("tm", Codes.trans_mult[v][j][i]);
     }
   add("nglob", Codes.n_glob), add("npar", Codes.n_par);
-  for (int g = 1; g <= Codes.n_glob; ++g) add("gc", Codes.glb_code[g]), add("gm", Codes.glb_mult[g]), add("gv", Codes.glb_val[g]);
+  for (int g = 1; g <= Codes.n_glob; ++g)
+    add("gc", Codes.glb_code[g]), add("gm", Codes.glb_mult[g]), add("gv", Codes.glb_val[g]);
   add("calc", Run.calc_type), add("sim", Run.sim_type), add("t0", Run.th2_min_deg), add("t1", Run.th2_max_deg);
   add("dt", Run.d_theta_deg), add("np", Run.n_points), add("scale", m.ScaleF), add("bck", m.Bckg_Level);
   add("ns", Run.n_streaks), add("quad", Run.adapt_quad);
   for (int k = 1; k <= Run.n_streaks; ++k) add("h", Run.h_streak[k]), add("k", Run.k_streak[k]);
-  if (Run.calc_type == 0 && Run.sim_type == 1) add("l0", Run.l0_streak[1]), add("l1", Run.l1_streak[1]), add("dl", Run.dl_streak[1]);
+  if (Run.calc_type == 0 && Run.sim_type == 1)
+    add("l0", Run.l0_streak[1]), add("l1", Run.l1_streak[1]), add("dl", Run.dl_streak[1]);
   add("plane", Run.i_plane), add("lup", Run.l_upper), add("loglin", Run.loglin), add("bright", Run.brightness);
   add("corr", Run.corrmax), add("maxfun", Run.maxfun), add("rtol", Run.tol), add("nprint", Run.nprint);
   text("opt", Run.opt_method), add("mxfun", Run.mxfun), add("eps", Run.eps), add("iout", Run.iout), add("acc", Run.acc);
   add("replace", Run.replace_files), add("unbr", Run.unbroaden);
   text("file", Experimental.data_file), text("fmt", Experimental.data_format), add("nexcl", Experimental.n_excl);
-  for (int k = 1; k <= Experimental.n_excl; ++k) add("lo", Experimental.excl_low[k]), add("hi", Experimental.excl_high[k]);
+  for (int k = 1; k <= Experimental.n_excl; ++k)
+    add("lo", Experimental.excl_low[k]), add("hi", Experimental.excl_high[k]);
   add("xs", Experimental.exp_streak);
   for (std::size_t k = 1; k < Experimental.streak_file.size(); ++k) text("sf", Experimental.streak_file[k]);
-  add("binter", m.bgr_inter), text("bfile", Experimental.bgr_inter_file), add("bcheb", m.bgr_cheb), add("ncheb", m.n_cheb);
+  add("binter", m.bgr_inter), text("bfile", Experimental.bgr_inter_file), add("bcheb", m.bgr_cheb),
+      add("ncheb", m.n_cheb);
   for (int k = 1; k <= m.n_cheb; ++k) add("cheb", m.cheb_coeff[k]);
   add("bpatt", m.bgr_patt), add("nbp", m.n_bgr_patt);
-  for (int k = 1; k <= m.n_bgr_patt; ++k) text("bp", m.bgr_file[k]), text("hkl", m.hkl_file[k]), add("bs", m.bgr_scale[k]);
+  for (int k = 1; k <= m.n_bgr_patt; ++k)
+    text("bp", m.bgr_file[k]), text("hkl", m.hkl_file[k]), add("bs", m.bgr_scale[k]);
   add("calcav", Average.calc_aver_cell), add("nav", Average.n_aver_seq);
   for (int k = 1; k <= Average.n_aver_seq + 1; ++k) add("avs", Average.aver_seq[k]);
   add("avgiven", Average.aver_cell_given);
@@ -89,7 +99,8 @@ std::vector<std::string> Snapshot() {
   for (int k = 1; k <= Average.n_orx_cmd; ++k) text("cmd", Average.orx_cmd[k]);
   for (int k = 1; k <= 10; ++k) add("table", m.table_given[k]);
   add("nocc", m.n_occ);
-  for (int c = 1; c <= m.n_occ; ++c) text("occ", m.occ_name[c]), add("ocode", m.occ_code[c]), add("omult", m.occ_mult[c]);
+  for (int c = 1; c <= m.n_occ; ++c)
+    text("occ", m.occ_name[c]), add("ocode", m.occ_code[c]), add("omult", m.occ_mult[c]);
   return s;
 }
 
@@ -181,48 +192,83 @@ LT  0.5  0 0 1
 )";
   const std::vector<Case> cases = {
       {"recursive infinite powder",
-       {{"TITLE", "Close-packed layers"}, {"RADIATION", "NEUTRON"}, {"WAVE", "1.5406"},
-        {"PROFILE", "PSEUDO-VOIGT  0.02 -0.01 0.01 0.0 10000 10000 TRIM\n   0 0 0 0 0 0"}, {"CELLCODES", "0 0 0 0"},
-        {"SYMM", "UNKNOWN"}, {"NL", "2"}, {"WIDTH", "LWIDTH  INFINITE"}, {"AVERAGE", ""}},
-       two_layers + "STACKING\nRECURSIVE\nINFINITE\nTRANSITIONS\nLT  0.9  1/3 2/3 1\n   0 0 0 0\nLT  0.1  2/3 1/3 1\n   0 0 0 0\n"
-                    "LT  1.0  1/3 2/3 1\n   0 0 0 0\nLT  0.0  0 0 1\n   0 0 0 0\nCALCULATION\nSIMULATION\n"
-                    "POWDER  20 100 0.02  BCKG_LEVEL 10 SCALEF 1000\nREPLACE_FILES\n"},
+       {{"TITLE", "Close-packed layers"},
+        {"RADIATION", "NEUTRON"},
+        {"WAVE", "1.5406"},
+        {"PROFILE", "PSEUDO-VOIGT  0.02 -0.01 0.01 0.0 10000 10000 TRIM\n   0 0 0 0 0 0"},
+        {"CELLCODES", "0 0 0 0"},
+        {"SYMM", "UNKNOWN"},
+        {"NL", "2"},
+        {"WIDTH", "LWIDTH  INFINITE"},
+        {"AVERAGE", ""}},
+       two_layers +
+           "STACKING\nRECURSIVE\nINFINITE\nTRANSITIONS\nLT  0.9  1/3 2/3 1\n   0 0 0 0\nLT  0.1  2/3 1/3 1\n   0 0 0 0\n"
+           "LT  1.0  1/3 2/3 1\n   0 0 0 0\nLT  0.0  0 0 1\n   0 0 0 0\nCALCULATION\nSIMULATION\n"
+           "POWDER  20 100 0.02  BCKG_LEVEL 10 SCALEF 1000\nREPLACE_FILES\n"},
       {"specific sequence streak",
-       {{"TITLE", "Sixty layers along a streak"}, {"RADIATION", "X-RAY"}, {"WAVE", "1.5406 1.5444 0.5"},
-        {"PROFILE", "GAUSSIAN  0.02 -0.01 0.01 0.001 3000 TRIM\n   0 0 0 0 0"}, {"CELLCODES", "0 0 0 0"}, {"SYMM", "-3M 2"},
-        {"NL", "2"}, {"WIDTH", "LWIDTH  500 600\n  0 0"}, {"AVERAGE", ""}},
-       two_layers + "STACKING\nEXPLICIT\nSPECIFIC\n" + [] {
-         std::string s;
-         for (int i = 1; i <= 60; ++i) s += (i % 3 == 0 ? "2 " : "1 ") + std::string(i % 20 == 0 ? "\n" : "");
-         return s;
-       }() + "\nTRANSITIONS\nLT  0.9  1/3 2/3 1\n   0 0 0 0\nLT  0.1  2/3 1/3 1\n   0 0 0 0\n"
-             "LT  1.0  1/3 2/3 1\n   0 0 0 0\nLT  0.0  0 0 1\n   0 0 0 0\nCALCULATION\nSIMULATION\nSTREAK 1 1 0 0.0 5.0 0.01\nUNBROADEN\n"},
+       {{"TITLE", "Sixty layers along a streak"},
+        {"RADIATION", "X-RAY"},
+        {"WAVE", "1.5406 1.5444 0.5"},
+        {"PROFILE", "GAUSSIAN  0.02 -0.01 0.01 0.001 3000 TRIM\n   0 0 0 0 0"},
+        {"CELLCODES", "0 0 0 0"},
+        {"SYMM", "-3M 2"},
+        {"NL", "2"},
+        {"WIDTH", "LWIDTH  500 600\n  0 0"},
+        {"AVERAGE", ""}},
+       two_layers + "STACKING\nEXPLICIT\nSPECIFIC\n" +
+           [] {
+             std::string s;
+             for (int i = 1; i <= 60; ++i) s += (i % 3 == 0 ? "2 " : "1 ") + std::string(i % 20 == 0 ? "\n" : "");
+             return s;
+           }() +
+           "\nTRANSITIONS\nLT  0.9  1/3 2/3 1\n   0 0 0 0\nLT  0.1  2/3 1/3 1\n   0 0 0 0\n"
+           "LT  1.0  1/3 2/3 1\n   0 0 0 0\nLT  0.0  0 0 1\n   0 0 0 0\nCALCULATION\nSIMULATION\nSTREAK 1 1 0 0.0 5.0 0.01\nUNBROADEN\n"},
       {"semi-random selected area",
-       {{"TITLE", "Semi-random stacking"}, {"RADIATION", "ELECTRON"}, {"WAVE", "0.0251"},
-        {"PROFILE", "LORENTZIAN  0.02 -0.01 0.01 0.0 2000\n   0 0 0 0 0"}, {"CELLCODES", "0 0 0 0"}, {"SYMM", "UNKNOWN"},
-        {"NL", "2"}, {"WIDTH", "LWIDTH  INFINITE"}, {"AVERAGE", ""}},
+       {{"TITLE", "Semi-random stacking"},
+        {"RADIATION", "ELECTRON"},
+        {"WAVE", "0.0251"},
+        {"PROFILE", "LORENTZIAN  0.02 -0.01 0.01 0.0 2000\n   0 0 0 0 0"},
+        {"CELLCODES", "0 0 0 0"},
+        {"SYMM", "UNKNOWN"},
+        {"NL", "2"},
+        {"WIDTH", "LWIDTH  INFINITE"},
+        {"AVERAGE", ""}},
        two_layers + "STACKING\nEXPLICIT\nSEMIRANDOM 30\nSEQ 1 4 1 2\nTRANSITIONS\nLT  0.9  1/3 2/3 1\n   0 0 0 0\n"
                     "LT  0.1  2/3 1/3 1\n   0 0 0 0\nLT  1.0  1/3 2/3 1\n   0 0 0 0\nLT  0.0  0 0 1\n   0 0 0 0\n"
                     "CALCULATION\nSIMULATION\nSADP 2 5.0 1 0.5\n"},
       {"random stacking refinement with every background",
-       {{"TITLE", "A refinement with all its parts"}, {"RADIATION", "X-RAY"}, {"WAVE", "1.5406"},
-        {"PROFILE", "ABERRATIONS 0.01 0.02 -0.03\n  61 71 0\nPSEUDO-VOIGT  0.02 -0.01 0.01 0.2 1000 2000\n   81 -81 0 91 0 0"},
-        {"CELLCODES", "101 101 0 0"}, {"SYMM", "-1 0.5"}, {"NL", "3"}, {"WIDTH", "LWIDTH  500 600\n  111 0"},
-        {"AVERAGE", "SPGR  P 63/m m c\nAVERCELL 2.5 2.5 4.08 90 90 120\nCALCAVERCELL 2\n1 2\nORX_CMD BOX -0.1 1.1 -0.1 1.1 -0.1 1.1\n"
-                    "ORX_CMD CONN NI NI 0.0 2.6\nORX_CMD SEQ 1 3\n"}},
+       {{"TITLE", "A refinement with all its parts"},
+        {"RADIATION", "X-RAY"},
+        {"WAVE", "1.5406"},
+        {"PROFILE",
+         "ABERRATIONS 0.01 0.02 -0.03\n  61 71 0\nPSEUDO-VOIGT  0.02 -0.01 0.01 0.2 1000 2000\n   81 -81 0 91 0 0"},
+        {"CELLCODES", "101 101 0 0"},
+        {"SYMM", "-1 0.5"},
+        {"NL", "3"},
+        {"WIDTH", "LWIDTH  500 600\n  111 0"},
+        {"AVERAGE",
+         "SPGR  P 63/m m c\nAVERCELL 2.5 2.5 4.08 90 90 120\nCALCAVERCELL 2\n1 2\nORX_CMD BOX -0.1 1.1 -0.1 1.1 -0.1 1.1\n"
+         "ORX_CMD CONN NI NI 0.0 2.6\nORX_CMD SEQ 1 3\n"}},
        three_layers + "STACKING\nEXPLICIT\nRANDOM 200\n" + three_transitions +
            "TABLE ALPHA\n1/3 1/3 1/3\n0.5 0.5 0\n0.2 0.3 0.5\nTABLE A\n1/3 2/3 0\n0 0 0\n0 0 0\n"
            "CALCULATION\nLMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 2\nREPLACE_FILES\nEXPERIMENTAL\nFILE obs.dat 1000 121\n"
            "FFORMAT XYSIGMA\nEXCLUDED_REGIONS 2\n10 12\n50.5 51.25\nBGRINTER Bg_File.bgr\nBGRCHEB 3\n10 2.5 -1\n131 0 1\n"
            "BGRNUM 2\nBGRPATT other.pat 0.5 141 other.hkl\nBGRPATT third.pat 0.25 0\n"},
       {"finite recursive crystal with streaks and the local optimiser",
-       {{"TITLE", "Finite crystal"}, {"RADIATION", "NEUTRON"}, {"WAVE", "2.0"},
-        {"PROFILE", "PSEUDO-VOIGT  0.02 -0.01 0.01 0.0 10000 10000\n   0 0 0 0 0 0"}, {"CELLCODES", "0 0 0 0"},
-        {"SYMM", "UNKNOWN"}, {"NL", "2"}, {"WIDTH", "LWIDTH  INFINITE"}, {"AVERAGE", ""}},
-       two_layers + "STACKING\nRECURSIVE\n1000\n  11\nTRANSITIONS\nLT  0.9  1/3 2/3 1\n   -21 0 0 0\nLT  0.1  2/3 1/3 1\n   21 0 0 0\n"
-                    "LT  1.0  1/3 2/3 1\n   0 0 0 0\nLT  0.0  0 0 1\n   0 0 0 0\nCALCULATION\nLOCAL_OPTIMIZER SIMPLEX\nMXFUN 100\n"
-                    "EPS 0.1\nIOUT 1\nACC 0.001\nEXPERIMENTAL\nEXPSTREAK 2 1.5 31\nstreak_1_0.dat 1 0\nstreak_2_1.dat 2 1\n"
-                    "FFORMAT FREE\n"},
+       {{"TITLE", "Finite crystal"},
+        {"RADIATION", "NEUTRON"},
+        {"WAVE", "2.0"},
+        {"PROFILE", "PSEUDO-VOIGT  0.02 -0.01 0.01 0.0 10000 10000\n   0 0 0 0 0 0"},
+        {"CELLCODES", "0 0 0 0"},
+        {"SYMM", "UNKNOWN"},
+        {"NL", "2"},
+        {"WIDTH", "LWIDTH  INFINITE"},
+        {"AVERAGE", ""}},
+       two_layers +
+           "STACKING\nRECURSIVE\n1000\n  11\nTRANSITIONS\nLT  0.9  1/3 2/3 1\n   -21 0 0 0\nLT  0.1  2/3 1/3 1\n   21 0 0 0\n"
+           "LT  1.0  1/3 2/3 1\n   0 0 0 0\nLT  0.0  0 0 1\n   0 0 0 0\nCALCULATION\nLOCAL_OPTIMIZER SIMPLEX\nMXFUN 100\n"
+           "EPS 0.1\nIOUT 1\nACC 0.001\nEXPERIMENTAL\nEXPSTREAK 2 1.5 31\nstreak_1_0.dat 1 0\nstreak_2_1.dat 2 1\n"
+           "FFORMAT FREE\n"},
   };
   stavel_test::Screen_Capture screen;
   const auto dir = stavel_test::Fresh_Folder("writer");
@@ -232,10 +278,13 @@ LT  0.5  0 0 1
     ASSERT_TRUE(Read(original)) << c.name << "\n" << Reader.err_flts_mess << "\n" << screen.All();
     const std::vector<std::string> first = Snapshot();
     const std::string written = Write(dir / "written.flts");
-    ASSERT_TRUE(Read(dir / "written.flts")) << c.name << "\n" << Reader.err_flts_mess << "\n" << written << screen.All();
+    ASSERT_TRUE(Read(dir / "written.flts")) << c.name << "\n"
+                                            << Reader.err_flts_mess << "\n"
+                                            << written << screen.All();
     const std::vector<std::string> second = Snapshot();
     ASSERT_EQ(first.size(), second.size()) << c.name << "\n" << written;
-    for (std::size_t k = 0; k < first.size(); ++k) EXPECT_EQ(first[k], second[k]) << c.name << " item " << k << "\n" << written;
+    for (std::size_t k = 0; k < first.size(); ++k)
+      EXPECT_EQ(first[k], second[k]) << c.name << " item " << k << "\n" << written;
     EXPECT_EQ(Write(dir / "again.flts"), written) << c.name;
   }
 }
@@ -276,9 +325,12 @@ POWDER  20 100 0.02  BCKG_LEVEL 10 SCALEF 1000
 )";
   ASSERT_TRUE(Read(dir / "t.flts")) << Reader.err_flts_mess << screen.All();
   const std::string text = Write(dir / "w.flts");
-  EXPECT_NE(text.find("    Gaussian        0.020000   -0.010000    0.010000    0.000000    3000.00 TRIM\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    Gaussian        0.020000   -0.010000    0.010000    0.000000    3000.00 TRIM\n"),
+            std::string::npos)
+      << text;
   // The Biso code of parameter 1 with multiplier -1 (numbered 1 after the gaps are closed).
-  EXPECT_NE(text.find("\n                         0.00      0.00      0.00    -11.00      0.00\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n                         0.00      0.00      0.00    -11.00      0.00\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("    0.333333    0.333333    0.333333\n"), std::string::npos) << text;
   // Read back, the three thirds still pass the probability sums.
   ASSERT_TRUE(Read(dir / "w.flts")) << Reader.err_flts_mess << screen.All();

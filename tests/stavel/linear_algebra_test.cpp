@@ -13,7 +13,7 @@ TEST(ComplexLU, SolvesLikeNumpyBothWays) {
   const int n = 5;
   Complex a[25], b[5], x[5], xh[5];
   for (const auto& r : rows) {
-    const int i = std::stoi(r[1]) , j = std::stoi(r[2]);
+    const int i = std::stoi(r[1]), j = std::stoi(r[2]);
     const Complex v(std::stod(r[3]), std::stod(r[4]));
     if (r[0] == "A") a[(i - 1) + n * (j - 1)] = v;
     if (r[0] == "b") b[i - 1] = v;
@@ -66,7 +66,8 @@ TEST(ComplexVectors, EdgeRules) {
   EXPECT_EQ(Find_Max_Complex_Index(3, v, 1), 1);  // first of equal sizes
   Complex w[3] = {1, 2, 3};
   // Negative stride walks from the far end.
-  EXPECT_EQ(Dot_Conjugate_Complex(3, v, -1, w, 1), std::conj(v[2]) * w[0] + std::conj(v[1]) * w[1] + std::conj(v[0]) * w[2]);
+  EXPECT_EQ(Dot_Conjugate_Complex(3, v, -1, w, 1),
+            std::conj(v[2]) * w[0] + std::conj(v[1]) * w[1] + std::conj(v[0]) * w[2]);
   Scale_Complex_Vector(3, Complex(0, 1), w, 1);
   EXPECT_EQ(w[2], Complex(0, 3));
 }

@@ -42,7 +42,8 @@ TEST(ParameterLists, NamesOrderAndValues) {
   EXPECT_NEAR(Eng.FW12[3][1], 0.04, 1e-7);
   EXPECT_EQ(Eng.FW11[3][1], 0.5);
   // The final update: a multiplier of -1 and a shift of 0.01 lower the value by 0.01.
-  std::vector<float> final_values = {0.0f, Model.par_val[1], Model.par_val[2], Model.par_val[3], Model.par_val[4] + 0.01f};
+  std::vector<float> final_values = {0.0f, Model.par_val[1], Model.par_val[2], Model.par_val[3],
+                                     Model.par_val[4] + 0.01f};
   const float before = Model.occ_val[5];
   Apply_Final_Parameters(final_values);
   EXPECT_NEAR(Model.occ_val[5], before - 0.01f, 1e-6);
@@ -71,7 +72,14 @@ TEST(ParameterLists, RefinedQuantityFlagsFollowTheNamesBeginnings) {
   };
   const std::vector<Case> cases = {
       {{}, false, false, false, false, false, false, false},
-      {{"Scale_Factor", "U", "zero_shift", "Bkg_Scale_01", "ChebCoeff_01"}, false, false, false, false, false, false, false},
+      {{"Scale_Factor", "U", "zero_shift", "Bkg_Scale_01", "ChebCoeff_01"},
+       false,
+       false,
+       false,
+       false,
+       false,
+       false,
+       false},
       {{"cell_gamma"}, false, true, false, false, false, true, false},
       {{"alpha0102"}, true, false, true, false, false, true, false},
       {{"tz0201"}, true, false, false, false, false, true, false},

@@ -44,15 +44,13 @@ TEST(StavelProgram, ShippedPowderSimulationRunsToItsPattern) {
   EXPECT_NE(screen.find(" => Diffraction point symmetry is -3M"), std::string::npos);
   // The listing echoes the input as the engine computes with it.
   const std::string listing = Read_File(dir / "fcc_faults.out");
-  for (const char* text : {"STAVEL 2016", " Writing input data parameter read in file fcc_faults.flts",
-                           "                      Number of layers =    2",
-                           " LAYER    2 is equivalent to fundamental LAYER    1", " symmetry = CENTROSYMMETRIC",
-                           "                       NI  :   2.00", " Neutron scattering factor data",
-                           " Diffraction point group symmetry specified = -3M",
-                           " Stacking is to be treated RECURSIVELY by STAVEL.",
-                           " Number of layers along the fault direction is INFINITE",
-                           "POWDER   20.0000  100.0000    0.0200    ScaleF",
-                           "                       NI  : 1.0000", " => Total CPU-time: "})
+  for (const char* text :
+       {"STAVEL 2016", " Writing input data parameter read in file fcc_faults.flts",
+        "                      Number of layers =    2", " LAYER    2 is equivalent to fundamental LAYER    1",
+        " symmetry = CENTROSYMMETRIC", "                       NI  :   2.00", " Neutron scattering factor data",
+        " Diffraction point group symmetry specified = -3M", " Stacking is to be treated RECURSIVELY by STAVEL.",
+        " Number of layers along the fault direction is INFINITE", "POWDER   20.0000  100.0000    0.0200    ScaleF",
+        "                       NI  : 1.0000", " => Total CPU-time: "})
     EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
   std::ifstream dat(dir / "fcc_faults.dat");
   std::string head, range;
@@ -109,8 +107,8 @@ TEST(StavelProgram, FaultFreePowderFollowsTheCrystalPatternWithinPoissonNoise) {
 
 TEST(StavelProgram, ShippedStreakSimulation) {
   const fs::path dir = Fresh_Folder("streak");
-  std::ofstream(dir / "fcc_streak.flts")
-      << Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel/fcc_streak.flts");
+  std::ofstream(dir / "fcc_streak.flts") << Read_File(fs::path(TARNVALE_SOURCE_DIR) /
+                                                      "docs/examples/stavel/fcc_streak.flts");
   ASSERT_EQ(Run_Stavel(dir, {"fcc_streak.flts"}), 0) << Read_File(dir / "screen.txt");
   std::ifstream dat(dir / "fcc_streak.dat");
   std::vector<std::string> head(6);
@@ -181,7 +179,8 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
   };
   const std::vector<Case> cases = {
       {"no wavelength", "WAVELENGTH  1.5406", "", "ERROR: Radiation type, wavelength or UVW parameters missing!"},
-      {"too many types", "NLAYERS 2", "NLAYERS 21", "ERROR reading number of layer types. It must lie between 1 and 20."},
+      {"too many types", "NLAYERS 2", "NLAYERS 21",
+       "ERROR reading number of layer types. It must lie between 1 and 20."},
       {"no layer count", "NLAYERS 2", "NLAYERS", "ERROR reading number of layer types"},
       {"bad atom", "ATOM  NI 1  0.0 0.0 0.0  0.4 1.0", "ATOM  NI 1  0.0 0.0 0.0  0.4 1.5",
        "ERROR reading atomic parameters. Occupation must be between 0 and 1"},
@@ -190,8 +189,10 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
       {"unknown table", "LT  0.9  1/3 2/3 1", "TABLE OMEGA\n1 0\n0 1\nLT  0.9  1/3 2/3 1",
        "ERROR reading transitions: unknown table OMEGA"},
       {"sums", "LT  0.1  2/3 1/3 1", "LT  0.2  2/3 1/3 1", "do not sum  1."},
-      {"no calculation", "POWDER  20 100 0.02  BCKG_LEVEL 10 SCALEF 1000", "", "ERROR:  calculation parameters missing!"},
-      {"a fit", "SIMULATION", "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1\nEXPERIMENTAL\nFILE obs.dat 1 0\nFFORMAT XYE\nBGRINTER bg.dat",
+      {"no calculation", "POWDER  20 100 0.02  BCKG_LEVEL 10 SCALEF 1000", "",
+       "ERROR:  calculation parameters missing!"},
+      {"a fit", "SIMULATION",
+       "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1\nEXPERIMENTAL\nFILE obs.dat 1 0\nFFORMAT XYE\nBGRINTER bg.dat",
        " => ERROR: the observed pattern file obs.dat cannot be read"},
       {"a fit without its data", "SIMULATION", "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1",
        "ERROR: file details, file format, background file name or background calculation missing!"},

@@ -67,7 +67,7 @@ TEST(StavelRefinement, FaultProbabilityIsRecoveredFromASimulatedPattern) {
   const fs::path dir = Fresh_Folder("fit_alpha");
   Simulate(dir);
   std::ofstream(dir / "fit.flts") << Fit_File("0.05", "11", "0.03 -0.015 0.015", "31 41 51", Plain_Atom,
-                                                "FILE obs.dat 2500 21\nFFORMAT FREE\nBGRCHEB 1\n 15\n 61");
+                                              "FILE obs.dat 2500 21\nFFORMAT FREE\nBGRCHEB 1\n 15\n 61");
   ASSERT_EQ(Run_Stavel(dir, {"fit.flts"}), 0) << Read_File(dir / "screen.txt");
   const std::string screen = Read_File(dir / "screen.txt");
   double alpha = 0, sigma = 0;
@@ -79,7 +79,8 @@ TEST(StavelRefinement, FaultProbabilityIsRecoveredFromASimulatedPattern) {
   ASSERT_TRUE(Final_Value(screen, "Scale_Factor", scale, s_scale));
   EXPECT_NEAR(scale, 3000.0, 4.0 * s_scale);
   EXPECT_NE(screen.find("Convergence reached: "), std::string::npos);
-  EXPECT_NE(Read_File(dir / "fit.out").find("FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS"), std::string::npos);
+  EXPECT_NE(Read_File(dir / "fit.out").find("FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS"),
+            std::string::npos);
   EXPECT_NE(Read_File(dir / "fit.out").find(" => Iteration    0   R-Factor = "), std::string::npos);
 
   // The refined control file carries the refined values and the codes, and reads back.
@@ -126,8 +127,8 @@ TEST(StavelRefinement, AnOccupancyAloneMovesTheCalculatedPattern) {
   const fs::path dir = Fresh_Folder("fit_occ");
   Simulate(dir);
   std::ofstream(dir / "fit.flts") << Fit_File("0.15", "0", "0.02 -0.01 0.01", "0 0 0",
-                                                "ATOM  NI 1  0.0 0.0 0.0  0.4 0.8\n   0 0 0 0 11",
-                                                "FILE obs.dat 3000 0\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0");
+                                              "ATOM  NI 1  0.0 0.0 0.0  0.4 0.8\n   0 0 0 0 11",
+                                              "FILE obs.dat 3000 0\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0");
   ASSERT_EQ(Run_Stavel(dir, {"fit.flts"}), 0) << Read_File(dir / "screen.txt");
   const std::string screen = Read_File(dir / "screen.txt");
   double occ = 0, sigma = 0;
@@ -148,9 +149,11 @@ TEST(StavelRefinement, UnusableObservedDataEndTheRunAbnormally) {
        " => ERROR: the observed pattern file none.dat cannot be read", 1},
       {"missing background", base + "BGRINTER bg.dat", "", " => ERROR: the background file bg.dat cannot be read", 1},
       {"short background pattern", base + "BGRINTER flat.bgr\nBGRNUM 1\nBGRPATT short.pat 1.0 0", "",
-       " => ERROR reading the background pattern file short.pat: fewer intensities than the observed pattern has points", 1},
+       " => ERROR reading the background pattern file short.pat: fewer intensities than the observed pattern has points",
+       1},
       {"another grid", base + "BGRCHEB 1\n 20\n 0", "POWDER  40 50 0.05\n", "is not on the calculated 2theta grid", 1},
-      {"uneven user step", base + "BGRCHEB 1\n 20\n 0", "POWDER  40 56 0.04\n", "is not on the calculated 2theta grid", 1},
+      {"uneven user step", base + "BGRCHEB 1\n 20\n 0", "POWDER  40 56 0.04\n", "is not on the calculated 2theta grid",
+       1},
       {"local optimiser", base + "BGRCHEB 1\n 20\n 0", "", " => Problems reading mode ", 0},
   };
   for (const auto& c : cases) {
@@ -245,8 +248,8 @@ TEST(StavelRefinement, BackgroundPatternSharesCloseTheRun) {
     hkl << "h k l\nof the other phase\n\n  1 0 0  6  2.0  45.0\n  1 1 0  12  1.5  50.0\n";
   }
   std::ofstream(dir / "fit.flts") << Fit_File("0.15", "0", "0.02 -0.01 0.01", "0 0 0", Plain_Atom,
-                                                "FILE obs.dat 3000 11\nFFORMAT FREE\nBGRINTER flat.bgr\nBGRNUM 1\n"
-                                                "BGRPATT other.pat 2.0 21 other.hkl");
+                                              "FILE obs.dat 3000 11\nFFORMAT FREE\nBGRINTER flat.bgr\nBGRNUM 1\n"
+                                              "BGRPATT other.pat 2.0 21 other.hkl");
   ASSERT_EQ(Run_Stavel(dir, {"fit.flts"}), 0) << Read_File(dir / "screen.txt");
   const std::string screen = Read_File(dir / "screen.txt");
   const std::size_t main = screen.find(" => Percentage area of Main Phase: ");

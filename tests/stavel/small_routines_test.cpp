@@ -65,8 +65,8 @@ TEST(AtomTypeListing, TenEntriesALineFromHydrogenOn) {
   {
     std::FILE* f = std::fopen(path.c_str(), "w");
     std::fputs("scattering factors\ncomment line\n", f);
-    const char* names[] = {"H", "HE", "LI", "BE", "B", "C", "N", "O", "F", "NE", "NA", "MG",
-                           "AL", "SI", "P", "S", "CL", "AR", "K", "CA", "SC", "TI", "V"};
+    const char* names[] = {"H",  "HE", "LI", "BE", "B",  "C",  "N", "O",  "F",  "NE", "NA", "MG",
+                           "AL", "SI", "P",  "S",  "CL", "AR", "K", "CA", "SC", "TI", "V"};
     for (const char* n : names) std::fprintf(f, "%-4s  1.0 2.0\n", n);
     std::fclose(f);
   }

@@ -96,8 +96,10 @@ TEST(StavelStackedStructure, ImpossibleStackingsArePrunedAndUnknownLayersRefused
     std::ofstream(dir / "seq.flts") << With_Commands(seq);
     EXPECT_EQ(Run_Stavel(dir, {"seq.flts"}), 1) << seq;
     const std::string screen = Read_File(dir / "screen.txt");
-    EXPECT_NE(screen.find(" => Error reading the sequence of layers! No ORX file will be generated ..."), std::string::npos)
-        << seq << "\n" << screen;
+    EXPECT_NE(screen.find(" => Error reading the sequence of layers! No ORX file will be generated ..."),
+              std::string::npos)
+        << seq << "\n"
+        << screen;
     EXPECT_EQ(Lines(dir / "seq.orx").size(), 4u) << seq;
     EXPECT_FALSE(fs::exists(dir / "seq_flts.cif")) << seq;
   }

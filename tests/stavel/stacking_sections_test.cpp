@@ -80,8 +80,9 @@ TEST(StackingSection, ModesTable) {
 
 TEST(TransitionsSection, PairsTablesAndSums) {
   Screen_Capture screen;
-  Sections(2, {}, {"LT 0.7 0 0 1", "0 0 0 0", "LT 0.3 1/3 2/3 1", "0 21.0 0 0", "FW 0.1 0.1 0.05 0 0 0",
-                   "0 0 0 0 0 0", "LT 1 1/3 2/3 1", "0 0 0 0", "LT 0 0 0 1", "0 0 0 0"});
+  Sections(2, {},
+           {"LT 0.7 0 0 1", "0 0 0 0", "LT 0.3 1/3 2/3 1", "0 21.0 0 0", "FW 0.1 0.1 0.05 0 0 0", "0 0 0 0 0 0",
+            "LT 1 1/3 2/3 1", "0 0 0 0", "LT 0 0 0 1", "0 0 0 0"});
   ASSERT_TRUE(Read_Transitions_Section()) << screen.All();
   EXPECT_FLOAT_EQ(Model.alpha_ij[2][1], 0.3f);
   EXPECT_FLOAT_EQ(Model.Ry[2][1], 2.0f / 3.0f);
@@ -89,8 +90,9 @@ TEST(TransitionsSection, PairsTablesAndSums) {
   EXPECT_FLOAT_EQ(Model.FW33[2][1], 0.05f);
   EXPECT_FLOAT_EQ(Model.alpha_ij[1][2], 1.0f);
   // Tables, a comment between rows, and an LT after a table starting again at (1, 1).
-  Sections(3, {}, {"TABLE ALPHA", "1/3 1/3 1/3", "! between", "0.5 0.5 0", "0 0 1", "TABLE C", "1 1 1", "1 1 1",
-                   "1 1 1", "LT 1/3 0.5 0 1", "0 0 0 0"});
+  Sections(3, {},
+           {"TABLE ALPHA", "1/3 1/3 1/3", "! between", "0.5 0.5 0", "0 0 1", "TABLE C", "1 1 1", "1 1 1", "1 1 1",
+            "LT 1/3 0.5 0 1", "0 0 0 0"});
   ASSERT_TRUE(Read_Transitions_Section()) << screen.All();
   EXPECT_TRUE(Model.table_given[4]);
   EXPECT_FLOAT_EQ(Model.alpha_ij[1][2], 0.5f);
@@ -112,7 +114,9 @@ TEST(TransitionsSection, PairsTablesAndSums) {
       {2, {"TABLE OMEGA", "1 0", "0 1"}, "ERROR reading transitions: unknown table OMEGA"},
       {2, {"FW 0 0 0 0 0 0", "0 0 0 0 0 0"}, "ERROR reading fats waller parameters: no LT line before the FW line"},
       {2, {"LT 1 0 0 1", "0 0 0 0", "FW 0 0 0 0 0 0", ""}, "ERROR reading fats waller parameters"},
-      {1, {"LT 1 0 0 1", "0 0 0 0", "LT 1 0 0 1", "0 0 0 0"}, "ERROR reading transitions: more LT lines than pairs of layer types"},
+      {1,
+       {"LT 1 0 0 1", "0 0 0 0", "LT 1 0 0 1", "0 0 0 0"},
+       "ERROR reading transitions: more LT lines than pairs of layer types"},
   };
   for (const auto& c : refusals) {
     Sections(c.n, {}, c.body);

@@ -189,7 +189,7 @@ TEST_F(SceneAtoms, ModifyAtomChangesFieldsAndImages) {
 }
 
 TEST_F(SceneAtoms, PropagationVectorsAndMagneticAtoms) {
-  Delete_K_Vector(1);   // no list: nothing
+  Delete_K_Vector(1);  // no list: nothing
   Replace_K_Vector(1, {1, 1, 1});
   EXPECT_FALSE(Magnetic_Setup.has_value());
   Add_K_Vector({0.5f, 0, 0});

@@ -76,10 +76,8 @@ TEST_F(SceneBonds, RulesFindTheReferenceBonds) {
       std::string kind, n1, n2;
       float lo, hi;
       s >> kind >> n1 >> n2 >> lo >> hi;
-      if (kind == "CONN")
-        Add_Bond_By_Species(n1, n2, lo, hi, 1.0f, false);
-      else
-        Add_Bond_By_Labels(n1, n2, lo, hi, 1.0f, false);
+      if (kind == "CONN") Add_Bond_By_Species(n1, n2, lo, hi, 1.0f, false);
+      else Add_Bond_By_Labels(n1, n2, lo, hi, 1.0f, false);
     } else if (key == "LENGTH") {
       double l;
       int n;
@@ -273,8 +271,8 @@ TEST_F(SceneBonds, CentresOfOneSpeciesShareTheirRulesWithoutRepeats) {
   Set_Cell(7.81f, 3.905f, 3.905f, 90, 90, 90);
   Add_Atom("Ti1", "Ti", {0.25f, 0.5f, 0.5f}, 1, false);
   Add_Atom("Ti1", "Ti", {0.75f, 0.5f, 0.5f}, 1, false);
-  const Vec3f oxygens[] = {{0, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.25f, 0, 0.5f},
-                           {0.75f, 0, 0.5f}, {0.25f, 0.5f, 0}, {0.75f, 0.5f, 0}};
+  const Vec3f oxygens[] = {{0, 0.5f, 0.5f},  {0.5f, 0.5f, 0.5f}, {0.25f, 0, 0.5f},
+                           {0.75f, 0, 0.5f}, {0.25f, 0.5f, 0},   {0.75f, 0.5f, 0}};
   for (const auto& o : oxygens) Add_Atom("O1", "O", o, 1, false);
   Add_Bond_By_Species("Ti", "O", 1.8f, 2.0f, 1, false);
   Add_Polyhedron("Ti1", false);

@@ -125,7 +125,7 @@ TEST(ConvexHull, FailedChecksSetTheErrorAndGiveNoShape) {
 
 TEST(ConvexHull, RepeatedAndInnerPointsAreDropped) {
   std::vector<Vec3f> pts{{2, 0, 0}, {-2, 0, 0}, {0, 2, 0}, {0, -2, 0}, {0, 0, 2}, {0, 0, -2}};
-  pts.push_back({2, 0, 0});  // repeated
+  pts.push_back({2, 0, 0});           // repeated
   pts.push_back({0.1f, 0.2f, 0.3f});  // inside
   Hull_Shape_Type shape;
   chull3D(pts, shape);

@@ -17,15 +17,23 @@ struct Element_Case {
 
 TEST(ElementTable, LooksUpExactTwoCharacterSymbols) {
   const Element_Case cases[] = {
-      {"O ", 1.26f, {0.8f, 0.1f, 0.1f, 1.0f}},   {"O", 1.26f, {0.8f, 0.1f, 0.1f, 1.0f}},
-      {"Fe", 0.75f, {0.62f, 0.31f, 0.01f, 1.0f}}, {"FE", 0.75f, {0.62f, 0.31f, 0.01f, 1.0f}},
-      {"Rb", 1.7f, {0.55f, 0.05f, 0.59f, 1.0f}},  {"RB", 1.7f, {0.55f, 0.05f, 0.59f, 1.0f}},
-      {"H ", 0.37f, {0.8f, 0.8f, 0.8f, 1.0f}},    {"Rn", 1.2f, {0.35f, 0.35f, 0.59f, 1.0f}},
-      {"Ne", 0.38f, {0.5f, 0.5f, 0.5f, 1.0f}},    {"Ar", 0.71f, {0.5f, 0.5f, 0.5f, 1.0f}},
+      {"O ", 1.26f, {0.8f, 0.1f, 0.1f, 1.0f}},
+      {"O", 1.26f, {0.8f, 0.1f, 0.1f, 1.0f}},
+      {"Fe", 0.75f, {0.62f, 0.31f, 0.01f, 1.0f}},
+      {"FE", 0.75f, {0.62f, 0.31f, 0.01f, 1.0f}},
+      {"Rb", 1.7f, {0.55f, 0.05f, 0.59f, 1.0f}},
+      {"RB", 1.7f, {0.55f, 0.05f, 0.59f, 1.0f}},
+      {"H ", 0.37f, {0.8f, 0.8f, 0.8f, 1.0f}},
+      {"Rn", 1.2f, {0.35f, 0.35f, 0.59f, 1.0f}},
+      {"Ne", 0.38f, {0.5f, 0.5f, 0.5f, 1.0f}},
+      {"Ar", 0.71f, {0.5f, 0.5f, 0.5f, 1.0f}},
       // Defaults: lower case, deuterium, beyond radon, blank.
-      {"fe", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},     {"D ", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},
-      {"U ", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},     {"  ", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},
-      {"Fx", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},     {"F1", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},
+      {"fe", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},
+      {"D ", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},
+      {"U ", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},
+      {"  ", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},
+      {"Fx", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},
+      {"F1", 1.0f, {0.5f, 0.5f, 0.5f, 1.0f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.symbol);
@@ -39,8 +47,11 @@ TEST(VectorOperations, LengthAndAnglesCarryXOntoTheVector) {
   struct Case {
     Vec3f v;
     float r, phi, theta;
-  } cases[] = {{{0, 0, 2}, 2, 0, 90}, {{0, 0, 0}, 0, 0, 90}, {{1, 1, 0}, std::sqrt(2.0f), 45, 0},
-               {{0, -3, 0}, 3, -90, 0}, {{0, 0, -1}, 1, 0, -90}};
+  } cases[] = {{{0, 0, 2}, 2, 0, 90},
+               {{0, 0, 0}, 0, 0, 90},
+               {{1, 1, 0}, std::sqrt(2.0f), 45, 0},
+               {{0, -3, 0}, 3, -90, 0},
+               {{0, 0, -1}, 1, 0, -90}};
   for (const auto& c : cases) {
     const auto got = Get_Length_And_Angles(c.v);
     EXPECT_NEAR(got[0], c.r, 1e-5);
@@ -76,8 +87,8 @@ TEST_F(SceneGeometry, CellMatricesGiveTheMetricOfTheCell) {
   EXPECT_NEAR(std::acos(Dot_Product(a, b) / 30) * deg, 110, 1e-3);
   // The volume is the triple product.
   const auto& M = Scene_Cell->M;
-  const double det = M[0] * (M[4] * M[8] - M[7] * M[5]) - M[3] * (M[1] * M[8] - M[7] * M[2]) +
-                     M[6] * (M[1] * M[5] - M[4] * M[2]);
+  const double det =
+      M[0] * (M[4] * M[8] - M[7] * M[5]) - M[3] * (M[1] * M[8] - M[7] * M[2]) + M[6] * (M[1] * M[5] - M[4] * M[2]);
   EXPECT_NEAR(Scene_Cell->volume, det, 1e-3);
   // U is M with unit lengths.
   const Vec3f uc = Multiply_Column_Major(Scene_Cell->U, {0, 0, 1});
@@ -90,9 +101,13 @@ TEST_F(SceneGeometry, CellMatricesGiveTheMetricOfTheCell) {
 TEST_F(SceneGeometry, CellsThatCannotExistChangeNothing) {
   ASSERT_TRUE(Set_Cell(4, 4, 4, 90, 90, 90));
   Cell_Changed = false;
-  const float bad[][6] = {{4, 4, 4, 90, 90, 0},      {0, 4, 4, 90, 90, 90},     {4, 4, -1, 90, 90, 90},
+  const float bad[][6] = {{4, 4, 4, 90, 90, 0},
+                          {0, 4, 4, 90, 90, 90},
+                          {4, 4, -1, 90, 90, 90},
                           // Angles that admit no cell: alpha > beta + gamma, and a flat triple.
-                          {4, 4, 4, 170, 40, 40},    {4, 4, 4, 120, 120, 120},  {4, 4, 4, 100, 10, 10}};
+                          {4, 4, 4, 170, 40, 40},
+                          {4, 4, 4, 120, 120, 120},
+                          {4, 4, 4, 100, 10, 10}};
   for (const auto& c : bad) {
     EXPECT_FALSE(Set_Cell(c[0], c[1], c[2], c[3], c[4], c[5]));
     EXPECT_FLOAT_EQ(Scene_Cell->a, 4);

@@ -49,13 +49,34 @@ TEST_F(Magnetic, MomentsOfPropagationVectorsOperatorsAndCentrings) {
       {"k = 0 in any cell", 'P', {0, 0, 0}, {"x,y,z"}, {"u,v,w,0.0"}, {0.1f, 0.2f, 0.3f}, 1, {3, -1, 2}, {1, 0, 0}},
       {"k = (1/2,0,0), even i", 'P', {0.5f, 0, 0}, {"x,y,z"}, {"u,v,w,0.0"}, {0, 0, 0}, 1, {2, 1, 0}, {1, 0, 0}},
       {"k = (1/2,0,0), odd i", 'P', {0.5f, 0, 0}, {"x,y,z"}, {"u,v,w,0.0"}, {0, 0, 0}, 1, {-1, 0, 5}, {-1, 0, 0}},
-      {"C centring: phase -i, no moment", 'C', {0.5f, 0, 0}, {"x,y,z"}, {"u,v,w,0.0"}, {0, 0, 0}, 2, {0, 0, 0},
+      {"C centring: phase -i, no moment",
+       'C',
+       {0.5f, 0, 0},
+       {"x,y,z"},
+       {"u,v,w,0.0"},
+       {0, 0, 0},
+       2,
+       {0, 0, 0},
        {0, 0, 0}},
       {"C centring, first image", 'C', {0.5f, 0, 0}, {"x,y,z"}, {"u,v,w,0.0"}, {0, 0, 0}, 1, {0, 0, 0}, {1, 0, 0}},
-      {"-u,-v,-w reverses", 'P', {0, 0, 0}, {"x,y,z", "-x,-y,-z"}, {"u,v,w,0.0", "-u,-v,-w,0.0"}, {0.1f, 0.2f, 0.3f}, 2,
-       {0, 0, 0}, {-1, 0, 0}},
-      {"u,v,w,0.5 reverses by the phase", 'P', {0, 0, 0}, {"x,y,z", "-x,-y,-z"}, {"u,v,w,0.0", "u,v,w,0.5"},
-       {0.1f, 0.2f, 0.3f}, 2, {0, 0, 0}, {-1, 0, 0}},
+      {"-u,-v,-w reverses",
+       'P',
+       {0, 0, 0},
+       {"x,y,z", "-x,-y,-z"},
+       {"u,v,w,0.0", "-u,-v,-w,0.0"},
+       {0.1f, 0.2f, 0.3f},
+       2,
+       {0, 0, 0},
+       {-1, 0, 0}},
+      {"u,v,w,0.5 reverses by the phase",
+       'P',
+       {0, 0, 0},
+       {"x,y,z", "-x,-y,-z"},
+       {"u,v,w,0.0", "u,v,w,0.5"},
+       {0.1f, 0.2f, 0.3f},
+       2,
+       {0, 0, 0},
+       {-1, 0, 0}},
   };
   for (const auto& c : cases) {
     Reset_Scene();
@@ -83,9 +104,9 @@ TEST_F(Magnetic, HelixKeepsItsLengthAndItsEnvelopeIsHalfTheScale) {
   Setup('P', {{0, 0, 0.1f}}, {"x,y,z"}, {"u,v,w,0.0"});
   Envelope_Options envelope;
   envelope.envelope = true;
-  ASSERT_TRUE(
-      Add_Magnetic_Atom("Fe1", "Fe", {0, 0, 0}, {Line({std::complex<float>(1, 0), std::complex<float>(0, 1), 0})}, 3,
-                        false, false, envelope));
+  ASSERT_TRUE(Add_Magnetic_Atom("Fe1", "Fe", {0, 0, 0},
+                                {Line({std::complex<float>(1, 0), std::complex<float>(0, 1), 0})}, 3, false, false,
+                                envelope));
   const auto& a = Scene_Mag_Atoms[0];
   for (int k = -3; k <= 7; ++k) {
     const Vec3f m = Compute_Image_Moment(a, 1, {0, 0, k}, 1);

@@ -93,10 +93,10 @@ TEST(Quaternions, TrackballPointsAndRotations) {
     float X, Y;
     Vec3f p;
   } points[] = {
-      {50, 50, {0, 0, 1}},        // centre of a 100 x 100 window
-      {100, 50, {1, 0, 0}},       // right border
-      {-10, 50, {-1, 0, 0}},      // left of the window
-      {50, -5, {0, 1, 0}},        // above it
+      {50, 50, {0, 0, 1}},    // centre of a 100 x 100 window
+      {100, 50, {1, 0, 0}},   // right border
+      {-10, 50, {-1, 0, 0}},  // left of the window
+      {50, -5, {0, 1, 0}},    // above it
       {200, 200, {float(M_SQRT1_2), -float(M_SQRT1_2), 0}},
   };
   for (const auto& c : points) {
@@ -104,9 +104,9 @@ TEST(Quaternions, TrackballPointsAndRotations) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], c.p[i], 1e-6f) << c.X << " " << c.Y;
   }
   // Coinciding, opposite and parallel points give the identity, not a division by zero.
-  for (const auto& [p0, p1] : {std::pair<Vec3f, Vec3f>{{0, 0, 1}, {0, 0, 1}},
-                               std::pair<Vec3f, Vec3f>{{1, 0, 0}, {-1, 0, 0}},
-                               std::pair<Vec3f, Vec3f>{{0, 1, 0}, {0, 0.5f, 0}}}) {
+  for (const auto& [p0, p1] :
+       {std::pair<Vec3f, Vec3f>{{0, 0, 1}, {0, 0, 1}}, std::pair<Vec3f, Vec3f>{{1, 0, 0}, {-1, 0, 0}},
+        std::pair<Vec3f, Vec3f>{{0, 1, 0}, {0, 0.5f, 0}}}) {
     const auto q = Trackball_Rotation(p0, p1);
     EXPECT_EQ(q, (Quaternion{1, 0, 0, 0}));
   }

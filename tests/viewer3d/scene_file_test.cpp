@@ -155,10 +155,9 @@ TEST_F(SceneFile, BondsPolyhedraAndTheConnectionSearchDistance) {
   const std::string head = "CELL 4 4 4 90 90 90\nSPACEG P m -3 m\nATOM Ti1 Ti 0 0 0\nATOM O1 O 0.5 0 0\n";
   ASSERT_EQ(Read_Scene_File(Write(head + "CONN Ti O 0 1.5\n")), 0);
   EXPECT_FLOAT_EQ(Conn_Search_Distance, 1.9f);
-  ASSERT_EQ(Read_Scene_File(Write(head +
-                                  "CONN Ti O 0 3.0 RADIUS 0.2\n"
-                                  "BOND Ti1 O1 1.5 2.5 COLOR 1 0 0 1 NODISPLAY\n"
-                                  "POLY Ti1 COLOR 0 0 1 0.5 EDGE EDGECOL 1 1 0 RADIUS 2\n")),
+  ASSERT_EQ(Read_Scene_File(Write(head + "CONN Ti O 0 3.0 RADIUS 0.2\n"
+                                         "BOND Ti1 O1 1.5 2.5 COLOR 1 0 0 1 NODISPLAY\n"
+                                         "POLY Ti1 COLOR 0 0 1 0.5 EDGE EDGECOL 1 1 0 RADIUS 2\n")),
             0);
   EXPECT_FLOAT_EQ(Conn_Search_Distance, 3.0f);
   ASSERT_EQ(Scene_Bonds.size(), 2u);
@@ -347,7 +346,7 @@ TEST_F(SceneFile, OperatorListWithoutOperatorsEndsAtItsMagneticAtom) {
             0);
   ASSERT_TRUE(Magnetic_Setup);
   EXPECT_TRUE(Magnetic_Setup->symmetry_operator_texts.empty());
-  EXPECT_EQ(Scene_Atoms.size(), 1u);  // the magnetic atom, as an atom
+  EXPECT_EQ(Scene_Atoms.size(), 1u);          // the magnetic atom, as an atom
   EXPECT_EQ(Scene_Read_Messages.size(), 1u);  // its component names no vector
 }
 
@@ -399,7 +398,8 @@ TEST_F(SceneFile, ListsLongerThanTheReaderTakesAreRefusedWithAMessage) {
                                      "\nMATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
 
   const std::vector<Case> cases = {
-      {"30 vectors, 30 components, a vector and a set beyond those given", vectors_and_components,
+      {"30 vectors, 30 components, a vector and a set beyond those given",
+       vectors_and_components,
        {"More than 24 propagation vectors: the vectors beyond are skipped",
         "More than 24 Fourier components of Fe1: the components beyond are skipped", "", ""},
        [] {
@@ -408,9 +408,12 @@ TEST_F(SceneFile, ListsLongerThanTheReaderTakesAreRefusedWithAMessage) {
          ASSERT_EQ(Scene_Mag_Atoms.size(), 1u);
          EXPECT_EQ(Scene_Mag_Atoms[0].fourier.size(), 24u);
        }},
-      {"400 generators", generators, {"More than 384 GENR lines: the lines beyond are skipped"},
+      {"400 generators",
+       generators,
+       {"More than 384 GENR lines: the lines beyond are skipped"},
        [] { EXPECT_EQ(Scene_Space_Group->Multiplicity, 2); }},
-      {"30 magnetic operators of one operator", magnetic_operators,
+      {"30 magnetic operators of one operator",
+       magnetic_operators,
        {"More than 24 MSYM lines: the lines beyond are skipped",
         "Fourier component with propagation vector 1 and operator set 25 beyond those given (1, 24): skipped"},
        [] {
@@ -425,7 +428,9 @@ TEST_F(SceneFile, ListsLongerThanTheReaderTakesAreRefusedWithAMessage) {
          ASSERT_EQ(Scene_Mag_Atoms[0].fourier.size(), 1u);
          EXPECT_EQ(Scene_Mag_Atoms[0].fourier[0].operator_set, 24);
        }},
-      {"an ATOM line of more than ten words", long_atom, {},
+      {"an ATOM line of more than ten words",
+       long_atom,
+       {},
        [] {
          ASSERT_EQ(Scene_Atoms.size(), 1u);
          EXPECT_EQ(Scene_Atoms[0].label, "O1");
@@ -435,7 +440,9 @@ TEST_F(SceneFile, ListsLongerThanTheReaderTakesAreRefusedWithAMessage) {
          EXPECT_FLOAT_EQ(Scene_Atoms[0].radius, 0.4f);
          EXPECT_TRUE(Scene_Atoms[0].hidden);
        }},
-      {"a MATOM line of more than ten words", long_magnetic_atom, {},
+      {"a MATOM line of more than ten words",
+       long_magnetic_atom,
+       {},
        [] {
          ASSERT_EQ(Scene_Mag_Atoms.size(), 1u);
          EXPECT_EQ(Scene_Mag_Atoms[0].label, "Fe1");
@@ -444,7 +451,9 @@ TEST_F(SceneFile, ListsLongerThanTheReaderTakesAreRefusedWithAMessage) {
          EXPECT_FLOAT_EQ(Scene_Mag_Atoms[0].scale, 2.0f);
          EXPECT_EQ(Scene_Mag_Atoms[0].fourier.size(), 1u);
        }},
-      {"an operator-list line of more than ten words", long_list_line, {},
+      {"an operator-list line of more than ten words",
+       long_list_line,
+       {},
        [] {
          ASSERT_TRUE(Magnetic_Setup);
          ASSERT_EQ(Magnetic_Setup->symmetry_operator_texts.size(), 2u);
@@ -466,8 +475,9 @@ TEST_F(SceneFile, ListsLongerThanTheReaderTakesAreRefusedWithAMessage) {
 }
 
 TEST_F(SceneFile, SphericalComponentsUseOnlyThisFilesCell) {
-  const std::string block = "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0\nMATOM Fe1 Fe 0 0 0\n"
-                            "SKP 1 1 2.0 0.0 90.0 0 0 0 0.0\n}\n";
+  const std::string block =
+      "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0\nMATOM Fe1 Fe 0 0 0\n"
+      "SKP 1 1 2.0 0.0 90.0 0 0 0 0.0\n}\n";
   ASSERT_EQ(Read_Scene_File(Write("SPHERICAL\nCELL 4 4 4 90 90 90\n" + block)), 0);
   ASSERT_EQ(Scene_Mag_Atoms.at(0).fourier.size(), 1u);
   const auto& s = Scene_Mag_Atoms[0].fourier[0].Sk;

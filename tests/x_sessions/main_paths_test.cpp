@@ -205,8 +205,7 @@ TEST_F(X_Session, Morvo_Opens_Its_Dialogs_And_Exits) {
     if (cancel != nullptr && cancel->Visible && cancel->Where.Y + cancel->Where.Height <= Screen_Height &&
         cancel->Where.X + cancel->Where.Width <= Screen_Width)
       Click_Button(opened, "Cancel");
-    else
-      Key("Escape");  // out of reach: the screen check reports it
+    else Key("Escape");  // out of reach: the screen check reports it
     Wait_Gone(opened.Title);
     main = Wait_Window("Editor of PCR Files");
   }

@@ -46,10 +46,8 @@ TEST_F(X_Session, Vistrell_Preferences_Quick_Peak_Clicks_And_Exit) {
   Choose_Menu({"Options", "Preferences..."});
   Window preferences = Wait_Window("Preferences");
   const Control* ok = preferences.Button("OK");
-  if (ok != nullptr && ok->Visible && ok->Where.Y + ok->Where.Height <= Screen_Height)
-    Click_Button(preferences, "OK");
-  else
-    Key("Escape");  // out of reach: the screen check reports it
+  if (ok != nullptr && ok->Visible && ok->Where.Y + ok->Where.Height <= Screen_Height) Click_Button(preferences, "OK");
+  else Key("Escape");  // out of reach: the screen check reports it
   Wait_Gone("Preferences");
   main = Wait_Window("Vistrell-2006");
   Choose_Menu({"Calculations", "Peak detection", "Enable"});

@@ -540,8 +540,8 @@ void X_Session::Choose_File(const std::string& path) {
   bool found = false;
   while (!found && !Past(start, 20)) {
     for (const Window& w : Windows())
-      if (w.Button("Cancel") != nullptr && (w.Button("Open") != nullptr || w.Button("Save") != nullptr ||
-                                            w.Button("Choose") != nullptr)) {
+      if (w.Button("Cancel") != nullptr &&
+          (w.Button("Open") != nullptr || w.Button("Save") != nullptr || w.Button("Choose") != nullptr)) {
         found = Run_Tool({"xdotool", "getactivewindow", "getwindowname"}).find(w.Title) != std::string::npos;
         break;
       }

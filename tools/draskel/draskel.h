@@ -79,8 +79,9 @@ void Check_Charges();
 // Bond-length distributions by species pair (atom list, distance limit, listing unit).
 void Write_Bond_Distributions(const quellix::atoms::Atom_List_Type& atoms, float dmax, int unit);
 // Distortion of every coordination polyhedron.
-void Calc_Polyhedra_Distortion(const quellix::bondvalence::BV_Atom_List_Type& a, const quellix::spacegroups::Spg_Type& spg,
-                               const quellix::metrics::Cell_Type& cell, int unit);
+void Calc_Polyhedra_Distortion(const quellix::bondvalence::BV_Atom_List_Type& a,
+                               const quellix::spacegroups::Spg_Type& spg, const quellix::metrics::Cell_Type& cell,
+                               int unit);
 
 // The VESTA file <code>_str.vesta for the map just computed.
 void Write_Draskel_VESTA();

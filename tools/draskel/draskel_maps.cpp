@@ -34,9 +34,10 @@ void Run_BVS_Map() {
     float volume = 0;
     bv::Calc_BVS_Map(BV_Atoms, SpG, Cell, o.code, o.grid[0], o.grid[1], o.grid[2], o.test_species, o.drmax, o.delta,
                      &volume);
-    Put(Listing_Unit, system::Write_Format("(a,f10.4,a)", " => Delta (Output for valence +/- delta):", o.delta, " valence units"));
-    Put(Listing_Unit, system::Write_Format("(a,f10.4,a)", " => Available volume for ion mobility in the unit cell:", volume,
-                                           " angstroms^3"));
+    Put(Listing_Unit,
+        system::Write_Format("(a,f10.4,a)", " => Delta (Output for valence +/- delta):", o.delta, " valence units"));
+    Put(Listing_Unit, system::Write_Format("(a,f10.4,a)", " => Available volume for ion mobility in the unit cell:",
+                                           volume, " angstroms^3"));
     Put(Listing_Unit, system::Write_Format("(a,f10.2,a)", " => Volume  fraction for ion mobility in the unit cell:",
                                            100.0f * volume / Cell.Volume, " %"));
   } else {
@@ -60,17 +61,18 @@ void Percolation_Estimate(densitymaps::Rho_Grid& E, float emin) {
   Put(Screen_Unit, " => Computing a first rough estimation of percolation energies (it can take several minutes) ....");
   Put(Listing_Unit, "");
   Put(Listing_Unit, " => Computing a first rough estimation of percolation energies ....");
-  Put(Listing_Unit, system::Write_Format("(a,f6.2,a)", "    Maximum energy above the ground state for estimation of percolation:",
-                                         o.percolation_emax, " eV"));
+  Put(Listing_Unit,
+      system::Write_Format("(a,f6.2,a)", "    Maximum energy above the ground state for estimation of percolation:",
+                           o.percolation_emax, " eV"));
   PERCOL_ANALYSIS(E, 0.0f, 0.0f, o.percolation_emax, 0.5f, energy);
   const char* letters = "abc";
   for (int i = 0; i < 3; ++i) {
     const std::string axis(1, letters[i]);
     if (energy[static_cast<std::size_t>(i)] > 0)
-      Put(Listing_Unit, system::Write_Format("(4x,3a,f6.2,a)", "Percolation along ", axis, ": Yes, Percolation energy: ",
-                                             energy[static_cast<std::size_t>(i)], " eV"));
-    else
-      Put(Listing_Unit, system::Write_Format("(4x,3a)", "Percolation along ", axis, ": No"));
+      Put(Listing_Unit,
+          system::Write_Format("(4x,3a,f6.2,a)", "Percolation along ", axis,
+                               ": Yes, Percolation energy: ", energy[static_cast<std::size_t>(i)], " eV"));
+    else Put(Listing_Unit, system::Write_Format("(4x,3a)", "Percolation along ", axis, ": No"));
   }
   Put(Listing_Unit, "");
   Put(Listing_Unit, " => Refining energies....");
@@ -89,8 +91,8 @@ void Percolation_Estimate(densitymaps::Rho_Grid& E, float emin) {
     PERCOL_ANALYSIS(E, 0.0f, lower, upper, 0.01f, refined, i + 1);
     e = refined[static_cast<std::size_t>(i)];
     energy[static_cast<std::size_t>(i)] = e;
-    Both(system::Write_Format("(8x,a,2(f6.2,a))", "Percolation energy above Emin: ", e, " eV,   Isosurface for VESTA: ",
-                              emin + e, " eV"));
+    Both(system::Write_Format("(8x,a,2(f6.2,a))", "Percolation energy above Emin: ", e,
+                              " eV,   Isosurface for VESTA: ", emin + e, " eV"));
     Both("");
   }
 }
@@ -111,9 +113,10 @@ void Run_BVEL_Map() {
     bv::Calc_BVEL_Map(BV_Atoms, SpG, Cell, o.code, o.grid[0], o.grid[1], o.grid[2], o.test_species, o.drmax, o.delta,
                       &volume, &emin, &pixels, outp, o.percolation ? &values : nullptr);
     Put(Listing_Unit, "");
-    Put(Listing_Unit, system::Write_Format("(a,f10.4,a)", " => Value of Delta (for volume calculation) :", o.delta, " eV"));
-    Put(Listing_Unit, system::Write_Format("(a,f10.4,a)", " => Available volume for ion mobility in the unit cell:", volume,
-                                           " angstroms^3"));
+    Put(Listing_Unit,
+        system::Write_Format("(a,f10.4,a)", " => Value of Delta (for volume calculation) :", o.delta, " eV"));
+    Put(Listing_Unit, system::Write_Format("(a,f10.4,a)", " => Available volume for ion mobility in the unit cell:",
+                                           volume, " angstroms^3"));
     Put(Listing_Unit, system::Write_Format("(a,f10.2,a)", " => Volume  fraction for ion mobility in the unit cell:",
                                            100.0f * volume / Cell.Volume, " %"));
     Put(Listing_Unit, system::Write_Format("(a,f10.4)", " => Minimum Energy (in eV):", emin));
@@ -202,8 +205,8 @@ std::vector<std::string> Draskel_VESTA_Lines() {
 void Write_Draskel_VESTA() {
   int unit = 0;
   strings::Get_Free_Logical_Unit(unit);
-  if (unit <= 0 ||
-      system::Open_Unit(unit, Options.code + "_str.vesta", {system::File_Status::Replace, system::File_Action::Write}) != 0)
+  if (unit <= 0 || system::Open_Unit(unit, Options.code + "_str.vesta",
+                                     {system::File_Status::Replace, system::File_Action::Write}) != 0)
     return;
   for (const auto& line : Draskel_VESTA_Lines()) Put(unit, line);
   system::Close_Unit(unit);

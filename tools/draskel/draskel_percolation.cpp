@@ -26,7 +26,7 @@ namespace {
 struct Node {
   int class_code = 0;
   bool visited = false;
-  int component = 0;  // 1-based
+  int component = 0;                    // 1-based
   std::vector<int> interior, exterior;  // node indices, 0-based; as many as the surface gives
   std::array<double, 3> position{};
 };
@@ -109,12 +109,13 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
   if (unit > 0) {
     Line(unit, "");
     Line(unit, "");
-    for (const char* t : {"              =================================", "              ======== PERCOL_ANALYSIS ========",
-                          "              =================================",
-                          "       ***********************************************     ",
-                          "       * Percolation Analysis from Energy Landscapes *     ",
-                          "       ***********************************************     ",
-                          "         (Tarnvale crystallographic suite, version June 2017)"})
+    for (const char* t :
+         {"              =================================", "              ======== PERCOL_ANALYSIS ========",
+          "              =================================",
+          "       ***********************************************     ",
+          "       * Percolation Analysis from Energy Landscapes *     ",
+          "       ***********************************************     ",
+          "         (Tarnvale crystallographic suite, version June 2017)"})
       Line(unit, t);
     Line(unit, "");
     Line(unit, " ");
@@ -205,7 +206,8 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
     if (unit > 0) {
       Line(unit, system::Write_Format("(12x,a,i6)", "Total    nodes: ", nnodes));
       const char* names[4] = {"Interior nodes: ", "Face     nodes: ", "Edge     nodes: ", "Vertex   nodes: "};
-      for (int c = 0; c < 4; ++c) Line(unit, system::Write_Format("(12x,a,i6)", names[c], by_class[static_cast<std::size_t>(c)]));
+      for (int c = 0; c < 4; ++c)
+        Line(unit, system::Write_Format("(12x,a,i6)", names[c], by_class[static_cast<std::size_t>(c)]));
       Line(unit, system::Write_Format("(12x,a,i6)", "Interior bonds: ", interior_bonds));
       Line(unit, system::Write_Format("(12x,a,i6)", "Exterior bonds: ", exterior_bonds));
       Line(unit, "");
@@ -234,8 +236,9 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
       }
     }
     if (unit > 0)
-      Line(unit, system::Write_Format("(12x,a,i6)", "Number of connected components found before applying boundary conditions: ",
-                                      ncomp));
+      Line(unit,
+           system::Write_Format("(12x,a,i6)",
+                                "Number of connected components found before applying boundary conditions: ", ncomp));
     w.components.assign(static_cast<std::size_t>(ncomp), Component{});
     for (const Node& node : w.nodes)
       for (int m : node.exterior) {
@@ -264,14 +267,16 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
       }
     }
     if (unit > 0) {
-      Line(unit, system::Write_Format("(12x,a,i6)", "Number of connected components found after  applying boundary conditions: ",
-                                      nfinal));
+      Line(unit,
+           system::Write_Format("(12x,a,i6)",
+                                "Number of connected components found after  applying boundary conditions: ", nfinal));
       Line(unit, "");
     }
 
     // Anchors, then every other component moved next to a placed one through its exterior bonds.
     std::vector<std::vector<int>> members(static_cast<std::size_t>(ncomp));
-    for (int n = 0; n < nnodes; ++n) members[static_cast<std::size_t>(w.nodes[static_cast<std::size_t>(n)].component - 1)].push_back(n);
+    for (int n = 0; n < nnodes; ++n)
+      members[static_cast<std::size_t>(w.nodes[static_cast<std::size_t>(n)].component - 1)].push_back(n);
     for (int j = 1; j <= nfinal; ++j)
       for (auto& c : w.components)
         if (c.final_component == j) {
@@ -303,7 +308,8 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
             idle = 0;
             for (int q : members[static_cast<std::size_t>(S)])
               for (int a = 0; a < 3; ++a)
-                w.nodes[static_cast<std::size_t>(q)].position[static_cast<std::size_t>(a)] += shift[static_cast<std::size_t>(a)];
+                w.nodes[static_cast<std::size_t>(q)].position[static_cast<std::size_t>(a)] +=
+                    shift[static_cast<std::size_t>(a)];
           }
         }
       }
@@ -337,8 +343,7 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
         if (local[static_cast<std::size_t>(a)])
           Line(unit, system::Write_Format("(12x,a,f6.2,a3)", head + ": Yes, Percolation energy: ",
                                           perc_energy[static_cast<std::size_t>(a)], " eV"));
-        else
-          Line(unit, system::Write_Format("(12x,a)", head + ": No"));
+        else Line(unit, system::Write_Format("(12x,a)", head + ": No"));
       }
       Line(unit, "");
     }
@@ -379,7 +384,8 @@ bool Read_Binary_Grid(std::string_view file_name, int unit, densitymaps::Rho_Gri
     const int na = std::max(i32(h + 112), 0), nb = std::max(i32(h + 116), 0), nc = std::max(i32(h + 120), 0);
     for (int i = 0; i < 6; ++i) Grid_Header.cell[static_cast<std::size_t>(i)] = f32(h + 128 + 4 * i);
     // The values must be in the file: the sizes are checked against what remains of it.
-    const std::uint64_t count = static_cast<std::uint64_t>(na) * static_cast<std::uint64_t>(nb) * static_cast<std::uint64_t>(nc);
+    const std::uint64_t count =
+        static_cast<std::uint64_t>(na) * static_cast<std::uint64_t>(nb) * static_cast<std::uint64_t>(nc);
     std::error_code ec;
     const auto size = std::filesystem::file_size(std::string(file_name), ec);
     if (ec || count > (size - sizeof h) / 4) {

@@ -83,8 +83,8 @@ void Write_Bond_Distributions(const atoms::Atom_List_Type& list, float dmax, int
         for (int j = 0; j < c.Coordination_Number[static_cast<std::size_t>(i)]; ++j) {
           if (of[static_cast<std::size_t>(c.Neighbour_Atom(i, j))] != w) continue;
           if (static_cast<int>(d.size()) == Max_Distances) {
-            Put(unit, system::Write_Format("(a,i6,/)", "Overflow the number of distances the program can handle: ",
-                                           Max_Distances));
+            Put(unit, system::Write_Format("(a,i6,/)",
+                                           "Overflow the number of distances the program can handle: ", Max_Distances));
             Put(unit, "");
             return;
           }
@@ -94,8 +94,9 @@ void Write_Bond_Distributions(const atoms::Atom_List_Type& list, float dmax, int
       if (d.empty()) continue;
       math::SORT(d, static_cast<int>(d.size()), index);
       Put(unit, "");
-      Put(unit, system::Write_Format("(a,i4)", " Bond type: " + species[static_cast<std::size_t>(u)] + " - " +
-                                                   species[static_cast<std::size_t>(w)] + "      Num: ",
+      Put(unit, system::Write_Format("(a,i4)",
+                                     " Bond type: " + species[static_cast<std::size_t>(u)] + " - " +
+                                         species[static_cast<std::size_t>(w)] + "      Num: ",
                                      static_cast<int>(d.size())));
       Put(unit, "  Num. Bonds         Distance");
       float reference = d[static_cast<std::size_t>(index[0])];
@@ -136,12 +137,14 @@ void Calc_Polyhedra_Distortion(const bondvalence::BV_Atom_List_Type& a, const sp
     if (ci < 3) continue;
     const auto& at = a.Atom[static_cast<std::size_t>(i)];
     const Vec3f xc = Times(cell.Cr_Orth_cel, at.X);
-    Put(unit, system::Write_Format("(a,5x,3f10.4,5x,3f10.4)",
-                                   " Central Atom (Fract. & Cartesian Coord.): " + std::string(strings::Trim_Right(at.Label)),
-                                   at.X[0], at.X[1], at.X[2], xc[0], xc[1], xc[2]));
+    Put(unit,
+        system::Write_Format("(a,5x,3f10.4,5x,3f10.4)",
+                             " Central Atom (Fract. & Cartesian Coord.): " + std::string(strings::Trim_Right(at.Label)),
+                             at.X[0], at.X[1], at.X[2], xc[0], xc[1], xc[2]));
     Put(unit, system::Write_Format("(a,i3)", " Atoms around for which distances are calculated: ", ci));
-    Put(unit, " Label         Fract. Coord.          Symm. Operator             Traslation                     Ext. "
-              "Coord.               Cartesian Coord.           Distance");
+    Put(unit,
+        " Label         Fract. Coord.          Symm. Operator             Traslation                     Ext. "
+        "Coord.               Cartesian Coord.           Distance");
     vertex.clear();
     for (int j = 0; j < ci; ++j) {
       const int k = c.Neighbour_Atom(i, j);
@@ -159,8 +162,8 @@ void Calc_Polyhedra_Distortion(const bondvalence::BV_Atom_List_Type& a, const sp
                                    ? std::string(strings::Trim_Right(spg.Operator_Texts[static_cast<std::size_t>(op)]))
                                    : std::string();
       Put(unit, system::Write_Format("(3x,a,t10,3f8.4,t38,a,t57,3f9.4,t90,3f8.4,5x,3f8.4,5x,f10.4)",
-                                     strings::Fit_Text(a.Atom[static_cast<std::size_t>(k)].Label, 20), xk[0], xk[1], xk[2],
-                                     text, T[0], T[1], T[2], xp[0], xp[1], xp[2], v[0], v[1], v[2], d));
+                                     strings::Fit_Text(a.Atom[static_cast<std::size_t>(k)].Label, 20), xk[0], xk[1],
+                                     xk[2], text, T[0], T[1], T[2], xp[0], xp[1], xp[2], v[0], v[1], v[2], d));
     }
     const int n = static_cast<int>(vertex.size());
     Put(unit, system::Write_Format("(a,i3)", " Coordination number: ", n));
@@ -169,8 +172,8 @@ void Calc_Polyhedra_Distortion(const bondvalence::BV_Atom_List_Type& a, const sp
     Vec3f C{}, B{};
     math3d::Get_Centroid_And_Plane(n, vertex, C, B);
     if (math3d::Math3D_Error_State.Flag) {
-      const std::string m = system::Write_Format(
-          "(t10,a)", "=>" + std::string(strings::Trim_Right(math3d::Math3D_Error_State.Message)));
+      const std::string m =
+          system::Write_Format("(t10,a)", "=>" + std::string(strings::Trim_Right(math3d::Math3D_Error_State.Message)));
       Put(Screen_Unit, m);
       Put(unit, m);
       continue;
@@ -189,7 +192,8 @@ void Calc_Polyhedra_Distortion(const bondvalence::BV_Atom_List_Type& a, const sp
     const float discrepancy = Vid != 0.0f ? (Vid - V) / Vid * 100.0f : 0.0f;
     Put(unit, system::Write_Format("(a,3f10.4)", " Centroid   coordinates: ", Cf[0], Cf[1], Cf[2]));
     Put(unit, system::Write_Format("(a,3f10.4)", " Baricenter coordinates: ", Bf[0], Bf[1], Bf[2]));
-    Put(unit, " Average distance from Centroid: " + std::string(strings::Trim_Right(strings::Format_Value_Sigma(R, s, 40))));
+    Put(unit,
+        " Average distance from Centroid: " + std::string(strings::Trim_Right(strings::Format_Value_Sigma(R, s, 40))));
     const std::pair<const char*, float> rows[] = {
         {" Distance of the central atom to Centroid: ", dc},
         {" Linear eccentricity: ", dc / R},

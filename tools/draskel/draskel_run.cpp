@@ -20,6 +20,7 @@
 #include "settings/group_reports.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "structures/structure_dispatch.h"
 #include "structures/xtd_writer.h"
 #include "system/format_engine.h"
@@ -33,15 +34,14 @@ namespace bv = quellix::bondvalence;
 
 namespace {
 
-const char* const Banner[8] = {
-    "                      ==============================",
-    "                      ====== PROGRAM DRASKEL ======",
-    "                      ==============================",
-    "    ***********************************************************************",
-    "    * Distances, angles and Bond-Valence Sums from  *.xtd or *.cif files  *",
-    "    *     Calculation of BVS and Bond-Valence Energy Landscape maps       *",
-    "    ***********************************************************************",
-    "                  (Tarnvale crystallographic suite, KVR, version June 2017)"};
+const char* const Banner[8] = {"                      ==============================",
+                               "                      ====== PROGRAM DRASKEL ======",
+                               "                      ==============================",
+                               "    ***********************************************************************",
+                               "    * Distances, angles and Bond-Valence Sums from  *.xtd or *.cif files  *",
+                               "    *     Calculation of BVS and Bond-Valence Energy Landscape maps       *",
+                               "    ***********************************************************************",
+                               "                  (Tarnvale crystallographic suite, KVR, version June 2017)"};
 
 void Write_Banner(int unit) {
   Put(unit, "");
@@ -63,8 +63,8 @@ bool Starts(const std::string& text, std::string_view word) { return text.compar
 void Add_Line(std::vector<std::string>& list, const std::string& text, std::string_view keyword) {
   if (static_cast<int>(list.size()) >= Max_Instruction_Lines) {
     const std::string warning = " => Warning: only " + std::to_string(Max_Instruction_Lines) + " " +
-                                std::string(keyword) + " lines are kept, line ignored: " +
-                                std::string(strings::Trim_Right(text));
+                                std::string(keyword) +
+                                " lines are kept, line ignored: " + std::string(strings::Trim_Right(text));
     Put(Screen_Unit, warning);
     if (system::Is_Unit_Connected(Listing_Unit)) Put(Listing_Unit, warning);
     return;
@@ -94,7 +94,8 @@ float Charge_From_Species(std::string_view species) {
   const std::size_t p = s.find_first_of("+-");
   if (p == std::string::npos) return 0.0f;
   const float sign = s[p] == '+' ? 1.0f : -1.0f;
-  if (p + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[p + 1]))) return sign * static_cast<float>(s[p + 1] - '0');
+  if (p + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[p + 1])))
+    return sign * static_cast<float>(s[p + 1] - '0');
   if (p > 0 && std::isdigit(static_cast<unsigned char>(s[p - 1]))) return sign * static_cast<float>(s[p - 1] - '0');
   return sign;
 }
@@ -152,8 +153,9 @@ void Read_Map_Line(const std::string& upper) {
   const std::string keyword = upper.substr(0, 4).starts_with("MAP") ? "MAP" : "BVEL";
   for (int g : {g1, g2, g3})
     if (g < 1 || g > Max_Map_Divisions)
-      Fail_With("    Instruction " + keyword + ": a grid of " + std::to_string(g1) + " x " + std::to_string(g2) + " x " +
-                std::to_string(g3) + " points (from 1 to " + std::to_string(Max_Map_Divisions) + " along each axis)");
+      Fail_With("    Instruction " + keyword + ": a grid of " + std::to_string(g1) + " x " + std::to_string(g2) +
+                " x " + std::to_string(g3) + " points (from 1 to " + std::to_string(Max_Map_Divisions) +
+                " along each axis)");
   if (static_cast<double>(g1) * g2 * g3 > Max_Map_Points)
     Fail_With("    Instruction " + keyword + ": a grid of " + std::to_string(g1) + " x " + std::to_string(g2) + " x " +
               std::to_string(g3) + " points is more than the " + system::Write_Format("(es8.1)", Max_Map_Points) +
@@ -208,12 +210,19 @@ void Read_Instructions(const std::vector<std::string>& lines) {
     }
     if (Starts(upper, "DMAX")) {
       float a = 0, b = 0;
-      if (system::Read_List(upper.substr(4), a, b) == 0) {
+      const std::string rest(strings::Trim_Line(upper.substr(4)));
+      const int status = system::Read_List(rest, a, b);
+      if (status == 0) {
         Check_Instruction_Value("DMAX", a, true);
         Check_Instruction_Value("DMAX", b, false);
         o.dmax = a;
         o.dangl = b;
       } else {
+        // A line short of its two numbers takes the defaults, but a number that is there and is
+        // no distance (a letter, NaN, an infinity) stops the run.
+        if (status > 0)
+          Fail_With("    Instruction DMAX: the numbers cannot be read: " + std::string(strings::Trim_Line(upper)));
+        if (!rest.empty()) Check_Instruction_Value("DMAX", a, true);
         o.dmax = 3.2f;
         o.dangl = 0.0f;
       }
@@ -285,13 +294,16 @@ void Check_Charges() {
     (at.Charge > 0 ? positive : negative) += w;
   }
   Put(Listing_Unit, "");
-  Put(Listing_Unit, system::Write_Format("(a,f10.4)", " => Weighted positive charge of the asymmetric unit: ", positive));
-  Put(Listing_Unit, system::Write_Format("(a,f10.4)", " => Weighted negative charge of the asymmetric unit: ", negative));
+  Put(Listing_Unit,
+      system::Write_Format("(a,f10.4)", " => Weighted positive charge of the asymmetric unit: ", positive));
+  Put(Listing_Unit,
+      system::Write_Format("(a,f10.4)", " => Weighted negative charge of the asymmetric unit: ", negative));
   const float q = positive + negative;
   Put(Listing_Unit,
       system::Write_Format("(a,f10.4)",
-                           std::fabs(q) > 0.1f ? " => WARNING!! Electro-neutrality is not satisfied (q > 0.1), total charge: "
-                                               : " => Electro-neutrality satisfied (q <= 0.1), total charge: ",
+                           std::fabs(q) > 0.1f
+                               ? " => WARNING!! Electro-neutrality is not satisfied (q > 0.1), total charge: "
+                               : " => Electro-neutrality satisfied (q <= 0.1), total charge: ",
                            q));
 }
 
@@ -306,9 +318,9 @@ void Set_Bond_Valence_Tables() {
     Put(Listing_Unit, "       Calculation of Bond-Valence Energy Landscape Map");
     Put(Listing_Unit, "    ---------------------------------------------------");
     Put(Listing_Unit, "");
-    bv::Set_BVEL_Table(BV_Atoms, o.user_bvel_parameters ? std::optional<int>(static_cast<int>(o.bvelpar_lines.size()))
-                                                        : std::nullopt,
-                       o.user_bvel_parameters ? &o.bvelpar_lines : nullptr, o.soft_bvs);
+    bv::Set_BVEL_Table(
+        BV_Atoms, o.user_bvel_parameters ? std::optional<int>(static_cast<int>(o.bvelpar_lines.size())) : std::nullopt,
+        o.user_bvel_parameters ? &o.bvelpar_lines : nullptr, o.soft_bvs);
     // The user's pairs replace the table's for those pairs too (the builder applies them only
     // to cations of no table).
     if (!bv::BV_Error && o.user_bvel_parameters)
@@ -318,7 +330,8 @@ void Set_Bond_Valence_Tables() {
       Put(Listing_Unit,
           " Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  D0*[{exp(alpha(dmin-d))-1}^2-1]");
       Put(Listing_Unit, "");
-      Put(Listing_Unit, "   (data read from internal table, provided by the user or calculated from softBVS parameters)");
+      Put(Listing_Unit,
+          "   (data read from internal table, provided by the user or calculated from softBVS parameters)");
       Put(Listing_Unit, "");
       if (o.soft_bvs) {
         Put(Listing_Unit, " Morse parameters D0 and Rmin calculated from softBVS parameters");
@@ -329,7 +342,8 @@ void Set_Bond_Valence_Tables() {
       for (int c = 0; c < C; ++c)
         for (int a = 0; a < A; ++a) {
           const int s = C + a;
-          const auto sc = BV_Atoms.Species[static_cast<std::size_t>(c)], sa = BV_Atoms.Species[static_cast<std::size_t>(s)];
+          const auto sc = BV_Atoms.Species[static_cast<std::size_t>(c)],
+                     sa = BV_Atoms.Species[static_cast<std::size_t>(s)];
           const std::string record = system::Write_Format(
               "(2(a,i3,a,a4),/,3(a,f9.5),/,3(a,f9.5),a)", "   Type", c + 1, ": ", sc, " with type", s + 1, ": ", sa,
               "    D0  =", t.BVEL_D0(c, s), "       Rmin =", t.BVEL_Rmin(c, s), "  Alpha =", t.BVEL_Alpha(c, s),
@@ -348,8 +362,8 @@ void Set_Bond_Valence_Tables() {
         }
     }
   } else {
-    bv::Set_BV_Table(BV_Atoms, o.user_bv_parameters ? std::optional<int>(static_cast<int>(o.bvpar_lines.size()))
-                                                    : std::nullopt,
+    bv::Set_BV_Table(BV_Atoms,
+                     o.user_bv_parameters ? std::optional<int>(static_cast<int>(o.bvpar_lines.size())) : std::nullopt,
                      o.user_bv_parameters ? &o.bvpar_lines : nullptr, o.soft_bvs);
     if (!bv::BV_Error && o.user_bv_parameters)
       bv::Set_User_BV_Parameters(BV_Atoms, static_cast<int>(o.bvpar_lines.size()), o.bvpar_lines);
@@ -365,7 +379,8 @@ void Close_Draskel_Run() {
     std::string text;
     int unit = 0;
     strings::Get_Free_Logical_Unit(unit);
-    if (unit > 0 && system::Open_Unit(unit, code + "_sum.bvs", {system::File_Status::Old, system::File_Action::Read}) == 0) {
+    if (unit > 0 &&
+        system::Open_Unit(unit, code + "_sum.bvs", {system::File_Status::Old, system::File_Action::Read}) == 0) {
       std::string record;
       while (system::Read_Record(unit, record) == 0) Put(Screen_Unit, record);
       system::Close_Unit(unit);
@@ -392,7 +407,8 @@ void Close_Draskel_Run() {
   const float seconds = static_cast<float>((t - minutes) * 60.0);
   Put(Listing_Unit, "");
   Put(Listing_Unit, " => Normal End of: PROGRAM DRASKEL ");
-  const std::string cpu = system::Write_Format("(a,i3,a,f8.4,a)", " => CPU-time: ", minutes, " minutes", seconds, " seconds");
+  const std::string cpu =
+      system::Write_Format("(a,i3,a,f8.4,a)", " => CPU-time: ", minutes, " minutes", seconds, " seconds");
   Put(Screen_Unit, cpu);
   Put(Listing_Unit, cpu);
 }
@@ -493,8 +509,8 @@ void Run_Sequence(int argc, char** argv) {
   // 12-13: distances.
   geometry::Reset_Error_Geometry();
   if (o.write_restraints && o.restraints_file_given) {
-    Put(Screen_Unit, " " + o.restraints_file + "   => rdmax,ramin: " + system::List_Directed_Real_Text(o.rdmax) +
-                         " " + system::List_Directed_Real_Text(o.ramin));
+    Put(Screen_Unit, " " + o.restraints_file + "   => rdmax,ramin: " + system::List_Directed_Real_Text(o.rdmax) + " " +
+                         system::List_Directed_Real_Text(o.ramin));
     geometry::List_Distances_Angles_Restraints(o.dmax, o.dangl, Cell, SpG, Atoms, Listing_Unit, Restraints_Unit,
                                                std::nullopt, o.restraints_file, o.rdmax, o.ramin);
   } else if (o.write_restraints) {
@@ -546,12 +562,9 @@ void Run_Sequence(int argc, char** argv) {
   } else {
     Set_Bond_Valence_Tables();
     bv::Reset_BV_Error();
-    if (o.bvs_map)
-      Run_BVS_Map();
-    else if (o.bvel_map)
-      Run_BVEL_Map();
-    else
-      bv::Calc_BVS(BV_Atoms, Listing_Unit, std::nullopt, nullptr, code);
+    if (o.bvs_map) Run_BVS_Map();
+    else if (o.bvel_map) Run_BVEL_Map();
+    else bv::Calc_BVS(BV_Atoms, Listing_Unit, std::nullopt, nullptr, code);
     if (bv::BV_Error) {
       const std::string m(strings::Trim_Right(bv::BV_Error_Message.substr(0, 150)));
       Put(Listing_Unit, "");

@@ -47,8 +47,8 @@ struct Run_Options {
   bool UB_From_File = false;
   float File_Wavelength = 0.0f;
   bool Wavelength_From_File = false;
-  std::vector<bool> Excluded_Cells = std::vector<bool>(Max_Excluded_Cells, false);           // cell c at c - 1
-  std::vector<bool> Excluded_Detectors = std::vector<bool>(Max_Excluded_Detectors, false);   // detector d at d - 1
+  std::vector<bool> Excluded_Cells = std::vector<bool>(Max_Excluded_Cells, false);          // cell c at c - 1
+  std::vector<bool> Excluded_Detectors = std::vector<bool>(Max_Excluded_Detectors, false);  // detector d at d - 1
   float Two_Theta_Min = 0.0f;
   bool Min_Given = false;
   float Two_Theta_Max = 0.0f;

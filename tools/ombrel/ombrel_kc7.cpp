@@ -25,8 +25,8 @@ int Round_Half_Away(double v) { return static_cast<int>(std::lround(v)); }
 
 void Put_Int(std::ofstream& out, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
-  const char b[4] = {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff), static_cast<char>((u >> 16) & 0xff),
-                     static_cast<char>((u >> 24) & 0xff)};
+  const char b[4] = {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff),
+                     static_cast<char>((u >> 16) & 0xff), static_cast<char>((u >> 24) & 0xff)};
   out.write(b, 4);
 }
 
@@ -48,7 +48,8 @@ void Build_KC7_Image(const std::vector<qi::Powder_Numor_Type>& numors, int n, co
 
   if (calibration != nullptr && calibration->n_det == Detectors && calibration->n_points_det == Cells) {
     KC7_Efficiency_Table = calibration->effic;
-    for (std::size_t i = 0; i < KC7_Active_Cell_Table.size(); ++i) KC7_Active_Cell_Table[i] = calibration->active[i] != 0;
+    for (std::size_t i = 0; i < KC7_Active_Cell_Table.size(); ++i)
+      KC7_Active_Cell_Table[i] = calibration->active[i] != 0;
   }
 
   const qi::Powder_Numor_Type& first = numors[used[0]];
@@ -88,8 +89,8 @@ void Build_KC7_Image(const std::vector<qi::Powder_Numor_Type>& numors, int n, co
           const int c = d % 2 == 0 ? q : Cells - 1 - q;
           I(k, c, d, a) = num.counts(d * Cells + q, k) * r / KC7_Efficiency_Table[c + Cells * d];
         }
-        T(k, d, a) = calibration != nullptr ? num.tmc_angles(3, k) + calibration->pos_x[d]
-                                            : num.tmc_angles(3, k) - 1.25f * d;
+        T(k, d, a) =
+            calibration != nullptr ? num.tmc_angles(3, k) + calibration->pos_x[d] : num.tmc_angles(3, k) - 1.25f * d;
       }
     }
   }
@@ -115,7 +116,8 @@ void Build_KC7_Image(const std::vector<qi::Powder_Numor_Type>& numors, int n, co
           j = std::clamp(j, 0, columns - 1);
           const int kp = std::max(k - 1, 0);
           const float thp = T(kp, d, a), value = I(k, c, d, a), previous = I(kp, c, d, a);
-          const float v = std::fabs(th - thp) > 0.1f ? previous + (grid[j] - thp) / (th - thp) * (value - previous) : value;
+          const float v =
+              std::fabs(th - thp) > 0.1f ? previous + (grid[j] - thp) / (th - thp) * (value - previous) : value;
           image[c + static_cast<std::size_t>(Cells) * j] += v;
           ++hits[j];
         }
@@ -181,8 +183,8 @@ void Build_KC7_Image(const std::vector<qi::Powder_Numor_Type>& numors, int n, co
     pattern.sigma[m] /= w * w;
   }
   const double t1 = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-  std::cout << quellix::system::Write_Format("(a,f8.2,a)", " => CPU-time for calculating and writing image and diff-pat: ",
-                                             t1 - t0, " seconds")
+  std::cout << quellix::system::Write_Format(
+                   "(a,f8.2,a)", " => CPU-time for calculating and writing image and diff-pat: ", t1 - t0, " seconds")
             << '\n';
 }
 

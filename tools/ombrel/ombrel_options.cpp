@@ -266,14 +266,14 @@ bool Apply_Option(Run_Options& o, const std::string& word, const std::string& ar
     }
     (low ? o.Two_Theta_Min : o.Two_Theta_Max) = n.reals[0];
     (low ? o.Min_Given : o.Max_Given) = true;
-    std::cout << Write_Format("(a,f8.3,a)", low ? " => Minimum Twotheta output: " : " => Maximum Twotheta output: ",
-                              n.reals[0], " degrees")
+    std::cout << Write_Format("(a,f8.3,a)",
+                              low ? " => Minimum Twotheta output: " : " => Maximum Twotheta output: ", n.reals[0],
+                              " degrees")
               << '\n';
   } else if (word == "-per") {
     Read_Numbers(arg, n);
     if (n.count != 1) {
-      Error_Message(
-          "The instruction -per needs a value for percentage of contributing vertical cells for KC7!");
+      Error_Message("The instruction -per needs a value for percentage of contributing vertical cells for KC7!");
       return false;
     }
     o.Vertical_Percentage = n.reals[0];

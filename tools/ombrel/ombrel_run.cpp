@@ -76,7 +76,8 @@ void Open_Info_File(int nmin, int nmax) {
 }
 
 void Info_Line(const qi::Powder_Numor_Type& num, bool read_failed) {
-  const std::string title = quellix::strings::Fit_Text(num.title, 32), header = quellix::strings::Fit_Text(num.header, 32);
+  const std::string title = quellix::strings::Fit_Text(num.title, 32),
+                    header = quellix::strings::Fit_Text(num.header, 32);
   const std::string line =
       read_failed ? Write_Format("(i8,2(2x,a))", num.numor, title, header)
                   : Write_Format("(i8,2(2x,a),f8.2,f12.1,3f8.2,f12.5)", num.numor, title, header, num.time, num.monitor,
@@ -143,9 +144,7 @@ void Write_Group_Pattern(quellix::patterns::Diffraction_Pattern& pattern, const 
   switch (o.Output_Format) {
     case 0: quellix::patterns::Write_Pattern_File(name, pattern, cells, o.Two_Theta_Min, o.Two_Theta_Max); break;
     case 1: quellix::patterns::Write_Pattern_XYS(name, pattern, cells, o.Two_Theta_Min, o.Two_Theta_Max); break;
-    case 2:
-      quellix::patterns::Write_Pattern_Free_Format(name, pattern, cells, o.Two_Theta_Min, o.Two_Theta_Max);
-      break;
+    case 2: quellix::patterns::Write_Pattern_Free_Format(name, pattern, cells, o.Two_Theta_Min, o.Two_Theta_Max); break;
     default: break;
   }
 }
@@ -157,8 +156,7 @@ int Read_Numors(std::vector<Record>& list, int nmin, int nmax, const std::string
   const int n_list = (nmax - nmin + o.Step) / o.Step;
   if constexpr (std::is_same_v<Record, qi::Powder_Numor_Type>)
     qi::Allocate_Powder_Numors(n_list, nullptr, nullptr, nullptr, list);
-  else
-    qi::Allocate_SXTAL_Numors(n_list, nullptr, nullptr, nullptr, list);
+  else qi::Allocate_SXTAL_Numors(n_list, nullptr, nullptr, nullptr, list);
 
   // Compressed numors are decoded into the library's private temporary directory and removed there.
   qi::Set_Default_Temp_Directory();
@@ -193,8 +191,7 @@ int Read_Numors(std::vector<Record>& list, int nmin, int nmax, const std::string
     bool header_only = o.Info_Mode;
     if constexpr (std::is_same_v<Record, qi::Powder_Numor_Type>)
       qi::Read_Powder_Numor(path, inst, record, &header_only);
-    else
-      qi::Read_SXTAL_Numor(path, inst, record, &header_only);
+    else qi::Read_SXTAL_Numor(path, inst, record, &header_only);
     if (!copy.empty()) {
       std::error_code ec;
       fs::remove(copy, ec);
@@ -381,8 +378,8 @@ bool Run_Instruction(const std::string& instruction) {
       }
       // A pattern the library could not build gets no file.
       if (qi::Err_Instrm_Data || pattern.n_points <= 0) {
-        Error_Message(qi::Err_Instrm_Data ? qi::Err_Instrm_Data_Mess : std::string("The pattern of ") + name +
-                                                                            " has no points: no file written");
+        Error_Message(qi::Err_Instrm_Data ? qi::Err_Instrm_Data_Mess
+                                          : std::string("The pattern of ") + name + " has no points: no file written");
         all_written = false;
         continue;
       }

@@ -53,7 +53,7 @@ void Fill_Empty_Interior_Points(std::vector<float>& volume, const std::array<int
   const int g1 = g[0], g2 = g[1], g3 = g[2];
   if (g1 < 3 || g2 < 3 || g3 < 3) return;
   const std::vector<float> snapshot = volume;  // a filled point never feeds another one
-  auto at = [&](int i1, int i2, int i3) {  // from 1
+  auto at = [&](int i1, int i2, int i3) {      // from 1
     return static_cast<std::size_t>(i1 - 1) +
            static_cast<std::size_t>(g1) * ((i2 - 1) + static_cast<std::size_t>(g2) * (i3 - 1));
   };
@@ -61,10 +61,10 @@ void Fill_Empty_Interior_Points(std::vector<float>& volume, const std::array<int
     for (int i2 = 2; i2 < g2; ++i2)
       for (int i1 = 2; i1 < g1; ++i1) {
         if (snapshot[at(i1, i2, i3)] >= 0.001f) continue;
-        volume[at(i1, i2, i3)] = (snapshot[at(i1 - 1, i2, i3)] + snapshot[at(i1 + 1, i2, i3)] +
-                                  snapshot[at(i1, i2 - 1, i3)] + snapshot[at(i1, i2 + 1, i3)] +
-                                  snapshot[at(i1, i2, i3 - 1)] + snapshot[at(i1, i2, i3 + 1)]) /
-                                 6.0f;
+        volume[at(i1, i2, i3)] =
+            (snapshot[at(i1 - 1, i2, i3)] + snapshot[at(i1 + 1, i2, i3)] + snapshot[at(i1, i2 - 1, i3)] +
+             snapshot[at(i1, i2 + 1, i3)] + snapshot[at(i1, i2, i3 - 1)] + snapshot[at(i1, i2, i3 + 1)]) /
+            6.0f;
       }
 }
 
@@ -83,7 +83,7 @@ bool Build_HKL_Volume(const std::vector<qi::SXTAL_Numor_Type>& numors, int n) {
     const qi::SXTAL_Numor_Type& num = numors[a];
     const int nf = num.n_frames;
     if (nf < 1) continue;
-    const int corners[8][3] = {{1, 1, 1}, {1, nh, 1}, {nv, 1, 1}, {nv, nh, 1},
+    const int corners[8][3] = {{1, 1, 1},  {1, nh, 1},  {nv, 1, 1},  {nv, nh, 1},
                                {1, 1, nf}, {1, nh, nf}, {nv, 1, nf}, {nv, nh, nf}};
     for (const auto& c : corners) {
       const auto h = Times(ubinv, quellix::diffractometer::Get_Frame_Angles(c[0], c[1], c[2], num));
@@ -159,7 +159,8 @@ bool Build_HKL_Volume(const std::vector<qi::SXTAL_Numor_Type>& numors, int n) {
   const std::size_t total = static_cast<std::size_t>(g1) * g2 * g3;
   std::vector<float> volume(total, 0.0f), contributions(total, 0.0f);
   auto at = [&](int i1, int i2, int i3) {  // from 1
-    return static_cast<std::size_t>(i1 - 1) + static_cast<std::size_t>(g1) * ((i2 - 1) + static_cast<std::size_t>(g2) * (i3 - 1));
+    return static_cast<std::size_t>(i1 - 1) +
+           static_cast<std::size_t>(g1) * ((i2 - 1) + static_cast<std::size_t>(g2) * (i3 - 1));
   };
   for (int a = 0; a < n; ++a) {
     const qi::SXTAL_Numor_Type& num = numors[a];

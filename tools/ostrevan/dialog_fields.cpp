@@ -18,7 +18,9 @@ namespace qs = quellix::system;
 
 namespace {
 
-std::string real_text(float v, const char* format) { return std::string(quellix::strings::Trim_Line(qs::Write_Format(format, v))); }
+std::string real_text(float v, const char* format) {
+  return std::string(quellix::strings::Trim_Line(qs::Write_Format(format, v)));
+}
 
 // A real from a field: one finite number and nothing else.
 bool read_real(const std::string& text, float& v) {
@@ -73,8 +75,7 @@ Dialog_Fields Show_Model_Fields(const std::string& current_directory) {
   }
   f.Lambda = real_text(c.Lambda, "(F12.5)");
   f.Radiation = c.Radiation == 1 ? 1 : 0;
-  f.UVWX = {real_text(c.U, "(f10.5)"), real_text(c.V, "(f10.5)"), real_text(c.W, "(f10.5)"),
-            real_text(c.X, "(f10.5)")};
+  f.UVWX = {real_text(c.U, "(f10.5)"), real_text(c.V, "(f10.5)"), real_text(c.W, "(f10.5)"), real_text(c.X, "(f10.5)")};
   f.Range = {real_text(c.Thmin, "(f12.2)"), real_text(c.Step, "(f12.4)"), real_text(c.Thmax, "(f12.2)")};
   f.Background = real_text(c.Bkg, "(f12.3)");
   f.Ls = real_text(c.Ls, "(f12.3)");
@@ -111,7 +112,8 @@ void Read_Model_Fields(const Dialog_Fields& f) {
     if (!(cell[i] > 0.0f) || !(cell[i + 3] > 0.0f) || !(cell[i + 3] < 180.0f))
       return (void)fail("Problems reading cell parameters!");
   quellix::metrics::Set_Cell_From_Parameters({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, m.Cell);
-  if (!(m.Cell.Volume > 1.0e-3f) || !std::isfinite(m.Cell.Volume)) return (void)fail("Problems reading cell parameters!");
+  if (!(m.Cell.Volume > 1.0e-3f) || !std::isfinite(m.Cell.Volume))
+    return (void)fail("Problems reading cell parameters!");
   if (f.Super_Cell) {
     s.Super_Cell = true;
     float d = 0.0f;
@@ -137,7 +139,8 @@ void Read_Model_Fields(const Dialog_Fields& f) {
     a.Sfac_Symbol = a.Chem;
     float v[5]{};
     for (int k = 0; k < 5; ++k)
-      if (!read_real(row[static_cast<std::size_t>(k + 2)], v[k])) return (void)fail("Problem reading atoms parameters!");
+      if (!read_real(row[static_cast<std::size_t>(k + 2)], v[k]))
+        return (void)fail("Problem reading atoms parameters!");
     a.X = {v[0], v[1], v[2]};
     a.Biso = v[3];
     a.Occ = v[4];
@@ -152,7 +155,8 @@ void Read_Model_Fields(const Dialog_Fields& f) {
   c.U = u[0], c.V = u[1], c.W = u[2], c.X = u[3];
   float r[3]{};
   for (int i = 0; i < 3; ++i)
-    if (!read_real(f.Range[i], r[i]) || r[i] < 0.0f) return (void)fail("Problem reading Thmin, Step, Thmax parameters!");
+    if (!read_real(f.Range[i], r[i]) || r[i] < 0.0f)
+      return (void)fail("Problem reading Thmin, Step, Thmax parameters!");
   c.Thmin = r[0], c.Step = r[1], c.Thmax = r[2];
   c.Sinthl_Max = Max_Sinthl(c);
   if (!read_real(f.Background, c.Bkg)) return (void)fail("Problem reading Background level!");

@@ -73,9 +73,7 @@ void fline(int unit, std::string_view format, const Args&... values) {
 
 }  // namespace
 
-float Max_Sinthl(const Pattern_Conditions& c) {
-  return sind(std::min(0.5f * (c.Thmax + 10.0f), 90.0f)) / c.Lambda;
-}
+float Max_Sinthl(const Pattern_Conditions& c) { return sind(std::min(0.5f * (c.Thmax + 10.0f), 90.0f)) / c.Lambda; }
 
 void Set_Default_Conditions() {
   const std::string title = Conditions.Title;
@@ -90,8 +88,7 @@ std::string Check_Pattern_Conditions(const Pattern_Conditions& c) {
   if (!(c.Thmin >= 0.0f) || !(c.Thmax < 180.0f)) return "The 2Theta range must lie between 0 and 180 degrees!";
   if (!(c.Lambda > 0.0f)) return "The wavelength must be positive!";
   if (!(c.Ls > 0.0f) || !(c.Gs > 0.0f)) return "The Lorentzian and Gaussian sizes must be positive!";
-  if (!std::isfinite(c.U) || !std::isfinite(c.V) || !std::isfinite(c.W) || !std::isfinite(c.X) ||
-      !std::isfinite(c.Bkg))
+  if (!std::isfinite(c.U) || !std::isfinite(c.V) || !std::isfinite(c.W) || !std::isfinite(c.X) || !std::isfinite(c.Bkg))
     return "The resolution parameters and the background must be finite numbers!";
   if ((c.Thmax - c.Thmin) / c.Step > 1.0e7f) return "Too many points in the 2Theta range!";
   return {};
@@ -115,7 +112,8 @@ void Scan_Pattern_Keywords(const std::vector<std::string>& lines, int nlines) {
       return key == w;
     };
     if (is("TITLE")) {
-      c.Title = std::string(quellix::strings::Trim_Line(adjusted.size() >= 6 ? adjusted.substr(5) : std::string())).substr(0, 140);
+      c.Title = std::string(quellix::strings::Trim_Line(adjusted.size() >= 6 ? adjusted.substr(5) : std::string()))
+                    .substr(0, 140);
     } else if (is("SUPCEL")) {
       int n1 = 0, n2 = 0, n3 = 0;
       std::string answer(1, ' ');
@@ -251,8 +249,8 @@ std::string Write_Pattern_Input_File(const std::optional<std::string>& chosen) {
   const auto& cell = Model.Cell;
   // The keyword takes seven columns so that the reader recognises it again.
   line(u, "Title  " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(c.Title)));
-  fline(u, "(a,3f10.4,3f10.2)", "Cell ", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1],
-        cell.Angles[2]);
+  fline(u, "(a,3f10.4,3f10.2)", "Cell ", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
+        cell.Angles[1], cell.Angles[2]);
   line(u, "Spgr " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Model.Spg.HM_Symbol.substr(0, 20))));
   line(u, c.Radiation == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
   write_condition_lines(u);
@@ -265,8 +263,8 @@ std::string Write_Pattern_Input_File(const std::optional<std::string>& chosen) {
     const auto& a = Model.Atoms.Atom[static_cast<std::size_t>(i)];
     std::string sym = std::string(quellix::strings::Trim_Line(a.Chem)).substr(0, 2);
     sym.insert(0, 4 - sym.size(), ' ');
-    fline(u, "(a,a8,a4,3f14.4,2f12.4)", "Atom ", std::string(quellix::strings::Trim_Line(a.Label)).substr(0, 8), sym, a.X[0], a.X[1], a.X[2], a.Biso,
-          a.Occ);
+    fline(u, "(a,a8,a4,3f14.4,2f12.4)", "Atom ", std::string(quellix::strings::Trim_Line(a.Label)).substr(0, 8), sym,
+          a.X[0], a.X[1], a.X[2], a.Biso, a.Occ);
   }
   qs::Close_Unit(u);
   return path;
@@ -332,9 +330,9 @@ void Expand_Cell_Contents(const quellix::atoms::Atom_List_Type& atoms, const que
 }
 
 std::int64_t Generate_Super_Cell_Atoms(const std::vector<Vec3f>& positions, const std::vector<float>& biso,
-                                       const std::vector<float>& occ, const std::vector<std::string>& symbols,
-                                       int n1, int n2, int n3, const Vec3f& half_box,
-                                       quellix::atoms::Atom_List_Type& list, unsigned seed) {
+                                       const std::vector<float>& occ, const std::vector<std::string>& symbols, int n1,
+                                       int n2, int n3, const Vec3f& half_box, quellix::atoms::Atom_List_Type& list,
+                                       unsigned seed) {
   const std::int64_t t = static_cast<std::int64_t>(positions.size());
   if (n1 < 1 || n2 < 1 || n3 < 1) return -1;
   const std::int64_t total = static_cast<std::int64_t>(n1) * n2 * n3 * t;
@@ -377,7 +375,8 @@ std::string Calculate_Profile_Sum(const Pattern_Conditions& c, const quellix::re
   if (std::string refusal = Check_Pattern_Conditions(c); !refusal.empty()) return refusal;
   const int n = static_cast<int>((c.Thmax - c.Thmin) / c.Step + 1.02f);
   qp::Allocate_Diffraction_Pattern(pattern, n);
-  std::string title = std::string(quellix::strings::Trim_Line(c.Title)) + qs::Write_Format("(a,f7.4,2f7.1)", " => lambda,Ls,Gs: ", c.Lambda, c.Ls, c.Gs);
+  std::string title = std::string(quellix::strings::Trim_Line(c.Title)) +
+                      qs::Write_Format("(a,f7.4,2f7.1)", " => lambda,Ls,Gs: ", c.Lambda, c.Ls, c.Gs);
   pattern.title = title.substr(0, 180);
   pattern.scat_var = "2-Theta";
   pattern.format_tag = "Calculated Pattern";
@@ -416,9 +415,9 @@ std::string Calculate_Profile_Sum(const Pattern_Conditions& c, const quellix::re
     const float hg = std::sqrt(hg2);
     const float hl = c.X * t + gl / cost;
     const float hg3 = hg2 * hg, hg4 = hg2 * hg2, hl2 = hl * hl, hl3 = hl2 * hl, hl4 = hl2 * hl2;
-    const float h = std::pow(hg4 * hg + 2.69269f * hg4 * hl + 2.42843f * hg3 * hl2 + 4.47163f * hg2 * hl3 +
-                                 0.07842f * hg * hl4 + hl4 * hl,
-                             0.2f);
+    const float h = std::pow(
+        hg4 * hg + 2.69269f * hg4 * hl + 2.42843f * hg3 * hl2 + 4.47163f * hg2 * hl3 + 0.07842f * hg * hl4 + hl4 * hl,
+        0.2f);
     if (!(h > 0.0f)) {
       pattern = qp::Diffraction_Pattern{};
       return qs::Write_Format("(a,3i4,a)", "The width of reflection ", r.H[0], r.H[1], r.H[2],
@@ -455,11 +454,13 @@ void Calculate_Powder_Pattern(std::optional<unsigned> seed) {
   }
   c.Sinthl_Max = Max_Sinthl(c);
   if (m.Spg.Multiplicity <= 0 || m.Spg.Operators.empty()) {
-    error_box("Unknown space group: " + std::string(quellix::strings::Trim_Line(m.Spg_Text.empty() ? m.Spg.HM_Symbol : m.Spg_Text)));
+    error_box("Unknown space group: " +
+              std::string(quellix::strings::Trim_Line(m.Spg_Text.empty() ? m.Spg.HM_Symbol : m.Spg_Text)));
     return;
   }
   const auto& cl = m.Cell;
-  if (!(cl.Lengths[0] > 0 && cl.Lengths[1] > 0 && cl.Lengths[2] > 0) || !(cl.Volume > 1.0e-3f) || !std::isfinite(cl.Volume)) {
+  if (!(cl.Lengths[0] > 0 && cl.Lengths[1] > 0 && cl.Lengths[2] > 0) || !(cl.Volume > 1.0e-3f) ||
+      !std::isfinite(cl.Volume)) {
     error_box("Impossible cell parameters!");
     return;
   }
@@ -471,8 +472,7 @@ void Calculate_Powder_Pattern(std::optional<unsigned> seed) {
   const quellix::metrics::Cell_Type* cell = &m.Cell;
   int bound = 0;
   if (s.Super_Cell) {
-    if (s.N1 < 1 || s.N2 < 1 || s.N3 < 1 || s.N1 > 200 || s.N2 > 200 || s.N3 > 200 ||
-        !(s.Random_Distortion >= 0.0f)) {
+    if (s.N1 < 1 || s.N2 < 1 || s.N3 < 1 || s.N1 > 200 || s.N2 > 200 || s.N3 > 200 || !(s.Random_Distortion >= 0.0f)) {
       error_box("Problem reading the SuperCell dimensions!");
       return;
     }
@@ -508,10 +508,8 @@ void Calculate_Powder_Pattern(std::optional<unsigned> seed) {
   qr::Generate_Reflection_List(*cell, *group, true, 0.0f, c.Sinthl_Max, "s", bound, m.Reflections);
   quellix::math::Reset_Math_Tolerance();
 
-  if (c.Radiation == 1)
-    qsf::Set_Scattering_Factors(m.Work_Atoms, "NUC");
-  else
-    qsf::Set_Scattering_Factors(m.Work_Atoms, "XRA", c.Lambda);
+  if (c.Radiation == 1) qsf::Set_Scattering_Factors(m.Work_Atoms, "NUC");
+  else qsf::Set_Scattering_Factors(m.Work_Atoms, "XRA", c.Lambda);
   if (qsf::SF_Error) {
     error_box(qsf::SF_Error_Message);
     return;
@@ -535,12 +533,14 @@ void Calculate_Powder_Pattern(std::optional<unsigned> seed) {
     error_box(refusal);
     return;
   }
-  if (quellix::strings::Trim_Line(s.Pattern_File).empty()) s.Pattern_File = std::string(quellix::strings::Trim_Line(s.Code)) + "_ostrevan.dat";
+  if (quellix::strings::Trim_Line(s.Pattern_File).empty())
+    s.Pattern_File = std::string(quellix::strings::Trim_Line(s.Code)) + "_ostrevan.dat";
   if (!Write_Pattern_File(std::string(quellix::strings::Trim_Line(s.Pattern_File)), m.Pattern, c.Bkg)) {
     error_box("The file " + std::string(quellix::strings::Trim_Line(s.Pattern_File)) + " cannot be written!");
     return;
   }
-  if (!Write_Pattern_Listing()) error_box("The file " + std::string(quellix::strings::Trim_Line(s.Code)) + ".powder cannot be written!");
+  if (!Write_Pattern_Listing())
+    error_box("The file " + std::string(quellix::strings::Trim_Line(s.Code)) + ".powder cannot be written!");
 }
 
 // ---- Outputs ----------------------------------------------------------------------------------------
@@ -612,7 +612,8 @@ bool Write_Pattern_Listing() {
   fline(u, "(a,2f10.2)", " => Lorentzian and Gaussian sizes: ", c.Ls, c.Gs);
   fline(u, "(a,3f10.5)", " => 2Theta range and step: ", c.Thmin, c.Step, c.Thmax);
   fline(u, "(a,3f10.5)", " => Maximum sin(Theta)/Lambda (for generating reflections): ", c.Sinthl_Max);
-  if (s.Reflection_List) quellix::scattering::Write_Structure_Factors(u, Model.Reflections, c.Radiation == 1 ? "NUC" : "XRA");
+  if (s.Reflection_List)
+    quellix::scattering::Write_Structure_Factors(u, Model.Reflections, c.Radiation == 1 ? "NUC" : "XRA");
   return qs::Close_Unit(u) == 0;
 }
 

@@ -105,8 +105,8 @@ std::string Base_Name(std::string_view path);
 // copy with two digits or more. Returns the number of atoms written, -1 when the count passes
 // Max_Super_Cell_Atoms (the list is then untouched).
 std::int64_t Generate_Super_Cell_Atoms(const std::vector<quellix::Vec3f>& positions, const std::vector<float>& biso,
-                                       const std::vector<float>& occ, const std::vector<std::string>& symbols,
-                                       int n1, int n2, int n3, const quellix::Vec3f& half_box,
+                                       const std::vector<float>& occ, const std::vector<std::string>& symbols, int n1,
+                                       int n2, int n3, const quellix::Vec3f& half_box,
                                        quellix::atoms::Atom_List_Type& list, unsigned seed);
 // Every position of the unit cell (orbits of the atoms under the group) with Biso, the
 // 4-character symbol and the occupancy M occ / m.

@@ -66,27 +66,23 @@ void List_Check_Conditions(Check_Listing& out, const std::string& reflection_fil
   out.File.push_back("");
   out.File.push_back(" => List of read reflections:");
   out.File.push_back("");
-  if (st.Powder)
-    out.File.push_back("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
-  else
-    out.File.push_back("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
+  if (st.Powder) out.File.push_back("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
+  else out.File.push_back("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
   for (std::size_t j = 0; j < refl.size(); ++j) {
     const auto& r = refl[j];
     const int good = j < result.Good.size() ? result.Good[j] : 0;
     if (st.Powder)
-      out.File.push_back(Write_Format("(4x,3i4,4f12.4,i4)", r.H[0], r.H[1], r.H[2], r.Intensity, r.Sigma,
-                                      r.Two_Theta, r.Fwhm, good));
-    else
-      out.File.push_back(Write_Format("(4x,3i4,2f12.4,i4)", r.H[0], r.H[1], r.H[2], r.Intensity, r.Sigma, good));
+      out.File.push_back(
+          Write_Format("(4x,3i4,4f12.4,i4)", r.H[0], r.H[1], r.H[2], r.Intensity, r.Sigma, r.Two_Theta, r.Fwhm, good));
+    else out.File.push_back(Write_Format("(4x,3i4,2f12.4,i4)", r.H[0], r.H[1], r.H[2], r.Intensity, r.Sigma, good));
   }
 }
 
 void List_Check_Groups(Check_Listing& out, float i_max, const Check_Settings& st, const Check_Result& result) {
-  const std::string summary[] = {
-      Write_Format("(a,i5)", " => Number of good reflections  : ", result.N_Good),
-      Write_Format("(a,f12.4)", "    Maximum intensity           : ", i_max),
-      Write_Format("(a,f12.4)", "    Minimum (for observed)      : ", result.Threshold),
-      Write_Format("(a,i3)", "    Number of Space Group tested: ", result.Tested)};
+  const std::string summary[] = {Write_Format("(a,i5)", " => Number of good reflections  : ", result.N_Good),
+                                 Write_Format("(a,f12.4)", "    Maximum intensity           : ", i_max),
+                                 Write_Format("(a,f12.4)", "    Minimum (for observed)      : ", result.Threshold),
+                                 Write_Format("(a,i3)", "    Number of Space Group tested: ", result.Tested)};
   out.Screen.push_back("   ");
   for (const auto& l : summary) out.Screen.push_back(std::string(quellix::strings::Trim_Right(l)));
   out.Screen.push_back("   ");
@@ -97,19 +93,18 @@ void List_Check_Groups(Check_Listing& out, float i_max, const Check_Settings& st
   out.Screen.push_back(std::string(quellix::strings::Trim_Right(total)));
   out.File.push_back("");
   out.File.push_back(total);
-  const std::string header = st.Powder
-                                 ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit "
-                                 : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences";
+  const std::string header = st.Powder ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit "
+                                       : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences";
   for (const auto& l : {std::string(R74), header, std::string(R74)}) both(out, l);
   if (quellix::sgtables::Space_Group_Info_Table.empty()) quellix::sgtables::Load_Space_Group_Info_Table();
   for (const Check_Candidate& c : result.Ranked) {
     const auto& e = quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(c.Index - 1)];
     std::string hm = quellix::strings::Fit_Text(e.HM_Symbol, 12);
-    for (std::size_t k = 1; k < hm.size(); ++k) hm[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(hm[k])));
+    for (std::size_t k = 1; k < hm.size(); ++k)
+      hm[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(hm[k])));
     const std::string hall = quellix::strings::Fit_Text(e.Hall_Symbol, 16).substr(0, 15);
-    const std::string line =
-        st.Powder ? Write_Format("(i10,19x,a,10x,a,f8.2)", e.Group_Number, hm, hall, c.Merit)
-                  : Write_Format("(i10,19x,a,10x,a,i8)", e.Group_Number, hm, hall, c.Absences);
+    const std::string line = st.Powder ? Write_Format("(i10,19x,a,10x,a,f8.2)", e.Group_Number, hm, hall, c.Merit)
+                                       : Write_Format("(i10,19x,a,10x,a,i8)", e.Group_Number, hm, hall, c.Absences);
     both(out, line);
   }
 }

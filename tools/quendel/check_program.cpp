@@ -76,7 +76,8 @@ Check_Settings selection_settings(const Check_Settings_Type& s) {
 }
 
 void send_to_info_window(const std::vector<std::string>& lines, std::size_t from, bool first_of_check) {
-  for (std::size_t i = from; i < lines.size(); ++i) qm::Append_Info_Window(lines[i], first_of_check && i == from ? 1 : 0);
+  for (std::size_t i = from; i < lines.size(); ++i)
+    qm::Append_Info_Window(lines[i], first_of_check && i == from ? 1 : 0);
 }
 
 }  // namespace
@@ -247,8 +248,8 @@ char Crystal_System_Letter(int entry) { return entry >= 1 && entry <= 6 ? "MOTRH
 
 std::string Cell_Field_Text(const Check_Settings_Type& st) {
   if (!(st.Cell[0] > 0.1f || st.Cell[1] > 0.1f || st.Cell[2] > 0.1f)) return std::string();
-  std::string t = qs::Write_Format("(3F8.4,3F8.3)", st.Cell[0], st.Cell[1], st.Cell[2], st.Angles[0], st.Angles[1],
-                                   st.Angles[2]);
+  std::string t =
+      qs::Write_Format("(3F8.4,3F8.3)", st.Cell[0], st.Cell[1], st.Cell[2], st.Angles[0], st.Angles[1], st.Angles[2]);
   t.resize(80, ' ');
   return t;
 }
@@ -258,7 +259,8 @@ Reflection_Preview Preview_Reflection_File(const std::string& chosen, const std:
   Reflection_Preview p;
   p.File_Field = chosen;
   const auto last = chosen.rfind(s.Path_Separator);
-  s.Reflection_File = std::string(quellix::strings::Trim_Blanks(last == std::string::npos ? chosen : chosen.substr(last + 1)));
+  s.Reflection_File =
+      std::string(quellix::strings::Trim_Blanks(last == std::string::npos ? chosen : chosen.substr(last + 1)));
   const std::string lower = quellix::strings::Make_Lower_Case(std::string(quellix::strings::Trim_Blanks(chosen)));
   const auto dot = lower.rfind('.');
   s.Cif_Input = dot != std::string::npos && lower.substr(dot) == ".cif";
@@ -267,7 +269,9 @@ Reflection_Preview Preview_Reflection_File(const std::string& chosen, const std:
     const auto sep = lower.rfind(s.Path_Separator);
     const std::string name = sep == std::string::npos ? lower : lower.substr(sep + 1);
     const auto first_dot = name.find('.');
-    s.Code = first_dot == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Blanks(name.substr(0, first_dot))).substr(0, 40);
+    s.Code = first_dot == std::string::npos
+                 ? std::string()
+                 : std::string(quellix::strings::Trim_Blanks(name.substr(0, first_dot))).substr(0, 40);
     p.Code_Field = s.Code;
   }
   std::ifstream in(s.Reflection_File);
@@ -289,16 +293,17 @@ Reflection_Preview Preview_Reflection_File(const std::string& chosen, const std:
     if (p.System_Entry == 0) {
       std::string setting;
       Get_CIF_Setting_Item(in, "symmetry", setting);
-      const std::pair<const char*, int> names[] = {{"monoclinic", 1},  {"orthorhombic", 2}, {"tetragonal", 3},
-                                                   {"rhomboedric", 4}, {"trigonalh", 4},    {"trigonal", 4},
-                                                   {"rhombohedral", 4}, {"hexagonal", 5},   {"cubic", 6}};
+      const std::pair<const char*, int> names[] = {{"monoclinic", 1},   {"orthorhombic", 2}, {"tetragonal", 3},
+                                                   {"rhomboedric", 4},  {"trigonalh", 4},    {"trigonal", 4},
+                                                   {"rhombohedral", 4}, {"hexagonal", 5},    {"cubic", 6}};
       for (const auto& [name, entry] : names)
         if (setting == name) p.System_Entry = entry;
     }
     std::string wave;
     Get_CIF_Setting_Item(in, "wave", wave);
     if (wave.find_first_not_of(' ') != std::string::npos) {
-      const std::string first_word = std::string(quellix::strings::Trim_Left(wave)).substr(0, std::string(quellix::strings::Trim_Left(wave)).find(' '));
+      const std::string first_word = std::string(quellix::strings::Trim_Left(wave))
+                                         .substr(0, std::string(quellix::strings::Trim_Left(wave)).find(' '));
       if (const auto v = one_real(first_word)) s.Wavelength = *v;
     }
     p.Lambda_Field = qs::Write_Format("(f12.5)", s.Wavelength);
@@ -328,7 +333,8 @@ void Preview_List_Header(const std::vector<std::string>& records, Reflection_Pre
         p.Lambda_Field = qs::Write_Format("(f12.4)", s.Wavelength);
       }
     }
-    if (const auto c = record.find("CELL:"); c != std::string::npos) p.Cell_Field = std::string(quellix::strings::Trim_Left(record.substr(c + 5)));
+    if (const auto c = record.find("CELL:"); c != std::string::npos)
+      p.Cell_Field = std::string(quellix::strings::Trim_Left(record.substr(c + 5)));
   }
   if (records.size() > 1) {
     record = records[1].substr(0, 150);
@@ -352,8 +358,8 @@ std::string Check_Help_File(const Check_Settings_Type& st) {
   const std::string suite(quellix::strings::Trim_Blanks(st.Suite_Directory));
   if (suite.empty()) return std::string();
   const std::string sep(1, st.Path_Separator);
-  const std::string file = st.Os_Kind == "WIND" ? suite + sep + "Help" + sep + "quendel.chm"
-                                                : suite + sep + "Html" + sep + "quendel.html";
+  const std::string file =
+      st.Os_Kind == "WIND" ? suite + sep + "Help" + sep + "quendel.chm" : suite + sep + "Html" + sep + "quendel.html";
   return file;
 }
 

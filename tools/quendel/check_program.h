@@ -14,7 +14,7 @@
 namespace quendel {
 
 struct Check_Settings_Type {
-  std::string Code;               // the listing is Code + ".spg"
+  std::string Code;  // the listing is Code + ".spg"
   std::string Title;
   std::string Reflection_File;
   std::string Control_File;
@@ -22,12 +22,12 @@ struct Check_Settings_Type {
   std::string Suite_Directory;    // TARNVALE
   std::string Os_Kind = "UNIX";   // "WIND" or "UNIX"
   char Path_Separator = '/';
-  char Crystal_System = 'M';      // M, O, T, R, H, C (blank: no group is tested)
+  char Crystal_System = 'M';  // M, O, T, R, H, C (blank: no group is tested)
   char Centring_Letter = 'y';
   bool Check_Centred = true;
   float Threshold_Percent = 3.0f;
   float N_Sigma = 3.0f;
-  int Hkl_Format = 0;             // 0 fixed columns, 1 free format, 2 CIF
+  int Hkl_Format = 0;  // 0 fixed columns, 1 free format, 2 CIF
   bool Powder = false;
   bool Cif_Input = false;
   float Max_Angle = 40.0f;
@@ -67,13 +67,13 @@ std::string Cell_Field_Text(const Check_Settings_Type& st);
 // is (nothing set), and the settings it changes (reflection file, CIF flag, code, powder and
 // wavelength).
 struct Reflection_Preview {
-  std::string File_Field;                 // 1002
-  std::optional<std::string> Code_Field;  // 1008, when the code was derived from the name
-  int Format_Entry = 0;                   // 1024: 1, 3 or 4; 0 unchanged
-  bool Mode_Fields = false;               // 1010/1015 or 1027, and 1012, put from the settings
-  std::optional<std::string> Cell_Field;  // 1020
+  std::string File_Field;                   // 1002
+  std::optional<std::string> Code_Field;    // 1008, when the code was derived from the name
+  int Format_Entry = 0;                     // 1024: 1, 3 or 4; 0 unchanged
+  bool Mode_Fields = false;                 // 1010/1015 or 1027, and 1012, put from the settings
+  std::optional<std::string> Cell_Field;    // 1020
   std::optional<std::string> Lambda_Field;  // 1022
-  int System_Entry = 0;                   // 1005; 0 unchanged
+  int System_Entry = 0;                     // 1005; 0 unchanged
 };
 // chosen: the chooser's answer (the chooser has made its directory the current one);
 // code_field: the code the dialog shows.

@@ -62,8 +62,9 @@ Reflection_Read Read_Check_Reflection_Lines(const std::vector<std::string>& line
     for (std::size_t i = 2; i < lines.size() && out.List.size() < static_cast<std::size_t>(n_decl); ++i) {
       Check_Reflection r;
       int unused = 0;
-      if (blank(lines[i]) || qs::Read_List(lines[i], r.H[0], r.H[1], r.H[2], unused, r.Intensity, r.Sigma,
-                                           r.Two_Theta, r.Fwhm) != 0 || !finite(r))
+      if (blank(lines[i]) ||
+          qs::Read_List(lines[i], r.H[0], r.H[1], r.H[2], unused, r.Intensity, r.Sigma, r.Two_Theta, r.Fwhm) != 0 ||
+          !finite(r))
         break;
       // The reflection that ends the list is not one of the list: I_max is that of those kept.
       if (r.Two_Theta > st.Max_Angle + st.Fwhm_Factor * r.Fwhm) break;
@@ -97,7 +98,8 @@ Reflection_Read Read_Check_Reflection_Lines(const std::vector<std::string>& line
 
 Reflection_Read Read_Check_Reflections(const Reflection_Read_Settings& settings) {
   Reflection_Read_Settings st = settings;
-  if (!st.Cif_Input && quellix::system::Extension_Point(st.Reflection_File) == std::string::npos) st.Reflection_File += ".hkl";
+  if (!st.Cif_Input && quellix::system::Extension_Point(st.Reflection_File) == std::string::npos)
+    st.Reflection_File += ".hkl";
   std::ifstream in(st.Reflection_File);
   if (!in) {
     Reflection_Read out;

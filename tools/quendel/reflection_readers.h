@@ -23,8 +23,8 @@ struct Reflection_Read {
   std::string File_Name;  // as settled: ".hkl" appended to a name without a point
   std::string Title;      // powder lists: the first 80 characters of the first line
   std::vector<Check_Reflection> List;
-  float I_Max = 0.0f;     // largest intensity of the reflections kept
-  std::string Error;      // not empty when the check cannot go on
+  float I_Max = 0.0f;  // largest intensity of the reflections kept
+  std::string Error;   // not empty when the check cannot go on
 };
 
 // The line after which the reflection lines of a CIF loop begin (lines[first] is the first data

@@ -77,9 +77,9 @@ Check_Result Select_Space_Groups(const std::vector<Check_Reflection>& refl, floa
   }
   if (r.N_Good < 5) {
     r.Refusal = "Too few GOOD reflections! \r\n";
-    r.Refusal += st.Powder ? quellix::system::Write_Format("(a,f8.4)", "... diminish de value of DFW, now DFW= ",
-                                                          st.Fwhm_Factor)
-                           : std::string("Humm..., re-measure your crystal!");
+    r.Refusal +=
+        st.Powder ? quellix::system::Write_Format("(a,f8.4)", "... diminish de value of DFW, now DFW= ", st.Fwhm_Factor)
+                  : std::string("Humm..., re-measure your crystal!");
     return r;
   }
   quellix::metrics::Cell_Type cell;
@@ -120,15 +120,11 @@ Check_Result Select_Space_Groups(const std::vector<Check_Reflection>& refl, floa
       if (!quellix::reflections::Is_Hkl_Absent(refl[j].H, group)) continue;
       const float in = refl[j].Intensity;
       if (st.Powder) {
-        if (in > t)
-          rejected = true;
-        else if (t > in)
-          ++absences;
+        if (in > t) rejected = true;
+        else if (t > in) ++absences;
       } else {
-        if (r.Good[j] == 0)
-          ++absences;
-        else if (t > in)
-          ++absences;
+        if (r.Good[j] == 0) ++absences;
+        else if (t > in) ++absences;
         if (r.Good[j] == 1 && in > t) rejected = true;
       }
     }
@@ -147,8 +143,8 @@ Check_Result Select_Space_Groups(const std::vector<Check_Reflection>& refl, floa
   int p_max = 0;
   for (Check_Candidate& c : r.Ranked) {
     build_group(c.Index, group);
-    const int bound = quellix::reflections::Get_Max_Num_Reflections(s_max + 0.1f, cell.Volume, std::nullopt,
-                                                                    group.Multiplicity);
+    const int bound =
+        quellix::reflections::Get_Max_Num_Reflections(s_max + 0.1f, cell.Volume, std::nullopt, group.Multiplicity);
     // Every lattice point of the sphere fits: a bound divided by the group's order is short for
     // reflections on symmetry elements.
     const int room = std::max(bound, quellix::reflections::Get_Max_Num_Reflections(s_max + 0.1f, cell.Volume));

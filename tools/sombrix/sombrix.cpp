@@ -18,24 +18,96 @@ namespace sombrix {
 using namespace quellix;
 
 const std::array<std::array<float, 3>, Special_Vector_Count> Special_Vectors = {{
-    {0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}, {0.5f, 0.5f, 0}, {0.5f, 0, 0.5f}, {0, 0.5f, 0.5f},
-    {0.5f, 0.5f, 0.5f}, {0.25f, 0, 0}, {0, 0.25f, 0}, {0, 0, 0.25f}, {0.25f, 0.25f, 0}, {0.25f, 0, 0.25f},
-    {0, 0.25f, 0.25f}, {0.25f, 0.25f, 0.25f}, {0.5f, 0.25f, 0.25f}, {0.25f, 0.5f, 0.25f}, {0.25f, 0.25f, 0.5f},
-    {0.5f, 0.5f, 0.25f}, {0.25f, 0.5f, 0.5f}, {0.5f, 0.25f, 0.5f}, {0.5f, 0, 0.25f}, {0, 0.5f, 0.25f},
-    {0.5f, 0.25f, 0}, {0, 0.25f, 0.5f}, {0.25f, 0, 0.5f}, {0.25f, 0.5f, 0}, {1.5f, 0, 0}, {0, 1.5f, 0},
-    {0, 0, 1.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.33333f, 0, 0}, {0, 0.33333f, 0}, {0, 0, 0.33333f},
-    {0.33333f, 0.33333f, 0}, {0.33333f, 0, 0.33333f}, {0, 0.33333f, 0.33333f}, {0.33333f, 0.33333f, 0.33333f},
-    {0.33333f, 0.66667f, 0}, {0.66667f, 0.33333f, 0}, {0.66667f, 0.66667f, 0}, {0.66667f, 0, 0.66667f},
-    {0, 0.66667f, 0.66667f}, {0.66667f, 0.33333f, 0.66667f}, {0.66667f, 0.66667f, 0.33333f},
-    {0.33333f, 0.66667f, 0.66667f}, {0.125f, 0, 0}, {0, 0.125f, 0}, {0, 0, 0.125f}, {0.125f, 0.125f, 0},
-    {0.125f, 0, 0.125f}, {0, 0.125f, 0.125f}, {0.125f, 0.125f, 0.125f}, {0.125f, 0.25f, 0}, {0.125f, 0, 0.25f},
-    {0, 0.125f, 0.25f}, {0.25f, 0.125f, 0}, {0.25f, 0, 0.125f}, {0, 0.25f, 0.125f}, {0.25f, 0.25f, 0.125f},
-    {0.25f, 0.125f, 0.25f}, {0.125f, 0.25f, 0.25f}, {0.125f, 0.25f, 0.125f}, {0.125f, 0.125f, 0.25f},
-    {0, 0.5f, 0.125f}, {0.5f, 0, 0.125f}, {0.5f, 0.125f, 0}, {0, 0.125f, 0.5f}, {0.125f, 0, 0.5f},
-    {0.125f, 0.5f, 0}, {0.125f, 0.5f, 0.5f}, {0.5f, 0.125f, 0.5f}, {0.5f, 0.5f, 0.125f}, {0.5f, 0.125f, 0.125f},
-    {0.125f, 0.5f, 0.125f}, {0.125f, 0.125f, 0.5f}, {0.33333f, 0.5f, 0}, {0.33333f, 0, 0.5f}, {0, 0.33333f, 0.5f},
-    {0.5f, 0.33333f, 0}, {0.5f, 0, 0.33333f}, {0, 0.5f, 0.33333f}, {0.5f, 0.33333f, 0.5f}, {0.5f, 0.5f, 0.33333f},
-    {0.33333f, 0.5f, 0.5f}, {0.33333f, 0.5f, 0.33333f}, {0.33333f, 0.33333f, 0.5f}, {0.5f, 0.33333f, 0.33333f},
+    {0, 0, 0},
+    {0.5f, 0, 0},
+    {0, 0.5f, 0},
+    {0, 0, 0.5f},
+    {0.5f, 0.5f, 0},
+    {0.5f, 0, 0.5f},
+    {0, 0.5f, 0.5f},
+    {0.5f, 0.5f, 0.5f},
+    {0.25f, 0, 0},
+    {0, 0.25f, 0},
+    {0, 0, 0.25f},
+    {0.25f, 0.25f, 0},
+    {0.25f, 0, 0.25f},
+    {0, 0.25f, 0.25f},
+    {0.25f, 0.25f, 0.25f},
+    {0.5f, 0.25f, 0.25f},
+    {0.25f, 0.5f, 0.25f},
+    {0.25f, 0.25f, 0.5f},
+    {0.5f, 0.5f, 0.25f},
+    {0.25f, 0.5f, 0.5f},
+    {0.5f, 0.25f, 0.5f},
+    {0.5f, 0, 0.25f},
+    {0, 0.5f, 0.25f},
+    {0.5f, 0.25f, 0},
+    {0, 0.25f, 0.5f},
+    {0.25f, 0, 0.5f},
+    {0.25f, 0.5f, 0},
+    {1.5f, 0, 0},
+    {0, 1.5f, 0},
+    {0, 0, 1.5f},
+    {1, 0, 0},
+    {0, 1, 0},
+    {0, 0, 1},
+    {0.33333f, 0, 0},
+    {0, 0.33333f, 0},
+    {0, 0, 0.33333f},
+    {0.33333f, 0.33333f, 0},
+    {0.33333f, 0, 0.33333f},
+    {0, 0.33333f, 0.33333f},
+    {0.33333f, 0.33333f, 0.33333f},
+    {0.33333f, 0.66667f, 0},
+    {0.66667f, 0.33333f, 0},
+    {0.66667f, 0.66667f, 0},
+    {0.66667f, 0, 0.66667f},
+    {0, 0.66667f, 0.66667f},
+    {0.66667f, 0.33333f, 0.66667f},
+    {0.66667f, 0.66667f, 0.33333f},
+    {0.33333f, 0.66667f, 0.66667f},
+    {0.125f, 0, 0},
+    {0, 0.125f, 0},
+    {0, 0, 0.125f},
+    {0.125f, 0.125f, 0},
+    {0.125f, 0, 0.125f},
+    {0, 0.125f, 0.125f},
+    {0.125f, 0.125f, 0.125f},
+    {0.125f, 0.25f, 0},
+    {0.125f, 0, 0.25f},
+    {0, 0.125f, 0.25f},
+    {0.25f, 0.125f, 0},
+    {0.25f, 0, 0.125f},
+    {0, 0.25f, 0.125f},
+    {0.25f, 0.25f, 0.125f},
+    {0.25f, 0.125f, 0.25f},
+    {0.125f, 0.25f, 0.25f},
+    {0.125f, 0.25f, 0.125f},
+    {0.125f, 0.125f, 0.25f},
+    {0, 0.5f, 0.125f},
+    {0.5f, 0, 0.125f},
+    {0.5f, 0.125f, 0},
+    {0, 0.125f, 0.5f},
+    {0.125f, 0, 0.5f},
+    {0.125f, 0.5f, 0},
+    {0.125f, 0.5f, 0.5f},
+    {0.5f, 0.125f, 0.5f},
+    {0.5f, 0.5f, 0.125f},
+    {0.5f, 0.125f, 0.125f},
+    {0.125f, 0.5f, 0.125f},
+    {0.125f, 0.125f, 0.5f},
+    {0.33333f, 0.5f, 0},
+    {0.33333f, 0, 0.5f},
+    {0, 0.33333f, 0.5f},
+    {0.5f, 0.33333f, 0},
+    {0.5f, 0, 0.33333f},
+    {0, 0.5f, 0.33333f},
+    {0.5f, 0.33333f, 0.5f},
+    {0.5f, 0.5f, 0.33333f},
+    {0.33333f, 0.5f, 0.5f},
+    {0.33333f, 0.5f, 0.33333f},
+    {0.33333f, 0.33333f, 0.5f},
+    {0.5f, 0.33333f, 0.33333f},
 }};
 
 namespace {
@@ -190,22 +262,19 @@ void Write_Summary() {
   File_Banner();
   File(" => Title: " + t.title);
   File(F("(a,i5)", " => NO. of observations:", s.n));
-  if (t.constant_wavelength)
-    File(F("(a,f8.4)", " => Angular tolerance (degrees 2theta):", t.tolerance));
-  else
-    File(F("(a,f12.4)", " => TOF tolerance (micro-seconds):", t.tolerance));
+  if (t.constant_wavelength) File(F("(a,f8.4)", " => Angular tolerance (degrees 2theta):", t.tolerance));
+  else File(F("(a,f12.4)", " => TOF tolerance (micro-seconds):", t.tolerance));
   File(" => Cell parameters");
   File(F("(a,f10.4,a,f10.4,a,f10.4)", "              a=", t.cell[0], "    b=", t.cell[1], "      c=", t.cell[2]));
   File(F("(a,f10.4,a,f10.4,a,f10.4)", "          alpha=", t.cell[3], " beta=", t.cell[4], "  gamma=", t.cell[5]));
-  if (t.constant_wavelength)
-    File(F("(a,f8.5)", "     Wavelength=", t.wavelength));
-  else
-    File(F("(a,f12.3)", "     TOF = dtt1 * d,  dtt1=", t.dtt1));
+  if (t.constant_wavelength) File(F("(a,f8.5)", "     Wavelength=", t.wavelength));
+  else File(F("(a,f12.3)", "     TOF = dtt1 * d,  dtt1=", t.dtt1));
   File("");
   File(F("(a,i2)", " => Number of solutions to be retained: ", t.solutions_kept));
   File(" => Input superstructure reflections:");
   File("");
-  File(t.constant_wavelength ? "     2*Theta      Dstar      Error(Dstar)" : "             TOF       Dstar      Error(Dstar)");
+  File(t.constant_wavelength ? "     2*Theta      Dstar      Error(Dstar)"
+                             : "             TOF       Dstar      Error(Dstar)");
   for (int i = 0; i < s.n; ++i) {
     const auto q = static_cast<std::size_t>(i);
     File(F(t.constant_wavelength ? "(5x,f7.3,4x,f7.4,4x,f7.4,i5)" : "(5x,f12.3,4x,f7.4,4x,f7.4,i5)", s.x_obs[q],
@@ -220,10 +289,10 @@ void Write_Summary() {
   Screen(expected);
   File("");
   File(F("(a,i2,a,i2)", " => Lattice = ", t.lattice, " => Harmonic index = ", t.harmonic));
-  static const char* const Lattice_Lines[] = {
-      " => Primitive lattice",   " => Rhombohedral lattice on hexagonal indices", " => F-Centered lattice",
-      " => I-Centered lattice",  " => C-Centered lattice",                        " => A-Centered lattice",
-      " => B-Centered lattice"};
+  static const char* const Lattice_Lines[] = {" => Primitive lattice",  " => Rhombohedral lattice on hexagonal indices",
+                                              " => F-Centered lattice", " => I-Centered lattice",
+                                              " => C-Centered lattice", " => A-Centered lattice",
+                                              " => B-Centered lattice"};
   File(Lattice_Lines[t.lattice - 1]);
   if (!t.commensurate_only) {
     File("");
@@ -323,16 +392,15 @@ void Read_Satellite_Input(int& error) {
       const bool both = Read_Reals(text, v, 2);
       // A wavelength or dtt1 and a tolerance are positive finite numbers (a zero dtt1 is refused
       // where a list needs it).
-      if (!Finite(v[0]) || v[0] < 0.0f || (word == "CWTOL" && v[0] == 0.0f) || (both && !(Finite(v[1]) && v[1] > 0.0f))) {
+      if (!Finite(v[0]) || v[0] < 0.0f || (word == "CWTOL" && v[0] == 0.0f) ||
+          (both && !(Finite(v[1]) && v[1] > 0.0f))) {
         Screen(" => The values of " + word + " should be positive finite numbers");
         return;
       }
       t.constant_wavelength = word == "CWTOL";
       t.time_of_flight = !t.constant_wavelength;
-      if (t.constant_wavelength)
-        t.wavelength = v[0];
-      else
-        t.dtt1 = v[0];
+      if (t.constant_wavelength) t.wavelength = v[0];
+      else t.dtt1 = v[0];
       t.tolerance = both ? v[1] : (t.constant_wavelength ? 0.3f : 20.0f);
     } else if (word == "CELL") {
       if (!Read_Reals(text, t.cell.data(), 6)) {
@@ -724,7 +792,8 @@ void Search_Propagation_Vector() {
   File("");
 
   auto value = [&](int axis, int i) {
-    const float lo = t.k_range[static_cast<std::size_t>(2 * axis)], hi = t.k_range[static_cast<std::size_t>(2 * axis + 1)];
+    const float lo = t.k_range[static_cast<std::size_t>(2 * axis)],
+                hi = t.k_range[static_cast<std::size_t>(2 * axis + 1)];
     if (steps[static_cast<std::size_t>(axis)] == 0) return lo;
     return lo + static_cast<float>(i) * (hi - lo) / static_cast<float>(t.divisions[static_cast<std::size_t>(axis)]);
   };
@@ -741,11 +810,13 @@ void Search_Propagation_Vector() {
         ++st.short_counter;
         const bool accept = R <= s.threshold;
         auto progress = [&] {
-          Screen(F("(f7.2,a,i8,a,3f7.4,a,f8.4,a,f8.4)", 100.0f * static_cast<float>(st.visited) / static_cast<float>(total),
-                   "%  S:", st.found, " k =(", kv[0], kv[1], kv[2], ")  R-F: ", R, "   R-best:", st.best[0].R));
+          Screen(F("(f7.2,a,i8,a,3f7.4,a,f8.4,a,f8.4)",
+                   100.0f * static_cast<float>(st.visited) / static_cast<float>(total), "%  S:", st.found, " k =(",
+                   kv[0], kv[1], kv[2], ")  R-F: ", R, "   R-best:", st.best[0].R));
         };
         auto solution = [&] {
-          File(F("(a,i8,a,3f7.4,a,f8.4)", "  Solution: ", st.found, "   k =(", kv[0], kv[1], kv[2], ")    R-Factor: ", R));
+          File(F("(a,i8,a,3f7.4,a,f8.4)", "  Solution: ", st.found, "   k =(", kv[0], kv[1], kv[2],
+                 ")    R-Factor: ", R));
         };
         if (t.output == Output_Level::Long) {
           progress();

@@ -58,7 +58,7 @@ struct Solution {
 // ---- module state --------------------------------------------------------------------------
 inline Satellite_Search_Type Search;
 inline Satellite_List_Type Satellites;
-inline std::string Input_File;    // without trailing blanks
+inline std::string Input_File;  // without trailing blanks
 inline std::string Results_File;
 inline constexpr int Screen_Unit = 6;
 inline constexpr int Results_Unit = 2;

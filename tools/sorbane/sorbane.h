@@ -69,8 +69,8 @@ struct Independent_Reflection {
   float mean = 0.0f, sigma = 0.0f;
   double weight_sum = 0.0;
   bool dubious = false;
-  int ivk = 0;              // with a propagation vector: the star vector of the leader (0 none)
-  quellix::Vec3i H{};       // and the integer part of its indices
+  int ivk = 0;         // with a propagation vector: the star vector of the leader (0 none)
+  quellix::Vec3i H{};  // and the integer part of its indices
 };
 
 struct Averaging_Result {
@@ -89,9 +89,8 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl);
 // must stop (missing cell or wavelength, store full, too few reflections).
 // An SXD file's header and comment lines are copied into `reduced` while reading; format_used is
 // then the file's record format.
-bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_Type& ctl,
-                      Observation_List_Type& obs, std::string& format_used,
-                      std::ostream* reduced = nullptr);
+bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_Type& ctl, Observation_List_Type& obs,
+                      std::string& format_used, std::ostream* reduced = nullptr);
 
 // Puts the store in ascending order of tth (stable).
 void Sort_Observations(Observation_List_Type& obs);

@@ -15,7 +15,8 @@ int Star_Vector_Of(const Vec3f& h, const quellix::reflections::Group_K_Type& gk,
   for (int i = 0; i < gk.Nk; ++i) {
     const Vec3f d{h[0] - gk.Stark[i][0], h[1] - gk.Stark[i][1], h[2] - gk.Stark[i][2]};
     if (quellix::math::Is_Integer_Vector(std::span<const float>(d.data(), 3))) {
-      H = {static_cast<int>(std::lround(d[0])), static_cast<int>(std::lround(d[1])), static_cast<int>(std::lround(d[2]))};
+      H = {static_cast<int>(std::lround(d[0])), static_cast<int>(std::lround(d[1])),
+           static_cast<int>(std::lround(d[2]))};
       return i + 1;
     }
   }

@@ -42,7 +42,8 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
   using quellix::system::Read_List;
   std::ifstream in(name);
   if (!in) {
-    quellix::messages::Write_Info_Window(quellix::system::Write_Format("(3a,i5,a)", " => (1)File: ", name, " not found! (Err:", 2, ")"));
+    quellix::messages::Write_Info_Window(
+        quellix::system::Write_Format("(3a,i5,a)", " => (1)File: ", name, " not found! (Err:", 2, ")"));
     return false;
   }
   std::string line;
@@ -95,8 +96,8 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
       continue;
     } else if (key == "TRANS") {
       auto& m = ctl.M;
-      status = Read_List(Columns_From(text, 7), m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0],
-                         m[2][1], m[2][2]);
+      status = Read_List(Columns_From(text, 7), m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1],
+                         m[2][2]);
       if (status == 0 && !All_Finite(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]))
         status = 1;
       ctl.trans_given = ctl.trans_given || status == 0;
@@ -125,14 +126,16 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
       status = Read_List(values, lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]);
       if (status == 0 && !(Positive_Finite(lengths[0]) && Positive_Finite(lengths[1]) && Positive_Finite(lengths[2]) &&
                            Positive_Finite(angles[0]) && Positive_Finite(angles[1]) && Positive_Finite(angles[2]))) {
-        quellix::messages::Write_Info_Window(" => Error in the cell parameters: they must be positive finite numbers: " + text);
+        quellix::messages::Write_Info_Window(
+            " => Error in the cell parameters: they must be positive finite numbers: " + text);
         return false;
       }
       if (status == 0) {
         quellix::metrics::Reset_Metrics_Error();
         quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ctl.cell);
         if (quellix::metrics::Metrics_Error_State.Flag) {
-          quellix::messages::Write_Info_Window(std::string(" => Error in the cell parameters: ") + quellix::metrics::Metrics_Error_State.Message);
+          quellix::messages::Write_Info_Window(std::string(" => Error in the cell parameters: ") +
+                                               quellix::metrics::Metrics_Error_State.Message);
           return false;
         }
         ctl.cell_given = true;
@@ -159,7 +162,8 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
       ctl.domain_averaging = true;
     }
     if (status != 0) {
-      quellix::messages::Write_Info_Window(std::string(" => Error reading the values of the keyword ") + key + " in the line: " + text);
+      quellix::messages::Write_Info_Window(std::string(" => Error reading the values of the keyword ") + key +
+                                           " in the line: " + text);
       return false;
     }
   }

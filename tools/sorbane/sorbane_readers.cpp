@@ -106,9 +106,9 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
       Vec3f k{};
       Read_List(lines[li++], number, k[0], k[1], k[2]);
       if (!std::isfinite(k[0]) || !std::isfinite(k[1]) || !std::isfinite(k[2])) {
-        quellix::messages::Write_Info_Window(" => Line " + std::to_string(li) +
-                                             " of the reflection file holds a propagation vector that is not finite: " +
-                                             lines[li - 1].substr(0, 80));
+        quellix::messages::Write_Info_Window(
+            " => Line " + std::to_string(li) +
+            " of the reflection file holds a propagation vector that is not finite: " + lines[li - 1].substr(0, 80));
         return false;
       }
       kv.push_back(k);
@@ -123,16 +123,16 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
     }
     int h = 0, k = 0, l = 0, iv = 0;
     float I = 0, s = 0, cod = 0, lam = 0, tt = 0, ab = 0, tb = 0;
-    const int status = ctl.kvec_given
-                           ? Read_Format(line, format_used, h, k, l, iv, I, s, cod, lam, tt, ab, tb)
-                           : Read_Format(line, format_used, h, k, l, I, s, cod, lam, tt, ab, tb);
+    const int status = ctl.kvec_given ? Read_Format(line, format_used, h, k, l, iv, I, s, cod, lam, tt, ab, tb)
+                                      : Read_Format(line, format_used, h, k, l, I, s, cod, lam, tt, ab, tb);
     if (status != 0 || line.find_first_not_of(" \t\r") == std::string::npos) break;
     if (h == 0 && k == 0 && l == 0 && iv == 0) break;
     // NaN or an infinity among the numbers of a reflection would reach every average.
     for (const float x : {I, s, cod, lam, tt, ab, tb})
       if (!std::isfinite(x)) {
-        quellix::messages::Write_Info_Window(" => Line " + std::to_string(li + 1) +
-                                             " of the reflection file holds a number that is not finite: " + line.substr(0, 80));
+        quellix::messages::Write_Info_Window(
+            " => Line " + std::to_string(li + 1) +
+            " of the reflection file holds a number that is not finite: " + line.substr(0, 80));
         return false;
       }
     last_line = line;
@@ -143,8 +143,8 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
     if (I < 0.0001f) I = 0.0001f;
     if (s < 0.00001f) s = std::sqrt(std::fabs(I));
     if (obs.n >= Max_Observations) {
-      quellix::messages::Write_Info_Window(Write_Format("(a,i7,a)", " => The reflection file holds more than ", Max_Observations,
-                             " reflections: the store is full"));
+      quellix::messages::Write_Info_Window(Write_Format("(a,i7,a)", " => The reflection file holds more than ",
+                                                        Max_Observations, " reflections: the store is full"));
       return false;
     }
     obs.hkl.push_back(v);
@@ -174,9 +174,8 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
 
 }  // namespace
 
-bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_Type& ctl,
-                      Observation_List_Type& obs, std::string& format_used,
-                      std::ostream* reduced) {
+bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_Type& ctl, Observation_List_Type& obs,
+                      std::string& format_used, std::ostream* reduced) {
   const int code = ctl.format_code;
   const bool needs_both = code == 0 || code == 1 || code == 2 || code == 8;
   if ((needs_both || code == 7) && !ctl.cell_given) {
@@ -201,8 +200,9 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
       float file_lambda = 0;
       if (Read_List(lines[2], file_lambda) == 0) {
         if (!std::isfinite(file_lambda) || file_lambda <= 0.0f) {
-          quellix::messages::Write_Info_Window(" => The wavelength of line 3 of the reflection file must be a positive finite number: " +
-                                               lines[2].substr(0, 80));
+          quellix::messages::Write_Info_Window(
+              " => The wavelength of line 3 of the reflection file must be a positive finite number: " +
+              lines[2].substr(0, 80));
           return false;
         }
         lambda = file_lambda;
@@ -231,13 +231,11 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
         break;
       case 1: status = Read_List(line, r.h[0], r.h[1], r.h[2], r.I, r.sigma); break;
       case 2:
-        status = Read_Format(line, "(i6,3f7.3,2f10.2,3f8.2)", r.numor, r.h[0], r.h[1], r.h[2], r.I, r.sigma, r.a2,
-                             r.a3, r.a4);
+        status = Read_Format(line, "(i6,3f7.3,2f10.2,3f8.2)", r.numor, r.h[0], r.h[1], r.h[2], r.I, r.sigma, r.a2, r.a3,
+                             r.a4);
         if (li + 1 >= lines.size()) status = status == 0 ? -1 : status;
         break;
-      case 3:
-        status = Read_Format(line, format_used, ih, ik, il, r.I, r.sigma, idummy, r.tth, r.a2, r.a3, r.a4);
-        break;
+      case 3: status = Read_Format(line, format_used, ih, ik, il, r.I, r.sigma, idummy, r.tth, r.a2, r.a3, r.a4); break;
       case 4:
         status = Read_Format(line, "(i6,3i4,2f10.2,4f8.2)", r.numor, ih, ik, il, r.I, r.sigma, r.tth, r.a2, r.a3, r.a4);
         if (status == 0 && r.numor == 0) status = -1;
@@ -251,8 +249,8 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
         break;
       }
       case 8:
-        status = Read_Format(line, "(i8,6f8.3,2f10.2)", r.numor, r.h[0], r.h[1], r.h[2], r.a2, r.a4, r.a3, r.I,
-                             r.sigma);
+        status =
+            Read_Format(line, "(i8,6f8.3,2f10.2)", r.numor, r.h[0], r.h[1], r.h[2], r.a2, r.a4, r.a3, r.I, r.sigma);
         break;
       default: status = -1; break;
     }
@@ -263,8 +261,9 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     if (!std::isfinite(r.I) || !std::isfinite(r.sigma) || !std::isfinite(r.tth) || !std::isfinite(r.a2) ||
         !std::isfinite(r.a3) || !std::isfinite(r.a4) || !std::isfinite(r.h[0]) || !std::isfinite(r.h[1]) ||
         !std::isfinite(r.h[2])) {
-      quellix::messages::Write_Info_Window(" => Line " + std::to_string(li + 1) +
-                                           " of the reflection file holds a number that is not finite: " + line.substr(0, 80));
+      quellix::messages::Write_Info_Window(
+          " => Line " + std::to_string(li + 1) +
+          " of the reflection file holds a number that is not finite: " + line.substr(0, 80));
       return false;
     }
     last_line = line;
@@ -279,7 +278,8 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     } else {
       const Vec3f t = ctl.trans_given ? Times(ctl.M, r.h) : r.h;
       if (!ctl.trans_given || !Integral(t)) {
-        quellix::messages::Write_Info_Window(Write_Format("(a,3f8.3)", " => Removed reflection (non-integer): ", r.h[0], r.h[1], r.h[2]));
+        quellix::messages::Write_Info_Window(
+            Write_Format("(a,3f8.3)", " => Removed reflection (non-integer): ", r.h[0], r.h[1], r.h[2]));
         continue;
       }
       r.h = t;
@@ -295,8 +295,8 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     if (!(r.I > 0.0f)) r.I = 0.001f;
     if (!(r.sigma > 0.0f)) r.sigma = 0.004f;
     if (obs.n >= Max_Observations) {
-      quellix::messages::Write_Info_Window(Write_Format("(a,i7,a)", " => The reflection file holds more than ", Max_Observations,
-                             " reflections: the store is full"));
+      quellix::messages::Write_Info_Window(Write_Format("(a,i7,a)", " => The reflection file holds more than ",
+                                                        Max_Observations, " reflections: the store is full"));
       return false;
     }
     obs.hkl.push_back(r.h);

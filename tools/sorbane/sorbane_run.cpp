@@ -110,9 +110,9 @@ void Write_Format_Description(std::ostream& out, int code) {
 
 // The reduced file with a propagation vector: H, the star vector and the averages, or with domain
 // averaging the mean over the k-domains of each satellite.
-void Write_Satellites(std::ostream& red, const Reduction_Control_Type& ctl,
-                      const Observation_List_Type& obs, const Averaging_Result& avg,
-                      const quellix::reflections::Group_K_Type& gk, const std::string& sxd_format) {
+void Write_Satellites(std::ostream& red, const Reduction_Control_Type& ctl, const Observation_List_Type& obs,
+                      const Averaging_Result& avg, const quellix::reflections::Group_K_Type& gk,
+                      const std::string& sxd_format) {
   const bool sxd = ctl.format_code == 7;
   if (!sxd) {
     red << "(3i4,i5,2F14.4,i5,4f8.2)\n";
@@ -126,8 +126,8 @@ void Write_Satellites(std::ostream& red, const Reduction_Control_Type& ctl,
     for (const auto& v : avg.reflections) {
       const int g = v.ini;
       if (sxd) {
-        red << Write_Format(sxd_format, v.H[0], v.H[1], v.H[2], v.ivk, v.mean, v.sigma, obs.cod[g], obs.lam[g], obs.tt[g],
-                            obs.absorption[g], obs.tbar[g], Dubious(v.dubious))
+        red << Write_Format(sxd_format, v.H[0], v.H[1], v.H[2], v.ivk, v.mean, v.sigma, obs.cod[g], obs.lam[g],
+                            obs.tt[g], obs.absorption[g], obs.tbar[g], Dubious(v.dubious))
             << '\n';
         continue;
       }
@@ -140,7 +140,8 @@ void Write_Satellites(std::ostream& red, const Reduction_Control_Type& ctl,
   const Vec3f& k1 = gk.Stark[0];
   int Nk = nk;
   if (gk.K_Equiv_Minus_K) {
-    red << Write_Format("(i6,a)", 1, "  ! Number of Propagation vectors (Domain averaged for all k in the star)") << '\n';
+    red << Write_Format("(i6,a)", 1, "  ! Number of Propagation vectors (Domain averaged for all k in the star)")
+        << '\n';
     red << Write_Format("(i4,3f10.4)", 1, k1[0], k1[1], k1[2]) << '\n';
   } else {
     red << Write_Format("(i6,a)", 2, "  ! Number of Propagation vectors (Domain averaged: only k,-k)") << '\n';
@@ -189,7 +190,8 @@ void Write_Satellites(std::ostream& red, const Reduction_Control_Type& ctl,
                         obs.ang4[p], "     ", static_cast<float>(percent), count, Dubious(g.dubious))
         << '\n';
   }
-  quellix::messages::Write_Info_Window(Write_Format("(a,i6)", " => Number of domain-averaged reflections    : ", written));
+  quellix::messages::Write_Info_Window(
+      Write_Format("(a,i6)", " => Number of domain-averaged reflections    : ", written));
 }
 
 // The lines of a reflection file; false, with the line named, for a line longer than any record.
@@ -219,7 +221,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     ctl.control_file = code + ".red";
     std::ifstream probe(ctl.control_file);
     if (!probe) {
-      quellix::messages::Write_Info_Window(Write_Format("(3a,i5,a)", " => (1)File: ", ctl.control_file, " not found! (Err:", 2, ")"));
+      quellix::messages::Write_Info_Window(
+          Write_Format("(3a,i5,a)", " => (1)File: ", ctl.control_file, " not found! (Err:", 2, ")"));
       return 1;
     }
   }
@@ -258,16 +261,19 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
 
   if (ctl.epsilon_given) {
     quellix::math::Set_Math_Tolerance(ctl.epsilon);
-    quellix::messages::Write_Info_Window(Write_Format("(a,f8.4)", " => Epsilon for integer/real comparisons set to: ", ctl.epsilon));
+    quellix::messages::Write_Info_Window(
+        Write_Format("(a,f8.4)", " => Epsilon for integer/real comparisons set to: ", ctl.epsilon));
   } else {
     ctl.epsilon = 0.01f;
     quellix::math::Set_Math_Tolerance(0.01f);
-    quellix::messages::Write_Info_Window(Write_Format("(a,f8.4)", " => Default value of Epsilon for integer/real comparisons : ", 0.01f));
+    quellix::messages::Write_Info_Window(
+        Write_Format("(a,f8.4)", " => Default value of Epsilon for integer/real comparisons : ", 0.01f));
   }
 
   std::ifstream hkl_file(ctl.input_file);
   if (!hkl_file) {
-    quellix::messages::Write_Info_Window(Write_Format("(3a,i5,a)", " => (2)File: ", ctl.input_file, " not found! (err:", 2, ")"));
+    quellix::messages::Write_Info_Window(
+        Write_Format("(3a,i5,a)", " => (2)File: ", ctl.input_file, " not found! (err:", 2, ")"));
     return 1;
   }
   if (!ctl.scale_given) ctl.scale = 1.0f;
@@ -319,7 +325,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   for (const char* line : Banner) lst << line << '\n';
   lst << " Control file: " << (ctl.control_mode ? ctl.control_file : std::string("interactive")) << '\n';
   lst << " Input   file: " << ctl.input_file << '\n';
-  lst << " Output  file: " << out_name << "\n Reflex  file: " << int_name << "\n Reject  file: " << rej_name << "\n\n\n";
+  lst << " Output  file: " << out_name << "\n Reflex  file: " << int_name << "\n Reject  file: " << rej_name
+      << "\n\n\n";
   Write_Format_Description(lst, ctl.format_code);
   if (ctl.format_code == 7)
     lst << " Data from SXD in format adequate for Tarnvale\n Format of the reflections file => " << format_used << '\n'
@@ -382,7 +389,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   quellix::spacegroups::Reset_Error_Symmetry();
   quellix::spacegroups::Set_SpaceGroup(ctl.spg_symbol, spg);
   if (quellix::spacegroups::Symmetry_Error_Flag || spg.Multiplicity <= 0) {
-    quellix::messages::Write_Info_Window(std::string(" => The space group symbol ") + ctl.spg_symbol + " cannot be interpreted: " + quellix::spacegroups::Symmetry_Error_Text);
+    quellix::messages::Write_Info_Window(std::string(" => The space group symbol ") + ctl.spg_symbol +
+                                         " cannot be interpreted: " + quellix::spacegroups::Symmetry_Error_Text);
     lst << " => The space group symbol " << ctl.spg_symbol << " cannot be interpreted\n";
     return 1;
   }
@@ -399,7 +407,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
       quellix::spacegroups::Reset_Error_Symmetry();
       quellix::spacegroups::Set_SpaceGroup(ctl.twin.spg_symbol, domain_spg);
       if (ctl.twin.spg_symbol.empty() || quellix::spacegroups::Symmetry_Error_Flag || domain_spg.Multiplicity <= 0) {
-        quellix::messages::Write_Info_Window(" => The domains' space group symbol " + ctl.twin.spg_symbol + " cannot be interpreted");
+        quellix::messages::Write_Info_Window(" => The domains' space group symbol " + ctl.twin.spg_symbol +
+                                             " cannot be interpreted");
         return 1;
       }
       lst.flush();
@@ -466,8 +475,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
       continue;
     }
     const Vec3i h = Rounded(obs.hkl[v.ini]);
-    lst << Write_Format("(a,3i4,i4,2i7,2f12.3,a)", "   =>   ", h[0], h[1], h[2], v.neqv, v.ini + 1, v.fin + 1,
-                        v.mean, v.sigma, Dubious(v.dubious))
+    lst << Write_Format("(a,3i4,i4,2i7,2f12.3,a)", "   =>   ", h[0], h[1], h[2], v.neqv, v.ini + 1, v.fin + 1, v.mean,
+                        v.sigma, Dubious(v.dubious))
         << "\n\n";
   }
 
@@ -506,7 +515,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
         }
         const Vec3i h = Rounded(hn[first]);
         twin_lines += Write_Format("(3i4,2f14.4,i5,4f8.2,a)", h[0], h[1], h[2], v.mean, v.sigma, first + 1, obs.tth[g],
-                                   obs.ang2[g], obs.ang3[g], obs.ang4[g], Dubious(v.dubious)) + '\n';
+                                   obs.ang2[g], obs.ang3[g], obs.ang4[g], Dubious(v.dubious)) +
+                      '\n';
         continue;
       }
       if (twin_rejected == 0) rej << "\n => LIST OF REJECTED REFLECTIONS FOR DOMAIN CONTRIBUTION:\n\n";
@@ -518,7 +528,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
                           " has been rejected for the present TWIN LAW")
           << '\n';
       for (int n = 0; n < ctl.twin.N; ++n) {
-        rej << Write_Format("(a,i3,a,3f6.2)", "                Domain:", n + 1, "    -> ", hn[n][0], hn[n][1], hn[n][2]);
+        rej << Write_Format("(a,i3,a,3f6.2)", "                Domain:", n + 1, "    -> ", hn[n][0], hn[n][1],
+                            hn[n][2]);
         if (flags[n] == -1) rej << " Forbidden in " << ctl.twin.spg_symbol;
         rej << '\n';
       }
@@ -531,11 +542,13 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   // Summary.
   std::string summary;
   summary += Write_Format("(a,i10)", " => Number of reflections read               : ", obs.n) + '\n';
-  summary += Write_Format("(a,i10)", " => Number of valid independent   reflections: ",
-                          static_cast<int>(avg.reflections.size())) + '\n';
+  summary += Write_Format("(a,i10)",
+                          " => Number of valid independent   reflections: ", static_cast<int>(avg.reflections.size())) +
+             '\n';
   summary += Write_Format("(a,i10)", " => Number of obs. with equival.  reflections: ", avg.nobs) + '\n';
-  summary += Write_Format("(a,i10)", " => Number of rejected (absences) reflections: ",
-                          static_cast<int>(avg.absent.size())) + '\n';
+  summary +=
+      Write_Format("(a,i10)", " => Number of rejected (absences) reflections: ", static_cast<int>(avg.absent.size())) +
+      '\n';
   summary += Write_Format("(a,f10.2)", " => R-internal for equivalent reflections (%): ", avg.r_internal) + '\n';
   summary += Write_Format("(a,f10.2)", " => R-weighted for equivalent reflections (%): ", avg.r_weighted) + '\n';
   summary += Write_Format("(a,f10.2)", " => Average Intensity of reflections         : ", avg.mean_intensity) + '\n';
@@ -543,7 +556,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   if (ctl.twin_given && !ctl.kvec_given) {
     summary += Write_Format("(a,i10)", " => Number of domain rejected reflections    : ", twin_rejected) + '\n';
     summary += Write_Format("(a,f10.2)", " => Average intensity of domain rejected ref.: ",
-                            twin_rejected == 0 ? 0.0f : static_cast<float>(twin_rejected_sum / twin_rejected)) + '\n';
+                            twin_rejected == 0 ? 0.0f : static_cast<float>(twin_rejected_sum / twin_rejected)) +
+               '\n';
   }
   lst << '\n' << summary;
   for (std::size_t at = 0; at < summary.size();) {

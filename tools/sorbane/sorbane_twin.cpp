@@ -138,13 +138,15 @@ void Report_Twin_Law(std::ostream& lst, const quellix::metrics::Cell_Type* cell,
   lst << "\n    INFORMATION GIVEN IN THE TWIN-LAW COMMANDS\n    ------------------------------------------\n\n";
   lst << " => Name of the twin-law: " << twin.name << '\n';
   static const char* const type_text[4][10] = {
-      {" => Type of the twin-law:  TWIN_typ=1 ", "         The domains contributing to an observation have indices      ",
+      {" => Type of the twin-law:  TWIN_typ=1 ",
+       "         The domains contributing to an observation have indices      ",
        "         obtained from the input (h,k,l) by multiplying the vector    ",
        "         (hkl) by the matrix P, so (hkl)n = P (hkl) {n=1, ndomains}   ",
        "         The domains contributing to each observation are those that  ",
        "         give integer indices (hkl)n after applying the matrix P.     ",
        "         The new indices are (hkl)n.                                  ", nullptr},
-      {" => Type of the twin-law:  TWIN_typ=2 ", "         The input indices are given w.r.t. the super-lattice. It is   ",
+      {" => Type of the twin-law:  TWIN_typ=2 ",
+       "         The input indices are given w.r.t. the super-lattice. It is   ",
        "         supposed that a sub-lattice exist and the orientation of the  ",
        "         superlattice could have different orientational domains.      ",
        "         Each domain is entered as a matrix relating the superlattice  ",

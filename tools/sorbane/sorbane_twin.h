@@ -15,8 +15,8 @@ struct Twin_Law_Type {
   bool read = false;  // the block ended with TWIN_end or the end of the file
   std::string name;
   int type = 0;
-  int N = 0;                       // number of domain matrices
-  std::vector<quellix::Mat3f> D;   // D[n-1]: matrix of domain n, the final direct one once prepared
+  int N = 0;                      // number of domain matrices
+  std::vector<quellix::Mat3f> D;  // D[n-1]: matrix of domain n, the final direct one once prepared
   std::vector<quellix::Mat3f> Dinv;
   std::vector<quellix::Vec3f> axis;
   std::vector<float> angle;
@@ -44,7 +44,7 @@ void Get_Domain_Indices(const Twin_Law_Type& twin, const quellix::Vec3f& h, std:
                         std::vector<int>& flags, const float* angles, const quellix::spacegroups::Spg_Type* domain_spg);
 
 // 2theta, theta, chi and phi of h for the UB matrix in the normal four-circle geometry (code 0).
-void Calc_Four_Circle_Angles(const quellix::Mat3f& UB, const quellix::Vec3f& h, float lambda, int geometry,
-                             float& tth, float& theta, float& chi, float& phi);
+void Calc_Four_Circle_Angles(const quellix::Mat3f& UB, const quellix::Vec3f& h, float lambda, int geometry, float& tth,
+                             float& theta, float& chi, float& phi);
 
 }  // namespace sorbane

@@ -37,10 +37,8 @@ void Append(std::string& text, const std::string& line) {
 }
 
 void Show_Info_Box(const std::string& text) {
-  if (Info_Box_Hook)
-    Info_Box_Hook(text);
-  else
-    Recorded_Infos.push_back(text);
+  if (Info_Box_Hook) Info_Box_Hook(text);
+  else Recorded_Infos.push_back(text);
 }
 
 // A group carried into the setting of the field; false (the group unchanged) when the setting is
@@ -128,7 +126,8 @@ bool Group_From_Generators(Symcalc_State&, const std::string& field, Spg_Type& g
   while (generators.size() < 10) {
     const auto semicolon = rest.find(';');
     if (semicolon == std::string::npos) {
-      if (!quellix::strings::Trim_Blanks(rest).empty()) generators.push_back(std::string(quellix::strings::Trim_Blanks(rest)).substr(0, 60));
+      if (!quellix::strings::Trim_Blanks(rest).empty())
+        generators.push_back(std::string(quellix::strings::Trim_Blanks(rest)).substr(0, 60));
       break;
     }
     const std::string generator = std::string(quellix::strings::Trim_Blanks(rest.substr(0, semicolon))).substr(0, 60);
@@ -184,7 +183,8 @@ void Show_Space_Group(Symcalc_State& state) {
   d.Row_Texts.assign(static_cast<std::size_t>(rows), "");
   for (int i = 0; i < d.Listed; ++i) {
     d.Row_Labels[static_cast<std::size_t>(i)] = quellix::system::Write_Format("(i3)", i + 1);
-    d.Row_Texts[static_cast<std::size_t>(i)] = std::string(quellix::strings::Trim_Right(g.Operator_Texts[static_cast<std::size_t>(i)]));
+    d.Row_Texts[static_cast<std::size_t>(i)] =
+        std::string(quellix::strings::Trim_Right(g.Operator_Texts[static_cast<std::size_t>(i)]));
   }
   state.Text = "Setting: " + std::string(quellix::strings::Trim_Blanks(g.Setting_Type)) + "\r\n\r\n";
   for (int k = 2; k <= g.Num_Centrings && k <= static_cast<int>(g.Centring_Vectors.size()); ++k)
@@ -203,7 +203,8 @@ void List_Operator_Symbols(Symcalc_State& state) {
     std::string symbol;
     sg::Validate_Generator_Text(op, ok, &symbol);
     if (ok) sg::Describe_Operator_Text(op, symbol);
-    const std::string line = vandrelix::Operator_Symbol_Line(i, std::string(quellix::strings::Trim_Right(op)), std::string(quellix::strings::Trim_Blanks(symbol)));
+    const std::string line = vandrelix::Operator_Symbol_Line(i, std::string(quellix::strings::Trim_Right(op)),
+                                                             std::string(quellix::strings::Trim_Blanks(symbol)));
     if (!text.empty()) text += "\r\n";
     text += std::string(quellix::strings::Trim_Right(line));
   }
@@ -240,7 +241,8 @@ void List_Extinctions(Symcalc_State& state) {
   std::vector<std::string> lines;
   quellix::reflections::Search_Extinctions(state.Current, count, lines);
   state.Text.clear();
-  for (int i = 0; i < count && i < static_cast<int>(lines.size()); ++i) Append(state.Text, lines[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < count && i < static_cast<int>(lines.size()); ++i)
+    Append(state.Text, lines[static_cast<std::size_t>(i)]);
 }
 
 void List_Position_Orbit(Symcalc_State& state, const std::string& position_text) {
@@ -295,10 +297,8 @@ void Metrics_Request(Symcalc_State& state, const std::string& axes, const std::s
     qm::Reset_Metrics_Error();
     qm::Cell_Type transformed;
     qm::Transform_Cell_By_Matrix(state.Cell, matrix, transformed);
-    if (qm::Metrics_Error_State.Flag)
-      Show_Error_Box(qm::Metrics_Error_State.Message.substr(0, 150));
-    else
-      state.Cell = transformed;
+    if (qm::Metrics_Error_State.Flag) Show_Error_Box(qm::Metrics_Error_State.Message.substr(0, 150));
+    else state.Cell = transformed;
   }
   state.Text = vandrelix::Metrics_Report_Text(state.Cell);
 }

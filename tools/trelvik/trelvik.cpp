@@ -85,25 +85,22 @@ void Heading() {
         "  The program uses following database:  ", "  Magnetic Space Groups",
         "  Tables of the 1651 Shubnikov groups in the BNS and OG settings,",
         "  compiled from the published magnetic space-group tables", "  June 2010",
-        "  These data are based on data from:",
-        "  N.V. Belov, N.N. Neronova and T.S. Smirnova, Shubnikov groups,",
-        "  Kristallografiya 2, 315-325 (1957), Nauka, Moscow",
-        "  D.B. Litvin, Magnetic space-group types,",
+        "  These data are based on data from:", "  N.V. Belov, N.N. Neronova and T.S. Smirnova, Shubnikov groups,",
+        "  Kristallografiya 2, 315-325 (1957), Nauka, Moscow", "  D.B. Litvin, Magnetic space-group types,",
         "  Acta Crystallographica A57, 729-730 (2001), International Union of Crystallography", "",
         "  Tarnvale crystallographic suite: magnetic space-group information program, 2010", ""})
     Line(t);
 }
 
 void Menu() {
-  for (const char* t : {" ", "     Main Menu ", " ======================", " ", " ", " [0] Exit", " ",
-                        " [1] Get Full Information from the Litvin final number",
-                        " [2] Get Full Information from the OG symbol",
-                        " [3] Get Full Information from the OG full number label",
-                        " [4] Get Full Information from the BNS symbol",
-                        " [5] Get Full Information from the BNS full number label",
-                        " [6] List of Shubnikov groups from the family of a Space Group (OG)",
-                        " [7] List of Shubnikov groups from the family of a Space Group (BNS)",
-                        " [8] List of OG-BNS transformations for Type 4 groups", " "})
+  for (const char* t :
+       {" ", "     Main Menu ", " ======================", " ", " ", " [0] Exit", " ",
+        " [1] Get Full Information from the Litvin final number", " [2] Get Full Information from the OG symbol",
+        " [3] Get Full Information from the OG full number label", " [4] Get Full Information from the BNS symbol",
+        " [5] Get Full Information from the BNS full number label",
+        " [6] List of Shubnikov groups from the family of a Space Group (OG)",
+        " [7] List of Shubnikov groups from the family of a Space Group (BNS)",
+        " [8] List of OG-BNS transformations for Type 4 groups", " "})
     Line(t);
   Prompt(" OPTION: ");
 }
@@ -194,9 +191,10 @@ void Show_Group(int g, int option) {
 
 void Family_Option(bool by_bns) {
   while (true) {
-    Prompt(" => Enter the symbol (or the number) of the crystallographic space group "
-           "(eg: P2_12_12_1,P6_3/mmc,...): ",
-           true);
+    Prompt(
+        " => Enter the symbol (or the number) of the crystallographic space group "
+        "(eg: P2_12_12_1,P6_3/mmc,...): ",
+        true);
     const std::string answer = Answer(14);
     if (Trimmed(answer).empty()) return;
     int number = 0;
@@ -298,10 +296,10 @@ std::string Transformation_Listing() {
     const auto& e = mdb::DB_Group_Entry(g);
     if (e.Mag_Type != 4) continue;
     const std::string text =
-        strings::Fit_Text("  BNS:" + strings::Fit_Text(e.BNS_Number, 12) + " " +
-                              std::string(strings::Trim_Right(e.BNS_Symbol)), 34) +
-        strings::Fit_Text(" OG:" + strings::Fit_Text(e.OG_Number, 12) + " " +
-                              std::string(strings::Trim_Right(e.OG_Symbol)), 34) +
+        strings::Fit_Text(
+            "  BNS:" + strings::Fit_Text(e.BNS_Number, 12) + " " + std::string(strings::Trim_Right(e.BNS_Symbol)), 34) +
+        strings::Fit_Text(
+            " OG:" + strings::Fit_Text(e.OG_Number, 12) + " " + std::string(strings::Trim_Right(e.OG_Symbol)), 34) +
         "  " + std::string(strings::Trim_Right(OG_BNS_Transformation_Text(g, 50)));
     out += system::Write_Format("(i5,a)", g, text);
     out += '\n';

@@ -38,10 +38,8 @@ void Add(Calculator_State& state, const std::string& text) {
 }  // namespace
 
 void Show_Error_Box(const std::string& text) {
-  if (Error_Box_Hook)
-    Error_Box_Hook(std::string(quellix::strings::Trim_Right(text)));
-  else
-    Recorded_Errors.push_back(std::string(quellix::strings::Trim_Right(text)));
+  if (Error_Box_Hook) Error_Box_Hook(std::string(quellix::strings::Trim_Right(text)));
+  else Recorded_Errors.push_back(std::string(quellix::strings::Trim_Right(text)));
 }
 
 void Append_Line(Calculator_State& state, const std::string& line) {
@@ -97,7 +95,8 @@ void Go_Request(Calculator_State& state, const std::string& group_text, const st
   const std::string setting = quellix::strings::Remove_Blanks(setting_text);
   quellix::magnetic::Reset_Error_Magnetic();
   state.Lookup = Magnetic_Space_Group_Type{};
-  quellix::magnetic::Lookup_Magnetic_Group(std::string(quellix::strings::Trim_Right(group_text)), setting, state.Lookup, std::nullopt, true);
+  quellix::magnetic::Lookup_Magnetic_Group(std::string(quellix::strings::Trim_Right(group_text)), setting, state.Lookup,
+                                           std::nullopt, true);
   // An answer that was shown but not yet appended goes in before the new one, once.
   if (state.Answer_Pending) Append_Output_To_File(state);
   if (quellix::magnetic::Err_Magnetic) {
@@ -112,16 +111,22 @@ void Go_Request(Calculator_State& state, const std::string& group_text, const st
 
 void Show_Group_Summary(Calculator_State& state) {
   const Magnetic_Space_Group_Type& g = state.Current;
-  state.Fields = {g.Shubnikov_Number, std::string(quellix::strings::Trim_Right(g.BNS_Symbol)),     std::string(quellix::strings::Trim_Right(g.OG_Symbol)),
-                  std::string(quellix::strings::Trim_Right(g.Crystal_System)), std::string(quellix::strings::Trim_Right(g.PG_Symbol)), std::string(quellix::strings::Trim_Right(g.Lattice_Type)),
-                  g.Multip,             std::string(quellix::strings::Trim_Right(g.Centre_Text))};
+  state.Fields = {g.Shubnikov_Number,
+                  std::string(quellix::strings::Trim_Right(g.BNS_Symbol)),
+                  std::string(quellix::strings::Trim_Right(g.OG_Symbol)),
+                  std::string(quellix::strings::Trim_Right(g.Crystal_System)),
+                  std::string(quellix::strings::Trim_Right(g.PG_Symbol)),
+                  std::string(quellix::strings::Trim_Right(g.Lattice_Type)),
+                  g.Multip,
+                  std::string(quellix::strings::Trim_Right(g.Centre_Text))};
   state.Output_Text = "\r\nSetting: " + std::string(quellix::strings::Trim_Right(g.Trn_From_Standard)) + "\r\n\r\n";
   for (int i = 2; i <= g.Num_Lat && i <= static_cast<int>(g.Latt.size()); ++i)
     Append_Line(state, quellix::system::Write_Format("(a,i3,a)", "   Lattice centring vector # ", i - 1,
                                                      "   " + quellix::strings::Write_Fraction_Vector(g.Latt[i - 1])));
   for (int j = 1; j <= g.Num_ALat && j <= static_cast<int>(g.Anti_Latt.size()); ++j)
-    Append_Line(state, quellix::system::Write_Format("(a,i3,a)", "   Anti-centring vector # ", j,
-                                                     "   " + quellix::strings::Write_Fraction_Vector(g.Anti_Latt[j - 1])));
+    Append_Line(state,
+                quellix::system::Write_Format("(a,i3,a)", "   Anti-centring vector # ", j,
+                                              "   " + quellix::strings::Write_Fraction_Vector(g.Anti_Latt[j - 1])));
 }
 
 std::string Operator_Symbol_Line(int number, const std::string& operator_text, const std::string& symbol) {
@@ -129,22 +134,22 @@ std::string Operator_Symbol_Line(int number, const std::string& operator_text, c
   line.resize(13, ' ');
   line += operator_text;
   // The symbol stands from column 45, or one blank after a longer operator text.
-  if (line.size() < 44)
-    line.resize(44, ' ');
-  else
-    line += ' ';
+  if (line.size() < 44) line.resize(44, ' ');
+  else line += ' ';
   return line + "Symbol: " + symbol;
 }
 
 std::string Operator_Listing_Line(int number, const std::string& operator_text, int time_reversal,
                                   const std::string& symbol) {
-  const std::string op = std::string(quellix::strings::Trim_Right(operator_text)) + "," + quellix::system::Write_Format("(i2)", time_reversal);
+  const std::string op = std::string(quellix::strings::Trim_Right(operator_text)) + "," +
+                         quellix::system::Write_Format("(i2)", time_reversal);
   return Operator_Symbol_Line(number, op, std::string(quellix::strings::Trim_Right(symbol)));
 }
 
 void List_Magnetic_Operators(Calculator_State& state) {
   const Magnetic_Space_Group_Type& g = state.Current;
-  state.Output_Text = "\r\n Full List of Symmetry Operators and Symbols of Group: " + std::string(quellix::strings::Trim_Right(g.BNS_Symbol)) + "\r\n";
+  state.Output_Text = "\r\n Full List of Symmetry Operators and Symbols of Group: " +
+                      std::string(quellix::strings::Trim_Right(g.BNS_Symbol)) + "\r\n";
   Append_Line(state, " " + std::string(66, '='));
   Append_Line(state, "");
   for (int i = 1; i <= g.Multip && i <= static_cast<int>(g.Symop_Symb.size()); ++i) {
@@ -230,10 +235,8 @@ void Metrics_Request(Calculator_State& state, const std::string& axes, const std
       qm::Reset_Metrics_Error();
       qm::Cell_Type transformed;
       qm::Transform_Cell_By_Matrix(state.Cell, matrix, transformed);
-      if (qm::Metrics_Error_State.Flag)
-        Show_Error_Box(qm::Metrics_Error_State.Message.substr(0, 150));
-      else
-        state.Cell = transformed;
+      if (qm::Metrics_Error_State.Flag) Show_Error_Box(qm::Metrics_Error_State.Message.substr(0, 150));
+      else state.Cell = transformed;
     }
   }
   state.Output_Text = Metrics_Report_Text(state.Cell);
@@ -246,10 +249,8 @@ void Family_Request(Calculator_State& state, const std::string& group_text, bool
     return;
   }
   List_Group_Family(state, group_text, og);
-  if (og)
-    Append_Output_To_File(state);
-  else
-    state.Answer_Pending = true;
+  if (og) Append_Output_To_File(state);
+  else state.Answer_Pending = true;
 }
 
 void List_Request(Calculator_State& state, int crystal_system, int type_choice) {
@@ -290,8 +291,7 @@ void Full_Info_Request(Calculator_State& state, int number, bool og, const std::
   quellix::magnetic::Reset_Error_Magnetic();
   if (standard)
     quellix::magnetic::write_magnetic_data(number, Scratch_Unit, std::nullopt, std::nullopt, std::nullopt, og_text);
-  else
-    quellix::magnetic::write_magnetic_data(number, Scratch_Unit, matrix, origin, true, og_text);
+  else quellix::magnetic::write_magnetic_data(number, Scratch_Unit, matrix, origin, true, og_text);
   const std::string bns = quellix::magnetic::MagDB_Loaded ? quellix::magnetic::DB_Group_Entry(number).BNS_Number : "";
   std::string heading = bns.substr(0, 12);
   heading.resize(12, ' ');
@@ -351,8 +351,8 @@ void List_Atom_Orbit(Calculator_State& state, const std::string& atom_text) {
   for (int i = 0; i < count && i < static_cast<int>(positions.size()); ++i) {
     const Vec3f& p = positions[i];
     const Vec3f& m = moments[i];
-    Append_Line(state, quellix::system::Write_Format("(i3,2(a,3f10.6))", i + 1, ": ", p[0], p[1], p[2], "  M= ", m[0], m[1],
-                                                     m[2]));
+    Append_Line(state, quellix::system::Write_Format("(i3,2(a,3f10.6))", i + 1, ": ", p[0], p[1], p[2], "  M= ", m[0],
+                                                     m[1], m[2]));
   }
   Append_Output_To_File(state);
 }

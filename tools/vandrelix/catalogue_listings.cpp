@@ -30,16 +30,18 @@ bool Database_Ready() {
 
 void Append_Group(Calculator_State& state, int count, int g, bool family) {
   const mdb::DB_Group& e = mdb::DB_Group_Entry(g);
-  const std::string bns = " BNS: " + quellix::strings::Fit_Text(e.BNS_Number, 12) + " " + quellix::strings::Fit_Text(e.BNS_Symbol, 14);
-  const std::string og = "  OG: " + quellix::strings::Fit_Text(e.OG_Number, 12) + " " + quellix::strings::Fit_Text(e.OG_Symbol, 14) +
-                         (family ? "    Type:" : "  Type:");
-  Append_Line(state, quellix::system::Write_Format("(2(a,i4),a,a,i1)", "  #", count,
-                                                   family ? " -> Group Number: " : " -> Number: ", g, bns, og,
-                                                   e.Mag_Type));
+  const std::string bns =
+      " BNS: " + quellix::strings::Fit_Text(e.BNS_Number, 12) + " " + quellix::strings::Fit_Text(e.BNS_Symbol, 14);
+  const std::string og = "  OG: " + quellix::strings::Fit_Text(e.OG_Number, 12) + " " +
+                         quellix::strings::Fit_Text(e.OG_Symbol, 14) + (family ? "    Type:" : "  Type:");
+  Append_Line(state,
+              quellix::system::Write_Format("(2(a,i4),a,a,i1)", "  #", count,
+                                            family ? " -> Group Number: " : " -> Number: ", g, bns, og, e.Mag_Type));
   if (e.Mag_Type != 4) return;
   Vec3f origin{};
   for (int k = 0; k < 3; ++k)
-    origin[k] = static_cast<float>(e.BNS_To_OG_Shift[k]) / static_cast<float>(e.BNS_To_OG_Denom == 0 ? 1 : e.BNS_To_OG_Denom);
+    origin[k] =
+        static_cast<float>(e.BNS_To_OG_Shift[k]) / static_cast<float>(e.BNS_To_OG_Denom == 0 ? 1 : e.BNS_To_OG_Denom);
   std::string text;
   quellix::spacegroups::Format_Transformation_Text(e.BNS_To_OG_Matrix, origin, text, true);
   Append_Line(state, "           OG-BNS transformation: " + std::string(quellix::strings::Trim_Right(text)));
@@ -60,10 +62,10 @@ const Group_Range& Crystal_System_Range(int system) {
 
 void List_Group_Family(Calculator_State& state, const std::string& raw_text, bool og) {
   const std::string text(quellix::strings::Trim_Right(raw_text));
-  state.Output_Text = std::string("\r\n") +
-                      (og ? " List of the OG Family of Magnetic Space Group: "
-                          : " List of the BNS Family of Magnetic Space Group: ") +
-                      text + "\r\n";
+  state.Output_Text =
+      std::string("\r\n") +
+      (og ? " List of the OG Family of Magnetic Space Group: " : " List of the BNS Family of Magnetic Space Group: ") +
+      text + "\r\n";
   Append_Line(state, " " + std::string(56, '='));
   Append_Line(state, "");
   if (!Database_Ready()) return;
@@ -94,8 +96,8 @@ void List_Groups_By_System(Calculator_State& state, int crystal_system, int type
   const Group_Range& range = Crystal_System_Range(crystal_system);
   const int wanted = type_choice - 1;
   if (wanted <= 0)
-    state.Output_Text = std::string("\r\n List of Magnetic Space Group of all types for Crystal System: ") + range.Name +
-                        "\r\n";
+    state.Output_Text =
+        std::string("\r\n List of Magnetic Space Group of all types for Crystal System: ") + range.Name + "\r\n";
   else
     state.Output_Text = "\r\n List of Magnetic Space Group of type: " + std::to_string(wanted) +
                         " for Crystal System: " + range.Name + "\r\n";

@@ -13,8 +13,8 @@ using quellix::system::Write_Format;
 
 void Matrix_Rows(std::vector<std::string>& lines, const char* format, const Mat3f& left, const Mat3f& right) {
   for (int i = 0; i < 3; ++i)
-    lines.push_back(Write_Format(format, left[i][0], left[i][1], left[i][2], "      ", right[i][0], right[i][1],
-                                 right[i][2]));
+    lines.push_back(
+        Write_Format(format, left[i][0], left[i][1], left[i][2], "      ", right[i][0], right[i][1], right[i][2]));
 }
 
 }  // namespace
@@ -22,10 +22,10 @@ void Matrix_Rows(std::vector<std::string>& lines, const char* format, const Mat3
 std::vector<std::string> Metrics_Report_Lines(const quellix::metrics::Cell_Type& c) {
   std::vector<std::string> lines;
   lines.push_back(" => Direct cell parameters:");
-  lines.push_back(Write_Format("(3(a,f12.4))", "         a = ", c.Lengths[0], "      b = ", c.Lengths[1], "      c = ",
-                               c.Lengths[2]));
-  lines.push_back(Write_Format("(3(a,f12.3))", "     alpha = ", c.Angles[0], "   beta = ", c.Angles[1], "  gamma = ",
-                               c.Angles[2]));
+  lines.push_back(Write_Format("(3(a,f12.4))", "         a = ", c.Lengths[0], "      b = ", c.Lengths[1],
+                               "      c = ", c.Lengths[2]));
+  lines.push_back(
+      Write_Format("(3(a,f12.3))", "     alpha = ", c.Angles[0], "   beta = ", c.Angles[1], "  gamma = ", c.Angles[2]));
   lines.push_back(Write_Format("(a,f12.4)", "                        Direct Cell Volume = ", c.Volume));
   lines.push_back("");
   lines.push_back(" => Reciprocal cell parameters:");

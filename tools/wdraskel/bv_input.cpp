@@ -194,10 +194,8 @@ bool Read_BV_File() {
     } else if (key == "SPGR") {
       d.Spg_Text = Cut(From(line, 6), 80);
     } else if (key == "ATOM") {
-      if (atom < d.Atom_Count)
-        d.Atom_Texts[static_cast<std::size_t>(atom++)] = Cut(From(line, 5), 130);
-      else
-        Info_Box("Some atoms have not been read correctly! ... Check the XTD file!");
+      if (atom < d.Atom_Count) d.Atom_Texts[static_cast<std::size_t>(atom++)] = Cut(From(line, 5), 130);
+      else Info_Box("Some atoms have not been read correctly! ... Check the XTD file!");
     } else if (Is_BV_Keyword(key)) {
       if (bv < d.BV_Count) d.BV_Texts[static_cast<std::size_t>(bv++)] = Cut(After_First_Blank(work), 80);
     } else if (Is_Orx_Keyword(key)) {
@@ -271,8 +269,9 @@ std::vector<std::string> BV_File_Lines() {
     out.push_back("MAP " + Trim_Right(d.Map_Text));
   } else if (d.Map_Kind == 2) {
     if (d.Soft_BVS == 1) out.push_back("SOFTBVS");
-    out.push_back("!   Nx, Ny, Nz, Species, Dmax, Delta(eV): Values within Emin+delta are counted for fractional "
-                  "volume estimation");
+    out.push_back(
+        "!   Nx, Ny, Nz, Species, Dmax, Delta(eV): Values within Emin+delta are counted for fractional "
+        "volume estimation");
     out.push_back("BVEL " + Trim_Right(d.Map_Text));
     if (d.Percolation == 1) out.push_back("PERCOLATION   " + Trim_Right(d.Percolation_Text));
   }

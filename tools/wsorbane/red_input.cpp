@@ -104,7 +104,8 @@ bool Read_Twin_Block(std::istream& in) {
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     const std::string item = Cut(line, 8);
     // The item's value ends before a trailing comment.
-    const std::string value = Trim(line.substr(std::min<std::size_t>(8, line.size()), line.find('!') - std::min<std::size_t>(8, line.size())));
+    const std::string value = Trim(
+        line.substr(std::min<std::size_t>(8, line.size()), line.find('!') - std::min<std::size_t>(8, line.size())));
     if (item == "TWIN_nam") {
       d.Twin_Name = Cut(From(line, 9), 80);
     } else if (item == "TWIN_typ") {

@@ -223,7 +223,8 @@ void Compile_Cell_Lists() {
                            Frac_To_Cart({0, 0, 1}), Frac_To_Cart({1, 1, 0}), Frac_To_Cart({1, 0, 1}),
                            Frac_To_Cart({0, 1, 1}), Frac_To_Cart({1, 1, 1})};
   // O-A, O-B, O-C, A-AB, A-AC, B-AB, B-BC, C-AC, C-BC, AB-ABC, AC-ABC, BC-ABC
-  const int edges[12][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 4}, {1, 5}, {2, 4}, {2, 6}, {3, 5}, {3, 6}, {4, 7}, {5, 7}, {6, 7}};
+  const int edges[12][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 4}, {1, 5}, {2, 4},
+                            {2, 6}, {3, 5}, {3, 6}, {4, 7}, {5, 7}, {6, 7}};
   glNewList(cell.display_list, GL_COMPILE);
   for (const auto& e : edges) {
     glBegin(GL_LINES);

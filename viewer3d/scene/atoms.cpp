@@ -33,7 +33,9 @@ Vec3f Nudged(Vec3f g) {
 
 }  // namespace
 
-bool Same_Name(std::string_view a, std::string_view b) { return quellix::strings::Trim_Right(a) == quellix::strings::Trim_Right(b); }
+bool Same_Name(std::string_view a, std::string_view b) {
+  return quellix::strings::Trim_Right(a) == quellix::strings::Trim_Right(b);
+}
 
 void Make_Atom_Images(Scene_Atom_Type& atom, const quellix::spacegroups::Spg_Type& group) {
   atom.orbit.clear();
@@ -153,7 +155,10 @@ bool Find_Atoms_By_Species(std::string_view species, std::vector<Scene_Atom_Type
 
 void Get_Atom_Names(int& count, std::vector<std::string>& names) {
   names.clear();
-  for (const auto& a : Scene_Atoms) names.push_back(quellix::strings::Fit_Text(std::string(quellix::strings::Trim_Right(a.species)) + " " + std::string(quellix::strings::Trim_Right(a.label)), 13));
+  for (const auto& a : Scene_Atoms)
+    names.push_back(quellix::strings::Fit_Text(
+        std::string(quellix::strings::Trim_Right(a.species)) + " " + std::string(quellix::strings::Trim_Right(a.label)),
+        13));
   names.push_back(quellix::strings::Fit_Text("-New atom-", 13));
   count = static_cast<int>(names.size());
 }

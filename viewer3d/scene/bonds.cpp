@@ -33,13 +33,14 @@ void Add_Rule(std::string_view name1, std::string_view name2, const std::vector<
 
 }  // namespace
 
-void Search_Bonds(const std::vector<Scene_Atom_Type>& first, const std::vector<Scene_Atom_Type>& second,
-                  float minimum, float maximum, bool by_species, const std::optional<Colour>& colour,
+void Search_Bonds(const std::vector<Scene_Atom_Type>& first, const std::vector<Scene_Atom_Type>& second, float minimum,
+                  float maximum, bool by_species, const std::optional<Colour>& colour,
                   std::vector<Bond_Pair_Set_Type>& instances) {
   instances.clear();
   if (first.empty() || second.empty()) return;
-  const bool same = by_species ? quellix::strings::Fit_Text(first[0].species, 2) == quellix::strings::Fit_Text(second[0].species, 2)
-                               : Same_Name(first[0].label, second[0].label);
+  const bool same =
+      by_species ? quellix::strings::Fit_Text(first[0].species, 2) == quellix::strings::Fit_Text(second[0].species, 2)
+                 : Same_Name(first[0].label, second[0].label);
   // The conversion is taken once; the inner loops only multiply.
   Mat3_Column_Major m{1, 0, 0, 0, 1, 0, 0, 0, 1};
   if (Scene_Cell) m = Scene_Cell->M;

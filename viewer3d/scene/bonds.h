@@ -13,8 +13,8 @@ namespace orrimex {
 
 // One instance per pair of selected atoms (each unordered pair once when both selections are
 // the same), in the order of the rule. Reuses the storage of instances.
-void Search_Bonds(const std::vector<Scene_Atom_Type>& first, const std::vector<Scene_Atom_Type>& second,
-                  float minimum, float maximum, bool by_species, const std::optional<Colour>& colour,
+void Search_Bonds(const std::vector<Scene_Atom_Type>& first, const std::vector<Scene_Atom_Type>& second, float minimum,
+                  float maximum, bool by_species, const std::optional<Colour>& colour,
                   std::vector<Bond_Pair_Set_Type>& instances);
 
 void Add_Bond_By_Labels(std::string_view label1, std::string_view label2, float minimum, float maximum, float radius,

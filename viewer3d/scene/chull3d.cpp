@@ -259,8 +259,7 @@ bool Add_Hull_Point(int p) {
     const int following = L.edge_pool[e].next;
     const bool v0 = Face_Visible(L.edge_pool[e].adjacent_face[0]);
     const bool v1 = Face_Visible(L.edge_pool[e].adjacent_face[1]);
-    if (v0 && v1)
-      L.edge_pool[e].removed = true;
+    if (v0 && v1) L.edge_pool[e].removed = true;
     else if (v0 || v1) {
       const int cone = Make_Cone_Face(e, p);
       L.edge_pool[e].new_face = cone;
@@ -276,10 +275,8 @@ void Clean_Hull_Edges() {
   do {
     auto& edge = L.edge_pool[e];
     if (edge.new_face >= 0) {
-      if (Face_Visible(edge.adjacent_face[0]))
-        edge.adjacent_face[0] = edge.new_face;
-      else
-        edge.adjacent_face[1] = edge.new_face;
+      if (Face_Visible(edge.adjacent_face[0])) edge.adjacent_face[0] = edge.new_face;
+      else edge.adjacent_face[1] = edge.new_face;
       edge.new_face = -1;
     }
     e = edge.next;

@@ -39,7 +39,8 @@ void Set_Magnetic_Description(char lattice, const std::vector<Vec3f>& propagatio
   for (int i = 0; i < nk && i < static_cast<int>(propagation_vectors.size()); ++i)
     setup.propagation_vectors.push_back(propagation_vectors[static_cast<std::size_t>(i)]);
   for (int s = 0; s < nsym; ++s) {
-    const std::string text = s < static_cast<int>(operator_texts.size()) ? operator_texts[static_cast<std::size_t>(s)] : "";
+    const std::string text =
+        s < static_cast<int>(operator_texts.size()) ? operator_texts[static_cast<std::size_t>(s)] : "";
     setup.symmetry_operator_texts.push_back(quellix::strings::Fit_Text(text, 80));
     std::vector<std::string> sets;
     for (int q = 0; q < nset; ++q) {
@@ -59,12 +60,18 @@ void Clear_Magnetic_Description() { Magnetic_Setup.reset(); }
 std::vector<Vec3f> Lattice_Centrings(char lattice) {
   const float h = 0.5f, t1 = 1.0f / 3.0f, t2 = 2.0f / 3.0f;
   switch (lattice) {
-    case 'A': case 'a': return {{0, 0, 0}, {0, h, h}};
-    case 'B': case 'b': return {{0, 0, 0}, {h, 0, h}};
-    case 'C': case 'c': return {{0, 0, 0}, {h, h, 0}};
-    case 'I': case 'i': return {{0, 0, 0}, {h, h, h}};
-    case 'R': case 'r': return {{0, 0, 0}, {t2, t1, t1}, {t1, t2, t2}};
-    case 'F': case 'f': return {{0, 0, 0}, {0, h, h}, {h, 0, h}, {h, h, 0}};
+    case 'A':
+    case 'a': return {{0, 0, 0}, {0, h, h}};
+    case 'B':
+    case 'b': return {{0, 0, 0}, {h, 0, h}};
+    case 'C':
+    case 'c': return {{0, 0, 0}, {h, h, 0}};
+    case 'I':
+    case 'i': return {{0, 0, 0}, {h, h, h}};
+    case 'R':
+    case 'r': return {{0, 0, 0}, {t2, t1, t1}, {t1, t2, t2}};
+    case 'F':
+    case 'f': return {{0, 0, 0}, {0, h, h}, {h, 0, h}, {h, h, 0}};
     default: return {{0, 0, 0}};
   }
 }
@@ -115,16 +122,16 @@ bool Add_Magnetic_Atom(std::string_view label, std::string_view species, const V
       for (int i = 0; i < 3; ++i)
         y[i] = static_cast<float>(R[i][0]) * reduced[0] + static_cast<float>(R[i][1]) * reduced[1] +
                static_cast<float>(R[i][2]) * reduced[2] + t[i];
-      const Vec3f image =
-          quellix::math::Reduce_Vector_Modulo_One(Vec3f{y[0] + centrings[L][0], y[1] + centrings[L][1], y[2] + centrings[L][2]});
+      const Vec3f image = quellix::math::Reduce_Vector_Modulo_One(
+          Vec3f{y[0] + centrings[L][0], y[1] + centrings[L][1], y[2] + centrings[L][2]});
       atom.images[c] = image;
       const Vec3f T{image[0] - y[0], image[1] - y[1], image[2] - y[2]};
       for (auto& line : atom.fourier) {
         quellix::Mat3i M{};
         float psi = 0;
         quellix::spacegroups::Parse_Magnetic_Operator_Text(
-            setup.magnetic_operator_texts[static_cast<std::size_t>(s)][static_cast<std::size_t>(line.operator_set - 1)], M,
-            psi);
+            setup.magnetic_operator_texts[static_cast<std::size_t>(s)][static_cast<std::size_t>(line.operator_set - 1)],
+            M, psi);
         const Vec3f k = setup.propagation_vectors[static_cast<std::size_t>(line.k_index - 1)];
         const std::complex<float> f =
             Phase_Factor(psi) * Phase_Factor(double(k[0]) * T[0] + double(k[1]) * T[1] + double(k[2]) * T[2]);

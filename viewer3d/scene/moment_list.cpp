@@ -24,7 +24,8 @@ std::vector<std::string> Moment_List_Lines() {
   lines.emplace_back(" ");
   if (Magnetic_Setup && !Magnetic_Setup->propagation_vectors.empty()) {
     lines.emplace_back(" Magnetic k-vectors :");
-    for (const auto& k : Magnetic_Setup->propagation_vectors) lines.push_back(Write_Format("(3f8.3)", k[0], k[1], k[2]));
+    for (const auto& k : Magnetic_Setup->propagation_vectors)
+      lines.push_back(Write_Format("(3f8.3)", k[0], k[1], k[2]));
   }
   lines.emplace_back(" ");
   if (Magnetic_Setup && !Magnetic_Setup->symmetry_operator_texts.empty() &&
@@ -52,13 +53,15 @@ std::vector<std::string> Moment_List_Lines() {
         for (int j = Truncate_Limit(box[2]) - 1; j <= Truncate_Limit(box[3]) + 1; ++j)
           for (int k = Truncate_Limit(box[4]) - 1; k <= Truncate_Limit(box[5]) + 1; ++k) {
             if (!Point_In_Box({p[0] + float(i), p[1] + float(j), p[2] + float(k)})) continue;
-            lines.push_back(blanks30 + qs::Fit_Text(Write_Format("(a,i4,a,i4,a,i4,a)", "(", i, ",", j, ",", k, ")"), 80));
+            lines.push_back(blanks30 +
+                            qs::Fit_Text(Write_Format("(a,i4,a,i4,a,i4,a)", "(", i, ",", j, ",", k, ")"), 80));
             Vec3f total{0, 0, 0};
             for (int l = 1; l <= static_cast<int>(atom.fourier.size()); ++l) {
               const auto& line = atom.fourier[static_cast<std::size_t>(l - 1)];
               const Vec3f m = Compute_Image_Moment(atom, c, {i, j, k}, l);
               for (int e = 0; e < 3; ++e) total[e] += m[e];
-              lines.push_back(blanks46 + Write_Format("(2i5,3f9.3)", line.k_index, line.operator_set, m[0], m[1], m[2]));
+              lines.push_back(blanks46 +
+                              Write_Format("(2i5,3f9.3)", line.k_index, line.operator_set, m[0], m[1], m[2]));
             }
             lines.push_back(blanks56 + std::string(36, '-'));
             const Vec3f cart = Moment_To_Cartesian(total);

@@ -66,7 +66,7 @@ struct Bond_Pair_Set_Type {
 };
 
 struct Scene_Bond_Type {
-  std::string first_name;   // label, or species padded with blanks to 10
+  std::string first_name;  // label, or species padded with blanks to 10
   std::string second_name;
   float minimum = 0;
   float maximum = 0;
@@ -114,8 +114,8 @@ struct Scene_Polyhedron_Type {
 
 struct Magnetic_Setup_Type {
   char lattice_symbol = ' ';
-  std::vector<Vec3f> propagation_vectors;               // nk vectors
-  std::vector<std::string> symmetry_operator_texts;     // nsym texts
+  std::vector<Vec3f> propagation_vectors;                         // nk vectors
+  std::vector<std::string> symmetry_operator_texts;               // nsym texts
   std::vector<std::vector<std::string>> magnetic_operator_texts;  // [symm][msym]
 };
 

@@ -496,9 +496,8 @@ bool Scene_Reader::Fourier_Line(const Scene_Line& line, Fourier_Component& compo
                        ? static_cast<int>(Magnetic_Setup->magnetic_operator_texts[0].size())
                        : 0;
   if (k < 1 || k > nk || q < 1 || q > nset) {
-    Refuse("Fourier component with propagation vector " + std::to_string(k) + " and operator set " +
-           std::to_string(q) + " beyond those given (" + std::to_string(nk) + ", " + std::to_string(nset) +
-           "): skipped");
+    Refuse("Fourier component with propagation vector " + std::to_string(k) + " and operator set " + std::to_string(q) +
+           " beyond those given (" + std::to_string(nk) + ", " + std::to_string(nset) + "): skipped");
     return false;
   }
   if (spherical_) {
@@ -534,7 +533,8 @@ void Scene_Reader::Fourier_Components(const Scene_Line& first) {
     Fourier_Component component;
     if (!Fourier_Line(line, component)) return;
     if (static_cast<int>(pending_->components.size()) >= Max_Scene_Fourier_Lines) {
-      if (!refused) Refuse("More than 24 Fourier components of " + pending_->label + ": the components beyond are skipped");
+      if (!refused)
+        Refuse("More than 24 Fourier components of " + pending_->label + ": the components beyond are skipped");
       refused = true;
       return;
     }

@@ -30,6 +30,6 @@ int Read_Scene_File(std::string_view file_name, std::array<float, 4>* orientatio
 inline constexpr int Max_Scene_Operators = 384;  // generators, operators
 inline constexpr int Max_Scene_K_Vectors = 24;
 inline constexpr int Max_Scene_Magnetic_Operators = 24;  // per operator
-inline constexpr int Max_Scene_Fourier_Lines = 24;        // per magnetic atom
+inline constexpr int Max_Scene_Fourier_Lines = 24;       // per magnetic atom
 
 }  // namespace orrimex

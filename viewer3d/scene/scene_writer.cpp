@@ -75,11 +75,12 @@ void Write_Scene_Atoms(std::vector<std::string>& lines) {
 
 void Write_Scene_Bonds(std::vector<std::string>& lines) {
   for (const auto& b : Scene_Bonds) {
-    const std::string head = std::string(b.by_species ? "CONN " : "BOND ") + Name_10(b.first_name) + " " +
-                             Name_10(b.second_name);
+    const std::string head =
+        std::string(b.by_species ? "CONN " : "BOND ") + Name_10(b.first_name) + " " + Name_10(b.second_name);
     if (b.own_colour) {
-      lines.push_back(head + Write_Format("(2f7.3,a,f7.3,a,4f6.3)", b.minimum, b.maximum, " RADIUS", b.radius,
-                                          " COLOR", b.colour[0], b.colour[1], b.colour[2], b.colour[3]) +
+      lines.push_back(head +
+                      Write_Format("(2f7.3,a,f7.3,a,4f6.3)", b.minimum, b.maximum, " RADIUS", b.radius, " COLOR",
+                                   b.colour[0], b.colour[1], b.colour[2], b.colour[3]) +
                       Hidden_Flag(b.hidden));
     } else {
       lines.push_back(head + Write_Format("(2f6.3,a,f6.3)", b.minimum, b.maximum, " RADIUS", b.radius) +
@@ -128,12 +129,12 @@ void Write_Scene_Polyhedra(std::vector<std::string>& lines) {
   for (const auto& p : Scene_Polyhedra) {
     if (p.polyhedra.empty()) continue;
     const auto& first = p.polyhedra.front();
-    std::string line = "POLY " + Name_10(p.label) +
-                       Write_Format("(a,4f6.3)", " COLOR", first.colour[0], first.colour[1], first.colour[2],
-                                    first.colour[3]);
+    std::string line =
+        "POLY " + Name_10(p.label) +
+        Write_Format("(a,4f6.3)", " COLOR", first.colour[0], first.colour[1], first.colour[2], first.colour[3]);
     if (first.draw_edges)
-      line += Write_Format("(a,3f6.3)", " EDGE EDGECOL", first.edge_colour[0], first.edge_colour[1],
-                           first.edge_colour[2]);
+      line +=
+          Write_Format("(a,3f6.3)", " EDGE EDGECOL", first.edge_colour[0], first.edge_colour[1], first.edge_colour[2]);
     line += Write_Format("(a,f6.3)", " RADIUS", first.edge_width);
     lines.push_back(line + Hidden_Flag(p.hidden));
   }
@@ -179,8 +180,7 @@ bool Write_Scene_File(std::string_view file_name, const std::array<float, 4>& or
   const std::string name(qs::Trim_Right(file_name.substr(0, std::min<std::size_t>(file_name.size(), 512))));
   bool open_here = std::any_of(Files_Being_Edited.begin(), Files_Being_Edited.end(),
                                [&](const std::string& f) { return qs::Equal_Trimmed(f, name); });
-  for (int u = 1; u <= 499 && !open_here; ++u)
-    open_here = sys::Is_Unit_Connected(u) && sys::Unit_File_Name(u) == name;
+  for (int u = 1; u <= 499 && !open_here; ++u) open_here = sys::Is_Unit_Connected(u) && sys::Unit_File_Name(u) == name;
   if (open_here) {
     message = " The file is being edited! Please close the file before saving!";
     return false;

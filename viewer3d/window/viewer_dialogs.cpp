@@ -528,7 +528,7 @@ void Refresh_All_Dialogs() {
   Refresh_Symmetry();
   if (Scene_Cell) {
     kit::WDialogSelect(Cell_Dialog);
-    const float v[6] = {Scene_Cell->a, Scene_Cell->b, Scene_Cell->c,
+    const float v[6] = {Scene_Cell->a,     Scene_Cell->b,    Scene_Cell->c,
                         Scene_Cell->alpha, Scene_Cell->beta, Scene_Cell->gamma};
     for (int k = 0; k < 6; ++k) kit::WDialogPutReal(1029 + 2 * k, v[k], "(f10.4)");
   }
@@ -542,7 +542,8 @@ void Refresh_All_Dialogs() {
   kit::WDialogSelect(Graphics_Dialog);
   kit::WDialogPutTrackbar(1171, Graphic_Settings.sphere_resolution);
   kit::WDialogPutTrackbar(1175, Shininess);
-  for (int i = 0; i < 3; ++i) kit::WDialogPutTrackbar(1181 + i, Component(Specular_Colour[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < 3; ++i)
+    kit::WDialogPutTrackbar(1181 + i, Component(Specular_Colour[static_cast<std::size_t>(i)]));
   kit::WDialogSelect(Lamp_Dialog);
   for (int i = 0; i < 3; ++i) {
     kit::WDialogPutReal(1189 + i, Lamp_Position[static_cast<std::size_t>(i)], "(f8.2)");

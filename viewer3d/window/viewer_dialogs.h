@@ -5,10 +5,10 @@
 namespace orrimex {
 
 inline constexpr int Symmetry_Dialog = 102, Box_Dialog = 103, Cell_Dialog = 105, Atom_Dialog = 107,
-                     Atom_General_Page = 109, Magnetic_Phase_Dialog = 110, Bond_Dialog = 112,
-                     Atom_Thermal_Page = 113, Atom_Display_Page = 114, Bond_General_Page = 115,
-                     Bond_Display_Page = 116, Graphics_Dialog = 117, Lamp_Dialog = 118, Moment_Dialog = 120,
-                     Axes_Dialog = 106, About_Dialog = 108, Magnetic_Operator_Dialog = 111;
+                     Atom_General_Page = 109, Magnetic_Phase_Dialog = 110, Bond_Dialog = 112, Atom_Thermal_Page = 113,
+                     Atom_Display_Page = 114, Bond_General_Page = 115, Bond_Display_Page = 116, Graphics_Dialog = 117,
+                     Lamp_Dialog = 118, Moment_Dialog = 120, Axes_Dialog = 106, About_Dialog = 108,
+                     Magnetic_Operator_Dialog = 111;
 
 void Register_Viewer_Dialogs();
 void Load_Viewer_Dialogs();

@@ -190,7 +190,7 @@ void Open_Manual() {
   const std::string d(qs::Trim_Right(S().suite_directory));
   const std::string& sep = S().separator;
   kit::WHelpFile(S().system_tag == "WIND" ? d + sep + "Help" + sep + "orrimex.chm"
-                                         : d + sep + "Html" + sep + "orrimex.html");
+                                          : d + sep + "Html" + sep + "orrimex.html");
 }
 
 void Finish() {
@@ -204,16 +204,19 @@ void Finish() {
 // Returns false when the program is to end.
 bool Command(int id) {
   switch (id) {
-    case Cmd_Open: case Cmd_Open_File: Open_File(); break;
+    case Cmd_Open:
+    case Cmd_Open_File: Open_File(); break;
     case Cmd_Close: Close_Scene(); break;
-    case Cmd_Save: case Cmd_Save_File:
+    case Cmd_Save:
+    case Cmd_Save_File:
       if (S().file_name.empty()) {
         Save_As();
       } else {
         Save_To(S().file_name);
       }
       break;
-    case Cmd_Save_As: case Cmd_Save_As_File: Save_As(); break;
+    case Cmd_Save_As:
+    case Cmd_Save_As_File: Save_As(); break;
     case Cmd_Reload:
       if (!S().file_name.empty()) {
         Read_Asked(nullptr);
@@ -263,12 +266,30 @@ bool Command(int id) {
     case Cmd_Show_Axes:
       if (Axes_Marker) Axes_Marker->hidden = false;
       break;
-    case Cmd_Hide_Atoms: Set_Atoms_Display(true); Refresh_Atom_Page(); break;
-    case Cmd_Show_Atoms: Set_Atoms_Display(false); Refresh_Atom_Page(); break;
-    case Cmd_Show_H: Set_Hydrogens_Display(false); Refresh_Atom_Page(); break;
-    case Cmd_Hide_H: Set_Hydrogens_Display(true); Refresh_Atom_Page(); break;
-    case Cmd_Hide_Bonds: Set_Bonds_Display(true); Refresh_Bond_Page(); break;
-    case Cmd_Show_Bonds: Set_Bonds_Display(false); Refresh_Bond_Page(); break;
+    case Cmd_Hide_Atoms:
+      Set_Atoms_Display(true);
+      Refresh_Atom_Page();
+      break;
+    case Cmd_Show_Atoms:
+      Set_Atoms_Display(false);
+      Refresh_Atom_Page();
+      break;
+    case Cmd_Show_H:
+      Set_Hydrogens_Display(false);
+      Refresh_Atom_Page();
+      break;
+    case Cmd_Hide_H:
+      Set_Hydrogens_Display(true);
+      Refresh_Atom_Page();
+      break;
+    case Cmd_Hide_Bonds:
+      Set_Bonds_Display(true);
+      Refresh_Bond_Page();
+      break;
+    case Cmd_Show_Bonds:
+      Set_Bonds_Display(false);
+      Refresh_Bond_Page();
+      break;
     case Cmd_Hide_Moments: Set_Magnetic_Atoms_Display(true); break;
     case Cmd_Show_Moments: Set_Magnetic_Atoms_Display(false); break;
     default: break;

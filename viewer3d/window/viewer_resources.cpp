@@ -47,14 +47,25 @@ void Register_Viewer_Resources() {
                           Button(Cmd_Save_As_File, "Save as ..."), Button(Cmd_Edit, "Edit *.orx file")}});
   const kit::Tool_Button gap{};
   kit::Register_Toolbar({View_Toolbar,
-                         {Button(Cmd_Background, "Background color"), gap, Button(Cmd_Hide_Cell, "Hide Cell"),
+                         {Button(Cmd_Background, "Background color"),
+                          gap,
+                          Button(Cmd_Hide_Cell, "Hide Cell"),
                           Button(Cmd_Single_Cell, "Display single cell"),
                           Button(Cmd_Multiple_Cells, "Display multiple cells"),
-                          Button(Cmd_Cell_Colour, "Change cell color"), gap, Button(Cmd_Hide_Axes, "Hide axes"),
-                          Button(Cmd_Show_Axes, "Display axes"), gap, Button(Cmd_Hide_Atoms, "Hide atoms"),
-                          Button(Cmd_Show_Atoms, "Display atoms"), Button(Cmd_Show_H, "Display H atoms"),
-                          Button(Cmd_Hide_H, "Hide H atoms"), gap, Button(Cmd_Hide_Bonds, "Hide bonds"),
-                          Button(Cmd_Show_Bonds, "Display bonds"), gap, Button(Cmd_Hide_Moments, "Hide moments"),
+                          Button(Cmd_Cell_Colour, "Change cell color"),
+                          gap,
+                          Button(Cmd_Hide_Axes, "Hide axes"),
+                          Button(Cmd_Show_Axes, "Display axes"),
+                          gap,
+                          Button(Cmd_Hide_Atoms, "Hide atoms"),
+                          Button(Cmd_Show_Atoms, "Display atoms"),
+                          Button(Cmd_Show_H, "Display H atoms"),
+                          Button(Cmd_Hide_H, "Hide H atoms"),
+                          gap,
+                          Button(Cmd_Hide_Bonds, "Hide bonds"),
+                          Button(Cmd_Show_Bonds, "Display bonds"),
+                          gap,
+                          Button(Cmd_Hide_Moments, "Hide moments"),
                           Button(Cmd_Show_Moments, "Display moments")}});
 
   kit::Dialog_Resource panel;
@@ -71,7 +82,8 @@ void Register_Viewer_Resources() {
   kit::Dialog_Resource splash;
   splash.Id = 119;
   splash.Caption = "Orrimex";
-  splash.Controls = {Make(1199, kit::Control_Kind::Label, "Orrimex Ver-2.0: 3-D viewer of crystal and magnetic structures")};
+  splash.Controls = {
+      Make(1199, kit::Control_Kind::Label, "Orrimex Ver-2.0: 3-D viewer of crystal and magnetic structures")};
   kit::Register_Dialog(splash);
 }
 

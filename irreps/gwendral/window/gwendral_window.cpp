@@ -76,9 +76,7 @@ void Error_Box(const std::string& text) {
 }
 
 // "Atom #" and the row number free-format in the remaining 14 characters of a 20-character label.
-std::string Atom_Row_Label(int row) {
-  return "Atom #" + quellix::system::Write_Format("(i14)", row);
-}
+std::string Atom_Row_Label(int row) { return "Atom #" + quellix::system::Write_Format("(i14)", row); }
 
 void Label_Atom_Rows(int n) {
   kit::WDialogSelect(Main_Dialog);
@@ -247,7 +245,8 @@ void Put_Smb_Data() {
   kit::WDialogPutString(Directory_Field, cwd);
   kit::WDialogPutString(1004, std::string(quellix::strings::Trim_Blanks(in.Title)));
   kit::WDialogPutString(1006, std::string(quellix::strings::Trim_Blanks(in.Spg_Text)));
-  for (int c = 0; c < 3; ++c) kit::WGridPutCellReal(Kvec_Grid, c + 1, 1, in.Kvec[static_cast<std::size_t>(c)], "(f9.5)");
+  for (int c = 0; c < 3; ++c)
+    kit::WGridPutCellReal(Kvec_Grid, c + 1, 1, in.Kvec[static_cast<std::size_t>(c)], "(f9.5)");
   kit::WDialogPutString(1012, std::string(quellix::strings::Trim_Blanks(in.Zone_Label)));
   kit::WDialogPutRadioButton(in.Polar == 1 ? 1015 : 1016);
   kit::WDialogPutCheckBox(1025, in.Full);
@@ -373,7 +372,9 @@ void Write_Smb_File() {
 }
 
 void Write_Smb_File_As() {
-  std::string name = quellix::strings::Trim_Blanks(Smb_Input.File_Code).empty() ? std::string() : std::string(quellix::strings::Trim_Blanks(Smb_Input.File_Code)) + ".smb";
+  std::string name = quellix::strings::Trim_Blanks(Smb_Input.File_Code).empty()
+                         ? std::string()
+                         : std::string(quellix::strings::Trim_Blanks(Smb_Input.File_Code)) + ".smb";
   kit::WSelectFile(Smb_Filter, kit::Save_Dialog, name, Program_Title);
   const bool chosen = kit::Dialog_Info(kit::Exit_Button) == 1;
   kit::WDialogSelect(Main_Dialog);
@@ -393,7 +394,9 @@ void Write_Smb_File_As() {
 }
 
 bool Run_Wendral(const std::string& program) {
-  const std::string code = quellix::strings::Trim_Blanks(Smb_Input.File_Code).empty() ? std::string(quellix::strings::Trim_Blanks(Smb_Input.Code_With_Directory)) : std::string(quellix::strings::Trim_Blanks(Smb_Input.File_Code));
+  const std::string code = quellix::strings::Trim_Blanks(Smb_Input.File_Code).empty()
+                               ? std::string(quellix::strings::Trim_Blanks(Smb_Input.Code_With_Directory))
+                               : std::string(quellix::strings::Trim_Blanks(Smb_Input.File_Code));
   const std::string path = State.Suite_Directory.empty() ? program : State.Suite_Directory + State.Separator + program;
   kit::WCursorShape(1);
   const auto start = fs::file_time_type::clock::now();
@@ -488,10 +491,8 @@ int Gwendral_Main(int argc, char** argv) {
     if (kind == kit::Menu_Select) {
       Front_End_Command(m.Command_Value);
     } else if (kind == kit::Push_Button) {
-      if (m.Command_Value == 9)
-        Open_Help();
-      else
-        Choose_Working_Directory();
+      if (m.Command_Value == 9) Open_Help();
+      else Choose_Working_Directory();
     } else if (kind == kit::Field_Changed && m.Window_Id == Main_Dialog) {
       Update_Atom_Rows(m.Command_Value);
     }

@@ -13,8 +13,7 @@ inline constexpr int Main_Toolbar = 30101;
 inline constexpr int Main_Dialog = 101;
 inline constexpr int Kvec_Template = 102;
 inline constexpr int Atom_Template = 103;
-inline constexpr int Kvec_Grid = 1007, Atom_Grid = 1013, Atom_Spinner = 1020, Code_Field = 1002,
-                     Directory_Field = 1022;
+inline constexpr int Kvec_Grid = 1007, Atom_Grid = 1013, Atom_Spinner = 1020, Code_Field = 1002, Directory_Field = 1022;
 
 inline constexpr int Cmd_Run = 40002, Cmd_Help = 40003, Cmd_Exit = 40004, Cmd_New = 40005, Cmd_Open = 40006,
                      Cmd_Bsr_Files = 40007, Cmd_Save = 40008, Cmd_Save_As = 40009, Cmd_Tv_Files = 40010,

@@ -78,11 +78,11 @@ int main() {
       rows.push_back("    {},");
       continue;
     }
-    std::string row = "    {" + Quoted(hall) + ", " + std::to_string(crystal_system) + ", " + std::to_string(centre_code) +
-                      ", " + std::to_string(lattice_index) + ", " + std::to_string(generator_count) + ", '" +
-                      lattice_symbol[0] + "', {" + std::to_string(c24[0]) + ", " + std::to_string(c24[1]) + ", " +
-                      std::to_string(c24[2]) + "}, " + std::to_string(count) + ", " + std::to_string(codes.size()) +
-                      ", " + std::to_string(own.size()) + "},";
+    std::string row = "    {" + Quoted(hall) + ", " + std::to_string(crystal_system) + ", " +
+                      std::to_string(centre_code) + ", " + std::to_string(lattice_index) + ", " +
+                      std::to_string(generator_count) + ", '" + lattice_symbol[0] + "', {" + std::to_string(c24[0]) +
+                      ", " + std::to_string(c24[1]) + ", " + std::to_string(c24[2]) + "}, " + std::to_string(count) +
+                      ", " + std::to_string(codes.size()) + ", " + std::to_string(own.size()) + "},";
     rows.push_back(row);
     codes.insert(codes.end(), own.begin(), own.end());
   }
@@ -96,7 +96,8 @@ int main() {
                "namespace {\n\n"
                "// symbol, crystal system, centre code, lattice index, generators, family, centre (24ths),\n"
                "// reduced set, first operator, operators written\n"
-               "constexpr std::array<Hall_Operator_Row, " << rows.size() << "> Rows{{\n";
+               "constexpr std::array<Hall_Operator_Row, "
+            << rows.size() << "> Rows{{\n";
   for (const std::string& r : rows) std::cout << r << "\n";
   std::cout << "}};\n\nconstexpr std::array<std::uint32_t, " << codes.size() << "> Codes{{\n";
   for (std::size_t i = 0; i < codes.size(); i += 8) {

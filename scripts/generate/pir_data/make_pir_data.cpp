@@ -103,8 +103,8 @@ Op Inverse(const Op& a) {
   Op b;
   // The inverse of an integer rotation of determinant ±1 is its adjugate over the determinant.
   const auto& r = a.R;
-  const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) - r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-                  r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+  const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                  r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) + r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
@@ -160,8 +160,8 @@ bool Small_Matrix(const Op& x, int nu, const std::array<double, 3>& k, Complex_M
     m.assign(static_cast<std::size_t>(n) * n, Cx{});
     for (int r = 1; r <= n; ++r)
       for (int col = 1; col <= n; ++col)
-        m[(r - 1) * n + (col - 1)] = phase * std::polar(static_cast<double>(s.Amp(r, col, nu, c)),
-                                                         Two_Pi * s.Phase(r, col, nu, c));
+        m[(r - 1) * n + (col - 1)] =
+            phase * std::polar(static_cast<double>(s.Amp(r, col, nu, c)), Two_Pi * s.Phase(r, col, nu, c));
     if (basis != nullptr) m = Conjugated(m, *basis, n);
     return true;
   }
@@ -306,8 +306,7 @@ bool Real_By_Eigenbasis(std::vector<Complex_Matrix>& m, int n, Complex_Matrix* b
           for (int c = 0; c < n; ++c) {
             Cx sum{};
             for (int a = 0; a < n; ++a)
-              for (int b = 0; b < n; ++b)
-                sum += std::conj(Cx(vectors(a, r))) * m[x][a * n + b] * Cx(vectors(b, c));
+              for (int b = 0; b < n; ++b) sum += std::conj(Cx(vectors(a, r))) * m[x][a * n + b] * Cx(vectors(b, c));
             t[x][r * n + c] = sum;
           }
       }
@@ -485,7 +484,8 @@ bool Real_By_Arm_Pairs(const std::vector<Complex_Matrix>& m, int n, const std::v
   for (int a = 0; a < star; ++a)
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
-        x[(partner[a] * n + i) * big + a * n + j] = std::polar(1.0 + 0.37 * ((7 * i + 3 * j + 5 * a) % 11), 0.7 + 1.3 * a + 0.29 * ((5 * i + j) % 13));
+        x[(partner[a] * n + i) * big + a * n + j] =
+            std::polar(1.0 + 0.37 * ((7 * i + 3 * j + 5 * a) % 11), 0.7 + 1.3 * a + 0.29 * ((5 * i + j) % 13));
   for (int g = 1; g <= ops; ++g) {
     const Complex_Matrix& d = m[g];
     for (int r = 0; r < big; ++r)
@@ -766,7 +766,8 @@ bool Real_By_Conjugation(int nu, const std::array<double, 3>& k, const std::vect
     const auto m = Induced_Matrices(nu, k, ops, arm_ops, &basis);
     Complex_Matrix x(size), c(size, Cx{});
     for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) x[i * n + j] = std::polar(1.0 + 0.37 * ((7 * i + 3 * j) % 11), 0.7 + 0.29 * ((5 * i + j) % 13));
+      for (int j = 0; j < n; ++j)
+        x[i * n + j] = std::polar(1.0 + 0.37 * ((7 * i + 3 * j) % 11), 0.7 + 0.29 * ((5 * i + j) % 13));
     for (std::size_t g = 1; g < m.size(); ++g) {
       const Complex_Matrix dx = Product_Of(m[g], x, n);
       for (int r = 0; r < n; ++r)
@@ -837,8 +838,9 @@ bool Real_By_Conjugation(int nu, const std::array<double, 3>& k, const std::vect
 // (k R^-1 = k modulo the reciprocal lattice) and d R = -d for every rotation that carries k into
 // -k; k is a special point when d = 0 alone. Out: the free coordinates and, for each, the basis
 // vector with 1 there and 0 at the other free coordinates (reduced row echelon form).
-int Fixed_Space(const std::array<double, 3>& k, const std::vector<Op>& ops, const std::vector<quellix::Vec3f>& centrings,
-                std::vector<int>& free, std::vector<std::array<double, 3>>& basis) {
+int Fixed_Space(const std::array<double, 3>& k, const std::vector<Op>& ops,
+                const std::vector<quellix::Vec3f>& centrings, std::vector<int>& free,
+                std::vector<std::array<double, 3>>& basis) {
   std::vector<std::array<double, 3>> rows;
   for (std::size_t g = 1; g < ops.size(); ++g) {
     const auto arm = Arm_Of(k, ops[g]);
@@ -899,7 +901,8 @@ std::vector<Op> Holohedry(int group, const std::vector<Op>& ops, const std::vect
   if (group >= 143 && group <= 194) gamma = 120;
   if (group >= 195) b = c = 1;
   const double ca = std::cos(alpha * pi / 180), cb = std::cos(beta * pi / 180), cg = std::cos(gamma * pi / 180);
-  const double metric[3][3] = {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
+  const double metric[3][3] = {
+      {a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
   auto lattice_vector = [&](const std::array<double, 3>& x) {
     for (const auto& t : centrings) {
       bool integral = true;
@@ -918,7 +921,8 @@ std::vector<Op> Holohedry(int group, const std::vector<Op>& ops, const std::vect
         rest /= 3;
       }
     const auto& m = r.R;
-    const int det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+    const int det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                    m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     if (det != 1 && det != -1) continue;
     bool keeps = true;
@@ -1049,8 +1053,8 @@ std::vector<Complex_Matrix> Induced_On_Subspace(const std::vector<Complex_Matrix
         int c = 1;
         while (c <= s.Num_Ops && s.Op_Rot[c] != x.R) ++c;
         if (c > s.Num_Ops) continue;
-        const Cx phase = std::polar(1.0, Two_Pi * (k[0] * x.t[0] + k[1] * x.t[1] + k[2] * x.t[2])) * shift[i] *
-                         std::conj(shift[j]);
+        const Cx phase =
+            std::polar(1.0, Two_Pi * (k[0] * x.t[0] + k[1] * x.t[1] + k[2] * x.t[2])) * shift[i] * std::conj(shift[j]);
         const Complex_Matrix block = basis != nullptr ? Conjugated(gamma[c], *basis, n) : gamma[c];
         for (int r = 0; r < n; ++r)
           for (int col = 0; col < n; ++col) out[g][(i * n + r) * big + j * n + col] = phase * block[r * n + col];
@@ -1083,7 +1087,8 @@ bool Same_Matrices(const std::vector<Complex_Matrix>& a, const std::vector<Compl
 
 // The partner of each arm: the other arm equivalent to its -k; empty when an arm has none (or is
 // its own -k).
-std::vector<int> Arm_Partners(const std::vector<std::array<double, 3>>& arms, const std::vector<quellix::Vec3f>& centrings) {
+std::vector<int> Arm_Partners(const std::vector<std::array<double, 3>>& arms,
+                              const std::vector<quellix::Vec3f>& centrings) {
   const int star = static_cast<int>(arms.size());
   std::vector<int> partner(static_cast<std::size_t>(star), -1);
   for (int a = 0; a < star; ++a)
@@ -1141,14 +1146,14 @@ std::vector<std::vector<double>> Paired_Real_Form(const std::vector<Complex_Matr
 // record's extra translations; the matrices are checked to be the same at a second point of the
 // subspace.
 void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<Op>& lattice_ops,
-                      wendral::Seitz_Table& cosets, int n_op,
-                      const std::vector<quellix::Vec3f>& centrings, const std::string& lattice, const double* values,
-                      int n_values, int& point, int& next, std::ostream& out, Counts& counts) {
+                      wendral::Seitz_Table& cosets, int n_op, const std::vector<quellix::Vec3f>& centrings,
+                      const std::string& lattice, const double* values, int n_values, int& point, int& next,
+                      std::ostream& out, Counts& counts) {
   using namespace wendral;
   const auto& range = gwendral::PIR_SG_Table[group];
   static const std::vector<std::array<double, 3>> directions = {
-      {1, 0, 0}, {0, 1, 0},  {0, 0, 1},  {1, 1, 0},  {1, -1, 0}, {1, 0, 1},  {1, 0, -1}, {0, 1, 1}, {0, 1, -1},
-      {1, 1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, -1}, {1, 2, 0},  {2, 1, 0},  {1, -2, 0}, {2, -1, 0}};
+      {1, 0, 0}, {0, 1, 0},  {0, 0, 1},  {1, 1, 0},  {1, -1, 0}, {1, 0, 1}, {1, 0, -1}, {0, 1, 1}, {0, 1, -1},
+      {1, 1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, -1}, {1, 2, 0},  {2, 1, 0}, {1, -2, 0}, {2, -1, 0}};
   std::vector<K_Subspace> candidates;
   std::map<std::string, bool> keys;
   auto consider = [&](const std::array<double, 3>& k) {
@@ -1416,16 +1421,16 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
         if (next > range.Last_Record) {
           return 4;
         }
-        text = Record_Text(next, group, range.Symbol, point_label + "_" + std::to_string(nu), star,
-                                             record_arms, ops, real, d, type, &record_parameters, &free);
+        text = Record_Text(next, group, range.Symbol, point_label + "_" + std::to_string(nu), star, record_arms, ops,
+                           real, d, type, &record_parameters, &free);
         return text.empty() ? 5 : 0;
       };
       const int status = attempt(gammas[nu]);
       if (status != 0) {
-        static const char* const why[] = {"", "Parameter_Dependent", "Arms_Not_Real", "Too_Large", "Over_Range",
-                                           "Not_Constant"};
-        int* const count[] = {nullptr, &counts.Parameter_Dependent, &counts.Arms_Not_Real, &counts.Too_Large,
-                              &counts.Over_Range, &counts.Not_Constant};
+        static const char* const why[] = {"",          "Parameter_Dependent", "Arms_Not_Real",
+                                          "Too_Large", "Over_Range",          "Not_Constant"};
+        int* const count[] = {nullptr,           &counts.Parameter_Dependent, &counts.Arms_Not_Real,
+                              &counts.Too_Large, &counts.Over_Range,          &counts.Not_Constant};
         Left_Out(*count[status], group, k, nu, why[status]);
         continue;
       }
@@ -1594,7 +1599,8 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
             Left_Out(counts.Too_Large, group, k, nu, "Too_Large");
             continue;
           }
-          const std::string label = point == 1 ? point_label + std::to_string(nu) : point_label + "_" + std::to_string(nu);
+          const std::string label =
+              point == 1 ? point_label + std::to_string(nu) : point_label + "_" + std::to_string(nu);
           if (next > range.Last_Record) {
             Left_Out(counts.Over_Range, group, k, nu, "Over_Range");
             continue;

@@ -20,9 +20,9 @@
 namespace reflection_order {
 
 struct Order_Case {
-  const char* hall;             // read through the Hall road of Set_SpaceGroup
-  std::array<float, 6> cell;    // a, b, c, alpha, beta, gamma
-  float smax;                   // sin(theta)/lambda, 1/angstrom
+  const char* hall;           // read through the Hall road of Set_SpaceGroup
+  std::array<float, 6> cell;  // a, b, c, alpha, beta, gamma
+  float smax;                 // sin(theta)/lambda, 1/angstrom
 };
 
 // Every Laue class but m-3 and 4/m, with centrings, glides, screws, two monoclinic unique axes,

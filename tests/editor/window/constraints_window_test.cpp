@@ -101,9 +101,7 @@ TEST_F(Morvo_Constraints, New_Relation_And_Added_Value_Share_A_Number) {
     kt::Choose_Tab(Constraints_Dialog_Id, Constraints_Tabs, Constraint_Page_Dialogs[1]);
     kt::Press_Button(Constraints_Dialog_Id, New_Relation_Button);
   });
-  kt::Script_Step([&] {
-    kt::Choose_Option(Factor_Dialog_Id, Factor_List, 2);
-  });
+  kt::Script_Step([&] { kt::Choose_Option(Factor_Dialog_Id, Factor_List, 2); });
   kt::Script_Step([&] {
     kit::WDialogSelect(Factor_Dialog_Id);
     kit::WDialogGetString(Factor_Field, factor_shown);

@@ -188,7 +188,8 @@ TEST(Morvo_Session, Import_Template_Save_As_Run_Reload_And_Exit) {
   const std::string listing = Read(work / "made.out");
   ASSERT_FALSE(listing.empty()) << "no made.out";
   EXPECT_NE(listing.find(" => DAT file code: neutrons.dat"), std::string::npos) << listing.substr(0, 2000);
-  EXPECT_NE(listing.find(" => Title: alpha-quartz P3(2)21, acentric"), std::string::npos) << "the run read the imported model";
+  EXPECT_NE(listing.find(" => Title: alpha-quartz P3(2)21, acentric"), std::string::npos)
+      << "the run read the imported model";
   EXPECT_FALSE(fs::exists(work / "quartz.pcr")) << "the model was saved under its new name only";
   EXPECT_GT(fs::exists(pictures / "morvo_dialog_213.png") ? fs::file_size(pictures / "morvo_dialog_213.png") : 0, 100u);
 

@@ -71,7 +71,7 @@ class Morvo_Window : public ::testing::Test {
 
 TEST_F(Morvo_Window, Menus_Save_As_Refinement_Run_Watch_And_Exit) {
   std::ofstream(home_ + "/.tvs/morvo.set") << "  Tarnvale = " << TARNCON_EXE << "\n"
-                                          << "  Tools Defined = /bin/sh -c \"echo tool > tool.txt\" Text= Marker\n";
+                                           << "  Tools Defined = /bin/sh -c \"echo tool > tool.txt\" Text= Marker\n";
   int close_enabled = -1, close_after_close = -1, tool_greyed = -1;
   bool button_enabled = false;
   std::string status_code, status_profiles, reload_question, watch_question, tool_text;
@@ -141,7 +141,7 @@ TEST_F(Morvo_Window, Menus_Save_As_Refinement_Run_Watch_And_Exit) {
 TEST_F(Morvo_Window, Exit_Offers_An_Edited_Model_For_Saving) {
   struct Case {
     const char* way;
-    int menu;  // 0: the window's close box
+    int menu;    // 0: the window's close box
     int answer;  // 1 Yes, 2 No
   };
   const Case cases[] = {{"Exit", Menu_Exit, 1}, {"top Exit", Menu_Top_Exit, 2}, {"close box", 0, 1}};

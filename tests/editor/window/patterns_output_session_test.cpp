@@ -106,21 +106,52 @@ std::string Pattern_Fields(int n) {
   std::string s;
   const auto put = [&s](const char* name, auto value) { s += std::string(name) + " " + std::to_string(value) + "\n"; };
 #define TARNVALE_FIELD(f) put(#f, p.f)
-  TARNVALE_FIELD(Job); TARNVALE_FIELD(Npr); TARNVALE_FIELD(Nba); TARNVALE_FIELD(Nex); TARNVALE_FIELD(Nsc);
-  TARNVALE_FIELD(Nor); TARNVALE_FIELD(Iwg); TARNVALE_FIELD(Ilo); TARNVALE_FIELD(Res); TARNVALE_FIELD(Ste);
-  TARNVALE_FIELD(Uni); TARNVALE_FIELD(Cor); TARNVALE_FIELD(Anm); TARNVALE_FIELD(Ipr); TARNVALE_FIELD(Ppl);
-  TARNVALE_FIELD(Ioc); TARNVALE_FIELD(Ls1); TARNVALE_FIELD(Ls2); TARNVALE_FIELD(Ls3); TARNVALE_FIELD(Prf);
-  TARNVALE_FIELD(Ins); TARNVALE_FIELD(Hkl); TARNVALE_FIELD(Fou); TARNVALE_FIELD(Ana); TARNVALE_FIELD(Iabscor);
-  TARNVALE_FIELD(MORE); TARNVALE_FIELD(Lambda1); TARNVALE_FIELD(Lambda2); TARNVALE_FIELD(Bkpos); TARNVALE_FIELD(Wdt);
-  TARNVALE_FIELD(Cthm); TARNVALE_FIELD(AsyLim); TARNVALE_FIELD(Rpolarz); TARNVALE_FIELD(Thmin); TARNVALE_FIELD(Step);
-  TARNVALE_FIELD(Thmax); TARNVALE_FIELD(PSD); TARNVALE_FIELD(Sent0);
+  TARNVALE_FIELD(Job);
+  TARNVALE_FIELD(Npr);
+  TARNVALE_FIELD(Nba);
+  TARNVALE_FIELD(Nex);
+  TARNVALE_FIELD(Nsc);
+  TARNVALE_FIELD(Nor);
+  TARNVALE_FIELD(Iwg);
+  TARNVALE_FIELD(Ilo);
+  TARNVALE_FIELD(Res);
+  TARNVALE_FIELD(Ste);
+  TARNVALE_FIELD(Uni);
+  TARNVALE_FIELD(Cor);
+  TARNVALE_FIELD(Anm);
+  TARNVALE_FIELD(Ipr);
+  TARNVALE_FIELD(Ppl);
+  TARNVALE_FIELD(Ioc);
+  TARNVALE_FIELD(Ls1);
+  TARNVALE_FIELD(Ls2);
+  TARNVALE_FIELD(Ls3);
+  TARNVALE_FIELD(Prf);
+  TARNVALE_FIELD(Ins);
+  TARNVALE_FIELD(Hkl);
+  TARNVALE_FIELD(Fou);
+  TARNVALE_FIELD(Ana);
+  TARNVALE_FIELD(Iabscor);
+  TARNVALE_FIELD(MORE);
+  TARNVALE_FIELD(Lambda1);
+  TARNVALE_FIELD(Lambda2);
+  TARNVALE_FIELD(Bkpos);
+  TARNVALE_FIELD(Wdt);
+  TARNVALE_FIELD(Cthm);
+  TARNVALE_FIELD(AsyLim);
+  TARNVALE_FIELD(Rpolarz);
+  TARNVALE_FIELD(Thmin);
+  TARNVALE_FIELD(Step);
+  TARNVALE_FIELD(Thmax);
+  TARNVALE_FIELD(PSD);
+  TARNVALE_FIELD(Sent0);
 #undef TARNVALE_FIELD
   put("Ratio1", p.Ratio[1]);
   put("Ratio2", p.Ratio[2]);
   put("muR1", p.muR[1]);
   for (int k = 1; k < static_cast<int>(p.GLB.size()); ++k) {
     const auto i = static_cast<std::size_t>(k);
-    if (p.GLB[i] != 0.0f || p.GLB_Code[i] != 0.0f) s += "GLB " + std::to_string(k) + " " + std::to_string(p.GLB[i]) + " " + std::to_string(p.GLB_Code[i]) + "\n";
+    if (p.GLB[i] != 0.0f || p.GLB_Code[i] != 0.0f)
+      s += "GLB " + std::to_string(k) + " " + std::to_string(p.GLB[i]) + " " + std::to_string(p.GLB_Code[i]) + "\n";
   }
   put("W_PAT", PCR.W_PAT[static_cast<std::size_t>(n)]);
   put("Refined", PCR.Pattern_Refined[static_cast<std::size_t>(n)]);
@@ -129,7 +160,8 @@ std::string Pattern_Fields(int n) {
     put("Contrib", f.Contrib[static_cast<std::size_t>(n)]);
     for (int k = 0; k <= f.PAR.n1; ++k)
       if (f.PAR(k, n) != 0.0f || f.PAR_Code(k, n) != 0.0f)
-        s += "PAR " + std::to_string(ph) + " " + std::to_string(k) + " " + std::to_string(f.PAR(k, n)) + " " + std::to_string(f.PAR_Code(k, n)) + "\n";
+        s += "PAR " + std::to_string(ph) + " " + std::to_string(k) + " " + std::to_string(f.PAR(k, n)) + " " +
+             std::to_string(f.PAR_Code(k, n)) + "\n";
   }
   return s;
 }
@@ -213,7 +245,8 @@ TEST(Morvo_Pattern_Session, Add_Pattern_Tick_Outputs_Save_And_Exit) {
 
   // The refinement program on the saved file: the CIF and the reflection file of pattern 1 (a
   // multi-pattern file names them by pattern) and the symmetry file.
-  EXPECT_EQ(Run_Process({TARNCON_EXE, "pnma_x"}, work, root / "tarncon.txt"), 0) << Read(root / "tarncon.txt").substr(0, 3000);
+  EXPECT_EQ(Run_Process({TARNCON_EXE, "pnma_x"}, work, root / "tarncon.txt"), 0)
+      << Read(root / "tarncon.txt").substr(0, 3000);
   EXPECT_TRUE(fs::exists(work / "pnma_x.sym"));
   EXPECT_TRUE(fs::exists(work / "pnma_x_1.hkl")) << Read(root / "tarncon.txt").substr(0, 3000);
   EXPECT_FALSE(fs::exists(work / "pnma_x_2.hkl")) << "the new pattern asks for none";

@@ -75,7 +75,8 @@ int Entry_Of(const std::string& name, std::string& full) {
 }
 
 TEST(Morvo_Phase_Dialogs, Child) {
-  if (std::getenv("MORVO_E2E_SESSION") == nullptr) GTEST_SKIP() << "run by Morvo_Phase_Dialogs.Restraint_And_Relation_Reach_The_Refinement";
+  if (std::getenv("MORVO_E2E_SESSION") == nullptr)
+    GTEST_SKIP() << "run by Morvo_Phase_Dialogs.Restraint_And_Relation_Reach_The_Refinement";
   // The entries of B of O1 and O2 in the relation dialog's list, as the example has them.
   Load("run");
   std::string name1, name2;

@@ -98,7 +98,10 @@ TEST_F(Morvo_Phases, OK_Without_Edit_Keeps_The_File) {
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
   ASSERT_EQ(Run({root_ + "/mix_x.pcr"}), 0);
-  EXPECT_EQ(coefficient.find_first_not_of(' ') == std::string::npos ? "" : coefficient.substr(coefficient.find_first_not_of(' ')), "233.77");
+  EXPECT_EQ(coefficient.find_first_not_of(' ') == std::string::npos
+                ? ""
+                : coefficient.substr(coefficient.find_first_not_of(' ')),
+            "233.77");
   EXPECT_FALSE(name.empty());
   EXPECT_EQ(Read(root_ + "/mix_x.pcr"), before);
 }

@@ -398,8 +398,10 @@ TEST_F(Morvo_Refinement, Rigid_Bodies_Page) {
   kt::Script_Step([&] {
     kit::WDialogSelect(Rigid_Bodies_Dialog_Id);
     rows = kit::Grid_Rows(Rigid_Internal_Grid_Id);
-    const std::vector<std::pair<int, const char*>> c4{{1, "C"}, {2, "1.54"}, {4, "109.5"}, {6, "60"}, {8, "1.3"}, {10, "1"}};
-    for (const auto& [column, text] : c4) kt::Edit_Grid_Cell(Rigid_Bodies_Dialog_Id, Rigid_Internal_Grid_Id, column, 4, text);
+    const std::vector<std::pair<int, const char*>> c4{{1, "C"},  {2, "1.54"}, {4, "109.5"},
+                                                      {6, "60"}, {8, "1.3"},  {10, "1"}};
+    for (const auto& [column, text] : c4)
+      kt::Edit_Grid_Cell(Rigid_Bodies_Dialog_Id, Rigid_Internal_Grid_Id, column, 4, text);
   });
   kt::Script_Step([] { kt::Click_Check_Box(Rigid_Bodies_Dialog_Id, Rigid_Z_Matrix_Box); });
   kt::Script_Step([this] {
@@ -420,7 +422,9 @@ TEST_F(Morvo_Refinement, Rigid_Bodies_Page) {
   EXPECT_EQ(chi, Blue);
   Read_Back(root_ + "/rigid_two_phases");
   ASSERT_EQ(PCR_Phases[1].Nat, 7);
-  auto atom = [](int phase, int i) -> const PCR_Atom_Type& { return PCR_Atoms[static_cast<std::size_t>(Atom_Offset(phase) + i)]; };
+  auto atom = [](int phase, int i) -> const PCR_Atom_Type& {
+    return PCR_Atoms[static_cast<std::size_t>(Atom_Offset(phase) + i)];
+  };
   EXPECT_EQ(atom(1, 5).Atom, "C4");
   EXPECT_EQ(atom(1, 5).Atom_Par[9], 1.54f);
   EXPECT_EQ(atom(1, 5).Atom_Par[10], 109.5f);
@@ -469,13 +473,14 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
   struct Page_Case {
     const char* example;
     std::vector<const char*> files;
-    std::function<void()> turn;                      // the model change, saved before the sessions
-    std::vector<std::function<void()>> open;         // the steps that open the page from dialog 104
+    std::function<void()> turn;                        // the model change, saved before the sessions
+    std::vector<std::function<void()>> open;           // the steps that open the page from dialog 104
     int dialog, grid, box_column, box_row, fixed_row;  // the tick; a row whose value cell is fixed after
-    std::function<void()> check;                     // on the written file read back
+    std::function<void()> check;                       // on the written file read back
   };
   const Page_Case cases[] = {
-      {"si", {"si.pcr", "si.dat"},
+      {"si",
+       {"si.pcr", "si.dat"},
        [] {
          PCR_Pattern_Type& p = PCR_Patterns[1];
          p.Nba = 4;
@@ -487,7 +492,11 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
          }
        },
        {[] { kt::Press_Button(Pattern_Tab_Pages[0], Button_Background); }},
-       Background_Points_Dialog_Id, Background_Points_Grid_Id, 3, 2, 1,
+       Background_Points_Dialog_Id,
+       Background_Points_Grid_Id,
+       3,
+       2,
+       1,
        [] {
          const PCR_Pattern_Type& p = PCR_Patterns[1];
          ASSERT_EQ(p.Nba, 4);
@@ -496,10 +505,16 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
          EXPECT_NE(p.GLB_Code[15], 0.0f);
          for (int k : {14, 16, 17}) EXPECT_EQ(p.GLB_Code[static_cast<std::size_t>(k)], 0.0f) << k;
        }},
-      {"mag_k", {"mag_k.pcr", "mag_k.dat"}, [] { PCR_Phases[2].Jbt = 5; },
+      {"mag_k",
+       {"mag_k.pcr", "mag_k.dat"},
+       [] { PCR_Phases[2].Jbt = 5; },
        {[] { kt::Choose_Tab(Refinement_Dialog_Id, 1093, Phase_Tab_Pages[1]); },
         [] { kt::Press_Button(Phase_Tab_Pages[1], Button_Atoms); }},
-       Conical_Dialog_Id, 1360, 4, 1, 1,
+       Conical_Dialog_Id,
+       1360,
+       4,
+       1,
+       1,
        [] {
          ASSERT_EQ(std::abs(PCR_Phases[2].Jbt), 5);
          const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(2) + 1)];
@@ -529,7 +544,8 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
     const std::string before = Read(file);
     Read_Back(root_ + "/" + c.example);
     // The other phases' atoms, to be left as they are.
-    std::vector<PCR_Atom_Type> atoms(PCR_Atoms.begin(), PCR_Atoms.begin() + Atom_Offset(PCR.Nph) + PCR_Phases[static_cast<std::size_t>(PCR.Nph)].Nat + 1);
+    std::vector<PCR_Atom_Type> atoms(PCR_Atoms.begin(), PCR_Atoms.begin() + Atom_Offset(PCR.Nph) +
+                                                            PCR_Phases[static_cast<std::size_t>(PCR.Nph)].Nat + 1);
 
     bool shown = false;
     kt::Script_Begin();
@@ -556,7 +572,8 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
     kt::Script_Step([&c] { kt::Click_Grid_Check_Box(c.dialog, c.grid, c.box_column, c.box_row); });
     kt::Script_Step([&] {
       ticked = kt::Grid_Cell_Foreground(c.dialog, c.grid, c.box_column - 1, c.box_row);
-      fixed = kt::Grid_Cell_Foreground(c.dialog, c.grid, c.box_column - 1 + (c.fixed_row == c.box_row ? 2 : 0), c.fixed_row);
+      fixed = kt::Grid_Cell_Foreground(c.dialog, c.grid, c.box_column - 1 + (c.fixed_row == c.box_row ? 2 : 0),
+                                       c.fixed_row);
       Picture(c.dialog, picture + "_ticked");
       kt::Press_Button(c.dialog, kit::Id_OK);
     });
@@ -573,7 +590,8 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
       if (c.dialog == Conical_Dialog_Id && ph == 2) continue;
       for (int i = Atom_Offset(ph) + 1; i <= Atom_Offset(ph) + PCR_Phases[static_cast<std::size_t>(ph)].Nat; ++i) {
         EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(i)].Atom_Par, atoms[static_cast<std::size_t>(i)].Atom_Par) << i;
-        EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(i)].Atom_Codes, atoms[static_cast<std::size_t>(i)].Atom_Codes) << i;
+        EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(i)].Atom_Codes, atoms[static_cast<std::size_t>(i)].Atom_Codes)
+            << i;
       }
     }
   }
@@ -591,15 +609,35 @@ TEST_F(Morvo_Refinement, Edited_Page_Closed_By_Cancel_Close_Box_Or_OK) {
     std::function<void()> Edit;
   };
   const std::vector<Page_Case> pages{
-      {"instrument", {"pnma_xn.pcr"}, Pattern_Tab_Pages[0], Button_Instrumental, Instrument_Dialog_Id,
+      {"instrument",
+       {"pnma_xn.pcr"},
+       Pattern_Tab_Pages[0],
+       Button_Instrumental,
+       Instrument_Dialog_Id,
        [] { kt::Press_Button(Instrument_Dialog_Id, Refine_All); }},
-      {"profile", {"pnma_xn.pcr"}, Phase_Tab_Pages[0], Button_Profile, Profile_Dialog_Id,
+      {"profile",
+       {"pnma_xn.pcr"},
+       Phase_Tab_Pages[0],
+       Button_Profile,
+       Profile_Dialog_Id,
        [] { kt::Press_Button(Profile_Dialog_Id, Refine_All); }},
-      {"intensities", {"nacl_sx_sim.pcr", "nacl_sx.int"}, Phase_Tab_Pages[0], Button_Profile, Integrated_Intensities_Dialog_Id,
+      {"intensities",
+       {"nacl_sx_sim.pcr", "nacl_sx.int"},
+       Phase_Tab_Pages[0],
+       Button_Profile,
+       Integrated_Intensities_Dialog_Id,
        [] { kt::Click_Grid_Check_Box(Integrated_Intensities_Dialog_Id, Intensity_Scale_Grid_Id, 6, 1); }},
-      {"atoms", {"pnma_xn.pcr"}, Phase_Tab_Pages[0], Button_Atoms, Atoms_Dialog_Id,
+      {"atoms",
+       {"pnma_xn.pcr"},
+       Phase_Tab_Pages[0],
+       Button_Atoms,
+       Atoms_Dialog_Id,
        [] { kt::Click_Grid_Check_Box(Atoms_Dialog_Id, Atoms_Grid_Id, 4, 1); }},
-      {"moment coefficients", {"fr_fe.pcr", "fr_fe.int"}, Phase_Tab_Pages[0], Button_Atoms, Moment_Coefficients_Dialog_Id,
+      {"moment coefficients",
+       {"fr_fe.pcr", "fr_fe.int"},
+       Phase_Tab_Pages[0],
+       Button_Atoms,
+       Moment_Coefficients_Dialog_Id,
        [] { kt::Click_Grid_Check_Box(Moment_Coefficients_Dialog_Id, Moment_Atoms_Grid_Id, 12, 1); }},
   };
   enum class Way { Cancel, Close_Box, OK };
@@ -609,7 +647,9 @@ TEST_F(Morvo_Refinement, Edited_Page_Closed_By_Cancel_Close_Box_Or_OK) {
     const std::string file = root_ + "/" + c.Files[0];
     const std::string before = Saved_File(file);
     for (const Way way : {Way::Cancel, Way::Close_Box, Way::OK}) {
-      const std::string where = std::string(c.Name) + (way == Way::Cancel ? ", Cancel" : way == Way::Close_Box ? ", close box" : ", OK");
+      const std::string where = std::string(c.Name) + (way == Way::Cancel      ? ", Cancel"
+                                                       : way == Way::Close_Box ? ", close box"
+                                                                               : ", OK");
       bool open = false, open_after = true, changed_after = false;
       kt::Script_Begin();
       kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
@@ -620,10 +660,8 @@ TEST_F(Morvo_Refinement, Edited_Page_Closed_By_Cancel_Close_Box_Or_OK) {
         c.Edit();
       });
       kt::Script_Step([&] {
-        if (way == Way::Close_Box)
-          kt::Close_Window(c.Page);
-        else
-          kt::Press_Button(c.Page, way == Way::OK ? kit::Id_OK : kit::Id_Cancel);
+        if (way == Way::Close_Box) kt::Close_Window(c.Page);
+        else kt::Press_Button(c.Page, way == Way::OK ? kit::Id_OK : kit::Id_Cancel);
       });
       kt::Script_Step([&] {
         open_after = kt::Dialog_Visible(c.Page);

@@ -91,8 +91,8 @@ void Expect_Same(const Pair_Fields& a, const Pair_Fields& b, const std::string& 
   EXPECT_EQ(a.Rules, b.Rules) << where;
   for (std::size_t k = 0; k < a.Par.size(); ++k) {
     if (!Same_Bits({a.Par[k], a.Codes[k]}, {b.Par[k], b.Codes[k]})) {
-      ADD_FAILURE() << where << ": slot " << k + 1 << " " << a.Par[k] << "/" << a.Codes[k] << " against " << b.Par[k] << "/"
-                    << b.Codes[k];
+      ADD_FAILURE() << where << ": slot " << k + 1 << " " << a.Par[k] << "/" << a.Codes[k] << " against " << b.Par[k]
+                    << "/" << b.Codes[k];
       return;
     }
   }
@@ -110,7 +110,8 @@ class Shift_Intensity_Windows : public ::testing::Test {
     fs::current_path(root_);
     ::setenv("HOME", (root_ + "/home").c_str(), 1);
     ::unsetenv("TARNVALE");
-    for (const char* f : {"pnma_n.pcr", "pnma_n.dat", "nacl_sx_sim.pcr", "nacl_sx.int"}) fs::copy_file(Examples() / f, root_ + "/" + f);
+    for (const char* f : {"pnma_n.pcr", "pnma_n.dat", "nacl_sx_sim.pcr", "nacl_sx.int"})
+      fs::copy_file(Examples() / f, root_ + "/" + f);
   }
   void TearDown() override {
     kt::Script_End();
@@ -220,7 +221,8 @@ TEST_F(Shift_Intensity_Windows, Hkl_Shifts_Unchanged_Then_Rules_And_A_Laue_Class
   });
   kt::Script_Step([&] { after_4m = kt::Grid_Cell_Foreground(Shift_General_Tab_Id, Shift_General_Grid_Id, 13, 1); });
   kt::Script_Step([] { kt::Edit_Grid_Cell(Shift_General_Tab_Id, Shift_General_Grid_Id, 1, 1, "0.25000"); });
-  for (int c : {3, 5, 9, 11}) kt::Script_Step([c] { kt::Edit_Grid_Cell(Shift_General_Tab_Id, Shift_General_Grid_Id, c, 1, "0.00000"); });
+  for (int c : {3, 5, 9, 11})
+    kt::Script_Step([c] { kt::Edit_Grid_Cell(Shift_General_Tab_Id, Shift_General_Grid_Id, c, 1, "0.00000"); });
   kt::Script_Step([] { kt::Edit_Grid_Cell(Shift_General_Tab_Id, Shift_General_Grid_Id, 7, 1, "-1.50000"); });
   kt::Script_Step([] { kt::Click_Grid_Check_Box(Shift_General_Tab_Id, Shift_General_Grid_Id, 6, 1); });
   kt::Script_Step([this] {
@@ -275,10 +277,9 @@ TEST_F(Shift_Intensity_Windows, Hkl_Shifts_Unchanged_Then_Rules_And_A_Laue_Class
   EXPECT_TRUE(Numbered_At_One(f.PAR_Code(38, 1))) << f.PAR_Code(38, 1);
   for (int t = 0; t < 6; ++t) {
     EXPECT_NEAR(f.PAR(slots[t], 1), values[t], 1e-6f) << slots[t];
-    if (slots[t] == 70)
+    if (slots[t] == 70) {
       EXPECT_TRUE(Numbered_At_One(f.PAR_Code(70, 1))) << f.PAR_Code(70, 1);
-    else
-      EXPECT_EQ(f.PAR_Code(slots[t], 1), 0.0f) << slots[t];
+    } else EXPECT_EQ(f.PAR_Code(slots[t], 1), 0.0f) << slots[t];
   }
   EXPECT_NE(f.PAR_Code(38, 1), f.PAR_Code(70, 1));
 }
@@ -380,8 +381,10 @@ TEST_F(Shift_Intensity_Windows, Integrated_Intensities_Unchanged_Then_Ticked) {
   kt::Script_Step([] { kt::Click_Grid_Check_Box(Integrated_Intensities_Dialog_Id, Intensity_Scale_Grid_Id, 4, 1); });
   kt::Script_Step([] { kt::Click_Grid_Check_Box(Integrated_Intensities_Dialog_Id, Intensity_Scale_Grid_Id, 4, 1); });
   kt::Script_Step([] { kt::Click_Grid_Check_Box(Integrated_Intensities_Dialog_Id, Intensity_Scale_Grid_Id, 6, 1); });
-  kt::Script_Step([] { kt::Click_Grid_Check_Box(Integrated_Intensities_Dialog_Id, Intensity_Extinction_Grid_Id, 2, 1); });
-  kt::Script_Step([] { kt::Edit_Grid_Cell(Integrated_Intensities_Dialog_Id, Intensity_Cell_Grid_Id, 1, 1, "5.65000"); });
+  kt::Script_Step(
+      [] { kt::Click_Grid_Check_Box(Integrated_Intensities_Dialog_Id, Intensity_Extinction_Grid_Id, 2, 1); });
+  kt::Script_Step(
+      [] { kt::Edit_Grid_Cell(Integrated_Intensities_Dialog_Id, Intensity_Cell_Grid_Id, 1, 1, "5.65000"); });
   kt::Script_Step([&] {
     ticked = kt::Grid_Cell_Foreground(Integrated_Intensities_Dialog_Id, Intensity_Scale_Grid_Id, 5, 1);
     cleared = kt::Grid_Cell_Foreground(Integrated_Intensities_Dialog_Id, Intensity_Extinction_Grid_Id, 1, 1);
@@ -420,7 +423,8 @@ TEST_F(Shift_Intensity_Windows, Integrated_Intensities_Unchanged_Then_Ticked) {
   // The saved file reads back as the model stood: the cell and the reciprocal metric bit for bit.
   const Pair_Fields reread = Pair_Fields::Of_Model();
   EXPECT_TRUE(Same_Bits(reread.Cell, edited.Cell));
-  for (int k = 6; k <= 11; ++k) EXPECT_TRUE(Same_Bits({reread.Par[static_cast<std::size_t>(k - 1)]}, {edited.Par_Of(k)})) << k;
+  for (int k = 6; k <= 11; ++k)
+    EXPECT_TRUE(Same_Bits({reread.Par[static_cast<std::size_t>(k - 1)]}, {edited.Par_Of(k)})) << k;
   const struct {
     int Slot;
     float Code;
@@ -434,26 +438,44 @@ TEST_F(Shift_Intensity_Windows, Integrated_Intensities_Unchanged_Then_Ticked) {
 
 TEST_F(Shift_Intensity_Windows, Background_And_Atoms_Pages_By_Nba_And_Jbt) {
   struct Case {
-    bool Background;  // Open_Background_Page by Nba, else Open_Atoms_Page by Jbt
+    bool Background;    // Open_Background_Page by Nba, else Open_Atoms_Page by Jbt
     int Value, Dialog;  // the page expected, 0 none
   };
   const std::vector<Case> cases{
-      {true, 2, Background_Points_Dialog_Id},      {true, 9, Background_Points_Dialog_Id},
-      {true, -6, Background_Points_Dialog_Id},     {true, -12, Background_Points_Dialog_Id},
-      {true, -5, Background_Polynomial_Dialog_Id}, {true, -3, Background_Polynomial_Dialog_Id},
-      {true, -1, Background_Polynomial_Dialog_Id}, {true, 0, Background_Polynomial_Dialog_Id},
-      {true, 1, Background_Polynomial_Dialog_Id},  {true, -2, 0},
-      {false, 0, Atoms_Dialog_Id},                 {false, 2, Atoms_Dialog_Id},
-      {false, -2, Atoms_Dialog_Id},                {false, 1, Basis_Dialog_Id},
-      {false, -1, Basis_Dialog_Id},                {false, 4, Rigid_Bodies_Dialog_Id},
-      {false, 5, Conical_Dialog_Id},               {false, 6, Symmetry_Modes_Dialog_Id},
-      {false, 10, Moment_Coefficients_Dialog_Id},  {false, -15, Complex_Moments_Dialog_Id},
-      {false, 3, 0},                               {false, 7, 0},
-      {false, 11, 0},                              {false, 16, 0},
+      {true, 2, Background_Points_Dialog_Id},
+      {true, 9, Background_Points_Dialog_Id},
+      {true, -6, Background_Points_Dialog_Id},
+      {true, -12, Background_Points_Dialog_Id},
+      {true, -5, Background_Polynomial_Dialog_Id},
+      {true, -3, Background_Polynomial_Dialog_Id},
+      {true, -1, Background_Polynomial_Dialog_Id},
+      {true, 0, Background_Polynomial_Dialog_Id},
+      {true, 1, Background_Polynomial_Dialog_Id},
+      {true, -2, 0},
+      {false, 0, Atoms_Dialog_Id},
+      {false, 2, Atoms_Dialog_Id},
+      {false, -2, Atoms_Dialog_Id},
+      {false, 1, Basis_Dialog_Id},
+      {false, -1, Basis_Dialog_Id},
+      {false, 4, Rigid_Bodies_Dialog_Id},
+      {false, 5, Conical_Dialog_Id},
+      {false, 6, Symmetry_Modes_Dialog_Id},
+      {false, 10, Moment_Coefficients_Dialog_Id},
+      {false, -15, Complex_Moments_Dialog_Id},
+      {false, 3, 0},
+      {false, 7, 0},
+      {false, 11, 0},
+      {false, 16, 0},
   };
-  const std::vector<int> pages{Background_Points_Dialog_Id, Background_Polynomial_Dialog_Id, Atoms_Dialog_Id,
-                               Basis_Dialog_Id,           Rigid_Bodies_Dialog_Id,          Conical_Dialog_Id,
-                               Symmetry_Modes_Dialog_Id,  Moment_Coefficients_Dialog_Id,   Complex_Moments_Dialog_Id};
+  const std::vector<int> pages{Background_Points_Dialog_Id,
+                               Background_Polynomial_Dialog_Id,
+                               Atoms_Dialog_Id,
+                               Basis_Dialog_Id,
+                               Rigid_Bodies_Dialog_Id,
+                               Conical_Dialog_Id,
+                               Symmetry_Modes_Dialog_Id,
+                               Moment_Coefficients_Dialog_Id,
+                               Complex_Moments_Dialog_Id};
   std::vector<int> shown(cases.size(), -1), current(cases.size(), -1);
   int nba = 0, jbt = 0;
   kt::Script_Begin();

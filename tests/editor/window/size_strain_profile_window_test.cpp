@@ -69,7 +69,8 @@ Snapshot Take_Snapshot() {
       s[h + "Platelet" + std::to_string(i)] = Bits(f.Platelet_Vector[static_cast<std::size_t>(i)]);
     }
     for (int r = 1; r <= Max_Size_Rules; ++r)
-      for (int n = 1; n <= 5; ++n) s[h + "Rule" + std::to_string(r) + "." + std::to_string(n)] = Bits(f.SelSize_Coeff(n, r));
+      for (int n = 1; n <= 5; ++n)
+        s[h + "Rule" + std::to_string(r) + "." + std::to_string(n)] = Bits(f.SelSize_Coeff(n, r));
     for (int p = 1; p <= PCR.NPATT; ++p) {
       const std::string q = ".p" + std::to_string(p);
       for (int k = 1; k <= 100; ++k) {
@@ -78,13 +79,17 @@ Snapshot Take_Snapshot() {
       }
       for (int k = 1; k <= 6; ++k) s[h + "Cell" + std::to_string(k) + q] = Bits(f.Cell_Pattern(k, p));
       for (int r = 1; r <= Max_Profile_Axes; ++r)
-        for (int i = 1; i <= 3; ++i) s[h + "Axis" + std::to_string(r) + "." + std::to_string(i) + q] = Bits(f.Pref_hkl(r, p)[static_cast<std::size_t>(i)]);
+        for (int i = 1; i <= 3; ++i)
+          s[h + "Axis" + std::to_string(r) + "." + std::to_string(i) + q] =
+              Bits(f.Pref_hkl(r, p)[static_cast<std::size_t>(i)]);
       s[h + "naxes" + q] = static_cast<std::uint32_t>(f.naxes[static_cast<std::size_t>(p)]);
       s[h + "steps" + q] = static_cast<std::uint32_t>(f.N_Int_steps[static_cast<std::size_t>(p)]);
       s[h + "Npr" + q] = static_cast<std::uint32_t>(f.Npr[static_cast<std::size_t>(p)]);
     }
   }
-  for (int p = 1; p <= PCR.NPATT; ++p) s["Uvw2.p" + std::to_string(p)] = static_cast<std::uint32_t>(PCR_Patterns[static_cast<std::size_t>(p)].Ratio_Negative);
+  for (int p = 1; p <= PCR.NPATT; ++p)
+    s["Uvw2.p" + std::to_string(p)] =
+        static_cast<std::uint32_t>(PCR_Patterns[static_cast<std::size_t>(p)].Ratio_Negative);
   return s;
 }
 
@@ -117,7 +122,8 @@ std::set<std::string> Read_Back_Differences(const Snapshot& model, const Snapsho
     }
     if (r->second == bits) continue;
     const float m = Value_Of(bits), v = Value_Of(r->second);
-    const bool numbered = name.find(".Code") != std::string::npos && m == 1.0f && v > 10.0f && std::fmod(v, 10.0f) == 1.0f;
+    const bool numbered =
+        name.find(".Code") != std::string::npos && m == 1.0f && v > 10.0f && std::fmod(v, 10.0f) == 1.0f;
     if (!numbered) d.insert(name);
   }
   return d;
@@ -198,8 +204,10 @@ class Morvo_Microstructure_Profile : public ::testing::Test {
   }
   // Steps that open a page of phase ph in pattern p from the phase's tab.
   static void Open(std::vector<std::function<void()>>& steps, int ph, int p, int button) {
-    steps.push_back([ph] { kt::Choose_Tab(Refinement_Dialog_Id, Phase_Tabs, Phase_Tab_Pages[static_cast<std::size_t>(ph - 1)]); });
-    steps.push_back([ph, p] { kt::Press_Button(Phase_Tab_Pages[static_cast<std::size_t>(ph - 1)], First_Pattern_Radio + p - 1); });
+    steps.push_back(
+        [ph] { kt::Choose_Tab(Refinement_Dialog_Id, Phase_Tabs, Phase_Tab_Pages[static_cast<std::size_t>(ph - 1)]); });
+    steps.push_back(
+        [ph, p] { kt::Press_Button(Phase_Tab_Pages[static_cast<std::size_t>(ph - 1)], First_Pattern_Radio + p - 1); });
     steps.push_back([ph, button] { kt::Press_Button(Phase_Tab_Pages[static_cast<std::size_t>(ph - 1)], button); });
   }
   // The saved file read back: the model as the reader takes it.
@@ -248,24 +256,28 @@ void Make_All_Variants() {
       {"si", "ss_general", [&] { microstructure(-1, 0, 0, 7); }},
       {"si", "ss_size2", [&] { microstructure(2, 0, 22, 7); }},
       {"si", "ss_both3", [&] { microstructure(3, 0, -1, 8); }},
-      {"si", "pr_split", [] {
+      {"si", "pr_split",
+       [] {
          PCR_Phases[1].Npr[1] = 11;
          for (int k = 46; k <= 50; ++k) PCR_Phases[1].PAR(k, 1) = 0.0011111f * static_cast<float>(k);
        }},
-      {"si", "pr_march", [] {
+      {"si", "pr_march",
+       [] {
          PCR_Patterns[1].Nor = 2;
          PCR_Phases[1].naxes[1] = 2;
          PCR_Phases[1].Pref_hkl(2, 1) = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f};
          for (int k = 85; k <= 88; ++k) PCR_Phases[1].PAR(k, 1) = 0.25f * static_cast<float>(k - 84);
        }},
-      {"si", "pr_wright", [] {
+      {"si", "pr_wright",
+       [] {
          PCR_Patterns[1].Nor = 3;
          PCR_Phases[1].naxes[1] = 1;
          PCR_Phases[1].N_Int_steps[1] = 40;
          PCR_Phases[1].PAR(85, 1) = 0.9f;
          PCR_Phases[1].PAR(86, 1) = 1.0f;
        }},
-      {"tof_banks", "pr_tof10", [] {
+      {"tof_banks", "pr_tof10",
+       [] {
          PCR_Phases[1].Npr[1] = 10;
          for (int k = 60; k <= 63; ++k) PCR_Phases[1].PAR(k, 1) = 0.0123f * static_cast<float>(k);
        }},
@@ -275,16 +287,17 @@ void Make_All_Variants() {
 
 TEST_F(Morvo_Microstructure_Profile, OK_On_Every_Tab_Keeps_The_Model_And_The_File) {
   Make_All_Variants();
-  const char* files[] = {"si",        "ed_nacl",   "tof_banks",  "mix_x",    "pnma_xn",  "si_irf",    "ss_quartic", "ss_axial",
-                         "ss_rules",  "ss_general", "ss_size2",  "ss_both3", "pr_split", "pr_march",  "pr_wright",  "pr_tof10"};
+  const char* files[] = {"si",         "ed_nacl",  "tof_banks", "mix_x",      "pnma_xn",  "si_irf",
+                         "ss_quartic", "ss_axial", "ss_rules",  "ss_general", "ss_size2", "ss_both3",
+                         "pr_split",   "pr_march", "pr_wright", "pr_tof10"};
   struct Form {
     int str, strain, size, npr, nor, uni;
   };
   const std::map<std::string, Form> forms{
-      {"ed_nacl", {0, 0, 0, 7, 0, 2}},     {"tof_banks", {0, 0, 0, 9, 0, 1}},  {"ss_quartic", {1, 5, 17, 7, 0, 0}},
-      {"ss_axial", {0, 7, 1, 5, 0, 0}},    {"ss_rules", {0, 9, -3, 7, 0, 0}},  {"ss_general", {-1, 0, 0, 7, 0, 0}},
-      {"ss_size2", {2, 0, 22, 7, 0, 0}},   {"ss_both3", {3, 0, -1, 8, 0, 0}},  {"pr_split", {0, 0, 0, 11, 0, 0}},
-      {"pr_march", {0, 0, 0, 5, 2, 0}},    {"pr_wright", {0, 0, 0, 5, 3, 0}},  {"pr_tof10", {0, 0, 0, 10, 0, 1}}};
+      {"ed_nacl", {0, 0, 0, 7, 0, 2}},   {"tof_banks", {0, 0, 0, 9, 0, 1}}, {"ss_quartic", {1, 5, 17, 7, 0, 0}},
+      {"ss_axial", {0, 7, 1, 5, 0, 0}},  {"ss_rules", {0, 9, -3, 7, 0, 0}}, {"ss_general", {-1, 0, 0, 7, 0, 0}},
+      {"ss_size2", {2, 0, 22, 7, 0, 0}}, {"ss_both3", {3, 0, -1, 8, 0, 0}}, {"pr_split", {0, 0, 0, 11, 0, 0}},
+      {"pr_march", {0, 0, 0, 5, 2, 0}},  {"pr_wright", {0, 0, 0, 5, 3, 0}}, {"pr_tof10", {0, 0, 0, 10, 0, 1}}};
   int pages = 0;
   for (const std::string code : files) {
     SCOPED_TRACE(code);
@@ -374,11 +387,12 @@ TEST_F(Morvo_Microstructure_Profile, Another_Laue_Class_And_New_Rules_Change_The
   Open(steps, 1, 1, Button_Micro_Structure);
   steps.push_back([] { kt::Choose_Tab(Size_Strain_Dialog_Id, Size_Strain_Tabs, Size_Tab_Id); });
   const char* row[] = {"1", "1", "0", "2", "1", "0.125"};
-  for (int c = 1; c <= 6; ++c) steps.push_back([c, &row] { kt::Edit_Grid_Cell(Size_Rules_Sub_Id, Size_Rules_Grid_Id, c, 4, row[c - 1]); });
+  for (int c = 1; c <= 6; ++c)
+    steps.push_back([c, &row] { kt::Edit_Grid_Cell(Size_Rules_Sub_Id, Size_Rules_Grid_Id, c, 4, row[c - 1]); });
   steps.push_back([] { kt::Press_Button(Size_Strain_Dialog_Id, kit::Id_OK); });
   Session("ss_rules", steps);
-  EXPECT_EQ(Differences(before_, after_),
-            (std::set<std::string>{"ph1.Size_Model", "ph1.Rule4.1", "ph1.Rule4.2", "ph1.Rule4.4", "ph1.Rule4.5", "ph1.PAR54.p1"}));
+  EXPECT_EQ(Differences(before_, after_), (std::set<std::string>{"ph1.Size_Model", "ph1.Rule4.1", "ph1.Rule4.2",
+                                                                 "ph1.Rule4.4", "ph1.Rule4.5", "ph1.PAR54.p1"}));
   EXPECT_EQ(PCR_Phases[1].Size_Model, -4);
   EXPECT_EQ(Read_Back_Differences(after_, Read_Back("ss_rules")), std::set<std::string>{});
   EXPECT_EQ(PCR_Phases[1].Size_Model, -4);
@@ -440,13 +454,15 @@ TEST_F(Morvo_Microstructure_Profile, Refine_All_On_The_FWHM_Tab_Keeps_The_Values
   EXPECT_EQ(u_colour, Blue);
   std::set<std::string> expected;
   for (int k : covered)
-    if (before_.at("ph1.Code" + std::to_string(k) + ".p1") == Bits(0.0f)) expected.insert("ph1.Code" + std::to_string(k) + ".p1");
+    if (before_.at("ph1.Code" + std::to_string(k) + ".p1") == Bits(0.0f))
+      expected.insert("ph1.Code" + std::to_string(k) + ".p1");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Differences(before_, after_), expected);
   EXPECT_EQ(PCR_Phases[1].PAR(3, 1), 0.004133f);
   EXPECT_EQ(PCR_Phases[1].PAR_Code(4, 1), 31.5f);
   // The reader ties the cubic cell's codes: the angles are never refined.
-  EXPECT_EQ(Read_Back_Differences(after_, Read_Back("si_u")), (std::set<std::string>{"ph1.Code9.p1", "ph1.Code10.p1", "ph1.Code11.p1"}));
+  EXPECT_EQ(Read_Back_Differences(after_, Read_Back("si_u")),
+            (std::set<std::string>{"ph1.Code9.p1", "ph1.Code10.p1", "ph1.Code11.p1"}));
   EXPECT_EQ(PCR_Phases[1].PAR(3, 1), 0.004133f);
   EXPECT_EQ(std::fmod(PCR_Phases[1].PAR_Code(3, 1), 10.0f), 1.0f);
 
@@ -466,7 +482,8 @@ TEST_F(Morvo_Microstructure_Profile, Refine_All_On_The_FWHM_Tab_Keeps_The_Values
   EXPECT_EQ(u_colour, Blue);
   const float u_code = Value_Of(before_.at("ph1.Code3.p1"));
   EXPECT_GT(u_code, 10.0f);
-  for (int k : covered) EXPECT_EQ(Value_Of(after_.at("ph1.Code" + std::to_string(k) + ".p1")), k == 3 ? u_code : 0.0f) << k;
+  for (int k : covered)
+    EXPECT_EQ(Value_Of(after_.at("ph1.Code" + std::to_string(k) + ".p1")), k == 3 ? u_code : 0.0f) << k;
   EXPECT_EQ(Value_Of(after_.at("ph1.PAR3.p1")), 0.004133f);
   // The saved file numbers the one refined parameter anew.
   for (const std::string& name : Read_Back_Differences(after_, Read_Back("si_u"))) EXPECT_EQ(name, "ph1.Code3.p1");
@@ -477,15 +494,16 @@ TEST_F(Morvo_Microstructure_Profile, Refine_All_On_The_FWHM_Tab_Keeps_The_Values
 TEST_F(Morvo_Microstructure_Profile, A_New_Cell_Reads_Back_As_Stored) {
   std::vector<std::function<void()>> steps;
   Open(steps, 1, 1, Button_Profile);
-  for (int c : {1, 3, 5}) steps.push_back([c] { kt::Edit_Grid_Cell(Profile_Dialog_Id, Cell_Grid_Id, c, 1, "5.432100"); });
+  for (int c : {1, 3, 5})
+    steps.push_back([c] { kt::Edit_Grid_Cell(Profile_Dialog_Id, Cell_Grid_Id, c, 1, "5.432100"); });
   steps.push_back([] { kt::Press_Button(Profile_Dialog_Id, kit::Id_OK); });
   Session("si", steps);
   const std::set<std::string> changed = Differences(before_, after_);
   for (const char* name : {"ph1.Cell1.p1", "ph1.Cell2.p1", "ph1.Cell3.p1", "ph1.PAR6.p1", "ph1.PAR7.p1", "ph1.PAR8.p1"})
     EXPECT_EQ(changed.count(name), 1u) << name;
   for (const std::string& name : changed)
-    EXPECT_TRUE(name.starts_with("ph1.Cell") || name == "ph1.PAR9.p1" || name == "ph1.PAR10.p1" || name == "ph1.PAR11.p1" ||
-                name == "ph1.PAR6.p1" || name == "ph1.PAR7.p1" || name == "ph1.PAR8.p1")
+    EXPECT_TRUE(name.starts_with("ph1.Cell") || name == "ph1.PAR9.p1" || name == "ph1.PAR10.p1" ||
+                name == "ph1.PAR11.p1" || name == "ph1.PAR6.p1" || name == "ph1.PAR7.p1" || name == "ph1.PAR8.p1")
         << name;
   EXPECT_EQ(PCR_Phases[1].Cell_Pattern(1, 1), 5.4321f);
   // The cell and its reciprocal metric as a reading of the saved file gives them.
@@ -529,10 +547,12 @@ TEST_F(Morvo_Microstructure_Profile, Orientation_Axes_And_Second_Wavelength_Chan
   steps.push_back([] { kt::Click_Check_Box(Profile_Shape_Tab_Id, Second_Wavelength_Box_Id); });
   const char* widths[] = {"0.0125", "-0.0250", "0.0375"};
   for (int j = 0; j < 3; ++j)
-    steps.push_back([j, &widths] { kt::Edit_Grid_Cell(Profile_Shape_Tab_Id, Second_Wavelength_Grid_Id, 2 * j + 1, 1, widths[j]); });
+    steps.push_back(
+        [j, &widths] { kt::Edit_Grid_Cell(Profile_Shape_Tab_Id, Second_Wavelength_Grid_Id, 2 * j + 1, 1, widths[j]); });
   steps.push_back([] { kt::Press_Button(Profile_Dialog_Id, kit::Id_OK); });
   Session("si", steps);
-  EXPECT_EQ(Differences(before_, after_), (std::set<std::string>{"Uvw2.p1", "ph1.PAR43.p1", "ph1.PAR44.p1", "ph1.PAR45.p1"}));
+  EXPECT_EQ(Differences(before_, after_),
+            (std::set<std::string>{"Uvw2.p1", "ph1.PAR43.p1", "ph1.PAR44.p1", "ph1.PAR45.p1"}));
   EXPECT_EQ(Read_Back_Differences(after_, Read_Back("si")), std::set<std::string>{});
   EXPECT_EQ(PCR_Patterns[1].Ratio_Negative, 1);
   EXPECT_EQ(PCR_Phases[1].PAR(44, 1), -0.025f);

@@ -54,18 +54,15 @@ const Group_Case Groups[] = {
     {"p212121",
      "title Orthorhombic test\ncell 5.1 6.3 7.2 90 90 90\nspgr P 21 21 21\nfour fobs\ngrid 16 16 16\n"
      "atom O1 0.1 0.2 0.3\natom C1 0.3 0.1 0.4\nfile fou data.fou\nform h k l fo fc ph\nfile bin\nscan 4\nend\n",
-     "1 1 0 10 9 45\n0 1 1 5 5.5 90\n2 1 3 4 4 -30\n1 2 1 9 9 0\n3 0 1 6 6 120\n",
-     "P 21 21 21", 4, 5.1f, 90, 2},
+     "1 1 0 10 9 45\n0 1 1 5 5.5 90\n2 1 3 4 4 -30\n1 2 1 9 9 0\n3 0 1 6 6 120\n", "P 21 21 21", 4, 5.1f, 90, 2},
     {"c2c",
      "title Monoclinic test\ncell 9.8 8.9 5.3 90 105.6 90\nspgr C 2/c\nfour fobs\ngrid 16 16 8\n"
      "atom Si1 0.3 0.1 0.25\nfile fou data.fou\nform h k l fo fc ph\nfile bin\nscan 3\nend\n",
-     "1 1 0 10 9 0\n2 0 0 5 5.5 180\n1 1 1 4 4 0\n0 2 2 9 9 180\n3 1 -2 6 6 0\n",
-     "C 2/c", 8, 9.8f, 90, 1},
+     "1 1 0 10 9 0\n2 0 0 5 5.5 180\n1 1 1 4 4 0\n0 2 2 9 9 180\n3 1 -2 6 6 0\n", "C 2/c", 8, 9.8f, 90, 1},
     {"fm3m",
      "title Cubic test\ncell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\nfour fobs\ngrid 16 16 16\n"
      "atom Na1 0 0 0\natom Cl1 0.5 0.5 0.5\nfile fou data.fou\nform h k l fo fc ph\nfile bin\nscan 2\nend\n",
-     "1 1 1 10 9 0\n2 0 0 25 25 0\n2 2 0 18 18 0\n3 1 1 6 6 180\n2 2 2 12 12 0\n",
-     "F m -3 m", 192, 5.64f, 90, 2},
+     "1 1 1 10 9 0\n2 0 0 25 25 0\n2 2 0 18 18 0\n3 1 1 6 6 180\n2 2 2 12 12 0\n", "F m -3 m", 192, 5.64f, 90, 2},
 };
 
 TEST(DensityMapLoading, MapsOfTheConsoleProgramLoadWithTheirModel) {
@@ -205,8 +202,10 @@ TEST(DensityMapLoading, AsciiMapsConvertAndLoad) {
       {"x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\nGRID 0 3 3 0 0 0 0 0 0\nDENSITY_MAP\n1\n", "(Grid Dimensions)"},
       {"x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\nGRID -2 3 3 0 0 0 0 0 0\nDENSITY_MAP\n1\n", "(Grid Dimensions)"},
       {"x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\nGRID 1e12 3 3 0 0 0 0 0 0\nDENSITY_MAP\n1\n", "(Grid Dimensions)"},
-      {"x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\nGRID 1 1 2 0 0 0 0 0 0\nDENSITY\n1 2\n", "Keyword DENSITY_MAP not provided!"},
-      {"x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\nGRID 1 1 2 0 0 0 0 0 0\n\nDENSITY_MAP\n1 2\n", "Keyword DENSITY_MAP not provided!"},
+      {"x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\nGRID 1 1 2 0 0 0 0 0 0\nDENSITY\n1 2\n",
+       "Keyword DENSITY_MAP not provided!"},
+      {"x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\nGRID 1 1 2 0 0 0 0 0 0\n\nDENSITY_MAP\n1 2\n",
+       "Keyword DENSITY_MAP not provided!"},
       {"x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\ngrid 1 1 2 0 0 0 0 0 0\nDENSITY_MAP\n1 2\n", "no GRID line"},
       {"x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\nGRID 1 1 3 0 0 0 0 0 0\nDENSITY_MAP\n1 2\n", "(data)"},
       {"x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\nGRID 1 1 3 0 0 0 0 0 0\nDENSITY_MAP\n1 x 2\n", "(data)"},
@@ -223,7 +222,8 @@ TEST(DensityMapLoading, AsciiMapsConvertAndLoad) {
     EXPECT_FALSE(fs::exists(dir / "bad.bin")) << c.text;
   }
   // An indented GRID line loads.
-  std::ofstream(dir / "indent.map") << "x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\n   GRID 1 1 2 0 0 0 0 0 0\nDENSITY_MAP\n1 2\n";
+  std::ofstream(dir / "indent.map")
+      << "x\nt\nCELL 4 4 4 90 90 90\nSPGR P 1\n   GRID 1 1 2 0 0 0 0 0 0\nDENSITY_MAP\n1 2\n";
   Fresh();
   State.Input_Kind = 3;
   State.Asc_File = (dir / "indent.map").string();
@@ -359,7 +359,8 @@ TEST(ExtendedMap, ResamplesTheMappedRegionPeriodically) {
       return static_cast<float>(i * i + 3 * j - k);
     };
     const float gx = x * 4, gy = y * 4, gz = z * 4;
-    const int i = static_cast<int>(std::floor(gx)), j = static_cast<int>(std::floor(gy)), k = static_cast<int>(std::floor(gz));
+    const int i = static_cast<int>(std::floor(gx)), j = static_cast<int>(std::floor(gy)),
+              k = static_cast<int>(std::floor(gz));
     const float u = gx - i, v = gy - j, w = gz - k;
     float sum = 0;
     for (int c = 0; c < 8; ++c) {

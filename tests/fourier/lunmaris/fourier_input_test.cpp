@@ -88,9 +88,9 @@ TEST(FourierInputReader, LinesThatEndTheReadingOrAreLeftAlone) {
   struct Case {
     const char* text;
     bool error;
-    int kind;            // Synthesis_Kind after the reading
-    float cell_a;        // a of the cell
-    int grid_x;          // first grid value
+    int kind;      // Synthesis_Kind after the reading
+    float cell_a;  // a of the cell
+    int grid_x;    // first grid value
     const char* title;
   };
   const Case cases[] = {
@@ -310,8 +310,10 @@ TEST(FourierInputWriter, WrittenFilesRunThroughTheConsoleProgram) {
     const fs::path dir = Fresh_Tool_Folder("lunmaris", c.name);
     std::ofstream(dir / "data.fou") << Reflections;
     Sample_Input();
-    std::istringstream more(std::string("title Run ") + c.name + "\ncell 5.1 6.3 7.2 90 90 90\nspgr P 21 21 21\n"
-                            "form h k l fo fc ph\nfile fou data.fou\natom O1 0.125 0.25 0.375 0.5\n" + c.extra);
+    std::istringstream more(std::string("title Run ") + c.name +
+                            "\ncell 5.1 6.3 7.2 90 90 90\nspgr P 21 21 21\n"
+                            "form h k l fo fc ph\nfile fou data.fou\natom O1 0.125 0.25 0.375 0.5\n" +
+                            c.extra);
     Read_Fourier_Input(more);
     ASSERT_FALSE(State.Error_Flag);
     const Fourier_Input before = Input;

@@ -25,7 +25,8 @@ void Bond_Fixture(const std::string& text) {
   quellix::metrics::Set_Cell_From_Parameters({10, 10, 10}, {90, 90, 90}, Input.Inp_Cell);
   quellix::spacegroups::Set_SpaceGroup("P -1", Map.Map_SpG);
   quellix::atoms::Allocate_Atom_List(4, Input.Inp_Atoms);
-  const std::array<std::array<float, 3>, 4> x{{{0.1f, 0.1f, 0.1f}, {0.2f, 0.1f, 0.3f}, {0.4f, 0.2f, 0.5f}, {0.3f, 0.3f, 0.3f}}};
+  const std::array<std::array<float, 3>, 4> x{
+      {{0.1f, 0.1f, 0.1f}, {0.2f, 0.1f, 0.3f}, {0.4f, 0.2f, 0.5f}, {0.3f, 0.3f, 0.3f}}};
   for (int i = 0; i < 4; ++i) Input.Inp_Atoms.Atom[i].X = x[i];
   Input.Inp_Atoms.Natoms = 4;
   const fs::path dir = quellix::testing_support::Fresh_Tool_Folder("lunmaris", "bonds");
@@ -66,12 +67,12 @@ TEST(BondList, LinesThatDoNotFitAreSkippedWithAMessage) {
       // no comment line: the fourth entry has no place
       {"1 1 0\n2 1 0\n3 1 0\n4 1 0\n", 3, " 4"},
       {"!\n1 1 11 1 1 1 1 1 1 1 1 1 1 1\n2 1 1 1\n", 1, " 2"},
-      {"!\n9 1 0\n2 1 0\n", 1, " 2"},        // atom outside the list
-      {"!\n1 3 0\n2 1 0\n", 1, " 2"},        // operator outside the group's two
-      {"!\n1 1 1 5\n2 1 0\n", 1, " 2"},      // neighbour outside the entries
-      {"!\n1 1 2 2\n2 1 0\n", 1, " 2"},      // fewer neighbours than counted
-      {"!\n1 1\n2 1 0\n", 1, " 2"},          // too few numbers
-      {"!\n! two comments\n1 1 0\n", 1, ""}, // an empty place at the end, no fault
+      {"!\n9 1 0\n2 1 0\n", 1, " 2"},         // atom outside the list
+      {"!\n1 3 0\n2 1 0\n", 1, " 2"},         // operator outside the group's two
+      {"!\n1 1 1 5\n2 1 0\n", 1, " 2"},       // neighbour outside the entries
+      {"!\n1 1 2 2\n2 1 0\n", 1, " 2"},       // fewer neighbours than counted
+      {"!\n1 1\n2 1 0\n", 1, " 2"},           // too few numbers
+      {"!\n! two comments\n1 1 0\n", 1, ""},  // an empty place at the end, no fault
   };
   for (const auto& c : cases) {
     Bond_Fixture(c.text);
@@ -81,7 +82,7 @@ TEST(BondList, LinesThatDoNotFitAreSkippedWithAMessage) {
     for (const auto& links : Bonds.Bond_Links) kept += links[0] != 0;
     EXPECT_EQ(kept, c.kept) << c.text;
     if (*c.skipped) {
-      EXPECT_NE(Last_Message.find(std::string("skipped") ), std::string::npos) << c.text;
+      EXPECT_NE(Last_Message.find(std::string("skipped")), std::string::npos) << c.text;
       EXPECT_EQ(Last_Message.substr(Last_Message.rfind(':') + 1), c.skipped) << c.text;
     } else {
       EXPECT_EQ(Last_Message, "") << c.text;

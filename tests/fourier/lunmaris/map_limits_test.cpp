@@ -32,7 +32,8 @@ TEST(MapLimits, StepsFromTheGridAndLimitsThatDrawNothingRefused) {
   EXPECT_EQ(View.Section_Index, (std::array<int, 3>{1, 1, 1}));
   // The closed grid now starts at x = 0.25: between grid points 2 and 3 of x.
   EXPECT_FLOAT_EQ(Map.Rho_Ext(1, 1, 4), Map.Rho(2, 1, 1));
-  for (const auto& bad : {std::array<float, 6>{0.5f, 0.5f, 0, 1, 0, 1}, {0, 1, 0.8f, 0.2f, 0, 1}, {0, 1, 0, 1, 0, -1}}) {
+  for (const auto& bad :
+       {std::array<float, 6>{0.5f, 0.5f, 0, 1, 0, 1}, {0, 1, 0.8f, 0.2f, 0, 1}, {0, 1, 0, 1, 0, -1}}) {
     const auto before = Map.Xlim;
     EXPECT_FALSE(Set_Map_Limits(bad, message));
     EXPECT_NE(message.find("must be above its minimum"), std::string::npos);

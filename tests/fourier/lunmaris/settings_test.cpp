@@ -18,8 +18,8 @@ class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    home_ = quellix::testing_support::Fresh_Tool_Folder("lunmaris", std::string("settings_") +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    home_ = quellix::testing_support::Fresh_Tool_Folder(
+        "lunmaris", std::string("settings_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(home_ / ".tvs");
     ::setenv("HOME", home_.c_str(), 1);
     ::setenv("TARNVALE", "/suite/dir", 1);
@@ -57,7 +57,10 @@ TEST_F(Settings, WrittenFilesReadBack) {
   EXPECT_EQ(State.Browser, "firefox");
   EXPECT_EQ(Level_Colours()[5], 5 + 256 * 10 + 65536 * 250);
   const std::string text = quellix::testing_support::Read_Text_File(home_ / "fresh" / ".tvs" / "lunmaris.set");
-  EXPECT_EQ(text.rfind("!---- Background /Foreground ----!\n             1056816            16777215\n!---- Levels ----!\n  3\n", 0), 0u);
+  EXPECT_EQ(
+      text.rfind(
+          "!---- Background /Foreground ----!\n             1056816            16777215\n!---- Levels ----!\n  3\n", 0),
+      0u);
 }
 
 TEST_F(Settings, EdgeCasesOfTheFile) {

@@ -63,7 +63,8 @@ class Lunmaris_Window : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    dir_ = quellix::testing_support::Fresh_Tool_Folder("lunmaris_window", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = quellix::testing_support::Fresh_Tool_Folder("lunmaris_window",
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     suite_ = dir_ / "suite";
     fs::create_directories(suite_);
     fs::create_symlink(FOURIER_EXE, suite_ / "fourier");
@@ -97,7 +98,8 @@ class Lunmaris_Window : public ::testing::Test {
 // file; the process ends with the program's status.
 TEST(Lunmaris_Session, Child) {
   const char* root_text = std::getenv("LUNMARIS_SESSION");
-  if (root_text == nullptr) GTEST_SKIP() << "run by Lunmaris_Session.Fourier_Program_Filled_Contours_Layer_Exports_And_Exit";
+  if (root_text == nullptr)
+    GTEST_SKIP() << "run by Lunmaris_Session.Fourier_Program_Filled_Contours_Layer_Exports_And_Exit";
   const fs::path root(root_text), work = fs::current_path(), pictures(LUNMARIS_PICTURES);
   std::map<std::string, std::string> seen;
   const auto note = [&seen](const std::string& key, const auto& value) {
@@ -198,9 +200,12 @@ std::array<int, 2> Png_Size(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   unsigned char head[24] = {};
   in.read(reinterpret_cast<char*>(head), sizeof head);
-  if (!in || std::string(reinterpret_cast<char*>(head) + 1, 3) != "PNG" || std::string(reinterpret_cast<char*>(head) + 12, 4) != "IHDR")
+  if (!in || std::string(reinterpret_cast<char*>(head) + 1, 3) != "PNG" ||
+      std::string(reinterpret_cast<char*>(head) + 12, 4) != "IHDR")
     return {0, 0};
-  const auto big_endian = [&head](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  const auto big_endian = [&head](int at) {
+    return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+  };
   return {big_endian(16), big_endian(20)};
 }
 
@@ -245,7 +250,7 @@ TEST(Lunmaris_Session, Fourier_Program_Filled_Contours_Layer_Exports_And_Exit) {
   const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples" / "fourier";
   for (const char* name : {"p212121.inp", "p212121.fou"}) fs::copy_file(examples / name, work / name);
   const fs::path pictures(LUNMARIS_PICTURES), main_picture = pictures / "lunmaris_main_window.png",
-                 map_picture = pictures / "lunmaris_map_view.png";
+                                              map_picture = pictures / "lunmaris_map_view.png";
   fs::create_directories(pictures);
   fs::remove(main_picture);
   fs::remove(map_picture);
@@ -282,7 +287,9 @@ TEST(Lunmaris_Session, Fourier_Program_Filled_Contours_Layer_Exports_And_Exit) {
   }
   const auto text = [&seen](const std::string& key) {
     const auto it = seen.find(key);
-    if (it == seen.end()) ADD_FAILURE() << "the session did not reach " << key;
+    if (it == seen.end()) {
+      ADD_FAILURE() << "the session did not reach " << key;
+    }
     return it == seen.end() ? std::string() : it->second;
   };
   const auto number = [&text](const std::string& key) {
@@ -378,7 +385,8 @@ TEST(Lunmaris_Session, Fourier_Program_Filled_Contours_Layer_Exports_And_Exit) {
       << quellix::testing_support::Read_Text_File(work / "screen.txt");
   const std::map<int, int> page = Ppm_Colours(work / "view.ppm");
   ASSERT_FALSE(page.empty());
-  const auto most = std::max_element(page.begin(), page.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  const auto most =
+      std::max_element(page.begin(), page.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   EXPECT_EQ(most->first, 0xFFFFFF);
   std::istringstream colours(text("band_colours"));
   int bands = 0;
@@ -408,8 +416,10 @@ TEST_F(Lunmaris_Window, A_Hexagonal_Map_Masks_What_Lies_Outside_The_Cell_In_The_
     // the cell's parallelogram, and are painted over; the middle of the cell is drawn.
     const auto& w = View.Plot_Window;
     const float dx = 0.1f * (w[1] - w[0]), dy = 0.1f * (w[3] - w[2]);
-    for (const auto& corner : {std::array<float, 2>{w[0] + dx, w[2] + dy}, {w[1] - dx, w[2] + dy},
-                               {w[0] + dx, w[3] - dy}, {w[1] - dx, w[3] - dy}}) {
+    for (const auto& corner : {std::array<float, 2>{w[0] + dx, w[2] + dy},
+                               {w[1] - dx, w[2] + dy},
+                               {w[0] + dx, w[3] - dy},
+                               {w[1] - dx, w[3] - dy}}) {
       const Point3 f = Cell_Cart_To_Frac({corner[0], corner[1], 0});
       if (f[0] >= 0 && f[0] <= 1 && f[1] >= 0 && f[1] <= 1) continue;
       const auto p = Pixel_Of(corner[0], corner[1]);

@@ -25,10 +25,8 @@ struct Block_Result {
 Block_Result Block(std::string_view group, const quellix::Vec3f& k, bool extended = false,
                    const std::string& directory = gwendral_test::Fixture_Directory()) {
   Block_Result r;
-  if (extended)
-    Write_Irreps_Block(r.lines, directory, group, k, r.loaded, r.written, "Extended_Little_Group");
-  else
-    Write_Irreps_Block(r.lines, directory, group, k, r.loaded, r.written);
+  if (extended) Write_Irreps_Block(r.lines, directory, group, k, r.loaded, r.written, "Extended_Little_Group");
+  else Write_Irreps_Block(r.lines, directory, group, k, r.loaded, r.written);
   return r;
 }
 
@@ -41,10 +39,17 @@ TEST(Compact_SG_Symbol, PartsJoinedWithScrewAxesMarked) {
     int number;
   };
   const Row rows[] = {
-      {"P 42/m n m", "P4_2/mnm", 136}, {"P42/m n m", "P4_2/mnm", 136}, {"P42/mnm", "P4_2/mnm", 136},
-      {"136", "1_36", 136},             {"P 21/c", "P2_1/c", 14},        {"P 1 21/c 1", "P12_1/c1", 0},
-      {"P 21 21 21", "P2_12_12_1", 19}, {"I 41/a m d", "I4_1/amd", 141}, {"P -1", "P-1", 2},
-      {"  ", "", 0},                   {"P 21 21 21x", "P2_12_12_1x", 0},
+      {"P 42/m n m", "P4_2/mnm", 136},
+      {"P42/m n m", "P4_2/mnm", 136},
+      {"P42/mnm", "P4_2/mnm", 136},
+      {"136", "1_36", 136},
+      {"P 21/c", "P2_1/c", 14},
+      {"P 1 21/c 1", "P12_1/c1", 0},
+      {"P 21 21 21", "P2_12_12_1", 19},
+      {"I 41/a m d", "I4_1/amd", 141},
+      {"P -1", "P-1", 2},
+      {"  ", "", 0},
+      {"P 21 21 21x", "P2_12_12_1x", 0},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(Compact_SG_Symbol(r.text), r.compact) << r.text;
@@ -93,10 +98,10 @@ TEST_F(Irreps_Block_Test, AcceptanceComparesTheComponentsWithinATolerance) {
     bool written;
   };
   const Row rows[] = {
-      {"P3", {0, 0, 0.0009f}, true},   {"P3", {0, 0, 0.0011f}, false},  {"P-1", {1.5f, 0, 0}, false},
-      {"P-1", {0.5f, 0.0009f, 0}, false},  // the star of a general point has two arms
-      {"P 1 21/c 1", {0, 0, 0}, false}, {"P4_2/m", {0, 0, 0}, false},   {"", {0, 0, 0}, false},
-      {"P2", {0.1f, 0.2f, 0.3f}, true},
+      {"P3", {0, 0, 0.0009f}, true},    {"P3", {0, 0, 0.0011f}, false},
+      {"P-1", {1.5f, 0, 0}, false},     {"P-1", {0.5f, 0.0009f, 0}, false},  // the star of a general point has two arms
+      {"P 1 21/c 1", {0, 0, 0}, false}, {"P4_2/m", {0, 0, 0}, false},
+      {"", {0, 0, 0}, false},           {"P2", {0.1f, 0.2f, 0.3f}, true},
   };
   for (const Row& r : rows) {
     const auto b = Block(r.group, r.k);

@@ -39,10 +39,10 @@ TEST_F(PIR_Database_Test, ReadsHeadersPoolsAndSpecialFlags) {
     bool special;
   };
   const Row rows[] = {
-      {1, "P1", "GM1", 1, 1, 1, 1, true},       // only denominators in the parameter groups
-      {2, "P1", "GP1", 2, 1, 1, 1, false},      {10, "P-1", "GM1+", 1, 1, 1, 2, true},
-      {12, "P-1", "X1+", 1, 1, 1, 2, true},     // quoted with apostrophes
-      {27, "P2", "GP1", 4, 2, 2, 2, false},     {6856, "P3", "GM2GM3", 2, 1, 1, 3, true},
+      {1, "P1", "GM1", 1, 1, 1, 1, true},  // only denominators in the parameter groups
+      {2, "P1", "GP1", 2, 1, 1, 1, false},  {10, "P-1", "GM1+", 1, 1, 1, 2, true},
+      {12, "P-1", "X1+", 1, 1, 1, 2, true},  // quoted with apostrophes
+      {27, "P2", "GP1", 4, 2, 2, 2, false}, {6856, "P3", "GM2GM3", 2, 1, 1, 3, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.n);
@@ -164,8 +164,9 @@ TEST_F(PIR_Database_Test, ExportReadsBackToTheSameTables) {
 TEST_F(PIR_Database_Test, LongMatricesAreCutBeforeABlank) {
   // A 6 x 6 matrix of sqrt(3)/4 entries: 36 entries of 8 characters, cut into lines of at most
   // 80 characters that read back to the same codes.
-  std::string body = "h\nh\nh\n1 1 \"P1\" \"GM1\" 6 1 1 1 1\n0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0\n"
-                     "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n";
+  std::string body =
+      "h\nh\nh\n1 1 \"P1\" \"GM1\" 6 1 1 1 1\n0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0\n"
+      "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n";
   for (int i = 0; i < 36; ++i) body += "0.43301 ";
   gwendral_test::Write_Text("PIR_data.txt", body + "\n");
   Read_PIR_Data();
@@ -199,8 +200,8 @@ TEST_F(PIR_Database_Test, TranslationPhasesWithArmBlocks) {
   pir_data_get_irmatrix_translation(27, p, {1, 1, 0, 1}, t, 4);
   ASSERT_FALSE(PIR_Error_Flag);
   const double phi1 = 2 * M_PI * (0.1 + 0.2), phi2 = 2 * M_PI * (-0.1 + 0.2);
-  const double expected[16] = {std::cos(phi1), std::sin(phi1), 0, 0, -std::sin(phi1), std::cos(phi1), 0, 0,
-                               0, 0, std::cos(phi2), std::sin(phi2), 0, 0, -std::sin(phi2), std::cos(phi2)};
+  const double expected[16] = {std::cos(phi1), std::sin(phi1), 0, 0, -std::sin(phi1), std::cos(phi1), 0, 0, 0, 0,
+                               std::cos(phi2), std::sin(phi2), 0, 0, -std::sin(phi2), std::cos(phi2)};
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(t[i], expected[i], 1e-12) << i;
   // A phase of pi: minus the identity, no off-diagonal entries.
   double x[1];
@@ -248,9 +249,12 @@ TEST_F(PIR_Database_Test, IrrepMatricesOfAnyOperatorWithCentring) {
     const char* message;
   };
   const Bad bad[] = {
-      {641, {{{2, 0, 0, 1}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 2}}},
+      {641,
+       {{{2, 0, 0, 1}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 2}}},
        "Error in pir_data_get_irmatrix: translational part of operator is invalid"},
-      {641, {{{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}, "Error in pir_data_get_irmatrix: operator not found"},
+      {641,
+       {{{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+       "Error in pir_data_get_irmatrix: operator not found"},
       {3, Identity_Op, "Error in pir_data_get_irmatrix: centering type not found"},
       {0, Identity_Op, "Error in pir_data_unpack_operatormatrix: invalid value of irnumber"},
   };
@@ -299,8 +303,8 @@ TEST_F(PIR_Database_Test, CharactersAtGammaAreThoseOfThePointGroups) {
     int frobenius;  // sum of chi^2 over the group divided by its order: 1 real, 2 a complex pair
   };
   const Row rows[] = {
-      {10, {1, 1}, 1},          {11, {1, -1}, 1},         {640, {1, 1, 1, 1}, 1},    {641, {1, 1, -1, -1}, 1},
-      {642, {1, -1, 1, -1}, 1}, {643, {1, -1, -1, 1}, 1}, {6855, {1, 1, 1}, 1},      {6856, {2, -1, -1}, 2},
+      {10, {1, 1}, 1},          {11, {1, -1}, 1},         {640, {1, 1, 1, 1}, 1}, {641, {1, 1, -1, -1}, 1},
+      {642, {1, -1, 1, -1}, 1}, {643, {1, -1, -1, 1}, 1}, {6855, {1, 1, 1}, 1},   {6856, {2, -1, -1}, 2},
   };
   std::vector<std::vector<double>> computed;
   for (const Row& r : rows) {

@@ -28,8 +28,8 @@ std::string Rotation_Key(const PIR_Op_Matrix& op) {
   int r[3][3];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) r[i][j] = op[i][j] / op[3][3];
-  const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) - r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-                  r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+  const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                  r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) + r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
   bool diagonal = true;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) diagonal = diagonal && (i == j || r[i][j] == 0);
@@ -82,8 +82,8 @@ TEST_F(PIR_Generator_Test, GammaCharactersAndMultiplicationTables) {
         {{e, 2}, {c6, 1}, {c3, -1}, {c2z, -2}},
         {{e, 2}, {c6, -1}, {c3, -1}, {c2z, 2}}}},
   };
-  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "2", "16", "143", "168", "227"}),
-            0);
+  ASSERT_EQ(
+      quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "2", "16", "143", "168", "227"}), 0);
   Reset_PIR_Error();
   Read_PIR_Data((dir_ / "").string());
   ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
@@ -204,8 +204,7 @@ TEST_F(PIR_Generator_Test, ZoneBoundaryStarsOfPublishedTables) {
 // Every record of a few groups as the generator writes them is in the shipped database, which
 // reads back with the identity representation first in the range of every group.
 TEST_F(PIR_Generator_Test, ShippedDatabaseIsTheGeneratorsOutput) {
-  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "1", "14", "62", "166"}),
-            0);
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "1", "14", "62", "166"}), 0);
   const std::string shipped = gwendral_test::Read_Text(std::string(TARNVALE_SOURCE_DIR) + "/data/PIR_data.txt");
   ASSERT_FALSE(shipped.empty());
   std::istringstream subset(gwendral_test::Read_Text(dir_ / "PIR_data.txt"));
@@ -493,9 +492,7 @@ TEST_F(PIR_Generator_Test, SixFoldScrewLinesHaveEverySixthRoot) {
   ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
   const PIR_Parameters p = {0.1173, 0.2291, 0.0637};
   const double two_pi = 6.283185307179586;
-  const struct {
-    int group, screw;
-  } cases[] = {{169, 1}, {170, 5}, {171, 2}, {172, 4}, {173, 3}};
+  const struct { int group, screw; } cases[] = {{169, 1}, {170, 5}, {171, 2}, {172, 4}, {173, 3}};
   for (const auto& c : cases) {
     const auto& range = PIR_SG_Table[c.group];
     std::vector<double> traces, expected;

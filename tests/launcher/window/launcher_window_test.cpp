@@ -51,7 +51,8 @@ class Launcher_Window : public ::testing::Test {
     Install("tarnwin", "sleep 0.3\n: > \"$1.prf\"\n");
     Install("console", "exec \"$@\"\n");
     for (const char* name : {"fourier", "sombrix", "morvo", "felvarin"}) Install(name, "");
-    for (const char* name : {"abc.pcr", "abc.dat", "abc_1.inp", "abc_2.inp", "abc.sat"}) std::ofstream(work_ + name) << "x\n";
+    for (const char* name : {"abc.pcr", "abc.dat", "abc_1.inp", "abc_2.inp", "abc.sat"})
+      std::ofstream(work_ + name) << "x\n";
     std::ofstream(root_ + "/home/.tvs/tarnbar.set") << "r_fourier     !Run Fourier after Tarnvale\n"
                                                     << "  Prefix = " << suite_ << "console\n";
     ::setenv("TARNVALE", suite_.c_str(), 1);
@@ -68,8 +69,8 @@ class Launcher_Window : public ::testing::Test {
     const std::string path = suite_ + name;
     // The line is logged before the body runs, so a started program is seen at once; the
     // refinement logs its end too.
-    std::ofstream(path) << Recorder << "echo \"$line\" >> \"$RECORDER_LOG\"\n" << body
-                        << (name == "tarnwin" ? "echo \"end of $0\" >> \"$RECORDER_LOG\"\n" : "");
+    std::ofstream(path) << Recorder << "echo \"$line\" >> \"$RECORDER_LOG\"\n"
+                        << body << (name == "tarnwin" ? "echo \"end of $0\" >> \"$RECORDER_LOG\"\n" : "");
     fs::permissions(path, fs::perms::owner_all);
   }
   static std::vector<std::string> Lines(const std::string& file) {
@@ -204,7 +205,8 @@ TEST_F(Launcher_Window, ScriptedSession) {
   EXPECT_NE(settings.find("Tools Defined = /bin/true Text= Tool one\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("Prefix = " + suite_ + "console\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("LastDirectory = " + work_ + "\n"), std::string::npos) << settings;
-  EXPECT_EQ(Lines(work_ + "data_buffer_file.buf"), (std::vector<std::string>{work_ + "abc_1.inp", work_ + "abc_2.inp"}));
+  EXPECT_EQ(Lines(work_ + "data_buffer_file.buf"),
+            (std::vector<std::string>{work_ + "abc_1.inp", work_ + "abc_2.inp"}));
   const auto felvar = Lines(work_ + "set.felvar");
   ASSERT_EQ(felvar.size(), 10u);
   EXPECT_EQ(felvar[1], "NPATT  2");

@@ -102,8 +102,9 @@ TEST(Launcher_Session, RefinementDimensionsAndExit) {
   // The refinement in the control file's directory on its code, waited for, then the Fourier
   // runs on the two input files in turn.
   const std::string d = dir.string(), p = suite.string() + "/";
-  EXPECT_EQ(Lines_Of(log), (std::vector<std::string>{d + "|" + p + "tarnwin|abc", "end of " + p + "tarnwin",
-                                                      d + "|" + p + "fourier|abc_1.inp", d + "|" + p + "fourier|abc_2.inp"}));
+  EXPECT_EQ(Lines_Of(log),
+            (std::vector<std::string>{d + "|" + p + "tarnwin|abc", "end of " + p + "tarnwin",
+                                      d + "|" + p + "fourier|abc_1.inp", d + "|" + p + "fourier|abc_2.inp"}));
   EXPECT_TRUE(fs::exists(dir / "abc.prf"));
   // The dimensions: the typed value in its columns, the others as they were.
   EXPECT_EQ(Lines_Of(suite / "tarnvale.dim"),

@@ -185,7 +185,8 @@ TEST(TensorConstraints, ListedSites) {
     EXPECT_EQ(codes, c.codes);
     EXPECT_EQ(mult, c.mult);
     for (int i = 0; i < 6; ++i) {
-      const float lead = c.codes[i] == 0 ? 0.0f : std::array<float, 6>{1.1f, 1.3f, 1.7f, 0.23f, 0.29f, 0.31f}[c.codes[i] - 1];
+      const float lead =
+          c.codes[i] == 0 ? 0.0f : std::array<float, 6>{1.1f, 1.3f, 1.7f, 0.23f, 0.29f, 0.31f}[c.codes[i] - 1];
       EXPECT_FLOAT_EQ(v[i], c.mult[i] * lead) << "component " << i;
     }
   }

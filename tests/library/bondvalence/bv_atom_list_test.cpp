@@ -54,14 +54,20 @@ TEST_F(BVAtomList, SpeciesOrderCountsAndIndices) {
   const std::vector<Case> cases = {
       {"iron oxide",
        {{"Fe1", "Fe", 3.0f}, {"Fe2", "Fe", 2.0f}, {"O1", "O", -2.0f}, {"O2", "O", -2.0f}},
-       {"FE+2", "FE+3", "O-2 "}, 2, {1, 0, 2, 2}},
+       {"FE+2", "FE+3", "O-2 "},
+       2,
+       {1, 0, 2, 2}},
       {"rounding", {{"Fe1", "Fe", 2.6f}, {"O1", "O", -2.5f}}, {"FE+3", "O-3 "}, 1, {0, 1}},
-      {"case of symbols", {{"Ca1", "ca", 2.0f}, {"Ca2", "Ca", 2.0f}, {"F1", "F", -1.0f}},
-       {"CA+2", "F-1 "}, 1, {0, 0, 1}},
+      {"case of symbols",
+       {{"Ca1", "ca", 2.0f}, {"Ca2", "Ca", 2.0f}, {"F1", "F", -1.0f}},
+       {"CA+2", "F-1 "},
+       1,
+       {0, 0, 1}},
       {"anion order",
-       {{"Se1", "Se", -2.0f}, {"S1", "S", -2.0f}, {"O1", "O", -2.0f}, {"O2", "O", -1.0f},
-        {"K1", "K", 1.0f}},
-       {"K+1 ", "O-1 ", "O-2 ", "S-2 ", "SE-2"}, 1, {4, 3, 2, 1, 0}},
+       {{"Se1", "Se", -2.0f}, {"S1", "S", -2.0f}, {"O1", "O", -2.0f}, {"O2", "O", -1.0f}, {"K1", "K", 1.0f}},
+       {"K+1 ", "O-1 ", "O-2 ", "S-2 ", "SE-2"},
+       1,
+       {4, 3, 2, 1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,8 +120,7 @@ TEST_F(BVAtomList, EmptyListIsUntouched) {
 }
 
 TEST_F(BVAtomList, OccupanciesAndCellCount) {
-  bv::BV_Atom_List_Type list =
-      Make_List({{"Na1", "Na", 1.0f, 96, 0.5f}, {"Cl1", "Cl", -1.0f, 192, 0.5f}});
+  bv::BV_Atom_List_Type list = Make_List({{"Na1", "Na", 1.0f, 96, 0.5f}, {"Cl1", "Cl", -1.0f, 192, 0.5f}});
   bv::Set_BV_Species_List(list, 192, 15.0f);
   ASSERT_FALSE(bv::BV_Error);
   EXPECT_FLOAT_EQ(list.Atom[0].Free_Value[0], 1.0f);
@@ -130,8 +135,7 @@ TEST_F(BVAtomList, OccupanciesAndCellCount) {
   EXPECT_FLOAT_EQ(list.N_Atoms_UCell, 96.0f * 0.5f + 192.0f * 0.5f);
 
   // A first atom with zero occupancy cannot serve as the scale.
-  bv::BV_Atom_List_Type bad =
-      Make_List({{"Na1", "Na", 1.0f, 96, 0.0f}, {"Cl1", "Cl", -1.0f, 192, 0.5f}});
+  bv::BV_Atom_List_Type bad = Make_List({{"Na1", "Na", 1.0f, 96, 0.0f}, {"Cl1", "Cl", -1.0f, 192, 0.5f}});
   bv::Set_BV_Species_List(bad, 192);
   EXPECT_TRUE(bv::BV_Error);
   EXPECT_EQ(bad.Num_Species, 0);
@@ -159,8 +163,8 @@ TEST_F(BVAtomList, RadiusSources) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bv::Remove_Ionic_Species_Table();
-    bv::BV_Atom_List_Type list = Make_List(
-        {{"Fe1", "Fe", 3.0f}, {"Fe2", "Fe", 9.0f}, {"X1", "Ox", -1.0f}, {"O1", "O", -2.0f}});
+    bv::BV_Atom_List_Type list =
+        Make_List({{"Fe1", "Fe", 3.0f}, {"Fe2", "Fe", 9.0f}, {"X1", "Ox", -1.0f}, {"O1", "O", -2.0f}});
     bv::Set_BV_Species_List(list, std::nullopt, std::nullopt, c.covalent, c.soft);
     ASSERT_FALSE(bv::BV_Error);
     ASSERT_EQ(list.Species, (std::vector<std::string>{"FE+3", "FE+9", "O-2 ", "OX-1"}));
@@ -175,9 +179,8 @@ TEST_F(BVAtomList, RadiusSources) {
 
 TEST_F(BVAtomList, SpeciesListIsCutAtFifty) {
   std::vector<Ion> ions;
-  static const char* symbols[] = {"Li", "Na", "K",  "Rb", "Cs", "Be", "Mg", "Ca", "Sr", "Ba",
-                                  "Al", "Ga", "In", "Tl", "Sc", "Y",  "La", "Ti", "Zr", "Hf",
-                                  "V",  "Nb", "Ta", "Cr", "Mo", "W"};
+  static const char* symbols[] = {"Li", "Na", "K", "Rb", "Cs", "Be", "Mg", "Ca", "Sr", "Ba", "Al", "Ga", "In",
+                                  "Tl", "Sc", "Y", "La", "Ti", "Zr", "Hf", "V",  "Nb", "Ta", "Cr", "Mo", "W"};
   for (const char* s : symbols) {
     ions.push_back({s, s, 1.0f});
     ions.push_back({s, s, 2.0f});

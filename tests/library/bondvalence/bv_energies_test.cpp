@@ -58,7 +58,11 @@ TEST(EwaldEnergy, MadelungConstantsOfRockSaltCaesiumChlorideAndFluorite) {
   const double r_nacl = a / 2.0, r_cscl = 4.11 * std::sqrt(3.0) / 2.0, r_caf2 = 5.46 * std::sqrt(3.0) / 4.0;
   const std::vector<Case> cases = {
       {"NaCl", Cubic(a), a * a * a, nacl_x, nacl_q, -1.747565 * Coulomb / (2 * r_nacl)},
-      {"CsCl", Cubic(4.11f), 4.11f * 4.11f * 4.11f, {{0, 0, 0}, {0.5f, 0.5f, 0.5f}}, {1, -1},
+      {"CsCl",
+       Cubic(4.11f),
+       4.11f * 4.11f * 4.11f,
+       {{0, 0, 0}, {0.5f, 0.5f, 0.5f}},
+       {1, -1},
        -1.762675 * Coulomb / (2 * r_cscl)},
       {"CaF2", Cubic(5.46f), 5.46f * 5.46f * 5.46f, caf2_x, caf2_q, -5.03878 * Coulomb / (3 * r_caf2)},
   };

@@ -51,10 +51,8 @@ Rock_Salt Make_Rock_Salt(const Vec3f& shift, bool energy) {
   }
   bv::Reset_BV_Error();
   bv::Set_BV_Species_List(r.a);
-  if (energy)
-    bv::Set_BVEL_Table(r.a, std::nullopt, nullptr, true);
-  else
-    bv::Set_BV_Table(r.a);
+  if (energy) bv::Set_BVEL_Table(r.a, std::nullopt, nullptr, true);
+  else bv::Set_BV_Table(r.a);
   EXPECT_FALSE(bv::BV_Error) << bv::BV_Error_Message;
   return r;
 }
@@ -155,7 +153,8 @@ TEST(BVELMap, VolumeBlockTableAndOriginShift) {
   std::size_t value_lines = 0;
   const std::vector<float> read = Read_Map_Values(code + "_bvel.map", sizes, value_lines);
   ASSERT_EQ(read.size(), energies.size());
-  for (std::size_t i = 0; i < read.size(); i += 97) EXPECT_NEAR(read[i], energies[i], 1e-4 * std::fabs(energies[i]) + 1e-5);
+  for (std::size_t i = 0; i < read.size(); i += 97)
+    EXPECT_NEAR(read[i], energies[i], 1e-4 * std::fabs(energies[i]) + 1e-5);
 
   // The point table instead of the density map.
   bv::Calc_BVEL_Map(r.a, r.spg, r.cell, code, 2, 2, 2, "NA+1", 6.0f, std::nullopt, nullptr, nullptr, nullptr, false);

@@ -83,37 +83,52 @@ TEST(SetBVTable, Failures) {
     std::string message;
   };
   std::vector<Case> cases = {
-      {"no species", Species_List({}, {}), {}, false,
-       " The number of different species is zero, tables cannot be set"},
-      {"charge the tables lack", Species_List({"FE+5"}, {"O-2 "}), {}, false,
+      {"no species", Species_List({}, {}), {}, false, " The number of different species is zero, tables cannot be set"},
+      {"charge the tables lack",
+       Species_List({"FE+5"}, {"O-2 "}),
+       {},
+       false,
        " Cation not found on the internal list: FE+5"},
       {"unknown anion", Species_List({"FE+3"}, {"XX-2"}), {}, false, " Anion not found on the internal list: XX-2"},
-      {"two words", Species_List({"FE+5"}, {"O-2 "}), {"FE+5 O-2"}, true,
+      {"two words",
+       Species_List({"FE+5"}, {"O-2 "}),
+       {"FE+5 O-2"},
+       true,
        "Cation-Anion D0,b parameters must be provided"},
-      {"unknown key", Species_List({"FE+5"}, {"O-2 "}), {"FE+4 O-2 1.8"}, true,
+      {"unknown key",
+       Species_List({"FE+5"}, {"O-2 "}),
+       {"FE+4 O-2 1.8"},
+       true,
        "The given Cation or Anion cannot be found in the atom list"},
-      {"two anions", Species_List({"FE+5"}, {"F-1 ", "O-2 "}), {"O-2 F-1 1.8"}, true,
+      {"two anions",
+       Species_List({"FE+5"}, {"F-1 ", "O-2 "}),
+       {"O-2 F-1 1.8"},
+       true,
        "One of the given cations is not found in the atom list"},
-      {"not a number", Species_List({"FE+5"}, {"O-2 "}), {"FE+5 O-2 abc"}, true,
+      {"not a number",
+       Species_List({"FE+5"}, {"O-2 "}),
+       {"FE+5 O-2 abc"},
+       true,
        "Cation-Anion D0,b parameters are not numbers: FE+5 O-2 abc"},
   };
   // Numbers that would make the valences infinite or NaN: refused like the letters above.
   const std::string refused = "Cation-Anion D0,b parameters must be positive finite numbers, D0 at most 10 angstroms: ";
-  static const std::vector<std::string> refused_lines = {"FE+5 O-2 1e30", "FE+5 O-2 -1.8", "FE+5 O-2 0", "FE+5 O-2 1.8 0",
-                                                         "FE+5 O-2 1.8 -0.37", "FE+5 O-2 10.01"};
+  static const std::vector<std::string> refused_lines = {"FE+5 O-2 1e30",  "FE+5 O-2 -1.8",      "FE+5 O-2 0",
+                                                         "FE+5 O-2 1.8 0", "FE+5 O-2 1.8 -0.37", "FE+5 O-2 10.01"};
   for (const std::string& line : refused_lines)
     cases.push_back(Case{line.c_str(), Species_List({"FE+5"}, {"O-2 "}), {line}, true, refused + line});
   static const std::vector<std::string> unreadable_lines = {"FE+5 O-2 nan", "FE+5 O-2 1.8 inf"};
   for (const std::string& line : unreadable_lines)
-    cases.push_back(Case{line.c_str(), Species_List({"FE+5"}, {"O-2 "}), {line}, true,
+    cases.push_back(Case{line.c_str(),
+                         Species_List({"FE+5"}, {"O-2 "}),
+                         {line},
+                         true,
                          "Cation-Anion D0,b parameters are not numbers: " + line});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bv::Reset_BV_Error();
-    if (c.give_lines)
-      bv::Set_BV_Table(c.a, static_cast<int>(c.lines.size()), &c.lines);
-    else
-      bv::Set_BV_Table(c.a);
+    if (c.give_lines) bv::Set_BV_Table(c.a, static_cast<int>(c.lines.size()), &c.lines);
+    else bv::Set_BV_Table(c.a);
     EXPECT_TRUE(bv::BV_Error);
     EXPECT_EQ(bv::BV_Error_Message, c.message);
   }
@@ -202,24 +217,42 @@ TEST(SetBVELTable, OxidePassAndFailures) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"sulfide in the oxide pass", Species_List({"FE+3"}, {"S-2 "}), false, {}, false,
+      {"sulfide in the oxide pass",
+       Species_List({"FE+3"}, {"S-2 "}),
+       false,
+       {},
+       false,
        " Anion not found on the internal list: S-2"},
-      {"anion without species row", Species_List({"FE+3"}, {"P-3 "}), true, {}, false,
+      {"anion without species row",
+       Species_List({"FE+3"}, {"P-3 "}),
+       true,
+       {},
+       false,
        " Anion not found on the internal list: P-3"},
-      {"undefined soft pair", Species_List({"SI+4"}, {"CL-1"}), true, {}, false,
+      {"undefined soft pair",
+       Species_List({"SI+4"}, {"CL-1"}),
+       true,
+       {},
+       false,
        " Bond-Valence parameters not found for pair: SI+4-CL-1"},
-      {"cation in no soft row", Species_List({"BR+5"}, {"O-2 "}), true, {}, false,
+      {"cation in no soft row",
+       Species_List({"BR+5"}, {"O-2 "}),
+       true,
+       {},
+       false,
        " Cation not found on the internal list: BR+5"},
-      {"seven words", Species_List({"BR+5"}, {"O-2 "}), true, {"BR+5 O-2 4 1.8 5.0 1.2 1.9"}, true,
+      {"seven words",
+       Species_List({"BR+5"}, {"O-2 "}),
+       true,
+       {"BR+5 O-2 4 1.8 5.0 1.2 1.9"},
+       true,
        "Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bv::Reset_BV_Error();
-    if (c.give_lines)
-      bv::Set_BVEL_Table(c.a, static_cast<int>(c.lines.size()), &c.lines, c.soft);
-    else
-      bv::Set_BVEL_Table(c.a, std::nullopt, nullptr, c.soft);
+    if (c.give_lines) bv::Set_BVEL_Table(c.a, static_cast<int>(c.lines.size()), &c.lines, c.soft);
+    else bv::Set_BVEL_Table(c.a, std::nullopt, nullptr, c.soft);
     EXPECT_TRUE(bv::BV_Error);
     EXPECT_EQ(bv::BV_Error_Message, c.message);
   }

@@ -12,8 +12,8 @@ namespace bv = quellix::bondvalence;
 
 namespace {
 
-constexpr int kO = 0, kF = 1, kCl = 2, kBr = 3, kI = 4, kS = 5, kSe = 6, kTe = 7, kN = 8, kP = 9,
-              kAs = 10, kH = 11, kO1 = 12, kSe1 = 13;
+constexpr int kO = 0, kF = 1, kCl = 2, kBr = 3, kI = 4, kS = 5, kSe = 6, kTe = 7, kN = 8, kP = 9, kAs = 10, kH = 11,
+              kO1 = 12, kSe1 = 13;
 
 struct Pair {
   int column;
@@ -25,9 +25,9 @@ struct Pair {
 
 TEST(BVAnionKeys, ColumnsAndRadii) {
   const std::vector<std::pair<const char*, float>> keys = {
-      {"O-2", 1.40f}, {"F-1", 1.19f}, {"CL-1", 1.67f}, {"BR-1", 1.95f}, {"I-1", 2.16f},
-      {"S-2", 1.84f}, {"SE-2", 1.98f}, {"TE-2", 2.21f}, {"N-3", 1.71f}, {"P-3", 2.12f},
-      {"AS-3", 2.22f}, {"H-1", 2.08f}, {"O-1", 1.35f}, {"SE-1", 1.80f}};
+      {"O-2", 1.40f},  {"F-1", 1.19f},  {"CL-1", 1.67f}, {"BR-1", 1.95f}, {"I-1", 2.16f},
+      {"S-2", 1.84f},  {"SE-2", 1.98f}, {"TE-2", 2.21f}, {"N-3", 1.71f},  {"P-3", 2.12f},
+      {"AS-3", 2.22f}, {"H-1", 2.08f},  {"O-1", 1.35f},  {"SE-1", 1.80f}};
   for (std::size_t k = 0; k < keys.size(); ++k) {
     SCOPED_TRACE(keys[k].first);
     EXPECT_EQ(bv::BV_Anion_Keys[k].size(), 4u);
@@ -74,19 +74,34 @@ TEST(BVTable, PrintedRows) {
     bool only_these;
   };
   const std::vector<Row> rows = {
-      {"AC+3", 0,
+      {"AC+3",
+       0,
        {{kO, 2.24f, 0.37f, 2}, {kF, 2.13f, 0.37f, 2}, {kCl, 2.63f, 0.37f, 2}, {kBr, 2.75f, 0.40f, 16}},
        true},
-      {"FE+3", -1,
-       {{kO, 1.759f, 0.37f, 1}, {kF, 1.679f, 0.37f, 1}, {kCl, 2.09f, 0.37f, 2},
-        {kS, 2.149f, 0.37f, 1}, {kN, 1.815f, 0.37f, 10}},
+      {"FE+3",
+       -1,
+       {{kO, 1.759f, 0.37f, 1},
+        {kF, 1.679f, 0.37f, 1},
+        {kCl, 2.09f, 0.37f, 2},
+        {kS, 2.149f, 0.37f, 1},
+        {kN, 1.815f, 0.37f, 10}},
        false},
       {"H+1", -1, {{kO, 0.569f, 0.94f, 5}, {kF, 0.70779f, 0.558f, 34}}, true},
       {"O+2", -1, {{kO, 1.5f, 0.35f, 5}}, true},
-      {"ZR+4", 245,
-       {{kO, 1.928f, 0.37f, 1}, {kF, 1.846f, 0.37f, 1}, {kCl, 2.33f, 0.37f, 2}, {kBr, 2.48f, 0.37f, 2},
-        {kI, 2.69f, 0.37f, 2}, {kS, 2.41f, 0.37f, 2}, {kSe, 2.53f, 0.37f, 2}, {kTe, 2.67f, 0.37f, 2},
-        {kN, 2.11f, 0.37f, 2}, {kP, 2.52f, 0.37f, 2}, {kAs, 2.57f, 0.37f, 2}, {kH, 1.79f, 0.37f, 2}},
+      {"ZR+4",
+       245,
+       {{kO, 1.928f, 0.37f, 1},
+        {kF, 1.846f, 0.37f, 1},
+        {kCl, 2.33f, 0.37f, 2},
+        {kBr, 2.48f, 0.37f, 2},
+        {kI, 2.69f, 0.37f, 2},
+        {kS, 2.41f, 0.37f, 2},
+        {kSe, 2.53f, 0.37f, 2},
+        {kTe, 2.67f, 0.37f, 2},
+        {kN, 2.11f, 0.37f, 2},
+        {kP, 2.52f, 0.37f, 2},
+        {kAs, 2.57f, 0.37f, 2},
+        {kH, 1.79f, 0.37f, 2}},
        true},
       {"U+2", -1, {{kO1, 2.08f, 0.37f, 5}}, false},
   };
@@ -173,14 +188,10 @@ TEST(IonicSpeciesTable, PrintedRowsAndRadii) {
     float radius, softness;
   };
   const std::vector<Row> rows = {
-      {1, "H+1 ", 1, 1, 1.0079f, 1, 1, 0, 0.37f, 0.0f},
-      {8, "O-2 ", -2, -2, 15.999f, 2, 6, 1, 1.33f, 0.14752f},
-      {8, "O+6 ", 6, -2, 15.999f, 2, 6, 1, 0.74f, 0.00333f},
-      {26, "FE+3", 3, 3, 55.845f, 4, 8, 2, 1.26f, 0.08271f},
-      {26, "FE+2", 2, 3, 55.845f, 4, 8, 2, 1.26f, 0.13832f},
-      {57, "LA+3", 3, 3, 138.91f, 6, 0, 3, 1.81f, 0.065f},
-      {18, "AR-0", 0, 0, 39.948f, 3, 8, 1, 0.0f, 0.99999f},
-      {-1, "NH+1", 1, 1, 18.04f, 4, 1, 0, 2.1f, 0.06993f},
+      {1, "H+1 ", 1, 1, 1.0079f, 1, 1, 0, 0.37f, 0.0f},      {8, "O-2 ", -2, -2, 15.999f, 2, 6, 1, 1.33f, 0.14752f},
+      {8, "O+6 ", 6, -2, 15.999f, 2, 6, 1, 0.74f, 0.00333f}, {26, "FE+3", 3, 3, 55.845f, 4, 8, 2, 1.26f, 0.08271f},
+      {26, "FE+2", 2, 3, 55.845f, 4, 8, 2, 1.26f, 0.13832f}, {57, "LA+3", 3, 3, 138.91f, 6, 0, 3, 1.81f, 0.065f},
+      {18, "AR-0", 0, 0, 39.948f, 3, 8, 1, 0.0f, 0.99999f},  {-1, "NH+1", 1, 1, 18.04f, 4, 1, 0, 2.1f, 0.06993f},
       {-1, "DU-1", -1, -1, 1.0079f, 1, 1, 0, 0.0f, 0.0f},
   };
   bv::Load_Ionic_Species_Table();
@@ -325,12 +336,11 @@ TEST(BVELOxideTable, MorseParametersFollowFromSoftPairs) {
     EXPECT_FLOAT_EQ(soft.Rcutoff[kO], e.Rcutoff);
     EXPECT_NEAR(1.0 / soft.B[kO], e.Alpha, 2e-6 * e.Alpha);
     const double b = soft.B[kO];
-    const double rmin = (0.9185 + 0.2285 * std::fabs(c.Softness - o.Softness)) * e.R0 -
-                        b * std::log(c.Ox_State / e.Coord);
+    const double rmin =
+        (0.9185 + 0.2285 * std::fabs(c.Softness - o.Softness)) * e.R0 - b * std::log(c.Ox_State / e.Coord);
     const double v = std::abs(c.Ox_State * o.Ox_State);
     const double n = std::sqrt(static_cast<double>(c.N_Quantum * o.N_Quantum));
-    const double d0 = c.Block <= 1 ? 14.4 * b * b * v / (2 * rmin * n)
-                                   : 14.4 * b * b * std::sqrt(2 * v) / (n * rmin);
+    const double d0 = c.Block <= 1 ? 14.4 * b * b * v / (2 * rmin * n) : 14.4 * b * b * std::sqrt(2 * v) / (n * rmin);
     EXPECT_NEAR(e.Rmin, rmin, 2e-5);
     EXPECT_NEAR(e.D0, d0, 2e-5);
     ++checked;
@@ -351,26 +361,52 @@ TEST(SoftBVTable, PrintedRows) {
     std::vector<SoftPair> pairs;
   };
   const std::vector<Row> rows = {
-      {0, "AG+1", {{kO, 1.78239f, 0.394f, 4.438f, 5, 33}, {kF, 1.58298f, 0.498f, 9, 5, 34},
-                   {kCl, 1.98819f, 0.429f, 5.667f, 5, 34}, {kBr, 2.03699f, 0.47f, 5, 5.5f, 34},
-                   {kI, 2.08036f, 0.53f, 4.692f, 6, 34}, {kS, 2.11006f, 0.365f, 3.308f, 5, 34},
-                   {kSe, 2.17409f, 0.385f, 0, 5, 34}, {kTe, 2.34487f, 0.42f, 0, 5, 34}}},
-      {42, "FE+3", {{kO, 1.7084f, 0.42f, 5.733f, 5, 33}, {kF, 1.63674f, 0.411f, 5.992f, 5, 34},
-                    {kCl, 1.98266f, 0.538f, 5.429f, 6, 34}, {kBr, 2.13627f, 0.578f, 4, 6.5f, 34},
-                    {kI, 2.37658f, 0.523f, 4, 6, 34}}},
-      {49, "H+1 ", {{kO, 0.87045f, 0.457f, 1.923f, 4, 33}, {kF, 0.70779f, 0.558f, 2, 4.5f, 35},
-                    {kCl, 1.0104f, 0.685f, 6.333f, 5.5f, 34}, {kBr, 1.2f, 0.725f, 0, 6, 34},
-                    {kI, 1.29f, 0.786f, 0, 6.5f, 34}, {kS, 1.19164f, 0.591f, 1, 5.5f, 35},
-                    {kSe, 1.2975f, 0.625f, 0, 6, 34}, {kTe, 1.4039f, 0.678f, 0, 6.5f, 34},
-                    {kN, 0.91281f, 0.54f, 0, 5, 34}}},
-      {64, "LI+1", {{kO, 1.17096f, 0.516f, 5.021f, 5.5f, 33}, {kF, 1.08674f, 0.508f, 5.538f, 5.5f, 34},
-                    {kCl, 1.39892f, 0.634f, 5.867f, 6.5f, 34}, {kBr, 1.51288f, 0.675f, 5.846f, 7, 34},
-                    {kI, 1.64829f, 0.735f, 5.818f, 7, 34}, {kS, 1.46652f, 0.653f, 4.385f, 6, 34},
-                    {kSe, 1.62021f, 0.684f, 4.4f, 7, 34}, {kTe, 1.71028f, 0.729f, 4.67f, 7, 34},
-                    {kN, 1.1543f, 0.637f, 0, 6, 34}}},
-      {125, "SI+4", {{kO, 1.60817f, 0.432f, 4.1f, 5, 34}, {kF, 1.45654f, 0.529f, 0, 5.5f, 34},
-                     {kS, 2.09975f, 0.56f, 4, 6.5f, 34}, {kSe, 2.23551f, 0.529f, 0, 5.5f, 34},
-                     {kN, 1.69319f, 0.511f, 0, 6, 34}}},
+      {0,
+       "AG+1",
+       {{kO, 1.78239f, 0.394f, 4.438f, 5, 33},
+        {kF, 1.58298f, 0.498f, 9, 5, 34},
+        {kCl, 1.98819f, 0.429f, 5.667f, 5, 34},
+        {kBr, 2.03699f, 0.47f, 5, 5.5f, 34},
+        {kI, 2.08036f, 0.53f, 4.692f, 6, 34},
+        {kS, 2.11006f, 0.365f, 3.308f, 5, 34},
+        {kSe, 2.17409f, 0.385f, 0, 5, 34},
+        {kTe, 2.34487f, 0.42f, 0, 5, 34}}},
+      {42,
+       "FE+3",
+       {{kO, 1.7084f, 0.42f, 5.733f, 5, 33},
+        {kF, 1.63674f, 0.411f, 5.992f, 5, 34},
+        {kCl, 1.98266f, 0.538f, 5.429f, 6, 34},
+        {kBr, 2.13627f, 0.578f, 4, 6.5f, 34},
+        {kI, 2.37658f, 0.523f, 4, 6, 34}}},
+      {49,
+       "H+1 ",
+       {{kO, 0.87045f, 0.457f, 1.923f, 4, 33},
+        {kF, 0.70779f, 0.558f, 2, 4.5f, 35},
+        {kCl, 1.0104f, 0.685f, 6.333f, 5.5f, 34},
+        {kBr, 1.2f, 0.725f, 0, 6, 34},
+        {kI, 1.29f, 0.786f, 0, 6.5f, 34},
+        {kS, 1.19164f, 0.591f, 1, 5.5f, 35},
+        {kSe, 1.2975f, 0.625f, 0, 6, 34},
+        {kTe, 1.4039f, 0.678f, 0, 6.5f, 34},
+        {kN, 0.91281f, 0.54f, 0, 5, 34}}},
+      {64,
+       "LI+1",
+       {{kO, 1.17096f, 0.516f, 5.021f, 5.5f, 33},
+        {kF, 1.08674f, 0.508f, 5.538f, 5.5f, 34},
+        {kCl, 1.39892f, 0.634f, 5.867f, 6.5f, 34},
+        {kBr, 1.51288f, 0.675f, 5.846f, 7, 34},
+        {kI, 1.64829f, 0.735f, 5.818f, 7, 34},
+        {kS, 1.46652f, 0.653f, 4.385f, 6, 34},
+        {kSe, 1.62021f, 0.684f, 4.4f, 7, 34},
+        {kTe, 1.71028f, 0.729f, 4.67f, 7, 34},
+        {kN, 1.1543f, 0.637f, 0, 6, 34}}},
+      {125,
+       "SI+4",
+       {{kO, 1.60817f, 0.432f, 4.1f, 5, 34},
+        {kF, 1.45654f, 0.529f, 0, 5.5f, 34},
+        {kS, 2.09975f, 0.56f, 4, 6.5f, 34},
+        {kSe, 2.23551f, 0.529f, 0, 5.5f, 34},
+        {kN, 1.69319f, 0.511f, 0, 6, 34}}},
   };
   bv::Load_SoftBV_Table();
   ASSERT_EQ(bv::SoftBV_Table.size(), 168u);
@@ -437,8 +473,7 @@ TEST(SoftBVTable, LayoutAndLookups) {
   const int re3 = bv::Find_SoftBV_Row("RE+3");
   ASSERT_GE(re3, 0);
   EXPECT_LT(bv::SoftBV_Table[re3].R0[kO] + bv::SoftBV_Table[re3].B[kO], 1e-5f);
-  const int h = bv::Find_SoftBV_Row("H+1"), hx = bv::Find_SoftBV_Row("HX+1"),
-            d = bv::Find_SoftBV_Row("D+1");
+  const int h = bv::Find_SoftBV_Row("H+1"), hx = bv::Find_SoftBV_Row("HX+1"), d = bv::Find_SoftBV_Row("D+1");
   EXPECT_TRUE(h >= 0 && hx >= 0 && d >= 0 && h != hx && hx != d);
 }
 

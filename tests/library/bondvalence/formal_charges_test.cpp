@@ -122,7 +122,10 @@ TEST(FormalCharges, RealStructures) {
 TEST(FormalCharges, FailuresLeaveChargesUnchanged) {
   // A wrong multiplicity: the atom is given a position off its special site in the record, so
   // its orbit has more points than the multiplicity the test writes.
-  const Structure s{"bad", "F m -3 m", {5.64f, 5.64f, 5.64f}, {90, 90, 90},
+  const Structure s{"bad",
+                    "F m -3 m",
+                    {5.64f, 5.64f, 5.64f},
+                    {90, 90, 90},
                     {{"Na1", "Na", {0, 0, 0}}, {"Cl1", "Cl", {0.5f, 0.5f, 0.5f}}}};
   sg::Spg_Type spg;
   sg::Set_SpaceGroup(s.symbol, spg);

@@ -55,7 +55,8 @@ TEST(ContourSegments, EndsOnGridLinesAreMarchingSquaresVertices) {
     for (auto& p : ref) in >> p[0] >> p[1];
     std::vector<std::array<float, 2>> mine;
     for (int p = 0; p < npts; ++p)
-      if (seg[p][2] == k && (On_Grid_Line(seg[p][0]) || On_Grid_Line(seg[p][1]))) mine.push_back({seg[p][0], seg[p][1]});
+      if (seg[p][2] == k && (On_Grid_Line(seg[p][0]) || On_Grid_Line(seg[p][1])))
+        mine.push_back({seg[p][0], seg[p][1]});
     auto near_any = [](const std::array<float, 2>& a, const std::vector<std::array<float, 2>>& set) {
       for (const auto& b : set)
         if (std::fabs(a[0] - b[0]) < 2e-5f && std::fabs(a[1] - b[1]) < 2e-5f) return true;

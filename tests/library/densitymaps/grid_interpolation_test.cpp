@@ -37,7 +37,8 @@ TEST(CubeEdgeCrossing, FollowsTheEdgeTable) {
   // Corner m holds value m - 1 at corner positions; on each edge a level between its corner
   // values lands at the fraction given by the table's running coordinate.
   const Cube_Point corner[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-  const int ends[12][2] = {{1, 2}, {2, 3}, {4, 3}, {1, 4}, {5, 6}, {6, 7}, {8, 7}, {5, 8}, {1, 5}, {2, 6}, {4, 8}, {3, 7}};
+  const int ends[12][2] = {{1, 2}, {2, 3}, {4, 3}, {1, 4}, {5, 6}, {6, 7},
+                           {8, 7}, {5, 8}, {1, 5}, {2, 6}, {4, 8}, {3, 7}};
   Cube_Values v{};
   for (int m = 0; m < 8; ++m) v[m] = static_cast<float>(m * m);
   for (int e = 1; e <= 12; ++e) {
@@ -80,8 +81,10 @@ TEST(Interpolation, CornersExactlyAndCentresAsMeans) {
   for (int a = 0; a < 2; ++a)
     for (int b = 0; b < 2; ++b)
       for (int d = 0; d < 2; ++d)
-        EXPECT_EQ(Trilinear_Interpolation(a, b, d, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]), c[4 * a + 2 * b + d]);
-  EXPECT_FLOAT_EQ(Trilinear_Interpolation(0.5f, 0.5f, 0.5f, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]), 255.0f / 8);
+        EXPECT_EQ(Trilinear_Interpolation(a, b, d, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]),
+                  c[4 * a + 2 * b + d]);
+  EXPECT_FLOAT_EQ(Trilinear_Interpolation(0.5f, 0.5f, 0.5f, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]),
+                  255.0f / 8);
   // A linear field is reproduced everywhere: 2 + 3t - u + 0.5v.
   auto lin = [](float t, float u, float v) { return 2 + 3 * t - u + 0.5f * v; };
   EXPECT_FLOAT_EQ(Trilinear_Interpolation(0.3f, 0.7f, 0.2f, lin(0, 0, 0), lin(0, 0, 1), lin(0, 1, 0), lin(0, 1, 1),

@@ -58,10 +58,10 @@ std::array<double, 3> General_Fit_Shift(const Rho_Int_Grid& map, int i, int j, i
     for (int dy = -1; dy <= 1; ++dy)
       for (int dz = -1; dz <= 1; ++dz) {
         if (dx && dy && dz) continue;
-        const double f = std::log(std::max(1, map(Wrap_Index(i + dx, map.n1), Wrap_Index(j + dy, map.n2),
-                                                   Wrap_Index(k + dz, map.n3))));
-        const double row[10] = {1.0, double(dx), double(dy), double(dz), dx * dx / 2.0, dy * dy / 2.0, dz * dz / 2.0,
-                                double(dx * dy), double(dx * dz), double(dy * dz)};
+        const double f = std::log(
+            std::max(1, map(Wrap_Index(i + dx, map.n1), Wrap_Index(j + dy, map.n2), Wrap_Index(k + dz, map.n3))));
+        const double row[10] = {1.0,           double(dx),    double(dy),      double(dz),      dx * dx / 2.0,
+                                dy * dy / 2.0, dz * dz / 2.0, double(dx * dy), double(dx * dz), double(dy * dz)};
         for (int a = 0; a < 10; ++a) {
           for (int b = 0; b < 10; ++b) ata[a][b] += row[a] * row[b];
           ata[a][10] += row[a] * f;
@@ -156,7 +156,8 @@ TEST(GridPeakRefinement, GridPointWhenTheFitGivesNoShift) {
   Rho_Int_Grid lin(8, 8, 8);
   for (int k = 1; k <= 8; ++k)
     for (int j = 1; j <= 8; ++j)
-      for (int i = 1; i <= 8; ++i) lin(i, j, k) = static_cast<int>(std::lround(std::exp(5.0 + 0.3 * i - 0.2 * j + 0.1 * k)));
+      for (int i = 1; i <= 8; ++i)
+        lin(i, j, k) = static_cast<int>(std::lround(std::exp(5.0 + 0.3 * i - 0.2 * j + 0.1 * k)));
   x = Refine_Grid_Peak_Position(lin, 4, 4, 4);
   for (int a = 0; a < 3; ++a) EXPECT_NEAR(x[a], 3.0f / 8, 1e-6);
 }

@@ -72,9 +72,15 @@ TEST(IsosurfaceMesh, BinaryGridVerticesAreThoseOfMarchingCubes) {
     for (const Key& k : reference)
       if (!mine.count(k)) missing.push_back(k);
     EXPECT_TRUE(extra.empty()) << mode << ": " << extra.size() << " vertices not in the reference, first "
-                               << (extra.empty() ? "" : std::to_string(std::get<0>(extra[0])) + " " + std::to_string(std::get<1>(extra[0])) + " " + std::to_string(std::get<2>(extra[0])));
+                               << (extra.empty() ? ""
+                                                 : std::to_string(std::get<0>(extra[0])) + " " +
+                                                       std::to_string(std::get<1>(extra[0])) + " " +
+                                                       std::to_string(std::get<2>(extra[0])));
     EXPECT_TRUE(missing.empty()) << mode << ": " << missing.size() << " reference vertices missing, first "
-                                 << (missing.empty() ? "" : std::to_string(std::get<0>(missing[0])) + " " + std::to_string(std::get<1>(missing[0])) + " " + std::to_string(std::get<2>(missing[0])));
+                                 << (missing.empty() ? ""
+                                                     : std::to_string(std::get<0>(missing[0])) + " " +
+                                                           std::to_string(std::get<1>(missing[0])) + " " +
+                                                           std::to_string(std::get<2>(missing[0])));
   }
 }
 
@@ -122,8 +128,8 @@ TEST(IsosurfaceMesh, SingleCornerCubeGivesItsTriangleInBothModes) {
     Calc_Isosurface_Mesh(rho, {4, 4, 4}, {&level, 1}, mode, {&count, 1}, mesh,
                          std::array<float, 6>{0.75f, 0.75f, 0.75f, 0.75f, 0.75f, 0.75f});
     ASSERT_EQ(count, 3) << mode;
-    const Mesh_Vertex want[3] = {{0.25f + 0.125f, 0.25f, 0.25f, 1}, {0.25f, 0.25f + 0.125f, 0.25f, 1},
-                                 {0.25f, 0.25f, 0.25f + 0.125f, 1}};
+    const Mesh_Vertex want[3] = {
+        {0.25f + 0.125f, 0.25f, 0.25f, 1}, {0.25f, 0.25f + 0.125f, 0.25f, 1}, {0.25f, 0.25f, 0.25f + 0.125f, 1}};
     bool found = false;
     for (int t = 0; t < count; t += 3)
       if (mesh[t] == want[0] && mesh[t + 1] == want[1] && mesh[t + 2] == want[2]) found = true;
@@ -143,7 +149,7 @@ TEST(IsosurfaceMesh, RegionsStepsAndPositions) {
   const Case cases[] = {
       {4, std::nullopt, std::nullopt, 4},  // ix = -1..5: lower corner 1 at 1, 5; upper at 0, 4
       {8, std::array<float, 6>{0.25f, 0.75f, 0.75f, 0.25f, 0.25f, 0.75f}, std::nullopt, 1},  // 1..7: ix = 1
-      {8, std::nullopt, std::array<int, 3>{2, 2, 2}, 4},  // -1,1,...,9: 1 and 9 lower, -1 and 7 upper
+      {8, std::nullopt, std::array<int, 3>{2, 2, 2}, 4},   // -1,1,...,9: 1 and 9 lower, -1 and 7 upper
       {8, std::nullopt, std::array<int, 3>{0, -3, 1}, 4},  // steps below 1 count as 1
   };
   for (const Case& c : cases) {

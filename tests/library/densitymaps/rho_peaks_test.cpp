@@ -65,8 +65,8 @@ double Steps_To_Image(const spacegroups::Spg_Type& spg, int n, const Atom& at, c
   for (const auto& op : spg.Operators) {
     double d2 = 0;
     for (int r = 0; r < 3; ++r) {
-      const double t = op.Rotation[r][0] * at.x + op.Rotation[r][1] * at.y + op.Rotation[r][2] * at.z +
-                       op.Translation[r] - x[r];
+      const double t =
+          op.Rotation[r][0] * at.x + op.Rotation[r][1] * at.y + op.Rotation[r][2] * at.z + op.Translation[r] - x[r];
       d2 += std::pow(n * (t - std::round(t)), 2);
     }
     best = std::min(best, std::sqrt(d2));
@@ -86,8 +86,10 @@ TEST(SearchRhoPeaks, FindsEachPlantedAtomOnceInsideTheAsymmetricUnit) {
       {"P 1", 8.0f, 40, {{0.213f, 0.671f, 0.402f, 9.0f}, {0.751f, 0.137f, 0.883f, 5.0f}, {0.48f, 0.33f, 0.06f, 2.0f}}},
       {"P 1 21/c 1", 9.0f, 48, {{0.1234f, 0.3141f, 0.2718f, 8.0f}, {0.3731f, 0.0813f, 0.6077f, 3.0f}}},
       // 8a, 32e (x, x, x) and 48f (x, 1/8, 1/8) of origin choice 2.
-      {"F d -3 m", 14.0f, 96, {{0.125f, 0.125f, 0.125f, 10.0f}, {0.263f, 0.263f, 0.263f, 6.0f},
-                               {0.3125f, 0.125f, 0.125f, 3.0f}}},
+      {"F d -3 m",
+       14.0f,
+       96,
+       {{0.125f, 0.125f, 0.125f, 10.0f}, {0.263f, 0.263f, 0.263f, 6.0f}, {0.3125f, 0.125f, 0.125f, 3.0f}}},
   };
   for (const auto& c : cases) {
     spacegroups::Spg_Type spg;

@@ -116,8 +116,8 @@ TEST(NormalBeamAngles, BothSidesAndBothVerticalSigns) {
         Vec3f want = Calc_Lab_Vector(lambda, a[0], static_cast<float>(vs) * a[2]);
         Expect_Vec_Near(lab, want, 2e-5f, side < 0 ? "side -1" : "side 1");
         EXPECT_EQ(a[0] < 0.0f, side < 0);
-        EXPECT_NEAR(std::abs(a[3]), math::Arcsin_Deg(0.5f * lambda * std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2])),
-                    1e-4f);
+        EXPECT_NEAR(std::abs(a[3]),
+                    math::Arcsin_Deg(0.5f * lambda * std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2])), 1e-4f);
       }
   EXPECT_GE(found, 20);
   int j = 0;

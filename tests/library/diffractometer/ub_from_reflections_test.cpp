@@ -138,7 +138,9 @@ TEST(UBFromTwoReflections, RefusesWhatNoOrientationFits) {
       {{1, 0, 0}, {2, 0, 0}, 1.2f, "The two provided reflections are co-linear, no UB-matrix can be calculated"},
       {{0, 0, 0}, {1, 1, 0}, 1.2f, "A reflection with null indices gives no UB-matrix"},
       // (8,8,0) has 2 sin(theta) = lambda d* = 1.2 * 2.08 > 2: beyond the limiting sphere.
-      {{1, 1, 1}, {8, 8, 0}, 1.2f,
+      {{1, 1, 1},
+       {8, 8, 0},
+       1.2f,
        "A reflection lies beyond the limiting sphere (sin(theta) > 1), no UB-matrix can be calculated"},
   };
   for (const auto& c : cases) {
@@ -165,7 +167,8 @@ TEST(UBFromZoneAxis, ReflectionNotInTheZoneIsRefused) {
     Calc_UB_From_Zone_Axis(1.0f, cell, plane, h, 20.0f, ub, ok, message);
     EXPECT_FALSE(ok);
     const std::string l = h[2] > 0 ? "   1.000" : "  -1.000";
-    EXPECT_EQ(message, "The given reflection:    1.000   0.000" + l + " is not perpendicular to:    0.000   0.000   1.000");
+    EXPECT_EQ(message,
+              "The given reflection:    1.000   0.000" + l + " is not perpendicular to:    0.000   0.000   1.000");
   }
 }
 

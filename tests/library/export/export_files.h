@@ -26,9 +26,8 @@ inline std::string Scratch_Path(const std::string& name) {
     std::filesystem::create_directories(d);
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(std::filesystem::path(::testing::TempDir()) /
-                                      ("quellix_export_" + std::to_string(::getpid())),
-                                  ignored);
+      std::filesystem::remove_all(
+          std::filesystem::path(::testing::TempDir()) / ("quellix_export_" + std::to_string(::getpid())), ignored);
     });
     return d;
   }();

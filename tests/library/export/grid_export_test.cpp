@@ -64,7 +64,8 @@ VTS_Content Read_VTS(const std::vector<unsigned char>& bytes) {
   next_line(line);
   int e[6];
   if (std::sscanf(line.c_str(), "<StructuredGrid WholeExtent=\"%d %d %d %d %d %d\">", &e[0], &e[1], &e[2], &e[3], &e[4],
-                  &e[5]) != 6 || e[0] != 0 || e[2] != 0 || e[4] != 0) {
+                  &e[5]) != 6 ||
+      e[0] != 0 || e[2] != 0 || e[4] != 0) {
     c.error = "bad WholeExtent line [" + line + "]";
     return c;
   }
@@ -117,7 +118,8 @@ TEST(VTKExport, SmallGridStructureAndPoints) {
   for (int i = 0; i < 8; ++i) rho[i] = 0.5f * i;
   const std::string code = Scratch_Path("small");
   qe::Reset_Export_Error();
-  ASSERT_TRUE(qe::Export_VTK_Grid(qe::Grid_View<float>::Column_Major(rho, 2, 2, 2), cell, 0, 1, 0, 1, 0, 1, code + "   "));
+  ASSERT_TRUE(
+      qe::Export_VTK_Grid(qe::Grid_View<float>::Column_Major(rho, 2, 2, 2), cell, 0, 1, 0, 1, 0, 1, code + "   "));
   EXPECT_FALSE(qe::Export_Error);
   const VTS_Content c = Read_VTS(File_Bytes(code + ".vts"));
   ASSERT_EQ(c.error, "");
@@ -155,7 +157,8 @@ TEST(VTKExport, EmptyAndStridedGrids) {
   const qe::Grid_View<float> strided{block, {3, 3, 2}, {2, 6, 18}};
   const std::string a = Scratch_Path("strided"), b = Scratch_Path("contiguous");
   ASSERT_TRUE(qe::Export_VTK_Grid(strided, cell, -0.5f, 0.5f, 0, 1, 0, 0.5f, a));
-  ASSERT_TRUE(qe::Export_VTK_Grid(qe::Grid_View<float>::Column_Major(copy, 3, 3, 2), cell, -0.5f, 0.5f, 0, 1, 0, 0.5f, b));
+  ASSERT_TRUE(
+      qe::Export_VTK_Grid(qe::Grid_View<float>::Column_Major(copy, 3, 3, 2), cell, -0.5f, 0.5f, 0, 1, 0, 0.5f, b));
   EXPECT_EQ(File_Bytes(a + ".vts"), File_Bytes(b + ".vts"));
   EXPECT_EQ(Read_VTS(File_Bytes(a + ".vts")).error, "");
 }
@@ -170,8 +173,13 @@ TEST(BinaryGridExport, LayoutKindsAndTitles) {
     int flag;
   };
   const std::string title16 = "Bond Valence Map";
-  for (const Case& k : std::vector<Case>{{"P", ".pgrid", 1}, {"p", ".pgrid", 1}, {"P  ", ".pgrid", 1}, {"G", ".ggrid", 0},
-                                         {"g", ".ggrid", 0}, {" ", ".ggrid", 0}, {"PP", ".ggrid", 0}}) {
+  for (const Case& k : std::vector<Case>{{"P", ".pgrid", 1},
+                                         {"p", ".pgrid", 1},
+                                         {"P  ", ".pgrid", 1},
+                                         {"G", ".ggrid", 0},
+                                         {"g", ".ggrid", 0},
+                                         {" ", ".ggrid", 0},
+                                         {"PP", ".ggrid", 0}}) {
     SCOPED_TRACE("[" + k.kind + "]");
     const std::string code = Scratch_Path("grid_" + std::to_string(k.flag));
     std::filesystem::remove(code + k.extension);
@@ -211,10 +219,12 @@ TEST(GridExports, FailuresAreReturned) {
   qe::Reset_Export_Error();
   EXPECT_FALSE(qe::Export_VTK_Grid(grid, cell, 0, 1, 0, 1, 0, 1, missing));
   EXPECT_TRUE(qe::Export_Error);
-  EXPECT_EQ(qe::Export_Error_Message, Module_Message("Error opening the file: " + missing + ".vts", qe::Export_Error_Message_Length));
+  EXPECT_EQ(qe::Export_Error_Message,
+            Module_Message("Error opening the file: " + missing + ".vts", qe::Export_Error_Message_Length));
   qe::Reset_Export_Error();
   EXPECT_FALSE(qe::Export_Grid_Binary(grid, cell, "t", missing, "p"));
-  EXPECT_EQ(qe::Export_Error_Message, Module_Message("Error opening the file: " + missing + ".pgrid", qe::Export_Error_Message_Length));
+  EXPECT_EQ(qe::Export_Error_Message,
+            Module_Message("Error opening the file: " + missing + ".pgrid", qe::Export_Error_Message_Length));
   EXPECT_FALSE(qe::Export_Grid_Binary_DP(qe::Grid_View<double>{}, cell, "t", missing, "x"));
   EXPECT_FALSE(std::filesystem::exists(missing + ".vts"));
   EXPECT_FALSE(std::filesystem::exists(missing + ".pgrid"));

@@ -158,7 +158,8 @@ TEST(PDBExport, FailuresAreReturned) {
   qe::Reset_Export_Error();
   EXPECT_FALSE(qe::Export_PDB(cell, P1, std::span<const qe::PDB_Atom_Type>(), missing));
   EXPECT_TRUE(qe::Export_Error);
-  EXPECT_EQ(qe::Export_Error_Message, Module_Message("Error opening the file: " + missing + ".pdb", qe::Export_Error_Message_Length));
+  EXPECT_EQ(qe::Export_Error_Message,
+            Module_Message("Error opening the file: " + missing + ".pdb", qe::Export_Error_Message_Length));
   EXPECT_FALSE(std::filesystem::exists(missing + ".pdb"));
   qe::Reset_Export_Error();
   const std::string code = Scratch_Path("no_group");

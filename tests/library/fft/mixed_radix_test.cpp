@@ -60,10 +60,11 @@ TEST(MixedRadix, FactorOrder) {
     int n;
     std::vector<int> factors;
   };
-  const std::vector<Case> cases{{1, {}},        {2, {2}},          {3, {3}},       {4, {4}},
-                                {8, {2, 2, 2}}, {12, {2, 3, 2}},   {16, {4, 4}},   {32, {4, 2, 4}},
-                                {54, {3, 2, 3, 3}}, {7, {7}},      {49, {7, 7}},   {1000, {5, 2, 2, 5, 2, 5}},
-                                {30, {2, 3, 5}}, {1009, {1009}},   {360, {3, 2, 2, 5, 2, 3}}};
+  const std::vector<Case> cases{{1, {}},         {2, {2}},        {3, {3}},
+                                {4, {4}},        {8, {2, 2, 2}},  {12, {2, 3, 2}},
+                                {16, {4, 4}},    {32, {4, 2, 4}}, {54, {3, 2, 3, 3}},
+                                {7, {7}},        {49, {7, 7}},    {1000, {5, 2, 2, 5, 2, 5}},
+                                {30, {2, 3, 5}}, {1009, {1009}},  {360, {3, 2, 2, 5, 2, 3}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
     const std::vector<int> f = qf::FFT_Factors(c.n);
@@ -154,9 +155,9 @@ TEST(MixedRadix, BadArgumentsLeaveTheData) {
     std::vector<int> sel;
   };
   for (const Case& c : std::vector<Case>{{"data too short", {5, 5}, {0}},
-                                          {"dimension number too large", {4, 6}, {2}},
-                                          {"negative dimension number", {4, 6}, {-1}},
-                                          {"negative length", {-4, 6}, {0}}}) {
+                                         {"dimension number too large", {4, 6}, {2}},
+                                         {"negative dimension number", {4, 6}, {-1}},
+                                         {"negative length", {-4, 6}, {0}}}) {
     SCOPED_TRACE(c.what);
     int stat = -1;
     qf::FFT_Mixed_Radix(x, c.dim, std::span<const int>(c.sel), false, &stat);

@@ -61,7 +61,8 @@ TEST(Radix2, ModeTexts) {
     const char* mode;
     bool inverse;
   };
-  for (const Case& c : std::vector<Case>{{"INV", true}, {"INV   ", true}, {"inv", false}, {"FWD", false}, {" INV", false}, {"", false}}) {
+  for (const Case& c : std::vector<Case>{
+           {"INV", true}, {"INV   ", true}, {"inv", false}, {"FWD", false}, {" INV", false}, {"", false}}) {
     SCOPED_TRACE(c.mode);
     EXPECT_EQ(qf::FFT_Radix2_Array(x, c.mode), c.inverse ? inverse : forward);
   }

@@ -89,8 +89,11 @@ TEST(BasicMeasures, Distances) {
     float expected;
   };
   const Vec3f p0{1, 90, 0}, p1{1, 90, 90};
-  for (const Case& c : std::vector<Case>{{"S", std::sqrt(2.0f)}, {"s", std::sqrt(2.0f)}, {"X", 0.0f},
-                                        {"", std::sqrt(8100.0f)}, {"C", std::sqrt(8100.0f)}}) {
+  for (const Case& c : std::vector<Case>{{"S", std::sqrt(2.0f)},
+                                         {"s", std::sqrt(2.0f)},
+                                         {"X", 0.0f},
+                                         {"", std::sqrt(8100.0f)},
+                                         {"C", std::sqrt(8100.0f)}}) {
     SCOPED_TRACE(c.mode);
     EXPECT_NEAR(Calc_Distance_Polar(p0, p1, c.mode), c.expected, 1e-5);
   }
@@ -101,8 +104,8 @@ TEST(BasicMeasures, Reductions) {
     float in, out;
   };
   const float pi = static_cast<float>(M_PI);
-  for (const Case& c : std::vector<Case>{{1.5f * pi, -0.5f * pi}, {-0.5f * pi, -0.5f * pi}, {0.3f, 0.3f},
-                                        {-7.0f * pi, -pi}}) {
+  for (const Case& c :
+       std::vector<Case>{{1.5f * pi, -0.5f * pi}, {-0.5f * pi, -0.5f * pi}, {0.3f, 0.3f}, {-7.0f * pi, -pi}}) {
     SCOPED_TRACE(c.in);
     EXPECT_NEAR(Reduce_Angle_To_Pi(c.in), c.out, 2e-5);
   }

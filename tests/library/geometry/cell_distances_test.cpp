@@ -61,11 +61,11 @@ TEST(CellDistances, ShortAxisCentringAndMatrix) {
   first.resize(61, ' ');
   first += " -0.5000 -0.5000 -0.5000";
   EXPECT_EQ(lines[12], first);
-  const std::vector<std::string> matrix = {"", "", " -------------------", " Neighbouring matrix", " -------------------",
-                                           "", "       1", "", "  1   14", ""};
+  const std::vector<std::string> matrix = {
+      "",         "", " -------------------", " Neighbouring matrix", " -------------------", "", "       1", "",
+      "  1   14", ""};
   ASSERT_GE(lines.size(), matrix.size());
-  for (std::size_t k = 0; k < matrix.size(); ++k)
-    EXPECT_EQ(lines[lines.size() - matrix.size() + k], matrix[k]) << k;
+  for (std::size_t k = 0; k < matrix.size(); ++k) EXPECT_EQ(lines[lines.size() - matrix.size() + k], matrix[k]) << k;
 }
 
 TEST(CellDistances, DistinctDistancesByLabelPair) {

@@ -104,8 +104,8 @@ TEST(CoordinationRecord, SizingRule) {
     float dmax;
     int expected;
   };
-  const std::vector<Case> cases = {{10, 4, 2.0f, 125}, {10, 4, 3.0f, 421}, {50, 48, 3.0f, 2400},
-                                   {1, 1, 1.2f, 27},   {0, 4, 0.3f, 0}};
+  const std::vector<Case> cases = {
+      {10, 4, 2.0f, 125}, {10, 4, 3.0f, 421}, {50, 48, 3.0f, 2400}, {1, 1, 1.2f, 27}, {0, 4, 0.3f, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     int max_coord = -1;

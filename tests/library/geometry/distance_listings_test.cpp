@@ -26,7 +26,8 @@ std::string Neighbour_Line(std::string head, const std::string& op) {
 TEST(DistanceAngleListing, UnitTranslationsOfOneAtom) {
   const Structure s = Make_Structure({5, 5, 5}, {90, 90, 90}, "P 1", {{"Fe1", {0, 0, 0}}});
   const std::vector<Vec3f> translations = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
-  const auto lines = Capture("list_da", 31, [&](int u) { List_Distances_Angles(5.1f, 0.0f, s.cell, s.spg, s.atoms, u); });
+  const auto lines =
+      Capture("list_da", 31, [&](int u) { List_Distances_Angles(5.1f, 0.0f, s.cell, s.spg, s.atoms, u); });
   EXPECT_FALSE(Err_Geometry);
   const Coordination_Info_Type& c = Coordination_Info;
   ASSERT_EQ(c.Coordination_Number[0], 6);
@@ -52,8 +53,8 @@ TEST(DistanceAngleListing, UnitTranslationsOfOneAtom) {
   };
   ASSERT_GE(lines.size(), expected_head.size() + 6);
   for (std::size_t k = 0; k < expected_head.size(); ++k) EXPECT_EQ(lines[k], expected_head[k]) << "line " << k;
-  EXPECT_EQ(lines[12], Neighbour_Line("    1   1   1  (Fe1  )-(Fe1  ):   5.0000    -1.0000  0.0000  0.0000  (-1,0,0)",
-                                      "x,y,z"));
+  EXPECT_EQ(lines[12],
+            Neighbour_Line("    1   1   1  (Fe1  )-(Fe1  ):   5.0000    -1.0000  0.0000  0.0000  (-1,0,0)", "x,y,z"));
   EXPECT_EQ(lines.size(), expected_head.size() + 6) << "no angle section with Angle_Distance 0";
 
   // Below the cell edge: no neighbour; the box is nint(0.98 + 2.5) = 3 cells each way.
@@ -64,7 +65,8 @@ TEST(DistanceAngleListing, UnitTranslationsOfOneAtom) {
 TEST(DistanceAngleListing, AnglesCentringAndInversionBlock) {
   // Body-centred cubic iron: 8 neighbours at a sqrt(3)/2, reached through the centring vector.
   const Structure s = Make_Structure({2.8665f, 2.8665f, 2.8665f}, {90, 90, 90}, "I m -3 m", {{"Fe1", {0, 0, 0}}});
-  const auto lines = Capture("list_bcc", 32, [&](int u) { List_Distances_Angles(2.6f, 2.6f, s.cell, s.spg, s.atoms, u); });
+  const auto lines =
+      Capture("list_bcc", 32, [&](int u) { List_Distances_Angles(2.6f, 2.6f, s.cell, s.spg, s.atoms, u); });
   EXPECT_FALSE(Err_Geometry);
   ASSERT_EQ(Coordination_Info.Coordination_Number[0], 8);
   for (int k = 0; k < 8; ++k) {
@@ -90,9 +92,10 @@ TEST(DistanceAngleListing, AnglesCentringAndInversionBlock) {
 
 TEST(DistanceAngleListing, CoincidentNeighboursAndCapacity) {
   // Two atoms on one place: the pair makes no triangle and is said so, no division by zero.
-  Structure s = Make_Structure({6, 6, 6}, {90, 90, 90}, "P 1",
-                               {{"O1", {0, 0, 0}}, {"H1", {0.15f, 0, 0}}, {"H2", {0.15f, 0, 0}}});
-  const auto lines = Capture("list_coinc", 33, [&](int u) { List_Distances_Angles(1.0f, 1.0f, s.cell, s.spg, s.atoms, u); });
+  Structure s =
+      Make_Structure({6, 6, 6}, {90, 90, 90}, "P 1", {{"O1", {0, 0, 0}}, {"H1", {0.15f, 0, 0}}, {"H2", {0.15f, 0, 0}}});
+  const auto lines =
+      Capture("list_coinc", 33, [&](int u) { List_Distances_Angles(1.0f, 1.0f, s.cell, s.spg, s.atoms, u); });
   EXPECT_FALSE(Err_Geometry);
   EXPECT_EQ(Coordination_Info.Coordination_Number[0], 2);
   EXPECT_EQ(Count_Containing(lines, "     (H1   ) and (H2   ) coincide: no angle"), 1);

@@ -121,7 +121,8 @@ Vec3f Neighbour_Position(const Built& b, int i, int k) {
 
 std::vector<float> Sorted_Distances(int i) {
   std::vector<float> d;
-  for (int k = 0; k < Coordination_Info.Coordination_Number[i]; ++k) d.push_back(Coordination_Info.Neighbour_Distance(i, k));
+  for (int k = 0; k < Coordination_Info.Coordination_Number[i]; ++k)
+    d.push_back(Coordination_Info.Neighbour_Distance(i, k));
   std::sort(d.begin(), d.end());
   return d;
 }

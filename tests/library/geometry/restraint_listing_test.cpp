@@ -236,8 +236,8 @@ TEST(RestraintListing, LimitsAndLabels) {
     const char* label;
     const char* aligned;
   };
-  for (const Label_Case& c : std::vector<Label_Case>{{"O", "  O   "}, {"Ti", " Ti   "}, {"Fe12a", " Fe12a"},
-                                                     {"Mn2_long", "Mn2_lo"}, {"Si1234", "Si1234"}}) {
+  for (const Label_Case& c : std::vector<Label_Case>{
+           {"O", "  O   "}, {"Ti", " Ti   "}, {"Fe12a", " Fe12a"}, {"Mn2_long", "Mn2_lo"}, {"Si1234", "Si1234"}}) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(Aligned_Label(c.label), c.aligned);
   }

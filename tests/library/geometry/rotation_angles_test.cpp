@@ -49,8 +49,10 @@ TEST(RotationAngles, PolarAnglesBackFromTheMatrix) {
   struct Case {
     Vec3f in, out;
   };
-  const std::vector<Case> cases = {{{30, 40, 50}, {30, 40, 50}},   {{-120, 100, 170}, {-120, 100, 170}},
-                                   {{10, 0, 20}, {0, 0, 30}},      {{0, 0, -30}, {0, 0, 30}},
+  const std::vector<Case> cases = {{{30, 40, 50}, {30, 40, 50}},
+                                   {{-120, 100, 170}, {-120, 100, 170}},
+                                   {{10, 0, 20}, {0, 0, 30}},
+                                   {{0, 0, -30}, {0, 0, 30}},
                                    {{10, 180, 20}, {0, 180, 10}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in[0]);

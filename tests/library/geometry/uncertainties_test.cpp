@@ -94,9 +94,19 @@ TEST(Uncertainties, TorsionSigma) {
   const std::vector<Case> cases = {
       {"sign of the triple product", {0.1f, 0, 0}, Zero, {0, 0, 0.1f}, {0, 0.1f, 0.1f}, 90.0f, ""},
       {"mirror image", {0.1f, 0, 0}, Zero, {0, 0, 0.1f}, {0, -0.1f, 0.1f}, -90.0f, ""},
-      {"collinear start", {0, 0, -0.1f}, Zero, {0, 0, 0.1f}, {0, 0.1f, 0.1f}, 0.0f,
+      {"collinear start",
+       {0, 0, -0.1f},
+       Zero,
+       {0, 0, 0.1f},
+       {0, 0.1f, 0.1f},
+       0.0f,
        "Problem in Torsion and Sigma routine!. Please check!"},
-      {"coincident atoms", Zero, Zero, {0, 0, 0.1f}, {0, 0.1f, 0.1f}, 0.0f,
+      {"coincident atoms",
+       Zero,
+       Zero,
+       {0, 0, 0.1f},
+       {0, 0.1f, 0.1f},
+       0.0f,
        "Some of the distances between atoms are zero!"},
   };
   for (const Case& c : cases) {

@@ -26,7 +26,8 @@ namespace {
 // odd permutations; the centrosymmetric groups add the inversion; -43m takes the odd
 // permutations times the inversion.
 std::vector<Mat3i> Cubic_Group(std::string_view symbol) {
-  const std::array<std::array<int, 3>, 6> permutations{{{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {1, 0, 2}, {0, 2, 1}, {2, 1, 0}}};
+  const std::array<std::array<int, 3>, 6> permutations{
+      {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {1, 0, 2}, {0, 2, 1}, {2, 1, 0}}};
   std::vector<Mat3i> ops;
   for (int p = 0; p < 6; ++p) {
     const bool odd = p >= 3;
@@ -39,9 +40,8 @@ std::vector<Mat3i> Cubic_Group(std::string_view symbol) {
         det_sign *= s;
       }
       const bool proper = det_sign == 1;
-      const bool keep = (symbol == "23" && proper && !odd) || (symbol == "m3" && !odd) ||
-                        (symbol == "432" && proper) || (symbol == "-43m" && (odd != proper)) ||
-                        symbol == "m3m";
+      const bool keep = (symbol == "23" && proper && !odd) || (symbol == "m3" && !odd) || (symbol == "432" && proper) ||
+                        (symbol == "-43m" && (odd != proper)) || symbol == "m3m";
       if (keep) ops.push_back(m);
     }
   }

@@ -71,7 +71,8 @@ TEST(SphericalBessel, AgreesWithScipy) {
       EXPECT_NEAR(sj[k], r[3], 2e-13 * std::fabs(r[3]) + 1e-300);
       // j_k' = j_(k-1) - (k+1) j_k / x cancels where j_k has a turning point: measure against
       // the size of the terms.
-      const double terms = k == 0 ? std::fabs(r[3]) / std::fabs(x) + 1.0 : std::fabs(sj[k - 1]) + std::fabs((k + 1) * r[3] / x);
+      const double terms =
+          k == 0 ? std::fabs(r[3]) / std::fabs(x) + 1.0 : std::fabs(sj[k - 1]) + std::fabs((k + 1) * r[3] / x);
       EXPECT_NEAR(dj[k], r[4], 2e-13 * terms + 1e-300);
     }
   }
@@ -171,7 +172,8 @@ TEST(SphericalBessel, VeryLargeArgument) {
   Get_Spherical_Bessel_Functions(3, x, nm, sj, dj);
   EXPECT_EQ(nm, 3);
   EXPECT_NEAR(sj[0], std::sin(x) / x, 1e-25);
-  EXPECT_NEAR(sj[3], (15 / (x * x * x * x) - 6 / (x * x)) * std::sin(x) - (15 / (x * x * x) - 1 / x) * std::cos(x), 1e-24);
+  EXPECT_NEAR(sj[3], (15 / (x * x * x * x) - 6 / (x * x)) * std::sin(x) - (15 / (x * x * x) - 1 / x) * std::cos(x),
+              1e-24);
 }
 
 TEST(StartOrders, Values) {

@@ -66,8 +66,8 @@ TEST(RealSphericalHarmonic, AgreesWithScipy) {
   for (const auto& c : lines) {
     const int l = static_cast<int>(c[0]), m = static_cast<int>(c[1]), p = static_cast<int>(c[2]);
     const Vec3f v{static_cast<float>(c[3]), static_cast<float>(c[4]), static_cast<float>(c[5])};
-    SCOPED_TRACE(::testing::Message() << "l=" << l << " m=" << m << " p=" << p << " v=(" << v[0] << ","
-                                    << v[1] << "," << v[2] << ")");
+    SCOPED_TRACE(::testing::Message() << "l=" << l << " m=" << m << " p=" << p << " v=(" << v[0] << "," << v[1] << ","
+                                      << v[2] << ")");
     const double tolerance = (l <= 20 ? 2e-6 * (1 + l) : 2e-5) * Harmonic_Scale(l);
     EXPECT_NEAR(Get_Real_Spherical_Harmonic(l, m, p, v), c[6], l == 0 ? 3e-8 : tolerance);
   }
@@ -108,8 +108,7 @@ TEST(RealSphericalHarmonicAngles, AgreesWithScipyAndWithTheVectorForm) {
   for (const auto& c : lines) {
     const int l = static_cast<int>(c[0]), m = static_cast<int>(c[1]), p = static_cast<int>(c[2]);
     const float theta = static_cast<float>(c[3]), phi = static_cast<float>(c[4]);
-    SCOPED_TRACE(::testing::Message() << "l=" << l << " m=" << m << " p=" << p << " theta=" << theta
-                                    << " phi=" << phi);
+    SCOPED_TRACE(::testing::Message() << "l=" << l << " m=" << m << " p=" << p << " theta=" << theta << " phi=" << phi);
     const float value = Get_Real_Spherical_Harmonic_Angles(l, m, p, theta, phi);
     EXPECT_NEAR(value, c[5], 2e-6 * (1 + l) * Harmonic_Scale(l));
     if (l == 0 && p <= 0) continue;  // the vector form returns Y_00 for both parts

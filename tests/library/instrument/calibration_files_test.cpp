@@ -128,7 +128,8 @@ TEST(CalibrationFiles, KL7CellsInOrder) {
   EXPECT_EQ(c.active, (std::vector<std::uint8_t>{1, 1, 0, 1, 0}));
   Scratch_File few("KL7 (4)\n 1 2 3 4\n 1 1\n");
   qi::Read_Calibration_File(few.name(), "KL7", c);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message(" Problem reading efficiencies of KL7 detector in calibration file: " + few.name()));
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess,
+            Module_Message(" Problem reading efficiencies of KL7 detector in calibration file: " + few.name()));
 }
 
 TEST(CalibrationFiles, Refusals) {
@@ -142,7 +143,8 @@ TEST(CalibrationFiles, Refusals) {
       {"/nonexistent/cal", "KC7", " Problems reading Calibration File for KC7 Instrument"},
       {"/nonexistent/cal", "KD7", " Problems reading Calibration File for KD7 Instrument"},
       {"/nonexistent/cal", "KL7", " Problems reading Calibration File: /nonexistent/cal, for KL7 Instrument"},
-      {empty.name(), "KL7", " Problem reading the number of points of the KL7 detector in calibration file: " + empty.name()},
+      {empty.name(), "KL7",
+       " Problem reading the number of points of the KL7 detector in calibration file: " + empty.name()},
   };
   for (const auto& c : cases) {
     qi::Calibration_Detector_Type cal;

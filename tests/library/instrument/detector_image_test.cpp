@@ -22,11 +22,8 @@ TEST(DetectorImage, FourOrientations) {
     std::vector<float> image;  // (h, v) at h + 3 v
   };
   const Case cases[] = {
-      {1, {1, 2, 3, 4, 5, 6}},
-      {2, {1, 2, 3, 4, 5, 6}},
-      {3, {5, 3, 1, 6, 4, 2}},
-      {4, {6, 5, 4, 3, 2, 1}},
-      {5, {9, 9, 9, 9, 9, 9}},
+      {1, {1, 2, 3, 4, 5, 6}}, {2, {1, 2, 3, 4, 5, 6}}, {3, {5, 3, 1, 6, 4, 2}},
+      {4, {6, 5, 4, 3, 2, 1}}, {5, {9, 9, 9, 9, 9, 9}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);

@@ -140,7 +140,8 @@ TEST(InstrumentReport, ListingOfTheFourCircle) {
 TEST(InstrumentReport, RewriteUBInPlace) {
   const fs::path file = Scratch("rewrite");
   std::vector<std::string> lines;
-  for (int i = 0; i < 34; ++i) lines.push_back("! comment line " + std::to_string(i) + std::string(i == 3 ? 150 : 0, 'x'));
+  for (int i = 0; i < 34; ++i)
+    lines.push_back("! comment line " + std::to_string(i) + std::string(i == 3 ? 150 : 0, 'x'));
   lines.push_back("  WAVE 1.000");
   lines.push_back("UBMAT");
   lines.push_back(" 1 0 0");
@@ -167,10 +168,12 @@ TEST(InstrumentReport, RewriteUBInPlace) {
   Write_Lines(file, {"WAVE 1.0", "NAME x"});
   qi::Reset_Instrm_Data_Error();
   qi::Rewrite_Instrm_File_UB(file.string(), ub, 2.0f);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message("Error in file: " + file.string() + ", no WAVE line or no UB-matrix to replace"));
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess,
+            Module_Message("Error in file: " + file.string() + ", no WAVE line or no UB-matrix to replace"));
   EXPECT_EQ(Read_Lines(file), (std::vector<std::string>{"WAVE 1.0", "NAME x"}));
   qi::Rewrite_Instrm_File_UB((file.string() + "_missing"), ub, 2.0f);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message("Error opening the file: " + file.string() + "_missing => ZERO lines found!"));
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess,
+            Module_Message("Error opening the file: " + file.string() + "_missing => ZERO lines found!"));
   fs::remove(file);
   fs::remove(file.string() + ".bak");
 }

@@ -46,8 +46,8 @@ Bytes Fixture_Input(int bits) {
   for (int k = 1; k <= 60; ++k) {
     int v[10];
     for (int j = 0; j < 10; ++j) v[j] = (k * 37 + j * bits) % 1000;
-    std::snprintf(line, sizeof line, "%8d%8d%8d%8d%8d%8d%8d%8d%8d%8d\n", v[0], v[1], v[2], v[3], v[4], v[5], v[6],
-                  v[7], v[8], v[9]);
+    std::snprintf(line, sizeof line, "%8d%8d%8d%8d%8d%8d%8d%8d%8d%8d\n", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                  v[8], v[9]);
     text += line;
   }
   Bytes out;
@@ -185,12 +185,13 @@ TEST(LzwDecoder, UncompressNumorFile) {
   Write_Bytes(dir.path / "bad.Z", Bytes{'n', 'o', 't', ' ', 'Z'});
   EXPECT_FALSE(qi::Uncompress_Numor_File((dir.path / "bad.Z").string(), out.string()));
   EXPECT_TRUE(qi::Err_Instrm_Data);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess,
-            Module_Message(" The compressed numor " + (dir.path / "bad.Z").string() + " cannot be decoded: not in compress format"));
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message(" The compressed numor " + (dir.path / "bad.Z").string() +
+                                                     " cannot be decoded: not in compress format"));
   EXPECT_FALSE(fs::exists(out));
   qi::Reset_Instrm_Data_Error();
   EXPECT_FALSE(qi::Uncompress_Numor_File((dir.path / "missing.Z").string(), out.string()));
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message(" The compressed numor " + (dir.path / "missing.Z").string() + " cannot be opened"));
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess,
+            Module_Message(" The compressed numor " + (dir.path / "missing.Z").string() + " cannot be opened"));
 }
 
 }  // namespace

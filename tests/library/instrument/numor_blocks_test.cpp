@@ -40,14 +40,10 @@ TEST(NumorBlocks, MarkerLines) {
     int type;
   };
   const Case cases[] = {
-      {std::string(30, 'R'), qi::Block_R},
-      {"RRRRRRRRR ", -1},
-      {std::string(10, 'r'), -1},
-      {"RRRRR", -1},
-      {"SSSSSSSSSS   12", qi::Block_S},
-      {std::string(10, 'V'), qi::Block_V},
-      {std::string(10, 'X'), -1},
-      {std::string(10, 'J') + "anything", qi::Block_J},
+      {std::string(30, 'R'), qi::Block_R}, {"RRRRRRRRR ", -1},
+      {std::string(10, 'r'), -1},          {"RRRRR", -1},
+      {"SSSSSSSSSS   12", qi::Block_S},    {std::string(10, 'V'), qi::Block_V},
+      {std::string(10, 'X'), -1},          {std::string(10, 'J') + "anything", qi::Block_J},
   };
   for (const auto& c : cases) EXPECT_EQ(qi::Numor_Marker_Type(c.line), c.type) << c.line;
 }
@@ -62,10 +58,10 @@ TEST(NumorBlocks, NoMarkerGivesNoIndex) {
 
 TEST(NumorBlocks, IndexOfConsecutiveBlocks) {
   const std::vector<std::string> lines = {
-      Marker('R'), Count_Line({1, 0}),            // 1-2
-      Marker('R'), Count_Line({2, 0}), "tail",    // 3-5
-      Marker('I'), Count_Line({1, 0}), Count_Line({7}),  // 6-8
-      Marker('S'), Count_Line({0}),               // 9-10
+      Marker('R'), Count_Line({1, 0}),                      // 1-2
+      Marker('R'), Count_Line({2, 0}), "tail",              // 3-5
+      Marker('I'), Count_Line({1, 0}), Count_Line({7}),     // 6-8
+      Marker('S'), Count_Line({0}),                         // 9-10
       Marker('I'), Count_Line({2, 0}), Count_Line({3, 4}),  // 11-13
   };
   const int n = static_cast<int>(lines.size());
@@ -95,8 +91,8 @@ TEST(NumorBlocks, IndexOfConsecutiveBlocks) {
 // numbers below 1, unknown types and a file without markers give no lines.
 TEST(NumorBlocks, BlockLinesByNumber) {
   const std::vector<std::string> lines = {
-      Marker('R'), Count_Line({1, 0}),                   // 1-2
-      Marker('I'), Count_Line({1, 0}), Count_Line({7}),  // 3-5
+      Marker('R'), Count_Line({1, 0}),                      // 1-2
+      Marker('I'), Count_Line({1, 0}), Count_Line({7}),     // 3-5
       Marker('I'), Count_Line({2, 0}), Count_Line({3, 4}),  // 6-8
   };
   qi::Index_Numor_Blocks(lines);
@@ -106,8 +102,9 @@ TEST(NumorBlocks, BlockLinesByNumber) {
     int start, end;
   };
   const Case cases[] = {
-      {qi::Block_R, 1, true, 1, 2}, {qi::Block_I, 1, true, 3, 5}, {qi::Block_I, 2, true, 6, 8},
-      {qi::Block_I, 3, false, 0, 0}, {qi::Block_I, 0, false, 0, 0}, {qi::Block_F, 1, false, 0, 0},
+      {qi::Block_R, 1, true, 1, 2},  {qi::Block_I, 1, true, 3, 5},
+      {qi::Block_I, 2, true, 6, 8},  {qi::Block_I, 3, false, 0, 0},
+      {qi::Block_I, 0, false, 0, 0}, {qi::Block_F, 1, false, 0, 0},
       {-1, 1, false, 0, 0},          {qi::N_Numor_Block_Types, 1, false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -203,24 +200,44 @@ TEST(NumorBlocks, BadMarkersAndMissingLines) {
       {"J marker expected", 'J', {Marker('I'), Count_Line({1, 0})}, 2, " A bad Block J-Type has been found"},
       {"V marker expected", 'V', {Marker('I'), Count_Line({1, 0})}, 2, " A bad Block V-Type has been found"},
       {"no marker at the start", 'I', {"plain line"}, 9, " A bad Block I-Type has been found"},
-      {"R text past its end", 'R', {Marker('R'), Count_Line({5, 3}), "one", "two"}, 4,
+      {"R text past its end",
+       'R',
+       {Marker('R'), Count_Line({5, 3}), "one", "two"},
+       4,
        "  Impossible to read a line for this block!"},
-      {"S text past its end", 'S', {Marker('S'), Count_Line({1, 2, 3, 4, 2}), "one"}, 3,
+      {"S text past its end",
+       'S',
+       {Marker('S'), Count_Line({1, 2, 3, 4, 2}), "one"},
+       3,
        " Impossible to read a line for this block!"},
       // Text lines of a value block announced past its end are refused, not read from the next block.
-      {"I text past its end", 'I', {Marker('I'), Count_Line({1, 2}), "one", Marker('F')}, 3,
+      {"I text past its end",
+       'I',
+       {Marker('I'), Count_Line({1, 2}), "one", Marker('F')},
+       3,
        " Impossible to read a line for this block!"},
       {"no count line", 'F', {Marker('F')}, 1, " Impossible to read a line for this block!"},
       {"unreadable count line", 'I', {Marker('I'), "     abc"}, 2, " Unreadable count line in a numor block"},
-      {"unreadable data line", 'F', {Marker('F'), Count_Line({2, 0}), "    x.5    "}, 3,
+      {"unreadable data line",
+       'F',
+       {Marker('F'), Count_Line({2, 0}), "    x.5    "},
+       3,
        " Unreadable data line in a numor block"},
-      {"value NaN", 'F', {Marker('F'), Count_Line({2, 0}), "          1.0000             nan"}, 3,
+      {"value NaN",
+       'F',
+       {Marker('F'), Count_Line({2, 0}), "          1.0000             nan"},
+       3,
        " A data line of a numor block holds a value that is not a finite number"},
-      {"value infinite on a second line", 'F',
-       {Marker('F'), Count_Line({6, 0}), "          1.0000          2.0000          3.0000          4.0000          5.0000",
-        "            -inf"},
-       4, " A data line of a numor block holds a value that is not a finite number"},
-      {"count beyond the file", 'I', {Marker('I'), Count_Line({2000000000, 0}), "1"}, 3,
+      {"value infinite on a second line",
+       'F',
+       {Marker('F'), Count_Line({6, 0}),
+        "          1.0000          2.0000          3.0000          4.0000          5.0000", "            -inf"},
+       4,
+       " A data line of a numor block holds a value that is not a finite number"},
+      {"count beyond the file",
+       'I',
+       {Marker('I'), Count_Line({2000000000, 0}), "1"},
+       3,
        " A numor block announces more values than the file holds"},
   };
   for (const auto& c : cases) {

@@ -66,8 +66,8 @@ TEST(NumorPaths, DirectoryAndYearCycleTexts) {
     int year, cycle;
     const char* text;
   };
-  for (const Case& c : {Case{2012, 3, "123"}, Case{12, 3, "123"}, Case{2005, 1, "051"}, Case{2000, 7, "007"},
-                        Case{1999, 6, "996"}}) {
+  for (const Case& c :
+       {Case{2012, 3, "123"}, Case{12, 3, "123"}, Case{2005, 1, "051"}, Case{2000, 7, "007"}, Case{1999, 6, "996"}}) {
     EXPECT_EQ(qi::Year_Cycle_Text(c.year, c.cycle), c.text);
   }
 }
@@ -177,7 +177,8 @@ TEST_F(Data_Tree, InstrumentDirectories) {
   EXPECT_FALSE(qi::Err_Instrm_Data);
   EXPECT_EQ(qi::Instrm_Data_Directory, R());
   qi::Set_KVR_Data_Directory((root / "absent").string());
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message("The KVR directory: '" + (root / "absent").string() + "/' doesn't exist"));
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess,
+            Module_Message("The KVR directory: '" + (root / "absent").string() + "/' doesn't exist"));
   EXPECT_FALSE(qi::KVR_Data_Directory_Set);
   const std::string geometry = (root / "none").string();
   qi::Set_Instrm_Geometry_Directory(&geometry);

@@ -17,12 +17,9 @@ TEST(NumorRecords, InitSizesAllocateOnlyWithFrames) {
   };
   static const int five = 5, pixels = 1600, zero = 0, three = 3, minus = -2;
   const Case cases[] = {
-      {"no sizes", nullptr, nullptr, nullptr, 0, 0, 0, 0},
-      {"no frames", &five, &pixels, nullptr, 0, 0, 0, 0},
-      {"zero frames", &five, &pixels, &zero, 0, 0, 0, 0},
-      {"three frames", &five, &pixels, &three, 5, 3, 1600, 3},
-      {"no angles", nullptr, &pixels, &three, 0, 0, 1600, 3},
-      {"negative pixels", &five, &minus, &three, 5, 3, 0, 0},
+      {"no sizes", nullptr, nullptr, nullptr, 0, 0, 0, 0},    {"no frames", &five, &pixels, nullptr, 0, 0, 0, 0},
+      {"zero frames", &five, &pixels, &zero, 0, 0, 0, 0},     {"three frames", &five, &pixels, &three, 5, 3, 1600, 3},
+      {"no angles", nullptr, &pixels, &three, 0, 0, 1600, 3}, {"negative pixels", &five, &minus, &three, 5, 3, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

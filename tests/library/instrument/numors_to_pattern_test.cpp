@@ -89,9 +89,10 @@ TEST(NumorsToPattern, SumsAndNormalisations) {
     float norm, monitor, time;
     const char* message;
   };
-  for (const Refusal& r : {Refusal{0.0f, 1000, 40, " A normalisation monitor of 0 would leave no counts"},
-                           Refusal{500.0f, 0, 40, " The monitor of the numors is zero: they cannot be normalised to a monitor"},
-                           Refusal{-60.0f, 1000, 0, " The counting time of the numors is zero: they cannot be normalised to a time"}}) {
+  for (const Refusal& r :
+       {Refusal{0.0f, 1000, 40, " A normalisation monitor of 0 would leave no counts"},
+        Refusal{500.0f, 0, 40, " The monitor of the numors is zero: they cannot be normalised to a monitor"},
+        Refusal{-60.0f, 1000, 0, " The counting time of the numors is zero: they cannot be normalised to a time"}}) {
     std::vector<qi::Powder_Numor_Type> one = {list[0]};
     one[0].monitor = r.monitor;
     one[0].time = r.time;
@@ -118,7 +119,8 @@ TEST(NumorsToPattern, SumRefusals) {
        "Impossible to add the numors selected. Not all Numors have the same Wavelength!"},
       {"start angles 0.2 apart", base.wavelength + 0.08f, base.scans[0] + 0.2f, 64,
        "Impossible to add the numors selected. Not all Numors have the same initial Angle!"},
-      {"fewer cells", base.wavelength, base.scans[0], 60, " Numor 55005 has fewer cells than the first numor of the sum"},
+      {"fewer cells", base.wavelength, base.scans[0], 60,
+       " Numor 55005 has fewer cells than the first numor of the sum"},
       {"within the tolerances", base.wavelength + 0.08f, base.scans[0] + 0.05f, 64, nullptr},
   };
   for (const auto& c : cases) {

@@ -262,7 +262,8 @@ TEST(PowderNumors, EntryPointChoices) {
   EXPECT_EQ(qi::Err_Instrm_Data_Mess,
             " Numor file is compressed. Please uncompress the numor before to use this routine");
   qi::Read_Powder_Numor("/data/kb7/012345.z", "KB7", num);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, " Problems trying to read the Numor for KB7 Instrument in file /data/kb7/012345.z");
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess,
+            " Problems trying to read the Numor for KB7 Instrument in file /data/kb7/012345.z");
   qi::Read_Powder_Numor(Fixture("ka7_011001"), "   ", num);
   EXPECT_FALSE(qi::Err_Instrm_Data);
   EXPECT_EQ(num.numor, 0);
@@ -312,7 +313,8 @@ TEST(PowderNumors, CountRefusals) {
                                             " Instrument in file /nonexistent/000001");
   }
   qi::Read_Powder_Numor("/nonexistent/000001", "KL7", num);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, " Problems trying to read the numor for KL7 Instrument in file /nonexistent/000001");
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess,
+            " Problems trying to read the numor for KL7 Instrument in file /nonexistent/000001");
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ void Expect_Frame(const qi::SXTAL_Numor_Type& num, int column, int k) {
   EXPECT_FLOAT_EQ(num.tmc_angles(0, column), static_cast<float>(k));
   EXPECT_EQ(num.tmc_angles(1, column), 500.0f + k);
   EXPECT_EQ(num.tmc_angles(2, column), 77.0f * k);
-  for (int a = 0; a < num.n_angles; ++a) EXPECT_FLOAT_EQ(num.tmc_angles(3 + a, column), (20000.0f + 100 * k + a) / 1000.0f);
+  for (int a = 0; a < num.n_angles; ++a)
+    EXPECT_FLOAT_EQ(num.tmc_angles(3 + a, column), (20000.0f + 100 * k + a) / 1000.0f);
   for (int j = 1; j <= num.n_pixels; ++j) ASSERT_EQ(num.counts(j - 1, column), 100.0f * k + j);
 }
 
@@ -138,7 +139,8 @@ TEST(SxtalNumors, Refusals) {
   EXPECT_EQ(qi::Err_Instrm_Data_Mess,
             " Numor file is compressed. Please uncompress the numor before to use this routine");
   qi::Read_SXTAL_Numor("/nonexistent/066006", "KE7", num);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, " Problems trying to read the Numor for KE7 Instrument in file /nonexistent/066006");
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess,
+            " Problems trying to read the Numor for KE7 Instrument in file /nonexistent/066006");
   qi::Read_SXTAL_Numor("/nonexistent/066006", "KJ7", num);
   EXPECT_EQ(qi::Err_Instrm_Data_Mess, " The file /nonexistent/066006 does not exist.");
   // A failed header leaves no file name recorded.

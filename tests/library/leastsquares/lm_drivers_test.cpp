@@ -306,8 +306,7 @@ TEST(LmDrivers, ImproperInputAndTheModelsStop) {
 
   // A model that stops after its first Jacobian: no outcome line, factors still used.
   int calls = 0;
-  auto stopping = [&calls](int m, int, std::span<const float> x, std::span<float> f, std::span<float> j,
-                           int& iflag) {
+  auto stopping = [&calls](int m, int, std::span<const float> x, std::span<float> f, std::span<float> j, int& iflag) {
     if (iflag == 1 && ++calls > 2) {
       iflag = -3;
       return;
@@ -327,16 +326,19 @@ TEST(LmDrivers, ImproperInputAndTheModelsStop) {
   Levenberg_Marquardt_Fit(stopping, 4, c, x, sx, chi2, false, message);
   EXPECT_FALSE(c.converged);
   EXPECT_TRUE(message.empty());
-  EXPECT_FALSE(LSQ_Error_Flag);  // cleared as the fit started
+  EXPECT_FALSE(LSQ_Error_Flag);                                        // cleared as the fit started
   EXPECT_NEAR(sx[0], 0.25f * std::sqrt(std::max(chi2, 1.0f)), 1e-5f);  // sqrt(1 / (4 x 2^2))
 }
 
 TEST(LmDif, ListsTheFactorsCurvatureAndInverseOnAUnit) {
   const auto problems = testing::Reference_Problems();
   const auto& p = problems[0];  // Bard
-  const std::string path = (std::filesystem::temp_directory_path() / ("lm_dif_listing_test_" + std::to_string(::getpid()) + ".txt")).string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("lm_dif_listing_test_" + std::to_string(::getpid()) + ".txt"))
+          .string();
   const int unit = 71;
-  ASSERT_EQ(system::Open_Unit(unit, path, {.status = system::File_Status::Replace, .action = system::File_Action::Write}), 0);
+  ASSERT_EQ(
+      system::Open_Unit(unit, path, {.status = system::File_Status::Replace, .action = system::File_Action::Write}), 0);
   LSQ_Control_Type c;
   c.n_free = 3;
   c.tolerance = 1e-6f;

@@ -114,9 +114,11 @@ TEST(LmDer, LinearModelSigmasAreTheInverseNormalMatrix) {
   for (float tt : t)
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) g[a][b] += std::pow(double(tt), a) * std::pow(double(tt), b);
-  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
+                     g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
                      g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
-  const double inv_diag[3] = {(g[1][1] * g[2][2] - g[1][2] * g[2][1]) / det, (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / det,
+  const double inv_diag[3] = {(g[1][1] * g[2][2] - g[1][2] * g[2][1]) / det,
+                              (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / det,
                               (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / det};
   for (int j = 0; j < 3; ++j) EXPECT_NEAR(s.sigma[j], std::sqrt(inv_diag[j]), 2e-4 * std::sqrt(inv_diag[j])) << j;
   for (int a = 0; a < 3; ++a)

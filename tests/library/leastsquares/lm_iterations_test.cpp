@@ -27,7 +27,11 @@ struct Problem {
 
 std::vector<Problem> Problems() {
   std::vector<Problem> p;
-  p.push_back({"Rosenbrock", 2, 2, {-1.2f, 1.0f}, 0.0,
+  p.push_back({"Rosenbrock",
+               2,
+               2,
+               {-1.2f, 1.0f},
+               0.0,
                [](auto x, auto f) {
                  f[0] = 10 * (x[1] - x[0] * x[0]);
                  f[1] = 1 - x[0];
@@ -38,7 +42,11 @@ std::vector<Problem> Problems() {
                  j[2] = 10;
                  j[3] = 0;
                }});
-  p.push_back({"Helical valley", 3, 3, {-1, 0, 0}, 0.0,
+  p.push_back({"Helical valley",
+               3,
+               3,
+               {-1, 0, 0},
+               0.0,
                [](auto x, auto f) {
                  const float tpi = 6.2831853f;
                  float th = std::atan(x[1] / x[0]) / tpi;
@@ -61,7 +69,11 @@ std::vector<Problem> Problems() {
                }});
   static const float bard_y[15] = {0.14f, 0.18f, 0.22f, 0.25f, 0.29f, 0.32f, 0.35f, 0.39f,
                                    0.37f, 0.58f, 0.73f, 0.96f, 1.34f, 2.10f, 4.39f};
-  p.push_back({"Bard", 15, 3, {1, 1, 1}, 8.21487e-3,
+  p.push_back({"Bard",
+               15,
+               3,
+               {1, 1, 1},
+               8.21487e-3,
                [](auto x, auto f) {
                  for (int i = 0; i < 15; ++i) {
                    const float u = i + 1.0f, v = 15.0f - i, w = std::min(u, v);
@@ -79,7 +91,11 @@ std::vector<Problem> Problems() {
   static const float ko_y[11] = {0.1957f, 0.1947f, 0.1735f, 0.1600f, 0.0844f, 0.0627f,
                                  0.0456f, 0.0342f, 0.0323f, 0.0235f, 0.0246f};
   static const float ko_u[11] = {4, 2, 1, 0.5f, 0.25f, 0.167f, 0.125f, 0.1f, 0.0833f, 0.0714f, 0.0625f};
-  p.push_back({"Kowalik-Osborne", 11, 4, {0.25f, 0.39f, 0.415f, 0.39f}, 3.07505e-4,
+  p.push_back({"Kowalik-Osborne",
+               11,
+               4,
+               {0.25f, 0.39f, 0.415f, 0.39f},
+               3.07505e-4,
                [](auto x, auto f) {
                  for (int i = 0; i < 11; ++i) {
                    const float u = ko_u[i];
@@ -95,7 +111,11 @@ std::vector<Problem> Problems() {
                    j[i + 33] = x[0] * num / (den * den);
                  }
                }});
-  p.push_back({"Box 3-D", 10, 3, {0, 10, 20}, 0.0,
+  p.push_back({"Box 3-D",
+               10,
+               3,
+               {0, 10, 20},
+               0.0,
                [](auto x, auto f) {
                  for (int i = 0; i < 10; ++i) {
                    const float t = 0.1f * (i + 1);
@@ -192,8 +212,8 @@ TEST(LmDerIterate, InputChecksPrintCallsStopsAndTheCallLimit) {
   EXPECT_EQ(prints, (njev + 1) / 2 + 1);
   // A model that stops on its third residual call: info is its flag, x the last accepted point.
   int calls = 0;
-  Model_Jacobian_Routine stopper = [&](int m, int n, std::span<const float> xx, std::span<float> f,
-                                       std::span<float> j, int& iflag) {
+  Model_Jacobian_Routine stopper = [&](int m, int n, std::span<const float> xx, std::span<float> f, std::span<float> j,
+                                       int& iflag) {
     if (iflag == 1 && ++calls == 3) {
       iflag = -7;
       return;

@@ -23,9 +23,11 @@ namespace {
 // Runs a listing into a temporary file on a unit and returns its lines.
 template <class F>
 std::vector<std::string> Listing(F&& write) {
-  const std::string path = (std::filesystem::temp_directory_path() / ("lsq_listing_test_" + std::to_string(::getpid()) + ".txt")).string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("lsq_listing_test_" + std::to_string(::getpid()) + ".txt")).string();
   const int unit = 72;
-  EXPECT_EQ(system::Open_Unit(unit, path, {.status = system::File_Status::Replace, .action = system::File_Action::Write}), 0);
+  EXPECT_EQ(
+      system::Open_Unit(unit, path, {.status = system::File_Status::Replace, .action = system::File_Action::Write}), 0);
   write(unit);
   system::Close_Unit(unit);
   std::ifstream in(path);
@@ -109,8 +111,9 @@ TEST(WriteModelFitResults, CorrelationsFromTheInverseOfTheNormalisedCurvature) {
   const auto lines = Listing([&](int u) { Write_Model_Fit_Results(2.5f, u, c, s); });
   EXPECT_EQ(lines[3], "    Correlation:  75 > 50% for parameters:   Scale" + std::string(35, ' ') + " & Shift" +
                           std::string(35, ' '));
-  EXPECT_TRUE(Has(lines, "    #   Parameter name                       No.(Model)         Final-Value   Standard "
-                         "Deviation"));
+  EXPECT_TRUE(Has(lines,
+                  "    #   Parameter name                       No.(Model)         Final-Value   Standard "
+                  "Deviation"));
   EXPECT_TRUE(Has(lines, "    1    Scale" + std::string(35, ' ') + "     1             2.50000             0.25000"));
   EXPECT_TRUE(Has(lines, "    2    Shift" + std::string(35, ' ') + "     3            -0.12500             0.06250"));
   EXPECT_EQ(lines.back(), " => Final value of Chi2:    2.5000    ");
@@ -130,7 +133,8 @@ TEST(WriteLmFitResults, AgreementFactorsAndTheFileOfTheCurve) {
   c.n_free = 2;
   const auto s = Two_Of_Three();
   const std::vector<float> x = {1, 2, 3, 4}, yo = {10, 20, 40, 30}, yc = {11, 19, 37, 30}, w = {0.5f, 0.2f, 0.0f, 2};
-  const std::string path = (std::filesystem::temp_directory_path() / ("lm_fit_curve_test_" + std::to_string(::getpid()) + ".xy")).string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("lm_fit_curve_test_" + std::to_string(::getpid()) + ".xy")).string();
   const auto lines = Listing([&](int u) { Write_LM_Fit_Results(1.5f, 0.0f, 4, x, yo, yc, w, u, c, s, path); });
   // Rfact = 100 x 5 / 100; Rwfact = 100 sqrt(0.7 / 1930); Rex = 100 sqrt(2 / 1930).
   char expect[80];

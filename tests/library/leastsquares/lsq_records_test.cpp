@@ -89,12 +89,9 @@ TEST(LsqUtilities, BoxConstraintsHoldDriftingParametersOfEitherSign) {
     bool fixed;
   };
   const Case cases[] = {
-      {2.0f, 2.2f, true},     // 0.10000002 > 0.099999994 in single precision
-      {2.0f, 2.19f, false},
-      {-2.0f, -2.5f, true},   // negative start values are held too
-      {-2.0f, -1.5f, true},
-      {-2.0f, -2.1f, false},
-      {5e-8f, 3.0f, false},   // start within 1e-7 of zero: never held
+      {2.0f, 2.2f, true},                          // 0.10000002 > 0.099999994 in single precision
+      {2.0f, 2.19f, false}, {-2.0f, -2.5f, true},  // negative start values are held too
+      {-2.0f, -1.5f, true}, {-2.0f, -2.1f, false}, {5e-8f, 3.0f, false},  // start within 1e-7 of zero: never held
   };
   LSQ_Control_Type c;
   c.max_drift_percent = 10.0f;

@@ -24,7 +24,9 @@ using testing::Reference_Problem;
 
 // A unit on a temporary file; lines() closes it and returns what was written.
 struct Listing_File {
-  std::string path = (std::filesystem::temp_directory_path() / ("marquardt_listing_test_" + std::to_string(::getpid()) + ".txt")).string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("marquardt_listing_test_" + std::to_string(::getpid()) + ".txt"))
+          .string();
   int unit = 73;
   Listing_File() {
     system::Open_Unit(unit, path, {.status = system::File_Status::Replace, .action = system::File_Action::Write});
@@ -470,8 +472,8 @@ TEST(MarquardtStepDer, WorksOnTheCopyAndWritesTheTrialPoint) {
   Marquardt_Step_Der(stubborn, lm.obs, c, s, lambda, chi2, ifail, ntrials);
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ntrials, 25);
-  EXPECT_EQ(s.value[0], 0.0f);   // the caller's values are not changed
-  EXPECT_EQ(s.sigma[0], 9.0f);   // nor its sigmas, the step not being accepted
+  EXPECT_EQ(s.value[0], 0.0f);                   // the caller's values are not changed
+  EXPECT_EQ(s.sigma[0], 9.0f);                   // nor its sigmas, the step not being accepted
   EXPECT_NE(Current_Parameter_Values[0], 0.0f);  // the rejected trial point
   EXPECT_FLOAT_EQ(Parameter_Shifts[0], Current_Parameter_Values[0]);
   EXPECT_EQ(Current_Parameter_Values[1], 42.0f);

@@ -60,7 +60,11 @@ TEST(InducedMoments, MomentsFollowTheConstrainedTensor) {
   const std::vector<Case> cases = {
       {"isotropic", "P 1", {0.1f, 0.2f, 0.3f}, {0, 0, 1}, {2, 2, 2, 0, 0, 0}, {0, 0, 0.4f}},
       {"chi13 at a general position", "P -1", {0.1f, 0.2f, 0.3f}, {0, 0, 1}, {0, 0, 0, 0, 3, 0}, {0.6f, 0, 0}},
-      {"tetragonal site: off-diagonal terms vanish", "P 4/m m m", {0, 0, 0}, {1, 0, 0}, {1, 3, 2, 0.5f, 0.5f, 0.5f},
+      {"tetragonal site: off-diagonal terms vanish",
+       "P 4/m m m",
+       {0, 0, 0},
+       {1, 0, 0},
+       {1, 3, 2, 0.5f, 0.5f, 0.5f},
        {0.25f, 0, 0}},
   };
   for (const Case& c : cases) {

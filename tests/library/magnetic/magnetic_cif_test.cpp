@@ -223,15 +223,38 @@ void Expect_Identical_Values(const Read_Result& a, const Read_Result& b, bool b_
 
 // A monoclinic cell given to four decimals without uncertainty, a propagation vector as a CIF 2
 // list, and an occupancy with its uncertainty on a site of half the general multiplicity.
-const std::vector<std::string> Precise_Values_File = {
-    "data_precise", "_cell_length_a 5.4321", "_cell_length_b 6.0", "_cell_length_c 7.12345",
-    "_cell_angle_alpha 90", "_cell_angle_beta 104.2968", "_cell_angle_gamma 90", "loop_",
-    "_parent_propagation_vector.id", "_parent_propagation_vector.kxkykz", "k1 [0.5 0 0.25]", "loop_",
-    "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1 x,y,z,+1", "2 -x,-y,-z,+1",
-    "loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
-    "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_occupancy", "Fe1 Fe3+ 0 0 0 0.0123 0.932(5)",
-    "O1 O2- 0.123456 0.2 0.3 0.0071(4) 1", "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
-    "_atom_site_moment.crystalaxis_y", "_atom_site_moment.crystalaxis_z", "Fe1 1.2345 0 -3.5(1)"};
+const std::vector<std::string> Precise_Values_File = {"data_precise",
+                                                      "_cell_length_a 5.4321",
+                                                      "_cell_length_b 6.0",
+                                                      "_cell_length_c 7.12345",
+                                                      "_cell_angle_alpha 90",
+                                                      "_cell_angle_beta 104.2968",
+                                                      "_cell_angle_gamma 90",
+                                                      "loop_",
+                                                      "_parent_propagation_vector.id",
+                                                      "_parent_propagation_vector.kxkykz",
+                                                      "k1 [0.5 0 0.25]",
+                                                      "loop_",
+                                                      "_space_group_symop_magn_operation.id",
+                                                      "_space_group_symop_magn_operation.xyz",
+                                                      "1 x,y,z,+1",
+                                                      "2 -x,-y,-z,+1",
+                                                      "loop_",
+                                                      "_atom_site_label",
+                                                      "_atom_site_type_symbol",
+                                                      "_atom_site_fract_x",
+                                                      "_atom_site_fract_y",
+                                                      "_atom_site_fract_z",
+                                                      "_atom_site_U_iso_or_equiv",
+                                                      "_atom_site_occupancy",
+                                                      "Fe1 Fe3+ 0 0 0 0.0123 0.932(5)",
+                                                      "O1 O2- 0.123456 0.2 0.3 0.0071(4) 1",
+                                                      "loop_",
+                                                      "_atom_site_moment.label",
+                                                      "_atom_site_moment.crystalaxis_x",
+                                                      "_atom_site_moment.crystalaxis_y",
+                                                      "_atom_site_moment.crystalaxis_z",
+                                                      "Fe1 1.2345 0 -3.5(1)"};
 
 }  // namespace
 
@@ -281,8 +304,9 @@ namespace {
 
 // A small file around the given lines: a cell and the two operators x,y,z and -x,-y,-z.
 std::vector<std::string> With_Frame(const std::vector<std::string>& body, bool with_operators = true) {
-  std::vector<std::string> lines = {"data_test", "_cell_length_a 5.0", "_cell_length_b 6.0", "_cell_length_c 7.0",
-                                    "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90"};
+  std::vector<std::string> lines = {"data_test",           "_cell_length_a 5.0",   "_cell_length_b 6.0",
+                                    "_cell_length_c 7.0",  "_cell_angle_alpha 90", "_cell_angle_beta 90",
+                                    "_cell_angle_gamma 90"};
   if (with_operators)
     for (const char* line : {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
                              "1 x,y,z,+1", "2 -x,-y,-z,+1"})
@@ -301,7 +325,8 @@ struct Broken_Case {
 
 TEST(MagneticCif, BrokenFilesNameTheLine) {
   const std::vector<Broken_Case> cases = {
-      {"no operator loop", With_Frame({}, false), " No symmetry operators have been provided in the MCIF file test.mcif"},
+      {"no operator loop", With_Frame({}, false),
+       " No symmetry operators have been provided in the MCIF file test.mcif"},
       {"operator without its time reversal",
        With_Frame({"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1 x,y,z"},
                   false),
@@ -321,8 +346,8 @@ TEST(MagneticCif, BrokenFilesNameTheLine) {
        " Error reading the asymmetric unit of magnetic atoms (line 18)"},
       {"quote never closed", With_Frame({"_parent_space_group.name_H-M_alt 'P 4/m m m"}), ""},
       {"loop row cut short",
-       With_Frame({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
-                   "Fe1 0 0"}),
+       With_Frame(
+           {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0 0"}),
        ""},
       {"no identity",
        With_Frame({"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
@@ -382,11 +407,11 @@ TEST(MagneticCif, SingleItems) {
 
 TEST(MagneticCif, OperatorsCentringsAndAnalysis) {
   // Two operators and an anti-centring (the centring loop's null translation is the identity).
-  const Read_Result r = Read_Lines(With_Frame(
-      {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1 x,y,z,+1",
-       "2 -x,-y,z,+1", "loop_", "_space_group_symop_magn_centering.id", "_space_group_symop_magn_centering.xyz",
-       "1 x,y,z,+1", "2 x+1/2,y+1/2,z,-1"},
-      false));
+  const Read_Result r =
+      Read_Lines(With_Frame({"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
+                             "1 x,y,z,+1", "2 -x,-y,z,+1", "loop_", "_space_group_symop_magn_centering.id",
+                             "_space_group_symop_magn_centering.xyz", "1 x,y,z,+1", "2 x+1/2,y+1/2,z,-1"},
+                            false));
   ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
   EXPECT_EQ(r.Group.Multip, 4);
   EXPECT_EQ(r.Group.Mag_Type, 4);
@@ -426,10 +451,10 @@ TEST(MagneticCif, OperatorsCentringsAndAnalysis) {
   EXPECT_EQ(p.Group.Centred, 1);
 
   // An inversion off the origin stays a representative; the centre is half its translation.
-  const Read_Result o = Read_Lines(With_Frame(
-      {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1 x,y,z,+1",
-       "2 -x+1/2,-y,-z,+1"},
-      false));
+  const Read_Result o =
+      Read_Lines(With_Frame({"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
+                             "1 x,y,z,+1", "2 -x+1/2,-y,-z,+1"},
+                            false));
   ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
   EXPECT_EQ(o.Group.Centred, 0);
   EXPECT_EQ(o.Group.Centre_Text, "Centric (-1 not at origin)");
@@ -466,10 +491,10 @@ TEST(MagneticCif, RepresentationsAndPropagationVectors) {
   EXPECT_EQ(r.Group.Irrep_Modes, (std::vector<int>{3, 1}));
   EXPECT_EQ(r.Group.Irrep_Action[0], "primary");
   // Components in columns of their own; the placeholder row of the representation loop.
-  const Read_Result c = Read_Lines(With_Frame(
-      {"loop_", "_magnetic_propagation_vector_seq_id", "_magnetic_propagation_vector_kx",
-       "_magnetic_propagation_vector_ky", "_magnetic_propagation_vector_kz", "k1 1/2 0 -1/3", "loop_", "_irrep_id",
-       "_irrep_dimension", "?  ?"}));
+  const Read_Result c =
+      Read_Lines(With_Frame({"loop_", "_magnetic_propagation_vector_seq_id", "_magnetic_propagation_vector_kx",
+                             "_magnetic_propagation_vector_ky", "_magnetic_propagation_vector_kz", "k1 1/2 0 -1/3",
+                             "loop_", "_irrep_id", "_irrep_dimension", "?  ?"}));
   ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
   EXPECT_NEAR(c.Group.Kv[0][2], -1.0f / 3.0f, 1e-6);
   EXPECT_EQ(c.Group.Num_Irreps, 0);
@@ -477,15 +502,35 @@ TEST(MagneticCif, RepresentationsAndPropagationVectors) {
 }
 
 TEST(MagneticCif, AtomsMomentsConstraintsAndFormFactors) {
-  const Read_Result r = Read_Lines(With_Frame(
-      {"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_symmform",
-       "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_Wyckoff_label",
-       "Fe1 . 0 x,y,z 0 0 0.0100(5) a", "O2 . 0.1 x,y,z 0.2 0.3 . .", "Mn1 Mn3+ 0.5 x,y,z 0.5 0.5 ? b",
-       "Ho1 Ho3+ 0.25 x,y,z 0.25 0.25 ? .", "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
-       "_atom_site_moment.crystalaxis_y", "_atom_site_moment.crystalaxis_z", "Fe1 1.5(1) 0 2.0", "Mn1 3 1 2",
-       "loop_", "_magnetic_atom_site_moment_symmetry_constraints_label",
-       "_atom_site_magnetic_moment_symmetry_constraints_mxmymz", "Mn1 mx,mx,0", "loop_", "_atom_type_symbol",
-       "_atom_type_symbol_magnetic", "Fe Fe3+", "O ."}));
+  const Read_Result r = Read_Lines(With_Frame({"loop_",
+                                               "_atom_site_label",
+                                               "_atom_site_type_symbol",
+                                               "_atom_site_fract_x",
+                                               "_atom_site_fract_symmform",
+                                               "_atom_site_fract_y",
+                                               "_atom_site_fract_z",
+                                               "_atom_site_U_iso_or_equiv",
+                                               "_atom_site_Wyckoff_label",
+                                               "Fe1 . 0 x,y,z 0 0 0.0100(5) a",
+                                               "O2 . 0.1 x,y,z 0.2 0.3 . .",
+                                               "Mn1 Mn3+ 0.5 x,y,z 0.5 0.5 ? b",
+                                               "Ho1 Ho3+ 0.25 x,y,z 0.25 0.25 ? .",
+                                               "loop_",
+                                               "_atom_site_moment.label",
+                                               "_atom_site_moment.crystalaxis_x",
+                                               "_atom_site_moment.crystalaxis_y",
+                                               "_atom_site_moment.crystalaxis_z",
+                                               "Fe1 1.5(1) 0 2.0",
+                                               "Mn1 3 1 2",
+                                               "loop_",
+                                               "_magnetic_atom_site_moment_symmetry_constraints_label",
+                                               "_atom_site_magnetic_moment_symmetry_constraints_mxmymz",
+                                               "Mn1 mx,mx,0",
+                                               "loop_",
+                                               "_atom_type_symbol",
+                                               "_atom_type_symbol_magnetic",
+                                               "Fe Fe3+",
+                                               "O ."}));
   ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
   ASSERT_EQ(r.Atoms.Natoms, 4);
   const qa::Mag_Atom_Type& fe = r.Atoms.Atom[0];
@@ -556,14 +601,32 @@ TEST(MagneticCif, EveryTruncationIsReadOrRejected) {
 }
 
 TEST(MagneticCif, WriterLines) {
-  const Read_Result r = Read_Lines(With_Frame(
-      {"loop_", "_irrep_id", "_irrep_dimension", "_irrep_small_dimension", "_irrep_action", "_irrep_modes_number",
-       "mX1 2 1 primary 3", "mX2 1 ? secondary ?", "loop_", "_space_group_magn_transforms.id",
-       "_space_group_magn_transforms.Pp_abc", "_space_group_magn_transforms.source", "1 a,b,c;0,0,0 parent",
-       "2 'b, a, -c; 1/2, 0, 0' 'BNS standard'", "loop_", "_atom_site_label", "_atom_site_fract_x",
-       "_atom_site_fract_y", "_atom_site_fract_z", "Fe1_long_label -0.125(3) 0 0", "loop_",
-       "_atom_site_moment_label", "_atom_site_moment_crystalaxis_x", "_atom_site_moment_crystalaxis_y",
-       "_atom_site_moment_crystalaxis_z", "Fe1_long_label -1.5(2) -2 -0.25"}));
+  const Read_Result r = Read_Lines(With_Frame({"loop_",
+                                               "_irrep_id",
+                                               "_irrep_dimension",
+                                               "_irrep_small_dimension",
+                                               "_irrep_action",
+                                               "_irrep_modes_number",
+                                               "mX1 2 1 primary 3",
+                                               "mX2 1 ? secondary ?",
+                                               "loop_",
+                                               "_space_group_magn_transforms.id",
+                                               "_space_group_magn_transforms.Pp_abc",
+                                               "_space_group_magn_transforms.source",
+                                               "1 a,b,c;0,0,0 parent",
+                                               "2 'b, a, -c; 1/2, 0, 0' 'BNS standard'",
+                                               "loop_",
+                                               "_atom_site_label",
+                                               "_atom_site_fract_x",
+                                               "_atom_site_fract_y",
+                                               "_atom_site_fract_z",
+                                               "Fe1_long_label -0.125(3) 0 0",
+                                               "loop_",
+                                               "_atom_site_moment_label",
+                                               "_atom_site_moment_crystalaxis_x",
+                                               "_atom_site_moment_crystalaxis_y",
+                                               "_atom_site_moment_crystalaxis_z",
+                                               "Fe1_long_label -1.5(2) -2 -0.25"}));
   ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
   EXPECT_EQ(r.Group.Trn_To_Standard, "b,a,-c;1/2,0,0");
   qm::Magnetic_Space_Group_Type g = r.Group;

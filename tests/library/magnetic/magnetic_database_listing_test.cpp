@@ -83,7 +83,8 @@ TEST_F(MagneticListing, FullListingOfP1) {
 
 TEST_F(MagneticListing, SettingsAndDescriptions) {
   // A type-4 group listed with "OG": the BNS operators, the OG description and the OG sites.
-  std::vector<std::string> lines = Listed([](int u) { write_magnetic_data(3, u, std::nullopt, std::nullopt, std::nullopt, "OG"); });
+  std::vector<std::string> lines =
+      Listed([](int u) { write_magnetic_data(3, u, std::nullopt, std::nullopt, std::nullopt, "OG"); });
   auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
   EXPECT_TRUE(has("       OG-BNS transformation: (a,b,2c; 0,0,0)"));
   EXPECT_TRUE(has("   Belov-Neronova-Smirnova Description "));

@@ -59,8 +59,8 @@ int Identified_Uni_Number(const Magnetic_Space_Group_Type& g) {
   if (s == "Tetragonal") b = a;
   if (s == "Trigonal" || s == "Hexagonal") b = a, cos_gamma = -0.5, sin_gamma = std::sqrt(0.75);
   if (s == "Cubic") b = c = a;
-  double lattice[3][3] = {{a, b * cos_gamma, c * cos_beta}, {0, b * sin_gamma, 0},
-                          {0, 0, c * std::sqrt(1 - cos_beta * cos_beta)}};
+  double lattice[3][3] = {
+      {a, b * cos_gamma, c * cos_beta}, {0, b * sin_gamma, 0}, {0, 0, c * std::sqrt(1 - cos_beta * cos_beta)}};
   if (s == "Triclinic") lattice[1][2] = 0.9;
   std::vector<int> rotations(9 * g.Multip), reversals(g.Multip);
   std::vector<double> translations(3 * g.Multip);

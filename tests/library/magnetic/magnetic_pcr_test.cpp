@@ -28,9 +28,12 @@ Lines Block(const Lines& operators, const std::string& counts, const Lines& vect
   return b;
 }
 
-const Lines Mx_Operators = {"1 x,y,z mx,my,mz", "! a comment between operators",
-                            "2 -x,-y+1/2,z+1/2 -mx,-my,mz  ! twofold screw", "3 -x,y+1/2,-z+1/2 mx,-my,mz",
-                            "4 x,-y,-z -mx,my,mz", "5 not read"};
+const Lines Mx_Operators = {"1 x,y,z mx,my,mz",
+                            "! a comment between operators",
+                            "2 -x,-y+1/2,z+1/2 -mx,-my,mz  ! twofold screw",
+                            "3 -x,y+1/2,-z+1/2 mx,-my,mz",
+                            "4 x,-y,-z -mx,my,mz",
+                            "5 not read"};
 
 Magnetic_Space_Group_Type Parse(const Lines& lines, const char* mode = "pcr", bool uvw = false) {
   Magnetic_Space_Group_Type g;
@@ -80,8 +83,7 @@ TEST(MagneticPcr, OperatorsInversionsAndCentrings) {
 }
 
 TEST(MagneticPcr, AntiCentringsAndWordForms) {
-  const Magnetic_Space_Group_Type g =
-      Parse(Block(Mx_Operators, "4 0 0 1", {"Anti-Centring vectors", "0 0 0.5"}));
+  const Magnetic_Space_Group_Type g = Parse(Block(Mx_Operators, "4 0 0 1", {"Anti-Centring vectors", "0 0 0.5"}));
   ASSERT_FALSE(Err_Magnetic) << Err_Magnetic_Mess;
   EXPECT_EQ(g.Mag_Type, 4);
   EXPECT_EQ(g.Num_Lat, 1);
@@ -128,7 +130,8 @@ TEST(MagneticPcr, Failures) {
       {"no symbol line", no_symbol, " The Magnetic Space Group symbol is not provided in the PCR file! "},
       {"no counts", no_counts, " The number of symmetry operators is not provided in the PCR file! "},
       {"Nsym 0", Block(Mx_Operators, "0 1 0 0"), " The number of symmetry operators is not provided in the PCR file! "},
-      {"no centring header", Block(Mx_Operators, "4 1 1 0"), " 'Centring vectors' line is not provided in the PCR file! "},
+      {"no centring header", Block(Mx_Operators, "4 1 1 0"),
+       " 'Centring vectors' line is not provided in the PCR file! "},
       {"no anti-centring header", Block(Mx_Operators, "4 1 0 1"),
        " 'Anti-Centring vectors' line is not provided in the PCR file! "},
       {"one word", Block({"1 x,y,z"}, "1 1 0 0"), " Error in Shubnikov operator: 1 x,y,z"},
@@ -158,8 +161,7 @@ TEST(MagneticPcr, DatabaseReference) {
   quellix::testing_support::Point_Tarnvale_At_Build_Suite();
   const Lines lines = {"Pnma   <--Magnetic Space Group (symbol or number)",
                        "Transform To Standard: a,b,c;0,0,0   <--NonMagnetic parent",
-                       "Parent space group: Pnma  IT_number: 62 <-- ",
-                       "Transform from Parent: a,b,c;0,0,0  <--"};
+                       "Parent space group: Pnma  IT_number: 62 <-- ", "Transform from Parent: a,b,c;0,0,0  <--"};
   // Detected from the texts in any letter case although the caller asks for "pcr".
   Magnetic_Space_Group_Type g = Parse(lines, "pcr");
   EXPECT_TRUE(Err_Magnetic);  // the label of the second line is case-sensitive

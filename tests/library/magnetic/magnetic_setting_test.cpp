@@ -40,8 +40,8 @@ std::set<Op_Key> Set_Of(const Magnetic_Space_Group_Type& g) {
 }
 
 // x_old = P x_new + p: (R, t) -> (P^-1 R P, P^-1 (t + n + R p - p)) for all old lattice points n.
-std::set<Op_Key> Transformed_Independently(const Magnetic_Space_Group_Type& g, const double P[3][3],
-                                           const double p[3], int range = 3) {
+std::set<Op_Key> Transformed_Independently(const Magnetic_Space_Group_Type& g, const double P[3][3], const double p[3],
+                                           int range = 3) {
   double det = P[0][0] * (P[1][1] * P[2][2] - P[1][2] * P[2][1]) - P[0][1] * (P[1][0] * P[2][2] - P[1][2] * P[2][0]) +
                P[0][2] * (P[1][0] * P[2][1] - P[1][1] * P[2][0]);
   double Pi[3][3];

@@ -105,7 +105,8 @@ TEST(MagneticStructureListing, MatrixDescription) {
     EXPECT_TRUE(Has(lines, line));
   }
   // The operator's symbol always starts in column 50.
-  const auto symm = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(" => SYMM(  2)", 0) == 0; });
+  const auto symm =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(" => SYMM(  2)", 0) == 0; });
   ASSERT_NE(symm, lines.end());
   EXPECT_EQ(symm->find("Symbol: "), 49u);
 }
@@ -120,13 +121,15 @@ TEST(MagneticStructureListing, BasisFunctionsAndEmptyAtomList) {
   quellix::atoms::Mag_Atom_List_Type a = One_Atom();
   a.Atom[0].Coef_BasF[0][0] = 2.0f;
   const std::vector<std::string> lines = Listing(s, a);
-  EXPECT_TRUE(Has(lines, " => Number of basis functions of Irreducible Representation #  1 : -1  Indicators for "
-                         "real(0)/imaginary(1):  1"));
+  EXPECT_TRUE(Has(lines,
+                  " => Number of basis functions of Irreducible Representation #  1 : -1  Indicators for "
+                  "real(0)/imaginary(1):  1"));
   EXPECT_TRUE(Has(lines, "    BASR( 1, 1):    1.0000   0.0000   0.0000"));
   EXPECT_TRUE(Has(lines, "    BASI( 1, 1):    0.0000   0.5000   0.0000"));
   EXPECT_TRUE(Has(lines, "  Coef_BasF( 1) = 1/2 {(    2.00000)}  exp { -2pi i   0.00000}  -> Irrep #   1"));
   // Coefficient 2 times i (an imaginary basis function) times (1, i/2, 0).
-  EXPECT_TRUE(Has(lines, "     Sk( 1) = 1/2 {(    0.00000   -1.00000    0.00000) + i (    2.00000    0.00000    0.00000)}"));
+  EXPECT_TRUE(
+      Has(lines, "     Sk( 1) = 1/2 {(    0.00000   -1.00000    0.00000) + i (    2.00000    0.00000    0.00000)}"));
 
   quellix::atoms::Mag_Atom_List_Type none;
   quellix::atoms::Allocate_Mag_Atom_List(0, none);
@@ -156,10 +159,12 @@ TEST(MagneticStructureListing, FieldInducedMoments) {
   qs::Close_Unit(87, true);
   // A field of 2 T along c: the induced moment chi H along c, the images reduced into the cell.
   EXPECT_TRUE(Has(lines, "  The magnetic structure is induced by an applied magnetic field of    2.000 Tesla"));
-  EXPECT_TRUE(Has(lines, "     Chi-Tensor( Chi11,Chi22,Chi33,Chi12,Chi13,Chi23) =  (   1.00000   1.00000   2.00000"
-                         "   0.00000   0.00000   0.00000)"));
-  EXPECT_TRUE(Has(lines, " =>  Atom Fe1       ( 2) :    0.90000    0.80000    0.70000   Induced moment: [    0.00000"
-                         "    0.00000    1.00000 ]"));
+  EXPECT_TRUE(Has(lines,
+                  "     Chi-Tensor( Chi11,Chi22,Chi33,Chi12,Chi13,Chi23) =  (   1.00000   1.00000   2.00000"
+                  "   0.00000   0.00000   0.00000)"));
+  EXPECT_TRUE(Has(lines,
+                  " =>  Atom Fe1       ( 2) :    0.90000    0.80000    0.70000   Induced moment: [    0.00000"
+                  "    0.00000    1.00000 ]"));
   EXPECT_TRUE(Has(lines, std::string(28, ' ') + "       0.00000       0.00000       2.00000"));
   EXPECT_TRUE(Has(lines, " =>  Atom Fe1       ( 2) :-0.10000-0.20000-0.30000"));
 }

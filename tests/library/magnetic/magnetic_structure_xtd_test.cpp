@@ -37,8 +37,8 @@ struct Result {
   int first = 0, last = 0;
 };
 
-Result read(const std::vector<std::string>& text, bool with_domains = false, const quellix::metrics::Cell_Type* cell = nullptr,
-            bool with_group = false) {
+Result read(const std::vector<std::string>& text, bool with_domains = false,
+            const quellix::metrics::Cell_Type* cell = nullptr, bool with_group = false) {
   Result r;
   const auto lines = lines_of(text);
   qm::Read_Magnetic_Structure_XTD(lines, r.first, r.last, r.sym, r.atoms, with_group ? &r.group : nullptr,
@@ -58,31 +58,30 @@ std::vector<std::string> listing(const qm::Magnetic_Symmetry_K_Type& s, const qu
   return lines;
 }
 
-const std::vector<std::string> Block = {
-    "TITLE  a magnetic test structure",  // 1
-    "CELL 5.0 6.0 7.0 90 90 90",         // 2
-    "SPGR C 1 2/m 1",                    // 3
-    "! comment line",                    // 4
-    "MAG_STRUCTURE",                     // 5
-    "  Magmod  Two-k spiral",            // 6
-    "lattice -C",                        // 7
-    "kvect 0.5 0.0 0.0",                 // 8
-    "# a comment inside the group",      // 9
-    "kvect 0.0 0.0 0.25",                // 10
-    "symm x,y,z",                        // 11
-    "msym u,v,w,0.0",                    // 12
-    "symm -x,y,-z",                      // 13
-    "msym -u,v,-w,0.5",                  // 14
-    "",                                  // 15
-    "matom Fe1 MFE3 0.1 0.2 0.3 0.45 0.5",         // 16
-    "skp 1 1 1.5 0.0 0.0 0.0 0.0 0.75 0.125",     // 17
-    "skp 2 2 0.0 2.0 0.0 0.0 0.0 0.0 0.0",        // 18
-    "chi 1 1 1 0 0 0",                             // 19
-    "matom Mn2 MMN2 0.5 0.5 0.0 0.3 1.0",          // 20
-    "skp 1 1 0.0 0.0 3.0 0.0 0.0 0.0 0.0",        // 21
-    "chi 1 1 1.1 0 0 0",                           // 22
-    "end_mag",                                     // 23
-    "ATOM Fe1 Fe 0.1 0.2 0.3"};                    // 24
+const std::vector<std::string> Block = {"TITLE  a magnetic test structure",        // 1
+                                        "CELL 5.0 6.0 7.0 90 90 90",               // 2
+                                        "SPGR C 1 2/m 1",                          // 3
+                                        "! comment line",                          // 4
+                                        "MAG_STRUCTURE",                           // 5
+                                        "  Magmod  Two-k spiral",                  // 6
+                                        "lattice -C",                              // 7
+                                        "kvect 0.5 0.0 0.0",                       // 8
+                                        "# a comment inside the group",            // 9
+                                        "kvect 0.0 0.0 0.25",                      // 10
+                                        "symm x,y,z",                              // 11
+                                        "msym u,v,w,0.0",                          // 12
+                                        "symm -x,y,-z",                            // 13
+                                        "msym -u,v,-w,0.5",                        // 14
+                                        "",                                        // 15
+                                        "matom Fe1 MFE3 0.1 0.2 0.3 0.45 0.5",     // 16
+                                        "skp 1 1 1.5 0.0 0.0 0.0 0.0 0.75 0.125",  // 17
+                                        "skp 2 2 0.0 2.0 0.0 0.0 0.0 0.0 0.0",     // 18
+                                        "chi 1 1 1 0 0 0",                         // 19
+                                        "matom Mn2 MMN2 0.5 0.5 0.0 0.3 1.0",      // 20
+                                        "skp 1 1 0.0 0.0 3.0 0.0 0.0 0.0 0.0",     // 21
+                                        "chi 1 1 1.1 0 0 0",                       // 22
+                                        "end_mag",                                 // 23
+                                        "ATOM Fe1 Fe 0.1 0.2 0.3"};                // 24
 
 }  // namespace
 
@@ -188,10 +187,10 @@ TEST(MagneticStructureXTD, LocatingTheBlock) {
 // Only the first group of kvect lines counts; msym lines only right after a symm line; a
 // field below 1e-4 is no field; the domains with and without chirality.
 TEST(MagneticStructureXTD, GroupsFieldAndDomains) {
-  const Result r = read({"mag_structure", "kvect 0.5 0 0", "kvect 0 0.5 0", "magcent", "kvect 0 0 0.5",
-                         "msym u,v,w,0.0", "symm x,y,z", "msym u,v,w,0.0", "mag_field 0.00005 0 0 1",
-                         "magdom x,y,z,+1 : 0.6 0.4", "magdom -x,-y,-z,-1 : 0.5", "end_mag"},
-                        true);
+  const Result r = read(
+      {"mag_structure", "kvect 0.5 0 0", "kvect 0 0.5 0", "magcent", "kvect 0 0 0.5", "msym u,v,w,0.0", "symm x,y,z",
+       "msym u,v,w,0.0", "mag_field 0.00005 0 0 1", "magdom x,y,z,+1 : 0.6 0.4", "magdom -x,-y,-z,-1 : 0.5", "end_mag"},
+      true);
   ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
   EXPECT_EQ(r.sym.Num_Kv, 2);
   EXPECT_EQ(r.sym.Kv[1], (Vec3f{0, 0.5f, 0}));
@@ -210,9 +209,9 @@ TEST(MagneticStructureXTD, GroupsFieldAndDomains) {
   EXPECT_EQ(r.domains.Domain_Matrix[1], (Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
 
   // Basis functions: a complex representation takes its imaginary parts from the basi line.
-  const Result b = read({"mag_structure", "irreps 2 1 -2", "icomp 0", "icomp 0 1", "symm x,y,z",
-                         "basr 1 0 0", "basr 0 1 0 0 0 1", "basi 0 0 1 1 0 0", "matom Co1 MCO2 0 0 0 0.2 1",
-                         "bfcoef 1 2 0.5 -0.5 0.25", "end_mag"});
+  const Result b =
+      read({"mag_structure", "irreps 2 1 -2", "icomp 0", "icomp 0 1", "symm x,y,z", "basr 1 0 0", "basr 0 1 0 0 0 1",
+            "basi 0 0 1 1 0 0", "matom Co1 MCO2 0 0 0 0.2 1", "bfcoef 1 2 0.5 -0.5 0.25", "end_mag"});
   ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
   EXPECT_EQ(b.sym.Num_Irreps, 2);
   EXPECT_EQ(b.sym.Num_Basis[1], -2);
@@ -230,8 +229,9 @@ TEST(MagneticStructureXTD, GroupsFieldAndDomains) {
 TEST(MagneticStructureXTD, SphericalComponents) {
   quellix::metrics::Cell_Type cell;
   quellix::metrics::Set_Cell_From_Parameters({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, cell);
-  const std::vector<std::string> text = {"mag_structure", "spherical", "matom Fe1 MFE3 0 0 0 0 1",
-                                         "skp 1 1 2.0 0 90 0 0 0 0", "skp 2 1 1.0 90 90 0 0 0 0", "end_mag"};
+  const std::vector<std::string> text = {
+      "mag_structure", "spherical", "matom Fe1 MFE3 0 0 0 0 1", "skp 1 1 2.0 0 90 0 0 0 0", "skp 2 1 1.0 90 90 0 0 0 0",
+      "end_mag"};
   const Result r = read(text, false, &cell);
   ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
   EXPECT_EQ(r.sym.Moment_Frame, "Spherical_Frame");
@@ -280,7 +280,9 @@ TEST(MagneticStructureXTD, FieldTakesTheFileGroup) {
 
 // Failures, with their messages; the fixed sizes of the record are never exceeded.
 TEST(MagneticStructureXTD, Errors) {
-  auto repeated = [](const std::string& line, int n) { return std::vector<std::string>(static_cast<std::size_t>(n), line); };
+  auto repeated = [](const std::string& line, int n) {
+    return std::vector<std::string>(static_cast<std::size_t>(n), line);
+  };
   auto block = [](std::vector<std::string> body) {
     body.insert(body.begin(), "mag_structure");
     body.push_back("end_mag");
@@ -309,7 +311,8 @@ TEST(MagneticStructureXTD, Errors) {
       {{"irreps 2 1"}, " Error reading number of basis functions of irreducible representations"},
       {{"irreps 5 1 1 1 1 1"}, " Too many irreducible representations, the maximum allowed is 4! "},
       {{"irreps 1 13"}, " Too many basis functions, the maximum allowed is 12! "},
-      {{"irreps 1 2", "icomp 0"}, " Error reading real/imaginary indicators of BF coeff. of irreducible representations"},
+      {{"irreps 1 2", "icomp 0"},
+       " Error reading real/imaginary indicators of BF coeff. of irreducible representations"},
       {{"irreps 1 2", "symm x,y,z", "basr 1 0 0"},
        " Error reading basis fuctions (BASR) of irrep   1 for symmetry operator #   1"},
       {{"irreps 1 -1", "symm x,y,z", "basr 1 0 0", "kvect 0 0 0"},
@@ -326,7 +329,8 @@ TEST(MagneticStructureXTD, Errors) {
       {many_sets, " Too many Fourier Coefficients, the maximum allowed is 12! "},
       {{"chi 1 1 1 0 0 0"}, " Local Susceptibility given before any magnetic atom (MATOM)"},
       {{"matom Fe1 MFE3 0 0 0 0 1", "chi 1 1"}, " Error reading Local Susceptibility Coefficient for atom #  1"},
-      {{"irreps 1 2", "matom Fe1 MFE3 0 0 0 0 1", "bfcoef 1 1 0.5"}, " Error reading Coefficient of Basis Functions #  1"},
+      {{"irreps 1 2", "matom Fe1 MFE3 0 0 0 0 1", "bfcoef 1 1 0.5"},
+       " Error reading Coefficient of Basis Functions #  1"},
       {many_bf, " Too many sets of Coefficients, the maximum allowed is 12! "},
       {{"symm x,y,q"}, " Error reading symmetry: "},
   };

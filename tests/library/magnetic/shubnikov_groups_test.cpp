@@ -38,15 +38,24 @@ TEST(ShubnikovGroup, SignsFollowTheSymbol) {
     std::vector<std::pair<Mat3i, int>> signs;
   };
   const std::vector<Case> cases = {
-      {"P 21'/c'", "P 21'/c'", {{Identity, 1}, {Diagonal(-1, 1, -1), -1}, {Diagonal(-1, -1, -1), 1}, {Diagonal(1, -1, 1), -1}}},
-      {"P m' m' m", "P m' m' m",
-       {{Diagonal(-1, 1, 1), -1}, {Diagonal(1, -1, 1), -1}, {Diagonal(1, 1, -1), 1}, {Diagonal(-1, -1, 1), 1},
-        {Diagonal(1, -1, -1), -1}, {Diagonal(-1, -1, -1), 1}}},
+      {"P 21'/c'",
+       "P 21'/c'",
+       {{Identity, 1}, {Diagonal(-1, 1, -1), -1}, {Diagonal(-1, -1, -1), 1}, {Diagonal(1, -1, 1), -1}}},
+      {"P m' m' m",
+       "P m' m' m",
+       {{Diagonal(-1, 1, 1), -1},
+        {Diagonal(1, -1, 1), -1},
+        {Diagonal(1, 1, -1), 1},
+        {Diagonal(-1, -1, 1), 1},
+        {Diagonal(1, -1, -1), -1},
+        {Diagonal(-1, -1, -1), 1}}},
       {"P -1'", "P -1'", {{Identity, 1}, {Diagonal(-1, -1, -1), -1}}},
       {"P 21/C'", "P 21/c'", {{Diagonal(-1, 1, -1), 1}, {Diagonal(1, -1, 1), -1}, {Diagonal(-1, -1, -1), -1}}},
       {"P' m m m", "P' m m m", {{Diagonal(-1, 1, 1), 1}, {Diagonal(-1, -1, -1), 1}}},
       // centred copies share the sign of their operator
-      {"C 2'/c", "C 2'/c", {{Identity, 1}, {Diagonal(-1, 1, -1), -1}, {Diagonal(-1, -1, -1), -1}, {Diagonal(1, -1, 1), 1}}},
+      {"C 2'/c",
+       "C 2'/c",
+       {{Identity, 1}, {Diagonal(-1, 1, -1), -1}, {Diagonal(-1, -1, -1), -1}, {Diagonal(1, -1, 1), 1}}},
       {"P 4' 2 2", "P 4' 2 2", {{Mat3i{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, -1}, {Diagonal(-1, -1, 1), 1}}},
   };
   Magnetic_Symmetry_K_Type model;

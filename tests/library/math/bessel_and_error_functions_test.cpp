@@ -15,8 +15,8 @@ namespace {
 // Agreement to single precision: relative for small arguments (tiny values, down to the
 // single-precision underflow), absolute against the function's scale of 1 otherwise.
 void Expect_Close(double got, double reference, double x, double abs_tol) {
-  const double tol = std::abs(x) < 0.05 ? 1.0e-5 * std::abs(reference) + 1.0e-37
-                                        : std::max(abs_tol, 1.0e-5 * std::abs(reference));
+  const double tol =
+      std::abs(x) < 0.05 ? 1.0e-5 * std::abs(reference) + 1.0e-37 : std::max(abs_tol, 1.0e-5 * std::abs(reference));
   EXPECT_NEAR(got, reference, tol) << "x = " << x;
 }
 
@@ -84,7 +84,9 @@ TEST(SpecialFunctions, BesselEdgeCases) {
     double value;
   };
   const std::vector<Tiny> tiny = {
-      {2, 1.0e-30f, 1.25e-61}, {2, 1.0e-12f, 1.25e-25}, {3, 2.0e-6f, 1.0e-18 / 6.0},
+      {2, 1.0e-30f, 1.25e-61},
+      {2, 1.0e-12f, 1.25e-25},
+      {3, 2.0e-6f, 1.0e-18 / 6.0},
       {2, 1.0e-20f, 1.25e-41},
   };
   for (const auto& t : tiny) {
@@ -122,8 +124,14 @@ TEST(SpecialFunctions, Factorials) {
     double real;
   };
   const std::vector<Case> cases = {
-      {-3, 1, 1.0}, {0, 1, 1.0}, {1, 1, 1.0}, {5, 120, 120.0}, {10, 3628800, 3628800.0},
-      {12, 479001600, 479001600.0}, {13, 0, 6227020800.0}, {20, 0, 2432902008176640000.0},
+      {-3, 1, 1.0},
+      {0, 1, 1.0},
+      {1, 1, 1.0},
+      {5, 120, 120.0},
+      {10, 3628800, 3628800.0},
+      {12, 479001600, 479001600.0},
+      {13, 0, 6227020800.0},
+      {20, 0, 2432902008176640000.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);

@@ -31,11 +31,20 @@ TEST(Comparisons, ZeroAndIntegerScalars) {
     bool integer;
   };
   const std::vector<Case> cases = {
-      {0.0f, true, true},          {1.0e-5f, true, true},       {-1.0e-5f, true, true},
-      {2.0e-5f, false, false},      {2.999995f, false, true},    {2.9999f, false, false},
-      {-0.5f, false, false},       {0.5f, false, false},        {-3.0f, false, true},
-      {3.0e9f, false, false},      {-2147483648.0f, false, true}, {-3.0e9f, false, false},
-      {nan, false, false},         {std::numeric_limits<float>::infinity(), false, false},
+      {0.0f, true, true},
+      {1.0e-5f, true, true},
+      {-1.0e-5f, true, true},
+      {2.0e-5f, false, false},
+      {2.999995f, false, true},
+      {2.9999f, false, false},
+      {-0.5f, false, false},
+      {0.5f, false, false},
+      {-3.0f, false, true},
+      {3.0e9f, false, false},
+      {-2147483648.0f, false, true},
+      {-3.0e9f, false, false},
+      {nan, false, false},
+      {std::numeric_limits<float>::infinity(), false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
@@ -94,8 +103,7 @@ TEST(Comparisons, EqualityOnLeadingElements) {
   const std::vector<float> ru = {1.0f, 2.0f}, rv = {1.000009f, 2.0001f};
   EXPECT_TRUE(qm::Equal_Real_Vectors(ru, rv, 1));
   EXPECT_FALSE(qm::Equal_Real_Vectors(ru, rv, 2));
-  EXPECT_FALSE(qm::Equal_Real_Vectors(std::vector<float>{std::nanf("")},
-                                      std::vector<float>{std::nanf("")}, 1));
+  EXPECT_FALSE(qm::Equal_Real_Vectors(std::vector<float>{std::nanf("")}, std::vector<float>{std::nanf("")}, 1));
 
   Matrix<int> a(3, 3, 0), b(3, 3, 0);
   b(2, 2) = 5;
@@ -126,11 +134,10 @@ TEST(Comparisons, ProportionalIntegerAndRealVectors) {
     bool proportional;
   };
   const std::vector<IntCase> ints = {
-      {{0, 2, 4}, {0, 1, 2}, 3, true},    {{2, 4, 0}, {0, 2, 4}, 3, false},
-      {{0, 0, 0}, {0, 0, 0}, 3, true},    {{2, 4, 6}, {1, 2, 4}, 3, false},
-      {{2, 4, 6}, {1, 2, 4}, 2, true},    {{1, 2, 3}, {2, 4, 6}, 3, true},  // ratio 1/2
-      {{-3, 6}, {1, -2}, 2, true},        {{2, 4, 6}, {1, 2, 4}, 0, true},
-      {{2, 0}, {1, 1}, 2, false},         {{2, 2}, {1, 0}, 2, false},  // zero of v facing non-zero u
+      {{0, 2, 4}, {0, 1, 2}, 3, true},  {{2, 4, 0}, {0, 2, 4}, 3, false}, {{0, 0, 0}, {0, 0, 0}, 3, true},
+      {{2, 4, 6}, {1, 2, 4}, 3, false}, {{2, 4, 6}, {1, 2, 4}, 2, true},  {{1, 2, 3}, {2, 4, 6}, 3, true},  // ratio 1/2
+      {{-3, 6}, {1, -2}, 2, true},      {{2, 4, 6}, {1, 2, 4}, 0, true},  {{2, 0}, {1, 1}, 2, false},
+      {{2, 2}, {1, 0}, 2, false},  // zero of v facing non-zero u
   };
   for (const auto& c : ints) {
     SCOPED_TRACE(::testing::PrintToString(c.u) + " " + ::testing::PrintToString(c.v));
@@ -141,10 +148,9 @@ TEST(Comparisons, ProportionalIntegerAndRealVectors) {
     bool proportional;
   };
   const std::vector<RealCase> reals = {
-      {{1.0e-6f, 1.0f}, {0.0f, 2.0f}, true},   // first element of u counts as zero
-      {{1.0f, 1.0e-6f}, {2.0f, 0.0f}, true},
-      {{0.5f, 1.5f}, {1.0f, 3.0f}, true},      {{0.5f, 1.5f}, {1.0f, 3.1f}, false},
-      {{0.0f, 1.0f}, {1.0f, 2.0f}, false},     {{0.0f, 0.0f}, {5.0e-6f, 0.0f}, true},
+      {{1.0e-6f, 1.0f}, {0.0f, 2.0f}, true},  // first element of u counts as zero
+      {{1.0f, 1.0e-6f}, {2.0f, 0.0f}, true}, {{0.5f, 1.5f}, {1.0f, 3.0f}, true},    {{0.5f, 1.5f}, {1.0f, 3.1f}, false},
+      {{0.0f, 1.0f}, {1.0f, 2.0f}, false},   {{0.0f, 0.0f}, {5.0e-6f, 0.0f}, true},
   };
   for (const auto& c : reals) {
     SCOPED_TRACE(::testing::PrintToString(c.u) + " " + ::testing::PrintToString(c.v));

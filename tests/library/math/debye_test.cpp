@@ -48,8 +48,8 @@ TEST(Debye, MatchesQuadratureOfTheDefiningIntegral) {
       ++rows;
       const double tol = 2.0e-14 * std::abs(reference);
       EXPECT_NEAR(qm::DEBYEN(n, x), reference, tol);
-      EXPECT_NEAR(qm::DEBYEN(n, static_cast<float>(x)),
-                  reference, 1.0e-6 * std::abs(reference) + 2.0 * std::abs(x - static_cast<float>(x)));
+      EXPECT_NEAR(qm::DEBYEN(n, static_cast<float>(x)), reference,
+                  1.0e-6 * std::abs(reference) + 2.0 * std::abs(x - static_cast<float>(x)));
       if (n <= 4 && x >= 0.0) {
         EXPECT_NEAR(Debye_Order(n, x), reference, tol);
       }
@@ -64,8 +64,7 @@ TEST(Debye, MatchesQuadratureOfTheDefiningIntegral) {
 
 TEST(Debye, ChebyshevTablesAreThePublishedExpansions) {
   // Leading coefficients as published, and the highest index above eps/100 of each order.
-  const std::array<double, 4> first = {2.400659719038141, 2.594381023257077, 2.707737068327441,
-                                       2.7818694150205237};
+  const std::array<double, 4> first = {2.400659719038141, 2.594381023257077, 2.707737068327441, 2.7818694150205237};
   const std::array<int, 4> highest = {15, 15, 16, 16};
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(k + 1);

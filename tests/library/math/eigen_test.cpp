@@ -48,8 +48,7 @@ void Expect_Symmetric_Eigenpairs(const Matrix<float>& a, const std::vector<float
     }
 }
 
-void Expect_Hermitian_Eigenpairs(const Matrix<Cf>& h, const std::vector<float>& val, const Matrix<Cf>& z,
-                                 double tol) {
+void Expect_Hermitian_Eigenpairs(const Matrix<Cf>& h, const std::vector<float>& val, const Matrix<Cf>& z, double tol) {
   const int n = h.rows;
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
@@ -88,7 +87,10 @@ TEST(Eigen, DocumentedOrdersOfValuesAndVectors) {
   const float r = 0.70710677f;
   const std::vector<Case> cases = {
       {"descending", From_Rows({{1, 0, 0}, {0, 3, 0}, {0, 0, 2}}), false, {3, 2, 1}, {0, 0, 1, 1, 0, 0, 0, 1, 0}},
-      {"no sort keeps the QL order", From_Rows({{1, 0, 0}, {0, 3, 0}, {0, 0, 2}}), true, {1, 3, 2},
+      {"no sort keeps the QL order",
+       From_Rows({{1, 0, 0}, {0, 3, 0}, {0, 0, 2}}),
+       true,
+       {1, 3, 2},
        {1, 0, 0, 0, 1, 0, 0, 0, 1}},
       {"equal values exchange their columns", From_Rows({{2, 0}, {0, 2}}), false, {2, 2}, {0, 1, 1, 0}},
       {"two by two", From_Rows({{2, 1}, {1, 2}}), false, {3, 1}, {r, r, r, -r}},

@@ -36,9 +36,19 @@ TEST(IntegerArithmetic, GreatestCommonDivisor) {
     int a, b, gcd;
   };
   const std::vector<Case> cases = {
-      {12, 8, 4}, {8, 12, 4}, {7, 3, 1}, {6, 6, 6}, {5, 1, 1}, {1071, 462, 21},
+      {12, 8, 4},
+      {8, 12, 4},
+      {7, 3, 1},
+      {6, 6, 6},
+      {5, 1, 1},
+      {1071, 462, 21},
       // Zero and negative arguments are answered by the magnitudes instead of a division by 0.
-      {0, 5, 5}, {5, 0, 5}, {0, 0, 0}, {-12, 8, 4}, {12, -18, 6}, {INT_MAX, 1, 1},
+      {0, 5, 5},
+      {5, 0, 5},
+      {0, 0, 0},
+      {-12, 8, 4},
+      {12, -18, 6},
+      {INT_MAX, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.a) + ", " + ::testing::PrintToString(c.b));
@@ -53,8 +63,17 @@ TEST(IntegerArithmetic, LeastCommonMultiple) {
     int a, b, lcm;
   };
   const std::vector<Case> cases = {
-      {4, 6, 12}, {2, 3, 6},  {3, 3, 3},     {5, 5, 5},   {3, 8, 24},  {1, 7, 7},
-      {0, 9, 9},  {9, 0, 9},  {997, 2, 1994}, {-4, 6, 6}, {7919, 7907, 7919 * 7907},
+      {4, 6, 12},
+      {2, 3, 6},
+      {3, 3, 3},
+      {5, 5, 5},
+      {3, 8, 24},
+      {1, 7, 7},
+      {0, 9, 9},
+      {9, 0, 9},
+      {997, 2, 1994},
+      {-4, 6, 6},
+      {7919, 7907, 7919 * 7907},
       {46349, 46349 * 2, 46349 * 2},  // a prime above the trial bound of the smaller argument
   };
   for (const auto& c : cases) {
@@ -73,11 +92,10 @@ TEST(IntegerArithmetic, CoprimeVectors) {
     bool coprime;
   };
   const std::vector<Case> cases = {
-      {{2, 4, 6}, {}, false},       {{1, 2, 0}, {}, true},       {{0, 0, 0}, {}, false},
-      {{3, 6, 9}, 2, true},         {{3, 6, 9}, {}, false},      {{0, 0, 5}, {}, false},
-      {{1, 0, 0}, {}, true},        {{}, {}, false},             {{-2, 4}, {}, false},
-      {{3, 6, 9}, 3, false},        {{5, 10}, 3, true},  // only 2 and 3 are tried
-      {{25, 35}, {}, false},        {{7919 * 2, 7919}, {}, false}, {{6, 10, 15}, {}, true},
+      {{2, 4, 6}, {}, false}, {{1, 2, 0}, {}, true},         {{0, 0, 0}, {}, false},  {{3, 6, 9}, 2, true},
+      {{3, 6, 9}, {}, false}, {{0, 0, 5}, {}, false},        {{1, 0, 0}, {}, true},   {{}, {}, false},
+      {{-2, 4}, {}, false},   {{3, 6, 9}, 3, false},         {{5, 10}, 3, true},  // only 2 and 3 are tried
+      {{25, 35}, {}, false},  {{7919 * 2, 7919}, {}, false}, {{6, 10, 15}, {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.v));
@@ -91,8 +109,8 @@ TEST(IntegerArithmetic, ReduceIntegerVector) {
     int k;
   };
   const std::vector<Case> cases = {
-      {{2, 4, -6}, {1, 2, -3}, 2},  {{0, 6}, {0, 1}, 6},       {{1, 5}, {1, 5}, 1},
-      {{8000, 16000}, {8000, 16000}, 1}, {{0, 0}, {0, 0}, 1},  {{}, {}, 1},
+      {{2, 4, -6}, {1, 2, -3}, 2},       {{0, 6}, {0, 1}, 6},       {{1, 5}, {1, 5}, 1},
+      {{8000, 16000}, {8000, 16000}, 1}, {{0, 0}, {0, 0}, 1},       {{}, {}, 1},
       {{-12, -18, 30}, {-2, -3, 5}, 6},  {{7907, 0}, {1, 0}, 7907}, {{64, 128}, {1, 2}, 64},
       {{INT_MIN, 2}, {INT_MIN, 2}, 1},
   };

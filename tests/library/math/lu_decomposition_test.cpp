@@ -57,10 +57,18 @@ TEST(LU, DocumentedFactorisations) {
   };
   const std::vector<Case> cases = {
       {"exchange", {{0, 1}, {1, 0}}, false, -1.0f, {{1, 0}, {0, 1}}, {1, 1}},
-      {"first equal scaled candidate wins, zero pivot replaced", {{1, 2}, {2, 4}}, true, 1.0f,
-       {{1, 2}, {2, 1.0e-7f}}, {0, 1}},
-      {"zero row stops at once", {{1, 2, 3}, {0, 0, 0}, {4, 5, 6}}, true, 1.0f,
-       {{1, 2, 3}, {0, 0, 0}, {4, 5, 6}}, {0, 1, 2}},
+      {"first equal scaled candidate wins, zero pivot replaced",
+       {{1, 2}, {2, 4}},
+       true,
+       1.0f,
+       {{1, 2}, {2, 1.0e-7f}},
+       {0, 1}},
+      {"zero row stops at once",
+       {{1, 2, 3}, {0, 0, 0}, {4, 5, 6}},
+       true,
+       1.0f,
+       {{1, 2, 3}, {0, 0, 0}, {4, 5, 6}},
+       {0, 1, 2}},
       {"row below the floor", {{1, 0}, {1.0e-8f, 0}}, true, 1.0f, {{1, 0}, {1.0e-8f, 0}}, {0, 1}},
       {"one by one", {{-2}}, false, 1.0f, {{-2}}, {0}},
       {"negative tiny pivot becomes +1e-7", {{1, 1}, {1, 1 - 5.0e-8f}}, true, 1.0f, {{1, 1}, {1, 1.0e-7f}}, {0, 1}},
@@ -193,8 +201,11 @@ TEST(LU, InversionEdgeCases) {
       {"singular returns the factors", From_Rows({{1, 2}, {2, 4}}), true, From_Rows({{1, 2}, {2, 1.0e-7f}}), {0, 1}},
       {"determinant below the floor", tiny, true, tiny, {0, 1, 2, 3, 4, 5, 6}},
       {"one by one", From_Rows({{-2}}), false, From_Rows({{-0.5f}}), {0}},
-      {"leading block of a wide matrix", From_Rows({{4, 7, 1}, {2, 6, 1}}), false,
-       From_Rows({{0.6f, -0.7f}, {-0.2f, 0.4f}}), {0, 1}},
+      {"leading block of a wide matrix",
+       From_Rows({{4, 7, 1}, {2, 6, 1}}),
+       false,
+       From_Rows({{0.6f, -0.7f}, {-0.2f, 0.4f}}),
+       {0, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,8 +9,8 @@
 namespace quellix::math::testing {
 
 struct Reference_Case {
-  std::vector<std::string> header;          // the words of the "case" line after "case"
-  std::vector<std::vector<double>> lines;   // the numeric lines that follow, in order
+  std::vector<std::string> header;              // the words of the "case" line after "case"
+  std::vector<std::vector<double>> lines;       // the numeric lines that follow, in order
   std::vector<std::vector<std::string>> words;  // the same lines as words ("at 16" stays here)
 };
 

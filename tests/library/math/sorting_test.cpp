@@ -132,7 +132,8 @@ TEST(Sorting, LongRealListsKeepTheQuicksortOrder) {
     std::vector<float> keys(static_cast<std::size_t>(c.n));
     for (float& k : keys) k = c.step > 0.0f ? c.step * std::round(u(gen) / c.step) : u(gen);
     if (c.tie_every > 0)
-      for (int i = c.tie_every; i < c.n; i += c.tie_every) keys[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i / 2)];
+      for (int i = c.tie_every; i < c.n; i += c.tie_every)
+        keys[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i / 2)];
     if (c.signed_zeros) keys[17] = 0.0f, keys[1000] = -0.0f;
     if (c.nan) keys[500] = NAN;
     std::vector<int> fast, reference;
@@ -191,8 +192,10 @@ std::vector<int> Textbook_Index_Sort(const std::vector<K>& key) {
     const int t = at(l);
     const K a = key[static_cast<std::size_t>(t)];
     for (;;) {
-      do ++i; while (i < ir && k(i) < a);
-      do --j; while (j > l && k(j) > a);
+      do ++i;
+      while (i < ir && k(i) < a);
+      do --j;
+      while (j > l && k(j) > a);
       if (j < i) break;
       std::swap(at(i), at(j));
     }
@@ -220,10 +223,10 @@ TEST(Sorting, IndexSortGivesTheTextbookQuicksortOrder) {
   struct Case {
     const char* name;
     int n;
-    int tie_every;     // 0: distinct keys; k: every k-th key repeats an earlier one
-    float step;        // keys rounded to multiples of step, 0: not rounded
-    int nan_every;     // 0: no NaN; k: every k-th key NaN
-    bool ascending;    // keys in ascending runs, as a scan along a row of indices gives them
+    int tie_every;   // 0: distinct keys; k: every k-th key repeats an earlier one
+    float step;      // keys rounded to multiples of step, 0: not rounded
+    int nan_every;   // 0: no NaN; k: every k-th key NaN
+    bool ascending;  // keys in ascending runs, as a scan along a row of indices gives them
   };
   const Case cases[] = {
       {"sparse pairs", 50000, 97, 0.0f, 0, false},
@@ -243,7 +246,8 @@ TEST(Sorting, IndexSortGivesTheTextbookQuicksortOrder) {
       keys[static_cast<std::size_t>(i)] = x;
     }
     if (c.tie_every > 0)
-      for (int i = c.tie_every; i < c.n; i += c.tie_every) keys[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i / 3)];
+      for (int i = c.tie_every; i < c.n; i += c.tie_every)
+        keys[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i / 3)];
     if (c.nan_every > 0)
       for (int i = 0; i < c.n; i += c.nan_every) keys[static_cast<std::size_t>(i)] = NAN;
     const std::vector<int> expected = Textbook_Index_Sort(keys);
@@ -291,7 +295,7 @@ TEST(Sorting, TextListsSortByCharacterCodes) {
   };
   const std::vector<Case> cases = {
       {{"Zn  ", "O   ", "Cu  ", "O   "}, {"Cu  ", "O   ", "O   ", "Zn  "}},
-      {{"b", "a", "B", "A"}, {"A", "B", "a", "b"}},  // upper case first
+      {{"b", "a", "B", "A"}, {"A", "B", "a", "b"}},      // upper case first
       {{"ab ", "ab\t", "a  "}, {"a  ", "ab\t", "ab "}},  // TAB (9) sorts below the pad blank
       {{"x"}, {"x"}},
       {{}, {}},
@@ -351,7 +355,7 @@ TEST(Sorting, CountingSortIsStable) {
   };
   const std::vector<Case> cases = {
       {{5, 3, 5, 1}, {0, 1, 2, 3}, {3, 1, 0, 2}},
-      {{5, 3, 5, 1}, {2, 0, 3}, {3, 2, 0}},       // equal keys in the order of from
+      {{5, 3, 5, 1}, {2, 0, 3}, {3, 2, 0}},  // equal keys in the order of from
       {{-4, 9, -4, 0}, {3, 2, 1, 0}, {2, 0, 3, 1}},
       {{2000000000, -2000000000, 0}, {0, 1, 2}, {1, 2, 0}},  // a range too wide to count
       {{1}, {}, {}},

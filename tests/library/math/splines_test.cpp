@@ -16,7 +16,8 @@ namespace {
 std::vector<float> To_Float(const std::vector<double>& v) { return {v.begin(), v.end()}; }
 
 // Exact first derivative of the spline at its knots, from the second derivatives.
-std::vector<double> Knot_Slopes(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& y2) {
+std::vector<double> Knot_Slopes(const std::vector<float>& x, const std::vector<float>& y,
+                                const std::vector<float>& y2) {
   const std::size_t n = x.size();
   std::vector<double> d(n);
   for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -45,10 +46,8 @@ TEST(Splines, AgreeWithOracleForEveryEndCondition) {
     const std::vector<double>& want = ref.lines[5];
     const std::vector<double>& slopes = ref.lines[6];
     std::vector<float> y2(static_cast<std::size_t>(n), 99.0f);
-    if (kind == "secant")
-      qm::Setup_Spline_Secant_Ends(x, y, n, y2);
-    else
-      qm::Setup_Spline(x, y, n, yp1, ypn, y2);
+    if (kind == "secant") qm::Setup_Spline_Secant_Ends(x, y, n, y2);
+    else qm::Setup_Spline(x, y, n, yp1, ypn, y2);
     for (std::size_t i = 0; i < at.size(); ++i) {
       float v = 0.0f;
       qm::Interpolate_Spline(x, y, y2, n, static_cast<float>(at[i]), v);
@@ -68,15 +67,13 @@ TEST(Splines, StraightLinesAndShortTables) {
     bool secant;
     float yp1, ypn;
   };
-  const std::vector<Case> cases = {{"natural", false, 2.0e30f, 2.0e30f}, {"secant", true, 0, 0},
-                                   {"true slopes", false, 3.0f, 3.0f}};
+  const std::vector<Case> cases = {
+      {"natural", false, 2.0e30f, 2.0e30f}, {"secant", true, 0, 0}, {"true slopes", false, 3.0f, 3.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<float> y2(x.size());
-    if (c.secant)
-      qm::Setup_Spline_Secant_Ends(x, y, 5, y2);
-    else
-      qm::Setup_Spline(x, y, 5, c.yp1, c.ypn, y2);
+    if (c.secant) qm::Setup_Spline_Secant_Ends(x, y, 5, y2);
+    else qm::Setup_Spline(x, y, 5, c.yp1, c.ypn, y2);
     for (float v : y2) EXPECT_NEAR(v, 0.0f, 1.0e-5f);
     for (float t : {-1.0f, 0.25f, 2.0f, 3.0f, 5.0f}) {
       float v = 0.0f;
@@ -137,7 +134,7 @@ TEST(Splines, SmoothingFilter) {
   std::vector<float> spike(20, 0.0f);
   spike[9] = 1.0f;
   qm::Smooth_Profile(spike, 20, 1);
-  const std::vector<std::pair<int, float>> expected = {{9, 0.0f},     {8, 0.3125f},   {10, 0.3125f}, {7, 0.15625f},
+  const std::vector<std::pair<int, float>> expected = {{9, 0.0f},      {8, 0.3125f},  {10, 0.3125f},  {7, 0.15625f},
                                                        {11, 0.15625f}, {6, 0.03125f}, {12, 0.03125f}, {5, 0.0f}};
   for (const auto& [i, v] : expected) EXPECT_FLOAT_EQ(spike[i], v) << i;
 

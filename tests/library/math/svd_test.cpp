@@ -178,8 +178,9 @@ TEST(SVD, HypotenuseAndOuterProduct) {
   struct Case {
     double x, y, h;
   };
-  const std::vector<Case> cases = {{3, 4, 5}, {-3, 4, 5}, {1.0e200, 1.0e200, 1.4142135623730951e200},
-                                   {0, 0, 0}, {1.0e-310, 0, 1.0e-310}, {0, 1.0e-310, 0}};
+  const std::vector<Case> cases = {
+      {3, 4, 5},       {-3, 4, 5}, {1.0e200, 1.0e200, 1.4142135623730951e200}, {0, 0, 0}, {1.0e-310, 0, 1.0e-310},
+      {0, 1.0e-310, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
     EXPECT_NEAR(qm::Hypotenuse_dp(c.x, c.y), c.h, 1.0e-15 * c.h);

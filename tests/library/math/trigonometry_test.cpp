@@ -45,10 +45,8 @@ TEST(Trigonometry, DirectFunctionsOfDegrees) {
     double cos, sin, tan;
   };
   const std::vector<Case> cases = {
-      {60.0, 0.5, std::sqrt(3.0) / 2.0, std::sqrt(3.0)},
-      {45.0, std::sqrt(0.5), std::sqrt(0.5), 1.0},
-      {-30.0, std::sqrt(3.0) / 2.0, -0.5, -1.0 / std::sqrt(3.0)},
-      {180.0, -1.0, 0.0, 0.0},
+      {60.0, 0.5, std::sqrt(3.0) / 2.0, std::sqrt(3.0)},          {45.0, std::sqrt(0.5), std::sqrt(0.5), 1.0},
+      {-30.0, std::sqrt(3.0) / 2.0, -0.5, -1.0 / std::sqrt(3.0)}, {180.0, -1.0, 0.0, 0.0},
       {390.0, std::sqrt(3.0) / 2.0, 0.5, 1.0 / std::sqrt(3.0)},
   };
   for (const auto& c : cases) {
@@ -70,9 +68,17 @@ TEST(Trigonometry, PolarAngleInBothPrecisions) {
     double y, x, radians;
   };
   const std::vector<Case> cases = {
-      {0, 0, 0},           {1, 0, pi / 2},         {0, -1, pi},         {-0.0, -1, pi},
-      {-1, -1, -0.75 * pi}, {5.0e-6, 5.0e-6, 0},   {1, 1, pi / 4},      {-1, 0, -pi / 2},
-      {1, std::sqrt(3.0), pi / 6}, {std::sqrt(3.0), -1, 2 * pi / 3}, {2.0e-5, -3.0, pi - std::atan(2.0e-5 / 3.0)},
+      {0, 0, 0},
+      {1, 0, pi / 2},
+      {0, -1, pi},
+      {-0.0, -1, pi},
+      {-1, -1, -0.75 * pi},
+      {5.0e-6, 5.0e-6, 0},
+      {1, 1, pi / 4},
+      {-1, 0, -pi / 2},
+      {1, std::sqrt(3.0), pi / 6},
+      {std::sqrt(3.0), -1, 2 * pi / 3},
+      {2.0e-5, -3.0, pi - std::atan(2.0e-5 / 3.0)},
       {-3.0, 2.0e-6, -pi / 2},  // x within the threshold counts as on the axis
   };
   for (const auto& c : cases) {

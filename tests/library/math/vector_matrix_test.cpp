@@ -97,8 +97,8 @@ TEST(VectorMatrix, ReductionModuloOneLiesInUnitInterval) {
     float y;
   };
   const std::vector<Case> cases = {
-      {1.25f, 0.25f}, {-0.25f, 0.75f}, {3.0f, 0.0f}, {-12.25f, 0.75f},  // below -10 too
-      {-1.0e-8f, 0.0f}, {2.0e-7f, 0.0f},  // within rounding of an integer: exactly 0
+      {1.25f, 0.25f},   {-0.25f, 0.75f},  {3.0f, 0.0f},   {-12.25f, 0.75f},  // below -10 too
+      {-1.0e-8f, 0.0f}, {2.0e-7f, 0.0f},                                     // within rounding of an integer: exactly 0
       {-1234.5f, 0.5f}, {0.999f, 0.999f}, {-30.0f, 0.0f},
   };
   std::vector<float> x;
@@ -141,20 +141,25 @@ TEST(VectorMatrix, MetricFaultsAreReportedNotReturnedAsValues) {
     float (*call)(const Matrix<float>&, const Matrix<float>&);
   };
   const std::vector<Case> cases = {
-      {"short vector", [](const Matrix<float>& g, const Matrix<float>&) {
+      {"short vector",
+       [](const Matrix<float>& g, const Matrix<float>&) {
          return qm::Metric_Length(std::vector<float>{1, 0}, g);
        }},
-      {"short integer vector", [](const Matrix<float>& g, const Matrix<float>&) {
+      {"short integer vector",
+       [](const Matrix<float>& g, const Matrix<float>&) {
          return qm::Metric_Length_Integer(std::vector<int>{1, 0, 0, 0}, g);
        }},
-      {"unequal vectors", [](const Matrix<float>& g, const Matrix<float>&) {
+      {"unequal vectors",
+       [](const Matrix<float>& g, const Matrix<float>&) {
          return qm::Metric_Scalar_Product(std::vector<float>{1, 0, 0}, std::vector<float>{1, 0}, g);
        }},
-      {"integer product, metric of wrong shape", [](const Matrix<float>&, const Matrix<float>&) {
+      {"integer product, metric of wrong shape",
+       [](const Matrix<float>&, const Matrix<float>&) {
          return qm::Metric_Scalar_Product_Integer(std::vector<int>{1, 0, 0}, std::vector<int>{1, 0, 0},
                                                   Matrix<float>(1, 9, 1.0f));
        }},
-      {"indefinite metric", [](const Matrix<float>&, const Matrix<float>& bad) {
+      {"indefinite metric",
+       [](const Matrix<float>&, const Matrix<float>& bad) {
          return qm::Metric_Length(std::vector<float>{0, 1, 0}, bad);
        }},
   };
@@ -198,8 +203,14 @@ TEST(VectorMatrix, MedianOfDocumentedSets) {
     float median;
   };
   const std::vector<Case> cases = {
-      {{5, 1, 3}, 3.0f}, {{4, 1, 3, 2}, 2.5f}, {{}, 0.0f}, {{7}, 7.0f}, {{7, 8}, 7.5f},
-      {{2, 2, 2, 2, 2}, 2.0f}, {{1, 2, 2, 2, 9, 9}, 2.0f}, {{9, 8, 7, 6, 5, 4, 3, 2, 1}, 5.0f},
+      {{5, 1, 3}, 3.0f},
+      {{4, 1, 3, 2}, 2.5f},
+      {{}, 0.0f},
+      {{7}, 7.0f},
+      {{7, 8}, 7.5f},
+      {{2, 2, 2, 2, 2}, 2.0f},
+      {{1, 2, 2, 2, 9, 9}, 2.0f},
+      {{9, 8, 7, 6, 5, 4, 3, 2, 1}, 5.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x.size());
@@ -351,8 +362,9 @@ TEST(VectorMatrix, PartitionOfTexts) {
     for (int i = 0; i < static_cast<int>(s.size()); ++i) {
       const std::string t(quellix::strings::Trim_Right(s[i]));
       const std::string p(quellix::strings::Trim_Right(c.s[0]));
-      if (i < marker) EXPECT_LE(t, p);
-      else EXPECT_GE(t, p);
+      if (i < marker) {
+        EXPECT_LE(t, p);
+      } else EXPECT_GE(t, p);
     }
   }
   std::vector<std::string> empty;

@@ -111,7 +111,8 @@ TEST(IntegerLinearSystems, ExamplesFromSymmetryOperations) {
   EXPECT_FLOAT_EQ(k[2], 1.0f);
 
   Solve_Linear_System_1x3({1, 2, 3}, 1.0f, c, k, p);
-  EXPECT_EQ(Math3D_Error_State.Message, "Inconsistent case ax+by+cz=t (1x3)") << "a plane that one parameter per variable cannot hold";
+  EXPECT_EQ(Math3D_Error_State.Message, "Inconsistent case ax+by+cz=t (1x3)")
+      << "a plane that one parameter per variable cannot hold";
   Solve_Linear_System_1x3({0, 2, 4}, 2.0f, c, k, p);
   EXPECT_FALSE(Math3D_Error_State.Flag);
   EXPECT_EQ(p, (Vec3i{1, 2, 2}));

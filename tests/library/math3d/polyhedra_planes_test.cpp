@@ -34,7 +34,10 @@ TEST(Polyhedra, Volumes) {
       {"octahedron", octahedron, {0, 0, 0}, 4.0f / 3.0f},
       {"cube of edge 2", Cube(), {0, 0, 0}, 8.0f},
       {"tetrahedron", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.2f, 0.2f, 0.2f}, 1.0f / 6.0f},
-      {"shifted octahedron", {{3, 2, 1}, {1, 2, 1}, {2, 3, 1}, {2, 1, 1}, {2, 2, 2}, {2, 2, 0}}, {2, 2, 1}, 4.0f / 3.0f},
+      {"shifted octahedron",
+       {{3, 2, 1}, {1, 2, 1}, {2, 3, 1}, {2, 1, 1}, {2, 2, 2}, {2, 2, 0}},
+       {2, 2, 1},
+       4.0f / 3.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,7 +78,9 @@ TEST(Polyhedra, CentroidAndBaricentre) {
       {"two points", {{0, 0, 0}, {1, 0, 0}}, "Centroid calculation needs 3 vertives as minimum"},
       {"collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, "Imposible to define a Plane with the three given points"},
       {"two equal", {{1, 1, 1}, {1, 1, 1}, {2, 0, 0}}, "Imposible to define a Plane with the three given points"},
-      {"coplanar four", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, "Determinant is singular to calculate Centroid point"},
+      {"coplanar four",
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+       "Determinant is singular to calculate Centroid point"},
   };
   for (const auto& f : failures) {
     SCOPED_TRACE(f.name);

@@ -83,23 +83,23 @@ TEST_F(Messages, BoxesAndTheirListingCopies) {
   qm::Show_Warning_Box("Cell not reduced  ", 7);
   qm::Show_Error_Box("Zero norm", 7, "Calc_Orbital", false);
   qm::Show_Error_Box("Bad scale", 7);
-  EXPECT_EQ(calls, (std::vector<std::string>{"box 0 [Information Message] [Done]",
-                                             "box 1 [Warning Message] [Cell not reduced]",
-                                             "box 1 [Warning Message] [Cell not reduced]",
-                                             "box 2 [Error Message] [Zero norm]", "box 2 [Error Message] [Bad scale]"}));
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"  ", "  Done", "  ",                                   //
-                                                 " ****", " **** WARNING: Cell not reduced", " ****",    //
-                                                 " ****", " **** ERROR: Zero norm", " ****", "  ",       //
-                                                 " **** Subroutine: Calc_Orbital",                      //
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "box 0 [Information Message] [Done]", "box 1 [Warning Message] [Cell not reduced]",
+                       "box 1 [Warning Message] [Cell not reduced]", "box 2 [Error Message] [Zero norm]",
+                       "box 2 [Error Message] [Bad scale]"}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"  ", "  Done", "  ",                                 //
+                                                 " ****", " **** WARNING: Cell not reduced", " ****",  //
+                                                 " ****", " **** ERROR: Zero norm", " ****", "  ",     //
+                                                 " **** Subroutine: Calc_Orbital",                     //
                                                  " ****", " **** ERROR: Bad scale", " ****", "  "}));
 }
 
 TEST_F(Messages, FatalErrorsStop) {
   qm::Show_Error_Box("Zero norm of an orbital, nothing is calculated", 7, "Orbital", true);
   EXPECT_EQ(calls.back(), "stop");
-  EXPECT_EQ(Listing(), (std::vector<std::string>{" ****", " **** ERROR: Zero norm of an orbital, nothing is calculated",
-                                                 " ****", "  ", " **** Subroutine: Orbital", "",
-                                                 " **** The Program Will Stop Here."}));
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{" ****", " **** ERROR: Zero norm of an orbital, nothing is calculated", " ****",
+                                      "  ", " **** Subroutine: Orbital", "", " **** The Program Will Stop Here."}));
   // Without a unit a fatal error stops as well, after the box.
   calls.clear();
   qm::Show_Error_Box("Integer identifying scale factor larger than 6", std::nullopt, std::nullopt, true);
@@ -119,7 +119,8 @@ TEST_F(Messages, Questions) {
   const std::string long_title(100, 'L');
   EXPECT_EQ(qm::Ask_Yes_No_Stop("Overwrite?  ", long_title), qm::Answer_Yes);
   EXPECT_EQ(qm::Yes_No_Stop_Title, std::string(80, 'L'));
-  EXPECT_EQ(calls, (std::vector<std::string>{"ask 0 [] [Re-load PCR File?]", "ask 1 [" + std::string(80, 'L') + "] [Overwrite?]"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"ask 0 [] [Re-load PCR File?]",
+                                             "ask 1 [" + std::string(80, 'L') + "] [Overwrite?]"}));
 }
 
 TEST_F(Messages, InfoWindowLifecycle) {
@@ -133,9 +134,9 @@ TEST_F(Messages, InfoWindowLifecycle) {
   EXPECT_FALSE(qm::Info_Window_Open);
   EXPECT_EQ(qm::Info_Window_Handle, -1);
   qm::Append_Info_Window("fresh", 7);  // an unknown mode opens the default editor style
-  EXPECT_EQ(calls, (std::vector<std::string>{"open 1", "append 40 [  Final parameters and Standard Deviations]",
-                                             "append 40 [ Program finished OK!]", "close 40", "open 0",
-                                             "append 41 [fresh]"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"open 1", "append 40 [  Final parameters and Standard Deviations]",
+                                      "append 40 [ Program finished OK!]", "close 40", "open 0", "append 41 [fresh]"}));
 }
 
 TEST(ConsoleMessages, QuestionsReadStandardInputLines) {
@@ -158,10 +159,10 @@ TEST(ConsoleMessages, QuestionsReadStandardInputLines) {
   qm::Set_Message_Backend(qm::Console_Backend());
   qsys::Close_Unit(20);
   qsys::Close_Unit(21);
-  EXPECT_EQ(Lines(screen), (std::vector<std::string>{" Refinement", " Continue? (Yes/No)", " Again? (Yes/No)",
-                                                     " Delete? (Yes/No)", " Blank line? (Yes/No)",
-                                                     " End of input? (Yes/No)", " Warning Message: Low counts",
-                                                     "a line"}));
+  EXPECT_EQ(Lines(screen),
+            (std::vector<std::string>{" Refinement", " Continue? (Yes/No)", " Again? (Yes/No)", " Delete? (Yes/No)",
+                                      " Blank line? (Yes/No)", " End of input? (Yes/No)",
+                                      " Warning Message: Low counts", "a line"}));
 }
 
 TEST(ConsoleMessagesDeathTest, FatalErrorEndsTheProgram) {

@@ -140,8 +140,8 @@ TEST(Niggli, AgreesWithSpglibLibrary) {
     for (int q = 0; q < 3; ++q) want[q] = float(std::sqrt(dot(q, q)));
     const int pair[3][2] = {{1, 2}, {0, 2}, {0, 1}};
     for (int q = 0; q < 3; ++q)
-      want[3 + q] = float(std::acos(dot(pair[q][0], pair[q][1]) / (want[pair[q][0]] * want[pair[q][1]])) *
-                          57.29577951308232);
+      want[3 + q] =
+          float(std::acos(dot(pair[q][0], pair[q][1]) / (want[pair[q][0]] * want[pair[q][1]])) * 57.29577951308232);
     Cell_Parameters p = r.given;
     Niggli_Cell_From_Cell(p);
     ASSERT_FALSE(Metrics_Error_State.Flag);
@@ -200,8 +200,8 @@ TEST(Niggli, TransformationBeyondTheSmallSearch) {
 // A pseudo-hexagonal cell: a basis one permutation away matches the reduced parameters within
 // the search tolerance; the transformation must still give the reduced metric itself.
 TEST(Niggli, PseudoSymmetricCellKeepsTheExactTransformation) {
-  for (const Cell_Parameters& cell : {Cell_Parameters{5, 5.05f, 5.2f, 90, 90, 60.3f},
-                                      Cell_Parameters{5, 5.02f, 5.1f, 90.1f, 89.95f, 90.05f}}) {
+  for (const Cell_Parameters& cell :
+       {Cell_Parameters{5, 5.05f, 5.2f, 90, 90, 60.3f}, Cell_Parameters{5, 5.02f, 5.1f, 90.1f, 89.95f, 90.05f}}) {
     Cell_Parameters p = cell;
     Cell_Type reduced;
     Mat3f t{};
@@ -243,8 +243,9 @@ TEST(Niggli, PassLimitAndInvalidInput) {
   EXPECT_NE(m, given) << "the matrix holds the last pass";
   EXPECT_EQ(t, Rows({{7, 0, 0}, {0, 7, 0}, {0, 0, 7}}));
 
-  Cell_Parameters p{1.0f, std::sqrt(150.3f * 150.3f + 1.0f), 1.4142f, 90, 90,
-                    float(std::acos(150.3 / std::sqrt(150.3 * 150.3 + 1.0)) * 57.29577951308232)};
+  Cell_Parameters p{1.0f,    std::sqrt(150.3f * 150.3f + 1.0f),
+                    1.4142f, 90,
+                    90,      float(std::acos(150.3 / std::sqrt(150.3 * 150.3 + 1.0)) * 57.29577951308232)};
   const Cell_Parameters before = p;
   Niggli_Cell_From_Cell(p);
   EXPECT_TRUE(Metrics_Error_State.Flag);

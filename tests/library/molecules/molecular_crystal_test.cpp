@@ -42,8 +42,7 @@ TEST(MolecularCrystal, InitEmptiesAndSizes) {
     std::optional<int> n_free, n_mol;
     std::size_t atoms, molecules;
   };
-  const std::vector<Case> cases = {
-      {std::nullopt, 2, 0, 2}, {4, 0, 4, 0}, {-1, -3, 0, 0}, {1, 1, 1, 1}};
+  const std::vector<Case> cases = {{std::nullopt, 2, 0, 2}, {4, 0, 4, 0}, {-1, -3, 0, 0}, {1, 1, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.atoms * 10 + c.molecules);
     crystal.Atm.resize(9);

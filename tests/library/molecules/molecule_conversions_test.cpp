@@ -115,8 +115,9 @@ std::vector<Named_Conversion> All_Conversions() {
 // as spherical triples and as a Z-matrix with the partners set below.
 Molecule_Type Sound(char kind) {
   const std::vector<Vec3f> coords =
-      kind == 'C'   ? std::vector<Vec3f>{{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 1.4f, 0}, {0.2f, 1.6f, 1.0f}}
-      : kind == 'F' ? std::vector<Vec3f>{{0.1f, 0.1f, 0.1f}, {0.25f, 0.1f, 0.1f}, {0.25f, 0.24f, 0.1f}, {0.12f, 0.26f, 0.2f}}
+      kind == 'C' ? std::vector<Vec3f>{{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 1.4f, 0}, {0.2f, 1.6f, 1.0f}}
+      : kind == 'F'
+          ? std::vector<Vec3f>{{0.1f, 0.1f, 0.1f}, {0.25f, 0.1f, 0.1f}, {0.25f, 0.24f, 0.1f}, {0.12f, 0.26f, 0.2f}}
       : kind == 'S' ? std::vector<Vec3f>{{0, 0, 0}, {1.5f, 90, 0}, {1.5f, 90, 90}, {1.5f, 0, 0}}
                     : std::vector<Vec3f>{{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 100, 0}, {1.5f, 110, 60}};
   Molecule_Type m = Make(kind, coords, true);
@@ -179,9 +180,15 @@ TEST(MoleculeConversions, SphericalAndCartesianTriples) {
     Vec3f spherical, cartesian;
   };
   const std::vector<Case> cases = {
-      {{2, 60, 30}, {1.5f, 0.8660254f, 1.0f}}, {{3, 0, 0}, {0, 0, 3}},         {{2, 180, 0}, {0, 0, -2}},
-      {{1, 90, 0}, {1, 0, 0}},                 {{1, 90, 90}, {0, 1, 0}},        {{1, 90, 180}, {-1, 0, 0}},
-      {{1, 90, -90}, {0, -1, 0}},              {{2, 45, 45}, {1, 1, std::sqrt(2.0f)}}, {{0, 0, 0}, {0, 0, 0}},
+      {{2, 60, 30}, {1.5f, 0.8660254f, 1.0f}},
+      {{3, 0, 0}, {0, 0, 3}},
+      {{2, 180, 0}, {0, 0, -2}},
+      {{1, 90, 0}, {1, 0, 0}},
+      {{1, 90, 90}, {0, 1, 0}},
+      {{1, 90, 180}, {-1, 0, 0}},
+      {{1, 90, -90}, {0, -1, 0}},
+      {{2, 45, 45}, {1, 1, std::sqrt(2.0f)}},
+      {{0, 0, 0}, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.spherical[0]) + " " + std::to_string(c.spherical[1]) + " " +
@@ -290,12 +297,18 @@ TEST(MoleculeConversions, ZmatrixToCartesian) {
     std::vector<Vec3f> x;
   };
   const std::vector<Case> cases = {
-      {"atom 3 on atom 1", {{9, 9, 9}, {1, 9, 9}, {1.5f, 90, 9}}, {{5, 5, 5}, {7, 7, 7}, {1, 0, 0}},
+      {"atom 3 on atom 1",
+       {{9, 9, 9}, {1, 9, 9}, {1.5f, 90, 9}},
+       {{5, 5, 5}, {7, 7, 7}, {1, 0, 0}},
        {{0, 0, 0}, {1, 0, 0}, {0, 1.5f, 0}}},
-      {"atom 3 on atom 2", {{0, 0, 0}, {1, 0, 0}, {1.5f, 90, 0}}, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}},
+      {"atom 3 on atom 2",
+       {{0, 0, 0}, {1, 0, 0}, {1.5f, 90, 0}},
+       {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}},
        {{0, 0, 0}, {1, 0, 0}, {1, 1.5f, 0}}},
-      {"any other partner of atom 3 means atom 2", {{0, 0, 0}, {1, 0, 0}, {1.5f, 90, 0}},
-       {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {1, 0, 0}, {1, 1.5f, 0}}},
+      {"any other partner of atom 3 means atom 2",
+       {{0, 0, 0}, {1, 0, 0}, {1.5f, 90, 0}},
+       {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}},
+       {{0, 0, 0}, {1, 0, 0}, {1, 1.5f, 0}}},
       {"torsions about 1-2",
        {{0, 0, 0}, {1, 0, 0}, {1, 90, 0}, {1, 90, 90}, {1, 90, -90}, {1, 90, 0}, {1, 90, 180}},
        {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}},
@@ -362,7 +375,9 @@ TEST(MoleculeConversions, CartesianToZmatrixExamples) {
        {{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 1.5f, 0}, {1.5f, 1.5f, 1.5f}},
        {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}},
        {{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 90, 0}, {1.5f, 90, -90}}},
-      {"atom 3 nearer to atom 1", {{0, 0, 0}, {1, 0, 0}, {0, 1.2f, 0}}, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}},
+      {"atom 3 nearer to atom 1",
+       {{0, 0, 0}, {1, 0, 0}, {0, 1.2f, 0}},
+       {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}},
        {{0, 0, 0}, {1, 0, 0}, {1.2f, 90, 0}}},
       {"planar zig-zag: 180, never -180",
        {{0, 0, 0}, {1.5f, 0, 0}, {2.25f, 1.299038f, 0}, {3.75f, 1.299038f, 0}},
@@ -453,9 +468,18 @@ TEST(MoleculeConversions, PlacedZmatrixKeepsItsPlaceInTheCrystal) {
   };
   const float c30 = 0.8660254f;
   const std::vector<Case> cases = {
-      {"frame about z, polar", 'P', {0, 0, 0}, {{0.4f, 0.3f, 0}, {0.4f + 1.5f * c30, 0.3f - 0.75f, 0}, {0.4f, 1.8f, 0}, {0, 0, 1.2f}}},
-      {"Euler angles", 'E', {25, 40, -70}, {{1, 0.5f, -0.2f}, {2.2f, 1.1f, 0.3f}, {1.3f, 2.1f, 0.9f}, {0.2f, 1.5f, 1.1f}}},
-      {"general polar", 'P', {-130, 150, 20}, {{-0.5f, 0.2f, 0.1f}, {0.9f, 0.4f, -0.4f}, {1.4f, 1.7f, 0.2f}, {2.5f, 2.2f, -0.6f}}},
+      {"frame about z, polar",
+       'P',
+       {0, 0, 0},
+       {{0.4f, 0.3f, 0}, {0.4f + 1.5f * c30, 0.3f - 0.75f, 0}, {0.4f, 1.8f, 0}, {0, 0, 1.2f}}},
+      {"Euler angles",
+       'E',
+       {25, 40, -70},
+       {{1, 0.5f, -0.2f}, {2.2f, 1.1f, 0.3f}, {1.3f, 2.1f, 0.9f}, {0.2f, 1.5f, 1.1f}}},
+      {"general polar",
+       'P',
+       {-130, 150, 20},
+       {{-0.5f, 0.2f, 0.1f}, {0.9f, 0.4f, -0.4f}, {1.4f, 1.7f, 0.2f}, {2.5f, 2.2f, -0.6f}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -540,10 +564,20 @@ TEST(MoleculeConversions, DispatcherPicksTheConversion) {
     std::string message;  // empty: success
   };
   const std::vector<Case> cases = {
-      {'C', "F", true, ""},  {'C', "S", false, ""}, {'C', "Z", false, ""}, {'F', "C", true, ""},
-      {'F', "S", true, ""},  {'F', "Zmatrix", true, ""}, {'S', "C", false, ""}, {'S', "F", true, ""},
-      {'S', "Z", false, ""}, {'Z', "C", false, ""}, {'Z', "F", true, ""}, {'Z', "S", false, ""},
-      {'Z', "Z", false, ""}, {'F', "F", false, ""},
+      {'C', "F", true, ""},
+      {'C', "S", false, ""},
+      {'C', "Z", false, ""},
+      {'F', "C", true, ""},
+      {'F', "S", true, ""},
+      {'F', "Zmatrix", true, ""},
+      {'S', "C", false, ""},
+      {'S', "F", true, ""},
+      {'S', "Z", false, ""},
+      {'Z', "C", false, ""},
+      {'Z', "F", true, ""},
+      {'Z', "S", false, ""},
+      {'Z', "Z", false, ""},
+      {'F', "F", false, ""},
       {'C', "F", false, "You need the Cell_Type on this routine"},
       {'Z', "F", false, "You need the Cell_Type on this routine"},
       {'F', "S", false, "You need the Cell_Type on this routine"},

@@ -97,8 +97,7 @@ TEST(FixReference, FailuresLeaveTheMoleculeAlone) {
   const std::vector<Case> cases = {
       {std::nullopt, 1, std::nullopt, false, 5, "The atom defining origin and X axis is the same"},
       {2, 2, 2, false, 5, "The atom defining origin and X axis is the same"},
-      {3, 1, std::nullopt, false, 5,
-       "The atom defining the Plane XY is equal to the origin or that define the X axis"},
+      {3, 1, std::nullopt, false, 5, "The atom defining the Plane XY is equal to the origin or that define the X axis"},
       {1, 4, 4, true, 5, "The atom defining the Plane XY is equal to the origin or that define the X axis"},
       {std::nullopt, std::nullopt, std::nullopt, true, 0,
        "Error in Fix_Reference: The optional variable was not dimensioned!"},
@@ -157,11 +156,11 @@ TEST(FixOrientCartesian, FrameOfTheReferenceAtoms) {
   // The frame is a rotation whose first column points from the origin atom to the X-axis atom.
   double det = 0;
   for (int i = 0; i < 3; ++i)
-    det += frame[0][i] * (frame[1][(i + 1) % 3] * frame[2][(i + 2) % 3] - frame[1][(i + 2) % 3] * frame[2][(i + 1) % 3]);
+    det +=
+        frame[0][i] * (frame[1][(i + 1) % 3] * frame[2][(i + 2) % 3] - frame[1][(i + 2) % 3] * frame[2][(i + 1) % 3]);
   EXPECT_NEAR(det, 1.0, 1e-5);
   const float d = Distance(before.Atom_Coord[1], before.Atom_Coord[3]);
-  for (int k = 0; k < 3; ++k)
-    EXPECT_NEAR(frame[k][0], (before.Atom_Coord[3][k] - before.Atom_Coord[1][k]) / d, 1e-5);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(frame[k][0], (before.Atom_Coord[3][k] - before.Atom_Coord[1][k]) / d, 1e-5);
 
   // The mirror image differs only in the sign of z.
   Molecule_Type mirror = before;
@@ -211,17 +210,35 @@ TEST(Connectivity, ReferencesAndRenumbering) {
   };
   const std::vector<Case> cases = {
       {"one atom", {{0, 0, 0}}, {"C"}, {1}, {{0, 0, 0}}},
-      {"chain", {{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 1.5f, 0}, {3, 1.5f, 0}}, {"C", "C", "C", "C"}, {1, 2, 3, 4},
+      {"chain",
+       {{0, 0, 0}, {1.5f, 0, 0}, {1.5f, 1.5f, 0}, {3, 1.5f, 0}},
+       {"C", "C", "C", "C"},
+       {1, 2, 3, 4},
        {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}}},
-      {"bonds 1-3 and 2-3", {{0, 0, 0}, {4, 0, 0}, {2, 0, 0}}, {"C", "C", "C"}, {1, 3, 2},
+      {"bonds 1-3 and 2-3",
+       {{0, 0, 0}, {4, 0, 0}, {2, 0, 0}},
+       {"C", "C", "C"},
+       {1, 3, 2},
        {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}},
-      {"atom 1 alone", {{0, 0, 0}, {10, 0, 0}, {12, 0, 0}}, {"C", "C", "C"}, {1, 3, 2},
+      {"atom 1 alone",
+       {{0, 0, 0}, {10, 0, 0}, {12, 0, 0}},
+       {"C", "C", "C"},
+       {1, 3, 2},
        {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}},
-      {"line numbered 1 5 4 3 2", {{0, 0, 0}, {8, 0, 0}, {6, 0, 0}, {4, 0, 0}, {2, 0, 0}},
-       {"C", "C", "C", "C", "C"}, {1, 5, 3, 2, 4}, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {3, 1, 2}, {2, 1, 3}}},
-      {"window edges", {{0, 0, 0}, {3, 0, 0}, {6.01f, 0, 0}, {3.5f, 0, 0}}, {"C", "C", "C", "C"}, {1, 2, 4, 3},
+      {"line numbered 1 5 4 3 2",
+       {{0, 0, 0}, {8, 0, 0}, {6, 0, 0}, {4, 0, 0}, {2, 0, 0}},
+       {"C", "C", "C", "C", "C"},
+       {1, 5, 3, 2, 4},
+       {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {3, 1, 2}, {2, 1, 3}}},
+      {"window edges",
+       {{0, 0, 0}, {3, 0, 0}, {6.01f, 0, 0}, {3.5f, 0, 0}},
+       {"C", "C", "C", "C"},
+       {1, 2, 4, 3},
        {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {3, 1, 2}}},
-      {"H-H is no bond", {{0, 0, 0}, {0.74f, 0, 0}, {0, 0.74f, 0}}, {"H", "H", "D"}, {1, 3, 2},
+      {"H-H is no bond",
+       {{0, 0, 0}, {0.74f, 0, 0}, {0, 0.74f, 0}},
+       {"H", "H", "D"},
+       {1, 3, 2},
        {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}},
   };
   for (const Case& c : cases) {

@@ -74,7 +74,7 @@ Molecule_Type Placed_Molecule() {
     m.Atom_Occ[i] = 1.0f;
   }
   m.Atom_Conn[2] = {1, 2, 0};
-  m.Atom_Occ_Mult[1] = 0.00002f;  // just above the threshold: a code row
+  m.Atom_Occ_Mult[1] = 0.00002f;   // just above the threshold: a code row
   m.Atom_Biso_Mult[2] = 0.00001f;  // not above it: none
   return m;
 }
@@ -239,8 +239,8 @@ Molecular_Crystal_Type Crystal(int n_free, int n_mol) {
 
 // The report is the title, then the parts each routine writes, joined by one-blank lines.
 std::vector<std::string> Expected(const Molecular_Crystal_Type& c) {
-  std::vector<std::string> want = {"", "", "      Molecular Crystal Information  ", "      ----------------------------- ",
-                                   " "};
+  std::vector<std::string> want = {"", "", "      Molecular Crystal Information  ",
+                                   "      ----------------------------- ", " "};
   Append(want, Listing([&](const int* u) { metrics::Write_Cell_Info(c.Cell, u); }));
   Append(want, {" ", " "});
   Append(want, Listing([&](const int* u) { settings::Report_SpaceGroup(c.SpG, *u); }));
@@ -267,7 +267,8 @@ TEST(MolecularCrystalReport, PartsInOrder) {
     // The space-group part is the short report, with the reduced operators only.
     EXPECT_NE(std::find(got.begin(), got.end(), " => List of S.O. without inversion and lattice centring translations"),
               got.end());
-    const bool free_table = std::find(got.begin(), got.end(), " => Number of Free Atoms:    " + std::to_string(n_free)) != got.end();
+    const bool free_table =
+        std::find(got.begin(), got.end(), " => Number of Free Atoms:    " + std::to_string(n_free)) != got.end();
     EXPECT_EQ(free_table, n_free >= 1);
   }
 }

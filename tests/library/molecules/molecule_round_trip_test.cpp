@@ -25,9 +25,9 @@ struct Reference_Molecule {
   std::string name;
   metrics::Cell_Type cell;
   Molecule_Type fractional;
-  std::map<std::string, D3> cartesian;   // molecular frame, by label
-  std::map<std::string, D3> crystal;     // fractional, by label
-  std::map<std::string, float> biso;     // a per-atom value that must travel with its atom
+  std::map<std::string, D3> cartesian;                                // molecular frame, by label
+  std::map<std::string, D3> crystal;                                  // fractional, by label
+  std::map<std::string, float> biso;                                  // a per-atom value that must travel with its atom
   std::vector<std::pair<std::vector<std::string>, double>> measures;  // 2: bond, 3: angle, 4: IUPAC dihedral
   double weight = 0;
 };

@@ -101,7 +101,8 @@ TEST(Pattern_File_State, Isis_Files_Are_Closed_On_Every_Path) {
       {"no bank", "title\nfac_y 1.0\n   1000.0 100.0 10.0\n", "ISIS", true},
       {"too many banks",
        "title\nBANK 1\n1 2 3\n2 3 4\nBANK 2\n1 2 3\n2 3 4\nBANK 3\n1 2 3\n2 3 4\n"
-       "BANK 4\n1 2 3\n2 3 4\n", "ISIS", true},
+       "BANK 4\n1 2 3\n2 3 4\n",
+       "ISIS", true},
       {"one point", "title\nBANK 1 1 1\n   1000.00    100.000   10.000\n", "ISIS", true},
       {"bad fac_y", "title\nfac_y abc\nBANK 1\n1 2 3\n2 3 4\n", "ISIS", true},
       {"bad point", "title\nBANK 1\n1000.0 100.0 10.0\n1010.0 abc 10.0\n", "ISIS", true},

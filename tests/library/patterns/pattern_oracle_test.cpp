@@ -60,9 +60,9 @@ struct Oracle_Case {
 
 TEST(Pattern_Oracle, Readers_Agree_With_Xylib_Point_For_Point) {
   std::vector<Oracle_Case> cases = {
-      {Fixture("free.dat"), "riet7", "DEFAULT"},       {Fixture("dmc.dat"), "riet7", "DMC"},
-      {Fixture("pattern.uxd"), "uxd", "SOCABIM"},      {Fixture("pattern.udf"), "philips_udf", "PANALYTICAL"},
-      {Fixture("pattern.csv"), "csv", "PANALYTICAL"},  {Fixture("pattern.cif"), "pdcif", "CIF"},
+      {Fixture("free.dat"), "riet7", "DEFAULT"},          {Fixture("dmc.dat"), "riet7", "DMC"},
+      {Fixture("pattern.uxd"), "uxd", "SOCABIM"},         {Fixture("pattern.udf"), "philips_udf", "PANALYTICAL"},
+      {Fixture("pattern.csv"), "csv", "PANALYTICAL"},     {Fixture("pattern.cif"), "pdcif", "CIF"},
       {Fixture("pattern.xrdml"), "xrdml", "PANALYTICAL"}, {Fixture("pattern.xys"), "text", "XYSIGMA"},
   };
   for (const char* sample : {"/usr/share/fityk/samples/SiC_Zn.dat", "/usr/share/fityk/samples/nacl01.dat"})

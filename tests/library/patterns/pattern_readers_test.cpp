@@ -39,7 +39,8 @@ TEST(Pattern_Readers, Each_Format_Gives_The_Profile_It_Holds) {
   const std::vector<Reader_Case> cases = {
       {"free.dat", nullptr, 25, 10.0f, 0.05f, Same, Same},
       {"free.MDI", "DEFAULT", 25, 10.0f, 0.05f, Same, Same},
-      {"kb7.dat", "kb7", 25, 10.0f, 0.05f, Same, [](int i, float y, float) { return y / static_cast<float>(1 + i % 3); }},
+      {"kb7.dat", "kb7", 25, 10.0f, 0.05f, Same,
+       [](int i, float y, float) { return y / static_cast<float>(1 + i % 3); }},
       {"nls.dat", "NLS", 25, 10.0f, 0.05f, Same, Square_Deviation},
       {"pb5.dat", "PB5", 25, 10.0f, 0.05f, Same, Square_Deviation},
       {"ka7.dat", "KA7", 20, 10.0f, 0.1f, Same, [](int, float y, float) { return 2.0f * y; }},
@@ -53,7 +54,8 @@ TEST(Pattern_Readers, Each_Format_Gives_The_Profile_It_Holds) {
       {"tof2.gsa", "GSASTOF2", 25, 2000.0f, 20.0f, [](int, float y, float) { return 2.0f * y; },
        [](int, float y, float) { return 2.0f * y; }},
       {"pattern.xys", "XYSIGMA", 25, 10.0f, 0.05f, Same, Square_Deviation},
-      {"pattern.cif", "CIF", 25, 10.0f, 0.05f, Same, [](int, float, float s) { return std::nearbyint(s) * std::nearbyint(s); }},
+      {"pattern.cif", "CIF", 25, 10.0f, 0.05f, Same,
+       [](int, float, float s) { return std::nearbyint(s) * std::nearbyint(s); }},
       {"pattern.uxd", "SOCABIM", 25, 10.0f, 0.05f, Same, Same},
       {"pattern.csv", "PANALYTICAL", 25, 10.0f, 0.05f, Same, Same},
       {"pattern.udf", "PANALYTICAL", 25, 10.0f, 0.05f, Same, Same},
@@ -201,16 +203,21 @@ TEST(Pattern_Readers, Broken_Files_Are_Refused) {
       {".gsa", "GSAS", "t\nBANK 1 25 3 CONST 1000 5 0 0 XYZ\n", " => Unknown DATTYP in the GSAS bank line: XYZ"},
       {".gsa", "GSAS", "t\nBANK 1 2000000 3 CONST 1000 5 0 0 STD\n 1   100\n",
        " Error in Intensity file, more points than the file can hold!"},
-      {".csv", "PANALYTICAL", "No. of points,5\n[Scan points]\n", " Error reading a profile CSV-DATA file: end of file"},
+      {".csv", "PANALYTICAL", "No. of points,5\n[Scan points]\n",
+       " Error reading a profile CSV-DATA file: end of file"},
       {".udf", "PANALYTICAL", "DataAngleRange,  10.0,  11.0,/\nScanStepSize,  0.0,/\nRawScan\n",
        " Error in Intensity file, Step value was zero!"},
       {".dat", "NLS", "! t\n10.0 0.0 11.2\n", " Error in Intensity file, Step value was zero!"},
-      {".dat", "KA7", "t\n" "                  -0.100\n  10.000\n    1000    1000\n",
+      {".dat", "KA7",
+       "t\n"
+       "                  -0.100\n  10.000\n    1000    1000\n",
        " Error in Intensity file, Step value was zero!"},
-      {".dat", "TIMEVARIABLE", "t\na\nb\nc\n10.0 0.1 10.2\n     1    10     0    10     1    10\n", " Zero time in *.DAT"},
+      {".dat", "TIMEVARIABLE", "t\na\nb\nc\n10.0 0.1 10.2\n     1    10     0    10     1    10\n",
+       " Zero time in *.DAT"},
       {".xys", "XYSIGMA", "XYDATA\nTITLE t\nA\nB\nINTER 1.0 1.0 1 0.0\n10 1 1\n11 2 1\n",
        " Error in Intensity file, Step value was zero!"},
-      {".dat", nullptr, "title\n10.0 0.05 10.2\n1 2 3\n", " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
+      {".dat", nullptr, "title\n10.0 0.05 10.2\n1 2 3\n",
+       " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
       {".MDI", nullptr, "title\n10.0 0.0 a b c 11.0\n1 2 3\n",
        " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
   };
@@ -235,8 +242,8 @@ TEST(Pattern_Readers, Long_Xrdml_Lines_And_Whole_Number_Jcp_Fields_Keep_Their_Co
       "<xrdMeasurement>\n<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.54</kAlpha2>\n"
       "<kBeta unit=\"Angstrom\">1.39</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
       "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
-      "<endPosition>69.999</endPosition>\n<intensities unit=\"counts\">" + counts +
-      "</intensities>\n</xrdMeasurement>\n");
+      "<endPosition>69.999</endPosition>\n<intensities unit=\"counts\">" +
+          counts + "</intensities>\n</xrdMeasurement>\n");
   Diffraction_Pattern p;
   Read_Pattern_File(xrdml, p, std::string_view("PANALYTICAL"));
   ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
@@ -248,7 +255,12 @@ TEST(Pattern_Readers, Long_Xrdml_Lines_And_Whole_Number_Jcp_Fields_Keep_Their_Co
   const std::string jcp = Write_Temp("whole", ".jcp",
                                      "## TITLE= whole numbers\n## FIRSTX= 10.000\n## LASTX= 10.200\n## DELTAX= 0.050\n"
                                      "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
-                                     "   10.000 " "       1234" "       5678" "      910.5" "         42" "          7\n## END=\n");
+                                     "   10.000 "
+                                     "       1234"
+                                     "       5678"
+                                     "      910.5"
+                                     "         42"
+                                     "          7\n## END=\n");
   Diffraction_Pattern q;
   Read_Pattern_File(jcp, q, std::string_view("PANALYTICAL"));
   ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
@@ -283,7 +295,8 @@ TEST(Pattern_Readers, One_Point_Files_Give_No_Division_By_Zero) {
       int n = 1;  // room for one bank
       Read_ISIS_Pattern_File(path, banks, n, std::string_view("ISIS"));
       EXPECT_TRUE(Pattern_Error);
-      EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, a bank of the ISIS file holds fewer than two points !");
+      EXPECT_EQ(Pattern_Error_Message,
+                " Error in Intensity file, a bank of the ISIS file holds fewer than two points !");
       continue;
     }
     Read_Pattern_File(path, p, std::string_view(c.mode));
@@ -302,7 +315,7 @@ TEST(Pattern_Readers, Negative_Counts_Without_Deviations_Give_Finite_Variances) 
   ASSERT_EQ(lines.size(), 9u);  // two titles, the range, three lines of counts, three of deviations
   std::string text;
   for (std::size_t k = 0; k < 6; ++k) text += lines[k] + "\n";  // the counts only
-  text.replace(text.find("     100     100"), 8, "    -100");  // the first count
+  text.replace(text.find("     100     100"), 8, "    -100");   // the first count
   const std::string path = Write_Temp("negative", ".dat", text);
   Diffraction_Pattern p;
   Read_Pattern_File(path, p, std::string_view("DMC"));
@@ -327,7 +340,7 @@ TEST(Pattern_Readers, Gsas_Alt_Const_Range_Agrees_With_Its_Abscissae) {
   ASSERT_EQ(p.n_points, 25);
   EXPECT_FLOAT_EQ(p.x_min, 1000.0f);  // 32000 / 32
   EXPECT_FLOAT_EQ(p.x[0], p.x_min);
-  EXPECT_NEAR(p.step, 10.0f, 1e-4);   // 320 / 32
+  EXPECT_NEAR(p.step, 10.0f, 1e-4);  // 320 / 32
   EXPECT_NEAR(p.x_max, 1240.0f, 1e-3);
 }
 

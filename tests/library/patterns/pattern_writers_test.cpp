@@ -74,7 +74,8 @@ TEST(Pattern_Writers, Each_Writer_Reads_Back) {
   Read_Pattern_File(counts, b);
   ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
   ASSERT_EQ(b.n_points, 25);
-  for (int i = 0; i < 25; ++i) EXPECT_FLOAT_EQ(b.y[static_cast<std::size_t>(i)], std::round(p.y[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < 25; ++i)
+    EXPECT_FLOAT_EQ(b.y[static_cast<std::size_t>(i)], std::round(p.y[static_cast<std::size_t>(i)]));
 
   const std::string block = Unique_Temp_Path("round", ".pb5");
   p.norm_monitor = 2000.0f;
@@ -99,8 +100,8 @@ TEST(Pattern_Writers, Windows_And_Excluded_Points) {
   Diffraction_Pattern p = Ramp(25, 10.0f, 1.0f);
   p.y[6] = 999.0f;  // a spike the mask leaves out
   std::vector<bool> mask_vector(25, false);
-  mask_vector[6] = true;   // bridged: neighbours 160 and 170... (points 5 and 7)
-  mask_vector[0] = true;   // outside the window: not counted
+  mask_vector[6] = true;  // bridged: neighbours 160 and 170... (points 5 and 7)
+  mask_vector[0] = true;  // outside the window: not counted
   bool mask[25];
   for (int i = 0; i < 25; ++i) mask[i] = mask_vector[static_cast<std::size_t>(i)];
   const std::string xys = Unique_Temp_Path("window", ".xys");
@@ -112,7 +113,8 @@ TEST(Pattern_Writers, Windows_And_Excluded_Points) {
   Write_Pattern_File(counts, p, mask, 20.5f, 12.5f);
   const std::vector<std::string> c = File_Lines(counts);
   ASSERT_EQ(c.size(), 2u);
-  EXPECT_EQ(c[1].substr(0, 45), "      130      140      150      160      170");  // point 16 (160) bridged: (150+170)/2
+  EXPECT_EQ(c[1].substr(0, 45),
+            "      130      140      150      160      170");  // point 16 (160) bridged: (150+170)/2
   EXPECT_FLOAT_EQ(p.y[6], 999.0f);
   Diffraction_Pattern empty;
   Write_Pattern_File(Unique_Temp_Path("empty", ".dat"), empty);
@@ -214,9 +216,9 @@ TEST(Pattern_Operations, Background_From_Points_And_Polynomial) {
   Diffraction_Pattern q = Ramp(25, 10.0f, 0.05f);
   Load_Background_Points_File(points, "int", q);
   ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
-  EXPECT_FLOAT_EQ(q.background[4], 150.0f);                    // 10.2
-  EXPECT_NEAR(q.background[16], 250.0f, 1e-3);                 // 10.8
-  EXPECT_NEAR(q.background[20], 300.0f, 1e-3);                 // 11.0: the line with a remark is read
+  EXPECT_FLOAT_EQ(q.background[4], 150.0f);     // 10.2
+  EXPECT_NEAR(q.background[16], 250.0f, 1e-3);  // 10.8
+  EXPECT_NEAR(q.background[20], 300.0f, 1e-3);  // 11.0: the line with a remark is read
   Load_Background_Points_File(points, "POL", q);
   ASSERT_FALSE(Pattern_Error);
   const float t = 10.0f / 50.0f - 1.0f;

@@ -42,7 +42,8 @@ TEST(HotPaths, DoNotAllocate) {
   const long before = allocations.load();
   float v, a, b, c, e, f;
   for (const float tt0 : {10.0f, 10.0f + 1.0e-3f, 120.0f}) {  // new set-ups and cached ones
-    for (float xi : x) qp::Calc_Asymmetric_PV_With_Derivatives(0.4f, 0.1f, 0.02f, 0.03f, xi, tt0, a, b, c, e, f, v, true, false);
+    for (float xi : x)
+      qp::Calc_Asymmetric_PV_With_Derivatives(0.4f, 0.1f, 0.02f, 0.03f, xi, tt0, a, b, c, e, f, v, true, false);
     qp::Calc_Asymmetric_PV_Profile(x, y, tt0, 0.4f, 0.1f, 0.03f, 0.02f);
   }
   for (const bool lorentzian : {false, true}) {

@@ -21,8 +21,8 @@ struct Shape_Case {
   Value_Fn value;
   Der_Fn der;
   std::vector<float> par;
-  double lo, hi;               // integration range holding the whole area
-  std::vector<float> points;   // abscissae for the derivative checks
+  double lo, hi;              // integration range holding the whole area
+  std::vector<float> points;  // abscissae for the derivative checks
 };
 
 std::vector<Shape_Case> shape_cases() {
@@ -30,23 +30,58 @@ std::vector<Shape_Case> shape_cases() {
       {"gaussian", qp::Gaussian_Profile, qp::Gaussian_Profile_Der, {1.0f}, -10, 10, {-0.7f, 0.0f, 0.3f, 1.2f}},
       {"gaussian_wide", qp::Gaussian_Profile, qp::Gaussian_Profile_Der, {2.5f}, -25, 25, {-2.0f, 0.9f}},
       {"lorentzian", qp::Lorentzian_Profile, qp::Lorentzian_Profile_Der, {1.0f}, -2e5, 2e5, {-0.7f, 0.0f, 2.1f}},
-      {"pseudo_voigt", qp::Pseudo_Voigt_Profile, qp::Pseudo_Voigt_Profile_Der, {1.0f, 0.4f}, -2e5, 2e5,
+      {"pseudo_voigt",
+       qp::Pseudo_Voigt_Profile,
+       qp::Pseudo_Voigt_Profile_Der,
+       {1.0f, 0.4f},
+       -2e5,
+       2e5,
        {-1.1f, 0.0f, 0.45f}},
-      {"tch", qp::TCH_Pseudo_Voigt_Profile, qp::TCH_Pseudo_Voigt_Profile_Der, {0.8f, 0.5f}, -2e5, 2e5,
+      {"tch",
+       qp::TCH_Pseudo_Voigt_Profile,
+       qp::TCH_Pseudo_Voigt_Profile_Der,
+       {0.8f, 0.5f},
+       -2e5,
+       2e5,
        {-0.9f, 0.0f, 0.35f, 1.6f}},
-      {"split_pv", qp::Split_Pseudo_Voigt_Profile, qp::Split_Pseudo_Voigt_Profile_Der,
-       {0.7f, 1.4f, 0.3f, 0.65f}, -2e5, 2e5, {-1.0f, -0.2f, 0.3f, 1.5f}},
+      {"split_pv",
+       qp::Split_Pseudo_Voigt_Profile,
+       qp::Split_Pseudo_Voigt_Profile_Der,
+       {0.7f, 1.4f, 0.3f, 0.65f},
+       -2e5,
+       2e5,
+       {-1.0f, -0.2f, 0.3f, 1.5f}},
       {"hat", qp::Hat_Profile, qp::Hat_Profile_Der, {2.0f}, -3, 3, {-0.5f, 0.4f, 1.5f}},
       {"exponential", qp::Exponential_Profile, qp::Exponential_Profile_Der, {1.7f}, 0, 40, {0.3f, 1.1f, 3.0f}},
-      {"back_to_back", qp::Back_To_Back_Exp_Profile, qp::Back_To_Back_Exp_Profile_Der, {0.9f, 0.35f}, -60,
-       150, {-2.0f, -0.3f, 0.4f, 3.5f}},
-      {"ikeda_carpenter", qp::Ikeda_Carpenter_Profile, qp::Ikeda_Carpenter_Profile_Der, {1.3f, 0.4f, 0.35f},
-       0, 200, {0.2f, 1.0f, 2.7f, 6.0f}},
+      {"back_to_back",
+       qp::Back_To_Back_Exp_Profile,
+       qp::Back_To_Back_Exp_Profile_Der,
+       {0.9f, 0.35f},
+       -60,
+       150,
+       {-2.0f, -0.3f, 0.4f, 3.5f}},
+      {"ikeda_carpenter",
+       qp::Ikeda_Carpenter_Profile,
+       qp::Ikeda_Carpenter_Profile_Der,
+       {1.3f, 0.4f, 0.35f},
+       0,
+       200,
+       {0.2f, 1.0f, 2.7f, 6.0f}},
       // alpha close to beta: the series branch of the moderator term.
-      {"ikeda_carpenter_near", qp::Ikeda_Carpenter_Profile, qp::Ikeda_Carpenter_Profile_Der,
-       {0.8f, 0.75f, 0.5f}, 0, 200, {0.3f, 2.0f, 5.0f}},
-      {"ikeda_carpenter_reverse", qp::Ikeda_Carpenter_Profile, qp::Ikeda_Carpenter_Profile_Der,
-       {0.5f, 1.6f, 0.6f}, 0, 200, {0.5f, 2.0f, 4.0f}},
+      {"ikeda_carpenter_near",
+       qp::Ikeda_Carpenter_Profile,
+       qp::Ikeda_Carpenter_Profile_Der,
+       {0.8f, 0.75f, 0.5f},
+       0,
+       200,
+       {0.3f, 2.0f, 5.0f}},
+      {"ikeda_carpenter_reverse",
+       qp::Ikeda_Carpenter_Profile,
+       qp::Ikeda_Carpenter_Profile_Der,
+       {0.5f, 1.6f, 0.6f},
+       0,
+       200,
+       {0.5f, 2.0f, 4.0f}},
   };
 }
 
@@ -81,8 +116,8 @@ TEST(PeakShapes, EveryShapeIntegratesToOne) {
 
 TEST(PeakShapes, IkedaCarpenterIsFiniteAndContinuousAsAlphaMeetsBeta) {
   const std::vector<float> equal = {0.6f, 0.6f, 0.5f};
-  const double area = integrate([&](double x) { return qp::Ikeda_Carpenter_Profile(static_cast<float>(x), equal); },
-                                0, 300);
+  const double area =
+      integrate([&](double x) { return qp::Ikeda_Carpenter_Profile(static_cast<float>(x), equal); }, 0, 300);
   EXPECT_NEAR(area, 1.0, 2e-4);
   for (float x : {0.1f, 1.0f, 4.0f, 12.0f}) {
     const float at = qp::Ikeda_Carpenter_Profile(x, equal);
@@ -193,8 +228,7 @@ TEST(PeakShapes, DerivativesMatchCentralDifferences) {
         };
         const double step = 1e-3;
         const double numeric = (at(step) - at(-step)) / (2 * step);
-        EXPECT_NEAR(d[k], numeric, 2e-3 * std::abs(numeric) + 2e-4)
-            << c.name << " x=" << x << " derivative " << k;
+        EXPECT_NEAR(d[k], numeric, 2e-3 * std::abs(numeric) + 2e-4) << c.name << " x=" << x << " derivative " << k;
       }
     }
   }

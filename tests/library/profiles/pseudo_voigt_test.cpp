@@ -58,9 +58,8 @@ struct Asymmetric_Args {
 
 Asymmetric_Result evaluate(const Asymmetric_Args& a) {
   Asymmetric_Result r{};
-  qp::Calc_Asymmetric_PV_With_Derivatives(a.eta, a.fwhm, a.asym1, a.asym2, a.x, a.two_theta0,
-                                          r.d_two_theta0, r.d_fwhm, r.d_eta, r.d_asym1, r.d_asym2,
-                                          r.value, a.use_asymmetry, a.sum_difference);
+  qp::Calc_Asymmetric_PV_With_Derivatives(a.eta, a.fwhm, a.asym1, a.asym2, a.x, a.two_theta0, r.d_two_theta0, r.d_fwhm,
+                                          r.d_eta, r.d_asym1, r.d_asym2, r.value, a.use_asymmetry, a.sum_difference);
   return r;
 }
 
@@ -107,10 +106,8 @@ TEST(QuadratureTables, AgreeWithIndependentGaussLegendreRules) {
     SCOPED_TRACE(line);
     // Single precision: within one unit in the last place of the correctly rounded value.
     const float node_f = static_cast<float>(node), weight_f = static_cast<float>(weight);
-    EXPECT_LE(std::fabs(qp::Quadrature_Nodes[position] - node_f),
-              std::nextafter(node_f, 2.0f) - node_f);
-    EXPECT_LE(std::fabs(qp::Quadrature_Weights[position] - weight_f),
-              std::nextafter(weight_f, 2.0f) - weight_f);
+    EXPECT_LE(std::fabs(qp::Quadrature_Nodes[position] - node_f), std::nextafter(node_f, 2.0f) - node_f);
+    EXPECT_LE(std::fabs(qp::Quadrature_Weights[position] - weight_f), std::nextafter(weight_f, 2.0f) - weight_f);
     ++rows;
   }
   EXPECT_EQ(rows, 1883);
@@ -140,8 +137,8 @@ TEST(PeakComponents, IntegrateToOneAndMatchFiniteDifferences) {
     // The Lorentzian tails beyond +-L hold Gamma / (pi L) of the area (to first order).
     const double half_range = 400.0 * c.fwhm;
     const double tail = c.eta * c.fwhm / (3.14159265358979 * half_range);
-    const double area = simpson([&](double x) { return plain(float(x), c.x0, c.eta, c.fwhm).value; },
-                                c.x0 - half_range, c.x0 + half_range, 400000);
+    const double area = simpson([&](double x) { return plain(float(x), c.x0, c.eta, c.fwhm).value; }, c.x0 - half_range,
+                                c.x0 + half_range, 400000);
     EXPECT_NEAR(area + tail, 1.0, 2.0e-5);
 
     for (const float offset : {-0.7f, -0.2f, 0.0f, 0.05f, 0.31f}) {
@@ -149,9 +146,14 @@ TEST(PeakComponents, IntegrateToOneAndMatchFiniteDifferences) {
       const float x = c.x0 + offset * c.fwhm * 2.0f;
       const Plain p = plain(x, c.x0, c.eta, c.fwhm);
       const double scale = p.value / c.fwhm + 1.0e-3;
-      EXPECT_NEAR(p.d_x0, central_difference([&](float v) { return plain(x, v, c.eta, c.fwhm).value; }, c.x0, 1.0e-3f * c.fwhm), 2.0e-3 * scale);
-      EXPECT_NEAR(p.d_fwhm, central_difference([&](float v) { return plain(x, c.x0, c.eta, v).value; }, c.fwhm, 1.0e-3f * c.fwhm), 2.0e-3 * scale);
-      EXPECT_NEAR(p.d_eta, central_difference([&](float v) { return plain(x, c.x0, v, c.fwhm).value; }, 0.5f, 0.01f), 1.0e-3 * scale * c.fwhm);
+      EXPECT_NEAR(p.d_x0,
+                  central_difference([&](float v) { return plain(x, v, c.eta, c.fwhm).value; }, c.x0, 1.0e-3f * c.fwhm),
+                  2.0e-3 * scale);
+      EXPECT_NEAR(p.d_fwhm,
+                  central_difference([&](float v) { return plain(x, c.x0, c.eta, v).value; }, c.fwhm, 1.0e-3f * c.fwhm),
+                  2.0e-3 * scale);
+      EXPECT_NEAR(p.d_eta, central_difference([&](float v) { return plain(x, c.x0, v, c.fwhm).value; }, 0.5f, 0.01f),
+                  1.0e-3 * scale * c.fwhm);
     }
   }
 }
@@ -178,8 +180,8 @@ TEST_F(PseudoVoigt, PlainBranchIgnoresAsymmetry) {
     float two_theta0;
     bool use_asymmetry;
   };
-  const std::vector<Case> cases = {{"flag off", 40.0f, false}, {"just below 90", 89.7f, true},
-                                   {"just above 90", 90.3f, true}};
+  const std::vector<Case> cases = {
+      {"flag off", 40.0f, false}, {"just below 90", 89.7f, true}, {"just above 90", 90.3f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const float x = c.two_theta0 + 0.03f;
@@ -249,8 +251,9 @@ TEST_F(PseudoVoigt, DerivativesAgreeWithFiniteDifferences) {
       a.x = a.two_theta0 + offset * a.fwhm;
       SCOPED_TRACE(std::string(c.name) + ", x - 2theta0 = " + std::to_string(a.x - a.two_theta0));
       const Asymmetric_Result r = evaluate(a);
-      const double scale = evaluate({a.eta, a.fwhm, a.asym1, a.asym2, a.two_theta0, a.two_theta0,
-                                     a.use_asymmetry, a.sum_difference}).value;
+      const double scale =
+          evaluate({a.eta, a.fwhm, a.asym1, a.asym2, a.two_theta0, a.two_theta0, a.use_asymmetry, a.sum_difference})
+              .value;
       auto fd = [&](float Asymmetric_Args::*field, float step) {
         return trend_slope(
             [&](float v) {
@@ -410,8 +413,7 @@ TEST_F(PseudoVoigt, ZeroDetectorWidthStaysFinite) {
     Asymmetric_Args a{0.4f, 0.08f, c.asym1, c.asym2, 9.97f, 10.0f};
     const Asymmetric_Result r = evaluate(a);
     EXPECT_EQ(qp::Axial_Asymmetry_Cache.D, 0.0f);
-    for (float v : {r.value, r.d_two_theta0, r.d_fwhm, r.d_eta, r.d_asym1, r.d_asym2})
-      EXPECT_TRUE(std::isfinite(v));
+    for (float v : {r.value, r.d_two_theta0, r.d_fwhm, r.d_eta, r.d_asym1, r.d_asym2}) EXPECT_TRUE(std::isfinite(v));
     if (c.asym1 == 0.0f) {
       // No divergence: the plain peak, and the asymmetry enters only to second order.
       EXPECT_NEAR(r.value, plain(a.x, a.two_theta0, a.eta, a.fwhm).value, 2.0e-4f * r.value);
@@ -463,8 +465,8 @@ TEST(AxialIntegrals, AreAntiderivativesOfTheWeightParts) {
     SCOPED_TRACE(deg);
     const float psi = deg * 0.0174532925f;
     const double c = std::cos(psi), c2 = std::cos(tt0);
-    EXPECT_NEAR(central_difference([](float p) { return qp::Calc_Axial_Log_Integral(p); }, psi, 1.0e-3f),
-                0.5 / c, 1.0e-3);
+    EXPECT_NEAR(central_difference([](float p) { return qp::Calc_Axial_Log_Integral(p); }, psi, 1.0e-3f), 0.5 / c,
+                1.0e-3);
     const double weight = std::fabs(c2) / (std::fabs(c) * std::sqrt(c * c - c2 * c2));
     EXPECT_NEAR(central_difference([&](float p) { return qp::Calc_Axial_Weight_Integral(p, tt0); }, psi, 1.0e-3f),
                 weight, 5.0e-3 * weight);
@@ -494,7 +496,8 @@ TEST_F(PseudoVoigt, OwnSetUpPerPeakGivesTheSingleSetUpResults) {
         SCOPED_TRACE(p.two_theta0);
         const float x = p.two_theta0 + offset;
         qp::Axial_Asymmetry_Cache = {};
-        const Asymmetric_Result single = evaluate({p.eta, p.fwhm, p.asym1, p.asym2, x, p.two_theta0, true, p.sum_difference});
+        const Asymmetric_Result single =
+            evaluate({p.eta, p.fwhm, p.asym1, p.asym2, x, p.two_theta0, true, p.sum_difference});
         Asymmetric_Result r{};
         qp::Calc_Asymmetric_PV_With_Derivatives(p.eta, p.fwhm, p.asym1, p.asym2, x, p.two_theta0, r.d_two_theta0,
                                                 r.d_fwhm, r.d_eta, r.d_asym1, r.d_asym2, r.value, true,
@@ -505,8 +508,8 @@ TEST_F(PseudoVoigt, OwnSetUpPerPeakGivesTheSingleSetUpResults) {
         EXPECT_EQ(r.d_eta, single.d_eta);
         EXPECT_EQ(r.d_asym1, single.d_asym1);
         EXPECT_EQ(r.d_asym2, single.d_asym2);
-        EXPECT_EQ(qp::Calc_Asymmetric_PV_Value(p.eta, p.fwhm, p.asym1, p.asym2, x, p.two_theta0, true,
-                                               p.sum_difference, own[j]),
+        EXPECT_EQ(qp::Calc_Asymmetric_PV_Value(p.eta, p.fwhm, p.asym1, p.asym2, x, p.two_theta0, true, p.sum_difference,
+                                               own[j]),
                   single.value);
         if (p.asym1 != 0.0f) {
           EXPECT_EQ(own[j].two_theta0, p.two_theta0) << "the set-up of another peak";
@@ -542,7 +545,8 @@ void single_node_rule(int n, std::vector<float>& nodes, std::vector<float>& weig
       if (std::fabs(step) < 1.0e-16) break;
     }
     nodes[static_cast<std::size_t>(half - 1 - i)] = static_cast<float>(x);
-    weights[static_cast<std::size_t>(half - 1 - i)] = static_cast<float>(2.0 / ((1.0 - x * x) * derivative * derivative));
+    weights[static_cast<std::size_t>(half - 1 - i)] =
+        static_cast<float>(2.0 / ((1.0 - x * x) * derivative * derivative));
   }
 }
 
@@ -604,18 +608,22 @@ TEST_F(PseudoVoigt, QuadratureGivesTheSumsOfTheAbscissaeInTheirOrder) {
     float eta, fwhm, asym1, asym2, two_theta0;
     bool sum_difference;
   };
-  const std::vector<Case> cases = {{0.3f, 0.08f, 0.02f, 0.03f, 8.0f, false},  {0.6f, 0.02f, 0.03f, 0.01f, 15.0f, false},
-                                   {0.1f, 0.3f, 0.05f, 0.01f, 40.0f, true},   {0.0f, 0.05f, 0.02f, 0.02f, 25.0f, false},
+  const std::vector<Case> cases = {{0.3f, 0.08f, 0.02f, 0.03f, 8.0f, false},
+                                   {0.6f, 0.02f, 0.03f, 0.01f, 15.0f, false},
+                                   {0.1f, 0.3f, 0.05f, 0.01f, 40.0f, true},
+                                   {0.0f, 0.05f, 0.02f, 0.02f, 25.0f, false},
                                    {1.0f, 0.05f, 0.04f, 0.0f, 60.0f, false}};
   const float offsets[] = {-2.0f, -0.5f, -0.13f, -0.02f, 0.0f, 0.015f, 0.1f, 0.7f};
   for (const Case& c : cases) {
     for (float off : offsets) {
       SCOPED_TRACE(testing::Message() << "2theta0 " << c.two_theta0 << " fwhm " << c.fwhm << " offset " << off);
       qp::Axial_Asymmetry_Cache_Type cache;
-      const Asymmetric_Args a{c.eta, c.fwhm, c.asym1, c.asym2, c.two_theta0 + off, c.two_theta0, true, c.sum_difference};
+      const Asymmetric_Args a{c.eta,        c.fwhm, c.asym1,         c.asym2, c.two_theta0 + off,
+                              c.two_theta0, true,   c.sum_difference};
       Asymmetric_Result r{};
-      qp::Calc_Asymmetric_PV_With_Derivatives(a.eta, a.fwhm, a.asym1, a.asym2, a.x, a.two_theta0, r.d_two_theta0, r.d_fwhm,
-                                              r.d_eta, r.d_asym1, r.d_asym2, r.value, true, c.sum_difference, cache);
+      qp::Calc_Asymmetric_PV_With_Derivatives(a.eta, a.fwhm, a.asym1, a.asym2, a.x, a.two_theta0, r.d_two_theta0,
+                                              r.d_fwhm, r.d_eta, r.d_asym1, r.d_asym2, r.value, true, c.sum_difference,
+                                              cache);
       ASSERT_GT(cache.abscissae, 0);
       const Asymmetric_Result want = node_by_node(cache, a, c.sum_difference || c.asym2 < 1.0e-6f);
       EXPECT_EQ(bits(r.value), bits(want.value));

@@ -95,11 +95,13 @@ TEST(ModeratorProfile, DerivativesAgreeWithFiniteDifferences) {
       const float v = value_of(a, &der);
       EXPECT_EQ(v, value_of(a));
       auto fd = [&](float Args::*field, float step) {
-        return central_difference([&](float p) {
-          Args b = a;
-          b.*field = p;
-          return static_cast<double>(value_of(b));
-        }, a.*field, step);
+        return central_difference(
+            [&](float p) {
+              Args b = a;
+              b.*field = p;
+              return static_cast<double>(value_of(b));
+            },
+            a.*field, step);
       };
       const double tol = 2.0e-3 * v + 1.0e-9;
       EXPECT_NEAR(der.dt, fd(&Args::dt, 1e-2f), tol);
@@ -174,17 +176,21 @@ TEST(ModeratorProfile, VanishingGaussianLeavesTheLorentzianDerivatives) {
   qp::TOF_Profile_Derivatives_Type der;
   const float v = value_of(a, &der);
   EXPECT_GT(v, 0.0f);
-  const double slope = central_difference([&](float p) {
-    Args b = a;
-    b.dt = p;
-    return static_cast<double>(value_of(b));
-  }, a.dt, 1.0f);
+  const double slope = central_difference(
+      [&](float p) {
+        Args b = a;
+        b.dt = p;
+        return static_cast<double>(value_of(b));
+      },
+      a.dt, 1.0f);
   EXPECT_NEAR(der.dt, slope, 2.0e-3 * std::fabs(slope));
-  const double alpha_slope = central_difference([&](float p) {
-    Args b = a;
-    b.alpha = p;
-    return static_cast<double>(value_of(b));
-  }, a.alpha, 1.0e-3f);
+  const double alpha_slope = central_difference(
+      [&](float p) {
+        Args b = a;
+        b.alpha = p;
+        return static_cast<double>(value_of(b));
+      },
+      a.alpha, 1.0e-3f);
   EXPECT_NEAR(der.alpha, alpha_slope, 2.0e-3 * std::fabs(alpha_slope));
 }
 

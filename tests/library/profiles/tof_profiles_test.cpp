@@ -132,8 +132,8 @@ TEST(BackToBackGauss, IntegratesToOneAndMatchesFiniteDifferences) {
       return static_cast<double>(v);
     };
     const double width = 30.0 * std::sqrt(c.sigma) + 40.0 / c.beta + 40.0 / c.alpha;
-    const double area = simpson([&](double t) { return value(float(t), c.alpha, c.beta, c.sigma); },
-                                -width, width, 20000);
+    const double area =
+        simpson([&](double t) { return value(float(t), c.alpha, c.beta, c.sigma); }, -width, width, 20000);
     EXPECT_NEAR(area, 1.0, 1.0e-6);
 
     for (const float dt : {-8.0f, -1.5f, 0.0f, 2.0f, 25.0f}) {
@@ -146,10 +146,17 @@ TEST(BackToBackGauss, IntegratesToOneAndMatchesFiniteDifferences) {
       EXPECT_EQ(d.eta, 7.0f) << "fields it does not have are left alone";
       EXPECT_EQ(d.kappa, 8.0f);
       const double tol = 1.0e-3 * v + 1.0e-9;
-      EXPECT_NEAR(d.dt, central_difference([&](float p) { return value(p, c.alpha, c.beta, c.sigma); }, dt, 1e-2f), tol);
-      EXPECT_NEAR(d.alpha, central_difference([&](float p) { return value(dt, p, c.beta, c.sigma); }, c.alpha, 1e-3f * c.alpha), tol / c.alpha);
-      EXPECT_NEAR(d.beta, central_difference([&](float p) { return value(dt, c.alpha, p, c.sigma); }, c.beta, 1e-3f * c.beta), tol / c.beta);
-      EXPECT_NEAR(d.sigma, central_difference([&](float p) { return value(dt, c.alpha, c.beta, p); }, c.sigma, 1e-3f * c.sigma), tol / c.sigma);
+      EXPECT_NEAR(d.dt, central_difference([&](float p) { return value(p, c.alpha, c.beta, c.sigma); }, dt, 1e-2f),
+                  tol);
+      EXPECT_NEAR(d.alpha,
+                  central_difference([&](float p) { return value(dt, p, c.beta, c.sigma); }, c.alpha, 1e-3f * c.alpha),
+                  tol / c.alpha);
+      EXPECT_NEAR(d.beta,
+                  central_difference([&](float p) { return value(dt, c.alpha, p, c.sigma); }, c.beta, 1e-3f * c.beta),
+                  tol / c.beta);
+      EXPECT_NEAR(d.sigma,
+                  central_difference([&](float p) { return value(dt, c.alpha, c.beta, p); }, c.sigma, 1e-3f * c.sigma),
+                  tol / c.sigma);
       // gamma = sqrt(8 ln 2 sigma): d/dgamma = d/dsigma * gamma / (4 ln 2).
       const double gamma = std::sqrt(c.sigma / 0.18033688011112042);
       EXPECT_NEAR(d.gamma, d.sigma * gamma * 0.36067376022224085, 1.0e-5 * std::fabs(d.gamma) + 1e-12);
@@ -204,11 +211,13 @@ TEST(BackToBackPV, DerivativesAgreeWithFiniteDifferences) {
       EXPECT_FLOAT_EQ(v, pv_value(a));
       EXPECT_EQ(d.kappa, 9.0f);
       auto fd = [&](float PV_Args::*field, float step) {
-        return central_difference([&](float p) {
-          PV_Args b = a;
-          b.*field = p;
-          return pv_value(b);
-        }, a.*field, step);
+        return central_difference(
+            [&](float p) {
+              PV_Args b = a;
+              b.*field = p;
+              return pv_value(b);
+            },
+            a.*field, step);
       };
       const double tol = 1.0e-3 * v + 1.0e-9;
       EXPECT_NEAR(d.dt, fd(&PV_Args::dt, 1e-2f), tol);
@@ -241,8 +250,8 @@ TEST(BackToBackPV, LorentzianFlagAndMixing) {
   float v0 = 0.0f, v1 = 0.0f;
   qp::Calc_BackToBack_PV_Profile(a.dt, a.alpha, a.beta, a.gamma, 0.0f, v0, &d0);
   qp::Calc_BackToBack_PV_Profile(a.dt, a.alpha, a.beta, a.gamma, 1.0f, v1, &d1);
-  EXPECT_FLOAT_EQ(v0, gauss);          // eta = 0: the Gaussian value
-  EXPECT_FLOAT_EQ(d0.eta, v1 - v0);    // and the eta field is L - G
+  EXPECT_FLOAT_EQ(v0, gauss);        // eta = 0: the Gaussian value
+  EXPECT_FLOAT_EQ(d0.eta, v1 - v0);  // and the eta field is L - G
   EXPECT_FLOAT_EQ(d1.eta, v1 - v0);
   EXPECT_GT(v1, 0.0f);
 }
@@ -259,7 +268,11 @@ TEST(BackToBackPV, LorentzianPartsSurviveAVanishingGaussian) {
   qp::Calc_BackToBack_Gauss_Profile(a.dt, a.alpha, a.beta, 0.18033688f * a.gamma * a.gamma, g);
   EXPECT_LE(g, 1.0e-30f);
   EXPECT_GT(v, 0.0f);
-  const double tail = central_difference([&](float p) { return pv_value({p, a.alpha, a.beta, a.gamma, a.eta}); }, a.dt, 0.5f);
+  const double tail = central_difference(
+      [&](float p) {
+        return pv_value({p, a.alpha, a.beta, a.gamma, a.eta});
+      },
+      a.dt, 0.5f);
   EXPECT_NEAR(d.dt, tail, 1.0e-3 * std::fabs(tail));
   EXPECT_FLOAT_EQ(d.eta, v / a.eta);  // L - G with G = 0
 }

@@ -65,14 +65,17 @@ TEST_F(RandomTest, ParameterErrorsLeaveTheResultUnchanged) {
       {"large s=1", [](float& r) { Draw_Gamma_Deviate_Large(1.0f, true, r); }, "Impermissible Shape Parameter Value"},
       {"small s=1", [](float& r) { Draw_Gamma_Deviate_Small(1.0f, true, r); },
        "Shape Parameter Value Outside Permitted Range"},
-      {"small s tiny", [](float& r) { Draw_Gamma_Deviate_Small(1.0e-39f, true, r); }, "Shape Parameter Value Too Small"},
+      {"small s tiny", [](float& r) { Draw_Gamma_Deviate_Small(1.0e-39f, true, r); },
+       "Shape Parameter Value Too Small"},
       {"chi2 ndf=0", [](float& r) { Draw_Chi_Square_Deviate(0, true, r); }, "Shape Parameter Value Must Be Positive"},
       {"beta aa=0", [](float& r) { Draw_Beta_Deviate(0.0f, 1.0f, true, r); }, "Impermissible Shape Parameter Value(s)"},
       {"t m=0", [](float& r) { Draw_T_Deviate(0, r); }, "Impermissible Degrees Of Freedom"},
       {"gig h=-1", [](float& r) { Draw_Inverse_Gaussian_Deviate(-1.0f, 1.0f, true, r); },
        "Impermissible Distribution Parameter Values"},
-      {"von Mises k=-1", [](float& r) { random_von_Mises(-1.0f, true, r); }, "Error in argument k for random_von_Mises"},
-      {"von Mises k=10", [](float& r) { random_von_Mises(10.0f, true, r); }, "Error in argument k for random_von_Mises"},
+      {"von Mises k=-1", [](float& r) { random_von_Mises(-1.0f, true, r); },
+       "Error in argument k for random_von_Mises"},
+      {"von Mises k=10", [](float& r) { random_von_Mises(10.0f, true, r); },
+       "Error in argument k for random_von_Mises"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,9 +131,14 @@ TEST_F(RandomTest, ExactValuesOfTheHelperFunctions) {
   struct Case {
     double x, expected;
   };
-  const std::vector<Case> log_gamma = {
-      {1.0, 0.0}, {2.0, 0.0}, {0.5, 0.5723649429247001}, {0.0, 0.0}, {-3.0, 0.0}, {-1.5, 0.8600470153764810},
-      {10.5, std::lgamma(10.5)}, {25.0, std::lgamma(25.0)}};
+  const std::vector<Case> log_gamma = {{1.0, 0.0},
+                                       {2.0, 0.0},
+                                       {0.5, 0.5723649429247001},
+                                       {0.0, 0.0},
+                                       {-3.0, 0.0},
+                                       {-1.5, 0.8600470153764810},
+                                       {10.5, std::lgamma(10.5)},
+                                       {25.0, std::lgamma(25.0)}};
   for (const auto& c : log_gamma) {
     double v = -1;
     Log_Gamma(c.x, v);
@@ -215,21 +223,90 @@ TEST_F(RandomTest, ContinuousDeviatesHaveTheirMoments) {
     return f;
   };
   const std::vector<Case> cases = {
-      {"normal", [] { float r; Draw_Normal_Deviate(r); return double(r); }, 0.0, 1.0},
-      {"exponential", [] { float r; Draw_Exponential_Deviate(r); return double(r); }, 1.0, 1.0},
-      {"gamma 1", [] { float r; Draw_Gamma_Deviate(1.0f, true, r); return double(r); }, 1.0, 1.0},
-      {"gamma 3.5", [&] { float r; Draw_Gamma_Deviate(3.5f, once(), r); return double(r); }, 3.5, 3.5},
-      {"gamma 0.4", [&] { float r; Draw_Gamma_Deviate(0.4f, once(), r); return double(r); }, 0.4, 0.4},
-      {"chi2 5", [&] { float r; Draw_Chi_Square_Deviate(5, once(), r); return double(r); }, 5.0, 10.0},
-      {"beta 1 1", [&] { float r; Draw_Beta_Deviate(1.0f, 1.0f, once(), r); return double(r); }, 0.5, 1.0 / 12},
-      {"beta 2 5", [&] { float r; Draw_Beta_Deviate(2.0f, 5.0f, once(), r); return double(r); }, 2.0 / 7,
-       10.0 / (49.0 * 8.0)},
-      {"beta 0.5 0.5", [&] { float r; Draw_Beta_Deviate(0.5f, 0.5f, once(), r); return double(r); }, 0.5, 0.125},
-      {"t 10", [] { float r; Draw_T_Deviate(10, r); return double(r); }, 0.0, 10.0 / 8.0},
-      {"weibull 2", [] { float r; Draw_Weibull_Deviate(2.0f, r); return double(r); }, std::tgamma(1.5),
-       1.0 - std::tgamma(1.5) * std::tgamma(1.5)},
-      {"von Mises 0", [&] { float r; random_von_Mises(0.0f, once(), r); return double(r); }, 0.0,
-       3.14159265 * 3.14159265 / 3.0},
+      {"normal",
+       [] {
+         float r;
+         Draw_Normal_Deviate(r);
+         return double(r);
+       },
+       0.0, 1.0},
+      {"exponential",
+       [] {
+         float r;
+         Draw_Exponential_Deviate(r);
+         return double(r);
+       },
+       1.0, 1.0},
+      {"gamma 1",
+       [] {
+         float r;
+         Draw_Gamma_Deviate(1.0f, true, r);
+         return double(r);
+       },
+       1.0, 1.0},
+      {"gamma 3.5",
+       [&] {
+         float r;
+         Draw_Gamma_Deviate(3.5f, once(), r);
+         return double(r);
+       },
+       3.5, 3.5},
+      {"gamma 0.4",
+       [&] {
+         float r;
+         Draw_Gamma_Deviate(0.4f, once(), r);
+         return double(r);
+       },
+       0.4, 0.4},
+      {"chi2 5",
+       [&] {
+         float r;
+         Draw_Chi_Square_Deviate(5, once(), r);
+         return double(r);
+       },
+       5.0, 10.0},
+      {"beta 1 1",
+       [&] {
+         float r;
+         Draw_Beta_Deviate(1.0f, 1.0f, once(), r);
+         return double(r);
+       },
+       0.5, 1.0 / 12},
+      {"beta 2 5",
+       [&] {
+         float r;
+         Draw_Beta_Deviate(2.0f, 5.0f, once(), r);
+         return double(r);
+       },
+       2.0 / 7, 10.0 / (49.0 * 8.0)},
+      {"beta 0.5 0.5",
+       [&] {
+         float r;
+         Draw_Beta_Deviate(0.5f, 0.5f, once(), r);
+         return double(r);
+       },
+       0.5, 0.125},
+      {"t 10",
+       [] {
+         float r;
+         Draw_T_Deviate(10, r);
+         return double(r);
+       },
+       0.0, 10.0 / 8.0},
+      {"weibull 2",
+       [] {
+         float r;
+         Draw_Weibull_Deviate(2.0f, r);
+         return double(r);
+       },
+       std::tgamma(1.5), 1.0 - std::tgamma(1.5) * std::tgamma(1.5)},
+      {"von Mises 0",
+       [&] {
+         float r;
+         random_von_Mises(0.0f, once(), r);
+         return double(r);
+       },
+       0.0, 3.14159265 * 3.14159265 / 3.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -25,10 +25,16 @@ struct Reading {
 
 const Reading Readings[] = {
     {"coordinates of one atom", {"VARY xyz Fe1"}, {"X_Fe1", "Y_Fe1", "Z_Fe1"}, ""},
-    {"case-free keywords, comment", {"  ! a comment", "", "Vary XYZ fe1 ! all of them"}, {"X_Fe1", "Y_Fe1", "Z_Fe1"}, ""},
+    {"case-free keywords, comment",
+     {"  ! a comment", "", "Vary XYZ fe1 ! all of them"},
+     {"X_Fe1", "Y_Fe1", "Z_Fe1"},
+     ""},
     {"site fixes the centre", {"VARY xyz"}, {"X_Fe1", "Y_Fe1", "Z_Fe1", "X_O1", "Y_O1", "Z_O1"}, ""},
     {"a later biso group", {"VARY xyz Fe1 biso O1"}, {"X_Fe1", "Y_Fe1", "Z_Fe1", "B_O1"}, ""},
-    {"later bani group", {"VARY occ Fe1 bani O2"}, {"Occ_Fe1", "B11_O2", "B22_O2", "B33_O2", "B12_O2", "B13_O2", "B23_O2"}, ""},
+    {"later bani group",
+     {"VARY occ Fe1 bani O2"},
+     {"Occ_Fe1", "B11_O2", "B22_O2", "B33_O2", "B12_O2", "B13_O2", "B23_O2"},
+     ""},
     {"labels before a directive", {"VARY B_Fe1 Occ_O1 xyz O1"}, {"B_Fe1", "Occ_O1", "X_O1", "Y_O1", "Z_O1"}, ""},
     {"FIX after VARY", {"VARY all Fe1", "FIX bani", "FIX Y_Fe1"}, {"X_Fe1", "Z_Fe1", "Occ_Fe1", "B_Fe1"}, ""},
     {"VAR is no keyword", {"VAR xyz", "AEQU x", "FLAT O1"}, {}, ""},
@@ -38,7 +44,10 @@ const Reading Readings[] = {
     {"unknown code name", {"VARY Q_Fe1"}, {}, "Code-name not found for Q_Fe1"},
     {"molecule code name", {"VARY Xc_Fe1"}, {}, "Option Not defined by this type of variables"},
     {"only numbers", {"VARY 1 2 3 4 5"}, {}, "Only numbers in 1 2 3 4 5"},
-    {"six groups", {"VARY xyz Fe1 occ biso bani all xyz O1"}, {}, "More than five groups of instructions in xyz Fe1 occ biso bani all xyz O1"},
+    {"six groups",
+     {"VARY xyz Fe1 occ biso bani all xyz O1"},
+     {},
+     "More than five groups of instructions in xyz Fe1 occ biso bani all xyz O1"},
 };
 
 TEST(ReadRefinementCodesAtoms, LinesGiveTheListAndTheErrors) {
@@ -75,10 +84,14 @@ TEST(ReadRefinementCodesAtoms, BoundsStepAndCondition) {
     int condition, owner;
     float value;
   };
-  const Row rows[] = {{"Occ_Fe1", 0.5f, 1.0f, 0.01f, 2, 1, 0.9f}, {"Occ_O1", 0.7f, 0.7f, 0, 0, 2, 1.0f},
-                      {"B_Fe1", 0.1f, 3, 0, 0, 1, 0.4f},           {"B_O1", 0.1f, 3, 0, 0, 2, 0.8f},
-                      {"B_O2", 0.1f, 3, 0, 0, 3, 1.2f},            {"X_Fe1", 0, 1, 0, 0, 1, 0.11f},
-                      {"Y_Fe1", 0, 1, 0, 0, 1, 0.22f},             {"Z_Fe1", 0, 1, 0, 0, 1, 0.33f}};
+  const Row rows[] = {{"Occ_Fe1", 0.5f, 1.0f, 0.01f, 2, 1, 0.9f},
+                      {"Occ_O1", 0.7f, 0.7f, 0, 0, 2, 1.0f},
+                      {"B_Fe1", 0.1f, 3, 0, 0, 1, 0.4f},
+                      {"B_O1", 0.1f, 3, 0, 0, 2, 0.8f},
+                      {"B_O2", 0.1f, 3, 0, 0, 3, 1.2f},
+                      {"X_Fe1", 0, 1, 0, 0, 1, 0.11f},
+                      {"Y_Fe1", 0, 1, 0, 0, 1, 0.22f},
+                      {"Z_Fe1", 0, 1, 0, 0, 1, 0.33f}};
   ASSERT_EQ(l.Param_Count, 8);  // the second VARY xyz Fe1 keeps the first one's bounds
   for (int n = 1; n <= 8; ++n) {
     const Row& r = rows[n - 1];
@@ -137,7 +150,7 @@ TEST(ReadEqualAtoms, RelationsTieQuantitiesToTheFather) {
     EXPECT_EQ(l.Equal_Count, 9);
     const auto& o1 = atoms.Atom[1];
     EXPECT_EQ(o1.Occ_Code, 1);
-    EXPECT_EQ(o1.Occ_Multiplier, 3);  // re-tied: only the factor changes
+    EXPECT_EQ(o1.Occ_Multiplier, 3);       // re-tied: only the factor changes
     EXPECT_EQ(atoms.Atom[0].Occ_Code, 1);  // the father stays refined
     EXPECT_EQ(o1.Biso_Code, 1);
     EXPECT_EQ(o1.Biso_Multiplier, 1);

@@ -124,10 +124,10 @@ TEST(CallOrder, PhasesAndNonAtomicParametersShareOneList) {
   }
   pars.NPar = static_cast<int>(pars.Par.size());
   const std::vector<structures::File_Lines_Type> files = {
-      Make_Lines({"VARY xyz", "VARY B_Ti 0 2", "EQUAL B_Ti B_O", "DFIX 1.95 0.02 Ti O", "GVARY scalef 0.5 2",
-                  "GVARY cell"}),
-      Make_Lines({"VARY xyz Si", "AFIX 109.5 1 O2 Si O2_1.655", "TFIX 60 2 O2 Si O2_1.655 Si_1.565", "GVARY scalef", "GVARY Qdamp", "GVARY bkg",
-                  "GFIX bkg"})};
+      Make_Lines(
+          {"VARY xyz", "VARY B_Ti 0 2", "EQUAL B_Ti B_O", "DFIX 1.95 0.02 Ti O", "GVARY scalef 0.5 2", "GVARY cell"}),
+      Make_Lines({"VARY xyz Si", "AFIX 109.5 1 O2 Si O2_1.655", "TFIX 60 2 O2 Si O2_1.655 Si_1.565", "GVARY scalef",
+                  "GVARY Qdamp", "GVARY bkg", "GFIX bkg"})};
   std::vector<int> nd(2), na(2), nt(2);
   Allocate_Refinable_Parameters(40);
   Allocate_Restraint_Lists_Args(files, nd, na, nt);
@@ -162,9 +162,10 @@ TEST(CallOrder, PhasesAndNonAtomicParametersShareOneList) {
   // distances, angles and torsion angles (the lists hold the restraints of every phase): headers
   // and one row each; non-atomic: header and six rows.
   ASSERT_EQ(listing.size(), 5u + 4 + 5 + 2 + 5 + 1 + 5 + 1 + 5 + 1 + 5 + 6);
-  EXPECT_EQ(listing.back(),
-            "    Qdamp_02    10        Qdamp_02      4.0000        0.0000        0.0000        0.0000         0         "
-            "1.000        9");
+  EXPECT_EQ(
+      listing.back(),
+      "    Qdamp_02    10        Qdamp_02      4.0000        0.0000        0.0000        0.0000         0         "
+      "1.000        9");
 
   // Values for both phases and the non-atomic list; a shift with the program's default mode.
   for (int n = 1; n <= l.Param_Count; ++n) l.Param_Value[n] = static_cast<float>(n), l.Param_Shift[n] = 0.5f;

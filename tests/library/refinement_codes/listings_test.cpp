@@ -61,7 +61,8 @@ TEST(WriteRefinementInfoAtoms, ParametersAndRelationsColumnForColumn) {
   const auto numbers = Listing([](int unit) { Write_Number_Refinable(unit); });
   ASSERT_EQ(numbers.size(), 6u);
   EXPECT_EQ(numbers[1], " => Number of Refinable Parameters:     3");
-  EXPECT_EQ(numbers[5], "     3     B_Fe1                      0.50000       0.00000       2.00000       0.10000   1     1");
+  EXPECT_EQ(numbers[5],
+            "     3     B_Fe1                      0.50000       0.00000       2.00000       0.10000   1     1");
 }
 
 TEST(WriteRefinementInfoAtoms, EmptyListWritesNothing) {

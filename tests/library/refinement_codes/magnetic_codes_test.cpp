@@ -79,7 +79,9 @@ TEST(MagneticAtomCodes, LinesGiveParametersOfTheLastPropagationVector) {
        {"MagPh_Fe1", "C3_Fe1"}},
       {"labels longer than six characters are found", {"VARY Rz_Mn1234567"}, {"Rz_Mn1234567"}},
       {"two groups, then FIX of one group", {"VARY rxyz Fe1 ixyz Fe2", "FIX rxyz Fe1"}, {"Ix_Fe2", "Iy_Fe2", "Iz_Fe2"}},
-      {"a FIX of a spherical name removes the crystal-frame parameter", {"VARY Rphi_Fe1 Ry_Fe2", "FIX Ry_Fe1"}, {"Ry_Fe2"}},
+      {"a FIX of a spherical name removes the crystal-frame parameter",
+       {"VARY Rphi_Fe1 Ry_Fe2", "FIX Ry_Fe1"},
+       {"Ry_Fe2"}},
       {"domains by a label that begins with the key", {"VARY magdom2 magdom1"}, {"magdom1", "magdom2"}},
       {"restraint lines are passed over", {"DFIX 2.0 Fe1 Fe2", "VARY Rx_Fe1"}, {"Rx_Fe1"}},
   };
@@ -265,8 +267,9 @@ TEST(WriteRefinementInfoMagnetic, RowsInBlockOrder) {
   EXPECT_EQ(lines[1], " => Refinable Parameters:     6");
   // Moments and phases of every atom, then the coefficients, then the domains (entry 1 before
   // entry 2); the moment is named in the spherical frame although it was freed as Rx_.
-  EXPECT_EQ(lines[5], "    Rm_Fe1       2        Rx_Fe1        1.0000        0.0000        0.0000        0.0000         0"
-                      "         1.000        1");
+  EXPECT_EQ(lines[5],
+            "    Rm_Fe1       2        Rx_Fe1        1.0000        0.0000        0.0000        0.0000         0"
+            "         1.000        1");
   EXPECT_EQ(lines[6].substr(0, 40), "    MagPh_Fe2    4        MagPh_Fe2     ");
   EXPECT_EQ(lines[7].substr(0, 40), "    C3_Fe1       1        C3_Fe1        ");
   EXPECT_EQ(lines[8].substr(0, 40), "    C3_Fe2       3        C3_Fe2        ");

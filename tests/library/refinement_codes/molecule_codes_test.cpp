@@ -196,14 +196,22 @@ TEST(MolcrysCodes, ListingNamesOwnersAndTensors) {
   x.c.Mol[0].T_Code[0] = 2, x.c.Mol[0].T_Mult[0] = 1;
   x.c.Mol[0].L_Code[1] = 3, x.c.Mol[0].L_Mult[1] = 1;
   const auto lines = Listing(87, [&](int u) { Write_Refinement_Info_Molcrys(x.c, u); });
-  const std::vector<std::string> rows = {"    Occ_Oxygen1  1", "    B_Oxygen12   1", " ", "    Xc_entre     2",
-                                         "    Yc_entre     2", "    Zc_entre     3", "    Th_T_        2",
-                                         "    Th_L_        3", " ", " "};
+  const std::vector<std::string> rows = {"    Occ_Oxygen1  1",
+                                         "    B_Oxygen12   1",
+                                         " ",
+                                         "    Xc_entre     2",
+                                         "    Yc_entre     2",
+                                         "    Zc_entre     3",
+                                         "    Th_T_        2",
+                                         "    Th_L_        3",
+                                         " ",
+                                         " "};
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[1], " =>  Refinable Parameters:     3");
   for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(lines[5 + k].substr(0, rows[k].size()), rows[k]);
-  EXPECT_EQ(lines[6], "    B_Oxygen12   1        Occ_Oxygen12  1.0000        0.0000        0.0000        0.0000         0"
-                      "         2.000        2");
+  EXPECT_EQ(lines[6],
+            "    B_Oxygen12   1        Occ_Oxygen12  1.0000        0.0000        0.0000        0.0000         0"
+            "         2.000        2");
   // Relations: the occupancy owns parameter 1 and B_ follows it; the centre's x owns parameter 2
   // (named Xc_entre_Mol1 by the reader) and gets no row of its own, the tensors sharing it do.
   const std::vector<std::string> relations = {" => Constraints relations:     2",
@@ -243,7 +251,9 @@ TEST(MoleculeCodes, InstructionLinesGiveTheList) {
       {"fractional coordinates on x,x,0", "F", {"VARY xyz C1"}, {"X_C1"}},
       {"spherical coordinates take no site symmetry", "S", {"VARY xyz C1"}, {"X_C1", "Y_C1", "Z_C1"}},
       {"centre without names", "F", {"VARY cent"}, {"Xc_Mol", "Yc_Mol", "Zc_Mol"}},
-      {"all", "Z", {"VARY all C2"},
+      {"all",
+       "Z",
+       {"VARY all C2"},
        {"X_C2", "Y_C2", "Z_C2", "Occ_C2", "B_C2", "Xc_entre_Mol", "Yc_entre_Mol", "Zc_entre_Mol", "Theta_Orient_Mol",
         "Phi_Orient_Mol", "Chi_Orient_Mol"}},
       {"a long label", "F", {"VARY B_Carbon7"}, {"B_Carbon7"}},

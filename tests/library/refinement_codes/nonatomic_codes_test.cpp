@@ -69,10 +69,7 @@ TEST(NonAtomicCodes, DirectivesSelectMembers) {
        {}},
       {"GVARY bkg frees all three", {"GVARY bkg"}, {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0, 0}, {"bkg1", "bkg2", "bkg3"}},
       {"GVARY extinct leaves bcext", {"GVARY extinct"}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, {"ext11"}},
-      {"GFIX extinct releases bcext too",
-       {"GVARY ext11 bcext1", "GFIX extinct"},
-       std::vector<int>(12, 0),
-       {}},
+      {"GFIX extinct releases bcext too", {"GVARY ext11 bcext1", "GFIX extinct"}, std::vector<int>(12, 0), {}},
       {"cell without a crystal system: every cell member",
        {"GVARY cell"},
        {0, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0},
@@ -158,8 +155,8 @@ TEST(NonAtomicCodes, SplitterFindsNamesAtWordStartsOnly) {
 TEST(NonAtomicCodes, CrystalSystemRulesOfTheCell) {
   struct Case {
     const char* system;
-    std::vector<int> codes;                // cell_a .. cell_gamma
-    std::vector<float> values;             // after the rules
+    std::vector<int> codes;     // cell_a .. cell_gamma
+    std::vector<float> values;  // after the rules
   };
   const Case cases[] = {
       {"Triclinic P", {1, 2, 3, 4, 5, 6}, {5.1f, 5.3f, 7.2f, 89, 91, 92}},
@@ -217,7 +214,9 @@ TEST(NonAtomicCodes, Failures) {
   };
   const Case cases[] = {
       {{"GVARY"}, "No name for a parameter to be refined", std::vector<int>(12, 0)},
-      {{"GVARY bkg1", "GVARY foo", "GVARY bkg2"}, " NonAtomic label not found for foo", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+      {{"GVARY bkg1", "GVARY foo", "GVARY bkg2"},
+       " NonAtomic label not found for foo",
+       {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
       {{"GVARY 1 2 3 4 5"}, "Maximum of 4 numbers in 1 2 3 4 5", std::vector<int>(12, 0)},
   };
   for (const Case& c : cases) {

@@ -10,7 +10,8 @@ namespace {
 void Fill_Three() {
   Allocate_Refinable_Parameters(5);
   for (int i = 1; i <= 3; ++i) {
-    ASSERT_EQ(Add_Refinable_Parameter(10.0f * i, "P" + std::to_string(i), -1.0f * i, 1.0f * i, 0.1f * i, i, 100 + i), i);
+    ASSERT_EQ(Add_Refinable_Parameter(10.0f * i, "P" + std::to_string(i), -1.0f * i, 1.0f * i, 0.1f * i, i, 100 + i),
+              i);
     Refinable_Parameter_List.Param_Sigma[i] = 0.5f * i;
     Refinable_Parameter_List.Param_Shift[i] = 0.25f * i;
   }

@@ -15,7 +15,9 @@ using namespace refcodes_test;
 namespace {
 
 atoms::Atom_List_Type Four_Atoms() {
-  return Make_Atoms({{"Si1", {0.1f, 0.2f, 0.3f}}, {"O1", {0.2f, 0.2f, 0.3f}}, {"O2", {0.1f, 0.3f, 0.3f}},
+  return Make_Atoms({{"Si1", {0.1f, 0.2f, 0.3f}},
+                     {"O1", {0.2f, 0.2f, 0.3f}},
+                     {"O2", {0.1f, 0.3f, 0.3f}},
                      {"O3", {0.1f, 0.2f, 0.4f}}});
 }
 
@@ -49,7 +51,7 @@ TEST(RestraintLists, SizedFromWordCounts) {
     EXPECT_EQ(r.N_Dist_Restr + r.N_Angle_Restr + r.N_Torsion_Restr, 0);
   }
   std::vector<structures::File_Lines_Type> files = {Make_Lines({"DFIX 1 a b", "DFIX 1 a b", "DFIX 1 a b c d"}),
-                                                     Make_Lines({"DFIX 2 a b", "AFIX 90 a b c"})};
+                                                    Make_Lines({"DFIX 2 a b", "AFIX 90 a b c"})};
   std::vector<int> nd(2, 9), na(2, 9), nt(2, 9);
   Allocate_Restraint_Lists_Args(files, nd, na, nt);
   EXPECT_EQ(nd, (std::vector<int>{3, 1}));
@@ -93,7 +95,8 @@ TEST(RestraintLines, FailuresStoreNothing) {
   const Case cases[] = {
       {"DFIX x Si1 O1", "Error in DFIX line: x Si1 O1"},
       {"DFIX 1.5", "Illegal DFIX command  1.5"},
-      {"DFIX 1.5 Si1 O1 O1_2 Si1", " The first atom in DFIX command must belong to the asymmetric unit: 1.5 Si1 O1 O1_2 Si1"},
+      {"DFIX 1.5 Si1 O1 O1_2 Si1",
+       " The first atom in DFIX command must belong to the asymmetric unit: 1.5 Si1 O1 O1_2 Si1"},
       {"DFIX 1.5 Si1 O1 Si1", "  Some atom names in1.5 Si1 O1 Si1 not found in the asymmetric unit"},
       {"AFIX 90 O1 Si1 O9", "  Some atom names in 90 O1 Si1 O9 not found in the asymmetric unit"},
       {"TFIX 60 O1_1 Si1 O2 O3", " The first atom in TFIX must belong to the asymmetric unit: 60 O1_1 Si1 O2 O3"},

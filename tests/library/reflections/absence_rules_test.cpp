@@ -100,9 +100,9 @@ TEST(AbsenceRules, RotationsWithEntriesBeyondOne) {
   const Mat3i wide{{{1, 2, 0}, {0, -1, 0}, {0, 0, 1}}};
   const Mat3i wider{{{1, 0, 0}, {2, -1, 0}, {0, 0, 1}}};
   const Mat3i mirror{{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
-  spg.Operators = {{identity, {0, 0, 0}},        {wide, {0, 0, 0.5f}},      {mirror, {0.5f, 0, 0}},
-                   {wider, {0, 0, 0.5f}},        {wide, {0.5f, 0, 0.5f}},   {identity, {0, 0.5f, 0.5f}},
-                   {wider, {0.25f, 0, 0}},       {mirror, {0.5f, 0, 0}}};
+  spg.Operators = {{identity, {0, 0, 0}},  {wide, {0, 0, 0.5f}},    {mirror, {0.5f, 0, 0}},
+                   {wider, {0, 0, 0.5f}},  {wide, {0.5f, 0, 0.5f}}, {identity, {0, 0.5f, 0.5f}},
+                   {wider, {0.25f, 0, 0}}, {mirror, {0.5f, 0, 0}}};
   spg.Multiplicity = static_cast<int>(spg.Operators.size());
   Absence_Rules rules;
   Prepare_Absence_Rules(spg, rules);

@@ -61,8 +61,12 @@ inline Spg_Type Make_Group(const std::string& name) {
   }
   g.Setting_Choice = sg->qualifier;
   const std::string cs = sg->crystal_system_str();
-  const char family = cs == "triclinic" ? 'a' : cs == "monoclinic" ? 'm' : cs == "orthorhombic" ? 'o'
-                      : cs == "tetragonal" ? 't' : cs == "cubic" ? 'c' : 'h';
+  const char family = cs == "triclinic"      ? 'a'
+                      : cs == "monoclinic"   ? 'm'
+                      : cs == "orthorhombic" ? 'o'
+                      : cs == "tetragonal"   ? 't'
+                      : cs == "cubic"        ? 'c'
+                                             : 'h';
   g.Lattice_Type = sg->centring_type();
   g.Lattice_Symbol = std::string(1, family) + g.Lattice_Type;
   // Reduced operators: the proper rotations when the group is centric, all otherwise.
@@ -77,8 +81,8 @@ inline Spg_Type Make_Group(const std::string& name) {
   std::vector<Symmetry_Operator_Type> point;
   for (const gemmi::Op& op : reduced) point.push_back(Operator_Of(op.rot, op.tran));
   if (inversion) {
-    const bool at_origin = std::all_of(inversion->tran.begin(), inversion->tran.end(),
-                                       [](int t) { return t % gemmi::Op::DEN == 0; });
+    const bool at_origin =
+        std::all_of(inversion->tran.begin(), inversion->tran.end(), [](int t) { return t % gemmi::Op::DEN == 0; });
     g.Centre_Code = at_origin ? 2 : 0;
     for (const gemmi::Op& op : reduced) {
       const gemmi::Op inv = inversion->combine(op);
@@ -133,14 +137,13 @@ namespace reftest {
 // settings of each unique axis.
 inline const std::vector<std::string>& Oracle_Groups() {
   static const std::vector<std::string> names = {
-      "P 1",        "P -1",      "P 1 2 1",     "P 1 21/c 1", "C 1 2/c 1",  "P 1 1 21",   "B 1 1 2",
-      "P 21 1 1",   "P 1 1 2/m", "P 21 21 21",  "P n m a",    "C m c e",    "F d d d:2",  "I b a m",
-      "P 4",        "I 41/a:1",  "P 42/n:2",    "P 4 21 2",   "I 4/m m m",  "P 42/n c m:2", "I 41/a c d:2",
-      "P 3",        "P 31",      "R 3:H",       "P -3",       "R -3:H",     "P 3 1 2",    "P 31 1 2",
-      "P -3 1 m",   "P -3 1 c",  "P 3 2 1",     "P 32 2 1",   "P 3 m 1",    "P -3 m 1",   "R 3 c:H",
-      "R -3 c:H",   "P 6",       "P 61",        "P 63/m",     "P 6 2 2",    "P 63/m m c", "P -6 2 c",
-      "P 2 3",      "P 21 3",    "I a -3",      "F d -3:2",   "P m -3",     "P 43 3 2",   "F m -3 m",
-      "F d -3 m:2", "I a -3 d",  "P n -3 n:2",
+      "P 1",        "P -1",       "P 1 2 1",   "P 1 21/c 1",   "C 1 2/c 1",    "P 1 1 21", "B 1 1 2", "P 21 1 1",
+      "P 1 1 2/m",  "P 21 21 21", "P n m a",   "C m c e",      "F d d d:2",    "I b a m",  "P 4",     "I 41/a:1",
+      "P 42/n:2",   "P 4 21 2",   "I 4/m m m", "P 42/n c m:2", "I 41/a c d:2", "P 3",      "P 31",    "R 3:H",
+      "P -3",       "R -3:H",     "P 3 1 2",   "P 31 1 2",     "P -3 1 m",     "P -3 1 c", "P 3 2 1", "P 32 2 1",
+      "P 3 m 1",    "P -3 m 1",   "R 3 c:H",   "R -3 c:H",     "P 6",          "P 61",     "P 63/m",  "P 6 2 2",
+      "P 63/m m c", "P -6 2 c",   "P 2 3",     "P 21 3",       "I a -3",       "F d -3:2", "P m -3",  "P 43 3 2",
+      "F m -3 m",   "F d -3 m:2", "I a -3 d",  "P n -3 n:2",
   };
   return names;
 }

@@ -18,10 +18,10 @@ TEST(LibraryGroups, AgreeWithOracleRecords) {
     const char* oracle;  // for gemmi
   };
   const std::vector<Case> cases = {
-      {"P 1", "P 1"},           {"P 21/c", "P 1 21/c 1"}, {"C 2/c", "C 1 2/c 1"},   {"P n m a", "P n m a"},
-      {"F d d d", "F d d d:2"}, {"I 41/a", "I 41/a:2"},   {"P 42/n c m", "P 42/n c m:2"},
-      {"R -3 c", "R -3 c:H"},   {"P 3 1 2", "P 3 1 2"},   {"P 61", "P 61"},           {"P 63/m m c", "P 63/m m c"},
-      {"I a -3 d", "I a -3 d"}, {"F m -3 m", "F m -3 m"}, {"P n -3 n", "P n -3 n:2"},
+      {"P 1", "P 1"},           {"P 21/c", "P 1 21/c 1"},   {"C 2/c", "C 1 2/c 1"},         {"P n m a", "P n m a"},
+      {"F d d d", "F d d d:2"}, {"I 41/a", "I 41/a:2"},     {"P 42/n c m", "P 42/n c m:2"}, {"R -3 c", "R -3 c:H"},
+      {"P 3 1 2", "P 3 1 2"},   {"P 61", "P 61"},           {"P 63/m m c", "P 63/m m c"},   {"I a -3 d", "I a -3 d"},
+      {"F m -3 m", "F m -3 m"}, {"P n -3 n", "P n -3 n:2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);

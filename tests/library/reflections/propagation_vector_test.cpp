@@ -63,12 +63,18 @@ TEST(PropagationVector, EquivalenceModuloTheReciprocalLattice) {
     bool equivalent;
   };
   const std::vector<Case> cases = {
-      {{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, "C", false}, {{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, "P", true},
-      {{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, "F", false}, {{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, "i", false},
-      {{0, 0, 1.5f}, {0, 0, -1.5f}, "R", true},        {{1, 1, 0}, {0, 0, 0}, "c", true},
-      {{0, 1, 1}, {0, 0, 0}, "A", true},                {{1, 0, 1}, {0, 0, 0}, "B", true},
-      {{1, 1, 1}, {0, 0, 0}, "I", false},              {{2, 0, 0}, {0, 0, 0}, "F", true},
-      {{1, 1, 0}, {0, 0, 0}, "F", false},              {{0.3f, 0, 0}, {0.3f, 0, 0}, "X", false},
+      {{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, "C", false},
+      {{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, "P", true},
+      {{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, "F", false},
+      {{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, "i", false},
+      {{0, 0, 1.5f}, {0, 0, -1.5f}, "R", true},
+      {{1, 1, 0}, {0, 0, 0}, "c", true},
+      {{0, 1, 1}, {0, 0, 0}, "A", true},
+      {{1, 0, 1}, {0, 0, 0}, "B", true},
+      {{1, 1, 1}, {0, 0, 0}, "I", false},
+      {{2, 0, 0}, {0, 0, 0}, "F", true},
+      {{1, 1, 0}, {0, 0, 0}, "F", false},
+      {{0.3f, 0, 0}, {0.3f, 0, 0}, "X", false},
       {{0.3f, 0, 0}, {0.2f, 0, 0}, "P", false},
   };
   for (const Case& c : cases) {
@@ -85,15 +91,29 @@ TEST(PropagationVector, EquivalenceModuloTheReciprocalLattice) {
 // G_k holds exactly the rotations that leave k invariant modulo the reciprocal lattice, and
 // the star has one arm per coset, each an image of k and no two equivalent.
 TEST(PropagationVector, LittleGroupAndStarAgreeWithGemmi) {
-  const std::vector<std::string> groups = {"P 1",      "P -1",      "P 21/c",  "C 2/c",   "P n m a",
+  const std::vector<std::string> groups = {"P 1",       "P -1",      "P 21/c",     "C 2/c",    "P n m a",
                                            "I 4/m m m", "P 43 21 2", "P 63/m m c", "P -3 m 1", "R -3 m",
-                                           "R 3",      "P 21 3",    "F m -3 m", "I m -3 m", "F d -3 m",
-                                           "I a -3 d", "P 31",      "P 6/m m m", "F d d 2", "I -4 2 d"};
-  const std::vector<Vec3f> ks = {{0, 0, 0},          {0.5f, 0, 0},     {0, 0.5f, 0},       {0, 0, 0.5f},
-                                 {0.5f, 0.5f, 0},    {0.5f, 0.5f, 0.5f}, {1, 0, 0},        {0, 0, 1},
-                                 {0.3f, 0, 0},       {0, 0, 0.3f},     {0.3f, 0.3f, 0},    {0.25f, 0.25f, 0.25f},
-                                 {1.f / 3, 1.f / 3, 0}, {0.1f, 0.2f, 0.3f}, {0.5f, 0, 0.5f}, {1, 1, 1},
-                                 {0, 0, 1.5f},       {1.f / 3, 1.f / 3, 1.f / 3}, {0.5f, 0.5f, 1}};
+                                           "R 3",       "P 21 3",    "F m -3 m",   "I m -3 m", "F d -3 m",
+                                           "I a -3 d",  "P 31",      "P 6/m m m",  "F d d 2",  "I -4 2 d"};
+  const std::vector<Vec3f> ks = {{0, 0, 0},
+                                 {0.5f, 0, 0},
+                                 {0, 0.5f, 0},
+                                 {0, 0, 0.5f},
+                                 {0.5f, 0.5f, 0},
+                                 {0.5f, 0.5f, 0.5f},
+                                 {1, 0, 0},
+                                 {0, 0, 1},
+                                 {0.3f, 0, 0},
+                                 {0, 0, 0.3f},
+                                 {0.3f, 0.3f, 0},
+                                 {0.25f, 0.25f, 0.25f},
+                                 {1.f / 3, 1.f / 3, 0},
+                                 {0.1f, 0.2f, 0.3f},
+                                 {0.5f, 0, 0.5f},
+                                 {1, 1, 1},
+                                 {0, 0, 1.5f},
+                                 {1.f / 3, 1.f / 3, 1.f / 3},
+                                 {0.5f, 0.5f, 1}};
   for (const std::string& symbol : groups) {
     const Spg_Type g = Group(symbol);
     const gemmi::GroupOps ops = gemmi::symops_from_hall(g.Hall_Symbol.c_str());
@@ -105,7 +125,8 @@ TEST(PropagationVector, LittleGroupAndStarAgreeWithGemmi) {
       rotations.insert(r);
     }
     for (const Vec3f& kf : ks) {
-      SCOPED_TRACE(symbol + " k = " + std::to_string(kf[0]) + " " + std::to_string(kf[1]) + " " + std::to_string(kf[2]));
+      SCOPED_TRACE(symbol + " k = " + std::to_string(kf[0]) + " " + std::to_string(kf[1]) + " " +
+                   std::to_string(kf[2]));
       const std::array<double, 3> k{kf[0], kf[1], kf[2]};
       std::set<Rot> little;
       std::vector<std::array<double, 3>> star;

@@ -33,12 +33,10 @@ TEST(ReflectionTypes, Multiplicity) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {"P 1", {1, 2, 3}, false, 1},      {"P 1", {1, 2, 3}, true, 2},
-      {"P 1 2/m 1", {1, 2, 3}, false, 4}, {"P 1 2/m 1", {1, 2, 3}, true, 4},
-      {"P 1 2/m 1", {1, 0, 3}, false, 2}, {"P 1 2/m 1", {0, 3, 0}, false, 2},
-      {"P 1 2 1", {1, 2, 3}, false, 2},   {"P 1 2 1", {1, 0, 3}, false, 1},
-      {"P 1 2 1", {1, 0, 3}, true, 2},    {"F m -3 m", {1, 0, 0}, true, 6},
-      {"F m -3 m", {1, 1, 1}, false, 8},  {"F m -3 m", {3, 2, 1}, false, 48},
+      {"P 1", {1, 2, 3}, false, 1},      {"P 1", {1, 2, 3}, true, 2},        {"P 1 2/m 1", {1, 2, 3}, false, 4},
+      {"P 1 2/m 1", {1, 2, 3}, true, 4}, {"P 1 2/m 1", {1, 0, 3}, false, 2}, {"P 1 2/m 1", {0, 3, 0}, false, 2},
+      {"P 1 2 1", {1, 2, 3}, false, 2},  {"P 1 2 1", {1, 0, 3}, false, 1},   {"P 1 2 1", {1, 0, 3}, true, 2},
+      {"F m -3 m", {1, 0, 0}, true, 6},  {"F m -3 m", {1, 1, 1}, false, 8},  {"F m -3 m", {3, 2, 1}, false, 48},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);

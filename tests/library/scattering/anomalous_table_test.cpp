@@ -132,7 +132,8 @@ TEST_F(AnomalousTable, FindBySymbolAndReadByAtomicNumber) {
     const char* symbol;
     int record;
   };
-  for (const Case& c : std::vector<Case>{{"CU", -1}, {"cu", 28}, {"c", 5}, {"c ", 5}, {"cf", 97}, {"ze", 98}, {"x", -1}})
+  for (const Case& c :
+       std::vector<Case>{{"CU", -1}, {"cu", 28}, {"c", 5}, {"c ", 5}, {"cf", 97}, {"ze", 98}, {"x", -1}})
     EXPECT_EQ(sc::Find_Anomalous_Record(c.symbol), c.record) << c.symbol;
 
   float dfp = 9.0f, dfpp = 9.0f;

@@ -31,9 +31,9 @@ struct Library_Structure {
 
 Library_Structure library_structure(const off_origin::Structure& s, const std::vector<std::array<int, 3>>& hkl) {
   Library_Structure out;
-  quellix::metrics::Set_Cell_From_Parameters(
-      Vec3f{float(s.lengths[0]), float(s.lengths[1]), float(s.lengths[2])},
-      Vec3f{float(s.angles[0]), float(s.angles[1]), float(s.angles[2])}, out.cell);
+  quellix::metrics::Set_Cell_From_Parameters(Vec3f{float(s.lengths[0]), float(s.lengths[1]), float(s.lengths[2])},
+                                             Vec3f{float(s.angles[0]), float(s.angles[1]), float(s.angles[2])},
+                                             out.cell);
   for (const off_origin::Site& site : s.sites) {
     quellix::atoms::Atom_Type a;
     a.Label = a.Chem = a.Sfac_Symbol = site.element;

@@ -24,7 +24,18 @@ struct Printed_Row {
 const std::vector<Printed_Row> Printed_Rows = {
     {1, "H ", 1, 1.00797f, 0.32f, 1.33f, 14.1f, {-1, 1, 0, 0, 0}, {2.08f, 0, 0, 0, 0}, -0.3739f, 80.26f, 0.3326f},
     {8, "O ", 8, 15.9994f, 0.73f, 1.5f, 14.0f, {-2, 6, 0, 0, 0}, {1.40f, 0.09f, 0, 0, 0}, 0.5803f, 0, 0.00019f},
-    {25, "MN", 25, 54.938f, 1.17f, 2.45f, 7.4f, {2, 3, 4, 6, 7}, {0.80f, 0.72f, 0.53f, 0.46f, 0.46f}, -0.373f, 0.4f, 13.3f},
+    {25,
+     "MN",
+     25,
+     54.938f,
+     1.17f,
+     2.45f,
+     7.4f,
+     {2, 3, 4, 6, 7},
+     {0.80f, 0.72f, 0.53f, 0.46f, 0.46f},
+     -0.373f,
+     0.4f,
+     13.3f},
     {26, "FE", 26, 55.847f, 1.17f, 2.44f, 7.1f, {2, 3, 0, 0, 0}, {0.76f, 0.64f, 0, 0, 0}, 0.945f, 0.4f, 2.56f},
     {64, "GD", 64, 157.25f, 1.61f, 2.89f, 19.9f, {3, 0, 0, 0, 0}, {1.02f, 0, 0, 0, 0}, 0.65f, 0, 49700},
     {104, "KU", 104, 261, 0, 0, 0, {4, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 0, 0},
@@ -157,8 +168,12 @@ TEST_F(ElementTable, IonicRadiusByOxidationState) {
     float expected;
     bool found;
   };
-  for (const Case& c : std::vector<Case>{{"FE", 2, 0.76f, true}, {"FE", 3, 0.64f, true}, {"FE", 4, 0.0f, false},
-                                         {"MN", 7, 0.46f, true}, {"HE", 0, 0.0f, false}, {"O2-", -2, 1.40f, true},
+  for (const Case& c : std::vector<Case>{{"FE", 2, 0.76f, true},
+                                         {"FE", 3, 0.64f, true},
+                                         {"FE", 4, 0.0f, false},
+                                         {"MN", 7, 0.46f, true},
+                                         {"HE", 0, 0.0f, false},
+                                         {"O2-", -2, 1.40f, true},
                                          {"XX", 2, 0.0f, false}}) {
     SCOPED_TRACE(std::string(c.symbol) + " " + std::to_string(c.state));
     float r = -1.0f;
@@ -176,9 +191,9 @@ TEST(ElementSymbol, FromLabels) {
     bool found;
   };
   const std::vector<Case> cases = {
-      {"  Fe3+", "Fe", 26, true}, {"O2-", "O ", 8, true},  {"CL1", "Cl", 17, true}, {"D1", "D ", 1, true},
+      {"  Fe3+", "Fe", 26, true}, {"O2-", "O ", 8, true},  {"CL1", "Cl", 17, true},  {"D1", "D ", 1, true},
       {"Bs", "Bs", 5, true},      {"Ca1", "Ca", 20, true}, {"Xx1", "Xx", -7, false}, {"", "  ", -7, false},
-      {"   ", "  ", -7, false},   {"1H", "1h", -7, false}, {"h", "H ", 1, true},    {"o.5", "O ", 8, true},
+      {"   ", "  ", -7, false},   {"1H", "1h", -7, false}, {"h", "H ", 1, true},     {"o.5", "O ", 8, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("[") + c.label + "]");

@@ -173,7 +173,8 @@ TEST(MagneticSpeciesKey, FromChemicalType) {
     const char* type;
     const char* key;
   };
-  for (const Case& c : std::vector<Case>{{"Fe3+", "MFE3"}, {"V3+", "MV3 "}, {"mn2+", "MMN2"}, {"Y0", "MY0 "}, {"Ho", "MHO "}})
+  for (const Case& c :
+       std::vector<Case>{{"Fe3+", "MFE3"}, {"V3+", "MV3 "}, {"mn2+", "MMN2"}, {"Y0", "MY0 "}, {"Ho", "MHO "}})
     EXPECT_EQ(sc::Magnetic_Species_Key(c.type), c.key) << c.type;
 }
 

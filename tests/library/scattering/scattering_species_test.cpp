@@ -80,7 +80,8 @@ TEST(ScatteringSpecies, UnreadableValuesFailWithTheirLine) {
   const std::vector<Case> cases = {
       {"B_Fe 0.5", "Error reading scattering length on line containing: B_Fe 0.5"},
       {"  DELT_O -1.5 x   ", "Error reading anomalous scattering terms on line containing: DELT_O -1.5 x"},
-      {"XCOEFF_C 1 2 3 4 5 6 7 8", "Error reading X-ray scattering coefficients on line containing: XCOEFF_C 1 2 3 4 5 6 7 8"},
+      {"XCOEFF_C 1 2 3 4 5 6 7 8",
+       "Error reading X-ray scattering coefficients on line containing: XCOEFF_C 1 2 3 4 5 6 7 8"},
       {"B_Fe", "Error reading scattering length on line containing: B_Fe"},
   };
   for (const Case& c : cases) {

@@ -154,8 +154,7 @@ TEST(StructureFactors, AgreeWithGemmi) {
       float f2 = 0.0f, f2_tables = 0.0f;
       std::complex<float> fc, fc_tables;
       qs::Calc_Structure_Factors_Full("S", neutron ? "N" : "X", r.H, s2, ref.atoms, ref.group, f2, {}, &fc);
-      qs::Calc_StrFactor_From_Tables("S", neutron ? "N" : "X", k, s2, ref.atoms, ref.group, f2_tables, {},
-                                     &fc_tables);
+      qs::Calc_StrFactor_From_Tables("S", neutron ? "N" : "X", k, s2, ref.atoms, ref.group, f2_tables, {}, &fc_tables);
       bad += std::abs(fc.real() - want.real()) > tk || std::abs(fc.imag() - want.imag()) > tk;
       bad += std::abs(fc_tables.real() - want.real()) > tk || std::abs(fc_tables.imag() - want.imag()) > tk;
       bad += std::abs(f2 - std::norm(want)) > 2.0 * tk * (std::abs(want) + tk);
@@ -398,7 +397,9 @@ TEST(StructureFactors, ElectronAmplitudes) {
     const int n = qs::SF_Species.Atom_Species[j];
     a.Aux_Index[0] = n + 1;
     a.Z = static_cast<int>(qs::SF_Species.Sp_Z[n]);
-    species.Xcoef[n] = qs::Xray_Form_Table[qs::Find_Xray_Form_Factor(qs::SF_Species.Sp_Z[n] == 26 ? "fe" : a.Chem == "O" ? "o" : "c")];
+    species.Xcoef[n] = qs::Xray_Form_Table[qs::Find_Xray_Form_Factor(qs::SF_Species.Sp_Z[n] == 26 ? "fe"
+                                                                     : a.Chem == "O"              ? "o"
+                                                                                                  : "c")];
     species.Xcoef[n].Z = 0;
   }
   for (int k = 0; k < list.Nref; ++k) {
@@ -456,8 +457,16 @@ TEST(StructureFactors, TableFactsAndAnodes) {
     int column;
   };
   // Only the first five anodes: cobalt K-alpha (1.79) and nickel K-alpha (1.658) fall to iron and copper.
-  for (const Anode_Case& c : {Anode_Case{1.5406f, 2}, {1.70f, 2}, {0.71f, 3}, {2.5f, 0}, {0.3f, 4}, {1200.0f, -1},
-                              {(1.93631f + 1.54059f) / 2.0f, 1}, {1.79f, 1}, {1.658f, 2}, {0.0f, -1}})
+  for (const Anode_Case& c : {Anode_Case{1.5406f, 2},
+                              {1.70f, 2},
+                              {0.71f, 3},
+                              {2.5f, 0},
+                              {0.3f, 4},
+                              {1200.0f, -1},
+                              {(1.93631f + 1.54059f) / 2.0f, 1},
+                              {1.79f, 1},
+                              {1.658f, 2},
+                              {0.0f, -1}})
     EXPECT_EQ(qs::Anomalous_Column(c.lambda, qs::Kalpha_Anodes), c.column) << c.lambda;
   EXPECT_EQ(qs::Radiation_Of(std::nullopt), qs::Radiation_Kind::Xray);
   EXPECT_EQ(qs::Radiation_Of("  xray"), qs::Radiation_Kind::Xray);
@@ -489,10 +498,8 @@ TEST(StructureFactors, Listing) {
   list.Nref = 1;
   for (const char* mode : {"", "NUC", "Nuc", "ele"}) {
     ASSERT_EQ(sys::Open_Unit(77, path.string(), {sys::File_Status::Replace, sys::File_Action::Write}), 0);
-    if (*mode)
-      qs::Write_Structure_Factors(77, list, mode);
-    else
-      qs::Write_Structure_Factors(77, list);
+    if (*mode) qs::Write_Structure_Factors(77, list, mode);
+    else qs::Write_Structure_Factors(77, list);
     sys::Close_Unit(77);
     std::ifstream in(path);
     std::vector<std::string> lines;

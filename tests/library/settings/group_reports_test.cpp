@@ -328,8 +328,8 @@ TEST(GroupReports, OneGroupOfEachCrystalSystem) {
     std::string_view expected;
   };
   const std::vector<Case> cases = {
-      {"P -1", true, Report_P_m1},        {"P 21/c", true, Report_P_21_c}, {"P 21 21 21", true, Report_P_21_21_21},
-      {"P 4", false, Report_P_4},         {"R 3", true, Report_R_3},       {"P 6", false, Report_P_6},
+      {"P -1", true, Report_P_m1},          {"P 21/c", true, Report_P_21_c}, {"P 21 21 21", true, Report_P_21_21_21},
+      {"P 4", false, Report_P_4},           {"R 3", true, Report_R_3},       {"P 6", false, Report_P_6},
       {"F m -3 m", false, Report_F_m_m3_m},
   };
   for (const Case& c : cases) {

@@ -26,8 +26,8 @@ void Add(qm::Magnetic_Space_Group_Type& m, const char* text, bool primed) {
   Mat3i w{};
   Vec3f t{};
   qs::Parse_Operator_Text(text, 0, w, &t);
-  const int det = w[0][0] * (w[1][1] * w[2][2] - w[1][2] * w[2][1]) - w[0][1] * (w[1][0] * w[2][2] - w[1][2] * w[2][0]) +
-                  w[0][2] * (w[1][0] * w[2][1] - w[1][1] * w[2][0]);
+  const int det = w[0][0] * (w[1][1] * w[2][2] - w[1][2] * w[2][1]) -
+                  w[0][1] * (w[1][0] * w[2][2] - w[1][2] * w[2][0]) + w[0][2] * (w[1][0] * w[2][1] - w[1][1] * w[2][0]);
   qm::Moment_Operator_Type mo;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) mo.Rot[i][j] = (primed ? -det : det) * w[i][j];
@@ -111,10 +111,10 @@ TEST(MagneticReport, FullAndReducedLists) {
         std::string(" =>        Generators (exc. -1&L):   0")})
     want.push_back(l);
   std::vector<std::string> full = want;
-  for (const std::string& l : {std::string(""), std::string(" => List of all Symmetry Operators and Symmetry Symbols"),
-                               std::string(""), Symm(1, "x,y,z mx,my,mz +1", "1"),
-                               Symm(2, "-x,y,-z mx,-my,mz -1", "2' 0,y,0"), Symm(3, "-x,-y,-z mx,my,mz +1", "-1 0,0,0"),
-                               Symm(4, "x,-y,z mx,-my,mz -1", "m' x,0,z")})
+  for (const std::string& l :
+       {std::string(""), std::string(" => List of all Symmetry Operators and Symmetry Symbols"), std::string(""),
+        Symm(1, "x,y,z mx,my,mz +1", "1"), Symm(2, "-x,y,-z mx,-my,mz -1", "2' 0,y,0"),
+        Symm(3, "-x,-y,-z mx,my,mz +1", "-1 0,0,0"), Symm(4, "x,-y,z mx,-my,mz -1", "m' x,0,z")})
     full.push_back(l);
   EXPECT_EQ(Report(m, true), full);
 
@@ -155,7 +155,8 @@ TEST(MagneticReport, GreyCentredGroupWithAntiTranslations) {
   EXPECT_EQ(lines[k++], " => Latt( 1): (1/2,1/2,0)" + std::string(75, ' '));
   EXPECT_EQ(lines[k++], "");
   EXPECT_EQ(lines[k++], " => Anti-Centring vectors:  2");
-  EXPECT_EQ(lines[k++], " => aLatt( 1): (0,0,1/2)" + std::string(26, ' ') + " => aLatt( 2): (1/2,0,0)" + std::string(26, ' '));
+  EXPECT_EQ(lines[k++],
+            " => aLatt( 1): (0,0,1/2)" + std::string(26, ' ') + " => aLatt( 2): (1/2,0,0)" + std::string(26, ' '));
   EXPECT_EQ(lines[k++], std::string(100, ' '));
   EXPECT_EQ(lines[k++], "");
   EXPECT_EQ(lines[k++], " => List of all Symmetry Operators and Symmetry Symbols");

@@ -80,7 +80,8 @@ std::set<Op24> Modulo_Lattice(const std::vector<Op24>& ops, const std::set<std::
   std::set<Op24> classes;
   for (const auto& [rot, t] : ops) {
     std::array<int, 3> best{99, 99, 99};
-    for (const auto& l : lattice) best = std::min(best, {Wrap24(t[0] + l[0]), Wrap24(t[1] + l[1]), Wrap24(t[2] + l[2])});
+    for (const auto& l : lattice)
+      best = std::min(best, {Wrap24(t[0] + l[0]), Wrap24(t[1] + l[1]), Wrap24(t[2] + l[2])});
     classes.emplace(rot, best);
   }
   return classes;
@@ -128,8 +129,8 @@ TEST(SettingConventions, RefusedRequestsLeaveTheGroup) {
 }
 
 TEST(SettingConventions, SameConventionChangesOnlyTheLabel) {
-  for (const auto& [from, to, label] : std::vector<std::array<std::string, 3>>{
-           {"KO", "KO", "Changed from KO to KO"}, {"it", "IT", "Changed from IT to IT"}}) {
+  for (const auto& [from, to, label] : std::vector<std::array<std::string, 3>>{{"KO", "KO", "Changed from KO to KO"},
+                                                                               {"it", "IT", "Changed from IT to IT"}}) {
     SCOPED_TRACE(from + to);
     qs::Spg_Type g = Table_Group(62);
     const auto before = g.Operator_Texts;
@@ -172,7 +173,8 @@ std::string For_Gemmi(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     out.push_back(text[i]);
-    if (text[i] >= '0' && text[i] <= '9' && i + 1 < text.size() && std::string("xyz").find(text[i + 1]) != std::string::npos)
+    if (text[i] >= '0' && text[i] <= '9' && i + 1 < text.size() &&
+        std::string("xyz").find(text[i + 1]) != std::string::npos)
       out.push_back('*');
   }
   return out;

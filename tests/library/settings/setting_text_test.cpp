@@ -14,7 +14,8 @@ using quellix::settings::Get_Setting_Text;
 TEST(SettingText, AxesAndOrigins) {
   const Mat3f unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const Mat3f doubled{{{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}};
-  const Mat3f hex_to_rhomb{{{2.0f / 3, 1.0f / 3, 1.0f / 3}, {-1.0f / 3, 1.0f / 3, 1.0f / 3}, {-1.0f / 3, -2.0f / 3, 1.0f / 3}}};
+  const Mat3f hex_to_rhomb{
+      {{2.0f / 3, 1.0f / 3, 1.0f / 3}, {-1.0f / 3, 1.0f / 3, 1.0f / 3}, {-1.0f / 3, -2.0f / 3, 1.0f / 3}}};
   const Mat3f permuted{{{0, 0, 1}, {1, 0, 0}, {0, -1, 0}}};
   struct Case {
     const char* name;
@@ -34,13 +35,15 @@ TEST(SettingText, AxesAndOrigins) {
       {"one-letter option is rows", doubled, {0, 0, 0}, "i", "a'=a-b, b'=a+b, c'=c  -> Origin: (0,0,0)"},
       {"fractional origin", unit, {0.25f, 0, 0.5f}, std::nullopt, "a'=a, b'=b, c'=c  -> Origin: (1/4,0,1/2)"},
       {"negative origin", permuted, {-0.25f, 0.5f, 0}, std::nullopt, "a'=c, b'=a, c'=-b  -> Origin: (-1/4,1/2,0)"},
-      {"fractional coefficients", hex_to_rhomb, {0, 0, 0}, std::nullopt,
+      {"fractional coefficients",
+       hex_to_rhomb,
+       {0, 0, 0},
+       std::nullopt,
        "a'=2a/3+b/3+c/3, b'=-a/3+b/3+c/3, c'=-a/3-2b/3+c/3  -> Origin: (0,0,0)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<std::string_view> option =
-        c.option ? std::optional<std::string_view>(*c.option) : std::nullopt;
+    const std::optional<std::string_view> option = c.option ? std::optional<std::string_view>(*c.option) : std::nullopt;
     EXPECT_EQ(Get_Setting_Text(c.matrix, c.origin, option), c.line);
   }
 }

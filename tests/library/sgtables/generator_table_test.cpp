@@ -97,10 +97,9 @@ TEST(GeneratorTable, LookupsByNumberAndSymbol) {
     } else {
       EXPECT_TRUE(Space_Group_Tables_Error_Flag);
       EXPECT_EQ(Space_Group_Tables_Error_Message, Message);
-      if (c.row == 0)
+      if (c.row == 0) {
         EXPECT_EQ(out, std::string(130, '#'));
-      else
-        EXPECT_EQ(out, Fit_Text(" x,y,z", 130));
+      } else EXPECT_EQ(out, Fit_Text(" x,y,z", 130));
     }
   }
 

@@ -92,10 +92,9 @@ TEST(PointOperatorTable, TextsAreInvertibleTransformations) {
       ASSERT_TRUE(sgtest::parse_triplet(text, op));
       for (int i = 0; i < 3; ++i) EXPECT_TRUE(op.rot[i] != (std::array<int, 3>{0, 0, 0})) << "constant component";
       const int d = sgtest::det(op.rot);
-      if (k == 1 && mirrored_ko.count(n))
+      if (k == 1 && mirrored_ko.count(n)) {
         EXPECT_EQ(d, -1);
-      else
-        EXPECT_TRUE(d >= 1 && d <= 4) << "determinant " << d;
+      } else EXPECT_TRUE(d >= 1 && d <= 4) << "determinant " << d;
     }
   }
 }
@@ -126,7 +125,8 @@ TEST(PointOperatorTable, TransformationsPreserveTheGroupType) {
     return r;
   };
   auto inverse = [](const Mat& m) {
-    const double d = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+    const double d = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                      m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     Mat r;
     for (int i = 0; i < 3; ++i)

@@ -25,14 +25,14 @@ using quellix::strings::Trim_Right;
 
 // The point-group list of the space-group construction, for the orders and names of the
 // indices the table stores.
-const char* const Point_Groups[39] = {"1",   "-1",  "2",    "m",    "2/m",  "222", "mm2",  "m2m",  "2mm",  "mmm",
-                                      "4",   "-4",  "4/m",  "422",  "4mm",  "-42m", "-4m2", "4/mmm", "3",   "-3",
-                                      "32",  "3m",  "-3m",  "312",  "31m",  "-31m", "6",    "-6",   "6/m", "622",
-                                      "6mm", "-62m", "-6m2", "6/mmm", "23", "m-3",  "432",  "-43m", "m-3m"};
-const int Point_Group_Orders[39] = {1, 2, 2, 2, 4, 4, 4, 4, 4, 8, 4, 4, 8, 8, 8, 8, 8, 16, 3, 6,
+const char* const Point_Groups[39] = {"1",   "-1",   "2",    "m",     "2/m", "222",  "mm2",  "m2m",   "2mm", "mmm",
+                                      "4",   "-4",   "4/m",  "422",   "4mm", "-42m", "-4m2", "4/mmm", "3",   "-3",
+                                      "32",  "3m",   "-3m",  "312",   "31m", "-31m", "6",    "-6",    "6/m", "622",
+                                      "6mm", "-62m", "-6m2", "6/mmm", "23",  "m-3",  "432",  "-43m",  "m-3m"};
+const int Point_Group_Orders[39] = {1, 2, 2,  2, 4, 4,  4, 4, 4,  8,  4,  4,  8,  8,  8,  8,  8,  16, 3, 6,
                                     6, 6, 12, 6, 6, 12, 6, 6, 12, 12, 12, 12, 12, 24, 12, 24, 24, 24, 48};
-const char* const Laue_Classes[14] = {"-1",  "2/m", "mmm",  "4/m", "4/mmm", "-3 R", "-3m R",
-                                      "-3",  "-3m1", "-31m", "6/m", "6/mmm", "m-3", "m-3m"};
+const char* const Laue_Classes[14] = {"-1", "2/m",  "mmm",  "4/m", "4/mmm", "-3 R", "-3m R",
+                                      "-3", "-3m1", "-31m", "6/m", "6/mmm", "m-3",  "m-3m"};
 
 // Row positions below are the 1-based positions of the tabulation.
 const Space_Group_Info_Entry& row(int position) { return Space_Group_Info_Table.at(position - 1); }
@@ -128,8 +128,8 @@ TEST_F(SpaceGroupInfo, FieldsHaveTheirWidthsAndForms) {
   struct Block {
     int first, last, low, high;
   };
-  const std::vector<Block> blocks = {{1, 14, 1, 2},       {15, 162, 3, 15},    {163, 409, 16, 74},
-                                     {410, 426, 75, 88},  {427, 494, 89, 142}, {495, 502, 143, 148},
+  const std::vector<Block> blocks = {{1, 14, 1, 2},        {15, 162, 3, 15},     {163, 409, 16, 74},
+                                     {410, 426, 75, 88},   {427, 494, 89, 142},  {495, 502, 143, 148},
                                      {503, 526, 149, 167}, {527, 553, 168, 194}, {554, 612, 195, 230}};
   for (const Block& b : blocks) {
     SCOPED_TRACE(b.first);
@@ -241,9 +241,9 @@ TEST_F(SpaceGroupInfo, CorrectedBoxes) {
     const char* symbol;
     std::array<int, 6> box;
   };
-  const std::vector<Case> cases = {{281, "I M 2 A", {0, 0, 0, 6, 12, 24}},     {362, "B M M B:1", {6, 0, 6, 18, 24, 18}},
-                                   {400, "I C M A:1", {0, 6, 0, 12, 18, 6}},   {429, "C 4 2 21", {0, 6, 0, 12, 18, 12}},
-                                   {458, "P -4 N 2", {0, 0, 0, 12, 24, 6}},    {477, "P 42/M C M", {0, 0, 0, 12, 12, 12}},
+  const std::vector<Case> cases = {{281, "I M 2 A", {0, 0, 0, 6, 12, 24}},   {362, "B M M B:1", {6, 0, 6, 18, 24, 18}},
+                                   {400, "I C M A:1", {0, 6, 0, 12, 18, 6}}, {429, "C 4 2 21", {0, 6, 0, 12, 18, 12}},
+                                   {458, "P -4 N 2", {0, 0, 0, 12, 24, 6}},  {477, "P 42/M C M", {0, 0, 0, 12, 12, 12}},
                                    {541, "P 63 2 2", {0, 0, 0, 16, 16, 6}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
@@ -300,8 +300,7 @@ TEST_F(SpaceGroupInfo, HallSymbolsAgreeWithNumbersClassesAndBoxes) {
       continue;
     }
     const bool rhombohedral_axes = hm.size() > 2 && hm.substr(hm.size() - 2) == ":R";
-    const std::map<char, int> lattice_points = {{'P', 1}, {'A', 2}, {'B', 2}, {'C', 2},
-                                                {'I', 2}, {'R', 3}, {'F', 4}};
+    const std::map<char, int> lattice_points = {{'P', 1}, {'A', 2}, {'B', 2}, {'C', 2}, {'I', 2}, {'R', 3}, {'F', 4}};
     const int centring = rhombohedral_axes ? 1 : lattice_points.at(hm[0]);
     EXPECT_EQ(static_cast<int>(group.size()), Point_Group_Orders[e.Point_Group_Index - 1] * centring);
     EXPECT_EQ(static_cast<int>(sgtest::centrings(group).size()), centring);
@@ -313,11 +312,11 @@ TEST_F(SpaceGroupInfo, HallSymbolsAgreeWithNumbersClassesAndBoxes) {
       for (const auto& op : group) {
         bool is_twofold = true;
         for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j)
-            is_twofold &= op.rot[i][j] == (i != j ? 0 : (i == axis ? 1 : -1));
+          for (int j = 0; j < 3; ++j) is_twofold &= op.rot[i][j] == (i != j ? 0 : (i == axis ? 1 : -1));
         found |= is_twofold;
       }
-      EXPECT_TRUE(found) << "two-fold axis along " << "xyz"[axis];
+      EXPECT_TRUE(found) << "two-fold axis along "
+                         << "xyz"[axis];
     }
 
 #if SGTABLES_HAVE_SPGLIB
@@ -325,8 +324,8 @@ TEST_F(SpaceGroupInfo, HallSymbolsAgreeWithNumbersClassesAndBoxes) {
     SpglibSpacegroupType type = sgtest::identify(group, hexagonal, rhombohedral_axes);
     EXPECT_EQ(type.number, e.Group_Number);
     // spglib names a point group without its orientation in the cell.
-    const std::map<std::string, std::string> unoriented = {{"m2m", "mm2"}, {"2mm", "mm2"}, {"-4m2", "-42m"},
-                                                           {"312", "32"},  {"31m", "3m"},  {"-31m", "-3m"},
+    const std::map<std::string, std::string> unoriented = {{"m2m", "mm2"},  {"2mm", "mm2"}, {"-4m2", "-42m"},
+                                                           {"312", "32"},   {"31m", "3m"},  {"-31m", "-3m"},
                                                            {"-62m", "-6m2"}};
     std::string pg = Point_Groups[e.Point_Group_Index - 1];
     if (unoriented.count(pg)) pg = unoriented.at(pg);
@@ -334,14 +333,14 @@ TEST_F(SpaceGroupInfo, HallSymbolsAgreeWithNumbersClassesAndBoxes) {
     // Laue class from the point group: the centrosymmetric supergroup, "R" marking
     // rhombohedral axes and -3m split by its orientation as the point group is.
     const std::map<std::string, std::string> laue_of = {
-        {"1", "-1"},        {"-1", "-1"},       {"2", "2/m"},      {"m", "2/m"},      {"2/m", "2/m"},
-        {"222", "mmm"},     {"mm2", "mmm"},     {"m2m", "mmm"},    {"2mm", "mmm"},    {"mmm", "mmm"},
-        {"4", "4/m"},       {"-4", "4/m"},      {"4/m", "4/m"},    {"422", "4/mmm"},  {"4mm", "4/mmm"},
-        {"-42m", "4/mmm"},  {"-4m2", "4/mmm"},  {"4/mmm", "4/mmm"}, {"3", "-3"},      {"-3", "-3"},
-        {"32", "-3m1"},     {"3m", "-3m1"},     {"-3m", "-3m1"},   {"312", "-31m"},   {"31m", "-31m"},
-        {"-31m", "-31m"},   {"6", "6/m"},       {"-6", "6/m"},     {"6/m", "6/m"},    {"622", "6/mmm"},
-        {"6mm", "6/mmm"},   {"-62m", "6/mmm"},  {"-6m2", "6/mmm"}, {"6/mmm", "6/mmm"}, {"23", "m-3"},
-        {"m-3", "m-3"},     {"432", "m-3m"},    {"-43m", "m-3m"},  {"m-3m", "m-3m"}};
+        {"1", "-1"},       {"-1", "-1"},      {"2", "2/m"},       {"m", "2/m"},       {"2/m", "2/m"},
+        {"222", "mmm"},    {"mm2", "mmm"},    {"m2m", "mmm"},     {"2mm", "mmm"},     {"mmm", "mmm"},
+        {"4", "4/m"},      {"-4", "4/m"},     {"4/m", "4/m"},     {"422", "4/mmm"},   {"4mm", "4/mmm"},
+        {"-42m", "4/mmm"}, {"-4m2", "4/mmm"}, {"4/mmm", "4/mmm"}, {"3", "-3"},        {"-3", "-3"},
+        {"32", "-3m1"},    {"3m", "-3m1"},    {"-3m", "-3m1"},    {"312", "-31m"},    {"31m", "-31m"},
+        {"-31m", "-31m"},  {"6", "6/m"},      {"-6", "6/m"},      {"6/m", "6/m"},     {"622", "6/mmm"},
+        {"6mm", "6/mmm"},  {"-62m", "6/mmm"}, {"-6m2", "6/mmm"},  {"6/mmm", "6/mmm"}, {"23", "m-3"},
+        {"m-3", "m-3"},    {"432", "m-3m"},   {"-43m", "m-3m"},   {"m-3m", "m-3m"}};
     std::string laue = laue_of.at(Point_Groups[e.Point_Group_Index - 1]);
     if (rhombohedral_axes) laue = laue == "-3" ? "-3 R" : "-3m R";
     EXPECT_EQ(std::string(Laue_Classes[e.Laue_Index - 1]), laue);

@@ -70,11 +70,12 @@ TEST(WyckoffTable, ExactLookupAndDocumentedRows) {
     int row;
   };
   const std::vector<Case> cases = {
-      {"P 21/C", 22},      {"p 21/c", 0},       {"P 2", 3},           {"P 21", 4},         {"P 1 21/C 1", 0},
-      {"P 42/N B C:1", 157}, {"P 2/M", 14},     {"P 1 2/M 1", 0},     {"P 21 21 21", 31},  {"C 2 2 2", 33},
-      {"C 2 2 21", 32},    {"P 4/N", 103},      {"P 4/N:1", 102},     {"P 4 2 2", 109},    {"C 4 2 21", 0},
-      {"R 3", 176},        {"R 3:R", 177},      {"P M -3 M", 260},    {"P M 3 M", 0},      {"F D -3 M:1", 268},
-      {"I A -3 D", 273},   {"P 6", 205},        {"P 63/M M C", 231},  {"", 0},
+      {"P 21/C", 22},     {"p 21/c", 0},         {"P 2", 3},          {"P 21", 4},
+      {"P 1 21/C 1", 0},  {"P 42/N B C:1", 157}, {"P 2/M", 14},       {"P 1 2/M 1", 0},
+      {"P 21 21 21", 31}, {"C 2 2 2", 33},       {"C 2 2 21", 32},    {"P 4/N", 103},
+      {"P 4/N:1", 102},   {"P 4 2 2", 109},      {"C 4 2 21", 0},     {"R 3", 176},
+      {"R 3:R", 177},     {"P M -3 M", 260},     {"P M 3 M", 0},      {"F D -3 M:1", 268},
+      {"I A -3 D", 273},  {"P 6", 205},          {"P 63/M M C", 231}, {"", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -85,7 +86,7 @@ TEST(WyckoffTable, ExactLookupAndDocumentedRows) {
   EXPECT_EQ(Trim_Right(pmmm.HM_Symbol), "P M M M");
   EXPECT_EQ(pmmm.Num_Orbits, 26);
   EXPECT_EQ(pmmm.Orbit_Text[25], Fit_Text("x,y,1/2", 15));
-  EXPECT_EQ(Wyckoff_Table[156].HM_Symbol, "P 42/N B C:1");  // the key fills all 12 characters
+  EXPECT_EQ(Wyckoff_Table[156].HM_Symbol, "P 42/N B C:1");              // the key fills all 12 characters
   EXPECT_EQ(Trim_Right(Wyckoff_Table[24].Orbit_Text[4]), "0,y,1/4");    // C 2/C
   EXPECT_EQ(Trim_Right(Wyckoff_Table[25].Orbit_Text[4]), "3/4,y,3/4");  // A 2/N
   EXPECT_EQ(Trim_Right(Wyckoff_Table[26].Orbit_Text[4]), "1/4,y,0");    // I 2/A
@@ -146,9 +147,9 @@ TEST(WyckoffTable, RowsFollowTheFieldRulesAndTheInformationTable) {
 // ---- Geometry of loci: a slot's triplet is the affine map v -> M v + c of its free letters.
 
 struct Locus {
-  sgtest::Op map;                   // M and c (c in 24ths)
-  int dimension = 0;                // rank of M
-  std::vector<Vec> basis;           // orthonormal basis of the column space of M
+  sgtest::Op map;                    // M and c (c in 24ths)
+  int dimension = 0;                 // rank of M
+  std::vector<Vec> basis;            // orthonormal basis of the column space of M
   std::vector<int> free_components;  // components in which some letter appears
 };
 
@@ -255,7 +256,8 @@ int fixed_dimension(const std::vector<sgtest::Op>& group, const Vec& p) {
   for (const auto& op : group) {
     if (!sgtest::same_mod_lattice(sgtest::apply(op, p), p)) continue;
     for (int i = 0; i < 3; ++i)
-      rows.push_back({double(op.rot[i][0] - (i == 0)), double(op.rot[i][1] - (i == 1)), double(op.rot[i][2] - (i == 2))});
+      rows.push_back(
+          {double(op.rot[i][0] - (i == 0)), double(op.rot[i][1] - (i == 1)), double(op.rot[i][2] - (i == 2))});
   }
   // Rank of the stacked (R - I) rows by Gram-Schmidt.
   std::vector<Vec> basis;
@@ -339,8 +341,7 @@ RowCheck check_row(const Wyckoff_Table_Entry& e, const std::vector<sgtest::Op>& 
             found = loci[k].dimension == dim && in_position(group, loci[k], p);
           if (!found) {
             out.problems.push_back("special point (" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," +
-                                   std::to_string(p[2]) + ") of dimension " + std::to_string(dim) +
-                                   " lies in no slot");
+                                   std::to_string(p[2]) + ") of dimension " + std::to_string(dim) + " lies in no slot");
             return out;
           }
         }
@@ -383,9 +384,9 @@ TEST_F(WyckoffRows, CheckerCatchesFaultyRows) {
   ASSERT_TRUE(check_row(good, group, random).problems.empty());
   struct Case {
     const char* what;
-    int slot;               // 0-based slot changed
-    const char* text;       // new text, or nullptr to drop the slot
-    const char* expected;   // part of the problem reported
+    int slot;              // 0-based slot changed
+    const char* text;      // new text, or nullptr to drop the slot
+    const char* expected;  // part of the problem reported
   };
   const std::vector<Case> cases = {
       {"general position", 4, "x,y,z", "general position"},
@@ -502,12 +503,11 @@ TEST_F(WyckoffRows, LettersAgreeWithSpglib) {
     for (int k = 0; k < e.Num_Orbits; ++k) {
       SCOPED_TRACE("slot " + std::to_string(k + 1) + " " + std::string(Trim_Right(e.Orbit_Text[k])));
       auto it = other_convention.find(key);
-      const bool differs = it != other_convention.end() &&
-                           std::find(it->second.begin(), it->second.end(), k) != it->second.end();
-      if (differs)
+      const bool differs =
+          it != other_convention.end() && std::find(it->second.begin(), it->second.end(), k) != it->second.end();
+      if (differs) {
         EXPECT_NE(letters[k], k);
-      else
-        EXPECT_EQ(letters[k], k);
+      } else EXPECT_EQ(letters[k], k);
       ++checked;
     }
   }

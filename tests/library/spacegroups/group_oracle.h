@@ -63,8 +63,8 @@ inline std::vector<Op24> Expand(std::span<const quellix::Mat3i> rot, std::span<c
   for (int k = 0; k < count; ++k) reduced.push_back(Make(rot[k], tra[k]));
   if (centre_code != 1) {
     quellix::Mat3i minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-    const quellix::Vec3f t2 = centre_code == 0 ? quellix::Vec3f{2 * centre[0], 2 * centre[1], 2 * centre[2]}
-                                               : quellix::Vec3f{0, 0, 0};
+    const quellix::Vec3f t2 =
+        centre_code == 0 ? quellix::Vec3f{2 * centre[0], 2 * centre[1], 2 * centre[2]} : quellix::Vec3f{0, 0, 0};
     const Op24 inv = Make(minus, t2);
     for (int k = 0; k < count; ++k) reduced.push_back(Multiply(inv, reduced[k]));
   }
@@ -115,8 +115,9 @@ inline void Gemmi_Generators(const std::string& hall, std::vector<Op24>& gens, s
   gens.clear();
   cen.clear();
   for (const auto& op : ops.sym_ops) gens.push_back(From_Gemmi(op));
-  for (const auto& c : ops.cen_ops) cen.push_back({Wrap24(c[0] * 24 / gemmi::Op::DEN), Wrap24(c[1] * 24 / gemmi::Op::DEN),
-                                                   Wrap24(c[2] * 24 / gemmi::Op::DEN)});
+  for (const auto& c : ops.cen_ops)
+    cen.push_back(
+        {Wrap24(c[0] * 24 / gemmi::Op::DEN), Wrap24(c[1] * 24 / gemmi::Op::DEN), Wrap24(c[2] * 24 / gemmi::Op::DEN)});
 }
 #endif
 

@@ -106,12 +106,7 @@ TEST(HallSymbol, Failures) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"Q 2", " IBRAVL is Equal Zero"},
-      {"P  2", ""},
-      {"P 21", ""},
-      {"P 5", ""},
-      {"P 4*", ""},
-      {"P 2 3\"", ""},
+      {"Q 2", " IBRAVL is Equal Zero"}, {"P  2", ""}, {"P 21", ""}, {"P 5", ""}, {"P 4*", ""}, {"P 2 3\"", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hall);
@@ -188,9 +183,11 @@ TEST(HallSymbol, ReadAgainGivesTheSameOperatorsAndLattice) {
     EXPECT_EQ(a.index, b.index);
     EXPECT_EQ(a.vectors, b.vectors);
   };
-  const std::vector<std::vector<std::string>> spellings = {
-      {"-F 4 2 3", "-f 4 2 3", "  -F 4 2 3"}, {"P 61 2 (0 0 -1)", "p 61 2 (0 0 -1)"}, {"-R 3 2\"c", "-r 3 2\"C"},
-      {"P 2yb", " P 2YB"}, {"-I 4bd 2", "-i 4bd 2"}};
+  const std::vector<std::vector<std::string>> spellings = {{"-F 4 2 3", "-f 4 2 3", "  -F 4 2 3"},
+                                                           {"P 61 2 (0 0 -1)", "p 61 2 (0 0 -1)"},
+                                                           {"-R 3 2\"c", "-r 3 2\"C"},
+                                                           {"P 2yb", " P 2YB"},
+                                                           {"-I 4bd 2", "-i 4bd 2"}};
   for (const auto& names : spellings) {
     SCOPED_TRACE(names[0]);
     const Seen first = read(names[0]);
@@ -258,13 +255,14 @@ Reading Parsed(const std::string& hall, std::size_t zero_from) {
   return r;
 }
 
-Reading Tabulated(int row, const std::string& hall, std::size_t zero_from, std::size_t list_size = qs::Max_Work_Operators) {
+Reading Tabulated(int row, const std::string& hall, std::size_t zero_from,
+                  std::size_t list_size = qs::Max_Work_Operators) {
   Reading r;
   Fill_Lists(r, zero_from);
   r.rot.resize(list_size);
   r.tra.resize(list_size);
-  r.done = qs::Read_Tabulated_Hall_Symbol(row, r.system, r.centre_code, r.index, r.count, r.rot, r.tra, r.symbol, r.centre,
-                                          r.generators, hall, &r.zero_from);
+  r.done = qs::Read_Tabulated_Hall_Symbol(row, r.system, r.centre_code, r.index, r.count, r.rot, r.tra, r.symbol,
+                                          r.centre, r.generators, hall, &r.zero_from);
   Note_State(r);
   return r;
 }
@@ -322,15 +320,16 @@ TEST(HallSymbol, RowsWithoutACompiledReadingForTheSymbolAreLeftToTheParser) {
   };
   quellix::sgtables::Load_Space_Group_Info_Table();
   int cubic = 0;
-  while (quellix::strings::Trim_Right(quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(cubic)].Hall_Symbol) !=
-         "-F 4 2 3")
+  while (quellix::strings::Trim_Right(
+             quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(cubic)].Hall_Symbol) != "-F 4 2 3")
     ++cubic;
   const std::vector<Case> cases = {
-      {-1, "P 1", qs::Max_Work_Operators},        {612, "P 1", qs::Max_Work_Operators},
+      {-1, "P 1", qs::Max_Work_Operators},
+      {612, "P 1", qs::Max_Work_Operators},
       {1, "P 1", qs::Max_Work_Operators},          // row 1 is A 1
       {0, "P 1 (0 0 1)", qs::Max_Work_Operators},  // the same row with an origin shift
       {0, "P 1x", qs::Max_Work_Operators},
-      {cubic, "-F 4 2 3", 3},                      // lists too short for the 48 operators written
+      {cubic, "-F 4 2 3", 3},  // lists too short for the 48 operators written
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + " " + c.hall);

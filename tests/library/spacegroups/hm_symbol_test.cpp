@@ -110,16 +110,25 @@ TEST(HMSymbol, DocumentedSymbols) {
       {"P 42/n n m", 4, 2, 1, 8, "tP", {{2, "-y+1/2,x,z+1/2"}, {5, "-x,y+1/2,z+1/2"}}},
       {"I 41/a m d", 4, 2, 5, 8, "tI", {{2, "-y+1/4,x+3/4,z+1/4"}}},
       {"I 41/a", 4, 2, 5, 4, "tI", {{2, "-y+3/4,x+1/4,z+1/4"}}},
-      {"R -3 m", 5, 2, 6, 6, "hR",
+      {"R -3 m",
+       5,
+       2,
+       6,
+       6,
+       "hR",
        {{1, "x,y,z"}, {2, "-y,x-y,z"}, {3, "-x+y,-x,z"}, {4, "-y,-x,z"}, {5, "-x+y,y,z"}, {6, "x,x-y,z"}}},
       {"P 63/m m c", 6, 2, 1, 12, "hP", {{2, "x-y,x,z+1/2"}, {7, "-y,-x,z"}, {8, "-x,-x+y,z+1/2"}}},
-      {"P -6 2 c", 6, 1, 1, 12, "hP",
+      {"P -6 2 c",
+       6,
+       1,
+       1,
+       12,
+       "hP",
        {{4, "x,y,-z+1/2"}, {5, "-y,x-y,-z+1/2"}, {6, "-x+y,-x,-z+1/2"}, {7, "y,x,-z"}, {10, "y,x,z+1/2"}}},
       {"P 65 2 2", 6, 1, 1, 12, "hP", {{7, "y,x,-z+2/3"}}},
       {"P 31 1 2", 5, 1, 1, 6, "hP", {{4, "-y,-x,-z+2/3"}}},
       {"P 61 2 2", 6, 1, 1, 12, "hP", {{7, "y,x,-z+1/3"}}},
-      {"F d -3 m", 7, 2, 7, 24, "cF",
-       {{2, "x,-y+1/4,-z+1/4"}, {6, "-y+1/4,-z+1/4,x"}, {13, "y,x,z"}}},
+      {"F d -3 m", 7, 2, 7, 24, "cF", {{2, "x,-y+1/4,-z+1/4"}, {6, "-y+1/4,-z+1/4,x"}, {13, "y,x,z"}}},
       {"P 43 3 2", 7, 1, 1, 24, "cP", {{2, "x+1/2,-y+1/2,-z"}, {13, "y+1/4,x+3/4,-z+3/4"}}},
       {"P 41 3 2", 7, 1, 1, 24, "cP", {{13, "y+3/4,x+1/4,-z+1/4"}}},
       {"I 41 3 2", 7, 1, 5, 24, "cI", {{13, "y+1/4,x+3/4,-z+3/4"}}},
@@ -211,10 +220,11 @@ TEST(HMSymbol, RefusedSymbols) {
       {"P 5", " The fivefold axis is not allowed", 2, 1, "mP"},
       {"P 12", " Screw axis: 1 2 not allowed", 1, 1, "aP"},
       {"P 22", " The symbol: 2 has been repeated within the same symmetry direction", 2, 1, "mP"},
-      {"P 2m", " A rotation axis cannot be immediately followed by a plane" + cr + " within the same symmetry direction",
-       2, 1, "mP"},
-      {"P m2", " A mirror plane cannot be immediately followed by a rotation axis" + cr +
-                   " within the same symmetry direction",
+      {"P 2m",
+       " A rotation axis cannot be immediately followed by a plane" + cr + " within the same symmetry direction", 2, 1,
+       "mP"},
+      {"P m2",
+       " A mirror plane cannot be immediately followed by a rotation axis" + cr + " within the same symmetry direction",
        2, 1, "mP"},
       {"Pmna", " There is more than one plane within the same symmetry direction", 2, 1, "mP"},
       {"P e", " The symbol: E is not allowed", 2, 1, "mP"},
@@ -223,8 +233,8 @@ TEST(HMSymbol, RefusedSymbols) {
       {"  ", " Wrong space-group symbol:", -7, 0, "??"},
       // Symbols that pass the syntax checks but name no space group.
       {"P 4/m -3 2/m", no_group + "P 4/M -3 2/M", 4, 1, "tP"},  // full symbol of P m -3 m, read as tetragonal
-      {"P 2 2 2 2", no_group + "P 2 2 2 2", 3, 1, "oP"},       // a fourth direction
-      {"P 21/cc", no_group + "P 21/CC", 2, 1, "mP"},           // a word longer than any direction
+      {"P 2 2 2 2", no_group + "P 2 2 2 2", 3, 1, "oP"},        // a fourth direction
+      {"P 21/cc", no_group + "P 21/CC", 2, 1, "mP"},            // a word longer than any direction
       {"P63/mmc", no_group + "P63/MMC", 6, 1, "hP"},
       {"P", no_group + "P", 2, 1, "mP"},
       {"P 1 1 1", no_group + "P 1 1 1", 2, 1, "mP"},
@@ -313,8 +323,8 @@ TEST(HMSymbol, CharacterTests) {
     bool axis_digit, plane_letter, decimal_digit, axis_letter;
   };
   const std::vector<Case> cases = {
-      {"3", true, false, true, false},   {"3  ", true, false, false, false}, {"7", false, false, true, false},
-      {"33", false, false, false, false}, {"12", false, false, true, false}, {"M", false, true, false, false},
+      {"3", true, false, true, false},    {"3  ", true, false, false, false}, {"7", false, false, true, false},
+      {"33", false, false, false, false}, {"12", false, false, true, false},  {"M", false, true, false, false},
       {"m", false, false, false, false},  {"d ", false, false, false, false}, {"D ", false, true, false, false},
       {"x", false, false, false, true},   {"Z ", false, false, false, true},  {"w", false, false, false, false},
       {"", false, false, false, false},
@@ -382,8 +392,10 @@ TEST(HMSymbol, ReadAgainGivesTheSameOperatorsAndLattice) {
     EXPECT_EQ(a.index, b.index);
     EXPECT_EQ(a.vectors, b.vectors);
   };
-  const std::vector<std::vector<std::string>> spellings = {
-      {"F d -3 m", "f d -3 m", "  F D -3 M"}, {"R -3 c", "r -3 c"}, {"P 21/c", " p 21/C"}, {"I 41/a m d", "i 41/A M D"}};
+  const std::vector<std::vector<std::string>> spellings = {{"F d -3 m", "f d -3 m", "  F D -3 M"},
+                                                           {"R -3 c", "r -3 c"},
+                                                           {"P 21/c", " p 21/C"},
+                                                           {"I 41/a m d", "i 41/A M D"}};
   for (const auto& names : spellings) {
     SCOPED_TRACE(names[0]);
     const Seen first = read(names[0]);

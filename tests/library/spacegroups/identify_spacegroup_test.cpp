@@ -90,7 +90,11 @@ TEST_F(IdentifySpaceGroup, DocumentedGroups) {
       {{"x,y,z", "z,x,y", "y,z,x", "-y,-x,-z", "-x,-z,-y", "-z,-y,-x"}, 'P', 1, " P 3* 2", 155, "R 3 2:R"},
       // A tabulated Hall symbol with an origin shift (P 31 2c (0 0 1)).
       {{"x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3", "-y,-x,-z+2/3", "-x+y,y,-z+1/3", "x,x-y,-z"},
-       'P', 1, " P 31 2c", 151, "P 31 1 2"},
+       'P',
+       1,
+       " P 31 2c",
+       151,
+       "P 31 1 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hall);
@@ -124,10 +128,9 @@ TEST_F(IdentifySpaceGroup, TabulatedFieldsOfAMatch) {
   Identify_SpaceGroup(g);
   const auto& entry = quellix::sgtables::Space_Group_Info_Table[std::size_t{0}];
   (void)entry;
-  const auto it = std::find_if(quellix::sgtables::Space_Group_Info_Table.begin(),
-                               quellix::sgtables::Space_Group_Info_Table.end(), [](const auto& e) {
-                                 return quellix::strings::Equal_Trimmed(e.Hall_Symbol, "-P 2ybc");
-                               });
+  const auto it =
+      std::find_if(quellix::sgtables::Space_Group_Info_Table.begin(), quellix::sgtables::Space_Group_Info_Table.end(),
+                   [](const auto& e) { return quellix::strings::Equal_Trimmed(e.Hall_Symbol, "-P 2ybc"); });
   ASSERT_NE(it, quellix::sgtables::Space_Group_Info_Table.end());
   EXPECT_EQ(g.Hall_Symbol, "-P 2ybc");
   EXPECT_EQ(g.Laue_Class, "2/m");

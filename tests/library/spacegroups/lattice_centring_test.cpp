@@ -156,10 +156,12 @@ TEST(DeduceCrystalSystem, ByRotationCounts) {
   const std::vector<Case> cases = {
       {{"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z", "z,x,y", "z,-x,-y", "-z,-x,y", "-z,x,-y", "y,z,x", "-y,z,-x",
         "y,-z,-x", "-y,-z,x"},
-       7, 'c'},
+       7,
+       'c'},
       {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-x,-y,z", "y,-x+y,z", "x-y,x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z",
         "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"},
-       6, 'h'},
+       6,
+       'h'},
       {{"x,y,z", "-y,x-y,z", "-x+y,-x,z"}, 5, 'h'},
       {{"x,y,z", "-y,x,z", "-x,-y,z", "y,-x,z"}, 4, 't'},
       {{"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z"}, 3, 'o'},
@@ -219,7 +221,13 @@ TEST(DeduceLatticeFromOperators, LatticeCentreAndSymbol) {
       // A complete list: centring copies and inversion products name the rotation once.
       {{"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z", "x+1/2,y+1/2,z", "-x+1/2,y+1/2,-z", "-x+1/2,-y+1/2,-z",
         "x+1/2,-y+1/2,z"},
-       ' ', 'C', 4, 2, 2, {0, 0, 0}, "mC"},
+       ' ',
+       'C',
+       4,
+       2,
+       2,
+       {0, 0, 0},
+       "mC"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.symbol);

@@ -32,10 +32,10 @@ TEST(LatticeTranslation, ByLetter) {
     bool want;
   };
   const std::vector<Case> cases = {
-      {{0.5f, 0.5f, 0}, "C", true},   {{0.5f, 0.5f, 0}, "c", true},    {{0.5f, 0.5f, 0}, "CC", false},
-      {{0.5f, 0.5f, 0}, "C   ", true}, {{1.5f, -0.5f, 2}, "C", true},  {{0.5f, 0.5f, 0}, "P", false},
-      {{0, 0, 1}, "P", true},          {{0, 0, 1}, "Q", true},          {{tt, t, t}, "R", true},
-      {{-t, t, t}, "R", true},         {{t, t, tt}, "R", false},        {{0.5f, 0, 0.5f}, "F", true},
+      {{0.5f, 0.5f, 0}, "C", true},     {{0.5f, 0.5f, 0}, "c", true},    {{0.5f, 0.5f, 0}, "CC", false},
+      {{0.5f, 0.5f, 0}, "C   ", true},  {{1.5f, -0.5f, 2}, "C", true},   {{0.5f, 0.5f, 0}, "P", false},
+      {{0, 0, 1}, "P", true},           {{0, 0, 1}, "Q", true},          {{tt, t, t}, "R", true},
+      {{-t, t, t}, "R", true},          {{t, t, tt}, "R", false},        {{0.5f, 0, 0.5f}, "F", true},
       {{0.5f, 0.5f, 0.5f}, "F", false}, {{0.5f, 0.5f, 0.5f}, "i", true}, {{0, 0.5f, 0.5f}, "A", true},
       {{0.5f, 0, 0.5f}, "B", true},
   };

@@ -56,8 +56,9 @@ TEST(OperatorProducts, MultiplicationTables) {
   g.Operators[1].Translation[0] = 0.25f;
   Get_Multiplication_Table(g, t);
   EXPECT_TRUE(Symmetry_Error_Flag);
-  EXPECT_EQ(Symmetry_Error_Text.rfind(" Problems constructing the multiplication Table of the space group: P 4/m m m", 0),
-            0u);
+  EXPECT_EQ(
+      Symmetry_Error_Text.rfind(" Problems constructing the multiplication Table of the space group: P 4/m m m", 0),
+      0u);
 }
 
 TEST(OperatorProducts, ProductsOfTexts) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -194,3 +195,53 @@ TEST(Orbits, WyckoffPositionsMatchGemmiOrbits) {
   EXPECT_GT(checked, 1000);
 }
 #endif
+
+namespace {
+
+// Distinct points modulo whole translations among the images of x under every operator.
+int Distinct_Images_Modulo_One(const Vec3f& x, const qs::Spg_Type& g) {
+  std::vector<Vec3f> seen;
+  for (const auto& op : g.Operators) {
+    Vec3f y{};
+    for (int i = 0; i < 3; ++i) {
+      y[i] = op.Translation[i];
+      for (int j = 0; j < 3; ++j) y[i] += static_cast<float>(op.Rotation[i][j]) * x[j];
+    }
+    bool known = false;
+    for (const Vec3f& s : seen) {
+      bool same = true;
+      for (int i = 0; i < 3; ++i) {
+        const float d = y[i] - s[i];
+        same = same && std::fabs(d - std::round(d)) < 1e-3f;
+      }
+      known = known || same;
+    }
+    if (!known) seen.push_back(y);
+  }
+  return static_cast<int>(seen.size());
+}
+
+}  // namespace
+
+TEST(Orbits, MultiplicityOfCentredGroupsWhateverTheOrderOfTheirOperators) {
+  // Built groups list each centring's copies of the first block after it, and counting reads
+  // that block alone; the same operators in another order are counted in full: both agree with
+  // the images counted one by one.
+  struct Case {
+    const char* hall;
+    Vec3f x;
+  };
+  const Case cases[] = {{"-F 4 2 3", {0.11f, 0.23f, 0.37f}},    {"-F 4 2 3", {0.25f, 0.25f, 0.25f}},
+                        {"-I 4bd 2c 3", {0.125f, 0.0f, 0.25f}}, {"-I 4bd 2c 3", {0.1f, 0.2f, 0.3f}},
+                        {"-R 3 2\"", {0.0f, 0.0f, 0.3f}},       {"-C 2yc", {0.0f, 0.3f, 0.25f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hall);
+    const auto built = testgroups::From_Hall(c.hall);
+    ASSERT_GT(built.Num_Centrings, 1);
+    auto mixed = built;
+    std::reverse(mixed.Operators.begin() + 1, mixed.Operators.end());  // the identity stays first
+    const int expected = Distinct_Images_Modulo_One(c.x, built);
+    EXPECT_EQ(qs::Get_Site_Multiplicity(c.x, built), expected);
+    EXPECT_EQ(qs::Get_Site_Multiplicity(c.x, mixed), expected);
+  }
+}

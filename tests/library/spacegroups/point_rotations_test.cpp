@@ -41,7 +41,8 @@ TEST(PointRotations, TableIsTwoGroups) {
         EXPECT_TRUE(set.count(p));
       }
   }
-  for (int i = 0; i < 24; ++i) EXPECT_EQ(Rot(std::string(qs::Cubic_Operations[i].Xyz.substr(1, 8))), qs::Point_Rotation_Matrices[i]);
+  for (int i = 0; i < 24; ++i)
+    EXPECT_EQ(Rot(std::string(qs::Cubic_Operations[i].Xyz.substr(1, 8))), qs::Point_Rotation_Matrices[i]);
   EXPECT_EQ(qs::Displacement_Text(qs::Cubic_Operations[0].Moment), "( Dx, Dy, Dz)");
 }
 
@@ -51,9 +52,8 @@ TEST(PointRotations, Search) {
     int first, last, result;
   };
   const std::vector<Case> cases = {
-      {"x,y,z", 1, 24, 1}, {"-x,-y,-z", 1, 24, -1}, {"x,y,-z", 1, 24, -2},
-      {"-y,x-y,z", 1, 24, 0}, {"x,y,z", 25, 36, 25}, {"-y,x-y,z", 25, 36, 26},
-      {"-y,-x,-z", 1, 36, 14}, {"y,x,z", 25, 36, -34},
+      {"x,y,z", 1, 24, 1},   {"-x,-y,-z", 1, 24, -1},  {"x,y,-z", 1, 24, -2},   {"-y,x-y,z", 1, 24, 0},
+      {"x,y,z", 25, 36, 25}, {"-y,x-y,z", 25, 36, 26}, {"-y,-x,-z", 1, 36, 14}, {"y,x,z", 25, 36, -34},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.op);

@@ -69,8 +69,8 @@ qs::Spg_Type Group_Of_Hall(const std::string& hall) {
 
 TEST(RotationOrder, SignedOrders) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"x,y,z", 1}, {"-x,-y,-z", -1}, {"x,y,-z", -2}, {"z,x,y", 3}, {"x-y,x,z", 6}, {"-y,x,z", 4},
-      {"y,-x,-z", -4}, {"-z,-x,-y", -3}, {"-x+y,-x,-z", -6}, {"-x,-y,z", 2},
+      {"x,y,z", 1},  {"-x,-y,-z", -1}, {"x,y,-z", -2},   {"z,x,y", 3},       {"x-y,x,z", 6},
+      {"-y,x,z", 4}, {"y,-x,-z", -4},  {"-z,-x,-y", -3}, {"-x+y,-x,-z", -6}, {"-x,-y,z", 2},
   };
   for (const auto& [text, order] : cases) EXPECT_EQ(qs::Find_Rotation_Order(Rot(text)), order) << text;
   EXPECT_EQ(qs::Find_Rotation_Order(Mat3i{}), 0);
@@ -128,9 +128,9 @@ TEST(LauePointGroup, TableOfCases) {
 
 TEST(LauePointGroup, TabulatedOrientations) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"P -4 -2", "-4m2"}, {"P -4 2", "-42m"}, {"P 3 2", "312"}, {"P 3 2\"", "32"}, {"P 3 -2\"", "3m"},
-      {"P 3 -2", "31m"}, {"P -6 2", "-6m2"}, {"P -6 -2", "-62m"}, {"-P 6 2", "6/mmm"}, 
-      {"-P 3 2", "-31m"}, {"-P 3 2\"", "-3m"}, {"-R 3 2\"", "-3m"},
+      {"P -4 -2", "-4m2"}, {"P -4 2", "-42m"}, {"P 3 2", "312"},    {"P 3 2\"", "32"},
+      {"P 3 -2\"", "3m"},  {"P 3 -2", "31m"},  {"P -6 2", "-6m2"},  {"P -6 -2", "-62m"},
+      {"-P 6 2", "6/mmm"}, {"-P 3 2", "-31m"}, {"-P 3 2\"", "-3m"}, {"-R 3 2\"", "-3m"},
   };
   for (const auto& [hall, pg] : cases) {
     SCOPED_TRACE(hall);
@@ -143,9 +143,8 @@ TEST(LauePointGroup, TabulatedOrientations) {
 #if SPACEGROUPS_HAVE_GEMMI
 TEST(LauePointGroup, EveryTabulatedGroupMatchesGemmi) {
   // gemmi names the class without its orientation.
-  const std::map<std::string, std::string> plain = {{"-4m2", "-42m"}, {"312", "32"},  {"31m", "3m"},
-                                                    {"-31m", "-3m"}, {"2mm", "mm2"}, {"m2m", "mm2"},
-                                                    {"-6m2", "-62m"}};
+  const std::map<std::string, std::string> plain = {{"-4m2", "-42m"}, {"312", "32"},  {"31m", "3m"},   {"-31m", "-3m"},
+                                                    {"2mm", "mm2"},   {"m2m", "mm2"}, {"-6m2", "-62m"}};
   auto unoriented = [&](const std::string& s) {
     const auto it = plain.find(s);
     return it == plain.end() ? s : it->second;

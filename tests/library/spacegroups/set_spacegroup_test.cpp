@@ -123,7 +123,8 @@ TEST(SetSpaceGroup, EveryTabulatedSettingByHallAndHermannMauguinSymbol) {
     EXPECT_EQ(by_hms.Group_Number, e.Group_Number);
     EXPECT_EQ(Keys_Of(by_hms), Keys_Of(by_hall));
     EXPECT_EQ(by_hall.Multiplicity, static_cast<int>(Keys_Of(by_hall).size())) << "no operator twice";
-    EXPECT_EQ(by_hall.Multiplicity, by_hall.Num_Reduced_Ops * by_hall.Num_Centrings * (by_hall.Centre_Code == 1 ? 1 : 2));
+    EXPECT_EQ(by_hall.Multiplicity,
+              by_hall.Num_Reduced_Ops * by_hall.Num_Centrings * (by_hall.Centre_Code == 1 ? 1 : 2));
 #ifdef HAVE_GEMMI
     const std::set<Op_Key> oracle = Oracle_Keys(hall);
     EXPECT_EQ(Keys_Of(by_hall), oracle);
@@ -226,21 +227,58 @@ TEST(SetSpaceGroup, SymbolsAsPeopleTypeThem) {
     const char* oracle;
   };
   const std::vector<Case> cases{
-      {"P21/c", "P 1 21/c 1"},    {"p21/c", "P 1 21/c 1"},     {"P 21/c", "P 1 21/c 1"},  {"Pnma", "P n m a"},
-      {"pnma", "P n m a"},        {"Fm-3m", "F m -3 m"},       {"fm-3m", "F m -3 m"},     {"I41/amd", "I 41/a m d:2"},
-      {"I41/amd:1", "I 41/a m d:1"}, {"I41/amdS", "I 41/a m d:1"}, {"I41/amdZ", "I 41/a m d:2"},
-      {"P63/mmc", "P 63/m m c"},  {"P6_3/mmc", "P 63/m m c"},  {"R-3c", "R -3 c:H"},      {"R-3c:H", "R -3 c:H"},
-      {"R-3c:R", "R -3 c:R"},     {"R-3cR", "R -3 c:R"},       {"R-3cH", "R -3 c:H"},     {"r 3 m", "R 3 m:H"},
-      {"Ia-3d", "I a -3 d"},      {"Fd-3m:1", "F d -3 m:1"},   {"Fd-3m:2", "F d -3 m:2"}, {"Fd-3mS", "F d -3 m:1"},
-      {"Fd-3mZ", "F d -3 m:2"},   {"P212121", "P 21 21 21"},   {"P 21 21 21", "P 21 21 21"}, {"P4/nmm", "P 4/n m m:2"},
-      {"P4/nmm:1", "P 4/n m m:1"}, {"C2/c", "C 1 2/c 1"},     {"C 2/c", "C 1 2/c 1"},    {"Cmce", "C m c e"},
-      {"Cmca", "C m c a"},        {"Ccce:1", "C c c e:1"},      {"Aem2", "A e m 2"},       {"P2/m", "P 1 2/m 1"},
-      {"P2", "P 1 2 1"},          {"P4_2/mnm", "P 42/m n m"},  {"P-3m1", "P -3 m 1"},     {"R3m", "R 3 m:H"},
-      {"I4/mmm", "I 4/m m m"},    {"P-1", "P -1"},             {"Pm-3m", "P m -3 m"},     {"F-43m", "F -4 3 m"},
+      {"P21/c", "P 1 21/c 1"},
+      {"p21/c", "P 1 21/c 1"},
+      {"P 21/c", "P 1 21/c 1"},
+      {"Pnma", "P n m a"},
+      {"pnma", "P n m a"},
+      {"Fm-3m", "F m -3 m"},
+      {"fm-3m", "F m -3 m"},
+      {"I41/amd", "I 41/a m d:2"},
+      {"I41/amd:1", "I 41/a m d:1"},
+      {"I41/amdS", "I 41/a m d:1"},
+      {"I41/amdZ", "I 41/a m d:2"},
+      {"P63/mmc", "P 63/m m c"},
+      {"P6_3/mmc", "P 63/m m c"},
+      {"R-3c", "R -3 c:H"},
+      {"R-3c:H", "R -3 c:H"},
+      {"R-3c:R", "R -3 c:R"},
+      {"R-3cR", "R -3 c:R"},
+      {"R-3cH", "R -3 c:H"},
+      {"r 3 m", "R 3 m:H"},
+      {"Ia-3d", "I a -3 d"},
+      {"Fd-3m:1", "F d -3 m:1"},
+      {"Fd-3m:2", "F d -3 m:2"},
+      {"Fd-3mS", "F d -3 m:1"},
+      {"Fd-3mZ", "F d -3 m:2"},
+      {"P212121", "P 21 21 21"},
+      {"P 21 21 21", "P 21 21 21"},
+      {"P4/nmm", "P 4/n m m:2"},
+      {"P4/nmm:1", "P 4/n m m:1"},
+      {"C2/c", "C 1 2/c 1"},
+      {"C 2/c", "C 1 2/c 1"},
+      {"Cmce", "C m c e"},
+      {"Cmca", "C m c a"},
+      {"Ccce:1", "C c c e:1"},
+      {"Aem2", "A e m 2"},
+      {"P2/m", "P 1 2/m 1"},
+      {"P2", "P 1 2 1"},
+      {"P4_2/mnm", "P 42/m n m"},
+      {"P-3m1", "P -3 m 1"},
+      {"R3m", "R 3 m:H"},
+      {"I4/mmm", "I 4/m m m"},
+      {"P-1", "P -1"},
+      {"Pm-3m", "P m -3 m"},
+      {"F-43m", "F -4 3 m"},
       // Screw axes with parentheses.
-      {"P2(1)/c", "P 1 21/c 1"},  {"P2(1)2(1)2(1)", "P 21 21 21"}, {"P4(2)/mnm", "P 42/m n m"},
-      {"P6(3)/mmc", "P 63/m m c"}, {"P 2(1) 2(1) 2(1)", "P 21 21 21"}, {"P4(1)2(1)2", "P 41 21 2"},
-      {"I4(1)/amd:1", "I 41/a m d:1"}, {"p6(3)22", "P 63 2 2"},
+      {"P2(1)/c", "P 1 21/c 1"},
+      {"P2(1)2(1)2(1)", "P 21 21 21"},
+      {"P4(2)/mnm", "P 42/m n m"},
+      {"P6(3)/mmc", "P 63/m m c"},
+      {"P 2(1) 2(1) 2(1)", "P 21 21 21"},
+      {"P4(1)2(1)2", "P 41 21 2"},
+      {"I4(1)/amd:1", "I 41/a m d:1"},
+      {"p6(3)22", "P 63 2 2"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.typed);
@@ -305,7 +343,8 @@ TEST(SetSpaceGroup, HallSymbolsFollowHallsGrammar) {
     std::string compact;
     for (std::size_t i = 0; i < hall.size(); ++i) {
       const bool lattice_blank = i > 0 && i <= 2 && hall[i] == ' ' && compact.size() == (hall[0] == '-' ? 2u : 1u);
-      const bool before_minus_or_shift = hall[i] == ' ' && i + 1 < hall.size() && (hall[i + 1] == '-' || hall[i + 1] == '(');
+      const bool before_minus_or_shift =
+          hall[i] == ' ' && i + 1 < hall.size() && (hall[i + 1] == '-' || hall[i + 1] == '(');
       const bool in_shift = compact.find('(') != std::string::npos;
       if (!in_shift && (lattice_blank || before_minus_or_shift)) continue;
       compact.push_back(hall[i]);
@@ -324,8 +363,8 @@ TEST(SetSpaceGroup, HallSymbolsFollowHallsGrammar) {
     }
   }
   // Texts that are no Hall symbols are refused in the Hall mode.
-  for (const char* text : {"P21/c", "Pnma", "Fm-3m", "P 2 2 2 2 2", "P 2xyz", "P 7", "Q 2", "P 2 (0 0 1/2)", "P 2 (0 0)",
-                           "P 2 (0 0 1) 2", "P", "-", "P 2/m"}) {
+  for (const char* text : {"P21/c", "Pnma", "Fm-3m", "P 2 2 2 2 2", "P 2xyz", "P 7", "Q 2", "P 2 (0 0 1/2)",
+                           "P 2 (0 0)", "P 2 (0 0 1) 2", "P", "-", "P 2/m"}) {
     SCOPED_TRACE(text);
     Spg_Type g;
     Set_SpaceGroup(text, g, nullptr, -1, "HAL");
@@ -449,7 +488,8 @@ TEST(SetSpaceGroup, SettingsTheTableLacksStillHaveTheirTypeNumber) {
     const char* hall;
     int number;
   };
-  for (const Case& k : std::vector<Case>{{"P 2y (1 0 3)", 3}, {"-P 2ybc (1 1 0)", 14}, {"P 4 2 3", 207}, {"-I 4 2 (1 1 1)", 139}}) {
+  for (const Case& k :
+       std::vector<Case>{{"P 2y (1 0 3)", 3}, {"-P 2ybc (1 1 0)", 14}, {"P 4 2 3", 207}, {"-I 4 2 (1 1 1)", 139}}) {
     SCOPED_TRACE(k.hall);
     Set_SpaceGroup(k.hall, g, nullptr, -1, "HAL");
     ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
@@ -493,8 +533,8 @@ TEST(SetSpaceGroup, MonoclinicAndCubicSettingsKeepTheirWyckoffPositions) {
 
 TEST(SetSpaceGroup, ClosureOfGeneratorsWithInversionFromProducts) {
   Spg_Type g;
-  for (const std::vector<std::string>& gens : std::vector<std::vector<std::string>>{
-           {"-y,x,z", "x,y,-z"}, {"-y,x,z", "x,y,-z", "-x,-y,-z"}}) {
+  for (const std::vector<std::string>& gens :
+       std::vector<std::vector<std::string>>{{"-y,x,z", "x,y,-z"}, {"-y,x,z", "x,y,-z", "-x,-y,-z"}}) {
     Set_SpaceGroup(" ", g, &gens, static_cast<int>(gens.size()), "GEN");
     EXPECT_EQ(g.Multiplicity, 8);
     EXPECT_EQ(Keys_Of(g).size(), 8u);
@@ -522,9 +562,9 @@ TEST(SetSpaceGroup, WyckoffPositionsAlikeInAFreshAndInAReusedRecord) {
   // positions, other settings of the same number, the same group again) keeps the Wyckoff set it
   // has when built alone into a new record.
   Spg_Type reused;
-  const char* sequence[] = {"F m -3 m", "P 1",         "F m -3 m",  "P 1 21/c 1", "P 1 1 21/a", "P 1 21/c 1",
-                            "R -3 m",   "R -3 m:R",    "F d -3 m",  "F d -3 m:1", "P 6/m m m",  "P 4/n m m:1",
-                            "P 4/n m m", "F m -3 m", "P -1"};
+  const char* sequence[] = {"F m -3 m",   "P 1",         "F m -3 m",  "P 1 21/c 1", "P 1 1 21/a",
+                            "P 1 21/c 1", "R -3 m",      "R -3 m:R",  "F d -3 m",   "F d -3 m:1",
+                            "P 6/m m m",  "P 4/n m m:1", "P 4/n m m", "F m -3 m",   "P -1"};
   for (const char* symbol : sequence) {
     SCOPED_TRACE(symbol);
     Set_SpaceGroup(symbol, reused);
@@ -657,7 +697,8 @@ TEST(SetSpaceGroup, ARowReadFromItsOwnHallSymbolIsTheRecordOfAFreshReading) {
     const Built afresh = Build(typed, fresh);
     ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
     for (int again = 0; again < 3; ++again) {
-      Build(std::string(strings::Trim_Right(sgtables::Space_Group_Info_Table[(row * 7 + 3) % 612].Hall_Symbol)), reused);
+      Build(std::string(strings::Trim_Right(sgtables::Space_Group_Info_Table[(row * 7 + 3) % 612].Hall_Symbol)),
+            reused);
       Expect_Same_Build(Build(hall, reused), afresh);
     }
     if (compared++ == 0) {
@@ -689,17 +730,16 @@ TEST(SetSpaceGroup, EveryOperatorIsOneOfTheReducedSetInvertedOrCentred) {
   // bit as reduced modulo 1 from these sums, each text that of its operator.
   sgtables::Load_Space_Group_Info_Table();
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;
-  for (const auto& e : sgtables::Space_Group_Info_Table) groups.push_back({std::string(strings::Trim_Right(e.Hall_Symbol)), {}});
+  for (const auto& e : sgtables::Space_Group_Info_Table)
+    groups.push_back({std::string(strings::Trim_Right(e.Hall_Symbol)), {}});
   groups.push_back({"", {"-y,x-y,z+1/3", "x+1/2,y+1/2,z+1/2"}});
   groups.push_back({"", {"x+1/3,y+2/3,z+2/3", "-y,x-y,z", "-x+1/4,-y+1/4,-z+1/4"}});
   groups.push_back({"", {"y,-x,z+1/8", "x+1/2,y,z+1/2", "-x+1/3,-y,-z"}});
   Spg_Type g;
   for (const auto& [hall, generators] : groups) {
     SCOPED_TRACE(hall.empty() ? generators[0] : hall);
-    if (hall.empty())
-      Set_SpaceGroup(" ", g, &generators, static_cast<int>(generators.size()), "GEN");
-    else
-      Set_SpaceGroup(hall, g, nullptr, -1, "HAL");
+    if (hall.empty()) Set_SpaceGroup(" ", g, &generators, static_cast<int>(generators.size()), "GEN");
+    else Set_SpaceGroup(hall, g, nullptr, -1, "HAL");
     ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
     const int n = g.Num_Reduced_Ops;
     const int m = g.Centre_Code == 1 ? n : 2 * n;
@@ -709,7 +749,8 @@ TEST(SetSpaceGroup, EveryOperatorIsOneOfTheReducedSetInvertedOrCentred) {
     for (int k = n; k < m; ++k) {
       const Symmetry_Operator_Type& p = g.Operators[static_cast<std::size_t>(k - n)];
       Vec3f t{};
-      for (int i = 0; i < 3; ++i) t[i] = g.Centre_Code == 0 ? 2.0f * g.Centre_Coord[i] - p.Translation[i] : -p.Translation[i];
+      for (int i = 0; i < 3; ++i)
+        t[i] = g.Centre_Code == 0 ? 2.0f * g.Centre_Coord[i] - p.Translation[i] : -p.Translation[i];
       EXPECT_EQ(g.Operators[static_cast<std::size_t>(k)].Translation, math::Reduce_Vector_Modulo_One(t)) << k;
     }
     for (int j = 1; j < nc; ++j)
@@ -738,7 +779,7 @@ TEST(SetSpaceGroup, WyckoffOrbitsMadeAtFirstUseAreThoseOfTheirOwnGroup) {
     return set;
   };
   struct Step {
-    int record;          // record built into (of three)
+    int record;  // record built into (of three)
     std::string symbol;
   };
   const std::vector<std::vector<Step>> sequences = {

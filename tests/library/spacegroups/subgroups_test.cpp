@@ -54,7 +54,8 @@ TEST(Subgroups, GroupNumbersInOrder) {
       EXPECT_EQ(sub.Group_Number, c.numbers[static_cast<std::size_t>(s)]) << sub.HM_Symbol;
       EXPECT_EQ(sub.Num_Centrings, g.Num_Centrings);
       // A subgroup: every operator is one of the group's, and its order divides the group's.
-      for (int k = 0; k < sub.Multiplicity; ++k) EXPECT_TRUE(Contains(g, sub.Operator_Texts[k])) << sub.Operator_Texts[k];
+      for (int k = 0; k < sub.Multiplicity; ++k)
+        EXPECT_TRUE(Contains(g, sub.Operator_Texts[k])) << sub.Operator_Texts[k];
       EXPECT_EQ(g.Multiplicity % sub.Multiplicity, 0);
     }
     for (std::size_t s = static_cast<std::size_t>(count); s < subgroups.size(); ++s)
@@ -85,9 +86,9 @@ TEST(Subgroups, Membership) {
   for (int j = 0; j < 4; ++j) {
     SCOPED_TRACE(j);
     ASSERT_EQ(member[j].size(), 10u);
-    EXPECT_EQ(member[j][0], j == 0);  // P1
+    EXPECT_EQ(member[j][0], j == 0);                                         // P1
     for (int s = 1; s <= 3; ++s) EXPECT_EQ(member[j][s], j == 0 || j == s);  // the axis of operator s
-    EXPECT_TRUE(member[j][4]);  // the whole group
+    EXPECT_TRUE(member[j][4]);                                               // the whole group
     for (int s = 5; s < 10; ++s) EXPECT_FALSE(member[j][s]);
   }
 }

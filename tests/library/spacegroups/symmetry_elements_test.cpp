@@ -233,8 +233,8 @@ bool Fixed_By(const std::array<Term, 3>& l, const Mat3i& w, const Vec3d& s) {
 
 // Signed order from determinant and trace.
 int Order(const Mat3i& w) {
-  const int det = w[0][0] * (w[1][1] * w[2][2] - w[1][2] * w[2][1]) - w[0][1] * (w[1][0] * w[2][2] - w[1][2] * w[2][0]) +
-                  w[0][2] * (w[1][0] * w[2][1] - w[1][1] * w[2][0]);
+  const int det = w[0][0] * (w[1][1] * w[2][2] - w[1][2] * w[2][1]) -
+                  w[0][1] * (w[1][0] * w[2][2] - w[1][2] * w[2][0]) + w[0][2] * (w[1][0] * w[2][1] - w[1][1] * w[2][0]);
   const int tr = det * (w[0][0] + w[1][1] + w[2][2]);
   static constexpr int by_trace[5] = {2, 3, 4, 6, 1};  // trace -1, 0, 1, 2, 3 of the proper part
   return det * by_trace[tr + 1];
@@ -323,7 +323,8 @@ std::string Check(const Mat3i& w, const Vec3f& tf) {
   const Vec3d located{t[0] - g[0], t[1] - g[1], t[2] - g[2]};
   auto fail = [&](const char* why) { return symbol + ": " + why; };
 
-  if (n == 1) return (has_glide ? p.kind == "t" && p.vector && Near(*p.vector, t) : symbol == "1") ? "" : fail("translation");
+  if (n == 1)
+    return (has_glide ? p.kind == "t" && p.vector && Near(*p.vector, t) : symbol == "1") ? "" : fail("translation");
   if (n == -1) {
     auto c = Parse_Location(p.location);
     return p.kind == "-1" && c && Free_Letters(*c) == 0 && Fixed_By(*c, w, t) ? "" : fail("centre");

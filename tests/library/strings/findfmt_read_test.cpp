@@ -101,12 +101,8 @@ TEST(FindFMTRead, RefusedLinesWouldNotReadThroughTheirFormats) {
     int code;            // the decoder's fault instead
   };
   const std::vector<Case> cases = {
-      {"+-5", "i", "(i3)", 4},
-      {"5 -", "ii", "(i1,i2)", 12},
-      {"1E", "f", "(f2.0)", 11},
-      {"1e 2", "ff", "(f2.0,f2.0)", 11},
-      {"1E5E3", "f", "(f5.0)", 4},
-      {"1Ee3", "f", "(f4.0)", 4},
+      {"+-5", "i", "(i3)", 4},           {"5 -", "ii", "(i1,i2)", 12}, {"1E", "f", "(f2.0)", 11},
+      {"1e 2", "ff", "(f2.0,f2.0)", 11}, {"1E5E3", "f", "(f5.0)", 4},  {"1Ee3", "f", "(f4.0)", 4},
       {"1E5.3", "f", "(f5.0)", 4},
   };
   for (const Case& c : cases) {

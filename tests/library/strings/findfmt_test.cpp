@@ -29,7 +29,8 @@ std::string Caret_Line(int p) {
 
 std::string Lines_Of_Block() {
   std::string all;
-  for (int i = 0; i < FindFMT_Messages.Count; ++i) all += "[" + FindFMT_Messages.Lines[static_cast<std::size_t>(i)] + "]\n";
+  for (int i = 0; i < FindFMT_Messages.Count; ++i)
+    all += "[" + FindFMT_Messages.Lines[static_cast<std::size_t>(i)] + "]\n";
   return all;
 }
 
@@ -167,13 +168,8 @@ TEST_F(FindFMTTest, FormatTextLengthLimitsTheDescriptors) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"1 2 3", "iii", 6, 9},
-      {"1 2 3", "iii", 9, 9},  // the closing ")" takes the place of a "," that must fit first
-      {"1 2 3", "iii", 10, 0},
-      {"1 Fe", "i2", 10, 9},
-      {"1 Fe", "i2", 11, 0},
-      {"1", "i", 1, 9},
-      {"1", "i", 0, 9},
+      {"1 2 3", "iii", 6, 9},  {"1 2 3", "iii", 9, 9},  // the closing ")" takes the place of a "," that must fit first
+      {"1 2 3", "iii", 10, 0}, {"1 Fe", "i2", 10, 9},  {"1 Fe", "i2", 11, 0}, {"1", "i", 1, 9}, {"1", "i", 0, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line + " / " + c.pattern + " / " + std::to_string(c.length));
@@ -270,8 +266,8 @@ TEST(FindFMTParts, AppendedDescriptors) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {-1, 7, "(i7,"}, {-2, 105, "(f105.0,"}, {-1, 1000, "(i1000,"}, {50, 0, "(a2,"},
-      {62, 0, "(a14,"}, {49, 9, "(tr9,a1,"}, {61, 10, "(tr10,a13,"}, {52, 120, "(tr120,a4,"},
+      {-1, 7, "(i7,"},  {-2, 105, "(f105.0,"}, {-1, 1000, "(i1000,"},  {50, 0, "(a2,"},
+      {62, 0, "(a14,"}, {49, 9, "(tr9,a1,"},   {61, 10, "(tr10,a13,"}, {52, 120, "(tr120,a4,"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -314,8 +310,8 @@ class FindFMTFileTest : public FindFMTTest {
  protected:
   void SetUp() override {
     FindFMTTest::SetUp();
-    dir = std::filesystem::temp_directory_path() /
-          ("findfmt_test_" + std::to_string(::getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("findfmt_test_" + std::to_string(::getpid()) + "_" +
+                                                    testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
   }
   void TearDown() override {

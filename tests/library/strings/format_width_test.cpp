@@ -45,7 +45,8 @@ TEST(FormatWidth, ColumnsOfOneRecord) {
     NumCol_from_NumFmt(c.format, width);
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(String_Error_Flag, c.width == 0);
-    EXPECT_EQ(String_Error_Message, c.width == 0 ? "Illegal format string passed to subroutine:  NumCol_from_NumFmt" : "");
+    EXPECT_EQ(String_Error_Message,
+              c.width == 0 ? "Illegal format string passed to subroutine:  NumCol_from_NumFmt" : "");
   }
 }
 

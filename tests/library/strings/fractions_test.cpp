@@ -76,7 +76,8 @@ TEST(FractionWriters, EveryFractionInLowestTerms) {
     for (int n = 1; n <= 24; ++n)
       for (int d = 2; d <= 24; ++d) {
         const int g = std::gcd(n, d);
-        const std::string lowest = d / g == 1 ? std::to_string(n / g) : std::to_string(n / g) + "/" + std::to_string(d / g);
+        const std::string lowest =
+            d / g == 1 ? std::to_string(n / g) : std::to_string(n / g) + "/" + std::to_string(d / g);
         const float value = static_cast<float>(n) / static_cast<float>(d);
         SCOPED_TRACE(std::to_string(n) + "/" + std::to_string(d) + " tolerance " + std::to_string(tolerance));
         EXPECT_EQ(Write_Real_As_Fraction(value), "+" + lowest);

@@ -17,16 +17,16 @@ namespace {
 using ::testing_support::Module_Message;
 
 const std::vector<std::string> Structure_Lines = {
-    "! cell 1 2 3",          // 0
-    "  CELL 5.1 5.2 5.3",    // 1
-    "Spgr P 63/m",           // 2
-    "# cell 9 9 9",          // 3
-    "x unitcell 4.0",        // 4
-    "",                      // 5
-    "cell a b",              // 6
-    "CELL",                  // 7
-    "cell 5.4321(3) 90",     // 8
-    "Title  Iron  Oxide",    // 9
+    "! cell 1 2 3",        // 0
+    "  CELL 5.1 5.2 5.3",  // 1
+    "Spgr P 63/m",         // 2
+    "# cell 9 9 9",        // 3
+    "x unitcell 4.0",      // 4
+    "",                    // 5
+    "cell a b",            // 6
+    "CELL",                // 7
+    "cell 5.4321(3) 90",   // 8
+    "Title  Iron  Oxide",  // 9
 };
 
 }  // namespace
@@ -48,9 +48,9 @@ TEST(KeywordText, FirstLineInTheRangeThatHoldsTheKeyword) {
       {5, 9, "title", ' ', "Iron  Oxide", 9},
       {5, 4, "cell", ' ', "", 5},  // index beyond last: nothing searched
       {0, -1, "cell", ' ', "", 0},
-      {7, 100, "cell", ' ', "", 7},   // found on "CELL" with nothing after it
-      {9, 100, "cell", ' ', "", 9},   // last beyond the array: stops at its end
-      {0, 9, "  spgr", ' ', "", 0},   // moved left the key ends in two blanks
+      {7, 100, "cell", ' ', "", 7},  // found on "CELL" with nothing after it
+      {9, 100, "cell", ' ', "", 9},  // last beyond the array: stops at its end
+      {0, 9, "  spgr", ' ', "", 0},  // moved left the key ends in two blanks
       {0, 9, "iron ", ' ', "Oxide", 9},
       {0, 9, "oxide ", ' ', "", 9},  // trailing blanks of the key match the line's padding
       {-3, 2, "cell", ' ', "5.1 5.2 5.3", 1},
@@ -187,21 +187,16 @@ TEST_F(FileLines, CountStopsAtTheStopText) {
     int count;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, 10},
-      {"LOOP_", 5},     // case ignored, the line moved left
-      {"loop_   ", 5},  // the stop text's trailing blanks do not count
-      {"   ", 0},       // a blank stop text matches the first line
-      {"line 1", 0},
-      {"line 9", 8},
-      {"absent", 10},
+      {std::nullopt, 10}, {"LOOP_", 5},  // case ignored, the line moved left
+      {"loop_   ", 5},                   // the stop text's trailing blanks do not count
+      {"   ", 0},                        // a blank stop text matches the first line
+      {"line 1", 0},      {"line 9", 8}, {"absent", 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stop.value_or("(none)"));
     int count = -1;
-    if (c.stop)
-      Count_File_Lines(path_, count, *c.stop);
-    else
-      Count_File_Lines(path_, count);
+    if (c.stop) Count_File_Lines(path_, count, *c.stop);
+    else Count_File_Lines(path_, count);
     EXPECT_EQ(count, c.count);
   }
   int count = -1;

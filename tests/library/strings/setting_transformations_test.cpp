@@ -49,29 +49,41 @@ TEST(ParseSettingTransformation, MatrixOriginAndMessages) {
       {"a,b,c;0,\"0,0\"", std::nullopt, Identity, Unset_Origin, " Bad origin setting...: 0,\"0,0\""},
       // A blank origin number is no number (it used to read as 1.0).
       {"a,b,c;,0,0", std::nullopt, Identity, Unset_Origin, " Bad origin setting...: ,0,0"},
-      {"a,b,c;1/4,x,0", std::nullopt, Identity, {0.25f, 0, 0},
+      {"a,b,c;1/4,x,0",
+       std::nullopt,
+       Identity,
+       {0.25f, 0, 0},
        " Bad origing setting...:  The provided symbol is illegal: x :: 1/4,x,0"},
-      {"a,b,c;1/0,0,0", std::nullopt, Identity, {0, 0, 0},
+      {"a,b,c;1/0,0,0",
+       std::nullopt,
+       Identity,
+       {0, 0, 0},
        " Bad origing setting...:  The provided symbol is illegal: 1/0 :: 1/0,0,0"},
-      {"a,b,cc;0,0,0", std::nullopt, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}, {0, 0, 0},
+      {"a,b,cc;0,0,0",
+       std::nullopt,
+       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
+       {0, 0, 0},
        " Bad origing setting...:  Bad matrix setting...:  The provided symbol is illegal: c :: 0,0,0"},
       // Letters outside the code and more than three terms are errors, not zero rows.
-      {"a,b,t;0,0,0", std::nullopt, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}, {0, 0, 0},
+      {"a,b,t;0,0,0",
+       std::nullopt,
+       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
+       {0, 0, 0},
        " Bad origing setting...:  Bad matrix setting...:  The provided symbol is illegal: t :: 0,0,0"},
-      {"a,b,a+b+c+1;0,0,0", std::nullopt, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}, {0, 0, 0},
+      {"a,b,a+b+c+1;0,0,0",
+       std::nullopt,
+       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
+       {0, 0, 0},
        " Bad origing setting...:  Bad matrix setting...:  The provided symbol is illegal: a+b+c+1 :: 0,0,0"},
-      {"a,b,t;0,0", std::nullopt, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}, Unset_Origin,
-       " Bad origin setting...: 0,0"},
+      {"a,b,t;0,0", std::nullopt, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}, Unset_Origin, " Bad origin setting...: 0,0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("'" + c.text + "'");
     Set_String_Error("left by an earlier call");
     Mat3f matrix = Unset;
     Vec3f origin = Unset_Origin;
-    if (c.code)
-      Parse_Setting_Transformation(c.text, matrix, origin, *c.code);
-    else
-      Parse_Setting_Transformation(c.text, matrix, origin);
+    if (c.code) Parse_Setting_Transformation(c.text, matrix, origin, *c.code);
+    else Parse_Setting_Transformation(c.text, matrix, origin);
     EXPECT_EQ(matrix, c.matrix);
     EXPECT_EQ(origin, c.origin);
     EXPECT_EQ(String_Error_Flag, !c.message.empty());
@@ -92,8 +104,7 @@ TEST(WriteSettingTransformation, RowsAsLinearExpressions) {
       {{{{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, 1}}}, "abc", "a/2+b/2,-a/2+b/2,c"},
       {{{{2, 0, 0}, {0, -third, 2 * third}, {0, 0, 1}}}, "abc", "2a,-b/3+2c/3,c"},
       {{{{1, 0, -1}, {0, 1, 0}, {-1, -1, -1}}}, "abc", "a-c,b,-a-b-c"},
-      {{{{0.75f, -11.0f / 12.0f, 0}, {0, 0, 0}, {0.3536f, -2, -12.5f}}}, "abc",
-       "3a/4-11b/12,,0.3536a-2b-12.5000c"},
+      {{{{0.75f, -11.0f / 12.0f, 0}, {0, 0, 0}, {0.3536f, -2, -12.5f}}}, "abc", "3a/4-11b/12,,0.3536a-2b-12.5000c"},
       {{{{1.5f, 0, 0}, {0, -1.0f / 24.0f, 0}, {0, 0, 1}}}, "xyz", "3x/2,-y/24,z"},
   };
   for (const auto& c : cases) {
@@ -106,8 +117,7 @@ TEST(WriteSettingTransformation, RowsAsLinearExpressions) {
 // fractions with numerators and denominators up to 24, zeros and all-zero rows included.
 TEST(WriteSettingTransformation, ReadsBackThroughTheMatrixReader) {
   std::mt19937 generator(20261219);
-  std::uniform_int_distribution<int> kind(0, 3), integer(-999, 999), numerator(1, 24), denominator(2, 24),
-      sign(0, 1);
+  std::uniform_int_distribution<int> kind(0, 3), integer(-999, 999), numerator(1, 24), denominator(2, 24), sign(0, 1);
   for (int trial = 0; trial < 2000; ++trial) {
     Mat3f matrix;
     for (auto& row : matrix)

@@ -45,8 +45,7 @@ TEST(SubstringReplacement, TableOfCases) {
 
 class LongPieces : public testing::Test {
  protected:
-  static constexpr const char* Warning =
-      " => Warning! ... string too long to be fetch into the splitted_string";
+  static constexpr const char* Warning = " => Warning! ... string too long to be fetch into the splitted_string";
   std::string warning;
   std::string Replace(std::string text) {
     Replace_Substring(text, "-", "--", warning);

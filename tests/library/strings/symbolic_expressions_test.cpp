@@ -42,10 +42,10 @@ TEST(ReadFractionNumber, ValuesAndFailures) {
       {"1/", 0.0f, " The provided symbol is illegal:"},  // trailing blank)
       {"x/2", 0.0f, Illegal + "x"},
       {"1/y", 0.0f, Illegal + "y"},
-      {"1/0", 0.0f, Illegal + "1/0"},      // no infinity from a zero denominator
-      {"0/0", 0.0f, Illegal + "0/0"},      // nor a not-a-number
+      {"1/0", 0.0f, Illegal + "1/0"},  // no infinity from a zero denominator
+      {"0/0", 0.0f, Illegal + "0/0"},  // nor a not-a-number
       {"1e30/1e-30", 0.0f, Illegal + "1e30/1e-30"},
-      {"1e39", 0.0f, Illegal + "1e39"},    // beyond single precision
+      {"1e39", 0.0f, Illegal + "1e39"},  // beyond single precision
       {"inf", 0.0f, Illegal + "inf"},
       {"nan", 0.0f, Illegal + "nan"},
       {"1.2.3", 0.0f, Illegal + "1.2.3"},
@@ -102,7 +102,7 @@ TEST(ReadLinearExpression, TermsSignsAndLetters) {
       {" x - y ", "xyz", {1, -1, 0}, ""},
       {"z-b", "abz", {0, -1, 1}, ""},
       {"\"x-y\"", "xyz", {0, 0, 0}, Illegal + "\"-y\""},  // quoted signs are no signs
-      {"", "xyz", {0, 0, 0}, ""},                       // an empty component
+      {"", "xyz", {0, 0, 0}, ""},                         // an empty component
       {"x+x", "xyz", {1, 0, 0}, Illegal + "x+x"},
       {"xy", "xyz", {0, 0, 0}, Illegal + "y"},
       {"x+1/0", "xyz", {1, 0, 0}, Illegal + "x+1/0"},

@@ -17,9 +17,9 @@ TEST(TextLocations, SeparatorsOutsideQuotedStretches) {
   const std::vector<Case> cases = {
       {"a,b,c", ',', {1, 3}},
       {"x,\"a,b\",y", ',', {1, 7}},  // the comma between the quotes is hidden
-      {"a  b    ", ' ', {1, 2}},      // each inner blank counts, trailing blanks never
-      {"a,\"b,c", ',', {1}},          // a quote never closed runs to the end
-      {"\"\",a", ',', {2}},           // an empty quoted stretch
+      {"a  b    ", ' ', {1, 2}},     // each inner blank counts, trailing blanks never
+      {"a,\"b,c", ',', {1}},         // a quote never closed runs to the end
+      {"\"\",a", ',', {2}},          // an empty quoted stretch
       {",,", ',', {0, 1}},
       {"    ", ',', {}},
       {"", ',', {}},
@@ -48,12 +48,10 @@ TEST(TextLocations, SubstringsOverlappingAndTrimmed) {
     std::vector<int> expected;
   };
   const std::vector<Case> cases = {
-      {"abcabc", "bc", {1, 4}},
-      {"aaa", "aa", {0, 1}},
-      {"abcabc", "bc  ", {1, 4}},  // the pattern's trailing blanks are not sought
-      {"ab cd   ", "d ", {4}},     // nor the text's trailing blanks
-      {"abc", "abcd", {}},
-      {"abc  ", "   ", {0, 1, 2}},  // a blank pattern stands everywhere in the trimmed text
+      {"abcabc", "bc", {1, 4}},   {"aaa", "aa", {0, 1}},
+      {"abcabc", "bc  ", {1, 4}},                               // the pattern's trailing blanks are not sought
+      {"ab cd   ", "d ", {4}},                                  // nor the text's trailing blanks
+      {"abc", "abcd", {}},        {"abc  ", "   ", {0, 1, 2}},  // a blank pattern stands everywhere in the trimmed text
       {"   ", "a", {}},
   };
   for (const auto& c : cases) {

@@ -73,8 +73,7 @@ TEST(Trimming, EachRuleRemovesOnlyItsCharactersFromItsEnds) {
       {"Trim_Line", Trim_Line, "\ra", "\ra"},
       {"Trim_Line", Trim_Line, "", ""},
   };
-  for (const Rule_Case& c : cases)
-    EXPECT_EQ(c.rule(c.input), c.expected) << c.rule_name << " on \"" << c.input << "\"";
+  for (const Rule_Case& c : cases) EXPECT_EQ(c.rule(c.input), c.expected) << c.rule_name << " on \"" << c.input << "\"";
 }
 
 TEST(Trimming, GeneralFormsTakeAnySet) {
@@ -98,10 +97,10 @@ TEST(Trimming, CaseOfOneCharacterIsAsciiOnly) {
   struct Case {
     char in, upper, lower;
   };
-  const std::vector<Case> cases = {{'a', 'A', 'a'}, {'z', 'Z', 'z'}, {'A', 'A', 'a'}, {'Z', 'Z', 'z'},
-                                   {'0', '0', '0'}, {'`', '`', '`'}, {'{', '{', '{'}, {'@', '@', '@'},
-                                   {'[', '[', '['}, {' ', ' ', ' '}, {'\0', '\0', '\0'}, {'\xe9', '\xe9', '\xe9'},
-                                   {'\xc9', '\xc9', '\xc9'}};
+  const std::vector<Case> cases = {
+      {'a', 'A', 'a'},    {'z', 'Z', 'z'},          {'A', 'A', 'a'},         {'Z', 'Z', 'z'}, {'0', '0', '0'},
+      {'`', '`', '`'},    {'{', '{', '{'},          {'@', '@', '@'},         {'[', '[', '['}, {' ', ' ', ' '},
+      {'\0', '\0', '\0'}, {'\xe9', '\xe9', '\xe9'}, {'\xc9', '\xc9', '\xc9'}};
   for (const Case& c : cases) {
     EXPECT_EQ(Upper_Case_Char(c.in), c.upper) << static_cast<int>(c.in);
     EXPECT_EQ(Lower_Case_Char(c.in), c.lower) << static_cast<int>(c.in);

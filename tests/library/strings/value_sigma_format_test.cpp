@@ -25,14 +25,14 @@ TEST(FormatValueSigma, UncertaintyInUnitsOfTheLastDecimal) {
   };
   const std::vector<Case> cases = {
       {1.23456f, 0.0023f, 20, " 1.235(2)"},
-      {1.23456f, 0.0123f, 20, " 1.235(12)"},   // a leading 1 keeps two digits
+      {1.23456f, 0.0123f, 20, " 1.235(12)"},  // a leading 1 keeps two digits
       {1.23456f, 0.00015f, 20, " 1.23456(15)"},
       {5.4321f, 0.0003f, 30, " 5.4321(3)"},
       {-0.5f, 0.05f, 20, "-0.50(5)"},
-      {123.4f, 2.5f, 20, " 123(3)"},     // the point goes with no decimals; 2.5 rounds up
+      {123.4f, 2.5f, 20, " 123(3)"},  // the point goes with no decimals; 2.5 rounds up
       {123.4f, 25.0f, 20, " 123(25)"},
       {5.4321f, 0.195f, 20, " 5.43(20)"},
-      {1.23456f, 0.0123f, 8, " 1.23(1)"},  // no room: the value and the uncertainty lose a digit
+      {1.23456f, 0.0123f, 8, " 1.23(1)"},   // no room: the value and the uncertainty lose a digit
       {1.23456f, 0.0123f, 9, "1.235(12)"},  // the leading blank gives way to the closing ")"
       {-1.23456f, 0.0123f, 9, "-1.23(1)"},
       {98765.43f, 12.0f, 80, " 98765(12)"},
@@ -51,19 +51,13 @@ TEST(FormatValueSigma, ValueAloneWhenTheUncertaintyIsNegligibleOrUnknown) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {5.0f, 0.0f, " 5.00000"},
-      {-2.0f, 0.0f, "-2.0000"},
-      {1234.5f, 0.0f, " 1234.50"},
-      {12345678.0f, 0.0f, " 0.12E+08"},
-      {0.0f, 0.0f, " 0.00000"},
-      {1.5f, 5.0e-8f, " 1.50000"},
-      {1.5f, -5.0e-8f, " 1.50000"},
-      {NaN, 0.0f, " NaN"},
-      {Inf, 0.0f, " INF"},
-      {-Inf, 0.0f, " INF"},
+      {5.0f, 0.0f, " 5.00000"},     {-2.0f, 0.0f, "-2.0000"},
+      {1234.5f, 0.0f, " 1234.50"},  {12345678.0f, 0.0f, " 0.12E+08"},
+      {0.0f, 0.0f, " 0.00000"},     {1.5f, 5.0e-8f, " 1.50000"},
+      {1.5f, -5.0e-8f, " 1.50000"}, {NaN, 0.0f, " NaN"},
+      {Inf, 0.0f, " INF"},          {-Inf, 0.0f, " INF"},
       {1.23456f, NaN, " 1.23456"},  // an unknown uncertainty says nothing of the precision
-      {1.23456f, Inf, " 1.23456"},
-      {1.23456f, -0.0023f, " 1.235(2)"},  // the sign of an uncertainty carries no meaning
+      {1.23456f, Inf, " 1.23456"},  {1.23456f, -0.0023f, " 1.235(2)"},  // the sign of an uncertainty carries no meaning
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + " " + std::to_string(c.sigma));
@@ -127,6 +121,5 @@ TEST(FormatValueField, RightAlignedWithAsManyDecimalsAsFit) {
     EXPECT_EQ(field.substr(0, c.expected.size()), c.expected);
     EXPECT_EQ(field.find_first_not_of(' ', c.expected.size()), std::string::npos) << "blanks after the field";
   }
-  EXPECT_EQ(Format_Value_Field(1.5f, 60), " 1.5" + std::string(36, '0'))
-      << "widths above 40 are taken as 40";
+  EXPECT_EQ(Format_Value_Field(1.5f, 60), " 1.5" + std::string(36, '0')) << "widths above 40 are taken as 40";
 }

@@ -105,8 +105,8 @@ TEST(GETNUM, ReadsEveryWordAsRealAndInteger) {
       {"1.5E-3", {0.0015f}, {1}},
       {"2.5E3 -7.9", {2500.0f, -7.9f}, {2, -7}},  // the integer is never scaled
       {".5 5. -.25", {0.5f, 5.0f, -0.25f}, {0, 5, 0}},
-      {"1E 1E- 1e+", {1.0f, 1.0f, 1.0f}, {1, 1, 1}},  // an empty exponent is 0
-      {"0E50 1E-50", {0.0f, 0.0f}, {0, 1}},            // zero stays zero; underflow gives zero
+      {"1E 1E- 1e+", {1.0f, 1.0f, 1.0f}, {1, 1, 1}},      // an empty exponent is 0
+      {"0E50 1E-50", {0.0f, 0.0f}, {0, 1}},               // zero stays zero; underflow gives zero
       {"123456789012", {123456789012.0f}, {2147483647}},  // the integer saturates
       {"", {}, {}},
       {"    ", {}, {}},
@@ -128,7 +128,7 @@ TEST(GETNUM, ReadsEveryWordAsRealAndInteger) {
 
 TEST(GETNUM, AgreesWithTheCLibraryOnWellFormedNumbers) {
   const std::vector<std::string> words = {"3.14159", "-0.000123", "6.02214E23", "1.602E-19", "98765.4321",
-                                          "7", "-42.0", "0.1", "2.5e+10", "1234567.8"};
+                                          "7",       "-42.0",     "0.1",        "2.5e+10",   "1234567.8"};
   for (const auto& w : words) {
     SCOPED_TRACE(w);
     std::vector<float> reals(1);
@@ -154,24 +154,16 @@ TEST(GETNUM, RefusesWordsThatAreNotNumbers) {
     int count;  // numbers read before the failing word
   };
   const std::vector<Case> cases = {
-      {"+5", not_a_number, 0},
-      {"x1", not_a_number, 0},
-      {"1,5", not_a_number, 0},
-      {"7 1+2", not_a_number, 1},
-      {"4 5-6 7", limits, 1},
-      {"--1", limits, 0},
-      {"1E2.5", limits, 0},
-      {"1E2E3", limits, 0},
+      {"+5", not_a_number, 0},       {"x1", not_a_number, 0},
+      {"1,5", not_a_number, 0},      {"7 1+2", not_a_number, 1},
+      {"4 5-6 7", limits, 1},        {"--1", limits, 0},
+      {"1E2.5", limits, 0},          {"1E2E3", limits, 0},
       {"2 1.2.3", not_a_number, 1},  // a second point is no number, not 1.23
       {"E", not_a_number, 0},        // nor is a word without a digit
-      {"-", not_a_number, 0},
-      {".", not_a_number, 0},
-      {"-.", not_a_number, 0},
-      {"E5", not_a_number, 0},
-      {"-E", not_a_number, 0},
-      {"1E39", limits, 0},  // beyond single precision
-      {"-3E99999999999", limits, 0},
-      {"1" + std::string(40, '0'), limits, 0},
+      {"-", not_a_number, 0},        {".", not_a_number, 0},
+      {"-.", not_a_number, 0},       {"E5", not_a_number, 0},
+      {"-E", not_a_number, 0},       {"1E39", limits, 0},  // beyond single precision
+      {"-3E99999999999", limits, 0}, {"1" + std::string(40, '0'), limits, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -211,7 +203,7 @@ TEST(GetNumbersSigma, ValuesWithUncertaintiesInUnitsOfTheLastPlace) {
   const std::vector<Case> cases = {
       {"1.2345(12) -0.05(3) 7 ! comment", {1.2345f, -0.05f, 7.0f}, {0.0012f, 0.03f, 0.0f}},
       {"12(3) 1.234(5) 5.(2)", {12.0f, 1.234f, 5.0f}, {3.0f, 0.005f, 2.0f}},
-      {"2(1)x", {2.0f}, {1.0f}},  // after the ")" the word is ignored
+      {"2(1)x", {2.0f}, {1.0f}},        // after the ")" the word is ignored
       {"1.5E2(3)", {150.0f}, {30.0f}},  // the exponent scales the uncertainty too
       {"1.25e-2(4) 3E1(2)", {0.0125f, 30.0f}, {0.0004f, 20.0f}},
       {"! only a comment", {}, {}},

@@ -309,9 +309,11 @@ TEST(ReadCifCrystal, BrokenFilesAreRejectedNamingTheLine) {
     EXPECT_EQ(spg.Multiplicity, 0);
   }
   // A symbol that names no group, and a cell that cannot exist.
-  for (const std::string& text : {Cubic("_symmetry_space_group_name_H-M 'Q 7 k'"),
-                                  std::string("data_c\n_cell_angle_alpha 10\n_cell_angle_beta 10\n_cell_angle_gamma 170\n"
-                                              "_symmetry_space_group_name_H-M 'P 1'\n") + atoms + "Na1 0 0 0\n"}) {
+  for (const std::string& text :
+       {Cubic("_symmetry_space_group_name_H-M 'Q 7 k'"),
+        std::string("data_c\n_cell_angle_alpha 10\n_cell_angle_beta 10\n_cell_angle_gamma 170\n"
+                    "_symmetry_space_group_name_H-M 'P 1'\n") +
+            atoms + "Na1 0 0 0\n"}) {
     SCOPED_TRACE(text);
     qs::Reset_Error_Formats();
     const std::vector<std::string> lines = Lines_Of(text);
@@ -326,11 +328,20 @@ TEST(ReadCifCrystal, BrokenFilesAreRejectedNamingTheLine) {
 
 TEST(CifItemReaders, SymbolSuffixesAreNormalised) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"F d -3 m S", "F d -3 m:1"},  {"F d -3 m Z", "F d -3 m"},    {"F d -3 m Z1", "F d -3 m:1"},
-      {"F d -3 m :2", "F d -3 m"},   {"F d -3 m:1", "F d -3 m:1"},  {"R -3 c H", "R -3 c"},
-      {"R -3 c R", "R -3 c:R"},      {"R -3 c:R", "R -3 c:R"},      {"R -3 m:H", "R -3 m"},
-      {"R 3 R", "R 3:R"},            {"R 3 :r", "R 3:R"},           {"P 21/c", "P 21/c"},
-      {"P 1", "P 1"},                {"P 4/n m m Z", "P 4/n m m"},
+      {"F d -3 m S", "F d -3 m:1"},
+      {"F d -3 m Z", "F d -3 m"},
+      {"F d -3 m Z1", "F d -3 m:1"},
+      {"F d -3 m :2", "F d -3 m"},
+      {"F d -3 m:1", "F d -3 m:1"},
+      {"R -3 c H", "R -3 c"},
+      {"R -3 c R", "R -3 c:R"},
+      {"R -3 c:R", "R -3 c:R"},
+      {"R -3 m:H", "R -3 m"},
+      {"R 3 R", "R 3:R"},
+      {"R 3 :r", "R 3:R"},
+      {"P 21/c", "P 21/c"},
+      {"P 1", "P 1"},
+      {"P 4/n m m Z", "P 4/n m m"},
   };
   for (const auto& [value, expected] : cases) {
     SCOPED_TRACE(value);
@@ -506,8 +517,8 @@ TEST(ReadCifAtoms, ElementsFromLabelsWithoutTypeSymbols) {
     const char* chem;  // empty: refused
   };
   const std::vector<Case> cases{{"C(11)", "C"}, {"CL1", "Cl"}, {"Cl2A", "Cl"}, {"Fe3", "Fe"}, {"O", "O"},
-                                {"N1'", "N"},   {"SI", "Si"},  {"Ca1", "Ca"},  {"O1w", "O"}, {"H12B", "H"},
-                                {"Wat1", ""},   {"Wat12", ""}, {"OW1", ""},    {"HN1", ""},  {"Q1", ""},
+                                {"N1'", "N"},   {"SI", "Si"},  {"Ca1", "Ca"},  {"O1w", "O"},  {"H12B", "H"},
+                                {"Wat1", ""},   {"Wat12", ""}, {"OW1", ""},    {"HN1", ""},   {"Q1", ""},
                                 {"1C", ""},     {"(C1)", ""}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);

@@ -93,10 +93,9 @@ TEST(WriteCifTemplate, EveryFormReadsBackWithTheSameStructure) {
     std::string file;
     int block;
   };
-  const std::vector<Source> sources = {{"cod_monoclinic.cif", 1}, {"icsd_spinel.cif", 1}, {"hall_only.cif", 1},
-                                       {"operators_only.cif", 1}, {"refinement_program.cif", 1},
-                                       {"multi_block.cif", 1},    {"multi_block.cif", 2},
-                                       {"multi_block.cif", 3}};
+  const std::vector<Source> sources = {{"cod_monoclinic.cif", 1}, {"icsd_spinel.cif", 1},        {"hall_only.cif", 1},
+                                       {"operators_only.cif", 1}, {"refinement_program.cif", 1}, {"multi_block.cif", 1},
+                                       {"multi_block.cif", 2},    {"multi_block.cif", 3}};
   for (const Source& source : sources) {
     const Crystal in = Read_File(Data_Folder + source.file, source.block);
     ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
@@ -178,7 +177,8 @@ TEST(WriteCifTemplate, StructuralDataLayout) {
       if (lines[k].rfind(start, 0) == 0) return static_cast<int>(k);
     return -1;
   };
-  EXPECT_EQ(lines[static_cast<std::size_t>(find("_cell_angle_beta"))], "_cell_angle_beta                     100.00(5)");
+  EXPECT_EQ(lines[static_cast<std::size_t>(find("_cell_angle_beta"))],
+            "_cell_angle_beta                     100.00(5)");
   const std::string volume = lines[static_cast<std::size_t>(find("_cell_volume"))];
   EXPECT_EQ(volume.size(), 45u);
   EXPECT_NEAR(std::stod(volume.substr(31)), c.cell.Volume, 1e-3);
@@ -187,7 +187,8 @@ TEST(WriteCifTemplate, StructuralDataLayout) {
   ASSERT_GT(rows, 0);
   // B = 1 gives U = 1/(8 pi^2); a negative coordinate has one blank before it, others two.
   EXPECT_EQ(lines[static_cast<std::size_t>(rows)].substr(0, 27), " O1                    O2- ");
-  EXPECT_NE(lines[static_cast<std::size_t>(rows)].find("  0.1000(3) -0.2500  0.50000  0.01267  1.00000 Uiso"), std::string::npos)
+  EXPECT_NE(lines[static_cast<std::size_t>(rows)].find("  0.1000(3) -0.2500  0.50000  0.01267  1.00000 Uiso"),
+            std::string::npos)
       << lines[static_cast<std::size_t>(rows)];
   // The first site is scaled to full occupancy; Fe1 holds a quarter of the general position
   // on a site of half of it: a half-occupied site.
@@ -304,9 +305,8 @@ TEST(WriteCifPowderProfile, BlockIdentifierAndOverwrite) {
     int id;
     std::string line;
   };
-  for (const Case& c : std::vector<Case>{{0, "_pd_block_id      ?"},
-                                         {7, "_pd_block_id         7"},
-                                         {1000, "_pd_block_id       ***"}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, "_pd_block_id      ?"}, {7, "_pd_block_id         7"}, {1000, "_pd_block_id       ***"}}) {
     SCOPED_TRACE(c.id);
     ASSERT_EQ(qs::Write_CIF_Powder_Profile(name, c.id), 0);
     const std::vector<std::string> lines = File_Lines(name);

@@ -84,15 +84,15 @@ TEST(PcrCrystal, MultiPatternFile) {
 
 TEST(PcrCrystal, MalformedFilesAreRejected) {
   const std::string head = "COMM t\n   0   5   1   0   0\n!  Data for PHASE number:   1\nPhase one\n";
-  const std::string atoms =
-      "!Nat Dis\n   1   0\n!Atom   Typ   X Y Z\nFe FE 0 0 0 0.5 1.0 0 0 0 0\n  0 0 0 0 0\n";
+  const std::string atoms = "!Nat Dis\n   1   0\n!Atom   Typ   X Y Z\nFe FE 0 0 0 0.5 1.0 0 0 0 0\n  0 0 0 0 0\n";
   struct Case {
     std::string text;
     std::optional<int> phase;
     const char* message;
   };
   const std::vector<Case> cases{
-      {"COMM t\n! only comments\n", std::nullopt, " No Phase information was found in this PCR file. Please, check it!"},
+      {"COMM t\n! only comments\n", std::nullopt,
+       " No Phase information was found in this PCR file. Please, check it!"},
       {"COMM t\n   0   5   2   0   0\n!  Data for PHASE number:   1\nOne\n", std::nullopt,
        " Locating Phases failed in this PCR. Please, check it!"},
       {head + "!  a  b  c  alpha beta gamma\n 4 4 4 90 90\n", std::nullopt,

@@ -32,21 +32,13 @@ void Damage(std::vector<std::string>& lines, std::mt19937& rng) {
     case 0:
       if (!line.empty()) line[pos] = alphabet[pick(alphabet.size())];
       break;
-    case 1:
-      line.insert(line.begin() + static_cast<std::ptrdiff_t>(pos), alphabet[pick(alphabet.size())]);
-      break;
+    case 1: line.insert(line.begin() + static_cast<std::ptrdiff_t>(pos), alphabet[pick(alphabet.size())]); break;
     case 2:
       if (!line.empty()) line.erase(pos, 1);
       break;
-    case 3:
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pick(lines.size())), line);
-      break;
-    case 4:
-      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(pick(lines.size())));
-      break;
-    default:
-      line.resize(pos);
-      break;
+    case 3: lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pick(lines.size())), line); break;
+    case 4: lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(pick(lines.size()))); break;
+    default: line.resize(pos); break;
   }
 }
 

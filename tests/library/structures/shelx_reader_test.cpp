@@ -220,11 +220,11 @@ TEST(ShelxCrystal, LatticeNumbers) {
     int multiplicity;
     int centrings;
   };
-  for (const Case& k : std::vector<Case>{{1, 2, 1}, {-1, 1, 1}, {-4, 4, 4}, {4, 8, 4}, {5, 4, 2}, {-7, 2, 2},
-                                         {2, 4, 2}, {3, 6, 3}, {9, 2, 1}}) {
+  for (const Case& k : std::vector<Case>{
+           {1, 2, 1}, {-1, 1, 1}, {-4, 4, 4}, {4, 8, 4}, {5, 4, 2}, {-7, 2, 2}, {2, 4, 2}, {3, 6, 3}, {9, 2, 1}}) {
     SCOPED_TRACE(k.latt);
-    const Crystal c = Read(Split_Lines("CELL 1.0 5 5 5 90 90 90\nLATT " + std::to_string(k.latt) +
-                                       "\nSFAC C\nC1 1 0.1 0.2 0.3\n"));
+    const Crystal c =
+        Read(Split_Lines("CELL 1.0 5 5 5 90 90 90\nLATT " + std::to_string(k.latt) + "\nSFAC C\nC1 1 0.1 0.2 0.3\n"));
     ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
     EXPECT_EQ(c.spg.Multiplicity, k.multiplicity);
     EXPECT_EQ(c.spg.Num_Centrings, k.centrings);
@@ -300,7 +300,8 @@ TEST(ShelxCrystal, MalformedFilesAreRejected) {
       {"CELL 0.7 5 5 5 90 90 90\nC1 1 0.1 0.2 0.3\n", "The SFAC number 1 of atom C1 is not in the SFAC list"},
       {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 266666666666666666666666666666666666666 0.1 0.2 0.3\n",
        "The SFAC number 266666666666666666666666666666666666666 of atom C1 is not in the SFAC list"},
-      {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1.2e33 0.1 0.2 0.3\n", "The SFAC number 1.2e33 of atom C1 is not in the SFAC list"},
+      {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1.2e33 0.1 0.2 0.3\n",
+       "The SFAC number 1.2e33 of atom C1 is not in the SFAC list"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
@@ -309,8 +310,9 @@ TEST(ShelxCrystal, MalformedFilesAreRejected) {
     EXPECT_EQ(Err_Formats_Mess.substr(0, std::string(k.message).size()), k.message);
   }
   // Lines that fit no atom pattern are passed over without a fault.
-  const Crystal c = Read(Split_Lines("CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0.1 0.2\nC2 1 x 0.2 0.3\n"
-                                     "C3 1 0.1 0.2 0.3 1 2 3 4 5\n=\nC4 1 0.1 0.2 0.3 11 0.1 0.1 =\n"));
+  const Crystal c =
+      Read(Split_Lines("CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0.1 0.2\nC2 1 x 0.2 0.3\n"
+                       "C3 1 0.1 0.2 0.3 1 2 3 4 5\n=\nC4 1 0.1 0.2 0.3 11 0.1 0.1 =\n"));
   EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(c.atm.Natoms, 0);
 }

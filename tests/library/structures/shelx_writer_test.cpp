@@ -96,8 +96,8 @@ TEST(ShelxWriter, LatticeNumbersAndSymmetryLines) {
     const char* latt;
     std::size_t symm_lines;
   };
-  const std::vector<Case> cases{{"P 1", "LATT -1", 0},     {"P -1", "LATT  1", 0},  {"C 2", "LATT -7", 1},
-                                {"I m m m", "LATT  2", 3}, {"F d -3 m", "LATT  4", 23}, {"R -3", "LATT  3", 2},
+  const std::vector<Case> cases{{"P 1", "LATT -1", 0},       {"P -1", "LATT  1", 0},      {"C 2", "LATT -7", 1},
+                                {"I m m m", "LATT  2", 3},   {"F d -3 m", "LATT  4", 23}, {"R -3", "LATT  3", 2},
                                 {"P 1 21/c 1", "LATT  1", 1}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.symbol);
@@ -113,7 +113,8 @@ TEST(ShelxWriter, LatticeNumbersAndSymmetryLines) {
         EXPECT_EQ(l.size(), 55u);
       }
     // No task lines for task 3: UNIT is followed by HKLF.
-    const auto unit = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("UNIT", 0) == 0; });
+    const auto unit =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("UNIT", 0) == 0; });
     ASSERT_NE(unit, lines.end());
     EXPECT_EQ(*(unit + 1), "HKLF 4");
     EXPECT_EQ(lines.back(), "END ");

@@ -123,7 +123,8 @@ TEST(StructureDispatch, MolecularCrystal) {
   std::remove(path.c_str());
 
   // A bad free atom is not hidden by good molecules after it.
-  const std::string bad = Temp_File("cell 10 11 12 90 90 90\nspgr P 1\natom Na1 Na 0.1\nMOLE 1 m C\nO1 O 0 0 0\n", ".xtd");
+  const std::string bad =
+      Temp_File("cell 10 11 12 90 90 90\nspgr P 1\natom Na1 Na 0.1\nMOLE 1 m C\nO1 O 0 0 0\n", ".xtd");
   Read_Structure_File_Molecular(bad, mc);
   EXPECT_TRUE(Err_Formats);
   EXPECT_EQ(Err_Formats_Mess.substr(0, 34), "Error reading Coordinates of atom:");

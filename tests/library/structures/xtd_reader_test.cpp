@@ -94,8 +94,9 @@ TEST(XtdCrystal, AtomFieldsSpeciesChargesAndInfo) {
     const char* sfac;
     float charge;
   };
-  const std::vector<Expect> expected{{"Fe1", "Fe", "Fe3+", 3},   {"O1", "O", "O2-", -2},  {"Fe2", "Fe", "Fe+3", 3},
-                                     {"O2", "O", "O-2", -1.5f}, {"Na1", "Na", "Na+", 0}, {"Oxygen12345678", "O", "O", 0}};
+  const std::vector<Expect> expected{{"Fe1", "Fe", "Fe3+", 3}, {"O1", "O", "O2-", -2},
+                                     {"Fe2", "Fe", "Fe+3", 3}, {"O2", "O", "O-2", -1.5f},
+                                     {"Na1", "Na", "Na+", 0},  {"Oxygen12345678", "O", "O", 0}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].label);
     EXPECT_EQ(c.atm.Atom[i].Label, expected[i].label);
@@ -159,7 +160,8 @@ TEST(XtdCrystal, MalformedFilesAreRejected) {
       // A bad atom among good ones is not lost in silence, whichever place it has.
       {"cell 4 4 4 90 90 90\nspgr P 1\natom C1 C 0.1\natom C2 C 0 0 0\n",
        "Error reading Coordinates of atom:C1 (line 3)", 1},
-      {"cell 4 4 4 90 90 90\nspgr P 1\natom C1 C 0 0 0\natom C2 C\n", "Error reading parameters of atom:C2 (line 4)", 1},
+      {"cell 4 4 4 90 90 90\nspgr P 1\natom C1 C 0 0 0\natom C2 C\n", "Error reading parameters of atom:C2 (line 4)",
+       1},
       {"cell 4 4 4 90 90 90\nspgr P 1\natom C1 C 0 0 x\n", "Error reading parameters of atom:C1 (line 3)", 0},
       {"cell 4 4 4 90 90 90\nspgr P 1\natom C1 C 0 1e30 0\n",
        "Error reading Coordinates of atom:C1 (not a finite number within 1.0E+06) (line 3)", 0},
@@ -184,7 +186,8 @@ TEST(XtdCrystal, MalformedFilesAreRejected) {
 }
 
 TEST(XtdCrystal, IndentedAtomLinesAreRead) {
-  const Crystal c = Read("cell 4 4 4 90 90 90\nspgr P 1\n  atom C1 C 0 0 0\n\tatom C2 C 0.5 0.5 0.5\natom C3 C 0 0 0.5\n");
+  const Crystal c =
+      Read("cell 4 4 4 90 90 90\nspgr P 1\n  atom C1 C 0 0 0\n\tatom C2 C 0.5 0.5 0.5\natom C3 C 0 0 0.5\n");
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   // A TAB is not a blank: that line is no atom line.
   EXPECT_EQ(c.atm.Natoms, 2);

@@ -24,8 +24,8 @@ namespace {
 struct Folder {
   fs::path path;
   Folder() {
-    path = fs::temp_directory_path() /
-           ("tv_checked_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    path = fs::temp_directory_path() / ("tv_checked_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(path);
     fs::create_directories(path);
     qs::Clear_Write_Failures();
@@ -108,7 +108,9 @@ TEST(Checked_Output, TheEndOfAProgramNamesEachFailedFileOnceAndFailsAFinishedRun
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(qs::Finish_Output_Files(0, 3), 3);
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find(" => Error writing file: " + dir.file("b.dat") + " (No space left on device)\n"), std::string::npos) << err;
+  EXPECT_NE(err.find(" => Error writing file: " + dir.file("b.dat") + " (No space left on device)\n"),
+            std::string::npos)
+      << err;
   EXPECT_NE(err.find(" => Error writing file: " + dir.file("a.dat") + " (File too large)\n"), std::string::npos) << err;
   EXPECT_EQ(err.find("b.dat", err.find("b.dat") + 1), std::string::npos) << "named once: " << err;
   EXPECT_FALSE(qs::Is_Unit_Connected(43));

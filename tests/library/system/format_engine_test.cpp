@@ -135,8 +135,8 @@ TEST(Format_Engine, ReadsAsTheFortranRunTime) {
       }
     }
     const int ios = std::stoi(c.fields[4]);
-    const int status = list_directed ? Read_List_Records(records, targets)
-                                     : Read_Format_Records(records, Get_Format(format), targets);
+    const int status =
+        list_directed ? Read_List_Records(records, targets) : Read_Format_Records(records, Get_Format(format), targets);
     ++compared;
     EXPECT_EQ(Expected_Sign(status), Expected_Sign(ios)) << "status " << status;
     if (ios > 0) continue;  // what a failed read leaves behind is not compared

@@ -77,9 +77,9 @@ TEST_F(Detector2D_Test, YearListHoldsEveryYearToTheCurrentOne) {
     bool allowed;
     int year, cycle;
   };
-  for (const Search_Case& c : {Search_Case{1, 8, true, -1, -1}, Search_Case{44, 3, true, 15, 3},
-                               Search_Case{29, 3, false, 0, 3} /* 2000 */, Search_Case{44, 8, false, 15, -1},
-                               Search_Case{1, 2, false, -1, 2}}) {
+  for (const Search_Case& c :
+       {Search_Case{1, 8, true, -1, -1}, Search_Case{44, 3, true, 15, 3}, Search_Case{29, 3, false, 0, 3} /* 2000 */,
+        Search_Case{44, 8, false, 15, -1}, Search_Case{1, 2, false, -1, 2}}) {
     EXPECT_EQ(d2::Search_Year_Cycle(c.year_entry, c.cycle_entry, year, cycle), c.allowed) << c.year_entry;
     EXPECT_EQ(year, c.year);
     EXPECT_EQ(cycle, c.cycle);
@@ -150,7 +150,7 @@ TEST_F(Listing_Test, ListingOffersTheNumberedFilesAndTheMiddleOne) {
   EXPECT_TRUE(l.range_enabled);
   EXPECT_TRUE(l.range_set);
   EXPECT_EQ(l.from, 1000);
-  EXPECT_EQ(l.to, 1000);  // entry 5 / 2 = 2 of the sorted listing (012345.Z first)
+  EXPECT_EQ(l.to, 1000);                 // entry 5 / 2 = 2 of the sorted listing (012345.Z first)
   EXPECT_EQ(d.Dir_File_Numbers[1], -1);  // a compressed numor is not offered
   EXPECT_EQ(fs::current_path(), fs::path(dir));
   l = d2::List_Numor_Files(true);
@@ -274,19 +274,20 @@ TEST_F(Detector2D_Test, NumorTextsAndTitles) {
 
 TEST_F(Detector2D_Test, UBTextReadsAllThreeRowsOrNone) {
   const std::array<std::array<float, 3>, 3> start = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
-  EXPECT_EQ(d2::UB_Matrix_Text(start, "\n"), "  1.000000  2.000000  3.000000\n  4.000000  5.000000  6.000000\n"
-                                              "  7.000000  8.000000  9.000000");
+  EXPECT_EQ(d2::UB_Matrix_Text(start, "\n"),
+            "  1.000000  2.000000  3.000000\n  4.000000  5.000000  6.000000\n"
+            "  7.000000  8.000000  9.000000");
   struct UB_Case {
     const char* text;
     const char* separator;
     bool read;
     float a11, a33;
   };
-  for (const UB_Case& c : {UB_Case{"0.1 0 0\n0 0.2 0\n0 0 0.3", "\n", true, 0.1f, 0.3f},
-                           UB_Case{"0.1,0,0,9\r\n0 0.2 0\r\n0 0 0.3 4", "\r\n", true, 0.1f, 0.3f},
-                           UB_Case{"0.1 0 0\n0 0.2 0", "\n", false, 1, 9},
-                           UB_Case{"0.1 0 0\n0 x 0\n0 0 0.3", "\n", false, 1, 9},
-                           UB_Case{"0.1 0 0\n0 0.2 0\n", "\n", false, 1, 9}}) {
+  for (const UB_Case& c :
+       {UB_Case{"0.1 0 0\n0 0.2 0\n0 0 0.3", "\n", true, 0.1f, 0.3f},
+        UB_Case{"0.1,0,0,9\r\n0 0.2 0\r\n0 0 0.3 4", "\r\n", true, 0.1f, 0.3f},
+        UB_Case{"0.1 0 0\n0 0.2 0", "\n", false, 1, 9}, UB_Case{"0.1 0 0\n0 x 0\n0 0 0.3", "\n", false, 1, 9},
+        UB_Case{"0.1 0 0\n0 0.2 0\n", "\n", false, 1, 9}}) {
     auto ub = start;
     EXPECT_EQ(d2::Read_UB_Matrix_Text(c.text, c.separator, ub), c.read) << c.text;
     EXPECT_EQ(ub[0][0], c.a11);
@@ -380,8 +381,8 @@ TEST_F(Detector2D_Test, DrawnZoneAndCustomContourSettings) {
   struct Clamp_Case {
     int levels, granularity, levels_out, granularity_out;
   };
-  for (const Clamp_Case& c : {Clamp_Case{10, 1, 8, 3}, Clamp_Case{2, 60, 4, 50}, Clamp_Case{25, 20, 20, 20},
-                              Clamp_Case{16, 3, 16, 3}}) {
+  for (const Clamp_Case& c :
+       {Clamp_Case{10, 1, 8, 3}, Clamp_Case{2, 60, 4, 50}, Clamp_Case{25, 20, 20, 20}, Clamp_Case{16, 3, 16, 3}}) {
     s.Contour_Levels = c.levels, s.Contour_Granularity = c.granularity;
     vistrell::Clamp_Contour_Settings();
     EXPECT_EQ(s.Contour_Levels, c.levels_out);

@@ -41,7 +41,8 @@ TEST_F(Spot_Volume_Test, GridAndAveragedVolumeEqualTheHistogramOfTheFramePoints)
   for (int a = 0; a < 3; ++a) {
     const int n = static_cast<int>(div[static_cast<std::size_t>(a)]);
     EXPECT_NEAR((*grids[a])[1], lo[static_cast<std::size_t>(a)], 1e-4);
-    EXPECT_NEAR((*grids[a])[static_cast<std::size_t>(n)], lo[static_cast<std::size_t>(a)] + (n - 1) * step[static_cast<std::size_t>(a)], 1e-3);
+    EXPECT_NEAR((*grids[a])[static_cast<std::size_t>(n)],
+                lo[static_cast<std::size_t>(a)] + (n - 1) * step[static_cast<std::size_t>(a)], 1e-3);
   }
   ASSERT_EQ(d.Volume.values.size(), ref.volume.size());
   // Points within 1e-4 of a step from a bin edge may fall either side in single precision; each
@@ -81,7 +82,8 @@ TEST_F(Spot_Volume_Test, BrightestVoxelIsTheSpotsHklAndPlanesAreSumsOfTheVolume)
   // Each view's cut and projection against sums over the reference volume.
   const int nh = d.N_Div_H, nk = d.N_Div_K, nl = d.N_Div_L;
   auto ref_at = [&](int i, int j, int m) {
-    return ref.volume[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(nh) * ((j - 1) + static_cast<std::size_t>(nk) * (m - 1))];
+    return ref.volume[static_cast<std::size_t>(i - 1) +
+                      static_cast<std::size_t>(nh) * ((j - 1) + static_cast<std::size_t>(nk) * (m - 1))];
   };
   struct View_Case {
     bool h, k, l;
@@ -138,7 +140,8 @@ TEST_F(Spot_Volume_Test, FramesProjectionAndSectionEqualNumpyAndMapCoordinates) 
   // The frame scan: the frame totals.
   d.View_Mode = 1;
   d2::Compute_Section_Data();
-  for (int f = 1; f <= 11; ++f) EXPECT_EQ(d.Scan_Intensity[static_cast<std::size_t>(f)], totals[static_cast<std::size_t>(f - 1)]);
+  for (int f = 1; f <= 11; ++f)
+    EXPECT_EQ(d.Scan_Intensity[static_cast<std::size_t>(f)], totals[static_cast<std::size_t>(f - 1)]);
 
   // Section of the spot's frame along the line of the reference.
   d.View_Mode = 0;
@@ -146,14 +149,14 @@ TEST_F(Spot_Volume_Test, FramesProjectionAndSectionEqualNumpyAndMapCoordinates) 
   d.Current_Frame = static_cast<int>(ref["spot_pixel"][2]);
   d.Image_X.assign(33, 0.0f);
   d.Image_Y.assign(33, 0.0f);
-  for (int i = 1; i <= 32; ++i) d.Image_X[static_cast<std::size_t>(i)] = d.Image_Y[static_cast<std::size_t>(i)] = static_cast<float>(i);
+  for (int i = 1; i <= 32; ++i)
+    d.Image_X[static_cast<std::size_t>(i)] = d.Image_Y[static_cast<std::size_t>(i)] = static_cast<float>(i);
   d2::Build_Frame_Image();
   const auto& ends = ref["section_points"];
   quellix::Matrix<float> points;
   quellix::math::Get_Points_On_Segment({static_cast<float>(ends[0]), static_cast<float>(ends[1])},
                                        {static_cast<float>(ends[2]), static_cast<float>(ends[3])}, 50, points);
-  for (int i = 1; i <= 50; ++i)
-    d.Section_Points[static_cast<std::size_t>(i)] = {points(0, i - 1), points(1, i - 1)};
+  for (int i = 1; i <= 50; ++i) d.Section_Points[static_cast<std::size_t>(i)] = {points(0, i - 1), points(1, i - 1)};
   d2::Compute_Section_Data();
   const auto& section = ref["section"];
   for (int i = 1; i <= 50; ++i)
@@ -230,8 +233,9 @@ TEST_F(Detector2D_Test, VolumeStepsZeroRangesTooWideAndSizesPastThirtyTwoBits) {
   d.SXTAL_Numors[0].n_frames = 1;
   d2::Volume_Report r = d2::Build_Reciprocal_Volume();
   EXPECT_FALSE(r.built);
-  EXPECT_EQ(r.message, "A zero step along h, k or l (no change between neighbouring pixels and frames): "
-                       "no reciprocal space volume!");
+  EXPECT_EQ(r.message,
+            "A zero step along h, k or l (no change between neighbouring pixels and frames): "
+            "no reciprocal space volume!");
   EXPECT_TRUE(d.Volume.values.empty());
 
   struct Case {
@@ -267,7 +271,8 @@ TEST_F(Detector2D_Test, VolumeListingGivesStepsInReciprocalAngstrom) {
   Load_Single_Numor(Data_Dir() + "/numors/040123", "KE7");
   Set_Detector(488.0f, 2.0f, 2.0f, 32, 32, 2);
   // An oblique orientation: UB's columns (a*, b*, c*) differ in length from its rows.
-  qi::Combine_UB_Setting_Matrices(1.2f, quellix::Mat3f{{{0.20f, 0.05f, 0.0f}, {0.0f, 0.10f, 0.03f}, {0.01f, 0.0f, 0.25f}}}, nullptr);
+  qi::Combine_UB_Setting_Matrices(
+      1.2f, quellix::Mat3f{{{0.20f, 0.05f, 0.0f}, {0.0f, 0.10f, 0.03f}, {0.01f, 0.0f, 0.25f}}}, nullptr);
   const d2::Volume_Report r = d2::Build_Reciprocal_Volume();
   ASSERT_TRUE(r.built) << r.message;
   ASSERT_EQ(r.listing.size(), 6u);
@@ -297,7 +302,7 @@ TEST(Detector2D_Volume, FillingUsesTheSixNeighboursOfTheUnchangedCopyOnly) {
   d2::Fill_Empty_Voxels(v, scratch);
   EXPECT_FLOAT_EQ(v(2, 2, 2), 3.5f);
   EXPECT_EQ(v(1, 1, 1), 0.0f);  // a face voxel is never filled
-  v(2, 2, 2) = 0.0005f;          // below 0.001 counts as empty
+  v(2, 2, 2) = 0.0005f;         // below 0.001 counts as empty
   d2::Fill_Empty_Voxels(v, scratch);
   EXPECT_FLOAT_EQ(v(2, 2, 2), 3.5f);
   d2::Real_Volume flat;
@@ -314,7 +319,7 @@ TEST_F(Detector2D_Test, PlanesKeepTheCutInsideTheAxisAndScaleIntensities) {
   d.N_Div_H = 2, d.N_Div_K = 3, d.N_Div_L = 4;
   d.Grid_H = {0, 1, 2}, d.Grid_K = {0, 1, 2, 3}, d.Grid_L = {0, 1, 2, 3, 4};
   d.View_L = true, d.View_K = true;  // L wins
-  d.Current_Frame = 9;                // past the 4 cuts: the last one
+  d.Current_Frame = 9;               // past the 4 cuts: the last one
   d2::Build_Reciprocal_Plane();
   ASSERT_EQ(d.Image.cols, 2);
   ASSERT_EQ(d.Image.rows, 3);
@@ -351,8 +356,8 @@ TEST_F(Detector2D_Test, SectionsUseTheImageExtentsAndTheFractionInTheCellFound) 
   d.Image_Y = {0, 2.0f, 2.25f};
   d.Det_Columns = 640, d.Det_Rows = 256;  // the detector's size plays no part
   for (auto& p : d.Section_Points) p = {-0.75f, 2.125f};
-  d.Section_Points[2] = {0.7f, 2.0f};    // past the last column: its value
-  d.Section_Points[3] = {-0.5f, 3.0f};   // on an interior boundary, past the last row
+  d.Section_Points[2] = {0.7f, 2.0f};   // past the last column: its value
+  d.Section_Points[3] = {-0.5f, 3.0f};  // on an interior boundary, past the last row
   d2::Compute_Section_Data();
   // (-0.75, 2.125): half way in cell (1, 1): mean of 1, 2, 10, 20.
   EXPECT_FLOAT_EQ(d.Section_Intensity[1], 8.25f);

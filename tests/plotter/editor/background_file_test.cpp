@@ -40,7 +40,9 @@ TEST_F(Plotter_Background_File, ReadByTheEditorsImportPointForPoint) {
     const char* name;
     int count;
     bool stored;  // the editor keeps at least two points on OK
-  } cases[] = {{"one point", 1, false}, {"two points", 2, true}, {"a few points", 7, true},
+  } cases[] = {{"one point", 1, false},
+               {"two points", 2, true},
+               {"a few points", 7, true},
                {"a full list", vistrell::Max_List_Points, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

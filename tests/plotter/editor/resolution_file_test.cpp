@@ -86,7 +86,8 @@ IRF_Template_Type Table(int count) {
 }
 
 template <std::size_t N, std::size_t M>
-void Expect_Values(const std::array<float, N>& read, const std::array<double, M>& written, std::size_t count, const char* what) {
+void Expect_Values(const std::array<float, N>& read, const std::array<double, M>& written, std::size_t count,
+                   const char* what) {
   for (std::size_t k = 0; k < count; ++k) EXPECT_FLOAT_EQ(read[k], static_cast<float>(written[k])) << what << ' ' << k;
 }
 

@@ -160,7 +160,10 @@ TEST_F(Sequential_File, DialogChoiceRules) {
   const std::vector<std::string> names{"Scale_ph1_pat1"};
   std::vector<Refinement> series;
   for (int r = 1; r <= 3; ++r)
-    series.push_back({r, 100.0f * static_cast<float>(r), 1.0f, {{4.0f, 3.0f, 300.0f + static_cast<float>(r), 0.5f}},
+    series.push_back({r,
+                      100.0f * static_cast<float>(r),
+                      1.0f,
+                      {{4.0f, 3.0f, 300.0f + static_cast<float>(r), 0.5f}},
                       {{static_cast<float>(r), 0.1f}}});
   int status = 9;
   vistrell::Generic_Graph().Title = "Kept title";
@@ -208,10 +211,12 @@ TEST_F(Sequential_File, DialogChoiceRules) {
 }
 
 TEST_F(Sequential_File, RefusalsNameTheirReason) {
-  const std::string head = "NEW_REFINEMENT       data.dat\nNUMPAR     1\nN_PATT     1\nNPHASE     1\n"
-                           "PARVAL     1      300.0000     1001\nGLOBAL_CHI_2        1.25000\n";
-  const std::string phases = "     1         R_Bragg(%):  4.5 3.25\n     1   Unit_Cell_Volume:  302.1 0.01\n"
-                             "     1    Weight_Fraction:  100.0 0.5\n";
+  const std::string head =
+      "NEW_REFINEMENT       data.dat\nNUMPAR     1\nN_PATT     1\nNPHASE     1\n"
+      "PARVAL     1      300.0000     1001\nGLOBAL_CHI_2        1.25000\n";
+  const std::string phases =
+      "     1         R_Bragg(%):  4.5 3.25\n     1   Unit_Cell_Volume:  302.1 0.01\n"
+      "     1    Weight_Fraction:  100.0 0.5\n";
   const struct {
     const char* text;
     const char* message;

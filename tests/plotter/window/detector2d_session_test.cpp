@@ -59,7 +59,8 @@ TEST(Detector2D_Session, ReadsNumorsAndLeaves) {
   fs::remove_all(root);
   const fs::path home = root / "home", suite = root / "suite", work = root / "work", kvr = root / "kvr";
   for (const fs::path& d : {home, suite, work, kvr / "data" / "ke7"}) fs::create_directories(d);
-  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "plotter_detector2d" / "numors" / "040123", kvr / "data" / "ke7" / "040123");
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "plotter_detector2d" / "numors" / "040123",
+                kvr / "data" / "ke7" / "040123");
   fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "instrument" / "numors" / "ke7_066006", kvr / "data" / "ke7" / "066006");
   const fs::path result = work / "result.txt";
   const pid_t pid = fork();

@@ -71,7 +71,8 @@ TEST_F(Detector2D_Window_Test, ScriptedSessionReadsNumorsAndLeaves) {
   kt::Script_Step([&] {
     kit::Window_Select(d.Plot_Pane);
     grey = Count_Colour(d.Plot_Pane, 0xC0C0C0);
-    title_fields_disabled = !kt::Field_Enabled(Detector_Panel_Dialog, 1584) && !kt::Field_Enabled(Detector_Panel_Dialog, 2024) &&
+    title_fields_disabled = !kt::Field_Enabled(Detector_Panel_Dialog, 1584) &&
+                            !kt::Field_Enabled(Detector_Panel_Dialog, 2024) &&
                             kt::Field_Enabled(Detector_Panel_Dialog, 1577);
     kt::Save_Screen_Picture(d.Win2D, pictures + "/vistrell_2d_title.png", false);
     kt::Choose_Option(Detector_Panel_Dialog, 1577, 3);  // KE7
@@ -93,7 +94,8 @@ TEST_F(Detector2D_Window_Test, ScriptedSessionReadsNumorsAndLeaves) {
     kit::WDialogGetString(1587, header);
     kit::WDialogGetString(1641, reflection);
     kit::Window_Select(d.Win2D);
-    toolbar_marks = kit::WMenuGetState(40189, kit::Item_Checked) == 1 && kit::WMenuGetState(40190, kit::Item_Checked) == 0;
+    toolbar_marks =
+        kit::WMenuGetState(40189, kit::Item_Checked) == 1 && kit::WMenuGetState(40190, kit::Item_Checked) == 0;
     kt::Save_Screen_Picture(d.Win2D, pictures + "/vistrell_2d_frame.png", false);
     kt::Press_Button(Detector_Panel_Dialog, 2022);  // first frame
   });

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(TARNVALE_TEST_DATA) + "/plotter/gdf/" + name + ".gdf"; }
+std::string Fixture(const std::string& name) {
+  return std::string(TARNVALE_TEST_DATA) + "/plotter/gdf/" + name + ".gdf";
+}
 
 std::string Read_Bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -63,8 +65,8 @@ int Render_With_Ghostscript(const fs::path& ps, const fs::path& png, bool crop =
 // The answers of the picture probe (tests/plotter/window/picture_probe.py) for the queries
 // "kind:x:y:reach": the picture's width and height, then 1 or 0 a query.
 std::vector<int> Probe_Picture(const fs::path& png, const std::vector<std::string>& queries) {
-  std::vector<std::string> argv{"/usr/bin/python3", std::string(TARNVALE_SOURCE_DIR) + "/tests/plotter/window/picture_probe.py",
-                                png.string()};
+  std::vector<std::string> argv{
+      "/usr/bin/python3", std::string(TARNVALE_SOURCE_DIR) + "/tests/plotter/window/picture_probe.py", png.string()};
   argv.insert(argv.end(), queries.begin(), queries.end());
   int pipe_fd[2];
   if (pipe(pipe_fd) != 0) return {};
@@ -151,8 +153,8 @@ TEST_F(Generic_Window, WelcomeCurvePieExportsAndExit) {
     // Points (10, 5.1), (20, 5.2), (30, 5.4) in the plot rectangle 0.15 .. 0.85 of the area.
     const auto px = [&](double x) { return static_cast<int>((0.15 + 0.7 * (x - 10.0) / 20.0) * width); };
     const auto py = [&](double y) { return static_cast<int>((1.0 - (0.15 + 0.7 * (y - 5.1) / 0.3)) * height); };
-    curve_at_points = Colour_Near(px(20.0), py(5.2), first.line_colour, 2) &&
-                      Colour_Near(px(25.0), py(5.3), first.line_colour, 2);
+    curve_at_points =
+        Colour_Near(px(20.0), py(5.2), first.line_colour, 2) && Colour_Near(px(25.0), py(5.3), first.line_colour, 2);
     curve_off_points = Colour_Near(px(20.0), py(5.35), first.line_colour, 2);
     kt::Save_Screen_Picture(handle, (plotter_test::Build_Folder() / "vistrell_generic_curve.png").string(), false);
     kt::Choose_Menu(handle, 40195);
@@ -213,8 +215,8 @@ TEST_F(Generic_Window, WelcomeCurvePieExportsAndExit) {
   }
   const std::string emf = Read_Bytes(out / "pie.emf");
   ASSERT_GT(emf.size(), 108u);
-  EXPECT_EQ(Word(emf, 0), 1u);               // EMR_HEADER
-  EXPECT_EQ(Word(emf, 40), 0x464D4520u);     // " EMF"
+  EXPECT_EQ(Word(emf, 0), 1u);                 // EMR_HEADER
+  EXPECT_EQ(Word(emf, 40), 0x464D4520u);       // " EMF"
   EXPECT_EQ(Word(emf, emf.size() - 20), 14u);  // EMR_EOF, 20 bytes long
 }
 
@@ -325,7 +327,8 @@ TEST_F(Generic_Window, HistogramBarsPolarPointsAndAPieOfZeroSum) {
                            static_cast<int>(cy - p[0] * std::sin(t) * scale), colour, 4);
     }
     polar_points = found == 4;
-    polar_centre_empty = !Colour_Near(static_cast<int>(cx + 0.75 * scale), static_cast<int>(cy - 0.75 * scale), colour, 3);
+    polar_centre_empty =
+        !Colour_Near(static_cast<int>(cx + 0.75 * scale), static_cast<int>(cy - 0.75 * scale), colour, 3);
     kt::Choose_Menu(handle, 40200);
   });
   kt::Script_Step([] { kt::Answer_File(Fixture("zero_pie")); });
@@ -334,10 +337,11 @@ TEST_F(Generic_Window, HistogramBarsPolarPointsAndAPieOfZeroSum) {
     kt::Save_Screen_Picture(handle, (plotter_test::Build_Folder() / "vistrell_generic_zero_pie.png").string(), false);
     // Three values of 0: the chart is drawn (its title above the pie) but no slice has an area,
     // in no slice's colour, across the disc's lower half, below the legend.
-    zero_pie_drawn = Generic_Graph().Plot_Type == "piech" && Any_Not_White(10, 5, width - 10, static_cast<int>(0.2 * height));
+    zero_pie_drawn =
+        Generic_Graph().Plot_Type == "piech" && Any_Not_White(10, 5, width - 10, static_cast<int>(0.2 * height));
     const double cx = 0.5 * width, cy = 0.5 * height, r = 0.5 * std::min(0.6 * width, 0.6 * height);
-    zero_pie_empty = !Any_Not_White(static_cast<int>(cx - 0.9 * r), static_cast<int>(cy), static_cast<int>(cx + 0.9 * r),
-                                    static_cast<int>(cy + 0.9 * r));
+    zero_pie_empty = !Any_Not_White(static_cast<int>(cx - 0.9 * r), static_cast<int>(cy),
+                                    static_cast<int>(cx + 0.9 * r), static_cast<int>(cy + 0.9 * r));
     for (int k = 1; k <= 3; ++k)
       for (double degrees : {0.0, 90.0, 150.0, 210.0, 300.0})
         if (Colour_Near(static_cast<int>(cx + 0.5 * r * std::cos(degrees * M_PI / 180.0)),
@@ -360,7 +364,8 @@ TEST_F(Generic_Window, HistogramBarsPolarPointsAndAPieOfZeroSum) {
   // a number.
   const std::string ps = Read_Bytes(out / "zero_pie.ps");
   ASSERT_EQ(ps.substr(0, 4), "%!PS");
-  for (const char* entry : {"(Iron   0.0%)", "(Nickel   0.0%)", "(Cobalt   0.0%)"}) EXPECT_NE(ps.find(entry), std::string::npos) << entry;
+  for (const char* entry : {"(Iron   0.0%)", "(Nickel   0.0%)", "(Cobalt   0.0%)"})
+    EXPECT_NE(ps.find(entry), std::string::npos) << entry;
   for (const char* bad : {"nan", "NaN", "NAN", "*****"}) EXPECT_EQ(ps.find(bad), std::string::npos) << bad;
 }
 

@@ -56,7 +56,8 @@ TEST(Generic_Session, Child) {
   });
   kt::Script_Step([work] { kt::Answer_File((work / "curve.gdf").string()); });
   kt::Script_Step([work, window] {
-    std::ofstream(work / "log.txt", std::ios::app) << "gdf " << Generic_Graph().N_Plots << ' ' << Generic_Graph().N_Points[1] << '\n';
+    std::ofstream(work / "log.txt", std::ios::app)
+        << "gdf " << Generic_Graph().N_Plots << ' ' << Generic_Graph().N_Points[1] << '\n';
     kt::Choose_Menu(window(), 40200);
   });
   kt::Script_Step([work] { kt::Answer_File((work / "series.seq").string()); });
@@ -66,7 +67,8 @@ TEST(Generic_Session, Child) {
   kt::Script_Step([] { kt::Press_Button(Sequential_Dialog, 1); });
   kt::Script_Step([work, window] {
     const Generic_Graph_Type& g = Generic_Graph();
-    std::ofstream(work / "log.txt", std::ios::app) << "seq " << g.N_Plots << ' ' << g.N_Points[1] << ' ' << g.Y(2, 1) << '\n';
+    std::ofstream(work / "log.txt", std::ios::app)
+        << "seq " << g.N_Plots << ' ' << g.N_Points[1] << ' ' << g.Y(2, 1) << '\n';
     kt::Save_Screen_Picture(window(), (work / "series.png").string(), false);
     kt::Choose_Menu(window(), 40195);
   });
@@ -75,8 +77,8 @@ TEST(Generic_Session, Child) {
   kt::Script_Step([work] { kt::Answer_File((work / "series").string()); });
   kt::Script_Step([window] { kt::Choose_Menu(window(), 40203); });
   kt::Script_Step([work, window] {
-    std::ofstream(work / "log.txt", std::ios::app) << "closed " << Generic_Graph().N_Plots << ' '
-                                                   << kt::Window_Exists(window()) << '\n';
+    std::ofstream(work / "log.txt", std::ios::app)
+        << "closed " << Generic_Graph().N_Plots << ' ' << kt::Window_Exists(window()) << '\n';
     kt::Choose_Menu(window(), 40205);
   });
   kt::Script_Step([] { kt::Choose_Menu(0, 40005); });

@@ -114,7 +114,8 @@ TEST_F(Graph3D_Test, AtItsOpeningAnglesTheGraphShowsEachPatternBroadside) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
         if (kt::Bitmap_Pixel(s.Plot_Bitmap, x, y) == colour)
-          e.left = std::min(e.left, x), e.right = std::max(e.right, x), e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+          e.left = std::min(e.left, x), e.right = std::max(e.right, x), e.top = std::min(e.top, y),
+          e.bottom = std::max(e.bottom, y);
     return e;
   };
   const Extent second = extent_of(s.Default_Profile_Styles[2].line_colour);
@@ -202,12 +203,17 @@ TEST_F(Graph3D_Test, CustomFillContourColoursEachProbeByItsLevel) {
     int i = 0, j = 0, colour = 0;
     ref >> i >> j >> colour;
     ASSERT_TRUE(ref) << "probe file truncated at " << k;
-    const int px = static_cast<int>((0.15f + 0.7f * static_cast<float>(i) / static_cast<float>(nx - 1)) * static_cast<float>(w));
-    const int py = static_cast<int>((1.0f - (0.15f + 0.7f * static_cast<float>(j) / static_cast<float>(ny - 1))) * static_cast<float>(h));
+    const int px =
+        static_cast<int>((0.15f + 0.7f * static_cast<float>(i) / static_cast<float>(nx - 1)) * static_cast<float>(w));
+    const int py = static_cast<int>((1.0f - (0.15f + 0.7f * static_cast<float>(j) / static_cast<float>(ny - 1))) *
+                                    static_cast<float>(h));
     // Clear of the axes' tick marks, which reach into the frame.
-    if (px < static_cast<int>(0.15f * static_cast<float>(w)) + 14 || py > static_cast<int>(0.85f * static_cast<float>(h)) - 14) continue;
+    if (px < static_cast<int>(0.15f * static_cast<float>(w)) + 14 ||
+        py > static_cast<int>(0.85f * static_cast<float>(h)) - 14)
+      continue;
     ++checked;
-    if (kt::Bitmap_Pixel(s.Plot_Bitmap, px, py) != s.Contour_Level_Colours[static_cast<std::size_t>(colour)] && ++wrong <= 5)
+    if (kt::Bitmap_Pixel(s.Plot_Bitmap, px, py) != s.Contour_Level_Colours[static_cast<std::size_t>(colour)] &&
+        ++wrong <= 5)
       ADD_FAILURE() << "node " << i << ", " << j << " should take colour " << colour;
   }
   EXPECT_GT(checked, 100);
@@ -328,7 +334,9 @@ TEST_F(Graph3D_Test, LineContoursLieOnTheReferenceLines) {
         best = std::min(best, ex * ex + ey * ey);
       }
       if (best > 1.5 * 1.5) {
-        if (++stray <= 5) ADD_FAILURE() << "drawn pixel " << x << ", " << y << " is " << std::sqrt(best) << " px off";
+        if (++stray <= 5) {
+          ADD_FAILURE() << "drawn pixel " << x << ", " << y << " is " << std::sqrt(best) << " px off";
+        }
       }
     }
   EXPECT_GT(drawn, 500);
@@ -378,7 +386,8 @@ TEST_F(Graph3D_Test, ContourZoomBandWithThePointer) {
     return static_cast<int>((0.15f + 0.7f * (x - s.Grid_X.front()) / (s.Grid_X.back() - s.Grid_X.front())) * w);
   };
   auto py = [&](float t) {
-    return static_cast<int>((1.0f - (0.15f + 0.7f * (t - s.Grid_Y.front()) / (s.Grid_Y.back() - s.Grid_Y.front()))) * h);
+    return static_cast<int>((1.0f - (0.15f + 0.7f * (t - s.Grid_Y.front()) / (s.Grid_Y.back() - s.Grid_Y.front()))) *
+                            h);
   };
   ASSERT_FLOAT_EQ(s.Grid_Y.front(), 10.0f);
   ASSERT_FLOAT_EQ(s.Grid_Y.back(), 60.0f);

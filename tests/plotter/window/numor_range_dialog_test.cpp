@@ -173,9 +173,11 @@ TEST_F(Numor_Range_Dialog_Test, InstructionFileAloneInvertedRangeAndCancelLoadNo
   EXPECT_EQ(last, 9);
   EXPECT_FALSE(compressed);
   EXPECT_TRUE(only_file);
-  EXPECT_EQ(First_Line(work_ / "kl7.inp"), "-ins KL7 -dir \"" + data_.string() + "\" -num 5       9 -nor 10000.00 -fmt 1 -add N 5");
+  EXPECT_EQ(First_Line(work_ / "kl7.inp"),
+            "-ins KL7 -dir \"" + data_.string() + "\" -num 5       9 -nor 10000.00 -fmt 1 -add N 5");
   ASSERT_EQ(texts_.size(), 1u);
-  EXPECT_EQ(texts_[0].rfind("Input File for Ombrel: kl7.inp has been created \nThe written command line is: \n", 0), 0u);
+  EXPECT_EQ(texts_[0].rfind("Input File for Ombrel: kl7.inp has been created \nThe written command line is: \n", 0),
+            0u);
 
   // An inverted range: its box, and the loaded profiles stay.
   texts_.clear();
@@ -219,7 +221,8 @@ TEST_F(Numor_Range_Dialog_Test, UnwritableInstructionFolderGivesAnErrorBox) {
   Open_Instrument_Numors();
   kt::Script_End();
   ASSERT_EQ(texts_.size(), 1u);
-  EXPECT_EQ(texts_[0], "The input file for Ombrel could not be written: " + (home_ / "missing" / "ombrel.inp").string());
+  EXPECT_EQ(texts_[0],
+            "The input file for Ombrel could not be written: " + (home_ / "missing" / "ombrel.inp").string());
   EXPECT_EQ(State().nperfiles, 0);
 }
 

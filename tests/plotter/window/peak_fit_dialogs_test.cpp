@@ -96,7 +96,8 @@ class Peak_Fit_Dialogs : public plotter_test::Plotter_Test {
     f.single_parameter = true;
     LSQ_State_Vector_Type truth;
     truth.n_par = 15;
-    const float values[] = {0.5f, 0.0f, 0.0f, 0.004f, -0.002f, 0.002f, 0.0f, 0.4f, 0.0f, 50.0f, 70.0f, 40.0f, 30.0f, 0.0f, 0.0f};
+    const float values[] = {0.5f, 0.0f,  0.0f,  0.004f, -0.002f, 0.002f, 0.0f, 0.4f,
+                            0.0f, 50.0f, 70.0f, 40.0f,  30.0f,   0.0f,   0.0f};
     for (int p = 0; p < 15; ++p) truth.value[U(p)] = values[p];
     Diffraction_Pattern pat;
     for (int i = 0; i <= 400; ++i) {
@@ -131,8 +132,9 @@ class Peak_Fit_Dialogs : public plotter_test::Plotter_Test {
 
 TEST_F(Peak_Fit_Dialogs, ConstantWavelengthSetUpFillsTheStateFromTheGridsButtonsAndResolutionFile) {
   Four_CW_Peaks();
-  Write("inst.irf", "Instrument of the test\nWAVE  1.540560 1.544330 0.52\nASYM  0.03 0.02\n"
-                    "0.004 -0.002 0.003 0.0 0.45 0.001\n");
+  Write("inst.irf",
+        "Instrument of the test\nWAVE  1.540560 1.544330 0.52\nASYM  0.03 0.02\n"
+        "0.004 -0.002 0.003 0.0 0.45 0.001\n");
   bool cancel = true;
   kt::Script_Begin([] {});
   kt::Script_Step([] {
@@ -280,7 +282,8 @@ TEST_F(Peak_Fit_Dialogs, AControlFileOpenedFromTheMainWindowRunsTheSetUpAndDraws
   s.lambda = {1.540599f, 1.54439f};
   LSQ_State_Vector_Type guess;
   guess.n_par = 15;
-  const float values[] = {0.5f, 0.0f, 0.0f, 0.004f, -0.002f, 0.002f, 0.0f, 0.4f, 0.0f, 50.0f, 70.0f, 40.03f, 25.0f, 0.0f, 0.0f};
+  const float values[] = {0.5f, 0.0f,  0.0f,  0.004f, -0.002f, 0.002f, 0.0f, 0.4f,
+                          0.0f, 50.0f, 70.0f, 40.03f, 25.0f,   0.0f,   0.0f};
   for (int p = 0; p < 15; ++p) guess.value[U(p)] = values[p];
   for (int p : {9, 10, 11, 12}) guess.code[U(p)] = 1;
   Name_CW_Fit_Parameters(guess, 2, 1);
@@ -451,7 +454,8 @@ TEST_F(Peak_Fit_Dialogs, TimeOfFlightFitThroughTheSetUpDialog) {
   f.d2tof = 5000.0f;
   f.bkg_x = {9800.0f, 10200.0f};
   LSQ_State_Vector_Type truth;
-  const float values[] = {0.05f, 0.02f, 20.0f, 30.0f, 4.0f, 0.0f, 100.0f, 120.0f, 10000.0f, 5000.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  const float values[] = {0.05f,  0.02f,    20.0f,   30.0f, 4.0f, 0.0f, 100.0f,
+                          120.0f, 10000.0f, 5000.0f, 0.0f,  0.0f, 0.0f, 0.0f};
   truth.n_par = 14;
   for (int p = 0; p < 14; ++p) truth.value[U(p)] = values[p];
   Diffraction_Pattern pat;
@@ -533,7 +537,8 @@ TEST_F(Peak_Fit_Dialogs, PeaksPickedWithTheMouseReachTheFitWithThePatternsStarti
     return static_cast<int>((0.15f + 0.7f * (x - st.X_Units_Min) / (st.X_Units_Max - st.X_Units_Min)) * width);
   };
   const auto py = [&](float y) {
-    return static_cast<int>((1.0f - (0.15f + 0.7f * (y - st.Y_Units_Min) / (st.Y_Units_Max - st.Y_Units_Min))) * height);
+    return static_cast<int>((1.0f - (0.15f + 0.7f * (y - st.Y_Units_Min) / (st.Y_Units_Max - st.Y_Units_Min))) *
+                            height);
   };
   // The pointer's messages handed to the main window's handler as its loop does.
   const auto deliver = [&] {

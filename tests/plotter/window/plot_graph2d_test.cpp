@@ -45,13 +45,14 @@ class Graph2D : public plotter_test::Plotter_Test {
     const Plotter_State& s = State();
     kit::Window_Select(0);
     return static_cast<int>((s.Plot_Frame_Left + (s.Plot_Frame_Right - s.Plot_Frame_Left) * (x - s.X_Units_Min) /
-                                                     (s.X_Units_Max - s.X_Units_Min)) * kit::Window_Info(1));
+                                                     (s.X_Units_Max - s.X_Units_Min)) *
+                            kit::Window_Info(1));
   }
   static int Py(float y) {
     const Plotter_State& s = State();
     kit::Window_Select(0);
-    const float f = s.Plot_Frame_Bottom + (s.Plot_Frame_Top - s.Plot_Frame_Bottom) * (y - s.Y_Units_Min) /
-                                              (s.Y_Units_Max - s.Y_Units_Min);
+    const float f = s.Plot_Frame_Bottom +
+                    (s.Plot_Frame_Top - s.Plot_Frame_Bottom) * (y - s.Y_Units_Min) / (s.Y_Units_Max - s.Y_Units_Min);
     return static_cast<int>((1.0f - f) * kit::Window_Info(2));
   }
   // The main window's command as its loop hands it over.
@@ -117,8 +118,9 @@ TEST_F(Graph2D, TwoPatternsAndATwoPhaseRefinementProfile) {
     row >> kind >> px >> py >> r >> g >> b;
     std::getline(row, name);
     const int x = static_cast<int>(std::floor(px)), y = static_cast<int>(std::floor(py));
-    if (kind == "colour") EXPECT_TRUE(Colour_Near(x, y, RGB(r, g, b), 2)) << name << " at " << x << ", " << y;
-    else EXPECT_FALSE(Colour_Near(x, y, RGB(r, g, b), 1)) << name << " at " << x << ", " << y;
+    if (kind == "colour") {
+      EXPECT_TRUE(Colour_Near(x, y, RGB(r, g, b), 2)) << name << " at " << x << ", " << y;
+    } else EXPECT_FALSE(Colour_Near(x, y, RGB(r, g, b), 1)) << name << " at " << x << ", " << y;
     ++probes;
   }
   EXPECT_EQ(probes, 14);

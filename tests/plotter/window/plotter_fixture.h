@@ -28,9 +28,8 @@ class Plotter_Test : public ::testing::Test {
   void SetUp() override {
     Build_Folder();
     cwd_ = std::filesystem::current_path();
-    home_ = std::filesystem::temp_directory_path() /
-            ("vistrell_home_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    home_ = std::filesystem::temp_directory_path() / ("vistrell_home_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_);
     const char* h = std::getenv("HOME");

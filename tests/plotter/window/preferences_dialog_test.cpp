@@ -44,14 +44,38 @@ class Preferences_Dialog_Test : public plotter_test::Plotter_Test {
                     static_cast<int>(st.match_colour)})
         add(v);
     }
-    for (int v : {s.Graph_Title_Placement, s.Graph_Title_Font, s.Graph_Title_Style, s.Graph_Title_Size,
-                  s.Graph_X_Title_Placement, s.Graph_X_Title_Font, s.Graph_X_Title_Style, s.Graph_Y_Title_Option,
-                  s.Graph_Y_Title_Font, s.Graph_Y_Title_Style, s.Legend_Position, s.Legend_Font_Family,
-                  s.Legend_Font_Style, s.Graph_X_Axis_Font, s.Graph_X_Axis_Style, s.Graph_Y_Axis_Font,
-                  s.Graph_Y_Axis_Style, s.Ycalc_Line_Style, s.Ydif_Line_Style, s.Ycalc_Pitch, s.Ydif_Pitch,
-                  s.Ycalc_Marker_Type, s.Ydif_Marker_Type, s.Reflections_Pitch, s.Contour_Type, s.Contour_Levels,
-                  s.Contour_Granularity, s.Surface_Type, s.Graph2D_Foreground, s.Contour_Level_Colours[20],
-                  static_cast<int>(s.Show_Excluded_Regions), static_cast<int>(s.Hide_Negative_Values)})
+    for (int v : {s.Graph_Title_Placement,
+                  s.Graph_Title_Font,
+                  s.Graph_Title_Style,
+                  s.Graph_Title_Size,
+                  s.Graph_X_Title_Placement,
+                  s.Graph_X_Title_Font,
+                  s.Graph_X_Title_Style,
+                  s.Graph_Y_Title_Option,
+                  s.Graph_Y_Title_Font,
+                  s.Graph_Y_Title_Style,
+                  s.Legend_Position,
+                  s.Legend_Font_Family,
+                  s.Legend_Font_Style,
+                  s.Graph_X_Axis_Font,
+                  s.Graph_X_Axis_Style,
+                  s.Graph_Y_Axis_Font,
+                  s.Graph_Y_Axis_Style,
+                  s.Ycalc_Line_Style,
+                  s.Ydif_Line_Style,
+                  s.Ycalc_Pitch,
+                  s.Ydif_Pitch,
+                  s.Ycalc_Marker_Type,
+                  s.Ydif_Marker_Type,
+                  s.Reflections_Pitch,
+                  s.Contour_Type,
+                  s.Contour_Levels,
+                  s.Contour_Granularity,
+                  s.Surface_Type,
+                  s.Graph2D_Foreground,
+                  s.Contour_Level_Colours[20],
+                  static_cast<int>(s.Show_Excluded_Regions),
+                  static_cast<int>(s.Hide_Negative_Values)})
       add(v);
     return out + s.Graph2D_Title + "|" + s.Contour_Title + "|" + s.Console_Prefix + "|" + s.Editor_Command;
   }
@@ -88,8 +112,9 @@ TEST_F(Preferences_Dialog_Test, ApplyReturnsEveryCodeEachTabShows) {
     for (int page : {Environment_Tab, Graphic2D_Tab, Graphic3D_Tab, Surface_Tab, Profiles_Data_Tab, Profile_Prf_Tab,
                      Quick_View_Tab, Contour_Tab}) {
       kt::Choose_Tab(Preferences_Dialog, Preferences_Tabs, page);
-      kt::Save_Screen_Picture(Preferences_Dialog,
-                              (plotter_test::Build_Folder() / ("vistrell_dialog_115_" + std::to_string(page) + ".png")).string());
+      kt::Save_Screen_Picture(
+          Preferences_Dialog,
+          (plotter_test::Build_Folder() / ("vistrell_dialog_115_" + std::to_string(page) + ".png")).string());
     }
     kt::Press_Button(Preferences_Dialog, kit::Id_OK);
   });
@@ -133,7 +158,8 @@ TEST_F(Preferences_Dialog_Test, ChangesAppliedDroppedOnExitAndRestoredFromTheLoc
   EXPECT_EQ(s.Default_Profile_Styles[1].line_colour, RGB(1, 2, 3));
   EXPECT_EQ(s.Contour_Levels, 12);
   const std::vector<int> palette = Palette_A(12);
-  for (int k = 1; k <= 12; ++k) EXPECT_EQ(s.Contour_Level_Colours[static_cast<std::size_t>(k)], palette[static_cast<std::size_t>(k - 1)]);
+  for (int k = 1; k <= 12; ++k)
+    EXPECT_EQ(s.Contour_Level_Colours[static_cast<std::size_t>(k)], palette[static_cast<std::size_t>(k - 1)]);
   const std::string applied = Shown_Settings();
   ASSERT_TRUE(std::filesystem::exists(Preferences_File_Path("local")));
 

@@ -131,7 +131,7 @@ TEST_F(Profile_Dialogs, PolynomialSmoothingInSingleModeKeepsTheRadioButtonsFixed
   EXPECT_FALSE(window_enabled);
   std::vector<float> expected = Pattern(50, 10.0f, 0.05f, 100.0f).y;
   Smooth_Five_Points(expected);
-  EXPECT_EQ(State().PAT[1].y, expected);                         // first profile, in place
+  EXPECT_EQ(State().PAT[1].y, expected);                             // first profile, in place
   EXPECT_EQ(State().PAT[2].y, Pattern(50, 10.0f, 0.05f, 200.0f).y);  // the other untouched
 }
 
@@ -327,7 +327,8 @@ TEST_F(Profile_Dialogs, ATimeOfFlightFitFromTheMainWindowShowsItsChi2AndDrawsThe
   f.d2tof = 5000.0f;
   f.bkg_x = {9800.0f, 10200.0f};
   LSQ_State_Vector_Type truth;
-  const float values[] = {0.05f, 0.02f, 20.0f, 30.0f, 4.0f, 0.0f, 100.0f, 120.0f, 10000.0f, 5000.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  const float values[] = {0.05f,  0.02f,    20.0f,   30.0f, 4.0f, 0.0f, 100.0f,
+                          120.0f, 10000.0f, 5000.0f, 0.0f,  0.0f, 0.0f, 0.0f};
   truth.n_par = 14;
   for (int p = 0; p < 14; ++p) truth.value[static_cast<std::size_t>(p)] = values[p];
   Diffraction_Pattern p;

@@ -76,7 +76,8 @@ class Profile_List_Dialogs : public plotter_test::Plotter_Test {
   }
   static std::string Names() {
     std::string out;
-    for (int k = 1; k <= State().nperfiles; ++k) out += State().Prf_Profiles[static_cast<std::size_t>(k)].file_name + " ";
+    for (int k = 1; k <= State().nperfiles; ++k)
+      out += State().Prf_Profiles[static_cast<std::size_t>(k)].file_name + " ";
     return out;
   }
   static std::string Shown() {

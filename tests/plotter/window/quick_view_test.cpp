@@ -54,12 +54,13 @@ TEST_F(Quick_View_Window_Test, BrowseStepZoomAndAddToTheMainWindow) {
   EXPECT_EQ(kit::WMenuGetState(40030, kit::Item_Enabled), 0);
 
   std::string attention, title;
-  Command(qv, 40127, {[&] { kt::Answer_File(dir.string()); },
-                      [&] {
-                        title = kt::Box_Title();
-                        attention = kt::Box_Text();
-                        kt::Answer_Box(1);
-                      }});
+  Command(qv, 40127,
+          {[&] { kt::Answer_File(dir.string()); },
+           [&] {
+             title = kt::Box_Title();
+             attention = kt::Box_Text();
+             kt::Answer_Box(1);
+           }});
   EXPECT_EQ(title, "Attention");
   EXPECT_EQ(attention, "Unkown format files:\n\nc.prf");
   ASSERT_EQ(s.Quick_View_Count, 2);

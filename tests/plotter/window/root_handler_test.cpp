@@ -109,7 +109,6 @@ class Root_Handler_Test : public plotter_test::Plotter_Test {
 
 }  // namespace
 
-
 // The output of a program started from an argument vector.
 std::string Run_Capture(const std::vector<std::string>& argv) {
   int pipe_fd[2];
@@ -147,10 +146,9 @@ TEST_F(Root_Handler_Test, NavigationCopyAndFittingClearAll) {
     int id;
     float xmin, xmax, ymin, ymax;
   } table[] = {
-      {40106, 9.0f, 19.0f, 0.0f, 100.0f},   {40109, 11.0f, 21.0f, 0.0f, 100.0f},
-      {40136, 9.5f, 20.5f, 0.0f, 100.0f},   {40137, 10.5f, 19.5f, 0.0f, 100.0f},
-      {40133, 5.0f, 15.0f, 0.0f, 100.0f},   {40116, 90.0f, 100.0f, 0.0f, 100.0f},
-      {40118, 10.0f, 20.0f, -5.0f, 95.0f},  {40119, 10.0f, 20.0f, 5.0f, 105.0f},
+      {40106, 9.0f, 19.0f, 0.0f, 100.0f},  {40109, 11.0f, 21.0f, 0.0f, 100.0f}, {40136, 9.5f, 20.5f, 0.0f, 100.0f},
+      {40137, 10.5f, 19.5f, 0.0f, 100.0f}, {40133, 5.0f, 15.0f, 0.0f, 100.0f},  {40116, 90.0f, 100.0f, 0.0f, 100.0f},
+      {40118, 10.0f, 20.0f, -5.0f, 95.0f}, {40119, 10.0f, 20.0f, 5.0f, 105.0f},
   };
   for (const auto& row : table) {
     s.X_Plot_Min = 10.0f, s.X_Plot_Max = 20.0f, s.Y_Plot_Min = 0.0f, s.Y_Plot_Max = 100.0f;
@@ -204,7 +202,8 @@ TEST_F(Root_Handler_Test, XSpaceMenuMixedProfilesAndFocus) {
   ASSERT_TRUE(s.Mixed_Scat_Var);
   Send(40042, {Answer(1)});
   ASSERT_EQ(answers_.size(), 1u);
-  EXPECT_EQ(answers_[0], "Profiles with diferent scat_var were loaded.\nUnable to converter xspace to scar_var of origin.");
+  EXPECT_EQ(answers_[0],
+            "Profiles with diferent scat_var were loaded.\nUnable to converter xspace to scar_var of origin.");
   EXPECT_EQ(s.PAT[1].x[0], 10.0f);
   EXPECT_EQ(s.Xspace, "2theta");
   // d-space has no mixed test: the conversion is made.
@@ -287,7 +286,7 @@ TEST_F(Root_Handler_Test, ExportAndPrintShowTheCurveAndTheStamp) {
   std::vector<std::string> stamp;
   for (double sx = 0.90; sx <= 0.985; sx += 0.005) stamp.push_back("blue:" + std::to_string(sx) + ":0.972:4");
   // The picture of a written file shows the curve at the probe, nothing above it, and the stamp.
-  const std::vector<std::string> gs{"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop",
+  const std::vector<std::string> gs{"/usr/bin/gs",     "-q",   "-dSAFER",           "-dBATCH", "-dNOPAUSE", "-dEPSCrop",
                                     "-sDEVICE=png16m", "-r72", "-sOutputFile=@png", "@file"};
   const auto shows_curve_and_stamp = [&](const std::string& file, const std::vector<std::string>& convert) {
     std::string png = file;
@@ -302,8 +301,9 @@ TEST_F(Root_Handler_Test, ExportAndPrintShowTheCurveAndTheStamp) {
       }
       Run_Capture(argv);
     }
-    std::vector<std::string> argv{"/usr/bin/python3", std::string(TARNVALE_SOURCE_DIR) + "/tests/plotter/window/picture_probe.py",
-                                  png, curve, empty};
+    std::vector<std::string> argv{"/usr/bin/python3",
+                                  std::string(TARNVALE_SOURCE_DIR) + "/tests/plotter/window/picture_probe.py", png,
+                                  curve, empty};
     for (const auto& q : stamp) argv.push_back(q);
     std::istringstream answer(Run_Capture(argv));
     int w = 0, h = 0, at_curve = 0, above = 0, stamp_hits = 0, v = 0;
@@ -350,14 +350,16 @@ TEST_F(Root_Handler_Test, ExportAndPrintShowTheCurveAndTheStamp) {
   const fs::path printed = work / "filename.ps";
   ASSERT_TRUE(fs::exists(printed));
   ASSERT_EQ(answers_.size(), 1u);
-  EXPECT_EQ(answers_[0], "The plot has been printed into the PostScript file " + (fs::current_path() / "filename.ps").string());
+  EXPECT_EQ(answers_[0],
+            "The plot has been printed into the PostScript file " + (fs::current_path() / "filename.ps").string());
   std::stringstream ps;
   ps << std::ifstream(printed).rdbuf();
   EXPECT_EQ(ps.str().substr(0, 4), "%!PS");
   // Rendered by Ghostscript it shows the curve and the stamp as the export does; the stamp's
   // text, the program's name and version, is in the PostScript.
   shows_curve_and_stamp(printed.string(), gs);
-  EXPECT_NE(ps.str().find("(" + Fit_Field(s.Program_Name, 30) + " " + Fit_Field(s.Program_Version, 30) + ")"), std::string::npos);
+  EXPECT_NE(ps.str().find("(" + Fit_Field(s.Program_Name, 30) + " " + Fit_Field(s.Program_Version, 30) + ")"),
+            std::string::npos);
   State().OS_Code = "XXXX";
   Send(40122, {Answer(1)});
   ASSERT_FALSE(answers_.empty());

@@ -138,9 +138,12 @@ TEST_F(Run_Dialogs, NewFileReplacesItsPcrOnlyWhenAskedAndFailedStartsAreReported
     bool loaded, replaced;
     std::string box;
   } cases[] = {
-      {"abc.new", "tarnwin", 2, false, false, "Copy " + (runs / "abc.new").string() + " over " + (runs / "abc.pcr").string() + " before the run?"},
-      {"abc.new", "tarnwin", 1, true, true, "Copy " + (runs / "abc.new").string() + " over " + (runs / "abc.pcr").string() + " before the run?"},
-      {"abc.pcr", "tarnwin_missing", 0, false, false, "The program could not be started: " + (suite / "tarnwin_missing").string()},
+      {"abc.new", "tarnwin", 2, false, false,
+       "Copy " + (runs / "abc.new").string() + " over " + (runs / "abc.pcr").string() + " before the run?"},
+      {"abc.new", "tarnwin", 1, true, true,
+       "Copy " + (runs / "abc.new").string() + " over " + (runs / "abc.pcr").string() + " before the run?"},
+      {"abc.pcr", "tarnwin_missing", 0, false, false,
+       "The program could not be started: " + (suite / "tarnwin_missing").string()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen + " " + c.program);
@@ -284,8 +287,8 @@ TEST_F(Run_Dialogs, SequentialDialog151StartsTheProgramWithItsWordsAndWritesTheS
   State().Suite_Directory = suite.string();
   State().Refinement_Exe = "tarncon";
   State().OS_Code = "LINU";
-  std::ofstream(suite / "tarncon") << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << (home_ / "seq_argv.txt").string()
-                                   << "\"\n";
+  std::ofstream(suite / "tarncon") << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \""
+                                   << (home_ / "seq_argv.txt").string() << "\"\n";
   fs::permissions(suite / "tarncon", fs::perms::owner_all);
   std::ofstream(work_ / "ni.pcr") << "COMM\n";
   kt::Script_Begin([] {});

@@ -99,7 +99,8 @@ TEST_F(Start_Up_Table, PreferenceFileFoundOrUnreadable) {
   // The defaults come back after a failed read.
   EXPECT_EQ(State().Graph2D_Background, RGB(150, 200, 150));
   ASSERT_EQ(box_titles_.size(), 1u);
-  EXPECT_EQ(box_texts_[0], "ERROR: loading preferences file.\nError reading line 2 of header\nDefault preferences will be used");
+  EXPECT_EQ(box_texts_[0],
+            "ERROR: loading preferences file.\nError reading line 2 of header\nDefault preferences will be used");
 }
 
 // Without readers given, the program's own take the command-line file: the profile file its
@@ -124,8 +125,9 @@ TEST_F(Start_Up_Table, CommandLineFileReachesTheProgramsOwnReaders) {
     const Plotter_State& s = State();
     ASSERT_EQ(s.nperfiles, 1);
     EXPECT_EQ(s.Prf_Profiles[1].kind, r.kind);
-    if (r.points > 0) EXPECT_EQ(s.PAT[1].n_points, r.points);
-    else EXPECT_GT(s.PAT[1].n_points, 0);
+    if (r.points > 0) {
+      EXPECT_EQ(s.PAT[1].n_points, r.points);
+    } else EXPECT_GT(s.PAT[1].n_points, 0);
     const std::string& entry = s.Recent_Files[1];
     EXPECT_EQ(entry.substr(0, entry.find_last_not_of(' ') + 1), r.file);
   }

@@ -70,14 +70,16 @@ TEST(Tarncon_Session, RunShowSaveAndExit) {
   std::ifstream in(fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples" / "si.pcr");
   std::stringstream text;
   text << in.rdbuf();
-  const std::string pcr = std::regex_replace(text.str(), std::regex("(\\n   0   0   1   0   1   0   4   0   0)   [0-9]"), "$1   3");
+  const std::string pcr =
+      std::regex_replace(text.str(), std::regex("(\\n   0   0   1   0   1   0   4   0   0)   [0-9]"), "$1   3");
   std::ofstream(work / "si.pcr") << pcr;
   {
     std::ofstream data(work / "si.dat");
     data << "20.0 0.02 50.0\n";
     for (int i = 0; i < 1501; ++i) {
       const double x = 20.0 + 0.02 * i;
-      const double y = 100.0 + 900.0 * std::exp(-std::pow((x - 28.44) / 0.08, 2)) + 600.0 * std::exp(-std::pow((x - 47.30) / 0.09, 2));
+      const double y = 100.0 + 900.0 * std::exp(-std::pow((x - 28.44) / 0.08, 2)) +
+                       600.0 * std::exp(-std::pow((x - 47.30) / 0.09, 2));
       data << static_cast<int>(y) << (i % 10 == 9 ? "\n" : " ");
     }
     data << "\n";

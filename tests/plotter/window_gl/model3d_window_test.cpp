@@ -212,7 +212,8 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
   EXPECT_EQ(kit::W3d_Material_Colour(1), RGB(0, 200, 0));
   // The print: PostScript that Ghostscript renders.
   ASSERT_TRUE(fs::exists(out / "filename.ps"));
-  EXPECT_EQ(printed_box, "The plot has been printed into the PostScript file " + (fs::current_path() / "filename.ps").string());
+  EXPECT_EQ(printed_box,
+            "The plot has been printed into the PostScript file " + (fs::current_path() / "filename.ps").string());
   const int gs = Ghostscript(out / "filename.ps", out / "print.png");
   if (gs != -1) {
     EXPECT_EQ(gs, 0);
@@ -224,8 +225,8 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
   kt::Script_Step([&] {
     Model3D_Draw();
     green = Model_Hue_Pixels(Model3D_Window_Handle(), -1);
-    kt::Save_Screen_Picture(Model3D_Window_Handle(), (plotter_test::Build_Folder() / "vistrell_model3d_green.png").string(),
-                            false);
+    kt::Save_Screen_Picture(Model3D_Window_Handle(),
+                            (plotter_test::Build_Folder() / "vistrell_model3d_green.png").string(), false);
     kt::Choose_Menu(Model3D_Window_Handle(), 40041);
   });
   Model3D_Main();

@@ -287,9 +287,7 @@ TEST(Kemlor_Dialogs, DynamicCellFollowsTheTrackBarsAndRefusesAnImpossibleCell) {
     box_text = kt::Box_Open() ? kt::Box_Text() : "";
     if (kt::Box_Open()) kt::Answer_Box(1);
   });
-  kt::Script_Step([&] {
-    kt::Press_Button(Dynamic_Cell_Dialog_Id, kit::Id_Cancel);
-  });
+  kt::Script_Step([&] { kt::Press_Button(Dynamic_Cell_Dialog_Id, kit::Id_Cancel); });
   kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Exit); });
   Run_Event_Loop();
   kt::Script_End();

@@ -89,7 +89,8 @@ TEST(Kemlor_Oracle, PlanePlotsMatchNumpyPositionsAndGemmiAbsences) {
   const Input inputs[] = {{"mono", TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", 6},
                           {"tri", TARNVALE_SOURCE_DIR "/tests/data/reciprocal/tri.xtd", 0}};
   for (const Input& input : inputs) {
-    const std::vector<Node> nodes = Reference(TARNVALE_SOURCE_DIR "/tests/data/reciprocal/" + input.Code + "_c_plane.txt");
+    const std::vector<Node> nodes =
+        Reference(TARNVALE_SOURCE_DIR "/tests/data/reciprocal/" + input.Code + "_c_plane.txt");
     ASSERT_GT(nodes.size(), 50u);
     EXPECT_EQ(std::count_if(nodes.begin(), nodes.end(), [](const Node& n) { return n.Absent; }), input.Absent_Count);
     const fs::path root = fs::temp_directory_path() / ("kemlor_oracle_" + std::to_string(::getpid()));
@@ -238,7 +239,8 @@ TEST(Kemlor_Oracle, PostScriptExportShowsTheDotsAtTheNumpyPositions) {
   const Input inputs[] = {{"mono", TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd"},
                           {"tri", TARNVALE_SOURCE_DIR "/tests/data/reciprocal/tri.xtd"}};
   for (const Input& input : inputs) {
-    const std::vector<Node> nodes = Reference(TARNVALE_SOURCE_DIR "/tests/data/reciprocal/" + input.Code + "_c_plane.txt");
+    const std::vector<Node> nodes =
+        Reference(TARNVALE_SOURCE_DIR "/tests/data/reciprocal/" + input.Code + "_c_plane.txt");
     ASSERT_GT(nodes.size(), 50u);
     const fs::path root = fs::temp_directory_path() / ("kemlor_ps_oracle_" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -369,8 +371,8 @@ Disc_Findings Find_Discs(const std::vector<Class_Row>& rows) {
     if (std::fabs(reach - radius) > 1.5) {
       ++f.Wrong_Radius;
       if (f.First_Problem.empty())
-        f.First_Problem = "radius at " + std::to_string(r.H) + " " + std::to_string(r.K) + ": " + std::to_string(reach) +
-                          " for " + std::to_string(radius);
+        f.First_Problem = "radius at " + std::to_string(r.H) + " " + std::to_string(r.K) + ": " +
+                          std::to_string(reach) + " for " + std::to_string(radius);
     }
   }
   return f;
@@ -444,7 +446,8 @@ TEST(Kemlor_Oracle, IntensityTogglesDrawTheClassesOfTheChosenValues) {
     kt::Script_Step([&, t] { kt::Choose_Menu(0, toggles[t].Command); });
     kt::Script_Step([&, t] {
       outcomes[t].Kind = Viewer_Model.Intensity_Kind;
-      for (int c : {Cmd_I_Obs, Cmd_I_Calc, Cmd_I_Difference}) outcomes[t].Marks.push_back(kit::WMenuGetState(c, kit::Item_Checked));
+      for (int c : {Cmd_I_Obs, Cmd_I_Calc, Cmd_I_Difference})
+        outcomes[t].Marks.push_back(kit::WMenuGetState(c, kit::Item_Checked));
       outcomes[t].Found = Find_Discs(Class_Rows(classes, toggles[t].Column));
     });
   }

@@ -123,7 +123,8 @@ TEST(Kemlor_Space_View, DrawsTheSpotsByDepthAndFollowsDragsInEveryMode) {
     turn_error = 0;
     for (int i = 0; i < Viewer_Model.N_Spots; ++i) {
       const quellix::Vec3f e = Turned_YX(before[static_cast<std::size_t>(i)], b, a);
-      for (int k = 0; k < 3; ++k) turn_error = std::max(turn_error, std::fabs(double(e[k]) - Viewer_Model.Spots[i].X[k]));
+      for (int k = 0; k < 3; ++k)
+        turn_error = std::max(turn_error, std::fabs(double(e[k]) - Viewer_Model.Spots[i].X[k]));
     }
     const int f = Front_Spot();
     int px = 0, py = 0;

@@ -72,8 +72,7 @@ TEST(Kemlor_Window, MainWindowStatusBarAboutBoxAndExit) {
   std::string version, date;
   kt::Script_Begin();
   kt::Script_Step([&] {
-    close_greyed = kit::WMenuGetState(Cmd_Close, kit::Item_Enabled) == 0 &&
-                   !kt::Toolbar_Button_Enabled(0, Cmd_View_3D);
+    close_greyed = kit::WMenuGetState(Cmd_Close, kit::Item_Enabled) == 0 && !kt::Toolbar_Button_Enabled(0, Cmd_View_3D);
     kt::Choose_Menu(0, Cmd_About);
   });
   kt::Script_Step([&] {
@@ -217,7 +216,8 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
     const char* Label;
     int Allowed[3], Forbidden[3];  // h0l with l odd and 00l with l odd are absent in P 1 21/c 1
   };
-  const View_Case views[] = {{Cmd_View_A, 1, "H= 0", {0, 1, 1}, {0, 0, 1}}, {Cmd_View_B, 2, "K= 0", {1, 0, 0}, {1, 0, 1}}};
+  const View_Case views[] = {{Cmd_View_A, 1, "H= 0", {0, 1, 1}, {0, 0, 1}},
+                             {Cmd_View_B, 2, "K= 0", {1, 0, 0}, {1, 0, 1}}};
   struct View_Outcome {
     int Axis = 0, Nodes = 0, Off_Plane = 0, Allowed_Pixel = -1, Forbidden_Pixel = -1;
     std::string Label;
@@ -529,7 +529,8 @@ TEST(Kemlor_Window, SettingsDialogsTakeRefuseAndCancel) {
     zone_nodes = Viewer_Model.Plane_Reflections.Nref;
     // Every node of the [110] plane is perpendicular to the zone axis: h + k = 0.
     for (int i = 0; i < zone_nodes; ++i)
-      if (Viewer_Model.Plane_Reflections.Ref[i].H[0] + Viewer_Model.Plane_Reflections.Ref[i].H[1] != 0) ++zone_off_plane;
+      if (Viewer_Model.Plane_Reflections.Ref[i].H[0] + Viewer_Model.Plane_Reflections.Ref[i].H[1] != 0)
+        ++zone_off_plane;
     kt::Choose_Menu(0, Cmd_View_User);
   });
   kt::Script_Step([&] { view_back = Plane_Plot.View_Axis; });

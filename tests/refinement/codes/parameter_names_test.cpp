@@ -53,12 +53,12 @@ TEST_F(Names, AtomParameterNames) {
     std::string name;
   };
   const std::vector<Case> cases = {
-      {0, 0, 0, 0, 4, 1, "Biso_O2_ph1"},     {0, 0, 0, 0, 4, 12, "Biso_O2_ph12"},  {1, -2, 0, 0, 8, 1, "C3_O2_ph1"},
-      {1, 0, 2, 0, 8, 1, "HChi_O2_ph1"},     {0, 0, 2, 0, 11, 1, "PhiIn_O2_ph1"},  {-5, 0, 0, 0, 7, 1, "ThRGB_O2_ph1"},
-      {5, 0, 0, 0, 7, 1, "RPhi_O2_ph1"},     {0, 0, 0, 0, 19, 1, "FF1_O2_ph1"},    {3, 0, 0, 0, 28, 1, "FF10_O2_ph1"},
-      {0, 0, 0, 0, 64, 1, "FF46_O2_ph1"},    {-6, 0, 0, 1.5f, 6, 1, "Rmom_O2_ph1"}, {-6, 0, 0, 1.0f, 6, 1, "Rx_O2_ph1"},
-      {-1, 0, 0, 0, 10, 1, "IPhi_O2_ph1"},   {10, 0, 0, 0, 12, 1, "Mphas_O2_ph1"}, {4, 0, 0, 0, 15, 1, "ChRGB_O2_ph1"},
-      {0, 0, 0, 0, 18, 1, "bet23_O2_ph1"},   {5, 0, 0, 0, 9, 1, "PhCon_O2_ph1"},   {0, 0, 0, 0, 0, 1, ""},
+      {0, 0, 0, 0, 4, 1, "Biso_O2_ph1"},   {0, 0, 0, 0, 4, 12, "Biso_O2_ph12"},   {1, -2, 0, 0, 8, 1, "C3_O2_ph1"},
+      {1, 0, 2, 0, 8, 1, "HChi_O2_ph1"},   {0, 0, 2, 0, 11, 1, "PhiIn_O2_ph1"},   {-5, 0, 0, 0, 7, 1, "ThRGB_O2_ph1"},
+      {5, 0, 0, 0, 7, 1, "RPhi_O2_ph1"},   {0, 0, 0, 0, 19, 1, "FF1_O2_ph1"},     {3, 0, 0, 0, 28, 1, "FF10_O2_ph1"},
+      {0, 0, 0, 0, 64, 1, "FF46_O2_ph1"},  {-6, 0, 0, 1.5f, 6, 1, "Rmom_O2_ph1"}, {-6, 0, 0, 1.0f, 6, 1, "Rx_O2_ph1"},
+      {-1, 0, 0, 0, 10, 1, "IPhi_O2_ph1"}, {10, 0, 0, 0, 12, 1, "Mphas_O2_ph1"},  {4, 0, 0, 0, 15, 1, "ChRGB_O2_ph1"},
+      {0, 0, 0, 0, 18, 1, "bet23_O2_ph1"}, {5, 0, 0, 0, 9, 1, "PhCon_O2_ph1"},    {0, 0, 0, 0, 0, 1, ""},
   };
   for (const Case& c : cases) {
     Reset_Model(60, 1, 16);
@@ -91,14 +91,29 @@ TEST_F(Names, GlobalNamesAndTheirFormats) {
     std::string name;
   };
   const std::vector<Case> cases = {
-      {0, 1, 1, "Zero_pat1"},      {0, 2, 1, "SyCos_pat1"},         {0, 3, 1, "SySin_pat1"},
-      {0, 9, 1, "Lambda_pat1"},    {0, 13, 1, "Lambda_rat_pat1"},   {0, 14, 1, "Bck_0_pat1"},
-      {0, 23, 1, "Bck_9_pat1"},    {0, 24, 1, "Bck_10_pat1"},       {0, 114, 1, "Bck_100_pat1"},
-      {1, 2, 1, "Dtt1_pat1"},      {2, 3, 1, "Dtt2_pat1"},          {1, 9, 1, "TOF_2Theta_pat1"},
-      {0, 1, 12, "Zero_pat12"},    {0, 19, 12, "Bck_5_pat12"},      {10, 1, 1, "Laue_DEff_1_pat1"},
-      {10, 11, 1, "Laue_DEff_11_pat1"}, {10, 12, 1, "Laue_Abs_0_pat1"}, {10, 39, 1, "Laue_Abs_27_pat1"},
-      {10, 40, 1, "Laue_flux_0_pat1"}, {10, 150, 1, "Laue_flux_110_pat1"}, {10, 0, 1, ""},
-      {0, 0, 1, "GLB_unknown_pat1"}, {0, 0, 10, "GLB_unknown_pat10"},
+      {0, 1, 1, "Zero_pat1"},
+      {0, 2, 1, "SyCos_pat1"},
+      {0, 3, 1, "SySin_pat1"},
+      {0, 9, 1, "Lambda_pat1"},
+      {0, 13, 1, "Lambda_rat_pat1"},
+      {0, 14, 1, "Bck_0_pat1"},
+      {0, 23, 1, "Bck_9_pat1"},
+      {0, 24, 1, "Bck_10_pat1"},
+      {0, 114, 1, "Bck_100_pat1"},
+      {1, 2, 1, "Dtt1_pat1"},
+      {2, 3, 1, "Dtt2_pat1"},
+      {1, 9, 1, "TOF_2Theta_pat1"},
+      {0, 1, 12, "Zero_pat12"},
+      {0, 19, 12, "Bck_5_pat12"},
+      {10, 1, 1, "Laue_DEff_1_pat1"},
+      {10, 11, 1, "Laue_DEff_11_pat1"},
+      {10, 12, 1, "Laue_Abs_0_pat1"},
+      {10, 39, 1, "Laue_Abs_27_pat1"},
+      {10, 40, 1, "Laue_flux_0_pat1"},
+      {10, 150, 1, "Laue_flux_110_pat1"},
+      {10, 0, 1, ""},
+      {0, 0, 1, "GLB_unknown_pat1"},
+      {0, 0, 10, "GLB_unknown_pat10"},
   };
   for (const Case& c : cases) {
     PCR_Patterns[c.pattern].Uni = c.uni;
@@ -263,13 +278,13 @@ TEST_F(Names, EveryBuiltNameParsesBack) {
     int jbt, isy, hel, uni, npr, irf, mods, domains;
   };
   const std::vector<Model> models = {
-      {0, 0, 0, 0, 7, 0, 0, 0},    {1, 0, 0, 0, 11, 0, 0, 0},   {-1, 0, 1, 1, 5, 0, 100, 0}, {10, 0, 0, 2, 6, 0, 0, 0},
-      {-10, 0, 0, 0, 12, 4, 0, 2}, {1, -2, 0, 0, 7, 4, 0, 0},   {0, 0, 2, 1, 7, 4, 0, 0},    {4, 0, 0, 0, 7, 0, -150, 0},
-      {-4, 0, 0, 10, 7, 0, 0, 0},  {5, 0, 0, 0, 7, 0, 0, 0},    {-5, 0, 0, 0, 7, 0, 0, 0},   {6, 0, 0, 0, 7, 0, 0, 0},
-      {-6, 0, 0, 0, 7, 0, 0, 0},   {2, 0, 0, 0, 7, 0, 0, 0},    {15, 0, 0, 1, 7, 4, 0, 3},
+      {0, 0, 0, 0, 7, 0, 0, 0},    {1, 0, 0, 0, 11, 0, 0, 0}, {-1, 0, 1, 1, 5, 0, 100, 0}, {10, 0, 0, 2, 6, 0, 0, 0},
+      {-10, 0, 0, 0, 12, 4, 0, 2}, {1, -2, 0, 0, 7, 4, 0, 0}, {0, 0, 2, 1, 7, 4, 0, 0},    {4, 0, 0, 0, 7, 0, -150, 0},
+      {-4, 0, 0, 10, 7, 0, 0, 0},  {5, 0, 0, 0, 7, 0, 0, 0},  {-5, 0, 0, 0, 7, 0, 0, 0},   {6, 0, 0, 0, 7, 0, 0, 0},
+      {-6, 0, 0, 0, 7, 0, 0, 0},   {2, 0, 0, 0, 7, 0, 0, 0},  {15, 0, 0, 1, 7, 4, 0, 3},
   };
-  const std::set<std::string> unresolved_bases = {"Dom_x", "x-Lamb1_2", "Chir_frac", "ThCon_", "PhCon_", "Laue_",
-                                                  "Pop_"};
+  const std::set<std::string> unresolved_bases = {"Dom_x",  "x-Lamb1_2", "Chir_frac", "ThCon_",
+                                                  "PhCon_", "Laue_",     "Pop_"};
   auto unresolved = [&](const std::string& name) {
     for (const std::string& b : unresolved_bases)
       if (name.rfind(b, 0) == 0) return true;

@@ -36,8 +36,8 @@ TEST(CodeArithmetic, NumberAndMultiplierOfTheListedCodes) {
     int number;
     float multiplier;
   };
-  const std::vector<Case> cases = {{11.0f, 1, 1.0f},  {-21.0f, 2, -1.0f}, {30.5f, 3, 0.5f}, {20.0f, 2, 0.0f},
-                                   {0.0f, 0, 0.0f},   {1.0f, 0, 1.0f},    {-0.0f, 0, 0.0f}, {9.99f, 0, 9.99f},
+  const std::vector<Case> cases = {{11.0f, 1, 1.0f},   {-21.0f, 2, -1.0f}, {30.5f, 3, 0.5f}, {20.0f, 2, 0.0f},
+                                   {0.0f, 0, 0.0f},    {1.0f, 0, 1.0f},    {-0.0f, 0, 0.0f}, {9.99f, 0, 9.99f},
                                    {-30.5f, 3, -0.5f}, {605.0f, 60, 5.0f}};
   for (const Case& c : cases) {
     EXPECT_EQ(Code_Number(c.code), c.number) << c.code;
@@ -56,7 +56,7 @@ TEST_F(Codes, SharedParameterSeededByItsFirstPositiveItem) {
   const int a2 = Add_Atom(1, "O1", "O", 0, 0.4f, 0.5f, 0.6f);
   Atom_Code(a1, 1) = -30.5f;  // negative multiplier: never seeds
   Atom_Code(a2, 1) = 31.0f;
-  Atom_Code(a2, 2) = 9.99f;   // no number
+  Atom_Code(a2, 2) = 9.99f;  // no number
   Decode_Refinement_Codes();
   EXPECT_TRUE(Codes_Decoded);
   EXPECT_EQ(fs::FindFMT_Error_Code, 0);
@@ -261,8 +261,8 @@ TEST_F(Codes, AtomParameterKind) {
     float moment_imaginary;
     int kind;
   };
-  const std::vector<Case> cases = {{0, {0, 0}, 0, 0},  {0, {0, 2}, 0, 1}, {1, {1}, 0.5f, 2}, {4, {0}, 0.5f, 1},
-                                   {0, {4, 2}, 0, 3},  {-4, {0}, 0, 1}};
+  const std::vector<Case> cases = {{0, {0, 0}, 0, 0}, {0, {0, 2}, 0, 1}, {1, {1}, 0.5f, 2},
+                                   {4, {0}, 0.5f, 1}, {0, {4, 2}, 0, 3}, {-4, {0}, 0, 1}};
   for (const Case& c : cases) {
     Reset_Model();
     PCR_Phases[1].Jbt = c.jbt;
@@ -335,8 +335,8 @@ TEST_F(Codes, SphericalHelixBranches) {
   const float branch = 30.0f + std::acos(-(1.0f / std::tan(60.0f * 3.14159265f / 180.0f)) *
                                          (1.0f / std::tan(120.0f * 3.14159265f / 180.0f))) *
                                    57.2957795f;
-  const std::vector<Case> cases = {{60, 120, 120, branch}, {10, 170, 100, 30}, {0, 90, 90, 30},
-                                   {90, 180, 180, 30},     {20, 30, 110, 30}};
+  const std::vector<Case> cases = {
+      {60, 120, 120, branch}, {10, 170, 100, 30}, {0, 90, 90, 30}, {90, 180, 180, 30}, {20, 30, 110, 30}};
   for (const Case& c : cases) {
     Reset_Model();
     PCR_Phases[1].Jbt = -1;

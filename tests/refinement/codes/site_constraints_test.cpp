@@ -189,8 +189,9 @@ TEST(PositionConstraints, EveryWyckoffPositionSpansTheInvariantSubspace) {
     // Allowed shifts d: (R - I) d = 0 for every rotation of the site.
     std::vector<Row<3>> equations;
     for (const Rotation& R : site)
-      for (int i = 0; i < 3; ++i) equations.push_back({static_cast<double>(R[i][0] - (i == 0)), static_cast<double>(R[i][1] - (i == 1)),
-                           static_cast<double>(R[i][2] - (i == 2))});
+      for (int i = 0; i < 3; ++i)
+        equations.push_back({static_cast<double>(R[i][0] - (i == 0)), static_cast<double>(R[i][1] - (i == 1)),
+                             static_cast<double>(R[i][2] - (i == 2))});
     const int free = 3 - Rank_Of(equations);
 
     int counter = 7;
@@ -275,7 +276,8 @@ TEST(SiteConstraints, EveryPointOfEveryOrbitIsConstrainedAlike) {
           Row<6> unit{};
           unit[static_cast<std::size_t>(k)] = 1.0;
           const Row<6> t = Transform_Beta(R, unit);
-          for (int i = 0; i < 6; ++i) M[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = t[static_cast<std::size_t>(i)] - (i == k);
+          for (int i = 0; i < 6; ++i)
+            M[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = t[static_cast<std::size_t>(i)] - (i == k);
         }
         for (const Row<6>& row : M) beta_equations.push_back(row);
       }
@@ -333,8 +335,8 @@ TEST(BetaConstraints, EveryWyckoffPositionSpansTheInvariantTensors) {
       const Row<6> t = Transform_Beta(R, b);
       for (int i = 0; i < 6; ++i) ok = ok && std::fabs(t[i] - b[i]) < 1e-6;
     }
-    EXPECT_TRUE(ok) << "codes " << codes[0] << " " << codes[1] << " " << codes[2] << " " << codes[3] << " "
-                    << codes[4] << " " << codes[5];
+    EXPECT_TRUE(ok) << "codes " << codes[0] << " " << codes[1] << " " << codes[2] << " " << codes[3] << " " << codes[4]
+                    << " " << codes[5];
     if (!ok && ++failures > 20) break;
   }
 }

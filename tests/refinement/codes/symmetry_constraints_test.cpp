@@ -168,10 +168,10 @@ TEST_F(Constraints, CellCodesTieWhatTheMetricRequires) {
     std::string symbol;
     int laue;
   };
-  const std::vector<Case> cases = {{"P -1", 1},     {"P 1 2/m 1", 2}, {"P 2/m 1 1", 2},  {"P m m m", 3},
-                                   {"P 4/m", 4},    {"P 4/m m m", 5}, {"R -3:R", 6},     {"R -3 m:R", 7},
-                                   {"P -3", 8},     {"P -3 m 1", 9},  {"P -3 1 m", 10},  {"P 6/m", 11},
-                                   {"P 6/m m m", 12}, {"P m -3", 13}, {"P m -3 m", 14}};
+  const std::vector<Case> cases = {{"P -1", 1},       {"P 1 2/m 1", 2}, {"P 2/m 1 1", 2}, {"P m m m", 3},
+                                   {"P 4/m", 4},      {"P 4/m m m", 5}, {"R -3:R", 6},    {"R -3 m:R", 7},
+                                   {"P -3", 8},       {"P -3 m 1", 9},  {"P -3 1 m", 10}, {"P 6/m", 11},
+                                   {"P 6/m m m", 12}, {"P m -3", 13},   {"P m -3 m", 14}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
     Reset_Model();
@@ -346,7 +346,7 @@ TEST_F(Constraints, LabelsTypesAndPhaseSwitches) {
   EXPECT_GT(Code(fe, 3), 10.0f);
   EXPECT_FLOAT_EQ(Code(o, 1), 0.0f);
   EXPECT_GT(Code(o, 3), 10.0f);
-  EXPECT_GT(Code(o, 4), 10.0f);  // b_O1: Biso numbered
+  EXPECT_GT(Code(o, 4), 10.0f);                                // b_O1: Biso numbered
   for (int k : {1, 4, 5}) EXPECT_FLOAT_EQ(Code(cu, k), 0.0f);  // only the second FIX_ line counts
 }
 

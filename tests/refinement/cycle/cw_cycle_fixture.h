@@ -122,15 +122,15 @@ inline void Make_CW_Run(int nprof, float step = 0.02f) {
   ph.Npr[1] = nprof;
   ph.PAR.Fill(0.0f);
   const float a2 = 1.0f / (Cubic_A * Cubic_A);
-  ph.PAR(1, 1) = 2.0f;       // Scale
-  ph.PAR(3, 1) = 0.02f;      // U
-  ph.PAR(4, 1) = -0.015f;    // V
-  ph.PAR(5, 1) = 0.012f;     // W
+  ph.PAR(1, 1) = 2.0f;     // Scale
+  ph.PAR(3, 1) = 0.02f;    // U
+  ph.PAR(4, 1) = -0.015f;  // V
+  ph.PAR(5, 1) = 0.012f;   // W
   ph.PAR(6, 1) = ph.PAR(7, 1) = ph.PAR(8, 1) = a2;
   ph.PAR(17, 1) = nprof == 6 ? 1.7f : 0.4f;  // eta, or the Pearson exponent
   if (nprof == 7) {
-    ph.PAR(15, 1) = 0.01f;   // X
-    ph.PAR(16, 1) = 0.02f;   // Y
+    ph.PAR(15, 1) = 0.01f;  // X
+    ph.PAR(16, 1) = 0.02f;  // Y
   }
   if (nprof == 11) {
     ph.PAR(46, 1) = 0.03f;
@@ -140,7 +140,10 @@ inline void Make_CW_Run(int nprof, float step = 0.02f) {
   }
 
   // Reflections in order of position.
-  struct R { int h, k, l; float q; };
+  struct R {
+    int h, k, l;
+    float q;
+  };
   std::vector<R> list;
   for (int h = 0; h <= 4; ++h)
     for (int k = 0; k <= h; ++k)

@@ -29,7 +29,7 @@ float Point_Value(int i) {
 struct Profile_Case {
   int nprof;
   std::vector<Item> items;
-  float asym_limit;  // 2theta below which the asymmetry factor applies
+  float asym_limit;             // 2theta below which the asymmetry factor applies
   bool microstructure = false;  // cubic harmonic strain, quadratic size, quartic shifts
 };
 
@@ -69,10 +69,10 @@ std::vector<Item> Microstructure_Items(bool size) {
 }
 
 std::vector<Item> Common_Items() {
-  return {{"Scale", false, 1}, {"U", false, 3},      {"V", false, 4},      {"W", false, 5},
+  return {{"Scale", false, 1},   {"U", false, 3},          {"V", false, 4},           {"W", false, 5},
           {"G-Size", false, 34}, {"Zero", true, 1, 4e-3f}, {"SyCos", true, 2, 5e-3f}, {"SySin", true, 3, 5e-3f},
-          {"Bck_0", true, 14},  {"Bck_1", true, 15}, {"Bck_9", true, 23},  {"Asym1", false, 14},
-          {"Asym2", false, 35}, {"Asym3", false, 36}, {"Asym4", false, 37}, {"Shift-zero", false, 95, 4e-3f}};
+          {"Bck_0", true, 14},   {"Bck_1", true, 15},      {"Bck_9", true, 23},       {"Asym1", false, 14},
+          {"Asym2", false, 35},  {"Asym3", false, 36},     {"Asym4", false, 37},      {"Shift-zero", false, 95, 4e-3f}};
 }
 
 std::vector<Item> With(std::vector<Item> a, const std::vector<Item>& b) {
@@ -86,8 +86,8 @@ void Set_Shape_Values(int nprof) {
   ph.PAR(35, 1) = 0.01f;
   ph.PAR(36, 1) = 0.02f;
   ph.PAR(37, 1) = 0.005f;
-  ph.PAR(34, 1) = 0.003f;   // G-Size
-  ph.PAR(95, 1) = 0.01f;    // phase zero
+  ph.PAR(34, 1) = 0.003f;  // G-Size
+  ph.PAR(95, 1) = 0.01f;   // phase zero
   ph.Ph_Shift[1] = 1;
   PCR_Patterns[1].GLB[1] = 0.02f;
   PCR_Patterns[1].GLB[2] = 0.01f;
@@ -123,8 +123,7 @@ void Set_Shape_Values(int nprof) {
       ph.PAR(33, 1) = 0.1f;
       ph.PAR(50, 1) = 0.001f;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -208,18 +207,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Profile_Case{0, Common_Items(), 45.0f}, Profile_Case{1, Common_Items(), 45.0f},
         Profile_Case{2, Common_Items(), 45.0f}, Profile_Case{3, Common_Items(), 45.0f},
-        Profile_Case{4, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"Y", false, 16},
-                                              {"Shp1", false, 41}, {"Shp2", false, 42}}), 45.0f},
-        Profile_Case{5, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"LorStr", false, 33},
-                                              {"Bov", false, 2}}), 45.0f},
+        Profile_Case{
+            4,
+            With(Common_Items(),
+                 {{"Eta", false, 17}, {"X", false, 15}, {"Y", false, 16}, {"Shp1", false, 41}, {"Shp2", false, 42}}),
+            45.0f},
+        Profile_Case{
+            5, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"LorStr", false, 33}, {"Bov", false, 2}}),
+            45.0f},
         Profile_Case{6, With(Common_Items(), {{"MPears", false, 17}, {"X", false, 15}, {"Y", false, 16}}), 45.0f},
-        Profile_Case{7, With(Common_Items(), {{"X", false, 15}, {"Y", false, 16}, {"LorStr", false, 33},
-                                              {"S_L", false, 41, 1.5e-3f}, {"D_L", false, 42, 1.0e-3f}}), 45.0f},
-        Profile_Case{11, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"LorStr", false, 33},
-                                               {"U-Rght", false, 46}, {"V-Rght", false, 47}, {"W-Rght", false, 48},
-                                               {"EtaRght0", false, 49}, {"X-Rght", false, 50}}), 45.0f},
-        Profile_Case{12, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"LorStr", false, 33},
-                                               {"S_L", false, 41, 1.5e-3f}, {"D_L", false, 42, 1.0e-3f}}), 45.0f},
+        Profile_Case{7,
+                     With(Common_Items(), {{"X", false, 15},
+                                           {"Y", false, 16},
+                                           {"LorStr", false, 33},
+                                           {"S_L", false, 41, 1.5e-3f},
+                                           {"D_L", false, 42, 1.0e-3f}}),
+                     45.0f},
+        Profile_Case{11,
+                     With(Common_Items(), {{"Eta", false, 17},
+                                           {"X", false, 15},
+                                           {"LorStr", false, 33},
+                                           {"U-Rght", false, 46},
+                                           {"V-Rght", false, 47},
+                                           {"W-Rght", false, 48},
+                                           {"EtaRght0", false, 49},
+                                           {"X-Rght", false, 50}}),
+                     45.0f},
+        Profile_Case{12,
+                     With(Common_Items(), {{"Eta", false, 17},
+                                           {"X", false, 15},
+                                           {"LorStr", false, 33},
+                                           {"S_L", false, 41, 1.5e-3f},
+                                           {"D_L", false, 42, 1.0e-3f}}),
+                     45.0f},
         Profile_Case{105, With(Microstructure_Items(false), {{"LorStr", false, 33}}), 0.0f, true},
         Profile_Case{107, With(Microstructure_Items(true), {{"LorStr", false, 33}, {"X", false, 15}}), 0.0f, true}),
     [](const ::testing::TestParamInfo<Profile_Case>& info) {
@@ -230,8 +250,12 @@ INSTANTIATE_TEST_SUITE_P(
 // against a difference of the position itself.
 TEST(CW_Reflections, CellCoefficientsMoveThePositionAsItsDifference) {
   testing::Make_CW_Run(5);
-  testing::Refine({{"Cell_A", false, 6}, {"Cell_B", false, 7}, {"Cell_C", false, 8}, {"Cell_D", false, 9},
-                   {"Cell_E", false, 10}, {"Cell_F", false, 11}});
+  testing::Refine({{"Cell_A", false, 6},
+                   {"Cell_B", false, 7},
+                   {"Cell_C", false, 8},
+                   {"Cell_D", false, 9},
+                   {"Cell_E", false, 10},
+                   {"Cell_F", false, 11}});
   Prepare_CW_Ring();
   const int nr = PCR.Phase_Pattern_Count[1][1];
   int g = 0, l = 0;
@@ -253,7 +277,8 @@ TEST(CW_Reflections, CellCoefficientsMoveThePositionAsItsDifference) {
       v = v0;
       Calc_Reflection_Params_CW(k, 1, g, l);
       const double numeric = (up - down) / (2.0 * h);
-      EXPECT_NEAR(analytic, numeric, 2.0e-3 * std::fabs(numeric) + 1.0e-2) << "reflection " << k << " coefficient " << c;
+      EXPECT_NEAR(analytic, numeric, 2.0e-3 * std::fabs(numeric) + 1.0e-2)
+          << "reflection " << k << " coefficient " << c;
     }
   }
 }
@@ -268,8 +293,8 @@ TEST(CW_Reflections, SpecialReflectionsReadTheirOwnBlock) {
   Calc_Reflection_Params_CW(k, 1, g, l);
   const float plain = Refl_Arrays.REFS(k, 2, 1), width = Refl_Arrays.HALFG(k, 1);
   const int first = ph.PAR_Last_Used + 1;
-  ph.PAR(first, 1) = 0.0f;         // DHG2
-  ph.PAR(first + 2, 1) = 0.125f;   // Shft
+  ph.PAR(first, 1) = 0.0f;        // DHG2
+  ph.PAR(first + 2, 1) = 0.125f;  // Shft
   Refl_Arrays.SPEC_REF(k, 1) = 1;
   Refl_Arrays.ICOD(k, 1) = 1;
   Calc_Reflection_Params_CW(k, 1, g, l);

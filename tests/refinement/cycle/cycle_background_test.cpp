@@ -14,8 +14,8 @@ namespace {
 
 struct Background_Case {
   std::string name;
-  int nba;        // signed Nba
-  bool points;    // refined interpolation points
+  int nba;                   // signed Nba
+  bool points;               // refined interpolation points
   std::vector<int> refined;  // B_j refined, numbered 1..
 };
 
@@ -93,15 +93,14 @@ TEST_P(Background_Derivatives, AgreeWithCentralDifferences) {
   for (std::size_t q = 1; q <= bc.refined.size(); ++q) EXPECT_GT(moved[q], 0) << bc.name << " B_" << bc.refined[q - 1];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, Background_Derivatives,
-    ::testing::Values(Background_Case{"Polynomial", 0, false, {1, 2, 5, 9, 10, 11, 12}},
-                      Background_Case{"DampedSines", -1, false, {1, 3, 13, 15, 18, 19, 21, 24}},
-                      Background_Case{"Cosines", -4, false, {1, 2, 7, 18}},
-                      Background_Case{"Chebyshev", -5, false, {1, 2, 12, 24}},
-                      Background_Case{"Points", 6, true, {1, 2, 3, 4, 5, 6}},
-                      Background_Case{"FileCurve", 1, false, {1, 2, 3, 4}}),
-    [](const ::testing::TestParamInfo<Background_Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, Background_Derivatives,
+                         ::testing::Values(Background_Case{"Polynomial", 0, false, {1, 2, 5, 9, 10, 11, 12}},
+                                           Background_Case{"DampedSines", -1, false, {1, 3, 13, 15, 18, 19, 21, 24}},
+                                           Background_Case{"Cosines", -4, false, {1, 2, 7, 18}},
+                                           Background_Case{"Chebyshev", -5, false, {1, 2, 12, 24}},
+                                           Background_Case{"Points", 6, true, {1, 2, 3, 4, 5, 6}},
+                                           Background_Case{"FileCurve", 1, false, {1, 2, 3, 4}}),
+                         [](const ::testing::TestParamInfo<Background_Case>& info) { return info.param.name; });
 
 // With 377 points the appended point at Thmax carries the last height, and the first profile
 // coefficient (slot 378 of the heights) is not touched.

@@ -42,17 +42,20 @@ void Make_ED_Run(int nprof) {
   pat.GLB[15] = -10.0f;
   pat.Dtt1_Total = pat.GLB[2];
   pat.Dtt2_Total = pat.GLB[3];
-  ph.PAR(3, 1) = 1.0e-4f;   // U
-  ph.PAR(4, 1) = 6.0e-4f;   // V
-  ph.PAR(5, 1) = 0.012f;    // W
-  ph.PAR(34, 1) = 0.002f;   // G-Size
-  ph.PAR(2, 1) = 0.3f;      // overall B
+  ph.PAR(3, 1) = 1.0e-4f;                          // U
+  ph.PAR(4, 1) = 6.0e-4f;                          // V
+  ph.PAR(5, 1) = 0.012f;                           // W
+  ph.PAR(34, 1) = 0.002f;                          // G-Size
+  ph.PAR(2, 1) = 0.3f;                             // overall B
   ph.PAR(15, 1) = nprof == 7 ? 2.0e-3f : 4.0e-3f;  // X
-  ph.PAR(16, 1) = 0.05f;    // Y
-  ph.PAR(17, 1) = 0.3f;     // Shape1
-  ph.PAR(33, 1) = 0.2f;     // LorStr
+  ph.PAR(16, 1) = 0.05f;                           // Y
+  ph.PAR(17, 1) = 0.3f;                            // Shape1
+  ph.PAR(33, 1) = 0.2f;                            // LorStr
   const float a2 = ph.PAR(6, 1);
-  struct R { int h, k, l; float q; };
+  struct R {
+    int h, k, l;
+    float q;
+  };
   std::vector<R> list;
   for (int h = 0; h <= 4; ++h)
     for (int k = 0; k <= h; ++k)
@@ -129,9 +132,9 @@ struct ED_Case {
 };
 
 std::vector<Item> ED_Common() {
-  return {{"Scale", false, 1},  {"Bov", false, 2},        {"U", false, 3, 2e-6f},   {"V", false, 4},
-          {"W", false, 5},      {"G-Size", false, 34},    {"Zero", true, 1, 4e-3f}, {"StE1", true, 2, 0.05f},
-          {"StE2", true, 3, 0.05f}, {"Cell_A", false, 6, 1e-5f}, {"Bck_0", true, 14}, {"Bck_1", true, 15}};
+  return {{"Scale", false, 1},      {"Bov", false, 2},           {"U", false, 3, 2e-6f},   {"V", false, 4},
+          {"W", false, 5},          {"G-Size", false, 34},       {"Zero", true, 1, 4e-3f}, {"StE1", true, 2, 0.05f},
+          {"StE2", true, 3, 0.05f}, {"Cell_A", false, 6, 1e-5f}, {"Bck_0", true, 14},      {"Bck_1", true, 15}};
 }
 
 std::vector<Item> With(std::vector<Item> a, const std::vector<Item>& b) {
@@ -201,8 +204,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ED_Case{7, With(ED_Common(), {{"X", false, 15}, {"Y", false, 16}, {"LorStr", false, 33}})},
                       ED_Case{105, {{"Str1", false, 18}, {"Str2", false, 19}, {"Shf1", false, 64, 0.01f}}, true},
                       ED_Case{107,
-                              {{"Str1", false, 18}, {"Str2", false, 19}, {"Shf1", false, 64, 0.01f},
-                               {"Size1", false, 51}, {"Size4", false, 54}, {"LorStr", false, 33}},
+                              {{"Str1", false, 18},
+                               {"Str2", false, 19},
+                               {"Shf1", false, 64, 0.01f},
+                               {"Size1", false, 51},
+                               {"Size4", false, 54},
+                               {"LorStr", false, 33}},
                               true}),
     [](const ::testing::TestParamInfo<ED_Case>& info) {
       return "Profile" + std::to_string(info.param.nprof % 100) + (info.param.microstructure ? "Microstructure" : "");

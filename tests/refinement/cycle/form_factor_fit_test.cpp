@@ -140,8 +140,8 @@ TEST(Gaussian_Fit, InternationalTablesCurvesAreReproducedWithinOnePercent) {
     EXPECT_FLOAT_EQ(k[10], k[1] + k[3] + k[5] + k[7] + k[9]) << name;
     for (std::size_t l = 0; l < c.s.size(); ++l) {
       const float x = c.s[l] * c.s[l];
-      const float model =
-          k[1] * std::exp(-k[2] * x) + k[3] * std::exp(-k[4] * x) + k[5] * std::exp(-k[6] * x) + k[7] * std::exp(-k[8] * x) + k[9];
+      const float model = k[1] * std::exp(-k[2] * x) + k[3] * std::exp(-k[4] * x) + k[5] * std::exp(-k[6] * x) +
+                          k[7] * std::exp(-k[8] * x) + k[9];
       EXPECT_NEAR(model, c.f[l], 0.01f * c.f[l]) << name << " at sin(theta)/lambda " << c.s[l];
     }
     EXPECT_NEAR(k[10], c.f[0], 0.01f * c.f[0]) << name;

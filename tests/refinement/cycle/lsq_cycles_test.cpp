@@ -85,15 +85,27 @@ const float A0 = 1.0f / (testing::Cubic_A * testing::Cubic_A);
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, Refine_Back,
-    ::testing::Values(
-        Refine_Case{5,
-                    {{"Scale", false, 1}, {"Zero", true, 1}, {"Cell", false, 6}, {"U", false, 3}, {"V", false, 4},
-                     {"W", false, 5}, {"Eta", false, 17}, {"Bck_0", true, 14}, {"Bck_1", true, 15}},
-                    {0.2f, 0.015f, 0.0008f * A0, 0.01f, -0.004f, 0.003f, 0.1f, 15.0f, 4.0f}},
-        Refine_Case{7,
-                    {{"Scale", false, 1}, {"Zero", true, 1}, {"Cell", false, 6}, {"U", false, 3}, {"W", false, 5},
-                     {"X", false, 15}, {"Y", false, 16}, {"Bck_0", true, 14}},
-                    {-0.2f, -0.01f, -0.0005f * A0, 0.01f, 0.003f, 0.01f, 0.01f, -10.0f}}),
+    ::testing::Values(Refine_Case{5,
+                                  {{"Scale", false, 1},
+                                   {"Zero", true, 1},
+                                   {"Cell", false, 6},
+                                   {"U", false, 3},
+                                   {"V", false, 4},
+                                   {"W", false, 5},
+                                   {"Eta", false, 17},
+                                   {"Bck_0", true, 14},
+                                   {"Bck_1", true, 15}},
+                                  {0.2f, 0.015f, 0.0008f * A0, 0.01f, -0.004f, 0.003f, 0.1f, 15.0f, 4.0f}},
+                      Refine_Case{7,
+                                  {{"Scale", false, 1},
+                                   {"Zero", true, 1},
+                                   {"Cell", false, 6},
+                                   {"U", false, 3},
+                                   {"W", false, 5},
+                                   {"X", false, 15},
+                                   {"Y", false, 16},
+                                   {"Bck_0", true, 14}},
+                                  {-0.2f, -0.01f, -0.0005f * A0, 0.01f, 0.003f, 0.01f, 0.01f, -10.0f}}),
     [](const ::testing::TestParamInfo<Refine_Case>& info) { return "Profile" + std::to_string(info.param.nprof); });
 
 // NCY 0 runs no cycle: the pattern of the model is calculated once (the same as a
@@ -178,12 +190,14 @@ TEST(LSQ_Cycles, FirstNegativeShiftIsNotDamped) {
 // Shifts over three cycles for one parameter: a reversal of at least 0.75 times the accepted
 // shift is halved, and the next cycle compares with the accepted shift, not the halved one.
 TEST(LSQ_Cycles, OscillatingShiftsAreHalvedAgainstTheLastAcceptedShift) {
-  struct Step { float shift, applied; };
+  struct Step {
+    float shift, applied;
+  };
   const std::vector<std::vector<Step>> cases = {
-      {{-2.0f, -2.0f}, {1.6f, 0.8f}, {1.7f, 0.85f}},                // both reversals against -2
-      {{-2.0f, -2.0f}, {1.4f, 1.4f}, {-1.2f, -0.6f}},               // |1.4| < 1.5 accepted
-      {{3.0f, 3.0f}, {2.0f, 2.0f}, {-1.6f, -0.8f}, {-1.6f, -0.8f}}, // 1.6 >= 0.75 x 2, twice
-      {{0.0f, 0.0f}, {-5.0f, -5.0f}},                               // nothing to damp against
+      {{-2.0f, -2.0f}, {1.6f, 0.8f}, {1.7f, 0.85f}},                 // both reversals against -2
+      {{-2.0f, -2.0f}, {1.4f, 1.4f}, {-1.2f, -0.6f}},                // |1.4| < 1.5 accepted
+      {{3.0f, 3.0f}, {2.0f, 2.0f}, {-1.6f, -0.8f}, {-1.6f, -0.8f}},  // 1.6 >= 0.75 x 2, twice
+      {{0.0f, 0.0f}, {-5.0f, -5.0f}},                                // nothing to damp against
   };
   for (const auto& steps : cases) {
     std::vector<float> previous(2, 0.0f);
@@ -265,8 +279,8 @@ TEST(LSQ_Cycles, FitykPseudoVoigtPatternRefinesToItsCellAndWidths) {
   ph.PAR(17, 1) = s * cg / (s * cg + (1.0f - s) * cl);
   const float a0 = 1.0f / (testing::Cubic_A * testing::Cubic_A);
   const std::vector<float> truth = {a0, 0.02f, -0.015f, 0.012f, 50.0f};
-  const std::vector<Item> items = {{"Cell", false, 6}, {"U", false, 3}, {"V", false, 4}, {"W", false, 5},
-                                   {"Bck_0", true, 14}};
+  const std::vector<Item> items = {
+      {"Cell", false, 6}, {"U", false, 3}, {"V", false, 4}, {"W", false, 5}, {"Bck_0", true, 14}};
   testing::Refine(items);
   for (int slot : {7, 8}) {
     ph.PAR_Aux(slot, 1) = ph.PAR_Aux(6, 1);

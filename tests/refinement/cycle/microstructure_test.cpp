@@ -92,7 +92,8 @@ void check_derivatives(const Evaluate& value, int first_slot, int count, const s
 }
 
 void fill_parameters(int first_slot, int count, float base) {
-  for (int i = 1; i <= count; ++i) PCR_Phases[Ph].PAR(first_slot + i - 1, Pat) = base * (1.0f + 0.37f * i) * (i % 2 ? 1 : -1);
+  for (int i = 1; i <= count; ++i)
+    PCR_Phases[Ph].PAR(first_slot + i - 1, Pat) = base * (1.0f + 0.37f * i) * (i % 2 ? 1 : -1);
 }
 
 const float Hkl[][3] = {{1, 2, 3}, {3, -1, 2}, {2, 2, 1}, {0, 1, 4}};
@@ -130,17 +131,28 @@ TEST(Strain, QuarticHarmonicAndCellSpreadDerivatives) {
     int str, model, laue, count;
     Cell6 cell;
   } cases[] = {
-      {1, 1, 1, 15, {5.1f, 6.3f, 7.7f, 81.0f, 95.0f, 103.0f}}, {1, 2, 2, 9, {5.1f, 6.3f, 7.7f, 90, 104, 90}},
-      {1, -2, 2, 9, {5.1f, 6.3f, 7.7f, 90, 90, 104}},           {1, 3, 3, 6, {5.1f, 6.3f, 7.7f, 90, 90, 90}},
-      {1, 5, 5, 4, {4.2f, 4.2f, 7.7f, 90, 90, 90}},             {1, 7, 7, 4, {4.2f, 4.2f, 9.7f, 90, 90, 120}},
-      {1, 12, 12, 3, {4.2f, 4.2f, 9.7f, 90, 90, 120}},          {1, 14, 14, 2, {4.2f, 4.2f, 4.2f, 90, 90, 90}},
-      {4, 1, 1, 6, {5.1f, 6.3f, 7.7f, 81.0f, 95.0f, 103.0f}},  {4, 2, 2, 9, {5.1f, 6.3f, 7.7f, 90, 104, 90}},
-      {4, -2, 2, 9, {5.1f, 6.3f, 7.7f, 90, 90, 104}},           {4, 3, 3, 6, {5.1f, 6.3f, 7.7f, 90, 90, 90}},
-      {4, 4, 4, 8, {4.2f, 4.2f, 7.7f, 90, 90, 90}},             {4, 5, 5, 6, {4.2f, 4.2f, 7.7f, 90, 90, 90}},
-      {4, 6, 6, 5, {4.2f, 4.2f, 9.7f, 90, 90, 120}},            {4, 9, 9, 7, {4.2f, 4.2f, 9.7f, 90, 90, 120}},
-      {4, 11, 11, 6, {4.2f, 4.2f, 9.7f, 90, 90, 120}},          {4, 12, 12, 5, {4.2f, 4.2f, 9.7f, 90, 90, 120}},
-      {4, 13, 13, 5, {4.2f, 4.2f, 4.2f, 90, 90, 90}},           {4, 14, 14, 4, {4.2f, 4.2f, 4.2f, 90, 90, 90}},
-      {2, 0, 12, 3, {4.2f, 4.2f, 9.7f, 90, 90, 120}},           {3, 0, 2, 10, {5.1f, 6.3f, 7.7f, 90, 104, 90}},
+      {1, 1, 1, 15, {5.1f, 6.3f, 7.7f, 81.0f, 95.0f, 103.0f}},
+      {1, 2, 2, 9, {5.1f, 6.3f, 7.7f, 90, 104, 90}},
+      {1, -2, 2, 9, {5.1f, 6.3f, 7.7f, 90, 90, 104}},
+      {1, 3, 3, 6, {5.1f, 6.3f, 7.7f, 90, 90, 90}},
+      {1, 5, 5, 4, {4.2f, 4.2f, 7.7f, 90, 90, 90}},
+      {1, 7, 7, 4, {4.2f, 4.2f, 9.7f, 90, 90, 120}},
+      {1, 12, 12, 3, {4.2f, 4.2f, 9.7f, 90, 90, 120}},
+      {1, 14, 14, 2, {4.2f, 4.2f, 4.2f, 90, 90, 90}},
+      {4, 1, 1, 6, {5.1f, 6.3f, 7.7f, 81.0f, 95.0f, 103.0f}},
+      {4, 2, 2, 9, {5.1f, 6.3f, 7.7f, 90, 104, 90}},
+      {4, -2, 2, 9, {5.1f, 6.3f, 7.7f, 90, 90, 104}},
+      {4, 3, 3, 6, {5.1f, 6.3f, 7.7f, 90, 90, 90}},
+      {4, 4, 4, 8, {4.2f, 4.2f, 7.7f, 90, 90, 90}},
+      {4, 5, 5, 6, {4.2f, 4.2f, 7.7f, 90, 90, 90}},
+      {4, 6, 6, 5, {4.2f, 4.2f, 9.7f, 90, 90, 120}},
+      {4, 9, 9, 7, {4.2f, 4.2f, 9.7f, 90, 90, 120}},
+      {4, 11, 11, 6, {4.2f, 4.2f, 9.7f, 90, 90, 120}},
+      {4, 12, 12, 5, {4.2f, 4.2f, 9.7f, 90, 90, 120}},
+      {4, 13, 13, 5, {4.2f, 4.2f, 4.2f, 90, 90, 90}},
+      {4, 14, 14, 4, {4.2f, 4.2f, 4.2f, 90, 90, 90}},
+      {2, 0, 12, 3, {4.2f, 4.2f, 9.7f, 90, 90, 120}},
+      {3, 0, 2, 10, {5.1f, 6.3f, 7.7f, 90, 104, 90}},
       {1, 0, 3, 10, {5.1f, 6.3f, 7.7f, 90, 90, 90}},
   };
   for (const Case& c : cases) {
@@ -150,7 +162,8 @@ TEST(Strain, QuarticHarmonicAndCellSpreadDerivatives) {
     fill_parameters(18, c.count, c.str == 4 ? 0.3f : 0.02f);
     if (c.str != 1 && c.str != 4) {
       // Cell spread: deviations then correlation angles in degrees.
-      for (int i = 1; i <= c.count; ++i) PCR_Phases[Ph].PAR(17 + i, Pat) = i <= (c.laue >= 6 ? 2 : 4) ? 0.01f * i : 20.0f + 7.0f * i;
+      for (int i = 1; i <= c.count; ++i)
+        PCR_Phases[Ph].PAR(17 + i, Pat) = i <= (c.laue >= 6 ? 2 : 4) ? 0.01f * i : 20.0f + 7.0f * i;
     }
     for (const auto& r : Hkl) {
       const float q = q_of(m, r[0], r[1], r[2]);
@@ -281,9 +294,9 @@ Vec3f row_times(const Vec3f& h, const quellix::Mat3i& r) {
 TEST(Microstructure, HarmonicAndQuarticTermsAreInvariantUnderTheLaueClass) {
   struct Case {
     const char* group;
-    int laue;     // Laue-class number for the strain models
-    int size;     // the size model of the same lattice (0: none)
-    int shift;    // the generalised shift model of the class
+    int laue;   // Laue-class number for the strain models
+    int size;   // the size model of the same lattice (0: none)
+    int shift;  // the generalised shift model of the class
     Cell6 cell;
   } cases[] = {
       {"P -1", 1, 22, 101, {5.1f, 6.3f, 7.7f, 81.0f, 95.0f, 103.0f}},
@@ -405,10 +418,10 @@ TEST(Size, ModelsAndDerivatives) {
     int model;
     float h, k, l;
     bool broadened;
-  } parity[] = {{10, 2, 0, 0, true},  {10, 1, 0, 1, true},  {10, 1, 0, 0, false}, {10, 1, 1, 1, false},
+  } parity[] = {{10, 2, 0, 0, true},   {10, 1, 0, 1, true},   {10, 1, 0, 0, false},  {10, 1, 1, 1, false},
                 {-14, 1, 1, 1, false}, {-14, 2, 0, 0, false}, {-14, 2, 2, 2, false}, {-14, 1, 1, 0, true},
-                {-14, 2, 1, 0, true},  {2, 0, 0, 3, true},   {2, 0, 1, 3, false},  {9, 1, 3, 0, true},
-                {9, 1, 2, 0, false},   {13, 2, 1, 0, true},  {13, 1, 1, 0, false}};
+                {-14, 2, 1, 0, true},  {2, 0, 0, 3, true},    {2, 0, 1, 3, false},   {9, 1, 3, 0, true},
+                {9, 1, 2, 0, false},   {13, 2, 1, 0, true},   {13, 1, 1, 0, false}};
   for (const Parity& c : parity) {
     ph.Size_Model = c.model;
     Calc_Anisotropic_Size(Pat, 1, 1, c.h, c.k, c.l, Ph, wz, q_of(m, c.h, c.k, c.l), m, nullptr);
@@ -477,7 +490,8 @@ TEST(Shift, ModelsAndDerivatives) {
   // Generalised forms: linear in the coefficients, derivatives exact in every slot used.
   struct Case {
     int mods, first, count;
-  } cases[] = {{101, 1, 21}, {102, 1, 15}, {-102, 1, 15}, {103, 1, 12}, {105, 1, 10}, {107, 1, 10}, {112, 1, 9}, {114, 1, 8}};
+  } cases[] = {{101, 1, 21}, {102, 1, 15}, {-102, 1, 15}, {103, 1, 12},
+               {105, 1, 10}, {107, 1, 10}, {112, 1, 9},   {114, 1, 8}};
   fill_parameters(64, 21, 0.02f);
   for (const Case& c : cases) {
     ph.ModS = c.mods;
@@ -554,8 +568,8 @@ TEST(Shift, SelectiveConditionsAndReflectionCoefficients) {
     return s;
   };
   EXPECT_NEAR(shift(1, 0, 0), 0.02f * g / q_of(m, 1, 0, 0) * 0.3f, 1e-6f);  // odd sum
-  EXPECT_EQ(shift(1, 1, 0), 0.0f);                                            // even, not zero
-  EXPECT_EQ(shift(1, -1, 0), 0.0f);                                           // t = 0 with m != r
+  EXPECT_EQ(shift(1, 1, 0), 0.0f);                                          // even, not zero
+  EXPECT_EQ(shift(1, -1, 0), 0.0f);                                         // t = 0 with m != r
   // Modulus 0: holds when t = r.
   ph.Shift_Cond(4, 1) = 0;
   ph.Shift_Cond(5, 1) = 3;

@@ -97,12 +97,12 @@ TEST_P(OptimisedModes, GiveTheGeneralPatternAndNormalEquations) {
   PCR_Patterns[1].AsyLim = 45.0f;
   PCR_Phases[1].PAR(14, 1) = 0.05f;  // Asym1
   if (c.nprof != 5) {
-    PCR_Phases[1].PAR(41, 1) = 0.02f;  // S_L
+    PCR_Phases[1].PAR(41, 1) = 0.02f;   // S_L
     PCR_Phases[1].PAR(42, 1) = 0.015f;  // D_L
   }
-  std::vector<Item> items = {{"Scale", false, 1}, {"U", false, 3}, {"V", false, 4}, {"W", false, 5},
-                             {"A", false, 6},     {"X", false, 15}, {"Asym1", false, 14}, {"Zero", true, 1},
-                             {"B1", true, 14}};
+  std::vector<Item> items = {{"Scale", false, 1},  {"U", false, 3},   {"V", false, 4},
+                             {"W", false, 5},      {"A", false, 6},   {"X", false, 15},
+                             {"Asym1", false, 14}, {"Zero", true, 1}, {"B1", true, 14}};
   if (c.nprof == 5 || c.nprof == 12) items.push_back({"Eta", false, 17});
   if (c.nprof == 7) items.push_back({"Y", false, 16});
   if (c.extras) {
@@ -112,7 +112,8 @@ TEST_P(OptimisedModes, GiveTheGeneralPatternAndNormalEquations) {
     items.push_back({"Shift-zero", false, 95});
     ph.Layer_Axis = 3;
     ph.Phase_Cell.Rec_Lengths = {1.0f / Cubic_A, 1.0f / Cubic_A, 1.0f / Cubic_A};
-    for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) Refl_Arrays.GGI(k, 1) = 1.0e-3f * static_cast<float>(k % 4);
+    for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k)
+      Refl_Arrays.GGI(k, 1) = 1.0e-3f * static_cast<float>(k % 4);
     PCR_Patterns[1].Iwg = 2;
   }
   Refine(items);
@@ -155,10 +156,10 @@ TEST(SweepThreads, EveryThreadCountGivesTheOnePassSums) {
     Make_Structure_Phase(0);
     PCR_Patterns[1].AsyLim = 60.0f;
     PCR_Patterns[1].Wdt = 20.0f;
-    PCR_Phases[1].PAR(14, 1) = 0.05f;  // Asym1
+    PCR_Phases[1].PAR(14, 1) = 0.05f;   // Asym1
     PCR_Phases[1].PAR(41, 1) = 0.02f;   // S_L
     PCR_Phases[1].PAR(42, 1) = 0.015f;  // D_L
-    std::vector<Item> items = {{"Scale", false, 1}, {"U", false, 3}, {"W", false, 5},    {"A", false, 6},
+    std::vector<Item> items = {{"Scale", false, 1},  {"U", false, 3},   {"W", false, 5}, {"A", false, 6},
                                {"Asym1", false, 14}, {"Zero", true, 1}, {"B1", true, 14}};
     if (c.nprof == 7) {
       items.push_back({"S_L", false, 41});
@@ -295,8 +296,8 @@ TEST(OptimisedShapeDeathTest, OtherProfilesStopTheRun) {
   Make_CW_Run(5);
   Profile_Point_State.Iph = 1;
   Profile_Point_State.Fwhm = 0.3f;
-  EXPECT_EXIT(Calc_Profile_Function_Opt(1, 6, 0.1f), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; },
-              "");
+  EXPECT_EXIT(
+      Calc_Profile_Function_Opt(1, 6, 0.1f), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; }, "");
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ TEST(PeakShapes, NumericalProfileInterpolatesAndBlendsTables) {
   for (int d = 1; d <= 5; ++d) {
     t.Grid[d] = grid[d];
     t.Values[d][1] = 1.0f - std::fabs(grid[d]) * 0.5f;  // triangle of height 1
-    t.Values[d][2] = 2.0f * t.Values[d][1];            // twice as high
+    t.Values[d][2] = 2.0f * t.Values[d][1];             // twice as high
   }
   t.Positions[1] = 20.0f;
   t.Positions[2] = 60.0f;
@@ -220,7 +220,7 @@ TEST(PeakShapes, NumericalProfileInterpolatesAndBlendsTables) {
     Profile_Point_State.Delta = delta;
     return Calc_Profile_Function(Pat, 8, delta * delta / (h * h), T);
   };
-  EXPECT_NEAR(at(0.25f, 20.0f), (1.0f - 0.25f) / h, 1e-6f);       // u = 0.5 on table 1
+  EXPECT_NEAR(at(0.25f, 20.0f), (1.0f - 0.25f) / h, 1e-6f);         // u = 0.5 on table 1
   EXPECT_NEAR(at(0.25f, 40.0f), 1.5f * (1.0f - 0.25f) / h, 1e-6f);  // halfway between the tables
   EXPECT_NEAR(at(0.25f, 90.0f), 2.0f * (1.0f - 0.25f) / h, 1e-6f);  // beyond the last table: the last
   EXPECT_EQ(at(1.1f, 20.0f), 0.0f);                                 // u = 2.2: outside the grid

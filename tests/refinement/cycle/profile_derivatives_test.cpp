@@ -52,13 +52,12 @@ struct TCH_Point {
 
 TEST(TCH_Profile_Derivatives, EachQuantityTakesTheShapeDerivativeOfItsOwnQuantity) {
   testing::Make_CW_Run(7);
-  for (const TCH_Point& c : std::vector<TCH_Point>{{0.12f, 0.05f, 4.0f, 4.03f},
-                                                   {0.08f, 0.2f, 6.0f, 5.8f},
-                                                   {0.3f, 0.01f, 2.5f, 2.75f}}) {
+  for (const TCH_Point& c :
+       std::vector<TCH_Point>{{0.12f, 0.05f, 4.0f, 4.03f}, {0.08f, 0.2f, 6.0f, 5.8f}, {0.3f, 0.01f, 2.5f, 2.75f}}) {
     Refl_Arrays.HALFG(1, 1) = c.hg;
     Refl_Arrays.HALFL(1, 1) = c.hl;
-    const CW_Ring_Slot slot = Unit_Slot({Q_Intensity, Q_Gauss2, Q_Lorentz, Q_Peak_Shift, Q_Refl_Position, Q_SL,
-                                         Q_Asym_Fa, Q_Eta});
+    const CW_Ring_Slot slot =
+        Unit_Slot({Q_Intensity, Q_Gauss2, Q_Lorentz, Q_Peak_Shift, Q_Refl_Position, Q_SL, Q_Asym_Fa, Q_Eta});
     Bind_Deriv();
     const float rs = 3.0f;
     const float omega = TCH_Omega(c.hg, c.hl, c.T, c.x);

@@ -126,10 +126,12 @@ TEST(Order_Reflections, ListsTheMergedReflectionsAndThePoints) {
   PCR_Patterns[1].Ls2 = 1;
   Order_Reflections(1, PCR_Patterns[1].NPTS);
   const std::string out = files.Text(7);
-  EXPECT_NE(out.find(" No.  Code    H   K   L  Phase      Hw           2THETA/TOF   \n"), std::string::npos) << out.substr(0, 400);
+  EXPECT_NE(out.find(" No.  Code    H   K   L  Phase      Hw           2THETA/TOF   \n"), std::string::npos)
+      << out.substr(0, 400);
   EXPECT_NE(out.find(" Pattern from    15.0000 to   95.0000 in steps of   0.0200   2theta  \n"), std::string::npos)
       << out.substr(0, 2000);
-  EXPECT_NE(out.find("     2theta         Ytotal         Backg         Ynet      Variance  K11  K21\n"), std::string::npos);
+  EXPECT_NE(out.find("     2theta         Ytotal         Backg         Ynet      Variance  K11  K21\n"),
+            std::string::npos);
   // One line per reflection and per point.
   std::size_t lines = 0;
   for (char c : out) lines += c == '\n';

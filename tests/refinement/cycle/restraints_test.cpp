@@ -79,7 +79,8 @@ void check_gradient(float chi2, float sigma, float target, const std::function<f
     coordinate(p) = keep;
     const double m = (p == 5) ? -1.0 : 1.0;
     const double expected = w * d * m * (up - dn) / (2.0 * e);
-    EXPECT_NEAR(vx[static_cast<std::size_t>(p)], expected, 2e-3 * std::fabs(expected) + 1e-6) << what << " parameter " << p;
+    EXPECT_NEAR(vx[static_cast<std::size_t>(p)], expected, 2e-3 * std::fabs(expected) + 1e-6)
+        << what << " parameter " << p;
   }
 }
 

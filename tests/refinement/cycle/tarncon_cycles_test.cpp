@@ -135,7 +135,8 @@ TEST_F(Tarncon_Cycles, ProfileMatchingOfTheExampleConverges) {
     pcr.replace(at, from.size(), to);
   };
   replace("   1   0   0 0.0 0.0 1.0   0   0", "   1   0   0 0.0 0.0 1.0   2   0");
-  replace("                  0.00     0.00     0.00    41.00      0.00", "                  0.00     0.00     0.00     0.00      0.00");
+  replace("                  0.00     0.00     0.00    41.00      0.00",
+          "                  0.00     0.00     0.00     0.00      0.00");
   replace("     1.00000     0.000     0.000", "     0.00000     0.000     0.000");
   replace("      4    !Number of refined parameters", "      3    !Number of refined parameters");
   std::ofstream(dir_ / "si.pcr") << pcr;
@@ -190,7 +191,10 @@ TEST_F(Tarncon_Cycles, StopFileRequestsEndTheCycles) {
     const int status = Run({"si", "si.dat"});
     const std::string out = Read(dir_ / "stdout.txt");
     EXPECT_NE(out.find(c.expected), std::string::npos) << out;
-    EXPECT_NE(out.find(" => Stop file tarnvale.tmp asks: " + std::string(std::string(quellix::strings::Trim_Blanks(c.request)))), std::string::npos) << out;
+    EXPECT_NE(out.find(" => Stop file tarnvale.tmp asks: " +
+                       std::string(std::string(quellix::strings::Trim_Blanks(c.request)))),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("Convergence reached at this CYCLE"), std::string::npos) << out;
     EXPECT_EQ(out.find("Conv. not yet reached"), out.rfind("Conv. not yet reached")) << "one cycle only";
     if (c.final_output) {
@@ -271,7 +275,8 @@ TEST_F(Tarncon_Cycles, LsTwoFiveWritesTheStructureFileAfterEachCycle) {
       const std::string orx = Read(dir_ / "si1.orx");
       EXPECT_NE(orx.find("!Title: Si"), std::string::npos) << orx;
       EXPECT_NE(orx.find("SPACEG F d 3 m"), std::string::npos) << orx;
-      EXPECT_NE(orx.find("CELL     5.431000    5.431000    5.431000  90.0000  90.0000  90.0000"), std::string::npos) << orx;
+      EXPECT_NE(orx.find("CELL     5.431000    5.431000    5.431000  90.0000  90.0000  90.0000"), std::string::npos)
+          << orx;
       EXPECT_NE(orx.find("ATOM Si      Si      0.12500  0.12500  0.12500"), std::string::npos) << orx;
     } else {
       EXPECT_FALSE(fs::exists(dir_ / "si1.orx")) << out;

@@ -79,11 +79,11 @@ inline void Make_TOF_Run(int nprof) {
   pat.Dtt1_Total = pat.GLB[2];
   pat.Dtt2_Total = pat.GLB[3];
   if (nprof == 10) {
-    pat.GLB[4] = -3.0f;     // Zerot
-    pat.GLB[5] = 6990.0f;   // Dtt1t
-    pat.GLB[6] = 5.0f;      // Dtt2t
-    pat.GLB[7] = 0.95f;     // x-cross (1/d)
-    pat.GLB[8] = 4.0f;      // Width
+    pat.GLB[4] = -3.0f;    // Zerot
+    pat.GLB[5] = 6990.0f;  // Dtt1t
+    pat.GLB[6] = 5.0f;     // Dtt2t
+    pat.GLB[7] = 0.95f;    // x-cross (1/d)
+    pat.GLB[8] = 4.0f;     // Width
     pat.Dtt1t_Total = pat.GLB[5];
     pat.Dtt2t_Total = pat.GLB[6];
   }
@@ -97,14 +97,14 @@ inline void Make_TOF_Run(int nprof) {
   ph.Npr[1] = nprof;
   ph.PAR.Fill(0.0f);
   const float a2 = 1.0f / (Cubic_A * Cubic_A);
-  ph.PAR(1, 1) = 2.0f;                                   // Scale
-  ph.PAR(3, 1) = 3.0f;                                   // Sig-2
-  ph.PAR(4, 1) = 40.0f;                                  // Sig-1
-  ph.PAR(5, 1) = 4.0f;                                   // Sig-0
+  ph.PAR(1, 1) = 2.0f;   // Scale
+  ph.PAR(3, 1) = 3.0f;   // Sig-2
+  ph.PAR(4, 1) = 40.0f;  // Sig-1
+  ph.PAR(5, 1) = 4.0f;   // Sig-0
   ph.PAR(6, 1) = ph.PAR(7, 1) = ph.PAR(8, 1) = a2;
-  ph.PAR(46, 1) = 0.5f;                                  // Gam-2
-  ph.PAR(47, 1) = 2.0f;                                  // Gam-1
-  ph.PAR(48, 1) = 0.3f;                                  // Gam-0
+  ph.PAR(46, 1) = 0.5f;  // Gam-2
+  ph.PAR(47, 1) = 2.0f;  // Gam-1
+  ph.PAR(48, 1) = 0.3f;  // Gam-0
   switch (nprof) {
     case 9:
       ph.PAR(14, 1) = 0.02f;   // Alpha0
@@ -113,26 +113,28 @@ inline void Make_TOF_Run(int nprof) {
       ph.PAR(37, 1) = 0.005f;  // Beta1
       break;
     case 13:
-      ph.PAR(14, 1) = 1.0f;    // Alpha0
-      ph.PAR(36, 1) = 2.0f;    // Alpha1
-      ph.PAR(35, 1) = 30.0f;   // Beta0
-      ph.PAR(37, 1) = 30.0f;   // Kappa
+      ph.PAR(14, 1) = 1.0f;   // Alpha0
+      ph.PAR(36, 1) = 2.0f;   // Alpha1
+      ph.PAR(35, 1) = 30.0f;  // Beta0
+      ph.PAR(37, 1) = 30.0f;  // Kappa
       break;
     case 10:
-      ph.PAR(14, 1) = 1.0f;    // Alpha0
-      ph.PAR(36, 1) = 2.0f;    // Alpha1
-      ph.PAR(35, 1) = 20.0f;   // Beta0
-      ph.PAR(37, 1) = 10.0f;   // Beta1
-      ph.PAR(60, 1) = 6.0f;    // Alph0t
-      ph.PAR(62, 1) = 2.0f;    // Alph1t
-      ph.PAR(61, 1) = 40.0f;   // Beta0t
-      ph.PAR(63, 1) = 5.0f;    // Beta1t
+      ph.PAR(14, 1) = 1.0f;   // Alpha0
+      ph.PAR(36, 1) = 2.0f;   // Alpha1
+      ph.PAR(35, 1) = 20.0f;  // Beta0
+      ph.PAR(37, 1) = 10.0f;  // Beta1
+      ph.PAR(60, 1) = 6.0f;   // Alph0t
+      ph.PAR(62, 1) = 2.0f;   // Alph1t
+      ph.PAR(61, 1) = 40.0f;  // Beta0t
+      ph.PAR(63, 1) = 5.0f;   // Beta1t
       break;
-    default:
-      break;
+    default: break;
   }
 
-  struct R { int h, k, l; float q; };
+  struct R {
+    int h, k, l;
+    float q;
+  };
   std::vector<R> list;
   for (int h = 0; h <= 6; ++h)
     for (int k = 0; k <= h; ++k)

@@ -106,10 +106,21 @@ void Set_Layers_And_Special_Blocks() {
 const float Cell_Step = 2.5e-5f;
 
 std::vector<Item> Common_Items() {
-  return {{"Scale", false, 1},  {"Zero", true, 1, 1.0f}, {"Dtt1", true, 2, 1.0f}, {"Sig-2", false, 3},
-          {"Sig-1", false, 4},  {"Sig-0", false, 5},     {"G-Size", false, 34, 0.3f}, {"Gam-2", false, 46},
-          {"Gam-1", false, 47}, {"Gam-0", false, 48},    {"LStr", false, 49, 0.05f}, {"Cell_A", false, 6, Cell_Step},
-          {"Cell_C", false, 8, Cell_Step}, {"Bck_0", true, 14}, {"Bck_1", true, 15}};
+  return {{"Scale", false, 1},
+          {"Zero", true, 1, 1.0f},
+          {"Dtt1", true, 2, 1.0f},
+          {"Sig-2", false, 3},
+          {"Sig-1", false, 4},
+          {"Sig-0", false, 5},
+          {"G-Size", false, 34, 0.3f},
+          {"Gam-2", false, 46},
+          {"Gam-1", false, 47},
+          {"Gam-0", false, 48},
+          {"LStr", false, 49, 0.05f},
+          {"Cell_A", false, 6, Cell_Step},
+          {"Cell_C", false, 8, Cell_Step},
+          {"Bck_0", true, 14},
+          {"Bck_1", true, 15}};
 }
 
 std::vector<Item> With(std::vector<Item> a, const std::vector<Item>& b) {
@@ -202,34 +213,72 @@ INSTANTIATE_TEST_SUITE_P(
         Profile_Case{"PseudoVoigt7", 7, With(Common_Items(), {{"Dtt2", true, 3, 1.5f}})},
         Profile_Case{"BackToBack9", 9, With(With(Common_Items(), Exponential_Items), {{"Dtt2", true, 3, 1.5f}})},
         Profile_Case{"BackToBack9Gaussian", 9,
-                     With(Exponential_Items, {{"Scale", false, 1}, {"Zero", true, 1, 1.0f}, {"Sig-1", false, 4},
-                                              {"Cell_A", false, 6, Cell_Step}, {"Gam-0", false, 48, 1.0e-4f}}),
+                     With(Exponential_Items, {{"Scale", false, 1},
+                                              {"Zero", true, 1, 1.0f},
+                                              {"Sig-1", false, 4},
+                                              {"Cell_A", false, 6, Cell_Step},
+                                              {"Gam-0", false, 48, 1.0e-4f}}),
                      false, true},
         Profile_Case{"Moderator13", 13, With(With(Common_Items(), Exponential_Items), {{"Dtt2", true, 3, 1.5f}})},
         Profile_Case{"TwoRegimes10", 10,
-                     With(With(Common_Items(), Exponential_Items),
-                          {{"Zerot", true, 4, 1.0f}, {"Dtt1t", true, 5, 1.0f}, {"Dtt2t", true, 6, 1.0f},
-                           {"x-cross", true, 7, 0.015f}, {"Width", true, 8, 0.08f}, {"Alph0t", false, 60},
-                           {"Beta0t", false, 61}, {"Alph1t", false, 62}, {"Beta1t", false, 63}})},
-        Profile_Case{"Microstructure9", 9,
-                     {{"Str1", false, 18}, {"Str2", false, 19}, {"LorStr", false, 33}, {"Size1", false, 51},
-                      {"Size4", false, 54}, {"Shf1", false, 64, 0.01f}},
+                     With(With(Common_Items(), Exponential_Items), {{"Zerot", true, 4, 1.0f},
+                                                                    {"Dtt1t", true, 5, 1.0f},
+                                                                    {"Dtt2t", true, 6, 1.0f},
+                                                                    {"x-cross", true, 7, 0.015f},
+                                                                    {"Width", true, 8, 0.08f},
+                                                                    {"Alph0t", false, 60},
+                                                                    {"Beta0t", false, 61},
+                                                                    {"Alph1t", false, 62},
+                                                                    {"Beta1t", false, 63}})},
+        Profile_Case{"Microstructure9",
+                     9,
+                     {{"Str1", false, 18},
+                      {"Str2", false, 19},
+                      {"LorStr", false, 33},
+                      {"Size1", false, 51},
+                      {"Size4", false, 54},
+                      {"Shf1", false, 64, 0.01f}},
                      true},
         // A small Kappa: the pulse's mixing ratio moves with d, and so with the cell.
-        Profile_Case{"Moderator13SmallKappa", 13,
+        Profile_Case{"Moderator13SmallKappa",
+                     13,
                      {{"Cell_A", false, 6, Cell_Step}, {"Cell_C", false, 8, Cell_Step}, {"Kappa", false, 37}},
-                     false, false, false, 0, 8.0f},
-        Profile_Case{"CosineBackground9", 9,
+                     false,
+                     false,
+                     false,
+                     0,
+                     8.0f},
+        Profile_Case{"CosineBackground9",
+                     9,
                      {{"Scale", false, 1}, {"Bck_0", true, 14}, {"Bck_2", true, 16}, {"Bck_5", true, 19}},
-                     false, false, false, -4},
-        Profile_Case{"DampedSineBackground9", 9,
-                     {{"Bck_0", true, 14}, {"Bck_3", true, 17}, {"A_1", true, 26}, {"A_2", true, 27},
-                      {"R_1", true, 32, 2.0e-3f}, {"R_2", true, 33, 2.0e-3f}},
-                     false, false, false, -1},
-        Profile_Case{"LayersAndSpecialBlocks13", 13,
-                     {{"Dtt1", true, 2, 1.0f}, {"Cell_C", false, 8, Cell_Step}, {"DHG2", false, 98}, {"DHLo", false, 99},
-                      {"Shft", false, 100, 1.0f}, {"DUS1", false, 101}, {"DYG2", false, 102}},
-                     false, false, true}),
+                     false,
+                     false,
+                     false,
+                     -4},
+        Profile_Case{"DampedSineBackground9",
+                     9,
+                     {{"Bck_0", true, 14},
+                      {"Bck_3", true, 17},
+                      {"A_1", true, 26},
+                      {"A_2", true, 27},
+                      {"R_1", true, 32, 2.0e-3f},
+                      {"R_2", true, 33, 2.0e-3f}},
+                     false,
+                     false,
+                     false,
+                     -1},
+        Profile_Case{"LayersAndSpecialBlocks13",
+                     13,
+                     {{"Dtt1", true, 2, 1.0f},
+                      {"Cell_C", false, 8, Cell_Step},
+                      {"DHG2", false, 98},
+                      {"DHLo", false, 99},
+                      {"Shft", false, 100, 1.0f},
+                      {"DUS1", false, 101},
+                      {"DYG2", false, 102}},
+                     false,
+                     false,
+                     true}),
     [](const ::testing::TestParamInfo<Profile_Case>& info) { return info.param.name; });
 
 }  // namespace
@@ -373,7 +422,8 @@ TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
         const double numeric = (4.0 * diff(0.5f * step) - diff(step)) / 3.0;
         const double m = 0.5 * std::fabs(centre_at(v0 + 0.5f * step) - centre_at(v0 - 0.5f * step));
         const double rounding = 2.0 * 1.2e-7 * t / m * std::fabs(numeric);
-        EXPECT_NEAR(analytic, numeric, 1.0e-3 * std::fabs(numeric) + rounding + 1.0e-5 * std::fabs(Point_Value(i)) / step)
+        EXPECT_NEAR(analytic, numeric,
+                    1.0e-3 * std::fabs(numeric) + rounding + 1.0e-5 * std::fabs(Point_Value(i)) / step)
             << "reflection " << k << " point " << i << " component " << c;
         ++checked;
       }
@@ -436,7 +486,8 @@ TEST(TOF_Reflections, CellEntriesFollowTheWidthsAndCoefficients) {
     const TOF_Quantity kinds[4] = {TQ_Variance, TQ_Gamma, TQ_Alpha, TQ_Beta};
     for (int j = 0; j < 4; ++j) {
       const double numeric = (up[static_cast<std::size_t>(j)] - down[static_cast<std::size_t>(j)]) / (2.0 * h);
-      EXPECT_NEAR(entry[kinds[j]], numeric, 2.0e-3 * std::fabs(numeric) + 1.0e-6 * std::fabs(up[static_cast<std::size_t>(j)]) / h)
+      EXPECT_NEAR(entry[kinds[j]], numeric,
+                  2.0e-3 * std::fabs(numeric) + 1.0e-6 * std::fabs(up[static_cast<std::size_t>(j)]) / h)
           << "reflection " << k << " quantity " << j;
     }
   }

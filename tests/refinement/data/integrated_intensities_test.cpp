@@ -33,12 +33,9 @@ TEST(Becker_Coppens, Coefficients_Of_The_Published_Type_I_Fits) {
     float c, a_gauss, b_gauss, a_lorentz, b_lorentz;
   };
   const Row rows[] = {
-      {1.0f, 1.30f, -0.005f, 0.31f, 0.1375f},
-      {0.75f, 1.075f, 0.00125f, 0.23875f, 0.15f},
-      {0.5f, 0.88f, 0.0075f, 0.1675f, 0.1375f},
-      {0.0f, 0.58f, 0.02f, 0.025f, 0.0f},
-      {-0.5f, 0.40f, 0.0325f, -0.1175f, 0.225f},
-      {-1.0f, 0.34f, 0.045f, -0.26f, 0.45f},
+      {1.0f, 1.30f, -0.005f, 0.31f, 0.1375f},    {0.75f, 1.075f, 0.00125f, 0.23875f, 0.15f},
+      {0.5f, 0.88f, 0.0075f, 0.1675f, 0.1375f},  {0.0f, 0.58f, 0.02f, 0.025f, 0.0f},
+      {-0.5f, 0.40f, 0.0325f, -0.1175f, 0.225f}, {-1.0f, 0.34f, 0.045f, -0.26f, 0.45f},
   };
   for (const Row& r : rows) {
     EXPECT_NEAR(Calc_BC_A_Gauss(r.c), r.a_gauss, 1e-6) << r.c;
@@ -56,8 +53,11 @@ TEST(Lorentz_Absorption, Factor_By_Kind_Absorption_And_Polarisation) {
     int kind;
     float cos2m, K, muR, theta;
   };
-  const Row rows[] = {{0, 0.0f, 0.0f, 0.0f, 30.0f}, {0, 0.0f, 0.5f, 0.0f, 45.0f}, {2, 0.8f, 0.0f, 0.3f, 20.0f},
-                      {1, 0.8f, 0.5f, 1.2f, 35.0f}, {-1, 0.0f, 0.0f, 0.5f, 60.0f}};
+  const Row rows[] = {{0, 0.0f, 0.0f, 0.0f, 30.0f},
+                      {0, 0.0f, 0.5f, 0.0f, 45.0f},
+                      {2, 0.8f, 0.0f, 0.3f, 20.0f},
+                      {1, 0.8f, 0.5f, 1.2f, 35.0f},
+                      {-1, 0.0f, 0.0f, 0.5f, 60.0f}};
   for (const Row& r : rows) {
     const double q = std::pow(std::sin(r.theta * deg), 2), cth = std::cos(r.theta * deg);
     const double absorption = std::exp(-(1.7133 - 0.0368 * q) * r.muR + (0.0927 + 0.375 * q) * r.muR * r.muR);
@@ -66,7 +66,8 @@ TEST(Lorentz_Absorption, Factor_By_Kind_Absorption_And_Polarisation) {
     if (r.kind == 0 || r.kind == 2) pol = r.K > 0 ? 1 - r.K + r.K * c2 : 1 + c2 * r.cos2m;
     const double expected = absorption * pol / (std::sin(r.theta * deg) * std::sin(2 * r.theta * deg));
     float f = 0.0f;
-    ASSERT_TRUE(Calc_LP_Absorption_Factor(r.kind, r.cos2m, r.K, r.muR, static_cast<float>(q), static_cast<float>(cth), f));
+    ASSERT_TRUE(
+        Calc_LP_Absorption_Factor(r.kind, r.cos2m, r.K, r.muR, static_cast<float>(q), static_cast<float>(cth), f));
     EXPECT_NEAR(f, expected, 1e-5 * expected) << r.kind << " " << r.theta;
   }
   // theta = 45, K = 0.5: the polarisation factor is 0.5.
@@ -102,8 +103,8 @@ TEST(Int_Format, Format_Line_Real_Count_And_Extension) {
 
 TEST(Int_Format, Records_Of_Each_Layout_And_Unreadable_Ones) {
   Int_Record r;
-  ASSERT_TRUE(Read_Int_Record("   1   2  -3     100.5000       2.2500  2  0.1000  0.2000  0.3000", "(3i4,2f13.4,i3,4f8.4)",
-                              Int_Record_Variant::A, r));
+  ASSERT_TRUE(Read_Int_Record("   1   2  -3     100.5000       2.2500  2  0.1000  0.2000  0.3000",
+                              "(3i4,2f13.4,i3,4f8.4)", Int_Record_Variant::A, r));
   EXPECT_EQ(r.h, 1);
   EXPECT_EQ(r.l, -3);
   EXPECT_FLOAT_EQ(r.f2, 100.5f);
@@ -219,7 +220,8 @@ TEST(Read_Integrated_Intensities, F_Data_Become_F2_And_Unit_Weights_Divide_By_Me
 TEST(Read_Integrated_Intensities, Second_Phase_Lands_Below_The_First_And_Phase_Nine_Codes_Negative) {
   Reader_Run run(9);
   for (int k = 2; k <= 8; ++k) PCR_Phases[static_cast<std::size_t>(k)].Irf[1] = 0;
-  const std::string body = "1.5400 0 0\n   1   2   3      10.0000       1.0000  1\n   2   0   0      10.0000       1.0000  1\n";
+  const std::string body =
+      "1.5400 0 0\n   1   2   3      10.0000       1.0000  1\n   2   0   0      10.0000       1.0000  1\n";
   run.Read(1, Header + body);
   run.Read(9, Header + "1.5400 0 0\n   1   2   3      20.0000       1.0000  1\n");
   const int top = Run_Dimensions.MaxREFLX;
@@ -238,11 +240,13 @@ TEST(Read_Integrated_Intensities, Second_Phase_Lands_Below_The_First_And_Phase_N
 
 TEST(Read_Integrated_Intensities, Flipping_Ratios_With_UB_Per_Phase_Polarisation) {
   Reader_Run run(2);
-  run.Read(1, "Flipping\n(3i4,2f10.4,i3,5f8.4)\n1.0 2 0 0.0 0.0 1\n1 0 0\n0 1 0\n0 0 1\n"
-              "   1   1   1    1.2000    0.0100  1  0.1000  0.2000  0.3000\n"
-              "   1   0   0    1.0000    0.0100  1  0.1000  0.2000  0.3000\n");
-  run.Read(2, "Flipping\n(3i4,2f10.4,i3,5f8.4)\n1.0 2 0 0.9 0.8 0\n"
-              "   1   1   0    0.8000    0.0100  1  0.5000  0.1000  0.2000  0.3000\n");
+  run.Read(1,
+           "Flipping\n(3i4,2f10.4,i3,5f8.4)\n1.0 2 0 0.0 0.0 1\n1 0 0\n0 1 0\n0 0 1\n"
+           "   1   1   1    1.2000    0.0100  1  0.1000  0.2000  0.3000\n"
+           "   1   0   0    1.0000    0.0100  1  0.1000  0.2000  0.3000\n");
+  run.Read(2,
+           "Flipping\n(3i4,2f10.4,i3,5f8.4)\n1.0 2 0 0.9 0.8 0\n"
+           "   1   1   0    0.8000    0.0100  1  0.5000  0.1000  0.2000  0.3000\n");
   const int top = Run_Dimensions.MaxREFLX;
   EXPECT_FLOAT_EQ(Integrated_Data[1][1].polarp, 1.0f);
   EXPECT_FLOAT_EQ(Integrated_Data[1][1].polarm, 1.0f);
@@ -264,7 +268,10 @@ TEST(Read_Integrated_Intensities, Flipping_Ratios_With_UB_Per_Phase_Polarisation
 TEST(Read_Integrated_Intensities, Extinction_Kind_Computes_Argument_And_Lorentzian_Coefficients) {
   Reader_Run run;
   // (2 2 2) of a = 4 at 1.54: sin theta = 0.666, 2theta = 83.6; (3 2 2): 2theta = 105.
-  run.Read(1, Header + "1.5400 0 0 0 0 0 2\n   2   2   2      10.0000       1.0000  1\n   3   2   2      10.0000       1.0000  1\n");
+  run.Read(
+      1,
+      Header +
+          "1.5400 0 0 0 0 0 2\n   2   2   2      10.0000       1.0000  1\n   3   2   2      10.0000       1.0000  1\n");
   const int top = Run_Dimensions.MaxREFLX;
   const float V = 64.0f;
   for (int i = 0; i < 2; ++i) {
@@ -280,11 +287,14 @@ TEST(Read_Integrated_Intensities, Extinction_Kind_Computes_Argument_And_Lorentzi
 
 TEST(Read_Integrated_Intensities, Indices_Beyond_The_Code_Are_Refused) {
   Reader_Run run;
-  run.Read(1, "T\n(3i5,2f10.2,i3)\n1.54 0 0\n  200    0    0     10.00      1.00  1\n    1    0    0     10.00      1.00  1\n");
+  run.Read(
+      1,
+      "T\n(3i5,2f10.2,i3)\n1.54 0 0\n  200    0    0     10.00      1.00  1\n    1    0    0     10.00      1.00  1\n");
   EXPECT_EQ(Integrated_Data[1][1].Nref, 1);
   const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(Run_Dimensions.MaxREFLX, 1));
   EXPECT_EQ(c.h, 1);
-  EXPECT_TRUE(Has_Line(run.files.Text(7), " -> Reflection: (   200     0     0) has indices outside -128..127 and is not used"));
+  EXPECT_TRUE(Has_Line(run.files.Text(7),
+                       " -> Reflection: (   200     0     0) has indices outside -128..127 and is not used"));
 }
 
 // Found by fuzzing: a sigma written as "0.1+34" reads as 1e33, whose square overflowed the
@@ -310,8 +320,9 @@ TEST(Read_Integrated_Intensities, Values_Beyond_Single_Precision_Squares_Are_Ref
     EXPECT_EQ(Integrated_Data[1][1].Nref, r.kept ? 2 : 1) << r.record;
     EXPECT_TRUE(std::isfinite(SX_Statistics[1][1].MeanVariance)) << r.record;
     EXPECT_TRUE(std::isfinite(SX_Statistics[1][1].SumF2w)) << r.record;
-    EXPECT_EQ(Has_Line(run.files.Text(7), " -> Reflection: (   2   0   0) has a value or sigma out of range and is not used"),
-              !r.kept)
+    EXPECT_EQ(
+        Has_Line(run.files.Text(7), " -> Reflection: (   2   0   0) has a value or sigma out of range and is not used"),
+        !r.kept)
         << r.record;
   }
 }
@@ -329,7 +340,8 @@ TEST(Read_Integrated_Intensities, No_Observation_Gives_A_Unit_Mean_Variance) {
 TEST(SX_R_Factors, Zero_Sums_Give_Zero_Factors) {
   Reader_Run run;
   PCR_Phases[1].Rmub[1] = 100.0f;
-  run.Read(1, Header + "1.5400 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0       5.0000       1.0000  1\n");
+  run.Read(
+      1, Header + "1.5400 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0       5.0000       1.0000  1\n");
   PAR(1, 1, 1) = 1.0f;
   for (int mode : {2, 0}) {
     Calc_SX_R_Factors(1, 1, mode);
@@ -350,8 +362,9 @@ TEST(SX_R_Factors, Zero_Sums_Give_Zero_Factors) {
 // chi-square only above 0.1, and the scale of crystallographic domains.
 TEST(SX_R_Factors, Weights_Chi2_Scaling_And_Domain_Scales) {
   Reader_Run run;
-  run.Read(1, Header + "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n   1   1   0      50.0000       1.0000  1\n"
-                       "   1   1   1      20.0000       1.0000  2\n");
+  run.Read(1, Header +
+                  "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n   1   1   0      50.0000       1.0000  1\n"
+                  "   1   1   1      20.0000       1.0000  2\n");
   const int top = Run_Dimensions.MaxREFLX;
   const float ff[3] = {90.0f, 55.0f, 20.0f};
   for (int i = 0; i < 3; ++i) {
@@ -371,11 +384,10 @@ TEST(SX_R_Factors, Weights_Chi2_Scaling_And_Domain_Scales) {
     return (fo - fc) * (fo - fc) / (s * s + 0.01f * m * m);
   };
   const Row rows[] = {
-      {0, 0.0f, 0.0f, 50.0f / 3.0f},
-      {2, 0.0f, 0.0f, (p2(100, 90, 2) + p2(50, 55, 1)) / 3.0f},
-      {0, 1.0f, 0.05f, 50.0f / 3.0f},          // a previous chi-square of 0.05 scales nothing
-      {0, 1.0f, 2.0f, 50.0f / 3.0f / 2.0f},    // one of 2 doubles every variance
-      {0, 0.9f, 2.0f, 50.0f / 3.0f},           // Rmuc 0.9 is not above 0.9
+      {0, 0.0f, 0.0f, 50.0f / 3.0f},        {2, 0.0f, 0.0f, (p2(100, 90, 2) + p2(50, 55, 1)) / 3.0f},
+      {0, 1.0f, 0.05f, 50.0f / 3.0f},        // a previous chi-square of 0.05 scales nothing
+      {0, 1.0f, 2.0f, 50.0f / 3.0f / 2.0f},  // one of 2 doubles every variance
+      {0, 0.9f, 2.0f, 50.0f / 3.0f},         // Rmuc 0.9 is not above 0.9
   };
   for (const Row& r : rows) {
     PCR_Patterns[1].Iwg = r.iwg;
@@ -390,8 +402,8 @@ TEST(SX_R_Factors, Weights_Chi2_Scaling_And_Domain_Scales) {
   PCR_Phases[1].N_Domains = 2;
   PAR(1, 1, 1) = 2.0f;
   PAR(1, 2, 1) = 0.25f;
-  Refl_Arrays.FF(top, 1) = 200.0f;     // 2 x 0.25 x 200 = 100
-  Refl_Arrays.FF(top - 1, 1) = 100.0f; // 50
+  Refl_Arrays.FF(top, 1) = 200.0f;            // 2 x 0.25 x 200 = 100
+  Refl_Arrays.FF(top - 1, 1) = 100.0f;        // 50
   Refl_Arrays.FF(top - 2, 1) = 20.0f / 1.5f;  // domain 2: 2 x 0.75 x 13.33 = 20
   Calc_SX_R_Factors(1, 1, 2);
   EXPECT_NEAR(st.Chi2_Intens, 0.0f, 1e-5);
@@ -402,8 +414,9 @@ TEST(SX_R_Factors, Weights_Chi2_Scaling_And_Domain_Scales) {
 // the pattern's plot: observed, calculated, sin(theta)/lambda; an excluded one does not.
 TEST(SX_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
   Reader_Run run;
-  run.Read(1, Header + "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n   1   1   0      50.0000       1.0000  0\n"
-                       "   1   1   1      20.0000       1.0000  1\n");
+  run.Read(1, Header +
+                  "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n   1   1   0      50.0000       1.0000  0\n"
+                  "   1   1   1      20.0000       1.0000  1\n");
   const int top = Run_Dimensions.MaxREFLX;
   for (int i = 0; i < 3; ++i) {
     Refl_Arrays.FF(top - i, 1) = 10.0f * static_cast<float>(i + 1);
@@ -438,7 +451,8 @@ TEST(SX_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
 // final pass, whichever routine (single-crystal or Laue) starts it; a new run starts it anew.
 TEST(SX_R_Factors, Bad_Reflection_File_Has_A_Block_Per_Final_Pass_And_Restarts_Per_Run) {
   Reader_Run run;
-  run.Read(1, Header + "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n   1   1   0      50.0000       1.0000  1\n");
+  run.Read(
+      1, Header + "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n   1   1   0      50.0000       1.0000  1\n");
   const int top = Run_Dimensions.MaxREFLX;
   for (int i = 0; i < 2; ++i) {
     Refl_Arrays.FF(top - i, 1) = 40.0f;
@@ -477,7 +491,8 @@ TEST(Read_Integrated_Intensities, Companions_Only_Where_Their_Codes_Can_Be_Kept)
   // 199 points, 200 reflection slots: the top slot has no companion code, the next one has.
   Reader_Run run(1, 200, 199);
   PAR(1, 35, 1) = 0.1f;
-  run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
+  run.Read(1,
+           Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
   EXPECT_EQ(Integrated_Data[1][1].Nref, 2);
   EXPECT_EQ(Integrated_Data[1][1].Companions, 1);
   EXPECT_EQ(Companion_Code(200, 1), 0);
@@ -490,7 +505,8 @@ TEST(Read_Integrated_Intensities, Companions_Only_Where_Their_Codes_Can_Be_Kept)
 TEST(Read_Integrated_Intensities, Slots_Below_The_Profile_Points_Are_Accepted) {
   Reader_Run run(1, 1000, 500);
   PCR_Patterns[1].NPTS = 300;
-  run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
+  run.Read(1,
+           Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
   EXPECT_EQ(Integrated_Data[1][1].Nref, 2);
 }
 
@@ -498,8 +514,9 @@ TEST(Read_Integrated_Intensities, Slots_Below_The_Profile_Points_Are_Accepted) {
 TEST(Read_Integrated_Intensities, A_Pattern_Without_Profile_Holds_More_Reflections_Than_Points) {
   Reader_Run run(1, 200, 2);
   PCR_Patterns[1].NPTS = 0;
-  run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n"
-                       "   1   1   1      10.0000       1.0000  1\n");
+  run.Read(1, Header +
+                  "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n"
+                  "   1   1   1      10.0000       1.0000  1\n");
   EXPECT_EQ(Integrated_Data[1][1].Nref, 3);
 }
 
@@ -510,7 +527,9 @@ TEST(Read_Integrated_Intensities_Death, Slots_Reaching_The_Profile_Points_Stop) 
         testing::Boxes_To_Stderr();
         Reader_Run run(1, 200, 300);
         PCR_Patterns[1].NPTS = 299;  // points 1..299; the two slots use points 299 and 300
-        run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
+        run.Read(
+            1, Header +
+                   "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
       },
       ::testing::ExitedWithCode(1), "Too many reflections");
 }
@@ -526,7 +545,8 @@ TEST(Read_Integrated_Intensities_Death, Broken_Files_Stop_With_Their_Messages) {
   const Row rows[] = {
       {"T\n! no format anywhere\n", 1, "Error reading the format item in the integrated intensity file"},
       {"T\n(3i4,2f13.4,i3,4f8.4)\n1.54 0 0 0 0 2\n", 1, "Illegal UB-matrix switch"},
-      {"T\n(3i4,2f13.4,i3,4f8.4)\n0.0 0 0\n   1   0   0  1.0  1.0  1\n", 1, "wavelength of the integrated intensity file must be positive"},
+      {"T\n(3i4,2f13.4,i3,4f8.4)\n0.0 0 0\n   1   0   0  1.0  1.0  1\n", 1,
+       "wavelength of the integrated intensity file must be positive"},
       {"T\n(3i4,2f13.4,i3,4f8.4)\n1.54 0 0\n\n", 1, "Zero reflections!!"},
       {"T\n(3i4,2f13.4,i3,4f8.4)\n1.54 0 0\n   0   0   0\n", 2, "Zero reflections!!"},
       {"T\n(3i4,2f8.2,i3)\n1.54 0 0\n   1   0   0   10.00    1.00  1\n   1   1   0   10.00    1.00  1\n"
@@ -555,7 +575,8 @@ TEST(Read_Integrated_Intensities_Death, Broken_Vector_Blocks_Stop_With_Their_Mes
     const char* message;
   };
   const Row rows[] = {
-      {"T\n(4i4,2f13.4,i3,4f8.4)\n1.54 0 0\n    2\n    1   0.50000   0.00000   0.00000\n", "Wrong number of k-vectors!!"},
+      {"T\n(4i4,2f13.4,i3,4f8.4)\n1.54 0 0\n    2\n    1   0.50000   0.00000   0.00000\n",
+       "Wrong number of k-vectors!!"},
       {"T\n(4i4,2f13.4,i3,4f8.4)\n1.54 0 0\n    1\n    one half\n", "Error reading the k-vectors!!"},
   };
   for (const Row& r : rows) {
@@ -581,7 +602,9 @@ TEST(Read_Integrated_Intensities_Death, Companions_Count_In_The_Capacity) {
         testing::Boxes_To_Stderr();
         Reader_Run run(1, 3);
         PAR(1, 35, 1) = 0.1f;
-        run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
+        run.Read(
+            1, Header +
+                   "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
       },
       ::testing::ExitedWithCode(1), "Too many reflections");
 }

@@ -86,7 +86,7 @@ struct Code_Case {
   int npts;
   float thmin;
   float step;
-  std::function<float(int, float, float)> y;    // point i (0-based), the profile's count and deviation
+  std::function<float(int, float, float)> y;  // point i (0-based), the profile's count and deviation
   std::function<float(int, float, float)> var;
 };
 
@@ -152,7 +152,7 @@ TEST(Read_Pattern_Data, Multidetector_And_Calibrated_Formats) {
   EXPECT_FLOAT_EQ(p.Thmin, 10.0f);
   EXPECT_FLOAT_EQ(p.Thmax, 89.8f);
   const std::vector<float> cells = Counts(400, 200);
-  EXPECT_FLOAT_EQ(Y(1), cells[1]);      // the end cells take their neighbours' counts
+  EXPECT_FLOAT_EQ(Y(1), cells[1]);  // the end cells take their neighbours' counts
   EXPECT_FLOAT_EQ(Y(201), cells[200]);
   EXPECT_EQ(p.Numor, 4711);
 
@@ -319,7 +319,8 @@ TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
       {".dat", 1, "10.0 0.05 20.0\n", "Too many points", 100},
       // Counters and counts: a free-format file of counts is refused at its first record, a
       // record out of layout further on by its number.
-      {".dat", 1, "10.0 0.1 11.0\n100 200 300 400 500 600 700 800 900 1000 1100\n", "record 1 of counters and counts", 5000},
+      {".dat", 1, "10.0 0.1 11.0\n100 200 300 400 500 600 700 800 900 1000 1100\n", "record 1 of counters and counts",
+       5000},
       {".dat", 1, "10.0 0.1 11.0\n   120   130   140   150   160   170\n", "record 1 of counters and counts", 5000},
       {".dat", 1,
        "10.0 0.1 12.0\n 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100\n"
@@ -332,7 +333,8 @@ TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
       {".jcp", 13, "## TITLE= no data\n## FIRSTX= 10.000\n## DELTAX= 0.050\n## NPOINTS= 90000\n## END=\n",
        "fewer than two points", 5000},
       {".uxd", 9, "_2THETA=10\n_STEPSIZE=0.1\n_COUNTS\n1 2 3 4 5 6 7 8 9 10 11 12\n", "Too many points", 10},
-      {".xys", 10, "XYDATA\nA\nB\nC\nD\nINTER 1.0 1.0 1 0.0\n10 1 1\n11 2 1\n", "interpolation step must be positive", 5000},
+      {".xys", 10, "XYDATA\nA\nB\nC\nD\nINTER 1.0 1.0 1 0.0\n10 1 1\n11 2 1\n", "interpolation step must be positive",
+       5000},
       {".dat", 10, "10 5 1\n", "fewer than two points", 5000},
       {".isis", 14, "title\nno banks here\n", "no BANK line", 5000},
       {".isis", 14, "title\nBANK 1 RALF\n10 1 1\n10 2 1\n", "RALF bin without positive width", 5000},
@@ -364,9 +366,9 @@ TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
 TEST(Read_Pattern_Data_Death, Every_Format_Refuses_More_Points_Than_The_Run_Holds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<std::pair<const char*, int>> files = {
-      {"free.dat", 0},     {"ka7old.dat", 1},   {"code2.dat", 2},     {"code3.dat", 3},    {"nls.dat", 4},
-      {"pb5.dat", 5},      {"ka7.dat", 6},      {"code7.dat", 7},     {"dmc.dat", 8},      {"pattern.uxd", 9},
-      {"pattern.xys", 10}, {"timevar.dat", 11}, {"std.gsa", 12},      {"esd.gsa", 12},     {"alt.gsa", 12},
+      {"free.dat", 0},     {"ka7old.dat", 1},   {"code2.dat", 2},      {"code3.dat", 3},    {"nls.dat", 4},
+      {"pb5.dat", 5},      {"ka7.dat", 6},      {"code7.dat", 7},      {"dmc.dat", 8},      {"pattern.uxd", 9},
+      {"pattern.xys", 10}, {"timevar.dat", 11}, {"std.gsa", 12},       {"esd.gsa", 12},     {"alt.gsa", 12},
       {"pattern.csv", 13}, {"pattern.udf", 13}, {"pattern.xrdml", 13}, {"pattern.jcp", 13}, {"code-4.dat", -4},
       {"banks.isis", 14}};
   quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
@@ -387,9 +389,10 @@ TEST(Read_Pattern_Data, Long_Xrdml_Counts_Line_Is_Read_Whole) {
   std::string counts;
   for (int i = 0; i < n; ++i) counts += std::to_string(1000 + i % 7) + " ";
   const std::string path = quellix::testing_support::Unique_Temp_Path("long", ".xrdml");
-  std::ofstream(path) << "<xrdMeasurement>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
-                         "<endPosition>69.999</endPosition>\n<intensities unit=\"counts\">"
-                      << counts << "</intensities>\n</xrdMeasurement>\n";
+  std::ofstream(path)
+      << "<xrdMeasurement>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
+         "<endPosition>69.999</endPosition>\n<intensities unit=\"counts\">"
+      << counts << "</intensities>\n</xrdMeasurement>\n";
   Set_Up_Run(1, path, 13, 70000);
   Read_Pattern_Data(1);
   ASSERT_EQ(PCR_Patterns[1].NPTS, n);
@@ -402,7 +405,12 @@ TEST(Read_Pattern_Data, Whole_Number_Jcp_Intensities_Keep_Their_Value) {
   const std::string path = quellix::testing_support::Unique_Temp_Path("whole", ".jcp");
   std::ofstream(path) << "## TITLE= whole numbers\n## FIRSTX= 10.000\n## LASTX= 10.200\n## DELTAX= 0.050\n"
                          "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
-                         "   10.000 " "       1234" "       5678" "      910.5" "         42" "          7\n## END=\n";
+                         "   10.000 "
+                         "       1234"
+                         "       5678"
+                         "      910.5"
+                         "         42"
+                         "          7\n## END=\n";
   Set_Up_Run(1, path, 13);
   Read_Pattern_Data(1);
   ASSERT_EQ(PCR_Patterns[1].NPTS, 5);
@@ -496,10 +504,12 @@ TEST(Read_Pattern_Data, Zero_Deviations_And_Counts_Give_Floored_Variances) {
   };
   const std::vector<Zero_Case> cases = {
       {"nls.dat", 4, {{"    10.0", "     0.0"}}},  // code 4, zero deviations from point 1 on
-      {"pb5.dat", 5, {{" 1 20000 10000", " 0 20000 10000"}, {"\n100 100 100 100 ", "\n0 0 0 0 "}}},  // no deviations, zero counts
-      {"dmc.dat", 8, {{"    10.0", "     0.0"}}},             // code 8, zero sigma
-      {"timevar.dat", 11, {{"       100", "         0"}}},  // code 11, zero counts
-      {"free.dat", 0, {{"100 100 100 100 101", "0 0 -5 100 101"}}},  // code 0, zero and negative counts
+      {"pb5.dat",
+       5,
+       {{" 1 20000 10000", " 0 20000 10000"}, {"\n100 100 100 100 ", "\n0 0 0 0 "}}},  // no deviations, zero counts
+      {"dmc.dat", 8, {{"    10.0", "     0.0"}}},                                      // code 8, zero sigma
+      {"timevar.dat", 11, {{"       100", "         0"}}},                             // code 11, zero counts
+      {"free.dat", 0, {{"100 100 100 100 101", "0 0 -5 100 101"}}},   // code 0, zero and negative counts
       {"ka7old.dat", 1, {{" 2   100 2   100", " 0     0 2     0"}}},  // code 1, zero counters and counts
   };
   for (const Zero_Case& c : cases) {
@@ -529,8 +539,9 @@ TEST(Read_Pattern_Data, Zero_Deviations_And_Counts_Give_Floored_Variances) {
 TEST(Read_Pattern_Data, Short_Banks_And_Failed_Lines_Give_The_Points_Read) {
   // A GSAS bank that ends before NCHAN: NPTS counts what was read.
   const std::string gsas = quellix::testing_support::Unique_Temp_Path("short", ".gsa");
-  std::ofstream(gsas) << "t\nBANK 1 25 3 CONST 1000 5 0 0 STD\n 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n"
-                         " 1   110 1   120\n";
+  std::ofstream(gsas)
+      << "t\nBANK 1 25 3 CONST 1000 5 0 0 STD\n 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n"
+         " 1   110 1   120\n";
   Set_Up_Run(1, gsas, 12);
   Read_Pattern_Data(1);
   EXPECT_EQ(PCR_Patterns[1].NPTS, 12);

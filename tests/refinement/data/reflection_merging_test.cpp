@@ -32,7 +32,7 @@ Key Canonical(int h, int k, int l) {
 }
 
 struct Reference {
-  std::vector<std::string> obs;  // Fourier records
+  std::vector<std::string> obs;                           // Fourier records
   std::map<Key, std::tuple<int, double, double>> groups;  // n, mean, sigma
   int n = 0, N = 0, Neq = 0;
   double rint = 0, rw = 0, avg = 0;
@@ -145,8 +145,8 @@ TEST(Reflection_Merging, Every_Observation_Belongs_To_One_Group) {
   std::vector<Merge_Group> groups;
   Merge_Summary summary;
   Merge_Equivalents(
-      items, [](const Merge_Item& a, const Merge_Item& b) { return std::fabs(a.Ical - b.Ical) < 1.0e-4f; }, mark, groups,
-      summary);
+      items, [](const Merge_Item& a, const Merge_Item& b) { return std::fabs(a.Ical - b.Ical) < 1.0e-4f; }, mark,
+      groups, summary);
   int members = 0;
   for (const Merge_Group& g : groups) members += g.NEqv;
   EXPECT_EQ(members, 3);

@@ -127,8 +127,9 @@ TEST(Resolution_File, Negative_Gaussian_Square_Of_Res_Minus_One_Gives_Zero_Width
 TEST(Resolution_File, Tables_Give_Their_Values_At_Their_Points) {
   Reset_Patterns();
   PCR_Patterns[1].Res = 8;
-  Resolution_File(1) = Irf_File("Table with asymmetry\nWAVE 1.0 1.0 0.0\n3\n10 0.1 0.01 0.02 0.03\n"
-                                "20 0.2 0.02 0.04 0.06 30 0.3 0.03 0.06 0.09\n");
+  Resolution_File(1) = Irf_File(
+      "Table with asymmetry\nWAVE 1.0 1.0 0.0\n3\n10 0.1 0.01 0.02 0.03\n"
+      "20 0.2 0.02 0.04 0.06 30 0.3 0.03 0.06 0.09\n");
   Read_Patterns(1);
   ASSERT_FALSE(Run_Error) << Run_Error_Message;
   ASSERT_EQ(IRF[1].N_Table, 3);

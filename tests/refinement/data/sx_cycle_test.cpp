@@ -142,8 +142,8 @@ TEST(SX_Cycle, Weights_By_Scheme_And_Chi2_Scaling_Above_Its_Threshold) {
     float rmuc, chi2;
     double factor;  // the variance over sigma^2 for Iwg 0
   };
-  const Row rows[] = {{0, 0.0f, 0.0f, 1.0}, {0, 1.0f, 0.05f, 1.0}, {0, 1.0f, 2.5f, 2.5}, {0, 0.9f, 2.5f, 1.0},
-                      {2, 0.0f, 0.0f, 0.0}};
+  const Row rows[] = {
+      {0, 0.0f, 0.0f, 1.0}, {0, 1.0f, 0.05f, 1.0}, {0, 1.0f, 2.5f, 2.5}, {0, 0.9f, 2.5f, 1.0}, {2, 0.0f, 0.0f, 0.0}};
   for (const Row& r : rows) {
     PCR_Patterns[1].Iwg = r.iwg;
     PCR_Phases[1].Rmuc[1] = r.rmuc;

@@ -73,7 +73,8 @@ std::string Control_File(int ins, int res) {
       line.replace(0, 3, "  1");
       line.replace(line.find("   120.0000"), 11, "    20.0000");
     }
-    if (line.rfind("   5.431000   5.431000   5.431000", 0) == 0) line.replace(0, 33, "  33.400000  33.400000  33.400000");
+    if (line.rfind("   5.431000   5.431000   5.431000", 0) == 0)
+      line.replace(0, 33, "  33.400000  33.400000  33.400000");
     if (flags_next) {
       std::istringstream fields(line);
       std::vector<std::string> v;
@@ -121,17 +122,21 @@ class Tarncon_Data : public ::testing::Test {
   fs::path dir_;
 };
 
-constexpr const char* Caglioti = "Constant-wavelength X-rays\nJOBT xrays\nWAVE 1.5406 1.5444 0.5\n0.004 -0.007 0.006 0.0 0.019 0.0\n";
+constexpr const char* Caglioti =
+    "Constant-wavelength X-rays\nJOBT xrays\nWAVE 1.5406 1.5444 0.5\n0.004 -0.007 0.006 0.0 0.019 0.0\n";
 constexpr const char* Table = "Tabulated widths\n3\n10 0.1 0.01\n60 0.2 0.02\n120 0.3 0.03\n";
 constexpr const char* Asymmetry = "Tabulated widths and asymmetry\n2\n10 0.1 0.01 0.02 0.03 120 0.3 0.03 0.04 0.05\n";
 
 TEST_F(Tarncon_Data, Each_Format_Is_Read_With_Its_Resolution_File_And_Listed) {
   const std::vector<Format_Case> cases = {
-      {"free.dat", 0, 1, Caglioti, 25},      {"ka7old.dat", 1, 4, Table, 25},     {"nls.dat", 4, 8, Asymmetry, 25},
-      {"pb5.dat", 5, 1, Caglioti, 25},       {"dmc.dat", 8, 1, Caglioti, 25},     {"pattern.uxd", 9, 4, Table, 25},
-      {"pattern.xys", 10, 8, Asymmetry, 25}, {"timevar.dat", 11, 1, Caglioti, 25}, {"std.gsa", 12, 1, Caglioti, 25},
-      {"pattern.csv", 13, 1, Caglioti, 25},  {"pattern.udf", 13, 4, Table, 25},   {"pattern.jcp", 13, 8, Asymmetry, 25},
-      {"pattern.xrdml", 13, 1, Caglioti, 25}, {"code3.dat", 3, 1, Caglioti, 25},  {"code2.dat", 2, 1, Caglioti, 400},
+      {"free.dat", 0, 1, Caglioti, 25},       {"ka7old.dat", 1, 4, Table, 25},
+      {"nls.dat", 4, 8, Asymmetry, 25},       {"pb5.dat", 5, 1, Caglioti, 25},
+      {"dmc.dat", 8, 1, Caglioti, 25},        {"pattern.uxd", 9, 4, Table, 25},
+      {"pattern.xys", 10, 8, Asymmetry, 25},  {"timevar.dat", 11, 1, Caglioti, 25},
+      {"std.gsa", 12, 1, Caglioti, 25},       {"pattern.csv", 13, 1, Caglioti, 25},
+      {"pattern.udf", 13, 4, Table, 25},      {"pattern.jcp", 13, 8, Asymmetry, 25},
+      {"pattern.xrdml", 13, 1, Caglioti, 25}, {"code3.dat", 3, 1, Caglioti, 25},
+      {"code2.dat", 2, 1, Caglioti, 400},
   };
   for (const Format_Case& c : cases) {
     SCOPED_TRACE(c.fixture);

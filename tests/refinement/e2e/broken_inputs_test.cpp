@@ -88,8 +88,9 @@ TEST_F(Tarncon_Example_Run, EachBrokenInputStopsWithItsMessageAndLeavesTheInputs
          d = head + "nan" + d.substr(d.find(' ', head.size()));
        },
        1, " Error on Intensity file, check your instr parameter!"},
-      {"singular normal matrix", [](std::string& p, std::string&) { p = Replaced(p, Example_Pref_Line, Singular_Pref_Line); },
-       3, "Singular matrix!!"},
+      {"singular normal matrix",
+       [](std::string& p, std::string&) { p = Replaced(p, Example_Pref_Line, Singular_Pref_Line); }, 3,
+       "Singular matrix!!"},
   };
   for (const Broken_Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -56,7 +56,8 @@ std::string Control_File(const Model& m, const std::string& symbol, double shift
   t += "   40.000  8.0000  0.9100  0.0000   40.00    0.0000  0.0000\n!\n";
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
   t += " 30  0.01  1.00  1.00  1.00  1.00     10.0000   0.020000   120.0000   0.000   0.000\n!\n";
-  t += "!     Excluded regions (LowT  HighT) for Pattern#  1\n         0.00       10.00\n       120.00      180.00\n!\n!\n";
+  t +=
+      "!     Excluded regions (LowT  HighT) for Pattern#  1\n         0.00       10.00\n       120.00      180.00\n!\n!\n";
   t += "      " + std::to_string(calculation ? 0 : m.refined) + "    !Number of refined parameters\n!\n";
   t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n";
   t += "  0.01200   11.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n";
@@ -64,7 +65,8 @@ std::string Control_File(const Model& m, const std::string& symbol, double shift
   t += "  120.000  -3.500  0.000  0.000  0.000  0.000\n    21.00   31.00   0.00   0.00   0.00   0.00\n";
   t += "!-------------------------------------------------------------------------------\n";
   t += std::string(m.title) + "\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-  t += "   " + std::to_string(m.sites.size()) + "   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0\n!\n!\n";
+  t += "   " + std::to_string(m.sites.size()) +
+       "   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0\n!\n!\n";
   t += symbol + std::string(symbol.size() < 25 ? 25 - symbol.size() : 1, ' ') + "<--Space group symbol\n";
   t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
   for (const Site& s : m.sites) {
@@ -89,7 +91,8 @@ std::string Control_File(const Model& m, const std::string& symbol, double shift
   t += a + a + a + "  90.000000  90.000000  90.000000\n";
   t += "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
   t += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n";
-  t += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  t +=
+      "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00\n";
   t += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   10.000     120.000       1\n";
   return t;
 }
@@ -149,7 +152,8 @@ double Chi2(const std::string& sum) {
 TEST(CentreOffOrigin, OriginChoiceOneRefinesToTheModelOfOriginChoiceTwo) {
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = fs::temp_directory_path() / ("off_origin_" + std::string(c.name) + "_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("off_origin_" + std::string(c.name) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     // Scales giving peaks of some 10^4 counts over a background of 120.

@@ -24,10 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Example {
-  const char* start;                // control file refined, without .pcr
-  const char* truth;                // control file of the true values, without .pcr
-  std::vector<std::string> files;   // data and resolution files the runs read
-  std::vector<std::string> data;    // the data-file argument of a single-pattern run
+  const char* start;               // control file refined, without .pcr
+  const char* truth;               // control file of the true values, without .pcr
+  std::vector<std::string> files;  // data and resolution files the runs read
+  std::vector<std::string> data;   // the data-file argument of a single-pattern run
 };
 
 const std::vector<Example> Examples = {
@@ -135,7 +135,8 @@ TEST_P(Example_True_Values, RefinesFromItsStartToTheValuesItWasMadeWith) {
   }
   const std::vector<double> fractions = Weight_Fractions(refined_sum), true_fractions = Weight_Fractions(true_sum);
   ASSERT_EQ(fractions.size(), true_fractions.size());
-  for (std::size_t i = 0; i < fractions.size(); ++i) EXPECT_NEAR(fractions[i], true_fractions[i], 1.0) << "phase " << i + 1;
+  for (std::size_t i = 0; i < fractions.size(); ++i)
+    EXPECT_NEAR(fractions[i], true_fractions[i], 1.0) << "phase " << i + 1;
   fs::remove_all(dir);
 }
 

@@ -30,7 +30,8 @@ class Flipping_Ratios : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     const fs::path examples = e2e::Examples_Folder();
-    for (const char* f : {"fr_fe.pcr", "fr_fe.int", "fr_fe_ub.int", "fr_fe_sim.pcr"}) fs::copy_file(examples / f, dir_ / f);
+    for (const char* f : {"fr_fe.pcr", "fr_fe.int", "fr_fe_ub.int", "fr_fe_sim.pcr"})
+      fs::copy_file(examples / f, dir_ / f);
   }
   void TearDown() override { fs::remove_all(dir_); }
   // Replaces one exact line of the control file.

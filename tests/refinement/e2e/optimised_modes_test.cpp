@@ -37,7 +37,8 @@ std::vector<Printed> Summary_Numbers(const std::string& sum) {
   for (auto it = std::sregex_iterator(block.begin(), block.end(), number); it != std::sregex_iterator(); ++it) {
     const std::string t = it->str();
     const std::size_t point = t.find('.');
-    const std::size_t digits = t.find_first_of("Ee") == std::string::npos ? t.size() - point - 1 : t.find_first_of("Ee") - point - 1;
+    const std::size_t digits =
+        t.find_first_of("Ee") == std::string::npos ? t.size() - point - 1 : t.find_first_of("Ee") - point - 1;
     out.push_back({std::stod(t), std::pow(10.0, -static_cast<double>(digits))});
   }
   return out;
@@ -94,8 +95,9 @@ TEST_P(Optimised_Run, EndsWhereTheGeneralModeEnds) {
     f.replace(4, 4, "   " + std::to_string(c.npr));
     f.replace(f.size() - 5, 1, std::to_string(opt));
     text.replace(at, flags.size(), f);
-    const fs::path dir = fs::temp_directory_path() / ("tarncon_opt_" + std::to_string(::getpid()) + "_" + c.code +
-                                                      std::to_string(c.npr) + "_" + std::to_string(opt) + "_" + std::to_string(cycles));
+    const fs::path dir =
+        fs::temp_directory_path() / ("tarncon_opt_" + std::to_string(::getpid()) + "_" + c.code +
+                                     std::to_string(c.npr) + "_" + std::to_string(opt) + "_" + std::to_string(cycles));
     fs::remove_all(dir);
     fs::create_directories(dir);
     e2e::Write(dir / "run.pcr", text);
@@ -106,7 +108,8 @@ TEST_P(Optimised_Run, EndsWhereTheGeneralModeEnds) {
     fs::remove_all(dir);
   }
   EXPECT_NE(results[0].out.find(" => No optimization for routine tasks"), std::string::npos);
-  EXPECT_NE(results[1].out.find(" => Calculation mode for patter#:   1  " + std::string(c.mode_name)), std::string::npos)
+  EXPECT_NE(results[1].out.find(" => Calculation mode for patter#:   1  " + std::string(c.mode_name)),
+            std::string::npos)
       << results[1].out.substr(0, 4000);
   EXPECT_EQ(Cycles_Run(results[0].screen), 1) << results[0].screen;
   EXPECT_EQ(Cycles_Run(results[1].screen), 1) << results[1].screen;

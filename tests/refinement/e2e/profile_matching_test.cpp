@@ -109,8 +109,9 @@ TEST_F(Profile_Matching, ReflectionsLeftAtTheFloorAreListed) {
     listed.push_back(hkl);
   }
   ASSERT_FALSE(listed.empty());
-  EXPECT_NE(screen.find(Count_Text(listed.size()) + " reflections of phase  1 in pattern  1 end at the intensity floor"),
-            std::string::npos)
+  EXPECT_NE(
+      screen.find(Count_Text(listed.size()) + " reflections of phase  1 in pattern  1 end at the intensity floor"),
+      std::string::npos)
       << screen;
   // The true structure's intensities of these reflections, from a run of the true control file.
   fs::copy_file(e2e::Examples_Folder() / "pnma_n.pcr", dir_ / "true.pcr");

@@ -61,9 +61,10 @@ TEST(R_Factor_Range, ReflectionsBeyondTheDataCountNeitherInTheCycleNorInTheSumma
     std::string text = pcr;
     if (c.excluded) {
       text = Replace(text, "   1   5   1   0   0   0", "   1   5   1   0   1   0");
-      text = Replace(text, "!\n!\n      0    !Number of refined parameters",
-                     "!\n!     Excluded regions (LowT  HighT) for Pattern#  1\n       100.00      180.00\n!\n!\n      0    !Number "
-                     "of refined parameters");
+      text = Replace(
+          text, "!\n!\n      0    !Number of refined parameters",
+          "!\n!     Excluded regions (LowT  HighT) for Pattern#  1\n       100.00      180.00\n!\n!\n      0    !Number "
+          "of refined parameters");
     }
     e2e::Write(dir / "pnma_n.pcr", text);
     e2e::Write(dir / "pnma_n.dat", c.cut ? Cut_Pattern(dat, 100.0) : dat);

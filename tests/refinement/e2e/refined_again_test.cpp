@@ -87,7 +87,8 @@ TEST(Refined_Again, ANegativeLorentzianXIsKeptWhileTheWidthStaysPositive) {
   const fs::path examples = e2e::Examples_Folder();
   for (const Case& c : {Case{"  -0.010000", true}, Case{"  -0.100000", false}}) {
     SCOPED_TRACE(c.x);
-    const fs::path dir = fs::temp_directory_path() / ("tarncon_negx_" + std::to_string(::getpid()) + (c.kept ? "_k" : "_r"));
+    const fs::path dir =
+        fs::temp_directory_path() / ("tarncon_negx_" + std::to_string(::getpid()) + (c.kept ? "_k" : "_r"));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string pcr = e2e::Read(examples / "pnma_n.pcr");

@@ -25,7 +25,8 @@ inline std::map<std::string, Refined_Value> Final_Refined_Values(const std::stri
   while (std::getline(lines, line)) {
     const std::size_t at = line.find("->  Parameter number");
     if (at == std::string::npos) {
-      if (!values.empty() && line.find_first_not_of(' ') != std::string::npos && line.find("---") != std::string::npos) break;
+      if (!values.empty() && line.find_first_not_of(' ') != std::string::npos && line.find("---") != std::string::npos)
+        break;
       continue;
     }
     const std::size_t colon = line.find(':', at);

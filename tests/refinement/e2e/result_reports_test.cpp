@@ -49,8 +49,9 @@ TEST_F(Result_Reports, ACalculatedPatternPrintsNoRFactor) {
 // both cells fixed).
 TEST_F(Result_Reports, EachProfileFileOfATwoPatternRunHoldsItsOwnCell) {
   std::string pcr = e2e::Read(e2e::Examples_Folder() / "pnma_xn.pcr");
-  const std::string cell = "   5.442300   7.640100   5.379600  90.000000  90.000000  90.000000\n"
-                           "    1.00000    1.00000    1.00000    0.00000    0.00000    0.00000\n";
+  const std::string cell =
+      "   5.442300   7.640100   5.379600  90.000000  90.000000  90.000000\n"
+      "    1.00000    1.00000    1.00000    0.00000    0.00000    0.00000\n";
   const std::size_t first = pcr.find(cell), second = pcr.find(cell, first + 1);
   ASSERT_NE(second, std::string::npos);
   const std::string fixed = "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
@@ -63,8 +64,10 @@ TEST_F(Result_Reports, EachProfileFileOfATwoPatternRunHoldsItsOwnCell) {
   const std::string one = Read("pnma_xn_1.prf"), two = Read("pnma_xn_2.prf");
   ASSERT_FALSE(one.empty());
   ASSERT_FALSE(two.empty());
-  EXPECT_NE(one.substr(0, one.find('\n')).find("CELL:    5.44230   7.64010   5.37960"), std::string::npos) << one.substr(0, 200);
-  EXPECT_NE(two.substr(0, two.find('\n')).find("CELL:    5.44500   7.64400   5.38200"), std::string::npos) << two.substr(0, 200);
+  EXPECT_NE(one.substr(0, one.find('\n')).find("CELL:    5.44230   7.64010   5.37960"), std::string::npos)
+      << one.substr(0, 200);
+  EXPECT_NE(two.substr(0, two.find('\n')).find("CELL:    5.44500   7.64400   5.38200"), std::string::npos)
+      << two.substr(0, 200);
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -91,16 +94,22 @@ TEST_F(Result_Reports, UnsoundEndStatesAreReportedInTheLastLines) {
   const std::vector<Case> cases = {
       {"a sound run", "si", [&](std::string p) { return Replaced(p, no_chi2, ""); }, " => END   Date:", false},
       {"the Gaussian FWHM squared negative over part of the pattern", "si",
-       [&](std::string p) { return Replaced(Replaced(p, no_chi2, ""), "   0.004133  -0.007618", "   0.004133  -0.011000"); },
+       [&](std::string p) {
+         return Replaced(Replaced(p, no_chi2, ""), "   0.004133  -0.007618", "   0.004133  -0.011000");
+       },
        " => W A R N I N G: non-physical profile at the end: negative GAUSSIAN FWHM^2 in pattern  1", true},
       {"eta beyond 1", "si",
-       [&](std::string p) { return Replaced(Replaced(p, no_chi2, ""), " 0.10000E-01   0.50000", " 0.10000E-01   1.14000"); },
+       [&](std::string p) {
+         return Replaced(Replaced(p, no_chi2, ""), " 0.10000E-01   0.50000", " 0.10000E-01   1.14000");
+       },
        " => W A R N I N G: non-physical profile at the end: eta from  1.1400 to  1.1400 (outside 0..1) for phase  1 in pattern  1",
        true},
       {"a profile-matching Chi2 that rises after its best cycle", "mix_x",
        [&](std::string p) {
-         p = Replaced(p, "   2   0   0 0.0 0.0 1.0   0   0   0   0   0", "   2   0   0 0.0 0.0 1.0   2   0   0   0   0");
-         p = Replaced(p, "   1   0   0 0.0 0.0 1.0   0   0   0   0   0", "   1   0   0 0.0 0.0 1.0   2   0   0   0   0");
+         p = Replaced(p, "   2   0   0 0.0 0.0 1.0   0   0   0   0   0",
+                      "   2   0   0 0.0 0.0 1.0   2   0   0   0   0");
+         p = Replaced(p, "   1   0   0 0.0 0.0 1.0   0   0   0   0   0",
+                      "   1   0   0 0.0 0.0 1.0   2   0   0   0   0");
          for (int phase = 0; phase < 2; ++phase)
            p = Replaced(p, "     1.00000     1.000     0.000     0.000     0.000     0.000",
                         "     0.00000     0.000     0.000     0.000     0.000     0.000");
@@ -153,14 +162,18 @@ TEST_F(Result_Reports, ASingularStopNamesItsParametersAndKeepsTheLastGoodState) 
       {"two parameters that do the same",
        [&](std::string p) {
          p = Replaced(p, "   0   5   1   0   2   0", "   0   5   2   0   2   0");
-         const std::size_t start = p.find("!-------------------------------------------------------------------------------\n!  Data for PHASE number:   1");
+         const std::size_t start = p.find(
+             "!-------------------------------------------------------------------------------\n!  Data for PHASE number:   1");
          const std::size_t end = p.find("!  2Th1/TOF1");
          const std::string block = p.substr(start, end - start);
          const std::string scale_code = "     1.00000     0.000     0.000     0.000     0.000     0.000";
-         std::string second = Replaced(Replaced(block, scale_code, "    61.00000     0.000     0.000     0.000     0.000     0.000"),
-                                       "PHASE number:   1", "PHASE number:   2");
+         std::string second =
+             Replaced(Replaced(block, scale_code, "    61.00000     0.000     0.000     0.000     0.000     0.000"),
+                      "PHASE number:   1", "PHASE number:   2");
          second = Replaced(second, "    41.00", "     0.00");
-         p.replace(start, end - start, Replaced(block, scale_code, "    51.00000     0.000     0.000     0.000     0.000     0.000") + second);
+         p.replace(
+             start, end - start,
+             Replaced(block, scale_code, "    51.00000     0.000     0.000     0.000     0.000     0.000") + second);
          return Replaced(p, "      4    !Number of refined parameters", "      6    !Number of refined parameters");
        },
        " ==> Singular matrix!!, parameters Scale_ph2_pat1 and Scale_ph1_pat1: correlation of their columns  1.00000",
@@ -175,7 +188,8 @@ TEST_F(Result_Reports, ASingularStopNamesItsParametersAndKeepsTheLastGoodState) 
     EXPECT_EQ(e2e::Run_Tarncon(dir_, {"si", "si.dat"}), 3);
     const std::string screen = Read("screen.txt");
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
-    EXPECT_NE(screen.find(" => The parameters of cycle   1 (before its shifts) are saved in si.new"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => The parameters of cycle   1 (before its shifts) are saved in si.new"), std::string::npos)
+        << screen;
     const std::string out = Read("si.out");
     EXPECT_NE(out.find(c.parameter, out.find("Singular matrix!!")), std::string::npos) << out;
     EXPECT_EQ(Read("si.pcr"), pcr);

@@ -72,10 +72,13 @@ TEST(RigidBodyExample, RefinesBackToTheGroupsOriginAndAngles) {
       v[0] = x, v[2] = z;
     };
     const std::string pcr = e2e::Read(dir / "rigid_n.pcr");
-    const struct { const char* label; double r, t, p; } atoms[] = {{"M2 ", 1.43, 90, 0}, {"M4 ", 1.54, 35, 240}};
+    const struct {
+      const char* label;
+      double r, t, p;
+    } atoms[] = {{"M2 ", 1.43, 90, 0}, {"M4 ", 1.54, 35, 240}};
     for (const auto& at : atoms) {
-      double v[3] = {at.r * std::sin(at.t * d2r) * std::cos(at.p * d2r), at.r * std::sin(at.t * d2r) * std::sin(at.p * d2r),
-                     at.r * std::cos(at.t * d2r)};
+      double v[3] = {at.r * std::sin(at.t * d2r) * std::cos(at.p * d2r),
+                     at.r * std::sin(at.t * d2r) * std::sin(at.p * d2r), at.r * std::cos(at.t * d2r)};
       rz(ch, v), ry(th, v), rz(ph, v);
       // x = M^-1 v for the upper triangular M.
       const double z = v[2] / M[2][2], y = v[1] / M[1][1], x = (v[0] - M[0][2] * z) / M[0][0];
@@ -141,7 +144,8 @@ TEST(RigidBodyExample, BrokenGroupsStopTheRun) {
   };
   const Case cases[] = {
       {"label", "M3     N ", "N3     N ", "Atoms in a group must have the same label"},
-      {"option", "1.00000   1.00000  43.00000", "1.00000   7.00000  43.00000", "abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
+      {"option", "1.00000   1.00000  43.00000", "1.00000   7.00000  43.00000",
+       "abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
       {"P6 code", "1.00000   1.00000  43.00000", "1.00000   1.55000  43.00000", "must lie between 0 and 49"},
       {"label tail", "M3     N ", "M3x    N ", "Rigid-body label without a group position"},
   };

@@ -62,7 +62,8 @@ TEST(Sequential_Series, EachPatternOfTheSeriesGivesItsOwnRefinedCell) {
   for (const char* name : {"pnma_s.pcr", "pnma_s1.dat", "pnma_s2.dat", "pnma_s3.dat"})
     fs::copy_file(examples / name, dir / name);
 
-  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"}), 0) << e2e::Read(dir / "screen.txt");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"}), 0)
+      << e2e::Read(dir / "screen.txt");
   const std::string screen = e2e::Read(dir / "screen.txt");
   EXPECT_NE(screen.find(" => Number of processed files:       3"), std::string::npos) << screen;
 

@@ -131,7 +131,8 @@ double Value_Below(const std::string& text, const std::string& comment) {
 // Equivalent pairs given as observation groups (iPow 1): each pair's summed calculated intensity
 // is compared with its one observation; the run finds the same crystal.
 TEST_F(Single_Crystal, Observation_Groups_Refine_To_The_Same_Crystal) {
-  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_groups.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_groups.int", dir_ / "nacl_sx.int",
+                fs::copy_options::overwrite_existing);
   ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
   const std::string sum = e2e::Read(dir_ / "nacl_sx_start.sum");
   double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
@@ -145,7 +146,8 @@ TEST_F(Single_Crystal, Observation_Groups_Refine_To_The_Same_Crystal) {
 // Lambda/2 contamination: the companions (2h 2k 2l) at half the wavelength, with x-Lambda/2
 // refined from 0.05 back to the 0.1 of the data.
 TEST_F(Single_Crystal, Half_Wavelength_Fraction_Refines_Back) {
-  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_half.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_half.int", dir_ / "nacl_sx.int",
+                fs::copy_options::overwrite_existing);
   std::string pcr = e2e::Read(dir_ / "nacl_sx_start.pcr");
   const auto replace = [&](const std::string& from, const std::string& to) {
     const std::size_t at = pcr.find(from);
@@ -197,8 +199,8 @@ TEST_F(Single_Crystal, Simulated_File_Agrees_With_Gemmi_And_Refines_Back_Exactly
   int records = 0;
   for (std::string l; std::getline(in, l);) {
     if (l.size() < 25 || l[0] != ' ' || l.find('.') < 12) continue;
-    const std::string key = std::to_string(std::stoi(l.substr(0, 4))) + " " + std::to_string(std::stoi(l.substr(4, 4))) + " " +
-                            std::to_string(std::stoi(l.substr(8, 4)));
+    const std::string key = std::to_string(std::stoi(l.substr(0, 4))) + " " +
+                            std::to_string(std::stoi(l.substr(4, 4))) + " " + std::to_string(std::stoi(l.substr(8, 4)));
     const auto it = exact.find(key);
     if (it == exact.end()) continue;
     EXPECT_NEAR(std::stod(l.substr(12, 13)), it->second, 2e-3 * it->second) << l;
@@ -226,7 +228,8 @@ TEST_F(Single_Crystal, Becker_Coppens_Simulation_Refines_Back_Exactly) {
   };
   for (const Row& row : {Row{2, "Gaussian"}, Row{3, "Lorentzian"}}) {
     SCOPED_TRACE(row.name);
-    fs::copy_file(e2e::Examples_Folder() / "nacl_sx_sim.pcr", dir_ / "nacl_sx_sim.pcr", fs::copy_options::overwrite_existing);
+    fs::copy_file(e2e::Examples_Folder() / "nacl_sx_sim.pcr", dir_ / "nacl_sx_sim.pcr",
+                  fs::copy_options::overwrite_existing);
     fs::copy_file(e2e::Examples_Folder() / "nacl_sx_start.pcr", dir_ / "nacl_sx_start.pcr",
                   fs::copy_options::overwrite_existing);
     const auto edit = [&](const fs::path& file, const std::string& from, const std::string& to) {
@@ -269,7 +272,8 @@ TEST_F(Single_Crystal, Becker_Coppens_Simulation_Refines_Back_Exactly) {
 // reflections observed together): the run refines scale and B back to the simulated values, and
 // each cluster's listed observation and calculated intensity equal the independent ones.
 TEST_F(Single_Crystal, Peak_Clusters_Refine_Back_To_The_Simulated_Powder) {
-  for (const char* f : {"nacl_clusters_start.pcr", "nacl_clusters.int"}) fs::copy_file(e2e::Examples_Folder() / f, dir_ / f);
+  for (const char* f : {"nacl_clusters_start.pcr", "nacl_clusters.int"})
+    fs::copy_file(e2e::Examples_Folder() / f, dir_ / f);
   ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_clusters_start", "nacl_clusters"}), 0) << e2e::Read(dir_ / "screen.txt");
   const std::string sum = e2e::Read(dir_ / "nacl_clusters_start.sum");
   double scale = 0, s_scale = 0;
@@ -373,8 +377,9 @@ TEST_F(Single_Crystal, Simulated_Clusters_Read_Back_And_Refine_Exactly) {
       const std::string& l = lines[i];
       if (l.size() < 40) continue;
       ++records;
-      const std::string key = std::to_string(std::stoi(l.substr(0, 4))) + " " + std::to_string(std::stoi(l.substr(4, 4))) +
-                              " " + std::to_string(std::stoi(l.substr(8, 4)));
+      const std::string key = std::to_string(std::stoi(l.substr(0, 4))) + " " +
+                              std::to_string(std::stoi(l.substr(4, 4))) + " " +
+                              std::to_string(std::stoi(l.substr(8, 4)));
       const auto it = exact.find(key);
       if (job != 1 || it == exact.end()) continue;
       EXPECT_NEAR(std::stod(l.substr(12, 13)), it->second, 1e-3 * it->second) << l;
@@ -407,7 +412,8 @@ TEST_F(Single_Crystal, Simulated_Clusters_Read_Back_And_Refine_Exactly) {
 // isotropic extinction at that wavelength): the run refines scale, Ext1 and B back to the
 // simulated values, and the listed calculated intensities equal the independent ones.
 TEST_F(Single_Crystal, Time_Of_Flight_Data_Refine_Back_To_The_Simulated_Crystal) {
-  for (const char* f : {"nacl_tof_sx_start.pcr", "nacl_tof_sx.int"}) fs::copy_file(e2e::Examples_Folder() / f, dir_ / f);
+  for (const char* f : {"nacl_tof_sx_start.pcr", "nacl_tof_sx.int"})
+    fs::copy_file(e2e::Examples_Folder() / f, dir_ / f);
   ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_tof_sx_start", "nacl_tof_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
   const std::string sum = e2e::Read(dir_ / "nacl_tof_sx_start.sum");
   double scale = 0, s_scale = 0, ext = 0, s_ext = 0;

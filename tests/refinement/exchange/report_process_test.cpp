@@ -68,9 +68,9 @@ TEST_F(Report_Run, ReportAndProfileBlockReadBackWithTheRefinedStructure) {
 
   // gemmi's reading.
   std::vector<std::string> facts;
-  if (!exchange_test::Run_Checker({(dir_ / "pnma_x.cif").string(), (dir_ / "pnma_x_prof.cif").string(),
-                                   (dir_ / "pnma_x.prf").string()},
-                                  dir_ / "gemmi.txt", facts))
+  if (!exchange_test::Run_Checker(
+          {(dir_ / "pnma_x.cif").string(), (dir_ / "pnma_x_prof.cif").string(), (dir_ / "pnma_x.prf").string()},
+          dir_ / "gemmi.txt", facts))
     GTEST_SKIP() << "python3-gemmi is not installed";
   std::map<std::string, std::vector<std::string>> by_key;
   std::vector<std::string> unset;
@@ -294,8 +294,7 @@ TEST(Magnetic_Group_Run, MagneticCifAndItsVestaFile) {
       "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
       "     0.00     0.00     0.00     0.00     0.00     0.00\n"
       "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
-      "   10.000     120.000       1\n"
-      ;
+      "   10.000     120.000       1\n";
   e2e::Write(dir / "mag.pcr", pcr);
   ASSERT_EQ(e2e::Run_Tarncon(dir, {"mag"}), 0) << e2e::Read(dir / "screen.txt");
   ASSERT_TRUE(fs::exists(dir / "mag1.mcif"));

@@ -21,7 +21,13 @@ namespace ex = tarnvale::exchange;
 namespace qs = quellix::structures;
 
 std::vector<std::string> Fixed_Blocks_After_SBOND(int polys) {
-  return {"  0 0 0 0", " ", "STYLE", "MODEL   2  1  0", "SURFS   0  1  1", "SECTS  96  0", "POLYS  " + std::to_string(polys)};
+  return {"  0 0 0 0",
+          " ",
+          "STYLE",
+          "MODEL   2  1  0",
+          "SURFS   0  1  1",
+          "SECTS  96  0",
+          "POLYS  " + std::to_string(polys)};
 }
 
 TEST(VESTA_File, ViewerCommandsGiveTheBoxBondsAndPolyhedra) {
@@ -50,8 +56,16 @@ TEST(VESTA_File, ViewerCommandsGiveTheBoxBondsAndPolyhedra) {
     spec.Imports = {"run_gen.cif"};
     const std::vector<std::string> before = c.commands;
     ex::Read_VESTA_Commands(c.commands, spec);
-    std::vector<std::string> expected = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE", "  run title", " ",
-                                         "IMPORT_STRUCTURE", "run_gen.cif", " "};
+    std::vector<std::string> expected = {"#VESTA_FORMAT_VERSION 3.1.9",
+                                         " ",
+                                         " ",
+                                         "CRYSTAL",
+                                         "TITLE",
+                                         "  run title",
+                                         " ",
+                                         "IMPORT_STRUCTURE",
+                                         "run_gen.cif",
+                                         " "};
     expected.insert(expected.end(), c.middle.begin(), c.middle.end());
     const std::vector<std::string> tail = Fixed_Blocks_After_SBOND(c.polys);
     expected.insert(expected.end(), tail.begin(), tail.end());
@@ -76,15 +90,44 @@ TEST(VESTA_File, DensityAndVectorsOfTheModeFilesAndAFailedOpenIsReported) {
   spec.Vector_Types = {"  1  0.300 255   0   0  2"};
   spec.Vector_Scale = 2.5;
   const std::vector<std::string> lines = ex::VESTA_Lines(spec);
-  const std::vector<std::string> expected = {
-      "#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE", "  Symmetry Modes: m", " ", "IMPORT_STRUCTURE",
-      "m_parent.cif", " ", "IMPORT_DENSITY 1", " ", "BOUND", ex::Default_VESTA_Bound, "  0   0   0   0  0", "SBOND",
-      "  0 0 0 0", " ", "VECTR", "  1   0.10000   0.00000   0.00000  1  1", "  1  0  0  0  0", "  0  0  0  0  0",
-      "  0  0  0  0  0", " ", "VECTT", "  1  0.300 255   0   0  2", "  0  0  0  0  0", " ", "STYLE", "MODEL   2  1  0",
-      "SURFS   0  1  1", "SECTS  96  0", "POLYS  0", "VECTS     2.50000"};
+  const std::vector<std::string> expected = {"#VESTA_FORMAT_VERSION 3.1.9",
+                                             " ",
+                                             " ",
+                                             "CRYSTAL",
+                                             "TITLE",
+                                             "  Symmetry Modes: m",
+                                             " ",
+                                             "IMPORT_STRUCTURE",
+                                             "m_parent.cif",
+                                             " ",
+                                             "IMPORT_DENSITY 1",
+                                             " ",
+                                             "BOUND",
+                                             ex::Default_VESTA_Bound,
+                                             "  0   0   0   0  0",
+                                             "SBOND",
+                                             "  0 0 0 0",
+                                             " ",
+                                             "VECTR",
+                                             "  1   0.10000   0.00000   0.00000  1  1",
+                                             "  1  0  0  0  0",
+                                             "  0  0  0  0  0",
+                                             "  0  0  0  0  0",
+                                             " ",
+                                             "VECTT",
+                                             "  1  0.300 255   0   0  2",
+                                             "  0  0  0  0  0",
+                                             " ",
+                                             "STYLE",
+                                             "MODEL   2  1  0",
+                                             "SURFS   0  1  1",
+                                             "SECTS  96  0",
+                                             "POLYS  0",
+                                             "VECTS     2.50000"};
   EXPECT_EQ(lines, expected);
   EXPECT_NE(ex::Write_VESTA("/nonexistent_folder_for_vesta/x.vesta", spec), 0);
-  const std::string name = (std::filesystem::temp_directory_path() / ("vesta_" + std::to_string(::getpid()) + ".vesta")).string();
+  const std::string name =
+      (std::filesystem::temp_directory_path() / ("vesta_" + std::to_string(::getpid()) + ".vesta")).string();
   ASSERT_EQ(ex::Write_VESTA(name, spec), 0);
   EXPECT_EQ(exchange_test::File_Lines(name), expected);
   std::filesystem::remove(name);
@@ -96,7 +139,9 @@ TEST(VESTA_File, EachProgramNamesItsFileAndTheStructureItImports) {
     ex::VESTA_Names names, expected;
   };
   const std::vector<Case> cases = {
-      {"stacking faults, replacing", ex::Stacking_VESTA_Names("base", "code", true), {"base_flts.vesta", "base_flts.cif"}},
+      {"stacking faults, replacing",
+       ex::Stacking_VESTA_Names("base", "code", true),
+       {"base_flts.vesta", "base_flts.cif"}},
       {"stacking faults", ex::Stacking_VESTA_Names("base", "code  ", false), {"code_flts.vesta", "code_flts.cif"}},
       {"optimizer", ex::Optimizer_VESTA_Names("opt"), {"opt.vesta", "opt_gen.cif"}},
       {"molecular PDF", ex::PDF_VESTA_Names("mol"), {"mol.vesta", "mol.cif"}},
@@ -107,14 +152,33 @@ TEST(VESTA_File, EachProgramNamesItsFileAndTheStructureItImports) {
     EXPECT_EQ(c.names.Structure, c.expected.Structure);
   }
   // Written twice from the same viewer commands: the same file both times.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vesta_programs_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vesta_programs_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const ex::VESTA_Names names = ex::Optimizer_VESTA_Names((dir / "opt").string());
   const std::vector<std::string> commands = {"BOX -0.2 1.2 -0.2 1.2 -0.2 1.2; CONN Si O 1.4 1.8; POLY Si"};
-  const std::vector<std::string> expected = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE", "  optimizer run", " ",
-                                             "IMPORT_STRUCTURE", names.Structure, " ", "BOUND", " -0.2 1.2 -0.2 1.2 -0.2 1.2",
-                                             "  0   0   0   0  0", "SBOND", "  1  Si  O   1.4 1.8  0  1  1  0  1", "  0 0 0 0",
-                                             " ", "STYLE", "MODEL   2  1  0", "SURFS   0  1  1", "SECTS  96  0", "POLYS  1"};
+  const std::vector<std::string> expected = {"#VESTA_FORMAT_VERSION 3.1.9",
+                                             " ",
+                                             " ",
+                                             "CRYSTAL",
+                                             "TITLE",
+                                             "  optimizer run",
+                                             " ",
+                                             "IMPORT_STRUCTURE",
+                                             names.Structure,
+                                             " ",
+                                             "BOUND",
+                                             " -0.2 1.2 -0.2 1.2 -0.2 1.2",
+                                             "  0   0   0   0  0",
+                                             "SBOND",
+                                             "  1  Si  O   1.4 1.8  0  1  1  0  1",
+                                             "  0 0 0 0",
+                                             " ",
+                                             "STYLE",
+                                             "MODEL   2  1  0",
+                                             "SURFS   0  1  1",
+                                             "SECTS  96  0",
+                                             "POLYS  1"};
   for (int call = 1; call <= 2; ++call) {
     SCOPED_TRACE(call);
     ASSERT_EQ(ex::Write_Viewer_VESTA(names, "optimizer run", commands), 0);
@@ -146,7 +210,8 @@ TEST(CIF_Report, SimpleCIFHoldsOneStructuralBlockPerPhase) {
   qs::Cif_Block_Data data;
   std::string message;
   EXPECT_TRUE(qs::Parse_CIF_Lines(lines, 0, static_cast<int>(lines.size()) - 1, data, message)) << message;
-  const std::string name = (std::filesystem::temp_directory_path() / ("simple_" + std::to_string(::getpid()) + ".cif")).string();
+  const std::string name =
+      (std::filesystem::temp_directory_path() / ("simple_" + std::to_string(::getpid()) + ".cif")).string();
   ASSERT_EQ(ex::Write_Text_Lines(name, lines), 0);
   // The second block reads back as the second phase.
   qs::Reset_Error_Formats();
@@ -197,9 +262,11 @@ TEST(CIF_Report, ValuesTakeThePlaceholdersAndTheFileStaysValidCIF) {
   EXPECT_EQ(line_of("_pd_proc_ls_prof_wR_factor"), "_pd_proc_ls_prof_wR_factor        7.13");
   EXPECT_EQ(line_of("_pd_proc_ls_profile_function"), "_pd_proc_ls_profile_function      Pseudo-Voigt");
   // The comment after the placeholder stays.
-  EXPECT_EQ(line_of("_pd_block_diffractogram_id"), "_pd_block_diffractogram_id        2  # The id used for the block containing");
+  EXPECT_EQ(line_of("_pd_block_diffractogram_id"),
+            "_pd_block_diffractogram_id        2  # The id used for the block containing");
   // An item the form does not hold is added to the block; a value with blanks is quoted.
-  EXPECT_EQ(line_of("_audit_creation_method"), "_audit_creation_method               'Refinement CIF report written by Tarnvale'");
+  EXPECT_EQ(line_of("_audit_creation_method"),
+            "_audit_creation_method               'Refinement CIF report written by Tarnvale'");
   // A text field takes its value on the line after its name.
   for (std::size_t i = 0; i + 1 < lines.size(); ++i)
     if (lines[i] == "_pd_proc_ls_pref_orient_corr") {

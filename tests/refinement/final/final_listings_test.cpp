@@ -22,11 +22,11 @@ TEST_F(Listing, CorrelationsListOnlyPositivePairsAboveHalfAndSkipParametersWitho
   R(1, 1) = 1.0f;
   R(2, 2) = 4.0f;
   R(3, 3) = 4.0f;
-  R(4, 4) = 0.0f;  // a parameter without variance
-  R(1, 2) = 1.9f;  // 95 %
-  R(1, 3) = -1.9f; // -95 %: no line
+  R(4, 4) = 0.0f;    // a parameter without variance
+  R(1, 2) = 1.9f;    // 95 %
+  R(1, 3) = -1.9f;   // -95 %: no line
   R(2, 3) = 2.021f;  // 50.5 % rounds to 51
-  R(1, 4) = 1.0f;  // infinite: no line
+  R(1, 4) = 1.0f;    // infinite: no line
   R(2, 4) = 2.0f;
   R(3, 4) = 0.0f;
   Write_Correlations(4);

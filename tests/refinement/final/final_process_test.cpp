@@ -137,7 +137,6 @@ TEST_F(Final_Process, ExampleRunWritesTheFilesItsSwitchesAskFor) {
   EXPECT_FALSE(std::filesystem::exists("TOF_irf_file.irf"));
 }
 
-
 TEST_F(Final_Process, BackgroundFileReadsBackThroughTheSetUpBackgroundReader) {
   std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
   const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
@@ -162,7 +161,8 @@ TEST_F(Final_Process, BackgroundFileReadsBackThroughTheSetUpBackgroundReader) {
   std::string back = pcr;
   const std::string job = "   0   5   1   0   2   0   0   0";
   back.replace(back.find(job), job.size(), "   0   5   1   1   2   0   0   0");
-  const std::string poly = "  120.000  -3.500  0.000  0.000  0.000  0.000\n    21.00   31.00   0.00   0.00   0.00   0.00\n";
+  const std::string poly =
+      "  120.000  -3.500  0.000  0.000  0.000  0.000\n    21.00   31.00   0.00   0.00   0.00   0.00\n";
   ASSERT_NE(back.find(poly), std::string::npos);
   back.replace(back.find(poly), poly.size(), "  1.000  0.000  0.000  0.000\n    0.00   0.00   0.00   0.00\n");
   back.replace(back.find("      4    !Number"), 18, "      3    !Number");
@@ -190,7 +190,6 @@ TEST_F(Final_Process, BackgroundFileReadsBackThroughTheSetUpBackgroundReader) {
   // The refined background is not flat, so a point read into the wrong slot shows.
   EXPECT_NE(*std::min_element(written.begin(), written.end()), *std::max_element(written.begin(), written.end()));
 }
-
 
 TEST_F(Final_Process, SimulatedPatternAndNewControlFileReadBackThroughTheSuiteReaders) {
   const std::string original = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
@@ -294,10 +293,10 @@ std::vector<Hkl4_Record> Read_Hkl4_Block(const std::vector<std::string>& lines, 
   for (std::size_t i = first + 4 + (vectors ? 2u : 0u); i < first + 4 + (vectors ? 2u : 0u) + count; ++i) {
     Hkl4_Record r;
     float a = 0, b = 0, c = 0;
-    const int status = vectors ? quellix::system::Read_Format(lines.at(i), format, r.h, r.k, r.l, r.n, r.iobs, r.sigma,
-                                                              r.code, a, b, c)
-                               : quellix::system::Read_Format(lines.at(i), format, r.h, r.k, r.l, r.iobs, r.sigma, r.code,
-                                                              a, b, c);
+    const int status =
+        vectors
+            ? quellix::system::Read_Format(lines.at(i), format, r.h, r.k, r.l, r.n, r.iobs, r.sigma, r.code, a, b, c)
+            : quellix::system::Read_Format(lines.at(i), format, r.h, r.k, r.l, r.iobs, r.sigma, r.code, a, b, c);
     EXPECT_EQ(status, 0) << lines.at(i);
     v.push_back(r);
   }
@@ -364,7 +363,8 @@ TEST_F(Final_Process, NuclearAndMagneticPhaseExampleWritesAndReadsBackItsFiles) 
   auto sum_at = [&](float h, float k, float l) {
     std::complex<double> f{};
     for (const auto& a : atoms.Atom)
-      f += static_cast<double>(a.Rk[0][2]) * std::polar(1.0, 2.0 * 3.141592653589793 * (h * a.X[0] + k * a.X[1] + l * a.X[2]));
+      f += static_cast<double>(a.Rk[0][2]) *
+           std::polar(1.0, 2.0 * 3.141592653589793 * (h * a.X[0] + k * a.X[1] + l * a.X[2]));
     return std::abs(f);
   };
   EXPECT_NEAR(sum_at(1, 1, 1), 32.0, 1e-3);
@@ -445,8 +445,8 @@ TEST_F(Final_Process, TwoPatternExampleWritesTheFilesOfEachPattern) {
   EXPECT_NE(out.find("     BRAGG R-Factors and weight fractions for Pattern #  2"), std::string::npos);
   EXPECT_EQ(Count_Of(Read("two_patterns_si.rpa"), "BRAG1 "), 2);
   // Each pattern's background file covers its own range.
-  for (const auto& [name, points, last] : {std::tuple{"two_patterns_si_1.bac", 5501u, 120.0f},
-                                           std::tuple{"two_patterns_si_2.bac", 7001u, 150.0f}}) {
+  for (const auto& [name, points, last] :
+       {std::tuple{"two_patterns_si_1.bac", 5501u, 120.0f}, std::tuple{"two_patterns_si_2.bac", 7001u, 150.0f}}) {
     const auto bac = Lines(Read(name));
     ASSERT_FALSE(bac.empty()) << name;
     float x1 = 0, step = 0, x2 = 0;
@@ -563,7 +563,8 @@ TEST_F(Final_Process, WeightFractionsOfATwoPhaseMixtureComeOutOfTheirFormula) {
   ASSERT_NE(second, std::string::npos);
   ASSERT_NE(si_phase, std::string::npos);
   ASSERT_NE(si_end, std::string::npos);
-  std::string pcr = mag.substr(0, second) + si.substr(si_phase, si_end - si_phase) + mag.substr(mag.find("!  2Th1/TOF1"));
+  std::string pcr =
+      mag.substr(0, second) + si.substr(si_phase, si_end - si_phase) + mag.substr(mag.find("!  2Th1/TOF1"));
   const std::string si_scale = " 0.10000E-01   0.50000";
   ASSERT_NE(pcr.find(si_scale), std::string::npos);
   pcr.replace(pcr.find(si_scale), si_scale.size(), " 0.20000E+01   0.50000");
@@ -602,11 +603,12 @@ TEST_F(Final_Process, DistanceAtomAndProfilePointFilesOfTheExample) {
     std::string pcr = example;
     pcr.replace(pcr.find(flags), flags.size(), out_flags);
     pcr.replace(pcr.find(phase_line), phase_line.size(),
-                "   1   0   0 0.0 0.0 1.0" + jbt + "   0   0   0   0       448.320   0   5   1\n"
-                "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
-                "   0   3   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0    0    0    0\n"
-                "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
-                "      3.0000      2.5000        NO \n");
+                "   1   0   0 0.0 0.0 1.0" + jbt +
+                    "   0   0   0   0       448.320   0   5   1\n"
+                    "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+                    "   0   3   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0    0    0    0\n"
+                    "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
+                    "      3.0000      2.5000        NO \n");
     return pcr;
   };
   std::ofstream("si.pcr") << with("   0   0   1   0   2   0   4   0   0   1   0   0   0   0   0   0   0", "   0");
@@ -663,7 +665,8 @@ TEST_F(Final_Process, DistanceAtomAndProfilePointFilesOfTheExample) {
     int k = 0, i = 0, r1 = 0, r2 = 0;
     float s = 0, var = 0, net = 0, back = 0;
     std::istringstream in(l);
-    if (!(in >> k >> i >> r1 >> r2 >> s >> var >> net >> back) || i < 1 || i > static_cast<int>(observed.size())) continue;
+    if (!(in >> k >> i >> r1 >> r2 >> s >> var >> net >> back) || i < 1 || i > static_cast<int>(observed.size()))
+      continue;
     const std::size_t at = static_cast<std::size_t>(i - 1);
     EXPECT_NEAR(back, background[at], 0.5f) << l;  // the background file holds whole counts
     EXPECT_NEAR(net, std::max(0.0f, observed[at] - background[at]), 0.51f) << l;
@@ -682,7 +685,8 @@ TEST_F(Final_Process, SymmetryModePhaseAndMagneticDomainsWriteTheirFiles) {
   // representation (first output flag 2: one scene and one VESTA file per representation), Jdi 3.
   Copy_Example("modes_pto.pcr");
   ASSERT_EQ(Run_Tarncon({"modes_pto"}), 0) << Read("stdout.txt");
-  for (const char* name : {"modes_pto_parent.cif", "modes_pto_1_Irrep_GM4-.orx", "modes_pto_Irrep_GM4-.vesta", "modes_pto_1.dis", "modes_pto1.atm"})
+  for (const char* name : {"modes_pto_parent.cif", "modes_pto_1_Irrep_GM4-.orx", "modes_pto_Irrep_GM4-.vesta",
+                           "modes_pto_1.dis", "modes_pto1.atm"})
     EXPECT_TRUE(std::filesystem::exists(name)) << name;
   quellix::metrics::Cell_Type cell;
   quellix::spacegroups::Spg_Type spg;
@@ -694,21 +698,26 @@ TEST_F(Final_Process, SymmetryModePhaseAndMagneticDomainsWriteTheirFiles) {
   EXPECT_NEAR(atoms.Atom[0].X[2], 0.53f, 1e-4f);
   EXPECT_NEAR(atoms.Atom[1].X[2], -0.05f * 0.707107f, 1e-4f);
   // The distances are those of the distorted structure as the file gives it: Ti-O1 along c.
-  EXPECT_NE(Read("modes_pto_1.dis").find(quellix::system::Write_Format("(f6.4)", cell.Lengths[2] * (atoms.Atom[0].X[2] - atoms.Atom[1].X[2]))),
-            std::string::npos);
+  EXPECT_NE(
+      Read("modes_pto_1.dis")
+          .find(quellix::system::Write_Format("(f6.4)", cell.Lengths[2] * (atoms.Atom[0].X[2] - atoms.Atom[1].X[2]))),
+      std::string::npos);
   const std::string sum = Read("modes_pto.sum");
   const float g = std::sqrt(0.03f * 0.03f + 0.05f * 0.05f);
-  EXPECT_NE(sum.find("   => Global Amplitude of Representation GM4-         :  " + quellix::system::Write_Format("(f6.4)", g)),
+  EXPECT_NE(sum.find("   => Global Amplitude of Representation GM4-         :  " +
+                     quellix::system::Write_Format("(f6.4)", g)),
             std::string::npos)
       << sum;
   // The updated control file keeps the parent structure: the modes are not applied twice.
-  EXPECT_NE(Read("modes_pto.new").find("Ti     TI      0.50000  0.50000  0.50000"), std::string::npos) << Read("modes_pto.new");
+  EXPECT_NE(Read("modes_pto.new").find("Ti     TI      0.50000  0.50000  0.50000"), std::string::npos)
+      << Read("modes_pto.new");
 
   // Two magnetic domains of the example's magnetic phase: the second turns the moment over.
   std::string mag = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/mag_k.pcr");
   std::filesystem::copy_file(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/mag_k.dat", "mag_k.dat");
-  const std::string head = "MnX magnetic\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
-                           "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0       100.000   1   5   0\n";
+  const std::string head =
+      "MnX magnetic\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0       100.000   1   5   0\n";
   ASSERT_NE(mag.find(head), std::string::npos);
   mag.replace(mag.find(head), head.size(),
               "MnX magnetic\nCOMMANDS\nMAGDOM u,v,w,0 : 0.5 0.0\nMAGDOM u,-v,-w,0 : 0.5 0.0\nEND COMMANDS\n!\n"
@@ -763,8 +772,8 @@ TEST_F(Final_Process, ResolutionFileGivesMicrostructureSizeAndStrainFiles) {
     ++directions;
   }
   EXPECT_EQ(directions, 91 * 361);
-  for (const char* name : {"si_irf_strain_1.str", "si_irf_size_1.bin", "si_irf_size_1.vts", "si_irf_size_1.ggrid", "si_irf_strain_1.bin",
-                           "si_irf_strain_1.vts", "si_irf_strain_1.ggrid"})
+  for (const char* name : {"si_irf_strain_1.str", "si_irf_size_1.bin", "si_irf_size_1.vts", "si_irf_size_1.ggrid",
+                           "si_irf_strain_1.bin", "si_irf_strain_1.vts", "si_irf_strain_1.ggrid"})
     EXPECT_FALSE(Read(name).empty()) << name;
 }
 
@@ -784,8 +793,11 @@ TEST_F(Final_Process, BondValenceSumsOfTheRockSaltExample) {
               "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
               "       1           1               20.00\nNA+1\nCL-1\n!\n");
   // The atoms name their bond-valence ions (Spc 1 the cation, 2 the anion).
-  for (const auto& [atom, spc] : {std::pair<std::string, char>{"Na     NA     0.00000  0.00000  0.00000  1.20000   0.02083   0   0   0    0", '1'},
-                                  std::pair<std::string, char>{"Cl     CL     0.50000  0.50000  0.50000  0.90000   0.02083   0   0   0    0", '2'}}) {
+  for (const auto& [atom, spc] :
+       {std::pair<std::string, char>{"Na     NA     0.00000  0.00000  0.00000  1.20000   0.02083   0   0   0    0",
+                                     '1'},
+        std::pair<std::string, char>{"Cl     CL     0.50000  0.50000  0.50000  0.90000   0.02083   0   0   0    0",
+                                     '2'}}) {
     const std::size_t at = pcr.find(atom);
     ASSERT_NE(at, std::string::npos) << atom;
     pcr[at + atom.size() - 1] = spc;
@@ -825,7 +837,8 @@ TEST_F(Final_Process, ExchangeFilesOfTheFourierSwitchReadBack) {
   const auto run_with_fou = [&](int fou) {
     std::string pcr = example;
     pcr.replace(pcr.find(flags), flags.size(),
-                "   0   0   1   0   2   0   4   0   0   1   0   0   0   0" + quellix::system::Write_Format("(i4)", fou) + "   0   0");
+                "   0   0   1   0   2   0   4   0   0   1   0   0   0   0" +
+                    quellix::system::Write_Format("(i4)", fou) + "   0   0");
     std::ofstream("si.pcr") << pcr;
     return Run_Tarncon({"si", "si.dat"});
   };
@@ -863,7 +876,8 @@ TEST_F(Final_Process, ExchangeFilesOfTheFourierSwitchReadBack) {
   // Every run ends its listing with the array-dimensions report.
   const std::string out = Read("si.out");
   EXPECT_NE(out.find(" => Dimensions of fixed arrays in this release of Tarnvale:"), std::string::npos);
-  EXPECT_NE(out.find("    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo searchs"), std::string::npos);
+  EXPECT_NE(out.find("    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo searchs"),
+            std::string::npos);
 }
 
 }  // namespace

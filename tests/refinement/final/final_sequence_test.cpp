@@ -85,9 +85,9 @@ TEST_F(Final_Sequence, ColumnHeadEverySixtyReflectionsAndRFactorsFromTheListedVa
   EXPECT_NEAR(Phase_Pattern_Summary.R_Bragg[1][1], 100.0 * 5.0 / 45.0, 1e-3);
   EXPECT_NEAR(Bragg_R_Table[1][1], Phase_Pattern_Summary.R_Bragg[1][1], 1e-6);
   EXPECT_NEAR(Phase_Pattern_Summary.Chi[1][1], 130.0 * 25.0 / 9.0, 1e-2);
-  const std::string first = quellix::system::Write_Format("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)",
-                                                          1, 1, 1, 0, 0, 6, 0.1f, 11.0f, 50.0f, 45.0f, 3.0f, 0.0f, 0.0f,
-                                                          0.0f, 5.0f, 1.0f);
+  const std::string first =
+      quellix::system::Write_Format("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)", 1, 1, 1, 0, 0,
+                                    6, 0.1f, 11.0f, 50.0f, 45.0f, 3.0f, 0.0f, 0.0f, 0.0f, 5.0f, 1.0f);
   EXPECT_NE(std::find(lines.begin(), lines.end(), first), lines.end());
 }
 
@@ -111,7 +111,8 @@ TEST_F(Final_Sequence, HklFourFileRecordsReadBackWithTheFormatTheFileStates) {
   for (int j = 1; j <= 3; ++j) {
     int h = 0, k = -1, l = -1, c = 0;
     float i = 0, s = 0, x = 1, y = 1, z = 1;
-    ASSERT_EQ(quellix::system::Read_Format(lines[static_cast<std::size_t>(3 + j)], format, h, k, l, i, s, c, x, y, z), 0);
+    ASSERT_EQ(quellix::system::Read_Format(lines[static_cast<std::size_t>(3 + j)], format, h, k, l, i, s, c, x, y, z),
+              0);
     EXPECT_EQ(h, j);
     EXPECT_EQ(k, 0);
     EXPECT_NEAR(i, Refl_Arrays.FOBS(j, 1), 1e-3);
@@ -151,7 +152,9 @@ TEST_F(Final_Sequence, EachPhaseListsItsOwnReflectionsOutOfAnInterleavedList) {
     for (int n = 0; n < 3; ++n) {
       int h = 0, kk = 0, l = 0, c = 0;
       float i = 0, sg = 0, x = 0, y = 0, z = 0;
-      ASSERT_EQ(quellix::system::Read_Format(lines[static_cast<std::size_t>(4 + n)], lines[2], h, kk, l, i, sg, c, x, y, z), 0);
+      ASSERT_EQ(
+          quellix::system::Read_Format(lines[static_cast<std::size_t>(4 + n)], lines[2], h, kk, l, i, sg, c, x, y, z),
+          0);
       EXPECT_EQ(h, 2 * n + k);  // slots 1, 3, 5 or 2, 4, 6
       EXPECT_NEAR(i, k == 1 ? 45.0f : 1000.0f, 1e-3);
     }
@@ -307,7 +310,6 @@ TEST_F(Final_Sequence, AnnealingRunStopsAfterThePatternOneAndClosesItsTofBank) {
   EXPECT_EQ(out.find(" Pattern#  2 Phase No.:"), std::string::npos);
   EXPECT_NE(out.find("SYMBOLIC NAMES AND AVERAGE VALUES"), std::string::npos);
 }
-
 
 TEST_F(Final_Sequence, MultcellOfTheCellLineSetsTheMagneticCellOfTheSimpleMagneticCif) {
   const struct {

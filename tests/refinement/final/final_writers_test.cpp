@@ -69,9 +69,21 @@ TEST_F(Final_Writers, CellMassOfRealStructuresIsZTimesFormulaWeight) {
     std::vector<std::tuple<const char*, quellix::Vec3f>> atoms;
     double z_times_weight;
   } cases[] = {
-      {"F m -3 m", {5.64f, 5.64f, 5.64f}, {90, 90, 90}, {{"NA", {0, 0, 0}}, {"CL", {0.5f, 0.5f, 0.5f}}}, 4 * (22.98977 + 35.453)},
-      {"P 42/m n m", {4.594f, 4.594f, 2.959f}, {90, 90, 90}, {{"TI", {0, 0, 0}}, {"O", {0.3048f, 0.3048f, 0}}}, 2 * (47.867 + 2 * 15.9994)},
-      {"R -3 c", {4.759f, 4.759f, 12.99f}, {90, 90, 120}, {{"AL", {0, 0, 0.3521f}}, {"O", {0.3065f, 0, 0.25f}}}, 6 * (2 * 26.981538 + 3 * 15.9994)},
+      {"F m -3 m",
+       {5.64f, 5.64f, 5.64f},
+       {90, 90, 90},
+       {{"NA", {0, 0, 0}}, {"CL", {0.5f, 0.5f, 0.5f}}},
+       4 * (22.98977 + 35.453)},
+      {"P 42/m n m",
+       {4.594f, 4.594f, 2.959f},
+       {90, 90, 90},
+       {{"TI", {0, 0, 0}}, {"O", {0.3048f, 0.3048f, 0}}},
+       2 * (47.867 + 2 * 15.9994)},
+      {"R -3 c",
+       {4.759f, 4.759f, 12.99f},
+       {90, 90, 120},
+       {{"AL", {0, 0, 0.3521f}}, {"O", {0.3065f, 0, 0.25f}}},
+       6 * (2 * 26.981538 + 3 * 15.9994)},
       {"F d -3 m", {5.431f, 5.431f, 5.431f}, {90, 90, 90}, {{"SI", {0.125f, 0.125f, 0.125f}}}, 8 * 28.0855},
   };
   for (const auto& c : cases) {
@@ -87,7 +99,8 @@ TEST_F(Final_Writers, CellMassOfRealStructuresIsZTimesFormulaWeight) {
     EXPECT_NEAR(atz, c.z_times_weight, 0.01 * c.z_times_weight / 100.0) << c.symbol;
   }
   const std::string listing = Unit_Text(7);
-  EXPECT_NE(listing.find("      -> Atom: SI  ,  Chemical element: SI  Atomic Mass:    28.0855"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("      -> Atom: SI  ,  Chemical element: SI  Atomic Mass:    28.0855"), std::string::npos)
+      << listing;
 }
 
 TEST_F(Final_Writers, CellMassOfAnEmptyFirstSiteOrNoAtomsIsFinite) {
@@ -150,7 +163,8 @@ TEST_F(Final_Writers, ShelxFileOfRutileReadsBackThroughTheShelxReader) {
   EXPECT_NEAR(atm.Atom[0].Biso, 0.42f, 1e-3f);
   EXPECT_EQ(atm.Atom[1].Thermal_Type.substr(0, 5), "aniso");
   // The reader keeps anisotropic terms as betas.
-  for (int j = 0; j < 6; ++j) EXPECT_NEAR(atm.Atom[1].U[static_cast<std::size_t>(j)], beta[static_cast<std::size_t>(j)], 2e-5f) << j;
+  for (int j = 0; j < 6; ++j)
+    EXPECT_NEAR(atm.Atom[1].U[static_cast<std::size_t>(j)], beta[static_cast<std::size_t>(j)], 2e-5f) << j;
 }
 
 TEST_F(Final_Writers, ShelxLatticeNumbersAndSignsFollowCentringAndCentre) {
@@ -159,8 +173,8 @@ TEST_F(Final_Writers, ShelxLatticeNumbersAndSignsFollowCentringAndCentre) {
     const char* latt;
     int nsym;
   } cases[] = {
-      {"F -4 3 m", "LATT  -4", 24}, {"I m -3 m", "LATT   2", 24}, {"C 1 2/c 1", "LATT   7", 2}, {"R -3 m", "LATT   3", 6},
-      {"P 21 21 21", "LATT  -1", 4},
+      {"F -4 3 m", "LATT  -4", 24}, {"I m -3 m", "LATT   2", 24},  {"C 1 2/c 1", "LATT   7", 2},
+      {"R -3 m", "LATT   3", 6},    {"P 21 21 21", "LATT  -1", 4},
   };
   PCR_Patterns[1].Lambda1 = 0.7093f;
   Set_Species(1, "ZN");
@@ -190,7 +204,8 @@ TEST_F(Final_Writers, ShelxLatticeNumbersAndSignsFollowCentringAndCentre) {
 TEST_F(Final_Writers, ShelxSpeciesBeyondSixteenAndAnEmptyFirstSite) {
   constexpr int n = 20;
   Set_Phase(1, "P 1", {10, 11, 12}, {90, 90, 90}, n);
-  const char* names[n] = {"H", "LI", "BE", "B", "C", "N", "O", "F", "NA", "MG", "AL", "SI", "P", "S", "CL", "K", "CA", "SC", "TI", "V"};
+  const char* names[n] = {"H",  "LI", "BE", "B", "C",  "N", "O",  "F",  "NA", "MG",
+                          "AL", "SI", "P",  "S", "CL", "K", "CA", "SC", "TI", "V"};
   for (int i = 1; i <= n; ++i) {
     Set_Species(i, names[i - 1]);
     Set_Atom(i, names[i - 1], names[i - 1], {0.04f * static_cast<float>(i), 0.1f, 0.2f}, 1.0f, 1.0f, i);
@@ -299,8 +314,9 @@ TEST_F(Final_Writers, FourierTemplateNamesTheReflectionFileTheRunOpened) {
     ASSERT_EQ(lines.size(), c.form ? 44u : 42u) << inp;
     EXPECT_EQ(lines[25], c.kind) << c.fou;
     EXPECT_EQ(lines[28], "File  fou " + Dir() + c.name) << c.fou;
-    if (c.form) EXPECT_EQ(lines[31], c.form) << c.fou;
-    else EXPECT_EQ(lines[31], "  ! List distances") << c.fou;
+    if (c.form) {
+      EXPECT_EQ(lines[31], c.form) << c.fou;
+    } else EXPECT_EQ(lines[31], "  ! List distances") << c.fou;
     EXPECT_EQ(lines[lines.size() - 4], "Scan  12");
   }
   Pattern_Suffix_On = false;
@@ -329,7 +345,8 @@ TEST_F(Final_Writers, CompositionsEqualTheCellContentCountedByGemmi) {
       content >> count;
       want += "  " + e + std::to_string(count);
     }
-    Set_Phase(1, symbol.c_str(), {5, 5, 5}, {90, 90, symbol[0] == 'R' || symbol[2] == '6' ? 120.0f : 90.0f}, static_cast<int>(atoms.size()));
+    Set_Phase(1, symbol.c_str(), {5, 5, 5}, {90, 90, symbol[0] == 'R' || symbol[2] == '6' ? 120.0f : 90.0f},
+              static_cast<int>(atoms.size()));
     Species_Lists[1] = Species_List_Type{};
     int i = 0;
     for (const auto& [name, x] : atoms) {
@@ -637,7 +654,8 @@ TEST_F(Microstructure_Lines, SizeFileOfAnIsotropicModelAndDeviationsByFiniteDiff
   const std::size_t head = lines.size() - 91u * 361u;
   EXPECT_EQ(lines[0], "  FILE containing size/correlation length (Angstroms) along any direction in space");
   EXPECT_EQ(lines[9], "             P( 1)  :     0.000000   +/-    0.000000                        ");
-  EXPECT_EQ(lines[head - 1], " --------------------------------------------------------------------------------------------");
+  EXPECT_EQ(lines[head - 1],
+            " --------------------------------------------------------------------------------------------");
   // The same size in every direction.
   float first = 0.0f;
   for (std::size_t i = head; i < lines.size(); i += 97) {
@@ -695,7 +713,8 @@ TEST(Diagram_Density, ZeroAndIsotropicDiagrams) {
         const bool in = std::sqrt(x * x + y * y + z * z) <= radius;
         inside += in;
         if (std::fabs(std::sqrt(x * x + y * y + z * z) - radius) > 1e-4f) {
-          EXPECT_EQ(ball[static_cast<std::size_t>(i + n * (j + n * k))], in ? 20.0f : 0.0f) << i << " " << j << " " << k;
+          EXPECT_EQ(ball[static_cast<std::size_t>(i + n * (j + n * k))], in ? 20.0f : 0.0f)
+              << i << " " << j << " " << k;
         }
       }
   EXPECT_NEAR(static_cast<double>(count(ball)), static_cast<double>(inside), 30.0);

@@ -91,7 +91,8 @@ TEST_F(Domain_Files, EachDomainTurnsTheMomentsAndKeepsThePositions) {
   EXPECT_EQ(d2[12], "SKP           1  1 -2.50000  0.00000  0.00000    0.00000  0.00000  0.00000    0.00000  ");
   EXPECT_EQ(Scene(1, 1).back(), "}");
   const std::string f2 = File("run_ph1_dom1.orx");
-  EXPECT_NE(f2.find("MATOM Fe2     Fe      0.20000  0.20000  0.30000  SCALE 1.0 GROUP ENVELOP Fe 1.0 COLOR RED"), std::string::npos);
+  EXPECT_NE(f2.find("MATOM Fe2     Fe      0.20000  0.20000  0.30000  SCALE 1.0 GROUP ENVELOP Fe 1.0 COLOR RED"),
+            std::string::npos);
   EXPECT_NE(f2.find("0.00000  0.00000  2.50000    0.00000  0.00000  0.00000    0.00000  COLOR  1.00 0.08 0.57 1.00"),
             std::string::npos)
       << f2;
@@ -115,13 +116,14 @@ TEST_F(Domain_Files, SphericalAndHelixMomentsAreConvertedBeforeTheDomainTurnsThe
   PCR_Phases[1].Jbt = -1;
   auto& p = PCR_Atoms[1].Atom_Par;
   p[6] = 2.0f;
-  p[7] = 0.0f;    // phi
-  p[8] = 90.0f;   // theta
-  p[9] = 1.0f;    // imaginary part: modulus 1 along c
+  p[7] = 0.0f;   // phi
+  p[8] = 90.0f;  // theta
+  p[9] = 1.0f;   // imaginary part: modulus 1 along c
   p[10] = 0.0f;
   p[11] = 0.0f;
   Write_Magnetic_Domain_ORX(1);
-  EXPECT_EQ(Scene(1, 1)[12].substr(0, 74), "SKP           1  1  0.00000  2.00000  0.00000    0.00000  0.00000  1.00000");
+  EXPECT_EQ(Scene(1, 1)[12].substr(0, 74),
+            "SKP           1  1  0.00000  2.00000  0.00000    0.00000  0.00000  1.00000");
   // Helix form (Hel 2): Mr 3, Mi 1.5, chi 0, phi 0, theta 90: real part along -c, imaginary along b.
   PCR_Phases[1].Jbt = 1;
   PCR_Phases[1].Hel = 2;
@@ -142,7 +144,8 @@ TEST_F(Domain_Files, SphericalAndHelixMomentsAreConvertedBeforeTheDomainTurnsThe
 TEST_F(Domain_Files, PhasesAndDomainsFromTenOnGetFilesOfTheirOwn) {
   Make(10, 11);
   Write_Magnetic_Domain_ORX(10);
-  for (int m = 1; m <= 11; ++m) EXPECT_TRUE(std::filesystem::exists(Dir() + "/run_ph10_dom" + std::to_string(m) + ".orx")) << m;
+  for (int m = 1; m <= 11; ++m)
+    EXPECT_TRUE(std::filesystem::exists(Dir() + "/run_ph10_dom" + std::to_string(m) + ".orx")) << m;
   EXPECT_EQ(Scene(10, 11)[0], "!   FILE for Tarnvale Studio: Magnetic Domain #11");
   // Domains 1 and 5 turn the moment alike, 10 and 11 differently.
   EXPECT_EQ(Scene(10, 1)[12], Scene(10, 5)[12]);

@@ -154,7 +154,8 @@ TEST_F(Mode_Structures, AllModesTogetherGiveTheSumOfTheSingleModeDisplacements) 
   EXPECT_NE(xtd.find("SpGR  P m m m"), std::string::npos);
   EXPECT_NE(xtd.find("DMAX   3.0000  3.0000"), std::string::npos);
   const std::string listing = Unit_Text(7);
-  EXPECT_NE(listing.find(" => Structure corresponding to the single mode #  2 with amplitude A2 :  -0.80000"), std::string::npos);
+  EXPECT_NE(listing.find(" => Structure corresponding to the single mode #  2 with amplitude A2 :  -0.80000"),
+            std::string::npos);
   EXPECT_NE(listing.find(" => Final Complete Structure with contribution of all modes "), std::string::npos);
 }
 
@@ -174,7 +175,8 @@ TEST_F(Mode_Structures, ParentWithArrowsNoFileForNegativeFlagsAndZeroAmplitudes)
   const std::string f = File("run_1_mode_1.orx");
   // Arrows 10 d a: (0.6, 0, 0) and (-0.6, 0, 0): scale 1.2 / 0.6.
   EXPECT_NE(f.find("   Scale   2.0000"), std::string::npos) << f;
-  EXPECT_NE(f.find("SKP    1   1        0.60000   0.00000   0.00000  0.00000  0.00000  0.00000    0.00000"), std::string::npos);
+  EXPECT_NE(f.find("SKP    1   1        0.60000   0.00000   0.00000  0.00000  0.00000  0.00000    0.00000"),
+            std::string::npos);
   EXPECT_NE(f.find("MSYM -u,v,w, 0.0"), std::string::npos);
   // An amplitude of zero: no displacement, a finite scale.
   const std::string z = File("run_1_mode_3.orx");
@@ -198,8 +200,10 @@ TEST_F(Mode_Structures, RepresentationsGiveGlobalAmplitudesScenesAndVestaFiles) 
   const float g = std::sqrt(0.8f * 0.8f + 2.0f * 2.0f), s = 0.8f * 0.05f / g;
   EXPECT_NEAR(g, 2.1541f, 1e-4f);
   EXPECT_NEAR(s, 0.0186f, 1e-4f);
-  EXPECT_NE(summary.find("   => Global Amplitude of Representation GM4-         :  2.154(19)"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("   => Global Amplitude of Representation GM1+         :  1.50(10)"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("   => Global Amplitude of Representation GM4-         :  2.154(19)"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("   => Global Amplitude of Representation GM1+         :  1.50(10)"), std::string::npos)
+      << summary;
   // X1 holds only amplitude 3, already counted: zero, and the deviation as summed.
   EXPECT_NE(summary.find("   => Global Amplitude of Representation X1           :  0.0"), std::string::npos) << summary;
   const auto vesta = Lines_Of(File("run_Irrep_GM1+.vesta"));
@@ -210,7 +214,8 @@ TEST_F(Mode_Structures, RepresentationsGiveGlobalAmplitudesScenesAndVestaFiles) 
   EXPECT_NE(v.find(Dir() + "/run_parent.cif"), std::string::npos);
   EXPECT_NE(v.find("  1  Ti  O   0.0 2.5  0  1  1  0  1"), std::string::npos) << v;
   EXPECT_NE(v.find("POLYS  1"), std::string::npos);
-  EXPECT_NE(v.find("  1   0.60000   0.00000   0.00000  1 \n  1  0  0  0  0\n  0  0  0  0  0\n"), std::string::npos) << v;
+  EXPECT_NE(v.find("  1   0.60000   0.00000   0.00000  1 \n  1  0  0  0  0\n  0  0  0  0  0\n"), std::string::npos)
+      << v;
   // The red atom's arrow takes its colour, the other the default blue.
   EXPECT_NE(v.find("  1  0.300 255   0   0  2"), std::string::npos) << v;
   EXPECT_NE(v.find("  2  0.300   0   0 255  2"), std::string::npos) << v;
@@ -232,11 +237,17 @@ TEST_F(Mode_Structures, MagneticGroupScenesCarryMomentArrowsAndStayFiniteWithout
   Moment_Store[1] = {Stored_Moment{{0.0f, 0.0f, 2.0f}, {}, 1.0f}};
   Write_Mode_Structures(1, 2);
   const std::string f = File("run_1_Irrep_GM1+.orx");
-  EXPECT_NE(f.find("! Symmetry operators of the Shubnikov Group P 2'\nSYMM  x,y,z\nSYMM  -x,-y,z+1/2\n!\n"), std::string::npos) << f;
+  EXPECT_NE(f.find("! Symmetry operators of the Shubnikov Group P 2'\nSYMM  x,y,z\nSYMM  -x,-y,z+1/2\n!\n"),
+            std::string::npos)
+      << f;
   EXPECT_NE(f.find("LATTICE  P"), std::string::npos);
   EXPECT_NE(f.find("MSYM -u,-v,w, 0.0"), std::string::npos) << f;
-  EXPECT_NE(f.find("SKP    1   2        0.00000   0.00000   1.00000  0.00000  0.00000  0.00000    0.00000"), std::string::npos) << f;
-  EXPECT_NE(f.find("SKP    1   2        0.00000   0.00000   0.00000  0.00000  0.00000  0.00000    0.00000"), std::string::npos) << f;
+  EXPECT_NE(f.find("SKP    1   2        0.00000   0.00000   1.00000  0.00000  0.00000  0.00000    0.00000"),
+            std::string::npos)
+      << f;
+  EXPECT_NE(f.find("SKP    1   2        0.00000   0.00000   0.00000  0.00000  0.00000  0.00000    0.00000"),
+            std::string::npos)
+      << f;
   // The 3-D viewer reads the scene back: the group's two operators and Ti's moment along c.
   ASSERT_EQ(orrimex::Read_Scene_File(Dir() + "/run_1_Irrep_GM1+.orx"), 0);
   EXPECT_TRUE(orrimex::Scene_Read_Messages.empty()) << orrimex::Scene_Read_Messages.front() << "\n" << f;

@@ -79,7 +79,8 @@ class Profile_Points : public Final_Run {
     };
     std::vector<Entry> all;
     for (int r = 1; r <= total; ++r)
-      all.push_back({ra.IREFS(r, 1), ra.REFS(r, 1, 1), ra.REFS(r, 2, 1), ra.REFS(r, 3, 1), ra.GAM(r, 1), ra.CORR(r, 1), ra.FF(r, 1)});
+      all.push_back({ra.IREFS(r, 1), ra.REFS(r, 1, 1), ra.REFS(r, 2, 1), ra.REFS(r, 3, 1), ra.GAM(r, 1), ra.CORR(r, 1),
+                     ra.FF(r, 1)});
     std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.t < b.t; });
     for (int r = 1; r <= total; ++r) {
       const Entry& e = all[static_cast<std::size_t>(r - 1)];

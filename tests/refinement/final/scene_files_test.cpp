@@ -74,7 +74,7 @@ TEST(Scene_Text, StyleTextsCutAtTheirKeywordsAndColoursBecomeNumbers) {
       {"# COLOR red BOND Fe1 O1 0.0 2.1", true, " COLOR  1.00 0.00 0.00 1.00"},
       {"# COLOR deeppink", true, " COLOR  1.00 0.08 0.57 1.00"},
       {"# COLOR darkgreen CONN Fe O 2.0", true, " COLOR  0.00 0.39 0.00 1.00"},
-      {"# COLOR RED 0.5 POLY Fe", true, " COLOR RED 0.5"},   // one blank after RED: no match
+      {"# COLOR RED 0.5 POLY Fe", true, " COLOR RED 0.5"},       // one blank after RED: no match
       {"# SCALE 0.5 POLY Fe O", false, " SCALE 0.5 POLY Fe O"},  // POLY ends nothing here
       {"# BOND Fe1 O1 0.0 2.1", true, ""},
       {"", true, ""},
@@ -193,7 +193,9 @@ TEST_F(Scene, AppendedMagneticBlockHasNoHeaderAndPolyEndsTheStyle) {
   EXPECT_EQ(lines[0], " ");
   EXPECT_EQ(lines[3], "K     0.00000   0.00000   0.00000");
   EXPECT_EQ(lines[6], "MATOM Mn1     Mn      0.10000  0.20000  0.30000  SCALE 1.0 GROUP ");
-  EXPECT_EQ(lines[7], "SKP           1  1  1.00000  0.00000  0.00000    0.00000  0.00000 -0.50000    0.00000   COLOR  0.00 1.00 0.00 1.00");
+  EXPECT_EQ(
+      lines[7],
+      "SKP           1  1  1.00000  0.00000  0.00000    0.00000  0.00000 -0.50000    0.00000   COLOR  0.00 1.00 0.00 1.00");
   EXPECT_EQ(lines[8], "}");
 }
 
@@ -243,7 +245,6 @@ TEST_F(Scene, CombinedSceneOfABodyCentredPhaseWithUserOperators) {
   EXPECT_EQ(lines.back(), "}");
 }
 
-
 TEST_F(Scene, BasisFunctionPhaseExpandsEachAtomOverTheOperators) {
   Set_Phase(1, "P 2/m", 5.0f, 1);  // four operators
   PCR_Phase_Type& ph = PCR_Phases[1];
@@ -265,7 +266,8 @@ TEST_F(Scene, BasisFunctionPhaseExpandsEachAtomOverTheOperators) {
   }
   ASSERT_EQ(matoms.size(), 4u);
   ASSERT_EQ(skps.size(), 4u);
-  for (int s = 1; s <= 4; ++s) EXPECT_EQ(matoms[static_cast<std::size_t>(s - 1)].substr(6, 10), "Fe1_" + std::to_string(s) + "     ");
+  for (int s = 1; s <= 4; ++s)
+    EXPECT_EQ(matoms[static_cast<std::size_t>(s - 1)].substr(6, 10), "Fe1_" + std::to_string(s) + "     ");
   EXPECT_EQ(skps[0].rfind("SKP           1  1  0.00000  0.00000  2.00000", 0), 0u) << skps[0];
   EXPECT_EQ(skps[1].rfind("SKP           1  1  0.00000  0.00000 -2.00000", 0), 0u) << skps[1];
   EXPECT_EQ(lines[std::find(lines.begin(), lines.end(), "{") - lines.begin() + 3], "SYMM  x,y,z");
@@ -278,11 +280,11 @@ TEST_F(Scene, ConeWithoutIntegratedIntensitiesWritesTheAxisAndTheRotatingCompone
   ph.Magnetic.Kvec[1] = {0.0f, 0.0f, 0.25f};
   Set_Atom(1, "Mn1", "MMN2", 0.0f, 0.0f, 0.5f);
   auto& p = PCR_Atoms[1].Atom_Par;
-  p[6] = 2.0f;    // Mom
-  p[7] = 90.0f;   // Phic: no axial component
-  p[8] = 0.0f;    // Phase
-  p[9] = 0.0f;    // Phi
-  p[10] = 0.0f;   // Theta: the cone axis along z
+  p[6] = 2.0f;   // Mom
+  p[7] = 90.0f;  // Phic: no axial component
+  p[8] = 0.0f;   // Phase
+  p[9] = 0.0f;   // Phi
+  p[10] = 0.0f;  // Theta: the cone axis along z
   const auto lines = Scene_Lines(1, 0, -1);
   ASSERT_EQ(lines.size(), 5u + 11u);
   EXPECT_EQ(lines[7], "LATTICE P");

@@ -108,7 +108,8 @@ TEST(Simple_MCIF_Intensity, DirectSumOverTheFileGivesTheStructureFactorAtTheSate
     for (double& v : e) v /= norm;
     const CD ef = e[0] * F[0] + e[1] * F[1] + e[2] * F[2];
     double direct = 0;
-    for (int c = 0; c < 3; ++c) direct += std::norm(F[static_cast<std::size_t>(c)] - e[static_cast<std::size_t>(c)] * ef);
+    for (int c = 0; c < 3; ++c)
+      direct += std::norm(F[static_cast<std::size_t>(c)] - e[static_cast<std::size_t>(c)] * ef);
     EXPECT_GT(direct, 1e-3);
     EXPECT_NEAR(r, direct, 1e-4 + 1e-3 * direct) << q[0] << " " << q[1] << " " << q[2];
   }

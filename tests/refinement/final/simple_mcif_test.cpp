@@ -57,7 +57,8 @@ class Simple_MCIF : public Final_Run {
     std::array<std::complex<double>, 3> f{};
     for (const auto& a : r.atoms.Atom) {
       const double arg = 2.0 * 3.141592653589793 * (q[0] * a.X[0] + q[1] * a.X[1] + q[2] * a.X[2]);
-      for (int c = 0; c < 3; ++c) f[static_cast<std::size_t>(c)] += static_cast<double>(a.Rk[0][c]) * std::polar(1.0, arg);
+      for (int c = 0; c < 3; ++c)
+        f[static_cast<std::size_t>(c)] += static_cast<double>(a.Rk[0][c]) * std::polar(1.0, arg);
     }
     return f;
   }

@@ -58,7 +58,8 @@ inline void Make_Model_Atom(int iat, const std::string& typ, std::array<int, 6> 
 inline void Set_Magnetic_Row(int row, const std::array<std::array<float, 7>, 4>& c) {
   auto& v = SF_Data.Patterns[1].FF_Val[static_cast<std::size_t>(row)];
   for (int g = 0; g < 4; ++g)
-    for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(1 + 7 * g + i)] = c[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)];
+    for (int i = 0; i < 7; ++i)
+      v[static_cast<std::size_t>(1 + 7 * g + i)] = c[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)];
 }
 
 inline void Set_Cell(int phase, quellix::Vec3f lengths, quellix::Vec3f angles) {

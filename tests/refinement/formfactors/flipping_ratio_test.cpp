@@ -50,7 +50,8 @@ void Flipping_Phase(int icent_group = 1) {
   Make_Model_Atom(2, "DIPO", {0, 3, 0, 0, 0, 0});
   SF_Data.Atom_Species(2, 1, 1) = -1;
   P(2, 1) = 0.31f, P(2, 2) = 0.05f, P(2, 3) = 0.62f, P(2, 5) = 0.9f, P(2, 4) = 0.3f;
-  P(2, 19) = 1.1f, P(2, 20) = 0.4f, P(2, 21) = 0.7f, P(2, 22) = 30.0f, P(2, 23) = 0.5f, P(2, 24) = -50.0f, P(2, 25) = 5.0f;
+  P(2, 19) = 1.1f, P(2, 20) = 0.4f, P(2, 21) = 0.7f, P(2, 22) = 30.0f, P(2, 23) = 0.5f, P(2, 24) = -50.0f,
+       P(2, 25) = 5.0f;
   Multipole_Records[2].Rotation = quellix::Mat3f{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
   Atom(3).Typ = "MPOL";
   Atom(3).N_t = 4;
@@ -101,7 +102,8 @@ void Independent_Structure_Factors(const quellix::Vec3f& h, CD& FN, CD& FM) {
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c)
             for (int k = 0; k < 3; ++k)
-              for (int m = 0; m < 3; ++m) Rc[r][c] += cell.Cr_Orth_cel[r][k] * op.Rotation[k][m] * cell.Orth_Cr_cel[m][c];
+              for (int m = 0; m < 3; ++m)
+                Rc[r][c] += cell.Cr_Orth_cel[r][k] * op.Rotation[k][m] * cell.Orth_Cr_cel[m][c];
         quellix::Vec3f v{}, d{};
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c) v[r] += static_cast<float>(Rc[c][r]) * uh[c];
@@ -126,7 +128,8 @@ double Independent_Ratio(CD FN, CD FM, double q2, double yp, double ym, double y
   const double Ip = std::norm(FN) + q2 * (std::norm(FM) + 2 * (std::conj(FN) * FM).real());
   const double Im = std::norm(FN) + q2 * (std::norm(FM) - 2 * (std::conj(FN) * FM).real());
   const double Is = q2 * (1 - q2) * std::norm(FM);
-  return (yp * (1 + Pp) * Ip / 2 + ym * (1 - Pp) * Im / 2 + ys * Is) / (yp * (1 - Pm) * Ip / 2 + ym * (1 + Pm) * Im / 2 + ys * Is);
+  return (yp * (1 + Pp) * Ip / 2 + ym * (1 - Pp) * Im / 2 + ys * Is) /
+         (yp * (1 - Pm) * Ip / 2 + ym * (1 + Pm) * Im / 2 + ys * Is);
 }
 
 TEST(FlippingRatio, AgreesWithIndependentIntensities) {
@@ -224,7 +227,8 @@ TEST(FlippingRatio, AmplitudeFromTheObservedRatioIsTheModelsOwn) {
     Refl_Arrays.FOBS(1, 1) = R;
     Refl_Arrays.SIGM(1, 1) = 0.01f;
     Calc_Multipolar_Magnetic_SF(1, 1, 1, SF_Data.Phases[1].Nsym, 3, 0, 2, h, s2, R);
-    EXPECT_NEAR(Refl_Arrays.ALFI(1, 1), std::fabs(Refl_Arrays.ASFA(1, 1)), 2e-3 * std::fabs(Refl_Arrays.ASFA(1, 1)) + 1e-4)
+    EXPECT_NEAR(Refl_Arrays.ALFI(1, 1), std::fabs(Refl_Arrays.ASFA(1, 1)),
+                2e-3 * std::fabs(Refl_Arrays.ASFA(1, 1)) + 1e-4)
         << "extinction " << ext;
     const float m0 = Refl_Arrays.ALFI(1, 1);
     // The standard deviation is the amplitude's change per unit of ratio times SIGM.
@@ -245,7 +249,8 @@ TEST(FlippingRatio, DerivativesMatchCentralDifferences) {
   for (int model : {0, 1, 2, 3, 4}) {
     Flipping_Phase();
     PCR_Phases[1].Ext_Model = model;
-    for (int k = 1; k <= 6; ++k) PCR_Phases[1].PAR(12 + k, 1) = model >= 2 && model <= 3 ? (k == 1 ? 0.02f : 0.05f) : 0.2f + 0.05f * k;
+    for (int k = 1; k <= 6; ++k)
+      PCR_Phases[1].PAR(12 + k, 1) = model >= 2 && model <= 3 ? (k == 1 ? 0.02f : 0.05f) : 0.2f + 0.05f * k;
     if (model == 2 || model == 3) {
       Refl_Arrays.REFS(1, 1, 1) = 3.0f;
       Refl_Arrays.REFS(1, 2, 1) = 0.58f;
@@ -293,7 +298,8 @@ TEST(FlippingRatio, DerivativesMatchCentralDifferences) {
     np = 8;
     for (auto [a, k] : ff_slots) {
       const float step = (k == 22 || k == 24) && a == 2 ? 0.5f : 1e-2f;
-      EXPECT_NEAR(Refined_Params.DERIV[np], Central_Difference(ratio, a, k, step), 2e-3) << "atom " << a << " k " << k << " model " << model;
+      EXPECT_NEAR(Refined_Params.DERIV[np], Central_Difference(ratio, a, k, step), 2e-3)
+          << "atom " << a << " k " << k << " model " << model;
       ++np;
     }
   }
@@ -358,8 +364,10 @@ TEST(BeckerCoppens, FactorsLimitsAndDerivatives) {
         return static_cast<double>(v);
       };
       const float e = 1e-4f;
-      const double fdc = c0 == 0 ? (at(c0 + e, d0, I) - at(c0, d0, I)) / e : (at(c0 + e, d0, I) - at(c0 - e, d0, I)) / (2 * e);
-      const double fdd = d0 == 0 ? (at(c0, d0 + e, I) - at(c0, d0, I)) / e : (at(c0, d0 + e, I) - at(c0, d0 - e, I)) / (2 * e);
+      const double fdc =
+          c0 == 0 ? (at(c0 + e, d0, I) - at(c0, d0, I)) / e : (at(c0 + e, d0, I) - at(c0 - e, d0, I)) / (2 * e);
+      const double fdd =
+          d0 == 0 ? (at(c0, d0 + e, I) - at(c0, d0, I)) / e : (at(c0, d0 + e, I) - at(c0, d0 - e, I)) / (2 * e);
       EXPECT_NEAR(dc, fdc, 0.02 * std::max(1.0, std::fabs(fdc))) << model << " c " << c0 << " d " << d0;
       EXPECT_NEAR(dd, fdd, 0.02 * std::max(1.0, std::fabs(fdd))) << model << " c " << c0 << " d " << d0;
       EXPECT_NEAR(di, (at(c0, d0, I + 0.1f) - at(c0, d0, I - 0.1f)) / 0.2, 1e-4);

@@ -49,7 +49,8 @@ std::array<double, 3> Object_Frame_Vector(const quellix::Vec3f& h, double a, dou
   double q[3] = {};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) q[i] += 2 * Pi * cell.Orth_Cr_cel[j][i] * h[j];
-  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(g), sc = std::sin(g);
+  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(g),
+               sc = std::sin(g);
   const double M[3][3] = {{ca * cb * cc - sa * sc, -ca * cb * sc - sa * cc, ca * sb},
                           {sa * cb * cc + ca * sc, ca * cc - sa * cb * sc, sa * sb},
                           {-sb * cc, sb * sc, cb}};
@@ -110,30 +111,32 @@ TEST(ObjectFormFactors, ShapesAgreeWithIntegrationOverTheShape) {
     for (int i = 0; i < 3; ++i) {
       const double R = P(1, 19 + i), rho = P(1, 29 + i), eps = P(1, 22);
       elli += rho * eps * R * R * R * Integrate(0, 1, [&](double r) {
-        return r * r * Integrate(0, Pi, [&](double t) {
-          return std::sin(t) * Integrate(0, 2 * Pi, [&](double p) {
-            return cosine(R * r * std::sin(t) * std::cos(p), R * r * std::sin(t) * std::sin(p), eps * R * r * std::cos(t));
-          });
-        });
-      });
+                return r * r * Integrate(0, Pi, [&](double t) {
+                         return std::sin(t) * Integrate(0, 2 * Pi, [&](double p) {
+                                  return cosine(R * r * std::sin(t) * std::cos(p), R * r * std::sin(t) * std::sin(p),
+                                                eps * R * r * std::cos(t));
+                                });
+                       });
+              });
     }
     EXPECT_NEAR(Object_Value(1, h), elli, 2e-4 * std::max(1.0, std::fabs(elli))) << "ELLI " << h[0] << h[1] << h[2];
     double cyl = 0.0;
     for (int i = 0; i < 2; ++i) {
       const double R = P(2, 19 + i), rho = P(2, 29 + i), L = P(2, 21);
       cyl += rho * Integrate(0, R, [&](double r) {
-        return r * Integrate(0, 2 * Pi, [&](double p) {
-          return Integrate(-L, L, [&](double z) { return cosine(r * std::cos(p), r * std::sin(p), z); });
-        });
-      });
+               return r * Integrate(0, 2 * Pi, [&](double p) {
+                        return Integrate(-L, L, [&](double z) { return cosine(r * std::cos(p), r * std::sin(p), z); });
+                      });
+             });
     }
     EXPECT_NEAR(Object_Value(2, h), cyl, 2e-4 * std::max(1.0, std::fabs(cyl))) << "CYLI " << h[0] << h[1] << h[2];
     double box = 0.0;
     for (int i = 0; i < 2; ++i) {
       const double A = P(3, 19 + 3 * i), B = P(3, 20 + 3 * i), C = P(3, 21 + 3 * i), rho = P(3, 29 + i);
       box += rho * Integrate(-A, A, [&](double x) {
-        return Integrate(-B, B, [&](double y) { return Integrate(-C, C, [&](double z) { return cosine(x, y, z); }); });
-      });
+               return Integrate(-B, B,
+                                [&](double y) { return Integrate(-C, C, [&](double z) { return cosine(x, y, z); }); });
+             });
     }
     EXPECT_NEAR(Object_Value(3, h), box, 2e-4 * std::max(1.0, std::fabs(box))) << "PARA " << h[0] << h[1] << h[2];
   }
@@ -175,7 +178,8 @@ TEST(ObjectFormFactors, LimitsAlongAndAcrossTheAxes) {
   // A sphere of radius R through the sphere function equals the integral over the ball / V.
   P(3, 21) = 1.0f;
   const double q = 2 * Pi / 6.0 * 2, R = 3.0;
-  const double ball = Integrate(0, R, [&](double r) { return 4 * Pi * r * r * std::sin(q * r) / (q * r); }) / (4.0 / 3.0 * Pi * R * R * R);
+  const double ball = Integrate(0, R, [&](double r) { return 4 * Pi * r * r * std::sin(q * r) / (q * r); }) /
+                      (4.0 / 3.0 * Pi * R * R * R);
   EXPECT_NEAR(Object_Value(3, {2, 0, 0}), 0.7 * ball, 1e-5);
 }
 
@@ -229,9 +233,12 @@ TEST(ObjectFormFactors, DerivativesMatchCentralDifferences) {
     std::vector<int> refined;
   };
   const std::vector<Case> cases = {
-      {"ELLI", {{19, 2.0f}, {20, 1.2f}, {21, 0.6f}, {22, 0.6f}, {29, 1.0f}, {30, -0.5f}, {31, 0.3f}}, {19, 20, 21, 22, 26, 27, 28, 29, 30, 31}},
+      {"ELLI",
+       {{19, 2.0f}, {20, 1.2f}, {21, 0.6f}, {22, 0.6f}, {29, 1.0f}, {30, -0.5f}, {31, 0.3f}},
+       {19, 20, 21, 22, 26, 27, 28, 29, 30, 31}},
       {"CYLI", {{19, 1.5f}, {20, 0.8f}, {21, 2.5f}, {29, 0.7f}, {30, 0.4f}}, {19, 20, 21, 26, 27, 28, 29, 30}},
-      {"PARA", {{19, 1.0f}, {20, 2.0f}, {21, 1.5f}, {22, 0.5f}, {23, 0.3f}, {24, 0.8f}, {29, 0.9f}, {30, -0.4f}},
+      {"PARA",
+       {{19, 1.0f}, {20, 2.0f}, {21, 1.5f}, {22, 0.5f}, {23, 0.3f}, {24, 0.8f}, {29, 0.9f}, {30, -0.4f}},
        {19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30}},
       {"SPHE", {{19, 2.5f}, {20, 0.7f}, {21, 1.0f}}, {19, 20}},
       {"SPHE", {{19, 2.5f}, {20, 0.7f}, {21, 2.0f}}, {19, 20}},
@@ -251,10 +258,12 @@ TEST(ObjectFormFactors, DerivativesMatchCentralDifferences) {
     std::array<float, 65> dfr{}, dfi{};
     Object_Value(1, h, dfr.data(), dfi.data());
     for (int k : c.refined) {
-      const double fd = Central_Difference([&] {
-        Objects_Setup_Done.fill(0);
-        return static_cast<double>(Object_Value(1, h));
-      }, 1, k, 1e-3f);
+      const double fd = Central_Difference(
+          [&] {
+            Objects_Setup_Done.fill(0);
+            return static_cast<double>(Object_Value(1, h));
+          },
+          1, k, 1e-3f);
       EXPECT_NEAR(dfr[static_cast<std::size_t>(k)], fd, 3e-3 * std::max(1.0, std::fabs(fd))) << c.typ << " k " << k;
     }
   }
@@ -336,11 +345,13 @@ TEST(SashFormFactor, TermsBesselOrdersAndDerivatives) {
       EXPECT_EQ(fi, fi2);
       for (int k : {19, 20, 21, 22, 23, 24})
         for (int part = 0; part < 2; ++part) {
-          const double fd = Central_Difference([&] {
-            float r = 0, i = 0;
-            Calc_SASH_Form_Factor(1, 1, -1, 1, s2, h2, r, i, nullptr, nullptr);
-            return static_cast<double>(part == 0 ? r : i);
-          }, 1, k, 1e-3f);
+          const double fd = Central_Difference(
+              [&] {
+                float r = 0, i = 0;
+                Calc_SASH_Form_Factor(1, 1, -1, 1, s2, h2, r, i, nullptr, nullptr);
+                return static_cast<double>(part == 0 ? r : i);
+              },
+              1, k, 1e-3f);
           EXPECT_NEAR((part == 0 ? dfr : dfi)[static_cast<std::size_t>(k)], fd, 2e-3 * std::max(1.0, std::fabs(fd)))
               << kind << " P " << pop << " k " << k << " part " << part;
         }
@@ -361,8 +372,8 @@ TEST(ObjectFormFactorsDeathTest, AnObjectBeyondTheRegisterStopsTheRun) {
   Object_Phase();
   Atom(101).Typ = "ELLI";
   P(101, 19) = 1.0f, P(101, 22) = 1.0f, P(101, 29) = 1.0f;
-  EXPECT_EXIT(Object_Value(101, {1, 0, 0}), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; },
-              "");
+  EXPECT_EXIT(
+      Object_Value(101, {1, 0, 0}), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; }, "");
   // Spheres, shells and atoms with anomalous terms need no register entry.
   Atom(101).Typ = "SPHE";
   P(101, 20) = 0.7f;

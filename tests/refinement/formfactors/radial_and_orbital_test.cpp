@@ -45,7 +45,8 @@ TEST(RadialIntegrals, AgreeWithQuadrature) {
     if (c.kind == 'H') {
       const int n = static_cast<int>(c.numbers[0]), l = static_cast<int>(c.numbers[1]);
       Radial_Bessel_Integral(n, l, 2 * l, static_cast<float>(c.numbers[2]), static_cast<float>(c.numbers[3]), jl, djl);
-      for (int i = 0; i <= l; ++i) EXPECT_NEAR(jl[static_cast<std::size_t>(i)], c.numbers[4 + static_cast<std::size_t>(i)], 1e-5);
+      for (int i = 0; i <= l; ++i)
+        EXPECT_NEAR(jl[static_cast<std::size_t>(i)], c.numbers[4 + static_cast<std::size_t>(i)], 1e-5);
     } else if (c.kind == 'S') {
       std::array<float, 2> j{}, dj{};
       Calc_Slater_Radial_Integrals(static_cast<int>(c.numbers[0]), 2, static_cast<float>(c.numbers[1]),
@@ -83,7 +84,8 @@ TEST(RadialIntegrals, ValuesAtZeroAndArraysClearedWhole) {
 
 TEST(RadialIntegrals, DerivativesMatchCentralDifferences) {
   const float h = 1e-2f;
-  for (auto [n, l, z, q] : std::vector<std::tuple<int, int, float, float>>{{2, 1, 3.0f, 4.0f}, {3, 2, 5.0f, 3.0f}, {4, 3, 8.0f, 5.0f}}) {
+  for (auto [n, l, z, q] :
+       std::vector<std::tuple<int, int, float, float>>{{2, 1, 3.0f, 4.0f}, {3, 2, 5.0f, 3.0f}, {4, 3, 8.0f, 5.0f}}) {
     std::array<float, 4> j{}, dj{}, up{}, down{}, scratch{};
     Radial_Bessel_Integral(n, l, 2 * l, z, q, j, dj);
     Radial_Bessel_Integral(n, l, 2 * l, z + h, q, up, scratch);
@@ -146,7 +148,8 @@ double Sphere_Integral(int l1, int m1, int p1, int l2, int m2, int p2, int l3, i
   for (auto [ct, w] : nodes)
     for (int k = 0; k < Np; ++k) {
       const double ph = 2.0 * 3.141592653589793 * (k + 0.5) / Np, st = std::sqrt(1.0 - ct * ct);
-      const quellix::Vec3f u{static_cast<float>(st * std::cos(ph)), static_cast<float>(st * std::sin(ph)), static_cast<float>(ct)};
+      const quellix::Vec3f u{static_cast<float>(st * std::cos(ph)), static_cast<float>(st * std::sin(ph)),
+                             static_cast<float>(ct)};
       using quellix::harmonics::Get_Real_Spherical_Harmonic;
       sum += w * (2.0 * 3.141592653589793 / Np) * Get_Real_Spherical_Harmonic(l1, m1, p1, u) *
              Get_Real_Spherical_Harmonic(l2, m2, p2, u) * Get_Real_Spherical_Harmonic(l3, m3, p3, u);
@@ -160,9 +163,11 @@ void Check_Gaunt_Table(const Gaunt_Table<l>& G) {
     for (int b = 0; b < 2 * l + 1; ++b)
       for (int L = 0; L <= 2 * l; L += 2)
         for (int c = 0; c < 2 * L + 1; ++c) {
-          const double want = Sphere_Integral(l, Harmonic_M(l, a), Harmonic_Kind(a), l, Harmonic_M(l, b), Harmonic_Kind(b), L,
-                                              Harmonic_M(L, c), Harmonic_Kind(c));
-          ASSERT_NEAR(G[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)][static_cast<std::size_t>(Gaunt_Offset(L) + c)], want, 2e-6)
+          const double want = Sphere_Integral(l, Harmonic_M(l, a), Harmonic_Kind(a), l, Harmonic_M(l, b),
+                                              Harmonic_Kind(b), L, Harmonic_M(L, c), Harmonic_Kind(c));
+          ASSERT_NEAR(G[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]
+                       [static_cast<std::size_t>(Gaunt_Offset(L) + c)],
+                      want, 2e-6)
               << "l " << l << " a " << a << " b " << b << " L " << L << " c " << c;
         }
 }
@@ -277,7 +282,8 @@ TEST(OrbitalFormFactors, DerivativesMatchCentralDifferences) {
       const bool phase = k != 20 && k % 2 == 0 && k < zeff_slot;
       const float step = phase ? 0.5f : 1e-2f;
       const double fd = Central_Difference([&] { return run(nullptr, nullptr); }, 1, k, step);
-      EXPECT_NEAR(dre[static_cast<std::size_t>(k)], fd, 2e-3 * std::max(1.0, std::fabs(fd))) << typ << code << " k " << k;
+      EXPECT_NEAR(dre[static_cast<std::size_t>(k)], fd, 2e-3 * std::max(1.0, std::fabs(fd)))
+          << typ << code << " k " << k;
       EXPECT_EQ(dim[static_cast<std::size_t>(k)], 0.0f);
       if (k != 19 && k != zeff_slot && !phase) {
         ug += P(1, k) * dre[static_cast<std::size_t>(k)];
@@ -381,7 +387,8 @@ TEST(DispFormFactor, DerivativesMatchCentralDifferencesAlsoAtZeroPopulation) {
               1, k, step);
           const float got = (part == 0 ? dre : dim)[static_cast<std::size_t>(k)];
           EXPECT_TRUE(std::isfinite(got));
-          EXPECT_NEAR(got, fd, 2e-3 * std::max(1.0, std::fabs(fd))) << model << " occ " << occ << " k " << k << " part " << part;
+          EXPECT_NEAR(got, fd, 2e-3 * std::max(1.0, std::fabs(fd)))
+              << model << " occ " << occ << " k " << k << " part " << part;
         }
       }
     }
@@ -396,7 +403,8 @@ TEST(DispFormFactorDeathTest, HydrogenLikeSFunctionOfTheFirstShellStops) {
   P(1, 27) = 3.0f;
   P(1, 28) = 3.0f;
   float re = 0, im = 0;
-  EXPECT_EXIT(Calc_Radial_Form_Factor(1, 0.1f, Z_Axis, re, im), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; }, "");
+  EXPECT_EXIT(
+      Calc_Radial_Form_Factor(1, 0.1f, Z_Axis, re, im), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; }, "");
 }
 
 // ---- MULT ------------------------------------------------------------------------------------------
@@ -453,7 +461,8 @@ TEST(MultipoleFormFactor, DerivativesMatchCentralDifferences) {
             return static_cast<double>(part == 0 ? r : i);
           },
           1, k, 1e-2f);
-      EXPECT_NEAR((part == 0 ? dre : dim)[static_cast<std::size_t>(k)], fd, 2e-3 * std::max(1.0, std::fabs(fd))) << k << " " << part;
+      EXPECT_NEAR((part == 0 ? dre : dim)[static_cast<std::size_t>(k)], fd, 2e-3 * std::max(1.0, std::fabs(fd)))
+          << k << " " << part;
     }
 }
 
@@ -510,12 +519,13 @@ TEST(OrbitalFormFactors, EqualTheTransformOfTheirDensities) {
       const double t = 3.141592653589793 * (it + 0.5) / Nt;
       for (int ip = 0; ip < Np; ++ip) {
         const double p = 2 * 3.141592653589793 * (ip + 0.5) / Np;
-        const quellix::Vec3f u{static_cast<float>(std::sin(t) * std::cos(p)), static_cast<float>(std::sin(t) * std::sin(p)),
-                               static_cast<float>(std::cos(t))};
+        const quellix::Vec3f u{static_cast<float>(std::sin(t) * std::cos(p)),
+                               static_cast<float>(std::sin(t) * std::sin(p)), static_cast<float>(std::cos(t))};
         std::complex<double> psi = 0.0;
         for (int j = 0; j < H; ++j)
           psi += raw[j] / norm * std::polar(1.0, phase[j] * 3.141592653589793 / 180.0) *
-                 static_cast<double>(quellix::harmonics::Get_Real_Spherical_Harmonic(c.l, Harmonic_M(c.l, j), Harmonic_Kind(j), u));
+                 static_cast<double>(
+                     quellix::harmonics::Get_Real_Spherical_Harmonic(c.l, Harmonic_M(c.l, j), Harmonic_Kind(j), u));
         const double ang = std::norm(psi) * std::sin(t) * (3.141592653589793 / Nt) * (2 * 3.141592653589793 / Np);
         const double qr = q * (qhat[0] * u[0] + qhat[1] * u[1] + qhat[2] * u[2]);
         std::complex<double> radial = 0.0;

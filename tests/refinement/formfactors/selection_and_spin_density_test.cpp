@@ -81,7 +81,9 @@ TEST(MpolFormFactor, ExponentialSumsWeightedByTheAtomsCoefficients) {
   for (float v : d2) EXPECT_EQ(v, 0.0f);
   const float s2 = 0.2f;
   Calc_Magnetic_Form_Factor_Expansion(1, 2, 1, s2, ff, ff2, d.data(), d2.data());
-  auto J = [&](std::array<float, 7> c) { return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6]; };
+  auto J = [&](std::array<float, 7> c) {
+    return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6];
+  };
   const float j0 = J({0.4f, 12.f, 0.5f, 4.f, 0.1f, 1.f, -0.01f}), j2 = J({1.1f, 9.f, 0.7f, 3.f, 0.2f, 1.f, 0.01f}),
               j4 = J({0.9f, 8.f, 0.5f, 2.f, 0.1f, 1.f, 0.0f}), j6 = J({0.3f, 7.f, 0.2f, 2.f, 0.1f, 1.f, 0.0f});
   EXPECT_NEAR(ff, K * (1.2f * j0 + s2 * (0.3f * j2 - 0.2f * j4 + 0.1f * j6)), 1e-6);
@@ -125,7 +127,8 @@ std::complex<double> P1_Expansion(int phase, int first, int natoms, const quelli
         for (int c = 0; c < 3; ++c) x += op.Rotation[r][c] * P(a, 1 + c);
         phase_arg += h[r] * x;
       }
-      F += std::complex<double>(fr, fi) * std::polar(1.0, 2.0 * 3.141592653589793 * phase_arg) * static_cast<double>(P(a, 5));
+      F += std::complex<double>(fr, fi) * std::polar(1.0, 2.0 * 3.141592653589793 * phase_arg) *
+           static_cast<double>(P(a, 5));
     }
   }
   return F;

@@ -23,7 +23,7 @@ TEST(SpinDensityMap, GridPointsPerAxis) {
     float edge, step;
     int hm, want;
   };
-  for (const Case& c : std::vector<Case>{{3.0f, 0.2f, 3, 64},    // 15, raised to 64
+  for (const Case& c : std::vector<Case>{{3.0f, 0.2f, 3, 64},     // 15, raised to 64
                                          {20.0f, 0.2f, 10, 128},  // 100 -> 128
                                          {30.0f, 0.2f, 10, 128},  // 150 -> 256, at most 128
                                          {12.0f, 0.25f, 24, 64},  // 48, then 2 hm + 1 = 49, then 64
@@ -48,7 +48,8 @@ void Map_Phase(const std::string& symbol, quellix::Vec3f cell) {
   Make_Model_Atom(2, "DIPO", {0, 2, 0, 0, 0, 0});
   SF_Data.Atom_Species(2, 1, 1) = -2;
   P(2, 1) = 0.6f, P(2, 2) = 0.35f, P(2, 3) = 0.8f, P(2, 5) = 0.5f;
-  P(2, 19) = 1.0f, P(2, 20) = 0.3f, P(2, 21) = 0.4f, P(2, 22) = 20.0f, P(2, 23) = 0.9f, P(2, 24) = 10.0f, P(2, 25) = 2.0f;
+  P(2, 19) = 1.0f, P(2, 20) = 0.3f, P(2, 21) = 0.4f, P(2, 22) = 20.0f, P(2, 23) = 0.9f, P(2, 24) = 10.0f,
+       P(2, 25) = 2.0f;
 }
 
 std::complex<double> Expected_F(const quellix::Vec3f& h) {
@@ -57,7 +58,8 @@ std::complex<double> Expected_F(const quellix::Vec3f& h) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) s2 += h[r] * cell.GR[r][c] * h[c];
   std::array<float, 2> result{}, ab{};
-  Calc_Spin_Density_SF(1, 1, SF_Data.Phases[1].Nsym, 2, 0, SF_Data.Phases[1].Cen == 2 ? 2 : 1, h, s2 / 4.0f, result, &ab);
+  Calc_Spin_Density_SF(1, 1, SF_Data.Phases[1].Nsym, 2, 0, SF_Data.Phases[1].Cen == 2 ? 2 : 1, h, s2 / 4.0f, result,
+                       &ab);
   return {ab[0] / cell.Volume, ab[1] / cell.Volume};
 }
 
@@ -83,8 +85,8 @@ TEST(SpinDensityMap, ForwardTransformGivesBackTheStructureFactors) {
       return std::complex<double>(a[static_cast<std::size_t>(w(h, g.Nx) + g.Nx * (w(k, g.Ny) + g.Ny * w(l, g.Nz)))]) /
              static_cast<double>(g.Rho.size());
     };
-    for (quellix::Vec3f h : {quellix::Vec3f{1, 0, 0}, quellix::Vec3f{1, 2, 1}, quellix::Vec3f{-2, 1, 3}, quellix::Vec3f{0, 0, 0},
-                             quellix::Vec3f{3, -1, -2}}) {
+    for (quellix::Vec3f h : {quellix::Vec3f{1, 0, 0}, quellix::Vec3f{1, 2, 1}, quellix::Vec3f{-2, 1, 3},
+                             quellix::Vec3f{0, 0, 0}, quellix::Vec3f{3, -1, -2}}) {
       const std::complex<double> want = Expected_F(h);
       const int i = static_cast<int>(h[0]), j = static_cast<int>(h[1]), k = static_cast<int>(h[2]);
       EXPECT_NEAR(at(i, j, k).real(), want.real(), 1e-5) << symbol << " " << i << j << k;

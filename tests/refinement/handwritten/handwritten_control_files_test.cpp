@@ -96,7 +96,8 @@ class Handwritten_Control_File : public ::testing::Test {
 // a command block, before the space-group symbol and before the plot range.
 std::string With_Blank_And_Hash_Lines(const std::string& pcr) {
   std::string t = Replaced(pcr, "! Current global Chi2", "\n# a note after the title\n! Current global Chi2");
-  t = Replaced(t, "Si\n!\n!Nat", "\n# the phase name follows\nSi\n\n# commands\nCOMMANDS\n\n# none yet\nEND COMMANDS\n!\n!Nat");
+  t = Replaced(t, "Si\n!\n!Nat",
+               "\n# the phase name follows\nSi\n\n# commands\nCOMMANDS\n\n# none yet\nEND COMMANDS\n!\n!Nat");
   t = Replaced(t, "!\n!\nF d 3 m", "!\n\n# the group\nF d 3 m");
   return Replaced(t, "Pattern to plot\n", "Pattern to plot\n\n# the range\n");
 }
@@ -104,7 +105,10 @@ std::string With_Blank_And_Hash_Lines(const std::string& pcr) {
 TEST_F(Handwritten_Control_File, EachFileShowsTheSoundBehaviour) {
   const std::vector<Hand_Case> cases = {
       {"NCY 0 calculates the pattern without a cycle",
-       [](std::string& p, std::string&) { p = Replaced(p, Cycle_Line, "  0  0.10  1.00  1.00  1.00  1.00     10.0000"); }, 0,
+       [](std::string& p, std::string&) {
+         p = Replaced(p, Cycle_Line, "  0  0.10  1.00  1.00  1.00  1.00     10.0000");
+       },
+       0,
        [](const fs::path& dir, const std::string&) {
          const std::string screen = Read(dir / "screen.txt");
          EXPECT_EQ(screen.find("CYCLE:"), std::string::npos) << screen;
@@ -123,11 +127,14 @@ TEST_F(Handwritten_Control_File, EachFileShowsTheSoundBehaviour) {
          EXPECT_DOUBLE_EQ(zero[0], 0.012);
        }},
       {"data-format code 1 on a free-format file stops at its first record",
-       [](std::string& p, std::string&) { p = Replaced(p, Output_Line, "   0   0   1   0   1   0   4   0   0   1   1   0   0   0   0   0   0"); },
+       [](std::string& p, std::string&) {
+         p = Replaced(p, Output_Line, "   0   0   1   0   1   0   4   0   0   1   1   0   0   0   0   0   0");
+       },
        1,
        [](const fs::path& dir, const std::string&) {
          const std::string screen = Read(dir / "screen.txt");
-         EXPECT_NE(screen.find("record 1 of counters and counts is not ten (I2,F6.0) pairs"), std::string::npos) << screen;
+         EXPECT_NE(screen.find("record 1 of counters and counts is not ten (I2,F6.0) pairs"), std::string::npos)
+             << screen;
          EXPECT_NE(screen.find("127 132 116 133 116 114 123 113 126 121"), std::string::npos) << screen;
          EXPECT_FALSE(fs::exists(dir / "si.prf"));
        }},
@@ -182,7 +189,8 @@ TEST_F(Handwritten_Control_File, EachFileShowsTheSoundBehaviour) {
       {"windows follow a peak that moves (Ias 0)",
        [](std::string& p, std::string&) {
          // Narrow windows (Wdt 3) and a zero point far from the pattern's.
-         p = Replaced(p, " 1.540560 1.544390  0.50000   40.000  8.0000", " 1.540560 1.544390  0.50000   40.000  3.0000");
+         p = Replaced(p, " 1.540560 1.544390  0.50000   40.000  8.0000",
+                      " 1.540560 1.544390  0.50000   40.000  3.0000");
          p = Replaced(p, "  0.01200   11.0", "  0.15000   11.0");
        },
        0,
@@ -218,15 +226,20 @@ TEST_F(Handwritten_Control_File, EachFileShowsTheSoundBehaviour) {
       {"an unreadable WGHT line gives the one default record",
        [](std::string& p, std::string&) {
          p = Replaced(p, Flags_Line, "   0   5   1   0   2   0   0   0   3   0   0   0   0   0   0   0   0   0   1");
-         p = Replaced(p, "   0   0   0   0   0   0   0   0   1\n!\n", "   0   0   0   0   0   0   0   0   1\nWGHT 0.1 x\n!\n");
+         p = Replaced(p, "   0   0   0   0   0   0   0   0   1\n!\n",
+                      "   0   0   0   0   0   0   0   0   1\nWGHT 0.1 x\n!\n");
        },
        0,
        [](const fs::path& dir, const std::string&) {
          const std::string out = Read(dir / "si.out");
-         EXPECT_NE(out.find("    WGHT                               0.2000   0.0000   0.0000   0.3333"), std::string::npos);
+         EXPECT_NE(out.find("    WGHT                               0.2000   0.0000   0.0000   0.3333"),
+                   std::string::npos);
        }},
       {"the generated list ends three Wdt widths, taken at half the last angle, beyond Thmax",
-       [](std::string& p, std::string&) { p = Replaced(p, Cycle_Line, "  1  0.10  1.00  1.00  1.00  1.00     10.0000"); }, 0,
+       [](std::string& p, std::string&) {
+         p = Replaced(p, Cycle_Line, "  1  0.10  1.00  1.00  1.00  1.00     10.0000");
+       },
+       0,
        [](const fs::path& dir, const std::string&) {
          // Thmax 120, Wdt 8, U V W of the example at theta = 30 degrees (Wdt widths at the top angle
          // reach no further back than Thmax from there).
@@ -239,10 +252,14 @@ TEST_F(Handwritten_Control_File, EachFileShowsTheSoundBehaviour) {
          EXPECT_NEAR(x_hi, 120.0 + 3.0 * 8.0 * h, 2e-4);
        }},
       {"a run converging at its last cycle writes the final summary once",
-       [](std::string& p, std::string&) { p = Replaced(p, Cycle_Line, "  4  0.10  1.00  1.00  1.00  1.00     10.0000"); }, 0,
+       [](std::string& p, std::string&) {
+         p = Replaced(p, Cycle_Line, "  4  0.10  1.00  1.00  1.00  1.00     10.0000");
+       },
+       0,
        [](const fs::path& dir, const std::string&) {
          const std::string screen = Read(dir / "screen.txt");
-         ASSERT_NE(screen.find("Convergence reached at this CYCLE !!!!: CYCLE No.       4"), std::string::npos) << screen;
+         ASSERT_NE(screen.find("Convergence reached at this CYCLE !!!!: CYCLE No.       4"), std::string::npos)
+             << screen;
          EXPECT_EQ(Count(Read(dir / "si.sum"), "RESULTS OF REFINEMENT"), 1);
        }},
   };

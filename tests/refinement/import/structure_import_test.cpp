@@ -108,7 +108,7 @@ TEST_F(Structure_Import, ShelxLatticeNumberAddsInversionAndCentring) {
     std::string group;
   };
   const std::vector<Case> cases = {
-      {-1, "P 2 2 2"}, {1, "P M M M"}, {-2, "I 2 2 2"}, {2, "I M M M"}, {-4, "F 2 2 2"},
+      {-1, "P 2 2 2"}, {1, "P M M M"},  {-2, "I 2 2 2"}, {2, "I M M M"},  {-4, "F 2 2 2"},
       {4, "F M M M"},  {-5, "A 2 2 2"}, {-6, "B 2 2 2"}, {-7, "C 2 2 2"},
   };
   for (const Case& c : cases) {

@@ -73,9 +73,8 @@ std::vector<std::string> Lines(const std::string& path) {
 // e1 = the correction factor, e2 = q, e3 = 0.
 TEST(Calc_Intensities_File, Records_Without_Vectors_Read_Back_To_Their_Values) {
   Run_Files files;
-  const std::vector<Written> refl = {{1, 0, 0, 0, 1234.5678f, 0.9876f, 0.3f},
-                                     {1, 1, 0, 0, 55.25f, 0.5f, 0.0f},
-                                     {2, 1, 0, 0, 7.125f, 0.75f, 0.7f}};
+  const std::vector<Written> refl = {
+      {1, 0, 0, 0, 1234.5678f, 0.9876f, 0.3f}, {1, 1, 0, 0, 55.25f, 0.5f, 0.0f}, {2, 1, 0, 0, 7.125f, 0.75f, 0.7f}};
   const std::string code = Set_Phase(refl, 0, 1, false);
   Write_Calc_Intensities_File(1, 1);
   const std::vector<std::string> text = Lines(code + ".int");
@@ -121,9 +120,8 @@ TEST(Calc_Intensities_File, Flipping_Ratios_Read_Back_With_Their_Q_And_Polarisat
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.ub ? "UB matrix" : "q given");
     Run_Files files;
-    const std::vector<Written> refl = {{1, 0, 0, 0, 1.4321f, 0.9876f, 0.3f},
-                                       {1, 1, 0, 0, 0.8125f, 0.5f, 0.0f},
-                                       {2, 1, 0, 0, 1.0625f, 0.75f, 0.7f}};
+    const std::vector<Written> refl = {
+        {1, 0, 0, 0, 1.4321f, 0.9876f, 0.3f}, {1, 1, 0, 0, 0.8125f, 0.5f, 0.0f}, {2, 1, 0, 0, 1.0625f, 0.75f, 0.7f}};
     const std::string code = Set_Phase(refl, 0, 2, cs.ub);
     Write_Calc_Intensities_File(1, 1);
     const std::vector<std::string> text = Lines(code + ".int");
@@ -159,8 +157,8 @@ TEST(Calc_Intensities_File, Flipping_Ratios_Read_Back_With_Their_Q_And_Polarisat
 // instead of becoming stars, so that every record reads back.
 TEST(Calc_Intensities_File, Xray_Clusters_Read_Back_With_Their_Line_And_Wide_Values) {
   Run_Files files;
-  const std::vector<Written> refl = {{1, 0, 0, 0, 2.5e8f, 3456.789f, 1.0f}, {1, 1, 0, 0, 1234.5f, 98.25f, 1.0f},
-                                     {2, 1, 0, 0, 77.5f, 10.5f, 1.0f}};
+  const std::vector<Written> refl = {
+      {1, 0, 0, 0, 2.5e8f, 3456.789f, 1.0f}, {1, 1, 0, 0, 1234.5f, 98.25f, 1.0f}, {2, 1, 0, 0, 77.5f, 10.5f, 1.0f}};
   const std::string code = Set_Phase(refl, 0, 0, false);
   Ph().Jtyp[1] = 0;
   Integrated_Data_Type& d = Integrated_Data[1][1];
@@ -268,9 +266,8 @@ TEST(Calc_Intensities_File, Given_Structure_Factors_Read_Back_To_Their_Values) {
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.name);
     Run_Files files;
-    const std::vector<Written> refl = {{1, 0, 0, 0, 100.0f, 0.9876f, 0.3f},
-                                       {1, 1, 0, cs.nvk, 55.25f, 0.5f, 0.6f},
-                                       {2, 1, 0, 0, 7.125f, 0.75f, 0.7f}};
+    const std::vector<Written> refl = {
+        {1, 0, 0, 0, 100.0f, 0.9876f, 0.3f}, {1, 1, 0, cs.nvk, 55.25f, 0.5f, 0.6f}, {2, 1, 0, 0, 7.125f, 0.75f, 0.7f}};
     const std::string code = Set_Phase(refl, cs.nvk, cs.itypdata, cs.ub);
     Ph().Irf[1] = -4;
     const int top = Run_Dimensions.MaxREFLX;

@@ -76,8 +76,6 @@ inline std::string Raw(int h, int k, int l, float I, float sigma, float d, float
 }
 
 // d-spacing of (h, k, l) in the cubic cell of 4 A.
-inline float D_Cubic(int h, int k, int l) {
-  return 4.0f / std::sqrt(static_cast<float>(h * h + k * k + l * l));
-}
+inline float D_Cubic(int h, int k, int l) { return 4.0f / std::sqrt(static_cast<float>(h * h + k * k + l * l)); }
 
 }  // namespace tarnvale::testing

@@ -151,9 +151,7 @@ TEST(Laue_Corrections, Guarded_Cases_Give_Finite_Factors) {
 TEST(Laue_Corrections, Fixed_Spectrum_Is_Clamped_To_Its_Ends_And_Origin_Takes_The_Base_Only) {
   Set_Models(2, 9, 0);
   Fixed_Histogram[1] = {{1.0f, 2.0f}, {2.0f, 4.0f}};
-  const struct {
-    float lambda, flux;
-  } rows[] = {{0.5f, 2.0f}, {1.5f, 3.0f}, {2.0f, 4.0f}, {2.7f, 4.0f}};
+  const struct { float lambda, flux; } rows[] = {{0.5f, 2.0f}, {1.5f, 3.0f}, {2.0f, 4.0f}, {2.7f, 4.0f}};
   for (const auto& r : rows) {
     Set_Reflection(0.2f, r.lambda, 0.0f);
     Calc_Laue_Corrections(1, 1, 1, {1.0f, 1.0f, 0.0f}, 0.2f, r.lambda, 10.0f, 1);
@@ -214,8 +212,9 @@ void Set_Data_Set() {
     float lambda, beta, fo, sigma;
     int k;
   };
-  const Obs obs[] = {{1, 1.2f, 10.0f, 120.0f, 5.0f, 1}, {2, 2.0f, 20.0f, -1.0f, 1.0f, 1}, {3, 1.0f, 0.0f, 90.0f, 4.0f, 2},
-                     {1, 2.5f, 30.0f, 2.0f, 3.0f, 1},   {2, 1.6f, 5.0f, 70.0f, 6.0f, 0},  {1, 1.4f, 15.0f, 80.0f, 4.0f, 1}};
+  const Obs obs[] = {{1, 1.2f, 10.0f, 120.0f, 5.0f, 1}, {2, 2.0f, 20.0f, -1.0f, 1.0f, 1},
+                     {3, 1.0f, 0.0f, 90.0f, 4.0f, 2},   {1, 2.5f, 30.0f, 2.0f, 3.0f, 1},
+                     {2, 1.6f, 5.0f, 70.0f, 6.0f, 0},   {1, 1.4f, 15.0f, 80.0f, 4.0f, 1}};
   const int top = Run_Dimensions.MaxREFLX;
   PCR.Phase_Pattern_Count[1][1] = 6;
   for (int i = 0; i < 6; ++i) {

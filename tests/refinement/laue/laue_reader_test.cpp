@@ -37,11 +37,11 @@ TEST_F(Laue_Reader, Stores_Accepted_Reflections_From_The_Top_With_Their_Derived_
   const float d100 = D_Cubic(1, 0, 0), d110 = D_Cubic(1, 1, 0), d111 = D_Cubic(1, 1, 1);
   std::string text = "title line\n! a comment\n# another\n";
   text += Raw(1, 0, 0, 100.0f, 5.0f, d100, 10.0f, 1.2f);
-  text += Raw(1, 1, 0, 50.0f, 0.0f, d110, 0.0f, 0.8f);   // sigma 0: stored as 2; lambda at the window's edge
-  text += Raw(2, 2, 2, 30.0f, 3.0f, 0.2f, 0.0f, 1.0f);   // below dmin: neither stored nor counted
-  text += Raw(1, 1, 1, 20.0f, 4.0f, d111, 0.0f, 1.6f);   // the other edge
+  text += Raw(1, 1, 0, 50.0f, 0.0f, d110, 0.0f, 0.8f);  // sigma 0: stored as 2; lambda at the window's edge
+  text += Raw(2, 2, 2, 30.0f, 3.0f, 0.2f, 0.0f, 1.0f);  // below dmin: neither stored nor counted
+  text += Raw(1, 1, 1, 20.0f, 4.0f, d111, 0.0f, 1.6f);  // the other edge
   text += "0 0 0 0 0 0 0 0 0 0 0 0 0\n";
-  text += Raw(2, 0, 0, 10.0f, 1.0f, 2.0f, 0.0f, 1.0f);   // after the end marker
+  text += Raw(2, 0, 0, 10.0f, 1.0f, 2.0f, 0.0f, 1.0f);  // after the end marker
   Scratch_File f("laue_store.hkl", text);
   Make_Laue_Run({f.Name()});
   Ph().DLIM[1] = 0.5f;
@@ -106,11 +106,13 @@ TEST_F(Laue_Reader, Forbidden_And_Out_Of_Window_Reflections_Stay_Excluded_With_T
   EXPECT_NE(listing.find(" -> Reflection: (   1   0   0) with intensity:       10.00(        1.00)  of set  1 "
                          "is forbidden (excluded)"),
             std::string::npos);
-  EXPECT_NE(listing.find(" -> Reflection: (   1   0   0) with intensity:       10.00(        1.00)  of set  1 is excluded"),
-            std::string::npos);
+  EXPECT_NE(
+      listing.find(" -> Reflection: (   1   0   0) with intensity:       10.00(        1.00)  of set  1 is excluded"),
+      std::string::npos);
   EXPECT_NE(listing.find("    because it is outside then considered wavelength range. Observed Lambda = 0.50000"),
             std::string::npos);
-  EXPECT_NE(listing.find(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance"), std::string::npos);
+  EXPECT_NE(listing.find(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance"),
+            std::string::npos);
 }
 
 TEST_F(Laue_Reader, Every_Data_Set_Is_Read_In_Turn_And_Its_Reflections_Carry_Its_Number) {
@@ -144,8 +146,8 @@ TEST_F(Laue_Reader, Without_A_Wavelength_Window_Every_Wavelength_Is_Taken) {
 // statistics stay finite.
 TEST_F(Laue_Reader, Values_Beyond_Single_Precision_Squares_Are_Refused) {
   std::string text = "t\n";
-  text += Raw(1, 0, 0, 10.0f, 1.0e33f, D_Cubic(1, 0, 0), 0.0f, 1.3f);   // sigma squared overflows
-  text += Raw(1, 1, 0, 1.0e16f, 1.0f, D_Cubic(1, 1, 0), 0.0f, 1.3f);    // intensity
+  text += Raw(1, 0, 0, 10.0f, 1.0e33f, D_Cubic(1, 0, 0), 0.0f, 1.3f);  // sigma squared overflows
+  text += Raw(1, 1, 0, 1.0e16f, 1.0f, D_Cubic(1, 1, 0), 0.0f, 1.3f);   // intensity
   text += "1 1 1 1.0e10 1.0e-7 0.0 " + std::to_string(D_Cubic(1, 1, 1)) + " 0.0 0.0 1.3 0.0 0.0\n";  // over sigma
   text += Raw(2, 0, 0, 20.0f, 2.0f, D_Cubic(2, 0, 0), 0.0f, 1.3f);
   Scratch_File f("laue_range.hkl", text);
@@ -158,14 +160,15 @@ TEST_F(Laue_Reader, Values_Beyond_Single_Precision_Squares_Are_Refused) {
   EXPECT_TRUE(std::isfinite(st.SumF2w));
   const std::string out = files_.Text(7);
   int refused = 0;
-  for (std::size_t at = 0; (at = out.find("has an intensity or sigma out of range and is not used", at)) != std::string::npos; ++at)
+  for (std::size_t at = 0;
+       (at = out.find("has an intensity or sigma out of range and is not used", at)) != std::string::npos; ++at)
     ++refused;
   EXPECT_EQ(refused, 3);
 }
 
 TEST_F(Laue_Reader, A_Reflection_Without_D_Spacing_Or_Wavelength_Is_Excluded_With_Finite_Columns) {
   std::string text = "t\n";
-  text += Raw(1, 0, 0, 10.0f, 1.0f, 0.0f, 0.0f, 1.0f);  // d 0
+  text += Raw(1, 0, 0, 10.0f, 1.0f, 0.0f, 0.0f, 1.0f);              // d 0
   text += Raw(1, 1, 0, 12.0f, 1.0f, D_Cubic(1, 1, 0), 0.0f, 0.0f);  // lambda 0
   Scratch_File f("laue_zero.hkl", text);
   Make_Laue_Run({f.Name()}, 0.0f, 0.0f);
@@ -223,7 +226,8 @@ struct Broken_Laue {
 TEST(Laue_Reader_Death, Broken_Files_Stop_The_Run_With_Their_Message) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Boxes_To_Stderr();
-  const std::string three = Raw(1, 0, 0, 1, 1, 4, 0, 1) + Raw(1, 1, 0, 1, 1, 2.83f, 0, 1) + Raw(1, 1, 1, 1, 1, 2.31f, 0, 1);
+  const std::string three =
+      Raw(1, 0, 0, 1, 1, 4, 0, 1) + Raw(1, 1, 0, 1, 1, 2.83f, 0, 1) + Raw(1, 1, 1, 1, 1, 2.31f, 0, 1);
   const std::vector<Broken_Laue> cases = {
       {"laue_title_only.hkl", "only a title\n", 200, "Zero reflections!!"},
       {"laue_comments.hkl", "title\n! nothing else\n", 200, "Zero reflections!!"},
@@ -263,8 +267,9 @@ TEST(Laue_Reader_Death, A_Phase_Without_Reflections_Stops_Even_After_Another_Had
 TEST(Laue_Reader_Death, The_Capacity_Counts_The_Blocks_Of_Earlier_Phases) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Boxes_To_Stderr();
-  Scratch_File f("laue_capacity.hkl",
-                 "t\n1 0 0 10 1 0 4.0 0 0 1.0 0 0 1\n1 1 0 10 1 0 2.83 0 0 1.0 0 0 1\n1 1 1 1 1 0 2.31 0 0 1.0 0 0 2\n");
+  Scratch_File f(
+      "laue_capacity.hkl",
+      "t\n1 0 0 10 1 0 4.0 0 0 1.0 0 0 1\n1 1 0 10 1 0 2.83 0 0 1.0 0 0 1\n1 1 1 1 1 0 2.31 0 0 1.0 0 0 2\n");
   Make_Laue_Run({f.Name()}, 0.8f, 1.6f, 2, 2);
   Pt().Multiphase = true;
   Read_Laue_Raw_Intensities(1, 1);
@@ -306,7 +311,8 @@ TEST_F(Laue_Histogram, Observations_Are_Assigned_To_Their_Generated_Equivalents_
       }
   EXPECT_EQ(list.N, static_cast<int>(classes.size()));
   ASSERT_GT(list.N, 2);
-  for (int j = 2; j <= list.N; ++j) EXPECT_LE(list.Stl[static_cast<std::size_t>(j - 1)], list.Stl[static_cast<std::size_t>(j)]);
+  for (int j = 2; j <= list.N; ++j)
+    EXPECT_LE(list.Stl[static_cast<std::size_t>(j - 1)], list.Stl[static_cast<std::size_t>(j)]);
   const int top = Run_Dimensions.MaxREFLX;
   const int g100 = Laue_Assignment(top, 1);
   ASSERT_GT(g100, 0);

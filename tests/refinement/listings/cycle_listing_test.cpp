@@ -100,12 +100,14 @@ TEST_F(Cycle_Listing, ShiftsReachTheModelAndTheirValuesAreRecorded) {
   const std::string out = files.Text(7), sum = files.Text(8), rpa = files.Text(2);
   EXPECT_TRUE(Contains(out, " => CYCLE No.:    1"));
   EXPECT_TRUE(Contains(out, " => Phase  1 Name: Test phase"));
-  EXPECT_TRUE(Contains(out, "\n O1       0.26000 0.01000 0.00100  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000 "
-                            " 0.50000 0.00000 0.00000  1.00000 0.00000 0.00000\n"))
+  EXPECT_TRUE(Contains(out,
+                       "\n O1       0.26000 0.01000 0.00100  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000 "
+                       " 0.50000 0.00000 0.00000  1.00000 0.00000 0.00000\n"))
       << out;
   EXPECT_TRUE(Contains(out, " Fe2      0.74000-0.01000 0.00100  0.48000-0.02000 0.00200"));
   EXPECT_TRUE(Contains(sum, " ==> RESULTS OF REFINEMENT:"));
-  EXPECT_TRUE(Contains(sum, " O1      0.26000( 100)  0.00000(   0)  0.00000(   0)  0.500(  0)  1.000(  0)    0")) << sum;
+  EXPECT_TRUE(Contains(sum, " O1      0.26000( 100)  0.00000(   0)  0.00000(   0)  0.500(  0)  1.000(  0)    0"))
+      << sum;
   EXPECT_TRUE(Contains(sum, " => Cell parameters      :")) << sum;
   EXPECT_TRUE(Contains(sum, "                              4.00000   0.00000"));
   EXPECT_TRUE(Contains(rpa, "PHAS1 Test phase"));
@@ -236,7 +238,8 @@ TEST(U_Eigenvalues, EqualNumpysEigenDecompositionOfU) {
       cell[static_cast<std::size_t>(k)] = std::stof(s.header[static_cast<std::size_t>(k + 2)]);
       betas[static_cast<std::size_t>(k)] = std::stof(s.header[static_cast<std::size_t>(k + 8)]);
     }
-    quellix::metrics::Set_Cell_From_Parameters({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, PCR_Phases[1].Phase_Cell, "A");
+    quellix::metrics::Set_Cell_From_Parameters({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]},
+                                               PCR_Phases[1].Phase_Cell, "A");
     testing::Unit_Files files({7});
     List_U_Eigenvalues(1, betas);
     const auto lines = files.Lines(7);
@@ -290,8 +293,10 @@ TEST(U_Eigenvalues, EqualNumpysEigenDecompositionOfU) {
       // Angles with a, b, c: the axis or its opposite.
       double plain = 0.0, flipped = 0.0;
       for (int j = 0; j < 3; ++j) {
-        plain = std::max(plain, std::fabs(got[static_cast<std::size_t>(k)][static_cast<std::size_t>(j + 1)] - ref[best][static_cast<std::size_t>(4 + j)]));
-        flipped = std::max(flipped, std::fabs(got[static_cast<std::size_t>(k)][static_cast<std::size_t>(j + 1)] - (180.0 - ref[best][static_cast<std::size_t>(4 + j)])));
+        plain = std::max(plain, std::fabs(got[static_cast<std::size_t>(k)][static_cast<std::size_t>(j + 1)] -
+                                          ref[best][static_cast<std::size_t>(4 + j)]));
+        flipped = std::max(flipped, std::fabs(got[static_cast<std::size_t>(k)][static_cast<std::size_t>(j + 1)] -
+                                              (180.0 - ref[best][static_cast<std::size_t>(4 + j)])));
       }
       EXPECT_LT(std::min(plain, flipped), 0.02) << s.header[1] << " axis " << k;
     }
@@ -315,7 +320,9 @@ TEST(U_Eigenvalues, NonPositiveTensorsListNoAmplitudes) {
   List_U_Eigenvalues(1, {-40.0f, -20.0f, 30.0f, 0.0f, 0.0f, 0.0f});
   const std::string out = files.Text(7);
   std::size_t count = 0;
-  for (std::size_t at = out.find("non-positive definite"); at != std::string::npos; at = out.find("non-positive definite", at + 1)) ++count;
+  for (std::size_t at = out.find("non-positive definite"); at != std::string::npos;
+       at = out.find("non-positive definite", at + 1))
+    ++count;
   EXPECT_EQ(count, 2u);
   EXPECT_FALSE(Contains(out, "R.M.S. in ANGSTROMS"));
   EXPECT_TRUE(Contains(out, "    Isotropic temperature factor Uequiv(A**2): "));
@@ -419,7 +426,8 @@ TEST_F(Cycle_Listing, RigidBodyAnglesInDegreesForGroupsWithDegrees) {
     testing::Unit_Files files;
     List_Cycle_Atoms(1, 0);
     const std::string out = files.Text(7), sum = files.Text(8);
-    EXPECT_TRUE(Contains(out, " Atom        r9       dr9       sr9     the10      dt10      st10     phi11      dP11      sP11"));
+    EXPECT_TRUE(Contains(
+        out, " Atom        r9       dr9       sr9     the10      dt10      st10     phi11      dP11      sP11"));
     EXPECT_TRUE(Contains(out, " O1      1.500000  0.000000  0.000000    28.648     0.000     0.000"));
     EXPECT_TRUE(Contains(out, "          57.296   0.000   0.000"));  // Thet7 in degrees
     EXPECT_TRUE(Contains(sum, " O1       1.50000   0.00000    28.648     0.000"));
@@ -530,9 +538,10 @@ TEST_F(Cycle_Listing, ShiftParametersOfTheLaueClassesAndOfConditions) {
     int mods;
     const char* line;
   };
-  for (const Case& c : {Case{113, " =>        D4_400                   D4_220\n   0.7000  0.0000  0.0000   0.7100  0.0000  0.0000\n"},
-                        Case{-2, "     1H +   0K +   0L =   2n +/-   1   Shift-param:     0.64000     0.00000     0.00000"},
-                        Case{2, "   0.3800  0.0000  0.0000   0.3900  0.0000  0.0000   0.4000  0.0000  0.0000"}}) {
+  for (const Case& c :
+       {Case{113, " =>        D4_400                   D4_220\n   0.7000  0.0000  0.0000   0.7100  0.0000  0.0000\n"},
+        Case{-2, "     1H +   0K +   0L =   2n +/-   1   Shift-param:     0.64000     0.00000     0.00000"},
+        Case{2, "   0.3800  0.0000  0.0000   0.3900  0.0000  0.0000   0.4000  0.0000  0.0000"}}) {
     SetUp();
     auto& ph = PCR_Phases[1];
     ph.Sol = 1;
@@ -585,7 +594,8 @@ TEST_F(Cycle_Listing, LauePatternsListTheirSpectrumAbsorptionAndDetector) {
   {
     testing::Unit_Files files;
     List_Cycle_Atoms(1, 0);
-    EXPECT_TRUE(Contains(files.Text(7), " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"));
+    EXPECT_TRUE(Contains(files.Text(7),
+                         " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"));
   }
   pat.Abs_Model = 2;
   pat.GLB[13] = 0.5f;
@@ -593,7 +603,8 @@ TEST_F(Cycle_Listing, LauePatternsListTheirSpectrumAbsorptionAndDetector) {
   List_Cycle_Atoms(1, 0);
   const std::string out = files.Text(7);
   EXPECT_TRUE(Contains(out, " => Global parameters of Laue pattern"));
-  EXPECT_TRUE(Contains(out, " -> Absorption Coefficients for pseudo-spherical correction \n\n Values:      0.50000     0.00000"));
+  EXPECT_TRUE(Contains(
+      out, " -> Absorption Coefficients for pseudo-spherical correction \n\n Values:      0.50000     0.00000"));
   EXPECT_TRUE(Contains(out, " Shifts:      0.00000"));
   EXPECT_FALSE(Contains(files.Text(8), "pseudo-spherical"));  // the absorption lines go to the listing only
 }
@@ -610,8 +621,10 @@ TEST_F(Cycle_Listing, FurtherShapeParametersOfThePseudoVoigtWithAxialDivergence)
   PAR(1, 42, 1) = 0.03f;
   testing::Unit_Files files;
   List_Cycle_Atoms(1, 0);
-  EXPECT_TRUE(Contains(files.Text(7), " => Further shape parameters (S_L and D_L): \n       0.020000  0.000000  0.000000\n"));
-  EXPECT_TRUE(Contains(files.Text(8), " => Add. shape parameters: \n                              0.02000   0.00000\n"));
+  EXPECT_TRUE(
+      Contains(files.Text(7), " => Further shape parameters (S_L and D_L): \n       0.020000  0.000000  0.000000\n"));
+  EXPECT_TRUE(
+      Contains(files.Text(8), " => Add. shape parameters: \n                              0.02000   0.00000\n"));
 }
 
 }  // namespace

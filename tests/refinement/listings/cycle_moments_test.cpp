@@ -76,7 +76,8 @@ TEST_F(Cycle_Moments, AntiferromagnetHasZeroMagnetisationAndAFerromagnetItsMomen
     List_Cycle_Moments(2, 1, 0, npout, 0, true, true);
     EXPECT_NEAR(Magnetisation_Per_Cell[1].Module, 0.0f, 1e-6);
     const std::string sum = files.Text(8);
-    EXPECT_TRUE(Contains(sum, " => Vector Magnetization per unit cell:   0.000( 0.000)    0.000( 0.000)    0.000( 0.000)"))
+    EXPECT_TRUE(
+        Contains(sum, " => Vector Magnetization per unit cell:   0.000( 0.000)    0.000( 0.000)    0.000( 0.000)"))
         << sum.substr(sum.find("Vector"));
     EXPECT_TRUE(Contains(sum, " => Module of Magnetization per unit cell:   0.000( 0.000)"));
     EXPECT_TRUE(Contains(files.Text(7), " => Module of Magnetization per unit cell:"));
@@ -109,9 +110,9 @@ TEST_F(Cycle_Moments, PhasesAndAnglesStayInRange) {
     float start, shift, value;
   };
   const Case cases[] = {
-      {1, 12, 1.0f, 0.25f, 0.25f},      // MagPh keeps its fraction
+      {1, 12, 1.0f, 0.25f, 0.25f},  // MagPh keeps its fraction
       {1, 12, -1.0f, -0.25f, -0.25f},
-      {-1, 7, 360.0f, 10.0f, 10.0f},    // spherical azimuth modulo 360
+      {-1, 7, 360.0f, 10.0f, 10.0f},  // spherical azimuth modulo 360
       {-1, 7, -360.0f, -10.0f, -10.0f},
       {-1, 6, 0.0005f, -0.001f, 0.001f},  // a vanishing spherical modulus is held at 0.001
   };
@@ -142,7 +143,8 @@ TEST_F(Cycle_Moments, SphericalMomentsAlongTheAxes) {
   EXPECT_NEAR(Moment_Store[1][0].M[0], 0.0f, 1e-5);
   EXPECT_NEAR(Moment_Store[1][0].M[1], 2.0f, 1e-5);
   EXPECT_NEAR(Moment_Store[1][0].M[2], 0.0f, 1e-5);
-  EXPECT_TRUE(Contains(files.Text(8), "  Name        Mom     sMo     Phi     sPhi     Tet     sTet     MPhas   sMPhas"));
+  EXPECT_TRUE(
+      Contains(files.Text(8), "  Name        Mom     sMo     Phi     sPhi     Tet     sTet     MPhas   sMPhas"));
 }
 
 TEST_F(Cycle_Moments, DomainPopulationsAddUpToOne) {
@@ -169,7 +171,8 @@ TEST_F(Cycle_Moments, DomainPopulationsAddUpToOne) {
   EXPECT_FLOAT_EQ(d.Dom_Pop[1][1], 0.5f);
   EXPECT_NEAR(d.Dom_Pop[3][1], 0.2f, 1e-6);
   const std::string out = files.Text(7);
-  EXPECT_TRUE(Contains(out, "      Domain # 2 Pop:     0.30000    -0.00000    -0.01000")) << out;  // sigma keeps the multiplier's sign
+  EXPECT_TRUE(Contains(out, "      Domain # 2 Pop:     0.30000    -0.00000    -0.01000"))
+      << out;  // sigma keeps the multiplier's sign
   // No domains: nothing to renormalise, nothing indexed.
   d.N_Dom = 0;
   List_Cycle_Moments(2, 1, 0, npout, 0, false, false);

@@ -22,10 +22,12 @@ TEST(Fourier_Filter, EqualsAnRfftLowPassWithTheWindowAndOneHalf) {
     const float pts = std::stof(s.header[3]);
     // As the background estimate calls it: n twice the points, zeros beyond them.
     std::vector<float> y(static_cast<std::size_t>(8 * length + 8 * static_cast<int>(pts) + 8), 0.0f);
-    for (int i = 1; i <= length; ++i) y[static_cast<std::size_t>(i)] = std::stof(s.lines[static_cast<std::size_t>(i - 1)]);
+    for (int i = 1; i <= length; ++i)
+      y[static_cast<std::size_t>(i)] = std::stof(s.lines[static_cast<std::size_t>(i - 1)]);
     Fourier_Filter_Profile(y, 2 * length, pts, 0, 1 << 20);
     double top = 0.0;
-    for (int i = 1; i <= length; ++i) top = std::max(top, std::fabs(std::stod(s.lines[static_cast<std::size_t>(length + i - 1)])));
+    for (int i = 1; i <= length; ++i)
+      top = std::max(top, std::fabs(std::stod(s.lines[static_cast<std::size_t>(length + i - 1)])));
     for (int i = 1; i <= length; ++i) {
       const double expected = std::stod(s.lines[static_cast<std::size_t>(length + i - 1)]);
       ASSERT_NEAR(y[static_cast<std::size_t>(i)], expected, 1e-5 * top) << s.header[1] << " point " << i;
@@ -41,7 +43,8 @@ TEST(Fourier_Filter, TransformsEqualTheirDirectSums) {
     Transform_Real_FFT(d.data(), n, 1);
     for (int k = 0; k <= n / 2; ++k) {
       std::complex<double> f = 0.0;
-      for (int t = 0; t < n; ++t) f += static_cast<double>(x[static_cast<std::size_t>(t + 1)]) * std::polar(1.0, 2.0 * M_PI * k * t / n);
+      for (int t = 0; t < n; ++t)
+        f += static_cast<double>(x[static_cast<std::size_t>(t + 1)]) * std::polar(1.0, 2.0 * M_PI * k * t / n);
       if (k == 0) {
         EXPECT_NEAR(d[1], f.real(), 1e-4);
       } else if (k == n / 2) {
@@ -53,7 +56,8 @@ TEST(Fourier_Filter, TransformsEqualTheirDirectSums) {
     }
     // Back: n/2 times the data.
     Transform_Real_FFT(d.data(), n, -1);
-    for (int t = 1; t <= n; ++t) EXPECT_NEAR(d[static_cast<std::size_t>(t)], 0.5f * n * x[static_cast<std::size_t>(t)], 1e-3);
+    for (int t = 1; t <= n; ++t)
+      EXPECT_NEAR(d[static_cast<std::size_t>(t)], 0.5f * n * x[static_cast<std::size_t>(t)], 1e-3);
     // The complex transform with both signs.
     std::vector<float> c(static_cast<std::size_t>(2 * n) + 1);
     for (int j = 1; j <= 2 * n; ++j) c[static_cast<std::size_t>(j)] = static_cast<float>(std::cos(0.3 * j));

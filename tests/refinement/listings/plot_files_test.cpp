@@ -65,13 +65,15 @@ void Plot_Pattern(int npts, int phases, float scale = 1.0f) {
   }
 }
 
-std::vector<float> Block(const std::vector<std::string>& lines, std::size_t& at, int count, const char* format, int per_line) {
+std::vector<float> Block(const std::vector<std::string>& lines, std::size_t& at, int count, const char* format,
+                         int per_line) {
   std::vector<float> v;
   while (static_cast<int>(v.size()) < count) {
     std::vector<float> row(static_cast<std::size_t>(per_line), 0.0f);
     std::vector<quellix::system::Format_Target> targets(row.begin(), row.end());
     for (std::size_t k = 0; k < row.size(); ++k) targets[k] = quellix::system::Format_Target(row[k]);
-    EXPECT_EQ(quellix::system::Read_Format(lines[at++], format, std::span<const quellix::system::Format_Target>(targets)), 0);
+    EXPECT_EQ(
+        quellix::system::Read_Format(lines[at++], format, std::span<const quellix::system::Format_Target>(targets)), 0);
     for (float x : row) {
       if (static_cast<int>(v.size()) < count) v.push_back(x);
     }
@@ -129,7 +131,8 @@ TEST(Eight_Columns, ReadsBackWithThePlottersFormats) {
     // Codes, eight to a line in ten columns.
     for (int j = 1; j <= q; j += 8) {
       std::array<int, 8> codes{};
-      Read_Format(lines[at++], "(8I10)", codes[0], codes[1], codes[2], codes[3], codes[4], codes[5], codes[6], codes[7]);
+      Read_Format(lines[at++], "(8I10)", codes[0], codes[1], codes[2], codes[3], codes[4], codes[5], codes[6],
+                  codes[7]);
       for (int k = 0; k < 8 && j + k <= q; ++k) {
         EXPECT_EQ(codes[static_cast<std::size_t>(k)], Refl_Arrays.IREFS(j + k, 1));
         EXPECT_EQ(Decode_Reflection_Code(codes[static_cast<std::size_t>(k)]).phase, (j + k + 1) / 2);
@@ -176,8 +179,9 @@ TEST(Fixed_Columns, PagesOfSixtyRowsFilledColumnByColumn) {
     Write_Pattern_Fixed_Columns(1);
     const auto lines = files.Lines(7);
     ASSERT_EQ(lines.size(), c.lines) << c.npts;
-    EXPECT_EQ(lines[0], "1 2THETA   YOBS    YCALC VARIANCE 2THETA   YOBS    YCALC VARIANCE 2THETA   YOBS    YCALC VARIANCE "
-                        "2THETA   YOBS    YCALC VARIANCE ");
+    EXPECT_EQ(lines[0],
+              "1 2THETA   YOBS    YCALC VARIANCE 2THETA   YOBS    YCALC VARIANCE 2THETA   YOBS    YCALC VARIANCE "
+              "2THETA   YOBS    YCALC VARIANCE ");
     // Row 1 of the first page: points 1, 61, 121, 181.
     float x1, y1, c1, v1, x2;
     EXPECT_EQ(Read_Format(lines[1], "(1X,F7.3,3F8.0,1X,F7.3)", x1, y1, c1, v1, x2), 0);
@@ -218,7 +222,8 @@ TEST(Igor_Waves, PhasesFromTenKeepWavesOfTheirOwn) {
   for (int p : {1, 10, 11, 12}) {
     const std::string w = "WAVES     Phase" + std::to_string(p) + ", tik" + std::to_string(p) + "\n";
     EXPECT_NE(text.find(w), std::string::npos) << w;
-    EXPECT_NE(text.find("X Append tik" + std::to_string(p) + " vs Phase" + std::to_string(p) + "\n"), std::string::npos);
+    EXPECT_NE(text.find("X Append tik" + std::to_string(p) + " vs Phase" + std::to_string(p) + "\n"),
+              std::string::npos);
   }
   EXPECT_NE(text.find("WAVES Excrg1, excl1\nBEGIN\n"), std::string::npos);
   EXPECT_NE(text.find("\\rPhase number 12\\rChi2 = "), std::string::npos) << text.substr(text.find("X TextBox"), 300);
@@ -318,7 +323,8 @@ TEST(Grace_Project, GracebatOpensItWithEverySet) {
   }
   if (!std::filesystem::exists("/usr/bin/gracebat")) GTEST_SKIP() << "gracebat is not installed";
   const std::string png = code + ".png", log = code + ".log";
-  const int status = Run_Process({"/usr/bin/gracebat", "-nosafe", "-hardcopy", "-hdevice", "PNG", "-printfile", png, agr}, log);
+  const int status =
+      Run_Process({"/usr/bin/gracebat", "-nosafe", "-hardcopy", "-hdevice", "PNG", "-printfile", png, agr}, log);
   EXPECT_EQ(status, 0);
   ASSERT_TRUE(std::filesystem::exists(png));
   EXPECT_GT(std::filesystem::file_size(png), 1000u);

@@ -88,8 +88,10 @@ TEST(Prf_File, JoinedLayoutCarriesReflectionsOnThePointLines) {
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[2], "    1    1    0    0    1");
   EXPECT_EQ(lines[4], " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK");
-  EXPECT_EQ(lines[5], "     10.0000\t 10.0000\t 12.0000\t-24.5000\t  3.7500\t     10.6100\t       0\t(  1  0  0)\t  0  1");
-  EXPECT_EQ(lines[6], "     10.5000\t 20.0000\t 18.0000\t-20.5000\t  3.7500\t     11.2100\t      -5\t(  1  1  0)\t  0  1");
+  EXPECT_EQ(lines[5],
+            "     10.0000\t 10.0000\t 12.0000\t-24.5000\t  3.7500\t     10.6100\t       0\t(  1  0  0)\t  0  1");
+  EXPECT_EQ(lines[6],
+            "     10.5000\t 20.0000\t 18.0000\t-20.5000\t  3.7500\t     11.2100\t      -5\t(  1  1  0)\t  0  1");
   EXPECT_EQ(lines[8], "     11.5000\t 30.0000\t 35.0000\t-22.5000\t  3.7500");
   EXPECT_EQ(PCR_Patterns[1].Prf, -3);
 }
@@ -145,7 +147,9 @@ std::vector<int> List_Integers(std::istringstream& in, int count) {
 Read_Back Read_With_Plotter_Formats(const std::vector<std::string>& lines) {
   Read_Back r;
   std::size_t at = 1;
-  EXPECT_EQ(Read_Format(lines[at++], "(I3,I7,5F12.5,I5)", r.nph, r.npts, r.lambda1, r.lambda2, r.zero, r.sycos, r.sysin, r.flag), 0);
+  EXPECT_EQ(Read_Format(lines[at++], "(I3,I7,5F12.5,I5)", r.nph, r.npts, r.lambda1, r.lambda2, r.zero, r.sycos, r.sysin,
+                        r.flag),
+            0);
   {
     std::string counts = lines[at++];
     if (r.nph > 8) counts += " " + lines[at++];
@@ -271,9 +275,9 @@ void Layout_Pattern(const Layout_Case& c) {
 
 TEST(Prf_File, EveryLayoutReadsBackWithThePlottersFormats) {
   const Layout_Case cases[] = {
-      {3, 0, 1, false, 1.0f},   {-3, 0, 1, false, 1.0f},  {3, 1, 2, false, 10.0f}, {-3, 1, 2, false, 1.0f},
-      {3, 0, 9, false, 1.0f},   {-3, 0, 9, true, 100.0f}, {3, 2, 3, true, 1.0f},   {3, 0, 12, true, 2.5e5f},
-      {-3, 0, 16, false, 0.3f},
+      {3, 0, 1, false, 1.0f},  {-3, 0, 1, false, 1.0f},  {3, 1, 2, false, 10.0f},
+      {-3, 1, 2, false, 1.0f}, {3, 0, 9, false, 1.0f},   {-3, 0, 9, true, 100.0f},
+      {3, 2, 3, true, 1.0f},   {3, 0, 12, true, 2.5e5f}, {-3, 0, 16, false, 0.3f},
   };
   for (const auto& c : cases) {
     Layout_Pattern(c);
@@ -288,8 +292,8 @@ TEST(Prf_File, EveryLayoutReadsBackWithThePlottersFormats) {
     testing::Unit_Files files({17});
     Write_PRF_File(1, q, r, bmin, imax);
     const auto lines = files.Lines(17);
-    const std::string what = "Prf " + std::to_string(c.prf) + " Uni " + std::to_string(c.uni) + " phases " +
-                             std::to_string(c.phases);
+    const std::string what =
+        "Prf " + std::to_string(c.prf) + " Uni " + std::to_string(c.uni) + " phases " + std::to_string(c.phases);
     ASSERT_GT(lines.size(), 5u) << what;
     const Read_Back back = Read_With_Plotter_Formats(lines);
     EXPECT_EQ(back.nph, c.phases) << what;

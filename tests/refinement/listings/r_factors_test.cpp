@@ -40,7 +40,8 @@ std::vector<std::vector<double>> Load_Pattern(const testing::Reference_Section& 
 void Expect_Factors(const Agreement_Factors& f, const std::vector<double>& e, const std::string& what) {
   EXPECT_EQ(f.N, static_cast<int>(e[0])) << what;
   const float got[] = {f.Rp, f.Rwp, f.Rexp, f.Chi2, f.cRp, f.cRwp, f.cRexp};
-  for (int k = 0; k < 7; ++k) EXPECT_NEAR(got[k], e[static_cast<std::size_t>(k) + 1], 2e-5 * (1.0 + e[k + 1])) << what << " " << k;
+  for (int k = 0; k < 7; ++k)
+    EXPECT_NEAR(got[k], e[static_cast<std::size_t>(k) + 1], 2e-5 * (1.0 + e[k + 1])) << what << " " << k;
 }
 
 TEST(R_Factors, EqualNumpysFromTheSameArrays) {

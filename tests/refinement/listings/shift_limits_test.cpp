@@ -27,20 +27,20 @@ class Shift_Limits : public ::testing::Test {
 
 struct First_Value_Case {
   float low, high, start, shift;
-  float value;   // after the call
-  int record;    // JPOUT(1), 0 when nothing is recorded
-  float shf;     // SHF(i)
+  float value;  // after the call
+  int record;   // JPOUT(1), 0 when nothing is recorded
+  float shf;    // SHF(i)
 };
 
 TEST_F(Shift_Limits, FirstValueIsTestedAgainstTheBox) {
   const First_Value_Case cases[] = {
-      {0.0f, 1.0f, 0.5f, 0.25f, 0.75f, 0, 0.25f},     // inside
-      {0.0f, 1.0f, 0.5f, 0.5f, 1.0f, 0, 0.5f},        // exactly on the upper limit: inside
-      {0.0f, 1.0f, 0.5f, 0.75f, 1.0f, 3, 0.5f},       // above: cut to VLIM2, +i
-      {0.0f, 1.0f, 0.25f, -0.5f, 0.0f, -3, -0.25f},   // below: cut to VLIM1, -i
-      {0.0f, 1.0f, 1.0f, -0.25f, 0.75f, 0, -0.25f},   // at a limit, moving back inwards
-      {1.0f, 0.0f, 0.5f, 0.0f, 1.0f, -3, 0.5f},       // inverted box: below VLIM1
-      {1.0f, 0.0f, 0.5f, 0.75f, 0.0f, 3, -0.5f},      // inverted box: any other value above VLIM2
+      {0.0f, 1.0f, 0.5f, 0.25f, 0.75f, 0, 0.25f},    // inside
+      {0.0f, 1.0f, 0.5f, 0.5f, 1.0f, 0, 0.5f},       // exactly on the upper limit: inside
+      {0.0f, 1.0f, 0.5f, 0.75f, 1.0f, 3, 0.5f},      // above: cut to VLIM2, +i
+      {0.0f, 1.0f, 0.25f, -0.5f, 0.0f, -3, -0.25f},  // below: cut to VLIM1, -i
+      {0.0f, 1.0f, 1.0f, -0.25f, 0.75f, 0, -0.25f},  // at a limit, moving back inwards
+      {1.0f, 0.0f, 0.5f, 0.0f, 1.0f, -3, 0.5f},      // inverted box: below VLIM1
+      {1.0f, 0.0f, 0.5f, 0.75f, 0.0f, 3, -0.5f},     // inverted box: any other value above VLIM2
   };
   for (const auto& c : cases) {
     SetUp();
@@ -78,9 +78,9 @@ TEST_F(Shift_Limits, ConstrainedValuesKeepTheirRelationAfterACut) {
   Apply_Shift_With_Limits(y, 1.0f * vx, 1.0f, 1, npout);
   Apply_Shift_With_Limits(z, -1.0f * vx, -1.0f, 1, npout);
   EXPECT_FLOAT_EQ(x, 1.0f);
-  EXPECT_FLOAT_EQ(y, 0.5f);    // moved by SHF * 1/2 = 0.25
+  EXPECT_FLOAT_EQ(y, 0.5f);  // moved by SHF * 1/2 = 0.25
   EXPECT_FLOAT_EQ(z, -0.5f);
-  EXPECT_EQ(npout, 1);          // recorded once, for the first value
+  EXPECT_EQ(npout, 1);  // recorded once, for the first value
   EXPECT_FLOAT_EQ(y - 0.25f, (x - 0.5f) / 2.0f);
 }
 

@@ -70,7 +70,8 @@ void Write_Run(int prf, int ana = 0) {
   data << "20.0 0.02 50.0\n";
   for (int i = 0; i < 1501; ++i) {
     const double x = 20.0 + 0.02 * i;
-    const double y = 100.0 + 900.0 * std::exp(-std::pow((x - 28.44) / 0.08, 2)) + 600.0 * std::exp(-std::pow((x - 47.30) / 0.09, 2));
+    const double y =
+        100.0 + 900.0 * std::exp(-std::pow((x - 28.44) / 0.08, 2)) + 600.0 * std::exp(-std::pow((x - 47.30) / 0.09, 2));
     data << static_cast<int>(y) << (i % 10 == 9 ? "\n" : " ");
   }
   data << "\n";
@@ -124,7 +125,10 @@ TEST_F(Tarncon_Plot_Files, TabSeparatedLayoutsReadBack) {
     if (prf == 3) {
       ASSERT_EQ(quellix::system::Read_Format(r, format, pos, tick, a, a, h, k, l, a, a, kv, iw), 0) << r;
     } else {
-      ASSERT_EQ(quellix::system::Read_Format(r, format, x, a, yo, a, yc, a, d, a, b, a, pos, a, tick, a, a, h, k, l, a, a, kv, iw), 0) << r;
+      ASSERT_EQ(quellix::system::Read_Format(r, format, x, a, yo, a, yc, a, d, a, b, a, pos, a, tick, a, a, h, k, l, a,
+                                             a, kv, iw),
+                0)
+          << r;
     }
     EXPECT_NEAR(pos, 28.44f + 0.012f, 0.1f);
     EXPECT_EQ(tick, 0);
@@ -167,7 +171,8 @@ TEST_F(Tarncon_Plot_Files, ListsEachCycleAndEndsWithTheAnalysis) {
   ASSERT_EQ(Run_Tarncon({"si"}), 0) << Read("stdout.txt");
   const std::string out = Read("si.out"), sum = Read("si.sum");
   std::size_t cycles = 0;
-  for (std::size_t at = out.find(" => CYCLE No.:"); at != std::string::npos; at = out.find(" => CYCLE No.:", at + 1)) ++cycles;
+  for (std::size_t at = out.find(" => CYCLE No.:"); at != std::string::npos; at = out.find(" => CYCLE No.:", at + 1))
+    ++cycles;
   EXPECT_GE(cycles, 2u);
   EXPECT_NE(out.find(" =>  Convergence reached at this CYCLE !!!!"), std::string::npos);
   EXPECT_NE(out.find(" => Phase  1 Name: "), std::string::npos);

@@ -25,15 +25,42 @@ void Each_Array(F&& f) {
   Refl_Arrays_Type& r = Refl_Arrays;
   Pattern_Arrays_Type& p = Pattern_Arrays;
   int i = 0;
-  f(r.SPEC_REF, i++); f(r.IREFS, i++); f(r.extraSXinfo, i++); f(r.MLT, i++); f(r.ICOD, i++); f(r.IHKL, i++);
-  f(r.FF, i++); f(r.FHASEN, i++); f(r.HALFL, i++); f(r.HALFG, i++); f(r.GAM, i++); f(r.GGI, i++); f(r.CCI, i++);
-  f(r.ALFI, i++); f(r.BETI, i++); f(r.SL_I, i++); f(r.DL_I, i++); f(r.ASFA, i++); f(r.BSFA, i++); f(r.FOBS, i++);
-  f(r.SIGM, i++); f(r.CORR, i++); f(r.REFS, i++);
-  f(p.TXV, i++); f(p.Y, i++); f(p.VAR, i++); f(p.YC, i++); f(p.BK, i++); f(p.KR, i++); f(p.IWW, i++);
+  f(r.SPEC_REF, i++);
+  f(r.IREFS, i++);
+  f(r.extraSXinfo, i++);
+  f(r.MLT, i++);
+  f(r.ICOD, i++);
+  f(r.IHKL, i++);
+  f(r.FF, i++);
+  f(r.FHASEN, i++);
+  f(r.HALFL, i++);
+  f(r.HALFG, i++);
+  f(r.GAM, i++);
+  f(r.GGI, i++);
+  f(r.CCI, i++);
+  f(r.ALFI, i++);
+  f(r.BETI, i++);
+  f(r.SL_I, i++);
+  f(r.DL_I, i++);
+  f(r.ASFA, i++);
+  f(r.BSFA, i++);
+  f(r.FOBS, i++);
+  f(r.SIGM, i++);
+  f(r.CORR, i++);
+  f(r.REFS, i++);
+  f(p.TXV, i++);
+  f(p.Y, i++);
+  f(p.VAR, i++);
+  f(p.YC, i++);
+  f(p.BK, i++);
+  f(p.KR, i++);
+  f(p.IWW, i++);
 }
 
 template <class T>
-std::int64_t Columns(const Run_Array<T>& a) { return a.extent[2] != 0 ? a.extent[2] : a.extent[1]; }
+std::int64_t Columns(const Run_Array<T>& a) {
+  return a.extent[2] != 0 ? a.extent[2] : a.extent[1];
+}
 template <class T>
 std::size_t Column_Bytes(const Run_Array<T>& a) {
   return static_cast<std::size_t>(a.extent[2] != 0 ? a.extent[0] * a.extent[1] : a.extent[0]) * sizeof(T);
@@ -225,7 +252,8 @@ TEST_F(Pattern_Operations, IncreaseThenDecreaseOfTheNewPatternRestoresEveryBit) 
     const Snapshot after = Take_Snapshot();
     EXPECT_EQ(after.whole, before.whole);
     ASSERT_EQ(after.weights.size(), before.weights.size());
-    for (std::size_t j = 1; j < after.weights.size(); ++j) EXPECT_TRUE(Same_Weight(after.weights[j], before.weights[j]));
+    for (std::size_t j = 1; j < after.weights.size(); ++j)
+      EXPECT_TRUE(Same_Weight(after.weights[j], before.weights[j]));
     EXPECT_EQ(after.tally, before.tally);
   }
 }

@@ -27,36 +27,36 @@ class Atom_Forms : public Phase_Blocks {
 };
 
 TEST_F(Atom_Forms, ModulatedPhaseWithDisplacementAndMagneticMatrices) {
-  const std::string text =
-      "modulated\n" + Phase_Line(2, -15, 3, 2) + "P -1                 <--Space group symbol\n"
-      "!Nsym Cen Laue DepMat MagMat\n"
-      "   2   1   1   1   1\n"
-      "SYMM x,y,z\n"
-      "DSYM u,v,w,0.0\n"
-      "MSYM u,v,w,0.0\n"
-      "SYMM -x,-y,-z\n"
-      "! a remark before a displacement line is kept\n"
-      "DSYM -u,-v,-w,0.5\n"
-      "! a remark before a magnetic line is not\n"
-      "MSYM u,v,w,0.5\n"
-      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki\n"
-      "Fe_ab1 FE        1  2   0.10000   0.20000   0.30000   0.50000   1.00000    1    2\n"
-      "                      0.00      0.00      0.00      0.00      0.00\n"
-      "   1.00000   2.00000  15.00000   0.00000   0.00000   0.00000   0.25000 <-MagPar\n"
-      "      0.00      0.00     11.00      0.00      0.00      0.00      0.00\n"
-      "   0.10000   0.20000   0.30000   0.40000   0.50000   0.60000   0.70000    1    1 <-DepPar\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00     21.00\n"
-      "   1.10000   1.20000   1.30000   1.40000   1.50000   1.60000   1.70000    0    2 <-DepPar\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "O      O         0  0   0.50000   0.50000   0.50000   0.50000   1.00000    4    1\n"
-      "                      0.00      0.00      0.00      0.00      0.00\n"
-      "   9.00000   9.00000   9.00000   9.00000   9.00000   9.00000   9.00000\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "   0.01000   0.02000   0.03000   0.04000   0.05000   0.06000   0.07000    1    1 <-DepPar\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
-      Profile_Block(Cell) + "0.1 0.0 0.0\n0 0 0\n0.0 0.2 0.0\n0 0 0\n";
+  const std::string text = "modulated\n" + Phase_Line(2, -15, 3, 2) +
+                           "P -1                 <--Space group symbol\n"
+                           "!Nsym Cen Laue DepMat MagMat\n"
+                           "   2   1   1   1   1\n"
+                           "SYMM x,y,z\n"
+                           "DSYM u,v,w,0.0\n"
+                           "MSYM u,v,w,0.0\n"
+                           "SYMM -x,-y,-z\n"
+                           "! a remark before a displacement line is kept\n"
+                           "DSYM -u,-v,-w,0.5\n"
+                           "! a remark before a magnetic line is not\n"
+                           "MSYM u,v,w,0.5\n"
+                           "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki\n"
+                           "Fe_ab1 FE        1  2   0.10000   0.20000   0.30000   0.50000   1.00000    1    2\n"
+                           "                      0.00      0.00      0.00      0.00      0.00\n"
+                           "   1.00000   2.00000  15.00000   0.00000   0.00000   0.00000   0.25000 <-MagPar\n"
+                           "      0.00      0.00     11.00      0.00      0.00      0.00      0.00\n"
+                           "   0.10000   0.20000   0.30000   0.40000   0.50000   0.60000   0.70000    1    1 <-DepPar\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00     21.00\n"
+                           "   1.10000   1.20000   1.30000   1.40000   1.50000   1.60000   1.70000    0    2 <-DepPar\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+                           "O      O         0  0   0.50000   0.50000   0.50000   0.50000   1.00000    4    1\n"
+                           "                      0.00      0.00      0.00      0.00      0.00\n"
+                           "   9.00000   9.00000   9.00000   9.00000   9.00000   9.00000   9.00000\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+                           "   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+                           "   0.01000   0.02000   0.03000   0.04000   0.05000   0.06000   0.07000    1    1 <-DepPar\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
+                           Profile_Block(Cell) + "0.1 0.0 0.0\n0 0 0\n0.0 0.2 0.0\n0 0 0\n";
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   const Magnetic_Phase_Model& m = PCR_Phases[1].Magnetic;
   EXPECT_EQ(m.DepMat, 1);
@@ -100,36 +100,36 @@ TEST_F(Atom_Forms, ModulatedPhaseWithDisplacementAndMagneticMatrices) {
 // Waves the structure factor could not evaluate are refused: a displacement-matrix set beyond
 // DepMat, a vector beyond the phase's, a modulated atom with an object form factor.
 TEST_F(Atom_Forms, ModulatedWavesOutsideTheirTablesAreRefused) {
-  const std::string base =
-      "modulated\n" + Phase_Line(2, -15, 3, 2) + "P -1                 <--Space group symbol\n"
-      "!Nsym Cen Laue DepMat MagMat\n"
-      "   2   1   1   1   1\n"
-      "SYMM x,y,z\n"
-      "DSYM u,v,w,0.0\n"
-      "MSYM u,v,w,0.0\n"
-      "SYMM -x,-y,-z\n"
-      "! a remark before a displacement line is kept\n"
-      "DSYM -u,-v,-w,0.5\n"
-      "! a remark before a magnetic line is not\n"
-      "MSYM u,v,w,0.5\n"
-      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki\n"
-      "Fe_ab1 FE        1  2   0.10000   0.20000   0.30000   0.50000   1.00000    1    2\n"
-      "                      0.00      0.00      0.00      0.00      0.00\n"
-      "   1.00000   2.00000  15.00000   0.00000   0.00000   0.00000   0.25000 <-MagPar\n"
-      "      0.00      0.00     11.00      0.00      0.00      0.00      0.00\n"
-      "   0.10000   0.20000   0.30000   0.40000   0.50000   0.60000   0.70000    1    1 <-DepPar\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00     21.00\n"
-      "   1.10000   1.20000   1.30000   1.40000   1.50000   1.60000   1.70000    0    2 <-DepPar\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "O      O         0  0   0.50000   0.50000   0.50000   0.50000   1.00000    4    1\n"
-      "                      0.00      0.00      0.00      0.00      0.00\n"
-      "   9.00000   9.00000   9.00000   9.00000   9.00000   9.00000   9.00000\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "   0.01000   0.02000   0.03000   0.04000   0.05000   0.06000   0.07000    1    1 <-DepPar\n"
-      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
-      Profile_Block(Cell) + "0.1 0.0 0.0\n0 0 0\n0.0 0.2 0.0\n0 0 0\n";
+  const std::string base = "modulated\n" + Phase_Line(2, -15, 3, 2) +
+                           "P -1                 <--Space group symbol\n"
+                           "!Nsym Cen Laue DepMat MagMat\n"
+                           "   2   1   1   1   1\n"
+                           "SYMM x,y,z\n"
+                           "DSYM u,v,w,0.0\n"
+                           "MSYM u,v,w,0.0\n"
+                           "SYMM -x,-y,-z\n"
+                           "! a remark before a displacement line is kept\n"
+                           "DSYM -u,-v,-w,0.5\n"
+                           "! a remark before a magnetic line is not\n"
+                           "MSYM u,v,w,0.5\n"
+                           "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki\n"
+                           "Fe_ab1 FE        1  2   0.10000   0.20000   0.30000   0.50000   1.00000    1    2\n"
+                           "                      0.00      0.00      0.00      0.00      0.00\n"
+                           "   1.00000   2.00000  15.00000   0.00000   0.00000   0.00000   0.25000 <-MagPar\n"
+                           "      0.00      0.00     11.00      0.00      0.00      0.00      0.00\n"
+                           "   0.10000   0.20000   0.30000   0.40000   0.50000   0.60000   0.70000    1    1 <-DepPar\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00     21.00\n"
+                           "   1.10000   1.20000   1.30000   1.40000   1.50000   1.60000   1.70000    0    2 <-DepPar\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+                           "O      O         0  0   0.50000   0.50000   0.50000   0.50000   1.00000    4    1\n"
+                           "                      0.00      0.00      0.00      0.00      0.00\n"
+                           "   9.00000   9.00000   9.00000   9.00000   9.00000   9.00000   9.00000\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+                           "   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+                           "   0.01000   0.02000   0.03000   0.04000   0.05000   0.06000   0.07000    1    1 <-DepPar\n"
+                           "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
+                           Profile_Block(Cell) + "0.1 0.0 0.0\n0 0 0\n0.0 0.2 0.0\n0 0 0\n";
   ASSERT_EQ(Read_Phases(base), 0) << Messages();
   struct Row {
     std::string from, to, message;
@@ -150,7 +150,8 @@ TEST_F(Atom_Forms, ModulatedWavesOutsideTheirTablesAreRefused) {
 TEST_F(Atom_Forms, NuclearAndMagneticAtomsWithMultipolarFormFactors) {
   // A record of an earlier reading that held a neighbour frame does not keep it.
   const std::string text =
-      "nuclear and magnetic\n" + Phase_Line(3, 10, 0) + "P 1                  <--Space group symbol\n"
+      "nuclear and magnetic\n" + Phase_Line(3, 10, 0) +
+      "P 1                  <--Space group symbol\n"
       "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
       "Fe1    MFE3      1  1   0.00000   0.00000   0.00000   0.50000   1.00000    3    0\n"
       "                      0.00      0.00      0.00      0.00      0.00\n"
@@ -162,7 +163,8 @@ TEST_F(Atom_Forms, NuclearAndMagneticAtomsWithMultipolarFormFactors) {
       "                      0.00      0.00      0.00      0.00      0.00\n" +
       [] {
         std::string rounds;
-        for (int r = 1; r <= 5; ++r) rounds += std::string(7, ' ') + std::to_string(r) + " 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n";
+        for (int r = 1; r <= 5; ++r)
+          rounds += std::string(7, ' ') + std::to_string(r) + " 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n";
         return rounds;
       }() +
       "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):\n"
@@ -208,7 +210,8 @@ TEST_F(Atom_Forms, NuclearAndMagneticAtomsWithMultipolarFormFactors) {
 
 TEST_F(Atom_Forms, ARejectedAtomLineEndsTheReadingOfANuclearAndMagneticPhase) {
   // The cell-transformation lines after the atoms would fetch a new line and clear the error.
-  const std::string text = "broken\n" + Phase_Line(1, 10, 0, 0, 1) + More_Line(2) + "P 1                  <--\n"
+  const std::string text = "broken\n" + Phase_Line(1, 10, 0, 0, 1) + More_Line(2) +
+                           "P 1                  <--\n"
                            "Fe1 MFE3 1 1 0 0 0 0.5 1.0 x 0\n"
                            "1 0 0 0\n0 1 0 0\n0 0 1 0\n";
   EXPECT_EQ(Read_Phases(text), 7);  // a character that is no digit
@@ -220,12 +223,14 @@ TEST_F(Atom_Forms, CellTransformationCommentsAndConnectivity) {
   // The last character of the comment stands in column 80, where the scan of the hint ends.
   const std::string long_comment = "#" + std::string(72, '-') + " CONN f";
   ASSERT_EQ(long_comment.size(), 80u);
-  const std::string text = "connectivity\n" + Phase_Line(4, 0, 0, 0, 1) + More_Line(-2) + "P 1                  <--\n"
+  const std::string text = "connectivity\n" + Phase_Line(4, 0, 0, 0, 1) + More_Line(-2) +
+                           "P 1                  <--\n"
                            "Fe1 FE 0 0 0 0.5 1.0 0 0 0 0 # CONN FE O2- 2.05\n 0 0 0 0 0\n"
                            "Fe2 FE 0 0 0 0.5 1.0 0 0 0 0 # conn fe+3 o\n 0 0 0 0 0\n"
                            "Fe3 FE 0 0 0 0.5 1.0 0 0 0 0 # no hint, CONN\n 0 0 0 0 0\n"
                            "Fe4 FE 0 0 0 0.5 1.0 0 0 0 0 " +
-                           long_comment + "\n 0 0 0 0 0\n"
+                           long_comment +
+                           "\n 0 0 0 0 0\n"
                            "! Multiple Cell Transformation (origin in old cell)\n"
                            "  2.0  0.0  0.0   0.5000\n  0.0  1.0  0.0   0.0000\n  0.0  0.0  3.0   0.2500\n" +
                            Profile_Block(Cell);
@@ -248,7 +253,8 @@ TEST_F(Atom_Forms, ContentOfThirtyElements) {
   const char* symbols[] = {"H", "B", "C", "N", "O", "F", "P", "S", "K", "V"};
   for (int i = 0; i < 30; ++i) content += std::string(" ") + symbols[i % 10] + " " + std::to_string(i % 9 + 1);
   ASSERT_LE(content.size(), 132u);
-  const std::string text = "content\nCOMMANDS\n" + content + "\nEND COMMANDS\n" + Phase_Line(0, 2, 0) + "P 1\n" + Profile_Block(Cell);
+  const std::string text =
+      "content\nCOMMANDS\n" + content + "\nEND COMMANDS\n" + Phase_Line(0, 2, 0) + "P 1\n" + Profile_Block(Cell);
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   EXPECT_TRUE(PCR_Phases[1].Has_Content);
   ASSERT_EQ(N_Content, 30);

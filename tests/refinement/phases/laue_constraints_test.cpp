@@ -66,8 +66,10 @@ TEST_F(Laue_Constraints, EveryClassGivesTheMetricOfItsConstrainedCell) {
     SCOPED_TRACE(c.symbol);
     Init_PCR_Defaults();
     PCR_Patterns[1].Job = 0;
-    const std::string symbol = std::string(c.symbol) + std::string(21 - std::string(c.symbol).size(), ' ') + "<--Space group\n";
-    const std::string text = "phase\n" + Phase_Line(0, 2, 0) + symbol + Profile_Block(Numbers(c.written), Numbers(Written_Codes));
+    const std::string symbol =
+        std::string(c.symbol) + std::string(21 - std::string(c.symbol).size(), ' ') + "<--Space group\n";
+    const std::string text =
+        "phase\n" + Phase_Line(0, 2, 0) + symbol + Profile_Block(Numbers(c.written), Numbers(Written_Codes));
     ASSERT_EQ(Read_Phases(text), 0) << Messages();
     const PCR_Phase_Type& f = PCR_Phases[1];
     ASSERT_EQ(f.Magnetic.Laue, c.laue);

@@ -57,28 +57,29 @@ int Gemmi_Reads(const std::string& name) {
 }
 
 TEST_F(Magnetic_CIF_Output, ReadsBackWithTheGroupCellAtomsAndMoments) {
-  const std::string text = "magnetic group\n" + Phase_Line(2, 10, 2) +
-                           "P_Cmca  number:  64.480  <--Magnetic Space Group\n"
-                           "Transform to standard: a,b,c;0,0,0   <-- basis\n"
-                           "Parent Space Group: Cmca  IT_number:   64\n"
-                           "Transform from Parent: a,b,c;0,0,0\n"
-                           "!Nsym Cen N_Clat N_Ant\n"
-                           "4 2 1 0\n"
-                           "Centring vectors\n"
-                           "0.5 0.5 0.0\n"
-                           "! Symmetry operators\n"
-                           "1 x,y,z mx,my,mz\n"
-                           "2 -x,-y+1/2,z+1/2 -mx,-my,mz\n"
-                           "3 -x,y+1/2,-z+1/2 mx,-my,mz\n"
-                           "4 x,-y,-z -mx,my,mz\n"
-                           "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
-                           "Mn     MMN2      1  0   0.00000   0.00000   0.00000   0.50000   0.12500    1    0\n"
-                           "                      0.00      0.00      0.00      0.00      0.00\n"
-                           "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
-                           "      81.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-                           "O      O         0  0   0.25000   0.25000   0.25000   0.70000   0.25000    0    0\n"
-                           "                      0.00      0.00      0.00      0.00      0.00\n" +
-                           Profile_Block("   5.0 6.0 7.0 90 90 90");
+  const std::string text =
+      "magnetic group\n" + Phase_Line(2, 10, 2) +
+      "P_Cmca  number:  64.480  <--Magnetic Space Group\n"
+      "Transform to standard: a,b,c;0,0,0   <-- basis\n"
+      "Parent Space Group: Cmca  IT_number:   64\n"
+      "Transform from Parent: a,b,c;0,0,0\n"
+      "!Nsym Cen N_Clat N_Ant\n"
+      "4 2 1 0\n"
+      "Centring vectors\n"
+      "0.5 0.5 0.0\n"
+      "! Symmetry operators\n"
+      "1 x,y,z mx,my,mz\n"
+      "2 -x,-y+1/2,z+1/2 -mx,-my,mz\n"
+      "3 -x,y+1/2,-z+1/2 mx,-my,mz\n"
+      "4 x,-y,-z -mx,my,mz\n"
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
+      "Mn     MMN2      1  0   0.00000   0.00000   0.00000   0.50000   0.12500    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "      81.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "O      O         0  0   0.25000   0.25000   0.25000   0.70000   0.25000    0    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n" +
+      Profile_Block("   5.0 6.0 7.0 90 90 90");
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   PCR_Phase_Type& ph = PCR_Phases[1];
   ASSERT_TRUE(ph.Magnetic.Shubnikov_Input);

@@ -54,27 +54,28 @@ class Magnetic_Phase_Reading : public Phase_Blocks {
 };
 
 TEST_F(Magnetic_Phase_Reading, TextOperatorsDomainsVectorsAndChiralFractions) {
-  const std::string text = "Fe magnetic, incommensurate\n"
-                           "COMMANDS\n"
-                           "MAGDOM -u,-v,-w,+1 : 0.55 0.45 11.0 21.0  TWIN\n"
-                           "magdom u,v,w,-1: 0.60 0.40 0.0 0.0\n"
-                           "END COMMANDS\n" +
-                           Phase_Line(2, 1, 3, -1, 1) + More_Line() +
-                           "P -1                 <--Space group symbol for hkl generation\n"
-                           "!Nsym Cen Laue MagMat\n"
-                           "   2   1   1   1\n"
-                           "!\n"
-                           "SYMM x,y,z\n"
-                           "MSYM u,v,w,0.0\n"
-                           "SYMM -x,-y,-z\n"
-                           "! a remark between the lines of one operator\n"
-                           "MSYM -u,-v,w,0.5\n" +
-                           Moment_Atoms + Profile_Block(Triclinic_Cell) +
-                           "!Propagation vectors:\n"
-                           "   0.1000000   0.0000000   0.0000000          Propagation Vector  1\n"
-                           "    0.000000    0.000000    0.000000\n"
-                           "! Chiral fraction + code\n"
-                           "   0.7500   41.00\n";
+  const std::string text =
+      "Fe magnetic, incommensurate\n"
+      "COMMANDS\n"
+      "MAGDOM -u,-v,-w,+1 : 0.55 0.45 11.0 21.0  TWIN\n"
+      "magdom u,v,w,-1: 0.60 0.40 0.0 0.0\n"
+      "END COMMANDS\n" +
+      Phase_Line(2, 1, 3, -1, 1) + More_Line() +
+      "P -1                 <--Space group symbol for hkl generation\n"
+      "!Nsym Cen Laue MagMat\n"
+      "   2   1   1   1\n"
+      "!\n"
+      "SYMM x,y,z\n"
+      "MSYM u,v,w,0.0\n"
+      "SYMM -x,-y,-z\n"
+      "! a remark between the lines of one operator\n"
+      "MSYM -u,-v,w,0.5\n" +
+      Moment_Atoms + Profile_Block(Triclinic_Cell) +
+      "!Propagation vectors:\n"
+      "   0.1000000   0.0000000   0.0000000          Propagation Vector  1\n"
+      "    0.000000    0.000000    0.000000\n"
+      "! Chiral fraction + code\n"
+      "   0.7500   41.00\n";
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   const PCR_Phase_Type& f = PCR_Phases[1];
   const Magnetic_Phase_Model& m = f.Magnetic;
@@ -119,7 +120,7 @@ TEST_F(Magnetic_Phase_Reading, TextOperatorsDomainsVectorsAndChiralFractions) {
   EXPECT_FLOAT_EQ(fe1.Atom_Par[8], 20.0f);
   EXPECT_FLOAT_EQ(fe1.Atom_Codes[6], 11.0f);
   EXPECT_FLOAT_EQ(fe1.Atom_Codes[8], 21.0f);
-  EXPECT_FLOAT_EQ(fe1.Atom_Par[9], 0.5f);   // Ix
+  EXPECT_FLOAT_EQ(fe1.Atom_Par[9], 0.5f);     // Ix
   EXPECT_FLOAT_EQ(fe1.Atom_Par[12], 0.125f);  // MagPh, last on its line
   EXPECT_FLOAT_EQ(fe1.Atom_Codes[9], 31.0f);
   EXPECT_EQ(fe1.Comment, "# moment along c");
@@ -275,26 +276,27 @@ TEST_F(Magnetic_Phase_Reading, TimeReversalValuesGoOnOnTheNextLine) {
 }
 
 TEST_F(Magnetic_Phase_Reading, MagneticSpaceGroupFromTheControlFile) {
-  const std::string text = "magnetic group\n" + Phase_Line(1, 10, 2) +
-                           "P_Cmca  number:  64.480  <--Magnetic Space Group\n"
-                           "Transform to standard: a,b,c;0,0,0   <-- basis\n"
-                           "Parent Space Group: Cmca  IT_number:   64\n"
-                           "Transform from Parent: a,b,c;0,0,0\n"
-                           "!Nsym Cen N_Clat N_Ant\n"
-                           "4 2 1 0\n"
-                           "Centring vectors\n"
-                           "0.5 0.5 0.0\n"
-                           "! Symmetry operators\n"
-                           "1 x,y,z mx,my,mz\n"
-                           "2 -x,-y+1/2,z+1/2 -mx,-my,mz\n"
-                           "3 -x,y+1/2,-z+1/2 mx,-my,mz\n"
-                           "4 x,-y,-z -mx,my,mz\n"
-                           "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
-                           "Mn     MMN2      1  0   0.00000   0.00000   0.00000   0.50000   1.00000    1    0\n"
-                           "                      0.00      0.00      0.00      0.00      0.00\n"
-                           "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
-                           "      81.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
-                           Profile_Block("   5.0 6.0 7.0 90 90 90");
+  const std::string text =
+      "magnetic group\n" + Phase_Line(1, 10, 2) +
+      "P_Cmca  number:  64.480  <--Magnetic Space Group\n"
+      "Transform to standard: a,b,c;0,0,0   <-- basis\n"
+      "Parent Space Group: Cmca  IT_number:   64\n"
+      "Transform from Parent: a,b,c;0,0,0\n"
+      "!Nsym Cen N_Clat N_Ant\n"
+      "4 2 1 0\n"
+      "Centring vectors\n"
+      "0.5 0.5 0.0\n"
+      "! Symmetry operators\n"
+      "1 x,y,z mx,my,mz\n"
+      "2 -x,-y+1/2,z+1/2 -mx,-my,mz\n"
+      "3 -x,y+1/2,-z+1/2 mx,-my,mz\n"
+      "4 x,-y,-z -mx,my,mz\n"
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
+      "Mn     MMN2      1  0   0.00000   0.00000   0.00000   0.50000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "      81.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
+      Profile_Block("   5.0 6.0 7.0 90 90 90");
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   const PCR_Phase_Type& f = PCR_Phases[1];
   const Magnetic_Phase_Model& m = f.Magnetic;
@@ -329,10 +331,11 @@ TEST_F(Magnetic_Phase_Reading, MagneticSpaceGroupFromTheControlFile) {
 TEST_F(Magnetic_Phase_Reading, DomainsWithTranslationsFillTheNextSet) {
   // Phase 1 uses set 1; phase 2's MAGDOMT commands fill set 2.
   PCR.Nph = 2;
-  const std::string phase = Phase_Line(0, 1, 0) + "P 1                  <--Space group symbol\n" + Profile_Block(Triclinic_Cell);
-  const std::string text = "first\nCOMMANDS\nMAGDOM u,v,w,0 : 1.0 0.0\nEND COMMANDS\n" + phase +
-                           "second\nCOMMANDS\nMAGDOMT -x,y+1/2,-z : 0.3 11.0 TWIN\nMAGDOMT x,y,z : 0.7 0.0\nEND COMMANDS\n" +
-                           phase;
+  const std::string phase =
+      Phase_Line(0, 1, 0) + "P 1                  <--Space group symbol\n" + Profile_Block(Triclinic_Cell);
+  const std::string text =
+      "first\nCOMMANDS\nMAGDOM u,v,w,0 : 1.0 0.0\nEND COMMANDS\n" + phase +
+      "second\nCOMMANDS\nMAGDOMT -x,y+1/2,-z : 0.3 11.0 TWIN\nMAGDOMT x,y,z : 0.7 0.0\nEND COMMANDS\n" + phase;
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   EXPECT_EQ(PCR_Phases[1].Magnetic.MagDom_Set, 1);
   EXPECT_EQ(PCR_Phases[2].Magnetic.MagDom_Set, 2);
@@ -412,7 +415,9 @@ TEST_P(Centring_Copy, IsDroppedAndTheNextOperatorKeepsItsLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Centring_Copy, ::testing::ValuesIn(Centred_Forms),
-                         [](const ::testing::TestParamInfo<Centred_Form>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Centred_Form>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tarnvale

@@ -255,7 +255,8 @@ TEST_P(Hall_Symbol, BuildsTheGroupAndItsCentrings) {
   EXPECT_FLOAT_EQ(m.Lattice_Factor, c.lattice_factor);
   // Every operator kept is a distinct rotation: no centring copy is left among them.
   for (int i = 1; i <= m.Nsym; ++i)
-    for (int k = 1; k < i; ++k) EXPECT_NE(m.Sym_Index[static_cast<std::size_t>(i)], m.Sym_Index[static_cast<std::size_t>(k)]);
+    for (int k = 1; k < i; ++k)
+      EXPECT_NE(m.Sym_Index[static_cast<std::size_t>(i)], m.Sym_Index[static_cast<std::size_t>(k)]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Symbols, Hall_Symbol, ::testing::ValuesIn(Hall_Cases),

@@ -53,7 +53,8 @@ TEST_F(Phase_Failures, EachBrokenBlockStopsWithItsMessage) {
   const std::string nuclear = Phase_Line(1, 0, 0) + Triclinic;
   const std::vector<Failure_Case> cases = {
       {"no phase name", "! only a comment\n", 100, " Error reading the phase name in PCR file. Phase:   1", 0},
-      {"no end of the commands", "name\nCOMMANDS\nCONTENT Fe 1\n", 100, " Error reading the command lines of Phase:   1", 0},
+      {"no end of the commands", "name\nCOMMANDS\nCONTENT Fe 1\n", 100,
+       " Error reading the command lines of Phase:   1", 0},
       {"21 command lines", "name\nCOMMANDS\n" + Repeat("MAG_MERGE\n", 21) + "END COMMANDS\n" + nuclear, 100,
        " Too many command lines for Phase:   1 # limited to:  20", 0},
       {"grid without numbers", "name\nCOMMANDS\nNN_GRID 24 x\nEND COMMANDS\n" + nuclear, 100,
@@ -66,7 +67,8 @@ TEST_F(Phase_Failures, EachBrokenBlockStopsWithItsMessage) {
        " => Please check your input file at line:      2 !", 2},
       {"intensities without atoms", "name\n" + Phase_Line(0, 2, 0), 100,
        "  ERROR: You are trying to perform a calculation of intensities without atoms for phase  1", 0, 1, 2},
-      {"no space-group line", "name\n" + Phase_Line(0, 0, 0), 100, "  Error reading the space group symbol of phase  1", 0},
+      {"no space-group line", "name\n" + Phase_Line(0, 0, 0), 100, "  Error reading the space group symbol of phase  1",
+       0},
       {"a symbol of no group", "name\n" + Phase_Line(0, 0, 0) + "Q 9 9                <--Space group symbol\n", 100,
        "  Error in the space group symbol of phase  1", 0},
       {"too many atoms", "name\n" + Phase_Line(831, 0, 0) + Triclinic, 100,
@@ -95,59 +97,78 @@ TEST_F(Phase_Failures, EachBrokenBlockStopsWithItsMessage) {
        " Too many lines of the magnetic group for Phase:   1 # limited to: 7680", 0},
       {"a symmetry block of more lines than a phase keeps",
        "name\n" + Phase_Line(0, 15, 3) + Triclinic + "1 1 1 1 0\nSYMM x,y,z\n" + Repeat("! kept before DSYM\n", 7700) +
-       "DSYM u,v,w,0.0\n", 100, " Too many lines in the symmetry block of phase  1 # limited to: 7680", 0},
-      {"Shubnikov line of five words", "name\n" + Phase_Line(0, 1, 2) + Triclinic + "1 1 1 0\nSYMM x,y,z +1 0 extra\n", 100,
-       " Error in Shubnikov operator: SYMM x,y,z +1 0 extra, for phase:  1", 0},
-      {"Shubnikov operator without time inversion", "name\n" + Phase_Line(0, 1, 2) + Triclinic + "1 1 1 0\nSYMM  x,y,z\n",
-       100, " Error Reading the time inversion part of the operator: x,y,z  for phase:  1", 0},
+           "DSYM u,v,w,0.0\n",
+       100, " Too many lines in the symmetry block of phase  1 # limited to: 7680", 0},
+      {"Shubnikov line of five words", "name\n" + Phase_Line(0, 1, 2) + Triclinic + "1 1 1 0\nSYMM x,y,z +1 0 extra\n",
+       100, " Error in Shubnikov operator: SYMM x,y,z +1 0 extra, for phase:  1", 0},
+      {"Shubnikov operator without time inversion",
+       "name\n" + Phase_Line(0, 1, 2) + Triclinic + "1 1 1 0\nSYMM  x,y,z\n", 100,
+       " Error Reading the time inversion part of the operator: x,y,z  for phase:  1", 0},
       {"BASR line short of functions",
        "name\n" + Phase_Line(0, 1, -2) + Triclinic + "1 1 1 1 2\n0 0\nSYMM x,y,z\nBASR 1 0 0 0 1\n", 100,
        " Error Reading BASR! ...less Basis Functions than asked. Phase:  1", 0},
       {"BASI line short of functions",
        "name\n" + Phase_Line(0, 1, -2) + Triclinic + "1 1 1 -1 1\n1\nSYMM x,y,z\nBASR 1 0 0\nBASI 1 0\n", 100,
        " Error Reading BASI! ...less Basis Functions than asked. Phase:  1", 0},
-      {"a zero time reversal", "name\n" + Phase_Line(0, 10, 0) + "P n m a              Magnetic symmetry below\n 1 1 0 1 1\n",
-       100, " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators", 0},
-      {"time reversal short of values", "name\n" + Phase_Line(1, 10, 0) + "P n m a              Magnetic symmetry below\n 1 1 1\n" +
-       "Fe FE 0 0 0 0 0 0.5 1.0 0 0\n", 100,
-       " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators", 6},
-      {"a wrong SASH type", "name\n" + nuclear + "O1 SASH 0 0 0 0.5 1.0 0 0 4 0\n 0 0 0 0 0\n" + Repeat("0 0 0 0 0 0 0\n", 4) +
-       "xyz 1 1 0 0 0 1 0 0 0 1\n", 100, " Error in the type of SASH! allowed types: ylmp or klj !", 0},
-      {"thirteen SASH terms", "name\n" + nuclear + "O1 SASH 0 0 0 0.5 1.0 0 0 4 0\n 0 0 0 0 0\n" + Repeat("0 0 0 0 0 0 0\n", 4) +
-       "ylmp 13 1 0 0 0 1 0 0 0 1\n", 100, " Wrong number of SASH terms for atom O1 # limited to:  12", 11},
+      {"a zero time reversal",
+       "name\n" + Phase_Line(0, 10, 0) + "P n m a              Magnetic symmetry below\n 1 1 0 1 1\n", 100,
+       " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators", 0},
+      {"time reversal short of values",
+       "name\n" + Phase_Line(1, 10, 0) + "P n m a              Magnetic symmetry below\n 1 1 1\n" +
+           "Fe FE 0 0 0 0 0 0.5 1.0 0 0\n",
+       100, " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators", 6},
+      {"a wrong SASH type",
+       "name\n" + nuclear + "O1 SASH 0 0 0 0.5 1.0 0 0 4 0\n 0 0 0 0 0\n" + Repeat("0 0 0 0 0 0 0\n", 4) +
+           "xyz 1 1 0 0 0 1 0 0 0 1\n",
+       100, " Error in the type of SASH! allowed types: ylmp or klj !", 0},
+      {"thirteen SASH terms",
+       "name\n" + nuclear + "O1 SASH 0 0 0 0.5 1.0 0 0 4 0\n 0 0 0 0 0\n" + Repeat("0 0 0 0 0 0 0\n", 4) +
+           "ylmp 13 1 0 0 0 1 0 0 0 1\n",
+       100, " Wrong number of SASH terms for atom O1 # limited to:  12", 11},
       {"a 51st SASH atom", "name\n" + Phase_Line(51, 0, 0) + Triclinic + Repeat(Sash_Atom("O1"), 51), 100,
        " Too many SASH form factors at atom O1 # limited to:  50", 0},
-      {"a 51st multipole atom", "name\n" + Phase_Line(51, 10, 0) + Triclinic + [] {
-         std::string atoms;
-         for (int i = 0; i < 51; ++i)
-           atoms += "Fe DIPO 0 0 0 0 0 0.5 1.0 4 0\n 0 0 0 0 0\n" + Repeat("0 0 0 0 0 0 0\n", 4) + "4 1 0 0 0 0\n0 0 0 1\n";
-         return atoms;
-       }(),
+      {"a 51st multipole atom",
+       "name\n" + Phase_Line(51, 10, 0) + Triclinic +
+           [] {
+             std::string atoms;
+             for (int i = 0; i < 51; ++i)
+               atoms += "Fe DIPO 0 0 0 0 0 0.5 1.0 4 0\n 0 0 0 0 0\n" + Repeat("0 0 0 0 0 0 0\n", 4) +
+                        "4 1 0 0 0 0\n0 0 0 1\n";
+             return atoms;
+           }(),
        100, " Too many atoms with multipolar form factors at atom Fe of Phase:   1 # limited to:  50", 0},
       {"seven modulation waves", "name\n" + Phase_Line(1, 15, 0) + Triclinic + "Fe FE 0 0 0 0 0 0.5 1.0 0 7\n", 100,
        " Too many modulation waves (Nki) for atom Fe of Phase:   1 # limited to:   6", 5},
-      {"a molecule atom before its first atom", "name\n" + Phase_Line(1, 4, 0) + Triclinic + "C2 C 0 0 0 0.5 1.0 0 0 0 0\n",
-       100, " The molecule atom C2 comes before the first atom of its molecule. Phase:   1", 5},
+      {"a molecule atom before its first atom",
+       "name\n" + Phase_Line(1, 4, 0) + Triclinic + "C2 C 0 0 0 0.5 1.0 0 0 0 0\n", 100,
+       " The molecule atom C2 comes before the first atom of its molecule. Phase:   1", 5},
       {"zero widths without resolution file",
        "name\n" + nuclear + Nuclear_Atom("O1") + "1.0 0 0 0 0 0 0\n0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n", 100,
        " Zero half-width parameters for phase 1 and NO resolution-file provided!", 0},
       {"six preferred-orientation axes",
        "name\n" + nuclear + Nuclear_Atom("O1") + Profile_Block(Cell).substr(0, Profile_Block(Cell).rfind("!  Pref1")) +
-       "0 0 0 0 0 0\n0 0 0 0 0 0\n6 0\n", -2, "  Maximum 5 preferred orientation directions", 0, 1, 0, 2},
-      {"eleven shift conditions", "name\n" + Phase_Line(1, 0, 0, 0, 1) + More_Line(0, 0, 1) + Triclinic + Nuclear_Atom("O1") +
-       Profile_Block(Cell) + "0 0 0 -11\n0 0 0\n", 100, " Too many shift conditions!", 0},
-      {"a single chiral vector", "name\n" + Phase_Line(0, 1, 0, 1) + Triclinic + Profile_Block(Cell) + "0.1 0 0\n0 0 0\n", -2,
+           "0 0 0 0 0 0\n0 0 0 0 0 0\n6 0\n",
+       -2, "  Maximum 5 preferred orientation directions", 0, 1, 0, 2},
+      {"eleven shift conditions",
+       "name\n" + Phase_Line(1, 0, 0, 0, 1) + More_Line(0, 0, 1) + Triclinic + Nuclear_Atom("O1") +
+           Profile_Block(Cell) + "0 0 0 -11\n0 0 0\n",
+       100, " Too many shift conditions!", 0},
+      {"a single chiral vector",
+       "name\n" + Phase_Line(0, 1, 0, 1) + Triclinic + Profile_Block(Cell) + "0.1 0 0\n0 0 0\n", -2,
        "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!", 0},
-      {"too many special-reflection slots", "name\n" + Phase_Line(1, 0, 0, 0, 1) + More_Line(0, 0, 0, 0, 400) + Triclinic +
-       Nuclear_Atom("O1") + Profile_Block(Cell), 100,
-       " The special reflections of Phase:   1 in pattern:   1 need parameters beyond slot 1800", 0},
+      {"too many special-reflection slots",
+       "name\n" + Phase_Line(1, 0, 0, 0, 1) + More_Line(0, 0, 0, 0, 400) + Triclinic + Nuclear_Atom("O1") +
+           Profile_Block(Cell),
+       100, " The special reflections of Phase:   1 in pattern:   1 need parameters beyond slot 1800", 0},
       {"a wrong cell", "name\n" + nuclear + Nuclear_Atom("O1") + Profile_Block("5 5 5 150 150 150"), 100,
        " Bad cell parameters of Phase:   1 in pattern:   1", 0},
-      {"501 soft distances", "name\n" + Phase_Line(1, 0, 0, 0, 0, 0, 0, 0, 501) + Triclinic + Nuclear_Atom("O1") +
-       Profile_Block(Cell), 100, " Too many soft distance constraints for Phase:   1 # limited to: 500", 0},
-      {"a distance to an atom of another name", "name\n" + Phase_Line(1, 0, 0, 0, 0, 0, 0, 0, 1) + Triclinic +
-       Nuclear_Atom("O1") + Profile_Block(Cell) + "O1 O2 1 0 0 0 2.5 0.01\n", 100,
-       " The atom O2 of a soft distance constraint is not an atom of Phase:   1", 20},
+      {"501 soft distances",
+       "name\n" + Phase_Line(1, 0, 0, 0, 0, 0, 0, 0, 501) + Triclinic + Nuclear_Atom("O1") + Profile_Block(Cell), 100,
+       " Too many soft distance constraints for Phase:   1 # limited to: 500", 0},
+      {"a distance to an atom of another name",
+       "name\n" + Phase_Line(1, 0, 0, 0, 0, 0, 0, 0, 1) + Triclinic + Nuclear_Atom("O1") + Profile_Block(Cell) +
+           "O1 O2 1 0 0 0 2.5 0.01\n",
+       100, " The atom O2 of a soft distance constraint is not an atom of Phase:   1", 20},
   };
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -159,7 +180,8 @@ TEST_F(Phase_Failures, EachBrokenBlockStopsWithItsMessage) {
     EXPECT_EQ(code, c.code) << Messages();
     EXPECT_NE(Messages().find(c.message), std::string::npos) << Messages();
     if (c.line > 0) {
-      EXPECT_NE(Messages().find(" => Please check your input file at line: " + Int_Text(c.line, 6) + " !"), std::string::npos)
+      EXPECT_NE(Messages().find(" => Please check your input file at line: " + Int_Text(c.line, 6) + " !"),
+                std::string::npos)
           << Messages();
     }
   }
@@ -175,15 +197,15 @@ TEST_F(Phase_Failures, SingleVectorAcceptedOnlyWhenEquivalentToItsOppositeInTheL
   } cases[] = {
       {"P 1", "0.5 0 0", false},
       {"P -1", "0.5 0.5 0.5", false},
-      {"I 2 2 2", "1 0 0", false},     // 2k = (2,0,0) is a body-centred lattice vector
+      {"I 2 2 2", "1 0 0", false},       // 2k = (2,0,0) is a body-centred lattice vector
       {"I 2 2 2", "0.5 0.5 0.5", true},  // 2k = (1,1,1) is none
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.symbol) + " k = " + c.k);
     Init_PCR_Defaults();
     PCR.Nph = 1;
-    const std::string text = "name\n" + Phase_Line(0, 1, 0, 1) + c.symbol + "                  <--Space group symbol\n" +
-                             Profile_Block(Cell) + c.k + "\n0 0 0\n";
+    const std::string text = "name\n" + Phase_Line(0, 1, 0, 1) + c.symbol +
+                             "                  <--Space group symbol\n" + Profile_Block(Cell) + c.k + "\n0 0 0\n";
     const int code = Read_Phases(text);
     if (c.chiral) {
       EXPECT_EQ(code, -2) << Messages();

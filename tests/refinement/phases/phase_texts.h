@@ -28,9 +28,9 @@ inline std::string Profile_Block(const std::string& cell, const std::string& cel
 inline std::string Phase_Line(int nat, int jbt, int isy, int nvk = 0, int more = 0, int irf = 0, int furth = 0,
                               int str = 0, int dis = 0, int ang = 0) {
   return "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n" + std::to_string(nat) + " " +
-         std::to_string(dis) + " " + std::to_string(ang) + " 0.0 0.0 1.0 " + std::to_string(jbt) + " " + std::to_string(irf) +
-         " " + std::to_string(isy) + " " + std::to_string(str) + " " + std::to_string(furth) + " 100.0 " + std::to_string(nvk) +
-         " 5 " + std::to_string(more) + "\n";
+         std::to_string(dis) + " " + std::to_string(ang) + " 0.0 0.0 1.0 " + std::to_string(jbt) + " " +
+         std::to_string(irf) + " " + std::to_string(isy) + " " + std::to_string(str) + " " + std::to_string(furth) +
+         " 100.0 " + std::to_string(nvk) + " 5 " + std::to_string(more) + "\n";
 }
 
 // The second phase line: Jvi Jdi Hel Sol Mom Ter Brind RMua RMub RMuc Jtyp Nsp_Ref Ph_Shift N_Domains.

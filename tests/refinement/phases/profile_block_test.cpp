@@ -59,13 +59,15 @@ TEST_F(Profile_Blocks, ReflectionFilesGiveTheGroupAndTheCell) {
 TEST_F(Profile_Blocks, ScaleFormOfASingleCrystalCalculation) {
   // Cry 4: the scale form for every phase, 19 scale factors and extinction with its model.
   PCR.Cry = 4;
-  const std::string text = "single crystal\n" + Phase_Line(0, 2, 0) + "P -1\n"
+  const std::string text = "single crystal\n" + Phase_Line(0, 2, 0) +
+                           "P -1\n"
                            " 1.0 2.0 3.0 4.0 5.0 6.0 19\n 11 21 31 41 51 61\n"
                            " 7 8 9 10 11 12\n 0 0 0 0 0 0\n"
                            " 13 14 15 16 17 18\n 0 0 0 0 0 0\n"
                            " 19 20 21 22 23 24\n 0 0 0 0 0 241\n"
                            " 0.01 0.02 0.03 0.04 0.05 0.06 0.07 0\n 71 0 0 0 0 0 0\n" +
-                           Cell + "\n 81 91 0 0 0 0\n"
+                           Cell +
+                           "\n 81 91 0 0 0 0\n"
                            // Slots 36 to 38 also follow x-Lambda/2: the writer gives them again there.
                            " 0.5 22 23 24 0\n 0 0 0 241 0\n";
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
@@ -89,7 +91,8 @@ TEST_F(Profile_Blocks, DomainFractionsOfTheScaleFormWithoutIntegratedIntensities
   // Cry 4 with eight domains: the fractions after the fifth are on the next line, as the writer
   // puts them, also when Irf is not 4.
   PCR.Cry = 4;
-  const std::string text = "domains\n" + Phase_Line(0, 2, 0, 0, 1) + More_Line(0, 0, 0, 0, 0, 0, 8) + "P -1\n"
+  const std::string text = "domains\n" + Phase_Line(0, 2, 0, 0, 1) + More_Line(0, 0, 0, 0, 0, 0, 8) +
+                           "P -1\n"
                            " 1.0 0.1 0.1 0.1 0.1 0.1\n 11 21 0 0 0 0\n"
                            " 0.1 0.1 0.2\n 31 0 0\n"
                            " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n" +
@@ -109,17 +112,17 @@ TEST_F(Profile_Blocks, OptionalLinesOfTheProfileForm) {
   PCR_Patterns[1].Npr = 11;
   PCR_Patterns[1].Nor = 3;
   PCR_Patterns[1].Ratio_Negative = 1;
-  const std::string text = "optional lines\n" + Phase_Line(0, 2, 0, 0, 1).replace(Phase_Line(0, 2, 0, 0, 1).rfind(" 5 1"), 4, " 11 1") +
-                           More_Line(0, 0, 0, 0, 0, 1) + "P -1\n" + Scale_Widths +
-                           " 0.2 0.3 0.4 0.5 0.6\n 0 0 0 0 511\n" + Cell +
-                           "\n 0 0 0 0 0 0\n"
-                           " 1.0 0 0 0 0 0\n 0 0 0 0 0 0\n"
-                           " 0.01 0.02 0.03\n 951 0 0\n"
-                           " 2 0\n"
-                           " 1 0 0  0.0   0.0  0.6 71.0\n"
-                           " 0 0 1  0.8  81.0  0.4 91.0\n"
-                           " 0.1 0.2 0.3\n 0 0 451\n"
-                           " 0.5 411.0 0.25 421.0\n";
+  const std::string text =
+      "optional lines\n" + Phase_Line(0, 2, 0, 0, 1).replace(Phase_Line(0, 2, 0, 0, 1).rfind(" 5 1"), 4, " 11 1") +
+      More_Line(0, 0, 0, 0, 0, 1) + "P -1\n" + Scale_Widths + " 0.2 0.3 0.4 0.5 0.6\n 0 0 0 0 511\n" + Cell +
+      "\n 0 0 0 0 0 0\n"
+      " 1.0 0 0 0 0 0\n 0 0 0 0 0 0\n"
+      " 0.01 0.02 0.03\n 951 0 0\n"
+      " 2 0\n"
+      " 1 0 0  0.0   0.0  0.6 71.0\n"
+      " 0 0 1  0.8  81.0  0.4 91.0\n"
+      " 0.1 0.2 0.3\n 0 0 451\n"
+      " 0.5 411.0 0.25 421.0\n";
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   const PCR_Phase_Type& f = PCR_Phases[1];
   EXPECT_EQ(f.Npr[1], 11);
@@ -150,11 +153,13 @@ TEST_F(Profile_Blocks, TimeOfFlightShapeLines) {
   // Npr 7 in time of flight keeps only Pref1 and Pref2 of its asymmetry line; a profile-matching
   // phase in time of flight has no Extinc.
   PCR_Patterns[1].Uni = 1;
-  const std::string text = "tof\n" + Phase_Line(0, 2, 0).replace(Phase_Line(0, 2, 0).rfind(" 5 0"), 4, " 7 0") + "P -1\n" +
+  const std::string text = "tof\n" + Phase_Line(0, 2, 0).replace(Phase_Line(0, 2, 0).rfind(" 5 0"), 4, " 7 0") +
+                           "P -1\n" +
                            " 0.1 0.5 0 0 0 0 0\n 11 171 0 0 0 0\n"
                            " 0.01 0 0.01 0 0.05 0 0 0\n 0 0 0 0 0 0 0\n"
                            " 1 2 3 4 5\n 0 0 0 0 0\n" +
-                           Cell + "\n 0 0 0 0 0 0\n"
+                           Cell +
+                           "\n 0 0 0 0 0 0\n"
                            " 1.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8\n 121 131 141 0 0 0 0 421\n";
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   const PCR_Phase_Type& f = PCR_Phases[1];
@@ -185,8 +190,8 @@ TEST_F(Profile_Blocks, PeakShiftModels) {
     SCOPED_TRACE(c.mods);
     Init_PCR_Defaults();
     PCR_Patterns[1].Job = 0;
-    const std::string text = "shifts\n" + Phase_Line(0, 2, 0, 0, 1) + More_Line(0, 0, 1) + "P -1\n" + Profile_Block(Cell) +
-                             " 0.1 0.2 0.3 " + std::to_string(c.mods) + "\n 381 0 0\n" + c.lines;
+    const std::string text = "shifts\n" + Phase_Line(0, 2, 0, 0, 1) + More_Line(0, 0, 1) + "P -1\n" +
+                             Profile_Block(Cell) + " 0.1 0.2 0.3 " + std::to_string(c.mods) + "\n 381 0 0\n" + c.lines;
     ASSERT_EQ(Read_Phases(text), 0) << Messages();
     const PCR_Phase_Type& f = PCR_Phases[1];
     EXPECT_EQ(f.ModS, c.mods);
@@ -222,9 +227,11 @@ TEST_F(Profile_Blocks, SizeAndStrainModels) {
     float value;
   } cases[] = {
       {"S_hkl of mmm and Lorentzian strain", 1, 0, 3, 7, " 1 2 3 4 5 6\n 0 0 0 0 0 0\n 0.33 331\n", 23, 6.0f},
-      {"selective size", 0, -3, 0, 5, " 1 0 0 2 0 0 0 0 0.1 511\n 0 0 0 0 0 0 0 0 0.2 0\n 0 1 1 2 1 0 0 0 0.3 0\n", 53, 0.3f},
+      {"selective size", 0, -3, 0, 5, " 1 0 0 2 0 0 0 0 0.1 511\n 0 0 0 0 0 0 0 0 0.2 0\n 0 1 1 2 1 0 0 0 0.3 0\n", 53,
+       0.3f},
       {"size harmonics", 0, 15, 0, 5, " 1 2 3 4 5 6\n 0 0 0 0 0 0\n 7 8 9\n 0 0 0\n", 59, 9.0f},
-      {"quadratic form and hexagonal S_hkl", -1, 0, 12, 5, " 1 2 3 4 5 6\n 0 0 0 0 0 0\n 0.1 0.2 0.3\n 0 0 0\n", 20, 0.3f},
+      {"quadratic form and hexagonal S_hkl", -1, 0, 12, 5, " 1 2 3 4 5 6\n 0 0 0 0 0 0\n 0.1 0.2 0.3\n 0 0 0\n", 20,
+       0.3f},
       {"axial microstrain", 0, 0, 7, 5, " 0 0 1\n", 0, 0.0f},
       {"quadratic form and twelve strains", 3, 0, 0, 5,
        " 1 2 3 4 5 6\n 0 0 0 0 0 0\n 21 22 23 24 25 26\n 0 0 0 0 0 0\n 27 28 29 30 31 32\n 0 0 0 0 0 321\n", 32, 32.0f},
@@ -236,10 +243,11 @@ TEST_F(Profile_Blocks, SizeAndStrainModels) {
     PCR_Patterns[1].Job = 0;
     std::string phase_line = Phase_Line(0, 2, 0, 0, 0, 0, 0, c.str);
     phase_line.replace(phase_line.rfind(" 5 0"), 4, " " + std::to_string(c.npr) + " 0");
-    const std::string text = "microstructure\n" + phase_line + "P -1\n" + " 0.1 0 0 0 0 0 " + std::to_string(c.strain_model) +
-                             "\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0.05 0 0 " + std::to_string(c.size_model) +
-                             "\n 0 0 0 0 0 0 0\n" + Cell + "\n 0 0 0 0 0 0\n" +
-                             (c.npr == 7 ? " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n" : " 0 0 0 0 0 0\n 0 0 0 0 0 0\n") + c.lines;
+    const std::string text = "microstructure\n" + phase_line + "P -1\n" + " 0.1 0 0 0 0 0 " +
+                             std::to_string(c.strain_model) + "\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0.05 0 0 " +
+                             std::to_string(c.size_model) + "\n 0 0 0 0 0 0 0\n" + Cell + "\n 0 0 0 0 0 0\n" +
+                             (c.npr == 7 ? " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n" : " 0 0 0 0 0 0\n 0 0 0 0 0 0\n") +
+                             c.lines;
     ASSERT_EQ(Read_Phases(text), 0) << Messages();
     const PCR_Phase_Type& f = PCR_Phases[1];
     if (c.slot > 0) {
@@ -287,8 +295,10 @@ TEST_F(Profile_Blocks, KeywordsOfTheVaryAndFixLines) {
 
 TEST_F(Profile_Blocks, SpecialReflectionsFollowTheLastUsedSlots) {
   PCR.Nph = 2;
-  const std::string special = " 1 0 0 0 0.1 11 0.2 0 0.3 0 0.4 0 0.5 51\n 1 1 0 0 1 0 2 0 3 0 4 0 5 0\n 2 0 0 1 6 0 7 0 8 0 9 0 10 0\n";
-  const std::string phase = Phase_Line(0, 2, 0, 0, 1) + More_Line(0, 0, 0, 0, 3) + "P -1\n" + Profile_Block(Cell) + special;
+  const std::string special =
+      " 1 0 0 0 0.1 11 0.2 0 0.3 0 0.4 0 0.5 51\n 1 1 0 0 1 0 2 0 3 0 4 0 5 0\n 2 0 0 1 6 0 7 0 8 0 9 0 10 0\n";
+  const std::string phase =
+      Phase_Line(0, 2, 0, 0, 1) + More_Line(0, 0, 0, 0, 3) + "P -1\n" + Profile_Block(Cell) + special;
   ASSERT_EQ(Read_Phases("one\n" + phase + "two\n" + phase), 0) << Messages();
   EXPECT_TRUE(Sp_Ref_Hkl.allocated);
   EXPECT_GE(Sp_Ref_Hkl.rows, 200);
@@ -310,11 +320,15 @@ TEST_F(Profile_Blocks, SpecialReflectionsBeyondTheFirstTableAreRefused) {
   // do not fit into it.
   Sp_Ref_Hkl = Special_Reflection_Table{};
   PCR.Nph = 2;
-  const std::string one = "one\n" + Phase_Line(0, 2, 0, 0, 1) + More_Line(0, 0, 0, 0, 5) + "P -1\n" + Profile_Block(Cell) +
-                          std::string(" 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n").append(" 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n")
-                              .append(" 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n").append(" 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n")
+  const std::string one = "one\n" + Phase_Line(0, 2, 0, 0, 1) + More_Line(0, 0, 0, 0, 5) + "P -1\n" +
+                          Profile_Block(Cell) +
+                          std::string(" 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n")
+                              .append(" 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n")
+                              .append(" 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n")
+                              .append(" 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n")
                               .append(" 1 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
-  const std::string two = "two\n" + Phase_Line(0, 2, 0, 0, 1) + More_Line(0, 0, 0, 0, 201) + "P -1\n" + Profile_Block(Cell);
+  const std::string two =
+      "two\n" + Phase_Line(0, 2, 0, 0, 1) + More_Line(0, 0, 0, 0, 201) + "P -1\n" + Profile_Block(Cell);
   EXPECT_EQ(Read_Phases(one + two), 100);
   EXPECT_NE(Messages().find(" Too many special reflections for Phase:   2 in pattern:   1 # limited to: 200"),
             std::string::npos)
@@ -329,22 +343,23 @@ TEST_F(Profile_Blocks, PhaseLinesOfAFileWithSeveralPatterns) {
     PCR_Patterns[static_cast<std::size_t>(p)].Job = p == 3 ? 2 : 0;
     PCR_Patterns[static_cast<std::size_t>(p)].Npr = 7;
   }
-  const std::string text = "three patterns\n"
-                           "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
-                           "   0   0   0   2   0   0   0          0.0000   0   1\n"
-                           "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
-                           "   0   0   0   0   0   0      0\n"
-                           "!Contributions (0/1) of this phase to the  3 patterns\n"
-                           " 1 0 1\n"
-                           "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n"
-                           "   2   0    5      0      0\n"
-                           "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
-                           "  1.000  0.000  0.000  0.000  0.000  0.000  0.000\n"
-                           "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  3\n"
-                           "   2   5    0      0      0\n"
-                           "  0.000  0.000  0.000  0.500  0.000  0.000  0.000\n"
-                           "P -1\n" +
-                           Profile_Block(Cell) + Profile_Block(Cell).replace(Profile_Block(Cell).find("0.10000E-01"), 11, "0.20000E-01");
+  const std::string text =
+      "three patterns\n"
+      "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+      "   0   0   0   2   0   0   0          0.0000   0   1\n"
+      "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
+      "   0   0   0   0   0   0      0\n"
+      "!Contributions (0/1) of this phase to the  3 patterns\n"
+      " 1 0 1\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n"
+      "   2   0    5      0      0\n"
+      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+      "  1.000  0.000  0.000  0.000  0.000  0.000  0.000\n"
+      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  3\n"
+      "   2   5    0      0      0\n"
+      "  0.000  0.000  0.000  0.500  0.000  0.000  0.000\n"
+      "P -1\n" +
+      Profile_Block(Cell) + Profile_Block(Cell).replace(Profile_Block(Cell).find("0.10000E-01"), 11, "0.20000E-01");
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   const PCR_Phase_Type& f = PCR_Phases[1];
   EXPECT_EQ(f.Contrib[1], 1);
@@ -393,8 +408,9 @@ TEST_P(Pref1_Without_Model, KeepsEveryValueButAFixedOne) {
   const std::string asym = "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00";
   const std::size_t at = block.find(asym);
   ASSERT_NE(at, std::string::npos);
-  block.replace(at, asym.size(), std::string("  ") + c.value + "  0.00000  0.00000  0.00000  0.00000  0.00000\n     " +
-                                     c.code + "     0.00");
+  block.replace(
+      at, asym.size(),
+      std::string("  ") + c.value + "  0.00000  0.00000  0.00000  0.00000  0.00000\n     " + c.code + "     0.00");
   const std::string text = "texture\n" + testing_support::Phase_Line(0, 2, 0) + "P -1\n" + block;
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   EXPECT_FLOAT_EQ(PCR_Phases[1].PAR(12, 1), c.expected) << c.value << " code " << c.code;

@@ -27,10 +27,10 @@ TEST(Atom_Label_Checks, DigitsAndTheFirstAtomOfAMolecule) {
     bool no_digits;
     bool digit_one;
   } cases[] = {
-      {"C", true, false},     {"Ow", true, false},   {"O0", true, false},  {"", true, false},
-      {"C1", false, true},    {"Fe1", false, true},  {"Mn1", false, true}, {"O01", false, true},
-      {"C12", false, false},  {"C2", false, false},  {"Fe11", false, false}, {"Fe01", false, false},
-      {"C1A", false, false},  {"C1 B", false, true}, {"O10", false, false}, {"Fe2", false, false},
+      {"C", true, false},    {"Ow", true, false},   {"O0", true, false},    {"", true, false},
+      {"C1", false, true},   {"Fe1", false, true},  {"Mn1", false, true},   {"O01", false, true},
+      {"C12", false, false}, {"C2", false, false},  {"Fe11", false, false}, {"Fe01", false, false},
+      {"C1A", false, false}, {"C1 B", false, true}, {"O10", false, false},  {"Fe2", false, false},
   };
   for (const auto& c : cases) {
     const std::string text = quellix::strings::Fit_Text(c.label, 8);
@@ -84,13 +84,13 @@ TEST_F(Rigid_Body_Reading, ConversionsOfKindAndDegAgreeWithTheReference) {
     Init_PCR_Defaults();
     PCR_Patterns[1].Job = 0;
     const std::string first = "C1 C 0.1 0.2 0.3 0.5 1.0 0 " + Text(c.orientation[0]) + " " + Text(c.orientation[1]) +
-                              " 0\n 0 0 0 0 0 0 0 0\n" + Text(c.first[0]) + " " + Text(c.first[1]) + " " + Text(c.first[2]) +
-                              " 0.25 0.5 0.75 " + Text(c.orientation[2]) + " 0 " + std::to_string(c.deg) + " " +
-                              std::to_string(c.kind) + "\n 0 0 0 0 0 0 0\n";
-    const std::string second = "C2 C 0 0 0 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n" + Text(c.second[0]) + " " + Text(c.second[1]) +
-                               " " + Text(c.second[2]) + "\n 0 0 0\n";
-    const std::string text = "rigid body\n" + Phase_Line(2, 4, 0) + "P 1                  <--\n" + first + second +
-                             Profile_Block(Cell);
+                              " 0\n 0 0 0 0 0 0 0 0\n" + Text(c.first[0]) + " " + Text(c.first[1]) + " " +
+                              Text(c.first[2]) + " 0.25 0.5 0.75 " + Text(c.orientation[2]) + " 0 " +
+                              std::to_string(c.deg) + " " + std::to_string(c.kind) + "\n 0 0 0 0 0 0 0\n";
+    const std::string second = "C2 C 0 0 0 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n" + Text(c.second[0]) + " " +
+                               Text(c.second[1]) + " " + Text(c.second[2]) + "\n 0 0 0\n";
+    const std::string text =
+        "rigid body\n" + Phase_Line(2, 4, 0) + "P 1                  <--\n" + first + second + Profile_Block(Cell);
     ASSERT_EQ(Read_Phases(text), 0) << Messages();
     const PCR_Atom_Type& a = PCR_Atoms[1];
     const PCR_Atom_Type& b = PCR_Atoms[2];
@@ -99,8 +99,10 @@ TEST_F(Rigid_Body_Reading, ConversionsOfKindAndDegAgreeWithTheReference) {
     EXPECT_NEAR(a.Atom_Par[8], c.orientation_after[1], tolerance);
     EXPECT_NEAR(a.Atom_Par[15], c.orientation_after[2], tolerance);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(9 + i)], c.first_after[i], tolerance) << "first atom, slot " << 9 + i;
-      EXPECT_NEAR(b.Atom_Par[static_cast<std::size_t>(9 + i)], c.second_after[i], tolerance) << "second atom, slot " << 9 + i;
+      EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(9 + i)], c.first_after[i], tolerance)
+          << "first atom, slot " << 9 + i;
+      EXPECT_NEAR(b.Atom_Par[static_cast<std::size_t>(9 + i)], c.second_after[i], tolerance)
+          << "second atom, slot " << 9 + i;
     }
     EXPECT_FLOAT_EQ(a.Atom_Par[12], 0.25f);  // X0 of the molecule
     for (const PCR_Atom_Type* atom : {&a, &b}) {
@@ -113,7 +115,8 @@ TEST_F(Rigid_Body_Reading, ConversionsOfKindAndDegAgreeWithTheReference) {
 
 TEST_F(Rigid_Body_Reading, FreeAtomsTakeTheirLineKindFromP6) {
   PCR_Patterns[1].Job = 0;
-  const std::string text = "free atoms\n" + Phase_Line(4, 4, 0) + "P 1                  <--\n"
+  const std::string text = "free atoms\n" + Phase_Line(4, 4, 0) +
+                           "P 1                  <--\n"
                            // P6 = 2.4: betas follow.
                            "Ow O 0.1 0.2 0.3 0.5 1.0 2.4 0 0 1\n 11 0 0 0 21 0\n"
                            "0.001 0.002 0.003 0 0 0\n 31 0 0 0 0 0\n"

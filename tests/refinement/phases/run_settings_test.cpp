@@ -28,12 +28,13 @@ TEST_F(Run_Settings, LimitsAndAMonteCarloSearch) {
   PCR.Nre = 3;
   PCR.Num_Refined = 40;
   Refined_Params.NUMPAR[9] = 1;
-  const std::string text = "!  Limits for selected parameters (and steps for global searches):\n"
-                           "    3  0.1000  0.9000  -0.5000  1  X_Fe1\n"
-                           "    7  -1.000  1.0000   0.2000  0  Y_Fe1\n"
-                           "    5  0.0000  2.0000   0.1000  2  Biso\n"
-                           "!  Nconfg   Nsolu    Num_Ref   Nscalef\n"
-                           "   1000       5       200        1\n";
+  const std::string text =
+      "!  Limits for selected parameters (and steps for global searches):\n"
+      "    3  0.1000  0.9000  -0.5000  1  X_Fe1\n"
+      "    7  -1.000  1.0000   0.2000  0  Y_Fe1\n"
+      "    5  0.0000  2.0000   0.1000  2  Biso\n"
+      "!  Nconfg   Nsolu    Num_Ref   Nscalef\n"
+      "   1000       5       200        1\n";
   ASSERT_EQ(Read_Trailer(text), 0) << Messages();
   const Refined_Params_Type& rp = Refined_Params;
   EXPECT_EQ(rp.ILI[1], 3);
@@ -57,28 +58,33 @@ TEST_F(Run_Settings, LimitsAndAMonteCarloSearch) {
 
 TEST_F(Run_Settings, SimulatedAnnealingWithItsProfilePoints) {
   // The profile-points file: a third point beyond the reflections used ends the list.
-  std::string spr = "! Npoi  Neff x-unit\n"
-                    "    3   150    0\n"
-                    "!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      2theta     2theta1     2theta2\n"
-                    "!            jLPC_x_Omega(i)(Nref1:Nref2)   ->       Blocks of eight contributions\n";
-  spr += "     1    10    11    19     100.000      10.000      98.000       5.000      20.000      19.900      20.100\n";
+  std::string spr =
+      "! Npoi  Neff x-unit\n"
+      "    3   150    0\n"
+      "!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      2theta     2theta1     2theta2\n"
+      "!            jLPC_x_Omega(i)(Nref1:Nref2)   ->       Blocks of eight contributions\n";
+  spr +=
+      "     1    10    11    19     100.000      10.000      98.000       5.000      20.000      19.900      20.100\n";
   spr += std::string(24, ' ') +
          "      0.1000      0.2000      0.3000      0.4000      0.5000      0.6000      0.7000      0.8000\n";
   spr += std::string(24, ' ') + "        9000\n";
-  spr += "     2    11    30    101     50.000      20.000      49.000       4.000      20.020      19.900      20.100\n";
-  spr += "     3    12    40     60     70.000      30.000      69.000       3.000      20.040      19.900      20.100\n";
+  spr +=
+      "     2    11    30    101     50.000      20.000      49.000       4.000      20.020      19.900      20.100\n";
+  spr +=
+      "     3    12    40     60     70.000      30.000      69.000       3.000      20.040      19.900      20.100\n";
   const std::string name = Write_File("annealing", ".spr", spr);
   PCR.Cry = 3;
   PCR_Patterns[1].Ipr = -2;
   PCR_Patterns[1].Spr_File = name;
   PCR_Phases[1].Isy = -2;
-  const std::string text = "!  T_ini    Anneal    Accept    NumTemps  NumThCyc  InitConf  Seed\n"
-                           "    10.0     0.95     -0.30       30        15        0     1234\n"
-                           "!  NCyclM    Nsolu    Num_Ref   Nscalef   NAlgor\n"
-                           "    200        3       100        0        2\n"
-                           "!  ISwap   Var-Real/Imag\n"
-                           "     1        3\n"
-                           "   1  0  1\n";
+  const std::string text =
+      "!  T_ini    Anneal    Accept    NumTemps  NumThCyc  InitConf  Seed\n"
+      "    10.0     0.95     -0.30       30        15        0     1234\n"
+      "!  NCyclM    Nsolu    Num_Ref   Nscalef   NAlgor\n"
+      "    200        3       100        0        2\n"
+      "!  ISwap   Var-Real/Imag\n"
+      "     1        3\n"
+      "   1  0  1\n";
   ASSERT_EQ(Read_Trailer(text), 0) << Messages();
   const PCR_Run_Settings_Type& s = PCR_Settings;
   EXPECT_FLOAT_EQ(s.T_ini, 10.0f);
@@ -132,14 +138,15 @@ TEST_F(Run_Settings, ProfilePointsFileNames) {
 TEST_F(Run_Settings, SingleCrystalCalculationAndLinearRestraints) {
   PCR.Cry = 4;
   PCR.NLI = 2;
-  const std::string text = "!  Lambda  Itypd  Ipow  Polarp  Polarm  UB_mat\n"
-                           "   0.8400    1    0    0.95    0.05   1\n"
-                           "  0.1 0.0 0.0\n  0.0 0.2 0.0\n  0.0 0.0 0.3\n"
-                           "! Linear restraints\n"
-                           "Occ_sum  2  1.0  0.01\n"
-                           " 1.0 12 1.0 13\n"
-                           "Biso_eq  1  0.0  0.001\n"
-                           " 1.0 4\n";
+  const std::string text =
+      "!  Lambda  Itypd  Ipow  Polarp  Polarm  UB_mat\n"
+      "   0.8400    1    0    0.95    0.05   1\n"
+      "  0.1 0.0 0.0\n  0.0 0.2 0.0\n  0.0 0.0 0.3\n"
+      "! Linear restraints\n"
+      "Occ_sum  2  1.0  0.01\n"
+      " 1.0 12 1.0 13\n"
+      "Biso_eq  1  0.0  0.001\n"
+      " 1.0 4\n";
   ASSERT_EQ(Read_Trailer(text), 0) << Messages();
   const PCR_Run_Settings_Type& s = PCR_Settings;
   EXPECT_FLOAT_EQ(s.SX_Lambda, 0.84f);
@@ -165,12 +172,16 @@ TEST_F(Run_Settings, BrokenSettings) {
   } cases[] = {
       {"a limit on a parameter that does not exist", 0, 1, 0, "  501 0 1 0.1 0 Big\n",
        " Limits given for parameter    501, outside 1 ..    500"},
-      {"a limit on parameter 0", 0, 1, 0, "  0 0 1 0.1 0 Zero\n", " Limits given for parameter      0, outside 1 ..    500"},
-      {"more limits than parameters", 0, 501, 0, "", " Too many parameters with limits (Nre):    501 # limited to:    500"},
+      {"a limit on parameter 0", 0, 1, 0, "  0 0 1 0.1 0 Zero\n",
+       " Limits given for parameter      0, outside 1 ..    500"},
+      {"more limits than parameters", 0, 501, 0, "",
+       " Too many parameters with limits (Nre):    501 # limited to:    500"},
       {"31 linear restraints", 0, 0, 31, "", " Too many linear restraints (NLI):  31 # limited to:  30"},
-      {"eleven terms", 0, 0, 1, "R 11 1.0 0.1\n", " Wrong number of terms ( 11) in linear restraint #  1 # limited to:  10"},
+      {"eleven terms", 0, 0, 1, "R 11 1.0 0.1\n",
+       " Wrong number of terms ( 11) in linear restraint #  1 # limited to:  10"},
       {"a letter among the terms", 0, 0, 2, "R 1 1.0 0.1\n 1.0 x\n", " Error reading the  2 linear restraints#"},
-      {"an annealing line of the wrong kinds", 3, 0, 0, "10.0 0.9 x\n", " => Please check your input file at line:      1 !"},
+      {"an annealing line of the wrong kinds", 3, 0, 0, "10.0 0.9 x\n",
+       " => Please check your input file at line:      1 !"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

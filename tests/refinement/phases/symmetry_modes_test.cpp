@@ -20,7 +20,8 @@ const std::string Cell = "   4.0 4.0 4.1 90 90 90";
 std::string Amplitudes(int first, int n) {
   std::string out;
   for (int k = first; k < first + n; ++k)
-    out += " A" + std::to_string(k) + "  " + std::to_string(0.01 * k) + "  " + (k % 2 == 0 ? "0.0" : std::to_string(10 * k + 1) + ".0") + "\n";
+    out += " A" + std::to_string(k) + "  " + std::to_string(0.01 * k) + "  " +
+           (k % 2 == 0 ? "0.0" : std::to_string(10 * k + 1) + ".0") + "\n";
   return out;
 }
 
@@ -46,9 +47,9 @@ class Symmetry_Modes_Reading : public Phase_Blocks {
   }
 
   std::string Phase(const std::string& name, const std::string& a_modes, int n, bool max_line) {
-    return name + "\n" + Phase_Line(2, 6, 0, 0, 0, 0, n) + "P 4 m m              <--Space group symbol\n" + Nuclear_Atoms +
-           Vector_Mode_Lines + "! Amplitudes of Symmetry Modes  \n" + a_modes + "\n" + (max_line ? "Max_Amplitude  0.8\n" : "") +
-           Amplitudes(1, n) + Profile_Block(Cell);
+    return name + "\n" + Phase_Line(2, 6, 0, 0, 0, 0, n) + "P 4 m m              <--Space group symbol\n" +
+           Nuclear_Atoms + Vector_Mode_Lines + "! Amplitudes of Symmetry Modes  \n" + a_modes + "\n" +
+           (max_line ? "Max_Amplitude  0.8\n" : "") + Amplitudes(1, n) + Profile_Block(Cell);
   }
 };
 
@@ -104,7 +105,8 @@ TEST_F(Symmetry_Modes_Reading, EveryFormOfTheAmplitudeSwitches) {
     EXPECT_FALSE(f.Max_Amplitude_Given);
     EXPECT_FLOAT_EQ(f.Max_Amplitude, 2.0f);
     for (int k = 1; k <= c.n; ++k)
-      EXPECT_EQ(f.Amp_State[static_cast<std::size_t>(k)], c.expected[static_cast<std::size_t>(k - 1)]) << "switch " << k;
+      EXPECT_EQ(f.Amp_State[static_cast<std::size_t>(k)], c.expected[static_cast<std::size_t>(k - 1)])
+          << "switch " << k;
     EXPECT_EQ(f.Amp_State[static_cast<std::size_t>(c.n + 1)], 0);
   }
 }
@@ -157,7 +159,7 @@ TEST_F(Symmetry_Modes_Reading, MagneticAndOccupationalModes) {
   EXPECT_FLOAT_EQ(f.PAR(108, 1), 0.11f);
   EXPECT_TRUE(f.Max_Mag_Amplitude_Given);
   EXPECT_FLOAT_EQ(f.Max_Mag_Amplitude, 5.0f);
-  EXPECT_TRUE(f.Mag_Amp_Refined);   // amplitude 11 has value and code
+  EXPECT_TRUE(f.Mag_Amp_Refined);  // amplitude 11 has value and code
   EXPECT_TRUE(f.Occ_Amp_Refined);  // amplitude 15 has the value 0.15 and the code 151
   EXPECT_FLOAT_EQ(f.PAR(113, 1), 0.16f);
 }
@@ -170,12 +172,16 @@ TEST_F(Symmetry_Modes_Reading, BrokenModeBlocks) {
   } cases[] = {
       {"no vector modes", "zero\n" + Phase_Line(2, 6, 0) + "P 4 m m\n" + Nuclear_Atoms + "V_MODES 0\n",
        " Number of vector modes equal to ZERO !"},
-      {"a mode line of the wrong kinds", "bad\n" + Phase_Line(2, 6, 0) + "P 4 m m\n" + Nuclear_Atoms + "V_MODES 2\n 1 Ti GM4- 0 0 1 1\n x\n",
+      {"a mode line of the wrong kinds",
+       "bad\n" + Phase_Line(2, 6, 0) + "P 4 m m\n" + Nuclear_Atoms + "V_MODES 2\n 1 Ti GM4- 0 0 1 1\n x\n",
        " Is the number of given polarisation vectors correct? Reading pol.vec. #      2"},
-      {"more switches than the table holds", "big\n" + Phase_Line(2, 6, 0) + "P 4 m m\n" + Nuclear_Atoms + Vector_Mode_Lines +
-       "A_MODES 831 831\n", " Wrong number of amplitudes in A_MODES:    831 # limited to:    830"},
-      {"an amplitude line of the wrong kinds", "amp\n" + Phase_Line(2, 6, 0) + "P 4 m m\n" + Nuclear_Atoms + Vector_Mode_Lines +
-       "A_MODES 2 2\n A1 0.1 0\n A2 x 0\n", " Is the number of given amplitudes correct? Reading amplitude #      2"},
+      {"more switches than the table holds",
+       "big\n" + Phase_Line(2, 6, 0) + "P 4 m m\n" + Nuclear_Atoms + Vector_Mode_Lines + "A_MODES 831 831\n",
+       " Wrong number of amplitudes in A_MODES:    831 # limited to:    830"},
+      {"an amplitude line of the wrong kinds",
+       "amp\n" + Phase_Line(2, 6, 0) + "P 4 m m\n" + Nuclear_Atoms + Vector_Mode_Lines +
+           "A_MODES 2 2\n A1 0.1 0\n A2 x 0\n",
+       " Is the number of given amplitudes correct? Reading amplitude #      2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,10 +197,12 @@ TEST_F(Symmetry_Modes_Reading, BrokenModeBlocks) {
                           "V_MODES 1\n 1 Ti GM4- 0 0 1 1\nA_MODES 1 1\n A1 0.1 0\n" + Profile_Block(Cell);
   const std::string two = "two\n" + Phase_Line(2, 6, 0, 0, 0, 0, 1) + "P 4 m m\n" + Nuclear_Atoms + Vector_Mode_Lines;
   EXPECT_EQ(Read_Phases(one + two), 100);
-  EXPECT_NE(Messages().find(" Allocation problem: The first phase must have the highest number of modes!"), std::string::npos)
-      << Messages();
-  EXPECT_NE(Messages().find(" Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n)"),
+  EXPECT_NE(Messages().find(" Allocation problem: The first phase must have the highest number of modes!"),
             std::string::npos)
+      << Messages();
+  EXPECT_NE(
+      Messages().find(" Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n)"),
+      std::string::npos)
       << Messages();
 }
 

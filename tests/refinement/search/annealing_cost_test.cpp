@@ -71,7 +71,7 @@ TEST(Annealing_Model_Cost, PlotModeGivesTheClosedGroupsToThePlot) {
   EXPECT_EQ(Pattern_Arrays.TXV(1, 1), 0.1f);
   EXPECT_EQ(Pattern_Arrays.Y(2, 1), 50.0f);
   EXPECT_NEAR(Pattern_Arrays.YC(2, 1), 80.0f, 1e-4f);  // slots 2 and 1 together
-  EXPECT_EQ(Pattern_Arrays.TXV(2, 1), 0.3f);            // of the slot that closes the group
+  EXPECT_EQ(Pattern_Arrays.TXV(2, 1), 0.3f);           // of the slot that closes the group
 }
 
 // The Monte-Carlo RF2: a reflection below RMub sigma hands its calculated intensity on to the
@@ -81,9 +81,9 @@ TEST(Monte_Carlo_RF2, GroupsCloseOnObservedReflections) {
     float fobs1, scale, rf2;
   };
   const Case cases[] = {
-      {50.0f, 1.0f, 100.0f * (40.0f + 30.0f) / 150.0f},   // {3} 100 vs 60, {2, 1} 50 vs 80
-      {0.5f, 1.0f, 100.0f * 40.0f / 150.0f},              // slots 2 and 1 never close
-      {50.0f, 0.5f, 100.0f * (70.0f + 10.0f) / 150.0f},   // half the calculated: 100 vs 30, 50 vs 40
+      {50.0f, 1.0f, 100.0f * (40.0f + 30.0f) / 150.0f},  // {3} 100 vs 60, {2, 1} 50 vs 80
+      {0.5f, 1.0f, 100.0f * 40.0f / 150.0f},             // slots 2 and 1 never close
+      {50.0f, 0.5f, 100.0f * (70.0f + 10.0f) / 150.0f},  // half the calculated: 100 vs 30, 50 vs 40
   };
   for (const Case& c : cases) {
     Three_Slots(60, 30, 50);

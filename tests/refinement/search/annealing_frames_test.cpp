@@ -27,7 +27,8 @@ TEST(Annealing_Frames, OrbitsOfEveryAtomLabelledInTheFirstFrameOnly) {
   f.Nat = 2;
   PCR_Atoms[1].Atom = "Pb";
   PCR_Atoms[1].Typ = "PB";
-  PCR_Atoms[1].Atom_Par[1] = 0.18f, PCR_Atoms[1].Atom_Par[2] = 0.25f, PCR_Atoms[1].Atom_Par[3] = 0.31f;  // on the mirror: 2
+  PCR_Atoms[1].Atom_Par[1] = 0.18f, PCR_Atoms[1].Atom_Par[2] = 0.25f,
+  PCR_Atoms[1].Atom_Par[3] = 0.31f;  // on the mirror: 2
   PCR_Atoms[2].Atom = "O1";
   PCR_Atoms[2].Typ = "O";
   PCR_Atoms[2].Atom_Par[1] = 0.1f, PCR_Atoms[2].Atom_Par[2] = 0.2f, PCR_Atoms[2].Atom_Par[3] = 0.3f;  // general: 4
@@ -92,7 +93,8 @@ TEST(Annealing_Scene, CurrentStructureOfAModePhase) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "!Title: Current Structure output by Simulated Annealing");
   EXPECT_EQ(lines[1].rfind("SPACEG P m m m", 0), 0u);
-  EXPECT_EQ(lines[2].rfind("CELL      5.00000     6.00000     7.00000      90.000      90.000      90.000", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[2].rfind("CELL      5.00000     6.00000     7.00000      90.000      90.000      90.000", 0), 0u)
+      << lines[2];
   EXPECT_EQ(lines[3], "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
   EXPECT_EQ(lines[4].substr(0, 16), "Atom Ti1    TI  ");
   EXPECT_EQ(lines[4].substr(16, 12).rfind(" 0.53", 0), 0u) << lines[4];

@@ -18,11 +18,15 @@ namespace {
 using namespace sfac_test;
 
 // P 1 21/c 1 with the magnetic group P 21'/c (moment matrices on cell-axis components).
-const Mat3i Rotations[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
-                            {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
+const Mat3i Rotations[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                            {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                            {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+                            {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
 const Vec3f Translations[4] = {{0, 0, 0}, {0, 0.5f, 0.5f}, {0, 0, 0}, {0, 0.5f, 0.5f}};
-const Mat3i Moment_Matrices[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
-                                  {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
+const Mat3i Moment_Matrices[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                                  {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+                                  {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                                  {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
 const int Matrix_Index[4] = {1, -3, 1, -3};
 const Vec3f Indices[3] = {{1, 2, -1}, {2, 1, 3}, {0, 1, 1}};
 
@@ -233,8 +237,8 @@ TEST(Annealing_Magnetic_Cost, AShubnikovGroupPhaseAddsItsNuclearAndMagneticParts
         expected = fn + fm;
       } else {
         for (int k = 1; k <= 2; ++k) {
-          tarnvale::Calc_Shubnikov_Group_SF(1, slot, 1, 2, 0, 1, h, S2_Of(h), fn, fm, &d.Dom_Rot[static_cast<std::size_t>(k)],
-                                            nullptr, "N");
+          tarnvale::Calc_Shubnikov_Group_SF(1, slot, 1, 2, 0, 1, h, S2_Of(h), fn, fm,
+                                            &d.Dom_Rot[static_cast<std::size_t>(k)], nullptr, "N");
           expected += d.Dom_Pop[static_cast<std::size_t>(k)][1] * fm;
         }
         expected += fn;

@@ -42,7 +42,9 @@ class Annealing_Moves_Model : public ::testing::Test {
     a.Atom_Codes[static_cast<std::size_t>(slot)] = mult;
     a.Atom_Aux[static_cast<std::size_t>(slot)] = static_cast<float>(np);
   }
-  static float& X(int atom, int slot) { return PCR_Atoms[static_cast<std::size_t>(atom)].Atom_Par[static_cast<std::size_t>(slot)]; }
+  static float& X(int atom, int slot) {
+    return PCR_Atoms[static_cast<std::size_t>(atom)].Atom_Par[static_cast<std::size_t>(slot)];
+  }
   static MagDom_Set_Type& Two_Domains(float p1, float p2) {
     PCR_Phases[1].Magnetic.MagDom_Set = 1;
     MagDom_Set_Type& d = MagDom_Sets[1];
@@ -63,9 +65,9 @@ TEST_F(Annealing_Moves_Model, AParameterOfThreeAtomSlotsMovesThemAllAndAdvancesT
   Search(3, 3);
   Carry_Atom(1, 1, 1, 1.0f, 0.10f);
   Carry_Atom(2, 2, 1, 1.0f, 0.20f);
-  Carry_Atom(2, 3, 2, 1.0f, 0.40f);   // parameter 2: a single item
+  Carry_Atom(2, 3, 2, 1.0f, 0.40f);  // parameter 2: a single item
   Carry_Atom(3, 1, 1, -1.0f, 0.30f);
-  PCR_Phases[1].PAR(7, 1) = 2.0f;      // parameter 3: one phase parameter
+  PCR_Phases[1].PAR(7, 1) = 2.0f;  // parameter 3: one phase parameter
   PCR_Phases[1].PAR_Code(7, 1) = 1.0f;
   PCR_Phases[1].PAR_Aux(7, 1) = 3.0f;
   ASSERT_EQ(Map_SA_Parameter_Items(1, 1, 0, 3, 3, x), "");

@@ -119,7 +119,8 @@ TEST_F(Annealing_Run, FindsTheStructureFromARandomStartAndRepeatsItsFiles) {
   const std::string so = e2e::Read(dir_ / "sa_pbo1.so");
   ASSERT_EQ(so.rfind("!\n!  Data for PHASE number:   1  ==> Current R_Bragg:", 0), 0u) << so;
   std::string pasted = e2e::Read(e2e::Examples_Folder() / "sa_pbo.pcr");
-  const std::size_t from = pasted.find("!-------------------------------------------------------------------------------\n!  Data");
+  const std::size_t from =
+      pasted.find("!-------------------------------------------------------------------------------\n!  Data");
   const std::size_t to = pasted.find("!  Scale1");
   ASSERT_NE(from, std::string::npos);
   ASSERT_NE(to, std::string::npos);

@@ -56,8 +56,8 @@ TEST(Annealing_Search, RealImaginarySwitchesAreTriedAndStopWhenRarelyAccepted) {
   // Step 1: 20 moves (all accepted, no change) and 20 switches, of which only the first move
   // from 1 to 0 changes the flag; draws of 0 from 0 are accepted too (no change of cost).
   EXPECT_GT(hooks.steps[0].Switch_Acceptance, 0.0f);
-  EXPECT_NEAR(hooks.steps[0].Acceptance,
-              100.0f * (20.0f + hooks.steps[0].Switch_Acceptance * 20.0f / 100.0f) / 40.0f, 1e-3f);
+  EXPECT_NEAR(hooks.steps[0].Acceptance, 100.0f * (20.0f + hooks.steps[0].Switch_Acceptance * 20.0f / 100.0f) / 40.0f,
+              1e-3f);
   // Every evaluation counted: moves and switches.
   EXPECT_EQ(out.Evaluations, hooks.evaluations);
   EXPECT_EQ(hooks.stopped, 0);
@@ -76,9 +76,12 @@ TEST(Annealing_Search, RealImaginarySwitchesAreTriedAndStopWhenRarelyAccepted) {
 #ifdef HAVE_GEMMI
 
 // P 1 21/m 1 with two atoms on the mirror (x, 1/4, z): four free coordinates.
-const Structure_Case Mirror_Case = {"two atoms on the mirror", "P 1 21/m 1", {5.21f, 6.13f, 7.34f}, {90, 102.4f, 90},
-                                    {{"Fe", 0.137, 0.25, 0.291, 0.5, 0.004, {}, 0, 0},
-                                     {"Ti", 0.382, 0.25, 0.803, 0.5, 0.006, {}, 0, 0}}};
+const Structure_Case Mirror_Case = {
+    "two atoms on the mirror",
+    "P 1 21/m 1",
+    {5.21f, 6.13f, 7.34f},
+    {90, 102.4f, 90},
+    {{"Fe", 0.137, 0.25, 0.291, 0.5, 0.004, {}, 0, 0}, {"Ti", 0.382, 0.25, 0.803, 0.5, 0.006, {}, 0, 0}}};
 
 struct Search_Problem {
   std::vector<Vec3f> H;
@@ -143,7 +146,8 @@ struct Mirror_Hooks {
       const int k = pr.N - slot;
       float f2 = 0;
       tarnvale::Calc_Nuclear_Structure_Factor_SA(1, pr.N, slot, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
-                                                 pr.H[static_cast<std::size_t>(k)], pr.S2[static_cast<std::size_t>(k)], f2);
+                                                 pr.H[static_cast<std::size_t>(k)], pr.S2[static_cast<std::size_t>(k)],
+                                                 f2);
       pr.Calc[static_cast<std::size_t>(slot)] = f2;
     }
     tarnvale::SA_Intensity_Data d;

@@ -14,8 +14,8 @@ using namespace sfac_test;
 using tarnvale::Calc_Nuclear_Structure_Factor_SA;
 
 #ifdef HAVE_GEMMI
-const std::vector<std::array<int, 3>> Indices = {{1, 1, 1}, {2, 0, 0}, {1, 2, 3}, {-2, 1, 4}, {3, 3, 1}, {0, 4, 2},
-                                                  {5, 1, -3}, {2, -2, 2}};
+const std::vector<std::array<int, 3>> Indices = {{1, 1, 1}, {2, 0, 0}, {1, 2, 3},  {-2, 1, 4},
+                                                 {3, 3, 1}, {0, 4, 2}, {5, 1, -3}, {2, -2, 2}};
 
 // Fills the table for slots 8 .. 1 (slot 8 first) and compares both sums slot by slot.
 void Compare_With_Refinement(int irf, int ipow) {
@@ -77,7 +77,7 @@ TEST(Annealing_Nuclear_SF, KnownAnswersOfOneAtom) {
     float f2, a, b;
   };
   const Case cases[] = {
-      {0.0f, 1, {1, 0, 0}, 4.0f, 2.0f, 0.0f},   // at the origin every H gives 4
+      {0.0f, 1, {1, 0, 0}, 4.0f, 2.0f, 0.0f},  // at the origin every H gives 4
       {0.0f, 1, {3, -2, 5}, 4.0f, 2.0f, 0.0f},
       {0.25f, 1, {1, 0, 0}, 4.0f, 0.0f, 2.0f},  // phase pi/2: all in B
       {0.25f, 2, {1, 0, 0}, 0.0f, 0.0f, 0.0f},  // centric: no sine sum
@@ -107,10 +107,9 @@ TEST(Annealing_Nuclear_SF, AnomalousTermSplitsFriedelPairsOnlyForSingleCrystalIn
     float p2 = 0, m2 = 0;
     Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 1, 2, 0, 1, Vec3f{1, 2, 0}, 0.05f, p2);
     Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 1, 2, 0, 1, Vec3f{-1, -2, 0}, 0.05f, m2);
-    if (ipow == 0)
+    if (ipow == 0) {
       EXPECT_GT(std::fabs(p2 - m2), 0.1f);
-    else
-      EXPECT_NEAR(p2, m2, 1e-5f);
+    } else EXPECT_NEAR(p2, m2, 1e-5f);
   }
 }
 

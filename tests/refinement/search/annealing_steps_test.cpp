@@ -73,8 +73,7 @@ TEST(Annealing_Moves, TrialValuesStayInsideTheLimits) {
       {0.05f, 0.3f, 0.0f, 0.0f, 1.0f, 1, 0.75f},  // below the lower limit: re-enters from the top
       {0.05f, 0.3f, 0.0f, 0.0f, 1.0f, 0, 0.0f},   // clamped
       {0.9f, 0.4f, 1.0f, 0.0f, 1.0f, 1, 0.3f},    // above the upper limit: re-enters from the bottom
-      {0.9f, 0.4f, 1.0f, 0.0f, 1.0f, 0, 1.0f},
-      {0.5f, 0.2f, 0.75f, 0.0f, 1.0f, 0, 0.6f},   // inside: x + (2u - 1) step
+      {0.9f, 0.4f, 1.0f, 0.0f, 1.0f, 0, 1.0f},   {0.5f, 0.2f, 0.75f, 0.0f, 1.0f, 0, 0.6f},  // inside: x + (2u - 1) step
   };
   for (const Case& c : cases) EXPECT_NEAR(SA_Trial_Value(c.x, c.step, c.u, c.lo, c.hi, c.bound), c.expected, 1e-6f);
 }
@@ -115,10 +114,10 @@ TEST(Annealing_Steps, AdaptationToTheAcceptanceRatio) {
     float range, expected;
   };
   const Case cases[] = {
-      {0.1f, 7, 10, 1.0f, 0.15f},   // 70 %: times 1.5
-      {0.1f, 2, 10, 1.0f, 0.05f},   // 20 %: halved
-      {0.1f, 5, 10, 1.0f, 0.1f},    // 40 .. 60 %: kept
-      {0.8f, 10, 10, 1.0f, 1.0f},   // widened, never beyond the range
+      {0.1f, 7, 10, 1.0f, 0.15f},  // 70 %: times 1.5
+      {0.1f, 2, 10, 1.0f, 0.05f},  // 20 %: halved
+      {0.1f, 5, 10, 1.0f, 0.1f},   // 40 .. 60 %: kept
+      {0.8f, 10, 10, 1.0f, 1.0f},  // widened, never beyond the range
       {0.1f, 0, 10, 1.0f, 0.1f / 3.0f},
   };
   for (const Case& c : cases) EXPECT_NEAR(Adapt_SA_Step(c.step, c.accepted, c.nc, c.range), c.expected, 1e-6f);

@@ -110,7 +110,8 @@ TEST_F(Configuration_Blocks, EachFileCarriesItsConfigurationAndReadsBack) {
   EXPECT_FLOAT_EQ(fe.Atom_Par[1], 0.15f);
   EXPECT_FLOAT_EQ(d.Dom_Pop[1][1], 0.65f);
   const std::string two = Read((dir_ / "mag2.so").string());
-  ASSERT_EQ(two.rfind("!\n!  Data for PHASE number:   1  ==> Current R_Bragg:     2.50\nFe magnetic, four-fold", 0), 0u) << two;
+  ASSERT_EQ(two.rfind("!\n!  Data for PHASE number:   1  ==> Current R_Bragg:     2.50\nFe magnetic, four-fold", 0), 0u)
+      << two;
   EXPECT_NE(two.find("MAGDOM u,v,w,-1 :   0.55000   31.00\n"), std::string::npos) << two;
   // Pasted into a control file, the block reads back as configuration 2 (into a fresh model).
   for (MagDom_Set_Type& set : MagDom_Sets) set = MagDom_Set_Type{};

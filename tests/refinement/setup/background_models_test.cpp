@@ -33,7 +33,10 @@ std::vector<Reference_Model> Read_Reference() {
       words >> word >> m.name;
       bool heights = false;
       while (words >> word) {
-        if (word == "|") { heights = true; continue; }
+        if (word == "|") {
+          heights = true;
+          continue;
+        }
         const float v = std::stof(word);
         if (m.name == "linear" || m.name == "spline") (heights ? m.heights : m.points).push_back(v);
         else m.params.push_back(v);

@@ -148,7 +148,8 @@ TEST_F(Integrated_Test, SatellitesLoneVectorsAndTopCopy) {
   }
   for (std::size_t i = 0; i < vectors.size(); ++i)
     for (std::size_t j = 0; j < i; ++j)
-      EXPECT_FALSE(quellix::reflections::Is_Hkl_Equivalent_Real(vectors[i], vectors[j], Ph().Magnetic.SpG)) << i << " " << j;
+      EXPECT_FALSE(quellix::reflections::Is_Hkl_Equivalent_Real(vectors[i], vectors[j], Ph().Magnetic.SpG))
+          << i << " " << j;
 
   // Irf -1: satellites and lone vectors, no primaries; the +-k flag gives the lone vector 1.
   PCR.Phase_Pattern_Count = {};

@@ -100,9 +100,11 @@ TEST_F(Limits_Test, SeveralPhasesAndNonCellLimits) {
   EXPECT_FLOAT_EQ(Ph(1).Cell_Limit_High[2], 6.0f);  // b of phase 1 keeps the cell's value
   const std::string out = files.Text(7);
   EXPECT_TRUE(Has_Line(out, " => The following parameter limits have been read:"));
-  EXPECT_TRUE(Has_Line(out, "  -> Parameter no.:    3 Limits:     5.0000    5.2000 Step for SA & BoundaryCond:     0.0000    0"))
+  EXPECT_TRUE(Has_Line(
+      out, "  -> Parameter no.:    3 Limits:     5.0000    5.2000 Step for SA & BoundaryCond:     0.0000    0"))
       << out;
-  EXPECT_TRUE(Has_Line(out, "  -> Modified internal limit for cell parameter no.:    3 Limits:      0.03698     0.04000"));
+  EXPECT_TRUE(
+      Has_Line(out, "  -> Modified internal limit for cell parameter no.:    3 Limits:      0.03698     0.04000"));
   EXPECT_EQ(out.find("cell parameter no.:    9"), std::string::npos);
 
   // Only a limit on an atom: nothing converted, nothing listed as modified.
@@ -141,7 +143,8 @@ TEST_F(Limits_Test, SearchListings) {
     Run_Files files;
     List_Limits_And_Search();
     const std::string out = files.Text(7);
-    EXPECT_TRUE(Has_Line(out, "  => A number of     500 random configurations will be tested on  120 observations")) << out;
+    EXPECT_TRUE(Has_Line(out, "  => A number of     500 random configurations will be tested on  120 observations"))
+        << out;
     EXPECT_TRUE(Has_Line(out, "     The best   3 solutions will be printed"));
     EXPECT_TRUE(Has_Line(out, "     The scale factor will be calculated automatically"));
   }
@@ -149,16 +152,16 @@ TEST_F(Limits_Test, SearchListings) {
   Run_Files files;
   List_Limits_And_Search();
   const std::string out = files.Text(7);
-  for (const char* line : {"  => SIMULATED ANNELING PARAMETERS    ", "  => The Initial temperature for SA is    :  2.50000",
-                           "  => The annealing parameter        is    :    0.900",
-                           "  => The maximum number of temperatures is:       80",
-                           "  => The initial configuration is selected at random",
-                           "  => A number of     500 cycles/temperature will be performed on  120 observations",
-                           "  => A number of       5 thermalization cycles will be performed before taking averages",
-                           "  => Swaping of coordinates are allowed in this SAn run",
-                           " => Coefficients allowed to switch Real/Imaginary:   4  11",
-                           "     The scale factor will be calculated automatically",
-                           "     The Corana Algorithm is selected (variable steps)"})
+  for (const char* line :
+       {"  => SIMULATED ANNELING PARAMETERS    ", "  => The Initial temperature for SA is    :  2.50000",
+        "  => The annealing parameter        is    :    0.900", "  => The maximum number of temperatures is:       80",
+        "  => The initial configuration is selected at random",
+        "  => A number of     500 cycles/temperature will be performed on  120 observations",
+        "  => A number of       5 thermalization cycles will be performed before taking averages",
+        "  => Swaping of coordinates are allowed in this SAn run",
+        " => Coefficients allowed to switch Real/Imaginary:   4  11",
+        "     The scale factor will be calculated automatically",
+        "     The Corana Algorithm is selected (variable steps)"})
     EXPECT_TRUE(Has_Line(out, line)) << line << "\n" << out;
 }
 
@@ -212,7 +215,8 @@ TEST_F(Shift_Test, SelectiveConditionsAndIndexFreeCount) {
   EXPECT_EQ(Index_Free_Shift_Conditions[1], 2);
   EXPECT_TRUE(Has_Line(out, " => The -3th model for hkl-dependent Shift is used"));
   EXPECT_TRUE(Has_Line(out, " => Shift conditions and shift parameters"));
-  EXPECT_TRUE(Has_Line(out, "     1H +   0K +   0L =   2n +/-   0 ;    Shift-param:    -0.50000  Code:     31.000")) << out;
+  EXPECT_TRUE(Has_Line(out, "     1H +   0K +   0L =   2n +/-   0 ;    Shift-param:    -0.50000  Code:     31.000"))
+      << out;
   EXPECT_TRUE(Has_Line(out, "     0H +   0K +   0L =   1n +/-   0 ;    Shift-param:     0.00000  Code:      0.000"));
 }
 

@@ -50,7 +50,8 @@ class Magnetic_Atoms_Test : public ::testing::Test {
     A().Typ = "MMN2";
     A().Mag = 1;
     A().Vek = 2;
-    A().Atom_Par[1] = 0.125f, A().Atom_Par[2] = 0.25f, A().Atom_Par[3] = 0.5f, A().Atom_Par[4] = 0.3f, A().Atom_Par[5] = 0.5f;
+    A().Atom_Par[1] = 0.125f, A().Atom_Par[2] = 0.25f, A().Atom_Par[3] = 0.5f, A().Atom_Par[4] = 0.3f,
+    A().Atom_Par[5] = 0.5f;
     A().Atom_Codes[1] = 11.0f;
   }
   static PCR_Atom_Type& A() { return PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + 1)]; }
@@ -65,12 +66,23 @@ TEST_F(Magnetic_Atoms_Test, MomentModelsHeadingsAndLabels) {
     const char* label;
   };
   const Case cases[] = {
-      {5, 0, 0, " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ", "P9-15->"},
-      {-5, 0, 0, " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ", "P9-15->"},
-      {-1, 0, 2, " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi", "       "},
-      {-1, 0, 0, " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr", " Imm-> "},
-      {1, -2, 0, " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ", "       "},
-      {1, 0, 0, " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr", " Imm-> "},
+      {5, 0, 0,
+       " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
+       "P9-15->"},
+      {-5, 0, 0,
+       " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
+       "P9-15->"},
+      {-1, 0, 2,
+       " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi",
+       "       "},
+      {-1, 0, 0,
+       " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr",
+       " Imm-> "},
+      {1, -2, 0,
+       " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ",
+       "       "},
+      {1, 0, 0, " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr",
+       " Imm-> "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jbt);
@@ -82,13 +94,16 @@ TEST_F(Magnetic_Atoms_Test, MomentModelsHeadingsAndLabels) {
     ASSERT_GE(head, 2) << files.Text(7);
     EXPECT_EQ(out[static_cast<std::size_t>(head - 1)].rfind(" => Initial parameters", 0), 0u);
     ASSERT_GE(static_cast<int>(out.size()), head + 6);
-    EXPECT_EQ(out[static_cast<std::size_t>(head + 2)],
-              " Mn1    MMN2      1   2    0.12500   0.25000   0.50000   0.30000   0.50000   0.06000   0.07000   0.08000");
-    EXPECT_EQ(out[static_cast<std::size_t>(head + 3)],
-              "                 Codes:      11.00      0.00      0.00      0.00      0.00     60.00     70.00     80.00");
+    EXPECT_EQ(
+        out[static_cast<std::size_t>(head + 2)],
+        " Mn1    MMN2      1   2    0.12500   0.25000   0.50000   0.30000   0.50000   0.06000   0.07000   0.08000");
+    EXPECT_EQ(
+        out[static_cast<std::size_t>(head + 3)],
+        "                 Codes:      11.00      0.00      0.00      0.00      0.00     60.00     70.00     80.00");
     // P9, P10, P11, the betas 13-15, then the magnetic phase (12).
-    EXPECT_EQ(out[static_cast<std::size_t>(head + 4)],
-              std::string(17, ' ') + c.label + "   0.09000   0.10000   0.11000   0.13000   0.14000   0.15000   0.12000");
+    EXPECT_EQ(
+        out[static_cast<std::size_t>(head + 4)],
+        std::string(17, ' ') + c.label + "   0.09000   0.10000   0.11000   0.13000   0.14000   0.15000   0.12000");
     EXPECT_EQ(out[static_cast<std::size_t>(head + 5)].substr(0, 24), "                 Codes: ");
   }
   // An atom's vector is marked as used by a magnetic atom only when the atom is magnetic.
@@ -131,12 +146,15 @@ TEST_F(Magnetic_Atoms_Test, MultipolarAtomOfANuclearAndMagneticPhase) {
   List_Magnetic_Atoms(1);
   Set_Local_Axes_Rotations(1);
   const std::vector<std::string> out = Lines(files.Text(7));
-  EXPECT_EQ(Find(out, " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult"), 2);
-  const int first = Find(out, " Mn1    MULT      1   2    0.12500   0.25000   0.50000   0.30000   0.50000       5    1");
+  EXPECT_EQ(Find(out, " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult"),
+            2);
+  const int first =
+      Find(out, " Mn1    MULT      1   2    0.12500   0.25000   0.50000   0.30000   0.50000       5    1");
   ASSERT_GE(first, 0);
-  EXPECT_EQ(out[static_cast<std::size_t>(first)].size(), 92u);  // I8, 2I5: Icod, Spc, the multiplicity
+  EXPECT_EQ(out[static_cast<std::size_t>(first)].size(), 92u);          // I8, 2I5: Icod, Spc, the multiplicity
   EXPECT_EQ(out[static_cast<std::size_t>(first)].substr(87), "   24");  // (1/8, 1/4, 1/2): on a mirror of P m -3 m
-  const int betas = Find(out, "                 Betas:    0.13000   0.14000   0.15000   0.16000   0.17000   0.18000", first);
+  const int betas =
+      Find(out, "                 Betas:    0.13000   0.14000   0.15000   0.16000   0.17000   0.18000", first);
   EXPECT_EQ(betas, first + 2);
   EXPECT_EQ(Find(out, "                Mag Par "), -1);  // Icod 5: no moment lines
   EXPECT_EQ(Count(out, "                 Formf: "), 5);
@@ -144,10 +162,12 @@ TEST_F(Magnetic_Atoms_Test, MultipolarAtomOfANuclearAndMagneticPhase) {
             "                 Formf:    0.19000   0.20000   0.21000   0.22000   0.23000   0.24000   0.25000");
   const int last_block = Find(out, "                 Formf:    0.47000", betas);
   EXPECT_EQ(last_block, betas + 10);
-  EXPECT_EQ(out[static_cast<std::size_t>(last_block + 2)], "   Scattering density approximated by multipolar development ");
+  EXPECT_EQ(out[static_cast<std::size_t>(last_block + 2)],
+            "   Scattering density approximated by multipolar development ");
   const int slater = Find(out, "   Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", last_block);
   EXPECT_EQ(slater, last_block + 9);
-  EXPECT_EQ(out[static_cast<std::size_t>(slater)], "   Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):  4  4  4  4  4  6");
+  EXPECT_EQ(out[static_cast<std::size_t>(slater)],
+            "   Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):  4  4  4  4  4  6");
   EXPECT_EQ(out[static_cast<std::size_t>(slater + 1)], "   Local cartesian axes obtained from the following info: ");
   EXPECT_EQ(out[static_cast<std::size_t>(slater + 2)], "   -> V1 V2  Atoms 1->4 : 1 2 Mn1 O1 Mn1 O2");
   // The rotations list the matrix, not the frame's source again.
@@ -191,7 +211,8 @@ TEST_F(Magnetic_Atoms_Test, OrbitalModelsAndAxisFrames) {
     const int radial = Find(out, c.radial, title);
     ASSERT_GT(radial, title);
     EXPECT_EQ(out[static_cast<std::size_t>(radial + 1)], "   Rotation to local cartesian axes: ");
-    EXPECT_EQ(out[static_cast<std::size_t>(radial + 2)], "                -> Angle:  30.0000    -> Axis:   0.0000  0.0000  1.0000");
+    EXPECT_EQ(out[static_cast<std::size_t>(radial + 2)],
+              "                -> Angle:  30.0000    -> Axis:   0.0000  0.0000  1.0000");
   }
 }
 
@@ -211,7 +232,8 @@ TEST_F(Magnetic_Atoms_Test, SphericalHarmonicsBlocks) {
     const char* type;
     const char* indices;
   };
-  const Case cases[] = {{"ylmp", "  Indices of ylmp (l,m,p):   2  0  1    4  3 -1"}, {"klj ", "  Indices of Klj (l,j):   2  0    4  3"}};
+  const Case cases[] = {{"ylmp", "  Indices of ylmp (l,m,p):   2  0  1    4  3 -1"},
+                        {"klj ", "  Indices of Klj (l,j):   2  0    4  3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     r.SASH_Type = c.type;
@@ -240,8 +262,10 @@ TEST_F(Magnetic_Atoms_Test, DisplacementWaveAtoms) {
   Run_Files files;
   List_Magnetic_Atoms(1);
   const std::vector<std::string> out = Lines(files.Text(7));
-  EXPECT_EQ(Find(out, " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult "), 2);
-  const int first = Find(out, " Mn1    MMN2      1   2    0.12500   0.25000   0.50000   0.30000   0.50000   3   2   24");
+  EXPECT_EQ(Find(out, " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult "),
+            2);
+  const int first =
+      Find(out, " Mn1    MMN2      1   2    0.12500   0.25000   0.50000   0.30000   0.50000   3   2   24");
   ASSERT_GE(first, 0) << ::testing::PrintToString(out);
   EXPECT_EQ(out[static_cast<std::size_t>(first + 2)],
             "                Mag Par    0.06000   0.07000   0.08000   0.09000   0.10000   0.11000   0.12000");

@@ -50,7 +50,8 @@ TEST(InitialMagneticFormFactors, ListsMpolAndOrbitalAtomsOnly) {
   EXPECT_EQ(text.find("O1"), std::string::npos);
   ASSERT_TRUE(Has_Line(text, " => Initial magnetic form-factor for atom: Fe1     MPOL")) << text;
   ASSERT_TRUE(Has_Line(text, " => Initial magnetic form-factor for atom: Cu2     DIPO")) << text;
-  ASSERT_TRUE(Has_Line(text, "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): "));
+  ASSERT_TRUE(Has_Line(
+      text, "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): "));
   // The ten lines of the MPOL atom follow its heading and a blank line.
   std::istringstream in(text.substr(text.find("Fe1     MPOL")));
   std::string line;
@@ -66,10 +67,13 @@ TEST(InitialMagneticFormFactors, ListsMpolAndOrbitalAtomsOnly) {
     for (double v; row >> v;) values.push_back(v);
   }
   ASSERT_EQ(values.size(), 100u);
-  auto J = [](const float* c, double s2) { return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6]; };
+  auto J = [](const float* c, double s2) {
+    return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6];
+  };
   for (int i : {1, 37, 100}) {
     const double s2 = (0.01 * i) * (0.01 * i);
-    EXPECT_NEAR(values[static_cast<std::size_t>(i - 1)], 0.269542 * (1.2 * J(j0, s2) + 0.3 * s2 * J(j2, s2)), 1e-5) << i;
+    EXPECT_NEAR(values[static_cast<std::size_t>(i - 1)], 0.269542 * (1.2 * J(j0, s2) + 0.3 * s2 * J(j2, s2)), 1e-5)
+        << i;
   }
   // The p_z orbital along its own z axis: Occ (<j0> - 2 <j2>) in magnetic units.
   std::istringstream in2(text.substr(text.find("Cu2     DIPO")));

@@ -98,7 +98,8 @@ TEST_F(Vectors_Test, AugmentedListMarksRepeatedVectors) {
     List_Propagation_Vectors(1);
     const std::string out = files.Text(7);
     EXPECT_TRUE(Has_Line(out, " => The list of [K] vectors has been augmented with [-K]"));
-    EXPECT_TRUE(Has_Line(out, " => Number of propagation vectors [K]+[-K] = " + std::to_string(2 * n).insert(0, 3 - std::to_string(2 * n).size(), ' ') +
+    EXPECT_TRUE(Has_Line(out, " => Number of propagation vectors [K]+[-K] = " +
+                                  std::to_string(2 * n).insert(0, 3 - std::to_string(2 * n).size(), ' ') +
                                   " -> The effective number may be lower if some Ks are equivalent to -K"))
         << out;
     int k = 0;
@@ -119,7 +120,8 @@ TEST_F(Vectors_Test, AugmentedListMarksRepeatedVectors) {
   Run_Files files;
   List_Propagation_Vectors(1);
   const std::string out = files.Text(7);
-  EXPECT_TRUE(Has_Line(out, " => Vector [K]:   2 -0.5000  0.0000  0.0000 -> Not used (eq. to a previous k-vector)")) << out;
+  EXPECT_TRUE(Has_Line(out, " => Vector [K]:   2 -0.5000  0.0000  0.0000 -> Not used (eq. to a previous k-vector)"))
+      << out;
   EXPECT_TRUE(Has_Line(out, "          Code:   2  -21.00    0.00    0.00"));
   EXPECT_TRUE(Has_Line(out, " => Vector [K]:   1  0.5000  0.0000  0.0000"));
 }
@@ -198,7 +200,9 @@ TEST_F(Domains_Test, ChiralFileHeadOfManyDomains) {
   List_Magnetic_Domains(1, 1);
   const std::string out = files.Text(7);
   EXPECT_TRUE(Has_Line(out, "    Chirality domains are included for this phase"));
-  EXPECT_TRUE(Has_Line(out, "      Matrix of Magnetic Domain #:12 -> Populations:       0.0833      0.0417  Codes:    121.0000      0.0000"))
+  EXPECT_TRUE(Has_Line(
+      out,
+      "      Matrix of Magnetic Domain #:12 -> Populations:       0.0833      0.0417  Codes:    121.0000      0.0000"))
       << out;
   const std::vector<std::string> head = Lines(File());
   ASSERT_EQ(head.size(), 3u + 12u * 4u + 5u);
@@ -226,7 +230,8 @@ TEST_F(Domains_Test, FileThatCannotBeCreatedSetsTheRunError) {
   Run_Files files;
   List_Magnetic_Domains(1, 1);
   EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Message.rfind(" => Error opening file: /nonexistent-dir/run_mdom.hkl", 0), 0u) << Run_Error_Message;
+  EXPECT_EQ(Run_Error_Message.rfind(" => Error opening file: /nonexistent-dir/run_mdom.hkl", 0), 0u)
+      << Run_Error_Message;
 }
 
 }  // namespace

@@ -40,21 +40,22 @@ TEST_F(Microstructure_Test, WhatEachSelectionLists) {
   EXPECT_TRUE(Listing(3, 1, 7).empty());
   EXPECT_TRUE(Listing(4, 1, 7).empty());
   // Str 1: the size lines only.
-  EXPECT_EQ(Listing(1, 4, 5),
-            (std::vector<std::string>{" => The  4th model for size is used", "", " => Only H00 reflections are broadened by size"}));
+  EXPECT_EQ(Listing(1, 4, 5), (std::vector<std::string>{" => The  4th model for size is used", "",
+                                                        " => Only H00 reflections are broadened by size"}));
   EXPECT_EQ(Listing(0, 30, 0), (std::vector<std::string>{" => The 30th model for size is used", ""}));
   // A model number of three characters overflows its field.
   EXPECT_EQ(Listing(0, -12, 0), (std::vector<std::string>{" => The **th model for size is used", ""}));
-  EXPECT_EQ(Listing(0, -14, 0),
-            (std::vector<std::string>{" => The **th model for size is used", "",
-                                      " => Only (HKL) of the same parity are free from broadening effects (Cu3Au-Antiphase "
-                                      "Domains) "}));
-  EXPECT_EQ(Listing(0, 0, 7), (std::vector<std::string>{" => The  7th model for strain is used", "",
-                                                        " => Uniaxial strain along a direction [S1,S2,S3] ",
-                                                        "    Gaussian FWHM= P.E.cos(Phi)",
-                                                        "    where E is the refined parameter and Phi=[hkl]^[S1,S2,S3]",
-                                                        "    P = 180/pi*sqrt(8 Ln2) 1.E-03 tan(theta)", "",
-                                                        " => Microstrain axis:   0.0000  0.0000  1.0000", ""}));
+  EXPECT_EQ(
+      Listing(0, -14, 0),
+      (std::vector<std::string>{" => The **th model for size is used", "",
+                                " => Only (HKL) of the same parity are free from broadening effects (Cu3Au-Antiphase "
+                                "Domains) "}));
+  EXPECT_EQ(
+      Listing(0, 0, 7),
+      (std::vector<std::string>{
+          " => The  7th model for strain is used", "", " => Uniaxial strain along a direction [S1,S2,S3] ",
+          "    Gaussian FWHM= P.E.cos(Phi)", "    where E is the refined parameter and Phi=[hkl]^[S1,S2,S3]",
+          "    P = 180/pi*sqrt(8 Ln2) 1.E-03 tan(theta)", "", " => Microstrain axis:   0.0000  0.0000  1.0000", ""}));
 }
 
 TEST_F(Microstructure_Test, PlateletAndSelectiveConditions) {
@@ -75,8 +76,9 @@ TEST_F(Microstructure_Test, PlateletAndSelectiveConditions) {
   EXPECT_EQ(selective[2], " =>  Broadening of Bragg reflections according to the expressions: ");
   EXPECT_EQ(selective[9], "");
   EXPECT_EQ(selective[10], " => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D): ");
-  EXPECT_EQ(selective[12], "     0.00 H +   0.00 K +   1.00 L =   3.00 n +/-   1.00 ;    Size-param:     1.00000  Code:     21.000  "
-                           "Additional condition:  2  0  0");
+  EXPECT_EQ(selective[12],
+            "     0.00 H +   0.00 K +   1.00 L =   3.00 n +/-   1.00 ;    Size-param:     1.00000  Code:     21.000  "
+            "Additional condition:  2  0  0");
 }
 
 TEST_F(Microstructure_Test, SizeHarmonicCoefficients) {
@@ -86,16 +88,15 @@ TEST_F(Microstructure_Test, SizeHarmonicCoefficients) {
   }
   // -15: the model line, no description, the coefficients of model 15 in two groups.
   const std::vector<std::string> monoclinic = Listing(0, -15, 0);
-  EXPECT_EQ(monoclinic, (std::vector<std::string>{
-                            " => The **th model for size is used", "",
-                            " => Coefficients of Spherical Harmonics for anisotropic size ",
-                            "    broadening for a monoclinic lattice (b-unique)",
-                            "    Y00        Y20         Y22+       Y22-        Y40       Y42+",
-                            "   0.010000   0.020000   0.030000   0.040000   0.050000   0.060000",
-                            "    11.0000    21.0000    31.0000    41.0000    51.0000    61.0000",
-                            "    Y42-       Y44+        Y44-",
-                            "   0.070000   0.080000   0.090000",
-                            "    71.0000    81.0000    91.0000"}));
+  EXPECT_EQ(
+      monoclinic,
+      (std::vector<std::string>{
+          " => The **th model for size is used", "", " => Coefficients of Spherical Harmonics for anisotropic size ",
+          "    broadening for a monoclinic lattice (b-unique)",
+          "    Y00        Y20         Y22+       Y22-        Y40       Y42+",
+          "   0.010000   0.020000   0.030000   0.040000   0.050000   0.060000",
+          "    11.0000    21.0000    31.0000    41.0000    51.0000    61.0000", "    Y42-       Y44+        Y44-",
+          "   0.070000   0.080000   0.090000", "    71.0000    81.0000    91.0000"}));
   const std::vector<std::string> cubic = Listing(0, 17, 0);
   ASSERT_EQ(cubic.size(), 2u + 6u + 5u);
   EXPECT_EQ(cubic[2], " => Cubic Anisotropic Broadening using Cubic Harmonics up");
@@ -115,7 +116,8 @@ TEST_F(Microstructure_Test, StrainModelTexts) {
     SCOPED_TRACE(m);
     const std::vector<std::string> out = Listing(0, 0, m);
     ASSERT_GE(out.size(), 5u);
-    EXPECT_EQ(out[0], std::string(" => The ") + (m < 10 ? " " : "") + std::to_string(m) + "th model for strain is used");
+    EXPECT_EQ(out[0],
+              std::string(" => The ") + (m < 10 ? " " : "") + std::to_string(m) + "th model for strain is used");
     EXPECT_EQ(out[2].rfind(" => ", 0), 0u);
     EXPECT_EQ(out.back(), "");
   }

@@ -25,22 +25,46 @@ TEST_F(Banner_Test, ModelBanners) {
     std::vector<std::string> absent;            // lines the listing must not hold
   };
   const std::vector<Case> cases = {
-      {-1, 0, 0, {" => Magnetic Structure Refinement (Spherical)"}, {" => Magnetic Structure Refinement (Spherical) for phase: 1"},
+      {-1,
+       0,
+       0,
+       {" => Magnetic Structure Refinement (Spherical)"},
+       {" => Magnetic Structure Refinement (Spherical) for phase: 1"},
        {" => Magnetic Structure Refinement"}},
-      {1, 1, 0,
+      {1,
+       1,
+       0,
        {" => Magnetic Structure Refinement", "    ( -> M3(imag) or Phi(imag) is calculated to satisfy u.v=0 )"},
-       {" => Magnetic Structure Refinement for phase: 1", " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0 1"},
+       {" => Magnetic Structure Refinement for phase: 1",
+        " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0 1"},
        {}},
-      {-10, 0, 0, {" => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement"},
-       {" => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement for phase: 1"}, {}},
-      {15, 0, 0, {" => Modulated structure description", " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement"}, {}, {}},
-      {6, 0, 0, {" => Structural model: Refinement in terms of amplitudes of symmetry modes"},
-       {" => Structural model: Refinement in terms of amplitudes of symmetry modes for phase: 1"}, {}},
-      {-6, 0, 0,
+      {-10,
+       0,
+       0,
+       {" => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement"},
+       {" => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement for phase: 1"},
+       {}},
+      {15,
+       0,
+       0,
+       {" => Modulated structure description", " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement"},
+       {},
+       {}},
+      {6,
+       0,
+       0,
+       {" => Structural model: Refinement in terms of amplitudes of symmetry modes"},
+       {" => Structural model: Refinement in terms of amplitudes of symmetry modes for phase: 1"},
+       {}},
+      {-6,
+       0,
+       0,
        {" => Structural & Magnetic model: Refinement in terms of amplitudes of structural/magnetic symmetry modes"},
        {" => Structural & Magnetic model: Refinement in terms of amplitudes of structural/magnetic symmetry modes for phase: 1"},
        {}},
-      {4, 0, 3,
+      {4,
+       0,
+       3,
        {" => Layered structure along c: z-coordinates in Angstroms trasformed to fractional ",
         " => Structural model: Rigid-Body refinement", " ==>  Rigid Body constraints for phase  1",
         "                 See Tarnvale Manual for more informations"},
@@ -120,8 +144,9 @@ TEST_F(Banner_Test, PhaseNotes) {
   Run_Files files;
   Write_Integrated_Observations_Note(1, 1);
   EXPECT_EQ(Ph().Str, 0);
-  EXPECT_EQ(files.Text(7), " => Integrated intensities or Flipping Ratios as observations for phase: 1\n"
-                           "    Partial Structure Factors, Fp = A + iB, read from file\n");
+  EXPECT_EQ(files.Text(7),
+            " => Integrated intensities or Flipping Ratios as observations for phase: 1\n"
+            "    Partial Structure Factors, Fp = A + iB, read from file\n");
 }
 
 }  // namespace

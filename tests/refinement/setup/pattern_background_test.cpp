@@ -37,7 +37,7 @@ TEST(PatternBackground, EachModelReadsItsOwnSlots) {
     int nba;  // signed type as written
     Background_Kind kind;
   };
-  const Case cases[] = {{0, Background_Kind::Polynomial},       {-3, Background_Kind::Polynomial},
+  const Case cases[] = {{0, Background_Kind::Polynomial},        {-3, Background_Kind::Polynomial},
                         {-1, Background_Kind::Debye_Polynomial}, {-4, Background_Kind::Cosine_Series},
                         {-5, Background_Kind::Chebyshev_Series}, {1, Background_Kind::From_File},
                         {-2, Background_Kind::From_File},        {2, Background_Kind::Linear_Points},
@@ -135,8 +135,9 @@ TEST(PatternBackground, PointsAndAdditionalProfilesAddUp) {
   const std::string out = files.Text(7);
   EXPECT_TRUE(Has_Line(out, " => Additional background profiles read :  2")) << out;
   EXPECT_TRUE(Has_Line(out, "    Background profile #2 read from file: " + Run_File_Names[1] + "_p2.bac")) << out;
-  EXPECT_TRUE(Has_Line(out, "      3.0000      0.5000      0.0000      0.0000      0.0000      0.0000      0.0000      "
-                            "0.0000      0.0000      0.0000"))
+  EXPECT_TRUE(Has_Line(out,
+                       "      3.0000      0.5000      0.0000      0.0000      0.0000      0.0000      0.0000      "
+                       "0.0000      0.0000      0.0000"))
       << out;
 }
 
@@ -171,7 +172,8 @@ TEST(PatternBackground, BackgroundFileReadsAtMostThePatternsPoints) {
   pat.Nba = 1;
   pat.Nba_Sign = 1;
   Pattern_Arrays.BK(4, 1) = -7.0f;  // past the pattern: must stay
-  testing::Scratch_File f(Run_File_Names[1] + ".bac", "header\n   ! a comment\n12 5.0\n10 6.0\n11 7.0\n13 8.0\n14 9.0\n");
+  testing::Scratch_File f(Run_File_Names[1] + ".bac",
+                          "header\n   ! a comment\n12 5.0\n10 6.0\n11 7.0\n13 8.0\n14 9.0\n");
   Calc_Pattern_Background(1);
   EXPECT_FLOAT_EQ(BK(1), 5.0f);
   EXPECT_FLOAT_EQ(BK(2), 6.0f);
@@ -273,7 +275,8 @@ TEST(PatternBackground, CoefficientListingOfThePolynomial) {
   EXPECT_TRUE(Has_Line(out, " => Origin of polynomial at 2theta/TOF/E(KeV):   35.000  ")) << out;
   EXPECT_TRUE(Has_Line(out, " 0.14000E+02 0.15000E+02 0.16000E+02 0.17000E+02 0.18000E+02 0.19000E+02")) << out;
   EXPECT_TRUE(Has_Line(out, "       21.00        0.00        0.00        0.00        0.00        0.00")) << out;
-  EXPECT_TRUE(Has_Line(out, "   0.200000E+02   0.210000E+02   0.220000E+02   0.230000E+02   0.240000E+02   0.250000E+02"))
+  EXPECT_TRUE(
+      Has_Line(out, "   0.200000E+02   0.210000E+02   0.220000E+02   0.230000E+02   0.240000E+02   0.250000E+02"))
       << out;
 }
 

@@ -215,7 +215,8 @@ TEST(ObservedPattern, LinesAndSchemesAfterReading) {
   EXPECT_FLOAT_EQ(Pattern_Arrays.VAR(2, 1), 1.0f);
   const std::string out = files.Text(7), sum = files.Text(8);
   EXPECT_TRUE(Has_Line(out, " => The number of data points has been reduced by a factor of  2")) << out;
-  const std::string range = "     2Thmin:      10.000000  2Thmax:      11.000000  Step:       0.500000  No. of points:      3";
+  const std::string range =
+      "     2Thmin:      10.000000  2Thmax:      11.000000  Step:       0.500000  No. of points:      3";
   EXPECT_TRUE(Has_Line(out, range)) << out;
   EXPECT_TRUE(Has_Line(sum, range)) << sum;
   EXPECT_EQ(sum.find("reduced"), std::string::npos);
@@ -227,11 +228,11 @@ TEST(ObservedPattern, DataFormatLines) {
     int ins;
     const char* line;
   };
-  for (const Case& c : {Case{0, " => Data supplied in free format for pattern:"},
-                        Case{-4, " => Data in BNBL(Synchrotron) format for pattern:"},
-                        Case{10, " => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:"},
-                        Case{-11, " => Variable time data collection (format as LHPM) for pattern:"},
-                        Case{13, ""}, Case{-1, ""}}) {
+  for (const Case& c :
+       {Case{0, " => Data supplied in free format for pattern:"},
+        Case{-4, " => Data in BNBL(Synchrotron) format for pattern:"},
+        Case{10, " => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:"},
+        Case{-11, " => Variable time data collection (format as LHPM) for pattern:"}, Case{13, ""}, Case{-1, ""}}) {
     PCR_Patterns[1].Ins = c.ins;
     EXPECT_EQ(Data_Format_Line(1), c.line) << c.ins;
   }

@@ -34,9 +34,12 @@ class Listing {
 };
 
 TEST(AnodeIndex, FromTheFirstWavelength) {
-  struct Case { float lambda; int anode; };
-  for (const Case& c : {Case{1.5406f, 3}, Case{0.5594f, 5}, Case{0.3f, 5}, Case{2.2897f, 1}, Case{1.936f, 2},
-                        Case{0.7093f, 4}})
+  struct Case {
+    float lambda;
+    int anode;
+  };
+  for (const Case& c :
+       {Case{1.5406f, 3}, Case{0.5594f, 5}, Case{0.3f, 5}, Case{2.2897f, 1}, Case{1.936f, 2}, Case{0.7093f, 4}})
     EXPECT_EQ(Anode_From_Wavelength(c.lambda), c.anode) << c.lambda;
   testing::Make_Small_Run(3);
   const int jobs[] = {0, 1, -4, 2};
@@ -141,7 +144,8 @@ TEST_F(ContentTest, RockSaltCellContentAtzAndDensity) {
   EXPECT_NEAR(atz, s, 1e-3f);
   EXPECT_NEAR(Phase_Density(s, PCR_Phases[1].Phase_Cell.Volume), 2.164f, 0.002f);
   const std::string text = out.Text();
-  EXPECT_NE(text.find("      -> Atom: NA+1,  Chemical element: NA  Atomic Mass:    22.9898"), std::string::npos) << text;
+  EXPECT_NE(text.find("      -> Atom: NA+1,  Chemical element: NA  Atomic Mass:    22.9898"), std::string::npos)
+      << text;
 }
 
 TEST_F(ContentTest, SharedFirstSiteAndEmptyFirstSite) {

@@ -23,11 +23,14 @@ using quellix::Mat3f;
 using quellix::Vec3f;
 
 TEST(ReflectionCode, PacksAndUnpacksEveryField) {
-  struct Case { int h, k, l, iw, phase; };
-  for (const Case& c : {Case{0, 0, 0, 1, 1}, Case{-128, 127, -1, 2, 8}, Case{5, -3, 12, 1, 9}, Case{127, 127, 127, 2, 16}}) {
+  struct Case {
+    int h, k, l, iw, phase;
+  };
+  for (const Case& c :
+       {Case{0, 0, 0, 1, 1}, Case{-128, 127, -1, 2, 8}, Case{5, -3, 12, 1, 9}, Case{127, 127, 127, 2, 16}}) {
     std::int32_t code = 0;
     ASSERT_TRUE(Make_Reflection_Code(c.h, c.k, c.l, c.iw, c.phase, code));
-    EXPECT_EQ(code < 0, c.phase > 8);
+    EXPECT_EQ(code<0, c.phase> 8);
     const Reflection_Code_Parts p = Decode_Reflection_Code(code);
     EXPECT_EQ(p.h, c.h);
     EXPECT_EQ(p.k, c.k);
@@ -52,14 +55,15 @@ class SortTest : public ::testing::Test {
   // Entry n of the pattern's list: its position and a tag in every array the builders fill.
   static void Fill(int n, float position, int tag, int pattern = 1) {
     Refl_Arrays_Type& ra = Refl_Arrays;
-    for (int col = 1; col <= 6; ++col) ra.REFS(n, col, pattern) = col == 2 ? position : static_cast<float>(tag * 10 + col);
+    for (int col = 1; col <= 6; ++col)
+      ra.REFS(n, col, pattern) = col == 2 ? position : static_cast<float>(tag * 10 + col);
     ra.IREFS(n, pattern) = tag;
     ra.MLT(n, pattern) = tag + 100;
     ra.IHKL(n, pattern) = tag + 200;
     ra.ICOD(n, pattern) = tag + 300;
     ra.SPEC_REF(n, pattern) = static_cast<Run_Flag>(tag % 2);
-    for (Run_Array<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI,
-                                &ra.BETI, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
+    for (Run_Array<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI, &ra.BETI,
+                                &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
       (*a)(n, pattern) = static_cast<float>(tag) + 0.5f;
   }
   static void Expect_Tag(int n, int tag, int pattern = 1) {
@@ -71,8 +75,8 @@ class SortTest : public ::testing::Test {
     EXPECT_EQ(ra.SPEC_REF(n, pattern), tag % 2);
     EXPECT_FLOAT_EQ(ra.REFS(n, 1, pattern), static_cast<float>(tag * 10 + 1));
     EXPECT_FLOAT_EQ(ra.REFS(n, 6, pattern), static_cast<float>(tag * 10 + 6));
-    for (Run_Array<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI,
-                                &ra.BETI, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
+    for (Run_Array<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI, &ra.BETI,
+                                &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
       EXPECT_FLOAT_EQ((*a)(n, pattern), static_cast<float>(tag) + 0.5f);
   }
 };
@@ -154,7 +158,10 @@ TEST(LorentzPolarisation, DispersiveSpacesAndCorrections) {
   pat.Cor = 1;
   pat.Int_Cor_Counts[0] = 3;
   const float xs[] = {1000, 3000, 6000}, ys[] = {1.0f, 2.0f, 4.0f};
-  for (int i = 0; i < 3; ++i) { pat.Int_Cor_Table1[static_cast<std::size_t>(i + 1)] = xs[i]; pat.Int_Cor_Table2[static_cast<std::size_t>(i + 1)] = ys[i]; }
+  for (int i = 0; i < 3; ++i) {
+    pat.Int_Cor_Table1[static_cast<std::size_t>(i + 1)] = xs[i];
+    pat.Int_Cor_Table2[static_cast<std::size_t>(i + 1)] = ys[i];
+  }
   Calc_LP_Factor(1, 1, 1.0f, 0, 0, 4500.0f, lp, 1);
   EXPECT_NEAR(lp, 0.7071068f * 3.0f, 1e-5f);
   Calc_LP_Factor(1, 1, 1.0f, 0, 0, 9000.0f, lp, 1);
@@ -212,7 +219,9 @@ class FactorTest : public ::testing::Test {
   }
   // Refines phase slot k as parameter p.
   static void Refine_Phase(int slot, int p) { PAR_Code(1, slot, 1) = 10.0f * static_cast<float>(p) + 1.0f; }
-  static void Refine_Global(int slot, int p) { PCR_Patterns[1].GLB_Code[static_cast<std::size_t>(slot)] = 10.0f * static_cast<float>(p) + 1.0f; }
+  static void Refine_Global(int slot, int p) {
+    PCR_Patterns[1].GLB_Code[static_cast<std::size_t>(slot)] = 10.0f * static_cast<float>(p) + 1.0f;
+  }
 
   float Intensity_CW(int iw, const Vec3f& h, float sin_theta, bool derivatives) {
     const float inv_d2 = h[0] * h[0] * gr[0][0] + h[1] * h[1] * gr[1][1] + h[2] * h[2] * gr[2][2];
@@ -336,10 +345,12 @@ TEST(TimeOfFlightFactors, AbsorptionAndExtinctionDerivatives) {
       const Log_Factor f = TOF_Absorption_Factor(k, c, a1, a2, lambda);
       EXPECT_GT(f.value, 0.0f);
       const float num1 = (std::log(TOF_Absorption_Factor(k, c, a1 + step, a2, lambda).value) -
-                          std::log(TOF_Absorption_Factor(k, c, a1 - step, a2, lambda).value)) / (2 * step);
+                          std::log(TOF_Absorption_Factor(k, c, a1 - step, a2, lambda).value)) /
+                         (2 * step);
       EXPECT_NEAR(f.g1, num1, 5e-3f * std::max(1.0f, std::fabs(num1))) << k << " " << a1;
       const float num2 = (std::log(TOF_Absorption_Factor(k, c, a1, a2 + 1e-2f, lambda).value) -
-                          std::log(TOF_Absorption_Factor(k, c, a1, a2 - 1e-2f, lambda).value)) / 2e-2f;
+                          std::log(TOF_Absorption_Factor(k, c, a1, a2 - 1e-2f, lambda).value)) /
+                         2e-2f;
       EXPECT_NEAR(f.g2, num2, 5e-3f * std::max(1.0f, std::fabs(num2))) << k;
     }
   }
@@ -350,7 +361,8 @@ TEST(TimeOfFlightFactors, AbsorptionAndExtinctionDerivatives) {
     const Log_Factor e = TOF_Extinction(ext, ff, lambda, v, sb);
     const float step = 1e-2f * ext;
     const float num = (std::log(TOF_Extinction(ext + step, ff, lambda, v, sb).value) -
-                       std::log(TOF_Extinction(ext - step, ff, lambda, v, sb).value)) / (2 * step);
+                       std::log(TOF_Extinction(ext - step, ff, lambda, v, sb).value)) /
+                      (2 * step);
     EXPECT_NEAR(e.g1, num, 5e-3f * std::max(0.01f, std::fabs(num))) << ext;
     EXPECT_GT(e.value, 0.0f);
     EXPECT_LE(e.value, 1.0f);

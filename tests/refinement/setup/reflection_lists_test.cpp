@@ -156,7 +156,8 @@ TEST_F(ReflectionListTest, GeneratedPositionsSpacingsAndMultiplicitiesMatchTheIn
 TEST_F(ReflectionListTest, TimeOfFlightReflectionsHaveTheSpacingsOfTheTableInsideTheirRange) {
   // Silicon by time of flight, t = 10000 d + 2 + 3 d^2: the lower spacing is Thmin/Dtt1 - 0.15.
   const std::vector<Reference_Case> cases = Read_Reference();
-  const auto si = std::find_if(cases.begin(), cases.end(), [](const Reference_Case& c) { return c.name == "silicon_neutron"; });
+  const auto si =
+      std::find_if(cases.begin(), cases.end(), [](const Reference_Case& c) { return c.name == "silicon_neutron"; });
   ASSERT_NE(si, cases.end());
   testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
   Set_CW_Pattern(1.0f, 10000.0f, 30000.0f, -1);
@@ -199,7 +200,8 @@ TEST_F(ReflectionListTest, EnergyDispersiveReflectionsStandAtTheirEnergies) {
   pat.Dtt1_Total = c;
   Generate_Phase_Reflections(1, 3000, 1);
   const std::vector<Reference_Case> cases = Read_Reference();
-  const auto si = std::find_if(cases.begin(), cases.end(), [](const Reference_Case& r) { return r.name == "silicon_neutron"; });
+  const auto si =
+      std::find_if(cases.begin(), cases.end(), [](const Reference_Case& r) { return r.name == "silicon_neutron"; });
   ASSERT_NE(si, cases.end());
   std::vector<double> got, want;
   for (int n = 1; n <= Count(); ++n) {
@@ -220,7 +222,8 @@ TEST_F(ReflectionListTest, EnergyDispersiveReflectionsStandAtTheirEnergies) {
 TEST_F(ReflectionListTest, ScatteringVectorAndInverseSpacingListsStandAtTheirAbscissae) {
   // Uni 3: Q = 4 pi s = 2 pi/d from 2 to 7 A^-1; Uni 4: 1/d from 0.35 to 1.1 A^-1.
   const std::vector<Reference_Case> cases = Read_Reference();
-  const auto si = std::find_if(cases.begin(), cases.end(), [](const Reference_Case& r) { return r.name == "silicon_neutron"; });
+  const auto si =
+      std::find_if(cases.begin(), cases.end(), [](const Reference_Case& r) { return r.name == "silicon_neutron"; });
   ASSERT_NE(si, cases.end());
   struct Case {
     int uni;
@@ -261,8 +264,9 @@ TEST_F(ReflectionListTest, SpecialReflectionsPointToTheirParameters) {
   Sp_Ref_Hkl.allocated = true;
   Sp_Ref_Hkl(1, 1, 1) = {2, 0, 0, 0};
   Sp_Ref_Hkl(2, 1, 1) = {2, 2, 0, 0};
-  const testing::Scratch_File f("reflections_special.hkl",
-                                " Pattern#  1 Phase No.:  1\n   h   k   l  mult\n   1   1   1   8\n   2   0   0   6\n   2   2   0  12\n");
+  const testing::Scratch_File f(
+      "reflections_special.hkl",
+      " Pattern#  1 Phase No.:  1\n   h   k   l  mult\n   1   1   1   8\n   2   0   0   6\n   2   2   0  12\n");
   ph.Irf[1] = 1;
   ph.Hkl_File[1] = f.Name();
   Read_Reflection_List(1, 3000, 1);
@@ -360,11 +364,11 @@ TEST_F(ReflectionListTest, ReadAndGeneratedListsEndWhereTheirWidthRulesSay) {
   };
   const Case cases[] = {
       // Read lists: Wdt widths at the last angle, at most 10 degrees.
-      {false, 50.1f, 0, 0.01f, 45.30f},  // top 50.98: (2 1 0) is out
-      {false, 50.2f, 0, 0.01f, 51.02f},  // top 51.08: (2 1 0) is in
-      {false, 51.0f, 2, 0.01f, 45.30f},  // profile matching without atoms: Thmax
+      {false, 50.1f, 0, 0.01f, 45.30f},   // top 50.98: (2 1 0) is out
+      {false, 50.2f, 0, 0.01f, 51.02f},   // top 51.08: (2 1 0) is in
+      {false, 51.0f, 2, 0.01f, 45.30f},   // profile matching without atoms: Thmax
       {false, 47.0f, 0, 100.0f, 56.29f},  // the extension is at most 10 degrees
-      {false, 47.0f, 0, 0.81f, 51.02f},  // 8 widths of 0.9: top 54.2
+      {false, 47.0f, 0, 0.81f, 51.02f},   // 8 widths of 0.9: top 54.2
       // Generated lists: 3 Wdt widths at theta_max/2, no 10-degree bound.
       {true, 48.5f, 0, 0.01f, 45.30f},  // top 50.95: (2 1 0) is out
       {true, 48.7f, 0, 0.01f, 51.02f},  // top 51.16: (2 1 0) is in
@@ -372,8 +376,8 @@ TEST_F(ReflectionListTest, ReadAndGeneratedListsEndWhereTheirWidthRulesSay) {
       {true, 47.0f, 0, 0.81f, 66.01f},  // 24 widths of 0.9: top 68.6
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.thmax) + (c.generated ? " generated" : " read") + " Jbt " + std::to_string(c.jbt) + " W " +
-                 std::to_string(c.w));
+    SCOPED_TRACE(std::to_string(c.thmax) + (c.generated ? " generated" : " read") + " Jbt " + std::to_string(c.jbt) +
+                 " W " + std::to_string(c.w));
     testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
     Set_CW_Pattern(1.5406f, 10.0f, c.thmax);
     PCR_Phase_Type& ph = PCR_Phases[1];
@@ -459,8 +463,7 @@ TEST_F(ReflectionListTest, ASecondPhaseAppendsItsBlockAfterTheFirst) {
   const int n1 = Count(1), n2 = Count(2);
   ASSERT_GT(n1, 0);
   ASSERT_GT(n2, 0);
-  for (int n = 1; n <= n1 + n2; ++n)
-    EXPECT_EQ(Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1)).phase, n <= n1 ? 1 : 2);
+  for (int n = 1; n <= n1 + n2; ++n) EXPECT_EQ(Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1)).phase, n <= n1 ? 1 : 2);
   int first = 0, count = 0;
   Reflection_Block(1, 2, first, count);
   EXPECT_EQ(first, n1 + 1);
@@ -470,7 +473,8 @@ TEST_F(ReflectionListTest, ASecondPhaseAppendsItsBlockAfterTheFirst) {
   bool interleaved = false;
   for (int n = 2; n <= n1 + n2; ++n) {
     EXPECT_LE(Refl_Arrays.REFS(n - 1, 2, 1), Refl_Arrays.REFS(n, 2, 1));
-    if (Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1)).phase == 1 && Decode_Reflection_Code(Refl_Arrays.IREFS(n - 1, 1)).phase == 2)
+    if (Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1)).phase == 1 &&
+        Decode_Reflection_Code(Refl_Arrays.IREFS(n - 1, 1)).phase == 2)
       interleaved = true;
   }
   EXPECT_TRUE(interleaved);
@@ -501,8 +505,10 @@ TEST_F(ReflectionListTest, AShubnikovGroupPhaseGeneratesFromItsMagneticGroup) {
   Generate_Phase_Reflections(1, 3000, 1);
   EXPECT_EQ(Count(), nuclear);
   for (int n = 1; n <= Count(); ++n) EXPECT_EQ(Refl_Arrays.IHKL(n, 1), 2);
-  EXPECT_NE(files_.Text(7).find(" => Full List of symmetry operators for the Shubnikov group P-1 will be used to generate HKL for pattern#   1"),
-            std::string::npos);
+  EXPECT_NE(
+      files_.Text(7).find(
+          " => Full List of symmetry operators for the Shubnikov group P-1 will be used to generate HKL for pattern#   1"),
+      std::string::npos);
 }
 
 TEST_F(ReflectionListTest, IndicesBeyondTheCodeAreNotGenerated) {

@@ -45,7 +45,9 @@ class Frames_Test : public ::testing::Test {
     const auto& b = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + j)].Atom_Par;
     return Cartesian({b[1] - a[1], b[2] - a[2], b[3] - a[3]});
   }
-  static double Dot(const Vec3f& a, const Vec3f& b) { return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2]; }
+  static double Dot(const Vec3f& a, const Vec3f& b) {
+    return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2];
+  }
   static Vec3f Column(const Mat3f& r, int j) { return {r[0][j], r[1][j], r[2][j]}; }
 };
 
@@ -63,21 +65,22 @@ TEST_F(Frames_Test, FramesFromBonds) {
       EXPECT_EQ(files.Text(7), "");
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(Dot(Column(R, i), Column(R, j)), i == j ? 1.0 : 0.0, 1e-6);
-      const double det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) - R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
+      const double det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) -
+                         R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
                          R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
       EXPECT_NEAR(det, 1.0, 1e-6);
       const Vec3f e1 = Column(R, ia - 1), e2 = Column(R, ip - 1), n = Column(R, 6 - ia - ip - 1);
       EXPECT_NEAR(Dot(e1, u), std::sqrt(Dot(u, u)), 1e-5);  // along the first bond
       EXPECT_NEAR(Dot(n, u), 0.0, 1e-5);
-      EXPECT_NEAR(Dot(n, w), 0.0, 1e-5);                     // normal to both bonds
-      EXPECT_GT(Dot(e2, w), 0.0);                            // the second bond's side
+      EXPECT_NEAR(Dot(n, w), 0.0, 1e-5);  // normal to both bonds
+      EXPECT_GT(Dot(e2, w), 0.0);         // the second bond's side
     }
 }
 
 TEST_F(Frames_Test, TextsThatGiveNoFrame) {
   Atom(3, "N1", {0.40f, 0.24f, 0.32f});  // O1, C1, N1 on one line
-  const std::vector<std::string> texts = {"2 2 O1 C1 O1 N1", "1 4 O1 C1 O1 N1", "1 2 O1 C1 O1 XX", "1 2 O1 O1 O1 N1",
-                                          "1 2 O1 C1 O1 N1", "1 2 O1"};
+  const std::vector<std::string> texts = {"2 2 O1 C1 O1 N1", "1 4 O1 C1 O1 N1", "1 2 O1 C1 O1 XX",
+                                          "1 2 O1 O1 O1 N1", "1 2 O1 C1 O1 N1", "1 2 O1"};
   for (const std::string& t : texts) {
     SCOPED_TRACE(t);
     Mat3f R{{{9, 9, 9}, {9, 9, 9}, {9, 9, 9}}};
@@ -85,8 +88,10 @@ TEST_F(Frames_Test, TextsThatGiveNoFrame) {
     EXPECT_FALSE(Calc_Local_Frame_Rotation(1, t, R));
     EXPECT_EQ(R, (Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
     const std::string out = files.Text(7);
-    EXPECT_TRUE(Has_Line(out, "  => WARNING! The given atom information cannot be used for calculating the rotation matrix"));
-    EXPECT_TRUE(Has_Line(out, "     The input line is:" + t + " -> The rotation matrix is fixed to be the unit matrix")) << out;
+    EXPECT_TRUE(
+        Has_Line(out, "  => WARNING! The given atom information cannot be used for calculating the rotation matrix"));
+    EXPECT_TRUE(Has_Line(out, "     The input line is:" + t + " -> The rotation matrix is fixed to be the unit matrix"))
+        << out;
   }
 }
 
@@ -149,7 +154,8 @@ TEST_F(Rigid_Test, SearchAngleLimits) {
   EXPECT_FLOAT_EQ(Refined_Params.VLIM2[5], 180.0f);
   EXPECT_EQ(Refined_Params.VL_Ch[5], 0);
   const std::string out = files.Text(7);
-  EXPECT_TRUE(Has_Line(out, "               Limits and step for Simulated Annealing: ThRGB_C1_ph1    0.0000    3.1416    0.1745"))
+  EXPECT_TRUE(Has_Line(
+      out, "               Limits and step for Simulated Annealing: ThRGB_C1_ph1    0.0000    3.1416    0.1745"))
       << out;
 }
 

@@ -52,8 +52,9 @@ TEST_F(SetupChecksTest, ZeroVariancePointsGetUnitIntensityAndALargeVariance) {
     EXPECT_FLOAT_EQ(Pattern_Arrays.VAR(i, 1), want_var[i - 1]);
   }
   const std::string listing = files_.Text(7);
-  EXPECT_TRUE(testing::Has_Line(listing, " => Zero counts at step no.      1 at 2theta/TOF/E(KeV):        11.0000"
-                                         "  Intensity fixed to 1.0 and variance to 1E6"))
+  EXPECT_TRUE(testing::Has_Line(listing,
+                                " => Zero counts at step no.      1 at 2theta/TOF/E(KeV):        11.0000"
+                                "  Intensity fixed to 1.0 and variance to 1E6"))
       << listing;
   EXPECT_FALSE(listing.find("step no.      3") != std::string::npos);
 }

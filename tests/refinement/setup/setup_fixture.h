@@ -78,9 +78,7 @@ class Run_Files {
 // A text file of the test's own in the working directory of the test, removed at the end.
 class Scratch_File {
  public:
-  Scratch_File(const std::string& name, const std::string& text) : name_(name) {
-    std::ofstream(name_) << text;
-  }
+  Scratch_File(const std::string& name, const std::string& text) : name_(name) { std::ofstream(name_) << text; }
   ~Scratch_File() { std::filesystem::remove(name_); }
   const std::string& Name() const { return name_; }
 

@@ -67,7 +67,8 @@ std::string Control_File(const std::string& from = "", const std::string& to = "
   std::string text = Read_File(fs::path(TARNVALE_TEST_DATA) / "../../docs/examples/si.pcr");
   const std::string switches = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
   const std::size_t at = text.find(switches);
-  if (at != std::string::npos) text.replace(at, switches.size(), "   0   0   1   0   1   0   4   0   0   1   0   1   1   0   0   0   0");
+  if (at != std::string::npos)
+    text.replace(at, switches.size(), "   0   0   1   0   1   0   4   0   0   1   0   1   1   0   0   0   0");
   // The flat test pattern gives the cycles nothing to converge to: one cycle.
   const std::string cycles = "\n 20  0.10";
   const std::size_t c = text.find(cycles);
@@ -138,7 +139,8 @@ TEST_F(Setup_Process, AConstantWavelengthRunGoesThroughTheSetUp) {
   EXPECT_TRUE(Has(sum, " => The density (volumic mass) of phase 1 is:    2.329 g/cm3")) << sum;
   EXPECT_TRUE(Has(sum, " => Crystal Structure Refinement for phase: 1")) << sum;
   EXPECT_TRUE(Has(sym, "            SYMMETRY INFORMATION ON PHASE: 1")) << sym;
-  EXPECT_TRUE(Has(sym, "  -> Information on Atom: Si     at position:    0.12500   0.12500   0.12500  Multiplicity:   8"));
+  EXPECT_TRUE(
+      Has(sym, "  -> Information on Atom: Si     at position:    0.12500   0.12500   0.12500  Multiplicity:   8"));
   EXPECT_TRUE(Has(r.out, " => End of preliminary calculations !")) << r.out;
   // The results file starts with its header records.
   const std::string rpa = Read_File(dir_ / "si.rpa");
@@ -151,7 +153,8 @@ TEST_F(Setup_Process, AConstantWavelengthRunGoesThroughTheSetUp) {
 // Weighting scheme 3: the variances of the pattern are corrected from corr_var.wgt, and the
 // two diagnostic files are written beside the run.
 TEST_F(Setup_Process, VarianceCorrectionsOfWeightingScheme3) {
-  std::ofstream(dir_ / "si.pcr") << Control_File("   0   5   1   0   2   0   0   0   0", "   0   5   1   0   2   0   0   0   3");
+  std::ofstream(dir_ / "si.pcr") << Control_File("   0   5   1   0   2   0   0   0   0",
+                                                 "   0   5   1   0   2   0   0   0   3");
   std::ofstream(dir_ / "corr_var.wgt") << "variance table\n0 0.5\n10 2\n40 3\n70 4\n100 3\n115 2\n125 1\n";
   const Run_Result r = Run_Tarncon(dir_, {"si", "si.dat"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -164,7 +167,8 @@ TEST_F(Setup_Process, VarianceCorrectionsOfWeightingScheme3) {
   for (char c : var) lines += c == '\n';
   EXPECT_EQ(lines, 5501);
   // The first point, 2theta 10 with 100 counts: 100 - 0.5 * 2^2.
-  EXPECT_EQ(var.rfind("            10.00000           100.00000             4.00000            98.00000\n", 0), 0u) << var.substr(0, 200);
+  EXPECT_EQ(var.rfind("            10.00000           100.00000             4.00000            98.00000\n", 0), 0u)
+      << var.substr(0, 200);
   EXPECT_FALSE(Read_File(dir_ / "test_var2.xy").empty());
 }
 

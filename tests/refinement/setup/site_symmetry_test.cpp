@@ -67,18 +67,23 @@ TEST(SiteSymmetry, MultiplicitiesSiteGroupsAndOrbitsAgreeWithGemmi) {
   GTEST_SKIP() << "gemmi headers not installed";
 #else
   struct Case {
-    const char* ours;  // our symbol
-    const char* gemmi; // gemmi's name of the same setting
+    const char* ours;   // our symbol
+    const char* gemmi;  // gemmi's name of the same setting
     float x, y, z;
   };
-  const Case cases[] = {
-      {"P m -3 m", "P m -3 m", 0, 0, 0},          {"P m -3 m", "P m -3 m", 0.5f, 0.5f, 0},
-      {"P m -3 m", "P m -3 m", 0.2f, 0.2f, 0.2f}, {"F m -3 m", "F m -3 m", 0.25f, 0.25f, 0.25f},
-      {"I m -3 m", "I m -3 m", 0.25f, 0, 0.5f},   {"P 63/m m c", "P 63/m m c", 1.0f / 3, 2.0f / 3, 0.25f},
-      {"P 6/m m m", "P 6/m m m", 0.5f, 0, 0.5f},  {"P 21/c", "P 1 21/c 1", 0.1f, 0.2f, 0.3f},
-      {"C 2/m", "C 1 2/m 1", 0, 0.3f, 0},         {"P -1", "P -1", 0, 0, 0},
-      {"P -1", "P -1", -0.25f, 0.1f, 0.4f},       {"R -3 m", "R -3 m:H", 0, 0, 0.3f},
-      {"F d -3 m", "F d -3 m:2", 0.125f, 0.125f, 0.125f}};
+  const Case cases[] = {{"P m -3 m", "P m -3 m", 0, 0, 0},
+                        {"P m -3 m", "P m -3 m", 0.5f, 0.5f, 0},
+                        {"P m -3 m", "P m -3 m", 0.2f, 0.2f, 0.2f},
+                        {"F m -3 m", "F m -3 m", 0.25f, 0.25f, 0.25f},
+                        {"I m -3 m", "I m -3 m", 0.25f, 0, 0.5f},
+                        {"P 63/m m c", "P 63/m m c", 1.0f / 3, 2.0f / 3, 0.25f},
+                        {"P 6/m m m", "P 6/m m m", 0.5f, 0, 0.5f},
+                        {"P 21/c", "P 1 21/c 1", 0.1f, 0.2f, 0.3f},
+                        {"C 2/m", "C 1 2/m 1", 0, 0.3f, 0},
+                        {"P -1", "P -1", 0, 0, 0},
+                        {"P -1", "P -1", -0.25f, 0.1f, 0.4f},
+                        {"R -3 m", "R -3 m:H", 0, 0, 0.3f},
+                        {"F d -3 m", "F d -3 m:2", 0.125f, 0.125f, 0.125f}};
   for (const Case& c : cases) {
     testing::Make_Small_Run();
     PCR.Sym = 1;
@@ -124,8 +129,10 @@ TEST(SiteSymmetry, OriginOfTriclinicListsTheInversion) {
   List_Site_Symmetry(1, 1);
   const std::string text = Written_To(3, path);
   std::remove(path.c_str());
-  EXPECT_NE(text.find("  -> Information on Atom: O1     at position:    0.00000   0.00000   0.00000  Multiplicity:   1"),
-            std::string::npos) << text;
+  EXPECT_NE(
+      text.find("  -> Information on Atom: O1     at position:    0.00000   0.00000   0.00000  Multiplicity:   1"),
+      std::string::npos)
+      << text;
   EXPECT_NE(text.find("     Operator  2:  -x,-y,-z                      -1 0,0,0"), std::string::npos) << text;
   // Sym 0 writes nothing but still keeps the multiplicity.
   PCR.Sym = 0;
@@ -152,8 +159,10 @@ TEST(SiteSymmetry, OperatorLinesFromTheTwoTables) {
   Write_Operator_Lines(1, 7);
   const std::string text = Written_To(7, path);
   std::remove(path.c_str());
-  EXPECT_NE(text.find("   1: ( 1)   1            -->     ( x, y, z) + {  0.0000  0.0000  0.0000}"), std::string::npos) << text;
-  EXPECT_NE(text.find("   2: (26)   m ( x, y, 0) -->     ( x, y,-z) + {  0.5000  0.0000  0.2500}"), std::string::npos) << text;
+  EXPECT_NE(text.find("   1: ( 1)   1            -->     ( x, y, z) + {  0.0000  0.0000  0.0000}"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   2: (26)   m ( x, y, 0) -->     ( x, y,-z) + {  0.5000  0.0000  0.2500}"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("   2: (14) -3+ ( 0, 0, z) --> (   y,-x+y,-z)"), std::string::npos) << text;
   EXPECT_EQ(Count(text, "\n"), 5);
 }

@@ -37,13 +37,13 @@ TEST_F(Modes_Test, StructuralModesAndLabelCheck) {
   Run_Files files;
   List_Symmetry_Modes(1);
   const std::string out = files.Text(7);
-  for (const char* line : {" ==>  Polarisation Vectors of Symmetry Modes for each atom ", "      Number of vector modes:    2",
-                           "       1        Ti1           GM4-            1.000000  0.000000  0.000000    0.500000",
-                           "  W A R N I N G! The following polarisation vector contribution not applied ",
-                           "       1        O2            GM4-           -0.500000  0.000000  0.000000",
-                           "  The atom label O2 is not in the asymmetric unit! ",
-                           " ==>   Amplitudes of Symmetry Modes  ", "       Number of independent modes:    1",
-                           "      A_GM4-                 0.120000             81.0000"})
+  for (const char* line :
+       {" ==>  Polarisation Vectors of Symmetry Modes for each atom ", "      Number of vector modes:    2",
+        "       1        Ti1           GM4-            1.000000  0.000000  0.000000    0.500000",
+        "  W A R N I N G! The following polarisation vector contribution not applied ",
+        "       1        O2            GM4-           -0.500000  0.000000  0.000000",
+        "  The atom label O2 is not in the asymmetric unit! ", " ==>   Amplitudes of Symmetry Modes  ",
+        "       Number of independent modes:    1", "      A_GM4-                 0.120000             81.0000"})
     EXPECT_TRUE(Has_Line(out, line)) << line << "\n" << out;
   // The label with trailing blanks matches its atom: one warning only.
   EXPECT_EQ(out.find("The atom label Ti1"), std::string::npos);

@@ -129,17 +129,17 @@ TEST_F(Variance_Test, OwnFileBeforeCommonFile) {
   Write("corr_var.wgt", "common\n0 5.0\n" + rows);
   Read_Variance_Corrections(1, 10);
   EXPECT_EQ(Variance_Correction_File, "pattern_a.wgt");
-  EXPECT_FLOAT_EQ(Pattern_Arrays.VAR(1, 1), 98.0f);  // 100 - 2 * 1^2
+  EXPECT_FLOAT_EQ(Pattern_Arrays.VAR(1, 1), 98.0f);    // 100 - 2 * 1^2
   EXPECT_FLOAT_EQ(Pattern_Arrays.VAR(10, 1), 100.0f);  // 19 lies beyond the last node 18
   EXPECT_TRUE(Has_Line(Listing(), " => Header: own"));
 }
 
 struct Table_Case {
   const char* name;
-  std::string file;      // empty: no file at all
+  std::string file;  // empty: no file at all
   int points;
-  const char* warning;   // first warning line, or empty when the variances are corrected
-  float v1;              // variance of point 1 (2theta 10) afterwards
+  const char* warning;  // first warning line, or empty when the variances are corrected
+  float v1;             // variance of point 1 (2theta 10) afterwards
 };
 
 // Files that leave the variances alone, and the line counts that decide.
@@ -189,9 +189,9 @@ TEST_F(Variance_Test, VarianceStaysPositiveAndZeroWidthSegmentsAreSkipped) {
   EXPECT_NE(var.find("            18.00000            50.00000            64.00000            50.00000"),
             std::string::npos)
       << var;
-  EXPECT_EQ(Interpolate_Variance_Correction(std::vector<float>{0, 5, 5}.data(),
-                                            std::vector<float>{0, 1, 9}.data(), 2, 5.0f),
-            0.0f);
+  EXPECT_EQ(
+      Interpolate_Variance_Correction(std::vector<float>{0, 5, 5}.data(), std::vector<float>{0, 1, 9}.data(), 2, 5.0f),
+      0.0f);
 }
 
 // A unit other than 2theta and time of flight gets no correction anywhere.
@@ -231,8 +231,10 @@ TEST_F(Variance_Test, SampleTemperature) {
     float t;
   };
   const std::vector<Case> cases = {
-      {"later line of the pattern", "pattern_a.dat  no value here\nother.dat TSAMP 20\n"
-                                    "run pattern_a.dat TSAMP 293.5 K\n", true, 293.5f},
+      {"later line of the pattern",
+       "pattern_a.dat  no value here\nother.dat TSAMP 20\n"
+       "run pattern_a.dat TSAMP 293.5 K\n",
+       true, 293.5f},
       {"longer name containing it", "/data/xpattern_a.dat_old TSAMP 12.25\n", true, 12.25f},
       {"case differs", "PATTERN_A.DAT TSAMP 10\n", false, 4.0f},
       {"no number", "pattern_a.dat TSAMP none\npattern_a.dat TSAMP 9\n", false, 4.0f},

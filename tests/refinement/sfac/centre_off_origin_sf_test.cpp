@@ -45,12 +45,11 @@ class Off_Origin_Phases : public Phase_Blocks {
     PCR.Nph = 1;
     PCR_Patterns[1].Job = 1;
     PCR_Patterns[1].Npr = 5;
-    const std::string phase =
-        "off origin\n" + Phase_Line(1, 0, 0) + symbol + "  <--Space group symbol\n" +
-        "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
-        "Fe     FE       0.10000  0.20000  0.30000  0.50000   1.00000   0   0   0    0\n"
-        "                   0.00     0.00     0.00     0.00      0.00\n" +
-        Profile_Block("   8.000000   8.000000   8.000000  90.000000  90.000000  90.000000");
+    const std::string phase = "off origin\n" + Phase_Line(1, 0, 0) + symbol + "  <--Space group symbol\n" +
+                              "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+                              "Fe     FE       0.10000  0.20000  0.30000  0.50000   1.00000   0   0   0    0\n"
+                              "                   0.00     0.00     0.00     0.00      0.00\n" +
+                              Profile_Block("   8.000000   8.000000   8.000000  90.000000  90.000000  90.000000");
     Loaded_Group g;
     const int code = Read_Phases(phase);
     EXPECT_EQ(code, 0) << symbol << "\n" << Messages();
@@ -107,7 +106,8 @@ void Load_Structure(const Loaded_Group& g, const off_origin::Structure& s, bool 
     Set_Species(iat, a, b, c, el.atomic_number());
     SF_Data.Atom_Species(iat, 1, 1) = iat;
     PCR_Atom_Type& at = Atom(iat);
-    for (int k = 0; k < 3; ++k) at.Atom_Par[static_cast<std::size_t>(1 + k)] = float(site.x[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 3; ++k)
+      at.Atom_Par[static_cast<std::size_t>(1 + k)] = float(site.x[static_cast<std::size_t>(k)]);
     at.Atom_Par[4] = float(site.biso);
     at.Atom_Par[5] = float(site.occ);
     for (int p = 0; p < 6; ++p)
@@ -168,11 +168,12 @@ TEST_F(Off_Origin_Phases, EverySettingAgreesWithGemmi) {
       int bad = 0;
       for (const Row& r : rows) {
         const double tol = 2e-5 * largest + 1e-4 * std::abs(r.want);
-        const bool wrong = std::abs(r.got.real() - r.want.real()) > tol || std::abs(r.got.imag() - r.want.imag()) > tol ||
+        const bool wrong = std::abs(r.got.real() - r.want.real()) > tol ||
+                           std::abs(r.got.imag() - r.want.imag()) > tol ||
                            std::abs(std::sqrt(std::max(r.f2, 0.0f)) - std::abs(r.want)) > tol;
         if (wrong && ++bad <= 3)
-          ADD_FAILURE() << r.h[0] << " " << r.h[1] << " " << r.h[2] << ": F " << r.got << " |F|^2 " << r.f2 << ", gemmi "
-                        << r.want;
+          ADD_FAILURE() << r.h[0] << " " << r.h[1] << " " << r.h[2] << ": F " << r.got << " |F|^2 " << r.f2
+                        << ", gemmi " << r.want;
       }
       EXPECT_EQ(bad, 0);
     }

@@ -61,10 +61,10 @@ TEST(StructureFactorDispatch, RoutineByPhaseType) {
   };
   Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("dispatch", "");
   Reset_Rigid_Body_Run();
-  for (const Row r : {Row{0, 0, 0, 0, 0}, Row{1, 0, 0, 1, 1}, Row{-1, -2, 0, 1, 2}, Row{1, -2, 2, 1, 3},
-                      Row{10, 2, 0, 2, 4}, Row{10, 0, 0, 1, 1}, Row{10, 0, 0, 0, 5}, Row{6, 0, 0, 0, 6},
-                      Row{-6, 2, 0, 2, 7}, Row{15, 0, 0, 0, 8}, Row{5, 0, 0, 0, 9}, Row{2, 0, 0, 0, -1},
-                      Row{4, 0, 0, 0, 10}}) {
+  for (const Row r :
+       {Row{0, 0, 0, 0, 0}, Row{1, 0, 0, 1, 1}, Row{-1, -2, 0, 1, 2}, Row{1, -2, 2, 1, 3}, Row{10, 2, 0, 2, 4},
+        Row{10, 0, 0, 1, 1}, Row{10, 0, 0, 0, 5}, Row{6, 0, 0, 0, 6}, Row{-6, 2, 0, 2, 7}, Row{15, 0, 0, 0, 8},
+        Row{5, 0, 0, 0, 9}, Row{2, 0, 0, 0, -1}, Row{4, 0, 0, 0, 10}}) {
     One_Atom(r.jbt);
     SF_Phase_Type& ph = SF_Data.Phases[1];
     ph.Isy = r.isy;
@@ -82,10 +82,8 @@ TEST(StructureFactorDispatch, RoutineByPhaseType) {
       case 4:
       case 7: {
         float fm = 0;
-        if (r.routine == 4)
-          Calc_Shubnikov_Group_SF(1, 1, 1, 1, 0, 1, h, s2, fn, fm);
-        else
-          Calc_Symmetry_Mode_SF(1, 1, 1, 1, 0, 1, h, s2, fn, fm);
+        if (r.routine == 4) Calc_Shubnikov_Group_SF(1, 1, 1, 1, 0, 1, h, s2, fn, fm);
+        else Calc_Symmetry_Mode_SF(1, 1, 1, 1, 0, 1, h, s2, fn, fm);
         expected = fn + fm;
         EXPECT_FLOAT_EQ(mag, fm);
         break;

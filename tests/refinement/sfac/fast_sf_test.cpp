@@ -116,7 +116,8 @@ TEST_P(FastAgainstGemmi, FriedelMeanSingleAndComplexF) {
 
 INSTANTIATE_TEST_SUITE_P(RealStructures, FastAgainstGemmi,
                          ::testing::Combine(::testing::Values(0, 1, 2, 3, 4),
-                                            ::testing::Values(Radiation::Xray, Radiation::Neutron, Radiation::Electron)));
+                                            ::testing::Values(Radiation::Xray, Radiation::Neutron,
+                                                              Radiation::Electron)));
 
 // Every atom parameter refined (a negative and a half multiplier among them): the fast routine,
 // the per-atom operator routine and the general routine give the same F2, stored parts, phase
@@ -132,7 +133,8 @@ TEST(FastStructureFactor, EqualsGeneralRoutineWithDerivatives) {
       int n = 0;
       for (int iat = 1; iat <= ph.Nat; ++iat) {
         Atom(iat).N_t = 2;
-        for (int k : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) Refine(iat, k, ++n, k == 2 ? -0.5f : (k == 3 ? 0.5f : 1.0f));
+        for (int k : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18})
+          Refine(iat, k, ++n, k == 2 ? -0.5f : (k == 3 ? 0.5f : 1.0f));
       }
       for (const Vec3f& h : Reflections(sc, 2)) {
         const float s2 = S2_Of(ph, h);
@@ -161,7 +163,8 @@ TEST(FastStructureFactor, EqualsGeneralRoutineWithDerivatives) {
           float dmax = 1.0f;
           for (int q = 1; q <= n; ++q) dmax = std::max(dmax, std::fabs(g.d[static_cast<std::size_t>(q)]));
           for (int q = 1; q <= n; ++q)
-            EXPECT_NEAR(f.d[static_cast<std::size_t>(q)], g.d[static_cast<std::size_t>(q)], 2e-5f * dmax) << "parameter " << q;
+            EXPECT_NEAR(f.d[static_cast<std::size_t>(q)], g.d[static_cast<std::size_t>(q)], 2e-5f * dmax)
+                << "parameter " << q;
         }
       }
     }
@@ -315,6 +318,7 @@ TEST_P(FastSwitches, StoredPartsPhaseDerivativeSwitchesAndUnitScatterer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRoutines, FastSwitches,
-                         ::testing::Values(Routine(Calc_Structure_Factor_Fast), Routine(Calc_Nuclear_SF_Atom_Operators)));
+                         ::testing::Values(Routine(Calc_Structure_Factor_Fast),
+                                           Routine(Calc_Nuclear_SF_Atom_Operators)));
 
 }  // namespace

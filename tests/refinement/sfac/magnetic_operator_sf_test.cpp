@@ -21,7 +21,7 @@ struct Operator_Case {
   bool imaginary = true;
 };
 
-const int Rot_Index[4] = {1, 3, 1, 3};      // x,y,z; -x,y,-z; (inversion, x,y,z part); (m: -x,y,-z part)
+const int Rot_Index[4] = {1, 3, 1, 3};  // x,y,z; -x,y,-z; (inversion, x,y,z part); (m: -x,y,-z part)
 const int Rot_Sign[4] = {1, -1, 1, -1};
 const float Op_Phase[4] = {0.0f, 0.25f, 0.0f, 0.1f};
 
@@ -36,8 +36,10 @@ void Load_Operator_Phase(const Operator_Case& oc) {
   Set_Phase_Group_Factors(ph);
   Set_Cell(ph, {5.1f, 6.3f, 7.2f}, {90.0f, 103.0f, 90.0f});
   ph.Ops.assign(5, {});
-  const Mat3i rots[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
-                         {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
+  const Mat3i rots[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                         {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                         {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+                         {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
   const Vec3f trans[4] = {{0, 0, 0}, {0, 0.5f, 0}, {0, 0, 0}, {0, 0.5f, 0}};
   for (int s = 1; s <= 4; ++s) {
     ph.Ops[static_cast<std::size_t>(s)].Rotation = rots[s - 1];
@@ -106,8 +108,8 @@ std::vector<Oracle_Site> Operator_Sites(int kappa, bool chirality, bool with_inv
         Oracle_Site site{};
         const double sg = inv ? -1.0 : 1.0;
         for (int i = 0; i < 3; ++i)
-          site.r[i] = sg * (op.Rotation[i][0] * a.Atom_Par[1] + op.Rotation[i][1] * a.Atom_Par[2] + op.Rotation[i][2] * a.Atom_Par[3] +
-                            op.Translation[i]);
+          site.r[i] = sg * (op.Rotation[i][0] * a.Atom_Par[1] + op.Rotation[i][1] * a.Atom_Par[2] +
+                            op.Rotation[i][2] * a.Atom_Par[3] + op.Translation[i]);
         site.weight = weight;
         const double ph_s = 2 * M_PI * eps * (ph.Mag_Phase(1, s) + a.Atom_Par[12]);
         // Coefficient of the component of k (eps -1) or of -k (eps +1): the latter is the conjugate.
@@ -350,15 +352,17 @@ void Check_Derivatives(const Derivative_Row& row) {
     const float s2 = S2_Of(q);
     auto value = [&] {
       float r = 0;
-      if (row.helix)
-        Calc_Magnetic_SF_Helix(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, q, s2, r, opt);
-      else
-        Calc_Magnetic_Structure_Factor(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, q, s2, r, opt);
+      if (row.helix) Calc_Magnetic_SF_Helix(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, q, s2, r, opt);
+      else Calc_Magnetic_Structure_Factor(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, q, s2, r, opt);
       return double(r);
     };
     const double scale = value();
     for (const auto& p : params) {
-      const float step = p[1] <= 3 || p[1] >= 13 ? 2e-4f : (p[1] == 12 ? 2e-4f : (std::fabs(Atom(p[0]).Atom_Par[static_cast<std::size_t>(p[1])]) > 10 ? 0.05f : 2e-3f));
+      const float step =
+          p[1] <= 3 || p[1] >= 13
+              ? 2e-4f
+              : (p[1] == 12 ? 2e-4f
+                            : (std::fabs(Atom(p[0]).Atom_Par[static_cast<std::size_t>(p[1])]) > 10 ? 0.05f : 2e-3f));
       const double fd = Central_Difference(value, p[0], p[1], step);
       const double an = Analytic_Derivative(value, p[2]);
       const double mult = Mult(Atom(p[0]), p[1]);
@@ -380,7 +384,8 @@ TEST(MagneticOperators, DerivativesEqualCentralDifferences) {
            Derivative_Row{"twin", {1, 1, true}, 1, false, true, false, 'T', false},
            Derivative_Row{"helix", {1, 1, true}, 1, false, false, false, ' ', true},
            Derivative_Row{"helix chirality centrosymmetric", {1, 2, true}, 2, true, false, false, ' ', true},
-           Derivative_Row{"spherical, occupancy and moduli at 0", {-1, 1, true}, 1, false, false, false, ' ', false, true},
+           Derivative_Row{
+               "spherical, occupancy and moduli at 0", {-1, 1, true}, 1, false, false, false, ' ', false, true},
            Derivative_Row{"helix, occupancy and lengths at 0", {1, 1, true}, 1, false, false, false, ' ', true, true},
        })
     Check_Derivatives(row);

@@ -67,7 +67,7 @@ struct List_Fixture {
     // the excluded region; one of another phase.
     const R rows[6] = {{1, 0, 0, 30.0004f, 100.00f, 98.0f, 2}, {0, 1, 0, 30.0009f, 100.05f, 99.0f, 2},
                        {0, 0, 1, 30.0007f, 101.0f, 103.0f, 2}, {1, 1, 0, 65.0f, 50.0f, 10.0f, 4},
-                       {1, 0, 1, 80.0f, 0.0005f, 1.0f, 2}, {2, 0, 0, 90.0f, 40.0f, 41.0f, 2}};
+                       {1, 0, 1, 80.0f, 0.0005f, 1.0f, 2},     {2, 0, 0, 90.0f, 40.0f, 41.0f, 2}};
     for (int r = 1; r <= 6; ++r) {
       const R& x = rows[r - 1];
       Refl_Arrays.IREFS(r, 1) = Pack(r == 6 ? phase + 1 : phase, x.h, x.k, x.l);
@@ -107,9 +107,9 @@ TEST(MagneticSFFile, StructureFactorFileReadsBack) {
     for (int r = 1; r <= 5; ++r) {
       int h, k, l, n;
       float q[3], m[6], p[6], d;
-      ASSERT_EQ(qs::Read_Format(lines[static_cast<std::size_t>(3 + r)], "(4I4,2X,3F9.4,6F12.5,2X,6F12.5,2X,F12.5)", h, k, l,
-                                n, q[0], q[1], q[2], m[0], m[1], m[2], m[3], m[4], m[5], p[0], p[1], p[2], p[3], p[4],
-                                p[5], d),
+      ASSERT_EQ(qs::Read_Format(lines[static_cast<std::size_t>(3 + r)], "(4I4,2X,3F9.4,6F12.5,2X,6F12.5,2X,F12.5)", h,
+                                k, l, n, q[0], q[1], q[2], m[0], m[1], m[2], m[3], m[4], m[5], p[0], p[1], p[2], p[3],
+                                p[4], p[5], d),
                 0);
       EXPECT_EQ(n, 1);
       EXPECT_NEAR(q[0], float(h) + 0.5f, 1e-4);
@@ -119,12 +119,14 @@ TEST(MagneticSFFile, StructureFactorFileReadsBack) {
       const Vec3f H{q[0], q[1], q[2]};
       const Vec3f pr = Interaction_Vector(ph.Cell[1], H, {m[0], m[1], m[2]});
       EXPECT_NEAR(pr[0], p[0], 2e-5);
-      EXPECT_NEAR(d, 1.0f / std::sqrt(4 * 0 + [&] {
-                       float s = 0;
-                       for (int i = 0; i < 3; ++i)
-                         for (int j = 0; j < 3; ++j) s += H[i] * ph.Cell[1].GR[i][j] * H[j];
-                       return s;
-                     }()),
+      EXPECT_NEAR(d,
+                  1.0f / std::sqrt(4 * 0 +
+                                   [&] {
+                                     float s = 0;
+                                     for (int i = 0; i < 3; ++i)
+                                       for (int j = 0; j < 3; ++j) s += H[i] * ph.Cell[1].GR[i][j] * H[j];
+                                     return s;
+                                   }()),
                   1e-4);
     }
   }
@@ -188,7 +190,8 @@ TEST(MagneticSFFile, SecondPatternTakesItsOwnVectorNumbers) {
   auto widen = [](auto& a) {
     const auto n = a.data.size();
     a.data.resize(2 * n);
-    std::copy(a.data.begin(), a.data.begin() + static_cast<std::ptrdiff_t>(n), a.data.begin() + static_cast<std::ptrdiff_t>(n));
+    std::copy(a.data.begin(), a.data.begin() + static_cast<std::ptrdiff_t>(n),
+              a.data.begin() + static_cast<std::ptrdiff_t>(n));
     a.extent[a.extent[2] != 0 ? 2 : 1] = 2;
   };
   for (auto* a : {&Refl_Arrays.FF, &Refl_Arrays.BSFA}) widen(*a);
@@ -210,7 +213,8 @@ TEST(MagneticSFFile, SecondPatternTakesItsOwnVectorNumbers) {
   for (std::size_t i = 6; i < lines.size(); ++i) {
     int h, k, l, n, mult;
     float obs, calc, qx, qy, qz, d;
-    ASSERT_EQ(qs::Read_Format(lines[i], "(4I4,I5,2F14.3,2X,3F8.4,F12.5)", h, k, l, n, mult, obs, calc, qx, qy, qz, d), 0);
+    ASSERT_EQ(qs::Read_Format(lines[i], "(4I4,I5,2F14.3,2X,3F8.4,F12.5)", h, k, l, n, mult, obs, calc, qx, qy, qz, d),
+              0);
     EXPECT_EQ(n, 1) << lines[i];
     EXPECT_NEAR(qx, float(h) + 0.5f, 1e-4) << lines[i];
   }

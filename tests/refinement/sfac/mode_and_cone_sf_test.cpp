@@ -30,10 +30,14 @@ void Load_Mode_Phase(bool with_modes) {
   ph.Jbt = -6;
   ph.Isy = 2;
   Set_Cell(ph, {5.3f, 6.4f, 7.5f}, {90, 95, 90});
-  const Mat3i rot[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
-                        {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
-  const Mat3i mom[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
-                        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}};
+  const Mat3i rot[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                        {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                        {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+                        {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
+  const Mat3i mom[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                        {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                        {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}};
   ph.MGp.Multip = 4;
   ph.MGp.Symop.resize(4);
   ph.MGp.MSymop.resize(4);
@@ -65,7 +69,8 @@ void Load_Mode_Phase(bool with_modes) {
   ph.N_Mag_Amplitudes = 1;
   ph.N_Occ_Amplitudes = 1;
   ph.Has_Occupational_Modes = true;
-  ph.V_MODES = {{1, "Fe1", "GM1+", 1.0f, {0.02f, 0.0f, 0.03f}}, {2, "O1", "GM2-", 0.5f, {0.0f, 0.04f, 0.0f}},
+  ph.V_MODES = {{1, "Fe1", "GM1+", 1.0f, {0.02f, 0.0f, 0.03f}},
+                {2, "O1", "GM2-", 0.5f, {0.0f, 0.04f, 0.0f}},
                 {2, "Fe1", "GM2-", 1.0f, {0.01f, 0.0f, -0.02f}}};
   ph.M_MODES = {{1, "Fe1", "mGM1+", 1.0f, {0.1f, 0.0f, 0.2f}}};
   ph.O_MODES = {{1, "O1", "GM1+", 1.0f, {0.3f, 0, 0}}};
@@ -286,7 +291,8 @@ TEST(ConicalSpiral, AgreesWithRealSpaceMomentsOnTheSupercell) {
         const double arg = 2 * M_PI * (Q[0] * x[1] + Q[1] * x[2] + Q[2] * (x[3] + l3));
         const std::complex<double> e(std::cos(arg), std::sin(arg));
         for (int a = 0; a < 3; ++a) {
-          const double m = x[6] * (std::cos(half) * u[a] + std::sin(half) * (v1[a] * std::cos(t) + v2[a] * std::sin(t)));
+          const double m =
+              x[6] * (std::cos(half) * u[a] + std::sin(half) * (v1[a] * std::cos(t) + v2[a] * std::sin(t)));
           F[a] += p * m * e / double(cells);
         }
       }
@@ -308,7 +314,8 @@ TEST(ConicalSpiral, AgreesWithRealSpaceMomentsOnTheSupercell) {
       Magnetic_Setup_Done.fill(0);
       Calc_Conical_Magnetic_SF(1, 1, 1, 3, 0, H, Q, S2_Of(Q), fm, kv);
       const double expected = oracle(Q);
-      SCOPED_TRACE("H " + std::to_string(H[0]) + std::to_string(H[1]) + std::to_string(H[2]) + " kv " + std::to_string(kv));
+      SCOPED_TRACE("H " + std::to_string(H[0]) + std::to_string(H[1]) + std::to_string(H[2]) + " kv " +
+                   std::to_string(kv));
       EXPECT_GT(expected, 1e-4);
       EXPECT_NEAR(fm, expected, 1e-4 * expected + 1e-7);
     }

@@ -27,15 +27,14 @@ using tarnvale::testing_support::Phase_Line;
 using tarnvale::testing_support::Profile_Block;
 using namespace sfac_test;
 
-const std::string Nuclear_Phase =
-    "NaCl\n" + Phase_Line(2, 0, 0) +
-    "F m -3 m             <--Space group symbol\n"
-    "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
-    "Na     NA       0.00000  0.00000  0.00000  0.90000   0.02083   0   0   0    0\n"
-    "                   0.00     0.00     0.00     0.00      0.00\n"
-    "Cl     CL       0.50000  0.50000  0.50000  0.80000   0.02083   0   0   0    0\n"
-    "                   0.00     0.00     0.00     0.00      0.00\n" +
-    Profile_Block("   5.640200   5.640200   5.640200  90.000000  90.000000  90.000000");
+const std::string Nuclear_Phase = "NaCl\n" + Phase_Line(2, 0, 0) +
+                                  "F m -3 m             <--Space group symbol\n"
+                                  "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+                                  "Na     NA       0.00000  0.00000  0.00000  0.90000   0.02083   0   0   0    0\n"
+                                  "                   0.00     0.00     0.00     0.00      0.00\n"
+                                  "Cl     CL       0.50000  0.50000  0.50000  0.80000   0.02083   0   0   0    0\n"
+                                  "                   0.00     0.00     0.00     0.00      0.00\n" +
+                                  Profile_Block("   5.640200   5.640200   5.640200  90.000000  90.000000  90.000000");
 
 const std::string Magnetic_Phase =
     "Fe magnetic\n" + Phase_Line(1, 1, 3, 1, 1) + More_Line() +
@@ -57,20 +56,19 @@ const std::string Magnetic_Phase =
     "   0.5000000   0.0000000   0.0000000          Propagation Vector  1\n"
     "    0.000000    0.000000    0.000000\n";
 
-const std::string Basis_Phase =
-    "basis functions\n" + Phase_Line(0, -1, -2) +
-    "P 1                  <--Space group symbol for hkl generation\n"
-    "! Nsym   Cen  Laue Ireps N_Bas\n"
-    "     2     1     1    -1     2\n"
-    "! Real(0)-Imaginary(1) indicator for Ci\n"
-    "  0  1\n"
-    "SYMM x,y,z\n"
-    "BASR  1 0 0   0 1 0\n"
-    "BASI  0 0 0   0 0 1\n"
-    "SYMM -x,-y,-z\n"
-    "BASR -1 0 0   0 -1 0\n"
-    "BASI  0 0 0   0.5 0 -1\n" +
-    Profile_Block("   5.000000   6.000000   7.000000  80.000000  85.000000  95.000000");
+const std::string Basis_Phase = "basis functions\n" + Phase_Line(0, -1, -2) +
+                                "P 1                  <--Space group symbol for hkl generation\n"
+                                "! Nsym   Cen  Laue Ireps N_Bas\n"
+                                "     2     1     1    -1     2\n"
+                                "! Real(0)-Imaginary(1) indicator for Ci\n"
+                                "  0  1\n"
+                                "SYMM x,y,z\n"
+                                "BASR  1 0 0   0 1 0\n"
+                                "BASI  0 0 0   0 0 1\n"
+                                "SYMM -x,-y,-z\n"
+                                "BASR -1 0 0   0 -1 0\n"
+                                "BASI  0 0 0   0.5 0 -1\n" +
+                                Profile_Block("   5.000000   6.000000   7.000000  80.000000  85.000000  95.000000");
 
 class Structure_Factor_Model : public Phase_Blocks {
  protected:
@@ -164,7 +162,8 @@ TEST_F(Structure_Factor_Model, PhasesReadGiveTheStoreBuiltByHand) {
   SF_Data.Patterns[1].Dfp[2] = 0.958f;
   SF_Data.Atom_Species(1, 1, 1) = 1;
   SF_Data.Atom_Species(2, 1, 1) = 2;
-  Calc_Nuclear_Structure_Factor(1, 1, 1, SF_Data.Phases[1].Nsym, 2, 0, SF_Data.Phases[1].Cen, hn, S2(nuclear, hn), by_hand);
+  Calc_Nuclear_Structure_Factor(1, 1, 1, SF_Data.Phases[1].Nsym, 2, 0, SF_Data.Phases[1].Cen, hn, S2(nuclear, hn),
+                                by_hand);
   EXPECT_GT(loaded, 1.0f);
   EXPECT_NEAR(loaded, by_hand, 1e-5f * by_hand);
 
@@ -289,11 +288,15 @@ TEST_F(Structure_Factor_Model, MagneticSpaceGroupReadGivesTheWholeGroup) {
     const float s2 = S2(ph, h);
     std::vector<Oracle_Site> sites;
     // The four operators, with the inversion at the origin and the centring (1/2, 1/2, 0).
-    const Mat3i rot[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
-                          {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}};
+    const Mat3i rot[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                          {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+                          {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                          {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}};
     const Vec3f tr[4] = {{0, 0, 0}, {0, 0.5f, 0.5f}, {0, 0.5f, 0.5f}, {0, 0, 0}};
-    const Mat3i mom[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
-                          {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+    const Mat3i mom[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                          {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+                          {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+                          {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
     for (int c = 0; c < 2; ++c)
       for (int inv = 0; inv < 2; ++inv)
         for (int s = 0; s < 4; ++s) {
@@ -369,25 +372,30 @@ TEST_F(Structure_Factor_Model, NuclearPhasesOfOtherSymbols) {
     const char* cell;
     Vec3f lengths, angles;
   };
-  for (const Case c : {Case{"P 63/m m c", "   3.200000   3.200000   5.200000  90.000000  90.000000 120.000000",
-                            {3.2f, 3.2f, 5.2f}, {90, 90, 120}},
-                       Case{"F d -3 m:1", "   8.100000   8.100000   8.100000  90.000000  90.000000  90.000000",
-                            {8.1f, 8.1f, 8.1f}, {90, 90, 90}},
-                       Case{"P 31 2 1", "   4.900000   4.900000   5.400000  90.000000  90.000000 120.000000",
-                            {4.9f, 4.9f, 5.4f}, {90, 90, 120}}}) {
+  for (const Case c : {Case{"P 63/m m c",
+                            "   3.200000   3.200000   5.200000  90.000000  90.000000 120.000000",
+                            {3.2f, 3.2f, 5.2f},
+                            {90, 90, 120}},
+                       Case{"F d -3 m:1",
+                            "   8.100000   8.100000   8.100000  90.000000  90.000000  90.000000",
+                            {8.1f, 8.1f, 8.1f},
+                            {90, 90, 90}},
+                       Case{"P 31 2 1",
+                            "   4.900000   4.900000   5.400000  90.000000  90.000000 120.000000",
+                            {4.9f, 4.9f, 5.4f},
+                            {90, 90, 120}}}) {
     SCOPED_TRACE(c.symbol);
     Init_PCR_Defaults();
     PCR.Nph = 1;
     std::string symbol_line = std::string(c.symbol);
     symbol_line.resize(21, ' ');
-    const std::string text =
-        std::string("nuclear\n") + Phase_Line(2, 0, 0) + symbol_line + "<--Space group symbol\n" +
-        "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
-        "A1     NA       0.13000  0.27000  0.05000  0.90000   1.00000   0   0   0    0\n"
-        "                   0.00     0.00     0.00     0.00      0.00\n"
-        "A2     CL       0.41000  0.08000  0.33000  0.80000   0.50000   0   0   0    0\n"
-        "                   0.00     0.00     0.00     0.00      0.00\n" +
-        Profile_Block(c.cell);
+    const std::string text = std::string("nuclear\n") + Phase_Line(2, 0, 0) + symbol_line + "<--Space group symbol\n" +
+                             "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+                             "A1     NA       0.13000  0.27000  0.05000  0.90000   1.00000   0   0   0    0\n"
+                             "                   0.00     0.00     0.00     0.00      0.00\n"
+                             "A2     CL       0.41000  0.08000  0.33000  0.80000   0.50000   0   0   0    0\n"
+                             "                   0.00     0.00     0.00     0.00      0.00\n" +
+                             Profile_Block(c.cell);
     ASSERT_EQ(Read_Phases(text), 0) << Messages();
     tarnvale::Reset_Setup_State();
     Set_Species_Rows();
@@ -431,33 +439,35 @@ namespace {
 // and the magnetic intensity equals the real-space moments on the eight images of the atom.
 TEST_F(Structure_Factor_Model, OperatorLinesWithTimeReversalGetTheirCentringCopies) {
   const Mat3i two_y{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
-  const Mat3i rot[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, two_y, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+  const Mat3i rot[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                        two_y,
+                        {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
                         {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
   // Moment matrices: the axial action of each rotation, negated with time reversal.
   const Mat3i minus_two_y{{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
-  const Mat3i mom[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus_two_y, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus_two_y};
+  const Mat3i mom[4] = {
+      {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus_two_y, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus_two_y};
   double reference = -1;
   for (const bool with_copy : {false, true}) {
     SCOPED_TRACE(with_copy);
     Init_PCR_Defaults();
     PCR.Nph = 1;
-    const std::string text =
-        "C 2'/m'\n" + Phase_Line(1, 1, 2) +
-        "C 1 2/m 1            <--Space group symbol\n"
-        "!Nsym Cen Laue MagMat\n" +
-        (with_copy ? "   5   1   2   0\n" : "   4   1   2   0\n") +
-        "SYMM x,y,z,+1\n"
-        "SYMM -x,y,-z,-1\n"
-        "SYMM -x,-y,-z,+1\n"
-        "SYMM x,-y,z,-1\n" +
-        (with_copy ? "SYMM x+1/2,y+1/2,z,+1\n" : "") +
-        "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n"
-        "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh\n"
-        "Mn     MMN2   1  0  0.11000 0.23000 0.37000 0.50000 1.00000   2.000   1.500  -1.000\n"
-        "                  0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00\n"
-        "  0.000   0.000   0.000   0.000   0.000   0.000  0.00000\n"
-        "   0.00    0.00    0.00    0.00    0.00    0.00    0.00\n" +
-        Profile_Block("   9.0 6.0 7.0 90 104 90");
+    const std::string text = "C 2'/m'\n" + Phase_Line(1, 1, 2) +
+                             "C 1 2/m 1            <--Space group symbol\n"
+                             "!Nsym Cen Laue MagMat\n" +
+                             (with_copy ? "   5   1   2   0\n" : "   4   1   2   0\n") +
+                             "SYMM x,y,z,+1\n"
+                             "SYMM -x,y,-z,-1\n"
+                             "SYMM -x,-y,-z,+1\n"
+                             "SYMM x,-y,z,-1\n" +
+                             (with_copy ? "SYMM x+1/2,y+1/2,z,+1\n" : "") +
+                             "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n"
+                             "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh\n"
+                             "Mn     MMN2   1  0  0.11000 0.23000 0.37000 0.50000 1.00000   2.000   1.500  -1.000\n"
+                             "                  0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00\n"
+                             "  0.000   0.000   0.000   0.000   0.000   0.000  0.00000\n"
+                             "   0.00    0.00    0.00    0.00    0.00    0.00    0.00\n" +
+                             Profile_Block("   9.0 6.0 7.0 90 104 90");
     ASSERT_EQ(Read_Phases(text), 0) << Messages();
     tarnvale::Reset_Setup_State();
     Set_Species_Rows();
@@ -518,23 +528,23 @@ namespace {
 TEST_F(Structure_Factor_Model, DisplacementModesAndTheirAmplitudes) {
   PCR_Patterns[1].Job = 0;
   PCR.Nph = 1;
-  const std::string text =
-      "PbTiO3\n" + Phase_Line(2, 6, 0, 0, 0, 0, 2) + "P 4 m m              <--Space group symbol\n" +
-      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
-      "Ti     TI       0.50000  0.50000  0.50000  0.40000   1.00000   0   0   0    0\n"
-      "                   0.00     0.00     0.00     0.00      0.00\n"
-      "O1     O        0.50000  0.50000  0.00000  0.60000   1.00000   0   0   0    0\n"
-      "                   0.00     0.00     0.00     0.00      0.00\n"
-      "! Polarisation Vectors of Symmetry Modes for each atom\n"
-      "V_MODES   2\n"
-      "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n"
-      "   1  Ti     GM4-           0.000000  0.000000  1.000000  1.000000\n"
-      "   2  O1     GM4-           0.000000  0.000000 -1.000000  0.707107\n"
-      "! Amplitudes of Symmetry Modes  \n"
-      "A_MODES   2  2\n"
-      " A1  0.03  0.0\n"
-      " A2  0.05  0.0\n" +
-      Profile_Block("   4.0 4.0 4.1 90 90 90");
+  const std::string text = "PbTiO3\n" + Phase_Line(2, 6, 0, 0, 0, 0, 2) +
+                           "P 4 m m              <--Space group symbol\n" +
+                           "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+                           "Ti     TI       0.50000  0.50000  0.50000  0.40000   1.00000   0   0   0    0\n"
+                           "                   0.00     0.00     0.00     0.00      0.00\n"
+                           "O1     O        0.50000  0.50000  0.00000  0.60000   1.00000   0   0   0    0\n"
+                           "                   0.00     0.00     0.00     0.00      0.00\n"
+                           "! Polarisation Vectors of Symmetry Modes for each atom\n"
+                           "V_MODES   2\n"
+                           "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n"
+                           "   1  Ti     GM4-           0.000000  0.000000  1.000000  1.000000\n"
+                           "   2  O1     GM4-           0.000000  0.000000 -1.000000  0.707107\n"
+                           "! Amplitudes of Symmetry Modes  \n"
+                           "A_MODES   2  2\n"
+                           " A1  0.03  0.0\n"
+                           " A2  0.05  0.0\n" +
+                           Profile_Block("   4.0 4.0 4.1 90 90 90");
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
   Set_Species_Rows();
   ASSERT_EQ(Load_Structure_Factor_Model(), "");

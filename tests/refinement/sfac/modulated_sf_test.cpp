@@ -43,8 +43,9 @@ TEST(ModulatedStructure, OneAtomOneWave) {
     Vec3f h;
     double expected;
   };
-  for (const Row r : {Row{{1, 0, 0}, std::pow(std::cos(0.02 * M_PI), 2)}, Row{{1.5f, 0, 0}, std::pow(std::sin(0.03 * M_PI), 2)},
-                      Row{{0.5f, 0, 0}, std::pow(std::sin(0.01 * M_PI), 2)}}) {
+  for (const Row r :
+       {Row{{1, 0, 0}, std::pow(std::cos(0.02 * M_PI), 2)}, Row{{1.5f, 0, 0}, std::pow(std::sin(0.03 * M_PI), 2)},
+        Row{{0.5f, 0, 0}, std::pow(std::sin(0.01 * M_PI), 2)}}) {
     float result;
     Calc_Modulated_Structure_Factor(1, 1, 1, 1, 1, 0, 1, r.h, 0.01f, result);
     EXPECT_NEAR(result, r.expected, 2e-6) << r.h[0];
@@ -68,11 +69,11 @@ TEST(ModulatedStructure, SupercellMultiplicities) {
     std::vector<Vec3f> k;
     std::array<int, 3> N;
   };
-  for (const Row& r : {Row{{{0.5f, 0, 0}}, {2, 1, 1}}, Row{{{1.0f / 3, 0, 0}, {0.25f, 0, 0}}, {12, 1, 1}},
-                       Row{{{0.35f, 0, 0}}, {20, 1, 1}}, Row{{{0.1234567f, 0, 0}}, {57, 1, 1}},
-                       Row{{{0.0004f, 0, 0}}, {715, 1, 1}}, Row{{{-0.25f, 1, 2.0f / 3}}, {4, 1, 3}},
-                       Row{{{0.9995f, 0, 0}}, {2, 1, 1}}, Row{{{1.0f / 3, 0, 0}, {1.0f / 3, 0, 0}}, {3, 1, 1}},
-                       Row{{{100.3f, 0, 0}}, {10, 1, 1}}}) {
+  for (const Row& r :
+       {Row{{{0.5f, 0, 0}}, {2, 1, 1}}, Row{{{1.0f / 3, 0, 0}, {0.25f, 0, 0}}, {12, 1, 1}},
+        Row{{{0.35f, 0, 0}}, {20, 1, 1}}, Row{{{0.1234567f, 0, 0}}, {57, 1, 1}}, Row{{{0.0004f, 0, 0}}, {715, 1, 1}},
+        Row{{{-0.25f, 1, 2.0f / 3}}, {4, 1, 3}}, Row{{{0.9995f, 0, 0}}, {2, 1, 1}},
+        Row{{{1.0f / 3, 0, 0}, {1.0f / 3, 0, 0}}, {3, 1, 1}}, Row{{{100.3f, 0, 0}}, {10, 1, 1}}}) {
     Reset_Store();
     SF_Phase_Type& ph = SF_Data.Phases[1];
     for (std::size_t j = 0; j < r.k.size(); ++j) ph.K[j + 1] = r.k[j];
@@ -120,8 +121,10 @@ TEST(ModulatedStructure, ReadingChecks) {
 
 // A monoclinic phase of four explicit operators (or two and the centre), two atoms with waves
 // on two vectors: supercell 2 x 1 x 4.
-const Mat3i Rot[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
-                      {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
+const Mat3i Rot[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                      {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                      {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+                      {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
 const Vec3f Tr[4] = {{0, 0, 0}, {0, 0.5f, 0.5f}, {0, 0, 0}, {0, 0.5f, 0.5f}};
 const int Dep_Index[4] = {1, 3, -1, -3};
 const float Dep_Phase[4] = {0, 0.25f, 0, 0.1f};
@@ -183,7 +186,8 @@ std::complex<double> Supercell_F(int cen, const Vec3f& h, bool minus) {
           for (int n3 = 0; n3 < N[2]; ++n3) {
             double p[3];
             for (int i = 0; i < 3; ++i)
-              p[i] = Rot[s - 1][i][0] * at.Atom_Par[1] + Rot[s - 1][i][1] * at.Atom_Par[2] + Rot[s - 1][i][2] * at.Atom_Par[3] + Tr[s - 1][i];
+              p[i] = Rot[s - 1][i][0] * at.Atom_Par[1] + Rot[s - 1][i][1] * at.Atom_Par[2] +
+                     Rot[s - 1][i][2] * at.Atom_Par[3] + Tr[s - 1][i];
             p[0] += n1;
             p[1] += n2;
             p[2] += n3;
@@ -191,12 +195,16 @@ std::complex<double> Supercell_F(int cen, const Vec3f& h, bool minus) {
             // matrix the identity.
             for (int i = 1; i <= at.Nki; ++i) {
               const Vec3f& k = ph.K[static_cast<std::size_t>(at.Dvek[static_cast<std::size_t>(i)])];
-              const double chi = 2 * M_PI * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(1, s) + at.Atom_Par[static_cast<std::size_t>(7 * i + 18)]);
+              const double chi = 2 * M_PI *
+                                 (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(1, s) +
+                                  at.Atom_Par[static_cast<std::size_t>(7 * i + 18)]);
               const Mat3f M = s == 1 ? Point_Rotation_Table(1) : Point_Rotation_Table(ph.Dep_Index(1, s));
               for (int r = 0; r < 3; ++r)
                 for (int l = 0; l < 3; ++l)
-                  p[r] += M[r][l] * (at.Atom_Par[static_cast<std::size_t>(7 * i + 12 + l)] * std::cos(chi) +
-                                     at.Atom_Par[static_cast<std::size_t>(7 * i + 15 + l)] * std::sin(chi)) / cell.Lengths[l];
+                  p[r] += M[r][l] *
+                          (at.Atom_Par[static_cast<std::size_t>(7 * i + 12 + l)] * std::cos(chi) +
+                           at.Atom_Par[static_cast<std::size_t>(7 * i + 15 + l)] * std::sin(chi)) /
+                          cell.Lengths[l];
             }
             for (int inv = 0; inv < cen; ++inv) {
               gemmi::SmallStructure::Site site;
@@ -210,7 +218,8 @@ std::complex<double> Supercell_F(int cen, const Vec3f& h, bool minus) {
           }
   }
   const double sgn = minus ? -1.0 : 1.0;
-  gemmi::Miller m{{int(std::lround(sgn * h[0] * N[0])), int(std::lround(sgn * h[1] * N[1])), int(std::lround(sgn * h[2] * N[2]))}};
+  gemmi::Miller m{
+      {int(std::lround(sgn * h[0] * N[0])), int(std::lround(sgn * h[1] * N[1])), int(std::lround(sgn * h[2] * N[2]))}};
   gemmi::StructureFactorCalculator<gemmi::IT92<double>> calc(small.cell);
   calc.set_stol2_and_scattering_factors(m);
   const double stol2 = small.cell.calculate_stol_sq(m);
@@ -231,7 +240,8 @@ TEST(ModulatedStructure, EqualsItsP1SupercellInGemmi) {
   for (int cen : {1, 2}) {
     Load_Modulated(cen);
     const SF_Phase_Type& ph = SF_Data.Phases[1];
-    for (const Vec3f h : {Vec3f{1, 0, 0}, Vec3f{1.5f, 1, 0.25f}, Vec3f{0.5f, 2, -0.75f}, Vec3f{2, -1, 1.5f}, Vec3f{-1.5f, 0, 2.25f}}) {
+    for (const Vec3f h :
+         {Vec3f{1, 0, 0}, Vec3f{1.5f, 1, 0.25f}, Vec3f{0.5f, 2, -0.75f}, Vec3f{2, -1, 1.5f}, Vec3f{-1.5f, 0, 2.25f}}) {
       const auto& gr = ph.Cell[1].GR;
       float s2 = 0;
       for (int i = 0; i < 3; ++i)
@@ -244,7 +254,8 @@ TEST(ModulatedStructure, EqualsItsP1SupercellInGemmi) {
       SF_Data.Phases[1].Irf[1] = 0;
       const auto Fp = Supercell_F(cen, h, false), Fm = Supercell_F(cen, h, true);
       const double ref_avg = 0.5 * (std::norm(Fp) + std::norm(Fm));
-      SCOPED_TRACE("cen " + std::to_string(cen) + " h " + std::to_string(h[0]) + " " + std::to_string(h[1]) + " " + std::to_string(h[2]));
+      SCOPED_TRACE("cen " + std::to_string(cen) + " h " + std::to_string(h[0]) + " " + std::to_string(h[1]) + " " +
+                   std::to_string(h[2]));
       if (getenv("SFAC_SHOW")) printf("%g %g %g %g\n", avg, ref_avg, single, std::norm(Fp));
       EXPECT_NEAR(avg, ref_avg, 1e-4 * 1000 + 1e-3 * ref_avg);
       EXPECT_NEAR(single, std::norm(Fp), 1e-4 * 1000 + 1e-3 * std::norm(Fp));
@@ -293,7 +304,8 @@ TEST(ModulatedStructure, DerivativesEqualCentralDifferences) {
           const double fd = Central_Difference(value, p[0], p[1], step);
           const double an = Analytic_Derivative(value, p[2]);
           const double sign = Mult(Atom(p[0]), p[1]) < 0 ? -1 : 1;
-          SCOPED_TRACE("cen " + std::to_string(cen) + " irf " + std::to_string(irf) + " atom " + std::to_string(p[0]) + " k " + std::to_string(p[1]));
+          SCOPED_TRACE("cen " + std::to_string(cen) + " irf " + std::to_string(irf) + " atom " + std::to_string(p[0]) +
+                       " k " + std::to_string(p[1]));
           EXPECT_NEAR(an, sign * fd, 2e-2 * std::fabs(fd) + 2e-3 * scale + 1e-5);
         }
       }

@@ -35,19 +35,36 @@ struct Structure_Case {
 };
 
 inline const std::vector<Structure_Case> Structures = {
-    {"rock salt", "F m -3 m", {5.6402f, 5.6402f, 5.6402f}, {90, 90, 90},
+    {"rock salt",
+     "F m -3 m",
+     {5.6402f, 5.6402f, 5.6402f},
+     {90, 90, 90},
      {{"Na", 0, 0, 0, 1, 0.012, {}, 0.13f, 0.12f}, {"Cl", 0.5, 0.5, 0.5, 1, 0.010, {}, 0.35f, 0.70f}}},
-    {"GaAs acentric with f' f''", "F -4 3 m", {5.6533f, 5.6533f, 5.6533f}, {90, 90, 90},
+    {"GaAs acentric with f' f''",
+     "F -4 3 m",
+     {5.6533f, 5.6533f, 5.6533f},
+     {90, 90, 90},
      {{"Ga", 0, 0, 0, 1, 0.008, {}, -1.28f, 0.78f}, {"As", 0.25, 0.25, 0.25, 1, 0.007, {}, -0.98f, 1.01f}}},
-    {"monoclinic with betas", "P 1 21/c 1", {7.12f, 9.53f, 6.61f}, {90, 104.3f, 90},
+    {"monoclinic with betas",
+     "P 1 21/c 1",
+     {7.12f, 9.53f, 6.61f},
+     {90, 104.3f, 90},
      {{"Fe", 0.121, 0.237, 0.318, 1, 0, {0.011, 0.008, 0.013, 0.002, 0.003, -0.001}, 0.3f, 3.2f},
       {"O", 0.412, 0.073, 0.181, 0.8, 0.015, {}, 0.05f, 0.03f},
       {"C", 0.734, 0.401, 0.902, 1, 0, {0.020, 0.015, 0.011, -0.003, 0.004, 0.002}, 0.0f, 0.0f}}},
-    {"body-centred acentric", "I 41 m d", {6.05f, 6.05f, 9.71f}, {90, 90, 90},
-     {{"Ba", 0.0, 0.0, 0.0, 1, 0.009, {}, -0.5f, 3.0f}, {"Ti", 0.0, 0.0, 0.51, 1, 0.007, {}, 0.2f, 0.4f},
+    {"body-centred acentric",
+     "I 41 m d",
+     {6.05f, 6.05f, 9.71f},
+     {90, 90, 90},
+     {{"Ba", 0.0, 0.0, 0.0, 1, 0.009, {}, -0.5f, 3.0f},
+      {"Ti", 0.0, 0.0, 0.51, 1, 0.007, {}, 0.2f, 0.4f},
       {"O", 0.21, 0.0, 0.27, 1, 0.012, {}, 0.01f, 0.01f}}},
-    {"face-centred, centre away from the origin", "F d -3 m:1", {8.08f, 8.08f, 8.08f}, {90, 90, 90},
-     {{"Mg", 0.0, 0.0, 0.0, 1, 0.006, {}, 0.17f, 0.18f}, {"O", 0.387, 0.387, 0.387, 1, 0.008, {}, 0.05f, 0.03f},
+    {"face-centred, centre away from the origin",
+     "F d -3 m:1",
+     {8.08f, 8.08f, 8.08f},
+     {90, 90, 90},
+     {{"Mg", 0.0, 0.0, 0.0, 1, 0.006, {}, 0.17f, 0.18f},
+      {"O", 0.387, 0.387, 0.387, 1, 0.008, {}, 0.05f, 0.03f},
       {"Al", 0.625, 0.612, 0.641, 0.4, 0.007, {}, 0.2f, 0.25f}}},
 };
 
@@ -87,8 +104,8 @@ inline void Load_Structure(const Structure_Case& sc, Radiation rad) {
     const double r[3] = {cell.Rec_Lengths[0], cell.Rec_Lengths[1], cell.Rec_Lengths[2]};
     const int pairs[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
     for (int p = 0; p < 6; ++p)
-      at.Atom_Par[static_cast<std::size_t>(13 + p)] =
-          static_cast<float>(2.0 * M_PI * M_PI * r[pairs[p][0]] * r[pairs[p][1]] * s.u_aniso[static_cast<std::size_t>(p)]);
+      at.Atom_Par[static_cast<std::size_t>(13 + p)] = static_cast<float>(
+          2.0 * M_PI * M_PI * r[pairs[p][0]] * r[pairs[p][1]] * s.u_aniso[static_cast<std::size_t>(p)]);
   }
 }
 
@@ -127,7 +144,8 @@ inline std::complex<double> Gemmi_F(const Structure_Case& sc, Radiation rad, std
     calc.set_stol2_and_scattering_factors(m);
     for (const auto& site : small.sites) {
       const double fx = gemmi::IT92<double>::get(site.element.elem).calculate_sf(stol2);
-      f += calc.calculate_sf_from_atom_sf(site.fract, site, m, calc.mott_bethe_factor() * (fx - site.element.atomic_number()));
+      f += calc.calculate_sf_from_atom_sf(site.fract, site, m,
+                                          calc.mott_bethe_factor() * (fx - site.element.atomic_number()));
     }
   }
   return f;

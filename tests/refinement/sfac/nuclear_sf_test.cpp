@@ -66,7 +66,8 @@ TEST_P(NuclearAgainstGemmi, FriedelPairAndAverageMatch) {
 
 INSTANTIATE_TEST_SUITE_P(RealStructures, NuclearAgainstGemmi,
                          ::testing::Combine(::testing::Values(0, 1, 2, 3, 4),
-                                            ::testing::Values(Radiation::Xray, Radiation::Neutron, Radiation::Electron)));
+                                            ::testing::Values(Radiation::Xray, Radiation::Neutron,
+                                                              Radiation::Electron)));
 
 // Derivatives of the averaged and the single intensity against central differences, for a
 // centrosymmetric (Cen 2) and an acentric group with f'' and betas.
@@ -105,8 +106,9 @@ TEST(NuclearDerivatives, EqualCentralDifferences) {
         const double fd = Central_Difference(value, p[0], p[1], step);
         const double sign = Mult(Atom(p[0]), p[1]) < 0 ? -1.0 : 1.0;
         const double an = Analytic_Derivative(value, p[2]);
-        SCOPED_TRACE("h " + std::to_string(h[0]) + std::to_string(h[1]) + std::to_string(h[2]) + " structure " + std::to_string(c.structure) + " irf " + std::to_string(c.irf) + " atom " +
-                     std::to_string(p[0]) + " k " + std::to_string(p[1]));
+        SCOPED_TRACE("h " + std::to_string(h[0]) + std::to_string(h[1]) + std::to_string(h[2]) + " structure " +
+                     std::to_string(c.structure) + " irf " + std::to_string(c.irf) + " atom " + std::to_string(p[0]) +
+                     " k " + std::to_string(p[1]));
         EXPECT_NEAR(an, sign * fd, 2e-2 * std::max(std::fabs(fd), 1e-3 * scale / std::max(step, 1e-3f)));
       }
     }

@@ -24,13 +24,27 @@ struct Molecule_Case {
 // Cartesian molecules (angstrom): a chain, a branched molecule with hydrogens, a ring.
 const std::vector<Molecule_Case>& Molecules() {
   static const std::vector<Molecule_Case> table = {
-      {"chain", {{"C1", {0.1f, 0.2f, -0.3f}}, {"C2", {1.6f, 0.3f, -0.2f}}, {"C3", {2.1f, 1.7f, 0.1f}},
-                 {"C4", {3.6f, 1.8f, 0.6f}}, {"O5", {4.2f, 3.0f, 0.2f}}}},
-      {"branched", {{"C1", {0.0f, 0.0f, 0.0f}}, {"O1", {1.43f, 0.0f, 0.0f}}, {"C2", {-0.5f, 1.4f, 0.2f}},
-                    {"H", {-0.4f, -0.5f, 0.9f}}, {"H", {-0.35f, -0.55f, -0.85f}}, {"N1", {-2.0f, 1.5f, 0.1f}},
-                    {"H1", {1.7f, 0.9f, 0.1f}}}},
-      {"ring", {{"C1", {1.39f, 0.0f, 0.0f}}, {"C2", {0.695f, 1.204f, 0.05f}}, {"C3", {-0.695f, 1.204f, -0.05f}},
-                {"C4", {-1.39f, 0.0f, 0.0f}}, {"C5", {-0.695f, -1.204f, 0.05f}}, {"C6", {0.695f, -1.204f, -0.05f}}}},
+      {"chain",
+       {{"C1", {0.1f, 0.2f, -0.3f}},
+        {"C2", {1.6f, 0.3f, -0.2f}},
+        {"C3", {2.1f, 1.7f, 0.1f}},
+        {"C4", {3.6f, 1.8f, 0.6f}},
+        {"O5", {4.2f, 3.0f, 0.2f}}}},
+      {"branched",
+       {{"C1", {0.0f, 0.0f, 0.0f}},
+        {"O1", {1.43f, 0.0f, 0.0f}},
+        {"C2", {-0.5f, 1.4f, 0.2f}},
+        {"H", {-0.4f, -0.5f, 0.9f}},
+        {"H", {-0.35f, -0.55f, -0.85f}},
+        {"N1", {-2.0f, 1.5f, 0.1f}},
+        {"H1", {1.7f, 0.9f, 0.1f}}}},
+      {"ring",
+       {{"C1", {1.39f, 0.0f, 0.0f}},
+        {"C2", {0.695f, 1.204f, 0.05f}},
+        {"C3", {-0.695f, 1.204f, -0.05f}},
+        {"C4", {-1.39f, 0.0f, 0.0f}},
+        {"C5", {-0.695f, -1.204f, 0.05f}},
+        {"C6", {0.695f, -1.204f, -0.05f}}}},
   };
   return table;
 }
@@ -81,9 +95,11 @@ TEST(RefinementMolecules, RoundTripOnATableOfMolecules) {
     for (std::size_t a = 3; a < c.atoms.size(); ++a) {
       const auto& n = m.Connect[a];
       const Vec3f& x = c.atoms[a].second;
-      const Vec3f &p1 = c.atoms[static_cast<std::size_t>(n[0] - 1)].second, &p2 = c.atoms[static_cast<std::size_t>(n[1] - 1)].second,
+      const Vec3f &p1 = c.atoms[static_cast<std::size_t>(n[0] - 1)].second,
+                  &p2 = c.atoms[static_cast<std::size_t>(n[1] - 1)].second,
                   &p3 = c.atoms[static_cast<std::size_t>(n[2] - 1)].second;
-      const double d = std::sqrt((x[0] - p1[0]) * (x[0] - p1[0]) + (x[1] - p1[1]) * (x[1] - p1[1]) + (x[2] - p1[2]) * (x[2] - p1[2]));
+      const double d = std::sqrt((x[0] - p1[0]) * (x[0] - p1[0]) + (x[1] - p1[1]) * (x[1] - p1[1]) +
+                                 (x[2] - p1[2]) * (x[2] - p1[2]));
       EXPECT_NEAR(m.Coordinates[a][0], d, 1e-5) << c.name << a;
       EXPECT_NEAR(m.Coordinates[a][2], -Dihedral_IUPAC(x, p1, p2, p3), 2e-3) << c.name << a;
     }
@@ -91,7 +107,8 @@ TEST(RefinementMolecules, RoundTripOnATableOfMolecules) {
     ASSERT_FALSE(Molecule_Error) << Molecule_Error_Message;
     Molecule_Cartesian_to_Fractional(m, cell);
     for (std::size_t a = 0; a < c.atoms.size(); ++a)
-      for (int i = 0; i < 3; ++i) EXPECT_NEAR(m.Coordinates[a][i], expected.Coordinates[a][i], 2e-6) << c.name << " atom " << a;
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(m.Coordinates[a][i], expected.Coordinates[a][i], 2e-6) << c.name << " atom " << a;
   }
 }
 
@@ -103,9 +120,11 @@ TEST(RefinementMolecules, ConnectivityRules) {
   };
   const Case cases[] = {
       {{{"A", {0, 0, 0}}, {"B", {1, 0, 0}}, {"C", {0, 1, 0}}, {"D", {0.5f, 0.5f, 1}}, {"E", {0.6f, 0.5f, 1}}},
-       {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {1, 2, 3}, {2, 1, 3}}, false},
+       {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {1, 2, 3}, {2, 1, 3}},
+       false},
       {{{"A", {0, 0, 0}}, {"B", {2, 0, 0}}, {"C", {3.8f, 0.9f, 0}}, {"D", {5.6f, 0, 0.5f}}},  // a chain
-       {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}}, false},
+       {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}},
+       false},
       {{{"A", {0, 0, 0}}, {"B", {5, 0, 0}}}, {{0, 0, 0}, {1, 0, 0}}, false},
       {{{"A", {0, 0, 0}}}, {{0, 0, 0}}, false},
   };
@@ -120,11 +139,12 @@ TEST(RefinementMolecules, ConnectivityRules) {
   Refinement_Molecule_Type h = Make({"h", {{"H", {0, 0, 0}}, {"H", {1, 0, 0}}}}, Mat3f{}, Vec3f{});
   Connectivity(h);
   EXPECT_EQ(h.Connect[1][0], 1);  // no bond, N1 falls back to 1
-  Refinement_Molecule_Type w = Make({"w", {{"C", {0, 0, 0}}, {"C", {0.6f, 0, 0}}, {"C", {0.6f, 0.5999f, 0}}, {"C", {0.6f, 0, 3.0f}}}},
-                                    Mat3f{}, Vec3f{});
+  Refinement_Molecule_Type w =
+      Make({"w", {{"C", {0, 0, 0}}, {"C", {0.6f, 0, 0}}, {"C", {0.6f, 0.5999f, 0}}, {"C", {0.6f, 0, 3.0f}}}}, Mat3f{},
+           Vec3f{});
   Connectivity(w);
   EXPECT_EQ(w.Connect[2], (std::array<int, 3>{1, 2, 0}));  // 0.5999 from atom 2 is no bond; atom 1 at 0.849
-  EXPECT_EQ(w.Connect[3][0], 2);                            // atom 2 at exactly 3.0
+  EXPECT_EQ(w.Connect[3][0], 2);                           // atom 2 at exactly 3.0
 }
 
 // Each conversion starts with a clear error state; bad references and small molecules fail
@@ -142,8 +162,8 @@ TEST(RefinementMolecules, ErrorsAndTheirClearing) {
   EXPECT_FALSE(Molecule_Error);
   EXPECT_EQ(two.Coordinates[1], (Vec3f{1.2f, 0, 0}));
   // A reference that is 0 or not earlier, or coincident references, fail.
-  Refinement_Molecule_Type z = Make({"z", {{"A", {0, 0, 0}}, {"B", {1.5f, 0, 0}}, {"C", {1.4f, 110, 0}}, {"D", {1.3f, 105, 60}}}},
-                                    Mat3f{}, Vec3f{});
+  Refinement_Molecule_Type z = Make(
+      {"z", {{"A", {0, 0, 0}}, {"B", {1.5f, 0, 0}}, {"C", {1.4f, 110, 0}}, {"D", {1.3f, 105, 60}}}}, Mat3f{}, Vec3f{});
   z.Coor_Type = 'Z';
   z.Connect = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {3, 0, 2}};
   const auto before = z.Coordinates;
@@ -159,7 +179,8 @@ TEST(RefinementMolecules, ErrorsAndTheirClearing) {
   EXPECT_FALSE(Molecule_Error) << Molecule_Error_Message;
   EXPECT_EQ(z.Coor_Type, 'C');
   // Collinear first atoms give no frame.
-  Refinement_Molecule_Type line = Make({"l", {{"A", {0, 0, 0}}, {"B", {1, 0, 0}}, {"C", {2, 0, 0}}, {"D", {2, 1, 0}}}}, Mat3f{}, Vec3f{});
+  Refinement_Molecule_Type line =
+      Make({"l", {{"A", {0, 0, 0}}, {"B", {1, 0, 0}}, {"C", {2, 0, 0}}, {"D", {2, 1, 0}}}}, Mat3f{}, Vec3f{});
   line.Euler = quellix::geometry::Build_Euler_Matrix(0, 0, 0);
   Cartesian_to_Zmatrix(line, cell);
   EXPECT_TRUE(Molecule_Error);
@@ -205,7 +226,8 @@ TEST(RefinementMolecules, StorageAndListing) {
     const std::string s = text.str();
     if (type == 'C') {
       EXPECT_NE(s.find("CARTESIAN COORDINATES"), std::string::npos);
-      EXPECT_NE(s.find("  => Geometrical centre of molecule ( cen ):   2.00000   3.00000   4.00000"), std::string::npos) << s;
+      EXPECT_NE(s.find("  => Geometrical centre of molecule ( cen ):   2.00000   3.00000   4.00000"), std::string::npos)
+          << s;
     } else if (type == 'z') {
       EXPECT_NE(s.find("Z-MATRIX"), std::string::npos);
       EXPECT_NE(s.find("distance  Bond-Angle Torsion-Ang"), std::string::npos);

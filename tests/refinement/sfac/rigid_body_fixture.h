@@ -19,7 +19,7 @@ struct Atom_Row {
   const char* label;
   const char* typ;
   int species;
-  int kind;  // internal-coordinate kind: 0 spherical, 1 Cartesian, 2 cylindrical
+  int kind;     // internal-coordinate kind: 0 spherical, 1 Cartesian, 2 cylindrical
   float p[17];  // positions 1..16 (entry 0 unused)
 };
 
@@ -45,9 +45,9 @@ inline const Atom_Row Rows[] = {
 inline constexpr int N_Atoms = static_cast<int>(sizeof(Rows) / sizeof(Rows[0]));
 
 // T, L, S (S22 is made dependent) of the TLS group, phase slots 98..118.
-inline const float TLS_Values[21] = {0.012f,  0.015f,  0.010f,  0.002f,  -0.001f, 0.0015f, 0.0020f,
-                                     0.0030f, 0.0025f, 0.0004f, -0.0002f, 0.0003f, 0.0011f, 0.0f,
-                                     -0.0007f, 0.0004f, -0.0003f, 0.0002f, 0.0005f, -0.0006f, 0.0001f};
+inline const float TLS_Values[21] = {0.012f,   0.015f,  0.010f,   0.002f,   -0.001f, 0.0015f,  0.0020f,
+                                     0.0030f,  0.0025f, 0.0004f,  -0.0002f, 0.0003f, 0.0011f,  0.0f,
+                                     -0.0007f, 0.0004f, -0.0003f, 0.0002f,  0.0005f, -0.0006f, 0.0001f};
 
 // The phase (in "P -1" unless another symbol is given); reflections 1..n of pattern 1; the .ort file goes to a temporary name.
 inline void Build_Phase(bool anomalous = true, const char* symbol = "P -1") {

@@ -26,7 +26,8 @@ Vec3f Sub_Cart(const quellix::metrics::Cell_Type& cell, const PCR_Atom_Type& a, 
   for (int i = 0; i < 3; ++i) {
     d[i] = 0.0f;
     for (int j = 0; j < 3; ++j)
-      d[i] += cell.Cr_Orth_cel[i][j] * (a.Atom_Par[static_cast<std::size_t>(1 + j)] - b.Atom_Par[static_cast<std::size_t>(1 + j)]);
+      d[i] += cell.Cr_Orth_cel[i][j] *
+              (a.Atom_Par[static_cast<std::size_t>(1 + j)] - b.Atom_Par[static_cast<std::size_t>(1 + j)]);
   }
   return d;
 }
@@ -48,8 +49,8 @@ TEST_F(RigidBodySetup, NumberFieldOfLabels) {
   };
   for (const Case& c : {Case{"O     ", "O ", 0, true}, Case{"C1    ", "C ", 1, true}, Case{"C12   ", "C ", 12, true},
                         Case{"12    ", "  ", 12, true}, Case{"Cl3   ", "Cl", 3, true}, Case{"ABC7  ", "AB", 7, true},
-                        Case{"C1a   ", "C ", 0, false}, Case{"N 2   ", "N ", 2, true},
-                        Case{"C1 B  ", "C ", 1, true}, Case{"C1.5  ", "C ", 0, false}}) {
+                        Case{"C1a   ", "C ", 0, false}, Case{"N 2   ", "N ", 2, true}, Case{"C1 B  ", "C ", 1, true},
+                        Case{"C1.5  ", "C ", 0, false}}) {
     std::string prefix;
     int number = -1;
     EXPECT_EQ(Read_Number_Field(c.text, prefix, number), c.ok) << c.text;
@@ -156,7 +157,8 @@ TEST_F(RigidBodySetup, RotationDerivatives) {
   EXPECT_FLOAT_EQ(J[0], 1.7f);
   EXPECT_FLOAT_EQ(J[15], 1.0f);
   Get_TLS_Atom_Derivatives(0.4f, 1.1f, -0.2f, 1.3f, 0.8f, 0.6f, J);
-  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(J[static_cast<std::size_t>(6 * i + 2)], J[static_cast<std::size_t>(6 * i + 5)]);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FLOAT_EQ(J[static_cast<std::size_t>(6 * i + 2)], J[static_cast<std::size_t>(6 * i + 5)]);
   EXPECT_FLOAT_EQ(J[13], 0.0f);
   // The derivative matrix of a group atom: a Cartesian atom's internal rows are R^T.
   Build_Phase();
@@ -187,13 +189,15 @@ TEST_F(RigidBodySetup, FrameFromThreePoints) {
   EXPECT_FLOAT_EQ(p[6], 1.0f);
   for (int a = 2; a <= 4; ++a) {
     EXPECT_EQ(Atom(a).Mag, 0);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(Atom(a).Atom_Par[static_cast<std::size_t>(1 + i)], where[a - 2][i], 2e-6) << a;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(Atom(a).Atom_Par[static_cast<std::size_t>(1 + i)], where[a - 2][i], 2e-6) << a;
   }
   // The next cycle regenerates the same positions from the stored angles.
   Setup_Done_Flag.fill(0);
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   for (int a = 2; a <= 4; ++a)
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(Atom(a).Atom_Par[static_cast<std::size_t>(1 + i)], where[a - 2][i], 2e-6) << a;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(Atom(a).Atom_Par[static_cast<std::size_t>(1 + i)], where[a - 2][i], 2e-6) << a;
 }
 
 // Uij of a free atom become betas once: U = u I gives beta = 2 pi^2 u G* (reciprocal metric).
@@ -264,15 +268,17 @@ TEST_F(RigidBodySetup, TLSExponentTerms) {
   const auto E = [&](const std::array<float, 21>& tls) {
     std::array<float, 6> t{}, l{};
     std::array<float, 9> s{};
-    for (int k = 0; k < 6; ++k) t[static_cast<std::size_t>(k)] = tls[static_cast<std::size_t>(k)],
-                                l[static_cast<std::size_t>(k)] = tls[static_cast<std::size_t>(6 + k)];
+    for (int k = 0; k < 6; ++k)
+      t[static_cast<std::size_t>(k)] = tls[static_cast<std::size_t>(k)],
+      l[static_cast<std::size_t>(k)] = tls[static_cast<std::size_t>(6 + k)];
     for (int k = 0; k < 9; ++k) s[static_cast<std::size_t>(k)] = tls[static_cast<std::size_t>(12 + k)];
     s[1] = -(s[0] + s[2]);
     const std::array<float, 6> u = TLS_U_Matrix(t, l, s, r);
     double hc[3];
     for (int j = 0; j < 3; ++j) hc[j] = O[0][j] * v[0] + O[1][j] * v[1] + O[2][j] * v[2];
-    return -2.0 * 9.869604 * (u[0] * hc[0] * hc[0] + u[1] * hc[1] * hc[1] + u[2] * hc[2] * hc[2] +
-                              2.0 * (u[3] * hc[0] * hc[1] + u[4] * hc[0] * hc[2] + u[5] * hc[1] * hc[2]));
+    return -2.0 * 9.869604 *
+           (u[0] * hc[0] * hc[0] + u[1] * hc[1] * hc[1] + u[2] * hc[2] * hc[2] +
+            2.0 * (u[3] * hc[0] * hc[1] + u[4] * hc[0] * hc[2] + u[5] * hc[1] * hc[2]));
   };
   std::array<float, 21> base{};
   for (int k = 0; k < 21; ++k) base[static_cast<std::size_t>(k)] = 0.001f * static_cast<float>(k % 5);
@@ -281,7 +287,8 @@ TEST_F(RigidBodySetup, TLSExponentTerms) {
     std::array<float, 21> up = base, down = base;
     up[static_cast<std::size_t>(k)] += 0.01f;
     down[static_cast<std::size_t>(k)] -= 0.01f;
-    EXPECT_NEAR(D[static_cast<std::size_t>(k)], (E(up) - E(down)) / 0.02, 2e-3 * std::fabs(D[static_cast<std::size_t>(k)]) + 1e-4)
+    EXPECT_NEAR(D[static_cast<std::size_t>(k)], (E(up) - E(down)) / 0.02,
+                2e-3 * std::fabs(D[static_cast<std::size_t>(k)]) + 1e-4)
         << k;
   }
   EXPECT_EQ(D[13], 0.0f);
@@ -304,11 +311,21 @@ TEST_F(RigidBodySetup, BrokenGroupsStop) {
       {"mass", [] { Atom(7).Typ = "Xe"; }, "Problem with IPG=1 option"},
       {"uij", [] { Atom(1).Atom_Par[7] = 2.0f; }, "Parameter xl\\(iat,15\\) is 1 \\(Uij\\)"},
       {"tail", [] { Atom(3).Atom = "C2x"; }, "Rigid-body label without a group position"},
-      {"before start", [] { Atom(2).Atom = "C2"; Atom(1).Atom = "C3"; }, "comes before the first atom of its group"},
+      {"before start",
+       [] {
+         Atom(2).Atom = "C2";
+         Atom(1).Atom = "C3";
+       },
+       "comes before the first atom of its group"},
       {"P6 code", [] { Atom(2).Atom_Par[6] = 1.55f; }, "must lie between 0 and 49"},
       {"P16 code", [] { Atom(11).Atom_Par[16] = 7.62f; }, "must lie between 0 and 49"},
       {"second reference", [] { Atom(11).Atom_Par[16] = 7.40f; }, "wrong second reference atom"},
-      {"frame points", [] { Atom(2).Atom_Par[6] = 3.0f; for (int k = 9; k <= 11; ++k) Atom(2).Atom_Par[static_cast<std::size_t>(k)] = Atom(2).Atom_Par[static_cast<std::size_t>(k + 3)]; },
+      {"frame points",
+       [] {
+         Atom(2).Atom_Par[6] = 3.0f;
+         for (int k = 9; k <= 11; ++k)
+           Atom(2).Atom_Par[static_cast<std::size_t>(k)] = Atom(2).Atom_Par[static_cast<std::size_t>(k + 3)];
+       },
        "three points that span a plane"},
   };
   for (const Case& c : cases) {
@@ -398,8 +415,8 @@ TEST(RigidBodyListings, GroupsWithNegativeOptions) {
   };
   const std::string listing = read(out), summary = read(sum);
   for (const char* line : {" ==========> Phase  1", " ==> Standard option : rigid-body group C  Nr  1",
-                           " Nr   X     Y     Z     Biso      D     Alpha     Rz", " ==> TLS option: coord. of centre of mass:",
-                           " T= |       0.0150 0.0015 | L= |",
+                           " Nr   X     Y     Z     Biso      D     Alpha     Rz",
+                           " ==> TLS option: coord. of centre of mass:", " T= |       0.0150 0.0015 | L= |",
                            " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 2(N )",
                            " => Diagonalization of L-tensor(degrees**2) of RBG no. 2(N )",
                            " ==> Satellite group S  Nr  3  -> reference atoms : (C2,C2) of group Nr  1",
@@ -408,7 +425,8 @@ TEST(RigidBodyListings, GroupsWithNegativeOptions) {
   // The satellite with two reference atoms lists its angle at the first one.
   EXPECT_NE(listing.find(" D( 1- 2) :"), std::string::npos);
   EXPECT_NE(listing.find(") :"), std::string::npos);
-  EXPECT_NE(summary.find(" => TL-tensors of RBG defined for the refined phase(s) below:"), std::string::npos) << summary;
+  EXPECT_NE(summary.find(" => TL-tensors of RBG defined for the refined phase(s) below:"), std::string::npos)
+      << summary;
   // The T eigenvalues (of 100 T) add up to the trace.
   const std::size_t at = listing.find("Eigen Value ---->");
   ASSERT_NE(at, std::string::npos);
@@ -441,7 +459,8 @@ TEST(RigidBodySearchSetup, GroupsOfTheSearch) {
     for (int k = 1; k <= 3; ++k) Atom(a).Atom_Par[static_cast<std::size_t>(k)] = 0.1f * static_cast<float>(a + k);
   Check_Rigid_Body_Groups(1, N_Atoms, 0);
   for (int a = 6; a <= 8; ++a)
-    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(Atom(a).Atom_Par[static_cast<std::size_t>(k)], 0.1f * static_cast<float>(a + k));
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_FLOAT_EQ(Atom(a).Atom_Par[static_cast<std::size_t>(k)], 0.1f * static_cast<float>(a + k));
   EXPECT_EQ(Rigid_Body_Groups[2].Chi, 0.0f);
   EXPECT_EQ(Rigid_Body_Groups[3].Chi, 0.0f);  // a satellite: chi 0 whatever CHI holds
   EXPECT_FLOAT_EQ(Rigid_Body_Groups[1].Chi, 0.3f);

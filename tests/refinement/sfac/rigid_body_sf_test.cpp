@@ -23,35 +23,79 @@ class RigidBodyStructureFactor : public ::testing::Test {
 };
 
 struct Param {
-  int atom;   // 0: a TLS slot of the phase
-  int slot;   // atom parameter, or phase slot
+  int atom;  // 0: a TLS slot of the phase
+  int slot;  // atom parameter, or phase slot
   float step;
   const char* what;
 };
 
 const Param Params[] = {
-    {1, 1, 1e-4f, "free x"},       {1, 2, 1e-4f, "free y"},      {1, 3, 1e-4f, "free z"},
-    {1, 4, 1e-2f, "free B"},       {1, 5, 1e-2f, "free Occ"},    {1, 13, 1e-4f, "free b11"},
-    {1, 16, 1e-4f, "free b12"},    {1, 18, 1e-4f, "free b23"},   {3, 4, 1e-2f, "group B"},
-    {4, 5, 1e-2f, "group Occ"},    {2, 12, 1e-4f, "X0"},         {2, 13, 1e-4f, "Y0"},
-    {2, 14, 1e-4f, "Z0"},          {2, 7, 1e-3f, "THETA"},       {2, 8, 1e-3f, "PHI"},
-    {2, 15, 1e-3f, "CHI"},         {2, 9, 1e-3f, "r"},           {3, 10, 1e-3f, "theta"},
-    {3, 11, 1e-3f, "phi"},         {4, 9, 1e-3f, "xc"},          {4, 10, 1e-3f, "yc"},
-    {4, 11, 1e-3f, "zc"},          {5, 9, 1e-3f, "rho"},         {5, 10, 1e-3f, "cyl phi"},
-    {5, 11, 1e-3f, "cyl z"},       {6, 7, 1e-3f, "TLS THETA"},   {6, 8, 1e-3f, "TLS PHI"},
-    {6, 15, 1e-3f, "TLS CHI"},     {6, 12, 1e-4f, "TLS X0"},     {7, 9, 1e-3f, "TLS xc"},
-    {8, 10, 1e-3f, "TLS theta"},   {9, 15, 1e-3f, "sat CHI"},    {10, 9, 1e-3f, "sat r"},
-    {10, 11, 1e-3f, "sat phi"},    {11, 15, 1e-3f, "sat2 CHI"},  {12, 10, 1e-3f, "sat2 cyl phi"},
-    {13, 7, 1e-3f, "Z THETA"},     {13, 8, 1e-3f, "Z PHI"},      {13, 15, 1e-3f, "Z CHI"},
-    {13, 12, 1e-4f, "Z X0"},       {15, 4, 1e-2f, "Z B"},        {14, 9, 1e-3f, "Z distance 2"},
-    {15, 9, 1e-3f, "Z distance 3"}, {15, 10, 1e-3f, "Z angle 3"},  {16, 9, 1e-3f, "Z distance 4"},
-    {16, 10, 1e-3f, "Z angle 4"},  {16, 11, 1e-3f, "Z torsion 4"},        {0, 98, 1e-4f, "T11"},
-    {0, 101, 1e-4f, "T12"},        {0, 103, 1e-4f, "T23"},       {0, 104, 1e-4f, "L11"},
-    {0, 107, 1e-4f, "L12"},        {0, 109, 1e-4f, "L23"},       {0, 110, 1e-4f, "S11"},
-    {0, 112, 1e-4f, "S33"},        {0, 113, 1e-4f, "S12"},       {0, 116, 1e-4f, "S21"},
-    {0, 118, 1e-4f, "S32"},        {0, 99, 1e-4f, "T22"},        {0, 100, 1e-4f, "T33"},
-    {0, 102, 1e-4f, "T13"},        {0, 105, 1e-4f, "L22"},       {0, 106, 1e-4f, "L33"},
-    {0, 108, 1e-4f, "L13"},        {0, 114, 1e-4f, "S13"},       {0, 115, 1e-4f, "S23"},
+    {1, 1, 1e-4f, "free x"},
+    {1, 2, 1e-4f, "free y"},
+    {1, 3, 1e-4f, "free z"},
+    {1, 4, 1e-2f, "free B"},
+    {1, 5, 1e-2f, "free Occ"},
+    {1, 13, 1e-4f, "free b11"},
+    {1, 16, 1e-4f, "free b12"},
+    {1, 18, 1e-4f, "free b23"},
+    {3, 4, 1e-2f, "group B"},
+    {4, 5, 1e-2f, "group Occ"},
+    {2, 12, 1e-4f, "X0"},
+    {2, 13, 1e-4f, "Y0"},
+    {2, 14, 1e-4f, "Z0"},
+    {2, 7, 1e-3f, "THETA"},
+    {2, 8, 1e-3f, "PHI"},
+    {2, 15, 1e-3f, "CHI"},
+    {2, 9, 1e-3f, "r"},
+    {3, 10, 1e-3f, "theta"},
+    {3, 11, 1e-3f, "phi"},
+    {4, 9, 1e-3f, "xc"},
+    {4, 10, 1e-3f, "yc"},
+    {4, 11, 1e-3f, "zc"},
+    {5, 9, 1e-3f, "rho"},
+    {5, 10, 1e-3f, "cyl phi"},
+    {5, 11, 1e-3f, "cyl z"},
+    {6, 7, 1e-3f, "TLS THETA"},
+    {6, 8, 1e-3f, "TLS PHI"},
+    {6, 15, 1e-3f, "TLS CHI"},
+    {6, 12, 1e-4f, "TLS X0"},
+    {7, 9, 1e-3f, "TLS xc"},
+    {8, 10, 1e-3f, "TLS theta"},
+    {9, 15, 1e-3f, "sat CHI"},
+    {10, 9, 1e-3f, "sat r"},
+    {10, 11, 1e-3f, "sat phi"},
+    {11, 15, 1e-3f, "sat2 CHI"},
+    {12, 10, 1e-3f, "sat2 cyl phi"},
+    {13, 7, 1e-3f, "Z THETA"},
+    {13, 8, 1e-3f, "Z PHI"},
+    {13, 15, 1e-3f, "Z CHI"},
+    {13, 12, 1e-4f, "Z X0"},
+    {15, 4, 1e-2f, "Z B"},
+    {14, 9, 1e-3f, "Z distance 2"},
+    {15, 9, 1e-3f, "Z distance 3"},
+    {15, 10, 1e-3f, "Z angle 3"},
+    {16, 9, 1e-3f, "Z distance 4"},
+    {16, 10, 1e-3f, "Z angle 4"},
+    {16, 11, 1e-3f, "Z torsion 4"},
+    {0, 98, 1e-4f, "T11"},
+    {0, 101, 1e-4f, "T12"},
+    {0, 103, 1e-4f, "T23"},
+    {0, 104, 1e-4f, "L11"},
+    {0, 107, 1e-4f, "L12"},
+    {0, 109, 1e-4f, "L23"},
+    {0, 110, 1e-4f, "S11"},
+    {0, 112, 1e-4f, "S33"},
+    {0, 113, 1e-4f, "S12"},
+    {0, 116, 1e-4f, "S21"},
+    {0, 118, 1e-4f, "S32"},
+    {0, 99, 1e-4f, "T22"},
+    {0, 100, 1e-4f, "T33"},
+    {0, 102, 1e-4f, "T13"},
+    {0, 105, 1e-4f, "L22"},
+    {0, 106, 1e-4f, "L33"},
+    {0, 108, 1e-4f, "L13"},
+    {0, 114, 1e-4f, "S13"},
+    {0, 115, 1e-4f, "S23"},
     {0, 117, 1e-4f, "S31"},
 };
 
@@ -93,29 +137,29 @@ double Difference(const Param& p, const Vec3f& h, int irf) {
 TEST_F(RigidBodyStructureFactor, DerivativesEqualCentralDifferences) {
   // Centrosymmetric (cosine sums only) and acentric groups, with the sine sums.
   for (const char* symbol : {"P -1", "P 1", "P 1 21 1"})
-  for (int irf : {0, 4}) {
-    for (const Vec3f& h : {Vec3f{1, 2, -1}, Vec3f{-2, 1, 3}, Vec3f{3, -1, 2}}) {
-      Build_Phase(true, symbol);
-      Refine_All();
-      std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
-      const double f2 = F2(h, irf);
-      ASSERT_GT(f2, 0.0);
-      std::vector<double> analytic(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end());
-      double largest = 0.0;
-      std::vector<double> numeric;
-      for (const Param& p : Params) {
-        numeric.push_back(Difference(p, h, irf));
-        largest = std::max(largest, std::fabs(numeric.back()));
-      }
-      int n = 0;
-      for (const Param& p : Params) {
-        const double a = analytic[static_cast<std::size_t>(n + 1)], d = numeric[static_cast<std::size_t>(n)];
-        ++n;
-        EXPECT_NEAR(a, d, 3e-3 * std::fabs(d) + 2e-4 * largest)
-            << p.what << " " << symbol << " irf " << irf << " h " << h[0] << " " << h[1] << " " << h[2];
+    for (int irf : {0, 4}) {
+      for (const Vec3f& h : {Vec3f{1, 2, -1}, Vec3f{-2, 1, 3}, Vec3f{3, -1, 2}}) {
+        Build_Phase(true, symbol);
+        Refine_All();
+        std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+        const double f2 = F2(h, irf);
+        ASSERT_GT(f2, 0.0);
+        std::vector<double> analytic(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end());
+        double largest = 0.0;
+        std::vector<double> numeric;
+        for (const Param& p : Params) {
+          numeric.push_back(Difference(p, h, irf));
+          largest = std::max(largest, std::fabs(numeric.back()));
+        }
+        int n = 0;
+        for (const Param& p : Params) {
+          const double a = analytic[static_cast<std::size_t>(n + 1)], d = numeric[static_cast<std::size_t>(n)];
+          ++n;
+          EXPECT_NEAR(a, d, 3e-3 * std::fabs(d) + 2e-4 * largest)
+              << p.what << " " << symbol << " irf " << irf << " h " << h[0] << " " << h[1] << " " << h[2];
+        }
       }
     }
-  }
 }
 
 // A negative multiplier negates the contribution; a code of 0 receives nothing.
@@ -209,7 +253,7 @@ TEST_F(RigidBodyStructureFactor, OrientationListingOncePerRun) {
 // The lean twin agrees with the full routine for a phase without TLS and objects.
 TEST_F(RigidBodyStructureFactor, SearchTwinAgreesWithoutTLS) {
   Build_Phase();
-  Atom(6).Atom_Par[6] = 1.0f;  // the TLS group made a standard group
+  Atom(6).Atom_Par[6] = 1.0f;   // the TLS group made a standard group
   Atom(9).Atom_Par[15] = 0.0f;  // the search gives satellites no chi of their own
   Atom(11).Atom_Par[15] = 0.0f;
   const Vec3f h{-2, 1, 3};
@@ -276,7 +320,8 @@ TEST_F(RigidBodyStructureFactor, EqualsGemmiForTheAtomsAsFreeAtoms) {
   for (int i = 1; i <= N_Atoms; ++i) {
     EXPECT_EQ(Atom(i).Atom, where[static_cast<std::size_t>(i - 1)].first);
     for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(Atom(i).Atom_Par[static_cast<std::size_t>(1 + c)], where[static_cast<std::size_t>(i - 1)].second[c], 2e-6)
+      EXPECT_NEAR(Atom(i).Atom_Par[static_cast<std::size_t>(1 + c)], where[static_cast<std::size_t>(i - 1)].second[c],
+                  2e-6)
           << Atom(i).Atom;
     ++sites;
   }
@@ -324,4 +369,3 @@ TEST_F(RigidBodyStructureFactor, ObjectParametersOfAFreeAtom) {
 }
 
 }  // namespace
-

@@ -31,7 +31,8 @@ inline void Reset_Store(int reflections = 4, int parameters = 40) {
     a.N_t = 1;
     a.Mag = 1;
   }
-  for (auto* a : {&Refl_Arrays.ASFA, &Refl_Arrays.BSFA, &Refl_Arrays.FHASEN, &Refl_Arrays.FF}) Make_Array(*a, reflections, 1);
+  for (auto* a : {&Refl_Arrays.ASFA, &Refl_Arrays.BSFA, &Refl_Arrays.FHASEN, &Refl_Arrays.FF})
+    Make_Array(*a, reflections, 1);
   for (auto* a : {&Refl_Arrays.IHKL, &Refl_Arrays.MLT, &Refl_Arrays.IREFS}) Make_Array(*a, reflections, 1);
   Make_Array(Refl_Arrays.Mhv, 3, reflections);
   Make_Array(Refined_Params.DERIV, parameters);

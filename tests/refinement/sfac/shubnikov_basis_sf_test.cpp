@@ -17,11 +17,15 @@ using namespace sfac_test;
 
 // P 1 21/c 1 with the magnetic group P 21'/c: the moment matrices of the four operators (on
 // components along the cell axes), the 2-fold and the glide carrying time reversal.
-const Mat3i Rotations[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
-                            {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
+const Mat3i Rotations[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                            {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                            {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+                            {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
 const Vec3f Translations[4] = {{0, 0, 0}, {0, 0.5f, 0.5f}, {0, 0, 0}, {0, 0.5f, 0.5f}};
-const Mat3i Moment_Matrices[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
-                                  {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
+const Mat3i Moment_Matrices[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                                  {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+                                  {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                                  {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
 const int Matrix_Index[4] = {1, -3, 1, -3};  // the moment matrices in the rotation table
 
 enum class Description { Matrices, Basis, Shubnikov };
@@ -53,10 +57,8 @@ void Load(Description d, int jbt = 1) {
     SF_Data.Atom_Species(j, 2, 1) = 1;
     for (int c = 0; c < 3; ++c) {
       const float m = mom[j - 1][c];
-      if (d == Description::Basis)
-        a.Atom_Par[static_cast<std::size_t>(Coefficient_Parameter(1 + c))] = m;
-      else
-        a.Atom_Par[static_cast<std::size_t>(6 + c)] = m;
+      if (d == Description::Basis) a.Atom_Par[static_cast<std::size_t>(Coefficient_Parameter(1 + c))] = m;
+      else a.Atom_Par[static_cast<std::size_t>(6 + c)] = m;
     }
   }
   if (d == Description::Matrices) {
@@ -96,12 +98,9 @@ float S2_Of(const Vec3f& h) {
 float Intensity(Description d, const Vec3f& h) {
   const SF_Phase_Type& ph = SF_Data.Phases[1];
   float r = 0, fn = 0;
-  if (d == Description::Matrices)
-    Calc_Magnetic_Structure_Factor(1, 1, 1, 4, 2, 0, 1, h, S2_Of(h), r);
-  else if (d == Description::Basis)
-    Calc_Magnetic_SF_Basis_Functions(1, 1, 1, 4, 2, 0, 1, h, S2_Of(h), r);
-  else
-    Calc_Shubnikov_Group_SF(1, 1, 1, 2, 0, ph.Cen, h, S2_Of(h), fn, r);
+  if (d == Description::Matrices) Calc_Magnetic_Structure_Factor(1, 1, 1, 4, 2, 0, 1, h, S2_Of(h), r);
+  else if (d == Description::Basis) Calc_Magnetic_SF_Basis_Functions(1, 1, 1, 4, 2, 0, 1, h, S2_Of(h), r);
+  else Calc_Shubnikov_Group_SF(1, 1, 1, 2, 0, ph.Cen, h, S2_Of(h), fn, r);
   return r;
 }
 
@@ -115,7 +114,8 @@ double Oracle(const Vec3f& h) {
     for (int s = 0; s < 4; ++s) {
       Oracle_Site site{};
       for (int i = 0; i < 3; ++i)
-        site.r[i] = Rotations[s][i][0] * a.Atom_Par[1] + Rotations[s][i][1] * a.Atom_Par[2] + Rotations[s][i][2] * a.Atom_Par[3] + Translations[s][i];
+        site.r[i] = Rotations[s][i][0] * a.Atom_Par[1] + Rotations[s][i][1] * a.Atom_Par[2] +
+                    Rotations[s][i][2] * a.Atom_Par[3] + Translations[s][i];
       site.weight = 0.269542 * a.Atom_Par[5] * std::exp(-a.Atom_Par[4] * s2) * Magnetic_Form_Factor(1, j, s2);
       for (int i = 0; i < 3; ++i) {
         double m = 0;
@@ -240,15 +240,17 @@ TEST(BasisFunctions, DerivativesEqualCentralDifferences) {
     bool imaginary;
     int nvk;
   };
-  for (const Row row : {Row{"plain", 1, false, false, ' ', false, 0}, Row{"imaginary, k, chirality", 1, true, false, ' ', true, 1},
-                        Row{"centre", 2, false, false, ' ', true, 1}, Row{"domain on moments", 1, false, true, 'N', true, 1},
-                        Row{"twin", 1, false, true, 'T', true, 1}}) {
+  for (const Row row :
+       {Row{"plain", 1, false, false, ' ', false, 0}, Row{"imaginary, k, chirality", 1, true, false, ' ', true, 1},
+        Row{"centre", 2, false, false, ' ', true, 1}, Row{"domain on moments", 1, false, true, 'N', true, 1},
+        Row{"twin", 1, false, true, 'T', true, 1}}) {
     Load(Description::Basis);
     SF_Phase_Type& ph = SF_Data.Phases[1];
     ph.Nvk = row.nvk;
     for (int s = 1; s <= 4; ++s)
       for (int b = 1; b <= 3; ++b)
-        for (int c = 1; c <= 3; ++c) SF_Data.Bas_Imag(c, b, 1, s) = row.imaginary ? 0.3f * float(b - c) + 0.1f * s : 0.0f;
+        for (int c = 1; c <= 3; ++c)
+          SF_Data.Bas_Imag(c, b, 1, s) = row.imaginary ? 0.3f * float(b - c) + 0.1f * s : 0.0f;
     ph.Ci_Indicator[2] = row.imaginary ? 1 : 0;
     Atom(1).Atom_Par[12] = 0.13f;
     int n = 0;
@@ -292,13 +294,13 @@ TEST(ShubnikovGroup, DerivativesEqualCentralDifferences) {
     bool centred = false;  // the group doubled by the translation (1/2, 1/2, 0)
     bool zeros = false;    // Occ of atom 1 and the modulus of atom 2 at 0
   };
-  for (const Row row : {Row{"components both kinds", 1, 2, false, false, nullptr, 0},
-                        Row{"spherical both kinds", -1, 2, false, false, nullptr, 4},
-                        Row{"domain with translation", 1, 2, true, true, "N", 0},
-                        Row{"twin", 1, 1, true, false, "T", 0},
-                        Row{"centre: cosine sums", 1, 2, false, false, nullptr, 0, 2},
-                        Row{"centring translations, centre", -1, 2, true, true, "N", 4, 2, true},
-                        Row{"spherical, occupancy and modulus at 0", -1, 2, false, false, nullptr, 0, 1, false, true}}) {
+  for (const Row row :
+       {Row{"components both kinds", 1, 2, false, false, nullptr, 0},
+        Row{"spherical both kinds", -1, 2, false, false, nullptr, 4},
+        Row{"domain with translation", 1, 2, true, true, "N", 0}, Row{"twin", 1, 1, true, false, "T", 0},
+        Row{"centre: cosine sums", 1, 2, false, false, nullptr, 0, 2},
+        Row{"centring translations, centre", -1, 2, true, true, "N", 4, 2, true},
+        Row{"spherical, occupancy and modulus at 0", -1, 2, false, false, nullptr, 0, 1, false, true}}) {
     Load(Description::Shubnikov, row.jbt);
     SF_Phase_Type& ph = SF_Data.Phases[1];
     if (row.centred) {
@@ -338,7 +340,8 @@ TEST(ShubnikovGroup, DerivativesEqualCentralDifferences) {
     const Mat3i dm{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
     const Vec3f dt{0.1f, 0.2f, 0.3f};
     // A centred group cancels h + k odd.
-    const std::vector<Vec3f> hs = row.centred ? std::vector<Vec3f>{{1, 1, -1}, {2, 0, 3}} : std::vector<Vec3f>{{1, 2, -1}, {2, 1, 3}};
+    const std::vector<Vec3f> hs =
+        row.centred ? std::vector<Vec3f>{{1, 1, -1}, {2, 0, 3}} : std::vector<Vec3f>{{1, 2, -1}, {2, 1, 3}};
     for (const Vec3f h : hs) {
       auto value = [&] {
         float fn = 0, fm = 0;
@@ -381,12 +384,9 @@ TEST(AnnealingTwins, StoredFormFactorsNoDerivatives) {
     auto twin = [&](bool clear = true) {
       float r = 0, fn = 0;
       if (clear) Magnetic_Setup_Done.fill(0);
-      if (d == Description::Matrices)
-        Calc_Magnetic_Structure_Factor_SA(1, 3, 1, 1, 4, 2, 0, 1, h, s2, r);
-      else if (d == Description::Basis)
-        Calc_Magnetic_SF_Basis_Functions_SA(1, 3, 1, 1, 4, 2, 0, 1, h, s2, r);
-      else
-        Calc_Shubnikov_Group_SF_SA(1, 1, 1, 2, 0, 1, h, s2, fn, r);
+      if (d == Description::Matrices) Calc_Magnetic_Structure_Factor_SA(1, 3, 1, 1, 4, 2, 0, 1, h, s2, r);
+      else if (d == Description::Basis) Calc_Magnetic_SF_Basis_Functions_SA(1, 3, 1, 1, 4, 2, 0, 1, h, s2, r);
+      else Calc_Shubnikov_Group_SF_SA(1, 1, 1, 2, 0, 1, h, s2, fn, r);
       return r;
     };
     SCOPED_TRACE(static_cast<int>(d));

@@ -97,7 +97,9 @@ TEST_F(Live_Plot, IntegratedDataAreDrawnAsMarkersWithAZeroLineAndNoReflectionMar
   const int width = kit::Window_Info(1), height = kit::Window_Info(2);
   const Plot_Limits_Type& L = Plot_Limits;
   const double y_low = L.Ymin - 3.0 * L.Margin, y_high = L.Ymax + L.Margin;
-  auto pixel_y = [&](double y) { return static_cast<int>(std::lround((1.0 - (0.15 + 0.7 * (y - y_low) / (y_high - y_low))) * height)); };
+  auto pixel_y = [&](double y) {
+    return static_cast<int>(std::lround((1.0 - (0.15 + 0.7 * (y - y_low) / (y_high - y_low))) * height));
+  };
   // The zero line of the difference runs across the plot at Ymin - 2 Margin.
   const int zero_y = pixel_y(L.Ymin - 2.0 * L.Margin);
   int blue = 0, green = 0;

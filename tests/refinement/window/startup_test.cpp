@@ -31,32 +31,70 @@ class Start_Up : public testing_support::Window_Test {};
 TEST_F(Start_Up, CommandLinesLeaveTheStateTheFirstRunStartsWith) {
   const std::string single = Control_Head(0) + "!Ipr Ppl\n";
   const std::vector<Start_Case> cases = {
-      {"quoted name with blanks", {"\"my run.pcr\""}, {{"my run.pcr", single}, {"my run.dat", "1 2\n"}}, {},
+      {"quoted name with blanks",
+       {"\"my run.pcr\""},
+       {{"my run.pcr", single}, {"my run.dat", "1 2\n"}},
+       {},
        {false, "", "my run", "my run", ".dat", "", "", false, 0}},
-      {"extension in capitals", {"NACL.PCR"}, {{"NACL.pcr", single}, {"NACL.xys", "1 2\n"}}, {},
+      {"extension in capitals",
+       {"NACL.PCR"},
+       {{"NACL.pcr", single}, {"NACL.xys", "1 2\n"}},
+       {},
        {false, "", "NACL", "NACL", ".xys", "", "", false, 0}},
       // pCr is no extension of a control file: the probe looks for case.pCr.pcr and fails, the
       // data-file search finds nothing and its chooser is cancelled.
-      {"extension pCr", {"case.pCr"}, {{"case.pCr", single}}, {"box", "cancel"},
-       {false, "", "case.pCr", "", "", "", "", false, 0}, 1},
-      {"subdirectory and data file", {"sub/inner.pcr", "obs.xy"}, {{"sub/inner.pcr", single}, {"sub/obs.xy", "1 2\n"}}, {},
+      {"extension pCr",
+       {"case.pCr"},
+       {{"case.pCr", single}},
+       {"box", "cancel"},
+       {false, "", "case.pCr", "", "", "", "", false, 0},
+       1},
+      {"subdirectory and data file",
+       {"sub/inner.pcr", "obs.xy"},
+       {{"sub/inner.pcr", single}, {"sub/obs.xy", "1 2\n"}},
+       {},
        {false, "", "inner", "obs", ".xy", "sub/", "sub", false, 0}},
-      {"absolute name", {"@/abs/run.pcr"}, {{"abs/run.pcr", single}, {"abs/run.dat", "1\n"}}, {},
+      {"absolute name",
+       {"@/abs/run.pcr"},
+       {{"abs/run.pcr", single}, {"abs/run.dat", "1\n"}},
+       {},
        {false, "", "run", "run", ".dat", "abs/", "abs", false, 0}},
-      {"data file named without extension", {"a.pcr", "\"b c\""}, {{"a.pcr", single}, {"b c.dat", "1\n"}}, {},
+      {"data file named without extension",
+       {"a.pcr", "\"b c\""},
+       {{"a.pcr", single}, {"b c.dat", "1\n"}},
+       {},
        {false, "", "a", "b c", ".dat", "", "", false, 0}},
-      {"data file of code1.int", {"d.pcr"}, {{"d.pcr", single}, {"d1.int", "1\n"}}, {},
+      {"data file of code1.int",
+       {"d.pcr"},
+       {{"d.pcr", single}, {"d1.int", "1\n"}},
+       {},
        {false, "", "d", "d", ".int", "", "", false, 0}},
-      {".dat before .xys", {"w"}, {{"w.pcr", single}, {"w.xys", "1\n"}, {"w.dat", "1\n"}}, {},
+      {".dat before .xys",
+       {"w"},
+       {{"w.pcr", single}, {"w.xys", "1\n"}, {"w.dat", "1\n"}},
+       {},
        {false, "", "w", "w", ".dat", "", "", false, 0}},
-      {"NPATT line", {"multi.pcr"}, {{"multi.pcr", "COMM two\nNPATT 2 1 1\n" + Control_Head(0)}}, {},
+      {"NPATT line",
+       {"multi.pcr"},
+       {{"multi.pcr", "COMM two\nNPATT 2 1 1\n" + Control_Head(0)}},
+       {},
        {false, "", "multi", "", "", "", "", true, 0}},
-      {"calculation without data", {"calc.pcr"}, {{"calc.pcr", Control_Head(-3)}}, {},
+      {"calculation without data",
+       {"calc.pcr"},
+       {{"calc.pcr", Control_Head(-3)}},
+       {},
        {false, "", "calc", "calc", "", "", "", true, 0}},
       {"SEQ word alone", {"SEQ"}, {}, {}, {true, "", "", "", "", "", "", false, 1}},
-      {"Sequential with its line and multi_pattern", {"Sequential", "code", "d_1.dat", "1", "3", "yynny", "multi_pattern"},
-       {}, {}, {true, "code d_1.dat 1 3 yynny multi_pattern", "", "", "", "", "", true, 1}},
-      {"cyc word", {"cyc", "code", "d_1.dat", "1", "3"}, {}, {}, {true, "code d_1.dat 1 3", "", "", "", "", "", false, 1}},
+      {"Sequential with its line and multi_pattern",
+       {"Sequential", "code", "d_1.dat", "1", "3", "yynny", "multi_pattern"},
+       {},
+       {},
+       {true, "code d_1.dat 1 3 yynny multi_pattern", "", "", "", "", "", true, 1}},
+      {"cyc word",
+       {"cyc", "code", "d_1.dat", "1", "3"},
+       {},
+       {},
+       {true, "code d_1.dat 1 3", "", "", "", "", "", false, 1}},
   };
   for (const Start_Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,8 +133,7 @@ TEST_F(Start_Up, CommandLinesLeaveTheStateTheFirstRunStartsWith) {
       EXPECT_EQ(r.data, e.data);
       EXPECT_EQ(r.extension, e.extension);
       EXPECT_EQ(r.run_directory, dir_ + e.run_directory);
-      EXPECT_TRUE(std::filesystem::equivalent(r.working_directory, dir_ + e.working_directory))
-          << r.working_directory;
+      EXPECT_TRUE(std::filesystem::equivalent(r.working_directory, dir_ + e.working_directory)) << r.working_directory;
     }
     EXPECT_TRUE(File_Loaded);
     // The last-directory file holds the run directory and the file code.

@@ -18,14 +18,17 @@ namespace {
 
 using Example_Rewrite = testing_support::Writer_Round_Trip;
 
-std::filesystem::path Examples() { return std::filesystem::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples"; }
+std::filesystem::path Examples() {
+  return std::filesystem::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples";
+}
 
 // Copies every example file into the test's directory (control files name their data, resolution
 // and background files by the example's own names).
 void Copy_Examples() {
   for (const auto& entry : std::filesystem::directory_iterator(Examples()))
     if (entry.is_regular_file())
-      std::filesystem::copy_file(entry.path(), entry.path().filename(), std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(entry.path(), entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(Example_Rewrite, EveryExampleControlFileWritesTheSameTextTwice) {

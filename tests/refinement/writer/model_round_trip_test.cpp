@@ -78,10 +78,12 @@ TEST_F(Writer_Model, EveryMicrostructureFormComesBack) {
       {"-3m harmonics", 0, 16, 0, with({18, 19, 20, 51, 52, 53, 54, 55, 56, 57, 58, 59})},
       {"4/m harmonics", 0, -21, 0, with({18, 19, 20, 51, 52, 53, 54, 55, 56, 57, 58, 59})},
       {"selective size, additional strain", 0, -3, 9, with({18, 19, 20, 21, 22, 23, 24, 25, 33, 51, 52, 53})},
-      {"twelve general strain parameters", 1, 0, 0, with({18, 19, 20, 51, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32})},
+      {"twelve general strain parameters", 1, 0, 0,
+       with({18, 19, 20, 51, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32})},
       {"S_hkl of -3", 1, 0, 8, with({18, 19, 20, 33, 51})},
       {"S_hkl of triclinic", 1, 0, 1, with(Range(18, 33))},
-      {"S_hkl of 2/m c with platelet", -1, 1, -2, with({18, 19, 20, 21, 22, 23, 24, 25, 26, 33, 51, 52, 53, 54, 55, 56})},
+      {"S_hkl of 2/m c with platelet", -1, 1, -2,
+       with({18, 19, 20, 21, 22, 23, 24, 25, 26, 33, 51, 52, 53, 54, 55, 56})},
       {"quadratic size and S_hkl of 4/mmm", -1, 0, 5, with({18, 19, 20, 21, 33, 51, 52, 53, 54, 55, 56})},
       {"strain harmonics of 4/m", 4, 0, 4, with({18, 19, 20, 21, 22, 23, 24, 25, 33, 51})},
       {"strain harmonics of mmm", 4, 0, 3, with({18, 19, 20, 21, 22, 23, 33, 51})},
@@ -182,7 +184,8 @@ A1 FE 0.1 0.2 0.3 0.5 1.0 0 0 0 0
 )";
 
 TEST_F(Writer_Model, DomainFractionsFromOneToTwentyFourDomains) {
-  static constexpr int Scale_Slots[] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+  static constexpr int Scale_Slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                        26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
   for (int n : {1, 2, 5, 6, 7, 11, 12, 13, 17, 18, 19, 20, 24}) {
     SCOPED_TRACE(n);
     const std::string written = Round_Trip_Changed("domains", Single_Crystal_Head, [&] {
@@ -201,13 +204,16 @@ TEST_F(Writer_Model, DomainFractionsFromOneToTwentyFourDomains) {
       f.PAR_Code(1, 1) = 11.0f;
     });
     if (n == 1) {
-      EXPECT_NE(written.find("!    Scale           Dom1\n   0.2500E+01    1.000000\n        11.00\n"), std::string::npos) << written;
+      EXPECT_NE(written.find("!    Scale           Dom1\n   0.2500E+01    1.000000\n        11.00\n"),
+                std::string::npos)
+          << written;
     }
   }
 }
 
 TEST_F(Writer_Model, ScaleFactorsOfTheIntegratedForm) {
-  static constexpr int Scale_Slots[] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+  static constexpr int Scale_Slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                        26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
   for (int n : {0, 6, 8, 13, 19, 24}) {
     SCOPED_TRACE(n);
     Round_Trip_Changed("scales", Single_Crystal_Head, [&] {
@@ -255,7 +261,8 @@ TEST_F(Writer_Model, RandomModelsComeBackField) {
       for (int a = 1; a <= 3; ++a) {
         PCR_Atom_Type& t = PCR_Atoms[static_cast<std::size_t>(a)];
         for (int k = 1; k <= 5; ++k) {
-          t.Atom_Par[static_cast<std::size_t>(k)] = k == 4 ? static_cast<float>(std::abs(thousandths(random)) / 50.0) : std::fabs(value());
+          t.Atom_Par[static_cast<std::size_t>(k)] =
+              k == 4 ? static_cast<float>(std::abs(thousandths(random)) / 50.0) : std::fabs(value());
           t.Atom_Codes[static_cast<std::size_t>(k)] = code();
         }
         if (t.N_t == 2 || t.N_t == 3)
@@ -331,8 +338,10 @@ TEST_F(Writer_Tof, TimeOfFlightPhaseWithThermalShapeOrientationStepsAndSpecialRe
   const std::string written = Round_Trip("tofphase", Tof_Head);
   // Time of flight writes the first value of a special reflection in fixed point.
   EXPECT_NE(written.find("   1   1   0    0     123.456      41.000"), std::string::npos) << written;
-  EXPECT_NE(written.find("!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)\n     1    10\n"),
-            std::string::npos);
+  EXPECT_NE(
+      written.find(
+          "!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)\n     1    10\n"),
+      std::string::npos);
   // The same reflection in a 2theta pattern is written with G13.5.
   PCR_Patterns[1].Uni = 0;
   EXPECT_NE(PCR_File_Text().find("   1   0   0    0  0.10000E-02"), std::string::npos) << PCR_File_Text();

@@ -21,7 +21,8 @@ std::string Profile_Phase(int patterns, bool multi, int npr = 5, bool tof = fals
     t += "   0   0   0   2   0   0   0     0.000   0   0\n ";
     for (int p = 0; p < patterns; ++p) t += "  1";
     t += "\n";
-    for (int p = 0; p < patterns; ++p) t += "   2   " + std::to_string(npr) + "   0   0   0\n  0.0 0.0 1.0 0.0 0.0 0.0 0.0\n";
+    for (int p = 0; p < patterns; ++p)
+      t += "   2   " + std::to_string(npr) + "   0   0   0\n  0.0 0.0 1.0 0.0 0.0 0.0 0.0\n";
   }
   t += "P 1                      <--Space group symbol\n";
   for (int p = 0; p < patterns; ++p) {
@@ -249,7 +250,8 @@ VARY P0 Cp
   0 0 0 0 0 0
   19 20 21 22 23 24
   0 0 0 0 0 0
-)" + Profile_Phase(2, true) + R"(!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
+)" + Profile_Phase(2, true) +
+                           R"(!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
    3.0   55.0   2
 )";
   const std::string written = Round_Trip("two", text);
@@ -315,7 +317,8 @@ TEST_F(Changed, EveryBackgroundModelComesBack) {
     SCOPED_TRACE(c.nba);
     Round_Trip_Changed("background", Plain_Head, [&] {
       PCR_Pattern_Type& p = PCR_Patterns[1];
-      for (int k = 14; k <= 37; ++k) p.GLB[static_cast<std::size_t>(k)] = p.GLB_Code[static_cast<std::size_t>(k)] = 0.0f;
+      for (int k = 14; k <= 37; ++k)
+        p.GLB[static_cast<std::size_t>(k)] = p.GLB_Code[static_cast<std::size_t>(k)] = 0.0f;
       p.Nba = std::abs(c.nba);
       p.Nba_Sign = c.nba < 0 ? -1 : 1;
       for (int k : c.slots) {
@@ -343,7 +346,8 @@ TEST_F(Changed, ScatteringSetsOfEveryKindAndSign) {
   };
   for (const Case& c : {Case{0, 1, 0, 0}, Case{0, 1, 1, 2}, Case{0, 1, 2, 0}, Case{0, -1, 0, 3}, Case{0, -1, 1, 59},
                         Case{1, -1, 0, 0}, Case{1, 1, 0, 0}, Case{1, -2, 1, 4}}) {
-    SCOPED_TRACE(testing::Message() << "Job " << c.job << " Nsc " << c.nsc << " kind " << c.type << " pairs " << c.pairs);
+    SCOPED_TRACE(testing::Message() << "Job " << c.job << " Nsc " << c.nsc << " kind " << c.type << " pairs "
+                                    << c.pairs);
     Round_Trip_Changed("scattering", Plain_Head, [&] {
       PCR_Pattern_Type& p = PCR_Patterns[1];
       p.Job = c.job;
@@ -359,10 +363,12 @@ TEST_F(Changed, ScatteringSetsOfEveryKindAndSign) {
         if (c.nsc < 0) {
           p.Sc_Count[s] = c.pairs;
           for (int i = 1; i <= c.pairs; ++i)
-            p.Sc_Table[s][static_cast<std::size_t>(i)] = Value_Pair{static_cast<float>(0.02 * i), static_cast<float>(2.0 - 0.03 * i)};
+            p.Sc_Table[s][static_cast<std::size_t>(i)] =
+                Value_Pair{static_cast<float>(0.02 * i), static_cast<float>(2.0 - 0.03 * i)};
         } else if (c.type != 2 && !(c.type == 0 && c.job == 1)) {
           p.Sc_Pair_Count[s] = c.pairs;
-          for (int i = 1; i <= c.pairs; ++i) p.Sc_Pairs[s][static_cast<std::size_t>(i)] = Value_Pair{static_cast<float>(0.1 * i), 1.0f};
+          for (int i = 1; i <= c.pairs; ++i)
+            p.Sc_Pairs[s][static_cast<std::size_t>(i)] = Value_Pair{static_cast<float>(0.1 * i), 1.0f};
           for (int j = 1; j <= 9; ++j) p.Sc_Coeff[s][static_cast<std::size_t>(j)] = 0.5f * static_cast<float>(j);
         }
       }
@@ -410,34 +416,37 @@ using Writer_Resolution = testing_support::Writer_Round_Trip;
 
 TEST_F(Writer_Resolution, ResolutionFilesAndTheirInstrumentalLines) {
   Write("cw.irf", "Instrument\nWAVE 0.9 0.9 0.0\nCTHM 0.8\n");
-  const std::string cw = "COMM CW with a resolution file\n"
-                         "   0   5   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0\n"
-                         "! resolution file\n cw.irf\n"
-                         "   0   0   0   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
-                         " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
-                         "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
-                         "  0\n  0 0 0 0 0 0 0 0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
-                         Profile_Phase(1, false);
+  const std::string cw =
+      "COMM CW with a resolution file\n"
+      "   0   5   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0\n"
+      "! resolution file\n cw.irf\n"
+      "   0   0   0   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+      " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
+      "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
+      "  0\n  0 0 0 0 0 0 0 0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
+      Profile_Phase(1, false);
   const std::string written_cw = Round_Trip("cw", cw);
   EXPECT_NE(written_cw.find("!  Resolution file for Pattern#   1\ncw.irf\n"), std::string::npos) << written_cw;
   EXPECT_NE(written_cw.find(" 0.900000 0.900000"), std::string::npos);
 
   Write("tof.irf", "TOF bank\nD2TOF 7400.0 -2.5\nTWOTH 145\nSIGMA 100 20 3\nALFBE 1 2 3 4\n");
-  const std::string tof = "COMM TOF with a resolution file\n"
-                          "   0   9   1   0   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0\n"
-                          " tof.irf\n"
-                          "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
-                          "  5000.0   6.0   1\n"
-                          "  5  0.1  1 1 1 1  1000.0  5.0  20000.0  0.0  0.0\n"
-                          "  0\n  -5.0 0.0 10.0 0.0 0.5 0.0 1.0 0.0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
-                          Profile_Phase(1, false, 9, true);
+  const std::string tof =
+      "COMM TOF with a resolution file\n"
+      "   0   9   1   0   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0\n"
+      " tof.irf\n"
+      "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+      "  5000.0   6.0   1\n"
+      "  5  0.1  1 1 1 1  1000.0  5.0  20000.0  0.0  0.0\n"
+      "  0\n  -5.0 0.0 10.0 0.0 0.5 0.0 1.0 0.0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
+      Profile_Phase(1, false, 9, true);
   const std::string written = Round_Trip("tof", tof);
   // The instrumental values plus the shifts in comments; only the shifts on the data lines.
   EXPECT_NE(written.find("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)\n"
                          "!      -5.00000    7410.00000      -2.00000     145.00000\n"),
             std::string::npos)
       << written;
-  EXPECT_NE(written.find("    -5.000    0.00    10.000    0.00     0.500    0.00   145.000    0.00   0\n"), std::string::npos);
+  EXPECT_NE(written.find("    -5.000    0.00    10.000    0.00     0.500    0.00   145.000    0.00   0\n"),
+            std::string::npos);
   EXPECT_NE(written.find(" <- Instr. par. + shifts. Only shifts are refined"), std::string::npos);
   EXPECT_NE(written.find("!  Instr. par. + shifts:"), std::string::npos);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Dtt1_Total, 7410.0f);

@@ -27,22 +27,21 @@ const std::string Head =
     "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n"
     "  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
 
-const std::string Phase =
-    "PbO anglesite part\n" + Phase_Line(3, 0, 0, 0, 0, 0, 0, 0, 2, 1) +
-    "P n m a              <--Space group symbol\n"
-    "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
-    "Pb     PB       0.18784  0.25000  0.16700  1.42000   0.50000   0   0   0    0\n"
-    "                  11.00     0.00    21.00    31.00      0.00\n"
-    "S      S        0.06250  0.25000  0.68400  0.40000   0.50000   0   0   0    0\n"
-    "                   0.00     0.00     0.00     0.00      0.00\n"
-    "O1     O        0.90830  0.25000  0.59530  1.93000   0.50000   0   0   0    0\n"
-    "                   0.00     0.00    41.00     0.00      0.00\n" +
-    Profile_Block("   8.479610   5.397550   6.958585  90.000000  90.000000  90.000000") +
-    "! Soft distance constraints:\n"
-    "Pb  O1   1  0.0 0.0 0.0  2.61  0.01\n"
-    "S   O1   1  0.0 0.0 0.0  1.47  0.01\n"
-    "! Soft angle constraints:\n"
-    "Pb  O1  S  1 2 0.0 0.0 0.0 0.0 0.0 1.0 109.47 0.125\n";
+const std::string Phase = "PbO anglesite part\n" + Phase_Line(3, 0, 0, 0, 0, 0, 0, 0, 2, 1) +
+                          "P n m a              <--Space group symbol\n"
+                          "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+                          "Pb     PB       0.18784  0.25000  0.16700  1.42000   0.50000   0   0   0    0\n"
+                          "                  11.00     0.00    21.00    31.00      0.00\n"
+                          "S      S        0.06250  0.25000  0.68400  0.40000   0.50000   0   0   0    0\n"
+                          "                   0.00     0.00     0.00     0.00      0.00\n"
+                          "O1     O        0.90830  0.25000  0.59530  1.93000   0.50000   0   0   0    0\n"
+                          "                   0.00     0.00    41.00     0.00      0.00\n" +
+                          Profile_Block("   8.479610   5.397550   6.958585  90.000000  90.000000  90.000000") +
+                          "! Soft distance constraints:\n"
+                          "Pb  O1   1  0.0 0.0 0.0  2.61  0.01\n"
+                          "S   O1   1  0.0 0.0 0.0  1.47  0.01\n"
+                          "! Soft angle constraints:\n"
+                          "Pb  O1  S  1 2 0.0 0.0 0.0 0.0 0.0 1.0 109.47 0.125\n";
 
 // The lines of the field listing that belong to phase ph, without its numbered first line.
 std::string Phase_Section(const std::string& listing, int ph) {
@@ -172,7 +171,8 @@ TEST_F(Phase_Copy, TheLimitsOfPhasesAndAtomsAreTestedPhasesFirst) {
       if (c.nph < 16) {
         EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(c.nph + 1)].Phase_Name, "free");
       }
-      EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(std::min(used + 1, 830))].Atom, "A" + std::to_string(std::min(used + 1, 830)));
+      EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(std::min(used + 1, 830))].Atom,
+                "A" + std::to_string(std::min(used + 1, 830)));
     }
   }
   Reset_Phase_Model();

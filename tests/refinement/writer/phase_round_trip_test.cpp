@@ -22,10 +22,11 @@ std::string Head(int job, int nph, int npr = 5, int nre = 0, int cry = 0, int nl
     std::string s = std::to_string(v);
     return std::string(4 - std::min<std::size_t>(4, s.size()), ' ') + s;
   };
-  std::string t = "COMM phases\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n" + i4(job) + i4(npr) +
-                  i4(nph) + "   0   0   0" + i4(nor) + "   0   0   0   0   0   0" + i4(nre) + i4(cry) + "   0   0   0   0\n";
-  t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n   0   0   1   0   1   0   4   0" + i4(nli) +
-       "   1   0   0   0   0   0   0   0\n";
+  std::string t = "COMM phases\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n" +
+                  i4(job) + i4(npr) + i4(nph) + "   0   0   0" + i4(nor) + "   0   0   0   0   0   0" + i4(nre) +
+                  i4(cry) + "   0   0   0   0\n";
+  t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n   0   0   1   0   1   0   4   0" +
+       i4(nli) + "   1   0   0   0   0   0   0   0\n";
   if (cry == 0)
     t += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
          " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n";
@@ -122,29 +123,31 @@ const std::string Moment_Atoms =
     "   0.00    0.00    0.00    0.00    0.00    0.00    0.00\n";
 
 TEST_F(Writer, MagneticPhaseWithTextOperatorsDomainsVectorAndChiralFraction) {
-  const std::string phase = "Fe magnetic, incommensurate\n"
-                            "COMMANDS\n"
-                            "MAGDOM -u,-v,-w,+1 :   0.55000   0.45000   11.00   21.00    TWIN\n"
-                            "magdom u,v,w,-1:   0.60000   0.40000    0.00    0.00    TWIN\n"
-                            "END COMMANDS\n" +
-                            Phase_Line(2, 1, 3, -1, 1) + More_Line() +
-                            "P -1                 <--Space group symbol for hkl generation\n"
-                            "!Nsym Cen Laue MagMat\n"
-                            "   2   1   1   1\n"
-                            "!\n"
-                            "SYMM x,y,z\n"
-                            "MSYM u,v,w,0.0\n"
-                            "SYMM -x,-y,-z\n"
-                            "MSYM -u,-v,w,0.5\n" +
-                            Moment_Atoms + Profile_Block(Cell) +
-                            "!Propagation vectors:\n"
-                            "   0.1000000   0.0000000   0.0000000          Propagation Vector  1\n"
-                            "    0.000000    0.000000    0.000000\n"
-                            "! Chiral fraction + code\n"
-                            "   0.7500   41.00\n";
+  const std::string phase =
+      "Fe magnetic, incommensurate\n"
+      "COMMANDS\n"
+      "MAGDOM -u,-v,-w,+1 :   0.55000   0.45000   11.00   21.00    TWIN\n"
+      "magdom u,v,w,-1:   0.60000   0.40000    0.00    0.00    TWIN\n"
+      "END COMMANDS\n" +
+      Phase_Line(2, 1, 3, -1, 1) + More_Line() +
+      "P -1                 <--Space group symbol for hkl generation\n"
+      "!Nsym Cen Laue MagMat\n"
+      "   2   1   1   1\n"
+      "!\n"
+      "SYMM x,y,z\n"
+      "MSYM u,v,w,0.0\n"
+      "SYMM -x,-y,-z\n"
+      "MSYM -u,-v,w,0.5\n" +
+      Moment_Atoms + Profile_Block(Cell) +
+      "!Propagation vectors:\n"
+      "   0.1000000   0.0000000   0.0000000          Propagation Vector  1\n"
+      "    0.000000    0.000000    0.000000\n"
+      "! Chiral fraction + code\n"
+      "   0.7500   41.00\n";
   const std::string written = Round_Trip("fe", Head(1, 1) + phase);
   // Populations are rewritten after the colon; the last domain's population is written fixed.
-  EXPECT_NE(written.find("MAGDOM -u,-v,-w,+1 :   0.55000   0.45000   11.00   21.00    TWIN\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("MAGDOM -u,-v,-w,+1 :   0.55000   0.45000   11.00   21.00    TWIN\n"), std::string::npos)
+      << written;
   MagDom_Sets[1].Dom_Pop_Code[2][2] = 31.0f;
   EXPECT_NE(PCR_File_Text().find("magdom u,v,w,-1:   0.60000   0.40000    0.00    0.00    TWIN\n"), std::string::npos);
 }
@@ -251,10 +254,12 @@ TEST_F(Writer, SymmetryModePhaseWithAmplitudeSwitches) {
       "   3  O       GM4-        1.000000  0.000000  0.000000    0.500000\n";
   for (const std::string flags : {"   3   3", "   3   1   0   1", "   3  -3", "   3  -1   1   0"}) {
     SCOPED_TRACE(flags);
-    const std::string phase = "modes\n" + Phase_Line(2, 6, 0, 0, 0, 0, 3) + "P 4 m m\n" + atoms + modes +
-                              "! Amplitudes of Symmetry Modes\nA_MODES" + flags + "\nMax_Amplitude  1.5\n"
-                              "      A1  0.100000  11.000000\n      A2  0.200000  0.000000\n      A3  -0.300000  21.000000\n" +
-                              Profile_Block("   4.000000   4.000000   4.100000  90.000000  90.000000  90.000000");
+    const std::string phase =
+        "modes\n" + Phase_Line(2, 6, 0, 0, 0, 0, 3) + "P 4 m m\n" + atoms + modes +
+        "! Amplitudes of Symmetry Modes\nA_MODES" + flags +
+        "\nMax_Amplitude  1.5\n"
+        "      A1  0.100000  11.000000\n      A2  0.200000  0.000000\n      A3  -0.300000  21.000000\n" +
+        Profile_Block("   4.000000   4.000000   4.100000  90.000000  90.000000  90.000000");
     Round_Trip("modes", Head(0, 1) + phase);
   }
 }
@@ -331,7 +336,8 @@ TEST_F(Writer, LimitsSearchSettingsRestraintsAndPlotRange) {
   rp.VLIM1[2] = static_cast<float>(30.0 * to_radians);
   rp.VLIM2[2] = static_cast<float>(60.0 * to_radians);
   rp.DVX[2] = static_cast<float>(2.0 * to_radians);
-  EXPECT_NE(PCR_File_Text().find("   2     30.0000     60.0000      2.0000   0  ThRGB_1\n"), std::string::npos) << PCR_File_Text();
+  EXPECT_NE(PCR_File_Text().find("   2     30.0000     60.0000      2.0000   0  ThRGB_1\n"), std::string::npos)
+      << PCR_File_Text();
   EXPECT_FLOAT_EQ(rp.VLIM2[2], static_cast<float>(60.0 * to_radians));
   // Not marked as converted: written as held.
   rp.VL_Ch[2] = 0;

@@ -47,7 +47,9 @@ TEST_F(Writer_Symmetry, ShubnikovOperatorLinesAreWrittenAsRead) {
                             Profile_Block(Cell);
   const std::string written = Round_Trip("shubnikov", Head(1) + phase);
   // The count line holds the entries written, every stored line follows.
-  EXPECT_NE(written.find("   4   1   2   1\n!\nSYMM x,y,z,+1\nSYMM -x,y,-z,-1  ! time-odd twofold\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("   4   1   2   1\n!\nSYMM x,y,z,+1\nSYMM -x,y,-z,-1  ! time-odd twofold\n"),
+            std::string::npos)
+      << written;
 }
 
 TEST_F(Writer_Symmetry, BasisFunctionsRealAndImaginary) {
@@ -68,35 +70,38 @@ TEST_F(Writer_Symmetry, BasisFunctionsRealAndImaginary) {
 }
 
 TEST_F(Writer_Symmetry, MagneticSpaceGroupFromTheFile) {
-  const std::string phase = "magnetic group\n" + Phase_Line(1, 10, 2) +
-                            "P_Cmca  number:  64.480  <--Magnetic Space Group\n"
-                            "Transform to standard: a,b,c;0,0,0   <-- basis\n"
-                            "Parent Space Group: Cmca  IT_number:   64\n"
-                            "Transform from Parent: a,b,c;0,0,0\n"
-                            "!Nsym Cen N_Clat N_Ant\n"
-                            "4 2 1 0\n"
-                            "Centring vectors\n"
-                            "0.5 0.5 0.0\n"
-                            "! Symmetry operators\n"
-                            "1 x,y,z mx,my,mz\n"
-                            "2 -x,-y+1/2,z+1/2 -mx,-my,mz\n"
-                            "3 -x,y+1/2,-z+1/2 mx,-my,mz\n"
-                            "4 x,-y,-z -mx,my,mz\n"
-                            "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
-                            "Mn     MMN2      1  0   0.00000   0.00000   0.00000   0.50000   1.00000    1    0\n"
-                            "                      0.00      0.00      0.00      0.00      0.00\n"
-                            "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
-                            "      81.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
-                            Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
+  const std::string phase =
+      "magnetic group\n" + Phase_Line(1, 10, 2) +
+      "P_Cmca  number:  64.480  <--Magnetic Space Group\n"
+      "Transform to standard: a,b,c;0,0,0   <-- basis\n"
+      "Parent Space Group: Cmca  IT_number:   64\n"
+      "Transform from Parent: a,b,c;0,0,0\n"
+      "!Nsym Cen N_Clat N_Ant\n"
+      "4 2 1 0\n"
+      "Centring vectors\n"
+      "0.5 0.5 0.0\n"
+      "! Symmetry operators\n"
+      "1 x,y,z mx,my,mz\n"
+      "2 -x,-y+1/2,z+1/2 -mx,-my,mz\n"
+      "3 -x,y+1/2,-z+1/2 mx,-my,mz\n"
+      "4 x,-y,-z -mx,my,mz\n"
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
+      "Mn     MMN2      1  0   0.00000   0.00000   0.00000   0.50000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "      81.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
+      Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
   const std::string written = Round_Trip("mcif", Head(1) + phase);
-  EXPECT_NE(written.find(quellix::strings::Fit_Text("P_Cmca  number:  64.480  <--Magnetic Space Group", 256) + "\n"), std::string::npos)
+  EXPECT_NE(written.find(quellix::strings::Fit_Text("P_Cmca  number:  64.480  <--Magnetic Space Group", 256) + "\n"),
+            std::string::npos)
       << written;
 }
 
 std::string Amplitude_Lines(int first, int n) {
   std::string out;
   for (int k = first; k < first + n; ++k)
-    out += " A" + std::to_string(k) + "  " + std::to_string(0.01 * k) + "  " + (k % 2 == 0 ? "0.0" : std::to_string(10 * k + 1) + ".0") + "\n";
+    out += " A" + std::to_string(k) + "  " + std::to_string(0.01 * k) + "  " +
+           (k % 2 == 0 ? "0.0" : std::to_string(10 * k + 1) + ".0") + "\n";
   return out;
 }
 
@@ -144,7 +149,8 @@ TEST_F(Writer_Symmetry, AmplitudeSwitchesOfOneToFiveAmplitudes) {
       if (all_zero && n <= 2) continue;
       SCOPED_TRACE(testing::Message() << n << " amplitudes, case " << c);
       Round_Trip_Changed("switches", Head(0) + phase, [&] {
-        for (int i = 1; i <= n; ++i) PCR_Phases[1].Amp_State[static_cast<std::size_t>(i)] = flags[static_cast<std::size_t>(i - 1)];
+        for (int i = 1; i <= n; ++i)
+          PCR_Phases[1].Amp_State[static_cast<std::size_t>(i)] = flags[static_cast<std::size_t>(i - 1)];
       });
       if (HasFailure()) return;
     }
@@ -217,7 +223,8 @@ TEST_F(Writer_Symmetry, PhaseInTwoOfThreePatterns) {
   for (int p = 0; p < 3; ++p) text += "   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n";
   text += " p1\n p2\n p3\n   0   1   0   0   0   0\n";
   for (int p = 0; p < 3; ++p) text += "   0   0   1   0   4   0   1   0   0   0   0\n";
-  for (int p = 0; p < 3; ++p) text += " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n";
+  for (int p = 0; p < 3; ++p)
+    text += " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n";
   text += "  5  0.10  1.00  1.00  1.00  1.00\n";
   for (int p = 0; p < 3; ++p) text += "  10.0 0.02 110.0 0.0 0.0\n";
   text += "      0    !Number of refined parameters\n";
@@ -227,19 +234,22 @@ TEST_F(Writer_Symmetry, PhaseInTwoOfThreePatterns) {
   text += "   2   5   0   0   0\n  0.0 0.0 1.0 0.0 0.0 0.0 0.0\n";
   text += "P 1\n";
   for (int p = 0; p < 2; ++p)
-    text += "  1.0 0.5 0.0 0.0 0.0 0.0 0\n  0 0 0 0 0 0\n  0.01 -0.01 0.01 0.0 0.01 0.0 0.0 0\n  0 0 0 0 0 0 0\n"
-            "  5.0 5.0 5.0 90 90 90\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n";
+    text +=
+        "  1.0 0.5 0.0 0.0 0.0 0.0 0\n  0 0 0 0 0 0\n  0.01 -0.01 0.01 0.0 0.01 0.0 0.0 0\n  0 0 0 0 0 0 0\n"
+        "  5.0 5.0 5.0 90 90 90\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n";
   const std::string written = Round_Trip("three", text);
   EXPECT_NE(written.find("!-------> Profile Parameters for Pattern #  1"), std::string::npos);
   EXPECT_EQ(written.find("!-------> Profile Parameters for Pattern #  2"), std::string::npos);
   EXPECT_NE(written.find("!-------> Profile Parameters for Pattern #  3"), std::string::npos);
-  EXPECT_NE(written.find("!Contributions (0/1) of this phase to the  3 patterns\n 1 0 1\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("!Contributions (0/1) of this phase to the  3 patterns\n 1 0 1\n"), std::string::npos)
+      << written;
 }
 
 TEST_F(Writer_Symmetry, LauePatternWithHistogramAbsorptionAndEfficiency) {
   Write("laue_a.int", "x\n");
   Write("laue_b.int", "x\n");
-  const std::string text = R"(COMM Laue pattern
+  const std::string text =
+      R"(COMM Laue pattern
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    0   0   1   0   0   0   0   0   0   0   0   0   0   0   0  10   0   0   0
 !Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
@@ -263,10 +273,11 @@ VARY multiphase
 !NCY  Eps  R_at  R_an  R_pr  R_gl
  20  0.10  1.00  1.00  1.00  1.00
       0    !Number of refined parameters
-)" + std::string("laue phase\n") + Phase_Line(1, 0, 0) + "P 1\nA1 FE 0.1 0.2 0.3 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n" +
-                           "  1.0 0.0 0.0 0.0 0.0 0.0\n  0 0 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  0 0 0 0 0 0 0\n" +
-                           "  5.0 5.0 5.0 90 90 90\n  0 0 0 0 0 0\n  0 0 0 0 0\n  0 0 0 0 0\n" +
-                           "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   0.1   0.8   1\n";
+)" + std::string("laue phase\n") +
+      Phase_Line(1, 0, 0) + "P 1\nA1 FE 0.1 0.2 0.3 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n" +
+      "  1.0 0.0 0.0 0.0 0.0 0.0\n  0 0 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  0 0 0 0 0 0 0\n" +
+      "  5.0 5.0 5.0 90 90 90\n  0 0 0 0 0 0\n  0 0 0 0 0\n  0 0 0 0 0\n" +
+      "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   0.1   0.8   1\n";
   const std::string written = Round_Trip("laue", text);
   // The histogram wavelengths are the spectrum's own.
   EXPECT_NE(written.find("        0.80000        1.00000          11.00\n"), std::string::npos) << written;
@@ -285,7 +296,8 @@ using testing_support::Profile_Block;
 
 std::string Plain_Head(int job, const std::string& cry_nre = "   0   0") {
   const std::string j = job < 0 ? "  " + std::to_string(job) : "   " + std::to_string(job);
-  std::string t = "COMM forms\n" + j + "   5   1   0   0   0   0   0   0   0   0   0   0" + cry_nre.substr(0, 4) + cry_nre.substr(4) +
+  std::string t = "COMM forms\n" + j + "   5   1   0   0   0   0   0   0   0   0   0   0" + cry_nre.substr(0, 4) +
+                  cry_nre.substr(4) +
                   "   0   0   0   0\n   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n";
   const bool cry = cry_nre.substr(4) != "   0";
   if (!cry) t += " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n";
@@ -313,19 +325,26 @@ TEST_F(Writer_Forms, FormFactorModelsOfEveryKind) {
       "    3.00000   0.00000  20.00000   0.00000   0.00000   0.00000   0.00000\n 0 0 0 0 0 0 0\n"
       "    0.00100   0.00200   0.00300   0.00000   0.00000   0.00000\n 0 0 0 0 0 31.00\n"
       "Fe2    MULT      1  0   0.50000   0.50000   0.50000   0.50000   0.20000    5    0\n 0 0 0 0 0\n" +
-      rounds(5, 4) + "  4  4  4  4  4  4\n  1  2  Fe1     O1      O2      O3\n"
+      rounds(5, 4) +
+      "  4  4  4  4  4  4\n  1  2  Fe1     O1      O2      O3\n"
       "    0.01000   0.02000   0.03000   0.00000   0.00000   0.00000\n 0 0 0 0 0 0\n"
       "O1     DIPO      0  0   0.25000   0.25000   0.25000   0.50000   1.00000    4    0\n 0 0 0 0 0\n" +
-      rounds(2, 7) + "  2  1\n 30.0000    0.0000  0.0000  1.0000\n"
+      rounds(2, 7) +
+      "  2  1\n 30.0000    0.0000  0.0000  1.0000\n"
       "O2     QUAD      0  0   0.25000   0.25000   0.75000   0.50000   1.00000    4    0\n 0 0 0 0 0\n" +
-      rounds(2, 4) + "  3  1\n 45.0000    1.0000  0.0000  0.0000\n"
+      rounds(2, 4) +
+      "  3  1\n 45.0000    1.0000  0.0000  0.0000\n"
       "O3     HXAP      0  0   0.75000   0.25000   0.25000   0.50000   1.00000   -5    0\n 0 0 0 0 0\n" +
-      rounds(3, 1) + "  4  2\n 10.0000    0.0000  1.0000  0.0000\n"
+      rounds(3, 1) +
+      "  4  2\n 10.0000    0.0000  1.0000  0.0000\n"
       "O4     DISP      0  0   0.75000   0.75000   0.25000   0.50000   1.00000    4    0\n 0 0 0 0 0\n" +
       rounds(2, 3) + "  2  1  1\n  1  2  Fe1     O1      O2      O3\n" + Profile_Block(Orthogonal_Cell);
   const std::string written = Round_Trip("multipoles", Plain_Head(1) + phase);
-  EXPECT_NE(written.find("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):\n  4  4  4  4  4  4\n"), std::string::npos) << written;
-  EXPECT_NE(written.find("! Phi(21-)    A(20+)  Phi(20+)      Zeff\n   2.00000   2.10000   2.20000   2.30000\n"), std::string::npos);
+  EXPECT_NE(written.find("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):\n  4  4  4  4  4  4\n"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("! Phi(21-)    A(20+)  Phi(20+)      Zeff\n   2.00000   2.10000   2.20000   2.30000\n"),
+            std::string::npos);
 }
 
 TEST_F(Writer_Forms, CellTransformationOfAPhaseWithoutAtoms) {
@@ -333,7 +352,8 @@ TEST_F(Writer_Forms, CellTransformationOfAPhaseWithoutAtoms) {
                             "  2.0  0.0  0.0   0.5000\n  0.0  1.0  0.0   0.0000\n  0.0  0.0  3.0   0.2500\n" +
                             Profile_Block(Orthogonal_Cell);
   const std::string written = Round_Trip("transformation", Plain_Head(0) + phase);
-  EXPECT_NE(written.find("! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t\n   2.0   0.0   0.0   0.5000\n"), std::string::npos);
+  EXPECT_NE(written.find("! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t\n   2.0   0.0   0.0   0.5000\n"),
+            std::string::npos);
 }
 
 TEST_F(Writer_Forms, HallSymbolIsWrittenWithItsKeyword) {
@@ -354,11 +374,12 @@ TEST_F(Writer_Forms, RigidBodyFirstAtomOfAnotherKindKeepsItsLines) {
 }
 
 TEST_F(Writer_Forms, MonteCarloSearchKeepsItsStepsAndBoundaryCodes) {
-  const std::string phase = "search\n" + Phase_Line(1, 0, 0) + "P 1\nA1 FE 0.1 0.2 0.3 0.5 1.0 0 0 0 0\n 11 0 0 0 0\n" +
-                            "  1.0 0.0 0.0 0.0 0.0 0.0\n  0 0 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  0 0 0 0 0 0 0\n" +
-                            "  5.0 5.0 5.0 90 90 90\n  0 0 0 0 0 0\n  0 0 0 0 0\n  0 0 0 0 0\n"
-                            "   1      0.0000      1.0000      0.0500   1  X_A1\n"
-                            "    500       3       1       1\n";
+  const std::string phase =
+      "search\n" + Phase_Line(1, 0, 0) + "P 1\nA1 FE 0.1 0.2 0.3 0.5 1.0 0 0 0 0\n 11 0 0 0 0\n" +
+      "  1.0 0.0 0.0 0.0 0.0 0.0\n  0 0 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  0 0 0 0 0 0 0\n" +
+      "  5.0 5.0 5.0 90 90 90\n  0 0 0 0 0 0\n  0 0 0 0 0\n  0 0 0 0 0\n"
+      "   1      0.0000      1.0000      0.0500   1  X_A1\n"
+      "    500       3       1       1\n";
   std::string head = Plain_Head(0, "   1   2");
   const std::string written = Round_Trip("montecarlo", head + phase);
   EXPECT_NE(written.find("   1      0.0000      1.0000      0.0500   1  X_A1"), std::string::npos) << written;
@@ -389,33 +410,36 @@ TEST_F(Writer_Counts, OperatorCountIsTheNumberOfEntriesWritten) {
                             "SYMM x+1/2,y+1/2,z+1/2\n"
                             "MSYM u,v,w,0.0\n" +
                             Profile_Block("   5.000000   6.000000   7.000000  80.000000  85.000000  95.000000");
-  std::string head = "COMM counts\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
-                     "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
-                     " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
-                     "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
-                     "      0    !Number of refined parameters\n"
-                     "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
+  std::string head =
+      "COMM counts\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+      "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+      " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+      "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+      "      0    !Number of refined parameters\n"
+      "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
   const std::string written = Round_Trip("counts", head + phase);
   EXPECT_LT(PCR_Phases[1].Magnetic.Nsym, 3);
   EXPECT_NE(written.find("!Nsym Cen Laue MagMat\n   3   1   1   1\n"), std::string::npos) << written;
 }
 
 TEST_F(Writer_Counts, CellLimitsOfTheSetUpReplaceTheLimitsOfRefinedCellParameters) {
-  const std::string phase = "limits\n" + Phase_Line(0, 2, 0) + "P 1\n" +
-                            Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000",
-                                          "21 31 0 0 0 0");
-  std::string text = "COMM limits\n   0   5   1   0   0   0   0   0   0   0   0   0   0   2   0   0   0   0   0\n"
-                     "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
-                     " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
-                     "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
-                     "      3    !Number of refined parameters\n"
-                     "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n" +
-                     phase +
-                     "   2      4.0000      6.0000      0.0000   0  Cell_A\n"
-                     "   1      0.0000      1.0000      0.0000   0  Scale\n";
+  const std::string phase =
+      "limits\n" + Phase_Line(0, 2, 0) + "P 1\n" +
+      Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000", "21 31 0 0 0 0");
+  std::string text =
+      "COMM limits\n   0   5   1   0   0   0   0   0   0   0   0   0   0   2   0   0   0   0   0\n"
+      "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+      " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+      "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+      "      3    !Number of refined parameters\n"
+      "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n" +
+      phase +
+      "   2      4.0000      6.0000      0.0000   0  Cell_A\n"
+      "   1      0.0000      1.0000      0.0000   0  Scale\n";
   ASSERT_EQ(Read_Control_File("limits", text), 0) << Messages();
   // Without limits from the set-up nothing changes.
-  EXPECT_NE(PCR_File_Text().find("   2      4.0000      6.0000      0.0000   0  Cell_A\n"), std::string::npos) << PCR_File_Text();
+  EXPECT_NE(PCR_File_Text().find("   2      4.0000      6.0000      0.0000   0  Cell_A\n"), std::string::npos)
+      << PCR_File_Text();
   PCR_Phases[1].Cell_Limits_Set = true;
   PCR_Phases[1].Cell_Limit_Low = {0.0f, 4.5f, 5.5f, 6.5f, 80.0f, 80.0f, 80.0f};
   PCR_Phases[1].Cell_Limit_High = {0.0f, 5.5f, 6.5f, 7.5f, 100.0f, 100.0f, 100.0f};
@@ -443,17 +467,19 @@ TEST_F(Writer_Counts, RealImaginarySwitchesOfAnAnnealingRunOnOneLine) {
                             "Fe1    MFE3   1  0  0.10000 0.20000 0.30000 0.50000 1.00000   1.000   0.000   0.000\n"
                             "  0 0 0 0 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0 0.0  0.0\n  0 0 0 0 0 0 0\n" +
                             Profile_Block("   5.000000   6.000000   7.000000  80.000000  85.000000  95.000000");
-  std::string text = "COMM annealing\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   3   0   0   0   0\n"
-                     "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
-                     "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
-                     "      0    !Number of refined parameters\n" +
-                     phase +
-                     "  8.00000   0.9000  0.10000        80       10        1\n"
-                     "    1000       1       1       1       0\n"
-                     "       0       3\n"
-                     "       1       0       1\n";
+  std::string text =
+      "COMM annealing\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   3   0   0   0   0\n"
+      "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+      "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+      "      0    !Number of refined parameters\n" +
+      phase +
+      "  8.00000   0.9000  0.10000        80       10        1\n"
+      "    1000       1       1       1       0\n"
+      "       0       3\n"
+      "       1       0       1\n";
   const std::string written = Round_Trip("annealing", text);
-  EXPECT_NE(written.find("! Coefficients for Real/Imag switch\n       1       0       1\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("! Coefficients for Real/Imag switch\n       1       0       1\n"), std::string::npos)
+      << written;
 }
 
 }  // namespace
@@ -477,12 +503,13 @@ TEST_F(Writer_Numeric, NumericOperatorsWithACentringCopy) {
                             "   1   0   0    0.500000   0   1   0    0.500000   0   0   1    0.500000\n"
                             "   1   0   0   0   1   0   0   0   1    0.000000\n" +
                             Profile_Block("   5.000000   6.000000   7.000000  80.000000  85.000000  95.000000");
-  std::string head = "COMM numeric\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
-                     "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
-                     " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
-                     "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
-                     "      0    !Number of refined parameters\n"
-                     "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
+  std::string head =
+      "COMM numeric\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+      "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+      " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+      "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+      "      0    !Number of refined parameters\n"
+      "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
   const std::string written = Round_Trip("numeric", head + phase);
   EXPECT_NE(written.find("  -1   0   0   0  -1   0   0   0  -1    0.250000\n"), std::string::npos) << written;
   // The copy by the centring is kept once: two operators written, and counted.
@@ -502,12 +529,13 @@ using testing_support::Profile_Block;
 
 // Random values on every line of the magnetic (B), form-factor (D) and modulated (C) atom forms.
 TEST_F(Writer_Random_Forms, RandomAtomValuesOfTheMagneticFormsComeBack) {
-  const std::string head = "COMM random forms\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
-                           "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
-                           " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
-                           "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
-                           "      0    !Number of refined parameters\n"
-                           "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
+  const std::string head =
+      "COMM random forms\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+      "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+      " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+      "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+      "      0    !Number of refined parameters\n"
+      "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
   const std::string cell = Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
   struct Form {
     const char* name;
@@ -515,15 +543,21 @@ TEST_F(Writer_Random_Forms, RandomAtomValuesOfTheMagneticFormsComeBack) {
     std::vector<int> slots;
   };
   const std::vector<Form> forms = {
-      {"moments", "B\n" + Phase_Line(1, 5, 0) + "P 1\nFe MFE3 1 0 0.1 0.2 0.3 0.5 1.0 1 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n" + cell,
+      {"moments",
+       "B\n" + Phase_Line(1, 5, 0) +
+           "P 1\nFe MFE3 1 0 0.1 0.2 0.3 0.5 1.0 1 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n" + cell,
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-      {"form factors", "D\n" + Phase_Line(1, -10, 0) +
-                           "P 1\nFe MFE3 1 0 0.1 0.2 0.3 0.5 1.0 3 0\n 0 0 0 0 0\n 1 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
-                           " 0.001 0.001 0.001 0 0 0\n 0 0 0 0 0 0\n" + cell,
+      {"form factors",
+       "D\n" + Phase_Line(1, -10, 0) +
+           "P 1\nFe MFE3 1 0 0.1 0.2 0.3 0.5 1.0 3 0\n 0 0 0 0 0\n 1 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+           " 0.001 0.001 0.001 0 0 0\n 0 0 0 0 0 0\n" +
+           cell,
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
-      {"modulated", "C\n" + Phase_Line(1, 15, 0, 1) +
-                        "P 1\nFe MFE3 1 1 0.1 0.2 0.3 0.5 1.0 2 1\n 0 0 0 0 0\n 0.001 0.001 0.001 0 0 0\n 0 0 0 0 0 0\n"
-                        " 0 0 0 0 0 0 0 0 1\n 0 0 0 0 0 0 0\n" + cell + "  0.1 0.0 0.0\n  0 0 0\n",
+      {"modulated",
+       "C\n" + Phase_Line(1, 15, 0, 1) +
+           "P 1\nFe MFE3 1 1 0.1 0.2 0.3 0.5 1.0 2 1\n 0 0 0 0 0\n 0.001 0.001 0.001 0 0 0\n 0 0 0 0 0 0\n"
+           " 0 0 0 0 0 0 0 0 1\n 0 0 0 0 0 0 0\n" +
+           cell + "  0.1 0.0 0.0\n  0 0 0\n",
        {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}},
   };
   std::mt19937 random(4711);
@@ -536,7 +570,8 @@ TEST_F(Writer_Random_Forms, RandomAtomValuesOfTheMagneticFormsComeBack) {
         for (int k : f.slots) {
           // Betas keep five decimals, everything else three.
           const bool beta = k >= 13 && k <= 18 && std::string(f.name) != "moments";
-          a.Atom_Par[static_cast<std::size_t>(k)] = static_cast<float>(thousandths(random) / (beta ? 100000.0 : 1000.0));
+          a.Atom_Par[static_cast<std::size_t>(k)] =
+              static_cast<float>(thousandths(random) / (beta ? 100000.0 : 1000.0));
           const int n = number(random);
           a.Atom_Codes[static_cast<std::size_t>(k)] = n == 0 ? 0.0f : static_cast<float>(10 * n + 1);
         }
@@ -558,15 +593,16 @@ using testing_support::Profile_Block;
 
 // One atom written in the form of every phase kind, with the values that form carries.
 TEST_F(Writer_Kinds, EveryPhaseKindWritesTheAtomFormItReads) {
-  const std::string text = "COMM kinds\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
-                           "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
-                           " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
-                           "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
-                           "      0    !Number of refined parameters\n"
-                           "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n"
-                           "kinds\n" +
-                           Phase_Line(1, 0, 0) + "P 1\nFe MFE3 0.1 0.2 0.3 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n" +
-                           Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
+  const std::string text =
+      "COMM kinds\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+      "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+      " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+      "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+      "      0    !Number of refined parameters\n"
+      "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n"
+      "kinds\n" +
+      Phase_Line(1, 0, 0) + "P 1\nFe MFE3 0.1 0.2 0.3 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n" +
+      Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
   struct Kind {
     int jbt, hel, n_t;
     std::vector<int> slots;

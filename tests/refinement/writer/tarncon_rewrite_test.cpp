@@ -145,7 +145,8 @@ TEST_F(Tarncon_Failure, AControlFileThatCannotBeWrittenFailsTheRun) {
   // A directory where the .new copy should go.
   std::filesystem::create_directories("si.new/inside");
   EXPECT_EQ(Run_Tarncon({"si", "si.dat"}), Exit_Run_Incomplete);
-  EXPECT_NE(Read("stdout.txt").find(" => Error writing the control file si.new: si.new (Is a directory); si.new is left as it was"),
+  EXPECT_NE(Read("stdout.txt")
+                .find(" => Error writing the control file si.new: si.new (Is a directory); si.new is left as it was"),
             std::string::npos)
       << Read("stdout.txt");
   EXPECT_EQ(Read("si.pcr"), text);

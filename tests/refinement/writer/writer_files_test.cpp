@@ -80,7 +80,8 @@ TEST_F(Writer_Files, AFailedRenameIsReportedToo) {
   EXPECT_FALSE(Write_PCR_File());
   Set_Screen_Line_Writer([](std::string_view line) { quellix::system::Write_Record(6, line); });
   EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Message, " => Error writing the control file small.new: small.new (Is a directory); small.new is left as it was");
+  EXPECT_EQ(Run_Error_Message,
+            " => Error writing the control file small.new: small.new (Is a directory); small.new is left as it was");
   EXPECT_FALSE(std::filesystem::exists("small.new.tmp"));
   EXPECT_TRUE(std::filesystem::is_directory("small.new"));
 }
@@ -95,8 +96,9 @@ TEST_F(Writer_Files, NumberedDataFilesAdvanceToTheNextThatExists) {
     const char* ext;
     const char* expected;
   };
-  for (const Case& c : {Case{"run_007", ".dat", "run_010"}, Case{"run_010", ".dat", "run_012"}, Case{"run_012", ".dat", "run_012"},
-                        Case{"run_010", ".xy", "run_011"}, Case{"plain", ".dat", "plain"}, Case{"run_x7", ".dat", "run_x7"}}) {
+  for (const Case& c :
+       {Case{"run_007", ".dat", "run_010"}, Case{"run_010", ".dat", "run_012"}, Case{"run_012", ".dat", "run_012"},
+        Case{"run_010", ".xy", "run_011"}, Case{"plain", ".dat", "plain"}, Case{"run_x7", ".dat", "run_x7"}}) {
     EXPECT_EQ(Advance_Data_File_Name(c.name, c.ext), c.expected) << c.name << c.ext;
   }
 }
@@ -121,7 +123,8 @@ TEST_F(Writer_Files, WrittenValuesCarryTheSignsTheReaderTurnsIntoFlags) {
   PCR_Phases[1].Nvk_Negative = 'Y';
   const std::string text = PCR_File_Text();
   // Rpa -5 is written -2; four vectors with their opposites appended are written as -2.
-  EXPECT_NE(text.find("\n   0   0   1   0   1   0   4   0   0   1   0  -2   0   0   0   0   0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n   0   0   1   0   1   0   4   0   0   1   0  -2   0   0   0   0   0\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("   2   0   0   0   0          0.000  -2   5   0\n"), std::string::npos) << text;
   EXPECT_EQ(PCR.Rpa, -5);
   EXPECT_EQ(PCR_Phases[1].Nvk, 4);
@@ -194,7 +197,8 @@ TEST_F(Writer_Series, SequentialMultiPatternRunsAdvanceTheNumberedDataFiles) {
   const std::string written = PCR_File_Text();
   Sequential_Mode = 0;
   Multi_Pattern_Form = false;
-  EXPECT_NE(written.find("!File names of data(patterns) files\nrun_010.dat\nother.dat\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("!File names of data(patterns) files\nrun_010.dat\nother.dat\n"), std::string::npos)
+      << written;
   EXPECT_EQ(Data_File(1), "run_010");
   EXPECT_EQ(Data_File(2), "other");
 }

@@ -18,7 +18,8 @@ struct Listing {
   template <class V, class C>
   void Slots(const std::string& name, const V& values, const C& codes, int first, int last) {
     for (int k = first; k <= last; ++k)
-      if (values(k) != 0.0f || codes(k) != 0.0f) out << name << '(' << k << ") " << values(k) << ' ' << codes(k) << '\n';
+      if (values(k) != 0.0f || codes(k) != 0.0f)
+        out << name << '(' << k << ") " << values(k) << ' ' << codes(k) << '\n';
   }
 };
 
@@ -32,47 +33,88 @@ std::string Model_Listing() {
     l("Refined", PCR.Pattern_Refined[static_cast<std::size_t>(p)]);
     l("W_PAT", PCR.W_PAT[static_cast<std::size_t>(p)]);
   }
-  for (int v : {PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, int(PCR.Opt), int(PCR.Aut), PCR.Mat, PCR.NLI, PCR.Rpa, PCR.Sym,
-                PCR.Sho, PCR.Pcr, PCR.NCY, PCR.Num_Refined, PCR.Pattern_to_plot})
+  for (int v : {PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, int(PCR.Opt), int(PCR.Aut), PCR.Mat, PCR.NLI, PCR.Rpa,
+                PCR.Sym, PCR.Sho, PCR.Pcr, PCR.NCY, PCR.Num_Refined, PCR.Pattern_to_plot})
     l("global", v);
   for (float v : {PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl}) l("cycle", v);
   for (int n = 1; n <= PCR.NPATT; ++n) {
     const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
     l("pattern", n);
     l("Data", Data_File(n) + Data_Ext(n));
-    for (int v : {p.Job, p.Npr, p.Nba, p.Nba_Sign, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni, p.Cor, p.Anm,
-                  int(p.Int), p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana, int(p.Has_Vary),
-                  int(p.Has_Fix), p.Ratio_Negative, p.Abs_Switch, p.Iabscor, p.MORE, p.Nprof_Back, p.Laue_Sets, p.Inc_Spect,
-                  p.Abs_Model, p.Det_Eff})
+    for (int v : {p.Job,
+                  p.Npr,
+                  p.Nba,
+                  p.Nba_Sign,
+                  p.Nex,
+                  p.Nsc,
+                  p.Nor,
+                  p.Iwg,
+                  p.Ilo,
+                  p.Res,
+                  p.Ste,
+                  p.Uni,
+                  p.Cor,
+                  p.Anm,
+                  int(p.Int),
+                  p.Ipr,
+                  p.Ppl,
+                  p.Ioc,
+                  p.Ls1,
+                  p.Ls2,
+                  p.Ls3,
+                  p.Prf,
+                  p.Ins,
+                  p.Hkl,
+                  p.Fou,
+                  p.Ana,
+                  int(p.Has_Vary),
+                  int(p.Has_Fix),
+                  p.Ratio_Negative,
+                  p.Abs_Switch,
+                  p.Iabscor,
+                  p.MORE,
+                  p.Nprof_Back,
+                  p.Laue_Sets,
+                  p.Inc_Spect,
+                  p.Abs_Model,
+                  p.Det_Eff})
       l("switch", v);
     l("Vary", p.Vary_Line);
     l("Fix", p.Fix_Line);
     l("Spr", p.Spr_File);
-    for (float v : {p.Lambda1, p.Lambda2, p.Ratio[1], p.Ratio[2], p.Bkpos, p.Wdt, p.Cthm, p.muR[1], p.muR[2], p.AsyLim,
-                    p.Rpolarz, p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0, p.Th1_TOF1, p.Th2_TOF2, p.TwoThetaBank,
-                    p.Fourier_Window, p.Delta_Stl, p.Lambda_min, p.Lambda_max, p.Lambda_norm})
+    for (float v : {p.Lambda1,      p.Lambda2,        p.Ratio[1],  p.Ratio[2],   p.Bkpos,      p.Wdt,
+                    p.Cthm,         p.muR[1],         p.muR[2],    p.AsyLim,     p.Rpolarz,    p.Thmin,
+                    p.Step,         p.Thmax,          p.PSD,       p.Sent0,      p.Th1_TOF1,   p.Th2_TOF2,
+                    p.TwoThetaBank, p.Fourier_Window, p.Delta_Stl, p.Lambda_min, p.Lambda_max, p.Lambda_norm})
       l("real", v);
     const Weighting_Record_Type& w = WGHT(n);
     l("WGHT", w.Refine);
     for (int k = 1; k <= 6; ++k) l("W", w.W[static_cast<std::size_t>(k)]);
-    l.Slots("GLB", [&](int k) { return p.GLB[static_cast<std::size_t>(k)]; },
-            [&](int k) { return p.GLB_Code[static_cast<std::size_t>(k)]; }, 1, PCR_Max_Global_Parameters);
+    l.Slots(
+        "GLB", [&](int k) { return p.GLB[static_cast<std::size_t>(k)]; },
+        [&](int k) { return p.GLB_Code[static_cast<std::size_t>(k)]; }, 1, PCR_Max_Global_Parameters);
     for (int k = 1; k <= p.Nba; ++k) l("Bkg_Pos", p.Bkg_Pos[static_cast<std::size_t>(k)]);
-    for (int k = 1; k <= p.Nex; ++k) l("Excl", p.Excl_Low[static_cast<std::size_t>(k)] + 1000.0f * p.Excl_High[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= p.Nex; ++k)
+      l("Excl", p.Excl_Low[static_cast<std::size_t>(k)] + 1000.0f * p.Excl_High[static_cast<std::size_t>(k)]);
     for (int k = 1; k <= std::abs(p.Nsc); ++k) {
       const auto s = static_cast<std::size_t>(k);
       l("Sc", p.Sc_Name[s] + " " + std::to_string(p.Sc_Type[s]));
       l("Sc_Value", p.Sc_Value1[s] + 1000.0f * p.Sc_Value2[s]);
       for (int c = 1; c <= 9; ++c) l("Sc_Coeff", p.Sc_Coeff[s][static_cast<std::size_t>(c)]);
       l("Sc_Count", p.Sc_Count[s]);
-      for (int i = 1; i <= p.Sc_Count[s]; ++i) l("Sc_Table", p.Sc_Table[s][static_cast<std::size_t>(i)].First + 1000.0f * p.Sc_Table[s][static_cast<std::size_t>(i)].Second);
+      for (int i = 1; i <= p.Sc_Count[s]; ++i)
+        l("Sc_Table", p.Sc_Table[s][static_cast<std::size_t>(i)].First +
+                          1000.0f * p.Sc_Table[s][static_cast<std::size_t>(i)].Second);
       l("Sc_Pairs", p.Sc_Pair_Count[s]);
-      for (int i = 1; i <= p.Sc_Pair_Count[s]; ++i) l("Sc_Pair", p.Sc_Pairs[s][static_cast<std::size_t>(i)].First + 1000.0f * p.Sc_Pairs[s][static_cast<std::size_t>(i)].Second);
+      for (int i = 1; i <= p.Sc_Pair_Count[s]; ++i)
+        l("Sc_Pair", p.Sc_Pairs[s][static_cast<std::size_t>(i)].First +
+                         1000.0f * p.Sc_Pairs[s][static_cast<std::size_t>(i)].Second);
     }
     for (int k = 1; k <= p.Nprof_Back; ++k) l("Bprof", p.Bprof_Code[static_cast<std::size_t>(k)]);
     for (std::size_t k = 1; k < p.Intensity_File.size(); ++k) l("Laue_File", p.Intensity_File[k]);
     l("Flux_File", p.Flux_File);
-    for (int k = 1; k <= std::max(p.Inc_Spect, 0) && k <= PCR_Max_Flux_Points; ++k) l("Flux_Lambda", p.Flux_Lambda[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= std::max(p.Inc_Spect, 0) && k <= PCR_Max_Flux_Points; ++k)
+      l("Flux_Lambda", p.Flux_Lambda[static_cast<std::size_t>(k)]);
   }
   int offset = 0;
   for (int ph = 1; ph <= PCR.Nph; ++ph) {
@@ -81,10 +123,38 @@ std::string Model_Listing() {
     l("phase", ph);
     l("Name", f.Phase_Name);
     for (int i = 1; i <= f.Ncommands; ++i) l("Command", f.Command_Text[static_cast<std::size_t>(i)]);
-    for (int v : {f.Nat, f.Dis, f.Ang, f.Jbt, f.Isy, f.Str, f.Furth, f.Nvk, int(f.Nvk_Negative), f.More, f.Jvi, f.Jdi, f.Hel,
-                  f.Sol, f.Mom, f.Ter, f.N_Domains, f.Layer_Axis, f.Strain_Model, f.Size_Model, f.Ext_Model, f.ModS,
-                  f.N_cations, f.N_anions, f.N_vector_modes, f.N_magnetic_modes, f.N_scalar_modes, f.N_Amplitudes,
-                  f.N_Mag_Amplitudes, f.N_Occ_Amplitudes, int(f.Max_Amplitude_Given), f.PAR_Last_Used})
+    for (int v : {f.Nat,
+                  f.Dis,
+                  f.Ang,
+                  f.Jbt,
+                  f.Isy,
+                  f.Str,
+                  f.Furth,
+                  f.Nvk,
+                  int(f.Nvk_Negative),
+                  f.More,
+                  f.Jvi,
+                  f.Jdi,
+                  f.Hel,
+                  f.Sol,
+                  f.Mom,
+                  f.Ter,
+                  f.N_Domains,
+                  f.Layer_Axis,
+                  f.Strain_Model,
+                  f.Size_Model,
+                  f.Ext_Model,
+                  f.ModS,
+                  f.N_cations,
+                  f.N_anions,
+                  f.N_vector_modes,
+                  f.N_magnetic_modes,
+                  f.N_scalar_modes,
+                  f.N_Amplitudes,
+                  f.N_Mag_Amplitudes,
+                  f.N_Occ_Amplitudes,
+                  int(f.Max_Amplitude_Given),
+                  f.PAR_Last_Used})
       l("phase switch", v);
     for (float v : {f.ATZ, f.Max_dst, f.Max_Ang, f.Tolerance, f.Max_Amplitude}) l("phase real", v);
     l("BV", f.BV_Calc);
@@ -93,8 +163,8 @@ std::string Model_Listing() {
     for (int i = 1; i <= f.N_Amplitudes; ++i) l("Amp_State", f.Amp_State[static_cast<std::size_t>(i)]);
     for (int i = 1; i <= f.Furth; ++i) l("Furth_Name", f.Furth_Name[static_cast<std::size_t>(i)]);
     l("SpG", m.SpG_Symbol);
-    for (int v : {m.SpG_Input_Kind, m.Mag_Below, int(m.Shubnikov_Input), m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat, m.Ireps,
-                  m.N_Bas, m.N_Mag_Group_Text, m.MagDom_Set, int(m.Chiral_Flag)})
+    for (int v : {m.SpG_Input_Kind, m.Mag_Below, int(m.Shubnikov_Input), m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat,
+                  m.Ireps, m.N_Bas, m.N_Mag_Group_Text, m.MagDom_Set, int(m.Chiral_Flag)})
       l("symmetry", v);
     for (int i = 1; i <= m.N_Mag_Group_Text; ++i) l("Sym_Text", m.Mag_Group_Text[static_cast<std::size_t>(i)]);
     for (int i = 1; i <= m.Nsym; ++i) {
@@ -122,17 +192,20 @@ std::string Model_Listing() {
     }
     for (int p = 1; p <= PCR.NPATT; ++p) {
       const auto q = static_cast<std::size_t>(p);
-      for (int v : {f.Contrib[q], f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q], f.Num_ScaleFact[q], f.naxes[q],
-                    f.N_Int_steps[q]})
+      for (int v : {f.Contrib[q], f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q], f.Num_ScaleFact[q],
+                    f.naxes[q], f.N_Int_steps[q]})
         l("phase pattern", v);
       for (float v : {f.Brind[q], f.Rmua[q], f.Rmub[q], f.Rmuc[q]}) l("phase pattern real", v);
       for (int i = 1; i <= Max_Preferred_Axes; ++i)
         for (int c = 1; c <= 3; ++c) l("Pref_hkl", f.Pref_hkl(i, p)[static_cast<std::size_t>(c)]);
       for (int k = 1; k <= 6; ++k) l("Cell", f.Cell_Pattern(k, p));
-      l.Slots("PAR", [&](int k) { return f.PAR(k, p); }, [&](int k) { return f.PAR_Code(k, p); }, 1, PCR_Max_Profile_Parameters);
+      l.Slots(
+          "PAR", [&](int k) { return f.PAR(k, p); }, [&](int k) { return f.PAR_Code(k, p); }, 1,
+          PCR_Max_Profile_Parameters);
       for (int r = 1; r <= f.Nsp_Ref[q] && Sp_Ref_Hkl.allocated; ++r) {
         auto& h = Sp_Ref_Hkl(r, ph, p);
-        l("Special", std::to_string(h[0]) + " " + std::to_string(h[1]) + " " + std::to_string(h[2]) + " " + std::to_string(h[3]));
+        l("Special",
+          std::to_string(h[0]) + " " + std::to_string(h[1]) + " " + std::to_string(h[2]) + " " + std::to_string(h[3]));
       }
     }
     for (int k = 1; k <= 3; ++k) {
@@ -141,13 +214,15 @@ std::string Model_Listing() {
       l("Axial", f.Axial_Vector[static_cast<std::size_t>(k)]);
     }
     for (int i = 1; f.Size_Model >= -9 && i <= -f.Size_Model; ++i)
-      for (int c = 1; c <= 5; ++c) l("SelSize", f.SelSize_Coeff(c, i) + (c <= 3 ? 1000.0f * float(f.Hkl_Cond(c, i)) : 0.0f));
+      for (int c = 1; c <= 5; ++c)
+        l("SelSize", f.SelSize_Coeff(c, i) + (c <= 3 ? 1000.0f * float(f.Hkl_Cond(c, i)) : 0.0f));
     for (int i = 1; i <= std::max(-f.ModS, 0) && i <= Max_Shift_Conditions; ++i)
       for (int c = 1; c <= 5; ++c) l("Shift_Cond", f.Shift_Cond(c, i));
     for (int i = 1; i <= f.Dis; ++i) {
       const auto q = static_cast<std::size_t>(i);
       l("Dist", f.Dist_Label(1, i) + " " + f.Dist_Label(2, i) + " " + std::to_string(f.Dist_Symop[q]));
-      for (float v : {f.Dist_Trans[q][0], f.Dist_Trans[q][1], f.Dist_Trans[q][2], f.Dist_Value[q], f.Dist_Sigma[q]}) l("Dist_Value", v);
+      for (float v : {f.Dist_Trans[q][0], f.Dist_Trans[q][1], f.Dist_Trans[q][2], f.Dist_Value[q], f.Dist_Sigma[q]})
+        l("Dist_Value", v);
     }
     for (int i = 1; i <= f.Ang; ++i) {
       const auto q = static_cast<std::size_t>(i);
@@ -163,9 +238,11 @@ std::string Model_Listing() {
       const PCR_Atom_Type& t = PCR_Atoms[static_cast<std::size_t>(a)];
       l("Atom", t.Atom + " " + t.Typ + " " + t.Comment);
       for (int v : {t.Mag, t.Vek, t.In, t.Fin, t.N_t, t.Spc, t.Nki}) l("atom switch", v);
-      for (int w = 1; w <= t.Nki; ++w) l("Wave", t.Dep[static_cast<std::size_t>(w)] * 100 + t.Dvek[static_cast<std::size_t>(w)]);
-      l.Slots("P", [&](int k) { return t.Atom_Par[static_cast<std::size_t>(k)]; },
-              [&](int k) { return t.Atom_Codes[static_cast<std::size_t>(k)]; }, 1, PCR_Max_Atom_Parameters);
+      for (int w = 1; w <= t.Nki; ++w)
+        l("Wave", t.Dep[static_cast<std::size_t>(w)] * 100 + t.Dvek[static_cast<std::size_t>(w)]);
+      l.Slots(
+          "P", [&](int k) { return t.Atom_Par[static_cast<std::size_t>(k)]; },
+          [&](int k) { return t.Atom_Codes[static_cast<std::size_t>(k)]; }, 1, PCR_Max_Atom_Parameters);
     }
     offset += f.Nat;
     if (f.Jbt == 6 || f.Jbt == -6) {
@@ -188,7 +265,8 @@ std::string Model_Listing() {
     for (int t = 1; t <= r.N_Terms; ++t)
       for (int c = 0; c < 3; ++c) l("SASH_Index", r.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)]);
     for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b) l("SASH_Rotation", r.Rotation[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]);
+      for (int b = 0; b < 3; ++b)
+        l("SASH_Rotation", r.Rotation[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]);
   }
   for (int s = 1; s <= Max_Domain_Sets; ++s) {
     const MagDom_Set_Type& d = MagDom_Sets[static_cast<std::size_t>(s)];
@@ -199,15 +277,16 @@ std::string Model_Listing() {
                          std::to_string(d.Dom_Pop_Code[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)]));
   }
   const PCR_Run_Settings_Type& s = PCR_Settings;
-  for (int v : {s.NCyclM, s.Nsolu, s.Num_Ref, s.Nscalef, s.NAlgor, s.NumTemps, s.NumThCyc, s.InitConf, s.Seed_Random[1], s.ISwap,
-                s.Var_Real_Imag, s.itypd, s.ipow, int(s.Accept_Negative), int(s.UB_Given)})
+  for (int v : {s.NCyclM, s.Nsolu, s.Num_Ref, s.Nscalef, s.NAlgor, s.NumTemps, s.NumThCyc, s.InitConf, s.Seed_Random[1],
+                s.ISwap, s.Var_Real_Imag, s.itypd, s.ipow, int(s.Accept_Negative), int(s.UB_Given)})
     l("setting", v);
   for (float v : {s.T_ini, s.Anneal, s.Accept, s.SX_Lambda, s.Polarp, s.Polarm}) l("setting real", v);
   for (int i = 1; i <= PCR.NLI; ++i) {
     const auto q = static_cast<std::size_t>(i);
     l("Restraint", s.LR_Name[q] + " " + std::to_string(s.LR_Ncoef[q]));
     l("Restraint_Value", s.LR_Value[q] + 1000.0f * s.LR_Sigma[q]);
-    for (int j = 1; j <= s.LR_Ncoef[q]; ++j) l("Restraint_Term", std::to_string(s.LR_Coef(j, i)) + " " + std::to_string(s.LR_Par(j, i)));
+    for (int j = 1; j <= s.LR_Ncoef[q]; ++j)
+      l("Restraint_Term", std::to_string(s.LR_Coef(j, i)) + " " + std::to_string(s.LR_Par(j, i)));
   }
   const Refined_Params_Type& rp = Refined_Params;
   for (int t = 1; t <= PCR.Nre; ++t) {

@@ -40,10 +40,20 @@ TEST(DraskelStart, CodeFromTheArgument) {
 
 TEST(DraskelStart, InstructionKeywordsAndTheirDefaults) {
   dk::Options = dk::Draskel_Options{};
-  std::vector<std::string> lines = {"Title of the structure", "TITL my own title", "DMAX 2.8 1.2", "restda x",
-                                    "TOL 0", "distances", "RESTR_FILE my.rst", "OUTMAP DADI", "PERCOLATION 2.5",
-                                    "MAP 40 40 40 Li+1 5.0", "VDIST", "BVELPAR Li+1 O-2 6 1.17 0.98 1.9 2.0",
-                                    "BVELPAR Na+1 O-2 6 1.17 0.98 1.9 2.0", "ORX_CMD Conn Ti O 0 2.5"};
+  std::vector<std::string> lines = {"Title of the structure",
+                                    "TITL my own title",
+                                    "DMAX 2.8 1.2",
+                                    "restda x",
+                                    "TOL 0",
+                                    "distances",
+                                    "RESTR_FILE my.rst",
+                                    "OUTMAP DADI",
+                                    "PERCOLATION 2.5",
+                                    "MAP 40 40 40 Li+1 5.0",
+                                    "VDIST",
+                                    "BVELPAR Li+1 O-2 6 1.17 0.98 1.9 2.0",
+                                    "BVELPAR Na+1 O-2 6 1.17 0.98 1.9 2.0",
+                                    "ORX_CMD Conn Ti O 0 2.5"};
   dk::Read_Instructions(lines);
   const auto& o = dk::Options;
   EXPECT_EQ(o.title.substr(0, 12), "MY OWN TITLE");
@@ -328,7 +338,8 @@ TEST(DraskelRun, FailuresEndWithAnErrorStatus) {
   std::ofstream(dir / "nocharge.xtd") << "CELL 4 4 4 90 90 90\nSPGR P m -3 m\nATOM Na1 Na 0 0 0 0.5 1\n"
                                          "ATOM Cl1 Cl 0.5 0.5 0.5 0.5 1\n";
   EXPECT_EQ(Run_Tool(dir, DRASKEL_EXE, {"nocharge"}), 0);
-  EXPECT_NE(Read_Text_File(dir / "nocharge.bvs").find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+  EXPECT_NE(Read_Text_File(dir / "nocharge.bvs")
+                .find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "nocharge_sum.bvs"));
 }
@@ -462,7 +473,12 @@ TEST(DraskelRun, InstructionNumbersThatCannotBeUsedStopTheRun) {
       {"DMAX 2.50", "DMAX inf 0", "Instruction DMAX: the value     Infinity" + not_positive},
       {"DMAX 2.50", "DMAX 0 0", "Instruction DMAX: the value   0.0000    " + not_positive},
       {"DMAX 2.50", "DMAX 2.5 -1", "Instruction DMAX: the value  -1.0000     is not a finite number of zero or more"},
-      {"DMAX 2.50", "DMAX 2.5\nTOL inf", "Instruction TOL: the value     Infinity is not a finite number of zero or more"},
+      // A distance alone on the line is read as well: one that is no distance is not taken as the default.
+      {"DMAX 2.50", "DMAX nan", "Instruction DMAX: the value          NaN" + not_positive},
+      {"DMAX 2.50", "DMAX -inf", "Instruction DMAX: the value    -Infinity" + not_positive},
+      {"DMAX 2.50", "DMAX 2.5 x", "Instruction DMAX: the numbers cannot be read: DMAX 2.5 X"},
+      {"DMAX 2.50", "DMAX 2.5\nTOL inf",
+       "Instruction TOL: the value     Infinity is not a finite number of zero or more"},
       {"DMAX 2.50", "DMAX 2.5\nPERCOLATION -3", "Instruction PERCOLATION: the value  -3.0000    " + not_positive},
       {"DMAX 2.50", "DMAX 2.5\nMAP 16 16 16 Li+1 nan", "Instruction MAP: the value          NaN" + not_positive},
       {"DMAX 2.50", "DMAX 2.5\nBVEL 16 16 16 Li+1 4.0 inf",
@@ -501,7 +517,8 @@ TEST(DraskelRun, AtomNumbersBeyondTheirBoundsStopTheReading) {
   };
   const std::vector<Case> cases = {
       {"0.5 1.00000", "0.5 1e30", "Error reading Occupancy of atom:O1 (not a finite number within 1.0E+02) (line 5)"},
-      {"0.5 1.00000", "0.5 -2147483648", "Error reading Occupancy of atom:O1 (not a finite number within 1.0E+02) (line 5)"},
+      {"0.5 1.00000", "0.5 -2147483648",
+       "Error reading Occupancy of atom:O1 (not a finite number within 1.0E+02) (line 5)"},
       {"0.30480 0.30480 0.00000", "0.30480 1e30 0.00000",
        "Error reading Coordinates of atom:O1 (not a finite number within 1.0E+06) (line 5)"},
   };

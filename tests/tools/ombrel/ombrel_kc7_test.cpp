@@ -39,7 +39,8 @@ std::vector<std::int32_t> Read_Ints(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::vector<std::int32_t> v;
   unsigned char b[4];
-  while (in.read(reinterpret_cast<char*>(b), 4)) v.push_back(static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24));
+  while (in.read(reinterpret_cast<char*>(b), 4))
+    v.push_back(static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24));
   return v;
 }
 
@@ -155,9 +156,7 @@ TEST(OmbrelVolume, GapFillingReadsOnlyTheUnfilledGrid) {
 
 namespace {
 
-int Run_Ombrel(const fs::path& dir, const std::vector<std::string>& args) {
-  return Run_Tool(dir, OMBREL_EXE, args);
-}
+int Run_Ombrel(const fs::path& dir, const std::vector<std::string>& args) { return Run_Tool(dir, OMBREL_EXE, args); }
 
 }  // namespace
 
@@ -193,7 +192,8 @@ TEST(OmbrelKC7, FullFramesRunEndToEnd) {
   // columns that detectors reach integrate to one flat level, the last point's.
   const float level = pattern.y[pattern.n_points - 1];
   EXPECT_GT(level, 0.0f);
-  const auto reached = std::count_if(pattern.y.begin(), pattern.y.begin() + pattern.n_points, [](float y) { return y > 0; });
+  const auto reached =
+      std::count_if(pattern.y.begin(), pattern.y.begin() + pattern.n_points, [](float y) { return y > 0; });
   const auto flat = std::count_if(pattern.y.begin(), pattern.y.begin() + pattern.n_points,
                                   [&](float y) { return std::fabs(y - level) <= 1e-4f * level; });
   EXPECT_GT(reached, pattern.n_points / 2);
@@ -306,7 +306,8 @@ TEST(OmbrelVolume, PixelsOfKnownIndicesAverageOntoTheirGridPoints) {
   const std::string screen = testing::internal::GetCapturedStdout();
   std::cin.rdbuf(old);
   ASSERT_TRUE(ok) << screen;
-  EXPECT_NE(screen.find(" => Cell parameters:    10.0000   12.5000    8.0000   90.00   90.00   90.00"), std::string::npos)
+  EXPECT_NE(screen.find(" => Cell parameters:    10.0000   12.5000    8.0000   90.00   90.00   90.00"),
+            std::string::npos)
       << screen;
   EXPECT_NE(screen.find("     Number of divisions :            6           5           4\n"), std::string::npos);
   EXPECT_NE(screen.find("         h-steps(r.l.u.) :   "), std::string::npos);

@@ -45,11 +45,11 @@ void Write_KL7_Numor(const fs::path& dir, int n, float sample_temperature = 9.0f
   text.replace(text.find(temperatures) + 48, 16, field(sample_temperature));
   const std::string waves = "          6.2500          6.5000          6.7500          7.0000";
   text.replace(text.find(waves) + 48, 16, field(wavelength));
-  const std::string old_number = "   55005", new_number = std::string(8 - std::to_string(n).size(), ' ') + std::to_string(n);
+  const std::string old_number = "   55005",
+                    new_number = std::string(8 - std::to_string(n).size(), ' ') + std::to_string(n);
   text.replace(text.find(old_number), old_number.size(), new_number);
   std::ofstream(dir / Six(n)) << text;
 }
-
 
 struct Parse_Result {
   int failed = 0;
@@ -210,7 +210,8 @@ TEST(OmbrelRun, GroupsBufferFileAndInstructionFile) {
   // Seven numors one per file: a buffer file lists the seven names. Then blocks of three: two files.
   std::ofstream(run / "instr") << "-ins kl7 -dir \"" << data.string() << "\" &\n"
                                << "  -num 1001 1007 -cod one\n"
-                               << "-ins kl7 -dir \"" << data.string() << "\" -num 1001 1007 -add N 3 -cod three -fmt 0\n"
+                               << "-ins kl7 -dir \"" << data.string()
+                               << "\" -num 1001 1007 -add N 3 -cod three -fmt 0\n"
                                << "# the end\n"
                                << "-ins kl7 -num 5\n";
   EXPECT_EQ(Run_Program(run, {"-fil", "instr"}), 0);
@@ -228,7 +229,8 @@ TEST(OmbrelRun, GroupsBufferFileAndInstructionFile) {
 TEST(OmbrelRun, InformationFileAndFailureStatus) {
   const fs::path data = Fresh_Tool_Folder("ombrel", "data3"), run = Fresh_Tool_Folder("ombrel", "run3");
   Write_KL7_Numor(data, 1000);
-  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-inf", "-yc", "2014", "4", "-dir", data.string(), "-num", "1000", "1005"}), 0);
+  EXPECT_EQ(
+      Run_Program(run, {"-ins", "kl7", "-inf", "-yc", "2014", "4", "-dir", data.string(), "-num", "1000", "1005"}), 0);
   const std::string info = Read_Text_File(run / "info_data_kl7.inf");
   EXPECT_EQ(info.substr(0, info.find('\n')),
             "  INFORMATION ABOUT NUMORS 001000 TO 001005 OF CYCLE000004 AND YEAR 002014 FROM KL7");
@@ -247,9 +249,9 @@ TEST(OmbrelRun, TemperatureWindowsNameFilesByTemperature) {
   const fs::path data = Fresh_Tool_Folder("ombrel", "data4"), run = Fresh_Tool_Folder("ombrel", "run4");
   const float temperatures[] = {10.0f, 10.5f, 12.4f, 14.0f};
   for (int i = 0; i < 4; ++i) Write_KL7_Numor(data, 1001 + i, temperatures[i]);
-  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1004", "-add", "T", "1.0",
-                              "-lab", "T"}),
-            0);
+  EXPECT_EQ(
+      Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1004", "-add", "T", "1.0", "-lab", "T"}),
+      0);
   for (const char* name : {"kl7_001001_10p0K.xys", "kl7_001003_12p4K.xys", "kl7_001004_14p0K.xys"})
     EXPECT_TRUE(fs::exists(run / name)) << name;
   EXPECT_FALSE(fs::exists(run / "kl7_001002_10p5K.xys"));
@@ -259,8 +261,8 @@ TEST(OmbrelRun, TemperatureWindowsNameFilesByTemperature) {
 
   // A numor on a window boundary belongs to no window: the run stops with the list and an error status.
   Write_KL7_Numor(data, 1005, 11.0f);
-  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1005", "-add", "T", "1.0",
-                              "-cod", "edge"}),
+  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1005", "-add", "T", "1.0", "-cod",
+                              "edge"}),
             0);
   EXPECT_NE(Read_Text_File(run / "screen.txt").find("    Numor: 001005  Interval:     0"), std::string::npos);
   EXPECT_FALSE(fs::exists(run / "edge_0001.xys"));
@@ -295,7 +297,8 @@ TEST(OmbrelRun, SingleCrystalInformationLines) {
   EXPECT_NE(lines[4].find("    9.25    9.50    9.75     14.50   14.75   15.00     20.50   20.75   21.00      13.50000"),
             std::string::npos)
       << lines[4];
-  EXPECT_NE(Read_Text_File(run / "screen.txt").find("The Numor " + data.string() + "/066007 doesn't exist"), std::string::npos);
+  EXPECT_NE(Read_Text_File(run / "screen.txt").find("The Numor " + data.string() + "/066007 doesn't exist"),
+            std::string::npos);
 }
 
 TEST(OmbrelRun, SingleCrystalVolumeDialogueAndFile) {
@@ -311,7 +314,8 @@ TEST(OmbrelRun, SingleCrystalVolumeDialogueAndFile) {
   // Out-of-range corners, counts below 1 and a malformed count are asked again.
   EXPECT_EQ(Run_Program(run, args, OMBREL_EXE, "-50 1 1\n14 14 14\n1 1 1\n14 14 14\n0 2 2\nx\n4 4 4\n"), 0);
   const std::string screen = Read_Text_File(run / "screen.txt");
-  EXPECT_NE(screen.find(" => Cell parameters:    10.0000   10.0000   10.0000   90.00   90.00   90.00"), std::string::npos)
+  EXPECT_NE(screen.find(" => Cell parameters:    10.0000   10.0000   10.0000   90.00   90.00   90.00"),
+            std::string::npos)
       << screen;
   EXPECT_NE(screen.find(" => Warning! given hmin,hmax out of range!"), std::string::npos);
   EXPECT_NE(screen.find(" => Warning! Every number of divisions has to be at least 1!"), std::string::npos);

@@ -65,7 +65,8 @@ TEST_F(DialogFieldsTest, FieldsReadIntoTheModelAndShowBackUnchanged) {
 }
 
 TEST_F(DialogFieldsTest, PatternFileNamesGetTheirExtension) {
-  const std::pair<const char*, const char*> cases[] = {{"res.dat.old", "res.dat.old"}, {"res", "res.dat"}, {"", "abc_ostrevan.dat"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"res.dat.old", "res.dat.old"}, {"res", "res.dat"}, {"", "abc_ostrevan.dat"}};
   for (const auto& [typed, kept] : cases) {
     State.Code = "abc";
     Dialog_Fields f = filled();

@@ -122,8 +122,9 @@ TEST_F(OstrevanTest, SuperCellKeywordNeedsThreeMultipliersAndSetsTheSaveFlagOnY)
 }
 
 TEST_F(OstrevanTest, ExtensionsDecideTheReaderAndAnUnknownOneIsRefused) {
-  write("abc.cif", "data_x\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_cell_angle_alpha 90\n"
-                   "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\n");
+  write("abc.cif",
+        "data_x\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_cell_angle_alpha 90\n"
+        "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\n");
   write("abc.xtd", SrTiO3_Xtd);
   write("DATA.XTD", SrTiO3_Xtd);
   State.File_Name = "abc";
@@ -184,10 +185,16 @@ TEST_F(OstrevanTest, WrittenKeywordFileReadsBackToTheSameModel) {
   ASSERT_EQ(State.Status, 0);
   EXPECT_EQ(Conditions.Title, "Edited title");
   EXPECT_EQ(Conditions.Radiation, 0);
-  for (auto [a, b] : {std::pair{Conditions.Lambda, written.Lambda}, {Conditions.U, written.U},
-                      {Conditions.V, written.V}, {Conditions.W, written.W}, {Conditions.X, written.X},
-                      {Conditions.Thmin, written.Thmin}, {Conditions.Step, written.Step},
-                      {Conditions.Thmax, written.Thmax}, {Conditions.Bkg, written.Bkg}, {Conditions.Ls, written.Ls},
+  for (auto [a, b] : {std::pair{Conditions.Lambda, written.Lambda},
+                      {Conditions.U, written.U},
+                      {Conditions.V, written.V},
+                      {Conditions.W, written.W},
+                      {Conditions.X, written.X},
+                      {Conditions.Thmin, written.Thmin},
+                      {Conditions.Step, written.Step},
+                      {Conditions.Thmax, written.Thmax},
+                      {Conditions.Bkg, written.Bkg},
+                      {Conditions.Ls, written.Ls},
                       {Conditions.Gs, written.Gs}})
     EXPECT_FLOAT_EQ(a, b);
   EXPECT_TRUE(State.Super_Cell && State.Save_Atoms && State.Reflection_List);
@@ -219,9 +226,10 @@ TEST_F(OstrevanTest, ProfileGridCountsPointsAndRefusesConditionsThatBreakIt) {
     const char* what;
     float step, thmin, thmax, lambda, ls, w;
   };
-  const Bad bad[] = {{"step 0", 0, 10, 20, 1.56f, 4900, 0.12f},   {"step < 0", -1, 10, 20, 1.56f, 4900, 0.12f},
-                     {"max < min", 0.05f, 20, 10, 1.56f, 4900, 0.12f}, {"lambda 0", 0.05f, 10, 20, 0, 4900, 0.12f},
-                     {"size 0", 0.05f, 10, 20, 1.56f, 0, 0.12f},      {"2theta 180", 0.05f, 10, 180, 1.56f, 4900, 0.12f}};
+  const Bad bad[] = {
+      {"step 0", 0, 10, 20, 1.56f, 4900, 0.12f},        {"step < 0", -1, 10, 20, 1.56f, 4900, 0.12f},
+      {"max < min", 0.05f, 20, 10, 1.56f, 4900, 0.12f}, {"lambda 0", 0.05f, 10, 20, 0, 4900, 0.12f},
+      {"size 0", 0.05f, 10, 20, 1.56f, 0, 0.12f},       {"2theta 180", 0.05f, 10, 180, 1.56f, 4900, 0.12f}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.what);
     Pattern_Conditions d;
@@ -531,7 +539,9 @@ TEST_F(OstrevanTest, PlotterStartsFromTheSuiteDirectoryOnAnExistingPatternFileOn
   std::vector<std::vector<std::string>> started;
   std::vector<std::string> shown;
   Hooks.Start_Program = [&](const std::vector<std::string>& argv) { started.push_back(argv); };
-  Hooks.Show_Text_File = [&](const std::string& title, const std::string& file) { shown.push_back(title + "|" + file); };
+  Hooks.Show_Text_File = [&](const std::string& title, const std::string& file) {
+    shown.push_back(title + "|" + file);
+  };
   setenv("TARNVALE", "/opt/suite", 1);
   State.Pattern_File = "p q.dat";  // a blank in the name stays inside one argument
   EXPECT_FALSE(Show_Pattern_In_Plotter());

@@ -42,7 +42,8 @@ TEST(CheckListing, FileAndScreenCarryTheConditionsReflectionsAndGroups) {
   EXPECT_TRUE(has(out.File, "       2   0   0     80.0000      1.0000   1"));
   EXPECT_TRUE(has(out.File, " => Number of good reflections  :     7"));
   EXPECT_TRUE(has(out.File, "    Minimum (for observed)      :       0.8000"));
-  for (const auto& l : out.Screen) EXPECT_TRUE(l.empty() || l.back() != ' ' || l.find_first_not_of(' ') == std::string::npos) << "[" << l << "]";
+  for (const auto& l : out.Screen)
+    EXPECT_TRUE(l.empty() || l.back() != ' ' || l.find_first_not_of(' ') == std::string::npos) << "[" << l << "]";
   // The group table: Pnma (h00: h = 2n) is possible with its three absences, its symbol in
   // lower case after the lattice letter.
   bool pnma = false;
@@ -84,7 +85,8 @@ TEST(CheckListing, PowderMeritsFillTheirColumns) {
   List_Check_Groups(out, 100.0f, st, r);
   ASSERT_FALSE(out.File.empty());
   EXPECT_EQ(out.File.back().substr(out.File.back().size() - 8), "   10.00");
-  EXPECT_EQ(out.File[out.File.size() - 2], "     ---------------------------------------------------------------------");
+  EXPECT_EQ(out.File[out.File.size() - 2],
+            "     ---------------------------------------------------------------------");
 }
 
 }  // namespace

@@ -237,9 +237,9 @@ TEST_F(Check_Program, PreviewTakesTheCrystalSystemOfTheListsGroup) {
     std::string record2;
     int entry;
   } cases[] = {
-      {"  SPGr: P 21/c   <-", 1},  {"  SPGr: P n m a <-", 2},   {"  SPGr: I 41/a m d <-", 3},
-      {"  SPGr: R -3 c <-", 4},    {"  SPGr: P 63/m m c <-", 5}, {"  SPGr: F d -3 m<-", 6},
-      {"  SPGr: P 21/c", 0},       {"  SPGr: Q 9 <-", 0},       {"  SPGr:    <-", 0},
+      {"  SPGr: P 21/c   <-", 1}, {"  SPGr: P n m a <-", 2},    {"  SPGr: I 41/a m d <-", 3},
+      {"  SPGr: R -3 c <-", 4},   {"  SPGr: P 63/m m c <-", 5}, {"  SPGr: F d -3 m<-", 6},
+      {"  SPGr: P 21/c", 0},      {"  SPGr: Q 9 <-", 0},        {"  SPGr:    <-", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record2);
@@ -264,7 +264,8 @@ TEST_F(Check_Program, PreviewOfACifInCapitals) {
   EXPECT_FALSE(Settings.Powder);
   EXPECT_EQ(p.Code_Field.value_or(""), "sample");
   EXPECT_EQ(p.Format_Entry, 3);
-  EXPECT_EQ(p.Cell_Field.value_or(""), "          5.00000          6.00000          7.00000   90.0000   90.0000   90.0000");
+  EXPECT_EQ(p.Cell_Field.value_or(""),
+            "          5.00000          6.00000          7.00000   90.0000   90.0000   90.0000");
   EXPECT_EQ(p.System_Entry, 3);
   EXPECT_FLOAT_EQ(Settings.Wavelength, 0.71073f);
   EXPECT_EQ(p.Lambda_Field.value_or(""), "     0.71073");
@@ -331,8 +332,9 @@ TEST_F(Check_Program, ChecksThatCannotGoOnLeaveAMessage) {
   EXPECT_FALSE(fs::exists(dir_ / "none.spg"));
 
   // Four significant reflections: the question, and the listing of what was read.
-  Write("weak.hkl", "   1   0   0   100.0     1.0\n   2   0   0   100.0     1.0\n   0   1   1   100.0     1.0\n"
-                    "   1   1   1   100.0     1.0\n   2   1   1     1.0     1.0\n");
+  Write("weak.hkl",
+        "   1   0   0   100.0     1.0\n   2   0   0   100.0     1.0\n   0   1   1   100.0     1.0\n"
+        "   1   1   1   100.0     1.0\n   2   1   1     1.0     1.0\n");
   Settings.Code = "weak";
   Settings.Reflection_File = "weak.hkl";
   EXPECT_FALSE(Check_Space_Groups());

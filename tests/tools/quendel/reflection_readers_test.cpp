@@ -39,7 +39,7 @@ TEST(ReflectionReaders, PowderListsStopBeyondTheAngleAndCountOnlyKeptIntensities
   Reflection_Read r = Read_Check_Reflection_Lines(split(text), st);
   EXPECT_EQ(r.Error, "");
   EXPECT_EQ(r.Title, "Powder list title");
-  ASSERT_EQ(r.List.size(), 5u);  // 41.0 > 40 + 2 x 0.1 ends the list
+  ASSERT_EQ(r.List.size(), 5u);     // 41.0 > 40 + 2 x 0.1 ends the list
   EXPECT_FLOAT_EQ(r.I_Max, 50.0f);  // not the 999 of the record that ended it
   EXPECT_FLOAT_EQ(r.List[4].Two_Theta, 40.1f);
   // n_decl larger than the records present ends at the end of the lines.
@@ -71,8 +71,9 @@ TEST(ReflectionReaders, SingleCrystalLayoutsReadUntilTheFirstRecordThatDoesNotFi
 }
 
 TEST(ReflectionReaders, CifLoopsArePositionedAfterTheirTagsAndSkipCosineLines) {
-  const std::string head = "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n"
-                           "_refln_F_squared_sigma\n";
+  const std::string head =
+      "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n"
+      "_refln_F_squared_sigma\n";
   const std::string rows = "   1    0    0    12.00     1.00\n   2    0    0    24.00     2.00\n";
   std::size_t first = 0;
   bool cos = true;
@@ -84,8 +85,8 @@ TEST(ReflectionReaders, CifLoopsArePositionedAfterTheirTagsAndSkipCosineLines) {
   Reflection_Read r = Read_Check_Reflection_Lines(split(head + rows + "   0    0    0     0.00     0.00\n"), st);
   ASSERT_EQ(r.List.size(), 2u);
   EXPECT_FLOAT_EQ(r.I_Max, 24.0f);
-  const std::string cosines = head + "_refln_nonius_diffracted_cos_cstar\n" + "   1    0    0  1200000   100000\n 0.1\n" +
-                              "   2    0    0    24.00     2.00\n 0.2\n";
+  const std::string cosines = head + "_refln_nonius_diffracted_cos_cstar\n" +
+                              "   1    0    0  1200000   100000\n 0.1\n" + "   2    0    0    24.00     2.00\n 0.2\n";
   r = Read_Check_Reflection_Lines(split(cosines), st);
   ASSERT_EQ(r.List.size(), 2u);
   EXPECT_FLOAT_EQ(r.List[0].Intensity, 12.0f);  // five implied decimals
@@ -94,7 +95,8 @@ TEST(ReflectionReaders, CifLoopsArePositionedAfterTheirTagsAndSkipCosineLines) {
 }
 
 TEST(ReflectionReaders, FileNamesGetTheirExtensionAndMissingFilesAreReported) {
-  const auto dir = std::filesystem::temp_directory_path() / "quendel_readers.v2";  // a point in a folder is no extension
+  const auto dir =
+      std::filesystem::temp_directory_path() / "quendel_readers.v2";  // a point in a folder is no extension
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "list.hkl") << "1 0 0 5 1\n";
   Reflection_Read_Settings st;

@@ -134,7 +134,7 @@ TEST(SpaceGroupSelection, PowderRankingPutsTheTrueGroupAmongTheFewestPositions) 
     quellix::Vec3f cell, angles;
   };
   const Case cases[] = {
-      {"p21c", {5.2f, 7.3f, 8.6f}, {90, 104.5f, 90}},   {"pnma", {5.5f, 7.1f, 9.3f}, {90, 90, 90}},
+      {"p21c", {5.2f, 7.3f, 8.6f}, {90, 104.5f, 90}},  {"pnma", {5.5f, 7.1f, 9.3f}, {90, 90, 90}},
       {"i41amd", {6.62f, 6.62f, 5.93f}, {90, 90, 90}}, {"fd3m", {8.08f, 8.08f, 8.08f}, {90, 90, 90}},
       {"r3c", {4.95f, 4.95f, 13.9f}, {90, 90, 120}},
   };

@@ -29,9 +29,9 @@ int Read_Input(const fs::path& dir, const std::string& text) {
   std::ofstream(dir / "in.sat") << text;
   sx::Input_File = (dir / "in.sat").string();
   namespace sys = quellix::system;
-  EXPECT_EQ(sys::Open_Unit(sx::Results_Unit, (dir / "in.kup").string(),
-                           {sys::File_Status::Replace, sys::File_Action::Write}),
-            0);
+  EXPECT_EQ(
+      sys::Open_Unit(sx::Results_Unit, (dir / "in.kup").string(), {sys::File_Status::Replace, sys::File_Action::Write}),
+      0);
   int error = -1;
   sx::Read_Satellite_Input(error);
   sys::Close_Unit(sx::Results_Unit);
@@ -62,15 +62,16 @@ TEST(SombrixReader, KeywordsInAnyCaseWithTheirDefaultsAndConversions) {
   const fs::path dir = Fresh_Tool_Folder("sombrix", "reader");
   // The list before CWTOL is converted with the defaults (lambda 1, tolerance 0.3); it is
   // replaced by the later D_LIST, given in increasing d and so reversed.
-  ASSERT_EQ(Read_Input(dir, "title  my test\n"
-                            "spgr I a -3 d\nSPGR X\n"
-                            "nsol abc\n"
-                            "2theta_list 2\n 20.0\n 10.0\n"
-                            "cwtol 1.5\n"
-                            "Cell 5 6 7 90 95 90\n"
-                            "TITLE\tnot a keyword\n"
-                            "D_LIST 3\n 2.0\n 3.0\n 4.0\n"
-                            "k_range 0 0.5 0 0.5 0 0\nk_div 5 5 5\nharmonic 2\nlong-output\nk_commensurate\n"),
+  ASSERT_EQ(Read_Input(dir,
+                       "title  my test\n"
+                       "spgr I a -3 d\nSPGR X\n"
+                       "nsol abc\n"
+                       "2theta_list 2\n 20.0\n 10.0\n"
+                       "cwtol 1.5\n"
+                       "Cell 5 6 7 90 95 90\n"
+                       "TITLE\tnot a keyword\n"
+                       "D_LIST 3\n 2.0\n 3.0\n 4.0\n"
+                       "k_range 0 0.5 0 0.5 0 0\nk_div 5 5 5\nharmonic 2\nlong-output\nk_commensurate\n"),
             0);
   const auto& t = sx::Search;
   EXPECT_EQ(t.title.substr(0, 9), " MY TEST ");
@@ -146,7 +147,8 @@ TEST(SombrixReader, ErrorsEndTheRunWithTheirMessage) {
       {"CELL 5 5 -5 90 90 90\n" + list, " => The cell parameters should be positive lengths and angles making a cell"},
       {"CELL 5 5 5 90 90 inf\n" + list, " => The cell parameters should be positive lengths and angles making a cell"},
       {"CELL 5 5 5 90 90 180\n" + list, " => The cell parameters should be positive lengths and angles making a cell"},
-      {"CELL 5 5 5 120 120 120\n" + list, " => The cell parameters should be positive lengths and angles making a cell"},
+      {"CELL 5 5 5 120 120 120\n" + list,
+       " => The cell parameters should be positive lengths and angles making a cell"},
       {cell + "CWTOL nan\n" + list, " => The values of CWTOL should be positive finite numbers"},
       {cell + "CWTOL 0\n" + list, " => The values of CWTOL should be positive finite numbers"},
       {cell + "CWTOL -1.5 0.3\n" + list, " => The values of CWTOL should be positive finite numbers"},
@@ -366,7 +368,8 @@ TEST(SombrixRun, TimeOfFlightAndHarmonicVariants) {
   ASSERT_EQ(Run_Tool(dir, SOMBRIX_EXE, {"harm"}), 0);
   const std::string harm = Read_Text_File(dir / "harm.kup");
   EXPECT_NE(harm.find(" => Lattice =  5 => Harmonic index =  2"), std::string::npos);
-  EXPECT_NE(harm.find("     and its harmonic of order  2, kn = (  0.0000  0.7000  0.3000) "), std::string::npos) << harm;
+  EXPECT_NE(harm.find("     and its harmonic of order  2, kn = (  0.0000  0.7000  0.3000) "), std::string::npos)
+      << harm;
   // Long output: every accepted grid point has its solution line.
   EXPECT_NE(harm.find("  Solution: "), std::string::npos);
   EXPECT_NE(Read_Text_File(dir / "screen.txt").find("%  S:"), std::string::npos);

@@ -71,8 +71,8 @@ TEST(SorbaneAveraging, WeightedMeansDubiousFlagsAndSigmas) {
     float mean, sigma;
     bool dubious;
   } cases[] = {
-      {"close members", 100, 10, 140, 10, false, 120, 20, false},      // spread 20 > mean sigma 10
-      {"far members", 100, 10, 200, 10, false, 150, 50, true},          // deviations of 1/3
+      {"close members", 100, 10, 140, 10, false, 120, 20, false},     // spread 20 > mean sigma 10
+      {"far members", 100, 10, 200, 10, false, 150, 50, true},        // deviations of 1/3
       {"weights 1/sigma^2", 100, 10, 200, 20, false, 120, 40, true},  // w = 0.8, 0.2; spread 40 > 15
       {"statistics", 100, 10, 140, 10, true, 120, std::sqrt(200.0f) / 2, false},
   };
@@ -175,13 +175,25 @@ TEST(SorbaneReaders, LayoutsEndsAndRepairs) {
     Vec3f h0;
     float I0, s0;
   } cases[] = {
-      {"shelx stops at 000", 0, {"   1   0   0  -50.00    0.00", "   0   1   0   10.00    1.00", "   0   0   1   10.00    1.00",
-                                  "   0   0   0    0.00    0.00", "   1   1   1   10.00    1.00"}, 3, {1, 0, 0}, 0.0001f, 0.01f},
+      {"shelx stops at 000",
+       0,
+       {"   1   0   0  -50.00    0.00", "   0   1   0   10.00    1.00", "   0   0   1   10.00    1.00",
+        "   0   0   0    0.00    0.00", "   1   1   1   10.00    1.00"},
+       3,
+       {1, 0, 0},
+       0.0001f,
+       0.01f},
       {"free reads 000", 1, {"1.004 2.000 -0.998 5 1", "0 1 0 10 1", "0 0 1 10 1", "0 0 0 4 1"}, 4, {1, 2, -1}, 5, 1},
-      {"col stops at numor 0", 4, {"     1   1   0   0    -50.00      0.00   10.00    5.00    0.00    0.00",
-                                     "     2   0   1   0     50.00      2.00   10.00    5.00    0.00    0.00",
-                                     "     3   0   0   1     50.00      2.00   10.00    5.00    0.00    0.00",
-                                     "     0   1   1   1     50.00      2.00   10.00    5.00    0.00    0.00"}, 3, {1, 0, 0}, 0.001f, 0.004f},
+      {"col stops at numor 0",
+       4,
+       {"     1   1   0   0    -50.00      0.00   10.00    5.00    0.00    0.00",
+        "     2   0   1   0     50.00      2.00   10.00    5.00    0.00    0.00",
+        "     3   0   0   1     50.00      2.00   10.00    5.00    0.00    0.00",
+        "     0   1   1   1     50.00      2.00   10.00    5.00    0.00    0.00"},
+       3,
+       {1, 0, 0},
+       0.001f,
+       0.004f},
   };
   for (const auto& c : cases) {
     Reduction_Control_Type ctl = Control_With_Cell(c.code);
@@ -205,8 +217,7 @@ TEST(SorbaneReaders, NonIntegerIndicesTolerancesAndTooFew) {
   quellix::math::Set_Math_Tolerance(0.001f);
   ASSERT_TRUE(Reflections_Shown(lines, ctl, obs, screen, format));
   EXPECT_EQ(obs.n, 3);
-  EXPECT_NE(screen.find(" => Removed reflection (non-integer):    1.004   2.000  -0.998"), std::string::npos)
-      << screen;
+  EXPECT_NE(screen.find(" => Removed reflection (non-integer):    1.004   2.000  -0.998"), std::string::npos) << screen;
   quellix::math::Set_Math_Tolerance(0.01f);
   lines.resize(2);
   screen.clear();
@@ -230,9 +241,10 @@ TEST(SorbaneReaders, DetectedFormatAndFullStore) {
   Observation_List_Type obs;
   std::string screen;
   std::string format;
-  std::vector<std::string> lines{"     1    1.0000    0.0000    0.0000     50.00      2.00   10.00    5.00    0.00    0.00",
-                                 "     2    0.0000    1.0000    0.0000     50.00      2.00   10.00    5.00    0.00    0.00",
-                                 "     3    0.0000    0.0000    1.0000     50.00      2.00   10.00    5.00    0.00    0.00"};
+  std::vector<std::string> lines{
+      "     1    1.0000    0.0000    0.0000     50.00      2.00   10.00    5.00    0.00    0.00",
+      "     2    0.0000    1.0000    0.0000     50.00      2.00   10.00    5.00    0.00    0.00",
+      "     3    0.0000    0.0000    1.0000     50.00      2.00   10.00    5.00    0.00    0.00"};
   ASSERT_TRUE(Reflections_Shown(lines, ctl, obs, screen, format));
   EXPECT_EQ(format, "(i6,3f10.4,2f10.2,4f8.2)");
   EXPECT_EQ(obs.hkl[2], (Vec3f{0, 0, 1}));
@@ -398,8 +410,8 @@ TEST(SorbaneProgram, ShippedExamplesReduceToTheIndependentMerge) {
       EXPECT_EQ(rejected, absences) << code_name;
       const std::string listing = Read_Text_File(dir / (code_name + ".out"));
       EXPECT_NE(listing.find("       DATA REDUCTION PROGRAM: Sorbane"), std::string::npos);
-      EXPECT_NE(listing.find(quellix::system::Write_Format("(a,i10)", " => Number of valid independent   reflections: ",
-                                                          static_cast<int>(reference.size()))),
+      EXPECT_NE(listing.find(quellix::system::Write_Format(
+                    "(a,i10)", " => Number of valid independent   reflections: ", static_cast<int>(reference.size()))),
                 std::string::npos);
     }
   }
@@ -418,7 +430,8 @@ TEST(SorbaneProgram, ReducedFileReadsBackAndPowderForm) {
   std::string first = Read_Text_File(dir / "p212121_1.int"), second = Read_Text_File(dir / "again.int");
   EXPECT_EQ(first.substr(first.find('\n')), second.substr(second.find('\n')));
 
-  std::ofstream(dir / "pow.red") << "Powder\nINPFIL pow.hkl\nOUTFIL pow\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P m -3 m\nPOWDE\n";
+  std::ofstream(dir / "pow.red")
+      << "Powder\nINPFIL pow.hkl\nOUTFIL pow\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P m -3 m\nPOWDE\n";
   std::ofstream(dir / "pow.hkl") << "1 0 0 400 20\n0 -1 0 400 20\n0 0 1 400 20\n1 1 0 100 10\n";
   ASSERT_EQ(Run_Sorbane(dir, {"pow"}), 0) << Read_Text_File(dir / "screen.txt");
   const std::string powder = Read_Text_File(dir / "pow.int");
@@ -435,20 +448,27 @@ TEST(SorbaneProgram, BrokenInputsStopWithMessageAndStatus) {
   } cases[] = {
       {"missing control", nullptr, " => (1)File: run.red not found! (Err:"},
       {"blank group", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nWAVE 1\n", " => No space group given"},
-      {"wrong group", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR Q 7 zz\n", "cannot be interpreted"},
-      {"unreadable cell", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 x 90 90 90\n", "Error reading the values of the keyword CELL"},
+      {"wrong group", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR Q 7 zz\n",
+       "cannot be interpreted"},
+      {"unreadable cell", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 x 90 90 90\n",
+       "Error reading the values of the keyword CELL"},
       {"no wavelength", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nSPGR P 1\n", " => WAVELENGTH not GIVEN!"},
       {"missing reflections", "T\nINPFIL none.hkl\nOUTFIL run\n", " => (2)File: none.hkl not found! (err:"},
-      {"SXD file without cell", "T\nINPFIL r.hkl\nOUTFIL run\nHKL_T 7\n", " => UNIT CELL not GIVEN! Modify your input file."},
-      {"twin domain group", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P 1\nTWIN\nTWIN_typ 1\n"
-       "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_spg Q zz\nTWIN_end\n", "The domains' space group symbol Q zz cannot be interpreted"},
+      {"SXD file without cell", "T\nINPFIL r.hkl\nOUTFIL run\nHKL_T 7\n",
+       " => UNIT CELL not GIVEN! Modify your input file."},
+      {"twin domain group",
+       "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P 1\nTWIN\nTWIN_typ 1\n"
+       "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_spg Q zz\nTWIN_end\n",
+       "The domains' space group symbol Q zz cannot be interpreted"},
   };
   for (const auto& c : cases) {
     const fs::path dir = Fresh_Tool_Folder("sorbane", "broken");
     if (c.control) std::ofstream(dir / "run.red") << c.control;
     std::ofstream(dir / "r.hkl") << "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n";
     EXPECT_NE(Run_Sorbane(dir, {"run"}), 0) << c.name;
-    EXPECT_NE(Read_Text_File(dir / "screen.txt").find(c.message), std::string::npos) << c.name << "\n" << Read_Text_File(dir / "screen.txt");
+    EXPECT_NE(Read_Text_File(dir / "screen.txt").find(c.message), std::string::npos)
+        << c.name << "\n"
+        << Read_Text_File(dir / "screen.txt");
   }
 }
 
@@ -471,24 +491,32 @@ TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
       {head + cell + "WAVE 0\n", " => The wavelength (WAVE) must be a positive finite number: WAVE 0"},
       {head + cell + "WAVE -1.5\n", " => The wavelength (WAVE) must be a positive finite number: WAVE -1.5"},
       {head + cell + "WAVE inf\n", " => The wavelength (WAVE) must be a positive finite number: WAVE inf"},
-      {head + "CELL 5 6 nan 90 90 90\nWAVE 1\n", " => Error in the cell parameters: they must be positive finite numbers"},
-      {head + "CELL 5 6 0 90 90 90\nWAVE 1\n", " => Error in the cell parameters: they must be positive finite numbers"},
-      {head + "CELL 5 6 7 90 -90 90\nWAVE 1\n", " => Error in the cell parameters: they must be positive finite numbers"},
+      {head + "CELL 5 6 nan 90 90 90\nWAVE 1\n",
+       " => Error in the cell parameters: they must be positive finite numbers"},
+      {head + "CELL 5 6 0 90 90 90\nWAVE 1\n",
+       " => Error in the cell parameters: they must be positive finite numbers"},
+      {head + "CELL 5 6 7 90 -90 90\nWAVE 1\n",
+       " => Error in the cell parameters: they must be positive finite numbers"},
       {head + cell + "WAVE 1\nSCALE 0\n", " => The scale factor (SCALE) must be a positive finite number: SCALE 0"},
       {head + cell + "WAVE 1\nSCALE nan\n", " => The scale factor (SCALE) must be a positive finite number: SCALE nan"},
       {head + cell + "WAVE 1\nEPSIL -0.1\n", " => The tolerance (EPSIL) must be a positive finite number: EPSIL -0.1"},
       {head + cell + "WAVE 1\nKVEC 0.5 nan 0\n", " => Error reading the propagation vector"},
       {head + cell + "WAVE 1\nTRANS 1 0 0 0 inf 0 0 0 1\n", " => Error reading the values of the keyword TRANS"},
-      {head + cell + "WAVE 1\nHKL_T 1\n", " => Line 2 of the reflection file holds a number that is not finite: 0 1 0 10 inf",
+      {head + cell + "WAVE 1\nHKL_T 1\n",
+       " => Line 2 of the reflection file holds a number that is not finite: 0 1 0 10 inf",
        "1 0 0 10 1\n0 1 0 10 inf\n0 0 1 10 1\n"},
-      {head + cell + "WAVE 1\nHKL_T 1\n", " => Line 3 of the reflection file holds a number that is not finite: 0 0 1 nan 1",
+      {head + cell + "WAVE 1\nHKL_T 1\n",
+       " => Line 3 of the reflection file holds a number that is not finite: 0 0 1 nan 1",
        "1 0 0 10 1\n0 1 0 10 1\n0 0 1 nan 1\n"},
-      {head + cell + "HKL_T 3\n", " => The wavelength of line 3 of the reflection file must be a positive finite number: nan",
+      {head + cell + "HKL_T 3\n",
+       " => The wavelength of line 3 of the reflection file must be a positive finite number: nan",
        "title\n(3i4,2f8.2)\nnan\n   1   0   0   10.00    1.00\n"},
-      {head + cell + "HKL_T 3\n", " => The wavelength of line 3 of the reflection file must be a positive finite number: 0.0",
+      {head + cell + "HKL_T 3\n",
+       " => The wavelength of line 3 of the reflection file must be a positive finite number: 0.0",
        "title\n(3i4,2f8.2)\n0.0\n   1   0   0   10.00    1.00\n"},
       // SXD records: intensity, sigma, wavelength, angle and absorption numbers; the k vectors.
-      {head + cell + "HKL_T 7\n", " => Line 5 of the reflection file holds a number that is not finite:    0   1   0       nan",
+      {head + cell + "HKL_T 7\n",
+       " => Line 5 of the reflection file holds a number that is not finite:    0   1   0       nan",
        Sxd_Head + Sxd_Line_1 + "   0   1   0       nan     10.00  1.  1.2500   31.00   0.900   0.100\n" + Sxd_Line_3},
       {head + cell + "HKL_T 7\n", " => Line 6 of the reflection file holds a number that is not finite:    0   0   1",
        Sxd_Head + Sxd_Line_1 + Sxd_Line_2 + "   0   0   1     80.00     10.00  1.     inf   60.00   0.900   0.100\n"},
@@ -517,7 +545,8 @@ TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
 
 TEST(SorbaneProgram, InteractiveRun) {
   const fs::path dir = Fresh_Tool_Folder("sorbane", "interactive");
-  std::ofstream(dir / "r.hkl") << "   1   0   0   10.00    1.00\n   0   1   0   10.00    1.00\n   0   0   2   10.00    1.00\n";
+  std::ofstream(dir / "r.hkl")
+      << "   1   0   0   10.00    1.00\n   0   1   0   10.00    1.00\n   0   0   2   10.00    1.00\n";
   // Interactive runs have no cell: format 4 keeps the file's angles.
   std::ofstream(dir / "r.col") << "     1   2   0   0     10.00      1.00   10.00    5.00    0.00    0.00\n"
                                   "     2  -2   0   0     12.00      1.00   10.00    5.00    0.00    0.00\n"
@@ -526,7 +555,8 @@ TEST(SorbaneProgram, InteractiveRun) {
   const std::string screen = Read_Text_File(dir / "screen.txt");
   EXPECT_NE(screen.find(" => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): "), std::string::npos);
   const std::string red = Read_Text_File(dir / "ia.int");
-  EXPECT_NE(red.find("   2   0   0       11.0000        1.0000    1   10.00    5.00    0.00    0.00\n"), std::string::npos)
+  EXPECT_NE(red.find("   2   0   0       11.0000        1.0000    1   10.00    5.00    0.00    0.00\n"),
+            std::string::npos)
       << red;
   EXPECT_NE(Read_Text_File(dir / "ia.rej").find("   0   0   1      10.000       1.000   12.00"), std::string::npos);
 }
@@ -541,12 +571,13 @@ TEST(SorbaneTwin, BlockReadingTypesAndErrors) {
     int N;
     const char* message;
   } cases[] = {
-      {"type 4 with two rotations", "TWIN_nam two rotations\nTWIN_typ 4\nTWIN_rot 0 0 1 90\n! comment\nTWIN_rot 1 0 0 180\nTWIN_end\nSCALE 2\n",
+      {"type 4 with two rotations",
+       "TWIN_nam two rotations\nTWIN_typ 4\nTWIN_rot 0 0 1 90\n! comment\nTWIN_rot 1 0 0 180\nTWIN_end\nSCALE 2\n",
        true, 3, nullptr},
       {"eight numbers", "TWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n", false, 0,
        " => Error reading the TWIN law file, item: TWIN_mat"},
-      {"lower case is no keyword", "TWIN_typ 1\ntwin_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n", true, 1,
-       nullptr},
+      {"lower case is no keyword", "TWIN_typ 1\ntwin_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n",
+       true, 1, nullptr},
       {"illegal type", "TWIN_typ 5\nTWIN_end\n", false, 0, " => Illegal TWIN_typ: It should be 1,2 or 3!"},
       {"end of file ends the block", "TWIN_typ 2\nTWIN_mat 1 0 0 0 1 0 0 0 1\n", true, 1, nullptr},
       {"no domain matrix", "TWIN_typ 3\nTWIN_end\n", true, 0, nullptr},
@@ -668,8 +699,10 @@ TEST(SorbaneTwin, TypeTwoIdentityAndFourCircleAngles) {
 // ratios the format line describes the twin lines written.
 TEST(SorbaneProgram, TwinFormOfTheReducedFile) {
   const fs::path dir = Fresh_Tool_Folder("sorbane", "twin");
-  const char* twin_block = "TWIN\nTWIN_nam halves\nTWIN_typ 1\nTWIN_mat 0.5 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 0 0.5 0 0 0 1\nTWIN_end\n";
-  std::ofstream(dir / "tw.red") << "Twinned\nINPFIL tw.hkl\nOUTFIL tw\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P -1\n" << twin_block;
+  const char* twin_block =
+      "TWIN\nTWIN_nam halves\nTWIN_typ 1\nTWIN_mat 0.5 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 0 0.5 0 0 0 1\nTWIN_end\n";
+  std::ofstream(dir / "tw.red") << "Twinned\nINPFIL tw.hkl\nOUTFIL tw\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P -1\n"
+                                << twin_block;
   std::ofstream(dir / "tw.hkl") << "2 2 1 100 10\n1 1 1 50 5\n2 1 0 70 7\n1 2 0 80 8\n";
   ASSERT_EQ(Run_Sorbane(dir, {"tw"}), 0) << Read_Text_File(dir / "screen.txt");
   const std::string red = Read_Text_File(dir / "tw.int");
@@ -682,16 +715,19 @@ TEST(SorbaneProgram, TwinFormOfTheReducedFile) {
   EXPECT_NE(red.find("   1   1   0       80.0000        8.0000    2"), std::string::npos);
   const std::string rej = Read_Text_File(dir / "tw.rej");
   EXPECT_NE(rej.find(" => LIST OF REJECTED REFLECTIONS FOR DOMAIN CONTRIBUTION:"), std::string::npos);
-  EXPECT_NE(rej.find(" => Reflection:  1.00  1.00  1.00     50.00      5.00 has been rejected for the present TWIN LAW\n"
-                     "                Domain:  1    ->   0.50  1.00  1.00\n"),
-            std::string::npos)
+  EXPECT_NE(
+      rej.find(" => Reflection:  1.00  1.00  1.00     50.00      5.00 has been rejected for the present TWIN LAW\n"
+               "                Domain:  1    ->   0.50  1.00  1.00\n"),
+      std::string::npos)
       << rej;
-  EXPECT_NE(Read_Text_File(dir / "tw.out").find(" => Number of domain rejected reflections    :          1\n"
-                                      " => Average intensity of domain rejected ref.:      50.00"),
+  EXPECT_NE(Read_Text_File(dir / "tw.out")
+                .find(" => Number of domain rejected reflections    :          1\n"
+                      " => Average intensity of domain rejected ref.:      50.00"),
             std::string::npos);
 
-  std::ofstream(dir / "fr.red") << "Flipping\nINPFIL fr.dat\nOUTFIL fr\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P -1\nHKL_T 8\n"
-                                << twin_block;
+  std::ofstream(dir / "fr.red")
+      << "Flipping\nINPFIL fr.dat\nOUTFIL fr\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P -1\nHKL_T 8\n"
+      << twin_block;
   std::ofstream(dir / "fr.dat") << "       1   2.000   2.000   1.000  10.000  20.000   5.000      1.20      0.01\n"
                                    "       2   2.000   1.000   0.000  10.000  20.000   5.000      0.90      0.02\n"
                                    "       3   1.000   2.000   0.000  10.000  20.000   5.000      1.10      0.03\n";
@@ -724,16 +760,18 @@ TEST(SorbaneProgram, PropagationVectorForms) {
                                   "-2 0 0 320 10\n0 1 1 40 4\n";
   ASSERT_EQ(Run_Sorbane(dir, {"k"}), 0) << Read_Text_File(dir / "screen.txt");
   const std::string red = Read_Text_File(dir / "k.int");
-  EXPECT_EQ(red.substr(0, red.find("   0   1   0")),
-            "Satellites\n(3i4,i5,2F14.4,i5,4f8.2)\n  1.00000   0   0\n     1  ! Number of Propagation vectors (star_k)\n"
-            "   1    0.5000    0.0000    0.0000\n");
+  EXPECT_EQ(
+      red.substr(0, red.find("   0   1   0")),
+      "Satellites\n(3i4,i5,2F14.4,i5,4f8.2)\n  1.00000   0   0\n     1  ! Number of Propagation vectors (star_k)\n"
+      "   1    0.5000    0.0000    0.0000\n");
   EXPECT_NE(red.find("   0   1   0    1       52.0000        5.0000    1   11.15"), std::string::npos) << red;
   EXPECT_NE(red.find("   1   0   0    1      105.0000       10.0000    1   17.25"), std::string::npos) << red;
   EXPECT_NE(red.find("   2   0   0    0      310.0000       10.0000    1   23.07"), std::string::npos) << red;
   const std::string listing = Read_Text_File(dir / "k.out");
   EXPECT_NE(listing.find(" => hkl indices will be treated as real numbers "), std::string::npos);
-  EXPECT_NE(listing.find("       2 -0.5000  1.0000  0.0000                        54.000       5.000      0   1   0    1"),
-            std::string::npos)
+  EXPECT_NE(
+      listing.find("       2 -0.5000  1.0000  0.0000                        54.000       5.000      0   1   0    1"),
+      std::string::npos)
       << listing;
   // The library's reports of the group, the cell and the group of k stand in the listing in that
   // order, after the symbol line and before the detailed treatment.
@@ -758,14 +796,17 @@ TEST(SorbaneProgram, PropagationVectorForms) {
   std::ofstream(dir / "d.hkl") << "1.3 0 0 100 10\n0.7 0 0 80 8\n0 1 0 40 4\n";
   ASSERT_EQ(Run_Sorbane(dir, {"d"}), 0) << Read_Text_File(dir / "screen.txt");
   const std::string dred = Read_Text_File(dir / "d.int");
-  EXPECT_NE(dred.find("     2  ! Number of Propagation vectors (Domain averaged: only k,-k)\n   1    0.3000    0.0000    0.0000\n"
-                      "   2   -0.3000    0.0000    0.0000\n"),
-            std::string::npos)
+  EXPECT_NE(
+      dred.find(
+          "     2  ! Number of Propagation vectors (Domain averaged: only k,-k)\n   1    0.3000    0.0000    0.0000\n"
+          "   2   -0.3000    0.0000    0.0000\n"),
+      std::string::npos)
       << dred;
   EXPECT_NE(dred.find("   1   0   0    1      100.0000       10.0000    1"), std::string::npos) << dred;
   EXPECT_NE(dred.find("   1   0   0    2       80.0000        8.0000    1"), std::string::npos) << dred;
   EXPECT_NE(dred.find("         0.00    1\n"), std::string::npos);
-  EXPECT_NE(Read_Text_File(dir / "screen.txt").find(" => Number of domain-averaged reflections    :      3"), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "screen.txt").find(" => Number of domain-averaged reflections    :      3"),
+            std::string::npos);
 
   // In P 1 the star of (0.3,0,0) is k alone: domain averaging keeps the intensities (one domain)
   // instead of multiplying them by zero domains.
@@ -796,10 +837,13 @@ TEST(SorbaneProgram, SxdFileAndItsReducedFile) {
   EXPECT_EQ(red.substr(0, red.find("# a comment")),
             "SXD data of a cubic crystal\n(3i4,2f10.2,f4.0,f8.4,f8.2,2f8.3)\n  1.0  3.0  ! wavelength range\n");
   // 1 0 0 and 0 1 0 merge (wavelengths 0.05 apart); 0 0 1 at 2.5 stays apart.
-  EXPECT_NE(red.find("   1   0   0    110.00     10.00  1.  1.2000   30.00   0.900   0.100\n"), std::string::npos) << red;
-  EXPECT_NE(red.find("   0   0   1     80.00     10.00  1.  2.5000   60.00   0.900   0.100\n"), std::string::npos) << red;
+  EXPECT_NE(red.find("   1   0   0    110.00     10.00  1.  1.2000   30.00   0.900   0.100\n"), std::string::npos)
+      << red;
+  EXPECT_NE(red.find("   0   0   1     80.00     10.00  1.  2.5000   60.00   0.900   0.100\n"), std::string::npos)
+      << red;
   EXPECT_EQ(red.find("   1   1   1"), std::string::npos);
-  std::ofstream(dir / "again.red") << "Again\nINPFIL s.int\nOUTFIL again\nCELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKL_T 7\n";
+  std::ofstream(dir / "again.red")
+      << "Again\nINPFIL s.int\nOUTFIL again\nCELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKL_T 7\n";
   ASSERT_EQ(Run_Sorbane(dir, {"again"}), 0) << Read_Text_File(dir / "screen.txt");
   EXPECT_EQ(Read_Text_File(dir / "again.int"), red);
 }

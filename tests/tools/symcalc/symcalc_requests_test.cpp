@@ -76,11 +76,14 @@ std::string Orbit_Fingerprint(const Spg_Type& g, const quellix::spacegroups::Wyc
   for (int p = 0; p < listed; ++p) {
     quellix::Mat3i rotation{};
     quellix::Vec3f translation{};
-    quellix::spacegroups::Parse_Operator_Text(orbit.Positions[static_cast<std::size_t>(p)], 0, rotation, &translation, false);
+    quellix::spacegroups::Parse_Operator_Text(orbit.Positions[static_cast<std::size_t>(p)], 0, rotation, &translation,
+                                              false);
     for (int c = 0; c < std::max(g.Num_Centrings, 1); ++c) {
       std::string t;
       for (int i = 0; i < 3; ++i) {
-        double v = translation[i] + (c < static_cast<int>(g.Centring_Vectors.size()) ? g.Centring_Vectors[static_cast<std::size_t>(c)][i] : 0.0f);
+        double v = translation[i] + (c < static_cast<int>(g.Centring_Vectors.size())
+                                         ? g.Centring_Vectors[static_cast<std::size_t>(c)][i]
+                                         : 0.0f);
         for (int j = 0; j < 3; ++j) v += rotation[i][j] * free[j];
         const long n = ((std::lround(v * 10000.0) % 10000) + 10000) % 10000;
         t += (i ? " " : "") + std::to_string(n);
@@ -162,7 +165,8 @@ TEST_F(Symcalc_Test, ChangesOfSettingAgreeWithGemmi) {
     Symcalc_State state;
     vandrelix::Recorded_Errors.clear();
     ASSERT_TRUE(Go_Request(state, symbol, setting)) << symbol;
-    EXPECT_TRUE(vandrelix::Recorded_Errors.empty()) << symbol << " " << setting << ": " << vandrelix::Recorded_Errors[0];
+    EXPECT_TRUE(vandrelix::Recorded_Errors.empty())
+        << symbol << " " << setting << ": " << vandrelix::Recorded_Errors[0];
     EXPECT_EQ(state.Current.Multiplicity, order) << symbol << " " << setting;
     EXPECT_EQ(Operator_Fingerprint(state.Current), operators) << symbol << " " << setting;
     ++cases;

@@ -62,7 +62,8 @@ TEST_F(Trelvik, EveryGroupIsFoundByEachOfItsNumbersSymbolsAndLabels) {
     const int by_og = trelvik::Find_By_OG_Symbol(e.OG_Symbol);
     ASSERT_GE(by_og, 1);
     ASSERT_LE(by_og, g);
-    ASSERT_EQ(quellix::strings::Trim_Right(mdb::DB_Group_Entry(by_og).OG_Symbol), quellix::strings::Trim_Right(e.OG_Symbol));
+    ASSERT_EQ(quellix::strings::Trim_Right(mdb::DB_Group_Entry(by_og).OG_Symbol),
+              quellix::strings::Trim_Right(e.OG_Symbol));
     ASSERT_EQ(trelvik::Find_By_BNS_Symbol(e.BNS_Symbol), g);
   }
   EXPECT_EQ(trelvik::Find_By_Serial_Number(0), 0);
@@ -110,7 +111,8 @@ TEST_F(Trelvik, RunListsGroupsAsTheLibraryAndEndsOnEndOfInput) {
   // notation; option 1 (0 out of range, 553 outside the window, then 444), no setting, pause; option " 2" by OG symbol
   // with a setting of determinant -1 (refused); option 5 with the setting b,c,a;0,0,1/2 direct;
   // option 9; option 1 with a word; then the input ends in the middle of the menu.
-  const std::string keyboard = "1\n1\n0\n553\n444\n\n\n 2\n" + std::string(quellix::strings::Trim_Right(e10.OG_Symbol)) +
+  const std::string keyboard = "1\n1\n0\n553\n444\n\n\n 2\n" +
+                               std::string(quellix::strings::Trim_Right(e10.OG_Symbol)) +
                                "\n-b,c,a;0,0,1/2\n\n5\n45.237\nb,c,a;0,0,1/2\nd\n\n9\n\n1\nabc\n\n";
   ASSERT_EQ(Run(dir, keyboard), 0);
   const std::string screen = Read_Text_File(dir / "screen.txt");
@@ -128,8 +130,8 @@ TEST_F(Trelvik, RunListsGroupsAsTheLibraryAndEndsOnEndOfInput) {
     ++errors;
   EXPECT_EQ(errors, 2);  // option 9 and the word given to option 1
   quellix::Mat3f m{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
-  const std::string expected = Library_Listing(g444) + Library_Listing(g10) +
-                               Library_Listing(g45, true, m, {0, 0, 0.5f}, true, "BNS");
+  const std::string expected =
+      Library_Listing(g444) + Library_Listing(g10) + Library_Listing(g45, true, m, {0, 0, 0.5f}, true, "BNS");
   EXPECT_EQ(Read_Text_File(dir / "trelvik_results.txt"), expected);
 }
 

@@ -167,7 +167,8 @@ TEST_F(Calculator_Test, ResultsFileTakesEachAnswerOnce) {
   Calculator_State state;
   ASSERT_TRUE(Apply_File_Check_Box(state, true));
   const std::string banner = Text("Trelvik.txt");
-  EXPECT_TRUE(banner.starts_with("  ---------------------------------------------\n        Output of the program Vandrelix\n"));
+  EXPECT_TRUE(
+      banner.starts_with("  ---------------------------------------------\n        Output of the program Vandrelix\n"));
   EXPECT_TRUE(banner.ends_with("  ---------------------------------------------\n\n"));
   Go_Request(state, "C2/m", "");
   const std::string first = state.Output_Text;
@@ -183,14 +184,14 @@ TEST_F(Calculator_Test, ResultsFileTakesEachAnswerOnce) {
   state.Answer_Pending = true;
   Go_Request(state, "1", "");
   const std::string third = state.Output_Text;
-  EXPECT_EQ(Text("Trelvik.txt"), banner + first + "\n" + operators + "\n" + second + "\n" +
-                                     "\r\nA family listing\r\n\n" + third + "\n");
+  EXPECT_EQ(Text("Trelvik.txt"),
+            banner + first + "\n" + operators + "\n" + second + "\n" + "\r\nA family listing\r\n\n" + third + "\n");
   // Cleared and ticked again: nothing more is written in this run.
   Apply_File_Check_Box(state, false);
   Apply_File_Check_Box(state, true);
   Go_Request(state, "2", "");
-  EXPECT_EQ(Text("Trelvik.txt"), banner + first + "\n" + operators + "\n" + second + "\n" +
-                                     "\r\nA family listing\r\n\n" + third + "\n");
+  EXPECT_EQ(Text("Trelvik.txt"),
+            banner + first + "\n" + operators + "\n" + second + "\n" + "\r\nA family listing\r\n\n" + third + "\n");
 
   // A results file that cannot be created is reported and the box is to be cleared.
   Calculator_State elsewhere;

@@ -119,7 +119,8 @@ TEST_F(Listings_Test, HeadingsAndLineLayout) {
   auto lines = Lines_Of(state.Output_Text);
   EXPECT_EQ(lines[1], " List of Magnetic Space Group of all types for Crystal System: Triclinic   ");
   EXPECT_EQ(lines[2], " " + std::string(71, '='));
-  EXPECT_EQ(lines[4], "  #   1 -> Number:    1 BNS: 1.1          P1              OG: 1.1.1        P1              Type:1");
+  EXPECT_EQ(lines[4],
+            "  #   1 -> Number:    1 BNS: 1.1          P1              OG: 1.1.1        P1              Type:1");
   List_Groups_By_System(state, 1, 5);
   lines = Lines_Of(state.Output_Text);
   EXPECT_EQ(lines[1], " List of Magnetic Space Group of type: 4 for Crystal System: Triclinic   ");
@@ -191,8 +192,8 @@ TEST_F(Listings_Test, MetricsReport) {
   const std::string before = state.Output_Text;
   Metrics_Request(state, "4 4 4", "  ", setting);
   EXPECT_EQ(state.Output_Text, before);
-  EXPECT_EQ(Recorded_Errors, (std::vector<std::string>{"The unit cell parameters must be given", "Bad unit cell parameters!",
-                                                       "Bad unit cell angles!"}));
+  EXPECT_EQ(Recorded_Errors, (std::vector<std::string>{"The unit cell parameters must be given",
+                                                       "Bad unit cell parameters!", "Bad unit cell angles!"}));
   // An unreadable setting is reported and the untransformed cell still reported.
   std::string bad = "q,r,s";
   Metrics_Request(state, "4 4 4", "90 90 90", bad);

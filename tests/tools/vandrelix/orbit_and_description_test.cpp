@@ -86,7 +86,8 @@ TEST_F(Orbit_Test, GeneralPositionsAgreeWithSpglib) {
     for (const Orbit_Entry& e : expected) {
       bool found = false;
       for (const Orbit_Entry& l : listed) found = found || Same(e, l);
-      EXPECT_TRUE(found) << uni << ": " << e.x << " " << e.y << " " << e.z << " M " << e.mx << " " << e.my << " " << e.mz;
+      EXPECT_TRUE(found) << uni << ": " << e.x << " " << e.y << " " << e.z << " M " << e.mx << " " << e.my << " "
+                         << e.mz;
     }
     ++cases;
   }
@@ -115,7 +116,8 @@ TEST_F(Orbit_Test, SpecialPositionsRestrictTheMoment) {
     List_Atom_Orbit(state, row.atom);
     const auto listed = Listed_Orbit(state.Output_Text);
     ASSERT_EQ(listed.size(), row.positions) << row.group << " " << row.atom;
-    EXPECT_TRUE(Same(listed[0], row.first)) << row.group << " " << listed[0].mx << " " << listed[0].my << " " << listed[0].mz;
+    EXPECT_TRUE(Same(listed[0], row.first))
+        << row.group << " " << listed[0].mx << " " << listed[0].my << " " << listed[0].mz;
   }
   // In the setting 2a,2b,2c an orbit has eight times the positions.
   Calculator_State state;
@@ -142,7 +144,8 @@ TEST_F(Orbit_Test, FullDescription) {
   Calculator_State state;
   Full_Info_Request(state, 0, false, "a,b,c;0,0,0");
   Full_Info_Request(state, 1652, false, "a,b,c;0,0,0");
-  EXPECT_EQ(Recorded_Errors, (std::vector<std::string>{"Bad Magnetic Space Group Number", "Bad Magnetic Space Group Number"}));
+  EXPECT_EQ(Recorded_Errors,
+            (std::vector<std::string>{"Bad Magnetic Space Group Number", "Bad Magnetic Space Group Number"}));
   Full_Info_Request(state, 1651, false, "a,b,c;0,0,0");
   EXPECT_TRUE(state.Output_Text.starts_with("\r\n Full information on Magnetic Space Group: 230.149     \r\n " +
                                             std::string(49, '=') + "\r\n\r\n"))

@@ -106,12 +106,30 @@ std::string Record_Text(const wd::BV_Input_Type& d) {
 TEST_F(BV_File, EachKindOfLineReadsBackEqualAndDraskelReadsTheSameSettings) {
   const Round_Trip_Case cases[] = {
       {"operators_map_lunm",
-       {"TITLE  Rutile by operators", "CELL 4.5937 4.5937 2.9587 90 90 90", "Symm x,y,z", "Symm -x,-y,z",
-        "Symm -y+1/2,x+1/2,z+1/2", "Symm y+1/2,-x+1/2,z+1/2", "Symm -x+1/2,y+1/2,-z+1/2", "Symm x+1/2,-y+1/2,-z+1/2",
-        "Symm y,x,-z", "Symm -y,-x,-z", "Symm -x,-y,-z", "Symm x,y,-z", "Symm y+1/2,-x+1/2,-z+1/2",
-        "Symm -y+1/2,x+1/2,-z+1/2", "Symm x+1/2,-y+1/2,z+1/2", "Symm -x+1/2,y+1/2,z+1/2", "Symm -y,-x,z",
-        "Symm y,x,z", "ATOM Ti1 Ti+4 0 0 0 0.5 0.125", "ATOM O1 O-2 0.3048 0.3048 0 0.5 0.25",
-        "MAP 40 40 30 Li+1 6.0 0.2", "OUTMAP LUNM", "bvparm ti+4 o-2 1.815 0.37", "ORX_CMD conn Ti O 0.0 2.4",
+       {"TITLE  Rutile by operators",
+        "CELL 4.5937 4.5937 2.9587 90 90 90",
+        "Symm x,y,z",
+        "Symm -x,-y,z",
+        "Symm -y+1/2,x+1/2,z+1/2",
+        "Symm y+1/2,-x+1/2,z+1/2",
+        "Symm -x+1/2,y+1/2,-z+1/2",
+        "Symm x+1/2,-y+1/2,-z+1/2",
+        "Symm y,x,-z",
+        "Symm -y,-x,-z",
+        "Symm -x,-y,-z",
+        "Symm x,y,-z",
+        "Symm y+1/2,-x+1/2,-z+1/2",
+        "Symm -y+1/2,x+1/2,-z+1/2",
+        "Symm x+1/2,-y+1/2,z+1/2",
+        "Symm -x+1/2,y+1/2,z+1/2",
+        "Symm -y,-x,z",
+        "Symm y,x,z",
+        "ATOM Ti1 Ti+4 0 0 0 0.5 0.125",
+        "ATOM O1 O-2 0.3048 0.3048 0 0.5 0.25",
+        "MAP 40 40 30 Li+1 6.0 0.2",
+        "OUTMAP LUNM",
+        "bvparm ti+4 o-2 1.815 0.37",
+        "ORX_CMD conn Ti O 0.0 2.4",
         "ORX_CMD Box -0.1 1.1 -0.1 1.1 -0.1 1.1"}},
       {"group_bvel_percolation",
        With(Rutile_Structure, {"SOFTBVS", "BVEL 32 32 24 Li+1 8.0 2.4", "PERCOLATION 2.75", "OUTMAP",
@@ -276,9 +294,9 @@ TEST_F(BV_File, CancelledChoosersChangeNothing) {
 TEST_F(BV_File, ImportOfAStructureWithoutAtomsStops) {
   const fs::path dir = Fresh_Tool_Folder("wdraskel", "empty_cif");
   fs::current_path(dir);
-  Write_Lines("empty.cif", {"data_x", "_cell_length_a 5", "_cell_length_b 5", "_cell_length_c 5",
-                            "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
-                            "_symmetry_space_group_name_H-M 'P 1'"});
+  Write_Lines("empty.cif",
+              {"data_x", "_cell_length_a 5", "_cell_length_b 5", "_cell_length_c 5", "_cell_angle_alpha 90",
+               "_cell_angle_beta 90", "_cell_angle_gamma 90", "_symmetry_space_group_name_H-M 'P 1'"});
   EXPECT_FALSE(wd::Import_CIF_File("empty.cif"));
   ASSERT_FALSE(wd::Messages.empty());
   EXPECT_TRUE(wd::Messages[0].Error);
@@ -298,10 +316,8 @@ class Environment_Guard {
   }
   ~Environment_Guard() {
     for (const Kept& k : kept_) {
-      if (k.set)
-        ::setenv(k.name, k.value.c_str(), 1);
-      else
-        ::unsetenv(k.name);
+      if (k.set) ::setenv(k.name, k.value.c_str(), 1);
+      else ::unsetenv(k.name);
     }
   }
 
@@ -318,8 +334,8 @@ class Environment_Guard {
 // program, and the console prefix of a visible draskel run; a missing file gives the defaults.
 // No line moves the current directory, the front end works in its file's directory.
 TEST(BVSettings, TheLaunchersSettingsGiveVestaAndTheConsolePrefix) {
-  const std::vector<std::string> default_run = {"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e",
-                                                "/opt/tarnvale/draskel", "abc", "dummy"};
+  const std::vector<std::string> default_run = {
+      "xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e", "/opt/tarnvale/draskel", "abc", "dummy"};
   struct Case {
     bool file;
     std::vector<std::string> lines;
@@ -363,12 +379,14 @@ TEST(BVRuns, ArgumentVectorsOfTheRuns) {
   namespace tl = tarnvale::launcher;
   tl::Toolbar_Settings.Suite_Directory = "/opt/tarnvale/";
   tl::Toolbar_Settings.Prefix = "xterm -e";
-  EXPECT_EQ(wd::Draskel_Command("my code", false), (std::vector<std::string>{"/opt/tarnvale/draskel", "my code", "dummy"}));
+  EXPECT_EQ(wd::Draskel_Command("my code", false),
+            (std::vector<std::string>{"/opt/tarnvale/draskel", "my code", "dummy"}));
   EXPECT_EQ(wd::Draskel_Command("abc", true),
             (std::vector<std::string>{"xterm", "-e", "/opt/tarnvale/draskel", "abc", "dummy"}));
   EXPECT_EQ(wd::Vesta_Command("\"C:\\Program Files\\VESTA\\VESTA.exe\"", "abc"),
             (std::vector<std::string>{"C:\\Program Files\\VESTA\\VESTA.exe", "abc_str.vesta"}));
-  EXPECT_EQ(wd::Vesta_Command("/opt/vesta/VESTA", "abc"), (std::vector<std::string>{"/opt/vesta/VESTA", "abc_str.vesta"}));
+  EXPECT_EQ(wd::Vesta_Command("/opt/vesta/VESTA", "abc"),
+            (std::vector<std::string>{"/opt/vesta/VESTA", "abc_str.vesta"}));
   tl::Toolbar_Settings = tl::Toolbar_Settings_Type{};
 }
 

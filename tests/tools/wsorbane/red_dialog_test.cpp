@@ -20,11 +20,12 @@ TEST(RedDialog, ARecordShownAndReadBackIsTheSame) {
   const fs::path dir = quellix::testing_support::Fresh_Tool_Folder("wsorbane", "dialog");
   const fs::path start = fs::current_path();
   fs::current_path(dir);
-  std::ofstream("twin.red") << "TITLE twin\nINPFIL t.hkl\nOUTFIL twin\nCELL 5.1 5.1 13.2 90 90 120\nSPGR R -3 c\n"
-                               "WAVE 1.5406\nHKL_T 3\nTRANSF 0 1 0 1 0 0 0 0 -1\nSCALE 0.25\nKVEC 0 0 0.5\nDOMAIN\n"
-                               "TWIN\nTWIN_nam obverse/reverse\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\n"
-                               "TWIN_mat -1 0 0 0 -1 0 0 0 1\nTWIN_mat 0 -1 0 1 -1 0 0 0 1\nTWIN_ubm 0.1 0 0 0 0.1 0 0 0 0.05\n"
-                               "TWIN_mac D9\nTWIN_end\n";
+  std::ofstream("twin.red")
+      << "TITLE twin\nINPFIL t.hkl\nOUTFIL twin\nCELL 5.1 5.1 13.2 90 90 120\nSPGR R -3 c\n"
+         "WAVE 1.5406\nHKL_T 3\nTRANSF 0 1 0 1 0 0 0 0 -1\nSCALE 0.25\nKVEC 0 0 0.5\nDOMAIN\n"
+         "TWIN\nTWIN_nam obverse/reverse\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\n"
+         "TWIN_mat -1 0 0 0 -1 0 0 0 1\nTWIN_mat 0 -1 0 1 -1 0 0 0 1\nTWIN_ubm 0.1 0 0 0 0.1 0 0 0 0.05\n"
+         "TWIN_mac D9\nTWIN_end\n";
   ws::Red_Input = ws::Red_Input_Type{};
   ws::Set_Names_From("twin.red");
   ASSERT_TRUE(ws::Read_Red_File());
@@ -52,12 +53,15 @@ TEST(RedDialog, ChecksStopTheReadingWithTheirMessage) {
     void (*change)(ws::Red_Dialog_Values&);
     std::string message;
   } cases[] = {
-      {"five cell numbers", [](ws::Red_Dialog_Values& v) { v.Cell = "5 5 5 90 90"; }, "Bad Cell Parameters were introduced!"},
-      {"eight matrix numbers", [](ws::Red_Dialog_Values& v) { v.Transf = "1 0 0 0 1 0 0 0"; }, "Incorrect Transformation Matrix!"},
+      {"five cell numbers", [](ws::Red_Dialog_Values& v) { v.Cell = "5 5 5 90 90"; },
+       "Bad Cell Parameters were introduced!"},
+      {"eight matrix numbers", [](ws::Red_Dialog_Values& v) { v.Transf = "1 0 0 0 1 0 0 0"; },
+       "Incorrect Transformation Matrix!"},
       {"two k numbers", [](ws::Red_Dialog_Values& v) { v.Kvec = "0.5 0"; }, "Incorrect Propagation Vector!"},
       {"bad domain", [](ws::Red_Dialog_Values& v) { v.Domain_Cells[1] = "1 2 3"; }, "Bad TWIN Matrix parameters!"},
       {"bad UB", [](ws::Red_Dialog_Values& v) { v.UB = "0.1"; }, "Bad UB Matrix parameters!"},
-      {"bad UB transformation", [](ws::Red_Dialog_Values& v) { v.UB_Transf = "1 0"; }, "Bad UB-Tranf Vector parameters!"},
+      {"bad UB transformation", [](ws::Red_Dialog_Values& v) { v.UB_Transf = "1 0"; },
+       "Bad UB-Tranf Vector parameters!"},
       {"too many domains", [](ws::Red_Dialog_Values& v) { v.Domains = 25; }, "More than 24 domains in the TWIN law!"},
   };
   for (const Case& c : cases) {

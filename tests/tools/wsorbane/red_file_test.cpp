@@ -47,8 +47,8 @@ std::string Record_Text(const ws::Red_Input_Type& d) {
   std::ostringstream s;
   s << d.Title << "|" << d.Input_File << "|" << d.Output_Name << "|" << d.Cell_Given;
   for (float v : d.Cell) s << " " << v;
-  s << "|" << d.Spg_Text << "|" << d.Wave_Given << " " << d.Wavelength << "|" << d.Format_Code << "|"
-    << d.Warning_Given << " " << d.Warning << "|" << d.Transf_Given;
+  s << "|" << d.Spg_Text << "|" << d.Wave_Given << " " << d.Wavelength << "|" << d.Format_Code << "|" << d.Warning_Given
+    << " " << d.Warning << "|" << d.Transf_Given;
   for (float v : d.Transf) s << " " << v;
   s << "|" << d.Friedel << "|" << d.Scale_Given << " " << d.Scale << "|" << d.Powder << "|" << d.Epsilon_Given << " "
     << d.Epsilon << "|" << d.Kvec_Given << " " << d.Kvec[0] << " " << d.Kvec[1] << " " << d.Kvec[2] << "|" << d.Domain
@@ -191,7 +191,8 @@ TEST_F(Red_File, FilesWithoutOptionalLinesAndAfterSaveTheSavedCode) {
   EXPECT_EQ(ws::Red_Input.Title, "Reduction of the c2c example");
   ws::Set_Names_From("plain.red");
   ASSERT_TRUE(ws::Read_Red_File());
-  EXPECT_EQ(ws::Red_File_Lines(), (std::vector<std::string>{"TITLE plain", "INPFIL a.hkl", "OUTFIL plain", "HKL_T    0"}));
+  EXPECT_EQ(ws::Red_File_Lines(),
+            (std::vector<std::string>{"TITLE plain", "INPFIL a.hkl", "OUTFIL plain", "HKL_T    0"}));
   ws::Set_Names_From("saved.red");
   ASSERT_TRUE(ws::Write_Red_File());
   // The results shown next are those of the code just saved.
@@ -271,8 +272,8 @@ TEST_F(Red_File, CommandLineNameAndTheRunCommand) {
 // line moves the current directory (the control file is read by name in it).
 TEST_F(Red_File, TheLaunchersSettingsGiveTheConsolePrefix) {
   namespace tl = tarnvale::launcher;
-  const std::vector<std::string> default_run = {"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e",
-                                                "/opt/tarnvale/sorbane", "c2c"};
+  const std::vector<std::string> default_run = {
+      "xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e", "/opt/tarnvale/sorbane", "c2c"};
   struct Case {
     bool file;
     std::vector<std::string> lines;
@@ -303,10 +304,8 @@ TEST_F(Red_File, TheLaunchersSettingsGiveTheConsolePrefix) {
     EXPECT_EQ(ws::Sorbane_Command(false), (std::vector<std::string>{"/opt/tarnvale/sorbane", "c2c"})) << name;
     EXPECT_EQ(fs::current_path(), home) << name;
   }
-  if (old_home != nullptr)
-    ::setenv("HOME", kept_home.c_str(), 1);
-  else
-    ::unsetenv("HOME");
+  if (old_home != nullptr) ::setenv("HOME", kept_home.c_str(), 1);
+  else ::unsetenv("HOME");
   ::unsetenv("TARNVALE");
   tl::Toolbar_Settings = tl::Toolbar_Settings_Type{};
 }

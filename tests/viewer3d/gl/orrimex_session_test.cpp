@@ -107,7 +107,8 @@ TEST(Orrimex_Session, Child) {
   state << std::setprecision(9) << title << '\n'
         << Viewer_State.file_name << '\n'
         << after_rotation[0] << ' ' << after_rotation[1] << ' ' << after_rotation[2] << ' ' << after_rotation[3] << ' '
-        << zoom_after << ' ' << pan_after[0] << ' ' << pan_after[1] << ' ' << Scene_Extent << ' ' << atoms_before << '\n';
+        << zoom_after << ' ' << pan_after[0] << ' ' << pan_after[1] << ' ' << Scene_Extent << ' ' << atoms_before
+        << '\n';
 }
 
 TEST(Orrimex_Session, ShippedSceneTurnedSavedAndExported) {
@@ -149,7 +150,8 @@ TEST(Orrimex_Session, ShippedSceneTurnedSavedAndExported) {
   std::array<int, 2> pan{};
   double extent = 0;
   std::size_t atoms_before = 0;
-  state >> rotation[0] >> rotation[1] >> rotation[2] >> rotation[3] >> zoom >> pan[0] >> pan[1] >> extent >> atoms_before;
+  state >> rotation[0] >> rotation[1] >> rotation[2] >> rotation[3] >> zoom >> pan[0] >> pan[1] >> extent >>
+      atoms_before;
   ASSERT_TRUE(state) << "the session's state";
   EXPECT_EQ(title, "Orrimex Ver-2.0");
   EXPECT_EQ(file_name, (work / "saved.orx").string());
@@ -157,8 +159,9 @@ TEST(Orrimex_Session, ShippedSceneTurnedSavedAndExported) {
   // Rotate: a unit quaternion away from the identity; zoom: 0.95 per upward move, 1.05 per
   // downward one; pan: the offsets follow the cursor, y upwards.
   EXPECT_LT(rotation[0], 0.9999f);
-  EXPECT_NEAR(rotation[0] * rotation[0] + rotation[1] * rotation[1] + rotation[2] * rotation[2] + rotation[3] * rotation[3],
-              1.0f, 1e-6f);
+  EXPECT_NEAR(
+      rotation[0] * rotation[0] + rotation[1] * rotation[1] + rotation[2] * rotation[2] + rotation[3] * rotation[3],
+      1.0f, 1e-6f);
   EXPECT_FLOAT_EQ(zoom, 1.05f);
   EXPECT_EQ(pan, (std::array<int, 2>{10, 5}));
   // The display range of the shipped scene: 1.1 cells along a and b.

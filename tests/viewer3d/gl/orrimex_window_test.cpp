@@ -70,12 +70,8 @@ TEST(Orrimex_Shell, CommandLineNames) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"run", "run.orx"},
-               {"\"my scene\"", "my scene.orx"},
-               {"  \"a b.orx\"", "a b.orx"},
-               {"SITE.XTD", "SITE.XTD"},
-               {"x.Orx.bak", "x.Orx.bak"},
-               {"", ""}};
+  } cases[] = {{"run", "run.orx"},       {"\"my scene\"", "my scene.orx"}, {"  \"a b.orx\"", "a b.orx"},
+               {"SITE.XTD", "SITE.XTD"}, {"x.Orx.bak", "x.Orx.bak"},       {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(Command_Line_File_Name(c.in), c.out) << c.in;
 }
 
@@ -202,9 +198,7 @@ TEST_F(Orrimex_Window, EditorWindowAndMomentList) {
     refused = kt::Box_Open() && kt::Box_Text().find("The file is being edited!") != std::string::npos;
     kt::Answer_Box(1);
   });
-  kt::Script_Step([&] {
-    kt::Close_Window(editor_first);
-  });
+  kt::Script_Step([&] { kt::Close_Window(editor_first); });
   kt::Script_Step([] { kt::Choose_Menu(0, Cmd_List_Moments); });
   kt::Script_Step([&] {
     list_window = Viewer_State.child_window;

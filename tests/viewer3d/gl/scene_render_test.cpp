@@ -166,7 +166,6 @@ TEST_F(Scene_Render, DeletedAtomsLeaveTheFrameAndReleaseTheirLists) {
   EXPECT_EQ(kt::Pixel(window_, px[0], px[1]) & 255, static_cast<int>(0.9f * 255 + 0.5f) & 255);
 }
 
-
 // One magnetic site alone in the box: the arrow head lies on the side the moment points to.
 TEST_F(Scene_Render, MomentArrowPointsAlongTheMoment) {
   for (const float sign : {1.0f, -1.0f}) {

@@ -73,7 +73,9 @@ class Viewer_Moments : public Final_Run {
 TEST_F(Viewer_Moments, EqualTheMomentsOfTheSimpleMagneticCif) {
   const Case cases[] = {
       {"antiferromagnetic chain", "P 1", {{0.5f, 0, 0}}, {{"Fe1", {0, 0, 0}, {0, 0, 3}, 1}}},
-      {"two vectors on one site", "P 1", {{0.5f, 0, 0}, {0, 0.5f, 0}},
+      {"two vectors on one site",
+       "P 1",
+       {{0.5f, 0, 0}, {0, 0.5f, 0}},
        {{"Ni1", {0, 0, 0}, {1, 0, 0}, 1}, {"Ni1", {0, 0, 0}, {0, 1, 0}, 2}}},
       {"site off the origin", "P 1", {{0.5f, 0.5f, 0}}, {{"Mn1", {0.25f, 0.1f, 0.3f}, {1, 2, 0}, 1}}},
   };
@@ -123,7 +125,7 @@ TEST_F(Viewer_Moments, EqualTheMomentsOfTheSimpleMagneticCif) {
       EXPECT_GE(matched, 1) << c.what << " " << site.Label;
       for (int e = 0; e < 3; ++e)
         EXPECT_NEAR(total[e], site.Rk[0][e], 2e-3f) << c.what << " " << site.Label << " component " << e << "\n"
-                                                     << Read_Text(path);
+                                                    << Read_Text(path);
     }
   }
 }

@@ -109,15 +109,20 @@ void Register_Calculator_Resources() {
   auto item = [](int id, const char* caption, const char* hint) { return kit::Menu_Entry{id, caption, hint, {}}; };
   kit::Menu_Entry sep;
   sep.Separator = true;
-  file.Entries = {item(40004, "New", "New File"),     item(40014, "Template", ""),
-                  item(40002, "Open", "Open File"),   item(40005, "Close", "Close File"),
-                  sep,                                item(40003, "Save", "Save file"),
-                  item(40006, "Save as ...", "Save as ..."), sep,
-                  item(40007, "Print", "Print file"), sep,
+  file.Entries = {item(40004, "New", "New File"),
+                  item(40014, "Template", ""),
+                  item(40002, "Open", "Open File"),
+                  item(40005, "Close", "Close File"),
+                  sep,
+                  item(40003, "Save", "Save file"),
+                  item(40006, "Save as ...", "Save as ..."),
+                  sep,
+                  item(40007, "Print", "Print file"),
+                  sep,
                   item(40008, "Exit", "Exit")};
   kit::Menu_Entry help{40010, "Help", "Help", {item(40012, "About", "About..."), item(40011, "Manual", "Manual")}};
-  menu.Entries = {file, item(40009, "Pattern Calculation", "Pattern calculation"),
-                  item(40013, "View Results", ""), help};
+  menu.Entries = {file, item(40009, "Pattern Calculation", "Pattern calculation"), item(40013, "View Results", ""),
+                  help};
   kit::Register_Menu(menu);
   kit::Register_Toolbar({Main_Toolbar,
                          {{40004, "New", "New File"},
@@ -180,12 +185,12 @@ void Register_Calculator_Resources() {
   spin.Min = 0;
   spin.Max = 100;
   c.push_back(spin);
-  c.push_back(Grid(Atom_Grid,
-                   {Column("Label", Cell_Kind::String), Column("Chem", Cell_Kind::String),
-                    Column("x/a", Cell_Kind::Real, "(f10.4)"), Column("y/b", Cell_Kind::Real, "(f10.4)"),
-                    Column("z/c", Cell_Kind::Real, "(f10.4)"), Column("Biso", Cell_Kind::Real, "(f12.4)"),
-                    Column("Occ", Cell_Kind::Real, "(f10.4)")},
-                   100));
+  c.push_back(Grid(
+      Atom_Grid,
+      {Column("Label", Cell_Kind::String), Column("Chem", Cell_Kind::String), Column("x/a", Cell_Kind::Real, "(f10.4)"),
+       Column("y/b", Cell_Kind::Real, "(f10.4)"), Column("z/c", Cell_Kind::Real, "(f10.4)"),
+       Column("Biso", Cell_Kind::Real, "(f12.4)"), Column("Occ", Cell_Kind::Real, "(f10.4)")},
+      100));
   c.push_back(Make(1040, Control_Kind::Group_Box, "Output Information"));
   c.push_back(Make(1043, Control_Kind::Label, "Work Directory:"));
   c.push_back(Make(1042, Control_Kind::String));
@@ -214,8 +219,8 @@ void Set_Command_States(bool enabled) {
   const int state = enabled ? 1 : 0;
   for (int item : {40005, 40003, 40006, 40007, 40009}) kit::WMenuSetState(item, kit::Item_Enabled, state);
   kit::WDialogSelect(Main_Dialog);
-  for (int id : {1002, 1013, 1004, 1037, 1033, 1017, 1014, 1015, 1018, 1019, 1023, 1038, 1039, 1042, 1044, 1045,
-                 1036, 1046})
+  for (int id :
+       {1002, 1013, 1004, 1037, 1033, 1017, 1014, 1015, 1018, 1019, 1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046})
     kit::WDialogFieldState(id, enabled ? kit::Enabled : kit::Disabled);
   for (int id : {1031, 1028, Atom_Grid}) kit::WDialogFieldState(id, kit::Disabled);
 }
@@ -383,8 +388,7 @@ void Dispatch_Pattern_Command(int command) {
       if (command == 40006) State.Code.clear();
       if (State.Code.empty())
         Write_Pattern_Input_File(Choose(File_Filter, kit::Save_Dialog, "", "Powder Pattern Calculation"));
-      else
-        Write_Pattern_Input_File();
+      else Write_Pattern_Input_File();
       break;
     case 40008: State.Status = -1; break;
     case 40009:

@@ -143,7 +143,8 @@ void Get_Check_Argument(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   std::string dir;
   kit::IOsDirName(dir);
-  if (quendel::Get_Check_Argument(args, std::string(quellix::strings::Trim_Blanks(dir)))) kit::IOsDirChange(Settings.Working_Directory);
+  if (quendel::Get_Check_Argument(args, std::string(quellix::strings::Trim_Blanks(dir))))
+    kit::IOsDirChange(Settings.Working_Directory);
 }
 
 void Fill_Check_Dialog() {

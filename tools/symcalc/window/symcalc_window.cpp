@@ -51,7 +51,8 @@ void Read_Choice() {
   kit::WDialogSelect(Main_Dialog);
   int choice = 1;
   kit::WDialogGetRadioButton(1032, choice);
-  State.Choice = choice == 2 ? List_Choice::Reduced_Set : (choice == 3 ? List_Choice::No_Centring : List_Choice::Full_List);
+  State.Choice =
+      choice == 2 ? List_Choice::Reduced_Set : (choice == 3 ? List_Choice::No_Centring : List_Choice::Full_List);
 }
 
 void Show_Display() {

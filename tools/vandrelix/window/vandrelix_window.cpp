@@ -116,7 +116,7 @@ void Register_Calculator_Dialogs() {
   kit::Dialog_Resource selection{Selection_Dialog, "Selection of Magnetic Groups", {}, 0, 0};
   auto& s = selection.Controls;
   s.push_back(Make(1007, Control_Kind::Label, "Selection of the Crystal System"));
-  const std::pair<int, const char*> systems[] = {{1029, "Triclinic"}, {1031, "Monoclinic"}, {1032, "Orthorhombic"},
+  const std::pair<int, const char*> systems[] = {{1029, "Triclinic"},  {1031, "Monoclinic"}, {1032, "Orthorhombic"},
                                                  {1034, "Tetragonal"}, {1037, "Trigonal"},   {1038, "Hexagonal"},
                                                  {1039, "Cubic"}};
   for (const auto& [id, caption] : systems) s.push_back(Make(id, Control_Kind::Radio, caption, id == 1029));
@@ -205,10 +205,8 @@ bool Run_Calculator_Loop() {
     kit::Win_Message message;
     kit::Event_Wait(kind, message);
     Apply_Check_Box();
-    if (kind == kit::Push_Button && message.Window_Id == Main_Dialog)
-      Handle_Calculator_Button(message.Command_Value);
-    else if (kind == kit::Close_Request)
-      break;
+    if (kind == kit::Push_Button && message.Window_Id == Main_Dialog) Handle_Calculator_Button(message.Command_Value);
+    else if (kind == kit::Close_Request) break;
   }
   return true;
 }

@@ -90,10 +90,8 @@ void Show_Messages() {
   std::vector<Box_Message> queued;
   queued.swap(Messages);
   for (const Box_Message& m : queued) {
-    if (m.Error)
-      quellix::messages::Show_Error_Box(m.Text);
-    else
-      quellix::messages::Show_Info_Box(m.Text);
+    if (m.Error) quellix::messages::Show_Error_Box(m.Text);
+    else quellix::messages::Show_Info_Box(m.Text);
   }
   kit::WDialogSelect(Main_Dialog);
 }
@@ -194,9 +192,9 @@ void Open_Help(bool lower_case_page) {
   if (State.Suite_Directory.empty()) return;
   const std::string sep(1, State.Separator);
   const std::string base = Trim(State.Suite_Directory);
-  const std::string file = State.OS_Kind == "WIND" ? base + sep + "Help" + sep + "draskel.chm"
-                                                   : base + sep + "Html" + sep +
-                                                         (lower_case_page ? "draskel.html" : "Draskel.html");
+  const std::string file = State.OS_Kind == "WIND"
+                               ? base + sep + "Help" + sep + "draskel.chm"
+                               : base + sep + "Html" + sep + (lower_case_page ? "draskel.html" : "Draskel.html");
   kit::WHelpFile(file);
 }
 
@@ -304,20 +302,19 @@ void Find_Settings() {
 void Register_Menu() {
   kit::Menu_Resource menu{Main_Menu, {}};
   kit::Menu_Entry file{39001, "File", "", {}, false};
-  file.Entries = {{Cmd_New, "New", "", {}, false},       {Cmd_Open, "Open...", "", {}, false},
-                  {Cmd_Import, "Import CIF", "", {}, false}, {Cmd_Save, "Save", "", {}, false},
-                  {Cmd_Save_As, "Save as ...", "", {}, false}, {0, "", "", {}, true},
+  file.Entries = {{Cmd_New, "New", "", {}, false},
+                  {Cmd_Open, "Open...", "", {}, false},
+                  {Cmd_Import, "Import CIF", "", {}, false},
+                  {Cmd_Save, "Save", "", {}, false},
+                  {Cmd_Save_As, "Save as ...", "", {}, false},
+                  {0, "", "", {}, true},
                   {Cmd_File_Exit, "Exit", "", {}, false}};
   kit::Menu_Entry results{39002, "Results", "", {}, false};
   results.Entries = {{Cmd_View_Bvs, "BVS Files", "", {}, false},
                      {Cmd_View_Restraints, "Restraints File", "", {}, false},
                      {Cmd_View_Summary, "Summary File", "", {}, false}};
-  menu.Entries = {file,
-                  {Cmd_Run, "Run", "", {}, false},
-                  {Cmd_Run_Vesta, "Run-VESTA", "", {}, false},
-                  results,
-                  {Cmd_Help, "Help", "", {}, false},
-                  {Cmd_Exit, "Exit", "", {}, false}};
+  menu.Entries = {file,    {Cmd_Run, "Run", "", {}, false},   {Cmd_Run_Vesta, "Run-VESTA", "", {}, false},
+                  results, {Cmd_Help, "Help", "", {}, false}, {Cmd_Exit, "Exit", "", {}, false}};
   kit::Register_Menu(menu);
 }
 
@@ -344,8 +341,9 @@ void Register_Resources() {
   c.push_back(Make(1014, Control_Kind::String, "Dmax (Dist, Angl)"));
   c.push_back(Make(1016, Control_Kind::String, "Tolerance(%)"));
   c.push_back(Spinner(Atom_Spinner, "Number of Atoms:", 450000));
-  c.push_back(Make(1045, Control_Kind::Label,
-                   "Example of atom string:    Fe-a      Fe+3     0.2311(2)     0.00     0.1234(2)     0.45(1)      0.5"));
+  c.push_back(
+      Make(1045, Control_Kind::Label,
+           "Example of atom string:    Fe-a      Fe+3     0.2311(2)     0.00     0.1234(2)     0.45(1)      0.5"));
   c.push_back(Grid(Atom_Grid, "Atom strings", 3, 620, 103));
   c.push_back(Make(1031, Control_Kind::Radio, "Bond-Valence Map", true));
   c.push_back(Make(1028, Control_Kind::Radio, "BV-Energy-Landscape Map"));
@@ -371,7 +369,8 @@ void Register_Resources() {
   running.Controls.push_back(Make(1001, Control_Kind::Label, "The program   Draskel   is running"));
   kit::Register_Dialog(running);
   kit::Dialog_Resource operators{Operators_Dialog, "Symmetry Operators", {}, 0, 0};
-  operators.Controls.push_back(Make(1045, Control_Kind::Label, "List of Symmetry Operators (user-defined Space Group)"));
+  operators.Controls.push_back(
+      Make(1045, Control_Kind::Label, "List of Symmetry Operators (user-defined Space Group)"));
   Control text = Make(1046, Control_Kind::String);
   text.Multi_Line = true;
   operators.Controls.push_back(text);
@@ -409,7 +408,8 @@ void Put_BV_Data() {
   kit::WDialogPutCheckBox(1036, d.Soft_BVS == 1);
   kit::WDialogPutCheckBox(1047, d.Percolation == 1);
   kit::WDialogPutString(1049, d.Percolation_Text);
-  if (d.Map_Kind >= 1 && d.Map_Kind <= 3) kit::WDialogPutRadioButton(d.Map_Kind == 1 ? 1031 : d.Map_Kind == 2 ? 1028 : 1032);
+  if (d.Map_Kind >= 1 && d.Map_Kind <= 3)
+    kit::WDialogPutRadioButton(d.Map_Kind == 1 ? 1031 : d.Map_Kind == 2 ? 1028 : 1032);
   if (d.Ascii_Map >= 1 && d.Ascii_Map <= 3) kit::WDialogPutRadioButton(1036 + d.Ascii_Map);
   Show_List(Atom_Grid, Atom_Spinner, "Atom", d.Atom_Count, d.Atom_Texts, Max_Atom_Rows);
   kit::WDialogPutString(1029, d.Map_Text);

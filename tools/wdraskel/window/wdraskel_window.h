@@ -14,9 +14,8 @@ inline constexpr int Operators_Dialog = 107;
 
 // Menu commands.
 inline constexpr int Cmd_Run = 40002, Cmd_Run_Vesta = 40015, Cmd_Help = 40003, Cmd_Exit = 40004, Cmd_New = 40005,
-                     Cmd_Open = 40006, Cmd_Import = 40013, Cmd_Save = 40008, Cmd_Save_As = 40009,
-                     Cmd_File_Exit = 40011, Cmd_View_Bvs = 40007, Cmd_View_Restraints = 40010,
-                     Cmd_View_Summary = 40014;
+                     Cmd_Open = 40006, Cmd_Import = 40013, Cmd_Save = 40008, Cmd_Save_As = 40009, Cmd_File_Exit = 40011,
+                     Cmd_View_Bvs = 40007, Cmd_View_Restraints = 40010, Cmd_View_Summary = 40014;
 
 void Register_Resources();
 void Put_BV_Data();

@@ -34,7 +34,8 @@ using kit::Control;
 using kit::Control_Kind;
 
 constexpr int Domain_Grid = 1038, Domain_Spinner = 1037;
-constexpr int Twin_Fields[] = {1026, 1033, 1029, 1031, 1035, 1040, 1041, 1027, 1034, 1030, 1032, 1037, 1038, 1042, 1043};
+constexpr int Twin_Fields[] = {1026, 1033, 1029, 1031, 1035, 1040, 1041, 1027,
+                               1034, 1030, 1032, 1037, 1038, 1042, 1043};
 
 struct Front_End_State {
   std::string OS_Kind = "UNIX";
@@ -78,10 +79,8 @@ void Show_Messages() {
   std::vector<Box_Message> queued;
   queued.swap(Messages);
   for (const Box_Message& m : queued) {
-    if (m.Error)
-      quellix::messages::Show_Error_Box(m.Text);
-    else
-      quellix::messages::Show_Info_Box(m.Text);
+    if (m.Error) quellix::messages::Show_Error_Box(m.Text);
+    else quellix::messages::Show_Info_Box(m.Text);
   }
   kit::WDialogSelect(Main_Dialog);
 }
@@ -168,9 +167,12 @@ void Take_Chosen_Name(const std::string& name) {
 void Register_Menu() {
   kit::Menu_Resource menu{Main_Menu, {}};
   kit::Menu_Entry file{39001, "File", "", {}, false};
-  file.Entries = {{Cmd_New, "New", "", {}, false},   {Cmd_Open, "Open", "", {}, false},
-                  {Cmd_Save, "Save", "", {}, false}, {Cmd_Print, "Print", "", {}, false},
-                  {0, "", "", {}, true},             {Cmd_Exit, "Exit", "", {}, false}};
+  file.Entries = {{Cmd_New, "New", "", {}, false},
+                  {Cmd_Open, "Open", "", {}, false},
+                  {Cmd_Save, "Save", "", {}, false},
+                  {Cmd_Print, "Print", "", {}, false},
+                  {0, "", "", {}, true},
+                  {Cmd_Exit, "Exit", "", {}, false}};
   kit::Menu_Entry view{39002, "View", "", {}, false};
   view.Entries = {{Cmd_View_Out, "Output File *.out", "", {}, false},
                   {Cmd_View_Red, "Input file *.red", "", {}, false},
@@ -279,7 +281,8 @@ void Put_Red_Data() {
     kit::WDialogPutString(1042, v.UB);
     kit::WDialogPutString(1043, v.UB_Transf);
     kit::WDialogPutInteger(Domain_Spinner, v.Domains);
-    for (int j = 1; j <= v.Domains; ++j) kit::WGridPutCellString(Domain_Grid, 1, j, v.Domain_Cells[static_cast<std::size_t>(j - 1)]);
+    for (int j = 1; j <= v.Domains; ++j)
+      kit::WGridPutCellString(Domain_Grid, 1, j, v.Domain_Cells[static_cast<std::size_t>(j - 1)]);
     if (v.Domains == 0) kit::WDialogFieldState(Domain_Grid, kit::Disabled);
   }
 }

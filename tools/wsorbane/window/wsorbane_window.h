@@ -13,8 +13,8 @@ inline constexpr int Matrix_Template = 101;
 inline constexpr int About_Dialog = 104;
 
 inline constexpr int Cmd_New = 40002, Cmd_Open = 40003, Cmd_Save = 40005, Cmd_Print = 40006, Cmd_Exit = 40007,
-                     Cmd_Run = 40008, Cmd_Manual = 40010, Cmd_About = 40011, Cmd_View_Out = 40012,
-                     Cmd_View_Red = 40013, Cmd_View_Rej = 40014, Cmd_View_Int = 40015;
+                     Cmd_Run = 40008, Cmd_Manual = 40010, Cmd_About = 40011, Cmd_View_Out = 40012, Cmd_View_Red = 40013,
+                     Cmd_View_Rej = 40014, Cmd_View_Int = 40015;
 
 void Register_Resources();
 void Put_Red_Data();

@@ -64,9 +64,8 @@ TEST(Gwendral_Session, RunWithTheRealWendralAsAProcess) {
   const fs::path root = fs::temp_directory_path() / ("gwendral_session_" + std::to_string(::getpid()));
   fs::remove_all(root);
   for (const char* d : {"home", "work", "suite"}) fs::create_directories(root / d);
-  std::ofstream(root / "work" / "code.smb")
-      << "TITLE iron at X\nSPGR  P-1\nKVEC   0.5000  0.0000  0.0000 X \nBASIR\n"
-         "ATOM Fe   Fe    0.10000  0.20000  0.30000\n";
+  std::ofstream(root / "work" / "code.smb") << "TITLE iron at X\nSPGR  P-1\nKVEC   0.5000  0.0000  0.0000 X \nBASIR\n"
+                                               "ATOM Fe   Fe    0.10000  0.20000  0.30000\n";
   // The suite directory as installed: the program itself (not a link to the build tree) and the
   // shipped database.
   fs::copy_file(WENDRAL_EXE, root / "suite" / "wendral");

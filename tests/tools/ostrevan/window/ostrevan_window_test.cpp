@@ -39,8 +39,8 @@ class Ostrevan_Window : public ::testing::Test {
     fs::current_path(dir_);
     // The recorder in the plotter's place writes its arguments, one a line.
     const fs::path recorder = dir_ / "suite" / "vistrell-2006";
-    std::ofstream(recorder) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << (dir_ / "recorded.txt").string()
-                            << "\"\n";
+    std::ofstream(recorder) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \""
+                            << (dir_ / "recorded.txt").string() << "\"\n";
     ::chmod(recorder.c_str(), 0755);
     ::setenv("TARNVALE", (dir_ / "suite").c_str(), 1);
   }
@@ -185,9 +185,9 @@ TEST_F(Ostrevan_Window, SessionInAProcessOfItsOwn) {
   EXPECT_EQ(points, 1581u);
   // code.powder: the listing of the same calculation; code.xtd saved with the edited wavelength.
   const auto listing = Lines(dir_ / "code.powder");
-  EXPECT_NE(std::find(listing.begin(), listing.end(),
-                      "              ------ PROGRAM: POWDER PATTERN CALCULATION  ------"),
-            listing.end());
+  EXPECT_NE(
+      std::find(listing.begin(), listing.end(), "              ------ PROGRAM: POWDER PATTERN CALCULATION  ------"),
+      listing.end());
   const auto xtd = Lines(dir_ / "code.xtd");
   EXPECT_TRUE(std::any_of(xtd.begin(), xtd.end(), [](const std::string& l) {
     return l.rfind("Lambda", 0) == 0 && l.find("1.56") != std::string::npos;

@@ -164,9 +164,9 @@ TEST(Symcalc_Session, SupercellWyckoffAndClose) {
   const std::vector<std::string> tail(lines.begin() + static_cast<std::ptrdiff_t>(orbit_end + 1), lines.end());
   ASSERT_GE(tail.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.begin() + 6),
-            (std::vector<std::string>{"number 230", "multiplicity 96", "rows 96", "wyckoff",
-                                      "Special Wyckoff Positions for I a -3 d",
-                                      "    Multp    Site           Representative Coordinates (centring translations excluded)"}));
+            (std::vector<std::string>{
+                "number 230", "multiplicity 96", "rows 96", "wyckoff", "Special Wyckoff Positions for I a -3 d",
+                "    Multp    Site           Representative Coordinates (centring translations excluded)"}));
   std::string sites;
   std::vector<int> multiplicities, listed;
   int count = 0;

@@ -107,8 +107,8 @@ TEST(Symcalc_Window, ScriptedSession) {
 }
 
 TEST(Symcalc_Window, RunsAsAProcess) {
-  const std::string suppressions = (std::filesystem::temp_directory_path() /
-                                    ("symcalc_leaks_" + std::to_string(::getpid()) + ".supp")).string();
+  const std::string suppressions =
+      (std::filesystem::temp_directory_path() / ("symcalc_leaks_" + std::to_string(::getpid()) + ".supp")).string();
   std::ofstream(suppressions) << "leak:libfontconfig.so\n";
   const std::string screen_map = quellix::testing_support::Screen_Map_Path();
   const pid_t pid = fork();

@@ -139,7 +139,8 @@ TEST_F(Vandrelix_Window, ScriptedSession) {
   EXPECT_EQ(settings, 4);
   for (const std::string& line : lines) EXPECT_EQ(line.find("Crystal System: Cubic"), std::string::npos);
   int operator_listings = 0;
-  for (const std::string& line : lines) operator_listings += line.find("Full List of Symmetry Operators") != std::string::npos;
+  for (const std::string& line : lines)
+    operator_listings += line.find("Full List of Symmetry Operators") != std::string::npos;
   EXPECT_EQ(operator_listings, 1);
 }
 

@@ -93,10 +93,8 @@ void Display_For_The_Run() {
 void No_Display_Again() {
   for (const auto& [name, value] : {std::pair<const char*, std::string>{"DISPLAY", Kept_Display},
                                     std::pair<const char*, std::string>{"QT_QPA_PLATFORM", Kept_Platform}}) {
-    if (value.empty())
-      ::unsetenv(name);
-    else
-      ::setenv(name, value.c_str(), 1);
+    if (value.empty()) ::unsetenv(name);
+    else ::setenv(name, value.c_str(), 1);
   }
 }
 
@@ -178,9 +176,7 @@ TEST(Wdraskel_Window, ScriptedSessionWithARecorderForDraskel) {
     kt::Close_Window(1);
   });
   kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Run_Vesta); });
-  kt::Script_Step([&] {
-    kt::Type_Into_Field(Main_Dialog, 1020, "0");
-  });
+  kt::Script_Step([&] { kt::Type_Into_Field(Main_Dialog, 1020, "0"); });
   kt::Script_Step([&] {
     atom_rows_zero = kit::Grid_Rows(1013);
     atom_grid_enabled = kt::Field_Enabled(Main_Dialog, 1013);
@@ -200,7 +196,8 @@ TEST(Wdraskel_Window, ScriptedSessionWithARecorderForDraskel) {
   EXPECT_EQ(orx_tip, "Ex: conn Fe O 0.0 2.4");
   EXPECT_EQ(error_text, "Space Group is not defined");
   EXPECT_EQ(saved_after_error.find("Draskel instructions"), std::string::npos);  // nothing saved
-  EXPECT_NE(saved.find("ORX_CMD conn Ti O 0.0 2.4\nORX_CMD Box -0.1 1.1 -0.1 1.1 -0.1 1.1\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("ORX_CMD conn Ti O 0.0 2.4\nORX_CMD Box -0.1 1.1 -0.1 1.1 -0.1 1.1\n"), std::string::npos)
+      << saved;
   EXPECT_NE(saved.find("BVPARM TI+4 O-2 1.81438 0.31"), std::string::npos) << saved;
   EXPECT_TRUE(picture);
   EXPECT_EQ(view_title, "Draskel Text Editor");
@@ -233,7 +230,8 @@ TEST(Wdraskel_Window, BadFieldsAndCancelledChoosersChangeNothing) {
        "Space Group is not defined", 2},
       {"run with an atom cell left blank", [] { kt::Type_Into_Field(Main_Dialog, 1020, "3"); }, Cmd_Run,
        "Maybe some cells of the Atom information lines are not defined", 3},
-      {"save without a code", [] { kt::Type_Into_Field(Main_Dialog, 1002, ""); }, Cmd_Save, "Codefil is not defined", 2},
+      {"save without a code", [] { kt::Type_Into_Field(Main_Dialog, 1002, ""); }, Cmd_Save, "Codefil is not defined",
+       2},
       {"atoms beyond the grid", [] { kt::Type_Into_Field(Main_Dialog, 1020, "10001"); }, Cmd_Save,
        "The atom grid holds at most 10000 atoms", 10000},
       {"cancelled open", [] {}, Cmd_Open, "", 2},

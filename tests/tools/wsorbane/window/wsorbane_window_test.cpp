@@ -81,10 +81,8 @@ void Display_For_The_Run() {
 void No_Display_Again() {
   for (const auto& [name, value] : {std::pair<const char*, std::string>{"DISPLAY", Kept_Display},
                                     std::pair<const char*, std::string>{"QT_QPA_PLATFORM", Kept_Platform}}) {
-    if (value.empty())
-      ::unsetenv(name);
-    else
-      ::setenv(name, value.c_str(), 1);
+    if (value.empty()) ::unsetenv(name);
+    else ::setenv(name, value.c_str(), 1);
   }
 }
 
