@@ -95,6 +95,13 @@ bool Check_Common(Anneal_Conditions_Type& c, int npar) {
     Set_Error(" Wrong minimum acceptance: PROVIDE a finite percentage up to 100 for variable: ACCEPT");
     return false;
   }
+  // Every cycle moves each parameter of each configuration once: beyond 1e8 cycles in all the
+  // run does not end in reasonable time.
+  if (static_cast<double>(std::max(c.num_temps, 1)) * c.nm_cycl > 1.0e8) {
+    Set_Error(
+        " Too many Monte Carlo cycles: PROVIDE NUM_TEMPS x NM_CYCL up to 1.0E+08 for variables: NUM_TEMPS, NM_CYCL");
+    return false;
+  }
   // Statistics are taken over nm_cycl - num_therm cycles: at least one must be left.
   if (std::max(c.num_therm, 0) >= c.nm_cycl) {
     Set_Error(" Too many thermalization cycles: PROVIDE a number < NM_CYCL for variable: NUM_THERM");

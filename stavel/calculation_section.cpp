@@ -15,7 +15,10 @@ namespace {
 bool Read_Doubles(std::string_view text, double* v, int n) {
   std::vector<quellix::system::Format_Target> targets;
   for (int i = 0; i < n; ++i) targets.emplace_back(v[i]);
-  return quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(targets)) == 0;
+  if (quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(targets)) != 0) return false;
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
 }
 
 bool Fail_Screen(const char* line) {
@@ -84,7 +87,8 @@ bool Read_Calculation_Section() {
       int plane = 0, scaling = 0;
       double upper = 0, bright = 0;
       std::vector<quellix::system::Format_Target> t = {plane, upper, scaling, bright};
-      if (quellix::system::Read_List(rest, std::span<const quellix::system::Format_Target>(t)) != 0)
+      if (quellix::system::Read_List(rest, std::span<const quellix::system::Format_Target>(t)) != 0 ||
+          !std::isfinite(upper) || !std::isfinite(bright))
         return Reader_Error("ERROR reading SADP parameters");
       Run.i_plane = plane, Run.l_upper = upper, Run.loglin = scaling, Run.brightness = bright;
       if (plane < 1 || plane > 4) return Fail_Screen(" => ERROR: Illegal reciprocal plane choice");

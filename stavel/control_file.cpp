@@ -127,9 +127,19 @@ void Section_Range(int section, int& first, int& last) {
 }
 
 bool Read_Reals(std::string_view text, float* values, int n) {
+  // Read into a copy: a value that is not a finite number (NaN, an infinity) is refused like a
+  // letter and never reaches the model; the values read before a short line keep being taken.
+  std::vector<float> read(values, values + n);
   std::vector<quellix::system::Format_Target> targets;
-  for (int i = 0; i < n; ++i) targets.emplace_back(values[i]);
-  return quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(targets)) == 0;
+  for (int i = 0; i < n; ++i) targets.emplace_back(read[static_cast<std::size_t>(i)]);
+  const bool ok = quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(targets)) == 0;
+  bool finite = true;
+  for (int i = 0; i < n; ++i) {
+    const float v = read[static_cast<std::size_t>(i)];
+    if (std::isfinite(v)) values[i] = v;
+    else finite = false;
+  }
+  return ok && finite;
 }
 
 bool Read_Integers(std::string_view text, int* values, int n) {

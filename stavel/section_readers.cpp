@@ -47,6 +47,8 @@ bool Read_Instrumental_Section() {
         if (!Read_Reals(line.rest, &one, 1)) return Reader_Error("ERROR reading wavelength instruction");
         Model.lambda1 = one;
       }
+      if (!(Model.lambda1 > 0.0f))
+        return Reader_Error("ERROR reading wavelength instruction: the wavelength must be a positive number");
       wavelength = true;
     } else if (k == "ABERRATIONS") {
       float v[3] = {Model.zero_shift, Model.sycos, Model.sysin};
@@ -132,6 +134,8 @@ bool Read_Structural_Section() {
     if (k == "CELL") {
       float v[4] = {Model.cell_a, Model.cell_b, Model.cell_c, Model.cell_gamma};
       if (!Read_Reals(line.rest, v, 4)) return Reader_Error("ERROR reading cell parameters");
+      if (!(v[0] > 0.0f && v[1] > 0.0f && v[2] > 0.0f && v[3] > 0.0f && v[3] < 180.0f))
+        return Reader_Error("ERROR reading cell parameters: a, b and c must be positive and gamma between 0 and 180");
       Model.cell_a = v[0], Model.cell_b = v[1], Model.cell_c = v[2], Model.cell_gamma = v[3];
       for (int s = 0; s < 4; ++s) Codes.glb_val[11 + s] = v[s];
       Model.cell_gamma = static_cast<float>(Model.cell_gamma * 3.141592653589793 / 180.0);

@@ -162,6 +162,7 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
     int status;
     std::string screen;  // a text the console must hold
   };
+  const std::string too_many_cycles = " Too many Monte Carlo cycles: PROVIDE NUM_TEMPS x NM_CYCL up to 1.0E+08";
   const Case cases[] = {
       {"code at the prompt", {}, "rutile.xtd\n\n", 0, " Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES "},
       {"end of input at the prompt", {}, "", 1, " => Code of the file xx.xtd (give xx): "},
@@ -190,6 +191,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"initial temperature 1e30", {"thuge"}, "", 1, " Wrong initial temperature"},
       {"cooling factor 1e30", {"coolhuge"}, "", 1, " Wrong cooling factor"},
       {"acceptance infinite", {"accinf"}, "", 1, " Wrong minimum acceptance: PROVIDE a finite percentage up to 100"},
+      {"2^31 temperatures", {"tempmany"}, "", 1, too_many_cycles},
+      {"4e6 cycles at each of 30 temperatures", {"cyclmany"}, "", 1, too_many_cycles},
   };
   const fs::path dir = Fresh_Tool_Folder("varcosin", "ends");
   fs::copy_file(Example, dir / "rutile.xtd");
@@ -220,6 +223,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("thuge", "TEMPARM 1.0 0.9 30", "TEMPARM 1e30 0.9 30");
   variant("coolhuge", "TEMPARM 1.0 0.9 30", "TEMPARM 1.0 1e30 30");
   variant("accinf", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 40 2 inf");
+  variant("tempmany", "TEMPARM 1.0 0.9 30", "TEMPARM 1.0 0.9 2147483647");
+  variant("cyclmany", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 4000000 2 0.01");
   std::ofstream(dir / "Rutile_Restr.txt") << "DFIX 1.95 0.01 Ti1 O1\n";
   for (const auto& c : cases) {
     const std::string input = c.args.empty() ? std::string() : Read_Text_File(dir / (c.args[0] + ".xtd"));

@@ -177,7 +177,7 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
     std::string from, to;  // replaced text of the example
     const char* message;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"no wavelength", "WAVELENGTH  1.5406", "", "ERROR: Radiation type, wavelength or UVW parameters missing!"},
       {"too many types", "NLAYERS 2", "NLAYERS 21",
        "ERROR reading number of layer types. It must lie between 1 and 20."},
@@ -198,6 +198,23 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
        "ERROR: file details, file format, background file name or background calculation missing!"},
       {"no stacking", "RECURSIVE\nINFINITE", "", "ERROR: layer stacking parameters missing!"},
   };
+  const std::vector<Case> numbers = {
+      // Numbers that are not finite, and lengths that are not positive.
+      {"wavelength NaN", "WAVELENGTH  1.5406", "WAVELENGTH  nan", "ERROR reading wavelength instruction"},
+      {"wavelength negative", "WAVELENGTH  1.5406", "WAVELENGTH  -1", "the wavelength must be a positive number"},
+      {"wavelength zero", "WAVELENGTH  1.5406", "WAVELENGTH  0", "the wavelength must be a positive number"},
+      {"profile width infinite", "0.02 -0.01 0.01 0.0 10000", "0.02 -0.01 inf 0.0 10000",
+       "ERROR reading Pseudo-Voigt instruction"},
+      {"cell edge infinite", "CELL  2.5 2.5 2.0412 120", "CELL  2.5 2.5 inf 120", "ERROR reading cell parameters"},
+      {"cell edge zero", "CELL  2.5 2.5 2.0412 120", "CELL  2.5 2.5 0 120",
+       "a, b and c must be positive and gamma between 0 and 180"},
+      {"cell edge negative", "CELL  2.5 2.5 2.0412 120", "CELL  -1 2.5 2.0412 120",
+       "a, b and c must be positive and gamma between 0 and 180"},
+      {"code NaN", "CELL  2.5 2.5 2.0412 120\n   0 0 0 0", "CELL  2.5 2.5 2.0412 120\n   0 nan 0 0",
+       "ERROR reading the refinement codes of the cell parameters"},
+      {"stacking vector NaN", "LT  0.0  0 0 1", "LT  0.0  0 nan 1", "ERROR reading transition vectors coordinates"},
+  };
+  cases.insert(cases.end(), numbers.begin(), numbers.end());
   for (const auto& c : cases) {
     const fs::path dir = Fresh_Folder("broken");
     std::string text = Example();
@@ -206,6 +223,7 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
     text.replace(at, c.from.size(), c.to);
     std::ofstream(dir / "broken.flts") << text;
     EXPECT_NE(Run_Stavel(dir, {"broken.flts"}), 0) << c.name;
+    EXPECT_EQ(Read_File(dir / "broken.flts"), text) << c.name;
     const std::string screen = Read_File(dir / "screen.txt");
     EXPECT_NE(screen.find(c.message), std::string::npos) << c.name << "\n" << screen;
     EXPECT_FALSE(fs::exists(dir / "broken.dat")) << c.name;
