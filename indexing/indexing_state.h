@@ -123,7 +123,7 @@ struct Indexing_Settings_Type {
 // Module-level records of the run.
 inline Indexing_Options_Type Options;
 inline Powder_Lines_Type Lines;
-inline Dichotomy_Work_Type Work;
+inline thread_local Dichotomy_Work_Type Work;  // each thread its own: the triclinic search refines on its threads
 inline Solution_Store_Type Solution_Store;
 inline Indexing_Settings_Type Settings;
 

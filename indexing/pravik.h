@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "indexing_state.h"
 #include "system/format_engine.h"
@@ -130,6 +131,18 @@ void Refine_Candidate_Cell(int system, int k, float unused);
 bool Direct_From_Reciprocal(int system, int k, const float* p, float* cell);
 void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma, float& a_r, float& b_r, float& c_r,
                  float& alpha_r, float& beta_r, float& gamma_r, float& v_r);
+// The first pass of a triclinic cell's refinement tried on the calling thread's own records,
+// writing nothing: `lists` (lines 1..N) are the candidates, `index_limits` those of the search.
+// For a cell that is not [0], or is [1], the system's first solution: whether the pass rejects the
+// cell without a trace (no listing, nothing stored) and the unrefined flag it then leaves (-1 none).
+struct Refinement_Forecast {
+  bool rejected[2] = {false, false};
+  int unrefined[2] = {-1, -1};
+};
+Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6], const std::vector<std::vector<Triple>>& lists,
+                                                  const int index_limits[3][3]);
+// The records a refinement that rejects the cell in its first pass leaves, without running it.
+void Take_Rejected_Refinement(int unrefined);
 // Triclinic search cell handed back by the refinement.
 inline float Search_D = 0, Search_E = 0, Search_F = 0;
 inline float triclinic_direct_cell[6] = {0, 0, 0, 0, 0, 0};

@@ -80,23 +80,30 @@ bool Direct_From_Reciprocal(int system, int k, const float* p, float* cell) {
 
 namespace refinement {
 
-float Q_Calc(int system, const std::array<float, 8>& p, const Triple& t) {
+Q_Form::Q_Form(int system_, const std::array<float, 8>& p_) : system(system_), p(p_) {
+  if (system == 5) cos_4 = std::cos(p[4] * Pi_180);
+  if (system >= 6) {
+    cos_4 = std::cos(p[4] * Pi_180);
+    cos_5 = std::cos(p[5] * Pi_180);
+    cos_6 = std::cos(p[6] * Pi_180);
+  }
+}
+
+float Q_Form::operator()(const Triple& t) const {
   const float h = static_cast<float>(t.h), k = static_cast<float>(t.k), l = static_cast<float>(t.l);
   switch (system) {
     case 1: return (h * h + k * k + l * l) * p[1] * p[1];
     case 2: return (h * h + k * k) * p[1] * p[1] + l * l * p[2] * p[2];
     case 3: return (h * h + h * k + k * k) * p[1] * p[1] + l * l * p[2] * p[2];
     case 4: return h * h * p[1] * p[1] + k * k * p[2] * p[2] + l * l * p[3] * p[3];
-    case 5:
-      return h * h * p[1] * p[1] + k * k * p[2] * p[2] + l * l * p[3] * p[3] +
-             2.0f * h * l * p[1] * p[3] * std::cos(p[4] * Pi_180);
+    case 5: return h * h * p[1] * p[1] + k * k * p[2] * p[2] + l * l * p[3] * p[3] + 2.0f * h * l * p[1] * p[3] * cos_4;
     default:
-      return h * h * p[1] * p[1] + k * k * p[2] * p[2] + l * l * p[3] * p[3] +
-             2.0f * k * l * p[2] * p[3] * std::cos(p[4] * Pi_180) +
-             2.0f * h * l * p[1] * p[3] * std::cos(p[5] * Pi_180) +
-             2.0f * h * k * p[1] * p[2] * std::cos(p[6] * Pi_180);
+      return h * h * p[1] * p[1] + k * k * p[2] * p[2] + l * l * p[3] * p[3] + 2.0f * k * l * p[2] * p[3] * cos_4 +
+             2.0f * h * l * p[1] * p[3] * cos_5 + 2.0f * h * k * p[1] * p[2] * cos_6;
   }
 }
+
+float Q_Calc(int system, const std::array<float, 8>& p, const Triple& t) { return Q_Form(system, p)(t); }
 
 namespace {
 
@@ -199,6 +206,7 @@ Lsq_Outcome Refine_Cell() {
     if (!extra && ++cycles > 400) return Lsq_Outcome::Too_Many_Cycles;
     for (auto& row : a)
       for (float& x : row) x = 0;
+    const Q_Form q_of(system, r.p);
     for (int i = 0; i < m; ++i) {
       const int j = r.set_lines[i];
       const Triple& t = r.set_triples[i];
@@ -206,7 +214,7 @@ Lsq_Outcome Refine_Cell() {
       const float w = 1.0f / lines.Q_error[j];
       const float sine = std::sin(theta + r.z) / wl;
       const float q_obs = sine * sine;
-      const float q_calc = Q_Calc(system, r.p, t);
+      const float q_calc = q_of(t);
       float g[9] = {};
       Derivatives(system, r.p, t, g);
       float v[9];

@@ -53,6 +53,129 @@ std::array<float, 6> Repeat_Form(int system, const std::array<float, 8>& d) {
   }
 }
 
+// The index limits of the lines of the pass and of all lines from a triclinic cell's edges.
+void Set_Triclinic_Index_Limits(const float* cell) {
+  const Powder_Lines_Type& lines = Lines;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float edge = cell[axis];
+    Work.index_limit[axis][1] = static_cast<int>(std::lround(edge / lines.d[lines.M]));
+    Work.index_limit[axis][2] =
+        lines.N < lines.N_all ? static_cast<int>(std::lround(edge / lines.d[lines.N_all])) : Work.index_limit[axis][1];
+  }
+}
+
+// How the refinement loop of a pass ended: the cell accepted or rejected, the unrefined flag it
+// set (-1 when it set none), and whether the end hung on the cell being the system's first.
+struct Loop_Outcome {
+  bool accepted = false;
+  int unrefined = -1;
+  bool asked_first = false;
+};
+
+// The refinement loop of the pass set in R from the start cell: least squares of the lines with
+// one candidate, review of the lines, again while the indexing changes (at most ten times).
+// Writes only the notices of the all-lines review.
+template <class Notice>
+Loop_Outcome Refinement_Loop(std::array<float, 8>& start, int& counter, bool first_solution, Notice&& singular_notice) {
+  State& r = R;
+  const int system = r.system, k = r.k, T = Options.T;
+  Loop_Outcome out;
+  for (;;) {
+    const bool review = r.mode == Mode::All_Lines;
+    r.set_lines.clear();
+    r.set_triples.clear();
+    r.U = 0;
+    for (int j = 1; j <= r.N_c; ++j) {
+      const std::vector<Triple>& list = Work.list(j, 8);
+      r.set_count[j] = static_cast<int>(list.size());
+      if (list.size() == 1) {
+        r.set_lines.push_back(j);
+        r.set_triples.push_back(list[0]);
+        r.set_single[j] = list[0];
+      }
+      if (list.empty()) ++r.U;
+    }
+    if (r.zero_refined && !review) r.z = 0.0f;
+    const int m = static_cast<int>(r.set_lines.size());
+    const int n = r.zero_refined ? k + 1 : k;
+    bool fallback = false;
+    if (m - n <= 0) {
+      if (review) {
+        singular_notice();
+        fallback = true;
+      } else {
+        out.asked_first = true;
+        if (!first_solution) {
+          out.unrefined = 0;
+          return out;
+        }
+        out.unrefined = 1;
+        std::array<float, 8> recip{};
+        if (!Direct_From_Reciprocal(system, k, start.data(), recip.data())) return out;
+        r.p = recip;
+        r.direct = start;
+        r.z = 0.0f;
+        Mark_Lines();
+        out.accepted = true;
+        return out;
+      }
+    }
+    if (!fallback) {
+      int zero_h = 0, zero_k = 0, zero_l = 0;
+      for (const Triple& t : r.set_triples) {
+        zero_h += t.h == 0;
+        zero_k += t.k == 0;
+        zero_l += t.l == 0;
+      }
+      if (zero_h == m && zero_k == m && zero_l == m) {
+        if (review) {
+          Write_Listing_List(" SPECIAL CASE : One index is always null !.");
+          Write_Listing_List(" Calculation stopped for this solution !");
+        }
+        return out;
+      }
+      out.unrefined = 0;
+      for (int i = 1; i <= k; ++i) r.p[i] = start[i];
+      const Lsq_Outcome outcome = Refine_Cell();
+      if (outcome == Lsq_Outcome::Singular) {
+        if (!review) return out;
+        singular_notice();
+        fallback = true;
+      } else if (outcome != Lsq_Outcome::Converged) {
+        if (review && outcome == Lsq_Outcome::Diverged)
+          Write_Listing_List(" Divergence of the program. Calculation Stopped for this solution!");
+        return out;
+      }
+    }
+    if (std::fabs(2.0f * r.z * Deg_Per_Rad) > 2.0f) return out;
+    Review_Lines();
+    if (fallback) {
+      out.accepted = true;
+      return out;
+    }
+    // The indexing changed when a line of the set lost its candidate or got another single
+    // one, or a line with several candidates now has exactly one.
+    bool changed = false;
+    for (int j = 1; j <= r.N_c && !changed; ++j) {
+      const int now = Work.count(j, 8);
+      if (r.set_count[j] == 1 && (now == 0 || (now == 1 && !(Work.list(j, 8)[0] == r.set_single[j])))) changed = true;
+      if (r.set_count[j] >= 2 && now == 1) changed = true;
+    }
+    if (changed) {
+      ++counter;
+      if (!review && r.U >= T) return out;
+      if (counter < 10) {
+        start = r.direct;
+        continue;
+      }
+    } else if (!review && r.U >= T) {
+      return out;
+    }
+    out.accepted = true;
+    return out;
+  }
+}
+
 }  // namespace
 
 namespace refinement {
@@ -107,14 +230,7 @@ void Refine_Candidate_Cell(int system, int k, float) {
   // Triclinic: index limits from the candidate's direct cell, put back at the exit.
   int saved_limits[3][3];
   std::copy(&Work.index_limit[0][0], &Work.index_limit[0][0] + 9, &saved_limits[0][0]);
-  if (system == 6) {
-    for (int axis = 0; axis < 3; ++axis) {
-      const float edge = triclinic_direct_cell[axis];
-      Work.index_limit[axis][1] = static_cast<int>(std::lround(edge / lines.d[lines.M]));
-      Work.index_limit[axis][2] = lines.N < lines.N_all ? static_cast<int>(std::lround(edge / lines.d[lines.N_all]))
-                                                        : Work.index_limit[axis][1];
-    }
-  }
+  if (system == 6) Set_Triclinic_Index_Limits(triclinic_direct_cell);
   r.mode = Mode::First_Pass;
   r.N_c = lines.N;
   ++accepted_solutions;
@@ -153,7 +269,6 @@ void Refine_Candidate_Cell(int system, int k, float) {
   bool rejected = false, unrefined_listing = false, review_started = false, review_listed = false;
   Saved_Solution first_pass;
   Merit merit;
-  const int T = o.T;
 
   auto reject = [&]() {
     rejected = true;
@@ -172,116 +287,12 @@ void Refine_Candidate_Cell(int system, int k, float) {
   };
 
   for (;;) {  // one pass: first pass, then the all-lines review
-    bool accept = false;
-    for (;;) {  // the refinement loop
-      const bool review = r.mode == Mode::All_Lines;
-      r.set_lines.clear();
-      r.set_triples.clear();
-      r.U = 0;
-      for (int j = 1; j <= r.N_c; ++j) {
-        const std::vector<Triple>& list = Work.list(j, 8);
-        r.set_count[j] = static_cast<int>(list.size());
-        if (list.size() == 1) {
-          r.set_lines.push_back(j);
-          r.set_triples.push_back(list[0]);
-          r.set_single[j] = list[0];
-        }
-        if (list.empty()) ++r.U;
-      }
-      if (r.zero_refined && !review) r.z = 0.0f;
-      const int m = static_cast<int>(r.set_lines.size());
-      const int n = r.zero_refined ? k + 1 : k;
-      bool fallback = false;
-      if (m - n <= 0) {
-        if (review) {
-          singular_notice();
-          fallback = true;
-        } else if (system_solution_count <= 1) {
-          unrefined_flag = true;
-          std::array<float, 8> recip{};
-          if (!Direct_From_Reciprocal(system, k, start.data(), recip.data())) {
-            reject();
-            break;
-          }
-          r.p = recip;
-          r.direct = start;
-          r.z = 0.0f;
-          Mark_Lines();
-          accept = true;
-          break;
-        } else {
-          unrefined_flag = false;
-          reject();
-          break;
-        }
-      }
-      if (!fallback) {
-        int zero_h = 0, zero_k = 0, zero_l = 0;
-        for (const Triple& t : r.set_triples) {
-          zero_h += t.h == 0;
-          zero_k += t.k == 0;
-          zero_l += t.l == 0;
-        }
-        if (zero_h == m && zero_k == m && zero_l == m) {
-          if (review) {
-            Write_Listing_List(" SPECIAL CASE : One index is always null !.");
-            Write_Listing_List(" Calculation stopped for this solution !");
-          }
-          reject();
-          break;
-        }
-        unrefined_flag = false;
-        for (int i = 1; i <= k; ++i) r.p[i] = start[i];
-        const Lsq_Outcome outcome = Refine_Cell();
-        if (outcome == Lsq_Outcome::Singular) {
-          if (!review) {
-            reject();
-            break;
-          }
-          singular_notice();
-          fallback = true;
-        } else if (outcome != Lsq_Outcome::Converged) {
-          if (review && outcome == Lsq_Outcome::Diverged)
-            Write_Listing_List(" Divergence of the program. Calculation Stopped for this solution!");
-          reject();
-          break;
-        }
-      }
-      if (std::fabs(2.0f * r.z * Deg_Per_Rad) > 2.0f) {
-        reject();
-        break;
-      }
-      Review_Lines();
-      if (fallback) {
-        accept = true;
-        break;
-      }
-      // The indexing changed when a line of the set lost its candidate or got another single
-      // one, or a line with several candidates now has exactly one.
-      bool changed = false;
-      for (int j = 1; j <= r.N_c && !changed; ++j) {
-        const int now = Work.count(j, 8);
-        if (r.set_count[j] == 1 && (now == 0 || (now == 1 && !(Work.list(j, 8)[0] == r.set_single[j])))) changed = true;
-        if (r.set_count[j] >= 2 && now == 1) changed = true;
-      }
-      if (changed) {
-        ++counter;
-        if (!review && r.U >= T) {
-          reject();
-          break;
-        }
-        if (counter < 10) {
-          start = r.direct;
-          continue;
-        }
-      } else if (!review && r.U >= T) {
-        reject();
-        break;
-      }
-      accept = true;
+    const Loop_Outcome loop = Refinement_Loop(start, counter, system_solution_count <= 1, singular_notice);
+    if (loop.unrefined >= 0) unrefined_flag = loop.unrefined == 1;
+    if (!loop.accepted) {
+      reject();
       break;
     }
-    if (!accept) break;
 
     // Acceptance and listing.
     const bool review = r.mode == Mode::All_Lines;
@@ -370,6 +381,58 @@ void Refine_Candidate_Cell(int system, int k, float) {
   }
   std::copy(&saved_limits[0][0], &saved_limits[0][0] + 9, &Work.index_limit[0][0]);
   if (rejected && !unrefined_listing) --system_solution_count;
+}
+
+Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6], const std::vector<std::vector<Triple>>& lists,
+                                                  const int index_limits[3][3]) {
+  const Powder_Lines_Type& lines = Lines;
+  Size_Work_Area(lines.N_all);
+  Size_State();
+  State& r = R;
+  int saved_limits[3][3];
+  std::copy(&Work.index_limit[0][0], &Work.index_limit[0][0] + 9, &saved_limits[0][0]);
+  std::copy(&index_limits[0][0], &index_limits[0][0] + 9, &Work.index_limit[0][0]);
+  Set_Triclinic_Index_Limits(cell);
+  Refinement_Forecast forecast;
+  for (int first = 0; first <= 1; ++first) {
+    r.system = 6;
+    r.k = 6;
+    r.sd.fill(0.0f);
+    r.z = 0.0f;
+    r.zero_refined = Options.ZERO_refinement == 1;
+    r.mode = Mode::First_Pass;
+    r.N_c = lines.N;
+    for (int j = 1; j <= lines.N; ++j) Work.list(j, 8) = lists[j];
+    for (int j = lines.N + 1; j <= lines.N_all; ++j) Work.list(j, 8).clear();
+    std::array<float, 8> start{};
+    for (int i = 0; i < 6; ++i) start[i + 1] = cell[i];
+    int counter = 1;
+    const Loop_Outcome loop = Refinement_Loop(start, counter, first == 1, [] {});
+    // A cell the loop accepts is still rejected, without a trace, as a repeat or by its merit.
+    bool stored = loop.accepted;
+    if (stored) {
+      const std::array<float, 6> form = Repeat_Form(6, r.direct);
+      for (int s = 1; s <= Solution_Store.count && stored; ++s) stored = !Same_Cell(Solution_Store.entry[s].cell, form);
+    }
+    if (stored) {
+      const Merit merit = Figures_Of_Merit();
+      stored = merit.n > 0 && !(merit.M <= Options.FOM);
+    }
+    forecast.rejected[first] = !stored;
+    forecast.unrefined[first] = loop.unrefined;
+    if (!loop.asked_first) {
+      forecast.rejected[1] = forecast.rejected[0];
+      forecast.unrefined[1] = forecast.unrefined[0];
+      break;
+    }
+  }
+  std::copy(&saved_limits[0][0], &saved_limits[0][0] + 9, &Work.index_limit[0][0]);
+  return forecast;
+}
+
+void Take_Rejected_Refinement(int unrefined) {
+  if (unrefined >= 0) unrefined_flag = unrefined == 1;
+  candidate_merit = -1000.0f;
 }
 
 }  // namespace pravik

@@ -47,10 +47,18 @@ struct State {
   int U = 0;
 };
 
-inline State R;
+inline thread_local State R;  // each thread its own, as the work area
 
 // Q of a reflection from the reciprocal parameters p[1..k] of a system.
 float Q_Calc(int system, const std::array<float, 8>& p, const Triple& t);
+// The same for many reflections of one cell: the cosines of its angles are taken once.
+struct Q_Form {
+  int system;
+  std::array<float, 8> p;
+  float cos_4 = 0, cos_5 = 0, cos_6 = 0;
+  Q_Form(int system, const std::array<float, 8>& p);
+  float operator()(const Triple& t) const;
+};
 // The least squares of the lines with one candidate, from the direct cell held in R.p.
 Lsq_Outcome Refine_Cell();
 // The review of the lines with the refined cell (candidate lists of level 8); sets R.U.

@@ -50,9 +50,10 @@ void Review_Lines() {
     r.miss_delta[j] = 89.98f;
     r.miss[j] = Triple{};
   }
+  const Q_Form q_of(r.system, r.p);
   auto sweep = [&](int set, float bound, int first, int last) {
     For_Each_Reflection(r.system, set, [&](const Triple& t) {
-      const float q = Q_Calc(r.system, r.p, t);
+      const float q = q_of(t);
       if (q < 1e-6f || q > bound || q * wl * wl > 1.0f) return;
       const float tt = Two_Theta_Of(q, wl);
       for (int j = first; j <= last; ++j) {
@@ -77,6 +78,7 @@ Merit Figures_Of_Merit() {
   const float wl = Half_Wave();
   const float shift = 2.0f * r.z * Deg_Per_Rad;
   const bool review = r.mode == Mode::All_Lines;
+  const Q_Form q_of(r.system, r.p);
   Merit merit;
   merit.U = r.U;
   merit.n = r.N_c - r.U;
@@ -91,7 +93,7 @@ Merit Figures_Of_Merit() {
     float best_eq = 0, best_e2t = 0;
     bool first = true;
     for (const Triple& t : list) {
-      const float tt = Two_Theta_Of(Q_Calc(r.system, r.p, t), wl) - shift;
+      const float tt = Two_Theta_Of(q_of(t), wl) - shift;
       const float d_c = wl / std::sin(tt / 2.0f * Pi_180);
       const float eq = std::fabs(q_o - 1.0f / (d_c * d_c));
       if (first || eq < best_eq) {
@@ -126,7 +128,7 @@ Merit Figures_Of_Merit() {
   const float bound20 = L20 > 0 ? lines.Q[L20] + lines.Q_error[L20] : 0.0f;
   int n_calc = 0, n20 = 0;
   For_Each_Reflection(r.system, set, [&](const Triple& t) {
-    const float q = Q_Calc(r.system, r.p, t);
+    const float q = q_of(t);
     if (q >= 0.0f && q <= bound) ++n_calc;
     if (L20 > 0 && q >= 0.0f && q <= bound20) ++n20;
   });

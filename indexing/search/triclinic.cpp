@@ -30,12 +30,18 @@ struct Parameter_Box {
     ilo[x] = static_cast<Q_Int>(low * 1e8f);
     ihi[x] = static_cast<Q_Int>(high * 1e8f);
   }
-  void Bounds(const Triple& t, Q_Int& q_min, Q_Int& q_max) const {
-    const Q_Int h = t.h, k = t.k, l = t.l, hk = h * k, kl = k * l, hl = h * l;
-    q_min = ilo[cA] * h * h + ilo[cB] * k * k + ilo[cC] * l * l + (hk >= 0 ? ilo[cD] : ihi[cD]) * hk +
-            (kl >= 0 ? ilo[cE] : ihi[cE]) * kl + (hl >= 0 ? ilo[cF] : ihi[cF]) * hl;
-    q_max = ihi[cA] * h * h + ihi[cB] * k * k + ihi[cC] * l * l + (hk >= 0 ? ihi[cD] : ilo[cD]) * hk +
-            (kl >= 0 ? ihi[cE] : ilo[cE]) * kl + (hl >= 0 ? ihi[cF] : ilo[cF]) * hl;
+};
+
+// A candidate reflection of a walk's lists, with its index products (all within 64 in size):
+// its Q range over a box is then a sum of products of whole numbers.
+struct Sweep_Entry {
+  Triple t;
+  std::int16_t hh, kk, ll, hk, kl, hl;
+  void Bounds(const Parameter_Box& b, Q_Int& q_min, Q_Int& q_max) const {
+    q_min = b.ilo[cA] * hh + b.ilo[cB] * kk + b.ilo[cC] * ll + (hk >= 0 ? b.ilo[cD] : b.ihi[cD]) * hk +
+            (kl >= 0 ? b.ilo[cE] : b.ihi[cE]) * kl + (hl >= 0 ? b.ilo[cF] : b.ihi[cF]) * hl;
+    q_max = b.ihi[cA] * hh + b.ihi[cB] * kk + b.ihi[cC] * ll + (hk >= 0 ? b.ihi[cD] : b.ilo[cD]) * hk +
+            (kl >= 0 ? b.ihi[cE] : b.ilo[cE]) * kl + (hl >= 0 ? b.ihi[cF] : b.ilo[cF]) * hl;
   }
 };
 
@@ -80,6 +86,8 @@ struct Leaf {
   bool final_level = true;  // the level-7 box itself (lists of level 7), else a last-level scan box (level 8)
   int unindexed = 0;
   std::vector<std::vector<Triple>> lists;  // lines 1..N
+  bool forecast_made = false;              // the refinement's first pass tried on the walk's thread
+  Refinement_Forecast forecast;
 };
 
 // One walk through level-1 boxes and their subdivisions: its own boxes, candidate lists and
@@ -89,9 +97,9 @@ struct Leaf {
 // leaves go to the refinement at once).
 struct Walk {
   Parameter_Box box[9];
-  std::vector<std::vector<Triple>> lists;  // (line, level), levels 1..8
+  std::vector<std::vector<Sweep_Entry>> lists;  // (line, level), levels 1..8
   int unindexed_count[9] = {};
-  std::vector<std::vector<Triple>> zone;  // per line: the h l = 0 candidates of the current box
+  std::vector<std::vector<Sweep_Entry>> zone;  // per line: the h l = 0 candidates of the current box
   bool first_F_step = true;
   int iterations[9] = {};
   bool reached_level_7_end = false, final_level = true;  // the flag of the last level-7 end
@@ -102,7 +110,13 @@ struct Walk {
   int leaves_to_pass = 0;  // leaves already refined: passed over, then the walk goes live
   std::vector<Leaf> leaves;
 
-  std::vector<Triple>& list(int line, int level) { return lists[static_cast<std::size_t>(line) * 9 + level]; }
+  std::vector<Sweep_Entry>& list(int line, int level) { return lists[static_cast<std::size_t>(line) * 9 + level]; }
+  // The reflections of a list as the refinement takes them.
+  void Copy_Triples(int line, int level, std::vector<Triple>& to) {
+    const std::vector<Sweep_Entry>& from = list(line, level);
+    to.resize(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i) to[i] = from[i].t;
+  }
   int count(int line, int level) { return static_cast<int>(list(line, level).size()); }
 };
 
@@ -143,10 +157,16 @@ float Arc_Cosine(float x) {
   return std::acos(x);
 }
 
+// The larger and the smaller of x and y, or x when y is not a number (as fmax and fmin keep the
+// number), inline: the volume test's bounds take them many times per box. They may differ from
+// fmax and fmin only in the sign of a zero result, which the tests below never tell apart.
+inline float Larger(float x, float y) { return y > x ? y : x; }
+inline float Smaller(float x, float y) { return y < x ? y : x; }
+
 bool Test_Triclinic_Volume(const Parameter_Box& b, float volume_cap_sq) {
   const float Al = b.lo[cA], Bl = b.lo[cB], Cl = b.lo[cC], Dl = b.lo[cD], El = b.lo[cE], Fl = b.lo[cF];
   const float Ah = b.hi[cA], Bh = b.hi[cB], Ch = b.hi[cC], Dh = b.hi[cD], Eh = b.hi[cE], Fh = b.hi[cF];
-  const float e_min = std::fmin(std::fabs(El), std::fabs(Eh)), e_max = std::fmax(std::fabs(El), std::fabs(Eh));
+  const float e_min = Smaller(std::fabs(El), std::fabs(Eh)), e_max = Larger(std::fabs(El), std::fabs(Eh));
   float det_hi = 0, det_lo = 0;
   if (Fh * Fh >= 4 * Al * Cl || Dh * Dh >= 4 * Al * Bl || e_max * e_max >= 4 * Bl * Cl) {
     det_hi = (4 * Ah * Bh * Ch + e_max * Dh * Fh - Al * e_min * e_min - Bl * Fl * Fl - Cl * Dl * Dl) / 4;
@@ -160,31 +180,31 @@ bool Test_Triclinic_Volume(const Parameter_Box& b, float volume_cap_sq) {
     float best = -1e30f;
     for (float d : ds)
       for (float e : es)
-        for (float f : fs) best = std::fmax(best, g(Ah, Bh, Ch, d, e, f));
+        for (float f : fs) best = Larger(best, g(Ah, Bh, Ch, d, e, f));
     for (float e : es)
       for (float f : fs) {
         const float d = e * f / (2 * Ch);
-        best = std::fmax(
-            best, (Dl <= d && d <= Dh) ? (4 * Bh * Ch - e * e) * Ah + e * e * f * f / (4 * Ch) - Bh * f * f : 0.0f);
+        best = Larger(best,
+                      (Dl <= d && d <= Dh) ? (4 * Bh * Ch - e * e) * Ah + e * e * f * f / (4 * Ch) - Bh * f * f : 0.0f);
       }
     for (float d : ds)
       for (float f : fs) {
         const float e = d * f / (2 * Ah);
-        best = std::fmax(
-            best, (El <= e && e <= Eh) ? (4 * Ah * Ch - f * f) * Bh + d * d * f * f / (4 * Ah) - Ch * d * d : 0.0f);
+        best = Larger(best,
+                      (El <= e && e <= Eh) ? (4 * Ah * Ch - f * f) * Bh + d * d * f * f / (4 * Ah) - Ch * d * d : 0.0f);
       }
     for (float d : ds)
       for (float e : es) {
         const float f = d * e / (2 * Bh);
-        best = std::fmax(
-            best, (Fl <= f && f <= Fh) ? (4 * Bh * Ch - e * e) * Ah + d * d * e * e / (4 * Bh) - Ch * d * d : 0.0f);
+        best = Larger(best,
+                      (Fl <= f && f <= Fh) ? (4 * Bh * Ch - e * e) * Ah + d * d * e * e / (4 * Bh) - Ch * d * d : 0.0f);
       }
     det_hi = best / 4;
     if (det_hi <= 0) return false;
     float least = 1e30f;
     for (float d : ds)
       for (float e : es)
-        for (float f : fs) least = std::fmin(least, g(Al, Bl, Cl, d, e, f));
+        for (float f : fs) least = Smaller(least, g(Al, Bl, Cl, d, e, f));
     det_lo = least / 4;
   }
   // A box whose determinant can reach zero holds cells of any large volume: it passes the lower
@@ -202,14 +222,14 @@ bool Filter_Level_Triclinic(Walk& w, const Parameter_Box& b, int L) {
   const int T = Options.T;
   const Line_Windows& lines = S.lines;
   for (int j = 1; j <= lines.N; ++j) {
-    std::vector<Triple>& here = w.list(j, L);
+    std::vector<Sweep_Entry>& here = w.list(j, L);
     here.clear();
-    const std::vector<Triple>& above = w.list(j, L - 1);
+    const std::vector<Sweep_Entry>& above = w.list(j, L - 1);
     if (above.empty()) continue;
-    for (const Triple& t : above) {
+    for (const Sweep_Entry& e : above) {
       Q_Int lo, hi;
-      b.Bounds(t, lo, hi);
-      if (lines.fits(j, lo, hi)) here.push_back(t);
+      e.Bounds(b, lo, hi);
+      if (lines.fits(j, lo, hi)) here.push_back(e);
     }
     if (here.empty() && ++unindexed >= T) {
       w.unindexed_count[L] = unindexed;
@@ -224,7 +244,7 @@ bool Filter_Level_Triclinic(Walk& w, const Parameter_Box& b, int L) {
 bool Pair_Test(Walk& w, int L) {
   int pairs = 0;
   for (int i = 1; i < S.lines.M; ++i)
-    if (w.count(i, L) == 1 && w.count(i + 1, L) == 1 && w.list(i, L)[0] == w.list(i + 1, L)[0] &&
+    if (w.count(i, L) == 1 && w.count(i + 1, L) == 1 && w.list(i, L)[0].t == w.list(i + 1, L)[0].t &&
         w.unindexed_count[L] + ++pairs >= Options.T)
       return false;
   return true;
@@ -289,7 +309,7 @@ Step Apply_Relations(Parameter_Box& b, int driver) {
   return Step::Go;
 }
 
-void Candidate_From(const Parameter_Box& b);
+void Candidate_From(const Parameter_Box& b, const Leaf* leaf);
 void Level(Walk& w, int L);
 
 // Hands the walk's leaf box b, whose candidate lists are those of `level`, to the refinement, or
@@ -306,9 +326,9 @@ void Leaf_Of(Walk& w, const Parameter_Box& b, int level) {
   }
   if (w.live) {
     final_level_flag = w.final_level;
-    for (int j = 1; j <= S.lines.N; ++j) Work.list(j, level) = w.list(j, level);
+    for (int j = 1; j <= S.lines.N; ++j) w.Copy_Triples(j, level, Work.list(j, level));
     Work.unindexed_count[level] = w.unindexed_count[level];
-    Candidate_From(b);
+    Candidate_From(b, nullptr);
     return;
   }
   Leaf& leaf = w.leaves.emplace_back();
@@ -316,7 +336,7 @@ void Leaf_Of(Walk& w, const Parameter_Box& b, int level) {
   leaf.final_level = w.final_level;
   leaf.unindexed = w.unindexed_count[level];
   leaf.lists.resize(S.lines.N + 1);
-  for (int j = 1; j <= S.lines.N; ++j) leaf.lists[j] = w.list(j, level);
+  for (int j = 1; j <= S.lines.N; ++j) w.Copy_Triples(j, level, leaf.lists[j]);
 }
 
 void End_Of_Level_7(Walk& w) {
@@ -358,9 +378,28 @@ void End_Of_Level_7(Walk& w) {
             }
 }
 
-void Candidate_From(const Parameter_Box& b) {
-  float c[6];
+// The cell of the centre c of box b; false when its metric is not positive definite (no cell).
+bool Centre_Cell(const Parameter_Box& b, float c[6], float cell[6]) {
   for (int x = 0; x < 6; ++x) c[x] = (b.lo[x] + b.hi[x]) / 2.0f;
+  const float A = c[cA], B = c[cB], C = c[cC], D = c[cD], E = c[cE], F = c[cF];
+  const float g = 4 * A * B * C - A * E * E - B * F * F - C * D * D + D * E * F;
+  const float sa = 1 - E * E / (4 * B * C), sb = 1 - F * F / (4 * A * C), sg = 1 - D * D / (4 * A * B);
+  if (!(g > 0) || !(sa > 0) || !(sb > 0) || !(sg > 0)) return false;
+  const float Vs = 0.5f * std::sqrt(g), sin_a = std::sqrt(sa), sin_b = std::sqrt(sb), sin_g = std::sqrt(sg);
+  cell[0] = std::sqrt(B * C) * sin_a / Vs;
+  cell[1] = std::sqrt(A * C) * sin_b / Vs;
+  cell[2] = std::sqrt(A * B) * sin_g / Vs;
+  cell[3] = Arc_Cosine((D * F / (4 * A) - E / 2) / (std::sqrt(B * C) * sin_b * sin_g)) * 57.29578f;
+  cell[4] = Arc_Cosine((D * E / (4 * B) - F / 2) / (std::sqrt(A * C) * sin_a * sin_g)) * 57.29578f;
+  cell[5] = Arc_Cosine((E * F / (4 * C) - D / 2) / (std::sqrt(A * B) * sin_a * sin_b)) * 57.29578f;
+  return true;
+}
+
+// The refinement of the centre of box b, unless a forecast made on a walk's thread already shows
+// that its first pass rejects the cell without a trace.
+void Candidate_From(const Parameter_Box& b, const Leaf* leaf) {
+  float c[6], cell[6];
+  const bool is_cell = Centre_Cell(b, c, cell);
   const float A = c[cA], B = c[cB], C = c[cC], D = c[cD], E = c[cE], F = c[cF];
   Work.remembered_cell[0] = A;
   Work.remembered_cell[1] = B;
@@ -377,26 +416,16 @@ void Candidate_From(const Parameter_Box& b) {
   }
   S.known_count = k;
   S.known_parameters[k] = {A, B, C, D, E, F};
-  const float g = 4 * A * B * C - A * E * E - B * F * F - C * D * D + D * E * F;
-  const float sa = 1 - E * E / (4 * B * C), sb = 1 - F * F / (4 * A * C), sg = 1 - D * D / (4 * A * B);
   auto undo = [&]() {
     S.triclinic_solution_count = count_before;
     S.known_count = n_before;
     if (count_before == 0) S.known_parameters[1].fill(1000.0f);
   };
   // A centre whose metric is not positive definite is no cell.
-  if (!(g > 0) || !(sa > 0) || !(sb > 0) || !(sg > 0)) {
+  if (!is_cell) {
     undo();
     return;
   }
-  const float Vs = 0.5f * std::sqrt(g), sin_a = std::sqrt(sa), sin_b = std::sqrt(sb), sin_g = std::sqrt(sg);
-  float cell[6];
-  cell[0] = std::sqrt(B * C) * sin_a / Vs;
-  cell[1] = std::sqrt(A * C) * sin_b / Vs;
-  cell[2] = std::sqrt(A * B) * sin_g / Vs;
-  cell[3] = Arc_Cosine((D * F / (4 * A) - E / 2) / (std::sqrt(B * C) * sin_b * sin_g)) * 57.29578f;
-  cell[4] = Arc_Cosine((D * E / (4 * B) - F / 2) / (std::sqrt(A * C) * sin_a * sin_g)) * 57.29578f;
-  cell[5] = Arc_Cosine((E * F / (4 * C) - D / 2) / (std::sqrt(A * B) * sin_a * sin_b)) * 57.29578f;
   for (int x = 0; x < 6; ++x) triclinic_direct_cell[x] = cell[x];
   if (count_before > 0) {
     for (int j = 1; j < k; ++j) {
@@ -411,7 +440,10 @@ void Candidate_From(const Parameter_Box& b) {
       }
     }
   }
-  Refine_Candidate_Cell(6, 6, 0.0f);
+  const int first = system_solution_count <= 0 ? 1 : 0;  // the refinement counts this cell in
+  if (leaf && leaf->forecast_made && leaf->forecast.rejected[first])
+    Take_Rejected_Refinement(leaf->forecast.unrefined[first]);
+  else Refine_Candidate_Cell(6, 6, 0.0f);
   if (candidate_merit == -1000.0f) {
     --S.triclinic_solution_count;
     if (S.known_count == 1) S.known_parameters[1].fill(1000.0f);
@@ -489,21 +521,10 @@ void Level(Walk& w, int L) {
   }
 }
 
-// The reflections of the level-1 sweeps, in sweep order (h, then k, then l), with their index
-// products: the first pass offers those with |h| + |k| + |l| <= 6 to lines 1-5, the second those
-// up to 9 to the other lines. After the first F step of a box the zone h l = 0 is kept, so the
-// later steps sweep only the reflections with h >= 1 and l != 0.
-struct Sweep_Entry {
-  Triple t;
-  Q_Int hh, kk, ll, hk, kl, hl;
-  void Bounds(const Parameter_Box& b, Q_Int& q_min, Q_Int& q_max) const {
-    q_min = b.ilo[cA] * hh + b.ilo[cB] * kk + b.ilo[cC] * ll + (hk >= 0 ? b.ilo[cD] : b.ihi[cD]) * hk +
-            (kl >= 0 ? b.ilo[cE] : b.ihi[cE]) * kl + (hl >= 0 ? b.ilo[cF] : b.ihi[cF]) * hl;
-    q_max = b.ihi[cA] * hh + b.ihi[cB] * kk + b.ihi[cC] * ll + (hk >= 0 ? b.ihi[cD] : b.ilo[cD]) * hk +
-            (kl >= 0 ? b.ihi[cE] : b.ilo[cE]) * kl + (hl >= 0 ? b.ihi[cF] : b.ilo[cF]) * hl;
-  }
-};
-
+// The reflections of the level-1 sweeps, in sweep order (h, then k, then l): the first pass offers
+// those with |h| + |k| + |l| <= 6 to lines 1-5, the second those up to 9 to the other lines. After
+// the first F step of a box the zone h l = 0 is kept, so the later steps sweep only the reflections
+// with h >= 1 and l != 0.
 struct Sweep_Tables {
   std::vector<Sweep_Entry> all[2], cross[2];  // [0] the first pass, [1] the second
   Sweep_Tables() {
@@ -514,8 +535,9 @@ struct Sweep_Tables {
           if (h + std::abs(k) > sum_limit) continue;
           for (int l = (h != 0 || k != 0) ? -Zone_Index_Limit : 1; l <= Zone_Index_Limit; ++l) {
             if (h + std::abs(k) + std::abs(l) > sum_limit) continue;
-            const Q_Int H = h, K = k, L = l;
-            const Sweep_Entry e{Triple{h, k, l}, H * H, K * K, L * L, H * K, K * L, H * L};
+            auto product = [](int x, int y) { return static_cast<std::int16_t>(x * y); };
+            const Sweep_Entry e{Triple{h, k, l}, product(h, h), product(k, k), product(l, l),
+                                product(h, k),   product(k, l), product(h, l)};
             all[pass].push_back(e);
             if (h >= 1 && l != 0) cross[pass].push_back(e);
           }
@@ -544,10 +566,10 @@ bool Level_1_Candidates(Walk& w, const Parameter_Box& b) {
   }
   w.unindexed_count[1] = 0;
   const Sweep_Tables& tables = Level_1_Sweeps();
-  auto add = [&](int j, const Triple& t, Q_Int lo, Q_Int hi) {
+  auto add = [&](int j, const Sweep_Entry& e, Q_Int lo, Q_Int hi) {
     if (!L.fits(j, lo, hi)) return;
-    w.list(j, 1).push_back(t);
-    if (first_step && t.h * t.l == 0) w.zone[j].push_back(t);
+    w.list(j, 1).push_back(e);
+    if (first_step && e.hl == 0) w.zone[j].push_back(e);
   };
   // The lines first..last with an empty list count as unindexed; false when the count reaches T.
   auto count_empty = [&](int first, int last) {
@@ -559,7 +581,7 @@ bool Level_1_Candidates(Walk& w, const Parameter_Box& b) {
     Q_Int lo, hi;
     e.Bounds(b, lo, hi);
     if (lo - L.w[5] > L.Q[5] || hi + L.w[1] < L.Q[1]) continue;
-    for (int j = 1; j <= 5; ++j) add(j, e.t, lo, hi);
+    for (int j = 1; j <= 5; ++j) add(j, e, lo, hi);
   }
   if (!count_empty(1, 5)) return false;
   for (const Sweep_Entry& e : first_step ? tables.all[1] : tables.cross[1]) {
@@ -570,13 +592,13 @@ bool Level_1_Candidates(Walk& w, const Parameter_Box& b) {
       if (S.rising_6_M) {
         const Q_Int from = lo - S.widest_6_M, to = hi + S.widest_6_M;
         int j = static_cast<int>(std::lower_bound(L.Q + 6, L.Q + L.M + 1, from) - L.Q);
-        for (; j <= L.M && L.Q[j] <= to; ++j) add(j, e.t, lo, hi);
+        for (; j <= L.M && L.Q[j] <= to; ++j) add(j, e, lo, hi);
       } else {
-        for (int j = 6; j <= L.M; ++j) add(j, e.t, lo, hi);
+        for (int j = 6; j <= L.M; ++j) add(j, e, lo, hi);
       }
     }
     if (L.N > L.M)
-      for (int j = L.N; j > L.M; --j) add(j, e.t, lo, hi);
+      for (int j = L.N; j > L.M; --j) add(j, e, lo, hi);
   }
   if (L.N >= 6 && !count_empty(6, L.N)) return false;
   return true;
@@ -606,7 +628,7 @@ bool Positive_Definite_Skip(const Parameter_Box& b, bool& end_F) {
   end_F = false;
   const float al = b.lo[cA], ah = b.hi[cA], bl = b.lo[cB], bh = b.hi[cB], cl = b.lo[cC], ch = b.hi[cC];
   const float el = b.lo[cE], eh = b.hi[cE], fl = b.lo[cF], fh = b.hi[cF], dl = b.lo[cD], dh = b.hi[cD];
-  const float dm = std::fmin(std::fabs(dl), std::fabs(dh)), dM = std::fmax(std::fabs(dl), std::fabs(dh));
+  const float dm = Smaller(std::fabs(dl), std::fabs(dh)), dM = Larger(std::fabs(dl), std::fabs(dh));
   if (fh * fh >= 4 * al * cl || dM * dM > 4 * al * bl) {
     const float S2 = std::sqrt(4 * al * (-cl * dm * dm - bl * fl * fl) + 16 * ah * ah * bh * ch + fh * fh * dM * dM);
     if (2 * ah * eh - fl * dl + S2 < 0) return true;
@@ -882,6 +904,8 @@ void Search_Triclinic_Levels() {
     for (;;) {
       // A round: the steps from `first` on, walked with a copy of the solutions found so far.
       const Known_Copy copy{S.known_parameters, S.known_count, S.volume_cap_sq};
+      int index_limits[3][3];
+      std::copy(&Work.index_limit[0][0], &Work.index_limit[0][0] + 9, &index_limits[0][0]);
       std::atomic<int> next{first};
       auto worker = [&](int t) {
         Walk& w = walks[t];
@@ -893,6 +917,11 @@ void Search_Triclinic_Levels() {
           r.reached_level_7_end = w.reached_level_7_end;
           r.final_level = w.final_level;
           r.leaves.swap(w.leaves);
+          for (Leaf& leaf : r.leaves) {
+            float c[6], cell[6];
+            leaf.forecast_made = Centre_Cell(leaf.box, c, cell);
+            if (leaf.forecast_made) leaf.forecast = Forecast_Triclinic_First_Pass(cell, leaf.lists, index_limits);
+          }
         }
       };
       const int helpers = std::min(threads, count - first) - 1;
@@ -916,7 +945,7 @@ void Search_Triclinic_Levels() {
           for (int line = 1; line <= S.lines.N; ++line) Work.list(line, level).swap(leaf.lists[line]);
           Work.unindexed_count[level] = leaf.unindexed;
           const int accepted = S.solutions_accepted;
-          Candidate_From(leaf.box);
+          Candidate_From(leaf.box, &leaf);
           if (S.solutions_accepted != accepted) {
             rerun = i;
             rerun_leaf = j;

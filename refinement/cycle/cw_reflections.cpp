@@ -6,6 +6,7 @@
 #include "cycle/optimised_modes.h"
 #include "cycle/microstructure.h"
 #include "cycle/peak_shapes.h"
+#include "cycle/reflection_geometry.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/pref_orientation.h"
@@ -120,22 +121,12 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   };
 
   // Diffraction vector and metric.
-  float hv[3] = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
   const int kv = ra.IHKL(k, n);
-  if (Satellite_Vector_Slot(kv) != 0)
-    for (int c = 0; c < 3; ++c)
-      hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(Satellite_Vector_Slot(kv))][static_cast<std::size_t>(c)];
-  const float A = par(S_Cell), B = par(S_Cell + 1), C = par(S_Cell + 2), D = par(S_Cell + 3), E = par(S_Cell + 4),
-              F = par(S_Cell + 5);
-  quellix::Mat3f metric{};
-  metric[0][0] = A;
-  metric[1][1] = B;
-  metric[2][2] = C;
-  metric[1][2] = D;
-  metric[0][2] = E;
-  metric[0][1] = F;
+  const Reflection_Geometry geo = Make_Reflection_Geometry(ph, code, kv, n, S_Cell);
+  const float* hv = geo.hv;
+  const quellix::Mat3f& metric = geo.metric;
   const float h = hv[0], kk = hv[1], l = hv[2];
-  const float q = A * h * h + B * kk * kk + C * l * l + D * kk * l + E * h * l + F * h * kk;
+  const float q = geo.q;
   const bool lambda_refined = Number(pat.GLB_Aux[9]) > 0 && pat.GLB[9] > 0.01f;
   const float lambda1 = lambda_refined ? pat.GLB[9] : pat.Lambda1;
   const float lambda = w == 2 ? pat.Lambda2 : lambda1;
@@ -253,14 +244,8 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   float f2 = 0.0f;
   if constexpr (Family == CW_Family::General) File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
   else File_Structure_Factor_Fast(n, k, p, hv, s2, f2);
-  quellix::Mat3f gr{};
-  gr[0][0] = A;
-  gr[1][1] = B;
-  gr[2][2] = C;
-  gr[1][2] = gr[2][1] = 0.5f * D;
-  gr[0][2] = gr[2][0] = 0.5f * E;
-  gr[0][1] = gr[1][0] = 0.5f * F;
-  const quellix::Vec3f hvec{h, kk, l};
+  const quellix::Mat3f& gr = geo.gr;
+  const quellix::Vec3f hvec = geo.Vector();
   Calc_Pref_Orientation_CW_Entry(n, k, w, p, q, s2, hvec, gr, sin_t, f2, deriv);
   const float I = f2;
 
@@ -289,11 +274,11 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
     if (scale != 0.0f) add(S_Scale, Q_Intensity, I / scale);
     // Cell: d(2theta)/dQ = (lambda^2/4) (360/pi) / (2 sin cos) times the monomials.
     const float g = I * (lambda * lambda / 4.0f) * Two_Deg / (2.0f * sin_t * cos_t);
-    const float mono[6] = {h * h, kk * kk, l * l, kk * l, h * l, h * kk};
+    const std::array<float, 6> mono = geo.Monomials();
     for (int c = 0; c < 6; ++c) add(S_Cell + c, Q_Refl_Position, g * mono[c]);
     if (Satellite_Vector_Slot(kv) != 0) {
       const auto v = static_cast<std::size_t>(Satellite_Vector_Slot(kv));
-      const float dq[3] = {2 * A * h + F * kk + E * l, 2 * B * kk + F * h + D * l, 2 * C * l + D * kk + E * h};
+      const std::array<float, 3> dq = geo.Dq_Dh();
       for (int c = 0; c < 3; ++c) {
         const float sgn = ph.Magnetic.Kvec[v][static_cast<std::size_t>(c)] < 0.0f ? -1.0f : 1.0f;
         row.Add(Number(ph.Magnetic.Kvec_Par[v][static_cast<std::size_t>(c)]), Q_Refl_Position,

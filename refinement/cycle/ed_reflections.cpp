@@ -9,6 +9,7 @@
 #include "cycle/ed_profile.h"
 #include "cycle/microstructure.h"
 #include "cycle/peak_shapes.h"
+#include "cycle/reflection_geometry.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/pref_orientation.h"
@@ -65,22 +66,12 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   };
 
   // Diffraction vector, metric, d and the energy.
-  float hv[3] = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
   const int kv = ra.IHKL(k, n);
-  if (Satellite_Vector_Slot(kv) != 0)
-    for (int c = 0; c < 3; ++c)
-      hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(Satellite_Vector_Slot(kv))][static_cast<std::size_t>(c)];
-  const float A = par(S_Cell), B = par(S_Cell + 1), C = par(S_Cell + 2), D = par(S_Cell + 3), E6 = par(S_Cell + 4),
-              F = par(S_Cell + 5);
-  quellix::Mat3f metric{};
-  metric[0][0] = A;
-  metric[1][1] = B;
-  metric[2][2] = C;
-  metric[1][2] = D;
-  metric[0][2] = E6;
-  metric[0][1] = F;
+  const Reflection_Geometry geo = Make_Reflection_Geometry(ph, code, kv, n, S_Cell);
+  const float* hv = geo.hv;
+  const quellix::Mat3f& metric = geo.metric;
   const float h = hv[0], kk = hv[1], l = hv[2];
-  const float q = A * h * h + B * kk * kk + C * l * l + D * kk * l + E6 * h * l + F * h * kk;
+  const float q = geo.q;
   if (!(q > 0.0f)) return;  // no spacing: contributes nothing
   const float s2 = 0.25f * q;
   const float s = std::sqrt(q);
@@ -159,14 +150,8 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
       quellix::system::Write_Format_To_Unit(7, "(A)", line);
     }
   }
-  quellix::Mat3f gr{};
-  gr[0][0] = A;
-  gr[1][1] = B;
-  gr[2][2] = C;
-  gr[1][2] = gr[2][1] = 0.5f * D;
-  gr[0][2] = gr[2][0] = 0.5f * E6;
-  gr[0][1] = gr[1][0] = 0.5f * F;
-  const quellix::Vec3f hvec{h, kk, l};
+  const quellix::Mat3f& gr = geo.gr;
+  const quellix::Vec3f hvec = geo.Vector();
   Calc_Pref_Orientation_ED(n, k, p, q, s2, hvec, gr, f2, deriv);
   const float I = f2;
 
@@ -200,14 +185,14 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
     };
     // dT/dQ = 0.5 K d + StE2 for Q = 1/d^2, dE/dQ = 0.5 K d.
     const float dt_dq = 0.5f * K * d + ste2, de_dq = 0.5f * K * d;
-    const float mono[6] = {h * h, kk * kk, l * l, kk * l, h * l, h * kk};
+    const std::array<float, 6> mono = geo.Monomials();
     for (int c = 0; c < 6; ++c) {
       const float m = mono[c] * mul(S_Cell + c);
       position(num(S_Cell + c), dt_dq * m, de_dq * m, de_dq * m);
     }
     if (Satellite_Vector_Slot(kv) != 0) {
       const auto v = static_cast<std::size_t>(Satellite_Vector_Slot(kv));
-      const float dq[3] = {2 * A * h + F * kk + E6 * l, 2 * B * kk + F * h + D * l, 2 * C * l + D * kk + E6 * h};
+      const std::array<float, 3> dq = geo.Dq_Dh();
       for (int c = 0; c < 3; ++c) {
         const float sgn = ph.Magnetic.Kvec[v][static_cast<std::size_t>(c)] < 0.0f ? -1.0f : 1.0f;
         const float m = sgn * dq[c] * ph.Magnetic.Kvec_Code[v][static_cast<std::size_t>(c)];

@@ -8,6 +8,7 @@
 #include "cycle/cw_profile.h"
 #include "cycle/microstructure.h"
 #include "cycle/peak_shapes.h"
+#include "cycle/reflection_geometry.h"
 #include "cycle/tof_profile.h"
 #include "data/resolution_file.h"
 #include "pcr/pcr_model.h"
@@ -87,22 +88,12 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
   };
 
   // Diffraction vector and metric.
-  float hv[3] = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
   const int kv = ra.IHKL(k, n);
-  if (Satellite_Vector_Slot(kv) != 0)
-    for (int c = 0; c < 3; ++c)
-      hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(Satellite_Vector_Slot(kv))][static_cast<std::size_t>(c)];
-  const float A = par(S_Cell), B = par(S_Cell + 1), C = par(S_Cell + 2), D = par(S_Cell + 3), E = par(S_Cell + 4),
-              F = par(S_Cell + 5);
-  quellix::Mat3f metric{};
-  metric[0][0] = A;
-  metric[1][1] = B;
-  metric[2][2] = C;
-  metric[1][2] = D;
-  metric[0][2] = E;
-  metric[0][1] = F;
+  const Reflection_Geometry geo = Make_Reflection_Geometry(ph, code, kv, n, S_Cell);
+  const float* hv = geo.hv;
+  const quellix::Mat3f& metric = geo.metric;
   const float h = hv[0], kk = hv[1], l = hv[2];
-  const float q = A * h * h + B * kk * kk + C * l * l + D * kk * l + E * h * l + F * h * kk;
+  const float q = geo.q;
   if (!(q > 0.0f)) return;  // no d: contributes nothing
   const float d = 1.0f / std::sqrt(q);
   const float s2 = 0.25f * q;
@@ -273,14 +264,8 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
   } else {
     File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
   }
-  quellix::Mat3f gr{};
-  gr[0][0] = A;
-  gr[1][1] = B;
-  gr[2][2] = C;
-  gr[1][2] = gr[2][1] = 0.5f * D;
-  gr[0][2] = gr[2][0] = 0.5f * E;
-  gr[0][1] = gr[1][0] = 0.5f * F;
-  const quellix::Vec3f hvec{h, kk, l};
+  const quellix::Mat3f& gr = geo.gr;
+  const quellix::Vec3f hvec = geo.Vector();
   Calc_Pref_Orientation_TOF_Entry(n, k, p, q, s2, hvec, gr, f2, deriv);
   const float I = f2;
 
@@ -317,11 +302,11 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
     };
     // d = q^(-1/2): dd/dq = -d^3/2.
     const float dd_dq = -0.5f * d * d * d;
-    const float mono[6] = {h * h, kk * kk, l * l, kk * l, h * l, h * kk};
+    const std::array<float, 6> mono = geo.Monomials();
     for (int c = 0; c < 6; ++c) add_through_d(num(S_Cell + c), mul(S_Cell + c), dd_dq * mono[c]);
     if (Satellite_Vector_Slot(kv) != 0) {
       const auto v = static_cast<std::size_t>(Satellite_Vector_Slot(kv));
-      const float dq[3] = {2 * A * h + F * kk + E * l, 2 * B * kk + F * h + D * l, 2 * C * l + D * kk + E * h};
+      const std::array<float, 3> dq = geo.Dq_Dh();
       for (int c = 0; c < 3; ++c) {
         const float sgn = ph.Magnetic.Kvec[v][static_cast<std::size_t>(c)] < 0.0f ? -1.0f : 1.0f;
         add_through_d(Number(ph.Magnetic.Kvec_Par[v][static_cast<std::size_t>(c)]),

@@ -176,61 +176,70 @@ void Register_Simulated_Block(int pattern, int phase, int offset, int count) {
   st.SumF = st.SumF2 = st.SumF2w = 1.0f;
 }
 
-void Read_Integrated_Intensities(int pattern, int phase) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  Refl_Arrays_Type& ra = Refl_Arrays;
-  const std::size_t ip = static_cast<std::size_t>(pattern);
-  const int maxr = Run_Dimensions.MaxREFLX;
-  const int jtyp = ph.Jtyp[ip];
-  const float nsig = ph.Rmub[ip];
-  const int iwg = pat.Iwg;
-  const bool vectors = ph.Nvk != 0;
+namespace {
 
-  // 1. Reflections of the pattern's earlier phases: read ones (c0, with their companions) at the
-  // top, generated ones (g0) from slot 1.
+// Slots of the pattern's reflection arrays: those the earlier phases hold (read ones, c0 with
+// their m0 companions, at the top; generated ones, g0, from slot 1) and those this phase fills.
+struct Slot_Counts {
   int c0 = 0, m0 = 0, g0 = 0;
+  int n = 0;  // slots in use from the top, the earlier phases' read ones included
+  int companions = 0;
+};
+
+// One reading of an .int file: the phase and pattern it fills and what its header said.
+struct Int_Reading {
+  int pattern, phase;
+  std::size_t ip;
+  PCR_Phase_Type& ph;
+  PCR_Pattern_Type& pat;
+  Refl_Arrays_Type& ra;
+  Integrated_Data_Type& d;
+  SX_Stats& st;
+  int maxr = 0, jtyp = 0;
+  float nsig = 0.0f;
+  bool vectors = false;
+  bool half = false;  // lambda/2 companions asked for
+  std::string format{};
+  float muR = 0.0f;
+  std::size_t extra_column = 1;  // 1-based column where the free text after the fields starts
+};
+
+Slot_Counts Count_Earlier_Slots(int pattern, int phase) {
+  const std::size_t ip = static_cast<std::size_t>(pattern);
+  Slot_Counts slots;
   for (int k = 1; k < phase; ++k) {
     const int cnt = PCR.Phase_Pattern_Count[ip][static_cast<std::size_t>(k)];
     const Integrated_Data_Type& e = Integrated_Data[static_cast<std::size_t>(k)][ip];
     if (e.Read) {
-      c0 += e.Nref;
-      m0 += e.Companions;
+      slots.c0 += e.Nref;
+      slots.m0 += e.Companions;
     } else {
-      g0 += cnt;
+      slots.g0 += cnt;
     }
   }
-  int n = c0;
-  int companions = 0;
-  const bool half = Lambda_Half_On(phase, pattern);
+  slots.n = slots.c0;
+  return slots;
+}
 
-  // 4. Statistics and header of the phase in the pattern.
-  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(phase)][ip];
-  const float chi2_before = st.Chi2_Intens;
-  st = SX_Stats{};
-  st.Chi2_Intens = chi2_before;
-  Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][ip];
-  d = Integrated_Data_Type{};
-
-  // 5. The file.
-  Open_Run_File(6, pattern, phase);
-  Stop_On_Open_Error();
-  quellix::strings::Reset_FindFMT_State(0);
-
-  // 6-7. Title and format line.
+// The title line, then the first line that is a format line.
+void Read_Title_And_Format(Int_Reading& x) {
   std::string line;
   if (!Next_Raw_Line(line)) Stop_Setup("Error reading the format item in the integrated intensity file");
-  d.Title = line.substr(0, std::min<std::size_t>(line.size(), 120));
-  std::string format;
+  x.d.Title = line.substr(0, std::min<std::size_t>(line.size(), 120));
   while (true) {
     if (!Next_Raw_Line(line)) {
       qs::Close_Unit(Int_Unit);
       Stop_Setup("Error reading the format item in the integrated intensity file");
     }
-    if (Is_Int_Format_Line(line, format)) break;
+    if (Is_Int_Format_Line(line, x.format)) break;
   }
+}
 
-  // 8. Header.
+// The header line (wavelength, data and powder kinds, polarisations, UB switch, extinction,
+// nuclear factors), its listing and the lines the powder kinds add.
+void Read_Header(Int_Reading& x) {
+  Integrated_Data_Type& d = x.d;
+  const int jtyp = x.jtyp;
   quellix::strings::Reset_FindFMT_State(2);
   Read_Free_Line("fiiffiii", d.Lambda, d.Itypdata, d.iPow, d.polarp, d.polarm, d.UB_mat, d.Ext_Kind, d.Nuc_SF);
   if (d.Ext_Kind < 0 || d.Ext_Kind > 4) d.Ext_Kind = 0;
@@ -243,7 +252,6 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     Stop_Setup(" The wavelength of the integrated intensity file must be positive ");
   }
 
-  // 9-10.
   if (d.Itypdata == 2) {
     d.iPow = 0;
     List_Line("(a)", " => Header of the Flipping Ratios file:");
@@ -251,50 +259,52 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     List_Line("(a)", " => Header of the Integrated Intensity file:");
   }
   List_Line("(a,a)", " -> Title: ", d.Title);
-  List_Line("(a,a)", " -> Format of data: ", format);
-  const int reals = Count_Int_Format_Reals(format);
+  List_Line("(a,a)", " -> Format of data: ", x.format);
   int width = 0;
-  quellix::strings::NumCol_from_NumFmt(format, width);
-  const std::size_t extra_column = static_cast<std::size_t>(std::max(width, 0)) + 1;
+  quellix::strings::NumCol_from_NumFmt(x.format, width);
+  x.extra_column = static_cast<std::size_t>(std::max(width, 0)) + 1;
 
-  // 11-14. Data kind.
-  float muR = d.polarp;
+  x.muR = d.polarp;
   if (jtyp == -1) {
     if (d.iPow == -2) {
       List_Line("(a,f8.4)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", d.Lambda);
     } else {
       List_Line("(a)", " -> T.O.F. Single Xtal data ");
-      List_Line("(a,a)", " -> Extinction correction of type: ", Extinction_Model_Name(ph.Ext_Model));
+      List_Line("(a,a)", " -> Extinction correction of type: ", Extinction_Model_Name(x.ph.Ext_Model));
     }
   } else if (jtyp == 4) {
     List_Line("(a,f10.5)", " -> Electron diffraction single crystal data, wavelength (Angstr.): ", d.Lambda);
   } else {
     List_Line("(a,f8.4)", " -> Wavelength (Angstr.): ", d.Lambda);
-    if (d.iPow == 2) List_Line("(a,f8.4)", " -> Absorption ( muR   ): ", muR);
+    if (d.iPow == 2) List_Line("(a,f8.4)", " -> Absorption ( muR   ): ", x.muR);
   }
   if (std::abs(d.iPow) >= 2) {
     d.Itypdata = 0;
     if (jtyp == 0) {
-      Read_Free_Line("fff", d.Cos2_Mono, d.K_Polar, muR);
+      Read_Free_Line("fff", d.Cos2_Mono, d.K_Polar, x.muR);
       List_Line("(a)", " -> X-ray Powder data:");
       List_Line("(a,f8.4)", "                     cos2(2theta_monok)=", d.Cos2_Mono);
       List_Line("(a,f8.4)", "                  Polarization constant=", d.K_Polar);
-      List_Line("(a,f8.4)", "             Absorption correction(muR)=", muR);
+      List_Line("(a,f8.4)", "             Absorption correction(muR)=", x.muR);
     } else if (jtyp == -1) {
-      pat.GLB[9] = 2.0f * quellix::math::Sin_Deg(0.5f * pat.GLB[9]);
+      x.pat.GLB[9] = 2.0f * quellix::math::Sin_Deg(0.5f * x.pat.GLB[9]);
     }
   }
-  d.muR = muR;
-  Integrated_Data_Kind[static_cast<std::size_t>(phase)][ip] = d.iPow;
+  d.muR = x.muR;
+  Integrated_Data_Kind[static_cast<std::size_t>(x.phase)][x.ip] = d.iPow;
 
-  // 15. UB matrix.
   if (d.UB_mat == 1)
     for (int i = 0; i < 3; ++i) {
       auto& row = d.UB[static_cast<std::size_t>(i)];
       Read_Free_Line("fff", row[0], row[1], row[2]);
     }
+}
 
-  // 16-17. Type of data and format check.
+// The kind of data listed, and the format extended where it lacks the real fields the kind
+// needs; then the UB matrix listed.
+void List_Data_Kind(Int_Reading& x) {
+  Integrated_Data_Type& d = x.d;
+  const int reals = Count_Int_Format_Reals(x.format);
   std::string kind;
   if (d.Itypdata == 0) {
     kind = d.iPow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
@@ -324,329 +334,338 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     }
   }
   if (reals < needed) {
-    format = Extend_Int_Format(format, needed - reals);
+    x.format = Extend_Int_Format(x.format, needed - reals);
     Write_Screen_Message(warning);
-    Write_Screen_Message(" WARNING: The format has been changed accordingly to: " + format);
+    Write_Screen_Message(" WARNING: The format has been changed accordingly to: " + x.format);
   }
-  d.Format = format;
+  d.Format = x.format;
 
-  // 18. UB listing.
   if (d.UB_mat == 1) {
     List_Line("(a,3f9.5)", " -> Orientation Matrix (UB): ", d.UB[0][0], d.UB[0][1], d.UB[0][2]);
     for (int i = 1; i < 3; ++i)
       List_Line("(29x,3f9.5)", d.UB[static_cast<std::size_t>(i)][0], d.UB[static_cast<std::size_t>(i)][1],
                 d.UB[static_cast<std::size_t>(i)][2]);
   }
+}
 
-  // 19-20. Propagation vectors.
+// The propagation vectors of the file: as many as the phase has, each compared with the
+// phase's own.
+void Read_Propagation_Vectors(const PCR_Phase_Type& ph) {
   const auto& kvec = ph.Magnetic.Kvec;
-  if (vectors) {
-    int count = 0;
-    Read_Free_Line("i", count);
-    if (count != ph.Nvk) {
-      qs::Close_Unit(Int_Unit);
-      Stop_Setup(" Wrong number of k-vectors!! ");
-    }
-    for (int i = 1; i <= count; ++i) {
-      int index = 0;
-      float k[3] = {0.0f, 0.0f, 0.0f};
-      quellix::strings::FindFMT(Int_Unit, Decoder_Line, "ifff", Decoder_Format);
-      bool ok = quellix::strings::FindFMT_Error_Code == 0 &&
-                qs::Read_Format(Decoder_Line, Decoder_Format, index, k[0], k[1], k[2]) == 0;
-      if (!ok && quellix::strings::FindFMT_Error_Code != -1 && quellix::strings::FindFMT_Error_Code > -100) {
-        index = i;
-        ok = qs::Read_Format(Decoder_Line, "(*)", k[0], k[1], k[2]) == 0;
-      }
-      if (!ok) {
-        qs::Close_Unit(Int_Unit);
-        Stop_Setup(" Error reading the k-vectors!! ");
-      }
-      const int own = std::clamp(index, 1, ph.Nvk);
-      for (int c = 0; c < 3; ++c)
-        if (std::fabs(k[c] - kvec[static_cast<std::size_t>(own)][static_cast<std::size_t>(c)]) >= 1.0e-4f) {
-          Write_Message_Value(" Difference between read and supplied K-vectors: ", index, 0.0f, 1);
-          break;
-        }
-    }
+  int count = 0;
+  Read_Free_Line("i", count);
+  if (count != ph.Nvk) {
+    qs::Close_Unit(Int_Unit);
+    Stop_Setup(" Wrong number of k-vectors!! ");
   }
+  for (int i = 1; i <= count; ++i) {
+    int index = 0;
+    float k[3] = {0.0f, 0.0f, 0.0f};
+    quellix::strings::FindFMT(Int_Unit, Decoder_Line, "ifff", Decoder_Format);
+    bool ok = quellix::strings::FindFMT_Error_Code == 0 &&
+              qs::Read_Format(Decoder_Line, Decoder_Format, index, k[0], k[1], k[2]) == 0;
+    if (!ok && quellix::strings::FindFMT_Error_Code != -1 && quellix::strings::FindFMT_Error_Code > -100) {
+      index = i;
+      ok = qs::Read_Format(Decoder_Line, "(*)", k[0], k[1], k[2]) == 0;
+    }
+    if (!ok) {
+      qs::Close_Unit(Int_Unit);
+      Stop_Setup(" Error reading the k-vectors!! ");
+    }
+    const int own = std::clamp(index, 1, ph.Nvk);
+    for (int c = 0; c < 3; ++c)
+      if (std::fabs(k[c] - kvec[static_cast<std::size_t>(own)][static_cast<std::size_t>(c)]) >= 1.0e-4f) {
+        Write_Message_Value(" Difference between read and supplied K-vectors: ", index, 0.0f, 1);
+        break;
+      }
+  }
+}
 
-  // 21.
-  const float dmin = ph.DLIM[ip];
+// The domain code a record gives: clusters count domain 0 as 1 and a negative one as 0; single
+// crystals outside 0..24 take 0.
+int Record_Domain(int domain, bool cluster) {
+  if (cluster) {
+    if (domain == 0) return 1;
+    return domain < 0 ? 0 : domain;
+  }
+  return domain < 0 || domain > 24 ? 0 : domain;
+}
+
+// False, with the reason listed, for a record the arrays cannot hold: indices the packed code
+// cannot keep, a value or sigma whose squares single precision cannot hold, a propagation
+// vector the phase lacks.
+bool Record_Usable(const Int_Reading& x, const Int_Record& r) {
+  if (!Index_Fits_Code(r.h) || !Index_Fits_Code(r.k) || !Index_Fits_Code(r.l)) {
+    List_Line("(a,3i6,a)", " -> Reflection: (", r.h, r.k, r.l, ") has indices outside -128..127 and is not used");
+    return false;
+  }
+  // (weights, statistics, F converted to F^2)
+  const float value_limit = x.d.Itypdata == 1 ? 1.0e7f : 1.0e15f;
+  const float sigma_used = r.sigma < 1.0e-8f ? (x.vectors ? 0.001f : 2.0f) : r.sigma;
+  if (!(std::fabs(r.f2) <= value_limit) || !(std::fabs(r.sigma) <= value_limit) ||
+      !(std::fabs(r.f2) <= 1.0e15f * sigma_used)) {
+    List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l, ") has a value or sigma out of range and is not used");
+    return false;
+  }
+  if (x.vectors && (r.ivk < 0 || r.ivk > x.ph.Nvk)) {
+    List_Line("(a,3i4,a,i4,a)", " -> Reflection: (", r.h, r.k, r.l, ") refers to propagation vector ", r.ivk,
+              " that the phase lacks and is not used");
+    return false;
+  }
+  return true;
+}
+
+// The symmetry of a reflection without propagation vectors in slot j: its IHKL (0 nuclear,
+// 1 magnetic only, 2 both, in a magnetic space group) and the domain code it keeps (0 when
+// excluded, negative when only magnetic).
+int Symmetry_Code(const Int_Reading& x, const qr::Absence_Rules& rules, int j, const Int_Record& r, int domain) {
+  const PCR_Phase_Type& ph = x.ph;
+  Refl_Arrays_Type& ra = x.ra;
+  const Vec3i hi{r.h, r.k, r.l};
+  int icod = domain;
+  if (Is_Magnetic_Space_Group_Phase(ph)) {
+    const auto& mg = ph.Magnetic.Mag_Group;
+    ra.IHKL(j, x.pattern) = 2;
+    if (qr::Is_Phase_Half_Integer(hi, mg.Latt, mg.Num_Lat)) {
+      List_Excluded(r.h, r.k, r.l, domain);
+      icod = 0;
+    }
+    const bool nuclear_absent = qr::Is_Hkl_Absent_In_Mag_Group(hi, mg.Symop, mg.Multip);
+    const bool magnetic_absent = qr::Is_Mag_Hkl_Absent(hi, mg);
+    if (nuclear_absent && !magnetic_absent) {
+      ra.IHKL(j, x.pattern) = 1;
+      icod = -icod;
+    } else if (!nuclear_absent && magnetic_absent) {
+      ra.IHKL(j, x.pattern) = 0;
+    }
+    return icod;
+  }
+  const int ajbt = std::abs(ph.Jbt);
+  if (qr::Is_Hkl_Absent(hi, rules) && (ph.Jbt == 0 || ajbt == 4 || ajbt == 10)) {
+    if (Mag_Sym_In_Group(ph) || ph.Magnetic.MagMat != 0) return -domain;
+    List_Excluded(r.h, r.k, r.l, domain);
+    return 0;
+  }
+  return icod;
+}
+
+// The single-crystal extras of slot j: direction cosines or the flipping-ratio geometry (gamma
+// from the UB matrix, the nuclear factors), time-of-flight wavelength and extinction terms, and
+// the extinction values of the file's correction.
+void Store_Single_Crystal_Extras(const Int_Reading& x, int j, const Int_Record& r, const Vec3f& hv, float sin_t) {
+  const Integrated_Data_Type& d = x.d;
+  Refl_Arrays_Type& ra = x.ra;
+  const int pattern = x.pattern;
+  const auto& e = r.e;
+  const float volume = x.ph.Phase_Cell.Volume;
+  if (d.Itypdata == 2 && !x.vectors) {
+    if (d.UB_mat != 0) {
+      if (d.Nuc_SF != 0) {
+        ra.REFS(j, 5, pattern) = e[0];
+        ra.REFS(j, 6, pattern) = e[1];
+        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c + 2)];
+      } else {
+        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c)];
+      }
+      Vec3f u{};
+      for (int i = 0; i < 3; ++i) {
+        const auto& row = d.UB[static_cast<std::size_t>(i)];
+        u[static_cast<std::size_t>(i)] = row[0] * hv[0] + row[1] * hv[1] + row[2] * hv[2];
+      }
+      const float u2 = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+      ra.GAM(j, pattern) = u2 > 0.0f ? 1.0f - u[2] * u[2] / u2 : 0.0f;
+    } else {
+      ra.GAM(j, pattern) = e[0];
+      if (d.Nuc_SF != 0) {
+        ra.REFS(j, 5, pattern) = e[1];
+        ra.REFS(j, 6, pattern) = e[2];
+        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c + 3)];
+      } else {
+        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c + 1)];
+      }
+    }
+  } else if (x.jtyp == -1) {
+    ra.REFS(j, 5, pattern) = e[0];
+    if (!x.vectors) ra.REFS(j, 6, pattern) = e[2];
+    const float st2 = quellix::math::Sin_Deg(0.5f * e[1]);
+    const float c2t = quellix::math::Cos_Deg(e[1]);
+    const float divisor = volume * volume * st2 * st2;
+    if (divisor > 0.0f) {
+      const float l2 = e[0] * e[0];
+      ra.REFS(j, 1, pattern) = 1000.0f * e[3] * l2 * l2 / divisor;
+    } else {
+      List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l,
+                ") has a detector angle of 0: no extinction argument (set to 0)");
+    }
+    if (x.ph.Ext_Model == 2) {
+      ra.REFS(j, 2, pattern) = Calc_BC_A_Gauss(c2t);
+      ra.REFS(j, 3, pattern) = Calc_BC_B_Gauss(c2t);
+    } else if (x.ph.Ext_Model == 3) {
+      ra.REFS(j, 2, pattern) = Calc_BC_A_Lorentz(c2t);
+      ra.REFS(j, 3, pattern) = Calc_BC_B_Lorentz(c2t);
+    }
+  } else {
+    for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c)];
+  }
+  if (!x.vectors && d.Ext_Kind != 0 && x.jtyp != -1 && sin_t <= 1.0f) {
+    std::array<float, 3> v{ra.REFS(j, 1, pattern), ra.REFS(j, 2, pattern), ra.REFS(j, 3, pattern)};
+    if (!Calc_Extinction_Values(d.Ext_Kind, d.Lambda, sin_t, volume, v))
+      List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l,
+                ") at 2Theta = 0 or 180 degrees: no extinction argument (set to 0)");
+    for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = v[static_cast<std::size_t>(c)];
+  }
+}
+
+// A powder cluster in slot j: its multiplicity and, for constant-wavelength clusters, the
+// Lorentz-absorption(-polarisation) factor times the multiplicity.
+void Store_Cluster(const Int_Reading& x, int j, const Int_Record& r, const Vec3f& hv, float sin_t, int domain) {
+  const Integrated_Data_Type& d = x.d;
+  Refl_Arrays_Type& ra = x.ra;
+  const int pattern = x.pattern;
+  ra.ICOD(j, pattern) = 1;
+  if (x.vectors) {
+    ra.MLT(j, pattern) = domain;
+  } else if (d.iPow == 2) {
+    ra.MLT(j, pattern) = qr::Get_Hkl_Multiplicity_Real(hv, x.ph.Magnetic.SpG, true);
+  }
+  if (d.iPow != 2) {
+    ra.REFS(j, 1, pattern) = 1.0f;
+    return;
+  }
+  const float q = sin_t * sin_t;
+  if (q > 1.0f) {
+    const std::string text = qs::Write_Format(
+        "(a,3f6.2)", " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:", hv[0],
+        hv[1], hv[2]);
+    List_Line("(a,a)", " -> ", text);
+    Write_Screen_Message(text);
+    qs::Close_Unit(Int_Unit);
+    Stop_Setup(" Error in the list of reflections ");
+  }
+  float factor = 0.0f;
+  if (!Calc_LP_Absorption_Factor(x.jtyp, d.Cos2_Mono, d.K_Polar, x.muR, q, std::sqrt(1.0f - q), factor))
+    List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l,
+              ") at 2Theta = 180 degrees has no finite Lorentz factor (set to 0)");
+  ra.REFS(j, 1, pattern) = static_cast<float>(ra.MLT(j, pattern)) * factor;
+}
+
+// The records of the file, each stored from the top of the reflection arrays down (a lambda/2
+// companion counted where the phase asks for one), to the end of the list or of the file.
+void Read_Records(Int_Reading& x, Slot_Counts& slots) {
+  PCR_Phase_Type& ph = x.ph;
+  PCR_Pattern_Type& pat = x.pat;
+  Refl_Arrays_Type& ra = x.ra;
+  const Integrated_Data_Type& d = x.d;
+  const int pattern = x.pattern;
+  const int maxr = x.maxr;
+  const bool vectors = x.vectors;
+  const auto& kvec = ph.Magnetic.Kvec;
+  const float dmin = ph.DLIM[x.ip];
   if (dmin > 0.001f) List_Line("(a,f7.4,a)", " => Only reflections with d > dmin: ", dmin, " Angstroms are considered");
 
-  // 22-35. The records.
-  const Int_Record_Variant variant = Select_Int_Record_Variant(vectors, d.Itypdata, jtyp, d.Nuc_SF);
+  const Int_Record_Variant variant = Select_Int_Record_Variant(vectors, d.Itypdata, x.jtyp, d.Nuc_SF);
   const bool cluster = std::abs(d.iPow) >= 2;
-  const float volume = ph.Phase_Cell.Volume;
-  const bool magnetic_group = Is_Magnetic_Space_Group_Phase(ph);
-  const auto& mg = ph.Magnetic.Mag_Group;
-  const auto& spg = ph.Magnetic.SpG;
   qr::Absence_Rules rules;
-  qr::Prepare_Absence_Rules(spg, rules);
-  const int ajbt = std::abs(ph.Jbt);
+  qr::Prepare_Absence_Rules(ph.Magnetic.SpG, rules);
+  std::string line;
   Int_Record r;
   while (Next_Raw_Line(line)) {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-    if (!Read_Int_Record(line, format, variant, r)) break;
+    if (!Read_Int_Record(line, x.format, variant, r)) break;
     if (Ends_Int_List(r, vectors)) break;
-    // 24. Domain.
-    int domain = r.domain;
-    if (cluster) {
-      if (domain == 0) domain = 1;
-      else if (domain < 0) domain = 0;
-    } else if (domain < 0 || domain > 24) {
-      domain = 0;
-    }
-    // Indices the packed code cannot hold are refused.
-    if (!Index_Fits_Code(r.h) || !Index_Fits_Code(r.k) || !Index_Fits_Code(r.l)) {
-      List_Line("(a,3i6,a)", " -> Reflection: (", r.h, r.k, r.l, ") has indices outside -128..127 and is not used");
-      continue;
-    }
-    // A value or sigma whose squares (weights, statistics, F converted to F^2) single precision
-    // cannot hold is refused.
-    const float value_limit = d.Itypdata == 1 ? 1.0e7f : 1.0e15f;
-    const float sigma_used = r.sigma < 1.0e-8f ? (vectors ? 0.001f : 2.0f) : r.sigma;
-    if (!(std::fabs(r.f2) <= value_limit) || !(std::fabs(r.sigma) <= value_limit) ||
-        !(std::fabs(r.f2) <= 1.0e15f * sigma_used)) {
-      List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l, ") has a value or sigma out of range and is not used");
-      continue;
-    }
-    if (vectors && (r.ivk < 0 || r.ivk > ph.Nvk)) {
-      List_Line("(a,3i4,a,i4,a)", " -> Reflection: (", r.h, r.k, r.l, ") refers to propagation vector ", r.ivk,
-                " that the phase lacks and is not used");
-      continue;
-    }
-    // 25. sin(theta)/lambda.
+    const int domain = Record_Domain(r.domain, cluster);
+    if (!Record_Usable(x, r)) continue;
+    // sin(theta)/lambda.
     Vec3f hv{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
     if (vectors && r.ivk != 0)
       for (int c = 0; c < 3; ++c)
         hv[static_cast<std::size_t>(c)] += kvec[static_cast<std::size_t>(r.ivk)][static_cast<std::size_t>(c)];
     const float s = qr::Get_SinTheta_Lambda_Real(hv, ph.Phase_Cell);
     if (dmin > 0.0f && s > 0.0f && dmin > 0.5f / s) continue;
-    // 26. The slot, after the capacity test (companions included).
-    const Vec3i hi{r.h, r.k, r.l};
+    // The slot, after the capacity test (companions included).
     bool companion = false;
     // A slot beyond the per-point array that keeps the companion codes can have none.
-    const bool companion_room = maxr + 1 - (n + 1) <= Pattern_Arrays.IWW.extent[0];
-    if (!vectors && half && companion_room) {
+    const bool companion_room = maxr + 1 - (slots.n + 1) <= Pattern_Arrays.IWW.extent[0];
+    if (!vectors && x.half && companion_room) {
       const Vec3i h2{2 * r.h, 2 * r.k, 2 * r.l};
       companion = !qr::Is_Hkl_Absent(h2, rules) || (ph.Jbt != 0 && ph.Jbt != 10);
       companion = companion && domain != 0;
     }
-    if (n + 1 + m0 + companions + (companion ? 1 : 0) + g0 > maxr) {
+    if (slots.n + 1 + slots.m0 + slots.companions + (companion ? 1 : 0) + slots.g0 > maxr) {
       qs::Close_Unit(Int_Unit);
       List_Line("(a,i8)", " -> Too many reflections!!! More than :", maxr);
       Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
       Stop_Setup(" Too many reflections ");
     }
-    ++n;
-    const int j = maxr + 1 - n;
-    if (companion) ++companions;
-    // 27. Code, observation, extra information.
+    ++slots.n;
+    const int j = maxr + 1 - slots.n;
+    if (companion) ++slots.companions;
+    // Code, observation, extra information.
     std::int32_t code = 0;
-    Make_Reflection_Code(r.h, r.k, r.l, 1, phase, code);
+    Make_Reflection_Code(r.h, r.k, r.l, 1, x.phase, code);
     ra.IREFS(j, pattern) = code;
     ra.FOBS(j, pattern) = r.f2;
     auto& extra = ra.extraSXinfo(j, pattern).Text;
     extra.fill(' ');
-    if (extra_column <= line.size()) {
-      const std::string_view rest = std::string_view(line).substr(extra_column - 1);
+    if (x.extra_column <= line.size()) {
+      const std::string_view rest = std::string_view(line).substr(x.extra_column - 1);
       std::copy_n(rest.begin(), std::min(rest.size(), extra.size()), extra.begin());
     }
     ra.MLT(j, pattern) = 0;
     ra.GAM(j, pattern) = 0.0f;
     for (int c = 1; c <= 6; ++c) ra.REFS(j, c, pattern) = 0.0f;
     if (companion_room) Pattern_Arrays.IWW(j, pattern) = 0;
-    int icod = domain;
     if (vectors) {
       ra.IHKL(j, pattern) = r.ivk;
       ra.ICOD(j, pattern) = domain;
     } else {
       ra.IHKL(j, pattern) = 0;
-      // 28. Symmetry.
-      if (magnetic_group) {
-        ra.IHKL(j, pattern) = 2;
-        icod = domain;
-        if (qr::Is_Phase_Half_Integer(hi, mg.Latt, mg.Num_Lat)) {
-          List_Excluded(r.h, r.k, r.l, domain);
-          icod = 0;
-        }
-        const bool nuclear_absent = qr::Is_Hkl_Absent_In_Mag_Group(hi, mg.Symop, mg.Multip);
-        const bool magnetic_absent = qr::Is_Mag_Hkl_Absent(hi, mg);
-        if (nuclear_absent && !magnetic_absent) {
-          ra.IHKL(j, pattern) = 1;
-          icod = -icod;
-        } else if (!nuclear_absent && magnetic_absent) {
-          ra.IHKL(j, pattern) = 0;
-        }
-      } else if (!qr::Is_Hkl_Absent(hi, rules)) {
-        icod = domain;
-      } else if (ph.Jbt == 0 || ajbt == 4 || ajbt == 10) {
-        if (Mag_Sym_In_Group(ph) || ph.Magnetic.MagMat != 0) {
-          icod = -domain;
-        } else {
-          List_Excluded(r.h, r.k, r.l, domain);
-          icod = 0;
-        }
-      }
-      ra.ICOD(j, pattern) = icod;
-      // 29. Companion.
+      ra.ICOD(j, pattern) = Symmetry_Code(x, rules, j, r, domain);
       if (companion_room) Pattern_Arrays.IWW(j, pattern) = companion ? domain : 0;
     }
     // A single-crystal reflection beyond the reach of the wavelength (sin(theta) > 1) takes no
     // part: its angles have no value.
     const float sin_t = s * d.Lambda;
-    const bool cw = jtyp != -1;
-    if (cw && !cluster && !(sin_t <= 1.0f)) {
+    if (x.jtyp != -1 && !cluster && !(sin_t <= 1.0f)) {
       List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l,
                 ") lies beyond the reach of the wavelength (sin(Theta) > 1) and is excluded");
-      icod = 0;
       ra.ICOD(j, pattern) = 0;
       if (companion_room) Pattern_Arrays.IWW(j, pattern) = 0;
     }
-    // 30. Sigma.
     float sigma = r.sigma;
     if (sigma < 1.0e-8f) sigma = vectors ? 0.001f : 2.0f;
     ra.SIGM(j, pattern) = sigma;
-    // 31. Statistics.
-    Add_Observation(st, d, vectors, r.ivk, r.f2, sigma, ra.ICOD(j, pattern), nsig);
-    // 32.
+    Add_Observation(x.st, d, vectors, r.ivk, r.f2, sigma, ra.ICOD(j, pattern), x.nsig);
     ra.REFS(j, 4, pattern) = std::fabs(s);
-    if (ph.Irf[ip] == -4) {
+    if (ph.Irf[x.ip] == -4) {
       ra.ASFA(j, pattern) = r.e[0];
       ra.BSFA(j, pattern) = r.e[1];
     }
-    // 33.
     if (!vectors && pat.Int) {
       pat.Thmin = std::min(pat.Thmin, s);
       pat.Thmax = std::max(pat.Thmax, s);
     }
-    if (!cluster) {
-      // 34. Single crystal.
-      const auto& e = r.e;
-      if (d.Itypdata == 2 && !vectors) {
-        if (d.UB_mat != 0) {
-          if (d.Nuc_SF != 0) {
-            ra.REFS(j, 5, pattern) = e[0];
-            ra.REFS(j, 6, pattern) = e[1];
-            for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c + 2)];
-          } else {
-            for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c)];
-          }
-          Vec3f x{};
-          for (int i = 0; i < 3; ++i) {
-            const auto& row = d.UB[static_cast<std::size_t>(i)];
-            x[static_cast<std::size_t>(i)] = row[0] * hv[0] + row[1] * hv[1] + row[2] * hv[2];
-          }
-          const float x2 = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
-          ra.GAM(j, pattern) = x2 > 0.0f ? 1.0f - x[2] * x[2] / x2 : 0.0f;
-        } else {
-          ra.GAM(j, pattern) = e[0];
-          if (d.Nuc_SF != 0) {
-            ra.REFS(j, 5, pattern) = e[1];
-            ra.REFS(j, 6, pattern) = e[2];
-            for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c + 3)];
-          } else {
-            for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c + 1)];
-          }
-        }
-      } else if (jtyp == -1) {
-        ra.REFS(j, 5, pattern) = e[0];
-        if (!vectors) ra.REFS(j, 6, pattern) = e[2];
-        const float st2 = quellix::math::Sin_Deg(0.5f * e[1]);
-        const float c2t = quellix::math::Cos_Deg(e[1]);
-        const float divisor = volume * volume * st2 * st2;
-        if (divisor > 0.0f) {
-          const float l2 = e[0] * e[0];
-          ra.REFS(j, 1, pattern) = 1000.0f * e[3] * l2 * l2 / divisor;
-        } else {
-          List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l,
-                    ") has a detector angle of 0: no extinction argument (set to 0)");
-        }
-        if (ph.Ext_Model == 2) {
-          ra.REFS(j, 2, pattern) = Calc_BC_A_Gauss(c2t);
-          ra.REFS(j, 3, pattern) = Calc_BC_B_Gauss(c2t);
-        } else if (ph.Ext_Model == 3) {
-          ra.REFS(j, 2, pattern) = Calc_BC_A_Lorentz(c2t);
-          ra.REFS(j, 3, pattern) = Calc_BC_B_Lorentz(c2t);
-        }
-      } else {
-        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c)];
-      }
-      if (!vectors && d.Ext_Kind != 0 && jtyp != -1 && sin_t <= 1.0f) {
-        std::array<float, 3> v{ra.REFS(j, 1, pattern), ra.REFS(j, 2, pattern), ra.REFS(j, 3, pattern)};
-        if (!Calc_Extinction_Values(d.Ext_Kind, d.Lambda, sin_t, volume, v))
-          List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l,
-                    ") at 2Theta = 0 or 180 degrees: no extinction argument (set to 0)");
-        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = v[static_cast<std::size_t>(c)];
-      }
-    } else {
-      // 35. Powder clusters.
-      ra.ICOD(j, pattern) = 1;
-      if (vectors) {
-        ra.MLT(j, pattern) = domain;
-      } else if (d.iPow == 2) {
-        ra.MLT(j, pattern) = qr::Get_Hkl_Multiplicity_Real(hv, spg, true);
-      }
-      if (d.iPow == 2) {
-        const float q = sin_t * sin_t;
-        if (q > 1.0f) {
-          const std::string text = qs::Write_Format(
-              "(a,3f6.2)", " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:", hv[0],
-              hv[1], hv[2]);
-          List_Line("(a,a)", " -> ", text);
-          Write_Screen_Message(text);
-          qs::Close_Unit(Int_Unit);
-          Stop_Setup(" Error in the list of reflections ");
-        }
-        float factor = 0.0f;
-        if (!Calc_LP_Absorption_Factor(jtyp, d.Cos2_Mono, d.K_Polar, muR, q, std::sqrt(1.0f - q), factor))
-          List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l,
-                    ") at 2Theta = 180 degrees has no finite Lorentz factor (set to 0)");
-        ra.REFS(j, 1, pattern) = static_cast<float>(ra.MLT(j, pattern)) * factor;
-      } else {
-        ra.REFS(j, 1, pattern) = 1.0f;
-      }
-    }
+    if (!cluster) Store_Single_Crystal_Extras(x, j, r, hv, sin_t);
+    else Store_Cluster(x, j, r, hv, sin_t, domain);
   }
-  qs::Close_Unit(Int_Unit);
+}
 
-  // 36. The second capacity test: the per-point arrays keep values of reflection slot r at point
-  // MaxPOINT - MaxREFLX + r, so the lowest slot in use, MaxREFLX + 1 - (slots in use), must lie
-  // above the pattern's profile points. Without a profile nothing shares them (the stores past
-  // the per-point arrays are skipped where they are made).
-  if (pat.NPTS > 0 && Run_Dimensions.MaxPOINT - (n + m0 + companions + g0) < pat.NPTS) {
-    List_Line("(a,i8)", " -> Too many reflections!!! More than :", maxr);
-    Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
-    Stop_Setup(" Too many reflections ");
-  }
-  // 37-38. Each phase needs reflections of its own.
-  const int nref = n - c0;
-  if (nref < 1) {
-    Write_Screen_Message(" No reflection read: Probably the format given in the INT file is wrong");
-    Write_Screen_Message(" The used format is: " + format);
-    Write_Screen_Message(
-        " Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
-    Write_Screen_Message(
-        " In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
-    Stop_Setup(" Zero reflections!! ");
-  }
-  d.Nref = nref;
-  d.First_Slot = maxr + 1 - n;
-  d.Companions = companions;
-  d.Read = true;
-  PCR.Phase_Pattern_Count[ip][static_cast<std::size_t>(phase)] = nref;
-  const int top = d.First_Slot + nref - 1;
-
-  // 39. F to F^2, SumF.
-  if (d.Itypdata == 1) {
+// F data: the stored F and sigma(F) turned into F^2 and sigma(F^2), the sums taken again on F^2
+// and the reflections under n*sigma excluded. Other data: the sums of F of the observed ones.
+void Sum_Observed_Values(Int_Reading& x, int top) {
+  SX_Stats& st = x.st;
+  Refl_Arrays_Type& ra = x.ra;
+  const int pattern = x.pattern;
+  const float nsig = x.nsig;
+  const int first = x.d.First_Slot;
+  if (x.d.Itypdata == 1) {
     st.SumF = st.SumF2;
     st.SumF_Fund = st.SumF2_Fund;
     st.SumF_Sat = st.SumF2_Sat;
     st.SumF2 = st.SumF2w = st.Variance_Sum = 0.0f;
     st.SumF2_Fund = st.SumF2w_Fund = st.SumF2_Sat = st.SumF2w_Sat = 0.0f;
-    const bool chi_scale = ph.Rmuc[ip] > 0.9f && st.Chi2_Intens > 0.1f;
-    for (int j = top; j >= d.First_Slot; --j) {
+    const bool chi_scale = x.ph.Rmuc[x.ip] > 0.9f && st.Chi2_Intens > 0.1f;
+    for (int j = top; j >= first; --j) {
       const float f = ra.FOBS(j, pattern);
       if (f < 0.0f) continue;
       const float f2 = f * f;
@@ -656,7 +675,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       if (f2 >= nsig * sig2 && ra.ICOD(j, pattern) != 0) {
         st.Variance_Sum += sig2 * sig2;
         st.SumF2 += f2;
-        float den = iwg == 1 ? 1.0f : sig2 * sig2;
+        float den = x.pat.Iwg == 1 ? 1.0f : sig2 * sig2;
         if (chi_scale) den *= st.Chi2_Intens;
         const float w = den > 0.0f ? f2 * f2 / den : 0.0f;
         st.SumF2w += w;
@@ -674,10 +693,10 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         ra.ICOD(j, pattern) = 0;
       }
     }
-  } else if (d.Itypdata == 2) {
+  } else if (x.d.Itypdata == 2) {
     st.SumF = st.SumF2;
   } else {
-    for (int j = top; j >= d.First_Slot; --j) {
+    for (int j = top; j >= first; --j) {
       const float f2 = ra.FOBS(j, pattern);
       if (!(f2 >= nsig * ra.SIGM(j, pattern)) || ra.ICOD(j, pattern) == 0) continue;
       const float f = std::sqrt(std::max(f2, 0.0f));
@@ -686,8 +705,13 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       else st.SumF_Sat += f;
     }
   }
+}
 
-  // 41. Mean variance; with no observed reflection it is 1 (unit weights stay finite).
+// The mean variance (1 with no observed reflection, so that unit weights stay finite), the
+// weighted sums of unit weighting scaled by it, and the report of the statistics and weights.
+void Finish_Statistics(Int_Reading& x, int nref) {
+  SX_Stats& st = x.st;
+  const int iwg = x.pat.Iwg;
   if (st.Nobserv > 0 && st.Variance_Sum > 0.0f) {
     st.MeanVariance = st.Variance_Sum / static_cast<float>(st.Nobserv);
   } else {
@@ -696,14 +720,13 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   }
   if (iwg == 1) {
     st.SumF2w /= st.MeanVariance;
-    if (vectors) {
+    if (x.vectors) {
       st.SumF2w_Fund /= st.MeanVariance;
       st.SumF2w_Sat /= st.MeanVariance;
     }
   }
 
-  // 42. Report.
-  List_Line("(a,f4.1,a)", " -> Reflections included only when F2>", nsig, "* sF2");
+  List_Line("(a,f4.1,a)", " -> Reflections included only when F2>", x.nsig, "* sF2");
   List_Line("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", st.Nobserv, " -> Total Number of reflections: ", nref);
   List_Line("(3(a,f12.1))", " -> SumF:", st.SumF, " SumF2:", st.SumF2, " SumF2w:", st.SumF2w);
   List_Line("(a)", " ");
@@ -716,6 +739,67 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   } else {
     List_Line("(a)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");
   }
+}
+
+}  // namespace
+
+void Read_Integrated_Intensities(int pattern, int phase) {
+  const std::size_t ip = static_cast<std::size_t>(pattern);
+  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  // The statistics of the phase in the pattern start again (the intensity chi^2 of the last
+  // cycle stays), and so does its record.
+  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(phase)][ip];
+  const float chi2_before = st.Chi2_Intens;
+  st = SX_Stats{};
+  st.Chi2_Intens = chi2_before;
+  Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][ip];
+  d = Integrated_Data_Type{};
+  Int_Reading x{pattern, phase, ip, ph, PCR_Patterns[ip], Refl_Arrays, d, st};
+  x.maxr = Run_Dimensions.MaxREFLX;
+  x.jtyp = ph.Jtyp[ip];
+  x.nsig = ph.Rmub[ip];
+  x.vectors = ph.Nvk != 0;
+  Slot_Counts slots = Count_Earlier_Slots(pattern, phase);
+  x.half = Lambda_Half_On(phase, pattern);
+
+  Open_Run_File(6, pattern, phase);
+  Stop_On_Open_Error();
+  quellix::strings::Reset_FindFMT_State(0);
+  Read_Title_And_Format(x);
+  Read_Header(x);
+  List_Data_Kind(x);
+  if (x.vectors) Read_Propagation_Vectors(ph);
+  Read_Records(x, slots);
+  qs::Close_Unit(Int_Unit);
+
+  // The second capacity test: the per-point arrays keep values of reflection slot r at point
+  // MaxPOINT - MaxREFLX + r, so the lowest slot in use, MaxREFLX + 1 - (slots in use), must lie
+  // above the pattern's profile points. Without a profile nothing shares them (the stores past
+  // the per-point arrays are skipped where they are made).
+  const int maxr = x.maxr;
+  if (x.pat.NPTS > 0 && Run_Dimensions.MaxPOINT - (slots.n + slots.m0 + slots.companions + slots.g0) < x.pat.NPTS) {
+    List_Line("(a,i8)", " -> Too many reflections!!! More than :", maxr);
+    Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
+    Stop_Setup(" Too many reflections ");
+  }
+  // Each phase needs reflections of its own.
+  const int nref = slots.n - slots.c0;
+  if (nref < 1) {
+    Write_Screen_Message(" No reflection read: Probably the format given in the INT file is wrong");
+    Write_Screen_Message(" The used format is: " + x.format);
+    Write_Screen_Message(
+        " Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
+    Write_Screen_Message(
+        " In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
+    Stop_Setup(" Zero reflections!! ");
+  }
+  d.Nref = nref;
+  d.First_Slot = maxr + 1 - slots.n;
+  d.Companions = slots.companions;
+  d.Read = true;
+  PCR.Phase_Pattern_Count[ip][static_cast<std::size_t>(phase)] = nref;
+  Sum_Observed_Values(x, d.First_Slot + nref - 1);
+  Finish_Statistics(x, nref);
 }
 
 }  // namespace tarnvale
