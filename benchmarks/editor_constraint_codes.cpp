@@ -19,13 +19,13 @@ void Fill_Model() {
   std::uniform_int_distribution<int> number(0, 3000);
   auto code = [&] { return editor::Make_Refinement_Code(number(random), 1.0f); };
   for (int i = 1; i <= PCR.NPATT; ++i) {
-    for (std::size_t k = 1; k <= 400; ++k) PCR_Patterns[static_cast<std::size_t>(i)].GLB_Code[k] = code();
+    for (std::size_t k = 1; k <= 400; ++k) PCR_Patterns[i].GLB_Code[k] = code();
     for (int j = 1; j <= PCR.Nph; ++j)
-      for (int k = 1; k <= PCR_Phases[static_cast<std::size_t>(j)].PAR_Code.n1; ++k) PAR_Code(j, k, i) = code();
+      for (int k = 1; k <= PCR_Phases[j].PAR_Code.n1; ++k) PAR_Code(j, k, i) = code();
   }
-  for (int j = 1; j <= PCR.Nph; ++j) PCR_Phases[static_cast<std::size_t>(j)].Nat = 10;
+  for (int j = 1; j <= PCR.Nph; ++j) PCR_Phases[j].Nat = 10;
   for (int a = 1; a <= 160; ++a)
-    for (std::size_t k = 1; k <= 64; ++k) PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[k] = code();
+    for (std::size_t k = 1; k <= 64; ++k) PCR_Atoms[a].Atom_Codes[k] = code();
 }
 
 void BM_Shared_Codes_Of_Every_Value(benchmark::State& state) {

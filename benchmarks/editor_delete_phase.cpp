@@ -17,7 +17,7 @@ void Fill_Model() {
   PCR.NPATT = 7;
   PCR.Nph = 16;
   for (int j = 1; j <= PCR.Nph; ++j) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
+    PCR_Phase_Type& ph = PCR_Phases[j];
     ph.Nat = 50;
     ph.Phase_Name = "Phase " + std::to_string(j);
     ph.Magnetic.N_Mag_Group_Text = Max_Symmetry_Lines;
@@ -25,7 +25,7 @@ void Fill_Model() {
     for (int p = 1; p <= PCR.NPATT; ++p)
       for (int k = 1; k <= ph.PAR.n1; ++k) ph.PAR(k, p) = static_cast<float>(j * 10000 + k);
   }
-  for (int a = 1; a <= 16 * 50; ++a) PCR_Atoms[static_cast<std::size_t>(a)].Atom = "A" + std::to_string(a);
+  for (int a = 1; a <= 16 * 50; ++a) PCR_Atoms[a].Atom = "A" + std::to_string(a);
 }
 
 void BM_Delete_First_Of_Sixteen_Phases(benchmark::State& state) {

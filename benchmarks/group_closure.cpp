@@ -60,8 +60,8 @@ void BM_Close_All_Generator_Lists(benchmark::State& state) {
     std::string symbol;
     Vec3f centre{};
     qs::Parse_Hall_Symbol(system, centre_code, index, count, l.rot, l.tra, symbol, centre, generators, hall);
-    l.rot.resize(static_cast<std::size_t>(count));
-    l.tra.resize(static_cast<std::size_t>(count));
+    l.rot.resize(count);
+    l.tra.resize(count);
     for (int k = 1; k < qs::Current_Num_Centrings; ++k) {
       l.rot.push_back(Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
       l.tra.push_back(qs::Current_Centring_Vectors[k]);

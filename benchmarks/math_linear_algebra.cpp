@@ -66,7 +66,7 @@ BENCHMARK(BM_Invert_Matrix_LU)->Arg(3)->Arg(12);
 void BM_Diagonalize_SYMM(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Matrix<float> a = Test_Matrix(n);
-  std::vector<float> val(static_cast<std::size_t>(n));
+  std::vector<float> val(n);
   Matrix<float> vec(n, n);
   for (auto _ : state) {
     qm::Diagonalize_SYMM(a, n, val, &vec);
@@ -81,7 +81,7 @@ void BM_SVDcmp_dp(benchmark::State& state) {
   Matrix<double> a(n, n);
   for (std::size_t i = 0; i < f.data.size(); ++i) a.data[i] = f.data[i];
   Matrix<double> u;
-  std::vector<double> w(static_cast<std::size_t>(n));
+  std::vector<double> w(n);
   Matrix<double> v(n, n);
   for (auto _ : state) {
     u = a;

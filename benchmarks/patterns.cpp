@@ -36,9 +36,9 @@ qp::Diffraction_Pattern Pattern(int n, float x0, float step) {
   qp::Diffraction_Pattern p;
   qp::Allocate_Diffraction_Pattern(p, n);
   for (int i = 0; i < n; ++i) {
-    p.x[static_cast<std::size_t>(i)] = x0 + step * static_cast<float>(i);
-    p.y[static_cast<std::size_t>(i)] = 100.0f + 50.0f * std::sin(0.01f * static_cast<float>(i));
-    p.sigma[static_cast<std::size_t>(i)] = p.y[static_cast<std::size_t>(i)];
+    p.x[i] = x0 + step * static_cast<float>(i);
+    p.y[i] = 100.0f + 50.0f * std::sin(0.01f * static_cast<float>(i));
+    p.sigma[i] = p.y[i];
   }
   p.x_min = x0;
   p.x_max = p.x.back();

@@ -54,8 +54,8 @@ void Load_Model() {
   p.Npts = static_cast<int>(std::lround((p.Rmax - p.Rmin) / p.Step)) + 1;
   pelgrin::Allocate_PDF_Pattern(p);
   for (int m = 0; m < p.Npts; ++m) {
-    p.X[static_cast<std::size_t>(m)] = p.Rmin + static_cast<float>(m) * p.Step;
-    p.Sigma[static_cast<std::size_t>(m)] = 1.0f;
+    p.X[m] = p.Rmin + static_cast<float>(m) * p.Step;
+    p.Sigma[m] = 1.0f;
   }
   bool refine = false;
   pelgrin::Read_Codes_And_Conditions(refine);
@@ -77,7 +77,7 @@ void BM_Pelgrin_Jacobian_30_Columns(benchmark::State& state) {
   const int n = list.Param_Count;
   const int m = pelgrin::Fit_Rows();
   std::vector<float> x(list.Param_Value.begin() + 1, list.Param_Value.begin() + 1 + n);
-  std::vector<float> fvec(static_cast<std::size_t>(m)), fjac(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
+  std::vector<float> fvec(m), fjac(static_cast<std::size_t>(m) * n);
   for (auto _ : state) {
     int iflag = 2;
     pelgrin::PDF_Fit_Cost(m, n, x, fvec, fjac, iflag);

@@ -25,8 +25,8 @@ vistrell::Diffraction_Pattern Synthetic_Pattern() {
       const float c = 7.0f + 2.3f * static_cast<float>(k), d = (x - c) / 0.05f;
       y += 800.0f / (1.0f + d * d);
     }
-    p.x[static_cast<std::size_t>(i)] = x;
-    p.y[static_cast<std::size_t>(i)] = y;
+    p.x[i] = x;
+    p.y[i] = y;
   }
   p.calc.assign(Points, 0.0f);
   p.background.assign(Points, 0.0f);

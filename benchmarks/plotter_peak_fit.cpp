@@ -34,17 +34,17 @@ vistrell::LSQ_State_Vector_Type Prepare(bool asymmetry) {
                            100.0f,
                            120.0f,
                            90.0f};
-  for (int p = 0; p < 12; ++p) vs.value[static_cast<std::size_t>(p)] = globals[p];
+  for (int p = 0; p < 12; ++p) vs.value[p] = globals[p];
   for (int j = 0; j < Peaks; ++j) {
-    const std::size_t b = static_cast<std::size_t>(12 + 4 * j);
+    const std::size_t b = 12 + 4 * j;
     vs.value[b] = 21.0f + 0.97f * static_cast<float>(j);
     vs.value[b + 1] = 40.0f;
   }
-  for (int p = 0; p < vs.n_par; ++p) vs.code[static_cast<std::size_t>(p)] = 1;
+  for (int p = 0; p < vs.n_par; ++p) vs.code[p] = 1;
   f.x.resize(Points);
   f.y_obs.assign(Points, 100.0f);
   f.sigma.assign(Points, 10.0f);
-  for (int i = 0; i < Points; ++i) f.x[static_cast<std::size_t>(i)] = 20.0f + 0.01f * static_cast<float>(i);
+  for (int i = 0; i < Points; ++i) f.x[i] = 20.0f + 0.01f * static_cast<float>(i);
   // No progress lines: every evaluation counts as no improvement.
   f.lowest_chi2 = -1.0f;
   return vs;
@@ -66,7 +66,7 @@ void BM_CW_Jacobian(benchmark::State& state) {
   auto vs = Prepare(state.range(0) != 0);
   const int n = vs.n_par;
   std::vector<float> x(vs.value.begin(), vs.value.begin() + n), fvec(Points),
-      fjac(static_cast<std::size_t>(Points) * static_cast<std::size_t>(n));
+      fjac(static_cast<std::size_t>(Points) * n);
   for (auto _ : state) {
     int iflag = 2;
     vistrell::CW_Fit_Residuals(vs, Points, n, x, fvec, fjac, iflag);
@@ -86,21 +86,21 @@ vistrell::LSQ_State_Vector_Type Prepare_TOF(bool lorentzian) {
   const int nb = static_cast<int>(f.bkg_x.size());
   vs.n_par = 6 + nb + 6 * Peaks;
   const float globals[] = {0.05f, 0.02f, 0.5f, 10.0f, 4.0f, lorentzian ? 0.3f : 0.0f, 100.0f, 120.0f, 90.0f};
-  for (int p = 0; p < 6 + nb; ++p) vs.value[static_cast<std::size_t>(p)] = globals[p];
+  for (int p = 0; p < 6 + nb; ++p) vs.value[p] = globals[p];
   for (int j = 0; j < Peaks; ++j) {
-    const std::size_t b = static_cast<std::size_t>(6 + nb + 6 * j);
+    const std::size_t b = 6 + nb + 6 * j;
     vs.value[b] = 11000.0f + 950.0f * static_cast<float>(j);
     vs.value[b + 1] = 5000.0f;
   }
-  for (int p = 0; p < vs.n_par; ++p) vs.code[static_cast<std::size_t>(p)] = 1;
+  for (int p = 0; p < vs.n_par; ++p) vs.code[p] = 1;
   if (!lorentzian) {
     vs.code[5] = 0;
-    for (int j = 0; j < Peaks; ++j) vs.code[static_cast<std::size_t>(6 + nb + 6 * j + 5)] = 0;
+    for (int j = 0; j < Peaks; ++j) vs.code[6 + nb + 6 * j + 5] = 0;
   }
   f.x.resize(Points);
   f.y_obs.assign(Points, 100.0f);
   f.sigma.assign(Points, 10.0f);
-  for (int i = 0; i < Points; ++i) f.x[static_cast<std::size_t>(i)] = 10000.0f + 10.0f * static_cast<float>(i);
+  for (int i = 0; i < Points; ++i) f.x[i] = 10000.0f + 10.0f * static_cast<float>(i);
   f.lowest_chi2 = -1.0f;
   return vs;
 }
@@ -109,7 +109,7 @@ vistrell::LSQ_State_Vector_Type Prepare_TOF(bool lorentzian) {
 std::vector<float> Free_Values(const vistrell::LSQ_State_Vector_Type& vs) {
   std::vector<float> x;
   for (int p = 0; p < vs.n_par; ++p)
-    if (vs.code[static_cast<std::size_t>(p)] != 0) x.push_back(vs.value[static_cast<std::size_t>(p)]);
+    if (vs.code[p] != 0) x.push_back(vs.value[p]);
   return x;
 }
 
@@ -130,7 +130,7 @@ void BM_TOF_Jacobian(benchmark::State& state) {
   auto vs = Prepare_TOF(state.range(0) != 0);
   const std::vector<float> x = Free_Values(vs);
   const int n = static_cast<int>(x.size());
-  std::vector<float> fvec(Points), fjac(static_cast<std::size_t>(Points) * static_cast<std::size_t>(n));
+  std::vector<float> fvec(Points), fjac(static_cast<std::size_t>(Points) * n);
   for (auto _ : state) {
     int iflag = 2;
     vistrell::TOF_Fit_Residuals(vs, Points, n, x, fvec, fjac, iflag);

@@ -20,9 +20,9 @@ struct Summing_Painter {
 void Space_Redraw(benchmark::State& state) {
   reciprocal::Viewer_Model_Type m;
   const int n = static_cast<int>(state.range(0));
-  m.Spots.resize(static_cast<std::size_t>(n));
+  m.Spots.resize(n);
   for (int i = 0; i < n; ++i) {
-    auto& s = m.Spots[static_cast<std::size_t>(i)];
+    auto& s = m.Spots[i];
     s.X = {0.01f * static_cast<float>(i % 97 - 48), 0.01f * static_cast<float>((i / 97) % 101 - 50),
            0.01f * static_cast<float>((i * 7919) % 103 - 51)};
     s.Value = static_cast<float>(i % 1000);
@@ -38,7 +38,7 @@ void Space_Redraw(benchmark::State& state) {
   reciprocal::Space_Plot_Type plot;
   reciprocal::Reset_Space_Plot(plot);
   std::array<int, 20> colours{};
-  for (int k = 0; k < 20; ++k) colours[static_cast<std::size_t>(k)] = k * 4099;
+  for (int k = 0; k < 20; ++k) colours[k] = k * 4099;
   for (auto _ : state) {
     reciprocal::Apply_Drag_Step(m, view, true, 4, 3, 2, 0, 0, 800, 600, 300);
     Summing_Painter painter;

@@ -20,7 +20,7 @@ void BM_VectorToAtoms(benchmark::State& state) {
   atoms.Natoms = 200;
   atoms.Atom.resize(200);
   for (int i = 0; i < 200; ++i) {
-    auto& a = atoms.Atom[static_cast<std::size_t>(i)];
+    auto& a = atoms.Atom[i];
     a.Label = "A" + std::to_string(i + 1);
     a.X = {0.01f + 0.0043f * i, 0.13f + 0.0031f * i, 0.27f + 0.0017f * i};
     a.Occ = 1;
@@ -32,7 +32,7 @@ void BM_VectorToAtoms(benchmark::State& state) {
   rc::Apply_Fix_Vary_Atoms(2, "var", "", atoms, g);
   rc::Apply_Fix_Vary_Atoms(3, "var", "", atoms, g);
   auto& l = rc::Refinable_Parameter_List;
-  for (int k = 1; k <= l.Param_Count; ++k) l.Param_Shift[static_cast<std::size_t>(k)] = 1e-6f;
+  for (int k = 1; k <= l.Param_Count; ++k) l.Param_Shift[k] = 1e-6f;
   for (auto _ : state) {
     rc::Vector_To_Atoms(atoms);
     benchmark::DoNotOptimize(atoms.Atom.data());

@@ -38,14 +38,13 @@ void Set_Up() {
   quellix::spacegroups::Set_SpaceGroup("P m -3 m", g);
   SF_Phase_Type& ph = SF_Data.Phases[1];
   ph.Ops.assign(1, {});
-  for (int s = 0; s < g.Multiplicity && s < static_cast<int>(g.Operators.size()); ++s)
-    ph.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
+  for (int s = 0; s < g.Multiplicity && s < static_cast<int>(g.Operators.size()); ++s) ph.Ops.push_back(g.Operators[s]);
   ph.Nsym = static_cast<int>(ph.Ops.size()) - 1;
   ph.Cen = 1;
   ph.Nat = N_Atoms;
   Set_Phase_Group_Factors(ph);
   for (int a = 1; a <= N_Atoms; ++a) {
-    PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& at = PCR_Atoms[a];
     at = PCR_Atom_Type{};
     at.Atom_Par[1] = 0.031f * a;
     at.Atom_Par[2] = 0.017f * a + 0.1f;
@@ -85,9 +84,8 @@ void BM_Annealing_Cost(benchmark::State& state) {
     for (int slot = N_Reflections; slot >= 1; --slot) {
       const int k = N_Reflections - slot;
       float f2 = 0;
-      Calc_Nuclear_Structure_Factor_SA(1, N_Reflections, slot, 1, ph.Nsym, N_Atoms, 0, ph.Cen,
-                                       Hkl[static_cast<std::size_t>(k)], S2[static_cast<std::size_t>(k)], f2);
-      Calc[static_cast<std::size_t>(slot)] = f2;
+      Calc_Nuclear_Structure_Factor_SA(1, N_Reflections, slot, 1, ph.Nsym, N_Atoms, 0, ph.Cen, Hkl[k], S2[k], f2);
+      Calc[slot] = f2;
     }
     benchmark::DoNotOptimize(SA_Intensity_Cost(d, 100.0f * N_Reflections, false, N_Reflections, 0));
   }

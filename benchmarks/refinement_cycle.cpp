@@ -90,14 +90,14 @@ void Make_Run(int npar) {
   pat.Ymax = 1.0e9f;
   int q = 0;
   for (int j = 1; j <= 12; ++j) {
-    pat.GLB[static_cast<std::size_t>(13 + j)] = j == 1 ? 100.0f : 1.0f;
-    Number(pat.GLB_Aux[static_cast<std::size_t>(13 + j)], pat.GLB_Code[static_cast<std::size_t>(13 + j)], q);
+    pat.GLB[13 + j] = j == 1 ? 100.0f : 1.0f;
+    Number(pat.GLB_Aux[13 + j], pat.GLB_Code[13 + j], q);
   }
   Number(pat.GLB_Aux[1], pat.GLB_Code[1], q);
   const float cells[2][2] = {{8.05f, 11.3f}, {7.21f, 9.83f}};
   int total = 0;
   for (int p = 1; p <= 2; ++p) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    PCR_Phase_Type& ph = PCR_Phases[p];
     ph.Jbt = 3;
     ph.Contrib[1] = 1;
     ph.Npr[1] = 5;
@@ -130,7 +130,7 @@ void Make_Run(int npar) {
         }
     std::sort(list.begin(), list.end());
     if (list.size() > 250) list.resize(250);
-    PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(p)] = static_cast<int>(list.size());
+    PCR.Phase_Pattern_Count[1][p] = static_cast<int>(list.size());
     for (const auto& e : list) {
       ++total;
       Refl_Arrays.IREFS(total, 1) = e.second;
@@ -202,7 +202,7 @@ void Make_Structure_Run(int mode) {
   int q = PCR.Num_Refined;
   int iat = 0;
   for (int p = 1; p <= 2; ++p) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    PCR_Phase_Type& ph = PCR_Phases[p];
     ph.Jbt = 0;
     ph.Npr[1] = 7;
     ph.Jtyp[1] = 1;
@@ -210,24 +210,22 @@ void Make_Structure_Run(int mode) {
     ph.PAR(15, 1) = 0.01f;
     ph.PAR(16, 1) = 0.02f;
     Number(ph.PAR_Aux(16, 1), ph.PAR_Code(16, 1), q);
-    SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(p)];
+    SF_Phase_Type& sp = SF_Data.Phases[p];
     sp.Nat = 6;
     sp.Nsym = g.Num_Reduced_Ops;
     sp.Cen = 1;
     sp.Nlat = 1;
     sp.Jtyp[1] = 1;
     sp.Ops.assign(1, {});
-    for (int s = 0; s < g.Num_Reduced_Ops; ++s) sp.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
+    for (int s = 0; s < g.Num_Reduced_Ops; ++s) sp.Ops.push_back(g.Operators[s]);
     Set_Phase_Group_Factors(sp);
     for (int a = 1; a <= 6; ++a) {
-      PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(++iat)];
+      PCR_Atom_Type& at = PCR_Atoms[++iat];
       at = PCR_Atom_Type{};
-      for (int c = 1; c <= 3; ++c)
-        at.Atom_Par[static_cast<std::size_t>(c)] = 0.07f * static_cast<float>(a * c % 13) + 0.01f * p;
+      for (int c = 1; c <= 3; ++c) at.Atom_Par[c] = 0.07f * static_cast<float>(a * c % 13) + 0.01f * p;
       at.Atom_Par[4] = 0.5f;
       at.Atom_Par[5] = 1.0f;
-      for (int c = 1; c <= 4; ++c)
-        Number(at.Atom_Aux[static_cast<std::size_t>(c)], at.Atom_Codes[static_cast<std::size_t>(c)], q);
+      for (int c = 1; c <= 4; ++c) Number(at.Atom_Aux[c], at.Atom_Codes[c], q);
       SF_Data.Atom_Species(iat, 1, 1) = 1;
     }
   }

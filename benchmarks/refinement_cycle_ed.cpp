@@ -57,14 +57,13 @@ void Make_ED_Run(int nprof) {
   pat.Ymax = 1.0e9f;
   pat.GLB[2] = pat.Dtt1_Total = 69.69f;
   int q = 0;
-  for (int g : {1, 2, 14, 15, 16})
-    Number(pat.GLB_Aux[static_cast<std::size_t>(g)], pat.GLB_Code[static_cast<std::size_t>(g)], q);
+  for (int g : {1, 2, 14, 15, 16}) Number(pat.GLB_Aux[g], pat.GLB_Code[g], q);
   pat.GLB[14] = 100.0f;
   const float cells[2] = {11.3f, 9.83f};
   int total = 0;
   std::vector<std::pair<float, std::int32_t>> list;
   for (int p = 1; p <= 2; ++p) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    PCR_Phase_Type& ph = PCR_Phases[p];
     ph.Jbt = 3;
     ph.Contrib[1] = 1;
     ph.Npr[1] = nprof;
@@ -92,7 +91,7 @@ void Make_ED_Run(int nprof) {
           list.push_back({e, code});
         }
     std::sort(list.begin(), list.end());
-    PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(p)] = static_cast<int>(list.size());
+    PCR.Phase_Pattern_Count[1][p] = static_cast<int>(list.size());
     for (const auto& e : list) {
       ++total;
       Refl_Arrays.IREFS(total, 1) = e.second;

@@ -45,7 +45,7 @@ void BM_Profile_Update_16_Phases(benchmark::State& state) {
     Refined_Params.RJAC(i, i) = 1.0e-6f;
   }
   for (int p = 1; p <= 16; ++p) {
-    auto& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    auto& ph = PCR_Phases[p];
     ph.Contrib[1] = 1;
     ph.Magnetic.Laue = 3;
     for (int n = 1; n <= 3; ++n) ph.Cell_Pattern(n, 1) = 5.0f + n;
@@ -75,9 +75,9 @@ BENCHMARK(BM_Profile_Update_16_Phases)->Unit(benchmark::kMillisecond);
 
 void BM_Fourier_Filter_2_18(benchmark::State& state) {
   const int m = 1 << 18;
-  std::vector<float> profile(static_cast<std::size_t>(m) + 1, 0.0f);
+  std::vector<float> profile(m + 1, 0.0f);
   const int points = m / 4 - 64;
-  for (int i = 1; i <= points; ++i) profile[static_cast<std::size_t>(i)] = 100.0f + 20.0f * std::sin(0.01f * i);
+  for (int i = 1; i <= points; ++i) profile[i] = 100.0f + 20.0f * std::sin(0.01f * i);
   std::vector<float> y = profile;
   for (auto _ : state) {
     state.PauseTiming();

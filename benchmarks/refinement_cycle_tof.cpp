@@ -70,8 +70,8 @@ void Make_Run(int nprof) {
   }
   int q = 0;
   for (int j = 1; j <= 12; ++j) {
-    pat.GLB[static_cast<std::size_t>(13 + j)] = j == 1 ? 100.0f : 1.0f;
-    Number(pat.GLB_Aux[static_cast<std::size_t>(13 + j)], pat.GLB_Code[static_cast<std::size_t>(13 + j)], q);
+    pat.GLB[13 + j] = j == 1 ? 100.0f : 1.0f;
+    Number(pat.GLB_Aux[13 + j], pat.GLB_Code[13 + j], q);
   }
   Number(pat.GLB_Aux[1], pat.GLB_Code[1], q);
   Number(pat.GLB_Aux[2], pat.GLB_Code[2], q);

@@ -49,21 +49,21 @@ std::vector<Vec3f> Make_Run() {
   PCR_Settings.Polarp = PCR_Settings.Polarm = 0.95f;
   int n = 2;
   for (int a = 1; a <= 4; ++a) {
-    PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& at = PCR_Atoms[a];
     at.Typ = "QUAD";
     at.Spc = a;
     at.N_t = 4;
-    Multipole_Records[static_cast<std::size_t>(a)].Exponents[2] = 3;
-    Multipole_Records[static_cast<std::size_t>(a)].Rotation = Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    Multipole_Records[a].Exponents[2] = 3;
+    Multipole_Records[a].Rotation = Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     SF_Data.Atom_Species(a, 1, 1) = -1;
     const float x[4][3] = {{0.1f, 0.2f, 0.3f}, {0.25f, 0.25f, 0.0f}, {0.4f, 0.1f, 0.15f}, {0.0f, 0.3f, 0.45f}};
-    for (int k = 0; k < 3; ++k) at.Atom_Par[static_cast<std::size_t>(k + 1)] = x[a - 1][k];
+    for (int k = 0; k < 3; ++k) at.Atom_Par[k + 1] = x[a - 1][k];
     at.Atom_Par[5] = 1.0f;
     const float p[11] = {1.0f, 0.5f, 0.3f, 20.0f, 0.2f, 45.0f, 0.4f, -30.0f, 0.6f, 10.0f, 6.0f};
     for (int k = 0; k < 11; ++k) {
-      at.Atom_Par[static_cast<std::size_t>(19 + k)] = p[k];
-      at.Atom_Aux[static_cast<std::size_t>(19 + k)] = static_cast<float>(n++);
-      at.Atom_Codes[static_cast<std::size_t>(19 + k)] = 1.0f;
+      at.Atom_Par[19 + k] = p[k];
+      at.Atom_Aux[19 + k] = static_cast<float>(n++);
+      at.Atom_Codes[19 + k] = 1.0f;
     }
   }
   PCR.Num_Refined = n - 1;
@@ -72,11 +72,8 @@ std::vector<Vec3f> Make_Run() {
   std::uniform_real_distribution<float> value(0.1f, 0.9f);
   std::vector<Vec3f> list(Reflections + 1);
   for (int r = 1; r <= Reflections; ++r) {
-    do
-      list[static_cast<std::size_t>(r)] = {static_cast<float>(index(rng)), static_cast<float>(index(rng)),
-                                           static_cast<float>(index(rng))};
-    while (list[static_cast<std::size_t>(r)][0] == 0 && list[static_cast<std::size_t>(r)][1] == 0 &&
-           list[static_cast<std::size_t>(r)][2] == 0);
+    do list[r] = {static_cast<float>(index(rng)), static_cast<float>(index(rng)), static_cast<float>(index(rng))};
+    while (list[r][0] == 0 && list[r][1] == 0 && list[r][2] == 0);
     Refl_Arrays.ICOD(r, 1) = 1;
     Refl_Arrays.GAM(r, 1) = value(rng);
   }
@@ -90,7 +87,7 @@ void BM_Flipping_Ratios(benchmark::State& state) {
   const float a = 8.1f;
   for (auto _ : state) {
     for (int r = 1; r <= Reflections; ++r) {
-      const Vec3f& h = list[static_cast<std::size_t>(r)];
+      const Vec3f& h = list[r];
       const float s2 = (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / (4.0f * a * a);
       float R = 0.0f;
       Calc_Multipolar_Magnetic_SF(1, r, 1, SF_Data.Phases[1].Nsym, 4, 0, 1, h, s2, R);

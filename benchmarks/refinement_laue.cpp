@@ -43,8 +43,8 @@ void Make_Run() {
   pat.Lambda_max = 3.2f;
   pat.Lambda_norm = 1.5f;
   for (int k = 1; k <= 10; ++k) {
-    pat.GLB[static_cast<std::size_t>(40 + k)] = 0.1f / static_cast<float>(k);
-    pat.GLB_Aux[static_cast<std::size_t>(40 + k)] = static_cast<float>(2 + k);
+    pat.GLB[40 + k] = 0.1f / static_cast<float>(k);
+    pat.GLB_Aux[40 + k] = static_cast<float>(2 + k);
   }
   pat.GLB[1] = 0.05f;
   pat.GLB_Aux[1] = 13.0f;
@@ -69,8 +69,8 @@ void Make_Run() {
   list.Flag.assign(Generated + 1, -1);
   list.Slot.assign(Generated + 1, 0);
   for (int g = 1; g <= Generated; ++g) {
-    list.Stl[static_cast<std::size_t>(g)] = 0.05f + 0.25f * static_cast<float>(g) / Generated;
-    list.F2[static_cast<std::size_t>(g)] = 10.0f + 1000.0f * u(rng);
+    list.Stl[g] = 0.05f + 0.25f * static_cast<float>(g) / Generated;
+    list.F2[g] = 10.0f + 1000.0f * u(rng);
   }
   Laue_State.Lists = {Laue_Generated_List{}, list};
   Laue_State.Laue_Index[1] = 1;
@@ -79,7 +79,7 @@ void Make_Run() {
   for (int i = 0; i < Observations; ++i) {
     const int r = top - i;
     const int g = 1 + i % Generated;
-    const float s = Laue_State.Lists[1].Stl[static_cast<std::size_t>(g)];
+    const float s = Laue_State.Lists[1].Stl[g];
     const float lambda = 0.85f + 2.3f * u(rng);
     const float d = 0.5f / s;
     Make_Reflection_Code(1, 0, 0, 1, 1, Refl_Arrays.IREFS(r, 1));

@@ -74,7 +74,7 @@ void BM_Pref_Orientation_CW(benchmark::State& state) {
   for (auto _ : state) {
     float total = 0.0f;
     for (int n = 0; n < Reflections; ++n) {
-      const Reflection& r = list[static_cast<std::size_t>(n)];
+      const Reflection& r = list[n];
       float intensity = 100.0f;
       Calc_Pref_Orientation_CW_Entry(1, n + 1, 1, 1, r.inv_d2, r.s2, r.h, gr, r.sin_theta, intensity, true);
       total += intensity;

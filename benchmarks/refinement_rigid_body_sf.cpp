@@ -45,7 +45,7 @@ void Set_Up() {
   ph.Nsym = g.Num_Reduced_Ops;
   ph.Cen = 2;
   ph.Ops.assign(1, {});
-  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
+  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.push_back(g.Operators[s]);
   Set_Phase_Group_Factors(ph);
   quellix::metrics::Set_Cell_From_Parameters({12.1f, 9.3f, 15.8f}, {90, 103.5f, 90}, ph.Cell[1]);
   ph.Orth_Cr_cel = ph.Cell[1].Orth_Cr_cel;
@@ -60,7 +60,7 @@ void Set_Up() {
   for (int grp = 0; grp < N_Groups; ++grp)
     for (int k = 1; k <= Group_Atoms; ++k) {
       const int j = grp * Group_Atoms + k;
-      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(j)];
+      PCR_Atom_Type& a = PCR_Atoms[j];
       a.Atom_Par.fill(0.0f), a.Atom_Codes.fill(0.0f), a.Atom_Aux.fill(0.0f);
       std::string label = std::to_string(k);  // group letter, then the group position
       label.insert(label.begin(), static_cast<char>('A' + grp));
@@ -77,8 +77,8 @@ void Set_Up() {
         refined.insert(refined.end(), {7, 8, 12, 13, 14, 15});
       }
       for (int q : refined) {
-        a.Atom_Aux[static_cast<std::size_t>(q)] = static_cast<float>(++n);
-        a.Atom_Codes[static_cast<std::size_t>(q)] = 1;
+        a.Atom_Aux[q] = static_cast<float>(++n);
+        a.Atom_Codes[q] = 1;
       }
       SF_Data.Atom_Species(j, 1, 1) = 1;
     }

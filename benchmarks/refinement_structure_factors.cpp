@@ -45,7 +45,7 @@ void Set_Up(int jbt) {
   ph.Cen = 1;
   ph.MagMat = 1;
   ph.Ops.assign(1, {});
-  for (int s = 0; s < 48; ++s) ph.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
+  for (int s = 0; s < 48; ++s) ph.Ops.push_back(g.Operators[s]);
   for (int s = 1; s <= 48; ++s) ph.Mag_Index(1, s) = 1 + (s - 1) % 24;
   ph.MGp.Multip = 48;
   ph.MGp.Symop.assign(g.Operators.begin(), g.Operators.begin() + 48);
@@ -57,10 +57,10 @@ void Set_Up(int jbt) {
   ph.Nat = N_Atoms;
   auto& v = SF_Data.Patterns[1].FF_Val[1];
   const float c[11] = {11.8f, 4.7f, 7.4f, 0.3f, 3.3f, 22.1f, 1.1f, 80.4f, 1.2f, 0, 26};
-  for (int i = 0; i < 11; ++i) v[static_cast<std::size_t>(i + 1)] = c[i];
+  for (int i = 0; i < 11; ++i) v[i + 1] = c[i];
   int n = 0;
   for (int j = 1; j <= N_Atoms; ++j) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(j)];
+    PCR_Atom_Type& a = PCR_Atoms[j];
     a.Mag = 1;
     a.Atom_Par[1] = 0.013f * j;
     a.Atom_Par[2] = 0.5f - 0.007f * j;
@@ -74,8 +74,8 @@ void Set_Up(int jbt) {
     SF_Data.Atom_Species(j, 1, 1) = 1;
     SF_Data.Atom_Species(j, 2, 1) = 1;
     for (int k : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
-      a.Atom_Aux[static_cast<std::size_t>(k)] = static_cast<float>(++n);
-      a.Atom_Codes[static_cast<std::size_t>(k)] = 1;
+      a.Atom_Aux[k] = static_cast<float>(++n);
+      a.Atom_Codes[k] = 1;
     }
     if (jbt == 15) {
       a.Nki = 1;

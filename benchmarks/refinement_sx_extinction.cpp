@@ -36,7 +36,7 @@ std::vector<Reflection> Make_Run() {
   Allocate_Dynamic_Arrays();
   const std::array<float, 6> ext{0.3f, 0.8f, 0.2f, 0.05f, -0.02f, 0.01f};
   for (int j = 0; j < 6; ++j) {
-    PAR(1, 13 + j, 1) = ext[static_cast<std::size_t>(j)];
+    PAR(1, 13 + j, 1) = ext[j];
     PAR_Aux(1, 13 + j, 1) = static_cast<float>(j + 1);
   }
   PCR_Phases[1].Jtyp[1] = 1;
@@ -46,7 +46,7 @@ std::vector<Reflection> Make_Run() {
   std::vector<Reflection> list(Reflections + 1);
   const float a = 11.3f, b = 12.7f, c = 14.1f;  // orthorhombic: s = (h/a)^2 + ... over 4
   for (int n = 1; n <= Reflections; ++n) {
-    Reflection& r = list[static_cast<std::size_t>(n)];
+    Reflection& r = list[n];
     do {
       r.h = {static_cast<float>(index(rng)), static_cast<float>(index(rng)), static_cast<float>(index(rng))};
       r.s = ((r.h[0] / a) * (r.h[0] / a) + (r.h[1] / b) * (r.h[1] / b) + (r.h[2] / c) * (r.h[2] / c)) / 4.0f;
@@ -65,7 +65,7 @@ void BM_Extinction(benchmark::State& state) {
   float lambda = 0.84f;
   for (auto _ : state) {
     for (int n = 1; n <= Reflections; ++n) {
-      const Reflection& r = list[static_cast<std::size_t>(n)];
+      const Reflection& r = list[n];
       float s = r.s;
       Calc_Extinction_SX(1, n, 1, r.h, s, lambda);
     }

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
       // coordinates that are no numbers: refused, not listed.
       bool finite = !qmol::Molecule_Error;
       for (int a = 0; finite && a < result.N_Atoms && a < static_cast<int>(result.Atom_Coord.size()); ++a)
-        for (float x : result.Atom_Coord[static_cast<std::size_t>(a)]) finite = finite && std::isfinite(x);
+        for (float x : result.Atom_Coord[a]) finite = finite && std::isfinite(x);
       if (!qmol::Molecule_Error && !finite) {
         qmol::Molecule_Error = true;
         qmol::Molecule_Error_Message = "Molecule " + std::to_string(k + 1) +

@@ -43,7 +43,7 @@ float Shelx_Wavelength(const std::string& file) {
   int n = 0;
   quellix::strings::Count_File_Lines(file, n);
   if (n <= 0) return 0.0f;
-  std::vector<std::string> lines(static_cast<std::size_t>(n));
+  std::vector<std::string> lines(n);
   quellix::strings::Read_File_Lines(file, n, lines);
   std::array<float, 6> cell{};
   float lambda = 0.0f;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   tarnvale::Begin_Structure_Import(nph, npatt, "COMM " + Stem(request.Input_File));
   bool wavelength_set = false;
   for (int ph = 1; ph <= nph; ++ph) {
-    const std::string& file = request.Structure_Files[static_cast<std::size_t>(ph - 1)];
+    const std::string& file = request.Structure_Files[ph - 1];
     quellix::metrics::Cell_Type cell;
     quellix::spacegroups::Spg_Type spg;
     quellix::atoms::Atom_List_Type atm;
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
                          std::nullopt, "felvarin");
       msg::Stop_Converter(1);
     }
-    tarnvale::PCR_Phase_Type& phase = tarnvale::PCR_Phases[static_cast<std::size_t>(ph)];
+    tarnvale::PCR_Phase_Type& phase = tarnvale::PCR_Phases[ph];
     phase.Magnetic.SpG_Symbol = symbol;
     phase.Magnetic.SpG_Input_Kind = symbol.starts_with("HALL ") ? 1 : 0;
     // The first SHELX structure that gives a wavelength sets both wavelengths of every pattern
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
       if (lambda > 0.0f) {
         wavelength_set = true;
         for (int p = 1; p <= npatt; ++p) {
-          tarnvale::PCR_Pattern_Type& pattern = tarnvale::PCR_Patterns[static_cast<std::size_t>(p)];
+          tarnvale::PCR_Pattern_Type& pattern = tarnvale::PCR_Patterns[p];
           pattern.Lambda1 = pattern.Lambda2 = lambda;
           pattern.Ratio[1] = pattern.Ratio[2] = 1.0f;
         }
@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
     }
   }
   for (int p = 1; p <= npatt && !request.Patterns.empty(); ++p) {
-    const felvarin::Pattern_Row& row = request.Patterns[static_cast<std::size_t>(p - 1)];
-    tarnvale::PCR_Pattern_Type& pattern = tarnvale::PCR_Patterns[static_cast<std::size_t>(p)];
+    const felvarin::Pattern_Row& row = request.Patterns[p - 1];
+    tarnvale::PCR_Pattern_Type& pattern = tarnvale::PCR_Patterns[p];
     pattern.Job = row.Job;
     pattern.Res = row.Irf_Type;
     pattern.Ins = row.Instrument;

@@ -46,7 +46,7 @@ std::string Atom_Label(int i) { return "Atom #" + quellix::system::Write_Format(
 PCR_Atom_Type Model_Atom(int phase, int i) {
   if (i >= 1 && i <= Phase(phase).Nat) {
     const int g = Atom_Offset(phase) + i;
-    if (g >= 1 && g <= PCR_Max_Atoms) return PCR_Atoms[static_cast<std::size_t>(g)];
+    if (g >= 1 && g <= PCR_Max_Atoms) return PCR_Atoms[g];
   }
   return PCR_Atom_Type{};
 }
@@ -61,43 +61,43 @@ bool Is_Sash(const std::string& type) { return std::string(quellix::strings::Tri
 
 void Set_Rows(Atoms_Page& page, int rows) {
   page.Atoms.Resize(Atoms_Grid_Id, 14, rows);
-  page.Option.resize(static_cast<std::size_t>(rows) + 1, 1);
-  page.Species.resize(static_cast<std::size_t>(rows) + 1, 0);
-  for (int r = 1; r <= rows; ++r) page.Atoms.Row_Labels[static_cast<std::size_t>(r)] = Atom_Label(r);
+  page.Option.resize(rows + 1, 1);
+  page.Species.resize(rows + 1, 0);
+  for (int r = 1; r <= rows; ++r) page.Atoms.Row_Labels[r] = Atom_Label(r);
 }
 
 // Grid 1354 laid out for the options of rows 1..Count and filled from the model.
 void Layout_Terms(Atoms_Page& page, int phase) {
   int aniso = 0, form = 0;
   for (int r = 1; r <= page.Count; ++r) {
-    aniso += page.Option[static_cast<std::size_t>(r)] == 2;
-    form += page.Option[static_cast<std::size_t>(r)] == 3;
+    aniso += page.Option[r] == 2;
+    form += page.Option[r] == 3;
   }
   const int rows = aniso + form;
   page.Terms_Enabled = rows > 0;
   page.Terms.Resize(Atoms_Terms_Grid_Id, form == 0 ? 14 : 28, 0);
   page.Terms.Resize(Atoms_Terms_Grid_Id, form == 0 ? 14 : 28, rows);
-  page.Terms_Atom.assign(static_cast<std::size_t>(rows) + 1, 0);
+  page.Terms_Atom.assign(rows + 1, 0);
   static constexpr std::array<const char*, 6> betas{"B11", "B22", "B33", "B12", "B13", "B23"};
   for (int k = 1; k <= 14; ++k) {
-    std::string& label = page.Terms_Labels[static_cast<std::size_t>(k - 1)];
+    std::string& label = page.Terms_Labels[k - 1];
     const std::string f = "F" + quellix::system::Write_Format("(i2)", k);
     if (aniso == 0) label = f;
-    else if (form == 0) label = k <= 6 ? betas[static_cast<std::size_t>(k - 1)] : " ";
-    else label = k <= 6 ? std::string(betas[static_cast<std::size_t>(k - 1)]) + "/F" + std::to_string(k) : f;
+    else if (form == 0) label = k <= 6 ? betas[k - 1] : " ";
+    else label = k <= 6 ? std::string(betas[k - 1]) + "/F" + std::to_string(k) : f;
   }
   const Shared_Code_Counts counts = Count_Model_Codes();
   int row = 0;
   for (int i = 1; i <= page.Count; ++i) {
-    const int option = page.Option[static_cast<std::size_t>(i)];
+    const int option = page.Option[i];
     if (option != 2 && option != 3) continue;
     ++row;
-    page.Terms_Atom[static_cast<std::size_t>(row)] = i;
-    page.Terms.Row_Labels[static_cast<std::size_t>(row)] = Atom_Label(i);
+    page.Terms_Atom[row] = i;
+    page.Terms.Row_Labels[row] = Atom_Label(i);
     const PCR_Atom_Type a = Model_Atom(phase, i);
     const int first = option == 2 ? 13 : 19, n = option == 2 ? 6 : 14;
     for (int j = 0; j < n; ++j) {
-      const std::size_t s = static_cast<std::size_t>(first + j);
+      const std::size_t s = first + j;
       Put_Code_Cell(page.Terms, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Atoms_Format);
     }
   }
@@ -106,15 +106,14 @@ void Layout_Terms(Atoms_Page& page, int phase) {
 
 int Sash_Count(const Atoms_Page& page) {
   int n = 0;
-  for (int r = 1; r <= page.Count; ++r)
-    n += page.Option[static_cast<std::size_t>(r)] == 3 && Is_Sash(page.Atoms.At(2, r).Text);
+  for (int r = 1; r <= page.Count; ++r) n += page.Option[r] == 3 && Is_Sash(page.Atoms.At(2, r).Text);
   return n;
 }
 
 }  // namespace
 
 bool Atoms_Biso_Read_Only(const Atoms_Page& page, int row) {
-  return row >= 1 && row < static_cast<int>(page.Option.size()) && page.Option[static_cast<std::size_t>(row)] == 2;
+  return row >= 1 && row < static_cast<int>(page.Option.size()) && page.Option[row] == 2;
 }
 
 Atoms_Page Fill_Atoms_Page(int phase) {
@@ -133,31 +132,26 @@ Atoms_Page Fill_Atoms_Page(int phase) {
     page.Atoms.At(1, i).Text = a.Atom;
     page.Atoms.At(2, i).Text = a.Typ;
     for (int k = 1; k <= 5; ++k)
-      Put_Code_Cell(page.Atoms, 2 * k + 1, i, a.Atom_Par[static_cast<std::size_t>(k)],
-                    Get_Code_State(a.Atom_Codes[static_cast<std::size_t>(k)], counts), Atoms_Format);
+      Put_Code_Cell(page.Atoms, 2 * k + 1, i, a.Atom_Par[k], Get_Code_State(a.Atom_Codes[k], counts), Atoms_Format);
     const int option = Option_Of(a.N_t);
-    page.Option[static_cast<std::size_t>(i)] = option;
+    page.Option[i] = option;
     if (option == 2) {
       page.Atoms.At(9, i).Text = Field_Real_Text(0.0, Atoms_Format);
       page.Atoms.At(10, i).Checked = false;
     }
-    page.Species[static_cast<std::size_t>(i)] = a.Spc;
+    page.Species[i] = a.Spc;
     if (a.N_t == 4 && Is_Sash(a.Typ)) {
       Sash_Block b;
       b.Atom = i;
       b.Record = a.Spc;
       if (b.Record >= 1 && b.Record <= std::min(N_SASH, Max_Form_Factor_Records)) {
-        const SASH_Record& rec = SASH_Records[static_cast<std::size_t>(b.Record)];
+        const SASH_Record& rec = SASH_Records[b.Record];
         b.Kind = rec.SASH_Type == "ylmp" ? 1 : quellix::strings::Trim_Blanks(rec.SASH_Type) == "klj" ? 2 : 0;
         for (int r = 0; r < 3; ++r)
-          for (int c = 0; c < 3; ++c)
-            b.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = Field_Real_Text(
-                rec.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], Atoms_Matrix_Format);
+          for (int c = 0; c < 3; ++c) b.Matrix[r][c] = Field_Real_Text(rec.Rotation[r][c], Atoms_Matrix_Format);
         b.Terms = std::to_string(rec.N_Terms);
         for (int t = 1; t <= std::clamp(rec.N_Terms, 0, Max_SASH_Terms); ++t)
-          for (int r = 0; r < (b.Kind == 2 ? 2 : 3); ++r)
-            b.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t - 1)] =
-                std::to_string(rec.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(r)]);
+          for (int r = 0; r < (b.Kind == 2 ? 2 : 3); ++r) b.Indices[r][t - 1] = std::to_string(rec.Indices[t][r]);
       }
       page.Sash.push_back(b);
     }
@@ -177,8 +171,8 @@ void Atoms_Count_Changed(Atoms_Page& page, int phase, int count) {
   const int before = page.Atoms.Rows;
   Set_Rows(page, count);
   for (int r = before + 1; r <= count; ++r) {
-    page.Option[static_cast<std::size_t>(r)] = 1;
-    page.Species[static_cast<std::size_t>(r)] = 0;
+    page.Option[r] = 1;
+    page.Species[r] = 0;
   }
   page.Count = count;
   page.Atoms_Enabled = true;
@@ -188,7 +182,7 @@ void Atoms_Count_Changed(Atoms_Page& page, int phase, int count) {
 void Atoms_Grid_Changed(Atoms_Page& page, int phase) {
   int terms = 0;
   for (int r = 1; r <= page.Count; ++r) {
-    const int option = page.Option[static_cast<std::size_t>(r)];
+    const int option = page.Option[r];
     if (option == 2) {
       page.Atoms.At(9, r).Text = Field_Real_Text(0.0, Atoms_Format);
       page.Atoms.At(10, r).Checked = false;
@@ -201,7 +195,7 @@ void Atoms_Grid_Changed(Atoms_Page& page, int phase) {
     // The blocks follow the "SASH" atoms now shown; a block keeps what it held for its atom.
     std::vector<Sash_Block> blocks;
     for (int r = 1; r <= page.Count; ++r) {
-      if (page.Option[static_cast<std::size_t>(r)] != 3 || !Is_Sash(page.Atoms.At(2, r).Text)) continue;
+      if (page.Option[r] != 3 || !Is_Sash(page.Atoms.At(2, r).Text)) continue;
       Sash_Block b;
       for (const Sash_Block& old : page.Sash)
         if (old.Atom == r) b = old;
@@ -231,7 +225,7 @@ void Atoms_Button(Atoms_Page& page, int button) {
       break;
     case 1509:
       for (int r = 1; r <= rows; ++r) {
-        const int option = page.Option[static_cast<std::size_t>(r)];
+        const int option = page.Option[r];
         if (option == 1 || option == 4) paint(page.Atoms, 9, r, "refin");
       }
       break;
@@ -262,28 +256,27 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
     return false;
   }
   int total = 0;
-  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p)
-    total += std::max(PCR_Phases[static_cast<std::size_t>(p)].Nat, 0);
+  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) total += std::max(PCR_Phases[p].Nat, 0);
   if (total - old_count + count > PCR_Max_Atoms) {
     message = Too_Many_Atoms;
     return false;
   }
   // Every cell is read into copies first: a refused OK stores nothing.
-  std::vector<PCR_Atom_Type> atoms(static_cast<std::size_t>(count) + 1);
-  std::vector<int> term_row(static_cast<std::size_t>(count) + 1, 0);
+  std::vector<PCR_Atom_Type> atoms(count + 1);
+  std::vector<int> term_row(count + 1, 0);
   for (int r = 1; r < static_cast<int>(page.Terms_Atom.size()); ++r) {
-    const int i = page.Terms_Atom[static_cast<std::size_t>(r)];
-    if (i >= 1 && i <= count) term_row[static_cast<std::size_t>(i)] = r;
+    const int i = page.Terms_Atom[r];
+    if (i >= 1 && i <= count) term_row[i] = r;
   }
   for (int i = 1; i <= count; ++i) {
-    PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = atoms[i];
     a = Model_Atom(phase, i);
     const int model_kind = a.N_t;
     a.Atom = std::string(quellix::strings::Trim_Blanks(page.Atoms.At(1, i).Text)).substr(0, 6);
     a.Typ = std::string(quellix::strings::Trim_Blanks(page.Atoms.At(2, i).Text)).substr(0, 4);
-    const int option = page.Option[static_cast<std::size_t>(i)];
+    const int option = page.Option[i];
     for (int k = 1; k <= 5; ++k) {
-      const std::size_t s = static_cast<std::size_t>(k);
+      const std::size_t s = k;
       if (k == 4 && option == 2) continue;  // Biso of an anisotropic atom: below
       if (!Get_Cell_Value(page.Atoms, 2 * k + 1, i, a.Atom_Par[s], Atoms_Format, a.Atom_Par[s])) {
         message = Undefined_Atoms;
@@ -291,19 +284,19 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
       }
       Get_Cell_Refine_Multiplier(page.Atoms, 2 * k + 2, i, a.Atom_Codes[s]);
     }
-    if (page.Species_Editable) a.Spc = page.Species[static_cast<std::size_t>(i)];
+    if (page.Species_Editable) a.Spc = page.Species[i];
     // An option the list does not show keeps the atom's kind.
-    if (option >= 1 && option <= 4) a.N_t = Thermal_Kinds[static_cast<std::size_t>(option - 1)];
+    if (option >= 1 && option <= 4) a.N_t = Thermal_Kinds[option - 1];
     if (option == 2 && model_kind != 2) {
       // An atom turned anisotropic: its Biso is 0 and fixed.
       a.Atom_Par[4] = 0.0f;
       a.Atom_Codes[4] = 0.0f;
     }
     if (option == 2 || option == 3) {
-      const int row = term_row[static_cast<std::size_t>(i)];
+      const int row = term_row[i];
       const int first = option == 2 ? 13 : 19, n = option == 2 ? 6 : 14;
       for (int j = 0; j < n; ++j) {
-        const std::size_t s = static_cast<std::size_t>(first + j);
+        const std::size_t s = first + j;
         if (row == 0 || !Get_Cell_Value(page.Terms, 2 * j + 1, row, a.Atom_Par[s], Atoms_Format, a.Atom_Par[s])) {
           message = Undefined_Atoms;
           return false;
@@ -316,16 +309,15 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
   std::vector<std::pair<int, SASH_Record>> records;
   for (const Sash_Block& b : page.Sash) {
     if (b.Atom < 1 || b.Atom > count) continue;
-    const PCR_Atom_Type& a = atoms[static_cast<std::size_t>(b.Atom)];
+    const PCR_Atom_Type& a = atoms[b.Atom];
     if (a.N_t != 4 || !Is_Sash(a.Typ) || b.Record < 1 || b.Record > std::min(N_SASH, Max_Form_Factor_Records)) continue;
-    SASH_Record rec = SASH_Records[static_cast<std::size_t>(b.Record)];
+    SASH_Record rec = SASH_Records[b.Record];
     if (b.Kind == 1) rec.SASH_Type = "ylmp";
     if (b.Kind == 2) rec.SASH_Type = "klj";
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
-        float& m = rec.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-        if (!Text_Value(b.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], m, Atoms_Matrix_Format,
-                        m)) {
+        float& m = rec.Rotation[r][c];
+        if (!Text_Value(b.Matrix[r][c], m, Atoms_Matrix_Format, m)) {
           message = Undefined_Sash;
           return false;
         }
@@ -343,15 +335,14 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
     const int index_rows = rec.SASH_Type == "ylmp" ? 3 : 2;
     for (int t = 1; t <= terms; ++t)
       for (int r = 0; r < index_rows; ++r)
-        if (!Integer_Of(b.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t - 1)],
-                        rec.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(r)])) {
+        if (!Integer_Of(b.Indices[r][t - 1], rec.Indices[t][r])) {
           message = Undefined_Sash;
           return false;
         }
     records.emplace_back(b.Record, rec);
   }
   if (!Replace_Phase_Atoms(phase, atoms, message)) return false;
-  for (const auto& [k, rec] : records) SASH_Records[static_cast<std::size_t>(k)] = rec;
+  for (const auto& [k, rec] : records) SASH_Records[k] = rec;
   return true;
 }
 
@@ -360,8 +351,7 @@ bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std
   const int count = std::max(static_cast<int>(atoms.size()) - 1, 0);
   const int old_count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
   int total = 0;
-  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p)
-    total += std::max(PCR_Phases[static_cast<std::size_t>(p)].Nat, 0);
+  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) total += std::max(PCR_Phases[p].Nat, 0);
   if (total - old_count + count > PCR_Max_Atoms) {
     message = Too_Many_Atoms;
     return false;
@@ -372,11 +362,10 @@ bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std
   if (count != old_count && after > 0) {
     const int from = offset + old_count + 1, to = offset + count + 1;
     std::vector<PCR_Atom_Type> later(PCR_Atoms.begin() + from, PCR_Atoms.begin() + from + after);
-    for (int k = 0; k < after; ++k) PCR_Atoms[static_cast<std::size_t>(to + k)] = later[static_cast<std::size_t>(k)];
+    for (int k = 0; k < after; ++k) PCR_Atoms[to + k] = later[k];
   }
-  for (int g = offset + count + after + 1; g <= std::min(total, PCR_Max_Atoms); ++g)
-    PCR_Atoms[static_cast<std::size_t>(g)] = PCR_Atom_Type{};
-  for (int i = 1; i <= count; ++i) PCR_Atoms[static_cast<std::size_t>(offset + i)] = atoms[static_cast<std::size_t>(i)];
+  for (int g = offset + count + after + 1; g <= std::min(total, PCR_Max_Atoms); ++g) PCR_Atoms[g] = PCR_Atom_Type{};
+  for (int i = 1; i <= count; ++i) PCR_Atoms[offset + i] = atoms[i];
   f.Nat = count;
   return true;
 }

@@ -82,8 +82,8 @@ Excluded_Controls Fill_Excluded_Regions(int pattern) {
   c.Count = std::clamp(p.Nex, 0, PCR_Max_Excluded_Regions);
   c.Grid_Enabled = c.Count > 0;
   for (int r = 1; r <= c.Count; ++r) {
-    c.Low.push_back(Field_Real_Text(p.Excl_Low[static_cast<std::size_t>(r)], Bound_Format));
-    c.High.push_back(Field_Real_Text(p.Excl_High[static_cast<std::size_t>(r)], Bound_Format));
+    c.Low.push_back(Field_Real_Text(p.Excl_Low[r], Bound_Format));
+    c.High.push_back(Field_Real_Text(p.Excl_High[r], Bound_Format));
     c.Labels.push_back(Region_Label(r));
   }
   return c;
@@ -93,8 +93,8 @@ void Excluded_Rules(Excluded_Controls& c) {
   const int n = std::max(c.Count, 0);
   c.Grid_Enabled = n > 0;
   if (n == 0) return;
-  c.Low.resize(static_cast<std::size_t>(n));
-  c.High.resize(static_cast<std::size_t>(n));
+  c.Low.resize(n);
+  c.High.resize(n);
   c.Labels.clear();
   for (int r = 1; r <= n; ++r) c.Labels.push_back(Region_Label(r));
 }
@@ -108,12 +108,12 @@ bool Store_Excluded_Regions(int pattern, const Excluded_Controls& c, std::string
   }
   // Every used cell is read before anything is stored, so a refused OK leaves the count and the
   // bounds as they were.
-  std::vector<double> low(static_cast<std::size_t>(c.Count)), high(static_cast<std::size_t>(c.Count));
+  std::vector<double> low(c.Count), high(c.Count);
   for (int r = 1; r <= c.Count; ++r) {
-    const std::size_t k = static_cast<std::size_t>(r - 1);
+    const std::size_t k = r - 1;
     const bool kept = r <= p.Nex;
-    const double model_low = kept ? p.Excl_Low[static_cast<std::size_t>(r)] : 0.0;
-    const double model_high = kept ? p.Excl_High[static_cast<std::size_t>(r)] : 0.0;
+    const double model_low = kept ? p.Excl_Low[r] : 0.0;
+    const double model_high = kept ? p.Excl_High[r] : 0.0;
     const std::string lo = k < c.Low.size() ? c.Low[k] : std::string();
     const std::string hi = k < c.High.size() ? c.High[k] : std::string();
     if (!Field_Real_Value(lo, model_low, Bound_Format, low[k]) ||
@@ -124,9 +124,9 @@ bool Store_Excluded_Regions(int pattern, const Excluded_Controls& c, std::string
   }
   p.Nex = c.Count;
   for (int r = 1; r <= c.Count; ++r) {
-    const std::size_t k = static_cast<std::size_t>(r - 1);
-    p.Excl_Low[static_cast<std::size_t>(r)] = static_cast<float>(low[k]);
-    p.Excl_High[static_cast<std::size_t>(r)] = static_cast<float>(high[k]);
+    const std::size_t k = r - 1;
+    p.Excl_Low[r] = static_cast<float>(low[k]);
+    p.Excl_High[r] = static_cast<float>(high[k]);
   }
   return true;
 }

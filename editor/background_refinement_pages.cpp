@@ -21,17 +21,16 @@ constexpr const char* Undefined = "Some fields are undefined";
 void Set_Rows(Background_Points_Page& page, int rows) {
   rows = std::clamp(rows, 0, Max_Page_Background_Points);
   page.Grid.Resize(Background_Points_Grid_Id, 3, rows);
-  page.Shown_Position.resize(static_cast<std::size_t>(rows) + 1, 0.0f);
-  page.Shown_Intensity.resize(static_cast<std::size_t>(rows) + 1, 0.0f);
-  page.Codes.resize(static_cast<std::size_t>(rows) + 1, 0.0f);
-  for (int r = 1; r <= rows; ++r)
-    page.Grid.Row_Labels[static_cast<std::size_t>(r)] = quellix::system::Write_Format("(i3)", r);
+  page.Shown_Position.resize(rows + 1, 0.0f);
+  page.Shown_Intensity.resize(rows + 1, 0.0f);
+  page.Codes.resize(rows + 1, 0.0f);
+  for (int r = 1; r <= rows; ++r) page.Grid.Row_Labels[r] = quellix::system::Write_Format("(i3)", r);
 }
 
 // Row r painted from the values it was filled with: in the linear method the intensity by the
 // state of its code, in the spline method as a plain number.
 void Paint_Row(Background_Points_Page& page, int r, const Shared_Code_Counts& counts) {
-  const std::size_t k = static_cast<std::size_t>(r);
+  const std::size_t k = r;
   page.Grid.At(1, r).Text = Field_Real_Text(page.Shown_Position[k], Background_Points_Format);
   if (page.Linear) {
     Put_Code_Cell(page.Grid, 2, r, page.Shown_Intensity[k], Get_Code_State(page.Codes[k], counts),
@@ -63,7 +62,7 @@ Background_Points_Page Fill_Background_Points_Page(int pattern) {
   Set_Rows(page, count);
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int r = 1; r <= count; ++r) {
-    const std::size_t k = static_cast<std::size_t>(r);
+    const std::size_t k = r;
     page.Shown_Position[k] = p.Bkg_Pos[k];
     page.Shown_Intensity[k] = p.GLB[13 + k];
     page.Codes[k] = p.GLB_Code[13 + k];
@@ -87,12 +86,10 @@ bool Background_Points_Linear_Chosen(Background_Points_Page& page, std::string& 
   page.Codes_Editable = true;
   page.Linear = true;
   for (int r = 1; r <= page.Grid.Rows; ++r) {
-    float multiplier = page.Codes[static_cast<std::size_t>(r)];
+    float multiplier = page.Codes[r];
     Get_Cell_Refine_Multiplier(page.Grid, 3, r, multiplier);
     double value = 0;
-    if (!Field_Real_Value(page.Grid.At(2, r).Text, page.Shown_Intensity[static_cast<std::size_t>(r)],
-                          Background_Points_Format, value))
-      continue;
+    if (!Field_Real_Value(page.Grid.At(2, r).Text, page.Shown_Intensity[r], Background_Points_Format, value)) continue;
     const std::string text = page.Grid.At(2, r).Text;
     Put_Code_Cell(page.Grid, 2, r, value, Get_Code_State(multiplier), Background_Points_Format);
     page.Grid.At(2, r).Text = text;
@@ -156,7 +153,7 @@ bool Import_Background_File(Background_Points_Page& page, const std::string& fil
   Set_Rows(page, n);
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int r = 1; r <= n; ++r) {
-    const std::size_t k = static_cast<std::size_t>(r);
+    const std::size_t k = r;
     page.Shown_Position[k] = points[k - 1].Position;
     page.Shown_Intensity[k] = points[k - 1].Intensity;
     page.Codes[k] = points[k - 1].Code;
@@ -174,9 +171,9 @@ bool Store_Background_Points_Page(int pattern, const Background_Points_Page& pag
     message = Undefined;
     return false;
   }
-  std::vector<float> pos(static_cast<std::size_t>(count) + 1), inten(pos.size()), codes(pos.size());
+  std::vector<float> pos(count + 1), inten(pos.size()), codes(pos.size());
   for (int r = 1; r <= count; ++r) {
-    const std::size_t k = static_cast<std::size_t>(r);
+    const std::size_t k = r;
     if (!Get_Cell_Value(page.Grid, 1, r, page.Shown_Position[k], Background_Points_Format, pos[k]) ||
         !Get_Cell_Value(page.Grid, 2, r, page.Shown_Intensity[k], Background_Points_Format, inten[k])) {
       message = Undefined;
@@ -186,7 +183,7 @@ bool Store_Background_Points_Page(int pattern, const Background_Points_Page& pag
     if (page.Linear) Get_Cell_Refine_Multiplier(page.Grid, 3, r, codes[k]);
   }
   for (int r = 1; r <= count; ++r) {
-    const std::size_t k = static_cast<std::size_t>(r);
+    const std::size_t k = r;
     p.Bkg_Pos[k] = pos[k];
     p.GLB[13 + k] = inten[k];
     p.GLB_Code[13 + k] = codes[k];
@@ -254,10 +251,9 @@ void Background_Polynomial_Set_All(Background_Polynomial_Page& page, int pattern
     for (int j = 1; j <= 6; ++j) {
       const int k = Polynomial_Coefficient(p.Nba, g, j);
       if (k == 0) continue;
-      const std::size_t slot = static_cast<std::size_t>(13 + k);
+      const std::size_t slot = 13 + k;
       const std::string s = state.empty() ? Get_Code_State(p.GLB_Code[slot], counts) : state;
-      Put_Code_Cell(page.Grids[static_cast<std::size_t>(g)], 2 * j - 1, 1, p.GLB[slot], s,
-                    Background_Polynomial_Format);
+      Put_Code_Cell(page.Grids[g], 2 * j - 1, 1, p.GLB[slot], s, Background_Polynomial_Format);
     }
 }
 
@@ -269,8 +265,8 @@ bool Store_Background_Polynomial_Page(int pattern, const Background_Polynomial_P
     for (int j = 1; j <= 6; ++j) {
       const int k = Polynomial_Coefficient(p.Nba, g, j);
       if (k == 0) continue;
-      const std::size_t slot = static_cast<std::size_t>(13 + k), i = static_cast<std::size_t>(k);
-      const Code_Grid& grid = page.Grids[static_cast<std::size_t>(g)];
+      const std::size_t slot = 13 + k, i = k;
+      const Code_Grid& grid = page.Grids[g];
       codes[i] = p.GLB_Code[slot];
       if (!Get_Cell_Value(grid, 2 * j - 1, 1, p.GLB[slot], Background_Polynomial_Format, values[i])) {
         message = Undefined;
@@ -282,8 +278,8 @@ bool Store_Background_Polynomial_Page(int pattern, const Background_Polynomial_P
     for (int j = 1; j <= 6; ++j) {
       const int k = Polynomial_Coefficient(p.Nba, g, j);
       if (k == 0) continue;
-      p.GLB[static_cast<std::size_t>(13 + k)] = values[static_cast<std::size_t>(k)];
-      p.GLB_Code[static_cast<std::size_t>(13 + k)] = codes[static_cast<std::size_t>(k)];
+      p.GLB[13 + k] = values[k];
+      p.GLB_Code[13 + k] = codes[k];
     }
   return true;
 }

@@ -59,16 +59,16 @@ void Zero_Instrumental_Profile_Values(int ph, int p) {
 Template_View Show_Template_Model() {
   Template_View view;
   const PCR_Phase_Type& phase = PCR_Phases[1];
-  for (int k = 1; k <= 6; ++k) view.Cell[static_cast<std::size_t>(k - 1)] = phase.Cell_Pattern(k, 1);
+  for (int k = 1; k <= 6; ++k) view.Cell[k - 1] = phase.Cell_Pattern(k, 1);
   view.Symbol = phase.Magnetic.SpG_Symbol.substr(0, std::min<std::size_t>(phase.Magnetic.SpG_Symbol.size(), 20));
   const int first = Atom_Offset(1);
   const int nat = std::clamp(phase.Nat, 0, PCR_Max_Atoms - first);
   for (int i = 1; i <= nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(first + i)];
+    const PCR_Atom_Type& a = PCR_Atoms[first + i];
     Template_Atom_Row row;
     row.Name = a.Atom.substr(0, std::min<std::size_t>(a.Atom.size(), 6));
     row.Type = a.Typ.substr(0, std::min<std::size_t>(a.Typ.size(), 4));
-    for (int k = 1; k <= 5; ++k) row.Values[static_cast<std::size_t>(k - 1)] = a.Atom_Par[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= 5; ++k) row.Values[k - 1] = a.Atom_Par[k];
     view.Atoms.push_back(row);
   }
   return view;

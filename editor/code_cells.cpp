@@ -17,22 +17,17 @@ void Code_Grid::Resize(int id, int columns, int rows) {
   Id = id;
   columns = std::max(columns, 0);
   rows = std::max(rows, 0);
-  std::vector<Grid_Cell> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+  std::vector<Grid_Cell> cells(static_cast<std::size_t>(columns) * rows);
   for (int r = 1; r <= std::min(rows, Rows); ++r)
-    for (int c = 1; c <= std::min(columns, Columns); ++c)
-      cells[static_cast<std::size_t>((c - 1) + columns * (r - 1))] = std::move(At(c, r));
+    for (int c = 1; c <= std::min(columns, Columns); ++c) cells[(c - 1) + columns * (r - 1)] = std::move(At(c, r));
   Cells = std::move(cells);
   Columns = columns;
   Rows = rows;
-  Row_Labels.resize(static_cast<std::size_t>(rows) + 1);
+  Row_Labels.resize(rows + 1);
 }
 
-Grid_Cell& Code_Grid::At(int column, int row) {
-  return Cells[static_cast<std::size_t>((column - 1) + Columns * (row - 1))];
-}
-const Grid_Cell& Code_Grid::At(int column, int row) const {
-  return Cells[static_cast<std::size_t>((column - 1) + Columns * (row - 1))];
-}
+Grid_Cell& Code_Grid::At(int column, int row) { return Cells[(column - 1) + Columns * (row - 1)]; }
+const Grid_Cell& Code_Grid::At(int column, int row) const { return Cells[(column - 1) + Columns * (row - 1)]; }
 
 namespace {
 
@@ -152,9 +147,9 @@ void Walk_Group(int group, Visit&& visit) {
   switch (group) {
     case Group_Global:
       for (int q = 1; q <= patterns; ++q) {
-        const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(q)];
+        const PCR_Pattern_Type& p = PCR_Patterns[q];
         for (int k = 1; k <= PCR_Max_Global_Parameters; ++k)
-          visit(p.GLB_Code[static_cast<std::size_t>(k)], [=](std::string& n) { Get_Global_Parameter_Name(k, q, n); });
+          visit(p.GLB_Code[k], [=](std::string& n) { Get_Global_Parameter_Name(k, q, n); });
       }
       break;
     case Group_Atoms:
@@ -162,8 +157,7 @@ void Walk_Group(int group, Visit&& visit) {
         const int first = Atom_Offset(ph);
         for (int a = first + 1; a <= std::min(first + Atoms_Of(ph), PCR_Max_Atoms); ++a)
           for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k)
-            visit(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)],
-                  [=](std::string& n) { Get_Atom_Parameter_Name(a, k, ph, n); });
+            visit(PCR_Atoms[a].Atom_Codes[k], [=](std::string& n) { Get_Atom_Parameter_Name(a, k, ph, n); });
       }
       break;
     case Group_Profile:
@@ -176,7 +170,7 @@ void Walk_Group(int group, Visit&& visit) {
       for (int ph = 1; ph <= phases; ++ph)
         for (int v = 1; v <= Vectors_Of(ph); ++v)
           for (int c = 1; c <= 3; ++c)
-            visit(PCR_Phases[static_cast<std::size_t>(ph)].Magnetic.Kvec_Code[static_cast<std::size_t>(v)][c - 1],
+            visit(PCR_Phases[ph].Magnetic.Kvec_Code[v][c - 1],
                   [=](std::string& n) { Get_Kvector_Parameter_Name(ph, v, c, n); });
       break;
     default: break;
@@ -195,14 +189,14 @@ void Count_Codes_In_Group(std::string_view word) {
   else if (key == "pa") group = Group_Profile;
   else if (key == "nv") group = Group_Vectors;
   if (group < 0) return;
-  Code_Group_Result& result = Code_Groups[static_cast<std::size_t>(group)];
+  Code_Group_Result& result = Code_Groups[group];
   int count = 0;
   Walk_Group(group, [&count](float code, auto&&) {
     if (Has_Number(code)) ++count;
   });
   result.Count = count;
   if (count == 0) return;
-  result.Names.assign(static_cast<std::size_t>(count), std::string());
+  result.Names.assign(count, std::string());
   std::size_t i = 0;
   Walk_Group(group, [&](float code, auto&& make_name) {
     if (Has_Number(code) && i < result.Names.size()) make_name(result.Names[i++]);

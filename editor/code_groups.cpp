@@ -41,11 +41,11 @@ int Number(float code) {
 std::vector<std::string> Group_Parameter_List(const std::string& word) {
   const int g = Group_Of(word);
   if (g < 0) return {};
-  const Code_Group_Result& r = Code_Groups[static_cast<std::size_t>(g)];
+  const Code_Group_Result& r = Code_Groups[g];
   std::vector<std::string> list(1);
   for (int e = 0; e < r.Count && e < static_cast<int>(r.Names.size()); ++e) {
-    std::string s = r.Names[static_cast<std::size_t>(e)].substr(0, static_cast<std::size_t>(Group_Name_Length));
-    s.resize(static_cast<std::size_t>(Group_Name_Length), ' ');
+    std::string s = r.Names[e].substr(0, Group_Name_Length);
+    s.resize(Group_Name_Length, ' ');
     list.push_back(std::move(s));
   }
   return list;
@@ -70,23 +70,22 @@ float* Parameter_Code(const std::string& text) {
   switch (w[Parsed_Family]) {
     case Family_Global: {
       if (!pattern_ok) return nullptr;
-      PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(pattern)];
+      PCR_Pattern_Type& p = PCR_Patterns[pattern];
       if (k < 1 || k >= static_cast<int>(p.GLB_Code.size())) return nullptr;
-      return &p.GLB_Code[static_cast<std::size_t>(k)];
+      return &p.GLB_Code[k];
     }
     case Family_Atom:
       if (atom < 1 || atom > PCR_Max_Atoms || k < 1 || k > PCR_Max_Atom_Parameters) return nullptr;
-      return &PCR_Atoms[static_cast<std::size_t>(atom)].Atom_Codes[static_cast<std::size_t>(k)];
+      return &PCR_Atoms[atom].Atom_Codes[k];
     case Family_Profile: {
       if (!pattern_ok || !phase_ok) return nullptr;
-      PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+      PCR_Phase_Type& ph = PCR_Phases[phase];
       if (k < 1 || k > ph.PAR_Code.n1) return nullptr;
       return &ph.PAR_Code(k, pattern);
     }
     case Family_Kvector:
       if (!phase_ok || vector < 1 || vector > Vectors_Of(phase) || k < 1 || k > 3) return nullptr;
-      return &PCR_Phases[static_cast<std::size_t>(phase)]
-                  .Magnetic.Kvec_Code[static_cast<std::size_t>(vector)][static_cast<std::size_t>(k - 1)];
+      return &PCR_Phases[phase].Magnetic.Kvec_Code[vector][k - 1];
     default: return nullptr;
   }
 }

@@ -35,8 +35,8 @@ int Option_Of(int kind) {
 
 // The kind a row stands for: its option's, or the model's for a kind no option shows.
 int Row_Kind(const Complex_Moments_Page& page, int phase, int row) {
-  const int option = page.Option[static_cast<std::size_t>(row)];
-  if (option >= 1 && option <= 6) return Magnetic_Thermal_Kinds[static_cast<std::size_t>(option - 1)];
+  const int option = page.Option[row];
+  if (option >= 1 && option <= 6) return Magnetic_Thermal_Kinds[option - 1];
   return Phase_Model_Atom(phase, row).N_t;
 }
 // The rows a kind takes, as the control-file reader reads the atoms of this phase type: a moment
@@ -54,15 +54,15 @@ int Waves_Of(const Complex_Moments_Page& page, int row) {
 
 void Fill_Slots(Code_Grid& g, int row, const PCR_Atom_Type& a, int first, int n, const Shared_Code_Counts& counts) {
   for (int j = 0; j < n; ++j) {
-    const std::size_t s = static_cast<std::size_t>(first + j);
+    const std::size_t s = first + j;
     Put_Code_Cell(g, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
   }
 }
 
 void Fill_Wave_Row(Code_Grid& g, int row, const PCR_Atom_Type& a, int wave, const Shared_Code_Counts& counts) {
   Fill_Slots(g, row, a, 18 + 7 * (wave - 1) + 1, 7, counts);
-  g.At(15, row).Text = std::to_string(a.Dep[static_cast<std::size_t>(wave)]);
-  g.At(16, row).Text = std::to_string(a.Dvek[static_cast<std::size_t>(wave)]);
+  g.At(15, row).Text = std::to_string(a.Dep[wave]);
+  g.At(16, row).Text = std::to_string(a.Dvek[wave]);
 }
 
 void Copy_Row(const Code_Grid& from, int from_row, Code_Grid& to, int to_row) {
@@ -77,11 +77,11 @@ void Lay_Out(Complex_Moments_Page& page, int phase, bool from_model) {
   std::map<std::pair<int, int>, int> old_wave;
   if (!from_model) {
     for (int r = 1; r < static_cast<int>(page.Moments_Atom.size()) && r <= page.Moments.Rows; ++r)
-      old_moment[page.Moments_Atom[static_cast<std::size_t>(r)]] = r;
+      old_moment[page.Moments_Atom[r]] = r;
     for (int r = 1; r < static_cast<int>(page.Betas_Atom.size()) && r <= page.Betas.Rows; ++r)
-      old_betas[page.Betas_Atom[static_cast<std::size_t>(r)]] = r;
+      old_betas[page.Betas_Atom[r]] = r;
     for (int r = 1; r < static_cast<int>(page.Waves_Atom.size()) && r <= page.Waves.Rows; ++r)
-      old_wave[{page.Waves_Atom[static_cast<std::size_t>(r)], page.Waves_Wave[static_cast<std::size_t>(r)]}] = r;
+      old_wave[{page.Waves_Atom[r], page.Waves_Wave[r]}] = r;
   }
   const Code_Grid old_moments = page.Moments, old_betas_grid = page.Betas, old_waves = page.Waves;
   page.Moments_Atom.assign(1, 0);
@@ -107,22 +107,22 @@ void Lay_Out(Complex_Moments_Page& page, int phase, bool from_model) {
   page.Betas_Enabled = beta_rows > 0;
   page.Waves_Enabled = wave_rows > 0;
   for (int r = 1; r <= moment_rows; ++r) {
-    const int i = page.Moments_Atom[static_cast<std::size_t>(r)];
-    page.Moments.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
+    const int i = page.Moments_Atom[r];
+    page.Moments.Row_Labels[r] = Left_Label(i);
     const auto old = old_moment.find(i);
     if (old != old_moment.end()) Copy_Row(old_moments, old->second, page.Moments, r);
     else Fill_Slots(page.Moments, r, Phase_Model_Atom(phase, i), 6, 7, counts);
   }
   for (int r = 1; r <= beta_rows; ++r) {
-    const int i = page.Betas_Atom[static_cast<std::size_t>(r)];
-    page.Betas.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
+    const int i = page.Betas_Atom[r];
+    page.Betas.Row_Labels[r] = Left_Label(i);
     const auto old = old_betas.find(i);
     if (old != old_betas.end()) Copy_Row(old_betas_grid, old->second, page.Betas, r);
     else Fill_Slots(page.Betas, r, Phase_Model_Atom(phase, i), 13, 6, counts);
   }
   for (int r = 1; r <= wave_rows; ++r) {
-    const int i = page.Waves_Atom[static_cast<std::size_t>(r)], k = page.Waves_Wave[static_cast<std::size_t>(r)];
-    page.Waves.Row_Labels[static_cast<std::size_t>(r)] = Atom_Label(i);
+    const int i = page.Waves_Atom[r], k = page.Waves_Wave[r];
+    page.Waves.Row_Labels[r] = Atom_Label(i);
     const auto old = old_wave.find({i, k});
     if (old != old_wave.end()) Copy_Row(old_waves, old->second, page.Waves, r);
     else Fill_Wave_Row(page.Waves, r, Phase_Model_Atom(phase, i), k, counts);
@@ -151,31 +151,31 @@ Complex_Moments_Page Fill_Complex_Moments_Page(int phase) {
   const char* cartesian[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
   const char* spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
   const char** labels = f.Jbt > 0 ? cartesian : spherical;
-  for (int j = 0; j < 6; ++j) page.Moment_Labels[static_cast<std::size_t>(2 * j + 1)] = labels[j];
+  for (int j = 0; j < 6; ++j) page.Moment_Labels[2 * j + 1] = labels[j];
   page.Moment_Labels[13] = "MPhase";
   const char* betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
-  for (int j = 0; j < 6; ++j) page.Betas_Labels[static_cast<std::size_t>(2 * j + 1)] = betas[j];
+  for (int j = 0; j < 6; ++j) page.Betas_Labels[2 * j + 1] = betas[j];
   page.Betas_Labels[13].assign(1, ' ');
   // A phase of more atoms than the spinner offers still shows them all: an OK never drops atoms.
   page.Count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
   page.Atoms_Enabled = page.Count > 0;
   page.Atoms.Resize(page.Atoms.Id, 16, page.Count);
-  page.Option.assign(static_cast<std::size_t>(page.Count) + 1, 0);
+  page.Option.assign(page.Count + 1, 0);
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 1; i <= page.Count; ++i) {
     const PCR_Atom_Type a = Phase_Model_Atom(phase, i);
-    page.Atoms.Row_Labels[static_cast<std::size_t>(i)] = Atom_Label(i);
+    page.Atoms.Row_Labels[i] = Atom_Label(i);
     page.Atoms.At(1, i).Text = a.Atom;
     page.Atoms.At(2, i).Text = a.Typ;
     page.Atoms.At(3, i).Text = std::to_string(a.Mag);
     page.Atoms.At(4, i).Text = std::to_string(a.Vek);
     for (int k = 1; k <= 5; ++k) {
-      const std::size_t s = static_cast<std::size_t>(k);
+      const std::size_t s = k;
       Put_Code_Cell(page.Atoms, 2 * k + 3, i, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
     }
     const int option = Option_Of(a.N_t);
-    page.Option[static_cast<std::size_t>(i)] = option;
-    if (option > 0) page.Atoms.At(15, i).Text = Magnetic_Thermal_Options[static_cast<std::size_t>(option - 1)];
+    page.Option[i] = option;
+    if (option > 0) page.Atoms.At(15, i).Text = Magnetic_Thermal_Options[option - 1];
     page.Atoms.At(16, i).Text = std::to_string(a.Nki);
   }
   Lay_Out(page, phase, true);
@@ -184,8 +184,8 @@ Complex_Moments_Page Fill_Complex_Moments_Page(int phase) {
 
 void Complex_Moments_Type_Changed(Complex_Moments_Page& page, int phase, int row, int option) {
   if (row < 1 || row > page.Count || option < 1 || option > 6) return;
-  page.Option[static_cast<std::size_t>(row)] = option;
-  page.Atoms.At(15, row).Text = Magnetic_Thermal_Options[static_cast<std::size_t>(option - 1)];
+  page.Option[row] = option;
+  page.Atoms.At(15, row).Text = Magnetic_Thermal_Options[option - 1];
   Lay_Out(page, phase, false);
 }
 
@@ -195,9 +195,9 @@ void Complex_Moments_Count_Changed(Complex_Moments_Page& page, int phase, int co
   count = std::clamp(count, 0, Max_Page_Atoms);
   const int before = page.Count;
   page.Atoms.Resize(page.Atoms.Id, 16, count);
-  page.Option.resize(static_cast<std::size_t>(count) + 1, 1);
+  page.Option.resize(count + 1, 1);
   for (int r = before + 1; r <= count; ++r) page.Atoms.At(15, r).Text = Magnetic_Thermal_Options[0];
-  for (int r = 1; r <= count; ++r) page.Atoms.Row_Labels[static_cast<std::size_t>(r)] = Atom_Label(r);
+  for (int r = 1; r <= count; ++r) page.Atoms.Row_Labels[r] = Atom_Label(r);
   // The rows of the atoms kept keep their cells; atoms beyond the new count leave the grids.
   page.Count = count;
   Lay_Out(page, phase, false);
@@ -242,15 +242,15 @@ bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std
     return false;
   }
   // Every cell is read into copies first: a refused OK stores nothing.
-  std::vector<PCR_Atom_Type> atoms(static_cast<std::size_t>(count) + 1);
+  std::vector<PCR_Atom_Type> atoms(count + 1);
   auto read = [](const Code_Grid& g, int column, int row, PCR_Atom_Type& a, int slot) {
-    const std::size_t s = static_cast<std::size_t>(slot);
+    const std::size_t s = slot;
     if (!g.Has(column + 1, row) || !Get_Cell_Value(g, column, row, a.Atom_Par[s], Format, a.Atom_Par[s])) return false;
     Get_Cell_Refine_Multiplier(g, column + 1, row, a.Atom_Codes[s]);
     return true;
   };
   for (int i = 1; i <= count; ++i) {
-    PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = atoms[i];
     a = Phase_Model_Atom(phase, i);
     a.Atom = Trimmed_Cell(page.Atoms.At(1, i).Text).substr(0, 6);
     a.Typ = Trimmed_Cell(page.Atoms.At(2, i).Text).substr(0, 4);
@@ -266,16 +266,16 @@ bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std
       message = Too_Many_Waves;
       return false;
     }
-    const int option = page.Option[static_cast<std::size_t>(i)];
+    const int option = page.Option[i];
     // A kind no option shows is kept.
-    if (option >= 1 && option <= 6) a.N_t = Magnetic_Thermal_Kinds[static_cast<std::size_t>(option - 1)];
+    if (option >= 1 && option <= 6) a.N_t = Magnetic_Thermal_Kinds[option - 1];
   }
   auto read_rows = [&](const Code_Grid& g, const std::vector<int>& atom_of, int first, int n) {
     for (int r = 1; r < static_cast<int>(atom_of.size()); ++r) {
-      const int i = atom_of[static_cast<std::size_t>(r)];
+      const int i = atom_of[r];
       if (i < 1 || i > count) continue;
       for (int j = 0; j < n; ++j)
-        if (r > g.Rows || !read(g, 2 * j + 1, r, atoms[static_cast<std::size_t>(i)], first + j)) return false;
+        if (r > g.Rows || !read(g, 2 * j + 1, r, atoms[i], first + j)) return false;
     }
     return true;
   };
@@ -286,16 +286,16 @@ bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std
   // Every wave an atom now has needs its row.
   std::map<std::pair<int, int>, int> wave_row;
   for (int r = 1; r < static_cast<int>(page.Waves_Atom.size()) && r <= page.Waves.Rows; ++r)
-    wave_row[{page.Waves_Atom[static_cast<std::size_t>(r)], page.Waves_Wave[static_cast<std::size_t>(r)]}] = r;
+    wave_row[{page.Waves_Atom[r], page.Waves_Wave[r]}] = r;
   for (int i = 1; i <= count; ++i) {
-    PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = atoms[i];
     for (int k = 1; k <= a.Nki; ++k) {
       const auto found = wave_row.find({i, k});
       bool ok = found != wave_row.end();
       const int r = ok ? found->second : 0;
       for (int j = 0; j < 7 && ok; ++j) ok = read(page.Waves, 2 * j + 1, r, a, 18 + 7 * (k - 1) + 1 + j);
-      ok = ok && Cell_Integer(page.Waves.At(15, r).Text, a.Dep[static_cast<std::size_t>(k)]) &&
-           Cell_Integer(page.Waves.At(16, r).Text, a.Dvek[static_cast<std::size_t>(k)]);
+      ok =
+          ok && Cell_Integer(page.Waves.At(15, r).Text, a.Dep[k]) && Cell_Integer(page.Waves.At(16, r).Text, a.Dvek[k]);
       if (!ok) {
         message = Undefined;
         return false;

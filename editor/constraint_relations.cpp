@@ -29,22 +29,22 @@ Shared_Code_Counts Count_Model_Codes() {
   };
   const int patterns = Patterns_In_Use(), phases = Phases_In_Use();
   for (int i = 1; i <= patterns; ++i) {
-    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(i)];
+    const PCR_Pattern_Type& p = PCR_Patterns[i];
     for (std::size_t k = 1; k < p.GLB_Code.size(); ++k) add(p.GLB_Code[k]);
     for (int j = 1; j <= phases; ++j) {
-      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
+      const PCR_Phase_Type& ph = PCR_Phases[j];
       for (int k = 1; k <= ph.PAR_Code.n1; ++k) add(ph.PAR_Code(k, i));
     }
   }
   for (int j = 1; j <= phases; ++j) {
     const int first = Atom_Offset(j);
     for (int a = first + 1; a <= first + Atoms_Of(j) && a <= PCR_Max_Atoms; ++a) {
-      const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+      const PCR_Atom_Type& atom = PCR_Atoms[a];
       for (std::size_t k = 1; k < atom.Atom_Codes.size(); ++k) add(atom.Atom_Codes[k]);
     }
-    const Magnetic_Phase_Model& m = PCR_Phases[static_cast<std::size_t>(j)].Magnetic;
+    const Magnetic_Phase_Model& m = PCR_Phases[j].Magnetic;
     for (int v = 1; v <= Vectors_Of(j); ++v)
-      for (const float c : m.Kvec_Code[static_cast<std::size_t>(v)]) add(c);
+      for (const float c : m.Kvec_Code[v]) add(c);
   }
   std::sort(numbers.begin(), numbers.end());
   return counts;
@@ -73,10 +73,10 @@ float Split_Multiplier(float code) { return std::fmod(code, 10.0f); }
 
 // name in the first `width` columns, then "Factor:" and the multiplier, the whole 50 wide.
 std::string Relation_Line(const std::string& name, int width, float multiplier) {
-  std::string line = name.substr(0, static_cast<std::size_t>(width));
-  line.resize(static_cast<std::size_t>(width), ' ');
+  std::string line = name.substr(0, width);
+  line.resize(width, ' ');
   line += "Factor:" + std::string(quellix::strings::Trim_Right(quellix::system::Write_Format("(f12.4)", multiplier)));
-  line.resize(static_cast<std::size_t>(Relation_Line_Length), ' ');
+  line.resize(Relation_Line_Length, ' ');
   return line;
 }
 
@@ -87,13 +87,13 @@ void Visit_Family(char family, Visit&& visit) {
   std::string name;
   auto global = [&](int i) {
     for (int k = 1; k <= 400; ++k)
-      visit(PCR_Patterns[static_cast<std::size_t>(i)].GLB_Code[static_cast<std::size_t>(k)], [&] {
+      visit(PCR_Patterns[i].GLB_Code[k], [&] {
         Get_Global_Parameter_Name(k, i, name);
         return name;
       });
   };
   auto profile = [&](int i, int j) {
-    for (int k = 1; k <= PCR_Phases[static_cast<std::size_t>(j)].PAR_Code.n1; ++k)
+    for (int k = 1; k <= PCR_Phases[j].PAR_Code.n1; ++k)
       visit(PAR_Code(j, k, i), [&] {
         Get_Profile_Parameter_Name(j, k, i, name);
         return name;
@@ -103,7 +103,7 @@ void Visit_Family(char family, Visit&& visit) {
     const int first = Atom_Offset(j);
     for (int a = first + 1; a <= std::min(first + Atoms_Of(j), PCR_Max_Atoms); ++a)
       for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k)
-        visit(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)], [&] {
+        visit(PCR_Atoms[a].Atom_Codes[k], [&] {
           Get_Atom_Parameter_Name(a, k, j, name);
           return name;
         });
@@ -111,12 +111,10 @@ void Visit_Family(char family, Visit&& visit) {
   auto vectors = [&](int j) {
     for (int v = 1; v <= Vectors_Of(j); ++v)
       for (int c = 1; c <= 3; ++c)
-        visit(PCR_Phases[static_cast<std::size_t>(j)]
-                  .Magnetic.Kvec_Code[static_cast<std::size_t>(v)][static_cast<std::size_t>(c - 1)],
-              [&] {
-                Get_Kvector_Parameter_Name(j, v, c, name);
-                return name;
-              });
+        visit(PCR_Phases[j].Magnetic.Kvec_Code[v][c - 1], [&] {
+          Get_Kvector_Parameter_Name(j, v, c, name);
+          return name;
+        });
   };
   switch (family) {
     case 'g':
@@ -145,7 +143,7 @@ void Visit_Family(char family, Visit&& visit) {
 }
 
 std::string Name_Of(const std::vector<std::string>& names, int n) {
-  return n >= 1 && static_cast<std::size_t>(n) < names.size() ? names[static_cast<std::size_t>(n)] : std::string();
+  return n >= 1 && static_cast<std::size_t>(n) < names.size() ? names[n] : std::string();
 }
 
 }  // namespace
@@ -158,7 +156,7 @@ void Fill_Relation_Lines(const std::vector<std::string>& names, Constraint_Relat
     const std::string name(quellix::strings::Trim_Right(name_of()));
     if (name == own || q >= Relation_Max_Members) return;
     ++q;
-    relation.Lines[static_cast<std::size_t>(q)] = Relation_Line(name, 27, Split_Multiplier(code));
+    relation.Lines[q] = Relation_Line(name, 27, Split_Multiplier(code));
   });
 }
 
@@ -181,8 +179,8 @@ bool Build_Constraint_Relations(const std::string& word, const std::vector<std::
     const int shared = Count_Shared_Codes(counts, code);
     if (shared < 1) return;
     const int n = Split_Number(code);
-    if (n < 1 || static_cast<std::size_t>(n) >= marked.size() || marked[static_cast<std::size_t>(n)]) return;
-    marked[static_cast<std::size_t>(n)] = 1;
+    if (n < 1 || static_cast<std::size_t>(n) >= marked.size() || marked[n]) return;
+    marked[n] = 1;
     if (shared > Relation_Max_Members) {
       crowded.push_back(n);
       return;
@@ -195,9 +193,8 @@ bool Build_Constraint_Relations(const std::string& word, const std::vector<std::
     rel.Identifier = ++page.Count;
     rel.Title = Relation_Line(Name_Of(names, n), 29, Split_Multiplier(code));
     rel.Members = shared;
-    for (int m = 1; m <= shared; ++m) rel.Member_Id[static_cast<std::size_t>(m)] = 1000 * rel.Identifier + m;
-    for (int m = 1; m <= Relation_Max_Members; ++m)
-      rel.Lines[static_cast<std::size_t>(m)] = std::string(Relation_Line_Length, ' ');
+    for (int m = 1; m <= shared; ++m) rel.Member_Id[m] = 1000 * rel.Identifier + m;
+    for (int m = 1; m <= Relation_Max_Members; ++m) rel.Lines[m] = std::string(Relation_Line_Length, ' ');
     Fill_Relation_Lines(names, rel, n);
     page.Relations.push_back(std::move(rel));
   });

@@ -33,16 +33,15 @@ std::string Line_Name(const std::string& text) {
 
 // name in the first `column - 1` columns, the factor text from `column`, cut at 60.
 std::string Operation_Line(const std::string& name, int column, float factor) {
-  std::string line = name.substr(0, static_cast<std::size_t>(column - 1));
-  line.resize(static_cast<std::size_t>(column - 1), ' ');
+  std::string line = name.substr(0, column - 1);
+  line.resize(column - 1, ' ');
   line += Factor_Text(factor);
-  if (line.size() > static_cast<std::size_t>(Constraint_Line_Length))
-    line.resize(static_cast<std::size_t>(Constraint_Line_Length));
+  if (line.size() > static_cast<std::size_t>(Constraint_Line_Length)) line.resize(Constraint_Line_Length);
   return line;
 }
 std::string Stored_Line(const std::string& line) {
-  std::string s = line.substr(0, static_cast<std::size_t>(Relation_Line_Length));
-  s.resize(static_cast<std::size_t>(Relation_Line_Length), ' ');
+  std::string s = line.substr(0, Relation_Line_Length);
+  s.resize(Relation_Line_Length, ' ');
   return s;
 }
 
@@ -51,10 +50,10 @@ const std::string* Line_Of(const Relation_Page& p, int id, int& g, int& m) {
   g = id > 1000 ? id / 1000 : id;
   m = id > 1000 ? id % 1000 : 0;
   if (g < 1 || g > p.Count) return nullptr;
-  const Constraint_Relation& r = p.Relations[static_cast<std::size_t>(g)];
+  const Constraint_Relation& r = p.Relations[g];
   if (m == 0) return &r.Title;
   if (m > r.Members || m > Relation_Max_Members) return nullptr;
-  return &r.Lines[static_cast<std::size_t>(m)];
+  return &r.Lines[m];
 }
 
 // The factor typed: the value shown while the text is as shown; a factor of 10 or more in
@@ -82,9 +81,9 @@ int Number(float code) {
 
 float* Entry_Code(const Constraints_Session& s, int page, int entry) {
   if (!Valid_Page(page)) return nullptr;
-  const std::vector<std::string>& list = s.Lists[static_cast<std::size_t>(page)];
+  const std::vector<std::string>& list = s.Lists[page];
   if (entry < 1 || entry >= static_cast<int>(list.size())) return nullptr;
-  return Parameter_Code(list[static_cast<std::size_t>(entry)]);
+  return Parameter_Code(list[entry]);
 }
 
 }  // namespace
@@ -92,18 +91,18 @@ float* Entry_Code(const Constraints_Session& s, int page, int entry) {
 std::vector<Tree_Line> Page_Tree(const Relation_Page& page) {
   std::vector<Tree_Line> lines;
   for (int r = 1; r <= page.Count; ++r) {
-    const Constraint_Relation& rel = page.Relations[static_cast<std::size_t>(r)];
+    const Constraint_Relation& rel = page.Relations[r];
     lines.push_back({0, rel.Identifier, rel.Title});
     const int parent = static_cast<int>(lines.size());
     for (int m = 1; m <= std::min(rel.Members, Relation_Max_Members); ++m)
-      lines.push_back({parent, rel.Member_Id[static_cast<std::size_t>(m)], rel.Lines[static_cast<std::size_t>(m)]});
+      lines.push_back({parent, rel.Member_Id[m], rel.Lines[m]});
   }
   return lines;
 }
 
 void Rederive_Codes() {
   for (int j = 1; j <= std::min(PCR.Nph, PCR_Max_Phases); ++j) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
+    PCR_Phase_Type& ph = PCR_Phases[j];
     if (ph.Nvk_Negative == 'Y') ph.Nvk /= 2;
   }
   Apply_Symmetry_Constraints();
@@ -128,11 +127,11 @@ std::string Open_Constraints(Constraints_Session& s) {
   for (int p = 0; p < Constraint_Pages; ++p) {
     const std::string word = Constraint_Page_Words[p];
     Count_Codes_In_Group(word);
-    s.Lists[static_cast<std::size_t>(p)] = Group_Parameter_List(word);
-    Build_Constraint_Relations(word, s.Names, s.Pages[static_cast<std::size_t>(p)]);
+    s.Lists[p] = Group_Parameter_List(word);
+    Build_Constraint_Relations(word, s.Names, s.Pages[p]);
   }
   for (int j = 1; j <= std::min(PCR.Nph, PCR_Max_Phases); ++j)
-    if (PCR_Phases[static_cast<std::size_t>(j)].Nvk > 0) s.Vectors_Tab = true;
+    if (PCR_Phases[j].Nvk > 0) s.Vectors_Tab = true;
   return {};
 }
 
@@ -147,14 +146,14 @@ float Entry_Factor(const Constraints_Session& s, int page, int entry) {
 
 int Modify_Entry(const Constraints_Session& s, int page, int identifier) {
   if (!Valid_Page(page)) return 0;
-  const std::vector<std::string>& list = s.Lists[static_cast<std::size_t>(page)];
+  const std::vector<std::string>& list = s.Lists[page];
   const int last = static_cast<int>(list.size()) - 1;
   if (last < 1) return 0;
   int g = 0, m = 0;
-  const std::string* text = Line_Of(s.Pages[static_cast<std::size_t>(page)], identifier, g, m);
+  const std::string* text = Line_Of(s.Pages[page], identifier, g, m);
   const std::string name = text == nullptr ? std::string() : Line_Name(*text);
   for (int e = 1; e <= last && !name.empty(); ++e) {
-    const std::string entry(quellix::strings::Trim_Blanks(list[static_cast<std::size_t>(e)]));
+    const std::string entry(quellix::strings::Trim_Blanks(list[e]));
     if (!entry.empty() && name.find(entry) != std::string::npos) return e;
   }
   return last;
@@ -163,31 +162,29 @@ int Modify_Entry(const Constraints_Session& s, int page, int identifier) {
 float Line_Factor(const Constraints_Session& s, int page, int identifier) {
   if (!Valid_Page(page)) return 1.0f;
   int g = 0, m = 0;
-  const std::string* text = Line_Of(s.Pages[static_cast<std::size_t>(page)], identifier, g, m);
+  const std::string* text = Line_Of(s.Pages[page], identifier, g, m);
   const float* code = text == nullptr ? nullptr : Parameter_Code(*text);
   return code == nullptr ? 1.0f : Multiplier(*code);
 }
 
 std::string New_Constraint_Relation(Constraints_Session& s, int page, int entry, const std::string& factor_text) {
   if (!Valid_Page(page)) return {};
-  Relation_Page& p = s.Pages[static_cast<std::size_t>(page)];
+  Relation_Page& p = s.Pages[page];
   if (p.Count >= s.N_Refined) return "Exceed limits on List Constraints";
   if (p.Count >= Max_Relations_Per_Page) return "Exceed limits on List Constraints: at most 999 relations on a page";
   float* code = Entry_Code(s, page, entry);
   if (code == nullptr) return "No parameter chosen";
   float factor = 1.0f;
   if (std::string m = Read_Factor(factor_text, Multiplier(*code), factor); !m.empty()) return m;
-  const std::string name(
-      quellix::strings::Trim_Blanks(s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)]));
+  const std::string name(quellix::strings::Trim_Blanks(s.Lists[page][entry]));
   const std::string line = Operation_Line(name, 30, factor);
   *code = Make_Refinement_Code(Number(*code), factor);
   if (p.Relations.empty()) p.Relations.resize(1);
   Constraint_Relation rel;
   rel.Identifier = ++p.Count;
   rel.Title = Stored_Line(line);
-  for (int m = 1; m <= Relation_Max_Members; ++m)
-    rel.Lines[static_cast<std::size_t>(m)] = std::string(Relation_Line_Length, ' ');
-  p.Relations.resize(static_cast<std::size_t>(p.Count));
+  for (int m = 1; m <= Relation_Max_Members; ++m) rel.Lines[m] = std::string(Relation_Line_Length, ' ');
+  p.Relations.resize(p.Count);
   p.Relations.push_back(std::move(rel));
   s.Changed = true;
   return {};
@@ -195,7 +192,7 @@ std::string New_Constraint_Relation(Constraints_Session& s, int page, int entry,
 
 std::string Modify_Constraint(Constraints_Session& s, int page, int identifier, const std::string& factor_text) {
   if (!Valid_Page(page)) return {};
-  Relation_Page& p = s.Pages[static_cast<std::size_t>(page)];
+  Relation_Page& p = s.Pages[page];
   int g = 0, m = 0;
   const std::string* text = Line_Of(p, identifier, g, m);
   if (text == nullptr) return {};
@@ -205,8 +202,8 @@ std::string Modify_Constraint(Constraints_Session& s, int page, int identifier, 
   if (std::string e = Read_Factor(factor_text, Multiplier(*code), factor); !e.empty()) return e;
   const std::string line = Operation_Line(Line_Name(*text), m > 0 ? 28 : 30, factor);
   *code = Make_Refinement_Code(Number(*code), factor);
-  Constraint_Relation& rel = p.Relations[static_cast<std::size_t>(g)];
-  (m > 0 ? rel.Lines[static_cast<std::size_t>(m)] : rel.Title) = Stored_Line(line);
+  Constraint_Relation& rel = p.Relations[g];
+  (m > 0 ? rel.Lines[m] : rel.Title) = Stored_Line(line);
   s.Changed = true;
   return {};
 }
@@ -214,10 +211,10 @@ std::string Modify_Constraint(Constraints_Session& s, int page, int identifier, 
 std::string Add_Constraint(Constraints_Session& s, int page, int identifier, int entry,
                            const std::string& factor_text) {
   if (!Valid_Page(page)) return {};
-  Relation_Page& p = s.Pages[static_cast<std::size_t>(page)];
+  Relation_Page& p = s.Pages[page];
   const int g = identifier > 1000 ? identifier / 1000 : identifier;
   if (g < 1 || g > p.Count) return No_Parent;
-  Constraint_Relation& rel = p.Relations[static_cast<std::size_t>(g)];
+  Constraint_Relation& rel = p.Relations[g];
   const float* title_code = Parameter_Code(rel.Title);
   if (title_code == nullptr || Number(*title_code) < 1) return No_Parent;
   const int n = Number(*title_code);
@@ -226,8 +223,7 @@ std::string Add_Constraint(Constraints_Session& s, int page, int identifier, int
   if (code == nullptr) return "No parameter chosen";
   float factor = 1.0f;
   if (std::string e = Read_Factor(factor_text, Multiplier(*code), factor); !e.empty()) return e;
-  const std::string name(
-      quellix::strings::Trim_Blanks(s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)]));
+  const std::string name(quellix::strings::Trim_Blanks(s.Lists[page][entry]));
   if (!Add_Relation_Entry(Operation_Line(name, 28, factor), g, p)) return "A relation holds at most 50 members";
   *code = Make_Refinement_Code(n, factor);
   s.Changed = true;
@@ -236,7 +232,7 @@ std::string Add_Constraint(Constraints_Session& s, int page, int identifier, int
 
 std::string Delete_Constraint(Constraints_Session& s, int page, int identifier) {
   if (!Valid_Page(page)) return {};
-  Relation_Page& p = s.Pages[static_cast<std::size_t>(page)];
+  Relation_Page& p = s.Pages[page];
   int g = 0, c = 0;
   const std::string* text = Line_Of(p, identifier, g, c);
   if (text == nullptr) return No_Parent;

@@ -75,7 +75,7 @@ void Read_Editor_Settings() {
         if (Editor.N_User_Tools == Max_User_Tools) break;
         const std::string rest = line.substr(eq + 1);
         const std::size_t text_at = rest.find("Text=");
-        User_Tool_Type& tool = Editor.User_Tools[static_cast<std::size_t>(++Editor.N_User_Tools)];
+        User_Tool_Type& tool = Editor.User_Tools[++Editor.N_User_Tools];
         if (text_at == std::string::npos) {
           tool.Command = std::string(
               quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(rest))));
@@ -120,7 +120,7 @@ bool Write_Editor_Settings() {
         << "  LastDirectory = " << Editor.Last_Directory << "\n \n"
         << "! External Programs\n";
     for (int k = 1; k <= Editor.N_User_Tools; ++k) {
-      const User_Tool_Type& tool = Editor.User_Tools[static_cast<std::size_t>(k)];
+      const User_Tool_Type& tool = Editor.User_Tools[k];
       out << "  Tools Defined = " << tool.Command << " Text= " << tool.Menu_Text << "\n";
     }
     out << " \n";

@@ -53,7 +53,7 @@ void Restore_Picture() {
 // Nba of the patterns whose file gave it negative, turned between the signed and unsigned form.
 void Flip_Negative_Nba() {
   for (int i = 1; i <= std::min(PCR.NPATT, PCR_Max_Patterns); ++i) {
-    PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(i)];
+    PCR_Pattern_Type& p = PCR_Patterns[i];
     if (p.Nba_Sign == -1) p.Nba = -p.Nba;
   }
 }
@@ -79,7 +79,7 @@ bool Read_Model(const std::string& code) {
     std::string text;
     const auto& messages = quellix::strings::FindFMT_Messages;
     for (int i = 0; i < messages.Count; ++i) {
-      std::string line = messages.Lines[static_cast<std::size_t>(i)].substr(0, 132);
+      std::string line = messages.Lines[i].substr(0, 132);
       while (!line.empty() && line.back() == ' ') line.pop_back();
       if (i > 0) text += '\r';
       text += line;
@@ -135,7 +135,7 @@ void Prepare_Model_For_Write() {
   PCR.Pcr = 1;
   Flip_Negative_Nba();
   for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+    PCR_Phase_Type& ph = PCR_Phases[k];
     if (ph.Nvk_Negative == 'Y') ph.Nvk /= 2;
   }
   Apply_Symmetry_Constraints();
@@ -448,7 +448,7 @@ std::vector<std::string> Split_Command_Words(const std::string& command) {
 bool Run_User_Tools(int menu_id) {
   bool found = false;
   for (int k = 1; k <= Editor.N_User_Tools; ++k) {
-    const User_Tool_Type& tool = Editor.User_Tools[static_cast<std::size_t>(k)];
+    const User_Tool_Type& tool = Editor.User_Tools[k];
     if (tool.Menu_Id != menu_id) continue;
     found = true;
     const std::vector<std::string> argv = Split_Command_Words(tool.Command);

@@ -120,7 +120,7 @@ Annealing_Controls Fill_Annealing_Options() {
   if (s.Var_Real_Imag != 0) {
     c.Coefficients = std::clamp(s.Var_Real_Imag, 0, Max_Real_Imag_Switches);
     for (int i = 1; i <= c.Coefficients; ++i) {
-      c.Switches.push_back(s.Real_Imag_Switch[static_cast<std::size_t>(i)] != 0 ? 1 : 0);
+      c.Switches.push_back(s.Real_Imag_Switch[i] != 0 ? 1 : 0);
       c.Row_Labels.push_back("Coefficient #" + std::to_string(i));
     }
   }
@@ -141,11 +141,10 @@ void Annealing_Rules(Annealing_Controls& c, int changed_field) {
       return;
     }
     c.Grid_Enabled = true;
-    c.Switches.assign(static_cast<std::size_t>(n), 0);
+    c.Switches.assign(n, 0);
     c.Row_Labels.clear();
     for (int i = 1; i <= n; ++i) {
-      c.Switches[static_cast<std::size_t>(i - 1)] =
-          PCR_Settings.Real_Imag_Switch[static_cast<std::size_t>(i)] != 0 ? 1 : 0;
+      c.Switches[i - 1] = PCR_Settings.Real_Imag_Switch[i] != 0 ? 1 : 0;
       c.Row_Labels.push_back("Coefficient #" + std::to_string(i));
     }
   }
@@ -189,8 +188,8 @@ bool Store_Annealing_Options(const Annealing_Controls& c) {
   if (c.Coefficients != 0) {
     s.Var_Real_Imag = c.Coefficients;
     for (int i = 1; i <= c.Coefficients; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i - 1);
-      s.Real_Imag_Switch[static_cast<std::size_t>(i)] = k < c.Switches.size() && c.Switches[k] != 0 ? 1 : 0;
+      const std::size_t k = i - 1;
+      s.Real_Imag_Switch[i] = k < c.Switches.size() && c.Switches[k] != 0 ? 1 : 0;
     }
   }
   return true;

@@ -74,7 +74,7 @@ Geometry_Controls Fill_Pattern_Geometry(int pattern) {
 void Geometry_Rules(int pattern, Geometry_Controls& c, int field) {
   if (field == 1114) {
     if (PCR.Cry != 0) return;
-    if (c.Geometry >= 1 && c.Geometry <= 5) Pattern(pattern).Ilo = Geometry_Ilo[static_cast<std::size_t>(c.Geometry)];
+    if (c.Geometry >= 1 && c.Geometry <= 5) Pattern(pattern).Ilo = Geometry_Ilo[c.Geometry];
     c.Label_1184 = c.Geometry == 5 ? Label_Synchrotron : Label_Mosaic;
     return;
   }
@@ -107,9 +107,9 @@ bool Store_Pattern_Geometry(int pattern, const Geometry_Controls& c, std::string
     message = "Input values are incorrect";
     return false;
   }
-  if (c.Geometry >= 1 && c.Geometry <= 5) p.Ilo = Geometry_Ilo[static_cast<std::size_t>(c.Geometry)];
+  if (c.Geometry >= 1 && c.Geometry <= 5) p.Ilo = Geometry_Ilo[c.Geometry];
   if (c.Resolution >= 1 && c.Resolution <= 8) {
-    p.Res = Resolution_Res[static_cast<std::size_t>(c.Resolution)];
+    p.Res = Resolution_Res[c.Resolution];
     if (c.Resolution >= 2) Resolution_File(pattern) = name;
   }
   if (c.Resolution >= 2 && Editor.New_Model) {

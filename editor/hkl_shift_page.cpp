@@ -23,7 +23,7 @@ constexpr int Quartic_Slot = 70;    // quartic terms from 70
 
 const Shift_Laue_Class* Class_Of(int code) {
   const int entry = Shift_Laue_Entry(code);
-  return entry == 0 ? nullptr : &Shift_Laue_Classes[static_cast<std::size_t>(entry - 1)];
+  return entry == 0 ? nullptr : &Shift_Laue_Classes[entry - 1];
 }
 
 // PAR slot of coefficient t (1-based, quadratic terms first) of a class.
@@ -63,12 +63,11 @@ void Set_Shift_Grid_Columns(int code, Hkl_Shift_Page& page) {
   const Shift_Laue_Class* c = Class_Of(code);
   if (c == nullptr) return;
   if (page.General.Columns != c->Columns) page.General.Resize(Shift_General_Grid_Id, c->Columns, 1);
-  page.General_Captions.assign(static_cast<std::size_t>(c->Columns) + 1, std::string());
-  page.General_States.assign(static_cast<std::size_t>(c->Columns) + 1, Column_Enabled);
+  page.General_Captions.assign(c->Columns + 1, std::string());
+  page.General_States.assign(c->Columns + 1, Column_Enabled);
   for (int t = 1; t <= c->Quadratic + c->Quartic; ++t)
-    page.General_Captions[static_cast<std::size_t>(2 * t - 1)] =
-        t <= c->Quadratic ? c->Quadratic_Terms[static_cast<std::size_t>(t - 1)]
-                          : c->Quartic_Terms[static_cast<std::size_t>(t - c->Quadratic - 1)];
+    page.General_Captions[2 * t - 1] =
+        t <= c->Quadratic ? c->Quadratic_Terms[t - 1] : c->Quartic_Terms[t - c->Quadratic - 1];
   // The cubic classes have three coefficients in a grid of four pairs: the last pair is empty.
   if (code == 113 || code == 114) {
     page.General_Captions[7] = " ";
@@ -84,8 +83,7 @@ Hkl_Shift_Page Fill_Hkl_Shift_Page(int ph, int p) {
                quellix::system::Write_Format("(i1)", p) + " ";
   page.Shifts.Row_Labels[1] = "Coefficents";
   page.Axis.Row_Labels[1] = "Parameters";
-  for (int r = 1; r <= Max_Shift_Rules; ++r)
-    page.Rules.Row_Labels[static_cast<std::size_t>(r)] = "#" + std::to_string(r);
+  for (int r = 1; r <= Max_Shift_Rules; ++r) page.Rules.Row_Labels[r] = "#" + std::to_string(r);
   page.General.Row_Labels[1] = "Coefficients";
   page.Laue_Entries.emplace_back();
   for (const Shift_Laue_Class& c : Shift_Laue_Classes) page.Laue_Entries.emplace_back(c.Text);
@@ -112,8 +110,7 @@ Hkl_Shift_Page Fill_Hkl_Shift_Page(int ph, int p) {
   const int mods = f.ModS;
   if (mods == 1 || mods == -1) {
     page.Front = Shift_Axis_Tab_Id;
-    for (int i = 1; i <= 3; ++i)
-      page.Axis.At(i, 1).Text = Field_Real_Text(f.Shift_Axis[static_cast<std::size_t>(i)], Shift_Axis_Format);
+    for (int i = 1; i <= 3; ++i) page.Axis.At(i, 1).Text = Field_Real_Text(f.Shift_Axis[i], Shift_Axis_Format);
   } else if (mods <= -2 && mods >= -Max_Shift_Rules) {
     page.Front = Shift_Rules_Tab_Id;
     for (int r = 1; r <= -mods; ++r) {
@@ -143,7 +140,7 @@ void Hkl_Shift_Switch_Changed(Hkl_Shift_Page& page, bool checked) {
 void Hkl_Shift_Class_Chosen(Hkl_Shift_Page& page, int entry) {
   if (entry < 1 || entry > static_cast<int>(Shift_Laue_Classes.size())) return;
   page.Laue_Selected = entry;
-  Set_Shift_Grid_Columns(Shift_Laue_Classes[static_cast<std::size_t>(entry - 1)].Code, page);
+  Set_Shift_Grid_Columns(Shift_Laue_Classes[entry - 1].Code, page);
 }
 
 void Hkl_Shift_Set_All(Hkl_Shift_Page& page, const std::string& state) {
@@ -184,15 +181,14 @@ bool Store_Hkl_Shift_Page(const Hkl_Shift_Page& page, std::string& message) {
     for (int r = 1; r <= Max_Shift_Rules; ++r) {
       std::array<int, 6> hkl{};
       bool row_ok = true;
-      for (int i = 1; i <= 5; ++i)
-        row_ok = Read_Integer(page.Rules.At(i, r).Text, hkl[static_cast<std::size_t>(i)]) && row_ok;
+      for (int i = 1; i <= 5; ++i) row_ok = Read_Integer(page.Rules.At(i, r).Text, hkl[i]) && row_ok;
       // Counting stops at the first incomplete row, so row r is rule r.
       const int slot = Rule_Slot + r;
       float value = f.PAR(slot, p);
       row_ok = row_ok && Get_Cell_Value(page.Rules, 6, r, f.PAR(slot, p), Shift_Table_Format, value);
       if (!row_ok) break;
       ++n;
-      for (int i = 1; i <= 5; ++i) f.Shift_Cond(i, n) = hkl[static_cast<std::size_t>(i)];
+      for (int i = 1; i <= 5; ++i) f.Shift_Cond(i, n) = hkl[i];
       f.PAR(slot, p) = value;
       Get_Cell_Refine_Multiplier(page.Rules, 7, r, f.PAR_Code(slot, p));
     }
@@ -206,7 +202,7 @@ bool Store_Hkl_Shift_Page(const Hkl_Shift_Page& page, std::string& message) {
   if (page.Front == Shift_General_Tab_Id) {
     const int entry = page.Laue_Selected;
     if (entry < 1 || entry > static_cast<int>(Shift_Laue_Classes.size())) return true;
-    const Shift_Laue_Class& c = Shift_Laue_Classes[static_cast<std::size_t>(entry - 1)];
+    const Shift_Laue_Class& c = Shift_Laue_Classes[entry - 1];
     f.ModS = c.Code;
     bool all = true;
     for (int t = 1; t <= c.Quadratic + c.Quartic; ++t)
@@ -217,14 +213,14 @@ bool Store_Hkl_Shift_Page(const Hkl_Shift_Page& page, std::string& message) {
   f.ModS = -1;
   std::array<float, 3> axis{};
   for (int i = 1; i <= 3; ++i) {
-    float& v = axis[static_cast<std::size_t>(i - 1)];
-    v = f.Shift_Axis[static_cast<std::size_t>(i)];
-    if (!Get_Cell_Value(page.Axis, i, 1, f.Shift_Axis[static_cast<std::size_t>(i)], Shift_Axis_Format, v)) {
+    float& v = axis[i - 1];
+    v = f.Shift_Axis[i];
+    if (!Get_Cell_Value(page.Axis, i, 1, f.Shift_Axis[i], Shift_Axis_Format, v)) {
       message = "Some cells are undefined in axis vector";
       return false;
     }
   }
-  for (int i = 1; i <= 3; ++i) f.Shift_Axis[static_cast<std::size_t>(i)] = axis[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= 3; ++i) f.Shift_Axis[i] = axis[i - 1];
   return true;
 }
 

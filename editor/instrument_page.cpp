@@ -64,9 +64,7 @@ Instrument_Page Fill_Instrument_Page(int pattern) {
     Code_Grid& grid = c.Grid == 0 ? page.Upper : page.Lower;
     const char* format = c.Grid == 0 ? page.Upper_Format.c_str() : Instrument_Lower_Format;
     if (c.Slot == 0) Put_Code_Cell(grid, c.Column, 1, p.TwoThetaBank, "fixed", format);
-    else
-      Put_Code_Cell(grid, c.Column, 1, p.GLB[static_cast<std::size_t>(c.Slot)],
-                    Get_Code_State(p.GLB_Code[static_cast<std::size_t>(c.Slot)], counts), format);
+    else Put_Code_Cell(grid, c.Column, 1, p.GLB[c.Slot], Get_Code_State(p.GLB_Code[c.Slot], counts), format);
   }
   return page;
 }
@@ -87,13 +85,13 @@ bool Store_Instrument_Page(int pattern, const Instrument_Page& page, std::string
     const Instrument_Cell& c = cells[i];
     const Code_Grid& grid = c.Grid == 0 ? page.Upper : page.Lower;
     const std::string format = c.Grid == 0 ? page.Upper_Format : Instrument_Lower_Format;
-    const float model = c.Slot == 0 ? p.TwoThetaBank : p.GLB[static_cast<std::size_t>(c.Slot)];
+    const float model = c.Slot == 0 ? p.TwoThetaBank : p.GLB[c.Slot];
     if (!Get_Cell_Value(grid, c.Column, 1, model, format, values[i])) {
       message = "Some fields are undefined";
       return false;
     }
     if (c.Slot != 0) {
-      codes[i] = p.GLB_Code[static_cast<std::size_t>(c.Slot)];
+      codes[i] = p.GLB_Code[c.Slot];
       Get_Cell_Refine_Multiplier(grid, c.Column + 1, 1, codes[i]);
     }
   }
@@ -102,8 +100,8 @@ bool Store_Instrument_Page(int pattern, const Instrument_Page& page, std::string
     if (c.Slot == 0) {
       p.TwoThetaBank = values[i];
     } else {
-      p.GLB[static_cast<std::size_t>(c.Slot)] = values[i];
-      p.GLB_Code[static_cast<std::size_t>(c.Slot)] = codes[i];
+      p.GLB[c.Slot] = values[i];
+      p.GLB_Code[c.Slot] = codes[i];
     }
   }
   return true;

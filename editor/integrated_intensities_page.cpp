@@ -34,13 +34,13 @@ bool Store_Code_Group(const Code_Grid& grid, const std::array<int, N>& slots, PC
 
 std::array<int, 6> Scale_Slots() {
   std::array<int, 6> s{};
-  for (int i = 1; i <= 6; ++i) s[static_cast<std::size_t>(i - 1)] = Intensity_Scale_Slot(i);
+  for (int i = 1; i <= 6; ++i) s[i - 1] = Intensity_Scale_Slot(i);
   return s;
 }
 
 std::array<int, 7> Extinction_Slots() {
   std::array<int, 7> s{};
-  for (int i = 1; i <= 7; ++i) s[static_cast<std::size_t>(i - 1)] = Intensity_Extinction_Slot(i);
+  for (int i = 1; i <= 7; ++i) s[i - 1] = Intensity_Extinction_Slot(i);
   return s;
 }
 
@@ -56,8 +56,7 @@ Integrated_Intensities_Page Fill_Integrated_Intensities_Page(int ph, int p) {
                quellix::system::Write_Format("(i2.1)", p);
   for (Code_Grid* g : {&page.Cell, &page.Scales, &page.Extinction}) g->Row_Labels[1] = "Coefficients";
   const PCR_Phase_Type& f = Phase(ph);
-  for (int i = 1; i <= 6; ++i)
-    page.Cell.At(i, 1).Text = Field_Real_Text(f.Cell_Pattern(i, p), Cell_Formats[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= 6; ++i) page.Cell.At(i, 1).Text = Field_Real_Text(f.Cell_Pattern(i, p), Cell_Formats[i]);
   const Shared_Code_Counts counts = Count_Model_Codes();
   auto put = [&](Code_Grid& grid, int column, int slot) {
     Put_Code_Cell(grid, column, 1, f.PAR(slot, p), Get_Code_State(f.PAR_Code(slot, p), counts), Intensity_Code_Format);
@@ -79,10 +78,10 @@ bool Store_Integrated_Intensities_Page(const Integrated_Intensities_Page& page, 
   std::array<float, 6> cell{};
   bool ok = true;
   for (int i = 1; i <= 6 && ok; ++i) {
-    float& v = cell[static_cast<std::size_t>(i - 1)];
+    float& v = cell[i - 1];
     v = f.Cell_Pattern(i, p);
     double read = v;
-    ok = Field_Real_Value(page.Cell.At(i, 1).Text, v, Cell_Formats[static_cast<std::size_t>(i)], read);
+    ok = Field_Real_Value(page.Cell.At(i, 1).Text, v, Cell_Formats[i], read);
     if (ok && read != static_cast<double>(v)) v = static_cast<float>(read);
   }
   if (ok) {

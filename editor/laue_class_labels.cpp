@@ -28,13 +28,12 @@ const Laue_Class_Labels* Find(const std::array<Laue_Class_Labels, N>& table, int
 // (its cells and captions stay until rewritten).
 void Shape(Laue_Class_Grid& grid, int columns) {
   if (grid.Column_Count() == columns) return;
-  grid.Columns.assign(static_cast<std::size_t>(columns) + 1, Coefficient_Column{});
-  for (int c = 1; c <= columns; ++c) grid.Columns[static_cast<std::size_t>(c)].Check_Box = c % 2 == 0;
+  grid.Columns.assign(columns + 1, Coefficient_Column{});
+  for (int c = 1; c <= columns; ++c) grid.Columns[c].Check_Box = c % 2 == 0;
 }
 
 void Write_Captions(Laue_Class_Grid& grid, const Laue_Class_Labels& labels) {
-  for (int i = 1; i <= labels.Terms; ++i)
-    grid.Columns[static_cast<std::size_t>(2 * i - 1)].Caption = labels.Captions[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= labels.Terms; ++i) grid.Columns[2 * i - 1].Caption = labels.Captions[i - 1];
 }
 
 }  // namespace
@@ -49,7 +48,7 @@ void Set_Quartic_Strain_Labels(int code, Laue_Class_Grid& grid) {
   Shape(grid, labels->Columns);
   // The grid keeps four pairs at the least; those past the class's terms take no value.
   for (int c = 1; c <= grid.Column_Count(); ++c) {
-    Coefficient_Column& column = grid.Columns[static_cast<std::size_t>(c)];
+    Coefficient_Column& column = grid.Columns[c];
     const bool in_use = (c + 1) / 2 <= labels->Terms;
     column.State = in_use ? Column_Enabled : Column_Read_Only;
     if (!in_use && !column.Check_Box) column.Caption = " ";

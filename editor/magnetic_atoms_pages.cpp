@@ -19,8 +19,7 @@ namespace {
 constexpr const char* Format = "(f10.5)";
 
 void Label_Rows(Code_Grid& g) {
-  for (int r = 1; r <= g.Rows; ++r)
-    g.Row_Labels[static_cast<std::size_t>(r)] = "Atom #" + quellix::system::Write_Format("(i3)", r);
+  for (int r = 1; r <= g.Rows; ++r) g.Row_Labels[r] = "Atom #" + quellix::system::Write_Format("(i3)", r);
 }
 
 void Fill_Rows(Magnetic_Atoms_Page& page, int phase) {
@@ -42,12 +41,10 @@ void Fill_Rows(Magnetic_Atoms_Page& page, int phase) {
       page.Atoms.At(4, i).Text = std::to_string(a.Vek);
     }
     for (int k = 1; k <= 5; ++k)
-      Put_Code_Cell(page.Atoms, first + 2 * (k - 1), i, a.Atom_Par[static_cast<std::size_t>(k)],
-                    Get_Code_State(a.Atom_Codes[static_cast<std::size_t>(k)], counts), Format);
+      Put_Code_Cell(page.Atoms, first + 2 * (k - 1), i, a.Atom_Par[k], Get_Code_State(a.Atom_Codes[k], counts), Format);
     for (Slot_Grid& e : page.Extra)
       for (const auto& [column, slot] : e.Cells)
-        Put_Code_Cell(e.Grid, column, i, a.Atom_Par[static_cast<std::size_t>(slot)],
-                      Get_Code_State(a.Atom_Codes[static_cast<std::size_t>(slot)], counts), Format);
+        Put_Code_Cell(e.Grid, column, i, a.Atom_Par[slot], Get_Code_State(a.Atom_Codes[slot], counts), Format);
   }
 }
 
@@ -99,12 +96,12 @@ Magnetic_Atoms_Page Fill_Basis_Page(int phase) {
     moments.Cells.push_back({13, 12});
     if (f.Jbt == -1) {
       const char* spherical[] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]"};
-      for (int j = 0; j < 6; ++j) moments.Column_Labels[static_cast<std::size_t>(2 * j + 1)] = spherical[j];
+      for (int j = 0; j < 6; ++j) moments.Column_Labels[2 * j + 1] = spherical[j];
     }
     for (int j = 0; j < 3; ++j) other.Cells.push_back({2 * j + 1, 13 + j});
     const char* betas[] = {"B11", "B22", "B33"};
-    for (int j = 0; j < 3; ++j) other.Column_Labels[static_cast<std::size_t>(2 * j + 1)] = betas[j];
-    for (int c = 7; c <= 20; ++c) other.Column_Labels[static_cast<std::size_t>(c)] = " ";
+    for (int j = 0; j < 3; ++j) other.Column_Labels[2 * j + 1] = betas[j];
+    for (int c = 7; c <= 20; ++c) other.Column_Labels[c] = " ";
     other.Read_Only_From = 7;
   }
   page.Extra.push_back(moments);
@@ -155,15 +152,15 @@ bool Store_Magnetic_Atoms_Page(int phase, const Magnetic_Atoms_Page& page, std::
     return false;
   }
   const int first = page.First_Code_Column;
-  std::vector<PCR_Atom_Type> atoms(static_cast<std::size_t>(count) + 1);
+  std::vector<PCR_Atom_Type> atoms(count + 1);
   auto read = [&](const Code_Grid& g, int column, int row, PCR_Atom_Type& a, int slot) {
-    const std::size_t s = static_cast<std::size_t>(slot);
+    const std::size_t s = slot;
     if (!Get_Cell_Value(g, column, row, a.Atom_Par[s], Format, a.Atom_Par[s])) return false;
     Get_Cell_Refine_Multiplier(g, column + 1, row, a.Atom_Codes[s]);
     return true;
   };
   for (int i = 1; i <= count; ++i) {
-    PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = atoms[i];
     a = Phase_Model_Atom(phase, i);
     a.Atom = Trimmed_Cell(page.Atoms.At(1, i).Text).substr(0, 6);
     a.Typ = Trimmed_Cell(page.Atoms.At(2, i).Text).substr(0, 4);

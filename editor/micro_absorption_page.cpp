@@ -23,7 +23,7 @@ Micro_Absorption_Page Fill_Micro_Absorption_Page(int pattern) {
   if (!page.Active) return page;
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 0; i < 3; ++i) {
-    const std::size_t k = static_cast<std::size_t>(10 + i);
+    const std::size_t k = 10 + i;
     Put_Code_Cell(page.Grid, 2 * i + 1, 1, p.GLB[k], Get_Code_State(p.GLB_Code[k], counts), Micro_Absorption_Format);
   }
   return page;
@@ -47,19 +47,18 @@ bool Store_Micro_Absorption_Page(int pattern, const Micro_Absorption_Page& page,
   }
   std::array<float, 3> values{}, codes{};
   for (int i = 0; i < 3; ++i) {
-    const std::size_t k = static_cast<std::size_t>(10 + i);
-    codes[static_cast<std::size_t>(i)] = p.GLB_Code[k];
-    if (!Get_Cell_Value(page.Grid, 2 * i + 1, 1, p.GLB[k], Micro_Absorption_Format,
-                        values[static_cast<std::size_t>(i)])) {
+    const std::size_t k = 10 + i;
+    codes[i] = p.GLB_Code[k];
+    if (!Get_Cell_Value(page.Grid, 2 * i + 1, 1, p.GLB[k], Micro_Absorption_Format, values[i])) {
       message = "Some fields are undefined";
       return false;
     }
-    Get_Cell_Refine_Multiplier(page.Grid, 2 * i + 2, 1, codes[static_cast<std::size_t>(i)]);
+    Get_Cell_Refine_Multiplier(page.Grid, 2 * i + 2, 1, codes[i]);
   }
   for (int i = 0; i < 3; ++i) {
-    const std::size_t k = static_cast<std::size_t>(10 + i);
-    p.GLB[k] = values[static_cast<std::size_t>(i)];
-    p.GLB_Code[k] = codes[static_cast<std::size_t>(i)];
+    const std::size_t k = 10 + i;
+    p.GLB[k] = values[i];
+    p.GLB_Code[k] = codes[i];
   }
   p.MORE |= 1;
   return true;

@@ -16,7 +16,7 @@ namespace {
 
 // Every per-pattern value of slot from copied into slot to (the run arrays aside).
 void Copy_Pattern_Slot(int from, int to) {
-  const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
+  const std::size_t f = from, t = to;
   PCR_Patterns[t] = PCR_Patterns[f];
   PCR.Pattern_Refined[t] = PCR.Pattern_Refined[f];
   PCR.W_PAT[t] = PCR.W_PAT[f];
@@ -58,7 +58,7 @@ void Clear_Phase_Column(Model_Table<T>& table, int ph) {
 
 void Reset_Pattern_Slot(int p) {
   if (p < 1 || p > PCR_Max_Patterns) return;
-  const auto s = static_cast<std::size_t>(p);
+  const std::size_t s = p;
   PCR_Patterns[s] = PCR_Pattern_Type{};
   PCR.Pattern_Refined[s] = 0;
   PCR.W_PAT[s] = 1.0f;
@@ -115,7 +115,7 @@ bool Add_Pattern_Slot() {
 
 void Reset_Phase_Slot(int ph) {
   if (ph < 1 || ph > PCR_Max_Phases) return;
-  PCR_Phases[static_cast<std::size_t>(ph)] = PCR_Phase_Type{};
+  PCR_Phases[ph] = PCR_Phase_Type{};
   Clear_Phase_Column(Vector_Modes, ph);
   Clear_Phase_Column(Magnetic_Modes, ph);
   Clear_Phase_Column(Scalar_Modes, ph);
@@ -134,15 +134,14 @@ void Reset_Phase_Slot(int ph) {
 bool Delete_Phase(int ph) {
   const int nph = PCR.Nph;
   if (ph < 1 || ph >= nph || nph > PCR_Max_Phases) return false;
-  const auto at = [](int k) -> PCR_Phase_Type& { return PCR_Phases[static_cast<std::size_t>(k)]; };
+  const auto at = [](int k) -> PCR_Phase_Type& { return PCR_Phases[k]; };
 
   // Atoms: those of the following phases close the gap left by the removed ones.
   const int first = Atom_Offset(ph);
   const int removed = at(ph).Nat;
   const int used = Atom_Offset(nph + 1);
-  for (int k = first + removed + 1; k <= used; ++k)
-    PCR_Atoms[static_cast<std::size_t>(k - removed)] = PCR_Atoms[static_cast<std::size_t>(k)];
-  for (int k = used - removed + 1; k <= used; ++k) PCR_Atoms[static_cast<std::size_t>(k)] = PCR_Atom_Type{};
+  for (int k = first + removed + 1; k <= used; ++k) PCR_Atoms[k - removed] = PCR_Atoms[k];
+  for (int k = used - removed + 1; k <= used; ++k) PCR_Atoms[k] = PCR_Atom_Type{};
 
   // Basis functions: the rows of the removed phase's representations go.
   int rep_first = 0;

@@ -30,8 +30,8 @@ int Option_Of(int kind) {
 
 // The kind a row stands for: its option's, or the model's for a kind no option shows.
 int Row_Kind(const Moment_Coefficients_Page& page, int phase, int row) {
-  const int option = page.Option[static_cast<std::size_t>(row)];
-  if (option >= 1 && option <= 6) return Magnetic_Thermal_Kinds[static_cast<std::size_t>(option - 1)];
+  const int option = page.Option[row];
+  if (option >= 1 && option <= 6) return Magnetic_Thermal_Kinds[option - 1];
   return Phase_Model_Atom(phase, row).N_t;
 }
 // The rows a kind takes, as the control-file reader reads them: moments for 1, 3 and -3, betas
@@ -43,7 +43,7 @@ bool Has_Form(int kind) { return kind == 4 || kind == 5 || kind == -5; }
 void Fill_Moment_Row(Moment_Coefficients_Page& page, int row, const PCR_Atom_Type& a,
                      const Shared_Code_Counts& counts) {
   for (int j = 0; j < 7; ++j) {
-    const std::size_t s = static_cast<std::size_t>(6 + j);
+    const std::size_t s = 6 + j;
     Put_Code_Cell(page.Moments, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
   }
 }
@@ -52,7 +52,7 @@ void Fill_Terms_Row(Moment_Coefficients_Page& page, int row, const PCR_Atom_Type
                     const Shared_Code_Counts& counts) {
   const int first = form ? 19 : 13, n = form ? 14 : 6;
   for (int j = 0; j < n; ++j) {
-    const std::size_t s = static_cast<std::size_t>(first + j);
+    const std::size_t s = first + j;
     Put_Code_Cell(page.Terms, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
   }
 }
@@ -65,15 +65,14 @@ void Lay_Out_Terms(Moment_Coefficients_Page& page, int form, int rows) {
   int columns = 28;
   if (form == 0) {
     columns = 14;
-    for (int j = 0; j < 6; ++j) page.Terms_Labels[static_cast<std::size_t>(2 * j + 1)] = betas[j];
+    for (int j = 0; j < 6; ++j) page.Terms_Labels[2 * j + 1] = betas[j];
     page.Terms_Labels[13] = " ";
     page.Terms_Last_Pair_Disabled = true;
   } else if (form == rows) {
-    for (int k = 1; k <= 14; ++k) page.Terms_Labels[static_cast<std::size_t>(2 * k - 1)] = "F" + std::to_string(k);
+    for (int k = 1; k <= 14; ++k) page.Terms_Labels[2 * k - 1] = "F" + std::to_string(k);
   } else {
-    for (int j = 0; j < 6; ++j)
-      page.Terms_Labels[static_cast<std::size_t>(2 * j + 1)] = std::string(betas[j]) + "/F" + std::to_string(j + 1);
-    for (int k = 7; k <= 14; ++k) page.Terms_Labels[static_cast<std::size_t>(2 * k - 1)] = "F" + std::to_string(k);
+    for (int j = 0; j < 6; ++j) page.Terms_Labels[2 * j + 1] = std::string(betas[j]) + "/F" + std::to_string(j + 1);
+    for (int k = 7; k <= 14; ++k) page.Terms_Labels[2 * k - 1] = "F" + std::to_string(k);
   }
   page.Terms.Resize(page.Terms.Id, columns, page.Terms.Rows);
 }
@@ -82,18 +81,18 @@ void Lay_Out_Terms(Moment_Coefficients_Page& page, int form, int rows) {
 // same kind keeps its cells (they move with it); an atom new to a grid shows the model's values.
 void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
   const Shared_Code_Counts counts = Count_Model_Codes();
-  std::vector<int> old_moment(static_cast<std::size_t>(page.Count) + 1, 0), old_terms = old_moment;
-  std::vector<int> old_form(static_cast<std::size_t>(page.Count) + 1, -1);
+  std::vector<int> old_moment(page.Count + 1, 0), old_terms = old_moment;
+  std::vector<int> old_form(page.Count + 1, -1);
   if (!from_model) {
     for (int r = 1; r < static_cast<int>(page.Moments_Atom.size()) && r <= page.Moments.Rows; ++r) {
-      const int i = page.Moments_Atom[static_cast<std::size_t>(r)];
-      if (i >= 1 && i <= page.Count) old_moment[static_cast<std::size_t>(i)] = r;
+      const int i = page.Moments_Atom[r];
+      if (i >= 1 && i <= page.Count) old_moment[i] = r;
     }
     for (int r = 1; r < static_cast<int>(page.Terms_Atom.size()) && r <= page.Terms.Rows; ++r) {
-      const int i = page.Terms_Atom[static_cast<std::size_t>(r)];
+      const int i = page.Terms_Atom[r];
       if (i >= 1 && i <= page.Count) {
-        old_terms[static_cast<std::size_t>(i)] = r;
-        old_form[static_cast<std::size_t>(i)] = page.Terms_Form[static_cast<std::size_t>(r)] ? 1 : 0;
+        old_terms[i] = r;
+        old_form[i] = page.Terms_Form[r] ? 1 : 0;
       }
     }
   }
@@ -122,19 +121,18 @@ void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
     for (int c = 1; c <= to.Columns && c <= from.Columns; ++c) to.At(c, to_row) = from.At(c, from_row);
   };
   for (int r = 1; r <= moment_rows; ++r) {
-    const int i = page.Moments_Atom[static_cast<std::size_t>(r)];
-    page.Moments.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
-    const int old = old_moment[static_cast<std::size_t>(i)];
+    const int i = page.Moments_Atom[r];
+    page.Moments.Row_Labels[r] = Left_Label(i);
+    const int old = old_moment[i];
     if (old > 0) copy_row(old_moments, old, page.Moments, r);
     else Fill_Moment_Row(page, r, Phase_Model_Atom(phase, i), counts);
   }
   for (int r = 1; r <= term_rows; ++r) {
-    const int i = page.Terms_Atom[static_cast<std::size_t>(r)];
-    const bool is_form = page.Terms_Form[static_cast<std::size_t>(r)];
-    page.Terms.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
-    const int old = old_terms[static_cast<std::size_t>(i)];
-    if (old > 0 && old_form[static_cast<std::size_t>(i)] == (is_form ? 1 : 0))
-      copy_row(old_term_grid, old, page.Terms, r);
+    const int i = page.Terms_Atom[r];
+    const bool is_form = page.Terms_Form[r];
+    page.Terms.Row_Labels[r] = Left_Label(i);
+    const int old = old_terms[i];
+    if (old > 0 && old_form[i] == (is_form ? 1 : 0)) copy_row(old_term_grid, old, page.Terms, r);
     else Fill_Terms_Row(page, r, Phase_Model_Atom(phase, i), is_form, counts);
   }
 }
@@ -160,28 +158,28 @@ Moment_Coefficients_Page Fill_Moment_Coefficients_Page(int phase) {
   const char* coefficients[] = {"C1", "C2", "C3", "C4", "C5", "C6"};
   const char* spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
   const char** labels = f.Jbt > 0 ? cartesian : f.Isy == -2 ? coefficients : spherical;
-  for (int j = 0; j < 6; ++j) page.Moment_Labels[static_cast<std::size_t>(2 * j + 1)] = labels[j];
+  for (int j = 0; j < 6; ++j) page.Moment_Labels[2 * j + 1] = labels[j];
   page.Moment_Labels[13] = "MPhase";
   // A phase of more atoms than the spinner offers still shows them all: an OK never drops atoms.
   page.Count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
   page.Atoms_Enabled = page.Count > 0;
   page.Atoms.Resize(page.Atoms.Id, 16, page.Count);
-  page.Option.assign(static_cast<std::size_t>(page.Count) + 1, 0);
+  page.Option.assign(page.Count + 1, 0);
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 1; i <= page.Count; ++i) {
     const PCR_Atom_Type a = Phase_Model_Atom(phase, i);
-    page.Atoms.Row_Labels[static_cast<std::size_t>(i)] = Atom_Label(i);
+    page.Atoms.Row_Labels[i] = Atom_Label(i);
     page.Atoms.At(1, i).Text = a.Atom;
     page.Atoms.At(2, i).Text = a.Typ;
     page.Atoms.At(3, i).Text = std::to_string(a.Mag);
     page.Atoms.At(4, i).Text = std::to_string(a.Vek);
     for (int k = 1; k <= 5; ++k) {
-      const std::size_t s = static_cast<std::size_t>(k);
+      const std::size_t s = k;
       Put_Code_Cell(page.Atoms, 2 * k + 3, i, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
     }
     const int option = Option_Of(a.N_t);
-    page.Option[static_cast<std::size_t>(i)] = option;
-    if (option > 0) page.Atoms.At(15, i).Text = Magnetic_Thermal_Options[static_cast<std::size_t>(option - 1)];
+    page.Option[i] = option;
+    if (option > 0) page.Atoms.At(15, i).Text = Magnetic_Thermal_Options[option - 1];
     page.Atoms.At(16, i).Text = std::to_string(a.Spc);
   }
   Lay_Out(page, phase, true);
@@ -190,8 +188,8 @@ Moment_Coefficients_Page Fill_Moment_Coefficients_Page(int phase) {
 
 void Moment_Coefficients_Type_Changed(Moment_Coefficients_Page& page, int phase, int row, int option) {
   if (row < 1 || row > page.Count || option < 1 || option > 6) return;
-  page.Option[static_cast<std::size_t>(row)] = option;
-  page.Atoms.At(15, row).Text = Magnetic_Thermal_Options[static_cast<std::size_t>(option - 1)];
+  page.Option[row] = option;
+  page.Atoms.At(15, row).Text = Magnetic_Thermal_Options[option - 1];
   Lay_Out(page, phase, false);
 }
 
@@ -199,9 +197,9 @@ void Moment_Coefficients_Count_Changed(Moment_Coefficients_Page& page, int phase
   count = std::clamp(count, 0, Max_Page_Atoms);
   const int before = page.Count;
   page.Atoms.Resize(page.Atoms.Id, 16, count);
-  page.Option.resize(static_cast<std::size_t>(count) + 1, 1);
+  page.Option.resize(count + 1, 1);
   for (int r = before + 1; r <= count; ++r) page.Atoms.At(15, r).Text = Magnetic_Thermal_Options[0];
-  for (int r = 1; r <= count; ++r) page.Atoms.Row_Labels[static_cast<std::size_t>(r)] = Atom_Label(r);
+  for (int r = 1; r <= count; ++r) page.Atoms.Row_Labels[r] = Atom_Label(r);
   // The rows of the atoms kept keep their cells; atoms beyond the new count leave the grids.
   page.Count = count;
   Lay_Out(page, phase, false);
@@ -245,15 +243,15 @@ bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& p
     return false;
   }
   // Every cell is read into copies first: a refused OK stores nothing.
-  std::vector<PCR_Atom_Type> atoms(static_cast<std::size_t>(count) + 1);
+  std::vector<PCR_Atom_Type> atoms(count + 1);
   auto read = [](const Code_Grid& g, int column, int row, PCR_Atom_Type& a, int slot) {
-    const std::size_t s = static_cast<std::size_t>(slot);
+    const std::size_t s = slot;
     if (!g.Has(column + 1, row) || !Get_Cell_Value(g, column, row, a.Atom_Par[s], Format, a.Atom_Par[s])) return false;
     Get_Cell_Refine_Multiplier(g, column + 1, row, a.Atom_Codes[s]);
     return true;
   };
   for (int i = 1; i <= count; ++i) {
-    PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = atoms[i];
     a = Phase_Model_Atom(phase, i);
     a.Atom = Trimmed_Cell(page.Atoms.At(1, i).Text).substr(0, 6);
     a.Typ = Trimmed_Cell(page.Atoms.At(2, i).Text).substr(0, 4);
@@ -264,26 +262,26 @@ bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& p
       message = Undefined;
       return false;
     }
-    const int option = page.Option[static_cast<std::size_t>(i)];
+    const int option = page.Option[i];
     // A kind no option shows is kept.
-    if (option >= 1 && option <= 6) a.N_t = Magnetic_Thermal_Kinds[static_cast<std::size_t>(option - 1)];
+    if (option >= 1 && option <= 6) a.N_t = Magnetic_Thermal_Kinds[option - 1];
   }
   for (int r = 1; r < static_cast<int>(page.Moments_Atom.size()); ++r) {
-    const int i = page.Moments_Atom[static_cast<std::size_t>(r)];
+    const int i = page.Moments_Atom[r];
     if (i < 1 || i > count) continue;
     for (int j = 0; j < 7; ++j)
-      if (r > page.Moments.Rows || !read(page.Moments, 2 * j + 1, r, atoms[static_cast<std::size_t>(i)], 6 + j)) {
+      if (r > page.Moments.Rows || !read(page.Moments, 2 * j + 1, r, atoms[i], 6 + j)) {
         message = Undefined;
         return false;
       }
   }
   for (int r = 1; r < static_cast<int>(page.Terms_Atom.size()); ++r) {
-    const int i = page.Terms_Atom[static_cast<std::size_t>(r)];
+    const int i = page.Terms_Atom[r];
     if (i < 1 || i > count) continue;
-    const bool form = page.Terms_Form[static_cast<std::size_t>(r)];
+    const bool form = page.Terms_Form[r];
     const int first = form ? 19 : 13, n = form ? 14 : 6;
     for (int j = 0; j < n; ++j)
-      if (r > page.Terms.Rows || !read(page.Terms, 2 * j + 1, r, atoms[static_cast<std::size_t>(i)], first + j)) {
+      if (r > page.Terms.Rows || !read(page.Terms, 2 * j + 1, r, atoms[i], first + j)) {
         message = Undefined;
         return false;
       }

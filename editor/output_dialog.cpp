@@ -16,13 +16,11 @@ int Shown_Patterns() { return std::clamp(PCR.NPATT, 0, Output_Columns); }
 
 bool Calculation(const PCR_Pattern_Type& p) { return std::abs(p.Job) >= 2; }
 
-bool& Cell(Output_Controls& c, int grid, int row, int p) {
-  return c.Grids[grid][static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(p)];
-}
+bool& Cell(Output_Controls& c, int grid, int row, int p) { return c.Grids[grid][row - 1][p]; }
 bool Cell(const Output_Controls& c, int grid, int row, int p) {
   const auto it = c.Grids.find(grid);
   if (it == c.Grids.end() || row < 1 || row > static_cast<int>(it->second.size())) return false;
-  return it->second[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(p)];
+  return it->second[row - 1][p];
 }
 
 // Whether the cells of rows first..last of a grid for pattern p differ from those filled.
@@ -89,7 +87,7 @@ void Output_General_Page(char mode, Output_Controls& c, int grid, int row, int c
   if (mode == 'F') {
     c.Last_Cycle = PCR.Sho != 0;
     c.Matrix_Item = std::clamp(PCR.Mat, 0, 2) + 1;
-    for (const int g : {1514, 1515, 1516}) c.Grids[g].assign(static_cast<std::size_t>(Output_Grid_Rows(g)), {});
+    for (const int g : {1514, 1515, 1516}) c.Grids[g].assign(Output_Grid_Rows(g), {});
     for (int p = 1; p <= Shown_Patterns(); ++p) {
       const PCR_Pattern_Type& q = PCR_Patterns[p];
       Cell(c, 1514, 1, p) = q.Ls1 == 1;
@@ -99,7 +97,7 @@ void Output_General_Page(char mode, Output_Controls& c, int grid, int row, int c
       Cell(c, 1514, 5, p) = q.Ioc == 1 || q.Ioc == 2;
       Cell(c, 1514, 6, p) = q.Ioc == 2;
       Cell(c, 1516, 1, p) = q.Ana != 0;
-      c.Simulation_Read_Only[static_cast<std::size_t>(p)] = !Calculation(q);
+      c.Simulation_Read_Only[p] = !Calculation(q);
       Cell(c, 1515, 1, p) = Calculation(q) && PCR.Dum == 1;
     }
   } else if (mode == 'M') {
@@ -112,10 +110,9 @@ void Output_Pattern_Pages(char mode, Output_Controls& c, int grid, int row, int 
   mode = static_cast<char>(std::toupper(static_cast<unsigned char>(mode)));
   const int n = Shown_Patterns();
   if (mode == 'F') {
-    for (const int g : {1517, 1518, 1519, 1520, 1521})
-      c.Grids[g].assign(static_cast<std::size_t>(Output_Grid_Rows(g)), {});
-    c.Sav.assign(static_cast<std::size_t>(std::max(n, 4)), Limit_Row{});
-    c.Plot.assign(static_cast<std::size_t>(std::max(n, 4)), Limit_Row{});
+    for (const int g : {1517, 1518, 1519, 1520, 1521}) c.Grids[g].assign(Output_Grid_Rows(g), {});
+    c.Sav.assign(std::max(n, 4), Limit_Row{});
+    c.Plot.assign(std::max(n, 4), Limit_Row{});
     for (int p = 1; p <= n; ++p) {
       const PCR_Pattern_Type& q = PCR_Patterns[p];
       if (q.Ppl == 2 || q.Ppl == 3) Cell(c, 1517, q.Ppl - 1, p) = true;
@@ -125,20 +122,20 @@ void Output_Pattern_Pages(char mode, Output_Controls& c, int grid, int row, int 
       if (q.Prf >= 2 && q.Prf <= 5) Cell(c, 1520, q.Prf, p) = true;
       if (q.Ipr == 2 || q.Ipr == 3) Cell(c, 1521, q.Ipr - 1, p) = true;
       if (Calculation(q) && std::abs(q.Hkl) == 1) c.Hkl_First_Row = "h,k,l,mult,I_calc,2TH,d_hkl";
-      c.Sav[static_cast<std::size_t>(p - 1)] = Limits(PCR.Rpa == 2, q.Th1_TOF1, q.Th2_TOF2);
-      c.Plot[static_cast<std::size_t>(p - 1)] = Limits(q.Ls2 == 4, q.Th1_TOF1, q.Th2_TOF2);
+      c.Sav[p - 1] = Limits(PCR.Rpa == 2, q.Th1_TOF1, q.Th2_TOF2);
+      c.Plot[p - 1] = Limits(q.Ls2 == 4, q.Th1_TOF1, q.Th2_TOF2);
     }
   } else if (mode == 'M') {
     if (grid >= 1517 && grid <= 1521) {
       Alternatives(c, grid, row, column);
     } else if (grid == 1525 && row >= 1 && row <= n) {
-      const bool on = c.Sav[static_cast<std::size_t>(row - 1)].Ticked;
+      const bool on = c.Sav[row - 1].Ticked;
       for (int p = 1; p <= n; ++p) {
-        c.Sav[static_cast<std::size_t>(p - 1)].Ticked = on;
-        c.Sav[static_cast<std::size_t>(p - 1)].Editable = on;
+        c.Sav[p - 1].Ticked = on;
+        c.Sav[p - 1].Editable = on;
       }
     } else if (grid == 1526 && row >= 1 && row <= n) {
-      Limit_Row& r = c.Plot[static_cast<std::size_t>(row - 1)];
+      Limit_Row& r = c.Plot[row - 1];
       r.Editable = r.Ticked;
     }
   }
@@ -159,7 +156,7 @@ Output_Controls Fill_Output_Dialog() {
   c.Rpa = PCR.Rpa == 1;
   c.Sym = PCR.Sym > 0;
   c.Sav_Enabled = std::abs(PCR.Rpa) != 1;
-  for (int p = Shown_Patterns() + 1; p <= Output_Columns; ++p) c.Column_Read_Only[static_cast<std::size_t>(p)] = true;
+  for (int p = Shown_Patterns() + 1; p <= Output_Columns; ++p) c.Column_Read_Only[p] = true;
   Output_General_Page('F', c);
   Output_Pattern_Pages('F', c);
   return c;
@@ -171,12 +168,12 @@ namespace {
 bool Read_All_Limits(const Output_Controls& c, std::vector<std::array<double, 2>>& sav,
                      std::vector<std::array<double, 2>>& plot, bool& any_sav) {
   const int n = Shown_Patterns();
-  sav.assign(static_cast<std::size_t>(n), {});
-  plot.assign(static_cast<std::size_t>(n), {});
+  sav.assign(n, {});
+  plot.assign(n, {});
   any_sav = std::any_of(c.Sav.begin(), c.Sav.begin() + std::min<std::size_t>(c.Sav.size(), static_cast<std::size_t>(n)),
                         [](const Limit_Row& r) { return r.Ticked; });
   for (int p = 1; p <= n; ++p) {
-    const auto k = static_cast<std::size_t>(p - 1);
+    const std::size_t k = p - 1;
     const PCR_Pattern_Type& q = PCR_Patterns[p];
     const Limit_Row s = k < c.Sav.size() ? c.Sav[k] : Limit_Row{};
     const Limit_Row l = k < c.Plot.size() ? c.Plot[k] : Limit_Row{};
@@ -216,7 +213,7 @@ bool Store_Output_Dialog(const Output_Controls& c, std::string& message) {
   bool any_simulation = false;
   for (int p = 1; p <= n; ++p) {
     PCR_Pattern_Type& q = PCR_Patterns[p];
-    const auto k = static_cast<std::size_t>(p - 1);
+    const std::size_t k = p - 1;
     if (Changed(c, filled, 1514, 1, 1, p)) q.Ls1 = Cell(c, 1514, 1, p) ? 1 : 0;
     const bool plot_changed = k < c.Plot.size() && k < filled.Plot.size() && Limit_Changed(c.Plot[k], filled.Plot[k]);
     if (Changed(c, filled, 1514, 2, 2, p) || plot_changed) {
@@ -234,7 +231,7 @@ bool Store_Output_Dialog(const Output_Controls& c, std::string& message) {
       if (r != 0) q.Ipr = r + 1;
     }
     if (Changed(c, filled, 1514, 5, 6, p)) q.Ioc = Cell(c, 1514, 6, p) ? 2 : Cell(c, 1514, 5, p) ? 1 : 0;
-    if (Cell(c, 1515, 1, p) && !c.Simulation_Read_Only[static_cast<std::size_t>(p)]) any_simulation = true;
+    if (Cell(c, 1515, 1, p) && !c.Simulation_Read_Only[p]) any_simulation = true;
     if (Changed(c, filled, 1516, 1, 1, p)) q.Ana = Cell(c, 1516, 1, p) ? 1 : 0;
     // The pattern page.
     if (Changed(c, filled, 1517, 1, 2, p)) {
@@ -255,8 +252,8 @@ bool Store_Output_Dialog(const Output_Controls& c, std::string& message) {
     if (any_sav) {
       PCR.Rpa = 2;
       for (int p = 1; p <= n; ++p) {
-        PCR_Patterns[p].Th1_TOF1 = static_cast<float>(sav[static_cast<std::size_t>(p - 1)][0]);
-        PCR_Patterns[p].Th2_TOF2 = static_cast<float>(sav[static_cast<std::size_t>(p - 1)][1]);
+        PCR_Patterns[p].Th1_TOF1 = static_cast<float>(sav[p - 1][0]);
+        PCR_Patterns[p].Th2_TOF2 = static_cast<float>(sav[p - 1][1]);
       }
     }
     if (c.Rpa) PCR.Rpa = 1;

@@ -38,9 +38,9 @@ bool Count_Of(const std::string& text, int& n) {
 }
 
 void Alternatives(Phase_Row* rows, int count, int row, int ph) {
-  if (!rows[row][static_cast<std::size_t>(ph)]) return;
+  if (!rows[row][ph]) return;
   for (int r = 1; r <= count; ++r)
-    if (r != row) rows[r][static_cast<std::size_t>(ph)] = false;
+    if (r != row) rows[r][ph] = false;
 }
 
 void Row_States(Distance_Row& r) {
@@ -49,7 +49,7 @@ void Row_States(Distance_Row& r) {
 }
 
 int Single(const std::array<Phase_Row, 3>& rows, int ph) {
-  const bool a = rows[1][static_cast<std::size_t>(ph)], b = rows[2][static_cast<std::size_t>(ph)];
+  const bool a = rows[1][ph], b = rows[2][ph];
   return a && !b ? 1 : b && !a ? 2 : 0;
 }
 
@@ -58,10 +58,10 @@ int Single(const std::array<Phase_Row, 3>& rows, int ph) {
 int Build_Distance_Grid(Output_Phase_Controls& c, int cations, int anions, int phases, const std::string& mode) {
   c.Cation_Columns = std::clamp(cations, 0, Max_Bond_Valence_Ions);
   c.Anion_Columns = std::clamp(anions, 0, Max_Bond_Valence_Ions);
-  if (mode != "modify") c.Distances.assign(static_cast<std::size_t>(std::max(phases, 0)), Distance_Row{});
+  if (mode != "modify") c.Distances.assign(std::max(phases, 0), Distance_Row{});
   for (Distance_Row& r : c.Distances) {
-    r.Cation_Names.resize(static_cast<std::size_t>(c.Cation_Columns));
-    r.Anion_Names.resize(static_cast<std::size_t>(c.Anion_Columns));
+    r.Cation_Names.resize(c.Cation_Columns);
+    r.Anion_Names.resize(c.Anion_Columns);
   }
   return 7 + c.Cation_Columns + c.Anion_Columns;
 }
@@ -82,7 +82,7 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
     int cations = 0, anions = 0;
     for (int ph = 1; ph <= n; ++ph) {
       const PCR_Phase_Type& f = PCR_Phases[ph];
-      const auto k = static_cast<std::size_t>(ph);
+      const std::size_t k = ph;
       c.Drawing[1][k] = f.Jvi == 1;
       c.Drawing[2][k] = f.Jvi == 2;
       c.Overlap[k] = f.Jvi == 11;
@@ -90,12 +90,12 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
       anions = std::max(anions, std::clamp(f.N_anions, 0, Max_Bond_Valence_Ions));
     }
     c.Atom_Columns = std::max(10, n);
-    for (int ph = n + 1; ph <= Output_Phase_Columns; ++ph) c.Atoms_Read_Only[static_cast<std::size_t>(ph)] = true;
+    for (int ph = n + 1; ph <= Output_Phase_Columns; ++ph) c.Atoms_Read_Only[ph] = true;
     if (!c.Distances_Enabled) return;
     Build_Distance_Grid(c, cations, anions, n);
     for (int ph = 1; ph <= n; ++ph) {
       const PCR_Phase_Type& f = PCR_Phases[ph];
-      const auto k = static_cast<std::size_t>(ph);
+      const std::size_t k = ph;
       Distance_Row& r = c.Distances[k - 1];
       r.GC = f.Jdi == 3;
       r.BVS = f.Jdi == 4 || quellix::strings::Trim_Blanks(f.BV_Calc) == "BVS";
@@ -107,10 +107,8 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
         r.Cations = std::to_string(f.N_cations);
         r.Anions = std::to_string(f.N_anions);
         r.Tolerance = Field_Real_Text(f.Tolerance, Tolerance_Format);
-        for (int j = 1; j <= std::min(f.N_cations, c.Cation_Columns); ++j)
-          r.Cation_Names[static_cast<std::size_t>(j - 1)] = f.Cation_Name[static_cast<std::size_t>(j)];
-        for (int j = 1; j <= std::min(f.N_anions, c.Anion_Columns); ++j)
-          r.Anion_Names[static_cast<std::size_t>(j - 1)] = f.Anion_Name[static_cast<std::size_t>(j)];
+        for (int j = 1; j <= std::min(f.N_cations, c.Cation_Columns); ++j) r.Cation_Names[j - 1] = f.Cation_Name[j];
+        for (int j = 1; j <= std::min(f.N_anions, c.Anion_Columns); ++j) r.Anion_Names[j - 1] = f.Anion_Name[j];
       }
       Row_States(r);
       c.Atoms[1][k] = f.Jdi == 1;
@@ -126,7 +124,7 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
     } else if (grid == 1524 && row >= 1 && row <= static_cast<int>(c.Distances.size())) {
       if (column == 1 || column == 4) {
         // Cells that become editable show the phase's values to start from.
-        Distance_Row& r = c.Distances[static_cast<std::size_t>(row - 1)];
+        Distance_Row& r = c.Distances[row - 1];
         const PCR_Phase_Type& f = PCR_Phases[row];
         Row_States(r);
         if (r.Distances_Editable && quellix::strings::Trim_Blanks(r.Distance).empty())
@@ -158,12 +156,12 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
     double Distance = 0, Angle = 0, Tolerance = 0;
     int Cations = 0, Anions = 0;
   };
-  std::vector<Values> values(static_cast<std::size_t>(n));
+  std::vector<Values> values(n);
   // Every cell is read before anything is stored.
   for (int ph = 1; ph <= n && distances; ++ph) {
     const PCR_Phase_Type& f = PCR_Phases[ph];
-    const Distance_Row& r = c.Distances[static_cast<std::size_t>(ph - 1)];
-    Values& v = values[static_cast<std::size_t>(ph - 1)];
+    const Distance_Row& r = c.Distances[ph - 1];
+    Values& v = values[ph - 1];
     bool ok = true;
     if (r.GC || r.BVS) {
       ok = Field_Real_Value(r.Distance, f.Max_dst, Distance_Format, v.Distance) &&
@@ -181,7 +179,7 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
   }
   for (int ph = 1; ph <= n; ++ph) {
     PCR_Phase_Type& f = PCR_Phases[ph];
-    const auto k = static_cast<std::size_t>(ph);
+    const std::size_t k = ph;
     const bool drawing_changed = c.Drawing[1][k] != filled.Drawing[1][k] || c.Drawing[2][k] != filled.Drawing[2][k];
     const bool overlap_changed = c.Overlap[k] != filled.Overlap[k];
     if (drawing_changed || overlap_changed) {
@@ -209,26 +207,24 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
           f.N_anions = std::max(v.Anions, 0);
           f.Tolerance = static_cast<float>(std::max(v.Tolerance, 0.0));
           for (int j = 1; j <= f.N_cations; ++j) {
-            const std::size_t i = static_cast<std::size_t>(j - 1);
-            f.Cation_Name[static_cast<std::size_t>(j)] =
-                i < r.Cation_Names.size() ? std::string(quellix::strings::Trim_Blanks(r.Cation_Names[i])).substr(0, 4)
-                                          : std::string();
+            const std::size_t i = j - 1;
+            f.Cation_Name[j] = i < r.Cation_Names.size()
+                                   ? std::string(quellix::strings::Trim_Blanks(r.Cation_Names[i])).substr(0, 4)
+                                   : std::string();
           }
           for (int j = 1; j <= f.N_anions; ++j) {
-            const std::size_t i = static_cast<std::size_t>(j - 1);
-            f.Anion_Name[static_cast<std::size_t>(j)] =
-                i < r.Anion_Names.size() ? std::string(quellix::strings::Trim_Blanks(r.Anion_Names[i])).substr(0, 4)
-                                         : std::string();
+            const std::size_t i = j - 1;
+            f.Anion_Name[j] = i < r.Anion_Names.size()
+                                  ? std::string(quellix::strings::Trim_Blanks(r.Anion_Names[i])).substr(0, 4)
+                                  : std::string();
           }
         }
       }
       bool atoms_changed = false;
-      for (int row = 1; row <= 3; ++row)
-        atoms_changed = atoms_changed ||
-                        c.Atoms[static_cast<std::size_t>(row)][k] != filled.Atoms[static_cast<std::size_t>(row)][k];
+      for (int row = 1; row <= 3; ++row) atoms_changed = atoms_changed || c.Atoms[row][k] != filled.Atoms[row][k];
       int ticked = 0, which = 0;
       for (int row = 1; row <= 3; ++row)
-        if (c.Atoms[static_cast<std::size_t>(row)][k]) {
+        if (c.Atoms[row][k]) {
           ++ticked;
           which = row;
         }

@@ -108,7 +108,7 @@ int Pattern_Kind_Jtyp(int button) { return button >= 1 && button <= 6 ? Kinds[bu
 
 void Put_Contribution_Page(int iph, int ipat, Contribution_Page& p) {
   const PCR_Phase_Type& ph = PCR_Phases[iph];
-  const auto s = static_cast<std::size_t>(ipat);
+  const std::size_t s = ipat;
   p.Filled = true;
   p.Contributes = ph.Contrib[s] != 0;
   p.Special = ph.More != 0;
@@ -127,7 +127,7 @@ void Put_Contribution_Page(int iph, int ipat, Contribution_Page& p) {
 
 void Get_Contribution_Page(int iph, int ipat, const Contribution_Page& p) {
   PCR_Phase_Type& ph = PCR_Phases[iph];
-  const auto s = static_cast<std::size_t>(ipat);
+  const std::size_t s = ipat;
   if (!p.Contributes) {
     ph.Contrib[s] = 0;
     return;
@@ -163,29 +163,28 @@ Contributions_Controls Open_Contributions(int iph) {
   c.Phase = iph;
   c.Title = "Pattern Contribution Information for Phase " + quellix::system::Write_Format("(i3)", iph);
   const int n = std::min(PCR.NPATT, Contribution_Pages);
-  for (int k = 1; k <= Contribution_Pages; ++k) c.Tab_Enabled[static_cast<std::size_t>(k)] = k <= std::max(n, 1);
+  for (int k = 1; k <= Contribution_Pages; ++k) c.Tab_Enabled[k] = k <= std::max(n, 1);
   c.Page = 1;
   for (int k = 1; k <= n; ++k)
-    if (PCR_Phases[iph].Contrib[static_cast<std::size_t>(k)] != 0) {
+    if (PCR_Phases[iph].Contrib[k] != 0) {
       c.Page = k;
       break;
     }
-  Put_Contribution_Page(iph, c.Page, c.Pages[static_cast<std::size_t>(c.Page)]);
+  Put_Contribution_Page(iph, c.Page, c.Pages[c.Page]);
   return c;
 }
 
 void Contributions_Tab(Contributions_Controls& c, int page) {
-  if (page < 1 || page > Contribution_Pages || !c.Tab_Enabled[static_cast<std::size_t>(page)]) return;
-  if (c.Page <= PCR.NPATT) Get_Contribution_Page(c.Phase, c.Page, c.Pages[static_cast<std::size_t>(c.Page)]);
+  if (page < 1 || page > Contribution_Pages || !c.Tab_Enabled[page]) return;
+  if (c.Page <= PCR.NPATT) Get_Contribution_Page(c.Phase, c.Page, c.Pages[c.Page]);
   c.Page = page;
-  Put_Contribution_Page(c.Phase, page, c.Pages[static_cast<std::size_t>(page)]);
+  Put_Contribution_Page(c.Phase, page, c.Pages[page]);
 }
 
 void Close_Contributions(const Contributions_Controls& c) {
   const int n = std::min(PCR.NPATT, Contribution_Pages);
   for (int k = 1; k <= n; ++k)
-    if (c.Pages[static_cast<std::size_t>(k)].Filled)
-      Get_Contribution_Page(c.Phase, k, c.Pages[static_cast<std::size_t>(k)]);
+    if (c.Pages[k].Filled) Get_Contribution_Page(c.Phase, k, c.Pages[k]);
 }
 
 }  // namespace tarnvale::editor

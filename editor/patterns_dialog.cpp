@@ -18,7 +18,7 @@ void Show(Patterns_Controls& c) {
   const int n = PCR.NPATT;
   // One digit each for the dialog's seven patterns; a model read with more shows its count whole.
   c.Label = "Pattern: " + std::to_string(c.Current) + "/" + std::to_string(n);
-  if (c.Current >= 1) c.Weight = Field_Real_Text(PCR.W_PAT[static_cast<std::size_t>(c.Current)], Weight_Format);
+  if (c.Current >= 1) c.Weight = Field_Real_Text(PCR.W_PAT[c.Current], Weight_Format);
   c.First = c.Previous = c.Current > 1;
   c.Next = c.Last = c.Current >= 1 && c.Current < n;
   c.Delete = c.Current >= 1;
@@ -30,7 +30,7 @@ void Show(Patterns_Controls& c) {
 
 void Store_Weight(const Patterns_Controls& c) {
   if (c.Current < 1 || !c.Weight_Enabled) return;
-  float& w = PCR.W_PAT[static_cast<std::size_t>(c.Current)];
+  float& w = PCR.W_PAT[c.Current];
   float v = w;
   if (Store_Field_Real(c.Weight, v, Weight_Format) && v >= 0.0f && v <= 1.0f) w = v;
 }
@@ -58,7 +58,7 @@ void Patterns_Step(Patterns_Controls& c, Patterns_Command command) {
       // The dialog shows seven patterns; a model holding more keeps them as read.
       if (n < Dialog_Max_Patterns && Add_Pattern_Slot()) {
         PCR.NPATT = n + 1;
-        PCR.W_PAT[static_cast<std::size_t>(n + 1)] = 1.0f;
+        PCR.W_PAT[n + 1] = 1.0f;
         c.Current = n + 1;
       } else {
         c.Current = n;

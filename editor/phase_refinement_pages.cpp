@@ -17,12 +17,11 @@ namespace {
 std::string Phase_Title(int phase) { return "Phase " + quellix::system::Write_Format("(i2)", phase) + "  "; }
 
 void Label_Vector_Rows(Code_Grid& grid) {
-  for (int r = 1; r <= grid.Rows; ++r)
-    grid.Row_Labels[static_cast<std::size_t>(r)] = "Vec #" + quellix::system::Write_Format("(i3)", r);
+  for (int r = 1; r <= grid.Rows; ++r) grid.Row_Labels[r] = "Vec #" + quellix::system::Write_Format("(i3)", r);
 }
 
 void Label_Further_Rows(Code_Grid& grid) {
-  for (int r = 1; r <= grid.Rows; ++r) grid.Row_Labels[static_cast<std::size_t>(r)] = "Parameter #" + std::to_string(r);
+  for (int r = 1; r <= grid.Rows; ++r) grid.Row_Labels[r] = "Parameter #" + std::to_string(r);
 }
 
 }  // namespace
@@ -42,10 +41,9 @@ Vectors_Page Fill_Vectors_Page(int phase) {
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int v = 1; v <= rows; ++v)
     for (int c = 1; c <= 3; ++c) {
-      const std::size_t i = static_cast<std::size_t>(c - 1);
-      const float code = f.Magnetic.Kvec_Code[static_cast<std::size_t>(v)][i];
-      Put_Code_Cell(page.Grid, 2 * c - 1, v, f.Magnetic.Kvec[static_cast<std::size_t>(v)][i],
-                    Get_Code_State(code, counts), Vectors_Format);
+      const std::size_t i = c - 1;
+      const float code = f.Magnetic.Kvec_Code[v][i];
+      Put_Code_Cell(page.Grid, 2 * c - 1, v, f.Magnetic.Kvec[v][i], Get_Code_State(code, counts), Vectors_Format);
     }
   return page;
 }
@@ -70,10 +68,10 @@ bool Store_Vectors_Page(int phase, const Vectors_Page& page, std::string& messag
     message = "Some fields are undefined";
     return false;
   }
-  std::vector<Vec3f> values(static_cast<std::size_t>(count) + 1), codes(static_cast<std::size_t>(count) + 1);
+  std::vector<Vec3f> values(count + 1), codes(count + 1);
   for (int v = 1; v <= count; ++v)
     for (int c = 1; c <= 3; ++c) {
-      const std::size_t i = static_cast<std::size_t>(c - 1), k = static_cast<std::size_t>(v);
+      const std::size_t i = c - 1, k = v;
       codes[k][i] = f.Magnetic.Kvec_Code[k][i];
       if (!Get_Cell_Value(page.Grid, 2 * c - 1, v, f.Magnetic.Kvec[k][i], Vectors_Format, values[k][i])) {
         message = "Some fields are undefined";
@@ -82,8 +80,8 @@ bool Store_Vectors_Page(int phase, const Vectors_Page& page, std::string& messag
       Get_Cell_Refine_Multiplier(page.Grid, 2 * c, v, codes[k][i]);
     }
   for (int v = 1; v <= count; ++v) {
-    f.Magnetic.Kvec[static_cast<std::size_t>(v)] = values[static_cast<std::size_t>(v)];
-    f.Magnetic.Kvec_Code[static_cast<std::size_t>(v)] = codes[static_cast<std::size_t>(v)];
+    f.Magnetic.Kvec[v] = values[v];
+    f.Magnetic.Kvec_Code[v] = codes[v];
   }
   const bool minus_k = page.Minus_K && count > 0;
   f.Nvk_Negative = minus_k ? 'Y' : 'N';
@@ -104,7 +102,7 @@ Further_Page Fill_Further_Page(int phase, int pattern) {
   Label_Further_Rows(page.Grid);
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 1; i <= rows; ++i) {
-    page.Grid.At(1, i).Text = f.Furth_Name[static_cast<std::size_t>(i)];
+    page.Grid.At(1, i).Text = f.Furth_Name[i];
     Put_Code_Cell(page.Grid, 2, i, f.PAR(97 + i, pattern), Get_Code_State(f.PAR_Code(97 + i, pattern), counts),
                   Further_Format);
   }
@@ -132,9 +130,9 @@ bool Store_Further_Page(int phase, int pattern, const Further_Page& page, std::s
     message = "Some fields are undefined";
     return false;
   }
-  std::vector<float> values(static_cast<std::size_t>(count) + 1), codes(static_cast<std::size_t>(count) + 1);
+  std::vector<float> values(count + 1), codes(count + 1);
   for (int i = 1; i <= count; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     codes[k] = f.PAR_Code(97 + i, pattern);
     if (!Get_Cell_Value(page.Grid, 2, i, f.PAR(97 + i, pattern), Further_Format, values[k])) {
       message = "Some fields are undefined";
@@ -144,7 +142,7 @@ bool Store_Further_Page(int phase, int pattern, const Further_Page& page, std::s
   }
   f.Furth = count;
   for (int i = 1; i <= count; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     // Names keep the model's 14 characters (the text as typed, without its outer blanks).
     f.Furth_Name[k] =
         std::string(quellix::strings::Trim_Blanks(page.Grid.At(1, i).Text)).substr(0, Further_Name_Length);

@@ -42,14 +42,14 @@ std::vector<std::string> Source_Lines(int iph) {
   std::vector<std::string> lines;
   if (f.Isy != 1) {
     for (int l = 1; l <= m.N_Mag_Group_Text && l < static_cast<int>(m.Mag_Group_Text.size()); ++l)
-      lines.push_back(m.Mag_Group_Text[static_cast<std::size_t>(l)]);
+      lines.push_back(m.Mag_Group_Text[l]);
     return lines;
   }
   const auto matrix = [](int index) {
     Mat3i r{};
     const int n = std::abs(index);
     if (n >= 1 && n <= 36) {
-      r = sg::Point_Rotation_Matrices[static_cast<std::size_t>(n - 1)];
+      r = sg::Point_Rotation_Matrices[n - 1];
       if (index < 0)
         for (auto& row : r)
           for (int& v : row) v = -v;
@@ -64,8 +64,7 @@ std::vector<std::string> Source_Lines(int iph) {
   const auto phase_text = [](float p) { return quellix::system::Write_Format("(F6.3)", p); };
   const int ja = std::abs(f.Jbt);
   for (int k = 1; k <= std::min(m.Nsym, Max_Operators); ++k) {
-    lines.push_back("SYMM " + sg::Format_Operator_Text(matrix(m.Sym_Index[static_cast<std::size_t>(k)]),
-                                                       m.Sym_Trans[static_cast<std::size_t>(k)]));
+    lines.push_back("SYMM " + sg::Format_Operator_Text(matrix(m.Sym_Index[k]), m.Sym_Trans[k]));
     if (ja == 1 || ja == 5 || ja == 10 || ja == 15)
       for (int j = 1; j <= std::min(m.MagMat, Max_Rotation_Sets); ++j)
         lines.push_back("MSYM " + rotation_text(m.MagMat_Index(j, k)) + "," + phase_text(m.MagMat_Phase(j, k)));
@@ -92,13 +91,11 @@ bool Build_Group(const std::string& symbol, sg::Spg_Type& g, std::string& why) {
 }
 
 std::vector<Symmetry_Row> Rows(int count) {
-  std::vector<Symmetry_Row> rows(static_cast<std::size_t>(std::max(count, 0)) + 1);
+  std::vector<Symmetry_Row> rows(std::max(count, 0) + 1);
   return rows;
 }
 
-void Resize(std::vector<Symmetry_Row>& rows, int count) {
-  rows.resize(static_cast<std::size_t>(std::max(count, 0)) + 1);
-}
+void Resize(std::vector<Symmetry_Row>& rows, int count) { rows.resize(std::max(count, 0) + 1); }
 
 // The operator number of rows not filled from a line: `per` rows to an operator.
 void Number_Rows(std::vector<Symmetry_Row>& rows, int per) {
@@ -139,7 +136,7 @@ void Fill_Lines(Symmetry_Controls& c, int iph, int isy) {
     if (key == "SYMM") {
       ++k;
       if (static_cast<std::size_t>(k) < c.Operators.size()) {
-        Symmetry_Row& o = c.Operators[static_cast<std::size_t>(k)];
+        Symmetry_Row& o = c.Operators[k];
         const bool tr = o.TR;
         put(c.Operators, static_cast<std::size_t>(k), false);
         o.TR = tr;
@@ -182,11 +179,9 @@ static int Phase_Operator_Count(const sg::Spg_Type& g) {
   return g.Centre_Code == 0 && g.Multiplicity >= 2 * g.Num_Reduced_Ops ? 2 * g.Num_Reduced_Ops : g.Num_Reduced_Ops;
 }
 
-const char* Laue_Text(int item) {
-  return item >= 1 && item <= Laue_Items ? Laue_Texts[static_cast<std::size_t>(item - 1)] : "";
-}
+const char* Laue_Text(int item) { return item >= 1 && item <= Laue_Items ? Laue_Texts[item - 1] : ""; }
 const char* Symmetry_Mode_Text(int item) {
-  return item >= 1 && item <= Symmetry_Mode_Items ? Mode_Texts[static_cast<std::size_t>(item - 1)] : "";
+  return item >= 1 && item <= Symmetry_Mode_Items ? Mode_Texts[item - 1] : "";
 }
 
 void Show_Symmetry_Operators(Symmetry_Controls& c, int iph, int jbt, int isy, const std::string& symbol) {
@@ -212,9 +207,9 @@ void Show_Symmetry_Operators(Symmetry_Controls& c, int iph, int jbt, int isy, co
       shown = Phase_Operator_Count(g);
       c.Operators = Rows(shown);
       for (int k = 1; k <= shown && k <= static_cast<int>(g.Operator_Texts.size()); ++k) {
-        Symmetry_Row& o = c.Operators[static_cast<std::size_t>(k)];
+        Symmetry_Row& o = c.Operators[k];
         o.Num = k;
-        o.Text = g.Operator_Texts[static_cast<std::size_t>(k - 1)].substr(0, Operator_Text_Length);
+        o.Text = g.Operator_Texts[k - 1].substr(0, Operator_Text_Length);
       }
       c.Operators_Grid = shown > 0;
       c.Operators_Read_Only = true;
@@ -224,7 +219,7 @@ void Show_Symmetry_Operators(Symmetry_Controls& c, int iph, int jbt, int isy, co
     c.Operator_Count = std::max(m.Nsym, 0);
     shown = c.Operator_Count;
     c.Operators = Rows(shown);
-    for (int k = 1; k <= shown; ++k) c.Operators[static_cast<std::size_t>(k)].Num = k;
+    for (int k = 1; k <= shown; ++k) c.Operators[k].Num = k;
     c.Operators_Grid = shown > 0;
     c.Centric = m.Cen == 2;
     c.Laue_Item = m.Laue;
@@ -233,11 +228,9 @@ void Show_Symmetry_Operators(Symmetry_Controls& c, int iph, int jbt, int isy, co
   if ((ja == 10 || ja == 15) && m.Mag_Below == 1) {
     c.Inversion_Enabled = true;
     c.TR_Enabled = shown > 0;
-    for (int k = 1; k <= shown && k <= Max_Operators; ++k)
-      c.Operators[static_cast<std::size_t>(k)].TR = m.Time_Rev[static_cast<std::size_t>(k)] == -1;
+    for (int k = 1; k <= shown && k <= Max_Operators; ++k) c.Operators[k].TR = m.Time_Rev[k] == -1;
     const int inversion = m.Nsym + 1;
-    c.Inversion_TR = m.Cen != 1 && inversion >= 1 && inversion <= Max_Operators + 1 &&
-                     m.Time_Rev[static_cast<std::size_t>(inversion)] == -1;
+    c.Inversion_TR = m.Cen != 1 && inversion >= 1 && inversion <= Max_Operators + 1 && m.Time_Rev[inversion] == -1;
   }
 }
 
@@ -284,8 +277,7 @@ void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const 
     if (isy == -2) {
       c.Basis_Count = std::clamp(f.Magnetic.N_Bas, 0, Max_Basis_Functions);
       c.Ci_Grid = c.Basis_Count > 0;
-      for (int j = 1; j <= c.Basis_Count; ++j)
-        c.Ci_Item.push_back(f.Magnetic.Ci_Imag[static_cast<std::size_t>(j)] == 1 ? 2 : 1);
+      for (int j = 1; j <= c.Basis_Count; ++j) c.Ci_Item.push_back(f.Magnetic.Ci_Imag[j] == 1 ? 2 : 1);
     }
     if (ja == 1) {
       c.Irreps_Count = std::abs(magmat);
@@ -369,7 +361,7 @@ void Symmetry_Count_Changed(Symmetry_Controls& c, int field, int value) {
     case 1251:
       c.Basis_Count = std::min(v, Basis_Function_Limit);
       c.Ci_Grid = c.Basis_Count > 0;
-      c.Ci_Item.resize(static_cast<std::size_t>(c.Basis_Count) + 1, 1);
+      c.Ci_Item.resize(c.Basis_Count + 1, 1);
       break;
     default: break;
   }
@@ -406,7 +398,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
       depmat = ja == 15 ? c.DepMat : 0;
       if (magmat > Max_Rotation_Sets || depmat > Max_Rotation_Sets)
         return "Too many rotation matrices per operator: at most " + std::to_string(Max_Rotation_Sets);
-      count = static_cast<std::size_t>(nsym) * static_cast<std::size_t>(1 + magmat + depmat);
+      count = static_cast<std::size_t>(nsym) * (1 + magmat + depmat);
     } else {
       ireps = c.Complex ? -c.Irreps_Count : c.Irreps_Count;
       if (ja == 15) return "Basis functions are not available for a modulated phase";
@@ -419,7 +411,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
       return "Too many symmetry lines: " + std::to_string(count) + ", at most " + std::to_string(Max_Symmetry_Lines);
     if (isy == -1 || ja == 1) {
       for (int k = 1; k <= nsym && ok; ++k) {
-        const Symmetry_Row& o = c.Operators[static_cast<std::size_t>(k)];
+        const Symmetry_Row& o = c.Operators[k];
         lines.push_back(Row_Line("SYMM", o, false, ok));
         if (ok) {
           Mat3i r{};
@@ -430,7 +422,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
         }
         const auto rows = [&](const std::vector<Symmetry_Row>& grid, int per, const char* key) {
           for (int j = 1; j <= per && ok; ++j) {
-            const std::size_t row = static_cast<std::size_t>((k - 1) * per + j);
+            const std::size_t row = (k - 1) * per + j;
             if (row >= grid.size()) {
               ok = false;
               return;
@@ -443,7 +435,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
           rows(c.Displacement, depmat, "DSYM");
         } else {
           for (int b = 1; b <= c.Irreps_Count && ok; ++b) {
-            const std::size_t row = static_cast<std::size_t>(2 * ((k - 1) * c.Irreps_Count + b) - 1);
+            const std::size_t row = 2 * ((k - 1) * c.Irreps_Count + b) - 1;
             if (row + (c.Complex ? 1 : 0) >= c.Basis.size()) {
               ok = false;
               break;
@@ -456,9 +448,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
     }
     if (isy == -2)
       for (int j = 1; j <= c.Basis_Count; ++j)
-        if (static_cast<std::size_t>(j) >= c.Ci_Item.size() || c.Ci_Item[static_cast<std::size_t>(j)] < 1 ||
-            c.Ci_Item[static_cast<std::size_t>(j)] > 2)
-          ok = false;
+        if (static_cast<std::size_t>(j) >= c.Ci_Item.size() || c.Ci_Item[j] < 1 || c.Ci_Item[j] > 2) ok = false;
     // Each line as the reader takes it: a rotation with its phase, or 3 N_Bas reals.
     for (const std::string& line : lines) {
       if (!ok) break;
@@ -471,7 +461,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
         if (sg::Symmetry_Error_Flag) ok = false;
         sg::Reset_Error_Symmetry();
       } else if (key == "BASR" || key == "BASI") {
-        std::vector<float> values(static_cast<std::size_t>(3 * c.Basis_Count));
+        std::vector<float> values(3 * c.Basis_Count);
         if (quellix::system::Read_List(line.size() > 4 ? line.substr(4, 252) : std::string(), values) != 0) ok = false;
       }
     }
@@ -481,7 +471,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
   if (quellix::strings::Make_Upper_Case(symbol) !=
           quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Blanks(c.Opening_Symbol))) &&
       ja == 2)
-    for (int p = 1; p <= std::min(7, PCR_Max_Patterns); ++p) f.Irf[static_cast<std::size_t>(p)] = 0;
+    for (int p = 1; p <= std::min(7, PCR_Max_Patterns); ++p) f.Irf[p] = 0;
   m.SpG_Symbol = symbol;
   if (keep_block) return {};
   f.Isy = isy;
@@ -503,8 +493,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
       m.Ireps = ireps;
       m.MagMat = ireps;
       m.N_Bas = c.Basis_Count;
-      for (int j = 1; j <= c.Basis_Count; ++j)
-        m.Ci_Imag[static_cast<std::size_t>(j)] = c.Ci_Item[static_cast<std::size_t>(j)] - 1;
+      for (int j = 1; j <= c.Basis_Count; ++j) m.Ci_Imag[j] = c.Ci_Item[j] - 1;
     }
     if (isy == -1 || ja == 1) {
       m.Mag_Group_Text.assign(1, std::string());
@@ -515,9 +504,8 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
   }
   if ((ja == 10 || ja == 15) && m.Mag_Below == 1) {
     for (int k = 1; k <= std::min(m.Nsym, Max_Operators) && k < static_cast<int>(c.Operators.size()); ++k)
-      m.Time_Rev[static_cast<std::size_t>(k)] = c.Operators[static_cast<std::size_t>(k)].TR ? -1 : 1;
-    if (m.Cen != 1 && m.Nsym + 1 <= Max_Operators + 1)
-      m.Time_Rev[static_cast<std::size_t>(m.Nsym + 1)] = c.Inversion_TR ? -1 : 1;
+      m.Time_Rev[k] = c.Operators[k].TR ? -1 : 1;
+    if (m.Cen != 1 && m.Nsym + 1 <= Max_Operators + 1) m.Time_Rev[m.Nsym + 1] = c.Inversion_TR ? -1 : 1;
   }
   return {};
 }

@@ -70,17 +70,13 @@ void Single_Contribution() {
 
 }  // namespace
 
-const char* Calculation_Text(int item) {
-  return item >= 1 && item <= Calculation_Items ? Kinds[static_cast<std::size_t>(item - 1)].Text : "";
-}
+const char* Calculation_Text(int item) { return item >= 1 && item <= Calculation_Items ? Kinds[item - 1].Text : ""; }
 
-int Calculation_Jbt(int item) {
-  return item >= 1 && item <= Calculation_Items ? Kinds[static_cast<std::size_t>(item - 1)].Jbt : 0;
-}
+int Calculation_Jbt(int item) { return item >= 1 && item <= Calculation_Items ? Kinds[item - 1].Jbt : 0; }
 
 int Calculation_Item(int jbt) {
   for (int i = 1; i <= Calculation_Items; ++i)
-    if (Kinds[static_cast<std::size_t>(i - 1)].Jbt == jbt) return i;
+    if (Kinds[i - 1].Jbt == jbt) return i;
   return 0;
 }
 

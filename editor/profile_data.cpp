@@ -101,7 +101,7 @@ void Profile_Rules(int pattern, Profile_Controls& c, int field) {
     Variable_Rules(c);
   } else if (field == 1207) {
     if (c.Anode >= 2 && c.Anode <= 8) {
-      const Anode_Wavelengths& a = Anode_Wavelength_Table[static_cast<std::size_t>(c.Anode - 2)];
+      const Anode_Wavelengths& a = Anode_Wavelength_Table[c.Anode - 2];
       c.Lambda1 = Field_Real_Text(a.K_Alpha1, Lambda_Format);
       c.Lambda2 = Field_Real_Text(a.K_Alpha2, Lambda_Format);
       c.Ratio = Field_Real_Text(0.5, Ratio_Format);
@@ -163,8 +163,8 @@ bool Store_Profile_Data(int pattern, const Profile_Controls& c, std::string& mes
       Data_File(pattern) = name;
     }
   }
-  if (c.Format >= 1 && c.Format <= 16) p.Ins = Format_Ins[static_cast<std::size_t>(c.Format)];
-  if (c.Radiation >= 1 && c.Radiation <= 6) p.Job = Radiation_Job[static_cast<std::size_t>(c.Radiation)];
+  if (c.Format >= 1 && c.Format <= 16) p.Ins = Format_Ins[c.Format];
+  if (c.Radiation >= 1 && c.Radiation <= 6) p.Job = Radiation_Job[c.Radiation];
   if (wavelengths) {
     p.Lambda1 = static_cast<float>(l1);
     p.Lambda2 = static_cast<float>(l2);
@@ -177,7 +177,7 @@ bool Store_Profile_Data(int pattern, const Profile_Controls& c, std::string& mes
   p.Thmax = static_cast<float>(thmax);
   p.Step = static_cast<float>(step);
   if (PCR.Cry == 0) p.Wdt = static_cast<float>(wdt);
-  if (c.Peak_Shape >= 1 && c.Peak_Shape <= 14) p.Npr = Peak_Shape_Npr[static_cast<std::size_t>(c.Peak_Shape)];
+  if (c.Peak_Shape >= 1 && c.Peak_Shape <= 14) p.Npr = Peak_Shape_Npr[c.Peak_Shape];
   return true;
 }
 

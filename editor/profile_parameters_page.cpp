@@ -77,11 +77,11 @@ std::vector<Binding> Asymmetry_Tab_Cells(const Profile_Page& page) {
 }
 
 std::vector<std::string> Captions(int columns, std::initializer_list<const char*> values) {
-  std::vector<std::string> c(static_cast<std::size_t>(columns) + 1);
+  std::vector<std::string> c(columns + 1);
   int k = 1;
   for (const char* v : values) {
     if (k > columns) break;
-    c[static_cast<std::size_t>(k)] = v;
+    c[k] = v;
     k += 2;
   }
   return c;
@@ -134,7 +134,7 @@ void Lay_Out_Shape_Tab(Profile_Page& page) {
       break;
     default: break;
   }
-  for (int c = read_only_from; c <= 8; ++c) page.Shape_Read_Only[static_cast<std::size_t>(c)] = true;
+  for (int c = read_only_from; c <= 8; ++c) page.Shape_Read_Only[c] = true;
 }
 
 }  // namespace
@@ -151,9 +151,9 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
   page.Title = "Profile Parameters: Phase " + field(quellix::system::Write_Format("(i2)", ph), 4) + " Pattern " +
                field(quellix::system::Write_Format("(i1)", p), 2);
   const PCR_Phase_Type& f = Phase(ph);
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   page.Uni = pat.Uni;
-  page.Npr = f.Npr[static_cast<std::size_t>(p)];
+  page.Npr = f.Npr[p];
   page.Nor = pat.Nor;
   page.Fwhm_Captions = Captions(18, {"U", "V", "W", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"});
   page.Shape_Captions = Captions(8, {"Shape", "Shape #1", "Shape #2", "Shape #3"});
@@ -197,20 +197,18 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
 
   auto direction = [&](int r) {
     const auto& h = f.Pref_hkl(r, p);
-    for (int i = 1; i <= 3; ++i)
-      page.Axes_Grid.At(i, r).Text = Field_Real_Text(h[static_cast<std::size_t>(i)], Profile_Table_Format);
+    for (int i = 1; i <= 3; ++i) page.Axes_Grid.At(i, r).Text = Field_Real_Text(h[i], Profile_Table_Format);
   };
   if (page.Nor < 2) {
     page.Axes = 1;
     page.Axes_Enabled = page.Steps_Enabled = false;
     direction(1);
     for (int r = 1; r <= Max_Profile_Axes; ++r)
-      for (int c = 1; c <= 7; ++c)
-        page.Axes_Read_Only[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = r > 1 || c >= 4;
+      for (int c = 1; c <= 7; ++c) page.Axes_Read_Only[r][c] = r > 1 || c >= 4;
   } else {
-    const int n = std::clamp(f.naxes[static_cast<std::size_t>(p)], 0, Max_Profile_Axes);
+    const int n = std::clamp(f.naxes[p], 0, Max_Profile_Axes);
     page.Steps_Enabled = page.Nor != 2;
-    if (page.Steps_Enabled) page.Steps = f.N_Int_steps[static_cast<std::size_t>(p)];
+    if (page.Steps_Enabled) page.Steps = f.N_Int_steps[p];
     for (int r = 1; r <= n; ++r) {
       direction(r);
       put(page.Axes_Grid, 4, r, 2 * r + 83, Profile_Table_Format);
@@ -236,8 +234,7 @@ void Profile_Axes_Changed(Profile_Page& page, int n) {
   n = std::clamp(n, 0, Max_Profile_Axes);
   page.Axes = n;
   for (int r = 1; r <= Max_Profile_Axes; ++r)
-    for (int c = 1; c <= 7; ++c)
-      page.Axes_Read_Only[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = r > n || (r == n && c == 7);
+    for (int c = 1; c <= 7; ++c) page.Axes_Read_Only[r][c] = r > n || (r == n && c == 7);
 }
 
 void Profile_Set_All(Profile_Page& page, const std::string& state) {
@@ -269,7 +266,7 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
   message.clear();
   PCR_Phase_Type& f = Phase(page.Phase);
   const int p = Pattern_Of(page.Pattern);
-  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  PCR_Pattern_Type& pat = PCR_Patterns[p];
   auto read = [&](const Code_Grid& grid, int column, int row, int slot, std::string_view format) {
     float value = f.PAR(slot, p);
     if (!Get_Cell_Value(grid, column, row, f.PAR(slot, p), format, value)) return false;
@@ -292,7 +289,7 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
   }
   std::array<float, 6> cell{};
   for (int k = 1; k <= 6; ++k) {
-    float& value = cell[static_cast<std::size_t>(k - 1)];
+    float& value = cell[k - 1];
     value = f.Cell_Pattern(k, p);
     ok = read_real(page.Cell, 2 * k - 1, 1, value, k <= 3 ? Cell_Length_Format : Cell_Angle_Format) && ok;
     Get_Cell_Refine_Multiplier(page.Cell, 2 * k, 1, f.PAR_Code(5 + k, p));
@@ -321,12 +318,11 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
   }
   auto direction = [&](int r) {
     auto& h = f.Pref_hkl(r, p);
-    for (int i = 1; i <= 3; ++i)
-      ok = read_real(page.Axes_Grid, i, r, h[static_cast<std::size_t>(i)], Profile_Table_Format) && ok;
+    for (int i = 1; i <= 3; ++i) ok = read_real(page.Axes_Grid, i, r, h[i], Profile_Table_Format) && ok;
   };
   if (page.Nor >= 2) {
-    f.naxes[static_cast<std::size_t>(p)] = page.Axes;
-    if (page.Nor == 3) f.N_Int_steps[static_cast<std::size_t>(p)] = page.Steps;
+    f.naxes[p] = page.Axes;
+    if (page.Nor == 3) f.N_Int_steps[p] = page.Steps;
     for (int r = 1; r <= page.Axes; ++r) {
       direction(r);
       ok = read(page.Axes_Grid, 4, r, 2 * r + 83, Profile_Table_Format) && ok;

@@ -22,9 +22,8 @@ Refinement_Dialog_State Open_Refinement_Dialog() {
   s.Current_Pattern = Patterns() > 0 ? 1 : 0;
   s.Current_Phase = Phases() > 0 ? 1 : 0;
   if (PCR.NPATT == 1 && PCR.Nph == 1) PCR_Phases[1].Contrib[1] = 1;
-  for (int k = 1; k <= Refinement_Pattern_Tabs; ++k)
-    s.Patterns[static_cast<std::size_t>(k)].Tab_Enabled = k <= Patterns();
-  for (int f = 1; f <= Refinement_Phase_Tabs; ++f) s.Phases[static_cast<std::size_t>(f)].Tab_Enabled = f <= Phases();
+  for (int k = 1; k <= Refinement_Pattern_Tabs; ++k) s.Patterns[k].Tab_Enabled = k <= Patterns();
+  for (int f = 1; f <= Refinement_Phase_Tabs; ++f) s.Phases[f].Tab_Enabled = f <= Phases();
   s.Cycles = PCR.NCY;
   s.Eps = Field_Real_Text(PCR.Eps, Relaxation_Format);
   s.R_at = Field_Real_Text(PCR.R_at, Relaxation_Format);
@@ -50,7 +49,7 @@ Refinement_Dialog_State Open_Refinement_Dialog() {
 
 void Fill_Pattern_Tab(Refinement_Dialog_State& s, int k) {
   if (k < 1 || k > Refinement_Pattern_Tabs) return;
-  Pattern_Tab_State& t = s.Patterns[static_cast<std::size_t>(k)];
+  Pattern_Tab_State& t = s.Patterns[k];
   const bool tab = t.Tab_Enabled;
   t = Pattern_Tab_State{};
   t.Tab_Enabled = tab;
@@ -69,7 +68,7 @@ void Fill_Pattern_Tab(Refinement_Dialog_State& s, int k) {
 
 void Fill_Phase_Tab(Refinement_Dialog_State& s, int f) {
   if (f < 1 || f > Refinement_Phase_Tabs) return;
-  Phase_Tab_State& t = s.Phases[static_cast<std::size_t>(f)];
+  Phase_Tab_State& t = s.Phases[f];
   const bool tab = t.Tab_Enabled;
   t = Phase_Tab_State{};
   t.Tab_Enabled = tab;
@@ -78,20 +77,18 @@ void Fill_Phase_Tab(Refinement_Dialog_State& s, int f) {
     return;
   }
   const PCR_Phase_Type& ph = Phase(f);
-  for (int n = 1; n <= Refinement_Pattern_Tabs; ++n)
-    t.Pattern_Radio_Enabled[static_cast<std::size_t>(n)] =
-        n <= Patterns() && ph.Contrib[static_cast<std::size_t>(n)] != 0;
+  for (int n = 1; n <= Refinement_Pattern_Tabs; ++n) t.Pattern_Radio_Enabled[n] = n <= Patterns() && ph.Contrib[n] != 0;
   if (Patterns() == 0) {
     t.Profile = t.Micro_Structure = t.Shifts = t.Further = false;
   } else {
     int first = 0;
     for (int n = 1; n <= Patterns() && first == 0; ++n)
-      if (ph.Contrib[static_cast<std::size_t>(n)] == 1) first = n;
+      if (ph.Contrib[n] == 1) first = n;
     if (first == 0) {
       t.Profile = t.Micro_Structure = t.Shifts = t.Further = false;
     } else {
       if (first <= Refinement_Pattern_Tabs) t.Pattern = first;
-      if (std::abs(ph.Irf[static_cast<std::size_t>(first)]) == 4) {
+      if (std::abs(ph.Irf[first]) == 4) {
         t.Profile_Caption = "Intensities";
         t.Micro_Structure = false;
       }
@@ -107,13 +104,13 @@ void Bragg_Check_Changed(Refinement_Dialog_State& s, bool checked) {
 
 bool Refinement_Tab_Changed(Refinement_Dialog_State& s, int page) {
   for (int k = 1; k <= Refinement_Pattern_Tabs; ++k)
-    if (Pattern_Tab_Pages[static_cast<std::size_t>(k - 1)] == page) {
+    if (Pattern_Tab_Pages[k - 1] == page) {
       s.Current_Pattern = k;
       Fill_Pattern_Tab(s, k);
       return true;
     }
   for (int f = 1; f <= Refinement_Phase_Tabs; ++f)
-    if (Phase_Tab_Pages[static_cast<std::size_t>(f - 1)] == page) {
+    if (Phase_Tab_Pages[f - 1] == page) {
       s.Current_Phase = f;
       Fill_Phase_Tab(s, f);
       return true;
@@ -164,8 +161,7 @@ Refinement_Page Phase_Button_Page(int phase, int pattern, int button) {
   if (pattern < 1 || pattern > std::min(Patterns(), Refinement_Pattern_Tabs)) return Refinement_Page::None;
   switch (button) {
     case Button_Profile:
-      return std::abs(ph.Irf[static_cast<std::size_t>(pattern)]) == 4 ? Refinement_Page::Intensities
-                                                                      : Refinement_Page::Profile;
+      return std::abs(ph.Irf[pattern]) == 4 ? Refinement_Page::Intensities : Refinement_Page::Profile;
     case Button_Micro_Structure: return Refinement_Page::Micro_Structure;
     case Button_Shifts: return Refinement_Page::Shifts;
     default: return Refinement_Page::None;
@@ -187,7 +183,7 @@ bool Store_Refinement_Dialog(const Refinement_Dialog_State& s) {
   if (s.Bragg_Excluded) PCR.Dum = 3;
   else if (s.Stop_Entry >= 1 && s.Stop_Entry <= 3) PCR.Dum = s.Stop_Entry - 1;
   for (int n = 1; n <= std::min(Patterns(), Refinement_Pattern_Tabs); ++n) {
-    const Pattern_Tab_State& t = s.Patterns[static_cast<std::size_t>(n)];
+    const Pattern_Tab_State& t = s.Patterns[n];
     PCR_Pattern_Type& p = Pattern(n);
     p.Ste = std::clamp(t.Reduction, 0, 1000);
     if (t.Weighting >= 1 && t.Weighting <= 3) p.Iwg = t.Weighting - 1;

@@ -33,7 +33,7 @@ std::string Fixed(double value, int width, int decimals) {
 template <std::size_t N>
 std::string Fixed_Values(const std::array<double, N>& values, int count, int width, int decimals) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += Fixed(values[static_cast<std::size_t>(i)], width, decimals);
+  for (int i = 0; i < count; ++i) text += Fixed(values[i], width, decimals);
   return text;
 }
 
@@ -76,7 +76,7 @@ template <std::size_t N>
 bool Read_Values(const std::string& text, int n, std::array<double, N>& out) {
   const std::vector<double> numbers = Leading_Numbers(text);
   if (static_cast<int>(numbers.size()) < n) return false;
-  for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = numbers[static_cast<std::size_t>(i)];
+  for (int i = 0; i < n; ++i) out[i] = numbers[i];
   return true;
 }
 
@@ -119,8 +119,7 @@ std::string IRF_Template_Text(const IRF_Template_Type& v, std::string& message) 
   out << title << '\n';
   if (v.Jobt && v.Kind != 4) {
     out << "!       JOBT\n";
-    if (v.Instrument >= 1 && v.Instrument <= 6)
-      out << "JOBT " << IRF_Instrument_Words[static_cast<std::size_t>(v.Instrument)] << '\n';
+    if (v.Instrument >= 1 && v.Instrument <= 6) out << "JOBT " << IRF_Instrument_Words[v.Instrument] << '\n';
   }
   if (cw) {
     if (v.Prof) {
@@ -133,7 +132,7 @@ std::string IRF_Template_Text(const IRF_Template_Type& v, std::string& message) 
     if (v.Geom) {
       out << "!   Geometry Type\n";
       if (v.Geometry >= 1 && v.Geometry <= 6) {
-        const std::string word = IRF_Geometry_Words[static_cast<std::size_t>(v.Geometry)];
+        const std::string word = IRF_Geometry_Words[v.Geometry];
         const bool valued = word == "SYNC" || word == "PSD" || word == "TRMF";
         out << "GEOM " << word;
         if (valued) out << ' ' << Fixed(v.Geometry_Value, 12, 4);
@@ -155,8 +154,7 @@ std::string IRF_Template_Text(const IRF_Template_Type& v, std::string& message) 
     if (v.Uvw_Lines > 0) {
       out << (v.Kind == -1 ? "!    U-inst      V-inst      W-inst      Eta-inst   X-inst\n"
                            : "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n");
-      for (int r = 0; r < std::min(v.Uvw_Lines, 2); ++r)
-        out << Fixed_Values(v.Uvw[static_cast<std::size_t>(r)], 6, 12, 5) << '\n';
+      for (int r = 0; r < std::min(v.Uvw_Lines, 2); ++r) out << Fixed_Values(v.Uvw[r], 6, 12, 5) << '\n';
     }
   } else if (v.Kind == 4) {
     out << "!   Points\n"
@@ -245,7 +243,7 @@ bool Read_IRF_Template(const std::string& name, int kind, IRF_Template_Type& v, 
       if (w.empty()) continue;
       const std::string word = quellix::strings::Make_Upper_Case(w[0].substr(0, 4));
       for (int i = 1; i <= 6; ++i) {
-        if (word == IRF_Instrument_Words[static_cast<std::size_t>(i)]) {
+        if (word == IRF_Instrument_Words[i]) {
           r.Instrument = i;
           r.Jobt = true;
         }
@@ -267,7 +265,7 @@ bool Read_IRF_Template(const std::string& name, int kind, IRF_Template_Type& v, 
       if (w.empty()) continue;
       const std::string word = quellix::strings::Make_Upper_Case(w[0]);
       for (int i = 1; i <= 6; ++i) {
-        if (word == IRF_Geometry_Words[static_cast<std::size_t>(i)]) {
+        if (word == IRF_Geometry_Words[i]) {
           r.Geometry = i;
           r.Geom = true;
           if (word == "SYNC" || word == "PSD" || word == "TRMF") {
@@ -312,7 +310,7 @@ bool Read_IRF_Template(const std::string& name, int kind, IRF_Template_Type& v, 
           message = "The IRF file holds more than two lines of six numbers";
           return false;
         }
-        for (std::size_t i = 0; i < 6; ++i) r.Uvw[static_cast<std::size_t>(r.Uvw_Lines)][i] = n[i];
+        for (std::size_t i = 0; i < 6; ++i) r.Uvw[r.Uvw_Lines][i] = n[i];
         ++r.Uvw_Lines;
       }
     }

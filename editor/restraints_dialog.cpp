@@ -57,7 +57,7 @@ bool Read_Translation(const std::string& text, const std::string& shown, const V
     char* end = nullptr;
     const double v = std::strtod(p, &end);
     if (end == p || !std::isfinite(v) || std::fabs(v) > 1e30) return false;
-    t[static_cast<std::size_t>(i)] = static_cast<float>(v);
+    t[i] = static_cast<float>(v);
     p = end;
   }
   while (*p == ' ' || *p == ',' || *p == '\t') ++p;
@@ -82,23 +82,21 @@ int Entry_Of(const Restraints_Controls& c, int n) {
   const int entries = static_cast<int>(c.Variables.size());
   if (!name.empty()) {
     for (int e = 2; e <= entries; ++e)
-      if (quellix::strings::Trim_Blanks(c.Variables[static_cast<std::size_t>(e - 1)]) == name) return e;
+      if (quellix::strings::Trim_Blanks(c.Variables[e - 1]) == name) return e;
     if (PCR.Nph == 1)
       for (int e = 2; e <= entries; ++e)
-        if (c.Variables[static_cast<std::size_t>(e - 1)].find(name) != std::string::npos) return e;
+        if (c.Variables[e - 1].find(name) != std::string::npos) return e;
   }
   for (int e = 2; e <= entries; ++e)
-    if (c.Variable_Numbers[static_cast<std::size_t>(e - 1)] == n) return e;
+    if (c.Variable_Numbers[e - 1] == n) return e;
   return 1;
 }
 
 int Number_Of_Entry(const Restraints_Controls& c, int e) {
-  return e >= 2 && e <= static_cast<int>(c.Variable_Numbers.size())
-             ? c.Variable_Numbers[static_cast<std::size_t>(e - 1)]
-             : 0;
+  return e >= 2 && e <= static_cast<int>(c.Variable_Numbers.size()) ? c.Variable_Numbers[e - 1] : 0;
 }
 
-std::string Label_Cell(const std::string& s) { return s.substr(0, static_cast<std::size_t>(Restraint_Label_Length)); }
+std::string Label_Cell(const std::string& s) { return s.substr(0, Restraint_Label_Length); }
 
 void Fill_Phase(Restraints_Controls& c, int j) {
   PCR_Phase_Type& ph = PCR_Phases[j];
@@ -106,10 +104,10 @@ void Fill_Phase(Restraints_Controls& c, int j) {
   c.Phase_Name = ph.Phase_Name;
   c.Dis = std::clamp(ph.Dis, 0, Max_Soft_Constraints);
   c.Distance_Grid = c.Dis > 0;
-  c.Distances.assign(static_cast<std::size_t>(c.Dis) + 1, Restraint_Distance_Row{});
+  c.Distances.assign(c.Dis + 1, Restraint_Distance_Row{});
   for (int r = 1; r <= c.Dis; ++r) {
-    Restraint_Distance_Row& d = c.Distances[static_cast<std::size_t>(r)];
-    const auto q = static_cast<std::size_t>(r);
+    Restraint_Distance_Row& d = c.Distances[r];
+    const std::size_t q = r;
     d.Atom1 = Label_Cell(ph.Dist_Label(1, r));
     d.Atom2 = Label_Cell(ph.Dist_Label(2, r));
     d.Rotation = Rotation_Entry(ph.Dist_Symop[q]);
@@ -132,30 +130,30 @@ void Fill_Phase(Restraints_Controls& c, int j) {
   c.Moments.assign(1, Restraint_Moment_Row{});
   if (!moments) {
     c.Ang = std::clamp(ph.Ang, 0, Max_Soft_Constraints);
-    c.Angles.assign(static_cast<std::size_t>(c.Ang) + 1, Restraint_Angle_Row{});
+    c.Angles.assign(c.Ang + 1, Restraint_Angle_Row{});
     for (int r = 1; r <= c.Ang; ++r) {
-      Restraint_Angle_Row& a = c.Angles[static_cast<std::size_t>(r)];
-      for (int e = 1; e <= 3; ++e) a.Atom[static_cast<std::size_t>(e)] = Label_Cell(ph.Ang_Label(e, r));
+      Restraint_Angle_Row& a = c.Angles[r];
+      for (int e = 1; e <= 3; ++e) a.Atom[e] = Label_Cell(ph.Ang_Label(e, r));
       for (int e = 1; e <= 2; ++e) {
-        const auto i = static_cast<std::size_t>(e);
+        const std::size_t i = e;
         a.Rotation[i] = Rotation_Entry(ph.Ang_Symop(e, r));
         a.C[i] = ph.Ang_Symop(e, r) < 0;
         a.Translation_Shown[i] = ph.Ang_Trans(e, r);
         a.Translation[i] = Translation_Text(a.Translation_Shown[i], Angle_Translation_Format);
       }
-      a.Angle_Shown = ph.Ang_Value[static_cast<std::size_t>(r)];
-      a.Sigma_Shown = ph.Ang_Sigma[static_cast<std::size_t>(r)];
+      a.Angle_Shown = ph.Ang_Value[r];
+      a.Sigma_Shown = ph.Ang_Sigma[r];
       a.Angle = Real_Text(a.Angle_Shown, Distance_Real_Format);
       a.Sigma = Real_Text(a.Sigma_Shown, Distance_Real_Format);
     }
   } else {
     c.Mom = std::clamp(ph.Mom, 0, Max_Soft_Constraints);
-    c.Moments.assign(static_cast<std::size_t>(c.Mom) + 1, Restraint_Moment_Row{});
+    c.Moments.assign(c.Mom + 1, Restraint_Moment_Row{});
     for (int r = 1; r <= c.Mom; ++r) {
-      Restraint_Moment_Row& m = c.Moments[static_cast<std::size_t>(r)];
-      m.Atom = Label_Cell(ph.Mom_Label[static_cast<std::size_t>(r)]);
-      m.Moment_Shown = ph.Mom_Value[static_cast<std::size_t>(r)];
-      m.Sigma_Shown = ph.Mom_Sigma[static_cast<std::size_t>(r)];
+      Restraint_Moment_Row& m = c.Moments[r];
+      m.Atom = Label_Cell(ph.Mom_Label[r]);
+      m.Moment_Shown = ph.Mom_Value[r];
+      m.Sigma_Shown = ph.Mom_Sigma[r];
       m.Moment = Real_Text(m.Moment_Shown, Moment_Real_Format);
       m.Sigma = Real_Text(m.Sigma_Shown, Moment_Real_Format);
     }
@@ -169,12 +167,12 @@ void Fill_Phase(Restraints_Controls& c, int j) {
 int Atom_Of_Label(int j, const std::string& label) {
   const int s = Atom_Offset(j);
   for (int n = s + 1; n <= s + std::clamp(PCR_Phases[j].Nat, 0, PCR_Max_Atoms - s); ++n)
-    if (PCR_Atoms[static_cast<std::size_t>(n)].Atom == label) return n;
+    if (PCR_Atoms[n].Atom == label) return n;
   return 0;
 }
 
 std::string Check_Label(int j, const std::string& cell, std::string& label, int& atom) {
-  label = std::string(quellix::strings::Trim_Blanks(cell)).substr(0, static_cast<std::size_t>(Restraint_Label_Length));
+  label = std::string(quellix::strings::Trim_Blanks(cell)).substr(0, Restraint_Label_Length);
   if (label.empty()) return Undefined;
   atom = Atom_Of_Label(j, label);
   if (atom == 0) return "The atom " + label + " is not an atom of the phase";
@@ -195,10 +193,10 @@ std::string Store_Limits(const Restraints_Controls& c) {
     int n;
     float low, high, step;
   };
-  std::vector<Limit> rows(static_cast<std::size_t>(c.Nre) + 1);
+  std::vector<Limit> rows(c.Nre + 1);
   for (int r = 1; r <= c.Nre; ++r) {
-    const Restraint_Limit_Row& l = c.Limits[static_cast<std::size_t>(r)];
-    Limit& t = rows[static_cast<std::size_t>(r)];
+    const Restraint_Limit_Row& l = c.Limits[r];
+    Limit& t = rows[r];
     t.n = Number_Of_Entry(c, l.Variable);
     if (t.n < 1 || t.n > c.Limit_Capacity || t.n > Limit_Extent()) return Undefined;
     if (!Read_Real(l.Low, l.Low_Shown, Restraint_Real_Format, t.low) ||
@@ -208,19 +206,18 @@ std::string Store_Limits(const Restraints_Controls& c) {
   }
   PCR.Nre = c.Nre;
   for (int r = 1; r <= c.Nre; ++r) {
-    const Limit& t = rows[static_cast<std::size_t>(r)];
+    const Limit& t = rows[r];
     rp.ILI[r] = t.n;
     rp.VLIM1[t.n] = t.low;
     rp.VLIM2[t.n] = t.high;
     // A negative step is the file's mark of a parameter whose search starts from its value.
     rp.DVX[r] = std::fabs(t.step);
     rp.VX[r] = t.step < 0.0f ? 1.0f : 0.0f;
-    rp.JPOUT[r] = c.Limits[static_cast<std::size_t>(r)].Boundary ? 1 : 0;
+    rp.JPOUT[r] = c.Limits[r].Boundary ? 1 : 0;
     // A row left on the entry shown keeps the name the file gave (the list may add a suffix).
-    const Restraint_Limit_Row& l = c.Limits[static_cast<std::size_t>(r)];
+    const Restraint_Limit_Row& l = c.Limits[r];
     if (l.Variable != l.Variable_Shown || quellix::strings::Trim_Blanks(rp.NAMPAR[t.n]).empty())
-      rp.NAMPAR[t.n] =
-          std::string(quellix::strings::Trim_Blanks(c.Variables[static_cast<std::size_t>(l.Variable - 1)]));
+      rp.NAMPAR[t.n] = std::string(quellix::strings::Trim_Blanks(c.Variables[l.Variable - 1]));
   }
   return {};
 }
@@ -230,8 +227,8 @@ std::string Store_Linear(const Restraints_Controls& c) {
     return "Too many linear restraints: at most " + std::to_string(Max_Linear_Restraints);
   PCR_Run_Settings_Type s = PCR_Settings;
   for (int r = 1; r <= c.NLI; ++r) {
-    const Restraint_Linear_Row& l = c.Linear[static_cast<std::size_t>(r)];
-    const auto q = static_cast<std::size_t>(r);
+    const Restraint_Linear_Row& l = c.Linear[r];
+    const std::size_t q = r;
     if (l.Terms < 0 || l.Terms > Max_Restraint_Terms) return Undefined;
     s.LR_Name[q] = std::string(quellix::strings::Trim_Blanks(l.Name)).substr(0, 8);
     s.LR_Ncoef[q] = l.Terms;
@@ -239,7 +236,7 @@ std::string Store_Linear(const Restraints_Controls& c) {
         !Read_Real(l.Sigma, l.Sigma_Shown, Restraint_Real_Format, s.LR_Sigma[q]))
       return Undefined;
     for (int k = 1; k <= l.Terms; ++k) {
-      const auto i = static_cast<std::size_t>(k);
+      const std::size_t i = k;
       const int n = Number_Of_Entry(c, l.Variable[i]);
       if (n < 1 || !Read_Real(l.Coeff[i], l.Coeff_Shown[i], Restraint_Real_Format, s.LR_Coef(k, r))) return Undefined;
       s.LR_Par(k, r) = n;
@@ -255,8 +252,8 @@ std::string Store_Distances(const Restraints_Controls& c) {
   if (c.Dis > Max_Soft_Constraints) return Undefined;
   PCR_Phase_Type work = PCR_Phases[j];
   for (int r = 1; r <= c.Dis; ++r) {
-    const Restraint_Distance_Row& d = c.Distances[static_cast<std::size_t>(r)];
-    const auto q = static_cast<std::size_t>(r);
+    const Restraint_Distance_Row& d = c.Distances[r];
+    const std::size_t q = r;
     std::string m;
     int op = 0;
     if (!(m = Check_Label(j, d.Atom1, work.Dist_Label(1, r), work.Dist_Atom(1, r))).empty()) return m;
@@ -279,24 +276,23 @@ std::string Store_Angles(const Restraints_Controls& c) {
   if (c.Ang > Max_Soft_Constraints) return Undefined;
   PCR_Phase_Type work = PCR_Phases[j];
   for (int r = 1; r <= c.Ang; ++r) {
-    const Restraint_Angle_Row& a = c.Angles[static_cast<std::size_t>(r)];
+    const Restraint_Angle_Row& a = c.Angles[r];
     std::string m;
     for (int e = 1; e <= 3; ++e)
-      if (!(m = Check_Label(j, a.Atom[static_cast<std::size_t>(e)], work.Ang_Label(e, r), work.Ang_Atom(e, r))).empty())
-        return m;
+      if (!(m = Check_Label(j, a.Atom[e], work.Ang_Label(e, r), work.Ang_Atom(e, r))).empty()) return m;
     for (int e = 1; e <= 2; ++e) {
-      const auto i = static_cast<std::size_t>(e);
+      const std::size_t i = e;
       int op = 0;
       if (!(m = Check_Operator(a.Rotation[i], a.C[i], op)).empty()) return m;
       work.Ang_Symop(e, r) = op;
     }
     for (int e = 1; e <= 2; ++e) {
-      const auto i = static_cast<std::size_t>(e);
+      const std::size_t i = e;
       const std::string shown = Translation_Text(a.Translation_Shown[i], Angle_Translation_Format);
       if (!Read_Translation(a.Translation[i], shown, a.Translation_Shown[i], work.Ang_Trans(e, r))) return Three_Reals;
     }
-    if (!Read_Real(a.Angle, a.Angle_Shown, Distance_Real_Format, work.Ang_Value[static_cast<std::size_t>(r)]) ||
-        !Read_Real(a.Sigma, a.Sigma_Shown, Distance_Real_Format, work.Ang_Sigma[static_cast<std::size_t>(r)]))
+    if (!Read_Real(a.Angle, a.Angle_Shown, Distance_Real_Format, work.Ang_Value[r]) ||
+        !Read_Real(a.Sigma, a.Sigma_Shown, Distance_Real_Format, work.Ang_Sigma[r]))
       return Undefined;
   }
   work.Ang = c.Ang;
@@ -309,10 +305,9 @@ std::string Store_Moments(const Restraints_Controls& c) {
   if (c.Mom > Max_Soft_Constraints) return Moment_Undefined;
   PCR_Phase_Type work = PCR_Phases[j];
   for (int r = 1; r <= c.Mom; ++r) {
-    const Restraint_Moment_Row& m = c.Moments[static_cast<std::size_t>(r)];
-    const auto q = static_cast<std::size_t>(r);
-    const std::string label =
-        std::string(quellix::strings::Trim_Blanks(m.Atom)).substr(0, static_cast<std::size_t>(Restraint_Label_Length));
+    const Restraint_Moment_Row& m = c.Moments[r];
+    const std::size_t q = r;
+    const std::string label = std::string(quellix::strings::Trim_Blanks(m.Atom)).substr(0, Restraint_Label_Length);
     if (label.empty()) return Moment_Undefined;
     work.Mom_Label[q] = label;
     if (!Read_Real(m.Moment, m.Moment_Shown, Moment_Real_Format, work.Mom_Value[q]) ||
@@ -339,7 +334,7 @@ std::string Store_Phase_Pages(const Restraints_Controls& c) {
 
 template <class Row>
 void Resize_Rows(std::vector<Row>& rows, int count) {
-  rows.resize(static_cast<std::size_t>(count) + 1);
+  rows.resize(count + 1);
 }
 
 }  // namespace
@@ -347,9 +342,9 @@ void Resize_Rows(std::vector<Row>& rows, int count) {
 const std::vector<std::string>& Rotation_Menu() {
   static const std::vector<std::string> menu = [] {
     std::vector<std::string> m{std::string(), "Non-Hexagonal Frames"};
-    for (int k = 1; k <= 24; ++k) m.emplace_back(Rotation_Part_Texts[static_cast<std::size_t>(k - 1)]);
+    for (int k = 1; k <= 24; ++k) m.emplace_back(Rotation_Part_Texts[k - 1]);
     m.emplace_back("Hexagonal Frames");
-    for (int k = 25; k <= 36; ++k) m.emplace_back(Rotation_Part_Texts[static_cast<std::size_t>(k - 1)]);
+    for (int k = 25; k <= 36; ++k) m.emplace_back(Rotation_Part_Texts[k - 1]);
     return m;
   }();
   return menu;
@@ -374,7 +369,7 @@ std::string Relation_Row_Label(int row) {
 
 Restraints_Controls Open_Restraints() {
   Restraints_Controls c;
-  c.Variables.assign(1, std::string(static_cast<std::size_t>(Group_Name_Length), ' '));
+  c.Variables.assign(1, std::string(Group_Name_Length, ' '));
   Free_Group_Parameter_Lists();
   for (const char* word : {"glb", "xl", "par", "nvk"}) {
     Count_Codes_In_Group(word);
@@ -388,10 +383,10 @@ Restraints_Controls Open_Restraints() {
   c.Limit_Capacity = std::min(Restraint_Count_Limit, Limit_Extent());
   c.Nre = std::clamp(PCR.Nre, 0, c.Limit_Capacity);
   c.Limits_Grid = c.Nre > 0;
-  c.Limits.assign(static_cast<std::size_t>(c.Nre) + 1, Restraint_Limit_Row{});
+  c.Limits.assign(c.Nre + 1, Restraint_Limit_Row{});
   const int extent = Limit_Extent();
   for (int r = 1; r <= c.Nre; ++r) {
-    Restraint_Limit_Row& l = c.Limits[static_cast<std::size_t>(r)];
+    Restraint_Limit_Row& l = c.Limits[r];
     const int n = rp.ILI[r];
     l.Variable = Entry_Of(c, n);
     l.Variable_Shown = l.Variable;
@@ -409,10 +404,10 @@ Restraints_Controls Open_Restraints() {
   const PCR_Run_Settings_Type& s = PCR_Settings;
   c.NLI = std::clamp(PCR.NLI, 0, Max_Linear_Restraints);
   c.Linear_Grid = c.NLI > 0;
-  c.Linear.assign(static_cast<std::size_t>(c.NLI) + 1, Restraint_Linear_Row{});
+  c.Linear.assign(c.NLI + 1, Restraint_Linear_Row{});
   for (int r = 1; r <= c.NLI; ++r) {
-    Restraint_Linear_Row& l = c.Linear[static_cast<std::size_t>(r)];
-    const auto q = static_cast<std::size_t>(r);
+    Restraint_Linear_Row& l = c.Linear[r];
+    const std::size_t q = r;
     l.Name = s.LR_Name[q];
     l.Terms = std::clamp(s.LR_Ncoef[q], 0, Max_Restraint_Terms);
     l.Value_Shown = s.LR_Value[q];
@@ -421,7 +416,7 @@ Restraints_Controls Open_Restraints() {
     l.Sigma = Real_Text(l.Sigma_Shown, Restraint_Real_Format);
     l.Variable.fill(1);
     for (int k = 1; k <= l.Terms; ++k) {
-      const auto i = static_cast<std::size_t>(k);
+      const std::size_t i = k;
       l.Coeff_Shown[i] = s.LR_Coef(k, r);
       l.Coeff[i] = Real_Text(l.Coeff_Shown[i], Restraint_Real_Format);
       l.Variable[i] = Entry_Of(c, s.LR_Par(k, r));

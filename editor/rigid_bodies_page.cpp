@@ -33,13 +33,13 @@ std::string Block_Name(const std::string& label) {
 }
 
 void Put_Slot(Code_Grid& g, int column, int row, const PCR_Atom_Type& a, int slot, const Shared_Code_Counts& counts) {
-  const std::size_t s = static_cast<std::size_t>(slot);
+  const std::size_t s = slot;
   Put_Code_Cell(g, column, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
 }
 
 // A value cell and its box into a slot of the atom; false when the cell does not read.
 bool Read_Slot(const Code_Grid& g, int column, int row, PCR_Atom_Type& a, int slot) {
-  const std::size_t s = static_cast<std::size_t>(slot);
+  const std::size_t s = slot;
   if (!Get_Cell_Value(g, column, row, a.Atom_Par[s], Format, a.Atom_Par[s])) return false;
   Get_Cell_Refine_Multiplier(g, column + 1, row, a.Atom_Codes[s]);
   return true;
@@ -62,31 +62,29 @@ void Paint(Code_Grid& g, int rows, std::initializer_list<int> columns, const cha
 void Lay_Out_Internal(Rigid_Bodies_Page& page) {
   const int blocks = page.Block_Count;
   int total = 0;
-  for (int b = 1; b <= blocks; ++b) total += page.Held_Atoms[static_cast<std::size_t>(b)];
+  for (int b = 1; b <= blocks; ++b) total += page.Held_Atoms[b];
   Code_Grid grid(Rigid_Internal_Grid_Id, 12, total);
-  std::vector<std::array<std::string, 3>> connectivity(static_cast<std::size_t>(total) + 1);
-  std::vector<int> owner(static_cast<std::size_t>(total) + 1, 0);
-  std::vector<std::vector<int>> sources(static_cast<std::size_t>(blocks) + 1);
+  std::vector<std::array<std::string, 3>> connectivity(total + 1);
+  std::vector<int> owner(total + 1, 0);
+  std::vector<std::vector<int>> sources(blocks + 1);
   int old_first = 1, row = 0;  // first row of block b in the old layout
   for (int b = 1; b <= blocks; ++b) {
     const std::vector<int> none;
-    const std::vector<int>& old =
-        b < static_cast<int>(page.Block_Source.size()) ? page.Block_Source[static_cast<std::size_t>(b)] : none;
+    const std::vector<int>& old = b < static_cast<int>(page.Block_Source.size()) ? page.Block_Source[b] : none;
     const int kept = static_cast<int>(old.size());
-    const int n = page.Held_Atoms[static_cast<std::size_t>(b)];
-    auto& source = sources[static_cast<std::size_t>(b)];
-    source.assign(static_cast<std::size_t>(n), 0);
+    const int n = page.Held_Atoms[b];
+    auto& source = sources[b];
+    source.assign(n, 0);
     for (int j = 1; j <= n; ++j) {
       ++row;
-      owner[static_cast<std::size_t>(row)] = b;
-      grid.Row_Labels[static_cast<std::size_t>(row)] = Row_Label("#", b);
+      owner[row] = b;
+      grid.Row_Labels[row] = Row_Label("#", b);
       if (j > kept) continue;
       const int from = old_first + j - 1;
       for (int c = 1; c <= 12; ++c)
         if (page.Internal.Has(c, from)) grid.At(c, row) = page.Internal.At(c, from);
-      if (from < static_cast<int>(page.Connectivity.size()))
-        connectivity[static_cast<std::size_t>(row)] = page.Connectivity[static_cast<std::size_t>(from)];
-      source[static_cast<std::size_t>(j - 1)] = old[static_cast<std::size_t>(j - 1)];
+      if (from < static_cast<int>(page.Connectivity.size())) connectivity[row] = page.Connectivity[from];
+      source[j - 1] = old[j - 1];
     }
     old_first += kept;
   }
@@ -101,12 +99,10 @@ void Lay_Out_Internal(Rigid_Bodies_Page& page) {
 // for another number of blocks, an unreadable cell leaving the count held.
 void Read_Block_Atoms(Rigid_Bodies_Page& page) {
   const int blocks = page.Block_Count;
-  if (static_cast<int>(page.Held_Atoms.size()) - 1 != blocks)
-    page.Held_Atoms.assign(static_cast<std::size_t>(blocks) + 1, 0);
+  if (static_cast<int>(page.Held_Atoms.size()) - 1 != blocks) page.Held_Atoms.assign(blocks + 1, 0);
   for (int b = 1; b <= blocks && b <= page.Blocks.Rows; ++b) {
     int n = 0;
-    if (Cell_Integer(page.Blocks.At(2, b).Text, n) && n >= 0)
-      page.Held_Atoms[static_cast<std::size_t>(b)] = std::min(n, Max_Page_Atoms);
+    if (Cell_Integer(page.Blocks.At(2, b).Text, n) && n >= 0) page.Held_Atoms[b] = std::min(n, Max_Page_Atoms);
   }
   Lay_Out_Internal(page);
 }
@@ -127,8 +123,7 @@ int Rigid_Label_Number(const std::string& label) {
 Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase) {
   Rigid_Bodies_Page page;
   page.Title = "Atoms Information: Phase " + quellix::system::Write_Format("(i2)", phase) + "  ";
-  const int count =
-      std::clamp(PCR_Phases[static_cast<std::size_t>(std::clamp(phase, 1, PCR_Max_Phases))].Nat, 0, PCR_Max_Atoms);
+  const int count = std::clamp(PCR_Phases[std::clamp(phase, 1, PCR_Max_Phases)].Nat, 0, PCR_Max_Atoms);
   if (count == 0) return page;  // every grid and the box disabled, the spinners at 0
   // Free atoms; the blocks in order with their atoms. An atom numbered above 1 before any block
   // belongs to none: it is kept as a free atom.
@@ -146,10 +141,10 @@ Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase) {
   page.Free.Resize(Rigid_Free_Grid_Id, 12, page.Free_Count);
   page.Free_Source.assign(free.size() + 1, 0);
   for (int r = 1; r <= page.Free_Count; ++r) {
-    const int i = free[static_cast<std::size_t>(r - 1)];
+    const int i = free[r - 1];
     const PCR_Atom_Type a = Phase_Model_Atom(phase, i);
-    page.Free_Source[static_cast<std::size_t>(r)] = i;
-    page.Free.Row_Labels[static_cast<std::size_t>(r)] = Row_Label("Atom #", r);
+    page.Free_Source[r] = i;
+    page.Free.Row_Labels[r] = Row_Label("Atom #", r);
     page.Free.At(1, r).Text = a.Atom;
     page.Free.At(2, r).Text = a.Typ;
     for (int k = 1; k <= 5; ++k) Put_Slot(page.Free, 2 * k + 1, r, a, k, counts);
@@ -158,23 +153,23 @@ Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase) {
   page.Block_Count = m;
   page.Block_Spinner_Enabled = page.Blocks_Enabled = page.Z_Box_Enabled = m > 0;
   page.Blocks.Resize(Rigid_Blocks_Grid_Id, 14, m);
-  page.Shown_Name.assign(static_cast<std::size_t>(m) + 1, std::string());
-  page.Held_Atoms.assign(static_cast<std::size_t>(m) + 1, 0);
+  page.Shown_Name.assign(m + 1, std::string());
+  page.Held_Atoms.assign(m + 1, 0);
   page.Block_Source = blocks;
   int total = 0;
-  for (int b = 1; b <= m; ++b) total += static_cast<int>(blocks[static_cast<std::size_t>(b)].size());
+  for (int b = 1; b <= m; ++b) total += static_cast<int>(blocks[b].size());
   page.Internal.Resize(Rigid_Internal_Grid_Id, 12, total);
-  page.Connectivity.assign(static_cast<std::size_t>(total) + 1, {});
-  page.Internal_Block.assign(static_cast<std::size_t>(total) + 1, 0);
+  page.Connectivity.assign(total + 1, {});
+  page.Internal_Block.assign(total + 1, 0);
   page.Internal_Enabled = total > 0;
   int row = 0;
   for (int b = 1; b <= m; ++b) {
-    const std::vector<int>& atoms = blocks[static_cast<std::size_t>(b)];
+    const std::vector<int>& atoms = blocks[b];
     const PCR_Atom_Type first = Phase_Model_Atom(phase, atoms.front());
     const std::string name = Block_Name(first.Atom);
-    page.Shown_Name[static_cast<std::size_t>(b)] = name;
-    page.Held_Atoms[static_cast<std::size_t>(b)] = static_cast<int>(atoms.size());
-    page.Blocks.Row_Labels[static_cast<std::size_t>(b)] = Row_Label("#", b);
+    page.Shown_Name[b] = name;
+    page.Held_Atoms[b] = static_cast<int>(atoms.size());
+    page.Blocks.Row_Labels[b] = Row_Label("#", b);
     page.Blocks.At(1, b).Text = name;
     page.Blocks.At(2, b).Text = std::to_string(atoms.size());
     for (std::size_t k = 0; k < Block_Slots.size(); ++k)
@@ -182,15 +177,14 @@ Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase) {
     for (std::size_t j = 0; j < atoms.size(); ++j) {
       ++row;
       const PCR_Atom_Type a = Phase_Model_Atom(phase, atoms[j]);
-      page.Internal_Block[static_cast<std::size_t>(row)] = b;
-      page.Internal.Row_Labels[static_cast<std::size_t>(row)] = Row_Label("#", b);
+      page.Internal_Block[row] = b;
+      page.Internal.Row_Labels[row] = Row_Label("#", b);
       page.Internal.At(1, row).Text = a.Typ;
       for (std::size_t k = 0; k < Internal_Slots.size(); ++k)
         Put_Slot(page.Internal, 2 + 2 * static_cast<int>(k), row, a, Internal_Slots[k], counts);
       // A further atom's slots 6 to 8 are its connectivity in the Z-matrix form.
       if (j > 0)
-        for (std::size_t k = 0; k < 3; ++k)
-          page.Connectivity[static_cast<std::size_t>(row)][k] = std::to_string(std::lround(a.Atom_Par[6 + k]));
+        for (std::size_t k = 0; k < 3; ++k) page.Connectivity[row][k] = std::to_string(std::lround(a.Atom_Par[6 + k]));
     }
   }
   return page;
@@ -201,8 +195,8 @@ void Rigid_Free_Count_Changed(Rigid_Bodies_Page& page, int count) {
   page.Free_Count = count;
   page.Free_Enabled = count > 0;
   page.Free.Resize(Rigid_Free_Grid_Id, 12, count);
-  for (int r = 1; r <= count; ++r) page.Free.Row_Labels[static_cast<std::size_t>(r)] = Row_Label("Atom #", r);
-  page.Free_Source.resize(static_cast<std::size_t>(count) + 1, 0);
+  for (int r = 1; r <= count; ++r) page.Free.Row_Labels[r] = Row_Label("Atom #", r);
+  page.Free_Source.resize(count + 1, 0);
 }
 
 void Rigid_Block_Count_Changed(Rigid_Bodies_Page& page, int count) {
@@ -210,8 +204,8 @@ void Rigid_Block_Count_Changed(Rigid_Bodies_Page& page, int count) {
   page.Block_Count = count;
   page.Blocks_Enabled = count > 0;
   page.Blocks.Resize(Rigid_Blocks_Grid_Id, 14, count);
-  for (int b = 1; b <= count; ++b) page.Blocks.Row_Labels[static_cast<std::size_t>(b)] = Row_Label("#", b);
-  page.Shown_Name.resize(static_cast<std::size_t>(count) + 1);
+  for (int b = 1; b <= count; ++b) page.Blocks.Row_Labels[b] = Row_Label("#", b);
+  page.Shown_Name.resize(count + 1);
   Read_Block_Atoms(page);
 }
 
@@ -274,8 +268,7 @@ Code_Grid Rigid_Internal_Shown(const Rigid_Bodies_Page& page) {
   for (int r = 1; r <= shown.Rows; ++r) {
     for (int c = 1; c <= 7; ++c) shown.At(c, r) = page.Internal.At(c, r);
     for (int k = 0; k < 3; ++k)
-      if (r < static_cast<int>(page.Connectivity.size()))
-        shown.At(8 + k, r).Text = page.Connectivity[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)];
+      if (r < static_cast<int>(page.Connectivity.size())) shown.At(8 + k, r).Text = page.Connectivity[r][k];
   }
   return shown;
 }
@@ -290,7 +283,7 @@ void Rigid_Internal_Take(Rigid_Bodies_Page& page, const Code_Grid& shown) {
     for (int c = 1; c <= 7; ++c) page.Internal.At(c, r) = shown.At(c, r);
     for (int k = 0; k < 3; ++k)
       if (shown.Has(8 + k, r) && r < static_cast<int>(page.Connectivity.size()))
-        page.Connectivity[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] = shown.At(8 + k, r).Text;
+        page.Connectivity[r][k] = shown.At(8 + k, r).Text;
   }
 }
 
@@ -303,8 +296,7 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
     return false;
   }
   for (int i = 1; i <= n; ++i) {
-    const int source =
-        i < static_cast<int>(page.Free_Source.size()) ? page.Free_Source[static_cast<std::size_t>(i)] : 0;
+    const int source = i < static_cast<int>(page.Free_Source.size()) ? page.Free_Source[i] : 0;
     PCR_Atom_Type a = source > 0 ? Phase_Model_Atom(phase, source) : PCR_Atom_Type{};
     a.Atom = Trimmed_Cell(page.Free.At(1, i).Text).substr(0, 6);
     a.Typ = Trimmed_Cell(page.Free.At(2, i).Text).substr(0, 4);
@@ -324,8 +316,7 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
   for (int b = 1; b <= m; ++b) {
     int count = 0;
     const std::string typed = Trimmed_Cell(page.Blocks.At(1, b).Text);
-    const bool same_name =
-        b < static_cast<int>(page.Shown_Name.size()) && typed == page.Shown_Name[static_cast<std::size_t>(b)];
+    const bool same_name = b < static_cast<int>(page.Shown_Name.size()) && typed == page.Shown_Name[b];
     // A block renamed on the page numbers its atoms anew after a name of at most two characters
     // without digits, so that the number of each label starts at its second or third character
     // and the block is found again in the labels.
@@ -336,17 +327,16 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
       return false;
     }
     const std::vector<int> none;
-    const std::vector<int>& sources =
-        b < static_cast<int>(page.Block_Source.size()) ? page.Block_Source[static_cast<std::size_t>(b)] : none;
+    const std::vector<int>& sources = b < static_cast<int>(page.Block_Source.size()) ? page.Block_Source[b] : none;
     const PCR_Atom_Type model_first =
         !sources.empty() && sources.front() > 0 ? Phase_Model_Atom(phase, sources.front()) : PCR_Atom_Type{};
     for (int j = 1; j <= count; ++j) {
       ++row;
-      if (row > page.Internal.Rows || page.Internal_Block[static_cast<std::size_t>(row)] != b) {
+      if (row > page.Internal.Rows || page.Internal_Block[row] != b) {
         message = Undefined_Blocks;
         return false;
       }
-      const int source = j <= static_cast<int>(sources.size()) ? sources[static_cast<std::size_t>(j - 1)] : 0;
+      const int source = j <= static_cast<int>(sources.size()) ? sources[j - 1] : 0;
       PCR_Atom_Type a;
       if (source > 0) {
         a = Phase_Model_Atom(phase, source);
@@ -375,8 +365,7 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
         for (std::size_t k = 0; k < 3; ++k) {
           int v = 0;
           float& slot = a.Atom_Par[6 + k];
-          if (Cell_Integer(page.Connectivity[static_cast<std::size_t>(row)][k], v) && v != std::lround(slot))
-            slot = static_cast<float>(v);
+          if (Cell_Integer(page.Connectivity[row][k], v) && v != std::lround(slot)) slot = static_cast<float>(v);
         }
       }
       atoms.push_back(std::move(a));

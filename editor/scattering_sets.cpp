@@ -43,7 +43,7 @@ Scattering_Controls Fill_Scattering_Sets(int pattern) {
   c.Total = n;
   const bool neutron = Neutron(p);
   for (int j = 1; j <= n; ++j) {
-    const auto k = static_cast<std::size_t>(j);
+    const std::size_t k = j;
     if (p.Nsc > 0) {
       std::array<std::string, 12> row{};
       row[0] = p.Sc_Name[k];
@@ -51,11 +51,9 @@ Scattering_Controls Fill_Scattering_Sets(int pattern) {
       const int type = p.Sc_Type[k];
       if (!(type == 0 && neutron)) row[2] = Text(p.Sc_Value2[k]);
       if (type == 0 && !neutron)
-        for (int i = 1; i <= 9; ++i)
-          row[static_cast<std::size_t>(2 + i)] = Text(p.Sc_Coeff[k][static_cast<std::size_t>(i)]);
+        for (int i = 1; i <= 9; ++i) row[2 + i] = Text(p.Sc_Coeff[k][i]);
       if (type == 1)
-        for (int i = 1; i <= 7; ++i)
-          row[static_cast<std::size_t>(2 + i)] = Text(p.Sc_Coeff[k][static_cast<std::size_t>(i)]);
+        for (int i = 1; i <= 7; ++i) row[2 + i] = Text(p.Sc_Coeff[k][i]);
       c.Analytic.push_back(row);
     } else {
       std::array<std::string, 5> first{p.Sc_Name[k], Text(p.Sc_Value1[k]), Text(p.Sc_Value2[k]), "", ""};
@@ -63,8 +61,8 @@ Scattering_Controls Fill_Scattering_Sets(int pattern) {
       if (count == 0) c.Tabulated.push_back(first);
       for (int i = 1; i <= count; ++i) {
         std::array<std::string, 5> row = i == 1 ? first : std::array<std::string, 5>{};
-        row[3] = Text(p.Sc_Table[k][static_cast<std::size_t>(i)].First);
-        row[4] = Text(p.Sc_Table[k][static_cast<std::size_t>(i)].Second);
+        row[3] = Text(p.Sc_Table[k][i].First);
+        row[4] = Text(p.Sc_Table[k][i].Second);
         c.Tabulated.push_back(row);
       }
     }
@@ -101,11 +99,11 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
   }
   std::vector<Set_Values> sets;
   for (int j = 1; j <= c.Analytic_Count; ++j) {
-    const auto k = static_cast<std::size_t>(j);
+    const std::size_t k = j;
     const std::array<std::string, 12> row =
         j <= static_cast<int>(c.Analytic.size()) ? c.Analytic[k - 1] : std::array<std::string, 12>{};
     int filled = 0;
-    while (filled < 12 && !quellix::strings::Trim_Blanks(row[static_cast<std::size_t>(filled)]).empty()) ++filled;
+    while (filled < 12 && !quellix::strings::Trim_Blanks(row[filled]).empty()) ++filled;
     if (filled != 2 && filled != 3 && filled != 10 && filled != 12) {
       message = "Format is incompatible";
       return false;
@@ -119,9 +117,7 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
     if (filled >= 3) ok = ok && Cell_Value(row[2], kept ? p.Sc_Value2[k] : 0.0f, s.Value2);
     s.Coefficients = filled == 12 ? 9 : filled == 10 ? 7 : 0;
     for (int i = 1; i <= s.Coefficients; ++i)
-      ok = ok &&
-           Cell_Value(row[static_cast<std::size_t>(2 + i)], kept ? p.Sc_Coeff[k][static_cast<std::size_t>(i)] : 0.0f,
-                      s.Coeff[static_cast<std::size_t>(i)]);
+      ok = ok && Cell_Value(row[2 + i], kept ? p.Sc_Coeff[k][i] : 0.0f, s.Coeff[i]);
     if (!ok) {
       message = "Input values are incorrect";
       return false;
@@ -138,7 +134,7 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
       if (!quellix::strings::Trim_Blanks(row[0]).empty()) {
         if (static_cast<int>(sets.size()) == c.Tabulated_Count) break;
         const int j = static_cast<int>(sets.size()) + 1;
-        const auto k = static_cast<std::size_t>(j);
+        const std::size_t k = j;
         const bool kept = model_set(j, true);
         Set_Values s;
         s.Name = std::string(quellix::strings::Trim_Blanks(row[0])).substr(0, 4);
@@ -156,14 +152,14 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
       if (quellix::strings::Trim_Blanks(row[3]).empty() && quellix::strings::Trim_Blanks(row[4]).empty()) continue;
       Set_Values& s = sets.back();
       const int j = static_cast<int>(sets.size());
-      const auto k = static_cast<std::size_t>(j);
+      const std::size_t k = j;
       const int i = static_cast<int>(s.Points.size()) + 1;
       if (i > PCR_Max_Scattering_Pairs) {
         message = "A table holds at most 59 points";
         return false;
       }
       const bool kept = model_set(j, true) && i <= p.Sc_Count[k];
-      const Value_Pair model = kept ? p.Sc_Table[k][static_cast<std::size_t>(i)] : Value_Pair{};
+      const Value_Pair model = kept ? p.Sc_Table[k][i] : Value_Pair{};
       Value_Pair point;
       if (!Cell_Value(row[3], model.First, point.First) || !Cell_Value(row[4], model.Second, point.Second)) {
         message = "Input values are incorrect";

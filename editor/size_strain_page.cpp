@@ -101,10 +101,8 @@ Size_Strain_Page Edit_Ref_Size_Strain(int ph, int p) {
   page.Mixing.Row_Labels[1] = "Coefficient";
   page.Additional.Row_Labels[1] = "Coefficents";
   page.Additional_Captions.assign(19, std::string());
-  for (int j = 1; j <= 9; ++j)
-    page.Additional_Captions[static_cast<std::size_t>(2 * j - 1)] = std::string("Str").append(std::to_string(j + 3));
-  for (int r = 1; r <= Max_Size_Rules; ++r)
-    page.Rules.Row_Labels[static_cast<std::size_t>(r)] = std::string("#").append(std::to_string(r));
+  for (int j = 1; j <= 9; ++j) page.Additional_Captions[2 * j - 1] = std::string("Str").append(std::to_string(j + 3));
+  for (int r = 1; r <= Max_Size_Rules; ++r) page.Rules.Row_Labels[r] = std::string("#").append(std::to_string(r));
   page.Formulation = Formulation_Entry(Phase(ph).Str);
   Fill_Strain_Tab(page);
   Fill_Size_Tab(page);
@@ -120,7 +118,7 @@ void Fill_Strain_Tab(Size_Strain_Page& page) {
     if (Shows_Str123(str, m)) Put_Pair(page.Strain, 2 * i - 1, Strain_Slot + i, f, p, counts, Strain_Fill_Format);
     else Put_Code_Cell(page.Strain, 2 * i - 1, 1, 0.0, "fixed", Strain_Fill_Format);
   }
-  page.Mixing_Enabled = (m != 0 || str == 1 || str == 3) && f.Npr[static_cast<std::size_t>(p)] >= 7;
+  page.Mixing_Enabled = (m != 0 || str == 1 || str == 3) && f.Npr[p] >= 7;
   if (page.Mixing_Enabled) Put_Pair(page.Mixing, 1, Mixing_Slot, f, p, counts, Coefficient_Format);
 
   page.Axial_Enabled = page.Additional_Enabled = page.Quartic_Enabled = false;
@@ -150,8 +148,7 @@ void Fill_Strain_Tab(Size_Strain_Page& page) {
 
   if (s == 0 && m == 7) {
     page.Strain_Shown = Axial_Sub_Id;
-    for (int i = 1; i <= 3; ++i)
-      page.Axial.At(i, 1).Text = Field_Real_Text(f.Axial_Vector[static_cast<std::size_t>(i)], Axial_Format);
+    for (int i = 1; i <= 3; ++i) page.Axial.At(i, 1).Text = Field_Real_Text(f.Axial_Vector[i], Axial_Format);
   } else if (s == 0 && m >= 9) {
     page.Strain_Shown = Additional_Sub_Id;
     if (page.Additional.Columns != 10) page.Additional.Resize(Additional_Grid_Id, 10, 1);
@@ -168,7 +165,7 @@ void Fill_Strain_Tab(Size_Strain_Page& page) {
     for (int j = 1; j <= 12; ++j) {
       std::string n = quellix::system::Write_Format("(i2)", j);
       n.erase(0, n.find_first_not_of(' '));
-      page.Additional_Captions[static_cast<std::size_t>(2 * j - 1)] = "Str" + n;
+      page.Additional_Captions[2 * j - 1] = "Str" + n;
       Put_Pair(page.Additional, 2 * j - 1, Strain_Slot + 3 + j, f, p, counts, Coefficient_Format);
     }
   } else if (s == 1) {
@@ -214,7 +211,7 @@ void Fill_Size_Tab(Size_Strain_Page& page) {
   } else if (z == 1 || z == -1) {
     page.Size_Shown = Platelet_Sub_Id;
     for (int i = 1; i <= 3; ++i)
-      page.Platelet.At(i, 1).Text = Field_Real_Text(f.Platelet_Vector[static_cast<std::size_t>(i)], Coefficient_Format);
+      page.Platelet.At(i, 1).Text = Field_Real_Text(f.Platelet_Vector[i], Coefficient_Format);
   } else if (z >= 15 && z <= 22) {
     page.Size_Shown = Harmonic_Sub_Id;
     Set_Harmonic_Size_Labels(z, page.Harmonic_Labels);
@@ -345,10 +342,10 @@ bool Store_Size_Strain_Page(const Size_Strain_Page& page, std::string& message) 
   auto read_vector = [&](const Code_Grid& grid, std::array<float, 5>& v, const char* format) {
     std::array<float, 3> w{};
     for (int i = 1; i <= 3; ++i) {
-      const float model = v[static_cast<std::size_t>(i)];
-      if (!Get_Cell_Value(grid, i, 1, model, format, w[static_cast<std::size_t>(i - 1)])) return false;
+      const float model = v[i];
+      if (!Get_Cell_Value(grid, i, 1, model, format, w[i - 1])) return false;
     }
-    for (int i = 1; i <= 3; ++i) v[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i - 1)];
+    for (int i = 1; i <= 3; ++i) v[i] = w[i - 1];
     return true;
   };
 
@@ -356,16 +353,16 @@ bool Store_Size_Strain_Page(const Size_Strain_Page& page, std::string& message) 
   std::array<float, 4> value{}, code{};
   for (int i = 1; i <= 3; ++i) {
     const int slot = Strain_Slot + i;
-    value[static_cast<std::size_t>(i)] = f.PAR(slot, p);
-    code[static_cast<std::size_t>(i)] = f.PAR_Code(slot, p);
+    value[i] = f.PAR(slot, p);
+    code[i] = f.PAR_Code(slot, p);
     const char* format = Strain_Fill_Format;
     // A cell filled with 0.0 for a formulation without these parameters compares to 0.
     const float model = Shows_Str123(opened_str, opened_strain) ? f.PAR(slot, p) : 0.0f;
-    if (!Get_Cell_Value(page.Strain, 2 * i - 1, 1, model, format, value[static_cast<std::size_t>(i)])) {
+    if (!Get_Cell_Value(page.Strain, 2 * i - 1, 1, model, format, value[i])) {
       message = "Undefine Values parameters";
       return false;
     }
-    Get_Cell_Refine_Multiplier(page.Strain, 2 * i, 1, code[static_cast<std::size_t>(i)]);
+    Get_Cell_Refine_Multiplier(page.Strain, 2 * i, 1, code[i]);
   }
   if (page.Mixing_Enabled && !read(page.Mixing, 1, 1, Mixing_Slot, Coefficient_Format)) {
     message = "Lorentzian Strain mixing is undefined";
@@ -407,8 +404,8 @@ bool Store_Size_Strain_Page(const Size_Strain_Page& page, std::string& message) 
   }
   if (Shows_Str123(f.Str, f.Strain_Model))
     for (int i = 1; i <= 3; ++i) {
-      f.PAR(Strain_Slot + i, p) = value[static_cast<std::size_t>(i)];
-      f.PAR_Code(Strain_Slot + i, p) = code[static_cast<std::size_t>(i)];
+      f.PAR(Strain_Slot + i, p) = value[i];
+      f.PAR_Code(Strain_Slot + i, p) = code[i];
     }
 
   switch (page.Size_Model) {
@@ -433,13 +430,12 @@ bool Store_Size_Strain_Page(const Size_Strain_Page& page, std::string& message) 
             break;
           }
           // The text shown for the model's real keeps it.
-          rule[static_cast<std::size_t>(k)] =
-              page.Rules.At(k, i).Text == Rule_Text(model) ? model : static_cast<float>(v);
+          rule[k] = page.Rules.At(k, i).Text == Rule_Text(model) ? model : static_cast<float>(v);
         }
         float size = f.PAR(Size_Slot + i, p);
         if (!ok || !Get_Cell_Value(page.Rules, 6, i, f.PAR(Size_Slot + i, p), Coefficient_Format, size)) break;
         n = i;
-        for (int k = 1; k <= 5; ++k) f.SelSize_Coeff(k, i) = rule[static_cast<std::size_t>(k)];
+        for (int k = 1; k <= 5; ++k) f.SelSize_Coeff(k, i) = rule[k];
         f.PAR(Size_Slot + i, p) = size;
         Get_Cell_Refine_Multiplier(page.Rules, 7, i, f.PAR_Code(Size_Slot + i, p));
       }

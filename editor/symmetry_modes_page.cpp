@@ -24,8 +24,7 @@ bool Real_Of(const std::string& text, float model, float& value) {
 }
 
 void Label(Code_Grid& g, const char* word) {
-  for (int r = 1; r <= g.Rows; ++r)
-    g.Row_Labels[static_cast<std::size_t>(r)] = word + quellix::system::Write_Format("(i3)", r);
+  for (int r = 1; r <= g.Rows; ++r) g.Row_Labels[r] = word + quellix::system::Write_Format("(i3)", r);
 }
 
 constexpr int Max_Amplitudes = PCR_Max_Profile_Parameters - Default_PAR_Last_Used;
@@ -54,10 +53,9 @@ Symmetry_Modes_Page Fill_Symmetry_Modes_Page(int phase) {
   Label(page.Amplitudes, "Mode #");
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int r = 1; r <= page.Amplitude_Count; ++r) {
-    page.Amplitudes.At(1, r).Text = f.Furth_Name[static_cast<std::size_t>(r)];
+    page.Amplitudes.At(1, r).Text = f.Furth_Name[r];
     Put_Code_Cell(page.Amplitudes, 2, r, f.PAR(97 + r, 1), Get_Code_State(f.PAR_Code(97 + r, 1), counts), Modes_Format);
-    page.Amplitudes.At(4, r).Text =
-        r <= Max_Amplitude_Switches ? std::to_string(f.Amp_State[static_cast<std::size_t>(r)]) : "0";
+    page.Amplitudes.At(4, r).Text = r <= Max_Amplitude_Switches ? std::to_string(f.Amp_State[r]) : "0";
   }
   return page;
 }
@@ -89,13 +87,13 @@ bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_M
   PCR_Phase_Type& f = Phase(phase);
   // Vectors and amplitudes are read before anything is stored.
   const int nv = page.Vector_Count;
-  std::vector<Vector_Mode_Type> vectors(static_cast<std::size_t>(std::max(nv, 0)) + 1);
+  std::vector<Vector_Mode_Type> vectors(std::max(nv, 0) + 1);
   if (nv > 0 && page.Vectors.Rows < nv) {
     message = "Some cells are undefined (III)";
     return false;
   }
   for (int r = 1; r <= nv; ++r) {
-    Vector_Mode_Type& m = vectors[static_cast<std::size_t>(r)];
+    Vector_Mode_Type& m = vectors[r];
     if (r <= Vector_Modes.n1 && phase <= Vector_Modes.n2) m = Vector_Modes(r, phase);
     m.Atm = Trimmed_Cell(page.Vectors.At(2, r).Text).substr(0, 6);
     m.Irrep = Trimmed_Cell(page.Vectors.At(3, r).Text).substr(0, 12);
@@ -111,10 +109,10 @@ bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_M
     message = "Some cells are undefined (IV)";
     return false;
   }
-  std::vector<float> values(static_cast<std::size_t>(na) + 1), codes(values.size());
+  std::vector<float> values(na + 1), codes(values.size());
   std::vector<int> orx(values.size());
   for (int r = 1; r <= na; ++r) {
-    const std::size_t k = static_cast<std::size_t>(r);
+    const std::size_t k = r;
     codes[k] = f.PAR_Code(97 + r, 1);
     orx[k] = r <= Max_Amplitude_Switches ? f.Amp_State[k] : 0;
     if (!Get_Cell_Value(page.Amplitudes, 2, r, f.PAR(97 + r, 1), Modes_Format, values[k]) ||
@@ -132,13 +130,13 @@ bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_M
       for (int r = 1; r <= Vector_Modes.n1; ++r) grown(r, p) = Vector_Modes(r, p);
     Vector_Modes = std::move(grown);
   }
-  for (int r = 1; r <= nv; ++r) Vector_Modes(r, phase) = vectors[static_cast<std::size_t>(r)];
+  for (int r = 1; r <= nv; ++r) Vector_Modes(r, phase) = vectors[r];
   f.N_vector_modes = nv;
   f.N_Amplitudes = na;
   f.Furth = na;
   f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
   for (int r = 1; r <= na; ++r) {
-    const std::size_t k = static_cast<std::size_t>(r);
+    const std::size_t k = r;
     f.Furth_Name[k] = Trimmed_Cell(page.Amplitudes.At(1, r).Text).substr(0, 14);
     f.PAR(97 + r, 1) = values[k];
     f.PAR_Code(97 + r, 1) = codes[k];

@@ -128,8 +128,8 @@ void Read_Mem_Density() {
     return;
   }
   const int nx = grid[0], ny = grid[1], nz = grid[2];
-  f.Rho.assign(static_cast<std::size_t>(total), 0.0f);
-  std::vector<unsigned char> filled(static_cast<std::size_t>(total), 0);
+  f.Rho.assign(total, 0.0f);
+  std::vector<unsigned char> filled(total, 0);
   const auto map_index = [&](int i, int j, int k) {
     return static_cast<std::size_t>(i) + static_cast<std::size_t>(nx) * (j + static_cast<std::size_t>(ny) * k);
   };
@@ -147,7 +147,7 @@ void Read_Mem_Density() {
       }
   if (fill) {
     const int mult = std::max(1, f.Fourier_SpG.Multiplicity);
-    std::vector<quellix::Vec3f> orbit(static_cast<std::size_t>(mult));
+    std::vector<quellix::Vec3f> orbit(mult);
     for (int i = 0; i < n_cell[0]; ++i)
       for (int j = 0; j < n_cell[1]; ++j)
         for (int k = 0; k < n_cell[2]; ++k) {

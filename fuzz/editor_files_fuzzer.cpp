@@ -60,9 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // What the page shows reads back as the values it was filled with.
       for (int r = 1; r <= page.Count; ++r) {
         float v = 0.0f;
-        if (!Get_Cell_Value(page.Grid, 1, r, page.Shown_Position[static_cast<std::size_t>(r)], Background_Points_Format,
-                            v))
-          __builtin_trap();
+        if (!Get_Cell_Value(page.Grid, 1, r, page.Shown_Position[r], Background_Points_Format, v)) __builtin_trap();
       }
     } else if (message.empty()) {
       __builtin_trap();
@@ -72,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Read_Editor_Settings();
   if (Editor.N_User_Tools < 0 || Editor.N_User_Tools > Max_User_Tools) __builtin_trap();
   for (int k = 1; k <= Editor.N_User_Tools; ++k) {
-    if (Editor.User_Tools[static_cast<std::size_t>(k)].Menu_Text.size() > 20) __builtin_trap();
+    if (Editor.User_Tools[k].Menu_Text.size() > 20) __builtin_trap();
   }
   return 0;
 }

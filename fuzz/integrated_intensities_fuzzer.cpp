@@ -49,7 +49,7 @@ void Set_Up_Once() {
   tarnvale::Run_Dimensions.MaxOVERL = 10;
   tarnvale::Allocate_Dynamic_Arrays();
   for (int k = 1; k <= 9; ++k) {
-    tarnvale::PCR_Phase_Type& ph = tarnvale::PCR_Phases[static_cast<std::size_t>(k)];
+    tarnvale::PCR_Phase_Type& ph = tarnvale::PCR_Phases[k];
     quellix::metrics::Set_Cell_From_Parameters({4.0f, 5.0f, 6.0f}, {90.0f, 100.0f, 90.0f}, ph.Phase_Cell);
     quellix::spacegroups::Set_SpaceGroup("P 1 21/c 1", ph.Magnetic.SpG);
   }
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Data_File(1) = base;
   Run_File_Names[1] = base + "_none";
   const int phase = (data[0] & 0x80) ? 9 : 1;
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   ph.Irf[1] = (data[0] & 0x01) ? -4 : 4;
   ph.Nvk = (data[0] & 0x02) ? 1 : 0;
   ph.Magnetic.Kvec[1] = {0.0f, 0.0f, 0.5f};
@@ -80,17 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ph.Rmub[1] = (data[0] & 0x10) ? 3.0f : 0.0f;
   PAR(phase, 35, 1) = (data[0] & 0x20) ? 0.1f : 0.0f;
   PCR_Patterns[1].Iwg = (data[0] & 0x40) ? 1 : 0;
-  for (int k = 1; k <= 9; ++k) PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(k)] = 0;
+  for (int k = 1; k <= 9; ++k) PCR.Phase_Pattern_Count[1][k] = 0;
   try {
     Read_Integrated_Intensities(1, phase);
-    const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][1];
+    const Integrated_Data_Type& d = Integrated_Data[phase][1];
     if (d.Nref < 1 || d.Nref + d.Companions > Room || d.First_Slot < 1) std::abort();
     for (int j = d.First_Slot; j < d.First_Slot + d.Nref; ++j) {
       const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(j, 1));
       if (c.phase != phase) std::abort();
       if (!std::isfinite(Refl_Arrays.REFS(j, 4, 1))) std::abort();
     }
-    if (!std::isfinite(SX_Statistics[static_cast<std::size_t>(phase)][1].MeanVariance)) std::abort();
+    if (!std::isfinite(SX_Statistics[phase][1].MeanVariance)) std::abort();
   } catch (const Run_Stopped&) {
   }
   quellix::system::Close_All_Units();

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (mode == "INT" || mode == "POL") {
     qp::Diffraction_Pattern p;
     qp::Allocate_Diffraction_Pattern(p, 50);
-    for (int i = 0; i < 50; ++i) p.x[static_cast<std::size_t>(i)] = 10.0f + 0.1f * static_cast<float>(i);
+    for (int i = 0; i < 50; ++i) p.x[i] = 10.0f + 0.1f * static_cast<float>(i);
     p.x_min = 10.0f;
     p.x_max = p.x[49];
     p.step = 0.1f;

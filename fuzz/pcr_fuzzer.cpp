@@ -51,7 +51,7 @@ void Apply_Settings(const std::string& line) {
   pcr.Nph = std::clamp(v[3], 1, 3);
   pcr.Nre = std::clamp(v[4], 0, 40);
   for (int p = 1; p <= pcr.NPATT; ++p) {
-    tarnvale::PCR_Pattern_Type& pat = tarnvale::PCR_Patterns[static_cast<std::size_t>(p)];
+    tarnvale::PCR_Pattern_Type& pat = tarnvale::PCR_Patterns[p];
     pat.Job = std::clamp(v[5], -3, 3);
     pat.Npr = std::clamp(v[6], 0, 14);
     pat.Nor = std::clamp(v[7], 0, 3);
@@ -68,7 +68,7 @@ void Read_Phase_Form() {
     int nat = 0;
     tarnvale::Read_Phase_Header(ph, nat);
     if (FindFMT_Error_Code != 0) return;
-    const int jbt = std::abs(tarnvale::PCR_Phases[static_cast<std::size_t>(ph)].Jbt);
+    const int jbt = std::abs(tarnvale::PCR_Phases[ph].Jbt);
     if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
       tarnvale::Read_Atom_Lines(ph, nat);
       if (FindFMT_Error_Code != 0) return;

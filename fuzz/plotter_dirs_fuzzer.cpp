@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.Dir_Separator = "/";
     s.Initial_Directory = list.string();
     s.Recent_List_File_Name = "vistrell.mlf";
-    for (int k = 1; k <= 5; ++k) s.Recent_Files[static_cast<std::size_t>(k)] = "-";
+    for (int k = 1; k <= 5; ++k) s.Recent_Files[k] = "-";
     vistrell::Read_Recent_File_List();
     const auto first = s.Recent_Files;
     vistrell::Write_Recent_File_List();

@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vistrell::Reset_Plotter_State();
   auto& st = vistrell::State();
   for (int k = 1, n = 5; k <= 2; ++k, n = 300) {
-    auto& p = st.PAT[static_cast<std::size_t>(k)];
+    auto& p = st.PAT[k];
     p.n_points = n;
-    p.x.assign(static_cast<std::size_t>(n), 1.0f);
-    p.y.assign(static_cast<std::size_t>(n), 100.0f);
+    p.x.assign(n, 1.0f);
+    p.y.assign(n, 100.0f);
   }
   st.nperfiles = 2;
   std::string message;

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vistrell::Parse_Sequential_Refinements(file.string(), status);
   if (status == 0) {
     vistrell::Sequential_Dialog_Result ok;
-    const std::size_t rows = static_cast<std::size_t>(vistrell::Sequential().N_Param_Names + 1);
+    const std::size_t rows = vistrell::Sequential().N_Param_Names + 1;
     ok.X_Choice.assign(rows, 0);
     ok.Y_Choice.assign(rows, 1);
     ok.E_Choice = ok.M_Choice = ok.L_Choice = ok.Y_Choice;

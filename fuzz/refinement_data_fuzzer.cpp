@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   quellix::system::Close_All_Units();
   for (int n = 1; n <= 2; ++n) {
-    tarnvale::PCR_Patterns[static_cast<std::size_t>(n)] = tarnvale::PCR_Pattern_Type{};
+    tarnvale::PCR_Patterns[n] = tarnvale::PCR_Pattern_Type{};
     tarnvale::Data_File(n) = stem;
     tarnvale::Data_Ext(n) = c.extension;
     tarnvale::Resolution_File(n) = path;
@@ -85,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!tarnvale::Run_Error && tarnvale::Keep_IRF_Open) tarnvale::Read_Resolution_File(2);
     } else {
       for (int n = 1; n <= 2; ++n) {
-        tarnvale::PCR_Patterns[static_cast<std::size_t>(n)].Ins = c.ins;
-        tarnvale::PCR_Patterns[static_cast<std::size_t>(n)].Job = data[0] % 2 == 0 ? 0 : -1;
-        tarnvale::PCR_Patterns[static_cast<std::size_t>(n)].Ste = second ? 2 : 0;
+        tarnvale::PCR_Patterns[n].Ins = c.ins;
+        tarnvale::PCR_Patterns[n].Job = data[0] % 2 == 0 ? 0 : -1;
+        tarnvale::PCR_Patterns[n].Ste = second ? 2 : 0;
       }
       tarnvale::Read_Pattern_Data(1);
       if (tarnvale::Keep_Data_File_Open) tarnvale::Read_Pattern_Data(2);

@@ -256,11 +256,11 @@ void Check_Scaled_Line(int j) {
   const Powder_Lines_Type& p = Lines;
   // The search holds 1/d^2 and its window in units of 1e-8 in 32-bit integers.
   constexpr float limit = 2147483520.0f;
-  const float q = 1e8f * p.Q[static_cast<std::size_t>(j)], w = 1e8f * p.Q_error[static_cast<std::size_t>(j)];
+  const float q = 1e8f * p.Q[j], w = 1e8f * p.Q_error[j];
   if (!(std::fabs(q) < limit) || !(std::fabs(w) < limit))
     Fatal_Error(" ! ERROR IN THE INPUT FILE: DATA LINE " + std::to_string(j) +
-                " GIVES D = " + sys::List_Directed_Real_Text(p.d[static_cast<std::size_t>(j)]) + " A WITH ITS ERROR " +
-                sys::List_Directed_Real_Text(p.d_error[static_cast<std::size_t>(j)]) +
+                " GIVES D = " + sys::List_Directed_Real_Text(p.d[j]) + " A WITH ITS ERROR " +
+                sys::List_Directed_Real_Text(p.d_error[j]) +
                 ": THE SEARCH TAKES D-SPACINGS ABOVE 0.22 A (CHECK THE WAVELENGTH) !");
 }
 

@@ -43,8 +43,7 @@ std::string Field(int value, int width) {
 }
 
 std::string Coefficient_Symbol(int n) {
-  if (n <= static_cast<int>(Coefficient_Letters.size()))
-    return std::string(1, Coefficient_Letters[static_cast<std::size_t>(n - 1)]);
+  if (n <= static_cast<int>(Coefficient_Letters.size())) return std::string(1, Coefficient_Letters[n - 1]);
   return "k" + std::to_string(n);
 }
 
@@ -53,7 +52,7 @@ std::string Constant_Symbol(int k) {
   if (prefix >= static_cast<int>(Constant_Prefixes.size())) {
     Stop_Run(" => More than 120 distinct real constants in the basis functions: no symbols are left to name them!");
   }
-  return std::string(1, Constant_Prefixes[static_cast<std::size_t>(prefix)]) + std::to_string((k - 1) % 10);
+  return std::string(1, Constant_Prefixes[prefix]) + std::to_string((k - 1) % 10);
 }
 
 bool All_Integral(const std::vector<float>& values) {
@@ -74,7 +73,7 @@ struct Basis {
 // The three values of atom j of function n, real or imaginary parts.
 void Atom_Values(const Basis& b, int n, int j, bool imaginary, float v[3]) {
   for (int beta = 0; beta < 3; ++beta) {
-    const Cf z = b.columns[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(3 * (j - 1) + beta)];
+    const Cf z = b.columns[n - 1][3 * (j - 1) + beta];
     v[beta] = imaginary ? z.imag() : z.real();
   }
 }
@@ -92,8 +91,7 @@ std::string Coefficient_Set(const Basis& b, int j, bool imaginary, std::array<st
       for (int c = 0; c < 3; ++c) {
         const int value = Nint(v[c]);
         if (value == 0) continue;
-        parts[static_cast<std::size_t>(c)] +=
-            (value < 0 ? "-" : "+") + (std::abs(value) != 1 ? std::to_string(std::abs(value)) : "") + symbol;
+        parts[c] += (value < 0 ? "-" : "+") + (std::abs(value) != 1 ? std::to_string(std::abs(value)) : "") + symbol;
       }
     } else {
       line += sys::Write_Format("(3f8.4,1x)", v[0], v[1], v[2]);
@@ -111,7 +109,7 @@ std::string Coefficient_Set(const Basis& b, int j, bool imaginary, std::array<st
             }
           }
         }
-        parts[static_cast<std::size_t>(c)] += term + symbol;
+        parts[c] += term + symbol;
       }
     }
   }
@@ -192,7 +190,7 @@ std::string Sk_Line(const Basis& b, const std::string& real_text, const std::str
 
 void Factor_Common_Constant(const std::array<std::string, 3>& parts_in, std::string& text) {
   std::array<std::string, 3> parts;
-  for (int i = 0; i < 3; ++i) parts[static_cast<std::size_t>(i)] = Trim_Right(parts_in[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 3; ++i) parts[i] = Trim_Right(parts_in[i]);
   text = "(" + parts[0] + "," + parts[1] + "," + parts[2] + ")";
   const auto dot = text.find('.');
   if (dot == std::string::npos || dot < 2) return;
@@ -226,7 +224,7 @@ void Factor_Common_Constant(const std::array<std::string, 3>& parts_in, std::str
 void Calc_Basis_Functions(int site) {
   auto& s = State;
   const auto& rep = Site_Rep;
-  const int na = s.Site_Num_Atoms[static_cast<std::size_t>(site)];
+  const int na = s.Site_Num_Atoms[site];
   const int rows = 3 * na;
   Listing("");
   Listing(std::string(80, '-'));
@@ -238,13 +236,13 @@ void Calc_Basis_Functions(int site) {
   quellix::math::Set_Math_Tolerance(0.002f);
   const std::string plusses = "   " + std::string(87, '+');
   for (int nu = 1; nu <= s.Num_Irreps; ++nu) {
-    const int n_nu = rep.N_nu[static_cast<std::size_t>(nu)];
+    const int n_nu = rep.N_nu[nu];
     if (n_nu == 0) continue;
     const int d = s.Irrep_Dim[nu];
     quellix::math::Reset_Math_Error();
     Basis b;
     b.rows = rows;
-    std::vector<Cd> w(static_cast<std::size_t>(rows));
+    std::vector<Cd> w(rows);
     std::vector<std::vector<Cd>> orthonormal;
     for (int lambda = 1; lambda <= d; ++lambda)
       for (int mu = 1; mu <= d; ++mu)
@@ -256,8 +254,7 @@ void Calc_Basis_Functions(int site) {
             const Cd z = static_cast<double>(s.Amp(lambda, mu, nu, g)) * Cd(std::cos(angle), std::sin(angle));
             const int a = rep.Atom_Image[g][1];
             for (int beta = 1; beta <= 3; ++beta) {
-              w[static_cast<std::size_t>(3 * (a - 1) + beta - 1)] +=
-                  z * static_cast<double>(rep.Vector_Rep_Matrix[g][beta - 1][alpha - 1]);
+              w[3 * (a - 1) + beta - 1] += z * static_cast<double>(rep.Vector_Rep_Matrix[g][beta - 1][alpha - 1]);
             }
           }
           double s1 = 0, s2 = 0;
@@ -288,8 +285,8 @@ void Calc_Basis_Functions(int site) {
           if (remainder < 1e-4) continue;
           for (Cd& c : rest) c /= remainder;
           orthonormal.push_back(rest);
-          std::vector<Cf> column(static_cast<std::size_t>(rows));
-          for (int c = 0; c < rows; ++c) column[static_cast<std::size_t>(c)] = Cf(w[static_cast<std::size_t>(c)]);
+          std::vector<Cf> column(rows);
+          for (int c = 0; c < rows; ++c) column[c] = Cf(w[c]);
           b.columns.push_back(column);
           b.imaginary.push_back(s2 > 0.002);
           ++b.m;
@@ -363,9 +360,9 @@ void Calc_Basis_Functions(int site) {
       Listing(atoms);
       for (int n = 1; n <= b.m; ++n) {
         for (int part = 0; part < 2; ++part) {
-          if (part == 1 && !b.imaginary[static_cast<std::size_t>(n - 1)]) continue;
+          if (part == 1 && !b.imaginary[n - 1]) continue;
           std::vector<float> all;
-          for (const Cf& c : b.columns[static_cast<std::size_t>(n - 1)]) all.push_back(part == 0 ? c.real() : c.imag());
+          for (const Cf& c : b.columns[n - 1]) all.push_back(part == 0 ? c.real() : c.imag());
           const bool integral = All_Integral(all);
           std::string row = part == 0 ? " BsV(" + Field(n, 2) + "," + Field(j1, 2) + ":" + Field(j2, 2) + "):Re "
                                       : std::string("               Im ");

@@ -92,13 +92,13 @@ Vec3f Seitz_Translation(const Seitz& s) {
 }
 
 void Seitz_Product(const Seitz_Table& a, int i, const Seitz_Table& b, int j, Seitz_Table& c, int q) {
-  c[static_cast<std::size_t>(q)] = Multiply(a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(j)]);
+  c[q] = Multiply(a[i], b[j]);
 }
 
 float K_Phase(const Vec3f& k, const Seitz_Table& a, int ia, const Seitz_Table& b, int ib) {
   float d = 0.0f;
   for (int r = 0; r < 3; ++r) {
-    d += k[r] * static_cast<float>(a[static_cast<std::size_t>(ia)][r][3] - b[static_cast<std::size_t>(ib)][r][3]);
+    d += k[r] * static_cast<float>(a[ia][r][3] - b[ib][r][3]);
   }
   float x = std::fmod(d, 24.0f);
   if (x < 0.0f) x += 24.0f;
@@ -108,27 +108,24 @@ float K_Phase(const Vec3f& k, const Seitz_Table& a, int ia, const Seitz_Table& b
 
 void Close_Group_With_Generator(const Seitz_Table& source, int g, Seitz_Table& list, int& n, int m) {
   const int s0 = n;
-  list[static_cast<std::size_t>(s0)] = source[static_cast<std::size_t>(g)];
+  list[s0] = source[g];
   bool first = true;
   for (;;) {
     int c = s0;
     if (!first) {
       c = ((n - 1) % 48) + 1;
-      list[static_cast<std::size_t>(c)] =
-          Multiply(list[static_cast<std::size_t>(s0)], list[static_cast<std::size_t>(n - m + 1)]);
+      list[c] = Multiply(list[s0], list[n - m + 1]);
     }
     first = false;
     bool present = false;
-    for (int t = 1; t <= n - 1 && !present; ++t)
-      present = Same_Rotation(list[static_cast<std::size_t>(c)], list[static_cast<std::size_t>(t)]);
+    for (int t = 1; t <= n - 1 && !present; ++t) present = Same_Rotation(list[c], list[t]);
     if (present) return;
     // A new coset c·H: it must fit the 48 elements of a crystallographic point group.
     if (n + m - 2 > Max_Ops)
       Stop_Run(" => The group generated exceeds 48 elements: the operators given are no crystallographic group!");
-    if (c != n) list[static_cast<std::size_t>(n)] = list[static_cast<std::size_t>(c)];
+    if (c != n) list[n] = list[c];
     for (int t = 2; t <= m - 1; ++t) {
-      list[static_cast<std::size_t>(n + t - 1)] =
-          Multiply(list[static_cast<std::size_t>(n)], list[static_cast<std::size_t>(t)]);
+      list[n + t - 1] = Multiply(list[n], list[t]);
     }
     n = n + m - 1;
   }
@@ -137,7 +134,7 @@ void Close_Group_With_Generator(const Seitz_Table& source, int g, Seitz_Table& l
 bool Equal_Seitz_Blocks(int n, const Seitz_Table& a, int i, const Seitz_Table& b, int j) {
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c)
-      if (a[static_cast<std::size_t>(i)][r][c] != b[static_cast<std::size_t>(j)][r][c]) return false;
+      if (a[i][r][c] != b[j][r][c]) return false;
   return true;
 }
 
@@ -145,31 +142,31 @@ void Generate_Seitz_Group(std::vector<int>& first, int n_gen, int& count, Seitz_
   if (list.size() < static_cast<std::size_t>(Max_Group_Slots + 1)) list.resize(Max_Group_Slots + 1, Seitz_Identity());
   // The generators are copied aside first: the group grows upwards into the slots that held them.
   Seitz_Table generators(static_cast<std::size_t>(std::max(n_gen, 0)) + 1, Seitz_Identity());
-  for (int i = 1; i <= n_gen; ++i) generators[static_cast<std::size_t>(i)] = list[static_cast<std::size_t>(49 - i)];
+  for (int i = 1; i <= n_gen; ++i) generators[i] = list[49 - i];
   list[1] = Seitz_Identity();
-  first.assign(static_cast<std::size_t>(std::max(n_gen, 0)) + 1, 0);
+  first.assign(std::max(n_gen, 0) + 1, 0);
   if (n_gen < 1) {
     count = 1;
     return;
   }
   count = 2;
   for (int i = 1; i <= n_gen; ++i) {
-    first[static_cast<std::size_t>(i)] = count;
-    Close_Group_With_Generator(generators, i, list, count, first[static_cast<std::size_t>(i)]);
+    first[i] = count;
+    Close_Group_With_Generator(generators, i, list, count, first[i]);
   }
   count -= 1;
 }
 
 void Reduce_Seitz_Translations(const Seitz_Table& a, Seitz_Table& b, int n) {
-  if (b.size() < static_cast<std::size_t>(n) + 1) b.resize(static_cast<std::size_t>(n) + 1, Seitz_Identity());
+  if (b.size() < static_cast<std::size_t>(n) + 1) b.resize(n + 1, Seitz_Identity());
   for (int r = 1; r <= n; ++r) {
-    b[static_cast<std::size_t>(r)] = a[static_cast<std::size_t>(r)];
-    for (int m = 0; m < 3; ++m) b[static_cast<std::size_t>(r)][m][3] = (a[static_cast<std::size_t>(r)][m][3] + 24) % 24;
+    b[r] = a[r];
+    for (int m = 0; m < 3; ++m) b[r][m][3] = (a[r][m][3] + 24) % 24;
   }
 }
 
 void Invert_Seitz_Operator(const Seitz_Table& a, int i, Seitz_Table& b, int j) {
-  const Seitz& s = a[static_cast<std::size_t>(i)];
+  const Seitz& s = a[i];
   const int det = Determinant(s);
   Seitz inv = Seitz_Identity();
   // Inverse of an integer rotation of determinant ±1: the adjugate divided by the determinant.
@@ -183,7 +180,7 @@ void Invert_Seitz_Operator(const Seitz_Table& a, int i, Seitz_Table& b, int j) {
     for (int l = 0; l < 3; ++l) t += inv[r][l] * s[l][3];
     inv[r][3] = -t;
   }
-  b[static_cast<std::size_t>(j)] = inv;
+  b[j] = inv;
 }
 
 void Find_Char_Positions(std::string_view text, char c, int& count, std::vector<int>& positions, int length) {
@@ -191,11 +188,10 @@ void Find_Char_Positions(std::string_view text, char c, int& count, std::vector<
   count = 0;
   const int n = std::min<int>(length, static_cast<int>(text.size()));
   for (int p = 1; p <= n; ++p) {
-    if (text[static_cast<std::size_t>(p - 1)] != c) continue;
+    if (text[p - 1] != c) continue;
     ++count;
-    if (positions.size() < static_cast<std::size_t>(count) + 1)
-      positions.resize(static_cast<std::size_t>(count) + 1, 0);
-    positions[static_cast<std::size_t>(count)] = p;
+    if (positions.size() < static_cast<std::size_t>(count) + 1) positions.resize(count + 1, 0);
+    positions[count] = p;
   }
 }
 
@@ -212,11 +208,9 @@ void Get_SpaceGroup_Generators(int unit, std::string_view text, int& number, int
     std::vector<std::string> pieces;
     int from = 1;
     for (int i = 1; i <= count + 1; ++i) {
-      const int to = i <= count ? semis[static_cast<std::size_t>(i)] - 1 : static_cast<int>(list.size());
+      const int to = i <= count ? semis[i] - 1 : static_cast<int>(list.size());
       const std::string piece =
-          Trim_Right(Fit(std::string_view(list).substr(static_cast<std::size_t>(from - 1),
-                                                       static_cast<std::size_t>(std::max(to - from + 1, 0))),
-                         30));
+          Trim_Right(Fit(std::string_view(list).substr(from - 1, std::max(to - from + 1, 0)), 30));
       // A ";" at the end of the list names no further generator.
       if (!piece.empty() && piece.find_first_not_of(' ') != std::string::npos) pieces.push_back(piece);
       from = to + 2;
@@ -242,24 +236,23 @@ void Get_SpaceGroup_Generators(int unit, std::string_view text, int& number, int
     return;
   }
   for (int i = 1; i <= ng; ++i) {
-    const auto& op = group.Operators[static_cast<std::size_t>(i)];
-    generators[static_cast<std::size_t>(i)] = Seitz_Of(op.Rotation, op.Translation);
+    const auto& op = group.Operators[i];
+    generators[i] = Seitz_Of(op.Rotation, op.Translation);
   }
   n_gen = ng;
   const int nr = group.Num_Reduced_Ops;
   const bool centric = group.Centre_Code == 0 || group.Centre_Code == 2;
   if (centric && nr < static_cast<int>(group.Operators.size())) {
-    const auto& inversion = group.Operators[static_cast<std::size_t>(nr)];
+    const auto& inversion = group.Operators[nr];
     Seitz s = Seitz_Of(inversion.Rotation, inversion.Translation);
     if (group.Centre_Code == 2) s[0][3] = s[1][3] = s[2][3] = 0;
-    generators[static_cast<std::size_t>(++n_gen)] = s;
+    generators[++n_gen] = s;
   }
   sys::Write_Record(unit, "");
   sys::Write_Record(unit, sys::Write_Format("(a,i3)", " => Number of generators of space group: ", n_gen));
   sys::Write_Record(unit, "");
   auto op_text = [&](int index) {
-    return index < static_cast<int>(group.Operator_Texts.size()) ? group.Operator_Texts[static_cast<std::size_t>(index)]
-                                                                 : std::string();
+    return index < static_cast<int>(group.Operator_Texts.size()) ? group.Operator_Texts[index] : std::string();
   };
   for (int i = 1; i <= ng; ++i) {
     sys::Write_Record(unit, " GEN(" + std::to_string(i % 10) + "): " + Fit(op_text(i), 50));
@@ -282,11 +275,11 @@ void List_Coset_Representatives(int unit, std::string_view text, int coset_switc
   // The generators are kept in their own table rather than in the top slots of the coset table,
   // which a large group would overwrite before the last generator is used.
   cosets.assign(Max_Group_Slots + 1, Seitz_Identity());
-  start_slots.assign(static_cast<std::size_t>(n_gen) + 1, 0);
+  start_slots.assign(n_gen + 1, 0);
   int n = 2;
   for (int i = 1; i <= n_gen; ++i) {
-    start_slots[static_cast<std::size_t>(i)] = n;
-    Close_Group_With_Generator(generators, i, cosets, n, start_slots[static_cast<std::size_t>(i)]);
+    start_slots[i] = n;
+    Close_Group_With_Generator(generators, i, cosets, n, start_slots[i]);
   }
   n_op = n - 1;
   const auto& group = State.Space_Group;
@@ -304,9 +297,9 @@ void List_Coset_Representatives(int unit, std::string_view text, int coset_switc
   for (int i = 1; i <= n_op; ++i) {
     std::string element;
     if (i - 1 < static_cast<int>(group.Operator_Texts.size())) {
-      sg::Describe_Operator_Text(group.Operator_Texts[static_cast<std::size_t>(i - 1)], element);
+      sg::Describe_Operator_Text(group.Operator_Texts[i - 1], element);
     }
-    const std::string rep = Fit(Operator_Text(cosets[static_cast<std::size_t>(i)]), 30);
+    const std::string rep = Fit(Operator_Text(cosets[i]), 30);
     sys::Write_Record(unit, sys::Write_Format("(a,i3,a)", " (", i, ")   ") + Fit(element, 40) + Trim_Right(rep));
   }
   sys::Write_Record(unit, "");
@@ -329,7 +322,7 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
   std::vector<Flags> flags(Max_Ops + 2, Flags{true, false, false, true, true});
   int n_members = 1;
   for (int i = 2; i <= n_op; ++i) {
-    const Seitz& s = cosets[static_cast<std::size_t>(i)];
+    const Seitz& s = cosets[i];
     float dk[3];
     int z[3];
     bool member = true;
@@ -356,10 +349,10 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
     }
     if (!member) continue;
     ++n_members;
-    members[static_cast<std::size_t>(n_members)] = s;
+    members[n_members] = s;
     const bool diag = s[0][1] == 0 && s[0][2] == 0 && s[1][0] == 0 && s[1][2] == 0 && s[2][0] == 0 && s[2][1] == 0;
     const int tr = Trace(s), det = Determinant(s);
-    flags[static_cast<std::size_t>(n_members)] = Flags{diag, tr == 0, tr == -1 && det == 1, true, det >= 1};
+    flags[n_members] = Flags{diag, tr == 0, tr == -1 && det == 1, true, det >= 1};
     if (tr == -3 && det == -1) inversion = n_members;
   }
   order = n_members;
@@ -370,7 +363,7 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
   n_gen = 0;
   int n = 2, m = 2;
   auto has_class = [&](int j, int c) {
-    const Flags& f = flags[static_cast<std::size_t>(j)];
+    const Flags& f = flags[j];
     return c == 1 ? f.diag : c == 2 ? f.tr0 : c == 3 ? f.rot2 : true;
   };
   auto add_generator = [&](int j) {
@@ -378,25 +371,25 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
     Close_Group_With_Generator(members, j, list, n, m);
     for (int s = m - 1; s <= n - 1; ++s)
       for (int jj = 2; jj <= n_members; ++jj)
-        if (Same_Rotation(list[static_cast<std::size_t>(s)], members[static_cast<std::size_t>(jj)])) {
-          flags[static_cast<std::size_t>(jj)].free = false;
+        if (Same_Rotation(list[s], members[jj])) {
+          flags[jj].free = false;
         }
-    gen[static_cast<std::size_t>(++n_gen)] = m;
+    gen[++n_gen] = m;
     m = n;
   };
   for (int c = 1; c <= 4; ++c)
     for (int j = 2; j <= n_members; ++j) {
-      const Flags& f = flags[static_cast<std::size_t>(j)];
+      const Flags& f = flags[j];
       if (has_class(j, c) && f.free && f.proper) add_generator(j);
     }
   if (n - 1 != n_members) {
     int pick = 0;
-    if (inversion > 0 && flags[static_cast<std::size_t>(inversion)].free) {
+    if (inversion > 0 && flags[inversion].free) {
       pick = inversion;
     } else {
       for (int c = 1; c <= 4 && pick == 0; ++c)
         for (int j = 2; j <= n_members && pick == 0; ++j)
-          if (has_class(j, c) && flags[static_cast<std::size_t>(j)].free) pick = j;
+          if (has_class(j, c) && flags[j].free) pick = j;
     }
     if (pick > 0) add_generator(pick);
   }
@@ -409,9 +402,8 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
     gen[1] = 1;
     n_gen_used = 1;
   }
-  gen_phase.assign(static_cast<std::size_t>(n_gen_used) + 1, 0.0f);
-  for (int i = 1; i <= n_gen_used; ++i)
-    gen_phase[static_cast<std::size_t>(i)] = K_Phase(k, list, gen[static_cast<std::size_t>(i)], list, 1);
+  gen_phase.assign(n_gen_used + 1, 0.0f);
+  for (int i = 1; i <= n_gen_used; ++i) gen_phase[i] = K_Phase(k, list, gen[i], list, 1);
 
   if (n_gen_used >= 2) {
     sys::Write_Record(
@@ -421,9 +413,7 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
   }
   sys::Write_Record(unit, "");
   for (int i = 1; i <= n_gen_used; ++i) {
-    sys::Write_Record(
-        unit, "  => GENk(" + std::to_string(i % 10) +
-                  "): " + Trim_Right(Operator_Text(list[static_cast<std::size_t>(gen[static_cast<std::size_t>(i)])])));
+    sys::Write_Record(unit, "  => GENk(" + std::to_string(i % 10) + "): " + Trim_Right(Operator_Text(list[gen[i]])));
   }
 }
 
@@ -446,8 +436,8 @@ void Little_Group_From_Cosets(int unit, const Vec3f& k, std::string_view label, 
   sys::Write_Record(unit, " REPRESENTATIVE ELEMENTS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + two);
   sys::Write_Record(unit, "");
   for (int i = 1; i <= order; ++i) {
-    sys::Write_Record(unit, sys::Write_Format("(a,i2,a)", "  Operator of Gk Number(", i, "): ") +
-                                Trim_Right(Operator_Text(list[static_cast<std::size_t>(i)])));
+    sys::Write_Record(
+        unit, sys::Write_Format("(a,i2,a)", "  Operator of Gk Number(", i, "): ") + Trim_Right(Operator_Text(list[i])));
   }
 
   auto& s = State;
@@ -457,14 +447,14 @@ void Little_Group_From_Cosets(int unit, const Vec3f& k, std::string_view label, 
   s.Num_Ops = order;
   s.Num_Irreps = irreps.Count;
   for (int i = 1; i <= order; ++i) {
-    s.Op_Rot[static_cast<std::size_t>(i)] = Seitz_Rotation(list[static_cast<std::size_t>(i)]);
-    s.Op_Trans[static_cast<std::size_t>(i)] = Seitz_Translation(list[static_cast<std::size_t>(i)]);
-    s.Phase_Factor[static_cast<std::size_t>(i)] = K_Phase(k, list, i, list, 1) / 24.0f;
-    s.Op_Label[static_cast<std::size_t>(i)] = sys::Write_Format("(a,i2,a)", "SYMM_K(", i, ")");
+    s.Op_Rot[i] = Seitz_Rotation(list[i]);
+    s.Op_Trans[i] = Seitz_Translation(list[i]);
+    s.Phase_Factor[i] = K_Phase(k, list, i, list, 1) / 24.0f;
+    s.Op_Label[i] = sys::Write_Format("(a,i2,a)", "SYMM_K(", i, ")");
   }
   for (int nu = 1; nu <= irreps.Count; ++nu) {
-    const int d = irreps.Dim[static_cast<std::size_t>(nu)];
-    s.Irrep_Dim[static_cast<std::size_t>(nu)] = d;
+    const int d = irreps.Dim[nu];
+    s.Irrep_Dim[nu] = d;
     for (int i = 1; i <= order; ++i) {
       s.Char_Re(nu, i) = irreps.Char_Mod[Stage_Irreps::At(nu, i)];
       s.Char_Im(nu, i) = irreps.Char_Ph[Stage_Irreps::At(nu, i)] / 24.0f;
@@ -493,7 +483,7 @@ void Little_Group_From_Cosets(int unit, const Vec3f& k, std::string_view label, 
   }
   const std::string dashes = "  " + std::string(82, '-');
   for (int i = 1; i <= order; ++i) {
-    const std::string text = Trim_Right(Operator_Text(list[static_cast<std::size_t>(i)]));
+    const std::string text = Trim_Right(Operator_Text(list[i]));
     sys::Write_Record(unit, "");
     sys::Write_Record(unit, dashes);
     sys::Write_Record(
@@ -501,7 +491,7 @@ void Little_Group_From_Cosets(int unit, const Vec3f& k, std::string_view label, 
     sys::Write_Record(unit, dashes);
     sys::Write_Record(unit, "");
     for (int nu = 1; nu <= irreps.Count; ++nu) {
-      const int d = irreps.Dim[static_cast<std::size_t>(nu)];
+      const int d = irreps.Dim[nu];
       sys::Write_Record(unit, "");
       sys::Write_Record(unit,
                         sys::Write_Format("(a,i2,a,i2,a)", "  IRREP Number(", nu, ") for operator(", i, "): ") + text);

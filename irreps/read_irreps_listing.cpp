@@ -62,7 +62,7 @@ void List_Read_Irreps(int unit, const quellix::Vec3f& k, std::string_view label,
     echo(++next);
     for (int y = 1; y <= s.Num_Irreps; ++y) {
       echo(++next);
-      if (header[static_cast<std::size_t>(1 + y)] < 0) echo(++next);
+      if (header[1 + y] < 0) echo(++next);
     }
   }
 }

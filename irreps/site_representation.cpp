@@ -34,8 +34,8 @@ std::string Position_Text(const Vec3f& x) { return sys::Write_Format("(3f8.4)", 
 std::string Terms(const std::array<int, Max_Irreps + 1>& n) {
   std::string buffer;
   for (int nu = 1; nu <= State.Num_Irreps; ++nu) {
-    if (n[static_cast<std::size_t>(nu)] == 0) continue;
-    buffer += sys::Write_Format("(a,i2,a,i2,a)", " +", n[static_cast<std::size_t>(nu)], " Irep_k(", nu, ")");
+    if (n[nu] == 0) continue;
+    buffer += sys::Write_Format("(a,i2,a,i2,a)", " +", n[nu], " Irep_k(", nu, ")");
   }
   if (buffer.size() > 1) buffer[1] = ' ';
   const auto last = buffer.find_last_not_of(' ');
@@ -58,7 +58,7 @@ std::complex<double> Chi(int nu, int g) { return {State.Char_Re(nu, g), State.Ch
 
 void Find_Returning_Vector(int site, const Vec3f& position, int& image, Vec3f& tau) {
   const auto& s = State;
-  const int na = s.Site_Num_Atoms[static_cast<std::size_t>(site)];
+  const int na = s.Site_Num_Atoms[site];
   const std::string lattice(1, s.Lattice_Symbol);
   image = na;
   for (int j = 1; j <= na; ++j) {
@@ -80,7 +80,7 @@ void Find_Returning_Vector(int site, const Vec3f& position, int& image, Vec3f& t
 void Calc_Site_Representations(int site) {
   auto& s = State;
   auto& rep = Site_Rep;
-  const int na = s.Site_Num_Atoms[static_cast<std::size_t>(site)];
+  const int na = s.Site_Num_Atoms[site];
   const bool complex_case = !s.K_Equiv_Minus_K;
   Listing("");
   Listing("");
@@ -191,10 +191,10 @@ void Decompose_Site_Representation() {
     }
     total /= n_op;
     perm /= n_op;
-    rep.N_nu[static_cast<std::size_t>(nu)] =
+    rep.N_nu[nu] =
         Checked_Multiplicity(total, " => Warning! Non-integer N_nu! ->", " => Warning! Imaginary N_nu! ->", 0.0002f);
-    rep.N_nu_Perm[static_cast<std::size_t>(nu)] = Checked_Multiplicity(
-        perm, " => Warning! Non-integer N_nu(Perm)! ->", " => Warning! Imaginary N_nu(Perm)! ->", 0.0002f);
+    rep.N_nu_Perm[nu] = Checked_Multiplicity(perm, " => Warning! Non-integer N_nu(Perm)! ->",
+                                             " => Warning! Imaginary N_nu(Perm)! ->", 0.0002f);
   }
   Listing("");
   Listing(" => Decomposition of the Magnetic/Mechanic representation:");
@@ -235,16 +235,15 @@ void Decompose_Site_Representation() {
     Listing(" => Exchange multiplets: ");
     bool any = false;
     for (int nu = 1; nu <= s.Num_Irreps; ++nu) {
-      if (rep.N_nu_Perm[static_cast<std::size_t>(nu)] == 0) continue;
+      if (rep.N_nu_Perm[nu] == 0) continue;
       std::array<int, Max_Irreps + 1> m{};
       for (int mu = 1; mu <= s.Num_Irreps; ++mu) {
         std::complex<double> e{};
         for (int g = 1; g <= n_op; ++g)
           e += Chi(nu, g) * static_cast<double>(rep.Char_Vector[g]) * std::conj(Chi(mu, g));
         e /= n_op;
-        m[static_cast<std::size_t>(mu)] =
-            Checked_Multiplicity(e, " => Warning! Non-integer N_nu! (In exchange Multiplets) ->",
-                                 " => Warning! Imaginary N_nu! (In exchange Multiplets) ->", 0.0002f);
+        m[mu] = Checked_Multiplicity(e, " => Warning! Non-integer N_nu! (In exchange Multiplets) ->",
+                                     " => Warning! Imaginary N_nu! (In exchange Multiplets) ->", 0.0002f);
       }
       const std::string terms = Terms(m);
       if (terms.empty()) continue;

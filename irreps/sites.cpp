@@ -76,7 +76,7 @@ void Add_Site_Orbit(bool cell_mode, std::string_view label, const Vec3f& x, int 
     // A centred lattice: the first centring translation that leaves every component non-negative.
     if (s.Lattice_Symbol != 'P' && group.Num_Centrings >= 2) {
       for (int c = 1; c < group.Num_Centrings && c < static_cast<int>(group.Centring_Vectors.size()); ++c) {
-        const Vec3f& v = group.Centring_Vectors[static_cast<std::size_t>(c)];
+        const Vec3f& v = group.Centring_Vectors[c];
         if (y[0] - v[0] >= 0.0f && y[1] - v[1] >= 0.0f && y[2] - v[2] >= 0.0f) {
           for (int m = 0; m < 3; ++m) {
             y[m] -= v[m];
@@ -107,14 +107,14 @@ void Add_Site_Orbit(bool cell_mode, std::string_view label, const Vec3f& x, int 
     }
     s.Site_Atom_Label[at] = Atom_Label(label, n);
   }
-  s.Site_Num_Atoms[static_cast<std::size_t>(site)] = n;
+  s.Site_Num_Atoms[site] = n;
 }
 
 void Check_Site_Orbit(int site) {
   auto& s = State;
-  const int na = s.Site_Num_Atoms[static_cast<std::size_t>(site)];
+  const int na = s.Site_Num_Atoms[site];
   const Vec3f x1 = s.Site_Atom_Pos[s.Site_Index(1, site)];
-  std::vector<bool> found(static_cast<std::size_t>(na) + 1, false);
+  std::vector<bool> found(na + 1, false);
   int count = 0;
   for (int g = 1; g <= s.Num_Ops && count < na; ++g) {
     Vec3f y{};
@@ -123,7 +123,7 @@ void Check_Site_Orbit(int site) {
       for (int l = 0; l < 3; ++l) y[m] += static_cast<float>(s.Op_Rot[g][m][l]) * x1[l];
     }
     for (int i = 1; i <= na; ++i) {
-      if (found[static_cast<std::size_t>(i)]) continue;
+      if (found[i]) continue;
       const Vec3f& p = s.Site_Atom_Pos[s.Site_Index(i, site)];
       const Vec3f d{p[0] - y[0], p[1] - y[1], p[2] - y[2]};
       if (!sg::Is_Lattice_Translation(d, Lattice())) continue;
@@ -131,7 +131,7 @@ void Check_Site_Orbit(int site) {
           "(" + Trim(s.Op_Text[g]) + ") + " + Trim(quellix::strings::Write_Signed_Fraction_Vector(d));
       const Vec3f t{s.Op_Trans[g][0] + d[0], s.Op_Trans[g][1] + d[1], s.Op_Trans[g][2] + d[2]};
       s.Site_Atom_Symm[s.Site_Index(i, site)] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[g], t));
-      found[static_cast<std::size_t>(i)] = true;
+      found[i] = true;
       ++count;
       break;
     }
@@ -141,7 +141,7 @@ void Check_Site_Orbit(int site) {
   Listing("");
   Listing(sys::Write_Format("(a,i2)", " Fatal error: analysis for site ", site));
   for (int i = 1; i <= na; ++i) {
-    if (found[static_cast<std::size_t>(i)]) continue;
+    if (found[i]) continue;
     Listing(" => The atom at (" + Position_Text(s.Site_Atom_Pos[s.Site_Index(i, site)]) +
             ") does not belong to the same sublattice as that of (" + Position_Text(x1) + ")");
   }
@@ -179,10 +179,10 @@ void Process_Atom_Line(std::string_view line) {
     }
     for (int o = 0; o < s.Num_Ops; ++o) subgroup.push_back(o);
   } else {
-    for (int o = 0; o < s.Group_K.Ngk; ++o) subgroup.push_back(s.Group_K.P[static_cast<std::size_t>(o)]);
+    for (int o = 0; o < s.Group_K.Ngk; ++o) subgroup.push_back(s.Group_K.P[o]);
   }
   subgroup.push_back(-1);
-  const std::size_t room = static_cast<std::size_t>(std::max(s.Space_Group.Multiplicity, 1));
+  const std::size_t room = std::max(s.Space_Group.Multiplicity, 1);
   std::vector<Vec3f> orbit(room);
   std::vector<int> classes(room, 0);
   int n_orbit = 0;
@@ -191,10 +191,10 @@ void Process_Atom_Line(std::string_view line) {
   std::vector<int> first{0, 1};
   int m = 1;
   for (int j = 1; j <= n_orbit; ++j) {
-    if (classes[static_cast<std::size_t>(j - 1)] > m) {
-      m = classes[static_cast<std::size_t>(j - 1)];
-      first.resize(static_cast<std::size_t>(m) + 1, 0);
-      first[static_cast<std::size_t>(m)] = j;
+    if (classes[j - 1] > m) {
+      m = classes[j - 1];
+      first.resize(m + 1, 0);
+      first[m] = j;
     }
   }
   if (m > 1) {
@@ -215,8 +215,7 @@ void Process_Atom_Line(std::string_view line) {
     // The number of the sub-orbit in place of the last character of the label.
     const std::string base = Trim(label);
     label = base.substr(0, base.size() - std::to_string(v - 1).size()) + std::to_string(v);
-    Add_Site_Orbit(s.Cell_Mode, label, orbit[static_cast<std::size_t>(first[static_cast<std::size_t>(v)] - 1)],
-                   s.Num_Sites);
+    Add_Site_Orbit(s.Cell_Mode, label, orbit[first[v] - 1], s.Num_Sites);
   }
   s.Sites_Given = true;
 }
@@ -248,7 +247,7 @@ void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j) {
     if (at >= lines.size() || lines[at].size() < 5 ||
         sys::Read_List(std::string_view(lines[at]).substr(4), x[0], x[1], x[2]) != 0) {
       Listing("  ERROR! -> exception occurred when reading sublattice positions ");
-      s.Site_Num_Atoms[static_cast<std::size_t>(site)] = n;
+      s.Site_Num_Atoms[site] = n;
       return;
     }
     if (!Usable_Position(x[0], x[1], x[2])) {
@@ -257,7 +256,7 @@ void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j) {
     s.Site_Atom_Pos[s.Site_Index(a, site)] = {x[0], x[1], x[2]};
     s.Site_Atom_Label[s.Site_Index(a, site)] = Atom_Label(label, a);
   }
-  s.Site_Num_Atoms[static_cast<std::size_t>(site)] = n;
+  s.Site_Num_Atoms[site] = n;
   Check_Site_Orbit(site);
   s.Sites_Given = true;
 }
@@ -292,7 +291,7 @@ void Write_Site_Summary() {
   Listing(" => List of atoms within a primitive unit cell: ");
   for (int site = 1; site <= s.Num_Sites; ++site) {
     Listing(sys::Write_Format("(a,i2)", "                 X       Y       Z           for site: ", site));
-    for (int j = 1; j <= s.Site_Num_Atoms[static_cast<std::size_t>(site)]; ++j) {
+    for (int j = 1; j <= s.Site_Num_Atoms[site]; ++j) {
       const std::size_t at = s.Site_Index(j, site);
       Listing(" -> " + quellix::strings::Fit_Text(s.Site_Atom_Label[at], 8) + ": " +
               Position_Text(s.Site_Atom_Pos[at]) + "  : " + quellix::strings::Fit_Text(s.Site_Atom_Generator[at], 60));

@@ -130,7 +130,7 @@ void Symbolic_Table() {
   std::string fractions = "      ", letters = "      ";
   for (int i = 0; i < 11; ++i) {
     fractions += std::string(Fractions[i]) + "  ";
-    letters += "  " + std::string(1, Fraction_Letters[static_cast<std::size_t>(i)]) + "  ";
+    letters += "  " + std::string(1, Fraction_Letters[i]) + "  ";
   }
   Listing(fractions);
   Listing(letters);
@@ -180,7 +180,7 @@ void Symbolic_Table() {
             text = Is_Integer(re) ? sys::Write_Format(int_format, Nint(re)) : sys::Write_Format("(f6.3)", re);
           } else {
             const int n = Find_Constant(s.Phase(row, col, nu, g));
-            const std::string symbol = n > 0 ? s.Phase_Symbols[static_cast<std::size_t>(n - 1)] : " ?";
+            const std::string symbol = n > 0 ? s.Phase_Symbols[n - 1] : " ?";
             const float rho = s.Amp(row, col, nu, g);
             text = Is_Integer(rho) ? sys::Write_Format(text_format, symbol)
                                    : sys::Write_Format("(f4.1,a,a)", rho, ":", symbol);
@@ -240,7 +240,7 @@ void Get_Seitz_Symbol(std::string_view op_text, std::string& seitz, std::optiona
       const std::string four = Fit(parts[m].substr(slash - 2, 4), 4);
       for (int f = 0; f < 11; ++f) {
         if (four.substr(1, 3) == Fractions[f]) {
-          fields[m] = std::string(1, four[0] == '+' ? ' ' : four[0]) + Fraction_Letters[static_cast<std::size_t>(f)];
+          fields[m] = std::string(1, four[0] == '+' ? ' ' : four[0]) + Fraction_Letters[f];
         }
       }
     }

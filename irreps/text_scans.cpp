@@ -28,7 +28,7 @@ void Find_Text_Positions(std::string_view text, std::string_view part, int& coun
     if (positions) {
       if (positions->size() < static_cast<std::size_t>(count) + 1)
         positions->resize(static_cast<std::size_t>(count) + 1, 0);
-      (*positions)[static_cast<std::size_t>(count)] = static_cast<int>(i) + 1;
+      (*positions)[count] = static_cast<int>(i) + 1;
     }
   }
 }
@@ -40,9 +40,8 @@ void Find_Sign_Positions(std::string_view text, int& count, std::vector<int>& po
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t[i] != '+' && t[i] != '-') continue;
     ++count;
-    if (positions.size() < static_cast<std::size_t>(count) + 1)
-      positions.resize(static_cast<std::size_t>(count) + 1, 0);
-    positions[static_cast<std::size_t>(count)] = static_cast<int>(i) + 1;
+    if (positions.size() < static_cast<std::size_t>(count) + 1) positions.resize(count + 1, 0);
+    positions[count] = static_cast<int>(i) + 1;
   }
 }
 

@@ -209,7 +209,7 @@ void Read_Input_File(int n) {
   auto& s = State;
   Banner();
   std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(std::max(n, 0)));
+  lines.reserve(std::max(n, 0));
   std::string record;
   for (int i = 0; i < n && sys::Read_Record(Input_Unit, record) == 0; ++i) {
     if (record.size() > static_cast<std::size_t>(Max_Line_Length)) record.resize(Max_Line_Length);

@@ -85,7 +85,7 @@ void Explanatory_Text(int site) {
   w("       The fundamental hypothesis of the representational analysis is that the vectorial Fourier coefficients are ");
   w("       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}");
   std::string labels = "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: ";
-  for (int j = 1; j <= s.Site_Num_Atoms[static_cast<std::size_t>(site)]; ++j) {
+  for (int j = 1; j <= s.Site_Num_Atoms[site]; ++j) {
     labels += Trim(s.Site_Atom_Label[s.Site_Index(j, site)]) + " ";
   }
   w(labels);

@@ -44,7 +44,7 @@ bool Same_Rotation(const Seitz& a, const Seitz& b) {
 // The element of slots 1..nh of the list with the rotation of s; 0 when none.
 int Find_Rotation(const Seitz_Table& list, int nh, const Seitz& s) {
   for (int h = 1; h <= nh; ++h)
-    if (Same_Rotation(list[static_cast<std::size_t>(h)], s)) return h;
+    if (Same_Rotation(list[h], s)) return h;
   return 0;
 }
 
@@ -97,9 +97,9 @@ void Extension_Intertwiner(int q, int d, int sigma, const std::array<int, 8>& ge
   };
   int row = 0;
   for (int t = 1; t <= q; ++t) {
-    const int h = gen[static_cast<std::size_t>(t)];
-    const int ch = w.conj[1][static_cast<std::size_t>(h)];
-    const Cx shift = std::polar(1.0, static_cast<double>(w.psi[1][static_cast<std::size_t>(h)]) * Unit);
+    const int h = gen[t];
+    const int ch = w.conj[1][h];
+    const Cx shift = std::polar(1.0, static_cast<double>(w.psi[1][h]) * Unit);
     Matrix<Cx> x(d, d), y(d, d);
     for (int r = 1; r <= d; ++r)
       for (int c = 1; c <= d; ++c) {
@@ -175,19 +175,19 @@ void Complex_To_Polar(Cx z, float& modulus, float& phase) {
 }
 
 void Complex_Row_Echelon(Matrix<Cx>& a, int equations, int variables, int& n_pivots, std::vector<int>& pivot_columns) {
-  std::vector<double> scale(static_cast<std::size_t>(equations), 1.0);
+  std::vector<double> scale(equations, 1.0);
   for (int r = 0; r < equations; ++r) {
     double largest = 0;
     for (int c = 0; c < variables; ++c) largest = std::max(largest, std::abs(a(r, c)));
-    scale[static_cast<std::size_t>(r)] = largest > 0 ? 1.0 / largest : 1.0;
+    scale[r] = largest > 0 ? 1.0 / largest : 1.0;
   }
   n_pivots = 0;
-  pivot_columns.assign(static_cast<std::size_t>(variables) + 1, 0);
+  pivot_columns.assign(variables + 1, 0);
   for (int col = 0; col < variables && n_pivots < equations; ++col) {
     int best = -1;
     double best_value = 0;
     for (int r = n_pivots; r < equations; ++r) {
-      const double v = std::abs(a(r, col)) * scale[static_cast<std::size_t>(r)];
+      const double v = std::abs(a(r, col)) * scale[r];
       if (v > best_value) {
         best_value = v;
         best = r;
@@ -196,7 +196,7 @@ void Complex_Row_Echelon(Matrix<Cx>& a, int equations, int variables, int& n_piv
     if (best < 0 || best_value < 1e-6) continue;
     if (best != n_pivots) {
       for (int c = 0; c < variables; ++c) std::swap(a(best, c), a(n_pivots, c));
-      std::swap(scale[static_cast<std::size_t>(best)], scale[static_cast<std::size_t>(n_pivots)]);
+      std::swap(scale[best], scale[n_pivots]);
     }
     const Cx pivot = a(n_pivots, col);
     for (int c = 0; c < variables; ++c) a(n_pivots, c) /= pivot;
@@ -206,31 +206,29 @@ void Complex_Row_Echelon(Matrix<Cx>& a, int equations, int variables, int& n_piv
       if (f == Cx{}) continue;
       for (int c = 0; c < variables; ++c) a(r, c) -= f * a(n_pivots, c);
     }
-    pivot_columns[static_cast<std::size_t>(++n_pivots)] = col + 1;
+    pivot_columns[++n_pivots] = col + 1;
   }
 }
 
 void Null_Space_Columns(Matrix<Cx>& a, int variables, int n_pivots, const std::vector<int>& pivot_columns, int d) {
-  std::vector<bool> is_pivot(static_cast<std::size_t>(variables) + 1, false);
-  for (int i = 1; i <= n_pivots; ++i)
-    is_pivot[static_cast<std::size_t>(pivot_columns[static_cast<std::size_t>(i)])] = true;
+  std::vector<bool> is_pivot(variables + 1, false);
+  for (int i = 1; i <= n_pivots; ++i) is_pivot[pivot_columns[i]] = true;
   int free_var = 0;
   for (int v = 1; v <= variables && free_var == 0; ++v)
-    if (!is_pivot[static_cast<std::size_t>(v)]) free_var = v;
-  std::vector<Cx> x(static_cast<std::size_t>(variables) + 1, Cx{});
+    if (!is_pivot[v]) free_var = v;
+  std::vector<Cx> x(variables + 1, Cx{});
   if (free_var > 0) {
     // The free variable is set to −1, so that each pivot variable takes its column's entry.
-    x[static_cast<std::size_t>(free_var)] = -1.0;
-    for (int i = 1; i <= n_pivots; ++i)
-      x[static_cast<std::size_t>(pivot_columns[static_cast<std::size_t>(i)])] = a(i - 1, free_var - 1);
+    x[free_var] = -1.0;
+    for (int i = 1; i <= n_pivots; ++i) x[pivot_columns[i]] = a(i - 1, free_var - 1);
   }
   double norm = 0;
-  for (int c = 1; c <= d; ++c) norm += std::norm(x[static_cast<std::size_t>(c)]);
+  for (int c = 1; c <= d; ++c) norm += std::norm(x[c]);
   norm = std::sqrt(norm);
   Matrix<Cx> u(d, d);
   for (int r = 0; r < d; ++r)
     for (int c = 0; c < d; ++c) {
-      u(r, c) = x[static_cast<std::size_t>(r * d + c + 1)];
+      u(r, c) = x[r * d + c + 1];
       if (norm >= 1e-6) u(r, c) /= norm;
     }
   a = u;
@@ -254,9 +252,9 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
   }
   order_out = 1;
   for (int s = 1; s <= n_gen; ++s) {
-    const int gslot = gen[static_cast<std::size_t>(s)];
+    const int gslot = gen[s];
     const int nh = gslot - 1;
-    const Seitz& g = list[static_cast<std::size_t>(gslot)];
+    const Seitz& g = list[gslot];
     // The index p: the lowest power of g that falls into H.
     std::vector<Seitz> powers{Seitz_Identity(), g};
     while (Find_Rotation(list, nh, powers.back()) == 0) {
@@ -274,48 +272,46 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
       g_inv = inv[1];
     }
     // Conjugation table: g^-j h g^j = {E|L}·c_j(h), with phase ψ_j(h) = 24 k·L.
-    w.conj.assign(static_cast<std::size_t>(p), std::vector<int>(static_cast<std::size_t>(nh) + 1, 0));
-    w.psi.assign(static_cast<std::size_t>(p), std::vector<float>(static_cast<std::size_t>(nh) + 1, 0.0f));
-    for (int h = 1; h <= nh; ++h) w.conj[0][static_cast<std::size_t>(h)] = h;
+    w.conj.assign(p, std::vector<int>(nh + 1, 0));
+    w.psi.assign(p, std::vector<float>(nh + 1, 0.0f));
+    for (int h = 1; h <= nh; ++h) w.conj[0][h] = h;
     Seitz g_minus = Seitz_Identity();
     for (int j = 1; j < p; ++j) {
       g_minus = Multiply(g_inv, g_minus);
       for (int h = 1; h <= nh; ++h) {
-        const Seitz conjugate =
-            Multiply(Multiply(g_minus, list[static_cast<std::size_t>(h)]), powers[static_cast<std::size_t>(j)]);
+        const Seitz conjugate = Multiply(Multiply(g_minus, list[h]), powers[j]);
         const int c = Find_Rotation(list, nh, conjugate);
         if (c == 0) Stop_Run(" => A generator of the little group does not normalise the group built before it!");
-        w.conj[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)] = c;
-        w.psi[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)] =
-            K_Phase_Of(k, conjugate, list[static_cast<std::size_t>(c)]);
+        w.conj[j][h] = c;
+        w.psi[j][h] = K_Phase_Of(k, conjugate, list[c]);
       }
     }
     const Stage_Irreps& b = w.buffer[cur];
     Stage_Irreps& nb = w.buffer[1 - cur];
     nb.Count = 0;
-    std::vector<bool> processed(static_cast<std::size_t>(b.Count) + 1, false);
-    const int h0 = Find_Rotation(list, nh, powers[static_cast<std::size_t>(p)]);
-    const float phi0 = K_Phase_Of(k, powers[static_cast<std::size_t>(p)], list[static_cast<std::size_t>(h0)]);
+    std::vector<bool> processed(b.Count + 1, false);
+    const int h0 = Find_Rotation(list, nh, powers[p]);
+    const float phi0 = K_Phase_Of(k, powers[p], list[h0]);
 
     for (int sigma = 1; sigma <= b.Count; ++sigma) {
-      if (processed[static_cast<std::size_t>(sigma)]) continue;
-      const int d = b.Dim[static_cast<std::size_t>(sigma)];
+      if (processed[sigma]) continue;
+      const int d = b.Dim[sigma];
       std::vector<int> tests;
       if (d == 1) {
         tests.push_back(1);
-        for (int t = 1; t < s; ++t) tests.push_back(gen[static_cast<std::size_t>(t)]);
+        for (int t = 1; t < s; ++t) tests.push_back(gen[t]);
       } else {
         for (int h = 1; h <= nh; ++h) tests.push_back(h);
       }
       // The conjugates σ_j: the irreps whose characters are those of σ conjugated j times.
-      std::vector<int> conjugates(static_cast<std::size_t>(p), sigma);
+      std::vector<int> conjugates(p, sigma);
       for (int j = 1; j < p; ++j) {
         int found = 0;
         for (int tau = sigma; tau <= b.Count && found == 0; ++tau) {
-          if (b.Dim[static_cast<std::size_t>(tau)] != d) continue;
+          if (b.Dim[tau] != d) continue;
           bool match = true;
           for (const int h : tests) {
-            const int c = w.conj[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)];
+            const int c = w.conj[j][h];
             const float ms = b.Char_Mod[Stage_Irreps::At(sigma, c)];
             const float mt = b.Char_Mod[Stage_Irreps::At(tau, h)];
             if (std::fabs(ms - mt) >= 0.0001f) {
@@ -323,9 +319,8 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
               break;
             }
             if (ms >= 0.0001f) {
-              const double x = std::fmod(static_cast<double>(b.Char_Ph[Stage_Irreps::At(sigma, c)]) + 24.0 +
-                                             w.psi[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)],
-                                         24.0);
+              const double x =
+                  std::fmod(static_cast<double>(b.Char_Ph[Stage_Irreps::At(sigma, c)]) + 24.0 + w.psi[j][h], 24.0);
               if (!Same_Phase(x, b.Char_Ph[Stage_Irreps::At(tau, h)])) {
                 match = false;
                 break;
@@ -336,10 +331,10 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
         }
         if (found == 0)
           Stop_Run(" => An irrep of a subgroup of the little group has no conjugate: the group is inconsistent!");
-        processed[static_cast<std::size_t>(found)] = true;
-        conjugates[static_cast<std::size_t>(j)] = found;
+        processed[found] = true;
+        conjugates[j] = found;
       }
-      processed[static_cast<std::size_t>(sigma)] = true;
+      processed[sigma] = true;
 
       if (conjugates.size() < 2 || conjugates[1] == sigma) {
         // Extension: p irreps of dimension d, Γ(g) = exp(2πiλ_j/24)·U.
@@ -355,7 +350,7 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
         for (int j = 1; j <= p; ++j) {
           if (nb.Count >= Max_Stage_Irreps) Stop_Run(" => More than 24 irreps in a subgroup of the little group!");
           const int nu = ++nb.Count;
-          nb.Dim[static_cast<std::size_t>(nu)] = d;
+          nb.Dim[nu] = d;
           const double lambda = (base + phi0 + 24.0 * (j - 1) - p_u) / p;
           const Cx factor = std::polar(1.0, lambda * Unit);
           for (int h = 1; h <= nh; ++h) {
@@ -387,7 +382,7 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
         if (dd > Max_Stage_Dim) Stop_Run(" => An irrep of the little group exceeds dimension 12!");
         if (nb.Count >= Max_Stage_Irreps) Stop_Run(" => More than 24 irreps in a subgroup of the little group!");
         const int nu = ++nb.Count;
-        nb.Dim[static_cast<std::size_t>(nu)] = dd;
+        nb.Dim[nu] = dd;
         for (int h = 1; h <= nh; ++h) {
           for (int r = 1; r <= dd; ++r)
             for (int c = 1; c <= dd; ++c) {
@@ -396,8 +391,8 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
             }
           Cx chi{};
           for (int j = 0; j < p; ++j) {
-            const int c_h = w.conj[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)];
-            const float psi = w.psi[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)];
+            const int c_h = w.conj[j][h];
+            const float psi = w.psi[j][h];
             for (int r = 1; r <= d; ++r)
               for (int c = 1; c <= d; ++c) {
                 float ph = std::fmod(b.Ph[Stage_Irreps::At(r, c, sigma, c_h)] + psi, 24.0f);

@@ -233,22 +233,20 @@ void WGridColumns(int grid, int columns, const std::vector<Cell_Kind>& kinds) {
     QSignalBlocker block(t);
     t->setRowCount(0);
   }
-  spec->Columns.resize(static_cast<std::size_t>(columns));
+  spec->Columns.resize(columns);
   for (int c = 0; c < columns; ++c) {
-    Grid_Column& g = spec->Columns[static_cast<std::size_t>(c)];
-    const Cell_Kind kind = c < static_cast<int>(kinds.size()) ? kinds[static_cast<std::size_t>(c)] : Cell_Kind::String;
+    Grid_Column& g = spec->Columns[c];
+    const Cell_Kind kind = c < static_cast<int>(kinds.size()) ? kinds[c] : Cell_Kind::String;
     if (g.Kind != kind || c >= static_cast<int>(labels.size())) g = Grid_Column{};
     g.Kind = kind;
   }
   t->setColumnCount(columns);
   for (int c = 0; c < columns; ++c) {
-    t->setColumnWidth(c, spec->Columns[static_cast<std::size_t>(c)].Width);
-    t->setHorizontalHeaderItem(
-        c, new QTableWidgetItem(c < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(c)] : QString()));
+    t->setColumnWidth(c, spec->Columns[c].Width);
+    t->setHorizontalHeaderItem(c, new QTableWidgetItem(c < static_cast<int>(labels.size()) ? labels[c] : QString()));
   }
   Setup_Grid_Rows(*f, rows);
-  for (int r = 0; r < rows; ++r)
-    t->setVerticalHeaderItem(r, new QTableWidgetItem(row_labels[static_cast<std::size_t>(r)]));
+  for (int r = 0; r < rows; ++r) t->setVerticalHeaderItem(r, new QTableWidgetItem(row_labels[r]));
 }
 
 void WGridLabelRow(int grid, int row, std::string_view label) {

@@ -282,7 +282,7 @@ void String_To_Integer(std::string_view text, int& value, int* error) {
 
 void Next_Real(std::string_view text, int& position, float& value, int* error) {
   auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
-  std::size_t at = static_cast<std::size_t>(std::max(1, position) - 1);
+  std::size_t at = std::max(1, position) - 1;
   while (at < text.size() && separator(text[at])) ++at;
   std::size_t end = at;
   while (end < text.size() && !separator(text[end])) ++end;

@@ -601,7 +601,7 @@ int Toolbar_Button_Count(int window) {
 int Toolbar_In_Row(int window, int row) {
   Window_Record* w = Top_Window(window);
   if (w == nullptr || row < 1 || row > static_cast<int>(w->Toolbar_Ids.size())) return 0;
-  return w->Toolbar_Ids[static_cast<std::size_t>(row - 1)];
+  return w->Toolbar_Ids[row - 1];
 }
 
 std::string Help_Text() { return Help_Window_Text(); }

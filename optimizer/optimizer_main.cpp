@@ -216,10 +216,9 @@ int Optimizer_Main(int argc, char** argv) {
     const auto& list = rc::Refinable_Parameter_List;
     const auto usable = [](float v) { return std::fabs(v) <= 1.0e6f; };
     for (int n = 1; n <= list.Param_Count && n < static_cast<int>(list.Param_Bounds.size()); ++n) {
-      const auto& b = list.Param_Bounds[static_cast<std::size_t>(n)];
+      const auto& b = list.Param_Bounds[n];
       if (usable(b[0]) && usable(b[1]) && usable(b[2]) && b[0] < b[1] && b[2] >= 0.0f) continue;
-      Fail(" => The search limits of parameter " +
-               std::string(quellix::strings::Trim_Right(list.Param_Name[static_cast<std::size_t>(n)])) +
+      Fail(" => The search limits of parameter " + std::string(quellix::strings::Trim_Right(list.Param_Name[n])) +
                " are unusable",
            sys::Write_Format(
                "(a,3g14.5)",

@@ -33,8 +33,8 @@ void Read_Profile_Points_File(std::string_view file_name, int& reflections_kept)
       tarnvale::Run_Dimensions.MaxREFLX > 0 ? tarnvale::Run_Dimensions.MaxREFLX : tarnvale::Standard_MaxREFLX;
   Profile_Points.resize(std::max(tarnvale::Spr_Npoints, 0));
   for (int r = 1; r <= tarnvale::Spr_Npoints; ++r) {
-    const auto& in = tarnvale::Spr_Points[static_cast<std::size_t>(r)];
-    Profile_Point_Type& p = Profile_Points[static_cast<std::size_t>(r - 1)];
+    const auto& in = tarnvale::Spr_Points[r];
+    Profile_Point_Type& p = Profile_Points[r - 1];
     p.Yobs = in.Yobs;
     p.Ycal = in.Ycal;
     p.Var = in.Sigma2;

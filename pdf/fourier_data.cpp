@@ -42,11 +42,11 @@ void Prepare(const quellix::Matrix<float>& data, std::vector<double>& q, std::ve
   const double dq = static_cast<double>(data(1, 0)) - data(0, 0);
   const double q_last = data(nq - 1, 0);
   if (Work_Pattern.Qmax_Large && Work_Pattern.Qmax < 0.1f) Work_Pattern.Qmax = static_cast<float>(q_last);
-  q.resize(static_cast<std::size_t>(nq));
+  q.resize(nq);
   s.resize(q.size());
   for (int k = 0; k < nq; ++k) {
-    q[static_cast<std::size_t>(k)] = data(k, 0);
-    s[static_cast<std::size_t>(k)] = q[static_cast<std::size_t>(k)] * dq * data(k, 1);
+    q[k] = data(k, 0);
+    s[k] = q[k] * dq * data(k, 1);
   }
   const int n = Work_Pattern.Npts;
   r.assign(
@@ -107,14 +107,12 @@ bool Fourier_Transform_Data_Mat(const quellix::Matrix<float>& data) {
   quellix::Matrix<double> kernel(nq, n);
   for (int k = 0; k < nq; ++k)
     for (int i = 0; i < n; ++i) {
-      const double w = Work_Pattern.Modif_Given
-                           ? Sphere_Window(q[static_cast<std::size_t>(k)] * delta[static_cast<std::size_t>(i)])
-                           : 1.0;
-      kernel(k, i) = std::sin(q[static_cast<std::size_t>(k)] * r[static_cast<std::size_t>(i)]) * w;
+      const double w = Work_Pattern.Modif_Given ? Sphere_Window(q[k] * delta[i]) : 1.0;
+      kernel(k, i) = std::sin(q[k] * r[i]) * w;
     }
-  std::vector<double> g(static_cast<std::size_t>(n), 0.0);
+  std::vector<double> g(n, 0.0);
   for (int k = 0; k < nq; ++k)
-    for (int i = 0; i < n; ++i) g[static_cast<std::size_t>(i)] += kernel(k, i) * s[static_cast<std::size_t>(k)];
+    for (int i = 0; i < n; ++i) g[i] += kernel(k, i) * s[k];
   Finish(g, t0);
   return true;
 }

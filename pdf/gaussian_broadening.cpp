@@ -33,16 +33,14 @@ void Calc_All_Gaussians(const quellix::Matrix<float>& D, const quellix::Matrix<f
   p.Ycalc.resize(std::max(p.Ycalc.size(), static_cast<std::size_t>(npts)), 0.0f);
   const std::span<const float> r(p.X.data(), static_cast<std::size_t>(npts));
   for (int k = 0; k < D.cols; ++k) {
-    const int count = k < static_cast<int>(n.size()) ? std::min(n[static_cast<std::size_t>(k)], D.rows) : 0;
+    const int count = k < static_cast<int>(n.size()) ? std::min(n[k], D.rows) : 0;
     for (int j = 0; j < count; ++j) {
       const float d = D(j, k), h = H(j, k);
       if (!(h > 0.0f)) continue;
-      const float a =
-          static_cast<float>(M(j, k)) * (k < static_cast<int>(w.size()) ? w[static_cast<std::size_t>(k)] : 0.0f);
+      const float a = static_cast<float>(M(j, k)) * (k < static_cast<int>(w.size()) ? w[k] : 0.0f);
       const int i1 = std::max(quellix::math::Locate_In_Sorted_Array(r, npts, d - 5.0f * h) + 1, 1);
       const int i2 = std::min(quellix::math::Locate_In_Sorted_Array(r, npts, d + 5.0f * h) + 1, npts);
-      for (int i = i1; i <= i2; ++i)
-        p.Ycalc[static_cast<std::size_t>(i - 1)] += a * Gaussian_Value(r[static_cast<std::size_t>(i - 1)] - d, h);
+      for (int i = i1; i <= i2; ++i) p.Ycalc[i - 1] += a * Gaussian_Value(r[i - 1] - d, h);
     }
   }
   if (Work_Phase.Debug) {
@@ -63,30 +61,25 @@ void Update_PDF_From_Pairs() {
   if (npts < 1) return;
   float r0 = 0, dr = 0;
   Grid_Of(p, r0, dr);
-  std::vector<double> g(static_cast<std::size_t>(npts), 0.0);
+  std::vector<double> g(npts, 0.0);
   const auto& A = Work_Cart_Matrix;
   for (int t = 1; t <= Work_Phase.N_Pairs && t < static_cast<int>(Pairs_PDF.size()); ++t) {
-    const Pair_Histogram_Type& rec = Pairs_PDF[static_cast<std::size_t>(t)];
+    const Pair_Histogram_Type& rec = Pairs_PDF[t];
     if (rec.N_Bins < 1) continue;
-    const double w =
-        t < static_cast<int>(Work_Pair_Weights.size()) ? Work_Pair_Weights[static_cast<std::size_t>(t)] : 0.0;
-    const std::array<float, 6> R = t < static_cast<int>(Work_Pair_Tensors.size())
-                                       ? Work_Pair_Tensors[static_cast<std::size_t>(t)]
-                                       : std::array<float, 6>{};
+    const double w = t < static_cast<int>(Work_Pair_Weights.size()) ? Work_Pair_Weights[t] : 0.0;
+    const std::array<float, 6> R =
+        t < static_cast<int>(Work_Pair_Tensors.size()) ? Work_Pair_Tensors[t] : std::array<float, 6>{};
     for (int b = 0; b < rec.N_Bins; ++b) {
-      const Pair_Key_Fields key = Unpack_Pair_Key(rec.Key[static_cast<std::size_t>(b)]);
+      const Pair_Key_Fields key = Unpack_Pair_Key(rec.Key[b]);
       if (key.j < 1 || key.j > Work_Cell_Atoms.Natoms || key.i < 1 || key.i > Work_Asym_Atoms.Natoms || key.k < 1 ||
           key.k > static_cast<int>(Lattice_Translations.size()))
         continue;
-      const auto& T = Lattice_Translations[static_cast<std::size_t>(key.k - 1)];
-      const auto& xj = Work_Cell_Atoms.Atom[static_cast<std::size_t>(key.j - 1)].X;
-      const auto& xo = Work_Asym_Atoms.Atom[static_cast<std::size_t>(key.i - 1)].X;
+      const auto& T = Lattice_Translations[key.k - 1];
+      const auto& xj = Work_Cell_Atoms.Atom[key.j - 1].X;
+      const auto& xo = Work_Asym_Atoms.Atom[key.i - 1].X;
       double delta[3], c[3];
-      for (int q = 0; q < 3; ++q)
-        delta[q] = T[static_cast<std::size_t>(q)] + xj[static_cast<std::size_t>(q)] - xo[static_cast<std::size_t>(q)];
-      for (int q = 0; q < 3; ++q)
-        c[q] = A[static_cast<std::size_t>(q)][0] * delta[0] + A[static_cast<std::size_t>(q)][1] * delta[1] +
-               A[static_cast<std::size_t>(q)][2] * delta[2];
+      for (int q = 0; q < 3; ++q) delta[q] = T[q] + xj[q] - xo[q];
+      for (int q = 0; q < 3; ++q) c[q] = A[q][0] * delta[0] + A[q][1] * delta[1] + A[q][2] * delta[2];
       const double d = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
       if (!(d > 0.0)) continue;
       const double u[3] = {delta[0] / d, delta[1] / d, delta[2] / d};
@@ -100,21 +93,20 @@ void Update_PDF_From_Pairs() {
       if (!(h > 0.0)) continue;
       const int i1 = std::max(static_cast<int>(std::lround((d - r0 - 2.12 * h) / dr + 1.0)), 1);
       const int i2 = std::min(static_cast<int>(std::lround((d - r0 + 2.12 * h) / dr + 1.0)), npts);
-      const double amp = rec.Weight[static_cast<std::size_t>(b)] * w;
+      const double amp = rec.Weight[b] * w;
       for (int i = i1; i <= i2; ++i) {
-        const double x = p.X[static_cast<std::size_t>(i - 1)] - d;
-        g[static_cast<std::size_t>(i - 1)] += amp * (0.93943727 / h) * std::exp(-2.7725887 * x * x / (h * h));
+        const double x = p.X[i - 1] - d;
+        g[i - 1] += amp * (0.93943727 / h) * std::exp(-2.7725887 * x * x / (h * h));
       }
     }
   }
   const double n_atoms = Work_Cell_Atoms.Natoms;
   for (int i = 0; i < npts; ++i) {
-    const double r = p.X[static_cast<std::size_t>(i)];
+    const double r = p.X[i];
     double v = 0.0;
-    if (r > 0.0 && n_atoms > 0.0)
-      v = (g[static_cast<std::size_t>(i)] / n_atoms / r - 12.566370614359172 * Work_Phase.Num_Dens * r) * p.Scale;
+    if (r > 0.0 && n_atoms > 0.0) v = (g[i] / n_atoms / r - 12.566370614359172 * Work_Phase.Num_Dens * r) * p.Scale;
     if (p.Qdamp > 0.0f) v *= std::exp(-0.5 * (p.Qdamp * r) * (p.Qdamp * r));
-    p.Ycalc[static_cast<std::size_t>(i)] = static_cast<float>(v);
+    p.Ycalc[i] = static_cast<float>(v);
   }
   if (p.Qmax_Large) Terminate_At_Qmax(p);
   const double t = Now() - t0;

@@ -47,7 +47,7 @@ void Extremes(PDF_Pattern_Type& pattern) {
   pattern.Ymax = -Huge;
   double sum = 0.0;
   for (int m = 0; m < pattern.Npts; ++m) {
-    const float y = pattern.Y[static_cast<std::size_t>(m)];
+    const float y = pattern.Y[m];
     pattern.Ymin = std::min(pattern.Ymin, y);
     pattern.Ymax = std::max(pattern.Ymax, y);
     sum += std::fabs(y);
@@ -69,7 +69,7 @@ void Allocate_PDF_Pattern(PDF_Pattern_Type& pattern, const int* n) {
     Screen("    Attempt to allocate PDF_Pattern with 0-dimension ");
     return;
   }
-  const auto size = static_cast<std::size_t>(pattern.Npts);
+  const std::size_t size = pattern.Npts;
   pattern.Y.assign(size, 0.0f);
   pattern.Ycalc.assign(size, 0.0f);
   pattern.X.assign(size, 0.0f);
@@ -83,7 +83,7 @@ bool Set_Grid_From_Points(PDF_Pattern_Type& pattern) {
     return false;
   }
   const double r0 = pattern.X[0];
-  const double step = (static_cast<double>(pattern.X[static_cast<std::size_t>(n - 1)]) - r0) / (n - 1);
+  const double step = (static_cast<double>(pattern.X[n - 1]) - r0) / (n - 1);
   if (!(step > 0.0)) {
     Screen(" => The r values of the G(r) data do not increase");
     return false;
@@ -91,24 +91,23 @@ bool Set_Grid_From_Points(PDF_Pattern_Type& pattern) {
   // Peaks are placed on r0 + (i - 1) step: every point must lie on that grid.
   for (int m = 0; m < n; ++m) {
     const double expected = r0 + m * step;
-    if (std::fabs(pattern.X[static_cast<std::size_t>(m)] - expected) > 0.01 * step + 1.0e-5 * std::fabs(expected)) {
-      Screen(sys::Write_Format("(a,f12.5)", " => The r values of the G(r) data are not evenly spaced near r =",
-                               pattern.X[static_cast<std::size_t>(m)]));
+    if (std::fabs(pattern.X[m] - expected) > 0.01 * step + 1.0e-5 * std::fabs(expected)) {
+      Screen(sys::Write_Format("(a,f12.5)",
+                               " => The r values of the G(r) data are not evenly spaced near r =", pattern.X[m]));
       return false;
     }
   }
   pattern.Rmin = pattern.X[0];
-  pattern.Rmax = pattern.X[static_cast<std::size_t>(n - 1)];
+  pattern.Rmax = pattern.X[n - 1];
   pattern.Step = static_cast<float>(step);
   return true;
 }
 
 bool Check_Sigmas(const PDF_Pattern_Type& pattern) {
   for (int m = 0; m < pattern.Npts; ++m) {
-    const float s = pattern.Sigma[static_cast<std::size_t>(m)];
+    const float s = pattern.Sigma[m];
     if (!(s > 0.0f) || !std::isfinite(s)) {
-      Screen(sys::Write_Format("(a,f12.5)", " => The standard deviation of G(r) is not positive at r =",
-                               pattern.X[static_cast<std::size_t>(m)]));
+      Screen(sys::Write_Format("(a,f12.5)", " => The standard deviation of G(r) is not positive at r =", pattern.X[m]));
       return false;
     }
   }
@@ -122,7 +121,7 @@ void Read_PDF_Pattern_PDFgui(PDF_Pattern_Type& pattern, float rmin, float rmax, 
   int k = 0;
   bool four = false;
   for (int l = 1; l <= L; ++l) {
-    const std::string& line = lines[static_cast<std::size_t>(l - 1)];
+    const std::string& line = lines[l - 1];
     if (line.find("start data") != std::string::npos) {
       k = l;
       const std::size_t at = line.find("#### start data", 1);
@@ -144,18 +143,18 @@ void Read_PDF_Pattern_PDFgui(PDF_Pattern_Type& pattern, float rmin, float rmax, 
     start = k;
   }
   capacity = std::max(capacity, 0);
-  std::vector<float> r(static_cast<std::size_t>(capacity)), g(r.size()), sg(r.size());
+  std::vector<float> r(capacity), g(r.size()), sg(r.size());
   int c = 1, f = 1, read = 0;
   for (int l = start; l < L; ++l) {
-    const std::string& line = lines[static_cast<std::size_t>(l)];
+    const std::string& line = lines[l];
     if (!line.empty() && line[0] == '#') continue;
     if (c > capacity) break;
     float x = 0, y = 0, dx = 0, dy = 0;
     const int status = four ? sys::Read_List(line, x, y, dx, dy) : sys::Read_List(line, x, y);
     if (status != 0 || !Finite_Numbers({x, y, dy})) break;
-    r[static_cast<std::size_t>(c - 1)] = x;
-    g[static_cast<std::size_t>(c - 1)] = y;
-    sg[static_cast<std::size_t>(c - 1)] = dy;
+    r[c - 1] = x;
+    g[c - 1] = y;
+    sg[c - 1] = dy;
     read = c;
     if (x < rmin) f = c + 1;
     if (x > rmax) {
@@ -169,12 +168,11 @@ void Read_PDF_Pattern_PDFgui(PDF_Pattern_Type& pattern, float rmin, float rmax, 
     // Missing deviations from the spread of the values read.
     float gmin = Huge, gmax = -Huge;
     for (int m = 0; m < capacity; ++m) {
-      gmin = std::min(gmin, g[static_cast<std::size_t>(m)]);
-      gmax = std::max(gmax, g[static_cast<std::size_t>(m)]);
+      gmin = std::min(gmin, g[m]);
+      gmax = std::max(gmax, g[m]);
     }
     const float base = gmin - 0.01f * (gmax - gmin);
-    for (int m = 0; m < capacity; ++m)
-      sg[static_cast<std::size_t>(m)] = 0.05f * (g[static_cast<std::size_t>(m)] - base);
+    for (int m = 0; m < capacity; ++m) sg[m] = 0.05f * (g[m] - base);
   }
   const int npts = std::max(last - f + 1, 0);
   if (npts < 1) {
@@ -183,9 +181,9 @@ void Read_PDF_Pattern_PDFgui(PDF_Pattern_Type& pattern, float rmin, float rmax, 
   }
   Allocate_PDF_Pattern(pattern, &npts);
   for (int m = 0; m < npts; ++m) {
-    pattern.X[static_cast<std::size_t>(m)] = r[static_cast<std::size_t>(f - 1 + m)];
-    pattern.Y[static_cast<std::size_t>(m)] = g[static_cast<std::size_t>(f - 1 + m)];
-    pattern.Sigma[static_cast<std::size_t>(m)] = sg[static_cast<std::size_t>(f - 1 + m)];
+    pattern.X[m] = r[f - 1 + m];
+    pattern.Y[m] = g[f - 1 + m];
+    pattern.Sigma[m] = sg[f - 1 + m];
   }
   Extremes(pattern);
   if (!Set_Grid_From_Points(pattern) || !Check_Sigmas(pattern)) return;
@@ -201,7 +199,7 @@ void Read_PDF_Pattern_XYSigma(PDF_Pattern_Type& pattern, bool& ok) {
       " => Numer of lines read in the file '" + std::string(quellix::strings::Trim_Line(pattern.Pdf_File)) + "' :", L));
   int k = 0;
   for (int l = 1; l <= L; ++l) {
-    const std::string& line = lines[static_cast<std::size_t>(l - 1)];
+    const std::string& line = lines[l - 1];
     if (line.empty() || (line[0] != '!' && line[0] != '#')) {
       k = l;
       break;
@@ -210,9 +208,9 @@ void Read_PDF_Pattern_XYSigma(PDF_Pattern_Type& pattern, bool& ok) {
   if (k == 0 || L - k < 30) return;
   std::vector<float> x, y, s;
   float a = 0, b = 0, c = 0;
-  const bool three = sys::Read_List(lines[static_cast<std::size_t>(k - 1)], a, b, c) == 0 && Finite_Numbers({a, b, c});
+  const bool three = sys::Read_List(lines[k - 1], a, b, c) == 0 && Finite_Numbers({a, b, c});
   for (int l = k; l <= L; ++l) {
-    const std::string& line = lines[static_cast<std::size_t>(l - 1)];
+    const std::string& line = lines[l - 1];
     if (three) {
       if (sys::Read_List(line, a, b, c) != 0 || !Finite_Numbers({a, b, c})) break;
     } else {
@@ -233,9 +231,7 @@ void Read_PDF_Pattern_XYSigma(PDF_Pattern_Type& pattern, bool& ok) {
   Extremes(pattern);
   if (!three) {
     const float base = pattern.Ymin - 0.01f * (pattern.Ymax - pattern.Ymin);
-    for (int m = 0; m < npts; ++m)
-      pattern.Sigma[static_cast<std::size_t>(m)] =
-          std::sqrt(std::max(pattern.Y[static_cast<std::size_t>(m)] - base, 0.0f));
+    for (int m = 0; m < npts; ++m) pattern.Sigma[m] = std::sqrt(std::max(pattern.Y[m] - base, 0.0f));
   }
   if (!Set_Grid_From_Points(pattern) || !Check_Sigmas(pattern)) return;
   ok = true;
@@ -287,7 +283,7 @@ void Read_Column_Data_File(std::string_view file_name, quellix::Matrix<float>& t
     }
     return out;
   };
-  cols = static_cast<int>(fields(lines[static_cast<std::size_t>(skip)]).size());
+  cols = static_cast<int>(fields(lines[skip]).size());
   if (cols < 1) {
     rows = 0;
     return;
@@ -295,10 +291,10 @@ void Read_Column_Data_File(std::string_view file_name, quellix::Matrix<float>& t
   table = quellix::Matrix<float>(rows, cols, 0.0f);
   int stored = 0;
   for (int r = 0; r < rows && skip + r < static_cast<int>(lines.size()); ++r) {
-    const std::vector<std::string> f = fields(lines[static_cast<std::size_t>(skip + r)]);
+    const std::vector<std::string> f = fields(lines[skip + r]);
     for (int c = 0; c < cols && c < static_cast<int>(f.size()); ++c) {
       float v = 0.0f;
-      if (sys::Read_List(f[static_cast<std::size_t>(c)], v) == 0 && std::isfinite(v)) table(r, c) = v;
+      if (sys::Read_List(f[c], v) == 0 && std::isfinite(v)) table(r, c) = v;
     }
     ++stored;
   }
@@ -311,7 +307,7 @@ void Read_Column_Data_File(std::string_view file_name, quellix::Matrix<float>& t
 }
 
 bool Prepare_Ascii_Pattern(int p, int rows, int cols) {
-  PDF_Pattern_Type& pattern = PDF_Patterns[static_cast<std::size_t>(p)];
+  PDF_Pattern_Type& pattern = PDF_Patterns[p];
   int first = 1, last = rows;
   for (int i = 1; i <= rows; ++i) {
     const float r = Column_Data(i - 1, 0);
@@ -329,22 +325,20 @@ bool Prepare_Ascii_Pattern(int p, int rows, int cols) {
   }
   Allocate_PDF_Pattern(pattern, &np);
   for (int m = 0; m < np; ++m) {
-    pattern.X[static_cast<std::size_t>(m)] = Column_Data(first - 1 + m, 0);
-    pattern.Y[static_cast<std::size_t>(m)] = cols > 1 ? Column_Data(first - 1 + m, 1) : 0.0f;
+    pattern.X[m] = Column_Data(first - 1 + m, 0);
+    pattern.Y[m] = cols > 1 ? Column_Data(first - 1 + m, 1) : 0.0f;
   }
   Extremes(pattern);
   for (int m = 0; m < np; ++m)
-    pattern.Sigma[static_cast<std::size_t>(m)] =
-        cols > 2
-            ? Column_Data(first - 1 + m, 2)
-            : std::sqrt(std::max(
-                  pattern.Y[static_cast<std::size_t>(m)] - pattern.Ymin + 0.01f * (pattern.Ymax - pattern.Ymin), 0.0f));
+    pattern.Sigma[m] =
+        cols > 2 ? Column_Data(first - 1 + m, 2)
+                 : std::sqrt(std::max(pattern.Y[m] - pattern.Ymin + 0.01f * (pattern.Ymax - pattern.Ymin), 0.0f));
   return Set_Grid_From_Points(pattern) && Check_Sigmas(pattern);
 }
 
 void Read_Observed_Patterns() {
   for (int p = 1; p <= N_Patterns; ++p) {
-    PDF_Pattern_Type& pattern = PDF_Patterns[static_cast<std::size_t>(p)];
+    PDF_Pattern_Type& pattern = PDF_Patterns[p];
     const std::string format =
         quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Line(pattern.Pdf_Format)));
     bool ok = false;
@@ -376,16 +370,15 @@ void Make_Calc_Grid(std::string_view base_name) {
   if (pattern.Step < 0.005f) pattern.Step = 0.01f;
   const int np = static_cast<int>(std::lround((pattern.Rmax - pattern.Rmin) / pattern.Step)) + 1;
   Allocate_PDF_Pattern(pattern, &np);
-  for (int m = 0; m < np; ++m)
-    pattern.X[static_cast<std::size_t>(m)] = pattern.Rmin + static_cast<float>(m) * pattern.Step;
+  for (int m = 0; m < np; ++m) pattern.X[m] = pattern.Rmin + static_cast<float>(m) * pattern.Step;
   pattern.Pdf_File = std::string(base_name);
   PDF_Phases[1].Pairs_Out = true;
   PDF_Phases[1].Pairs_File = std::string(base_name) + "_pairs.lst";
   Run_State.have_data = false;
   // The other patterns have no grid in a calculation: they take no part in it.
   for (int p = 2; p <= N_Patterns; ++p) {
-    Pattern_Active[static_cast<std::size_t>(p)] = false;
-    PDF_Patterns[static_cast<std::size_t>(p)].Npts = 0;
+    Pattern_Active[p] = false;
+    PDF_Patterns[p].Npts = 0;
   }
 }
 

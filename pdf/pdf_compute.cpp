@@ -50,24 +50,23 @@ std::vector<float> Damping, Envelope;
 // The grid's first point and step (the grid is uniform, as the readers make sure).
 void Grid_Of(const PDF_Pattern_Type& pattern, float& r0, float& dr) {
   r0 = pattern.Npts > 0 ? pattern.X[0] : pattern.Rmin;
-  dr = pattern.Npts > 1 ? (pattern.X[static_cast<std::size_t>(pattern.Npts - 1)] - pattern.X[0]) /
-                              static_cast<float>(pattern.Npts - 1)
+  dr = pattern.Npts > 1 ? (pattern.X[pattern.Npts - 1] - pattern.X[0]) / static_cast<float>(pattern.Npts - 1)
                         : pattern.Step;
   if (!(dr > 0.0f)) dr = pattern.Step > 0.0f ? pattern.Step : 0.01f;
 }
 
 // Atoms of one unit cell (chemical occupancies summed): the per-atom normalisation of G(r).
 double Atoms_Per_Unit_Cell(int phase) {
-  const auto& sc = Supercell_Atoms[static_cast<std::size_t>(phase)];
-  const auto& s = PDF_Phases[static_cast<std::size_t>(phase)].Supcel;
+  const auto& sc = Supercell_Atoms[phase];
+  const auto& s = PDF_Phases[phase].Supcel;
   double sum = 0.0;
-  for (int m = 0; m < sc.Natoms; ++m) sum += sc.Atom[static_cast<std::size_t>(m)].Occ;
+  for (int m = 0; m < sc.Natoms; ++m) sum += sc.Atom[m].Occ;
   return sum / (static_cast<double>(s[0]) * s[1] * s[2]);
 }
 
 void Check_Key_Limits(int phase) {
-  const int nat = Phase_Atoms[static_cast<std::size_t>(phase)].Natoms;
-  const int ncell = Supercell_Atoms[static_cast<std::size_t>(phase)].Natoms;
+  const int nat = Phase_Atoms[phase].Natoms;
+  const int ncell = Supercell_Atoms[phase].Natoms;
   const int ntypes = nat * (nat + 1) / 2;
   if (nat > Max_Key_Atoms || ncell > Max_Key_Atoms)
     Stop_Program("Phase " + std::to_string(phase) +
@@ -81,15 +80,15 @@ namespace {
 // The pair sum of one phase into Accumulator (normalised G(r) of the phase, without scale,
 // concentration and envelopes); with store, the accepted pairs go into Pairs.
 void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern, bool store) {
-  const auto ph_index = static_cast<std::size_t>(i_phase);
+  const std::size_t ph_index = i_phase;
   const PDF_Phase_Type& ph = PDF_Phases[ph_index];
   const mt::Cell_Type& cell = Phase_Cell[ph_index];
   const auto& asym = Phase_Atoms[ph_index];
   const auto& cell_atoms = Supercell_Atoms[ph_index];
   const auto& parents = Supercell_Parent[ph_index];
-  const Pair_Weight_Set& weights = Pair_Weights[static_cast<std::size_t>(i_pattern)][ph_index];
+  const Pair_Weight_Set& weights = Pair_Weights[i_pattern][ph_index];
   const int npts = pattern.Npts;
-  Accumulator.assign(static_cast<std::size_t>(npts), 0.0);
+  Accumulator.assign(npts, 0.0);
   if (store) Pairs.clear();
   N_Zero_Width_Pairs = 0;
   if (npts < 1 || asym.Natoms < 1 || cell_atoms.Natoms < 1) return;
@@ -113,17 +112,17 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
   const double multip = Phase_SpG[ph_index].Multiplicity;
   const double qb2 = static_cast<double>(pattern.Qbroad) * pattern.Qbroad;
   bool any_sharp = false;
-  for (int f = 1; f <= N_Phases; ++f) any_sharp = any_sharp || Sharpf_Given[static_cast<std::size_t>(f)];
+  for (int f = 1; f <= N_Phases; ++f) any_sharp = any_sharp || Sharpf_Given[f];
 
   for (int i = 1; i <= asym.Natoms; ++i) {
-    const auto& ai = asym.Atom[static_cast<std::size_t>(i - 1)];
+    const auto& ai = asym.Atom[i - 1];
     const double mocc = ai.Mult / multip;
     const double ci = mocc > 0.0 ? ai.Occ / mocc : 0.0;
     for (int j = 1; j <= cell_atoms.Natoms; ++j) {
-      const auto& aj = cell_atoms.Atom[static_cast<std::size_t>(j - 1)];
-      const int parent = parents[static_cast<std::size_t>(j)];
+      const auto& aj = cell_atoms.Atom[j - 1];
+      const int parent = parents[j];
       const int t = weights.Number(i, parent);
-      const double W = ai.Mult * ci * aj.Occ * weights.Pair_Weight[static_cast<std::size_t>(t)];
+      const double W = ai.Mult * ci * aj.Occ * weights.Pair_Weight[t];
       const bool iso = ai.Thermal_Type == "isotr" && aj.Thermal_Type == "isotr";
       double M[3][3] = {};
       if (!iso) {
@@ -154,7 +153,7 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
                               static_cast<double>(aj.X[1]) - ai.X[1] / static_cast<double>(ph.Supcel[1]),
                               static_cast<double>(aj.X[2]) - ai.X[2] / static_cast<double>(ph.Supcel[2])};
       for (int k = 1; k <= N_Translations; ++k) {
-        const auto& T = Lattice_Translations[static_cast<std::size_t>(k - 1)];
+        const auto& T = Lattice_Translations[k - 1];
         const double delta[3] = {T[0] + base[0], T[1] + base[1], T[2] + base[2]};
         double v[3];
         for (int r = 0; r < 3; ++r) v[r] = A[r][0] * delta[0] + A[r][1] * delta[1] + A[r][2] * delta[2];
@@ -173,8 +172,7 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
         if (L < 0.0) continue;
         // Sharpened pairs: the zero translation, a cell atom of the identity, a marked pair.
         double S = 1.0;
-        if (k == 1 && any_sharp && Supercell_Op[ph_index][static_cast<std::size_t>(j)] == 1 &&
-            Is_Sharpened(i_phase, j, i, asym.Natoms))
+        if (k == 1 && any_sharp && Supercell_Op[ph_index][j] == 1 && Is_Sharpened(i_phase, j, i, asym.Natoms))
           S = Sharpening_Factor(i_phase, d);
         double h = 2.35482 * std::sqrt(S * S * sig2 * L);
         if (d < ph.Rcut) h *= ph.Sratio;
@@ -190,8 +188,8 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
         if (i2 >= i1) {
           const double c = 0.93943727 / h, e = 2.7725887 / (h * h);
           for (int m = i1; m <= i2; ++m) {
-            const double x = static_cast<double>(pattern.X[static_cast<std::size_t>(m - 1)]) - d;
-            Accumulator[static_cast<std::size_t>(m - 1)] += W * c * std::exp(-e * x * x);
+            const double x = static_cast<double>(pattern.X[m - 1]) - d;
+            Accumulator[m - 1] += W * c * std::exp(-e * x * x);
           }
           ++N_Gaussians;
         }
@@ -212,8 +210,8 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
   const double n_atoms = Atoms_Per_Unit_Cell(i_phase);
   const double four_pi_rho = 12.566370614359172 * ph.Num_Dens;
   for (int m = 0; m < npts; ++m) {
-    const double r = pattern.X[static_cast<std::size_t>(m)];
-    double& g = Accumulator[static_cast<std::size_t>(m)];
+    const double r = pattern.X[m];
+    double& g = Accumulator[m];
     if (!(r > 0.0) || !(n_atoms > 0.0)) g = 0.0;
     else g = g / (n_atoms * r) - four_pi_rho * r;
   }
@@ -228,12 +226,12 @@ void Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph) {
 void Pattern_Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph, std::vector<float>& Damping,
                        std::vector<float>& Envelope) {
   const int npts = pattern.Npts;
-  Damping.assign(static_cast<std::size_t>(npts), 1.0f);
-  Envelope.assign(static_cast<std::size_t>(npts), 1.0f);
+  Damping.assign(npts, 1.0f);
+  Envelope.assign(npts, 1.0f);
   if (pattern.Qdamp > 0.0f)
     for (int m = 0; m < npts; ++m) {
-      const float q = pattern.Qdamp * pattern.X[static_cast<std::size_t>(m)];
-      Damping[static_cast<std::size_t>(m)] = std::exp(-0.5f * q * q);
+      const float q = pattern.Qdamp * pattern.X[m];
+      Damping[m] = std::exp(-0.5f * q * q);
     }
   if (ph.Size > 0.001f) {
     const int order = ph.Size_N >= 3 ? ph.Size_N : 5;
@@ -251,17 +249,16 @@ void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values) {
   float r0 = 0, dr = 0;
   Grid_Of(pattern, r0, dr);
   const int nf = 2 * npts - 1;
-  std::vector<quellix::fft::Complex> data(static_cast<std::size_t>(nf));
-  for (int m = 0; m < npts; ++m) data[static_cast<std::size_t>(m)] = {values[static_cast<std::size_t>(m)], 0.0f};
+  std::vector<quellix::fft::Complex> data(nf);
+  for (int m = 0; m < npts; ++m) data[m] = {values[m], 0.0f};
   std::vector<quellix::fft::Complex> spectrum = quellix::fft::FFT_Array(data);
   const double product = static_cast<double>(pattern.Qmax * dr);
   // A cut beyond the last frequency removes nothing; the bound keeps it an int.
   const double cut = std::ceil(nf * product / (2.0 * 3.14159265358979323846));
   const int kcut = std::isfinite(cut) ? static_cast<int>(std::clamp(cut, -1.0, static_cast<double>(nf) + 1.0)) : nf + 1;
-  for (int k = std::max(kcut, 1); k <= 2 * npts - kcut + 1 && k <= nf; ++k)
-    spectrum[static_cast<std::size_t>(k - 1)] = 0.0f;
+  for (int k = std::max(kcut, 1); k <= 2 * npts - kcut + 1 && k <= nf; ++k) spectrum[k - 1] = 0.0f;
   std::vector<quellix::fft::Complex> back = quellix::fft::FFT_Array(spectrum, std::nullopt, true);
-  for (int m = 0; m < npts; ++m) values[static_cast<std::size_t>(m)] = back[static_cast<std::size_t>(m)].real();
+  for (int m = 0; m < npts; ++m) values[m] = back[m].real();
 }
 
 void Gaussian_Profile(std::span<const float> x, float h, std::span<float> g) {
@@ -271,17 +268,17 @@ void Gaussian_Profile(std::span<const float> x, float h, std::span<float> g) {
 void Particle_Envelope(std::span<const float> r, float size, int n, std::span<float> env, std::span<float> denv) {
   std::fill(env.begin(), env.end(), 0.0f);
   std::fill(denv.begin(), denv.end(), 0.0f);
-  std::vector<double> c(static_cast<std::size_t>(std::max(n - 1, 1)));
+  std::vector<double> c(std::max(n - 1, 1));
   for (int i = 0; i <= n - 2; ++i)
-    c[static_cast<std::size_t>(i)] =
+    c[i] =
         1.0 - (static_cast<double>(i) / n) * (1.5 + (static_cast<double>(i) - 1) * (i - 2) / (2.0 * (n - 1) * (n - 2)));
   for (std::size_t m = 0; m < r.size() && m < env.size(); ++m) {
     const double x = r[m] / size;
     double s = 0.0, p = 0.0, term = 1.0;  // term = x^i / i!
     for (int i = 0; i <= n - 2; ++i) {
       if (i > 0) term *= x / i;
-      s += c[static_cast<std::size_t>(i)] * term;
-      if (i >= 1) p += c[static_cast<std::size_t>(i)] * term * i;  // x^i/(i-1)!
+      s += c[i] * term;
+      if (i >= 1) p += c[i] * term * i;  // x^i/(i-1)!
     }
     const double e = std::exp(-x);
     env[m] = static_cast<float>(e * s);
@@ -341,7 +338,7 @@ double Lattice_Translation_Box(const mt::Cell_Type& cell, float rmax) {
 }
 
 std::string Translation_Box_Message(int phase, float rmax) {
-  const auto& l = Phase_Cell[static_cast<std::size_t>(phase)].Lengths;
+  const auto& l = Phase_Cell[phase].Lengths;
   std::string edges;
   for (int r = 0; r < 3; ++r)
     edges += (r ? ", " : "") + std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(g14.6)", l[r])));
@@ -419,15 +416,13 @@ std::vector<std::array<int, 4>> Unpack_Pair_Keys(std::span<const Pair_Key> keys)
 
 void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern) {
   const double t0 = Cpu_Seconds();
-  const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(i_phase)];
+  const PDF_Phase_Type& ph = PDF_Phases[i_phase];
   const int npts = pattern.Npts;
   pattern.Ycalc.assign(std::max<std::size_t>(pattern.X.size(), static_cast<std::size_t>(npts)), 0.0f);
   Phase_Pair_Sum(i_pattern, i_phase, pattern, true);
   Envelopes(pattern, ph);
   for (int m = 0; m < npts; ++m)
-    pattern.Ycalc[static_cast<std::size_t>(m)] =
-        static_cast<float>(pattern.Scale * ph.Conc * Damping[static_cast<std::size_t>(m)] *
-                           Accumulator[static_cast<std::size_t>(m)] * Envelope[static_cast<std::size_t>(m)]);
+    pattern.Ycalc[m] = static_cast<float>(pattern.Scale * ph.Conc * Damping[m] * Accumulator[m] * Envelope[m]);
   if (pattern.Qmax_Large) Terminate_At_Qmax(pattern);
   const double t1 = Cpu_Seconds();
   float f = 1;
@@ -439,29 +434,27 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
 
   // Pairs sorted by distance, their keys, and the histogram of each pair type.
   N_Pairs = static_cast<int>(Pairs.d.size());
-  std::vector<int> order(static_cast<std::size_t>(N_Pairs));
+  std::vector<int> order(N_Pairs);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [](int a, int b) {
-    return Pairs.d[static_cast<std::size_t>(a)] < Pairs.d[static_cast<std::size_t>(b)];
-  });
-  Pair_Keys.resize(static_cast<std::size_t>(N_Pairs));
+  std::stable_sort(order.begin(), order.end(), [](int a, int b) { return Pairs.d[a] < Pairs.d[b]; });
+  Pair_Keys.resize(N_Pairs);
   for (int m = 0; m < N_Pairs; ++m) {
-    const auto o = static_cast<std::size_t>(order[static_cast<std::size_t>(m)]);
-    Pair_Keys[static_cast<std::size_t>(m)] = Pack_Pair_Key(Pairs.j[o], Pairs.i[o], Pairs.k[o], Pairs.type[o]);
+    const std::size_t o = order[m];
+    Pair_Keys[m] = Pack_Pair_Key(Pairs.j[o], Pairs.i[o], Pairs.k[o], Pairs.type[o]);
   }
   if (ph.Pairs_Out) {
     N_Pairs_PDF = ph.N_Pairs;
-    Pairs_PDF.assign(static_cast<std::size_t>(N_Pairs_PDF + 1), Pair_Histogram_Type{});
+    Pairs_PDF.assign(N_Pairs_PDF + 1, Pair_Histogram_Type{});
     float r0 = 0, dr = 0;
     Grid_Of(pattern, r0, dr);
     const int tol = Nint(5000.0 * dr);
     for (int t = 1; t <= N_Pairs_PDF; ++t) {
-      Pair_Histogram_Type& rec = Pairs_PDF[static_cast<std::size_t>(t)];
+      Pair_Histogram_Type& rec = Pairs_PDF[t];
       rec.Pair_Type = t;
       int first_id = 0;
       bool open = false;
       for (int m = 0; m < N_Pairs; ++m) {
-        const auto o = static_cast<std::size_t>(order[static_cast<std::size_t>(m)]);
+        const std::size_t o = order[m];
         if (Pairs.type[o] != t) continue;
         const int id = Nint(static_cast<double>(Pairs.d[o]) * 1.0e4);
         if (open && std::abs(id - first_id) < tol) {
@@ -477,9 +470,8 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
       }
       rec.N_Bins = static_cast<int>(rec.Weight.size());
       for (int b = 0; b < rec.N_Bins; ++b) {
-        const Pair_Key_Fields fld = Unpack_Pair_Key(rec.Key[static_cast<std::size_t>(b)]);
-        rec.Key[static_cast<std::size_t>(b)] =
-            Pack_Pair_Key(fld.j, fld.i, fld.k, rec.Weight[static_cast<std::size_t>(b)]);
+        const Pair_Key_Fields fld = Unpack_Pair_Key(rec.Key[b]);
+        rec.Key[b] = Pack_Pair_Key(fld.j, fld.i, fld.k, rec.Weight[b]);
       }
     }
     const double t2 = Cpu_Seconds();
@@ -491,22 +483,18 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
 
 void Compute_PDF_Patterns() {
   for (int p = 1; p <= N_Patterns; ++p) {
-    if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
-    PDF_Pattern_Type& pattern = PDF_Patterns[static_cast<std::size_t>(p)];
+    if (!Pattern_Active[p]) continue;
+    PDF_Pattern_Type& pattern = PDF_Patterns[p];
     const int npts = pattern.Npts;
     pattern.Ycalc.assign(std::max<std::size_t>(pattern.X.size(), static_cast<std::size_t>(npts)), 0.0f);
-    std::vector<double> sum(static_cast<std::size_t>(npts), 0.0);
+    std::vector<double> sum(npts, 0.0);
     for (int f = 1; f <= N_Phases; ++f) {
-      const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(f)];
+      const PDF_Phase_Type& ph = PDF_Phases[f];
       Phase_Pair_Sum(p, f, pattern, false);
       Envelopes(pattern, ph);
-      for (int m = 0; m < npts; ++m)
-        sum[static_cast<std::size_t>(m)] += ph.Conc * Damping[static_cast<std::size_t>(m)] *
-                                            Accumulator[static_cast<std::size_t>(m)] *
-                                            Envelope[static_cast<std::size_t>(m)];
+      for (int m = 0; m < npts; ++m) sum[m] += ph.Conc * Damping[m] * Accumulator[m] * Envelope[m];
     }
-    for (int m = 0; m < npts; ++m)
-      pattern.Ycalc[static_cast<std::size_t>(m)] = static_cast<float>(pattern.Scale * sum[static_cast<std::size_t>(m)]);
+    for (int m = 0; m < npts; ++m) pattern.Ycalc[m] = static_cast<float>(pattern.Scale * sum[m]);
     if (pattern.Qmax_Large) Terminate_At_Qmax(pattern);
   }
 }

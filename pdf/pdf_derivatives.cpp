@@ -33,7 +33,7 @@ struct Touch {
 void Add(std::vector<Touch>& t, int code, double mult, double dd, double dh, double dw, const std::vector<bool>& fd) {
   if (code <= 0 || mult == 0.0) return;
   const int col = code - 1;
-  if (fd[static_cast<std::size_t>(col)]) return;
+  if (fd[col]) return;
   for (Touch& x : t)
     if (x.col == col) {
       x.dd += mult * dd;
@@ -44,9 +44,7 @@ void Add(std::vector<Touch>& t, int code, double mult, double dd, double dh, dou
   t.push_back({col, mult * dd, mult * dh, mult * dw});
 }
 
-const rc::NonAtomic_Parameter_Type& Record(int index) {
-  return NonAtomic_Params.Par[static_cast<std::size_t>(index - 1)];
-}
+const rc::NonAtomic_Parameter_Type& Record(int index) { return NonAtomic_Params.Par[index - 1]; }
 
 // Work arrays reused from call to call.
 std::vector<double> A, dA, dN, dRho, Gf, Unscaled, dY;
@@ -65,7 +63,7 @@ struct Kernel_Options {
 // The pair sum of one phase with the derivative columns dA (n columns of npts), dN and dRho.
 void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, const std::vector<bool>& fd,
                const Kernel_Options& options) {
-  const auto u = static_cast<std::size_t>(f);
+  const std::size_t u = f;
   const PDF_Phase_Type& ph = PDF_Phases[u];
   const auto& cell = Phase_Cell[u];
   const auto& asym = Phase_Atoms[u];
@@ -73,13 +71,13 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   const auto& parents = Supercell_Parent[u];
   const auto& ops = Supercell_Op[u];
   const auto& g = Phase_SpG[u];
-  const Pair_Weight_Set& weights = Pair_Weights[static_cast<std::size_t>(i_pattern)][u];
+  const Pair_Weight_Set& weights = Pair_Weights[i_pattern][u];
   const int npts = pattern.Npts;
-  const auto np = static_cast<std::size_t>(npts);
+  const std::size_t np = npts;
   A.assign(np, 0.0);
   dA.assign(np * static_cast<std::size_t>(n), 0.0);
-  dN.assign(static_cast<std::size_t>(n), 0.0);
-  dRho.assign(static_cast<std::size_t>(n), 0.0);
+  dN.assign(n, 0.0);
+  dRho.assign(n, 0.0);
   if (npts < 1 || asym.Natoms < 1 || cat.Natoms < 1) return;
   Check_Key_Limits(f);
   float r0 = 0, dr = 0;
@@ -101,7 +99,7 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   const auto& qb_rec = Record(3 * (i_pattern - 1) + 3);
   const double qb = pattern.Qbroad, qb2 = qb * qb;
   bool any_sharp = false;
-  for (int q = 1; q <= N_Phases; ++q) any_sharp = any_sharp || Sharpf_Given[static_cast<std::size_t>(q)];
+  for (int q = 1; q <= N_Phases; ++q) any_sharp = any_sharp || Sharpf_Given[q];
   any_sharp = any_sharp && options.sharpening;
   // Derivatives of the direct metric by a, b, c, alpha, beta, gamma (angles per degree).
   const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
@@ -149,17 +147,17 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   const auto& unit_rec = ph.Unit_Cell.Rec_Lengths;
 
   for (int i = 1; i <= asym.Natoms; ++i) {
-    const auto& ai = asym.Atom[static_cast<std::size_t>(i - 1)];
+    const auto& ai = asym.Atom[i - 1];
     const double mocc = ai.Mult / multip;
     const double ci = mocc > 0.0 ? ai.Occ / mocc : 0.0;
     const double xi[3] = {ai.X[0] / ns[0], ai.X[1] / ns[1], ai.X[2] / ns[2]};
     for (int j = 1; j <= cat.Natoms; ++j) {
-      const auto& aj = cat.Atom[static_cast<std::size_t>(j - 1)];
-      const int p = parents[static_cast<std::size_t>(j)];
-      const auto& ap = asym.Atom[static_cast<std::size_t>(p - 1)];
-      const auto& R = g.Operators[static_cast<std::size_t>(ops[static_cast<std::size_t>(j)] - 1)].Rotation;
+      const auto& aj = cat.Atom[j - 1];
+      const int p = parents[j];
+      const auto& ap = asym.Atom[p - 1];
+      const auto& R = g.Operators[ops[j] - 1].Rotation;
       const int t = weights.Number(i, p);
-      const double w = weights.Pair_Weight[static_cast<std::size_t>(t)];
+      const double w = weights.Pair_Weight[t];
       const double W = ai.Mult * ci * aj.Occ * w;
       const double dW_occ_i = mocc > 0.0 ? ai.Mult / mocc * aj.Occ * w : 0.0;
       const double dW_occ_p = ap.Mult > 0 ? ai.Mult * ci * (multip / ap.Mult) * w : 0.0;
@@ -186,7 +184,7 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
       const double sig2_iso = (static_cast<double>(ai.Biso) + aj.Biso) * B_To_Sigma2;
       const double base[3] = {aj.X[0] - xi[0], aj.X[1] - xi[1], aj.X[2] - xi[2]};
       for (int k = 1; k <= N_Translations; ++k) {
-        const auto& T = Lattice_Translations[static_cast<std::size_t>(k - 1)];
+        const auto& T = Lattice_Translations[k - 1];
         const double delta[3] = {T[0] + base[0], T[1] + base[1], T[2] + base[2]};
         double v[3];
         for (int r = 0; r < 3; ++r) v[r] = Aorth[r][0] * delta[0] + Aorth[r][1] * delta[1] + Aorth[r][2] * delta[2];
@@ -207,8 +205,7 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
         const double L = qb2 * d2 + 1.0 - ph.Delta1 / d - ph.Delta2 / d2;
         if (L < 0.0) continue;
         double Sf = 1.0, dS = 0.0;
-        const bool sharpened =
-            k == 1 && any_sharp && ops[static_cast<std::size_t>(j)] == 1 && Is_Sharpened(f, j, i, asym.Natoms);
+        const bool sharpened = k == 1 && any_sharp && ops[j] == 1 && Is_Sharpened(f, j, i, asym.Natoms);
         if (sharpened) Sf = Sharpening_Factor(f, d, &dS);
         double h = 2.35482 * std::sqrt(Sf * Sf * sig2 * L);
         if (d < ph.Rcut) h *= ph.Sratio;
@@ -237,8 +234,7 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
             const auto& atom = which == 0 ? ai : ap;
             const double dd = (gdd[0] * e[0] + gdd[1] * e[1] + gdd[2] * e[2]) / d;
             const double dsig = dsig_ddelta[0] * e[0] + dsig_ddelta[1] * e[1] + dsig_ddelta[2] * e[2];
-            Add(Touches, atom.X_Code[static_cast<std::size_t>(cc)], atom.X_Multiplier[static_cast<std::size_t>(cc)], dd,
-                dh_dL * dL_dd * dd + dh_dsig * dsig, 0.0, fd);
+            Add(Touches, atom.X_Code[cc], atom.X_Multiplier[cc], dd, dh_dL * dL_dd * dd + dh_dsig * dsig, 0.0, fd);
           }
         }
         // Biso of isotropic atoms (their U_ij follow Biso in pairs with anisotropic atoms too).
@@ -259,18 +255,16 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
         if (!iso) {
           for (int r = 0; r < 3; ++r) wv[r] = nstar[r] * gdd[r];
           double zq[3];
-          for (int r = 0; r < 3; ++r) zq[r] = wv[r] / unit_rec[static_cast<std::size_t>(r)];
+          for (int r = 0; r < 3; ++r) zq[r] = wv[r] / unit_rec[r];
           for (int cc = 0; cc < 3; ++cc)
-            yv[cc] = unit_rec[static_cast<std::size_t>(cc)] * (R[0][cc] * zq[0] + R[1][cc] * zq[1] + R[2][cc] * zq[2]);
+            yv[cc] = unit_rec[cc] * (R[0][cc] * zq[0] + R[1][cc] * zq[1] + R[2][cc] * zq[2]);
           static const int ua[6] = {0, 1, 2, 0, 0, 1}, ub[6] = {0, 1, 2, 1, 2, 2};
           for (int e = 0; e < 6; ++e) {
             const double f2 = e < 3 ? 1.0 : 2.0;
             if (ai.Thermal_Type == "aniso")
-              Add(Touches, ai.U_Code[static_cast<std::size_t>(e)], ai.U_Multiplier[static_cast<std::size_t>(e)], 0.0,
-                  dh_dsig * f2 * wv[ua[e]] * wv[ub[e]] / d2, 0.0, fd);
+              Add(Touches, ai.U_Code[e], ai.U_Multiplier[e], 0.0, dh_dsig * f2 * wv[ua[e]] * wv[ub[e]] / d2, 0.0, fd);
             if (ap.Thermal_Type == "aniso")
-              Add(Touches, ap.U_Code[static_cast<std::size_t>(e)], ap.U_Multiplier[static_cast<std::size_t>(e)], 0.0,
-                  dh_dsig * f2 * yv[ua[e]] * yv[ub[e]] / d2, 0.0, fd);
+              Add(Touches, ap.U_Code[e], ap.U_Multiplier[e], 0.0, dh_dsig * f2 * yv[ua[e]] * yv[ub[e]] / d2, 0.0, fd);
           }
         }
         // Cell parameters through the distance and, for anisotropic pairs, through sigma^2.
@@ -305,9 +299,9 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
         ++N_Gaussians;
         const double cn = 0.93943727 / h, ex = Four_Ln2 / (h * h);
         for (int mm = i1; mm <= i2; ++mm) {
-          const double x = static_cast<double>(pattern.X[static_cast<std::size_t>(mm - 1)]) - d;
+          const double x = static_cast<double>(pattern.X[mm - 1]) - d;
           const double gv = cn * std::exp(-ex * x * x);
-          A[static_cast<std::size_t>(mm - 1)] += W * gv;
+          A[mm - 1] += W * gv;
           if (Touches.empty()) continue;
           const double gd = gv * 2.0 * ex * x;                       // dg/dd
           const double gh = gv * (-1.0 / h + 2.0 * ex * x * x / h);  // dg/dh
@@ -322,9 +316,9 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   // when no DNS fixes the density).
   const double volume = ph.Unit_Cell.Volume;
   for (const auto& atom : asym.Atom) {
-    if (atom.Occ_Code <= 0 || fd[static_cast<std::size_t>(atom.Occ_Code - 1)]) continue;
-    dN[static_cast<std::size_t>(atom.Occ_Code - 1)] += atom.Occ_Multiplier * multip;
-    if (ph.Dns < 0.0f) dRho[static_cast<std::size_t>(atom.Occ_Code - 1)] += atom.Occ_Multiplier * multip / volume;
+    if (atom.Occ_Code <= 0 || fd[atom.Occ_Code - 1]) continue;
+    dN[atom.Occ_Code - 1] += atom.Occ_Multiplier * multip;
+    if (ph.Dns < 0.0f) dRho[atom.Occ_Code - 1] += atom.Occ_Multiplier * multip / volume;
   }
   if (ph.Dns < 0.0f) {
     const double s2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
@@ -336,8 +330,8 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
                            sg * (cg - ca * cb) / s2 * Deg};
     for (int q = 0; q < 6; ++q) {
       const auto& rec = Record(o + 4 + q);
-      if (rec.Code <= 0 || fd[static_cast<std::size_t>(rec.Code - 1)]) continue;
-      dRho[static_cast<std::size_t>(rec.Code - 1)] += -rec.Multiplier * ph.Num_Dens * rel[q];
+      if (rec.Code <= 0 || fd[rec.Code - 1]) continue;
+      dRho[rec.Code - 1] += -rec.Multiplier * ph.Num_Dens * rel[q];
     }
   }
 }
@@ -345,19 +339,19 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
 void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) {
   std::fill(fjac.begin(), fjac.end(), 0.0f);
   // Every column is differentiated in the pair sum; none is left to differences.
-  std::vector<bool> fd(static_cast<std::size_t>(std::max(n, 0)), false);
+  std::vector<bool> fd(std::max(n, 0), false);
 
   int row0 = 0;
   for (int p = 1; p <= N_Patterns; ++p) {
-    if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
-    PDF_Pattern_Type& pattern = PDF_Patterns[static_cast<std::size_t>(p)];
+    if (!Pattern_Active[p]) continue;
+    PDF_Pattern_Type& pattern = PDF_Patterns[p];
     const int npts = pattern.Npts;
-    const auto np = static_cast<std::size_t>(npts);
+    const std::size_t np = npts;
     Unscaled.assign(np, 0.0);
     dY.assign(np * static_cast<std::size_t>(n), 0.0);
-    Phase_DGE.assign(static_cast<std::size_t>(N_Phases + 1), std::vector<double>(np, 0.0));
+    Phase_DGE.assign(N_Phases + 1, std::vector<double>(np, 0.0));
     for (int f = 1; f <= N_Phases; ++f) {
-      const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(f)];
+      const PDF_Phase_Type& ph = PDF_Phases[f];
       Phase_Sum(p, f, pattern, n, fd, options);
       Pattern_Envelopes(pattern, ph, Dmp, Env);
       dEnv.assign(np, 0.0f);
@@ -371,12 +365,12 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
       for (std::size_t mm = 0; mm < np; ++mm) {
         const double r = pattern.X[mm];
         if (r > 0.0 && N > 0.0) Gf[mm] = A[mm] / (N * r) - four_pi * ph.Num_Dens * r;
-        Phase_DGE[static_cast<std::size_t>(f)][mm] = Dmp[mm] * Gf[mm] * Env[mm];
-        Unscaled[mm] += ph.Conc * Phase_DGE[static_cast<std::size_t>(f)][mm];
+        Phase_DGE[f][mm] = Dmp[mm] * Gf[mm] * Env[mm];
+        Unscaled[mm] += ph.Conc * Phase_DGE[f][mm];
       }
       for (int k = 0; k < n; ++k) {
-        if (fd[static_cast<std::size_t>(k)]) continue;
-        const bool touched = dN[static_cast<std::size_t>(k)] != 0.0 || dRho[static_cast<std::size_t>(k)] != 0.0 ||
+        if (fd[k]) continue;
+        const bool touched = dN[k] != 0.0 || dRho[k] != 0.0 ||
                              std::any_of(dA.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * np),
                                          dA.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k + 1) * np),
                                          [](double v) { return v != 0.0; });
@@ -384,15 +378,14 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
         for (std::size_t mm = 0; mm < np; ++mm) {
           const double r = pattern.X[mm];
           if (!(r > 0.0) || !(N > 0.0)) continue;
-          const double dg = dA[static_cast<std::size_t>(k) * np + mm] / (N * r) -
-                            A[mm] / (N * N * r) * dN[static_cast<std::size_t>(k)] -
-                            four_pi * r * dRho[static_cast<std::size_t>(k)];
+          const double dg =
+              dA[static_cast<std::size_t>(k) * np + mm] / (N * r) - A[mm] / (N * N * r) * dN[k] - four_pi * r * dRho[k];
           dY[static_cast<std::size_t>(k) * np + mm] += ph.Conc * Dmp[mm] * Env[mm] * dg;
         }
       }
       // Particle size through the envelope.
       const auto& size = Record(Phase_Entry(f, 10, N_Patterns));
-      if (options.envelope && size.Code > 0 && !fd[static_cast<std::size_t>(size.Code - 1)] && ph.Size > 0.001f)
+      if (options.envelope && size.Code > 0 && !fd[size.Code - 1] && ph.Size > 0.001f)
         for (std::size_t mm = 0; mm < np; ++mm)
           dY[static_cast<std::size_t>(size.Code - 1) * np + mm] +=
               size.Multiplier * ph.Conc * Dmp[mm] * Gf[mm] * dEnv[mm];
@@ -400,15 +393,14 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
     // Concentrations: each phase but the last, whose fraction is the rest.
     for (int f = 1; f < N_Phases; ++f) {
       const auto& rec = Record(Phase_Entry(f, 1, N_Patterns));
-      if (rec.Code <= 0 || fd[static_cast<std::size_t>(rec.Code - 1)]) continue;
+      if (rec.Code <= 0 || fd[rec.Code - 1]) continue;
       for (std::size_t mm = 0; mm < np; ++mm)
         dY[static_cast<std::size_t>(rec.Code - 1) * np + mm] +=
-            rec.Multiplier *
-            (Phase_DGE[static_cast<std::size_t>(f)][mm] - Phase_DGE[static_cast<std::size_t>(N_Phases)][mm]);
+            rec.Multiplier * (Phase_DGE[f][mm] - Phase_DGE[N_Phases][mm]);
     }
     // Damping (the pattern holds |value|).
     const auto& damp = Record(3 * (p - 1) + 2);
-    if (damp.Code > 0 && !fd[static_cast<std::size_t>(damp.Code - 1)]) {
+    if (damp.Code > 0 && !fd[damp.Code - 1]) {
       const double sign = damp.Value < 0.0f ? -1.0 : 1.0;
       for (std::size_t mm = 0; mm < np; ++mm) {
         const double r = pattern.X[mm];
@@ -419,7 +411,7 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
     // Everything so far is per unit scale; the scale column is the unscaled curve.
     for (double& v : dY) v *= pattern.Scale;
     const auto& scale = Record(3 * (p - 1) + 1);
-    if (scale.Code > 0 && !fd[static_cast<std::size_t>(scale.Code - 1)])
+    if (scale.Code > 0 && !fd[scale.Code - 1])
       for (std::size_t mm = 0; mm < np; ++mm)
         dY[static_cast<std::size_t>(scale.Code - 1) * np + mm] += scale.Multiplier * Unscaled[mm];
 
@@ -428,13 +420,12 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
     if (pattern.Qmax_Large) Terminate_At_Qmax(pattern);
     Column.assign(np, 0.0f);
     for (int k = 0; k < n; ++k) {
-      if (fd[static_cast<std::size_t>(k)]) continue;
+      if (fd[k]) continue;
       for (std::size_t mm = 0; mm < np; ++mm)
         Column[mm] = static_cast<float>(dY[static_cast<std::size_t>(k) * np + mm]);
       if (pattern.Qmax_Large) Band_Limit(pattern, Column);
       for (std::size_t mm = 0; mm < np && row0 + static_cast<int>(mm) < m; ++mm)
-        fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row0) + mm] =
-            Column[mm];
+        fjac[static_cast<std::size_t>(k) * m + static_cast<std::size_t>(row0) + mm] = Column[mm];
     }
     row0 += npts;
   }

@@ -23,7 +23,7 @@ namespace {
 
 bool Any_Active() {
   for (int p = 1; p <= N_Patterns; ++p)
-    if (Pattern_Active[static_cast<std::size_t>(p)] && PDF_Patterns[static_cast<std::size_t>(p)].Npts > 0) return true;
+    if (Pattern_Active[p] && PDF_Patterns[p].Npts > 0) return true;
   return false;
 }
 
@@ -40,8 +40,7 @@ std::vector<float> Saved;
 int Restraint_Rows() {
   int rows = 0;
   for (int f = 1; f <= N_Phases; ++f)
-    if (Restr_Active[static_cast<std::size_t>(f)])
-      rows += Dist_Count[static_cast<std::size_t>(f)] + Angle_Count[static_cast<std::size_t>(f)];
+    if (Restr_Active[f]) rows += Dist_Count[f] + Angle_Count[f];
   return rows;
 }
 
@@ -52,7 +51,7 @@ namespace {
 void Restraint_Pass(int row, std::span<float> fvec, std::span<float> fjac, int m, double& rd, double& ra) {
   rd = ra = 0.0;
   for (int f = 1; f <= N_Phases; ++f) {
-    const auto u = static_cast<std::size_t>(f);
+    const std::size_t u = f;
     if (!Restr_Active[u]) continue;
     float s = 0.0f;
     if (Dist_Count[u] > 0) {
@@ -75,7 +74,7 @@ void Restraint_Pass(int row, std::span<float> fvec, std::span<float> fjac, int m
 int Fit_Rows() {
   int rows = 0;
   for (int p = 1; p <= N_Patterns; ++p)
-    if (Pattern_Active[static_cast<std::size_t>(p)]) rows += PDF_Patterns[static_cast<std::size_t>(p)].Npts;
+    if (Pattern_Active[p]) rows += PDF_Patterns[p].Npts;
   return rows;
 }
 
@@ -83,22 +82,20 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
   auto& list = rc::Refinable_Parameter_List;
   if (iflag == 1) {
     Saved.assign(list.Param_Value.begin() + 1, list.Param_Value.begin() + 1 + n);
-    for (int k = 0; k < n; ++k)
-      list.Param_Shift[static_cast<std::size_t>(k + 1)] =
-          x[static_cast<std::size_t>(k)] - Saved[static_cast<std::size_t>(k)];
+    for (int k = 0; k < n; ++k) list.Param_Shift[k + 1] = x[k] - Saved[k];
     Put_Values(x);
     if (Any_Active()) Compute_PDF_Patterns();
     int row = 0;
     double s = 0.0, rf = 0.0;
     for (int p = 1; p <= N_Patterns; ++p) {
-      if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
-      const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
+      if (!Pattern_Active[p]) continue;
+      const PDF_Pattern_Type& pt = PDF_Patterns[p];
       double d = 0.0;
       for (int j = 0; j < pt.Npts; ++j) {
-        const auto u = static_cast<std::size_t>(j);
+        const std::size_t u = j;
         const double diff = static_cast<double>(pt.Y[u]) - pt.Ycalc[u];
         const float r = static_cast<float>(diff * pt.Weight / pt.Sigma[u]);
-        if (row < m) fvec[static_cast<std::size_t>(row)] = r;
+        if (row < m) fvec[row] = r;
         ++row;
         s += static_cast<double>(r) * r;
         d += std::fabs(diff);
@@ -116,8 +113,8 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
     const float chi2 = static_cast<float>(dof > 0 ? s / dof : s);
     if (!(chi2 < Best_Chi2)) {
       for (int k = 0; k < n; ++k) {
-        list.Param_Value[static_cast<std::size_t>(k + 1)] = Saved[static_cast<std::size_t>(k)];
-        list.Param_Shift[static_cast<std::size_t>(k + 1)] = 0.0f;
+        list.Param_Value[k + 1] = Saved[k];
+        list.Param_Shift[k + 1] = 0.0f;
       }
       Apply_Cell_Constraints("v");
       return;
@@ -143,13 +140,12 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
     if (Any_Active()) Compute_PDF_And_Derivatives(m, n, fjac);
     int row = 0;
     for (int p = 1; p <= N_Patterns; ++p) {
-      if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
-      const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
+      if (!Pattern_Active[p]) continue;
+      const PDF_Pattern_Type& pt = PDF_Patterns[p];
       for (int j = 0; j < pt.Npts; ++j, ++row) {
         if (row >= m) continue;
-        const float factor = -pt.Weight / pt.Sigma[static_cast<std::size_t>(j)];
-        for (int k = 0; k < n; ++k)
-          fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row)] *= factor;
+        const float factor = -pt.Weight / pt.Sigma[j];
+        for (int k = 0; k < n; ++k) fjac[static_cast<std::size_t>(k) * m + static_cast<std::size_t>(row)] *= factor;
       }
     }
     double rd = 0.0, ra = 0.0;

@@ -37,7 +37,7 @@ std::string Code_From_Argument(std::string_view arg) {
 
 void Size_Report() {
   bool any = false;
-  for (int k = 1; k <= N_Phases; ++k) any = any || PDF_Phases[static_cast<std::size_t>(k)].Size > 0.1f;
+  for (int k = 1; k <= N_Phases; ++k) any = any || PDF_Phases[k].Size > 0.1f;
   if (any) {
     Listing("");
     Listing("");
@@ -45,7 +45,7 @@ void Size_Report() {
     Listing("   ===============================================================");
   }
   for (int k = 1; k <= N_Phases; ++k) {
-    const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(k)];
+    const PDF_Phase_Type& ph = PDF_Phases[k];
     if (ph.Size < 0.1f) continue;
     const float f = static_cast<float>(ph.Size_N + 1);
     auto vs = [](float v, float s) {
@@ -116,9 +116,8 @@ int Run(int argc, const char* const* argv) {
     if (Pattern_Active[1]) Write_PDF_Profile_File(PDF_Patterns[1], rs.base_name);
   } else {
     for (int p = 1; p <= N_Patterns; ++p)
-      if (Pattern_Active[static_cast<std::size_t>(p)])
-        Write_PDF_Profile_File(PDF_Patterns[static_cast<std::size_t>(p)],
-                               sys::Write_Format("(a,i2.2)", rs.base_name + "_NP", p));
+      if (Pattern_Active[p])
+        Write_PDF_Profile_File(PDF_Patterns[p], sys::Write_Format("(a,i2.2)", rs.base_name + "_NP", p));
   }
 
   if (rs.refine) Write_Refinement_Results();

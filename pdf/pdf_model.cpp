@@ -73,10 +73,10 @@ void Fail(bool& ok, std::string_view message) {
 }
 
 void Read_Pattern_Block(int j, bool& ok) {
-  PDF_Pattern_Type& pat = PDF_Patterns[static_cast<std::size_t>(j)];
+  PDF_Pattern_Type& pat = PDF_Patterns[j];
   std::vector<float> v, s;
   for (int l = Pattern_First_Line[j]; l < Pattern_First_Line[j + 1]; ++l) {
-    const Keyword_Line k = Split_Line(XTD_Lines.Line[static_cast<std::size_t>(l - 1)], "PATTERN_");
+    const Keyword_Line k = Split_Line(XTD_Lines.Line[l - 1], "PATTERN_");
     if (k.key.empty() || k.key[0] == '!' || k.key[0] == '#') continue;
     if (k.key == "PATTERN_") {
       float w = 1.0f;
@@ -152,7 +152,7 @@ void Read_Pattern_Block(int j, bool& ok) {
       }
       pat.Modif = {a, b, c};
     } else if (k.key == "PATT_NOACTIVE") {
-      Pattern_Active[static_cast<std::size_t>(j)] = false;
+      Pattern_Active[j] = false;
     } else if (k.key == "GLOBAL_ITERATIONS") {
       int n = 1;
       float value = 1.0f;
@@ -169,15 +169,14 @@ void Read_Pattern_Block(int j, bool& ok) {
 }
 
 void Read_Phase_Block(int i, bool& ok) {
-  PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(i)];
+  PDF_Phase_Type& ph = PDF_Phases[i];
   std::vector<float> v, s;
   for (int l = Phase_First_Line[i]; l < Phase_First_Line[i + 1]; ++l) {
-    const Keyword_Line k = Split_Line(XTD_Lines.Line[static_cast<std::size_t>(l - 1)], "PHASE_");
+    const Keyword_Line k = Split_Line(XTD_Lines.Line[l - 1], "PHASE_");
     if (k.key.empty() || k.key[0] == '!' || k.key[0] == '#') continue;
     if (k.key == "ORX_CMD") {
       if (N_ORX_Cmd < Max_ORX_Commands) ++N_ORX_Cmd;
-      ORX_Cmd[static_cast<std::size_t>(N_ORX_Cmd)] =
-          k.rest_as_is.substr(0, std::min<std::size_t>(k.rest_as_is.size(), 140));
+      ORX_Cmd[N_ORX_Cmd] = k.rest_as_is.substr(0, std::min<std::size_t>(k.rest_as_is.size(), 140));
     } else if (k.key == "PHASE_") {
       Numbers(k, v, s);
       ph.Conc = v[0];
@@ -223,7 +222,7 @@ void Read_Phase_Block(int i, bool& ok) {
       Numbers(k, v, s);
       ph.Sharpf = v[0];
       ph.Sig_Sharpf = s[0];
-      Sharpf_Given[static_cast<std::size_t>(i)] = true;
+      Sharpf_Given[i] = true;
     } else if (k.key == "MODEL_SHARPF") {
       std::vector<std::string> words;
       std::string rest = k.rest;
@@ -238,14 +237,14 @@ void Read_Phase_Block(int i, bool& ok) {
       }
       std::string model = words.empty() ? std::string() : words[0].substr(0, 10);
       if (model != "EXPONENT" && model != "FACTOR") model = "Factor";
-      Sharp_Model[static_cast<std::size_t>(i)] = model;
+      Sharp_Model[i] = model;
       int set = 4;
       if (words.size() >= 2) {
         if (words[1] == "RESTR_DIST") set = 1;
         else if (words[1] == "INTRA_DIST") set = 2;
         else if (words[1] == "ALL_DIST") set = 3;
       }
-      Sharp_Dist_Set[static_cast<std::size_t>(i)] = set;
+      Sharp_Dist_Set[i] = set;
       if (words.size() >= 3) Write_Dist_Sharp = true;
     } else if (k.key == "SPSIZE" || k.key == "SPHSIZE") {
       const int n = Numbers(k, v, s);
@@ -262,7 +261,7 @@ void Read_Phase_Block(int i, bool& ok) {
       Screen(" => Information on calculated pairs is in '" + ph.Pairs_File + "' file");
     } else if (k.key == "RESTR_FILE") {
       const std::string name = Cut_Comment(k.rest_as_is);
-      const auto u = static_cast<std::size_t>(i);
+      const std::size_t u = i;
       Restr_File[u] = name;
       NoRest_Angl[u] = false;
       NoRest_Dist[u] = false;
@@ -284,9 +283,9 @@ void Read_Phase_Block(int i, bool& ok) {
         }
       }
     } else if (k.key == "NOREST_ANGL") {
-      NoRest_Angl[static_cast<std::size_t>(i)] = true;
+      NoRest_Angl[i] = true;
     } else if (k.key == "NOREST_DIST") {
-      NoRest_Dist[static_cast<std::size_t>(i)] = true;
+      NoRest_Dist[i] = true;
     } else if (k.key == "DEBUG") {
       ph.Debug = true;
       ph.Debug_File = k.rest_as_is;
@@ -329,10 +328,10 @@ void Reset_PDF_Model() {
 }
 
 float Unit_Cell_Atom_Count(int phase) {
-  const auto& atm = Phase_Atoms[static_cast<std::size_t>(phase)];
-  const float multip = static_cast<float>(Phase_SpG[static_cast<std::size_t>(phase)].Multiplicity);
+  const auto& atm = Phase_Atoms[phase];
+  const float multip = static_cast<float>(Phase_SpG[phase].Multiplicity);
   float sum = 0.0f;
-  for (int a = 0; a < atm.Natoms; ++a) sum += multip * atm.Atom[static_cast<std::size_t>(a)].Occ;
+  for (int a = 0; a < atm.Natoms; ++a) sum += multip * atm.Atom[a].Occ;
   return sum;
 }
 
@@ -363,7 +362,7 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
   Phase_First_Line[1] = 1;
   Pattern_First_Line[1] = 1;
   for (int l = 1; l <= nlines; ++l) {
-    std::string t = XTD_Lines.Line[static_cast<std::size_t>(l - 1)];
+    std::string t = XTD_Lines.Line[l - 1];
     std::size_t b = 0;
     while (b < t.size() && (t[b] == ' ' || t[b] == '\t')) ++b;
     const std::string u = strs::Make_Upper_Case(t.substr(b, 140));
@@ -373,19 +372,19 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
         Fail(ok, " => Too many phases in this file ");
         return;
       }
-      Phase_First_Line[static_cast<std::size_t>(N_Phases)] = l;
+      Phase_First_Line[N_Phases] = l;
     } else if (u.rfind("PATTERN_", 0) == 0) {
       ++N_Patterns;
       if (N_Patterns > Max_Patterns) {
         Fail(ok, " => Too many patterns in this file ");
         return;
       }
-      Pattern_First_Line[static_cast<std::size_t>(N_Patterns)] = l;
+      Pattern_First_Line[N_Patterns] = l;
     }
   }
   if (N_Phases == 0) N_Phases = 1;
   if (N_Patterns == 0) N_Patterns = 1;
-  if (Phase_First_Line[1] > 1) Pattern_First_Line[static_cast<std::size_t>(N_Patterns + 1)] = Phase_First_Line[1];
+  if (Phase_First_Line[1] > 1) Pattern_First_Line[N_Patterns + 1] = Phase_First_Line[1];
 
   for (const std::string& line :
        {" => Initial information taken from '" + code + ".xtd' file",
@@ -399,19 +398,19 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
     Screen(line);
 
   // 2-4. Patterns.
-  Pattern_Active.assign(static_cast<std::size_t>(N_Patterns + 1), true);
-  PDF_Patterns.assign(static_cast<std::size_t>(N_Patterns + 1), PDF_Pattern_Type{});
+  Pattern_Active.assign(N_Patterns + 1, true);
+  PDF_Patterns.assign(N_Patterns + 1, PDF_Pattern_Type{});
   for (int j = 1; j <= N_Patterns; ++j) {
     Read_Pattern_Block(j, ok);
     if (!ok) return;
   }
   for (int j = 1; j <= N_Patterns; ++j) {
-    R_Min_All = std::min(R_Min_All, PDF_Patterns[static_cast<std::size_t>(j)].Rmin);
-    R_Max_All = std::max(R_Max_All, PDF_Patterns[static_cast<std::size_t>(j)].Rmax);
+    R_Min_All = std::min(R_Min_All, PDF_Patterns[j].Rmin);
+    R_Max_All = std::max(R_Max_All, PDF_Patterns[j].Rmax);
   }
 
   // 5-6. Phases.
-  const auto np1 = static_cast<std::size_t>(N_Phases + 1);
+  const std::size_t np1 = N_Phases + 1;
   Phase_Cell.assign(np1, {});
   Phase_SpG.assign(np1, {});
   Phase_Atoms.assign(np1, {});
@@ -425,30 +424,27 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
   for (int i = 1; i <= N_Phases; ++i) {
     Read_Phase_Structure(code + ".xtd", mode, i, ok);
     if (!ok) return;
-    PDF_Phases[static_cast<std::size_t>(i)].Supcel = {1, 1, 1};
+    PDF_Phases[i].Supcel = {1, 1, 1};
     Read_Phase_Block(i, ok);
     if (!ok) return;
     Complete_Phase(i, ok);
     if (!ok) return;
     // A lattice that cannot be searched up to the range stops the reading, not the first cycle.
-    if (!(Lattice_Translation_Box(Phase_Cell[static_cast<std::size_t>(i)], R_Max_All) <= Max_Translation_Box))
+    if (!(Lattice_Translation_Box(Phase_Cell[i], R_Max_All) <= Max_Translation_Box))
       Stop_Program(Translation_Box_Message(i, R_Max_All));
   }
 
   // 7-8. Concentrations and weights normalised; a zero sum has no normalisation.
   double sum_conc = 0.0, sum_weight = 0.0;
-  for (int i = 1; i <= N_Phases; ++i) sum_conc += PDF_Phases[static_cast<std::size_t>(i)].Conc;
-  for (int j = 1; j <= N_Patterns; ++j) sum_weight += PDF_Patterns[static_cast<std::size_t>(j)].Weight;
+  for (int i = 1; i <= N_Phases; ++i) sum_conc += PDF_Phases[i].Conc;
+  for (int j = 1; j <= N_Patterns; ++j) sum_weight += PDF_Patterns[j].Weight;
   if (!(sum_conc > 0.0) || !std::isfinite(sum_conc))
     Stop_Program("The concentrations of the phases (numbers of the PHASE_ lines) must add up to a positive value");
   if (!(sum_weight > 0.0) || !std::isfinite(sum_weight))
     Stop_Program("The weights of the patterns (numbers of the PATTERN_ lines) must add up to a positive value");
-  for (int i = 1; i <= N_Phases; ++i)
-    PDF_Phases[static_cast<std::size_t>(i)].Conc =
-        static_cast<float>(PDF_Phases[static_cast<std::size_t>(i)].Conc / sum_conc);
+  for (int i = 1; i <= N_Phases; ++i) PDF_Phases[i].Conc = static_cast<float>(PDF_Phases[i].Conc / sum_conc);
   for (int j = 1; j <= N_Patterns; ++j)
-    PDF_Patterns[static_cast<std::size_t>(j)].Weight =
-        static_cast<float>(PDF_Patterns[static_cast<std::size_t>(j)].Weight / sum_weight);
+    PDF_Patterns[j].Weight = static_cast<float>(PDF_Patterns[j].Weight / sum_weight);
 }
 
 }  // namespace pelgrin

@@ -44,40 +44,34 @@ std::string Without_Extension(std::string_view name) {
 }
 
 void Write_Pairs_List(int i_pattern, int i_phase, std::string_view name_in) {
-  const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(i_phase)];
+  const PDF_Phase_Type& ph = PDF_Phases[i_phase];
   const std::string name(quellix::strings::Trim_Blanks(name_in.empty() ? std::string_view(ph.Pairs_File) : name_in));
   const int unit = Open_For_Writing(name);
   if (unit < 0)
     Stop_Program("Error opening the file: " + name + " ... Check if the file is already opened in another process!");
-  const Pair_Weight_Set& w = Pair_Weights[static_cast<std::size_t>(i_pattern)][static_cast<std::size_t>(i_phase)];
+  const Pair_Weight_Set& w = Pair_Weights[i_pattern][i_phase];
   const int n = N_Pairs_PDF;
-  auto label = [&](int t) {
-    return t < static_cast<int>(w.Pair_Label.size()) ? w.Pair_Label[static_cast<std::size_t>(t)] : std::string();
-  };
+  auto label = [&](int t) { return t < static_cast<int>(w.Pair_Label.size()) ? w.Pair_Label[t] : std::string(); };
   sys::Write_Record(unit, "# List of generated pairs for given compound of formula: " +
                               std::string(quellix::strings::Trim_Blanks(ph.Formula)));
   sys::Write_Record(unit, sys::Write_Format("(a,i5)", "# Number of different kind of pairs: ", n));
   sys::Write_Record(unit, "# Number of distances for each kind: ");
   for (int t = 1; t <= n; ++t)
-    sys::Write_Record(unit, sys::Write_Format("(i8,6x,a)", Pairs_PDF[static_cast<std::size_t>(t)].N_Bins,
+    sys::Write_Record(unit, sys::Write_Format("(i8,6x,a)", Pairs_PDF[t].N_Bins,
                                               std::string(quellix::strings::Trim_Blanks(label(t)))));
   for (int t = 1; t <= n; ++t) {
-    const Pair_Histogram_Type& rec = Pairs_PDF[static_cast<std::size_t>(t)];
+    const Pair_Histogram_Type& rec = Pairs_PDF[t];
     sys::Write_Record(unit, "# Label      bi          bj           amp");
     std::string line(2, ' ');
     std::string l20 = label(t);
     l20.resize(20, ' ');
     line += l20;
-    Put_At(line, 11,
-           sys::Write_Format("(2f12.6)", w.Site_Weight_I[static_cast<std::size_t>(t)],
-                             w.Site_Weight_J[static_cast<std::size_t>(t)]));
-    Put_At(line, 36, sys::Write_Format("(f12.6)", w.Pair_Weight[static_cast<std::size_t>(t)]));
+    Put_At(line, 11, sys::Write_Format("(2f12.6)", w.Site_Weight_I[t], w.Site_Weight_J[t]));
+    Put_At(line, 36, sys::Write_Format("(f12.6)", w.Pair_Weight[t]));
     sys::Write_Record(unit, line);
     sys::Write_Record(unit, "#   Num   Rij         fwhm        mult");
     for (int b = 0; b < rec.N_Bins; ++b)
-      sys::Write_Record(
-          unit, sys::Write_Format("(i6,2f12.6,i5)", b + 1, rec.Distance[static_cast<std::size_t>(b)],
-                                  rec.FWHM[static_cast<std::size_t>(b)], rec.Weight[static_cast<std::size_t>(b)]));
+      sys::Write_Record(unit, sys::Write_Format("(i6,2f12.6,i5)", b + 1, rec.Distance[b], rec.FWHM[b], rec.Weight[b]));
   }
   sys::Close_Unit(unit);
 }
@@ -96,7 +90,7 @@ void Write_Calculated_PDF(const PDF_Pattern_Type* pattern, std::string_view name
   sys::Write_Record(unit, "Legend_X    Distance");
   sys::Write_Record(unit, "Legend_Y      G(R)");
   for (int m = 0; m < pattern->Npts; ++m) {
-    const auto i = static_cast<std::size_t>(m);
+    const std::size_t i = m;
     sys::Write_Record(unit,
                       sys::Write_Format("(t3,f12.5,t13,2f13.6)", pattern->X[i], pattern->Ycalc[i], pattern->Sigma[i]));
   }
@@ -112,15 +106,13 @@ void Write_PDF_Profile_File(const PDF_Pattern_Type& pattern, std::string_view na
       unit, "Title: Observed-Calculated PDF(r) for " + std::string(quellix::strings::Trim_Blanks(pattern.Pdf_File)));
   sys::Write_Record(unit, "# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)");
   for (int f = 1; f <= N_Phases; ++f)
-    sys::Write_Record(
-        unit, "Pairs file for phase '" +
-                  std::string(quellix::strings::Trim_Blanks(PDF_Phases[static_cast<std::size_t>(f)].Title)) + "' : " +
-                  std::string(quellix::strings::Trim_Blanks(PDF_Phases[static_cast<std::size_t>(f)].Pairs_File)));
+    sys::Write_Record(unit, "Pairs file for phase '" + std::string(quellix::strings::Trim_Blanks(PDF_Phases[f].Title)) +
+                                "' : " + std::string(quellix::strings::Trim_Blanks(PDF_Phases[f].Pairs_File)));
   sys::Write_Record(unit, sys::Write_Format("(a,i6)", "NPOINTS: ", pattern.Npts));
   sys::Write_Record(unit, "Legend_X    Distance(Angstroms)");
   sys::Write_Record(unit, "Legend_Y      G(R)");
   for (int m = 0; m < pattern.Npts; ++m) {
-    const auto i = static_cast<std::size_t>(m);
+    const std::size_t i = m;
     const float y = i < pattern.Y.size() ? pattern.Y[i] : 0.0f;
     sys::Write_Record(unit,
                       sys::Write_Format("(t3,f10.5,t12,3f12.6)", pattern.X[i], y, pattern.Sigma[i], pattern.Ycalc[i]));

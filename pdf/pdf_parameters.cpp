@@ -35,37 +35,35 @@ float Sin_Deg(float a) { return static_cast<float>(std::sin(a * 3.14159265358979
 void Write(int unit, const std::string& text) { sys::Write_Record(unit, text); }
 
 void Store_Angles(int phase) {
-  const auto& angles = Phase_Cell[static_cast<std::size_t>(phase)].Angles;
+  const auto& angles = Phase_Cell[phase].Angles;
   for (int a = 0; a < 3; ++a) {
-    Cell_Angle_Cos[static_cast<std::size_t>(phase)][static_cast<std::size_t>(a)] =
-        Cos_Deg(angles[static_cast<std::size_t>(a)]);
-    Cell_Angle_Sin[static_cast<std::size_t>(phase)][static_cast<std::size_t>(a)] =
-        Sin_Deg(angles[static_cast<std::size_t>(a)]);
+    Cell_Angle_Cos[phase][a] = Cos_Deg(angles[a]);
+    Cell_Angle_Sin[phase][a] = Sin_Deg(angles[a]);
   }
 }
 
 // Fills the first 3 N_Patterns + 11 N_Phases entries (names and values), codes 0.
 void Fill_NonAtomic_List(int n) {
   NonAtomic_Params = rc::NonAtomic_Parameter_List_Type{};
-  NonAtomic_Params.Par.assign(static_cast<std::size_t>(std::max(n, 0)), rc::NonAtomic_Parameter_Type{});
-  Cell_Angle_Cos.assign(static_cast<std::size_t>(N_Phases + 1), {});
-  Cell_Angle_Sin.assign(static_cast<std::size_t>(N_Phases + 1), {});
+  NonAtomic_Params.Par.assign(std::max(n, 0), rc::NonAtomic_Parameter_Type{});
+  Cell_Angle_Cos.assign(N_Phases + 1, {});
+  Cell_Angle_Sin.assign(N_Phases + 1, {});
   for (int k = 1; k <= N_Phases; ++k) Store_Angles(k);
   auto set = [&](int index, const std::string& stem, int number, float value) {
-    rc::NonAtomic_Parameter_Type& e = NonAtomic_Params.Par[static_cast<std::size_t>(index - 1)];
+    rc::NonAtomic_Parameter_Type& e = NonAtomic_Params.Par[index - 1];
     e.Name = sys::Write_Format("(a,i2.2)", stem, number);
     e.Value = value;
   };
   for (int p = 1; p <= N_Patterns; ++p) {
-    const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
+    const PDF_Pattern_Type& pt = PDF_Patterns[p];
     set(3 * (p - 1) + 1, "Scalef_", p, pt.Scale);
     set(3 * (p - 1) + 2, "Qdamp_", p, pt.Qdamp);
     set(3 * (p - 1) + 3, "Qbroad_", p, pt.Qbroad);
   }
   double others = 0.0;
   for (int k = 1; k <= N_Phases; ++k) {
-    const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(k)];
-    const auto& cell = Phase_Cell[static_cast<std::size_t>(k)];
+    const PDF_Phase_Type& ph = PDF_Phases[k];
+    const auto& cell = Phase_Cell[k];
     const float conc = k == N_Phases ? static_cast<float>(1.0 - others) : ph.Conc;
     if (k < N_Phases) others += ph.Conc;
     set(Phase_Entry(k, 1, N_Patterns), "xfract_", k, conc);
@@ -84,7 +82,7 @@ void Fill_NonAtomic_List(int n) {
 }
 
 std::string Crystal_System_Key(int phase) {
-  const auto& g = Phase_SpG[static_cast<std::size_t>(phase)];
+  const auto& g = Phase_SpG[phase];
   return std::string(quellix::strings::Trim_Line(g.Crystal_System)) + " " +
          std::string(quellix::strings::Trim_Line(g.Setting_Choice));
 }
@@ -118,19 +116,19 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
   Vary_Lines.clear();
 
   int total_atoms = 0;
-  for (int k = 1; k <= N_Phases; ++k) total_atoms += Phase_Atoms[static_cast<std::size_t>(k)].Natoms;
+  for (int k = 1; k <= N_Phases; ++k) total_atoms += Phase_Atoms[k].Natoms;
   rc::Allocate_Refinable_Parameters(3 * N_Patterns + 11 * N_Phases + 11 * total_atoms);
   Fill_NonAtomic_List(3 * N_Patterns + 11 * N_Phases);
 
   bool conditions = false, gvary = false;
   const int nlines = XTD_Lines.NLines;
   for (int l = 1; l <= nlines; ++l) {
-    std::string line = XTD_Lines.Line[static_cast<std::size_t>(l - 1)];
+    std::string line = XTD_Lines.Line[l - 1];
     line = quellix::strings::Make_Lower_Case(line.substr(0, std::min<std::size_t>(line.size(), 132)));
     const std::string prepared(quellix::strings::Trim_Line(line));
     if (prepared.rfind("lsq_conditions", 0) == 0) {
       for (int b = l + 1; b <= std::min(l + 6, nlines); ++b) {
-        std::string bl = XTD_Lines.Line[static_cast<std::size_t>(b - 1)];
+        std::string bl = XTD_Lines.Line[b - 1];
         bl = quellix::strings::Make_Lower_Case(bl.substr(0, std::min<std::size_t>(bl.size(), 132)));
         if (bl.rfind("end", 0) == 0) break;
         std::size_t at = std::string::npos;
@@ -167,7 +165,7 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
 
   const bool any_restraints = [] {
     for (int k = 1; k <= N_Phases; ++k)
-      if (Restr_Active[static_cast<std::size_t>(k)]) return true;
+      if (Restr_Active[k]) return true;
     return false;
   }();
   N_Dfix_Phase.fill(0);
@@ -197,14 +195,12 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
   Angle_First.fill(1);
   Angle_Count.fill(0);
   auto begin_phase = [](int f) {
-    Dist_First[static_cast<std::size_t>(f)] = rc::Restraint_Lists.N_Dist_Restr + 1;
-    Angle_First[static_cast<std::size_t>(f)] = rc::Restraint_Lists.N_Angle_Restr + 1;
+    Dist_First[f] = rc::Restraint_Lists.N_Dist_Restr + 1;
+    Angle_First[f] = rc::Restraint_Lists.N_Angle_Restr + 1;
   };
   auto end_phase = [](int f) {
-    Dist_Count[static_cast<std::size_t>(f)] =
-        rc::Restraint_Lists.N_Dist_Restr + 1 - Dist_First[static_cast<std::size_t>(f)];
-    Angle_Count[static_cast<std::size_t>(f)] =
-        rc::Restraint_Lists.N_Angle_Restr + 1 - Angle_First[static_cast<std::size_t>(f)];
+    Dist_Count[f] = rc::Restraint_Lists.N_Dist_Restr + 1 - Dist_First[f];
+    Angle_Count[f] = rc::Restraint_Lists.N_Angle_Restr + 1 - Angle_First[f];
   };
   if (N_Patterns == 1 && N_Phases == 1) {
     begin_phase(1);
@@ -220,13 +216,13 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
     end_phase(1);
   } else {
     for (int p = 1; p <= N_Patterns; ++p) {
-      const int last = std::min(Pattern_First_Line[static_cast<std::size_t>(p + 1)] - 1, nlines);
-      rc::Read_Refinement_Codes_NonAtomic(XTD_Lines, Pattern_First_Line[static_cast<std::size_t>(p)], last,
-                                          NonAtomic_Params, Crystal_System_Key(1), p);
+      const int last = std::min(Pattern_First_Line[p + 1] - 1, nlines);
+      rc::Read_Refinement_Codes_NonAtomic(XTD_Lines, Pattern_First_Line[p], last, NonAtomic_Params,
+                                          Crystal_System_Key(1), p);
       rc::Reset_Refcodes_Error();
     }
     for (int f = 1; f <= N_Phases; ++f) {
-      const auto u = static_cast<std::size_t>(f);
+      const std::size_t u = f;
       const int first = Phase_First_Line[u];
       const int last = std::min(Phase_First_Line[u + 1] - 1, nlines);
       begin_phase(f);
@@ -269,9 +265,7 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
     Write(u, sys::Write_Format("(a,i3)", " => VARY instructions read (Atomic parameters): ", N_Vary));
     if (N_Vary >= 1) {
       for (const std::string& v : Vary_Lines) Write(u, "       " + v);
-      for (int f = 1; f <= N_Phases; ++f)
-        rc::Write_Refinement_Info_Atoms(Phase_Atoms[static_cast<std::size_t>(f)],
-                                        Phase_SpG[static_cast<std::size_t>(f)], u);
+      for (int f = 1; f <= N_Phases; ++f) rc::Write_Refinement_Info_Atoms(Phase_Atoms[f], Phase_SpG[f], u);
     }
   }
   if (n_vary && vary_lines) {
@@ -283,8 +277,8 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
 
 void Write_All_Parameters(int unit) {
   const int n_non = 3 * N_Patterns + 11 * N_Phases;
-  Free_NonAtomic.assign(static_cast<std::size_t>(n_non + 1), true);
-  Free_Atoms.assign(static_cast<std::size_t>(N_Phases + 1), {});
+  Free_NonAtomic.assign(n_non + 1, true);
+  Free_Atoms.assign(N_Phases + 1, {});
   // A parameter is free when it carries a code that no earlier parameter of its group carries.
   auto mark = [](std::vector<int>& seen, int code) {
     if (code == 0) return false;
@@ -294,29 +288,23 @@ void Write_All_Parameters(int unit) {
     return true;
   };
   std::vector<int> seen;
-  for (int e = 1; e <= n_non; ++e)
-    Free_NonAtomic[static_cast<std::size_t>(e)] =
-        mark(seen, NonAtomic_Params.Par[static_cast<std::size_t>(e - 1)].Code);
+  for (int e = 1; e <= n_non; ++e) Free_NonAtomic[e] = mark(seen, NonAtomic_Params.Par[e - 1].Code);
   for (int f = 1; f <= N_Phases; ++f) {
-    const auto& atm = Phase_Atoms[static_cast<std::size_t>(f)];
-    Atom_Free_Flags_Type& flags = Free_Atoms[static_cast<std::size_t>(f)];
+    const auto& atm = Phase_Atoms[f];
+    Atom_Free_Flags_Type& flags = Free_Atoms[f];
     flags.Natoms = atm.Natoms;
-    flags.Flags.assign(static_cast<std::size_t>(atm.Natoms), {});
+    flags.Flags.assign(atm.Natoms, {});
     std::vector<int> occ, biso, xyz, u;
     for (int a = 0; a < atm.Natoms; ++a) {
-      const auto& at = atm.Atom[static_cast<std::size_t>(a)];
-      auto& fl = flags.Flags[static_cast<std::size_t>(a)];
+      const auto& at = atm.Atom[a];
+      auto& fl = flags.Flags[a];
       fl[0] = mark(occ, at.Occ_Code);
       fl[1] = mark(biso, at.Biso_Code);
     }
     for (int a = 0; a < atm.Natoms; ++a)
-      for (int c = 0; c < 3; ++c)
-        flags.Flags[static_cast<std::size_t>(a)][static_cast<std::size_t>(2 + c)] =
-            mark(xyz, atm.Atom[static_cast<std::size_t>(a)].X_Code[static_cast<std::size_t>(c)]);
+      for (int c = 0; c < 3; ++c) flags.Flags[a][2 + c] = mark(xyz, atm.Atom[a].X_Code[c]);
     for (int a = 0; a < atm.Natoms; ++a)
-      for (int c = 0; c < 6; ++c)
-        flags.Flags[static_cast<std::size_t>(a)][static_cast<std::size_t>(5 + c)] =
-            mark(u, atm.Atom[static_cast<std::size_t>(a)].U_Code[static_cast<std::size_t>(c)]);
+      for (int c = 0; c < 6; ++c) flags.Flags[a][5 + c] = mark(u, atm.Atom[a].U_Code[c]);
   }
 
   const std::string hyphens = " " + std::string(71, '-');
@@ -327,33 +315,31 @@ void Write_All_Parameters(int unit) {
   Write(unit, "");
   Write(unit, "    N   Parameter Name          Value      L-code Multiplier   Free");
   for (int e = 1; e <= n_non; ++e) {
-    const auto& p = NonAtomic_Params.Par[static_cast<std::size_t>(e - 1)];
+    const auto& p = NonAtomic_Params.Par[e - 1];
     Write(unit, sys::Write_Format("(i5,3x,a20,e14.5,i5,f10.4,a7)", e, p.Name, p.Value, p.Code, p.Multiplier,
-                                  Free_NonAtomic[static_cast<std::size_t>(e)] ? std::string("T") : std::string("F")));
+                                  Free_NonAtomic[e] ? std::string("T") : std::string("F")));
   }
   static const char* const set_names[] = {"", "Restr_Dist", "Intra_Dist", "All_Dist"};
   for (int f = 1; f <= N_Phases; ++f) {
-    const int set = Sharp_Dist_Set[static_cast<std::size_t>(f)];
+    const int set = Sharp_Dist_Set[f];
     Write(unit, "");
-    Write(unit, " => Model and type of Sharpening: " +
-                    std::string(quellix::strings::Trim_Line(Sharp_Model[static_cast<std::size_t>(f)])) + "  " +
+    Write(unit, " => Model and type of Sharpening: " + std::string(quellix::strings::Trim_Line(Sharp_Model[f])) + "  " +
                     std::string(set >= 1 && set <= 3 ? set_names[set] : ""));
     Write(unit, "");
   }
   for (int f = 1; f <= N_Phases; ++f) {
-    const auto& atm = Phase_Atoms[static_cast<std::size_t>(f)];
+    const auto& atm = Phase_Atoms[f];
     Write(unit, "");
-    Write(unit,
-          sys::Write_Format("(a,i3.3,2x,a)", " => PHASE #", f,
-                            std::string(quellix::strings::Trim_Line(PDF_Phases[static_cast<std::size_t>(f)].Title))));
+    Write(unit, sys::Write_Format("(a,i3.3,2x,a)", " => PHASE #", f,
+                                  std::string(quellix::strings::Trim_Line(PDF_Phases[f].Title))));
     Write(unit, "");
     Write(
         unit,
         "       Label        ScattFact          X           Y           Z         Biso         Occ         U(11)       "
         "U(22)       U(33)       U(12)       U(13)       U(23)");
     for (int a = 0; a < atm.Natoms; ++a) {
-      const auto& at = atm.Atom[static_cast<std::size_t>(a)];
-      const auto& fl = Free_Atoms[static_cast<std::size_t>(f)].Flags[static_cast<std::size_t>(a)];
+      const auto& at = atm.Atom[a];
+      const auto& fl = Free_Atoms[f].Flags[a];
       Write(unit, sys::Write_Format("(i5,2x,a20,a4,4f12.6,7f12.5)", a + 1, at.Label, at.Sfac_Symbol, at.X[0], at.X[1],
                                     at.X[2], at.Biso, at.Occ, at.U[0], at.U[1], at.U[2], at.U[3], at.U[4], at.U[5]));
       const std::vector<int> codes = {at.X_Code[0], at.X_Code[1], at.X_Code[2], at.Biso_Code, at.Occ_Code, at.U_Code[0],
@@ -362,16 +348,16 @@ void Write_All_Parameters(int unit) {
       // Flags in the listing's order x, y, z, Biso, occupancy, U11 .. U23.
       const int order[11] = {2, 3, 4, 1, 0, 5, 6, 7, 8, 9, 10};
       std::vector<std::string> free;
-      for (int c : order) free.push_back(fl[static_cast<std::size_t>(c)] ? "T" : "F");
+      for (int c : order) free.push_back(fl[c] ? "T" : "F");
       Write(unit, sys::Write_Format("(t31,11a12)", free));
     }
   }
 }
 
 void Apply_Cell_Constraints_Phase(int k) {
-  const auto u = static_cast<std::size_t>(k);
+  const std::size_t u = k;
   auto rec = [&](int e) -> rc::NonAtomic_Parameter_Type& {
-    return NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(k, e, N_Patterns) - 1)];
+    return NonAtomic_Params.Par[Phase_Entry(k, e, N_Patterns) - 1];
   };
   const auto& g = Phase_SpG[u];
   const std::string system(quellix::strings::Trim_Line(g.Crystal_System));
@@ -421,8 +407,8 @@ void Apply_Cell_Constraints_Phase(int k) {
     quellix::metrics::Reset_Metrics_Error();
     const auto& cell = Phase_Cell[u];
     for (int e = 0; e < 3; ++e) {
-      rec(4 + e).Value = cell.Lengths[static_cast<std::size_t>(e)];
-      rec(7 + e).Value = cell.Angles[static_cast<std::size_t>(e)];
+      rec(4 + e).Value = cell.Lengths[e];
+      rec(7 + e).Value = cell.Angles[e];
     }
     return;
   }
@@ -438,10 +424,10 @@ void Apply_Cell_Constraints(std::optional<std::string_view> mode_in) {
   const std::string mode(mode_in.value_or("s"));
   rc::Vector_To_NonAtomic(NonAtomic_Params, mode);
   for (int p = 1; p <= N_Patterns; ++p) {
-    PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
-    const auto& s = NonAtomic_Params.Par[static_cast<std::size_t>(3 * (p - 1))];
-    const auto& d = NonAtomic_Params.Par[static_cast<std::size_t>(3 * (p - 1) + 1)];
-    const auto& q = NonAtomic_Params.Par[static_cast<std::size_t>(3 * (p - 1) + 2)];
+    PDF_Pattern_Type& pt = PDF_Patterns[p];
+    const auto& s = NonAtomic_Params.Par[3 * (p - 1)];
+    const auto& d = NonAtomic_Params.Par[3 * (p - 1) + 1];
+    const auto& q = NonAtomic_Params.Par[3 * (p - 1) + 2];
     if (s.Code != 0) {
       pt.Scale = s.Value;
       pt.Sig_Scale = s.Sigma;
@@ -457,10 +443,10 @@ void Apply_Cell_Constraints(std::optional<std::string_view> mode_in) {
   }
   double others = 0.0;
   for (int k = 1; k <= N_Phases; ++k) {
-    const auto u = static_cast<std::size_t>(k);
+    const std::size_t u = k;
     PDF_Phase_Type& ph = PDF_Phases[u];
     auto rec = [&](int e) -> rc::NonAtomic_Parameter_Type& {
-      return NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(k, e, N_Patterns) - 1)];
+      return NonAtomic_Params.Par[Phase_Entry(k, e, N_Patterns) - 1];
     };
     if (k == N_Phases) {
       ph.Conc = static_cast<float>(1.0 - others);

@@ -27,51 +27,45 @@ float Get_Scattering_Weight(int radiation, std::string_view symbol) {
 }
 
 void Set_Radiation_Type() {
-  Pair_Weights.assign(static_cast<std::size_t>(N_Patterns + 1),
-                      std::vector<Pair_Weight_Set>(static_cast<std::size_t>(N_Phases + 1)));
+  Pair_Weights.assign(N_Patterns + 1, std::vector<Pair_Weight_Set>(N_Phases + 1));
   for (int p = 1; p <= N_Patterns; ++p) {
-    const int radiation = PDF_Patterns[static_cast<std::size_t>(p)].Radiation;
+    const int radiation = PDF_Patterns[p].Radiation;
     for (int f = 1; f <= N_Phases; ++f) {
-      const auto& atm = Phase_Atoms[static_cast<std::size_t>(f)];
-      const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(f)];
-      Pair_Weight_Set& set = Pair_Weights[static_cast<std::size_t>(p)][static_cast<std::size_t>(f)];
+      const auto& atm = Phase_Atoms[f];
+      const PDF_Phase_Type& ph = PDF_Phases[f];
+      Pair_Weight_Set& set = Pair_Weights[p][f];
       const int nat = std::max(atm.Natoms, 0);
       const int n = nat * (nat + 1) / 2;
       set.Nat = nat;
-      set.Pair_Label.assign(static_cast<std::size_t>(n + 1), std::string());
-      set.Pair_Weight.assign(static_cast<std::size_t>(n + 1), 0.0f);
-      set.Site_Weight_I.assign(static_cast<std::size_t>(n + 1), 0.0f);
-      set.Site_Weight_J.assign(static_cast<std::size_t>(n + 1), 0.0f);
-      set.Pair_Number.assign(static_cast<std::size_t>((nat + 1) * (nat + 1)), 0);
-      set.Pair_Tensor.assign(static_cast<std::size_t>(n + 1), {});
-      std::vector<float> b(static_cast<std::size_t>(nat + 1));
-      for (int i = 1; i <= nat; ++i)
-        b[static_cast<std::size_t>(i)] =
-            Get_Scattering_Weight(radiation, atm.Atom[static_cast<std::size_t>(i - 1)].Chem);
+      set.Pair_Label.assign(n + 1, std::string());
+      set.Pair_Weight.assign(n + 1, 0.0f);
+      set.Site_Weight_I.assign(n + 1, 0.0f);
+      set.Site_Weight_J.assign(n + 1, 0.0f);
+      set.Pair_Number.assign((nat + 1) * (nat + 1), 0);
+      set.Pair_Tensor.assign(n + 1, {});
+      std::vector<float> b(nat + 1);
+      for (int i = 1; i <= nat; ++i) b[i] = Get_Scattering_Weight(radiation, atm.Atom[i - 1].Chem);
       int k = 0;
       for (int i = 1; i <= nat; ++i)
         for (int j = 1; j <= nat; ++j) {
-          int& number = set.Pair_Number[static_cast<std::size_t>(i * (nat + 1) + j)];
+          int& number = set.Pair_Number[i * (nat + 1) + j];
           if (number >= 1) continue;
           ++k;
           number = k;
-          set.Pair_Number[static_cast<std::size_t>(j * (nat + 1) + i)] = k;
-          std::string label =
-              std::string(quellix::strings::Trim_Blanks(atm.Atom[static_cast<std::size_t>(i - 1)].Label)) + "-" +
-              std::string(quellix::strings::Trim_Blanks(atm.Atom[static_cast<std::size_t>(j - 1)].Label));
+          set.Pair_Number[j * (nat + 1) + i] = k;
+          std::string label = std::string(quellix::strings::Trim_Blanks(atm.Atom[i - 1].Label)) + "-" +
+                              std::string(quellix::strings::Trim_Blanks(atm.Atom[j - 1].Label));
           if (label.size() > 20) label.resize(20);
-          set.Pair_Label[static_cast<std::size_t>(k)] = label;
-          set.Site_Weight_I[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(i)];
-          set.Site_Weight_J[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(j)];
-          set.Pair_Weight[static_cast<std::size_t>(k)] =
-              b[static_cast<std::size_t>(i)] * b[static_cast<std::size_t>(j)];
+          set.Pair_Label[k] = label;
+          set.Site_Weight_I[k] = b[i];
+          set.Site_Weight_J[k] = b[j];
+          set.Pair_Weight[k] = b[i] * b[j];
         }
-      const float mean =
-          ph.Mean_Scatt.size() > static_cast<std::size_t>(p) ? ph.Mean_Scatt[static_cast<std::size_t>(p)] : 0.0f;
+      const float mean = ph.Mean_Scatt.size() > static_cast<std::size_t>(p) ? ph.Mean_Scatt[p] : 0.0f;
       if (nat > 0 && !(std::fabs(mean) > 0.0f))
         Stop_Program("The mean scattering weight of phase " + std::to_string(f) + " is 0 for pattern " +
                      std::to_string(p) + ": the pair weights cannot be normalised");
-      for (int t = 1; t <= n; ++t) set.Pair_Weight[static_cast<std::size_t>(t)] /= mean * mean;
+      for (int t = 1; t <= n; ++t) set.Pair_Weight[t] /= mean * mean;
     }
   }
 }
@@ -81,7 +75,7 @@ void Build_Chemical_Formula(const quellix::atoms::Atom_List_Type& atoms, int n, 
   std::vector<std::string> symbols;
   std::vector<double> sums;
   for (int a = 0; a < atoms.Natoms; ++a) {
-    const auto& atom = atoms.Atom[static_cast<std::size_t>(a)];
+    const auto& atom = atoms.Atom[a];
     const std::string s(quellix::strings::Trim_Blanks(atom.Chem));
     std::size_t k = 0;
     while (k < symbols.size() && symbols[k] != s) ++k;
@@ -102,7 +96,7 @@ void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v,
   if (!(v > 0.0f)) return;
   double count = 0.0, mass = 0.0;
   for (int a = 0; a < atoms.Natoms; ++a) {
-    const auto& atom = atoms.Atom[static_cast<std::size_t>(a)];
+    const auto& atom = atoms.Atom[a];
     const double q = static_cast<double>(atom.Occ) * n;
     float w = 0.0f;
     sc::Lookup_Atomic_Weight(std::string(quellix::strings::Trim_Blanks(atom.Chem)), w);
@@ -120,10 +114,10 @@ void Build_Supercell_Atom_List(int f, const Cell_Atom_Arrays& atoms, const std::
   const int n = static_cast<int>(atoms.Label.size());
   const int na = std::max(supcel[0], 1), nb = std::max(supcel[1], 1), nc = std::max(supcel[2], 1);
   const int count = n * na * nb * nc;
-  if (static_cast<int>(atom_operator.size()) <= f) atom_operator.resize(static_cast<std::size_t>(f + 1));
-  if (static_cast<int>(atom_parent.size()) <= f) atom_parent.resize(static_cast<std::size_t>(f + 1));
-  atom_operator[static_cast<std::size_t>(f)].assign(static_cast<std::size_t>(count + 1), 0);
-  atom_parent[static_cast<std::size_t>(f)].assign(static_cast<std::size_t>(count + 1), 0);
+  if (static_cast<int>(atom_operator.size()) <= f) atom_operator.resize(f + 1);
+  if (static_cast<int>(atom_parent.size()) <= f) atom_parent.resize(f + 1);
+  atom_operator[f].assign(count + 1, 0);
+  atom_parent[f].assign(count + 1, 0);
   if (count < 1) return;
   quellix::atoms::Allocate_Atom_List(count, list);
   int idx = 0;
@@ -131,8 +125,8 @@ void Build_Supercell_Atom_List(int f, const Cell_Atom_Arrays& atoms, const std::
     for (int ib = 0; ib < nb; ++ib)
       for (int ic = 0; ic < nc; ++ic)
         for (int k = 0; k < n; ++k) {
-          const auto u = static_cast<std::size_t>(k);
-          auto& a = list.Atom[static_cast<std::size_t>(idx)];
+          const std::size_t u = k;
+          auto& a = list.Atom[idx];
           std::string label = std::string(quellix::strings::Trim_Blanks(atoms.Label[u])) + "_" +
                               quellix::system::Write_Format("(3i2.2)", ia, ib, ic);
           if (label.size() > 20) label.resize(20);
@@ -149,10 +143,8 @@ void Build_Supercell_Atom_List(int f, const Cell_Atom_Arrays& atoms, const std::
                  (static_cast<float>(ib) + atoms.X[u][1]) / static_cast<float>(nb),
                  (static_cast<float>(ic) + atoms.X[u][2]) / static_cast<float>(nc)};
           ++idx;
-          atom_operator[static_cast<std::size_t>(f)][static_cast<std::size_t>(idx)] =
-              u < atoms.Operator.size() ? atoms.Operator[u] : 1;
-          atom_parent[static_cast<std::size_t>(f)][static_cast<std::size_t>(idx)] =
-              u < atoms.Parent.size() ? atoms.Parent[u] : k + 1;
+          atom_operator[f][idx] = u < atoms.Operator.size() ? atoms.Operator[u] : 1;
+          atom_parent[f][idx] = u < atoms.Parent.size() ? atoms.Parent[u] : k + 1;
         }
   list.Natoms = idx;
 }
@@ -166,8 +158,8 @@ void Calc_Pair_Displacement_Tensors(const quellix::atoms::Atom_List_Type& atoms,
     for (int j = i; j <= nat; ++j) {
       const int k = set.Number(i, j);
       if (k < 1 || k >= static_cast<int>(set.Pair_Tensor.size())) continue;
-      const auto& ui = atoms.Atom[static_cast<std::size_t>(i - 1)].U;
-      const auto& uj = atoms.Atom[static_cast<std::size_t>(j - 1)].U;
+      const auto& ui = atoms.Atom[i - 1].U;
+      const auto& uj = atoms.Atom[j - 1].U;
       const double S[3][3] = {{ui[0] + uj[0], ui[3] + uj[3], ui[4] + uj[4]},
                               {ui[3] + uj[3], ui[1] + uj[1], ui[5] + uj[5]},
                               {ui[4] + uj[4], ui[5] + uj[5], ui[2] + uj[2]}};
@@ -175,19 +167,17 @@ void Calc_Pair_Displacement_Tensors(const quellix::atoms::Atom_List_Type& atoms,
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
           double s = 0;
-          for (int q = 0; q < 3; ++q)
-            s += G[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)] * D[q] * S[q][c] * D[c];
+          for (int q = 0; q < 3; ++q) s += G[r][q] * D[q] * S[q][c] * D[c];
           C[r][c] = s;
         }
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
           double s = 0;
-          for (int q = 0; q < 3; ++q) s += C[r][q] * G[static_cast<std::size_t>(q)][static_cast<std::size_t>(c)];
+          for (int q = 0; q < 3; ++q) s += C[r][q] * G[q][c];
           R[r][c] = s;
         }
-      set.Pair_Tensor[static_cast<std::size_t>(k)] = {static_cast<float>(R[0][0]), static_cast<float>(R[1][1]),
-                                                      static_cast<float>(R[2][2]), static_cast<float>(R[0][1]),
-                                                      static_cast<float>(R[0][2]), static_cast<float>(R[1][2])};
+      set.Pair_Tensor[k] = {static_cast<float>(R[0][0]), static_cast<float>(R[1][1]), static_cast<float>(R[2][2]),
+                            static_cast<float>(R[0][1]), static_cast<float>(R[0][2]), static_cast<float>(R[1][2])};
     }
 }
 

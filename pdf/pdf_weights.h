@@ -22,7 +22,7 @@ struct Pair_Weight_Set {
   std::vector<int> Pair_Number;         // (nat + 1) x (nat + 1)
   std::vector<float> Site_Weight_I, Site_Weight_J;
   std::vector<std::array<float, 6>> Pair_Tensor;  // per pair, filled by Calc_Pair_Displacement_Tensors
-  int Number(int i, int k) const { return Pair_Number[static_cast<std::size_t>(i * (Nat + 1) + k)]; }
+  int Number(int i, int k) const { return Pair_Number[i * (Nat + 1) + k]; }
 };
 
 // Pair_Weights[pattern][phase], both from 1.

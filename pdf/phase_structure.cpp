@@ -38,7 +38,7 @@ Mat3d U_Matrix(const std::array<float, 6>& u) { return {{{u[0], u[3], u[4]}, {u[
 }  // namespace
 
 void Read_Phase_Structure(std::string_view file_name, std::string_view mode, int phase, bool& ok) {
-  const auto p = static_cast<std::size_t>(phase);
+  const std::size_t p = phase;
   mt::Cell_Type& cell = Phase_Cell[p];
   at::Atom_List_Type& atm = Phase_Atoms[p];
   st::Reset_Error_Formats();
@@ -84,7 +84,7 @@ void Read_Phase_Structure(std::string_view file_name, std::string_view mode, int
 }
 
 void Set_Supercell_Metric(int phase) {
-  const auto p = static_cast<std::size_t>(phase);
+  const std::size_t p = phase;
   const PDF_Phase_Type& ph = PDF_Phases[p];
   const mt::Cell_Type& unit = ph.Unit_Cell;
   const quellix::Vec3f lengths{unit.Lengths[0] * static_cast<float>(ph.Supcel[0]),
@@ -94,7 +94,7 @@ void Set_Supercell_Metric(int phase) {
 }
 
 void Generate_Supercell_Atoms(int phase) {
-  const auto p = static_cast<std::size_t>(phase);
+  const std::size_t p = phase;
   const at::Atom_List_Type& asym = Phase_Atoms[p];
   const sg::Spg_Type& g = Phase_SpG[p];
   const PDF_Phase_Type& ph = PDF_Phases[p];
@@ -113,25 +113,25 @@ void Generate_Supercell_Atoms(int phase) {
     std::array<float, 6> u{};
   };
   std::vector<Cell_Atom> cell_atoms;
-  std::vector<quellix::Vec3f> orbit(static_cast<std::size_t>(std::max(g.Multiplicity, 1)));
+  std::vector<quellix::Vec3f> orbit(std::max(g.Multiplicity, 1));
   std::vector<int> ops(orbit.size());
   const double n[3] = {unit.Rec_Lengths[0], unit.Rec_Lengths[1], unit.Rec_Lengths[2]};
   for (int j = 0; j < asym.Natoms; ++j) {
-    const at::Atom_Type& a = asym.Atom[static_cast<std::size_t>(j)];
+    const at::Atom_Type& a = asym.Atom[j];
     const float q = a.Mult > 0 ? a.Occ / (static_cast<float>(a.Mult) / multip) : a.Occ;
     const Mat3d U = U_Matrix(a.U);
     int count = 0;
     sg::Generate_Orbit(a.X, g, count, orbit, ops, false, false, true);
     for (int k = 0; k < count; ++k) {
       Cell_Atom c;
-      c.x = orbit[static_cast<std::size_t>(k)];
+      c.x = orbit[k];
       c.label = sys::Write_Format("(a,i3.3)", std::string(quellix::strings::Trim_Blanks(a.Label)) + "_", k + 1);
-      c.op = ops[static_cast<std::size_t>(k)] + 1;
+      c.op = ops[k] + 1;
       c.parent = j + 1;
       c.q = q;
       // The fractional displacement covariance N U N maps as R (N U N) R^T; in U_ij form
       // U' = N^-1 R N U N R^T N^-1, which is R U R^T whenever R mixes only axes of equal length.
-      const auto& R = g.Operators[static_cast<std::size_t>(ops[static_cast<std::size_t>(k)])].Rotation;
+      const auto& R = g.Operators[ops[k]].Rotation;
       Mat3d B{}, C{};
       for (int r = 0; r < 3; ++r)
         for (int s = 0; s < 3; ++s) B[r][s] = n[r] * U[r][s] * n[s];
@@ -158,15 +158,15 @@ void Generate_Supercell_Atoms(int phase) {
   out.Natoms = total;
   std::vector<int>& op_column = Supercell_Op[p];
   std::vector<int>& parent_column = Supercell_Parent[p];
-  op_column.assign(static_cast<std::size_t>(total) + 1, 0);
-  parent_column.assign(static_cast<std::size_t>(total) + 1, 0);
+  op_column.assign(total + 1, 0);
+  parent_column.assign(total + 1, 0);
   int m = 0;
   for (int ia = 0; ia < na; ++ia)
     for (int ib = 0; ib < nb; ++ib)
       for (int ic = 0; ic < nc; ++ic)
         for (const Cell_Atom& c : cell_atoms) {
-          at::Atom_Type& g_atom = out.Atom[static_cast<std::size_t>(m)];
-          const at::Atom_Type& parent = asym.Atom[static_cast<std::size_t>(c.parent - 1)];
+          at::Atom_Type& g_atom = out.Atom[m];
+          const at::Atom_Type& parent = asym.Atom[c.parent - 1];
           std::string label = c.label + "_" + sys::Write_Format("(3i2.2)", ia, ib, ic);
           if (label.size() > 20) label.resize(20);
           g_atom.Label = label;
@@ -182,13 +182,13 @@ void Generate_Supercell_Atoms(int phase) {
                       (static_cast<float>(ib) + c.x[1]) / static_cast<float>(nb),
                       (static_cast<float>(ic) + c.x[2]) / static_cast<float>(nc)};
           ++m;
-          op_column[static_cast<std::size_t>(m)] = c.op;
-          parent_column[static_cast<std::size_t>(m)] = c.parent;
+          op_column[m] = c.op;
+          parent_column[m] = c.parent;
         }
 }
 
 void Complete_Phase(int phase, bool& ok) {
-  const auto p = static_cast<std::size_t>(phase);
+  const std::size_t p = phase;
   PDF_Phase_Type& ph = PDF_Phases[p];
   const at::Atom_List_Type& atm = Phase_Atoms[p];
   const sg::Spg_Type& g = Phase_SpG[p];
@@ -215,7 +215,7 @@ void Complete_Phase(int phase, bool& ok) {
         "U(11)       U(22)       U(33)       U(12)       U(13)       U(23)");
     const at::Atom_List_Type& sc = Supercell_Atoms[p];
     for (int k = 0; k < sc.Natoms; ++k) {
-      const at::Atom_Type& a = sc.Atom[static_cast<std::size_t>(k)];
+      const at::Atom_Type& a = sc.Atom[k];
       Listing(sys::Write_Format("(5x,a,a20,a4,2x,4f12.6,7f12.5)", "Atom ", a.Label, a.Sfac_Symbol, a.X[0], a.X[1],
                                 a.X[2], a.Biso, a.Occ, a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]));
     }
@@ -264,14 +264,14 @@ void Complete_Phase(int phase, bool& ok) {
   for (std::size_t k = 0; k < counts.size(); ++k) conc_k[k] = counts[k] / total;
 
   // 6. Mean scattering weights per pattern, and the cut-off of the correlated broadening.
-  ph.Mean_Scatt.assign(static_cast<std::size_t>(N_Patterns + 1), 0.0f);
+  ph.Mean_Scatt.assign(N_Patterns + 1, 0.0f);
   for (int pat = 1; pat <= N_Patterns; ++pat) {
-    const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(pat)];
+    const PDF_Pattern_Type& pt = PDF_Patterns[pat];
     if ((pt.Qbroad > 0.0f || ph.Delta1 > 0.0f || ph.Delta2 > 0.0f) && ph.Rcut <= 0.0001f) ph.Rcut = R_Max_All;
     double mean = 0.0;
     for (std::size_t k = 0; k < symbols.size(); ++k)
       mean += conc_k[k] * Get_Scattering_Weight(pt.Radiation, symbols[k]);
-    ph.Mean_Scatt[static_cast<std::size_t>(pat)] = static_cast<float>(mean);
+    ph.Mean_Scatt[pat] = static_cast<float>(mean);
   }
 
   // 7. Species check.

@@ -36,7 +36,7 @@ namespace {
 // The sharpened pairs, when a phase has a sharpening factor.
 void Mark_Sharpened_Pairs() {
   bool any = false;
-  for (int f = 1; f <= N_Phases; ++f) any = any || Sharpf_Given[static_cast<std::size_t>(f)];
+  for (int f = 1; f <= N_Phases; ++f) any = any || Sharpf_Given[f];
   if (any) Write_Distance_Restraints_List(Sharp_Dist_Set, Run_State.base_name, Write_Dist_Sharp);
 }
 
@@ -84,21 +84,21 @@ void Refinement_Or_Calculation() {
       // B. Pattern switches.
       int total = 0;
       for (int p = 1; p <= N_Patterns; ++p) {
-        if (!Pattern_Active[static_cast<std::size_t>(p)]) {
-          PDF_Patterns[static_cast<std::size_t>(p)].Npts = 0;
+        if (!Pattern_Active[p]) {
+          PDF_Patterns[p].Npts = 0;
           const std::string text =
               " => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found for pattern:";
           Screen(sys::Write_Format("(a,i2)", text, p));
           Listing("");
           Listing(sys::Write_Format("(a,i2)", text, p));
         }
-        total += PDF_Patterns[static_cast<std::size_t>(p)].Npts;
+        total += PDF_Patterns[p].Npts;
       }
       if (total == 0) Listing(" => Refinement to be performed ONLY on RESTRAINTS");
       // C. Restraint switches.
       auto& lists = quellix::refinement_codes::Restraint_Lists;
       for (int k = 1; k <= N_Phases; ++k) {
-        const auto u = static_cast<std::size_t>(k);
+        const std::size_t u = k;
         if (!Restr_Active[u]) continue;
         auto both = [&](const std::string& text) {
           Screen(sys::Write_Format("(a,i2)", text, k));
@@ -135,7 +135,7 @@ void Global_Iterations() {
   const int nres = lists.N_Angle_Restr + lists.N_Dist_Restr + lists.N_Torsion_Restr;
   Screen(sys::Write_Format("(a,i6)", " => Total number of restraints: ", nres));
   int points = 0;
-  for (int p = 1; p <= N_Patterns; ++p) points += PDF_Patterns[static_cast<std::size_t>(p)].Npts;
+  for (int p = 1; p <= N_Patterns; ++p) points += PDF_Patterns[p].Npts;
   const int m = Fit_Rows() + Restraint_Rows();
   Screen(sys::Write_Format("(a,i4)", " => Total number of free parameters: ", Fit_Conditions.n_free));
   Listing("");
@@ -143,7 +143,7 @@ void Global_Iterations() {
   Mark_Sharpened_Pairs();
   auto any_active = [] {
     for (int p = 1; p <= N_Patterns; ++p)
-      if (Pattern_Active[static_cast<std::size_t>(p)]) return true;
+      if (Pattern_Active[p]) return true;
     return false;
   };
   if (Just_Calc) {
@@ -181,7 +181,7 @@ void Global_Iterations() {
     Listing("");
     sys::Flush_Unit(Lun_Out);
     std::vector<float> x(list.Param_Value.begin() + 1, list.Param_Value.begin() + 1 + n);
-    std::vector<float> sx(static_cast<std::size_t>(n), 0.0f);
+    std::vector<float> sx(n, 0.0f);
     rs.info_text.clear();
     quellix::leastsquares::Levenberg_Marquardt_Fit(PDF_Fit_Cost, m, Fit_Conditions, x, sx, rs.chi2, true, rs.info_text);
     rs.fit_done = true;
@@ -190,8 +190,8 @@ void Global_Iterations() {
       Listing(" => " + std::string(quellix::strings::Trim_Blanks(quellix::leastsquares::LSQ_Error_Message)));
     } else {
       for (int k = 0; k < n; ++k) {
-        list.Param_Value[static_cast<std::size_t>(k + 1)] = x[static_cast<std::size_t>(k)];
-        list.Param_Sigma[static_cast<std::size_t>(k + 1)] = sx[static_cast<std::size_t>(k)];
+        list.Param_Value[k + 1] = x[k];
+        list.Param_Sigma[k + 1] = sx[k];
       }
       Apply_Cell_Constraints("v");
     }
@@ -209,8 +209,7 @@ void Global_Iterations() {
     break;
   }
   if (nres > 0)
-    for (int k = 1; k <= N_Phases; ++k)
-      quellix::refinement_codes::Write_Restraints_ObsCalc(Phase_Atoms[static_cast<std::size_t>(k)], Lun_Out);
+    for (int k = 1; k <= N_Phases; ++k) quellix::refinement_codes::Write_Restraints_ObsCalc(Phase_Atoms[k], Lun_Out);
   std::vector<float> values(list.Param_Value.begin() + 1, list.Param_Value.begin() + 1 + n);
   std::vector<float> sigmas(list.Param_Sigma.begin() + 1, list.Param_Sigma.begin() + 1 + n);
   std::vector<std::string> names(list.Param_Name.begin() + 1, list.Param_Name.begin() + 1 + n);
@@ -224,7 +223,7 @@ void Write_Refinement_Results() {
   const std::string code = sys::Write_Format("(a,i2.2)", "phase_", 1);
   quellix::structures::Write_CIF_Template(rs.base_name + ".cif", 2, code, ph.Unit_Cell, Phase_SpG[1], Phase_Atoms[1]);
   std::vector<std::string> commands;
-  for (int k = 1; k <= N_ORX_Cmd; ++k) commands.push_back(ORX_Cmd[static_cast<std::size_t>(k)]);
+  for (int k = 1; k <= N_ORX_Cmd; ++k) commands.push_back(ORX_Cmd[k]);
   const auto names = tarnvale::exchange::PDF_VESTA_Names(rs.base_name);
   if (tarnvale::exchange::Write_Viewer_VESTA(names, std::string(quellix::strings::Trim_Blanks(ph.Title)), commands) !=
       0)

@@ -29,16 +29,15 @@ Moved Move(const quellix::atoms::Atom_Type& a, const std::string& code, const qu
   Vec3f t{};
   quellix::spacegroups::Parse_Symmetry_Code(code, number, t);
   if (number < 1 || number > static_cast<int>(g.Operators.size())) number = 1;
-  const auto& op = g.Operators[static_cast<std::size_t>(number - 1)];
+  const auto& op = g.Operators[number - 1];
   Moved m;
   for (int r = 0; r < 3; ++r) {
-    double s = op.Translation[static_cast<std::size_t>(r)] + t[static_cast<std::size_t>(r)];
+    double s = op.Translation[r] + t[r];
     for (int c = 0; c < 3; ++c) {
-      m.R[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
-          op.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      s += op.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] * a.X[static_cast<std::size_t>(c)];
+      m.R[r][c] = op.Rotation[r][c];
+      s += op.Rotation[r][c] * a.X[c];
     }
-    m.x[static_cast<std::size_t>(r)] = s;
+    m.x[r] = s;
   }
   return m;
 }
@@ -46,8 +45,8 @@ Moved Move(const quellix::atoms::Atom_Type& a, const std::string& code, const qu
 Moved Unmoved(const quellix::atoms::Atom_Type& a) {
   Moved m;
   for (int r = 0; r < 3; ++r) {
-    m.x[static_cast<std::size_t>(r)] = a.X[static_cast<std::size_t>(r)];
-    m.R[static_cast<std::size_t>(r)][static_cast<std::size_t>(r)] = 1.0;
+    m.x[r] = a.X[r];
+    m.R[r][r] = 1.0;
   }
   return m;
 }
@@ -55,9 +54,7 @@ Moved Unmoved(const quellix::atoms::Atom_Type& a) {
 double Dot_G(const std::array<double, 3>& u, const std::array<double, 3>& v, const Mat3f& g) {
   double s = 0;
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      s += u[static_cast<std::size_t>(r)] * g[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] *
-           v[static_cast<std::size_t>(c)];
+    for (int c = 0; c < 3; ++c) s += u[r] * g[r][c] * v[c];
   return s;
 }
 
@@ -70,8 +67,7 @@ bool Usable(float sigma) { return sigma > 0.0f && std::isfinite(sigma); }
 
 void Jacobian_Add(std::span<float> fjac, int m, int row, int code, double value) {
   if (code <= 0 || m <= 0) return;
-  const std::size_t at =
-      static_cast<std::size_t>(code - 1) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row);
+  const std::size_t at = static_cast<std::size_t>(code - 1) * m + static_cast<std::size_t>(row);
   if (at < fjac.size()) fjac[at] += static_cast<float>(value);
 }
 
@@ -80,7 +76,7 @@ void Clear_Rows(std::span<float> fjac, int m, int row, int count) {
   const int n = static_cast<int>(fjac.size()) / m;
   for (int k = 0; k < n; ++k)
     for (int r = row; r < row + count && r < m; ++r)
-      fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(r)] = 0.0f;
+      fjac[static_cast<std::size_t>(k) * m + static_cast<std::size_t>(r)] = 0.0f;
 }
 
 }  // namespace
@@ -104,19 +100,19 @@ void Distance_Restraints_Cost(int first, int last, int row, const quellix::metri
   if (!residuals) Clear_Rows(fjac, m, row, last - first + 1);
   for (int k = first; k <= last; ++k) {
     if (k < 0 || k >= static_cast<int>(list.size())) continue;
-    auto& r = list[static_cast<std::size_t>(k)];
+    auto& r = list[k];
     const int rw = row + (k - first);
     const int i1 = r.Atoms[0], i2 = r.Atoms[1];
     if (i1 < 1 || i2 < 1 || i1 > atoms.Natoms || i2 > atoms.Natoms) continue;
-    const auto& a1 = atoms.Atom[static_cast<std::size_t>(i1 - 1)];
-    const auto& a2 = atoms.Atom[static_cast<std::size_t>(i2 - 1)];
+    const auto& a1 = atoms.Atom[i1 - 1];
+    const auto& a2 = atoms.Atom[i2 - 1];
     const Moved x1 = Unmoved(a1), x2 = Move(a2, r.Sym_Codes[0], group);
     const std::array<double, 3> delta = Minus(x2.x, x1.x);
     const double d = std::sqrt(std::max(Dot_G(delta, delta, cell.GD), 0.0));
     if (residuals) {
       r.Calc = static_cast<float>(d);
       const float res = Usable(r.Sigma) ? static_cast<float>((r.Target - d) / r.Sigma) : 0.0f;
-      if (rw < static_cast<int>(f.size())) f[static_cast<std::size_t>(rw)] = res;
+      if (rw < static_cast<int>(f.size())) f[rw] = res;
       if (sum) *sum += res * res;
       continue;
     }
@@ -124,14 +120,12 @@ void Distance_Restraints_Cost(int first, int last, int row, const quellix::metri
     if (!(d > 0.0) || !Usable(r.Sigma)) continue;
     std::array<double, 3> gd{};
     for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b)
-        gd[static_cast<std::size_t>(a)] +=
-            cell.GD[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * delta[static_cast<std::size_t>(b)];
+      for (int b = 0; b < 3; ++b) gd[a] += cell.GD[a][b] * delta[b];
     for (int c = 0; c < 3; ++c) {
-      const auto cc = static_cast<std::size_t>(c);
+      const std::size_t cc = c;
       Jacobian_Add(fjac, m, rw, a1.X_Code[cc], -a1.X_Multiplier[cc] * (-gd[cc]) / d / r.Sigma);
       double along = 0;
-      for (int a = 0; a < 3; ++a) along += gd[static_cast<std::size_t>(a)] * x2.R[static_cast<std::size_t>(a)][cc];
+      for (int a = 0; a < 3; ++a) along += gd[a] * x2.R[a][cc];
       Jacobian_Add(fjac, m, rw, a2.X_Code[cc], -a2.X_Multiplier[cc] * along / d / r.Sigma);
     }
   }
@@ -148,13 +142,13 @@ void Angle_Restraints_Cost(int first, int last, int row, const quellix::metrics:
   const Mat3f& G = cell.GD;
   for (int k = first; k <= last; ++k) {
     if (k < 0 || k >= static_cast<int>(list.size())) continue;
-    auto& r = list[static_cast<std::size_t>(k)];
+    auto& r = list[k];
     const int rw = row + (k - first);
     const int i1 = r.Atoms[0], i2 = r.Atoms[1], i3 = r.Atoms[2];
     if (std::min({i1, i2, i3}) < 1 || std::max({i1, i2, i3}) > atoms.Natoms) continue;
-    const auto& a1 = atoms.Atom[static_cast<std::size_t>(i1 - 1)];
-    const auto& a2 = atoms.Atom[static_cast<std::size_t>(i2 - 1)];
-    const auto& a3 = atoms.Atom[static_cast<std::size_t>(i3 - 1)];
+    const auto& a1 = atoms.Atom[i1 - 1];
+    const auto& a2 = atoms.Atom[i2 - 1];
+    const auto& a3 = atoms.Atom[i3 - 1];
     const Moved x1 = Unmoved(a1), x2 = Move(a2, r.Sym_Codes[0], group), x3 = Move(a3, r.Sym_Codes[1], group);
     const std::array<double, 3> u = Minus(x1.x, x2.x), v = Minus(x3.x, x2.x);
     const double lu = std::sqrt(Dot_G(u, u, G)), lv = std::sqrt(Dot_G(v, v, G));
@@ -164,7 +158,7 @@ void Angle_Restraints_Cost(int first, int last, int row, const quellix::metrics:
     if (residuals) {
       r.Calc = static_cast<float>(theta);
       const float res = Usable(r.Sigma) ? static_cast<float>((r.Target - theta) / r.Sigma) : 0.0f;
-      if (rw < static_cast<int>(f.size())) f[static_cast<std::size_t>(rw)] = res;
+      if (rw < static_cast<int>(f.size())) f[rw] = res;
       if (sum) *sum += res * res;
       continue;
     }
@@ -175,26 +169,23 @@ void Angle_Restraints_Cost(int first, int last, int row, const quellix::metrics:
     std::array<double, 3> Gu{}, Gv{};
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) {
-        Gu[static_cast<std::size_t>(a)] +=
-            G[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * u[static_cast<std::size_t>(b)];
-        Gv[static_cast<std::size_t>(a)] +=
-            G[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * v[static_cast<std::size_t>(b)];
+        Gu[a] += G[a][b] * u[b];
+        Gv[a] += G[a][b] * v[b];
       }
     std::array<double, 3> du{}, dv{};
     for (int a = 0; a < 3; ++a) {
-      const auto aa = static_cast<std::size_t>(a);
+      const std::size_t aa = a;
       du[aa] = -(Gv[aa] / (lu * lv) - c * Gu[aa] / (lu * lu)) / s * Rad;
       dv[aa] = -(Gu[aa] / (lu * lv) - c * Gv[aa] / (lv * lv)) / s * Rad;
     }
     for (int cc = 0; cc < 3; ++cc) {
-      const auto ci = static_cast<std::size_t>(cc);
+      const std::size_t ci = cc;
       // u = x1 - x2, v = x3 - x2: x1 moves u, x2 moves both against, x3 moves v.
       Jacobian_Add(fjac, m, rw, a1.X_Code[ci], -a1.X_Multiplier[ci] * du[ci] / r.Sigma);
       double d2 = 0, d3 = 0;
       for (int a = 0; a < 3; ++a) {
-        d2 -=
-            (du[static_cast<std::size_t>(a)] + dv[static_cast<std::size_t>(a)]) * x2.R[static_cast<std::size_t>(a)][ci];
-        d3 += dv[static_cast<std::size_t>(a)] * x3.R[static_cast<std::size_t>(a)][ci];
+        d2 -= (du[a] + dv[a]) * x2.R[a][ci];
+        d3 += dv[a] * x3.R[a][ci];
       }
       Jacobian_Add(fjac, m, rw, a2.X_Code[ci], -a2.X_Multiplier[ci] * d2 / r.Sigma);
       Jacobian_Add(fjac, m, rw, a3.X_Code[ci], -a3.X_Multiplier[ci] * d3 / r.Sigma);
@@ -207,20 +198,18 @@ void Torsion_Restraints_Cost(const quellix::metrics::Cell_Type& cell, const quel
   sum = 0.0f;
   auto& list = rc::Restraint_Lists.Torsion_Restraints;
   for (int k = 1; k <= rc::Restraint_Lists.N_Torsion_Restr && k < static_cast<int>(list.size()); ++k) {
-    auto& r = list[static_cast<std::size_t>(k)];
+    auto& r = list[k];
     bool ok = true;
     for (int i : r.Atoms) ok = ok && i >= 1 && i <= atoms.Natoms;
     if (!ok) continue;
     Vec3f p[4];
     for (int q = 0; q < 4; ++q) {
-      const auto& a = atoms.Atom[static_cast<std::size_t>(r.Atoms[static_cast<std::size_t>(q)] - 1)];
-      const Moved x = q == 0 ? Unmoved(a) : Move(a, r.Sym_Codes[static_cast<std::size_t>(q - 1)], group);
+      const auto& a = atoms.Atom[r.Atoms[q] - 1];
+      const Moved x = q == 0 ? Unmoved(a) : Move(a, r.Sym_Codes[q - 1], group);
       for (int c = 0; c < 3; ++c) {
         double s = 0;
-        for (int b = 0; b < 3; ++b)
-          s += cell.Cr_Orth_cel[static_cast<std::size_t>(c)][static_cast<std::size_t>(b)] *
-               x.x[static_cast<std::size_t>(b)];
-        p[q][static_cast<std::size_t>(c)] = static_cast<float>(s);
+        for (int b = 0; b < 3; ++b) s += cell.Cr_Orth_cel[c][b] * x.x[b];
+        p[q][c] = static_cast<float>(s);
       }
     }
     r.Calc = quellix::geometry::Calc_Torsion_Angle(p[0], p[1], p[2], p[3]);

@@ -27,9 +27,9 @@ std::string Label10(const std::string& label) {
 // Distance of cell atom j from asymmetric-unit atom i in the phase's (super-)cell, without
 // lattice translation.
 double Cell_Distance(int phase, int i, int j) {
-  const auto u = static_cast<std::size_t>(phase);
-  const auto& ai = Phase_Atoms[u].Atom[static_cast<std::size_t>(i - 1)];
-  const auto& aj = Supercell_Atoms[u].Atom[static_cast<std::size_t>(j - 1)];
+  const std::size_t u = phase;
+  const auto& ai = Phase_Atoms[u].Atom[i - 1];
+  const auto& aj = Supercell_Atoms[u].Atom[j - 1];
   const auto& s = PDF_Phases[u].Supcel;
   const quellix::Vec3f xi{ai.X[0] / static_cast<float>(s[0]), ai.X[1] / static_cast<float>(s[1]),
                           ai.X[2] / static_cast<float>(s[2])};
@@ -39,7 +39,7 @@ double Cell_Distance(int phase, int i, int j) {
 }  // namespace
 
 double Sharpening_Factor(int phase, double d, double* derivative) {
-  const auto u = static_cast<std::size_t>(phase);
+  const std::size_t u = phase;
   const double f = PDF_Phases[u].Sharpf;
   if (Sharp_Model[u] == "EXPONENT") {
     if (derivative) *derivative = d * std::exp(-f * d);
@@ -51,7 +51,7 @@ double Sharpening_Factor(int phase, double d, double* derivative) {
 
 void Calc_Intra_Distances(int phase, std::vector<float>& dist, int& n, std::vector<std::string>& lab1,
                           std::vector<std::string>& lab2) {
-  const auto u = static_cast<std::size_t>(phase);
+  const std::size_t u = phase;
   const auto& atm = Phase_Atoms[u];
   const int nat = atm.Natoms;
   n = nat * (nat - 1) / 2;
@@ -61,8 +61,8 @@ void Calc_Intra_Distances(int phase, std::vector<float>& dist, int& n, std::vect
   const auto& unit = PDF_Phases[u].Unit_Cell;
   for (int a = 1; a < nat; ++a)
     for (int b = a + 1; b <= nat; ++b) {
-      const auto& xa = atm.Atom[static_cast<std::size_t>(a - 1)];
-      const auto& xb = atm.Atom[static_cast<std::size_t>(b - 1)];
+      const auto& xa = atm.Atom[a - 1];
+      const auto& xb = atm.Atom[b - 1];
       dist.push_back(quellix::geometry::Calc_Distance_Cell(xa.X, xb.X, unit));
       lab1.push_back(xa.Label);
       lab2.push_back(xb.Label);
@@ -70,7 +70,7 @@ void Calc_Intra_Distances(int phase, std::vector<float>& dist, int& n, std::vect
 }
 
 void Write_Distance_Restraints_List(const std::array<int, 21>& modes, std::string_view code, bool write) {
-  Sharpened_Pair.assign(static_cast<std::size_t>(N_Phases + 1), {});
+  Sharpened_Pair.assign(N_Phases + 1, {});
   int unit = -1;
   if (write) {
     quellix::strings::Get_Free_Logical_Unit(unit);
@@ -87,11 +87,11 @@ void Write_Distance_Restraints_List(const std::array<int, 21>& modes, std::strin
   };
   const auto& dlist = quellix::refinement_codes::Restraint_Lists.Dist_Restraints;
   for (int p = 1; p <= N_Phases; ++p) {
-    const auto u = static_cast<std::size_t>(p);
+    const std::size_t u = p;
     const int nat = Phase_Atoms[u].Natoms;
     const int ncell = Supercell_Atoms[u].Natoms;
     auto& marks = Sharpened_Pair[u];
-    marks.assign(static_cast<std::size_t>(ncell + 1) * static_cast<std::size_t>(nat + 1), 0);
+    marks.assign(static_cast<std::size_t>(ncell + 1) * (nat + 1), 0);
     const auto& parents = Supercell_Parent[u];
     const auto& ops = Supercell_Op[u];
     const std::string model =
@@ -104,17 +104,17 @@ void Write_Distance_Restraints_List(const std::array<int, 21>& modes, std::strin
       int c = 0;
       for (int i = 1; i <= nat; ++i)
         for (int j = 1; j <= ncell; ++j) {
-          if (ops[static_cast<std::size_t>(j)] != 1) continue;
-          const int parent = parents[static_cast<std::size_t>(j)];
+          if (ops[j] != 1) continue;
+          const int parent = parents[j];
           const double d = Cell_Distance(p, i, j);
           for (int r = 0; r < Dist_Count[u]; ++r) {
-            const auto& rec = dlist[static_cast<std::size_t>(Dist_First[u] + r)];
+            const auto& rec = dlist[Dist_First[u] + r];
             if (rec.Atoms[0] != i || rec.Atoms[1] != parent || !(std::fabs(rec.Target - d) < 0.5)) continue;
             ++c;
-            marks[static_cast<std::size_t>(j) * static_cast<std::size_t>(nat + 1) + static_cast<std::size_t>(i)] = 1;
+            marks[static_cast<std::size_t>(j) * (nat + 1) + static_cast<std::size_t>(i)] = 1;
             put(sys::Write_Format("(6i8,a,2f10.4,a,f10.5)", c, r + 1, i, j, rec.Atoms[0], rec.Atoms[1],
-                                  "        " + Label10(Phase_Atoms[u].Atom[static_cast<std::size_t>(i - 1)].Label) +
-                                      "  " + Label10(Phase_Atoms[u].Atom[static_cast<std::size_t>(parent - 1)].Label),
+                                  "        " + Label10(Phase_Atoms[u].Atom[i - 1].Label) + "  " +
+                                      Label10(Phase_Atoms[u].Atom[parent - 1].Label),
                                   rec.Target, static_cast<float>(d),
                                   "  Sharpening Factor:", static_cast<float>(Sharpening_Factor(p, d))));
           }
@@ -129,19 +129,17 @@ void Write_Distance_Restraints_List(const std::array<int, 21>& modes, std::strin
       Calc_Intra_Distances(p, dist, n, l1, l2);
       for (int i = 1; i <= nat; ++i)
         for (int j = 1; j <= ncell; ++j) {
-          if (ops[static_cast<std::size_t>(j)] != 1) continue;
-          const int parent = parents[static_cast<std::size_t>(j)];
+          if (ops[j] != 1) continue;
+          const int parent = parents[j];
           if (parent <= i) continue;
           // Entry of the pair (i, parent), i before parent in the atom list.
           const int m = (i - 1) * nat - (i - 1) * i / 2 + (parent - i);
           const double d = Cell_Distance(p, i, j);
-          if (!(std::fabs(dist[static_cast<std::size_t>(m - 1)] - d) < 0.5)) continue;
-          marks[static_cast<std::size_t>(j) * static_cast<std::size_t>(nat + 1) + static_cast<std::size_t>(i)] = 1;
-          put(sys::Write_Format("(3i8,a,2f10.4,a,f10.4)", m, i, j,
-                                "       " + Label10(l1[static_cast<std::size_t>(m - 1)]) + "  " +
-                                    Label10(l2[static_cast<std::size_t>(m - 1)]),
-                                dist[static_cast<std::size_t>(m - 1)], static_cast<float>(d),
-                                "  Sharpening Factor:", static_cast<float>(Sharpening_Factor(p, d))));
+          if (!(std::fabs(dist[m - 1] - d) < 0.5)) continue;
+          marks[static_cast<std::size_t>(j) * (nat + 1) + static_cast<std::size_t>(i)] = 1;
+          put(sys::Write_Format(
+              "(3i8,a,2f10.4,a,f10.4)", m, i, j, "       " + Label10(l1[m - 1]) + "  " + Label10(l2[m - 1]),
+              dist[m - 1], static_cast<float>(d), "  Sharpening Factor:", static_cast<float>(Sharpening_Factor(p, d))));
         }
     } else if (mode == 3) {
       put("Mode  :All_Dist  ");

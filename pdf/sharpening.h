@@ -14,8 +14,8 @@ inline std::vector<std::vector<char>> Sharpened_Pair;
 
 inline bool Is_Sharpened(int phase, int j, int i, int nat) {
   if (phase >= static_cast<int>(Sharpened_Pair.size())) return false;
-  const auto& t = Sharpened_Pair[static_cast<std::size_t>(phase)];
-  const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(nat + 1) + static_cast<std::size_t>(i);
+  const auto& t = Sharpened_Pair[phase];
+  const std::size_t at = static_cast<std::size_t>(j) * (nat + 1) + static_cast<std::size_t>(i);
   return at < t.size() && t[at] != 0;
 }
 

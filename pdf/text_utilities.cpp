@@ -255,20 +255,18 @@ void Shift_Text(std::string& text, int shift) {
   const int n = static_cast<int>(text.size());
   if (shift == 0 || n == 0) return;
   if (std::abs(shift) >= n) {
-    text.assign(static_cast<std::size_t>(n), ' ');
+    text.assign(n, ' ');
     return;
   }
-  if (shift > 0)
-    text = std::string(static_cast<std::size_t>(shift), ' ') + text.substr(0, static_cast<std::size_t>(n - shift));
-  else text = text.substr(static_cast<std::size_t>(-shift)) + std::string(static_cast<std::size_t>(-shift), ' ');
+  if (shift > 0) text = std::string(shift, ' ') + text.substr(0, n - shift);
+  else text = text.substr(-shift) + std::string(-shift, ' ');
 }
 
 void Insert_Text(std::string& text, std::string_view piece, int pos) {
   const std::size_t n = text.size();
   const std::string p(quellix::strings::Trim_Right(piece));
   if (pos < 1 || static_cast<std::size_t>(pos) > n) return;
-  std::string out =
-      text.substr(0, static_cast<std::size_t>(pos - 1)) + p + text.substr(static_cast<std::size_t>(pos - 1));
+  std::string out = text.substr(0, pos - 1) + p + text.substr(pos - 1);
   out.resize(n, ' ');
   text = out;
 }
@@ -324,7 +322,7 @@ void Split_Delimited_Words(std::string_view text, std::string_view delimiters, s
     Cut_Next_Token(rest, delimiters, token);
     Remove_Escapes(token);
     if (token.size() > word_length) token.resize(word_length);
-    if (static_cast<std::size_t>(count) < words.size()) words[static_cast<std::size_t>(count)] = token;
+    if (static_cast<std::size_t>(count) < words.size()) words[count] = token;
     ++count;
   }
 }
@@ -399,7 +397,7 @@ void Find_Matching_Delimiter(std::string_view text, int pos, int& match) {
     Screen("  has no matching delimiter");
     return;
   }
-  const char c = text[static_cast<std::size_t>(pos - 1)];
+  const char c = text[pos - 1];
   const std::size_t o = open.find(c), cl = close.find(c);
   if (o == std::string::npos && cl == std::string::npos) {
     Screen(std::string(1, c) + " is not a valid delimiter");
@@ -410,7 +408,7 @@ void Find_Matching_Delimiter(std::string_view text, int pos, int& match) {
   const int last = static_cast<int>(quellix::strings::Trim_Right(text).size());
   int level = 1;
   for (int k = forward ? pos + 1 : pos - 1; forward ? k <= last : k >= 1; k += forward ? 1 : -1) {
-    const char x = text[static_cast<std::size_t>(k - 1)];
+    const char x = text[k - 1];
     if (x == c) ++level;
     if (x == partner && --level == 0) {
       match = k;

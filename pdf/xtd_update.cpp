@@ -69,7 +69,7 @@ std::string Value_Line(const std::string& key, float v, float s) {
 template <class Table>
 int Block_Of(const Table& first, int n, int l) {
   for (int b = 1; b <= n; ++b)
-    if (l >= first[static_cast<std::size_t>(b)] && l < first[static_cast<std::size_t>(b + 1)]) return b;
+    if (l >= first[b] && l < first[b + 1]) return b;
   return 0;
 }
 
@@ -86,13 +86,13 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
   auto put = [&](const std::string& line) { sys::Write_Record(unit, line); };
 
   const int nlines = XTD_Lines.NLines;
-  std::vector<Line_Kind> kinds(static_cast<std::size_t>(nlines + 1));
-  std::vector<int> in_pattern(static_cast<std::size_t>(nlines + 1)), in_phase(static_cast<std::size_t>(nlines + 1));
-  std::vector<bool> written(static_cast<std::size_t>(nlines + 1), false);
+  std::vector<Line_Kind> kinds(nlines + 1);
+  std::vector<int> in_pattern(nlines + 1), in_phase(nlines + 1);
+  std::vector<bool> written(nlines + 1, false);
   for (int l = 1; l <= nlines; ++l) {
-    kinds[static_cast<std::size_t>(l)] = Classify(XTD_Lines.Line[static_cast<std::size_t>(l - 1)]);
-    in_pattern[static_cast<std::size_t>(l)] = Block_Of(Pattern_First_Line, N_Patterns, l);
-    in_phase[static_cast<std::size_t>(l)] = Block_Of(Phase_First_Line, N_Phases, l);
+    kinds[l] = Classify(XTD_Lines.Line[l - 1]);
+    in_pattern[l] = Block_Of(Pattern_First_Line, N_Patterns, l);
+    in_phase[l] = Block_Of(Phase_First_Line, N_Phases, l);
   }
 
   // Header.
@@ -111,18 +111,18 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
   // Lines before the first block: they stay before every block.
   bool header = false;
   for (int l = 1; l <= nlines; ++l) {
-    if (written[static_cast<std::size_t>(l)]) continue;
-    const Line_Kind& k = kinds[static_cast<std::size_t>(l)];
+    if (written[l]) continue;
+    const Line_Kind& k = kinds[l];
     if (k.key.empty() && !k.comment) continue;
     if (Structure_Keywords.count(k.key) || k.key == "PHASE_" || k.key == "PATTERN_") continue;
-    if (in_pattern[static_cast<std::size_t>(l)] != 0 || in_phase[static_cast<std::size_t>(l)] != 0) continue;
+    if (in_pattern[l] != 0 || in_phase[l] != 0) continue;
     if (!header) {
       put("! Fit info block");
       put("");
       header = true;
     }
-    put(std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(XTD_Lines.Line[static_cast<std::size_t>(l - 1)])));
-    written[static_cast<std::size_t>(l)] = true;
+    put(std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(XTD_Lines.Line[l - 1])));
+    written[l] = true;
   }
   if (header) put("");
   put("! Patterns and general info block");
@@ -131,20 +131,20 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
   // Patterns: the lines of the pattern keywords (and of any keyword the program does not know)
   // that stand in the pattern's lines and in no phase's.
   for (int i = 1; i <= N_Patterns; ++i) {
-    const PDF_Pattern_Type& p = PDF_Patterns[static_cast<std::size_t>(i)];
+    const PDF_Pattern_Type& p = PDF_Patterns[i];
     put(sys::Write_Format("(a,i2.2,2x,f6.2)", "PATTERN_", i, p.Weight));
     for (int l = 1; l <= nlines; ++l) {
-      const Line_Kind& k = kinds[static_cast<std::size_t>(l)];
-      if (in_pattern[static_cast<std::size_t>(l)] != i || written[static_cast<std::size_t>(l)]) continue;
-      const bool also_phase = in_phase[static_cast<std::size_t>(l)] != 0;
+      const Line_Kind& k = kinds[l];
+      if (in_pattern[l] != i || written[l]) continue;
+      const bool also_phase = in_phase[l] != 0;
       if (k.comment) {
         if (also_phase) continue;
         put(k.as_read);
-        written[static_cast<std::size_t>(l)] = true;
+        written[l] = true;
         continue;
       }
       if (k.key.empty() || k.key == "PATTERN_") {
-        written[static_cast<std::size_t>(l)] = true;
+        written[l] = true;
         continue;
       }
       // A line that also lies in a phase's lines (a file without PHASE_ lines) is written by the
@@ -159,7 +159,7 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
       else if (k.key == "QMAX") out = k.key + sys::Write_Format("(f12.6)", p.Qmax);
       else if (k.key == "PDF_RANGE") out = k.key + "  " + sys::Write_Format("(3f6.2)", p.Rmin, p.Step, p.Rmax);
       put(out);
-      written[static_cast<std::size_t>(l)] = true;
+      written[l] = true;
     }
     put("");
     put("");
@@ -169,7 +169,7 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
   put("! Phases info block");
   put("");
   for (int f = 1; f <= N_Phases; ++f) {
-    const auto u = static_cast<std::size_t>(f);
+    const std::size_t u = f;
     PDF_Phase_Type& ph = PDF_Phases[u];
     put("PHASE_" + sys::Write_Format("(i2.2)", f) + "  " +
         (No_Write_Sigma ? sys::Write_Format("(f12.5)", ph.Conc)
@@ -179,9 +179,8 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
     quellix::metrics::Cell_Type cell = ph.Unit_Cell;
     const auto& big = Phase_Cell[u];
     for (int c = 0; c < 3; ++c) {
-      cell.Lengths_Sigma[static_cast<std::size_t>(c)] =
-          big.Lengths_Sigma[static_cast<std::size_t>(c)] / static_cast<float>(ph.Supcel[static_cast<std::size_t>(c)]);
-      cell.Angles_Sigma[static_cast<std::size_t>(c)] = big.Angles_Sigma[static_cast<std::size_t>(c)];
+      cell.Lengths_Sigma[c] = big.Lengths_Sigma[c] / static_cast<float>(ph.Supcel[c]);
+      cell.Angles_Sigma[c] = big.Angles_Sigma[c];
     }
     auto& atm = Phase_Atoms[u];
     if (No_Write_Sigma) {
@@ -198,9 +197,9 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
     }
     quellix::structures::Write_XTD(unit, cell, Phase_SpG[u], atm, std::string(quellix::strings::Trim_Line(ph.Title)));
     for (int l = 1; l <= nlines; ++l) {
-      const Line_Kind& k = kinds[static_cast<std::size_t>(l)];
-      if (in_phase[static_cast<std::size_t>(l)] != f || written[static_cast<std::size_t>(l)]) continue;
-      written[static_cast<std::size_t>(l)] = true;
+      const Line_Kind& k = kinds[l];
+      if (in_phase[l] != f || written[l]) continue;
+      written[l] = true;
       if (k.comment) {
         put(k.as_read);
         continue;
@@ -227,7 +226,7 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
         out = k.key + "  " + std::string(quellix::strings::Trim_Line(ph.Formula));
       } else if (k.key == "DNS") {
         out = k.key + "  " + sys::Write_Format("(f12.6)", ph.Dns);
-      } else if (Pattern_Keywords.count(k.key) && in_pattern[static_cast<std::size_t>(l)] == 0) {
+      } else if (Pattern_Keywords.count(k.key) && in_pattern[l] == 0) {
         out = k.as_read;  // a pattern keyword inside a phase block is kept where it stands
       }
       put(out);

@@ -89,8 +89,8 @@ bool Apply_Dynamic_Cell(std::string_view symbol, std::array<float, 6>& cell, con
 
 void Open_Dynamic_Cell(Dynamic_Cell_Dialog_Type& d, const quellix::metrics::Cell_Type& cell, std::string_view system) {
   for (int i = 0; i < 3; ++i) {
-    d.Dynamic_Cell[static_cast<std::size_t>(i)] = cell.Lengths[i];
-    d.Dynamic_Cell[static_cast<std::size_t>(3 + i)] = cell.Angles[i];
+    d.Dynamic_Cell[i] = cell.Lengths[i];
+    d.Dynamic_Cell[3 + i] = cell.Angles[i];
   }
   d.Reference_Cell = d.Dynamic_Cell;
   d.Cell_Change_Range.fill(100.0f);
@@ -100,7 +100,7 @@ void Open_Dynamic_Cell(Dynamic_Cell_Dialog_Type& d, const quellix::metrics::Cell
 
 std::string Set_Fine_Range(Dynamic_Cell_Dialog_Type& d, int p, bool on) {
   if (p < 0 || p > 5) return "100%";
-  const auto i = static_cast<std::size_t>(p);
+  const std::size_t i = p;
   d.Reference_Cell[i] = d.Dynamic_Cell[i];
   d.Cell_Change_Range[i] = !on ? 100.0f : p < 3 ? 1000.0f : 200.0f;
   return !on ? "100%" : p < 3 ? "10%" : "20%";
@@ -112,7 +112,7 @@ int Move_Cell_Track_Bar(Dynamic_Cell_Dialog_Type& d, int p, int t) {
   const bool axial = s == "Tetragonal" || s == "Trigonal" || s == "Hexagonal";
   const bool cubic = s == "Cubic";
   const auto value = [&](int q) {
-    const auto i = static_cast<std::size_t>(q);
+    const std::size_t i = q;
     return (static_cast<float>(t) / d.Cell_Change_Range[i] + 1.0f) * d.Reference_Cell[i];
   };
   int mask = 0;

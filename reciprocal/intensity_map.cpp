@@ -22,7 +22,7 @@ void Select_Map_Points(const Viewer_Model_Type& m, int view_axis, const quellix:
   const int last = std::min<int>(m.N_Measured, static_cast<int>(m.Measured_Reflections.size()) - 1);
   if (view_axis >= 1 && view_axis <= 3) {
     for (int i = 1; i <= last && map.N < Max_Map_Points; ++i) {
-      const auto& v = m.Measured_Reflections[static_cast<std::size_t>(i)].Values;
+      const auto& v = m.Measured_Reflections[i].Values;
       bool take = false;
       float x = 0, y = 0;
       if (view_axis == 1) {

@@ -71,15 +71,15 @@ Vec3f Measured_Reflection_Vector(const Angle_Record_Type& record, int geometry, 
 void Set_Measured_Reflection_Vectors(const quellix::Mat3f* rotation) {
   Viewer_Model_Type& m = Viewer_Model;
   const int n = std::max(0, std::min(m.N_Angle_Records, static_cast<int>(m.Angle_Records.size()) - 1));
-  m.Spots.assign(static_cast<std::size_t>(n), Spot_Type{});
+  m.Spots.assign(n, Spot_Type{});
   const auto& lim = m.XYZ_Limits;
   for (int i = 1; i <= n; ++i) {
-    Angle_Record_Type& r = m.Angle_Records[static_cast<std::size_t>(i)];
+    Angle_Record_Type& r = m.Angle_Records[i];
     const Vec3f v = Measured_Reflection_Vector(r, m.Diff_Geometry, m.Wavelength, m.Det_Sample_Distance);
     r.Values[7] = v[0];
     r.Values[8] = v[1];
     r.Values[9] = v[2];
-    Spot_Type& spot = m.Spots[static_cast<std::size_t>(i - 1)];
+    Spot_Type& spot = m.Spots[i - 1];
     spot.X = v;
     spot.Value = 100.0f;
     spot.Inside =

@@ -118,7 +118,7 @@ void Generate_Lattice_Nodes(const Mat3f* rotation) {
     m.N_Spots = 0;
     return;
   }
-  m.Spots.assign(static_cast<std::size_t>(n), Spot_Type{});
+  m.Spots.assign(n, Spot_Type{});
   for (int i = 0; i < n; ++i) {
     const auto& ref = m.Obs_Reflections.Ref[i];
     Spot_Type& s = m.Spots[i];

@@ -29,16 +29,15 @@ int Space_Intensity_Class(float value, float vmin, float step) {
 
 void Sort_Spots_By_Depth(const std::vector<Spot_Type>& spots, int n, Depth_Order_Type& order) {
   const int count = std::clamp(n, 0, static_cast<int>(spots.size()));
-  order.Keys.resize(static_cast<std::size_t>(count));
+  order.Keys.resize(count);
   for (int i = 0; i < count; ++i) {
-    const float z = spots[static_cast<std::size_t>(i)].X[2];
-    order.Keys[static_cast<std::size_t>(i)] = {z == z ? z : -std::numeric_limits<float>::infinity(), i};
+    const float z = spots[i].X[2];
+    order.Keys[i] = {z == z ? z : -std::numeric_limits<float>::infinity(), i};
   }
   // The index in the key breaks ties: equal depths keep their list order without a stable sort's buffer.
   std::sort(order.Keys.begin(), order.Keys.end());
-  order.Order.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i)
-    order.Order[static_cast<std::size_t>(i)] = order.Keys[static_cast<std::size_t>(i)].second;
+  order.Order.resize(count);
+  for (int i = 0; i < count; ++i) order.Order[i] = order.Keys[i].second;
 }
 
 quellix::Mat3f Axes_Times_Inverse(const Cell_Axes_Block& axes, const quellix::Mat3f& inverse) {
@@ -47,7 +46,7 @@ quellix::Mat3f Axes_Times_Inverse(const Cell_Axes_Block& axes, const quellix::Ma
     for (int j = 0; j < 3; ++j) {
       float sum = 0.0f;
       // Column k of the axes matrix is axis k (a*, b*, c*), stored after the origin.
-      for (int k = 0; k < 3; ++k) sum += axes[static_cast<std::size_t>(3 + 3 * k + i)] * inverse[k][j];
+      for (int k = 0; k < 3; ++k) sum += axes[3 + 3 * k + i] * inverse[k][j];
       out[i][j] = sum;
     }
   return out;
@@ -57,9 +56,7 @@ std::array<int, 3> Axes_By_Depth(const Cell_Axes_Block& axes) {
   std::array<int, 3> order{0, 1, 2};
   // Insertion by z of the tip: equal depths keep the order a*, b*, c*.
   for (int i = 1; i < 3; ++i)
-    for (int j = i; j > 0 && axes[static_cast<std::size_t>(5 + 3 * order[j])] <
-                                 axes[static_cast<std::size_t>(5 + 3 * order[j - 1])];
-         --j)
+    for (int j = i; j > 0 && axes[5 + 3 * order[j]] < axes[5 + 3 * order[j - 1]]; --j)
       std::swap(order[j], order[j - 1]);
   return order;
 }

@@ -99,7 +99,7 @@ void Paint_Spots(const Viewer_Model_Type& m, float shift_x, float shift_y, float
   for (int i : order.Order) {
     const Spot_Type& s = m.Spots[i];
     if (m.D_Min > s.D || !s.Inside) continue;
-    const int c = colours[static_cast<std::size_t>(Space_Intensity_Class(s.Value, vmin, step) - 1)];
+    const int c = colours[Space_Intensity_Class(s.Value, vmin, step) - 1];
     if (c != colour) painter.Colour(colour = c);
     painter.Disc((shift_x + s.X[0]) * scale, (shift_y + s.X[1]) * scale, r);
   }

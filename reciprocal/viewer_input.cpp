@@ -96,7 +96,7 @@ bool data_lines(const std::string& name, std::vector<std::string>& out, const ch
     quellix::messages::Show_Error_Box("No lines could be read for " + name);
     return false;
   }
-  out.assign(static_cast<std::size_t>(count), std::string());
+  out.assign(count, std::string());
   quellix::strings::Read_File_Lines(name, count, out);
   for (auto& l : out) l = l.substr(0, std::min<std::size_t>(80, l.size()));
   return true;
@@ -165,7 +165,7 @@ void Read_Viewer_Input() {
   quellix::structures::Read_Structure_File(file, m.Cells[0], m.Space_Group, m.Atoms, "XTD", std::nullopt, nullptr,
                                            &file_lines);
   std::vector<std::string> lines = file_lines.Line;
-  lines.resize(static_cast<std::size_t>(std::clamp(file_lines.NLines, 0, static_cast<int>(lines.size()))));
+  lines.resize(std::clamp(file_lines.NLines, 0, static_cast<int>(lines.size())));
   // The keywords that name data files are read from the file's own lines (256 characters): the
   // structure reader's lines stop at column 132, where the path of a deep folder goes on.
   std::vector<std::string> name_lines;
@@ -176,7 +176,7 @@ void Read_Viewer_Input() {
     qst::File_Lines_Type whole;
     qst::Load_File_Lines(file, whole);
     name_lines = whole.Line;
-    name_lines.resize(static_cast<std::size_t>(std::clamp(whole.NLines, 0, static_cast<int>(name_lines.size()))));
+    name_lines.resize(std::clamp(whole.NLines, 0, static_cast<int>(name_lines.size())));
     qst::Err_Formats = error;
     qst::Err_Formats_Mess = message;
   }
@@ -197,7 +197,7 @@ void Read_Viewer_Input() {
     ++m.N_Cells;
     if (m.N_Cells > 1)
       quellix::metrics::Set_Cell_From_Parameters({n.r[0], n.r[1], n.r[2]}, {n.r[3], n.r[4], n.r[5]},
-                                                 m.Cells[static_cast<std::size_t>(m.N_Cells - 1)]);
+                                                 m.Cells[m.N_Cells - 1]);
     if (index >= static_cast<int>(lines.size()) - 1 || m.N_Cells == 3) break;
     ++index;
   }

@@ -131,11 +131,11 @@ bool Read_Reals(std::string_view text, float* values, int n) {
   // letter and never reaches the model; the values read before a short line keep being taken.
   std::vector<float> read(values, values + n);
   std::vector<quellix::system::Format_Target> targets;
-  for (int i = 0; i < n; ++i) targets.emplace_back(read[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < n; ++i) targets.emplace_back(read[i]);
   const bool ok = quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(targets)) == 0;
   bool finite = true;
   for (int i = 0; i < n; ++i) {
-    const float v = read[static_cast<std::size_t>(i)];
+    const float v = read[i];
     if (std::isfinite(v)) values[i] = v;
     else finite = false;
   }

@@ -219,7 +219,7 @@ bool Test_Sharp_Spot(int h, int k, double d_l) {
 }
 
 std::string Make_Suffixed_Name(const std::string& name, const std::string& suffix) {
-  const std::string s = suffix.substr(0, static_cast<std::size_t>(Get_Word_Length(suffix)));
+  const std::string s = suffix.substr(0, Get_Word_Length(suffix));
   std::size_t d = name.find('.');
   if (d == std::string::npos) d = name.find(' ');
   std::string part;

@@ -62,7 +62,7 @@ void Merge_Patterns(const std::vector<Diffraction_Pattern>& streaks, Diffraction
   if (total < 1) return;
   for (int i = 1; i <= n; ++i)
     for (int m = 0; m < streaks[i].n_points; ++m) {
-      const std::size_t at = static_cast<std::size_t>(npts[i] - 1 + m);
+      const std::size_t at = npts[i] - 1 + m;
       joined.x[at] = streaks[i].x[m];
       joined.y[at] = streaks[i].y[m];
       if (m < static_cast<int>(streaks[i].sigma.size())) joined.sigma[at] = streaks[i].sigma[m];
@@ -77,7 +77,7 @@ void Split_Patterns(const Diffraction_Pattern& joined, std::vector<Diffraction_P
     const int count = i < n ? npts[i + 1] - npts[i] : total - npts[n] + 1;
     qp::Allocate_Diffraction_Pattern(streaks[i], count);
     for (int m = 0; m < count; ++m) {
-      const std::size_t at = static_cast<std::size_t>(npts[i] - 1 + m);
+      const std::size_t at = npts[i] - 1 + m;
       if (at >= joined.x.size()) break;
       streaks[i].x[m] = joined.x[at];
       streaks[i].y[m] = joined.y[at];

@@ -45,7 +45,7 @@ void Average_Cell_Markers() {
   // cell of a high-symmetry group down to no reflection at all.
   const int capacity = quellix::reflections::Get_Max_Num_Reflections(s_max, Average.aver_cell.Volume) + 1;
   if (capacity < 1) return;
-  std::vector<quellix::reflections::Reflection_Type> refl(static_cast<std::size_t>(capacity));
+  std::vector<quellix::reflections::Reflection_Type> refl(capacity);
   int num = 0;
   quellix::reflections::Generate_Reflections_Into_Array(Average.aver_cell, Average.aver_spg, true, 0.0f, s_max, "s",
                                                         num, refl);

@@ -127,7 +127,7 @@ bool Write_Stacked_Structure_Files(std::ostream& orx, const Stacked_Names& names
   Screen_Format("(a,2i5)", " => Number of layers and atoms for Orrimex_: ", n, n_atoms);
   const double scale = Eng.positions_scaled ? Eng.two_pi : 1.0;
   std::vector<Stacked_Atom> atoms;
-  atoms.reserve(static_cast<std::size_t>(n_atoms));
+  atoms.reserve(n_atoms);
   double origin[3] = {init[0], init[1], init[2]};
   for (int k = 1; k <= n; ++k) {
     const int t = seq[k - 1];
@@ -182,7 +182,7 @@ bool Write_Stacked_Structure_Files(std::ostream& orx, const Stacked_Names& names
     }
     std::size_t from = 0;
     for (int s = 0; s < count; ++s) {
-      const std::size_t to = static_cast<std::size_t>(at[s]);
+      const std::size_t to = at[s];
       orx << cmd.substr(from, to - from) << '\n';
       from = to + 1;
     }

@@ -64,7 +64,7 @@ void Put_Regions(const Excluded_Controls& c) {
   kit::WDialogFieldState(Region_Grid, c.Grid_Enabled ? kit::Enabled : kit::Disabled);
   if (!c.Grid_Enabled) return;
   kit::WGridRows(Region_Grid, c.Count);
-  for (int r = 1; r <= c.Count; ++r) kit::WGridLabelRow(Region_Grid, r, c.Labels[static_cast<std::size_t>(r - 1)]);
+  for (int r = 1; r <= c.Count; ++r) kit::WGridLabelRow(Region_Grid, r, c.Labels[r - 1]);
 }
 
 }  // namespace
@@ -117,9 +117,8 @@ void Edit_Background_Type(int& pattern) {
   kit::WDialogSpinnerStep(Window_Spinner, 0.5, 5.0);
   const Background_Controls c = Fill_Background_Type(pattern);
   kit::WDialogPutString(Bkpos_Field, c.Bkpos);
-  if (c.Item >= 1) kit::WDialogPutRadioButton(Background_Radios[static_cast<std::size_t>(c.Item - 1)]);
-  if (c.Window_Enabled)
-    kit::WDialogPutReal(Window_Spinner, PCR_Patterns[static_cast<std::size_t>(pattern)].Fourier_Window);
+  if (c.Item >= 1) kit::WDialogPutRadioButton(Background_Radios[c.Item - 1]);
+  if (c.Window_Enabled) kit::WDialogPutReal(Window_Spinner, PCR_Patterns[pattern].Fourier_Window);
   kit::WDialogPutString(File_Field, Background_Name);
   Background_States(c);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
@@ -170,8 +169,8 @@ void Edit_Excluded_Regions(int& pattern) {
   kit::WDialogPutInteger(Count_Spinner, c.Count);
   Put_Regions(c);
   for (int r = 1; r <= c.Count && c.Grid_Enabled; ++r) {
-    kit::WGridPutCellString(Region_Grid, 1, r, c.Low[static_cast<std::size_t>(r - 1)]);
-    kit::WGridPutCellString(Region_Grid, 2, r, c.High[static_cast<std::size_t>(r - 1)]);
+    kit::WGridPutCellString(Region_Grid, 1, r, c.Low[r - 1]);
+    kit::WGridPutCellString(Region_Grid, 2, r, c.High[r - 1]);
   }
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   const bool events_were_on = kit::Event_Is_Enabled(kit::Field_Changed);

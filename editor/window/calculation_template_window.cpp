@@ -28,8 +28,7 @@ bool Accepted() { return kit::Dialog_Info(kit::Exit_Button) == 1; }
 void Show_Model() {
   const Template_View view = Show_Template_Model();
   kit::WDialogSelect(Template_Cell_Page);
-  for (int k = 1; k <= 6; ++k)
-    kit::WGridPutCellReal(Cell_Grid, k, 1, view.Cell[static_cast<std::size_t>(k - 1)], k <= 3 ? "(f11.6)" : "(f11.3)");
+  for (int k = 1; k <= 6; ++k) kit::WGridPutCellReal(Cell_Grid, k, 1, view.Cell[k - 1], k <= 3 ? "(f11.6)" : "(f11.3)");
   kit::WDialogPutString(Symbol_Field, view.Symbol);
   kit::WDialogFieldState(Operator_Count, kit::Disabled);
   kit::WDialogFieldState(Operator_Grid, kit::Disabled);
@@ -37,12 +36,11 @@ void Show_Model() {
   const int rows = static_cast<int>(view.Atoms.size());
   kit::WGridRows(Atom_Grid, std::max(rows, 1));
   for (int i = 1; i <= rows; ++i) {
-    const Template_Atom_Row& a = view.Atoms[static_cast<std::size_t>(i - 1)];
+    const Template_Atom_Row& a = view.Atoms[i - 1];
     kit::WGridLabelRow(Atom_Grid, i, "Atom #" + std::to_string(i));
     kit::WGridPutCellString(Atom_Grid, 1, i, a.Name);
     kit::WGridPutCellString(Atom_Grid, 2, i, a.Type);
-    for (int k = 0; k < 5; ++k)
-      kit::WGridPutCellReal(Atom_Grid, 3 + k, i, a.Values[static_cast<std::size_t>(k)], "(f10.5)");
+    for (int k = 0; k < 5; ++k) kit::WGridPutCellReal(Atom_Grid, 3 + k, i, a.Values[k], "(f10.5)");
   }
   kit::WDialogFieldState(Magnetic_Atom_Grid, kit::Disabled);
   kit::WDialogSelect(Template_Dialog);

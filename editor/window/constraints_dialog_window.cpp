@@ -19,7 +19,7 @@ namespace {
 constexpr const char* Factor_Format = "(f10.4)";
 
 void Fill_Tree(const Constraints_Session& s, int page) {
-  const std::vector<Tree_Line> lines = Page_Tree(s.Pages[static_cast<std::size_t>(page)]);
+  const std::vector<Tree_Line> lines = Page_Tree(s.Pages[page]);
   std::vector<int> parents;
   std::vector<std::string> texts;
   for (const Tree_Line& l : lines) {
@@ -35,9 +35,9 @@ int Selected_Identifier(const Constraints_Session& s, int page) {
   kit::WDialogSelect(Constraint_Page_Dialogs[page]);
   int position = 0;
   kit::Dialog_Get_Tree(Constraint_Trees[page], position);
-  const std::vector<Tree_Line> lines = Page_Tree(s.Pages[static_cast<std::size_t>(page)]);
+  const std::vector<Tree_Line> lines = Page_Tree(s.Pages[page]);
   if (position < 1 || position > static_cast<int>(lines.size())) return -1;
-  return lines[static_cast<std::size_t>(position - 1)].Identifier;
+  return lines[position - 1].Identifier;
 }
 
 int Current_Page() {
@@ -54,7 +54,7 @@ int Current_Page() {
 bool Factor_Dialog(const Constraints_Session& s, int page, int& entry, float shown, std::string& factor) {
   const int parent = kit::Dialog_Current();
   kit::WDialogLoad(Factor_Dialog_Id);
-  const std::vector<std::string>& list = s.Lists[static_cast<std::size_t>(page)];
+  const std::vector<std::string>& list = s.Lists[page];
   const std::vector<std::string> entries(list.begin() + (list.empty() ? 0 : 1), list.end());
   const bool choose = entry == 0;
   int selected = choose ? 1 : entry;
@@ -173,7 +173,7 @@ void Constraints_Dialog() {
     int entry = 0;
     bool done = false;
     if (button == New_Relation_Button) {
-      if (s.Pages[static_cast<std::size_t>(page)].Count >= s.N_Refined) {
+      if (s.Pages[page].Count >= s.N_Refined) {
         message = "Exceed limits on List Constraints";
       } else if (Factor_Dialog(s, page, entry, 1.0f, factor)) {
         message = New_Constraint_Relation(s, page, entry, factor);

@@ -110,7 +110,7 @@ void Edit_Pattern_Geometry(int& pattern) {
   kit::WDialogSelect(Geometry_Dialog);
   if (c.Geometry >= 1) kit::WDialogPutOption(Geometry_List, c.Geometry);
   kit::WDialogSelect(Geometry_IRF_Page);
-  kit::WDialogPutRadioButton(c.Resolution >= 1 ? Resolution_Radios[static_cast<std::size_t>(c.Resolution)] : 1108);
+  kit::WDialogPutRadioButton(c.Resolution >= 1 ? Resolution_Radios[c.Resolution] : 1108);
   kit::WDialogPutString(Irf_Field, c.Irf_Name);
   State(Irf_Field, c.Name_Enabled);
   State(Browse, c.Name_Enabled);

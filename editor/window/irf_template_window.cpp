@@ -144,12 +144,12 @@ double Field(int field) {
 }
 template <std::size_t N>
 void Get_Row(int grid, int row, int n, std::array<double, N>& out) {
-  for (int c = 1; c <= n; ++c) out[static_cast<std::size_t>(c - 1)] = Cell(grid, c, row);
+  for (int c = 1; c <= n; ++c) out[c - 1] = Cell(grid, c, row);
 }
 template <std::size_t N>
 void Put_Row(int grid, int row, int n, const std::array<double, N>& values, const std::vector<std::string>& formats) {
   for (int c = 1; c <= n; ++c)
-    kit::WGridPutCellReal(grid, c, row, values[static_cast<std::size_t>(c - 1)],
+    kit::WGridPutCellReal(grid, c, row, values[c - 1],
                           formats[std::min<std::size_t>(static_cast<std::size_t>(c - 1), formats.size() - 1)]);
 }
 
@@ -173,7 +173,7 @@ IRF_Template_Type Get_Template() {
     if (v.Prof) {
       int item = 0;
       kit::WDialogGetMenu(Prof_List, item);
-      v.Npr = item >= 1 && item <= 13 ? IRF_Profile_Numbers[static_cast<std::size_t>(item)] : 0;
+      v.Npr = item >= 1 && item <= 13 ? IRF_Profile_Numbers[item] : 0;
       if (item != Thompson_Cox_Item) Get_Row(Shape_Grid, 1, 3, v.Shape);
     }
     v.Wave = Ticked(Wave_Box);
@@ -281,8 +281,7 @@ void Put_Template(const IRF_Template_Type& v) {
     Tick(Asym_Box, v.Asym);
     if (v.Asym) Put_Row(Asym_Grid, 1, 2, v.Asym_Values, {"(g12.4)"});
     Tick(Uvw_Box, v.Uvw_Lines > 0);
-    for (int r = 1; r <= std::min(v.Uvw_Lines, 2); ++r)
-      Put_Row(Uvw_Grid, r, 6, v.Uvw[static_cast<std::size_t>(r - 1)], {"(g12.5)"});
+    for (int r = 1; r <= std::min(v.Uvw_Lines, 2); ++r) Put_Row(Uvw_Grid, r, 6, v.Uvw[r - 1], {"(g12.5)"});
     Page_Rules(IRF_CW_Page);
   } else if (v.Kind == 4) {
     kit::WDialogSelect(IRF_Table_Page);
@@ -290,10 +289,9 @@ void Put_Template(const IRF_Template_Type& v) {
     kit::WDialogPutInteger(Points_Spinner, n);
     for (int i = 1; i <= n; ++i) {
       const int row = (i + 1) / 2, first = i % 2 == 1 ? 1 : 5;
-      const auto& p = v.Points[static_cast<std::size_t>(i - 1)];
+      const auto& p = v.Points[i - 1];
       kit::WGridPutCellString(Points_Grid, first, row, quellix::system::Write_Format("(i2)", i));
-      for (int k = 0; k < 3; ++k)
-        kit::WGridPutCellReal(Points_Grid, first + 1 + k, row, p[static_cast<std::size_t>(k)], f);
+      for (int k = 0; k < 3; ++k) kit::WGridPutCellReal(Points_Grid, first + 1 + k, row, p[k], f);
     }
     Points_Rules();
   } else if (v.Kind == 5 || v.Kind == 6) {

@@ -142,7 +142,7 @@ void Set_Main_Buttons_State(bool on) {
 void Update_Status_Bar() {
   const auto parts = Status_Bar_Texts();
   kit::Window_Select(0);
-  for (int i = 0; i < 5; ++i) kit::Status_Bar_Text(i + 1, parts[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 5; ++i) kit::Status_Bar_Text(i + 1, parts[i]);
 }
 
 void Show_Run_Picture() {
@@ -160,7 +160,7 @@ void Build_User_Tools_Menu() {
   Editor.User_Tools[1].Menu_Id = Menu_First_Tool;
   kit::WMenuSetString(Menu_First_Tool, Editor.User_Tools[1].Menu_Text);
   for (int k = 2; k <= Editor.N_User_Tools; ++k) {
-    User_Tool_Type& tool = Editor.User_Tools[static_cast<std::size_t>(k)];
+    User_Tool_Type& tool = Editor.User_Tools[k];
     tool.Menu_Id = 40143 + k;
     kit::WMenuItemInsert(Menu_First_Tool, tool.Menu_Id, tool.Menu_Text);
   }

@@ -76,7 +76,7 @@ void Put_Limits(int grid, const std::vector<Limit_Row>& rows) {
   kit::WDialogSelect(Page_Of_Grid(grid));
   kit::WGridRows(grid, static_cast<int>(rows.size()));
   for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
-    const Limit_Row& row = rows[static_cast<std::size_t>(r - 1)];
+    const Limit_Row& row = rows[r - 1];
     const bool pattern = r <= PCR.NPATT && r <= Output_Columns;
     kit::WGridLabelRow(grid, r, pattern ? std::to_string(r) : std::string());
     kit::WGridPutCellCheckBox(grid, 1, r, row.Ticked ? 1 : 0);
@@ -93,12 +93,10 @@ void Put(const Output_Controls& c) {
     kit::WDialogSelect(p.Page);
     const Switch_Grid& g = c.Grids.at(p.Grid);
     for (int col = 1; col <= Output_Columns; ++col) {
-      kit::WGridLabelColumn(p.Grid, col, c.Column_Read_Only[static_cast<std::size_t>(col)] ? "-" : std::to_string(col));
+      kit::WGridLabelColumn(p.Grid, col, c.Column_Read_Only[col] ? "-" : std::to_string(col));
       for (int r = 1; r <= static_cast<int>(g.size()); ++r) {
-        kit::WGridPutCellCheckBox(p.Grid, col, r,
-                                  g[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(col)] ? 1 : 0);
-        const bool read_only = c.Column_Read_Only[static_cast<std::size_t>(col)] ||
-                               (p.Grid == 1515 && c.Simulation_Read_Only[static_cast<std::size_t>(col)]);
+        kit::WGridPutCellCheckBox(p.Grid, col, r, g[r - 1][col] ? 1 : 0);
+        const bool read_only = c.Column_Read_Only[col] || (p.Grid == 1515 && c.Simulation_Read_Only[col]);
         kit::WGridStateCell(p.Grid, col, r, read_only ? kit::Read_Only : kit::Enabled);
       }
     }
@@ -120,7 +118,7 @@ std::vector<Limit_Row> Get_Limits(int grid, const std::vector<Limit_Row>& shown)
   std::vector<Limit_Row> rows = shown;
   kit::WDialogSelect(Page_Of_Grid(grid));
   for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
-    Limit_Row& row = rows[static_cast<std::size_t>(r - 1)];
+    Limit_Row& row = rows[r - 1];
     int state = 0;
     kit::WGridGetCellCheckBox(grid, 1, r, state);
     row.Ticked = state == 1;
@@ -149,7 +147,7 @@ void Get(Output_Controls& c) {
       for (int r = 1; r <= static_cast<int>(g.size()); ++r) {
         int state = 0;
         kit::WGridGetCellCheckBox(p.Grid, col, r, state);
-        g[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(col)] = state == 1;
+        g[r - 1][col] = state == 1;
       }
   }
   c.Sav = Get_Limits(1525, c.Sav);
@@ -159,10 +157,10 @@ void Get(Output_Controls& c) {
 void Put_Phase_Grid(int page, int grid, const Phase_Row* rows, int count, const Phase_Row& read_only, int columns) {
   kit::WDialogSelect(page);
   for (int ph = 1; ph <= Output_Phase_Columns; ++ph) {
-    const bool off = ph > columns || read_only[static_cast<std::size_t>(ph)];
+    const bool off = ph > columns || read_only[ph];
     kit::WGridLabelColumn(grid, ph, off ? "-" : std::to_string(ph));
     for (int r = 1; r <= count; ++r) {
-      kit::WGridPutCellCheckBox(grid, ph, r, rows[r][static_cast<std::size_t>(ph)] ? 1 : 0);
+      kit::WGridPutCellCheckBox(grid, ph, r, rows[r][ph] ? 1 : 0);
       kit::WGridStateCell(grid, ph, r, off ? kit::Read_Only : kit::Enabled);
     }
   }
@@ -174,7 +172,7 @@ void Get_Phase_Grid(int page, int grid, Phase_Row* rows, int count) {
     for (int r = 1; r <= count; ++r) {
       int state = 0;
       kit::WGridGetCellCheckBox(grid, ph, r, state);
-      rows[r][static_cast<std::size_t>(ph)] = state == 1;
+      rows[r][ph] = state == 1;
     }
 }
 
@@ -194,7 +192,7 @@ void Put_Phases(const Output_Phase_Controls& c) {
   kit::WDialogSelect(318);
   kit::WGridRows(1524, static_cast<int>(c.Distances.size()));
   for (int r = 1; r <= static_cast<int>(c.Distances.size()); ++r) {
-    const Distance_Row& d = c.Distances[static_cast<std::size_t>(r - 1)];
+    const Distance_Row& d = c.Distances[r - 1];
     kit::WGridLabelRow(1524, r, "Phase " + std::to_string(r));
     kit::WGridPutCellCheckBox(1524, 1, r, d.GC ? 1 : 0);
     kit::WGridPutCellCheckBox(1524, 4, r, d.BVS ? 1 : 0);
@@ -209,8 +207,8 @@ void Put_Phases(const Output_Phase_Controls& c) {
       const int col = 7 + j;
       const bool cation = j <= c.Cation_Columns, anion = !cation && j <= c.Cation_Columns + c.Anion_Columns;
       std::string text;
-      if (cation) text = d.Cation_Names[static_cast<std::size_t>(j - 1)];
-      if (anion) text = d.Anion_Names[static_cast<std::size_t>(j - c.Cation_Columns - 1)];
+      if (cation) text = d.Cation_Names[j - 1];
+      if (anion) text = d.Anion_Names[j - c.Cation_Columns - 1];
       kit::WGridPutCellString(1524, col, r, text);
       kit::WGridStateCell(1524, col, r, (cation || anion) && d.Bvs_Editable ? kit::Enabled : kit::Read_Only);
       if (r == 1)
@@ -234,7 +232,7 @@ void Get_Phases(Output_Phase_Controls& c) {
   Get_Phase_Grid(317, 1522, c.Atoms.data(), 3);
   kit::WDialogSelect(318);
   for (int r = 1; r <= static_cast<int>(c.Distances.size()); ++r) {
-    Distance_Row& d = c.Distances[static_cast<std::size_t>(r - 1)];
+    Distance_Row& d = c.Distances[r - 1];
     int state = 0;
     kit::WGridGetCellCheckBox(1524, 1, r, state);
     d.GC = state == 1;
@@ -245,10 +243,8 @@ void Get_Phases(Output_Phase_Controls& c) {
     d.Cations = Cell_Text(1524, 5, r);
     d.Anions = Cell_Text(1524, 6, r);
     d.Tolerance = Cell_Text(1524, 7, r);
-    for (int j = 1; j <= c.Cation_Columns; ++j)
-      d.Cation_Names[static_cast<std::size_t>(j - 1)] = Cell_Text(1524, 7 + j, r);
-    for (int j = 1; j <= c.Anion_Columns; ++j)
-      d.Anion_Names[static_cast<std::size_t>(j - 1)] = Cell_Text(1524, 7 + c.Cation_Columns + j, r);
+    for (int j = 1; j <= c.Cation_Columns; ++j) d.Cation_Names[j - 1] = Cell_Text(1524, 7 + j, r);
+    for (int j = 1; j <= c.Anion_Columns; ++j) d.Anion_Names[j - 1] = Cell_Text(1524, 7 + c.Cation_Columns + j, r);
   }
 }
 
@@ -331,8 +327,7 @@ void Output_Dialog() {
   Output_Controls c = Fill_Output_Dialog();
   for (const Grid_Page& p : Switch_Pages()) {
     kit::WDialogSelect(p.Page);
-    for (int r = 1; r <= static_cast<int>(p.Rows.size()); ++r)
-      kit::WGridLabelRow(p.Grid, r, p.Rows[static_cast<std::size_t>(r - 1)]);
+    for (int r = 1; r <= static_cast<int>(p.Rows.size()); ++r) kit::WGridLabelRow(p.Grid, r, p.Rows[r - 1]);
   }
   kit::WDialogSelect(Output_Dialog_Id);
   kit::WDialogPutOption(Pcr_List, c.Pcr_Item);

@@ -126,11 +126,11 @@ void Pattern_Contributions_Dialog(int iph) {
   Contributions_Controls c = Open_Contributions(iph);
   for (int k = 1; k <= Contribution_Pages; ++k) {
     kit::WDialogSelect(Contributions_Dialog);
-    kit::WDialogTabState(Tabs, Page_Dialog(k), c.Tab_Enabled[static_cast<std::size_t>(k)] ? 1 : 0);
+    kit::WDialogTabState(Tabs, Page_Dialog(k), c.Tab_Enabled[k] ? 1 : 0);
   }
   kit::WDialogSelect(Contributions_Dialog);
   kit::WDialogSetTab(Tabs, Page_Dialog(c.Page));
-  auto page = [&]() -> Contribution_Page& { return c.Pages[static_cast<std::size_t>(c.Page)]; };
+  auto page = [&]() -> Contribution_Page& { return c.Pages[c.Page]; };
   Put(page(), c.Page);
   States(page(), c.Page);
   kit::WDialogSelect(Contributions_Dialog);
@@ -170,7 +170,7 @@ void Pattern_Contributions_Dialog(int iph) {
       kit::WHelpFile(Editor.Help_Dir + "dialog_phapatcontrib.htm");
     } else if (m.Command_Value == kit::Id_OK) {
       for (int k = 1; k <= Contribution_Pages; ++k)
-        if (c.Pages[static_cast<std::size_t>(k)].Filled) Take(c.Pages[static_cast<std::size_t>(k)], k);
+        if (c.Pages[k].Filled) Take(c.Pages[k], k);
       Close_Contributions(c);
       Mark_Model_Changed();
       break;

@@ -32,7 +32,7 @@ void Put_Rows(int grid, const std::vector<Symmetry_Row>& rows, bool enabled, boo
   const int n = static_cast<int>(rows.size()) - 1;
   kit::WGridRows(grid, std::max(n, 0));
   for (int r = 1; r <= n; ++r) {
-    const Symmetry_Row& row = rows[static_cast<std::size_t>(r)];
+    const Symmetry_Row& row = rows[r];
     if (row.Num > 0) kit::WGridPutCellInteger(grid, 1, r, row.Num);
     else kit::WGridClearCell(grid, 1, r);
     kit::WGridPutCellString(grid, 2, r, row.Text);
@@ -66,7 +66,7 @@ void Put(const Symmetry_Controls& c) {
   State(Operator_Grid, c.Operators_Grid);
   kit::WGridRows(Operator_Grid, (std::max(n, 0) + 1) / 2);
   for (int k = 1; k <= n; ++k) {
-    const Symmetry_Row& o = c.Operators[static_cast<std::size_t>(k)];
+    const Symmetry_Row& o = c.Operators[k];
     const int row = (k + 1) / 2, col = k % 2 ? 1 : 4;
     kit::WGridPutCellInteger(Operator_Grid, col, row, k);
     kit::WGridPutCellString(Operator_Grid, col + 1, row, o.Text);
@@ -100,7 +100,7 @@ void Put(const Symmetry_Controls& c) {
   for (int j = 1; j <= c.Basis_Count && j < static_cast<int>(c.Ci_Item.size()); ++j) {
     kit::WGridPutCellInteger(Ci_Grid, 1, j, j);
     kit::WGridStateCell(Ci_Grid, 1, j, kit::Read_Only);
-    kit::WGridPutCellOption(Ci_Grid, 2, j, c.Ci_Item[static_cast<std::size_t>(j)]);
+    kit::WGridPutCellOption(Ci_Grid, 2, j, c.Ci_Item[j]);
   }
   kit::WDialogSelect(Symmetry_Dialog_Id);
 }
@@ -115,7 +115,7 @@ void Take(Symmetry_Controls& c) {
   kit::WDialogGetCheckBox(Centre_Box, v);
   c.Centric = v != 0;
   for (int k = 1; k < static_cast<int>(c.Operators.size()); ++k) {
-    Symmetry_Row& o = c.Operators[static_cast<std::size_t>(k)];
+    Symmetry_Row& o = c.Operators[k];
     const int row = (k + 1) / 2, col = k % 2 ? 1 : 4;
     if (!c.Operators_Read_Only) o.Text = Cell(Operator_Grid, col + 1, row);
     kit::WGridGetCellCheckBox(Operator_Grid, col + 2, row, v);
@@ -128,8 +128,7 @@ void Take(Symmetry_Controls& c) {
   Take_Rows(Displacement_Grid, c.Displacement, true);
   kit::WDialogSelect(Irreps_Page);
   Take_Rows(Basis_Grid, c.Basis, false);
-  for (int j = 1; j < static_cast<int>(c.Ci_Item.size()); ++j)
-    kit::WGridGetCellOption(Ci_Grid, 2, j, c.Ci_Item[static_cast<std::size_t>(j)]);
+  for (int j = 1; j < static_cast<int>(c.Ci_Item.size()); ++j) kit::WGridGetCellOption(Ci_Grid, 2, j, c.Ci_Item[j]);
   kit::WDialogSelect(Symmetry_Dialog_Id);
 }
 

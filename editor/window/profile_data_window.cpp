@@ -88,8 +88,7 @@ void Register_Profile_Dialog() {
                            "X,Y,SIGMA (XYDATA)",
                            "X'Celerator (PANalytical)",
                            "ISIS multi-bank normalized"};
-  for (int i = 1; i <= 16; ++i)
-    file.Controls.push_back(Radio_Control(Format_Radios[static_cast<std::size_t>(i)], formats[i - 1]));
+  for (int i = 1; i <= 16; ++i) file.Controls.push_back(Radio_Control(Format_Radios[i], formats[i - 1]));
   kit::Register_Dialog(file);
 
   kit::Dialog_Resource rad;
@@ -143,7 +142,7 @@ void Edit_Profile_Data(int& pattern) {
   Name_Buffer = c.Data_Name;
   kit::WDialogSelect(Profile_File_Page);
   kit::WDialogPutString(Name_Field, c.Data_Name);
-  kit::WDialogPutRadioButton(Format_Radios[static_cast<std::size_t>(c.Format)]);
+  kit::WDialogPutRadioButton(Format_Radios[c.Format]);
   kit::WDialogSelect(Profile_Radiation_Page);
   kit::WDialogRangeReal(Lambda1_Field, 0, 50);
   kit::WDialogRangeReal(Lambda2_Field, 0, 50);

@@ -60,8 +60,7 @@ void Put_Grid(const Code_Grid& g, int period, int first, int id) {
   if (id == 0) id = g.Id;
   kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
-    if (!g.Row_Labels[static_cast<std::size_t>(r)].empty())
-      kit::WGridLabelRow(id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
+    if (!g.Row_Labels[r].empty()) kit::WGridLabelRow(id, r, g.Row_Labels[r]);
     for (int c = 1; c <= g.Columns; ++c) {
       const Grid_Cell& cell = g.At(c, r);
       if (c >= first && c % period == 0) {
@@ -269,8 +268,7 @@ void Instrument(int pattern) {
   auto show = [&page] {
     kit::WDialogPutString(Page_Title_Label, page.Title);
     if (!page.Group_Caption.empty()) kit::WDialogPutString(1345, page.Group_Caption);
-    for (int i = 0; i < 4; ++i)
-      kit::WGridLabelColumn(Instrument_Upper_Grid_Id, 2 * i + 1, page.Upper_Labels[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4; ++i) kit::WGridLabelColumn(Instrument_Upper_Grid_Id, 2 * i + 1, page.Upper_Labels[i]);
     Put_Grid(page.Upper, 2);
     Put_Grid(page.Lower, 2);
     kit::WGridStateCell(Instrument_Upper_Grid_Id, 8, 1,
@@ -408,7 +406,7 @@ void Put_Atoms(const Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
   const Code_Grid& g = page.Atoms;
   kit::WGridRows(ids.Atoms, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
-    kit::WGridLabelRow(ids.Atoms, r, g.Row_Labels[static_cast<std::size_t>(r)]);
+    kit::WGridLabelRow(ids.Atoms, r, g.Row_Labels[r]);
     for (int c = 1; c <= 12; ++c) {
       const Grid_Cell& cell = g.At(c, r);
       if (c >= 3 && c % 2 == 0) {
@@ -418,9 +416,8 @@ void Put_Atoms(const Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
         if (c >= 3) kit::WGridColourCell(ids.Atoms, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
       }
     }
-    if (page.Option[static_cast<std::size_t>(r)] >= 1)
-      kit::WGridPutCellOption(ids.Atoms, 13, r, page.Option[static_cast<std::size_t>(r)]);
-    kit::WGridPutCellInteger(ids.Atoms, 14, r, page.Species[static_cast<std::size_t>(r)]);
+    if (page.Option[r] >= 1) kit::WGridPutCellOption(ids.Atoms, 13, r, page.Option[r]);
+    kit::WGridPutCellInteger(ids.Atoms, 14, r, page.Species[r]);
     kit::WGridStateCell(ids.Atoms, 14, r, page.Species_Editable ? kit::Enabled : kit::Read_Only);
     const bool aniso = Atoms_Biso_Read_Only(page, r);
     kit::WGridStateCell(ids.Atoms, 9, r, aniso ? kit::Read_Only : kit::Enabled);
@@ -428,8 +425,7 @@ void Put_Atoms(const Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
   }
   State(ids.Atoms, page.Atoms_Enabled);
   Put_Grid(page.Terms, 2, 1, ids.Terms);
-  for (int k = 1; k <= 14; ++k)
-    kit::WGridLabelColumn(ids.Terms, 2 * k - 1, page.Terms_Labels[static_cast<std::size_t>(k - 1)]);
+  for (int k = 1; k <= 14; ++k) kit::WGridLabelColumn(ids.Terms, 2 * k - 1, page.Terms_Labels[k - 1]);
   for (int c = page.Terms.Columns + 1; c <= 28; ++c) kit::WGridState(ids.Terms, c, kit::Read_Only);
   State(ids.Terms, page.Terms_Enabled);
   if (ids.Sash == 0) return;
@@ -443,12 +439,8 @@ void Put_Atoms(const Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
     static const char* const index_names[2][3] = {{"l", "m", "m"}, {"l", "j", ""}};
     for (int r = 0; r < 3; ++r) {
       kit::WGridPutCellString(ids.Sash, 7, top + r, index_names[s.Kind == 2 ? 1 : 0][r]);
-      for (int c = 0; c < 3; ++c)
-        kit::WGridPutCellString(ids.Sash, 3 + c, top + r,
-                                s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
-      for (int t = 0; t < 12; ++t)
-        kit::WGridPutCellString(ids.Sash, 8 + t, top + r,
-                                s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
+      for (int c = 0; c < 3; ++c) kit::WGridPutCellString(ids.Sash, 3 + c, top + r, s.Matrix[r][c]);
+      for (int t = 0; t < 12; ++t) kit::WGridPutCellString(ids.Sash, 8 + t, top + r, s.Indices[r][t]);
     }
   }
   State(ids.Sash, page.Sash_Enabled);
@@ -468,8 +460,8 @@ void Take_Atoms(Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
         if (kit::Grid_Cell_Has_Value(ids.Atoms, c, r)) kit::WGridGetCellString(ids.Atoms, c, r, cell.Text);
       }
     }
-    kit::WGridGetCellOption(ids.Atoms, 13, r, page.Option[static_cast<std::size_t>(r)]);
-    if (page.Species_Editable) kit::WGridGetCellInteger(ids.Atoms, 14, r, page.Species[static_cast<std::size_t>(r)]);
+    kit::WGridGetCellOption(ids.Atoms, 13, r, page.Option[r]);
+    if (page.Species_Editable) kit::WGridGetCellInteger(ids.Atoms, 14, r, page.Species[r]);
   }
   Take_Grid(page.Terms, 2, 1, ids.Terms);
   for (std::size_t b = 0; ids.Sash != 0 && b < page.Sash.size(); ++b) {
@@ -478,12 +470,8 @@ void Take_Atoms(Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
     kit::WGridGetCellOption(ids.Sash, 1, top, s.Kind);
     kit::WGridGetCellString(ids.Sash, 6, top, s.Terms);
     for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c)
-        kit::WGridGetCellString(ids.Sash, 3 + c, top + r,
-                                s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
-      for (int t = 0; t < 12; ++t)
-        kit::WGridGetCellString(ids.Sash, 8 + t, top + r,
-                                s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
+      for (int c = 0; c < 3; ++c) kit::WGridGetCellString(ids.Sash, 3 + c, top + r, s.Matrix[r][c]);
+      for (int t = 0; t < 12; ++t) kit::WGridGetCellString(ids.Sash, 8 + t, top + r, s.Indices[r][t]);
     }
   }
   kit::Field_Error();
@@ -546,8 +534,7 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
     for (const Slot_Grid& e : page.Extra) {
       Put_Grid(e.Grid, 2);
       for (int c = 1; c < static_cast<int>(e.Column_Labels.size()); ++c)
-        if (!e.Column_Labels[static_cast<std::size_t>(c)].empty())
-          kit::WGridLabelColumn(e.Grid.Id, c, e.Column_Labels[static_cast<std::size_t>(c)]);
+        if (!e.Column_Labels[c].empty()) kit::WGridLabelColumn(e.Grid.Id, c, e.Column_Labels[c]);
       if (e.Read_Only_From > 0)
         for (int c = e.Read_Only_From; c <= e.Grid.Columns; ++c) kit::WGridState(e.Grid.Id, c, kit::Read_Only);
       State(e.Grid.Id, e.Enabled && page.Count > 0);
@@ -602,7 +589,7 @@ void Put_Magnetic_Atom_Rows(const Code_Grid& g, const std::vector<int>& option) 
   const int id = g.Id;
   kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
-    kit::WGridLabelRow(id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
+    kit::WGridLabelRow(id, r, g.Row_Labels[r]);
     for (int c = 1; c <= 14; ++c) {
       const Grid_Cell& cell = g.At(c, r);
       if (c >= 6 && c % 2 == 0) {
@@ -612,8 +599,7 @@ void Put_Magnetic_Atom_Rows(const Code_Grid& g, const std::vector<int>& option) 
         if (c >= 5) kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
       }
     }
-    if (option[static_cast<std::size_t>(r)] >= 1)
-      kit::WGridPutCellOption(id, 15, r, option[static_cast<std::size_t>(r)]);
+    if (option[r] >= 1) kit::WGridPutCellOption(id, 15, r, option[r]);
     if (!g.At(16, r).Text.empty()) kit::WGridPutCellInteger(id, 16, r, std::atoi(g.At(16, r).Text.c_str()));
   }
 }
@@ -636,7 +622,7 @@ void Take_Magnetic_Atom_Rows(Code_Grid& g, std::vector<int>& options) {
     }
     int option = 0;
     kit::WGridGetCellOption(id, 15, r, option);
-    if (option >= 1 && static_cast<std::size_t>(r) < options.size()) options[static_cast<std::size_t>(r)] = option;
+    if (option >= 1 && static_cast<std::size_t>(r) < options.size()) options[r] = option;
     g.At(16, r).Text.clear();
     if (kit::Grid_Cell_Has_Value(id, 16, r)) {
       int n = 0;
@@ -653,8 +639,7 @@ void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
   State(page.Atoms.Id, page.Atoms_Enabled);
   Put_Grid(page.Moments, 2);
   for (int c = 1; c <= 13; c += 2)
-    if (!page.Moment_Labels[static_cast<std::size_t>(c)].empty())
-      kit::WGridLabelColumn(page.Moments.Id, c, page.Moment_Labels[static_cast<std::size_t>(c)]);
+    if (!page.Moment_Labels[c].empty()) kit::WGridLabelColumn(page.Moments.Id, c, page.Moment_Labels[c]);
   State(page.Moments.Id, page.Moments_Enabled);
   // The kit's grid keeps its 28 columns: those the layout does not use are blank and read-only.
   const Code_Grid& t = page.Terms;
@@ -662,9 +647,7 @@ void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
   for (int r = 1; r <= t.Rows; ++r)
     for (int c = t.Columns + 1; c <= 28; ++c) kit::WGridClearCell(t.Id, c, r);
   for (int c = 1; c <= 27; c += 2)
-    kit::WGridLabelColumn(
-        t.Id, c,
-        page.Terms_Labels[static_cast<std::size_t>(c)].empty() ? " " : page.Terms_Labels[static_cast<std::size_t>(c)]);
+    kit::WGridLabelColumn(t.Id, c, page.Terms_Labels[c].empty() ? " " : page.Terms_Labels[c]);
   for (int c = 1; c <= 28; ++c)
     kit::WGridState(t.Id, c,
                     c > t.Columns || (page.Terms_Last_Pair_Disabled && c >= 13) ? kit::Read_Only : kit::Enabled);
@@ -679,8 +662,7 @@ void Take_Moment_Coefficients(Moment_Coefficients_Page& page, int phase) {
   Take_Grid(page.Terms, 2);
   kit::Field_Error();
   for (int r = 1; r < static_cast<int>(options.size()); ++r)
-    if (options[static_cast<std::size_t>(r)] != page.Option[static_cast<std::size_t>(r)])
-      Moment_Coefficients_Type_Changed(page, phase, r, options[static_cast<std::size_t>(r)]);
+    if (options[r] != page.Option[r]) Moment_Coefficients_Type_Changed(page, phase, r, options[r]);
 }
 
 // What the loop of the magnetic atoms pages 185 and 189 asks of its page.
@@ -754,8 +736,7 @@ void Put_Complex_Moments(const Complex_Moments_Page& page) {
   State(page.Atoms.Id, page.Atoms_Enabled);
   Put_Grid(page.Moments, 2);
   for (int c = 1; c <= 13; c += 2)
-    if (!page.Moment_Labels[static_cast<std::size_t>(c)].empty())
-      kit::WGridLabelColumn(page.Moments.Id, c, page.Moment_Labels[static_cast<std::size_t>(c)]);
+    if (!page.Moment_Labels[c].empty()) kit::WGridLabelColumn(page.Moments.Id, c, page.Moment_Labels[c]);
   State(page.Moments.Id, page.Moments_Enabled);
   // The kit's betas grid keeps the resource's 28 columns: those past the six pairs are blank and
   // read-only.
@@ -763,14 +744,14 @@ void Put_Complex_Moments(const Complex_Moments_Page& page) {
   Put_Grid(b, 2);
   for (int r = 1; r <= b.Rows; ++r)
     for (int c = b.Columns + 1; c <= 28; ++c) kit::WGridClearCell(b.Id, c, r);
-  for (int c = 1; c <= 13; c += 2) kit::WGridLabelColumn(b.Id, c, page.Betas_Labels[static_cast<std::size_t>(c)]);
+  for (int c = 1; c <= 13; c += 2) kit::WGridLabelColumn(b.Id, c, page.Betas_Labels[c]);
   for (int c = 1; c <= 28; ++c) kit::WGridState(b.Id, c, c >= 13 ? kit::Read_Only : kit::Enabled);
   State(b.Id, page.Betas_Enabled);
   // Waves: code pairs in 1..14, Dep and Dvek spinners in 15 and 16.
   const Code_Grid& w = page.Waves;
   kit::WGridRows(w.Id, w.Rows);
   for (int r = 1; r <= w.Rows; ++r) {
-    kit::WGridLabelRow(w.Id, r, w.Row_Labels[static_cast<std::size_t>(r)]);
+    kit::WGridLabelRow(w.Id, r, w.Row_Labels[r]);
     for (int c = 1; c <= 14; ++c) {
       const Grid_Cell& cell = w.At(c, r);
       if (c % 2 == 0) {
@@ -819,12 +800,12 @@ void Take_Complex_Moments(Complex_Moments_Page& page, int phase) {
   kit::Field_Error();
   bool laid_out = false;
   for (int r = 1; r < static_cast<int>(options.size()); ++r)
-    if (options[static_cast<std::size_t>(r)] != page.Option[static_cast<std::size_t>(r)]) {
-      Complex_Moments_Type_Changed(page, phase, r, options[static_cast<std::size_t>(r)]);
+    if (options[r] != page.Option[r]) {
+      Complex_Moments_Type_Changed(page, phase, r, options[r]);
       laid_out = true;
     }
   for (int r = 1; r <= page.Atoms.Rows && !laid_out; ++r)
-    if (page.Atoms.At(16, r).Text != waves[static_cast<std::size_t>(r - 1)]) {
+    if (page.Atoms.At(16, r).Text != waves[r - 1]) {
       Complex_Moments_Waves_Changed(page, phase);
       laid_out = true;
     }
@@ -863,7 +844,7 @@ void Put_Rigid_Bodies(const Rigid_Bodies_Page& page) {
   const Code_Grid& b = page.Blocks;
   kit::WGridRows(b.Id, b.Rows);
   for (int r = 1; r <= b.Rows; ++r) {
-    kit::WGridLabelRow(b.Id, r, b.Row_Labels[static_cast<std::size_t>(r)]);
+    kit::WGridLabelRow(b.Id, r, b.Row_Labels[r]);
     kit::WGridPutCellString(b.Id, 1, r, b.At(1, r).Text);
     int n = 0;
     if (Cell_Integer(b.At(2, r).Text, n)) kit::WGridPutCellInteger(b.Id, 2, r, n);
@@ -895,7 +876,7 @@ void Put_Rigid_Bodies(const Rigid_Bodies_Page& page) {
     kit::WGridState(id, Rigid_Connectivity_Column + k, page.Z_Matrix ? kit::Enabled : kit::Read_Only);
   }
   for (int r = 1; r <= shown.Rows; ++r) {
-    kit::WGridLabelRow(id, r, shown.Row_Labels[static_cast<std::size_t>(r)]);
+    kit::WGridLabelRow(id, r, shown.Row_Labels[r]);
     kit::WGridPutCellString(id, 1, r, shown.At(1, r).Text);
     const int last = page.Z_Matrix ? 7 : 11;
     for (int c = 2; c <= last; ++c) {
@@ -1086,11 +1067,11 @@ void Symmetry_Modes(int phase) {
 
 // ---- Dialog 104 --------------------------------------------------------------------------------
 
-int Pattern_Page(int k) { return Pattern_Tab_Pages[static_cast<std::size_t>(k - 1)]; }
-int Phase_Page(int f) { return Phase_Tab_Pages[static_cast<std::size_t>(f - 1)]; }
+int Pattern_Page(int k) { return Pattern_Tab_Pages[k - 1]; }
+int Phase_Page(int f) { return Phase_Tab_Pages[f - 1]; }
 
 void Put_Pattern_Tab(const Refinement_Dialog_State& s, int k) {
-  const Pattern_Tab_State& t = s.Patterns[static_cast<std::size_t>(k)];
+  const Pattern_Tab_State& t = s.Patterns[k];
   kit::WDialogSelect(Pattern_Page(k));
   kit::WDialogRangeInteger(Reduction_Spinner, 0, 1000);
   kit::WDialogPutInteger(Reduction_Spinner, t.Reduction);
@@ -1103,7 +1084,7 @@ void Put_Pattern_Tab(const Refinement_Dialog_State& s, int k) {
 }
 
 void Take_Pattern_Tab(Refinement_Dialog_State& s, int k) {
-  Pattern_Tab_State& t = s.Patterns[static_cast<std::size_t>(k)];
+  Pattern_Tab_State& t = s.Patterns[k];
   kit::WDialogSelect(Pattern_Page(k));
   kit::WDialogGetInteger(Reduction_Spinner, t.Reduction);
   kit::WDialogGetRadioButton(Weighting_Radio, t.Weighting);
@@ -1111,11 +1092,10 @@ void Take_Pattern_Tab(Refinement_Dialog_State& s, int k) {
 }
 
 void Put_Phase_Tab(const Refinement_Dialog_State& s, int f) {
-  const Phase_Tab_State& t = s.Phases[static_cast<std::size_t>(f)];
+  const Phase_Tab_State& t = s.Phases[f];
   kit::WDialogSelect(Phase_Page(f));
   kit::WDialogPutString(Button_Profile, t.Profile_Caption);
-  for (int n = 1; n <= Refinement_Pattern_Tabs; ++n)
-    State(First_Pattern_Radio + n - 1, t.Pattern_Radio_Enabled[static_cast<std::size_t>(n)]);
+  for (int n = 1; n <= Refinement_Pattern_Tabs; ++n) State(First_Pattern_Radio + n - 1, t.Pattern_Radio_Enabled[n]);
   if (t.Pattern >= 1) kit::WDialogPutRadioButton(First_Pattern_Radio + t.Pattern - 1);
   State(Button_Atoms, t.Atoms);
   State(Button_Vectors, t.Vectors);
@@ -1139,9 +1119,9 @@ void Put_Settings(const Refinement_Dialog_State& s) {
   State(Stop_List, s.Stop_List_Enabled);
   if (s.Ordering >= 1) kit::WDialogPutRadioButton(First_Ordering + s.Ordering - 1);
   for (int k = 1; k <= Refinement_Pattern_Tabs; ++k)
-    kit::WDialogTabState(Pattern_Tabs, Pattern_Page(k), s.Patterns[static_cast<std::size_t>(k)].Tab_Enabled ? 1 : 0);
+    kit::WDialogTabState(Pattern_Tabs, Pattern_Page(k), s.Patterns[k].Tab_Enabled ? 1 : 0);
   for (int f = 1; f <= Refinement_Phase_Tabs; ++f)
-    kit::WDialogTabState(Phase_Tabs, Phase_Page(f), s.Phases[static_cast<std::size_t>(f)].Tab_Enabled ? 1 : 0);
+    kit::WDialogTabState(Phase_Tabs, Phase_Page(f), s.Phases[f].Tab_Enabled ? 1 : 0);
 }
 
 void Take_Settings(Refinement_Dialog_State& s) {
@@ -1198,7 +1178,7 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
 void Open_Background_Page(int pattern) {
   if (pattern >= 1 && pattern <= std::min(PCR.NPATT, PCR_Max_Patterns) &&
       pattern < static_cast<int>(PCR_Patterns.size())) {
-    switch (Background_Page_For(PCR_Patterns[static_cast<std::size_t>(pattern)].Nba)) {
+    switch (Background_Page_For(PCR_Patterns[pattern].Nba)) {
       case Refinement_Page::Background_Points: Background_Points(pattern); break;
       case Refinement_Page::Background_Polynomial: Background_Polynomial(pattern); break;
       default: break;
@@ -1209,7 +1189,7 @@ void Open_Background_Page(int pattern) {
 
 void Open_Atoms_Page(int phase) {
   if (phase >= 1 && phase <= std::min(PCR.Nph, PCR_Max_Phases)) {
-    switch (Atoms_Page_For(PCR_Phases[static_cast<std::size_t>(phase)].Jbt)) {
+    switch (Atoms_Page_For(PCR_Phases[phase].Jbt)) {
       case Refinement_Page::Atoms_Standard: Atoms(phase); break;
       case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
       case Refinement_Page::Atoms_Rigid_Bodies: Rigid_Bodies(phase); break;

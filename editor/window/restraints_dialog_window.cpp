@@ -83,7 +83,7 @@ void Put_Limits(const Restraints_Controls& c) {
   State(Limits_Grid, c.Limits_Grid);
   kit::WGridRows(Limits_Grid, c.Nre);
   for (int r = 1; r <= c.Nre; ++r) {
-    const Restraint_Limit_Row& l = c.Limits[static_cast<std::size_t>(r)];
+    const Restraint_Limit_Row& l = c.Limits[r];
     kit::WGridLabelRow(Limits_Grid, r, Relation_Row_Label(r));
     kit::WGridPutCellOption(Limits_Grid, 1, r, l.Variable);
     kit::WGridPutCellString(Limits_Grid, 2, r, l.Low);
@@ -96,7 +96,7 @@ void Put_Limits(const Restraints_Controls& c) {
 void Take_Limits(Restraints_Controls& c) {
   kit::WDialogSelect(Limits_Page);
   for (int r = 1; r <= c.Nre; ++r) {
-    Restraint_Limit_Row& l = c.Limits[static_cast<std::size_t>(r)];
+    Restraint_Limit_Row& l = c.Limits[r];
     l.Variable = Option(Limits_Grid, 1, r);
     l.Low = Cell(Limits_Grid, 2, r);
     l.High = Cell(Limits_Grid, 3, r);
@@ -111,14 +111,14 @@ void Put_Linear(const Restraints_Controls& c) {
   State(Linear_Grid, c.Linear_Grid);
   kit::WGridRows(Linear_Grid, c.NLI);
   for (int r = 1; r <= c.NLI; ++r) {
-    const Restraint_Linear_Row& l = c.Linear[static_cast<std::size_t>(r)];
+    const Restraint_Linear_Row& l = c.Linear[r];
     kit::WGridLabelRow(Linear_Grid, r, Relation_Row_Label(r));
     kit::WGridPutCellString(Linear_Grid, 1, r, l.Name);
     kit::WGridPutCellInteger(Linear_Grid, 2, r, l.Terms);
     kit::WGridPutCellString(Linear_Grid, 3, r, l.Value);
     kit::WGridPutCellString(Linear_Grid, 4, r, l.Sigma);
     for (int k = 1; k <= Max_Restraint_Terms; ++k) {
-      const auto i = static_cast<std::size_t>(k);
+      const std::size_t i = k;
       kit::WGridPutCellString(Linear_Grid, 2 * k + 3, r, l.Coeff[i]);
       kit::WGridPutCellOption(Linear_Grid, 2 * k + 4, r, l.Variable[i] >= 1 ? l.Variable[i] : 1);
       const int state = k <= l.Terms ? kit::Enabled : kit::Disabled;
@@ -131,7 +131,7 @@ void Put_Linear(const Restraints_Controls& c) {
 void Take_Linear(Restraints_Controls& c) {
   kit::WDialogSelect(Linear_Page);
   for (int r = 1; r <= c.NLI; ++r) {
-    Restraint_Linear_Row& l = c.Linear[static_cast<std::size_t>(r)];
+    Restraint_Linear_Row& l = c.Linear[r];
     l.Name = Cell(Linear_Grid, 1, r);
     int terms = 0;
     kit::WGridGetCellInteger(Linear_Grid, 2, r, terms);
@@ -139,7 +139,7 @@ void Take_Linear(Restraints_Controls& c) {
     l.Value = Cell(Linear_Grid, 3, r);
     l.Sigma = Cell(Linear_Grid, 4, r);
     for (int k = 1; k <= Max_Restraint_Terms; ++k) {
-      const auto i = static_cast<std::size_t>(k);
+      const std::size_t i = k;
       l.Coeff[i] = Cell(Linear_Grid, 2 * k + 3, r);
       l.Variable[i] = Option(Linear_Grid, 2 * k + 4, r);
     }
@@ -158,7 +158,7 @@ void Put_Phase(const Restraints_Controls& c) {
   State(Distance_Grid, c.Distance_Grid);
   kit::WGridRows(Distance_Grid, c.Dis);
   for (int r = 1; r <= c.Dis; ++r) {
-    const Restraint_Distance_Row& d = c.Distances[static_cast<std::size_t>(r)];
+    const Restraint_Distance_Row& d = c.Distances[r];
     kit::WGridPutCellString(Distance_Grid, 1, r, d.Atom1);
     kit::WGridPutCellString(Distance_Grid, 2, r, d.Atom2);
     kit::WGridPutCellOption(Distance_Grid, 3, r, d.Rotation);
@@ -172,8 +172,8 @@ void Put_Phase(const Restraints_Controls& c) {
   State(Angle_Grid, c.Angle_Grid);
   kit::WGridRows(Angle_Grid, c.Ang);
   for (int r = 1; r <= c.Ang; ++r) {
-    const Restraint_Angle_Row& a = c.Angles[static_cast<std::size_t>(r)];
-    for (int e = 1; e <= 3; ++e) kit::WGridPutCellString(Angle_Grid, e, r, a.Atom[static_cast<std::size_t>(e)]);
+    const Restraint_Angle_Row& a = c.Angles[r];
+    for (int e = 1; e <= 3; ++e) kit::WGridPutCellString(Angle_Grid, e, r, a.Atom[e]);
     kit::WGridPutCellOption(Angle_Grid, 4, r, a.Rotation[1]);
     kit::WGridPutCellCheckBox(Angle_Grid, 5, r, a.C[1] ? 1 : 0);
     kit::WGridPutCellOption(Angle_Grid, 6, r, a.Rotation[2]);
@@ -188,7 +188,7 @@ void Put_Phase(const Restraints_Controls& c) {
   State(Moment_Grid, c.Moment_Grid);
   kit::WGridRows(Moment_Grid, c.Mom);
   for (int r = 1; r <= c.Mom; ++r) {
-    const Restraint_Moment_Row& m = c.Moments[static_cast<std::size_t>(r)];
+    const Restraint_Moment_Row& m = c.Moments[r];
     kit::WGridPutCellString(Moment_Grid, 1, r, m.Atom);
     kit::WGridPutCellString(Moment_Grid, 2, r, m.Moment);
     kit::WGridPutCellString(Moment_Grid, 3, r, m.Sigma);
@@ -202,7 +202,7 @@ void Put_Phase(const Restraints_Controls& c) {
 void Take_Phase(Restraints_Controls& c) {
   kit::WDialogSelect(Distance_Page);
   for (int r = 1; r <= c.Dis; ++r) {
-    Restraint_Distance_Row& d = c.Distances[static_cast<std::size_t>(r)];
+    Restraint_Distance_Row& d = c.Distances[r];
     d.Atom1 = Cell(Distance_Grid, 1, r);
     d.Atom2 = Cell(Distance_Grid, 2, r);
     d.Rotation = Option(Distance_Grid, 3, r);
@@ -213,8 +213,8 @@ void Take_Phase(Restraints_Controls& c) {
   }
   kit::WDialogSelect(Angle_Page);
   for (int r = 1; r <= c.Ang; ++r) {
-    Restraint_Angle_Row& a = c.Angles[static_cast<std::size_t>(r)];
-    for (int e = 1; e <= 3; ++e) a.Atom[static_cast<std::size_t>(e)] = Cell(Angle_Grid, e, r);
+    Restraint_Angle_Row& a = c.Angles[r];
+    for (int e = 1; e <= 3; ++e) a.Atom[e] = Cell(Angle_Grid, e, r);
     a.Rotation[1] = Option(Angle_Grid, 4, r);
     a.C[1] = Box(Angle_Grid, 5, r);
     a.Rotation[2] = Option(Angle_Grid, 6, r);
@@ -226,7 +226,7 @@ void Take_Phase(Restraints_Controls& c) {
   }
   kit::WDialogSelect(Moment_Page);
   for (int r = 1; r <= c.Mom; ++r) {
-    Restraint_Moment_Row& m = c.Moments[static_cast<std::size_t>(r)];
+    Restraint_Moment_Row& m = c.Moments[r];
     m.Atom = Cell(Moment_Grid, 1, r);
     m.Moment = Cell(Moment_Grid, 2, r);
     m.Sigma = Cell(Moment_Grid, 3, r);
@@ -352,7 +352,7 @@ void Restraints_Dialog() {
       for (int r = 1; r <= c.NLI; ++r) {
         int terms = 0;
         kit::WGridGetCellInteger(Linear_Grid, 2, r, terms);
-        if (terms == c.Linear[static_cast<std::size_t>(r)].Terms) continue;
+        if (terms == c.Linear[r].Terms) continue;
         Take(c);
         Put_Linear(c);
         break;

@@ -52,13 +52,13 @@ Scattering_Controls Get_Controls() {
   c.Tabulated_Count = Get_Int(Tabulated_Spinner);
   for (int r = 1; r <= std::min(c.Analytic_Count, Analytic_Rows); ++r) {
     std::array<std::string, 12> row{};
-    for (int k = 0; k < 12; ++k) row[static_cast<std::size_t>(k)] = Cell(Analytic_Grid, k + 1, r);
+    for (int k = 0; k < 12; ++k) row[k] = Cell(Analytic_Grid, k + 1, r);
     c.Analytic.push_back(row);
   }
   if (c.Tabulated_Count > 0) {
     for (int r = 1; r <= Tabulated_Rows; ++r) {
       std::array<std::string, 5> row{};
-      for (int k = 0; k < 5; ++k) row[static_cast<std::size_t>(k)] = Cell(Tabulated_Grid, k + 1, r);
+      for (int k = 0; k < 5; ++k) row[k] = Cell(Tabulated_Grid, k + 1, r);
       c.Tabulated.push_back(row);
     }
   }
@@ -114,14 +114,12 @@ void Edit_Scattering_Sets(int& pattern) {
   kit::WDialogPutInteger(Total_Field, c.Total);
   for (std::size_t r = 0; r < c.Analytic.size(); ++r)
     for (int k = 0; k < 12; ++k)
-      if (!c.Analytic[r][static_cast<std::size_t>(k)].empty())
-        kit::WGridPutCellString(Analytic_Grid, k + 1, static_cast<int>(r) + 1,
-                                c.Analytic[r][static_cast<std::size_t>(k)]);
+      if (!c.Analytic[r][k].empty())
+        kit::WGridPutCellString(Analytic_Grid, k + 1, static_cast<int>(r) + 1, c.Analytic[r][k]);
   for (std::size_t r = 0; r < c.Tabulated.size() && r < static_cast<std::size_t>(Tabulated_Rows); ++r)
     for (int k = 0; k < 5; ++k)
-      if (!c.Tabulated[r][static_cast<std::size_t>(k)].empty())
-        kit::WGridPutCellString(Tabulated_Grid, k + 1, static_cast<int>(r) + 1,
-                                c.Tabulated[r][static_cast<std::size_t>(k)]);
+      if (!c.Tabulated[r][k].empty())
+        kit::WGridPutCellString(Tabulated_Grid, k + 1, static_cast<int>(r) + 1, c.Tabulated[r][k]);
   kit::WDialogPutCheckBox(Analytic_Box, c.Analytic_On ? 1 : 0);
   kit::WDialogPutCheckBox(Tabulated_Box, c.Tabulated_On ? 1 : 0);
   kit::WDialogPutInteger(Analytic_Spinner, c.Analytic_Count);

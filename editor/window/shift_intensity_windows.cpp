@@ -57,7 +57,7 @@ std::vector<kit::Cell_Kind> Shift_Column_Kinds() {
 // Grid 1277: n1..n5 in integer spinners, the shift and its box.
 void Put_Rules(const Code_Grid& g) {
   for (int r = 1; r <= g.Rows; ++r) {
-    kit::WGridLabelRow(g.Id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
+    kit::WGridLabelRow(g.Id, r, g.Row_Labels[r]);
     for (int c = 1; c <= 5; ++c) kit::WGridPutCellInteger(g.Id, c, r, std::atoi(g.At(c, r).Text.c_str()));
     const Grid_Cell& shift = g.At(6, r);
     kit::WGridPutCellString(g.Id, 6, r, shift.Text);
@@ -115,7 +115,7 @@ void Put_Hkl_Shifts(const Hkl_Shift_Page& page, int& shown_columns) {
   }
   Put_Grid(g, 2);
   for (int c = 1; c <= g.Columns; ++c) {
-    const std::size_t k = static_cast<std::size_t>(c);
+    const std::size_t k = c;
     if (k < page.General_Captions.size()) kit::WGridLabelColumn(g.Id, c, page.General_Captions[k]);
     const bool read_only = k < page.General_States.size() && page.General_States[k] == Column_Read_Only;
     kit::WGridState(g.Id, c, read_only ? kit::Read_Only : kit::Enabled);

@@ -68,8 +68,7 @@ void Put_Sized_Grid(const Code_Grid& g, int& shown, const std::vector<std::strin
   }
   Put_Grid(g, 2);
   for (int c = 1; c <= g.Columns; ++c) {
-    const std::string caption =
-        static_cast<std::size_t>(c) < captions.size() ? captions[static_cast<std::size_t>(c)] : std::string();
+    const std::string caption = static_cast<std::size_t>(c) < captions.size() ? captions[c] : std::string();
     kit::WGridLabelColumn(g.Id, c, c % 2 == 0 ? std::string() : caption.empty() ? std::string(" ") : caption);
     kit::WGridState(g.Id, c, state(c));
   }
@@ -80,12 +79,11 @@ int Always_Enabled(int) { return kit::Enabled; }
 // A Laue-class list and its coefficient grid.
 void Put_Laue_Grid(const Laue_Class_Grid& labels, const Code_Grid& g, int list, int& shown, bool enabled) {
   if (labels.Selected >= 1) kit::WDialogPutOption(list, labels.Selected);
-  std::vector<std::string> captions(static_cast<std::size_t>(labels.Column_Count()) + 1);
-  for (int c = 1; c <= labels.Column_Count(); ++c)
-    captions[static_cast<std::size_t>(c)] = labels.Columns[static_cast<std::size_t>(c)].Caption;
+  std::vector<std::string> captions(labels.Column_Count() + 1);
+  for (int c = 1; c <= labels.Column_Count(); ++c) captions[c] = labels.Columns[c].Caption;
   Put_Sized_Grid(g, shown, captions, [&labels](int c) {
     if (c > labels.Column_Count()) return kit::Enabled;
-    const int s = labels.Columns[static_cast<std::size_t>(c)].State;
+    const int s = labels.Columns[c].State;
     return s == Column_Read_Only ? kit::Read_Only : s == Column_Disabled ? kit::Disabled : kit::Enabled;
   });
   State(list, enabled);
@@ -205,7 +203,7 @@ void Put_Axes_Grid(const Profile_Page& page) {
         kit::WGridPutCellString(g.Id, c, r, cell.Text);
         kit::WGridColourCell(g.Id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
       }
-      const bool read_only = page.Axes_Read_Only[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      const bool read_only = page.Axes_Read_Only[r][c];
       kit::WGridStateCell(g.Id, c, r, read_only ? kit::Read_Only : kit::Enabled);
     }
 }
@@ -243,8 +241,7 @@ void Put_Profile(const Profile_Page& page) {
   Put_Grid(page.Shape, 2);
   Put_Captions(Shape_Grid_Id, page.Shape_Captions);
   for (int c = 1; c <= page.Shape.Columns; ++c) {
-    const bool read_only =
-        static_cast<std::size_t>(c) < page.Shape_Read_Only.size() && page.Shape_Read_Only[static_cast<std::size_t>(c)];
+    const bool read_only = static_cast<std::size_t>(c) < page.Shape_Read_Only.size() && page.Shape_Read_Only[c];
     kit::WGridState(Shape_Grid_Id, c, read_only ? kit::Read_Only : kit::Enabled);
   }
   kit::WDialogPutCheckBox(Second_Wavelength_Box_Id, page.Second_Wavelength ? 1 : 0);

@@ -22,7 +22,7 @@ struct Saved_Solution {
 };
 
 void Size_State() {
-  const std::size_t n = static_cast<std::size_t>(Lines.N_all) + 1;
+  const std::size_t n = Lines.N_all + 1;
   State& r = R;
   if (r.marker.size() < n) {
     r.marker.resize(n);

@@ -46,7 +46,7 @@ void Write_Ordered_Listing() {
   // Characters from+1 .. to of the listing (positions counted from 1).
   auto copy = [&](long long from, long long to) -> bool {
     if (to <= from) return true;
-    buffer.resize(static_cast<std::size_t>(to - from));
+    buffer.resize(to - from);
     listing.clear();
     listing.seekg(from);
     if (!listing.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {
@@ -63,7 +63,7 @@ void Write_Ordered_Listing() {
     return true;
   };
   // Decreasing M by the exchange sort of the listing's own order.
-  std::vector<int> order(static_cast<std::size_t>(store.count) + 1);
+  std::vector<int> order(store.count + 1);
   for (int i = 1; i <= store.count; ++i) order[i] = i;
   for (int p = 1; p < store.count; ++p)
     for (int q = p + 1; q <= store.count; ++q)
@@ -79,7 +79,7 @@ void Write_Ordered_Listing() {
   }
   // The closing block without the line end of its leading empty line, whatever its length.
   if (store.closing_end > store.closing_start) {
-    buffer.resize(static_cast<std::size_t>(store.closing_end - store.closing_start));
+    buffer.resize(store.closing_end - store.closing_start);
     listing.clear();
     listing.seekg(store.closing_start);
     if (!listing.read(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {

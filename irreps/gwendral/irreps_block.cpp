@@ -45,7 +45,7 @@ std::string Compact_SG_Symbol(std::string_view symbol) {
     start = end + 1;
   }
   std::string compact = st::Remove_Blanks(out);
-  compact.resize(static_cast<std::size_t>(st::Len_Trim(compact)));
+  compact.resize(st::Len_Trim(compact));
   return compact;
 }
 

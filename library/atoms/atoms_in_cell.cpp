@@ -101,7 +101,7 @@ void Expand_Atom_List_To_Cell(const spacegroups::Spg_Type& spg, const Atom_List_
   // Positions of the orbit being built and the work record that holds each.
   std::vector<Vec3f> orbit;
   std::vector<std::size_t> holder;
-  orbit.reserve(static_cast<std::size_t>(std::max(m, 1)));
+  orbit.reserve(std::max(m, 1));
   holder.reserve(orbit.capacity());
   std::vector<Atom_Type> work;
   work.reserve(Atom_Count(list) * static_cast<std::size_t>(std::max(m, 1)));
@@ -124,7 +124,7 @@ void Expand_Atom_List_To_Cell(const spacegroups::Spg_Type& spg, const Atom_List_
       const Vec3f y = math::Reduce_Vector_Modulo_One(spacegroups::Apply_Symmetry_Operator(spg.Operators[k], x));
       const auto found = std::find_if(orbit.begin(), orbit.end(), [&](const Vec3f& q) { return same(y, q); });
       if (found != orbit.end()) {
-        work[holder[static_cast<std::size_t>(found - orbit.begin())]].Occ += source.Occ;
+        work[holder[found - orbit.begin()]].Occ += source.Occ;
         continue;
       }
       orbit.push_back(y);
@@ -205,7 +205,7 @@ void Merge_Peaks_With_Atoms(const metrics::Cell_Type& cell, const Atom_List_Type
         }
       }
     }
-    if (match[k] > 0) peak_used[static_cast<std::size_t>(match[k] - 1)] = true;
+    if (match[k] > 0) peak_used[match[k] - 1] = true;
   }
   std::vector<Atom_Type> records;
   records.reserve(na + np);

@@ -100,19 +100,19 @@ void Set_Tensor_Symmetry_Constraints(const Vec3f& x, std::array<float, 6>& tens_
     const std::size_t n = std::min(static_cast<std::size_t>(std::max(*n_site_ops, 0)), site_ops->size());
     ops.assign(site_ops->begin(), site_ops->begin() + static_cast<std::ptrdiff_t>(n));
   } else {
-    const std::size_t room = static_cast<std::size_t>(std::max(spg.Multiplicity, 1));
+    const std::size_t room = std::max(spg.Multiplicity, 1);
     ops.assign(room, 0);
     std::vector<Vec3f> translations(room);
     int n = 0;
     spacegroups::Find_Site_Symmetry(x, spg, n, ops, translations);
-    ops.resize(static_cast<std::size_t>(std::max(n, 0)));
+    ops.resize(std::max(n, 0));
   }
 
   // The first site operator is the identity and contributes the test tensor itself.
   Mat3d total = Test_Tensor;
   for (std::size_t k = 1; k < ops.size(); ++k)
     if (ops[k] >= 0 && static_cast<std::size_t>(ops[k]) < spg.Operators.size())
-      Add_Rotated(spg.Operators[static_cast<std::size_t>(ops[k])].Rotation, total);
+      Add_Rotated(spg.Operators[ops[k]].Rotation, total);
   const std::array<long, 6> t = {std::lround(1000 * total[0][0]), std::lround(1000 * total[1][1]),
                                  std::lround(1000 * total[2][2]), std::lround(1000 * total[0][1]),
                                  std::lround(1000 * total[0][2]), std::lround(1000 * total[1][2])};

@@ -124,7 +124,7 @@ void Set_BV_Species_List(BV_Atom_List_Type& list, std::optional<int> gen_mult, s
   math::Sort_String_Array(anions);
   list.Species = cations;
   list.Species.insert(list.Species.end(), anions.begin(), anions.end());
-  list.Radius.assign(static_cast<std::size_t>(list.Num_Species), Default_Radius);
+  list.Radius.assign(list.Num_Species, Default_Radius);
 
   for (int k = 0; k < list.Num_Cations; ++k) {
     std::string symbol;

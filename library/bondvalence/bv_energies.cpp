@@ -32,19 +32,19 @@ template <typename Bond, typename Like>
 void For_Each_Contact(const BV_Atom_List_Type& a, int i, float f, Bond&& bond, Like&& like) {
   const geometry::Coordination_Info_Type& ci = geometry::Coordination_Info;
   if (i >= ci.Atom_Count) return;
-  const atoms::Atom_Type& centre = a.Atom[static_cast<std::size_t>(i)];
+  const atoms::Atom_Type& centre = a.Atom[i];
   const int si = centre.Aux_Index[0];
   if (si < 0) return;  // an atom of no listed species has no radius and no parameters
   const float sign = Sign_Of(centre.Charge);
-  const int n = ci.Coordination_Number[static_cast<std::size_t>(i)];
+  const int n = ci.Coordination_Number[i];
   for (int j = 0; j < n; ++j) {
     const int k = ci.Neighbour_Atom(i, j);
     if (k < 0 || k >= a.Num_Atoms) continue;
-    const atoms::Atom_Type& other = a.Atom[static_cast<std::size_t>(k)];
+    const atoms::Atom_Type& other = a.Atom[k];
     const int sk = other.Aux_Index[0];
     if (sk < 0) continue;
     const float d = ci.Neighbour_Distance(i, j);
-    const float radii = a.Radius[static_cast<std::size_t>(si)] + a.Radius[static_cast<std::size_t>(sk)];
+    const float radii = a.Radius[si] + a.Radius[sk];
     if (Sign_Of(other.Charge) == sign) like(other, radii, d);
     else if (d <= radii * f) bond(other, si, sk, d);
   }
@@ -70,7 +70,7 @@ void Calc_BVS_Cost(BV_Atom_List_Type& a, float& cost, float* repulsion, bool rms
   float s1 = 0.0f, s2 = 0.0f, r = 0.0f;
   const int n_atoms = std::min<int>(a.Num_Atoms, static_cast<int>(a.Atom.size()));
   for (int i = 0; i < n_atoms; ++i) {
-    atoms::Atom_Type& centre = a.Atom[static_cast<std::size_t>(i)];
+    atoms::Atom_Type& centre = a.Atom[i];
     if (centre.Free_Value[4] > 0.01f) continue;
     float bvs = 0.0f, c = 0.0f;
     For_Each_Contact(
@@ -99,7 +99,7 @@ void Calc_BVS_Coulomb_Cost(BV_Atom_List_Type& a, float& cost, float& energy) {
   float s1 = 0.0f, e = 0.0f;
   const int n_atoms = std::min<int>(a.Num_Atoms, static_cast<int>(a.Atom.size()));
   for (int i = 0; i < n_atoms; ++i) {
-    atoms::Atom_Type& centre = a.Atom[static_cast<std::size_t>(i)];
+    atoms::Atom_Type& centre = a.Atom[i];
     float bvs = 0.0f, c = 0.0f;
     For_Each_Contact(
         a, i, f,
@@ -141,7 +141,7 @@ void Calc_Ewald_Energy(const Mat3f& cart, float volume, const Point_Charge_List&
   const int h1 = static_cast<int>(4.0 / e1) + 1, h2 = static_cast<int>(4.0 / e2) + 1,
             h3 = static_cast<int>(4.0 / e3) + 1;
 
-  std::vector<Vec3f> xc(static_cast<std::size_t>(n));
+  std::vector<Vec3f> xc(n);
   for (int i = 0; i < n; ++i) {
     const Vec3f& x = charges.X[i];
     for (int k = 0; k < 3; ++k) xc[i][k] = x[0] * a[k] + x[1] * b[k] + x[2] * c[k];

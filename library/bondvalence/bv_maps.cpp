@@ -55,7 +55,7 @@ struct Map_Setup {
 std::string Atom_Species_Key(const BV_Atom_List_Type& a, const atoms::Atom_Type& atom) {
   const int s = atom.Aux_Index[0];
   if (s < 0 || s >= static_cast<int>(a.Species.size())) return {};
-  return std::string(strings::Trim_Right(strings::Make_Upper_Case(a.Species[static_cast<std::size_t>(s)])));
+  return std::string(strings::Trim_Right(strings::Make_Upper_Case(a.Species[s])));
 }
 
 // The valence written after the sign of a species key ("LI+1" gives 1); false when the key has
@@ -88,10 +88,10 @@ bool Prepare_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg, c
     if (key.empty() || key != test_key) continue;
     copy.Atom[i].Active = false;
     ion.species = copy.Atom[i].Aux_Index[0];
-    ion.radius = a.Radius[static_cast<std::size_t>(ion.species)];
+    ion.radius = a.Radius[ion.species];
     ion.sign = Sign_Of(copy.Atom[i].Charge);
     ion.charge = copy.Atom[i].Charge;
-    ion.key = a.Species[static_cast<std::size_t>(ion.species)];
+    ion.key = a.Species[ion.species];
   }
   if (ion.species < 0) {
     Fail("The point atom " + point_atom + " is not in the Species Table");
@@ -104,7 +104,7 @@ bool Prepare_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg, c
   atoms::Expand_Atom_List_To_Cell(spg, copy, setup.cell_atoms, true);
   setup.images.clear();
   for (int m = 0; m < setup.cell_atoms.Natoms; ++m) {
-    const atoms::Atom_Type& atom = setup.cell_atoms.Atom[static_cast<std::size_t>(m)];
+    const atoms::Atom_Type& atom = setup.cell_atoms.Atom[m];
     const int s = atom.Aux_Index[0];
     if (s < 0 || s >= a.Num_Species) {
       Fail("The atom " + std::string(strings::Trim_Right(atom.Label)) + " is not in the Species Table");
@@ -214,7 +214,7 @@ void Calc_BVS_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg, 
   };
   std::vector<Candidate> list;
   std::vector<float> deviation;
-  const std::size_t capacity = static_cast<std::size_t>(ndimx);
+  const std::size_t capacity = ndimx;
   std::vector<float> map(static_cast<std::size_t>(ndimx) * ndimy * ndimz, 0.0f);
   long long np = 0;
   const float sx = 1.0f / ndimx, sy = 1.0f / ndimy, sz = 1.0f / ndimz;
@@ -229,7 +229,7 @@ void Calc_BVS_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg, 
             bvs += image.occupancy *
                    std::exp((t.BV_D0(ion.species, image.species) - d) / t.BV_B(ion.species, image.species));
           } else {
-            const float rho = 0.99f * (ion.radius + a.Radius[static_cast<std::size_t>(image.species)]);
+            const float rho = 0.99f * (ion.radius + a.Radius[image.species]);
             repulsion += std::pow(rho / d, 18.0f);
           }
         });
@@ -250,9 +250,9 @@ void Calc_BVS_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg, 
           if (near < 0) {
             list.push_back({p, bvs});
             deviation.push_back(dev);
-          } else if (std::fabs(v - list[static_cast<std::size_t>(near)].bvs) > dev) {
-            list[static_cast<std::size_t>(near)] = {p, bvs};
-            deviation[static_cast<std::size_t>(near)] = dev;
+          } else if (std::fabs(v - list[near].bvs) > dev) {
+            list[near] = {p, bvs};
+            deviation[near] = dev;
           }
         }
         map[index] = bvs;
@@ -275,7 +275,7 @@ void Calc_BVS_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg, 
   Write_BV_Pair_Table(unit, a);
   Write_Record(unit, "! List ot atoms  ");
   for (int i = 0; i < a.Num_Atoms && i < static_cast<int>(a.Atom.size()); ++i) {
-    const atoms::Atom_Type& atom = a.Atom[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& atom = a.Atom[i];
     Write_Format_To_Unit(
         unit, "(a,t20,5f12.5)",
         "Atom " + std::string(strings::Trim_Right(atom.Label)) + "  " + strings::Fit_Text(atom.Sfac_Symbol, 4),
@@ -293,7 +293,7 @@ void Calc_BVS_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg, 
     Write_Record(
         unit, "! List ot favourable positions for inserting the species " + std::string(strings::Trim_Right(ion.key)));
     for (std::size_t n = 0; n < order.size(); ++n) {
-      const Candidate& c = list[static_cast<std::size_t>(order[n])];
+      const Candidate& c = list[order[n]];
       Write_Format_To_Unit(unit, "(a,i4,a,3f10.5,a,f8.3)", "#", static_cast<int>(n + 1), "  Position: (", c.x[0],
                            c.x[1], c.x[2], ")  Valence: ", c.bvs);
     }
@@ -316,13 +316,13 @@ void Calc_BVEL_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg,
   // Principal quantum numbers of the species, for the screening of like-charge repulsions.
   if (Ionic_Species_Table.empty()) Load_Ionic_Species_Table();
   const std::string test_key(strings::Trim_Right(strings::Make_Upper_Case(point_atom)));
-  std::vector<float> quantum(static_cast<std::size_t>(std::max(a.Num_Species, 0)), 0.0f);
+  std::vector<float> quantum(std::max(a.Num_Species, 0), 0.0f);
   float n_test = 0.0f;
   for (int s = 0; s < a.Num_Species && s < static_cast<int>(a.Species.size()); ++s) {
-    const std::string key = strings::Make_Upper_Case(a.Species[static_cast<std::size_t>(s)]);
+    const std::string key = strings::Make_Upper_Case(a.Species[s]);
     const int row = Find_Ionic_Species_Row(key);
-    quantum[static_cast<std::size_t>(s)] = row >= 0 ? static_cast<float>(Ionic_Species_Table[row].N_Quantum) : 0.0f;
-    if (strings::Trim_Right(key) == test_key) n_test = quantum[static_cast<std::size_t>(s)];
+    quantum[s] = row >= 0 ? static_cast<float>(Ionic_Species_Table[row].N_Quantum) : 0.0f;
+    if (strings::Trim_Right(key) == test_key) n_test = quantum[s];
   }
 
   Map_Setup setup;
@@ -351,9 +351,9 @@ void Calc_BVEL_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg,
             morse += t.BVEL_D0(ion.species, s) * image.occupancy * (e * e - 1.0f);
           } else {
             // A species without a principal quantum number has no screening length: no term.
-            const float nn = n_test * quantum[static_cast<std::size_t>(s)];
+            const float nn = n_test * quantum[s];
             if (nn <= 0.0f) return;
-            const float rho = 0.74f * (ion.radius + a.Radius[static_cast<std::size_t>(s)]);
+            const float rho = 0.74f * (ion.radius + a.Radius[s]);
             const float f = ion.charge * image.charge / std::sqrt(nn);
             coulomb += f * image.occupancy * (std::erfc(d / rho) / d - std::erfc(drmax / rho) / drmax);
           }
@@ -398,13 +398,13 @@ void Calc_BVEL_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg,
                          "   Principal Quantum Number (test ion): ", static_cast<int>(std::lround(n_test)),
                          " for species: ", strings::Trim_Right(point_atom));
     for (int s = 0; s < a.Num_Species; ++s)
-      Write_Format_To_Unit(unit, "(a,i3,a,a4)", "   Principal Quantum Number: ",
-                           static_cast<int>(std::lround(quantum[static_cast<std::size_t>(s)])),
-                           " for species: ", a.Species[static_cast<std::size_t>(s)]);
+      Write_Format_To_Unit(unit, "(a,i3,a,a4)",
+                           "   Principal Quantum Number: ", static_cast<int>(std::lround(quantum[s])),
+                           " for species: ", a.Species[s]);
     Write_Record(unit, " List of atoms  ");
     Write_Record(unit, "      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy ");
     for (int i = 0; i < a.Num_Atoms && i < static_cast<int>(a.Atom.size()); ++i) {
-      const atoms::Atom_Type& atom = a.Atom[static_cast<std::size_t>(i)];
+      const atoms::Atom_Type& atom = a.Atom[i];
       if (Atom_Species_Key(a, atom) == test_key || !atom.Active) continue;
       Write_Format_To_Unit(unit, "(a5,a6,a6,t20,6f12.5)", "Atom ", strings::Trim_Right(atom.Label),
                            " " + strings::Fit_Text(atom.Sfac_Symbol, 4), atom.X[0], atom.X[1], atom.X[2], atom.Biso,
@@ -415,7 +415,7 @@ void Calc_BVEL_Map(const BV_Atom_List_Type& a, const spacegroups::Spg_Type& spg,
     Write_Record(unit,
                  "    #      Label  Species     X           Y           Z         Biso     OccFactor    Occupancy ");
     for (int m = 0; m < setup.cell_atoms.Natoms; ++m) {
-      const atoms::Atom_Type& atom = setup.cell_atoms.Atom[static_cast<std::size_t>(m)];
+      const atoms::Atom_Type& atom = setup.cell_atoms.Atom[m];
       Write_Format_To_Unit(unit, "(i5,a6,a6,a6,t23,6f12.5)", m + 1, " Atom ", strings::Trim_Right(atom.Label),
                            " " + strings::Fit_Text(atom.Sfac_Symbol, 4), atom.X[0], atom.X[1], atom.X[2], atom.Biso,
                            atom.Occ, atom.Free_Value[0]);

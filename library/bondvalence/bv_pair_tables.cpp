@@ -56,7 +56,7 @@ bool Read_Real_Word(const std::string& word, float& value) {
 // The words of a user line in `slots` word places of at most `width` characters; the count
 // found, never more than the places.
 int Split_User_Line(const std::string& line, std::vector<std::string>& words, int slots, std::size_t width) {
-  words.assign(static_cast<std::size_t>(slots), std::string());
+  words.assign(slots, std::string());
   int count = 0;
   strings::Split_Into_Words(line, words, count);
   strings::Reset_String_Error();
@@ -100,7 +100,7 @@ void Set_User_BV_Parameters(const BV_Atom_List_Type& a, int n_user_lines, const 
   std::vector<std::string> words;
   const int n = Usable_Lines(n_user_lines, user_lines);
   for (int m = 0; m < n; ++m) {
-    const int w = Split_User_Line(user_lines[static_cast<std::size_t>(m)], words, 5, 10);
+    const int w = Split_User_Line(user_lines[m], words, 5, 10);
     if (w == 0) continue;
     if (w < 3) {
       Fail("Cation-Anion D0,b parameters must be provided");
@@ -198,7 +198,7 @@ void Set_User_BVEL_Parameters(const BV_Atom_List_Type& a, int n_user_lines,
   std::vector<std::string> words;
   const int n = Usable_Lines(n_user_lines, user_lines);
   for (int m = 0; m < n; ++m) {
-    const int w = Split_User_Line(user_lines[static_cast<std::size_t>(m)], words, 9, 12);
+    const int w = Split_User_Line(user_lines[m], words, 9, 12);
     if (w == 0) continue;
     if (w < 8) {
       Fail("Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided");
@@ -212,7 +212,7 @@ void Set_User_BVEL_Parameters(const BV_Atom_List_Type& a, int n_user_lines,
     if (!User_Pair(a, words, lo, hi)) return;
     std::array<float, 6> v{};
     for (int k = 0; k < 6; ++k) {
-      if (!Read_Real_Word(words[static_cast<std::size_t>(k + 2)], v[k])) {
+      if (!Read_Real_Word(words[k + 2], v[k])) {
         Fail("Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters are not numbers: " +
              std::string(strings::Trim_Right(user_lines[m])));
         return;

@@ -38,7 +38,7 @@ struct Bond_Sums {
 }  // namespace
 
 std::string_view BV_Reference_Text(int ref) {
-  return ref >= 0 && ref < BV_Reference_Count ? BV_References[static_cast<std::size_t>(ref)] : BV_References[0];
+  return ref >= 0 && ref < BV_Reference_Count ? BV_References[ref] : BV_References[0];
 }
 
 void Write_BV_Radius_Line(int unit, const BV_Atom_List_Type& a, int i, int k) {
@@ -118,7 +118,7 @@ void Calc_BVS(const BV_Atom_List_Type& a, std::optional<int> lun, std::optional<
     }
     Bond_Sums s;
     // An atom of no listed species has no radius and no parameters: it bonds to nothing.
-    const int n_neighbours = i < ci.Atom_Count && si >= 0 ? ci.Coordination_Number[static_cast<std::size_t>(i)] : 0;
+    const int n_neighbours = i < ci.Atom_Count && si >= 0 ? ci.Coordination_Number[i] : 0;
     for (int j = 0; j < n_neighbours; ++j) {
       const int k = ci.Neighbour_Atom(i, j);
       if (k < 0 || k >= n_atoms) continue;

@@ -67,7 +67,7 @@ void Collect_Solutions(const std::vector<std::vector<int>>& valences, const std:
     if (mixed < 0) {
       if (std::fabs(q) < 1.0e-4) solutions.push_back(std::move(s));
     } else if (q_mixed > 0.0) {
-      s.valence[static_cast<std::size_t>(mixed)] = static_cast<float>(-q / q_mixed);
+      s.valence[mixed] = static_cast<float>(-q / q_mixed);
       solutions.push_back(std::move(s));
     }
     std::size_t e = n;
@@ -112,10 +112,10 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   // Cell sites: the distinct positions of all images, with the occupancy they carry.
   std::vector<Vec3f> sites;
   std::vector<float> site_occ;
-  std::vector<std::vector<int>> atom_sites(static_cast<std::size_t>(n_atoms));
-  std::vector<Vec3f> orbit(static_cast<std::size_t>(std::max(spg.Multiplicity, 1)));
+  std::vector<std::vector<int>> atom_sites(n_atoms);
+  std::vector<Vec3f> orbit(std::max(spg.Multiplicity, 1));
   for (int i = 0; i < n_atoms; ++i) {
-    const atoms::Atom_Type& atom = a.Atom[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& atom = a.Atom[i];
     int n = 0;
     spacegroups::Generate_Orbit(atom.X, spg, n, orbit);
     if (n != atom.Mult) {
@@ -123,7 +123,7 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
       return;
     }
     for (int m = 0; m < n; ++m) {
-      const Vec3f& x = orbit[static_cast<std::size_t>(m)];
+      const Vec3f& x = orbit[m];
       int found = -1;
       for (std::size_t s = 0; s < sites.size() && found < 0; ++s)
         if (std::fabs(sites[s][0] - x[0]) < 0.01f && std::fabs(sites[s][1] - x[1]) < 0.01f &&
@@ -134,8 +134,8 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
         sites.push_back(x);
         site_occ.push_back(0.0f);
       }
-      site_occ[static_cast<std::size_t>(found)] += atom.Occ;
-      atom_sites[static_cast<std::size_t>(i)].push_back(found);
+      site_occ[found] += atom.Occ;
+      atom_sites[i].push_back(found);
     }
   }
 
@@ -144,15 +144,14 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   Load_Usual_Oxidation_States();
   Load_Reported_Oxidation_States();
   std::vector<std::string> element_symbol;
-  std::vector<int> element_z, element_first_atom, atom_element(static_cast<std::size_t>(n_atoms)),
-      atom_z(static_cast<std::size_t>(n_atoms));
-  std::vector<bool> anion_candidate(static_cast<std::size_t>(n_atoms));
+  std::vector<int> element_z, element_first_atom, atom_element(n_atoms), atom_z(static_cast<std::size_t>(n_atoms));
+  std::vector<bool> anion_candidate(n_atoms);
   for (int i = 0; i < n_atoms; ++i) {
-    const atoms::Atom_Type& atom = a.Atom[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& atom = a.Atom[i];
     std::string symbol;
     int z = 0;
     scattering::Lookup_Element_Symbol(atom.Chem, symbol, &z);
-    atom_z[static_cast<std::size_t>(i)] = z;
+    atom_z[i] = z;
     const std::string key = strings::Fit_Text(atom.Chem, 2);
     int e = -1;
     for (std::size_t k = 0; k < element_symbol.size() && e < 0; ++k)
@@ -163,11 +162,11 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
       element_z.push_back(z);
       element_first_atom.push_back(i);
     }
-    atom_element[static_cast<std::size_t>(i)] = e;
+    atom_element[i] = e;
     bool negative = false;
     if (z >= 1 && z <= static_cast<int>(Reported_Oxidation_States.size()))
-      for (int state : Reported_Oxidation_States[static_cast<std::size_t>(z - 1)]) negative = negative || state < 0;
-    anion_candidate[static_cast<std::size_t>(i)] = negative;
+      for (int state : Reported_Oxidation_States[z - 1]) negative = negative || state < 0;
+    anion_candidate[i] = negative;
   }
   const int n_elements = static_cast<int>(element_symbol.size());
   line(Write_Format("(a,i2)", " => Number of elements found: ", n_elements));
@@ -178,16 +177,15 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   line("    Anion candidates");
   line("    ----------------");
   for (int i = 0; i < n_atoms; ++i)
-    line("    " + Label4(a.Atom[static_cast<std::size_t>(i)]) + "         " +
-         (anion_candidate[static_cast<std::size_t>(i)] ? "YES" : " NO"));
+    line("    " + Label4(a.Atom[i]) + "         " + (anion_candidate[i] ? "YES" : " NO"));
   line("    ----------------");
   line(" ");
 
   const bool any_anion = std::find(anion_candidate.begin(), anion_candidate.end(), true) != anion_candidate.end();
   if (n_elements == 1 || !any_anion) {
     for (int i = 0; i < n_atoms; ++i) {
-      a.Atom[static_cast<std::size_t>(i)].Z = atom_z[static_cast<std::size_t>(i)];
-      a.Atom[static_cast<std::size_t>(i)].Charge = 0.0f;
+      a.Atom[i].Z = atom_z[i];
+      a.Atom[i].Charge = 0.0f;
     }
     line(" ");
     if (n_elements == 1) {
@@ -211,20 +209,18 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   line("    First neighbor distance");
   line("    -----------------------");
   const geometry::Coordination_Info_Type& ci = geometry::Coordination_Info;
-  std::vector<int> first(static_cast<std::size_t>(n_atoms), -1);
+  std::vector<int> first(n_atoms, -1);
   for (int i = 0; i < n_atoms; ++i) {
-    const int n = i < ci.Atom_Count ? ci.Coordination_Number[static_cast<std::size_t>(i)] : 0;
+    const int n = i < ci.Atom_Count ? ci.Coordination_Number[i] : 0;
     int best = -1;
     for (int j = 0; j < n; ++j)
       if (best < 0 || ci.Neighbour_Distance(i, j) < ci.Neighbour_Distance(i, best)) best = j;
     if (best < 0) {
-      Fail(" => Error! Coordination for atom: " + a.Atom[static_cast<std::size_t>(i)].Chem +
-           " is zero. Increase Dmax!");
+      Fail(" => Error! Coordination for atom: " + a.Atom[i].Chem + " is zero. Increase Dmax!");
       return;
     }
-    first[static_cast<std::size_t>(i)] = ci.Neighbour_Atom(i, best);
-    line(Write_Format("(4x,a4,2x,a4,7x,f6.3)", Label4(a.Atom[static_cast<std::size_t>(i)]),
-                      Label4(a.Atom[static_cast<std::size_t>(first[static_cast<std::size_t>(i)])]),
+    first[i] = ci.Neighbour_Atom(i, best);
+    line(Write_Format("(4x,a4,2x,a4,7x,f6.3)", Label4(a.Atom[i]), Label4(a.Atom[first[i]]),
                       ci.Neighbour_Distance(i, best)));
   }
   line("    -----------------------");
@@ -233,51 +229,46 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   // Roles.
   Load_Electronegativity_Table();
   auto electronegativity = [&](int i) {
-    const int z = atom_z[static_cast<std::size_t>(i)];
-    return z >= 1 && z <= static_cast<int>(Electronegativity_Table.size())
-               ? Electronegativity_Table[static_cast<std::size_t>(z - 1)]
-               : 0.0;
+    const int z = atom_z[i];
+    return z >= 1 && z <= static_cast<int>(Electronegativity_Table.size()) ? Electronegativity_Table[z - 1] : 0.0;
   };
-  std::vector<int> role(static_cast<std::size_t>(n_atoms));
+  std::vector<int> role(n_atoms);
   for (int i = 0; i < n_atoms; ++i) {
-    const int k = first[static_cast<std::size_t>(i)];
-    const bool cation = !anion_candidate[static_cast<std::size_t>(i)] ||
-                        (anion_candidate[static_cast<std::size_t>(k)] && electronegativity(i) < electronegativity(k));
-    role[static_cast<std::size_t>(i)] = cation ? 1 : -1;
+    const int k = first[i];
+    const bool cation = !anion_candidate[i] || (anion_candidate[k] && electronegativity(i) < electronegativity(k));
+    role[i] = cation ? 1 : -1;
   }
   line(" => Anion / Cation assignment....");
   line(" ");
   line("    ----------------");
   line("    Anions / Cations");
   line("    ----------------");
-  for (int i = 0; i < n_atoms; ++i)
-    line("    " + Label4(a.Atom[static_cast<std::size_t>(i)]) + "      " +
-         (role[static_cast<std::size_t>(i)] > 0 ? "CATION" : " ANION"));
+  for (int i = 0; i < n_atoms; ++i) line("    " + Label4(a.Atom[i]) + "      " + (role[i] > 0 ? "CATION" : " ANION"));
   line("    ----------------");
   line(" ");
 
   // Checks.
   bool bad_pair = false;
   for (int i = 0; i < n_atoms; ++i) {
-    const int k = first[static_cast<std::size_t>(i)];
-    if (role[static_cast<std::size_t>(i)] != role[static_cast<std::size_t>(k)]) continue;
+    const int k = first[i];
+    if (role[i] != role[k]) continue;
     bad_pair = true;
-    line(" => Error! The pair " + std::string(strings::Trim_Right(a.Atom[static_cast<std::size_t>(i)].Label)) + "-" +
-         std::string(strings::Trim_Right(a.Atom[static_cast<std::size_t>(k)].Label)) +
-         (role[static_cast<std::size_t>(i)] > 0 ? " is a CATION-CATION pair" : " is an ANION-ANION pair"));
+    line(" => Error! The pair " + std::string(strings::Trim_Right(a.Atom[i].Label)) + "-" +
+         std::string(strings::Trim_Right(a.Atom[k].Label)) +
+         (role[i] > 0 ? " is a CATION-CATION pair" : " is an ANION-ANION pair"));
   }
   if (bad_pair) {
     Fail(" => Error in first-neighbor:  Cation-Cation or Anion-Anion first-neighbor pairs have been found");
     return;
   }
-  std::vector<int> element_role(static_cast<std::size_t>(n_elements));
+  std::vector<int> element_role(n_elements);
   bool bad_element = false;
   for (int e = 0; e < n_elements; ++e) {
-    const int first_atom = element_first_atom[static_cast<std::size_t>(e)];
-    element_role[static_cast<std::size_t>(e)] = role[static_cast<std::size_t>(first_atom)];
+    const int first_atom = element_first_atom[e];
+    element_role[e] = role[first_atom];
     for (int i = first_atom + 1; i < n_atoms; ++i) {
-      if (atom_element[static_cast<std::size_t>(i)] != e) continue;
-      if (role[static_cast<std::size_t>(i)] == element_role[static_cast<std::size_t>(e)]) continue;
+      if (atom_element[i] != e) continue;
+      if (role[i] == element_role[e]) continue;
       bad_element = true;
       line(Write_Format("(a,i4,a,i4,a)", " => Error! Atom ", first_atom + 1, " and Atom ", i + 1,
                         " must be both cations or anions"));
@@ -290,19 +281,19 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
 
   // Valence lists.
   auto is_usual = [&](int e, float v) {
-    const int z = element_z[static_cast<std::size_t>(e)];
+    const int z = element_z[e];
     if (z < 1 || z > static_cast<int>(Usual_Oxidation_States.size())) return false;
-    for (int u : Usual_Oxidation_States[static_cast<std::size_t>(z - 1)])
+    for (int u : Usual_Oxidation_States[z - 1])
       if (static_cast<float>(u) == v) return true;
     return false;
   };
-  std::vector<std::vector<int>> valences(static_cast<std::size_t>(n_elements));
+  std::vector<std::vector<int>> valences(n_elements);
   for (int e = 0; e < n_elements; ++e) {
-    const int z = element_z[static_cast<std::size_t>(e)];
-    std::vector<int>& list = valences[static_cast<std::size_t>(e)];
+    const int z = element_z[e];
+    std::vector<int>& list = valences[e];
     if (z >= 1 && z <= static_cast<int>(Reported_Oxidation_States.size()))
-      for (int state : Reported_Oxidation_States[static_cast<std::size_t>(z - 1)])
-        if (state * element_role[static_cast<std::size_t>(e)] > 0) list.push_back(state);
+      for (int state : Reported_Oxidation_States[z - 1])
+        if (state * element_role[e] > 0) list.push_back(state);
     if (z == 8 && list.size() > 1) list.erase(list.begin() + 1, list.end());  // oxygen: only its first state
     if (list.empty()) list.push_back(0);
   }
@@ -313,8 +304,8 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   line("    Ion, Usual / (Reported) valences");
   line("    " + dashes46);
   for (int e = 0; e < n_elements; ++e) {
-    std::string text = "    " + Symbol4(element_symbol[static_cast<std::size_t>(e)]);
-    for (int v : valences[static_cast<std::size_t>(e)])
+    std::string text = "    " + Symbol4(element_symbol[e]);
+    for (int v : valences[e])
       text.append(is_usual(e, static_cast<float>(v)) ? Write_Format("(3x,i2)", v).append(" ")
                                                      : Write_Format("(2x,a,i2,a)", "(", v, ")"));
     line(text);
@@ -323,11 +314,10 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   line(" ");
 
   // Neutral combinations; every atom counts with its multiplicity and occupancy.
-  std::vector<double> weight(static_cast<std::size_t>(n_elements), 0.0);
+  std::vector<double> weight(n_elements, 0.0);
   for (int i = 0; i < n_atoms; ++i) {
-    const atoms::Atom_Type& atom = a.Atom[static_cast<std::size_t>(i)];
-    weight[static_cast<std::size_t>(atom_element[static_cast<std::size_t>(i)])] +=
-        static_cast<double>(atom.Occ) * atom.Mult;
+    const atoms::Atom_Type& atom = a.Atom[i];
+    weight[atom_element[i]] += static_cast<double>(atom.Occ) * atom.Mult;
   }
   line(" => Searching for combinations that fulfill the electroneutrality rule...");
   line(" ");
@@ -339,7 +329,7 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
     line(" ");
     bool any_transition = false;
     for (int e = 0; e < n_elements; ++e) {
-      if (!Transition_Or_Rare_Earth(element_z[static_cast<std::size_t>(e)])) continue;
+      if (!Transition_Or_Rare_Earth(element_z[e])) continue;
       any_transition = true;
       Collect_Solutions(valences, weight, e, solutions);
     }
@@ -357,15 +347,15 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   int n_usual = 0;
   for (Solution& s : solutions) {
     for (int e = 0; e < n_elements; ++e) {
-      const float v = s.valence[static_cast<std::size_t>(e)];
+      const float v = s.valence[e];
       if (is_usual(e, v)) continue;
       ++s.unusual;
       int best = 100;
       bool found = false;
-      const int z = element_z[static_cast<std::size_t>(e)];
+      const int z = element_z[e];
       if (z >= 1 && z <= static_cast<int>(Usual_Oxidation_States.size()))
-        for (int u : Usual_Oxidation_States[static_cast<std::size_t>(z - 1)]) {
-          if (u * element_role[static_cast<std::size_t>(e)] <= 0) continue;
+        for (int u : Usual_Oxidation_States[z - 1]) {
+          if (u * element_role[e] <= 0) continue;
           const int distance = static_cast<int>(std::fabs(v - static_cast<float>(u)));
           best = found ? std::min(best, distance) : distance;
           found = true;
@@ -397,9 +387,8 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   for (Solution& s : solutions) {
     std::fill(charges.Q.begin(), charges.Q.end(), 0.0f);
     for (int i = 0; i < n_atoms; ++i) {
-      const float q = s.valence[static_cast<std::size_t>(atom_element[static_cast<std::size_t>(i)])] *
-                      a.Atom[static_cast<std::size_t>(i)].Occ;
-      for (int site : atom_sites[static_cast<std::size_t>(i)]) charges.Q[static_cast<std::size_t>(site)] += q;
+      const float q = s.valence[atom_element[i]] * a.Atom[i].Occ;
+      for (int site : atom_sites[i]) charges.Q[site] += q;
     }
     for (std::size_t k = 0; k < sites.size(); ++k)
       if (site_occ[k] > 0.0f) charges.Q[k] /= site_occ[k];
@@ -410,11 +399,10 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   });
 
   // Table of solutions.
-  const std::string rule = "     " + std::string(static_cast<std::size_t>(9 * n_elements + 21), '-');
+  const std::string rule = "     " + std::string(9 * n_elements + 21, '-');
   line(rule);
   std::string head;
-  for (int e = 0; e < n_elements; ++e)
-    head.append("     ").append(Symbol4(element_symbol[static_cast<std::size_t>(e)]));
+  for (int e = 0; e < n_elements; ++e) head.append("     ").append(Symbol4(element_symbol[e]));
   line(head + "  Energy (eV/atom) Penalty");
   line(rule);
   for (const Solution& s : solutions) {
@@ -438,11 +426,11 @@ void Set_Formal_Charges(const spacegroups::Spg_Type& spg, const metrics::Cell_Ty
   }
   bool non_integer = false;
   for (int i = 0; i < n_atoms; ++i) {
-    const std::size_t e = static_cast<std::size_t>(atom_element[static_cast<std::size_t>(i)]);
+    const std::size_t e = atom_element[i];
     double sum = 0.0;
     for (std::size_t k = 0; k < n_equivalent; ++k) sum += solutions[k].valence[e];
-    atoms::Atom_Type& atom = a.Atom[static_cast<std::size_t>(i)];
-    atom.Z = atom_z[static_cast<std::size_t>(i)];
+    atoms::Atom_Type& atom = a.Atom[i];
+    atom.Z = atom_z[i];
     atom.Charge = static_cast<float>(sum / static_cast<double>(n_equivalent));
     non_integer = non_integer || std::fabs(atom.Charge - std::round(atom.Charge)) > 0.001f;
   }

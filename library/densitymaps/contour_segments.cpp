@@ -42,8 +42,8 @@ void Calc_Contour_Segments(const Contour_Surface& surface, std::span<const float
   if (nc < 1) return;
   const float zlow = *std::min_element(z.begin(), z.end()), zhigh = *std::max_element(z.begin(), z.end());
   const long long capacity = std::min<long long>(Max_Contour_Points, static_cast<long long>(seg.size()));
-  auto X = [&](int i) { return surface.x[static_cast<std::size_t>(i - ilb)]; };
-  auto Y = [&](int j) { return surface.y[static_cast<std::size_t>(j - jlb)]; };
+  auto X = [&](int i) { return surface.x[i - ilb]; };
+  auto Y = [&](int j) { return surface.y[j - jlb]; };
   // Corner offsets of vertices 1..4.
   constexpr int di[5] = {0, 0, 1, 1, 0}, dj[5] = {0, 0, 0, 1, 1};
   std::array<float, 5> h{}, xh{}, yh{};
@@ -120,8 +120,8 @@ void Calc_Contour_Segments(const Contour_Surface& surface, std::span<const float
             continue;
           }
           const float kk = static_cast<float>(k + 1);
-          seg[static_cast<std::size_t>(npts)] = {a[0], a[1], kk};
-          seg[static_cast<std::size_t>(npts) + 1] = {b[0], b[1], kk};
+          seg[npts] = {a[0], a[1], kk};
+          seg[npts + 1] = {b[0], b[1], kk};
           npts += 2;
         }
       }

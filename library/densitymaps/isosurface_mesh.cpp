@@ -94,8 +94,7 @@ void Calc_Isosurface_Mesh(const Rho_Grid& rho, const std::array<int, 3>& ngrid, 
             }
             for (int s = 0; s < points; ++s) {
               const auto& q = mid[entry[2 + g * points + s]];
-              mesh[static_cast<std::size_t>(nv)] = {q[0] * cx + ox, q[1] * cy + oy, q[2] * cz + oz,
-                                                    static_cast<float>(kind)};
+              mesh[nv] = {q[0] * cx + ox, q[1] * cy + oy, q[2] * cz + oz, static_cast<float>(kind)};
               ++nv;
               ++counts[l];
             }

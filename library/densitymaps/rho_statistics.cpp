@@ -19,7 +19,7 @@ void Calc_Rho_Statistics(const Rho_Grid& rho, Rho_Statistics& stats) {
   float vmax = v0, vmin = v0;
   double s1 = 0.0, s2 = 0.0;
   for (long long p = 0; p < n; ++p) {
-    const float v = rho.values[static_cast<std::size_t>(p)];
+    const float v = rho.values[p];
     vmax = std::max(vmax, v);
     vmin = std::min(vmin, v);
     const double d = static_cast<double>(v) - v0;

@@ -44,7 +44,7 @@ bool Checked_Size(const Grid_View<T>& rho, Grid_Size& size) {
 
 template <class T>
 T Value_At(const Grid_View<T>& rho, int i, int j, int k) {
-  return rho.values[static_cast<std::size_t>(i * rho.strides[0] + j * rho.strides[1] + k * rho.strides[2])];
+  return rho.values[i * rho.strides[0] + j * rho.strides[1] + k * rho.strides[2]];
 }
 
 // An integer as plain decimal text: written into 48 columns, every blank removed.

@@ -52,7 +52,7 @@ bool Export_PDB(const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg
   }
 
   std::vector<Vec3f> positions;
-  positions.reserve(static_cast<std::size_t>(m));
+  positions.reserve(m);
   const Mat3f& c = cell.Cr_Orth_cel;
   int serial = 0;
   for (const PDB_Atom_Type& atom : atoms) {

@@ -15,13 +15,13 @@ namespace {
 // transform of the product of their transforms.
 std::vector<Complex> Convolved_Samples(const Profile_Function& f, std::span<const float> pf, const Profile_Function& g,
                                        std::span<const float> pg, int np, float x0, float h) {
-  std::vector<Complex> first(static_cast<std::size_t>(np)), second(static_cast<std::size_t>(np));
+  std::vector<Complex> first(np), second(np);
   for (int i = 0; i < np; ++i) {
     const float x = x0 + static_cast<float>(i) * h;
     const float fv = f(x, pf);
     const float gv = g(x, pg);
-    first[static_cast<std::size_t>((i + np / 2) % np)] = Complex(fv, 0.0f);
-    second[static_cast<std::size_t>(i)] = Complex(gv, 0.0f);
+    first[(i + np / 2) % np] = Complex(fv, 0.0f);
+    second[i] = Complex(gv, 0.0f);
   }
   FFT_Radix2(first);
   FFT_Radix2(second);
@@ -46,7 +46,7 @@ std::vector<float> Convolve_On_Interval(const Profile_Function& f, std::span<con
   }
   const float h = (interval.x_last - interval.x_first) / static_cast<float>(np - 1);
   const std::vector<Complex> product = Convolved_Samples(f, pf, g, pg, np, interval.x_first, h);
-  std::vector<float> result(static_cast<std::size_t>(np), 0.0f);
+  std::vector<float> result(np, 0.0f);
   result[0] = product[0].real();
   for (int j = 1; j < np; ++j) result[j] = 0.5f * (product[j - 1].real() + product[j].real());
   float sum = 0.0f;
@@ -82,7 +82,7 @@ std::vector<float> Convolve_Around_Zero(const Profile_Function& f, std::span<con
     for (Complex& z : r) z /= divisor;
   if (status) *status = normalise ? Convolution_Ok : Convolution_Zero_Area;
 
-  std::vector<float> result(static_cast<std::size_t>(n), 0.0f);
+  std::vector<float> result(n, 0.0f);
   if (n == m) {
     for (int j = 0; j < n; ++j) result[j] = r[j].real();
     return result;

@@ -164,7 +164,7 @@ void Pass_Odd(int p, const Complex* x, Complex* y, std::size_t len, std::size_t 
 
 // Runs every pass on `count` interleaved sequences; returns the buffer that holds the result.
 Complex* Transform_Interleaved(const Line_Plan& plan, Complex* a, Complex* b, std::size_t count) {
-  std::size_t len = static_cast<std::size_t>(plan.n), s = count;
+  std::size_t len = plan.n, s = count;
   Complex* x = a;
   Complex* y = b;
   for (const int p : plan.factors) {
@@ -193,7 +193,7 @@ void Make_Line_Plan(Line_Plan& plan, int n, std::span<const int> factors, int si
   plan.n = n;
   plan.sign = sign < 0 ? -1 : 1;
   plan.factors.assign(factors.begin(), factors.end());
-  plan.roots.resize(static_cast<std::size_t>(n));
+  plan.roots.resize(n);
   // Direct sines and cosines every 32 entries, double-precision rotations in between: the
   // rounding of the rotations stays far below single precision, at a thirtieth of the cost.
   const double turn = plan.sign * 2.0 * std::numbers::pi / n;
@@ -221,11 +221,11 @@ void Make_Line_Plan(Line_Plan& plan, int n, std::span<const int> factors, int si
   int largest_odd = 0;
   for (const int p : factors)
     if (p > 7 && p % 2 == 1) largest_odd = std::max(largest_odd, p);
-  plan.odd_scratch.assign(static_cast<std::size_t>(2 * largest_odd), Complex{});
+  plan.odd_scratch.assign(2 * largest_odd, Complex{});
 }
 
 void Transform_Axis(const Line_Plan& plan, Complex* data, std::size_t total, std::size_t inner, Axis_Buffers& buffers) {
-  const std::size_t n = static_cast<std::size_t>(plan.n);
+  const std::size_t n = plan.n;
   if (n < 2 || total == 0) return;
   const std::size_t lines = total / n, span = n * inner;
   std::size_t batch = std::clamp<std::size_t>(16384 / n, 1, Max_Batch);

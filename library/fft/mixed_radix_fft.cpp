@@ -47,7 +47,7 @@ std::vector<int> FFT_Factors(int n) {
 
 void FFT_One_Dimension(std::span<Complex> data, std::size_t ntot, int n, std::size_t nspan, bool inv, int* stat) {
   if (n < 2) return;
-  const std::size_t length = static_cast<std::size_t>(n);
+  const std::size_t length = n;
   if (ntot > data.size() || nspan % length != 0 || nspan == 0 || ntot % nspan != 0) {
     if (stat) *stat = FFT_Bad_Arguments;
     return;

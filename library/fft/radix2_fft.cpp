@@ -108,14 +108,14 @@ void FFT_Radix2(std::span<Complex> array, std::string_view mode, int* status, st
   if (status) *status = m == 0 ? 1 : 0;
   if (m == 0) return;
   const int len = static_cast<int>(n);
-  std::vector<float> X(static_cast<std::size_t>(len) + 1), Y(static_cast<std::size_t>(len) + 1);
+  std::vector<float> X(len + 1), Y(len + 1);
   for (int i = 1; i <= len; ++i) {
-    const Complex& z = array[static_cast<std::size_t>((i - 1) * stride)];
+    const Complex& z = array[(i - 1) * stride];
     X[i] = z.real();
     Y[i] = z.imag();
   }
   Split_Radix(X, Y, len, m, Is_Inverse(mode));
-  for (int i = 1; i <= len; ++i) array[static_cast<std::size_t>((i - 1) * stride)] = Complex(X[i], Y[i]);
+  for (int i = 1; i <= len; ++i) array[(i - 1) * stride] = Complex(X[i], Y[i]);
 }
 
 std::vector<Complex> FFT_Radix2_Array(std::span<const Complex> array, std::string_view mode) {

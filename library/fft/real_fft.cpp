@@ -17,9 +17,9 @@ constexpr double Pi = 3.141592653589793;
 
 void Transform_Complex_FFT(float* data, int nn, int isign) {
   if (nn < 1) return;
-  if (work.size() < static_cast<std::size_t>(nn)) work.resize(static_cast<std::size_t>(nn));
+  if (work.size() < static_cast<std::size_t>(nn)) work.resize(nn);
   std::span<Complex> z(work.data(), static_cast<std::size_t>(nn));
-  for (int j = 0; j < nn; ++j) z[static_cast<std::size_t>(j)] = {data[2 * j + 1], data[2 * j + 2]};
+  for (int j = 0; j < nn; ++j) z[j] = {data[2 * j + 1], data[2 * j + 2]};
   if (nn >= 2) {
     // The library's forward transform has exp(-2 pi i jk/N); its inverse exp(+...) with 1/N.
     if (isign > 0) {
@@ -30,8 +30,8 @@ void Transform_Complex_FFT(float* data, int nn, int isign) {
     }
   }
   for (int j = 0; j < nn; ++j) {
-    data[2 * j + 1] = z[static_cast<std::size_t>(j)].real();
-    data[2 * j + 2] = z[static_cast<std::size_t>(j)].imag();
+    data[2 * j + 1] = z[j].real();
+    data[2 * j + 2] = z[j].imag();
   }
 }
 

@@ -39,8 +39,7 @@ float Angle_Plain(std::span<const T> u, std::span<const T> v) {
 template <class T>
 float Angle_Metric(std::span<const T> u, std::span<const T> v, const Matrix<float>& g) {
   const int n = static_cast<int>(u.size());
-  if (u.size() != v.size() || g.rows != n || g.cols != n ||
-      g.data.size() != static_cast<std::size_t>(n) * static_cast<std::size_t>(n)) {
+  if (u.size() != v.size() || g.rows != n || g.cols != n || g.data.size() != static_cast<std::size_t>(n) * n) {
     Set_Error_Geometry("Calc_Angle_Vectors_Metric: the vectors and the metric have different dimensions");
     return 0.0f;
   }

@@ -38,14 +38,14 @@ void Write_Neighbouring_Matrix(int lun, int n, const Matrix<int>& counts) {
     return;
   }
   const std::string count = Write_Format("(i4)", n);
-  std::vector<int> columns(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) columns[static_cast<std::size_t>(j)] = j + 1;
+  std::vector<int> columns(n);
+  for (int j = 0; j < n; ++j) columns[j] = j + 1;
   Write_Format_To_Unit(lun, "(a," + count + "i3)", "     ", columns);
   Write_Record(lun, "");
   const std::string row_format = "(i3,a," + count + "i3)";
-  std::vector<int> row(static_cast<std::size_t>(n));
+  std::vector<int> row(n);
   for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) row[static_cast<std::size_t>(j)] = counts(i, j);
+    for (int j = 0; j < n; ++j) row[j] = counts(i, j);
     Write_Format_To_Unit(lun, row_format, i + 1, "  ", row);
   }
   Write_Record(lun, "");
@@ -64,32 +64,31 @@ void P1_dist(float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_
 
   Neighbour_Search search;
   search.Sources.clear();
-  for (int j = 0; j < n; ++j) search.Sources.push_back({ac.Positions[static_cast<std::size_t>(j)], j, 0});
+  for (int j = 0; j < n; ++j) search.Sources.push_back({ac.Positions[j], j, 0});
   search.Centrings.assign(
       spg.Centring_Vectors.begin(),
       spg.Centring_Vectors.begin() + std::clamp(spg.Num_Centrings, 0, static_cast<int>(spg.Centring_Vectors.size())));
   Prepare_Neighbour_Search(search, cell, dmax, Translation_Box(dmax, cell.Lengths, 3.0f));
 
   Matrix<int> counts(n, n);
-  std::vector<std::string> labels(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j)
-    labels[static_cast<std::size_t>(j)] = strings::Fit_Text(ac.Names[static_cast<std::size_t>(j)], 6);
+  std::vector<std::string> labels(n);
+  for (int j = 0; j < n; ++j) labels[j] = strings::Fit_Text(ac.Names[j], 6);
   int n_distinct = 0;
   // Distinct distances by 0.001-wide bins, so that finding an equal one looks at a few entries.
   std::unordered_map<long, std::vector<int>> bins;
   auto bin_of = [](float d) { return static_cast<long>(std::floor(static_cast<double>(d) * 1000.0)); };
   for (int i = 0; i < n; ++i) {
-    const Vec3f xo = ac.Positions[static_cast<std::size_t>(i)];
-    const std::string& si = labels[static_cast<std::size_t>(i)];
+    const Vec3f xo = ac.Positions[i];
+    const std::string& si = labels[i];
     if (listing)
       Write_Distance_Heading(unit, dmax, si, xo,
                              " Orig. extr.                    Distance     tx   ty   tz       x_ext   y_ext   z_ext");
-    const std::size_t room = ac.Neighbours[static_cast<std::size_t>(i)].size();
+    const std::size_t room = ac.Neighbours[i].size();
     long count = 0;
     bool failed = false;
     Search_Around(search, xo, [&](const Found_Image& f) {
       const int j = f.Candidate->Atom;
-      const std::string& sj = labels[static_cast<std::size_t>(j)];
+      const std::string& sj = labels[j];
       if (listing) {
         const std::string t = strings::Fit_Text(strings::Write_Signed_Fraction_Vector(f.Translation), 40);
         Write_Format_To_Unit(unit, "(a,2i4,a,a,a,a,a,f10.4,a,t62,3F8.4)", " ", i + 1, j + 1, "   (", si, ")-(", sj,
@@ -101,17 +100,17 @@ void P1_dist(float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_
         failed = true;
         return false;
       }
-      const std::size_t k = static_cast<std::size_t>(count - 1);
-      ac.Neighbours[static_cast<std::size_t>(i)][k] = j;
-      ac.Distances[static_cast<std::size_t>(i)][k] = f.Distance;
-      ac.Translations[static_cast<std::size_t>(i)][k] = f.Translation;
+      const std::size_t k = count - 1;
+      ac.Neighbours[i][k] = j;
+      ac.Distances[i][k] = f.Distance;
+      ac.Translations[i][k] = f.Translation;
       bool known = false;
       for (long b = bin_of(f.Distance - 0.0011f); b <= bin_of(f.Distance + 0.0011f) && !known; ++b) {
         const auto found = bins.find(b);
         if (found == bins.end()) continue;
         for (int e : found->second) {
-          known = std::abs(f.Distance - ac.Distinct_Distances[static_cast<std::size_t>(e)]) <= 0.001f &&
-                  atoms::Match_Label_Pair(si, sj, ac.Pair_Keys[static_cast<std::size_t>(e)]);
+          known = std::abs(f.Distance - ac.Distinct_Distances[e]) <= 0.001f &&
+                  atoms::Match_Label_Pair(si, sj, ac.Pair_Keys[e]);
           if (known) break;
         }
       }
@@ -120,8 +119,8 @@ void P1_dist(float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_
           failed = true;
           return false;
         }
-        ac.Distinct_Distances[static_cast<std::size_t>(n_distinct)] = f.Distance;
-        ac.Pair_Keys[static_cast<std::size_t>(n_distinct)] = strings::Fit_Text(atoms::Get_Label_Pair_Key(si, sj), 20);
+        ac.Distinct_Distances[n_distinct] = f.Distance;
+        ac.Pair_Keys[n_distinct] = strings::Fit_Text(atoms::Get_Label_Pair_Key(si, sj), 20);
         bins[bin_of(f.Distance)].push_back(n_distinct);
         ++n_distinct;
       }
@@ -131,7 +130,7 @@ void P1_dist(float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_
       Set_Error_Geometry(Too_Many);
       return;
     }
-    ac.N_Neighbours[static_cast<std::size_t>(i)] = static_cast<int>(count);
+    ac.N_Neighbours[i] = static_cast<int>(count);
   }
   ac.N_Distinct = n_distinct;
   if (listing) Write_Neighbouring_Matrix(unit, n, counts);

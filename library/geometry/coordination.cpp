@@ -30,10 +30,10 @@ bool Record_Fits(int n_atoms) {
 void Sphere_Of_Atom(Neighbour_Search& search, int i, const atoms::Atom_List_Type& atoms, bool with_translation) {
   Coordination_Info_Type& c = Coordination_Info;
   int count = 0;
-  Search_Around(search, atoms.Atom[static_cast<std::size_t>(i)].X, [&](const Found_Image& f) {
+  Search_Around(search, atoms.Atom[i].X, [&](const Found_Image& f) {
     if (count >= c.Max_Coordination) {
       Set_Error_Geometry(" => Too many distances around atom: " +
-                         std::string(strings::Fit_Text(atoms.Atom[static_cast<std::size_t>(i)].Label, 5)));
+                         std::string(strings::Fit_Text(atoms.Atom[i].Label, 5)));
       return false;
     }
     c.Neighbour_Distance(i, count) = f.Distance;
@@ -43,7 +43,7 @@ void Sphere_Of_Atom(Neighbour_Search& search, int i, const atoms::Atom_List_Type
     ++count;
     return true;
   });
-  c.Coordination_Number[static_cast<std::size_t>(i)] = count;
+  c.Coordination_Number[i] = count;
 }
 
 // One search and one pair of atom flags for every call: the searches run inside optimisation
@@ -75,7 +75,7 @@ void Allocate_Coordination_Info(int n_atoms, int n_ops, float d_max, int& max_co
   c.Atom_Count = n_atoms;
   const int na = std::max(n_atoms, 0);
   const int nc = std::max(max_coord, 0);
-  c.Coordination_Number.assign(static_cast<std::size_t>(na), 0);
+  c.Coordination_Number.assign(na, 0);
   c.Neighbour_Atom = Matrix<int>(na, nc);
   c.Neighbour_Operator = Matrix<int>(na, nc);
   c.Neighbour_Distance = Matrix<float>(na, nc);
@@ -103,21 +103,18 @@ void Update_Coordination_Info_Atom(int iat, int /*max_coor*/, float dmax, const 
   Coordination_Info_Type& c = Coordination_Info;
   std::vector<char>& old_flag = Flags(0);
   std::vector<char>& new_flag = Flags(1);
-  old_flag.assign(static_cast<std::size_t>(n), 0);
-  new_flag.assign(static_cast<std::size_t>(n), 0);
-  old_flag[static_cast<std::size_t>(iat)] = 1;
-  for (int k = 0; k < c.Coordination_Number[static_cast<std::size_t>(iat)]; ++k)
-    old_flag[static_cast<std::size_t>(c.Neighbour_Atom(iat, k))] = 1;
+  old_flag.assign(n, 0);
+  new_flag.assign(n, 0);
+  old_flag[iat] = 1;
+  for (int k = 0; k < c.Coordination_Number[iat]; ++k) old_flag[c.Neighbour_Atom(iat, k)] = 1;
   Neighbour_Search& search = Search_Workspace();
   Prepare(search, dmax, cell, spg, atoms);
   Sphere_Of_Atom(search, iat, atoms, false);
-  old_flag[static_cast<std::size_t>(iat)] = 0;
-  for (int k = 0; k < c.Coordination_Number[static_cast<std::size_t>(iat)]; ++k)
-    new_flag[static_cast<std::size_t>(c.Neighbour_Atom(iat, k))] = 1;
-  new_flag[static_cast<std::size_t>(iat)] = 0;
+  old_flag[iat] = 0;
+  for (int k = 0; k < c.Coordination_Number[iat]; ++k) new_flag[c.Neighbour_Atom(iat, k)] = 1;
+  new_flag[iat] = 0;
   for (int i = 0; i < n; ++i)
-    if (old_flag[static_cast<std::size_t>(i)] || new_flag[static_cast<std::size_t>(i)])
-      Sphere_Of_Atom(search, i, atoms, false);
+    if (old_flag[i] || new_flag[i]) Sphere_Of_Atom(search, i, atoms, false);
 }
 
 }  // namespace quellix::geometry

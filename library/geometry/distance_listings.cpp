@@ -70,9 +70,9 @@ void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metri
     Write_Inversion_Operators(lun, spg);
   }
   std::vector<Vec3f> positions;
-  positions.reserve(static_cast<std::size_t>(std::max(capacity, 0)));
+  positions.reserve(std::max(capacity, 0));
   for (int i = 0; i < n; ++i) {
-    const atoms::Atom_Type& centre = atoms.Atom[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& centre = atoms.Atom[i];
     const std::string label = Short_Label(centre);
     const Vec3f& xo = centre.X;
     if (listing)
@@ -98,8 +98,8 @@ void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metri
       if (listing) {
         const std::string t = strings::Fit_Text(strings::Write_Signed_Fraction_Vector(f.Translation), 40);
         Write_Format_To_Unit(lun, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i + 1, j + 1, k + 1, "  (", label,
-                             ")-(", Short_Label(atoms.Atom[static_cast<std::size_t>(j)]), "):", f.Distance, "   ",
-                             f.Position[0], f.Position[1], f.Position[2], "  " + t, Operator_Text(spg, k));
+                             ")-(", Short_Label(atoms.Atom[j]), "):", f.Distance, "   ", f.Position[0], f.Position[1],
+                             f.Position[2], "  " + t, Operator_Text(spg, k));
       }
       return true;
     });
@@ -107,7 +107,7 @@ void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metri
       Set_Error_Geometry(" => Too many distances around atom: " + label);
       return;
     }
-    info.Coordination_Number[static_cast<std::size_t>(i)] = m;
+    info.Coordination_Number[i] = m;
     if (!angles) continue;
     if (listing) Write_Angle_Heading(lun, label, xo);
     for (int p = 0; p < m; ++p) {
@@ -116,10 +116,10 @@ void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metri
       for (int q = p + 1; q < m; ++q) {
         const float d23 = info.Neighbour_Distance(i, q);
         if (d23 < 0.001f || d23 > Angle_Distance) continue;
-        const Vec3f& xp = positions[static_cast<std::size_t>(p)];
-        const Vec3f& xq = positions[static_cast<std::size_t>(q)];
-        const std::string lp = Short_Label(atoms.Atom[static_cast<std::size_t>(info.Neighbour_Atom(i, p))]);
-        const std::string lq = Short_Label(atoms.Atom[static_cast<std::size_t>(info.Neighbour_Atom(i, q))]);
+        const Vec3f& xp = positions[p];
+        const Vec3f& xq = positions[q];
+        const std::string lp = Short_Label(atoms.Atom[info.Neighbour_Atom(i, p)]);
+        const std::string lq = Short_Label(atoms.Atom[info.Neighbour_Atom(i, q)]);
         const float d13 = Calc_Distance_Cell(xp, xq, cell);
         if (d13 < 0.0001f) {
           // Two neighbours on one place make no triangle: said in the listing, no angle.
@@ -149,7 +149,7 @@ void List_Distances(int lun, float dmax, const metrics::Cell_Type& cell, const s
   Prepare_Search(search, cell, spg, atoms, dmax, 1.0f);
   if (spg.Centre_Code == 2) Write_Inversion_Operators(lun, spg);
   for (int i = 0; i < n; ++i) {
-    const atoms::Atom_Type& centre = atoms.Atom[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& centre = atoms.Atom[i];
     const std::string label = Short_Label(centre);
     Write_Distance_Heading(lun, dmax, label, centre.X,
                            " Orig. extr. p.equiv.           Distance     tx   ty   tz       x_ext   y_ext   z_ext");
@@ -157,8 +157,8 @@ void List_Distances(int lun, float dmax, const metrics::Cell_Type& cell, const s
       const int j = f.Candidate->Atom;
       const std::string t = strings::Fit_Text(strings::Write_Signed_Fraction_Vector(f.Translation), 40);
       Write_Format_To_Unit(lun, "(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)", " ", i + 1, j + 1, f.Candidate->Operator + 1,
-                           "   (", label, ")-(", Short_Label(atoms.Atom[static_cast<std::size_t>(j)]), "):", f.Distance,
-                           "  " + t, f.Position[0], f.Position[1], f.Position[2]);
+                           "   (", label, ")-(", Short_Label(atoms.Atom[j]), "):", f.Distance, "  " + t, f.Position[0],
+                           f.Position[1], f.Position[2]);
       return true;
     });
   }

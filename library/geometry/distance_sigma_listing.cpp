@@ -77,13 +77,12 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
   Set_Operator_Images(search, atoms, spg, spg.Multiplicity);
   Prepare_Neighbour_Search(search, cell, Max_Distance, Translation_Box(Max_Distance, cell.Lengths, 2.5f));
 
-  std::vector<std::string> aligned(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j)
-    aligned[static_cast<std::size_t>(j)] = Aligned_Label(atoms.Atom[static_cast<std::size_t>(j)].Label);
+  std::vector<std::string> aligned(n);
+  for (int j = 0; j < n; ++j) aligned[j] = Aligned_Label(atoms.Atom[j].Label);
   std::vector<Neighbour_Entry> table;
   for (int i = 0; i < n; ++i) {
-    const atoms::Atom_Type& centre = atoms.Atom[static_cast<std::size_t>(i)];
-    const std::string& label = aligned[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& centre = atoms.Atom[i];
+    const std::string& label = aligned[i];
     const Vec3f& xo = centre.X;
     if (listing)
       Write_Distance_Heading(
@@ -99,7 +98,7 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
       }
       const int j = f.Candidate->Atom;
       const int k = f.Candidate->Operator;
-      const atoms::Atom_Type& other = atoms.Atom[static_cast<std::size_t>(j)];
+      const atoms::Atom_Type& other = atoms.Atom[j];
       float d = 0, sd = 0;
       Calc_Distance_Sigma(cell, derivatives, xo, f.Position, centre.X_Std, other.X_Std, d, sd);
       info.Neighbour_Atom(i, m) = j;
@@ -115,8 +114,8 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
                                         ? std::string(strings::Trim_Right(spg.Operator_Texts[k]))
                                         : "";
         Write_Format_To_Unit(lun, "(a,3i4,a,a,a,a,a,a12,3F8.4,a,t85,a)", " ", i + 1, j + 1, k + 1, "  (", label, ")-(",
-                             aligned[static_cast<std::size_t>(j)], "):", Value_Text(d, sd, 12), f.Position[0],
-                             f.Position[1], f.Position[2], "  " + t, op_text);
+                             aligned[j], "):", Value_Text(d, sd, 12), f.Position[0], f.Position[1], f.Position[2],
+                             "  " + t, op_text);
       }
       if (restraints.Open && d <= restraint_distance)
         Add_Distance_Restraint(restraints, centre.Label, {other.Label, k, f.Translation, d, sd});
@@ -129,7 +128,7 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
       Set_Error_Geometry(message);
       return;
     }
-    info.Coordination_Number[static_cast<std::size_t>(i)] = m;
+    info.Coordination_Number[i] = m;
     if (!angles) continue;
     if (restraints.Open) Write_Angle_Restraint_Heading(restraints, centre.Label);
     if (listing) Write_Angle_Heading(lun, label, xo);
@@ -139,8 +138,8 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
       for (int q = p + 1; q < m; ++q) {
         const float d23 = info.Neighbour_Distance(i, q), s23 = info.Neighbour_Distance_Sigma(i, q);
         if (d23 < 0.001f || d23 > Angle_Distance) continue;
-        const Neighbour_Entry& np = table[static_cast<std::size_t>(p)];
-        const Neighbour_Entry& nq = table[static_cast<std::size_t>(q)];
+        const Neighbour_Entry& np = table[p];
+        const Neighbour_Entry& nq = table[q];
         // Two neighbours on one place make no triangle (the distance routine would report it).
         if (Calc_Distance_Cell(np.Position, nq.Position, cell) < 0.0001f) continue;
         float d13 = 0, s13 = 0;
@@ -153,8 +152,8 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
         const float sq_ = degrees(sq(s12 * d12 / (d23 * d13)) + sq(s13 / d13) + sq(s23 / d23));
         const float sp = degrees(sq(s23 * d23 / (d12 * d13)) + sq(s12 / d12) + sq(s13 / d13));
         const int jp = info.Neighbour_Atom(i, p), jq = info.Neighbour_Atom(i, q);
-        const std::string& lp = aligned[static_cast<std::size_t>(jp)];
-        const std::string& lq = aligned[static_cast<std::size_t>(jq)];
+        const std::string& lp = aligned[jp];
+        const std::string& lq = aligned[jq];
         if (listing) {
           Write_Record(lun, "");
           Write_Record(lun, "     Atm-1   Atm-2   Atm-3           " +

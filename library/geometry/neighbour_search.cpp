@@ -27,11 +27,10 @@ void Set_Operator_Images(Neighbour_Search& search, const atoms::Atom_List_Type& 
   const int n = std::min(atoms.Natoms, static_cast<int>(atoms.Atom.size()));
   n_ops = std::clamp(n_ops, 0, static_cast<int>(spg.Operators.size()));
   search.Sources.clear();
-  search.Sources.reserve(static_cast<std::size_t>(std::max(n, 0)) * static_cast<std::size_t>(n_ops));
+  search.Sources.reserve(static_cast<std::size_t>(std::max(n, 0)) * n_ops);
   for (int j = 0; j < n; ++j)
     for (int k = 0; k < n_ops; ++k)
-      search.Sources.push_back(
-          {spacegroups::Apply_Symmetry_Operator(spg.Operators[static_cast<std::size_t>(k)], atoms.Atom[j].X), j, k});
+      search.Sources.push_back({spacegroups::Apply_Symmetry_Operator(spg.Operators[k], atoms.Atom[j].X), j, k});
 }
 
 void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type& cell, float max_distance,
@@ -80,14 +79,13 @@ void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type
     }
   }
   // Counting sort of the entries by bin.
-  search.Bin_Start.assign(static_cast<std::size_t>(n_bins) + 1, 0);
-  for (int b : bins) ++search.Bin_Start[static_cast<std::size_t>(b) + 1];
+  search.Bin_Start.assign(n_bins + 1, 0);
+  for (int b : bins) ++search.Bin_Start[b + 1];
   for (int b = 0; b < n_bins; ++b) search.Bin_Start[b + 1] += search.Bin_Start[b];
   search.Entries.resize(entries.size());
   std::vector<int>& next = search.Next;
   next.assign(search.Bin_Start.begin(), search.Bin_Start.end() - 1);
-  for (std::size_t k = 0; k < entries.size(); ++k)
-    search.Entries[static_cast<std::size_t>(next[bins[k]]++)] = entries[k];
+  for (std::size_t k = 0; k < entries.size(); ++k) search.Entries[next[bins[k]]++] = entries[k];
 }
 
 void Collect_Candidates(Neighbour_Search& search, const Vec3f& xo) {
@@ -114,7 +112,7 @@ void Collect_Candidates(Neighbour_Search& search, const Vec3f& xo) {
         const int bin = (w0 * search.Dims[1] + w1) * search.Dims[2] + w2;
         const int cell_shift[3] = {s0, s1, s2};
         for (int k = search.Bin_Start[bin]; k < search.Bin_Start[bin + 1]; ++k) {
-          const Neighbour_Search::Entry& e = search.Entries[static_cast<std::size_t>(k)];
+          const Neighbour_Search::Entry& e = search.Entries[k];
           Image_Candidate cand;
           bool keep = true;
           for (int m = 0; m < 3 && keep; ++m) {
@@ -124,7 +122,7 @@ void Collect_Candidates(Neighbour_Search& search, const Vec3f& xo) {
             if (std::abs(z - xo[m]) > reach[m]) keep = false;
           }
           if (!keep) continue;
-          const Image_Source& src = search.Sources[static_cast<std::size_t>(e.Source)];
+          const Image_Source& src = search.Sources[e.Source];
           cand.Source = e.Source;
           cand.Atom = src.Atom;
           cand.Operator = src.Operator;

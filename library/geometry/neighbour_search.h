@@ -98,8 +98,8 @@ void Search_Around(Neighbour_Search& search, const Vec3f& xo, Accept&& accept) {
       search.Store.clear();
       search.Store.push_back(xo);
     }
-    const Vec3f& base = search.Sources[static_cast<std::size_t>(cand.Source)].Base;
-    const Vec3f& centring = search.Centrings[static_cast<std::size_t>(cand.Centring)];
+    const Vec3f& base = search.Sources[cand.Source].Base;
+    const Vec3f& centring = search.Centrings[cand.Centring];
     Found_Image found;
     found.Candidate = &cand;
     for (int m = 0; m < 3; ++m) {

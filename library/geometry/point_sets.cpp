@@ -18,7 +18,7 @@ void Allocate_Point_Set(int n, Point_Set_Type& set, int& ier) {
     return;
   }
   ier = 0;
-  const std::size_t room = static_cast<std::size_t>(n);
+  const std::size_t room = n;
   if (set.Labels.empty()) set.Labels.resize(room);
   if (set.Tags.empty()) set.Tags.resize(room);
   if (set.Coordinates.empty()) set.Coordinates.resize(room);
@@ -41,16 +41,16 @@ void Assign_Point_Set_Orbits(const spacegroups::Spg_Type& spg, Point_Set_Type& s
   const int n_ops = std::min(spg.Multiplicity, static_cast<int>(spg.Operators.size()));
   int orbit = 0;
   for (int i = 0; i < np; ++i) {
-    if (set.Tags[static_cast<std::size_t>(i)] != 0) continue;
-    set.Tags[static_cast<std::size_t>(i)] = ++orbit;
+    if (set.Tags[i] != 0) continue;
+    set.Tags[i] = ++orbit;
     for (int j = 0; j < n_ops; ++j) {
-      const Vec3f y = math::Reduce_Vector_Modulo_One(spacegroups::Apply_Symmetry_Operator(
-          spg.Operators[static_cast<std::size_t>(j)], set.Coordinates[static_cast<std::size_t>(i)]));
+      const Vec3f y =
+          math::Reduce_Vector_Modulo_One(spacegroups::Apply_Symmetry_Operator(spg.Operators[j], set.Coordinates[i]));
       for (int k = 0; k < np; ++k) {
-        if (set.Tags[static_cast<std::size_t>(k)] != 0) continue;
-        const Vec3f& x = set.Coordinates[static_cast<std::size_t>(k)];
+        if (set.Tags[k] != 0) continue;
+        const Vec3f& x = set.Coordinates[k];
         if (spacegroups::Is_Lattice_Translation({x[0] - y[0], x[1] - y[1], x[2] - y[2]}, lattice, spg.Centring_Vectors))
-          set.Tags[static_cast<std::size_t>(k)] = orbit;
+          set.Tags[k] = orbit;
       }
     }
   }
@@ -79,7 +79,7 @@ void Transform_Point_Set(const Mat3f& m, const Vec3f& origin, const Point_Set_Ty
       std::min({set_in.Np, static_cast<int>(set_in.Labels.size()), static_cast<int>(set_in.Coordinates.size())});
   int n = 0;
   for (int j = 0; j < np; ++j) {
-    const Vec3f& x = set_in.Coordinates[static_cast<std::size_t>(j)];
+    const Vec3f& x = set_in.Coordinates[j];
     for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
       for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
         for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
@@ -90,19 +90,19 @@ void Transform_Point_Set(const Mat3f& m, const Vec3f& origin, const Point_Set_Ty
           xn = math::Reduce_Vector_Modulo_One(xn);
           bool known = false;
           for (int q = n - 1; q >= 0 && !known; --q) {
-            const Vec3f& y = set_out.Coordinates[static_cast<std::size_t>(q)];
+            const Vec3f& y = set_out.Coordinates[q];
             known = spacegroups::Is_Lattice_Translation({y[0] - xn[0], y[1] - xn[1], y[2] - xn[2]}, "P");
           }
           if (known) continue;
           ++n;
           // The caller's arrays grow when the new cell holds more points than they have room for.
-          const std::size_t need = static_cast<std::size_t>(n);
+          const std::size_t need = n;
           if (set_out.Coordinates.size() < need) set_out.Coordinates.resize(need);
           if (set_out.Labels.size() < need) set_out.Labels.resize(need);
           if (set_out.Tags.size() < need) set_out.Tags.resize(need, 0);
           set_out.Coordinates[need - 1] = xn;
           const char* number = n < 10 ? "(i1)" : n < 100 ? "(i2)" : "(i3)";
-          std::string label(strings::Trim_Right(set_in.Labels[static_cast<std::size_t>(j)]));
+          std::string label(strings::Trim_Right(set_in.Labels[j]));
           label += '_';
           label += system::Write_Format(number, n);
           set_out.Labels[need - 1] = label;

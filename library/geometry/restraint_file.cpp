@@ -25,16 +25,14 @@ using system::Write_Record;
 constexpr std::size_t Line_Length = 132;
 
 int Rotation_Index(int op) {
-  return op >= 0 && op < static_cast<int>(Point_Rotation_Index.size())
-             ? Point_Rotation_Index[static_cast<std::size_t>(op)]
-             : 0;
+  return op >= 0 && op < static_cast<int>(Point_Rotation_Index.size()) ? Point_Rotation_Index[op] : 0;
 }
 
 // T + t_k: with the rotation index it names the operation in the soft-constraint notation.
 Vec3f Total_Translation(const Restraint_File_Type& file, const Restraint_Neighbour& n) {
   Vec3f t = n.Translation;
   if (n.Operator >= 0 && n.Operator < static_cast<int>(file.Operator_Translations.size()))
-    for (int m = 0; m < 3; ++m) t[m] += file.Operator_Translations[static_cast<std::size_t>(n.Operator)][m];
+    for (int m = 0; m < 3; ++m) t[m] += file.Operator_Translations[n.Operator][m];
   return t;
 }
 

@@ -78,7 +78,7 @@ void Change_Setting_SG(const spacegroups::Spg_Type& spg, const Position_Set_List
   std::vector<New_Atom> found;
   Point_Set_Type work;
   for (int l = 0; l < n_sets; ++l) {
-    const Position_Set_Type& set = sets.Sets[static_cast<std::size_t>(l)];
+    const Position_Set_Type& set = sets.Sets[l];
     const int np = std::min({set.Np, static_cast<int>(set.Labels.size()), static_cast<int>(set.Coordinates.size())});
     if (np < 1) {
       Set_Error_Geometry(" Error in Change_Setting_SG: a set without positions");
@@ -92,7 +92,7 @@ void Change_Setting_SG(const spacegroups::Spg_Type& spg, const Position_Set_List
     work.Coordinates.clear();
     work.Tags.clear();
     for (int p = 0; p < np; ++p) {
-      const Vec3f& x = set.Coordinates[static_cast<std::size_t>(p)];
+      const Vec3f& x = set.Coordinates[p];
       const Vec3f w = Apply(minv, Difference(x, origin));
       Trace(debug, static_cast<int>(work.Coordinates.size()) + 1, root, x, w);
       work.Coordinates.push_back(math::Reduce_Vector_Modulo_One(w));
@@ -100,7 +100,7 @@ void Change_Setting_SG(const spacegroups::Spg_Type& spg, const Position_Set_List
     if (det > 1.0f) {
       bool full = false;
       for (int p = 0; p < np && !full; ++p) {
-        const Vec3f& x = set.Coordinates[static_cast<std::size_t>(p)];
+        const Vec3f& x = set.Coordinates[p];
         for (const Vec3f& u : extra) {
           const Vec3f w = math::Reduce_Vector_Modulo_One(
               Apply(minv, {x[0] + u[0] - origin[0], x[1] + u[1] - origin[1], x[2] + u[2] - origin[2]}));
@@ -127,15 +127,14 @@ void Change_Setting_SG(const spacegroups::Spg_Type& spg, const Position_Set_List
     int last = 1;
     std::size_t letter = 0;
     for (int q = 1; q < work.Np; ++q) {
-      if (work.Tags[static_cast<std::size_t>(q)] <= last) continue;
-      found.push_back(
-          {std::string(strings::Trim_Right(root)) + Letters[letter], work.Coordinates[static_cast<std::size_t>(q)]});
+      if (work.Tags[q] <= last) continue;
+      found.push_back({std::string(strings::Trim_Right(root)) + Letters[letter], work.Coordinates[q]});
       letter = (letter + 1) % Letters.size();
       ++last;
     }
   }
   atoms::Allocate_Atom_List(static_cast<int>(found.size()), atoms);
-  std::vector<Vec3f> orbit(static_cast<std::size_t>(std::max(spg.Multiplicity, 1)));
+  std::vector<Vec3f> orbit(std::max(spg.Multiplicity, 1));
   for (std::size_t i = 0; i < found.size(); ++i) {
     atoms::Atom_Type& a = atoms.Atom[i];
     a.Label = found[i].Label;

@@ -33,7 +33,7 @@ void Calc_Distance_Sigma(const metrics::Cell_Type& cell, const std::array<Mat3f,
     return;
   }
   float g[6];
-  for (int k = 0; k < 6; ++k) g[k] = Dot(v, Apply(d[static_cast<std::size_t>(k)], diff));
+  for (int k = 0; k < 6; ++k) g[k] = Dot(v, Apply(d[k], diff));
   float sum = 0;
   for (int j = 0; j < 3; ++j) {
     const float t = c[0][j] * v[0] + c[1][j] * v[1] + c[2][j] * v[2];

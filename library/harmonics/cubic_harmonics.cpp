@@ -65,7 +65,7 @@ void pikout_lj_cubic(std::string_view group, std::vector<Cubic_Pair>& list, int&
   for (const Cubic_Group_Row& row : Cubic_Group_Rows) {
     if (!strings::Equal_Trimmed(group, row.symbol)) continue;
     n = row.count;
-    if (list.size() < static_cast<std::size_t>(n)) list.resize(static_cast<std::size_t>(n));
+    if (list.size() < static_cast<std::size_t>(n)) list.resize(n);
     for (int i = 0; i < n; ++i) list[i] = row.pairs[i];
     if (unit && *unit > 0) {
       const std::string title = std::string(" => Allowed cubic harmonics for point group < ") +

@@ -45,7 +45,7 @@ void Allocate(Calibration_Detector_Type& c, const char* name, int n_det, int n_p
   c.name = name;
   c.n_det = n_det;
   c.n_points_det = n_points;
-  c.pos_x.assign(static_cast<std::size_t>(n_det), 0.0f);
+  c.pos_x.assign(n_det, 0.0f);
   c.effic.assign(static_cast<std::size_t>(n_det) * n_points, 1.0f);
   c.active.assign(static_cast<std::size_t>(n_det) * n_points, active ? 1 : 0);
 }
@@ -145,9 +145,9 @@ void Read_Calibration_KC7(const std::string& file_name, Calibration_Detector_Typ
   if (k < 0) return Fail_And_Release(c, angles_error);
   int stored = 0;
   for (++k; k < static_cast<int>(lines.size()) && stored < N; ++k) {
-    const int n = Line_Numbers(lines[static_cast<std::size_t>(k)], 6, values);
+    const int n = Line_Numbers(lines[k], 6, values);
     if (n < 1 || stored + n > N) return Fail_And_Release(c, angles_error);
-    for (int i = 0; i < n; ++i) c.pos_x[static_cast<std::size_t>(stored++)] = values[static_cast<std::size_t>(i)];
+    for (int i = 0; i < n; ++i) c.pos_x[stored++] = values[i];
   }
   const char* zones_error = " Problems reading active zones for Detectors in KC7 Instrument";
   k = Find_Keyword(lines, "zones");
@@ -156,9 +156,9 @@ void Read_Calibration_KC7(const std::string& file_name, Calibration_Detector_Typ
     ++k;
     if (k >= static_cast<int>(lines.size())) break;
     int z[4];
-    if (Line_Numbers(lines[static_cast<std::size_t>(k)], 6, values) != 4) return Fail_And_Release(c, zones_error);
+    if (Line_Numbers(lines[k], 6, values) != 4) return Fail_And_Release(c, zones_error);
     for (int i = 0; i < 4; ++i)
-      if (!Whole(values[static_cast<std::size_t>(i)], z[i])) return Fail_And_Release(c, zones_error);
+      if (!Whole(values[i], z[i])) return Fail_And_Release(c, zones_error);
     if (z[0] < 1 || z[1] > 128 || z[2] < 129 || z[3] > 256) return Fail_And_Release(c, zones_error);
     for (int p = z[0]; p <= z[1]; ++p) c.set_active(p - 1, d, true);
     // The second detector of a pair counts its points 129 to 256 from its far end.
@@ -171,13 +171,11 @@ void Read_Calibration_KC7(const std::string& file_name, Calibration_Detector_Typ
   std::vector<float> buffer(N, 1.0f);
   int filled = 0, d = 0;
   for (++k; k < static_cast<int>(lines.size()) && d < N; ++k) {
-    const int n = Line_Numbers(lines[static_cast<std::size_t>(k)], 7, values);
+    const int n = Line_Numbers(lines[k], 7, values);
     if ((n != 6 && n != 2) || filled + n > N) return Fail_And_Release(c, effic_error);
-    for (int i = 0; i < n; ++i) buffer[static_cast<std::size_t>(filled++)] = values[static_cast<std::size_t>(i)];
+    for (int i = 0; i < n; ++i) buffer[filled++] = values[i];
     if (n == 2) {
-      for (int p = 0; p < N; ++p)
-        c.efficiency(p, d) =
-            d % 2 == 0 ? buffer[static_cast<std::size_t>(p)] : buffer[static_cast<std::size_t>(N - 1 - p)];
+      for (int p = 0; p < N; ++p) c.efficiency(p, d) = d % 2 == 0 ? buffer[p] : buffer[N - 1 - p];
       std::fill(buffer.begin(), buffer.end(), 1.0f);
       filled = 0;
       ++d;
@@ -196,7 +194,7 @@ void Read_Calibration_KD7(const std::string& file_name, Calibration_Detector_Typ
   }
   Allocate(c, "KD7", 9, 64, true);
   auto data_line = [&](int k, std::string& text) {
-    std::string_view line = lines[static_cast<std::size_t>(k)];
+    std::string_view line = lines[k];
     const std::size_t first = line.find_first_not_of(' ');
     if (first == std::string_view::npos || line[first] == '#') return false;
     text = std::string(line.substr(first, 80));
@@ -213,7 +211,7 @@ void Read_Calibration_KD7(const std::string& file_name, Calibration_Detector_Typ
     if (k == effic_line) break;
     if (!data_line(k, text)) continue;
     if (Line_Numbers(text, 6, values) != 2) return Fail_And_Release(c, angles_error);
-    c.pos_x[static_cast<std::size_t>(stored++)] = values[1];
+    c.pos_x[stored++] = values[1];
   }
   const char* effic_error = " Problems reading Efficiencies values for Detectors in KD7 Instrument";
   if (effic_line < 0) return Fail_And_Release(c, effic_error);
@@ -258,7 +256,7 @@ void Read_Calibration_KL7(const std::string& file_name, Calibration_Detector_Typ
     return;
   }
   Allocate(c, "KL7", n_det, 1, true);
-  Calibration_Cell_Order.assign(static_cast<std::size_t>(n_det), 0);
+  Calibration_Cell_Order.assign(n_det, 0);
   // Free-format values: blanks, commas and line ends separate them.
   auto next_value = [&](float& v) {
     std::string word;
@@ -276,13 +274,13 @@ void Read_Calibration_KL7(const std::string& file_name, Calibration_Detector_Typ
     return end != nullptr && *end == '\0' && std::isfinite(v);
   };
   for (int i = 0; i < n_det; ++i) {
-    if (!next_value(c.pos_x[static_cast<std::size_t>(i)])) {
+    if (!next_value(c.pos_x[i])) {
       Set_Instrm_Data_Error(" Problem reading cell positions of KL7 detector in calibration file: " + name);
       return;
     }
   }
   for (int i = 0; i < n_det; ++i) {
-    if (!next_value(c.effic[static_cast<std::size_t>(i)])) {
+    if (!next_value(c.effic[i])) {
       Set_Instrm_Data_Error(" Problem reading efficiencies of KL7 detector in calibration file: " + name);
       return;
     }
@@ -295,8 +293,8 @@ void Read_Calibration_KL7(const std::string& file_name, Calibration_Detector_Typ
   std::copy_n(order.begin(), n_det, Calibration_Cell_Order.begin());
   // The file holds the inverse efficiency; 0 or below marks a dead cell.
   for (int i = 0; i < n_det; ++i) {
-    float& e = c.effic[static_cast<std::size_t>(i)];
-    if (e <= 0.0f) c.active[static_cast<std::size_t>(i)] = 0;
+    float& e = c.effic[i];
+    if (e <= 0.0f) c.active[i] = 0;
     else e = 1.0f / e;
   }
   Calibration_Read = true;

@@ -18,10 +18,10 @@ struct Calibration_Detector_Type {
 
   bool allocated() const { return !pos_x.empty(); }
   // Point p of detector d, both from 0.
-  float& efficiency(int p, int d) { return effic[static_cast<std::size_t>(p + n_points_det * d)]; }
-  float efficiency(int p, int d) const { return effic[static_cast<std::size_t>(p + n_points_det * d)]; }
-  bool is_active(int p, int d) const { return active[static_cast<std::size_t>(p + n_points_det * d)] != 0; }
-  void set_active(int p, int d, bool on) { active[static_cast<std::size_t>(p + n_points_det * d)] = on ? 1 : 0; }
+  float& efficiency(int p, int d) { return effic[p + n_points_det * d]; }
+  float efficiency(int p, int d) const { return effic[p + n_points_det * d]; }
+  bool is_active(int p, int d) const { return active[p + n_points_det * d] != 0; }
+  void set_active(int p, int d, bool on) { active[p + n_points_det * d] = on ? 1 : 0; }
 };
 
 // True once a calibration reader has finished without error; false from the start of every reader.

@@ -10,7 +10,7 @@ void Detector_Image_From_Frame(int frame, int mode, const SXTAL_Numor_Type& num,
   const Diffractometer_Type& d = Current_Instrm;
   const int h_count = d.horiz_pxel, v_count = d.vert_pxel;
   if (h_count < 1 || v_count < 1) return;
-  const std::size_t cells = static_cast<std::size_t>(h_count) * static_cast<std::size_t>(v_count);
+  const std::size_t cells = static_cast<std::size_t>(h_count) * v_count;
   const int f = frame - 1;
   if (image.size() != cells || f < 0 || f >= num.counts.cols || static_cast<std::size_t>(num.counts.rows) < cells) {
     Set_Instrm_Data_Error(" The frame does not fill the detector image of the current instrument");

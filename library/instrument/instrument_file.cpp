@@ -62,7 +62,7 @@ bool Reals(std::string_view text, int n, float* out) {
   Split(text, words);
   if (static_cast<int>(words.size()) < n) return false;
   for (int i = 0; i < n; ++i)
-    if (!Real_Of(words[static_cast<std::size_t>(i)], out[i])) return false;
+    if (!Real_Of(words[i], out[i])) return false;
   return true;
 }
 
@@ -73,7 +73,7 @@ bool Record(const std::vector<std::string>& lines, std::size_t& k, int n, std::v
     if (k >= lines.size()) return false;
     Split(lines[k++], words);
   }
-  words.resize(static_cast<std::size_t>(n));
+  words.resize(n);
   return true;
 }
 
@@ -176,7 +176,7 @@ void Read_Current_Instrm(const std::string& file_name) {
       for (int i = 0; i < 3; ++i) {
         if (!Record(lines, k, 3, words)) return fail(", reading the UB-matrix");
         for (int j = 0; j < 3; ++j)
-          if (!Real_Of(words[static_cast<std::size_t>(j)], ub[i][j])) return fail(", reading the UB-matrix");
+          if (!Real_Of(words[j], ub[i][j])) return fail(", reading the UB-matrix");
       }
       ub_seen = true;
     } else if (key == "SETTING") {
@@ -214,13 +214,13 @@ void Read_Current_Instrm(const std::string& file_name) {
         if (!Record(lines, k, 4, words) || !Real_Of(words[1], lo) || !Real_Of(words[2], hi) || !Real_Of(words[3], off))
           return fail(angular ? ", reading the angular limits" : ", reading the displacement limits");
         if (angular) {
-          d.ang_names[static_cast<std::size_t>(m)] = words[0].substr(0, 12);
-          d.ang_limits[static_cast<std::size_t>(m)] = {lo, hi};
-          d.ang_offsets[static_cast<std::size_t>(m)] = off;
+          d.ang_names[m] = words[0].substr(0, 12);
+          d.ang_limits[m] = {lo, hi};
+          d.ang_offsets[m] = off;
         } else {
-          d.disp_names[static_cast<std::size_t>(m)] = words[0].substr(0, 12);
-          d.disp_limits[static_cast<std::size_t>(m)] = {lo, hi};
-          d.disp_offsets[static_cast<std::size_t>(m)] = off;
+          d.disp_names[m] = words[0].substr(0, 12);
+          d.disp_limits[m] = {lo, hi};
+          d.disp_offsets[m] = off;
         }
       }
     } else if (key == "DET_OFF") {
@@ -233,8 +233,7 @@ void Read_Current_Instrm(const std::string& file_name) {
       for (int j = 0; j < v; ++j) {
         if (!Record(lines, k, h, words)) return fail(", reading the efficiency of 2D-detector");
         for (int i = 0; i < h; ++i)
-          if (!Real_Of(words[static_cast<std::size_t>(i)], d.det_alphas[static_cast<std::size_t>(i + h * j)]))
-            return fail(", reading the efficiency of 2D-detector");
+          if (!Real_Of(words[i], d.det_alphas[i + h * j])) return fail(", reading the efficiency of 2D-detector");
       }
       alphas_seen = true;
     }

@@ -88,10 +88,9 @@ void File_Lines(std::vector<std::string>& out) {
   if (d.alphas_horiz == d.horiz_pxel && d.alphas_vert == d.vert_pxel && d.horiz_pxel >= 1 && d.vert_pxel >= 1 &&
       d.det_alphas.size() == static_cast<std::size_t>(d.horiz_pxel) * d.vert_pxel) {
     out.push_back("DET_ALPHAS");
-    std::vector<float> row(static_cast<std::size_t>(d.horiz_pxel));
+    std::vector<float> row(d.horiz_pxel);
     for (int j = 0; j < d.vert_pxel; ++j) {
-      for (int i = 0; i < d.horiz_pxel; ++i)
-        row[static_cast<std::size_t>(i)] = d.det_alphas[static_cast<std::size_t>(i + d.horiz_pxel * j)];
+      for (int i = 0; i < d.horiz_pxel; ++i) row[i] = d.det_alphas[i + d.horiz_pxel * j];
       // Twelve values a line: the reader looks at the first 120 characters of a line and takes
       // further lines for the rest of a row.
       const std::string text = Write_Format("(12f10.5)", row);
@@ -220,10 +219,8 @@ void Rewrite_Instrm_File_UB(const std::string& file_name, const Mat3f& ub, float
     Set_Instrm_Data_Error("Error in file: " + name + ", no WAVE line or no UB-matrix to replace");
     return;
   }
-  lines[static_cast<std::size_t>(wave_line)] =
-      lines[static_cast<std::size_t>(wave_line)].substr(0, wave_cut) + " " + Write_Format("(f10.5)", wave);
-  for (int i = 0; i < 3; ++i)
-    lines[static_cast<std::size_t>(ub_line + 1 + i)] = Write_Format("(3f12.7)", ub[i][0], ub[i][1], ub[i][2]);
+  lines[wave_line] = lines[wave_line].substr(0, wave_cut) + " " + Write_Format("(f10.5)", wave);
+  for (int i = 0; i < 3; ++i) lines[ub_line + 1 + i] = Write_Format("(3f12.7)", ub[i][0], ub[i][1], ub[i][2]);
   const Diffractometer_Type& d = Current_Instrm;
   Mat3f s{};
   for (int i = 0; i < 3; ++i) {

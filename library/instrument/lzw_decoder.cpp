@@ -46,11 +46,11 @@ bool Decode_LZW(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& 
   const int max_max_code = 1 << max_bits;
 
   // Table of strings: prefix code and last byte; codes below 256 are the bytes themselves.
-  std::vector<std::uint16_t> prefix(static_cast<std::size_t>(max_max_code), 0);
-  std::vector<std::uint8_t> suffix(static_cast<std::size_t>(max_max_code), 0);
-  for (int c = 0; c < 256; ++c) suffix[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
+  std::vector<std::uint16_t> prefix(max_max_code, 0);
+  std::vector<std::uint8_t> suffix(max_max_code, 0);
+  for (int c = 0; c < 256; ++c) suffix[c] = static_cast<std::uint8_t>(c);
   std::vector<std::uint8_t> stack;
-  stack.reserve(static_cast<std::size_t>(max_max_code));
+  stack.reserve(max_max_code);
 
   int n_bits = Initial_Bits;
   int max_code = (1 << n_bits) - 1;
@@ -107,15 +107,15 @@ bool Decode_LZW(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& 
       code = old_code;
     }
     while (code >= 256) {
-      stack.push_back(suffix[static_cast<std::size_t>(code)]);
-      code = prefix[static_cast<std::size_t>(code)];
+      stack.push_back(suffix[code]);
+      code = prefix[code];
     }
-    last_char = suffix[static_cast<std::size_t>(code)];
+    last_char = suffix[code];
     stack.push_back(last_char);
     output.insert(output.end(), stack.rbegin(), stack.rend());
     if (free_entry < max_max_code) {
-      prefix[static_cast<std::size_t>(free_entry)] = static_cast<std::uint16_t>(old_code);
-      suffix[static_cast<std::size_t>(free_entry)] = last_char;
+      prefix[free_entry] = static_cast<std::uint16_t>(old_code);
+      suffix[free_entry] = last_char;
       ++free_entry;
     }
     old_code = in_code;

@@ -46,7 +46,7 @@ bool Start(const std::vector<Powder_Numor_Type>& numors, int n_numors, const std
   index.clear();
   const int last = std::min({n_numors, static_cast<int>(numors.size()), static_cast<int>(active.size())});
   for (int i = 0; i < last; ++i)
-    if (active[static_cast<std::size_t>(i)]) index.push_back(i);
+    if (active[i]) index.push_back(i);
   if (index.empty()) {
     Set_Instrm_Data_Error(" Number of active Numors in the List was zero!");
     return false;
@@ -90,15 +90,13 @@ bool Fill_Grid(std::vector<Curve>& curves, float lo, float hi, float s, patterns
       if (!c.cell_x.empty()) {
         const int cells = static_cast<int>(c.cell_x.size());
         const int j = std::clamp(math::Locate_In_Sorted_Array(c.cell_x, cells, x), 0, cells - 1);
-        if (!c.cell_ok[static_cast<std::size_t>(j)]) continue;
-        w = c.cell_weight[static_cast<std::size_t>(j)];
+        if (!c.cell_ok[j]) continue;
+        w = c.cell_weight[j];
       } else {
         // The weight of the nearest frame.
         int j = std::clamp(math::Locate_In_Sorted_Array(c.x, m, x), 0, m - 1);
-        if (j + 1 < m &&
-            std::fabs(c.x[static_cast<std::size_t>(j + 1)] - x) < std::fabs(c.x[static_cast<std::size_t>(j)] - x))
-          ++j;
-        w = c.weight[static_cast<std::size_t>(j)];
+        if (j + 1 < m && std::fabs(c.x[j + 1] - x) < std::fabs(c.x[j] - x)) ++j;
+        w = c.weight[j];
       }
       float y = 0.0f;
       math::Interpolate_Spline(c.x, c.y, c.y2, m, x, y);
@@ -106,15 +104,15 @@ bool Fill_Grid(std::vector<Curve>& curves, float lo, float hi, float s, patterns
       y_sum += y;
       var_sum += w * y;
     }
-    pattern.x[static_cast<std::size_t>(i)] = x;
+    pattern.x[i] = x;
     if (count == 0) {
-      pattern.y[static_cast<std::size_t>(i)] = 0.0f;
-      pattern.sigma[static_cast<std::size_t>(i)] = 1.0f;
-      pattern.contributions[static_cast<std::size_t>(i)] = 0;
+      pattern.y[i] = 0.0f;
+      pattern.sigma[i] = 1.0f;
+      pattern.contributions[i] = 0;
     } else {
-      pattern.y[static_cast<std::size_t>(i)] = static_cast<float>(y_sum / count);
-      pattern.sigma[static_cast<std::size_t>(i)] = static_cast<float>(std::fabs(var_sum) / (double(count) * count));
-      pattern.contributions[static_cast<std::size_t>(i)] = count;
+      pattern.y[i] = static_cast<float>(y_sum / count);
+      pattern.sigma[i] = static_cast<float>(std::fabs(var_sum) / (double(count) * count));
+      pattern.contributions[i] = count;
     }
   }
   return true;
@@ -157,11 +155,11 @@ void Numors_To_Pattern_KA7(const std::vector<Powder_Numor_Type>& numors, int n_n
                            patterns::Diffraction_Pattern& pattern, const Numor_Pattern_Options& options) {
   std::vector<int> index;
   if (!Start(numors, n_numors, active, pattern, index)) return;
-  const Powder_Numor_Type& first = numors[static_cast<std::size_t>(index.front())];
+  const Powder_Numor_Type& first = numors[index.front()];
   const int n = numors.front().n_pixels;
   const Calibration_Detector_Type* cal = options.calibration;
   for (int k : index) {
-    const Powder_Numor_Type& num = numors[static_cast<std::size_t>(k)];
+    const Powder_Numor_Type& num = numors[k];
     if (n < 1 || num.n_pixels != n || num.n_frames < 1 || !num.counts.allocated() || num.counts.rows < n ||
         num.counts.cols < num.n_frames || num.tmc_angles.rows < 3 || num.tmc_angles.cols < num.n_frames) {
       Set_Instrm_Data_Error(" Numor " + std::to_string(num.numor) + " has no frames of the first numor's detectors");
@@ -179,11 +177,11 @@ void Numors_To_Pattern_KA7(const std::vector<Powder_Numor_Type>& numors, int n_n
   float m0 = 0.0f;
   if (!Normalisation_Monitor(options, first.tmc_angles(1, 0), m0)) return;
   float time = 0.0f;
-  for (int k : index) time += numors[static_cast<std::size_t>(k)].time;
+  for (int k : index) time += numors[k].time;
   std::vector<Curve> curves;
   float lo = 1.0e10f, hi = -1.0e-10f;
   for (int k : index) {
-    const Powder_Numor_Type& num = numors[static_cast<std::size_t>(k)];
+    const Powder_Numor_Type& num = numors[k];
     const int nf = num.n_frames;
     for (int f = 0; f < nf; ++f) {
       if (!(num.tmc_angles(1, f) > 0.0f)) {
@@ -203,22 +201,22 @@ void Numors_To_Pattern_KA7(const std::vector<Powder_Numor_Type>& numors, int n_n
           continue;
         }
       }
-      c.x.resize(static_cast<std::size_t>(nf));
-      c.y.resize(static_cast<std::size_t>(nf));
-      c.weight.resize(static_cast<std::size_t>(nf));
+      c.x.resize(nf);
+      c.y.resize(nf);
+      c.weight.resize(nf);
       for (int f = 0; f < nf; ++f) {
         float theta = num.tmc_angles(2, f);
         if (cal != nullptr) {
           theta += cal->pos_x[0];
-          if (d > 0) theta += cal->pos_x[static_cast<std::size_t>(d)];
+          if (d > 0) theta += cal->pos_x[d];
         } else {
           theta -= KA7_Detector_Spacing * static_cast<float>(d);
         }
         // Counts to the monitor M0 by the frame's own monitor: variance = value x M0 / (e m).
         const float scale = m0 / (e * num.tmc_angles(1, f));
-        c.x[static_cast<std::size_t>(f)] = theta;
-        c.y[static_cast<std::size_t>(f)] = num.counts(p, f) * scale;
-        c.weight[static_cast<std::size_t>(f)] = scale;
+        c.x[f] = theta;
+        c.y[f] = num.counts(p, f) * scale;
+        c.weight[f] = scale;
       }
       c.lo = *std::min_element(c.x.begin(), c.x.end());
       c.hi = *std::max_element(c.x.begin(), c.x.end());
@@ -237,10 +235,10 @@ void Numors_To_Pattern_KD7(const std::vector<Powder_Numor_Type>& numors, int n_n
                            patterns::Diffraction_Pattern& pattern, const Numor_Pattern_Options& options) {
   std::vector<int> index;
   if (!Start(numors, n_numors, active, pattern, index)) return;
-  const Powder_Numor_Type& first = numors[static_cast<std::size_t>(index.front())];
+  const Powder_Numor_Type& first = numors[index.front()];
   const Calibration_Detector_Type* cal = options.calibration;
   for (int k : index) {
-    const Powder_Numor_Type& num = numors[static_cast<std::size_t>(k)];
+    const Powder_Numor_Type& num = numors[k];
     if (num.counts.rows < KD7_Cells || num.counts.cols < KD7_Banks || num.tmc_angles.rows < 3) {
       Set_Instrm_Data_Error(" Numor " + std::to_string(num.numor) + " does not hold the nine banks of 64 cells");
       return;
@@ -257,11 +255,11 @@ void Numors_To_Pattern_KD7(const std::vector<Powder_Numor_Type>& numors, int n_n
   float m0 = 0.0f;
   if (!Normalisation_Monitor(options, first.monitor, m0)) return;
   float time = 0.0f;
-  for (int k : index) time += numors[static_cast<std::size_t>(k)].time;
+  for (int k : index) time += numors[k].time;
   std::vector<Curve> curves;
   float lo = 1.0e10f, hi = -1.0e-10f;
   for (int k : index) {
-    const Powder_Numor_Type& num = numors[static_cast<std::size_t>(k)];
+    const Powder_Numor_Type& num = numors[k];
     const float scale = m0 / num.monitor;
     for (int b = 0; b < KD7_Banks; ++b) {
       Curve c;
@@ -269,7 +267,7 @@ void Numors_To_Pattern_KD7(const std::vector<Powder_Numor_Type>& numors, int n_n
       for (int cell = 0; cell < KD7_Cells; ++cell) {
         float theta =
             num.tmc_angles(2, 0) + KD7_Bank_Spacing * static_cast<float>(b) + KD7_Pitch * static_cast<float>(cell);
-        if (cal != nullptr) theta += cal->pos_x[static_cast<std::size_t>(b)];
+        if (cal != nullptr) theta += cal->pos_x[b];
         float e = 1.0f;
         bool ok = true;
         if (cal != nullptr) {

@@ -31,12 +31,12 @@ constexpr const char* Value_Not_Finite = " A data line of a numor block holds a 
 // Line k (from 1) cut or padded to 80 characters; a blank line when k lies outside the file.
 std::string Numor_Line(const std::vector<std::string>& lines, int k) {
   if (k < 1 || static_cast<std::size_t>(k) > lines.size()) return std::string(Numor_Line_Length, ' ');
-  return strings::Fit_Text(lines[static_cast<std::size_t>(k - 1)], Numor_Line_Length);
+  return strings::Fit_Text(lines[k - 1], Numor_Line_Length);
 }
 
 bool Is_Marker(const std::vector<std::string>& lines, int k, int type) {
   if (k < 1 || static_cast<std::size_t>(k) > lines.size()) return false;
-  return Numor_Marker_Type(lines[static_cast<std::size_t>(k - 1)]) == type;
+  return Numor_Marker_Type(lines[k - 1]) == type;
 }
 
 void Release_Text() {
@@ -49,7 +49,7 @@ bool Start_Block(const std::vector<std::string>& lines, int n_start, int type) {
   Err_Instrm_Data = false;
   Release_Text();
   if (!Is_Marker(lines, n_start, type)) {
-    Set_Instrm_Data_Error(Bad_Marker_Messages[static_cast<std::size_t>(type)]);
+    Set_Instrm_Data_Error(Bad_Marker_Messages[type]);
     return false;
   }
   return true;
@@ -81,15 +81,14 @@ bool Read_Count_Line(const std::vector<std::string>& lines, int n_start, int n_e
 bool Copy_Text_Lines(const std::vector<std::string>& lines, int n_start, int n_end, int t, const char* missing) {
   if (t <= 0) return true;
   const int available = std::max(0, std::min(n_end, static_cast<int>(lines.size())) - (n_start + 1));
-  Numor_Block_Text.assign(static_cast<std::size_t>(std::min(t, std::max(available, 0))),
-                          std::string(Numor_Line_Length, ' '));
+  Numor_Block_Text.assign(std::min(t, std::max(available, 0)), std::string(Numor_Line_Length, ' '));
   for (int i = 1; i <= t; ++i) {
     const int k = n_start + 1 + i;
     if (k > n_end || static_cast<std::size_t>(k) > lines.size()) {
       Set_Instrm_Data_Error(missing);
       return false;
     }
-    Numor_Block_Text[static_cast<std::size_t>(i - 1)] = Numor_Line(lines, k);
+    Numor_Block_Text[i - 1] = Numor_Line(lines, k);
     N_Block_Text = i;
   }
   return true;
@@ -114,7 +113,7 @@ void Read_Value_Block(const std::vector<std::string>& lines, int n_start, int n_
     return;
   }
   n_store = n;
-  store.assign(static_cast<std::size_t>(n), Value{});
+  store.assign(n, Value{});
   const int last = std::min(n_end, static_cast<int>(lines.size()));
   const int first = n_start + t + 2;
   if (last < first) return;
@@ -135,13 +134,12 @@ void Read_Value_Block(const std::vector<std::string>& lines, int n_start, int n_
     // A wavelength, angle or temperature of NaN or an infinity would reach every pattern written.
     if constexpr (std::is_floating_point_v<Value>) {
       for (int i = 0; i < m; ++i)
-        if (!std::isfinite(values[static_cast<std::size_t>(i)])) {
+        if (!std::isfinite(values[i])) {
           Set_Instrm_Data_Error(Value_Not_Finite);
           return;
         }
     }
-    for (int i = 0; i < m && stored < n; ++i)
-      store[static_cast<std::size_t>(stored++)] = values[static_cast<std::size_t>(i)];
+    for (int i = 0; i < m && stored < n; ++i) store[stored++] = values[i];
   }
 }
 
@@ -151,9 +149,9 @@ int Numor_Marker_Type(const std::string& line) {
   if (line.size() < 10) return -1;
   const char c = line[0];
   for (int i = 1; i < 10; ++i)
-    if (line[static_cast<std::size_t>(i)] != c) return -1;
+    if (line[i] != c) return -1;
   for (int t = 0; t < N_Numor_Block_Types; ++t)
-    if (Marker_Letters[static_cast<std::size_t>(t)] == c) return t;
+    if (Marker_Letters[t] == c) return t;
   return -1;
 }
 
@@ -161,8 +159,8 @@ void Count_Numor_Blocks(const std::vector<std::string>& lines, int n_lines) {
   Numor_Block_Counts.fill(0);
   const int n = std::min(n_lines, static_cast<int>(lines.size()));
   for (int k = 0; k < n; ++k) {
-    const int type = Numor_Marker_Type(lines[static_cast<std::size_t>(k)]);
-    if (type >= 0) ++Numor_Block_Counts[static_cast<std::size_t>(type)];
+    const int type = Numor_Marker_Type(lines[k]);
+    if (type >= 0) ++Numor_Block_Counts[type];
   }
 }
 
@@ -174,11 +172,11 @@ void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n_lines) {
   Numor_Block_Index.lines.assign(static_cast<std::size_t>(N_Numor_Block_Types) * largest * 2, 0);
   const int n = std::min(n_lines, static_cast<int>(lines.size()));
   for (int t = 0; t < N_Numor_Block_Types; ++t) {
-    const int count = Numor_Block_Counts[static_cast<std::size_t>(t)];
+    const int count = Numor_Block_Counts[t];
     if (count <= 0) continue;
     int j = -1;  // block of type t now open
     for (int k = 1; k <= n; ++k) {
-      const int type = Numor_Marker_Type(lines[static_cast<std::size_t>(k - 1)]);
+      const int type = Numor_Marker_Type(lines[k - 1]);
       if (type < 0) continue;
       if (j >= 0 && Numor_Block_Index.end(t, j) == 0) Numor_Block_Index.end(t, j) = k - 1;
       if (type == t) {
@@ -227,7 +225,7 @@ void Read_A_Block(const std::vector<std::string>& lines, int n_start, int n_end,
   for (int i = 0; i < n_text_lines; ++i) {
     const int k = n_start + t + 2 + i;
     if (static_cast<std::size_t>(k) > lines.size()) break;
-    built.resize(static_cast<std::size_t>(strings::Len_Trim(built)));
+    built.resize(strings::Len_Trim(built));
     built += Numor_Line(lines, k);
     built += '\n';
     if (built.size() > length) break;
@@ -276,7 +274,7 @@ void Index_Numor_Blocks(const std::vector<std::string>& lines) {
 bool Numor_Block_Lines(int type, int j, int& start, int& end) {
   start = end = 0;
   if (type < 0 || type >= N_Numor_Block_Types) return false;
-  if (j < 1 || j > Numor_Block_Counts[static_cast<std::size_t>(type)] || !Numor_Block_Index.allocated()) return false;
+  if (j < 1 || j > Numor_Block_Counts[type] || !Numor_Block_Index.allocated()) return false;
   start = Numor_Block_Index.start(type, j - 1);
   end = Numor_Block_Index.end(type, j - 1);
   return start > 0;

@@ -31,18 +31,10 @@ struct Numor_Block_Index_Type {
   std::vector<int> lines;  // (type, j, 0 = start / 1 = end), type fastest
 
   bool allocated() const { return max_blocks > 0; }
-  int start(int type, int j) const {
-    return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 0))];
-  }
-  int end(int type, int j) const {
-    return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 1))];
-  }
-  int& start(int type, int j) {
-    return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 0))];
-  }
-  int& end(int type, int j) {
-    return lines[static_cast<std::size_t>(type + N_Numor_Block_Types * (j + max_blocks * 1))];
-  }
+  int start(int type, int j) const { return lines[type + N_Numor_Block_Types * (j + max_blocks * 0)]; }
+  int end(int type, int j) const { return lines[type + N_Numor_Block_Types * (j + max_blocks * 1)]; }
+  int& start(int type, int j) { return lines[type + N_Numor_Block_Types * (j + max_blocks * 0)]; }
+  int& end(int type, int j) { return lines[type + N_Numor_Block_Types * (j + max_blocks * 1)]; }
 };
 
 // ---- results of the last call (one copy for the module)

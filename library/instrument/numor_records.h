@@ -29,7 +29,7 @@ struct Frame_Array {
   void allocate(int n_rows, int n_cols) {
     rows = n_rows;
     cols = n_cols;
-    values.assign(static_cast<std::size_t>(n_rows) * static_cast<std::size_t>(n_cols), 0.0f);
+    values.assign(static_cast<std::size_t>(n_rows) * n_cols, 0.0f);
   }
   void release() {
     rows = 0;
@@ -40,7 +40,7 @@ struct Frame_Array {
   std::size_t at(int i, int j) const {
     Check_Index(i, 0, rows - 1, 1);
     Check_Index(j, 0, cols - 1, 2);
-    return static_cast<std::size_t>(i) + static_cast<std::size_t>(rows) * static_cast<std::size_t>(j);
+    return static_cast<std::size_t>(i) + static_cast<std::size_t>(rows) * j;
   }
   float& operator()(int i, int j) { return values[at(i, j)]; }
   float operator()(int i, int j) const { return values[at(i, j)]; }

@@ -21,7 +21,7 @@ std::vector<int> Active_Index(const std::vector<Powder_Numor_Type>& numors, int 
   std::vector<int> index;
   const int last = std::min({n, static_cast<int>(numors.size()), static_cast<int>(active.size())});
   for (int i = 0; i < last; ++i)
-    if (active[static_cast<std::size_t>(i)]) index.push_back(i);
+    if (active[i]) index.push_back(i);
   return index;
 }
 
@@ -44,22 +44,22 @@ void Sum_Numors(const std::vector<Powder_Numor_Type>& numors, int n_numors, cons
   }
   const std::vector<int> index = Active_Index(numors, n_numors, active);
   if (index.empty()) return;
-  const Powder_Numor_Type& first = numors[static_cast<std::size_t>(index.front())];
+  const Powder_Numor_Type& first = numors[index.front()];
   for (int i : index) {
-    if (std::fabs(numors[static_cast<std::size_t>(i)].wavelength - first.wavelength) > Same_Value_Tolerance) {
+    if (std::fabs(numors[i].wavelength - first.wavelength) > Same_Value_Tolerance) {
       Set_Instrm_Data_Error("Impossible to add the numors selected. Not all Numors have the same Wavelength!");
       return;
     }
   }
   for (int i : index) {
-    if (std::fabs(numors[static_cast<std::size_t>(i)].scans[0] - first.scans[0]) > Same_Value_Tolerance) {
+    if (std::fabs(numors[i].scans[0] - first.scans[0]) > Same_Value_Tolerance) {
       Set_Instrm_Data_Error("Impossible to add the numors selected. Not all Numors have the same initial Angle!");
       return;
     }
   }
   const int cells = first.counts.allocated() ? first.counts.rows : 0;
   for (int i : index) {
-    const Powder_Numor_Type& num = numors[static_cast<std::size_t>(i)];
+    const Powder_Numor_Type& num = numors[i];
     if (cells > 0 && (!num.counts.allocated() || num.counts.rows < cells)) {
       Set_Instrm_Data_Error(" Numor " + std::to_string(num.numor) + " has fewer cells than the first numor of the sum");
       return;
@@ -75,7 +75,7 @@ void Sum_Numors(const std::vector<Powder_Numor_Type>& numors, int n_numors, cons
   if (variances != nullptr) variances->assign(static_cast<std::size_t>(cells), 0.0f);
   float monitor = 0.0f, time = 0.0f;
   for (int i : index) {
-    const Powder_Numor_Type& num = numors[static_cast<std::size_t>(i)];
+    const Powder_Numor_Type& num = numors[i];
     monitor += num.monitor;
     time += num.time;
     sum.monitor = monitor;
@@ -84,12 +84,12 @@ void Sum_Numors(const std::vector<Powder_Numor_Type>& numors, int n_numors, cons
       const float c = num.counts(j, 0);
       if (calibration == nullptr) {
         sum.counts(j, 0) += c;
-        if (variances != nullptr) (*variances)[static_cast<std::size_t>(j)] += c;
+        if (variances != nullptr) (*variances)[j] += c;
       } else if (Cell_Usable(*calibration, j)) {
         // c / e has the variance c / e^2.
         const float e = Cell_Efficiency(*calibration, j);
         sum.counts(j, 0) += c / e;
-        if (variances != nullptr) (*variances)[static_cast<std::size_t>(j)] += c / (e * e);
+        if (variances != nullptr) (*variances)[j] += c / (e * e);
       }
     }
   }
@@ -119,15 +119,13 @@ void Numor_To_Pattern_PSD(const Powder_Numor_Type& num, patterns::Diffraction_Pa
   for (int i = 0; i < n; ++i) {
     int m = i;
     if (by_angle || by_order) {
-      m = Calibration_Cell_Order[static_cast<std::size_t>(i)];
+      m = Calibration_Cell_Order[i];
       if (m < 0 || m >= n) m = i;
     }
-    pattern.x[static_cast<std::size_t>(i)] =
-        by_angle ? options.calibration->pos_x[static_cast<std::size_t>(m)] + x0 : x0 + static_cast<float>(i) * s;
-    pattern.y[static_cast<std::size_t>(i)] = num.counts(m, 0);
-    pattern.sigma[static_cast<std::size_t>(i)] =
-        variances != nullptr ? (*variances)[static_cast<std::size_t>(m)] : num.counts(m, 0);
-    pattern.contributions[static_cast<std::size_t>(i)] = 1;
+    pattern.x[i] = by_angle ? options.calibration->pos_x[m] + x0 : x0 + static_cast<float>(i) * s;
+    pattern.y[i] = num.counts(m, 0);
+    pattern.sigma[i] = variances != nullptr ? (*variances)[m] : num.counts(m, 0);
+    pattern.contributions[i] = 1;
   }
   std::string title = std::string(strings::Trim_Right(num.title)) +
                       ", Instr: " + std::string(strings::Trim_Right(num.instrument)) +
@@ -140,7 +138,7 @@ void Numor_To_Pattern_PSD(const Powder_Numor_Type& num, patterns::Diffraction_Pa
   pattern.monitor = num.monitor;
   pattern.count_time = num.time;
   pattern.x_min = x0;
-  pattern.x_max = pattern.x[static_cast<std::size_t>(n - 1)];
+  pattern.x_max = pattern.x[n - 1];
   pattern.step = s;
   pattern.t_setting = num.conditions[0];
   pattern.t_sample = num.conditions[2];
@@ -170,8 +168,8 @@ void Numor_To_Pattern_PSD(const Powder_Numor_Type& num, patterns::Diffraction_Pa
     }
     if (ok) {
       for (int i = 0; i < n; ++i) {
-        pattern.y[static_cast<std::size_t>(i)] *= f;
-        pattern.sigma[static_cast<std::size_t>(i)] *= f * f;
+        pattern.y[i] *= f;
+        pattern.sigma[i] *= f * f;
       }
     }
   }
@@ -191,8 +189,8 @@ void Numors_To_Pattern(const std::vector<Powder_Numor_Type>& numors, int n_numor
     Set_Instrm_Data_Error(" Number of active Numors in the List was zero!");
     return;
   }
-  const Powder_Numor_Type& first = numors[static_cast<std::size_t>(index.front())];
-  const Powder_Numor_Type& last = numors[static_cast<std::size_t>(index.back())];
+  const Powder_Numor_Type& first = numors[index.front()];
+  const Powder_Numor_Type& last = numors[index.back()];
   std::string code(first.instrument.substr(0, std::min<std::size_t>(4, first.instrument.size())));
   code.resize(4, ' ');
   strings::Adjust_Left(code);

@@ -29,7 +29,7 @@ std::string_view Chars(std::string_view text, int c1, int c2) {
   if (c1 < 1) c1 = 1;
   if (c2 < c1 || static_cast<std::size_t>(c1) > text.size()) return {};
   const std::size_t end = std::min(static_cast<std::size_t>(c2), text.size());
-  return text.substr(static_cast<std::size_t>(c1 - 1), end - static_cast<std::size_t>(c1 - 1));
+  return text.substr(c1 - 1, end - static_cast<std::size_t>(c1 - 1));
 }
 
 // Position (from 1) of `what` in `text`, 0 when absent.
@@ -90,12 +90,12 @@ bool Read_Numor_Number(const Lines& lines, Powder_Numor_Type& num) {
 // Value i (from 1) of the last F block, when it returned that many.
 bool Real(int i, float& field) {
   if (i < 1 || i > static_cast<int>(Numor_Block_Reals.size())) return false;
-  field = Numor_Block_Reals[static_cast<std::size_t>(i - 1)];
+  field = Numor_Block_Reals[i - 1];
   return true;
 }
 bool Int(int i, int& field) {
   if (i < 1 || i > static_cast<int>(Numor_Block_Ints.size())) return false;
-  field = Numor_Block_Ints[static_cast<std::size_t>(i - 1)];
+  field = Numor_Block_Ints[i - 1];
   return true;
 }
 float Real_Or_Zero(int i) {
@@ -183,7 +183,7 @@ void Read_Numor_KA7(const std::string& filename, Powder_Numor_Type& num) {
   if (N_Block_Reals >= 1) {
     num.scan_type = "2theta";
     Real(18, num.wavelength);
-    for (int i = 0; i < 5; ++i) Real(46 + i, num.conditions[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 5; ++i) Real(46 + i, num.conditions[i]);
   }
   if (Numor_Header_Only) return;
   const char* counts_error = "Counts problems in Numor format for KA7 Instrument";
@@ -254,7 +254,7 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
       Int(5, num.n_angles);
       Int(9, num.calc_angle_type);
       Int(24, num.n_pixels);
-      for (int i = 0; i < 7; ++i) Int(25 + i, num.aux_ints[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < 7; ++i) Int(25 + i, num.aux_ints[i]);
     } else {
       Int(8, num.aux_ints[0]);
     }
@@ -263,16 +263,16 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
   if (N_Block_Reals >= 1) {
     if (layout == 1) {
       Real(18, num.wavelength);
-      for (int i = 0; i < 5; ++i) Real(46 + i, num.conditions[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < 5; ++i) Real(46 + i, num.conditions[i]);
       Real(7, num.scans[0]);
     } else if (layout == 2) {
       Real(18, num.wavelength);
-      for (int i = 0; i < 3; ++i) Real(46 + i, num.conditions[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < 3; ++i) Real(46 + i, num.conditions[i]);
     } else {
       Real(1, num.monitor);
       Real(2, num.time);
       Real(3, num.scans[0]);
-      for (int i = 0; i < 3; ++i) Real(15 + i, num.conditions[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < 3; ++i) Real(15 + i, num.conditions[i]);
       Real(18, num.wavelength);
     }
   }
@@ -293,8 +293,7 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
     num.tmc_angles(2, 0) = Real_Or_Zero(3);
     // Values beyond the column's rows are dropped.
     const int last = std::min(N_Block_Reals, num.tmc_angles.rows);
-    for (int i = 4; i <= last; ++i)
-      num.tmc_angles(i - 1, 0) = Numor_Block_Reals[static_cast<std::size_t>(i - 1)] / 1000.0f;
+    for (int i = 4; i <= last; ++i) num.tmc_angles(i - 1, 0) = Numor_Block_Reals[i - 1] / 1000.0f;
     num.time = num.tmc_angles(0, 0);
     num.monitor = num.tmc_angles(1, 0);
     if (Numor_Header_Only) return;
@@ -303,8 +302,7 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
       Set_Instrm_Data_Error(counts_error);
       return;
     }
-    for (int j = 0; j < num.n_pixels; ++j)
-      num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < num.n_pixels; ++j) num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[j]);
   } else if (layout == 2) {
     if (!Read_Values(lines, Block_I, 2)) return;
     if (N_Block_Ints >= 1) {
@@ -314,8 +312,7 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
       num.scans[0] = Int_Or_Zero(3) / 1000.0f;
       if (!Numor_Header_Only && num.n_pixels >= 1) {
         num.counts.allocate(num.n_pixels, 1);
-        for (int j = 0; j < num.n_pixels; ++j)
-          num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j + 3)]);
+        for (int j = 0; j < num.n_pixels; ++j) num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[j + 3]);
       }
     }
   } else {
@@ -324,7 +321,7 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
       num.n_pixels = N_Block_Reals;
       if (!Numor_Header_Only) {
         num.counts.allocate(num.n_pixels, 1);
-        for (int j = 0; j < num.n_pixels; ++j) num.counts(j, 0) = Numor_Block_Reals[static_cast<std::size_t>(j)];
+        for (int j = 0; j < num.n_pixels; ++j) num.counts(j, 0) = Numor_Block_Reals[j];
       }
     }
   }
@@ -360,13 +357,13 @@ void Read_Numor_KC7(const std::string& filename, Powder_Numor_Type& num) {
     Int(7, num.n_frames);
     Int(9, num.calc_angle_type);
     Int(24, num.n_pixels);
-    for (int i = 0; i < 7; ++i) Int(25 + i, num.aux_ints[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 7; ++i) Int(25 + i, num.aux_ints[i]);
   }
   if (!Read_Values(lines, Block_F, 1)) return;
   if (N_Block_Reals >= 1) {
     Real(18, num.wavelength);
-    for (int i = 0; i < 3; ++i) Real(36 + i, num.scans[static_cast<std::size_t>(i)]);
-    for (int i = 0; i < 5; ++i) Real(46 + i, num.conditions[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 3; ++i) Real(36 + i, num.scans[i]);
+    for (int i = 0; i < 5; ++i) Real(46 + i, num.conditions[i]);
   }
   const std::string size_error = "Problem reading Counts in Frame: 1";
   if (!Allocate_Frames(num.counts, num.n_pixels, num.n_frames, size_error) ||
@@ -384,8 +381,7 @@ void Read_Numor_KC7(const std::string& filename, Powder_Numor_Type& num) {
     num.tmc_angles(0, k - 1) = Numor_Block_Reals[0] / 1000.0f;
     num.tmc_angles(1, k - 1) = Numor_Block_Reals[1];
     num.tmc_angles(2, k - 1) = Numor_Block_Reals[2];
-    for (int i = 4; i <= num.n_angles + 3; ++i)
-      num.tmc_angles(i - 1, k - 1) = Numor_Block_Reals[static_cast<std::size_t>(i - 1)] / 1000.0f;
+    for (int i = 4; i <= num.n_angles + 3; ++i) num.tmc_angles(i - 1, k - 1) = Numor_Block_Reals[i - 1] / 1000.0f;
     num.time += num.tmc_angles(0, k - 1);
     num.monitor += num.tmc_angles(1, k - 1);
     if (Numor_Header_Only) return;
@@ -394,8 +390,7 @@ void Read_Numor_KC7(const std::string& filename, Powder_Numor_Type& num) {
       Set_Instrm_Data_Error("Problem reading Counts in Frame: " + Number(k));
       return;
     }
-    for (int j = 0; j < num.n_pixels; ++j)
-      num.counts(j, k - 1) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < num.n_pixels; ++j) num.counts(j, k - 1) = static_cast<float>(Numor_Block_Ints[j]);
   }
   // The mean monitor of the frames; a numor without frames keeps 0.
   if (num.n_frames > 0) num.monitor /= static_cast<float>(num.n_frames);
@@ -462,8 +457,7 @@ void Read_Numor_KD7(const std::string& filename, Powder_Numor_Type& num) {
       Set_Instrm_Data_Error("Problem reading Counts for Detector " + Number(bank) + " for KD7 Instrument");
       return;
     }
-    for (int i = 0; i < 64; ++i)
-      num.counts(i, bank - 1) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 64; ++i) num.counts(i, bank - 1) = static_cast<float>(Numor_Block_Ints[i]);
   }
 }
 
@@ -510,7 +504,7 @@ void Read_Numor_KL7(const std::string& filename, Powder_Numor_Type& num) {
   }
   if (!Read_Values(lines, Block_F, 6)) return;
   if (N_Block_Reals >= 1) {
-    for (int i = 0; i < 3; ++i) Real(2 + i, num.conditions[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 3; ++i) Real(2 + i, num.conditions[i]);
     Real(5, num.scans[0]);
   }
   if (Numor_Header_Only) return;
@@ -520,8 +514,7 @@ void Read_Numor_KL7(const std::string& filename, Powder_Numor_Type& num) {
   num.scans[1] = num.n_pixels >= 1 ? 160.0f / static_cast<float>(num.n_pixels) : 0.0f;
   if (num.n_pixels >= 1) {
     num.counts.allocate(num.n_pixels, 1);
-    for (int j = 0; j < num.n_pixels; ++j)
-      num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < num.n_pixels; ++j) num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[j]);
   }
 }
 

@@ -30,16 +30,15 @@ void Fill_Section(const Lines& lines, int j, Param_Section_Type& section) {
   if (Err_Instrm_Data || N_Block_Reals < 1) return;
   const int n = N_Block_Reals;
   section.n = n;
-  section.labels.assign(static_cast<std::size_t>(n), std::string());
+  section.labels.assign(n, std::string());
   section.values.assign(Numor_Block_Reals.begin(), Numor_Block_Reals.begin() + n);
   // Text lines 2 on: five labels of 16 characters each; labels past the values are dropped.
   for (int t = 2; t <= N_Block_Text; ++t) {
-    const std::string& text = Numor_Block_Text[static_cast<std::size_t>(t - 1)];
+    const std::string& text = Numor_Block_Text[t - 1];
     for (int k = 0; k < 5; ++k) {
       const int i = 5 * (t - 2) + k;
       if (i >= n) break;
-      section.labels[static_cast<std::size_t>(i)] =
-          std::string(strings::Trim_Right(Chars(text, 16 * k + 1, 16 * k + 16)));
+      section.labels[i] = std::string(strings::Trim_Right(Chars(text, 16 * k + 1, 16 * k + 16)));
     }
   }
 }
@@ -97,8 +96,8 @@ void Read_Numor_KL7_Sections(const std::string& filename, Sectioned_Numor_Type& 
   } else if (c > 80) {
     const int n = (c + 79) / 80;
     num.sample_info.n = n;
-    num.sample_info.labels.assign(static_cast<std::size_t>(n), std::string());
-    num.sample_info.texts.assign(static_cast<std::size_t>(n), std::string());
+    num.sample_info.labels.assign(n, std::string());
+    num.sample_info.texts.assign(n, std::string());
     std::string rest = text;
     for (int i = 0; i < n; ++i) {
       const std::size_t tab = rest.find('\t');
@@ -111,11 +110,10 @@ void Read_Numor_KL7_Sections(const std::string& filename, Sectioned_Numor_Type& 
       item = first == std::string::npos ? std::string() : item.substr(first, 80);
       const std::size_t colon = item.find(':');
       if (colon == std::string::npos) {
-        num.sample_info.texts[static_cast<std::size_t>(i)] = std::string(strings::Trim_Right(item));
+        num.sample_info.texts[i] = std::string(strings::Trim_Right(item));
       } else {
-        num.sample_info.labels[static_cast<std::size_t>(i)] = item.substr(0, std::min<std::size_t>(colon, 40));
-        num.sample_info.texts[static_cast<std::size_t>(i)] =
-            std::string(strings::Trim_Right(std::string_view(item).substr(colon + 1)));
+        num.sample_info.labels[i] = item.substr(0, std::min<std::size_t>(colon, 40));
+        num.sample_info.texts[i] = std::string(strings::Trim_Right(std::string_view(item).substr(colon + 1)));
       }
     }
   }
@@ -145,15 +143,15 @@ std::vector<std::string> Sectioned_Numor_Info_Lines(const Sectioned_Numor_Type& 
   out.push_back(" ");
   out.push_back("#---- Sample Information ----#");
   for (int i = 0; i < num.sample_info.n && i < static_cast<int>(num.sample_info.texts.size()); ++i)
-    out.push_back(std::string(strings::Trim_Right(num.sample_info.labels[static_cast<std::size_t>(i)])) + ": " +
-                  std::string(strings::Trim_Right(num.sample_info.texts[static_cast<std::size_t>(i)])));
+    out.push_back(std::string(strings::Trim_Right(num.sample_info.labels[i])) + ": " +
+                  std::string(strings::Trim_Right(num.sample_info.texts[i])));
   out.push_back(" ");
   const auto params = [&](const char* heading, const Param_Section_Type& s, const char* format) {
     out.push_back(heading);
     for (int i = 0; i < s.n && i < static_cast<int>(s.values.size()); ++i) {
-      const std::string label(strings::Trim_Right(s.labels[static_cast<std::size_t>(i)]));
+      const std::string label(strings::Trim_Right(s.labels[i]));
       if (label.empty()) continue;
-      out.push_back(Write_Format(format, label + ": ", s.values[static_cast<std::size_t>(i)]));
+      out.push_back(Write_Format(format, label + ": ", s.values[i]));
     }
     out.push_back(" ");
   };
@@ -175,9 +173,8 @@ std::vector<std::string> Sectioned_Numor_Info_Lines(const Sectioned_Numor_Type& 
     const auto& flags = num.acquisition_flags;
     for (int i = 0;
          i < flags.n && i < static_cast<int>(flags.labels.size()) && i < static_cast<int>(flags.counts.size()); ++i) {
-      const std::string label(strings::Trim_Right(flags.labels[static_cast<std::size_t>(i)]));
-      if (!label.empty())
-        out.push_back(Write_Format("(a,i6)", label + ": ", flags.counts[static_cast<std::size_t>(i)]));
+      const std::string label(strings::Trim_Right(flags.labels[i]));
+      if (!label.empty()) out.push_back(Write_Format("(a,i6)", label + ": ", flags.counts[i]));
     }
     out.push_back(" ");
     params("#---- Data Acquisition Parameters ----#", num.acquisition, "(a,g15.4)");
@@ -186,9 +183,8 @@ std::vector<std::string> Sectioned_Numor_Info_Lines(const Sectioned_Numor_Type& 
     const auto& counts = num.counts_info;
     for (int i = 0; i < 3 && i < static_cast<int>(counts.labels.size()) && i < static_cast<int>(counts.counts.size());
          ++i)
-      out.push_back(Write_Format("(a,g15.4)",
-                                 std::string(strings::Trim_Right(counts.labels[static_cast<std::size_t>(i)])) + ": ",
-                                 static_cast<float>(counts.counts[static_cast<std::size_t>(i)])));
+      out.push_back(Write_Format("(a,g15.4)", std::string(strings::Trim_Right(counts.labels[i])) + ": ",
+                                 static_cast<float>(counts.counts[i])));
     out.push_back(" ");
   }
   return out;

@@ -21,7 +21,7 @@ using Lines = std::vector<std::string>;
 std::string_view Chars(std::string_view text, int c1, int c2) {
   if (static_cast<std::size_t>(c1) > text.size()) return {};
   const std::size_t end = std::min(static_cast<std::size_t>(c2), text.size());
-  return text.substr(static_cast<std::size_t>(c1 - 1), end - static_cast<std::size_t>(c1 - 1));
+  return text.substr(c1 - 1, end - static_cast<std::size_t>(c1 - 1));
 }
 
 // Block j of a value type; false when a block reader failed (its error kept).
@@ -46,14 +46,10 @@ bool Read_Text(const Lines& lines, int j, int& n_chars, std::string& text) {
 }
 
 float Real(int i) {
-  return i <= N_Block_Reals && i <= static_cast<int>(Numor_Block_Reals.size())
-             ? Numor_Block_Reals[static_cast<std::size_t>(i - 1)]
-             : 0.0f;
+  return i <= N_Block_Reals && i <= static_cast<int>(Numor_Block_Reals.size()) ? Numor_Block_Reals[i - 1] : 0.0f;
 }
 int Int(int i) {
-  return i <= N_Block_Ints && i <= static_cast<int>(Numor_Block_Ints.size())
-             ? Numor_Block_Ints[static_cast<std::size_t>(i - 1)]
-             : 0;
+  return i <= N_Block_Ints && i <= static_cast<int>(Numor_Block_Ints.size()) ? Numor_Block_Ints[i - 1] : 0;
 }
 
 struct Member {
@@ -102,21 +98,21 @@ bool Read_Header(const Lines& lines, const Member& m, SXTAL_Numor_Type& num) {
     num.n_frames = Int(7);
     num.calc_angle_type = Int(9);
     num.n_pixels = Int(24);
-    for (int i = 0; i < 7; ++i) num.aux_ints[static_cast<std::size_t>(i)] = Int(25 + i);
+    for (int i = 0; i < 7; ++i) num.aux_ints[i] = Int(25 + i);
   }
   if (!Read_Values(lines, Block_F, 1)) return false;
   if (N_Block_Reals >= 1) {
-    for (int i = 0; i < 3; ++i) num.hkl_min[static_cast<std::size_t>(i)] = Real(1 + i);
-    for (int i = 0; i < 5; ++i) num.angles[static_cast<std::size_t>(i)] = Real(4 + i);
-    for (int i = 0; i < 9; ++i) num.ub[static_cast<std::size_t>(i / 3)][static_cast<std::size_t>(i % 3)] = Real(9 + i);
+    for (int i = 0; i < 3; ++i) num.hkl_min[i] = Real(1 + i);
+    for (int i = 0; i < 5; ++i) num.angles[i] = Real(4 + i);
+    for (int i = 0; i < 9; ++i) num.ub[i / 3][i % 3] = Real(9 + i);
     num.wavelength = Real(18);
-    for (int i = 0; i < 3; ++i) num.hkl_max[static_cast<std::size_t>(i)] = Real(22 + i);
-    for (int i = 0; i < 3; ++i) num.delta_hkl[static_cast<std::size_t>(i)] = Real(25 + i);
+    for (int i = 0; i < 3; ++i) num.hkl_max[i] = Real(22 + i);
+    for (int i = 0; i < 3; ++i) num.delta_hkl[i] = Real(25 + i);
     num.aux_real = Real(30);
-    for (int i = 0; i < 3; ++i) num.scans[static_cast<std::size_t>(i)] = Real(36 + i);
+    for (int i = 0; i < 3; ++i) num.scans[i] = Real(36 + i);
     num.preset = Real(39);
     num.coupling_factor = Real(43);
-    for (int i = 0; i < 5; ++i) num.conditions[static_cast<std::size_t>(i)] = Real(46 + i);
+    for (int i = 0; i < 5; ++i) num.conditions[i] = Real(46 + i);
   }
   return true;
 }
@@ -132,7 +128,7 @@ std::string Frame_Error(int frame, int numor) {
 void Store_Frame_Reals(SXTAL_Numor_Type& num, int column) {
   const int v = std::min(N_Block_Reals, num.tmc_angles.rows);
   for (int r = 1; r <= v; ++r) {
-    const float value = Numor_Block_Reals[static_cast<std::size_t>(r - 1)];
+    const float value = Numor_Block_Reals[r - 1];
     num.tmc_angles(r - 1, column) = (r == 2 || r == 3) ? value : value / 1000.0f;
   }
 }
@@ -142,8 +138,7 @@ bool Store_Frame_Counts(SXTAL_Numor_Type& num, int column, int frame) {
     Set_Instrm_Data_Error("Problem reading Counts in the Frame: " + std::to_string(frame));
     return false;
   }
-  for (int j = 0; j < num.n_pixels; ++j)
-    num.counts(j, column) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j)]);
+  for (int j = 0; j < num.n_pixels; ++j) num.counts(j, column) = static_cast<float>(Numor_Block_Ints[j]);
   return true;
 }
 
@@ -326,12 +321,12 @@ void Read_Numor_KJ7(const std::string& file_name, SXTAL_Numor_Type& num, const s
   Lines frame_lines;
   std::string line;
   for (int i = 0; i < m; ++i) {
-    const int fr = num.selected_frames[static_cast<std::size_t>(i)];
+    const int fr = num.selected_frames[i];
     // Back to a frame start met before, or on line by line to the frame asked for.
     f.in.clear();
     if (fr < f.frame || fr - 1 < static_cast<int>(f.frame_start.size())) {
       const int known = std::min(fr, static_cast<int>(f.frame_start.size()));
-      f.in.seekg(f.frame_start[static_cast<std::size_t>(known - 1)]);
+      f.in.seekg(f.frame_start[known - 1]);
       f.frame = known;
     }
     while (f.frame < fr) {

@@ -51,7 +51,7 @@ std::string Improper_Input(int n, int m, float tol) {
 void Store_Curvature(std::span<const float> fjac, int m, int n, std::span<const int> ipvt) {
   Curvature_Matrix.Ensure();
   Correlation_Matrix.Ensure();
-  const auto M = static_cast<std::size_t>(m);
+  const std::size_t M = m;
   Matrix<float> block(n, n);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) block(i, j) = fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * M];
@@ -109,7 +109,7 @@ void LM_Der(const Model_Jacobian_Routine& model, int m, LSQ_Control_Type& contro
     message = Improper_Input(n, m, control.tolerance);
     return;
   }
-  const auto N = static_cast<std::size_t>(n), M = static_cast<std::size_t>(m);
+  const std::size_t N = n, M = m;
   std::vector<float> x(N), x_start,
       start(state.value.begin(), state.value.begin() + std::clamp(state.n_par, 0, Max_Free_Parameters));
   if (Map_Free_Parameters(state, x) != n) {
@@ -178,7 +178,7 @@ void Levenberg_Marquardt_Fit(const Model_Jacobian_Routine& model, int m, LSQ_Con
     message = Improper_Input(n, m, control.tolerance);
     return;
   }
-  const auto N = static_cast<std::size_t>(n), M = static_cast<std::size_t>(m);
+  const std::size_t N = n, M = m;
   std::vector<float> fvec(M), fjac(M * N);
   std::vector<int> ipvt(N);
   int iflag = 1;
@@ -275,7 +275,7 @@ void LM_Dif(const Model_Residual_Routine& model, int m, LSQ_Control_Type& contro
     message = Improper_Input(n, m, control.tolerance);
     return;
   }
-  const auto N = static_cast<std::size_t>(n), M = static_cast<std::size_t>(m);
+  const std::size_t N = n, M = m;
   std::vector<float> x(N), start(vs.value.begin(), vs.value.begin() + std::clamp(vs.n_par, 0, Max_Free_Parameters));
   if (Map_Free_Parameters(vs, x) != n) {
     message = Improper_Input(n, m, control.tolerance);

@@ -23,7 +23,7 @@ struct LM_Work {
   void Size(int m, int n) {
     for (auto* v : {&diag, &qtf, &wa1, &wa2, &wa3})
       if (v->size() < static_cast<std::size_t>(n)) v->resize(static_cast<std::size_t>(n));
-    if (wa4.size() < static_cast<std::size_t>(m)) wa4.resize(static_cast<std::size_t>(m));
+    if (wa4.size() < static_cast<std::size_t>(m)) wa4.resize(m);
   }
 };
 
@@ -49,7 +49,7 @@ void Iterate(const Residuals& residuals, const Jacobian& jacobian, const Print& 
   }
   static thread_local LM_Work work;
   work.Size(m, n);
-  const auto N = static_cast<std::size_t>(n), M = static_cast<std::size_t>(m);
+  const std::size_t N = n, M = m;
   const std::span<float> diag(work.diag.data(), N), qtf(work.qtf.data(), N), wa1(work.wa1.data(), N),
       wa2(work.wa2.data(), N), wa3(work.wa3.data(), N), wa4(work.wa4.data(), M);
   const std::span<float> xs = x.first(N), fv = fvec.first(M);
@@ -199,7 +199,7 @@ void LM_Dif_With_Tolerance(const Model_Residual_Routine& fcn, int m, int n, std:
   info = 0;
   if (n <= 0 || n > m || tol < 0.0f) return;
   static thread_local std::vector<float> fjac;
-  const std::size_t size = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+  const std::size_t size = static_cast<std::size_t>(m) * n;
   if (fjac.size() < size) fjac.resize(size);
   int nfev = 0;
   LM_Dif_Iterate(fcn, m, n, x, fvec, tol, tol, 0.0f, 200 * (n + 1), 0.0f, 1, 100.0f, nprint, info, nfev,

@@ -17,7 +17,7 @@ constexpr float Epsmch = 1.1920929e-07f;
 
 // Work vectors reused by every call of the thread: no allocation once they have grown.
 std::span<float> Work(std::vector<float>& v, int n) {
-  if (v.size() < static_cast<std::size_t>(n)) v.resize(static_cast<std::size_t>(n));
+  if (v.size() < static_cast<std::size_t>(n)) v.resize(n);
   return {v.data(), static_cast<std::size_t>(n)};
 }
 

@@ -46,7 +46,7 @@ void Forward_Difference_Jacobian(const Model_Residual_Routine& fcn, int m, int n
                                  std::span<const float> fvec, std::span<float> fjac, int& iflag, float epsfcn) {
   // One work vector for the program's thread: no allocation per call once it has grown.
   static thread_local std::vector<float> wa;
-  if (wa.size() < static_cast<std::size_t>(m)) wa.resize(static_cast<std::size_t>(m));
+  if (wa.size() < static_cast<std::size_t>(m)) wa.resize(m);
   const float eps = std::sqrt(std::max(epsfcn, 1.1920929e-07f));
   const std::span<float> w(wa.data(), static_cast<std::size_t>(m));
   for (int j = 0; j < n; ++j) {

@@ -44,7 +44,7 @@ float Percent_Change(float chi2, float old) {
 
 void Singular_At(int k) {
   Set_LSQ_Error(Write_Format("(a,i5,a,a)", " => Singular matrix!!, problem with parameter no.:", k, " -> ",
-                             std::string(strings::Trim_Right(Free_Parameter_Names[static_cast<std::size_t>(k - 1)]))));
+                             std::string(strings::Trim_Right(Free_Parameter_Names[k - 1]))));
 }
 
 float Reduced_Chi2(int n_obs, int n, std::span<const float> Y, std::span<const float> W, std::span<const float> Yc) {
@@ -68,7 +68,7 @@ bool Step_Core(int n, int n_obs, std::span<const float> Y, std::span<float> W, s
   ifail = 0;
   ntrials = 0;
   const int max_trials = n_obs <= 2000 ? 40 : 20;
-  const auto N = static_cast<std::size_t>(n);
+  const std::size_t N = n;
   std::vector<float> beta(N, 0.0f), der(N, 0.0f);
   Curvature_Matrix.Ensure();
   Correlation_Matrix.Ensure();
@@ -157,8 +157,7 @@ bool Step_Core(int n, int n_obs, std::span<const float> Y, std::span<float> W, s
 void Report(std::vector<std::string>* lines, int& L, std::string_view text, bool to_screen = true) {
   ++L;
   if (lines) {
-    if (L <= static_cast<int>(lines->size()))
-      (*lines)[static_cast<std::size_t>(L - 1)] = std::string(strings::Trim_Right(text));
+    if (L <= static_cast<int>(lines->size())) (*lines)[L - 1] = std::string(strings::Trim_Right(text));
   } else if (to_screen) {
     Line(Screen_Unit, std::string(strings::Trim_Right(text)));
   }
@@ -167,8 +166,7 @@ void Report(std::vector<std::string>* lines, int& L, std::string_view text, bool
 // A closing line into message line L + 1 (L unchanged) or on the screen.
 void Report_Next(std::vector<std::string>* lines, int L, std::string_view text) {
   if (lines) {
-    if (L + 1 <= static_cast<int>(lines->size()))
-      (*lines)[static_cast<std::size_t>(L)] = std::string(strings::Trim_Right(text));
+    if (L + 1 <= static_cast<int>(lines->size())) (*lines)[L] = std::string(strings::Trim_Right(text));
   } else {
     Line(Screen_Unit, std::string(strings::Trim_Right(text)));
   }
@@ -202,8 +200,7 @@ void Write_Advice_And_Diagonal(int unit, int n) {
   Line(unit, " =>  Diagonal elements of LSQ-matrix before inversion");
   Line(unit, "");
   for (int m = 1; m <= n; ++m) {
-    std::string label =
-        "    " + std::string(strings::Trim_Right(Free_Parameter_Names[static_cast<std::size_t>(m - 1)])) + "  (";
+    std::string label = "    " + std::string(strings::Trim_Right(Free_Parameter_Names[m - 1])) + "  (";
     label = label.size() > 30 ? label.substr(0, 30) : std::string(30 - label.size(), ' ') + label;
     Line(unit, Write_Format("(a,i3,a,i3,a,f16.6)", label, m, ",", m, ")", Curvature_Matrix(m, m)));
   }
@@ -270,7 +267,7 @@ void Marquardt_Step(const Marquardt_Model_Routine& model, std::span<const float>
   n_obs = std::min({n_obs, static_cast<int>(X.size()), static_cast<int>(Y.size()), static_cast<int>(W.size()),
                     static_cast<int>(Yc.size())});
   if (Step_Refused(n, n_obs, static_cast<int>(std::min(a.size(), sa.size())), ifail, ntrials)) return;
-  const auto N = static_cast<std::size_t>(n);
+  const std::size_t N = n;
   std::vector<float> b(N);
   const std::span<const float> at(a.data(), N);
   auto derivative = [&](int i, std::span<float> der) { model(i + 1, X[i], Yc[i], at, der); };
@@ -328,7 +325,7 @@ void Run_Marquardt_Fit(const Marquardt_Model_Routine& model, std::span<const flo
   int L = 0;
   auto& a = Free_Values;
   auto& sa = Free_Sigmas;
-  std::vector<float> current(static_cast<std::size_t>(n));
+  std::vector<float> current(n);
   int ifail = 0, ntrials = 0, c = 0;
   float chi2_old = 1.0e30f;
   for (c = 1; c <= control.max_cycles; ++c) {
@@ -409,7 +406,7 @@ void Marquardt_Step_Der(const Marquardt_Model_Der_Routine& model, LSQ_Observatio
                         const LSQ_Control_Type& control, LSQ_Parameter_Set_Type& state, float& lambda, float& chi2,
                         int& ifail, int& ntrials) {
   const int n = control.n_free;
-  const auto N = static_cast<std::size_t>(n);
+  const std::size_t N = n;
   const std::vector<int> index = Free_Index(state);
   const int n_obs = std::min({obs.n_obs, static_cast<int>(obs.x.size()), static_cast<int>(obs.y.size()),
                               static_cast<int>(obs.weight.size()), static_cast<int>(obs.y_calc.size())});
@@ -471,7 +468,7 @@ void Run_Marquardt_Fit_Der(const Marquardt_Model_Der_Routine& model, LSQ_Observa
     for (auto& l : *message_lines) l.clear();
   int L = 0, ifail = 0, ntrials = 0, c = 0;
   float chi2_old = 1.0e30f;
-  std::vector<float> current(static_cast<std::size_t>(n));
+  std::vector<float> current(n);
   const int np = std::clamp(state.n_par, 0, Max_Free_Parameters);
   bool stopped = false;
   for (c = 1; c <= control.max_cycles; ++c) {

@@ -25,7 +25,7 @@ void Calc_Induced_Moments(const metrics::Cell_Type& cell, const spacegroups::Spg
 
   const int n = std::min(atoms.Natoms, static_cast<int>(atoms.Atom.size()));
   for (int i = 0; i < n; ++i) {
-    atoms::Mag_Atom_Type& atom = atoms.Atom[static_cast<std::size_t>(i)];
+    atoms::Mag_Atom_Type& atom = atoms.Atom[i];
     // Each atom starts from its own codes 1..6, so that its listing shows its own relations.
     std::array<int, 6> codes{1, 2, 3, 4, 5, 6};
     std::array<float, 6> multipliers{1, 1, 1, 1, 1, 1};

@@ -292,8 +292,8 @@ bool Take_Loop(const Cif_Loop& loop, Reader_State& w, Magnetic_Space_Group_Type&
     }
     w.Vectors = &loop;
     g.Num_Kv = loop.Rows();
-    g.Kv.assign(static_cast<std::size_t>(g.Num_Kv), Vec3f{});
-    g.Kv_Label.assign(static_cast<std::size_t>(g.Num_Kv), std::string());
+    g.Kv.assign(g.Num_Kv, Vec3f{});
+    g.Kv_Label.assign(g.Num_Kv, std::string());
     return true;
   }
   if (Column_Of(loop, {"_atom_type_symbol"}) >= 0) {
@@ -435,7 +435,7 @@ bool Build_Operators(const Reader_State& w, Magnetic_Space_Group_Type& g) {
       centrings.push_back(op);
     }
   }
-  const std::size_t n = static_cast<std::size_t>(nops);
+  const std::size_t n = nops;
   const std::size_t total = n * (1 + centrings.size());
   g.Multip = static_cast<int>(total);
   g.Symop.assign(total, {});
@@ -474,7 +474,7 @@ int Integer_Or_Zero(const Cif_Loop& loop, int row, int column) {
 
 void Build_Irreps(const Cif_Loop* loop, Magnetic_Space_Group_Type& g) {
   const int rows = loop ? loop->Rows() : 0;
-  const std::size_t n = static_cast<std::size_t>(rows);
+  const std::size_t n = rows;
   g.Num_Irreps = rows;
   g.Irrep_Id.assign(n, std::string());
   g.Irrep_Dim.assign(n, 0);
@@ -490,7 +490,7 @@ void Build_Irreps(const Cif_Loop* loop, Magnetic_Space_Group_Type& g) {
   const int action = Column_Of(*loop, {"_irrep_action"});
   const int modes = Column_Of(*loop, {"_irrep_modes_number"});
   for (int r = 0; r < rows; ++r) {
-    const std::size_t k = static_cast<std::size_t>(r);
+    const std::size_t k = r;
     const std::string& word = loop->At(r, id).Text;
     g.Irrep_Id[k] = Cut(word, 15);
     if (word == "?" && !loop->At(r, id).Quoted) {
@@ -535,7 +535,7 @@ bool Build_Propagation_Vectors(const Cif_Loop* loop, Magnetic_Space_Group_Type& 
     columns[2] = Column_Of(*loop, {"_cell_wave_vector_z"});
   }
   for (int r = 0; r < loop->Rows(); ++r) {
-    const std::size_t k = static_cast<std::size_t>(r);
+    const std::size_t k = r;
     g.Kv_Label[k] = Cut(loop->At(r, id).Text, 15);
     std::string pieces[3];
     if (whole >= 0) {
@@ -547,16 +547,16 @@ bool Build_Propagation_Vectors(const Cif_Loop* loop, Magnetic_Space_Group_Type& 
       int count = 0;
       strings::Locate_Separators(text, ',', at, count);
       if (count >= 2) {
-        pieces[0] = text.substr(0, static_cast<std::size_t>(at[0]));
-        pieces[1] = text.substr(static_cast<std::size_t>(at[0] + 1), static_cast<std::size_t>(at[1] - at[0] - 1));
-        pieces[2] = text.substr(static_cast<std::size_t>(at[1] + 1));
+        pieces[0] = text.substr(0, at[0]);
+        pieces[1] = text.substr(at[0] + 1, at[1] - at[0] - 1);
+        pieces[2] = text.substr(at[1] + 1);
       } else {
         std::vector<std::string> words(4);
         int n = 0;
         strings::Split_Into_Words(text, words, n);
         strings::Reset_String_Error();
         if (n == 3)
-          for (int c = 0; c < 3; ++c) pieces[c] = words[static_cast<std::size_t>(c)];
+          for (int c = 0; c < 3; ++c) pieces[c] = words[c];
       }
     } else {
       for (int c = 0; c < 3; ++c) pieces[c] = Text_Of(&loop->At(r, columns[c]));
@@ -598,7 +598,7 @@ bool Build_Atoms(const Cif_Loop* loop, const Magnetic_Space_Group_Type& g, atoms
   const int mult_col = Column_Of(l, {"_atom_site_symmetry_multiplicity"});
   const int wyck_col = Column_Of(l, {"_atom_site_wyckoff_label"});
   for (int r = 0; r < rows; ++r) {
-    atoms::Mag_Atom_Type& a = list.Atom[static_cast<std::size_t>(r)];
+    atoms::Mag_Atom_Type& a = list.Atom[r];
     a.Label = Cut(l.At(r, label).Text, 10);
     if (species >= 0 && !structures::Is_CIF_Unknown(&l.At(r, species))) {
       a.Sfac_Symbol = Cut(l.At(r, species).Text, 4);
@@ -635,8 +635,7 @@ bool Build_Atoms(const Cif_Loop* loop, const Magnetic_Space_Group_Type& g, atoms
       // The number of distinct positions of the site in the magnetic cell.
       std::vector<Vec3f> orbit{a.X};
       for (int k = 1; k < g.Multip; ++k) {
-        const Vec3f y = math::Reduce_Vector_Modulo_One(
-            spacegroups::Apply_Symmetry_Operator(g.Symop[static_cast<std::size_t>(k)], a.X));
+        const Vec3f y = math::Reduce_Vector_Modulo_One(spacegroups::Apply_Symmetry_Operator(g.Symop[k], a.X));
         bool known = false;
         for (const Vec3f& p : orbit)
           if (spacegroups::Is_Lattice_Translation(Vec3f{p[0] - y[0], p[1] - y[1], p[2] - y[2]}, "P")) known = true;

@@ -107,7 +107,7 @@ void Irrep_Lines(const Magnetic_Space_Group_Type& g, std::vector<std::string>& o
   out.push_back("loop_");
   out.push_back("_irrep_id");
   out.push_back("_irrep_dimension");
-  const std::size_t n = static_cast<std::size_t>(std::max(g.Num_Irreps, 0));
+  const std::size_t n = std::max(g.Num_Irreps, 0);
   if (n == 0 || g.Irrep_Id.size() < n) {
     for (const char* name : {"_small_irrep_dimension", "_irrep_direction_type", "_irrep_action", "_irrep_modes_number"})
       out.push_back(name);
@@ -202,7 +202,7 @@ std::vector<std::string> MCIF_Lines(const metrics::Cell_Type& cell, const Magnet
     out.push_back("");
   }
 
-  const std::size_t nk = static_cast<std::size_t>(std::max(0, std::min<int>(g.Num_Kv, static_cast<int>(g.Kv.size()))));
+  const std::size_t nk = std::max(0, std::min<int>(g.Num_Kv, static_cast<int>(g.Kv.size())));
   if (nk > 0) {
     out.push_back("loop_");
     out.push_back("_magnetic_propagation_vector_seq_id");

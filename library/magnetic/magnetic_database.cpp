@@ -41,11 +41,11 @@ void Set_DB_Error(std::string_view text) {
 // Matrices travel as 9 integers, the first index fastest.
 void Flatten(const Mat3i& m, std::array<int, 9>& a) {
   for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) a[static_cast<std::size_t>(i + 3 * j)] = m[i][j];
+    for (int i = 0; i < 3; ++i) a[i + 3 * j] = m[i][j];
 }
 void Unflatten(const std::array<int, 9>& a, Mat3i& m) {
   for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) m[i][j] = a[static_cast<std::size_t>(i + 3 * j)];
+    for (int i = 0; i < 3; ++i) m[i][j] = a[i + 3 * j];
 }
 
 // Reads list-directed items from a unit, each item starting on a new record.
@@ -117,7 +117,7 @@ class Database_Walk {
     if (!Point_Ops(std::span<DB_Point_Op>(t_.Hex_Point_Op), "hexagonal")) return fault_;
     t_.Groups.resize(MagDB_Num_Groups);
     for (int g = 1; g <= MagDB_Num_Groups; ++g)
-      if (!Group(g, t_.Groups[static_cast<std::size_t>(g - 1)])) return fault_;
+      if (!Group(g, t_.Groups[g - 1])) return fault_;
     return {};
   }
 
@@ -164,7 +164,7 @@ class Database_Walk {
   bool Operators(DB_Group& g, std::vector<DB_Operator>& ops) {
     const bool hex = g.BNS_Parts[0] >= 143 && g.BNS_Parts[0] <= 194;
     const int max_point = hex ? MagDB_Num_Hex_Point_Ops : MagDB_Num_Point_Ops;
-    ops.resize(static_cast<std::size_t>(g.Op_Count));
+    ops.resize(g.Op_Count);
     for (DB_Operator& op : ops) {
       if (!Read({op.Point, op.Shift[0], op.Shift[1], op.Shift[2], op.Denom, op.Reversal})) return false;
       if (op.Point < 1 || op.Point > max_point) return Fail("a point-operator number is out of range");
@@ -176,7 +176,7 @@ class Database_Walk {
 
   bool Lattice(int& count, std::vector<DB_Translation>& lat) {
     if (!Count(count, 3, MagDB_Max_Lattice, "lattice-translation count")) return false;
-    lat.resize(static_cast<std::size_t>(count));
+    lat.resize(count);
     for (DB_Translation& v : lat) {
       if (!Read({v.Shift[0], v.Shift[1], v.Shift[2], v.Denom})) return false;
       if (!Denominator(v.Denom)) return false;
@@ -185,7 +185,7 @@ class Database_Walk {
   }
 
   bool Positions(DB_Site& site, std::vector<DB_Position>& list) {
-    list.resize(static_cast<std::size_t>(site.Positions));
+    list.resize(site.Positions);
     for (DB_Position& p : list) {
       std::array<int, 9> c{}, m{};
       Flatten(p.Coord, c);
@@ -236,7 +236,7 @@ class Database_Walk {
     if (!Operators(g, g.BNS_Ops)) return false;
     if (!Lattice(g.BNS_Lat_Count, g.BNS_Lat)) return false;
     if (!Count(g.Site_Count, 1, MagDB_Max_Sites, "site count")) return false;
-    g.Sites.resize(static_cast<std::size_t>(g.Site_Count));
+    g.Sites.resize(g.Site_Count);
     for (DB_Site& site : g.Sites)
       if (!Site_Header(site, false) || !Positions(site, site.BNS)) return false;
     if (g.Mag_Type != 4) return true;
@@ -288,7 +288,7 @@ void Load_Magnetic_Database_Text() {
   MagDB_Loaded = false;
   const char* env = std::getenv("TARNVALE");
   std::string root = env ? std::string(env).substr(0, 512) : std::string();
-  root.resize(static_cast<std::size_t>(strings::Len_Trim(root)));
+  root.resize(strings::Len_Trim(root));
   // The message's line ends and the path's separator are the running system's.
 #ifdef _WIN32
   constexpr std::string_view line_end = "\r\n";

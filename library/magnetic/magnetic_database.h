@@ -109,7 +109,7 @@ inline Magnetic_Database_Tables MagDB;
 inline constexpr std::size_t MagDB_Message_Length = 256;
 
 // The group entry of number g (1..1651); the tables must be loaded.
-inline const DB_Group& DB_Group_Entry(int g) { return MagDB.Groups[static_cast<std::size_t>(g - 1)]; }
+inline const DB_Group& DB_Group_Entry(int g) { return MagDB.Groups[g - 1]; }
 
 // Creates the 1651 group entries (empty) when the tables do not exist yet.
 void Create_Magnetic_Database_Tables();

@@ -115,7 +115,7 @@ void Transform_Position(const Setting_Change& s, Mat3i& coord, Mat3i& moment, Ve
 
 void Write_Sites(int unit, bool one_per_line, const DB_Group& g, bool og, const Setting_Change& change) {
   for (int j = 0; j < g.Site_Count; ++j) {
-    const DB_Site& site = g.Sites[static_cast<std::size_t>(j)];
+    const DB_Site& site = g.Sites[j];
     system::Write_Record(unit, "  ");
     system::Write_Record(
         unit, system::Write_Format("(a,i3,a,2i4,a)", std::string("   Wyckoff site #"), j + 1, std::string(": "),
@@ -123,7 +123,7 @@ void Write_Sites(int unit, bool one_per_line, const DB_Group& g, bool og, const 
     Row_Writer rows(unit, 3);
     const std::vector<DB_Position>& list = og ? site.OG : site.BNS;
     for (int k = 0; k < site.Positions; ++k) {
-      const DB_Position& p = list[static_cast<std::size_t>(k)];
+      const DB_Position& p = list[k];
       Mat3i coord = p.Coord, moment = p.Moment;
       Vec3f t = Fraction_Vector(p.Shift, p.Denom);
       if (change.active) Transform_Position(change, coord, moment, t);
@@ -141,8 +141,7 @@ void Write_Sites(int unit, bool one_per_line, const DB_Group& g, bool og, const 
 
 void Write_Operators(int unit, const DB_Group& g, const std::vector<DB_Operator>& ops) {
   Row_Writer rows(unit, 4);
-  for (int j = 0; j < g.Op_Count; ++j)
-    rows.Add(Numbered(j + 1, Operator_Name(g, ops[static_cast<std::size_t>(j)]), 25));
+  for (int j = 0; j < g.Op_Count; ++j) rows.Add(Numbered(j + 1, Operator_Name(g, ops[j]), 25));
   rows.Finish(true);
 }
 
@@ -313,7 +312,7 @@ void Write_Magnetic_Data_Short(int number, int unit) {
     for (const DB_Translation& v : lat) line(std::string(strings::Trim_Right(Translation_Name(v))));
     line(system::Write_Format("(a,i4)", std::string(og ? "# Wyckoff sites (OG):" : "# Wyckoff sites:"), g.Site_Count));
     for (int j = 0; j < g.Site_Count; ++j) {
-      const DB_Site& site = g.Sites[static_cast<std::size_t>(j)];
+      const DB_Site& site = g.Sites[j];
       line(system::Write_Format("(a,i3,a,2i4,a)", std::string("Wyckoff site #"), j + 1, std::string(": "),
                                 site.Positions, site.Multiplicity, std::string(1, site.Letter)));
       for (const DB_Position& p : og ? site.OG : site.BNS)

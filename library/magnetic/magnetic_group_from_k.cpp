@@ -33,7 +33,7 @@ void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type& d, Magne
     return;
   }
   for (int k = 0; k < std::min(d.Num_Kv, Max_K_Vectors); ++k)
-    for (float x : d.Kv[static_cast<std::size_t>(k)])
+    for (float x : d.Kv[k])
       if (std::fabs(x - std::round(x)) > 1e-5f) {
         Fail(group, " => A magnetic space group is built here only for null propagation vectors");
         return;
@@ -63,16 +63,16 @@ void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type& d, Magne
   const int n0 = centric ? 2 * n : n;
   group.Multip = n0 * d.Num_Lat;
   group.Num_Ops = n;
-  const std::size_t multip = static_cast<std::size_t>(group.Multip);
+  const std::size_t multip = group.Multip;
   group.Symop.resize(multip);
   group.MSymop.resize(multip);
   for (int k = 0; k < n; ++k) {
-    const Symmetry_Operator_Type& op = d.Symop[static_cast<std::size_t>(k)];
-    if (d.MSymop[static_cast<std::size_t>(k)].empty()) {
+    const Symmetry_Operator_Type& op = d.Symop[k];
+    if (d.MSymop[k].empty()) {
       Fail(group, " => An operator of the description has no magnetic matrix");
       return;
     }
-    const Moment_Operator_Type& m = d.MSymop[static_cast<std::size_t>(k)][0];
+    const Moment_Operator_Type& m = d.MSymop[k][0];
     const Mat3i axial = Axial_Matrix(op.Rotation);
     const float phase = m.Phase - std::round(m.Phase);
     float sign = 0;
@@ -86,28 +86,27 @@ void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type& d, Magne
                       " is no time-reversed or plain image of its rotation");
       return;
     }
-    group.Symop[static_cast<std::size_t>(k)] = op;
-    group.MSymop[static_cast<std::size_t>(k)] = {Scaled_Matrix(axial, static_cast<int>(sign)), sign};
+    group.Symop[k] = op;
+    group.MSymop[k] = {Scaled_Matrix(axial, static_cast<int>(sign)), sign};
   }
   if (centric) {
     // The inversion carries time reversal in an anti-centric structure.
     const float inversion_sign = d.MCentred == 2 ? 1.0f : -1.0f;
     for (int k = 0; k < n; ++k) {
-      const auto& op = group.Symop[static_cast<std::size_t>(k)];
+      const auto& op = group.Symop[k];
       Vec3f t = op.Translation;
       for (float& x : t) x = -x;
-      const float sign = group.MSymop[static_cast<std::size_t>(k)].Phase * inversion_sign;
+      const float sign = group.MSymop[k].Phase * inversion_sign;
       const Mat3i R = Scaled_Matrix(op.Rotation, -1);
-      group.Symop[static_cast<std::size_t>(n + k)] = {R, math::Reduce_Vector_Modulo_One(t)};
-      group.MSymop[static_cast<std::size_t>(n + k)] = {
-          Scaled_Matrix(R, math3d::Determinant_Int3(R) * static_cast<int>(sign)), sign};
+      group.Symop[n + k] = {R, math::Reduce_Vector_Modulo_One(t)};
+      group.MSymop[n + k] = {Scaled_Matrix(R, math3d::Determinant_Int3(R) * static_cast<int>(sign)), sign};
     }
   }
   for (int L = 1; L < d.Num_Lat; ++L)
     for (int k = 0; k < n0; ++k) {
-      const std::size_t s = static_cast<std::size_t>(k), m = static_cast<std::size_t>(L * n0 + k);
+      const std::size_t s = k, m = L * n0 + k;
       Vec3f t = group.Symop[s].Translation;
-      for (int c = 0; c < 3; ++c) t[c] += group.Latt[static_cast<std::size_t>(L)][c];
+      for (int c = 0; c < 3; ++c) t[c] += group.Latt[L][c];
       group.Symop[m] = {group.Symop[s].Rotation, math::Reduce_Vector_Modulo_One(t)};
       group.MSymop[m] = group.MSymop[s];
     }
@@ -120,10 +119,8 @@ void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type& d, Magne
   // Centre of symmetry: an inversion without time reversal.
   group.Centred = 0;
   for (int k = 0; k < n0 && group.Centred < 2; ++k) {
-    const auto& op = group.Symop[static_cast<std::size_t>(k)];
-    if (op.Rotation != Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}} ||
-        group.MSymop[static_cast<std::size_t>(k)].Phase < 0)
-      continue;
+    const auto& op = group.Symop[k];
+    if (op.Rotation != Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}} || group.MSymop[k].Phase < 0) continue;
     const float s = std::fabs(op.Translation[0]) + std::fabs(op.Translation[1]) + std::fabs(op.Translation[2]);
     group.Centred = s < 0.001f ? 2 : 1;
     if (s >= 0.001f)

@@ -112,10 +112,8 @@ bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
 
   // The database lists the three basis translations first; the later ones are centrings.
   g.Num_Lat = e.BNS_Lat_Count - 2;
-  g.Latt.assign(static_cast<std::size_t>(g.Num_Lat), Vec3f{});
-  for (int j = 3; j < e.BNS_Lat_Count; ++j)
-    g.Latt[static_cast<std::size_t>(j - 2)] =
-        Fraction_Vector(e.BNS_Lat[static_cast<std::size_t>(j)].Shift, e.BNS_Lat[static_cast<std::size_t>(j)].Denom);
+  g.Latt.assign(g.Num_Lat, Vec3f{});
+  for (int j = 3; j < e.BNS_Lat_Count; ++j) g.Latt[j - 2] = Fraction_Vector(e.BNS_Lat[j].Shift, e.BNS_Lat[j].Denom);
 
   // The listed operators: the general position, except for a grey group, whose general position
   // lists only the operators without time reversal (a moment cannot survive 1'): there the
@@ -130,24 +128,24 @@ bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
     return false;
   }
   g.Multip = multip;
-  g.Symop.assign(static_cast<std::size_t>(multip), {});
-  g.MSymop.assign(static_cast<std::size_t>(multip), {});
-  g.Symop_Symb.assign(static_cast<std::size_t>(multip), {});
-  g.MSymop_Symb.assign(static_cast<std::size_t>(multip), {});
+  g.Symop.assign(multip, {});
+  g.MSymop.assign(multip, {});
+  g.Symop_Symb.assign(multip, {});
+  g.MSymop_Symb.assign(multip, {});
   const bool hex = e.BNS_Parts[0] >= 143 && e.BNS_Parts[0] <= 194;
   for (int k = 0; k < listed; ++k) {
     Mat3i rot, moment;
     Vec3f t;
     float phase;
     if (grey) {
-      const DB_Operator& op = e.BNS_Ops[static_cast<std::size_t>(k)];
-      const std::size_t i = static_cast<std::size_t>(op.Point - 1);
+      const DB_Operator& op = e.BNS_Ops[k];
+      const std::size_t i = op.Point - 1;
       rot = hex ? MagDB.Hex_Point_Op[i].Matrix : MagDB.Point_Op[i].Matrix;
       t = Fraction_Vector(op.Shift, op.Denom);
       moment = Scaled_Matrix(rot, math3d::Determinant_Int3(rot) * op.Reversal);
       phase = static_cast<float>(op.Reversal);
     } else {
-      const DB_Position& p = general.BNS[static_cast<std::size_t>(k)];
+      const DB_Position& p = general.BNS[k];
       rot = p.Coord;
       t = Fraction_Vector(p.Shift, p.Denom);
       moment = p.Moment;
@@ -160,10 +158,10 @@ bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
   // Centred copies: operator L*P + k is operator k with centring L added.
   for (int L = 1; L < g.Num_Lat; ++L) {
     for (int k = 0; k < listed; ++k) {
-      const std::size_t m = static_cast<std::size_t>(L * listed + k);
-      const std::size_t s = static_cast<std::size_t>(k);
+      const std::size_t m = L * listed + k;
+      const std::size_t s = k;
       Vec3f t = g.Symop[s].Translation;
-      for (int c = 0; c < 3; ++c) t[c] += g.Latt[static_cast<std::size_t>(L)][c];
+      for (int c = 0; c < 3; ++c) t[c] += g.Latt[L][c];
       t = math::Reduce_Vector_Modulo_One(t);
       g.Symop[m] = {g.Symop[s].Rotation, t};
       g.MSymop[m] = g.MSymop[s];
@@ -175,8 +173,7 @@ bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
   // Anti-centring translations: the identity with time reversal.
   if (!grey) {
     for (int k = 0; k < multip; ++k)
-      if (g.Symop[static_cast<std::size_t>(k)].Rotation == Identity && g.MSymop[static_cast<std::size_t>(k)].Phase < 0)
-        g.Anti_Latt.push_back(g.Symop[static_cast<std::size_t>(k)].Translation);
+      if (g.Symop[k].Rotation == Identity && g.MSymop[k].Phase < 0) g.Anti_Latt.push_back(g.Symop[k].Translation);
   }
   g.Num_ALat = static_cast<int>(g.Anti_Latt.size());
 
@@ -185,8 +182,8 @@ bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
   g.Centre_Coord = {};
   int last = -1;
   for (int k = 0; k < listed; ++k) {
-    const auto& op = g.Symop[static_cast<std::size_t>(k)];
-    if (op.Rotation != Minus_Identity || g.MSymop[static_cast<std::size_t>(k)].Phase <= 0) continue;
+    const auto& op = g.Symop[k];
+    if (op.Rotation != Minus_Identity || g.MSymop[k].Phase <= 0) continue;
     g.Centred = 1;
     last = k;
     if (std::fabs(op.Translation[0]) + std::fabs(op.Translation[1]) + std::fabs(op.Translation[2]) < 0.001f) {
@@ -199,7 +196,7 @@ bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
     g.Centre_Text = "Non-Centrosymmetric";
   } else if (g.Centred == 1) {
     g.Centre_Text = "Centrosymmetric, -1 not @the origin";
-    for (int c = 0; c < 3; ++c) g.Centre_Coord[c] = 0.5f * g.Symop[static_cast<std::size_t>(last)].Translation[c];
+    for (int c = 0; c < 3; ++c) g.Centre_Coord[c] = 0.5f * g.Symop[last].Translation[c];
   } else {
     g.Centre_Text = "Centrosymmetric, -1@the origin";
     g.Num_Ops = listed / 2;

@@ -66,7 +66,7 @@ bool Is_In_Translation_List(const Vec3f& v, const std::vector<Vec3f>& list, int 
   if (math::Is_Integer_Vector(v)) return true;
   n = std::min(n, static_cast<int>(list.size()));
   for (int k = 0; k < n; ++k) {
-    if (math::Is_Integer_Vector(Difference(list[static_cast<std::size_t>(k)], v))) {
+    if (math::Is_Integer_Vector(Difference(list[k], v))) {
       position = k;
       return true;
     }
@@ -76,7 +76,7 @@ bool Is_In_Translation_List(const Vec3f& v, const std::vector<Vec3f>& list, int 
 
 void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
   const int multip = g.Multip;
-  const std::size_t m = static_cast<std::size_t>(multip);
+  const std::size_t m = multip;
   g.Mag_Type = 1;
   if (multip < 1 || g.Symop.size() < m || g.MSymop.size() < m || g.Symop_Symb.size() < m || g.MSymop_Symb.size() < m) {
     Set_Error_Magnetic("The identity operator is not provided in the mCIF file");
@@ -94,7 +94,7 @@ void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
     auto symb = g.Symop_Symb;
     auto msymb = g.MSymop_Symb;
     for (std::size_t i = 0; i < m; ++i) {
-      const std::size_t k = static_cast<std::size_t>(index[i]);
+      const std::size_t k = index[i];
       g.Symop[i] = symop[k];
       g.MSymop[i] = msymop[k];
       g.Symop_Symb[i] = symb[k];
@@ -241,7 +241,7 @@ void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
   }
 
   // The full list again: representatives, their inverses, anti-centring and centring copies.
-  std::size_t count = static_cast<std::size_t>(n);
+  std::size_t count = n;
   auto append = [&](const Mat3i& r, const Vec3f& t, const Moment_Operator_Type& moment) {
     if (count < m) {
       g.Symop[count].Rotation = r;

@@ -30,8 +30,7 @@ void Orbit(const Vec3f& position, const Vec3f* moment, const Magnetic_Space_Grou
   if (moments) moments->assign(1, *moment);
   if (operators) operators->assign(1, 0);
   for (int j = 1; j < group.Multip; ++j) {
-    const Vec3f image = math::Reduce_Vector_Modulo_One(
-        spacegroups::Apply_Symmetry_Operator(group.Symop[static_cast<std::size_t>(j)], position));
+    const Vec3f image = math::Reduce_Vector_Modulo_One(spacegroups::Apply_Symmetry_Operator(group.Symop[j], position));
     bool known = false;
     for (const Vec3f& p : positions) known = known || Same_Site(p, image);
     if (known) continue;
@@ -40,7 +39,7 @@ void Orbit(const Vec3f& position, const Vec3f* moment, const Magnetic_Space_Grou
     if (moments) {
       // Rot already carries the time reversal (det(R) R, negated for a primed operator): the
       // Phase must not be applied a second time.
-      const Moment_Operator_Type& m = group.MSymop[static_cast<std::size_t>(j)];
+      const Moment_Operator_Type& m = group.MSymop[j];
       Vec3f w{};
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) w[a] += static_cast<float>(m.Rot[a][b]) * (*moment)[b];
@@ -114,7 +113,7 @@ void Get_Magnetic_Stabilizer(const Vec3f& position, const Magnetic_Space_Group_T
       for (int k = -1; k <= 1; ++k) {
         const Vec3f t{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
         for (int n = 1; n < group.Multip; ++n) {
-          const Vec3f image = spacegroups::Apply_Symmetry_Operator(group.Symop[static_cast<std::size_t>(n)], position);
+          const Vec3f image = spacegroups::Apply_Symmetry_Operator(group.Symop[n], position);
           float s = 0;
           for (int c = 0; c < 3; ++c) s += std::fabs(image[c] + t[c] - position[c]);
           if (s <= 0.001f) {
@@ -157,9 +156,9 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
     system::Write_Format_To_Unit(*unit, "(a,i3)", std::string(" => Magnetic stabilizer without identity, order:"),
                                  order);
   for (int k = 1; k < order; ++k) {
-    const int n = ops[static_cast<std::size_t>(k)];
+    const int n = ops[k];
     if (n < 0 || n >= group.Multip) continue;
-    const Mat3i& R = group.MSymop[static_cast<std::size_t>(n)].Rot;
+    const Mat3i& R = group.MSymop[n].Rot;
     std::array<long, 3> w{};
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) w[a] += R[a][b] * v[b];

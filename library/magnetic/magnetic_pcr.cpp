@@ -49,13 +49,13 @@ void Set_Operator(Magnetic_Space_Group_Type& g, std::size_t k, const Mat3i& rot,
 // Reads three reals from the line at index i; false when the line is missing or unreadable.
 bool Read_Vector(const std::vector<std::string>& lines, int i, int last, Vec3f& v) {
   if (i > last || i >= static_cast<int>(lines.size())) return false;
-  return system::Read_List(lines[static_cast<std::size_t>(i)], v[0], v[1], v[2]) == 0;
+  return system::Read_List(lines[i], v[0], v[1], v[2]) == 0;
 }
 
 // Index of the first line from `from` to `last` that contains `text`, -1 when none does.
 int Find_Line(const std::vector<std::string>& lines, int from, int last, std::string_view text) {
   for (int i = from; i <= last; ++i)
-    if (Working_Line(lines[static_cast<std::size_t>(i)]).find(text) != std::string::npos) return i;
+    if (Working_Line(lines[i]).find(text) != std::string::npos) return i;
   return -1;
 }
 
@@ -68,7 +68,7 @@ enum class Notation { Uvw, Mx, None };
 
 bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, Magnetic_Space_Group_Type& g,
                     bool keep_uvw) {
-  const std::string head = Working_Line(lines[static_cast<std::size_t>(first)]);
+  const std::string head = Working_Line(lines[first]);
   const std::size_t magnetic = head.find("Magnetic Space");
   if (magnetic == std::string::npos) return Fail(" The Magnetic Space Group symbol is not provided in the PCR file! ");
   const std::size_t number = head.find("number:");
@@ -84,7 +84,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
   int nsym = 0, cen = 0, n_clat = 0, n_ant = 0;
   int current = -1;
   for (int i = first + 1; i <= last; ++i) {
-    const std::string line = Working_Line(lines[static_cast<std::size_t>(i)]);
+    const std::string line = Working_Line(lines[i]);
     if (line.find("Transform to standard:") != std::string::npos)
       g.Trn_To_Standard = After_Label(line, "Transform to standard:", 80);
     if (const std::size_t p = line.find("Parent Space Group:"); p != std::string::npos) {
@@ -100,7 +100,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     if (line.find("Transform from Parent:") != std::string::npos)
       g.Trn_From_Parent = After_Label(line, "Transform from Parent:", 80);
     if (line.find("N_Clat") != std::string::npos) {
-      if (i + 1 > last || system::Read_List(lines[static_cast<std::size_t>(i + 1)], nsym, cen, n_clat, n_ant) != 0)
+      if (i + 1 > last || system::Read_List(lines[i + 1], nsym, cen, n_clat, n_ant) != 0)
         return Fail(" The counts after the N_Clat line cannot be read in the PCR file! ");
       current = i + 2;
       break;
@@ -111,16 +111,16 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     return Fail(" The counts Nsym, Cen, N_Clat, N_Ant are out of range in the PCR file! ");
 
   g.Num_Lat = n_clat + 1;
-  g.Latt.assign(static_cast<std::size_t>(g.Num_Lat), Vec3f{});
+  g.Latt.assign(g.Num_Lat, Vec3f{});
   if (n_ant > 0) {
-    g.Anti_Latt.assign(static_cast<std::size_t>(n_ant), Vec3f{});
+    g.Anti_Latt.assign(n_ant, Vec3f{});
     g.Num_ALat = n_ant;
     g.Mag_Type = 4;
   }
   g.Centred = std::max(cen, 1);
   g.Multip = nsym * g.Centred * (g.Num_Lat + g.Num_ALat);
   g.Num_Ops = nsym;
-  const std::size_t multip = static_cast<std::size_t>(g.Multip);
+  const std::size_t multip = g.Multip;
   g.Symop.assign(multip, {});
   g.MSymop.assign(multip, {});
   g.Symop_Symb.assign(multip, {});
@@ -130,7 +130,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     const int header = Find_Line(lines, current, last, "Centring vectors");
     if (header < 0) return Fail(" 'Centring vectors' line is not provided in the PCR file! ");
     for (int i = 1; i <= n_clat; ++i)
-      if (!Read_Vector(lines, header + i, last, g.Latt[static_cast<std::size_t>(i)]))
+      if (!Read_Vector(lines, header + i, last, g.Latt[i]))
         return Fail(" A centring vector cannot be read in the PCR file! ");
     current = header + n_clat + 1;
   }
@@ -138,7 +138,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     const int header = Find_Line(lines, current, last, "Anti-Centring vectors");
     if (header < 0) return Fail(" 'Anti-Centring vectors' line is not provided in the PCR file! ");
     for (int i = 1; i <= n_ant; ++i)
-      if (!Read_Vector(lines, header + i, last, g.Anti_Latt[static_cast<std::size_t>(i - 1)]))
+      if (!Read_Vector(lines, header + i, last, g.Anti_Latt[i - 1]))
         return Fail(" An anti-centring vector cannot be read in the PCR file! ");
     current = header + n_ant + 1;
   }
@@ -149,7 +149,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
   int n = 0;
   std::vector<std::string> words(10);
   for (int i = current; i <= last && n < nsym; ++i) {
-    const std::string& raw = lines[static_cast<std::size_t>(i)];
+    const std::string& raw = lines[i];
     if (Is_Comment(raw)) continue;
     std::string line = Working_Line(raw);
     if (const std::size_t bang = line.find('!'); bang != std::string::npos) line.resize(bang);
@@ -188,7 +188,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
         reversal_read = true;
       }
     }
-    const std::size_t k = static_cast<std::size_t>(n);
+    const std::size_t k = n;
     Mat3i R{};
     Vec3f t{};
     spacegroups::Parse_Operator_Text(symmetric, 0, R, &t);
@@ -226,7 +226,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
                 "! ");
 
   // Completion: inversions, centred copies, anti-centred copies with time reversal.
-  std::size_t k = static_cast<std::size_t>(nsym);
+  std::size_t k = nsym;
   if (cen == 2) {
     for (std::size_t j = 0; j < static_cast<std::size_t>(nsym); ++j, ++k) {
       Vec3f t = g.Symop[j].Translation;
@@ -242,11 +242,11 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
   };
   for (int L = 1; L < g.Num_Lat; ++L)
     for (std::size_t j = 0; j < n0; ++j, ++k)
-      Set_Operator(g, k, g.Symop[j].Rotation, shifted(j, g.Latt[static_cast<std::size_t>(L)]), g.MSymop[j]);
+      Set_Operator(g, k, g.Symop[j].Rotation, shifted(j, g.Latt[L]), g.MSymop[j]);
   for (int L = 0; L < g.Num_ALat; ++L)
     for (std::size_t j = 0; j < n0; ++j, ++k) {
       const Moment_Operator_Type m{Scaled_Matrix(g.MSymop[j].Rot, -1), -g.MSymop[j].Phase};
-      Set_Operator(g, k, g.Symop[j].Rotation, shifted(j, g.Anti_Latt[static_cast<std::size_t>(L)]), m);
+      Set_Operator(g, k, g.Symop[j].Rotation, shifted(j, g.Anti_Latt[L]), m);
     }
   return true;
 }
@@ -262,9 +262,7 @@ std::string Column_Text(const std::string& line, std::size_t column, bool to_end
 }
 
 void Read_Database_Block(const std::vector<std::string>& lines, int first, Magnetic_Space_Group_Type& group) {
-  auto line_at = [&](int i) {
-    return i < static_cast<int>(lines.size()) ? Working_Line(lines[static_cast<std::size_t>(i)]) : std::string();
-  };
+  auto line_at = [&](int i) { return i < static_cast<int>(lines.size()) ? Working_Line(lines[i]) : std::string(); };
   const std::string head = line_at(first);
   if (head.find("Magnetic Space") == std::string::npos) {
     Fail(" The Magnetic Space Group symbol is not provided in the PCR file! ");
@@ -324,7 +322,7 @@ void Parse_Magnetic_Group_PCR(const std::vector<std::string>& lines, int first, 
   if (m != "database") {
     bool standard = false, nonmagnetic = false;
     for (int i = first; i <= last && !(standard && nonmagnetic); ++i) {
-      const std::string line = strings::Make_Lower_Case(Working_Line(lines[static_cast<std::size_t>(i)]));
+      const std::string line = strings::Make_Lower_Case(Working_Line(lines[i]));
       standard = standard || line.find("transform to standard:") != std::string::npos;
       nonmagnetic = nonmagnetic || line.find("<--nonmagnetic") != std::string::npos;
     }

@@ -176,7 +176,7 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
     const Vec3f r = math::Reduce_Vector_Modulo_One(v);
     if (!Is_Null(r)) centrings.push_back(r);
   };
-  for (int L = 1; L < input.Num_Lat; ++L) add_if_not_null(Apply(A, input.Latt[static_cast<std::size_t>(L)]));
+  for (int L = 1; L < input.Num_Lat; ++L) add_if_not_null(Apply(A, input.Latt[L]));
   for (int j = 0; j < 3; ++j) add_if_not_null({A[0][j], A[1][j], A[2][j]});
   if (V > 1.0f + 1e-4f) {
     const int n = static_cast<int>(std::lround(V));
@@ -216,15 +216,15 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
 
   // Transformed operators, duplicates (same operator modulo the new lattice) dropped.
   std::vector<Work_Operator> ops;
-  ops.reserve(static_cast<std::size_t>(std::max(output.Multip, 1)));
+  ops.reserve(std::max(output.Multip, 1));
   for (int k = 0; k < input.Multip; ++k) {
-    const auto& s = input.Symop[static_cast<std::size_t>(k)];
+    const auto& s = input.Symop[k];
     Work_Operator w;
     w.rotation = Multiply(Multiply(A, To_Real(s.Rotation)), Q);
     const Vec3f ro = Apply(To_Real(s.Rotation), o);
     w.translation = math::Reduce_Vector_Modulo_One(
         Apply(A, {s.Translation[0] + ro[0] - o[0], s.Translation[1] + ro[1] - o[1], s.Translation[2] + ro[2] - o[2]}));
-    w.sign = static_cast<int>(std::lround(input.MSymop[static_cast<std::size_t>(k)].Phase));
+    w.sign = static_cast<int>(std::lround(input.MSymop[k].Phase));
     if (k == 0) ops.push_back(w);
     else Add_Distinct(ops, w);
   }
@@ -233,7 +233,7 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
   for (int L = 1; L < output.Num_Lat; ++L)
     for (std::size_t k = 0; k < transformed; ++k) {
       Work_Operator w = ops[k];
-      const Vec3f& c = output.Latt[static_cast<std::size_t>(L)];
+      const Vec3f& c = output.Latt[L];
       w.translation =
           math::Reduce_Vector_Modulo_One({w.translation[0] + c[0], w.translation[1] + c[1], w.translation[2] + c[2]});
       Add_Distinct(ops, w);

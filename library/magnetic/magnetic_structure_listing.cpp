@@ -51,7 +51,7 @@ std::complex<float> Phase_Factor(float phase) {
 void Centring_Lines(int unit, const Magnetic_Symmetry_K_Type& s) {
   const int n = std::min(s.Num_Lat, Max_K_Centrings);
   Line(unit, " => Centring vectors:" + F("(i3)", s.Num_Lat - 1));
-  std::vector<std::string> work(static_cast<std::size_t>(1 + (n - 1) / 2), std::string(100, ' '));
+  std::vector<std::string> work(1 + (n - 1) / 2, std::string(100, ' '));
   std::size_t current = 0;
   for (int j = 1; j < n; ++j) {
     const std::string piece =
@@ -69,7 +69,7 @@ void Operator_Lines(int unit, const Magnetic_Symmetry_K_Type& s) {
   Line(unit, "");
   const int nops = std::min<int>(s.Num_Ops, static_cast<int>(s.Symop_Symb.size()));
   for (int i = 0; i < nops; ++i) {
-    const std::size_t ii = static_cast<std::size_t>(i);
+    const std::size_t ii = i;
     std::string symbol;
     spacegroups::Describe_Operator_Text(s.Symop_Symb[ii], symbol);
     std::string text = " => SYMM(" + F("(i3)", i + 1) + "): " + std::string(strings::Trim_Right(s.Symop_Symb[ii]));
@@ -88,7 +88,7 @@ void Operator_Lines(int unit, const Magnetic_Symmetry_K_Type& s) {
       for (int part = 0; part < (s.Num_Basis[r] < 0 ? 2 : 1); ++part) {
         std::string text = (part == 0 ? "    BASR(" : "    BASI(") + F("(i2)", i + 1) + "," + F("(i2)", r + 1) + "): ";
         for (int b = 0; b < nb; ++b) {
-          const auto& f = s.Basis[r][ii][static_cast<std::size_t>(b)];
+          const auto& f = s.Basis[r][ii][b];
           if (b > 0) text += "  ";
           text += part == 0 ? Vector_Text("(3f9.4)", {f[0].real(), f[1].real(), f[2].real()})
                             : Vector_Text("(3f9.4)", {f[0].imag(), f[1].imag(), f[2].imag()});
@@ -175,7 +175,7 @@ void Primitive_Cell(int unit, const Magnetic_Symmetry_K_Type& s, const atoms::Ma
     const Vec3f x = field ? math::Reduce_Vector_Modulo_One(a.X) : a.X;
     std::vector<Vec3f> orbit;
     for (int i = 0; i < nops; ++i) {
-      const std::size_t ii = static_cast<std::size_t>(i);
+      const std::size_t ii = i;
       Vec3f y = spacegroups::Apply_Symmetry_Operator(s.Symop[ii], x);
       if (field) y = math::Reduce_Vector_Modulo_One(y);
       bool known = false;
@@ -210,7 +210,7 @@ void Primitive_Cell(int unit, const Magnetic_Symmetry_K_Type& s, const atoms::Ma
           if (j < 0 || ii >= s.MSymop.size() || j >= static_cast<int>(s.MSymop[ii].size())) continue;
           Complex3 v{};
           for (int c = 0; c < 3; ++c) v[c] = {a.Rk[k][c], a.Ik[k][c]};
-          Complex3 w = Apply_Moment_Operator(s.MSymop[ii][static_cast<std::size_t>(j)], v);
+          Complex3 w = Apply_Moment_Operator(s.MSymop[ii][j], v);
           for (auto& e : w) e *= Phase_Factor(a.Mphask[k]);
           Line(unit, "     Sk(" + F("(i2)", k + 1) + ") = " + Complex_Text("(3f10.5)", w));
         }
@@ -225,7 +225,7 @@ void Primitive_Cell(int unit, const Magnetic_Symmetry_K_Type& s, const atoms::Ma
             const int kind = s.Basis_Kind[r - 1][b];
             const std::complex<float> c =
                 a.Coef_BasF[b][k] * std::complex<float>(static_cast<float>(1 - kind), static_cast<float>(kind));
-            for (int q = 0; q < 3; ++q) w[q] += c * s.Basis[r - 1][ii][static_cast<std::size_t>(b)][q];
+            for (int q = 0; q < 3; ++q) w[q] += c * s.Basis[r - 1][ii][b][q];
           }
           for (auto& e : w) e *= Phase_Factor(a.Mphask[k]);
           Line(unit, "     Sk(" + F("(i2)", k + 1) + ") = " + Complex_Text("(3f11.5)", w));

@@ -51,7 +51,7 @@ void fail(std::string_view text) { Set_Error_Magnetic(text); }
 // Reads n reals in free format from a text; false when they are not there.
 bool read_reals(std::string_view text, float* values, int n) {
   std::vector<system::Format_Target> targets;
-  targets.reserve(static_cast<std::size_t>(n));
+  targets.reserve(n);
   for (int i = 0; i < n; ++i) {
     values[i] = 0.0f;
     targets.emplace_back(values[i]);
@@ -64,7 +64,7 @@ bool read_reals(std::string_view text, float* values, int n) {
 
 // Reads whole numbers, first as reals so that a huge value never reaches an integer.
 bool read_ints(std::string_view text, int* values, int n, int lo = -1000000, int hi = 1000000) {
-  std::vector<float> r(static_cast<std::size_t>(n));
+  std::vector<float> r(n);
   if (!read_reals(text, r.data(), n)) return false;
   for (int i = 0; i < n; ++i) {
     if (r[i] != std::nearbyint(r[i]) || r[i] < static_cast<float>(lo) || r[i] > static_cast<float>(hi)) return false;
@@ -104,7 +104,7 @@ struct Xtd_Reading {
   int icomp_rep = 0;
   bool echo_bfcoef = false;
 
-  std::string_view line_at(int n) const { return lines.Line[static_cast<std::size_t>(n - 1)]; }
+  std::string_view line_at(int n) const { return lines.Line[n - 1]; }
 };
 
 // Finds the block within n_ini..n_end and narrows them to its first and last line; false (with
@@ -157,11 +157,11 @@ bool Size_Records(Xtd_Reading& x, int n_ini) {
   }
   auto& mag_sym = x.mag_sym;
   if (n_symm >= 1) {
-    mag_sym.Symop_Symb.assign(static_cast<std::size_t>(2 * n_symm), std::string());
-    mag_sym.Symop.assign(static_cast<std::size_t>(2 * n_symm), spacegroups::Symmetry_Operator_Type{});
+    mag_sym.Symop_Symb.assign(2 * n_symm, std::string());
+    mag_sym.Symop.assign(2 * n_symm, spacegroups::Symmetry_Operator_Type{});
     if (n_msym >= 1) {
-      mag_sym.MSymop_Symb.assign(static_cast<std::size_t>(2 * n_symm), std::vector<std::string>(n_msym));
-      mag_sym.MSymop.assign(static_cast<std::size_t>(2 * n_symm), std::vector<Moment_Operator_Type>(n_msym));
+      mag_sym.MSymop_Symb.assign(2 * n_symm, std::vector<std::string>(n_msym));
+      mag_sym.MSymop.assign(2 * n_symm, std::vector<Moment_Operator_Type>(n_msym));
     }
   }
   atoms::Allocate_Mag_Atom_List(n_matom, x.atoms);
@@ -248,7 +248,7 @@ bool Read_Irreps(Xtd_Reading& x, const std::string& line) {
     fail(" Too many irreducible representations, the maximum allowed is 4! ");
     return false;
   }
-  std::vector<int> v(static_cast<std::size_t>(n) + 1);
+  std::vector<int> v(n + 1);
   if (!read_ints(from(line, 6), v.data(), n + 1)) {
     fail(" Error reading number of basis functions of irreducible representations");
     return false;
@@ -278,7 +278,7 @@ bool Read_Basis_Functions(Xtd_Reading& x, const std::string& line, int& i) {
   }
   const int b = mag_sym.Num_Basis[r];
   const int nb = std::abs(b);
-  std::vector<float> re(static_cast<std::size_t>(3 * nb)), im(static_cast<std::size_t>(3 * nb), 0.0f);
+  std::vector<float> re(3 * nb), im(3 * nb, 0.0f);
   if (!read_reals(from(line, 4), re.data(), 3 * nb)) {
     fail(" Error reading basis fuctions (BASR) of irrep " + numbers);
     return false;
@@ -417,7 +417,7 @@ bool Read_Basis_Coefficients(Xtd_Reading& x, const std::string& line) {
     return false;
   }
   const int nb = std::abs(x.mag_sym.Num_Basis[r - 1]);
-  std::vector<float> v(static_cast<std::size_t>(nb) + 3);
+  std::vector<float> v(nb + 3);
   if (!read_reals(from(line, 6), v.data(), nb + 3)) {
     fail(message);
     return false;
@@ -610,10 +610,10 @@ bool Take_Space_Group_Operators(Xtd_Reading& x) {
     x.num_ops = count;
     x.num_msym_op = 1;
     x.num_k = 1;
-    mag_sym.Symop_Symb.assign(static_cast<std::size_t>(2 * count), std::string());
-    mag_sym.Symop.assign(static_cast<std::size_t>(2 * count), spacegroups::Symmetry_Operator_Type{});
-    mag_sym.MSymop_Symb.assign(static_cast<std::size_t>(2 * count), std::vector<std::string>(1));
-    mag_sym.MSymop.assign(static_cast<std::size_t>(2 * count), std::vector<Moment_Operator_Type>(1));
+    mag_sym.Symop_Symb.assign(2 * count, std::string());
+    mag_sym.Symop.assign(2 * count, spacegroups::Symmetry_Operator_Type{});
+    mag_sym.MSymop_Symb.assign(2 * count, std::vector<std::string>(1));
+    mag_sym.MSymop.assign(2 * count, std::vector<Moment_Operator_Type>(1));
     for (int k = 0; k < count; ++k) {
       mag_sym.Symop_Symb[k] =
           spacegroups::Format_Operator_Text(group.Operators[k].Rotation, group.Operators[k].Translation);

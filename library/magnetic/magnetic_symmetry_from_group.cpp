@@ -102,7 +102,7 @@ void Set_Magnetic_Symmetry_From_Group(const Magnetic_Space_Group_Type& group, st
   const int n = std::max(group.Multip, 0);
   sym.Num_Ops = n;
   sym.Multip = n;
-  const std::size_t count = static_cast<std::size_t>(n);
+  const std::size_t count = n;
   sym.Symop_Symb.assign(count, std::string());
   sym.MSymop.assign(count, std::vector<Moment_Operator_Type>(1));
   sym.MSymop_Symb.assign(count, std::vector<std::string>(1));

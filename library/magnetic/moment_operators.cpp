@@ -14,8 +14,8 @@ std::string Format_Moment_Operator_Text(std::string_view text, bool mx_notation)
   for (int i = 0; i < n; ++i) {
     // Each piece is appended after the trailing blanks of the result are dropped, so blanks
     // inside the text vanish.
-    out.resize(static_cast<std::size_t>(strings::Len_Trim(out)));
-    const char c = text[static_cast<std::size_t>(i)];
+    out.resize(strings::Len_Trim(out));
+    const char c = text[i];
     if (c == 'x' || c == 'y' || c == 'z') {
       if (mx_notation) {
         out += 'm';
@@ -56,8 +56,8 @@ std::array<std::complex<float>, 3> Apply_Moment_Operator(const Moment_Operator_T
   std::array<std::complex<float>, 3> w{};
   for (int i = 0; i < 3; ++i) {
     std::complex<float> s{};
-    for (int j = 0; j < 3; ++j) s += static_cast<float>(op.Rot[i][j]) * vector[static_cast<std::size_t>(j)];
-    w[static_cast<std::size_t>(i)] = s * factor;
+    for (int j = 0; j < 3; ++j) s += static_cast<float>(op.Rot[i][j]) * vector[j];
+    w[i] = s * factor;
   }
   return w;
 }

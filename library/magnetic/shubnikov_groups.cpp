@@ -90,10 +90,9 @@ bool Fits(std::string_view E, int D, std::string_view S, std::string_view sys) {
 
 // Index of the product a*b among the group's operators (translations modulo 1), -1 if none.
 int Product_Index(const spacegroups::Spg_Type& g, int a, int b) {
-  const Symmetry_Operator_Type p = spacegroups::Multiply_Symmetry_Operators(g.Operators[static_cast<std::size_t>(a)],
-                                                                            g.Operators[static_cast<std::size_t>(b)]);
+  const Symmetry_Operator_Type p = spacegroups::Multiply_Symmetry_Operators(g.Operators[a], g.Operators[b]);
   for (int k = 0; k < g.Multiplicity; ++k) {
-    const auto& C = g.Operators[static_cast<std::size_t>(k)];
+    const auto& C = g.Operators[k];
     if (C.Rotation != p.Rotation) continue;
     bool same = true;
     for (int c = 0; c < 3 && same; ++c) {
@@ -109,7 +108,7 @@ int Product_Index(const spacegroups::Spg_Type& g, int a, int b) {
 // generators do not reach every operator.
 bool Close_Signs(const spacegroups::Spg_Type& g, const std::vector<std::pair<int, int>>& generators,
                  std::vector<int>& sign) {
-  sign.assign(static_cast<std::size_t>(g.Multiplicity), 0);
+  sign.assign(g.Multiplicity, 0);
   if (g.Multiplicity == 0) return false;
   sign[0] = 1;
   std::deque<int> queue{0};
@@ -119,8 +118,8 @@ bool Close_Signs(const spacegroups::Spg_Type& g, const std::vector<std::pair<int
     for (const auto& [k, s] : generators) {
       const int p = Product_Index(g, a, k);
       if (p < 0) return false;
-      const int value = sign[static_cast<std::size_t>(a)] * s;
-      int& known = sign[static_cast<std::size_t>(p)];
+      const int value = sign[a] * s;
+      int& known = sign[p];
       if (known == 0) {
         known = value;
         queue.push_back(p);
@@ -185,47 +184,44 @@ void Set_Shubnikov_Group(std::string_view symbol, Shubnikov_Group_Type& group, M
   }
   const std::string sys = g.Crystal_System.substr(0, 4);
   const int N = g.Num_Reduced_Ops, M = std::min(g.Multiplicity, Max_Shubnikov_Operators);
-  std::vector<std::string> described(static_cast<std::size_t>(M));
+  std::vector<std::string> described(M);
   for (int k = 1; k < M; ++k) {
-    spacegroups::Describe_Operator_Text(g.Operator_Texts[static_cast<std::size_t>(k)], described[k]);
-    described[static_cast<std::size_t>(k)] = strings::Fit_Text(described[static_cast<std::size_t>(k)], 40);
+    spacegroups::Describe_Operator_Text(g.Operator_Texts[k], described[k]);
+    described[k] = strings::Fit_Text(described[k], 40);
   }
 
   // Match every element; a primed one takes an operator no other prime took.
   std::vector<std::pair<int, int>> generators;
-  std::vector<bool> taken(static_cast<std::size_t>(M), false);
+  std::vector<bool> taken(M, false);
   bool unmatched_prime = false;
   for (const Symbol_Element& e : elements) {
     int found = -1;
     if (e.text == "-1") {
-      if (N < M && g.Operators[static_cast<std::size_t>(N)].Rotation == Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}})
-        found = N;
+      if (N < M && g.Operators[N].Rotation == Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}) found = N;
     } else {
       for (int k = 1; k < M && found < 0; ++k)
-        if (!(e.primed && taken[static_cast<std::size_t>(k)]) && Fits(e.text, e.direction, described[k], sys))
-          found = k;
+        if (!(e.primed && taken[k]) && Fits(e.text, e.direction, described[k], sys)) found = k;
     }
     if (found < 0) {
       unmatched_prime = unmatched_prime || e.primed;
       continue;
     }
     if (e.primed) {
-      taken[static_cast<std::size_t>(found)] = true;
-      group.Time_Reversal[static_cast<std::size_t>(found)] = -1;
+      taken[found] = true;
+      group.Time_Reversal[found] = -1;
     }
     generators.emplace_back(found, e.primed ? -1 : 1);
   }
   // The centring translations carry no time reversal.
   for (int k = 1; k < M; ++k)
-    if (g.Operators[static_cast<std::size_t>(k)].Rotation == Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}})
-      generators.emplace_back(k, 1);
+    if (g.Operators[k].Rotation == Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}) generators.emplace_back(k, 1);
 
   std::vector<int> sign;
   if (unmatched_prime || !Close_Signs(g, generators, sign)) {
     Set_Error_Magnetic(" => The time reversal of the Shubnikov symbol is not consistent with its group: " + s);
     return;
   }
-  for (int k = 0; k < M; ++k) group.Time_Reversal[static_cast<std::size_t>(k)] = sign[static_cast<std::size_t>(k)];
+  for (int k = 0; k < M; ++k) group.Time_Reversal[k] = sign[k];
 }
 
 void Write_Shubnikov_Group(const Shubnikov_Group_Type& group, std::optional<int> unit) {
@@ -270,13 +266,13 @@ void Write_Shubnikov_Group(const Shubnikov_Group_Type& group, std::optional<int>
   if (g.Lattice_Type == 'Z') with_int(" => Non-conventional Centring vectors:", count);
   else with_int(" => Centring vectors:", count - 1);
   const int vectors = std::max(count - 1, 0);
-  std::vector<std::string> work(static_cast<std::size_t>(1 + vectors / 2), std::string(100, ' '));
+  std::vector<std::string> work(1 + vectors / 2, std::string(100, ' '));
   for (int k = 1; k < count; ++k) {
     const int n = k;
     std::string text = system::Write_Format("(a,i2,a)", std::string(" => Latt("), n, std::string("): ")) +
                        std::string(strings::Trim_Right(strings::Write_Signed_Fraction_Vector(g.Centring_Vectors[k])));
     text = strings::Fit_Text(text, 50);
-    work[static_cast<std::size_t>((n - 1) / 2)].replace(n % 2 == 1 ? 0 : 50, 50, text);
+    work[(n - 1) / 2].replace(n % 2 == 1 ? 0 : 50, 50, text);
   }
   for (const std::string& w : work) line(w);
 
@@ -285,9 +281,9 @@ void Write_Shubnikov_Group(const Shubnikov_Group_Type& group, std::optional<int>
   line(" ");
   for (int i = 0; i < g.Multiplicity; ++i) {
     std::string symbol;
-    spacegroups::Describe_Operator_Text(g.Operator_Texts[static_cast<std::size_t>(i)], symbol);
+    spacegroups::Describe_Operator_Text(g.Operator_Texts[i], symbol);
     std::string text = system::Write_Format("(a,i3,a)", std::string(" => SYMM("), i + 1, std::string("): ")) +
-                       std::string(strings::Trim_Right(g.Operator_Texts[static_cast<std::size_t>(i)]));
+                       std::string(strings::Trim_Right(g.Operator_Texts[i]));
     text = strings::Fit_Text(text, 49);
     line(text + "Symbol: " + std::string(strings::Trim_Right(symbol)));
   }

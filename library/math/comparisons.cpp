@@ -37,7 +37,7 @@ bool Equal_Within(T a, T b) {
 template <class T, class Nonzero>
 int First_Nonzero(std::span<const T> u, int n, Nonzero nonzero) {
   for (int i = 0; i < n; ++i)
-    if (nonzero(u[static_cast<std::size_t>(i)])) return i;
+    if (nonzero(u[i])) return i;
   return -1;
 }
 
@@ -72,7 +72,7 @@ bool Equal_Integer_Vectors(std::span<const int> u, std::span<const int> v, int n
 bool Equal_Real_Vectors(std::span<const float> u, std::span<const float> v, int n) {
   n = Common_Count(n, u.size(), v.size());
   for (int i = 0; i < n; ++i)
-    if (!Equal_Within(u[static_cast<std::size_t>(i)], v[static_cast<std::size_t>(i)])) return false;
+    if (!Equal_Within(u[i], v[i])) return false;
   return true;
 }
 
@@ -115,11 +115,10 @@ bool Proportional_Integer_Vectors(std::span<const int> u, std::span<const int> v
   const int p = First_Nonzero(u, n, nonzero);
   if (p != First_Nonzero(v, n, nonzero)) return false;
   if (p < 0) return true;
-  const float r =
-      static_cast<float>(u[static_cast<std::size_t>(p)]) / static_cast<float>(v[static_cast<std::size_t>(p)]);
+  const float r = static_cast<float>(u[p]) / static_cast<float>(v[p]);
   for (int i = 0; i < n; ++i) {
-    const float ui = static_cast<float>(u[static_cast<std::size_t>(i)]);
-    const float vi = static_cast<float>(v[static_cast<std::size_t>(i)]);
+    const float ui = static_cast<float>(u[i]);
+    const float vi = static_cast<float>(v[i]);
     if (!Within(std::abs(ui - r * vi))) return false;
   }
   return true;
@@ -131,9 +130,9 @@ bool Proportional_Real_Vectors(std::span<const float> u, std::span<const float> 
   const int p = First_Nonzero(u, n, nonzero);
   if (p != First_Nonzero(v, n, nonzero)) return false;
   if (p < 0) return true;
-  const float r = u[static_cast<std::size_t>(p)] / v[static_cast<std::size_t>(p)];
+  const float r = u[p] / v[p];
   for (int i = 0; i < n; ++i)
-    if (!Within(std::abs(u[static_cast<std::size_t>(i)] - r * v[static_cast<std::size_t>(i)]))) return false;
+    if (!Within(std::abs(u[i] - r * v[i]))) return false;
   return true;
 }
 
@@ -144,9 +143,9 @@ bool Proportional_Complex_Vectors(std::span<const std::complex<float>> u, std::s
   const int p = First_Nonzero(u, n, nonzero);
   if (p != First_Nonzero(v, n, nonzero)) return false;
   if (p < 0) return true;
-  const std::complex<float> r = u[static_cast<std::size_t>(p)] / v[static_cast<std::size_t>(p)];
+  const std::complex<float> r = u[p] / v[p];
   for (int i = 0; i < n; ++i)
-    if (!Within(Modulus(u[static_cast<std::size_t>(i)] - r * v[static_cast<std::size_t>(i)]))) return false;
+    if (!Within(Modulus(u[i] - r * v[i]))) return false;
   return true;
 }
 
@@ -158,7 +157,7 @@ bool Within_Limits(int n, const Matrix<T>& limits, std::span<const T> v) {
   if (n == 0) return true;
   if (limits.rows < 2) return false;  // no bounds to hold the values against
   for (int i = 0; i < n; ++i) {
-    const T x = v[static_cast<std::size_t>(i)];
+    const T x = v[i];
     if (!(limits(0, i) <= x && x <= limits(1, i))) return false;
   }
   return true;

@@ -46,7 +46,7 @@ double Fail(std::string_view message) {
 // Highest coefficient index above the cut-off, found by scanning down from 18.
 int Highest_Index(const std::array<double, 19>& a) {
   int n = 18;
-  while (n > 0 && std::abs(a[static_cast<std::size_t>(n)]) <= Coefficient_Cutoff) --n;
+  while (n > 0 && std::abs(a[n]) <= Coefficient_Cutoff) --n;
   return n;
 }
 
@@ -55,8 +55,7 @@ double Power_Series(int n, double x) {
   double factorial = 1.0;
   for (int k = 1; k <= 12; ++k) {
     factorial *= static_cast<double>(2 * k - 1) * (2 * k);
-    sum +=
-        Bernoulli[static_cast<std::size_t>(k - 1)] * std::pow(x, 2 * k) / (static_cast<double>(n + 2 * k) * factorial);
+    sum += Bernoulli[k - 1] * std::pow(x, 2 * k) / (static_cast<double>(n + 2 * k) * factorial);
   }
   return 1.0 - x * n / (2.0 * n + 2.0) + n * sum;
 }
@@ -84,8 +83,8 @@ struct Gauss_Rule {
         z -= step;
         if (std::abs(step) < 1.0e-16) break;
       }
-      node[static_cast<std::size_t>(i)] = z;
-      weight[static_cast<std::size_t>(i)] = 2.0 / ((1.0 - z * z) * derivative * derivative);
+      node[i] = z;
+      weight[i] = 2.0 / ((1.0 - z * z) * derivative * derivative);
     }
   }
 };
@@ -108,8 +107,8 @@ double Quadrature(int n, double a) {
   for (int p = 0; p < panels; ++p) {
     const double middle = panels - p - 0.5;  // panel centre, in widths below a
     for (int i = 0; i < Gauss_Rule::Points; ++i) {
-      const double s = h * (middle - 0.5 * rule.node[static_cast<std::size_t>(i)]);
-      sum += rule.weight[static_cast<std::size_t>(i)] * std::exp(order * std::log1p(-s / a)) / std::expm1(a - s);
+      const double s = h * (middle - 0.5 * rule.node[i]);
+      sum += rule.weight[i] * std::exp(order * std::log1p(-s / a)) / std::expm1(a - s);
     }
   }
   return order * 0.5 * h * sum;
@@ -145,10 +144,10 @@ const std::array<Order_Form, 4> Forms = {{
 
 double Debye_Order(int k, double x) {
   if (x < 0.0) return Fail("DEBYE" + std::to_string(k) + " doesn't work with negative Argument");
-  const Order_Form& form = Forms[static_cast<std::size_t>(k - 1)];
+  const Order_Form& form = Forms[k - 1];
   if (x <= 4.0) {
     if (x < Small_Argument) return form.small(x);
-    const auto& a = Debye_Chebyshev_Coefficients[static_cast<std::size_t>(k - 1)];
+    const auto& a = Debye_Chebyshev_Coefficients[k - 1];
     const double t = ((x * x / 8.0) - 0.5) - 0.5;
     return Evaluate_Chebyshev_Series(Highest_Index(a), a, t) - form.linear * x;
   }
@@ -174,7 +173,7 @@ double Debye_Order(int k, double x) {
 double Evaluate_Chebyshev_Series(int n, std::span<const double> a, double t) {
   n = std::min(n, static_cast<int>(a.size()) - 1);
   if (n < 0) return 0.0;
-  auto at = [&a](int i) { return a[static_cast<std::size_t>(i)]; };
+  auto at = [&a](int i) { return a[i]; };
   if (std::abs(t) < 0.6) {
     double u0 = 0.0, u1 = 0.0, u2 = 0.0;
     const double tt = t + t;

@@ -21,8 +21,8 @@ bool Spans_Hold(std::span<float> d, std::span<float> e, int n) {
 // Householder vectors in the upper triangle and accumulates Q at the end.
 void Householder(Matrix<float>& am, int n, std::span<float> dv, std::span<float> ev, bool with_vectors) {
   auto a = [&am](int i, int j) -> float& { return am(i - 1, j - 1); };
-  auto d = [dv](int i) -> float& { return dv[static_cast<std::size_t>(i - 1)]; };
-  auto e = [ev](int i) -> float& { return ev[static_cast<std::size_t>(i - 1)]; };
+  auto d = [dv](int i) -> float& { return dv[i - 1]; };
+  auto e = [ev](int i) -> float& { return ev[i - 1]; };
   for (int i = n; i >= 2; --i) {
     const int l = i - 1;
     float h = 0.0f;
@@ -86,8 +86,8 @@ void Householder(Matrix<float>& am, int n, std::span<float> dv, std::span<float>
 
 // QL with implicit shifts in 1-based notation; z, when given, is rotated along.
 void QL_Implicit(std::span<float> dv, std::span<float> ev, int n, Matrix<float>* zm, const char* message) {
-  auto d = [dv](int i) -> float& { return dv[static_cast<std::size_t>(i - 1)]; };
-  auto e = [ev](int i) -> float& { return ev[static_cast<std::size_t>(i - 1)]; };
+  auto d = [dv](int i) -> float& { return dv[i - 1]; };
+  auto e = [ev](int i) -> float& { return ev[i - 1]; };
   for (int i = 1; i < n; ++i) e(i) = e(i + 1);
   if (n >= 1) e(n) = 0.0f;
   for (int l = 1; l <= n; ++l) {
@@ -153,22 +153,22 @@ void QL_Implicit(std::span<float> dv, std::span<float> ev, int n, Matrix<float>*
 void Sort_Descending(std::span<float> d, int n, Matrix<float>* v) {
   for (int i = 0; i < n - 1; ++i) {
     int k = i;
-    float p = d[static_cast<std::size_t>(i)];
+    float p = d[i];
     for (int j = i + 1; j < n; ++j)
-      if (d[static_cast<std::size_t>(j)] >= p) {
+      if (d[j] >= p) {
         k = j;
-        p = d[static_cast<std::size_t>(j)];
+        p = d[j];
       }
     if (k == i) continue;
-    d[static_cast<std::size_t>(k)] = d[static_cast<std::size_t>(i)];
-    d[static_cast<std::size_t>(i)] = p;
+    d[k] = d[i];
+    d[i] = p;
     if (v != nullptr)
       for (int r = 0; r < v->rows; ++r) std::swap((*v)(r, i), (*v)(r, k));
   }
 }
 
 void Prepare_Values(std::vector<float>& e_val, int n) {
-  if (static_cast<int>(e_val.size()) < n) e_val.resize(static_cast<std::size_t>(n));
+  if (static_cast<int>(e_val.size()) < n) e_val.resize(n);
   std::fill(e_val.begin(), e_val.end(), 0.0f);
 }
 
@@ -189,7 +189,7 @@ using Complex_Vector = std::vector<std::complex<double>>;
 
 // Column c of the real form (x over y) as the complex vector x + i y.
 void Complex_Column(const Matrix<float>& m, int n, int c, Complex_Vector& z) {
-  for (int j = 0; j < n; ++j) z[static_cast<std::size_t>(j)] = {m(j, c), m(n + j, c)};
+  for (int j = 0; j < n; ++j) z[j] = {m(j, c), m(n + j, c)};
 }
 
 // z minus its projections on the orthonormal kept vectors; returns the squared norm left.
@@ -308,7 +308,7 @@ void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e_val, 
   Matrix<float> w(n, n);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) w(i, j) = a(i, j);
-  std::vector<float> off(static_cast<std::size_t>(n));
+  std::vector<float> off(n);
   const std::span<float> values(e_val.data(), static_cast<std::size_t>(n));
   Solve_Symmetric(w, n, values, off, e_vect != nullptr, no_sort);
   if (e_vect == nullptr) return;
@@ -339,76 +339,65 @@ void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<f
       m(i + n, j) = im;
       m(i + n, j + n) = re;
     }
-  std::vector<float> w(static_cast<std::size_t>(n2));
-  std::vector<float> off(static_cast<std::size_t>(n2));
+  std::vector<float> w(n2);
+  std::vector<float> off(n2);
   const bool vectors = e_vect != nullptr;
   Solve_Symmetric(m, n2, w, off, vectors, no_sort);
 
   // Positions of the 2n values in descending order (already so unless no_sort).
-  std::vector<int> order(static_cast<std::size_t>(n2));
+  std::vector<int> order(n2);
   std::iota(order.begin(), order.end(), 0);
-  if (no_sort)
-    std::stable_sort(order.begin(), order.end(),
-                     [&w](int p, int q) { return w[static_cast<std::size_t>(p)] > w[static_cast<std::size_t>(q)]; });
+  if (no_sort) std::stable_sort(order.begin(), order.end(), [&w](int p, int q) { return w[p] > w[q]; });
   // Clusters of equal values (to rounding); each holds the copies of its eigenvalues, and
   // the even positions of the descending order are the sorted answer's slots.
   float wmax = 0.0f;
   for (float v : w) wmax = std::max(wmax, std::fabs(v));
   const float tol = 1.0e-5f * wmax;
-  std::vector<int> chosen_col(static_cast<std::size_t>(n), -1);
+  std::vector<int> chosen_col(n, -1);
   std::vector<Complex_Vector> chosen_vec(vectors ? static_cast<std::size_t>(n) : 0);
   int slot = 0;
   std::vector<Complex_Vector> kept;
   for (int s = 0; s < n2;) {
     int t = s;
-    while (t + 1 < n2 &&
-           std::fabs(w[static_cast<std::size_t>(order[t])] - w[static_cast<std::size_t>(order[t + 1])]) <= tol)
-      ++t;
+    while (t + 1 < n2 && std::fabs(w[order[t]] - w[order[t + 1]]) <= tol) ++t;
     std::vector<int> candidates;
     for (int p = s; p <= t; ++p)
-      if (p % 2 == 0) candidates.push_back(order[static_cast<std::size_t>(p)]);
+      if (p % 2 == 0) candidates.push_back(order[p]);
     const int need = static_cast<int>(candidates.size());
     if (no_sort) {
       // First met in the QL order first.
       candidates.clear();
-      for (int p = s; p <= t; ++p) candidates.push_back(order[static_cast<std::size_t>(p)]);
+      for (int p = s; p <= t; ++p) candidates.push_back(order[p]);
       std::sort(candidates.begin(), candidates.end());
     } else {
       for (int p = s; p <= t; ++p)
-        if (p % 2 != 0) candidates.push_back(order[static_cast<std::size_t>(p)]);
+        if (p % 2 != 0) candidates.push_back(order[p]);
     }
     if (vectors) {
       for (auto& [col, vec] : Pick_Independent(m, n, candidates, need, kept)) {
-        chosen_col[static_cast<std::size_t>(slot)] = col;
-        chosen_vec[static_cast<std::size_t>(slot)] = std::move(vec);
+        chosen_col[slot] = col;
+        chosen_vec[slot] = std::move(vec);
         ++slot;
       }
     } else {
-      for (int k = 0; k < need; ++k)
-        chosen_col[static_cast<std::size_t>(slot++)] = candidates[static_cast<std::size_t>(k)];
+      for (int k = 0; k < need; ++k) chosen_col[slot++] = candidates[k];
     }
     s = t + 1;
   }
   // Slots follow the descending order; without sorting they go back to the QL order.
-  std::vector<int> slots(static_cast<std::size_t>(n));
+  std::vector<int> slots(n);
   std::iota(slots.begin(), slots.end(), 0);
   if (no_sort)
-    std::sort(slots.begin(), slots.end(), [&chosen_col](int p, int q) {
-      return chosen_col[static_cast<std::size_t>(p)] < chosen_col[static_cast<std::size_t>(q)];
-    });
+    std::sort(slots.begin(), slots.end(), [&chosen_col](int p, int q) { return chosen_col[p] < chosen_col[q]; });
   for (int k = 0; k < n; ++k) {
-    const int from = slots[static_cast<std::size_t>(k)];
-    e_val[static_cast<std::size_t>(k)] = no_sort
-                                             ? w[static_cast<std::size_t>(chosen_col[static_cast<std::size_t>(from)])]
-                                             : w[static_cast<std::size_t>(2 * k)];
+    const int from = slots[k];
+    e_val[k] = no_sort ? w[chosen_col[from]] : w[2 * k];
   }
   if (!vectors) return;
   if (e_vect->rows < n || e_vect->cols < n) *e_vect = Matrix<std::complex<float>>(n, n);
   for (int k = 0; k < n; ++k) {
-    const Complex_Vector& z = chosen_vec[static_cast<std::size_t>(slots[static_cast<std::size_t>(k)])];
-    for (int j = 0; j < n; ++j)
-      (*e_vect)(j, k) = {static_cast<float>(z[static_cast<std::size_t>(j)].real()),
-                         static_cast<float>(z[static_cast<std::size_t>(j)].imag())};
+    const Complex_Vector& z = chosen_vec[slots[k]];
+    for (int j = 0; j < n; ++j) (*e_vect)(j, k) = {static_cast<float>(z[j].real()), static_cast<float>(z[j].imag())};
   }
 }
 

@@ -18,9 +18,9 @@ constexpr std::array<int, 1000> Sieve_First_Primes() {
   std::array<int, 1000> primes{};
   std::size_t count = 0;
   for (int i = 2; i <= Sieve_Limit && count < primes.size(); ++i) {
-    if (composite[static_cast<std::size_t>(i)]) continue;
+    if (composite[i]) continue;
     primes[count++] = i;
-    for (int j = i * i; j <= Sieve_Limit; j += i) composite[static_cast<std::size_t>(j)] = true;
+    for (int j = i * i; j <= Sieve_Limit; j += i) composite[j] = true;
   }
   return primes;
 }

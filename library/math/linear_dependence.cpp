@@ -13,7 +13,7 @@ namespace {
 
 // Rank of c (decomposed in place); 0 when the decomposition fails.
 int Rank_In_Place(Matrix<double>& c) {
-  std::vector<double> w(static_cast<std::size_t>(c.cols));
+  std::vector<double> w(c.cols);
   Matrix<double> v(c.cols, c.cols);
   SVDcmp_dp(c, w, v);
   if (Math_Error_Flag) return 0;
@@ -50,14 +50,14 @@ void Real_Dependence(std::span<const T> a, int na, const Matrix<T>& b, int nb, i
     Matrix<double> c(order, order, 0.0);
     for (int i = 0; i < nb; ++i)
       for (int j = 0; j < mb; ++j) c(i, j) = widen(b(i, j));
-    for (int j = 0; j < mb; ++j) c(nb, j) = widen(a[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < mb; ++j) c(nb, j) = widen(a[j]);
     if (Rank_In_Place(c) == nb + 1) dependent = false;
   } else {
     if (nb < mb + 1) return;
     Matrix<double> c(order, order, 0.0);
     for (int i = 0; i < nb; ++i) {
       for (int j = 0; j < mb; ++j) c(i, j) = widen(b(i, j));
-      c(i, mb) = widen(a[static_cast<std::size_t>(i)]);
+      c(i, mb) = widen(a[i]);
     }
     if (Rank_In_Place(c) == mb + 1) dependent = false;
   }
@@ -85,8 +85,8 @@ void Linear_DependentC(std::span<const std::complex<float>> a, int na, const Mat
   const int order = 2 * (std::max(nb, mb) + 1);
   auto re = [&b](int i, int j) { return static_cast<double>(b(i, j).real()); };
   auto im = [&b](int i, int j) { return static_cast<double>(b(i, j).imag()); };
-  auto x = [a](int j) { return static_cast<double>(a[static_cast<std::size_t>(j)].real()); };
-  auto y = [a](int j) { return static_cast<double>(a[static_cast<std::size_t>(j)].imag()); };
+  auto x = [a](int j) { return static_cast<double>(a[j].real()); };
+  auto y = [a](int j) { return static_cast<double>(a[j].imag()); };
   if (layout == Layout::Rows) {
     if (!(2 * nb + 1 < 2 * mb)) return;
     Matrix<double> c(order, order, 0.0);

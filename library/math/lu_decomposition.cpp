@@ -16,7 +16,7 @@ namespace {
 void Identity_Pivots(std::vector<int>* indx, int n) {
   if (indx == nullptr) return;
   if (static_cast<int>(indx->size()) < n) indx->resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) (*indx)[static_cast<std::size_t>(i)] = i;
+  for (int i = 0; i < n; ++i) (*indx)[i] = i;
 }
 
 // d * prod(sign(u_ii)) * exp(sum ln|u_ii|): the log form keeps the running product of a
@@ -52,7 +52,7 @@ void Decompose_LU(Matrix<float>& a, float& d, bool& singular, std::vector<int>* 
     return;
   }
 
-  std::vector<float> scale(static_cast<std::size_t>(n));
+  std::vector<float> scale(n);
   for (int i = 0; i < n; ++i) {
     float big = 0.0f;
     for (int c = 0; c < cols; ++c) big = std::max(big, std::fabs(a(i, c)));
@@ -60,7 +60,7 @@ void Decompose_LU(Matrix<float>& a, float& d, bool& singular, std::vector<int>* 
       singular = true;
       return;
     }
-    scale[static_cast<std::size_t>(i)] = big;
+    scale[i] = big;
   }
   for (float& s : scale) s = 1.0f / s;
 
@@ -68,9 +68,9 @@ void Decompose_LU(Matrix<float>& a, float& d, bool& singular, std::vector<int>* 
     // Implicit scaling: the pivot is chosen as if every row had been normalised to a largest
     // element of 1, so a row's units do not decide the pivot.
     int p = j;
-    float best = scale[static_cast<std::size_t>(j)] * std::fabs(a(j, j));
+    float best = scale[j] * std::fabs(a(j, j));
     for (int k = j + 1; k < n; ++k) {
-      const float cand = scale[static_cast<std::size_t>(k)] * std::fabs(a(k, j));
+      const float cand = scale[k] * std::fabs(a(k, j));
       if (cand > best) {
         best = cand;
         p = k;
@@ -79,9 +79,9 @@ void Decompose_LU(Matrix<float>& a, float& d, bool& singular, std::vector<int>* 
     if (p != j) {
       for (int c = 0; c < cols; ++c) std::swap(a(p, c), a(j, c));
       d = -d;
-      scale[static_cast<std::size_t>(p)] = scale[static_cast<std::size_t>(j)];
+      scale[p] = scale[j];
     }
-    if (indx != nullptr) (*indx)[static_cast<std::size_t>(j)] = p;
+    if (indx != nullptr) (*indx)[j] = p;
     if (!(std::fabs(a(j, j)) > LU_Pivot_Floor)) {
       // Keep the factors finite so that callers may still look at them.
       a(j, j) = LU_Pivot_Floor;
@@ -176,7 +176,7 @@ void Solve_LU_System(const Matrix<float>& a, std::span<const int> indx, std::spa
     return;
   }
   for (int i = 0; i < n; ++i) {
-    if (indx[static_cast<std::size_t>(i)] < 0 || indx[static_cast<std::size_t>(i)] >= n) {
+    if (indx[i] < 0 || indx[i] >= n) {
       Set_Math_Error(" Solve_LU_System: pivot record out of range");
       return;
     }
@@ -185,7 +185,7 @@ void Solve_LU_System(const Matrix<float>& a, std::span<const int> indx, std::spa
       return;
     }
   }
-  detail::Substitute_LU(a, indx.data(), n, [b](int i) -> float& { return b[static_cast<std::size_t>(i)]; });
+  detail::Substitute_LU(a, indx.data(), n, [b](int i) -> float& { return b[i]; });
 }
 
 }  // namespace quellix::math

@@ -30,8 +30,7 @@ struct Matrix {
   std::vector<T> data;
 
   Matrix() = default;
-  Matrix(int r, int c, T value = T{})
-      : rows(r), cols(c), data(static_cast<std::size_t>(r) * static_cast<std::size_t>(c), value) {}
+  Matrix(int r, int c, T value = T{}) : rows(r), cols(c), data(static_cast<std::size_t>(r) * c, value) {}
 
   T& operator()(int i, int j) { return data[static_cast<std::size_t>(i) * cols + j]; }
   const T& operator()(int i, int j) const { return data[static_cast<std::size_t>(i) * cols + j]; }

@@ -46,13 +46,9 @@ struct Radix_Order {
   // equal_before[p] (p from 1): positions q in 2..p whose key equals the one at q - 1.
   std::vector<int> equal_before;
   // Whether positions l..ir (from 1) hold two equal keys.
-  bool Equal_Keys_In(int l, int ir) const {
-    return equal_before[static_cast<std::size_t>(ir)] - equal_before[static_cast<std::size_t>(l)] > 0;
-  }
+  bool Equal_Keys_In(int l, int ir) const { return equal_before[ir] - equal_before[l] > 0; }
   // Whether the key at position p (from 1) equals that at position q.
-  bool Same_Key(int p, int q) const {
-    return sorted[static_cast<std::size_t>(p - 1)].bits == sorted[static_cast<std::size_t>(q - 1)].bits;
-  }
+  bool Same_Key(int p, int q) const { return sorted[p - 1].bits == sorted[q - 1].bits; }
 };
 
 // 0 when a key is NaN (no order made), 1 when the keys are distinct (indx written), 2 when some
@@ -61,22 +57,22 @@ int Radix_Order_Of(std::span<const float> key, int n, std::vector<int>& indx, Ra
   using Item = Radix_Order::Item;
   std::vector<Item>& a = r.sorted;
   std::vector<Item>& b = r.spare;
-  a.resize(static_cast<std::size_t>(n));
-  b.resize(static_cast<std::size_t>(n));
+  a.resize(n);
+  b.resize(n);
   // The keys are mapped onto unsigned integers in their order and taken relative to the least:
   // the digits cover only the bits in which the keys differ, in as few passes of at most
   // Max_Digit_Bits as those bits need.
   constexpr int Max_Digit_Bits = 11;
   std::uint32_t least = 0xFFFFFFFFu, most = 0;
   for (int j = 0; j < n; ++j) {
-    float x = key[static_cast<std::size_t>(j)];
+    float x = key[j];
     if (x != x) return 0;     // NaN
     if (x == 0.0f) x = 0.0f;  // -0 and +0 are one key
     std::uint32_t u = 0;
     std::memcpy(&u, &x, sizeof u);
     // Monotone map of the order of the reals onto the order of the unsigned integers.
     u = (u & 0x80000000u) ? ~u : (u | 0x80000000u);
-    a[static_cast<std::size_t>(j)] = {u, j};
+    a[j] = {u, j};
     least = std::min(least, u);
     most = std::max(most, u);
   }
@@ -88,7 +84,7 @@ int Radix_Order_Of(std::span<const float> key, int n, std::vector<int>& indx, Ra
   thread_local std::vector<int> count;
   for (int d = 0; d < passes; ++d) {
     const int shift = digit_bits * d;
-    count.assign(static_cast<std::size_t>(mask) + 1, 0);
+    count.assign(mask + 1, 0);
     for (const Item& it : a) ++count[((it.bits - least) >> shift) & mask];
     int sum = 0;
     for (int& slot : count) {
@@ -96,17 +92,17 @@ int Radix_Order_Of(std::span<const float> key, int n, std::vector<int>& indx, Ra
       slot = sum;
       sum += here;
     }
-    for (const Item& it : a) b[static_cast<std::size_t>(count[((it.bits - least) >> shift) & mask]++)] = it;
+    for (const Item& it : a) b[count[((it.bits - least) >> shift) & mask]++] = it;
     a.swap(b);
   }
-  r.equal_before.resize(static_cast<std::size_t>(n) + 1);
+  r.equal_before.resize(n + 1);
   r.equal_before[0] = r.equal_before[1] = 0;
   for (int p = 1; p < n; ++p) {
-    const bool equal = a[static_cast<std::size_t>(p)].bits == a[static_cast<std::size_t>(p - 1)].bits;
-    r.equal_before[static_cast<std::size_t>(p) + 1] = r.equal_before[static_cast<std::size_t>(p)] + (equal ? 1 : 0);
+    const bool equal = a[p].bits == a[p - 1].bits;
+    r.equal_before[p + 1] = r.equal_before[p] + (equal ? 1 : 0);
   }
-  if (r.equal_before[static_cast<std::size_t>(n)] > 0) return 2;
-  for (int j = 0; j < n; ++j) indx[static_cast<std::size_t>(j)] = a[static_cast<std::size_t>(j)].index;
+  if (r.equal_before[n] > 0) return 2;
+  for (int j = 0; j < n; ++j) indx[j] = a[j].index;
   return 1;
 }
 
@@ -190,19 +186,18 @@ struct Mask_Offsets {
     for (int m = 0; m < 16; ++m) {
       int n = 0;
       for (int b = 0; b < 4; ++b)
-        if (m & (1 << b)) packed[static_cast<std::size_t>(m)] |= static_cast<std::uint32_t>(b) << (8 * n++);
-      count[static_cast<std::size_t>(m)] = n;
-      reversed[static_cast<std::size_t>(m)] = ((m & 1) << 3) | ((m & 2) << 1) | ((m & 4) >> 1) | ((m & 8) >> 3);
+        if (m & (1 << b)) packed[m] |= static_cast<std::uint32_t>(b) << (8 * n++);
+      count[m] = n;
+      reversed[m] = ((m & 1) << 3) | ((m & 2) << 1) | ((m & 4) >> 1) | ((m & 8) >> 3);
     }
   }
 };
 constexpr Mask_Offsets Mask_Table{};
 
 inline int Append_Offsets(int mask, int t, std::uint8_t* out, int n) {
-  const std::uint32_t packed =
-      Mask_Table.packed[static_cast<std::size_t>(mask)] + 0x01010101u * static_cast<std::uint32_t>(t);
+  const std::uint32_t packed = Mask_Table.packed[mask] + 0x01010101u * static_cast<std::uint32_t>(t);
   std::memcpy(out + n, &packed, sizeof packed);
-  return n + Mask_Table.count[static_cast<std::size_t>(mask)];
+  return n + Mask_Table.count[mask];
 }
 
 template <>
@@ -222,7 +217,7 @@ int Offsets_Down<float>(const float* end, float a, std::uint8_t* out) {
   for (int t = 0; t < Block; t += 4) {
     // Lanes 0 to 3 hold the keys at offsets t + 3 down to t.
     const int lanes = ~_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(end - 4 - t), pivot)) & 0xF;
-    n = Append_Offsets(Mask_Table.reversed[static_cast<std::size_t>(lanes)], t, out, n);
+    n = Append_Offsets(Mask_Table.reversed[lanes], t, out, n);
   }
   return n;
 }
@@ -236,7 +231,7 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
   Withdraw_Own_Report();
   n = std::clamp(n, 0, static_cast<int>(key.size()));
   if (n <= 0) return true;
-  if (static_cast<int>(indx.size()) < n) indx.resize(static_cast<std::size_t>(n));
+  if (static_cast<int>(indx.size()) < n) indx.resize(n);
   // With the full stack the quicksort cannot run out of it below 2^24 keys, so the radix road
   // gives the same result, report included.
   thread_local Radix_Order radix;
@@ -251,11 +246,11 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
   thread_local std::vector<K> key_store;
   thread_local std::vector<int> index_store;
   key_store.assign(static_cast<std::size_t>(n) + 2 * Scan_Pad, K{});
-  index_store.resize(static_cast<std::size_t>(n) + 1);
+  index_store.resize(n + 1);
   K* const kp = key_store.data() + Scan_Pad - 1;  // kp[p]: the key at position p
   int* const ip = index_store.data();             // ip[p]: its index
   for (int j = 0; j < n; ++j) {
-    kp[j + 1] = key[static_cast<std::size_t>(j)];
+    kp[j + 1] = key[j];
     ip[j + 1] = j;
   }
   auto swap_at = [kp, ip](int p, int q) {
@@ -263,7 +258,7 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
     std::swap(ip[p], ip[q]);
   };
   auto finish = [&](bool ok) {
-    for (int j = 0; j < n; ++j) indx[static_cast<std::size_t>(j)] = ip[j + 1];
+    for (int j = 0; j < n; ++j) indx[j] = ip[j + 1];
     return ok;
   };
 
@@ -280,20 +275,20 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
       const bool open_high = ir < n && radix.Same_Key(ir, ir + 1);
       int low = 0, high = 0;
       if (open_low || open_high) {
-        const K low_key = key[static_cast<std::size_t>(radix.sorted[static_cast<std::size_t>(l - 1)].index)];
-        const K high_key = key[static_cast<std::size_t>(radix.sorted[static_cast<std::size_t>(ir - 1)].index)];
+        const K low_key = key[radix.sorted[l - 1].index];
+        const K high_key = key[radix.sorted[ir - 1].index];
         for (int p = l; p <= ir; ++p) {
           if (open_low && kp[p] == low_key) low = ip[p];
           if (open_high && kp[p] == high_key) high = ip[p];
         }
       }
-      for (int p = l; p <= ir; ++p) ip[p] = radix.sorted[static_cast<std::size_t>(p - 1)].index;
+      for (int p = l; p <= ir; ++p) ip[p] = radix.sorted[p - 1].index;
       if (open_low) ip[l] = low;
       if (open_high) ip[ir] = high;
       // The keys of a finished range are read no more.
       if (top == 0) return finish(true);
-      ir = stack[static_cast<std::size_t>(top - 1)];
-      l = stack[static_cast<std::size_t>(top - 2)];
+      ir = stack[top - 1];
+      l = stack[top - 2];
       top -= 2;
       continue;
     }
@@ -312,8 +307,8 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
         ip[i + 1] = index;
       }
       if (top == 0) return finish(true);
-      ir = stack[static_cast<std::size_t>(top - 1)];
-      l = stack[static_cast<std::size_t>(top - 2)];
+      ir = stack[top - 1];
+      l = stack[top - 2];
       top -= 2;
       continue;
     }
@@ -337,12 +332,10 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
       const int n_up = Offsets_Up(kp + i + 1, a, up.data());
       const int n_down = Offsets_Down(kp + j, a, down.data());
       const int pairs = std::min(n_up, n_down);
-      for (int t = 0; t < pairs; ++t)
-        swap_at(i + 1 + up[static_cast<std::size_t>(t)], j - 1 - down[static_cast<std::size_t>(t)]);
+      for (int t = 0; t < pairs; ++t) swap_at(i + 1 + up[t], j - 1 - down[t]);
       // Where each scan stands: past its block when the block is spent, else at its last exchange.
-      const int i_next = pairs == n_up ? i + Block : (pairs > 0 ? i + 1 + up[static_cast<std::size_t>(pairs - 1)] : i);
-      const int j_next =
-          pairs == n_down ? j - Block : (pairs > 0 ? j - 1 - down[static_cast<std::size_t>(pairs - 1)] : j);
+      const int i_next = pairs == n_up ? i + Block : (pairs > 0 ? i + 1 + up[pairs - 1] : i);
+      const int j_next = pairs == n_down ? j - Block : (pairs > 0 ? j - 1 - down[pairs - 1] : j);
       i = i_next;
       j = j_next;
     }
@@ -364,12 +357,12 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
     }
     // Defer the larger part, continue with the smaller.
     if (ir - i + 1 >= j - l) {
-      stack[static_cast<std::size_t>(top - 1)] = ir;
-      stack[static_cast<std::size_t>(top - 2)] = i;
+      stack[top - 1] = ir;
+      stack[top - 2] = i;
       ir = j - 1;
     } else {
-      stack[static_cast<std::size_t>(top - 1)] = j - 1;
-      stack[static_cast<std::size_t>(top - 2)] = l;
+      stack[top - 1] = j - 1;
+      stack[top - 2] = l;
       l = i;
     }
   }
@@ -394,11 +387,11 @@ std::size_t Partition_Texts(std::span<std::string> list, std::size_t lo, std::si
   std::ptrdiff_t j = static_cast<std::ptrdiff_t>(hi) + 1;
   for (;;) {
     do --j;
-    while (Compare_Padded(list[static_cast<std::size_t>(j)], x) > 0);
+    while (Compare_Padded(list[j], x) > 0);
     do ++i;
-    while (Compare_Padded(list[static_cast<std::size_t>(i)], x) < 0);
+    while (Compare_Padded(list[i], x) < 0);
     if (i < j) {
-      std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);
+      std::swap(list[i], list[j]);
     } else {
       return static_cast<std::size_t>(i == j ? i + 1 : i);
     }
@@ -426,7 +419,7 @@ void Masked_Swap_Block(Matrix<T>& a, Matrix<T>& b, const std::vector<bool>& mask
   const int cols = std::min(a.cols, b.cols);
   for (int i = 0; i < rows; ++i)
     for (int j = 0; j < cols; ++j) {
-      const std::size_t p = static_cast<std::size_t>(i) * static_cast<std::size_t>(a.cols) + j;
+      const std::size_t p = static_cast<std::size_t>(i) * a.cols + j;
       if (p < m.size() && m[p]) std::swap(a(i, j), b(i, j));
     }
 }
@@ -474,9 +467,9 @@ void Sort_Eigenvalues(std::span<float> d, Matrix<float>& v, int n, int mode) {
   for (int i = 0; i + 1 < n; ++i) {
     int k = i;
     for (int j = i + 1; j < n; ++j)
-      if (d[static_cast<std::size_t>(j)] >= d[static_cast<std::size_t>(k)]) k = j;
+      if (d[j] >= d[k]) k = j;
     if (k == i) continue;
-    std::swap(d[static_cast<std::size_t>(i)], d[static_cast<std::size_t>(k)]);
+    std::swap(d[i], d[k]);
     if (mode == 1)
       for (int r = 0; r < n; ++r) std::swap(v(r, i), v(r, k));
   }
@@ -490,7 +483,7 @@ void Sort_Indices_By_Counting(std::span<const int> key, int n, std::span<const i
       Set_Math_Error("Sort_Indices_By_Counting: an index lies outside the key array");
       return;
     }
-  to.assign(static_cast<std::size_t>(n), 0);
+  to.assign(n, 0);
   if (n == 0) return;
   const auto [lo_it, hi_it] = std::minmax_element(key.begin(), key.end());
   const std::int64_t lo = *lo_it;
@@ -499,13 +492,11 @@ void Sort_Indices_By_Counting(std::span<const int> key, int n, std::span<const i
   // the same order without it.
   if (width > std::max<std::int64_t>(1 << 16, 4 * static_cast<std::int64_t>(key.size()))) {
     std::copy(entries.begin(), entries.end(), to.begin());
-    std::stable_sort(to.begin(), to.end(), [&key](int a, int b) {
-      return key[static_cast<std::size_t>(a)] < key[static_cast<std::size_t>(b)];
-    });
+    std::stable_sort(to.begin(), to.end(), [&key](int a, int b) { return key[a] < key[b]; });
     return;
   }
-  std::vector<int> offset(static_cast<std::size_t>(width), 0);
-  auto slot = [&](int f) -> int& { return offset[static_cast<std::size_t>(key[static_cast<std::size_t>(f)] - lo)]; };
+  std::vector<int> offset(width, 0);
+  auto slot = [&](int f) -> int& { return offset[key[f] - lo]; };
   for (int f : entries) ++slot(f);
   int start = 0;
   for (int& c : offset) {
@@ -513,7 +504,7 @@ void Sort_Indices_By_Counting(std::span<const int> key, int n, std::span<const i
     c = start;
     start += count;
   }
-  for (int f : entries) to[static_cast<std::size_t>(slot(f)++)] = f;
+  for (int f : entries) to[slot(f)++] = f;
 }
 
 void Swap_Integers(int& a, int& b) { std::swap(a, b); }

@@ -21,11 +21,11 @@ void Solve_Spline(std::span<const float> xv, std::span<const float> yv, int n, f
     y2v[0] = 0.0f;
     return;
   }
-  auto x = [xv](int i) { return xv[static_cast<std::size_t>(i - 1)]; };
-  auto y = [yv](int i) { return yv[static_cast<std::size_t>(i - 1)]; };
-  auto y2 = [y2v](int i) -> float& { return y2v[static_cast<std::size_t>(i - 1)]; };
-  std::vector<float> uv(static_cast<std::size_t>(n));
-  auto u = [&uv](int i) -> float& { return uv[static_cast<std::size_t>(i - 1)]; };
+  auto x = [xv](int i) { return xv[i - 1]; };
+  auto y = [yv](int i) { return yv[i - 1]; };
+  auto y2 = [y2v](int i) -> float& { return y2v[i - 1]; };
+  std::vector<float> uv(n);
+  auto u = [&uv](int i) -> float& { return uv[i - 1]; };
   if (secant) {
     y2(1) = -0.5f;
     u(1) = 0.0f;
@@ -63,11 +63,11 @@ float Spline_At(std::span<const float> xa, std::span<const float> ya, std::span<
   int khi = n - 1;
   while (khi - klo > 1) {
     const int k = (khi + klo) / 2;
-    if (x < xa[static_cast<std::size_t>(k)]) khi = k;
+    if (x < xa[k]) khi = k;
     else klo = k;
   }
-  const auto lo = static_cast<std::size_t>(klo);
-  const auto hi = static_cast<std::size_t>(khi);
+  const std::size_t lo = klo;
+  const std::size_t hi = khi;
   const float h = xa[hi] - xa[lo];
   const float a = (xa[hi] - x) / h;
   const float b = (x - xa[lo]) / h;
@@ -115,12 +115,11 @@ void Derivative_By_Spline(std::span<const float> x, std::span<const float> y, in
   if (n == 1) d[0] = 0.0f;
   if (n < 2) return;
   for (int i = 0; i < n; ++i) {
-    const float h = i < n - 1 ? x[static_cast<std::size_t>(i + 1)] - x[static_cast<std::size_t>(i)]
-                              : x[static_cast<std::size_t>(n - 1)] - x[static_cast<std::size_t>(n - 2)];
-    const float xi = x[static_cast<std::size_t>(i)];
+    const float h = i < n - 1 ? x[i + 1] - x[i] : x[n - 1] - x[n - 2];
+    const float xi = x[i];
     const float up = Spline_At(x, y, y2, n, xi + h / 2.0f);
     const float down = Spline_At(x, y, y2, n, xi - h / 2.0f);
-    d[static_cast<std::size_t>(i)] = (up - down) / h;
+    d[i] = (up - down) / h;
   }
 }
 
@@ -134,7 +133,7 @@ void Smooth_Profile(std::span<float> y, int n, int passes, std::vector<float>* o
   }
   // Every pass reads the previous pass's values only, so the new values go to a work array
   // first; with out given, y is read by the first pass and never written.
-  std::vector<float> work(static_cast<std::size_t>(n));
+  std::vector<float> work(n);
   float* dest = out != nullptr ? out->data() : y.data();
   const float* src = y.data();
   for (int p = 0; p < passes; ++p) {

@@ -35,7 +35,7 @@ template <class T>
 Matrix<T> Outer(std::span<const T> x, std::span<const T> y) {
   Matrix<T> m(static_cast<int>(x.size()), static_cast<int>(y.size()));
   for (int i = 0; i < m.rows; ++i)
-    for (int j = 0; j < m.cols; ++j) m(i, j) = x[static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(j)];
+    for (int j = 0; j < m.cols; ++j) m(i, j) = x[i] * y[j];
   return m;
 }
 
@@ -63,12 +63,11 @@ void Golub_Reinsch(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char*
   constexpr T mu = std::numeric_limits<T>::min();
   auto a = [&am](int i, int j) -> T& { return am(i - 1, j - 1); };
   auto v = [&vm](int i, int j) -> T& { return vm(i - 1, j - 1); };
-  auto w = [&wv](int i) -> T& { return wv[static_cast<std::size_t>(i - 1)]; };
-  std::vector<T> ev(static_cast<std::size_t>(n) + 1), tn(static_cast<std::size_t>(n) + 1),
-      tm(static_cast<std::size_t>(m) + 1);
-  auto e = [&ev](int i) -> T& { return ev[static_cast<std::size_t>(i)]; };  // superdiagonal
-  auto tempn = [&tn](int i) -> T& { return tn[static_cast<std::size_t>(i)]; };
-  auto tempm = [&tm](int i) -> T& { return tm[static_cast<std::size_t>(i)]; };
+  auto w = [&wv](int i) -> T& { return wv[i - 1]; };
+  std::vector<T> ev(n + 1), tn(n + 1), tm(static_cast<std::size_t>(m) + 1);
+  auto e = [&ev](int i) -> T& { return ev[i]; };  // superdiagonal
+  auto tempn = [&tn](int i) -> T& { return tn[i]; };
+  auto tempm = [&tm](int i) -> T& { return tm[i]; };
   auto rotate = [](Matrix<T>& x, int rows, int p, int q, T c, T s) {
     for (int r = 0; r < rows; ++r) {
       const T xp = x(r, p - 1);
@@ -262,7 +261,7 @@ template <class T>
 int Rank_Of(const Matrix<T>& a, T tol, void (*decompose)(Matrix<T>&, std::vector<T>&, Matrix<T>&)) {
   const int n = a.cols;
   Matrix<T> work = a;
-  std::vector<T> w(static_cast<std::size_t>(n));
+  std::vector<T> w(n);
   Matrix<T> v(n, n);
   decompose(work, w, v);
   if (Math_Error_Flag || n < 1) return 0;

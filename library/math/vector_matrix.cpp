@@ -18,7 +18,7 @@ int Index_Of_Extreme(std::span<const T> v, Better better) {
   if (v.empty()) return -1;
   int best = 0;
   for (std::size_t i = 1; i < v.size(); ++i)
-    if (better(v[i], v[static_cast<std::size_t>(best)])) best = static_cast<int>(i);
+    if (better(v[i], v[best])) best = static_cast<int>(i);
   return best;
 }
 
@@ -27,13 +27,13 @@ int Locate_Sorted(std::span<const T> x, int n, T v) {
   n = Limit_Count(n, x.size());
   if (n <= 0) return -1;
   if (v <= x[0]) return 0;
-  if (v >= x[static_cast<std::size_t>(n - 1)]) return n - 1;
+  if (v >= x[n - 1]) return n - 1;
   // Here x[0] < v < x[n-1]; with 1-based positions lo, hi the loop keeps x(lo) < v <= x(hi).
   int lo = 0;
   int hi = n + 1;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    if (x[static_cast<std::size_t>(mid - 1)] >= v) hi = mid;
+    if (x[mid - 1] >= v) hi = mid;
     else lo = mid;
   }
   return lo - 1;
@@ -50,8 +50,8 @@ float Metric_Product(std::span<const U> u, std::span<const V> v, const Matrix<fl
   float sum = 0.0f;
   for (int i = 0; i < n; ++i) {
     float w = 0.0f;
-    for (int j = 0; j < n; ++j) w += g(i, j) * static_cast<float>(v[static_cast<std::size_t>(j)]);
-    sum += static_cast<float>(u[static_cast<std::size_t>(i)]) * w;
+    for (int j = 0; j < n; ++j) w += g(i, j) * static_cast<float>(v[j]);
+    sum += static_cast<float>(u[i]) * w;
   }
   return sum;
 }
@@ -117,7 +117,7 @@ float Safe_Vector_Norm(int n, std::span<const float> x) {
   float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, x1max = 0.0f, x3max = 0.0f;
   const float agiant = rgiant / static_cast<float>(n);
   for (int i = 0; i < n; ++i) {
-    const float a = std::fabs(x[static_cast<std::size_t>(i)]);
+    const float a = std::fabs(x[i]);
     if (a > rdwarf && a < agiant) {
       s2 += a * a;
     } else if (a > rdwarf) {
@@ -226,7 +226,7 @@ std::complex<float> Trace_Complex_Matrix(const Matrix<std::complex<float>>& a) {
 
 void Compute_Median(std::span<float> xs, int n, float& xmed) {
   n = Limit_Count(n, xs.size());
-  auto x = [xs](int i) -> float& { return xs[static_cast<std::size_t>(i - 1)]; };  // 1-based
+  auto x = [xs](int i) -> float& { return xs[i - 1]; };  // 1-based
   if (n < 1) {
     xmed = 0.0f;
     return;
@@ -303,8 +303,8 @@ void Invert_Matrix_In_Place(Matrix<float>& a, int n) {
     Set_Math_Error(" Invert_Matrix_In_Place: the order exceeds the dimensions of the matrix");
     return;
   }
-  std::vector<int> prow(static_cast<std::size_t>(n));
-  std::vector<int> pcol(static_cast<std::size_t>(n));
+  std::vector<int> prow(n);
+  std::vector<int> pcol(n);
   for (int k = 0; k < n; ++k) {
     // Full pivoting; ">=" lets the last of equal magnitudes win.
     float big = 0.0f;
@@ -317,8 +317,8 @@ void Invert_Matrix_In_Place(Matrix<float>& a, int n) {
           r = i;
           c = j;
         }
-    prow[static_cast<std::size_t>(k)] = r;
-    pcol[static_cast<std::size_t>(k)] = c;
+    prow[k] = r;
+    pcol[k] = c;
     if (big == 0.0f || !std::isfinite(big)) {
       Set_Math_Error(" Invert_Matrix_In_Place: singular matrix");
       return;
@@ -351,8 +351,8 @@ void Invert_Matrix_In_Place(Matrix<float>& a, int n) {
     a(k, k) = 1.0f / p;
   }
   for (int k = n - 2; k >= 0; --k) {
-    const int r = prow[static_cast<std::size_t>(k)];
-    const int c = pcol[static_cast<std::size_t>(k)];
+    const int r = prow[k];
+    const int c = pcol[k];
     if (r > k)
       for (int i = 0; i < n; ++i) {
         const float t = a(i, k);
@@ -374,7 +374,7 @@ void Partition_String_Array(std::span<std::string> s, int& marker) {
     marker = 0;
     return;
   }
-  auto at = [s](int i) -> std::string& { return s[static_cast<std::size_t>(i - 1)]; };  // 1-based
+  auto at = [s](int i) -> std::string& { return s[i - 1]; };  // 1-based
   const std::string pivot = s[0];
   int i = 0;
   int j = n + 1;

@@ -175,7 +175,7 @@ void Get_Plane_From_Points(int n, const std::vector<Vec3f>& points, const std::v
     Set_Math3D_Error("You need pass the Metric array to convert Fractional to Orthogonal coordinates!");
     return;
   }
-  std::vector<Vec3f> y(static_cast<std::size_t>(n)), e(static_cast<std::size_t>(n));
+  std::vector<Vec3f> y(n), e(n);
   for (int i = 0; i < n; ++i) {
     if (fractional) {
       for (int r = 0; r < 3; ++r) {
@@ -189,7 +189,7 @@ void Get_Plane_From_Points(int n, const std::vector<Vec3f>& points, const std::v
     }
   }
   const std::vector<Vec3f> y0 = y;
-  std::vector<float> weights(static_cast<std::size_t>(n));
+  std::vector<float> weights(n);
   const float eps = Math3D_Epsilon;
   Plane_Fit base;
   std::array<float, 4> sums{0, 0, 0, 0};

@@ -37,7 +37,7 @@ float Get_Polyhedron_Volume(int n, const std::vector<Vec3f>& vertices, const Vec
     Set_Math3D_Error("The number of vertices for polyhedron volume exceeds the points given");
     return 0.0f;
   }
-  std::vector<Vec3f> w(static_cast<std::size_t>(n));
+  std::vector<Vec3f> w(n);
   for (int i = 0; i < n; ++i) w[i] = Sub(vertices[i], centre);
   float volume = 0.0f;
   for (int i = 0; i < n - 2; ++i)

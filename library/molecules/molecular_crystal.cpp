@@ -14,12 +14,12 @@ void Init_Molecular_Crystal(Molecular_Crystal_Type& crystal, std::optional<int> 
   crystal = Molecular_Crystal_Type{};
   if (n_mol && *n_mol > 0) {
     crystal.N_Mol = *n_mol;
-    crystal.Mol.resize(static_cast<std::size_t>(*n_mol));
+    crystal.Mol.resize(*n_mol);
     for (Molecule_Type& m : crystal.Mol) Allocate_Molecule_Arrays(m);
   }
   if (n_free && *n_free > 0) {
     crystal.N_Free = *n_free;
-    crystal.Atm.resize(static_cast<std::size_t>(*n_free));
+    crystal.Atm.resize(*n_free);
     for (atoms::Atom_Type& a : crystal.Atm) atoms::Init_Atom(a);
   }
 }
@@ -56,7 +56,7 @@ void Read_Free_Atoms(int unit, std::vector<atoms::Atom_Type>& atoms, int& n) {
   if (count != 1) return Set_Molecule_Error("Number of Free atoms not found in file! ");
   n = integers[0];
   if (n <= 0) return;
-  if (atoms.size() < static_cast<std::size_t>(n)) atoms.resize(static_cast<std::size_t>(n));
+  if (atoms.size() < static_cast<std::size_t>(n)) atoms.resize(n);
 
   std::string label, species;
   for (int i = 0; i < n; ++i) {
@@ -69,7 +69,7 @@ void Read_Free_Atoms(int unit, std::vector<atoms::Atom_Type>& atoms, int& n) {
     if (vary != std::string::npos) line = strings::Fit_Text(std::string_view(line).substr(0, vary), Free_Line_Length);
     strings::GETNUM(line, reals, integers, count);
 
-    atoms::Atom_Type& atom = atoms[static_cast<std::size_t>(i)];
+    atoms::Atom_Type& atom = atoms[i];
     atom.Label = label.substr(0, 6);
     atom.Chem = std::string(strings::Trim_Right(std::string_view(species).substr(0, 2)));
     atom.X = count >= 3 ? Vec3f{reals[0], reals[1], reals[2]} : Vec3f{};

@@ -51,7 +51,7 @@ void Molecule_To_Atom_List(const Molecule_Type& molecule, atoms::Atom_List_Type&
     if (Molecule_Error) return;
     source = &w;
   }
-  const std::size_t n = static_cast<std::size_t>(source->N_Atoms);
+  const std::size_t n = source->N_Atoms;
   bool sized = true;
   For_Each_Atom_Array(*source, [&](const auto& array) { sized = sized && array.size() == n; });
   if (!sized) return Set_Molecule_Error("Error in Molecule_To_Atom_List: the atom arrays do not hold N_Atoms atoms");
@@ -76,7 +76,7 @@ void Convert_Molcrys_To_Atom_List(const Molecular_Crystal_Type& crystal, atoms::
 
   atoms::Allocate_Atom_List(total, list);
   std::copy_n(crystal.Atm.begin(), n_free, list.Atom.begin());
-  std::size_t k = static_cast<std::size_t>(n_free);
+  std::size_t k = n_free;
   atoms::Atom_List_Type work;
   for (int j = 0; j < n_mol; ++j) {
     if (!appended(crystal.Mol[j])) continue;

@@ -63,7 +63,7 @@ struct Lines_Source {
   bool Take(std::string& line) {
     ++index;
     if (index > last || index < 0 || static_cast<std::size_t>(index) >= lines.size()) return false;
-    line = lines[static_cast<std::size_t>(index)];
+    line = lines[index];
     strings::Adjust_Left(line);
     line = Fit_Text(line, Line_Length);
     return true;
@@ -111,7 +111,7 @@ class Block_Reader {
   bool Read_Values(int count, std::string_view message, Store store) {
     if (!Fetch("Error reading Molecule information! ")) return false;
     if (Numbers(line_) != count) return Fail_Named(message);
-    for (int k = 0; k < count; ++k) store(k, reals_[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < count; ++k) store(k, reals_[k]);
     return true;
   }
   bool Read_Header();
@@ -210,7 +210,7 @@ bool Obeys_Zmatrix_Rule(const Vec3i& partners, int atom) {
 template <class Source>
 bool Block_Reader<Source>::Read_Atom(int i) {
   if (!Fetch("Error reading Molecule information! ")) return false;
-  const auto a = static_cast<std::size_t>(i);
+  const std::size_t a = i;
   std::string rest = line_;
   std::string word;
   strings::Cut_First_Word(rest, nullptr, &word);
@@ -222,7 +222,7 @@ bool Block_Reader<Source>::Read_Atom(int i) {
   const int nw = Split(rest);
   bool vary = false;
   if (nw >= 1 && static_cast<std::size_t>(nw) <= Max_Words &&
-      Make_Upper_Case(std::string_view(words_[static_cast<std::size_t>(nw - 1)]).substr(0, 4)) == "VARY") {
+      Make_Upper_Case(std::string_view(words_[nw - 1]).substr(0, 4)) == "VARY") {
     vary = true;
     const std::string_view text = Trim_Right(rest);
     const std::size_t blank = text.rfind(' ');
@@ -237,8 +237,8 @@ bool Block_Reader<Source>::Read_Atom(int i) {
   Vec3f coord{};
   Vec3i written{};
   for (int j = 0; j < 3; ++j) {
-    if (k > j) coord[j] = reals_[static_cast<std::size_t>(j)];
-    if (k > 3 + j) written[j] = integers_[static_cast<std::size_t>(3 + j)];
+    if (k > j) coord[j] = reals_[j];
+    if (k > 3 + j) written[j] = integers_[3 + j];
   }
   mol_.Atom_Biso[a] = k >= 7 ? reals_[6] : 0.5f;
   mol_.Atom_Occ[a] = k >= 8 ? reals_[7] : 1.0f;
@@ -267,7 +267,7 @@ bool Block_Reader<Source>::Read_Atom(int i) {
     if (!Fetch(codes, true)) return false;
     const int c = Numbers(line_);
     if ((c != 3 && c != 5) || strings::String_Error_Flag) return Fail_Named(codes);
-    for (int j = 0; j < 3; ++j) mol_.Atom_Coord_Mult[a][j] = reals_[static_cast<std::size_t>(j)];
+    for (int j = 0; j < 3; ++j) mol_.Atom_Coord_Mult[a][j] = reals_[j];
     if (c == 5) {
       mol_.Atom_Biso_Mult[a] = reals_[3];
       mol_.Atom_Occ_Mult[a] = reals_[4];

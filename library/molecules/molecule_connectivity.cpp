@@ -46,7 +46,7 @@ Bond_Tables Scan_Bonds(const Molecule_Type& m, float dmin, float dmax) {
 void Renumber_Atoms(Molecule_Type& m, const Bond_Tables& t) {
   const int n = m.N_Atoms;
   std::vector<int> order{0};
-  std::vector<bool> placed(static_cast<std::size_t>(n), false);
+  std::vector<bool> placed(n, false);
   placed[0] = true;
   for (int k = 0; k < n; ++k)
     for (int j = 0; j < n; ++j)
@@ -109,7 +109,7 @@ void Connectivity(Molecule_Type& m, std::optional<float> dmin_arg, std::optional
     return false;
   };
 
-  std::vector<Vec3i> refs(static_cast<std::size_t>(n), Vec3i{});
+  std::vector<Vec3i> refs(n, Vec3i{});
   for (int i = 2; i <= n; ++i) {
     int n1 = nearest(i, i, 0, 0);
     if (n1 == 0) n1 = 1;
@@ -126,7 +126,7 @@ void Connectivity(Molecule_Type& m, std::optional<float> dmin_arg, std::optional
       for (int k = 1; n3 == 0 && k < i; ++k)
         if (k != n1 && k != n2) n3 = k;
     }
-    refs[static_cast<std::size_t>(i - 1)] = {n1, n2, n3};
+    refs[i - 1] = {n1, n2, n3};
   }
   m.Atom_Conn = std::move(refs);
 }

@@ -45,7 +45,7 @@ Mat3f Times(const Mat3f& a, const Mat3f& b) {
   return r;
 }
 
-std::string Label_Text(const Molecule_Type& m, int i) { return m.Atom_Label[static_cast<std::size_t>(i)]; }
+std::string Label_Text(const Molecule_Type& m, int i) { return m.Atom_Label[i]; }
 
 // The orientation matrix of a placed molecule: the stored one, or the one its angles give,
 // which is then stored with its flag.
@@ -66,7 +66,7 @@ struct Conversion_Texts {
 };
 
 bool Atom_Arrays_Sized(const Molecule_Type& m) {
-  const auto n = static_cast<std::size_t>(m.N_Atoms);
+  const std::size_t n = m.N_Atoms;
   bool sized = true;
   For_Each_Atom_Array(m, [&](const auto& array) { sized = sized && array.size() == n; });
   return sized;
@@ -170,7 +170,7 @@ void Place_Zmatrix_Atoms(Molecule_Type& w) {
     }
   }
   for (int i = 3; i < n; ++i) {
-    const Vec3i r = p[static_cast<std::size_t>(i)];
+    const Vec3i r = p[i];
     if (!Partners_Precede(r, i))
       return Set_Molecule_Error("Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: " +
                                 Label_Text(w, i));
@@ -395,7 +395,7 @@ void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* result, const 
   }
 
   for (int i = 3; i < n; ++i) {
-    const Vec3i p = molecule.Atom_Conn[static_cast<std::size_t>(i)];
+    const Vec3i p = molecule.Atom_Conn[i];
     if (!Partners_Precede(p, i))
       return Set_Molecule_Error("Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: " +
                                 Label_Text(molecule, i));

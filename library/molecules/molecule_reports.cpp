@@ -106,7 +106,7 @@ void Write_Molecule_Report(const Molecule_Type& m, const int* unit_arg) {
   Vec3f sum{};
   const int n = std::min<int>(m.N_Atoms, static_cast<int>(m.Atom_Coord.size()));
   for (int i = 0; i < n; ++i) {
-    const auto a = static_cast<std::size_t>(i);
+    const std::size_t a = i;
     const Vec3f& x = m.Atom_Coord[a];
     const Vec3i& p = m.Atom_Conn[a];
     const std::string label = Fit_Text(m.Atom_Label[a], Atom_Label_Length);
@@ -153,7 +153,7 @@ void Write_Free_Atoms(const std::vector<atoms::Atom_Type>& atoms, int n, const i
   // 11 characters whole.
   const int rows = std::min<int>(n, static_cast<int>(atoms.size()));
   for (int i = 0; i < rows; ++i) {
-    const atoms::Atom_Type& a = atoms[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& a = atoms[i];
     Write_Format_To_Unit(unit, "(t5,a,t16,a,t21,5f11.4)", Fit_Text(a.Label, 20), Fit_Text(a.Chem, 2), a.X[0], a.X[1],
                          a.X[2], a.Occ, a.Biso);
   }
@@ -179,7 +179,7 @@ void Write_Molecular_Crystal_Report(const Molecular_Crystal_Type& crystal, const
   const int molecules = std::min<int>(crystal.N_Mol, static_cast<int>(crystal.Mol.size()));
   for (int i = 0; i < molecules; ++i) {
     Write_Record(unit, " ");
-    Write_Molecule_Report(crystal.Mol[static_cast<std::size_t>(i)], &unit);
+    Write_Molecule_Report(crystal.Mol[i], &unit);
     Write_Record(unit, " ");
   }
 }

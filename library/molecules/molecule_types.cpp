@@ -11,7 +11,7 @@ void Allocate_Molecule_Arrays(Molecule_Type& molecule, int count) {
   molecule.Thermal_Type.assign(3, ' ');
   if (count <= 0) return;
 
-  const auto n = static_cast<std::size_t>(count);
+  const std::size_t n = count;
   molecule.N_Atoms = count;
   molecule.Atom_Label.assign(n, std::string(Atom_Label_Length, ' '));
   molecule.Atom_Species.assign(n, std::string(Atom_Species_Length, ' '));

@@ -19,32 +19,32 @@ void Interpolate_Background_Points(Diffraction_Pattern& p, std::span<const float
   if (n < 1 || np < 1) return;
   // The last point's intensity carries on to x_max: a closing point of its own, kept here
   // rather than in the caller's arrays.
-  const bool closing = xb[static_cast<std::size_t>(n - 1)] <= p.x_max;
+  const bool closing = xb[n - 1] <= p.x_max;
   const int used = closing ? n + 1 : n;
-  auto bx = [&](int k) { return k < n ? xb[static_cast<std::size_t>(k)] : p.x_max; };
-  auto by = [&](int k) { return k < n ? yb[static_cast<std::size_t>(k)] : yb[static_cast<std::size_t>(n - 1)]; };
+  auto bx = [&](int k) { return k < n ? xb[k] : p.x_max; };
+  auto by = [&](int k) { return k < n ? yb[k] : yb[n - 1]; };
   int start = 0;  // first point interpolated (0-based)
   if (!(bx(0) < p.x_min)) {
     int i1;  // 1-based, as the points are counted in the file
     if (p.constant_step && p.step > 0.0f) i1 = Int_Part((bx(0) - p.x_min) / p.step + 1.5);
     else i1 = math::Locate_In_Sorted_Array(p.x, np, bx(0)) + 1;
     i1 = std::max(i1, 1);
-    for (int i = 0; i < std::min(i1, np); ++i) p.background[static_cast<std::size_t>(i)] = by(0);
+    for (int i = 0; i < std::min(i1, np); ++i) p.background[i] = by(0);
     start = i1 - 1;
   }
   int m = 1;
   for (int i = start; i < np; ++i) {
-    const float xi = p.x[static_cast<std::size_t>(i)];
+    const float xi = p.x[i];
     int k = std::max(m, 1);
     while (k < used && !(bx(k) - xi > 0.0f)) ++k;
     if (k >= used) {
       // At or beyond the last point: its intensity.
-      p.background[static_cast<std::size_t>(i)] = by(used - 1);
+      p.background[i] = by(used - 1);
       continue;
     }
     const float dx = bx(k) - bx(k - 1);
     const float slope = std::fabs(dx) > 0.0001f ? (by(k) - by(k - 1)) / dx : 0.0f;
-    p.background[static_cast<std::size_t>(i)] = by(k - 1) + (xi - bx(k - 1)) * slope;
+    p.background[i] = by(k - 1) + (xi - bx(k - 1)) * slope;
     m = k - 1;
   }
 }
@@ -55,17 +55,17 @@ void Calc_Background_Polynomial(Diffraction_Pattern& p, float x_ref, std::span<c
     return;
   }
   const int np = std::min<int>(p.n_points, static_cast<int>(p.x.size()));
-  p.background.assign(static_cast<std::size_t>(std::max(p.n_points, 0)), 0.0f);
+  p.background.assign(std::max(p.n_points, 0), 0.0f);
   nc = std::min<int>(nc, static_cast<int>(c.size()));
   for (int i = 0; i < np; ++i) {
-    const float t = p.x[static_cast<std::size_t>(i)] / x_ref - 1.0f;
+    const float t = p.x[i] / x_ref - 1.0f;
     float power = 1.0f;
     float sum = 0.0f;
     for (int j = 0; j < nc; ++j) {
-      sum += c[static_cast<std::size_t>(j)] * power;
+      sum += c[j] * power;
       power *= t;
     }
-    p.background[static_cast<std::size_t>(i)] = sum;
+    p.background[i] = sum;
   }
 }
 
@@ -85,7 +85,7 @@ void Load_Background_Points_File(std::string_view file_name, std::string_view mo
   while (Read_Line(unit, line, 132) == 0)
     if (!comment(line)) ++n;
   system::Rewind_Unit(unit);
-  std::vector<float> a(static_cast<std::size_t>(n) + 1, 0.0f), b(static_cast<std::size_t>(n) + 1, 0.0f);
+  std::vector<float> a(n + 1, 0.0f), b(n + 1, 0.0f);
   int k = 0;
   while (k < n && Read_Line(unit, line, 132) == 0) {
     if (comment(line)) continue;
@@ -96,8 +96,8 @@ void Load_Background_Points_File(std::string_view file_name, std::string_view mo
       Set_Pattern_Error(" Error reading background file!");
       return;
     }
-    a[static_cast<std::size_t>(k)] = v[0];
-    b[static_cast<std::size_t>(k)] = v[1];
+    a[k] = v[0];
+    b[k] = v[1];
     ++k;
   }
   const bool close_failed = system::Close_Unit(unit) != 0;

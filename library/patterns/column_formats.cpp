@@ -196,7 +196,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p, bool gr, std::string
       return;
     }
     if (n >= 10 && std::fabs(x) < 1.0e-6f && std::fabs(y) < 1.0e-6f && std::fabs(s) < 1.0e-6f) break;
-    const std::size_t i = static_cast<std::size_t>(n);
+    const std::size_t i = n;
     p.x[i] = x * fac_x;
     p.y[i] = y * fac_y;
     p.calc[i] = c * fac_y;
@@ -211,9 +211,9 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p, bool gr, std::string
     return;
   }
   p.x_min = p.x[0];
-  p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+  p.x_max = p.x[n - 1];
   if (sum_v < 1.0e-6)
-    for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i) p.sigma[i] = std::fabs(p.y[i]);
 
   if (gr || code == 0 || code == 2) {
     p.step = n > 1 ? (p.x_max - p.x_min) / static_cast<float>(n - 1) : 0.0f;
@@ -232,7 +232,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p, bool gr, std::string
       p.n_points = m;
     }
     // The read points (n) and the grid (n_points) each keep their own arrays for the splines.
-    const std::size_t size = static_cast<std::size_t>(std::max(n, p.n_points));
+    const std::size_t size = std::max(n, p.n_points);
     std::vector<float> xs(p.x.begin(), p.x.begin() + n);
     std::vector<float> ys(p.y.begin(), p.y.begin() + n);
     std::vector<float> vs(p.sigma.begin(), p.sigma.begin() + n);
@@ -240,16 +240,16 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p, bool gr, std::string
     math::Setup_Spline(xs, ys, n, 9.9e32f, 9.9e32f, second);
     for (int k = 0; k < p.n_points; ++k) {
       const float t = p.x_min + static_cast<float>(k) * p.step;
-      math::Interpolate_Spline(xs, ys, second, n, t, p.y[static_cast<std::size_t>(k)]);
+      math::Interpolate_Spline(xs, ys, second, n, t, p.y[k]);
     }
     math::Setup_Spline(xs, vs, n, 9.9e32f, 9.9e32f, second);
     for (int k = 0; k < p.n_points; ++k) {
       const float t = p.x_min + static_cast<float>(k) * p.step;
       float v = 0.0f;
       math::Interpolate_Spline(xs, vs, second, n, t, v);
-      p.sigma[static_cast<std::size_t>(k)] = std::fabs(v);
+      p.sigma[k] = std::fabs(v);
       // The abscissae follow the grid the values now stand on.
-      p.x[static_cast<std::size_t>(k)] = t;
+      p.x[k] = t;
     }
     p.x_max = p.x_min + static_cast<float>(p.n_points - 1) * p.step;
   }
@@ -273,7 +273,7 @@ void Write_Pattern_XYS(std::string_view file_name, const Diffraction_Pattern& p,
   int first = 0;
   if (x_from) {
     for (int i = 0; i < n; ++i)
-      if (p.x[static_cast<std::size_t>(i)] >= *x_from) {
+      if (p.x[i] >= *x_from) {
         first = i;
         break;
       }
@@ -281,14 +281,12 @@ void Write_Pattern_XYS(std::string_view file_name, const Diffraction_Pattern& p,
   int last = n - 1;
   if (x_to) {
     for (int i = n - 1; i >= 0; --i)
-      if (p.x[static_cast<std::size_t>(i)] <= *x_to) {
+      if (p.x[i] <= *x_to) {
         last = i;
         break;
       }
   }
-  auto is_excluded = [&](int i) {
-    return static_cast<std::size_t>(i) < excluded.size() && excluded[static_cast<std::size_t>(i)];
-  };
+  auto is_excluded = [&](int i) { return static_cast<std::size_t>(i) < excluded.size() && excluded[i]; };
   // The count of the lines that follow: the window's points that the mask keeps.
   int written = 0;
   for (int i = first; i <= last; ++i)
@@ -328,7 +326,7 @@ void Write_Pattern_XYS(std::string_view file_name, const Diffraction_Pattern& p,
   std::vector<std::string> records;
   for (int i = first; i <= last; ++i) {
     if (is_excluded(i)) continue;
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     const float s = p.sigma_is_variance ? std::sqrt(std::fabs(p.sigma[k])) : p.sigma[k];
     // One blank between the fields, so that values filling their 14 columns never touch.
     const system::Format_Value values[] = {p.x[k], p.y[k], s};
@@ -460,7 +458,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extens
     return;
   }
   for (int i = 0; i < n; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     p.x[k] = p.x_min + static_cast<float>(i) * p.step;
     p.sigma[k] = p.y[k];
   }

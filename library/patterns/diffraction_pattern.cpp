@@ -12,7 +12,7 @@ namespace {
 
 template <class T>
 void Fresh(std::vector<T>& array, int n, T value) {
-  array.assign(static_cast<std::size_t>(n), value);
+  array.assign(n, value);
 }
 
 template <class T>
@@ -74,8 +74,8 @@ void Set_Intensity_Range(Diffraction_Pattern& pattern) {
   pattern.y_max = -Huge_Real;
   const int n = std::min<int>(pattern.n_points, static_cast<int>(pattern.y.size()));
   for (int i = 0; i < n; ++i) {
-    pattern.y_min = std::min(pattern.y_min, pattern.y[static_cast<std::size_t>(i)]);
-    pattern.y_max = std::max(pattern.y_max, pattern.y[static_cast<std::size_t>(i)]);
+    pattern.y_min = std::min(pattern.y_min, pattern.y[i]);
+    pattern.y_max = std::max(pattern.y_max, pattern.y[i]);
   }
 }
 

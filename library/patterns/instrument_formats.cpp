@@ -65,7 +65,7 @@ bool Fits(int unit, long long n, int per_line) {
 }
 
 void Fill_X(Diffraction_Pattern& p, int n) {
-  for (int i = 0; i < n; ++i) p.x[static_cast<std::size_t>(i)] = p.x_min + static_cast<float>(i) * p.step;
+  for (int i = 0; i < n; ++i) p.x[i] = p.x_min + static_cast<float>(i) * p.step;
 }
 
 // Allocation after the checks every computed count passes: a positive step, at least one
@@ -86,9 +86,9 @@ bool Allocate_Checked(int unit, Diffraction_Pattern& p, long long n, int per_lin
 // Counts per counter number: abs(y) / c, a counter number below 1 taken (and kept) as 1.
 void Counter_Variances(Diffraction_Pattern& p, int n, float h) {
   for (int i = 0; i < n; ++i) {
-    int& c = p.contributions[static_cast<std::size_t>(i)];
+    int& c = p.contributions[i];
     if (c < 1) c = 1;
-    p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]) * h / static_cast<float>(c);
+    p.sigma[i] = std::fabs(p.y[i]) * h / static_cast<float>(c);
   }
 }
 
@@ -160,7 +160,7 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& p) {
   const std::span<float> y(p.y);
   const std::span<float> s(p.sigma);
   for (int first = 0; first < n; first += 10) {
-    const std::size_t k = static_cast<std::size_t>(std::min(10, n - first));
+    const std::size_t k = std::min(10, n - first);
     if (Read_Values(unit, "(10f8.0)", y.subspan(static_cast<std::size_t>(first), k)) != 0) {
       Set_Pattern_Error(" Error in (NLS) Intensity file, check your instr parameter!1");
       return;
@@ -171,7 +171,7 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& p) {
     }
   }
   for (int i = 0; i < n; ++i) {
-    float& v = p.sigma[static_cast<std::size_t>(i)];
+    float& v = p.sigma[i];
     if (v < 0.00001f) v = 1.0f;
     v *= v;
   }
@@ -239,7 +239,7 @@ void Read_Pattern_PB5(int unit, Diffraction_Pattern& p) {
     }
   } else {
     const float h = p.norm_monitor > 1.0f && p.monitor > 1.0f ? p.norm_monitor / p.monitor : 1.0f;
-    for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = h * p.y[static_cast<std::size_t>(i)];
+    for (int i = 0; i < n; ++i) p.sigma[i] = h * p.y[i];
   }
   Fill_X(p, n);
   Set_Intensity_Range(p);
@@ -279,7 +279,7 @@ void Read_Pattern_KA7(int unit, Diffraction_Pattern& p) {
   int k = 1;
   bool marker = false;
   for (; k <= lines; ++k) {
-    const std::size_t first = static_cast<std::size_t>(10 * (k - 1));
+    const std::size_t first = 10 * (k - 1);
     std::vector<Format_Target> targets;
     for (std::size_t i = first; i < first + 10; ++i) {
       targets.emplace_back(p.contributions[i]);
@@ -374,8 +374,7 @@ void Read_Pattern_DMC(int unit, Diffraction_Pattern& p) {
       return;
     }
   } else {
-    for (int i = 0; i < n; ++i)
-      p.sigma[static_cast<std::size_t>(i)] = std::sqrt(std::fabs(p.y[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < n; ++i) p.sigma[i] = std::sqrt(std::fabs(p.y[i]));
   }
   for (float& s : p.sigma) s *= s;
   Fill_X(p, n);
@@ -410,7 +409,7 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern& p) {
     return;
   }
   if (!Allocate_Checked(unit, p, n, 5)) return;
-  std::vector<float> times(static_cast<std::size_t>(n), 0.0f);
+  std::vector<float> times(n, 0.0f);
   std::vector<Format_Target> targets;
   targets.reserve(2 * times.size());
   for (std::size_t i = 0; i < times.size(); ++i) {
@@ -423,18 +422,18 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern& p) {
   }
   double total = 0.0;
   for (int i = 0; i < n; ++i) {
-    p.x[static_cast<std::size_t>(i)] = p.x_min + static_cast<float>(i) * p.step;
-    if (times[static_cast<std::size_t>(i)] < 1.0e-6f) {
+    p.x[i] = p.x_min + static_cast<float>(i) * p.step;
+    if (times[i] < 1.0e-6f) {
       Set_Pattern_Error(" Zero time in *.DAT ");
       return;
     }
-    total += times[static_cast<std::size_t>(i)];
+    total += times[i];
   }
   const float mean = static_cast<float>(total / n);
   for (int i = 0; i < n; ++i) {
-    float& y = p.y[static_cast<std::size_t>(i)];
-    y = mean * y / times[static_cast<std::size_t>(i)];
-    p.sigma[static_cast<std::size_t>(i)] = y;
+    float& y = p.y[i];
+    y = mean * y / times[i];
+    p.sigma[i] = y;
   }
   Set_Intensity_Range(p);
 }

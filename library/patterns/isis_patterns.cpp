@@ -63,14 +63,13 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
     return;
   }
   for (int k = 0; k < banks; ++k) {
-    if (lines_of_bank[static_cast<std::size_t>(k)] < 2) {
+    if (lines_of_bank[k] < 2) {
       Set_Pattern_Error(" Error in Intensity file, a bank of the ISIS file holds fewer than two points !");
       return;
     }
   }
   n = banks;
-  for (int k = 0; k < banks; ++k)
-    Allocate_Diffraction_Pattern(patterns[static_cast<std::size_t>(k)], lines_of_bank[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < banks; ++k) Allocate_Diffraction_Pattern(patterns[k], lines_of_bank[k]);
   // Header.
   if (Read_Line(unit, line, 120) != 0) {
     Set_Pattern_Error(" Error reading an ISIS profile DATA file");
@@ -95,7 +94,7 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
   ralf = Contains(line, "RALF");
   bool pending_bank = true;  // the line that opens the next bank has been read
   for (int k = 0; k < banks; ++k) {
-    Diffraction_Pattern& p = patterns[static_cast<std::size_t>(k)];
+    Diffraction_Pattern& p = patterns[k];
     p.title = patterns[0].title;
     p.step = 0.0f;
     if (!pending_bank) break;
@@ -145,7 +144,7 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
     }
     if (ralf) {
       for (int i = 0; i < intervals; ++i) {
-        const std::size_t q = static_cast<std::size_t>(i);
+        const std::size_t q = i;
         const float width = p.x[q + 1] - p.x[q];
         if (!(width > 0.0f)) {
           Set_Pattern_Error(" Error in Intensity file, a RALF bin of the ISIS file has no positive width !");
@@ -159,12 +158,11 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
       p.n_points = intervals + 1;
     }
     p.x_min = p.x[0];
-    p.x_max = p.x[static_cast<std::size_t>(p.n_points - 1)];
+    p.x_max = p.x[p.n_points - 1];
     const int divisor = ralf && intervals > 1 ? intervals - 1 : intervals;
     p.step = static_cast<float>(sum_steps / divisor);
     if (sum_v < 0.1)
-      for (int i = 0; i < p.n_points; ++i)
-        p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < p.n_points; ++i) p.sigma[i] = std::fabs(p.y[i]);
     Set_Intensity_Range(p);
   }
 }

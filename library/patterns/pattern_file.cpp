@@ -27,7 +27,7 @@ void Label(Diffraction_Pattern& p, std::string_view kind, std::string_view var, 
 
 float Last_X(const Diffraction_Pattern& p) {
   if (p.n_points < 1 || p.x.size() < static_cast<std::size_t>(p.n_points)) return 0.0f;
-  return p.x[static_cast<std::size_t>(p.n_points - 1)];
+  return p.x[p.n_points - 1];
 }
 
 // The upper-cased extension from the last "." of the path, kept to 6 characters.

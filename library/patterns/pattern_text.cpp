@@ -108,7 +108,7 @@ Free_Read_Result Read_Free_Reals(std::string_view text, std::span<float> values)
   Free_Read_Result result;
   if (values.empty()) return result;
   Walk_Items(text, [&](std::string_view item) {
-    if (!item.empty() && !Parse_Real(item, values[static_cast<std::size_t>(result.count)])) {
+    if (!item.empty() && !Parse_Real(item, values[result.count])) {
       result.bad = true;
       return false;
     }
@@ -235,7 +235,7 @@ bool Read_GSAS_Bank_Line(std::string_view line, GSAS_Bank_Header& header) {
     if (i >= limit) break;
     std::size_t j = i;
     while (j < limit && line[j] != ' ') ++j;
-    items[static_cast<std::size_t>(count++)] = line.substr(i, j - i);
+    items[count++] = line.substr(i, j - i);
     i = j;
   }
   header.items = count;
@@ -246,9 +246,7 @@ bool Read_GSAS_Bank_Line(std::string_view line, GSAS_Bank_Header& header) {
   if (count >= 3 && !Parse_Integer(items[2], header.nrec)) return false;
   if (count >= 4) header.bintyp = text8(items[3]);
   for (int k = 0; k < 4; ++k)
-    if (count >= 5 + k &&
-        !Parse_Real(items[static_cast<std::size_t>(4 + k)], header.coeffs[static_cast<std::size_t>(k)]))
-      return false;
+    if (count >= 5 + k && !Parse_Real(items[4 + k], header.coeffs[k])) return false;
   if (count >= 9) header.dattyp = text8(items[8]);
   return true;
 }

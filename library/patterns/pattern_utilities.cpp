@@ -37,8 +37,8 @@ float Measure_Peak_FWHM(const Diffraction_Pattern& p, float x0, float y_peak, fl
     Set_Pattern_Error("The index for X(i1) <= x < X(i1+1) was zero!");
     return -1.0f;
   }
-  auto y = [&](int k) { return p.y[static_cast<std::size_t>(k)]; };
-  auto x = [&](int k) { return p.x[static_cast<std::size_t>(k)]; };
+  auto y = [&](int k) { return p.y[k]; };
+  auto x = [&](int k) { return p.x[k]; };
   int jl = -1;
   for (int j = i; j >= std::max(0, i - reach); --j)
     if (y(j) < h) {
@@ -71,15 +71,13 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
   merged.n_points = 0;
   n = std::min<int>(n, static_cast<int>(patterns.size()));
   if (n < 1) return;
-  auto use = [&](int l) {
-    return static_cast<std::size_t>(l) >= selected.size() || selected[static_cast<std::size_t>(l)];
-  };
+  auto use = [&](int l) { return static_cast<std::size_t>(l) >= selected.size() || selected[l]; };
   float x_lo = Huge_Real, x_hi = -Huge_Real, s = Huge_Real, v_max = -Huge_Real;
   int m_max = 0;
   bool any = false;
   for (int l = 0; l < n; ++l) {
     if (!use(l)) continue;
-    const Diffraction_Pattern& p = patterns[static_cast<std::size_t>(l)];
+    const Diffraction_Pattern& p = patterns[l];
     any = true;
     x_lo = std::min(x_lo, p.x_min);
     x_hi = std::max(x_hi, p.x_max);
@@ -95,12 +93,12 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
     Set_Pattern_Error("Step size in the new Pattern was close to zero! ");
     return;
   }
-  std::vector<std::vector<float>> second(static_cast<std::size_t>(n));
+  std::vector<std::vector<float>> second(n);
   for (int l = 0; l < n; ++l) {
-    const Diffraction_Pattern& p = patterns[static_cast<std::size_t>(l)];
+    const Diffraction_Pattern& p = patterns[l];
     if (!use(l) || Points_Of(p) < 2) continue;
-    second[static_cast<std::size_t>(l)].assign(static_cast<std::size_t>(Points_Of(p)), 0.0f);
-    math::Setup_Spline_Secant_Ends(p.x, p.y, Points_Of(p), second[static_cast<std::size_t>(l)]);
+    second[l].assign(Points_Of(p), 0.0f);
+    math::Setup_Spline_Secant_Ends(p.x, p.y, Points_Of(p), second[l]);
   }
   const int count = Nearest_Integer((x_hi - x_lo) / s) + 1;
   Allocate_Diffraction_Pattern(merged, count);
@@ -108,7 +106,7 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
   const float v = v_norm.value_or(v_max);
   const float tolerance = 1.0e-3f * std::fabs(s);
   for (int m = 0; m < count; ++m) {
-    const std::size_t mm = static_cast<std::size_t>(m);
+    const std::size_t mm = m;
     const float xm = x_lo + static_cast<float>(m) * s;
     merged.x[mm] = xm;
     int used = 0;
@@ -116,16 +114,15 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
     float v_sum = 0.0f;
     for (int l = 0; l < n; ++l) {
       if (!use(l)) continue;
-      const Diffraction_Pattern& p = patterns[static_cast<std::size_t>(l)];
+      const Diffraction_Pattern& p = patterns[l];
       const int np = Points_Of(p);
       // A pattern adds to the points its own range covers: no extrapolated values.
-      if (np < 1 || xm < p.x[0] - tolerance || xm > p.x[static_cast<std::size_t>(np - 1)] + tolerance) continue;
+      if (np < 1 || xm < p.x[0] - tolerance || xm > p.x[np - 1] + tolerance) continue;
       const float scale = p.y_max > 0.0f ? v / p.y_max : 1.0f;
       float value = p.y[0];
-      if (np >= 2) math::Interpolate_Spline(p.x, p.y, second[static_cast<std::size_t>(l)], np, xm, value);
+      if (np >= 2) math::Interpolate_Spline(p.x, p.y, second[l], np, xm, value);
       const int k = math::Locate_In_Sorted_Array(p.x, np, xm);
-      const float variance =
-          k >= 0 && static_cast<std::size_t>(k) < p.sigma.size() ? p.sigma[static_cast<std::size_t>(k)] : 0.0f;
+      const float variance = k >= 0 && static_cast<std::size_t>(k) < p.sigma.size() ? p.sigma[k] : 0.0f;
       y_sum += scale * value;
       v_sum += scale * scale * variance;
       ++used;
@@ -167,7 +164,7 @@ void Estimate_Pattern_Background(Diffraction_Pattern& p, int n_cycles, int h, st
   const float x_hi = x_hi_given.value_or(p.x_max);
   int n_in = 0;
   for (int i = 0; i < n; ++i)
-    if (p.x[static_cast<std::size_t>(i)] >= x_lo && p.x[static_cast<std::size_t>(i)] <= x_hi) ++n_in;
+    if (p.x[i] >= x_lo && p.x[i] <= x_hi) ++n_in;
   if (n_in < 1) {
     Set_Pattern_Error("No background points was determined into the range");
     return;
@@ -176,7 +173,7 @@ void Estimate_Pattern_Background(Diffraction_Pattern& p, int n_cycles, int h, st
   if (std::fabs(x_lo - p.x_min) > 1.0e-4f) {
     i1 = n - 1;
     for (int i = 0; i < n; ++i)
-      if (p.x[static_cast<std::size_t>(i)] >= x_lo) {
+      if (p.x[i] >= x_lo) {
         i1 = i;
         break;
       }
@@ -185,7 +182,7 @@ void Estimate_Pattern_Background(Diffraction_Pattern& p, int n_cycles, int h, st
   if (std::fabs(x_hi - p.x_max) > 1.0e-4f) {
     i2 = 0;
     for (int i = n - 1; i >= 0; --i)
-      if (p.x[static_cast<std::size_t>(i)] <= x_hi) {
+      if (p.x[i] <= x_hi) {
         i2 = i;
         break;
       }
@@ -199,8 +196,8 @@ void Estimate_Pattern_Background(Diffraction_Pattern& p, int n_cycles, int h, st
     Set_Pattern_Error("Error in total numbers of points into the defined range");
     return;
   }
-  const std::size_t hh = static_cast<std::size_t>(h);
-  const std::size_t nin = static_cast<std::size_t>(n_in);
+  const std::size_t hh = h;
+  const std::size_t nin = n_in;
   std::vector<float> e(nin + 2 * hh), w(nin + 2 * hh);
   const float* y = p.y.data() + i1;
   for (std::size_t k = 0; k < hh; ++k) {
@@ -279,7 +276,7 @@ void Correct_Noisy_Points(Diffraction_Pattern& p, int& n_noisy, std::optional<st
   }
   std::vector<float> w(p.y.begin(), p.y.begin() + n);
   for (int i = 2; i + 2 < n; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     const float ci2 = w[k - 2], ci1 = w[k - 1], cc = w[k], cd1 = w[k + 1], cd2 = w[k + 2];
     if (ci2 <= 0.0f || ci1 <= 0.0f || cc <= 0.0f || cd1 <= 0.0f || cd2 <= 0.0f) continue;
     const float sc = 4.0f * std::sqrt(ci1 + ci2 + cd1 + cd2);

@@ -27,13 +27,13 @@ Window Find_Window(const Diffraction_Pattern& p, std::optional<float> x_from, st
   w.last = n - 1;
   if (x_from)
     for (int i = 0; i < n; ++i)
-      if (p.x[static_cast<std::size_t>(i)] >= *x_from) {
+      if (p.x[i] >= *x_from) {
         w.first = i;
         break;
       }
   if (x_to)
     for (int i = n - 1; i >= 0; --i)
-      if (p.x[static_cast<std::size_t>(i)] <= *x_to) {
+      if (p.x[i] <= *x_to) {
         w.last = i;
         break;
       }
@@ -45,9 +45,7 @@ Window Find_Window(const Diffraction_Pattern& p, std::optional<float> x_from, st
 void Written_Intensities(const Diffraction_Pattern& p, std::span<const bool> excluded, Window w,
                          std::vector<float>& out) {
   out.assign(p.y.begin() + w.first, p.y.begin() + w.last + 1);
-  auto kept = [&](int i) {
-    return static_cast<std::size_t>(i) >= excluded.size() || !excluded[static_cast<std::size_t>(i)];
-  };
+  auto kept = [&](int i) { return static_cast<std::size_t>(i) >= excluded.size() || !excluded[i]; };
   for (int l = w.first + 1; l < w.last; ++l) {
     if (kept(l)) continue;
     int below = l - 1;
@@ -56,12 +54,11 @@ void Written_Intensities(const Diffraction_Pattern& p, std::span<const bool> exc
     while (above <= w.last && !kept(above)) ++above;
     const bool has_below = below >= 0;
     const bool has_above = above <= w.last;
-    float v = p.y[static_cast<std::size_t>(l)];
-    if (has_below && has_above)
-      v = 0.5f * (p.y[static_cast<std::size_t>(below)] + p.y[static_cast<std::size_t>(above)]);
-    else if (has_below) v = p.y[static_cast<std::size_t>(below)];
-    else if (has_above) v = p.y[static_cast<std::size_t>(above)];
-    out[static_cast<std::size_t>(l - w.first)] = v;
+    float v = p.y[l];
+    if (has_below && has_above) v = 0.5f * (p.y[below] + p.y[above]);
+    else if (has_below) v = p.y[below];
+    else if (has_above) v = p.y[above];
+    out[l - w.first] = v;
   }
 }
 
@@ -98,9 +95,8 @@ void Write_Pattern_File(std::string_view file_name, const Diffraction_Pattern& p
   const Window w = Find_Window(p, x_from, x_to);
   std::vector<float> y;
   Written_Intensities(p, excluded, w, y);
-  system::Write_Record(unit,
-                       system::Write_Format("(3(1x,f14.6),2x,a)", p.x[static_cast<std::size_t>(w.first)], p.step,
-                                            p.x[static_cast<std::size_t>(w.last)], std::string(Trim_Blanks(p.title))));
+  system::Write_Record(unit, system::Write_Format("(3(1x,f14.6),2x,a)", p.x[w.first], p.step, p.x[w.last],
+                                                  std::string(Trim_Blanks(p.title))));
   std::vector<int> counts(y.size());
   for (std::size_t i = 0; i < y.size(); ++i) counts[i] = Nearest_Integer(y[i]);
   std::vector<system::Format_Value> list(counts.begin(), counts.end());
@@ -132,17 +128,16 @@ void Write_Pattern_Free_Format(std::string_view file_name, const Diffraction_Pat
   const int count = w.last - w.first + 1;
   system::Write_Record(unit, system::Write_Format("(i6,1x,2f10.3,i5,2f18.1)", count, p.t_sample, p.t_setting,
                                                   with_sigma ? 1 : 0, p.norm_monitor, p.monitor));
-  system::Write_Record(unit, system::Write_Format("(3(1x,f12.5))", p.x[static_cast<std::size_t>(w.first)], p.step,
-                                                  p.x[static_cast<std::size_t>(w.last)]));
+  system::Write_Record(unit, system::Write_Format("(3(1x,f12.5))", p.x[w.first], p.step, p.x[w.last]));
   // Each value keeps its 14 columns with a blank before it, so that no two values touch.
   std::vector<std::string> records;
   Write_Block(unit, "(8(1x,f13.2))", y, records);
   if (with_sigma) {
-    std::vector<float> s(static_cast<std::size_t>(count), 0.0f);
+    std::vector<float> s(count, 0.0f);
     for (int i = 0; i < count; ++i) {
-      const std::size_t k = static_cast<std::size_t>(w.first + i);
+      const std::size_t k = w.first + i;
       const float v = k < p.sigma.size() ? p.sigma[k] : 0.0f;
-      s[static_cast<std::size_t>(i)] = p.sigma_is_variance ? std::sqrt(std::fabs(v)) : v;
+      s[i] = p.sigma_is_variance ? std::sqrt(std::fabs(v)) : v;
     }
     Write_Block(unit, "(8(1x,f13.2))", s, records);
   }

@@ -37,11 +37,11 @@ int Read_Record_Values(int unit, std::string_view format, std::span<const Format
 }
 
 void Constant_X(Diffraction_Pattern& p, int n) {
-  for (int i = 0; i < n; ++i) p.x[static_cast<std::size_t>(i)] = p.x_min + static_cast<float>(i) * p.step;
+  for (int i = 0; i < n; ++i) p.x[i] = p.x_min + static_cast<float>(i) * p.step;
 }
 
 void Absolute_Variances(Diffraction_Pattern& p, int n) {
-  for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < n; ++i) p.sigma[i] = std::fabs(p.y[i]);
 }
 
 bool Fits(int unit, long long n, long long per_line) {
@@ -128,7 +128,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& p, std::optional<std::stri
   }
   Allocate_Diffraction_Pattern(p, n);
   if (Pattern_Error) return;
-  const std::size_t size = static_cast<std::size_t>(n);
+  const std::size_t size = n;
   std::vector<Format_Target> targets;
   std::vector<int> counters(size, 0);
   std::string_view format;
@@ -222,7 +222,7 @@ void Read_Pattern_CIF(int unit, Diffraction_Pattern& p) {
   }
   system::Rewind_Unit(unit);
   std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(count));
+  lines.reserve(count);
   int block = -1, probe = -1, points = -1, loop = -1;
   for (int k = 0; k < count && Read_Line(unit, line, 120) == 0; ++k) {
     if (Contains(line, "_pd_block_id")) block = k;
@@ -237,7 +237,7 @@ void Read_Pattern_CIF(int unit, Diffraction_Pattern& p) {
     return;
   }
   int n = 0;
-  if (!Read_Free_Integer(Columns(lines[static_cast<std::size_t>(points)], 27, 120), n)) {
+  if (!Read_Free_Integer(Columns(lines[points], 27, 120), n)) {
     Set_Pattern_Error(" Error reading the number of points in the pattern, check your CIF file!");
     return;
   }
@@ -249,16 +249,15 @@ void Read_Pattern_CIF(int unit, Diffraction_Pattern& p) {
   n = std::min(n, total);
   Allocate_Diffraction_Pattern(p, n);
   if (Pattern_Error) return;
-  if (block >= 0) p.title = std::string(Columns(lines[static_cast<std::size_t>(block)], 13, 120));
-  if (probe >= 0)
-    p.radiation_kind = std::string(Trim_Blanks(Columns(lines[static_cast<std::size_t>(probe)], 24, 120)).substr(0, 20));
+  if (block >= 0) p.title = std::string(Columns(lines[block], 13, 120));
+  if (probe >= 0) p.radiation_kind = std::string(Trim_Blanks(Columns(lines[probe], 24, 120)).substr(0, 20));
   p.t_sample = p.t_setting = p.monitor = 0.0f;
   p.scale_factor = 1.0f;
   int column_x = 0, column_y = 0, column_calc = 0, column_back = 0;
   int data_start = -1;
   const int first_item = loop >= 0 ? loop + 1 : 0;
   for (int k = first_item, column = 1; k < std::min(total, first_item + 10); ++k, ++column) {
-    const std::string& item = lines[static_cast<std::size_t>(k)];
+    const std::string& item = lines[k];
     if (Trim_Blanks(item).empty()) {
       data_start = k + 1;
       break;
@@ -286,19 +285,17 @@ void Read_Pattern_CIF(int unit, Diffraction_Pattern& p) {
   }
   std::vector<float> values(6, 0.0f);
   std::vector<float> sigmas(6, 0.0f);
-  auto value = [&](int column, int read) {
-    return column >= 1 && column <= read ? values[static_cast<std::size_t>(column - 1)] : 0.0f;
-  };
+  auto value = [&](int column, int read) { return column >= 1 && column <= read ? values[column - 1] : 0.0f; };
   double chi2 = 0.0;
   int read_points = 0;
   for (int i = 0; i < n && data_start + i < total; ++i) {
     int got = 0;
-    strings::Get_Numbers_Sigma(lines[static_cast<std::size_t>(data_start + i)], values, sigmas, got);
+    strings::Get_Numbers_Sigma(lines[data_start + i], values, sigmas, got);
     if (got < 2) break;
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     p.x[k] = value(column_x, got);
     p.y[k] = value(column_y, got);
-    const float s = column_y <= got ? sigmas[static_cast<std::size_t>(column_y - 1)] : 0.0f;
+    const float s = column_y <= got ? sigmas[column_y - 1] : 0.0f;
     // The file gives standard uncertainties; the record keeps variances, as every reader does.
     p.sigma[k] = s * s;
     p.calc[k] = value(column_calc, got);
@@ -319,7 +316,7 @@ void Read_Pattern_CIF(int unit, Diffraction_Pattern& p) {
   p.title += "  Chi2(free) = " + system::Write_Format("(g12.4)", static_cast<float>(chi2 / read_points));
   p.has_y = p.has_calc = p.has_background = true;
   p.x_min = p.x[0];
-  p.x_max = p.x[static_cast<std::size_t>(read_points - 1)];
+  p.x_max = p.x[read_points - 1];
   p.step = read_points > 1 ? (p.x_max - p.x_min) / static_cast<float>(read_points - 1) : 0.0f;
   Set_Intensity_Range(p);
 }
@@ -430,7 +427,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& p) {
         done = true;
         break;
       }
-      if (!(with_x && first_field)) p.y[static_cast<std::size_t>(m++)] = v;
+      if (!(with_x && first_field)) p.y[m++] = v;
       first_field = false;
     }
   }
@@ -442,7 +439,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& p) {
   const bool cps = kind == Data::Cps || kind == Data::Two_Theta_Cps;
   const float time = step_time > 0.0f ? step_time : 1.0f;
   for (int i = 0; i < m; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     p.sigma[k] = cps ? std::fabs(p.y[k]) / time : p.y[k];
   }
   Set_Intensity_Range(p);
@@ -497,7 +494,7 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern& p) {
                         ? Read_Free_Real(text.substr(0, comma), x) && Read_Free_Real(text.substr(comma + 1), y)
                         : Read_Free_Reals(text, x, y);
     if (!ok) break;
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     p.x[k] = x;
     p.y[k] = y;
     p.sigma[k] = std::fabs(y);
@@ -630,7 +627,7 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern& p) {
   Allocate_Diffraction_Pattern(p, n);
   if (Pattern_Error) return;
   p.step = n > 1 ? (p.x_max - p.x_min) / static_cast<float>(n - 1) : 0.0f;
-  std::vector<float> work(static_cast<std::size_t>(n), 0.0f);
+  std::vector<float> work(n, 0.0f);
   for (const std::string& text : texts)
     if (!Add_Scan_Counts(text, p.y, work)) return fail("end of file while trying to read \"counts\"");
   Constant_X(p, n);
@@ -689,7 +686,7 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& p) {
             system::Read_Format(line, "(f9.3,1x,5f11.0)", x, v[0], v[1], v[2], v[3], v[4]) != 0)
           return Set_Pattern_Error(Xrdml_End);
         for (int j = 0; j < 5 && first_point + j < n; ++j) {
-          const std::size_t k = static_cast<std::size_t>(first_point + j);
+          const std::size_t k = first_point + j;
           p.x[k] = x + static_cast<float>(j) * p.step;
           p.y[k] = v[j];
         }

@@ -196,8 +196,8 @@ void Draw_Multivariate_Normal(int n, const std::vector<float>& mean, const std::
   ier = 0;
   // Packed addressing, 1-based: cov(i,j), j >= i, at j(j-1)/2 + i; factor(i,j), j <= i, at
   // (j-1)(2n-j)/2 + i.
-  auto C = [&](int i, int j) { return cov[static_cast<std::size_t>(j * (j - 1) / 2 + i - 1)]; };
-  auto F = [&](int i, int j) -> float& { return factor[static_cast<std::size_t>((j - 1) * (2 * n - j) / 2 + i - 1)]; };
+  auto C = [&](int i, int j) { return cov[j * (j - 1) / 2 + i - 1]; };
+  auto F = [&](int i, int j) -> float& { return factor[(j - 1) * (2 * n - j) / 2 + i - 1]; };
   if (first) {
     factor.assign(packed, 0.0f);
     if (C(1, 1) < 0.0f) {
@@ -230,7 +230,7 @@ void Draw_Multivariate_Normal(int n, const std::vector<float>& mean, const std::
   for (int j = 1; j <= n; ++j) {
     float y = 0;
     Draw_Normal_Deviate(y);
-    for (int i = j; i <= n; ++i) x[static_cast<std::size_t>(i - 1)] += F(i, j) * y;
+    for (int i = j; i <= n; ++i) x[i - 1] += F(i, j) * y;
   }
 }
 

@@ -69,10 +69,10 @@ float Random_Uniform() {
 
 void Draw_Random_Order(std::vector<int>& order, int n) {
   order.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0);
-  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+  for (int i = 0; i < n; ++i) order[i] = i + 1;
   for (int i = n; i >= 2; --i) {
     const int j = 1 + static_cast<int>(static_cast<float>(i) * Random_Uniform());
-    if (j < i) std::swap(order[static_cast<std::size_t>(i - 1)], order[static_cast<std::size_t>(j - 1)]);
+    if (j < i) std::swap(order[i - 1], order[j - 1]);
   }
 }
 
@@ -203,7 +203,7 @@ void Seed_Random_Numbers(int input_unit, int output_unit) {
   const int k = Random_Seed_Size();
   system::Write_Format_To_Unit(system::Standard_Output_Unit, "(a,i2,a)", " Enter ", k,
                                " integers for random no. seeds: ");
-  std::vector<int> seed(static_cast<std::size_t>(k), 0);
+  std::vector<int> seed(k, 0);
   std::vector<system::Format_Target> targets;
   for (int& s : seed) targets.emplace_back(s);
   system::Read_List_Unit(input_unit, targets);

@@ -56,13 +56,12 @@ int Find_Atom(const Atom_List_Type& atoms, std::string_view label) {
   const std::string wanted = strings::Make_Upper_Case(strings::Trim_Right(label));
   if (wanted.empty()) return 0;
   for (int i = 0; i < atoms.Natoms; ++i)
-    if (strings::Make_Upper_Case(strings::Trim_Right(atoms.Atom[static_cast<std::size_t>(i)].Label)) == wanted)
-      return i + 1;
+    if (strings::Make_Upper_Case(strings::Trim_Right(atoms.Atom[i].Label)) == wanted) return i + 1;
   return 0;
 }
 
 std::string Parameter_Name(int q, const Atom_Type& a) {
-  return std::string(Code_Name_Table[static_cast<std::size_t>(q - 1)]) + std::string(strings::Trim_Blanks(a.Label));
+  return std::string(Code_Name_Table[q - 1]) + std::string(strings::Trim_Blanks(a.Label));
 }
 
 // Creates the entry for quantity q of atom `number` whose code is 0: plain quantities.
@@ -115,15 +114,15 @@ void Anisotropic_Block(Atom_Type& a, int number, float lower, float upper, float
     if (a.U_Code[k] <= start) continue;
     int found = 0;
     for (int j = 0; j < used; ++j)
-      if (provisional[static_cast<std::size_t>(j)] == a.U_Code[k]) found = final_code[static_cast<std::size_t>(j)];
+      if (provisional[j] == a.U_Code[k]) found = final_code[j];
     if (found == 0) {
       found = Add_Refinable_Parameter(a.U[k], Parameter_Name(6 + k, a), lower, upper, step, condition, number);
       if (found == 0) {
         a.U_Code[k] = 0;
         continue;
       }
-      provisional[static_cast<std::size_t>(used)] = a.U_Code[k];
-      final_code[static_cast<std::size_t>(used++)] = found;
+      provisional[used] = a.U_Code[k];
+      final_code[used++] = found;
     }
     a.U_Code[k] = found;
   }
@@ -209,7 +208,7 @@ void Set_Code_Atom(int directive_number, std::string_view directive, int atom_nu
     return;
   }
   if (directive_number < 0 || code_name_number < 0) return;
-  Atom_Type& a = atoms.Atom[static_cast<std::size_t>(atom_number - 1)];
+  Atom_Type& a = atoms.Atom[atom_number - 1];
   const std::string dir = strings::Make_Lower_Case(std::string(strings::Trim_Blanks(directive))).substr(0, 3);
 
   if (dir == "fix") {
@@ -278,7 +277,7 @@ void Apply_Fix_Vary_Atoms(int directive_number, std::string_view directive, std:
   int nw = 0;
   strings::Split_Into_Words(text, words, nw);
   if (nw > Max_Words) return Set_Refcodes_Error("More than 30 words in " + text);
-  words.resize(static_cast<std::size_t>(nw));
+  words.resize(nw);
   std::vector<bool> number(words.size());
   bool any_label = false;
   for (std::size_t k = 0; k < words.size(); ++k) {
@@ -315,7 +314,7 @@ void Apply_Fix_Vary_Atoms(int directive_number, std::string_view directive, std:
     std::vector<int> iv(5, 0);
     int n = 0;
     for (std::size_t j = k + 1; j < words.size() && number[j]; ++j) {
-      if (n < 4) Is_Number(words[j], &v[static_cast<std::size_t>(n)], &iv[static_cast<std::size_t>(n)]);
+      if (n < 4) Is_Number(words[j], &v[n], &iv[n]);
       ++n;
     }
     float lo, up, st;
@@ -334,7 +333,7 @@ void Read_EQUAL_Atoms(std::string_view text_in, Atom_List_Type& atoms) {
   strings::Split_Into_Words(text, words, nw);
   if (nw > Max_Words) return Set_Refcodes_Error("More than 30 words in " + text);
   if (nw < 2) return Set_Refcodes_Error("EQUAL keyword needs two labels: " + text);
-  words.resize(static_cast<std::size_t>(nw));
+  words.resize(nw);
   for (auto& w : words) w = std::string(strings::Trim_Blanks(w));
 
   const std::string& father = words[0];
@@ -347,7 +346,7 @@ void Read_EQUAL_Atoms(std::string_view text_in, Atom_List_Type& atoms) {
   if (fq == 0) return Set_Refcodes_Error("Code-name not found for parameter name: " + father);
   if (fq == 12) return Set_Refcodes_Error("No refinable parameter was selected for " + father);
   if (fq >= 13) return Set_Refcodes_Error("Incompatible Code-name for parameter name: " + father);
-  auto father_quantity = [&] { return Atom_Quantity(atoms.Atom[static_cast<std::size_t>(father_atom - 1)], fq); };
+  auto father_quantity = [&] { return Atom_Quantity(atoms.Atom[father_atom - 1], fq); };
   if (*father_quantity().code == 0) return Set_Refcodes_Error("No refinable parameter was selected for " + father);
 
   // Ties one quantity to the code `father_code()` with `factor`; a quantity already sharing
@@ -370,12 +369,12 @@ void Read_EQUAL_Atoms(std::string_view text_in, Atom_List_Type& atoms) {
     if (q >= 13) return Set_Refcodes_Error("Incompatible Code-name for parameter name: " + w);
     float factor = *father_quantity().multiplier;
     if (k + 1 < words.size() && Is_Number(words[k + 1], &factor)) ++k;
-    Atom_Type& a = atoms.Atom[static_cast<std::size_t>(atom - 1)];
+    Atom_Type& a = atoms.Atom[atom - 1];
     if (q <= 11) {
       tie(
           Atom_Quantity(a, q), [&] { return *father_quantity().code; }, factor);
     } else {
-      Atom_Type& fa = atoms.Atom[static_cast<std::size_t>(father_atom - 1)];
+      Atom_Type& fa = atoms.Atom[father_atom - 1];
       for (int c = 6; c <= 11; ++c)
         tie(
             Atom_Quantity(a, c), [&] { return *Atom_Quantity(fa, c).code; }, factor);
@@ -392,7 +391,7 @@ void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int f
     if (!first_failure.empty()) Set_Refcodes_Error(first_failure);
   };
   for (int i = std::max(first, 1); i <= last && i <= static_cast<int>(lines.Line.size()); ++i) {
-    std::string line = std::string(strings::Trim_Blanks(lines.Line[static_cast<std::size_t>(i - 1)]));
+    std::string line = std::string(strings::Trim_Blanks(lines.Line[i - 1]));
     if (line.size() > 132) line.resize(132);
     if (line.empty() || line[0] == '!') continue;
     const std::size_t bang = line.find('!');

@@ -53,9 +53,9 @@ template <class F>
 void For_Each_Quantity(atoms::Mag_Atom_List_Type& atoms, bool spherical, magnetic::Magnetic_Domain_Type& d, F&& f) {
   const int count = std::clamp(atoms.Natoms, 0, static_cast<int>(atoms.Atom.size()));
   for (int n = 0; n < count; ++n) {
-    atoms::Mag_Atom_Type& a = atoms.Atom[static_cast<std::size_t>(n)];
+    atoms::Mag_Atom_Type& a = atoms.Atom[n];
     if (a.N_Sk < 1 || a.N_Sk > 12) continue;
-    const auto k = static_cast<std::size_t>(a.N_Sk - 1);
+    const std::size_t k = a.N_Sk - 1;
     auto& r = spherical ? a.Rk_Derived[k] : a.Rk[k];
     auto& rs = spherical ? a.Rk_Derived_Std[k] : a.Rk_Std[k];
     auto& im = spherical ? a.Ik_Derived[k] : a.Ik[k];
@@ -69,7 +69,7 @@ void For_Each_Quantity(atoms::Mag_Atom_List_Type& atoms, bool spherical, magneti
   const int entries = d.Chirality ? 2 : 1;
   for (int i = 0; i < std::clamp(d.Num_Domains, 0, magnetic::Max_Magnetic_Domains); ++i)
     for (int e = 0; e < entries; ++e) {
-      const auto ii = static_cast<std::size_t>(i), ee = static_cast<std::size_t>(e);
+      const std::size_t ii = i, ee = e;
       f(d.Pop_Code[ii][ee], d.Pop_Multiplier[ii][ee], d.Population[ii][ee], d.Population_Std[ii][ee], false);
     }
 }
@@ -77,7 +77,7 @@ void For_Each_Quantity(atoms::Mag_Atom_List_Type& atoms, bool spherical, magneti
 // value and deviation of one quantity with code > 0.
 inline void Put(char m, int code, float mult, float& v, float* sd) {
   const auto& l = Refinable_Parameter_List;
-  const auto k = static_cast<std::size_t>(code);
+  const std::size_t k = code;
   if (m == 'v') v = l.Param_Value[k] * mult;
   else if (m == 's') v += l.Param_Shift[k] * mult;
   if (sd) *sd = l.Param_Sigma[k] * mult;
@@ -102,8 +102,7 @@ void Vector_To_Atoms(atoms::Atom_List_Type& atoms, std::optional<std::string_vie
   // Every code is checked first, so that a wrong one leaves the whole model as it was.
   bool wrong = false;
   for (int n = 0; n < atoms.Natoms; ++n)
-    For_Each_Quantity(atoms.Atom[static_cast<std::size_t>(n)],
-                      [&](int code, float, float, float) { wrong = wrong || code > count; });
+    For_Each_Quantity(atoms.Atom[n], [&](int code, float, float, float) { wrong = wrong || code > count; });
   if (wrong) return Report_Wrong();
 
   const char m = Mode_Character(mode);
@@ -111,7 +110,7 @@ void Vector_To_Atoms(atoms::Atom_List_Type& atoms, std::optional<std::string_vie
   const float* shift = list.Param_Shift.data();
   const float* sigma = list.Param_Sigma.data();
   for (int n = 0; n < atoms.Natoms; ++n)
-    For_Each_Quantity(atoms.Atom[static_cast<std::size_t>(n)], [&](int code, float mult, float& v, float& sd) {
+    For_Each_Quantity(atoms.Atom[n], [&](int code, float mult, float& v, float& sd) {
       if (code <= 0) return;
       if (m == 'v') v = value[code] * mult;
       else if (m == 's') v += shift[code] * mult;
@@ -148,9 +147,8 @@ void Vector_To_Molecule(molecules::Molecule_Type& molecule, std::optional<std::s
 
 void Vector_To_Molcrys(molecules::Molecular_Crystal_Type& crystal, std::optional<std::string_view> mode) {
   Reset_Refcodes_Error();
-  const std::size_t free_atoms =
-      static_cast<std::size_t>(std::clamp(crystal.N_Free, 0, static_cast<int>(crystal.Atm.size())));
-  const std::size_t mols = static_cast<std::size_t>(std::clamp(crystal.N_Mol, 0, static_cast<int>(crystal.Mol.size())));
+  const std::size_t free_atoms = std::clamp(crystal.N_Free, 0, static_cast<int>(crystal.Atm.size()));
+  const std::size_t mols = std::clamp(crystal.N_Mol, 0, static_cast<int>(crystal.Mol.size()));
   bool wrong = false;
   for (std::size_t i = 0; i < free_atoms; ++i)
     For_Each_Quantity(crystal.Atm[i], [&](int code, float, float, float) { wrong = wrong || Wrong_Code(code); });
@@ -170,7 +168,7 @@ void Vector_To_Molcrys(molecules::Molecular_Crystal_Type& crystal, std::optional
 
 void Vector_To_NonAtomic(NonAtomic_Parameter_List_Type& list, std::optional<std::string_view> mode) {
   Reset_Refcodes_Error();
-  const auto n = static_cast<std::size_t>(std::clamp(list.NPar, 0, static_cast<int>(list.Par.size())));
+  const std::size_t n = std::clamp(list.NPar, 0, static_cast<int>(list.Par.size()));
   for (std::size_t i = 0; i < n; ++i)
     if (Wrong_Code(list.Par[i].Code)) return Report_Wrong();
   const char m = Mode_Character(mode);

@@ -23,14 +23,13 @@ int Domains_In_Use(const Magnetic_Domain_Type& d) { return std::clamp(d.Num_Doma
 int Entries_In_Use(const Magnetic_Domain_Type& d) { return d.Chirality ? 2 : 1; }
 
 std::string Upper_Label(const Magnetic_Domain_Type& d, int i, int e) {
-  return strings::Make_Upper_Case(
-      strings::Trim_Right(d.Label[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)]));
+  return strings::Make_Upper_Case(strings::Trim_Right(d.Label[i][e]));
 }
 
 std::vector<std::string> Words(const std::string& text, int& n) {
   std::vector<std::string> words(30);
   strings::Split_Into_Words(text, words, n);
-  words.resize(static_cast<std::size_t>(std::clamp(n, 0, 30)));
+  words.resize(std::clamp(n, 0, 30));
   for (auto& w : words) w = std::string(strings::Trim_Blanks(w));
   return words;
 }
@@ -79,7 +78,7 @@ void Set_Code_Domain(int directive_number, std::string_view directive, int domai
   if (directive_number != 4) return;
   // Outside the record nothing is written.
   if (domain > Max_Magnetic_Domains || entry < 1 || entry > 2) return;
-  const auto i = static_cast<std::size_t>(domain - 1), e = static_cast<std::size_t>(entry - 1);
+  const std::size_t i = domain - 1, e = entry - 1;
   int& code = d.Pop_Code[i][e];
   if (dir == "fix") {
     if (code != 0) Delete_Code_Magnetic_Domains(code, d);
@@ -125,11 +124,8 @@ void Read_EQUAL_Magnetic_Domains(std::string_view text_in, Magnetic_Domain_Type&
     return Set_Refcodes_Error("The name " + father + " does not fit any known code-name of Quellix ");
   int fd = -1, fe = -1;
   const bool has_father = Find_Entry(d, father, fd, fe);
-  auto father_code = [&] {
-    return has_father ? d.Pop_Code[static_cast<std::size_t>(fd)][static_cast<std::size_t>(fe)] : 0;
-  };
-  const float father_mult =
-      has_father ? d.Pop_Multiplier[static_cast<std::size_t>(fd)][static_cast<std::size_t>(fe)] : 0.0f;
+  auto father_code = [&] { return has_father ? d.Pop_Code[fd][fe] : 0; };
+  const float father_mult = has_father ? d.Pop_Multiplier[fd][fe] : 0.0f;
   for (std::size_t k = 1; k < words.size(); ++k) {
     const std::string& w = words[k];
     if (w.find('d') == std::string::npos) return Set_Refcodes_Error("No Quellix code-name was found for " + w);
@@ -137,12 +133,12 @@ void Read_EQUAL_Magnetic_Domains(std::string_view text_in, Magnetic_Domain_Type&
     if (!Find_Entry(d, w, id, ie)) return Set_Refcodes_Error("No magnetic domain is labelled " + w);
     float factor = father_mult;
     if (k + 1 < words.size() && Is_Number(words[k + 1], factor)) ++k;
-    int& code = d.Pop_Code[static_cast<std::size_t>(id)][static_cast<std::size_t>(ie)];
+    int& code = d.Pop_Code[id][ie];
     // A follower already sharing the father's parameter only takes the factor: deleting the
     // common parameter would fix the father as well.
     if (code != 0 && code != father_code()) Delete_Code_Magnetic_Domains(code, d);
     code = father_code();
-    d.Pop_Multiplier[static_cast<std::size_t>(id)][static_cast<std::size_t>(ie)] = factor;
+    d.Pop_Multiplier[id][ie] = factor;
     ++Refinable_Parameter_List.Equal_Count;
   }
 }

@@ -41,15 +41,12 @@ float Multiplier_Of(const atoms::Atom_Type& a, int q) {
 }
 
 std::string Entry_Name(const atoms::Atom_Type& a, int q) {
-  std::string name =
-      std::string(Code_Name_Table[static_cast<std::size_t>(q - 1)]) + std::string(strings::Trim_Right(a.Label));
+  std::string name = std::string(Code_Name_Table[q - 1]) + std::string(strings::Trim_Right(a.Label));
   if (name.size() > 20) name.resize(20);
   return std::string(strings::Trim_Right(name));
 }
 
-std::string List_Name(int n) {
-  return std::string(strings::Trim_Right(Refinable_Parameter_List.Param_Name[static_cast<std::size_t>(n)]));
-}
+std::string List_Name(int n) { return std::string(strings::Trim_Right(Refinable_Parameter_List.Param_Name[n])); }
 
 // The column of a restraint atom after the first: its label and ": " with the operator that its
 // symmetry code names (the operator's own translation plus the code's lattice translation).
@@ -61,18 +58,17 @@ std::string Restraint_Atom(const atoms::Atom_List_Type& atoms, int atom, const s
     Vec3f t{};
     spacegroups::Parse_Symmetry_Code(code, k, t);
     if (k >= 1 && k <= static_cast<int>(spg.Operators.size())) {
-      const auto& op = spg.Operators[static_cast<std::size_t>(k - 1)];
+      const auto& op = spg.Operators[k - 1];
       for (int i = 0; i < 3; ++i) t[i] += op.Translation[i];
       sym = spacegroups::Format_Operator_Text(op.Rotation, t);
     }
   }
   sym = strings::Fit_Text(": " + sym, 25);
-  return std::string(strings::Trim_Right(atoms.Atom[static_cast<std::size_t>(atom - 1)].Label)) +
-         std::string(strings::Trim_Right(sym));
+  return std::string(strings::Trim_Right(atoms.Atom[atom - 1].Label)) + std::string(strings::Trim_Right(sym));
 }
 
 std::string First_Atom(const atoms::Atom_List_Type& atoms, int atom) {
-  return std::string(strings::Trim_Right(atoms.Atom[static_cast<std::size_t>(atom - 1)].Label));
+  return std::string(strings::Trim_Right(atoms.Atom[atom - 1].Label));
 }
 
 void Write_Restraint_Sections(const atoms::Atom_List_Type& atoms, const spacegroups::Spg_Type& spg, int unit) {
@@ -84,7 +80,7 @@ void Write_Restraint_Sections(const atoms::Atom_List_Type& atoms, const spacegro
     Write_Format_To_Unit(unit, "(a)", "   N.Rest  Distance    Sigma    Atom1     Atom2: Symmetry_Op");
     Write_Format_To_Unit(unit, "(a)", " " + std::string(63, '='));
     for (int i = 1; i <= r.N_Dist_Restr; ++i) {
-      const auto& d = r.Dist_Restraints[static_cast<std::size_t>(i)];
+      const auto& d = r.Dist_Restraints[i];
       Write_Format_To_Unit(unit, "(i7,tr3,f8.4,tr4,f6.3,t34,a,t43,a)", i, d.Target, d.Sigma,
                            First_Atom(atoms, d.Atoms[0]), Restraint_Atom(atoms, d.Atoms[1], d.Sym_Codes[0], spg));
     }
@@ -97,7 +93,7 @@ void Write_Restraint_Sections(const atoms::Atom_List_Type& atoms, const spacegro
         unit, "(a)", "   N.Rest   Atom1        Atom2: Symmetry_Op      Atom3: Symmetry_Op              Angle   Sigma");
     Write_Format_To_Unit(unit, "(a)", " " + std::string(94, '='));
     for (int i = 1; i <= r.N_Angle_Restr; ++i) {
-      const auto& a = r.Angle_Restraints[static_cast<std::size_t>(i)];
+      const auto& a = r.Angle_Restraints[i];
       Write_Format_To_Unit(unit, "(i7,tr5,a,t22,a,t50,a,t75,f12.4,tr3,f7.4)", i, First_Atom(atoms, a.Atoms[0]),
                            Restraint_Atom(atoms, a.Atoms[1], a.Sym_Codes[0], spg),
                            Restraint_Atom(atoms, a.Atoms[2], a.Sym_Codes[1], spg), a.Target, a.Sigma);
@@ -112,7 +108,7 @@ void Write_Restraint_Sections(const atoms::Atom_List_Type& atoms, const spacegro
                          "            Angle   Sigma");
     Write_Format_To_Unit(unit, "(a)", " " + std::string(118, '='));
     for (int i = 1; i <= r.N_Torsion_Restr; ++i) {
-      const auto& t = r.Torsion_Restraints[static_cast<std::size_t>(i)];
+      const auto& t = r.Torsion_Restraints[i];
       Write_Format_To_Unit(unit, "(i7,tr5,a,t26,a,t34,a,t52,a,t75,f12.4,tr3,f7.4)", i, First_Atom(atoms, t.Atoms[0]),
                            Restraint_Atom(atoms, t.Atoms[1], t.Sym_Codes[0], spg),
                            Restraint_Atom(atoms, t.Atoms[2], t.Sym_Codes[1], spg),
@@ -138,15 +134,13 @@ void Write_Refinement_Info_Atoms(const atoms::Atom_List_Type& atoms, const space
                          " =================================================================="
                          "=========================================================");
     for (int i = 0; i < atoms.Natoms; ++i) {
-      const auto& a = atoms.Atom[static_cast<std::size_t>(i)];
+      const auto& a = atoms.Atom[i];
       for (int q : Row_Order) {
         const int n = Code_Of(a, q);
         if (n <= 0) continue;
-        const auto& b = l.Param_Bounds[static_cast<std::size_t>(n)];
-        Write_Format_To_Unit(unit, Parameter_Row, Entry_Name(a, q), n, List_Name(n),
-                             l.Param_Value[static_cast<std::size_t>(n)], b[0], b[1], b[2],
-                             l.Param_Condition[static_cast<std::size_t>(n)], Multiplier_Of(a, q),
-                             l.Param_Owner[static_cast<std::size_t>(n)]);
+        const auto& b = l.Param_Bounds[n];
+        Write_Format_To_Unit(unit, Parameter_Row, Entry_Name(a, q), n, List_Name(n), l.Param_Value[n], b[0], b[1], b[2],
+                             l.Param_Condition[n], Multiplier_Of(a, q), l.Param_Owner[n]);
       }
     }
   }
@@ -160,12 +154,12 @@ void Write_Refinement_Info_Atoms(const atoms::Atom_List_Type& atoms, const space
     for (int n = 1; n <= l.Param_Count; ++n) {
       int sharing = 0;
       for (int i = 0; i < atoms.Natoms; ++i)
-        for (int q = 1; q <= 11; ++q) sharing += Code_Of(atoms.Atom[static_cast<std::size_t>(i)], q) == n;
+        for (int q = 1; q <= 11; ++q) sharing += Code_Of(atoms.Atom[i], q) == n;
       if (sharing < 2) continue;
       // Every entry of the parameter except the one that owns it (the one whose name the list
       // gives) is a relation.
       for (int i = 0; i < atoms.Natoms; ++i) {
-        const auto& a = atoms.Atom[static_cast<std::size_t>(i)];
+        const auto& a = atoms.Atom[i];
         for (int q = 1; q <= 11; ++q) {
           if (Code_Of(a, q) != n) continue;
           const std::string name = Entry_Name(a, q);
@@ -183,7 +177,7 @@ namespace {
 // A parameter row for a model entry with code n.
 void Parameter_Row_Of(int unit, const std::string& name, int n, float multiplier) {
   const auto& l = Refinable_Parameter_List;
-  const auto k = static_cast<std::size_t>(n);
+  const std::size_t k = n;
   const auto& b = l.Param_Bounds[k];
   Write_Format_To_Unit(unit, Parameter_Row, name, n, List_Name(n), l.Param_Value[k], b[0], b[1], b[2],
                        l.Param_Condition[k], multiplier, l.Param_Owner[k]);
@@ -211,7 +205,7 @@ void Write_Refinement_Info_NonAtomic(const NonAtomic_Parameter_List_Type& list, 
                        "===========================================================");
   const int n = std::min(list.NPar, static_cast<int>(list.Par.size()));
   for (int i = 0; i < n; ++i) {
-    const auto& p = list.Par[static_cast<std::size_t>(i)];
+    const auto& p = list.Par[i];
     if (p.Code > 0) Parameter_Row_Of(unit, Cut_Name("", p.Name), p.Code, p.Multiplier);
   }
 }
@@ -235,29 +229,27 @@ void Write_Refinement_Info_Magnetic(const atoms::Mag_Atom_List_Type& atoms, cons
   const int real_first = spherical ? 7 : 1, imaginary_first = spherical ? 10 : 4;
   const int count = std::min(atoms.Natoms, static_cast<int>(atoms.Atom.size()));
   auto row = [&](int code, float multiplier, int name_number, const std::string& label) {
-    if (code != 0)
-      Parameter_Row_Of(unit, Cut_Name(Magnetic_Code_Name_Table[static_cast<std::size_t>(name_number - 1)], label), code,
-                       multiplier);
+    if (code != 0) Parameter_Row_Of(unit, Cut_Name(Magnetic_Code_Name_Table[name_number - 1], label), code, multiplier);
   };
   for (int i = 0; i < count; ++i) {
-    const auto& a = atoms.Atom[static_cast<std::size_t>(i)];
+    const auto& a = atoms.Atom[i];
     if (a.N_Sk < 1 || a.N_Sk > 12) continue;
-    const auto k = static_cast<std::size_t>(a.N_Sk - 1);
+    const std::size_t k = a.N_Sk - 1;
     for (int c = 0; c < 3; ++c) row(a.Rk_Code[k][c], a.Rk_Multiplier[k][c], real_first + c, a.Label);
     for (int c = 0; c < 3; ++c) row(a.Ik_Code[k][c], a.Ik_Multiplier[k][c], imaginary_first + c, a.Label);
     row(a.Mphask_Code[k], a.Mphask_Multiplier[k], 13, a.Label);
   }
   for (int i = 0; i < count; ++i) {
-    const auto& a = atoms.Atom[static_cast<std::size_t>(i)];
+    const auto& a = atoms.Atom[i];
     if (a.N_Sk < 1 || a.N_Sk > 12) continue;
-    const auto k = static_cast<std::size_t>(a.N_Sk - 1);
+    const std::size_t k = a.N_Sk - 1;
     for (std::size_t j = 0; j < 12; ++j)
       row(a.Coef_BasF_Code[j][k], a.Coef_BasF_Multiplier[j][k], 14 + static_cast<int>(j), a.Label);
   }
   const int entries = d.Chirality ? 2 : 1;
   for (int i = 0; i < std::clamp(d.Num_Domains, 0, magnetic::Max_Magnetic_Domains); ++i)
     for (int e = 0; e < entries; ++e) {
-      const auto ii = static_cast<std::size_t>(i), ee = static_cast<std::size_t>(e);
+      const std::size_t ii = i, ee = e;
       if (d.Pop_Code[ii][ee] != 0)
         Parameter_Row_Of(unit, Cut_Name("", d.Label[ii][ee]), d.Pop_Code[ii][ee], d.Pop_Multiplier[ii][ee]);
     }
@@ -295,7 +287,7 @@ void Molecule_Atom_Entries(std::vector<Entry>& v, const molecules::Molecule_Type
                                   m.Atom_Coord_Code.size(), m.Atom_Biso_Code.size(), m.Atom_Occ_Code.size()});
   for (std::size_t k = 0; k < n; ++k)
     for (int q : order) {
-      const std::string name = Cut_Name(Code_Name_Table[static_cast<std::size_t>(q - 1)], m.Atom_Label[k]);
+      const std::string name = Cut_Name(Code_Name_Table[q - 1], m.Atom_Label[k]);
       if (q <= 3) Add_Entry(v, name, m.Atom_Coord_Code[k][q - 1], m.Atom_Coord_Mult[k][q - 1]);
       else if (q == 4) Add_Entry(v, name, m.Atom_Biso_Code[k], m.Atom_Biso_Mult[k]);
       else Add_Entry(v, name, m.Atom_Occ_Code[k], m.Atom_Occ_Mult[k]);
@@ -309,12 +301,12 @@ void Molecule_Entries(std::vector<Entry>& v, const molecules::Molecule_Type& m, 
   static constexpr std::array<std::string_view, 3> angle = {"Theta_", "Phi_", "Chi_"};
   const std::string number = mol > 0 ? Suffix(mol) : "";
   for (int c = 0; c < 3; ++c) {
-    const std::string code(centre[static_cast<std::size_t>(c)]);
+    const std::string code(centre[c]);
     Add_Entry(v, code + "entre", m.Centre_Code[c], m.Centre_Mult[c],
               {code + "entre_Mol" + number, code + "Mol" + number});
   }
   for (int c = 0; c < 3; ++c) {
-    const std::string code(angle[static_cast<std::size_t>(c)]);
+    const std::string code(angle[c]);
     Add_Entry(v, code + "Orient", m.Orient_Code[c], m.Orient_Mult[c],
               {code + "Orient_Mol" + number, code + "Mol" + number});
   }
@@ -375,10 +367,10 @@ void Write_Refinement_Info_Molcrys(const molecules::Molecular_Crystal_Type& c, s
   if (l.Param_Count >= 1) {
     Header(unit, " =>  Refinable Parameters: ", false);
     std::vector<Entry> v;
-    for (int i = 0; i < free_atoms; ++i) Free_Atom_Entries(v, c.Atm[static_cast<std::size_t>(i)], Row_Order);
+    for (int i = 0; i < free_atoms; ++i) Free_Atom_Entries(v, c.Atm[i], Row_Order);
     Rows(unit, v);
     for (int m = 0; m < mols; ++m) {
-      const auto& mol = c.Mol[static_cast<std::size_t>(m)];
+      const auto& mol = c.Mol[m];
       std::vector<Entry> atoms, whole;
       Molecule_Atom_Entries(atoms, mol, {1, 2, 3, 5, 4});
       Rows(unit, atoms);
@@ -391,12 +383,10 @@ void Write_Refinement_Info_Molcrys(const molecules::Molecular_Crystal_Type& c, s
   Relations_Header(unit);
   int row = 0;
   std::vector<Entry> free_entries;
-  for (int i = 0; i < free_atoms; ++i)
-    Free_Atom_Entries(free_entries, c.Atm[static_cast<std::size_t>(i)], Relation_Order);
+  for (int i = 0; i < free_atoms; ++i) Free_Atom_Entries(free_entries, c.Atm[i], Relation_Order);
   for (int n = 1; n <= l.Param_Count; ++n) Relations(unit, free_entries, n, row);
-  std::vector<std::vector<Entry>> whole(static_cast<std::size_t>(mols));
-  for (int m = 0; m < mols; ++m)
-    Molecule_Entries(whole[static_cast<std::size_t>(m)], c.Mol[static_cast<std::size_t>(m)], m + 1);
+  std::vector<std::vector<Entry>> whole(mols);
+  for (int m = 0; m < mols; ++m) Molecule_Entries(whole[m], c.Mol[m], m + 1);
   for (int n = 1; n <= l.Param_Count; ++n)
     for (const auto& g : whole) Relations(unit, g, n, row);
 }
@@ -431,7 +421,7 @@ void Write_Number_Refinable(std::optional<int> unit_arg) {
   Write_Format_To_Unit(unit, "(a,i5)", " => Number of Refinable Parameters: ", l.Param_Count);
   Write_Format_To_Unit(unit, "(a)", " ");
   for (int i = 1; i <= l.Param_Count; ++i) {
-    const auto k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     Write_Format_To_Unit(unit, "(i6,5x,a20,4f14.5,i4,i6)", i, l.Param_Name[k], l.Param_Value[k], l.Param_Bounds[k][0],
                          l.Param_Bounds[k][1], l.Param_Bounds[k][2], l.Param_Condition[k], l.Param_Owner[k]);
   }

@@ -35,7 +35,7 @@ Quantity Magnetic_Quantity(Mag_Atom_Type& a, std::size_t k, int q) {
   if (q <= 9) return {&a.Rk_Code[k][q - 7], &a.Rk_Multiplier[k][q - 7], a.Rk_Derived[k][q - 7]};
   if (q <= 12) return {&a.Ik_Code[k][q - 10], &a.Ik_Multiplier[k][q - 10], a.Ik_Derived[k][q - 10]};
   if (q == 13) return {&a.Mphask_Code[k], &a.Mphask_Multiplier[k], a.Mphask[k]};
-  const auto j = static_cast<std::size_t>(q - 14);
+  const std::size_t j = q - 14;
   return {&a.Coef_BasF_Code[j][k], &a.Coef_BasF_Multiplier[j][k], a.Coef_BasF[j][k]};
 }
 
@@ -51,9 +51,7 @@ int Find_Atom(const Mag_Atom_List_Type& atoms, std::string_view label) {
   const std::string wanted = strings::Make_Upper_Case(std::string(strings::Trim_Blanks(label)));
   if (wanted.empty()) return 0;
   for (int i = 0; i < Atom_Count(atoms); ++i)
-    if (strings::Make_Upper_Case(std::string(strings::Trim_Blanks(atoms.Atom[static_cast<std::size_t>(i)].Label))) ==
-        wanted)
-      return i + 1;
+    if (strings::Make_Upper_Case(std::string(strings::Trim_Blanks(atoms.Atom[i].Label))) == wanted) return i + 1;
   return 0;
 }
 
@@ -66,8 +64,7 @@ std::string Label_Part(const std::string& word) {
 void Free(Mag_Atom_Type& a, int number, std::size_t k, int q, float lower, float upper, float step, int condition) {
   Quantity v = Magnetic_Quantity(a, k, q);
   if (*v.code != 0) return;
-  const std::string name = std::string(Magnetic_Code_Name_Table[static_cast<std::size_t>(q - 1)]) +
-                           std::string(strings::Trim_Blanks(a.Label));
+  const std::string name = std::string(Magnetic_Code_Name_Table[q - 1]) + std::string(strings::Trim_Blanks(a.Label));
   const int n = Add_Refinable_Parameter(v.value, name, lower, upper, step, condition, number);
   if (n == 0) return;
   *v.code = n;
@@ -143,7 +140,7 @@ void Set_Code_Magnetic_Atom(int directive_number, std::string_view directive, in
       return Set_Refcodes_Error(fixing ? "Incompatible information for this type of variable "
                                        : "Option Not defined by this type of variables");
   }
-  Mag_Atom_Type& a = atoms.Atom[static_cast<std::size_t>(atom_number - 1)];
+  Mag_Atom_Type& a = atoms.Atom[atom_number - 1];
   const int k = Last_Vector(a);
   if (k < 0) return;  // no propagation vector: nothing to fix or free
   for (int q : qs) {
@@ -173,7 +170,7 @@ void Apply_Fix_Vary_Magnetic_Atoms(int directive_number, std::string_view direct
   int nw = 0;
   strings::Split_Into_Words(text, words, nw);
   if (nw > Max_Words) return Set_Refcodes_Error("More than 30 words in " + text);
-  words.resize(static_cast<std::size_t>(std::max(nw, 0)));
+  words.resize(std::max(nw, 0));
   std::vector<bool> number(words.size());
   bool any_label = false;
   for (std::size_t k = 0; k < words.size(); ++k) {
@@ -188,7 +185,7 @@ void Apply_Fix_Vary_Magnetic_Atoms(int directive_number, std::string_view direct
     strings::GETNUM(text, v, iv, n);
     if (n < 1 || n > 4) return Set_Refcodes_Error("Only numbers in " + text);
     detail::Group_Numbers g;
-    for (int k = 0; k < n; ++k) g.Take(k, v[static_cast<std::size_t>(k)], iv[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < n; ++k) g.Take(k, v[k], iv[k]);
     return every_atom(g);
   }
   for (std::size_t k = 0; k < words.size(); ++k) {
@@ -222,7 +219,7 @@ void Read_EQUAL_Magnetic(std::string_view text_in, Mag_Atom_List_Type& atoms) {
   strings::Split_Into_Words(text, words, nw);
   if (nw > Max_Words) return Set_Refcodes_Error("More than 30 words in " + text);
   if (nw < 2) return Set_Refcodes_Error("EQUAL keyword needs two labels: " + text);
-  words.resize(static_cast<std::size_t>(nw));
+  words.resize(nw);
   for (auto& w : words) w = std::string(strings::Trim_Blanks(w));
 
   const std::string& father = words[0];
@@ -233,7 +230,7 @@ void Read_EQUAL_Magnetic(std::string_view text_in, Mag_Atom_List_Type& atoms) {
   const int fq = Magnetic_Code_Name_Number(father);
   if (fq == 0) return Set_Refcodes_Error("Code-name not found for parameter name: " + father);
   if (fq > Last_Quantity) return Set_Refcodes_Error("Incompatible Code-name for parameter name: " + father);
-  Mag_Atom_Type& fa = atoms.Atom[static_cast<std::size_t>(father_atom - 1)];
+  Mag_Atom_Type& fa = atoms.Atom[father_atom - 1];
   const int fk = Last_Vector(fa);
   auto father_quantity = [&] { return Magnetic_Quantity(fa, static_cast<std::size_t>(fk), fq); };
   if (fk < 0 || *father_quantity().code == 0)
@@ -247,7 +244,7 @@ void Read_EQUAL_Magnetic(std::string_view text_in, Mag_Atom_List_Type& atoms) {
     const int q = Magnetic_Code_Name_Number(w);
     if (q == 0) return Set_Refcodes_Error("Code-name not found for " + w);
     if (q > Last_Quantity) return Set_Refcodes_Error("Incompatible Code-name for parameter name: " + w);
-    Mag_Atom_Type& a = atoms.Atom[static_cast<std::size_t>(atom - 1)];
+    Mag_Atom_Type& a = atoms.Atom[atom - 1];
     const int ak = Last_Vector(a);
     if (ak < 0) return Set_Refcodes_Error("No propagation vector for " + w);
     float factor = *father_quantity().multiplier;
@@ -273,7 +270,7 @@ void Read_Refinement_Codes_Magnetic(const structures::File_Lines_Type& lines, in
   };
   int last_directive = 0;
   for (int i = std::max(first, 1); i <= last && i <= static_cast<int>(lines.Line.size()); ++i) {
-    const std::string line = detail::Instruction_Line(lines.Line[static_cast<std::size_t>(i - 1)]);
+    const std::string line = detail::Instruction_Line(lines.Line[i - 1]);
     if (line.empty()) continue;
     const std::string key = strings::Make_Lower_Case(strings::Fit_Text(line, 4));
     std::string rest = line;

@@ -93,17 +93,16 @@ void Release_Bound_Models() { Bound() = Bound_Models{}; }
 
 bool Renumber_Codes(int n, atoms::Atom_List_Type& model) {
   bool held = false;
-  for (int i = 0; i < Count_Of(model.Natoms, model.Atom.size()); ++i)
-    held = Renumber_Atom(n, model.Atom[static_cast<std::size_t>(i)]) || held;
+  for (int i = 0; i < Count_Of(model.Natoms, model.Atom.size()); ++i) held = Renumber_Atom(n, model.Atom[i]) || held;
   return held;
 }
 
 bool Renumber_Codes(int n, atoms::Mag_Atom_List_Type& model) {
   bool held = false;
   for (int i = 0; i < Count_Of(model.Natoms, model.Atom.size()); ++i) {
-    atoms::Mag_Atom_Type& a = model.Atom[static_cast<std::size_t>(i)];
+    atoms::Mag_Atom_Type& a = model.Atom[i];
     for (int k = 0; k < std::clamp(a.N_Sk, 0, 12); ++k) {
-      const auto kk = static_cast<std::size_t>(k);
+      const std::size_t kk = k;
       for (int c = 0; c < 3; ++c) {
         held = Renumber_One(n, a.Rk_Code[kk][c], a.Rk_Multiplier[kk][c]) || held;
         held = Renumber_One(n, a.Ik_Code[kk][c], a.Ik_Multiplier[kk][c]) || held;
@@ -120,10 +119,7 @@ bool Renumber_Codes(int n, magnetic::Magnetic_Domain_Type& model) {
   bool held = false;
   const int entries = model.Chirality ? 2 : 1;
   for (int i = 0; i < std::clamp(model.Num_Domains, 0, magnetic::Max_Magnetic_Domains); ++i)
-    for (int e = 0; e < entries; ++e)
-      held = Renumber_One(n, model.Pop_Code[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)],
-                          model.Pop_Multiplier[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)]) ||
-             held;
+    for (int e = 0; e < entries; ++e) held = Renumber_One(n, model.Pop_Code[i][e], model.Pop_Multiplier[i][e]) || held;
   return held;
 }
 
@@ -158,7 +154,7 @@ bool Renumber_Codes(int n, molecules::Molecular_Crystal_Type& c) {
 bool Renumber_Codes(int n, NonAtomic_Parameter_List_Type& model) {
   bool held = false;
   for (int i = 0; i < Count_Of(model.NPar, model.Par.size()); ++i) {
-    auto& p = model.Par[static_cast<std::size_t>(i)];
+    auto& p = model.Par[i];
     held = Renumber_One(n, p.Code, p.Multiplier) || held;
   }
   return held;
@@ -183,13 +179,12 @@ void Reset_Refinement_Codes(atoms::Atom_List_Type* atoms, atoms::Mag_Atom_List_T
                             magnetic::Magnetic_Domain_Type* domains, molecules::Molecular_Crystal_Type* crystal,
                             molecules::Molecule_Type* molecule, NonAtomic_Parameter_List_Type* nonatomic) {
   if (atoms) {
-    for (int i = 0; i < Count_Of(atoms->Natoms, atoms->Atom.size()); ++i)
-      Reset_Atom(atoms->Atom[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < Count_Of(atoms->Natoms, atoms->Atom.size()); ++i) Reset_Atom(atoms->Atom[i]);
     Bind_Model(*atoms);
   }
   if (magnetic_atoms) {
     for (int i = 0; i < Count_Of(magnetic_atoms->Natoms, magnetic_atoms->Atom.size()); ++i) {
-      auto& a = magnetic_atoms->Atom[static_cast<std::size_t>(i)];
+      auto& a = magnetic_atoms->Atom[i];
       a.Rk_Code = {};
       a.Rk_Multiplier = {};
       a.Ik_Code = {};
@@ -204,16 +199,14 @@ void Reset_Refinement_Codes(atoms::Atom_List_Type* atoms, atoms::Mag_Atom_List_T
   if (domains) {
     // Both entries of every domain, whether or not chirality is in use.
     for (int i = 0; i < std::clamp(domains->Num_Domains, 0, magnetic::Max_Magnetic_Domains); ++i) {
-      domains->Pop_Code[static_cast<std::size_t>(i)] = {0, 0};
-      domains->Pop_Multiplier[static_cast<std::size_t>(i)] = {0, 0};
+      domains->Pop_Code[i] = {0, 0};
+      domains->Pop_Multiplier[i] = {0, 0};
     }
     Bind_Model(*domains);
   }
   if (crystal) {
-    for (int i = 0; i < Count_Of(crystal->N_Free, crystal->Atm.size()); ++i)
-      Reset_Atom(crystal->Atm[static_cast<std::size_t>(i)]);
-    for (int i = 0; i < Count_Of(crystal->N_Mol, crystal->Mol.size()); ++i)
-      Reset_Molecule(crystal->Mol[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < Count_Of(crystal->N_Free, crystal->Atm.size()); ++i) Reset_Atom(crystal->Atm[i]);
+    for (int i = 0; i < Count_Of(crystal->N_Mol, crystal->Mol.size()); ++i) Reset_Molecule(crystal->Mol[i]);
     Bind_Model(*crystal);
   }
   if (molecule) {
@@ -222,8 +215,8 @@ void Reset_Refinement_Codes(atoms::Atom_List_Type* atoms, atoms::Mag_Atom_List_T
   }
   if (nonatomic) {
     for (int i = 0; i < Count_Of(nonatomic->NPar, nonatomic->Par.size()); ++i) {
-      nonatomic->Par[static_cast<std::size_t>(i)].Code = 0;
-      nonatomic->Par[static_cast<std::size_t>(i)].Multiplier = 0;
+      nonatomic->Par[i].Code = 0;
+      nonatomic->Par[i].Multiplier = 0;
     }
     Bind_Model(*nonatomic);
   }

@@ -39,7 +39,7 @@ int Code_Number(std::string_view word) {
   return 0;
 }
 
-std::string Code_Name(int q) { return std::string(Code_Name_Table[static_cast<std::size_t>(q - 1)]); }
+std::string Code_Name(int q) { return std::string(Code_Name_Table[q - 1]); }
 
 std::string Label_Part(const std::string& word) {
   const std::size_t bar = word.find('_');
@@ -160,7 +160,7 @@ int Split_Words(const std::string& text, std::vector<std::string>& words, std::v
   int nw = 0;
   strings::Split_Into_Words(text, words, nw);
   if (nw > Max_Words) return nw;
-  words.resize(static_cast<std::size_t>(std::max(nw, 0)));
+  words.resize(std::max(nw, 0));
   number.assign(words.size(), false);
   any_label = false;
   for (std::size_t k = 0; k < words.size(); ++k) {
@@ -191,7 +191,7 @@ bool Only_Numbers(const std::string& text, Bounds& b) {
   strings::GETNUM(text, v, iv, n);
   if (n < 1 || n > 4) return false;
   detail::Group_Numbers g;
-  for (int k = 0; k < n; ++k) g.Take(k, v[static_cast<std::size_t>(k)], iv[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < n; ++k) g.Take(k, v[k], iv[k]);
   b = {g.lower, g.upper, g.step, g.condition};
   return true;
 }
@@ -236,7 +236,7 @@ void Set_Code_Molcrys(int directive_number, std::string_view directive, int atom
   if (!free) {
     int rest = atom_number - free_atoms;
     for (int m = 1; m <= Molecule_Count(crystal); ++m) {
-      const int na = Atoms_Of(crystal.Mol[static_cast<std::size_t>(m - 1)]);
+      const int na = Atoms_Of(crystal.Mol[m - 1]);
       if (na >= rest) {
         mol = m;
         k = rest - 1;
@@ -310,10 +310,10 @@ void Set_Code_Molcrys(int directive_number, std::string_view directive, int atom
 
   const Bounds b{lower, upper, step, condition};
   for (const Item& it : items) {
-    Molecule_Type* mm = it.mol >= 1 ? &crystal.Mol[static_cast<std::size_t>(it.mol - 1)] : nullptr;
+    Molecule_Type* mm = it.mol >= 1 ? &crystal.Mol[it.mol - 1] : nullptr;
     Quantity v{};
     switch (it.kind) {
-      case Kind::Free_Atom: v = Atom_Quantity(crystal.Atm[static_cast<std::size_t>(atom_number - 1)], it.q); break;
+      case Kind::Free_Atom: v = Atom_Quantity(crystal.Atm[atom_number - 1], it.q); break;
       case Kind::Molecule_Atom: v = Molecule_Atom_Quantity(*mm, static_cast<std::size_t>(k), it.q); break;
       case Kind::Centre: v = Centre(*mm, it.q); break;
       case Kind::Orientation: v = Orientation(*mm, it.q); break;
@@ -325,7 +325,7 @@ void Set_Code_Molcrys(int directive_number, std::string_view directive, int atom
     if (*v.code != 0) continue;
     switch (it.kind) {
       case Kind::Free_Atom: {
-        Atom_Type& a = crystal.Atm[static_cast<std::size_t>(atom_number - 1)];
+        Atom_Type& a = crystal.Atm[atom_number - 1];
         const std::string name = Code_Name(it.q) + std::string(strings::Trim_Blanks(a.Label));
         if (it.q <= 3) Coordinate(a.X, a.X_Code, a.X_Multiplier, it.q - 1, name, atom_number, b, crystal.SpG);
         else if (it.q <= 5) Plain(v, name, atom_number, b);
@@ -333,7 +333,7 @@ void Set_Code_Molcrys(int directive_number, std::string_view directive, int atom
         break;
       }
       case Kind::Molecule_Atom: {
-        const auto kk = static_cast<std::size_t>(k);
+        const std::size_t kk = k;
         const std::string name = Code_Name(it.q) + std::string(strings::Trim_Blanks(mm->Atom_Label[kk]));
         if (it.q <= 3 && Fractional(*mm))
           Coordinate(mm->Atom_Coord[kk], mm->Atom_Coord_Code[kk], mm->Atom_Coord_Mult[kk], it.q - 1, name, atom_number,
@@ -363,7 +363,7 @@ std::vector<int> Selection(const Molecular_Crystal_Type& c, int selector) {
     for (int i = 1; i <= free_atoms; ++i) atoms.push_back(i);
   int offset = free_atoms;
   for (int m = 1; m <= Molecule_Count(c); ++m) {
-    const int na = Atoms_Of(c.Mol[static_cast<std::size_t>(m - 1)]);
+    const int na = Atoms_Of(c.Mol[m - 1]);
     if (selector == 0 || selector == m)
       for (int j = 1; j <= na; ++j) atoms.push_back(offset + j);
     offset += na;
@@ -376,11 +376,11 @@ std::vector<int> Selection(const Molecular_Crystal_Type& c, int selector) {
 int Find_Molecule_Atom(const Molecular_Crystal_Type& c, const std::string& label, int only) {
   int found = 0, offset = Free_Count(c);
   for (int m = 1; m <= Molecule_Count(c); ++m) {
-    const Molecule_Type& mol = c.Mol[static_cast<std::size_t>(m - 1)];
+    const Molecule_Type& mol = c.Mol[m - 1];
     const int na = Atoms_Of(mol);
     if (only == 0 || only == m)
       for (int j = 0; j < na; ++j)
-        if (Same_Label(label, mol.Atom_Label[static_cast<std::size_t>(j)])) {
+        if (Same_Label(label, mol.Atom_Label[j])) {
           found = offset + j + 1;
           break;
         }
@@ -391,7 +391,7 @@ int Find_Molecule_Atom(const Molecular_Crystal_Type& c, const std::string& label
 
 int Find_Free_Atom(const Molecular_Crystal_Type& c, const std::string& label) {
   for (int i = 0; i < Free_Count(c); ++i)
-    if (Same_Label(label, c.Atm[static_cast<std::size_t>(i)].Label)) return i + 1;
+    if (Same_Label(label, c.Atm[i].Label)) return i + 1;
   return 0;
 }
 
@@ -400,7 +400,7 @@ bool Locate(Molecular_Crystal_Type& c, int atom, int& mol, int& k) {
   int rest = atom - Free_Count(c);
   if (rest < 1) return false;
   for (int m = 1; m <= Molecule_Count(c); ++m) {
-    const int na = Atoms_Of(c.Mol[static_cast<std::size_t>(m - 1)]);
+    const int na = Atoms_Of(c.Mol[m - 1]);
     if (na >= rest) {
       mol = m;
       k = rest - 1;
@@ -489,7 +489,7 @@ void Read_EQUAL_Molcrys(std::string_view text_in, Molecular_Crystal_Type& crysta
   auto quantity = [&](int q, int atom, int mol, const std::string& word, bool father) -> Quantity {
     if (q <= 12) {
       if (atom <= Free_Count(crystal)) {
-        Atom_Type& a = crystal.Atm[static_cast<std::size_t>(atom - 1)];
+        Atom_Type& a = crystal.Atm[atom - 1];
         if (q == 12) {
           Set_Refcodes_Error("No refinable parameter was selected for " + word);
           return {};
@@ -501,7 +501,7 @@ void Read_EQUAL_Molcrys(std::string_view text_in, Molecular_Crystal_Type& crysta
         Set_Refcodes_Error("Option no valid");
         return {};
       }
-      return Molecule_Atom_Quantity(crystal.Mol[static_cast<std::size_t>(m - 1)], static_cast<std::size_t>(k), q);
+      return Molecule_Atom_Quantity(crystal.Mol[m - 1], static_cast<std::size_t>(k), q);
     }
     if (mol == -1 || mol == -2 || mol > nmol || (father && mol == 0 && nmol == 0)) {
       Set_Refcodes_Error("Option no valid");
@@ -511,7 +511,7 @@ void Read_EQUAL_Molcrys(std::string_view text_in, Molecular_Crystal_Type& crysta
       Set_Refcodes_Error("No refinable parameter was selected for " + word);
       return {};
     }
-    Molecule_Type& m = crystal.Mol[static_cast<std::size_t>(std::max(mol, 1) - 1)];
+    Molecule_Type& m = crystal.Mol[std::max(mol, 1) - 1];
     return q <= 15 ? Centre(m, q - 13) : Orientation(m, q - 16);
   };
 
@@ -548,15 +548,15 @@ void Read_EQUAL_Molcrys(std::string_view text_in, Molecular_Crystal_Type& crysta
       // Six components one to one with those of the father's atom.
       if (atom > Free_Count(crystal) || fatom < 1 || fatom > Free_Count(crystal))
         return Set_Refcodes_Error("Option no valid");
-      Atom_Type& a = crystal.Atm[static_cast<std::size_t>(atom - 1)];
-      Atom_Type& fa = crystal.Atm[static_cast<std::size_t>(fatom - 1)];
+      Atom_Type& a = crystal.Atm[atom - 1];
+      Atom_Type& fa = crystal.Atm[fatom - 1];
       for (int c = 6; c <= 11; ++c) merge(Atom_Quantity(a, c), Atom_Quantity(fa, c).code, factor);
       continue;
     }
     const int mol = Molecule_Number(w);
     if (q >= 13 && mol == 0) {
       for (int m = 1; m <= nmol; ++m) {
-        Molecule_Type& mm = crystal.Mol[static_cast<std::size_t>(m - 1)];
+        Molecule_Type& mm = crystal.Mol[m - 1];
         merge(q <= 15 ? Centre(mm, q - 13) : Orientation(mm, q - 16), fv.code, factor);
       }
       continue;
@@ -576,7 +576,7 @@ void Read_Refinement_Codes_Molcrys(const structures::File_Lines_Type& lines, int
     if (!first_failure.empty()) Set_Refcodes_Error(first_failure);
   };
   for (int i = std::max(first, 1); i <= last && i <= static_cast<int>(lines.Line.size()); ++i) {
-    const std::string line = detail::Instruction_Line(lines.Line[static_cast<std::size_t>(i - 1)]);
+    const std::string line = detail::Instruction_Line(lines.Line[i - 1]);
     if (line.empty()) continue;
     const std::string key = strings::Make_Lower_Case(strings::Fit_Text(line, 4));
     std::string rest = line;
@@ -640,7 +640,7 @@ void Set_Code_Molecule(int directive_number, std::string_view directive, int ato
   if (directive_number == 4 || (directive_number == 0 && (cn == 0 || (cn >= 6 && cn <= 12))))
     return Set_Refcodes_Error("Option not defined");
   if (atom_number > Atoms_Of(m)) return Set_Refcodes_Error("Number of atom no defined");
-  const auto k = static_cast<std::size_t>(atom_number - 1);
+  const std::size_t k = atom_number - 1;
 
   // (kind, component or quantity, name suffix, condition kept)
   struct Pick {
@@ -728,7 +728,7 @@ void Apply_Fix_Vary_Molecule(int directive_number, std::string_view directive, s
     }
     int atom = 0;
     for (int i = 0; i < Atoms_Of(m) && atom == 0; ++i)
-      if (Same_Label(Label_Part(word), m.Atom_Label[static_cast<std::size_t>(i)])) atom = i + 1;
+      if (Same_Label(Label_Part(word), m.Atom_Label[i])) atom = i + 1;
     if (atom == 0) return Set_Refcodes_Error(" Atom label not found for " + group);
     const Bounds b = Numbers_After(words, number, k);
     Set_Code_Molecule(directive_number, directive, atom, code_name, b.lower, b.upper, b.step, b.condition, m, spg);
@@ -747,7 +747,7 @@ void Read_EQUAL_Molecule(std::string_view text_in, Molecule_Type& m) {
   if (nw < 2) return Set_Refcodes_Error("EQUAL keyword needs two labels: " + text);
   auto atom_of = [&](const std::string& word) {
     for (int i = 0; i < Atoms_Of(m); ++i)
-      if (Same_Label(Label_Part(word), m.Atom_Label[static_cast<std::size_t>(i)])) return i + 1;
+      if (Same_Label(Label_Part(word), m.Atom_Label[i])) return i + 1;
     return 0;
   };
   auto quantity = [&](int q, int atom) {
@@ -794,7 +794,7 @@ void Read_Refinement_Codes_Molecule(const structures::File_Lines_Type& lines, in
     if (!first_failure.empty()) Set_Refcodes_Error(first_failure);
   };
   for (int i = std::max(first, 1); i <= last && i <= static_cast<int>(lines.Line.size()); ++i) {
-    const std::string line = detail::Instruction_Line(lines.Line[static_cast<std::size_t>(i - 1)]);
+    const std::string line = detail::Instruction_Line(lines.Line[i - 1]);
     if (line.empty()) continue;
     const std::string key = strings::Make_Lower_Case(strings::Fit_Text(line, 4));
     std::string rest = line;

@@ -28,9 +28,7 @@ int Members(const NonAtomic_Parameter_List_Type& list) {
   return std::clamp(list.NPar, 0, static_cast<int>(list.Par.size()));
 }
 
-NonAtomic_Parameter_Type& Member(NonAtomic_Parameter_List_Type& list, int i) {
-  return list.Par[static_cast<std::size_t>(i - 1)];
-}
+NonAtomic_Parameter_Type& Member(NonAtomic_Parameter_List_Type& list, int i) { return list.Par[i - 1]; }
 
 bool Starts(const std::string& name, std::string_view prefix) { return name.compare(0, prefix.size(), prefix) == 0; }
 bool Contains(const std::string& name, std::string_view part) { return name.find(part) != std::string::npos; }
@@ -194,7 +192,7 @@ void Apply_Fix_Vary_NonAtomic(int directive, std::string_view mode, std::string_
   int nw = 0;
   strings::Split_Into_Words(group, words, nw);
   if (nw > Max_Words) return Set_Refcodes_Error("More than 30 words in " + group);
-  words.resize(static_cast<std::size_t>(std::max(nw, 0)));
+  words.resize(std::max(nw, 0));
   std::vector<bool> number(words.size());
   bool any_label = false;
   for (std::size_t k = 0; k < words.size(); ++k) {
@@ -210,7 +208,7 @@ void Apply_Fix_Vary_NonAtomic(int directive, std::string_view mode, std::string_
     strings::GETNUM(group, v, iv, n);
     if (n < 1 || n > 4) return Set_Refcodes_Error("Maximum of 4 numbers in " + std::string(strings::Trim_Blanks(name)));
     detail::Group_Numbers g;
-    for (int k = 0; k < n; ++k) g.Take(k, v[static_cast<std::size_t>(k)], iv[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < n; ++k) g.Take(k, v[k], iv[k]);
     return Set_Code_NonAtomic(directive, mode, name, g.lower, g.upper, g.step, g.condition, list, crystal_system,
                               model);
   }
@@ -280,7 +278,7 @@ void Read_Refinement_Codes_NonAtomic(const structures::File_Lines_Type& lines, i
   Reset_Refcodes_Error();
   Bind_Model(list);
   for (int i = std::max(first, 1); i <= last && i <= static_cast<int>(lines.Line.size()); ++i) {
-    const std::string line = detail::Instruction_Line(lines.Line[static_cast<std::size_t>(i - 1)]);
+    const std::string line = detail::Instruction_Line(lines.Line[i - 1]);
     if (line.empty()) continue;
     const std::string key = strings::Make_Lower_Case(strings::Fit_Text(line, 5));
     if (key != "gfix " && key != "gvary") continue;

@@ -37,8 +37,8 @@ void Count_File(const structures::File_Lines_Type& f, std::array<int, 3>& estima
     if (kind == 0) groups = n / 3;
     else if (kind == 1) groups = std::max(n % 2 == 1 ? (n - 1) / 2 : (n - 2) / 2, 0);
     else groups = n / 4;
-    estimate[static_cast<std::size_t>(kind)] += groups;
-    ++lines[static_cast<std::size_t>(kind)];
+    estimate[kind] += groups;
+    ++lines[kind];
   }
 }
 
@@ -67,11 +67,11 @@ void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, std
                int& count, const Kind_Texts& k) {
   const std::string text(strings::Trim_Blanks(text_in));
   if (text.empty() || list.empty()) return;
-  std::vector<std::string> words(static_cast<std::size_t>(k.max_words));
+  std::vector<std::string> words(k.max_words);
   int nw = 0;
   strings::Split_Into_Words(text, words, nw);
   if (nw > k.max_words) return Set_Refcodes_Error(std::string("Too many words in ") + k.name + " line: " + text);
-  words.resize(static_cast<std::size_t>(nw));
+  words.resize(nw);
   for (auto& w : words) w = std::string(strings::Trim_Blanks(w)).substr(0, 30);
   std::vector<float> v(5);
   std::vector<int> iv(5);
@@ -102,30 +102,29 @@ void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, std
         return Set_Refcodes_Error(std::string(k.not_found) + text + " not found in the asymmetric unit");
       const std::size_t bar = words[w].find('_');
       if (m == 0 && bar != std::string::npos) return Set_Refcodes_Error(k.first_atom + text);
-      labels[static_cast<std::size_t>(m)] = strings::Make_Upper_Case(words[w].substr(0, bar));
+      labels[m] = strings::Make_Upper_Case(words[w].substr(0, bar));
       if (m > 0)
-        rec.Sym_Codes[static_cast<std::size_t>(m - 1)] = strings::Fit_Text(
+        rec.Sym_Codes[m - 1] = strings::Fit_Text(
             bar == std::string::npos ? std::string_view{} : std::string_view(words[w]).substr(bar), 8);
     }
     // The first atom at which every label has been met ends the search.
     for (int i = 0; i < atoms.Natoms; ++i) {
-      const std::string label =
-          strings::Make_Upper_Case(strings::Trim_Right(atoms.Atom[static_cast<std::size_t>(i)].Label));
+      const std::string label = strings::Make_Upper_Case(strings::Trim_Right(atoms.Atom[i].Label));
       bool all = true;
       for (int m = 0; m < N; ++m) {
-        if (labels[static_cast<std::size_t>(m)] == label) rec.Atoms[static_cast<std::size_t>(m)] = i + 1;
-        all = all && rec.Atoms[static_cast<std::size_t>(m)] > 0;
+        if (labels[m] == label) rec.Atoms[m] = i + 1;
+        all = all && rec.Atoms[m] > 0;
       }
       if (all) break;
     }
     for (int m = 0; m < N; ++m)
-      if (rec.Atoms[static_cast<std::size_t>(m)] == 0)
+      if (rec.Atoms[m] == 0)
         return Set_Refcodes_Error(std::string(k.not_found) + text + " not found in the asymmetric unit");
     groups.push_back(rec);
   }
   if (count + static_cast<int>(groups.size()) > static_cast<int>(list.size()) - 1)
     return Set_Refcodes_Error(std::string("The list of ") + k.name + " restraints is full: " + text);
-  for (const auto& rec : groups) list[static_cast<std::size_t>(++count)] = rec;
+  for (const auto& rec : groups) list[++count] = rec;
 }
 
 // The columns of a restraint row: atom 1 its label, later atoms label and code, 14 each.
@@ -134,12 +133,11 @@ void Write_Rows(const atoms::Atom_List_Type& atoms, const std::vector<Restraint_
                 float& cost) {
   cost = 0;
   for (int i = 1; i <= count; ++i) {
-    const auto& r = list[static_cast<std::size_t>(i)];
+    const auto& r = list[i];
     std::string columns;
     for (int m = 0; m < N; ++m) {
-      std::string c(
-          strings::Trim_Right(atoms.Atom[static_cast<std::size_t>(r.Atoms[static_cast<std::size_t>(m)] - 1)].Label));
-      if (m > 0) c += r.Sym_Codes[static_cast<std::size_t>(m - 1)];
+      std::string c(strings::Trim_Right(atoms.Atom[r.Atoms[m] - 1].Label));
+      if (m > 0) c += r.Sym_Codes[m - 1];
       columns += strings::Fit_Text(c, 14);
     }
     const float delta = (r.Target - r.Calc) / r.Sigma;
@@ -223,7 +221,7 @@ void Write_Restraints_ObsCalc(const atoms::Atom_List_Type& atoms, std::optional<
   for (int s = 0; s < 3; ++s) {
     const Section& sec = sections[s];
     if (sec.count < 1) continue;
-    const std::string rule = " " + std::string(static_cast<std::size_t>(sec.rule), '=');
+    const std::string rule = " " + std::string(sec.rule, '=');
     Write_Format_To_Unit(unit, "(a)", "");
     Write_Format_To_Unit(unit, "(a)", rule);
     Write_Format_To_Unit(unit, "(a)", sec.title);

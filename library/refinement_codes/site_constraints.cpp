@@ -16,9 +16,9 @@ namespace {
 Vec3d Site_Projection(const spacegroups::Spg_Type& spg, const std::vector<int>& ops, int n, const Vec3d& v) {
   Vec3d s{0, 0, 0};
   for (int k = 0; k < n; ++k) {
-    const int op = ops[static_cast<std::size_t>(k)];
+    const int op = ops[k];
     if (op < 0 || static_cast<std::size_t>(op) >= spg.Operators.size()) continue;
-    const Mat3i& r = spg.Operators[static_cast<std::size_t>(op)].Rotation;
+    const Mat3i& r = spg.Operators[op].Rotation;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) s[i] += r[i][j] * v[j];
   }
@@ -43,7 +43,7 @@ void Set_Position_Constraints(const Vec3f& x, const spacegroups::Spg_Type& spg, 
   for (int i = 0; i < 3; ++i)
     if (codes[i] <= 0 && std::fabs(multipliers[i]) > 0.001f) codes[i] = ++param_count;
 
-  const std::size_t room = static_cast<std::size_t>(std::max(spg.Multiplicity, 1));
+  const std::size_t room = std::max(spg.Multiplicity, 1);
   std::vector<int> ops(room, 0);
   std::vector<Vec3f> translations(room);
   int n = 0;

@@ -74,7 +74,7 @@ Vec3i Test_Rhombohedral(const Vec3i& h, Laue laue) {
 std::string Normalised(std::string_view text) {
   std::string s(text);
   strings::Adjust_Left(s);
-  s.resize(static_cast<std::size_t>(strings::Len_Trim(s)));
+  s.resize(strings::Len_Trim(s));
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }

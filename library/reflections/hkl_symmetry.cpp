@@ -111,7 +111,7 @@ bool Equivalent(const V& h1, const V& h2, const Spg_Type& spg, bool friedel) {
 template <class V>
 void Equivalent_List(const V& h, const Spg_Type& spg, bool friedel, int& count, std::vector<V>& list) {
   const int nred = Operator_Count(spg, spg.Num_Reduced_Ops);
-  list.assign(static_cast<std::size_t>(std::max(2 * spg.Num_Reduced_Ops, 2)), V{});
+  list.assign(std::max(2 * spg.Num_Reduced_Ops, 2), V{});
   const bool with_negatives = friedel || spg.Centre_Code == 2;
   list[0] = h;
   int n = 1;
@@ -180,9 +180,9 @@ void Prepare_Absence_Rules(const Spg_Type& spg, Absence_Rules& rules) {
   auto place_for = [&](const Mat3i& rotation) {
     const int key = Rotation_Key(rotation);
     if (key >= 0) {
-      if (stamp_of[static_cast<std::size_t>(key)] == stamp) return place_of[static_cast<std::size_t>(key)];
-      stamp_of[static_cast<std::size_t>(key)] = stamp;
-      place_of[static_cast<std::size_t>(key)] = static_cast<int>(rules.Rotations.size());
+      if (stamp_of[key] == stamp) return place_of[key];
+      stamp_of[key] = stamp;
+      place_of[key] = static_cast<int>(rules.Rotations.size());
     } else {
       for (std::size_t j = 0; j < rules.Rotations.size(); ++j)
         if (Rotation_Key(rules.Rotations[j]) < 0 && rules.Rotations[j] == rotation) return static_cast<int>(j);
@@ -209,19 +209,18 @@ void Prepare_Absence_Rules(const Spg_Type& spg, Absence_Rules& rules) {
   thread_local std::vector<int> first, by_place;
   const std::size_t places = rules.Rotations.size();
   first.assign(places + 1, 0);
-  for (const auto& [place, i] : tagged) ++first[static_cast<std::size_t>(place) + 1];
+  for (const auto& [place, i] : tagged) ++first[place + 1];
   for (std::size_t r = 0; r < places; ++r) first[r + 1] += first[r];
   by_place.resize(tagged.size());
   {
     thread_local std::vector<int> next;
     next.assign(first.begin(), first.end() - 1);
-    for (const auto& [place, i] : tagged)
-      by_place[static_cast<std::size_t>(next[static_cast<std::size_t>(place)]++)] = i;
+    for (const auto& [place, i] : tagged) by_place[next[place]++] = i;
   }
   for (std::size_t r = 0; r < places; ++r) {
     rules.First.push_back(static_cast<int>(rules.Translations.size()));
     for (int q = first[r]; q < first[r + 1]; ++q) {
-      const Vec3f& t = spg.Operators[static_cast<std::size_t>(by_place[static_cast<std::size_t>(q)])].Translation;
+      const Vec3f& t = spg.Operators[by_place[q]].Translation;
       if (std::find(rules.Translations.begin() + rules.First.back(), rules.Translations.end(), t) ==
           rules.Translations.end())
         rules.Translations.push_back(t);
@@ -242,7 +241,7 @@ bool Is_Hkl_Absent(const Vec3i& h, const Absence_Rules& rules) {
   for (std::size_t i = 0; i < nr; ++i) {
     if (!Keeps(h, rules.Rotations[i])) continue;
     for (int j = rules.First[i]; j < rules.First[i + 1]; ++j)
-      if (!Integral_Phase(Dot(h, rules.Translations[static_cast<std::size_t>(j)]))) return true;
+      if (!Integral_Phase(Dot(h, rules.Translations[j]))) return true;
   }
   return false;
 }

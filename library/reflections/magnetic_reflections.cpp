@@ -94,13 +94,13 @@ bool Is_Mag_Hkl_Absent(const Vec3i& h, int magnetic_type,
   const int n =
       std::clamp(general_multiplicity, 0, static_cast<int>(std::min(operators.size(), moment_rotations.size())));
   return Magnetically_Absent(h, magnetic_type, operators, n, anti_centrings,
-                             [&](int i) -> const Mat3i& { return moment_rotations[static_cast<std::size_t>(i)]; });
+                             [&](int i) -> const Mat3i& { return moment_rotations[i]; });
 }
 
 bool Is_Mag_Hkl_Absent(const Vec3i& h, const magnetic::Magnetic_Space_Group_Type& mg) {
   const int n = std::clamp(mg.Multip, 0, static_cast<int>(std::min(mg.Symop.size(), mg.MSymop.size())));
   return Magnetically_Absent(h, mg.Mag_Type, mg.Symop, n, First(mg.Anti_Latt, mg.Num_ALat),
-                             [&](int i) -> const Mat3i& { return mg.MSymop[static_cast<std::size_t>(i)].Rot; });
+                             [&](int i) -> const Mat3i& { return mg.MSymop[i].Rot; });
 }
 
 void Generate_Mag_Reflection_List(const metrics::Cell_Type& cell, int magnetic_type,
@@ -120,8 +120,7 @@ void Generate_Mag_Reflection_List(const metrics::Cell_Type& cell, int magnetic_t
 
   std::vector<Vec3i> index;
   std::vector<float> s;
-  const std::size_t capacity = static_cast<std::size_t>(2 * hmax + 1) * static_cast<std::size_t>(2 * kmax + 1) *
-                               static_cast<std::size_t>(2 * lmax + 1);
+  const std::size_t capacity = static_cast<std::size_t>(2 * hmax + 1) * (2 * kmax + 1) * (2 * lmax + 1);
   index.reserve(std::min<std::size_t>(capacity, 1u << 20));
   s.reserve(index.capacity());
   for (int h = -hmax; h <= hmax; ++h)
@@ -141,33 +140,31 @@ void Generate_Mag_Reflection_List(const metrics::Cell_Type& cell, int magnetic_t
   math::SORT(s, n, order);
 
   // Classes of equivalents among neighbours in s; group[p] is the class of sorted entry p.
-  std::vector<int> group(static_cast<std::size_t>(n), -1);
+  std::vector<int> group(n, -1);
   std::vector<int> representative;  // sorted position of each class's representative
   for (int p = 0; p < n; ++p) {
-    if (group[static_cast<std::size_t>(p)] >= 0) continue;
+    if (group[p] >= 0) continue;
     const int id = static_cast<int>(representative.size());
-    group[static_cast<std::size_t>(p)] = id;
-    const Vec3i& hu = index[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])];
-    const float su = s[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])];
+    group[p] = id;
+    const Vec3i& hu = index[order[p]];
+    const float su = s[order[p]];
     int best = p;
     for (int q = p + 1; q < n; ++q) {
-      const std::size_t iq = static_cast<std::size_t>(order[static_cast<std::size_t>(q)]);
+      const std::size_t iq = order[q];
       if (std::fabs(s[iq] - su) > Same_S) break;
-      if (group[static_cast<std::size_t>(q)] >= 0) continue;
+      if (group[q] >= 0) continue;
       if (!Is_Hkl_Equivalent_In_Mag_Group(hu, index[iq], operators, nred)) continue;
-      group[static_cast<std::size_t>(q)] = id;
+      group[q] = id;
       // Only members of the class compete: reflections of the same s in other classes can lie
       // between its first and last member in sorted order.
-      if (Positive_Indices(index[iq]) >
-          Positive_Indices(index[static_cast<std::size_t>(order[static_cast<std::size_t>(best)])]))
-        best = q;
+      if (Positive_Indices(index[iq]) > Positive_Indices(index[order[best]])) best = q;
     }
     representative.push_back(best);
   }
 
   hkl.reserve(representative.size());
   for (const int p : representative) {
-    const std::size_t i = static_cast<std::size_t>(order[static_cast<std::size_t>(p)]);
+    const std::size_t i = order[p];
     Vec3i h = index[i];
     if (h[0] < 0) h = {-h[0], -h[1], -h[2]};
     // For the nuclear structure an anti-centring translation is a lattice translation like any

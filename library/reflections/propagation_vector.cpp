@@ -25,7 +25,7 @@ int Operator_Count(const spacegroups::Spg_Type& g) {
 }
 
 Vec3f Image(const Vec3f& k, const spacegroups::Spg_Type& g, int op) {
-  return Hkl_Times_Matrix_Real(k, g.Operators[static_cast<std::size_t>(op)].Rotation);
+  return Hkl_Times_Matrix_Real(k, g.Operators[op].Rotation);
 }
 
 Vec3f Negated(const Vec3f& k) { return {-k[0], -k[1], -k[2]}; }
@@ -34,7 +34,7 @@ std::string_view Letter_Of(const spacegroups::Spg_Type& g) { return std::string_
 
 std::string Operator_Text(const spacegroups::Spg_Type& g, int op) {
   if (op < 0 || static_cast<std::size_t>(op) >= g.Operator_Texts.size()) return std::string();
-  return std::string(strings::Trim_Right(g.Operator_Texts[static_cast<std::size_t>(op)]));
+  return std::string(strings::Trim_Right(g.Operator_Texts[op]));
 }
 
 // Operators are listed by their 1-based numbers, as users count them.
@@ -100,29 +100,29 @@ void Set_Group_K(const Vec3f& k, const spacegroups::Spg_Type& spg, Group_K_Type&
     const Vec3f kq = Image(k, gk.G0, q);
     if (Is_K_Equivalent(kq, k, lattice)) {
       if (gk.Ngk >= Max_Star_Arms) continue;
-      gk.P[static_cast<std::size_t>(gk.Ngk)] = q;
-      gk.Co[0][static_cast<std::size_t>(gk.Ngk)] = q;
+      gk.P[gk.Ngk] = q;
+      gk.Co[0][gk.Ngk] = q;
       ++gk.Ngk;
       continue;
     }
     int arm = -1;
     for (int j = 0; j < gk.Nk && arm < 0; ++j)
-      if (Is_K_Equivalent(kq, gk.Stark[static_cast<std::size_t>(j)], lattice)) arm = j;
+      if (Is_K_Equivalent(kq, gk.Stark[j], lattice)) arm = j;
     if (arm >= 0) {
-      int& used = Arm_Counters[static_cast<std::size_t>(arm)];
-      if (used < Max_Star_Arms) gk.Co[static_cast<std::size_t>(arm)][static_cast<std::size_t>(used++)] = q;
+      int& used = Arm_Counters[arm];
+      if (used < Max_Star_Arms) gk.Co[arm][used++] = q;
       continue;
     }
     if (gk.Nk >= Max_Star_Arms) continue;
-    gk.Stark[static_cast<std::size_t>(gk.Nk)] = kq;
-    gk.Co[static_cast<std::size_t>(gk.Nk)][0] = q;
+    gk.Stark[gk.Nk] = kq;
+    gk.Co[gk.Nk][0] = q;
     ++gk.Nk;
-    gk.P[static_cast<std::size_t>(192 - gk.Nk)] = q;
+    gk.P[192 - gk.Nk] = q;
   }
   if (!ext || gk.K_Equiv_Minus_K || !gk.Minus_K || gk.Nk < 2) return;
   for (int j = 1; j < gk.Nk; ++j) {
-    if (!Is_K_Equivalent(gk.Stark[static_cast<std::size_t>(j)], minus_k, lattice)) continue;
-    const auto& column = gk.Co[static_cast<std::size_t>(j)];
+    if (!Is_K_Equivalent(gk.Stark[j], minus_k, lattice)) continue;
+    const auto& column = gk.Co[j];
     for (std::size_t i = 0; i < column.size() && column[i] >= 0; ++i)
       gk.P[static_cast<std::size_t>(gk.Ngk) + i] = column[i];
     return;
@@ -132,7 +132,7 @@ void Set_Group_K(const Vec3f& k, const spacegroups::Spg_Type& spg, Group_K_Type&
 bool Is_K_In_Star(const Vec3f& k, const Vec3f& k2, const Group_K_Type& gk, std::optional<bool> ext) {
   const bool with_minus = ext.value_or(false) && gk.G0.Centre_Code != 2 && gk.K_Equiv_Minus_K;
   for (int i = 0; i < gk.Ngk; ++i) {
-    const int op = gk.P[static_cast<std::size_t>(i)];
+    const int op = gk.P[i];
     if (op < 0 || op >= Operator_Count(gk.G0)) continue;
     const Vec3f v = Image(k, gk.G0, op);
     if (Hkl_Equal_Real(v, k2)) return true;
@@ -147,11 +147,10 @@ void Set_Group_K_SpaceGroup(const Group_K_Type& gk, spacegroups::Spg_Type& spgk,
   std::vector<std::string> generators;
   // Every operator of G_k: those that follow the inversion in a centric group (mirrors and
   // other products with it) belong to the little group as much as the reduced ones.
-  for (int i = 1; i < gk.Ngk; ++i) generators.push_back(Operator_Text(g, gk.P[static_cast<std::size_t>(i)]));
+  for (int i = 1; i < gk.Ngk; ++i) generators.push_back(Operator_Text(g, gk.P[i]));
   if (ext && !gk.K_Equiv_Minus_K)
     for (int i = gk.Ngk; i < 2 * gk.Ngk; ++i)
-      if (gk.P[static_cast<std::size_t>(i)] >= 0)
-        generators.push_back(Operator_Text(g, gk.P[static_cast<std::size_t>(i)]));
+      if (gk.P[i] >= 0) generators.push_back(Operator_Text(g, gk.P[i]));
   switch (g.Lattice_Type) {
     case 'A': generators.emplace_back("x,y+1/2,z+1/2"); break;
     case 'B': generators.emplace_back("x+1/2,y,z+1/2"); break;
@@ -193,7 +192,7 @@ void Write_Group_K(const Group_K_Type& gk, std::optional<int> unit) {
     // At most 48 numbers to a line, the rest continuing on the lines below.
     std::string line = opening;
     for (int i = 0; i < n; ++i) {
-      line += system::Write_Format("(i3)", Number(gk.P[static_cast<std::size_t>(i)]));
+      line += system::Write_Format("(i3)", Number(gk.P[i]));
       if (i == n - 1) {
         line += " }";
       } else {
@@ -216,14 +215,14 @@ void Write_Group_K(const Group_K_Type& gk, std::optional<int> unit) {
   for (int i = 0; i < Operator_Count(g); ++i) width = std::max(width, Operator_Text(g, i).size());
   const Vec3f minus_k = Negated(gk.Stark[0]);
   for (int j = 0; j < gk.Nk; ++j) {
-    const Vec3f& arm = gk.Stark[static_cast<std::size_t>(j)];
+    const Vec3f& arm = gk.Stark[j];
     std::string prefix = Is_K_Equivalent(arm, minus_k, lattice) ? "  Eqv. -K: " : std::string(11, ' ');
     prefix += strings::Fit_Text("k_" + std::to_string(j + 1), 4) + " = (";
-    const int rep = gk.P[static_cast<std::size_t>(191 - j)];
+    const int rep = gk.P[191 - j];
     system::Write_Record(u, "");
     system::Write_Record(u, prefix + vec(arm) + " )    Op: (" + system::Write_Format("(i3)", Number(rep)) + ") " +
                                 Operator_Text(g, rep));
-    const auto& column = gk.Co[static_cast<std::size_t>(j)];
+    const auto& column = gk.Co[j];
     for (std::size_t i = 1; i < column.size() && column[i] >= 0; ++i) {
       const int op = column[i];
       system::Write_Record(u, "                                                 Op: (" +
@@ -236,7 +235,7 @@ void Write_Group_K(const Group_K_Type& gk, std::optional<int> unit) {
   system::Write_Record(u, " => G_k has the following symmetry operators: ");
   system::Write_Record(u, "");
   for (int i = 0; i < gk.Ngk; ++i) {
-    const int op = gk.P[static_cast<std::size_t>(i)];
+    const int op = gk.P[i];
     system::Write_Record(u, "    " + system::Write_Format("(i3)", i + 1) + " SYMM(" +
                                 system::Write_Format("(i3)", Number(op)) + ") = " + Operator_Text(g, op));
   }

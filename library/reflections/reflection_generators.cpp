@@ -156,10 +156,10 @@ void Keep_Lowest(std::vector<Found>& found, int capacity) {
   for (std::size_t i = 0; i < index.size(); ++i) index[i] = static_cast<int>(i);
   const auto by_s = [&](int l, int r) { return found[l].s < found[r].s || (found[l].s == found[r].s && l < r); };
   std::nth_element(index.begin(), index.begin() + capacity, index.end(), by_s);
-  index.resize(static_cast<std::size_t>(capacity));
+  index.resize(capacity);
   std::sort(index.begin(), index.end());
-  for (std::size_t i = 0; i < index.size(); ++i) found[i] = found[static_cast<std::size_t>(index[i])];
-  found.resize(static_cast<std::size_t>(capacity));
+  for (std::size_t i = 0; i < index.size(); ++i) found[i] = found[index[i]];
+  found.resize(capacity);
 }
 
 // Scans the asymmetric-unit box, h outermost; found receives at most capacity entries, those of
@@ -207,11 +207,11 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
 // The order of the found entries: generation order, or ascending s by the index sort.
 void Order_Of(const std::vector<Found>& found, bool no_order, std::vector<int>& order) {
   const int n = static_cast<int>(found.size());
-  order.resize(static_cast<std::size_t>(n));
+  order.resize(n);
   for (int i = 0; i < n; ++i) order[i] = i;
   if (no_order || n == 0) return;
   thread_local std::vector<float> s;
-  s.resize(static_cast<std::size_t>(n));
+  s.resize(n);
   for (int i = 0; i < n; ++i) s[i] = found[i].s;
   math::SORT(s, n, order);
 }
@@ -325,15 +325,14 @@ void Generate_Reflection_List(const Cell_Type& cell, const Spg_Type& spg, bool f
   const int num = static_cast<int>(found.size());
   list.Nref = num;
   list.Ref.clear();
-  list.Ref.reserve(static_cast<std::size_t>(num));
+  list.Ref.reserve(num);
   // The entries are read in the order of s, far apart in the scan: each is fetched ahead. Each
   // record is made in its place in the list (no clearing pass before, no copy through a
   // temporary record).
   constexpr int Ahead = 16;
   for (int i = 0; i < num; ++i) {
-    if (i + Ahead < num)
-      __builtin_prefetch(&found[static_cast<std::size_t>(order[static_cast<std::size_t>(i + Ahead)])]);
-    const Found& f = found[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+    if (i + Ahead < num) __builtin_prefetch(&found[order[i + Ahead]]);
+    const Found& f = found[order[i]];
     Reflection_Type& r = list.Ref.emplace_back();
     r.H = f.h;
     r.Mult = f.mult;
@@ -371,7 +370,7 @@ void Generate_Hkl_List_In_Range(const Cell_Type& cell, const Spg_Type& spg, floa
   Scan_Range(cell, spg, smin, smax, max, order, limits, capacity, found);
   num = static_cast<int>(found.size());
   list.Nref = num;
-  list.Ref.resize(static_cast<std::size_t>(num));
+  list.Ref.resize(num);
   for (int i = 0; i < num; ++i) {
     list.Ref[i].H = found[i].h;
     list.Ref[i].Mult = found[i].mult;

@@ -7,7 +7,7 @@ void Init_Reflection_List(Reflection_List_Type& list, std::optional<int> n) {
   list = Reflection_List_Type{};
   if (!n) return;
   list.Nref = *n;
-  if (*n > 0) list.Ref.assign(static_cast<std::size_t>(*n), Reflection_Type{});
+  if (*n > 0) list.Ref.assign(*n, Reflection_Type{});
 }
 
 }  // namespace quellix::reflections

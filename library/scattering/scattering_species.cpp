@@ -33,7 +33,7 @@ void clear_list(Scattering_Species_Type& list) { Allocate_Scattering_Species(0, 
 }  // namespace
 
 void Allocate_Scattering_Species(int n, Scattering_Species_Type& list) {
-  const std::size_t size = static_cast<std::size_t>(std::max(n, 0));
+  const std::size_t size = std::max(n, 0);
   list.Num_Species = n;
   list.Symb.assign(size, std::string(6, ' '));
   list.Br.assign(size, 0.0f);

@@ -50,7 +50,7 @@ int nops_of(const Spg_Type& grp) {
   const int n = std::clamp(grp.Num_Reduced_Ops, 0, size);
   if (grp.Centre_Code == 0 && n > 0 && 2 * n <= size && grp.Multiplicity >= 2 * n) {
     const Mat3i& first = grp.Operators[0].Rotation;
-    const Mat3i& image = grp.Operators[static_cast<std::size_t>(n)].Rotation;
+    const Mat3i& image = grp.Operators[n].Rotation;
     bool inverse = true;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) inverse = inverse && image[i][j] == -first[i][j];

@@ -23,9 +23,9 @@ constexpr double Zero = 1.0e-9;
 std::array<Row, 6> Invariance_Equations(const Mat3i& r) {
   std::array<Row, 6> a{};
   for (int k = 0; k < 6; ++k) {
-    const auto [i, j] = Pairs[static_cast<std::size_t>(k)];
+    const auto [i, j] = Pairs[k];
     for (int c = 0; c < 6; ++c) {
-      const auto [p, q] = Pairs[static_cast<std::size_t>(c)];
+      const auto [p, q] = Pairs[c];
       double v = r[i][p] * r[j][q];
       if (p != q) v += r[i][q] * r[j][p];
       a[k][c] = v;
@@ -70,7 +70,7 @@ void Get_Aniso_Constraints(const Mat3i& rotation, std::array<int, 6>& codes, std
       continue;
     }
     // Component k = -sum over the free components j of a[row][j] component j.
-    const Row& row = a[static_cast<std::size_t>(pivot_row[k])];
+    const Row& row = a[pivot_row[k]];
     int terms = 0, free_j = -1;
     for (int j = 0; j < 6; ++j)
       if (j != k && std::fabs(row[j]) > Zero) {

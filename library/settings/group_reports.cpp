@@ -37,7 +37,7 @@ struct Two_Column_Buffer {
   explicit Two_Column_Buffer(int n) : lines(static_cast<std::size_t>(n), std::string(2 * Half_Line, ' ')) {}
   // Entry k (1-based): odd k in the first half of line (k+1)/2, even k in the second of k/2.
   void Put(int k, std::string_view entry) {
-    std::string& line = lines[static_cast<std::size_t>((k + 1) / 2 - 1)];
+    std::string& line = lines[(k + 1) / 2 - 1];
     line.replace(k % 2 == 1 ? 0 : Half_Line, Half_Line, Fit_Text(entry, Half_Line));
   }
 };
@@ -75,8 +75,7 @@ void Write_Vector_Block(int unit, const std::vector<Vec3f>& vectors, int first, 
   count = std::min(count, static_cast<int>(vectors.size()) - first);
   Two_Column_Buffer buffer(std::max(1 + count / 2, 1));
   for (int k = 1; k <= count; ++k)
-    buffer.Put(
-        k, Write_Format("(a,i2,a)", label, k, "): ") + Vector_Text(vectors[static_cast<std::size_t>(first + k - 1)]));
+    buffer.Put(k, Write_Format("(a,i2,a)", label, k, "): ") + Vector_Text(vectors[first + k - 1]));
   for (const std::string& line : buffer.lines) Line(unit, line);
 }
 
@@ -92,7 +91,7 @@ void Write_Full_Operator_List(const Spg_Type& g, int unit) {
   Line(unit, "");
   std::string symbol;
   for (int i = 0; i < g.Multiplicity; ++i) {
-    const std::string& text = g.Operator_Texts[static_cast<std::size_t>(i)];
+    const std::string& text = g.Operator_Texts[i];
     spacegroups::Describe_Operator_Text(text, symbol);
     std::string line = Write_Format("(a,i3,a)", " => SYMM(", i + 1, "): ");
     line += Trim_Right(text);
@@ -107,8 +106,7 @@ void Write_Reduced_Operator_List(const Spg_Type& g, int unit) {
   Two_Column_Buffer buffer(Buffer_Lines);
   int count = 1;
   for (int i = 1; i <= g.Num_Reduced_Ops; ++i) {
-    buffer.Put(i, Write_Format("(a,i3,a)", " => SYMM(", i, "): ") +
-                      std::string(Trim_Right(g.Operator_Texts[static_cast<std::size_t>(i - 1)])));
+    buffer.Put(i, Write_Format("(a,i3,a)", " => SYMM(", i, "): ") + std::string(Trim_Right(g.Operator_Texts[i - 1])));
     if (i % 2 == 0) {
       ++count;
       if (count == Buffer_Lines) {
@@ -118,7 +116,7 @@ void Write_Reduced_Operator_List(const Spg_Type& g, int unit) {
       }
     }
   }
-  for (int k = 0; k < count; ++k) Line(unit, Trim_Right(buffer.lines[static_cast<std::size_t>(k)]));
+  for (int k = 0; k < count; ++k) Line(unit, Trim_Right(buffer.lines[k]));
 }
 
 }  // namespace
@@ -162,12 +160,11 @@ void Write_Wyckoff_Positions(const spacegroups::Wyckoff_Set_Type& w, std::string
   const int n = std::min(w.Num_Orbits, spacegroups::Max_Wyckoff_Orbits);
   if (n <= 0) return;
   const int unit = unit_option.value_or(system::Standard_Output_Unit);
-  std::vector<int> order(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
   if (sorted) {
-    std::vector<int> counts(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-      counts[static_cast<std::size_t>(i)] = w.Orbits[static_cast<std::size_t>(i)].Num_Positions;
+    std::vector<int> counts(n);
+    for (int i = 0; i < n; ++i) counts[i] = w.Orbits[i].Num_Positions;
     math::SORT(std::span<const int>(counts), n, order);
   }
   Line(unit, "");
@@ -175,15 +172,15 @@ void Write_Wyckoff_Positions(const spacegroups::Wyckoff_Set_Type& w, std::string
   Line(unit, " ");
   Line(unit, "    Multp     Site        Representative Coordinates (centring translations excluded)");
   for (int s = 1; s <= n; ++s) {
-    const auto& orbit = w.Orbits[static_cast<std::size_t>(order[static_cast<std::size_t>(n - s)])];
+    const auto& orbit = w.Orbits[order[n - s]];
     std::string multiplicity = Write_Format("(i3)", orbit.Multiplicity);
-    std::string letter = Fit_Text(Site_Letters.substr(static_cast<std::size_t>(n - s), 1), 12);
+    std::string letter = Fit_Text(Site_Letters.substr(n - s, 1), 12);
     const int lines = orbit.Num_Positions > 0 ? (orbit.Num_Positions + 2) / 3 : 0;
     for (int l = 0; l < lines; ++l) {
       std::string line = "    " + multiplicity;
       Place(line, 15, letter);
       for (int k = 0; k < 3; ++k) {
-        const std::size_t p = static_cast<std::size_t>(3 * l + k);
+        const std::size_t p = 3 * l + k;
         Place(line, 30 + 20 * static_cast<std::size_t>(k),
               Fit_Text(p < orbit.Positions.size() ? std::string_view(orbit.Positions[p]) : std::string_view{}, 40));
       }
@@ -205,8 +202,7 @@ void Write_Symmetry_Operator_Line(int unit, int number, const Mat3i& rotation, c
   const int a = std::abs(s);
   const int p = hexagonal ? (s > 0 ? a - 24 : a - 12) : (s > 0 ? a : a + 24);
   const spacegroups::Point_Operation_Texts& texts =
-      hexagonal ? spacegroups::Hexagonal_Operations[static_cast<std::size_t>(p - 1)]
-                : spacegroups::Cubic_Operations[static_cast<std::size_t>(p - 1)];
+      hexagonal ? spacegroups::Hexagonal_Operations[p - 1] : spacegroups::Cubic_Operations[p - 1];
   const std::string op_text = Fit_Text(spacegroups::Format_Operator_Text(rotation, translation), 35);
   std::string seitz;
   spacegroups::Format_Seitz_Symbol(p, translation, seitz);
@@ -280,7 +276,7 @@ void Report_Magnetic_Group(const magnetic::Magnetic_Space_Group_Type& m, std::op
                               static_cast<int>(m.MSymop.size())});
   std::string symbol, text;
   for (int i = 0; i < count; ++i) {
-    const auto k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     spacegroups::Describe_Operator_Text(m.Symop_Symb[k], symbol);
     spacegroups::Format_Magnetic_Operator_Text(m.Symop[k].Rotation, m.MSymop[k].Rot, m.Symop[k].Translation, text,
                                                true);

@@ -50,7 +50,7 @@ void Copy_NonConv_To_Spg(const NonConv_Spg_Type& source, spacegroups::Spg_Type& 
   destination.Num_Centrings = source.Num_Centrings;
   if (!source.Centring_Vectors.empty()) {
     destination.Centring_Vectors = source.Centring_Vectors;
-    destination.Centring_Vectors.resize(static_cast<std::size_t>(std::max(source.Num_Centrings, 0)), Vec3f{});
+    destination.Centring_Vectors.resize(std::max(source.Num_Centrings, 0), Vec3f{});
   }
   destination.Centring_Text = source.Centring_Text;
   destination.Centre_Text = source.Centre_Text;
@@ -61,9 +61,9 @@ void Copy_NonConv_To_Spg(const NonConv_Spg_Type& source, spacegroups::Spg_Type& 
   destination.Num_Generators = source.Num_Generators;
   if (!source.Operator_Texts.empty()) {
     destination.Operator_Texts = source.Operator_Texts;
-    destination.Operator_Texts.resize(static_cast<std::size_t>(multiplicity));
+    destination.Operator_Texts.resize(multiplicity);
   }
-  destination.Operators.resize(static_cast<std::size_t>(multiplicity));
+  destination.Operators.resize(multiplicity);
   for (int k = 0; k < multiplicity; ++k) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)

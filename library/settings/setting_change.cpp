@@ -103,7 +103,7 @@ void Setting_Change_NonConv(const Mat3f& matrix, const Vec3f& origin, const sg::
   // Reduced operators in the new basis; a rotation met before differs from the kept one only
   // by a translation that the new cell holds as a centring.
   std::vector<NonConv_Operator_Type> ops;
-  ops.reserve(static_cast<std::size_t>(group.Multiplicity));
+  ops.reserve(group.Multiplicity);
   ops.push_back({Convert<float>(group.Operators[0].Rotation), group.Operators[0].Translation});
   for (int i = 1; i < reduced; ++i) {
     const Mat3f w = Convert<float>(group.Operators[i].Rotation);
@@ -152,7 +152,7 @@ void Setting_Change_NonConv(const Mat3f& matrix, const Vec3f& origin, const sg::
 
   // The centrosymmetric half, then the centring copies of everything so far.
   new_group.Operators = std::move(ops);
-  new_group.Operators.reserve(static_cast<std::size_t>(new_group.Multiplicity));
+  new_group.Operators.reserve(new_group.Multiplicity);
   if (centric) {
     const Vec3f c2{2 * new_group.Centre_Coord[0], 2 * new_group.Centre_Coord[1], 2 * new_group.Centre_Coord[2]};
     for (int k = 0; k < n_ops; ++k) {
@@ -194,7 +194,7 @@ void Setting_Change_NonConv(const Mat3f& matrix, const Vec3f& origin, const sg::
     generators.push_back("-" + lattice);
   } else {
     generators.push_back(lattice);
-    generators.push_back(new_group.Operator_Texts[static_cast<std::size_t>(n_ops)]);
+    generators.push_back(new_group.Operator_Texts[n_ops]);
   }
   if (n_ops >= 2) generators.push_back(new_group.Operator_Texts[1]);
   if (n_ops >= 4) generators.push_back(new_group.Operator_Texts[2]);

@@ -113,7 +113,7 @@ void Change_SpaceGroup_Convention(std::string_view from, std::string_view to, sg
   if (from_code == to_code) return;
 
   // f: from-convention to IT; t: IT to the to-convention.
-  const auto& entry = sgtables::Point_Operator_Table[static_cast<std::size_t>(group.Group_Number - 1)];
+  const auto& entry = sgtables::Point_Operator_Table[group.Group_Number - 1];
   Affine f, f_inverse, t, t_inverse;
   if (const std::string* text = Table_Text(entry, from_code)) {
     strings::Assign_Fixed(text1, *text);
@@ -132,7 +132,7 @@ void Change_SpaceGroup_Convention(std::string_view from, std::string_view to, sg
 
   // Every operator W becomes P W Q; all are computed before the group is touched.
   const int count = std::min(group.Multiplicity, static_cast<int>(group.Operators.size()));
-  std::vector<sg::Symmetry_Operator_Type> changed(static_cast<std::size_t>(count));
+  std::vector<sg::Symmetry_Operator_Type> changed(count);
   for (int k = 0; k < count; ++k) {
     Affine w;
     w.R = Convert<double>(group.Operators[k].Rotation);
@@ -150,8 +150,7 @@ void Change_SpaceGroup_Convention(std::string_view from, std::string_view to, sg
       changed[k].Translation[i] = static_cast<float>(Twenty_Fourths(w2.t[i])) / 24.0f;
     }
   }
-  if (static_cast<int>(group.Operator_Texts.size()) < count)
-    group.Operator_Texts.resize(static_cast<std::size_t>(count));
+  if (static_cast<int>(group.Operator_Texts.size()) < count) group.Operator_Texts.resize(count);
   for (int k = 0; k < count; ++k) {
     group.Operators[k] = changed[k];
     group.Operator_Texts[k] = sg::Format_Operator_Text(changed[k].Rotation, changed[k].Translation);

@@ -199,7 +199,7 @@ void similar_SG(const Mat3f& matrix, const Vec3f& origin, const sg::Spg_Type& gr
   // translation of the new cell. A given letter Z names no centrings here: only whole cells count
   // (the module's current lattice belongs to whatever group was built last).
   if (group.Centre_Code != 1 && reduced < static_cast<int>(group.Operators.size())) {
-    const auto& inversion = group.Operators[static_cast<std::size_t>(reduced)];
+    const auto& inversion = group.Operators[reduced];
     Vec3f t = Translation_In_New_Cell(q, Convert<float>(inversion.Rotation), inversion.Translation, origin);
     static constexpr std::array<Vec3f, 1> whole_cells{};
     if (sg::Is_Lattice_Translation(t, std::string(1, letter), whole_cells)) t = {0.0f, 0.0f, 0.0f};
@@ -212,7 +212,7 @@ void similar_SG(const Mat3f& matrix, const Vec3f& origin, const sg::Spg_Type& gr
   int n = static_cast<int>(generators.size());
   Build(new_group, generators, n);
   for (int s = 0; s < new_group.Multiplicity && n > 0; ++s) {
-    const auto& op = new_group.Operators[static_cast<std::size_t>(s)];
+    const auto& op = new_group.Operators[s];
     std::string description;
     sg::Describe_Symmetry_Element(op.Rotation, op.Translation, description);
     strings::Adjust_Left(description);

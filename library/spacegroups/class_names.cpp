@@ -40,7 +40,7 @@ void Get_Laue_Class_Name(int number, std::string& name) {
     Set_Symmetry_Error(" Laue Number Incorrect");
     return;
   }
-  name.assign(Laue_Class_Names[static_cast<std::size_t>(number - 1)]);
+  name.assign(Laue_Class_Names[number - 1]);
 }
 
 void Get_Point_Group_Name(int number, std::string& name) {
@@ -49,7 +49,7 @@ void Get_Point_Group_Name(int number, std::string& name) {
     Set_Symmetry_Error(" Point Group Number Incorrect");
     return;
   }
-  name.assign(Point_Group_Names[static_cast<std::size_t>(number - 1)]);
+  name.assign(Point_Group_Names[number - 1]);
 }
 
 }  // namespace quellix::spacegroups

@@ -153,22 +153,21 @@ Add_Result Add_Operator(Twelfths_Operator p, std::span<Twelfths_Operator> table,
         if (x < -Max_Closure_Entry || x > Max_Closure_Entry) return Add_Result::Table_Full;
   int same = -1;
   if (code >= 0) {
-    if (index.stamp[static_cast<std::size_t>(code)] == index.current)
-      same = index.entry[static_cast<std::size_t>(code)];
+    if (index.stamp[code] == index.current) same = index.entry[code];
   } else {
     for (int k = 0; k < n && same < 0; ++k)
       if (table[k].Rotation == p.Rotation) same = k;
   }
   if (same >= 0) {
-    const Vec3i& t = table[static_cast<std::size_t>(same)].Translation;
+    const Vec3i& t = table[same].Translation;
     const Vec3i d{p.Translation[0] - t[0], p.Translation[1] - t[1], p.Translation[2] - t[2]};
-    if (lattice.Member[static_cast<std::size_t>(Key(d))]) return Add_Result::Known;
+    if (lattice.Member[Key(d)]) return Add_Result::Known;
     return Extend_Lattice(lattice, Mod12(d)) ? Add_Result::Grew : Add_Result::Lattice_Full;
   }
   if (n >= static_cast<int>(table.size())) return Add_Result::Table_Full;
   if (code >= 0) {
-    index.stamp[static_cast<std::size_t>(code)] = index.current;
-    index.entry[static_cast<std::size_t>(code)] = n;
+    index.stamp[code] = index.current;
+    index.entry[code] = n;
   }
   table[n++] = p;
   return Add_Result::Added;
@@ -210,7 +209,7 @@ void Set_Conventional_Lattice(Twelfths_Lattice& lattice, int index) {
   lattice.Member.reset();
   lattice.Member.set(0);
   auto put = [&](const Vec3i& v) {
-    lattice.Vectors[static_cast<std::size_t>(lattice.Count++)] = v;
+    lattice.Vectors[lattice.Count++] = v;
     lattice.Member.set(static_cast<std::size_t>(Key(v)));
   };
   switch (index) {
@@ -232,18 +231,18 @@ void Set_Conventional_Lattice(Twelfths_Lattice& lattice, int index) {
 }
 
 bool Extend_Lattice(Twelfths_Lattice& lattice, const Vec3i& translation) {
-  if (lattice.Member[static_cast<std::size_t>(Key(translation))]) return true;
+  if (lattice.Member[Key(translation)]) return true;
   // The lattice is a group, so the enlarged one is every old vector plus a multiple of the new.
   const int old_count = lattice.Count;
   for (int k = 1; k < 12; ++k) {
     for (int u = 0; u < old_count; ++u) {
-      const Vec3i& v = lattice.Vectors[static_cast<std::size_t>(u)];
+      const Vec3i& v = lattice.Vectors[u];
       const Vec3i w = Mod12(Vec3i{v[0] + k * translation[0], v[1] + k * translation[1], v[2] + k * translation[2]});
-      const auto key = static_cast<std::size_t>(Key(w));
+      const std::size_t key = Key(w);
       if (lattice.Member[key]) continue;
       if (lattice.Count >= Max_Centring_Vectors) return false;
       lattice.Member.set(key);
-      lattice.Vectors[static_cast<std::size_t>(lattice.Count++)] = w;
+      lattice.Vectors[lattice.Count++] = w;
     }
   }
   lattice.Index = Recognise_Lattice(lattice);
@@ -388,7 +387,7 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
         case 5: fr = true; break;
         default: fz = true; break;
       }
-      collected[static_cast<std::size_t>(n_centrings++)] = translations[k];
+      collected[n_centrings++] = translations[k];
     }
     remove(k);
   }
@@ -408,8 +407,7 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
     }();
     Set_Conventional_Lattice(spanned, 1);
     bool fits = true;
-    for (int k = 0; k < n_centrings && fits; ++k)
-      fits = Extend_Lattice(spanned, Mod12(To_Twelfths(collected[static_cast<std::size_t>(k)])));
+    for (int k = 0; k < n_centrings && fits; ++k) fits = Extend_Lattice(spanned, Mod12(To_Twelfths(collected[k])));
     if (!fits) {
       Set_Symmetry_Error(Too_Many_Centrings_Message);
       return;
@@ -435,7 +433,7 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
     if (Symmetry_Error_Flag) return;
     Set_Conventional_Lattice(lattice, 1);
     for (int k = 0; k < n_centrings; ++k) {
-      if (!Extend_Lattice(lattice, Mod12(To_Twelfths(collected[static_cast<std::size_t>(k)])))) {
+      if (!Extend_Lattice(lattice, Mod12(To_Twelfths(collected[k])))) {
         Set_Symmetry_Error(Too_Many_Centrings_Message);
         return;
       }
@@ -489,7 +487,7 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
       centre_code = 0;
       centre = {0.5f * translations[k][0], 0.5f * translations[k][1], 0.5f * translations[k][2]};
     }
-    inversions[static_cast<std::size_t>(n_inversions++)] = Twelfths_Operator{Inversion, Mod12(tw)};
+    inversions[n_inversions++] = Twelfths_Operator{Inversion, Mod12(tw)};
     remove(k);
   }
 
@@ -504,8 +502,7 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
   generator_count = g;
 
   static std::array<Twelfths_Operator, Max_Work_Operators> generators;
-  for (int k = 0; k < g; ++k)
-    generators[static_cast<std::size_t>(k)] = Twelfths_Operator{rotations[k], Mod12(To_Twelfths(translations[k]))};
+  for (int k = 0; k < g; ++k) generators[k] = Twelfths_Operator{rotations[k], Mod12(To_Twelfths(translations[k]))};
 
   static std::array<Twelfths_Operator, Max_Closure_Operators> table;
   int n = 0;
@@ -518,16 +515,16 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
   const bool grew = lattice.Count != count_before;
   if (grew) {
     lattice_index = lattice.Index;
-    letter = Symbol_Letters[static_cast<std::size_t>(lattice_index)];
+    letter = Symbol_Letters[lattice_index];
     lattice_letter = std::string(1, letter);
   }
   if (grew || lattice_index != 8) {
     // Conventional lists as this routine reports them (F in the order A, B, C).
     n_centrings = lattice.Count - 1;
     for (int k = 1; k < lattice.Count; ++k) {
-      const Vec3i& v = lattice.Vectors[static_cast<std::size_t>(k)];
-      collected[static_cast<std::size_t>(k - 1)] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
-                                                    static_cast<float>(v[2]) / 12.0f};
+      const Vec3i& v = lattice.Vectors[k];
+      collected[k - 1] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
+                          static_cast<float>(v[2]) / 12.0f};
     }
   }
   if (centring_count != nullptr && centring_vectors != nullptr) {
@@ -550,14 +547,14 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
   }
   const int written = std::min(n, capacity);
   for (int k = 0; k < written; ++k) {
-    rotations[k] = table[static_cast<std::size_t>(k)].Rotation;
-    const Vec3i& t = table[static_cast<std::size_t>(k)].Translation;
+    rotations[k] = table[k].Rotation;
+    const Vec3i& t = table[k].Translation;
     translations[k] = {static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f,
                        static_cast<float>(t[2]) / 12.0f};
   }
   count = reduced;
   if (has_inversion) {
-    if (lattice.Member[static_cast<std::size_t>(Key(inversion))]) {
+    if (lattice.Member[Key(inversion)]) {
       centre_code = 2;
       centre = {0.0f, 0.0f, 0.0f};
     } else if (centre_code == 1) {
@@ -569,7 +566,7 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
 
   char family = ' ';
   Deduce_Crystal_System(count, rotations.first(static_cast<std::size_t>(count)), crystal_system, family);
-  lattice_symbol = std::string{family, Symbol_Letters[static_cast<std::size_t>(lattice_index)]};
+  lattice_symbol = std::string{family, Symbol_Letters[lattice_index]};
 }
 
 }  // namespace quellix::spacegroups

@@ -141,9 +141,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   // The symbol buffer (Hall_Buffer); ch(i) is character i from 1.
   std::string buffer = Hall_Buffer(hall);
   int length = strings::Len_Trim(buffer);
-  auto ch = [&](int i) {
-    return i >= 1 && i <= static_cast<int>(buffer.size()) ? buffer[static_cast<std::size_t>(i - 1)] : ' ';
-  };
+  auto ch = [&](int i) { return i >= 1 && i <= static_cast<int>(buffer.size()) ? buffer[i - 1] : ' '; };
   // An explicit inversion with a translation ("-1n"): its translation in twelfths.
   bool explicit_centre = false;
   Vec3i centre_translation{0, 0, 0};
@@ -289,14 +287,13 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
         }
         if (++screw_digits > 1) {
           // "P 312" is no P 32: a part has one screw at most.
-          Set_Symmetry_Error(
-              " The text is no Hall symbol: two screw digits in the rotation part " +
-              buffer.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1)));
+          Set_Symmetry_Error(" The text is no Hall symbol: two screw digits in the rotation part " +
+                             buffer.substr(start - 1, end - start + 1));
           return;
         }
         const int value = order == 6 ? 2 * d : 12 * d / order;
         t = {0, 0, 0};
-        t[static_cast<std::size_t>(axis - 1)] = value;
+        t[axis - 1] = value;
       }
     }
     if (part == 1) {
@@ -311,7 +308,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
     if (improper)
       for (auto& row : m)
         for (int& x : row) x = -x;
-    parts[static_cast<std::size_t>(n_parts++)] = Twelfths_Operator{m, t};
+    parts[n_parts++] = Twelfths_Operator{m, t};
     start = end + 2;
   }
 
@@ -325,11 +322,11 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
     }
   };
   if (shifted) {
-    for (int k = 0; k < n_parts; ++k) shift_op(parts[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < n_parts; ++k) shift_op(parts[k]);
     if (ch(1) == '-') shift_op(inversion);
   }
   for (int k = 0; k < n_parts; ++k)
-    for (int& x : parts[static_cast<std::size_t>(k)].Translation) x = Mod12(x);
+    for (int& x : parts[k].Translation) x = Mod12(x);
   for (int& x : inversion.Translation) x = Mod12(x);
 
   if (explicit_centre) {
@@ -363,7 +360,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   }
   if (has_inversion) {
     // The inversion of the closure: at the origin when its translation is a lattice vector.
-    const std::size_t key = static_cast<std::size_t>((inv[0] * 12 + inv[1]) * 12 + inv[2]);
+    const std::size_t key = (inv[0] * 12 + inv[1]) * 12 + inv[2];
     if (lattice.Member[key]) {
       centre_code = 2;
       centre = {0.0f, 0.0f, 0.0f};
@@ -376,7 +373,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   const int written = std::min<int>(n, static_cast<int>(std::min(rotations.size(), translations.size())));
   written_count = static_cast<std::size_t>(std::max(written, 0));
   for (int k = 0; k < written; ++k) {
-    const Twelfths_Operator& op = table[static_cast<std::size_t>(k)];
+    const Twelfths_Operator& op = table[k];
     rotations[k] = op.Rotation;
     translations[k] = {static_cast<float>(op.Translation[0]) / 12.0f, static_cast<float>(op.Translation[1]) / 12.0f,
                        static_cast<float>(op.Translation[2]) / 12.0f};
@@ -386,14 +383,14 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   char family = ' ';
   Deduce_Crystal_System(count, rotations.first(static_cast<std::size_t>(count)), crystal_system, family);
   lattice_index = lattice.Index;
-  const char letter = lattice_index == 8 ? 'Z' : Lattice_Letters[static_cast<std::size_t>(lattice_index - 1)];
+  const char letter = lattice_index == 8 ? 'Z' : Lattice_Letters[lattice_index - 1];
   lattice_symbol = std::string{family, letter};
   if (lattice_index == 8) {
     std::array<Vec3f, Max_Centring_Vectors> vectors{};
     for (int k = 1; k < lattice.Count; ++k) {
-      const Vec3i& v = lattice.Vectors[static_cast<std::size_t>(k)];
-      vectors[static_cast<std::size_t>(k - 1)] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
-                                                  static_cast<float>(v[2]) / 12.0f};
+      const Vec3i& v = lattice.Vectors[k];
+      vectors[k - 1] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
+                        static_cast<float>(v[2]) / 12.0f};
     }
     Make_Centring_Vectors("Z", lattice.Count - 1, std::span<const Vec3f>(vectors.data(), lattice.Count - 1));
   } else {
@@ -487,7 +484,7 @@ bool Read_Tabulated_Hall_Symbol(int row, int& crystal_system, int& centre_code, 
                                 Vec3f& centre, int& generator_count, std::string_view hall, std::size_t* zero_from) {
   const std::span<const Hall_Operator_Row> rows = Hall_Operator_Rows();
   if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return false;
-  const Hall_Operator_Row& r = rows[static_cast<std::size_t>(row)];
+  const Hall_Operator_Row& r = rows[row];
   if (r.hall.empty() || r.written > std::min(rotations.size(), translations.size())) return false;
   // The symbol read: its first 16 characters, upper case, against the compiled row's.
   for (std::size_t i = 0; i < 16; ++i) {
@@ -503,19 +500,19 @@ bool Read_Tabulated_Hall_Symbol(int row, int& crystal_system, int& centre_code, 
   lattice_index = r.lattice_index;
   count = r.count;
   generator_count = r.generator_count;
-  const char letter = Lattice_Letters[static_cast<std::size_t>(r.lattice_index - 1)];
+  const char letter = Lattice_Letters[r.lattice_index - 1];
   lattice_symbol.assign({r.family, letter});
   centre = {static_cast<float>(r.centre[0]) / 24.0f, static_cast<float>(r.centre[1]) / 24.0f,
             static_cast<float>(r.centre[2]) / 24.0f};
   // The rows of a rotation by their base-3 codes 0..26, and the twelfths as the parser writes them.
   static constexpr std::array<std::array<int, 3>, 27> matrix_rows = [] {
     std::array<std::array<int, 3>, 27> m{};
-    for (int c = 0; c < 27; ++c) m[static_cast<std::size_t>(c)] = {c / 9 - 1, (c / 3) % 3 - 1, c % 3 - 1};
+    for (int c = 0; c < 27; ++c) m[c] = {c / 9 - 1, (c / 3) % 3 - 1, c % 3 - 1};
     return m;
   }();
   static constexpr std::array<float, 16> twelfths = [] {
     std::array<float, 16> t{};
-    for (int i = 0; i < 16; ++i) t[static_cast<std::size_t>(i)] = static_cast<float>(i) / 12.0f;
+    for (int i = 0; i < 16; ++i) t[i] = static_cast<float>(i) / 12.0f;
     return t;
   }();
   const std::span<const std::uint32_t> codes = Hall_Operator_Codes().subspan(r.first, r.written);

@@ -372,7 +372,7 @@ bool HM_Symbol_Names_Group(const HM_Direction_Table& directions, int crystal_sys
     std::array<std::int16_t, 19683>& places;
     std::vector<int> codes;
     ~Clear_Places() {
-      for (const int c : codes) places[static_cast<std::size_t>(c)] = -1;
+      for (const int c : codes) places[c] = -1;
     }
   } clear{place_of, {}};
   bool coded = true;
@@ -382,7 +382,7 @@ bool HM_Symbol_Names_Group(const HM_Direction_Table& directions, int crystal_sys
       coded = false;
       break;
     }
-    place_of[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(i);
+    place_of[c] = static_cast<std::int16_t>(i);
     clear.codes.push_back(c);
   }
   for (const Operator& a : reps)
@@ -391,8 +391,7 @@ bool HM_Symbol_Names_Group(const HM_Direction_Table& directions, int crystal_sys
       std::vector<Operator>::const_iterator s = reps.end();
       if (coded) {
         const int c = Rotation_Code(r);
-        if (c >= 0 && place_of[static_cast<std::size_t>(c)] >= 0)
-          s = reps.begin() + place_of[static_cast<std::size_t>(c)];
+        if (c >= 0 && place_of[c] >= 0) s = reps.begin() + place_of[c];
       } else {
         s = std::find_if(reps.begin(), reps.end(), [&](const Operator& o) { return o.R == r; });
       }

@@ -186,30 +186,30 @@ bool Derive_Hall_Text(const Spg_Type& group, const Vec3f& centre, std::vector<Sy
   for (int order = 6; order >= 1; --order)
     for (std::size_t i = 0; i < work.size(); ++i) {
       const int o = Find_Rotation_Order(work[i].Rotation);
-      if (o != 0 && std::abs(o) == order) std::swap(work[i], work[static_cast<std::size_t>(n++)]);
+      if (o != 0 && std::abs(o) == order) std::swap(work[i], work[n++]);
     }
   if (n == 0 && !add_record({1, 'z', 'z', ""})) {
     return false;
   }
   std::array<int, 7> c{};
-  for (int i = 0; i < n; ++i) ++c[static_cast<std::size_t>(std::abs(Find_Rotation_Order(work[i].Rotation)))];
+  for (int i = 0; i < n; ++i) ++c[std::abs(Find_Rotation_Order(work[i].Rotation))];
   if (c[6] > 0) c[3] = 0;
 
   // Axis and reference axis of each sorted operator.
-  std::vector<const Reference_Rotation*> axes(static_cast<std::size_t>(n), nullptr);
+  std::vector<const Reference_Rotation*> axes(n, nullptr);
   bool triad_z = false, triad_diagonal = false;
   for (int i = 0; i < n; ++i) {
-    const Mat3i& w = work[static_cast<std::size_t>(i)].Rotation;
+    const Mat3i& w = work[i].Rotation;
     const int order = Find_Rotation_Order(w);
     const Mat3i proper = order > 0 ? w : Negated(w);
     for (const Reference_Rotation& h : Hall_Rotations)
       if (h.order == std::abs(order) && h.matrix == proper) {
-        axes[static_cast<std::size_t>(i)] = &h;
+        axes[i] = &h;
         break;
       }
-    if (std::abs(order) == 3 && axes[static_cast<std::size_t>(i)]) {
-      triad_z = triad_z || axes[static_cast<std::size_t>(i)]->axis == 'z';
-      triad_diagonal = triad_diagonal || axes[static_cast<std::size_t>(i)]->axis == '*';
+    if (std::abs(order) == 3 && axes[i]) {
+      triad_z = triad_z || axes[i]->axis == 'z';
+      triad_diagonal = triad_diagonal || axes[i]->axis == '*';
     }
   }
   // On rhombohedral axes (3* without 3 along z) all three face-diagonal twofold axes are
@@ -217,13 +217,13 @@ bool Derive_Hall_Text(const Spg_Type& group, const Vec3f& centre, std::vector<Sy
   const bool rhombohedral_axes = triad_diagonal && !triad_z;
 
   for (int i = 0; i < n; ++i) {
-    const Symmetry_Operator_Type& op = work[static_cast<std::size_t>(i)];
+    const Symmetry_Operator_Type& op = work[i];
     const int order = Find_Rotation_Order(op.Rotation);
     const int m = std::abs(order);
-    if (c[static_cast<std::size_t>(m)] == 0) continue;
+    if (c[m] == 0) continue;
     Generator g;
     g.order = order;
-    if (const Reference_Rotation* h = axes[static_cast<std::size_t>(i)]) {
+    if (const Reference_Rotation* h = axes[i]) {
       g.axis = h->axis;
       g.reference = h->reference;
     }
@@ -231,7 +231,7 @@ bool Derive_Hall_Text(const Spg_Type& group, const Vec3f& centre, std::vector<Sy
     const int along = g.axis == 'x' ? 0 : g.axis == 'y' ? 1 : g.axis == 'z' ? 2 : -1;
     bool screw = false;
     if ((m == 3 || m == 6) && along >= 0 && t[(along + 1) % 3] == 0 && t[(along + 2) % 3] == 0) {
-      const int s = t[static_cast<std::size_t>(along)];
+      const int s = t[along];
       const char digit = m == 3 ? (s == 4   ? '1'
                                    : s == 8 ? '2'
                                             : 0)
@@ -275,8 +275,7 @@ bool Derive_Hall_Text(const Spg_Type& group, const Vec3f& centre, std::vector<Sy
     return k;
   };
   const int p = last_with('\''), q = last_with('"');
-  if (p >= 0 && q >= 0)
-    records.erase(records.begin() + (records[static_cast<std::size_t>(p)].reference == 'z' ? q : p));
+  if (p >= 0 && q >= 0) records.erase(records.begin() + (records[p].reference == 'z' ? q : p));
 
   // Hall's order: the principal axis first, the inversion and the body diagonal last.
   const std::size_t r = records.size();
@@ -383,7 +382,7 @@ void Identify_SpaceGroup(Spg_Type& group, std::string* hall_text) {
   if (text[0] != '-') text = strings::Fit_Text(" " + text, 40);
 
   if (match >= 0) {
-    const auto& entry = table[static_cast<std::size_t>(match)];
+    const auto& entry = table[match];
     group.Group_Number = entry.Group_Number;
     group.HM_Symbol = std::string(strings::Trim_Right(entry.HM_Symbol));
     group.Hall_Symbol = std::string(strings::Trim_Right(entry.Hall_Symbol));
@@ -392,10 +391,8 @@ void Identify_SpaceGroup(Spg_Type& group, std::string* hall_text) {
     group.Setting_Choice = std::string(strings::Trim_Right(entry.Setting_Choice));
     group.Setting_Type = "Tabulated Setting";
     for (int i = 0; i < 3; ++i) {
-      group.Asym_Unit[0][static_cast<std::size_t>(i)] =
-          static_cast<float>(entry.Asym_Unit_Box[static_cast<std::size_t>(i)]) / 24.0f;
-      group.Asym_Unit[1][static_cast<std::size_t>(i)] =
-          static_cast<float>(entry.Asym_Unit_Box[static_cast<std::size_t>(i + 3)]) / 24.0f;
+      group.Asym_Unit[0][i] = static_cast<float>(entry.Asym_Unit_Box[i]) / 24.0f;
+      group.Asym_Unit[1][i] = static_cast<float>(entry.Asym_Unit_Box[i + 3]) / 24.0f;
     }
   } else {
     group.HM_Symbol = "Unknown";

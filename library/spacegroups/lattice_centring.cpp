@@ -306,7 +306,7 @@ void Deduce_Crystal_System(int n, std::span<const Mat3i> rotations, int& code, c
 
 void Deduce_Crystal_System(int n, std::span<const std::string> texts, int& code, char& letter) {
   n = std::clamp(n, 0, static_cast<int>(texts.size()));
-  std::vector<Mat3i> rotations(static_cast<std::size_t>(n));
+  std::vector<Mat3i> rotations(n);
   for (int k = 0; k < n; ++k) {
     Parse_Operator_Text(texts[k], 0, rotations[k]);
     if (Symmetry_Error_Flag) return;
@@ -404,7 +404,7 @@ void Deduce_Lattice_From_Operators(int& code, int& centre_code, int& lattice_ind
   }
   char family = ' ';
   Deduce_Crystal_System(n_distinct, std::span<const Mat3i>(distinct.data(), n_distinct), code, family);
-  lattice_symbol = std::string{family, Lattice_Letters[static_cast<std::size_t>(lattice_index - 1)]};
+  lattice_symbol = std::string{family, Lattice_Letters[lattice_index - 1]};
 }
 
 char Get_Lattice_Letter_Strict(int count, std::span<const Vec3f> vectors) {

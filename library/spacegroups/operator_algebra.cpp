@@ -135,7 +135,7 @@ bool Equal_Space_Groups(const Spg_Type& g1, const Spg_Type& g2) {
 
 bool Same_Operator_Sets(const Spg_Type& a, const Spg_Type& b) {
   if (a.Multiplicity != b.Multiplicity || a.Multiplicity <= 0) return false;
-  const auto n = static_cast<std::size_t>(a.Multiplicity);
+  const std::size_t n = a.Multiplicity;
   if (a.Operators.size() < n || b.Operators.size() < n) return false;
   auto same = [](const Symmetry_Operator_Type& p, const Symmetry_Operator_Type& q) {
     if (p.Rotation != q.Rotation) return false;
@@ -169,13 +169,13 @@ void Get_Coset_Operator_Texts(const Spg_Type& g, std::string_view op_text, int& 
 
   auto listed = [&](const std::string& text) {
     for (int i = 0; i < n; ++i)
-      if (strings::Equal_Trimmed(texts[static_cast<std::size_t>(i)], text)) return true;
+      if (strings::Equal_Trimmed(texts[i], text)) return true;
     return false;
   };
   const int m = g.Num_Centrings > 0 ? g.Multiplicity / g.Num_Centrings : g.Multiplicity;
   const int last = std::min(m, static_cast<int>(g.Operators.size()));
   for (int j = 1; j < last; ++j) {
-    const Symmetry_Operator_Type& op = g.Operators[static_cast<std::size_t>(j)];
+    const Symmetry_Operator_Type& op = g.Operators[j];
     Mat3f product{};
     Vec3f t{};
     for (int a = 0; a < 3; ++a) {
@@ -192,7 +192,7 @@ void Get_Coset_Operator_Texts(const Spg_Type& g, std::string_view op_text, int& 
     if (listed(candidate)) continue;
     bool seen = false;
     for (int k = 1; k < g.Num_Centrings && k < static_cast<int>(g.Centring_Vectors.size()) && !seen; ++k) {
-      const Vec3f& c = g.Centring_Vectors[static_cast<std::size_t>(k)];
+      const Vec3f& c = g.Centring_Vectors[k];
       const Vec3f tc = math::Reduce_Vector_Modulo_One(Vec3f{t[0] + c[0], t[1] + c[1], t[2] + c[2]});
       seen = listed(strings::Fit_Text(Format_Matrix_Text(product, tc), 40));
     }
@@ -200,7 +200,7 @@ void Get_Coset_Operator_Texts(const Spg_Type& g, std::string_view op_text, int& 
     if (n >= static_cast<int>(texts.size())) return;  // the caller's array is full
     std::string text = candidate;
     strings::Adjust_Left(text);
-    texts[static_cast<std::size_t>(n++)] = std::string(strings::Trim_Right(text));
+    texts[n++] = std::string(strings::Trim_Right(text));
   }
 }
 

@@ -79,7 +79,7 @@ void Parse_Operator_Text(std::string_view text, int start, Mat3i& rotation, Vec3
     bool empty = true, slash = false, point = false;
     double value = 0.0;
     for (; p < length; ++p) {
-      const char c = text[static_cast<std::size_t>(p)];
+      const char c = text[p];
       if (c == ' ') continue;
       if (c == ',' || c == '*') {
         ++p;
@@ -101,7 +101,7 @@ void Parse_Operator_Text(std::string_view text, int start, Mat3i& rotation, Vec3
         empty = false;
       } else if (c >= '0' && c <= '9') {
         const int d = c - '0';
-        const char next = p + 1 < length ? text[static_cast<std::size_t>(p + 1)] : ' ';
+        const char next = p + 1 < length ? text[p + 1] : ' ';
         if (Is_Letter_XYZ(next)) {
           letter_coefficient = d;
         } else {
@@ -229,7 +229,7 @@ const Component_Texts& Component_Table() {
       const std::array<int, 3> row = {code / 9 - 1, (code / 3) % 3 - 1, code % 3 - 1};
       for (int k = 0; k < Component_Steps; ++k) {
         const std::string c = Write_Component(row, static_cast<float>(k) / static_cast<float>(Component_Steps));
-        Component_Text& t = table[static_cast<std::size_t>(code * Component_Steps + k)];
+        Component_Text& t = table[code * Component_Steps + k];
         t.size = std::min(c.size(), t.text.size());
         std::copy_n(c.begin(), t.size, t.text.begin());
       }
@@ -242,8 +242,7 @@ const Component_Texts& Component_Table() {
 // k/24 as computed in float, looked up rather than divided again.
 constexpr std::array<float, Component_Steps> Step_Values = [] {
   std::array<float, Component_Steps> v{};
-  for (int j = 0; j < Component_Steps; ++j)
-    v[static_cast<std::size_t>(j)] = static_cast<float>(j) / static_cast<float>(Component_Steps);
+  for (int j = 0; j < Component_Steps; ++j) v[j] = static_cast<float>(j) / static_cast<float>(Component_Steps);
   return v;
 }();
 
@@ -271,7 +270,7 @@ void Write_Places(const std::array<int, 3>& places, std::string& text) {
   std::array<char, 3 * 17> line;
   std::size_t size = 0;
   for (int i = 0; i < 3; ++i) {
-    const Component_Text& c = table[static_cast<std::size_t>(places[i])];
+    const Component_Text& c = table[places[i]];
     std::memcpy(line.data() + size, c.text.data(), c.text.size());
     size += c.size;
     line[size++] = ',';
@@ -287,10 +286,10 @@ int Translation_Step(float t) {
   const float steps = t * static_cast<float>(Component_Steps);
   if (!(steps > -0.5f && steps < static_cast<float>(Component_Steps) - 0.5f)) return -1;
   const int k = static_cast<int>(steps + 0.5f);  // nearest, steps lying above -0.5
-  return t == Step_Values[static_cast<std::size_t>(k)] ? k : -1;
+  return t == Step_Values[k] ? k : -1;
 }
 
-float Step_Value(int k) { return Step_Values[static_cast<std::size_t>(k)]; }
+float Step_Value(int k) { return Step_Values[k]; }
 
 void Write_Operator_Text_Into(const Mat3i& rotation, const Vec3f& translation, const std::array<int, 3>& steps,
                               std::string& text) {

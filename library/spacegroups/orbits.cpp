@@ -35,10 +35,10 @@ int Representative_Operators(const Spg_Type& g, int total) {
   if (nc <= 1 || total % nc != 0) return total;
   const int m = total / nc;
   for (int k = 1; k < nc; ++k) {
-    const Vec3f& c = g.Centring_Vectors[static_cast<std::size_t>(k)];
+    const Vec3f& c = g.Centring_Vectors[k];
     for (int j = 0; j < m; ++j) {
-      const Symmetry_Operator_Type& a = g.Operators[static_cast<std::size_t>(j)];
-      const Symmetry_Operator_Type& b = g.Operators[static_cast<std::size_t>(k * m + j)];
+      const Symmetry_Operator_Type& a = g.Operators[j];
+      const Symmetry_Operator_Type& b = g.Operators[k * m + j];
       if (a.Rotation != b.Rotation) return total;
       const Vec3f d = Minus(Minus(b.Translation, a.Translation), c);
       if (!math::Is_Integer_Vector(d)) return total;
@@ -54,14 +54,12 @@ int Count_Distinct_Images(const Vec3f& x, const Spg_Type& g) {
   static std::array<Vec3f, Max_Group_Operators> work;
   const int total = Representative_Operators(g, std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size())));
   int count = 0;
-  if (total > 0) work[static_cast<std::size_t>(count++)] = x;
+  if (total > 0) work[count++] = x;
   for (int j = 1; j < total; ++j) {
-    const Vec3f y =
-        math::Reduce_Vector_Modulo_One(Apply_Symmetry_Operator(g.Operators[static_cast<std::size_t>(j)], x));
+    const Vec3f y = math::Reduce_Vector_Modulo_One(Apply_Symmetry_Operator(g.Operators[j], x));
     bool known = false;
-    for (int i = 0; i < count && !known; ++i)
-      known = Lattice_Of_Group(Minus(work[static_cast<std::size_t>(i)], y), Letter_Of(g), g);
-    if (!known && count < Max_Group_Operators) work[static_cast<std::size_t>(count++)] = y;
+    for (int i = 0; i < count && !known; ++i) known = Lattice_Of_Group(Minus(work[i], y), Letter_Of(g), g);
+    if (!known && count < Max_Group_Operators) work[count++] = y;
   }
   // The caller's tolerance comes back, whatever it was.
   math::Set_Math_Tolerance(saved);
@@ -80,22 +78,22 @@ void Generate_Orbit(const Vec3f& x, const Spg_Type& g, int& n, std::span<Vec3f> 
   if (!operator_index.empty()) operator_index[0] = 0;
   const int total = std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size()));
   for (int j = 1; j < total; ++j) {
-    Vec3f y = Apply_Symmetry_Operator(g.Operators[static_cast<std::size_t>(j)], x);
+    Vec3f y = Apply_Symmetry_Operator(g.Operators[j], x);
     if (!no_reduction) y = math::Reduce_Vector_Modulo_One(y);
     bool known = false;
     for (int i = 0; i < n && !known; ++i) {
-      const Vec3f d = Minus(orbit[static_cast<std::size_t>(i)], y);
+      const Vec3f d = Minus(orbit[i], y);
       known = Lattice_Of_Group(d, Letter_Of(g), g) && Lattice_Of_Group(d, letter, g);
     }
     if (known) continue;
     if (n >= static_cast<int>(orbit.size())) break;
-    orbit[static_cast<std::size_t>(n)] = y;
-    if (static_cast<std::size_t>(n) < operator_index.size()) operator_index[static_cast<std::size_t>(n)] = j;
+    orbit[n] = y;
+    if (static_cast<std::size_t>(n) < operator_index.size()) operator_index[n] = j;
     ++n;
   }
   if (centred_box) {
     for (int i = 0; i < n; ++i)
-      for (float& c : orbit[static_cast<std::size_t>(i)])
+      for (float& c : orbit[i])
         if (c >= 0.5f) c -= 1.0f;
   }
 }
@@ -121,14 +119,13 @@ void Find_Site_Symmetry(const Vec3f& x, const Spg_Type& g, int& n, std::span<int
     for (int j = -1; j <= 1; ++j)
       for (int k = -1; k <= 1; ++k)
         for (int l = 1; l < total; ++l) {
-          const Vec3f y = Apply_Symmetry_Operator(g.Operators[static_cast<std::size_t>(l)], x);
+          const Vec3f y = Apply_Symmetry_Operator(g.Operators[l], x);
           const Vec3f d{y[0] - x[0] + static_cast<float>(i), y[1] - x[1] + static_cast<float>(j),
                         y[2] - x[2] + static_cast<float>(k)};
           if (std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]) > Site_Tolerance) continue;
           if (static_cast<std::size_t>(n) >= room) return;
-          operator_index[static_cast<std::size_t>(n)] = l;
-          translations[static_cast<std::size_t>(n)] = {static_cast<float>(i), static_cast<float>(j),
-                                                       static_cast<float>(k)};
+          operator_index[n] = l;
+          translations[n] = {static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
           ++n;
         }
 }
@@ -144,29 +141,28 @@ void Split_Orbit_By_Subgroup(const Vec3f& x, const Spg_Type& g, std::span<const 
   orbit[0] = x;
   const int total = std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size()));
   for (int j = 1; j < total; ++j) {
-    Vec3f y = Apply_Symmetry_Operator(g.Operators[static_cast<std::size_t>(j)], x);
+    Vec3f y = Apply_Symmetry_Operator(g.Operators[j], x);
     if (!no_reduction) y = math::Reduce_Vector_Modulo_One(y);
     bool known = false;
-    for (int i = 0; i < n && !known; ++i)
-      known = Lattice_Of_Group(Minus(orbit[static_cast<std::size_t>(i)], y), letter, g);
+    for (int i = 0; i < n && !known; ++i) known = Lattice_Of_Group(Minus(orbit[i], y), letter, g);
     if (known) continue;
     if (n >= static_cast<int>(orbit.size())) break;
-    orbit[static_cast<std::size_t>(n++)] = y;
+    orbit[n++] = y;
   }
   const int labelled = std::min<int>(n, static_cast<int>(labels.size()));
   int label = 1;
   for (int p = 0; p < labelled; ++p) {
-    if (labels[static_cast<std::size_t>(p)] != 0) continue;
+    if (labels[p] != 0) continue;
     for (std::size_t k = 0; k < subgroup.size() && static_cast<int>(k) < total; ++k) {
       const int op = subgroup[k];
       if (op < 0) break;
       if (op >= total) continue;
-      Vec3f y = Apply_Symmetry_Operator(g.Operators[static_cast<std::size_t>(op)], orbit[static_cast<std::size_t>(p)]);
+      Vec3f y = Apply_Symmetry_Operator(g.Operators[op], orbit[p]);
       if (!no_reduction) y = math::Reduce_Vector_Modulo_One(y);
       for (int q = 0; q < labelled; ++q) {
-        if (labels[static_cast<std::size_t>(q)] != 0) continue;
-        if (Lattice_Of_Group(Minus(orbit[static_cast<std::size_t>(q)], y), letter, g)) {
-          labels[static_cast<std::size_t>(q)] = label;
+        if (labels[q] != 0) continue;
+        if (Lattice_Of_Group(Minus(orbit[q], y), letter, g)) {
+          labels[q] = label;
           break;
         }
       }

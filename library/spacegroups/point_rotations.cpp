@@ -23,9 +23,9 @@ int Find(const Mat3i& rotation, int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, 36);
   for (int i = first; i <= last; ++i)
-    if (Point_Rotation_Matrices[static_cast<std::size_t>(i - 1)] == rotation) return i;
+    if (Point_Rotation_Matrices[i - 1] == rotation) return i;
   for (int i = first; i <= last; ++i)
-    if (Equals_Negated(rotation, Point_Rotation_Matrices[static_cast<std::size_t>(i - 1)])) return -i;
+    if (Equals_Negated(rotation, Point_Rotation_Matrices[i - 1])) return -i;
   return 0;
 }
 

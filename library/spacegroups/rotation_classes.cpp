@@ -48,7 +48,7 @@ struct Order_Counts {
 // as a position in the operation list of those axes; 0 when there is no such operator.
 int First_Position(const Spg_Type& group, int order, bool hexagonal) {
   for (int k = 0; k < group.Num_Reduced_Ops; ++k) {
-    const Mat3i& r = group.Operators[static_cast<std::size_t>(k)].Rotation;
+    const Mat3i& r = group.Operators[k].Rotation;
     if (Find_Rotation_Order(r) != order) continue;
     int f = 0;
     if (hexagonal) {
@@ -74,7 +74,7 @@ void Deduce_Laue_And_Point_Group(const Spg_Type& group, std::string& laue_class,
   const int n_ops = std::min<int>(group.Num_Reduced_Ops, static_cast<int>(group.Operators.size()));
   Order_Counts N;
   for (int k = 0; k < n_ops; ++k) {
-    const int o = Find_Rotation_Order(group.Operators[static_cast<std::size_t>(k)].Rotation);
+    const int o = Find_Rotation_Order(group.Operators[k].Rotation);
     if (o == 0) {
       Set_Symmetry_Error(" Rotation Not Determined");
       return;

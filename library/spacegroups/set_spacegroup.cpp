@@ -159,7 +159,7 @@ int Find_Fixed(Row_Index& index, const Table& table, Text text_of, std::string_v
     }
   }
   // A row changed in place since the index was made: the index is made again.
-  if (padded(text_of(table[static_cast<std::size_t>(found)])) != key) {
+  if (padded(text_of(table[found])) != key) {
     index.data = nullptr;
     return Find_Fixed(index, table, text_of, symbol, width, ignore_case);
   }
@@ -242,7 +242,7 @@ std::string_view Table_HM_Symbol(const sgtables::Space_Group_Info_Entry& e) {
 }
 
 void Fill_From_Table(Spg_Type& g, int index) {
-  const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[static_cast<std::size_t>(index)];
+  const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[index];
   g.Group_Number = e.Group_Number;
   g.HM_Symbol.assign(Table_HM_Symbol(e));
   g.Hall_Symbol.assign(strings::Trim_Right(e.Hall_Symbol));
@@ -325,7 +325,7 @@ struct Table_Storage {
 // Reads operator texts into the work list; false (error set) at the first bad text.
 bool Read_Operators(const std::vector<std::string>& texts, int count) {
   for (int i = 0; i < count; ++i) {
-    Parse_Operator_Text(texts[static_cast<std::size_t>(i)], 0, work.rotations[i], &work.translations[i]);
+    Parse_Operator_Text(texts[i], 0, work.rotations[i], &work.translations[i]);
     if (Symmetry_Error_Flag) return false;
   }
   return true;
@@ -341,7 +341,7 @@ const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int t
 const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int table_index) {
   if (table_index < 0 || static_cast<std::size_t>(table_index) >= Space_Group_Info_Table.size())
     return Search_Wyckoff_Row(g, table_index);
-  const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[static_cast<std::size_t>(table_index)];
+  const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[table_index];
   if (g.Group_Number != e.Group_Number || g.HM_Symbol != Table_HM_Symbol(e)) return Search_Wyckoff_Row(g, table_index);
   struct Found {
     bool searched = false;
@@ -351,7 +351,7 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
   static std::vector<Found> found;
   static Table_Storage storage;
   if (storage.Renew(found.size())) found.assign(Space_Group_Info_Table.size(), Found{});
-  Found& f = found[static_cast<std::size_t>(table_index)];
+  Found& f = found[table_index];
   // A row or a Wyckoff row changed in place since is searched for again.
   if (f.searched && f.hm == g.HM_Symbol && (f.row == nullptr || Same_Fixed(f.row->HM_Symbol, g.HM_Symbol, 12, true)))
     return f.row;
@@ -367,12 +367,12 @@ const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int t
     const int i = Find_Fixed(
         index, sgtables::Wyckoff_Table,
         [](const sgtables::Wyckoff_Table_Entry& e) -> std::string_view { return e.HM_Symbol; }, hm, 12, false);
-    return i < 0 ? nullptr : &sgtables::Wyckoff_Table[static_cast<std::size_t>(i)];
+    return i < 0 ? nullptr : &sgtables::Wyckoff_Table[i];
   };
   const Fixed_Key upper(g.HM_Symbol, 12, true);
   if (const auto* row = lookup(upper.view())) return row;
   if (table_index < 0 || static_cast<std::size_t>(table_index) >= Space_Group_Info_Table.size()) return nullptr;
-  const std::string& hall = Space_Group_Info_Table[static_cast<std::size_t>(table_index)].Hall_Symbol;
+  const std::string& hall = Space_Group_Info_Table[table_index].Hall_Symbol;
   const auto twin_of = [&](const sgtables::Space_Group_Info_Entry& e) -> const sgtables::Wyckoff_Table_Entry* {
     if (e.Group_Number != g.Group_Number || !strings::Equal_Trimmed(e.Hall_Symbol, hall)) return nullptr;
     return lookup(e.HM_Symbol);
@@ -389,10 +389,10 @@ const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int t
     twins_of_data = Space_Group_Info_Table.data();
     twins_of_wyckoff = sgtables::Wyckoff_Table.data();
   }
-  int& twin = twins[static_cast<std::size_t>(table_index)];
+  int& twin = twins[table_index];
   if (twin == -2) return nullptr;
   if (twin >= 0)
-    if (const auto* row = twin_of(Space_Group_Info_Table[static_cast<std::size_t>(twin)])) return row;
+    if (const auto* row = twin_of(Space_Group_Info_Table[twin])) return row;
   twin = -2;
   for (std::size_t i = 0; i < Space_Group_Info_Table.size(); ++i)
     if (const auto* row = twin_of(Space_Group_Info_Table[i])) {
@@ -429,10 +429,10 @@ void Build_Wyckoff_Positions(Wyckoff_Orbit_Array& orbits, int num_orbits, const 
                              std::span<const Symmetry_Operator_Type> operators, std::span<const Vec3f> centrings) {
   const int nc = std::max(static_cast<int>(centrings.size()), 1);
   for (int o = 0; o < num_orbits; ++o) {
-    Wyckoff_Orbit_Type& orbit = orbits[static_cast<std::size_t>(o)];
+    Wyckoff_Orbit_Type& orbit = orbits[o];
     for (auto& p : orbit.Positions) p.clear();
     orbit.Num_Positions = 0;
-    const std::string text(strings::Trim_Left(strings::Trim_Right(row.Orbit_Text[static_cast<std::size_t>(o)])));
+    const std::string text(strings::Trim_Left(strings::Trim_Right(row.Orbit_Text[o])));
     if (text.empty()) continue;
     orbit.Num_Positions = 1;
     orbit.Positions[0] = text;
@@ -464,7 +464,7 @@ void Build_Wyckoff_Positions(Wyckoff_Orbit_Array& orbits, int num_orbits, const 
       bool drop = listed(t);
       for (int j = 1; j < nc && !drop; ++j) {
         Vec3f shifted{};
-        for (int i = 0; i < 3; ++i) shifted[i] = fractional(vp[i] + centrings[static_cast<std::size_t>(j)][i] + 10.0f);
+        for (int i = 0; i < 3; ++i) shifted[i] = fractional(vp[i] + centrings[j][i] + 10.0f);
         drop = listed(Format_Matrix_Text(mp, shifted));
       }
       if (!drop && orbit.Num_Positions < Max_Orbit_Positions) orbit.Positions[orbit.Num_Positions++] = t;
@@ -636,11 +636,11 @@ using Operator_Key = std::array<int, 12>;
 Operator_Key Key_Of(const Mat3i& r, const Vec3f& t) {
   Operator_Key k{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) k[static_cast<std::size_t>(3 * i + j)] = r[i][j];
+    for (int j = 0; j < 3; ++j) k[3 * i + j] = r[i][j];
   for (int i = 0; i < 3; ++i) {
     const float x = 24.0f * (t[i] - std::floor(t[i]));
     const long n = std::lround(x);
-    k[static_cast<std::size_t>(9 + i)] = std::fabs(x - static_cast<float>(n)) < 1.0e-3f ? static_cast<int>(n % 24) : -1;
+    k[9 + i] = std::fabs(x - static_cast<float>(n)) < 1.0e-3f ? static_cast<int>(n % 24) : -1;
   }
   return k;
 }
@@ -699,19 +699,18 @@ const Shift_Solutions& Solutions_Of(const std::array<int, 9>& r) {
     std::array<int, 3> v{};
     for (int i = 0; i < 3; ++i) {
       int x = -c[i];
-      for (int j = 0; j < 3; ++j) x += r[static_cast<std::size_t>(3 * i + j)] * c[j];
-      v[static_cast<std::size_t>(i)] = ((x % 24) + 24) % 24;
+      for (int j = 0; j < 3; ++j) x += r[3 * i + j] * c[j];
+      v[i] = ((x % 24) + 24) % 24;
     }
-    value[static_cast<std::size_t>(p)] = Shift_Code(v);
+    value[p] = Shift_Code(v);
   }
   Shift_Solutions s;
   s.first.assign(13825, 0);
-  for (const int v : value) ++s.first[static_cast<std::size_t>(v) + 1];
+  for (const int v : value) ++s.first[v + 1];
   for (std::size_t v = 0; v < 13824; ++v) s.first[v + 1] = static_cast<std::uint16_t>(s.first[v + 1] + s.first[v]);
   s.shifts.assign(13824, 0);
   std::vector<std::uint16_t> next(s.first.begin(), s.first.end() - 1);
-  for (int p = 0; p < 13824; ++p)
-    s.shifts[next[static_cast<std::size_t>(value[static_cast<std::size_t>(p)])]++] = static_cast<std::uint16_t>(p);
+  for (int p = 0; p < 13824; ++p) s.shifts[next[value[p]]++] = static_cast<std::uint16_t>(p);
   return made.emplace(r, std::move(s)).first->second;
 }
 
@@ -736,7 +735,7 @@ int Type_Number_By_Origin_Shift(const Spg_Type& g) {
     const std::array<int, 9> r{own[k][0], own[k][1], own[k][2], own[k][3], own[k][4],
                                own[k][5], own[k][6], own[k][7], own[k][8]};
     const Shift_Solutions& sol = Solutions_Of(r);
-    const std::size_t n = static_cast<std::size_t>(sol.first[1] - sol.first[0]);  // the solutions of v = 0
+    const std::size_t n = sol.first[1] - sol.first[0];  // the solutions of v = 0
     if (n < fewest) {
       fewest = n;
       pivot = k;
@@ -758,27 +757,24 @@ int Type_Number_By_Origin_Shift(const Spg_Type& g) {
     // (R - 1) p = t - t' modulo 24.
     Operator_Key low = own[pivot], high = own[pivot];
     for (int i = 9; i < 12; ++i) {
-      low[static_cast<std::size_t>(i)] = -1;
-      high[static_cast<std::size_t>(i)] = 24;
+      low[i] = -1;
+      high[i] = 24;
     }
     for (auto it = std::lower_bound(ops.begin(), ops.end(), low); it != ops.end() && *it < high; ++it) {
       std::array<int, 3> v{};
-      for (int i = 0; i < 3; ++i)
-        v[static_cast<std::size_t>(i)] =
-            ((own[pivot][static_cast<std::size_t>(9 + i)] - (*it)[static_cast<std::size_t>(9 + i)]) % 24 + 24) % 24;
+      for (int i = 0; i < 3; ++i) v[i] = ((own[pivot][9 + i] - (*it)[9 + i]) % 24 + 24) % 24;
       const int code = Shift_Code(v);
-      for (int s = solutions.first[static_cast<std::size_t>(code)];
-           s < solutions.first[static_cast<std::size_t>(code) + 1]; ++s) {
-        const int p = solutions.shifts[static_cast<std::size_t>(s)];
+      for (int s = solutions.first[code]; s < solutions.first[code + 1]; ++s) {
+        const int p = solutions.shifts[s];
         const int c[3] = {p / 576, (p / 24) % 24, p % 24};
         bool all = true;
         for (std::size_t k = 0; k < own.size() && all; ++k) {
           Operator_Key shifted = own[k];
           for (int i = 0; i < 3; ++i) {
             int rp = 0;
-            for (int j = 0; j < 3; ++j) rp += own[k][static_cast<std::size_t>(3 * i + j)] * c[j];
-            const int t = own[k][static_cast<std::size_t>(9 + i)] - (rp - c[i]);
-            shifted[static_cast<std::size_t>(9 + i)] = ((t % 24) + 24) % 24;
+            for (int j = 0; j < 3; ++j) rp += own[k][3 * i + j] * c[j];
+            const int t = own[k][9 + i] - (rp - c[i]);
+            shifted[9 + i] = ((t % 24) + 24) % 24;
           }
           all = std::binary_search(ops.begin(), ops.end(), shifted);
         }
@@ -831,9 +827,9 @@ std::vector<Built_Row>& Built_Rows() {
 bool Give_Built_Row(int index, std::string_view hall, Spg_Type& group, std::vector<std::string>& text_storage) {
   std::vector<Built_Row>& rows = Built_Rows();
   if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return false;
-  const Built_Row& row = rows[static_cast<std::size_t>(index)];
+  const Built_Row& row = rows[index];
   if (!row.made || row.hall != hall) return false;
-  const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[static_cast<std::size_t>(index)];
+  const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[index];
   if (e.Group_Number != row.entry.Group_Number || e.Laue_Index != row.entry.Laue_Index ||
       e.Point_Group_Index != row.entry.Point_Group_Index || e.Asym_Unit_Box != row.entry.Asym_Unit_Box ||
       e.HM_Symbol != row.entry.HM_Symbol || e.Hall_Symbol != row.entry.Hall_Symbol ||
@@ -854,12 +850,12 @@ void Keep_Built_Row(int index, std::string_view hall, Spg_Type& group) {
   std::vector<Built_Row>& rows = Built_Rows();
   if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
   if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
-  Built_Row& row = rows[static_cast<std::size_t>(index)];
+  Built_Row& row = rows[index];
   if (!row.seen) {
     row.seen = true;
     return;
   }
-  row.entry = Space_Group_Info_Table[static_cast<std::size_t>(index)];
+  row.entry = Space_Group_Info_Table[index];
   row.hall = std::string(hall);
   row.texts = group.Operator_Texts;
   // The record is copied without its texts, which stay with the group.
@@ -928,12 +924,12 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
   std::string_view hm_text = strings::Trim_Right(symbol);
   const auto typed_hm = [&]() {
     const int row = Find_HM_Setting(symbol);
-    if (row >= 0) hm_text = strings::Trim_Right(Space_Group_Info_Table[static_cast<std::size_t>(row)].HM_Symbol);
+    if (row >= 0) hm_text = strings::Trim_Right(Space_Group_Info_Table[row].HM_Symbol);
     return row;
   };
   const auto hall_road_of_row = [&]() {
     wmode = "HAL";
-    Fit_Into(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+    Fit_Into(wsym, Space_Group_Info_Table[index].Hall_Symbol, 20);
   };
   if (mode_given) {
     if (Mode_Is(wmode, "HMS")) {
@@ -979,7 +975,7 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
         return;
       }
       index = Find_By_Number(n);
-      Fit_Into(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+      Fit_Into(wsym, Space_Group_Info_Table[index].Hall_Symbol, 20);
       wmode = "HAL";
     } else if ((index = Find_By_HM(wsym)) >= 0) {
       wmode = "HMS";
@@ -1002,8 +998,8 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
   }
 
   // A table row read from its own Hall symbol: built once.
-  const bool row_road = Mode_Is(wmode, "HAL") && index >= 0 &&
-                        Same_Fixed(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+  const bool row_road =
+      Mode_Is(wmode, "HAL") && index >= 0 && Same_Fixed(wsym, Space_Group_Info_Table[index].Hall_Symbol, 20);
   if (row_road && Give_Built_Row(index, wsym, group, text_storage)) return;
 
   // 5. The reduced set, by mode.
@@ -1041,10 +1037,9 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
     }
     if (components != 3) return false;
     const int row = Find_By_Hall(strings::Fit_Text(text.substr(0, open), 16));
-    if (row < 0 ||
-        !Read_Tabulated_Hall_Symbol(row, crystal_system, centre_code, lattice_index, n, rotations, translations,
-                                    lattice_symbol, centre, generator_count,
-                                    Space_Group_Info_Table[static_cast<std::size_t>(row)].Hall_Symbol, &zero_from))
+    if (row < 0 || !Read_Tabulated_Hall_Symbol(row, crystal_system, centre_code, lattice_index, n, rotations,
+                                               translations, lattice_symbol, centre, generator_count,
+                                               Space_Group_Info_Table[row].Hall_Symbol, &zero_from))
       return false;
     const auto mod12 = [](int x) { return ((x % 12) + 12) % 12; };
     for (std::size_t k = 0; k < zero_from; ++k) {
@@ -1067,8 +1062,8 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       for (int c = 0; c < (explicit_centre ? 1 : std::max(Current_Num_Centrings, 1)) && !on_lattice; ++c) {
         on_lattice = true;
         for (int i = 0; i < 3; ++i)
-          on_lattice = on_lattice && mod12(static_cast<int>(std::lround(
-                                         12.0f * Current_Centring_Vectors[static_cast<std::size_t>(c)][i]))) == inv[i];
+          on_lattice =
+              on_lattice && mod12(static_cast<int>(std::lround(12.0f * Current_Centring_Vectors[c][i]))) == inv[i];
       }
       centre_code = on_lattice ? 2 : 0;
       for (int i = 0; i < 3; ++i) centre[i] = on_lattice ? 0.0f : static_cast<float>(inv[i]) / 24.0f;
@@ -1112,7 +1107,7 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       }
       for (int i = 0; i < given; ++i) {
         bool ok = false;
-        Validate_Generator_Text((*generators)[static_cast<std::size_t>(i)], ok);
+        Validate_Generator_Text((*generators)[i], ok);
         if (!ok) return;
       }
       if (!Read_Operators(*generators, given)) return;
@@ -1174,7 +1169,7 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       // A table symbol with an origin shift added is a setting the table lacks, of the row's type.
       if (const std::size_t open = read.find(" ("); open != std::string_view::npos && open <= 16) {
         const int base = Find_By_Hall(strings::Fit_Text(read.substr(0, open), 16));
-        if (base >= 0) group.Group_Number = Space_Group_Info_Table[static_cast<std::size_t>(base)].Group_Number;
+        if (base >= 0) group.Group_Number = Space_Group_Info_Table[base].Group_Number;
       }
     }
     Set_Crystal_System(group, crystal_system);
@@ -1195,7 +1190,7 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       return;
     }
     if (colon && index >= 0) {
-      Fit_Into(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+      Fit_Into(wsym, Space_Group_Info_Table[index].Hall_Symbol, 20);
       read_hall();
     } else {
       const std::string_view text = colon ? hm.substr(0, hm.find(':')) : hm;
@@ -1203,8 +1198,7 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       // The table's own symbol, as the table writes it, names its group.
       bool tabulated = false;
       if (index >= 0 && !colon && !Hall_Only_Row(index)) {
-        const std::string_view own =
-            strings::Trim_Right(Space_Group_Info_Table[static_cast<std::size_t>(index)].HM_Symbol);
+        const std::string_view own = strings::Trim_Right(Space_Group_Info_Table[index].HM_Symbol);
         const std::string_view read = strings::Trim_Right(text);
         tabulated = own.size() == read.size() && std::equal(own.begin(), own.end(), read.begin(), [](char a, char b) {
                       return (a >= 'a' && a <= 'z' ? a - 32 : a) == (b >= 'a' && b <= 'z' ? b - 32 : b);
@@ -1268,13 +1262,13 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
   // entry written once.
   std::vector<Symmetry_Operator_Type>& ops = group.Operators;
   ops.clear();
-  ops.reserve(static_cast<std::size_t>(group.Multiplicity));
+  ops.reserve(group.Multiplicity);
   Take_Operator_Texts(group, text_storage, static_cast<std::size_t>(group.Multiplicity));
   // The steps (24ths) of every translation, followed through the expansion: the translations
   // made from ones on the grid are looked up, the others computed.
   thread_local std::vector<std::array<int, 3>> steps;
   steps.clear();
-  steps.reserve(static_cast<std::size_t>(group.Multiplicity));
+  steps.reserve(group.Multiplicity);
   const Step_Tables& st = Expansion_Steps();
   auto steps_of = [](const Vec3f& t) {
     return std::array<int, 3>{Translation_Step(t[0]), Translation_Step(t[1]), Translation_Step(t[2])};
@@ -1293,7 +1287,7 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
           for (int j = 0; j < 3; ++j) inv.Rotation[i][j] = -work.rotations[k][i][j];
         std::array<int, 3> s{};
         for (int i = 0; i < 3; ++i) {
-          const int a = steps[static_cast<std::size_t>(k)][i];
+          const int a = steps[k][i];
           if (group.Centre_Code == 0) {
             const int b = centre_steps[i];
             if (a >= 0 && b >= 0) {
@@ -1316,7 +1310,7 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
     }
     const std::size_t m = ops.size();
     for (int j = 1; j < nc; ++j) {
-      const Vec3f& c = group.Centring_Vectors[static_cast<std::size_t>(j)];
+      const Vec3f& c = group.Centring_Vectors[j];
       const std::array<int, 3> centring_steps = steps_of(c);
       for (std::size_t k = 0; k < m; ++k) {
         Symmetry_Operator_Type& op = ops.emplace_back();
@@ -1338,8 +1332,8 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
     }
   }
   for (int k = 0; k < group.Multiplicity; ++k)
-    Write_Operator_Text_Into(group.Operators[k].Rotation, group.Operators[k].Translation,
-                             steps[static_cast<std::size_t>(k)], group.Operator_Texts[k]);
+    Write_Operator_Text_Into(group.Operators[k].Rotation, group.Operators[k].Translation, steps[k],
+                             group.Operator_Texts[k]);
 
   if (index < 0) Deduce_Laue_And_Point_Group(group, group.Laue_Class, group.Point_Group);
 

@@ -220,7 +220,7 @@ void Load_SpaceGroup_Binary(Spg_Type& g, int unit, bool& ok) {
     Set_Symmetry_Error("Load_SpaceGroup_Binary: number of centring vectors out of range in the binary block");
     return;
   }
-  g.Centring_Vectors.assign(static_cast<std::size_t>(std::max(g.Num_Centrings, 0)), Vec3f{});
+  g.Centring_Vectors.assign(std::max(g.Num_Centrings, 0), Vec3f{});
   for (Vec3f& v : g.Centring_Vectors)
     if (!r.Vector(v)) return;
   if (!(r.Text(g.Centring_Text, 51) && r.Text(g.Centre_Text, 80) && r.Int(g.Centre_Code) && r.Vector(g.Centre_Coord) &&
@@ -230,7 +230,7 @@ void Load_SpaceGroup_Binary(Spg_Type& g, int unit, bool& ok) {
     Set_Symmetry_Error("Load_SpaceGroup_Binary: number of operators out of range in the binary block");
     return;
   }
-  const std::size_t m = static_cast<std::size_t>(std::max(g.Multiplicity, 0));
+  const std::size_t m = std::max(g.Multiplicity, 0);
   g.Operators.assign(m, Symmetry_Operator_Type{});
   g.Operator_Texts.assign(m, std::string());
   for (std::size_t i = 0; i < m; ++i) {

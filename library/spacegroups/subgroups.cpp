@@ -26,12 +26,12 @@ struct Candidates {
   // it is new, and then tries it once more with the inversion for a centrosymmetric group.
   void Try(std::vector<std::string> generators) {
     if (Full()) return;
-    Spg_Type& next = out[static_cast<std::size_t>(count)];
+    Spg_Type& next = out[count];
     Reset_Spg(next);
     Set_SpaceGroup(" ", next, &generators, static_cast<int>(generators.size()), "gen");
     // A repeated group is dropped; its record is left empty for the next candidate.
     for (int j = 0; j < count; ++j)
-      if (Equal_Space_Groups(out[static_cast<std::size_t>(j)], next)) {
+      if (Equal_Space_Groups(out[j], next)) {
         Reset_Spg(next);
         return;
       }
@@ -55,8 +55,7 @@ void Get_Subgroups(const Spg_Type& group, std::vector<Spg_Type>& subgroups, int&
   // Operators of one centring block: the reduced set, and its inverted half when centric.
   const int block = group.Centre_Code == 1 ? group.Num_Reduced_Ops : 2 * group.Num_Reduced_Ops;
   auto text = [&](int number) {  // operator number, 1-based
-    return strings::Fit_Text(strings::Trim_Right(group.Operator_Texts[static_cast<std::size_t>(number - 1)]),
-                             Generator_Length);
+    return strings::Fit_Text(strings::Trim_Right(group.Operator_Texts[number - 1]), Generator_Length);
   };
   std::vector<std::string> centring;
   for (int k = 2; k <= group.Num_Centrings; ++k) centring.push_back(text(block * (k - 1) + 1));
@@ -80,14 +79,13 @@ void Get_Subgroups(const Spg_Type& group, std::vector<Spg_Type>& subgroups, int&
   membership->assign(static_cast<std::size_t>(std::max(group.Multiplicity, 0)),
                      std::vector<bool>(subgroups.size(), false));
   for (int s = 0; s < count; ++s) {
-    const Spg_Type& sub = subgroups[static_cast<std::size_t>(s)];
+    const Spg_Type& sub = subgroups[s];
     const int size = std::min<int>(sub.Multiplicity, static_cast<int>(sub.Operator_Texts.size()));
     int from = 0;
     for (int j = 0; j < group.Multiplicity; ++j)
       for (int k = from; k < size; ++k)
-        if (strings::Equal_Trimmed(sub.Operator_Texts[static_cast<std::size_t>(k)],
-                                   group.Operator_Texts[static_cast<std::size_t>(j)])) {
-          (*membership)[static_cast<std::size_t>(j)][static_cast<std::size_t>(s)] = true;
+        if (strings::Equal_Trimmed(sub.Operator_Texts[k], group.Operator_Texts[j])) {
+          (*membership)[j][s] = true;
           from = k + 1;
           break;
         }

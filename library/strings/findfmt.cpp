@@ -47,8 +47,7 @@ std::string Right_Aligned(int value, std::string_view descriptor) {
 void Add_Message_Line(std::string_view text) {
   if (FindFMT_Messages.Count < 0) FindFMT_Messages.Count = 0;
   if (FindFMT_Messages.Count >= FindFMT_Message_Capacity) return;
-  FindFMT_Messages.Lines[static_cast<std::size_t>(FindFMT_Messages.Count)] =
-      std::string(Trim_Right(text.substr(0, FindFMT_Message_Length)));
+  FindFMT_Messages.Lines[FindFMT_Messages.Count] = std::string(Trim_Right(text.substr(0, FindFMT_Message_Length)));
   ++FindFMT_Messages.Count;
 }
 
@@ -59,7 +58,7 @@ void Fail(int code, std::string_view line, int cursor) {
   Add_Message_Line(" => Please check your input file at line: " + Right_Aligned(FindFMT_Line_Number, "(i6)") + " !");
 }
 
-char At(std::string_view text, int column) { return text[static_cast<std::size_t>(column - 1)]; }
+char At(std::string_view text, int column) { return text[column - 1]; }
 
 // Writes one character after the format cursor if it still fits.
 bool Put(char c, int& format_cursor, std::string& format_text) {
@@ -69,7 +68,7 @@ bool Put(char c, int& format_cursor, std::string& format_text) {
     return false;
   }
   ++format_cursor;
-  format_text[static_cast<std::size_t>(format_cursor - 1)] = c;
+  format_text[format_cursor - 1] = c;
   return true;
 }
 
@@ -109,8 +108,7 @@ bool Fetch_Line(int unit, std::string& line, int echo_unit, int& length) {
     Assign_Fixed(line, record);
     Adjust_Left(line);
     length = Len_Trim(line);
-    if (echo_unit > 0)
-      system::Write_Record(echo_unit, std::string_view(line).substr(0, static_cast<std::size_t>(length)));
+    if (echo_unit > 0) system::Write_Record(echo_unit, std::string_view(line).substr(0, length));
     if (length == 0 || line[0] == '!' || line[0] == '#') {
       ++FindFMT_Line_Number;
       continue;
@@ -198,7 +196,7 @@ void Scan_Number_Field(int kind, std::string& line, int L, int& cursor, int& wid
     c = At(line, cursor);
     if (c == Tab) {
       if (w == 1 && cursor != 1) {
-        line[static_cast<std::size_t>(cursor - 1)] = ' ';
+        line[cursor - 1] = ' ';
         c = ' ';
       } else {
         if (sign) return Fault(Incomplete_Number);
@@ -280,7 +278,7 @@ void Scan_Number_Field(int kind, std::string& line, int L, int& cursor, int& wid
   // A real beyond the range of single precision would be read as infinite, which no file the
   // suite writes can hold: the field is refused as no number.
   if (real) {
-    std::string field(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(cursor - start)));
+    std::string field(line.substr(start, cursor - start));
     for (char& f : field)
       if (Is_Exponent_Letter(f)) f = 'E';
     const double value = std::strtod(field.c_str(), nullptr);
@@ -380,7 +378,7 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
     }
     break;
   }
-  format_text[static_cast<std::size_t>(format_cursor - 1)] = ')';
+  format_text[format_cursor - 1] = ')';
 }
 
 }  // namespace quellix::strings

@@ -11,9 +11,7 @@
 namespace quellix::strings {
 namespace {
 
-std::string_view Message_Of(int code) {
-  return FindFMT_Message_Table[static_cast<std::size_t>(code - FindFMT_First_Message_Code)];
-}
+std::string_view Message_Of(int code) { return FindFMT_Message_Table[code - FindFMT_First_Message_Code]; }
 
 // A number right-aligned in the columns of an integer descriptor such as "(i4)"; a number too
 // wide for them keeps all its digits rather than turning into asterisks.
@@ -24,8 +22,7 @@ std::string Right_Aligned(long long value, std::string_view descriptor) {
 }
 
 void Set_Line(int index, std::string_view text) {
-  FindFMT_Messages.Lines[static_cast<std::size_t>(index)] =
-      std::string(Trim_Right(text.substr(0, FindFMT_Message_Length)));
+  FindFMT_Messages.Lines[index] = std::string(Trim_Right(text.substr(0, FindFMT_Message_Length)));
 }
 
 std::string Joined(std::string_view a, std::string_view b, std::string_view c) {
@@ -65,7 +62,7 @@ void Report_FindFMT_Error(std::string_view line, int cursor) {
     Set_Line(1, Joined(" '", text, "'"));
     if (cursor >= 2) {
       if (cursor + 2 > static_cast<int>(FindFMT_Message_Length)) return;  // the caret would not fit
-      Set_Line(2, Joined(" ", std::string(static_cast<std::size_t>(cursor), '-'), "^"));
+      Set_Line(2, Joined(" ", std::string(cursor, '-'), "^"));
       FindFMT_Messages.Count = 3;
     } else if (cursor == 1) {
       Set_Line(2, "  ^----");
@@ -79,10 +76,10 @@ void Report_FindFMT_Error(std::string_view line, int cursor) {
   // still stands under the faulty character.
   int start = 1;
   if (cursor > Window_Length) start = cursor - Window_Length / 2;
-  const std::string window = start <= shown ? text.substr(static_cast<std::size_t>(start - 1)) : std::string();
+  const std::string window = start <= shown ? text.substr(start - 1) : std::string();
   Set_Line(1, Joined(" ", window, ""));
   if (cursor >= 1) {
-    Set_Line(2, Joined(" ", std::string(static_cast<std::size_t>(cursor - start), '-'), "^"));
+    Set_Line(2, Joined(" ", std::string(cursor - start, '-'), "^"));
     FindFMT_Messages.Count = 3;
   }
 }

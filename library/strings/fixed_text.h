@@ -18,9 +18,7 @@ inline int Len_Trim(std::string_view text) {
 }
 
 // The text without its trailing blanks.
-inline std::string_view Trim_Right(std::string_view text) {
-  return text.substr(0, static_cast<std::size_t>(Len_Trim(text)));
-}
+inline std::string_view Trim_Right(std::string_view text) { return text.substr(0, Len_Trim(text)); }
 
 // The text blank-padded or cut on the right to exactly `length` characters.
 inline std::string Fit_Text(std::string_view text, std::size_t length) {

@@ -83,7 +83,7 @@ std::string Write_Value(float value, const Fraction_Style& style) {
 std::string Write_Vector(const Vec3f& vector, const Fraction_Style& style) {
   std::string out = "(";
   for (int i = 0; i < 3; ++i) {
-    std::string cell = Write_Value(vector[static_cast<std::size_t>(i)], style);
+    std::string cell = Write_Value(vector[i], style);
     if (const std::size_t plus = cell.find('+'); plus != std::string::npos) cell.erase(plus, 1);
     out += cell;
     out += i < 2 ? ',' : ')';

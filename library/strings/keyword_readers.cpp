@@ -46,7 +46,7 @@ int Search_Keyword(const std::vector<std::string>& lines, int index, int last, s
 
   std::string moved, lower;
   for (int i = std::max(index, 0); i <= end; ++i) {
-    moved = lines[static_cast<std::size_t>(i)];
+    moved = lines[i];
     Adjust_Left(moved);
     if (Len_Trim(moved) == 0 || moved[0] == '!' || moved[0] == comment) continue;
     // Lines are held blank-padded, so a key that ends in blanks matches at a line's end too.
@@ -57,7 +57,7 @@ int Search_Keyword(const std::vector<std::string>& lines, int index, int last, s
     rest.assign(lower_case ? lower : moved, k);
     // The word that begins with the keyword goes with it ("cellx" for "cell").
     Cut_First_Word(rest);
-    rest.resize(static_cast<std::size_t>(Len_Trim(rest)));
+    rest.resize(Len_Trim(rest));
     return i;
   }
   return -1;
@@ -115,7 +115,7 @@ void Read_File_Lines(std::string_view file_name, int count, std::vector<std::str
   bool whole = true;
   for (int i = 0; i < count; ++i) {
     if (system::Read_Record(unit, record) == 0) {
-      lines[static_cast<std::size_t>(i)] = record;
+      lines[i] = record;
     } else {
       Set_String_Error("Only " + std::to_string(i) + " lines could be read from the file " + name);
       whole = false;

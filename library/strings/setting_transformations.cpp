@@ -66,7 +66,7 @@ void Parse_Setting_Transformation(std::string_view text, Mat3f& matrix, Vec3f& o
   Locate_Separators(origin_part, ',', commas, count);
   std::string_view numbers[3];
   if (count == 2) {
-    const auto c1 = static_cast<std::size_t>(commas[0]), c2 = static_cast<std::size_t>(commas[1]);
+    const std::size_t c1 = commas[0], c2 = commas[1];
     numbers[0] = origin_part.substr(0, c1);
     numbers[1] = origin_part.substr(c1 + 1, c2 - c1 - 1);
     numbers[2] = origin_part.substr(c2 + 1);

@@ -13,7 +13,7 @@ namespace {
 void Shift_Case(std::string& text, char first, char last, int shift) {
   const int n = Len_Trim(text);
   for (int i = 0; i < n; ++i) {
-    char& c = text[static_cast<std::size_t>(i)];
+    char& c = text[i];
     if (c >= first && c <= last) c = static_cast<char>(c + shift);
   }
 }
@@ -44,7 +44,7 @@ void Change_To_Upper_Case(std::string& text) { Shift_Case(text, 'a', 'z', 'A' - 
 void Change_To_Lower_Case(std::string& text) { Shift_Case(text, 'A', 'Z', 'a' - 'A'); }
 
 std::string Remove_Blanks(std::string_view text) {
-  const std::size_t length = static_cast<std::size_t>(Len_Trim(text));
+  const std::size_t length = Len_Trim(text);
   std::string out;
   out.reserve(length);
   for (std::size_t i = 0; i < length; ++i)
@@ -90,7 +90,7 @@ int Count_Occurrences(std::string_view text, std::string_view part) {
 }
 
 std::string Get_Text_Before_Last(std::string_view text, std::string_view part) {
-  const std::size_t length = static_cast<std::size_t>(Len_Trim(text));
+  const std::size_t length = Len_Trim(text);
   const std::size_t at = Last_Occurrence(text, Trim_Right(part));
   if (at == std::string_view::npos) return std::string(text.substr(0, length));
   return Fit_Text(text.substr(0, at), length);

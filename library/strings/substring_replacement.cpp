@@ -43,7 +43,7 @@ void Replace_By_Pieces(std::string& text, std::string_view searched, std::string
   if (found.empty()) found = searched;
   if (found.empty()) return;
   const std::size_t length = text.size();
-  const std::size_t n = static_cast<std::size_t>(Len_Trim(text));
+  const std::size_t n = Len_Trim(text);
 
   std::vector<std::size_t> pos;
   for (std::size_t i = 0; i + found.size() <= n; ++i)
@@ -70,7 +70,7 @@ void Replace_By_Pieces(std::string& text, std::string_view searched, std::string
       piece = piece.substr(0, Replace_Piece_Length);
       warning.assign(Piece_Warning);
     }
-    joined.resize(static_cast<std::size_t>(Len_Trim(joined)));
+    joined.resize(Len_Trim(joined));
     Append_Cut(joined, piece, length);
     if (k + 1 < pieces.size()) Append_Cut(joined, replacement, length);
   }

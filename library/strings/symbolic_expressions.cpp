@@ -167,7 +167,7 @@ void Read_Linear_Expression(std::string_view text, Vec3f& coefficients, std::str
     const std::size_t start = i == 0 ? 0 : signs[i - 1];
     const std::size_t end = i == signs.size() ? expression.size() : signs[i];
     std::string term = Remove_Blanks(expression.substr(start, end - start));
-    term.resize(static_cast<std::size_t>(Len_Trim(term)));
+    term.resize(Len_Trim(term));
     if (i == 0 && !signs.empty() && term.empty()) continue;
     if (!term.empty() && term[0] == '+') term.erase(0, 1);
     terms.push_back(std::move(term));

@@ -9,14 +9,14 @@ void Locate_Separators(std::string_view text, char separator, std::vector<int>& 
   positions.clear();
   const int n = Len_Trim(text);
   for (int i = 0; i < n; ++i) {
-    if (text[static_cast<std::size_t>(i)] == '"') {
+    if (text[i] == '"') {
       // A quoted stretch hides its separators; it ends at the next quote or at the text's end.
-      const std::size_t close = text.substr(0, static_cast<std::size_t>(n)).find('"', static_cast<std::size_t>(i) + 1);
+      const std::size_t close = text.substr(0, n).find('"', static_cast<std::size_t>(i) + 1);
       if (close == std::string_view::npos) break;
       i = static_cast<int>(close);
       continue;
     }
-    if (text[static_cast<std::size_t>(i)] == separator) positions.push_back(i);
+    if (text[i] == separator) positions.push_back(i);
   }
   count = static_cast<int>(positions.size());
 }

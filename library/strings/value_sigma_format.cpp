@@ -25,7 +25,7 @@ std::string Write_Real(char notation, int width, int decimals, float value) {
 // Without its leading and trailing blanks.
 std::string Stripped(std::string text) {
   Adjust_Left(text);
-  text.resize(static_cast<std::size_t>(Len_Trim(text)));
+  text.resize(Len_Trim(text));
   return text;
 }
 
@@ -79,7 +79,7 @@ std::string Format_Value_Field(float value, int width) {
 }
 
 std::string Format_Value_Sigma(float value, float sigma, int length) {
-  const std::size_t t = static_cast<std::size_t>(std::max(length, 0));
+  const std::size_t t = std::max(length, 0);
   // An uncertainty has no sign; one that is not a number, or infinite, tells nothing of the
   // value's precision, which is then written as if it had none.
   float s = std::isfinite(sigma) ? std::fabs(sigma) : 0.0f;
@@ -110,7 +110,7 @@ std::string Format_Value_Sigma(float value, float sigma, int length) {
   const std::string digits = Whole_Digits(scaled);
   if (static_cast<int>(digits.size()) > room) {
     // Too little room: the value loses its last digit and the uncertainty its last digits.
-    text.resize(static_cast<std::size_t>(std::max(j - 2, 0)));
+    text.resize(std::max(j - 2, 0));
     text.push_back('(');
     text.append(digits, 0, static_cast<std::size_t>(std::max(room, 0)));
   } else {

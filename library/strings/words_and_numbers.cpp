@@ -186,7 +186,7 @@ void Split_Into_Words(std::string_view line, std::vector<std::string>& words, in
       // Blanks inside the quotes belong to the word, leading ones included.
       const std::string_view inside = std::string_view(work).substr(1, q - 1);
       word_length = Len_Trim(inside);
-      word.assign(inside.substr(0, static_cast<std::size_t>(word_length)));
+      word.assign(inside.substr(0, word_length));
       work.erase(0, q + 1);
       work.resize(length, ' ');
     } else {
@@ -199,7 +199,7 @@ void Split_Into_Words(std::string_view line, std::vector<std::string>& words, in
       Set_String_Error("Dimension of DIRE exceeded");
       return;
     }
-    words[static_cast<std::size_t>(count - 1)] = word;
+    words[count - 1] = word;
   }
 }
 
@@ -223,8 +223,8 @@ void GETNUM(std::string_view text, std::vector<float>& reals, std::vector<int>& 
       Set_String_Error(Too_Many_Numbers);
       return;
     }
-    reals[static_cast<std::size_t>(count)] = number.real;
-    integers[static_cast<std::size_t>(count)] = number.integer;
+    reals[count] = number.real;
+    integers[count] = number.integer;
     ++count;
   }
 }
@@ -267,7 +267,7 @@ void Get_Numbers_Sigma(std::string_view line, std::vector<float>& values, std::v
       Set_String_Error(Bad_Format);
       return;
     }
-    values[static_cast<std::size_t>(count)] = value;
+    values[count] = value;
     ++count;
     if (!has_open) continue;
 
@@ -285,7 +285,7 @@ void Get_Numbers_Sigma(std::string_view line, std::vector<float>& values, std::v
       Set_String_Error(Bad_Format);
       return;
     }
-    sigmas[static_cast<std::size_t>(count - 1)] = sigma;
+    sigmas[count - 1] = sigma;
   }
 }
 

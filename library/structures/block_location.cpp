@@ -27,7 +27,7 @@ bool Read_Lines(std::string_view file_name, std::size_t width, std::vector<std::
   int count = 0;
   strings::Count_File_Lines(name, count);
   if (count > 0) {
-    lines.assign(static_cast<std::size_t>(count), std::string());
+    lines.assign(count, std::string());
     strings::Read_File_Lines(name, count, lines);
     if (strings::String_Error_Flag) {
       strings::Reset_String_Error();
@@ -67,7 +67,7 @@ void Find_PCR_Phases(std::string_view file_name, int& n_blocks, std::vector<std:
   std::vector<int> starts;
   Locate_PCR_Phases(lines, n, announced, starts);
   for (std::size_t k = 0; k < starts.size(); ++k) {
-    std::string name = lines[static_cast<std::size_t>(starts[k])];
+    std::string name = lines[starts[k]];
     strings::Adjust_Left(name);
     block_names.emplace_back(strings::Trim_Right(name));
     block_ranges.push_back({starts[k], k + 1 < starts.size() ? starts[k + 1] - 1 : n - 1});

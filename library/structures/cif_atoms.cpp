@@ -70,7 +70,7 @@ bool CIF_Atoms_From_Data(const Cif_Block_Data& data, atoms::Atom_List_Type& atm,
   atoms::Allocate_Atom_List(rows, atm);
   int last_line = loop->Last_Line;
   for (int r = 0; r < rows; ++r) {
-    atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(r)];
+    atoms::Atom_Type& a = atm.Atom[r];
     const std::string type_word = type >= 0 && !Is_CIF_Unknown(&loop->At(r, type)) ? loop->At(r, type).Text : "";
     if (label >= 0 && !Is_CIF_Unknown(&loop->At(r, label))) {
       a.Label = loop->At(r, label).Text;

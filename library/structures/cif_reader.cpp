@@ -194,8 +194,7 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     // Hermann-Mauguin symbol such as P21/c would otherwise pass for a Hall symbol.
     const int index = is_hall ? -1 : sg::Find_HM_Setting(symbol);
     if (index >= 0) {
-      sg::Set_SpaceGroup(sgtables::Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, from_symbol,
-                         nullptr, -1, "HAL");
+      sg::Set_SpaceGroup(sgtables::Space_Group_Info_Table[index].Hall_Symbol, from_symbol, nullptr, -1, "HAL");
     } else {
       sg::Set_SpaceGroup(symbol, from_symbol, nullptr, -1, is_hall ? "HAL" : "HMS");
     }
@@ -371,8 +370,8 @@ void Read_CIF_Crystal(const std::vector<std::string>& lines, int n_lines, metric
                         std::to_string(blocks.size()) + " data blocks");
       return;
     }
-    first = blocks[static_cast<std::size_t>(phase - 1)].Line;
-    last = blocks[static_cast<std::size_t>(phase - 1)].End_Line;
+    first = blocks[phase - 1].Line;
+    last = blocks[phase - 1].End_Line;
   }
 
   Cif_Block_Data data;
@@ -404,7 +403,7 @@ void Read_CIF_Crystal(const std::vector<std::string>& lines, int n_lines, metric
 
   const float general = static_cast<float>(std::max(spg.Multiplicity, 1));
   for (int i = 0; i < atm.Natoms; ++i) {
-    atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
+    atoms::Atom_Type& a = atm.Atom[i];
     a.Mult = spacegroups::Get_Site_Multiplicity(a.X, spg);
     const float fraction = static_cast<float>(a.Mult) / general;
     a.Occ *= fraction;

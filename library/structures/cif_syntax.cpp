@@ -56,7 +56,7 @@ bool Tokenize(const std::vector<std::string>& lines, int first, int last, std::v
               std::string& message) {
   int i = first;
   while (i <= last) {
-    const std::string& line = lines[static_cast<std::size_t>(i)];
+    const std::string& line = lines[i];
     std::size_t pos = 0;
     if (!line.empty() && line[0] == ';') {
       // A text field runs to the next line that begins with a semicolon.
@@ -65,9 +65,8 @@ bool Tokenize(const std::vector<std::string>& lines, int first, int last, std::v
       field.Value.Line = i;
       field.Value.Text = std::string(strings::Trim_Right(std::string_view(line).substr(1)));
       int k = i + 1;
-      while (k <= last &&
-             (lines[static_cast<std::size_t>(k)].empty() || lines[static_cast<std::size_t>(k)][0] != ';')) {
-        field.Value.Text.append("\n").append(strings::Trim_Right(lines[static_cast<std::size_t>(k)]));
+      while (k <= last && (lines[k].empty() || lines[k][0] != ';')) {
+        field.Value.Text.append("\n").append(strings::Trim_Right(lines[k]));
         ++k;
       }
       if (k > last) {
@@ -78,7 +77,7 @@ bool Tokenize(const std::vector<std::string>& lines, int first, int last, std::v
       i = k;
       pos = 1;  // the rest of the closing line holds further tokens
     }
-    const std::string& text = lines[static_cast<std::size_t>(i)];
+    const std::string& text = lines[i];
     while (pos < text.size()) {
       if (Is_Blank(text[pos])) {
         ++pos;
@@ -246,7 +245,7 @@ std::vector<Cif_Block_Header> Locate_CIF_Blocks(const std::vector<std::string>& 
   bool in_text = false;
   bool previous_is_listed = false;
   for (int i = 0; i < n_lines; ++i) {
-    const std::string_view line = lines[static_cast<std::size_t>(i)];
+    const std::string_view line = lines[i];
     if (!line.empty() && line[0] == ';') {
       in_text = !in_text;
       continue;

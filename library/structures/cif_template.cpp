@@ -28,7 +28,7 @@ std::string Value_Text(float value, float sigma) {
 
 // Appends a value to a row: trailing blanks of the row dropped, one blank, the text trimmed.
 void Append(std::string& row, std::string_view text) {
-  row.resize(static_cast<std::size_t>(strings::Len_Trim(row)));
+  row.resize(strings::Len_Trim(row));
   row.push_back(' ');
   row.append(strings::Trim_Right(text));
 }
@@ -112,7 +112,7 @@ void Crystal_Data_Lines(Template_Lines& out, const metrics::Cell_Type& cell, con
   out.Line("loop_");
   out.Line("    _symmetry_equiv_pos_as_xyz");
   for (int k = 0; k < spg.Multiplicity && k < static_cast<int>(spg.Operator_Texts.size()); ++k) {
-    out.Line(CIF_Word(spg.Operator_Texts[static_cast<std::size_t>(k)], true));
+    out.Line(CIF_Word(spg.Operator_Texts[k], true));
   }
   out.Blank();
   static constexpr std::string_view names[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
@@ -138,13 +138,13 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
   // Site occupancies, scaled so that the first site (alone, or shared by the first two atoms)
   // is fully occupied.
   const float general = static_cast<float>(std::max(spg.Multiplicity, 1));
-  std::vector<float> q(static_cast<std::size_t>(n)), s(static_cast<std::size_t>(n));
+  std::vector<float> q(n), s(n);
   for (int i = 0; i < n; ++i) {
-    const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& a = atm.Atom[i];
     // A multiplicity that was never set leaves the occupancy as a site occupancy.
     const float fraction = a.Mult > 0 ? static_cast<float>(a.Mult) / general : 1.0f;
-    q[static_cast<std::size_t>(i)] = a.Occ / fraction;
-    s[static_cast<std::size_t>(i)] = a.Occ_Std / fraction;
+    q[i] = a.Occ / fraction;
+    s[i] = a.Occ_Std / fraction;
   }
   float scale = q[0];
   if (n >= 2) {
@@ -156,7 +156,7 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
 
   bool any_aniso = false;
   for (int i = 0; i < n; ++i) {
-    const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& a = atm.Atom[i];
     std::string row(" ");
     row.append(strings::Pad_Right(CIF_Word(a.Label), 20)).append("  ").append(Species(a));
     for (int k = 0; k < 3; ++k) Append(row, Value_Text(a.X[k], a.X_Std[k]));
@@ -173,7 +173,7 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
       any_aniso = true;
     }
     Append(row, displacement);
-    Append(row, Value_Text(q[static_cast<std::size_t>(i)] / scale, s[static_cast<std::size_t>(i)] / scale));
+    Append(row, Value_Text(q[i] / scale, s[i] / scale));
     Append(row, adp);
     if (row.size() > Row_Length) row.resize(Row_Length);
     out.Line(row);
@@ -188,12 +188,12 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
     out.Line(strings::Pad_Right(std::string("    ") + item, 27));
   out.Line("    _atom_site_aniso_type_symbol");
   for (int i = 0; i < n; ++i) {
-    const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& a = atm.Atom[i];
     metrics::Aniso u{}, su{};
     if (a.Thermal_Type != "aniso" || !U_Values(a, cell, u, su)) continue;
     std::string row = " " + CIF_Word(a.Label);
     for (std::size_t k = 0; k < 6; ++k) Append(row, Value_Text(u[k], su[k]));
-    row.resize(static_cast<std::size_t>(strings::Len_Trim(row)));
+    row.resize(strings::Len_Trim(row));
     row.append("  ").append(Species(a));
     if (row.size() > Row_Length) row.resize(Row_Length);
     out.Line(row);

@@ -8,7 +8,7 @@ namespace {
 
 // A continuation comment: blanks, then "#" in the given column, then the text.
 std::string Comment_At(int column, std::string_view text) {
-  return std::string(static_cast<std::size_t>(column - 1), ' ') + "# " + std::string(text);
+  return std::string(column - 1, ' ') + "# " + std::string(text);
 }
 
 // Item names padded with blanks to a width, one loop item per line.
@@ -33,7 +33,7 @@ std::string Unknown_Row(std::string_view indent, int n) {
 void Template_Lines::Unknown(std::initializer_list<std::string_view> names, int column) {
   for (const std::string_view name : names) {
     std::string line(name);
-    if (line.size() < static_cast<std::size_t>(column - 1)) line.resize(static_cast<std::size_t>(column - 1), ' ');
+    if (line.size() < static_cast<std::size_t>(column - 1)) line.resize(column - 1, ' ');
     else line.push_back(' ');
     line.push_back('?');
     Lines.push_back(std::move(line));

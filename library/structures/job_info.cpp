@@ -148,7 +148,7 @@ void Read_XTD_Job_Info(const std::vector<std::string>& lines, int first, int las
   std::vector<int> phase_lines, command_lines, pattern_lines;
   const int end = std::min(last, static_cast<int>(lines.size()) - 1);
   for (int i = std::max(first, 0); i <= end; ++i) {
-    const std::string line = strings::Make_Upper_Case(Moved_Left(lines[static_cast<std::size_t>(i)]));
+    const std::string line = strings::Make_Upper_Case(Moved_Left(lines[i]));
     const std::string_view head(line);
     if (head.substr(0, 5) == "TITLE") {
       job_info.Title = From_Column(line, 7);
@@ -170,7 +170,7 @@ void Read_XTD_Job_Info(const std::vector<std::string>& lines, int first, int las
   job_info.Num_Phases = phase_lines.empty() ? 1 : static_cast<int>(phase_lines.size());
   job_info.Num_Commands = static_cast<int>(command_lines.size());
 
-  const auto np = static_cast<std::size_t>(job_info.Num_Patterns);
+  const std::size_t np = job_info.Num_Patterns;
   job_info.Pattern_Kind.assign(np, std::string());
   for (auto* pairs : {&job_info.Stl_Range, &job_info.Q_Range, &job_info.D_Range, &job_info.Two_Theta_Range,
                       &job_info.Energy_Range, &job_info.TOF_Range, &job_info.Wavelengths})
@@ -178,14 +178,14 @@ void Read_XTD_Job_Info(const std::vector<std::string>& lines, int first, int las
   job_info.Ratio.assign(np, 0.0f);
   job_info.Dtt1.assign(np, 0.0f);
   job_info.Dtt2.assign(np, 0.0f);
-  job_info.Phase_Name.assign(static_cast<std::size_t>(job_info.Num_Phases), std::string());
+  job_info.Phase_Name.assign(job_info.Num_Phases, std::string());
   job_info.Command.assign(command_lines.size(), std::string());
 
   if (pattern_lines.empty()) {
     Fill_Default_Pattern(job_info);
   } else {
     for (std::size_t i = 0; i < np; ++i) {
-      const std::string line = strings::Make_Upper_Case(Moved_Left(lines[static_cast<std::size_t>(pattern_lines[i])]));
+      const std::string line = strings::Make_Upper_Case(Moved_Left(lines[pattern_lines[i]]));
       // A rejected line ends the reading: what follows keeps its blank or zero values.
       if (!Read_Pattern(line, job_info, i)) return;
     }
@@ -196,10 +196,10 @@ void Read_XTD_Job_Info(const std::vector<std::string>& lines, int first, int las
   } else {
     for (std::size_t k = 0; k < phase_lines.size(); ++k)
       // The name follows the keyword word: PHASE_10 and a name separated by one blank included.
-      job_info.Phase_Name[k] = After_First_Word(Moved_Left(lines[static_cast<std::size_t>(phase_lines[k])]));
+      job_info.Phase_Name[k] = After_First_Word(Moved_Left(lines[phase_lines[k]]));
   }
   for (std::size_t k = 0; k < command_lines.size(); ++k)
-    job_info.Command[k] = After_First_Word(Moved_Left(lines[static_cast<std::size_t>(command_lines[k])]));
+    job_info.Command[k] = After_First_Word(Moved_Left(lines[command_lines[k]]));
 }
 
 }  // namespace quellix::structures

@@ -67,8 +67,8 @@ void Locate_PCR_Phases(const std::vector<std::string>& lines, int n_lines, int& 
   announced = 0;
   phase_lines.clear();
   const int n = std::min(n_lines, static_cast<int>(lines.size()));
-  std::vector<std::string> work(static_cast<std::size_t>(std::max(n, 0)));
-  for (int i = 0; i < n; ++i) work[static_cast<std::size_t>(i)] = Examined(lines[static_cast<std::size_t>(i)]);
+  std::vector<std::string> work(std::max(n, 0));
+  for (int i = 0; i < n; ++i) work[i] = Examined(lines[i]);
 
   bool multi_pattern = false;
   // Trailing blanks are gone, so a keyword that ends a line gets its blank back.
@@ -79,13 +79,11 @@ void Locate_PCR_Phases(const std::vector<std::string>& lines, int n_lines, int& 
   std::vector<int> integers;
   if (multi_pattern) {
     for (int i = 0; i + 1 < n && announced == 0; ++i)
-      if (work[static_cast<std::size_t>(i)].rfind("!Nph", 0) == 0 &&
-          Numbers_Of(work[static_cast<std::size_t>(i + 1)], reals, integers) > 1)
-        announced = integers[0];
+      if (work[i].rfind("!Nph", 0) == 0 && Numbers_Of(work[i + 1], reals, integers) > 1) announced = integers[0];
   } else {
     for (int i = 1; i < n; ++i) {
-      if (Is_Comment_Or_Blank(work[static_cast<std::size_t>(i)])) continue;
-      if (Numbers_Of(work[static_cast<std::size_t>(i)], reals, integers) > 3) {
+      if (Is_Comment_Or_Blank(work[i])) continue;
+      if (Numbers_Of(work[i], reals, integers) > 3) {
         announced = integers[2];
         break;
       }
@@ -98,7 +96,7 @@ void Locate_PCR_Phases(const std::vector<std::string>& lines, int n_lines, int& 
   }
   bool expecting = false;
   for (int i = 0; i < n && static_cast<int>(phase_lines.size()) < announced; ++i) {
-    const std::string& line = work[static_cast<std::size_t>(i)];
+    const std::string& line = work[i];
     if (!expecting) {
       expecting = line.find("Data for PHASE") != std::string::npos;
     } else if (line.empty() || line[0] != '!') {
@@ -131,14 +129,14 @@ void Read_PCR_Crystal(const std::vector<std::string>& lines, int n_lines, metric
                       std::to_string(starts.size()) + " phases");
     return;
   }
-  const int first = starts[static_cast<std::size_t>(p - 1)];
-  const int last = p < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(p)] : n - 1;
+  const int first = starts[p - 1];
+  const int last = p < static_cast<int>(starts.size()) ? starts[p] : n - 1;
   std::vector<std::string> work;
-  for (int i = first; i <= last; ++i) work.push_back(Examined(lines[static_cast<std::size_t>(i)]));
+  for (int i = first; i <= last; ++i) work.push_back(Examined(lines[i]));
   const int m = static_cast<int>(work.size());
   auto find_line = [&](auto test, int from = 0) {
     for (int i = from; i < m; ++i)
-      if (test(work[static_cast<std::size_t>(i)])) return i;
+      if (test(work[i])) return i;
     return -1;
   };
   auto data_line_after = [&](int i) {
@@ -153,7 +151,7 @@ void Read_PCR_Crystal(const std::vector<std::string>& lines, int n_lines, metric
   });
   const int cell_line = data_line_after(titles);
   if (cell_line >= 0) {
-    if (Numbers_Of(Without_Comment(work[static_cast<std::size_t>(cell_line)]), reals, integers) != 6) {
+    if (Numbers_Of(Without_Comment(work[cell_line]), reals, integers) != 6) {
       Set_Error_Formats(" => Problems reading Cell Parameters on PCR file ");
       return;
     }
@@ -165,7 +163,7 @@ void Read_PCR_Crystal(const std::vector<std::string>& lines, int n_lines, metric
   const int group_line = find_line(
       [](const std::string& l) { return !Is_Comment_Or_Blank(l) && l.find("<--Space") != std::string::npos; });
   if (group_line >= 0) {
-    const std::string& l = work[static_cast<std::size_t>(group_line)];
+    const std::string& l = work[group_line];
     std::string symbol = l.substr(0, l.find("<--Space"));
     strings::Adjust_Left(symbol);
     symbol = std::string(Trim_Right(strings::Fit_Text(symbol, 20)));
@@ -184,8 +182,7 @@ void Read_PCR_Crystal(const std::vector<std::string>& lines, int n_lines, metric
   // Number of atoms: the first number within the first five characters after "!Nat".
   int natoms = 0;
   const int count_line = data_line_after(find_line([](const std::string& l) { return l.rfind("!Nat", 0) == 0; }));
-  if (count_line >= 0 && Numbers_Of(work[static_cast<std::size_t>(count_line)].substr(0, 5), reals, integers) > 0)
-    natoms = integers[0];
+  if (count_line >= 0 && Numbers_Of(work[count_line].substr(0, 5), reals, integers) > 0) natoms = integers[0];
   if (natoms < 1) return;
 
   atoms::Allocate_Atom_List(natoms, atm);
@@ -195,7 +192,7 @@ void Read_PCR_Crystal(const std::vector<std::string>& lines, int n_lines, metric
   if (header >= 0) {
     bool skip = false;
     for (int i = header + 1; i < m && k < natoms; ++i) {
-      const std::string& raw = work[static_cast<std::size_t>(i)];
+      const std::string& raw = work[i];
       if (Is_Comment_Or_Blank(raw)) continue;
       // The line after an atom line holds its refinement codes.
       if (skip) {
@@ -210,7 +207,7 @@ void Read_PCR_Crystal(const std::vector<std::string>& lines, int n_lines, metric
         skip = true;
         continue;
       }
-      atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(k++)];
+      atoms::Atom_Type& a = atm.Atom[k++];
       a.Label = std::string(Trim_Right(strings::Fit_Text(label, 20)));
       a.Chem = Chemical_Symbol(species);
       a.X = {reals[0], reals[1], reals[2]};
@@ -223,7 +220,7 @@ void Read_PCR_Crystal(const std::vector<std::string>& lines, int n_lines, metric
       if (integers[7] == 2 && i + 2 < m) {
         std::vector<float> betas;
         std::vector<int> unused;
-        if (Numbers_Of(Without_Comment(work[static_cast<std::size_t>(i + 2)]), betas, unused) >= 6) {
+        if (Numbers_Of(Without_Comment(work[i + 2]), betas, unused) >= 6) {
           std::copy_n(betas.begin(), 6, a.U.begin());
           a.Thermal_Type = "aniso";
         }
@@ -233,7 +230,7 @@ void Read_PCR_Crystal(const std::vector<std::string>& lines, int n_lines, metric
   }
   // Atoms the phase does not hold are not handed on as atoms at the origin.
   atm.Natoms = k;
-  atm.Atom.resize(static_cast<std::size_t>(k));
+  atm.Atom.resize(k);
   if (k < natoms)
     Set_Error_Formats(" => Problems reading atoms on PCR file: " + std::to_string(natoms) + " announced, " +
                       std::to_string(k) + " found");

@@ -71,12 +71,12 @@ std::string_view Instruction_Of(const std::string& clean) {
 // when the range ends before a continuation.
 std::string Logical_Line(const std::vector<std::string>& lines, int first, int end, int& last_used,
                          bool* complete = nullptr) {
-  std::string text = Clean_Line(lines[static_cast<std::size_t>(first)]);
+  std::string text = Clean_Line(lines[first]);
   last_used = first;
   while (!text.empty() && text.back() == '=' && last_used < end) {
     text.pop_back();
     ++last_used;
-    text += ' ' + Clean_Line(lines[static_cast<std::size_t>(last_used)]);
+    text += ' ' + Clean_Line(lines[last_used]);
   }
   if (complete) *complete = text.empty() || text.back() != '=';
   if (!text.empty() && text.back() == '=') text.pop_back();
@@ -94,7 +94,7 @@ int Find_Instruction(const std::vector<std::string>& lines, int from, int n_end,
   const int end = End_Of(lines, n_end);
   text.clear();
   for (int i = std::max(from, 0); i <= end; ++i) {
-    const std::string clean = Clean_Line(lines[static_cast<std::size_t>(i)]);
+    const std::string clean = Clean_Line(lines[i]);
     if (clean.empty() || Instruction_Of(clean) != name) continue;
     int used = i;
     std::string logical = Logical_Line(lines, i, end, used);
@@ -135,7 +135,7 @@ float Decode_Fixed_Or_Free(float v, int n_fvar, const std::vector<float>& fvar) 
   const int m = static_cast<int>(q);
   const float p = v - 10.0f * static_cast<float>(m);
   if (m == 1) return p;
-  if (m <= n_fvar && static_cast<std::size_t>(m) <= fvar.size()) return p * fvar[static_cast<std::size_t>(m - 1)];
+  if (m <= n_fvar && static_cast<std::size_t>(m) <= fvar.size()) return p * fvar[m - 1];
   return v;
 }
 
@@ -248,8 +248,8 @@ void Read_SHELX_Symm(const std::vector<std::string>& lines, int& n_ini, int n_en
   for (int line = Find_Instruction(lines, from, n_end, "SYMM", text, &from); line >= 0;
        line = Find_Instruction(lines, from + 1, n_end, "SYMM", text, &from)) {
     if (text.empty()) break;
-    if (symm.size() <= static_cast<std::size_t>(n_symm)) symm.resize(static_cast<std::size_t>(n_symm) + 1);
-    symm[static_cast<std::size_t>(n_symm++)] = text.substr(0, 80);
+    if (symm.size() <= static_cast<std::size_t>(n_symm)) symm.resize(n_symm + 1);
+    symm[n_symm++] = text.substr(0, 80);
     n_ini = line + 1;
   }
 }
@@ -266,7 +266,7 @@ void Read_SHELX_Atoms(const std::vector<std::string>& lines, int n_ini, int n_en
   const int end = End_Of(lines, n_end);
   std::vector<atoms::Atom_Type> found;
   for (int i = std::max(n_ini, 0); i <= end; ++i) {
-    const std::string clean = Clean_Line(lines[static_cast<std::size_t>(i)]);
+    const std::string clean = Clean_Line(lines[i]);
     if (clean.empty()) continue;
     // The atom list ends at HKLF, the file at END: what follows (the difference peaks a result
     // file lists after END, say) names no atom.
@@ -294,12 +294,12 @@ void Read_SHELX_Atoms(const std::vector<std::string>& lines, int n_ini, int n_en
     // names no element.
     const bool in_list = v[1] >= 1.0f && v[1] < static_cast<float>(elements.size()) + 1.0f;
     const int s = in_list ? static_cast<int>(v[1]) : 0;
-    if (!in_list || Trim_Right(elements[static_cast<std::size_t>(s - 1)]).empty()) {
+    if (!in_list || Trim_Right(elements[s - 1]).empty()) {
       Set_Error_Formats("The SFAC number " + words[1] + " of atom " + a.Label + " is not in the SFAC list (line " +
                         std::to_string(i + 1) + ")");
       return;
     }
-    const std::string& e = elements[static_cast<std::size_t>(s - 1)];
+    const std::string& e = elements[s - 1];
     a.Chem = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(e[0]))));
     if (e.size() > 1 && std::isalpha(static_cast<unsigned char>(e[1])))
       a.Chem += static_cast<char>(std::tolower(static_cast<unsigned char>(e[1])));
@@ -327,7 +327,7 @@ void Read_SHELX_Atoms(const std::vector<std::string>& lines, int n_ini, int n_en
       const float ao = std::fabs(o);
       for (int m = 2; m <= n_fvar && static_cast<std::size_t>(m) <= fvar.size(); ++m) {
         if (10.0f * m < ao && ao < 10.0f * (m + 1)) {
-          const float fv = fvar[static_cast<std::size_t>(m - 1)];
+          const float fv = fvar[m - 1];
           o = o > 0.0f ? (ao - 10.0f * m) * fv : (1.0f - fv) * (ao - 10.0f * m);
           break;
         }
@@ -382,7 +382,7 @@ void Read_SHELX_Crystal(const std::vector<std::string>& lines, int n_lines, metr
   int n_symm = 0;
   std::vector<std::string> ops;
   Read_SHELX_Symm(lines, s, last, n_symm, ops);
-  ops.resize(static_cast<std::size_t>(n_symm));
+  ops.resize(n_symm);
   ops.insert(ops.begin(), "X,Y,Z");
   if (latt > 0) ops.emplace_back("-X,-Y,-Z");
   switch (std::abs(latt)) {

@@ -86,25 +86,25 @@ void Write_SHELX_Template(std::string_view file_name, int task_code, std::string
   const int centrings = std::max(spg.Num_Centrings, 1);
   const int listed = spg.Centre_Code == 0 ? spg.Multiplicity / centrings : spg.Num_Reduced_Ops;
   for (int i = 1; i < listed && i < static_cast<int>(spg.Operator_Texts.size()); ++i)
-    put("SYMM " + strings::Make_Upper_Case(strings::Fit_Text(spg.Operator_Texts[static_cast<std::size_t>(i)], 50)));
+    put("SYMM " + strings::Make_Upper_Case(strings::Fit_Text(spg.Operator_Texts[i], 50)));
 
   // SFAC lists the scattering types in order of first appearance; UNIT the atoms of each in
   // the cell, occupancies being shares of the general position as SHELX keeps them.
   const int n = std::min(atm.Natoms, static_cast<int>(atm.Atom.size()));
   std::vector<std::string> types;
   std::vector<double> counts;
-  std::vector<int> type_of_atom(static_cast<std::size_t>(std::max(n, 0)), 0);
+  std::vector<int> type_of_atom(std::max(n, 0), 0);
   for (int i = 0; i < n; ++i) {
-    const std::string t = Type_Of(atm.Atom[static_cast<std::size_t>(i)]);
+    const std::string t = Type_Of(atm.Atom[i]);
     auto it = std::find(types.begin(), types.end(), t);
     if (it == types.end()) {
       types.push_back(t);
       counts.push_back(0.0);
       it = types.end() - 1;
     }
-    const auto k = static_cast<std::size_t>(it - types.begin());
-    type_of_atom[static_cast<std::size_t>(i)] = static_cast<int>(k) + 1;
-    counts[k] += static_cast<double>(atm.Atom[static_cast<std::size_t>(i)].Occ) * std::max(spg.Multiplicity, 1);
+    const std::size_t k = it - types.begin();
+    type_of_atom[i] = static_cast<int>(k) + 1;
+    counts[k] += static_cast<double>(atm.Atom[i].Occ) * std::max(spg.Multiplicity, 1);
   }
   std::string sfac = "SFAC", units = "UNIT";
   for (std::size_t k = 0; k < types.size(); ++k) {
@@ -125,10 +125,9 @@ void Write_SHELX_Template(std::string_view file_name, int task_code, std::string
       put("WGHT 0.2");
       put("FMAP 2");
       for (int i = 0; i < n; ++i) {
-        const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
+        const atoms::Atom_Type& a = atm.Atom[i];
         // The occupancy plus 10 is a fixed site occupation factor; U is refined from its value.
-        std::string line = strings::Fit_Text(a.Label, 4) +
-                           Write_Format("(i3)", type_of_atom[static_cast<std::size_t>(i)]) +
+        std::string line = strings::Fit_Text(a.Label, 4) + Write_Format("(i3)", type_of_atom[i]) +
                            Write_Format("(4f11.5)", a.X[0], a.X[1], a.X[2], a.Occ + 10.0f);
         if (a.Thermal_Type == "aniso" && (a.U_Type == "beta" || a.U_Type == "u_ij" || a.U_Type == "b_ij")) {
           const metrics::Aniso u = a.U_Type == "u_ij"   ? a.U

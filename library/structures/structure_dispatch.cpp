@@ -51,7 +51,7 @@ bool Working_Lines(std::string_view file_name, Format format, File_Lines_Type* f
     Set_Error_Formats("The file " + name + " contains nothing");
     return false;
   }
-  lines.assign(static_cast<std::size_t>(count), std::string());
+  lines.assign(count, std::string());
   strings::Read_File_Lines(name, count, lines);
   if (strings::String_Error_Flag) {
     Set_Error_Formats(strings::String_Error_Message);

@@ -21,7 +21,7 @@ void Load_File_Lines(std::string_view file_name, File_Lines_Type& file_lines) {
     Set_Error_Formats(message);
     return;
   }
-  std::vector<std::string> lines(static_cast<std::size_t>(count));
+  std::vector<std::string> lines(count);
   strings::Read_File_Lines(name, count, lines);
   if (strings::String_Error_Flag) {
     // The file changed or became unreadable between counting and reading.

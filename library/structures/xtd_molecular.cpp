@@ -63,16 +63,16 @@ void Read_XTD_Molecular_Crystal(const std::vector<std::string>& lines, int nline
 
   int headers = 0;
   for (int i = first; i <= last; ++i)
-    if (Is_Header(Upper_Moved(lines[static_cast<std::size_t>(i)]))) ++headers;
+    if (Is_Header(Upper_Moved(lines[i]))) ++headers;
   if (headers == 0) return;
 
-  molcrys.Mol.assign(static_cast<std::size_t>(headers), molecules::Molecule_Type{});
+  molcrys.Mol.assign(headers, molecules::Molecule_Type{});
   molcrys.N_Mol = 0;
   int current = first;
   for (int k = 0; k < headers; ++k) {
-    while (current <= last && !Is_Header(Upper_Moved(lines[static_cast<std::size_t>(current)]))) ++current;
+    while (current <= last && !Is_Header(Upper_Moved(lines[current]))) ++current;
     if (current > last) break;
-    molecules::Molecule_Type& mol = molcrys.Mol[static_cast<std::size_t>(k)];
+    molecules::Molecule_Type& mol = molcrys.Mol[k];
     molecules::Read_Molecule_Lines(lines, current, last, mol);
     if (molecules::Molecule_Error) {
       Set_Error_Formats(molecules::Molecule_Error_Message);
@@ -82,7 +82,7 @@ void Read_XTD_Molecular_Crystal(const std::vector<std::string>& lines, int nline
     molcrys.N_Mol = k + 1;
     // Up to the next header: an XYZ_FRAME line places this molecule.
     for (++current; current <= last; ++current) {
-      const std::string upper = Upper_Moved(lines[static_cast<std::size_t>(current)]);
+      const std::string upper = Upper_Moved(lines[current]);
       if (Is_Header(upper)) break;
       if (upper.compare(0, 9, "XYZ_FRAME") == 0) {
         Apply_Frame(upper, molcrys.Cell, mol);

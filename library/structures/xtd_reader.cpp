@@ -105,14 +105,14 @@ std::string Walk_Atom_Lines(const std::vector<std::string>& lines, int first, in
   const int total = static_cast<int>(lines.size());
   atoms::Atom_Type atom;
   for (int i = std::max(first, 0); i <= end; ++i) {
-    const std::string& line = lines[static_cast<std::size_t>(i)];
+    const std::string& line = lines[i];
     if (Head_Lower(line, 4) != "atom") continue;
     Read_XTD_Atom(Moved_Left(line), atom);
     if (!Err_Formats && with_aniso && i + 1 < total) {
-      const std::string next = Make_Upper_Case(Head_Lower(lines[static_cast<std::size_t>(i + 1)], 4));
-      if (next == "U_IJ") Read_XTD_Aniso(Moved_Left(lines[static_cast<std::size_t>(i + 1)]), atom, "u_ij");
-      if (next == "B_IJ") Read_XTD_Aniso(Moved_Left(lines[static_cast<std::size_t>(i + 1)]), atom, "b_ij");
-      if (next == "BETA") Read_XTD_Aniso(Moved_Left(lines[static_cast<std::size_t>(i + 1)]), atom, "beta");
+      const std::string next = Make_Upper_Case(Head_Lower(lines[i + 1], 4));
+      if (next == "U_IJ") Read_XTD_Aniso(Moved_Left(lines[i + 1]), atom, "u_ij");
+      if (next == "B_IJ") Read_XTD_Aniso(Moved_Left(lines[i + 1]), atom, "b_ij");
+      if (next == "BETA") Read_XTD_Aniso(Moved_Left(lines[i + 1]), atom, "beta");
     }
     if (Err_Formats) {
       // A bad atom is not dropped in silence: the first failure is what the caller hears.
@@ -131,7 +131,7 @@ bool Build_Group_From_Operator_Lines(const std::vector<std::string>& lines, int 
   std::vector<std::string> gens, symms;
   const int end = Last_Index(lines, last);
   for (int i = std::max(first, 0); i <= end; ++i) {
-    const std::string moved = Moved_Left(lines[static_cast<std::size_t>(i)]);
+    const std::string moved = Moved_Left(lines[i]);
     const std::string head = Make_Lower_Case(Fit_Text(moved, 4));
     if (head.substr(0, 3) == "gen") {
       std::string text = moved.size() > 4 ? moved.substr(4) : std::string();
@@ -161,7 +161,7 @@ void Locate_XTD_Phase_Block(const std::vector<std::string>& lines, int nlines, s
   const int n = std::min(nlines, static_cast<int>(lines.size()));
   std::vector<int> starts;
   for (int i = 0; i < n; ++i)
-    if (Head_Lower(lines[static_cast<std::size_t>(i)], 6) == "phase_") starts.push_back(i);
+    if (Head_Lower(lines[i], 6) == "phase_") starts.push_back(i);
   if (starts.empty()) starts.push_back(0);
   const int p = std::max(phase_number.value_or(1), 1);
   const int last_line = std::max(n - 1, 0);
@@ -170,8 +170,8 @@ void Locate_XTD_Phase_Block(const std::vector<std::string>& lines, int nlines, s
     first = last = last_line;
     return;
   }
-  first = starts[static_cast<std::size_t>(p - 1)];
-  last = p < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(p)] : last_line;
+  first = starts[p - 1];
+  last = p < static_cast<int>(starts.size()) ? starts[p] : last_line;
 }
 
 void Read_XTD_Crystal(const std::vector<std::string>& lines, int nlines, metrics::Cell_Type& cell,
@@ -215,14 +215,14 @@ void Read_XTD_Crystal(const std::vector<std::string>& lines, int nlines, metrics
   const int end = Last_Index(lines, last);
   int n = 0;
   for (int i = std::max(first, 0); i <= end; ++i)
-    if (Head_Lower(lines[static_cast<std::size_t>(i)], 4) == "atom") ++n;
+    if (Head_Lower(lines[i], 4) == "atom") ++n;
   if (n == 0) return;
   atoms::Allocate_Atom_List(n, atm);
   int stored = 0;
-  const std::string failure = Walk_Atom_Lines(
-      lines, first, last, true, [&](const atoms::Atom_Type& a) { atm.Atom[static_cast<std::size_t>(stored++)] = a; });
+  const std::string failure =
+      Walk_Atom_Lines(lines, first, last, true, [&](const atoms::Atom_Type& a) { atm.Atom[stored++] = a; });
   atm.Natoms = stored;
-  atm.Atom.resize(static_cast<std::size_t>(stored));
+  atm.Atom.resize(stored);
   if (!failure.empty()) {
     Set_Error_Formats(failure);
     return;
@@ -263,7 +263,7 @@ void Read_XTD_Atom_Points(const std::vector<std::string>& lines, int first, int 
   Reset_Error_Formats();
   points.Count = 0;
   const std::string failure = Walk_Atom_Lines(lines, first, last, false, [&](const atoms::Atom_Type& a) {
-    const auto k = static_cast<std::size_t>(points.Count++);
+    const std::size_t k = points.Count++;
     if (points.Label.size() <= k) points.Label.resize(k + 1);
     if (points.Index.size() <= k) points.Index.resize(k + 1);
     if (points.Coord.size() <= k) points.Coord.resize(k + 1);
@@ -319,7 +319,7 @@ void Read_XTD_Atom(std::string_view line, atoms::Atom_Type& atom) {
   // Beyond a million cells a fractional coordinate keeps no fraction and its lattice index
   // leaves the integers of the neighbour search.
   for (int m = 0; m < 3; ++m)
-    if (!(std::fabs(v[static_cast<std::size_t>(m)]) <= 1.0e6f)) {
+    if (!(std::fabs(v[m]) <= 1.0e6f)) {
       Set_Error_Formats("Error reading Coordinates of atom:" + atom.Label + " (not a finite number within 1.0E+06)");
       return;
     }
@@ -489,7 +489,7 @@ void Read_XTD_Trans(const std::vector<std::string>& lines, int first, int last, 
   strings::Find_Keyword_Numbers(lines, index, last, "trans", reals, integers, count, '#', &text);
   if (count == 12 && !strings::String_Error_Flag) {
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) matrix[i][j] = reals[static_cast<std::size_t>(3 * i + j)];
+      for (int j = 0; j < 3; ++j) matrix[i][j] = reals[3 * i + j];
     origin = {reals[9], reals[10], reals[11]};
     return;
   }

@@ -85,11 +85,11 @@ std::string Aniso_Line(std::string_view head, const metrics::Aniso& u, const met
 // Steps 2 to 5 of the atom block over atoms[0..n-1].
 void Write_Atom_Lines(int unit, const std::vector<atoms::Atom_Type>& atoms, int n, const metrics::Cell_Type* cell) {
   std::size_t longest = 4;
-  for (int i = 0; i < n; ++i) longest = std::max(longest, Trim_Right(atoms[static_cast<std::size_t>(i)].Label).size());
+  for (int i = 0; i < n; ++i) longest = std::max(longest, Trim_Right(atoms[i].Label).size());
   const std::size_t L = std::min<std::size_t>(longest, 20);
   Put(unit, "!     " + std::string(L - 3, ' ') + std::string(Column_Titles));
   for (int i = 0; i < n; ++i) {
-    const atoms::Atom_Type& a = atoms[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& a = atoms[i];
     std::string line = "Atom   " + Right_Justified(Trim_Right(a.Label), L + 1) + "  " + Fit_Text(a.Chem, 2) + "   ";
     for (int k = 0; k < 3; ++k) line += Value_Text(a.X[k], a.X_Std[k], 14);
     line += Value_Text(a.Biso, a.Biso_Std, 14);
@@ -150,7 +150,7 @@ std::string Codes_Line(const std::array<float, N>& values) {
 std::array<float, 9> Rows_Of(const Mat3f& m) {
   std::array<float, 9> v{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) v[static_cast<std::size_t>(3 * i + j)] = m[i][j];
+    for (int j = 0; j < 3; ++j) v[3 * i + j] = m[i][j];
   return v;
 }
 
@@ -186,7 +186,7 @@ void Write_Molecule(int unit, const molecules::Molecule_Type& m) {
   }
   Put(unit, Molecule_Column_Comment(type));
   for (int i = 0; i < m.N_Atoms; ++i) {
-    const auto k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     const Vec3f& c = m.Atom_Coord[k];
     const Vec3i& n = m.Atom_Conn[k];
     std::string line =
@@ -244,7 +244,7 @@ void Write_XTD_Molecular_Atoms(const molecules::Molecular_Crystal_Type& molcrys,
   const int n = std::min(molcrys.N_Free, static_cast<int>(molcrys.Atm.size()));
   if (n > 0) Write_Atom_Lines(u, molcrys.Atm, n, &molcrys.Cell);
   const int nm = std::min(molcrys.N_Mol, static_cast<int>(molcrys.Mol.size()));
-  for (int k = 0; k < nm; ++k) Write_Molecule(u, molcrys.Mol[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < nm; ++k) Write_Molecule(u, molcrys.Mol[k]);
 }
 
 }  // namespace quellix::structures

@@ -46,7 +46,7 @@ class Format_Parser {
         Format_Item close;
         close.edit = Edit::Group_Close;
         close.partner = open;
-        result_.items[static_cast<std::size_t>(open)].partner = static_cast<int>(result_.items.size());
+        result_.items[open].partner = static_cast<int>(result_.items.size());
         result_.items.push_back(close);
         continue;
       }
@@ -328,7 +328,7 @@ class Format_Parser {
         item.edit = Edit::Literal;
         item.literal_begin = static_cast<int>(result_.literals.size());
         item.literal_length = number;
-        result_.literals.append(text_.substr(at_, static_cast<std::size_t>(number)));
+        result_.literals.append(text_.substr(at_, number));
         at_ += static_cast<std::size_t>(number);
         result_.items.push_back(item);
         return true;

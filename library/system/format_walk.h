@@ -11,7 +11,7 @@ namespace quellix::system::detail {
 // Moves a record position for the position descriptors X, TR, TL and T (columns from 1 for T;
 // TL stops at the first column). False for any other descriptor.
 inline bool Move_Position(const Format_Item& item, std::size_t& position) {
-  const auto width = static_cast<std::size_t>(item.width);
+  const std::size_t width = item.width;
   switch (item.edit) {
     case Edit::X:
     case Edit::TR: position += width; return true;
@@ -35,7 +35,7 @@ int Walk_Format(const Parsed_Format& format, std::size_t count, Handler& handler
   Frame frames[Deepest_Nesting + 1];
   int depth = 0;
   std::size_t done = 0;
-  std::size_t done_at_reversion = static_cast<std::size_t>(-1);
+  std::size_t done_at_reversion = -1;
   const int n = static_cast<int>(format.items.size());
   int i = 0;
   int uses = 0;  // uses of the current data descriptor's repeat count
@@ -51,7 +51,7 @@ int Walk_Format(const Parsed_Format& format, std::size_t count, Handler& handler
       uses = 0;
       continue;
     }
-    const Format_Item& item = format.items[static_cast<std::size_t>(i)];
+    const Format_Item& item = format.items[i];
     switch (item.edit) {
       case Edit::Group_Open:
         frames[depth++] = Frame{i, item.repeat};

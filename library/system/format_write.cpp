@@ -290,7 +290,7 @@ bool Edit_General(T value, int w, int d, int e, int k, Sign_Mode sign, Field& ou
 void Edit_Text(std::string_view text, int w, Field& out) {
   out.Clear();
   if (w < 0) return out.Add(text);
-  const auto width = static_cast<std::size_t>(w);
+  const std::size_t width = w;
   if (width > text.size()) {
     out.Add_Repeated(' ', width - text.size());
     out.Add(text);
@@ -370,10 +370,7 @@ class Record_Writer {
 
   int Other(const Format_Item& item) {
     switch (item.edit) {
-      case Edit::Literal:
-        Put(std::string_view(literals_).substr(static_cast<std::size_t>(item.literal_begin),
-                                               static_cast<std::size_t>(item.literal_length)));
-        break;
+      case Edit::Literal: Put(std::string_view(literals_).substr(item.literal_begin, item.literal_length)); break;
       case Edit::X:
       case Edit::TR:
       case Edit::TL:

@@ -43,11 +43,11 @@ struct Slots {
   static constexpr int Last = N;
   T& operator[](int i) {
     Check_Index(i, 0, N);
-    return values[static_cast<std::size_t>(i)];
+    return values[i];
   }
   const T& operator[](int i) const {
     Check_Index(i, 0, N);
-    return values[static_cast<std::size_t>(i)];
+    return values[i];
   }
   T* data() { return values.data(); }
   const T* data() const { return values.data(); }
@@ -74,11 +74,11 @@ struct Slot_Vector {
   int Last() const { return values.empty() ? -1 : static_cast<int>(values.size()) - 1; }
   T& operator[](int i) {
     Check_Index(i, 0, Last());
-    return values[static_cast<std::size_t>(i)];
+    return values[i];
   }
   const T& operator[](int i) const {
     Check_Index(i, 0, Last());
-    return values[static_cast<std::size_t>(i)];
+    return values[i];
   }
   T* data() { return values.data(); }
   const T* data() const { return values.data(); }
@@ -105,12 +105,12 @@ struct Table2 {
   void Resize(int extent1, int extent2, const T& value = T{}) {
     n1 = extent1 > 0 ? extent1 : 0;
     n2 = extent2 > 0 ? extent2 : 0;
-    values.assign(static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2), value);
+    values.assign(static_cast<std::size_t>(n1) * n2, value);
   }
   std::size_t Offset(int i, int j) const {
     Check_Index(i, L1, L1 + n1 - 1, 1);
     Check_Index(j, L2, L2 + n2 - 1, 2);
-    return static_cast<std::size_t>(i - L1) + static_cast<std::size_t>(n1) * static_cast<std::size_t>(j - L2);
+    return static_cast<std::size_t>(i - L1) + static_cast<std::size_t>(n1) * (j - L2);
   }
   T& operator()(int i, int j) { return values[Offset(i, j)]; }
   const T& operator()(int i, int j) const { return values[Offset(i, j)]; }
@@ -133,15 +133,14 @@ struct Table3 {
     n1 = extent1 > 0 ? extent1 : 0;
     n2 = extent2 > 0 ? extent2 : 0;
     n3 = extent3 > 0 ? extent3 : 0;
-    values.assign(static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2) * static_cast<std::size_t>(n3), value);
+    values.assign(static_cast<std::size_t>(n1) * n2 * n3, value);
   }
   std::size_t Offset(int i, int j, int k) const {
     Check_Index(i, L1, L1 + n1 - 1, 1);
     Check_Index(j, L2, L2 + n2 - 1, 2);
     Check_Index(k, L3, L3 + n3 - 1, 3);
     return static_cast<std::size_t>(i - L1) +
-           static_cast<std::size_t>(n1) *
-               (static_cast<std::size_t>(j - L2) + static_cast<std::size_t>(n2) * static_cast<std::size_t>(k - L3));
+           static_cast<std::size_t>(n1) * (static_cast<std::size_t>(j - L2) + static_cast<std::size_t>(n2) * (k - L3));
   }
   T& operator()(int i, int j, int k) { return values[Offset(i, j, k)]; }
   const T& operator()(int i, int j, int k) const { return values[Offset(i, j, k)]; }

@@ -45,7 +45,7 @@ bool Write_Buffer_File(const std::string& path) {
   quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) return false;
   for (int k = 1; k <= s.nperfiles; ++k) {
-    const Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(k)];
+    const Profile_PRF_Type& prf = s.Prf_Profiles[k];
     if (prf.kind != "DATA") continue;
     out << std::string(quellix::strings::Trim_Line(prf.directory)) << s.Dir_Separator
         << std::string(quellix::strings::Trim_Line(prf.file_name)) << '\n';
@@ -115,9 +115,9 @@ void Load_Buffer_File(std::string_view name_in) {
     const std::string file(quellix::strings::Trim_Line(cut == std::string::npos ? line : line.substr(cut + 1)));
     const std::string path = dir_part.empty() ? (buffer_dir.empty() ? file : buffer_dir + sep + file)
                                               : std::string(quellix::strings::Trim_Line(line));
-    Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(n)];
+    Diffraction_Pattern& pat = s.PAT[n];
     qp::Reset_Pattern_Error();
-    qp::Read_Pattern_File(path, pat, Pattern_Format_Names[static_cast<std::size_t>(code)]);
+    qp::Read_Pattern_File(path, pat, Pattern_Format_Names[code]);
     if (qp::Pattern_Error) {
       // The profiles loaded before stay; the load ends here.
       qm::Show_Error_Box("ERROR Opening file: " + file + "\r" +
@@ -129,7 +129,7 @@ void Load_Buffer_File(std::string_view name_in) {
     const std::string head = pat.title.substr(0, 180);
     if (const std::size_t c = head.find("COMM"); c != std::string::npos) pat.title = Left(head.substr(c + 4));
     qp::Release_Pattern_Arrays(pat, "DATA");
-    Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(n)];
+    Profile_PRF_Type& prf = s.Prf_Profiles[n];
     Clear_Prf_Profile(prf);
     prf.file_name = Fit_Field(file, 250);
     prf.directory = Fit_Field(dir_part, 250);

@@ -171,7 +171,7 @@ void init_configure() {
   if (name.empty()) Stop_Program("Fault: /vstrl_initialize/init_configure/03 bad setfilename");
   s.Settings_File_Name = std::string(name);
   s.Recent_List_File_Name = "vistrell.mlf";
-  for (int k = 1; k <= 5; ++k) s.Recent_Files[static_cast<std::size_t>(k)] = "-";
+  for (int k = 1; k <= 5; ++k) s.Recent_Files[k] = "-";
 }
 
 void Set_Up_Directories() {

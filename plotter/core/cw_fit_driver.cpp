@@ -40,8 +40,8 @@ std::string Base_Of(const std::string& file_name) {
 void Listing_Head(int u, const Diffraction_Pattern& pattern, const LSQ_State_Vector_Type& vs, int nb, int np) {
   const Peak_Fit_Setup& s = Fit_Setup();
   const auto text = [&](const std::string& t) { sys::Write_Record(u, t); };
-  const auto v = [&](int p) { return vs.value[static_cast<std::size_t>(p)]; };
-  const auto c = [&](int p) { return static_cast<int>(vs.code[static_cast<std::size_t>(p)]); };
+  const auto v = [&](int p) { return vs.value[p]; };
+  const auto c = [&](int p) { return static_cast<int>(vs.code[p]); };
   text(" ");
   text(" ");
   text("            ------------------------------------ ");
@@ -71,8 +71,7 @@ void Listing_Head(int u, const Diffraction_Pattern& pattern, const LSQ_State_Vec
   sys::Write_Format_To_Unit(u, "(/,A)", std::string(" => Background parameters"));
   text("      Scatt. Variable     Background  Flag");
   for (int k = 1; k <= nb; ++k)
-    sys::Write_Format_To_Unit(u, "(2F18.4,I4)", State().Bkg_Point_List[static_cast<std::size_t>(k)].x, v(8 + k),
-                              c(8 + k));
+    sys::Write_Format_To_Unit(u, "(2F18.4,I4)", State().Bkg_Point_List[k].x, v(8 + k), c(8 + k));
   sys::Write_Format_To_Unit(u, "(/,A,/)",
                             std::string("      Position      Intensity      D-Gamma         D-Eta          Flags"));
   for (int j = 0; j < np; ++j) {
@@ -82,7 +81,7 @@ void Listing_Head(int u, const Diffraction_Pattern& pattern, const LSQ_State_Vec
   }
   int n_free = 0;
   for (int p = 0; p < vs.n_par; ++p)
-    if (vs.code[static_cast<std::size_t>(p)] != 0) ++n_free;
+    if (vs.code[p] != 0) ++n_free;
   sys::Write_Format_To_Unit(u, "(/,A,I4,/)", std::string(" => Total number of refined parameters: "), n_free);
 }
 
@@ -96,23 +95,22 @@ void Write_Individual_Peaks(const Diffraction_Pattern& pattern, int np, float s_
   const int shown = std::min(np, std::min(static_cast<int>(f.k1.size()), Max_Profiles - 1));
   std::vector<float> fx(f.x), profile(f.x.size()), profile2(f.x.size());
   for (int k = 1; k <= shown; ++k) {
-    Diffraction_Pattern& copy = st.PAT[static_cast<std::size_t>(k + 1)];
+    Diffraction_Pattern& copy = st.PAT[k + 1];
     if (&copy != &pattern) copy = pattern;
-    st.Prf_Profiles[static_cast<std::size_t>(k + 1)].file_name =
-        sys::Write_Format("(A,I2)", std::string("Peak_number: "), k);
-    const auto& a = f.k1[static_cast<std::size_t>(k - 1)];
+    st.Prf_Profiles[k + 1].file_name = sys::Write_Format("(A,I2)", std::string("Peak_number: "), k);
+    const auto& a = f.k1[k - 1];
     quellix::profiles::Calc_Asymmetric_PV_Profile(fx, profile, a.position, a.eta, a.width, s_l, d_l);
     if (f.doublet) {
-      const auto& b = f.k2[static_cast<std::size_t>(k - 1)];
+      const auto& b = f.k2[k - 1];
       quellix::profiles::Calc_Asymmetric_PV_Profile(fx, profile2, b.position, b.eta, b.width, s_l, d_l);
     }
     for (int i = 0, q = 0; i < n; ++i) {
-      const float x = pattern.x[static_cast<std::size_t>(i)];
+      const float x = pattern.x[i];
       if (!(s.x_ini < x && x < s.x_fin)) continue;
-      const std::size_t j = static_cast<std::size_t>(q++);
+      const std::size_t j = q++;
       float y = a.intensity * profile[j] + (j < f.background.size() ? f.background[j] : 0.0f);
-      if (f.doublet) y += f.k2[static_cast<std::size_t>(k - 1)].intensity * profile2[j];
-      copy.y[static_cast<std::size_t>(i)] = y;
+      if (f.doublet) y += f.k2[k - 1].intensity * profile2[j];
+      copy.y[i] = y;
     }
   }
   st.nperfiles = std::max(st.nperfiles, shown + 1);
@@ -126,12 +124,10 @@ void Write_Individual_Peaks(const Diffraction_Pattern& pattern, int np, float s_
   std::vector<sys::Format_Value> values;
   for (int i = 0; i < n; ++i) {
     values.clear();
-    values.emplace_back(pattern.x[static_cast<std::size_t>(i)]);
-    values.emplace_back(pattern.y[static_cast<std::size_t>(i)]);
-    values.emplace_back(static_cast<std::size_t>(i) < pattern.calc.size() ? pattern.calc[static_cast<std::size_t>(i)]
-                                                                          : 0.0f);
-    for (int k = 1; k <= shown; ++k)
-      values.emplace_back(st.PAT[static_cast<std::size_t>(k + 1)].y[static_cast<std::size_t>(i)]);
+    values.emplace_back(pattern.x[i]);
+    values.emplace_back(pattern.y[i]);
+    values.emplace_back(static_cast<std::size_t>(i) < pattern.calc.size() ? pattern.calc[i] : 0.0f);
+    for (int k = 1; k <= shown; ++k) values.emplace_back(st.PAT[k + 1].y[i]);
     sys::Write_Format_Unit(unit, "(F12.4,17F12.2)", values);
   }
   sys::Close_Unit(unit);
@@ -146,7 +142,7 @@ CW_Fit_Outcome Fit_CW_Peaks(const std::string& file_name, Diffraction_Pattern& p
   Fit_Options().tol = 1.0e-5f;
   int np = 0;
   for (int j = 1; j <= st.Fit_N_Peaks; ++j)
-    if (st.Fit_Peaks[static_cast<std::size_t>(j)].in_fit > 0) ++np;
+    if (st.Fit_Peaks[j].in_fit > 0) ++np;
   const int nb = std::min(st.N_Background_Points, Max_List_Points);
   if (nb < 2) {
     error = 1;
@@ -155,7 +151,7 @@ CW_Fit_Outcome Fit_CW_Peaks(const std::string& file_name, Diffraction_Pattern& p
     return none;
   }
   st.Bkg_Point_List[1].x = s.x_ini;
-  st.Bkg_Point_List[static_cast<std::size_t>(nb)].x = s.x_fin;
+  st.Bkg_Point_List[nb].x = s.x_fin;
   const std::string base = Base_Of(file_name);
   vs.n_par = nb + 9 + 4 * np;
   if (std::fabs(s.lambda[1] - s.lambda[0]) < 1.0e-6f) {
@@ -174,7 +170,7 @@ CW_Fit_Outcome Fit_CW_Peaks(const std::string& file_name, Diffraction_Pattern& p
   CW_Fit_Request request;
   request.x_ini = s.x_ini;
   request.x_fin = s.x_fin;
-  for (int k = 1; k <= nb; ++k) request.bkg_x.push_back(st.Bkg_Point_List[static_cast<std::size_t>(k)].x);
+  for (int k = 1; k <= nb; ++k) request.bkg_x.push_back(st.Bkg_Point_List[k].x);
   request.lambda1 = s.lambda[0];
   request.lambda2 = s.lambda[1];
   request.n_cycles = Fit_Options().n_cycles;
@@ -203,27 +199,25 @@ CW_Fit_Outcome Fit_CW_Peaks(const std::string& file_name, Diffraction_Pattern& p
   Profile_PRF_Type& prf = st.Prf_Profiles[1];
   prf.n_phases = 1;
   prf.n_refl = np;
-  prf.refl_phase = std::vector<int>(static_cast<std::size_t>(np), 1);
-  prf.refl_pos = std::vector<float>(static_cast<std::size_t>(np));
-  prf.refl_label = std::vector<std::string>(static_cast<std::size_t>(np));
+  prf.refl_phase = std::vector<int>(np, 1);
+  prf.refl_pos = std::vector<float>(np);
+  prf.refl_label = std::vector<std::string>(np);
   for (int j = 0; j < np; ++j) {
-    (*prf.refl_pos)[static_cast<std::size_t>(j)] = vs.value[static_cast<std::size_t>(9 + nb + 4 * j)];
-    (*prf.refl_label)[static_cast<std::size_t>(j)] =
-        Fit_Field(sys::Write_Format("(A,I4)", std::string("Peak #"), j + 1), 80);
+    (*prf.refl_pos)[j] = vs.value[9 + nb + 4 * j];
+    (*prf.refl_label)[j] = Fit_Field(sys::Write_Format("(A,I4)", std::string("Peak #"), j + 1), 80);
   }
   // The results into the set-up and the lists.
   s.ka2_ratio = vs.value[0];
   s.asym = {vs.value[1], vs.value[2]};
-  for (int k = 0; k < 6; ++k) s.glob[static_cast<std::size_t>(k)] = vs.value[static_cast<std::size_t>(3 + k)];
+  for (int k = 0; k < 6; ++k) s.glob[k] = vs.value[3 + k];
   st.Fit_Result_Shown = true;
-  for (int k = 1; k <= nb; ++k)
-    st.Bkg_Point_List[static_cast<std::size_t>(k)].y = vs.value[static_cast<std::size_t>(8 + k)];
+  for (int k = 1; k <= nb; ++k) st.Bkg_Point_List[k].y = vs.value[8 + k];
   s.y_ini = st.Bkg_Point_List[1].y;
-  s.y_fin = st.Bkg_Point_List[static_cast<std::size_t>(nb)].y;
+  s.y_fin = st.Bkg_Point_List[nb].y;
   for (int j = 1, q = 0; j <= st.Fit_N_Peaks; ++j) {
-    Fit_Peak& fp = st.Fit_Peaks[static_cast<std::size_t>(j)];
+    Fit_Peak& fp = st.Fit_Peaks[j];
     if (fp.in_fit == 0) continue;
-    const std::size_t b = static_cast<std::size_t>(9 + nb + 4 * q++);
+    const std::size_t b = 9 + nb + 4 * q++;
     fp.position = vs.value[b];
     fp.height = vs.value[b + 1];
     fp.shift_width = vs.value[b + 2];
@@ -239,8 +233,8 @@ namespace {
 void TOF_Listing_Head(int u, const Diffraction_Pattern& pattern, const LSQ_State_Vector_Type& vs, int nb, int np) {
   const Peak_Fit_Setup& s = Fit_Setup();
   const auto text = [&](const std::string& t) { sys::Write_Record(u, t); };
-  const auto v = [&](int p) { return vs.value[static_cast<std::size_t>(p)]; };
-  const auto c = [&](int p) { return static_cast<int>(vs.code[static_cast<std::size_t>(p)]); };
+  const auto v = [&](int p) { return vs.value[p]; };
+  const auto c = [&](int p) { return static_cast<int>(vs.code[p]); };
   text(" ");
   text("            ------------------------------------ ");
   text("                  --- PROGRAM: Quarbo-TOF ---");
@@ -260,8 +254,7 @@ void TOF_Listing_Head(int u, const Diffraction_Pattern& pattern, const LSQ_State
   sys::Write_Format_To_Unit(u, "(/,A)", std::string(" => Background parameters"));
   text("      Scatt. Variable     Background  Flag");
   for (int k = 1; k <= nb; ++k)
-    sys::Write_Format_To_Unit(u, "(2F18.4,I4)", State().Bkg_Point_List[static_cast<std::size_t>(k)].x, v(5 + k),
-                              c(5 + k));
+    sys::Write_Format_To_Unit(u, "(2F18.4,I4)", State().Bkg_Point_List[k].x, v(5 + k), c(5 + k));
   sys::Write_Format_To_Unit(
       u, "(/,A,/)",
       std::string("    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags"));
@@ -272,7 +265,7 @@ void TOF_Listing_Head(int u, const Diffraction_Pattern& pattern, const LSQ_State
   }
   int n_free = 0;
   for (int p = 0; p < vs.n_par; ++p)
-    if (vs.code[static_cast<std::size_t>(p)] != 0) ++n_free;
+    if (vs.code[p] != 0) ++n_free;
   sys::Write_Format_To_Unit(u, "(/,A,I4,/)", std::string(" => Total number of refined parameters: "), n_free);
 }
 
@@ -288,7 +281,7 @@ CW_Fit_Outcome Fit_TOF_Peaks(const std::string& file_name, Diffraction_Pattern& 
   Fit_Options().tol = 1.0e-5f;
   int np = 0;
   for (int j = 1; j <= st.Fit_N_Peaks; ++j)
-    if (st.Fit_Peaks[static_cast<std::size_t>(j)].in_fit > 0) ++np;
+    if (st.Fit_Peaks[j].in_fit > 0) ++np;
   const int nb = std::min(st.N_Background_Points, Max_List_Points);
   if (nb < 2) {
     status = 1;
@@ -297,7 +290,7 @@ CW_Fit_Outcome Fit_TOF_Peaks(const std::string& file_name, Diffraction_Pattern& 
     return none;
   }
   st.Bkg_Point_List[1].x = s.x_ini;
-  st.Bkg_Point_List[static_cast<std::size_t>(nb)].x = s.x_fin;
+  st.Bkg_Point_List[nb].x = s.x_fin;
   const std::string base = Base_Of(file_name);
   vs.n_par = nb + 6 * np + 6;
   TOF_Fit().d2tof = s.d2tof;
@@ -311,7 +304,7 @@ CW_Fit_Outcome Fit_TOF_Peaks(const std::string& file_name, Diffraction_Pattern& 
   CW_Fit_Request request;
   request.x_ini = s.x_ini;
   request.x_fin = s.x_fin;
-  for (int k = 1; k <= nb; ++k) request.bkg_x.push_back(st.Bkg_Point_List[static_cast<std::size_t>(k)].x);
+  for (int k = 1; k <= nb; ++k) request.bkg_x.push_back(st.Bkg_Point_List[k].x);
   request.n_cycles = Fit_Options().n_cycles;
   request.ask_continue = dialogs.ask;
   CW_Fit_Outcome out = Run_TOF_Fit(pattern, request, vs);
@@ -335,23 +328,21 @@ CW_Fit_Outcome Fit_TOF_Peaks(const std::string& file_name, Diffraction_Pattern& 
   Profile_PRF_Type& prf = st.Prf_Profiles[1];
   prf.n_phases = 1;
   prf.n_refl = np;
-  prf.refl_phase = std::vector<int>(static_cast<std::size_t>(np), 1);
-  prf.refl_pos = std::vector<float>(static_cast<std::size_t>(np));
-  prf.refl_label = std::vector<std::string>(static_cast<std::size_t>(np));
+  prf.refl_phase = std::vector<int>(np, 1);
+  prf.refl_pos = std::vector<float>(np);
+  prf.refl_label = std::vector<std::string>(np);
   for (int j = 0; j < np; ++j) {
-    (*prf.refl_pos)[static_cast<std::size_t>(j)] = vs.value[static_cast<std::size_t>(6 + nb + 6 * j)];
-    (*prf.refl_label)[static_cast<std::size_t>(j)] =
-        Fit_Field(sys::Write_Format("(A,I4)", std::string("Peak #"), j + 1), 80);
+    (*prf.refl_pos)[j] = vs.value[6 + nb + 6 * j];
+    (*prf.refl_label)[j] = Fit_Field(sys::Write_Format("(A,I4)", std::string("Peak #"), j + 1), 80);
   }
-  for (int k = 0; k < 6; ++k) s.glob[static_cast<std::size_t>(k)] = vs.value[static_cast<std::size_t>(k)];
-  for (int k = 1; k <= nb; ++k)
-    st.Bkg_Point_List[static_cast<std::size_t>(k)].y = vs.value[static_cast<std::size_t>(5 + k)];
+  for (int k = 0; k < 6; ++k) s.glob[k] = vs.value[k];
+  for (int k = 1; k <= nb; ++k) st.Bkg_Point_List[k].y = vs.value[5 + k];
   s.y_ini = st.Bkg_Point_List[1].y;
-  s.y_fin = st.Bkg_Point_List[static_cast<std::size_t>(nb)].y;
+  s.y_fin = st.Bkg_Point_List[nb].y;
   for (int j = 1, q = 0; j <= st.Fit_N_Peaks; ++j) {
-    Fit_Peak& fp = st.Fit_Peaks[static_cast<std::size_t>(j)];
+    Fit_Peak& fp = st.Fit_Peaks[j];
     if (fp.in_fit == 0) continue;
-    const std::size_t b = static_cast<std::size_t>(6 + nb + 6 * q++);
+    const std::size_t b = 6 + nb + 6 * q++;
     fp.position = vs.value[b];
     fp.height = vs.value[b + 1];
     fp.shift_width = vs.value[b + 2];

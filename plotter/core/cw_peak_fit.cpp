@@ -21,13 +21,12 @@ int Fill_Points(Model& f, const quellix::patterns::Diffraction_Pattern& pattern,
   f.sigma.clear();
   const int n = std::min({pattern.n_points, static_cast<int>(pattern.x.size()), static_cast<int>(pattern.y.size())});
   for (int i = 0; i < n; ++i) {
-    const float x = pattern.x[static_cast<std::size_t>(i)];
+    const float x = pattern.x[i];
     if (!(request.x_ini < x && x < request.x_fin)) continue;
-    const float v =
-        static_cast<std::size_t>(i) < pattern.sigma.size() ? pattern.sigma[static_cast<std::size_t>(i)] : 0.0f;
+    const float v = static_cast<std::size_t>(i) < pattern.sigma.size() ? pattern.sigma[i] : 0.0f;
     const float s = pattern.sigma_is_variance ? std::sqrt(std::fabs(v)) : v;
     f.x.push_back(x);
-    f.y_obs.push_back(pattern.y[static_cast<std::size_t>(i)]);
+    f.y_obs.push_back(pattern.y[i]);
     f.sigma.push_back(s >= 1.0e-5f ? s : 10.0f);
   }
   f.y_calc.assign(f.x.size(), 0.0f);
@@ -48,7 +47,7 @@ CW_Fit_Outcome Fit_And_Report(Model& f, const quellix::patterns::Diffraction_Pat
   control.max_cycles = request.n_cycles;
   int n_free = 0;
   for (int p = 0; p < vs.n_par; ++p)
-    if (vs.code[static_cast<std::size_t>(p)] != 0) ++n_free;
+    if (vs.code[p] != 0) ++n_free;
   control.n_free = n_free;
   const int m = static_cast<int>(f.x.size());
   if (n_free == 0) {
@@ -80,24 +79,21 @@ CW_Fit_Outcome Fit_And_Report(Model& f, const quellix::patterns::Diffraction_Pat
   while (!message.empty() && message.back() == ' ') message.pop_back();
   out.message = message + "\n" + quellix::system::Write_Format("(A,F15.5)", std::string(" => Final   Chi2:"), chi2);
   bool finite = std::isfinite(chi2);
-  for (int p = 0; p < vs.n_par && finite; ++p) finite = std::isfinite(vs.value[static_cast<std::size_t>(p)]);
+  for (int p = 0; p < vs.n_par && finite; ++p) finite = std::isfinite(vs.value[p]);
   if (!finite) {
     out.message = NaN_Message;
     return out;
   }
-  for (int i = 1; i <= m; ++i)
-    point(i, f.x[static_cast<std::size_t>(i - 1)], f.y_calc[static_cast<std::size_t>(i - 1)]);
-  out.calc.resize(static_cast<std::size_t>(n));
+  for (int i = 1; i <= m; ++i) point(i, f.x[i - 1], f.y_calc[i - 1]);
+  out.calc.resize(n);
   for (int i = 0, k = 0; i < n; ++i) {
-    const float x = pattern.x[static_cast<std::size_t>(i)];
-    out.calc[static_cast<std::size_t>(i)] = request.x_ini < x && x < request.x_fin
-                                                ? f.y_calc[static_cast<std::size_t>(k++)]
-                                                : pattern.y[static_cast<std::size_t>(i)];
+    const float x = pattern.x[i];
+    out.calc[i] = request.x_ini < x && x < request.x_fin ? f.y_calc[k++] : pattern.y[i];
   }
   float ymax = -3.0e38f, ymin = 3.0e38f;
   for (int i = 0; i < m; ++i) {
-    ymax = std::max({ymax, f.y_obs[static_cast<std::size_t>(i)], f.y_calc[static_cast<std::size_t>(i)]});
-    ymin = std::min({ymin, f.y_obs[static_cast<std::size_t>(i)], f.y_calc[static_cast<std::size_t>(i)]});
+    ymax = std::max({ymax, f.y_obs[i], f.y_calc[i]});
+    ymin = std::min({ymin, f.y_obs[i], f.y_calc[i]});
   }
   // A flat result still gets a y range.
   const float r = ymax > ymin ? ymax - ymin : 1.0f;

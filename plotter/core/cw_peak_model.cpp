@@ -35,18 +35,18 @@ void Width_At(const LSQ_State_Vector_Type& vs, double theta, float shift, bool d
 void Peak_Tables(LSQ_State_Vector_Type& vs, int nb, bool derivatives) {
   CW_Fit_Model& f = CW_Fit();
   const int np = CW_Peak_Count(vs, nb);
-  f.k1.resize(static_cast<std::size_t>(np));
-  f.k2.resize(static_cast<std::size_t>(np));
-  f.position_factor.resize(static_cast<std::size_t>(np));
+  f.k1.resize(np);
+  f.k2.resize(np);
+  f.position_factor.resize(np);
   const float ratio = vs.value[0], eta0 = vs.value[7], eta_x = vs.value[8];
   for (int j = 0; j < np; ++j) {
     const int base = 9 + nb + 4 * j;  // 0-based index of 2theta_j
-    const float pos = vs.value[static_cast<std::size_t>(base)];
-    const float intensity = vs.value[static_cast<std::size_t>(base + 1)];
-    const float dh = vs.value[static_cast<std::size_t>(base + 2)];
-    const float de = vs.value[static_cast<std::size_t>(base + 3)];
-    auto& a = f.k1[static_cast<std::size_t>(j)];
-    auto& b = f.k2[static_cast<std::size_t>(j)];
+    const float pos = vs.value[base];
+    const float intensity = vs.value[base + 1];
+    const float dh = vs.value[base + 2];
+    const float de = vs.value[base + 3];
+    auto& a = f.k1[j];
+    auto& b = f.k2[j];
     const double theta = 0.5 * pos * Deg_To_Rad;
     a.position = pos;
     Width_At(vs, theta, dh, derivatives, a);
@@ -59,12 +59,11 @@ void Peak_Tables(LSQ_State_Vector_Type& vs, int nb, bool derivatives) {
       Width_At(vs, theta2, dh, derivatives, b);
       b.eta = eta0 + eta_x * b.position + de;
       b.intensity = a.intensity * ratio;
-      f.position_factor[static_cast<std::size_t>(j)] =
-          static_cast<float>(f.lambda_ratio * std::cos(theta) / std::cos(theta2));
+      f.position_factor[j] = static_cast<float>(f.lambda_ratio * std::cos(theta) / std::cos(theta2));
     } else {
       b = {};
       b.position = pos;
-      f.position_factor[static_cast<std::size_t>(j)] = 1.0f;
+      f.position_factor[j] = 1.0f;
     }
   }
 }
@@ -82,13 +81,13 @@ void Calc_CW_Profile_Point(int i, float x, float& y, LSQ_State_Vector_Type& vs, 
   CW_Fit_Model& f = CW_Fit();
   const int nb = static_cast<int>(f.bkg_x.size());
   if (i == 1) Peak_Tables(vs, nb, derivatives);
-  const std::size_t n_par = static_cast<std::size_t>(std::max(0, vs.n_par));
+  const std::size_t n_par = std::max(0, vs.n_par);
   if (derivatives) std::fill(vs.derivative.begin(), vs.derivative.begin() + static_cast<std::ptrdiff_t>(n_par), 0.0f);
   const peak_fit::Background_Point background = peak_fit::Interpolate_Background(f.bkg_x, vs, 9, x);
   const float b = background.value;
   if (i >= 1) {
-    if (f.background.size() < static_cast<std::size_t>(i)) f.background.resize(static_cast<std::size_t>(i), 0.0f);
-    f.background[static_cast<std::size_t>(i - 1)] = b;
+    if (f.background.size() < static_cast<std::size_t>(i)) f.background.resize(i, 0.0f);
+    f.background[i - 1] = b;
   }
   const float s_l = vs.value[1], d_l = f.single_parameter ? 0.0f : vs.value[2];
   const int np = CW_Peak_Count(vs, nb);
@@ -96,12 +95,11 @@ void Calc_CW_Profile_Point(int i, float x, float& y, LSQ_State_Vector_Type& vs, 
   float d_ratio = 0.0f;
   const float ratio = vs.value[0];
   for (int j = 0; j < np; ++j) {
-    const std::size_t base = static_cast<std::size_t>(9 + nb + 4 * j);
+    const std::size_t base = 9 + nb + 4 * j;
     const float total_intensity = vs.value[base + 1];
     float p1 = 0.0f, p2 = 0.0f;
     for (int comp = 0; comp < (f.doublet ? 2 : 1); ++comp) {
-      const CW_Fit_Model::Component& c =
-          comp == 0 ? f.k1[static_cast<std::size_t>(j)] : f.k2[static_cast<std::size_t>(j)];
+      const CW_Fit_Model::Component& c = comp == 0 ? f.k1[j] : f.k2[j];
       const float reach = std::fabs(2.0f * (x - c.position) / c.width);
       if (!(comp == 0 ? reach < 80.0f : reach <= 80.0f)) continue;
       const float eta = comp == 0 ? std::max(c.eta, 1.0e-6f) : c.eta;
@@ -114,7 +112,7 @@ void Calc_CW_Profile_Point(int i, float x, float& y, LSQ_State_Vector_Type& vs, 
       (comp == 0 ? p1 : p2) = p;
       if (!derivatives) continue;
       const float ic = c.intensity;
-      const float factor = comp == 1 ? f.position_factor[static_cast<std::size_t>(j)] : 1.0f;
+      const float factor = comp == 1 ? f.position_factor[j] : 1.0f;
       vs.derivative[base] += ic * dpos * factor;
       if (total_intensity != 0.0f) vs.derivative[base + 1] += contribution / total_intensity;
       else vs.derivative[base + 1] += p * (comp == 0 ? 1.0f / (1.0f + ratio) : ratio / (1.0f + ratio));

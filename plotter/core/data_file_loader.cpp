@@ -27,7 +27,7 @@ namespace {
 std::string Point_Check(const Diffraction_Pattern& p) {
   if (p.x_min >= p.x_max) return "xmin value >= xmax value";
   if (p.n_points < 1) return "npts<1";
-  if (p.x.empty() || p.x.front() >= p.x[static_cast<std::size_t>(p.n_points - 1)]) return "x(1)>=x(npts)";
+  if (p.x.empty() || p.x.front() >= p.x[p.n_points - 1]) return "x(1)>=x(npts)";
   return {};
 }
 
@@ -35,24 +35,24 @@ std::string Point_Check(const Diffraction_Pattern& p) {
 bool Accept(int k, const std::string& directory, const std::string& file, const std::string& path, int code,
             bool data_only) {
   Plotter_State& s = State();
-  Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(k)];
-  Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(k)];
+  Diffraction_Pattern& pat = s.PAT[k];
+  Profile_PRF_Type& prf = s.Prf_Profiles[k];
   if (pat.n_points != static_cast<int>(pat.x.size())) Reallocate_Pattern_Arrays(pat);
   Clear_Prf_Profile(prf);
   prf.file_name = Fit_Field(file, 250);
   prf.directory = Fit_Field(directory, 250);
   prf.kind = "DATA";
-  s.Profile_Has_Ycalc[static_cast<std::size_t>(k)] = s.Profile_Has_Background[static_cast<std::size_t>(k)] = 0;
+  s.Profile_Has_Ycalc[k] = s.Profile_Has_Background[k] = 0;
   if (!data_only && k <= 20) {
     double sum = 0;
     for (std::size_t i = 1; i < 10 && i < pat.calc.size(); ++i) sum += pat.calc[i];
     if (sum > 1.0e-4) {
       prf.kind = "RIETV";
-      s.Profile_Has_Ycalc[static_cast<std::size_t>(k)] = 1;
-      if (code == 15) s.Profile_Has_Background[static_cast<std::size_t>(k)] = 1;
+      s.Profile_Has_Ycalc[k] = 1;
+      if (code == 15) s.Profile_Has_Background[k] = 1;
     }
   }
-  prf.format_name = Pattern_Format_Names[static_cast<std::size_t>(code)];
+  prf.format_name = Pattern_Format_Names[code];
   prf.refl_code = std::vector<int>();
   prf.refl_kvec = std::vector<int>();
   prf.refl_pos = std::vector<float>();
@@ -141,8 +141,8 @@ void Load_Data_File(std::string_view names_in) {
     qp::Reset_Pattern_Error();
     if (code != 14) {
       const int k = ++s.nperfiles;
-      Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(k)];
-      qp::Read_Pattern_File(path, pat, Pattern_Format_Names[static_cast<std::size_t>(code)]);
+      Diffraction_Pattern& pat = s.PAT[k];
+      qp::Read_Pattern_File(path, pat, Pattern_Format_Names[code]);
       if (qp::Pattern_Error) {
         qm::Show_Error_Box("ERROR in file: " + file + "\r" +
                            std::string(quellix::strings::Trim_Blanks_Tabs(qp::Pattern_Error_Message)));
@@ -172,8 +172,8 @@ void Load_Data_File(std::string_view names_in) {
         break;
       }
       const int k = ++s.nperfiles;
-      Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(k)];
-      Copy_Diffraction_Pattern(banks[static_cast<std::size_t>(b)], pat);
+      Diffraction_Pattern& pat = s.PAT[k];
+      Copy_Diffraction_Pattern(banks[b], pat);
       pat.file_name = Fit_Field(file, 512);
       const std::string fault = Point_Check(pat);
       if (!fault.empty()) {
@@ -184,8 +184,7 @@ void Load_Data_File(std::string_view names_in) {
       if (!Accept(k, directory, file, path, code, true)) --s.nperfiles;
     }
   }
-  if (s.nperfiles >= 1)
-    qp::Release_Pattern_Arrays(s.PAT[static_cast<std::size_t>(s.nperfiles)], s.nperfiles > 20 ? "DATA" : "RIETV");
+  if (s.nperfiles >= 1) qp::Release_Pattern_Arrays(s.PAT[s.nperfiles], s.nperfiles > 20 ? "DATA" : "RIETV");
   s.Uniform_Profiles = before == 0 && s.nperfiles > 1;
 }
 
@@ -220,8 +219,7 @@ void Open_Raw_Data_File(std::string_view name_in, bool correct_efficiency) {
   for (int k = earlier + 1; k <= n; ++k) {
     bool refused = true;
     std::string check;
-    Check_Xspace_Loaded_Profile(s.PAT[static_cast<std::size_t>(k)], s.Prf_Profiles[static_cast<std::size_t>(k)],
-                                refused, check);
+    Check_Xspace_Loaded_Profile(s.PAT[k], s.Prf_Profiles[k], refused, check);
     if (refused) {
       qm::Show_Error_Box(Fit_Field(check, 200));
       s.nperfiles = earlier;

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* Too_Low = " The number of determined background points is too low, peak search impossible!";
 
 // 1-based reads of 0-based vectors.
-inline float At(const std::vector<float>& v, int i) { return v[static_cast<std::size_t>(i - 1)]; }
+inline float At(const std::vector<float>& v, int i) { return v[i - 1]; }
 
 void Release_Work_Lists() {
   Plotter_State& st = State();
@@ -68,7 +68,7 @@ bool Write_Detection_File(const char* name, const Diffraction_Pattern& pattern, 
   }
   status = sys::Write_Record(unit, column_line);
   for (int i = 0; i < count && status == 0; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     status = c ? sys::Write_Format_To_Unit(unit, row_format, a[k], b[k], (*c)[k])
                : sys::Write_Format_To_Unit(unit, row_format, a[k], b[k]);
   }
@@ -86,8 +86,8 @@ void Determine_Background_Points(const std::vector<float>& x, const std::vector<
                                  const std::vector<float>& d1, int n, int& count) {
   Plotter_State& st = State();
   const int k = count;
-  st.Bkg_X.assign(static_cast<std::size_t>(std::max(k, 0)), 0.0f);
-  st.Bkg_Y.assign(static_cast<std::size_t>(std::max(k, 0)), 0.0f);
+  st.Bkg_X.assign(std::max(k, 0), 0.0f);
+  st.Bkg_Y.assign(std::max(k, 0), 0.0f);
   // Flatness threshold from the largest change of d1 over two grid steps.
   float d_max = -1.0e30f;
   for (int i = 1; i <= n - 2; ++i) d_max = std::max(d_max, std::fabs(At(d1, i) - At(d1, i + 2)));
@@ -107,8 +107,8 @@ void Determine_Background_Points(const std::vector<float>& x, const std::vector<
     const float a = At(d1, 2 * c - 2), b = At(d1, 2 * c - 1), e = At(d1, 2 * c);
     const float spread = std::max({a, b, e}) - std::min({a, b, e});
     if (threshold > spread) {
-      st.Bkg_X[static_cast<std::size_t>(kept)] = At(x, c);
-      st.Bkg_Y[static_cast<std::size_t>(kept)] = (At(y, c - 1) + At(y, c) + At(y, c + 1)) / 3.0f;
+      st.Bkg_X[kept] = At(x, c);
+      st.Bkg_Y[kept] = (At(y, c - 1) + At(y, c) + At(y, c + 1)) / 3.0f;
       ++kept;
     }
   }
@@ -123,8 +123,8 @@ void Find_Peak_Candidates(const std::vector<float>& xf, const std::vector<float>
   count = 0;
   auto add = [&](float pos, float inten) {
     if (count >= capacity) return;
-    st.Peak_Pos[static_cast<std::size_t>(count)] = pos;
-    st.Peak_Int[static_cast<std::size_t>(count)] = inten;
+    st.Peak_Pos[count] = pos;
+    st.Peak_Int[count] = inten;
     ++count;
   };
   auto D1 = [&](int i) { return At(d1, i); };
@@ -154,7 +154,7 @@ void Find_Peak_Candidates(const std::vector<float>& xf, const std::vector<float>
     for (int p = 0; p < n_background && p < static_cast<int>(st.Bkg_X.size()); ++p) {
       int k = n - 3;
       for (int q = 4; q <= n - 3; ++q)
-        if (At(xf, q) > st.Bkg_X[static_cast<std::size_t>(p)]) {
+        if (At(xf, q) > st.Bkg_X[p]) {
           k = q;
           break;
         }
@@ -207,15 +207,15 @@ void Find_Peak_Candidates(const std::vector<float>& xf, const std::vector<float>
 
 void Background_At_Peaks(int count, int n_background) {
   Plotter_State& st = State();
-  st.Peak_Bkg.assign(static_cast<std::size_t>(std::max(count, 0)), -1.0f);
-  std::vector<float> y2(static_cast<std::size_t>(std::max(n_background, 1)), 0.0f);
+  st.Peak_Bkg.assign(std::max(count, 0), -1.0f);
+  std::vector<float> y2(std::max(n_background, 1), 0.0f);
   qm::Setup_Spline_Secant_Ends(st.Bkg_X, st.Bkg_Y, n_background, y2);
   for (int i = 0; i < count; ++i) {
-    const float pos = st.Peak_Pos[static_cast<std::size_t>(i)];
+    const float pos = st.Peak_Pos[i];
     if (pos > st.Bkg_X[0]) {
       float value = 0.0f;
       qm::Interpolate_Spline(st.Bkg_X, st.Bkg_Y, y2, n_background, pos, value);
-      st.Peak_Bkg[static_cast<std::size_t>(i)] = value;
+      st.Peak_Bkg[i] = value;
     }
   }
 }
@@ -224,8 +224,8 @@ void Filter_Peaks_By_Intensity(const std::vector<float>& xf, const std::vector<f
   Plotter_State& st = State();
   int kept = 0;
   for (int i = 0; i < count; ++i) {
-    const float pos = st.Peak_Pos[static_cast<std::size_t>(i)];
-    const float b = st.Peak_Bkg[static_cast<std::size_t>(i)];
+    const float pos = st.Peak_Pos[i];
+    const float b = st.Peak_Bkg[i];
     int k;
     if (n - 2 < 4) {
       k = 4;
@@ -241,9 +241,9 @@ void Filter_Peaks_By_Intensity(const std::vector<float>& xf, const std::vector<f
     const float level = b * (1.0f + st.Peak_Threshold);
     for (int q = k - 3; keep && q <= k + 1; ++q) keep = At(yf, q) > level;
     if (!keep) continue;
-    st.Peak_Pos[static_cast<std::size_t>(kept)] = pos;
-    st.Peak_Int[static_cast<std::size_t>(kept)] = st.Peak_Int[static_cast<std::size_t>(i)];
-    st.Peak_Bkg[static_cast<std::size_t>(kept)] = b;
+    st.Peak_Pos[kept] = pos;
+    st.Peak_Int[kept] = st.Peak_Int[i];
+    st.Peak_Bkg[kept] = b;
     ++kept;
   }
   count = kept;
@@ -259,17 +259,17 @@ void Remove_Ka2_Doublets(int& count) {
     default: ratio = 0.0f;
   }
   if (st.Peak_Type == 1) return;
-  std::vector<char> drop(static_cast<std::size_t>(std::max(count, 0)), 0);
+  std::vector<char> drop(std::max(count, 0), 0);
   for (int p = 0; p + 1 < count; ++p) {
-    const std::size_t a = static_cast<std::size_t>(p), b = a + 1;
+    const std::size_t a = p, b = a + 1;
     const float sines = qm::Sin_Deg(st.Peak_Pos[b] / 2.0f) / qm::Sin_Deg(st.Peak_Pos[a] / 2.0f);
     const float heights = (st.Peak_Int[b] - st.Peak_Bkg[b]) / (st.Peak_Int[a] - st.Peak_Bkg[a]);
     if (std::fabs(sines - ratio) < 0.005f && std::fabs(heights - 0.5f) < 0.2f) drop[b] = 1;
   }
   int kept = 0;
   for (int p = 0; p < count; ++p) {
-    if (drop[static_cast<std::size_t>(p)]) continue;
-    const std::size_t from = static_cast<std::size_t>(p), to = static_cast<std::size_t>(kept);
+    if (drop[p]) continue;
+    const std::size_t from = p, to = kept;
     st.Peak_Pos[to] = st.Peak_Pos[from];
     st.Peak_Int[to] = st.Peak_Int[from];
     st.Peak_Bkg[to] = st.Peak_Bkg[from];
@@ -300,30 +300,29 @@ void Detect_Profile_Features(const Diffraction_Pattern& pattern, float x_min, fl
   }
   const bool satellites = mode == "satellites";
   std::vector<float> x(pattern.x.begin() + (i1 - 1), pattern.x.begin() + (i1 - 1 + m));
-  std::vector<float> y(static_cast<std::size_t>(m));
+  std::vector<float> y(m);
   for (int i = 0; i < m; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i1 - 1 + i);
+    const std::size_t k = i1 - 1 + i;
     if (satellites) {
       const float calc = k < pattern.calc.size() ? pattern.calc[k] : 0.0f;
       const float back = k < pattern.background.size() ? pattern.background[k] : 0.0f;
-      y[static_cast<std::size_t>(i)] = std::max(0.0f, pattern.y[k] - calc + back);
+      y[i] = std::max(0.0f, pattern.y[k] - calc + back);
     } else {
-      y[static_cast<std::size_t>(i)] = pattern.y[k];
+      y[i] = pattern.y[k];
     }
   }
   // Regular grid of half the mean step through the window's spline.
   const int grid = 2 * m - 1;
   const float h = (x.back() - x.front()) / static_cast<float>(m - 1) * 0.5f;
-  std::vector<float> y2(static_cast<std::size_t>(m)), xf(static_cast<std::size_t>(grid)),
-      yf(static_cast<std::size_t>(grid));
+  std::vector<float> y2(m), xf(grid), yf(static_cast<std::size_t>(grid));
   qm::Setup_Spline_Secant_Ends(x, y, m, y2);
   for (int i = 1; i <= grid - 1; ++i) {
-    xf[static_cast<std::size_t>(i - 1)] = x.front() + static_cast<float>(i - 1) * h;
-    qm::Interpolate_Spline(x, y, y2, m, xf[static_cast<std::size_t>(i - 1)], yf[static_cast<std::size_t>(i - 1)]);
+    xf[i - 1] = x.front() + static_cast<float>(i - 1) * h;
+    qm::Interpolate_Spline(x, y, y2, m, xf[i - 1], yf[i - 1]);
   }
   xf.back() = x.back();
   yf.back() = y.back();
-  std::vector<float> d2(static_cast<std::size_t>(grid)), d1(static_cast<std::size_t>(grid));
+  std::vector<float> d2(grid), d1(grid);
   qm::Setup_Spline_Secant_Ends(xf, yf, grid, d2);
   const int n = grid - 1;
   qm::Derivative_By_Spline(xf, yf, grid, d2, d1);
@@ -347,8 +346,8 @@ void Detect_Profile_Features(const Diffraction_Pattern& pattern, float x_min, fl
     return;
   }
   qm::Smooth_Profile(d2, n, st.Smooth_Iterations);
-  st.Peak_Pos.assign(static_cast<std::size_t>(m), 0.0f);
-  st.Peak_Int.assign(static_cast<std::size_t>(m), 0.0f);
+  st.Peak_Pos.assign(m, 0.0f);
+  st.Peak_Int.assign(m, 0.0f);
   int count = 0;
   Find_Peak_Candidates(xf, yf, d1, d2, n, count, n_bkg);
   if (count == 0) {
@@ -421,9 +420,7 @@ int Run_Detection(std::string_view mode, std::string& message) {
       return -1;
     }
     st.N_Background_Points = result.Count;
-    for (int i = 0; i < result.Count; ++i)
-      st.Bkg_Point_List[static_cast<std::size_t>(i + 1)] = {result.X[static_cast<std::size_t>(i)],
-                                                            result.Y[static_cast<std::size_t>(i)]};
+    for (int i = 0; i < result.Count; ++i) st.Bkg_Point_List[i + 1] = {result.X[i], result.Y[i]};
     return 0;
   }
   if (result.Count > Max_List_Points) {
@@ -432,7 +429,7 @@ int Run_Detection(std::string_view mode, std::string& message) {
   }
   st.N_Peaks = result.Count;
   for (int i = 0; i < result.Count; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     st.Peak_List[k + 1] = {result.X[k], result.Y[k], result.Z[k]};
   }
   return 0;
@@ -481,7 +478,7 @@ void Add_Peaks_For_Fit(const Detection_Dialog& dialog, const std::function<void(
     auto y_at = [&](float xv) {
       if (np < 1) return 0.0f;
       const int i = std::clamp(qm::Locate_In_Sorted_Array(p.x, np, xv), 0, np - 1);
-      return p.y[static_cast<std::size_t>(i)];
+      return p.y[i];
     };
     st.Fit_Range_Low = {st.X_Plot_Min, y_at(st.X_Plot_Min)};
     st.Fit_Range_High = {st.X_Plot_Max, y_at(st.X_Plot_Max)};
@@ -490,7 +487,7 @@ void Add_Peaks_For_Fit(const Detection_Dialog& dialog, const std::function<void(
     st.Bkg_Point_List[2] = st.Fit_Range_High;
   } else {
     st.Fit_Range_Low = st.Bkg_Point_List[1];
-    st.Fit_Range_High = st.Bkg_Point_List[static_cast<std::size_t>(std::min(st.N_Background_Points, Max_List_Points))];
+    st.Fit_Range_High = st.Bkg_Point_List[std::min(st.N_Background_Points, Max_List_Points)];
   }
   st.Fit_Range_Low_Set = st.Fit_Range_High_Set = true;
   // 2. Peaks, detected when the list is empty.
@@ -517,8 +514,8 @@ void Add_Peaks_For_Fit(const Detection_Dialog& dialog, const std::function<void(
     std::string scat = std::string(quellix::strings::Trim_Right(Fit_Field(p.scat_var, 20)));
     for (char& ch : scat) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     for (int i = 1; i <= st.N_Peaks; ++i) {
-      const Peak_Entry& peak = st.Peak_List[static_cast<std::size_t>(i)];
-      Fit_Peak& fp = st.Fit_Peaks[static_cast<std::size_t>(i)];
+      const Peak_Entry& peak = st.Peak_List[i];
+      Fit_Peak& fp = st.Fit_Peaks[i];
       Start_Fit_Peak(fp, peak.x, peak.y);
       if (scat == "2theta" || scat == "tof") {
         fp.fwhm = quellix::patterns::Measure_Peak_FWHM(p, peak.x, peak.y, peak.background, w);
@@ -533,15 +530,15 @@ void Add_Peaks_For_Fit(const Detection_Dialog& dialog, const std::function<void(
   float sum = 0.0f;
   int positive = 0;
   for (int i = 1; i <= st.Fit_N_Peaks; ++i)
-    if (st.Fit_Peaks[static_cast<std::size_t>(i)].fwhm > 0.0f) {
-      sum += st.Fit_Peaks[static_cast<std::size_t>(i)].fwhm;
+    if (st.Fit_Peaks[i].fwhm > 0.0f) {
+      sum += st.Fit_Peaks[i].fwhm;
       ++positive;
     }
   const float mean = sum / static_cast<float>(positive < 2 ? 1 : positive);
   std::string scat = std::string(quellix::strings::Trim_Right(Fit_Field(p.scat_var, 20)));
   for (char& ch : scat) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   for (int i = 1; i <= st.Fit_N_Peaks; ++i) {
-    Fit_Peak& fp = st.Fit_Peaks[static_cast<std::size_t>(i)];
+    Fit_Peak& fp = st.Fit_Peaks[i];
     if (!(fp.fwhm > 0.0f)) fp.fwhm = mean;
     // The left half-height point from the width finally used (a failed -1 would put it right
     // of the peak).

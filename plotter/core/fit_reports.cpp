@@ -17,8 +17,7 @@ namespace {
 namespace qs = quellix::strings;
 
 std::string Value(const LSQ_State_Vector_Type& vs, int p, float scale = 1.0f) {
-  return std::string(qs::Trim_Right(qs::Format_Value_Sigma(vs.value[static_cast<std::size_t>(p)] * scale,
-                                                           vs.sigma[static_cast<std::size_t>(p)] * scale, 18)));
+  return std::string(qs::Trim_Right(qs::Format_Value_Sigma(vs.value[p] * scale, vs.sigma[p] * scale, 18)));
 }
 
 std::string Right_18(const std::string& text) {
@@ -35,16 +34,15 @@ std::vector<std::string> Report(const LSQ_State_Vector_Type& vs, int nb, int np,
                                  "  Final parameters and Standard Deviations",
                                  "  ----------------------------------------", "  ", "  Global Profile Parameters:  "};
   const int globals = static_cast<int>(labels.size());
-  for (int p = 0; p < globals; ++p) lines.push_back(labels[static_cast<std::size_t>(p)] + Value(vs, p));
+  for (int p = 0; p < globals; ++p) lines.push_back(labels[p] + Value(vs, p));
   lines.insert(lines.end(), {" ", "  Background Parameters:", background_head});
   for (int k = 1; k <= nb; ++k) {
-    const float x = k <= Max_List_Points ? st.Bkg_Point_List[static_cast<std::size_t>(k)].x : 0.0f;
+    const float x = k <= Max_List_Points ? st.Bkg_Point_List[k].x : 0.0f;
     lines.push_back(quellix::system::Write_Format("(F14.4,A)", x, "   " + Value(vs, globals - 1 + k)));
   }
   const int first_peak = globals + nb;
   float largest = 10000.0f;
-  for (int j = 0; j < np; ++j)
-    largest = std::max(largest, vs.value[static_cast<std::size_t>(first_peak + per_peak * j + 1)]);
+  for (int j = 0; j < np; ++j) largest = std::max(largest, vs.value[first_peak + per_peak * j + 1]);
   float scale = 1.0f;
   if (largest > 10000.0f) {
     scale = 10000.0f / largest;

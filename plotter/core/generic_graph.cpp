@@ -50,7 +50,7 @@ int Generic_Keyword_Line(int first, int last, std::string_view keyword, std::str
   text.clear();
   const std::string key = qs::Make_Lower_Case(keyword);
   for (int l = std::max(first, 1); l <= std::min(last, reading.N_Lines); ++l) {
-    const std::string& line = reading.File_Lines[static_cast<std::size_t>(l - 1)];
+    const std::string& line = reading.File_Lines[l - 1];
     const std::string head(qs::Trim_Left(line));
     if (head.empty() || head[0] == '!') continue;
     if (qs::Make_Lower_Case(line).find(key) == std::string::npos) continue;
@@ -129,18 +129,18 @@ bool Read_Data_File(int& status) {
   blocks.fill({0, 0});
   int current = 0;
   for (int l = 1; l <= n_lines; ++l) {
-    const std::string line(qs::Trim_Left(reading.File_Lines[static_cast<std::size_t>(l - 1)]));
+    const std::string line(qs::Trim_Left(reading.File_Lines[l - 1]));
     if (line.rfind("{/", 0) == 0) {
       if (current == Max_Generic_Plots) return Fail("More than 40 plot blocks in the file!", status);
-      blocks[static_cast<std::size_t>(++current)].first = l;
+      blocks[++current].first = l;
     } else if (line.rfind("/}", 0) == 0) {
       if (current == 0) return Fail("Block end \"/}\" found before the first block!", status);
-      blocks[static_cast<std::size_t>(current)].second = l;
+      blocks[current].second = l;
     }
   }
   int n_blocks = 0;
   for (int b = 1; b <= Max_Generic_Plots; ++b) {
-    const auto [first, last] = blocks[static_cast<std::size_t>(b)];
+    const auto [first, last] = blocks[b];
     if (first == 0 && last == 0) break;
     if (first < last) ++n_blocks;
   }
@@ -149,7 +149,7 @@ bool Read_Data_File(int& status) {
   // Largest point count; a count beyond the lines of the file cannot be followed by its data.
   int max_points = 0;
   for (int i = 1; i <= graph.N_Plots; ++i) {
-    const auto [first, last] = blocks[static_cast<std::size_t>(i)];
+    const auto [first, last] = blocks[i];
     // Searched in the lines that the block's own reading searches (a count standing on the
     // opening line would otherwise give a maximum that the block's points exceed).
     if (Keyword_Numbers(first + 1, last - 1, "N_POINTS", reals, count) == 0 || count != 1) continue;
@@ -164,17 +164,17 @@ bool Read_Data_File(int& status) {
   graph.Allocate(max_points, graph.N_Plots);
 
   for (int i = 1; i <= graph.N_Plots; ++i) {
-    const auto [first, last] = blocks[static_cast<std::size_t>(i)];
-    graph.Plot_Name[static_cast<std::size_t>(i)] = Cut(Keyword_Text(first, last - 1, "{/"), Name_Length);
+    const auto [first, last] = blocks[i];
+    graph.Plot_Name[i] = Cut(Keyword_Text(first, last - 1, "{/"), Name_Length);
     const int np_line = Keyword_Numbers(first + 1, last - 1, "N_POINTS", reals, count);
     if (np_line == 0 || count != 1) return Fail("Error in the number of points for this data set", status);
     const int n = Count_In_Range(reals[0], n_lines);
     if (n < 0) return Fail("Error in the number of points for this data set", status);
     if (np_line + n > n_lines) return Fail("Fewer data lines in the file than N_POINTS gives!", status);
     if (n > graph.Max_Points) return Fail("Error in the number of points for this data set", status);
-    graph.N_Points[static_cast<std::size_t>(i)] = n;
+    graph.N_Points[i] = n;
     for (int k = 1; k <= n; ++k) {
-      const std::string& line = reading.File_Lines[static_cast<std::size_t>(np_line + k - 1)];
+      const std::string& line = reading.File_Lines[np_line + k - 1];
       if (pie) {
         std::vector<std::string> words(3);
         int n_words = 0;
@@ -185,7 +185,7 @@ bool Read_Data_File(int& status) {
         graph.X(k, i) = value[0];
         if (Leading_Numbers(words[1], value) != 1) return Fail("Error reading data!", status);
         graph.Y(k, i) = value[0];
-        graph.Plot_Name[static_cast<std::size_t>(k)] = n_words >= 3 ? Cut(words[2], Name_Length) : std::string();
+        graph.Plot_Name[k] = n_words >= 3 ? Cut(words[2], Name_Length) : std::string();
       } else {
         const int found = Leading_Numbers(line, reals);
         if (found < 1) return Fail("Error reading data!", status);
@@ -196,8 +196,8 @@ bool Read_Data_File(int& status) {
     }
     for (int l = first + 1; l <= last - 1; ++l) {
       if (l >= np_line && l <= np_line + n) continue;
-      const std::string option = Option_Word(reading.File_Lines[static_cast<std::size_t>(l - 1)]);
-      const auto s = static_cast<std::size_t>(i);
+      const std::string option = Option_Word(reading.File_Lines[l - 1]);
+      const std::size_t s = i;
       if (option == "legend") graph.Show_Legend[s] = true;
       if (option == "errbar") graph.Error_Bars[s] = true;
       if (option == "marker") graph.Markers[s] = true;
@@ -212,7 +212,7 @@ bool Read_Data_File(int& status) {
 
 void Generic_Graph_Type::Allocate(int points, int plots) {
   Max_Points = points;
-  const std::size_t n = static_cast<std::size_t>(points) * static_cast<std::size_t>(std::max(plots, 0));
+  const std::size_t n = static_cast<std::size_t>(points) * (std::max(plots, 0));
   X_Values.assign(n, 0.0f);
   Y_Values.assign(n, 0.0f);
   Sigma_Values.assign(n, 0.0f);
@@ -220,9 +220,9 @@ void Generic_Graph_Type::Allocate(int points, int plots) {
 
 bool Generic_Graph_Type::Drawable() const {
   if (N_Plots < 1 || N_Plots > Max_Generic_Plots) return false;
-  if (X_Values.size() != static_cast<std::size_t>(Max_Points) * static_cast<std::size_t>(N_Plots)) return false;
+  if (X_Values.size() != static_cast<std::size_t>(Max_Points) * N_Plots) return false;
   for (int i = 1; i <= N_Plots; ++i)
-    if (N_Points[static_cast<std::size_t>(i)] < 0 || N_Points[static_cast<std::size_t>(i)] > Max_Points) return false;
+    if (N_Points[i] < 0 || N_Points[i] > Max_Points) return false;
   return true;
 }
 
@@ -243,7 +243,7 @@ void Load_Generic_Lines(std::string_view file_name) {
   int count = 0;
   qs::Count_File_Lines(file_name, count);
   if (count < 1) return;
-  std::vector<std::string> lines(static_cast<std::size_t>(count));
+  std::vector<std::string> lines(count);
   qs::Read_File_Lines(file_name, count, lines);
   if (qs::String_Error_Flag) {
     qs::Reset_String_Error();
@@ -263,7 +263,7 @@ void Load_Generic_Lines(std::string_view file_name) {
 
 const std::string& Whole_Generic_Line(int l) {
   const auto whole = reading.Whole_Long_Lines.find(l);
-  return whole != reading.Whole_Long_Lines.end() ? whole->second : reading.File_Lines[static_cast<std::size_t>(l - 1)];
+  return whole != reading.Whole_Long_Lines.end() ? whole->second : reading.File_Lines[l - 1];
 }
 
 void Read_Generic_Data_File(std::string_view file_name, int& status) {

@@ -36,7 +36,7 @@ struct Generic_Graph_Type {
   float Y(int k, int i) const { return Y_Values[At(k, i)]; }
   float Sigma(int k, int i) const { return Sigma_Values[At(k, i)]; }
   std::size_t At(int k, int i) const {
-    return static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(Max_Points) * static_cast<std::size_t>(i - 1);
+    return static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(Max_Points) * (i - 1);
   }
   // The three arrays released and made points by plots, all zero.
   void Allocate(int points, int plots);

@@ -12,15 +12,14 @@ namespace vistrell {
 namespace {
 
 bool Selected(const std::vector<int>& selected, int i) {
-  return i >= 1 && i <= static_cast<int>(selected.size()) && selected[static_cast<std::size_t>(i - 1)] == 1;
+  return i >= 1 && i <= static_cast<int>(selected.size()) && selected[i - 1] == 1;
 }
 
 std::string Selected_Names(const std::vector<int>& selected) {
   const Plotter_State& s = State();
   std::string names;
   for (int i = 1; i <= s.nperfiles; ++i)
-    if (Selected(selected, i))
-      names += std::string(quellix::strings::Trim_Blanks(s.Prf_Profiles[static_cast<std::size_t>(i)].file_name)) + '\r';
+    if (Selected(selected, i)) names += std::string(quellix::strings::Trim_Blanks(s.Prf_Profiles[i].file_name)) + '\r';
   return names;
 }
 
@@ -58,14 +57,14 @@ void Offset_Selected_Profiles(float dx, float dy, const std::vector<int>& select
   Plotter_State& s = State();
   for (int i = 1; i <= s.nperfiles; ++i) {
     if (!Selected(selected, i)) continue;
-    Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(i)];
+    Diffraction_Pattern& p = s.PAT[i];
     for (float& v : p.x) v += dx;
     for (float& v : p.y) v += dy;
     p.x_min += dx, p.x_max += dx, p.y_min += dy, p.y_max += dy;
-    Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(i)];
+    Profile_PRF_Type& prf = s.Prf_Profiles[i];
     for (int k = 0; k < std::clamp(prf.n_excl, 0, Max_Excluded_Regions); ++k) {
-      prf.excl_min[static_cast<std::size_t>(k)] += dx;
-      prf.excl_max[static_cast<std::size_t>(k)] += dx;
+      prf.excl_min[k] += dx;
+      prf.excl_max[k] += dx;
     }
   }
 }
@@ -87,14 +86,14 @@ void Scale_Selected_Profiles(bool x_axis, float factor, const std::vector<int>& 
   Plotter_State& s = State();
   for (int i = 1; i <= s.nperfiles; ++i) {
     if (!Selected(selected, i)) continue;
-    Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(i)];
+    Diffraction_Pattern& p = s.PAT[i];
     if (x_axis) {
       for (float& v : p.x) v *= factor;
       p.x_min *= factor, p.x_max *= factor;
-      Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(i)];
+      Profile_PRF_Type& prf = s.Prf_Profiles[i];
       for (int k = 0; k < std::clamp(prf.n_excl, 0, Max_Excluded_Regions); ++k) {
-        prf.excl_min[static_cast<std::size_t>(k)] *= factor;
-        prf.excl_max[static_cast<std::size_t>(k)] *= factor;
+        prf.excl_min[k] *= factor;
+        prf.excl_max[k] *= factor;
       }
     } else {
       for (float& v : p.y) v *= factor;
@@ -120,8 +119,8 @@ bool Add_Region_To_Only_Profile(float low, float high, std::string& message) {
               "has too much number of Excluded Regions";
     return false;
   }
-  prf.excl_min[static_cast<std::size_t>(prf.n_excl)] = low;
-  prf.excl_max[static_cast<std::size_t>(prf.n_excl)] = high;
+  prf.excl_min[prf.n_excl] = low;
+  prf.excl_max[prf.n_excl] = high;
   ++prf.n_excl;
   return true;
 }

@@ -176,7 +176,7 @@ void Generate_HKL_Marks(const std::array<float, 6>& cell_fields, int& status, st
   }
   // One work array kept from call to call: a slider step does not reallocate it.
   static std::vector<refl::Hkl_Record_Type> records;
-  if (records.size() < static_cast<std::size_t>(capacity)) records.resize(static_cast<std::size_t>(capacity));
+  if (records.size() < static_cast<std::size_t>(capacity)) records.resize(capacity);
   std::fill_n(records.begin(), capacity, refl::Hkl_Record_Type{});
   int n = 0;
   refl::Generate_Hkl_Records_By_Limits(
@@ -185,14 +185,14 @@ void Generate_HKL_Marks(const std::array<float, 6>& cell_fields, int& status, st
   n = std::clamp(n, 0, capacity);
   s.HKL_Gen_Crystal_System = Fit_Field(group.Crystal_System, 30);
   s.HKL_Gen_Unit_Cell = cell;
-  s.HKLGen_Refl.resize(static_cast<std::size_t>(n));
+  s.HKLGen_Refl.resize(n);
   for (int i = 0; i < n; ++i) {
-    const refl::Hkl_Record_Type& r = records[static_cast<std::size_t>(i)];
-    HKL_Gen_Reflection& mark = s.HKLGen_Refl[static_cast<std::size_t>(i)];
+    const refl::Hkl_Record_Type& r = records[i];
+    HKL_Gen_Reflection& mark = s.HKLGen_Refl[i];
     mark.label = HKL_Gen_Label(r.H[0], r.H[1], r.H[2]);
     mark.x = HKL_Gen_Position(s.Xspace, r.S, first.wave[0], first.wave[1]);
     const int j = quellix::math::Locate_In_Sorted_Array(first.x, points, mark.x);
-    mark.height = first.y[static_cast<std::size_t>(std::clamp(j, 0, points - 1))];
+    mark.height = first.y[std::clamp(j, 0, points - 1)];
   }
   s.HKLGen_N = n;
   status = 0;
@@ -200,7 +200,7 @@ void Generate_HKL_Marks(const std::array<float, 6>& cell_fields, int& status, st
 
 float HKL_Gen_Slider_Value(int parameter, int position) {
   const Plotter_State& s = State();
-  const std::size_t k = static_cast<std::size_t>(parameter);
+  const std::size_t k = parameter;
   return s.HKL_Gen_Slider_Reference[k] * (1.0f + static_cast<float>(position) / s.HKL_Gen_Slider_Divisor[k]);
 }
 
@@ -219,8 +219,8 @@ HKL_Gen_Slider_Move Apply_HKL_Gen_Slider(int parameter, int position) {
   const std::string& system = s.HKL_Gen_Crystal_System;
   HKL_Gen_Slider_Move move;
   auto set = [&](int k) {
-    s.HKL_Gen_Cell[static_cast<std::size_t>(k)] = HKL_Gen_Slider_Value(k, position);
-    move.value_changed[static_cast<std::size_t>(k)] = true;
+    s.HKL_Gen_Cell[k] = HKL_Gen_Slider_Value(k, position);
+    move.value_changed[k] = true;
   };
   const bool low_symmetry = Is_Any(system, {"Triclinic", "Monoclinic", "Orthorhombic"});
   switch (parameter) {

@@ -170,9 +170,9 @@ void Read_Irf_File(std::string_view name_in, int& status) {
       if (n == 1) {
         r.n_points = ints[0];
       } else if (n == 3 && r.points_stored < 60) {
-        r.points[static_cast<std::size_t>(r.points_stored++)] = {reals[0], reals[1], reals[2]};
+        r.points[r.points_stored++] = {reals[0], reals[1], reals[2]};
       } else if (n == 6 && r.n_six < 2) {
-        std::copy(reals.begin(), reals.begin() + 6, r.six[static_cast<std::size_t>(r.n_six++)].begin());
+        std::copy(reals.begin(), reals.begin() + 6, r.six[r.n_six++].begin());
         r.six_lines = 1;
       }
     }

@@ -86,7 +86,7 @@ void Focus_Intensity_Range() {
   Plotter_State& s = State();
   float ymax = s.Y_Data_Min, ymin = s.Y_Data_Max;
   for (int i = 1; i <= s.nperfiles; ++i) {
-    const Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(i)];
+    const Diffraction_Pattern& p = s.PAT[i];
     const std::size_t n = std::min({static_cast<std::size_t>(std::max(0, p.n_points)), p.x.size(), p.y.size()});
     for (std::size_t j = 0; j < n; ++j) {
       if (!(p.x[j] > s.X_Plot_Min && p.x[j] < s.X_Plot_Max)) continue;
@@ -110,13 +110,12 @@ void Focus_Intensity_Range() {
   if (rows > 0) {
     s.Tick_Unit = 0.14f * span / static_cast<float>(8 * rows + 20);
     for (int j = 1; j <= rows; ++j) {
-      s.Tick_Row_High[static_cast<std::size_t>(j)] = 0.14f * span - static_cast<float>(8 * j + 2) * s.Tick_Unit;
-      s.Tick_Row_Low[static_cast<std::size_t>(j)] = 0.14f * span - static_cast<float>(8 * j + 9) * s.Tick_Unit;
+      s.Tick_Row_High[j] = 0.14f * span - static_cast<float>(8 * j + 2) * s.Tick_Unit;
+      s.Tick_Row_Low[j] = 0.14f * span - static_cast<float>(8 * j + 9) * s.Tick_Unit;
     }
   }
   if (s.Show_Difference) s.Y_Plot_Min = s.Y_Plot_Min_Prf;
-  else if (s.Show_Reflections && rows > 0)
-    s.Y_Plot_Min = s.Tick_Offset + s.Tick_Row_Low[static_cast<std::size_t>(rows)];
+  else if (s.Show_Reflections && rows > 0) s.Y_Plot_Min = s.Tick_Offset + s.Tick_Row_Low[rows];
   else s.Y_Plot_Min = lo;  // also with reflections shown but no tick row
 }
 
@@ -125,20 +124,18 @@ void Extract_Excluded_Region_Points(const Diffraction_Pattern& pattern, const Pr
   Plotter_State& s = State();
   status = -1;
   if (k < 1 || k > Max_Excluded_Regions) return;
-  const float low = info.excl_min[static_cast<std::size_t>(k - 1)];
-  const float high = info.excl_max[static_cast<std::size_t>(k - 1)];
+  const float low = info.excl_min[k - 1];
+  const float high = info.excl_max[k - 1];
   const int n = std::min<int>(pattern.n_points, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
   if (n < 1) return;
-  if (low > high || low >= xhi || xlo >= high || low > pattern.x[static_cast<std::size_t>(n - 1)] ||
-      pattern.x[0] > high)
-    return;
+  if (low > high || low >= xhi || xlo >= high || low > pattern.x[n - 1] || pattern.x[0] > high) return;
   int i1 = 0, i2 = 0;
   for (int i = 1; i <= n && i1 == 0; ++i) {
-    const float x = pattern.x[static_cast<std::size_t>(i - 1)];
+    const float x = pattern.x[i - 1];
     if (low <= x && x <= high) i1 = i;
   }
   for (int i = n; i >= 1 && i2 == 0; --i) {
-    const float x = pattern.x[static_cast<std::size_t>(i - 1)];
+    const float x = pattern.x[i - 1];
     if (low <= x && x <= high) i2 = i;
   }
   if (i1 == 0 || i2 - i1 + 1 <= 1) return;
@@ -151,7 +148,7 @@ bool Copy_First_Profile() {
   Plotter_State& s = State();
   const int n = s.nperfiles;
   if (n < 1 || n >= Max_Profiles) return false;
-  const std::size_t slot = static_cast<std::size_t>(n + 1);
+  const std::size_t slot = n + 1;
   vistrell::Clear_Diffraction_Pattern(s.PAT[slot]);
   Clear_Prf_Profile(s.Prf_Profiles[slot]);
   Copy_Diffraction_Pattern(s.PAT[1], s.PAT[slot]);
@@ -167,7 +164,7 @@ bool Copy_First_Profile() {
 void Clear_Fitting_Profiles() {
   Plotter_State& s = State();
   for (int i = 2; i <= std::min(s.nperfiles, Max_Profiles); ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     vistrell::Clear_Diffraction_Pattern(s.PAT[k]);
     Clear_Prf_Profile(s.Prf_Profiles[k]);
     s.Profile_Shown[k] = 1;
@@ -219,7 +216,7 @@ void Read_Recent_File_List() {
     // The line end of a file written on Windows and the padding, in either order.
     std::string entry = Fit_Field(line, 200);
     while (!entry.empty() && (entry.back() == '\r' || entry.back() == ' ')) entry.pop_back();
-    s.Recent_Files[static_cast<std::size_t>(k)] = entry;
+    s.Recent_Files[k] = entry;
   }
 }
 
@@ -229,7 +226,7 @@ void Write_Recent_File_List() {
                                         std::ios::trunc);
   if (!out) return;
   // Trailing blanks only: a name that starts with blanks reads back as it was.
-  for (int k = 1; k <= 5; ++k) out << Fit_Field(s.Recent_Files[static_cast<std::size_t>(k)], 200) << '\n';
+  for (int k = 1; k <= 5; ++k) out << Fit_Field(s.Recent_Files[k], 200) << '\n';
 }
 
 void Remember_Recent_File(std::string_view name_text) {
@@ -239,11 +236,11 @@ void Remember_Recent_File(std::string_view name_text) {
   if (quellix::strings::Trim_Blanks(r[1]) == name) return;
   int match = 0;
   for (int k = 2; k <= 5; ++k)
-    if (quellix::strings::Trim_Blanks(r[static_cast<std::size_t>(k)]) == name) match = k;
+    if (quellix::strings::Trim_Blanks(r[k]) == name) match = k;
   if (match != 0) {
-    r[static_cast<std::size_t>(match)] = r[1];
+    r[match] = r[1];
   } else {
-    for (int k = 5; k >= 3; --k) r[static_cast<std::size_t>(k)] = r[static_cast<std::size_t>(k - 1)];
+    for (int k = 5; k >= 3; --k) r[k] = r[k - 1];
     r[2] = r[1];
   }
   r[1] = name;

@@ -107,7 +107,7 @@ void Model3D_Wheel(int code) {
 void Model3D_Filter() {
   Plotter_State& s = State();
   const int nx = static_cast<int>(s.Grid_X.size()), ny = static_cast<int>(s.Grid_Y.size());
-  if (nx < 1 || ny < 1 || s.Grid_Z.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) return;
+  if (nx < 1 || ny < 1 || s.Grid_Z.size() < static_cast<std::size_t>(nx) * ny) return;
   for (int j = 0; j < ny; ++j) Smooth_Five_Points(s.Grid_Z.data() + static_cast<std::ptrdiff_t>(j) * nx, nx, 1);
   for (int i = 0; i < nx; ++i) Smooth_Five_Points(s.Grid_Z.data() + i, ny, nx);
 }
@@ -136,7 +136,7 @@ void Model3D_Build(Model3D_Geometry& model) {
   const Plotter_State& s = State();
   const Model3D_State& m = model_state;
   const int nx = static_cast<int>(s.Grid_X.size()), ny = static_cast<int>(s.Grid_Y.size());
-  const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  const std::size_t n = static_cast<std::size_t>(nx) * ny;
   model.X.assign(n, 0.0f);
   model.Y.assign(n, 0.0f);
   model.Z.assign(n, 0.0f);
@@ -150,8 +150,7 @@ void Model3D_Build(Model3D_Geometry& model) {
   const float floor = 2.5f * sy / 3.0f;
   for (int j = 1; j <= ny; ++j)
     for (int i = 1; i <= nx; ++i) {
-      const std::size_t k =
-          static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1);
+      const std::size_t k = static_cast<std::size_t>(j - 1) * nx + static_cast<std::size_t>(i - 1);
       model.X[k] = static_cast<float>(i - 1) * 3.0f * sx / static_cast<float>(nx - 1) - 1.5f * sx;
       // A flat grid has no height range: its surface lies at the lowest height.
       model.Y[k] = range > 0.0f ? (s.Grid_Z[k] - min) * 2.5f * sy / range - floor : -floor;
@@ -160,7 +159,7 @@ void Model3D_Build(Model3D_Geometry& model) {
   model.Vertex_Room = static_cast<int>(3 * n);
   model.Facet_Room = static_cast<int>(9 * n);
 
-  model.Facets.reserve(static_cast<std::size_t>(nx - 1) * static_cast<std::size_t>(ny - 1));
+  model.Facets.reserve(static_cast<std::size_t>(nx - 1) * (ny - 1));
   for (int j = 1; j < ny; ++j)
     for (int i = 1; i < nx; ++i) {
       const int k = (j - 1) * nx + i;
@@ -189,7 +188,7 @@ void Model3D_Build(Model3D_Geometry& model) {
   // Series values left of the series axis: first and last, the inner three only from five
   // loaded profiles on.
   const auto series_label = [&](int j, float tick) {
-    const std::string text = Model3D_Number(s.Grid_Y[static_cast<std::size_t>(j - 1)]);
+    const std::string text = Model3D_Number(s.Grid_Y[j - 1]);
     model.Labels.push_back(
         Flat_Label(text, -1.65f * sx - 0.1f - Text_Width(text), -floor, tick + 0.5f * Text_Height, false));
   };

@@ -45,7 +45,7 @@ void Compare_With_Previous(int n, const Found_Indices& idx, Found_Indices& previ
   } else {
     changed = false;
     for (int k = 1; k <= n; ++k)
-      if (idx[static_cast<std::size_t>(k)] != previous[static_cast<std::size_t>(k)]) changed = true;
+      if (idx[k] != previous[k]) changed = true;
     new_flag = changed;
   }
   previous = idx;
@@ -90,27 +90,24 @@ void Search_PRF_Refl(float x, float y, bool& new_flag, bool& gone, int& n, Found
   n = 0;
   if (s.ProfilePRFactive < 1) Fault("Fault: /vstrl_win_root/ ProfilePRFactive=0");
   if (s.ProfilePRFactive > s.nperfiles) Fault("Fault: /vstrl_win_root/ ProfilePRFactive>nperfiles");
-  const Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(s.ProfilePRFactive)];
+  const Profile_PRF_Type& prf = s.Prf_Profiles[s.ProfilePRFactive];
   const float t = 0.02f * (s.X_Plot_Max - s.X_Plot_Min);
   const int rows = std::clamp(s.N_Tick_Rows, 0, Max_Tick_Rows);
   // Without tick rows there is no band to point at.
-  const bool inside = rows > 0 && s.X_Plot_Min <= x && x <= s.X_Plot_Max &&
-                      s.Tick_Row_Low[static_cast<std::size_t>(rows)] + s.Tick_Offset <= y &&
+  const bool inside = rows > 0 && s.X_Plot_Min <= x && x <= s.X_Plot_Max && s.Tick_Row_Low[rows] + s.Tick_Offset <= y &&
                       y <= s.Tick_Row_High[1] + s.Tick_Offset;
   if (inside && prf.refl_pos) {
     const int count = std::min<int>(prf.n_refl, static_cast<int>(prf.refl_pos->size()));
     for (int i = 1; i <= count && n < Max_Found_Reflections; ++i) {
-      const float p = (*prf.refl_pos)[static_cast<std::size_t>(i - 1)];
-      if (x - t < p && p < x + t) idx[static_cast<std::size_t>(++n)] = i;
+      const float p = (*prf.refl_pos)[i - 1];
+      if (x - t < p && p < x + t) idx[++n] = i;
     }
   }
   Compare_With_Previous(n, idx, s.Prev_Prf_Index, s.Prev_Prf_Any, s.Prf_Refl_Changed, new_flag, gone);
   if (new_flag && prf.refl_label) {
     for (int k = 1; k <= n; ++k) {
-      const int r = idx[static_cast<std::size_t>(k)];
-      s.Found_Refl_Label[static_cast<std::size_t>(k)] = r <= static_cast<int>(prf.refl_label->size())
-                                                            ? (*prf.refl_label)[static_cast<std::size_t>(r - 1)]
-                                                            : std::string();
+      const int r = idx[k];
+      s.Found_Refl_Label[k] = r <= static_cast<int>(prf.refl_label->size()) ? (*prf.refl_label)[r - 1] : std::string();
     }
   }
   Publish(n, idx, new_flag, gone);
@@ -125,15 +122,13 @@ void Search_HKLGen_Refl(float x, float y, bool& new_flag, bool& gone, int& n, Fo
   if (inside) {
     const int count = std::min<int>(s.HKLGen_N, static_cast<int>(s.HKLGen_Refl.size()));
     for (int i = 1; i <= count && n < Max_Found_Reflections; ++i) {
-      const HKL_Gen_Reflection& r = s.HKLGen_Refl[static_cast<std::size_t>(i - 1)];
-      if (x - t < r.x && r.x < x + t && r.height > y) idx[static_cast<std::size_t>(++n)] = i;
+      const HKL_Gen_Reflection& r = s.HKLGen_Refl[i - 1];
+      if (x - t < r.x && r.x < x + t && r.height > y) idx[++n] = i;
     }
   }
   Compare_With_Previous(n, idx, s.Prev_HKL_Index, s.Prev_HKL_Any, s.HKL_Refl_Changed, new_flag, gone);
   if (new_flag)
-    for (int k = 1; k <= n; ++k)
-      s.Found_Refl_Label[static_cast<std::size_t>(k)] =
-          s.HKLGen_Refl[static_cast<std::size_t>(idx[static_cast<std::size_t>(k)] - 1)].label;
+    for (int k = 1; k <= n; ++k) s.Found_Refl_Label[k] = s.HKLGen_Refl[idx[k] - 1].label;
   Publish(n, idx, new_flag, gone);
 }
 
@@ -141,7 +136,7 @@ int Last_Prf_Result(Found_Indices& idx) {
   const Plotter_State& s = State();
   idx = s.Prev_Prf_Index;
   int n = 0;
-  while (n < Max_Found_Reflections && idx[static_cast<std::size_t>(n + 1)] != 0) ++n;
+  while (n < Max_Found_Reflections && idx[n + 1] != 0) ++n;
   return s.Prev_Prf_Any ? n : 0;
 }
 
@@ -149,12 +144,12 @@ void Search_Pointed_Pattern(float x, float y, int& pattern) {
   const Plotter_State& s = State();
   float best = 1e30f;
   for (int i = 1; i <= s.nperfiles; ++i) {
-    const Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(i)];
+    const Diffraction_Pattern& p = s.PAT[i];
     const int n = std::min({p.n_points, static_cast<int>(p.x.size()), static_cast<int>(p.y.size())});
     if (n < 1 || x < p.x_min || x > p.x_max) continue;
     const int ix = Locate_Point(p.x.data(), n, x);
     if (ix < 1) continue;
-    const float d = std::fabs(p.y[static_cast<std::size_t>(ix - 1)] - y);
+    const float d = std::fabs(p.y[ix - 1] - y);
     if (d < best) {
       best = d;
       pattern = i;
@@ -166,16 +161,15 @@ std::string Found_Reflections_Lines(int n, const Found_Indices& idx) {
   const Plotter_State& s = State();
   std::string lines;
   if (n < 1 || s.ProfilePRFactive < 1 || s.ProfilePRFactive > Max_Profiles) return lines;
-  const Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(s.ProfilePRFactive)];
+  const Profile_PRF_Type& prf = s.Prf_Profiles[s.ProfilePRFactive];
   const int count = prf.refl_pos ? std::min<int>(prf.n_refl, static_cast<int>(prf.refl_pos->size())) : 0;
   for (int k = 1; k <= std::min(n, Max_Found_Reflections); ++k) {
-    const int r = idx[static_cast<std::size_t>(k)];
+    const int r = idx[k];
     if (r < 1 || r > count) continue;
-    const std::string label = prf.refl_label && r <= static_cast<int>(prf.refl_label->size())
-                                  ? (*prf.refl_label)[static_cast<std::size_t>(r - 1)]
-                                  : "";
+    const std::string label =
+        prf.refl_label && r <= static_cast<int>(prf.refl_label->size()) ? (*prf.refl_label)[r - 1] : "";
     std::string line = std::string(quellix::strings::Trim_Right(quellix::system::Write_Format("(I4)", k))) + ") " +
-                       quellix::system::Write_Format("(F10.4)", (*prf.refl_pos)[static_cast<std::size_t>(r - 1)]) +
+                       quellix::system::Write_Format("(F10.4)", (*prf.refl_pos)[r - 1]) +
                        std::string(quellix::strings::Trim_Right(label)) + s.Line_End;
     lines.insert(0, line);
   }
@@ -216,24 +210,21 @@ void Pick_Peak(float x, float y, bool insert, bool remove) {
     float background = 0.0f;  // an empty list has no neighbour to take it from
     if (n > 0) {
       std::array<float, Max_List_Points> xs{};
-      for (int k = 1; k <= n; ++k) xs[static_cast<std::size_t>(k - 1)] = s.Peak_List[static_cast<std::size_t>(k)].x;
+      for (int k = 1; k <= n; ++k) xs[k - 1] = s.Peak_List[k].x;
       const int i = Locate_Point(xs.data(), n, x);
       if (i <= 0) background = s.Peak_List[1].background;
-      else if (i >= n) background = s.Peak_List[static_cast<std::size_t>(n)].background;
-      else
-        background = 0.5f * (s.Peak_List[static_cast<std::size_t>(i)].background +
-                             s.Peak_List[static_cast<std::size_t>(i + 1)].background);
+      else if (i >= n) background = s.Peak_List[n].background;
+      else background = 0.5f * (s.Peak_List[i].background + s.Peak_List[i + 1].background);
     }
     s.N_Peaks = n + 1;
-    s.Peak_List[static_cast<std::size_t>(n + 1)] = Peak_Entry{x, y, background};
+    s.Peak_List[n + 1] = Peak_Entry{x, y, background};
     Sort_Peak_List();
   } else if (remove && !insert) {
     const float t = 0.01f * (s.X_Plot_Max - s.X_Plot_Min);
     for (int j = 1; j <= n; ++j) {
-      const float px = s.Peak_List[static_cast<std::size_t>(j)].x;
+      const float px = s.Peak_List[j].x;
       if (x - t < px && px < x + t) {
-        for (int k = j; k < n; ++k)
-          s.Peak_List[static_cast<std::size_t>(k)] = s.Peak_List[static_cast<std::size_t>(k + 1)];
+        for (int k = j; k < n; ++k) s.Peak_List[k] = s.Peak_List[k + 1];
         s.N_Peaks = n - 1;
         return;
       }
@@ -251,15 +242,14 @@ void Pick_Background_Point(float x, float y, bool insert, bool remove) {
       return;
     }
     s.N_Background_Points = n + 1;
-    s.Bkg_Point_List[static_cast<std::size_t>(n + 1)] = Point_Entry{x, y};
+    s.Bkg_Point_List[n + 1] = Point_Entry{x, y};
     Sort_Background_List();
   } else if (remove && !insert) {
     const float tx = 0.01f * (s.X_Plot_Max - s.X_Plot_Min), ty = 0.01f * (s.Y_Plot_Max - s.Y_Plot_Min);
     for (int j = 1; j <= n; ++j) {
-      const Point_Entry& p = s.Bkg_Point_List[static_cast<std::size_t>(j)];
+      const Point_Entry& p = s.Bkg_Point_List[j];
       if (x - tx < p.x && p.x < x + tx && y - ty < p.y && p.y < y + ty) {
-        for (int k = j; k < n; ++k)
-          s.Bkg_Point_List[static_cast<std::size_t>(k)] = s.Bkg_Point_List[static_cast<std::size_t>(k + 1)];
+        for (int k = j; k < n; ++k) s.Bkg_Point_List[k] = s.Bkg_Point_List[k + 1];
         s.N_Background_Points = n - 1;
         return;
       }
@@ -301,16 +291,15 @@ void Pick_Fit_Peak(float x, float y, bool tof) {
   const float t = 0.001f * (hi.x - lo.x);
   const int n = std::clamp(s.Fit_N_Peaks, 0, Max_List_Points);
   for (int j = 1; j <= n; ++j) {
-    if (std::fabs(s.Fit_Peaks[static_cast<std::size_t>(j)].position - x) <= t) {
-      for (int k = j; k < n; ++k)
-        s.Fit_Peaks[static_cast<std::size_t>(k)] = s.Fit_Peaks[static_cast<std::size_t>(k + 1)];
-      s.Fit_Peaks[static_cast<std::size_t>(n)] = Fit_Peak{};
+    if (std::fabs(s.Fit_Peaks[j].position - x) <= t) {
+      for (int k = j; k < n; ++k) s.Fit_Peaks[k] = s.Fit_Peaks[k + 1];
+      s.Fit_Peaks[n] = Fit_Peak{};
       s.Fit_N_Peaks = n - 1;
       Status("A peak was deleted");
       return;
     }
   }
-  Fit_Peak& peak = s.Fit_Peaks[static_cast<std::size_t>(n + 1)];
+  Fit_Peak& peak = s.Fit_Peaks[n + 1];
   peak = Fit_Peak{};
   Start_Fit_Peak(peak, x, y);
   if (!tof) {

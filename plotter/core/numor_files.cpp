@@ -32,8 +32,7 @@ namespace {
 std::string Point_Check(const Diffraction_Pattern& p, const std::string& path) {
   if (p.x_min >= p.x_max) return "ERROR Opening file: " + path + "\rxmin value >= xmax value";
   if (p.n_points < 1) return "ERROR in file: " + path + "\rnpts<1";
-  if (p.x.empty() || p.x.front() >= p.x[static_cast<std::size_t>(p.n_points - 1)])
-    return "ERROR Opening file: " + path + "\rx(1)>=x(npts)";
+  if (p.x.empty() || p.x.front() >= p.x[p.n_points - 1]) return "ERROR Opening file: " + path + "\rx(1)>=x(npts)";
   return {};
 }
 
@@ -103,7 +102,7 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
       break;
     }
     const int k = ++s.nperfiles;
-    Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(k)];
+    Diffraction_Pattern& pat = s.PAT[k];
     std::vector<qi::Powder_Numor_Type> list{numor};
     qi::Numors_To_Pattern(list, 1, std::vector<bool>{true}, pat);
     if (qi::Err_Instrm_Data) {
@@ -117,7 +116,7 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
       continue;
     }
     if (pat.n_points != static_cast<int>(pat.x.size())) Reallocate_Pattern_Arrays(pat);
-    Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(k)];
+    Profile_PRF_Type& prf = s.Prf_Profiles[k];
     Clear_Prf_Profile(prf);
     std::string name = original;
     if (bare_names) {
@@ -143,8 +142,7 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
     if (Recent_Loaders().update_recent_files) Recent_Loaders().update_recent_files();
   }
   if (s.nperfiles >= 1)
-    quellix::patterns::Release_Pattern_Arrays(s.PAT[static_cast<std::size_t>(s.nperfiles)],
-                                              s.nperfiles <= 20 ? "RIETV" : "DATA");
+    quellix::patterns::Release_Pattern_Arrays(s.PAT[s.nperfiles], s.nperfiles <= 20 ? "RIETV" : "DATA");
   s.Uniform_Profiles = true;
 }
 

@@ -46,23 +46,22 @@ Export_Dialogs& Exports() {
 int Exported_Profile() {
   const Plotter_State& s = State();
   for (int k = 1; k <= s.nperfiles; ++k)
-    if (s.Profile_Shown[static_cast<std::size_t>(k)]) return k;
+    if (s.Profile_Shown[k]) return k;
   return 0;
 }
 
 bool Write_Free_Format_Pattern(const std::string& path, int profile, std::string& error) {
-  const Diffraction_Pattern& p = State().PAT[static_cast<std::size_t>(profile)];
+  const Diffraction_Pattern& p = State().PAT[profile];
   const int n = p.n_points;
   if (n < 2 || static_cast<int>(p.x.size()) < n || static_cast<int>(p.y.size()) < n) {
     error = "Number of Points to Save was Wrong!";
     return false;
   }
   const float step = (p.x_max - p.x_min) / static_cast<float>(n - 1);
-  std::vector<float> y2(static_cast<std::size_t>(n), 0.0f), values(static_cast<std::size_t>(n), 0.0f);
+  std::vector<float> y2(n, 0.0f), values(n, 0.0f);
   quellix::math::Setup_Spline_Secant_Ends(p.x, p.y, n, y2);
   for (int j = 0; j < n; ++j)
-    quellix::math::Interpolate_Spline(p.x, p.y, y2, n, p.x_min + static_cast<float>(j) * step,
-                                      values[static_cast<std::size_t>(j)]);
+    quellix::math::Interpolate_Spline(p.x, p.y, y2, n, p.x_min + static_cast<float>(j) * step, values[j]);
   quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) {
     error = "Unable to write Free Format Pattern File!";
@@ -98,7 +97,7 @@ bool Write_Free_Format_Pattern(const std::string& path, int profile, std::string
 
 bool Write_XYS_Pattern(const std::string& path, int profile, float xmin, float xmax, float a, float b,
                        std::string& error) {
-  const Diffraction_Pattern& p = State().PAT[static_cast<std::size_t>(profile)];
+  const Diffraction_Pattern& p = State().PAT[profile];
   quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) {
     error = "Unable to write XY Pattern File!";
@@ -114,12 +113,12 @@ bool Write_XYS_Pattern(const std::string& path, int profile, float xmin, float x
       << "! " << var << "     Intensity\n";
   const bool have_sigma = static_cast<int>(p.sigma.size()) >= p.n_points;
   for (int i = 0; i < p.n_points && i < static_cast<int>(p.x.size()); ++i) {
-    const float x = p.x[static_cast<std::size_t>(i)];
+    const float x = p.x[i];
     if (!(xmin <= x && x <= xmax)) continue;
     // Variances are rooted; a sigma kept as a deviation is written as it is.
-    const float s = have_sigma ? p.sigma[static_cast<std::size_t>(i)] : 0.0f;
+    const float s = have_sigma ? p.sigma[i] : 0.0f;
     const float sigma = p.sigma_is_variance ? std::sqrt(std::max(s, 0.0f)) : s;
-    out << sys::Write_Format("(F14.4,2X,2F16.4)", x, p.y[static_cast<std::size_t>(i)] - (a * x + b), sigma) << '\n';
+    out << sys::Write_Format("(F14.4,2X,2F16.4)", x, p.y[i] - (a * x + b), sigma) << '\n';
   }
   out.close();
   if (!out) {
@@ -142,7 +141,7 @@ bool Write_Background_Points(const std::string& path, std::string& error) {
       << "! Position      Background_value\n";
   const int n = std::clamp(s.N_Background_Points, 0, Max_List_Points);
   for (int i = 1; i <= n; ++i) {
-    const Point_Entry& p = s.Bkg_Point_List[static_cast<std::size_t>(i)];
+    const Point_Entry& p = s.Bkg_Point_List[i];
     out << sys::Write_Format("(2F15.5)", p.x, p.y) << '\n';
   }
   out.close();
@@ -168,7 +167,7 @@ void Export_XYS_Pattern() {
     qm::Show_Error_Box("No profile is shown: nothing to export");
     return;
   }
-  const Diffraction_Pattern& p = State().PAT[static_cast<std::size_t>(k)];
+  const Diffraction_Pattern& p = State().PAT[k];
   float xmin = p.x_min, xmax = p.x_max, a = 0.0f, b = 0.0f;
   if (!Exports().xys_settings || !Exports().xys_settings(xmin, xmax, a, b)) return;
   std::string name, error;

@@ -76,7 +76,7 @@ void Put_Structure_Fields() {
   st.symbol_text = std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(st.group.HM_Symbol));
   st.atom_text.clear();
   for (int k = 0; k < st.atoms.Natoms; ++k) {
-    const auto& a = st.atoms.Atom[static_cast<std::size_t>(k)];
+    const auto& a = st.atoms.Atom[k];
     std::string chem = a.Chem;
     chem.resize(2, ' ');
     st.atom_text += "Atom " + std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(a.Label)) + "  " + chem + "  " +
@@ -217,14 +217,13 @@ bool Load_PDF_Profile(std::string_view xtd_file, std::time_t started, std::strin
   const int n = s.nperfiles + 1;
   int ierr = 0;
   std::string message;
-  Read_Prf_File(prf, s.PAT[static_cast<std::size_t>(n)], s.Prf_Profiles[static_cast<std::size_t>(n)], ierr, message,
-                256);
+  Read_Prf_File(prf, s.PAT[n], s.Prf_Profiles[n], ierr, message, 256);
   if (ierr != 0) {
     error = message.rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format";
     return false;
   }
   s.nperfiles = n;
-  Set_Plot_Xspace(s.PAT[static_cast<std::size_t>(n)].scat_var, "PRF");
+  Set_Plot_Xspace(s.PAT[n].scat_var, "PRF");
   return true;
 }
 

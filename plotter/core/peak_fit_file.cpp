@@ -178,24 +178,23 @@ bool Read_Peak_Fit_File(const std::string& path, std::string& message) {
   if (cw) {
     if (!Read_Values(unit, line, s.ka2_ratio, s.ka2_flag)) return bad(" => Error at reading Ka2/Ka1 ratio: ");
     for (int k = 0; k < 2; ++k)
-      if (!Read_Values(unit, line, s.asym[static_cast<std::size_t>(k)], s.asym_flags[static_cast<std::size_t>(k)]))
+      if (!Read_Values(unit, line, s.asym[k], s.asym_flags[k]))
         return bad(" => Error at reading asymmetry parameter: ");
   }
   for (int k = 0; k < 6; ++k)
-    if (!Read_Values(unit, line, s.glob[static_cast<std::size_t>(k)], s.glob_flags[static_cast<std::size_t>(k)]))
-      return bad(" => Error at reading global parameter: ");
+    if (!Read_Values(unit, line, s.glob[k], s.glob_flags[k])) return bad(" => Error at reading global parameter: ");
   for (int j = 1; j <= n_back; ++j) {
-    Point_Entry& p = st.Bkg_Point_List[static_cast<std::size_t>(j)];
-    if (!Read_Values(unit, line, p.x, p.y, s.back_flags[static_cast<std::size_t>(j - 1)]))
+    Point_Entry& p = st.Bkg_Point_List[j];
+    if (!Read_Values(unit, line, p.x, p.y, s.back_flags[j - 1]))
       return bad(" => Error at reading background parameter: ");
   }
   st.N_Background_Points = n_back;
   if (n_back >= 1) {
     s.x_ini = std::min(s.x_ini, st.Bkg_Point_List[1].x);
-    s.x_fin = std::max(s.x_fin, st.Bkg_Point_List[static_cast<std::size_t>(n_back)].x);
+    s.x_fin = std::max(s.x_fin, st.Bkg_Point_List[n_back].x);
   }
   for (int j = 1; j <= n_peaks; ++j) {
-    Fit_Peak& f = st.Fit_Peaks[static_cast<std::size_t>(j)];
+    Fit_Peak& f = st.Fit_Peaks[j];
     auto& r = f.refine_flags;
     const bool ok =
         cw ? Read_Values(unit, line, f.position, f.height, f.shift_width, f.shift_eta, r[0], r[1], r[2], r[3])
@@ -257,7 +256,7 @@ std::string CW_Peak_Fit_File_Name(const std::string& reference) {
   const Plotter_State& st = State();
   const Peak_Fit_Setup& s = Fit_Setup();
   const int nb = st.N_Background_Points;
-  const float last_x = nb >= 1 ? st.Bkg_Point_List[static_cast<std::size_t>(std::min(nb, Max_List_Points))].x : 0.0f;
+  const float last_x = nb >= 1 ? st.Bkg_Point_List[std::min(nb, Max_List_Points)].x : 0.0f;
   const float m = last_x > 180.0f ? 1.0f : 10.0f;
   return Base_Name(reference) + "-" + Range_Digits(s.x_ini * m) + "-" + Range_Digits(s.x_fin * m) + ".pik";
 }
@@ -272,9 +271,9 @@ std::string Write_CW_Peak_Fit_File(const LSQ_State_Vector_Type& vs, float chi2, 
   const int nb = std::min(st.N_Background_Points, Max_List_Points);
   int n_fit = 0;
   for (int j = 1; j <= st.Fit_N_Peaks; ++j)
-    if (st.Fit_Peaks[static_cast<std::size_t>(j)].in_fit != 0) ++n_fit;
-  const auto v = [&](int p) { return vs.value[static_cast<std::size_t>(p)]; };
-  const auto c = [&](int p) { return static_cast<int>(vs.code[static_cast<std::size_t>(p)]); };
+    if (st.Fit_Peaks[j].in_fit != 0) ++n_fit;
+  const auto v = [&](int p) { return vs.value[p]; };
+  const auto c = [&](int p) { return static_cast<int>(vs.code[p]); };
   w.Line(title);
   w.Line("! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent");
   Control_Line(w, true, nb, n_fit);
@@ -283,8 +282,7 @@ std::string Write_CW_Peak_Fit_File(const LSQ_State_Vector_Type& vs, float chi2, 
   for (int p = 0; p < 9; ++p) w.Format("(F14.6,4X,I2,5X,A)", v(p), c(p), std::string(CW_Labels[p]));
   w.Line("!  Background Parameters:");
   w.Line("!     2Theta        Background   Flag ");
-  for (int j = 1; j <= nb; ++j)
-    w.Format("(2F14.4,I6)", st.Bkg_Point_List[static_cast<std::size_t>(j)].x, v(8 + j), c(8 + j));
+  for (int j = 1; j <= nb; ++j) w.Format("(2F14.4,I6)", st.Bkg_Point_List[j].x, v(8 + j), c(8 + j));
   w.Line("!  Reflection Parameters:");
   w.Line("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ");
   for (int j = 0; j < n_fit; ++j) {
@@ -307,9 +305,9 @@ std::string Write_TOF_Peak_Fit_File(const LSQ_State_Vector_Type& vs, float chi2,
   const int nb = std::min(st.N_Background_Points, Max_List_Points);
   int n_fit = 0;
   for (int j = 1; j <= st.Fit_N_Peaks; ++j)
-    if (st.Fit_Peaks[static_cast<std::size_t>(j)].in_fit != 0) ++n_fit;
-  const auto v = [&](int p) { return vs.value[static_cast<std::size_t>(p)]; };
-  const auto c = [&](int p) { return static_cast<int>(vs.code[static_cast<std::size_t>(p)]); };
+    if (st.Fit_Peaks[j].in_fit != 0) ++n_fit;
+  const auto v = [&](int p) { return vs.value[p]; };
+  const auto c = [&](int p) { return static_cast<int>(vs.code[p]); };
   w.Line(title);
   w.Line("!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent ");
   Control_Line(w, false, nb, n_fit);
@@ -318,8 +316,7 @@ std::string Write_TOF_Peak_Fit_File(const LSQ_State_Vector_Type& vs, float chi2,
   for (int p = 0; p < 6; ++p) w.Format("(F14.4,4X,I2,5X,A)", v(p), c(p), std::string(TOF_Labels[p]));
   w.Line("!  Background Parameters:");
   w.Line("!       TOF        Background   Flag ");
-  for (int j = 1; j <= nb; ++j)
-    w.Format("(2F14.4,I6)", st.Bkg_Point_List[static_cast<std::size_t>(j)].x, v(5 + j), c(5 + j));
+  for (int j = 1; j <= nb; ++j) w.Format("(2F14.4,I6)", st.Bkg_Point_List[j].x, v(5 + j), c(5 + j));
   w.Line("!  Reflection Parameters:");
   w.Line("!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags");
   for (int j = 0; j < n_fit; ++j) {

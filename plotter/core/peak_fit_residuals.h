@@ -29,21 +29,20 @@ inline Background_Point Interpolate_Background(const std::vector<float>& bkg_x, 
   const int nb = static_cast<int>(bkg_x.size());
   bool found = false;
   for (int q = 0; q + 1 < nb; ++q)
-    if (bkg_x[static_cast<std::size_t>(q)] <= x && x <= bkg_x[static_cast<std::size_t>(q + 1)]) {
+    if (bkg_x[q] <= x && x <= bkg_x[q + 1]) {
       b.interval = q;
       found = true;
       break;
     }
   if (nb >= 2) {
     const int k = b.interval;
-    const float x1 = bkg_x[static_cast<std::size_t>(k)];
-    const float x2 = found ? bkg_x[static_cast<std::size_t>(k + 1)] : bkg_x.back();
-    const float v1 = vs.value[static_cast<std::size_t>(first + k)],
-                v2 = vs.value[static_cast<std::size_t>(first + k + 1)];
+    const float x1 = bkg_x[k];
+    const float x2 = found ? bkg_x[k + 1] : bkg_x.back();
+    const float v1 = vs.value[first + k], v2 = vs.value[first + k + 1];
     b.fraction = x2 != x1 ? (x - x1) / (x2 - x1) : 0.0f;
     b.value = v1 + (v2 - v1) * b.fraction;
   } else if (nb == 1) {
-    b.value = vs.value[static_cast<std::size_t>(first)];
+    b.value = vs.value[first];
   }
   return b;
 }
@@ -51,10 +50,10 @@ inline Background_Point Interpolate_Background(const std::vector<float>& bkg_x, 
 // Adds the background's derivatives to the state's (nb background values from `first`).
 inline void Add_Background_Derivatives(const Background_Point& b, int nb, int first, LSQ_State_Vector_Type& vs) {
   if (nb >= 2) {
-    vs.derivative[static_cast<std::size_t>(first + b.interval)] += 1.0f - b.fraction;
-    vs.derivative[static_cast<std::size_t>(first + b.interval + 1)] += b.fraction;
+    vs.derivative[first + b.interval] += 1.0f - b.fraction;
+    vs.derivative[first + b.interval + 1] += b.fraction;
   } else if (nb == 1) {
-    vs.derivative[static_cast<std::size_t>(first)] += 1.0f;
+    vs.derivative[first] += 1.0f;
   }
 }
 
@@ -69,16 +68,16 @@ void Fit_Residuals(Model& f, Point point, bool echo, const LSQ_State_Vector_Type
   LSQ_State_Vector_Type& w = f.work;
   w.n_par = vs.n_par;
   w.compact_codes = vs.compact_codes;
-  const std::size_t n_par = static_cast<std::size_t>(std::max(0, vs.n_par));
+  const std::size_t n_par = std::max(0, vs.n_par);
   std::copy(vs.value.begin(), vs.value.begin() + static_cast<std::ptrdiff_t>(n_par), w.value.begin());
   std::copy(vs.code.begin(), vs.code.begin() + static_cast<std::ptrdiff_t>(n_par), w.code.begin());
   for (std::size_t p = 0, q = 0; p < n_par && q < x.size(); ++p)
     if (w.code[p] != 0) w.value[p] = x[q++];
-  if (f.y_calc.size() < static_cast<std::size_t>(m)) f.y_calc.resize(static_cast<std::size_t>(m));
+  if (f.y_calc.size() < static_cast<std::size_t>(m)) f.y_calc.resize(m);
   if (iflag == 1) {
     double chi2 = 0.0;
     for (int i = 1; i <= m; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i - 1);
+      const std::size_t k = i - 1;
       point(i, f.x[k], f.y_calc[k], w, false);
       fvec[k] = (f.y_obs[k] - f.y_calc[k]) / f.sigma[k];
       chi2 += static_cast<double>(fvec[k]) * fvec[k];
@@ -97,7 +96,7 @@ void Fit_Residuals(Model& f, Point point, bool echo, const LSQ_State_Vector_Type
     }
   } else if (iflag == 2) {
     for (int i = 1; i <= m; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i - 1);
+      const std::size_t k = i - 1;
       point(i, f.x[k], f.y_calc[k], w, true);
       for (std::size_t p = 0, q = 0; p < n_par && static_cast<int>(q) < n; ++p)
         if (w.code[p] != 0) fjac[k + q++ * static_cast<std::size_t>(m)] = -w.derivative[p] / f.sigma[k];

@@ -93,7 +93,7 @@ bool Write_Free_Peak_File(const std::string& path, std::string& error) {
       << "! Format    : " << Trimmed(s.PAT[1].format_tag) << '\n'
       << "! peak_position   peak_intensity    peak_background\n";
   for (int i = 1; i <= std::clamp(s.N_Peaks, 0, Max_List_Points); ++i) {
-    const Peak_Entry& p = s.Peak_List[static_cast<std::size_t>(i)];
+    const Peak_Entry& p = s.Peak_List[i];
     out << sys::Write_Format("(3F15.5)", p.x, p.y, p.background) << '\n';
   }
   return static_cast<bool>(out);
@@ -130,7 +130,7 @@ bool Write_Pravik_File(const std::string& path, const Pravik_Settings& p, std::s
                            p.zero_refinement ? 1 : 0, p.pravik06 ? 1 : 0, 2)
       << std::string(16, ' ') << "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, PRAVIK06_OPTION, ISUP\n";
   for (int i = 1; i <= n_peaks; ++i) {
-    const Peak_Entry& e = s.Peak_List[static_cast<std::size_t>(i)];
+    const Peak_Entry& e = s.Peak_List[i];
     out << sys::Write_Format("(F14.5,2F16.3)", e.x, e.y, e.background) << '\n';
   }
   return static_cast<bool>(out);
@@ -197,7 +197,7 @@ bool Write_Sombrix_File(const std::string& path, const Sombrix_Settings& o, std:
                                                    : nullptr;
   if (key) out << key << sys::Write_Format("(I5)", n) << '\n';
   for (int i = 1; i <= n; ++i) {
-    const Peak_Entry& e = s.Peak_List[static_cast<std::size_t>(i)];
+    const Peak_Entry& e = s.Peak_List[i];
     out << sys::Write_Format("(3F15.5)", e.x, e.y, e.background) << '\n';
   }
   return static_cast<bool>(out);
@@ -239,7 +239,7 @@ bool Write_Treor_File(const std::string& path, const Treor_Settings& t, std::str
       << "! WAVE: " << sys::Write_Format("(3(1X,F8.5))", w[1], w[2], w[3]) << '\n'
       << title << '\n';
   for (int i = 1; i <= std::clamp(s.N_Peaks, 0, Max_List_Points); ++i) {
-    const Peak_Entry& e = s.Peak_List[static_cast<std::size_t>(i)];
+    const Peak_Entry& e = s.Peak_List[i];
     out << sys::Write_Format("(3(2X,F12.5))", e.x, e.y, e.background) << '\n';
   }
   out << " \n"
@@ -270,7 +270,7 @@ bool Write_Ito_File(const std::string& path, const Ito_Settings& t, std::string&
         << '\n';
   out << sys::Write_Format("(4F10.5)", t.zero, 4.0f, 14.0f, 0.0f) << '\n';
   for (int i = 1; i <= std::clamp(s.N_Peaks, 0, Max_List_Points); ++i)
-    out << sys::Write_Format("(F10.5)", s.Peak_List[static_cast<std::size_t>(i)].x) << '\n';
+    out << sys::Write_Format("(F10.5)", s.Peak_List[i].x) << '\n';
   out << "0.0 \nEND\n";
   return static_cast<bool>(out);
 }

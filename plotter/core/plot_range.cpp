@@ -17,7 +17,7 @@ float First_X(const Diffraction_Pattern& p) { return p.x.empty() ? p.x_min : p.x
 
 float Last_X(const Diffraction_Pattern& p) {
   const int n = p.n_points;
-  if (n >= 1 && static_cast<std::size_t>(n) <= p.x.size()) return p.x[static_cast<std::size_t>(n) - 1];
+  if (n >= 1 && static_cast<std::size_t>(n) <= p.x.size()) return p.x[n - 1];
   return p.x.empty() ? p.x_max : p.x.back();
 }
 
@@ -42,13 +42,13 @@ void Cut_Range(float& xmin, float& xmax) {
     float start = s.PAT[i].x_min;
     float end = s.PAT[i].x_max;
     for (int k = 0; k < n; ++k) {
-      const float low = prf.excl_min[static_cast<std::size_t>(k)];
-      const float high = prf.excl_max[static_cast<std::size_t>(k)];
+      const float low = prf.excl_min[k];
+      const float high = prf.excl_max[k];
       if (low <= 0.0f || start >= low) start = std::max(high, start);
     }
     for (int k = 0; k < n; ++k) {
-      const float low = prf.excl_min[static_cast<std::size_t>(k)];
-      const float high = prf.excl_max[static_cast<std::size_t>(k)];
+      const float low = prf.excl_min[k];
+      const float high = prf.excl_max[k];
       if (high >= end) end = std::min(low, end);
     }
     xmin = std::min(xmin, start);
@@ -125,8 +125,8 @@ void Compute_Plot_Ranges() {
     if (s.N_Tick_Rows > 0) {
       s.Tick_Unit = s.Tick_Band_Height / static_cast<float>(8 * s.N_Tick_Rows + 20);
       for (int j = 1; j <= s.N_Tick_Rows; ++j) {
-        s.Tick_Row_High[static_cast<std::size_t>(j)] = s.Tick_Band_Height - static_cast<float>(8 * j + 2) * s.Tick_Unit;
-        s.Tick_Row_Low[static_cast<std::size_t>(j)] = s.Tick_Band_Height - static_cast<float>(8 * j + 9) * s.Tick_Unit;
+        s.Tick_Row_High[j] = s.Tick_Band_Height - static_cast<float>(8 * j + 2) * s.Tick_Unit;
+        s.Tick_Row_Low[j] = s.Tick_Band_Height - static_cast<float>(8 * j + 9) * s.Tick_Unit;
       }
     }
   }

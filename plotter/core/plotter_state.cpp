@@ -38,8 +38,8 @@ void Set_Default_Plot_Attributes() {
   constexpr std::array<int, 6> colours{RGB(255, 0, 0), RGB(0, 0, 255),   RGB(255, 255, 0),
                                        RGB(0, 255, 0), RGB(255, 0, 255), RGB(0, 255, 255)};
   for (int k = 1; k <= Profile_Style_Count; ++k) {
-    Profile_Style& style = s.Default_Profile_Styles[static_cast<std::size_t>(k)];
-    style.line_colour = colours[static_cast<std::size_t>((k - 1) % 6)];
+    Profile_Style& style = s.Default_Profile_Styles[k];
+    style.line_colour = colours[(k - 1) % 6];
     style.marker_colour = style.line_colour;
     style.line_style = 0;
     style.line_pitch = 1;

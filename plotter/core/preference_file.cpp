@@ -109,7 +109,7 @@ std::vector<Line_Spec> Layout(Plotter_State& s, std::string& banner) {
   text(s.Console_Prefix, 30, false, "Error reading enviroment preferences values");
   title("<-- Profile Data Preferences -->", "Error reading title section profiles data");
   for (int k = 1; k <= Profile_Style_Count; ++k) {
-    Profile_Style& p = s.Default_Profile_Styles[static_cast<std::size_t>(k)];
+    Profile_Style& p = s.Default_Profile_Styles[k];
     fields({I10(p.line_colour), I10(p.line_style), I10(p.line_pitch), I10(p.marker_colour), I10(p.marker_type),
             I10(p.marker_size), L3(p.match_colour)},
            "Error reading setting of profiles data");
@@ -146,7 +146,7 @@ std::vector<Line_Spec> Layout(Plotter_State& s, std::string& banner) {
       {I10(s.Contour_Background), I10(s.Contour_Foreground), I10(s.Contour_MinZ_Colour), I10(s.Contour_MaxZ_Colour)});
   fields({I10(s.Contour_Type), I10(s.Contour_Levels), I10(s.Contour_Granularity)});
   std::vector<Field> fill;
-  for (int k = 1; k <= 20; ++k) fill.push_back(I10(s.Contour_Level_Colours[static_cast<std::size_t>(k)]));
+  for (int k = 1; k <= 20; ++k) fill.push_back(I10(s.Contour_Level_Colours[k]));
   fields(fill, "Error reading graphic 2D contour preferences values");
   title("<-- Graph 3D Preferences -->");
   text(s.Graph3D_Title, 50, true);

@@ -141,7 +141,7 @@ bool Load_File(const std::string& path, std::string& buffer) {
   const std::streamoff size = in.tellg();
   if (size < 0) return false;
   in.seekg(0, std::ios::beg);
-  buffer.resize(static_cast<std::size_t>(size));
+  buffer.resize(size);
   if (size > 0 && !in.read(buffer.data(), size)) return false;
   return true;
 }
@@ -193,7 +193,7 @@ void Write_Label(std::string& label, std::string_view format, std::initializer_l
 }
 
 void Allocate_Points(Diffraction_Pattern& pattern, int n, bool background, bool sigma) {
-  const std::size_t size = static_cast<std::size_t>(n);
+  const std::size_t size = n;
   pattern.x.assign(size, 0.0f);
   pattern.y.assign(size, 0.0f);
   pattern.calc.assign(size, 0.0f);
@@ -212,7 +212,7 @@ void Allocate_Points(Diffraction_Pattern& pattern, int n, bool background, bool 
 
 void Allocate_Reflections(Profile_PRF_Type& prf, int n) {
   if (n < 1) return;
-  const std::size_t size = static_cast<std::size_t>(n);
+  const std::size_t size = n;
   prf.refl_code = std::vector<int>(size, 0);
   prf.refl_kvec = std::vector<int>(size, 0);
   prf.refl_phase = std::vector<int>(size, 0);
@@ -225,17 +225,16 @@ void Allocate_Vectors(Profile_PRF_Type& prf) {
   prf.n_kvec = std::vector<int>(Vector_Counts.begin() + 1, Vector_Counts.begin() + 1 + nph);
   const int largest = *std::max_element(Vector_Counts.begin() + 1, Vector_Counts.end());
   prf.kvec_extents = {3, largest, nph};
-  prf.kvec = std::vector<float>(
-      static_cast<std::size_t>(3) * static_cast<std::size_t>(largest) * static_cast<std::size_t>(nph), 0.0f);
+  prf.kvec = std::vector<float>(static_cast<std::size_t>(3) * largest * nph, 0.0f);
 }
 
 float& Kvec_At(Profile_PRF_Type& prf, int c, int v, int p) {
-  return (*prf.kvec)[static_cast<std::size_t>((c - 1) + 3 * ((v - 1) + prf.kvec_extents[1] * (p - 1)))];
+  return (*prf.kvec)[(c - 1) + 3 * ((v - 1) + prf.kvec_extents[1] * (p - 1))];
 }
 
 bool Has_Vectors() {
   long long total = 0;
-  for (int p = 1; p <= Max_Prf_Phases; ++p) total += Vector_Counts[static_cast<std::size_t>(p)];
+  for (int p = 1; p <= Max_Prf_Phases; ++p) total += Vector_Counts[p];
   return total > 0;
 }
 
@@ -245,10 +244,9 @@ bool Counts_Sound(int nph, long long max_lines, long long per_line, long long& n
   n_refl = 0;
   long long vectors = 0;
   for (int p = 1; p <= nph; ++p) {
-    if (Reflection_Counts[static_cast<std::size_t>(p)] < 0 || Vector_Counts[static_cast<std::size_t>(p)] < 0)
-      return false;
-    n_refl += Reflection_Counts[static_cast<std::size_t>(p)];
-    vectors += Vector_Counts[static_cast<std::size_t>(p)];
+    if (Reflection_Counts[p] < 0 || Vector_Counts[p] < 0) return false;
+    n_refl += Reflection_Counts[p];
+    vectors += Vector_Counts[p];
   }
   return n_refl <= max_lines * per_line && vectors <= max_lines;
 }
@@ -270,8 +268,8 @@ Decoded_Code Decode(int code) {
 // The label of a reflection of the tab-separated or eight-column form.
 void Refinement_Label(Profile_PRF_Type& prf, int j, int h, int k, int l, int phase, int lambda, bool vectors,
                       bool eight_column) {
-  std::string& label = (*prf.refl_label)[static_cast<std::size_t>(j)];
-  const int kv = (*prf.refl_kvec)[static_cast<std::size_t>(j)];
+  std::string& label = (*prf.refl_label)[j];
+  const int kv = (*prf.refl_kvec)[j];
   if (kv == 0) {
     Write_Label(label, eight_column ? "(A,3I3,A,I2,A,I2)" : "(A,3I3,2(A,I2))",
                 {" (", h, k, l, ") ph:", phase, "  Lambda: ", lambda});
@@ -280,7 +278,7 @@ void Refinement_Label(Profile_PRF_Type& prf, int j, int h, int k, int l, int pha
                 {" (", h, k, l, ") ph:", phase, ", nvk[", prf.Kvec(1, kv, phase), prf.Kvec(2, kv, phase),
                  prf.Kvec(3, kv, phase), eight_column ? "]    Lambda: " : "]  Lambda: ", lambda});
   } else {
-    std::string_view name = Trim_Right(Contribution_Names[static_cast<std::size_t>(kv)]);
+    std::string_view name = Trim_Right(Contribution_Names[kv]);
     char tail[16] = " -> ";
     std::copy(name.begin(), name.end(), tail + 4);
     tail[4 + name.size()] = '\0';
@@ -292,10 +290,10 @@ void Refinement_Label(Profile_PRF_Type& prf, int j, int h, int k, int l, int pha
 // it is a contribution code 0..2.
 const char* Check_Vector_Numbers(const Profile_PRF_Type& prf, bool vectors) {
   for (int j = 0; j < prf.n_refl; ++j) {
-    const int kv = (*prf.refl_kvec)[static_cast<std::size_t>(j)];
-    const int p = (*prf.refl_phase)[static_cast<std::size_t>(j)];
+    const int kv = (*prf.refl_kvec)[j];
+    const int p = (*prf.refl_phase)[j];
     if (vectors) {
-      if (kv < 0 || p < 1 || p > prf.n_phases || kv > (*prf.n_kvec)[static_cast<std::size_t>(p - 1)])
+      if (kv < 0 || p < 1 || p > prf.n_phases || kv > (*prf.n_kvec)[p - 1])
         return "ERROR: reflection of a propagation vector its phase does not have";
     } else if (kv < 0 || kv > 2) {
       return "ERROR: reflection with a contribution code outside 0 to 2";
@@ -306,7 +304,7 @@ const char* Check_Vector_Numbers(const Profile_PRF_Type& prf, bool vectors) {
 
 bool Inside_Region(const Profile_PRF_Type& prf, float x) {
   for (int e = 0; e < prf.n_excl; ++e)
-    if (prf.excl_min[static_cast<std::size_t>(e)] <= x && x <= prf.excl_max[static_cast<std::size_t>(e)]) return true;
+    if (prf.excl_min[e] <= x && x <= prf.excl_max[e]) return true;
   return false;
 }
 
@@ -316,10 +314,10 @@ void Refinement_Y_Range(Diffraction_Pattern& pattern, const Profile_PRF_Type& pr
   float ymax = 0.0f, ymin = std::numeric_limits<float>::max();
   float omin = ymin, cmin = ymin;
   for (int i = 0; i < pattern.n_points; ++i) {
-    const float y = pattern.y[static_cast<std::size_t>(i)], c = pattern.calc[static_cast<std::size_t>(i)];
+    const float y = pattern.y[i], c = pattern.calc[i];
     omin = std::min(omin, y);
     cmin = std::min(cmin, c);
-    if (!Inside_Region(prf, pattern.x[static_cast<std::size_t>(i)])) ymax = std::max({ymax, y, c});
+    if (!Inside_Region(prf, pattern.x[i])) ymax = std::max({ymax, y, c});
   }
   pattern.y_max = ymax;
   pattern.y_min = std::min(omin, cmin);
@@ -392,13 +390,13 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
     List_Reader list(lines);
     const int first = std::min(nph, 8);
     bool ok = true;
-    for (int p = 1; p <= first && ok; ++p) ok = list.Int(Reflection_Counts[static_cast<std::size_t>(p)]);
-    for (int p = 1; p <= first && ok; ++p) ok = list.Int(Vector_Counts[static_cast<std::size_t>(p)]);
+    for (int p = 1; p <= first && ok; ++p) ok = list.Int(Reflection_Counts[p]);
+    for (int p = 1; p <= first && ok; ++p) ok = list.Int(Vector_Counts[p]);
     if (ok && nph <= 8) ok = list.Int(n_excl);
     if (ok && nph > 8) {
       List_Reader second(lines);
-      for (int p = 9; p <= nph && ok; ++p) ok = second.Int(Reflection_Counts[static_cast<std::size_t>(p)]);
-      for (int p = 9; p <= nph && ok; ++p) ok = second.Int(Vector_Counts[static_cast<std::size_t>(p)]);
+      for (int p = 9; p <= nph && ok; ++p) ok = second.Int(Reflection_Counts[p]);
+      for (int p = 9; p <= nph && ok; ++p) ok = second.Int(Vector_Counts[p]);
       if (ok) ok = second.Int(n_excl);
     }
     if (!ok) return Fail(c, "Error reading: ic, nvk");
@@ -413,7 +411,7 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
   std::string_view line;
   if (vectors) {
     for (int p = 1; p <= nph; ++p)
-      for (int v = 1; v <= Vector_Counts[static_cast<std::size_t>(p)]; ++v) {
+      for (int v = 1; v <= Vector_Counts[p]; ++v) {
         if (!lines.Next(line) ||
             Read_Format(line, "(3F10.5)", Kvec_At(prf, 1, v, p), Kvec_At(prf, 2, v, p), Kvec_At(prf, 3, v, p)) != 0)
           return Fail(c, "Error reading propagation vectors");
@@ -421,14 +419,14 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
   }
   prf.n_excl = n_excl;
   for (int e = 0; e < n_excl; ++e) {
-    float& lo = prf.excl_min[static_cast<std::size_t>(e)];
-    float& hi = prf.excl_max[static_cast<std::size_t>(e)];
+    float& lo = prf.excl_min[e];
+    float& hi = prf.excl_max[e];
     if (!lines.Next(line) || Read_Format(line, "(2F14.5)", lo, hi) != 0)
       return Fail(c, "Error reading excluded regions");
   }
   for (int e = 0; e < n_excl; ++e) {
-    prf.excl_min[static_cast<std::size_t>(e)] = corrected(prf.excl_min[static_cast<std::size_t>(e)]);
-    prf.excl_max[static_cast<std::size_t>(e)] = corrected(prf.excl_max[static_cast<std::size_t>(e)]);
+    prf.excl_min[e] = corrected(prf.excl_min[e]);
+    prf.excl_max[e] = corrected(prf.excl_max[e]);
   }
 
   // Column headings: their length tells the layout.
@@ -464,7 +462,7 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
   std::string sep1(1, ' '), sep2(1, ' '), sep3(1, ' '), sep4(1, ' '), sep5(1, ' '), sep6(1, ' '), sep7(1, ' ');
   float diff = 0.0f;
   for (int i = 0; i < npts; ++i) {
-    const std::size_t u = static_cast<std::size_t>(i);
+    const std::size_t u = i;
     float& x = pat.x[u];
     int st = 0;
     lines.Next(line);
@@ -482,7 +480,7 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
   }
   if (plus3) {
     for (int j = 0; j < nref; ++j) {
-      const std::size_t u = static_cast<std::size_t>(j);
+      const std::size_t u = j;
       lines.Next(line);
       if (Read_Format(line, "(F12.4,37X,I8,A,A,3I3,A,A,2I3)", (*prf.refl_pos)[u], Work.tick[u], sep1, sep2, Work.h[u],
                       Work.k[u], Work.l[u], sep3, sep4, (*prf.refl_kvec)[u], Work.lambda[u]) != 0)
@@ -494,18 +492,17 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
   // Phases by the ordinate of their ticks: -(j - 1) w with w a sixteenth of the largest
   // intensity; a tick between the rows goes to the nearest one.
   float m0 = -std::numeric_limits<float>::max();
-  for (int i = 0; i < npts; ++i)
-    m0 = std::max({m0, pat.y[static_cast<std::size_t>(i)], pat.calc[static_cast<std::size_t>(i)]});
+  for (int i = 0; i < npts; ++i) m0 = std::max({m0, pat.y[i], pat.calc[i]});
   const double w = std::trunc(static_cast<double>(m0) * 0.0625);
   Tick_Table.fill(0.0f);
-  for (int j = 1; j <= nph; ++j) Tick_Table[static_cast<std::size_t>(j)] = static_cast<float>(-(j - 1) * w);
+  for (int j = 1; j <= nph; ++j) Tick_Table[j] = static_cast<float>(-(j - 1) * w);
   for (int r = 0; r < nref; ++r) {
-    const std::size_t u = static_cast<std::size_t>(r);
+    const std::size_t u = r;
     const double tick = Work.tick[u];
     int best = 0;
     double best_distance = std::numeric_limits<double>::infinity();
     for (int j = 1; j <= nph; ++j) {
-      const double d = std::fabs(tick - Tick_Table[static_cast<std::size_t>(j)]);
+      const double d = std::fabs(tick - Tick_Table[j]);
       if (d < best_distance) best = j, best_distance = d;
       if (d == 0.0) break;
     }
@@ -513,7 +510,7 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
   }
   if (const char* refusal = Check_Vector_Numbers(prf, vectors)) return Fail(c, refusal);
   for (int r = 0; r < nref; ++r) {
-    const std::size_t u = static_cast<std::size_t>(r);
+    const std::size_t u = r;
     const int p = (*prf.refl_phase)[u];
     Phase_Field = Phase_Field_Of(p);
     const int h = Work.h[u], k = Work.k[u], l = Work.l[u];
@@ -540,7 +537,7 @@ int Read_Counts_Line(std::string_view line, int count, std::array<int, 16>& valu
   const bool fives = count > 8 && Trim_Right(line).size() == static_cast<std::size_t>(5 * count);
   auto& list = quellix::system::detail::Target_Scratch();
   list.clear();
-  for (int k = 0; k < count; ++k) list.emplace_back(values[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < count; ++k) list.emplace_back(values[k]);
   return quellix::system::Read_Format(line, fives ? "(16I5)" : "(8I5,8I3)",
                                       std::span<const quellix::system::Format_Target>(list));
 }
@@ -556,11 +553,11 @@ bool Read_Block(Line_Reader& lines, std::string_view format, int per_line, std::
     auto& list = quellix::system::detail::Target_Scratch();
     list.clear();
     const int take = std::min(per_line, n - done);
-    for (int k = 0; k < take; ++k) list.emplace_back(buffer[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < take; ++k) list.emplace_back(buffer[k]);
     if (take > 0 &&
         quellix::system::Read_Format(line, format, std::span<const quellix::system::Format_Target>(list)) != 0)
       return false;
-    for (int k = 0; k < take; ++k) values[static_cast<std::size_t>(done + k)] = buffer[static_cast<std::size_t>(k)];
+    for (int k = 0; k < take; ++k) values[done + k] = buffer[k];
     done += take;
   } while (done < n);
   return true;
@@ -599,22 +596,22 @@ void Read_Eight_Column(Read_Context& c, Line_Reader& lines) {
     if (!lines.Next(line) || Read_Counts_Line(line, 2 * nph, values) != 0)
       return Fail(c, "ERROR: reading nphases <= 8");
     for (int p = 1; p <= nph; ++p) {
-      Reflection_Counts[static_cast<std::size_t>(p)] = values[static_cast<std::size_t>(p - 1)];
-      Vector_Counts[static_cast<std::size_t>(p)] = values[static_cast<std::size_t>(nph + p - 1)];
+      Reflection_Counts[p] = values[p - 1];
+      Vector_Counts[p] = values[nph + p - 1];
     }
   } else {
     if (!lines.Next(line) || Read_Counts_Line(line, 16, values) != 0)
       return Fail(c, "ERROR: reading nphases > 8 (Part 1)");
     for (int p = 1; p <= 8; ++p) {
-      Reflection_Counts[static_cast<std::size_t>(p)] = values[static_cast<std::size_t>(p - 1)];
-      Vector_Counts[static_cast<std::size_t>(p)] = values[static_cast<std::size_t>(8 + p - 1)];
+      Reflection_Counts[p] = values[p - 1];
+      Vector_Counts[p] = values[8 + p - 1];
     }
     const int m = nph - 8;
     const std::string built = quellix::system::Write_Format("(A1,I1,A3,I1,A6)", "(", m, "i5,", m, "i5,i5)");
     auto& list = quellix::system::detail::Target_Scratch();
     list.clear();
-    for (int p = 9; p <= nph; ++p) list.emplace_back(Reflection_Counts[static_cast<std::size_t>(p)]);
-    for (int p = 9; p <= nph; ++p) list.emplace_back(Vector_Counts[static_cast<std::size_t>(p)]);
+    for (int p = 9; p <= nph; ++p) list.emplace_back(Reflection_Counts[p]);
+    for (int p = 9; p <= nph; ++p) list.emplace_back(Vector_Counts[p]);
     list.emplace_back(n_excl);
     if (!lines.Next(line) ||
         quellix::system::Read_Format(line, built, std::span<const quellix::system::Format_Target>(list)) != 0)
@@ -638,9 +635,9 @@ void Read_Eight_Column(Read_Context& c, Line_Reader& lines) {
   std::vector<float>& positions = nref > 0 ? *prf.refl_pos : pat.background;
   if (!Read_Block(lines, "(8I10)", 8, codes, nref)) return Fail(c, "ERROR: loading reflection codes");
   for (int j = 0; j < nref; ++j) {
-    const int p = Decode((*prf.refl_code)[static_cast<std::size_t>(j)]).phase;
+    const int p = Decode((*prf.refl_code)[j]).phase;
     if (p < 1 || p > nph) return Fail(c, "ERROR: loading reflection codes");
-    (*prf.refl_phase)[static_cast<std::size_t>(j)] = p;
+    (*prf.refl_phase)[j] = p;
   }
   if (!Read_Block(lines, "(10F8.3)", 10, positions, nref))
     return Fail(c, "ERROR: loading angular positions of reflections");
@@ -649,17 +646,16 @@ void Read_Eight_Column(Read_Context& c, Line_Reader& lines) {
   if (n_excl < 0 || n_excl > Max_Excluded_Regions) return Fail(c, "ERROR: more than 100 excluded regions");
   prf.n_excl = n_excl;
   for (int e = 0; e < n_excl; ++e) {
-    if (!lines.Next(line) || Read_Format(line, "(2F8.2)", prf.excl_min[static_cast<std::size_t>(e)],
-                                         prf.excl_max[static_cast<std::size_t>(e)]) != 0)
+    if (!lines.Next(line) || Read_Format(line, "(2F8.2)", prf.excl_min[e], prf.excl_max[e]) != 0)
       return Fail(c, "ERROR: reading excluded regions");
   }
   for (int e = 0; e < n_excl; ++e) {
-    prf.excl_min[static_cast<std::size_t>(e)] = corrected(prf.excl_min[static_cast<std::size_t>(e)]);
-    prf.excl_max[static_cast<std::size_t>(e)] = corrected(prf.excl_max[static_cast<std::size_t>(e)]);
+    prf.excl_min[e] = corrected(prf.excl_min[e]);
+    prf.excl_max[e] = corrected(prf.excl_max[e]);
   }
   if (vectors) {
     for (int p = 1; p <= nph; ++p)
-      for (int v = 1; v <= Vector_Counts[static_cast<std::size_t>(p)]; ++v) {
+      for (int v = 1; v <= Vector_Counts[p]; ++v) {
         if (!lines.Next(line) ||
             Read_Format(line, "(3F10.5)", Kvec_At(prf, 1, v, p), Kvec_At(prf, 2, v, p), Kvec_At(prf, 3, v, p)) != 0)
           return Fail(c, "ERROR: reading propagation vectors");
@@ -670,12 +666,12 @@ void Read_Eight_Column(Read_Context& c, Line_Reader& lines) {
   if (nref > 0)
     if (const char* refusal = Check_Vector_Numbers(prf, vectors)) return Fail(c, refusal);
   for (int j = 0; j < nref; ++j) {
-    const Decoded_Code d = Decode((*prf.refl_code)[static_cast<std::size_t>(j)]);
+    const Decoded_Code d = Decode((*prf.refl_code)[j]);
     Refinement_Label(prf, j, d.h, d.k, d.l, d.phase, d.lambda, vectors, true);
   }
   for (int i = 0; i < npts; ++i) {
     const float x = x0 + static_cast<float>(i) * step;
-    pat.x[static_cast<std::size_t>(i)] = corrected(x);
+    pat.x[i] = corrected(x);
   }
   Refinement_Y_Range(pat, prf);
   pat.scat_var = energy ? "Energy" : tof ? "TOF" : "2theta";
@@ -724,10 +720,10 @@ void Read_Peak_Fit_Output(Read_Context& c, Line_Reader& lines) {
   prf.n_refl = npeaks;
   prf.n_excl = 0;
   Allocate_Reflections(prf, npeaks);
-  for (int j = 0; j < npeaks; ++j) (*prf.refl_phase)[static_cast<std::size_t>(j)] = 1;
+  for (int j = 0; j < npeaks; ++j) (*prf.refl_phase)[j] = 1;
   float ignored = 0, intensity = 0, width = 0, eta = 0;
   for (int i = 0; i < npts; ++i) {
-    const std::size_t u = static_cast<std::size_t>(i);
+    const std::size_t u = i;
     lines.Next(line);
     List_Reader list(i < npeaks ? Cut(line, 200) : line);
     bool ok = list.Real(pat.x[u]) && list.Real(pat.y[u]) && list.Real(pat.calc[u]) && list.Real(ignored) &&
@@ -787,7 +783,7 @@ void Read_Single_Crystal(Read_Context& c, Line_Reader& lines) {
   int r = 0;
   while (r < n && lines.Next(line)) {
     if (!Read_Single_Crystal_Line(line, x, obs, calc, sigma, h, k, l)) continue;
-    const std::size_t u = static_cast<std::size_t>(r);
+    const std::size_t u = r;
     pat.x[u] = x, pat.y[u] = obs, pat.calc[u] = calc, pat.sigma[u] = sigma;
     (*prf.refl_phase)[u] = 1;
     (*prf.refl_pos)[u] = x;
@@ -839,7 +835,7 @@ void Read_Distance(Read_Context& c, Line_Reader& lines) {
     ++n_pair_lines;
     const std::size_t colon = line.rfind(':');
     const std::string_view name = colon == std::string_view::npos ? line : line.substr(colon + 1);
-    pair_names[static_cast<std::size_t>(n_pair_lines)] = Cut(Trim(name), 200);
+    pair_names[n_pair_lines] = Cut(Trim(name), 200);
   }
   if (!have_line) return;
   const std::size_t colon = line.find(':');
@@ -852,7 +848,7 @@ void Read_Distance(Read_Context& c, Line_Reader& lines) {
   Allocate_Points(pat, size, false, true);
   int read = 0;
   while (read < size && lines.Next(line)) {
-    const std::size_t u = static_cast<std::size_t>(read);
+    const std::size_t u = read;
     List_Reader list(line);
     if (!(list.Real(pat.x[u]) && list.Real(pat.y[u]) && list.Real(pat.sigma[u]) && list.Real(pat.calc[u]))) {
       pat.x[u] = pat.y[u] = pat.sigma[u] = pat.calc[u] = 0.0f;
@@ -864,7 +860,7 @@ void Read_Distance(Read_Context& c, Line_Reader& lines) {
   for (auto* v : {&pat.x, &pat.y, &pat.calc, &pat.sigma}) v->resize(static_cast<std::size_t>(read));
   pat.n_points = read;
   for (int i = 0; i < read; ++i) {
-    const std::size_t u = static_cast<std::size_t>(i);
+    const std::size_t u = i;
     pat.y[u] *= 1000.0f, pat.calc[u] *= 1000.0f, pat.sigma[u] *= 1000.0f;
   }
 
@@ -874,14 +870,13 @@ void Read_Distance(Read_Context& c, Line_Reader& lines) {
   std::array<bool, Max_Prf_Phases + 1> usable{};
   long long total = 0;
   for (int j = 1; j <= n_pair_lines; ++j) {
-    const std::string& name = pair_names[static_cast<std::size_t>(j)];
+    const std::string& name = pair_names[j];
     if (name.empty()) continue;
     const bool absolute = name.front() == '/' || name.front() == '\\' || (name.size() > 1 && name[1] == ':');
-    paths[static_cast<std::size_t>(j)] = absolute || prf.directory.empty() ? name : prf.directory + Separator() + name;
-    usable[static_cast<std::size_t>(j)] =
-        Pair_File_Groups(paths[static_cast<std::size_t>(j)], groups[static_cast<std::size_t>(j)]);
-    if (usable[static_cast<std::size_t>(j)])
-      for (int g : groups[static_cast<std::size_t>(j)]) total += g;
+    paths[j] = absolute || prf.directory.empty() ? name : prf.directory + Separator() + name;
+    usable[j] = Pair_File_Groups(paths[j], groups[j]);
+    if (usable[j])
+      for (int g : groups[j]) total += g;
   }
   if (total > std::numeric_limits<int>::max()) total = 0;
   prf.n_refl = static_cast<int>(total);
@@ -889,8 +884,8 @@ void Read_Distance(Read_Context& c, Line_Reader& lines) {
   Allocate_Reflections(prf, prf.n_refl);
   int k = 0;
   for (int j = 1; j <= n_pair_lines && prf.n_refl > 0; ++j) {
-    if (!usable[static_cast<std::size_t>(j)] || !Load_File(paths[static_cast<std::size_t>(j)], Pair_Buffer)) continue;
-    const std::vector<int>& counts = groups[static_cast<std::size_t>(j)];
+    if (!usable[j] || !Load_File(paths[j], Pair_Buffer)) continue;
+    const std::vector<int>& counts = groups[j];
     Line_Reader pair(Pair_Buffer);
     pair.Skip(3 + static_cast<int>(counts.size()));
     for (std::size_t g = 0; g < counts.size(); ++g) {
@@ -901,7 +896,7 @@ void Read_Distance(Read_Context& c, Line_Reader& lines) {
       group = group.substr(0, std::min(group.find(' '), group.size()));
       pair.Skip(1);
       for (int m = 0; m < counts[g] && k < prf.n_refl; ++m, ++k) {
-        const std::size_t u = static_cast<std::size_t>(k);
+        const std::size_t u = k;
         float d = 0, ignored = 0;
         int number = 0, mult = 0;
         pair.Next(text);
@@ -1011,13 +1006,13 @@ void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded,
   }
   if (!lines.Skip(1) || !lines.Next(line)) return fail("ERROR: Reading line #4:");
   static std::vector<float> efficiency, shift, counts;
-  efficiency.assign(static_cast<std::size_t>(ndet), 1.0f);
-  shift.assign(static_cast<std::size_t>(ndet), 0.0f);
-  counts.assign(static_cast<std::size_t>(ndet), 0.0f);
+  efficiency.assign(ndet, 1.0f);
+  shift.assign(ndet, 0.0f);
+  counts.assign(ndet, 0.0f);
   {
     List_Reader list(line);
     bool ok = true;
-    for (int d = 0; d < ndet && ok; ++d) ok = list.Real(efficiency[static_cast<std::size_t>(d)]);
+    for (int d = 0; d < ndet && ok; ++d) ok = list.Real(efficiency[d]);
     if (!ok || !State().Use_Detector_Efficiencies) std::fill(efficiency.begin(), efficiency.end(), 1.0f);
     for (float& e : efficiency)
       if (!(e > 0.0f)) e = 1.0f;
@@ -1027,7 +1022,7 @@ void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded,
     // Shifts the line does not give are 0.
     List_Reader list(line);
     for (int d = 0; d < ndet; ++d)
-      if (!list.Real(shift[static_cast<std::size_t>(d)])) {
+      if (!list.Real(shift[d])) {
         std::fill(shift.begin() + d, shift.end(), 0.0f);
         break;
       }
@@ -1046,7 +1041,7 @@ void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded,
     List_Reader list(Cut(text, 575));
     if (!list.Real(angle)) return false;
     for (int d = 0; d < ndet; ++d)
-      if (!list.Real(counts[static_cast<std::size_t>(d)])) return false;
+      if (!list.Real(counts[d])) return false;
     return true;
   };
   int npts = 0;
@@ -1057,13 +1052,13 @@ void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded,
 
   Plotter_State& s = State();
   for (int d = 1; d <= ndet; ++d) {
-    const std::size_t m = static_cast<std::size_t>(n_loaded + d);
+    const std::size_t m = n_loaded + d;
     Diffraction_Pattern& pat = s.PAT[m];
     Profile_PRF_Type& prf = s.Prf_Profiles[m];
     vistrell::Clear_Diffraction_Pattern(pat);
     Clear_Prf_Profile(prf);
-    pat.x.assign(static_cast<std::size_t>(npts), 0.0f);
-    pat.y.assign(static_cast<std::size_t>(npts), 0.0f);
+    pat.x.assign(npts, 0.0f);
+    pat.y.assign(npts, 0.0f);
     pat.alloc_x = pat.alloc_y = pat.has_y = true;
     pat.wave[0] = pat.wave[1] = lambda;
     pat.n_points = npts;
@@ -1077,22 +1072,21 @@ void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded,
   while (p < npts && lines.Next(line)) {
     if (Trim(line).empty() || !read_point(line, angle)) continue;
     for (int d = 1; d <= ndet; ++d) {
-      Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(n_loaded + d)];
-      pat.x[static_cast<std::size_t>(p)] = angle - shift[static_cast<std::size_t>(d - 1)];
-      pat.y[static_cast<std::size_t>(p)] =
-          counts[static_cast<std::size_t>(d - 1)] / efficiency[static_cast<std::size_t>(d - 1)];
+      Diffraction_Pattern& pat = s.PAT[n_loaded + d];
+      pat.x[p] = angle - shift[d - 1];
+      pat.y[p] = counts[d - 1] / efficiency[d - 1];
     }
     ++p;
   }
   for (int d = 1; d <= ndet; ++d) {
-    Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(n_loaded + d)];
+    Diffraction_Pattern& pat = s.PAT[n_loaded + d];
     pat.x_min = pat.y_min = quellix::patterns::Huge_Real;
     pat.x_max = pat.y_max = -quellix::patterns::Huge_Real;
     for (int i = 0; i < npts; ++i) {
-      pat.x_min = std::min(pat.x_min, pat.x[static_cast<std::size_t>(i)]);
-      pat.x_max = std::max(pat.x_max, pat.x[static_cast<std::size_t>(i)]);
-      pat.y_min = std::min(pat.y_min, pat.y[static_cast<std::size_t>(i)]);
-      pat.y_max = std::max(pat.y_max, pat.y[static_cast<std::size_t>(i)]);
+      pat.x_min = std::min(pat.x_min, pat.x[i]);
+      pat.x_max = std::max(pat.x_max, pat.x[i]);
+      pat.y_min = std::min(pat.y_min, pat.y[i]);
+      pat.y_max = std::max(pat.y_max, pat.y[i]);
     }
   }
   n_loaded += ndet;

@@ -57,16 +57,16 @@ int Sum_Average_Selected(int mode, const std::vector<int>& rows, std::string& me
     message = "ERROR: Only one profile selected to make sum/average";
     return -1;
   }
-  const Diffraction_Pattern& first = st.PAT[static_cast<std::size_t>(s[0])];
+  const Diffraction_Pattern& first = st.PAT[s[0]];
   for (std::size_t i = 1; i < s.size(); ++i) {
-    if (st.PAT[static_cast<std::size_t>(s[i])].n_points != first.n_points) {
+    if (st.PAT[s[i]].n_points != first.n_points) {
       message = "ERROR: The X step size of selected profiles are not equal";
       return -1;
     }
   }
   const int n = std::min(Points(first), static_cast<int>(first.y.size()));
   for (std::size_t i = 1; i < s.size(); ++i) {
-    const Diffraction_Pattern& p = st.PAT[static_cast<std::size_t>(s[i])];
+    const Diffraction_Pattern& p = st.PAT[s[i]];
     if (Points(p) < n || static_cast<int>(p.y.size()) < n ||
         !std::equal(first.x.begin(), first.x.begin() + n, p.x.begin())) {
       message = "ERROR: The points of selected profiles are at different positions ";
@@ -78,20 +78,19 @@ int Sum_Average_Selected(int mode, const std::vector<int>& rows, std::string& me
     message = Profiles_Full_Message;
     return -1;
   }
-  Diffraction_Pattern& out = st.PAT[static_cast<std::size_t>(k)];
+  Diffraction_Pattern& out = st.PAT[k];
   for (std::size_t i = 1; i < s.size(); ++i) {
-    const Diffraction_Pattern& p = st.PAT[static_cast<std::size_t>(s[i])];
-    for (int j = 0; j < n; ++j)
-      out.y[static_cast<std::size_t>(j)] = p.y[static_cast<std::size_t>(j)] + out.y[static_cast<std::size_t>(j)];
+    const Diffraction_Pattern& p = st.PAT[s[i]];
+    for (int j = 0; j < n; ++j) out.y[j] = p.y[j] + out.y[j];
   }
-  Profile_PRF_Type& prf = st.Prf_Profiles[static_cast<std::size_t>(k)];
+  Profile_PRF_Type& prf = st.Prf_Profiles[k];
   if (mode == 0) {
     prf.kind = "SUMM";
     out.title = "Summation of profiles ";
     prf.file_name = "<summation>";
   } else {
     const float count = static_cast<float>(s.size());
-    for (int j = 0; j < n; ++j) out.y[static_cast<std::size_t>(j)] /= count;
+    for (int j = 0; j < n; ++j) out.y[j] /= count;
     prf.kind = "AVER";
     out.title = "Average of profiles ";
     prf.file_name = "<Average>";
@@ -111,10 +110,9 @@ int Difference_Of_Profiles(int a, int b, std::string& message) {
     message = "ERROR: No profile selected to make the difference";
     return -1;
   }
-  const Diffraction_Pattern& pa = st.PAT[static_cast<std::size_t>(a)];
-  const Diffraction_Pattern& pb = st.PAT[static_cast<std::size_t>(b)];
-  if (Is_Prf_Tag(st.Prf_Profiles[static_cast<std::size_t>(a)].kind) ||
-      Is_Prf_Tag(st.Prf_Profiles[static_cast<std::size_t>(b)].kind)) {
+  const Diffraction_Pattern& pa = st.PAT[a];
+  const Diffraction_Pattern& pb = st.PAT[b];
+  if (Is_Prf_Tag(st.Prf_Profiles[a].kind) || Is_Prf_Tag(st.Prf_Profiles[b].kind)) {
     message = "Difference operation in PRF file is not permitted";
     return -1;
   }
@@ -127,21 +125,20 @@ int Difference_Of_Profiles(int a, int b, std::string& message) {
     message = "X arrays of each profiles are diferents";
     return -1;
   }
-  const std::string title =
-      "Difference of profiles: " + std::string(Trim_Right(st.Prf_Profiles[static_cast<std::size_t>(a)].file_name)) +
-      " - " + std::string(Trim_Right(st.Prf_Profiles[static_cast<std::size_t>(b)].file_name));
+  const std::string title = "Difference of profiles: " + std::string(Trim_Right(st.Prf_Profiles[a].file_name)) + " - " +
+                            std::string(Trim_Right(st.Prf_Profiles[b].file_name));
   const int k = Append_Profile_Copy(a);
   if (k == 0) {
     message = Profiles_Full_Message;
     return -1;
   }
-  Diffraction_Pattern& out = st.PAT[static_cast<std::size_t>(k)];
-  const Diffraction_Pattern& second = st.PAT[static_cast<std::size_t>(b)];
-  for (int j = 0; j < n; ++j) out.y[static_cast<std::size_t>(j)] -= second.y[static_cast<std::size_t>(j)];
+  Diffraction_Pattern& out = st.PAT[k];
+  const Diffraction_Pattern& second = st.PAT[b];
+  for (int j = 0; j < n; ++j) out.y[j] -= second.y[j];
   Store_Range(out);
-  st.Prf_Profiles[static_cast<std::size_t>(k)].kind = "DIFF";
+  st.Prf_Profiles[k].kind = "DIFF";
   out.title = Fit_Field(title, 180);
-  st.Prf_Profiles[static_cast<std::size_t>(k)].file_name = "<difference>";
+  st.Prf_Profiles[k].file_name = "<difference>";
   return 0;
 }
 
@@ -149,19 +146,19 @@ void Search_Peaks_In_Zone(const Diffraction_Pattern& pattern, float xlow, float 
   Plotter_State& st = State();
   err = -1;
   const int n = std::min(Points(pattern), static_cast<int>(pattern.y.size()));
-  if (n < 1 || xlow > pattern.x[static_cast<std::size_t>(n - 1)] || xhigh < pattern.x[0]) {
+  if (n < 1 || xlow > pattern.x[n - 1] || xhigh < pattern.x[0]) {
     message = "Zone of peak detection out of range";
     return;
   }
   // 1-based indices b (first x >= xlow) and c (last x <= xhigh).
   int b = n + 1, c = 0;
   for (int i = 1; i <= n; ++i)
-    if (pattern.x[static_cast<std::size_t>(i - 1)] >= xlow) {
+    if (pattern.x[i - 1] >= xlow) {
       b = i;
       break;
     }
   for (int i = n; i >= 1; --i)
-    if (pattern.x[static_cast<std::size_t>(i - 1)] <= xhigh) {
+    if (pattern.x[i - 1] <= xhigh) {
       c = i;
       break;
     }
@@ -173,13 +170,12 @@ void Search_Peaks_In_Zone(const Diffraction_Pattern& pattern, float xlow, float 
   Smooth_Five_Points(s.data(), n);
   Smooth_Five_Points(s.data(), n);
   std::vector<float> d = s;
-  auto S = [&](int i) { return s[static_cast<std::size_t>(i - 1)]; };
-  for (int i = b + 3; i <= c - 2; ++i)
-    d[static_cast<std::size_t>(i - 1)] = (S(i - 2) - 8.0f * S(i - 1) + 8.0f * S(i + 1) - S(i + 2)) / 12.0f;
+  auto S = [&](int i) { return s[i - 1]; };
+  for (int i = b + 3; i <= c - 2; ++i) d[i - 1] = (S(i - 2) - 8.0f * S(i - 1) + 8.0f * S(i + 1) - S(i + 2)) / 12.0f;
   // Positions and heights come from profile 1 when it covers the point, else from the pattern.
   const Diffraction_Pattern& one = st.nperfiles >= 1 ? st.PAT[1] : pattern;
   for (int h = b + 3; h <= c - 2; ++h) {
-    if (!(d[static_cast<std::size_t>(h - 1)] > 0.0f && d[static_cast<std::size_t>(h)] <= 0.0f)) continue;
+    if (!(d[h - 1] > 0.0f && d[h] <= 0.0f)) continue;
     const float sum = S(h - 2) + S(h - 1) + S(h) + S(h + 1) + S(h + 2);
     if (!(sum >= 0.0f && sum - 2.5f * (S(h - 2) + S(h + 2)) > std::sqrt(sum))) continue;
     if (st.N_Peaks >= Max_List_Points) {
@@ -187,9 +183,9 @@ void Search_Peaks_In_Zone(const Diffraction_Pattern& pattern, float xlow, float 
       return;
     }
     const Diffraction_Pattern& src = std::min(Points(one), static_cast<int>(one.y.size())) >= h + 2 ? one : pattern;
-    const auto X = [&](int i) { return src.x[static_cast<std::size_t>(i - 1)]; };
-    const auto Y = [&](int i) { return src.y[static_cast<std::size_t>(i - 1)]; };
-    Peak_Entry& entry = st.Peak_List[static_cast<std::size_t>(++st.N_Peaks)];
+    const auto X = [&](int i) { return src.x[i - 1]; };
+    const auto Y = [&](int i) { return src.y[i - 1]; };
+    Peak_Entry& entry = st.Peak_List[++st.N_Peaks];
     if (Y(h + 1) > Y(h) && Y(h + 1) > Y(h + 2)) {
       entry.x = X(h + 1);
       entry.y = Y(h + 1);
@@ -205,12 +201,12 @@ int Apply_Efficiency_File(const std::string& path, std::string& message, int* re
   Plotter_State& st = State();
   if (records_read) *records_read = 0;
   int n_max = 0;
-  for (int k = 1; k <= st.nperfiles; ++k) n_max = std::max(n_max, st.PAT[static_cast<std::size_t>(k)].n_points);
+  for (int k = 1; k <= st.nperfiles; ++k) n_max = std::max(n_max, st.PAT[k].n_points);
   if (n_max <= 0) {
     message = "ERROR zero points in profiles!";
     return -1;
   }
-  std::vector<float> offset(static_cast<std::size_t>(n_max), 0.0f), factor(static_cast<std::size_t>(n_max), 1.0f);
+  std::vector<float> offset(n_max, 0.0f), factor(n_max, 1.0f);
   int unit = 0;
   quellix::strings::Get_Free_Logical_Unit(unit);
   sys::Open_Options options;
@@ -236,8 +232,8 @@ int Apply_Efficiency_File(const std::string& path, std::string& message, int* re
     if (sys::Read_List_From_Unit(unit, i, dx, eff) != 0) break;
     ++count;
     if (i < 1 || i > n_max) continue;
-    offset[static_cast<std::size_t>(i - 1)] = dx;
-    factor[static_cast<std::size_t>(i - 1)] = eff;
+    offset[i - 1] = dx;
+    factor[i - 1] = eff;
   }
   sys::Close_Unit(unit);
   if (records_read) *records_read = count;
@@ -248,18 +244,18 @@ int Apply_Efficiency_File(const std::string& path, std::string& message, int* re
   for (float& f : factor)
     if (!(f >= 1.0e-4f)) f = 1.0f;
   for (int k = 1; k <= st.nperfiles; ++k) {
-    Diffraction_Pattern& p = st.PAT[static_cast<std::size_t>(k)];
+    Diffraction_Pattern& p = st.PAT[k];
     const int n = std::min({p.n_points, static_cast<int>(p.x.size()), static_cast<int>(p.y.size())});
     for (int j = 0; j < n; ++j) {
-      p.x[static_cast<std::size_t>(j)] += offset[static_cast<std::size_t>(j)];
-      p.y[static_cast<std::size_t>(j)] /= factor[static_cast<std::size_t>(j)];
+      p.x[j] += offset[j];
+      p.y[j] /= factor[j];
     }
   }
   return 0;
 }
 
 std::vector<Shift_Multiply_Row> Initial_Shift_Multiply_Rows() {
-  return std::vector<Shift_Multiply_Row>(static_cast<std::size_t>(std::max(0, State().nperfiles)));
+  return std::vector<Shift_Multiply_Row>(std::max(0, State().nperfiles));
 }
 
 void Set_Normalising_Multipliers(std::vector<Shift_Multiply_Row>& rows, float target) {
@@ -311,9 +307,9 @@ std::string Save_Shift_Multiply_File(const std::string& path, const Replace_Ques
   if (unit < 0) return failure;
   int status = sys::Write_Record(unit, Efficiency_Header);
   for (int k = 1; k <= st.nperfiles && status == 0; ++k) {
-    const float mult = st.YMult_Total[static_cast<std::size_t>(k)];
+    const float mult = st.YMult_Total[k];
     const float divisor = mult != 0.0f ? 1.0f / mult : 1.0f;
-    status = sys::Write_Format_To_Unit(unit, "(I5,2F14.5)", k, st.XShift_Total[static_cast<std::size_t>(k)], divisor);
+    status = sys::Write_Format_To_Unit(unit, "(I5,2F14.5)", k, st.XShift_Total[k], divisor);
   }
   if (status == 0) status = sys::Flush_Unit(unit);
   const int closed = sys::Close_Unit(unit);

@@ -64,31 +64,29 @@ void Open_Prf_File(std::string_view name_in) {
   const int k = s.nperfiles + 1;
   int ierr = -1;
   std::string message;
-  Read_Prf_File(name, s.PAT[static_cast<std::size_t>(k)], s.Prf_Profiles[static_cast<std::size_t>(k)], ierr, message,
-                200);
+  Read_Prf_File(name, s.PAT[k], s.Prf_Profiles[k], ierr, message, 200);
   if (ierr != 0) {
     qm::Show_Error_Box(message);
-    vistrell::Clear_Diffraction_Pattern(s.PAT[static_cast<std::size_t>(k)]);
-    Clear_Prf_Profile(s.Prf_Profiles[static_cast<std::size_t>(k)]);
+    vistrell::Clear_Diffraction_Pattern(s.PAT[k]);
+    Clear_Prf_Profile(s.Prf_Profiles[k]);
     return;
   }
   const int shown = s.ProfilePRFactive;
   if (s.Prf_Loaded && shown >= 1 && shown <= s.nperfiles) {
     // Only the profile kept gives the plot its titles.
     const bool replace =
-        qm::Ask_Yes_No(Overwrite_Prf_Question(s.Prf_Profiles[static_cast<std::size_t>(shown)].file_name), "Warning") ==
-        qm::Answer_Yes;
+        qm::Ask_Yes_No(Overwrite_Prf_Question(s.Prf_Profiles[shown].file_name), "Warning") == qm::Answer_Yes;
     if (replace) {
-      Copy_Diffraction_Pattern(s.PAT[static_cast<std::size_t>(k)], s.PAT[static_cast<std::size_t>(shown)]);
-      Copy_Prf_Profile(s.Prf_Profiles[static_cast<std::size_t>(k)], s.Prf_Profiles[static_cast<std::size_t>(shown)]);
-      Titles_From(s.PAT[static_cast<std::size_t>(shown)]);
+      Copy_Diffraction_Pattern(s.PAT[k], s.PAT[shown]);
+      Copy_Prf_Profile(s.Prf_Profiles[k], s.Prf_Profiles[shown]);
+      Titles_From(s.PAT[shown]);
     }
-    vistrell::Clear_Diffraction_Pattern(s.PAT[static_cast<std::size_t>(k)]);
-    Clear_Prf_Profile(s.Prf_Profiles[static_cast<std::size_t>(k)]);
+    vistrell::Clear_Diffraction_Pattern(s.PAT[k]);
+    Clear_Prf_Profile(s.Prf_Profiles[k]);
   } else {
     // Nothing shown (or no valid slot of it): the new profile is the one.
     s.nperfiles = k;
-    Titles_From(s.PAT[static_cast<std::size_t>(k)]);
+    Titles_From(s.PAT[k]);
   }
   Recent_Changed(name);
   s.Prf_Loaded = true;

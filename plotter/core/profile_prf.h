@@ -40,9 +40,7 @@ struct Profile_PRF_Type {
   std::array<float, Max_Excluded_Regions> excl_max{};
 
   // Component c (1..3) of vector v (1..) of phase p (1..), as the record numbers them.
-  float Kvec(int c, int v, int p) const {
-    return (*kvec)[static_cast<std::size_t>((c - 1) + 3 * ((v - 1) + kvec_extents[1] * (p - 1)))];
-  }
+  float Kvec(int c, int v, int p) const { return (*kvec)[(c - 1) + 3 * ((v - 1) + kvec_extents[1] * (p - 1))]; }
 };
 
 }  // namespace vistrell

@@ -60,7 +60,7 @@ void Sort_Loaded_Profiles(int mode, std::vector<float>& keys) {
 }
 
 void Reallocate_Pattern_Arrays(Diffraction_Pattern& pattern) {
-  const std::size_t n = static_cast<std::size_t>(std::max(pattern.n_points, 0));
+  const std::size_t n = std::max(pattern.n_points, 0);
   auto resize = [n](std::vector<float>& array, bool& allocated) {
     if (!allocated) return;
     array.resize(n, 0.0f);

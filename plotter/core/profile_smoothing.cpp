@@ -52,7 +52,7 @@ void Fft_Smooth(float* y, int n, float pts, int stride) {
   long long m = 2;
   while (static_cast<double>(m) < limit) m *= 2;
   const int big_n = static_cast<int>(m / 2);
-  if (fft_work.size() < static_cast<std::size_t>(m) + 1) fft_work.resize(static_cast<std::size_t>(m) + 1);
+  if (fft_work.size() < static_cast<std::size_t>(m) + 1) fft_work.resize(m + 1);
   float* w = fft_work.data();
   std::fill(w, w + m + 1, 0.0f);
   for (int i = 0; i < n; ++i) w[i + 1] = y[i * s];
@@ -84,8 +84,8 @@ int Append_Profile_Copy(int source) {
   Plotter_State& st = State();
   if (st.nperfiles >= Max_Profiles) return 0;
   const int k = ++st.nperfiles;
-  Copy_Diffraction_Pattern(st.PAT[static_cast<std::size_t>(source)], st.PAT[static_cast<std::size_t>(k)]);
-  Copy_Prf_Profile(st.Prf_Profiles[static_cast<std::size_t>(source)], st.Prf_Profiles[static_cast<std::size_t>(k)]);
+  Copy_Diffraction_Pattern(st.PAT[source], st.PAT[k]);
+  Copy_Prf_Profile(st.Prf_Profiles[source], st.Prf_Profiles[k]);
   return k;
 }
 
@@ -106,8 +106,8 @@ std::string Write_Smoothing_Efficiency_File(const std::string& path, const std::
   const auto& format = sys::Get_Format("(I5,2F14.5)");
   std::vector<std::string> records;
   for (int i = 1; i <= n_points && status == 0; ++i) {
-    const float ys = i <= static_cast<int>(smoothed.size()) ? smoothed[static_cast<std::size_t>(i - 1)] : 0.0f;
-    const float y1 = i <= static_cast<int>(raw.size()) ? raw[static_cast<std::size_t>(i - 1)] : 0.0f;
+    const float ys = i <= static_cast<int>(smoothed.size()) ? smoothed[i - 1] : 0.0f;
+    const float y1 = i <= static_cast<int>(raw.size()) ? raw[i - 1] : 0.0f;
     const float ratio = ys <= 0.0f ? 1.0f : y1 / ys;
     const sys::Format_Value values[] = {i, 0.0f, ratio};
     status = sys::Write_Format_Records(records, format, values);
@@ -149,8 +149,8 @@ std::vector<std::string> Smooth_Loaded_Profiles(Smoothing_Kind kind, const Smoot
       boxes.emplace_back(Profiles_Full_Message);
       return boxes;
     }
-    Diffraction_Pattern& p = st.PAT[static_cast<std::size_t>(k)];
-    Profile_PRF_Type& prf = st.Prf_Profiles[static_cast<std::size_t>(k)];
+    Diffraction_Pattern& p = st.PAT[k];
+    Profile_PRF_Type& prf = st.Prf_Profiles[k];
     smooth(p);
     prf.kind = "SMOO";
     p.title = Fit_Field("Smoothing Fourier of " + prf.file_name, 180);
@@ -162,10 +162,10 @@ std::vector<std::string> Smooth_Loaded_Profiles(Smoothing_Kind kind, const Smoot
     }
   } else if (choice.apply_over == 2) {
     for (int k = 1; k <= st.nperfiles; ++k) {
-      const Profile_PRF_Type& prf = st.Prf_Profiles[static_cast<std::size_t>(k)];
+      const Profile_PRF_Type& prf = st.Prf_Profiles[k];
       const bool take = fourier ? Is_Fourier_Tag(prf.kind) : !Is_Prf_Tag(prf.kind);
       if (take) {
-        smooth(st.PAT[static_cast<std::size_t>(k)]);
+        smooth(st.PAT[k]);
       } else {
         boxes.push_back("Profile " + std::string(quellix::strings::Trim_Right(prf.file_name)) + "\r" +
                         (fourier ? "is not of DATA type. It will be ignored" : "is of PRF type. It will be ignored"));

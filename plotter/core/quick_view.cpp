@@ -60,7 +60,7 @@ int Scan_Quick_View_Directory(const std::string& directory, std::string& unreada
   const int n = static_cast<int>(names.size());
   for (int k = 1; k <= n; ++k) {
     if (progress) progress(k, n);
-    const std::string& name = names[static_cast<std::size_t>(k - 1)];
+    const std::string& name = names[k - 1];
     Diffraction_Pattern pattern;
     Profile_PRF_Type prf;
     int ierr = 0;
@@ -70,7 +70,7 @@ int Scan_Quick_View_Directory(const std::string& directory, std::string& unreada
       unreadable = Fit_Field(std::string(quellix::strings::Trim_Blanks(unreadable)) + '\r' + name, 250);
       continue;
     }
-    Quick_View_Entry& entry = s.Quick_View_Files[static_cast<std::size_t>(++s.Quick_View_Count)];
+    Quick_View_Entry& entry = s.Quick_View_Files[++s.Quick_View_Count];
     entry.file_name = Fit_Field(name, 200);
     entry.temperature = Fit_Field(Quick_View_Label(pattern.t_sample), 40);
   }
@@ -84,15 +84,14 @@ bool Read_Quick_View_File(const std::string& directory) {
   std::string message;
   s.Quick_View_Pattern = {};
   s.Quick_View_Prf = {};
-  Read_Prf_File(Path_Of(directory, s.Quick_View_Files[static_cast<std::size_t>(s.Quick_View_Index)].file_name),
-                s.Quick_View_Pattern, s.Quick_View_Prf, ierr, message);
+  Read_Prf_File(Path_Of(directory, s.Quick_View_Files[s.Quick_View_Index].file_name), s.Quick_View_Pattern,
+                s.Quick_View_Prf, ierr, message);
   return ierr == 0;
 }
 
 std::string Quick_View_File_Text() {
   const Plotter_State& s = State();
-  const Quick_View_Entry& e =
-      s.Quick_View_Files[static_cast<std::size_t>(std::clamp(s.Quick_View_Index, 0, Max_Profiles))];
+  const Quick_View_Entry& e = s.Quick_View_Files[std::clamp(s.Quick_View_Index, 0, Max_Profiles)];
   return std::string(quellix::strings::Trim_Blanks(s.Quick_View_Prf.directory)) + s.Dir_Separator +
          std::string(quellix::strings::Trim_Blanks(e.file_name)) +
          std::string(quellix::strings::Trim_Blanks(e.temperature));
@@ -142,7 +141,7 @@ int Quick_View_To_Main(std::string& message, const std::function<bool(const std:
   message = Fit_Field(message, 200);
   if (err) return 1;
   if (s.Prf_Loaded && s.ProfilePRFactive >= 1 && s.ProfilePRFactive <= s.nperfiles) {
-    const std::size_t k = static_cast<std::size_t>(s.ProfilePRFactive);
+    const std::size_t k = s.ProfilePRFactive;
     if (!overwrite || !overwrite(std::string(quellix::strings::Trim_Blanks(s.Prf_Profiles[k].file_name)))) return 2;
     Copy_Diffraction_Pattern(pattern, s.PAT[k]);
     Copy_Prf_Profile(prf, s.Prf_Profiles[k]);
@@ -157,7 +156,7 @@ int Quick_View_To_Main(std::string& message, const std::function<bool(const std:
     message = "The maximum number of profiles has been attained!";
     return 1;
   }
-  const std::size_t k = static_cast<std::size_t>(++s.nperfiles);
+  const std::size_t k = ++s.nperfiles;
   s.Prf_Loaded = true;
   Copy_Diffraction_Pattern(pattern, s.PAT[k]);
   Copy_Prf_Profile(prf, s.Prf_Profiles[k]);

@@ -154,8 +154,7 @@ bool Load_Run_Profile(const Refinement_Run& run, std::time_t started, std::strin
   const int n = s.nperfiles + 1;
   int ierr = 0;
   std::string message;
-  Read_Prf_File(prf, s.PAT[static_cast<std::size_t>(n)], s.Prf_Profiles[static_cast<std::size_t>(n)], ierr, message,
-                256);
+  Read_Prf_File(prf, s.PAT[n], s.Prf_Profiles[n], ierr, message, 256);
   if (ierr != 0) {
     error = message.rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format";
     return false;

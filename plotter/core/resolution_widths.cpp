@@ -120,7 +120,7 @@ std::string Write_CW_Resolution_List(const std::string& base, int np, float s_l,
   }
   const CW_Fit_Model& f = CW_Fit();
   for (int j = 0; j < np && j < static_cast<int>(f.k1.size()) && status == 0; ++j) {
-    const auto& c = f.k1[static_cast<std::size_t>(j)];
+    const auto& c = f.k1[j];
     status = sys::Write_Record(unit, Resolution_Line(c.position, c.width, c.eta, s_l, d_l));
   }
   if (status == 0) status = sys::Flush_Unit(unit);

@@ -24,7 +24,7 @@ int x_quantity = 1;  // the x row taken at OK; 0: none ticked, the order number 
 const std::string& Line(int l) {
   static const std::string blank;
   const Generic_Reading_State& r = Generic_Reading();
-  return l >= 1 && l <= r.N_Lines ? r.File_Lines[static_cast<std::size_t>(l - 1)] : blank;
+  return l >= 1 && l <= r.N_Lines ? r.File_Lines[l - 1] : blank;
 }
 
 // The first four words of a line (missing ones blank) and the line's word count.
@@ -115,22 +115,22 @@ bool Parse(std::string_view file_name, int& status) {
   // Parameter lines that cannot all stand in the block are refused before any room is made.
   if (numpar > last - first) return Fail("Error reading the Plot Parameters!", status);
   parsed.N_Param_Names = 5 + numpar;
-  parsed.Param_Names.assign(static_cast<std::size_t>(parsed.N_Param_Names + 1), std::string());
+  parsed.Param_Names.assign(parsed.N_Param_Names + 1, std::string());
   parsed.Param_Names[1] = "Temperature/File Order";
   parsed.Param_Names[2] = "Global Chi**2";
   std::vector<std::string> words;
   for (int p = 1; p <= 3; ++p) {
     if (chi_line + p > last || Words(Line(chi_line + p), words) != 4)
       return Fail("Error reading the Phase Parameters!", status);
-    parsed.Param_Names[static_cast<std::size_t>(2 + p)] = words[1].substr(0, words[1].find(':'));
+    parsed.Param_Names[2 + p] = words[1].substr(0, words[1].find(':'));
   }
   const int params = chi_line + 3 * parsed.N_Phases;
   for (int p = 1; p <= numpar; ++p) {
     if (params + p > last || Words(Line(params + p), words) != 4)
       return Fail("Error reading the Plot Parameters!", status);
-    parsed.Param_Names[static_cast<std::size_t>(5 + p)] = words[1].substr(0, 50);
+    parsed.Param_Names[5 + p] = words[1].substr(0, 50);
   }
-  const std::size_t rows = static_cast<std::size_t>(parsed.N_Param_Names + 1);
+  const std::size_t rows = parsed.N_Param_Names + 1;
   for (auto* choice : {&parsed.X_Choice, &parsed.Y_Choice, &parsed.E_Choice, &parsed.M_Choice, &parsed.L_Choice})
     choice->assign(rows, 0);
   parsed.X_Choice[1] = 1;
@@ -141,7 +141,7 @@ bool Parse(std::string_view file_name, int& status) {
 }
 
 std::vector<int> Fitted(const std::vector<int>& choice) {
-  std::vector<int> out(static_cast<std::size_t>(results.N_Param_Names + 1), 0);
+  std::vector<int> out(results.N_Param_Names + 1, 0);
   for (std::size_t q = 1; q < out.size() && q < choice.size(); ++q) out[q] = choice[q] != 0 ? 1 : 0;
   return out;
 }
@@ -154,16 +154,16 @@ void Parse_Sequential_Refinements(std::string_view file_name, int& status) { Par
 
 void Sequential_Tick_X(std::vector<int>& x_choice, int row, int state) {
   for (std::size_t q = 1; q < x_choice.size(); ++q) x_choice[q] = 0;
-  if (row >= 1 && static_cast<std::size_t>(row) < x_choice.size()) x_choice[static_cast<std::size_t>(row)] = state;
+  if (row >= 1 && static_cast<std::size_t>(row) < x_choice.size()) x_choice[row] = state;
 }
 
 bool Sequential_Tick_Curve(std::vector<int>& y_choice, int row, int state) {
   if (row < 1 || static_cast<std::size_t>(row) >= y_choice.size()) return false;
-  y_choice[static_cast<std::size_t>(row)] = state;
+  y_choice[row] = state;
   const auto ticked = std::count_if(y_choice.begin() + 1, y_choice.end(), [](int c) { return c != 0; });
   if (ticked > Max_Sequential_Curves) {
     qm::Show_Info_Box("Maximum number of curves attained!");
-    y_choice[static_cast<std::size_t>(row)] = 0;
+    y_choice[row] = 0;
     return false;
   }
   return true;
@@ -171,7 +171,7 @@ bool Sequential_Tick_Curve(std::vector<int>& y_choice, int row, int state) {
 
 std::pair<float, float> Sequential_Value(int q, int r) {
   if (r < 1 || r > results.N_Refinements || q < 0 || q > results.N_Param_Names) return {0.0f, 0.0f};
-  const int first = results.Refinement_Lines[static_cast<std::size_t>(r)].first;
+  const int first = results.Refinement_Lines[r].first;
   std::vector<std::string> words;
   if (q == 0) {
     // The refinement's order number.
@@ -198,7 +198,7 @@ void Accept_Sequential_Choices(const Sequential_Dialog_Result& result) {
   results.X_Choice = Fitted(result.X_Choice);
   x_quantity = 0;
   for (int q = 1; q <= results.N_Param_Names; ++q)
-    if (results.X_Choice[static_cast<std::size_t>(q)] != 0) {
+    if (results.X_Choice[q] != 0) {
       x_quantity = q;
       break;
     }
@@ -210,7 +210,7 @@ void Accept_Sequential_Choices(const Sequential_Dialog_Result& result) {
   results.Y_Choice = Fitted(result.Y_Choice);
   int ticked = 0;
   for (int q = 1; q <= results.N_Param_Names; ++q) {
-    int& c = results.Y_Choice[static_cast<std::size_t>(q)];
+    int& c = results.Y_Choice[q];
     if (c != 0 && ++ticked > Max_Sequential_Curves) c = 0;
   }
   if (ticked == 0 && results.N_Param_Names >= 4) results.Y_Choice[4] = 1;
@@ -221,11 +221,11 @@ void Fill_Sequential_Graph() {
   Generic_Graph_Type& g = Generic_Graph();
   const int n = results.N_Refinements;
   int plots = 0;
-  for (int q = 1; q <= results.N_Param_Names; ++q) plots += results.Y_Choice[static_cast<std::size_t>(q)] != 0;
+  for (int q = 1; q <= results.N_Param_Names; ++q) plots += results.Y_Choice[q] != 0;
   plots = std::min(plots, Max_Generic_Plots);
   g.N_Plots = plots;
   g.N_Points.fill(0);
-  for (int i = 1; i <= Max_Generic_Plots; ++i) g.N_Points[static_cast<std::size_t>(i)] = n;
+  for (int i = 1; i <= Max_Generic_Plots; ++i) g.N_Points[i] = n;
   g.Allocate(n, plots);
   g.Show_Legend.fill(false);
   g.Markers.fill(false);
@@ -236,10 +236,10 @@ void Fill_Sequential_Graph() {
   }
   int j = 0;
   for (int q = 1; q <= results.N_Param_Names && j < plots; ++q) {
-    const auto s = static_cast<std::size_t>(q);
+    const std::size_t s = q;
     if (results.Y_Choice[s] == 0) continue;
     ++j;
-    const auto p = static_cast<std::size_t>(j);
+    const std::size_t p = j;
     g.Show_Legend[p] = results.L_Choice[s] != 0;
     g.Markers[p] = results.M_Choice[s] != 0;
     g.Error_Bars[p] = results.E_Choice[s] != 0;

@@ -19,13 +19,13 @@ void Set_Graph_Axes_Labels(float xlo, float xhi, int first, int last, int& statu
   }
   const int n = std::clamp(s.nperfiles, 0, Max_Profiles);
   for (int j = 1; j < n; ++j)
-    if (s.PAT[static_cast<std::size_t>(j)].x.size() != s.PAT[static_cast<std::size_t>(j + 1)].x.size()) {
+    if (s.PAT[j].x.size() != s.PAT[j + 1].x.size()) {
       message = "X Size mismatch data";
       return;
     }
   for (int j = 1; j < n; ++j) {
-    const auto& a = s.PAT[static_cast<std::size_t>(j)].x;
-    const auto& b = s.PAT[static_cast<std::size_t>(j + 1)].x;
+    const auto& a = s.PAT[j].x;
+    const auto& b = s.PAT[j + 1].x;
     for (std::size_t i = 0; i < a.size(); ++i)
       if (!(a[i] == b[i])) {
         message = "X-values of different patterns are not equal ";
@@ -38,13 +38,13 @@ void Set_Graph_Axes_Labels(float xlo, float xhi, int first, int last, int& statu
   if (np > 0) {
     c = np;
     for (int i = 1; i <= np; ++i)
-      if (p1.x[static_cast<std::size_t>(i - 1)] > xlo) {
+      if (p1.x[i - 1] > xlo) {
         c = i;
         break;
       }
     b = 1;
     for (int i = np; i >= 1; --i)
-      if (p1.x[static_cast<std::size_t>(i - 1)] < xhi) {
+      if (p1.x[i - 1] < xhi) {
         b = i;
         break;
       }
@@ -63,29 +63,28 @@ void Set_Graph_Axes_Labels(float xlo, float xhi, int first, int last, int& statu
     return;
   }
   for (int k = first; k <= last; ++k)
-    if (static_cast<int>(s.PAT[static_cast<std::size_t>(k)].y.size()) < b) {
+    if (static_cast<int>(s.PAT[k].y.size()) < b) {
       message = "X Size mismatch data";
       return;
     }
   s.Grid_X.assign(p1.x.begin() + (c - 1), p1.x.begin() + b);
-  auto t = [&](int k) { return s.PAT[static_cast<std::size_t>(k)].t_sample; };
+  auto t = [&](int k) { return s.PAT[k].t_sample; };
   bool ordered = true;
   if (n >= 3) {
     const bool rising = t(2) > t(1);
     for (int k = 2; k <= n - 1 && ordered; ++k) ordered = rising ? t(k + 1) > t(k) : t(k + 1) < t(k);
   }
-  s.Grid_Y.resize(static_cast<std::size_t>(ny));
-  for (int k = 1; k <= ny; ++k)
-    s.Grid_Y[static_cast<std::size_t>(k - 1)] = ordered ? t(first + k - 1) : static_cast<float>(first + k - 1);
+  s.Grid_Y.resize(ny);
+  for (int k = 1; k <= ny; ++k) s.Grid_Y[k - 1] = ordered ? t(first + k - 1) : static_cast<float>(first + k - 1);
   s.Grid_Y_Title = ordered ? "Temperature" : "Pattern";
-  s.Grid_Z.resize(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+  s.Grid_Z.resize(static_cast<std::size_t>(nx) * ny);
   const bool log = scale && *scale == "log";
   for (int k = 1; k <= ny; ++k) {
-    const auto& y = s.PAT[static_cast<std::size_t>(first + k - 1)].y;
+    const auto& y = s.PAT[first + k - 1].y;
     for (int i = 1; i <= nx; ++i) {
-      float v = y[static_cast<std::size_t>(c + i - 2)];
+      float v = y[c + i - 2];
       if (log) v = std::log(std::max(v, 1.0f));
-      s.Grid_Z[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(nx) * static_cast<std::size_t>(k - 1)] = v;
+      s.Grid_Z[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(nx) * (k - 1)] = v;
     }
   }
   status = 0;

@@ -22,33 +22,33 @@ void Calc_TOF_Profile_Point(int i, float x, float& y, LSQ_State_Vector_Type& vs,
   TOF_Fit_Model& f = TOF_Fit();
   const int nb = static_cast<int>(f.bkg_x.size());
   const int np = TOF_Peak_Count(vs, nb);
-  const auto V = [&](int p) { return vs.value[static_cast<std::size_t>(p)]; };
+  const auto V = [&](int p) { return vs.value[p]; };
   if (i == 1) {
-    f.peaks.resize(static_cast<std::size_t>(np));
+    f.peaks.resize(np);
     bool lorentz = std::fabs(V(5)) > 1.0e-5f || vs.code[5] == 1;
     for (int j = 0; j < np; ++j) {
       const int b = 6 + nb + 6 * j;
       const float d = f.d2tof != 0.0f ? V(b) / f.d2tof : 0.0f;
       const float d2 = d * d;
-      auto& t = f.peaks[static_cast<std::size_t>(j)];
+      auto& t = f.peaks[j];
       t.variance = (V(2) * d2 + V(3)) * d2 + V(4);
       t.intensity = V(b + 1);
       const bool has = t.variance > 1.0e-4f;
       t.f4 = has ? d2 * d2 : 0.0f;
       t.f2 = has ? d2 : 0.0f;
       t.f0 = has ? 1.0f : 0.0f;
-      if (std::fabs(V(b + 5)) > 1.0e-5f || vs.code[static_cast<std::size_t>(b + 5)] == 1) lorentz = true;
+      if (std::fabs(V(b + 5)) > 1.0e-5f || vs.code[b + 5] == 1) lorentz = true;
     }
     qp::TOF_Lorentzian_Component = lorentz;
   }
-  const std::size_t n_par = static_cast<std::size_t>(std::max(0, vs.n_par));
+  const std::size_t n_par = std::max(0, vs.n_par);
   if (derivatives) std::fill(vs.derivative.begin(), vs.derivative.begin() + static_cast<std::ptrdiff_t>(n_par), 0.0f);
   const peak_fit::Background_Point background = peak_fit::Interpolate_Background(f.bkg_x, vs, 6, x);
   const float back = background.value;
   float sum = 0.0f;
   for (int j = 0; j < np && j < static_cast<int>(f.peaks.size()); ++j) {
     const int b = 6 + nb + 6 * j;
-    const auto& t = f.peaks[static_cast<std::size_t>(j)];
+    const auto& t = f.peaks[j];
     const float delta = x - V(b);
     const float alpha = V(0) + V(b + 3), beta = V(1) + V(b + 4);
     // Rates that are not positive give an infinite window and no finite profile: no contribution.
@@ -64,7 +64,7 @@ void Calc_TOF_Profile_Point(int i, float x, float& y, LSQ_State_Vector_Type& vs,
     sum += t.intensity * p;
     if (!derivatives) continue;
     const float ii = t.intensity;
-    auto add = [&](int q, float v) { vs.derivative[static_cast<std::size_t>(q)] += v; };
+    auto add = [&](int q, float v) { vs.derivative[q] += v; };
     add(0, ii * d.alpha);
     add(b + 3, ii * d.alpha);
     add(1, ii * d.beta);

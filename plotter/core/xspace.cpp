@@ -50,30 +50,29 @@ void Common_Tail(Diffraction_Pattern& p) {
   p.x_min = quellix::patterns::Huge_Real;
   p.x_max = -quellix::patterns::Huge_Real;
   for (int i = 0; i < n; ++i) {
-    p.x_min = std::min(p.x_min, p.x[static_cast<std::size_t>(i)]);
-    p.x_max = std::max(p.x_max, p.x[static_cast<std::size_t>(i)]);
+    p.x_min = std::min(p.x_min, p.x[i]);
+    p.x_max = std::max(p.x_max, p.x[i]);
   }
   const int ny = std::max(0, std::min<int>(p.n_points, static_cast<int>(p.y.size())));
   p.y_min = quellix::patterns::Huge_Real;
   p.y_max = -quellix::patterns::Huge_Real;
   for (int i = 0; i < ny; ++i) {
-    p.y_min = std::min(p.y_min, p.y[static_cast<std::size_t>(i)]);
-    p.y_max = std::max(p.y_max, p.y[static_cast<std::size_t>(i)]);
+    p.y_min = std::min(p.y_min, p.y[i]);
+    p.y_max = std::max(p.y_max, p.y[i]);
   }
 }
 
 template <class F>
 void Map_Points(Diffraction_Pattern& p, F f) {
   const int n = Points(p);
-  for (int i = 0; i < n; ++i) p.x[static_cast<std::size_t>(i)] = f(p.x[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < n; ++i) p.x[i] = f(p.x[i]);
 }
 
 template <class F>
 void Map_Reflections(Profile_PRF_Type& prf, F f) {
   if (!prf.refl_pos) return;
   const int n = std::min<int>(prf.n_refl, static_cast<int>(prf.refl_pos->size()));
-  for (int i = 0; i < n; ++i)
-    (*prf.refl_pos)[static_cast<std::size_t>(i)] = f((*prf.refl_pos)[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < n; ++i) (*prf.refl_pos)[i] = f((*prf.refl_pos)[i]);
 }
 
 int Region_Count(const Profile_PRF_Type& prf) { return std::clamp(prf.n_excl, 0, Max_Excluded_Regions); }
@@ -94,7 +93,7 @@ template <class F>
 void Map_Regions_Checked(Profile_PRF_Type& prf, F f, bool swap) {
   prf.n_excl = Region_Count(prf);
   for (int number = prf.n_excl; number >= 1; --number) {
-    const std::size_t k = static_cast<std::size_t>(number - 1);
+    const std::size_t k = number - 1;
     if (prf.excl_min[k] > 0.0f && prf.excl_max[k] > 0.0f) {
       const float low = f(prf.excl_min[k]), high = f(prf.excl_max[k]);
       prf.excl_min[k] = swap ? high : low;
@@ -105,8 +104,8 @@ void Map_Regions_Checked(Profile_PRF_Type& prf, F f, bool swap) {
               std::string(quellix::strings::Trim_Blanks(prf.file_name)) + " contains an invalid value." + CR +
               "This excluded region will be deleted");
     for (int j = number; j < prf.n_excl; ++j) {
-      prf.excl_min[static_cast<std::size_t>(j - 1)] = prf.excl_min[static_cast<std::size_t>(j)];
-      prf.excl_max[static_cast<std::size_t>(j - 1)] = prf.excl_max[static_cast<std::size_t>(j)];
+      prf.excl_min[j - 1] = prf.excl_min[j];
+      prf.excl_max[j - 1] = prf.excl_max[j];
     }
     --prf.n_excl;
   }
@@ -145,7 +144,7 @@ Xspace_Services& Xspace_Ui() {
 }
 
 void Reverse_Pattern_Points(Diffraction_Pattern& p) {
-  const std::size_t n = static_cast<std::size_t>(std::max(0, p.n_points));
+  const std::size_t n = std::max(0, p.n_points);
   auto reverse = [n](auto& values) {
     if (values.size() >= n) std::reverse(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
   };
@@ -178,10 +177,10 @@ void Convert_2Theta_To_D(Diffraction_Pattern& p, Profile_PRF_Type& prf) {
   // From the last point to the first: a point with no positive angle repeats the d of the
   // point after it; trailing such points take the nearest valid d before them.
   int last_valid = n - 1;
-  while (last_valid >= 0 && !(p.x[static_cast<std::size_t>(last_valid)] > 0.0f)) --last_valid;
-  float d = last_valid >= 0 ? D_From_2Theta(lambda, p.x[static_cast<std::size_t>(last_valid)]) : 0.0f;
+  while (last_valid >= 0 && !(p.x[last_valid] > 0.0f)) --last_valid;
+  float d = last_valid >= 0 ? D_From_2Theta(lambda, p.x[last_valid]) : 0.0f;
   for (int i = n - 1; i >= 0; --i) {
-    float& x = p.x[static_cast<std::size_t>(i)];
+    float& x = p.x[i];
     if (x > 0.0f) d = D_From_2Theta(lambda, x);
     x = d;
   }
@@ -425,7 +424,7 @@ std::vector<Constant_Row> Constant_Rows() {
   Plotter_State& s = State();
   std::vector<Constant_Row> rows;
   for (int i = 1; i <= s.nperfiles; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     rows.push_back({Fit_Field(s.Prf_Profiles[k].file_name, 250), s.PAT[k].wave[0], s.PAT[k].wave[1]});
   }
   return rows;
@@ -437,8 +436,8 @@ bool Constants_Dialog(bool tof) {
   std::vector<Constant_Row> rows = Constant_Rows();
   if (!Xspace_Ui().constants_grid || !Xspace_Ui().constants_grid(tof, rows)) return false;
   for (int i = 1; i <= s.nperfiles && i <= static_cast<int>(rows.size()); ++i) {
-    s.PAT[static_cast<std::size_t>(i)].wave[0] = rows[static_cast<std::size_t>(i - 1)].first;
-    s.PAT[static_cast<std::size_t>(i)].wave[1] = rows[static_cast<std::size_t>(i - 1)].second;
+    s.PAT[i].wave[0] = rows[i - 1].first;
+    s.PAT[i].wave[1] = rows[i - 1].second;
   }
   return true;
 }
@@ -448,7 +447,7 @@ void Check_All_Constants(bool tof, bool& err, std::string& message) {
   err = false;
   if (s.nperfiles <= 0) return;
   bool any_bad = false;
-  for (int i = 1; i <= s.nperfiles && !any_bad; ++i) any_bad = !(s.PAT[static_cast<std::size_t>(i)].wave[0] > 0.0f);
+  for (int i = 1; i <= s.nperfiles && !any_bad; ++i) any_bad = !(s.PAT[i].wave[0] > 0.0f);
   if (!any_bad) return;
   if (!Constants_Dialog(tof)) {
     err = true;
@@ -457,7 +456,7 @@ void Check_All_Constants(bool tof, bool& err, std::string& message) {
   }
   message = std::string(tof ? "Invalid values of ddt1/dtt2 found for:" : "Invalid value of wavelength found in:") + CR;
   for (int i = 1; i <= s.nperfiles; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     if (s.PAT[k].wave[0] > 0.0f) continue;
     err = true;
     message += std::string(quellix::strings::Trim_Blanks(s.Prf_Profiles[k].file_name)) + CR;
@@ -540,7 +539,7 @@ void Convert_X_Space(std::string_view target_text, bool& err, std::string& messa
     }
   }
   for (int i = 1; i <= s.nperfiles; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     for (Step step : steps) step(s.PAT[k], s.Prf_Profiles[k]);
   }
   Set_Plot_Xspace(target);

@@ -54,7 +54,7 @@ bool Integer_Of(const std::string& text, int& value) {
 void Select_Instrument(int entry) {
   Detector2D_State& d = Detector_State();
   if (entry >= 1 && entry <= 8) {
-    const Instrument_Entry& e = Instrument_Entries[static_cast<std::size_t>(entry)];
+    const Instrument_Entry& e = Instrument_Entries[entry];
     d.Instrm_Name = quellix::strings::Fit_Text(e.name, 12);
     d.Det_Columns = e.columns;
     d.Det_Rows = e.rows;
@@ -77,10 +77,10 @@ void Allocate_Detector_Image() {
   d.Zoom_Y_Min = 1.0f;
   d.Zoom_Y_Max = static_cast<float>(d.Det_Rows);
   if (d.Det_Columns > 0 && d.Det_Rows > 0) {
-    d.Image_X.assign(static_cast<std::size_t>(d.Det_Columns) + 1, 0.0f);
-    d.Image_Y.assign(static_cast<std::size_t>(d.Det_Rows) + 1, 0.0f);
-    for (int i = 1; i <= d.Det_Columns; ++i) d.Image_X[static_cast<std::size_t>(i)] = static_cast<float>(i);
-    for (int j = 1; j <= d.Det_Rows; ++j) d.Image_Y[static_cast<std::size_t>(j)] = static_cast<float>(j);
+    d.Image_X.assign(d.Det_Columns + 1, 0.0f);
+    d.Image_Y.assign(d.Det_Rows + 1, 0.0f);
+    for (int i = 1; i <= d.Det_Columns; ++i) d.Image_X[i] = static_cast<float>(i);
+    for (int j = 1; j <= d.Det_Rows; ++j) d.Image_Y[j] = static_cast<float>(j);
     d.Image.release();
     d.Image.allocate(d.Det_Columns, d.Det_Rows);
   }
@@ -126,7 +126,7 @@ Numor_Listing List_Numor_Files(bool keep_range) {
     out.from = smallest;
     // The middle file of the listing; entry 1 when the listing holds one file.
     const int middle = std::max(d.N_Dir_Files / 2, 1);
-    out.to = d.Dir_File_Numbers[static_cast<std::size_t>(middle)];
+    out.to = d.Dir_File_Numbers[middle];
   }
   return out;
 }
@@ -150,7 +150,7 @@ Read_Result Read_Numor_Range(bool& numor_data_loaded, const std::function<void(i
   if (d.N_Dir_Files < 1) List_Numor_Files(true);
   std::vector<int> files;
   for (int i = 1; i <= d.N_Dir_Files && i < static_cast<int>(d.Dir_File_Numbers.size()); ++i) {
-    const int num = d.Dir_File_Numbers[static_cast<std::size_t>(i)];
+    const int num = d.Dir_File_Numbers[i];
     if (num > 0 && d.Numor_First <= num && num <= d.Numor_Last) files.push_back(i);
   }
   d.Numors_Read = false;
@@ -166,10 +166,8 @@ Read_Result Read_Numor_Range(bool& numor_data_loaded, const std::function<void(i
   int k = 0;
   bool failed = false;
   for (int i : files) {
-    const std::string path =
-        dir + std::string(quellix::strings::Trim_Right(d.Dir_File_Names[static_cast<std::size_t>(i)]));
-    qi::Read_SXTAL_Numor(path, std::string(quellix::strings::Trim_Right(d.Instrm_Name)),
-                         d.SXTAL_Numors[static_cast<std::size_t>(k)]);
+    const std::string path = dir + std::string(quellix::strings::Trim_Right(d.Dir_File_Names[i]));
+    qi::Read_SXTAL_Numor(path, std::string(quellix::strings::Trim_Right(d.Instrm_Name)), d.SXTAL_Numors[k]);
     ++k;
     if (progress) progress(k);
     if (qi::Err_Instrm_Data) {
@@ -195,7 +193,7 @@ bool Search_Year_Cycle(int year_entry, int cycle_entry, int& year, int& cycle) {
   year = -1;
   cycle = -1;
   if (year_entry > 1 && year_entry < static_cast<int>(d.Year_List.size())) {
-    const std::string& text = d.Year_List[static_cast<std::size_t>(year_entry)];
+    const std::string& text = d.Year_List[year_entry];
     int y = 0;
     year = Integer_Of(text.size() >= 2 ? text.substr(text.size() - 2) : text, y) ? y : 0;
   }
@@ -250,7 +248,7 @@ std::string Frame_Contour_Title() {
     if (d.Projection_On) return std::string("Reciprocal Space contour plot projection along ") + axis + ":";
     const std::vector<float>& g = d.View_L ? d.Grid_L : (d.View_K ? d.Grid_K : d.Grid_H);
     const int f = d.Current_Frame;
-    const float v = (f >= 1 && f < static_cast<int>(g.size())) ? g[static_cast<std::size_t>(f)] : 0.0f;
+    const float v = (f >= 1 && f < static_cast<int>(g.size())) ? g[f] : 0.0f;
     return std::string("Reciprocal Space contour plot cut at q") + axis + ":" + Write_Format("(f8.3)", v);
   }
   if (d.Projection_On) return "2D contour plot of projection for all frames";
@@ -404,7 +402,7 @@ std::array<std::string, 5> Readout_Texts(float x, float y, const std::string& pr
       const std::vector<float>& g = d.View_L ? d.Grid_L : (d.View_K ? d.Grid_K : d.Grid_H);
       const int f = d.Current_Frame;
       if (f >= 1 && f < static_cast<int>(g.size())) {
-        const float cut = g[static_cast<std::size_t>(f)];
+        const float cut = g[f];
         hkl = d.View_L ? std::array<float, 3>{x, y, cut}
                        : (d.View_K ? std::array<float, 3>{x, cut, y} : std::array<float, 3>{cut, x, y});
         have = true;

@@ -10,7 +10,7 @@ namespace vistrell::detector2d {
 void Real_Plane::allocate(int n_cols, int n_rows) {
   cols = std::max(n_cols, 0);
   rows = std::max(n_rows, 0);
-  values.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0.0f);
+  values.assign(static_cast<std::size_t>(cols) * rows, 0.0f);
 }
 
 void Real_Plane::release() {
@@ -23,7 +23,7 @@ void Real_Volume::allocate(int n_h, int n_k, int n_l) {
   nh = std::max(n_h, 0);
   nk = std::max(n_k, 0);
   nl = std::max(n_l, 0);
-  values.assign(static_cast<std::size_t>(nh) * static_cast<std::size_t>(nk) * static_cast<std::size_t>(nl), 0.0f);
+  values.assign(static_cast<std::size_t>(nh) * nk * nl, 0.0f);
 }
 
 void Real_Volume::release() {
@@ -89,7 +89,7 @@ const quellix::instrument::SXTAL_Numor_Type* Shown_Numor() {
   const Detector2D_State& d = Detector_State();
   const int i = d.Current_Numor_Index;
   if (i < 1 || i > d.N_Numors || i > static_cast<int>(d.SXTAL_Numors.size())) return nullptr;
-  return &d.SXTAL_Numors[static_cast<std::size_t>(i - 1)];
+  return &d.SXTAL_Numors[i - 1];
 }
 
 const std::vector<float>& View_X_Grid() {
@@ -111,10 +111,10 @@ int Fill_Year_List(int current_year) {
   Detector2D_State& d = Detector_State();
   const int years = std::max(current_year - 1973 + 1, 0);
   const int n = 1 + years;
-  d.Year_List.assign(static_cast<std::size_t>(std::max(n, Year_List_Size)) + 1, std::string(4, ' '));
+  d.Year_List.assign(std::max(n, Year_List_Size) + 1, std::string(4, ' '));
   d.Year_List[1] = "----";
   for (int y = 0; y < years; ++y) {
-    d.Year_List[static_cast<std::size_t>(y) + 2] = quellix::system::Write_Format("(i4)", 1973 + y);
+    d.Year_List[y + 2] = quellix::system::Write_Format("(i4)", 1973 + y);
   }
   d.N_Years = n;
   return n;

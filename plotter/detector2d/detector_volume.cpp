@@ -36,8 +36,8 @@ void Build_Frame_Image() {
     int first = d.Current_Frame, last = d.Current_Frame;
     if (d.Projection_On) first = 1, last = num->n_frames;
     last = std::min(last, counts.cols);
-    const std::size_t pixels = std::min(static_cast<std::size_t>(nc) * static_cast<std::size_t>(nr),
-                                        static_cast<std::size_t>(std::max(counts.rows, 0)));
+    const std::size_t pixels =
+        std::min(static_cast<std::size_t>(nc) * nr, static_cast<std::size_t>(std::max(counts.rows, 0)));
     float* image = d.Image.values.data();
     for (int f = std::max(first, 1); f <= last; ++f) {
       const float* frame = counts.column(f - 1);
@@ -80,13 +80,13 @@ void Build_Reciprocal_Plane() {
   const std::vector<float>& gy = View_Y_Grid();
   d.Image_X.assign(gx.begin(), gx.end());
   d.Image_Y.assign(gy.begin(), gy.end());
-  d.Image_X.resize(static_cast<std::size_t>(nx) + 1, 0.0f);
-  d.Image_Y.resize(static_cast<std::size_t>(ny) + 1, 0.0f);
+  d.Image_X.resize(nx + 1, 0.0f);
+  d.Image_Y.resize(ny + 1, 0.0f);
   d.Pixels_Per_Frame = nx * ny;
   d.Zoom_X_Min = nx > 0 ? d.Image_X[1] : 0.0f;
-  d.Zoom_X_Max = nx > 0 ? d.Image_X[static_cast<std::size_t>(nx)] : 0.0f;
+  d.Zoom_X_Max = nx > 0 ? d.Image_X[nx] : 0.0f;
   d.Zoom_Y_Min = ny > 0 ? d.Image_Y[1] : 0.0f;
-  d.Zoom_Y_Max = ny > 0 ? d.Image_Y[static_cast<std::size_t>(ny)] : 0.0f;
+  d.Zoom_Y_Max = ny > 0 ? d.Image_Y[ny] : 0.0f;
   Apply_Intensity_Scale(d.Image.values, d.Intensity_Scale);
 }
 
@@ -121,7 +121,7 @@ std::string Reals(const V3& v) {
 void Fill_Empty_Voxels(Real_Volume& v, std::vector<float>& copy) {
   if (v.nh < 3 || v.nk < 3 || v.nl < 3) return;
   copy.assign(v.values.begin(), v.values.end());
-  const std::size_t sk = static_cast<std::size_t>(v.nh), sl = sk * static_cast<std::size_t>(v.nk);
+  const std::size_t sk = v.nh, sl = sk * static_cast<std::size_t>(v.nk);
   const float* c = copy.data();
   for (int l = 2; l < v.nl; ++l)
     for (int k = 2; k < v.nk; ++k)
@@ -238,9 +238,9 @@ Volume_Report Build_Reciprocal_Volume() {
   // 6, 7. Grids, accumulation.
   std::vector<float> contributions;
   try {
-    d.Grid_H.assign(static_cast<std::size_t>(n[0]) + 1, 0.0f);
-    d.Grid_K.assign(static_cast<std::size_t>(n[1]) + 1, 0.0f);
-    d.Grid_L.assign(static_cast<std::size_t>(n[2]) + 1, 0.0f);
+    d.Grid_H.assign(n[0] + 1, 0.0f);
+    d.Grid_K.assign(n[1] + 1, 0.0f);
+    d.Grid_L.assign(n[2] + 1, 0.0f);
     d.Volume.allocate(n[0], n[1], n[2]);
     contributions.assign(d.Volume.values.size(), 0.0f);
   } catch (const std::bad_alloc&) {
@@ -253,8 +253,7 @@ Volume_Report Build_Reciprocal_Volume() {
   d.N_Div_H = n[0], d.N_Div_K = n[1], d.N_Div_L = n[2];
   std::vector<float>* grids[3] = {&d.Grid_H, &d.Grid_K, &d.Grid_L};
   for (int a = 0; a < 3; ++a)
-    for (int i = 1; i <= n[a]; ++i)
-      (*grids[a])[static_cast<std::size_t>(i)] = lo[a] + static_cast<float>(i - 1) * step[a];
+    for (int i = 1; i <= n[a]; ++i) (*grids[a])[i] = lo[a] + static_cast<float>(i - 1) * step[a];
 
   float* volume = d.Volume.values.data();
   float* count = contributions.data();
@@ -304,25 +303,25 @@ void Compute_Section_Data() {
       if (v <= axis[1]) j = 1;
       else
         for (int i = 1; i < n; ++i)
-          if (axis[static_cast<std::size_t>(i)] <= v && v <= axis[static_cast<std::size_t>(i) + 1]) {
+          if (axis[i] <= v && v <= axis[i + 1]) {
             j = i;
             break;
           }
-      const float a = axis[static_cast<std::size_t>(j)], b = axis[static_cast<std::size_t>(j) + 1];
+      const float a = axis[j], b = axis[j + 1];
       t = b > a ? std::clamp((v - a) / (b - a), 0.0f, 1.0f) : 0.0f;
     };
     for (int i = 1; i <= Section_Point_Count; ++i) {
       int j = 1, k = 1;
       float dx = 0.0f, dy = 0.0f;
-      cell(d.Image_X, nc, d.Section_Points[static_cast<std::size_t>(i)][0], j, dx);
-      cell(d.Image_Y, nr, d.Section_Points[static_cast<std::size_t>(i)][1], k, dy);
+      cell(d.Image_X, nc, d.Section_Points[i][0], j, dx);
+      cell(d.Image_Y, nr, d.Section_Points[i][1], k, dy);
       const int j1 = std::min(j + 1, nc), k1 = std::min(k + 1, nr);
       const float a = img(j, k), b = img(j1, k), c = img(j, k1), e = img(j1, k1);
-      d.Section_Intensity[static_cast<std::size_t>(i)] = a + dx * (b - a) + dy * (c - a) + dx * dy * (a - b - c + e);
+      d.Section_Intensity[i] = a + dx * (b - a) + dy * (c - a) + dx * dy * (a - b - c + e);
     }
   } else if (d.View_Mode == 1) {
     const int n = std::max(d.Last_Frame, 0);
-    d.Scan_Intensity.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+    d.Scan_Intensity.assign(n + 1, 0.0f);
     const qi::SXTAL_Numor_Type* num = Shown_Numor();
     if (num == nullptr) return;
     const auto& tmc = num->tmc_angles;
@@ -331,7 +330,7 @@ void Compute_Section_Data() {
       float s = v;
       if (d.Intensity_Scale == 1) s = v > 0.0f ? std::log(v) : 0.0f;
       else if (d.Intensity_Scale == 2) s = v > 0.0f ? std::sqrt(v) : 0.0f;
-      d.Scan_Intensity[static_cast<std::size_t>(f)] = s;
+      d.Scan_Intensity[f] = s;
     }
   }
 }
@@ -340,7 +339,7 @@ int Find_Numor_In_List(int numor) {
   Detector2D_State& d = Detector_State();
   const int n = std::min(d.N_Numors, static_cast<int>(d.SXTAL_Numors.size()));
   for (int i = 1; i <= n; ++i) {
-    const qi::SXTAL_Numor_Type& r = d.SXTAL_Numors[static_cast<std::size_t>(i - 1)];
+    const qi::SXTAL_Numor_Type& r = d.SXTAL_Numors[i - 1];
     if (r.numor == numor) {
       d.Current_Frame = 1;
       d.Last_Frame = r.n_frames;

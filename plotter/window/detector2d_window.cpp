@@ -81,8 +81,7 @@ void Register_Detector_Resources() {
   };
   std::vector<kit::Control> c;
   kit::Control instruments = make(1577, K::Option_List, "Instrument:");
-  for (int e = 1; e <= 8; ++e)
-    instruments.Entries.push_back(d2::Instrument_Entries[static_cast<std::size_t>(e)].list_text);
+  for (int e = 1; e <= 8; ++e) instruments.Entries.push_back(d2::Instrument_Entries[e].list_text);
   c.push_back(instruments);
   c.push_back(make(1656, K::Check_Box, "Load instrument settings"));
   c.push_back(make(1657, K::String, ""));
@@ -298,7 +297,7 @@ void Draw_2D_Image(float x1, float x2, float y1, float y2) {
   // The block of the zone, column index fastest.
   const int nx = zone.empty() ? 0 : zone.ix2 - zone.ix1 + 1, ny = zone.empty() ? 0 : zone.iy2 - zone.iy1 + 1;
   std::vector<float> block;
-  block.reserve(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+  block.reserve(static_cast<std::size_t>(nx) * ny);
   for (int r = zone.iy1; r <= zone.iy2 && nx > 0; ++r)
     for (int c = zone.ix1; c <= zone.ix2; ++c) block.push_back(d.Image(c, r));
   const auto z = d2::Block_Z_Range(zone);
@@ -336,15 +335,13 @@ void Draw_2D_Image(float x1, float x2, float y1, float y2) {
       Clamp_Contour_Settings();
       const int levels = s.Contour_Levels;
       kit::Pg_New_Plot(8, levels, nx * ny, 8);
-      for (int t = 1; t <= levels; ++t)
-        kit::Pg_Style(t, 0, 4, 0, s.Contour_Level_Colours[static_cast<std::size_t>(t)], 0);
+      for (int t = 1; t <= levels; ++t) kit::Pg_Style(t, 0, 4, 0, s.Contour_Level_Colours[t], 0);
       kit::Pg_Granularity(s.Contour_Granularity);
       kit::IPgConFill2(block, nx, ny, Custom_Contour_Levels(z[0], z[1], levels));
       kit::IGrColourN(s.Graph_Y_Axis_Colour);
       const float size = static_cast<float>(s.Graph_Y_Axis_Size) / 1000.0f;
-      kit::WGrTextFont(s.Font_Family_Codes[static_cast<std::size_t>(std::clamp(s.Graph_Y_Axis_Font, 0, 4))],
-                       s.Font_Style_Codes[static_cast<std::size_t>(std::clamp(s.Graph_Y_Axis_Style, 0, 9))],
-                       0.8f * size, 1.6f * size);
+      kit::WGrTextFont(s.Font_Family_Codes[std::clamp(s.Graph_Y_Axis_Font, 0, 4)],
+                       s.Font_Style_Codes[std::clamp(s.Graph_Y_Axis_Style, 0, 9)], 0.8f * size, 1.6f * size);
       kit::Pg_Key_Area(1, 1, 0, 0);
       kit::Pg_Colour_Key(Contour_Key_Labels(levels), levels, 8, "U");
       break;
@@ -357,14 +354,14 @@ void Draw_2D_Image(float x1, float x2, float y1, float y2) {
                                   ? std::string(quellix::strings::Trim_Right(s.Contour_Title)) + " (Log-Scale)"
                                   : std::string(quellix::strings::Trim_Right(s.Contour_Title));
     const int p = std::clamp(s.Graph_Title_Placement, 0, 4);
-    kit::Pg_Title(title, p >= 1 ? s.Placement_Letters[static_cast<std::size_t>(p)] : 'C');
+    kit::Pg_Title(title, p >= 1 ? s.Placement_Letters[p] : 'C');
   }
   kit::Line_Style(0, 1.0f);
   kit::IGrColourN(s.Graph_X_Title_Colour);
   kit::Pg_X_Label(d2::X_Axis_Title(), "C");
   kit::IGrColourN(s.Graph_Y_Title_Colour);
   const int option = std::clamp(s.Graph_Y_Title_Option, 1, 10);
-  kit::Pg_Y_Label(d2::Y_Axis_Title(), Plotter_State::Y_Title_Options[static_cast<std::size_t>(option)]);
+  kit::Pg_Y_Label(d2::Y_Axis_Title(), Plotter_State::Y_Title_Options[option]);
   kit::IGrColourN(s.Graph_X_Axis_Colour);
   kit::Pg_X_Scale("TN");
   kit::IGrColourN(s.Graph_Y_Axis_Colour);
@@ -390,13 +387,11 @@ void Plot_Section_Curve() {
   if (d.View_Mode == 1) {
     const int n = d.Last_Frame;
     if (n < 1 || static_cast<int>(d.Scan_Intensity.size()) <= n) return;
-    for (int f = 1; f <= n; ++f)
-      x.push_back(static_cast<float>(f)), y.push_back(d.Scan_Intensity[static_cast<std::size_t>(f)]);
+    for (int f = 1; f <= n; ++f) x.push_back(static_cast<float>(f)), y.push_back(d.Scan_Intensity[f]);
     title = "Omega Scan", x_title = "Frames";
   } else if (d.View_Mode == 0) {
     for (int i = 1; i <= d2::Section_Point_Count; ++i)
-      x.push_back(d.Section_Points[static_cast<std::size_t>(i)][0]),
-          y.push_back(d.Section_Intensity[static_cast<std::size_t>(i)]);
+      x.push_back(d.Section_Points[i][0]), y.push_back(d.Section_Intensity[i]);
     title = "Cross Section", x_title = "Pixels";
   } else {
     return;
@@ -1009,8 +1004,7 @@ void Mouse_2D_Event(int kind, const kit::Win_Message& m) {
     } else if (d.Aux_Plot == 1) {
       quellix::Matrix<float> points;
       quellix::math::Get_Points_On_Segment({px0, py0}, {fx, fy}, d2::Section_Point_Count, points);
-      for (int i = 1; i <= d2::Section_Point_Count; ++i)
-        d.Section_Points[static_cast<std::size_t>(i)] = {points(0, i - 1), points(1, i - 1)};
+      for (int i = 1; i <= d2::Section_Point_Count; ++i) d.Section_Points[i] = {points(0, i - 1), points(1, i - 1)};
       if (d.Cross_Window < 1) {
         kit::Window_Spec spec;
         spec.Flags = 0, spec.X = 0, spec.Y = 0, spec.Width = 220, spec.Height = 280;
@@ -1047,7 +1041,7 @@ void Mouse_2D_Event(int kind, const kit::Win_Message& m) {
     static std::string last_hkl = " ";
     const auto parts = d2::Readout_Texts(fx, fy, last_hkl);
     if (parts[1] != " " && parts[1] != "") last_hkl = parts[1];
-    for (int p = 1; p <= 4; ++p) kit::Status_Bar_Text(p, parts[static_cast<std::size_t>(p)]);
+    for (int p = 1; p <= 4; ++p) kit::Status_Bar_Text(p, parts[p]);
   }
 }
 
@@ -1098,7 +1092,7 @@ void Plot_Zone_Surface_3D() {
   }
   const int nx = z.ix2 - z.ix1 + 1, ny = z.iy2 - z.iy1 + 1;
   std::vector<float> x, y, h;
-  x.reserve(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+  x.reserve(static_cast<std::size_t>(nx) * ny);
   y.reserve(x.capacity()), h.reserve(x.capacity());
   for (int r = z.iy1; r <= z.iy2; ++r)
     for (int c = z.ix1; c <= z.ix2; ++c)

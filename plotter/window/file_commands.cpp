@@ -69,7 +69,7 @@ bool Choose_Data_Files(std::string& names) {
 bool Choose_Format(int& code) {
   kit::WDialogLoad(Format_Dialog);
   const int current = State().Data_Format_Code;
-  kit::WDialogPutRadioButton(Format_Buttons[static_cast<std::size_t>(std::clamp(current, 1, 15) - 1)]);
+  kit::WDialogPutRadioButton(Format_Buttons[std::clamp(current, 1, 15) - 1]);
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   const bool ok = kit::Dialog_Info(kit::Exit_Button) == kit::Id_OK;
   if (ok) {
@@ -110,7 +110,7 @@ bool Pravik_Dialog_Run(Pravik_Settings& p) {
   kit::WDialogPutRadioButton(spacing[std::clamp(p.spacing, 1, 4) - 1]);
   kit::WDialogFieldState(1020, 0);
   kit::WDialogFieldState(1022, 0);
-  for (int k = 0; k < 6; ++k) kit::WDialogPutCheckBox(1360 + k, p.symmetry[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 6; ++k) kit::WDialogPutCheckBox(1360 + k, p.symmetry[k]);
   const std::pair<int, float*> reals[] = {{1366, &p.amax},   {1367, &p.bmax},   {1368, &p.cmax},   {1369, &p.bemin},
                                           {1370, &p.bemax},  {1371, &p.volmin}, {1372, &p.volmax}, {1373, &p.wave},
                                           {1374, &p.poimol}, {1375, &p.dens},   {1376, &p.delden}, {1377, &p.eps},
@@ -141,7 +141,7 @@ bool Pravik_Dialog_Run(Pravik_Settings& p) {
     int radio = 0;
     kit::WDialogGetRadioButton(1020, radio);
     p.spacing = radio == 1 ? 1 : radio == 2 ? 2 : radio == 3 ? 3 : 4;
-    for (int k = 0; k < 6; ++k) kit::WDialogGetCheckBox(1360 + k, p.symmetry[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 6; ++k) kit::WDialogGetCheckBox(1360 + k, p.symmetry[k]);
     for (const auto& [id, v] : reals) kit::WDialogGetReal(id, *v);
     kit::WDialogGetInteger(1379, p.impurities);
     int box = 0;
@@ -261,14 +261,13 @@ std::string Instrument_Dialog_Run() {
     shown.clear();
     std::vector<std::string> entries;
     for (const Instrument_Type& t : Instrument_Types())
-      if (Instrument_Groups[static_cast<std::size_t>(group - 1)] == t.group)
-        shown.push_back(&t), entries.push_back(t.type);
+      if (Instrument_Groups[group - 1] == t.group) shown.push_back(&t), entries.push_back(t.type);
     kit::WDialogPutMenu(1643, entries, static_cast<int>(entries.size()), 1);
   };
   auto fill_names = [&](int type) {
     const std::vector<std::string> empty;
     const std::vector<std::string>& names =
-        type >= 1 && type <= static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(type - 1)]->names : empty;
+        type >= 1 && type <= static_cast<int>(shown.size()) ? shown[type - 1]->names : empty;
     kit::WDialogPutMenu(1644, names, static_cast<int>(names.size()), 1);
   };
   kit::WDialogPutMenu(1642, Instrument_Groups, 4, 1);
@@ -666,8 +665,8 @@ void Register_File_Commands() {
   };
   static constexpr std::array<int, 5> items{40038, 40067, 40068, 40069, 40070};
   for (int k = 1; k <= 5; ++k)
-    Register_Root_Command(items[static_cast<std::size_t>(k - 1)], [k] {
-      const std::string entry = State().Recent_Files[static_cast<std::size_t>(k)];
+    Register_Root_Command(items[k - 1], [k] {
+      const std::string entry = State().Recent_Files[k];
       Open_Recent_File(entry);
       Plot_ReMake();
     });

@@ -53,9 +53,7 @@ int Marker_Code(int marker) { return marker >= 2 && marker <= 8 ? 219 + marker :
 int Marker_Kind(int marker) { return marker >= 2 && marker <= 8 ? 4 : 0; }
 
 int Style_Number(int set) { return ((set - 1) % Profile_Style_Count) + 1; }
-const Profile_Style& Curve_Style(int set) {
-  return State().Default_Profile_Styles[static_cast<std::size_t>(Style_Number(set))];
-}
+const Profile_Style& Curve_Style(int set) { return State().Default_Profile_Styles[Style_Number(set)]; }
 
 void Text_Setup(int family, int style, int size) {
   kit::WGrTextFont(Family_Code(family), Style_Code(style), static_cast<float>(size) / 1000.0f,
@@ -245,7 +243,7 @@ void Draw_XY_Chart() {
   const Generic_Graph_Type& g = Generic_Graph();
   float xlo = 1.0e36f, ylo = 1.0e36f, xhi = -1.0e36f, yhi = -1.0e36f;
   for (int i = 1; i <= g.N_Plots; ++i)
-    for (int k = 1; k <= g.N_Points[static_cast<std::size_t>(i)]; ++k) {
+    for (int k = 1; k <= g.N_Points[i]; ++k) {
       xlo = std::min(xlo, g.X(k, i)), xhi = std::max(xhi, g.X(k, i));
       ylo = std::min(ylo, g.Y(k, i)), yhi = std::max(yhi, g.Y(k, i));
     }
@@ -261,7 +259,7 @@ void Draw_XY_Chart() {
   Frame_And_Titles(ylo, xlo, xlo);
   for (int i = 1; i <= g.N_Plots; ++i) {
     const Profile_Style& c = Curve_Style(i);
-    const auto s = static_cast<std::size_t>(i);
+    const std::size_t s = i;
     const int n = g.N_Points[s];
     if (!g.Markers[s] && !g.Scatter[s]) {
       kit::Pg_Style(i, 0, 0, 1, c.line_colour, c.line_colour);
@@ -326,7 +324,7 @@ void Draw_Polar_Chart() {
     const Profile_Style& c = Curve_Style(i);
     kit::Pg_Style(i, Marker_Code(c.marker_type), Marker_Kind(c.marker_type), 0, c.marker_colour, c.marker_colour);
     kit::Pg_Set_Marker(i, Marker_Code(c.marker_type));
-    kit::Pg_Polar_Plot(i, Column(g.Y_Values, i), Column(g.X_Values, i), g.N_Points[static_cast<std::size_t>(i)]);
+    kit::Pg_Polar_Plot(i, Column(g.Y_Values, i), Column(g.X_Values, i), g.N_Points[i]);
   }
   Legend_Block();
 }
@@ -533,8 +531,8 @@ void Read_Sequential_Refinements(std::string_view file_name, bool parse, int& st
     kit::WDialogPutString(Y_Title_Field, std::string(quellix::strings::Trim_Right(g.Legend_Y)));
   kit::WGridRows(X_Grid, rows);
   kit::WGridRows(Y_Grid, rows);
-  std::vector<std::string> labels(static_cast<std::size_t>(rows));
-  for (int q = 1; q <= names; ++q) labels[static_cast<std::size_t>(q - 1)] = r.Param_Names[static_cast<std::size_t>(q)];
+  std::vector<std::string> labels(rows);
+  for (int q = 1; q <= names; ++q) labels[q - 1] = r.Param_Names[q];
   kit::WGridPutString(X_Grid, 2, labels, rows);
   kit::WGridPutString(Y_Grid, 2, labels, rows);
   for (int row = names + 1; row <= rows; ++row) {
@@ -547,7 +545,7 @@ void Read_Sequential_Refinements(std::string_view file_name, bool parse, int& st
     kit::WGridState(Y_Grid, 4, 2);
   }
   const auto rows_of = [rows](const std::vector<int>& choice) {
-    std::vector<int> out(static_cast<std::size_t>(rows), 0);
+    std::vector<int> out(rows, 0);
     for (std::size_t q = 1; q < choice.size() && q <= out.size(); ++q) out[q - 1] = choice[q];
     return out;
   };
@@ -561,10 +559,10 @@ void Read_Sequential_Refinements(std::string_view file_name, bool parse, int& st
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   kit::Event_Enable(kit::Field_Changed, true);
   const auto read_rows = [&](int grid, int column) {
-    std::vector<int> states(static_cast<std::size_t>(rows), 0);
+    std::vector<int> states(rows, 0);
     kit::WGridGetCheckBox(grid, column, states, rows);
-    std::vector<int> choice(static_cast<std::size_t>(names + 1), 0);
-    for (int q = 1; q <= names; ++q) choice[static_cast<std::size_t>(q)] = states[static_cast<std::size_t>(q - 1)];
+    std::vector<int> choice(names + 1, 0);
+    for (int q = 1; q <= names; ++q) choice[q] = states[q - 1];
     return choice;
   };
   bool ok = false;

@@ -75,11 +75,11 @@ void Draw_Graph_3D(int n, float ylo, float yhi, float zlo, float zhi, float rota
   kit::Clear_Area();
   int m = s.PAT[1].n_points;
   for (int k = 1; k <= n; ++k) {
-    const Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
+    const Diffraction_Pattern& p = s.PAT[k];
     m = std::min({m, p.n_points, static_cast<int>(p.x.size()), static_cast<int>(p.y.size())});
   }
   m = std::max(m, 0);
-  std::vector<float> d(static_cast<std::size_t>(m));
+  std::vector<float> d(m);
   // The kit's view at rotation 0 looks across its x axis, with its y axis going into the
   // picture: the scattering variable runs along x and the patterns stand one behind the other
   // along y (pattern 1 in front), so that each pattern is seen broadside as a curve.
@@ -98,10 +98,9 @@ void Draw_Graph_3D(int n, float ylo, float yhi, float zlo, float zhi, float rota
   kit::Pg_X_Scale("NT");
   kit::Pg_Z_Scale("NT");
   for (int k = 1; k <= n; ++k) {
-    const Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
+    const Diffraction_Pattern& p = s.PAT[k];
     std::fill(d.begin(), d.end(), static_cast<float>(k - 1));
-    kit::Pg_Style(k, 0, 0, 0,
-                  s.Default_Profile_Styles[static_cast<std::size_t>((k - 1) % Profile_Style_Count + 1)].line_colour, 0);
+    kit::Pg_Style(k, 0, 0, 0, s.Default_Profile_Styles[(k - 1) % Profile_Style_Count + 1].line_colour, 0);
     const std::vector<float> x(p.x.begin(), p.x.begin() + m), y(p.y.begin(), p.y.begin() + m);
     kit::Pg_XYZ_Plot(k, x, d, y, m);
   }
@@ -141,8 +140,7 @@ void Draw_Graph_3D_Surface(float rotation, float elevation) {
   kit::WGrTextFont(101, 0, 0.02f, 0.04f);
   kit::Pg_X_Label(std::string(quellix::strings::Trim_Blanks(s.X_Title)), " ");
   const int option = std::clamp(s.Graph_Y_Title_Option, 1, 10);
-  kit::Pg_Y_Label(std::string(quellix::strings::Trim_Blanks(s.Grid_Y_Title)),
-                  Plotter_State::Y_Title_Options[static_cast<std::size_t>(option)]);
+  kit::Pg_Y_Label(std::string(quellix::strings::Trim_Blanks(s.Grid_Y_Title)), Plotter_State::Y_Title_Options[option]);
   kit::Pg_Z_Label("Intensity (arb. units)", "T");
   // The turned numbers belong to this picture alone: the next plot's scales are level again.
   kit::Pg_Axis_Angle(1, 0.0f, 0.0f);

@@ -133,8 +133,7 @@ void Draw_Graph_2D_Contour(float xlo, float xhi, int first, int last) {
       Clamp_Contour_Settings();
       const int levels = s.Contour_Levels;
       kit::Pg_New_Plot(8, levels, nx * ny, 8);
-      for (int t = 1; t <= levels; ++t)
-        kit::Pg_Style(t, 0, 4, 0, s.Contour_Level_Colours[static_cast<std::size_t>(t)], 0);
+      for (int t = 1; t <= levels; ++t) kit::Pg_Style(t, 0, 4, 0, s.Contour_Level_Colours[t], 0);
       kit::Pg_Granularity(s.Contour_Granularity);
       kit::IPgConFill2(s.Grid_Z, nx, ny, Custom_Contour_Levels(zmin, zmax, levels));
       kit::IGrColourN(s.Graph_Y_Axis_Colour);
@@ -158,7 +157,7 @@ void Draw_Graph_2D_Contour(float xlo, float xhi, int first, int last) {
   Text_Font(s.Graph_Y_Title_Colour, s.Graph_Y_Title_Font, s.Graph_Y_Title_Style, s.Graph_Y_Title_Size);
   const int option = std::clamp(s.Graph_Y_Title_Option, 1, 10);
   kit::Pg_Y_Label(s.Grid_Y_Title.find("Patt") != std::string::npos ? "Pattern" : "Temperature",
-                  Plotter_State::Y_Title_Options[static_cast<std::size_t>(option)]);
+                  Plotter_State::Y_Title_Options[option]);
   kit::Pg_Axis_Angle(1, 0.0f, 0.0f);
   Text_Font(s.Graph_X_Axis_Colour, s.Graph_X_Axis_Font, s.Graph_X_Axis_Style, s.Graph_X_Axis_Size);
   if (ny > 0) kit::Pg_Axis_Position(1, Min_Of(s.Grid_Y));
@@ -238,7 +237,7 @@ void MouseMovement_graph2dcontour() {
     } else {
       // The temperatures of the loaded patterns, in their order.
       std::vector<float> t;
-      for (int k = 1; k <= s.nperfiles; ++k) t.push_back(s.PAT[static_cast<std::size_t>(k)].t_sample);
+      for (int k = 1; k <= s.nperfiles; ++k) t.push_back(s.PAT[k].t_sample);
       auto locate = [&](float v) { return Locate_Point(t.data(), static_cast<int>(t.size()), v); };
       first = std::max(1, locate(std::min(y0, y1)));
       last = locate(std::max(y0, y1));

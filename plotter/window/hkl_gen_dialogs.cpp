@@ -139,7 +139,7 @@ void Close_Tool() {
 void Slider_Moved(int parameter) {
   Plotter_State& s = State();
   int position = 0;
-  kit::WDialogGetTrackbar(Slider[static_cast<std::size_t>(parameter)], position);
+  kit::WDialogGetTrackbar(Slider[parameter], position);
   const HKL_Gen_Slider_Move move = Apply_HKL_Gen_Slider(parameter, position);
   for (std::size_t k = 0; k < 6; ++k) {
     if (move.slider_moved[k]) kit::WDialogPutTrackbar(Slider[k], position);
@@ -153,7 +153,7 @@ void Slider_Moved(int parameter) {
 
 void Fine_Changed(int parameter) {
   Plotter_State& s = State();
-  const std::size_t k = static_cast<std::size_t>(parameter);
+  const std::size_t k = parameter;
   int ticked = 0;
   kit::WDialogGetCheckBox(Fine_Box[k], ticked);
   s.HKL_Gen_Slider_Reference[k] = s.HKL_Gen_Cell[k];
@@ -320,11 +320,11 @@ void Handle_HKL_Gen_Dialog() {
   }
   if (type != kit::Field_Changed) return;
   for (int k = 0; k < 6; ++k) {
-    if (id == Slider[static_cast<std::size_t>(k)] && s.Event_Message.Value1 == id) {
+    if (id == Slider[k] && s.Event_Message.Value1 == id) {
       Slider_Moved(k);
       return;
     }
-    if (id == Fine_Box[static_cast<std::size_t>(k)] && s.Event_Message.Value1 == id) {
+    if (id == Fine_Box[k] && s.Event_Message.Value1 == id) {
       Fine_Changed(k);
       return;
     }

@@ -426,7 +426,7 @@ void Model3D_Make() {
     kit::W3d_Text(label.Text);
   }
   kit::W3d_Transform_Reset();
-  for (int k = 1; k <= 6; ++k) kit::W3dMaterial(k, g.Materials[static_cast<std::size_t>(k)]);
+  for (int k = 1; k <= 6; ++k) kit::W3dMaterial(k, g.Materials[k]);
 }
 
 void Model3D_Draw() {

@@ -76,7 +76,7 @@ void Spectral_Markers(float gx, float gy) {
   const float lambdas[] = {w[0], w[1], w[3], 1.4763f};
   Plot_Units();
   for (int k = 0; k < 4; ++k) {
-    if (s.Spectral_Line_Shown[static_cast<std::size_t>(k + 1)] != 1) continue;
+    if (s.Spectral_Line_Shown[k + 1] != 1) continue;
     const float at = k == 0 ? x : Convert_2Theta_Wavelength(x, w[0], lambdas[k]);
     kit::IGrColour(colours[k]);
     kit::Join_Points(at, s.Y_Units_Min, at, s.Y_Units_Max);
@@ -102,9 +102,8 @@ void Live_Search(float x, float y) {
     if (!fresh) return;
     int width = 0;
     for (int k = 1; k <= n; ++k) {
-      labels[static_cast<std::size_t>(k - 1)] =
-          std::string(quellix::strings::Trim_Right(s.Found_Refl_Label[static_cast<std::size_t>(k)]));
-      width = std::max(width, static_cast<int>(labels[static_cast<std::size_t>(k - 1)].size()));
+      labels[k - 1] = std::string(quellix::strings::Trim_Right(s.Found_Refl_Label[k]));
+      width = std::max(width, static_cast<int>(labels[k - 1].size()));
     }
     Restore_Plot_Bitmap();
     if (prf) Draw_Found_PRF_Refl(n, &idx[1]);

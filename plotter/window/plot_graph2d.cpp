@@ -60,7 +60,7 @@ std::vector<float>& Work(int which) {
 const std::vector<float>& Plotted(const std::vector<float>& v, int n, bool log_mode, int which) {
   if (!log_mode) return v;
   std::vector<float>& p = Work(which);
-  p.resize(static_cast<std::size_t>(n));
+  p.resize(n);
   for (int i = 0; i < n; ++i) p[i] = v[i] > 1.0f ? std::log(v[i]) : 0.0f;
   return p;
 }
@@ -80,7 +80,7 @@ void Draw_Profile(int k, float xmin, float xmax, bool log_mode) {
   Plotter_State& s = State();
   const Diffraction_Pattern& pat = s.PAT[k];
   const Profile_PRF_Type& prf = s.Prf_Profiles[k];
-  const Profile_Style& st = s.Default_Profile_Styles[static_cast<std::size_t>((k - 1) % Profile_Style_Count + 1)];
+  const Profile_Style& st = s.Default_Profile_Styles[(k - 1) % Profile_Style_Count + 1];
   const int n = Points(pat);
   if (n == 0) return;
   Character_Size(st.marker_size);
@@ -90,8 +90,8 @@ void Draw_Profile(int k, float xmin, float xmax, bool log_mode) {
     if (pat.sigma.size() >= static_cast<std::size_t>(n)) {
       std::vector<float>& low = Work(1);
       std::vector<float>& high = Work(2);
-      low.resize(static_cast<std::size_t>(n));
-      high.resize(static_cast<std::size_t>(n));
+      low.resize(n);
+      high.resize(n);
       for (int i = 0; i < n; ++i) {
         // The refinement program's files may hold variances: the bar is one deviation.
         const float e = pat.sigma_is_variance ? std::sqrt(std::max(pat.sigma[i], 0.0f)) : pat.sigma[i];
@@ -115,7 +115,7 @@ void Draw_Profile(int k, float xmin, float xmax, bool log_mode) {
           s.Ydif_Pitch, true);
   if (has_calc) {
     std::vector<float>& d = Work(1);
-    d.resize(static_cast<std::size_t>(n));
+    d.resize(n);
     for (int i = 0; i < n; ++i) d[i] = pat.y[i] - pat.calc[i];
     Curve(pat.x, d, n, s.Ydif_Line_Style, 0, s.Ydif_Colour, s.Ydif_Colour, s.Ydif_Pitch, true);
   }
@@ -171,7 +171,7 @@ void Draw_Refinement_Profile(int n, float xmin, float xmax, float ymin, float ym
   }
   if (s.Show_Difference && has_calc) {
     std::vector<float>& d = Work(3);
-    d.resize(static_cast<std::size_t>(np));
+    d.resize(np);
     for (int i = 0; i < np; ++i) {
       const float diff = (!mono && In_Excluded_Region(prf, pat.x[i])) ? 0.0f : pat.y[i] - pat.calc[i];
       d[i] = diff + s.Tick_Offset;
@@ -208,7 +208,7 @@ void Draw_Refinement_Profile(int n, float xmin, float xmax, float ymin, float ym
       int colour = s.Reflections_Colour;
       if (code_colours) {
         const int c = prf.refl_code && j < static_cast<int>(prf.refl_code->size()) ? (*prf.refl_code)[j] : 0;
-        colour = s.Reflection_Code_Colours[static_cast<std::size_t>(std::max(c % 20, 1))];
+        colour = s.Reflection_Code_Colours[std::max(c % 20, 1)];
       } else if (magnetic && j < nrefl) {
         const std::string& label = (*prf.refl_label)[j];
         if (label.find("Nuc.+Mag.") != std::string::npos) colour = 16711680;
@@ -317,7 +317,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::st
     kit::Text_Justify('L');
     const double marker = 0.01 * s.Win_Xmax;
     for (int b = 1; b <= n; ++b) {
-      const Profile_Style& st = s.Default_Profile_Styles[static_cast<std::size_t>((b - 1) % Profile_Style_Count + 1)];
+      const Profile_Style& st = s.Default_Profile_Styles[(b - 1) % Profile_Style_Count + 1];
       const double y = (0.8 - 0.02 * (b - 1)) * s.Win_Ymax;
       kit::IGrColourN(st.marker_colour);
       kit::Fill_Style(1);

@@ -105,7 +105,7 @@ void Draw_Peak_Sticks(float x1, float x2, float y1, float y2) {
   kit::IGrColourN(RGB(0, 0, 0));
   kit::Line_Style(0, 2.0f);
   for (int i = 1; i <= n; ++i) {
-    const Peak_Entry& p = s.Peak_List[static_cast<std::size_t>(i)];
+    const Peak_Entry& p = s.Peak_List[i];
     kit::Join_Points(p.x, y1, p.x, p.y);
   }
   kit::Line_Style(0, 1.0f);
@@ -120,7 +120,7 @@ void Draw_Hkl_Gen_Sticks(float x1, float x2, float y1, float y2) {
   kit::IGrColourN(RGB(0, 128, 0));
   kit::Line_Style(0, 1.0f);
   for (int i = 0; i < n; ++i) {
-    const HKL_Gen_Reflection& r = s.HKLGen_Refl[static_cast<std::size_t>(i)];
+    const HKL_Gen_Reflection& r = s.HKLGen_Refl[i];
     kit::Join_Points(r.x, y1, r.x, r.height);
   }
   Back_To_Window();
@@ -135,13 +135,11 @@ void Draw_Background_Points(float x1, float x2, float y1, float y2) {
   kit::IGrColourN(RGB(0, 0, 255));
   kit::Line_Style(0, 2.0f);
   for (int i = 2; i <= n; ++i) {
-    const Point_Entry& a = s.Bkg_Point_List[static_cast<std::size_t>(i)];
-    const Point_Entry& b = s.Bkg_Point_List[static_cast<std::size_t>(i - 1)];
+    const Point_Entry& a = s.Bkg_Point_List[i];
+    const Point_Entry& b = s.Bkg_Point_List[i - 1];
     kit::Join_Points(a.x, a.y, b.x, b.y);
   }
-  for (int i = 1; i <= n; ++i)
-    Draw_Background_Marker(s.Bkg_Point_List[static_cast<std::size_t>(i)].x,
-                           s.Bkg_Point_List[static_cast<std::size_t>(i)].y, r);
+  for (int i = 1; i <= n; ++i) Draw_Background_Marker(s.Bkg_Point_List[i].x, s.Bkg_Point_List[i].y, r);
   kit::Line_Style(0, 1.0f);
   Back_To_Window();
 }
@@ -170,17 +168,15 @@ void Draw_Fitting_Markers(float x1, float x2, float y1, float y2) {
     if (s.Fit_Range_High_Set) {
       kit::Line_Style(0, 1.0f);
       const int n = std::clamp(s.N_Background_Points, 0, Max_List_Points);
-      for (int i = 1; i <= n; ++i)
-        Marker_Pair(s.Bkg_Point_List[static_cast<std::size_t>(i)].x, s.Bkg_Point_List[static_cast<std::size_t>(i)].y,
-                    r);
+      for (int i = 1; i <= n; ++i) Marker_Pair(s.Bkg_Point_List[i].x, s.Bkg_Point_List[i].y, r);
       kit::IGrColourN(RGB(0, 0, 200));
       for (int i = 2; i <= n; ++i) {
-        const Point_Entry& p = s.Bkg_Point_List[static_cast<std::size_t>(i - 1)];
-        const Point_Entry& q = s.Bkg_Point_List[static_cast<std::size_t>(i)];
+        const Point_Entry& p = s.Bkg_Point_List[i - 1];
+        const Point_Entry& q = s.Bkg_Point_List[i];
         kit::Join_Points(p.x, p.y, q.x, q.y);
       }
       for (int k = 1; k <= Max_List_Points && k < static_cast<int>(s.Fit_Peaks.size()); ++k) {
-        const Fit_Peak& peak = s.Fit_Peaks[static_cast<std::size_t>(k)];
+        const Fit_Peak& peak = s.Fit_Peaks[k];
         if (!peak.defined) break;
         Marker_Pair(peak.position, peak.height, r);
         kit::IGrColourN(RGB(0, 0, 255));
@@ -202,7 +198,7 @@ void Draw_Fitting_Markers(float x1, float x2, float y1, float y2) {
 void Draw_Found_PRF_Refl(int n, const int* idx) {
   const Plotter_State& s = State();
   if (n < 1 || s.ProfilePRFactive < 1 || s.ProfilePRFactive > Max_Profiles) return;
-  const Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(s.ProfilePRFactive)];
+  const Profile_PRF_Type& prf = s.Prf_Profiles[s.ProfilePRFactive];
   if (!prf.refl_phase || !prf.refl_pos) return;
   kit::Window_Select(0);
   kit::IGrColourN(RGB(255, 0, 0));
@@ -211,11 +207,10 @@ void Draw_Found_PRF_Refl(int n, const int* idx) {
   for (int k = 0; k < n; ++k) {
     const int r = idx[k];
     if (r < 1 || r > static_cast<int>(std::min(prf.refl_phase->size(), prf.refl_pos->size()))) continue;
-    const int p = (*prf.refl_phase)[static_cast<std::size_t>(r - 1)];
+    const int p = (*prf.refl_phase)[r - 1];
     if (p < 1 || p > Max_Tick_Rows) continue;
-    const float x = (*prf.refl_pos)[static_cast<std::size_t>(r - 1)];
-    kit::Join_Points(x, s.Tick_Offset + s.Tick_Row_High[static_cast<std::size_t>(p)], x,
-                     s.Tick_Offset + s.Tick_Row_Low[static_cast<std::size_t>(p)]);
+    const float x = (*prf.refl_pos)[r - 1];
+    kit::Join_Points(x, s.Tick_Offset + s.Tick_Row_High[p], x, s.Tick_Offset + s.Tick_Row_Low[p]);
   }
   Back_To_Window();
   kit::Line_Style(0, 1.0f);
@@ -231,7 +226,7 @@ void Draw_Found_HKLGen_Refl(int n, const int* idx) {
   for (int k = 0; k < n; ++k) {
     const int r = idx[k];
     if (r < 1 || r > static_cast<int>(s.HKLGen_Refl.size())) continue;
-    const HKL_Gen_Reflection& h = s.HKLGen_Refl[static_cast<std::size_t>(r - 1)];
+    const HKL_Gen_Reflection& h = s.HKLGen_Refl[r - 1];
     kit::Join_Points(h.x, s.Y_Plot_Min, h.x, h.height);
   }
   Back_To_Window();
@@ -279,8 +274,7 @@ void Draw_Refl_Label_Box(float x, float y, int n, int w, const std::vector<std::
   kit::IGrColour("Black");
   kit::Text_Justify('L');
   kit::WGrTextFont(101, -1, 0.007f, 0.015f);
-  for (int i = 1; i <= n && i <= static_cast<int>(lines.size()); ++i)
-    kit::Draw_Text(0.5, i - 0.5, lines[static_cast<std::size_t>(i - 1)]);
+  for (int i = 1; i <= n && i <= static_cast<int>(lines.size()); ++i) kit::Draw_Text(0.5, i - 0.5, lines[i - 1]);
   Back_To_Window();
 }
 
@@ -331,7 +325,7 @@ void Export_Plot_Graphic() {
   kit::WDialogGetRadioButton(Format_PS, chosen);
   static constexpr std::array<int, 6> devices{kit::Device_PostScript, kit::Device_SVG, kit::Device_Bitmap,
                                               kit::Device_DXF,        kit::Device_CGM, kit::Device_Metafile};
-  const int device = devices[static_cast<std::size_t>(std::clamp(chosen, 1, 6) - 1)];
+  const int device = devices[std::clamp(chosen, 1, 6) - 1];
   kit::Hardcopy_Select(1, device);
   kit::WDialogUnload(Graphic_Format_Dialog);
   std::string file = "filename";
@@ -391,8 +385,8 @@ void Update_Recent_Files() {
   const Plotter_State& s = State();
   static constexpr std::array<int, 5> items{40038, 40067, 40068, 40069, 40070};
   for (int k = 1; k <= 5; ++k) {
-    const std::string& entry = s.Recent_Files[static_cast<std::size_t>(k)];
-    const int item = items[static_cast<std::size_t>(k - 1)];
+    const std::string& entry = s.Recent_Files[k];
+    const int item = items[k - 1];
     const std::string number = std::to_string(k) + ". ";
     if (entry == "-") {
       kit::WMenuSetString(item, number + "<Empty>");

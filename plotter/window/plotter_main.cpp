@@ -76,8 +76,7 @@ Start_Up_Services& Start_Up() {
 }
 
 void Set_Window_Handler(int which, Window_Handler handler) {
-  if (which >= 0 && which < static_cast<int>(Handlers().size()))
-    Handlers()[static_cast<std::size_t>(which)] = std::move(handler);
+  if (which >= 0 && which < static_cast<int>(Handlers().size())) Handlers()[which] = std::move(handler);
 }
 
 void Plotter_Start_Up(const std::vector<std::string>& arguments) {
@@ -211,7 +210,7 @@ void Plotter_Dispatch_One() {
   s.Event_Message.Pixel_Y = message.Y;
   s.Event_Window = message.Window_Id;
   auto call = [](int which) {
-    const Window_Handler& h = Handlers()[static_cast<std::size_t>(which)];
+    const Window_Handler& h = Handlers()[which];
     if (h) h();
     else if (which == Root_Handler) Ihand_WinRoot();
   };

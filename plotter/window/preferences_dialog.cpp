@@ -212,7 +212,7 @@ void Register_Pages() {
     Page_Builder b{Profiles_Data_Tab, {}};
     b.Add(0, K::Group_Box, "Line preferences / Marker preferences / Match color");
     for (int r = 1; r <= 12; ++r) {
-      const Profile_Row& row = Rows[static_cast<std::size_t>(r)];
+      const Profile_Row& row = Rows[r];
       b.Add(0, K::Label, std::to_string(r));
       b.Colour(row.line_swatch, row.line_button, "");
       b.List(row.style, "Style", Profile_Line_Styles());
@@ -368,8 +368,8 @@ bool Choose_Colour(int& colour) {
 }
 
 void Set_Pitch_States_Of_Row(int r) {
-  const Profile_Row& row = Rows[static_cast<std::size_t>(r)];
-  State_Of(row.pitch, W().styles[static_cast<std::size_t>(r)].line_style == -1 ? kit::Disabled : kit::Enabled);
+  const Profile_Row& row = Rows[r];
+  State_Of(row.pitch, W().styles[r].line_style == -1 ? kit::Disabled : kit::Enabled);
 }
 
 void Level_States() {
@@ -471,8 +471,8 @@ void PutFieldSubD_Pref_QView() {}
 
 void PutFieldSubD_Pref_Data() {
   for (int r = 1; r <= 12; ++r) {
-    const Profile_Row& row = Rows[static_cast<std::size_t>(r)];
-    Profile_Style& st = W().styles[static_cast<std::size_t>(r)];
+    const Profile_Row& row = Rows[r];
+    Profile_Style& st = W().styles[r];
     Put_List(row.style, Profile_Line_Styles(), Profile_Style_Position(st.line_style));
     Put_List(row.pitch, Pitches(), st.line_pitch);
     Set_Pitch_States_Of_Row(r);
@@ -492,7 +492,7 @@ void PutFieldSubD_Pref_PRF() {
   const bool prf = s.Prf_Loaded && s.ProfilePRFactive >= 1 && s.ProfilePRFactive <= s.nperfiles;
   std::string kind;
   if (prf) {
-    const Profile_PRF_Type& r = s.Prf_Profiles[static_cast<std::size_t>(s.ProfilePRFactive)];
+    const Profile_PRF_Type& r = s.Prf_Profiles[s.ProfilePRFactive];
     Put_Text(1241, Fit_Field(r.file_name, 250));
     Put_Text(1240, quellix::system::Write_Format("(I5)", (s.ProfilePRFactive - 1) % 12 + 1));
     kind = r.kind;
@@ -546,9 +546,9 @@ void Fill_Preferences_Dialog() {
 
 void Show_Pref_Swatches_Data() {
   for (int r = 1; r <= 12; ++r) {
-    const Profile_Style& st = W().styles[static_cast<std::size_t>(r)];
-    Swatch(Rows[static_cast<std::size_t>(r)].line_swatch, st.line_colour);
-    Swatch(Rows[static_cast<std::size_t>(r)].marker_swatch, st.marker_colour);
+    const Profile_Style& st = W().styles[r];
+    Swatch(Rows[r].line_swatch, st.line_colour);
+    Swatch(Rows[r].marker_swatch, st.marker_colour);
   }
   kit::WDialogSelect(Preferences_Dialog);
 }
@@ -559,9 +559,8 @@ void Show_Pref_Swatches_Surface() { Swatches_Of(Surface_Tab); }
 void Show_Pref_Swatches_QView() { Swatches_Of(Quick_View_Tab); }
 void Show_Pref_Swatches_Contour() {
   for (int level = 1; level <= 20; ++level)
-    Swatch(Level_Swatch0 + level, Level_Enabled(level, W().contour_levels)
-                                      ? W().level_colours[static_cast<std::size_t>(level)]
-                                      : RGB(192, 192, 192));
+    Swatch(Level_Swatch0 + level,
+           Level_Enabled(level, W().contour_levels) ? W().level_colours[level] : RGB(192, 192, 192));
   Swatches_Of(Contour_Tab);
 }
 
@@ -570,11 +569,11 @@ void Show_Pref_Swatches_Contour() {
 void GetFieldSubD_Pref_Data() {
   Plotter_State& s = State();
   for (int r = 1; r <= 12; ++r) {
-    const Profile_Row& row = Rows[static_cast<std::size_t>(r)];
-    Profile_Style& st = W().styles[static_cast<std::size_t>(r)];
+    const Profile_Row& row = Rows[r];
+    Profile_Style& st = W().styles[r];
     st.marker_type = Get_List(row.marker);
     st.marker_size = Get_Int(row.size, st.marker_size);
-    s.Default_Profile_Styles[static_cast<std::size_t>(r)] = st;
+    s.Default_Profile_Styles[r] = st;
   }
 }
 
@@ -726,8 +725,8 @@ void Handle_Preferences_Button(int button) {
       return;
     }
   for (int r = 1; r <= 12; ++r) {
-    const Profile_Row& row = Rows[static_cast<std::size_t>(r)];
-    Profile_Style& st = w.styles[static_cast<std::size_t>(r)];
+    const Profile_Row& row = Rows[r];
+    Profile_Style& st = w.styles[r];
     if (button == row.line_button && Choose_Colour(st.line_colour)) {
       if (st.match_colour) st.marker_colour = st.line_colour;
       Show_Pref_Swatches_Data();
@@ -742,7 +741,7 @@ void Handle_Preferences_Button(int button) {
     int colour = w.styles[1].line_colour;
     if (Choose_Colour(colour))
       for (int r = 1; r <= 12; ++r) {
-        Profile_Style& st = w.styles[static_cast<std::size_t>(r)];
+        Profile_Style& st = w.styles[r];
         st.line_colour = colour;
         if (st.match_colour) st.marker_colour = colour;
       }
@@ -754,15 +753,14 @@ void Handle_Preferences_Button(int button) {
     if (Choose_Colour(colour)) {
       w.styles[1].marker_colour = colour;
       for (int r = 2; r <= 12; ++r)
-        if (!w.styles[static_cast<std::size_t>(r)].match_colour)
-          w.styles[static_cast<std::size_t>(r)].marker_colour = colour;
+        if (!w.styles[r].match_colour) w.styles[r].marker_colour = colour;
     }
     Show_Pref_Swatches_Data();
     return;
   }
   for (int level = 1; level <= 20; ++level)
     if (button == Level_Button0 + level) {
-      if (Choose_Colour(w.level_colours[static_cast<std::size_t>(level)])) Show_Pref_Swatches_Contour();
+      if (Choose_Colour(w.level_colours[level])) Show_Pref_Swatches_Contour();
       return;
     }
   if (button == 1506) {
@@ -799,8 +797,8 @@ void Handle_Preferences_Field_Change(int field) {
     Show_Pref_Swatches_PRF();
   }
   for (int r = 1; r <= 12; ++r) {
-    const Profile_Row& row = Rows[static_cast<std::size_t>(r)];
-    Profile_Style& st = w.styles[static_cast<std::size_t>(r)];
+    const Profile_Row& row = Rows[r];
+    Profile_Style& st = w.styles[r];
     if (field == row.style) {
       st.line_style = Profile_Style_Code(Get_List(row.style));
       Set_Pitch_States_Of_Row(r);
@@ -817,9 +815,9 @@ void Handle_Preferences_Field_Change(int field) {
     const int p = Get_List(1189);
     if (p < 2) return;
     for (int r = 1; r <= 12; ++r) {
-      w.styles[static_cast<std::size_t>(r)].line_style = p - 3;
-      Put_List(Rows[static_cast<std::size_t>(r)].style, Profile_Line_Styles(), p - 1);
-      State_Of(Rows[static_cast<std::size_t>(r)].pitch, p == 2 ? kit::Disabled : kit::Enabled);
+      w.styles[r].line_style = p - 3;
+      Put_List(Rows[r].style, Profile_Line_Styles(), p - 1);
+      State_Of(Rows[r].pitch, p == 2 ? kit::Disabled : kit::Enabled);
     }
     State_Of(1190, p == 2 ? kit::Disabled : kit::Enabled);
     Put_List(1189, All_Line_Styles(), 1);
@@ -828,15 +826,15 @@ void Handle_Preferences_Field_Change(int field) {
     const int p = Get_List(1190);
     if (p < 2) return;
     for (int r = 1; r <= 12; ++r) {
-      w.styles[static_cast<std::size_t>(r)].line_pitch = p - 1;
-      Put_List(Rows[static_cast<std::size_t>(r)].pitch, Pitches(), p - 1);
+      w.styles[r].line_pitch = p - 1;
+      Put_List(Rows[r].pitch, Pitches(), p - 1);
     }
     Put_List(1190, All_Pitches(), 1);
   }
   if (field == 1193) {
     const int p = Get_List(1193);
     if (p < 2) return;
-    for (int r = 1; r <= 12; ++r) Put_List(Rows[static_cast<std::size_t>(r)].marker, Markers(), p - 1);
+    for (int r = 1; r <= 12; ++r) Put_List(Rows[r].marker, Markers(), p - 1);
     Put_List(1193, All_Markers(), 1);
   }
   kit::WDialogSelect(Preferences_Dialog);

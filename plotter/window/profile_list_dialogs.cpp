@@ -124,7 +124,7 @@ bool Run_Selection_Dialog(const Selection_Dialog& d, bool& mouse_mode, std::vect
   // One row per loaded profile.
   kit::WGridRows(d.grid, std::max(n, 1));
   for (int j = 1; j <= n; ++j) {
-    const Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(j)];
+    const Profile_PRF_Type& prf = s.Prf_Profiles[j];
     kit::WGridLabelRow(d.grid, j, Row_Label(j));
     kit::WGridPutCellString(d.grid, 1, j, prf.file_name);
     kit::WGridPutCellString(d.grid, 2, j, prf.kind);
@@ -152,21 +152,20 @@ bool Run_Selection_Dialog(const Selection_Dialog& d, bool& mouse_mode, std::vect
     if (type != kit::Push_Button) continue;
     if (m.Command_Value == 1332 || m.Command_Value == 1333) {
       for (int j = 1; j <= n; ++j) {
-        const bool locked = Profile_Kind_Locked(s.Prf_Profiles[static_cast<std::size_t>(j)].kind);
+        const bool locked = Profile_Kind_Locked(s.Prf_Profiles[j].kind);
         kit::WGridPutCellCheckBox(d.grid, 3, j, m.Command_Value == 1332 && !locked ? 1 : 0);
       }
       continue;
     }
     if (m.Command_Value != kit::Id_OK) continue;
-    std::vector<int> ticks(static_cast<std::size_t>(n), 0);
+    std::vector<int> ticks(n, 0);
     bool any = false;
     for (int j = 1; j <= n; ++j) {
       int box = 0;
       kit::WGridGetCellCheckBox(d.grid, 3, j, box);
       // A locked row never counts, whatever its cell holds.
-      ticks[static_cast<std::size_t>(j - 1)] =
-          box != 0 && !Profile_Kind_Locked(s.Prf_Profiles[static_cast<std::size_t>(j)].kind);
-      any = any || ticks[static_cast<std::size_t>(j - 1)] != 0;
+      ticks[j - 1] = box != 0 && !Profile_Kind_Locked(s.Prf_Profiles[j].kind);
+      any = any || ticks[j - 1] != 0;
     }
     selected = ticks;
     if (!any) {
@@ -196,10 +195,9 @@ bool Apply_Scaling(bool x_axis, const std::array<float, 3>& v, const std::vector
   }
   Plotter_State& s = State();
   for (int j = 1; j <= s.nperfiles; ++j) {
-    if (selected[static_cast<std::size_t>(j - 1)] != 1) continue;
-    if (x_axis)
-      Scale_Profile_X(s.PAT[static_cast<std::size_t>(j)], s.Prf_Profiles[static_cast<std::size_t>(j)], factor, offset);
-    else Scale_Profile_Y(s.PAT[static_cast<std::size_t>(j)], factor, offset);
+    if (selected[j - 1] != 1) continue;
+    if (x_axis) Scale_Profile_X(s.PAT[j], s.Prf_Profiles[j], factor, offset);
+    else Scale_Profile_Y(s.PAT[j], factor, offset);
   }
   return true;
 }
@@ -319,9 +317,7 @@ bool Offset_Align_Profiles(bool& mouse_mode, std::vector<int>& selected, std::st
                               [](const std::array<float, 3>& v, const std::vector<int>& chosen, std::string&) {
                                 Plotter_State& s = State();
                                 for (int j = 1; j <= s.nperfiles; ++j)
-                                  if (chosen[static_cast<std::size_t>(j - 1)] == 1)
-                                    Offset_Profile(s.PAT[static_cast<std::size_t>(j)],
-                                                   s.Prf_Profiles[static_cast<std::size_t>(j)], v[0], v[1]);
+                                  if (chosen[j - 1] == 1) Offset_Profile(s.PAT[j], s.Prf_Profiles[j], v[0], v[1]);
                                 return true;
                               });
 }
@@ -437,7 +433,7 @@ void Delete_Profiles() {
   kit::WDialogLoad(Delete_Dialog);
   kit::WGridRows(1220, n);
   for (int j = 1; j <= n; ++j) {
-    const std::size_t k = static_cast<std::size_t>(j);
+    const std::size_t k = j;
     kit::WGridLabelRow(1220, j, Row_Label(j));
     kit::WGridPutCellString(1220, 1, j, s.Prf_Profiles[k].file_name);
     kit::WGridPutCellCheckBox(1220, 2, j, 0);
@@ -456,11 +452,11 @@ void Delete_Profiles() {
       continue;
     }
     if (m.Command_Value != kit::Id_OK) continue;
-    std::vector<int> ticked(static_cast<std::size_t>(n + 1), 0);
+    std::vector<int> ticked(n + 1, 0);
     int count = 0;
     for (int j = 1; j <= n; ++j) {
-      kit::WGridGetCellCheckBox(1220, 2, j, ticked[static_cast<std::size_t>(j)]);
-      count += ticked[static_cast<std::size_t>(j)] != 0;
+      kit::WGridGetCellCheckBox(1220, 2, j, ticked[j]);
+      count += ticked[j] != 0;
     }
     if (count == 0) break;
     kit::WMessageBox(kit::Yes_No, kit::Question_Icon, 2, Delete_Confirmation_Text(ticked), "Warning");
@@ -486,7 +482,7 @@ void Sort_Profiles() {
   auto fill = [&] {
     kit::WGridRows(1290, n);
     for (int j = 1; j <= n; ++j) {
-      const std::size_t k = static_cast<std::size_t>(j);
+      const std::size_t k = j;
       kit::WGridLabelRow(1290, j, Row_Label(j));
       kit::WGridPutCellString(1290, 1, j, s.Prf_Profiles[k].file_name);
       kit::WGridPutCellString(1290, 2, j, s.PAT[k].title);
@@ -504,8 +500,8 @@ void Sort_Profiles() {
     int by = 0, order = 0;
     kit::WDialogGetRadioButton(1020, by);
     kit::WDialogGetRadioButton(1229, order);
-    std::vector<float> keys(static_cast<std::size_t>(n + 1), 0.0f);
-    for (int j = 1; j <= n; ++j) kit::WGridGetCellReal(1290, by == 4 ? 4 : 3, j, keys[static_cast<std::size_t>(j)]);
+    std::vector<float> keys(n + 1, 0.0f);
+    for (int j = 1; j <= n; ++j) kit::WGridGetCellReal(1290, by == 4 ? 4 : 3, j, keys[j]);
     Sort_Loaded_Profiles(order == 2 ? 2 : 1, keys);
     fill();
     Redraw_Plot();
@@ -524,10 +520,9 @@ void ShowProfile_Config() {
   for (int b : boxes) kit::WDialogFieldState(b, kit::Disabled);
   const bool prf = s.Prf_Loaded && s.ProfilePRFactive >= 1 && s.ProfilePRFactive <= n;
   if (prf) {
-    kit::WDialogPutString(1032, "File PRF loaded : " +
-                                    std::string(quellix::strings::Trim_Right(
-                                        s.Prf_Profiles[static_cast<std::size_t>(s.ProfilePRFactive)].file_name)) +
-                                    " ");
+    kit::WDialogPutString(
+        1032, "File PRF loaded : " +
+                  std::string(quellix::strings::Trim_Right(s.Prf_Profiles[s.ProfilePRFactive].file_name)) + " ");
     kit::WDialogFieldState(1032, kit::Enabled);
     const std::array<bool, 4> on{s.Show_Ycalc, s.Show_Difference, s.Show_Reflections, s.Show_Background};
     for (std::size_t k = 0; k < 4; ++k) {
@@ -537,7 +532,7 @@ void ShowProfile_Config() {
   }
   kit::WGridRows(1033, n);
   for (int j = 1; j <= n; ++j) {
-    const std::size_t k = static_cast<std::size_t>(j);
+    const std::size_t k = j;
     kit::WGridLabelRow(1033, j, Row_Label(j));
     kit::WGridPutCellString(1033, 1, j, s.Prf_Profiles[k].file_name);
     kit::WGridPutCellString(1033, 2, j, s.Prf_Profiles[k].kind);
@@ -554,7 +549,7 @@ void ShowProfile_Config() {
       const int state = m.Command_Value == 1043 ? 1 : 0;
       for (int j = 1; j <= n; ++j) {
         kit::WGridPutCellCheckBox(1033, 3, j, state);
-        s.Profile_Shown[static_cast<std::size_t>(j)] = static_cast<char>(state);
+        s.Profile_Shown[j] = static_cast<char>(state);
       }
       continue;
     }
@@ -568,7 +563,7 @@ void ShowProfile_Config() {
     for (int j = 1; j <= n; ++j) {
       int box = 0;
       kit::WGridGetCellCheckBox(1033, 3, j, box);
-      s.Profile_Shown[static_cast<std::size_t>(j)] = static_cast<char>(box != 0);
+      s.Profile_Shown[j] = static_cast<char>(box != 0);
     }
     Redraw_Plot();
   }
@@ -581,8 +576,7 @@ void Play_Profiles() {
   if (n < 1) return;
   const std::vector<char> saved_shown = s.Profile_Shown;
   const auto saved_styles = s.Default_Profile_Styles;
-  for (int k = 2; k <= Profile_Style_Count; ++k)
-    s.Default_Profile_Styles[static_cast<std::size_t>(k)] = s.Default_Profile_Styles[1];
+  for (int k = 2; k <= Profile_Style_Count; ++k) s.Default_Profile_Styles[k] = s.Default_Profile_Styles[1];
   kit::WDialogLoad(Play_Dialog);
   kit::WDialogRangeProgressBar(1221, 1, n);
   kit::WDialogPutTrackbar(1347, 10);
@@ -595,10 +589,10 @@ void Play_Profiles() {
   const bool timing = kit::Event_Is_Enabled(kit::Timer_Expired);
   kit::Event_Enable(kit::Field_Changed, true);
   kit::Event_Enable(kit::Timer_Expired, true);
-  for (int k = 1; k <= n; ++k) s.Profile_Shown[static_cast<std::size_t>(k)] = k == 1;
+  for (int k = 1; k <= n; ++k) s.Profile_Shown[k] = k == 1;
   bool first_display = true;
   auto show = [&] {
-    const std::size_t c = static_cast<std::size_t>(play.current);
+    const std::size_t c = play.current;
     kit::WDialogSelect(Play_Dialog);
     kit::WDialogPutProgressBar(1221, play.current);
     kit::WDialogPutString(1315, s.Prf_Profiles[c].file_name);
@@ -692,13 +686,13 @@ void Set_Spectral_Line_Wavelengths() {
   kit::WDialogLoad(Spectral_Lines_Dialog);
   kit::WGridRows(1713, 4);
   const std::array<const char*, 4> rows{"K-alpha1", "K-alpha2", "K-beta", "L-alpha1 (W)"};
-  for (int r = 1; r <= 4; ++r) kit::WGridLabelRow(1713, r, rows[static_cast<std::size_t>(r - 1)]);
+  for (int r = 1; r <= 4; ++r) kit::WGridLabelRow(1713, r, rows[r - 1]);
   auto put = [](int entry) {
     if (entry <= 1) {
       for (int r = 1; r <= 3; ++r) kit::WGridClearCell(1713, 1, r);
     } else {
       const std::array<float, 3> v = Spectral_Line_Values(entry);
-      for (int r = 1; r <= 3; ++r) kit::WGridPutCellReal(1713, 1, r, v[static_cast<std::size_t>(r - 1)], "(f8.5)");
+      for (int r = 1; r <= 3; ++r) kit::WGridPutCellReal(1713, 1, r, v[r - 1], "(f8.5)");
     }
     kit::WGridPutCellReal(1713, 1, 4, Tungsten_L_Alpha1, "(f8.5)");
     kit::WGridStateCell(1713, 1, 4, kit::Read_Only);
@@ -725,7 +719,7 @@ void Set_Spectral_Line_Wavelengths() {
     std::array<bool, 3> present{};
     bool undefined = false;
     for (int r = 1; r <= 3; ++r) {
-      const std::size_t k = static_cast<std::size_t>(r - 1);
+      const std::size_t k = r - 1;
       present[k] = kit::Grid_Cell_Has_Value(1713, 1, r);
       if (!present[k]) continue;
       kit::Field_Error();

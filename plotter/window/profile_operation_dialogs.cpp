@@ -270,10 +270,10 @@ void Sum_Average_Profiles(int mode, int& err, std::string& message) {
   kit::WDialogPutString(1338, mode == 0 ? "Sum of profiles" : "Average of profiles");
   kit::WGridRows(1331, n);
   for (int k = 1; k <= n; ++k) {
-    const Profile_PRF_Type& prf = st.Prf_Profiles[static_cast<std::size_t>(k)];
+    const Profile_PRF_Type& prf = st.Prf_Profiles[k];
     kit::WGridPutCellString(1331, 1, k, quellix::strings::Trim_Right(prf.file_name));
     kit::WGridPutCellString(1331, 2, k, quellix::strings::Trim_Right(prf.kind));
-    kit::WGridPutCellInteger(1331, 3, k, st.PAT[static_cast<std::size_t>(k)].n_points);
+    kit::WGridPutCellInteger(1331, 3, k, st.PAT[k].n_points);
     kit::WGridPutCellCheckBox(1331, 4, k, 0);
     if (Is_Prf_Kind(prf.kind)) kit::WGridStateCell(1331, 4, k, kit::Read_Only);
   }
@@ -293,8 +293,7 @@ void Sum_Average_Profiles(int mode, int& err, std::string& message) {
     }
     if (m.Command_Value == 1332 || m.Command_Value == 1333)
       for (int k = 1; k <= n; ++k)
-        kit::WGridPutCellCheckBox(
-            1331, 4, k, m.Command_Value == 1332 && !Is_Prf_Kind(st.Prf_Profiles[static_cast<std::size_t>(k)].kind));
+        kit::WGridPutCellCheckBox(1331, 4, k, m.Command_Value == 1332 && !Is_Prf_Kind(st.Prf_Profiles[k].kind));
   }
   if (!go) {
     kit::WDialogUnload(Sum_Average_Dialog);
@@ -308,7 +307,7 @@ void Sum_Average_Profiles(int mode, int& err, std::string& message) {
     int state = 0;
     kit::WGridGetCellCheckBox(1331, 4, k, state);
     // A refinement profile's box is read-only; it never takes part.
-    if (state != 0 && !Is_Prf_Kind(st.Prf_Profiles[static_cast<std::size_t>(k)].kind)) rows.push_back(k);
+    if (state != 0 && !Is_Prf_Kind(st.Prf_Profiles[k].kind)) rows.push_back(k);
   }
   kit::WDialogUnload(Sum_Average_Dialog);
   err = Sum_Average_Selected(mode, rows, message);
@@ -317,8 +316,7 @@ void Sum_Average_Profiles(int mode, int& err, std::string& message) {
 void Difference_Profiles(int& err, std::string& message) {
   Plotter_State& st = State();
   std::vector<std::string> entries;
-  for (int k = 1; k <= st.nperfiles; ++k)
-    entries.push_back(Difference_List_Entry(k, st.Prf_Profiles[static_cast<std::size_t>(k)].file_name));
+  for (int k = 1; k <= st.nperfiles; ++k) entries.push_back(Difference_List_Entry(k, st.Prf_Profiles[k].file_name));
   kit::WDialogLoad(Difference_Dialog);
   const int n = static_cast<int>(entries.size());
   kit::WDialogPutMenu(1226, entries, n, 1);
@@ -340,8 +338,7 @@ void Difference_Profiles(int& err, std::string& message) {
 
 void Apply_Efficiency_Correction(int& status, std::string& message) {
   int n_max = 0;
-  for (int k = 1; k <= State().nperfiles; ++k)
-    n_max = std::max(n_max, State().PAT[static_cast<std::size_t>(k)].n_points);
+  for (int k = 1; k <= State().nperfiles; ++k) n_max = std::max(n_max, State().PAT[k].n_points);
   if (n_max <= 0) {
     status = -1;
     message = "ERROR zero points in profiles!";
@@ -359,8 +356,7 @@ void Multiply_Shift_Normalize_Profiles(int& status, std::string& message) {
   kit::WDialogLoad(Multiply_Shift_Dialog);
   kit::WGridRows(1527, n);
   for (int k = 1; k <= n; ++k) {
-    kit::WGridPutCellString(1527, 1, k,
-                            quellix::strings::Trim_Right(st.Prf_Profiles[static_cast<std::size_t>(k)].file_name));
+    kit::WGridPutCellString(1527, 1, k, quellix::strings::Trim_Right(st.Prf_Profiles[k].file_name));
     kit::WGridPutCellCheckBox(1527, 2, k, 0);
     kit::WGridPutCellReal(1527, 3, k, 0.0, "(f12.5)");
     kit::WGridPutCellReal(1527, 4, k, 1.0, "(f12.5)");
@@ -374,7 +370,7 @@ void Multiply_Shift_Normalize_Profiles(int& status, std::string& message) {
     std::vector<Shift_Multiply_Row> rows = Initial_Shift_Multiply_Rows();
     for (int k = 1; k <= n; ++k) {
       int state = 0;
-      Shift_Multiply_Row& r = rows[static_cast<std::size_t>(k - 1)];
+      Shift_Multiply_Row& r = rows[k - 1];
       kit::WGridGetCellCheckBox(1527, 2, k, state);
       r.checked = state != 0;
       kit::WGridGetCellReal(1527, 3, k, r.shift);
@@ -410,8 +406,7 @@ void Multiply_Shift_Normalize_Profiles(int& status, std::string& message) {
       kit::WDialogGetReal(1666, target);
       std::vector<Shift_Multiply_Row> rows = read_rows();
       Set_Normalising_Multipliers(rows, target);
-      for (int k = 1; k <= n; ++k)
-        kit::WGridPutCellReal(1527, 4, k, rows[static_cast<std::size_t>(k - 1)].multiplier, "(f12.5)");
+      for (int k = 1; k <= n; ++k) kit::WGridPutCellReal(1527, 4, k, rows[k - 1].multiplier, "(f12.5)");
     } else if (button == 1532) {
       const int result = Apply_Shift_Multiply(read_rows(), message);
       if (result == 1) {

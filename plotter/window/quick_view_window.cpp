@@ -216,8 +216,7 @@ void Draw_Quick_View_Excluded_Regions(float x1, float x2, float y1, float y2) {
   kit::IGrColourN(s.Quick_View_Region_Colour);
   kit::Fill_Style(1);
   for (int k = 0; k < std::clamp(prf.n_excl, 0, Max_Excluded_Regions); ++k)
-    kit::IGrRectangle(std::max(x1, prf.excl_min[static_cast<std::size_t>(k)]), y1,
-                      std::min(x2, prf.excl_max[static_cast<std::size_t>(k)]), y2);
+    kit::IGrRectangle(std::max(x1, prf.excl_min[k]), y1, std::min(x2, prf.excl_max[k]), y2);
   kit::Fill_Style(0);
 }
 
@@ -260,12 +259,11 @@ void Draw_Quick_View_Plot(float x1, float x2, float y1, float y2) {
     kit::IGrColourN(colour);
     kit::WGrTextFont(0, -1, 0.01f, 0.01f);
     for (int i = 0; i < n; ++i) {
-      const float yi = v[static_cast<std::size_t>(i)] + shift - (minus ? (*minus)[static_cast<std::size_t>(i)] : 0.0f);
-      if (symbols) kit::Draw_Marker(p.x[static_cast<std::size_t>(i)], yi, 2);
+      const float yi = v[i] + shift - (minus ? (*minus)[i] : 0.0f);
+      if (symbols) kit::Draw_Marker(p.x[i], yi, 2);
       if (line && i > 0) {
-        const float yp =
-            v[static_cast<std::size_t>(i - 1)] + shift - (minus ? (*minus)[static_cast<std::size_t>(i - 1)] : 0.0f);
-        kit::Join_Points(p.x[static_cast<std::size_t>(i - 1)], yp, p.x[static_cast<std::size_t>(i)], yi);
+        const float yp = v[i - 1] + shift - (minus ? (*minus)[i - 1] : 0.0f);
+        kit::Join_Points(p.x[i - 1], yp, p.x[i], yi);
       }
     }
   };
@@ -281,10 +279,10 @@ void Draw_Quick_View_Plot(float x1, float x2, float y1, float y2) {
     const int count =
         std::min({prf.n_refl, static_cast<int>(prf.refl_pos->size()), static_cast<int>(prf.refl_phase->size())});
     for (int r = 0; r < count; ++r) {
-      const float x = (*prf.refl_pos)[static_cast<std::size_t>(r)];
+      const float x = (*prf.refl_pos)[r];
       if (!(x > x1 && x < x2)) continue;
       float lo = 0, hi = 0;
-      Quick_View_Tick_Rows(ymin, ymax, (*prf.refl_phase)[static_cast<std::size_t>(r)], lo, hi);
+      Quick_View_Tick_Rows(ymin, ymax, (*prf.refl_phase)[r], lo, hi);
       if (!(lo > y1)) continue;
       kit::Join_Points(x, std::max(lo, y1), x, std::max(hi, y1));
     }

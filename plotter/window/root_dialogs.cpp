@@ -98,7 +98,7 @@ bool Constants_Grid(bool tof, std::vector<Constant_Row>& rows) {
   kit::WDialogLoad(dialog);
   kit::WGridRows(grid, n);
   for (int i = 1; i <= n; ++i) {
-    const Constant_Row& r = rows[static_cast<std::size_t>(i - 1)];
+    const Constant_Row& r = rows[i - 1];
     kit::WGridPutCellString(grid, 1, i, r.file_name);
     kit::WGridPutCellReal(grid, 2, i, r.first, "(F10.4)");
     kit::WGridPutCellReal(grid, 3, i, r.second, "(F10.4)");
@@ -122,7 +122,7 @@ bool Constants_Grid(bool tof, std::vector<Constant_Row>& rows) {
       }
     } else if (message.Command_Value == 1) {
       for (int i = 1; i <= n; ++i) {
-        Constant_Row& r = rows[static_cast<std::size_t>(i - 1)];
+        Constant_Row& r = rows[i - 1];
         kit::WGridGetCellReal(grid, 2, i, r.first);
         kit::WGridGetCellReal(grid, 3, i, r.second);
       }

@@ -209,7 +209,7 @@ void About_Box() {
 // Scaling Y (4), scaling X (5) and offset/align (3): the profile dialog, then the pivot mode.
 void Pivot_Tool(const Root_Operations::Profile_Dialog& dialog, int move_mode) {
   Plotter_State& s = State();
-  s.Selected_Profiles.assign(static_cast<std::size_t>(std::max(s.nperfiles, 0)), 0);
+  s.Selected_Profiles.assign(std::max(s.nperfiles, 0), 0);
   bool pivot = false;
   std::string message;
   const bool error = !dialog || dialog(pivot, s.Selected_Profiles, message);
@@ -228,7 +228,7 @@ void Spectral_Line_Toggle(int item, int slot) {
   Plotter_State& s = State();
   const int checked = kit::WMenuGetState(item, kit::Item_Checked) == 1 ? 0 : 1;
   kit::WMenuSetState(item, kit::Item_Checked, checked);
-  s.Spectral_Line_Shown[static_cast<std::size_t>(slot)] = checked;
+  s.Spectral_Line_Shown[slot] = checked;
 }
 
 // The command table: identifier, action.

@@ -215,7 +215,7 @@ std::string Write_PDF_Program_Input(bool& run) {
   run = false;
   kit::WDialogLoad(PDF_Input_Dialog);
   const int reals[] = {1689, 1691, 1693, 1695, 1699, 1697, 1703, 1705};
-  for (int k = 0; k < 8; ++k) kit::WDialogPutReal(reals[k], st.values[static_cast<std::size_t>(k)], "(f10.4)");
+  for (int k = 0; k < 8; ++k) kit::WDialogPutReal(reals[k], st.values[k], "(f10.4)");
   kit::WDialogPutString(1707, st.output_name);
   kit::WDialogPutRadioButton(st.radiation == 2 ? 1701 : 1700);
   if (!st.cell_text.empty() && !st.symbol_text.empty() && !st.atom_text.empty()) {
@@ -257,7 +257,7 @@ std::string Write_PDF_Program_Input(bool& run) {
       kit::WDialogPutString(1687, st.atom_text);
     }
     if (handled || (button != 1706 && button != 1708)) continue;
-    for (int k = 0; k < 8; ++k) kit::WDialogGetReal(reals[k], st.values[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 8; ++k) kit::WDialogGetReal(reals[k], st.values[k]);
     kit::WDialogGetString(1707, st.output_name);
     int radio = 0;
     kit::WDialogGetRadioButton(1700, radio);
@@ -303,8 +303,8 @@ void Add_Excluded_Region(float low, float high, bool& failed, std::string& messa
   // A row for every loaded profile.
   kit::WGridRows(1228, n);
   for (int j = 1; j <= n; ++j) {
-    kit::WGridPutCellString(1228, 1, j, s.Prf_Profiles[static_cast<std::size_t>(j)].file_name);
-    kit::WGridPutCellString(1228, 2, j, s.Prf_Profiles[static_cast<std::size_t>(j)].kind);
+    kit::WGridPutCellString(1228, 1, j, s.Prf_Profiles[j].file_name);
+    kit::WGridPutCellString(1228, 2, j, s.Prf_Profiles[j].kind);
     kit::WGridPutCellCheckBox(1228, 3, j, 0);
   }
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
@@ -323,11 +323,11 @@ void Add_Excluded_Region(float low, float high, bool& failed, std::string& messa
     float from = 0, to = 0;
     kit::WDialogGetReal(1225, from);
     kit::WDialogGetReal(1224, to);
-    std::vector<char> chosen(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<char> chosen(n + 1, 0);
     for (int j = 1; j <= n; ++j) {
       int box = 0;
       kit::WGridGetCellCheckBox(1228, 3, j, box);
-      chosen[static_cast<std::size_t>(j)] = box != 0;
+      chosen[j] = box != 0;
     }
     kit::WDialogUnload(Add_Region_Dialog);
     if (!(from < to)) {
@@ -376,8 +376,8 @@ void Admin_Excluded_Regions() {
       int selected = 0;
       kit::Dialog_Get_Tree(1319, selected);
       if (selected < 1 || selected > static_cast<int>(Tree_Items.size())) continue;
-      const Region_Tree_Item item = Tree_Items[static_cast<std::size_t>(selected - 1)];
-      if (item.region < 0 || s.Prf_Profiles[static_cast<std::size_t>(item.slot)].n_excl == 0) continue;
+      const Region_Tree_Item item = Tree_Items[selected - 1];
+      if (item.region < 0 || s.Prf_Profiles[item.slot].n_excl == 0) continue;
       if (qm::Ask_Yes_No(Delete_Region_Question(item.slot, item.region), "Confirmation....") != qm::Answer_Yes)
         continue;
       if (item.region == 0) Delete_Profile_Regions(item.slot);

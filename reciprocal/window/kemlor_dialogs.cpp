@@ -67,8 +67,8 @@ void Edit_Resolution_Circles() {
   for (int c = 0; c < std::min(plot.N_Circles, 10); ++c) {
     const int col = first_column(c), row = c % 5 + 1;
     kit::WGridPutCellCheckBox(1009, col + 1, row, 1);
-    kit::WGridPutCellReal(1009, col + 2, row, plot.Circle_D[static_cast<std::size_t>(c)], "(f8.4)");
-    kit::WGridColourCell(1009, col + 3, row, -1, colours[static_cast<std::size_t>(c)]);
+    kit::WGridPutCellReal(1009, col + 2, row, plot.Circle_D[c], "(f8.4)");
+    kit::WGridColourCell(1009, col + 3, row, -1, colours[c]);
   }
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   const bool changes_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
@@ -86,14 +86,14 @@ void Edit_Resolution_Circles() {
       if (col == base + 1) {
         int used = 0;
         kit::WGridGetCellCheckBox(1009, col, row, used);
-        kit::WGridColourCell(1009, base + 3, row, -1, used == 1 ? colours[static_cast<std::size_t>(c)] : -1);
+        kit::WGridColourCell(1009, base + 3, row, -1, used == 1 ? colours[c] : -1);
       } else if (col == base + 4) {
         kit::WGridPutCellCheckBox(1009, col, row, 0);
-        int rgb = colours[static_cast<std::size_t>(c)];
+        int rgb = colours[c];
         kit::WSelectColour(rgb);
         kit::WDialogSelect(Circles_Dialog);
         if (rgb >= 0) {
-          colours[static_cast<std::size_t>(c)] = rgb;
+          colours[c] = rgb;
           kit::WGridColourCell(1009, base + 3, row, -1, rgb);
         }
       }
@@ -112,8 +112,8 @@ void Edit_Resolution_Circles() {
       float d = 0.0f;
       kit::WGridGetCellReal(1009, col + 2, row, d);
       if (kit::Field_Error() != 0) continue;
-      const auto slot = static_cast<std::size_t>(plot.N_Circles++);
-      plot.Circle_Colours[slot] = colours[static_cast<std::size_t>(c)];
+      const std::size_t slot = plot.N_Circles++;
+      plot.Circle_Colours[slot] = colours[c];
       plot.Circle_D[slot] = d;
     }
     break;
@@ -128,8 +128,8 @@ int Edit_XYZ_Limits() {
   kit::WDialogLoad(XYZ_Limits_Dialog);
   kit::WDialogSelect(XYZ_Limits_Dialog);
   for (int r = 0; r < 3; ++r) {
-    kit::WGridPutCellReal(1063, 1, r + 1, m.XYZ_Limits[static_cast<std::size_t>(r)], "(f10.4)");
-    kit::WGridPutCellReal(1063, 2, r + 1, m.XYZ_Limits[static_cast<std::size_t>(r + 3)], "(f10.4)");
+    kit::WGridPutCellReal(1063, 1, r + 1, m.XYZ_Limits[r], "(f10.4)");
+    kit::WGridPutCellReal(1063, 2, r + 1, m.XYZ_Limits[r + 3], "(f10.4)");
   }
   kit::WDialogShow(-1, -1, 0, kit::Modal);
   int status = -1;
@@ -143,8 +143,8 @@ int Edit_XYZ_Limits() {
       m.XYZ_Limits = {-r, -r, -r, r, r, r};
     } else {
       for (int r = 0; r < 3; ++r) {
-        kit::WGridGetCellReal(1063, 1, r + 1, m.XYZ_Limits[static_cast<std::size_t>(r)]);
-        kit::WGridGetCellReal(1063, 2, r + 1, m.XYZ_Limits[static_cast<std::size_t>(r + 3)]);
+        kit::WGridGetCellReal(1063, 1, r + 1, m.XYZ_Limits[r]);
+        kit::WGridGetCellReal(1063, 2, r + 1, m.XYZ_Limits[r + 3]);
       }
     }
   }
@@ -157,14 +157,13 @@ void Open_Cells_Settings() {
   kit::WDialogLoad(Cells_Settings_Dialog);
   kit::WDialogSelect(Cells_Settings_Dialog);
   for (int i = 1; i <= Cells(); ++i) {
-    kit::WGridPutCellCheckBox(1035, i, 1, Space_Plot.Show_Cell[static_cast<std::size_t>(i - 1)] ? 1 : 0);
-    kit::WGridPutCellCheckBox(1036, i, 1, Space_View.Move_Cell[static_cast<std::size_t>(i - 1)] ? 1 : 0);
+    kit::WGridPutCellCheckBox(1035, i, 1, Space_Plot.Show_Cell[i - 1] ? 1 : 0);
+    kit::WGridPutCellCheckBox(1036, i, 1, Space_View.Move_Cell[i - 1] ? 1 : 0);
   }
   for (int k = 1; k <= 3; ++k)
     for (int r = 1; r <= 6; ++r) {
-      const auto& range =
-          Space_Plot.Cell_Ranges[static_cast<std::size_t>((r - 1) / 2)][static_cast<std::size_t>(k - 1)];
-      kit::WGridPutCellInteger(1046, k, r, range[static_cast<std::size_t>((r - 1) % 2)]);
+      const auto& range = Space_Plot.Cell_Ranges[(r - 1) / 2][k - 1];
+      kit::WGridPutCellInteger(1046, k, r, range[(r - 1) % 2]);
     }
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
 }
@@ -177,8 +176,7 @@ int Read_Cell_Ranges() {
       int value = 0;
       kit::WGridGetCellInteger(1046, k, r, value);
       if (kit::Field_Error() != 0) continue;
-      Space_Plot.Cell_Ranges[static_cast<std::size_t>((r - 1) / 2)][static_cast<std::size_t>(k - 1)]
-                            [static_cast<std::size_t>((r - 1) % 2)] = value;
+      Space_Plot.Cell_Ranges[(r - 1) / 2][k - 1][(r - 1) % 2] = value;
     }
   return 1;
 }
@@ -188,9 +186,8 @@ void Open_ED_Plane_Angles() {
   kit::WDialogLoad(ED_Planes_Dialog);
   kit::WDialogSelect(ED_Planes_Dialog);
   for (int n = 1; n <= std::min(m.N_ED_Planes, Max_ED_Planes); ++n) {
-    const ED_Plane_Type& p = m.ED_Planes[static_cast<std::size_t>(n - 1)];
-    kit::WGridPutCellString(1043, 1, n,
-                            quellix::strings::Trim_Right(m.ED_Plane_Labels[static_cast<std::size_t>(n - 1)]));
+    const ED_Plane_Type& p = m.ED_Planes[n - 1];
+    kit::WGridPutCellString(1043, 1, n, quellix::strings::Trim_Right(m.ED_Plane_Labels[n - 1]));
     kit::WGridPutCellString(1043, 2, n,
                             quellix::system::Write_Format("(2f8.4,f8.2)", p.U1_Modulus, p.U2_Modulus, p.Angle));
     kit::WGridPutCellCheckBox(1043, 3, n, p.Shown ? 1 : 0);
@@ -204,7 +201,7 @@ void Apply_ED_Plane_Angles() {
   kit::WDialogSelect(ED_Planes_Dialog);
   (void)kit::Field_Error();
   for (int n = 1; n <= std::min(m.N_ED_Planes, Max_ED_Planes); ++n) {
-    ED_Plane_Type& p = m.ED_Planes[static_cast<std::size_t>(n - 1)];
+    ED_Plane_Type& p = m.ED_Planes[n - 1];
     int shown = 0;
     kit::WGridGetCellCheckBox(1043, 3, n, shown);
     p.Shown = shown == 1;
@@ -228,10 +225,8 @@ void Calculate_Cell_From_Planes() {
   kit::WDialogSelect(ED_Planes_Dialog);
   const auto index = [](int v) { return quellix::system::Write_Format("(i4)", v); };
   for (int n = 1; n <= std::min(m.N_ED_Planes, Max_ED_Planes); ++n) {
-    const ED_Plane_Type& p = m.ED_Planes[static_cast<std::size_t>(n - 1)];
-    if (p.Spot_U2 < 1 || p.Spot_U2 > static_cast<int>(m.Spots.size()) ||
-        !m.Spots[static_cast<std::size_t>(p.Spot_U2 - 1)].Inside)
-      continue;
+    const ED_Plane_Type& p = m.ED_Planes[n - 1];
+    if (p.Spot_U2 < 1 || p.Spot_U2 > static_cast<int>(m.Spots.size()) || !m.Spots[p.Spot_U2 - 1].Inside) continue;
     const auto& h = p.Indices;
     kit::WGridPutCellString(
         1043, 5, n,
@@ -263,7 +258,7 @@ void Open_Dynamic_Cell_Dialog() {
   const Crystal_System_Rule rule = Crystal_System_Rule_Of(d.Crystal_System_Text);
   if (rule.Known)
     for (int p = 0; p < 6; ++p) {
-      const bool free = rule.Free[static_cast<std::size_t>(p)];
+      const bool free = rule.Free[p];
       kit::WDialogFieldState(1051 + p, free ? kit::Enabled : kit::Read_Only);
       if (!free) continue;
       kit::WDialogFieldState(1057 + p, kit::Enabled);
@@ -286,7 +281,7 @@ void Set_Cell_Dialog_Constraints() {
   if (!rule.Known) return;
   Apply_Crystal_System(d.Crystal_System_Text, d.Dynamic_Cell);
   for (int p = 0; p < 6; ++p) {
-    const bool free = rule.Free[static_cast<std::size_t>(p)];
+    const bool free = rule.Free[p];
     kit::WDialogFieldState(1051 + p, free ? kit::Enabled : kit::Read_Only);
     if (!free) continue;
     kit::WDialogFieldState(1057 + p, kit::Enabled);
@@ -300,7 +295,7 @@ bool Apply_Cell_Dialog(std::string& message) {
   kit::WDialogSelect(Dynamic_Cell_Dialog_Id);
   std::string symbol;
   kit::WDialogGetString(1050, symbol);
-  for (int p = 0; p < 6; ++p) kit::WDialogGetReal(1051 + p, d.Dynamic_Cell[static_cast<std::size_t>(p)]);
+  for (int p = 0; p < 6; ++p) kit::WDialogGetReal(1051 + p, d.Dynamic_Cell[p]);
   std::string group_message;
   const bool ok = Apply_Dynamic_Cell(symbol.substr(0, std::min<std::size_t>(symbol.size(), 80)), d.Dynamic_Cell,
                                      Space_Plot.View_Rotation, message, group_message);
@@ -325,7 +320,7 @@ void Handle_Field_Change(const kit::Win_Message& message) {
       for (int i = 1; i <= Cells(); ++i) {
         int state = 0;
         kit::WGridGetCellCheckBox(field, i, 1, state);
-        (field == 1035 ? Space_Plot.Show_Cell : Space_View.Move_Cell)[static_cast<std::size_t>(i - 1)] = state == 1;
+        (field == 1035 ? Space_Plot.Show_Cell : Space_View.Move_Cell)[i - 1] = state == 1;
       }
     } else if (field == 1046) {
       Read_Cell_Ranges();
@@ -369,7 +364,7 @@ void Handle_Field_Change(const kit::Win_Message& message) {
         for (int q = 0; q < 6; ++q) {
           if (!((changed >> q) & 1)) continue;
           if (q != p) kit::WDialogPutTrackbar(1057 + q, t);
-          kit::WDialogPutReal(1051 + q, d.Dynamic_Cell[static_cast<std::size_t>(q)]);
+          kit::WDialogPutReal(1051 + q, d.Dynamic_Cell[q]);
         }
         Apply_Cell_Dialog(problem);
       }

@@ -490,7 +490,7 @@ bool Six_Reals(const std::string& text, std::array<float, 6>& values) {
   quellix::strings::Reset_String_Error();
   quellix::strings::GETNUM(text, reals, integers, count);
   if (quellix::strings::String_Error_Flag || count < 6) return false;
-  for (int i = 0; i < 6; ++i) values[static_cast<std::size_t>(i)] = reals[static_cast<std::size_t>(i)];
+  for (int i = 0; i < 6; ++i) values[i] = reals[i];
   return true;
 }
 
@@ -784,8 +784,7 @@ void Handle_Push_Button(const kit::Win_Message& message) {
       Window_State.Cell_Dialog_Open = false;
       Check(Cmd_Reciprocal_Cell, false);
       Plane_Plot.Show_Net = false;
-      for (int i = 0; i < std::clamp(Viewer_Model.N_Cells, 0, 3); ++i)
-        Space_View.Move_Cell[static_cast<std::size_t>(i)] = true;
+      for (int i = 0; i < std::clamp(Viewer_Model.N_Cells, 0, 3); ++i) Space_View.Move_Cell[i] = true;
     }
   } else if (button == Id_Calculate_Cell && dialog == ED_Planes_Dialog) {
     Calculate_Cell_From_Planes();

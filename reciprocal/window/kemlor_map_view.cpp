@@ -45,7 +45,7 @@ void Show_Hkl_Map(const quellix::Vec3i& h0, int kind) {
   kit::IPgUnitsZ(map.Z_Min, map.Z_Max);
   kit::Pg_Grid_Search(map.Dx / 2.0f, map.Dy / 2.0f);
   kit::Pg_Grid_Empty(-100000.0f);
-  map.Grid.resize(static_cast<std::size_t>(n * n));
+  map.Grid.resize(n * n);
   kit::Pg_Grid_Scattered(map.X, map.Y, map.Intensity, map.N, n, n, map.Grid);
   if (kind == 0) {
     kit::Pg_Contour_Lines(map.Grid, n, n);

@@ -184,8 +184,8 @@ void Register_Viewer_Resources() {
                        Make(Id_Exit, kit::Control_Kind::Push_Button, "Exit")};
   for (int g = 0; g < 2; ++g) {
     for (const char* header : {"1", "2", "3", "4", "5", "6"})
-      settings.Controls[static_cast<std::size_t>(g)].Columns.push_back(column(header, kit::Cell_Kind::Check_Box, 30));
-    settings.Controls[static_cast<std::size_t>(g)].Rows = 1;
+      settings.Controls[g].Columns.push_back(column(header, kit::Cell_Kind::Check_Box, 30));
+    settings.Controls[g].Rows = 1;
   }
   for (const char* header : {"first index", "second index", "third index"}) {
     kit::Grid_Column c = column(header, kit::Cell_Kind::Integer_Spinner, 80);

@@ -26,12 +26,12 @@ struct Kit_Painter {
 
 bool Valid_Cell(int cell) { return cell >= 1 && cell <= std::min(Viewer_Model.N_Cells, 3); }
 
-const Cell_Axes_Block& Drawn_Axes(int cell) { return Viewer_Model.View_Cell_Axes[static_cast<std::size_t>(cell - 1)]; }
+const Cell_Axes_Block& Drawn_Axes(int cell) { return Viewer_Model.View_Cell_Axes[cell - 1]; }
 
 void Draw_Axis(int cell, int axis) {
   const Cell_Axes_Block& a = Drawn_Axes(cell);
   const float s = Plane_Plot.Plot_Scale, sx = Space_View.Shift_X, sy = Space_View.Shift_Y;
-  kit::IGrColourN(Space_Plot.Cell_Colours[static_cast<std::size_t>(cell - 1)][static_cast<std::size_t>(axis)]);
+  kit::IGrColourN(Space_Plot.Cell_Colours[cell - 1][axis]);
   kit::Move_To((sx + a[0]) * s, (sy + a[1]) * s);
   kit::Line_To((sx + a[0] + a[3 + 3 * axis]) * s, (sy + a[1] + a[4 + 3 * axis]) * s);
 }
@@ -69,7 +69,7 @@ void Draw_Cell_Axes_By_Depth(int cell) {
 
 void Draw_Cell_Edges(int cell) {
   if (!Valid_Cell(cell)) return;
-  const auto c = static_cast<std::size_t>(cell - 1);
+  const std::size_t c = cell - 1;
   Kit_Painter painter;
   Paint_Cell_Edges(Drawn_Axes(cell), Space_Plot.Cell_Ranges[c], Space_Plot.Cell_Colours[c], Space_View.Shift_X,
                    Space_View.Shift_Y, Plane_Plot.Plot_Scale, painter);
@@ -99,7 +99,7 @@ void Draw_Reciprocal_3D() {
   kit::Fill_Style(0);
   if (m.N_Cells >= 1) Draw_Cell_Axes(1);
   for (int cell = 1; cell <= std::min(m.N_Cells, 3); ++cell)
-    if (Space_Plot.Show_Cell[static_cast<std::size_t>(cell - 1)]) Draw_Cell_Edges(cell);
+    if (Space_Plot.Show_Cell[cell - 1]) Draw_Cell_Edges(cell);
   kit::Window_Select(0);
   kit::IGrSelect(1, 0);
   kit::WBitmapPut(Space_Plot.Bitmap_3D, 0, 0, 0);

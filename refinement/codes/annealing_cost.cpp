@@ -29,7 +29,7 @@ int SA_Scale_Parameter(int k) {
 }
 
 std::string Check_SA_Phase_Type(int phase) {
-  const int jbt = SF_Data.Phases[static_cast<std::size_t>(phase)].Jbt;
+  const int jbt = SF_Data.Phases[phase].Jbt;
   if (jbt == 0 || jbt == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 1 || std::abs(jbt) == 5 || std::abs(jbt) == 10)
     return "";
   return "Phase " + std::to_string(phase) +
@@ -43,8 +43,8 @@ namespace {
 // by the chiral populations), or, without a record, mixed with the chiral form by the phase's
 // chiral fraction when its chirality switch is set.
 float Magnetic_Chain(int pattern, int start, int i, int phase, int offset, const Vec3f& h, float s2) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  const PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
+  const PCR_Phase_Type& pp = PCR_Phases[phase];
   const auto one = [&](const Magnetic_Call_Options& o) {
     float v = 0.0f;
     if (ph.Hel == 2) Calc_Magnetic_SF_Helix(pattern, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
@@ -63,10 +63,10 @@ float Magnetic_Chain(int pattern, int start, int i, int phase, int offset, const
     const float cf = pp.PAR(39, pattern);
     return (1.0f - cf) * fa + cf * one(o);
   }
-  const MagDom_Set_Type& d = MagDom_Sets[static_cast<std::size_t>(set)];
+  const MagDom_Set_Type& d = MagDom_Sets[set];
   float fm = 0.0f;
   for (int k = 1; k <= std::min(d.N_Dom, Max_Domains); ++k) {
-    const auto q = static_cast<std::size_t>(k);
+    const std::size_t q = k;
     Magnetic_Call_Options o;
     o.TM = d.Dom_Rot[q];
     if (d.Dom_Trans_Given && ph.Hel != 2 && ph.Isy != -2) o.Origin = d.Dom_Trans[q];
@@ -86,7 +86,7 @@ float Magnetic_Chain(int pattern, int start, int i, int phase, int offset, const
 // part that of the last domain. fm receives the magnetic part.
 template <class Service>
 float Group_Sum(int phase, Service service, float& fm) {
-  const PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& pp = PCR_Phases[phase];
   const int set = pp.Magnetic.MagDom_Set;
   float fn = 0.0f;
   fm = 0.0f;
@@ -94,10 +94,10 @@ float Group_Sum(int phase, Service service, float& fm) {
     service(fn, fm, nullptr, nullptr, "N");
     return fn + fm;
   }
-  const MagDom_Set_Type& d = MagDom_Sets[static_cast<std::size_t>(set)];
+  const MagDom_Set_Type& d = MagDom_Sets[set];
   const char* letter = d.Dom_Twin ? "T" : "N";
   for (int k = 1; k <= std::min(d.N_Dom, Max_Domains); ++k) {
-    const auto q = static_cast<std::size_t>(k);
+    const std::size_t q = k;
     float m = 0.0f;
     service(fn, m, &d.Dom_Rot[q], d.Dom_Trans_Given ? &d.Dom_Trans[q] : nullptr, letter);
     fm += d.Dom_Pop[q][1] * m;
@@ -116,21 +116,20 @@ float* Magnetic_Slot(int i) {
 }  // namespace
 
 void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end) {
-  Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 0;
-  Modes_Setup_Done[static_cast<std::size_t>(phase)] = 0;
-  Objects_Setup_Done[static_cast<std::size_t>(phase)] = 0;
-  SA_Positions_Valid[static_cast<std::size_t>(phase)] = false;
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  Magnetic_Setup_Done[phase] = 0;
+  Modes_Setup_Done[phase] = 0;
+  Objects_Setup_Done[phase] = 0;
+  SA_Positions_Valid[phase] = false;
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   auto& r = Refl_Arrays;
-  const Integrated_Data_Type& data =
-      Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
-  const int jtyp = PCR_Phases[static_cast<std::size_t>(phase)].Jtyp[static_cast<std::size_t>(pattern)];
+  const Integrated_Data_Type& data = Integrated_Data[phase][pattern];
+  const int jtyp = PCR_Phases[phase].Jtyp[pattern];
   for (int i = start; i >= end; --i) {
     const int code = std::abs(r.IREFS(i, pattern));
     Vec3f h{float(((code >> 16) & 255) - 128), float(((code >> 8) & 255) - 128), float((code & 255) - 128)};
     const int k = r.IHKL(i, pattern);
     if (k > 0 && k <= ph.Nvk)
-      for (int c = 0; c < 3; ++c) h[c] += ph.K[static_cast<std::size_t>(k)][c];
+      for (int c = 0; c < 3; ++c) h[c] += ph.K[k][c];
     const float stl = r.REFS(i, 4, pattern);
     const float s2 = stl * stl;
     float f2 = 0.0f;
@@ -185,7 +184,7 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
 }
 
 float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
-  PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& pp = PCR_Phases[phase];
   const auto& r = Refl_Arrays;
   const int slots = static_cast<int>(r.FF.extent[0]);
   auto point_sum = [&](const Spr_Point_Type& q) {
@@ -193,14 +192,14 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
     // The weights are taken in reverse order: the first slot gets the last weight.
     for (int k = 0; k < q.N_Contrib && q.N_Contrib < static_cast<int>(q.Contrib.size()); ++k) {
       const int slot = q.Ref_Lo + k;
-      if (slot >= 1 && slot <= slots) sum += q.Contrib[static_cast<std::size_t>(q.N_Contrib - k)] * r.FF(slot, pattern);
+      if (slot >= 1 && slot <= slots) sum += q.Contrib[q.N_Contrib - k] * r.FF(slot, pattern);
     }
     return sum;
   };
   const int n = std::min(Spr_Npoints, static_cast<int>(Spr_Points.size()) - 1);
   double sum_yc = 0.0;
   for (int j = 1; j <= n; ++j) {
-    Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+    Spr_Point_Type& q = Spr_Points[j];
     q.Ycal = static_cast<float>(pp.PAR(1, pattern) * point_sum(q));
     sum_yc += q.Ycal;
   }
@@ -208,7 +207,7 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
     if (sum_yc > 0.0 && Spr_Sum_Yobs > 0.0f) {
       const float ratio = static_cast<float>(Spr_Sum_Yobs / sum_yc);
       pp.PAR(1, pattern) *= ratio;
-      for (int j = 1; j <= n; ++j) Spr_Points[static_cast<std::size_t>(j)].Ycal *= ratio;
+      for (int j = 1; j <= n; ++j) Spr_Points[j].Ycal *= ratio;
     } else {
       SA_Cost_Last.Scale_Skipped = true;
     }
@@ -217,27 +216,26 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
     const int room = static_cast<int>(
         std::min({Pattern_Arrays.Y.extent[0], Pattern_Arrays.YC.extent[0], Pattern_Arrays.TXV.extent[0]}));
     for (int j = 1; j <= std::min(n, room); ++j) {
-      const Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+      const Spr_Point_Type& q = Spr_Points[j];
       Pattern_Arrays.Y(j, pattern) = q.Yobs;
       Pattern_Arrays.YC(j, pattern) = q.Ycal;
       Pattern_Arrays.TXV(j, pattern) = q.X_Pos;
     }
-    PCR_Patterns[static_cast<std::size_t>(pattern)].NPTS = std::min(n, room);
+    PCR_Patterns[pattern].NPTS = std::min(n, room);
   }
   if (!opt.Chi2) {
     if (!(Spr_Sum_Yobs > 0.0f)) return 0.0f;
     double d = 0.0;
-    for (int j = 1; j <= n; ++j)
-      d += std::fabs(Spr_Points[static_cast<std::size_t>(j)].Yobs - Spr_Points[static_cast<std::size_t>(j)].Ycal);
+    for (int j = 1; j <= n; ++j) d += std::fabs(Spr_Points[j].Yobs - Spr_Points[j].Ycal);
     return static_cast<float>(100.0 * d / Spr_Sum_Yobs);
   }
-  const int iwg = PCR_Patterns[static_cast<std::size_t>(pattern)].Iwg;
+  const int iwg = PCR_Patterns[pattern].Iwg;
   std::array<float, 7> w{};
   if (Pattern_Arrays.WGHT.allocated && static_cast<std::size_t>(pattern) < Pattern_Arrays.WGHT.data.size())
     w = Pattern_Arrays.WGHT[pattern].W;
   double chi = 0.0;
   for (int j = 1; j <= n; ++j) {
-    const Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+    const Spr_Point_Type& q = Spr_Points[j];
     double v = q.Sigma2;
     if (iwg == 1) v = Spr_Mean_Sigma2;
     else if (iwg == 2) v = q.Sigma2 + 0.04 * std::pow((q.Yobs + 2.0 * q.Ycal) / 3.0, 2);
@@ -256,7 +254,7 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
 }
 
 float SA_Observed_Sum(int pattern, int phase, int from, int to) {
-  const float rmub = PCR_Phases[static_cast<std::size_t>(phase)].Rmub[static_cast<std::size_t>(pattern)];
+  const float rmub = PCR_Phases[phase].Rmub[pattern];
   double sum = 0.0;
   for (int i = from; i >= to; --i) {
     const float f = Refl_Arrays.FOBS(i, pattern);
@@ -268,9 +266,9 @@ float SA_Observed_Sum(int pattern, int phase, int from, int to) {
 float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float sum_obs, const SA_Cost_Options& opt) {
   SA_Cost_Last = {};
   Calc_SA_Intensities(pattern, phase, offset, start, end);
-  const int ipr = PCR_Patterns[static_cast<std::size_t>(pattern)].Ipr;
+  const int ipr = PCR_Patterns[pattern].Ipr;
   if (ipr == -1 || ipr == -2) return SA_Profile_Cost(pattern, phase, opt);
-  PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& pp = PCR_Phases[phase];
   auto& r = Refl_Arrays;
   auto calc = [&](int i) {
     return pp.PAR(SA_Scale_Parameter(std::abs(r.ICOD(i, pattern))), pattern) * r.CORR(i, pattern) * r.FF(i, pattern);
@@ -289,12 +287,12 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
   // The groups, on 1-based views of the pattern's columns.
   const std::int64_t off = (pattern - 1) * r.FOBS.extent[0] - 1;
   thread_local std::vector<float> c;
-  if (c.size() < static_cast<std::size_t>(start + 1)) c.resize(static_cast<std::size_t>(start + 1));
+  if (c.size() < static_cast<std::size_t>(start + 1)) c.resize(start + 1);
   thread_local std::vector<float> stl;
-  if (stl.size() < static_cast<std::size_t>(start + 1)) stl.resize(static_cast<std::size_t>(start + 1));
+  if (stl.size() < static_cast<std::size_t>(start + 1)) stl.resize(start + 1);
   for (int i = start; i >= end; --i) {
-    c[static_cast<std::size_t>(i)] = r.ICOD(i, pattern) != 0 ? calc(i) : 0.0f;
-    stl[static_cast<std::size_t>(i)] = r.REFS(i, 4, pattern);
+    c[i] = r.ICOD(i, pattern) != 0 ? calc(i) : 0.0f;
+    stl[i] = r.REFS(i, 4, pattern);
   }
   if (opt.Plot && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated && Pattern_Arrays.TXV.allocated) {
     int g = 0;
@@ -303,16 +301,16 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
     double run = 0.0;
     for (int i = start; i >= end; --i) {
       if (r.ICOD(i, pattern) == 0) continue;
-      run += c[static_cast<std::size_t>(i)];
+      run += c[i];
       if (r.FOBS(i, pattern) < 0.0f) continue;
       if (++g <= room) {
         Pattern_Arrays.Y(g, pattern) = r.FOBS(i, pattern);
         Pattern_Arrays.YC(g, pattern) = static_cast<float>(run);
-        Pattern_Arrays.TXV(g, pattern) = stl[static_cast<std::size_t>(i)];
+        Pattern_Arrays.TXV(g, pattern) = stl[i];
       }
       run = 0.0;
     }
-    PCR_Patterns[static_cast<std::size_t>(pattern)].NPTS = std::min(g, room);
+    PCR_Patterns[pattern].NPTS = std::min(g, room);
   }
   SA_Intensity_Data d;
   d.FOBS = r.FOBS.data.data() + off;
@@ -322,7 +320,7 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
   d.Stl = stl.data();
   d.Start = start;
   d.End = end;
-  d.Iwg = PCR_Patterns[static_cast<std::size_t>(pattern)].Iwg;
+  d.Iwg = PCR_Patterns[pattern].Iwg;
   d.Constant_Variance = opt.Constant_Variance;
   if (Pattern_Arrays.WGHT.allocated && static_cast<std::size_t>(pattern) < Pattern_Arrays.WGHT.data.size())
     d.W = Pattern_Arrays.WGHT[pattern].W;

@@ -81,8 +81,7 @@ std::vector<std::string> SA_Parameter_Group_Lines(const std::vector<std::vector<
     lines.push_back(sys::Write_Format("(2x,8i9)", numbers));
     for (const std::vector<float>& row : rows) {
       std::vector<float> v;
-      for (int i = g; i <= last; ++i)
-        v.push_back(i - 1 < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(i - 1)] : 0.0f);
+      for (int i = g; i <= last; ++i) v.push_back(i - 1 < static_cast<int>(row.size()) ? row[i - 1] : 0.0f);
       lines.push_back(sys::Write_Format("(2x,8f9.4)", v));
     }
   }
@@ -96,12 +95,12 @@ int Snl_Pattern = 0;           // the pattern whose Ls2 opened the animation (0:
 
 void Write_Phase_Orbits(int phase, int offset, int unit) {
   if (!sys::Is_Unit_Connected(unit)) return;
-  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& f = PCR_Phases[phase];
   const auto& g = f.Magnetic.SpG;
   sys::Write_Format_To_Unit(unit, "(a)", "   ");
-  std::vector<quellix::Vec3f> orbit(static_cast<std::size_t>(std::max(g.Multiplicity, 1)));
+  std::vector<quellix::Vec3f> orbit(std::max(g.Multiplicity, 1));
   for (int a = 1; a <= f.Nat; ++a) {
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(offset + a)];
+    const PCR_Atom_Type& atom = PCR_Atoms[offset + a];
     int n = 0;
     quellix::spacegroups::Generate_Orbit({atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]}, g, n, orbit);
     const std::string label =
@@ -110,17 +109,16 @@ void Write_Phase_Orbits(int phase, int offset, int unit) {
             : quellix::strings::Fit_Text(
                   quellix::strings::Fit_Text(atom.Typ, 4) + "  " + quellix::strings::Fit_Text(atom.Atom, 6), 16);
     for (int k = 0; k < n && k < static_cast<int>(orbit.size()); ++k)
-      sys::Write_Format_To_Unit(unit, "(3f14.8,10x,a)", orbit[static_cast<std::size_t>(k)][0],
-                                orbit[static_cast<std::size_t>(k)][1], orbit[static_cast<std::size_t>(k)][2], label);
+      sys::Write_Format_To_Unit(unit, "(3f14.8,10x,a)", orbit[k][0], orbit[k][1], orbit[k][2], label);
   }
   Frames_Labelled = true;
 }
 
 void Write_SA_Structure(int phase, int unit) {
-  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& f = PCR_Phases[phase];
   if (f.Nat < 1 || !sys::Is_Unit_Connected(unit)) return;
   int offset = 0;
-  for (int p = 1; p < phase; ++p) offset += PCR_Phases[static_cast<std::size_t>(p)].Nat;
+  for (int p = 1; p < phase; ++p) offset += PCR_Phases[p].Nat;
   namespace qs = quellix::strings;
   sys::Write_Format_To_Unit(unit, "(a)", "!Title: Current Structure output by Simulated Annealing");
   sys::Write_Format_To_Unit(unit, "(a)", qs::Fit_Text("SPACEG " + qs::Fit_Text(f.Magnetic.SpG_Symbol, 20), 80));
@@ -133,12 +131,12 @@ void Write_SA_Structure(int phase, int unit) {
   sys::Write_Format_To_Unit(unit, "(a)", "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
   const int nvec = Vector_Modes.n2 >= phase ? std::min(f.N_vector_modes, Vector_Modes.n1) : 0;
   for (int a = 1; a <= f.Nat; ++a) {
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(offset + a)];
+    const PCR_Atom_Type& atom = PCR_Atoms[offset + a];
     std::string record = qs::Fit_Text("Atom " + qs::Fit_Text(atom.Atom, 6) + " " + qs::Fit_Text(atom.Typ, 4), 16);
     record.resize(52, ' ');
     const std::string label = qs::Fit_Text(atom.Atom, 6);
     for (int t = 1; t <= 3; ++t) {
-      float x = atom.Atom_Par[static_cast<std::size_t>(t)];
+      float x = atom.Atom_Par[t];
       for (int row = 1; row <= nvec; ++row) {
         const Vector_Mode_Type& e = Vector_Modes(row, phase);
         if (qs::Fit_Text(e.Atm, 6) != label) continue;
@@ -153,7 +151,7 @@ void Write_SA_Structure(int phase, int unit) {
     sys::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(record)) + "  " + style);
   }
   for (int a = 1; a <= f.Nat; ++a) {
-    const std::string remark = qs::Fit_Text(PCR_Atoms[static_cast<std::size_t>(offset + a)].Comment, 80);
+    const std::string remark = qs::Fit_Text(PCR_Atoms[offset + a].Comment, 80);
     if (qs::Trim_Right(remark).empty()) continue;
     std::string upper = remark;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -188,7 +186,7 @@ quellix::Mat3i Signed_Point_Rotation(int c) {
   quellix::Mat3i r{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const int n = std::abs(c);
   if (n >= 1 && n <= 36) {
-    r = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(n - 1)];
+    r = quellix::spacegroups::Point_Rotation_Matrices[n - 1];
     if (c < 0)
       for (auto& row : r)
         for (int& v : row) v = -v;
@@ -200,20 +198,18 @@ quellix::Mat3i Signed_Point_Rotation(int c) {
 
 void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
   if (!sys::Is_Unit_Connected(unit) || phase < 1 || phase > 16) return;
-  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& f = PCR_Phases[phase];
   const Magnetic_Phase_Model& m = f.Magnetic;
   const auto& g = m.SpG;
-  auto& ops = Frame_Operators[static_cast<std::size_t>(phase)];
+  auto& ops = Frame_Operators[phase];
   const int n = std::min(g.Num_Reduced_Ops, static_cast<int>(g.Operators.size()));
-  if (!Frame_Header_Written[static_cast<std::size_t>(phase)]) {
+  if (!Frame_Header_Written[phase]) {
     ops.clear();
     if (f.Jbt != 5) {
-      for (int k = 1; k <= n; ++k)
-        ops.push_back({g.Operators[static_cast<std::size_t>(k - 1)].Rotation,
-                       g.Operators[static_cast<std::size_t>(k - 1)].Translation, k});
+      for (int k = 1; k <= n; ++k) ops.push_back({g.Operators[k - 1].Rotation, g.Operators[k - 1].Translation, k});
       if (m.Cen == 2)
         for (int k = 1; k <= n; ++k) {
-          Frame_Operator inv = ops[static_cast<std::size_t>(k - 1)];
+          Frame_Operator inv = ops[k - 1];
           for (auto& row : inv.R)
             for (int& v : row) v = -v;
           for (float& v : inv.t) v = -v;
@@ -224,23 +220,22 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
     if (ops.empty()) ops.push_back({quellix::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {}, 1});
     sys::Write_Format_To_Unit(unit, "(a,2i3)", "MULT ", static_cast<int>(ops.size()), n);
     for (int k = 1; k <= n; ++k)
-      sys::Write_Format_To_Unit(unit, "(a,a)", "SYMM ",
-                                quellix::strings::Fit_Text(k - 1 < static_cast<int>(g.Operator_Texts.size())
-                                                               ? g.Operator_Texts[static_cast<std::size_t>(k - 1)]
-                                                               : std::string(),
-                                                           50));
-    Frame_Header_Written[static_cast<std::size_t>(phase)] = true;
+      sys::Write_Format_To_Unit(
+          unit, "(a,a)", "SYMM ",
+          quellix::strings::Fit_Text(
+              k - 1 < static_cast<int>(g.Operator_Texts.size()) ? g.Operator_Texts[k - 1] : std::string(), 50));
+    Frame_Header_Written[phase] = true;
   }
   sys::Write_Format_To_Unit(unit, "(a,i3)", "   ", static_cast<int>(ops.size()));
   const int nvk = f.Nvk;
   const auto k_of = [&](int v) {
     if (v < 1 || v > Max_Vector_Slots) v = 1;
-    return m.Kvec[static_cast<std::size_t>(v)];
+    return m.Kvec[v];
   };
   const bool conical = std::abs(f.Jbt) == 5;
-  const PCR_Atom_Type& lead = PCR_Atoms[static_cast<std::size_t>(offset + 1)];
+  const PCR_Atom_Type& lead = PCR_Atoms[offset + 1];
   for (int a = 1; a <= f.Nat; ++a) {
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(offset + a)];
+    const PCR_Atom_Type& atom = PCR_Atoms[offset + a];
     if (atom.N_t != 1) continue;
     const std::string label = quellix::strings::Fit_Text(atom.Atom, 6),
                       species = quellix::strings::Fit_Text(atom.Typ, 4);
@@ -317,8 +312,8 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
 }
 
 void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
-  const int ls2 = PCR_Patterns[static_cast<std::size_t>(pattern)].Ls2;
-  const int jbt = std::abs(PCR_Phases[static_cast<std::size_t>(phase)].Jbt);
+  const int ls2 = PCR_Patterns[pattern].Ls2;
+  const int jbt = std::abs(PCR_Phases[phase].Jbt);
   if (ls2 == 4 || ls2 == 5) {
     const int mode = (jbt == 0 || jbt == 4) ? 0 : (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : jbt == 6 ? 6 : 1;
     if (mode != 1) {
@@ -344,7 +339,7 @@ void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
 }
 
 void Open_SA_Files(int pattern) {
-  const int ipr = PCR_Patterns[static_cast<std::size_t>(pattern)].Ipr;
+  const int ipr = PCR_Patterns[pattern].Ipr;
   SA_Cost_Label = (ipr == -1 || ipr == -2) ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
   const std::string code = Run_Directory + std::string(quellix::strings::Trim_Right(Run_File_Names[1]));
   for (auto [unit, ext] : {std::pair{SA_Anl_Unit, ".anl"}, std::pair{SA_Cfg_Unit, ".cfg"}}) {
@@ -355,7 +350,7 @@ void Open_SA_Files(int pattern) {
     if (sys::Open_Unit(unit, code + ext, o) == 0) sys::Write_Format_To_Unit(unit, "(a)", Run_Header);
   }
   Snl_Pattern = 0;
-  if (PCR_Patterns[static_cast<std::size_t>(pattern)].Ls2 == 6) {
+  if (PCR_Patterns[pattern].Ls2 == 6) {
     if (sys::Is_Unit_Connected(SA_Snl_Unit)) sys::Close_Unit(SA_Snl_Unit);
     sys::Open_Options o;
     o.action = sys::File_Action::Write;
@@ -364,16 +359,14 @@ void Open_SA_Files(int pattern) {
 }
 
 void Set_SA_Cost_Label(int phase, int pattern, bool chi2) {
-  if (Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)].Itypdata == 2 ||
-      PCR_Settings.itypd == 2)
-    SA_Cost_Label = "<R-factor(Flip)>";
+  if (Integrated_Data[phase][pattern].Itypdata == 2 || PCR_Settings.itypd == 2) SA_Cost_Label = "<R-factor(Flip)>";
   if (chi2) SA_Cost_Label = "<Chi-squared>  ";
 }
 
 void Write_SA_Phase_Headers(int phase, int n) {
   (void)n;
   const std::vector<std::string> names = Short_Names();
-  const std::string& name = PCR_Phases[static_cast<std::size_t>(phase)].Phase_Name;
+  const std::string& name = PCR_Phases[phase].Phase_Name;
   if (sys::Is_Unit_Connected(SA_Anl_Unit)) {
     sys::Write_Format_To_Unit(SA_Anl_Unit, "(a,a30)", "! ", quellix::strings::Fit_Text(name, 164));
     sys::Write_Format_To_Unit(SA_Anl_Unit, "(a,46(2x,a8))", "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ",
@@ -383,7 +376,7 @@ void Write_SA_Phase_Headers(int phase, int n) {
     sys::Write_Format_To_Unit(SA_Cfg_Unit, "(a,46(2x,a8))", "! NT    Temp   R-optimum", names);
   if (Snl_Pattern == 0 || !sys::Is_Unit_Connected(SA_Snl_Unit)) return;
   // The animation's header of the phase.
-  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& f = PCR_Phases[phase];
   const PCR_Run_Settings_Type& s = PCR_Settings;
   const int u = SA_Snl_Unit;
   sys::Write_Format_To_Unit(
@@ -402,7 +395,7 @@ void Write_SA_Phase_Headers(int phase, int n) {
     if (f.Nvk_Negative == 'Y') nk /= 2;
     sys::Write_Format_To_Unit(u, "(a,i3)", "VECK ", nk);
     for (int k = 1; k <= std::min(nk, Max_Vector_Slots); ++k) {
-      const auto& v = f.Magnetic.Kvec[static_cast<std::size_t>(k)];
+      const auto& v = f.Magnetic.Kvec[k];
       sys::Write_Format_To_Unit(u, "(a,i1,a,3f9.5)", "Vk_", k, " ", v[0], v[1], v[2]);
     }
   }
@@ -459,12 +452,11 @@ void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int
   Files("(a,/)", line);
   const std::string label(quellix::strings::Trim_Right(SA_Cost_Label));
   for (int s = 1; s <= best.Nsolu; ++s) {
-    Write_Screen_Message("   " + sys::Write_Format("(a,i2,a,f8.3,a)", " Sol#:", s, " " + label + ": ",
-                                                   best.Cost[static_cast<std::size_t>(s)], " :: "));
+    Write_Screen_Message("   " +
+                         sys::Write_Format("(a,i2,a,f8.3,a)", " Sol#:", s, " " + label + ": ", best.Cost[s], " :: "));
     for (int unit : {8, 7})
       if (sys::Is_Unit_Connected(unit))
-        sys::Write_Format_To_Unit(unit, "(/,a,i2,a,f8.3,a)", " Sol#:", s, " " + label + ": ",
-                                  best.Cost[static_cast<std::size_t>(s)], " :: ");
+        sys::Write_Format_To_Unit(unit, "(/,a,i2,a,f8.3,a)", " Sol#:", s, " " + label + ": ", best.Cost[s], " :: ");
     std::vector<float> v;
     for (int i = 1; i <= n; ++i) v.push_back(rp.SOLUC(rp.ILI[i], s));
     for (const std::string& l : SA_Parameter_Group_Lines({v})) Screen_And_Files(l);
@@ -479,7 +471,7 @@ void Write_SA_Profile_Listing() {
       7, "(a)", "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
   sys::Write_Format_To_Unit(7, "(a,/,/)", hyphens);
   for (int j = 1; j <= std::min(Spr_Npoints, static_cast<int>(Spr_Points.size()) - 1); ++j) {
-    const Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+    const Spr_Point_Type& q = Spr_Points[j];
     sys::Write_Format_To_Unit(7, "(4f14.5)", q.X_Pos, q.Yobs + q.Backg, q.Ycal + q.Backg, q.Backg);
   }
 }

@@ -53,8 +53,8 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
   if (s.NumTemps < 1 || p.empty()) return out;
   const int n = static_cast<int>(p.size());
   const int nc = s.NCyclM - s.NumThCyc;
-  std::vector<int> nacc(static_cast<std::size_t>(n), 0);
-  std::vector<double> sx(static_cast<std::size_t>(n)), sx2(static_cast<std::size_t>(n));
+  std::vector<int> nacc(n, 0);
+  std::vector<double> sx(n), sx2(n);
   float t = s.T_ini / s.Anneal;
   for (int nt = 1; nt <= s.NumTemps; ++nt) {
     t *= s.Anneal;
@@ -66,7 +66,7 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
     std::fill(sx2.begin(), sx2.end(), 0.0);
     for (int cycle = 1; cycle <= s.NCyclM; ++cycle) {
       for (int i = 0; i < n; ++i) {
-        SA_Parameter& q = p[static_cast<std::size_t>(i)];
+        SA_Parameter& q = p[i];
         const float u = quellix::random::Random_Uniform();
         const float trial = SA_Trial_Value(q.x, q.step, u, q.lo, q.hi, q.bound);
         float d = trial - q.x;
@@ -84,7 +84,7 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
             hooks.Improved(cost);
           }
           if (cycle > s.NumThCyc) {
-            ++nacc[static_cast<std::size_t>(i)];
+            ++nacc[i];
             ++accepted;
             sum_r += cost;
             sum_abs += std::fabs(delta);
@@ -126,9 +126,9 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
       }
       if (cycle > s.NumThCyc)
         for (int i = 0; i < n; ++i) {
-          const double x = p[static_cast<std::size_t>(i)].x;
-          sx[static_cast<std::size_t>(i)] += x;
-          sx2[static_cast<std::size_t>(i)] += x * x;
+          const double x = p[i].x;
+          sx[i] += x;
+          sx2[i] += x * x;
         }
     }
     SA_Temperature_Step rec;
@@ -155,10 +155,9 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
     }
     float step_sum = 0.0f;
     for (int i = 0; i < n; ++i) {
-      SA_Parameter& q = p[static_cast<std::size_t>(i)];
-      q.avg = static_cast<float>(sx[static_cast<std::size_t>(i)] / nc);
-      q.sigma = static_cast<float>(
-          std::sqrt(std::fabs(sx2[static_cast<std::size_t>(i)] / nc - q.avg * static_cast<double>(q.avg))));
+      SA_Parameter& q = p[i];
+      q.avg = static_cast<float>(sx[i] / nc);
+      q.sigma = static_cast<float>(std::sqrt(std::fabs(sx2[i] / nc - q.avg * static_cast<double>(q.avg))));
       step_sum += q.step;
     }
     rec.Mean_Step = step_sum / static_cast<float>(n);
@@ -169,8 +168,8 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
     if (s.NAlgor == 0 || s.NAlgor == 1) {
       if (s.Accept > rec.Mean_Step) break;
       for (int i = 0; i < n; ++i) {
-        SA_Parameter& q = p[static_cast<std::size_t>(i)];
-        q.step = Adapt_SA_Step(q.step, nacc[static_cast<std::size_t>(i)], nc, q.hi - q.lo);
+        SA_Parameter& q = p[i];
+        q.step = Adapt_SA_Step(q.step, nacc[i], nc, q.hi - q.lo);
       }
     }
     if constexpr (requires { hooks.End_Step(); }) hooks.End_Step();

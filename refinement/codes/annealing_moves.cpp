@@ -24,16 +24,16 @@ std::string Map_SA_Parameter_Items(int pattern, int phase, int offset, int nat, 
   std::fill(x.Atom.begin(), x.Atom.end(), 0);
   std::fill(x.Phase.begin(), x.Phase.end(), 0);
   std::fill(x.Domain.begin(), x.Domain.end(), 0);
-  x.Count.assign(static_cast<std::size_t>(std::max(n, 0) + 1), 0);
+  x.Count.assign(std::max(n, 0) + 1, 0);
   if (n > SA_Max_Phase_Items) return "Too many search parameters for the cross-reference lists";
   int next_atom = n, next_phase = n, next_domain = n;
   auto place = [&](std::vector<int>& list, int& next, int i, int found, int item, int room) {
     if (found == 0) {
-      list[static_cast<std::size_t>(i)] = item;
+      list[i] = item;
       return true;
     }
     if (next + 1 > room) return false;
-    list[static_cast<std::size_t>(++next)] = item;
+    list[++next] = item;
     return true;
   };
   MagDom_Set_Type* dom = Domain_Record(phase);
@@ -48,7 +48,7 @@ std::string Map_SA_Parameter_Items(int pattern, int phase, int offset, int nat, 
           ++found;
         }
     if (found > 0) {
-      x.Count[static_cast<std::size_t>(i)] = found;
+      x.Count[i] = found;
       continue;
     }
     for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k)
@@ -67,36 +67,36 @@ std::string Map_SA_Parameter_Items(int pattern, int phase, int offset, int nat, 
             ++found;
           }
     }
-    x.Count[static_cast<std::size_t>(i)] = -found;
+    x.Count[i] = -found;
   }
   return "";
 }
 
 void Apply_SA_Move(int pattern, int phase, int i, int& next, SA_Cross_Reference& x, float& step, int& corrected) {
   corrected = 0;
-  const int count = x.Count[static_cast<std::size_t>(i)];
-  if (x.Atom[static_cast<std::size_t>(i)] != 0) {
+  const int count = x.Count[i];
+  if (x.Atom[i] != 0) {
     auto move = [&](int item) {
       Code_Item it = Atom_Of_Item(item);
       it.value += it.code * step;
     };
-    move(x.Atom[static_cast<std::size_t>(i)]);
-    for (int k = 1; k < count; ++k) move(x.Atom[static_cast<std::size_t>(next + k)]);
+    move(x.Atom[i]);
+    for (int k = 1; k < count; ++k) move(x.Atom[next + k]);
     if (count >= 2) next += count - 1;
     return;
   }
-  if (x.Phase[static_cast<std::size_t>(i)] != 0) {
+  if (x.Phase[i] != 0) {
     const int c = count < 0 ? -count : count;
     auto move = [&](int k) {
       Code_Item it = Profile_Item(phase, k, pattern);
       it.value += it.code * step;
     };
-    move(x.Phase[static_cast<std::size_t>(i)]);
-    for (int k = 1; k < c; ++k) move(x.Phase[static_cast<std::size_t>(next + k)]);
+    move(x.Phase[i]);
+    for (int k = 1; k < c; ++k) move(x.Phase[next + k]);
     if (c >= 2) next += c - 1;
     return;
   }
-  const int item = x.Domain[static_cast<std::size_t>(i)];
+  const int item = x.Domain[i];
   MagDom_Set_Type* dom = Domain_Record(phase);
   if (item == 0 || !dom) return;
   const int nd = Domains_Of(*dom);
@@ -114,13 +114,10 @@ void Normalise_Domain_Populations(int phase) {
   if (!d) return;
   const int nd = Domains_Of(*d);
   double sum = 0.0;
-  for (int i = 1; i <= nd; ++i)
-    sum += d->Dom_Pop[static_cast<std::size_t>(i)][1] + d->Dom_Pop[static_cast<std::size_t>(i)][2];
+  for (int i = 1; i <= nd; ++i) sum += d->Dom_Pop[i][1] + d->Dom_Pop[i][2];
   if (!(sum > 0.0)) return;
   for (int i = 1; i <= nd; ++i)
-    for (int c = 1; c <= 2; ++c)
-      d->Dom_Pop[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] =
-          static_cast<float>(d->Dom_Pop[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] / sum);
+    for (int c = 1; c <= 2; ++c) d->Dom_Pop[i][c] = static_cast<float>(d->Dom_Pop[i][c] / sum);
 }
 
 void Collect_SA_Configuration(int pattern, int phase, int offset, int nat, std::vector<float>& values) {
@@ -130,16 +127,16 @@ void Collect_SA_Configuration(int pattern, int phase, int offset, int nat, std::
     const int np = Number_Of(it.number);
     if (!Is_Search_Parameter(np) || met[np] != 0) return;
     met[np] = 1;
-    if (np < static_cast<int>(values.size())) values[static_cast<std::size_t>(np)] = it.value;
+    if (np < static_cast<int>(values.size())) values[np] = it.value;
   });
 }
 
 void Store_SA_Configuration(SA_Best_List& list, int pattern, int position, int phase, int offset, int nat, float cost) {
   const int rows = static_cast<int>(Refined_Params.SOLUC.extent[0]);
-  if (static_cast<int>(Scratch.size()) < rows + 1) Scratch.resize(static_cast<std::size_t>(rows + 1));
+  if (static_cast<int>(Scratch.size()) < rows + 1) Scratch.resize(rows + 1);
   // Parameters the phase does not carry keep the entry's former values.
   if (position >= 1 && position <= list.Nsolu)
-    for (int np = 1; np <= rows; ++np) Scratch[static_cast<std::size_t>(np)] = Refined_Params.SOLUC(np, position);
+    for (int np = 1; np <= rows; ++np) Scratch[np] = Refined_Params.SOLUC(np, position);
   Collect_SA_Configuration(pattern, phase, offset, nat, Scratch);
   list.Insert(position, cost, Scratch, rows);
 }

@@ -50,7 +50,7 @@ struct Model_Hooks {
     if (!job.Listings) return;
     Write_SA_Step_Listing(s, *params);
     // The live plot of the observed and calculated intensities of the current configuration.
-    if (PCR_Patterns[static_cast<std::size_t>(job.Pattern)].Ls2 == 4) {
+    if (PCR_Patterns[job.Pattern].Ls2 == 4) {
       SA_Cost_Options plot = opt;
       plot.Plot = true;
       Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, start, end, sum_obs, plot);
@@ -61,16 +61,16 @@ struct Model_Hooks {
   // The real/imaginary character of the listed basis-function coefficients of the phase.
   const PCR_Run_Settings_Type* settings = nullptr;
   int Switch_Count() {
-    const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(job.Phase)];
+    const SF_Phase_Type& ph = SF_Data.Phases[job.Phase];
     if (SA_Switches_Stopped || settings == nullptr || ph.Isy != -2) return 0;
     return std::clamp(settings->Var_Real_Imag, 0, Max_Real_Imag_Switches);
   }
   int& Indicator(int j) {
     static int none = 0;
-    const int c = settings->Real_Imag_Switch[static_cast<std::size_t>(j + 1)];
-    auto& flags = SF_Data.Phases[static_cast<std::size_t>(job.Phase)].Ci_Indicator;
+    const int c = settings->Real_Imag_Switch[j + 1];
+    auto& flags = SF_Data.Phases[job.Phase].Ci_Indicator;
     if (c < 1 || c >= static_cast<int>(flags.size())) return none = 0;
-    return flags[static_cast<std::size_t>(c)];
+    return flags[c];
   }
   int Switch(int j, int value) {
     int& f = Indicator(j);
@@ -88,7 +88,7 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
                                  const SA_Cost_Options& cost_options) {
   SA_Phase_Outcome out;
   const int n = job.Nre;
-  const int nat = SF_Data.Phases[static_cast<std::size_t>(job.Phase)].Nat;
+  const int nat = SF_Data.Phases[job.Phase].Nat;
   const int nref = job.Last - job.First + 1;
   if (nref < 1) {
     out.Refusal = "Phase " + std::to_string(job.Phase) + ": no reflections to search";
@@ -107,10 +107,10 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
     return out;
   }
   // Scattering factors of every atom for every reflection of the phase.
-  std::vector<float> s2(static_cast<std::size_t>(nref));
+  std::vector<float> s2(nref);
   for (int i = job.Last; i >= job.First; --i) {
     const float stl = Refl_Arrays.REFS(i, 4, job.Pattern);
-    s2[static_cast<std::size_t>(job.Last - i)] = stl * stl;
+    s2[job.Last - i] = stl * stl;
   }
   Fill_SA_Nuclear_Table(job.Pattern, job.Phase, nat, job.Offset, job.Last, job.First, s2.data());
   if (s.Num_Ref == 0 || s.Num_Ref > nref) s.Num_Ref = nref;
@@ -123,9 +123,9 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
   best.Clear(s.Nsolu);
   // First steps and the initial configuration.
   auto& rp = Refined_Params;
-  std::vector<SA_Parameter> p(static_cast<std::size_t>(n));
+  std::vector<SA_Parameter> p(n);
   const int rows = static_cast<int>(rp.SOLUC.extent[0]);
-  std::vector<float> values(static_cast<std::size_t>(rows + 1), 0.0f);
+  std::vector<float> values(rows + 1, 0.0f);
   Collect_SA_Configuration(job.Pattern, job.Phase, job.Offset, nat, values);
   MagDom_Set_Type* domains = Domain_Record(job.Phase);
   if (s.InitConf != 1 && domains != nullptr && domains->N_Dom >= 1) {
@@ -146,15 +146,14 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
       double sum = extra;
       for (double x : v) sum += x;
       if (sum > 0.0) {
-        for (std::size_t j = 0; j < pops.size(); ++j)
-          values[static_cast<std::size_t>(pops[j])] = static_cast<float>(v[j] / sum);
-        const auto last = static_cast<std::size_t>(std::min(domains->N_Dom, Max_Domains));
+        for (std::size_t j = 0; j < pops.size(); ++j) values[pops[j]] = static_cast<float>(v[j] / sum);
+        const std::size_t last = std::min(domains->N_Dom, Max_Domains);
         domains->Dom_Pop[last][domains->Dom_Chiral ? 2 : 1] = static_cast<float>(extra / sum);
       }
     }
   }
   for (int i = 1; i <= n; ++i) {
-    SA_Parameter& q = p[static_cast<std::size_t>(i - 1)];
+    SA_Parameter& q = p[i - 1];
     const int np = rp.ILI[i];
     q.lo = rp.VLIM1[np];
     q.hi = rp.VLIM2[np];
@@ -163,12 +162,12 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
     // Populations of a phase without a domain record are drawn like the other parameters.
     const bool drawn_above = rp.VX[i] == 1.0f && domains != nullptr && domains->N_Dom >= 1;
     if (s.InitConf != 1 && !drawn_above && np <= rows)
-      values[static_cast<std::size_t>(np)] = q.lo + quellix::random::Random_Uniform() * (q.hi - q.lo);
-    q.x = np <= rows ? values[static_cast<std::size_t>(np)] : 0.0f;
+      values[np] = q.lo + quellix::random::Random_Uniform() * (q.hi - q.lo);
+    q.x = np <= rows ? values[np] : 0.0f;
   }
   if (s.InitConf != 1) {
     // Into the model through the best list's restoring walk (entry 1 is overwritten anyway).
-    for (int np = 1; np <= rows; ++np) rp.SOLUC(np, 1) = values[static_cast<std::size_t>(np)];
+    for (int np = 1; np <= rows; ++np) rp.SOLUC(np, 1) = values[np];
     Set_SA_Configuration(job.Pattern, job.Phase, job.Offset, nat, 1);
   }
   SA_Cross_Reference x;
@@ -203,7 +202,7 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
   out.Steps = o.Steps;
   out.Evaluations = o.Evaluations;
   for (int i = 1; i <= n; ++i) {
-    const SA_Parameter& q = p[static_cast<std::size_t>(i - 1)];
+    const SA_Parameter& q = p[i - 1];
     rp.DVX[i] = q.step;
     if (o.Steps > 0) {
       rp.VALX[rp.ILI[i]] = q.avg;

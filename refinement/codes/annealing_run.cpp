@@ -45,11 +45,11 @@ void Run_Simulated_Annealing(int& pattern, int& n) {
   Open_SA_Files(pattern);
   SA_Best_List best;
   int offset = 0;
-  for (int p = 1; p <= PCR.Nph; offset += PCR_Phases[static_cast<std::size_t>(p)].Nat, ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  for (int p = 1; p <= PCR.Nph; offset += PCR_Phases[p].Nat, ++p) {
+    const PCR_Phase_Type& ph = PCR_Phases[p];
     Set_SA_Cost_Label(p, pattern, s.Accept_Negative);
-    if (std::abs(ph.Irf[static_cast<std::size_t>(pattern)]) != 4) continue;
-    const Integrated_Data_Type& data = Integrated_Data[static_cast<std::size_t>(p)][static_cast<std::size_t>(pattern)];
+    if (std::abs(ph.Irf[pattern]) != 4) continue;
+    const Integrated_Data_Type& data = Integrated_Data[p][pattern];
     if (!data.Read || data.Nref < 1) {
       Tell("Phase " + std::to_string(p) + ": no integrated intensities to search");
       continue;
@@ -66,7 +66,7 @@ void Run_Simulated_Annealing(int& pattern, int& n) {
     SA_Cost_Options opt;
     opt.Chi2 = s.Accept_Negative;
     opt.Fit_Scale = s.Nscalef != 0;
-    const SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][static_cast<std::size_t>(pattern)];
+    const SX_Stats& st = SX_Statistics[p][pattern];
     opt.Observed = st.Nobserv;
     opt.Parameters = n;
     opt.Constant_Variance = st.MeanVariance;
@@ -78,11 +78,11 @@ void Run_Simulated_Annealing(int& pattern, int& n) {
       continue;
     }
     for (const std::string& line : out.Notes) Tell(line);
-    Bragg_R_Table[static_cast<std::size_t>(p)][static_cast<std::size_t>(pattern)] = out.Final;
+    Bragg_R_Table[p][pattern] = out.Final;
   }
   Close_SA_Files();
   Write_Configuration_PCR(pattern, best);
-  const int ipr = PCR_Patterns[static_cast<std::size_t>(pattern)].Ipr;
+  const int ipr = PCR_Patterns[pattern].Ipr;
   if (ipr == -1 || ipr == -2) Write_SA_Profile_Listing();
 }
 

@@ -20,7 +20,7 @@ quellix::Slots<int, SF_Max_Operators> Operator_List{};
 std::string Check_SA_Atoms(int pattern, int offset, int nat) {
   for (int a = 1; a <= nat; ++a) {
     const int iat = offset + a;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     if (atom.Typ == "SASH" || SF_Data.Atom_Species(iat, 1, pattern) < 0)
       return "Atom " + atom.Atom + ": SASH and object atoms cannot be searched (no tabulated scattering factor)";
   }
@@ -48,23 +48,23 @@ namespace {
 // The sum of the search with the positions of the model's atoms, or those of the cache.
 void Nuclear_Sum_SA(int pattern, int first, int slot, int phase, int nsym, int nat, int offset, int cen, const Vec3f& h,
                     float s2, float& f2, const Vec3f* positions) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  const SF_Pattern_Tables& tables = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
+  const SF_Pattern_Tables& tables = SF_Data.Patterns[pattern];
   const auto& var = Pattern_Arrays.VAR;
   const std::int64_t base = static_cast<std::int64_t>(first - slot) * nat;
   float a = 0.0f, b = 0.0f, a2 = 0.0f, b2 = 0.0f;
   for (int i = 1; i <= nat; ++i) {
     const int iat = offset + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     const float f = var(base + i, 1);
     const int spc = SF_Data.Atom_Species(iat, 1, pattern);
-    const float fpp = spc >= 1 && spc <= SF_Max_Species ? tables.Dfpp[static_cast<std::size_t>(spc)] : 0.0f;
+    const float fpp = spc >= 1 && spc <= SF_Max_Species ? tables.Dfpp[spc] : 0.0f;
     const float u = atom.Atom_Par[5] * std::exp(-atom.Atom_Par[4] * s2);
     const int nops = Atom_Operator_Range(atom, nsym, Operator_List.data());
     const Vec3f x = positions != nullptr ? positions[iat] : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
     float c = 0.0f, s = 0.0f;
     for (int o = 0; o < nops; ++o) {
-      const auto& op = ph.Ops[static_cast<std::size_t>(Operator_List[static_cast<std::size_t>(o)])];
+      const auto& op = ph.Ops[Operator_List[o]];
       const Vec3f hp = Row_Times(h, op.Rotation);
       const float phi = Two_Pi * (hp[0] * x[0] + hp[1] * x[1] + hp[2] * x[2] + Dot(h, op.Translation));
       const float t = Anisotropic_Factor(atom, hp);
@@ -77,7 +77,7 @@ void Nuclear_Sum_SA(int pattern, int first, int slot, int phase, int nsym, int n
     b2 += s * fpp * u;
   }
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, slot);
-  const int irf = ph.Irf[static_cast<std::size_t>(pattern)];
+  const int irf = ph.Irf[pattern];
   // The stored parts are those of the whole cell (times the lattice factor), as the
   // refinement's sum keeps them.
   if (irf == 3 || irf == -4) {
@@ -88,7 +88,7 @@ void Nuclear_Sum_SA(int pattern, int first, int slot, int phase, int nsym, int n
     rv.BSFA = (a2 + b) * ph.Lattice_Factor;
   }
   float q = a * a + b * b + a2 * a2 + b2 * b2;
-  const int ipow = ph.ipow[static_cast<std::size_t>(pattern)];
+  const int ipow = ph.ipow[pattern];
   if ((irf == 4 || irf == -4) && ipow > -2 && ipow < 2) q += 2.0f * (a2 * b - b2 * a);
   f2 = static_cast<float>(ph.Lattice_Factor_Sq) * q;
 }
@@ -103,38 +103,37 @@ void Calc_Nuclear_Structure_Factor_SA(int pattern, int first, int slot, int phas
 bool SA_Table_Fits(int nat, int nref) { return static_cast<std::int64_t>(nat) * nref <= Pattern_Arrays.VAR.extent[0]; }
 
 void Check_SA_Memory(int pattern, int phase, int offset, int last, int first, const Mat3f& metric) {
-  const int nat = SF_Data.Phases[static_cast<std::size_t>(phase)].Nat;
+  const int nat = SF_Data.Phases[phase].Nat;
   const int nref = last - first + 1;
   if (!SA_Table_Fits(nat, nref)) {
     Write_Message_Value("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", nat * nref, 0.0f, 1);
     Show_Stop_Warning(" To overcome this problem increase MaxPOINT above NATM x NREF in tarnvale.dim", 1);
     return;
   }
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   const auto& r = Refl_Arrays;
   thread_local std::vector<float> s2;
-  s2.assign(static_cast<std::size_t>(std::max(nref, 0)), 0.0f);
+  s2.assign(std::max(nref, 0), 0.0f);
   for (int i = last; i >= first; --i) {
     const int code = std::abs(r.IREFS(i, pattern));
     Vec3f h{float(((code >> 16) & 255) - 128), float(((code >> 8) & 255) - 128), float((code & 255) - 128)};
     const int k = r.IHKL(i, pattern);
     if (k > 0 && k <= ph.Nvk)
-      for (int c = 0; c < 3; ++c) h[c] += ph.K[static_cast<std::size_t>(k)][c];
-    s2[static_cast<std::size_t>(last - i)] =
-        0.25f * (metric[0][0] * h[0] * h[0] + metric[1][1] * h[1] * h[1] + metric[2][2] * h[2] * h[2] +
-                 metric[1][2] * h[1] * h[2] + metric[0][2] * h[0] * h[2] + metric[0][1] * h[0] * h[1]);
+      for (int c = 0; c < 3; ++c) h[c] += ph.K[k][c];
+    s2[last - i] = 0.25f * (metric[0][0] * h[0] * h[0] + metric[1][1] * h[1] * h[1] + metric[2][2] * h[2] * h[2] +
+                            metric[1][2] * h[1] * h[2] + metric[0][2] * h[0] * h[2] + metric[0][1] * h[0] * h[1]);
   }
   Fill_SA_Nuclear_Table(pattern, phase, nat, offset, last, first, s2.data());
 }
 
 void Calc_SA_Cached_Structure_Factor(int pattern, int first, int slot, int phase, int nsym, int nat, int offset,
                                      int cen, const Vec3f& h, float s2, float& f2) {
-  const auto p = static_cast<std::size_t>(phase);
+  const std::size_t p = phase;
   if (!SA_Positions_Valid[p]) {
     const PCR_Phase_Type& f = PCR_Phases[p];
     const int nvec = Vector_Modes.n2 >= phase ? std::min(f.N_vector_modes, Vector_Modes.n1) : 0;
     for (int a = 1; a <= nat && offset + a <= SA_Max_Cached_Atoms; ++a) {
-      const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(offset + a)];
+      const PCR_Atom_Type& atom = PCR_Atoms[offset + a];
       Vec3f x{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
       const std::string label = quellix::strings::Fit_Text(atom.Atom, 6);
       for (int row = 1; row <= nvec; ++row) {
@@ -145,7 +144,7 @@ void Calc_SA_Cached_Structure_Factor(int pattern, int first, int slot, int phase
         x[1] += e.Coeff * e.Vy * amplitude;
         x[2] += e.Coeff * e.Vz * amplitude;
       }
-      SA_Positions[static_cast<std::size_t>(offset + a)] = x;
+      SA_Positions[offset + a] = x;
     }
     SA_Positions_Valid[p] = true;
   }

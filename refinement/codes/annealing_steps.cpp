@@ -71,7 +71,7 @@ void SA_Best_List::Clear(int nsolu) {
 int SA_Best_List::Filled() const {
   int n = 0;
   for (int s = 1; s <= Nsolu; ++s)
-    if (Cost[static_cast<std::size_t>(s)] < SA_Filled_Below) ++n;
+    if (Cost[s] < SA_Filled_Below) ++n;
   return n;
 }
 
@@ -80,12 +80,12 @@ void SA_Best_List::Insert(int position, float cost, const std::vector<float>& va
   const std::int64_t rows = std::min<std::int64_t>(nparam, soluc.extent[0]);
   if (position < 1 || position > Nsolu) return;
   for (int s = Nsolu; s > position; --s) {
-    Cost[static_cast<std::size_t>(s)] = Cost[static_cast<std::size_t>(s - 1)];
+    Cost[s] = Cost[s - 1];
     for (std::int64_t np = 1; np <= rows; ++np) soluc(np, s) = soluc(np, s - 1);
   }
-  Cost[static_cast<std::size_t>(position)] = cost;
+  Cost[position] = cost;
   for (std::int64_t np = 1; np <= rows && np < static_cast<std::int64_t>(values.size()); ++np)
-    soluc(np, position) = values[static_cast<std::size_t>(np)];
+    soluc(np, position) = values[np];
 }
 
 int SA_Domain_Step(float u, float m, float& step) {

@@ -24,50 +24,47 @@ inline int Number_Of(float slot) { return static_cast<int>(slot); }
 // Phases and patterns in use, within the model's room.
 inline int Phases_In_Use() { return std::clamp(PCR.Nph, 0, PCR_Max_Phases); }
 inline int Patterns_In_Use() { return std::clamp(PCR.NPATT, 0, PCR_Max_Patterns); }
-inline int Atoms_Of(int phase) { return std::clamp(PCR_Phases[static_cast<std::size_t>(phase)].Nat, 0, PCR_Max_Atoms); }
+inline int Atoms_Of(int phase) { return std::clamp(PCR_Phases[phase].Nat, 0, PCR_Max_Atoms); }
 // Vectors of a phase within the room of its tables.
-inline int Vectors_Of(int phase) {
-  return std::clamp(PCR_Phases[static_cast<std::size_t>(phase)].Nvk, 0, Max_Vector_Slots);
-}
+inline int Vectors_Of(int phase) { return std::clamp(PCR_Phases[phase].Nvk, 0, Max_Vector_Slots); }
 
 inline Code_Item Atom_Item(int atom, int k) {
-  PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
-  return {a.Atom_Par[static_cast<std::size_t>(k)], a.Atom_Codes[static_cast<std::size_t>(k)],
-          a.Atom_Aux[static_cast<std::size_t>(k)]};
+  PCR_Atom_Type& a = PCR_Atoms[atom];
+  return {a.Atom_Par[k], a.Atom_Codes[k], a.Atom_Aux[k]};
 }
 
 inline Code_Item Kvector_Item(int phase, int vector, int component) {
-  Magnetic_Phase_Model& m = PCR_Phases[static_cast<std::size_t>(phase)].Magnetic;
-  const auto v = static_cast<std::size_t>(vector);
-  const auto c = static_cast<std::size_t>(component - 1);
+  Magnetic_Phase_Model& m = PCR_Phases[phase].Magnetic;
+  const std::size_t v = vector;
+  const std::size_t c = component - 1;
   return {m.Kvec[v][c], m.Kvec_Code[v][c], m.Kvec_Par[v][c]};
 }
 
 inline Code_Item Profile_Item(int phase, int k, int pattern) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   return {ph.PAR(k, pattern), ph.PAR_Code(k, pattern), ph.PAR_Aux(k, pattern)};
 }
 
 inline Code_Item Global_Item(int k, int pattern) {
-  PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const auto i = static_cast<std::size_t>(k);
+  PCR_Pattern_Type& p = PCR_Patterns[pattern];
+  const std::size_t i = k;
   return {p.GLB[i], p.GLB_Code[i], p.GLB_Aux[i]};
 }
 
 // The magnetic-domain record of a phase, or none. A set that an earlier phase names too is
 // that phase's: each record is walked once.
 inline MagDom_Set_Type* Domain_Record(int phase) {
-  const int set = PCR_Phases[static_cast<std::size_t>(phase)].Magnetic.MagDom_Set;
+  const int set = PCR_Phases[phase].Magnetic.MagDom_Set;
   if (set < 1 || set > Max_Domain_Sets) return nullptr;
   for (int q = 1; q < phase; ++q)
-    if (PCR_Phases[static_cast<std::size_t>(q)].Magnetic.MagDom_Set == set) return nullptr;
-  return &MagDom_Sets[static_cast<std::size_t>(set)];
+    if (PCR_Phases[q].Magnetic.MagDom_Set == set) return nullptr;
+  return &MagDom_Sets[set];
 }
 inline int Domains_Of(const MagDom_Set_Type& d) { return std::clamp(d.N_Dom, 0, Max_Domains); }
 
 inline Code_Item Domain_Item(MagDom_Set_Type& d, int domain, int component) {
-  const auto i = static_cast<std::size_t>(domain);
-  const auto c = static_cast<std::size_t>(component);
+  const std::size_t i = domain;
+  const std::size_t c = component;
   return {d.Dom_Pop[i][c], d.Dom_Pop_Code[i][c], d.Dom_Pop_Par[i][c]};
 }
 

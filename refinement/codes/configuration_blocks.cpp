@@ -41,13 +41,11 @@ float Composed(float number, float multiplier) {
   return (multiplier < 0.0f ? -1.0f : 1.0f) * (10.0f * static_cast<float>(np) + m);
 }
 
-float Code_Of(const PCR_Atom_Type& a, int k) {
-  return Composed(a.Atom_Aux[static_cast<std::size_t>(k)], a.Atom_Codes[static_cast<std::size_t>(k)]);
-}
+float Code_Of(const PCR_Atom_Type& a, int k) { return Composed(a.Atom_Aux[k], a.Atom_Codes[k]); }
 
 std::vector<float> Slots(const PCR_Atom_Type& a, std::initializer_list<int> ks, bool codes) {
   std::vector<float> v;
-  for (int k : ks) v.push_back(codes ? Code_Of(a, k) : a.Atom_Par[static_cast<std::size_t>(k)]);
+  for (int k : ks) v.push_back(codes ? Code_Of(a, k) : a.Atom_Par[k]);
   return v;
 }
 
@@ -80,15 +78,15 @@ void Write_Commands(const PCR_Phase_Type& f) {
   if (f.Ncommands < 1) return;
   Line("COMMANDS");
   const int set = f.Magnetic.MagDom_Set;
-  const MagDom_Set_Type* d = set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[static_cast<std::size_t>(set)] : nullptr;
+  const MagDom_Set_Type* d = set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[set] : nullptr;
   int domain = 0;
   for (int i = 1; i <= std::min(f.Ncommands, Max_Command_Lines); ++i) {
-    std::string text = qs::Fit_Text(f.Command_Text[static_cast<std::size_t>(i)], 132);
+    std::string text = qs::Fit_Text(f.Command_Text[i], 132);
     const std::size_t colon = text.find(':');
     if (d != nullptr && qs::Make_Upper_Case(text).find("MAGDOM") != std::string::npos && colon != std::string::npos &&
         domain < std::clamp(d->N_Dom, 0, Max_Domains)) {
       ++domain;
-      const auto k = static_cast<std::size_t>(domain);
+      const std::size_t k = domain;
       const std::string values = d->Dom_Chiral
                                      ? sys::Write_Format("(2f10.5,2f8.2)", d->Dom_Pop[k][1], d->Dom_Pop[k][2],
                                                          Composed(d->Dom_Pop_Par[k][1], d->Dom_Pop_Code[k][1]),
@@ -111,8 +109,7 @@ void Write_Symmetry(const PCR_Phase_Type& f) {
     if (jbt == 10 && m.Mag_Below == 1) {
       Line("! Time Reversal Operations on Crystal Space Group");
       std::vector<int> v;
-      for (int i = 1; i <= std::min(m.Nsym + (m.Cen != 1 ? 1 : 0), Max_Operators + 1); ++i)
-        v.push_back(m.Time_Rev[static_cast<std::size_t>(i)]);
+      for (int i = 1; i <= std::min(m.Nsym + (m.Cen != 1 ? 1 : 0), Max_Operators + 1); ++i) v.push_back(m.Time_Rev[i]);
       Put("(24i3)", v);
     }
     return;
@@ -121,7 +118,7 @@ void Write_Symmetry(const PCR_Phase_Type& f) {
   Put("(4i4)", m.Nsym, m.Cen, m.Laue, m.MagMat);
   if (f.Isy != 1) {
     for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i)
-      Line(qs::Trim_Right(m.Mag_Group_Text[static_cast<std::size_t>(i)]));
+      Line(qs::Trim_Right(m.Mag_Group_Text[i]));
     Line("!");
     return;
   }
@@ -133,7 +130,7 @@ void Write_Symmetry(const PCR_Phase_Type& f) {
     Mat3i r{};
     const int n = std::abs(index);
     if (n >= 1 && n <= 36) {
-      r = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(n - 1)];
+      r = quellix::spacegroups::Point_Rotation_Matrices[n - 1];
       if (index < 0)
         for (auto& row : r)
           for (int& v : row) v = -v;
@@ -141,8 +138,8 @@ void Write_Symmetry(const PCR_Phase_Type& f) {
     return r;
   };
   for (int k = 1; k <= std::min(m.Nsym, Max_Operators); ++k) {
-    const Mat3i r = rotation(m.Sym_Index[static_cast<std::size_t>(k)]);
-    const Vec3f& t = m.Sym_Trans[static_cast<std::size_t>(k)];
+    const Mat3i r = rotation(m.Sym_Index[k]);
+    const Vec3f& t = m.Sym_Trans[k];
     Put("(3(3i4,f12.6))", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1], r[2][2],
         t[2]);
     if ((jbt == 1 || jbt == 5 || jbt == 10) && m.MagMat > 0)
@@ -162,7 +159,7 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
   const std::vector<float> z5(5, 0.0f), z3(3, 0.0f), z6(6, 0.0f), z7(7, 0.0f), z8(8, 0.0f);
   const float to_degrees = f.Rigid_Angles_In_Radians ? static_cast<float>(180.0 / 3.14159265358979323846) : 1.0f;
   for (int i = 1; i <= f.Nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+    const PCR_Atom_Type& a = PCR_Atoms[offset + i];
     auto p = a.Atom_Par;
     const int kind = a.Mag, deg = a.Vek;
     const bool first = Check_Digit_One(a.Atom, 6);
@@ -176,7 +173,7 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
     const std::string remark(qs::Trim_Right(a.Comment));
     auto slots = [&](int from, int to) {
       std::vector<float> v;
-      for (int k = from; k <= to; ++k) v.push_back(p[static_cast<std::size_t>(k)]);
+      for (int k = from; k <= to; ++k) v.push_back(p[k]);
       return v;
     };
     if (first) {
@@ -210,7 +207,7 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
     Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
     bool zmatrix = false;
     for (int i = 1; i <= f.Nat; ++i)
-      zmatrix = zmatrix || std::lround(std::fabs(PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Par[6])) == 4;
+      zmatrix = zmatrix || std::lround(std::fabs(PCR_Atoms[offset + i].Atom_Par[6])) == 4;
     Line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
                  : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
     return;
@@ -219,7 +216,7 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
     Put("(a,a)", "!Atom   Typ       X        Y        Z     Biso", "      Occ     In Fin N_t  /Codes");
     bool aniso = false;
     for (int i = 1; i <= f.Nat; ++i) {
-      const int nt = std::abs(PCR_Atoms[static_cast<std::size_t>(offset + i)].N_t);
+      const int nt = std::abs(PCR_Atoms[offset + i].N_t);
       aniso = aniso || nt == 2 || nt == 3 || nt == 5;
     }
     if (aniso) Put("(a,a)", "!      beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
@@ -251,7 +248,7 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
 void Write_Atoms(const PCR_Phase_Type& f, int offset) {
   const std::vector<float> six(6, 0.0f), seven(7, 0.0f);
   for (int i = 1; i <= f.Nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+    const PCR_Atom_Type& a = PCR_Atoms[offset + i];
     const std::string label = qs::Fit_Text(a.Atom, 6), species = qs::Fit_Text(a.Typ, 4);
     if (f.Jbt == 0) {
       Put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", label, species, Slots(a, {1, 2, 3, 4, 5}, false), a.In, a.Fin, a.N_t,
@@ -287,8 +284,8 @@ void Write_Atoms(const PCR_Phase_Type& f, int offset) {
 }
 
 void Write_Phase_Block(int pattern, int p, int offset, int j, float cost) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(p)];
-  const auto ip = static_cast<std::size_t>(pattern);
+  PCR_Phase_Type& f = PCR_Phases[p];
+  const std::size_t ip = pattern;
   // The configuration first: its domain values go on the MAGDOM lines, its atoms below.
   Set_Atoms_And_Domains(pattern, p, offset, f.Nat, j);
   Line("!");
@@ -328,8 +325,8 @@ void Write_Configuration_PCR(int& pattern, const SA_Best_List& best) {
     o.action = sys::File_Action::Write;
     if (sys::Open_Unit(Unit, Configuration_File_Name(j), o) != 0) continue;
     int offset = 0;
-    for (int p = 1; p <= PCR.Nph; offset += PCR_Phases[static_cast<std::size_t>(p)].Nat, ++p)
-      Write_Phase_Block(pattern, p, offset, j, best.Cost[static_cast<std::size_t>(j)]);
+    for (int p = 1; p <= PCR.Nph; offset += PCR_Phases[p].Nat, ++p)
+      Write_Phase_Block(pattern, p, offset, j, best.Cost[j]);
     sys::Close_Unit(Unit);
   }
 }

@@ -80,7 +80,7 @@ std::vector<std::string> Words_From_Column(const std::string& line, std::size_t 
 }  // namespace
 
 void Apply_DLIM_Directives(int phase, std::string_view text) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   for (const Word& w : Words_Of(text)) {
     if (w.text != "DLIM") continue;
     int n_pat = 0;
@@ -94,27 +94,27 @@ void Apply_DLIM_Directives(int phase, std::string_view text) {
       // A pattern the run does not have: nothing is stored.
       Write_Screen_Message(" => W A R N I N G: Dlim not applied! No pattern with that number");
     } else {
-      ph.DLIM[static_cast<std::size_t>(n_pat)] = dlim;
+      ph.DLIM[n_pat] = dlim;
     }
   }
 }
 
 void Read_Phase_Directives(int phase, Phase_Directives& d) {
   d = Phase_Directives{};
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
 
   // Name line: VARY region up to FIX (empty when FIX comes first), FIX region to the end.
   const std::string_view name = ph.Phase_Name;
   const std::vector<Word> words = Words_Of(name);
   int iV = -1, iF = -1;
   for (int i = 0; i < static_cast<int>(words.size()); ++i) {
-    if (iV < 0 && words[static_cast<std::size_t>(i)].text == "VARY") iV = i;
-    if (iF < 0 && words[static_cast<std::size_t>(i)].text == "FIX") iF = i;
+    if (iV < 0 && words[i].text == "VARY") iV = i;
+    if (iF < 0 && words[i].text == "FIX") iF = i;
   }
   if (iV >= 0) {
     const int stop = iF >= 0 ? iF : static_cast<int>(words.size());
     for (int i = iV + 1; i < stop; ++i) {
-      const Word& w = words[static_cast<std::size_t>(i)];
+      const Word& w = words[i];
       if (w.text == "xyz") d.Vary_xyz = true, d.M_xyz = Multiplier_After(name, w);
       if (w.text == "mxmymz") d.Vary_Moments = true, d.M_Moments = Multiplier_After(name, w);
       if (w.text == "b") d.Vary_B = true;
@@ -122,7 +122,7 @@ void Read_Phase_Directives(int phase, Phase_Directives& d) {
     }
   }
   if (iF >= 0) {
-    for (std::size_t i = static_cast<std::size_t>(iF) + 1; i < words.size(); ++i) {
+    for (std::size_t i = iF + 1; i < words.size(); ++i) {
       const std::string_view t = words[i].text;
       if (t == "xyz") d.Fix_xyz = true;
       if (t == "mxmymz") d.Fix_Moments = true;
@@ -134,7 +134,7 @@ void Read_Phase_Directives(int phase, Phase_Directives& d) {
   // Command lines, by their first four characters.
   const int lines = std::clamp(ph.Ncommands, 0, Max_Command_Lines);
   for (int c = 1; c <= lines; ++c) {
-    std::string& stored = ph.Command_Text[static_cast<std::size_t>(c)];
+    std::string& stored = ph.Command_Text[c];
     const std::size_t lead = std::min(stored.find_first_not_of(' '), stored.size());
     std::string line = quellix::strings::Fit_Text(std::string_view(stored).substr(lead), 132);
     const std::string_view key = std::string_view(line).substr(0, 4);

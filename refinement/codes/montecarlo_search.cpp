@@ -41,7 +41,7 @@ void Tell(const std::string& text) {
 float Trial_Scale(int pattern, int phase, int start, int end, float sum_obs, bool fit) {
   if (!fit) return 1.0f;
   const auto& r = Refl_Arrays;
-  const PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& pp = PCR_Phases[phase];
   double sc = 0.0;
   for (int i = start; i >= end; --i)
     if (r.ICOD(i, pattern) != 0)
@@ -72,8 +72,8 @@ void Parameter_Lines(int s, bool files) {
 
 float MC_Group_RF2(int pattern, int phase, int start, int end, float scale, float sum_obs) {
   const auto& r = Refl_Arrays;
-  const PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
-  const float rmub = pp.Rmub[static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& pp = PCR_Phases[phase];
+  const float rmub = pp.Rmub[pattern];
   double run = 0.0, d = 0.0;
   for (int i = start; i >= end; --i) {
     if (r.ICOD(i, pattern) == 0) continue;
@@ -101,11 +101,11 @@ void Run_MonteCarlo_Search(int& pattern) {
   Set_Random_Seed(seeds);
   SA_Best_List best;
   int offset = 0;
-  for (int p = 1; p <= PCR.Nph; offset += PCR_Phases[static_cast<std::size_t>(p)].Nat, ++p) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-    if (std::abs(ph.Irf[static_cast<std::size_t>(pattern)]) != 4) continue;
-    const Integrated_Data_Type& data = Integrated_Data[static_cast<std::size_t>(p)][static_cast<std::size_t>(pattern)];
-    const int nat = SF_Data.Phases[static_cast<std::size_t>(p)].Nat;
+  for (int p = 1; p <= PCR.Nph; offset += PCR_Phases[p].Nat, ++p) {
+    PCR_Phase_Type& ph = PCR_Phases[p];
+    if (std::abs(ph.Irf[pattern]) != 4) continue;
+    const Integrated_Data_Type& data = Integrated_Data[p][pattern];
+    const int nat = SF_Data.Phases[p].Nat;
     if (!data.Read || data.Nref < 1) {
       Tell("Phase " + std::to_string(p) + ": no integrated intensities to search");
       continue;
@@ -134,10 +134,10 @@ void Run_MonteCarlo_Search(int& pattern) {
       continue;
     }
     // The scattering table of the whole block, once: a trial computes only the sums.
-    std::vector<float> s2(static_cast<std::size_t>(n_block));
+    std::vector<float> s2(n_block);
     for (int i = last; i >= data.First_Slot; --i) {
       const float stl = Refl_Arrays.REFS(i, 4, pattern);
-      s2[static_cast<std::size_t>(last - i)] = stl * stl;
+      s2[last - i] = stl * stl;
     }
     Fill_SA_Nuclear_Table(pattern, p, nat, offset, last, data.First_Slot, s2.data());
     const bool fit = s.Nscalef != 0;
@@ -147,7 +147,7 @@ void Run_MonteCarlo_Search(int& pattern) {
       return MC_Group_RF2(pattern, p, last, to, Trial_Scale(pattern, p, last, to, sum, fit), sum);
     };
     best.Clear(s.Nsolu);
-    for (int e = 1; e <= s.Nsolu; ++e) best.Cost[static_cast<std::size_t>(e)] = MC_Empty_RF2;
+    for (int e = 1; e <= s.Nsolu; ++e) best.Cost[e] = MC_Empty_RF2;
     // The configuration of the control file first: no entry is ever unfilled.
     Current_Cycle = 0;
     Store_SA_Configuration(best, pattern, 1, p, offset, nat, rf2_of_model(first, sum_obs));
@@ -157,7 +157,7 @@ void Run_MonteCarlo_Search(int& pattern) {
       const float rf2 = rf2_of_model(first, sum_obs);
       int pos = 0;
       for (int e = 1; e <= s.Nsolu; ++e)
-        if (rf2 < best.Cost[static_cast<std::size_t>(e)]) {
+        if (rf2 < best.Cost[e]) {
           pos = e;
           break;
         }
@@ -189,7 +189,7 @@ void Run_MonteCarlo_Search(int& pattern) {
     Write_Screen_Message(line);
     Files("(a,/)", line);
     for (int e = 1; e <= s.Nsolu; ++e) {
-      const float cost = best.Cost[static_cast<std::size_t>(e)];
+      const float cost = best.Cost[e];
       Write_Screen_Message("   " + sys::Write_Format("(a,i2,a,f8.3,a)", " Sol#:", e, " RF2=", cost, " :: "));
       for (int unit : {8, 7})
         if (sys::Is_Unit_Connected(unit))
@@ -204,7 +204,7 @@ void Run_MonteCarlo_Search(int& pattern) {
     Write_Screen_Message(
         sys::Write_Format("(a,f8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
     Write_Screen_Message("");
-    Bragg_R_Table[static_cast<std::size_t>(p)][static_cast<std::size_t>(pattern)] = rf2;
+    Bragg_R_Table[p][pattern] = rf2;
     if (fit)
       for (int k : {1, 2, 3, 4, 5, 12}) ph.PAR(k, pattern) *= scale;
   }

@@ -29,14 +29,14 @@ void Build_Parameter_Name_List(int& count) {
   const bool integrated = PCR.Cry > 0;
   long long capacity = 0;
   for (int ph = 1; ph <= PCR_Max_Phases; ++ph) capacity += 32LL * Atoms_Of(ph);
-  for (int ph = 1; ph <= Phases_In_Use(); ++ph) capacity += std::max(PCR_Phases[static_cast<std::size_t>(ph)].Furth, 0);
+  for (int ph = 1; ph <= Phases_In_Use(); ++ph) capacity += std::max(PCR_Phases[ph].Furth, 0);
   Global_Name_Count.fill(0);
   if (integrated) {
     capacity += 20LL * Phases_In_Use();
   } else {
     for (int q = 1; q <= Patterns_In_Use(); ++q) {
-      Global_Name_Count[static_cast<std::size_t>(q)] = 13 + Background_Count(PCR_Patterns[static_cast<std::size_t>(q)]);
-      capacity += Global_Name_Count[static_cast<std::size_t>(q)];
+      Global_Name_Count[q] = 13 + Background_Count(PCR_Patterns[q]);
+      capacity += Global_Name_Count[q];
     }
     // Every vector that the walk below names, the opposite vectors appended for a negative Nvk
     // included.
@@ -47,7 +47,7 @@ void Build_Parameter_Name_List(int& count) {
   Parameter_Name_List.clear();
   Parameter_Name_List_Status = 0;
   try {
-    Parameter_Name_List.assign(static_cast<std::size_t>(std::max(capacity, 0LL)) + 1, std::string());
+    Parameter_Name_List.assign(std::max(capacity, 0LL) + 1, std::string());
   } catch (const std::bad_alloc&) {
     Parameter_Name_List.clear();
     Parameter_Name_List_Status = 1;
@@ -58,21 +58,21 @@ void Build_Parameter_Name_List(int& count) {
   // Adds one name; false once the list is full.
   auto add = [&]() {
     if (count >= capacity) return false;
-    Parameter_Name_List[static_cast<std::size_t>(++count)] = name;
+    Parameter_Name_List[++count] = name;
     return count < capacity;
   };
   if (!integrated)
     for (int q = 1; q <= Patterns_In_Use(); ++q)
-      for (int i = 1; i <= Global_Name_Count[static_cast<std::size_t>(q)]; ++i) {
+      for (int i = 1; i <= Global_Name_Count[q]; ++i) {
         Get_Global_Parameter_Name(i, q, name, Parameter_List_Name_Length);
         if (!add()) return;
       }
   int offset = 0;
   for (int ph = 1; ph <= Phases_In_Use(); ++ph) {
-    const int jbt = std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt);
+    const int jbt = std::abs(PCR_Phases[ph].Jbt);
     int names = 0;
     for (int a = offset + 1; a <= std::min(offset + Atoms_Of(ph), PCR_Max_Atoms); ++a) {
-      switch (PCR_Atoms[static_cast<std::size_t>(a)].N_t) {
+      switch (PCR_Atoms[a].N_t) {
         case 0: names = jbt == 4 ? 15 : 5; break;
         case 1: names = 12; break;
         case 2:

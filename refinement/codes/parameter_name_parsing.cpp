@@ -32,8 +32,7 @@ int Read_Integer(std::string_view text, std::ptrdiff_t from, std::ptrdiff_t to, 
   value = 0;
   if (from < 0 || to > static_cast<std::ptrdiff_t>(text.size()) || to <= from)
     return quellix::system::Read_List(std::string(), value);
-  return quellix::system::Read_List(
-      std::string(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))), value);
+  return quellix::system::Read_List(std::string(text.substr(from, to - from)), value);
 }
 
 // Families whose number names a member: the index of member n from the index of the first.
@@ -75,13 +74,13 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
     result[Parsed_Pattern] = pattern;
     if (status != 0) return;
     if (phase < 1 || phase > phases || pattern < 1 || pattern > patterns) return unresolved();
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+    const PCR_Phase_Type& ph = PCR_Phases[phase];
 
     static constexpr std::array<std::string_view, 5> special = {"DHG2_REF", "DHLO_REF", "SHFT_REF", "DUS1_REF",
                                                                 "DYG2_REF"};
     for (std::size_t r = 0; r < special.size(); ++r) {
       if (u.compare(0, special[r].size(), special[r]) != 0) continue;
-      if (ph.Nsp_Ref[static_cast<std::size_t>(pattern)] <= 0) return unresolved();
+      if (ph.Nsp_Ref[pattern] <= 0) return unresolved();
       const std::size_t next = u.find('_', 9);
       int k = 0;
       if (Read_Integer(u, 8, next == std::string::npos ? 30 : static_cast<std::ptrdiff_t>(next), k) != 0)
@@ -113,9 +112,7 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
     const std::string s = "_PH" + std::to_string(phase) + "_PAT" + std::to_string(pattern);
     const std::string trimmed(quellix::strings::Trim_Right(u));
     for (int j = 1; j <= ph.Furth && j < static_cast<int>(ph.Furth_Name.size()); ++j) {
-      if (quellix::strings::Make_Upper_Case(quellix::strings::Trim_Right(ph.Furth_Name[static_cast<std::size_t>(j)])) +
-              s ==
-          trimmed) {
+      if (quellix::strings::Make_Upper_Case(quellix::strings::Trim_Right(ph.Furth_Name[j])) + s == trimmed) {
         result[Parsed_Index] = 97 + j;
         return;
       }
@@ -181,7 +178,7 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
   int offset = 0;
   for (int ph = 1; ph < phase; ++ph) offset += Atoms_Of(ph);
   for (int a = offset + 1; a <= std::min(offset + Atoms_Of(phase), PCR_Max_Atoms); ++a) {
-    if (quellix::strings::Trim_Right(PCR_Atoms[static_cast<std::size_t>(a)].Atom) == label) {
+    if (quellix::strings::Trim_Right(PCR_Atoms[a].Atom) == label) {
       result[Parsed_Atom] = a;
       return;
     }

@@ -38,15 +38,15 @@ const char* Small_Width(int n) { return n <= 9 ? "i1" : "i2"; }
 bool Phase_Ok(int phase) { return phase >= 1 && phase <= PCR_Max_Phases; }
 bool Pattern_Ok(int pattern) { return pattern >= 1 && pattern <= PCR_Max_Patterns; }
 
-int Uni_Of(int pattern) { return Pattern_Ok(pattern) ? PCR_Patterns[static_cast<std::size_t>(pattern)].Uni : 0; }
+int Uni_Of(int pattern) { return Pattern_Ok(pattern) ? PCR_Patterns[pattern].Uni : 0; }
 
 }  // namespace
 
 void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std::size_t length) {
   name.clear();
   if (k <= 0 || !Phase_Ok(phase) || atom < 1 || atom > PCR_Max_Atoms) return;
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Atom_Type& a = PCR_Atoms[atom];
   const int jbt = ph.Jbt, isy = ph.Isy, hel = ph.Hel;
   const int ajbt = std::abs(jbt);
   const bool spherical_modes = a.Atom_Par[12] > 1.0f;  // Jbt -6: moment given as modulus and angles
@@ -170,7 +170,7 @@ void Get_Global_Parameter_Name(int index, int pattern, std::string& name, std::s
   static constexpr std::array<const char*, 14> bases = {"",        "Zero",    "SyCos",    "SySin",     "Ztherm",
                                                         "Dtt1t",   "Dtt2t",   "Xcross",   "Wcross",    "Lambda",
                                                         "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat"};
-  std::string base = bases[static_cast<std::size_t>(index)];
+  std::string base = bases[index];
   if (uni != 0 && index == 2) base = "Dtt1";
   if (uni != 0 && index == 3) base = "Dtt2";
   if (uni != 0 && index == 9) base = "TOF_2Theta";
@@ -182,13 +182,13 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
   const std::string suffix = Write_Format("(a,i0,a,i0)", std::string("_ph"), phase, std::string("_pat"), pattern);
   // The model's choices for the pair (defaults when the numbers lie outside the model).
   int irf = 0, npr = 0, nsp = 0, n_domains = 0, mods = 0, furth = 0, last = 97;
-  const PCR_Phase_Type* ph = Phase_Ok(phase) ? &PCR_Phases[static_cast<std::size_t>(phase)] : nullptr;
+  const PCR_Phase_Type* ph = Phase_Ok(phase) ? &PCR_Phases[phase] : nullptr;
   if (ph) {
     n_domains = ph->N_Domains, mods = ph->ModS, furth = ph->Furth, last = ph->PAR_Last_Used;
     if (Pattern_Ok(pattern)) {
-      irf = ph->Irf[static_cast<std::size_t>(pattern)];
-      npr = ph->Npr[static_cast<std::size_t>(pattern)];
-      nsp = ph->Nsp_Ref[static_cast<std::size_t>(pattern)];
+      irf = ph->Irf[pattern];
+      npr = ph->Npr[pattern];
+      nsp = ph->Nsp_Ref[pattern];
     }
   }
   const int uni = Uni_Of(pattern);
@@ -324,7 +324,7 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
     return;
   }
   if (ph && furth >= 1 && i <= last && i - 97 < static_cast<int>(ph->Furth_Name.size())) {
-    name = Cut_Name(std::string(Trim_Right(ph->Furth_Name[static_cast<std::size_t>(i - 97)])) + suffix, length);
+    name = Cut_Name(std::string(Trim_Right(ph->Furth_Name[i - 97])) + suffix, length);
     return;
   }
   const int m = i - last;
@@ -338,7 +338,7 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
 
 void Set_Parameter_Names(int count) {
   if (count <= 0) return;
-  std::vector<char> named(static_cast<std::size_t>(count) + 1, 0);
+  std::vector<char> named(count + 1, 0);
   Run_Array<std::string>& nampar = Refined_Params.NAMPAR;
   auto number_of = [](const Code_Item& item) {
     return Codes_Decoded ? Number_Of(item.number) : Code_Number(item.code);
@@ -346,12 +346,12 @@ void Set_Parameter_Names(int count) {
   // Names parameter n after this item unless an earlier item did.
   auto name_it = [&](const Code_Item& item, auto&& build) {
     const int n = number_of(item);
-    if (n <= 0 || n > count || named[static_cast<std::size_t>(n)]) return;
+    if (n <= 0 || n > count || named[n]) return;
     if (static_cast<std::size_t>(n) >= nampar.data.size()) return;
     std::string text;
     build(text);
     nampar[n] = text;
-    named[static_cast<std::size_t>(n)] = 1;
+    named[n] = 1;
   };
   int offset = 0;
   for (int ph = 1; ph <= Phases_In_Use(); ++ph) {

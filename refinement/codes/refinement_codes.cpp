@@ -65,8 +65,8 @@ void Write_Listing_Line(const std::string& line) {
 // The real and imaginary parts of a helical moment kept perpendicular in the cell metric: the
 // imaginary component that the others determine is computed and fixed.
 void Apply_Helix_Constraint(int phase, int atom, float ca, float cb, float cg) {
-  const int jbt = PCR_Phases[static_cast<std::size_t>(phase)].Jbt;
-  PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  const int jbt = PCR_Phases[phase].Jbt;
+  PCR_Atom_Type& a = PCR_Atoms[atom];
   auto& p = a.Atom_Par;
   if (jbt == 1) {
     if (Number_Of(a.Atom_Aux[8]) == 0) return;
@@ -110,11 +110,9 @@ void Apply_Helix_Constraint(int phase, int atom, float ca, float cb, float cg) {
 // Phase_Without_Refined_Pattern of every phase: no refined pattern that the phase contributes to.
 void Set_Phase_Flags() {
   for (int ph = 1; ph <= Phases_In_Use(); ++ph) {
-    PCR_Phase_Type& phase = PCR_Phases[static_cast<std::size_t>(ph)];
+    PCR_Phase_Type& phase = PCR_Phases[ph];
     bool refined = false;
-    for (int p = 1; p <= Patterns_In_Use(); ++p)
-      refined =
-          refined || phase.Contrib[static_cast<std::size_t>(p)] + PCR.Pattern_Refined[static_cast<std::size_t>(p)] == 2;
+    for (int p = 1; p <= Patterns_In_Use(); ++p) refined = refined || phase.Contrib[p] + PCR.Pattern_Refined[p] == 2;
     phase.Phase_Without_Refined_Pattern = !refined;
   }
 }
@@ -122,7 +120,7 @@ void Set_Phase_Flags() {
 }  // namespace
 
 void Decode_Phase_Atom_Codes(int phase, int count, int offset, int& highest, bool clear) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   float ca = 0.0f, cb = 0.0f, cg = 0.0f;
   if (ph.Hel == 1) {
     ca = quellix::math::Cos_Deg(ph.PAR(9, 1));
@@ -132,14 +130,13 @@ void Decode_Phase_Atom_Codes(int phase, int count, int offset, int& highest, boo
   ph.Atom_Parameter_Kind = 0;
   const int last = std::min(offset + count, PCR_Max_Atoms);
   for (int a = offset + 1; a <= last; ++a) {
-    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& atom = PCR_Atoms[a];
     if (atom.N_t == 2 || atom.N_t == 3) ph.Atom_Parameter_Kind = std::max(ph.Atom_Parameter_Kind, 1);
     if (atom.N_t == 4 || atom.N_t == 5) ph.Atom_Parameter_Kind = std::max(ph.Atom_Parameter_Kind, 3);
     bool failed = false;
     for (int k = 1; k <= PCR_Max_Atom_Parameters && !failed; ++k) {
       failed = !Decode_Item(Atom_Item(a, k), clear, highest);
-      if (!failed && k >= 9 && k <= 11 && ph.Jbt != 4 &&
-          std::fabs(atom.Atom_Par[static_cast<std::size_t>(k)]) >= 1.0e-9f)
+      if (!failed && k >= 9 && k <= 11 && ph.Jbt != 4 && std::fabs(atom.Atom_Par[k]) >= 1.0e-9f)
         ph.Atom_Parameter_Kind = std::max(ph.Atom_Parameter_Kind, 2);
     }
     // An out-of-range code ends the walk over this phase's atoms only.
@@ -154,7 +151,7 @@ void Decode_All_Codes(int& highest) {
   highest = 0;
   int offset = 0;
   for (int ph = 1; ph <= Phases_In_Use(); ++ph) {
-    PCR_Phase_Type& phase = PCR_Phases[static_cast<std::size_t>(ph)];
+    PCR_Phase_Type& phase = PCR_Phases[ph];
     const bool clear = phase.Phase_Without_Refined_Pattern;
     if (std::abs(phase.Jbt) != 2 && std::abs(phase.Jbt) != 3)
       Decode_Phase_Atom_Codes(ph, Atoms_Of(ph), offset, highest, clear);
@@ -169,10 +166,10 @@ void Decode_All_Codes(int& highest) {
       // The last population (and without chirality every chiral population) follows from the
       // others: their codes are dropped before decoding.
       if (!d->Dom_Chiral) {
-        for (int i = 1; i <= nd; ++i) d->Dom_Pop_Code[static_cast<std::size_t>(i)][2] = 0.0f;
-        d->Dom_Pop_Code[static_cast<std::size_t>(nd)][1] = 0.0f;
+        for (int i = 1; i <= nd; ++i) d->Dom_Pop_Code[i][2] = 0.0f;
+        d->Dom_Pop_Code[nd][1] = 0.0f;
       } else {
-        d->Dom_Pop_Code[static_cast<std::size_t>(nd)][2] = 0.0f;
+        d->Dom_Pop_Code[nd][2] = 0.0f;
       }
       const int components = d->Dom_Chiral ? 2 : 1;
       for (int i = 1; i <= nd; ++i)
@@ -181,7 +178,7 @@ void Decode_All_Codes(int& highest) {
     }
   }
   for (int p = 1; p <= Patterns_In_Use(); ++p) {
-    const bool clear = PCR.Pattern_Refined[static_cast<std::size_t>(p)] == 0;
+    const bool clear = PCR.Pattern_Refined[p] == 0;
     for (int ph = 1; ph <= Phases_In_Use(); ++ph)
       for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k)
         if (!Decode_Item(Profile_Item(ph, k, p), clear, highest)) return;
@@ -199,15 +196,15 @@ void Get_Maximum_Lcode(int& highest) {
 void Number_Free_Codes(int highest) {
   const int H = std::max(highest, 0);
   // Step 1: the numbers 1..H that no item carries.
-  std::vector<char> used(static_cast<std::size_t>(H) + 1, 0);
+  std::vector<char> used(H + 1, 0);
   For_Every_Item([&](const Code_Item& item) {
     const int n = Number_Of(item.number);
-    if (n >= 1 && n <= H) used[static_cast<std::size_t>(n)] = 1;
+    if (n >= 1 && n <= H) used[n] = 1;
   });
   std::vector<int> free_numbers;
   int U = 0;
   for (int n = 1; n <= H; ++n) {
-    if (used[static_cast<std::size_t>(n)]) ++U;
+    if (used[n]) ++U;
     else free_numbers.push_back(n);
   }
 
@@ -269,23 +266,23 @@ void Number_Free_Codes(int highest) {
   PCR.Num_Refined = U + numbered;
   if (PCR.Num_Refined >= H) return;
   // The numbers still carried: those of step 1 and the free ones taken in step 2.
-  for (std::size_t i = 0; i < next_free; ++i) used[static_cast<std::size_t>(free_numbers[i])] = 1;
+  for (std::size_t i = 0; i < next_free; ++i) used[free_numbers[i]] = 1;
   // From the top down, each carried number moves to the smallest free number left; the free
   // numbers left below the count are exactly as many as the carried numbers above it, so one
   // walk moves them all.
-  std::vector<int> target_of(static_cast<std::size_t>(H) + 1, 0);
+  std::vector<int> target_of(H + 1, 0);
   bool any = false;
   for (int t = H; t > 0 && next_free < free_numbers.size(); --t) {
     if (free_numbers[next_free] >= t) break;
-    if (!used[static_cast<std::size_t>(t)]) continue;
-    target_of[static_cast<std::size_t>(t)] = free_numbers[next_free++];
+    if (!used[t]) continue;
+    target_of[t] = free_numbers[next_free++];
     any = true;
   }
   if (!any) return;
   walk([&](const Code_Item& item) {
     const int n = Number_Of(item.number);
-    if (n < 1 || n > H || target_of[static_cast<std::size_t>(n)] == 0) return true;
-    const int target = target_of[static_cast<std::size_t>(n)];
+    if (n < 1 || n > H || target_of[n] == 0) return true;
+    const int target = target_of[n];
     item.number = static_cast<float>(target);
     if (float* v = VALX_Slot(target); v && item.code > 0.0f) *v = item.value;
     return true;
@@ -295,7 +292,7 @@ void Number_Free_Codes(int highest) {
 void Decode_Refinement_Codes() {
   const bool restore = !PCR.Aut && PCR.Num_Refined == 0;
   int refined_patterns = 0;
-  for (int p = 1; p <= Patterns_In_Use(); ++p) refined_patterns += PCR.Pattern_Refined[static_cast<std::size_t>(p)];
+  for (int p = 1; p <= Patterns_In_Use(); ++p) refined_patterns += PCR.Pattern_Refined[p];
   if (refined_patterns < Patterns_In_Use()) PCR.Aut = true;
 
   const int error_before = fmt::FindFMT_Error_Code;
@@ -323,7 +320,7 @@ void Compose_Refinement_Codes() {
   // still holds its code, which must reach the updated control file as it was read.
   int offset = 0;
   for (int ph = 1; ph <= Phases_In_Use(); ++ph) {
-    const int jbt = std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt);
+    const int jbt = std::abs(PCR_Phases[ph].Jbt);
     for (int a = offset + 1; a <= std::min(offset + Atoms_Of(ph), PCR_Max_Atoms); ++a)
       for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k) {
         const Code_Item item = Atom_Item(a, k);
@@ -339,7 +336,7 @@ void Compose_Refinement_Codes() {
 void Flag_Phases_Without_Atom_Codes() {
   int offset = 0;
   for (int ph = 1; ph <= Phases_In_Use(); ++ph) {
-    PCR_Phase_Type& phase = PCR_Phases[static_cast<std::size_t>(ph)];
+    PCR_Phase_Type& phase = PCR_Phases[ph];
     bool coded = false;
     for (int a = offset + 1; a <= std::min(offset + Atoms_Of(ph), PCR_Max_Atoms) && !coded; ++a)
       for (int k = 1; k <= PCR_Max_Atom_Parameters && !coded; ++k) coded = Number_Of(Atom_Item(a, k).number) != 0;

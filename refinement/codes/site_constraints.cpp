@@ -86,7 +86,7 @@ std::string Letter_Part(std::string c) {
   if (c.find_first_of("xyz") == std::string::npos) return {};
   auto drop_last = [&](char what) {
     const int n = quellix::strings::Len_Trim(c);
-    if (n > 0 && c[static_cast<std::size_t>(n - 1)] == what) c[static_cast<std::size_t>(n - 1)] = ' ';
+    if (n > 0 && c[n - 1] == what) c[n - 1] = ' ';
   };
   drop_last('2');
   drop_last('-');
@@ -106,9 +106,9 @@ struct Relations {
   Relations() {
     for (std::size_t i = 0; i < N; ++i) source[i] = static_cast<int>(i), ratio[i] = 1.0f;
   }
-  void Fix(int i) { source[static_cast<std::size_t>(i)] = -1, ratio[static_cast<std::size_t>(i)] = 0.0f; }
-  void Tie(int i, int s, float r) { source[static_cast<std::size_t>(i)] = s, ratio[static_cast<std::size_t>(i)] = r; }
-  void Share(int i, int s) { source[static_cast<std::size_t>(i)] = s, own[static_cast<std::size_t>(i)] = true; }
+  void Fix(int i) { source[i] = -1, ratio[i] = 0.0f; }
+  void Tie(int i, int s, float r) { source[i] = s, ratio[i] = r; }
+  void Share(int i, int s) { source[i] = s, own[i] = true; }
 };
 
 // Rank of a set of rows, by elimination with partial pivoting.
@@ -116,15 +116,15 @@ template <std::size_t N>
 int Rank_Of(std::vector<std::array<double, N>> a) {
   int rank = 0;
   for (std::size_t col = 0; col < N && rank < static_cast<int>(a.size()); ++col) {
-    std::size_t p = static_cast<std::size_t>(rank);
+    std::size_t p = rank;
     for (std::size_t i = p; i < a.size(); ++i)
       if (std::fabs(a[i][col]) > std::fabs(a[p][col])) p = i;
     if (std::fabs(a[p][col]) < 1e-9) continue;
-    std::swap(a[p], a[static_cast<std::size_t>(rank)]);
+    std::swap(a[p], a[rank]);
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (i == static_cast<std::size_t>(rank)) continue;
-      const double f = a[i][col] / a[static_cast<std::size_t>(rank)][col];
-      for (std::size_t j = 0; j < N; ++j) a[i][j] -= f * a[static_cast<std::size_t>(rank)][j];
+      const double f = a[i][col] / a[rank][col];
+      for (std::size_t j = 0; j < N; ++j) a[i][j] -= f * a[rank][j];
     }
     ++rank;
   }
@@ -150,7 +150,7 @@ bool Spans_Invariant_Space(const Relations<N>& rel, const std::vector<std::array
   }
   for (std::size_t i = 0; i < N; ++i) {
     const int s = rel.source[i];
-    if (s >= 0 && rel.source[static_cast<std::size_t>(s)] != s) return false;  // a tie to a tied or fixed one
+    if (s >= 0 && rel.source[s] != s) return false;  // a tie to a tied or fixed one
   }
   return parameters == static_cast<int>(N) - Rank_Of<N>(equations);
 }
@@ -165,7 +165,7 @@ Relations<N> Relations_From_Equations(std::vector<std::array<double, N>> a) {
   pivot_row.fill(-1);
   std::size_t rank = 0;
   for (int col = static_cast<int>(N) - 1; col >= 0 && rank < a.size(); --col) {
-    const std::size_t c = static_cast<std::size_t>(col);
+    const std::size_t c = col;
     std::size_t p = rank;
     for (std::size_t i = rank; i < a.size(); ++i)
       if (std::fabs(a[i][c]) > std::fabs(a[p][c])) p = i;
@@ -182,7 +182,7 @@ Relations<N> Relations_From_Equations(std::vector<std::array<double, N>> a) {
   }
   for (std::size_t i = 0; i < N; ++i) {
     if (pivot_row[i] < 0) continue;  // free
-    const auto& row = a[static_cast<std::size_t>(pivot_row[i])];
+    const auto& row = a[pivot_row[i]];
     int from = -1;
     double r = 0.0;
     for (std::size_t f = 0; f < N; ++f) {
@@ -199,10 +199,10 @@ Relations<N> Relations_From_Equations(std::vector<std::array<double, N>> a) {
 
 // The listing symbol of a coordinate from its relation: "  0", "  a", " -b", " 2a", "a/2" ...
 std::string Symbol_Of(const Relations<3>& rel, int i) {
-  const int s = rel.source[static_cast<std::size_t>(i)];
+  const int s = rel.source[i];
   if (s < 0) return "  0";
   const char letter = static_cast<char>('a' + s);
-  const float r = rel.ratio[static_cast<std::size_t>(i)];
+  const float r = rel.ratio[i];
   std::string text;
   if (std::fabs(r - 1.0f) < 1e-4f) text = std::string(1, letter);
   else if (std::fabs(r + 1.0f) < 1e-4f) text = std::string("-") + letter;
@@ -239,10 +239,10 @@ void Get_atompos_ctr(const Vec3f& position, const Spg_Type& group, int& counter,
     symbol = {"  a", "  b", "  c"};
   } else {
     for (int k = 1; k < site.order; ++k) {
-      const int index = site.operators[static_cast<std::size_t>(k)];
+      const int index = site.operators[k];
       if (!Usable(group, index)) continue;
-      const auto& op = group.Operators[static_cast<std::size_t>(index)];
-      const Vec3f& lattice = site.translations[static_cast<std::size_t>(k)];
+      const auto& op = group.Operators[index];
+      const Vec3f& lattice = site.translations[k];
       const Vec3f t{op.Translation[0] + lattice[0], op.Translation[1] + lattice[1], op.Translation[2] + lattice[2]};
       const std::string text = quellix::spacegroups::Format_Operator_Text(op.Rotation, t);
       std::string geometric;
@@ -262,8 +262,8 @@ void Get_atompos_ctr(const Vec3f& position, const Spg_Type& group, int& counter,
       } else {
         const std::array<std::string, 3> location = Location_Components(element);
         for (int i = 0; i < 3; ++i) {
-          const std::string letter = Letter_Part(location[static_cast<std::size_t>(i)]);
-          std::string& s = symbol[static_cast<std::size_t>(i)];
+          const std::string letter = Letter_Part(location[i]);
+          std::string& s = symbol[i];
           if (letter.empty()) {
             s = "  0";
             continue;
@@ -290,10 +290,10 @@ void Get_atompos_ctr(const Vec3f& position, const Spg_Type& group, int& counter,
   // or following an earlier one with a ratio.
   Relations<3> rel;
   for (int i = 0; i < 3; ++i)
-    if (symbol[static_cast<std::size_t>(i)] == "  0") rel.Fix(i);
+    if (symbol[i] == "  0") rel.Fix(i);
   if (Contains(symbol[0], "a")) {
     for (int i = 1; i < 3; ++i) {
-      const std::string& s = symbol[static_cast<std::size_t>(i)];
+      const std::string& s = symbol[i];
       if (Contains(s, "-a")) rel.Tie(i, 0, -1.0f);
       else if (Contains(s, "a")) rel.Tie(i, 0, Contains(s, "2") ? 2.0f : Contains(symbol[0], "2") ? 0.5f : 1.0f);
     }
@@ -310,9 +310,9 @@ void Get_atompos_ctr(const Vec3f& position, const Spg_Type& group, int& counter,
   // space itself.
   std::vector<std::array<double, 3>> equations;
   for (int k = 0; k < site.order; ++k) {
-    const int index = site.operators[static_cast<std::size_t>(k)];
+    const int index = site.operators[k];
     if (!Usable(group, index)) continue;
-    const Mat3i& R = group.Operators[static_cast<std::size_t>(index)].Rotation;
+    const Mat3i& R = group.Operators[index].Rotation;
     for (int i = 0; i < 3; ++i)
       equations.push_back({static_cast<double>(R[i][0] - (i == 0)), static_cast<double>(R[i][1] - (i == 1)),
                            static_cast<double>(R[i][2] - (i == 2))});
@@ -321,19 +321,18 @@ void Get_atompos_ctr(const Vec3f& position, const Spg_Type& group, int& counter,
     const Relations<3> exact = Relations_From_Equations<3>(equations);
     if (exact.representable) {
       rel = exact;
-      for (int i = 0; i < 3; ++i) symbol[static_cast<std::size_t>(i)] = Symbol_Of(rel, i);
+      for (int i = 0; i < 3; ++i) symbol[i] = Symbol_Of(rel, i);
     }
   }
   const std::array<int, 3> n_in = n;
   const std::array<float, 3> m_in = m;
   for (int i = 0; i < 3; ++i) {
-    const int s = rel.source[static_cast<std::size_t>(i)];
+    const int s = rel.source[i];
     if (s < 0) {
       n[i] = 0, m[i] = 0.0f;
     } else if (s != i) {
-      n[i] = n_in[static_cast<std::size_t>(s)];
-      if (!rel.own[static_cast<std::size_t>(i)])
-        m[i] = rel.ratio[static_cast<std::size_t>(i)] * m_in[static_cast<std::size_t>(s)];
+      n[i] = n_in[s];
+      if (!rel.own[i]) m[i] = rel.ratio[i] * m_in[s];
     }
   }
   for (int i = 0; i < 3; ++i) codes[i] = std::fabs(m[i]) >= 0.001f ? Compose_Code(n[i], m[i]) : 0.0f;
@@ -455,9 +454,9 @@ void get_atombet_ctr(const Vec3f& position, Beta_Vector& betas, const Spg_Type& 
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) T[i][j] = b[i][j];
   for (int k = 1; k < site.order; ++k) {
-    const int index = site.operators[static_cast<std::size_t>(k)];
+    const int index = site.operators[k];
     if (!Usable(group, index)) continue;
-    const Mat3i& R = group.Operators[static_cast<std::size_t>(index)].Rotation;
+    const Mat3i& R = group.Operators[index].Rotation;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         float s = 0.0f;
@@ -473,19 +472,19 @@ void get_atombet_ctr(const Vec3f& position, Beta_Vector& betas, const Spg_Type& 
 
   const Beta_Vector input = betas;
   for (int k = 0; k < 6; ++k) {
-    const int s = rule.source[static_cast<std::size_t>(k)];
-    betas[k] = s < 0 ? 0.0f : rule.mu[static_cast<std::size_t>(k)] * input[static_cast<std::size_t>(s)];
+    const int s = rule.source[k];
+    betas[k] = s < 0 ? 0.0f : rule.mu[k] * input[s];
   }
   for (int k = 0; k < 6; ++k) {
-    const int s = rule.source[static_cast<std::size_t>(k)];
+    const int s = rule.source[k];
     // A dependent beta is refined only through its source: when the source carries no
     // parameter the dependent stays fixed too (a bare multiplier would later get a parameter
     // of its own and break the tie).
-    if (std::fabs(m[k]) < 0.01f || s < 0 || n[static_cast<std::size_t>(s)] == 0) {
+    if (std::fabs(m[k]) < 0.01f || s < 0 || n[s] == 0) {
       codes[k] = 0.0f;
       continue;
     }
-    codes[k] = Compose_Code(n[static_cast<std::size_t>(s)], rule.mu[static_cast<std::size_t>(k)]);
+    codes[k] = Compose_Code(n[s], rule.mu[k]);
   }
 
   if (unit) {
@@ -493,7 +492,7 @@ void get_atombet_ctr(const Vec3f& position, Beta_Vector& betas, const Spg_Type& 
                               codes[2], codes[3], codes[4], codes[5]);
     std::string letters;
     for (int k = 0; k < 6; ++k) {
-      const int s = rule.source[static_cast<std::size_t>(k)];
+      const int s = rule.source[k];
       letters += s < 0 ? '0' : static_cast<char>('a' + s);
       letters += ' ';
     }
@@ -512,7 +511,7 @@ void Biso_To_Betas(const quellix::metrics::Cell_Type& cell, float b, float b_cod
     const int i = pairs[k][0], j = pairs[k][1];
     float s = 0.0f;
     for (int p = 0; p < 3; ++p) s += o[i][p] * o[j][p];
-    betas[static_cast<std::size_t>(k)] = 0.25f * b * s;
+    betas[k] = 0.25f * b * s;
   }
   if (std::fabs(b_code) > 1.0e-5f) codes = {b_code, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
   else codes = {0, 0, 0, 0, 0, 0};

@@ -44,7 +44,7 @@ bool Shubnikov_Phase(const PCR_Phase_Type& ph) { return (std::abs(ph.Jbt) == 10 
 // Step 3a: vectors given with a negative count get their opposites, refined with the same
 // parameters and the opposite multipliers.
 void Add_Opposite_Vectors(int phase) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   if (ph.Nvk_Negative != 'Y' || ph.Nvk <= 0) return;
   const int nvk = ph.Nvk;
   if (2 * nvk > Max_Vector_Slots) {
@@ -55,14 +55,13 @@ void Add_Opposite_Vectors(int phase) {
   Magnetic_Phase_Model& m = ph.Magnetic;
   for (int i = 1; i <= nvk; ++i) {
     for (int c = 0; c < 3; ++c) {
-      float& code = m.Kvec_Code[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+      float& code = m.Kvec_Code[i][c];
       if (Code_Number(code) == 0 && std::fabs(code) > 0.0001f && PCR.Aut) {
         const int h = ++Maximum_Lcode;
         code = code < 0.0f ? -(10.0f * static_cast<float>(h) + std::fabs(code)) : 10.0f * static_cast<float>(h) + code;
       }
-      m.Kvec[static_cast<std::size_t>(i + nvk)][static_cast<std::size_t>(c)] =
-          -m.Kvec[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
-      m.Kvec_Code[static_cast<std::size_t>(i + nvk)][static_cast<std::size_t>(c)] = -code;
+      m.Kvec[i + nvk][c] = -m.Kvec[i][c];
+      m.Kvec_Code[i + nvk][c] = -code;
     }
   }
   ph.Nvk = 2 * nvk;
@@ -70,7 +69,7 @@ void Add_Opposite_Vectors(int phase) {
 
 // Step 3e: the six cell codes of the phase in every pattern.
 void Constrain_Cell_Codes(int phase, const Phase_Directives& d) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const int laue = ph.Magnetic.Laue;
   const char axis = quellix::reflections::Monoclinic_Axis_Letter(ph.Magnetic.SpG.Setting_Choice);
   for (int p = 1; p <= Patterns_In_Use(); ++p) {
@@ -125,34 +124,34 @@ void Constrain_Cell_Codes(int phase, const Phase_Directives& d) {
 bool Magnetic_Site(const quellix::spacegroups::Spg_Type& group, const quellix::magnetic::Magnetic_Space_Group_Type& mag,
                    int order, const std::array<int, Max_Site_Order>& ops, std::array<int, Max_Site_Order>& mag_ops) {
   for (int k = 0; k < order; ++k) {
-    const int index = ops[static_cast<std::size_t>(k)];
+    const int index = ops[k];
     if (index < 0 || index >= static_cast<int>(group.Operators.size())) return false;
-    const auto& op = group.Operators[static_cast<std::size_t>(index)];
+    const auto& op = group.Operators[index];
     int found = -1;
     for (int j = 0; j < static_cast<int>(mag.Symop.size()) && j < mag.Multip && found < 0; ++j) {
-      const auto& s = mag.Symop[static_cast<std::size_t>(j)];
+      const auto& s = mag.Symop[j];
       if (s.Rotation != op.Rotation) continue;
       bool same = true;
       for (int i = 0; i < 3; ++i) {
-        const float d = s.Translation[static_cast<std::size_t>(i)] - op.Translation[static_cast<std::size_t>(i)];
+        const float d = s.Translation[i] - op.Translation[i];
         same = same && std::fabs(d - std::round(d)) < 0.001f;
       }
       if (same) found = j;
     }
     if (found < 0) return false;
-    mag_ops[static_cast<std::size_t>(k)] = found;
+    mag_ops[k] = found;
   }
   return true;
 }
 
 // Step 3f: every atom of the phase.
 void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const quellix::spacegroups::Spg_Type& group = ph.Magnetic.SpG;
   quellix::spacegroups::Make_Centring_Vectors(group.Lattice_Symbol);
   const int last = std::min(offset + Atoms_Of(phase), PCR_Max_Atoms);
   for (int ia = offset + 1; ia <= last; ++ia) {
-    PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(ia)];
+    PCR_Atom_Type& at = PCR_Atoms[ia];
     auto& value = at.Atom_Par;
     auto& code = at.Atom_Codes;
 
@@ -181,7 +180,7 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
     // position and displacement parameters.
     bool shared = false;
     for (int j = ia - 1; j > offset && !shared; --j) {
-      PCR_Atom_Type& other = PCR_Atoms[static_cast<std::size_t>(j)];
+      PCR_Atom_Type& other = PCR_Atoms[j];
       if (other.N_t != at.N_t) continue;
       const std::array<float, 3> u{value[1], value[2], value[3]};
       const std::array<float, 3> v{other.Atom_Par[1], other.Atom_Par[2], other.Atom_Par[3]};
@@ -207,7 +206,7 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
       for (int k = 1; k <= 3; ++k)
         if (Zero(code[k])) code[k] = 1.0f;
     for (int k = 1; k <= 3; ++k)
-      if (In_List(d.Vary_Labels[static_cast<std::size_t>(List_xyz + k)], at.Atom) && Zero(code[k])) code[k] = 1.0f;
+      if (In_List(d.Vary_Labels[List_xyz + k], at.Atom) && Zero(code[k])) code[k] = 1.0f;
     if (d.Vary_xyz)
       for (int k = 1; k <= 3; ++k)
         if (Zero(code[k])) code[k] = d.M_xyz;
@@ -237,7 +236,7 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
     if (In_List(d.Fix_Labels[List_xyz], at.Atom))
       for (int k = 1; k <= 3; ++k) code[k] = 0.0f;
     for (int k = 1; k <= 3; ++k)
-      if (In_List(d.Fix_Labels[static_cast<std::size_t>(List_xyz + k)], at.Atom)) code[k] = 0.0f;
+      if (In_List(d.Fix_Labels[List_xyz + k], at.Atom)) code[k] = 0.0f;
     if (In_List(d.Fix_Labels[List_b], at.Atom)) {
       if (Carries_Betas(std::abs(at.N_t)))
         for (int k = 13; k <= 18; ++k) code[k] = 0.0f;
@@ -258,7 +257,7 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
     const std::span<const Vec3f> site_tr(translations.data(), translations.size());
     Vec3f pcodes{code[1], code[2], code[3]};
     Get_atompos_ctr(x, group, Maximum_Lcode, pcodes, order, site_ops, site_tr);
-    for (int k = 0; k < 3; ++k) code[1 + k] = pcodes[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 3; ++k) code[1 + k] = pcodes[k];
     if (Carries_Betas(at.N_t)) {
       Beta_Vector betas{}, bcodes{};
       for (int k = 0; k < 6; ++k) betas[k] = value[13 + k], bcodes[k] = code[13 + k];
@@ -273,8 +272,7 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
         quellix::magnetic::Derive_Moment_Codes(x, moment, ph.Magnetic.Mag_Group, Maximum_Lcode, mcodes, order,
                                                std::span<const int>(mag_ops.data(), mag_ops.size()), site_tr);
       else quellix::magnetic::Derive_Moment_Codes(x, moment, ph.Magnetic.Mag_Group, Maximum_Lcode, mcodes);
-      for (int k = 0; k < 3; ++k)
-        value[6 + k] = moment[static_cast<std::size_t>(k)], code[6 + k] = mcodes[static_cast<std::size_t>(k)];
+      for (int k = 0; k < 3; ++k) value[6 + k] = moment[k], code[6 + k] = mcodes[k];
     }
   }
 }
@@ -282,7 +280,7 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
 }  // namespace
 
 void Biso_To_Betas(int phase, float b, float b_code, Beta_Vector& betas, Beta_Vector& codes) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   if (ph.Phase_Cell_Set) {
     Biso_To_Betas(ph.Phase_Cell, b, b_code, betas, codes);
     return;
@@ -300,7 +298,7 @@ void Apply_Symmetry_Constraints() {
   quellix::math::Set_Math_Tolerance(0.001f);
   int offset = 0;
   for (int phase = 1; phase <= Phases_In_Use(); ++phase) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+    PCR_Phase_Type& ph = PCR_Phases[phase];
     Add_Opposite_Vectors(phase);
     Apply_DLIM_Directives(phase, ph.Phase_Name);
     if (PCR.Aut) {

@@ -70,7 +70,7 @@ inline int Satellite_Vector_Slot(int kv) {
 // The ring, sized from MaxOVERL by the cycle driver at the start of a run (Prepare_CW_Ring).
 inline std::vector<CW_Ring_Slot> CW_Ring;
 void Prepare_CW_Ring();
-inline CW_Ring_Slot& CW_Slot(int k, int max_overl) { return CW_Ring[static_cast<std::size_t>(k % max_overl + 1)]; }
+inline CW_Ring_Slot& CW_Slot(int k, int max_overl) { return CW_Ring[k % max_overl + 1]; }
 
 // Parameters of reflection k of constant-wavelength pattern n; the flags become -1 when a
 // negative squared Gaussian width or a negative Lorentzian width had to be replaced. A

@@ -38,7 +38,7 @@ inline float Shape_Value(int n, int nprof, float x2, float T) {
 template <CW_Family Family>
 void Profile_Points(int i, int n, float x, int first, int last) {
   Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int npar = Refined_Count();
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
@@ -55,8 +55,8 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       const CW_Ring_Slot& slot = CW_Slot(k, maxo);
       if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off
       const int p = slot.phase;
-      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-      const int nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[static_cast<std::size_t>(n)];
+      const PCR_Phase_Type& ph = PCR_Phases[p];
+      const int nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[n];
       auto par = [&](int s) { return ph.PAR(s, n); };
       st.Iph = p;
       const float H = ra.REFS(k, 1, n);

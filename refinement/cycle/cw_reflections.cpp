@@ -47,13 +47,13 @@ int Refined_Count() { return PCR.Num_Refined; }
 
 void Prepare_CW_Ring() {
   const int m = std::max(Run_Dimensions.MaxOVERL, 1);
-  CW_Ring.assign(static_cast<std::size_t>(m) + 1, CW_Ring_Slot{});
+  CW_Ring.assign(m + 1, CW_Ring_Slot{});
   const int npar = std::max(Refined_Count(), 0);
-  for (CW_Ring_Slot& s : CW_Ring) s.entries.reserve(static_cast<std::size_t>(2 * npar + 16));
+  for (CW_Ring_Slot& s : CW_Ring) s.entries.reserve(2 * npar + 16);
 }
 
 void File_Reflection_Structure_Factor(int n, int k, int p, const float h[3], float s2, float& f2) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   const int jbt = std::abs(ph.Jbt);
   if (jbt == 2 || jbt == 3) {  // profile matching: the intensity held in FF is used
     f2 = Refl_Arrays.FF(k, n);
@@ -79,7 +79,7 @@ namespace {
 // The structure factor of the optimised families: the fast one-pass sum for a plain nuclear
 // phase (it gives the general routine's value and derivatives), the general call otherwise.
 void File_Structure_Factor_Fast(int n, int k, int p, const float h[3], float s2, float& f2) {
-  if (PCR_Phases[static_cast<std::size_t>(p)].Jbt != 0) {
+  if (PCR_Phases[p].Jbt != 0) {
     File_Reflection_Structure_Factor(n, k, p, h, s2, f2);
     return;
   }
@@ -104,11 +104,11 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;
   if (p < 1 || p > PCR_Max_Phases) return;
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-  if (ph.Contrib[static_cast<std::size_t>(n)] == 0) return;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  PCR_Phase_Type& ph = PCR_Phases[p];
+  if (ph.Contrib[n] == 0) return;
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int w = code.iw == 2 ? 2 : 1;
-  const int nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[static_cast<std::size_t>(n)];
+  const int nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[n];
   const int npar = Refined_Count();
   const bool deriv = npar > 0;
   auto par = [&](int s) { return ph.PAR(s, n); };
@@ -117,7 +117,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   Row_Builder row{&slot};
   auto add = [&](int s, CW_Quantity kind, float v) { row.Add(num(s), kind, v * mul(s)); };
   auto add_global = [&](int g, CW_Quantity kind, float v) {
-    row.Add(Number(pat.GLB_Aux[static_cast<std::size_t>(g)]), kind, v * pat.GLB_Code[static_cast<std::size_t>(g)]);
+    row.Add(Number(pat.GLB_Aux[g]), kind, v * pat.GLB_Code[g]);
   };
 
   // Diffraction vector and metric.
@@ -250,7 +250,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   const float I = f2;
 
   // Peak position with the zero and displacement terms, fixed for the cycle.
-  const bool ph_shift = ph.Ph_Shift[static_cast<std::size_t>(n)] != 0;
+  const bool ph_shift = ph.Ph_Shift[n] != 0;
   const float phz = ph_shift ? par(S_phZero) : 0.0f, phc = ph_shift ? par(S_phSyCos) : 0.0f,
               phs = ph_shift ? par(S_phSySin) : 0.0f;
   const float tk_rad_half = tk / (2.0f * Deg);
@@ -277,12 +277,11 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
     const std::array<float, 6> mono = geo.Monomials();
     for (int c = 0; c < 6; ++c) add(S_Cell + c, Q_Refl_Position, g * mono[c]);
     if (Satellite_Vector_Slot(kv) != 0) {
-      const auto v = static_cast<std::size_t>(Satellite_Vector_Slot(kv));
+      const std::size_t v = Satellite_Vector_Slot(kv);
       const std::array<float, 3> dq = geo.Dq_Dh();
       for (int c = 0; c < 3; ++c) {
-        const float sgn = ph.Magnetic.Kvec[v][static_cast<std::size_t>(c)] < 0.0f ? -1.0f : 1.0f;
-        row.Add(Number(ph.Magnetic.Kvec_Par[v][static_cast<std::size_t>(c)]), Q_Refl_Position,
-                g * sgn * dq[c] * ph.Magnetic.Kvec_Code[v][static_cast<std::size_t>(c)]);
+        const float sgn = ph.Magnetic.Kvec[v][c] < 0.0f ? -1.0f : 1.0f;
+        row.Add(Number(ph.Magnetic.Kvec_Par[v][c]), Q_Refl_Position, g * sgn * dq[c] * ph.Magnetic.Kvec_Code[v][c]);
       }
     }
     // Lambda moves 2theta (through the position only).
@@ -295,15 +294,14 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
       add(su + 1, Q_Gauss2, I * tan_t);
       add(su + 2, Q_Gauss2, I);
       add(S_GSize, Q_Gauss2, I / cos2);
-      for (int j = 1; j <= 15; ++j)
-        add(S_Strain + j - 1, Q_Gauss2, I * t2 * ws_factor * dstrain[static_cast<std::size_t>(j)]);
+      for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Gauss2, I * t2 * ws_factor * dstrain[j]);
       if (nprof == 11 && left90) add(S_SL, Q_Gauss2, I / t2);
       if (nprof == 7) add(S_LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * ws * t2);
     }
     // Shifts.
     const bool shift_slots = ph.ModS == 1 || ph.ModS == -1 || ph.ModS == 2;
     for (int j = 1; j <= 21; ++j) {
-      const float v = dshift[static_cast<std::size_t>(j)];
+      const float v = dshift[j];
       if (v == 0.0f) continue;
       add(shift_slots ? S_Shift + j - 1 : S_Shift_Model + j - 1, Q_Refl_Position, I * v);
     }
@@ -339,8 +337,8 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
         const float sg = ws < 0.0f ? -1.0f : 1.0f;
         if (hss > 0.0f)
           for (int j = 1; j <= 15; ++j)
-            add(S_Strain + j - 1, Q_Lorentz, I * xi * tan_t * sg * dstrain[static_cast<std::size_t>(j)] / (2.0f * hss));
-        for (int j = 1; j <= 9; ++j) add(S_Size + j - 1, Q_Lorentz, I * dsize[static_cast<std::size_t>(j)] / cos_t);
+            add(S_Strain + j - 1, Q_Lorentz, I * xi * tan_t * sg * dstrain[j] / (2.0f * hss));
+        for (int j = 1; j <= 9; ++j) add(S_Size + j - 1, Q_Lorentz, I * dsize[j] / cos_t);
         add(S_LorStr, Q_Lorentz, I * hss * tan_t);
         add(S_X, Q_Lorentz, I * tan_t);
         add(S_Y, Q_Lorentz, I / cos_t);
@@ -382,8 +380,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
             add(S_VR, Q_Right2, I * tan_t);
             add(S_WR, Q_Right2, I);
             add(S_GSize, Q_Right2, I / cos2);
-            for (int j = 1; j <= 15; ++j)
-              add(S_Strain + j - 1, Q_Right2, I * t2 * dstrain[static_cast<std::size_t>(j)]);
+            for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Right2, I * t2 * dstrain[j]);
             if (!left90) add(S_DL, Q_Right2, I / t2);
           }
           break;

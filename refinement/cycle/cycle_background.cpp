@@ -24,11 +24,11 @@ constexpr int Bkg_Slot0 = 13;  // B_j is global slot 13 + j
 // point, 1 before the first point, 0 past the last).
 std::array<std::vector<int>, 81> Segment_Of_Point;
 
-float B(const PCR_Pattern_Type& pat, int j) { return pat.GLB[static_cast<std::size_t>(Bkg_Slot0 + j)]; }
+float B(const PCR_Pattern_Type& pat, int j) { return pat.GLB[Bkg_Slot0 + j]; }
 
 // Adds v to B_j of the pattern: to DERIV of its parameter number, times its multiplier.
 void Add_B(const PCR_Pattern_Type& pat, int j, float v) {
-  const auto s = static_cast<std::size_t>(Bkg_Slot0 + j);
+  const std::size_t s = Bkg_Slot0 + j;
   const int q = static_cast<int>(pat.GLB_Aux[s]);
   if (q > 0 && v != 0.0f) Point_Deriv.Add(q, v * pat.GLB_Code[s]);
 }
@@ -119,12 +119,12 @@ float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives)
 // Number of interpolation points in use: N and the appended one.
 int Interpolation_Count(int n) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  return pat.Nba + (Bkg_Appended[static_cast<std::size_t>(n)].Present ? 1 : 0);
+  return pat.Nba + (Bkg_Appended[n].Present ? 1 : 0);
 }
 float P_Of(int n, int j) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  if (j > pat.Nba) return Bkg_Appended[static_cast<std::size_t>(n)].Position;
-  return pat.Bkg_Pos[static_cast<std::size_t>(j)];
+  if (j > pat.Nba) return Bkg_Appended[n].Position;
+  return pat.Bkg_Pos[j];
 }
 // Height of point j: the appended point carries the height of the last point.
 int Height_Index(int n, int j) { return std::min(j, PCR_Patterns[n].Nba); }
@@ -134,9 +134,8 @@ int Height_Index(int n, int j) { return std::min(j, PCR_Patterns[n].Nba); }
 void Set_Background_Flags(int n) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int nba = Signed_Nba(pat);
-  Bkg_Calc_In_Cycle[static_cast<std::size_t>(n)] =
-      pat.Nba == 0 || nba == -1 || nba == -3 || nba == -4 || nba == -5 || pat.Bkg_Refined;
-  Bkg_Mode_One[static_cast<std::size_t>(n)] = nba == 1;
+  Bkg_Calc_In_Cycle[n] = pat.Nba == 0 || nba == -1 || nba == -3 || nba == -4 || nba == -5 || pat.Bkg_Refined;
+  Bkg_Mode_One[n] = nba == 1;
 }
 
 void Calc_Cycle_Background(int n) {
@@ -144,16 +143,16 @@ void Calc_Cycle_Background(int n) {
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const int npts = pat.NPTS;
   const int nba = Signed_Nba(pat);
-  auto& seg = Segment_Of_Point[static_cast<std::size_t>(n)];
-  seg.assign(static_cast<std::size_t>(std::max(npts, 0)) + 1, 0);
+  auto& seg = Segment_Of_Point[n];
+  seg.assign(std::max(npts, 0) + 1, 0);
   if (npts < 1) return;
   float* bk = pa.BK.Column(n);
   const float* tx = pa.TXV.Column(n);
 
   if (pat.Bkg_Refined && pat.Nba >= 1) {
     const int N = pat.Nba;
-    Appended_Background_Point& app = Bkg_Appended[static_cast<std::size_t>(n)];
-    app.Present = pat.Bkg_Pos[static_cast<std::size_t>(N)] <= pat.Thmax;
+    Appended_Background_Point& app = Bkg_Appended[n];
+    app.Present = pat.Bkg_Pos[N] <= pat.Thmax;
     app.Position = pat.Thmax;
     const int count = Interpolation_Count(n);
     const float p1 = P_Of(n, 1);
@@ -170,7 +169,7 @@ void Calc_Cycle_Background(int n) {
     }
     for (int i = 1; i < b; ++i) {
       bk[i - 1] = B(pat, 1);
-      seg[static_cast<std::size_t>(i)] = 1;
+      seg[i] = 1;
     }
     int k = 2;
     for (int i = b; i <= npts; ++i) {
@@ -179,14 +178,14 @@ void Calc_Cycle_Background(int n) {
       if (k > count) {
         // At or past the last point: its height (the search stops there).
         bk[i - 1] = B(pat, Height_Index(n, count));
-        seg[static_cast<std::size_t>(i)] = 0;
+        seg[i] = 0;
         continue;
       }
       const float pa0 = P_Of(n, k - 1), pb = P_Of(n, k);
       const float ha = B(pat, Height_Index(n, k - 1)), hb = B(pat, Height_Index(n, k));
       const float slope = std::fabs(pb - pa0) > 1.0e-4f ? (hb - ha) / (pb - pa0) : 0.0f;
       bk[i - 1] = ha + (x - pa0) * slope;
-      seg[static_cast<std::size_t>(i)] = k;
+      seg[i] = k;
     }
   } else {
     if (nba == -5 && pat.Thmax == pat.Thmin) {
@@ -260,13 +259,13 @@ File_Curve File_Curve_At(int i, int n) {
 }  // namespace
 
 float Get_Background_Value(int i, int n) {
-  if (Bkg_Mode_One[static_cast<std::size_t>(n)]) return File_Curve_At(i, n).value;
+  if (Bkg_Mode_One[n]) return File_Curve_At(i, n).value;
   return Pattern_Arrays.BK(i, n);
 }
 
 void Add_Background_Derivatives(int i, int n, float x) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const auto nn = static_cast<std::size_t>(n);
+  const std::size_t nn = n;
   // The clamp of the value to 0..Ymax is not followed here: a background parameter keeps its
   // derivative, so that a background pushed past the clamp can come back.
   if (Bkg_Calc_In_Cycle[nn]) {
@@ -274,7 +273,7 @@ void Add_Background_Derivatives(int i, int n, float x) {
       Formula_Background(pat, x, true);
     } else if (pat.Nba >= 1) {
       const auto& seg = Segment_Of_Point[nn];
-      const int k = static_cast<std::size_t>(i) < seg.size() ? seg[static_cast<std::size_t>(i)] : 0;
+      const int k = static_cast<std::size_t>(i) < seg.size() ? seg[i] : 0;
       if (k == 1) {
         Add_B(pat, 1, 1.0f);
       } else if (k == 0) {
@@ -304,11 +303,11 @@ void Calc_Fourier_Background(int n, int L) {
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const int npts = pat.NPTS;
   if (npts < 1 || L < 2 * npts) return;
-  std::vector<float> w(static_cast<std::size_t>(L) + 1, 0.0f);
-  for (int i = 1; i <= npts; ++i) w[static_cast<std::size_t>(i)] = pa.Y(i, n) - pa.YC(i, n) - pa.BK(i, n);
+  std::vector<float> w(L + 1, 0.0f);
+  for (int i = 1; i <= npts; ++i) w[i] = pa.Y(i, n) - pa.YC(i, n) - pa.BK(i, n);
   const float* tx = pa.TXV.Column(n);
   for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
-    const float lo = pat.Excl_Low[static_cast<std::size_t>(r)], hi = pat.Excl_High[static_cast<std::size_t>(r)];
+    const float lo = pat.Excl_Low[r], hi = pat.Excl_High[r];
     if (!(hi > pat.Thmin)) continue;
     int a, b;
     if (pat.Constant_Step == 1 && pat.Step > 0.0f) {
@@ -321,11 +320,11 @@ void Calc_Fourier_Background(int n, int L) {
     }
     if (a < 2) a = 1;
     if (b > npts) b = npts;
-    for (int i = a; i <= b; ++i) w[static_cast<std::size_t>(i)] = 0.0f;
+    for (int i = a; i <= b; ++i) w[i] = 0.0f;
     if (b == npts) break;
   }
   Fourier_Filter_Profile(w, 2 * npts, pat.Fourier_Window, L, L);
-  for (int i = 1; i <= npts; ++i) pa.BK(i, n) += 2.0f * w[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= npts; ++i) pa.BK(i, n) += 2.0f * w[i];
 }
 
 }  // namespace tarnvale

@@ -33,7 +33,7 @@ bool ED_Profile_Supported(int nprof) {
 
 void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
   Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int npar = Refined_Count();
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
@@ -54,8 +54,8 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
       const CW_Ring_Slot& slot = CW_Slot(k, maxo);
       if (slot.k != k) continue;  // a phase switched off, or no spacing
       const int p = slot.phase;
-      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-      const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+      const PCR_Phase_Type& ph = PCR_Phases[p];
+      const int nprof = ph.Npr[n];
       const float es = ra.REFS(k, 2, n);
       const float H = ra.REFS(k, 1, n);
       if (!(H > 0.0f)) continue;
@@ -87,13 +87,13 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
 }
 
 void Sweep_Pattern_Points_ED(int n, int& gauss_flag, int& lorentz_flag) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int npts = pat.NPTS;
   if (npts < 1) return;
   for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-    if (ph.Contrib[static_cast<std::size_t>(n)] == 0) continue;
-    const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+    const PCR_Phase_Type& ph = PCR_Phases[p];
+    if (ph.Contrib[n] == 0) continue;
+    const int nprof = ph.Npr[n];
     if (!ED_Profile_Supported(nprof)) {
       Show_Stop_Warning(" => Profile function " + std::to_string(nprof) + " of phase " + std::to_string(p) +
                             " cannot be used with energy-dispersive data (use 0, 1, 2, 3, 5 or 7)",

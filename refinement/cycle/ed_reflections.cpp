@@ -48,10 +48,10 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;
   if (p < 1 || p > PCR_Max_Phases) return;
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-  if (ph.Contrib[static_cast<std::size_t>(n)] == 0) return;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
-  const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+  PCR_Phase_Type& ph = PCR_Phases[p];
+  if (ph.Contrib[n] == 0) return;
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+  const int nprof = ph.Npr[n];
   const int npar = Refined_Count();
   const bool deriv = npar > 0;
   auto par = [&](int s) { return ph.PAR(s, n); };
@@ -62,7 +62,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   };
   auto add = [&](int s, CW_Quantity kind, float v) { add_entry(num(s), kind, v * mul(s)); };
   auto add_global = [&](int g, CW_Quantity kind, float v) {
-    add_entry(Number(pat.GLB_Aux[static_cast<std::size_t>(g)]), kind, v * pat.GLB_Code[static_cast<std::size_t>(g)]);
+    add_entry(Number(pat.GLB_Aux[g]), kind, v * pat.GLB_Code[g]);
   };
 
   // Diffraction vector, metric, d and the energy.
@@ -142,8 +142,8 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
     // Only nuclear, rigid-body and profile-matching phases have an energy-dispersive intensity.
     f2 = 0.0f;
     ra.FF(k, n) = 0.0f;
-    if (!Warned_Phase[static_cast<std::size_t>(p)]) {
-      Warned_Phase[static_cast<std::size_t>(p)] = true;
+    if (!Warned_Phase[p]) {
+      Warned_Phase[p] = true;
       const std::string line = " => Warning: phase " + std::to_string(p) +
                                " has no energy-dispersive structure factor: its intensities are zero";
       Write_Screen_Message(line);
@@ -191,12 +191,12 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
       position(num(S_Cell + c), dt_dq * m, de_dq * m, de_dq * m);
     }
     if (Satellite_Vector_Slot(kv) != 0) {
-      const auto v = static_cast<std::size_t>(Satellite_Vector_Slot(kv));
+      const std::size_t v = Satellite_Vector_Slot(kv);
       const std::array<float, 3> dq = geo.Dq_Dh();
       for (int c = 0; c < 3; ++c) {
-        const float sgn = ph.Magnetic.Kvec[v][static_cast<std::size_t>(c)] < 0.0f ? -1.0f : 1.0f;
-        const float m = sgn * dq[c] * ph.Magnetic.Kvec_Code[v][static_cast<std::size_t>(c)];
-        position(Number(ph.Magnetic.Kvec_Par[v][static_cast<std::size_t>(c)]), dt_dq * m, de_dq * m, de_dq * m);
+        const float sgn = ph.Magnetic.Kvec[v][c] < 0.0f ? -1.0f : 1.0f;
+        const float m = sgn * dq[c] * ph.Magnetic.Kvec_Code[v][c];
+        position(Number(ph.Magnetic.Kvec_Par[v][c]), dt_dq * m, de_dq * m, de_dq * m);
       }
     }
     add_global(1, Q_Peak_Shift, I);
@@ -207,7 +207,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
     }
     const bool shift_slots = ph.ModS == 1 || ph.ModS == -1 || ph.ModS == 2;
     for (int j = 1; j <= 21; ++j) {
-      const float v = dshift[static_cast<std::size_t>(j)];
+      const float v = dshift[j];
       if (v == 0.0f) continue;
       const int slot_j = shift_slots ? S_Shift + j - 1 : S_Shift_Model + j - 1;
       position(num(slot_j), v * mul(slot_j), 0.0f, v * mul(slot_j));
@@ -220,16 +220,15 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
       add(S_W, Q_Gauss2, I);
       add(S_GSize, Q_Gauss2, I);
       const float wf = nprof == 7 ? (1.0f - xi) * (1.0f - xi) : 1.0f;
-      for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Gauss2, I * e2 * wf * dstrain[static_cast<std::size_t>(j)]);
+      for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Gauss2, I * e2 * wf * dstrain[j]);
       if (nprof == 7) add(S_LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * ws * e2);
     }
     if (nprof == 7) {
       if (!hl_clamped) {
         const float sg = ws < 0.0f ? -1.0f : 1.0f;
         if (hss > 0.0f)
-          for (int j = 1; j <= 15; ++j)
-            add(S_Strain + j - 1, Q_Lorentz, I * xi * E * sg * dstrain[static_cast<std::size_t>(j)] / (2.0f * hss));
-        for (int j = 1; j <= 9; ++j) add(S_Size + j - 1, Q_Lorentz, I * dsize[static_cast<std::size_t>(j)]);
+          for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Lorentz, I * xi * E * sg * dstrain[j] / (2.0f * hss));
+        for (int j = 1; j <= 9; ++j) add(S_Size + j - 1, Q_Lorentz, I * dsize[j]);
         add(S_LorStr, Q_Lorentz, I * hss * E);
         add(S_X, Q_Lorentz, I * E);
         add(S_Y, Q_Lorentz, I);

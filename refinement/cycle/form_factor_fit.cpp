@@ -19,23 +19,22 @@ int Parameters_In_Use() { return std::min(std::max(Npts_Fit, 0), 9); }
 
 // r(l) = y(l) - M(x(l); P).
 float Residual(const Gaussian_Fit_Vector& p, int l, int terms) {
-  const float x = X_Fit[static_cast<std::size_t>(l)];
+  const float x = X_Fit[l];
   float m = 0.0f;
-  for (int k = 1; k <= terms; ++k)
-    m += p[static_cast<std::size_t>(2 * k - 1)] * std::exp(-p[static_cast<std::size_t>(2 * k)] * x);
-  return Y_Fit[static_cast<std::size_t>(l)] - m;
+  for (int k = 1; k <= terms; ++k) m += p[2 * k - 1] * std::exp(-p[2 * k] * x);
+  return Y_Fit[l] - m;
 }
 
 using Matrix = quellix::Slots<quellix::Slots<float, N_Par>, N_Par>;
 
 void Set_Identity(Matrix& h) {
   for (auto& row : h) row.fill(0.0f);
-  for (int j = 1; j <= N_Par; ++j) h[static_cast<std::size_t>(j)][static_cast<std::size_t>(j)] = 1.0f;
+  for (int j = 1; j <= N_Par; ++j) h[j][j] = 1.0f;
 }
 
 float Dot(const Gaussian_Fit_Vector& a, const Gaussian_Fit_Vector& b) {
   float s = 0.0f;
-  for (int j = 1; j <= N_Par; ++j) s += a[static_cast<std::size_t>(j)] * b[static_cast<std::size_t>(j)];
+  for (int j = 1; j <= N_Par; ++j) s += a[j] * b[j];
   return s;
 }
 
@@ -43,16 +42,15 @@ Gaussian_Fit_Vector Times(const Matrix& h, const Gaussian_Fit_Vector& v) {
   Gaussian_Fit_Vector r{};
   for (int j = 1; j <= N_Par; ++j) {
     float s = 0.0f;
-    for (int k = 1; k <= N_Par; ++k)
-      s += h[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] * v[static_cast<std::size_t>(k)];
-    r[static_cast<std::size_t>(j)] = s;
+    for (int k = 1; k <= N_Par; ++k) s += h[j][k] * v[k];
+    r[j] = s;
   }
   return r;
 }
 
 Gaussian_Fit_Vector Step_Along(const Gaussian_Fit_Vector& p, const Gaussian_Fit_Vector& h, float t) {
   Gaussian_Fit_Vector r = p;
-  for (int j = 1; j <= N_Par; ++j) r[static_cast<std::size_t>(j)] -= t * h[static_cast<std::size_t>(j)];
+  for (int j = 1; j <= N_Par; ++j) r[j] -= t * h[j];
   return r;
 }
 
@@ -118,8 +116,8 @@ bool Iterate(Gaussian_Fit_Vector& p, float& f, Gaussian_Fit_Vector& g, Matrix& h
   Gaussian_Fit_Vector gn{};
   Calc_Gaussian_Fit_Gradient(next, gn);
   for (int j = 1; j <= N_Par; ++j) {
-    s[static_cast<std::size_t>(j)] = next[static_cast<std::size_t>(j)] - p[static_cast<std::size_t>(j)];
-    y[static_cast<std::size_t>(j)] = gn[static_cast<std::size_t>(j)] - g[static_cast<std::size_t>(j)];
+    s[j] = next[j] - p[j];
+    y[j] = gn[j] - g[j];
   }
   p = next;
   f = fn;
@@ -133,10 +131,7 @@ bool Iterate(Gaussian_Fit_Vector& p, float& f, Gaussian_Fit_Vector& g, Matrix& h
     return true;
   }
   for (int j = 1; j <= N_Par; ++j)
-    for (int k = 1; k <= N_Par; ++k)
-      h[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] +=
-          s[static_cast<std::size_t>(j)] * s[static_cast<std::size_t>(k)] / sy -
-          q[static_cast<std::size_t>(j)] * q[static_cast<std::size_t>(k)] / yq;
+    for (int k = 1; k <= N_Par; ++k) h[j][k] += s[j] * s[k] / sy - q[j] * q[k] / yq;
   return true;
 }
 
@@ -157,20 +152,20 @@ void Calc_Gaussian_Fit_Gradient(const Gaussian_Fit_Vector& p, Gaussian_Fit_Vecto
   const int terms = (np + 1) / 2;
   for (int l = 1; l <= std::min(Npts_Fit, Form_Factor_Fit_Capacity); ++l) {
     const float r = Residual(p, l, terms);
-    const float x = X_Fit[static_cast<std::size_t>(l)];
+    const float x = X_Fit[l];
     for (int k = 1; k <= terms; ++k) {
-      const float e = std::exp(-p[static_cast<std::size_t>(2 * k)] * x);
-      g[static_cast<std::size_t>(2 * k - 1)] += -2.0f * r * e;
-      g[static_cast<std::size_t>(2 * k)] += 2.0f * r * p[static_cast<std::size_t>(2 * k - 1)] * x * e;
+      const float e = std::exp(-p[2 * k] * x);
+      g[2 * k - 1] += -2.0f * r * e;
+      g[2 * k] += 2.0f * r * p[2 * k - 1] * x * e;
     }
   }
-  for (int j = np + 1; j <= N_Par; ++j) g[static_cast<std::size_t>(j)] = 0.0f;
+  for (int j = np + 1; j <= N_Par; ++j) g[j] = 0.0f;
 }
 
 int Minimise_Gaussian_Fit_DFP(float* p, int stride, int iterations, int n_par) {
   if (iterations <= 0 || n_par != N_Par || p == nullptr) return 0;
   Gaussian_Fit_Vector v{};
-  for (int j = 1; j <= N_Par; ++j) v[static_cast<std::size_t>(j)] = p[static_cast<std::ptrdiff_t>(j - 1) * stride];
+  for (int j = 1; j <= N_Par; ++j) v[j] = p[static_cast<std::ptrdiff_t>(j - 1) * stride];
   Gaussian_Fit_Vector g{};
   Calc_Gaussian_Fit_Gradient(v, g);
   float f = Objective(v);
@@ -193,7 +188,7 @@ int Minimise_Gaussian_Fit_DFP(float* p, int stride, int iterations, int n_par) {
       break;
     }
   }
-  for (int j = 1; j <= N_Par; ++j) p[static_cast<std::ptrdiff_t>(j - 1) * stride] = v[static_cast<std::size_t>(j)];
+  for (int j = 1; j <= N_Par; ++j) p[static_cast<std::ptrdiff_t>(j - 1) * stride] = v[j];
   return done;
 }
 
@@ -201,21 +196,20 @@ bool Fit_Form_Factor_Coefficients(int species, int n_points, int pattern) {
   if (n_points < 1 || n_points > Form_Factor_Fit_Capacity) return false;
   if (pattern < 1 || pattern > 80) return false;
   if (species < 1 || species > Max_Species) return false;
-  const User_Form_Factor_Table_Type& t = User_Form_Factor_Points[static_cast<std::size_t>(pattern)];
+  const User_Form_Factor_Table_Type& t = User_Form_Factor_Points[pattern];
   for (int l = 1; l <= n_points; ++l) {
-    const float s = t.Stl[static_cast<std::size_t>(l)];
-    X_Fit[static_cast<std::size_t>(l)] = s * s;
-    Y_Fit[static_cast<std::size_t>(l)] = t.Value[static_cast<std::size_t>(l)];
+    const float s = t.Stl[l];
+    X_Fit[l] = s * s;
+    Y_Fit[l] = t.Value[l];
   }
   Npts_Fit = n_points;
   const int np = std::min(n_points, 9);
   Par_Fit.fill(0.0f);
-  for (int i = 1; i <= np; ++i) Par_Fit[static_cast<std::size_t>(i)] = static_cast<float>(i);
+  for (int i = 1; i <= np; ++i) Par_Fit[i] = static_cast<float>(i);
   Minimise_Gaussian_Fit_DFP(&Par_Fit[1], 1, Driver_Iterations, N_Par);
   if (std::fabs(Par_Fit[3]) <= 1.0e-10f) Par_Fit[3] = -1.0e-6f;
-  std::array<float, 61>& c =
-      Species_Lists[static_cast<std::size_t>(pattern)].Species[static_cast<std::size_t>(species)].Coeff;
-  for (int i = 1; i <= 9; ++i) c[static_cast<std::size_t>(i)] = Par_Fit[static_cast<std::size_t>(i)];
+  std::array<float, 61>& c = Species_Lists[pattern].Species[species].Coeff;
+  for (int i = 1; i <= 9; ++i) c[i] = Par_Fit[i];
   c[10] = Par_Fit[1] + Par_Fit[3] + Par_Fit[5] + Par_Fit[7] + Par_Fit[9];
   return true;
 }

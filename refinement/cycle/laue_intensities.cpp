@@ -75,7 +75,7 @@ void Chebychev_Terms(int K, float lambda, const PCR_Pattern_Type& pat, std::arra
   const float x = 2.0f * (lambda - mid) / range, x0 = 2.0f * (pat.Lambda_norm - mid) / range;
   float a0 = 1.0f, a1 = x, b0 = 1.0f, b1 = x0;
   for (int k = 1; k <= K; ++k) {
-    D[static_cast<std::size_t>(k)] = a1 - b1;
+    D[k] = a1 - b1;
     const float a2 = 2.0f * x * a1 - a0, b2 = 2.0f * x0 * b1 - b0;
     a0 = a1;
     a1 = a2;
@@ -97,17 +97,17 @@ float Histogram_Flux(const PCR_Pattern_Type& pat, float lambda) {
   i = std::clamp(i, 0, N - 2);
   const float width = L[i + 1] - L[i];
   const float t = width > 0.0f ? std::clamp((lambda - L[i]) / width, 0.0f, 1.0f) : 0.0f;
-  const float f1 = pat.GLB[static_cast<std::size_t>(41 + i)], f2 = pat.GLB[static_cast<std::size_t>(42 + i)];
+  const float f1 = pat.GLB[41 + i], f2 = pat.GLB[42 + i];
   const float phi = f1 + (f2 - f1) * t;
   const float inv = phi < 1.0e-10f ? 0.0f : 1.0f / phi;
-  Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(41 + i)], (1.0f - t) * inv);
-  Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(42 + i)], t * inv);
+  Set_Deriv(pat.GLB_Aux[41 + i], (1.0f - t) * inv);
+  Set_Deriv(pat.GLB_Aux[42 + i], t * inv);
   return phi;
 }
 
 // Flux of the fixed spectrum: linear between its points, the end values beyond them.
 float Fixed_Flux(int n, float lambda) {
-  const auto& spectrum = Fixed_Histogram[static_cast<std::size_t>(n)];
+  const auto& spectrum = Fixed_Histogram[n];
   if (spectrum.empty()) return 1.0f;
   if (spectrum.size() == 1 || lambda <= spectrum.front().first) return spectrum.front().second;
   if (lambda >= spectrum.back().first) return spectrum.back().second;
@@ -124,10 +124,10 @@ std::vector<float> Dersto;
 std::vector<float> G;
 
 void Prepare_Work(int rows, int npar) {
-  const std::size_t need = static_cast<std::size_t>(rows + 1) * static_cast<std::size_t>(std::max(npar, 1));
+  const std::size_t need = static_cast<std::size_t>(rows + 1) * (std::max(npar, 1));
   if (Dersto.size() < need) Dersto.resize(need);
   std::fill(Dersto.begin(), Dersto.begin() + static_cast<std::ptrdiff_t>(need), 0.0f);
-  if (G.size() < static_cast<std::size_t>(npar) + 1) G.resize(static_cast<std::size_t>(npar) + 1);
+  if (G.size() < static_cast<std::size_t>(npar) + 1) G.resize(npar + 1);
   std::fill(G.begin(), G.end(), 0.0f);
 }
 
@@ -136,12 +136,12 @@ void Clear_Deriv(int npar) {
 }
 
 // Position of scale factor k in the phase's parameter list.
-int Scale_Factor_Slot(int k) { return Scale_Factor_Slots[static_cast<std::size_t>(std::clamp(k, 0, 24))]; }
+int Scale_Factor_Slot(int k) { return Scale_Factor_Slots[std::clamp(k, 0, 24)]; }
 
 bool Takes_Part(int p, int n) {
   const PCR_Phase_Type& ph = PCR_Phases[p];
-  if (ph.Contrib[static_cast<std::size_t>(n)] == 0) return false;
-  return std::abs(ph.Irf[static_cast<std::size_t>(n)]) == 4 || PCR.Cry == 4;
+  if (ph.Contrib[n] == 0) return false;
+  return std::abs(ph.Irf[n]) == 4 || PCR.Cry == 4;
 }
 
 // The observation test and the accumulation of one completed observation into the normal
@@ -149,13 +149,13 @@ bool Takes_Part(int p, int n) {
 bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_weight) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   const PCR_Phase_Type& ph = PCR_Phases[p];
-  const std::size_t in = static_cast<std::size_t>(n);
+  const std::size_t in = n;
   const float Fo = ra.FOBS(r, n), sigma = ra.SIGM(r, n);
   const float rmub = ph.Rmub[in];
   if (Fo < rmub * sigma && Fo < 0.0f) return false;  // a member: its group goes on
   if (Fo < rmub * sigma) return true;                // too weak: dropped
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][in];
+  const SX_Stats& st = SX_Statistics[p][in];
   const float delta = Fo - Isum;
   float qw = 1.0f, V = sigma * sigma;
   if (pat.Iwg == 1) {
@@ -177,10 +177,10 @@ bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_we
   const float factor = qw * ph.Rmua[in] * pattern_weight / V;
   Refined_Params_Type& rp = Refined_Params;
   for (int i = 1; i <= npar; ++i) {
-    const float wi = G[static_cast<std::size_t>(i)] * factor;
+    const float wi = G[i] * factor;
     if (wi == 0.0f) continue;
     rp.VX[i] += delta * wi;
-    for (int l = i; l <= npar; ++l) rp.RJAC(i, l) += wi * G[static_cast<std::size_t>(l)];
+    for (int l = i; l <= npar; ++l) rp.RJAC(i, l) += wi * G[l];
   }
   return true;
 }
@@ -193,7 +193,7 @@ void Listed_Reflection(int n, int r, int p, quellix::Vec3i& hkl, quellix::Vec3f&
   const int v = Refl_Arrays.IHKL(r, n);
   const PCR_Phase_Type& ph = PCR_Phases[p];
   if (v > 0) {
-    const quellix::Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(v)];
+    const quellix::Vec3f& k = ph.Magnetic.Kvec[v];
     for (int i = 0; i < 3; ++i) H[i] += k[i];
   }
   const float h = H[0], kk = H[1], l = H[2];
@@ -214,7 +214,7 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   PCR_Phase_Type& ph = PCR_Phases[p];
   Refl_Arrays_Type& ra = Refl_Arrays;
-  Laue_Correction_Records& rec = Laue_State.Records[static_cast<std::size_t>(n)];
+  Laue_Correction_Records& rec = Laue_State.Records[n];
   const bool plain = pat.Inc_Spect == 0 && pat.Abs_Model == 0 && pat.Det_Eff == 0;
   // 1. Base correction.
   float c = plain ? 1.0f : ra.REFS(r, 3, n);
@@ -224,7 +224,7 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
   // 2.-3. Obliquity; the origin of reciprocal space takes the base correction only.
   const float cb = std::cos(ra.BETI(r, n) * Deg);
   if (std::fabs(H[0]) + std::fabs(H[1]) + std::fabs(H[2]) <= 1.0e-5f) return;
-  const std::size_t in = static_cast<std::size_t>(n);
+  const std::size_t in = n;
   const bool records = m >= 1 && static_cast<std::size_t>(m) < rec.Flux.size();
   // 4. Extinction. A reflection whose sin(theta) reaches 1 (2theta 180) has no factor.
   const float sl = s * lambda;
@@ -240,7 +240,7 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
       const float y = 1.0f / std::sqrt(std::max(1.0f + E * xe, 1.0e-20f));
       corr = c * y;
       Set_Deriv(ph.PAR_Aux(13, n), y < 1.0e-10f ? 0.0f : -0.5f * xe * y * y);
-      if (records) rec.Extinction[static_cast<std::size_t>(m)] = y;
+      if (records) rec.Extinction[m] = y;
     } else {
       const int jtyp = ph.Jtyp[in];
       const float f = (jtyp == 0 || jtyp == 2) ? 1.0e-6f : 1.0e-3f;
@@ -248,7 +248,7 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
       const float h = H[0], k = H[1], l = H[2];
       const std::array<float, 6> q = {h * h, k * k, l * l, h * k, h * l, k * l};
       float Q = 0.0f;
-      for (int i = 0; i < 6; ++i) Q += ph.PAR(13 + i, n) * q[static_cast<std::size_t>(i)];
+      for (int i = 0; i < 6; ++i) Q += ph.PAR(13 + i, n) * q[i];
       const float base = 1.0f + X * Q;
       if (base < 1.0e-10f) {
         // Negative anisotropic coefficients can make the form non-positive: no factor.
@@ -257,9 +257,9 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
       }
       const float y = 1.0f / std::sqrt(base);
       corr = c * y;
-      if (records) rec.Extinction[static_cast<std::size_t>(m)] = y;
+      if (records) rec.Extinction[m] = y;
       const float dy = y < 1.0e-10f ? 0.0f : -0.5f * X * y * y;
-      for (int i = 0; i < 6; ++i) Set_Deriv(ph.PAR_Aux(13 + i, n), q[static_cast<std::size_t>(i)] * dy);
+      for (int i = 0; i < 6; ++i) Set_Deriv(ph.PAR_Aux(13 + i, n), q[i] * dy);
     }
   }
   // 5. No spectrum, absorption or efficiency model: nothing more.
@@ -268,23 +268,21 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
   float phi = 1.0f;
   if (pat.Inc_Spect == 1) {
     int N = 0;
-    while (N < 60 && std::fabs(pat.GLB[static_cast<std::size_t>(41 + N)]) > 1.0e-10f) ++N;
+    while (N < 60 && std::fabs(pat.GLB[41 + N]) > 1.0e-10f) ++N;
     if (N > 0) {
       float S = 0.0f;
       std::array<float, 61> D{};
       Chebychev_Terms(N, lambda, pat, D);
-      for (int k = 1; k <= N; ++k) S += pat.GLB[static_cast<std::size_t>(40 + k)] * D[static_cast<std::size_t>(k)];
+      for (int k = 1; k <= N; ++k) S += pat.GLB[40 + k] * D[k];
       phi = std::exp(-S);
-      for (int k = 1; k <= N; ++k)
-        Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(40 + k)],
-                  phi < 1.0e-10f ? 0.0f : -D[static_cast<std::size_t>(k)]);
+      for (int k = 1; k <= N; ++k) Set_Deriv(pat.GLB_Aux[40 + k], phi < 1.0e-10f ? 0.0f : -D[k]);
     }
   } else if (pat.Inc_Spect == 2) {
     phi = Fixed_Flux(n, lambda);
   } else if (pat.Inc_Spect > 2) {
     phi = Histogram_Flux(pat, lambda);
   }
-  if (records) rec.Flux[static_cast<std::size_t>(m)] = phi;
+  if (records) rec.Flux[m] = phi;
   corr *= phi;
   // 7. Detector efficiency. A reflection at grazing obliquity (cos beta 0) keeps efficiency 1.
   float eps = 1.0f;
@@ -299,15 +297,14 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
     std::array<float, 13> D{};
     float Se = 0.0f;
     Chebychev_Terms(12, lambda, pat, D);
-    for (int k = 1; k <= 12; ++k) Se += pat.GLB[static_cast<std::size_t>(k)] * D[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= 12; ++k) Se += pat.GLB[k] * D[k];
     eps = 1.0f + Se / cb;
     const float inv = std::fabs(eps) < 1.0e-10f ? 0.0f : 1.0f / eps;
-    for (int k = 1; k <= 12; ++k)
-      Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(k)], D[static_cast<std::size_t>(k)] / cb * inv);
+    for (int k = 1; k <= 12; ++k) Set_Deriv(pat.GLB_Aux[k], D[k] / cb * inv);
   }
   if (records) {
-    rec.Efficiency[static_cast<std::size_t>(m)] = eps;
-    for (int i = 0; i < 3; ++i) rec.Hkl[static_cast<std::size_t>(m)][i] = static_cast<int>(std::lround(H[i]));
+    rec.Efficiency[m] = eps;
+    for (int i = 0; i < 3; ++i) rec.Hkl[m][i] = static_cast<int>(std::lround(H[i]));
   }
   corr *= eps;
 }
@@ -336,40 +333,39 @@ void Calc_Laue_Intensities(int n, int npar) {
   Laue_State_Type& ls = Laue_State;
   const int maxr = Run_Dimensions.MaxREFLX;
   for (int r = 1; r <= maxr; ++r) ra.FF(r, n) = 0.0f;
-  Laue_Correction_Records& rec = ls.Records[static_cast<std::size_t>(n)];
-  const float wpat = PCR.W_PAT[static_cast<std::size_t>(n)];
+  Laue_Correction_Records& rec = ls.Records[n];
+  const float wpat = PCR.W_PAT[n];
   const int bk0 = Run_Dimensions.MaxPOINT - maxr;
   int m = 0;  // records numbered on over the phases of the pattern
   for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
-    const int K = ls.Laue_Index[static_cast<std::size_t>(p)];
+    const int K = ls.Laue_Index[p];
     if (K == 0 || !Takes_Part(p, n)) continue;
-    Laue_Generated_List& list = ls.Lists[static_cast<std::size_t>(K)];
+    Laue_Generated_List& list = ls.Lists[K];
     if (list.N <= 0) continue;
     Prepare_Work(list.N, npar);
-    const std::size_t stride = static_cast<std::size_t>(std::max(npar, 1));
+    const std::size_t stride = std::max(npar, 1);
     int first = 0, last = 0;
     Laue_Phase_Block(n, p, first, last);
     // The entry of this pattern that holds each generated reflection's per-reflection data.
     std::fill(list.Slot.begin(), list.Slot.end(), 0);
     for (int r = last; r >= first; --r) {
       const int g = Laue_Assignment(r, n);
-      if (g >= 1 && g <= list.N && list.Slot[static_cast<std::size_t>(g)] == 0)
-        list.Slot[static_cast<std::size_t>(g)] = r;
+      if (g >= 1 && g <= list.N && list.Slot[g] == 0) list.Slot[g] = r;
     }
     // Structure factors, once per generated reflection observed in the pattern.
     for (int g = 1; g <= list.N; ++g) {
-      const int slot = list.Slot[static_cast<std::size_t>(g)];
-      if (list.Flag[static_cast<std::size_t>(g)] == 0 || slot == 0) continue;
-      const quellix::Vec3i hkl = list.Hkl[static_cast<std::size_t>(g)];
+      const int slot = list.Slot[g];
+      if (list.Flag[g] == 0 || slot == 0) continue;
+      const quellix::Vec3i hkl = list.Hkl[g];
       const quellix::Vec3f H{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
-      const float s = list.Stl[static_cast<std::size_t>(g)];
+      const float s = list.Stl[g];
       Clear_Deriv(npar);
       // A phase type without a structure-factor routine keeps the stored value (0 from set-up).
-      float F2 = list.F2[static_cast<std::size_t>(g)];
-      Calc_SX_Structure_Factor(n, slot, p, hkl, H, s * s, F2, list.Kvec[static_cast<std::size_t>(g)]);
+      float F2 = list.F2[g];
+      Calc_SX_Structure_Factor(n, slot, p, hkl, H, s * s, F2, list.Kvec[g]);
       float* d = Dersto.data() + static_cast<std::size_t>(g) * stride;
       for (int i = 1; i <= npar; ++i) d[i - 1] = Deriv(i);
-      list.F2[static_cast<std::size_t>(g)] = F2;
+      list.F2[g] = F2;
     }
     float Isum = 0.0f;
     for (int r = last; r >= first; --r) {
@@ -377,7 +373,7 @@ void Calc_Laue_Intensities(int n, int npar) {
       const int g = Laue_Assignment(r, n);
       if (g == 0 || g > list.N) continue;
       // Every observation of a generated reflection shares its structure-factor data.
-      const int slot = list.Slot[static_cast<std::size_t>(g)];
+      const int slot = list.Slot[g];
       if (slot != r) {
         ra.ASFA(r, n) = ra.ASFA(slot, n);
         ra.BSFA(r, n) = ra.BSFA(slot, n);
@@ -395,13 +391,13 @@ void Calc_Laue_Intensities(int n, int npar) {
         const float scale = PAR(p, sp, n);
         const float lambda = ra.REFS(r, 5, n);
         if (static_cast<std::size_t>(m) < rec.Lambda.size()) {
-          rec.Lambda[static_cast<std::size_t>(m)] = lambda;
-          rec.Phase[static_cast<std::size_t>(m)] = p;
+          rec.Lambda[m] = lambda;
+          rec.Phase[m] = p;
         }
-        const quellix::Vec3i hkl = list.Hkl[static_cast<std::size_t>(g)];
+        const quellix::Vec3i hkl = list.Hkl[g];
         const quellix::Vec3f H{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
-        const float s = list.Stl[static_cast<std::size_t>(g)];
-        const float F2 = list.F2[static_cast<std::size_t>(g)];
+        const float s = list.Stl[g];
+        const float F2 = list.F2[g];
         if (F2 >= 1.0e-10f) {
           const float* d = Dersto.data() + static_cast<std::size_t>(g) * stride;
           for (int i = 1; i <= npar; ++i) Deriv(i) = d[i - 1] / F2;
@@ -411,7 +407,7 @@ void Calc_Laue_Intensities(int n, int npar) {
         ra.FF(r, n) = F2;
         const int q = Number(PAR_Aux(p, sp, n));
         if (q > 0 && q <= npar) Deriv(q) = scale < 1.0e-15f ? 0.0f : 1.0f / scale;
-        for (int i = 1; i <= npar; ++i) G[static_cast<std::size_t>(i)] += Deriv(i) * Ir;
+        for (int i = 1; i <= npar; ++i) G[i] += Deriv(i) * Ir;
       }
       Isum += Ir;
       if (Add_Observation(n, p, r, Isum, npar, wpat)) {
@@ -435,15 +431,15 @@ void Calc_Laue_Intensities_B(int n, int npar) {
     std::array<float, 25> f{};
     std::array<int, 25> qf{};
     for (int k = 1; k <= 23; ++k) {
-      f[static_cast<std::size_t>(k)] = PAR(p, Scale_Factor_Slot(k + 1), n);
-      qf[static_cast<std::size_t>(k)] = Number(PAR_Aux(p, Scale_Factor_Slot(k + 1), n));
+      f[k] = PAR(p, Scale_Factor_Slot(k + 1), n);
+      qf[k] = Number(PAR_Aux(p, Scale_Factor_Slot(k + 1), n));
     }
     const int Nd = std::clamp(ph.N_Domains, 0, 24);
     if (Nd >= 1) {
       float sum = 0.0f;
-      for (int k = 1; k < Nd; ++k) sum += f[static_cast<std::size_t>(k)];
-      f[static_cast<std::size_t>(Nd)] = 1.0f - sum;
-      qf[static_cast<std::size_t>(Nd)] = 0;
+      for (int k = 1; k < Nd; ++k) sum += f[k];
+      f[Nd] = 1.0f - sum;
+      qf[Nd] = 0;
     }
     Prepare_Work(0, npar);
     float Isum = 0.0f;
@@ -464,24 +460,23 @@ void Calc_Laue_Intensities_B(int n, int npar) {
         float F2 = ra.FF(r, n);  // kept by a phase type without a routine here
         Calc_SX_Structure_Factor(n, r, p, hkl, H, s2, F2, ra.IHKL(r, n));
         ra.FF(r, n) = F2;
-        const float t = S * f[static_cast<std::size_t>(d)];
+        const float t = S * f[d];
         // The data set's wavelength; each reflection's own for time of flight or when none is set.
-        const float lambda = ph.Jtyp[static_cast<std::size_t>(n)] == -1 || PCR_Settings.SX_Lambda <= 0.0f
-                                 ? ra.REFS(r, 5, n)
-                                 : PCR_Settings.SX_Lambda;
+        const float lambda =
+            ph.Jtyp[n] == -1 || PCR_Settings.SX_Lambda <= 0.0f ? ra.REFS(r, 5, n) : PCR_Settings.SX_Lambda;
         Calc_Extinction_SX(n, r, p, {H[0], H[1], H[2]}, s2, lambda);
         for (int i = 1; i <= npar; ++i) Deriv(i) *= t;
-        if (qS > 0 && qS <= npar) Deriv(qS) = f[static_cast<std::size_t>(d)] * F2;
+        if (qS > 0 && qS <= npar) Deriv(qS) = f[d] * F2;
         if (d == Nd) {
           for (int k = 1; k < Nd; ++k) {
-            const int q = qf[static_cast<std::size_t>(k)];
+            const int q = qf[k];
             if (q > 0 && q <= npar) Deriv(q) -= F2 * S;
           }
         } else {
-          const int q = qf[static_cast<std::size_t>(d)];
+          const int q = qf[d];
           if (q > 0 && q <= npar) Deriv(q) += F2 * S;
         }
-        for (int i = 1; i <= npar; ++i) G[static_cast<std::size_t>(i)] += Deriv(i) * ra.CORR(r, n);
+        for (int i = 1; i <= npar; ++i) G[i] += Deriv(i) * ra.CORR(r, n);
         Ir = t * F2 * ra.CORR(r, n);
       }
       Isum += Ir;
@@ -498,7 +493,7 @@ void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
     if (!Takes_Part(p, n)) continue;
-    const float rmub = PCR_Phases[p].Rmub[static_cast<std::size_t>(n)];
+    const float rmub = PCR_Phases[p].Rmub[n];
     double sum_c = 0.0, sum_o = 0.0;
     float Isum = 0.0f;
     int first = 0, last = 0;
@@ -530,16 +525,14 @@ void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio) {
         Isum = 0.0f;
       }
     }
-    ratio[static_cast<std::size_t>(p)] = sum_c > 0.0 ? static_cast<float>(sum_o / sum_c) : 0.0f;
+    ratio[p] = sum_c > 0.0 ? static_cast<float>(sum_o / sum_c) : 0.0f;
   }
   Show_Laue_Warning();
 }
 
 namespace {
 
-bool Laue_Pattern_In_Use(int n) {
-  return PCR_Patterns[n].Uni == 10 && (PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1);
-}
+bool Laue_Pattern_In_Use(int n) { return PCR_Patterns[n].Uni == 10 && (PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1); }
 
 }  // namespace
 
@@ -559,11 +552,9 @@ float Laue_Cycle_Chi2() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Laue_Pattern_In_Use(n)) continue;
     for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
-      if (!Takes_Part(p, n) || PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)] == 0)
-        continue;
+      if (!Takes_Part(p, n) || PCR.Phase_Pattern_Count[n][p] == 0) continue;
       Calc_Laue_R_Factors(n, p, 2);
-      chi2 += PCR.W_PAT[static_cast<std::size_t>(n)] *
-              SX_Statistics[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].Chi2_Intens;
+      chi2 += PCR.W_PAT[n] * SX_Statistics[p][n].Chi2_Intens;
     }
   }
   return chi2;

@@ -58,7 +58,7 @@ namespace tarnvale {
 
 namespace {
 
-bool Active(int n) { return PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1; }
+bool Active(int n) { return PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1; }
 
 void Listing(const std::string& line) {
   if (quellix::system::Is_Unit_Connected(7)) quellix::system::Write_Record(7, line);
@@ -74,9 +74,9 @@ std::string Trimmed_Name(int p) {
 // format of NPAR reals of g10.3 and one of g14.3.
 void List_Normal_Equations(int npar) {
   const std::string fmt = "(" + quellix::system::Write_Format("(i3)", npar) + "g10.3,g14.3)";
-  std::vector<float> row(static_cast<std::size_t>(npar));
+  std::vector<float> row(npar);
   for (int p = 1; p <= npar; ++p) {
-    for (int q = 1; q <= npar; ++q) row[static_cast<std::size_t>(q - 1)] = Refined_Params.RJAC(p, q);
+    for (int q = 1; q <= npar; ++q) row[q - 1] = Refined_Params.RJAC(p, q);
     Listing(quellix::system::Write_Format(fmt, row, Refined_Params.VX[p]));
   }
 }
@@ -90,8 +90,8 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Active(n) || Pattern_Integrated(n)) continue;
     Calc_Pattern_Statistics(n);
-    const float wn = PCR.W_PAT[static_cast<std::size_t>(n)];
-    const float ws = wn * static_cast<float>(Pattern_Statistics.Bragg[static_cast<std::size_t>(n)].Residual);
+    const float wn = PCR.W_PAT[n];
+    const float ws = wn * static_cast<float>(Pattern_Statistics.Bragg[n].Residual);
     Weighted_Residual_Total += ws;
     chi2 += Pattern_Chi2_Term(n, ws, npar);
   }
@@ -99,11 +99,9 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Active(n) || PCR_Patterns[n].Uni == 10 || !Integrated_Data_Read(n)) continue;
     for (int k = 1; k <= PCR.Nph; ++k) {
-      if (!Integrated_Data[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].Read) continue;
+      if (!Integrated_Data[k][n].Read) continue;
       Calc_SX_R_Factors(n, k, 2);
-      if (std::abs(PCR_Phases[static_cast<std::size_t>(k)].Irf[static_cast<std::size_t>(n)]) == 4)
-        chi2 += PCR.W_PAT[static_cast<std::size_t>(n)] *
-                SX_Statistics[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].Chi2_Intens;
+      if (std::abs(PCR_Phases[k].Irf[n]) == 4) chi2 += PCR.W_PAT[n] * SX_Statistics[k][n].Chi2_Intens;
     }
   }
   return chi2;
@@ -115,7 +113,7 @@ void After_Cycle_Listing() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Active(n) || PCR_Patterns[n].Uni == 10 || !Integrated_Data_Read(n)) continue;
     for (int k = 1; k <= PCR.Nph; ++k)
-      if (Integrated_Data[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].Read) Calc_SX_R_Factors(n, k, 0);
+      if (Integrated_Data[k][n].Read) Calc_SX_R_Factors(n, k, 0);
   }
   if (PCR.Cry != 0) return;
   Calc_Phase_R_Factors(0, 0);
@@ -135,13 +133,13 @@ void Write_Phase_Structure_Files() {
   const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
   int offset = 0;
   for (int j = 1; j <= nph; ++j) {
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
+    const PCR_Phase_Type& ph = PCR_Phases[j];
     const int jbt = std::abs(ph.Jbt);
     int host = 0;
     if (jbt == 1 || jbt == 5) {
       const std::string tag = Magnetic_Phase_Tag(j);
       for (int i = 1; i < j && host == 0; ++i) {
-        const std::string title = quellix::strings::Fit_Text(PCR_Phases[static_cast<std::size_t>(i)].Phase_Name, 164);
+        const std::string title = quellix::strings::Fit_Text(PCR_Phases[i].Phase_Name, 164);
         if (title.find(tag) != std::string::npos) host = i;
       }
     }
@@ -167,8 +165,8 @@ void Write_Phase_Structure_Files() {
 std::string Pattern_Widths(int n) {
   std::string text;
   for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-    if (ph.Contrib[static_cast<std::size_t>(n)] == 0) continue;
+    const PCR_Phase_Type& ph = PCR_Phases[p];
+    if (ph.Contrib[n] == 0) continue;
     text += quellix::system::Write_Format("(a,i2,a,3g12.4)", " (phase", p, ": U, V, W =", ph.PAR(3, n), ph.PAR(4, n),
                                           ph.PAR(5, n)) +
             ")";
@@ -184,7 +182,7 @@ void Check_End_State(const std::vector<std::uint8_t>& last_negative, float chi2_
                      int lowest_cycle) {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Active(n) || Pattern_Integrated(n)) continue;
-    const std::uint8_t flags = last_negative[static_cast<std::size_t>(n)];
+    const std::uint8_t flags = last_negative[n];
     if (flags & 1)
       Unsound_End_State.push_back(
           quellix::system::Write_Format("(a,i3)",
@@ -201,9 +199,9 @@ void Check_End_State(const std::vector<std::uint8_t>& last_negative, float chi2_
     int first = 1, nr = 0;
     Reflection_Block(n, Sort_All_Phases, first, nr);
     for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
-      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-      const int npr = ph.Npr[static_cast<std::size_t>(n)];
-      if (ph.Contrib[static_cast<std::size_t>(n)] == 0 || (npr != 5 && npr != 11 && npr != 12)) continue;
+      const PCR_Phase_Type& ph = PCR_Phases[p];
+      const int npr = ph.Npr[n];
+      if (ph.Contrib[n] == 0 || (npr != 5 && npr != 11 && npr != 12)) continue;
       float lo = 1.0e30f, hi = -1.0e30f;
       for (int k = 1; k <= nr; ++k) {
         if (Decode_Reflection_Code(Refl_Arrays.IREFS(k, n)).phase != p) continue;
@@ -250,7 +248,7 @@ void Keep_Last_Good_State(int c) {
 void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, std::vector<std::uint8_t>& accepted,
                              int npar) {
   for (int p = 1; p <= npar; ++p) {
-    const auto i = static_cast<std::size_t>(p);
+    const std::size_t i = p;
     const float s = shifts[p];
     const float q = previous[i];
     const bool same_sign = (s < 0.0f) == (q < 0.0f);
@@ -267,13 +265,13 @@ bool Pattern_Integrated(int n) { return PCR_Patterns[n].Int || (n == 1 && PCR.Cr
 
 bool Shift_Convergence_Test() {
   for (int p = 1; p <= PCR.Nph; ++p)
-    if (std::abs(PCR_Phases[static_cast<std::size_t>(p)].Jbt) == 2) return false;
+    if (std::abs(PCR_Phases[p].Jbt) == 2) return false;
   return true;
 }
 
 float Pattern_Chi2_Term(int n, float weighted_sum, int npar) {
   const int npatt = std::max(PCR.NPATT, 1);
-  int dof = Points_With_Reflections[static_cast<std::size_t>(n)] - npar / npatt;
+  int dof = Points_With_Reflections[n] - npar / npatt;
   if (dof < 1) {
     Write_Message_Value(" => No degrees of freedom left in pattern (Chi2 taken over one point):", n, 0.0f, 1);
     dof = 1;
@@ -386,7 +384,7 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
   const std::function<void(int)> work = [&](int id) {
     if (id > 0 && Point_Deriv.mark.size() != static_cast<std::size_t>(max_param) + 1) {
       thread_local std::vector<float> dense;
-      dense.assign(static_cast<std::size_t>(max_param) + 1, 0.0f);
+      dense.assign(max_param + 1, 0.0f);
       Point_Deriv.Bind(dense.data(), max_param);
     }
     try {
@@ -447,19 +445,19 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   const int npts = pat.NPTS;
   if (npts < 1) return;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
-  const bool bkg_cycle = Bkg_Calc_In_Cycle[static_cast<std::size_t>(n)];
+  const bool bkg_cycle = Bkg_Calc_In_Cycle[n];
   int r = 1;
   const Point_Reflections* kr = pa.KR.Column(n);
   const float* tx = pa.TXV.Column(n);
-  const bool background = bkg_cycle || Bkg_Mode_One[static_cast<std::size_t>(n)];
+  const bool background = bkg_cycle || Bkg_Mode_One[n];
   // A point's bookkeeping, and the parameters of the reflections it is the first to meet; true
   // when reflections cover it.
   auto count_point = [&](const Point_Reflections& e) {
-    First_Refl_Of_Point[static_cast<std::size_t>(n)] = e.First;
-    Last_Refl_Of_Point[static_cast<std::size_t>(n)] = e.Last;
-    ++Points_Computed[static_cast<std::size_t>(n)];
+    First_Refl_Of_Point[n] = e.First;
+    Last_Refl_Of_Point[n] = e.Last;
+    ++Points_Computed[n];
     if (e.First == 0 || e.Last == 0) return false;
-    ++Points_With_Reflections[static_cast<std::size_t>(n)];
+    ++Points_With_Reflections[n];
     for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
     r = std::max(r, e.Last + 1);
     return true;
@@ -471,7 +469,7 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
     // Every reflection's parameters first, in the order the points meet them (the structure
     // factors and the warnings stay on this thread), then the point sums.
     std::vector<Sweep_Point> list;
-    list.reserve(static_cast<std::size_t>(npts));
+    list.reserve(npts);
     for (int i = 1; i <= npts; ++i) {
       const Point_Reflections e = kr[i - 1];
       if (Point_Skipped(e)) continue;
@@ -520,7 +518,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     Set_Background_Flags(n);
   }
 
-  std::vector<float> previous(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0.0f);
+  std::vector<float> previous(std::max(npar, 0) + 1, 0.0f);
   // A parameter is damped only against a shift that was accepted before.
   std::vector<std::uint8_t> accepted(previous.size(), 0);
   float chi2_first = 1.0e38f, chi2_best = 1.0e38f;
@@ -528,10 +526,10 @@ void Run_LSQ_Cycles(int& status, int npar) {
   // of the last cycle of each pattern (1 Gaussian, 2 Lorentzian), for the state the run ends in.
   float chi2_lowest = 1.0e38f, chi2_last = 0.0f;
   int lowest_cycle = 0, last_cycle = 0;
-  std::vector<std::uint8_t> last_negative(static_cast<std::size_t>(std::max(PCR.NPATT, 0)) + 1, 0);
+  std::vector<std::uint8_t> last_negative(std::max(PCR.NPATT, 0) + 1, 0);
   // Patterns whose reflection windows are ordered again at the next cycle (the windows of cycle 1
   // no longer hold the converged peaks).
-  std::vector<std::uint8_t> reorder(static_cast<std::size_t>(std::max(PCR.NPATT, 0)) + 1, 0);
+  std::vector<std::uint8_t> reorder(std::max(PCR.NPATT, 0) + 1, 0);
   if (PCR.Cry == 0) {
     for (int n = 1; n <= PCR.NPATT; ++n)
       if (Active(n) && !Pattern_Integrated(n)) Keep_Intensity_Factor_Positions(n);
@@ -572,8 +570,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
     if (PCR.Cry == 0) {
       for (int n = 1; n <= PCR.NPATT; ++n) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
-        if (c == 1 || PCR.Ias == 1 || reorder[static_cast<std::size_t>(n)]) {
-          reorder[static_cast<std::size_t>(n)] = 0;
+        if (c == 1 || PCR.Ias == 1 || reorder[n]) {
+          reorder[n] = 0;
           Order_Reflections(n, PCR_Patterns[n].NPTS);
         } else if (const int k = Peak_Left_Window(n)) {
           // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
@@ -586,9 +584,9 @@ void Run_LSQ_Cycles(int& status, int npar) {
       }
       for (int n = 1; n <= PCR.NPATT; ++n) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
-        Points_Computed[static_cast<std::size_t>(n)] = 0;
-        Points_With_Reflections[static_cast<std::size_t>(n)] = 0;
-        if (Bkg_Calc_In_Cycle[static_cast<std::size_t>(n)]) Calc_Cycle_Background(n);
+        Points_Computed[n] = 0;
+        Points_With_Reflections[n] = 0;
+        if (Bkg_Calc_In_Cycle[n]) Calc_Cycle_Background(n);
       }
       Write_Screen_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
       for (int n = 1; n <= PCR.NPATT; ++n) {
@@ -608,8 +606,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
           Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
         }
         negative_fwhm = negative_fwhm || gauss != 0 || lorentz != 0;
-        last_negative[static_cast<std::size_t>(n)] =
-            static_cast<std::uint8_t>((gauss != 0 ? 1 : 0) | (lorentz != 0 ? 2 : 0));
+        last_negative[n] = static_cast<std::uint8_t>((gauss != 0 ? 1 : 0) | (lorentz != 0 ? 2 : 0));
       }
     }
     // Integrated intensities and flipping ratios (Laue patterns go their own way); a
@@ -617,7 +614,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     for (int n = 1; n <= PCR.NPATT; ++n) {
       if (!Active(n) || PCR_Patterns[n].Uni == 10 || !Integrated_Data_Read(n)) continue;
       if (PCR.Cry == 4) {
-        if (Integrated_Data[1][static_cast<std::size_t>(n)].Itypdata == 2) {
+        if (Integrated_Data[1][n].Itypdata == 2) {
           Write_Screen_Message(" Simulation of flipping ratios");
           std::array<float, 17> ratios{};
           Simulate_Flipping_Ratios(n, ratios);
@@ -628,7 +625,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
         continue;
       }
       bool domains = false;
-      for (int k = 1; k <= PCR.Nph; ++k) domains = domains || PCR_Phases[static_cast<std::size_t>(k)].N_Domains > 0;
+      for (int k = 1; k <= PCR.Nph; ++k) domains = domains || PCR_Phases[k].N_Domains > 0;
       if (domains) Calc_SX_Intensities_B(n, npar);
       else Calc_SX_Intensities(n, npar);
     }
@@ -805,7 +802,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
         if (const int k = Window_Outgrown(n, 0.01f)) {
           Listing(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
                                                 " has outgrown its window: windows ordered again after cycle", c));
-          reorder[static_cast<std::size_t>(n)] = 1;
+          reorder[n] = 1;
           converged = false;
         }
       }

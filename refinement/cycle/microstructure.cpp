@@ -41,15 +41,15 @@ inline float cos2_to_axis(float h, float k, float l, float q, const std::array<f
 // The unit diffraction vector in the phase's Cartesian frame; false when q vanishes.
 bool unit_vector(int p, float h, float k, float l, float q, quellix::Vec3f& c) {
   if (!(q > 0.0f)) return false;
-  const quellix::Vec3f v = quellix::metrics::Get_Cartesian_Vector("r", quellix::Vec3f{h, k, l},
-                                                                  PCR_Phases[static_cast<std::size_t>(p)].Phase_Cell);
+  const quellix::Vec3f v =
+      quellix::metrics::Get_Cartesian_Vector("r", quellix::Vec3f{h, k, l}, PCR_Phases[p].Phase_Cell);
   const float s = 1.0f / std::sqrt(q);
   c = quellix::Vec3f{v[0] * s, v[1] * s, v[2] * s};
   return true;
 }
 
 float strain_type_factor(int n) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   // X_n: the factor of d in the time-of-flight position (Dtt1), or the constant of E = X_n/d.
   const float xn = pat.GLB[2];
   switch (pat.Uni) {
@@ -109,7 +109,7 @@ int quartic_monomials(int model, float h, float k, float l, std::array<float, 16
 
 // Cell-spread strain: sigma^2(d*^2) from the spreads and correlation angles of the cell.
 void cell_spread(int n, int p, float h, float k, float l, float t, float w, float& ws, Microstructure_Derivatives* d) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   const float a = ph.Cell_Pattern(1, n), b = ph.Cell_Pattern(2, n), c = ph.Cell_Pattern(3, n);
   const int laue = ph.Magnetic.Laue;
   ws = 0.0f;
@@ -168,7 +168,7 @@ void cell_spread(int n, int p, float h, float k, float l, float t, float w, floa
 // Special strain models (Str 0), table A.
 void special_strain(int n, int p, int model, float h, float k, float l, float q, float t, const quellix::Mat3f& metric,
                     float& ws, Microstructure_Derivatives* d) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   const float a = ph.Cell_Pattern(1, n), b = ph.Cell_Pattern(2, n), c = ph.Cell_Pattern(3, n);
   const float gamma = ph.Cell_Pattern(6, n) * Deg;
   const float w = q * q;
@@ -419,7 +419,7 @@ void STRAIN(int n, int k, float h, float kk, float l, int p, float& ws, float q,
   }
   zero(derivatives);
   ws = 0.0f;
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   const int model = ph.Strain_Model;
   const float w = q * q;
   switch (ph.Str) {
@@ -430,11 +430,10 @@ void STRAIN(int n, int k, float h, float kk, float l, int p, float& ws, float q,
       if (count == 0) break;  // an unlisted model falls through to the cell spread
       if (!(w > 0.0f)) return;
       float sum = 0.0f;
-      for (int i = 1; i <= count; ++i) sum += strain_par(p, i, n) * m[static_cast<std::size_t>(i)];
+      for (int i = 1; i <= count; ++i) sum += strain_par(p, i, n) * m[i];
       ws = t * sum / w;
       if (derivatives)
-        for (int i = 1; i <= count; ++i)
-          (*derivatives)[static_cast<std::size_t>(i)] = t * m[static_cast<std::size_t>(i)] / w;
+        for (int i = 1; i <= count; ++i) (*derivatives)[i] = t * m[i] / w;
       return;
     }
     case 4: {
@@ -444,11 +443,10 @@ void STRAIN(int n, int k, float h, float kk, float l, int p, float& ws, float q,
       const int count = Harmonic_Functions(model, c, y);
       if (count == 0) return;
       float sum = 0.0f;
-      for (int i = 1; i <= count; ++i) sum += strain_par(p, i, n) * y[static_cast<std::size_t>(i)];
+      for (int i = 1; i <= count; ++i) sum += strain_par(p, i, n) * y[i];
       ws = t * sum * sum;
       if (derivatives)
-        for (int i = 1; i <= count; ++i)
-          (*derivatives)[static_cast<std::size_t>(i)] = 2.0f * t * sum * y[static_cast<std::size_t>(i)];
+        for (int i = 1; i <= count; ++i) (*derivatives)[i] = 2.0f * t * sum * y[i];
       return;
     }
     default: break;
@@ -458,7 +456,7 @@ void STRAIN(int n, int k, float h, float kk, float l, int p, float& ws, float q,
 
 void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, float l, int p, float& wz, float q,
                            const quellix::Mat3f& metric, Microstructure_Derivatives* derivatives) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   float tz = 0.0f;
   switch (pat.Uni) {
     case 0: tz = 0.036475625f * (wavelength == 2 ? pat.Lambda2 : pat.Lambda1); break;
@@ -468,7 +466,7 @@ void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, floa
   }
   zero(derivatives);
   wz = 0.0f;
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   const int model = ph.Size_Model;
   auto broadened = [&]() {
     wz = tz * size_par(p, 1, n);
@@ -482,7 +480,7 @@ void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, floa
     for (int i = 1; i <= 6; ++i) sum += size_par(p, i, n) * mono[i];
     wz = f * sum;
     if (derivatives)
-      for (int i = 1; i <= 6; ++i) (*derivatives)[static_cast<std::size_t>(i)] = f * mono[i];
+      for (int i = 1; i <= 6; ++i) (*derivatives)[i] = f * mono[i];
     return;
   }
   if (model == 0) return;
@@ -552,11 +550,10 @@ void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, floa
     if (!unit_vector(p, h, kk, l, q, c)) return;
     const int count = Harmonic_Functions(laue, c, y);
     float sum = 0.0f;
-    for (int i = 1; i <= count; ++i) sum += size_par(p, i, n) * y[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= count; ++i) sum += size_par(p, i, n) * y[i];
     wz = tz * sum;
     if (derivatives)
-      for (int i = 1; i <= count; ++i)
-        (*derivatives)[static_cast<std::size_t>(i)] = tz * y[static_cast<std::size_t>(i)];
+      for (int i = 1; i <= count; ++i) (*derivatives)[i] = tz * y[i];
     return;
   }
   if (model >= -9 && model <= -2) {
@@ -574,7 +571,7 @@ void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, floa
       const bool holds = m == 0 ? t == r : ((t - r) % m) == 0;
       if (holds) {
         wz = tz * size_par(p, j, n);
-        if (derivatives) (*derivatives)[static_cast<std::size_t>(j)] = tz;
+        if (derivatives) (*derivatives)[j] = tz;
         return;
       }
     }
@@ -588,10 +585,10 @@ void Calc_Anisotropic_Shift(int n, int k, int wavelength, float h, float kk, flo
                             float q, const quellix::Mat3f& metric, Microstructure_Derivatives* derivatives) {
   zero(derivatives);
   shift = 0.0f;
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   const int model = ph.ModS;
   if (model == 0) return;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   float td = 0.0f;
   switch (pat.Uni) {
     case 0: td = q > 0.0f ? 0.02f * g / q : 0.0f; break;
@@ -656,11 +653,10 @@ void Calc_Anisotropic_Shift(int n, int k, int wavelength, float h, float kk, flo
       }
     }
     float sum = 0.0f;
-    for (int i = 1; i <= 21; ++i) sum += shift_par(p, i, n) * mono[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= 21; ++i) sum += shift_par(p, i, n) * mono[i];
     shift = td * sum;
     if (derivatives)
-      for (int i = 1; i <= 21; ++i)
-        (*derivatives)[static_cast<std::size_t>(i)] = td * mono[static_cast<std::size_t>(i)];
+      for (int i = 1; i <= 21; ++i) (*derivatives)[i] = td * mono[i];
     return;
   }
   if (model >= -10 && model <= -2) {
@@ -681,7 +677,7 @@ void Calc_Anisotropic_Shift(int n, int k, int wavelength, float h, float kk, flo
       }
       if (holds) {
         shift = td * shift_par(p, j, n);
-        if (derivatives) (*derivatives)[static_cast<std::size_t>(j)] = td;
+        if (derivatives) (*derivatives)[j] = td;
         return;
       }
     }

@@ -18,7 +18,7 @@ struct Inversion_Work {
   std::vector<double> w, rhs, scale;
   std::vector<int> perm;
   void size_for(int n) {
-    const std::size_t nn = static_cast<std::size_t>(n);
+    const std::size_t nn = n;
     if (w.size() < nn * nn) w.resize(nn * nn);
     if (rhs.size() < nn) rhs.resize(nn);
     if (scale.size() < nn) scale.resize(nn);
@@ -61,7 +61,7 @@ int Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b, int n, float&
   double* rhs = work.rhs.data();
   double* s = work.scale.data();
   int* perm = work.perm.data();
-  const std::size_t nn = static_cast<std::size_t>(n);
+  const std::size_t nn = n;
 
   // Row equilibration; the infinity norm of A comes from the rows before scaling.
   double norm_a = 0.0;

@@ -186,7 +186,7 @@ float Calc_Profile_Function(int n, int nprof, float x, float T) {
     case 13: {
       float value = 0.0f;
       // The bank factor 2 sin(theta_B) is the ninth global parameter of a time-of-flight pattern.
-      const float bank = PCR_Patterns[static_cast<std::size_t>(n)].GLB[9];
+      const float bank = PCR_Patterns[n].GLB[9];
       quellix::profiles::Calc_TOF_Moderator_PV_Profile(s.Delta, s.TOF_Shape[5], s.TOF_Shape[1], s.TOF_Shape[2],
                                                        s.TOF_Shape[3], s.TOF_Shape[4], s.TOF_Shape[6], bank, value);
       return value;

@@ -60,59 +60,53 @@ Measured_Shares_Type Measured_Shares;
 
 void Prepare_Measured_Shares() {
   const std::int64_t rows = Refl_Arrays.IREFS.extent[0];
-  const std::size_t size = static_cast<std::size_t>(std::max<std::int64_t>(rows, 0) * std::max(PCR.NPATT, 0));
+  const std::size_t size = std::max<std::int64_t>(rows, 0) * std::max(PCR.NPATT, 0);
   if (Measured_Shares.Rows != rows || Measured_Shares.Icalc.size() != size) {
     Measured_Shares.Rows = rows;
     Measured_Shares.Icalc.assign(size, -1.0f);
   }
   if (Measured_Shares.Made.size() < static_cast<std::size_t>(PCR.NPATT) + 1)
-    Measured_Shares.Made.resize(static_cast<std::size_t>(PCR.NPATT) + 1, 0);
+    Measured_Shares.Made.resize(PCR.NPATT + 1, 0);
 }
 
-float& Measured_Icalc_Slot(int n, int k) {
-  return Measured_Shares.Icalc[static_cast<std::size_t>((k - 1) + (n - 1) * Measured_Shares.Rows)];
-}
+float& Measured_Icalc_Slot(int n, int k) { return Measured_Shares.Icalc[(k - 1) + (n - 1) * Measured_Shares.Rows]; }
 
 }  // namespace
 
 float Reflection_Peak_Position(int n, int k) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const float tk = ra.REFS(k, 2, n);
   const float dk = ra.REFS(k, 4, n);
   if (pat.Uni == 1) {
     const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
-    const int nprof =
-        p >= 1 && p <= PCR.Nph ? PCR_Phases[static_cast<std::size_t>(p)].Npr[static_cast<std::size_t>(n)] : 0;
+    const int nprof = p >= 1 && p <= PCR.Nph ? PCR_Phases[p].Npr[n] : 0;
     if (nprof == 10) return tk;
-    return pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i + tk + pat.Dtt2_Total * dk * dk;
+    return pat.GLB[1] + IRF[n].Zero_i + tk + pat.Dtt2_Total * dk * dk;
   }
   // Energy: E = Zero + E_s + StE2/d^2.
   if (pat.Uni == 2) return pat.GLB[1] + tk + (dk > 0.0f ? pat.Dtt2_Total / (dk * dk) : 0.0f);
   const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
-  const bool shifts =
-      p >= 1 && p <= PCR.Nph && PCR_Phases[static_cast<std::size_t>(p)].Ph_Shift[static_cast<std::size_t>(n)] != 0;
-  auto par = [&](int s) { return shifts ? PCR_Phases[static_cast<std::size_t>(p)].PAR(s, n) : 0.0f; };
+  const bool shifts = p >= 1 && p <= PCR.Nph && PCR_Phases[p].Ph_Shift[n] != 0;
+  auto par = [&](int s) { return shifts ? PCR_Phases[p].PAR(s, n) : 0.0f; };
   const float c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk / (2.0f * Deg));
   return pat.GLB[1] + tk + par(95) + (pat.GLB[3] + par(97)) * std::sin(tk / Deg) + (pat.GLB[2] + par(96)) * c;
 }
 
 bool Reflection_In_Measured_Range(int n, float x) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int npts = pat.NPTS;
   if (npts < 1) return false;
   const float first = Pattern_Arrays.TXV(1, n), last = Pattern_Arrays.TXV(npts, n);
   if (!(x >= std::min(first, last) && x <= std::max(first, last))) return false;
   for (int j = 1; j <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++j)
-    if (x >= pat.Excl_Low[static_cast<std::size_t>(j)] && x <= pat.Excl_High[static_cast<std::size_t>(j)]) return false;
+    if (x >= pat.Excl_Low[j] && x <= pat.Excl_High[j]) return false;
   return true;
 }
 
 Measured_Share Measured_Reflection_Share(int n, int k) {
   Measured_Share s;
-  if (n < 1 || static_cast<std::size_t>(n) >= Measured_Shares.Made.size() ||
-      !Measured_Shares.Made[static_cast<std::size_t>(n)])
-    return s;
+  if (n < 1 || static_cast<std::size_t>(n) >= Measured_Shares.Made.size() || !Measured_Shares.Made[n]) return s;
   if (k < 1 || k > Measured_Shares.Rows ||
       static_cast<std::size_t>(n * Measured_Shares.Rows) > Measured_Shares.Icalc.size())
     return s;
@@ -130,8 +124,8 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
-    if (!(PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1)) continue;
+    const PCR_Pattern_Type& pat = PCR_Patterns[n];
+    if (!(PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1)) continue;
     // Constant-wavelength and energy-dispersive patterns (the same normalised shapes) and
     // time-of-flight patterns (their own shapes).
     if ((pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2) || pat.NPTS < 2) continue;
@@ -143,13 +137,13 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
     int first = 1, nr = 0;
     Reflection_Block(n, Sort_All_Phases, first, nr);
     Prepare_Measured_Shares();
-    Measured_Shares.Made[static_cast<std::size_t>(n)] = 1;
+    Measured_Shares.Made[n] = 1;
     for (int k = 1; k <= nr && k <= Measured_Shares.Rows; ++k) Measured_Icalc_Slot(n, k) = -1.0f;
     for (int p = 1; p <= PCR.Nph; ++p) {
-      PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-      if (ph.Contrib[static_cast<std::size_t>(n)] == 0) continue;
-      if (std::abs(ph.Irf[static_cast<std::size_t>(n)]) == 4 || PCR.Cry == 4) continue;
-      const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+      PCR_Phase_Type& ph = PCR_Phases[p];
+      if (ph.Contrib[n] == 0) continue;
+      if (std::abs(ph.Irf[n]) == 4 || PCR.Cry == 4) continue;
+      const int nprof = ph.Npr[n];
       auto par = [&](int s) { return ph.PAR(s, n); };
       double s_obs = 0, s_di = 0, s_f = 0, s_df = 0;
       // The shares of the reflections, each from its own points (on several threads: the sums
@@ -159,7 +153,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         bool counted = false, at_floor = false;
         double ik = 0, e = 0, g = 0, v = 0;
       };
-      std::vector<Share> shares(static_cast<std::size_t>(std::max(nr, 0)) + 1);
+      std::vector<Share> shares(std::max(nr, 0) + 1);
       std::vector<int> mine;
       for (int k = 1; k <= nr; ++k)
         if (Decode_Reflection_Code(ra.IREFS(k, n)).phase == p) mine.push_back(k);
@@ -257,7 +251,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       auto measure_all = [&](std::atomic<std::size_t>& next) {
         for (std::size_t j = next.fetch_add(1); j < mine.size(); j = next.fetch_add(1)) {
           const int k = mine[j];
-          measure(k, shares[static_cast<std::size_t>(k)]);
+          measure(k, shares[k]);
         }
         Profile_Point_State.Value_Only = false;
         Profile_Point_State.Axial_Setup = nullptr;
@@ -272,7 +266,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       for (int k = 1; k <= nr; ++k) {
         const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
         if (code.phase != p) continue;
-        const Share& sh = shares[static_cast<std::size_t>(k)];
+        const Share& sh = shares[k];
         if (!sh.counted) {
           ra.FOBS(k, n) = 0.0f;
           ra.SIGM(k, n) = 0.0f;
@@ -317,7 +311,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       }
       const float rb = static_cast<float>(100.0 * s_di / std::max(1.0, s_obs));
       const float rf = static_cast<float>(100.0 * s_df / std::max(1.0, s_f));
-      Bragg_R_Table[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)] = rb;
+      Bragg_R_Table[p][n] = rb;
       Line(listing, " => Phase:", p);
       if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) {
         Line(listing, " => Magnetic R-factor:", rb);

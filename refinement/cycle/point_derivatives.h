@@ -17,14 +17,14 @@ struct Point_Derivatives {
   void Bind(float* dense, int max_param) {
     value = dense;
     index.clear();
-    index.reserve(static_cast<std::size_t>(max_param) + 1);
-    mark.assign(static_cast<std::size_t>(max_param) + 1, 0);
+    index.reserve(max_param + 1);
+    mark.assign(max_param + 1, 0);
   }
   // DERIV(q) += v for a refined parameter q (1..max_param); other numbers are ignored.
   void Add(int q, float v) {
     if (q <= 0 || q >= static_cast<int>(mark.size())) return;
-    if (!mark[static_cast<std::size_t>(q)]) {
-      mark[static_cast<std::size_t>(q)] = 1;
+    if (!mark[q]) {
+      mark[q] = 1;
       index.push_back(q);
     }
     value[q] += v;
@@ -52,7 +52,7 @@ struct Point_Derivatives {
   void Clear() {
     for (int q : index) {
       value[q] = 0.0f;
-      mark[static_cast<std::size_t>(q)] = 0;
+      mark[q] = 0;
     }
     index.clear();
   }

@@ -17,7 +17,7 @@ namespace tarnvale {
 
 void Finish_Profile_Point(int i, int n, float x, float yc) {
   Pattern_Arrays_Type& pa = Pattern_Arrays;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int npar = Refined_Count();
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
   Point_Derivatives& pd = Point_Deriv;
@@ -53,7 +53,7 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
     default: w = 1.0f / Floor_Variance(pa.VAR(i, n)); break;
   }
   if (!want) return;
-  const float wp = w * PCR.W_PAT[static_cast<std::size_t>(n)];
+  const float wp = w * PCR.W_PAT[n];
   // The touched parameters in increasing order: column qc of the upper triangle takes rows
   // qa <= qc, one multiply-add each, over a compact copy of the derivatives.
   std::vector<int>& idx = pd.index;
@@ -101,8 +101,8 @@ void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
   thread_local std::vector<std::uint8_t> mine;
   int top = 0;
   for (int q : rec.index) top = std::max(top, q);
-  mine.assign(static_cast<std::size_t>(top) + 1, 0);
-  for (int q = part; q <= top; q += parts) mine[static_cast<std::size_t>(q)] = 1;
+  mine.assign(top + 1, 0);
+  for (int q = part; q <= top; q += parts) mine[q] = 1;
   Refined_Params_Type& rp = Refined_Params;
   float* vx = rp.VX.data.data();
   const std::int64_t ld = rp.RJAC.extent[0];
@@ -112,7 +112,7 @@ void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
     const float* values = rec.value.data() + p.first;
     for (std::size_t c = 0; c < p.count; ++c) {
       const int qc = idx[c];
-      if (!mine[static_cast<std::size_t>(qc)]) continue;
+      if (!mine[qc]) continue;
       const float g = values[c] * p.wp;
       if (g == 0.0f) continue;
       vx[qc] += p.r * g;

@@ -46,7 +46,7 @@ inline Reflection_Geometry Make_Reflection_Geometry(const PCR_Phase_Type& ph, co
   g.hv[2] = static_cast<float>(code.l);
   const int v = Satellite_Vector_Slot(ihkl);
   if (v != 0)
-    for (int c = 0; c < 3; ++c) g.hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)];
+    for (int c = 0; c < 3; ++c) g.hv[c] += ph.Magnetic.Kvec[v][c];
   g.A = ph.PAR(cell_slot, n);
   g.B = ph.PAR(cell_slot + 1, n);
   g.C = ph.PAR(cell_slot + 2, n);

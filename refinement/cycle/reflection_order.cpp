@@ -45,19 +45,19 @@ struct Reflection_Window {
 };
 
 Reflection_Window Window_Of(int n, int k, float& offset) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   Refl_Arrays_Type& ra = Refl_Arrays;
   const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = std::clamp(c.phase, 1, PCR_Max_Phases);
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   const float H = ra.REFS(k, 1, n);
   const float centre = ra.REFS(k, 2, n);
   float wl = H * pat.Wdt, wr = wl;
-  const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+  const int nprof = ph.Npr[n];
   if (nprof == 11) wr = ra.HALFL(k, n) * pat.Wdt;
   switch (pat.Uni) {
     case 0: {
-      const bool shifts = ph.Ph_Shift[static_cast<std::size_t>(n)] != 0;
+      const bool shifts = ph.Ph_Shift[n] != 0;
       const float phz = shifts ? ph.PAR(95, n) : 0.0f, phc = shifts ? ph.PAR(96, n) : 0.0f,
                   phs = shifts ? ph.PAR(97, n) : 0.0f;
       // The position the profile sum takes: the SyCos term goes with cos 2theta under the
@@ -74,7 +74,7 @@ Reflection_Window Window_Of(int n, int k, float& offset) {
       // The centre of the profile sum: Zero (refined plus instrumental) + T_s + Dtt2 d^2 with
       // the working Dtt2; the two-regime position of profile 10 is whole already.
       const float d = ra.REFS(k, 4, n);
-      offset = nprof == 10 ? 0.0f : pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i + pat.Dtt2_Total * d * d;
+      offset = nprof == 10 ? 0.0f : pat.GLB[1] + IRF[n].Zero_i + pat.Dtt2_Total * d * d;
       break;
     }
     case 2: {
@@ -94,14 +94,14 @@ std::vector<std::vector<Reflection_Window>> Ordered_Windows(PCR_Max_Patterns + 1
 
 void Order_Reflections(int n, int npts) {
   Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
-  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  PCR_Pattern_Type& pat = PCR_Patterns[n];
   Refl_Arrays_Type& ra = Refl_Arrays;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   int first_refl = 1, nr = 0;
   Reflection_Block(n, Sort_All_Phases, first_refl, nr);
   int phases = 0;
   for (int p = 1; p <= PCR.Nph; ++p)
-    if (PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)] > 0) ++phases;
+    if (PCR.Phase_Pattern_Count[n][p] > 0) ++phases;
   if (phases > 1) Sort_Reflections_Entry(n, Run_Dimensions.MaxREFLX, Sort_All_Phases);
 
   // The merged list, when its listing is asked for (Ls3).
@@ -109,7 +109,7 @@ void Order_Reflections(int n, int npts) {
     for (int k = 1; k <= nr; ++k) {
       const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(k, n));
       const int p = std::clamp(c.phase, 1, PCR_Max_Phases);
-      const bool vectors = PCR_Phases[static_cast<std::size_t>(p)].Nvk != 0;
+      const bool vectors = PCR_Phases[p].Nvk != 0;
       if ((k - 1) % 100 == 0)
         Listing(vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
                         : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
@@ -127,11 +127,11 @@ void Order_Reflections(int n, int npts) {
   const float* tx = pa.TXV.Column(n);
 
   float offset = 0.0f;
-  std::vector<Reflection_Window>& kept = Ordered_Windows[static_cast<std::size_t>(std::clamp(n, 0, PCR_Max_Patterns))];
-  kept.assign(static_cast<std::size_t>(std::max(nr, 0)) + 1, Reflection_Window{});
+  std::vector<Reflection_Window>& kept = Ordered_Windows[std::clamp(n, 0, PCR_Max_Patterns)];
+  kept.assign(std::max(nr, 0) + 1, Reflection_Window{});
   for (int k = 1; k <= nr; ++k) {
     const Reflection_Window w = Window_Of(n, k, offset);
-    kept[static_cast<std::size_t>(k)] = w;
+    kept[k] = w;
     const float lo = w.centre - w.left + w.offset, hi = w.centre + w.right + w.offset;
     if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
     int ilo = Point_Index(pat, tx, npts, lo), ihi = Point_Index(pat, tx, npts, hi);
@@ -146,7 +146,7 @@ void Order_Reflections(int n, int npts) {
 
   // Excluded regions.
   for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
-    const float lo = pat.Excl_Low[static_cast<std::size_t>(r)], hi = pat.Excl_High[static_cast<std::size_t>(r)];
+    const float lo = pat.Excl_Low[r], hi = pat.Excl_High[r];
     if (!(hi > pat.Thmin)) continue;
     int a = Point_Index(pat, tx, npts, lo), b = Point_Index(pat, tx, npts, hi);
     if (a < 2) a = 1;
@@ -224,7 +224,7 @@ void Order_Reflections(int n, int npts) {
     return;
   }
   for (int p = 1; p <= PCR.Nph; ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    const PCR_Phase_Type& ph = PCR_Phases[p];
     if (std::fabs(ph.PAR(12, n)) <= 1.0e-7f && std::fabs(ph.PAR(13, n)) <= 1.0e-7f &&
         static_cast<int>(ph.PAR_Aux(12, n)) > 0) {
       Listing(" => Preferred orientation usage invalid !!");
@@ -237,7 +237,7 @@ void Order_Reflections(int n, int npts) {
 
 int Peak_Left_Window(int n) {
   if (n < 1 || n > PCR_Max_Patterns) return 0;
-  const std::vector<Reflection_Window>& kept = Ordered_Windows[static_cast<std::size_t>(n)];
+  const std::vector<Reflection_Window>& kept = Ordered_Windows[n];
   int first_refl = 1, nr = 0;
   Reflection_Block(n, Sort_All_Phases, first_refl, nr);
   if (kept.empty()) return 0;
@@ -245,7 +245,7 @@ int Peak_Left_Window(int n) {
   float offset = 0.0f;
   for (int k = 1; k <= nr; ++k) {
     const Reflection_Window now = Window_Of(n, k, offset);
-    const Reflection_Window& then = kept[static_cast<std::size_t>(k)];
+    const Reflection_Window& then = kept[k];
     const float shift = std::fabs(now.Position() - then.Position());
     if (!(shift <= 0.25f * (then.left + then.right))) return k;
   }
@@ -254,7 +254,7 @@ int Peak_Left_Window(int n) {
 
 int Window_Outgrown(int n, float fraction) {
   if (n < 1 || n > PCR_Max_Patterns) return 0;
-  const std::vector<Reflection_Window>& kept = Ordered_Windows[static_cast<std::size_t>(n)];
+  const std::vector<Reflection_Window>& kept = Ordered_Windows[n];
   int first_refl = 1, nr = 0;
   Reflection_Block(n, Sort_All_Phases, first_refl, nr);
   if (kept.empty()) return 0;
@@ -262,7 +262,7 @@ int Window_Outgrown(int n, float fraction) {
   float offset = 0.0f;
   for (int k = 1; k <= nr; ++k) {
     const Reflection_Window now = Window_Of(n, k, offset);
-    const Reflection_Window& then = kept[static_cast<std::size_t>(k)];
+    const Reflection_Window& then = kept[k];
     const float beyond = std::max((then.Position() - then.left) - (now.Position() - now.left),
                                   (now.Position() + now.right) - (then.Position() + then.right));
     if (!(beyond <= fraction * (then.left + then.right))) return k;

@@ -28,26 +28,25 @@ struct Observation {
   void add(int p, double g) {
     if (p < 1 || p > PCR.Num_Refined || g == 0.0) return;
     for (int i = 0; i < count; ++i)
-      if (par[static_cast<std::size_t>(i)] == p) {
-        grad[static_cast<std::size_t>(i)] += g;
+      if (par[i] == p) {
+        grad[i] += g;
         return;
       }
     if (count < 16) {
-      par[static_cast<std::size_t>(count)] = p;
-      grad[static_cast<std::size_t>(count)] = g;
+      par[count] = p;
+      grad[count] = g;
       ++count;
     }
   }
   // VX(p) += w D g_p; RJAC(p, q) += w g_p g_q over the upper triangle.
   void apply(double w, double d) const {
     for (int i = 0; i < count; ++i) {
-      const int p = par[static_cast<std::size_t>(i)];
-      Refined_Params.VX[p] += static_cast<float>(w * d * grad[static_cast<std::size_t>(i)]);
+      const int p = par[i];
+      Refined_Params.VX[p] += static_cast<float>(w * d * grad[i]);
       for (int j = 0; j < count; ++j) {
-        const int q = par[static_cast<std::size_t>(j)];
+        const int q = par[j];
         if (q < p) continue;
-        Refined_Params.RJAC(p, q) +=
-            static_cast<float>(w * grad[static_cast<std::size_t>(i)] * grad[static_cast<std::size_t>(j)]);
+        Refined_Params.RJAC(p, q) += static_cast<float>(w * grad[i] * grad[j]);
       }
     }
   }
@@ -55,7 +54,7 @@ struct Observation {
 
 // Direct metric of the phase's cell (lengths in angstrom, cosines of the angles in degrees).
 std::array<std::array<double, 3>, 3> direct_metric(int phase) {
-  const auto& cell = PCR_Phases[static_cast<std::size_t>(phase)].Phase_Cell;
+  const auto& cell = PCR_Phases[phase].Phase_Cell;
   const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
   const double ca = quellix::math::Cos_Deg(cell.Angles[0]), cb = quellix::math::Cos_Deg(cell.Angles[1]),
                cg = quellix::math::Cos_Deg(cell.Angles[2]);
@@ -64,7 +63,7 @@ std::array<std::array<double, 3>, 3> direct_metric(int phase) {
 
 // Unit-axis metric: 1 on the diagonal, the cosines of the cell angles off it.
 std::array<std::array<double, 3>, 3> unit_axis_metric(int phase) {
-  const auto& cell = PCR_Phases[static_cast<std::size_t>(phase)].Phase_Cell;
+  const auto& cell = PCR_Phases[phase].Phase_Cell;
   const double ca = quellix::math::Cos_Deg(cell.Angles[0]), cb = quellix::math::Cos_Deg(cell.Angles[1]),
                cg = quellix::math::Cos_Deg(cell.Angles[2]);
   return {{{1.0, cg, cb}, {cg, 1.0, ca}, {cb, ca, 1.0}}};
@@ -87,7 +86,7 @@ Mat3d operation(int code) {
     r[0][0] = r[1][1] = r[2][2] = code < 0 ? -1.0 : 1.0;
     return r;
   }
-  const auto& m = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(k - 1)];
+  const auto& m = quellix::spacegroups::Point_Rotation_Matrices[k - 1];
   const double s = code < 0 ? -1.0 : 1.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) r[i][j] = s * m[i][j];
@@ -107,16 +106,14 @@ Vec3d transpose_times(const Mat3d& op, const Vec3d& v) {
 }
 
 Vec3d position(int atom) {
-  const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  const PCR_Atom_Type& a = PCR_Atoms[atom];
   return {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
 }
 
 // Adds the coordinate derivatives g (by x, y, z) of an atom to an observation.
 void add_coordinates(Observation& o, int atom, const Vec3d& g) {
-  const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
-  for (int c = 1; c <= 3; ++c)
-    o.add(static_cast<int>(a.Atom_Aux[static_cast<std::size_t>(c)]),
-          static_cast<double>(a.Atom_Codes[static_cast<std::size_t>(c)]) * g[static_cast<std::size_t>(c - 1)]);
+  const PCR_Atom_Type& a = PCR_Atoms[atom];
+  for (int c = 1; c <= 3; ++c) o.add(static_cast<int>(a.Atom_Aux[c]), static_cast<double>(a.Atom_Codes[c]) * g[c - 1]);
 }
 
 Vec3f to_float(const Vec3d& v) {
@@ -171,8 +168,7 @@ void close_statistics(Restraint_Statistics& s, double sum_wd2, double sum_d2) {
 }
 
 void size_results(std::vector<float>& v) {
-  if (v.size() < static_cast<std::size_t>(Max_Soft_Constraints) + 1)
-    v.assign(static_cast<std::size_t>(Max_Soft_Constraints) + 1, 0.0f);
+  if (v.size() < static_cast<std::size_t>(Max_Soft_Constraints) + 1) v.assign(Max_Soft_Constraints + 1, 0.0f);
 }
 
 bool usable_sigma(float sigma, const std::string& kind, int number) {
@@ -189,7 +185,7 @@ void Apply_Linear_Restraints(float chi2) {
   if (nli < 1) return;
   double total = 0.0;
   for (int i = 1; i <= nli; ++i) {
-    const int terms = std::clamp(PCR_Settings.LR_Ncoef[static_cast<std::size_t>(i)], 0, Max_Restraint_Terms);
+    const int terms = std::clamp(PCR_Settings.LR_Ncoef[i], 0, Max_Restraint_Terms);
     double v = 0.0;
     Observation o;
     for (int j = 1; j <= terms; ++j) {
@@ -199,10 +195,10 @@ void Apply_Linear_Restraints(float chi2) {
       v += c * Refined_Params.VALX[p];
       o.add(p, c);
     }
-    Linear_Restraint_Calc[static_cast<std::size_t>(i)] = static_cast<float>(v);
-    const float sigma = PCR_Settings.LR_Sigma[static_cast<std::size_t>(i)];
+    Linear_Restraint_Calc[i] = static_cast<float>(v);
+    const float sigma = PCR_Settings.LR_Sigma[i];
     if (!usable_sigma(sigma, "linear", i)) continue;
-    const double d = PCR_Settings.LR_Value[static_cast<std::size_t>(i)] - v;
+    const double d = PCR_Settings.LR_Value[i] - v;
     const double w = static_cast<double>(chi2) / (static_cast<double>(sigma) * sigma);
     o.apply(w, d);
     total += w * d * d;
@@ -211,11 +207,11 @@ void Apply_Linear_Restraints(float chi2) {
 }
 
 int Calc_Restraint_Distance(const Vec3f& xa, const Vec3f& xb, int phase, int entry, float& d, Vec3f& ga, Vec3f& gb) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const int code = ph.Dist_Symop[static_cast<std::size_t>(entry)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const int code = ph.Dist_Symop[entry];
   const Mat3d op = operation(code);
   const Mat3d g = direct_metric(phase);
-  const Vec3d bp = transform(op, to_double(xb), ph.Dist_Trans[static_cast<std::size_t>(entry)]);
+  const Vec3d bp = transform(op, to_double(xb), ph.Dist_Trans[entry]);
   const Vec3d delta{xa[0] - bp[0], xa[1] - bp[1], xa[2] - bp[2]};
   const Vec3d gd = times(g, delta);
   d = static_cast<float>(std::sqrt(std::fmax(0.0, dot(delta, gd))));
@@ -227,7 +223,7 @@ int Calc_Restraint_Distance(const Vec3f& xa, const Vec3f& xb, int phase, int ent
 
 void Calc_Restraint_Angle(const Vec3f& xa, const Vec3f& xb, const Vec3f& xc, float& angle, Vec3f& ga, Vec3f& gb,
                           Vec3f& gc, int entry, int phase) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   double a = 0.0;
   Vec3d da{}, db{}, dc{};
   const bool ok = angle_and_gradients(phase, to_double(xa), to_double(xb), to_double(xc),
@@ -248,14 +244,14 @@ float Calc_Sigma_Of_Function6(const std::array<std::array<float, 7>, 7>& c, cons
 
 void Apply_Soft_Restraints(float chi2) {
   for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    const PCR_Phase_Type& ph = PCR_Phases[p];
     const int offset = Atom_Offset(p);
-    size_results(Distance_Restraint_Calc[static_cast<std::size_t>(p)]);
-    size_results(Angle_Restraint_Calc[static_cast<std::size_t>(p)]);
-    size_results(Moment_Restraint_Calc[static_cast<std::size_t>(p)]);
+    size_results(Distance_Restraint_Calc[p]);
+    size_results(Angle_Restraint_Calc[p]);
+    size_results(Moment_Restraint_Calc[p]);
 
     // Distances.
-    Restraint_Statistics& ds = Distance_Restraint_Stats[static_cast<std::size_t>(p)];
+    Restraint_Statistics& ds = Distance_Restraint_Stats[p];
     ds = Restraint_Statistics{};
     double sum_wd2 = 0.0, sum_d2 = 0.0;
     for (int i = 1; i <= std::min(ph.Dis, Max_Soft_Constraints); ++i) {
@@ -267,11 +263,10 @@ void Apply_Soft_Restraints(float chi2) {
       float d = 0.0f;
       Vec3f ga{}, gb{};
       Calc_Restraint_Distance(to_float(position(offset + a)), to_float(position(offset + b)), p, i, d, ga, gb);
-      Distance_Restraint_Calc[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = d;
-      if (!usable_sigma(ph.Dist_Sigma[static_cast<std::size_t>(i)], "distance", i)) continue;
-      const double w = static_cast<double>(chi2) / (static_cast<double>(ph.Dist_Sigma[static_cast<std::size_t>(i)]) *
-                                                    ph.Dist_Sigma[static_cast<std::size_t>(i)]);
-      const double dev = static_cast<double>(ph.Dist_Value[static_cast<std::size_t>(i)]) - d;
+      Distance_Restraint_Calc[p][i] = d;
+      if (!usable_sigma(ph.Dist_Sigma[i], "distance", i)) continue;
+      const double w = static_cast<double>(chi2) / (static_cast<double>(ph.Dist_Sigma[i]) * ph.Dist_Sigma[i]);
+      const double dev = static_cast<double>(ph.Dist_Value[i]) - d;
       // Two coinciding positions have no gradient of the distance: the restraint is counted but
       // adds no normal-equation terms.
       if (d > 0.0f) {
@@ -287,7 +282,7 @@ void Apply_Soft_Restraints(float chi2) {
     close_statistics(ds, sum_wd2, sum_d2);
 
     // Angles.
-    Restraint_Statistics& as = Angle_Restraint_Stats[static_cast<std::size_t>(p)];
+    Restraint_Statistics& as = Angle_Restraint_Stats[p];
     as = Restraint_Statistics{};
     sum_wd2 = sum_d2 = 0.0;
     for (int i = 1; i <= std::min(ph.Ang, Max_Soft_Constraints); ++i) {
@@ -305,11 +300,11 @@ void Apply_Soft_Restraints(float chi2) {
         Write_Message_Value(" => Warning angle constraint with a zero arm: ", i, 0.0f, 1, " not applied!");
         continue;
       }
-      Angle_Restraint_Calc[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = static_cast<float>(angle);
-      if (!usable_sigma(ph.Ang_Sigma[static_cast<std::size_t>(i)], "angle", i)) continue;
-      const double sig = ph.Ang_Sigma[static_cast<std::size_t>(i)];
+      Angle_Restraint_Calc[p][i] = static_cast<float>(angle);
+      if (!usable_sigma(ph.Ang_Sigma[i], "angle", i)) continue;
+      const double sig = ph.Ang_Sigma[i];
       const double w = static_cast<double>(chi2) / (sig * sig);
-      const double dev = static_cast<double>(ph.Ang_Value[static_cast<std::size_t>(i)]) - angle;
+      const double dev = static_cast<double>(ph.Ang_Value[i]) - angle;
       Observation o;
       add_coordinates(o, offset + a, ga);
       add_coordinates(o, offset + b, gb);
@@ -322,7 +317,7 @@ void Apply_Soft_Restraints(float chi2) {
     close_statistics(as, sum_wd2, sum_d2);
 
     // Moments.
-    Restraint_Statistics& ms = Moment_Restraint_Stats[static_cast<std::size_t>(p)];
+    Restraint_Statistics& ms = Moment_Restraint_Stats[p];
     ms = Restraint_Statistics{};
     sum_wd2 = sum_d2 = 0.0;
     if (ph.Mom > 0) {
@@ -330,12 +325,12 @@ void Apply_Soft_Restraints(float chi2) {
       const bool components = jbt == 1 || jbt == 10 || jbt == 15;
       const Mat3d g1 = unit_axis_metric(p);
       for (int at = offset + 1; at <= offset + ph.Nat; ++at) {
-        const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(at)];
+        const PCR_Atom_Type& atom = PCR_Atoms[at];
         if (atom.Mag == 0 || atom.Mag == 2) continue;
         for (int i = 1; i <= std::min(ph.Mom, Max_Soft_Constraints); ++i) {
-          if (ph.Mom_Label[static_cast<std::size_t>(i)] != atom.Atom) continue;
-          if (!usable_sigma(ph.Mom_Sigma[static_cast<std::size_t>(i)], "moment", i)) continue;
-          const double sig = ph.Mom_Sigma[static_cast<std::size_t>(i)];
+          if (ph.Mom_Label[i] != atom.Atom) continue;
+          if (!usable_sigma(ph.Mom_Sigma[i], "moment", i)) continue;
+          const double sig = ph.Mom_Sigma[i];
           const double w = static_cast<double>(chi2) / (sig * sig);
           Observation o;
           double value = 0.0;
@@ -346,14 +341,13 @@ void Apply_Soft_Restraints(float chi2) {
             // A zero moment has no direction: its modulus has no derivative.
             if (value > 0.0)
               for (int c = 0; c < 3; ++c)
-                o.add(static_cast<int>(atom.Atom_Aux[static_cast<std::size_t>(6 + c)]),
-                      atom.Atom_Codes[static_cast<std::size_t>(6 + c)] * gm[static_cast<std::size_t>(c)] / value);
+                o.add(static_cast<int>(atom.Atom_Aux[6 + c]), atom.Atom_Codes[6 + c] * gm[c] / value);
           } else {
             value = atom.Atom_Par[6];
             o.add(static_cast<int>(atom.Atom_Aux[6]), atom.Atom_Codes[6]);
           }
-          Moment_Restraint_Calc[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = static_cast<float>(value);
-          const double dev = static_cast<double>(ph.Mom_Value[static_cast<std::size_t>(i)]) - value;
+          Moment_Restraint_Calc[p][i] = static_cast<float>(value);
+          const double dev = static_cast<double>(ph.Mom_Value[i]) - value;
           o.apply(w, dev);
           ++ms.Count;
           sum_wd2 += w * dev * dev;

@@ -70,7 +70,7 @@ int Scale_Number(int phase, int pattern, int c) {
 int Pattern_Total(int pattern) {
   int t = 0;
   for (int k = 1; k <= PCR.Nph; ++k) {
-    const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(k)][static_cast<std::size_t>(pattern)];
+    const Integrated_Data_Type& d = Integrated_Data[k][pattern];
     if (d.Read) t += d.Nref;
   }
   return t;
@@ -78,7 +78,7 @@ int Pattern_Total(int pattern) {
 int Companions_Before(int phase, int pattern) {
   int m = 0;
   for (int k = 1; k < phase; ++k) {
-    const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(k)][static_cast<std::size_t>(pattern)];
+    const Integrated_Data_Type& d = Integrated_Data[k][pattern];
     if (d.Read) m += d.Companions;
   }
   return m;
@@ -108,8 +108,8 @@ Phase_Walk Start_Walk(int phase, int pattern) {
   Phase_Walk w;
   w.phase = phase;
   w.pattern = pattern;
-  const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const Integrated_Data_Type& d = Integrated_Data[phase][pattern];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   w.first = d.First_Slot;
   w.last = d.First_Slot + d.Nref - 1;
   const Structure_Factor_Call call = Make_Structure_Factor_Call(pattern, std::max(w.first, 1), phase, {}, 0.0f);
@@ -134,8 +134,8 @@ void Reflection_Vector(const Phase_Walk& w, int r, std::array<int, 3>& hint, Vec
   h = {static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
   const int t = Refl_Arrays.IHKL(r, w.pattern);
   if (w.vectors && t > 0) {
-    const Vec3f& k = PCR_Phases[static_cast<std::size_t>(w.phase)].Magnetic.Kvec[static_cast<std::size_t>(t)];
-    for (int i = 0; i < 3; ++i) h[static_cast<std::size_t>(i)] += k[static_cast<std::size_t>(i)];
+    const Vec3f& k = PCR_Phases[w.phase].Magnetic.Kvec[t];
+    for (int i = 0; i < 3; ++i) h[i] += k[i];
   }
 }
 
@@ -155,7 +155,7 @@ void Prepare_Companion_Slot(int pattern, int r, int r2) {
 
 // Variance of an observation by the pattern's weighting scheme (q: the SHELX-like factor).
 float Observation_Variance(int pattern, const SX_Stats& st, float fo, float sigma, float ic, float s, float& q) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   q = 1.0f;
   switch (pat.Iwg) {
     case 1: return st.MeanVariance;
@@ -181,30 +181,30 @@ void Domain_Fractions(int phase, int pattern, int nd, std::array<float, 25>& f, 
   num.fill(0);
   float sum = 0.0f;
   for (int d = 1; d < nd; ++d) {
-    f[static_cast<std::size_t>(d)] = Scale_Of(phase, pattern, d + 1);
-    num[static_cast<std::size_t>(d)] = Scale_Number(phase, pattern, d + 1);
-    sum += f[static_cast<std::size_t>(d)];
+    f[d] = Scale_Of(phase, pattern, d + 1);
+    num[d] = Scale_Number(phase, pattern, d + 1);
+    sum += f[d];
   }
-  f[static_cast<std::size_t>(std::max(nd, 1))] = 1.0f - sum;
+  f[std::max(nd, 1)] = 1.0f - sum;
 }
 
 void Cycle_Pass(int pattern, int npar, bool domains) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   Refined_Params_Type& rp = Refined_Params;
   float* deriv = rp.DERIV.data.data();
-  Work.assign(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0.0f);
+  Work.assign(std::max(npar, 0) + 1, 0.0f);
   const int maxr = Run_Dimensions.MaxREFLX;
-  const float wpat = domains ? 1.0f : PCR.W_PAT[static_cast<std::size_t>(pattern)];
+  const float wpat = domains ? 1.0f : PCR.W_PAT[pattern];
   for (int j = 1; j <= PCR.Nph; ++j) {
     if (!SX_Phase_Takes_Part(j, pattern)) continue;
-    const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(j)][static_cast<std::size_t>(pattern)];
+    const Integrated_Data_Type& d = Integrated_Data[j][pattern];
     if (!d.Read || d.Nref < 1) continue;
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
-    const SX_Stats& st = SX_Statistics[static_cast<std::size_t>(j)][static_cast<std::size_t>(pattern)];
+    const PCR_Phase_Type& ph = PCR_Phases[j];
+    const SX_Stats& st = SX_Statistics[j][pattern];
     const Phase_Walk w = Start_Walk(j, pattern);
-    const int jtyp = ph.Jtyp[static_cast<std::size_t>(pattern)];
-    const float rmua = ph.Rmua[static_cast<std::size_t>(pattern)], rmub = ph.Rmub[static_cast<std::size_t>(pattern)];
-    const bool chi_scale = ph.Rmuc[static_cast<std::size_t>(pattern)] > 0.9f && st.Chi2_Intens > 0.1f;
+    const int jtyp = ph.Jtyp[pattern];
+    const float rmua = ph.Rmua[pattern], rmub = ph.Rmub[pattern];
+    const bool chi_scale = ph.Rmuc[pattern] > 0.9f && st.Chi2_Intens > 0.1f;
     const int nd = ph.N_Domains;
     std::array<float, 25> frac{};
     std::array<int, 25> frac_num{};
@@ -218,7 +218,7 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
     const auto Scale_For = [&](int c) -> float {
       if (!domains) return Scale_Of(j, pattern, c);
       const int dd = std::clamp(std::abs(c), 1, std::max(nd, 1));
-      return scale1 * frac[static_cast<std::size_t>(dd)];
+      return scale1 * frac[dd];
     };
     const auto Scale_Derivatives = [&](int c, float v) {
       if (!domains) {
@@ -227,14 +227,14 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
         return;
       }
       const int dd = std::clamp(std::abs(c), 1, std::max(nd, 1));
-      if (scale1_num > 0 && scale1_num <= npar) deriv[scale1_num] = frac[static_cast<std::size_t>(dd)] * v;
+      if (scale1_num > 0 && scale1_num <= npar) deriv[scale1_num] = frac[dd] * v;
       if (dd == std::max(nd, 1)) {
         for (int e = 1; e < nd; ++e) {
-          const int num = frac_num[static_cast<std::size_t>(e)];
+          const int num = frac_num[e];
           if (num > 0 && num <= npar) deriv[num] -= scale1 * v;
         }
       } else {
-        const int num = frac_num[static_cast<std::size_t>(dd)];
+        const int num = frac_num[dd];
         if (num > 0 && num <= npar) deriv[num] += scale1 * v;
       }
     };
@@ -268,7 +268,7 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
           // A flipping ratio carries its extinction inside the ratio; CORR then holds the
           // spin-flip factor for the listing and does not multiply the ratio.
           const float y = w.flipping_ratio_phase ? 1.0f : corr;
-          for (int i = 1; i <= npar; ++i) Work[static_cast<std::size_t>(i)] += deriv[i] * y;
+          for (int i = 1; i <= npar; ++i) Work[i] += deriv[i] * y;
         } else {
           ff = 0.0f;
           corr = 1.0f;
@@ -289,8 +289,8 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
           const float y2 = ra.CORR(r2, pattern);
           for (int i = 1; i <= npar; ++i) deriv[i] *= g;
           Scale_Derivatives(scale_code, ff2);
-          for (int i = 1; i <= npar; ++i) Work[static_cast<std::size_t>(i)] += deriv[i] * y2 * w.x_half;
-          if (w.n_half > 0 && w.n_half <= npar) Work[static_cast<std::size_t>(w.n_half)] += g * ff2 * y2;
+          for (int i = 1; i <= npar; ++i) Work[i] += deriv[i] * y2 * w.x_half;
+          if (w.n_half > 0 && w.n_half <= npar) Work[w.n_half] += g * ff2 * y2;
           Q = w.x_half * ff2 * y2;
         }
       }
@@ -310,10 +310,10 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
       v = std::max(v, 1.0e-10f);
       const float wt = q * rmua * wpat / v;
       for (int i = 1; i <= npar; ++i) {
-        const float u = Work[static_cast<std::size_t>(i)] * wt;
+        const float u = Work[i] * wt;
         if (u == 0.0f) continue;
         rp.VX[i] += delta * u;
-        for (int k = i; k <= npar; ++k) rp.RJAC(i, k) += Work[static_cast<std::size_t>(k)] * u;
+        for (int k = i; k <= npar; ++k) rp.RJAC(i, k) += Work[k] * u;
       }
       std::fill(Work.begin(), Work.end(), 0.0f);
       ic = 0.0f;
@@ -329,11 +329,11 @@ int Phase_Parameter_Count(int phase, int pattern) {
     const int n = Number_Of(aux);
     if (n > 0 && std::find(seen.begin(), seen.end(), n) == seen.end()) seen.push_back(n);
   };
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   for (int s = 1; s <= ph.PAR_Last_Used && s <= PCR_Max_Profile_Parameters; ++s) add(PAR_Aux(phase, s, pattern));
   const int offset = Atom_Offset(phase);
   for (int i = 1; i <= ph.Nat; ++i)
-    for (float aux : PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Aux) add(aux);
+    for (float aux : PCR_Atoms[offset + i].Atom_Aux) add(aux);
   return static_cast<int>(seen.size());
 }
 
@@ -373,29 +373,24 @@ void Magnetic_Vectors(int r, const Vec3f& h, float s, const quellix::metrics::Ce
   const auto& mhv = Refl_Arrays.Mhv;
   std::array<std::complex<float>, 3> m{};
   if (mhv.allocated && r >= 1 && r <= mhv.extent[1])
-    for (int i = 0; i < 3; ++i) m[static_cast<std::size_t>(i)] = mhv(i + 1, r);
+    for (int i = 0; i < 3; ++i) m[i] = mhv(i + 1, r);
   for (int i = 0; i < 3; ++i) {
-    msf[static_cast<std::size_t>(2 * i)] = m[static_cast<std::size_t>(i)].real();
-    msf[static_cast<std::size_t>(2 * i + 1)] = m[static_cast<std::size_t>(i)].imag();
+    msf[2 * i] = m[i].real();
+    msf[2 * i + 1] = m[i].imag();
   }
   const Vec3f u{s * h[0], s * h[1], s * h[2]};
   Vec3f e{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      e[static_cast<std::size_t>(i)] +=
-          cell.GR[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * u[static_cast<std::size_t>(j)];
+    for (int j = 0; j < 3; ++j) e[i] += cell.GR[i][j] * u[j];
   for (int part = 0; part < 2; ++part) {
     Vec3f mm{};
     for (int i = 0; i < 3; ++i) {
-      const float len = cell.Lengths[static_cast<std::size_t>(i)];
-      const float comp = part == 0 ? m[static_cast<std::size_t>(i)].real() : m[static_cast<std::size_t>(i)].imag();
-      mm[static_cast<std::size_t>(i)] = len > 0.0f ? comp / len : 0.0f;
+      const float len = cell.Lengths[i];
+      const float comp = part == 0 ? m[i].real() : m[i].imag();
+      mm[i] = len > 0.0f ? comp / len : 0.0f;
     }
     const float dd = u[0] * mm[0] + u[1] * mm[1] + u[2] * mm[2];
-    for (int i = 0; i < 3; ++i)
-      miv[static_cast<std::size_t>(2 * i + part)] =
-          cell.Lengths[static_cast<std::size_t>(i)] *
-          (mm[static_cast<std::size_t>(i)] - e[static_cast<std::size_t>(i)] * dd);
+    for (int i = 0; i < 3; ++i) miv[2 * i + part] = cell.Lengths[i] * (mm[i] - e[i] * dd);
   }
 }
 
@@ -418,7 +413,7 @@ std::string Run_Title() {
 
 void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool flipping) {
   namespace qs = quellix::system;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   Profile_Records.clear();
   Profile_Open = false;
   if (pat.Prf != 0) {
@@ -533,7 +528,7 @@ void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, con
               V6(e.miv));
     List_Line("(22x,2f13.4,14x,f14.4,a)", fo, fc, dw, flag);
   } else if (flipping) {
-    const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+    const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
     const std::vector<float> ten{fo,
                                  ra.FF(r, pattern),
                                  listed,
@@ -575,7 +570,7 @@ void Close_SX_Listing(bool flipping) {
     std::vector<int> order;
     quellix::math::SORT(key, static_cast<int>(key.size()), order);
     for (std::size_t i = 0; i < key.size(); ++i) {
-      const Profile_Record& p = Profile_Records[static_cast<std::size_t>(order[i])];
+      const Profile_Record& p = Profile_Records[order[i]];
       qs::Write_Format_To_Unit(Profile_Unit, flipping ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)", p.s,
                                p.fo, p.gcal, p.sigma, p.dw, p.h, p.k, p.l, p.v, p.text);
     }
@@ -598,11 +593,11 @@ struct Fourier_State {
 
 void Open_Fourier_Output(int pattern, int phase, Fourier_State& f) {
   namespace qs = quellix::system;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int fou = std::abs(pat.Fou);
   if ((fou == 1 || fou == 2) && qs::Is_Unit_Connected(Fourier_Unit))
     qs::Write_Format_To_Unit(Fourier_Unit, "(a,i3,1x,a30)", " Phase No.: ", phase,
-                             quellix::strings::Fit_Text(PCR_Phases[static_cast<std::size_t>(phase)].Phase_Name, 30));
+                             quellix::strings::Fit_Text(PCR_Phases[phase].Phase_Name, 30));
   if (fou == 6) {
     Write_MEM_Data(phase, pattern, f.Mem_Unit);
     Write_MEM_Preferences(pattern);
@@ -613,8 +608,8 @@ void Open_Fourier_Output(int pattern, int phase, Fourier_State& f) {
 void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int first, int last, float fsum,
                      const char* flag, Fourier_State& f) {
   namespace qs = quellix::system;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const int fou = pat.Fou;
   const int af = std::abs(fou);
@@ -686,8 +681,7 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
       std::array<float, 25> frac{};
       std::array<int, 25> num{};
       Domain_Fractions(phase, pattern, ph.N_Domains, frac, num);
-      scale = PAR(phase, 1, pattern) *
-              frac[static_cast<std::size_t>(std::clamp(std::abs(c), 1, std::max(ph.N_Domains, 1)))];
+      scale = PAR(phase, 1, pattern) * frac[std::clamp(std::abs(c), 1, std::max(ph.N_Domains, 1))];
     }
     const float corr = ra.CORR(j, pattern);
     const float from_obs = scale * corr > 0.0f ? sF / scale / corr : 0.0f;
@@ -700,7 +694,7 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
 // At the last phase of the run: the maximum-entropy file closed, or the Fourier file merged.
 void Close_Fourier_Output(int pattern, int phase, const Fourier_State& f) {
   namespace qs = quellix::system;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (phase != PCR.Nph) return;
   if (std::abs(pat.Fou) == 6) {
     if (qs::Is_Unit_Connected(Fourier_Unit)) {
@@ -721,13 +715,13 @@ void Close_Fourier_Output(int pattern, int phase, const Fourier_State& f) {
 bool Integrated_Data_Read(int pattern) {
   for (int k = 1; k <= PCR.Nph && k <= 16; ++k)
     for (int p = pattern == 0 ? 1 : pattern; p <= (pattern == 0 ? PCR.NPATT : pattern); ++p)
-      if (Integrated_Data[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)].Read) return true;
+      if (Integrated_Data[k][p].Read) return true;
   return false;
 }
 
 bool SX_Phase_Takes_Part(int phase, int pattern) {
   if (PCR.Cry == 4) return true;
-  return std::abs(PCR_Phases[static_cast<std::size_t>(phase)].Irf[static_cast<std::size_t>(pattern)]) == 4;
+  return std::abs(PCR_Phases[phase].Irf[pattern]) == 4;
 }
 
 namespace {
@@ -738,27 +732,27 @@ std::vector<float> Domain_Record;
 
 void Write_Domain_Record(int pattern, const Vec3f& h, float fm, int n, const quellix::Slots<float, Max_Domains>& fi,
                          const quellix::Slots<float, Max_Domains>* fc) {
-  if (PCR_Patterns[static_cast<std::size_t>(pattern)].Hkl != 10 || Current_Cycle > 1 ||
+  if (PCR_Patterns[pattern].Hkl != 10 || Current_Cycle > 1 ||
       !quellix::system::Is_Unit_Connected(Domain_Contributions_Unit))
     return;
   Domain_Record.clear();
   Domain_Record.insert(Domain_Record.end(), {h[0], h[1], h[2], fm});
-  for (int i = 1; i <= n; ++i) Domain_Record.push_back(fi[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= n; ++i) Domain_Record.push_back(fi[i]);
   if (fc)
-    for (int i = 1; i <= n; ++i) Domain_Record.push_back((*fc)[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= n; ++i) Domain_Record.push_back((*fc)[i]);
   quellix::system::Write_Format_To_Unit(Domain_Contributions_Unit, "(3f7.2,48f10.4)", Domain_Record);
 }
 
 const MagDom_Set_Type* Domain_Set_Of(int phase) {
-  const int set = PCR_Phases[static_cast<std::size_t>(phase)].Magnetic.MagDom_Set;
-  return set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[static_cast<std::size_t>(set)] : nullptr;
+  const int set = PCR_Phases[phase].Magnetic.MagDom_Set;
+  return set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[set] : nullptr;
 }
 
 // Magnetic routine R of a phase: the helix (Hel 2), the basis functions (Isy -2), or the
 // operators; a domain translation reaches the operator routine only.
 void Magnetic_Routine(int pattern, int r, int phase, int nsym, int nat, int offset, int cen, const Vec3f& h, float s2,
                       const Magnetic_Call_Options& o, float& v) {
-  const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& sp = SF_Data.Phases[phase];
   v = 0.0f;
   if (sp.Hel == 2) {
     Magnetic_Call_Options q = o;
@@ -776,8 +770,8 @@ void Magnetic_Routine(int pattern, int r, int phase, int nsym, int nat, int offs
 // The options of domain i of a set.
 Magnetic_Call_Options Domain_Options(const MagDom_Set_Type& ds, int i) {
   Magnetic_Call_Options o;
-  o.TM = ds.Dom_Rot[static_cast<std::size_t>(i)];
-  if (ds.Dom_Trans_Given) o.Origin = ds.Dom_Trans[static_cast<std::size_t>(i)];
+  o.TM = ds.Dom_Rot[i];
+  if (ds.Dom_Trans_Given) o.Origin = ds.Dom_Trans[i];
   o.Selector = ds.Dom_Twin ? 'T' : 'N';
   return o;
 }
@@ -787,8 +781,8 @@ Magnetic_Call_Options Domain_Options(const MagDom_Set_Type& ds, int i) {
 void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
                                    const std::array<int, 3>& /*hint*/, const Vec3f& h, float s2, float& result,
                                    bool nuclear_by_code) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const SF_Phase_Type& sp = SF_Data.Phases[phase];
   const int jbt = ph.Jbt;
   const int bk_index = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r;
   float* deriv = Refined_Params.DERIV.data.data();
@@ -826,23 +820,23 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
     quellix::Slots<float, Max_Domains> fi{}, fc{};
     for (int i = 1; i <= nd; ++i) {
       Magnetic_Call_Options o = Domain_Options(*ds, i);
-      R(o, fi[static_cast<std::size_t>(i)]);
-      fm += ds->Dom_Pop[static_cast<std::size_t>(i)][1] * fi[static_cast<std::size_t>(i)];
+      R(o, fi[i]);
+      fm += ds->Dom_Pop[i][1] * fi[i];
       if (ds->Dom_Chiral) {
         o.Chirality = true;
-        R(o, fc[static_cast<std::size_t>(i)]);
-        fm += ds->Dom_Pop[static_cast<std::size_t>(i)][2] * fc[static_cast<std::size_t>(i)];
+        R(o, fc[i]);
+        fm += ds->Dom_Pop[i][2] * fc[i];
       }
     }
     Write_Domain_Record(pattern, h, fm, nd, fi, ds->Dom_Chiral ? &fc : nullptr);
     for (int i = 1; i <= nd; ++i) {
-      const int n1 = Number_Of(ds->Dom_Pop_Par[static_cast<std::size_t>(i)][1]);
-      const int n2 = Number_Of(ds->Dom_Pop_Par[static_cast<std::size_t>(i)][2]);
+      const int n1 = Number_Of(ds->Dom_Pop_Par[i][1]);
+      const int n2 = Number_Of(ds->Dom_Pop_Par[i][2]);
       if (!ds->Dom_Chiral) {
-        if (i < nd && n1 > 0) deriv[n1] += fi[static_cast<std::size_t>(i)] - fi[static_cast<std::size_t>(nd)];
+        if (i < nd && n1 > 0) deriv[n1] += fi[i] - fi[nd];
       } else {
-        if (n1 > 0) deriv[n1] += fi[static_cast<std::size_t>(i)] - fc[static_cast<std::size_t>(nd)];
-        if (n2 > 0) deriv[n2] += fc[static_cast<std::size_t>(i)] - fc[static_cast<std::size_t>(nd)];
+        if (n1 > 0) deriv[n1] += fi[i] - fc[nd];
+        if (n2 > 0) deriv[n2] += fc[i] - fc[nd];
       }
     }
     return fm;
@@ -853,17 +847,17 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
     quellix::Slots<float, Max_Domains> fi{};
     float fm = 0.0f;
     for (int i = 1; i <= nd; ++i) {
-      const Mat3i tm = ds->Dom_Rot[static_cast<std::size_t>(i)];
-      const Vec3f tr = ds->Dom_Trans[static_cast<std::size_t>(i)];
+      const Mat3i tm = ds->Dom_Rot[i];
+      const Vec3f tr = ds->Dom_Trans[i];
       const char code = ds->Dom_Twin ? 'T' : 'N';
-      routine(&tm, ds->Dom_Trans_Given ? &tr : nullptr, &code, fn, fi[static_cast<std::size_t>(i)]);
-      fm += ds->Dom_Pop[static_cast<std::size_t>(i)][1] * fi[static_cast<std::size_t>(i)];
+      routine(&tm, ds->Dom_Trans_Given ? &tr : nullptr, &code, fn, fi[i]);
+      fm += ds->Dom_Pop[i][1] * fi[i];
     }
     Write_Domain_Record(pattern, h, fm, nd, fi, nullptr);
     if (derivatives)
       for (int i = 1; i < nd; ++i) {
-        const int n1 = Number_Of(ds->Dom_Pop_Par[static_cast<std::size_t>(i)][1]);
-        if (n1 > 0) deriv[n1] += fi[static_cast<std::size_t>(i)] - fi[static_cast<std::size_t>(nd)];
+        const int n1 = Number_Of(ds->Dom_Pop_Par[i][1]);
+        if (n1 > 0) deriv[n1] += fi[i] - fi[nd];
       }
     return fm;
   };
@@ -891,7 +885,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
     case 10:
     case -10: {
       // Flipping ratios of a nuclear-and-magnetic phase: the ratio itself (BK written there).
-      if (Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)].Itypdata == 2) {
+      if (Integrated_Data[phase][pattern].Itypdata == 2) {
         Calc_Multipolar_Magnetic_SF(pattern, r, phase, nsym, nat, offset, cen, h, s2, result);
         return;
       }
@@ -932,8 +926,8 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
           for (int i = 1; i <= nd; ++i) {
             Magnetic_Call_Options o = Domain_Options(*ds, i);
             if (sp.Isy == -2) o.Origin.reset();
-            R(o, fi[static_cast<std::size_t>(i)]);
-            fm += ds->Dom_Pop[static_cast<std::size_t>(i)][1] * fi[static_cast<std::size_t>(i)];
+            R(o, fi[i]);
+            fm += ds->Dom_Pop[i][1] * fi[i];
           }
           Write_Domain_Record(pattern, h, fm, nd, fi, nullptr);
         }
@@ -946,11 +940,11 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
     case -15: {
       // The nuclear part for the main reflections and the vectors that modulate the structure,
       // the magnetic part (chirality mixed, no domains) for the vectors that carry moments.
-      const bool nuclear = t == 0 || (t > 0 && sp.Displacive_K_Flag[static_cast<std::size_t>(t)] != 0);
+      const bool nuclear = t == 0 || (t > 0 && sp.Displacive_K_Flag[t] != 0);
       float fn = 0.0f;
       if (nuclear) Calc_Modulated_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, fn);
       float fm = 0.0f;
-      if (t > 0 && sp.Magnetic_K_Flag[static_cast<std::size_t>(t)] != 0 && sp.MagMat >= 1) {
+      if (t > 0 && sp.Magnetic_K_Flag[t] != 0 && sp.MagMat >= 1) {
         Calc_Magnetic_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, fm);
         if (ph.Magnetic.Chiral_Flag) {
           Magnetic_Call_Options oc;
@@ -986,13 +980,13 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
   const int npar = 0;
   for (int j = 1; j <= PCR.Nph && j <= 16; ++j) {
     if (!SX_Phase_Takes_Part(j, pattern)) continue;
-    ratios[static_cast<std::size_t>(j)] = 0.0f;
-    const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(j)][static_cast<std::size_t>(pattern)];
+    ratios[j] = 0.0f;
+    const Integrated_Data_Type& d = Integrated_Data[j][pattern];
     if (!d.Read || d.Nref < 1) continue;
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
+    const PCR_Phase_Type& ph = PCR_Phases[j];
     const Phase_Walk w = Start_Walk(j, pattern);
-    const int jtyp = ph.Jtyp[static_cast<std::size_t>(pattern)];
-    const float rmub = ph.Rmub[static_cast<std::size_t>(pattern)];
+    const int jtyp = ph.Jtyp[pattern];
+    const float rmub = ph.Rmub[pattern];
     float SI = 0.0f, SO = 0.0f, ic = 0.0f;
     int m = 0;
     for (int r = w.last; r >= w.first; --r) {
@@ -1047,7 +1041,7 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
       SO += fo;
       ic = 0.0f;
     }
-    ratios[static_cast<std::size_t>(j)] = Ratio_Or_Zero(SO, SI);
+    ratios[j] = Ratio_Or_Zero(SO, SI);
   }
   Report_Extinction_Warning();
 }
@@ -1056,11 +1050,11 @@ void Simulate_SX_Intensities(int pattern) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   for (int j = 1; j <= PCR.Nph && j <= 16; ++j) {
     if (!SX_Phase_Takes_Part(j, pattern)) continue;
-    const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(j)][static_cast<std::size_t>(pattern)];
+    const Integrated_Data_Type& d = Integrated_Data[j][pattern];
     if (!d.Read || d.Nref < 1) continue;
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
+    const PCR_Phase_Type& ph = PCR_Phases[j];
     const Phase_Walk w = Start_Walk(j, pattern);
-    const int jtyp = ph.Jtyp[static_cast<std::size_t>(pattern)];
+    const int jtyp = ph.Jtyp[pattern];
     for (int r = w.last; r >= w.first; --r) {
       std::array<int, 3> hint{};
       Vec3f h{};
@@ -1080,19 +1074,17 @@ void Rescale_Integrated_Phases(int pattern) {
   std::array<float, 17> ratios{};
   Simulate_Flipping_Ratios(pattern, ratios);
   for (int j = 1; j <= PCR.Nph && j <= 16; ++j) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
-    if (ph.Irf[static_cast<std::size_t>(pattern)] != 4) continue;
+    PCR_Phase_Type& ph = PCR_Phases[j];
+    if (ph.Irf[pattern] != 4) continue;
     // A ratio of summed flipping ratios says nothing about the magnetic scale.
-    if (std::abs(ph.Jbt) == 10 &&
-        Integrated_Data[static_cast<std::size_t>(j)][static_cast<std::size_t>(pattern)].Itypdata == 2)
-      continue;
-    const float u = ratios[static_cast<std::size_t>(j)];
+    if (std::abs(ph.Jbt) == 10 && Integrated_Data[j][pattern].Itypdata == 2) continue;
+    const float u = ratios[j];
     // A ratio of 0 or below (nothing calculated) says nothing about the scale.
     if (!(u > 0.0f) || std::fabs(u - 1.0f) * 100.0f <= 50.0f) continue;
     const bool first_coded = PAR_Code(j, 1, pattern) != 0.0f;
     if ((first_coded || PCR.Num_Refined == 0) && std::abs(ph.Jbt) != 1) {
       for (int c = 1; c <= 24; ++c) {
-        const int slot = Scale_Factor_Slots[static_cast<std::size_t>(c)];
+        const int slot = Scale_Factor_Slots[c];
         if (PAR_Code(j, slot, pattern) != 0.0f || (c == 1 && PCR.Num_Refined == 0)) PAR(j, slot, pattern) *= u;
       }
       Write_Message_Value(
@@ -1104,10 +1096,10 @@ void Rescale_Integrated_Phases(int pattern) {
 void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   namespace qs = quellix::system;
   const Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
-  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const Integrated_Data_Type& d = Integrated_Data[phase][pattern];
+  SX_Stats& st = SX_Statistics[phase][pattern];
   const int maxr = Run_Dimensions.MaxREFLX;
   const bool domains = ph.N_Domains > 0;
   // The live plot: each counted observation becomes the next point of the pattern's plot.
@@ -1125,8 +1117,8 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   if (mode == 0) st.Max_DifSig = 0.0f;
   const bool flipping = d.Itypdata == 2;
   const bool cluster = std::abs(d.iPow) >= 2;
-  const float rmub = ph.Rmub[static_cast<std::size_t>(pattern)];
-  const bool chi_scale = ph.Rmuc[static_cast<std::size_t>(pattern)] > 0.9f && st.Chi2_Intens > 0.1f;
+  const float rmub = ph.Rmub[pattern];
+  const bool chi_scale = ph.Rmuc[pattern] > 0.9f && st.Chi2_Intens > 0.1f;
   const bool half = Lambda_Half_On(phase, pattern);
   const float x_half = PAR(phase, 35, pattern);
   const int T = Pattern_Total(pattern);
@@ -1144,8 +1136,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   for (int r = d.First_Slot + d.Nref - 1; d.Read && r >= d.First_Slot; --r) {
     const int c = ra.ICOD(r, pattern);
     const int v = ra.IHKL(r, pattern);
-    float s = domains ? s0 * frac[static_cast<std::size_t>(std::clamp(std::abs(c), 1, std::max(nd, 1)))]
-                      : Scale_Of(phase, pattern, c);
+    float s = domains ? s0 * frac[std::clamp(std::abs(c), 1, std::max(nd, 1))] : Scale_Of(phase, pattern, c);
     float icalc = 0.0f, icalc_mag = 0.0f, l2 = 0.0f;
     const char* flag = " Excl";
     if (c != 0 || half) {
@@ -1172,8 +1163,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       e.hkl = {code.h, code.k, code.l};
       Vec3f h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
       if (ph.Nvk != 0 && v > 0)
-        for (int i = 0; i < 3; ++i)
-          h[static_cast<std::size_t>(i)] += ph.Magnetic.Kvec[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)];
+        for (int i = 0; i < 3; ++i) h[i] += ph.Magnetic.Kvec[v][i];
       Magnetic_Vectors(r, h, ra.REFS(r, 4, pattern), cell, e.msf, e.miv);
       e.r = r;
       e.v = v;
@@ -1264,7 +1254,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   st.Chi2_Intens = SumW / static_cast<float>(std::max(dof, 1));
   const float rf2w = 100.0f * std::sqrt(Ratio_Or_Zero(SumW, st.SumF2w));
   const float rf = 100.0f * Ratio_Or_Zero(SumS, st.SumF);
-  SX_Bragg_R[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)] = rf2;
+  SX_Bragg_R[phase][pattern] = rf2;
   float rf_f = 0, rf2w_f = 0, rf2_f = 0, rf_s = 0, rf2w_s = 0, rf2_s = 0;
   if (ph.Nvk != 0) {
     if (st.SumF_Fund > 1.0f) {

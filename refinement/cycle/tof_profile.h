@@ -56,7 +56,7 @@ inline std::vector<TOF_Ring_Slot> TOF_Ring;
 // Sizes the ring from MaxOVERL and the refined-parameter count (once per run, before the
 // cycles): no allocation per reflection afterwards.
 void Prepare_TOF_Ring();
-inline TOF_Ring_Slot& TOF_Slot(int k, int max_overl) { return TOF_Ring[static_cast<std::size_t>(k % max_overl + 1)]; }
+inline TOF_Ring_Slot& TOF_Slot(int k, int max_overl) { return TOF_Ring[k % max_overl + 1]; }
 
 // Parameters of reflection k of time-of-flight pattern n; the flags become -1 when a negative
 // variance or Lorentzian width had to be replaced by 1.0e-10. A profile 10 or 13 whose

@@ -66,18 +66,17 @@ float TOF_Peak_Value(int n, int k, float delta) {
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
   if (p < 1 || p > PCR_Max_Phases) return 0.0f;
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-  const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+  const PCR_Phase_Type& ph = PCR_Phases[p];
+  const int nprof = ph.Npr[n];
   if (!TOF_Profile_Supported(nprof)) return 0.0f;
-  const float kappa = nprof == 13 ? IRF[static_cast<std::size_t>(n)].Beta1_i + ph.PAR(37, n) : 0.0f;
+  const float kappa = nprof == 13 ? IRF[n].Beta1_i + ph.PAR(37, n) : 0.0f;
   return TOF_Shape(nprof, delta, 0.0f, ra.REFS(k, 4, n), ra.REFS(k, 5, n), ra.REFS(k, 6, n), ra.REFS(k, 1, n),
-                   ra.GAM(k, n), kappa, PCR_Patterns[static_cast<std::size_t>(n)].GLB[9], ra.HALFL(k, n) > 0.001f,
-                   nullptr);
+                   ra.GAM(k, n), kappa, PCR_Patterns[n].GLB[9], ra.HALFL(k, n) > 0.001f, nullptr);
 }
 
 void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
   Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int npar = Refined_Count();
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);

@@ -55,9 +55,9 @@ bool TOF_Profile_Supported(int nprof) { return nprof == 7 || nprof == 9 || nprof
 
 void Prepare_TOF_Ring() {
   const int m = std::max(Run_Dimensions.MaxOVERL, 1);
-  TOF_Ring.assign(static_cast<std::size_t>(m) + 1, TOF_Ring_Slot{});
+  TOF_Ring.assign(m + 1, TOF_Ring_Slot{});
   const int npar = std::max(Refined_Count(), 0);
-  for (TOF_Ring_Slot& s : TOF_Ring) s.entries.reserve(static_cast<std::size_t>(2 * npar + 32));
+  for (TOF_Ring_Slot& s : TOF_Ring) s.entries.reserve(2 * npar + 32);
   Warned_No_Structure_Factor.fill(false);
 }
 
@@ -71,11 +71,11 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;
   if (p < 1 || p > PCR_Max_Phases) return;
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-  if (ph.Contrib[static_cast<std::size_t>(n)] == 0) return;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
-  const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
-  const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+  PCR_Phase_Type& ph = PCR_Phases[p];
+  if (ph.Contrib[n] == 0) return;
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+  const IRF_Type& irf = IRF[n];
+  const int nprof = ph.Npr[n];
   const int npar = Refined_Count();
   const bool deriv = npar > 0;
   auto par = [&](int s) { return ph.PAR(s, n); };
@@ -84,7 +84,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
   Row_Builder row{&slot};
   auto add = [&](int s, TOF_Quantity kind, float v) { row.Add(num(s), kind, v * mul(s)); };
   auto add_global = [&](int g, TOF_Quantity kind, float v) {
-    row.Add(Number(pat.GLB_Aux[static_cast<std::size_t>(g)]), kind, v * pat.GLB_Code[static_cast<std::size_t>(g)]);
+    row.Add(Number(pat.GLB_Aux[g]), kind, v * pat.GLB_Code[g]);
   };
 
   // Diffraction vector and metric.
@@ -136,7 +136,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
     const int a = ph.Layer_Axis - 1;
     const int o1 = (a + 1) % 3, o2 = (a + 2) % 3;
     if (std::lround(hv[o1]) != 0 || std::lround(hv[o2]) != 0) {
-      const float r = ph.Phase_Cell.Rec_Lengths[static_cast<std::size_t>(a)];
+      const float r = ph.Phase_Cell.Rec_Lengths[a];
       layer_b = hv[a] * r * r * d;
     }
   }
@@ -255,8 +255,8 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
   float f2 = 0.0f;
   if (std::abs(ph.Jbt) == 15) {
     // No structure factor of this phase type for time-of-flight data.
-    if (!Warned_No_Structure_Factor[static_cast<std::size_t>(p)]) {
-      Warned_No_Structure_Factor[static_cast<std::size_t>(p)] = true;
+    if (!Warned_No_Structure_Factor[p]) {
+      Warned_No_Structure_Factor[p] = true;
       Write_Message_Value(" => W A R N I N G: no time-of-flight structure factor for the type of phase", p, 0.0f, 1,
                           "(its reflections get F2 = 0)");
     }
@@ -305,12 +305,11 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
     const std::array<float, 6> mono = geo.Monomials();
     for (int c = 0; c < 6; ++c) add_through_d(num(S_Cell + c), mul(S_Cell + c), dd_dq * mono[c]);
     if (Satellite_Vector_Slot(kv) != 0) {
-      const auto v = static_cast<std::size_t>(Satellite_Vector_Slot(kv));
+      const std::size_t v = Satellite_Vector_Slot(kv);
       const std::array<float, 3> dq = geo.Dq_Dh();
       for (int c = 0; c < 3; ++c) {
-        const float sgn = ph.Magnetic.Kvec[v][static_cast<std::size_t>(c)] < 0.0f ? -1.0f : 1.0f;
-        add_through_d(Number(ph.Magnetic.Kvec_Par[v][static_cast<std::size_t>(c)]),
-                      sgn * ph.Magnetic.Kvec_Code[v][static_cast<std::size_t>(c)], dd_dq * dq[c]);
+        const float sgn = ph.Magnetic.Kvec[v][c] < 0.0f ? -1.0f : 1.0f;
+        add_through_d(Number(ph.Magnetic.Kvec_Par[v][c]), sgn * ph.Magnetic.Kvec_Code[v][c], dd_dq * dq[c]);
       }
     }
     if (has_shape) {
@@ -377,8 +376,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
         add(S_Sig0, TQ_Variance, I);
         add(S_GSize, TQ_Variance, d4 * I);
         add(S_LorStr, TQ_Variance, -2.0f * (1.0f - xi) * ws * d2 * I);
-        for (int j = 1; j <= 15; ++j)
-          add(S_Strain + j - 1, TQ_Variance, one_xi2 * d2 * dstrain[static_cast<std::size_t>(j)] * I);
+        for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, TQ_Variance, one_xi2 * d2 * dstrain[j] * I);
       }
       if (!gamma_clamped) {
         add(S_Gam2, TQ_Gamma, d2 * I);
@@ -389,10 +387,9 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
         // H_S = 2.35482 sqrt|W_S|.
         if (ws != 0.0f) {
           const float dhs = 2.35482f * (ws < 0.0f ? -1.0f : 1.0f) / (2.0f * std::sqrt(std::fabs(ws)));
-          for (int j = 1; j <= 15; ++j)
-            add(S_Strain + j - 1, TQ_Gamma, xi * d * dhs * dstrain[static_cast<std::size_t>(j)] * I);
+          for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, TQ_Gamma, xi * d * dhs * dstrain[j] * I);
         }
-        for (int j = 1; j <= 9; ++j) add(S_Size + j - 1, TQ_Gamma, d2 * dsize[static_cast<std::size_t>(j)] * I);
+        for (int j = 1; j <= 9; ++j) add(S_Size + j - 1, TQ_Gamma, d2 * dsize[j] * I);
       }
       if (sp_first > 0) {
         auto add_sp = [&](int j, TOF_Quantity kind, float v) {
@@ -411,7 +408,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
       // Peak shifts of the phase's shift model.
       const bool shift_slots = ph.ModS == 1 || ph.ModS == -1 || ph.ModS == 2;
       for (int j = 1; j <= 21; ++j) {
-        const float v = dshift[static_cast<std::size_t>(j)];
+        const float v = dshift[j];
         if (v == 0.0f) continue;
         add(shift_slots ? S_Shift + j - 1 : S_Shift_Model + j - 1, TQ_Centre, v * I);
       }

@@ -59,15 +59,15 @@ std::string Calc_Intensities_File_Name(int phase, int pattern) {
   int blocks = 0;
   for (int n = 1; n <= PCR.NPATT; ++n)
     for (int p = 1; p <= PCR.Nph; ++p)
-      if (Integrated_Data[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].Read) ++blocks;
+      if (Integrated_Data[p][n].Read) ++blocks;
   if (blocks <= 1) return code + ".int";
   return code + "_" + std::to_string(phase) + "_" + std::to_string(pattern) + ".int";
 }
 
 void Write_Calc_Intensities_File(int phase, int pattern) {
   namespace qs = quellix::system;
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const Integrated_Data_Type& d = Integrated_Data[phase][pattern];
   const Refl_Arrays_Type& ra = Refl_Arrays;
   // The reader's unit is let go first: the file written may be the one it read.
   constexpr int Reader_Unit = 15;
@@ -92,15 +92,15 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   // Powder clusters keep their absorption muR (header field 4) and, for X-rays, the line of the
   // monochromator and polarisation that the reader expects after the header.
   const bool clusters = std::abs(ipow) >= 2;
-  const int jtyp = ph.Jtyp[static_cast<std::size_t>(pattern)];
+  const int jtyp = ph.Jtyp[pattern];
   const bool xray_line = clusters && (jtyp == 0 || jtyp == 2);  // X-rays, refined or simulated
   // The records carry the correction factor and q where the reader takes the extinction values.
   // Under a Becker-Coppens model the header asks the reader to compute those values again from
   // the geometry (as they were computed for the calculation), so that the file reads back with them.
-  const int ext_kind = ratios || vectors || std::abs(ipow) >= 2 || ph.Jtyp[static_cast<std::size_t>(pattern)] == -1 ? 0
-                       : ph.Ext_Model == 2                                                                          ? 1
-                       : ph.Ext_Model == 3                                                                          ? 2
-                                                                                                                    : 0;
+  const int ext_kind = ratios || vectors || std::abs(ipow) >= 2 || ph.Jtyp[pattern] == -1 ? 0
+                       : ph.Ext_Model == 2                                                ? 1
+                       : ph.Ext_Model == 3                                                ? 2
+                                                                                          : 0;
   // Flipping ratios keep their beam polarisations in the header also without a UB matrix: read
   // back without them, the ratios would be calculated for a fully polarised beam.
   const float polarp = d.Read ? d.polarp : PCR_Settings.Polarp;
@@ -116,8 +116,7 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   if (xray_line) qs::Write_Format_To_Unit(unit, "(3f10.5)", d.Cos2_Mono, d.K_Polar, d.muR);
   if (ub) {
     for (int i = 0; i < 3; ++i) {
-      const auto& row =
-          d.Read ? d.UB[static_cast<std::size_t>(i)] : PCR_Settings.UB_matrix[static_cast<std::size_t>(i)];
+      const auto& row = d.Read ? d.UB[i] : PCR_Settings.UB_matrix[i];
       qs::Write_Format_To_Unit(unit, "(3f9.4)", row[0], row[1], row[2]);
     }
   } else if (!ratios && !clusters && ext_kind == 0) {
@@ -131,11 +130,11 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   // written otherwise, the file would give the phase the correction factor and q as its partial
   // structure factor. Flipping ratios without a UB matrix keep q first, which the reader takes
   // for them before anything else.
-  const bool given_sf = ph.Irf[static_cast<std::size_t>(pattern)] == -4 && !(ratios && !ub);
+  const bool given_sf = ph.Irf[pattern] == -4 && !(ratios && !ub);
   if (vectors) {
     qs::Write_Format_To_Unit(unit, "(i5)", ph.Nvk);
     for (int i = 1; i <= ph.Nvk; ++i) {
-      const auto& k = ph.Magnetic.Kvec[static_cast<std::size_t>(i)];
+      const auto& k = ph.Magnetic.Kvec[i];
       qs::Write_Format_To_Unit(unit, "(i5,3f10.5)", i, k[0], k[1], k[2]);
     }
     // The reader takes the three reals after the domain of a record with a vector as the

@@ -153,7 +153,7 @@ void Read_Code_3(int n) {
   List_Line(qs::Write_Format("(3i8)", qp::Int_Part(numbers[0]), p.Numor));
   std::vector<float> r(13, 0.0f);
   std::vector<qs::Format_Target> t;
-  for (int k = 1; k <= 12; ++k) t.emplace_back(r[static_cast<std::size_t>(k)]);
+  for (int k = 1; k <= 12; ++k) t.emplace_back(r[k]);
   if (!Read_Record("(f13.0,f9.0,1x,10(f8.3,1x))", t)) Bad();
   List_Line(qs::Write_Format("(f13.0,f9.0,1x,10(f8.3,1x))", std::vector<float>(r.begin() + 1, r.end())));
   p.Thmin = r[3];
@@ -314,19 +314,19 @@ void Read_Code_4(int n) {
   p.NPTS = qp::Int_Part((p.Thmax - p.Thmin) / p.Step + 1.5);
   Check_Point_Limit(p.NPTS);
   // Groups of ten points (two lines: counts, deviations) as many as the points need.
-  std::vector<float> s(static_cast<std::size_t>(std::max(p.NPTS, 0)) + 1, 0.0f);
+  std::vector<float> s(std::max(p.NPTS, 0) + 1, 0.0f);
   float yg[10], sg[10];
   for (int first = 1; first <= p.NPTS; first += 10) {
     std::vector<qs::Format_Target> ty(yg, yg + 10), ts(sg, sg + 10);
     if (!Read_Record("(10f8.0)", ty) || !Read_Record("(10f8.1)", ts)) Bad();
     for (int j = 0; j < 10 && first + j <= p.NPTS; ++j) {
       c.Y(first + j) = yg[j];
-      s[static_cast<std::size_t>(first + j)] = sg[j];
+      s[first + j] = sg[j];
     }
   }
   double sum = 0.0;
   for (int i = 1; i <= p.NPTS; ++i) {
-    float& si = s[static_cast<std::size_t>(i)];
+    float& si = s[i];
     if (si < 1.0e-5f) si = 1.0f;  // point 1 too
     if (i > 1 && c.Y(i) < 1.0e-5f) c.Y(i) = c.Y(i - 1);
     c.VAR(i) = si * si;
@@ -354,7 +354,7 @@ void Read_Code_5(int n) {
   Range(p);
   List_Line(qs::Write_Format("(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", p.Thmin, p.Step, p.Thmax, m1, m2));
   Check_Point_Limit(p.NPTS);
-  const std::size_t npts = static_cast<std::size_t>(std::max(p.NPTS, 0));
+  const std::size_t npts = std::max(p.NPTS, 0);
   if (npts > 0) Free_Values(c.Y_Span().first(npts));
   if (flag != 0) {
     List_Line("   -> Standard deviations of Yi read from file ");
@@ -389,14 +389,14 @@ void Read_Code_7(int n) {
   Text_Line(Line);
   if (qs::Read_Format(Line, "(i5,1x,f5.0,1x,a72)", p.NPTS, p.Tsamp, title) != 0) Bad();
   Check_Point_Limit(p.NPTS);
-  std::vector<float> s(static_cast<std::size_t>(std::max(p.NPTS, 0)) + 1, 0.0f);
+  std::vector<float> s(std::max(p.NPTS, 0) + 1, 0.0f);
   std::vector<qs::Format_Target> t;
   for (int first = 1; first <= p.NPTS; first += 5) {
     t.clear();
     for (int i = first; i <= std::min(p.NPTS, first + 4); ++i) {
       t.emplace_back(c.TXV(i));
       t.emplace_back(c.Y(i));
-      t.emplace_back(s[static_cast<std::size_t>(i)]);
+      t.emplace_back(s[i]);
     }
     if (!Read_Record("(5(f7.2,1x,f8.1,1x,f5.1))", t)) Bad();
   }
@@ -407,7 +407,7 @@ void Read_Code_7(int n) {
   p.Thmax = c.TXV(p.NPTS);
   double sum = 0.0;
   for (int i = 1; i <= p.NPTS; ++i) {
-    const float si = s[static_cast<std::size_t>(i)];
+    const float si = s[i];
     c.VAR(i) = Floor_Variance(0.5f * si * si);
     sum += c.VAR(i) / std::max(c.Y(i), 0.001f);
   }
@@ -427,7 +427,7 @@ void Read_Code_8(int n) {
   // read are the pattern, and a point without its deviation takes its counts as variance.
   int counts = 0;
   int deviations = 0;
-  std::vector<float> s(static_cast<std::size_t>(p.NPTS) + 1, 0.0f);
+  std::vector<float> s(p.NPTS + 1, 0.0f);
   float row[10];
   for (int pass = 0; pass < 2; ++pass) {
     int& done = pass == 0 ? counts : deviations;
@@ -439,14 +439,14 @@ void Read_Code_8(int n) {
       for (int j = 0; j < 10 && done < limit; ++j) {
         ++done;
         if (pass == 0) c.Y(done) = row[j];
-        else s[static_cast<std::size_t>(done)] = row[j];
+        else s[done] = row[j];
       }
     }
   }
   p.NPTS = counts;
   double sum = 0.0;
   for (int i = 1; i <= p.NPTS; ++i) {
-    const float si = s[static_cast<std::size_t>(i)];
+    const float si = s[i];
     c.VAR(i) = Floor_Variance(i <= deviations ? si * si : c.Y(i));
     c.IWW(i) = 1;
     sum += c.VAR(i) / std::max(c.Y(i), 0.001f);

@@ -26,14 +26,14 @@ bool Table_Position(const IRF_Type& irf, float x, int& i, float& f) {
     f = 0.0f;
     return true;
   }
-  if (x >= irf.Tab_X[static_cast<std::size_t>(n)]) {
+  if (x >= irf.Tab_X[n]) {
     i = n;
     f = 0.0f;
     return true;
   }
   for (int k = 1; k < n; ++k) {
-    const float a = irf.Tab_X[static_cast<std::size_t>(k)];
-    const float b = irf.Tab_X[static_cast<std::size_t>(k + 1)];
+    const float a = irf.Tab_X[k];
+    const float b = irf.Tab_X[k + 1];
     if (a <= x && x < b) {
       i = k;
       f = (x - a) / (b - a);
@@ -44,8 +44,8 @@ bool Table_Position(const IRF_Type& irf, float x, int& i, float& f) {
 }
 
 float At(const quellix::Slots<float, IRF_Table_Capacity>& table, int i, float f) {
-  const float v = table[static_cast<std::size_t>(i)];
-  return f == 0.0f ? v : v + (table[static_cast<std::size_t>(i + 1)] - v) * f;
+  const float v = table[i];
+  return f == 0.0f ? v : v + (table[i + 1] - v) * f;
 }
 
 void Write(std::string_view text) { qs::Write_Record(Listing_Unit, text); }
@@ -58,8 +58,8 @@ void Write_Values(std::string_view format, const Args&... values) {
 }  // namespace
 
 void Calc_Instrumental_Widths(int n, int k, int r, float x, float t2, float t1, float c) {
-  const PCR_Pattern_Type& pattern = PCR_Patterns[static_cast<std::size_t>(n)];
-  const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pattern = PCR_Patterns[n];
+  const IRF_Type& irf = IRF[n];
   const std::size_t w = static_cast<std::size_t>(k == 2 ? 2 : 1);
   Refl_Arrays_Type& refl = Refl_Arrays;
   const int res = pattern.Res;
@@ -78,8 +78,8 @@ void Calc_Instrumental_Widths(int n, int k, int r, float x, float t2, float t1, 
       if (h2 < 0.0f) {
         // U tan^2 + V tan + W below zero has no width: say so once per pattern, take zero.
         static std::array<bool, 81> reported{};
-        if (!reported[static_cast<std::size_t>(n)]) {
-          reported[static_cast<std::size_t>(n)] = true;
+        if (!reported[n]) {
+          reported[n] = true;
           Write_Screen_Message(" => Negative instrumental H^2 = U tan^2 + V tan + W of the resolution file at " +
                                qs::Write_Format("(f10.4)", x) + ": taken as zero");
         }
@@ -111,7 +111,7 @@ void Calc_Instrumental_Widths(int n, int k, int r, float x, float t2, float t1, 
 }
 
 void Interpolate_Resolution_Table(int n, int r, float d) {
-  const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  const IRF_Type& irf = IRF[n];
   int i = 0;
   float f = 0.0f;
   if (!Table_Position(irf, d, i, f)) return;
@@ -128,8 +128,8 @@ void Interpolate_Resolution_Table(int n, int r, float d) {
 }
 
 void Write_Resolution_Listing(int n) {
-  const PCR_Pattern_Type& pattern = PCR_Patterns[static_cast<std::size_t>(n)];
-  IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pattern = PCR_Patterns[n];
+  IRF_Type& irf = IRF[n];
   std::string name = Resolution_File(n);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   Write(" => Instrumental Resolution read from file: " + name);
@@ -141,7 +141,7 @@ void Write_Resolution_Listing(int n) {
   const int res = pattern.Res;
   const int uni = pattern.Uni;
   const int nt = std::min(irf.N_Table, IRF_Table_Capacity);
-  auto t = [](const quellix::Slots<float, IRF_Table_Capacity>& a, int i) { return a[static_cast<std::size_t>(i)]; };
+  auto t = [](const quellix::Slots<float, IRF_Table_Capacity>& a, int i) { return a[i]; };
   if (res == 4 || res == 8) {
     if (uni == 2) {
       Write(" => The resolution function is for Energy Dispersive mode");

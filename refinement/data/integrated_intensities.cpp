@@ -131,9 +131,9 @@ void Reset_Integrated_Data() {
 }
 
 void Register_Simulated_Block(int pattern, int phase, int offset, int count) {
-  Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  Integrated_Data_Type& d = Integrated_Data[phase][pattern];
   d = Integrated_Data_Type{};
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   d.Read = count > 0;
   d.Nref = count;
   d.First_Slot = Run_Dimensions.MaxREFLX + 1 - offset - count;
@@ -147,8 +147,8 @@ void Register_Simulated_Block(int pattern, int phase, int offset, int count) {
   // Powder clusters: each generated reflection is a cluster of its own, whose intensity carries
   // the multiplicity and the Lorentz-absorption(-polarisation) factor that the reader gives a
   // cluster file (the simulated values would otherwise be bare |F|^2 in a file of clusters).
-  const int jtyp = PCR_Phases[static_cast<std::size_t>(phase)].Jtyp[static_cast<std::size_t>(pattern)];
-  Integrated_Data_Kind[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)] = d.iPow;
+  const int jtyp = PCR_Phases[phase].Jtyp[pattern];
+  Integrated_Data_Kind[phase][pattern] = d.iPow;
   if (std::abs(d.iPow) >= 2) {
     d.muR = d.polarp;
     if (jtyp == 0 || jtyp == 2) {  // X-rays, refined or simulated
@@ -170,7 +170,7 @@ void Register_Simulated_Block(int pattern, int phase, int offset, int count) {
     }
   }
   // Every generated reflection counts as observed; the agreement sums start from 1.
-  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  SX_Stats& st = SX_Statistics[phase][pattern];
   st = SX_Stats{};
   st.Nobserv = count;
   st.SumF = st.SumF2 = st.SumF2w = 1.0f;
@@ -205,11 +205,11 @@ struct Int_Reading {
 };
 
 Slot_Counts Count_Earlier_Slots(int pattern, int phase) {
-  const std::size_t ip = static_cast<std::size_t>(pattern);
+  const std::size_t ip = pattern;
   Slot_Counts slots;
   for (int k = 1; k < phase; ++k) {
-    const int cnt = PCR.Phase_Pattern_Count[ip][static_cast<std::size_t>(k)];
-    const Integrated_Data_Type& e = Integrated_Data[static_cast<std::size_t>(k)][ip];
+    const int cnt = PCR.Phase_Pattern_Count[ip][k];
+    const Integrated_Data_Type& e = Integrated_Data[k][ip];
     if (e.Read) {
       slots.c0 += e.Nref;
       slots.m0 += e.Companions;
@@ -291,11 +291,11 @@ void Read_Header(Int_Reading& x) {
     }
   }
   d.muR = x.muR;
-  Integrated_Data_Kind[static_cast<std::size_t>(x.phase)][x.ip] = d.iPow;
+  Integrated_Data_Kind[x.phase][x.ip] = d.iPow;
 
   if (d.UB_mat == 1)
     for (int i = 0; i < 3; ++i) {
-      auto& row = d.UB[static_cast<std::size_t>(i)];
+      auto& row = d.UB[i];
       Read_Free_Line("fff", row[0], row[1], row[2]);
     }
 }
@@ -342,9 +342,7 @@ void List_Data_Kind(Int_Reading& x) {
 
   if (d.UB_mat == 1) {
     List_Line("(a,3f9.5)", " -> Orientation Matrix (UB): ", d.UB[0][0], d.UB[0][1], d.UB[0][2]);
-    for (int i = 1; i < 3; ++i)
-      List_Line("(29x,3f9.5)", d.UB[static_cast<std::size_t>(i)][0], d.UB[static_cast<std::size_t>(i)][1],
-                d.UB[static_cast<std::size_t>(i)][2]);
+    for (int i = 1; i < 3; ++i) List_Line("(29x,3f9.5)", d.UB[i][0], d.UB[i][1], d.UB[i][2]);
   }
 }
 
@@ -374,7 +372,7 @@ void Read_Propagation_Vectors(const PCR_Phase_Type& ph) {
     }
     const int own = std::clamp(index, 1, ph.Nvk);
     for (int c = 0; c < 3; ++c)
-      if (std::fabs(k[c] - kvec[static_cast<std::size_t>(own)][static_cast<std::size_t>(c)]) >= 1.0e-4f) {
+      if (std::fabs(k[c] - kvec[own][c]) >= 1.0e-4f) {
         Write_Message_Value(" Difference between read and supplied K-vectors: ", index, 0.0f, 1);
         break;
       }
@@ -463,14 +461,14 @@ void Store_Single_Crystal_Extras(const Int_Reading& x, int j, const Int_Record& 
       if (d.Nuc_SF != 0) {
         ra.REFS(j, 5, pattern) = e[0];
         ra.REFS(j, 6, pattern) = e[1];
-        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c + 2)];
+        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[c + 2];
       } else {
-        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c)];
+        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[c];
       }
       Vec3f u{};
       for (int i = 0; i < 3; ++i) {
-        const auto& row = d.UB[static_cast<std::size_t>(i)];
-        u[static_cast<std::size_t>(i)] = row[0] * hv[0] + row[1] * hv[1] + row[2] * hv[2];
+        const auto& row = d.UB[i];
+        u[i] = row[0] * hv[0] + row[1] * hv[1] + row[2] * hv[2];
       }
       const float u2 = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
       ra.GAM(j, pattern) = u2 > 0.0f ? 1.0f - u[2] * u[2] / u2 : 0.0f;
@@ -479,9 +477,9 @@ void Store_Single_Crystal_Extras(const Int_Reading& x, int j, const Int_Record& 
       if (d.Nuc_SF != 0) {
         ra.REFS(j, 5, pattern) = e[1];
         ra.REFS(j, 6, pattern) = e[2];
-        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c + 3)];
+        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[c + 3];
       } else {
-        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c + 1)];
+        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[c + 1];
       }
     }
   } else if (x.jtyp == -1) {
@@ -505,14 +503,14 @@ void Store_Single_Crystal_Extras(const Int_Reading& x, int j, const Int_Record& 
       ra.REFS(j, 3, pattern) = Calc_BC_B_Lorentz(c2t);
     }
   } else {
-    for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c)];
+    for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[c];
   }
   if (!x.vectors && d.Ext_Kind != 0 && x.jtyp != -1 && sin_t <= 1.0f) {
     std::array<float, 3> v{ra.REFS(j, 1, pattern), ra.REFS(j, 2, pattern), ra.REFS(j, 3, pattern)};
     if (!Calc_Extinction_Values(d.Ext_Kind, d.Lambda, sin_t, volume, v))
       List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l,
                 ") at 2Theta = 0 or 180 degrees: no extinction argument (set to 0)");
-    for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = v[static_cast<std::size_t>(c)];
+    for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = v[c];
   }
 }
 
@@ -578,8 +576,7 @@ void Read_Records(Int_Reading& x, Slot_Counts& slots) {
     // sin(theta)/lambda.
     Vec3f hv{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
     if (vectors && r.ivk != 0)
-      for (int c = 0; c < 3; ++c)
-        hv[static_cast<std::size_t>(c)] += kvec[static_cast<std::size_t>(r.ivk)][static_cast<std::size_t>(c)];
+      for (int c = 0; c < 3; ++c) hv[c] += kvec[r.ivk][c];
     const float s = qr::Get_SinTheta_Lambda_Real(hv, ph.Phase_Cell);
     if (dmin > 0.0f && s > 0.0f && dmin > 0.5f / s) continue;
     // The slot, after the capacity test (companions included).
@@ -744,15 +741,15 @@ void Finish_Statistics(Int_Reading& x, int nref) {
 }  // namespace
 
 void Read_Integrated_Intensities(int pattern, int phase) {
-  const std::size_t ip = static_cast<std::size_t>(pattern);
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const std::size_t ip = pattern;
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   // The statistics of the phase in the pattern start again (the intensity chi^2 of the last
   // cycle stays), and so does its record.
-  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(phase)][ip];
+  SX_Stats& st = SX_Statistics[phase][ip];
   const float chi2_before = st.Chi2_Intens;
   st = SX_Stats{};
   st.Chi2_Intens = chi2_before;
-  Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][ip];
+  Integrated_Data_Type& d = Integrated_Data[phase][ip];
   d = Integrated_Data_Type{};
   Int_Reading x{pattern, phase, ip, ph, PCR_Patterns[ip], Refl_Arrays, d, st};
   x.maxr = Run_Dimensions.MaxREFLX;
@@ -797,7 +794,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   d.First_Slot = maxr + 1 - slots.n;
   d.Companions = slots.companions;
   d.Read = true;
-  PCR.Phase_Pattern_Count[ip][static_cast<std::size_t>(phase)] = nref;
+  PCR.Phase_Pattern_Count[ip][phase] = nref;
   Sum_Observed_Values(x, d.First_Slot + nref - 1);
   Finish_Statistics(x, nref);
 }

@@ -28,9 +28,7 @@
 namespace tarnvale {
 namespace {
 
-int& Count_Of(int n, int p) {
-  return PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
-}
+int& Count_Of(int n, int p) { return PCR.Phase_Pattern_Count[n][p]; }
 
 [[noreturn]] void Stop_Run(std::string_view message) {
   Show_Stop_Warning(message, 1);
@@ -73,7 +71,7 @@ std::string Reflection_Text(const Raw_Line& r, int set) {
 std::array<float, 100> Histogram_Grid(const PCR_Pattern_Type& pat, float& step) {
   step = (pat.Lambda_max - pat.Lambda_min) / 99.0f;
   std::array<float, 100> grid{};
-  for (int i = 0; i < 100; ++i) grid[static_cast<std::size_t>(i)] = pat.Lambda_min + static_cast<float>(i) * step;
+  for (int i = 0; i < 100; ++i) grid[i] = pat.Lambda_min + static_cast<float>(i) * step;
   return grid;
 }
 
@@ -89,7 +87,7 @@ int Histogram_Bin(const std::array<float, 100>& grid, float lambda) {
 }  // namespace
 
 void Laue_Correction_Records::Size(int n) {
-  const std::size_t m = static_cast<std::size_t>(std::max(n, 0)) + 1;
+  const std::size_t m = std::max(n, 0) + 1;
   if (Lambda.size() < m) Lambda.resize(m, 0.0f);
   Flux.assign(std::max(Flux.size(), m), 1.0f);
   Absorption.assign(Flux.size(), 1.0f);
@@ -107,11 +105,11 @@ std::int32_t& Laue_Assignment(int r, int n) {
   Laue_State_Type& s = Laue_State;
   const int rows = Run_Dimensions.MaxREFLX;
   const int cols = std::max(PCR.NPATT, 1);
-  if (s.Assigned_Rows != rows || s.Assigned.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols)) {
-    s.Assigned.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0);
+  if (s.Assigned_Rows != rows || s.Assigned.size() != static_cast<std::size_t>(rows) * cols) {
+    s.Assigned.assign(static_cast<std::size_t>(rows) * cols, 0);
     s.Assigned_Rows = rows;
   }
-  return s.Assigned[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(rows) * static_cast<std::size_t>(n - 1)];
+  return s.Assigned[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(rows) * (n - 1)];
 }
 
 void Laue_Phase_Block(int n, int p, int& first, int& last) {
@@ -125,14 +123,14 @@ void Laue_Phase_Block(int n, int p, int& first, int& last) {
 void Read_Laue_Raw_Intensities(int n, int p) {
   PCR_Pattern_Type& pat = PCR_Patterns[n];
   PCR_Phase_Type& ph = PCR_Phases[p];
-  const std::size_t in = static_cast<std::size_t>(n);
+  const std::size_t in = n;
   Refl_Arrays_Type& ra = Refl_Arrays;
   const int maxr = Run_Dimensions.MaxREFLX;
   // 1. Counts of the earlier phases.
   int S = 0;
   for (int i = 1; i < p; ++i) S += Count_Of(n, i);
   Count_Of(n, p) = 0;
-  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][in];
+  SX_Stats& st = SX_Statistics[p][in];
   st = SX_Stats{};
   const float dmin = ph.DLIM[in];
   const float t = ph.Rmub[in];
@@ -149,7 +147,7 @@ void Read_Laue_Raw_Intensities(int n, int p) {
   int unit = 0;
   quellix::strings::Get_Free_Logical_Unit(unit);
   for (int set = 1; set <= pat.Laue_Sets; ++set) {
-    const std::string name(quellix::strings::Trim_Right(pat.Intensity_File[static_cast<std::size_t>(set)]));
+    const std::string name(quellix::strings::Trim_Right(pat.Intensity_File[set]));
     if (quellix::system::Open_Unit(unit, name,
                                    {quellix::system::File_Status::Old, quellix::system::File_Action::Read}) != 0) {
       Write_Screen_Message(" => Error opening the Laue intensity file: " + name);
@@ -276,7 +274,7 @@ void Read_Laue_Raw_Intensities(int n, int p) {
   }
   // 5. The count of the phase.
   Count_Of(n, p) = N;
-  Integrated_Data_Type& data = Integrated_Data[static_cast<std::size_t>(p)][in];
+  Integrated_Data_Type& data = Integrated_Data[p][in];
   data = Integrated_Data_Type{};
   data.Read = true;
   data.Nref = N;
@@ -332,8 +330,8 @@ void Calc_Wavelength_Histogram() {
   std::array<bool, 17> laue{};
   for (int k = 1; k <= std::min(PCR.Nph, 16); ++k) {
     for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (PCR_Patterns[n].Uni != 10 || PCR_Phases[k].Contrib[static_cast<std::size_t>(n)] == 0) continue;
-      laue[static_cast<std::size_t>(k)] = true;
+      if (PCR_Patterns[n].Uni != 10 || PCR_Phases[k].Contrib[n] == 0) continue;
+      laue[k] = true;
       smax = std::max(smax, PCR_Patterns[n].Thmax);
       smin = std::min(smin, PCR_Patterns[n].Thmin);
     }
@@ -342,10 +340,10 @@ void Calc_Wavelength_Histogram() {
   // The bound divides the sphere by the multiplicity and so undercounts the reflections on the
   // borders of the asymmetric unit: a list that fills its room is generated again with twice as
   // much, so no reflection of the range is lost.
-  std::vector<quellix::reflections::Hkl_Record_Type> scratch(static_cast<std::size_t>(std::max(m, 16)));
+  std::vector<quellix::reflections::Hkl_Record_Type> scratch(std::max(m, 16));
   // 6. The generated list of each Laue phase, ascending in s.
   for (int k = 1; k <= std::min(PCR.Nph, 16); ++k) {
-    if (!laue[static_cast<std::size_t>(k)]) continue;
+    if (!laue[k]) continue;
     Laue_Generated_List list;
     list.Phase = k;
     int num = 0;
@@ -359,7 +357,7 @@ void Calc_Wavelength_Histogram() {
       }
     }
     list.N = num;
-    const std::size_t size = static_cast<std::size_t>(num) + 1;
+    const std::size_t size = num + 1;
     list.Hkl.assign(size, quellix::Vec3i{});
     list.Kvec.assign(size, 0);
     list.Stl.assign(size, 0.0f);
@@ -367,11 +365,11 @@ void Calc_Wavelength_Histogram() {
     list.F2.assign(size, 0.0f);
     list.Slot.assign(size, 0);
     for (int j = 1; j <= num; ++j) {
-      list.Hkl[static_cast<std::size_t>(j)] = scratch[static_cast<std::size_t>(j - 1)].H;
-      list.Stl[static_cast<std::size_t>(j)] = scratch[static_cast<std::size_t>(j - 1)].S;
+      list.Hkl[j] = scratch[j - 1].H;
+      list.Stl[j] = scratch[j - 1].S;
     }
     s.Lists.push_back(std::move(list));
-    s.Laue_Index[static_cast<std::size_t>(k)] = static_cast<int>(s.Lists.size()) - 1;
+    s.Laue_Index[k] = static_cast<int>(s.Lists.size()) - 1;
   }
   // 8. Every Laue pattern; the histograms go to one file, a block per pattern.
   for (int n = 1; n <= PCR.NPATT; ++n)
@@ -387,11 +385,10 @@ void Calc_Wavelength_Histogram() {
     const float b = (pat.Lambda_max - pat.Lambda_min) / 99.0f;
     quellix::system::Write_Format_To_Unit(unit, "(3f12.5,a)", pat.Lambda_min, b, pat.Lambda_max,
                                           "  !  Histogram of observed wavelengths");
-    const auto& h = s.Histogram[static_cast<std::size_t>(n)];
+    const auto& h = s.Histogram[n];
     for (int row = 0; row < 10; ++row) {
       std::string line;
-      for (int c = 1; c <= 10; ++c)
-        line += quellix::system::Write_Format("(i8)", h[static_cast<std::size_t>(10 * row + c)]);
+      for (int c = 1; c <= 10; ++c) line += quellix::system::Write_Format("(i8)", h[10 * row + c]);
       quellix::system::Write_Record(unit, line);
     }
   }
@@ -401,7 +398,7 @@ void Calc_Wavelength_Histogram() {
 void Write_Wavelength_Histogram(int n) {
   Laue_State_Type& s = Laue_State;
   PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const std::size_t in = static_cast<std::size_t>(n);
+  const std::size_t in = n;
   Refl_Arrays_Type& ra = Refl_Arrays;
   // 1. Counts and grid.
   auto& hist = s.Histogram[in];
@@ -416,10 +413,10 @@ void Write_Wavelength_Histogram(int n) {
   int U = 0, A = 0;
   const float d = pat.Delta_Stl;
   for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
-    const int K = s.Laue_Index[static_cast<std::size_t>(p)];
+    const int K = s.Laue_Index[p];
     const PCR_Phase_Type& ph = PCR_Phases[p];
     if (K == 0 || (std::abs(ph.Irf[in]) != 4 && PCR.Cry != 4)) continue;
-    Laue_Generated_List& list = s.Lists[static_cast<std::size_t>(K)];
+    Laue_Generated_List& list = s.Lists[K];
     if (list.N <= 0) continue;
     const std::span<const float> stl(list.Stl.data() + 1, static_cast<std::size_t>(list.N));
     int first = 0, last = 0;
@@ -427,21 +424,21 @@ void Write_Wavelength_Histogram(int n) {
     for (int r = last; r >= first; --r) {
       if (ra.IHKL(r, n) != 0 || ra.Code_ph(r, n) != p) continue;
       const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, n));
-      ++hist[static_cast<std::size_t>(Histogram_Bin(grid, ra.REFS(r, 5, n)))];
+      ++hist[Histogram_Bin(grid, ra.REFS(r, 5, n))];
       const float sr = ra.REFS(r, 4, n);
       const int lo = std::max(1, quellix::math::Locate_In_Sorted_Array(stl, list.N, sr - d) + 1);
       const int hi = std::min(list.N, quellix::math::Locate_In_Sorted_Array(stl, list.N, sr + d) + 1);
       const quellix::Vec3i h{c.h, c.k, c.l};
       int found = 0;
       for (int j = lo; j <= hi; ++j) {
-        if (quellix::reflections::Is_Hkl_Equivalent(list.Hkl[static_cast<std::size_t>(j)], h, ph.Magnetic.SpG, true)) {
+        if (quellix::reflections::Is_Hkl_Equivalent(list.Hkl[j], h, ph.Magnetic.SpG, true)) {
           found = j;
           break;
         }
       }
       Laue_Assignment(r, n) = found;
       if (found != 0) {
-        list.Flag[static_cast<std::size_t>(found)] = -1;
+        list.Flag[found] = -1;
         ++A;
       } else {
         ++U;

@@ -190,7 +190,7 @@ void Read_Code_1(int n) {
 void Read_Code_10(int n) {
   PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
-  const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  const IRF_Type& irf = IRF[n];
   fac_x = fac_y = 1.0f;
   int inter = 0;
   float inter_step = 0.0f;
@@ -203,8 +203,8 @@ void Read_Code_10(int n) {
     Write_Screen_Message(" Error reading a profile DATA file:");
     List_Line(" Error reading a profile DATA file:");
     for (int m = 0; m < qstr::FindFMT_Messages.Count; ++m) {
-      Write_Screen_Message(qstr::FindFMT_Messages.Lines[static_cast<std::size_t>(m)]);
-      List_Line(qstr::FindFMT_Messages.Lines[static_cast<std::size_t>(m)]);
+      Write_Screen_Message(qstr::FindFMT_Messages.Lines[m]);
+      List_Line(qstr::FindFMT_Messages.Lines[m]);
     }
     Points_Read = k;
     Stop_Data_Reading(" Program interrupted");
@@ -349,7 +349,7 @@ void Read_Code_10(int n) {
       c.YC(i) = std::max(value, 1.0f);
     }
     for (int i = 1; i <= m; ++i) {
-      column[static_cast<std::size_t>(i - 1)] = c.YC(i);
+      column[i - 1] = c.YC(i);
       c.YC(i) = 0.0f;
     }
     std::fill(c.BK_Span().begin(), c.BK_Span().end(), 0.0f);

@@ -85,8 +85,7 @@ bool Free_Table(int n, std::initializer_list<quellix::Slots<float, IRF_Table_Cap
   const int groups = filled / static_cast<int>(columns);
   for (int i = 0; i < groups; ++i) {
     std::size_t c = 0;
-    for (auto* table : tables)
-      (*table)[static_cast<std::size_t>(i + 1)] = values[static_cast<std::size_t>(i) * columns + c++];
+    for (auto* table : tables) (*table)[i + 1] = values[static_cast<std::size_t>(i) * columns + c++];
   }
   return status == 0;
 }
@@ -102,8 +101,8 @@ void Wave_Line(std::string_view line, PCR_Pattern_Type& pattern, IRF_Type& irf) 
 }
 
 void Tables_A_B(int n, bool asymmetry) {
-  PCR_Pattern_Type& pattern = PCR_Patterns[static_cast<std::size_t>(n)];
-  IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  PCR_Pattern_Type& pattern = PCR_Patterns[n];
+  IRF_Type& irf = IRF[n];
   std::string line;
   for (;;) {
     if (!Next_Line(line)) return Fail(" => End of the resolution file before the number of table points");
@@ -139,8 +138,8 @@ void Tables_A_B(int n, bool asymmetry) {
 }
 
 void Time_Of_Flight(int n) {
-  PCR_Pattern_Type& pattern = PCR_Patterns[static_cast<std::size_t>(n)];
-  IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  PCR_Pattern_Type& pattern = PCR_Patterns[n];
+  IRF_Type& irf = IRF[n];
   const int res = pattern.Res;
   std::string line;
   bool any = false;
@@ -251,7 +250,7 @@ void Time_Of_Flight(int n) {
         if (!Reals(line, std::span<float>(row, columns))) {
           return Fail(" => Error reading a line of the LOOKUP table of the resolution file");
         }
-        const std::size_t k = static_cast<std::size_t>(i);
+        const std::size_t k = i;
         irf.Tab_X[k] = row[0];
         irf.Tab_G[k] = row[1];
         irf.Tab_L[k] = row[2];
@@ -282,8 +281,8 @@ void Time_Of_Flight(int n) {
 }
 
 void Constant_Wavelength(int n) {
-  PCR_Pattern_Type& pattern = PCR_Patterns[static_cast<std::size_t>(n)];
-  IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  PCR_Pattern_Type& pattern = PCR_Patterns[n];
+  IRF_Type& irf = IRF[n];
   std::string line;
   for (;;) {
     // The widths keep their values, said as a warning.
@@ -419,8 +418,8 @@ void Read_Resolution_File(int n) {
     Resolution_Title = title;
   }
   // Each call starts from a clear record: nothing of an earlier run or file survives.
-  IRF[static_cast<std::size_t>(n)] = IRF_Type{};
-  const PCR_Pattern_Type& pattern = PCR_Patterns[static_cast<std::size_t>(n)];
+  IRF[n] = IRF_Type{};
+  const PCR_Pattern_Type& pattern = PCR_Patterns[n];
   if (pattern.Res == 4) Tables_A_B(n, false);
   else if (pattern.Res == 8) Tables_A_B(n, true);
   else if (pattern.Uni == 1) Time_Of_Flight(n);
@@ -434,7 +433,7 @@ void Read_Resolution_File(int n) {
     qs::Close_Unit(IRF_Unit);
     Keep_IRF_Open = false;
   }
-  PCR_Pattern_Type& changed = PCR_Patterns[static_cast<std::size_t>(n)];
+  PCR_Pattern_Type& changed = PCR_Patterns[n];
   if (std::abs(changed.Job) == 1 || std::abs(changed.Job) == 3) changed.Cthm = 0.0f;
 }
 

@@ -84,7 +84,7 @@ void Header(PCR_Pattern_Type& p) {
 void Read_TOF_Banks(int n) {
   PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
-  const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  const IRF_Type& irf = IRF[n];
   if (!Keep_Data_File_Open) {
     Header(p);
   } else {
@@ -129,8 +129,7 @@ void Read_TOF_Banks(int n) {
     }
     if (qstr::FindFMT_Error_Code != 0) {
       Write_Screen_Message(" Error reading a profile DATA file:");
-      for (int m = 0; m < qstr::FindFMT_Messages.Count; ++m)
-        Write_Screen_Message(qstr::FindFMT_Messages.Lines[static_cast<std::size_t>(m)]);
+      for (int m = 0; m < qstr::FindFMT_Messages.Count; ++m) Write_Screen_Message(qstr::FindFMT_Messages.Lines[m]);
       Stop_Data_Reading(" Program interrupted");
     }
     float x = 0.0f, y = 0.0f, s = 0.0f;

@@ -153,7 +153,7 @@ void Read_UXD_Data(int n) {
 void Read_GSAS_Data(int n) {
   PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
-  const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  const IRF_Type& irf = IRF[n];
   static qp::GSAS_Bank_Header header;  // BINTYP and COEFFS of one file carry on from bank to bank
   std::string line;
   bool found = false;
@@ -369,7 +369,7 @@ void Read_XRDML_Data(int n) {
   p.Step = (p.Thmax - p.Thmin) / static_cast<float>(npts - 1);
   const std::span<float> y = c.Y_Span().first(static_cast<std::size_t>(npts));
   std::fill(y.begin(), y.end(), 0.0f);
-  std::vector<float> work(static_cast<std::size_t>(npts), 0.0f);
+  std::vector<float> work(npts, 0.0f);
   for (const std::string& text : texts)
     if (!qp::Add_Scan_Counts(text, y, work)) fail("error reading the intensities");
   Minimum_Variances(c, npts);

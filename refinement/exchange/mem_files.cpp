@@ -17,8 +17,8 @@ constexpr const char* Count_Mark = "# NREF1";
 std::array<int, 3> MEM_Grid(const std::array<double, 6>& cell, double step) {
   std::array<int, 3> grid{};
   for (int i = 0; i < 3; ++i) {
-    const int n = std::max(4, static_cast<int>(std::ceil(cell[static_cast<std::size_t>(i)] / step)));
-    grid[static_cast<std::size_t>(i)] = (n + 3) / 4 * 4;
+    const int n = std::max(4, static_cast<int>(std::ceil(cell[i] / step)));
+    grid[i] = (n + 3) / 4 * 4;
   }
   return grid;
 }

@@ -45,10 +45,8 @@ struct Analysed_Pattern {
   int nex = 0;  // excluded regions
   std::span<const float> txv{};
 
-  bool Irf4(int p) const { return PCR_Phases[static_cast<std::size_t>(p)].Irf[static_cast<std::size_t>(n)] == 4; }
-  bool Listed(int p) const {
-    return PCR_Phases[static_cast<std::size_t>(p)].Contrib[static_cast<std::size_t>(n)] != 0 && !Irf4(p);
-  }
+  bool Irf4(int p) const { return PCR_Phases[p].Irf[n] == 4; }
+  bool Listed(int p) const { return PCR_Phases[p].Contrib[n] != 0 && !Irf4(p); }
 
   // Point index of an x value.
   int Point_Of(float v) const {
@@ -105,7 +103,7 @@ Expected_Residuals Expected_R_Factors(const Analysed_Pattern& a) {
   const auto& pa = Pattern_Arrays;
   const auto& pat = a.pat;
   const int n = a.n;
-  const auto& st = Pattern_Statistics.All[static_cast<std::size_t>(n)];
+  const auto& st = Pattern_Statistics.All[n];
   std::mt19937 generator(20061);
   double s = 0.0;
   Expected_Residuals e;
@@ -115,9 +113,7 @@ Expected_Residuals Expected_R_Factors(const Analysed_Pattern& a) {
     if (Point_Skipped(r) || (r.First == 0 && r.Last == 0)) continue;
     bool skip = false;
     for (int x = 1; x <= a.nex; ++x) {
-      if (a.Point_Of(pat.Excl_Low[static_cast<std::size_t>(x)]) <= i &&
-          i <= a.Point_Of(pat.Excl_High[static_cast<std::size_t>(x)]))
-        skip = true;
+      if (a.Point_Of(pat.Excl_Low[x]) <= i && i <= a.Point_Of(pat.Excl_High[x])) skip = true;
     }
     if (skip) continue;
     const float y = pa.Y(i, n);
@@ -147,39 +143,39 @@ Parameter_Classes Classify_Parameters(const Analysed_Pattern& a) {
   const auto& pat = a.pat;
   const int n = a.n;
   const int nfit = a.NFITPAR;
-  Class_Of.assign(static_cast<std::size_t>(nfit) + 1, 0);
-  Occurrences.assign(static_cast<std::size_t>(nfit) + 1, 0);
-  Distinct.assign(static_cast<std::size_t>(nfit) + 1, 0);
+  Class_Of.assign(nfit + 1, 0);
+  Occurrences.assign(nfit + 1, 0);
+  Distinct.assign(nfit + 1, 0);
   Parameter_Classes pc;
   auto valid = [&](int k) { return k >= 1 && k <= nfit; };
   for (int g = 1; g <= PCR_Max_Global_Parameters; ++g) {
-    const int k = Number(pat.GLB_Aux[static_cast<std::size_t>(g)]);
-    if (valid(k) && Class_Of[static_cast<std::size_t>(k)] == 0) {
-      Class_Of[static_cast<std::size_t>(k)] = 1;
+    const int k = Number(pat.GLB_Aux[g]);
+    if (valid(k) && Class_Of[k] == 0) {
+      Class_Of[k] = 1;
       ++pc.nglob;
     }
   }
   for (int p = 1; p <= a.Nph; ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    const PCR_Phase_Type& ph = PCR_Phases[p];
     for (int sl = 1; sl <= PCR_Max_Profile_Parameters; ++sl) {
       const int k = Number(PAR_Aux(p, sl, n));
-      if (!valid(k) || Class_Of[static_cast<std::size_t>(k)] != 0) continue;
+      if (!valid(k) || Class_Of[k] != 0) continue;
       if (sl == 12 || sl == 13) {
-        Class_Of[static_cast<std::size_t>(k)] = 4;
+        Class_Of[k] = 4;
         pc.po = true;
         ++pc.nint;
         ++pc.nint_p[p];
       } else {
-        Class_Of[static_cast<std::size_t>(k)] = 2;
+        Class_Of[k] = 2;
         ++pc.nprof;
         ++pc.nprof_p[p];
       }
     }
     for (int v = 1; v <= std::min(ph.Nvk, Max_Vector_Slots); ++v) {
       for (int c = 0; c < 3; ++c) {
-        const int k = Number(ph.Magnetic.Kvec_Par[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)]);
-        if (!valid(k) || Class_Of[static_cast<std::size_t>(k)] != 0) continue;
-        Class_Of[static_cast<std::size_t>(k)] = 3;
+        const int k = Number(ph.Magnetic.Kvec_Par[v][c]);
+        if (!valid(k) || Class_Of[k] != 0) continue;
+        Class_Of[k] = 3;
         ++pc.nprof;
         ++pc.nprof_p[p];
       }
@@ -187,9 +183,9 @@ Parameter_Classes Classify_Parameters(const Analysed_Pattern& a) {
     const int first = Atom_Offset(p) + 1;
     for (int at = first; at < first + ph.Nat && at <= PCR_Max_Atoms; ++at) {
       for (int c = 1; c <= PCR_Max_Atom_Parameters; ++c) {
-        const int k = Number(PCR_Atoms[static_cast<std::size_t>(at)].Atom_Aux[static_cast<std::size_t>(c)]);
-        if (!valid(k) || Class_Of[static_cast<std::size_t>(k)] != 0) continue;
-        Class_Of[static_cast<std::size_t>(k)] = 4;
+        const int k = Number(PCR_Atoms[at].Atom_Aux[c]);
+        if (!valid(k) || Class_Of[k] != 0) continue;
+        Class_Of[k] = 4;
         ++pc.nint;
         ++pc.nint_p[p];
       }
@@ -197,22 +193,20 @@ Parameter_Classes Classify_Parameters(const Analysed_Pattern& a) {
   }
   auto place = [&](int k, int kind) {
     if (!valid(k)) return;
-    ++Occurrences[static_cast<std::size_t>(k)];
-    if (kind != Class_Of[static_cast<std::size_t>(k)]) ++Distinct[static_cast<std::size_t>(k)];
+    ++Occurrences[k];
+    if (kind != Class_Of[k]) ++Distinct[k];
   };
-  for (int g = 1; g <= PCR_Max_Global_Parameters; ++g) place(Number(pat.GLB_Aux[static_cast<std::size_t>(g)]), 1);
+  for (int g = 1; g <= PCR_Max_Global_Parameters; ++g) place(Number(pat.GLB_Aux[g]), 1);
   for (int p = 1; p <= a.Nph; ++p) {
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    const PCR_Phase_Type& ph = PCR_Phases[p];
     for (int sl = 1; sl <= PCR_Max_Profile_Parameters; ++sl)
       place(Number(PAR_Aux(p, sl, n)), sl == 12 || sl == 13 ? 4 : 2);
     for (int v = 1; v <= std::min(ph.Nvk, Max_Vector_Slots); ++v) {
-      for (int c = 0; c < 3; ++c)
-        place(Number(ph.Magnetic.Kvec_Par[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)]), 3);
+      for (int c = 0; c < 3; ++c) place(Number(ph.Magnetic.Kvec_Par[v][c]), 3);
     }
     const int first = Atom_Offset(p) + 1;
     for (int at = first; at < first + ph.Nat && at <= PCR_Max_Atoms; ++at) {
-      for (int c = 1; c <= PCR_Max_Atom_Parameters; ++c)
-        place(Number(PCR_Atoms[static_cast<std::size_t>(at)].Atom_Aux[static_cast<std::size_t>(c)]), 4);
+      for (int c = 1; c <= PCR_Max_Atom_Parameters; ++c) place(Number(PCR_Atoms[at].Atom_Aux[c]), 4);
     }
   }
   return pc;
@@ -238,7 +232,7 @@ Reflection_Counts Count_Reflections(const Analysed_Pattern& a, const Phase_Value
     if (!a.Irf4(p)) rc.fwhm_min[p] = 1000.0f;
   int nreft = 0;
   for (int p = 1; p <= Nph; ++p) {
-    if (!PCR_Phases[static_cast<std::size_t>(p)].Phase_Without_Refined_Pattern) nreft += Phase_Reflections(p, n);
+    if (!PCR_Phases[p].Phase_Without_Refined_Pattern) nreft += Phase_Reflections(p, n);
   }
   nreft = static_cast<int>(std::min<std::int64_t>(nreft, Refl_Arrays.IREFS.extent[0]));
   const float margin_factor = PCR.Dum == 3 ? 1.0f : 0.0f;
@@ -250,8 +244,7 @@ Reflection_Counts Count_Reflections(const Analysed_Pattern& a, const Phase_Value
     bool skip = code.iw != 1;
     for (int e = 1; e <= a.nex && !skip; ++e) {
       const double m = pat.Wdt * margin_factor * h;
-      if (pat.Excl_Low[static_cast<std::size_t>(e)] - m <= u && u <= pat.Excl_High[static_cast<std::size_t>(e)] + m)
-        skip = true;
+      if (pat.Excl_Low[e] - m <= u && u <= pat.Excl_High[e] + m) skip = true;
     }
     if (skip) continue;
     ++rc.nc;
@@ -338,7 +331,7 @@ Reflection_Range Range_Of(const Analysed_Pattern& a, const Reflection_Counts& rc
 // The global indicators of the summary, with their tagged records in the results file.
 void Write_Global_Indicators(int n, const Reflection_Range& g, const Expected_Residuals& e, const Weighted_Factors& wf,
                              const Reflection_Counts& rc, const Parameter_Classes& pc, const Per_Level& ratio) {
-  const auto& st = Pattern_Statistics.All[static_cast<std::size_t>(n)];
+  const auto& st = Pattern_Statistics.All[n];
   const bool rpa = PCR.Rpa > 0;
   const auto& region = e.region;
   const char* dashes = "       ----------------------------------------------------";
@@ -416,8 +409,8 @@ void Write_Sharpest_Reflections(const Analysed_Pattern& a, const Reflection_Coun
       dq = Quotient(0.1096622 * H * std::cos(0.5 * P / Degrees), pat.Lambda1);
       ddd = 100.0 * Quotient(dq, q);
     }
-    const float volume = PH_VOL[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)][1];
-    const double delta = Quotient(19.739208 * PCR_Phases[static_cast<std::size_t>(p)].Magnetic.Nsym, volume * q * q);
+    const float volume = PH_VOL[p][n][1];
+    const double delta = Quotient(19.739208 * PCR_Phases[p].Magnetic.Nsym, volume * q * q);
     Write_Format_To_Unit(8, "(I8,2X,F9.2,F9.4,F9.4,2F9.5,F7.3)", p, P, H, q, dq, delta, ddd);
   }
   Write_Format_To_Unit(8, "(/,A,/,A,/)", "   Q ,DQ(FWHM in Q-space) and Delta are given in 1/angstroms",
@@ -473,7 +466,7 @@ Phase_Chi2 Write_Phase_Contributions(const Analysed_Pattern& a, const Phase_Valu
 void Write_Scor(const Analysed_Pattern& a, const Reflection_Counts& rc, const Parameter_Classes& pc,
                 const Reflection_Range& g, const Phase_Chi2& pch) {
   const int n = a.n;
-  const auto& st = Pattern_Statistics.All[static_cast<std::size_t>(n)];
+  const auto& st = Pattern_Statistics.All[n];
   const bool rpa = PCR.Rpa > 0;
   const double g_scott = std::trunc(st.Residual + (pc.nglob + pc.nprof - st.N));
   Per_Level scott{};
@@ -516,15 +509,14 @@ int Write_Correlated_Parameters(int nfit) {
   Write_Format_To_Unit(8, "(/,A,/)", " => ANALYSIS OF CORRELATED PARAMETERS ");
   int correlated = 0, w = 0;
   for (int k = 1; k <= nfit; ++k) {
-    if (Occurrences[static_cast<std::size_t>(k)] > 1) {
-      Write_Format_To_Unit(8, "(A,I4,A,I4,A)", "  -> The parameter: ", k, " appears",
-                           Occurrences[static_cast<std::size_t>(k)], " times");
+    if (Occurrences[k] > 1) {
+      Write_Format_To_Unit(8, "(A,I4,A,I4,A)", "  -> The parameter: ", k, " appears", Occurrences[k], " times");
       ++correlated;
     }
   }
   Write_Format_To_Unit(8, "(A,I4,/)", "  -> The number of correlated parameters is :", correlated);
   for (int k = 1; k <= nfit; ++k) {
-    if (Distinct[static_cast<std::size_t>(k)] > 0) {
+    if (Distinct[k] > 0) {
       Write_Format_To_Unit(8, "(A,I4,A)", " => WARNING!!!  Parameter: ", k, " -> correlation of distinct kind");
       w += 4;
     }
@@ -595,7 +587,7 @@ bool Is_In_Interval(float x, float a, float b) { return a <= x && x <= b; }
 
 void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiInt, const Phase_Values16& RB,
                         const Phase_Values16& RF, Phase_Values16& SumI) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto& pa = Pattern_Arrays;
   Analysed_Pattern a{n, std::clamp(Nph, 0, PCR_Max_Phases), std::max(NFITPAR, 0), pat};
   a.npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.Y.extent[0]));
@@ -615,7 +607,7 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
   const Phase_Chi2 pch = Write_Phase_Contributions(a, SumI, ChiInt, rc, pc);
   Write_Scor(a, rc, pc, g, pch);
   const int w = Write_Correlated_Parameters(a.NFITPAR);
-  Write_Verdict(Pattern_Statistics.All[static_cast<std::size_t>(n)].Chi2, wf.rbw, pc.po, pat.Job, ratio[2], w);
+  Write_Verdict(Pattern_Statistics.All[n].Chi2, wf.rbw, pc.po, pat.Job, ratio[2], w);
 }
 
 }  // namespace tarnvale

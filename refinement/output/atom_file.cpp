@@ -44,7 +44,7 @@ Mat3f Moment_Matrix(int s) {
   const int k = std::abs(s);
   Mat3f m{};
   if (k < 1 || k > 36) return m;
-  m = To_Real(quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(k - 1)]);
+  m = To_Real(quellix::spacegroups::Point_Rotation_Matrices[k - 1]);
   if (s < 0)
     for (auto& row : m)
       for (float& v : row) v = -v;
@@ -93,7 +93,7 @@ struct Moment_Op {
 }  // namespace
 
 void Write_Atom_File(int n, int s) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(n)];
+  const PCR_Phase_Type& ph = PCR_Phases[n];
   const auto& m = ph.Magnetic;
   const auto& group = m.SpG;
   const int jbt = std::abs(ph.Jbt);
@@ -125,11 +125,9 @@ void Write_Atom_File(int n, int s) {
     } else {
       qy::Write_Format_To_Unit(Unit, "(a,i3)", "VECK ", v);
       for (int i = 1; i <= v; ++i) {
-        const bool dep = m.Mod_K_Used[static_cast<std::size_t>(i)] != 0,
-                   mag = m.Mag_K_Used[static_cast<std::size_t>(i)] != 0;
+        const bool dep = m.Mod_K_Used[i] != 0, mag = m.Mag_K_Used[i] != 0;
         const char* kind = dep && mag ? "DEP MAG" : mag ? "  MAG" : dep ? "  DEP" : " MAG";
-        qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5,3x,a)", "Vk_", i, " ", m.Kvec[static_cast<std::size_t>(i)][0],
-                                 m.Kvec[static_cast<std::size_t>(i)][1], m.Kvec[static_cast<std::size_t>(i)][2],
+        qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5,3x,a)", "Vk_", i, " ", m.Kvec[i][0], m.Kvec[i][1], m.Kvec[i][2],
                                  qs::Fit_Text(kind, 16));
       }
     }
@@ -159,8 +157,7 @@ void Write_Atom_File(int n, int s) {
   std::vector<Op> ops;
   const int nred = std::max(group.Num_Reduced_Ops, 0);
   for (int j = 0; j < nred && j < static_cast<int>(group.Operators.size()); ++j)
-    ops.push_back({To_Real(group.Operators[static_cast<std::size_t>(j)].Rotation),
-                   group.Operators[static_cast<std::size_t>(j)].Translation, j + 1});
+    ops.push_back({To_Real(group.Operators[j].Rotation), group.Operators[j].Translation, j + 1});
   if (magnetic && m.Cen == 2) {
     const std::size_t count = ops.size();
     for (std::size_t j = 0; j < count; ++j) {
@@ -175,7 +172,7 @@ void Write_Atom_File(int n, int s) {
       for (int c = 1; c < group.Num_Centrings; ++c)
         for (std::size_t j = 0; j < base; ++j) {
           Op o = ops[j];
-          for (int i = 0; i < 3; ++i) o.t[i] += group.Centring_Vectors[static_cast<std::size_t>(c)][i];
+          for (int i = 0; i < 3; ++i) o.t[i] += group.Centring_Vectors[c][i];
           ops.push_back(o);
         }
     }
@@ -184,7 +181,7 @@ void Write_Atom_File(int n, int s) {
 
   std::array<Vec3f, 3> cone{};
   for (int i = 1; i <= ph.Nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    const PCR_Atom_Type& a = PCR_Atoms[s + i];
     const auto& p = a.Atom_Par;
     const auto& c = a.Atom_Codes;
     if ((jbt == 10 || jbt == 15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) continue;
@@ -215,7 +212,7 @@ void Write_Atom_File(int n, int s) {
         im = Spherical_To_Crystal_Moment(p[9], p[10], p[11], A, abc);
       }
     }
-    const Vec3f kv = k >= 1 && k <= Max_Vector_Slots ? m.Kvec[static_cast<std::size_t>(k)] : Vec3f{};
+    const Vec3f kv = k >= 1 && k <= Max_Vector_Slots ? m.Kvec[k] : Vec3f{};
 
     std::vector<Vec3f> kept;
     for (std::size_t j = 0; j < ops.size(); ++j) {
@@ -298,7 +295,7 @@ void Write_Atom_File(int n, int s) {
         const std::size_t count = kept.size();
         for (int cv = 1; cv < group.Num_Centrings; ++cv)
           for (std::size_t j = 0; j < count; ++j) {
-            const Vec3f& t = group.Centring_Vectors[static_cast<std::size_t>(cv)];
+            const Vec3f& t = group.Centring_Vectors[cv];
             add({kept[j][0] + t[0], kept[j][1] + t[1], kept[j][2] + t[2]});
           }
       }

@@ -69,7 +69,7 @@ std::string Species_Element_Symbol(std::string_view name) {
 
 std::string Operator_Record_Text(std::string_view op) {
   std::string text(qs::Trim_Right(op));
-  const std::size_t commas = static_cast<std::size_t>(std::count(text.begin(), text.end(), ','));
+  const std::size_t commas = std::count(text.begin(), text.end(), ',');
   // The record is 48 characters, or as long as the operator needs once its commas are two blanks.
   text.resize(std::max<std::size_t>(48, text.size() + commas), ' ');
   std::string warning;
@@ -87,15 +87,14 @@ std::string Cell_Composition_Text(int n) {
   for (int k = 1; k <= ph.Nat; ++k) {
     const int s = std::abs(Species_Of_Atom(k, n));
     if (s < 1 || s > Max_Species) continue;
-    const std::string symbol =
-        Species_Element_Symbol(Species_Lists[static_cast<std::size_t>(n)].Species[static_cast<std::size_t>(s)].Name);
+    const std::string symbol = Species_Element_Symbol(Species_Lists[n].Species[s].Name);
     if (symbol.empty()) continue;
     auto it = std::find_if(content.begin(), content.end(), [&](const auto& e) { return e.first == symbol; });
     if (it == content.end()) {
       content.emplace_back(symbol, 0.0f);
       it = content.end() - 1;
     }
-    it->second += factor * PCR_Atoms[static_cast<std::size_t>(k)].Atom_Par[5];
+    it->second += factor * PCR_Atoms[k].Atom_Par[5];
   }
   std::string text;
   for (const auto& [symbol, count] : content) {

@@ -48,7 +48,7 @@ bool Phase_Is_Nuclear(const PCR_Phase_Type& ph) {
 
 bool Any_Pattern_Refined() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0) return true;
+    if (PCR.Pattern_Refined[n] != 0) return true;
   }
   return false;
 }
@@ -61,9 +61,7 @@ struct Slot_Change {
 
 Slot_Change Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r) {
   Slot_Change c;
-  Update_Refined_Value(atom.Atom_Par[static_cast<std::size_t>(k)],
-                       Parameter_Number(atom.Atom_Aux[static_cast<std::size_t>(k)]),
-                       atom.Atom_Codes[static_cast<std::size_t>(k)], r, c.shift, c.sigma);
+  Update_Refined_Value(atom.Atom_Par[k], Parameter_Number(atom.Atom_Aux[k]), atom.Atom_Codes[k], r, c.shift, c.sigma);
   return c;
 }
 
@@ -89,7 +87,7 @@ void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool li
                          Fit_Text(ph.Phase_Name, 164), Fit_Text(ph.Magnetic.SpG_Symbol, 20), Dashes78());
     for (int n = 1; n <= PCR.NPATT; ++n) {
       if (!Pattern_Refined(n) || !Phase_In_Pattern(p, n)) continue;
-      const auto& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+      const auto& pat = PCR_Patterns[n];
       const char* tag = std::fabs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
       Write_Format_To_Unit(8, "(A,I3,A,I6,A,/)", " =>  No. of reflections for pattern#: ", n, ":",
                            Phase_Reflections(p, n), tag);
@@ -123,11 +121,11 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool list
   const bool rigid = std::abs(ph.Jbt) == 4;
   const int last_slot = nuclear && Any_Pattern_Refined() ? 8 : 5;
   for (int a = first; a < first + ph.Nat; ++a) {
-    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& atom = PCR_Atoms[a];
     std::array<Slot_Change, 9> c{};
-    for (int k = 1; k <= last_slot; ++k) c[static_cast<std::size_t>(k)] = Update_Atom_Slot(atom, k, PCR.R_at);
+    for (int k = 1; k <= last_slot; ++k) c[k] = Update_Atom_Slot(atom, k, PCR.R_at);
     std::array<float, 9> s{};
-    for (int k = 1; k <= 8; ++k) s[static_cast<std::size_t>(k)] = Listing_Sigma(c[static_cast<std::size_t>(k)].sigma);
+    for (int k = 1; k <= 8; ++k) s[k] = Listing_Sigma(c[k].sigma);
     if (!listed_atoms) continue;
     const std::string label = Fit_Text(atom.Atom, 6);
     const auto& v = atom.Atom_Par;
@@ -157,7 +155,7 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool list
       Write_Format_To_Unit(8, "(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", label, v[1] * factor[1],
                            digits(s[1] * factor[1], 1.0e5), v[2] * factor[2], digits(s[2] * factor[2], 1.0e5),
                            v[3] * factor[3], digits(s[3] * factor[3], 1.0e5), v[4], digits(s[4], 1.0e3), v[5],
-                           digits(s[5], 1.0e3), Site_Multiplicity[static_cast<std::size_t>(a)]);
+                           digits(s[5], 1.0e3), Site_Multiplicity[a]);
       if (rigid) {
         if (atom.Vek < 1) {
           Write_Format_To_Unit(8, "(A,2(F8.5,A,I4,A))", "        ", v[7], "(", digits(s[7], 1.0e5), ") ", v[8], "(",
@@ -186,12 +184,12 @@ void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
   const int first = Atom_Offset(p) + 1;
   quellix::Slots<Slot_Change, PCR_Max_Atom_Parameters> c{};
   for (int a = first; a < first + ph.Nat; ++a) {
-    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& atom = PCR_Atoms[a];
     const int waves = std::clamp(atom.Nki, 0, Max_Modulation_Waves);
     if (waves < 1) continue;
     for (int w = 1; w <= waves; ++w) {
       for (int k = 19 + 7 * (w - 1); k <= 25 + 7 * (w - 1) && k <= PCR_Max_Atom_Parameters; ++k) {
-        c[static_cast<std::size_t>(k)] = Update_Atom_Slot(atom, k, PCR.R_at);
+        c[k] = Update_Atom_Slot(atom, k, PCR.R_at);
       }
     }
     const std::string label = Fit_Text(atom.Atom, 6);
@@ -201,13 +199,13 @@ void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
       const int k0 = 19 + 7 * (w - 1);
       if (k0 + 6 > PCR_Max_Atom_Parameters) break;
       auto triple = [&](int k) {
-        values.emplace_back(v[static_cast<std::size_t>(k)]);
-        values.emplace_back(c[static_cast<std::size_t>(k)].shift);
-        values.emplace_back(Listing_Sigma(c[static_cast<std::size_t>(k)].sigma));
+        values.emplace_back(v[k]);
+        values.emplace_back(c[k].shift);
+        values.emplace_back(Listing_Sigma(c[k].sigma));
       };
       auto pair = [&](int k) {
-        values.emplace_back(v[static_cast<std::size_t>(k)]);
-        values.emplace_back(static_cast<int>(Listing_Sigma(c[static_cast<std::size_t>(k)].sigma) * 1.0e5f));
+        values.emplace_back(v[k]);
+        values.emplace_back(static_cast<int>(Listing_Sigma(c[k].sigma) * 1.0e5f));
       };
       if (f.List) {
         values.clear();
@@ -268,9 +266,9 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
   }
   const int first = Atom_Offset(p) + 1;
   for (int a = first; a < first + ph.Nat; ++a) {
-    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& atom = PCR_Atoms[a];
     std::array<Slot_Change, 7> c{};
-    for (int k = k0; k <= k1; ++k) c[static_cast<std::size_t>(k - k0)] = Update_Atom_Slot(atom, k, PCR.R_an);
+    for (int k = k0; k <= k1; ++k) c[k - k0] = Update_Atom_Slot(atom, k, PCR.R_an);
     const std::string label = Fit_Text(atom.Atom, 6);
     const auto& v = atom.Atom_Par;
     if (rigid) {
@@ -280,9 +278,9 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
           values.clear();
           values.emplace_back(label);
           for (int k = 0; k < 7; ++k) {
-            values.emplace_back(v[static_cast<std::size_t>(9 + k)]);
-            values.emplace_back(c[static_cast<std::size_t>(k)].shift);
-            values.emplace_back(c[static_cast<std::size_t>(k)].sigma);
+            values.emplace_back(v[9 + k]);
+            values.emplace_back(c[k].shift);
+            values.emplace_back(c[k].sigma);
           }
           quellix::system::Write_Format_Unit(7, "(1X,A,9F10.6,/,7X,9F10.6,/,7X,9F10.6,/,7X,9F10.6)", values);
         }
@@ -290,8 +288,8 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
           values.clear();
           values.emplace_back(label);
           for (int k = 0; k < 7; ++k) {
-            values.emplace_back(v[static_cast<std::size_t>(9 + k)]);
-            values.emplace_back(c[static_cast<std::size_t>(k)].sigma);
+            values.emplace_back(v[9 + k]);
+            values.emplace_back(c[k].sigma);
           }
           quellix::system::Write_Format_Unit(8, "(1X,A,6(1X,F9.5),/,7X,8(1X,F9.5))", values);
         }
@@ -306,9 +304,9 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
         values.clear();
         values.emplace_back(label);
         for (int k = 0; k < 7; ++k) {
-          values.emplace_back(v[static_cast<std::size_t>(9 + k)] * scale[static_cast<std::size_t>(k)]);
-          values.emplace_back(c[static_cast<std::size_t>(k)].shift * scale[static_cast<std::size_t>(k)]);
-          values.emplace_back(c[static_cast<std::size_t>(k)].sigma * scale[static_cast<std::size_t>(k)]);
+          values.emplace_back(v[9 + k] * scale[k]);
+          values.emplace_back(c[k].shift * scale[k]);
+          values.emplace_back(c[k].sigma * scale[k]);
         }
         quellix::system::Write_Format_Unit(7, "(1X,A,3F10.6,6F10.3,/,7X,9F10.6,/,7X,3F10.3,6F10.6,/,7X,9F10.6)",
                                            values);
@@ -317,8 +315,8 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
         values.clear();
         values.emplace_back(label);
         for (int k = 0; k < 7; ++k) {
-          values.emplace_back(v[static_cast<std::size_t>(9 + k)] * scale[static_cast<std::size_t>(k)]);
-          values.emplace_back(c[static_cast<std::size_t>(k)].sigma * scale[static_cast<std::size_t>(k)]);
+          values.emplace_back(v[9 + k] * scale[k]);
+          values.emplace_back(c[k].sigma * scale[k]);
         }
         quellix::system::Write_Format_Unit(8, "(1X,A,2(1X,F9.5),4(1X,F9.3),/,7X,6(1X,F9.5),2(1X,F9.3))", values);
       }
@@ -332,8 +330,8 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
     if (f.Final) {
       std::array<float, 6> b{}, sb{};
       for (int k = 0; k < 6; ++k) {
-        b[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(13 + k)] * 1.0e4f;
-        sb[static_cast<std::size_t>(k)] = c[static_cast<std::size_t>(k)].sigma * 1.0e4f;
+        b[k] = v[13 + k] * 1.0e4f;
+        sb[k] = c[k].sigma * 1.0e4f;
       }
       Write_Format_To_Unit(8, "(1X,A,1X,6F8.1,/,8X,6F8.1)", label, b[0], b[1], b[2], b[3], b[4], b[5], sb[0], sb[1],
                            sb[2], sb[3], sb[4], sb[5]);
@@ -364,13 +362,13 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
   const int first = Atom_Offset(p) + 1;
   quellix::Slots<float, PCR_Max_Atom_Parameters> shift{}, sigma{};
   for (int a = first; a < first + ph.Nat; ++a) {
-    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& atom = PCR_Atoms[a];
     if (ph.Jbt == 4 && atom.N_t < 4) continue;
     for (int k = 13; k <= PCR_Max_Atom_Parameters; ++k) {
-      shift[static_cast<std::size_t>(k)] = sigma[static_cast<std::size_t>(k)] = 0.0f;
-      const int i = Parameter_Number(atom.Atom_Aux[static_cast<std::size_t>(k)]);
+      shift[k] = sigma[k] = 0.0f;
+      const int i = Parameter_Number(atom.Atom_Aux[k]);
       if (!Valid_Parameter(i)) continue;
-      const float m = atom.Atom_Codes[static_cast<std::size_t>(k)];
+      const float m = atom.Atom_Codes[k];
       float d = PCR.R_an * m * Refined_Params.VX[i];
       float sg = Refined_Sigma(i, m);
       if (std::fabs(d) > 10.0f) {
@@ -382,29 +380,29 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
                              " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
                              "       Program is fixing such parameter to its previous value (s.d. unreliable)");
       }
-      float& value = atom.Atom_Par[static_cast<std::size_t>(k)];
+      float& value = atom.Atom_Par[k];
       if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
         Apply_Shift_With_Limits(value, d, m, i, Cycle_Work.NPOUT);
       } else {
         value += d;
       }
       Record_Refined_Value(i, value, sg, d, m);
-      shift[static_cast<std::size_t>(k)] = d;
-      sigma[static_cast<std::size_t>(k)] = sg;
+      shift[k] = d;
+      sigma[k] = sg;
     }
     const std::string label = Fit_Text(atom.Atom, 6);
     const auto& v = atom.Atom_Par;
     auto& values = quellix::system::detail::Value_Scratch();
     auto triples = [&](int from, int to) {
       for (int k = from; k <= to; ++k) {
-        values.emplace_back(v[static_cast<std::size_t>(k)]);
-        values.emplace_back(shift[static_cast<std::size_t>(k)]);
-        values.emplace_back(sigma[static_cast<std::size_t>(k)]);
+        values.emplace_back(v[k]);
+        values.emplace_back(shift[k]);
+        values.emplace_back(sigma[k]);
       }
     };
     auto values_sigmas = [&](int from, int to) {
-      for (int k = from; k <= to; ++k) values.emplace_back(v[static_cast<std::size_t>(k)]);
-      for (int k = from; k <= to; ++k) values.emplace_back(sigma[static_cast<std::size_t>(k)]);
+      for (int k = from; k <= to; ++k) values.emplace_back(v[k]);
+      for (int k = from; k <= to; ++k) values.emplace_back(sigma[k]);
     };
     if (f.List) {
       values.clear();
@@ -473,10 +471,8 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
   for (int kind = 0; kind < 2; ++kind) {
     const int count = kind == 0 ? ph.Dis : ph.Ang;
     if (count == 0) continue;
-    const Restraint_Statistics& st = kind == 0 ? Distance_Restraint_Stats[static_cast<std::size_t>(p)]
-                                               : Angle_Restraint_Stats[static_cast<std::size_t>(p)];
-    const std::vector<float>& calc = kind == 0 ? Distance_Restraint_Calc[static_cast<std::size_t>(p)]
-                                               : Angle_Restraint_Calc[static_cast<std::size_t>(p)];
+    const Restraint_Statistics& st = kind == 0 ? Distance_Restraint_Stats[p] : Angle_Restraint_Stats[p];
+    const std::vector<float>& calc = kind == 0 ? Distance_Restraint_Calc[p] : Angle_Restraint_Calc[p];
     const int n = st.Count;
     const float mean = st.Mean_Weighted_Square;
     const float sm = static_cast<float>(n) * chi2 * mean;
@@ -489,16 +485,16 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
         Write_Format_To_Unit(unit, "(/,A,/)", " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ");
       }
       for (int r = 1; r <= std::min(count, Max_Soft_Constraints); ++r) {
-        const float c = static_cast<std::size_t>(r) < calc.size() ? calc[static_cast<std::size_t>(r)] : 0.0f;
+        const float c = static_cast<std::size_t>(r) < calc.size() ? calc[r] : 0.0f;
         if (kind == 0) {
-          const float obs = ph.Dist_Value[static_cast<std::size_t>(r)];
-          const float sig = ph.Dist_Sigma[static_cast<std::size_t>(r)];
+          const float obs = ph.Dist_Value[r];
+          const float sig = ph.Dist_Sigma[r];
           Write_Format_To_Unit(unit, "(A,A,A,A,A,2F10.5,F12.5)", "    (", Fit_Text(ph.Dist_Label(1, r), 6), " - ",
                                Fit_Text(ph.Dist_Label(2, r), 6), "):       ", obs, c,
                                sig != 0.0f ? (obs - c) / sig : 0.0f);
         } else {
-          const float obs = ph.Ang_Value[static_cast<std::size_t>(r)];
-          const float sig = ph.Ang_Sigma[static_cast<std::size_t>(r)];
+          const float obs = ph.Ang_Value[r];
+          const float sig = ph.Ang_Sigma[r];
           Write_Format_To_Unit(unit, "(3(A,A),A,2F10.2,F12.5)", "    (", Fit_Text(ph.Ang_Label(1, r), 6), " - ",
                                Fit_Text(ph.Ang_Label(2, r), 6), " - ", Fit_Text(ph.Ang_Label(3, r), 6), "):", obs, c,
                                sig != 0.0f ? (obs - c) / sig : 0.0f);
@@ -531,8 +527,8 @@ float Refined_Sigma(int i, float m) {
 void Record_Refined_Value(int i, float value, float sigma, float shift, float m) {
   if (i <= 0) return;
   auto& rec = Cycle_Work.Recorded;
-  if (rec.size() <= static_cast<std::size_t>(i)) rec.resize(static_cast<std::size_t>(i) + 1, 0);
-  Run_Flag& flag = rec[static_cast<std::size_t>(i)];
+  if (rec.size() <= static_cast<std::size_t>(i)) rec.resize(i + 1, 0);
+  Run_Flag& flag = rec[i];
   // 2: defined by a positive multiplier; 1: held so far only by a negative one.
   if (flag == 2) return;
   if (m > 0.0f || flag == 0) {
@@ -552,18 +548,14 @@ void Update_Refined_Value(float& value, int i, float m, float r, float& shift, f
   Record_Refined_Value(i, value, sigma, shift, m);
 }
 
-int Phase_Reflections(int p, int n) {
-  return PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
-}
+int Phase_Reflections(int p, int n) { return PCR.Phase_Pattern_Count[n][p]; }
 
-bool Phase_In_Pattern(int p, int n) {
-  return PCR_Phases[static_cast<std::size_t>(p)].Contrib[static_cast<std::size_t>(n)] != 0;
-}
+bool Phase_In_Pattern(int p, int n) { return PCR_Phases[p].Contrib[n] != 0; }
 
-bool Pattern_Refined(int n) { return PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0; }
+bool Pattern_Refined(int n) { return PCR.Pattern_Refined[n] != 0; }
 
 void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
-  const auto& cell = PCR_Phases[static_cast<std::size_t>(p)].Phase_Cell;
+  const auto& cell = PCR_Phases[p].Phase_Cell;
   const double f = 0.5 / 3.141592653589793 / 3.141592653589793;
   quellix::Mat3f b{};
   b[0][0] = static_cast<float>(betas[0] * f);
@@ -589,14 +581,13 @@ void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
   for (float& l : lambda) l *= 1.0e-4f;
   Write_Format_To_Unit(7, "(/,A)", "    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
   for (int k = 0; k < 3; ++k) {
-    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.5)))", lambda[static_cast<std::size_t>(k)], "          ----",
-                         e[0][k], e[1][k], e[2][k]);
+    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.5)))", lambda[k], "          ----", e[0][k], e[1][k], e[2][k]);
   }
   bool positive = true;
   std::array<float, 3> amplitude{};
   for (int k = 0; k < 3; ++k) {
-    if (lambda[static_cast<std::size_t>(k)] >= 0.0f) {
-      amplitude[static_cast<std::size_t>(k)] = std::sqrt(lambda[static_cast<std::size_t>(k)]);
+    if (lambda[k] >= 0.0f) {
+      amplitude[k] = std::sqrt(lambda[k]);
     } else {
       Write_Format_To_Unit(7, "(/,A)", "   -> Matrix U non-positive definite! ");
       positive = false;
@@ -610,21 +601,21 @@ void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
   for (int k = 0; k < 3; ++k) {
     std::array<float, 3> angle{};
     for (int j = 0; j < 3; ++j) {
-      const float length = cell.Lengths[static_cast<std::size_t>(j)];
+      const float length = cell.Lengths[j];
       float c = (e[0][k] * m[0][j] + e[1][k] * m[1][j] + e[2][k] * m[2][j]) / length;
       c = std::clamp(c, -1.0f, 1.0f);
-      angle[static_cast<std::size_t>(j)] = quellix::math::Arccos_Deg(c);
+      angle[j] = quellix::math::Arccos_Deg(c);
     }
-    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.3)))", amplitude[static_cast<std::size_t>(k)], "          ----",
-                         angle[0], angle[1], angle[2]);
+    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.3)))", amplitude[k], "          ----", angle[0], angle[1],
+                         angle[2]);
   }
   Write_Format_To_Unit(7, "(A)", " ");
 }
 
 void List_Cycle_Atoms(int cycle, int completion) {
   for (int n = 1; n <= PCR_Max_Patterns; ++n) {
-    const bool ml = n <= PCR.NPATT && Pattern_Refined(n) && PCR_Patterns[static_cast<std::size_t>(n)].Iwg == 1;
-    Pattern_Method_Label[static_cast<std::size_t>(n)] = ml ? "M.L." : "L.S.";
+    const bool ml = n <= PCR.NPATT && Pattern_Refined(n) && PCR_Patterns[n].Iwg == 1;
+    Pattern_Method_Label[n] = ml ? "M.L." : "L.S.";
   }
   Start_Cycle_Work(PCR.Num_Refined, PCR.Nre != 0);
   Next_Profile_Cycle();
@@ -655,16 +646,15 @@ void List_Cycle_Atoms(int cycle, int completion) {
   }
   if (PCR.Cry == 0) {
     for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (Pattern_Refined(n) && PCR_Patterns[static_cast<std::size_t>(n)].Uni != 10) Calc_Pattern_Statistics(n);
+      if (Pattern_Refined(n) && PCR_Patterns[n].Uni != 10) Calc_Pattern_Statistics(n);
     }
   }
   bool beta_switch = false;
   for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    PCR_Phase_Type& ph = PCR_Phases[p];
     std::array<float, 6> factor{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
-      factor[static_cast<std::size_t>(ph.Layer_Axis)] =
-          ph.Phase_Cell.Lengths[static_cast<std::size_t>(ph.Layer_Axis - 1)];
+      factor[ph.Layer_Axis] = ph.Phase_Cell.Lengths[ph.Layer_Axis - 1];
     }
     const int j = std::abs(ph.Jbt);
     const bool listed_atoms = j != 2 && j != 3;
@@ -672,7 +662,7 @@ void List_Cycle_Atoms(int cycle, int completion) {
     if (!nuclear) {
       const int first = Atom_Offset(p) + 1;
       for (int a = first; a < first + ph.Nat; ++a) {
-        if (PCR_Atoms[static_cast<std::size_t>(a)].N_t == 3) beta_switch = true;
+        if (PCR_Atoms[a].N_t == 3) beta_switch = true;
       }
     }
     Phase_Header(p, ph, f, listed_atoms);

@@ -34,11 +34,9 @@ struct Cell_Copy {
 };
 
 float Covariance(const PCR_Atom_Type& atom, int s, int t) {
-  const int p = Number(atom.Atom_Aux[static_cast<std::size_t>(s)]),
-            q = Number(atom.Atom_Aux[static_cast<std::size_t>(t)]);
+  const int p = Number(atom.Atom_Aux[s]), q = Number(atom.Atom_Aux[t]);
   if (!Valid_Parameter(p) || !Valid_Parameter(q)) return 0.0f;
-  return atom.Atom_Codes[static_cast<std::size_t>(s)] * atom.Atom_Codes[static_cast<std::size_t>(t)] *
-         Refined_Params.RJAC(p, q);
+  return atom.Atom_Codes[s] * atom.Atom_Codes[t] * Refined_Params.RJAC(p, q);
 }
 
 float Module(const Cell_Copy& cell, const Vec3f& m) {
@@ -54,8 +52,7 @@ float Module(const Cell_Copy& cell, const Vec3f& m) {
 // Deviation of the module of the components in slots s..s+2 of the atom.
 float Module_Sigma(const PCR_Atom_Type& atom, int s, float M, float ca, float cb, float cg) {
   const auto& v = atom.Atom_Par;
-  const float x = v[static_cast<std::size_t>(s)], y = v[static_cast<std::size_t>(s + 1)],
-              z = v[static_cast<std::size_t>(s + 2)];
+  const float x = v[s], y = v[s + 1], z = v[s + 2];
   const float g[3] = {x + y * cg + z * cb, y + x * cg + z * ca, z + y * ca + x * cb};
   float var = 0.0f;
   for (int i = 0; i < 3; ++i) {
@@ -71,16 +68,13 @@ float Module_Sigma(const PCR_Atom_Type& atom, int s, float M, float ca, float cb
 // Components along a, b, c of a moment in spherical form (modulus, azimuth, polar angle), with
 // their deviations from the covariance of the three slots from s.
 void Spherical_Components(const Cell_Copy& cell, const PCR_Atom_Type& atom, int s, Vec3f& mc, Vec3f& sigma) {
-  const double rm = atom.Atom_Par[static_cast<std::size_t>(s)],
-               phi = atom.Atom_Par[static_cast<std::size_t>(s + 1)] * Radian,
-               th = atom.Atom_Par[static_cast<std::size_t>(s + 2)] * Radian;
+  const double rm = atom.Atom_Par[s], phi = atom.Atom_Par[s + 1] * Radian, th = atom.Atom_Par[s + 2] * Radian;
   const float l[3] = {cell.a, cell.b, cell.c};
   // Mc = L (Orth v): linear in the Cartesian vector, so each derivative is L (Orth dv).
   auto crystal = [&](const double(&v)[3]) {
     Vec3f out{};
     for (int i = 0; i < 3; ++i)
-      out[static_cast<std::size_t>(i)] =
-          static_cast<float>(l[i] * (cell.Orth[i][0] * v[0] + cell.Orth[i][1] * v[1] + cell.Orth[i][2] * v[2]));
+      out[i] = static_cast<float>(l[i] * (cell.Orth[i][0] * v[0] + cell.Orth[i][1] * v[1] + cell.Orth[i][2] * v[2]));
     return out;
   };
   const double v[3] = {rm * std::sin(th) * std::cos(phi), rm * std::sin(th) * std::sin(phi), rm * std::cos(th)};
@@ -91,48 +85,45 @@ void Spherical_Components(const Cell_Copy& cell, const PCR_Atom_Type& atom, int 
   const Vec3f jp = crystal(dphi), jt = crystal(dth);
   double jac[3][3];
   for (int i = 0; i < 3; ++i) {
-    jac[i][0] = std::fabs(rm) < 1.0e-12 ? 0.0 : mc[static_cast<std::size_t>(i)] / rm;
-    jac[i][1] = jp[static_cast<std::size_t>(i)];
-    jac[i][2] = jt[static_cast<std::size_t>(i)];
+    jac[i][0] = std::fabs(rm) < 1.0e-12 ? 0.0 : mc[i] / rm;
+    jac[i][1] = jp[i];
+    jac[i][2] = jt[i];
   }
   for (int i = 0; i < 3; ++i) {
     double var = 0.0;
     for (int k = 0; k < 3; ++k) {
       for (int l = 0; l < 3; ++l) var += jac[i][k] * Covariance(atom, s + k, s + l) * jac[i][l];
     }
-    sigma[static_cast<std::size_t>(i)] = static_cast<float>(std::sqrt(std::fabs(var)));
+    sigma[i] = static_cast<float>(std::sqrt(std::fabs(var)));
   }
 }
 
 void Domain_Populations(PCR_Phase_Type& ph, int& NPOUT, bool listing, bool summary) {
   const int set = ph.Magnetic.MagDom_Set;
   if (set < 1 || set > Max_Domain_Sets) return;
-  MagDom_Set_Type& d = MagDom_Sets[static_cast<std::size_t>(set)];
+  MagDom_Set_Type& d = MagDom_Sets[set];
   const int n = std::clamp(d.N_Dom, 0, Max_Domains);
   if (n == 0) return;  // no domain to renormalise
   quellix::Slots<std::array<float, 3>, Max_Domains> shift{}, sigma{};
   for (int j = 1; j <= n; ++j) {
     for (int k = 1; k <= 2; ++k) {
-      const int p = Number(d.Dom_Pop_Par[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
+      const int p = Number(d.Dom_Pop_Par[j][k]);
       if (!Valid_Parameter(p)) continue;
-      const float m = d.Dom_Pop_Code[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
-      float& value = d.Dom_Pop[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
-      sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] =
-          m * std::sqrt(std::fabs(Refined_Params.RJAC(p, p)));
-      shift[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] =
-          Shift_Refined_Value(value, PCR.R_pr, m, p, NPOUT);
-      Record_Refined_Value(p, value, sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)],
-                           shift[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)], m);
+      const float m = d.Dom_Pop_Code[j][k];
+      float& value = d.Dom_Pop[j][k];
+      sigma[j][k] = m * std::sqrt(std::fabs(Refined_Params.RJAC(p, p)));
+      shift[j][k] = Shift_Refined_Value(value, PCR.R_pr, m, p, NPOUT);
+      Record_Refined_Value(p, value, sigma[j][k], shift[j][k], m);
     }
   }
   float sum = 0.0f;
   if (!d.Dom_Chiral) {
-    for (int j = 1; j < n; ++j) sum += d.Dom_Pop[static_cast<std::size_t>(j)][1];
-    d.Dom_Pop[static_cast<std::size_t>(n)][1] = 1.0f - sum;
+    for (int j = 1; j < n; ++j) sum += d.Dom_Pop[j][1];
+    d.Dom_Pop[n][1] = 1.0f - sum;
   } else {
-    for (int j = 1; j <= n; ++j) sum += d.Dom_Pop[static_cast<std::size_t>(j)][1];
-    for (int j = 1; j < n; ++j) sum += d.Dom_Pop[static_cast<std::size_t>(j)][2];
-    d.Dom_Pop[static_cast<std::size_t>(n)][2] = 1.0f - sum;
+    for (int j = 1; j <= n; ++j) sum += d.Dom_Pop[j][1];
+    for (int j = 1; j < n; ++j) sum += d.Dom_Pop[j][2];
+    d.Dom_Pop[n][2] = 1.0f - sum;
   }
   if (listing) Write_Format_To_Unit(7, "(/,/,A,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
   if (summary) Write_Format_To_Unit(8, "(/,/,A,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): ");
@@ -141,14 +132,11 @@ void Domain_Populations(PCR_Phase_Type& ph, int& NPOUT, bool listing, bool summa
     for (int j = 1; j <= n; ++j) {
       for (int k = 1; k <= (d.Dom_Chiral ? 2 : 1); ++k) {
         const char* text = k == 1 ? "      Domain #" : " Chir-Domain #";
-        const float v = d.Dom_Pop[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+        const float v = d.Dom_Pop[j][k];
         if (unit == 7) {
-          Write_Format_To_Unit(7, "(A,I2,A,3F12.5)", text, j, " Pop:", v,
-                               shift[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)],
-                               sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
+          Write_Format_To_Unit(7, "(A,I2,A,3F12.5)", text, j, " Pop:", v, shift[j][k], sigma[j][k]);
         } else {
-          Write_Format_To_Unit(8, "(A,I2,A,2F12.5)", text, j, " Pop:", v,
-                               sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
+          Write_Format_To_Unit(8, "(A,I2,A,2F12.5)", text, j, " Pop:", v, sigma[j][k]);
         }
       }
     }
@@ -173,16 +161,16 @@ std::vector<float> Effective_Occupancy;
 
 void Prepare_Mode_Data(int phase, int Nat, int first) {
   Mode_Positions.clear();
-  Effective_Occupancy.assign(static_cast<std::size_t>(std::max(Nat, 0)) + 1, 0.0f);
+  Effective_Occupancy.assign(std::max(Nat, 0) + 1, 0.0f);
   if (!Sym_Modes_Used) return;
   for (int j = 1; j < phase; ++j) {
-    const PCR_Phase_Type& mp = PCR_Phases[static_cast<std::size_t>(j)];
+    const PCR_Phase_Type& mp = PCR_Phases[j];
     if (std::abs(mp.Jbt) != 6) continue;
     const std::string key = quellix::strings::Fit_Text("magph" + std::to_string(j), 7);
     if (quellix::strings::Fit_Text(mp.Phase_Name, 164).find(key) == std::string::npos) continue;
     const int f0 = Atom_Offset(j);
     for (int a = f0 + 1; a <= f0 + mp.Nat && a <= PCR_Max_Atoms; ++a) {
-      const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+      const PCR_Atom_Type& atom = PCR_Atoms[a];
       Mode_Position m{atom.Atom, {atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]}};
       for (int r = 1; r <= mp.N_vector_modes && r <= Vector_Modes.n1; ++r) {
         const Vector_Mode_Type& v = Vector_Modes(r, j);
@@ -198,12 +186,12 @@ void Prepare_Mode_Data(int phase, int Nat, int first) {
     }
     break;
   }
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   if (!ph.Occ_Amp_Refined) return;
   for (int i = 1; i <= Nat; ++i) {
     const int a = first + i;
     if (a < 1 || a > PCR_Max_Atoms) break;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    const PCR_Atom_Type& atom = PCR_Atoms[a];
     float occ = atom.Atom_Par[5];
     for (int r = 1; r <= ph.N_scalar_modes && r <= Scalar_Modes.n1; ++r) {
       const Scalar_Mode_Type& sm = Scalar_Modes(r, phase);
@@ -211,14 +199,14 @@ void Prepare_Mode_Data(int phase, int Nat, int first) {
       const int slot = 97 + ph.N_Amplitudes + ph.N_Mag_Amplitudes + sm.No;
       if (slot >= 1 && slot <= PCR_Max_Profile_Parameters) occ += sm.Occ_funct * PAR(phase, slot, 1);
     }
-    Effective_Occupancy[static_cast<std::size_t>(i)] = occ;
+    Effective_Occupancy[i] = occ;
   }
 }
 
 }  // namespace
 
 void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical, bool listing, bool summary) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   Cell_Copy cell;
   cell.a = ph.Phase_Cell.Lengths[0];
   cell.b = ph.Phase_Cell.Lengths[1];
@@ -288,7 +276,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         values.emplace_back("  C");
         values.emplace_back(i);
         values.emplace_back(":");
-        values.emplace_back(ph.Magnetic.Ci_Imag[static_cast<std::size_t>(i)]);
+        values.emplace_back(ph.Magnetic.Ci_Imag[i]);
         values.emplace_back("  ");
       }
       if (!values.empty()) quellix::system::Write_Format_Unit(8, "(6X,9(A,I1,A,I1,A))", values);
@@ -323,9 +311,9 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
     }
   }
   Prepare_Mode_Data(phase, Nat, first);
-  auto& store = Moment_Store[static_cast<std::size_t>(phase)];
+  auto& store = Moment_Store[phase];
   store.clear();
-  store.reserve(static_cast<std::size_t>(std::max(Nat, 0)));
+  store.reserve(std::max(Nat, 0));
   const int last_slot = conical || basis ? 15 : 12;
 
   if (!modes) {
@@ -333,7 +321,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
     for (int i = 1; i <= Nat; ++i) {
       const int a = first + i;
       if (a < 1 || a > PCR_Max_Atoms) break;
-      PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+      PCR_Atom_Type& atom = PCR_Atoms[a];
       if (atom.N_t == 0 || atom.N_t == 2) continue;
       ++index;
       auto& v = atom.Atom_Par;
@@ -342,7 +330,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
       if (imaginary && atom.Vek != 0) {
         int row = atom.Vek > 0 ? atom.Vek : (ph.Nvk_Negative == 'Y' ? ph.Nvk / 2 - atom.Vek : -atom.Vek + 1);
         row = std::clamp(row, 0, Max_Vector_Slots);
-        const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(row)];
+        const Vec3f& k = ph.Magnetic.Kvec[row];
         bool equivalent = true;
         for (float c : k) equivalent = equivalent && std::fabs(2.0f * c - std::round(2.0f * c)) < 1.0e-5f;
         if (equivalent) imaginary = false;
@@ -355,14 +343,14 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         break;
       }
       for (int s = 6; s <= last_slot; ++s) {
-        const int p = Number(atom.Atom_Aux[static_cast<std::size_t>(s)]);
-        MOM_SHIFT[static_cast<std::size_t>(s)] = 0.0f;
-        MOM_SIG[static_cast<std::size_t>(s)] = 0.0f;
+        const int p = Number(atom.Atom_Aux[s]);
+        MOM_SHIFT[s] = 0.0f;
+        MOM_SIG[s] = 0.0f;
         if (!Valid_Parameter(p)) continue;
-        const float m = atom.Atom_Codes[static_cast<std::size_t>(s)];
-        float& value = v[static_cast<std::size_t>(s)];
-        MOM_SIG[static_cast<std::size_t>(s)] = Refined_Sigma(p, m);
-        MOM_SHIFT[static_cast<std::size_t>(s)] = Shift_Refined_Value(value, PCR.R_at, m, p, NPOUT);
+        const float m = atom.Atom_Codes[s];
+        float& value = v[s];
+        MOM_SIG[s] = Refined_Sigma(p, m);
+        MOM_SHIFT[s] = Shift_Refined_Value(value, PCR.R_at, m, p, NPOUT);
         if (ph.Hel == 2) {
           if (s == 6 && std::fabs(value) < 0.0001f) value = 0.0001f;
           if (s == 7 && std::fabs(value) < 0.0001f) value = 0.0001f;
@@ -376,13 +364,13 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
             value -= std::trunc(value);
           }
         }
-        Record_Refined_Value(p, value, MOM_SIG[static_cast<std::size_t>(s)], MOM_SHIFT[static_cast<std::size_t>(s)], m);
+        Record_Refined_Value(p, value, MOM_SIG[s], MOM_SHIFT[s], m);
       }
       const std::string label = Fit_Text(atom.Atom, 6);
       auto triple = [&](auto& values, int s) {
-        values.emplace_back(v[static_cast<std::size_t>(s)]);
-        values.emplace_back(MOM_SHIFT[static_cast<std::size_t>(s)]);
-        values.emplace_back(MOM_SIG[static_cast<std::size_t>(s)]);
+        values.emplace_back(v[s]);
+        values.emplace_back(MOM_SHIFT[s]);
+        values.emplace_back(MOM_SIG[s]);
       };
       auto& values = quellix::system::detail::Value_Scratch();
       if (conical) {
@@ -396,8 +384,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           values.clear();
           values.emplace_back(label);
           const int top = i == 1 ? 10 : 8;
-          for (int s = 6; s <= top; ++s) values.emplace_back(v[static_cast<std::size_t>(s)]);
-          for (int s = 6; s <= top; ++s) values.emplace_back(MOM_SIG[static_cast<std::size_t>(s)]);
+          for (int s = 6; s <= top; ++s) values.emplace_back(v[s]);
+          for (int s = 6; s <= top; ++s) values.emplace_back(MOM_SIG[s]);
           quellix::system::Write_Format_Unit(
               8, i == 1 ? "(1X,A,2X,5(1X,F9.4),/,9X,5(1X,F9.4))" : "(1X,A,2X,3(1X,F9.4),/,9X,3(1X,F9.4))", values);
         }
@@ -413,8 +401,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         if (summary) {
           values.clear();
           values.emplace_back(label);
-          for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(v[static_cast<std::size_t>(s)]);
-          for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(MOM_SIG[static_cast<std::size_t>(s)]);
+          for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(v[s]);
+          for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(MOM_SIG[s]);
           quellix::system::Write_Format_Unit(8, "(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4))", values);
         }
         continue;
@@ -435,9 +423,9 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
             values.emplace_back("C");
             values.emplace_back(c);
             values.emplace_back("=");
-            values.emplace_back(v[static_cast<std::size_t>(s)]);
+            values.emplace_back(v[s]);
             values.emplace_back("(");
-            values.emplace_back(static_cast<int>(std::lround(10000.0f * MOM_SIG[static_cast<std::size_t>(s)])));
+            values.emplace_back(static_cast<int>(std::lround(10000.0f * MOM_SIG[s])));
             values.emplace_back(")");
           }
           values.emplace_back("Phase/2pi=");
@@ -580,7 +568,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
     for (int i = 1; i <= Nat; ++i) {
       const int a = first + i;
       if (a < 1 || a > PCR_Max_Atoms) break;
-      const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+      const PCR_Atom_Type& atom = PCR_Atoms[a];
       if (atom.N_t != 1 && atom.N_t != 3) continue;
       Vec3f M{atom.Atom_Par[6], atom.Atom_Par[7], atom.Atom_Par[8]};
       double var[3] = {0.0, 0.0, 0.0};
@@ -595,7 +583,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         const float m = PAR_Code(phase, slot, 1);
         const float P[3] = {mode.Mx, mode.My, mode.Mz};
         for (int k = 0; k < 3; ++k) {
-          M[static_cast<std::size_t>(k)] += mode.Coeff * A * P[k] * L[k];
+          M[k] += mode.Coeff * A * P[k] * L[k];
           // The variance of c A P L with A's variance m^2 RJAC(p, p).
           if (Valid_Parameter(p))
             var[k] += static_cast<double>(m) * m * std::fabs(Refined_Params.RJAC(p, p)) *
@@ -611,14 +599,13 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         Write_Format_To_Unit(unit, "(1X,A,2X,3(2F8.4,1X),2(F8.4,1X))", Fit_Text(atom.Atom, 6), M[0], sigma[0], M[1],
                              sigma[1], M[2], sigma[2], module, smod);
       }
-      store.push_back(
-          {M, sigma, ph.Occ_Amp_Refined ? Effective_Occupancy[static_cast<std::size_t>(i)] : atom.Atom_Par[5]});
+      store.push_back({M, sigma, ph.Occ_Amp_Refined ? Effective_Occupancy[i] : atom.Atom_Par[5]});
     }
   }
 
   // Soft moment restraints.
   if (ph.Mom != 0) {
-    const Restraint_Statistics& st = Moment_Restraint_Stats[static_cast<std::size_t>(phase)];
+    const Restraint_Statistics& st = Moment_Restraint_Stats[phase];
     const float sm = static_cast<float>(st.Count) * Chi2_Current * st.Mean_Weighted_Square;
     const float ratio = Weighted_Residual_Total > 0.0f ? sm / Weighted_Residual_Total : 0.0f;
     for (int unit : {7, 8}) {
@@ -643,9 +630,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           for (int i = 0; i < 3; ++i) {
             double rm = 0.0, rs = 0.0;
             for (int j = 0; j < 3; ++j) {
-              rm += op.Rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * s.M[static_cast<std::size_t>(j)];
-              rs += op.Rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
-                    s.Sigma[static_cast<std::size_t>(j)];
+              rm += op.Rot[i][j] * s.M[j];
+              rs += op.Rot[i][j] * s.Sigma[j];
             }
             t[i] += s.Weight * rm;
             var[i] += std::pow(s.Weight * rs, 2);
@@ -653,13 +639,13 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         }
       }
       for (int i = 0; i < 3; ++i) {
-        out.M[static_cast<std::size_t>(i)] = static_cast<float>(t[i] / G);
-        out.Sigma[static_cast<std::size_t>(i)] = static_cast<float>(std::sqrt(var[i]) / G);
+        out.M[i] = static_cast<float>(t[i] / G);
+        out.Sigma[i] = static_cast<float>(std::sqrt(var[i]) / G);
       }
       out.Module = Module(cell, out.M);
       out.Module_Sigma = Module(cell, out.Sigma);
     }
-    Magnetisation_Per_Cell[static_cast<std::size_t>(phase)] = out;
+    Magnetisation_Per_Cell[phase] = out;
     for (int unit : {7, 8}) {
       Write_Format_To_Unit(unit, "(/,A)",
                            "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)");

@@ -29,21 +29,16 @@ int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
 // Shift and deviation of the 400 global slots of the pattern being listed.
 quellix::Slots<float, PCR_Max_Global_Parameters> GLB_Shift{}, GLB_Sigma{};
 
-bool Refined_Slot(const PCR_Pattern_Type& pat, int k) {
-  return Parameter_Number(pat.GLB_Aux[static_cast<std::size_t>(k)]) > 0;
-}
+bool Refined_Slot(const PCR_Pattern_Type& pat, int k) { return Parameter_Number(pat.GLB_Aux[k]) > 0; }
 
 void Write_Units(bool list, bool final, const char* format_list, const char* format_sum, const char* text, int from,
                  int to, const PCR_Pattern_Type& pat) {
   for (int k = from; k <= to; ++k) {
-    if (list)
-      Write_Format_To_Unit(7, format_list, pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)],
-                           GLB_Sigma[static_cast<std::size_t>(k)]);
+    if (list) Write_Format_To_Unit(7, format_list, pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
   }
   (void)text;
   for (int k = from; k <= to; ++k) {
-    if (final)
-      Write_Format_To_Unit(8, format_sum, pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+    if (final) Write_Format_To_Unit(8, format_sum, pat.GLB[k], GLB_Sigma[k]);
   }
 }
 
@@ -52,17 +47,17 @@ void Results_Record(const char* tag, const PCR_Pattern_Type& pat, int from, int 
   auto& values = quellix::system::detail::Value_Scratch();
   values.clear();
   values.emplace_back(tag);
-  for (int k = from; k <= to; ++k) values.emplace_back(pat.GLB[static_cast<std::size_t>(k)]);
+  for (int k = from; k <= to; ++k) values.emplace_back(pat.GLB[k]);
   quellix::system::Write_Format_Unit(2, format, values);
   values.clear();
   values.emplace_back("SIGM ");
-  for (int k = from; k <= to; ++k) values.emplace_back(GLB_Sigma[static_cast<std::size_t>(k)]);
+  for (int k = from; k <= to; ++k) values.emplace_back(GLB_Sigma[k]);
   quellix::system::Write_Format_Unit(2, format, values);
 }
 
 void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
   const int nba = pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1);
-  const bool interpolated = nba >= 2 && !Setup_Patterns[static_cast<std::size_t>(n)].Background_From_File;
+  const bool interpolated = nba >= 2 && !Setup_Patterns[n].Background_From_File;
   const bool rpa = f.Final && PCR.Rpa > 0;
   auto block = [&](const char* list_head, const char* sum_head, int from, int to, const char* lf, const char* sf) {
     if (f.List) Write_Format_To_Unit(7, "(A)", list_head);
@@ -88,19 +83,15 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
       Write_Format_To_Unit(7, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
                            "     Bc       DBc       SBc           d       Dd        Sd");
       for (int k = 26; k <= 31; ++k) {
-        Write_Format_To_Unit(7, "(3F10.4,2X,3F10.4)", pat.GLB[static_cast<std::size_t>(k)],
-                             GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)],
-                             pat.GLB[static_cast<std::size_t>(k + 6)], GLB_Shift[static_cast<std::size_t>(k + 6)],
-                             GLB_Sigma[static_cast<std::size_t>(k + 6)]);
+        Write_Format_To_Unit(7, "(3F10.4,2X,3F10.4)", pat.GLB[k], GLB_Shift[k], GLB_Sigma[k], pat.GLB[k + 6],
+                             GLB_Shift[k + 6], GLB_Sigma[k + 6]);
       }
     }
     if (f.Final) {
       Write_Format_To_Unit(8, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
                            "      Bc        SBc            d       Sd");
       for (int k = 26; k <= 31; ++k) {
-        Write_Format_To_Unit(8, "(2F10.4,2X,2F10.4)", pat.GLB[static_cast<std::size_t>(k)],
-                             GLB_Sigma[static_cast<std::size_t>(k)], pat.GLB[static_cast<std::size_t>(k + 6)],
-                             GLB_Sigma[static_cast<std::size_t>(k + 6)]);
+        Write_Format_To_Unit(8, "(2F10.4,2X,2F10.4)", pat.GLB[k], GLB_Sigma[k], pat.GLB[k + 6], GLB_Sigma[k + 6]);
       }
       Write_Format_To_Unit(8, "(A)", " ");
     }
@@ -133,8 +124,7 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
       Write_Format_To_Unit(7, "(/,A)", " => Background transforming coefficients ==>");
       const char* labels[] = {"a", "b", "c", "d"};
       for (int k = 14; k <= 17; ++k) {
-        Write_Format_To_Unit(7, "(A10,3F16.6)", labels[k - 14], pat.GLB[static_cast<std::size_t>(k)],
-                             GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+        Write_Format_To_Unit(7, "(A10,3F16.6)", labels[k - 14], pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
       }
     }
     if (f.Final) {
@@ -149,11 +139,8 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
 
 void Instrument_Constants(int n, PCR_Pattern_Type& pat, const Cycle_Flags& f) {
   auto lines = [&](int k, const char* text, const char* lf, const char* sf) {
-    if (f.List)
-      Write_Format_To_Unit(7, lf, text, pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)],
-                           GLB_Sigma[static_cast<std::size_t>(k)]);
-    if (f.Final)
-      Write_Format_To_Unit(8, sf, text, pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+    if (f.List) Write_Format_To_Unit(7, lf, text, pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
+    if (f.Final) Write_Format_To_Unit(8, sf, text, pat.GLB[k], GLB_Sigma[k]);
   };
   (void)n;
   if (pat.Uni == 1) {
@@ -177,8 +164,8 @@ void Instrument_Constants(int n, PCR_Pattern_Type& pat, const Cycle_Flags& f) {
 
 void Micro_Absorption(PCR_Pattern_Type& pat, const Cycle_Flags& f) {
   auto previous = [&](int k) {
-    pat.GLB[static_cast<std::size_t>(k)] -= GLB_Shift[static_cast<std::size_t>(k)];
-    pat.GLB_Code[static_cast<std::size_t>(k)] *= 0.5f;
+    pat.GLB[k] -= GLB_Shift[k];
+    pat.GLB_Code[k] *= 0.5f;
   };
   if (pat.GLB[10] > 1.0f) {
     previous(10);
@@ -187,7 +174,7 @@ void Micro_Absorption(PCR_Pattern_Type& pat, const Cycle_Flags& f) {
                          "       Program is fixing P0 to previous value (s.d. unreliable)");
   }
   for (int k = 10; k <= 12; ++k) {
-    if (pat.GLB[static_cast<std::size_t>(k)] >= 0.0f) continue;
+    if (pat.GLB[k] >= 0.0f) continue;
     previous(k);
     Write_Screen_Message(" Warning! Some microabsorption parameter < 0");
     Write_Screen_Message(" Program is fixing such parameters to previous values! ");
@@ -211,16 +198,15 @@ void Linear_Restraints(const Cycle_Flags& f) {
     Write_Format_To_Unit(7, "(/,/,A,/)", " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm");
     std::string equation;
     for (int m = 1; m <= nli; ++m) {
-      const float obs = s.LR_Value[static_cast<std::size_t>(m)];
-      const float calc = Linear_Restraint_Calc[static_cast<std::size_t>(m)];
-      const float sig = s.LR_Sigma[static_cast<std::size_t>(m)];
-      Write_Format_To_Unit(7, "(A,A,A,2F10.5,F12.5)",
-                           "    Indentifier: ", quellix::strings::Fit_Text(s.LR_Name[static_cast<std::size_t>(m)], 8),
+      const float obs = s.LR_Value[m];
+      const float calc = Linear_Restraint_Calc[m];
+      const float sig = s.LR_Sigma[m];
+      Write_Format_To_Unit(7, "(A,A,A,2F10.5,F12.5)", "    Indentifier: ", quellix::strings::Fit_Text(s.LR_Name[m], 8),
                            "      ", obs, calc, sig != 0.0f ? (obs - calc) / sig : 0.0f);
       // The equation line is assembled at its full length: ten terms and more need more than
       // one fixed buffer holds.
       equation = quellix::system::Write_Format("(A,I2,A)", "    - Equation#", m, " -> ");
-      const int terms = std::clamp(s.LR_Ncoef[static_cast<std::size_t>(m)], 0, Max_Restraint_Terms);
+      const int terms = std::clamp(s.LR_Ncoef[m], 0, Max_Restraint_Terms);
       for (int t = 1; t <= terms; ++t) {
         const int i = s.LR_Par(t, m);
         const float before = i >= 1 && i < static_cast<int>(rp.VALX.data.size()) ? rp.VALX[i] - rp.DVX[i] : 0.0f;
@@ -255,10 +241,7 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
   }
   if (f.List) Write_Format_To_Unit(7, "(A,/)", " => Global parameters of Laue pattern");
   if (f.Final) Write_Format_To_Unit(8, "(A,/)", " => Global parameters of Laue pattern");
-  auto slot = [&](int k) {
-    return std::array<float, 3>{pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)],
-                                GLB_Sigma[static_cast<std::size_t>(k)]};
-  };
+  auto slot = [&](int k) { return std::array<float, 3>{pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]}; };
   if (pat.Inc_Spect == 1) {
     const char* head = " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
     if (f.List) {
@@ -270,29 +253,26 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
     }
     if (f.Final) {
       Write_Format_To_Unit(8, "(A)", head);
-      for (int k = 41; k <= 100; ++k)
-        Write_Format_To_Unit(8, "(1(1X,2F12.5,/))", pat.GLB[static_cast<std::size_t>(k)],
-                             GLB_Sigma[static_cast<std::size_t>(k)]);
+      for (int k = 41; k <= 100; ++k) Write_Format_To_Unit(8, "(1(1X,2F12.5,/))", pat.GLB[k], GLB_Sigma[k]);
     }
   } else if (pat.Inc_Spect != 0 && pat.Inc_Spect != 2) {
     const char* head = " =>  Histogram coefficients for interpolating the incident spectrum ";
     int points = 0;
     for (int k = 1; k <= 60 && k < static_cast<int>(pat.Flux_Lambda.size()); ++k) {
-      if (pat.Flux_Lambda[static_cast<std::size_t>(k)] != 0.0f) points = k;
+      if (pat.Flux_Lambda[k] != 0.0f) points = k;
     }
     if (f.List) {
       Write_Format_To_Unit(7, "(A)", head);
       Write_Format_To_Unit(7, "(A)", "    Wavelength       Flux          Shift          Sigma ");
       for (int k = 1; k <= points; ++k) {
         const auto v = slot(40 + k);
-        Write_Format_To_Unit(7, "(4F15.5)", pat.Flux_Lambda[static_cast<std::size_t>(k)], v[0], v[1], v[2]);
+        Write_Format_To_Unit(7, "(4F15.5)", pat.Flux_Lambda[k], v[0], v[1], v[2]);
       }
     }
     if (f.Final) {
       Write_Format_To_Unit(8, "(A)", head);
       for (int k = 1; k <= points; ++k) {
-        Write_Format_To_Unit(8, "(3F15.5,/)", pat.Flux_Lambda[static_cast<std::size_t>(k)],
-                             pat.GLB[static_cast<std::size_t>(40 + k)], GLB_Sigma[static_cast<std::size_t>(40 + k)]);
+        Write_Format_To_Unit(8, "(3F15.5,/)", pat.Flux_Lambda[k], pat.GLB[40 + k], GLB_Sigma[40 + k]);
       }
     }
   }
@@ -304,7 +284,7 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
     for (int row = 0; row < 3; ++row) {
       values.clear();
       values.emplace_back(labels[row]);
-      for (int k = from; k < from + 6; ++k) values.emplace_back(slot(k)[static_cast<std::size_t>(row)]);
+      for (int k = from; k < from + 6; ++k) values.emplace_back(slot(k)[row]);
       quellix::system::Write_Format_Unit(7, row == 0 ? "(/,A,6F12.5)" : "(A,6F12.5)", values);
     }
   };
@@ -335,14 +315,13 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
 void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
   const auto& rp = Refined_Params;
   for (int n = 1; n <= std::clamp(PCR.NPATT, 0, PCR_Max_Patterns); ++n) {
-    PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+    PCR_Pattern_Type& pat = PCR_Patterns[n];
     if (!Pattern_Refined(n)) continue;
     const bool single_crystal = PCR.Cry != 0;
     if (single_crystal && pat.Uni != 10) continue;
     for (int k = 1; k <= PCR_Max_Global_Parameters; ++k) {
-      const int i = Parameter_Number(pat.GLB_Aux[static_cast<std::size_t>(k)]);
-      Update_Refined_Value(pat.GLB[static_cast<std::size_t>(k)], i, pat.GLB_Code[static_cast<std::size_t>(k)], PCR.R_gl,
-                           GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+      const int i = Parameter_Number(pat.GLB_Aux[k]);
+      Update_Refined_Value(pat.GLB[k], i, pat.GLB_Code[k], PCR.R_gl, GLB_Shift[k], GLB_Sigma[k]);
     }
     (void)rp;
     if (f.List) Write_Format_To_Unit(7, "(/,A,I3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", n);
@@ -408,7 +387,7 @@ void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
       pat.Dtt1_Total += GLB_Shift[2];
       pat.Dtt2_Total += GLB_Shift[3];
     }
-    List_Cycle_R_Factors(n, f.List, f.Final, f.Cycle, Pattern_Method_Label[static_cast<std::size_t>(n)]);
+    List_Cycle_R_Factors(n, f.List, f.Final, f.Cycle, Pattern_Method_Label[n]);
   }
   Linear_Restraints(f);
   if (f.List && PCR.Nre != 0 && Cycle_Work.NPOUT > 0) List_Out_Of_Limits(f.Final, Cycle_Work.NPOUT, PCR.Num_Refined);

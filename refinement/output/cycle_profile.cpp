@@ -45,13 +45,13 @@ void Warn(const char* text) {
 
 // Slot guards after a direct addition (step 1a): value, sigma and the halved multiplier.
 void Slot_Guards(int phase, int k, int pattern, float& value) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const int npr = ph.Npr[static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const int npr = ph.Npr[pattern];
   auto& w = Profile_Work;
   auto fire = [&](float v, float sigma, const char* text) {
     value = v;
-    w.PAR_SIG[static_cast<std::size_t>(k)] = sigma;
+    w.PAR_SIG[k] = sigma;
     PAR_Code(phase, k, pattern) *= 0.5f;
     Warn(text);
   };
@@ -74,10 +74,10 @@ void Slot_Guards(int phase, int k, int pattern, float& value) {
 }
 
 void Global_Guards(int phase, int pattern) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   auto halve = [&](int k) { PAR_Code(phase, k, pattern) *= 0.5f; };
-  if (std::abs(ph.Irf[static_cast<std::size_t>(pattern)]) == 4) {
+  if (std::abs(ph.Irf[pattern]) == 4) {
     static const int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                       26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
     for (int s : scale_slots) {
@@ -131,35 +131,32 @@ void Global_Guards(int phase, int pattern) {
 
 // Step 6: the cell from the refined metric, its volume and the rebuilt cell record.
 void Rebuild_Cell(int phase, int pattern) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   auto& w = Profile_Work;
   Metric_Matrix6 cov{};
   Cell_Values6 cell{};
-  for (int n = 1; n <= 6; ++n) cell[static_cast<std::size_t>(n)] = ph.Cell_Pattern(n, pattern);
+  for (int n = 1; n <= 6; ++n) cell[n] = ph.Cell_Pattern(n, pattern);
   Get_Cell_From_Metric(pattern, cov, cell, phase);
   for (int n = 1; n <= 6; ++n) {
-    w.NEW_CELL[static_cast<std::size_t>(n)] = cell[static_cast<std::size_t>(n)];
-    for (int m = 1; m <= 6; ++m)
-      w.CELL_COV[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)] =
-          cov[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)];
+    w.NEW_CELL[n] = cell[n];
+    for (int m = 1; m <= 6; ++m) w.CELL_COV[n][m] = cov[n][m];
   }
   for (int n = 4; n <= 6; ++n) {
-    float& a = w.NEW_CELL[static_cast<std::size_t>(n)];
+    float& a = w.NEW_CELL[n];
     if (std::fabs(a - 90.0f) < 2.0e-5f) a = 90.0f;
     if (std::fabs(a - 120.0f) < 2.0e-5f) a = 120.0f;
   }
   for (int n = 1; n <= 6; ++n) {
-    w.PAR_SHIFT[static_cast<std::size_t>(5 + n)] =
-        w.NEW_CELL[static_cast<std::size_t>(n)] - ph.Cell_Pattern(n, pattern);
-    ph.Cell_Pattern(n, pattern) = w.NEW_CELL[static_cast<std::size_t>(n)];
+    w.PAR_SHIFT[5 + n] = w.NEW_CELL[n] - ph.Cell_Pattern(n, pattern);
+    ph.Cell_Pattern(n, pattern) = w.NEW_CELL[n];
   }
   const int laue = ph.Magnetic.Laue;
   const bool hexagonal = laue >= 8 && laue <= 12;
   auto store = [&](int slot, int n) {
     const int i = Parameter_Number(PAR_Aux(phase, slot, pattern));
     if (i <= 0) return;
-    Refined_Params.VALX[i] = w.NEW_CELL[static_cast<std::size_t>(n)];
-    Refined_Params.SVALX[i] = w.CELL_COV[static_cast<std::size_t>(n)][static_cast<std::size_t>(n)];
+    Refined_Params.VALX[i] = w.NEW_CELL[n];
+    Refined_Params.SVALX[i] = w.CELL_COV[n][n];
   };
   if (hexagonal) {
     store(6, 1);
@@ -172,9 +169,9 @@ void Rebuild_Cell(int phase, int pattern) {
               cg = quellix::math::Cos_Deg(w.NEW_CELL[6]);
   const float root = std::sqrt(std::max(0.0f, 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
   const float v = a * b * c * root;
-  auto& vol = PH_VOL[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  auto& vol = PH_VOL[phase][pattern];
   auto rel = [&](int n, float x) {
-    const float s = w.CELL_COV[static_cast<std::size_t>(n)][static_cast<std::size_t>(n)];
+    const float s = w.CELL_COV[n][n];
     return x != 0.0f ? s * s / (x * x) : 0.0f;
   };
   // The volume of the phase in the pattern follows the refined cell: the next cycle and the final
@@ -185,30 +182,28 @@ void Rebuild_Cell(int phase, int pattern) {
   quellix::metrics::Set_Cell_From_Parameters({a, b, c}, {w.NEW_CELL[4], w.NEW_CELL[5], w.NEW_CELL[6]}, ph.Phase_Cell,
                                              "A");
   for (int n = 0; n < 3; ++n) {
-    ph.Phase_Cell.Lengths_Sigma[static_cast<std::size_t>(n)] =
-        w.CELL_COV[static_cast<std::size_t>(n + 1)][static_cast<std::size_t>(n + 1)];
-    ph.Phase_Cell.Angles_Sigma[static_cast<std::size_t>(n)] =
-        hexagonal ? 0.0f : w.CELL_COV[static_cast<std::size_t>(n + 4)][static_cast<std::size_t>(n + 4)];
+    ph.Phase_Cell.Lengths_Sigma[n] = w.CELL_COV[n + 1][n + 1];
+    ph.Phase_Cell.Angles_Sigma[n] = hexagonal ? 0.0f : w.CELL_COV[n + 4][n + 4];
   }
 }
 
 // Listing steps A, B, F, G, H, I of the pair.
 void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const auto& w = Profile_Work;
-  const bool irf4 = std::abs(ph.Irf[static_cast<std::size_t>(pattern)]) == 4;
+  const bool irf4 = std::abs(ph.Irf[pattern]) == 4;
   const bool tof = pat.Uni == 1;
   auto value = [&](int k) { return PAR(phase, k, pattern); };
   auto& values = quellix::system::detail::Value_Scratch();
   auto triple = [&](int k) {
     values.emplace_back(value(k));
-    values.emplace_back(w.PAR_SHIFT[static_cast<std::size_t>(k)]);
-    values.emplace_back(w.PAR_SIG[static_cast<std::size_t>(k)]);
+    values.emplace_back(w.PAR_SHIFT[k]);
+    values.emplace_back(w.PAR_SIG[k]);
   };
   auto pair = [&](int k) {
     values.emplace_back(value(k));
-    values.emplace_back(w.PAR_SIG[static_cast<std::size_t>(k)]);
+    values.emplace_back(w.PAR_SIG[k]);
   };
   const char* header =
       irf4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#" : " ==> PROFILE PARAMETERS FOR PATTERN#";
@@ -238,9 +233,9 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     values.clear();
     for (int k : {1, 17, 2, 3, 4, 5}) triple(k);
     for (int n = 1; n <= 6; ++n) {
-      values.emplace_back(w.NEW_CELL[static_cast<std::size_t>(n)]);
-      values.emplace_back(w.PAR_SHIFT[static_cast<std::size_t>(5 + n)]);
-      values.emplace_back(w.CELL_COV[static_cast<std::size_t>(n)][static_cast<std::size_t>(n)]);
+      values.emplace_back(w.NEW_CELL[n]);
+      values.emplace_back(w.PAR_SHIFT[5 + n]);
+      values.emplace_back(w.CELL_COV[n][n]);
     }
     for (int k : {12, 13, 14, 35, 36, 37, 15, 16}) triple(k);
     if (ph.Str == 0) {
@@ -250,7 +245,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     triple(51);
     quellix::system::Write_Format_Unit(7, format, values);
     if (ph.Str == 0 && !irf4) {
-      if (ph.Npr[static_cast<std::size_t>(pattern)] == 11) {
+      if (ph.Npr[pattern] == 11) {
         values.clear();
         for (int k = 46; k <= 50; ++k) triple(k);
         quellix::system::Write_Format_Unit(7, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))", values);
@@ -264,7 +259,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
       }
     }
   }
-  const int npr = ph.Npr[static_cast<std::size_t>(pattern)];
+  const int npr = ph.Npr[pattern];
   const bool shape_pair = npr == 4 || npr > 6;
   if (list_out && !irf4 && shape_pair) {
     const char* title = tof        ? " => Absorption parameters: "
@@ -282,14 +277,14 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
   if (nvk > 0 && list_out) {
     bool first = true;
     for (int j = 1; j <= nvk; ++j) {
-      const bool minus_k = Kvec_Equivalent_To_Minus(ph.Magnetic.Kvec[static_cast<std::size_t>(j)]);
+      const bool minus_k = Kvec_Equivalent_To_Minus(ph.Magnetic.Kvec[j]);
       if (!(j <= nvk / 2 || !minus_k)) continue;
       if (first)
         Write_Format_To_Unit(7, "(/,35X,A)", "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz");
       first = false;
-      const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(j)];
-      const Vec3f& dk = w.Kvec_Shift[static_cast<std::size_t>(j)];
-      const Vec3f& sk = w.Kvec_Sigma[static_cast<std::size_t>(j)];
+      const Vec3f& k = ph.Magnetic.Kvec[j];
+      const Vec3f& dk = w.Kvec_Shift[j];
+      const Vec3f& sk = w.Kvec_Sigma[j];
       const char* tail = std::abs(ph.Jbt) == 5 ? " "
                          : minus_k             ? " -> K equivalent to -K "
                                                : " -> K non-equivalent to -K (1/2 * Fourier_C)";
@@ -301,8 +296,8 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     Write_Format_To_Unit(8, "(/,A)", " => Cell parameters      :");
     values.clear();
     for (int n = 1; n <= 6; ++n) {
-      values.emplace_back(w.NEW_CELL[static_cast<std::size_t>(n)]);
-      values.emplace_back(w.CELL_COV[static_cast<std::size_t>(n)][static_cast<std::size_t>(n)]);
+      values.emplace_back(w.NEW_CELL[n]);
+      values.emplace_back(w.CELL_COV[n][n]);
     }
     quellix::system::Write_Format_Unit(8, "(1(27X,2F10.5))", values);
     Write_Format_To_Unit(8, "(A)", " ");
@@ -316,8 +311,8 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     if (nvk != 0) {
       Write_Format_To_Unit(8, "(/,A,/)", " => Propagation vectors [K]:");
       for (int j = 1; j <= nvk; ++j) {
-        const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(j)];
-        const Vec3f& sk = w.Kvec_Sigma[static_cast<std::size_t>(j)];
+        const Vec3f& k = ph.Magnetic.Kvec[j];
+        const Vec3f& sk = w.Kvec_Sigma[j];
         const bool minus_k = Kvec_Equivalent_To_Minus(k);
         const char* tail = std::abs(ph.Jbt) == 5 ? " "
                            : minus_k             ? " K equivalent to -K "
@@ -369,7 +364,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
           values);
     }
     if (ph.Str == 0) {
-      if (ph.Npr[static_cast<std::size_t>(pattern)] == 11) {
+      if (ph.Npr[pattern] == 11) {
         values.clear();
         for (int k = 46; k <= 50; ++k) pair(k);
         quellix::system::Write_Format_Unit(8, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
@@ -390,19 +385,17 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     quellix::system::Write_Format_Unit(8, "(/,A,/,2(27X,2F10.5,/),/)", values);
   }
   // Phase-dependent shifts.
-  if (ph.Ph_Shift[static_cast<std::size_t>(pattern)] != 0) {
+  if (ph.Ph_Shift[pattern] != 0) {
     const char* labels[] = {"       Zero_Ph: ", "      SyCos_Ph: ", "      SySin_Ph: "};
     if (list_out) {
       Write_Format_To_Unit(7, "(/,/,A)", " =>  Phase-dependent shift parameters ");
       for (int k = 95; k <= 97; ++k) {
-        Write_Format_To_Unit(7, "(A,3F14.6)", labels[k - 95], value(k), w.PAR_SHIFT[static_cast<std::size_t>(k)],
-                             w.PAR_SIG[static_cast<std::size_t>(k)]);
+        Write_Format_To_Unit(7, "(A,3F14.6)", labels[k - 95], value(k), w.PAR_SHIFT[k], w.PAR_SIG[k]);
       }
     }
     if (list_sum) {
       Write_Format_To_Unit(8, "(/,/,A)", " =>  Phase-dependent shift parameters ");
-      for (int k = 95; k <= 97; ++k)
-        Write_Format_To_Unit(8, "(A,2F14.6)", labels[k - 95], value(k), w.PAR_SIG[static_cast<std::size_t>(k)]);
+      for (int k = 95; k <= 97; ++k) Write_Format_To_Unit(8, "(A,2F14.6)", labels[k - 95], value(k), w.PAR_SIG[k]);
     }
   }
 }
@@ -410,28 +403,28 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
 }  // namespace
 
 void List_Cycle_Profile_Parameters(int pattern, int phase, int& NPOUT, bool list_out, bool list_sum) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   auto& w = Profile_Work;
   const auto& rp = Refined_Params;
   // Step 1: every slot.
   for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k) {
     const int i = Parameter_Number(PAR_Aux(phase, k, pattern));
     if (!Valid_Parameter(i)) {
-      w.PAR_SIG[static_cast<std::size_t>(k)] = 0.0f;
-      w.PAR_SHIFT[static_cast<std::size_t>(k)] = 0.0f;
+      w.PAR_SIG[k] = 0.0f;
+      w.PAR_SHIFT[k] = 0.0f;
       continue;
     }
     const float m = PAR_Code(phase, k, pattern);
-    w.PAR_SIG[static_cast<std::size_t>(k)] = Refined_Sigma(i, m);
-    w.PAR_SHIFT[static_cast<std::size_t>(k)] = PCR.R_pr * m * rp.VX[i];
+    w.PAR_SIG[k] = Refined_Sigma(i, m);
+    w.PAR_SHIFT[k] = PCR.R_pr * m * rp.VX[i];
     float& value = PAR(phase, k, pattern);
     if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-      Apply_Shift_With_Limits(value, w.PAR_SHIFT[static_cast<std::size_t>(k)], m, i, NPOUT);
+      Apply_Shift_With_Limits(value, w.PAR_SHIFT[k], m, i, NPOUT);
     } else {
-      value += w.PAR_SHIFT[static_cast<std::size_t>(k)];
+      value += w.PAR_SHIFT[k];
       Slot_Guards(phase, k, pattern, value);
     }
-    Record_Refined_Value(i, value, w.PAR_SIG[static_cast<std::size_t>(k)], w.PAR_SHIFT[static_cast<std::size_t>(k)], m);
+    Record_Refined_Value(i, value, w.PAR_SIG[k], w.PAR_SHIFT[k], m);
   }
   // Step 2: further parameters of pattern 1, held within their amplitude limits.
   if (pattern == 1) {
@@ -448,21 +441,21 @@ void List_Cycle_Profile_Parameters(int pattern, int phase, int& NPOUT, bool list
   // Step 5: propagation vectors, shifted once per cycle whatever the number of patterns.
   const int nvk = std::min(ph.Nvk, Max_Vector_Slots);
   if (nvk > 0) {
-    const bool first_call = Kvec_Shift_Cycle[static_cast<std::size_t>(phase)] != Kvec_Cycle_Stamp;
+    const bool first_call = Kvec_Shift_Cycle[phase] != Kvec_Cycle_Stamp;
     for (int j = 1; j <= nvk; ++j) {
       for (int c = 0; c < 3; ++c) {
-        const int i = Parameter_Number(ph.Magnetic.Kvec_Par[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)]);
-        float& shift = w.Kvec_Shift[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
-        float& sigma = w.Kvec_Sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
+        const int i = Parameter_Number(ph.Magnetic.Kvec_Par[j][c]);
+        float& shift = w.Kvec_Shift[j][c];
+        float& sigma = w.Kvec_Sigma[j][c];
         if (!Valid_Parameter(i)) {
           shift = sigma = 0.0f;
           continue;
         }
-        const float m = ph.Magnetic.Kvec_Code[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
+        const float m = ph.Magnetic.Kvec_Code[j][c];
         sigma = std::sqrt(std::fabs(rp.RJAC(i, i)));
         shift = PCR.R_pr * m * rp.VX[i];
         if (!first_call) continue;
-        float& value = ph.Magnetic.Kvec[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
+        float& value = ph.Magnetic.Kvec[j][c];
         if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
           Apply_Shift_With_Limits(value, shift, m, i, NPOUT);
         } else {
@@ -471,7 +464,7 @@ void List_Cycle_Profile_Parameters(int pattern, int phase, int& NPOUT, bool list
         Record_Refined_Value(i, value, sigma, shift, m);
       }
     }
-    Kvec_Shift_Cycle[static_cast<std::size_t>(phase)] = Kvec_Cycle_Stamp;
+    Kvec_Shift_Cycle[phase] = Kvec_Cycle_Stamp;
   }
   // Step 6: the cell.
   Rebuild_Cell(phase, pattern);

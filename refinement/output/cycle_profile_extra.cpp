@@ -33,19 +33,19 @@ auto& Values() { return quellix::system::detail::Value_Scratch(); }
 void Triple(int phase, int k, int pattern) {
   auto& v = Values();
   v.emplace_back(PAR(phase, k, pattern));
-  v.emplace_back(Profile_Work.PAR_SHIFT[static_cast<std::size_t>(k)]);
-  v.emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
+  v.emplace_back(Profile_Work.PAR_SHIFT[k]);
+  v.emplace_back(Profile_Work.PAR_SIG[k]);
 }
 void Pair(int phase, int k, int pattern) {
   auto& v = Values();
   v.emplace_back(PAR(phase, k, pattern));
-  v.emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
+  v.emplace_back(Profile_Work.PAR_SIG[k]);
 }
 // Values of the slots, then their deviations.
 void Values_Then_Sigmas(int phase, int from, int to, int pattern) {
   auto& v = Values();
   for (int k = from; k <= to; ++k) v.emplace_back(PAR(phase, k, pattern));
-  for (int k = from; k <= to; ++k) v.emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
+  for (int k = from; k <= to; ++k) v.emplace_back(Profile_Work.PAR_SIG[k]);
 }
 
 // One group of S_HKL parameters: its listing and summary headers and its number of names.
@@ -183,7 +183,7 @@ void List_Shift_Groups(int phase, int pattern, int mods) {
 }  // namespace
 
 void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
-  const auto groups = SHKL_Groups(PCR_Phases[static_cast<std::size_t>(phase)].Strain_Model);
+  const auto groups = SHKL_Groups(PCR_Phases[phase].Strain_Model);
   if (groups.empty()) return;
   if (list_out) {
     Write_Format_To_Unit(7, "(/,A,/)", " => Generalized S_HKL strain parameters:");
@@ -213,7 +213,7 @@ void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
         Values().emplace_back("GSTR ");
         for (int n = 0; n < g.count; ++n) Values().emplace_back(PAR(phase, k + n, pattern));
         Values().emplace_back("SIGM ");
-        for (int n = 0; n < g.count; ++n) Values().emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k + n)]);
+        for (int n = 0; n < g.count; ++n) Values().emplace_back(Profile_Work.PAR_SIG[k + n]);
         const std::string c = std::to_string(g.count);
         Write_Format_Unit(2, "(A," + c + "F12.6,/,A," + c + "F12.6)", Values());
         k += g.count;
@@ -225,31 +225,30 @@ void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
 namespace {}  // namespace
 
 void Multi_Axial_Guards(int phase, int pattern) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (pat.Nor != 2 && pat.Nor != 3) return;
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const int n = std::clamp(ph.naxes[static_cast<std::size_t>(pattern)], 0, Max_Preferred_Axes);
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const int n = std::clamp(ph.naxes[pattern], 0, Max_Preferred_Axes);
   if (n == 0) return;
   const auto& w = Profile_Work;
   for (int a = 1; a <= n; ++a) {
     const int r = 83 + 2 * a, f = 84 + 2 * a;
-    auto& t = PO_Table[static_cast<std::size_t>(a)];
-    t = {PAR(phase, r, pattern), w.PAR_SIG[static_cast<std::size_t>(r)], PAR(phase, f, pattern),
-         w.PAR_SIG[static_cast<std::size_t>(f)]};
+    auto& t = PO_Table[a];
+    t = {PAR(phase, r, pattern), w.PAR_SIG[r], PAR(phase, f, pattern), w.PAR_SIG[f]};
     if (t[0] < 0.0f || t[0] > 3.0f) {
       Warn(" WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
-      PAR(phase, r, pattern) -= w.PAR_SHIFT[static_cast<std::size_t>(r)];
+      PAR(phase, r, pattern) -= w.PAR_SHIFT[r];
       PAR_Code(phase, r, pattern) *= 0.5f;
     }
     if (t[2] < 0.0f || t[2] > 1.0f) {
       Warn(" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2");
-      PAR(phase, f, pattern) -= w.PAR_SHIFT[static_cast<std::size_t>(f)];
+      PAR(phase, f, pattern) -= w.PAR_SHIFT[f];
       PAR_Code(phase, f, pattern) *= 0.5f;
     }
   }
   float sum = 0.0f;
-  for (int a = 1; a < n; ++a) sum += PO_Table[static_cast<std::size_t>(a)][2];
-  PO_Table[static_cast<std::size_t>(n)][2] = 1.0f - sum;
+  for (int a = 1; a < n; ++a) sum += PO_Table[a][2];
+  PO_Table[n][2] = 1.0f - sum;
   PAR(phase, 84 + 2 * n, pattern) = 1.0f - sum;
   if (1.0f - sum < 0.0f) {
     Warn(" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
@@ -258,23 +257,23 @@ void Multi_Axial_Guards(int phase, int pattern) {
 }
 
 void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, bool list_sum) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   // Step 1: the multi-axial model.
   if (pat.Nor == 2 || pat.Nor == 3) {
-    const int n = std::clamp(ph.naxes[static_cast<std::size_t>(pattern)], 0, Max_Preferred_Axes);
+    const int n = std::clamp(ph.naxes[pattern], 0, Max_Preferred_Axes);
     for (int unit : {7, 8}) {
       if ((unit == 7 && !list_out) || (unit == 8 && !list_sum)) continue;
       Write_Format_To_Unit(unit, "(/,/,A)", " =>  March-Dollase multi-axial model for preferred orientation ");
       Write_Format_To_Unit(unit, "(A,I5)", "     Number of Preferred Orientation Directions: ", n);
       if (pat.Nor == 3) {
-        Write_Format_To_Unit(unit, "(A,I5)", "     Number of Steps for Integration of cones around (hkl): ",
-                             ph.N_Int_steps[static_cast<std::size_t>(pattern)]);
+        Write_Format_To_Unit(unit, "(A,I5)",
+                             "     Number of Steps for Integration of cones around (hkl): ", ph.N_Int_steps[pattern]);
       }
       Write_Format_To_Unit(unit, "(A)", "     Pref-hkl         March-Dollase(r)          Fraction  ");
       for (int a = 1; a <= n; ++a) {
         const auto& axis = ph.Pref_hkl(a, pattern);
-        const auto& t = PO_Table[static_cast<std::size_t>(a)];
+        const auto& t = PO_Table[a];
         Write_Format_To_Unit(unit, "(3F6.2,2(F12.4,F9.4))", axis[1], axis[2], axis[3], t[0], t[1], t[2], t[3]);
       }
     }
@@ -407,8 +406,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
           Values().emplace_back("GSTR ");
           for (int k = from; k < from + 5; ++k) Values().emplace_back(PAR(phase, k, pattern));
           Values().emplace_back("SIGM ");
-          for (int k = from; k < from + 5; ++k)
-            Values().emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
+          for (int k = from; k < from + 5; ++k) Values().emplace_back(Profile_Work.PAR_SIG[k]);
           Write_Format_Unit(2, "(A,5F10.5,/,A,5F10.5)", Values());
         }
       }
@@ -434,7 +432,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
     }
   }
   // Step 6: Lorentzian anisotropic-strain mixing.
-  if (ph.Strain_Model != 0 && ph.Npr[static_cast<std::size_t>(pattern)] > 6) {
+  if (ph.Strain_Model != 0 && ph.Npr[pattern] > 6) {
     if (list_out) {
       Write_Format_To_Unit(7, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
       Values().clear();
@@ -471,19 +469,18 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
   }
   // Step 8: special reflections of the pair, their five slots after the last used slot of the
   // phase and those of the earlier phases' special reflections in the pattern.
-  const int nsp = ph.Nsp_Ref[static_cast<std::size_t>(pattern)];
+  const int nsp = ph.Nsp_Ref[pattern];
   if (nsp > 0 && list_out && Sp_Ref_Hkl.allocated) {
     Write_Format_To_Unit(7, "(/,/,A,/,A,A)", " => Parameters of special reflections selected by the user:",
                          "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma",
                          "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma");
     int base = ph.PAR_Last_Used;
-    for (int i = 1; i < phase; ++i)
-      base += 5 * PCR_Phases[static_cast<std::size_t>(i)].Nsp_Ref[static_cast<std::size_t>(pattern)];
+    for (int i = 1; i < phase; ++i) base += 5 * PCR_Phases[i].Nsp_Ref[pattern];
     const char* format = pat.Uni == 1 ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
     for (int r = 1; r <= std::min(nsp, Sp_Ref_Hkl.rows); ++r) {
       const auto& hkl = Sp_Ref_Hkl(r, phase, pattern);
       Values().clear();
-      for (int c = 0; c < 4; ++c) Values().emplace_back(hkl[static_cast<std::size_t>(c)]);
+      for (int c = 0; c < 4; ++c) Values().emplace_back(hkl[c]);
       for (int k = base + 5 * (r - 1) + 1; k <= base + 5 * r && k <= PCR_Max_Profile_Parameters; ++k)
         Pair(phase, k, pattern);
       Write_Format_Unit(7, format, Values());
@@ -492,7 +489,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
 }
 
 void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const int j = std::abs(ph.Jbt);
   if (e == 1) {
     if (j == 4) {
@@ -518,14 +515,12 @@ void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
     if (list_sum) Write_Format_To_Unit(8, "(/,A,/)", " => Amplitudes of magnetic symmetry modes ==>");
   }
   const int k = 97 + e;
-  const std::size_t name_index = static_cast<std::size_t>(e);
+  const std::size_t name_index = e;
   const std::string name =
       quellix::strings::Fit_Text(name_index < ph.Furth_Name.size() ? ph.Furth_Name[name_index] : "", 14);
   const float value = PAR(phase, k, 1);
-  const float sigma = Profile_Work.PAR_SIG[static_cast<std::size_t>(k)];
-  if (list_out)
-    Write_Format_To_Unit(7, "(1(4X,A,3F14.6))", name, value, Profile_Work.PAR_SHIFT[static_cast<std::size_t>(k)],
-                         sigma);
+  const float sigma = Profile_Work.PAR_SIG[k];
+  if (list_out) Write_Format_To_Unit(7, "(1(4X,A,3F14.6))", name, value, Profile_Work.PAR_SHIFT[k], sigma);
   if (list_sum) {
     const float a = std::fabs(value);
     const float ratio = a > 1.0e-4f && a < 0.07f && sigma > 1.0e-4f ? 2.0f * sigma / a : 0.0f;
@@ -536,8 +531,8 @@ void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
 }
 
 void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool list_sum) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   static const int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
   const int nd = std::clamp(ph.N_Domains, 0, 24);
@@ -547,13 +542,13 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
     float sum = 0.0f, var = 0.0f;
     for (int d = 1; d < nd; ++d) {
       const int s = scale_slots[d];
-      fraction[static_cast<std::size_t>(d)] = PAR(phase, s, pattern);
-      fsigma[static_cast<std::size_t>(d)] = Profile_Work.PAR_SIG[static_cast<std::size_t>(s)];
-      sum += fraction[static_cast<std::size_t>(d)];
-      var += fsigma[static_cast<std::size_t>(d)] * fsigma[static_cast<std::size_t>(d)];
+      fraction[d] = PAR(phase, s, pattern);
+      fsigma[d] = Profile_Work.PAR_SIG[s];
+      sum += fraction[d];
+      var += fsigma[d] * fsigma[d];
     }
-    fraction[static_cast<std::size_t>(nd)] = 1.0f - sum;
-    fsigma[static_cast<std::size_t>(nd)] = std::sqrt(var);
+    fraction[nd] = 1.0f - sum;
+    fsigma[nd] = std::sqrt(var);
   }
   auto rows = [&](int unit, const char* title, int from, int count, bool triples) {
     Values().clear();
@@ -581,7 +576,7 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
     }
     Write_Format_Unit(unit, triples ? "(/,A,/,7(A,3F16.6,/))" : "(/,A,/,7(A,2F16.6,/))", Values());
   };
-  const int nsf = ph.Num_ScaleFact[static_cast<std::size_t>(pattern)];
+  const int nsf = ph.Num_ScaleFact[pattern];
   if (list_out) {
     if (nd != 0) {
       Values().clear();
@@ -598,8 +593,7 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
       if (nd > 6) rows(7, " => Domain Fractions ( 6:11): ", 6, 6, true);
       if (nd > 12) rows(7, " => Domain Fractions (12:17): ", 12, 6, true);
       if (nd > 18) rows(7, " => Domain Fractions (18:23): ", 18, 6, true);
-      Write_Format_To_Unit(7, "(A,I2,A,2F16.6,/)", " => Domain Fraction  ( ", nd,
-                           "): ", fraction[static_cast<std::size_t>(nd)], fsigma[static_cast<std::size_t>(nd)]);
+      Write_Format_To_Unit(7, "(A,I2,A,2F16.6,/)", " => Domain Fraction  ( ", nd, "): ", fraction[nd], fsigma[nd]);
     } else {
       rows(7, " => Scale factors ( 1: 6): ", 0, 6, true);
       if (nsf > 6) rows(7, " => Scale factors ( 7:12): ", 6, 6, true);
@@ -621,9 +615,8 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
       Write_Format_To_Unit(8, "(/,A,2F16.6,/)", " => Scale factor           : ", PAR(phase, 1, pattern),
                            Profile_Work.PAR_SIG[1]);
       for (int d = 1; d <= nd; ++d) {
-        Write_Format_To_Unit(8, "(A,I2,A,2F16.6)", " => Domain fraction ( ", d, "):  ",
-                             d < nd ? PAR(phase, scale_slots[d], pattern) : fraction[static_cast<std::size_t>(d)],
-                             fsigma[static_cast<std::size_t>(d)]);
+        Write_Format_To_Unit(8, "(A,I2,A,2F16.6)", " => Domain fraction ( ", d,
+                             "):  ", d < nd ? PAR(phase, scale_slots[d], pattern) : fraction[d], fsigma[d]);
       }
     } else {
       rows(8, " => Scale factors ( 1: 6): ", 0, 6, false);

@@ -50,8 +50,8 @@ std::vector<float> Diagram_Density(const std::vector<float>& d) {
         if (theta > 90.0f) theta = 180.0f - theta;
         if (phi < 0.0f) phi += 360.0f;
         const int it = static_cast<int>(std::lround(theta)), ip = static_cast<int>(std::lround(phi));
-        const float radius = d[static_cast<std::size_t>(std::min(it, 90) + 91 * std::min(ip, 360))];
-        rho[static_cast<std::size_t>(i + n * (j + n * k))] = r <= radius ? 20.0f : 0.0f;
+        const float radius = d[std::min(it, 90) + 91 * std::min(ip, 360)];
+        rho[i + n * (j + n * k)] = r <= radius ? 20.0f : 0.0f;
       }
   return rho;
 }
@@ -78,7 +78,7 @@ void Write_Diagram_Binary(int iph, const std::vector<float>& d, const std::strin
     Put_Text(b, "04.06", 5);
     qy::Write_Bytes(Unit, b.data(), b.size());
     quellix::metrics::Write_Cell_Binary(cell, Unit);
-    quellix::spacegroups::Save_SpaceGroup_Binary(PCR_Phases[static_cast<std::size_t>(iph)].Magnetic.SpG, Unit);
+    quellix::spacegroups::Save_SpaceGroup_Binary(PCR_Phases[iph].Magnetic.SpG, Unit);
     quellix::atoms::Write_Atom_List_Binary(atoms, Unit);
     b.clear();
     for (int i = 0; i < 4; ++i) Put_Text(b, "", 150);

@@ -113,7 +113,7 @@ std::string XTD_Structure_Name(int n) {
 void Write_XTD_Distances(int n) {
   Distance_Run run;
   quellix::math::Set_Math_Tolerance(0.001f);
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(n)];
+  const PCR_Phase_Type& ph = PCR_Phases[n];
   const std::string name1 = XTD_Structure_Name(n);
   // The template goes beside the run's other files (in the folder of the file code).
   const std::size_t slash = name1.rfind('/');
@@ -143,7 +143,7 @@ void Write_XTD_Distances(int n) {
     const std::string symbol(qs::Trim_Right(g.HM_Symbol));
     if (symbol.empty() || symbol.find("unknown") != std::string::npos) {
       for (int i = 0; i < g.Multiplicity && i < static_cast<int>(g.Operator_Texts.size()); ++i)
-        w("Symm  " + std::string(qs::Trim_Right(g.Operator_Texts[static_cast<std::size_t>(i)])));
+        w("Symm  " + std::string(qs::Trim_Right(g.Operator_Texts[i])));
     } else {
       w("SpGR  " + symbol);
     }
@@ -152,19 +152,18 @@ void Write_XTD_Distances(int n) {
       w("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
       const int s = Atom_Offset(n);
       for (int i = 1; i <= ph.Nat; ++i) {
-        const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+        const PCR_Atom_Type& a = PCR_Atoms[s + i];
         std::string species = a.Typ;
         if (bvs) {
-          if (a.Spc >= 1 && a.Spc <= ph.N_cations) species = ph.Cation_Name[static_cast<std::size_t>(a.Spc)];
+          if (a.Spc >= 1 && a.Spc <= ph.N_cations) species = ph.Cation_Name[a.Spc];
           else if (a.Spc > ph.N_cations && a.Spc - ph.N_cations <= Max_Bond_Valence_Ions)
-            species = ph.Anion_Name[static_cast<std::size_t>(a.Spc - ph.N_cations)];
+            species = ph.Anion_Name[a.Spc - ph.N_cations];
         }
         std::string rec = Structure_Atom_Record(a.Atom, species);
         constexpr std::size_t columns[5] = {17, 31, 45, 59, 73};
         for (int k = 1; k <= 5; ++k) {
-          const float sigma = Parameter_Sigma(a.Atom_Aux[static_cast<std::size_t>(k)]);
-          rec = Place_Field(rec, columns[k - 1],
-                            qs::Format_Value_Sigma(a.Atom_Par[static_cast<std::size_t>(k)], sigma, 20));
+          const float sigma = Parameter_Sigma(a.Atom_Aux[k]);
+          rec = Place_Field(rec, columns[k - 1], qs::Format_Value_Sigma(a.Atom_Par[k], sigma, 20));
         }
         w(rec);
       }
@@ -213,8 +212,7 @@ void Write_XTD_Distances(int n) {
       "                    (Version: February 2010, bound to Tarnvale)");
   qy::Write_Format_To_Unit(dis, "(/,a,/)", " => Content of the Tarnvale generated XTD file: ");
   for (int i = 0; i < lines.NLines && i < static_cast<int>(lines.Line.size()); ++i)
-    qy::Write_Format_To_Unit(dis, "(a)",
-                             "         " + std::string(qs::Trim_Right(lines.Line[static_cast<std::size_t>(i)])));
+    qy::Write_Format_To_Unit(dis, "(a)", "         " + std::string(qs::Trim_Right(lines.Line[i])));
   const int numfile = Sequential_Mode != 0 ? Processed_File_Count : 0;
   qy::Write_Format_To_Unit(dis, "(/,a,i9,f10.3,/)", " => PARVAL (Numfile/Temperature): ", numfile + 1,
                            PCR_Patterns[1].Tsamp);
@@ -226,8 +224,7 @@ void Write_XTD_Distances(int n) {
   if (bvs) {
     qbv::Reset_BV_Error();
     qbv::Allocate_BV_Atom_List(atoms.Natoms, run.bv);
-    for (int i = 0; i < atoms.Natoms; ++i)
-      run.bv.Atom[static_cast<std::size_t>(i)] = atoms.Atom[static_cast<std::size_t>(i)];
+    for (int i = 0; i < atoms.Natoms; ++i) run.bv.Atom[i] = atoms.Atom[i];
     qbv::Set_BV_Species_List(run.bv, spg.Multiplicity, ph.Tolerance);
     if (!qbv::BV_Error) qbv::Set_BV_Table(run.bv);
     if (qbv::BV_Error) {

@@ -43,7 +43,7 @@ std::string Code() { return std::string(qs::Trim_Right(Run_File_Names[1])); }
 // Standard deviation of atom parameter slot k after the last cycle: the one the final listing
 // gives for its refined parameter.
 float Slot_Sigma(const PCR_Atom_Type& a, int k) {
-  const int i = static_cast<int>(std::lround(a.Atom_Aux[static_cast<std::size_t>(k)]));
+  const int i = static_cast<int>(std::lround(a.Atom_Aux[k]));
   if (i < 1 || i >= Refined_Params.SVALX.extent[0] || i > PCR.Num_Refined) return 0.0f;
   return Refined_Params.SVALX[i];
 }
@@ -99,7 +99,7 @@ void Formula_Of(int k, exchange::CIF_Report_Phase& out) {
   std::vector<std::string> order;
   const int offset = Atom_Offset(k);
   for (int i = 1; i <= ph.Nat; ++i) {
-    const std::size_t index = static_cast<std::size_t>(offset + i);
+    const std::size_t index = offset + i;
     const std::string e = Element_Of(PCR_Atoms[index]);
     if (counts.find(e) == counts.end()) order.push_back(e);
     counts[e] += static_cast<double>(Site_Multiplicity[index]) * Site_Occupation[index];
@@ -147,14 +147,14 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
   const int offset = Atom_Offset(k);
   quellix::atoms::Allocate_Atom_List(std::max(ph.Nat, 0), out.Atoms);
   for (int i = 1; i <= ph.Nat; ++i) {
-    const std::size_t index = static_cast<std::size_t>(offset + i);
+    const std::size_t index = offset + i;
     const PCR_Atom_Type& a = PCR_Atoms[index];
-    quellix::atoms::Atom_Type& t = out.Atoms.Atom[static_cast<std::size_t>(i - 1)];
+    quellix::atoms::Atom_Type& t = out.Atoms.Atom[i - 1];
     t.Label = std::string(qs::Trim_Blanks(a.Atom));
     t.Chem = Element_Of(a);
     t.Sfac_Symbol = t.Chem;
     for (int c = 0; c < 3; ++c) {
-      t.X[c] = a.Atom_Par[static_cast<std::size_t>(1 + c)];
+      t.X[c] = a.Atom_Par[1 + c];
       t.X_Std[c] = Slot_Sigma(a, 1 + c);
     }
     t.Biso = a.Atom_Par[4];
@@ -166,21 +166,20 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
       t.Thermal_Type = "aniso";
       t.U_Type = "beta";
       for (int c = 0; c < 6; ++c) {
-        t.U[static_cast<std::size_t>(c)] = a.Atom_Par[static_cast<std::size_t>(13 + c)];
-        t.U_Std[static_cast<std::size_t>(c)] = Slot_Sigma(a, 13 + c);
+        t.U[c] = a.Atom_Par[13 + c];
+        t.U_Std[c] = Slot_Sigma(a, 13 + c);
       }
     } else {
       t.Thermal_Type = "isotr";
     }
   }
   if (p >= 1 && p <= Final_Max_Patterns && k <= Final_Max_Phases) {
-    out.R_Bragg = Phase_Pattern_Summary.R_Bragg[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
-    out.Reflections = PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
-    if (std::abs(ph.Irf[static_cast<std::size_t>(p)]) != 4 && PCR.Cry == 0) {
+    out.R_Bragg = Phase_Pattern_Summary.R_Bragg[k][p];
+    out.Reflections = PCR.Phase_Pattern_Count[p][k];
+    if (std::abs(ph.Irf[p]) != 4 && PCR.Cry == 0) {
       // A profile's list holds each reflection once per wavelength component: count the first.
       int slots = 0;
-      for (int m = 1; m <= PCR_Max_Phases; ++m)
-        slots += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(m)];
+      for (int m = 1; m <= PCR_Max_Phases; ++m) slots += PCR.Phase_Pattern_Count[p][m];
       slots = static_cast<int>(std::clamp<std::int64_t>(slots, 0, Refl_Arrays.IREFS.extent[0]));
       int n = 0;
       for (int j = 1; j <= slots; ++j) {
@@ -223,12 +222,12 @@ exchange::CIF_Report_Pattern Report_Pattern(int p) {
   out.Proc_Min = std::max<double>(pat.Thmin, out.Meas_Min);
   out.Proc_Max = npts >= 1 ? std::min<double>(pat.Thmax, out.Meas_Max) : pat.Thmax;
   out.Proc_Step = pat.Step;
-  const int npr = PCR_Phases[1].Npr[static_cast<std::size_t>(p)];
+  const int npr = PCR_Phases[1].Npr[p];
   out.Profile_Function = Profile_Function_Name(npr) + " (Npr = " + std::to_string(npr) + ")";
   std::string back = Background_Model_Line(p);
   const std::size_t arrow = back.find("=>");
   out.Background_Function = std::string(qs::Trim_Blanks(arrow == std::string::npos ? back : back.substr(arrow + 2)));
-  const Agreement_Factors& f = Pattern_Statistics.All[static_cast<std::size_t>(p)];
+  const Agreement_Factors& f = Pattern_Statistics.All[p];
   out.Rp = f.Rp;
   out.Rwp = f.Rwp;
   out.Rexp = f.Rexp;
@@ -279,15 +278,14 @@ void Write_CIF_Instrument(const std::string& name, int pattern, int length) {
                 : pat.Uni == 2 ? "_pd_proc_energy_incident"
                                : "_pd_proc_2theta_corrected";
   const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.extent[0]));
-  data.Points.reserve(static_cast<std::size_t>(std::max(npts, 0)));
+  data.Points.reserve(std::max(npts, 0));
   for (int i = 1; i <= npts; ++i) {
     const double var = pa.VAR(i, pattern);
     data.Points.push_back(
         {pa.TXV(i, pattern), pa.Y(i, pattern), pa.YC(i, pattern), pa.BK(i, pattern), var > 0.0 ? 1.0 / var : 0.0});
   }
   int q = 0;
-  for (int k = 1; k <= PCR_Max_Phases; ++k)
-    q += PCR.Phase_Pattern_Count[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(k)];
+  for (int k = 1; k <= PCR_Max_Phases; ++k) q += PCR.Phase_Pattern_Count[pattern][k];
   q = static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0]));
   for (int j = 1; j <= q; ++j) {
     const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(j, pattern));
@@ -318,12 +316,12 @@ void Write_Magnetic_CIF(const std::string& name, int phase, int mode, int length
   const exchange::CIF_Report_Phase nuclear = Report_Phase(phase, 1);
   quellix::atoms::Mag_Atom_List_Type atoms;
   atoms.Natoms = ph.Nat;
-  atoms.Atom.resize(static_cast<std::size_t>(std::max(ph.Nat, 0)));
+  atoms.Atom.resize(std::max(ph.Nat, 0));
   const int offset = Atom_Offset(phase);
   for (int i = 1; i <= ph.Nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
-    const quellix::atoms::Atom_Type& n = nuclear.Atoms.Atom[static_cast<std::size_t>(i - 1)];
-    quellix::atoms::Mag_Atom_Type& m = atoms.Atom[static_cast<std::size_t>(i - 1)];
+    const PCR_Atom_Type& a = PCR_Atoms[offset + i];
+    const quellix::atoms::Atom_Type& n = nuclear.Atoms.Atom[i - 1];
+    quellix::atoms::Mag_Atom_Type& m = atoms.Atom[i - 1];
     m.Label = n.Label;
     m.Chem = n.Chem;
     m.Sfac_Symbol = n.Sfac_Symbol;
@@ -362,7 +360,7 @@ std::vector<std::string> Phase_Viewer_Commands(int k) {
   if (multcell != std::string::npos) cell = cell.substr(0, multcell);
   commands.push_back(cell);
   const int offset = Atom_Offset(k);
-  for (int i = 1; i <= ph.Nat; ++i) commands.push_back(PCR_Atoms[static_cast<std::size_t>(offset + i)].Comment);
+  for (int i = 1; i <= ph.Nat; ++i) commands.push_back(PCR_Atoms[offset + i].Comment);
   return commands;
 }
 

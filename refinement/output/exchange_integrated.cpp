@@ -64,7 +64,7 @@ int Write_MEM_Data(int phase, int pattern, int& unit) {
   h.Group_Symbol = std::string(qs::Trim_Right(ph.Magnetic.SpG.HM_Symbol));
   const auto& ops = ph.Magnetic.SpG.Operator_Texts;
   for (int i = 0; i < ph.Magnetic.SpG.Multiplicity && i < static_cast<int>(ops.size()); ++i)
-    h.Operators.push_back(std::string(qs::Trim_Right(ops[static_cast<std::size_t>(i)])));
+    h.Operators.push_back(std::string(qs::Trim_Right(ops[i])));
   h.Grid = exchange::MEM_Grid(h.Cell);
   const std::string name = MEM_Data_Name(pattern);
   quellix::strings::Get_Free_Logical_Unit(unit);
@@ -98,7 +98,7 @@ void Write_MEM_Record(int unit, int h, int k, int l, float real, float imaginary
 void Write_MEM_Preferences(int pattern) {
   int first = 1;
   for (int k = 1; k <= PCR.Nph; ++k) {
-    if (PCR_Phases[k].Contrib[static_cast<std::size_t>(pattern)] != 0) {
+    if (PCR_Phases[k].Contrib[pattern] != 0) {
       first = k;
       break;
     }
@@ -120,8 +120,7 @@ void Regroup_Overlapped_Reflections(int pattern, int phase) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   std::vector<exchange::Cluster_Reflection> list;
   int slots = 0;
-  for (int k = 1; k <= PCR_Max_Phases; ++k)
-    slots += PCR.Phase_Pattern_Count[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(k)];
+  for (int k = 1; k <= PCR_Max_Phases; ++k) slots += PCR.Phase_Pattern_Count[pattern][k];
   slots = static_cast<int>(std::clamp<std::int64_t>(slots, 0, Refl_Arrays.IREFS.extent[0]));
   // Reflections outside the measured range have no observed intensity.
   const auto& pa = Pattern_Arrays;
@@ -138,7 +137,7 @@ void Regroup_Overlapped_Reflections(int pattern, int phase) {
   exchange::Cluster_File_Header h;
   h.Title = std::string(qs::Trim_Right(PCR_Phases[phase].Phase_Name)) + ": clusters of overlapped reflections";
   h.Time_Of_Flight = pat.Uni == 1;
-  h.Xray = PCR_Phases[phase].Jtyp[static_cast<std::size_t>(pattern)] == 0;
+  h.Xray = PCR_Phases[phase].Jtyp[pattern] == 0;
   h.Lambda = pat.Lambda1;
   h.Cos2_Mono = pat.Cthm;
   h.K_Polar = pat.Rpolarz;

@@ -43,7 +43,7 @@ namespace qs = quellix::strings;
 
 namespace {
 
-bool Takes_Part(int p) { return PCR.Pattern_Refined[static_cast<std::size_t>(p)] != 0; }
+bool Takes_Part(int p) { return PCR.Pattern_Refined[p] != 0; }
 bool Calculated(int p) {
   const int job = PCR_Patterns[p].Job;
   return std::abs(job) >= 2 && job != 4;
@@ -142,13 +142,12 @@ void Name_Profile_Matching_Files(int nph, int npatt) {
     PCR_Phase_Type& ph = PCR_Phases[k];
     if (std::abs(ph.Jbt) != 2) continue;
     for (int p = 1; p <= npatt; ++p) {
-      if (!Takes_Part(p) || ph.Contrib[static_cast<std::size_t>(p)] == 0 || ph.Irf[static_cast<std::size_t>(p)] != 2)
-        continue;
+      if (!Takes_Part(p) || ph.Contrib[p] == 0 || ph.Irf[p] != 2) continue;
       const std::string name = Phase_Reflection_File_Name(p, k);
       const std::string command = "FILE_HKL " + std::to_string(p) + " " + std::to_string(k) + " " + name;
       int slot = 0;
       for (int i = 1; i <= std::min(ph.Ncommands, Max_Command_Lines) && slot == 0; ++i) {
-        const std::string& text = ph.Command_Text[static_cast<std::size_t>(i)];
+        const std::string& text = ph.Command_Text[i];
         if (text.size() < 8 || qs::Make_Upper_Case(text.substr(0, 8)) != "FILE_HKL") continue;
         int q = 1;
         if (quellix::system::Read_List(text.substr(8), q) != 0) q = 1;
@@ -158,8 +157,8 @@ void Name_Profile_Matching_Files(int nph, int npatt) {
         if (ph.Ncommands >= Max_Command_Lines) continue;
         slot = ++ph.Ncommands;
       }
-      ph.Command_Text[static_cast<std::size_t>(slot)] = command;
-      ph.Hkl_File[static_cast<std::size_t>(p)] = name;
+      ph.Command_Text[slot] = command;
+      ph.Hkl_File[p] = name;
       ph.Hkl_File_Phase = k;
     }
   }
@@ -183,8 +182,8 @@ void Write_Final_Output(int phase_limit) {
     const PCR_Pattern_Type& pat = PCR_Patterns[p];
     const float zero = pat.GLB[1];
     if (pat.Ppl >= 2 && pat.Ppl <= 4) {
-      std::vector<float> b(static_cast<std::size_t>(pat.NPTS) + 1, 0.0f);
-      for (int i = 1; i <= pat.NPTS; ++i) b[static_cast<std::size_t>(i)] = Background_Of(i, p);
+      std::vector<float> b(pat.NPTS + 1, 0.0f);
+      for (int i = 1; i <= pat.NPTS; ++i) b[i] = Background_Of(i, p);
       Write_Ppl_File(p, zero, b);
     }
   }
@@ -274,9 +273,8 @@ void Write_Final_Output(int phase_limit) {
       float& yc = Pattern_Arrays.YC(i, p);
       float& y = Pattern_Arrays.Y(i, p);
       auto& E = Pattern_Extremes;
-      E.Lowest_Background[static_cast<std::size_t>(p)] = std::min(E.Lowest_Background[static_cast<std::size_t>(p)], b);
-      E.Highest_Intensity[static_cast<std::size_t>(p)] =
-          std::max({E.Highest_Intensity[static_cast<std::size_t>(p)], yc + b, y});
+      E.Lowest_Background[p] = std::min(E.Lowest_Background[p], b);
+      E.Highest_Intensity[p] = std::max({E.Highest_Intensity[p], yc + b, y});
       if (Calculated(p)) y = yc + b;
       yc += b;
     }
@@ -286,7 +284,7 @@ void Write_Final_Output(int phase_limit) {
   bool any_tof = false;
   for (int p = 1; p <= npatt; ++p) {
     const bool flag = Takes_Part(p) && PCR_Patterns[p].Res == 0 && PCR_Patterns[p].Uni == 1;
-    TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)] = flag;
+    TOF_IRF_Flags.Flag[p] = flag;
     any_tof = any_tof || flag;
   }
   if (any_tof) Open_TOF_IRF_File();
@@ -298,20 +296,18 @@ void Write_Final_Output(int phase_limit) {
     if (!Takes_Part(p)) continue;
     PCR_Pattern_Type& pat = PCR_Patterns[p];
     // 11.1
-    if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Write_TOF_IRF_Bank_Head(p);
+    if (TOF_IRF_Flags.Flag[p]) Write_TOF_IRF_Bank_Head(p);
     // 11.2 Weight fractions.
     quellix::Slots<Phase_Fraction_Data, Final_Max_Phases> data{};
     for (int k = 1; k <= nph; ++k) {
-      const float v = PH_VOL[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)][1];
-      volume[static_cast<std::size_t>(k)] = v > 0.0f ? v : PCR_Phases[k].Phase_Cell.Volume;
-      volume_sigma[static_cast<std::size_t>(k)] = quellix::metrics::Get_Volume_Sigma(PCR_Phases[k].Phase_Cell);
+      const float v = PH_VOL[k][p][1];
+      volume[k] = v > 0.0f ? v : PCR_Phases[k].Phase_Cell.Volume;
+      volume_sigma[k] = quellix::metrics::Get_Volume_Sigma(PCR_Phases[k].Phase_Cell);
       const int scale_par = static_cast<int>(PAR_Aux(k, 1, p));
       const float s_sigma = scale_par >= 1 && scale_par < static_cast<int>(Refined_Params.SVALX.data.size())
                                 ? Refined_Params.SVALX[scale_par]
                                 : 0.0f;
-      data[static_cast<std::size_t>(k)] = {
-          PAR(k, 1, p), s_sigma * s_sigma, volume[static_cast<std::size_t>(k)],
-          volume_sigma[static_cast<std::size_t>(k)] * volume_sigma[static_cast<std::size_t>(k)]};
+      data[k] = {PAR(k, 1, p), s_sigma * s_sigma, volume[k], volume_sigma[k] * volume_sigma[k]};
     }
     Calc_Weight_Fractions(p, data, f, sf);
     // 11.3 Structure-exchange files of the phases.
@@ -348,10 +344,9 @@ void Write_Final_Output(int phase_limit) {
     // 11.6 Reflection listings: each phase picks its own reflections out of the pattern's whole
     // list, which the cycles sort by position with the phases interleaved.
     int slots = 0;
-    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k)
-      slots += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
+    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) slots += PCR.Phase_Pattern_Count[p][k];
     for (int k = 1; k <= nph; ++k) {
-      const int count = PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
+      const int count = PCR.Phase_Pattern_Count[p][k];
       if (count > 0) {
         Phase_R_Sums sums;
         Microstructure_Sums micro;
@@ -378,22 +373,22 @@ void Write_Final_Output(int phase_limit) {
     }
     // 11.11 The global searches end the loop after the first pattern; an open TOF bank is closed.
     if (std::abs(PCR.Cry) == 2 || std::abs(PCR.Cry) == 3) {
-      if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Close_TOF_IRF_Bank(p);
+      if (TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
       break;
     }
     // 11.12
-    if (Sequential_Mode != 0) Write_Calc_Pattern(p, Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)]);
+    if (Sequential_Mode != 0) Write_Calc_Pattern(p, Pattern_Extremes.Highest_Intensity[p]);
     // 11.13 Plot files.
     if (pat.Prf != 0 && !pat.Int) {
       if (pat.Ins == -11) Reread_Raw_Counts(p);
       int total = 0, vectors = 0;
       for (int k = 1; k <= nph; ++k) {
-        total += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
+        total += PCR.Phase_Pattern_Count[p][k];
         vectors += PCR_Phases[k].Nvk;
       }
       const int prf = pat.Prf;
-      const float bmin = Pattern_Extremes.Lowest_Background[static_cast<std::size_t>(p)];
-      const float imax = Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)];
+      const float bmin = Pattern_Extremes.Lowest_Background[p];
+      const float imax = Pattern_Extremes.Highest_Intensity[p];
       if (prf == 4) {
         Write_PL_Files_Prf4(p, total, bmin, imax);
       } else if (prf == 5) {
@@ -420,13 +415,13 @@ void Write_Final_Output(int phase_limit) {
     // 11.15 Magnetic structure-factor files.
     for (int k = 1; k <= nph; ++k) {
       const PCR_Phase_Type& ph = PCR_Phases[k];
-      const int irf = ph.Irf[static_cast<std::size_t>(p)];
+      const int irf = ph.Irf[p];
       if (ph.Isy != 0 && irf <= 0 && irf != -4 && !ph.Magnetic.Shubnikov_Input) {
         Write_Magnetic_SF_File(p, slots, k);  // it picks the phase's reflections out of the whole list
       }
     }
     // 11.16
-    if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Close_TOF_IRF_Bank(p);
+    if (TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
   }
   // 12.
   if (any_tof) Close_TOF_IRF_File();
@@ -439,7 +434,7 @@ void Write_Final_Output(int phase_limit) {
       if (!Takes_Part(p) || pat.Int || std::abs(pat.Job) >= 2 || pat.Ana == 0) continue;
       Phase_Values16 chi{}, rb{}, rf{}, sum{};
       for (int k = 1; k <= nph; ++k) {
-        const std::size_t ks = static_cast<std::size_t>(k), ps = static_cast<std::size_t>(p);
+        const std::size_t ks = k, ps = p;
         chi[ks] = Phase_Pattern_Summary.Chi[ks][ps];
         rb[ks] = Phase_Pattern_Summary.R_Bragg[ks][ps];
         rf[ks] = Phase_Pattern_Summary.R_F[ks][ps];
@@ -487,7 +482,7 @@ void Write_Final_Output(int phase_limit) {
   for (int p = 1; p <= npatt; ++p) {
     if (PCR_Patterns[p].Ipr < 2) continue;
     for (int k = 1; k <= nph; ++k) {
-      if (PCR_Phases[k].Contrib[static_cast<std::size_t>(p)] == 0) continue;
+      if (PCR_Phases[k].Contrib[p] == 0) continue;
       Write_Phase_Contributions(p, k, std::abs(PCR_Phases[k].Jbt) == 10 && PCR_Phases[k].Isy == 2 ? -1 : 0);
     }
   }

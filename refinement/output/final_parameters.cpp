@@ -30,11 +30,11 @@ void Write_Inverse_Matrix(int n) {
   // with as many digits as it has, so that no size of the model corrupts the layout.
   const std::string row_format = "(i4," + std::to_string(n) + "g11.3,g14.3)";
   Write_Format_To_Unit(7, "(/,a,/)", " ==> Inverse of the LSQ matrix and final list of shifts:");
-  std::vector<int> columns(static_cast<std::size_t>(n));
-  for (int j = 1; j <= n; ++j) columns[static_cast<std::size_t>(j - 1)] = j;
+  std::vector<int> columns(n);
+  for (int j = 1; j <= n; ++j) columns[j - 1] = j;
   Write_Format_To_Unit(7, "(4x,50i11)", columns);
   std::vector<quellix::system::Format_Value> values;
-  values.reserve(static_cast<std::size_t>(n) + 2);
+  values.reserve(n + 2);
   for (int h = 1; h <= n; ++h) {
     values.clear();
     values.emplace_back(h);

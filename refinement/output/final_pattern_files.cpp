@@ -45,7 +45,7 @@ std::string File_Title() {
 }  // namespace
 
 void Write_Ppl_File(int p, float zero, const std::vector<float>& background) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const int ppl = pat.Ppl;
   if (ppl < 2 || ppl > 4) return;
   const int n = pat.NPTS;
@@ -53,9 +53,7 @@ void Write_Ppl_File(int p, float zero, const std::vector<float>& background) {
   Stop_If_Open_Failed();
   const std::string& name = Data_File(p);
   auto& A = Pattern_Arrays;
-  auto b = [&](int i) {
-    return i < static_cast<int>(background.size()) ? background[static_cast<std::size_t>(i)] : 0.0f;
-  };
+  auto b = [&](int i) { return i < static_cast<int>(background.size()) ? background[i] : 0.0f; };
   if (ppl == 2 || ppl == 3) {
     const bool diff = ppl == 3;
     auto value = [&](int i) { return diff ? A.Y(i, p) - b(i) - A.YC(i, p) : b(i); };
@@ -63,7 +61,7 @@ void Write_Ppl_File(int p, float zero, const std::vector<float>& background) {
       Write_Format_To_Unit(12, "(3f16.6,a,a)", pat.Thmin - zero, pat.Step, pat.Thmax - zero,
                            diff ? "  Difference of: " : "  Background of: ", name);
       std::vector<int> counts(static_cast<std::size_t>(n > 0 ? n : 0));
-      for (int i = 1; i <= n; ++i) counts[static_cast<std::size_t>(i - 1)] = Nint(value(i));
+      for (int i = 1; i <= n; ++i) counts[i - 1] = Nint(value(i));
       if (!counts.empty()) Write_Format_To_Unit(12, "(10i8)", counts);
     } else {
       Write_Format_To_Unit(12, "(a,a)", diff ? "!  Difference pattern for : " : "!  Background of: ", name);
@@ -85,7 +83,7 @@ void Write_Ppl_File(int p, float zero, const std::vector<float>& background) {
 }
 
 void Write_Simulated_Pattern(int p) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const int n = pat.NPTS;
   Open_Run_File(14, p);
   Stop_If_Open_Failed();
@@ -97,7 +95,7 @@ void Write_Simulated_Pattern(int p) {
     const float mean = Pattern_Arrays.Y(i, p);
     if (mean > 0.0f && std::isfinite(mean)) quellix::random::Draw_Poisson_Deviate(mean, c);
     Pattern_Arrays.Y(i, p) = static_cast<float>(c);
-    counts[static_cast<std::size_t>(i - 1)] = c;
+    counts[i - 1] = c;
   }
   Write_Format_To_Unit(14, "(3f16.6,2x,a)", pat.Thmin, pat.Step, pat.Thmax, File_Title());
   if (!counts.empty()) Write_Format_To_Unit(14, "(8i10)", counts);
@@ -105,7 +103,7 @@ void Write_Simulated_Pattern(int p) {
 }
 
 int Reread_Raw_Counts(int p) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const std::string name = Data_File(p) + ".dat";
   quellix::system::Open_Options options;
   options.status = quellix::system::File_Status::Old;
@@ -131,19 +129,19 @@ int Reread_Raw_Counts(int p) {
   auto& A = Pattern_Arrays;
   while (got < m && quellix::system::Read_Record(4, line) == 0) {
     const int pairs = m - got < 5 ? m - got : 5;
-    std::vector<float> w(static_cast<std::size_t>(pairs)), c(static_cast<std::size_t>(pairs));
+    std::vector<float> w(pairs), c(pairs);
     std::vector<quellix::system::Format_Target> targets;
     for (int j = 0; j < pairs; ++j) {
-      targets.emplace_back(w[static_cast<std::size_t>(j)]);
-      targets.emplace_back(c[static_cast<std::size_t>(j)]);
+      targets.emplace_back(w[j]);
+      targets.emplace_back(c[j]);
     }
     const int status =
         quellix::system::Read_Format(line, "(5(f6.0,f10.0))", std::span<const quellix::system::Format_Target>(targets));
     if (status != 0) break;
     for (int j = 0; j < pairs; ++j) {
       ++got;
-      A.VAR(got, p) = w[static_cast<std::size_t>(j)];
-      A.Y(got, p) = c[static_cast<std::size_t>(j)];
+      A.VAR(got, p) = w[j];
+      A.Y(got, p) = c[j];
     }
   }
   quellix::system::Close_Unit(4);

@@ -60,7 +60,7 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
   r.Icalc = factor * r.F2;
   r.Iobs = R.FOBS(j, p);
   r.Sigma = R.SIGM(j, p);
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const PCR_Phase_Type& ph = PCR_Phases[k];
   if (std::abs(ph.Jbt) == 10) {
     const std::int64_t m = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + j;
     if (m >= 1 && m <= Pattern_Arrays.BK.extent[0]) r.Imag = factor * Pattern_Arrays.BK(m, p);
@@ -69,7 +69,7 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
   r.Fobs = factor > 0.0f && r.Iobs > 0.0f ? std::sqrt(r.Iobs / factor) : 0.0f;
   const int vk = r.Ivk;
   if (vk >= 1 && vk <= Max_Vector_Slots) {
-    const Vec3f& kv = ph.Magnetic.Kvec[static_cast<std::size_t>(vk)];
+    const Vec3f& kv = ph.Magnetic.Kvec[vk];
     r.H1 = r.H + kv[0];
     r.H2 = r.K + kv[1];
     r.H3 = r.L + kv[2];
@@ -200,8 +200,8 @@ void Write_Table_Head(const Table_Layout& layout) {
 }
 
 void Write_Hkl_Head(int p, int k, int count) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
+  const PCR_Phase_Type& ph = PCR_Phases[k];
   const int hkl = pat.Hkl;
   const bool vectors = ph.Nvk != 0;
   Write_Format_To_Unit(10, "(2(a,i3),1x,a15,1x,i6,a,i8,f8.2,a)", " Pattern#", p, " Phase No.:", k,
@@ -219,7 +219,7 @@ void Write_Hkl_Head(int p, int k, int count) {
       Write_Format_To_Unit(10, head_format, ph.Nvk);
     }
     for (int j = 1; j <= ph.Nvk; ++j) {
-      const Vec3f& kv = ph.Magnetic.Kvec[static_cast<std::size_t>(j)];
+      const Vec3f& kv = ph.Magnetic.Kvec[j];
       Write_Format_To_Unit(10, line_format, j, kv[0], kv[1], kv[2]);
     }
   };
@@ -259,7 +259,7 @@ void Write_Hkl_Head(int p, int k, int count) {
 }
 
 void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const bool vectors = ph.Nvk != 0;
   const bool tof = pat.Uni == 1;
   const float q = r.D > 0.0f ? static_cast<float>(6.283185307179586 / r.D) : 0.0f;
@@ -366,8 +366,8 @@ void List_Floor_Reflections(int p, int k, int first_slot, int slots) {
 
 void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Phase_R_Sums& sums,
                                     Microstructure_Sums& micro) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
+  const PCR_Phase_Type& ph = PCR_Phases[k];
   sums = Phase_R_Sums{};
   micro = Microstructure_Sums{};
   // With several phases the cycle keeps one list sorted by position, the phases interleaved: the
@@ -394,7 +394,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     if (ph.Nvk != 0) {
       Write_Format_To_Unit(16, "(a,i3)", " Number of propagation vectors:", ph.Nvk);
       for (int j = 1; j <= ph.Nvk; ++j) {
-        const Vec3f& kv = ph.Magnetic.Kvec[static_cast<std::size_t>(j)];
+        const Vec3f& kv = ph.Magnetic.Kvec[j];
         Write_Format_To_Unit(16, "(i3,2x,3f10.5)", j, kv[0], kv[1], kv[2]);
       }
     }
@@ -407,8 +407,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   Write_Format_To_Unit(7, "(1x,a)", std::string(110, '-'));
 
   // 3. Integrated intensities: the R-factors of the single-crystal or Laue routines instead.
-  if ((std::abs(ph.Irf[static_cast<std::size_t>(p)]) == 4 && ph.Contrib[static_cast<std::size_t>(p)] != 0) ||
-      PCR.Cry == 4) {
+  if ((std::abs(ph.Irf[p]) == 4 && ph.Contrib[p] != 0) || PCR.Cry == 4) {
     if (pat.Uni == 10) {
       Calc_Laue_R_Factors(p, k, 1);
     } else {
@@ -427,11 +426,11 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   if (hkl_file) Write_Hkl_Head(p, k, count);
 
   // 6-7. The reflections.
-  const Table_Layout layout = Choose_Layout(ph.Npr[static_cast<std::size_t>(p)], ph.Nvk, ph.Jbt, pat.Uni);
+  const Table_Layout layout = Choose_Layout(ph.Npr[p], ph.Nvk, ph.Jbt, pat.Uni);
   std::vector<Format_Value> values;
   values.reserve(20);
   int n = 0;
-  const bool tof_rows = TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)];
+  const bool tof_rows = TOF_IRF_Flags.Flag[p];
   for (int j = first_slot; j < first_slot + slots; ++j) {
     if (!own(j)) continue;
     const Final_Reflection r = Final_Reflection_Values(p, k, j);
@@ -479,7 +478,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     }
     if (pat.Res != 0 && r.Code == 1) List_Microstructure_Per_Reflection(p, j, r.Icalc, r.Iobs, micro);
     if (tof_rows && r.Code == 1) {
-      const int npr = ph.Npr[static_cast<std::size_t>(p)];
+      const int npr = ph.Npr[p];
       const float shift = npr == 10 ? r.Position - pat.Dtt1_Total * r.D : 0.0f;
       Write_TOF_IRF_Row(r.D, r.HwG, r.HwL, r.Alpha, r.Beta, shift);
     }

@@ -25,7 +25,7 @@ bool Purely_Magnetic(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5;
 
 // A pattern calculated from the model, not refined against data.
 bool Calculated_Pattern(int p) {
-  const int job = PCR_Patterns[static_cast<std::size_t>(p)].Job;
+  const int job = PCR_Patterns[p].Job;
   return std::abs(job) >= 2 && job != 4;
 }
 
@@ -45,36 +45,34 @@ void Calc_Weight_Fractions(int p, const quellix::Slots<Phase_Fraction_Data, Fina
   for (int k = 1; k <= nph; ++k) {
     PCR_Phase_Type& ph = PCR_Phases[k];
     if (ph.Phase_Without_Refined_Pattern) {
-      skipped[static_cast<std::size_t>(k)] = true;
+      skipped[k] = true;
       continue;
     }
     if (Purely_Magnetic(ph.Jbt)) continue;
-    if (ph.Brind[static_cast<std::size_t>(p)] < 1.0e-4f) ph.Brind[static_cast<std::size_t>(p)] = 1.0f;
+    if (ph.Brind[p] < 1.0e-4f) ph.Brind[p] = 1.0f;
     const int a = std::abs(ph.Jbt);
     const bool kind = ph.Jbt == 0 || a == 3 || a == 4 || a == 6 || a == 10;
-    if (!kind || ph.Contrib[static_cast<std::size_t>(p)] == 0) continue;
-    const Phase_Fraction_Data& d = data[static_cast<std::size_t>(k)];
-    const double wk = static_cast<double>(d.Scale) * d.Volume * ph.ATZ / ph.Brind[static_cast<std::size_t>(p)];
-    w[static_cast<std::size_t>(k)] = wk;
+    if (!kind || ph.Contrib[p] == 0) continue;
+    const Phase_Fraction_Data& d = data[k];
+    const double wk = static_cast<double>(d.Scale) * d.Volume * ph.ATZ / ph.Brind[p];
+    w[k] = wk;
     // A phase of no weight adds nothing to the variance (its relative variances are undefined).
     if (wk != 0.0) {
-      v[static_cast<std::size_t>(k)] =
-          static_cast<double>(d.Scale_Variance) / (static_cast<double>(d.Scale) * d.Scale) +
-          static_cast<double>(d.Volume_Variance) / (static_cast<double>(d.Volume) * d.Volume);
+      v[k] = static_cast<double>(d.Scale_Variance) / (static_cast<double>(d.Scale) * d.Scale) +
+             static_cast<double>(d.Volume_Variance) / (static_cast<double>(d.Volume) * d.Volume);
     }
   }
   double W = 0.0;
-  for (int k = 1; k <= nph; ++k) W += w[static_cast<std::size_t>(k)];
+  for (int k = 1; k <= nph; ++k) W += w[k];
   if (W < 1.0e-11) W = 1.0;
   double T = 0.0;
-  for (int k = 1; k <= nph; ++k)
-    T += v[static_cast<std::size_t>(k)] * w[static_cast<std::size_t>(k)] * w[static_cast<std::size_t>(k)];
+  for (int k = 1; k <= nph; ++k) T += v[k] * w[k] * w[k];
   T /= W * W;
   for (int k = 1; k <= nph; ++k) {
-    if (skipped[static_cast<std::size_t>(k)]) continue;
-    const double fk = 100.0 * w[static_cast<std::size_t>(k)] / W;
-    f[static_cast<std::size_t>(k)] = static_cast<float>(fk);
-    sf[static_cast<std::size_t>(k)] = static_cast<float>(fk * std::sqrt(std::fabs(v[static_cast<std::size_t>(k)] + T)));
+    if (skipped[k]) continue;
+    const double fk = 100.0 * w[k] / W;
+    f[k] = static_cast<float>(fk);
+    sf[k] = static_cast<float>(fk * std::sqrt(std::fabs(v[k] + T)));
   }
 }
 
@@ -90,7 +88,7 @@ void Phase_R_Sums::Add(double iobs, double icalc, double sigma, double fobs, dou
 }
 
 void Finish_Phase_R_Factors(int k, int p, const Phase_R_Sums& sums) {
-  const std::size_t ks = static_cast<std::size_t>(k), ps = static_cast<std::size_t>(p);
+  const std::size_t ks = k, ps = p;
   auto& S = Phase_Pattern_Summary;
   S.Sum_Iobs[ks][ps] = static_cast<float>(sums.Sum_Iobs);
   S.Chi[ks][ps] = static_cast<float>(sums.Chi);
@@ -127,8 +125,8 @@ void Write_Pattern_Summary(int p, const quellix::Slots<float, Final_Max_Phases>&
   const auto& S = Phase_Pattern_Summary;
   for (int k = 1; k <= nph; ++k) {
     PCR_Phase_Type& ph = PCR_Phases[k];
-    if (std::abs(ph.Irf[static_cast<std::size_t>(p)]) == 4) continue;
-    const std::size_t ks = static_cast<std::size_t>(k), ps = static_cast<std::size_t>(p);
+    if (std::abs(ph.Irf[p]) == 4) continue;
+    const std::size_t ks = k, ps = p;
     const std::string name(quellix::strings::Trim_Right(ph.Phase_Name));
     const float rb = S.R_Bragg[ks][ps];
     for (int unit : {7, 8}) {
@@ -161,13 +159,13 @@ void Write_Pattern_Summary(int p, const quellix::Slots<float, Final_Max_Phases>&
 }
 
 void Write_Sav_Head(int p) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   Write_Format_To_Unit(11, "(a)", Title_Text());
   Write_Format_To_Unit(11, "(2i8,f8.2)", PCR.Nph, pat.Numor, pat.Tsamp);
 }
 
 void Write_Sav_Record(int p, int h, int k, int l, int mult, float iobs, float position, float d) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   if (position < pat.Th1_TOF1 || position > pat.Th2_TOF2) return;
   Write_Format_To_Unit(11, "(4i4,f14.3,f12.4,f12.6)", h, k, l, mult, iobs > 0.001f ? iobs : 0.001f, position, d);
 }
@@ -207,14 +205,14 @@ void Write_Seq_File(int n, float chi2, int run_counter, const quellix::Slots<flo
   values.emplace_back("PARVAL ");
   values.emplace_back(run_counter);
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    values.emplace_back(PCR_Patterns[static_cast<std::size_t>(p)].Tsamp);
-    values.emplace_back(PCR_Patterns[static_cast<std::size_t>(p)].Numor);
+    values.emplace_back(PCR_Patterns[p].Tsamp);
+    values.emplace_back(PCR_Patterns[p].Numor);
   }
   quellix::system::Write_Format_Unit(35, "(a,i5,2x,25(f10.4,i9))", values);
   Write_Format_To_Unit(35, "(a,g17.6)", "GLOBAL_CHI_2 ", chi2);
   const auto& S = Phase_Pattern_Summary;
   for (int k = 1; k <= PCR.Nph && k <= Final_Max_Phases; ++k) {
-    const std::size_t ks = static_cast<std::size_t>(k);
+    const std::size_t ks = k;
     Write_Format_To_Unit(35, "(i6,a,2g18.8)", k, "         R_Bragg(%):", S.R_Bragg[ks][1], S.R_F[ks][1]);
     Write_Format_To_Unit(35, "(i6,a,2g18.8)", k, "   Unit_Cell_Volume:", volume[ks], volume_sigma[ks]);
     Write_Format_To_Unit(35, "(i6,a,2g18.8)", k, "    Weight_Fraction:", f[ks], sf[ks]);

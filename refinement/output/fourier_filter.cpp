@@ -21,10 +21,10 @@ void Fourier_Filter_Profile(std::vector<float>& y, int n, float pts, int /*extra
     Show_Stop_Warning("=> Too many points for Fourier filtering!", 1);
     return;
   }
-  if (static_cast<long long>(y.size()) < m + 1) y.resize(static_cast<std::size_t>(m) + 1, 0.0f);
+  if (static_cast<long long>(y.size()) < m + 1) y.resize(m + 1, 0.0f);
   const double c =
       (static_cast<double>(pts) / static_cast<double>(m)) * (static_cast<double>(pts) / static_cast<double>(m));
-  for (long long i = std::max(n, 0) + 1; i <= m; ++i) y[static_cast<std::size_t>(i)] = 0.0f;
+  for (long long i = std::max(n, 0) + 1; i <= m; ++i) y[i] = 0.0f;
   const int mo2 = static_cast<int>(m / 2);
   float* data = y.data();
   Transform_Real_FFT(data, mo2, 1);

@@ -30,29 +30,28 @@ std::string Fourier_Reflection_File_Name(int n) {
   // The file the final output opened on unit 9 for this pattern, when it is open.
   std::string name = qy::Unit_File_Name(9);
   if (!name.empty()) return name;
-  const int fou = PCR_Patterns[static_cast<std::size_t>(n)].Fou;
+  const int fou = PCR_Patterns[n].Fou;
   name = std::string(qs::Trim_Right(Run_File_Names[1]));
   if (Pattern_Suffix_On) name += "_" + std::to_string(n);
   return name + (std::abs(fou) == 6 ? ".msf" : ".fou");
 }
 
 std::vector<float> Relative_Site_Occupations(int phase) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   int offset = 0;
-  for (int k = 1; k < phase; ++k) offset += PCR_Phases[static_cast<std::size_t>(k)].Nat;
+  for (int k = 1; k < phase; ++k) offset += PCR_Phases[k].Nat;
   const auto& group = ph.Magnetic.SpG;
-  std::vector<float> r(static_cast<std::size_t>(std::max(ph.Nat, 0)) + 1, 0.0f);
+  std::vector<float> r(std::max(ph.Nat, 0) + 1, 0.0f);
   for (int k = 1; k <= ph.Nat; ++k) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + k)];
+    const PCR_Atom_Type& a = PCR_Atoms[offset + k];
     const int m = quellix::spacegroups::Get_Site_Multiplicity({a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}, group);
-    r[static_cast<std::size_t>(k)] =
-        m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
+    r[k] = m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
   }
   if (ph.Nat < 1) return r;
   float t = r[1];
   if (ph.Nat >= 2) {
-    const PCR_Atom_Type& a1 = PCR_Atoms[static_cast<std::size_t>(offset + 1)];
-    const PCR_Atom_Type& a2 = PCR_Atoms[static_cast<std::size_t>(offset + 2)];
+    const PCR_Atom_Type& a1 = PCR_Atoms[offset + 1];
+    const PCR_Atom_Type& a2 = PCR_Atoms[offset + 2];
     const float d = std::fabs(a1.Atom_Par[1] - a2.Atom_Par[1]) + std::fabs(a1.Atom_Par[2] - a2.Atom_Par[2]) +
                     std::fabs(a1.Atom_Par[3] - a2.Atom_Par[3]);
     if (d < 0.001f) t += r[2];
@@ -72,7 +71,7 @@ void Write_Fourier_Template(int n) {
   }
   const PCR_Phase_Type& ph = PCR_Phases[1];
   const auto& cell = ph.Phase_Cell;
-  const int fou = PCR_Patterns[static_cast<std::size_t>(n)].Fou;
+  const int fou = PCR_Patterns[n].Fou;
   const bool msf = fou == 6 && PCR_Settings.itypd == 2;
 
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Template file to be used with the program FOURIER");
@@ -87,9 +86,9 @@ void Write_Fourier_Template(int n) {
     qy::Write_Format_To_Unit(unit, "(a)", "  ! Atoms in the asymmetric unit ");
     const std::vector<float> r = Relative_Site_Occupations(1);
     for (int k = 1; k <= ph.Nat; ++k) {
-      const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(k)];
+      const PCR_Atom_Type& a = PCR_Atoms[k];
       qy::Write_Format_To_Unit(unit, "(a,a,4f10.5)", "Atom  ", qs::Fit_Text(a.Atom, 6), a.Atom_Par[1], a.Atom_Par[2],
-                               a.Atom_Par[3], r[static_cast<std::size_t>(k)]);
+                               a.Atom_Par[3], r[k]);
     }
   }
   qy::Write_Format_To_Unit(unit, "(/,a)", "  ! Space group symbol");

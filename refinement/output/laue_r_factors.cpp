@@ -43,7 +43,7 @@ int Phase_Parameter_Count(int p, int n) {
   int offset = 0;
   for (int k = 1; k < p; ++k) offset += PCR_Phases[k].Nat;
   for (int i = 1; i <= ph.Nat; ++i)
-    for (float aux : PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Aux) add(aux);
+    for (float aux : PCR_Atoms[offset + i].Atom_Aux) add(aux);
   return static_cast<int>(seen.size());
 }
 
@@ -79,7 +79,7 @@ constexpr int Fourier_Unit = 9;
 // the completing entry, the observed amplitude shared out in proportion to the calculated ones.
 void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum) {
   const Refl_Arrays_Type& ra = Refl_Arrays;
-  const int fou = std::abs(PCR_Patterns[static_cast<std::size_t>(n)].Fou);
+  const int fou = std::abs(PCR_Patterns[n].Fou);
   const float fobs = ra.FOBS(to, n);
   const float share = icalc_sum > 0.0f && fobs > 0.0f ? std::sqrt(fobs / icalc_sum) : 1.0f;
   // An observation of zero has no amplitude sigma of its own: the floor below takes over.
@@ -91,7 +91,7 @@ void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum) {
     const float phi = 57.29578f * ra.FHASEN(j, n);
     const float fc = std::sqrt(std::max(ra.FF(j, n), 0.0f));
     const float fo = fc * share;
-    const float scale = PAR(p, Scale_Factor_Slots[static_cast<std::size_t>(std::min(std::abs(c), 24))], n);
+    const float scale = PAR(p, Scale_Factor_Slots[std::min(std::abs(c), 24)], n);
     const float sc = scale * ra.CORR(j, n);
     const float sigma = std::max(0.001f * fo, sc > 0.0f ? sF / sc : 0.0f);
     const float s = ra.REFS(j, 4, n);
@@ -122,8 +122,8 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   PCR_Pattern_Type& pat = PCR_Patterns[n];
   PCR_Phase_Type& ph = PCR_Phases[p];
   Refl_Arrays_Type& ra = Refl_Arrays;
-  const std::size_t in = static_cast<std::size_t>(n);
-  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][in];
+  const std::size_t in = n;
+  SX_Stats& st = SX_Statistics[p][in];
   const int bk0 = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX;
   const bool magnetic = ph.Jbt != 0;
   const float rmub = ph.Rmub[in];
@@ -139,7 +139,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   const int fou = std::abs(pat.Fou);
   const bool fourier = fou >= 1 && fou <= 5 && PCR.Cry != 0 && qs::Is_Unit_Connected(Fourier_Unit);
   const bool live = pat.Ls2 == 4 && pat.Ipr >= 0;
-  const bool two_lines = Integrated_Data[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].iPow == 1;
+  const bool two_lines = Integrated_Data[p][n].iPow == 1;
   int points = 0;
   const auto walk = [&](bool emit, int bad_unit, float max_difsig) {
     Walk_Sums w;
@@ -151,7 +151,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
       const Reflection_Code_Parts hc = Decode_Reflection_Code(ra.IREFS(r, n));
       const int v = ra.IHKL(r, n);
       const int c = ra.ICOD(r, n);
-      const float scale = PAR(p, Scale_Factor_Slots[static_cast<std::size_t>(std::min(std::abs(c), 24))], n);
+      const float scale = PAR(p, Scale_Factor_Slots[std::min(std::abs(c), 24)], n);
       std::string flag = "     ";
       float icalc = 0.0f, icalc_mag = 0.0f;
       if (c == 0) {
@@ -315,7 +315,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   st.Chi2_Intens = w.SumW / static_cast<float>(std::max(dof, 1));
   const float rf2w = 100.0f * std::sqrt(Ratio_Or_Zero(w.SumW, st.SumF2w));
   const float rf = 100.0f * Ratio_Or_Zero(w.SumS, st.SumF);
-  Bragg_R_Table[static_cast<std::size_t>(p)][in] = rf2;
+  Bragg_R_Table[p][in] = rf2;
   float rf_f = 0, rf2w_f = 0, rf2_f = 0, rf_s = 0, rf2w_s = 0, rf2_s = 0;
   if (ph.Nvk != 0) {
     if (st.SumF_Fund > 1.0f) {
@@ -336,7 +336,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
     qs::Write_Format_To_Unit(unit, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
     qs::Write_Format_To_Unit(unit, "(a)", "     -----------------------------------------------------");
   }
-  const int ipow = std::abs(Integrated_Data[static_cast<std::size_t>(p)][in].iPow);
+  const int ipow = std::abs(Integrated_Data[p][in].iPow);
   for (int unit : {Unit_Summary, Unit_Listing}) {
     if (ipow < 2) {
       qs::Write_Format_To_Unit(unit,
@@ -367,16 +367,14 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   const Laue_Correction_Records& rec = Laue_State.Records[in];
   std::vector<int> order;
   for (int m = 1; m <= rec.N && static_cast<std::size_t>(m) < rec.Phase.size(); ++m)
-    if (rec.Phase[static_cast<std::size_t>(m)] == p) order.push_back(m);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return rec.Lambda[static_cast<std::size_t>(a)] < rec.Lambda[static_cast<std::size_t>(b)];
-  });
+    if (rec.Phase[m] == p) order.push_back(m);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rec.Lambda[a] < rec.Lambda[b]; });
   int unit = 0;
   quellix::strings::Get_Free_Logical_Unit(unit);
   if (!Open_Block_File(unit, "correction_file.inf", Laue_State.Correction_File_Started)) return;
   qs::Write_Record(unit, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
   for (int m : order) {
-    const std::size_t i = static_cast<std::size_t>(m);
+    const std::size_t i = m;
     qs::Write_Format_To_Unit(unit, "(3i4,5f12.5)", rec.Hkl[i][0], rec.Hkl[i][1], rec.Hkl[i][2], rec.Lambda[i],
                              rec.Flux[i], rec.Absorption[i], rec.Efficiency[i], rec.Extinction[i]);
   }

@@ -105,7 +105,7 @@ void Write_Header(int unit, const PCR_Phase_Type& ph, int m) {
   } else {
     const int n = ph.Nvk_Negative == 'Y' ? ph.Nvk / 2 : ph.Nvk;
     for (int k = 1; k <= n && k <= Max_Vector_Slots; ++k) {
-      const Vec3f& v = ph.Magnetic.Kvec[static_cast<std::size_t>(k)];
+      const Vec3f& v = ph.Magnetic.Kvec[k];
       qy::Write_Format_To_Unit(unit, "(a,3f10.5)", "K  ", v[0], v[1], v[2]);
     }
   }
@@ -115,9 +115,7 @@ void Write_Header(int unit, const PCR_Phase_Type& ph, int m) {
     qy::Write_Format_To_Unit(unit, "(a)", "MSYM  u,v,w,0.0");
   } else {
     for (int i = 1; i <= mg.N_Mag_Group_Text && i < static_cast<int>(mg.Mag_Group_Text.size()); ++i)
-      qy::Write_Format_To_Unit(
-          unit, "(a)",
-          std::string(qs::Trim_Right(Operator_Text_Squeeze(mg.Mag_Group_Text[static_cast<std::size_t>(i)]))));
+      qy::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(Operator_Text_Squeeze(mg.Mag_Group_Text[i]))));
   }
 }
 
@@ -130,10 +128,10 @@ std::string Magnetic_Domain_File_Name(int phase, int domain) {
 }
 
 void Write_Magnetic_Domain_ORX(int phase) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const int set = ph.Magnetic.MagDom_Set;
   if (set < 1 || set > Max_Domain_Sets) return;
-  const MagDom_Set_Type& dom = MagDom_Sets[static_cast<std::size_t>(set)];
+  const MagDom_Set_Type& dom = MagDom_Sets[set];
   if (dom.Dom_Twin) return;
   const Vec3f abc = ph.Phase_Cell.Lengths;
   const Mat3f P = ph.Phase_Cell.Orth_Cr_cel;
@@ -152,8 +150,8 @@ void Write_Magnetic_Domain_ORX(int phase) {
       return;
     }
     Write_Header(unit, ph, m);
-    const Mat3i& D = dom.Dom_Rot[static_cast<std::size_t>(m)];
-    const Vec3f& t = dom.Dom_Trans[static_cast<std::size_t>(m)];
+    const Mat3i& D = dom.Dom_Rot[m];
+    const Vec3f& t = dom.Dom_Trans[m];
     std::string group = " ";
     const auto position = [&](const PCR_Atom_Type& a) {
       Vec3f p{a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
@@ -172,7 +170,7 @@ void Write_Magnetic_Domain_ORX(int phase) {
     };
     if (ph.Isy != -2) {
       for (int i = 1; i <= ph.Nat; ++i) {
-        const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+        const PCR_Atom_Type& a = PCR_Atoms[offset + i];
         const Vec3f p = position(a);
         const Atom_Texts tx = Texts_Of(a, group);
         const auto& s = a.Atom_Par;
@@ -205,12 +203,12 @@ void Write_Magnetic_Domain_ORX(int phase) {
       }
     } else {
       int base = 0;
-      for (int q = 1; q < phase; ++q) base += std::abs(PCR_Phases[static_cast<std::size_t>(q)].Magnetic.MagMat);
+      for (int q = 1; q < phase; ++q) base += std::abs(PCR_Phases[q].Magnetic.MagMat);
       const int nsym = std::min<int>(mg.Nsym, static_cast<int>(mg.SpG.Operators.size()));
       // Only nine coefficients exist: basis functions past the ninth take no part.
       const int nci = std::clamp(mg.N_Bas, 0, Max_Coefficients);
       for (int i = 1; i <= ph.Nat; ++i) {
-        const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+        const PCR_Atom_Type& a = PCR_Atoms[offset + i];
         if (a.N_t == 0 || a.N_t == 2) continue;
         const Vec3f p = position(a);
         const Atom_Texts tx = Texts_Of(a, group);
@@ -218,7 +216,7 @@ void Write_Magnetic_Domain_ORX(int phase) {
         const float C[Max_Coefficients + 1] = {0.0f, s[6], s[7], s[8], s[9], s[10], s[11], s[13], s[14], s[15]};
         const int u = base + a.Mag;
         for (int k = 1; k <= nsym; ++k) {
-          const auto& op = mg.SpG.Operators[static_cast<std::size_t>(k - 1)];
+          const auto& op = mg.SpG.Operators[k - 1];
           Vec3f pk = Times(op.Rotation, p);
           for (int j = 0; j < 3; ++j) pk[j] += op.Translation[j];
           const std::string label =
@@ -226,10 +224,10 @@ void Write_Magnetic_Domain_ORX(int phase) {
           std::complex<float> S[3];
           const bool in_table = u >= 1 && u <= Bas_Real.n1 && k <= Bas_Real.n2;
           for (int c = 1; c <= nci && in_table; ++c) {
-            const float imag = static_cast<float>(mg.Ci_Imag[static_cast<std::size_t>(c)]);
+            const float imag = static_cast<float>(mg.Ci_Imag[c]);
             const std::complex<float> w(1.0f - imag, imag);
-            const Vec3f& br = Bas_Real(u, k)[static_cast<std::size_t>(c)];
-            const Vec3f& bi = Bas_Imag(u, k)[static_cast<std::size_t>(c)];
+            const Vec3f& br = Bas_Real(u, k)[c];
+            const Vec3f& bi = Bas_Imag(u, k)[c];
             for (int j = 0; j < 3; ++j) S[j] += C[c] * w * std::complex<float>(br[j], bi[j]);
           }
           const Vec3f re{S[0].real(), S[1].real(), S[2].real()}, im{S[0].imag(), S[1].imag(), S[2].imag()};

@@ -87,7 +87,7 @@ void Write_Microstructure_Header(int p, int k) {
     Show_Stop_Warning(Run_Error_Message, 1);
     return;
   }
-  const int uni = PCR_Patterns[static_cast<std::size_t>(p)].Uni;
+  const int uni = PCR_Patterns[p].Uni;
   if (uni == 1) {
     Write_Format_To_Unit(29, "(a)", "!   Microstructural analysis not available at present for T.O.F.");
     return;
@@ -96,7 +96,7 @@ void Write_Microstructure_Header(int p, int k) {
   Write_Format_To_Unit(29, "(a)", "!  MICRO-STRUCTURAL ANALYSIS FROM TARNVALE (still under development!)");
   Write_Format_To_Unit(29, "(a)", "!  ==================================================================");
   Write_Format_To_Unit(29, "(2(a,i3),1x,a30)", "!  Pattern No:", p, " Phase No.: ", k,
-                       quellix::strings::Fit_Text(PCR_Phases[static_cast<std::size_t>(k)].Phase_Name, 30));
+                       quellix::strings::Fit_Text(PCR_Phases[k].Phase_Name, 30));
   Write_Format_To_Unit(29, "(a,a)", "!  Code of PCR-file: ", Run_File_Names[1]);
   std::string date, time;
   Write_Date_Time(date, time);
@@ -106,7 +106,7 @@ void Write_Microstructure_Header(int p, int k) {
 
 void Write_Microstructure_Averages(int p, int k, const Microstructure_Sums& sums) {
   if (!quellix::system::Is_Unit_Connected(29)) return;
-  if (PCR_Phases[static_cast<std::size_t>(k)].Npr[static_cast<std::size_t>(p)] == 7) {
+  if (PCR_Phases[k].Npr[p] == 7) {
     if (sums.N_Size < 1) {
       Write_Format_To_Unit(29, "(/,a)", "  Average apparent size cannot be calculated (no size broadening)! ");
       Reasons("                    (2) No size parameter has been refined");
@@ -127,7 +127,7 @@ void Write_Microstructure_Averages(int p, int k, const Microstructure_Sums& sums
     }
   }
   quellix::system::Close_Unit(29);
-  if (std::abs(PCR_Phases[static_cast<std::size_t>(k)].Jvi) == 5) {
+  if (std::abs(PCR_Phases[k].Jvi) == 5) {
     if (sums.N_Size >= 1) Write_Size_File(k, p, 99999.0f);  // no cap below the no-size value
     if (sums.N_Strain >= 1) Write_Strain_File(k, p);
   }

@@ -28,18 +28,18 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
                                                        Microstructure_Sums& sums) {
   namespace qy = quellix::system;
   Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(ipat)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[ipat];
   Microstructure_Line out;
   const int code = ra.IREFS(irf, ipat);
   const int a = std::abs(code);
   const int phase = code >= 0 ? a / 134217728 : 8 + a / 134217728;
   const int h = (a / 65536) % 256 - 128, k = (a / 256) % 256 - 128, l = a % 256 - 128;
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const int ivk = ra.IHKL(irf, ipat);
   float hr = static_cast<float>(h), kr = static_cast<float>(k), lr = static_cast<float>(l);
   const bool satellite = ph.Nvk != 0 && ivk >= 1 && ivk <= Max_Vector_Slots;
   if (satellite) {
-    const auto& kv = ph.Magnetic.Kvec[static_cast<std::size_t>(ivk)];
+    const auto& kv = ph.Magnetic.Kvec[ivk];
     hr += kv[0];
     kr += kv[1];
     lr += kv[2];
@@ -61,7 +61,7 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
     hgi = std::sqrt(ra.GGI(irf, ipat));
     hli = ra.CCI(irf, ipat);
   } else if (pat.Uni == 1) {
-    const IRF_Type& r = IRF[static_cast<std::size_t>(ipat)];
+    const IRF_Type& r = IRF[ipat];
     hgo = 2.35482f * std::sqrt(ra.HALFG(irf, ipat));
     hgi = 2.35482f * std::sqrt(r.Sig2_i * d * d * d * d + r.Sig1_i * d * d + r.Sig0_i);
     hli = r.Gamma0_i + r.Gamma1_i * d + r.Gamma2_i * d * d;

@@ -75,7 +75,7 @@ Amplitude Amplitude_Of(const PCR_Phase_Type& ph, int k) {
   if (k < 1 || slot > PCR_Max_Profile_Parameters) return a;
   a.Value = ph.PAR(slot, 1);
   a.Parameter = static_cast<int>(std::lround(ph.PAR_Aux(slot, 1)));
-  if (static_cast<std::size_t>(k) < ph.Furth_Name.size()) a.Name = ph.Furth_Name[static_cast<std::size_t>(k)];
+  if (static_cast<std::size_t>(k) < ph.Furth_Name.size()) a.Name = ph.Furth_Name[k];
   return a;
 }
 
@@ -131,7 +131,7 @@ Atom_Colour Colour_Of(const PCR_Atom_Type& a) {
   const std::string U = qs::Make_Upper_Case(qs::Fit_Text(part, 90));
   if (U.find("COLOR") == std::string::npos) return c;
   for (int e = 19; e >= 1; --e) {
-    const ORX_Colour& col = ORX_Colour_Table[static_cast<std::size_t>(e)];
+    const ORX_Colour& col = ORX_Colour_Table[e];
     if (U.find(qs::Fit_Text(col.Name, 9)) == std::string::npos) continue;
     c.Text = qy::Write_Format("(3i4)", static_cast<int>(std::lround(col.Red * 255.0f)),
                               static_cast<int>(std::lround(col.Green * 255.0f)),
@@ -166,13 +166,12 @@ Scene_Symmetry Prepare_Symmetry(const PCR_Phase_Type& ph, bool shubnikov) {
   const auto& texts = shubnikov ? mg.Symop_Symb : g.Operator_Texts;
   n = std::min<int>(n, static_cast<int>(texts.size()));
   for (int i = 0; i < n; ++i) {
-    const std::string& t = texts[static_cast<std::size_t>(i)];
+    const std::string& t = texts[i];
     s.Symm.push_back(qs::Fit_Text("SYMM " + qs::Fit_Text(t, 50), 80));
     s.Msym.push_back(qs::Fit_Text("MSYM " + Rotation_Part_Text(t) + ", 0.0", 80));
     if (shubnikov) {
-      const std::string m = static_cast<std::size_t>(i) < mg.MSymop_Symb.size()
-                                ? std::string(qs::Trim_Right(mg.MSymop_Symb[static_cast<std::size_t>(i)]))
-                                : "";
+      const std::string m =
+          static_cast<std::size_t>(i) < mg.MSymop_Symb.size() ? std::string(qs::Trim_Right(mg.MSymop_Symb[i])) : "";
       s.Msym2.push_back(qs::Fit_Text("MSYM " + m + ", 0.0", 80));
     }
   }
@@ -196,7 +195,7 @@ void Write_Modes_VESTA(const std::string& name, const std::vector<exchange::VEST
   spec.Imports = {code + "_parent.cif"};
   spec.Import_Density = true;
   const int p = phase >= 1 ? phase : 1;
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   const std::string T = Instruction_Text(ph.Cell_Info);
   const std::string U = qs::Make_Upper_Case(T);
   const std::size_t box = Position(U, "BOX"), mult = Position(U, "MULTCELL");
@@ -208,7 +207,7 @@ void Write_Modes_VESTA(const std::string& name, const std::vector<exchange::VEST
   std::vector<std::string> instructions;
   const int offset = Atom_Offset(p);
   for (int i = 1; i <= ph.Nat; ++i) {
-    const std::string t = Instruction_Text(PCR_Atoms[static_cast<std::size_t>(offset + i)].Comment);
+    const std::string t = Instruction_Text(PCR_Atoms[offset + i].Comment);
     const std::string u = qs::Make_Upper_Case(t);
     const std::size_t conn = Position(u, "CONN"), poly = Position(u, "POLY");
     if (conn > 0) instructions.push_back(t.substr(conn - 1));
@@ -230,7 +229,7 @@ void Write_Modes_VESTA(const std::string& name, const std::vector<exchange::VEST
 }
 
 void Write_Mode_Structures(int phase, int nat) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const int offset = Atom_Offset(phase);
   nat = std::clamp(nat, 0, PCR_Max_Atoms - offset);
   const std::string code(qs::Trim_Right(Run_File_Names[1]));
@@ -238,7 +237,7 @@ void Write_Mode_Structures(int phase, int nat) {
   const bool shubnikov = ph.Magnetic.Shubnikov_Input;
   const auto& cell = ph.Phase_Cell;
   const std::string equals = "   =======================================================================";
-  const auto atom = [&](int j) -> PCR_Atom_Type& { return PCR_Atoms[static_cast<std::size_t>(offset + j)]; };
+  const auto atom = [&](int j) -> PCR_Atom_Type& { return PCR_Atoms[offset + j]; };
   const auto label6 = [](const std::string& s) { return qs::Fit_Text(s, 6); };
 
   // 1. Listing headers.
@@ -274,16 +273,16 @@ void Write_Mode_Structures(int phase, int nat) {
   } else {
     wx("! Symmetry operators of the Shubnikov Group " + std::string(qs::Trim_Right(mg.BNS_Symbol)));
     for (int i = 0; i < mg.Multip && i < static_cast<int>(mg.Symop_Symb.size()); ++i)
-      wx("SYMM  " + std::string(qs::Trim_Right(mg.Symop_Symb[static_cast<std::size_t>(i)])));
+      wx("SYMM  " + std::string(qs::Trim_Right(mg.Symop_Symb[i])));
   }
   wx("!");
 
   // 3. Scene symmetry lines.
   const Scene_Symmetry sym = Prepare_Symmetry(ph, shubnikov);
-  std::vector<Atom_Colour> colours(static_cast<std::size_t>(nat) + 1);
-  for (int j = 1; j <= nat; ++j) colours[static_cast<std::size_t>(j)] = Colour_Of(atom(j));
+  std::vector<Atom_Colour> colours(nat + 1);
+  for (int j = 1; j <= nat; ++j) colours[j] = Colour_Of(atom(j));
   // Moments of the magnetic atoms, as the cycle listing left them, over their largest component.
-  const std::vector<Stored_Moment>& moments = Moment_Store[static_cast<std::size_t>(phase)];
+  const std::vector<Stored_Moment>& moments = Moment_Store[phase];
   float m_max = 0.0f;
   for (const Stored_Moment& m : moments)
     for (float v : m.M) m_max = std::max(m_max, std::fabs(v));
@@ -292,10 +291,10 @@ void Write_Mode_Structures(int phase, int nat) {
   const int namp = std::max(ph.N_Amplitudes, 0);
   const auto view_of = [&](auto&& take, bool parent) {
     Structure_View v;
-    v.Shown.resize(static_cast<std::size_t>(nat) + 1);
-    v.D.resize(static_cast<std::size_t>(nat) + 1);
-    v.Arrow.resize(static_cast<std::size_t>(nat) + 1);
-    v.Dist.resize(static_cast<std::size_t>(nat) + 1);
+    v.Shown.resize(nat + 1);
+    v.D.resize(nat + 1);
+    v.Arrow.resize(nat + 1);
+    v.Dist.resize(nat + 1);
     float largest = 0.0f;
     for (int j = 1; j <= nat; ++j) {
       const PCR_Atom_Type& a = atom(j);
@@ -314,7 +313,7 @@ void Write_Mode_Structures(int phase, int nat) {
       float dist2 = 0.0f;
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) dist2 += d[r] * cell.GD[r][c] * d[c];
-      const std::size_t jj = static_cast<std::size_t>(j);
+      const std::size_t jj = j;
       v.D[jj] = d;
       v.Dist[jj] = std::sqrt(std::max(dist2, 0.0f));
       v.Shown[jj] = parent ? x : Vec3f{x[0] + d[0], x[1] + d[1], x[2] + d[2]};
@@ -339,7 +338,7 @@ void Write_Mode_Structures(int phase, int nat) {
       "                         X           Y           Z           dx         dy        dz       Dist(A)";
   const auto list_atoms = [&](const Structure_View& v) {
     for (int j = 1; j <= nat; ++j) {
-      const std::size_t jj = static_cast<std::size_t>(j);
+      const std::size_t jj = j;
       std::string line = atom_line(j, v.Shown[jj]);
       line.resize(std::max<std::size_t>(line.size() + 1, 51), ' ');
       line += qy::Write_Format("(3f10.5,f12.5)", v.D[jj][0], v.D[jj][1], v.D[jj][2], v.Dist[jj]);
@@ -361,14 +360,12 @@ void Write_Mode_Structures(int phase, int nat) {
     } else {
       w("! Symmetry operators of the Shubnikov Group " + std::string(qs::Trim_Right(mg.BNS_Symbol)));
       for (int i = 0; i < mg.Multip && i < static_cast<int>(mg.Symop_Symb.size()); ++i)
-        w("SYMM  " + std::string(qs::Trim_Right(mg.Symop_Symb[static_cast<std::size_t>(i)])));
+        w("SYMM  " + std::string(qs::Trim_Right(mg.Symop_Symb[i])));
       w("!");
     }
     w(sym.Cell);
     w("box -0.29 1.29  -0.31 1.31 -0.25 1.25");
-    for (int j = 1; j <= nat; ++j)
-      w(atom_line(j, v.Shown[static_cast<std::size_t>(j)]) + "  " +
-        std::string(qs::Trim_Right(colours[static_cast<std::size_t>(j)].Part)));
+    for (int j = 1; j <= nat; ++j) w(atom_line(j, v.Shown[j]) + "  " + std::string(qs::Trim_Right(colours[j].Part)));
     for (int j = 1; j <= nat; ++j) {
       const std::string T = Instruction_Text(atom(j).Comment);
       if (qs::Trim_Right(T).empty()) continue;
@@ -397,13 +394,12 @@ void Write_Mode_Structures(int phase, int nat) {
         line.resize(17, ' ');
         line += qy::Write_Format("(3f10.5)", a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]);
         qy::Write_Format_To_Unit(u, "(a,f8.4)", std::string(qs::Trim_Right(line)) + "   Scale ", v.Scale);
-        const Vec3f& r = v.Arrow[static_cast<std::size_t>(j)];
+        const Vec3f& r = v.Arrow[j];
         qy::Write_Format_To_Unit(u, "(a,3f10.5,a)", "SKP    1   1     ", r[0], r[1], r[2],
                                  "  0.00000  0.00000  0.00000    0.00000");
         if (shubnikov) {
           if (a.N_t == 1 || a.N_t == 3) {
-            const Vec3f m =
-                static_cast<std::size_t>(q) < moments.size() ? moments[static_cast<std::size_t>(q)].M : Vec3f{};
+            const Vec3f m = static_cast<std::size_t>(q) < moments.size() ? moments[q].M : Vec3f{};
             ++q;
             // Without any moment there is nothing to draw.
             const float f = m_max > 0.0f ? 1.0f / m_max : 0.0f;
@@ -418,16 +414,15 @@ void Write_Mode_Structures(int phase, int nat) {
         int count = 0;
         q = 0;
         for (int j = 1; j <= nat; ++j) {
-          const Vec3f& r = v.Arrow[static_cast<std::size_t>(j)];
-          Atom_Colour& colour = colours[static_cast<std::size_t>(j)];
+          const Vec3f& r = v.Arrow[j];
+          Atom_Colour& colour = colours[j];
           ++count;
           vectr->push_back({count, {r[0], r[1], r[2]}, 1, j});
           vectt->push_back(
               qy::Write_Format("(i3,f7.3,a,i3)", count, 0.3f, std::string(qs::Trim_Right(colour.Text)), 2));
           const PCR_Atom_Type& a = atom(j);
           if (shubnikov && (a.N_t == 1 || a.N_t == 3)) {
-            const Vec3f m =
-                static_cast<std::size_t>(q) < moments.size() ? moments[static_cast<std::size_t>(q)].M : Vec3f{};
+            const Vec3f m = static_cast<std::size_t>(q) < moments.size() ? moments[q].M : Vec3f{};
             ++q;
             const float f = m_max > 0.0f ? 1.0f / m_max : 0.0f;
             ++count;
@@ -447,7 +442,7 @@ void Write_Mode_Structures(int phase, int nat) {
   const int f1 = namp >= 1 ? ph.Amp_State[1] : 0;
   if (std::abs(f1) < 2) {
     for (int k = 1; k <= namp && k <= Max_Amplitude_Switches; ++k) {
-      const int fk = ph.Amp_State[static_cast<std::size_t>(k)];
+      const int fk = ph.Amp_State[k];
       if (fk < 0) continue;
       const Amplitude amp = Amplitude_Of(ph, k);
       const Structure_View v =
@@ -474,14 +469,14 @@ void Write_Mode_Structures(int phase, int nat) {
   }
   std::vector<float> G(irreps.size(), 0.0f), sigma(irreps.size(), 0.0f);
   {
-    std::vector<char> used(static_cast<std::size_t>(std::max(namp, 0)) + 1, 0);
+    std::vector<char> used(std::max(namp, 0) + 1, 0);
     for (std::size_t r = 0; r < irreps.size(); ++r) {
       double S = 0.0, T = 0.0;
       for (int row = 1; row <= nvec; ++row) {
         const Vector_Mode_Type& e = Vector_Modes(row, phase);
         if (qs::Fit_Text(e.Irrep, 12) != irreps[r]) continue;
-        if (e.Nm < 1 || e.Nm > namp || used[static_cast<std::size_t>(e.Nm)]) continue;
-        used[static_cast<std::size_t>(e.Nm)] = 1;
+        if (e.Nm < 1 || e.Nm > namp || used[e.Nm]) continue;
+        used[e.Nm] = 1;
         const Amplitude amp = Amplitude_Of(ph, e.Nm);
         // An amplitude that is not refined takes its own value with no deviation.
         const double a = Parameter_Value(amp.Parameter, amp.Value), s = Parameter_Sigma(amp.Parameter);
@@ -542,9 +537,9 @@ void Write_Mode_Structures(int phase, int nat) {
     PCR_Atom_Type& a = atom(j);
     std::string species = a.Typ;
     if (bvs) {
-      if (a.Spc >= 1 && a.Spc <= ph.N_cations) species = ph.Cation_Name[static_cast<std::size_t>(a.Spc)];
+      if (a.Spc >= 1 && a.Spc <= ph.N_cations) species = ph.Cation_Name[a.Spc];
       else if (a.Spc > ph.N_cations && a.Spc - ph.N_cations <= Max_Bond_Valence_Ions)
-        species = ph.Anion_Name[static_cast<std::size_t>(a.Spc - ph.N_cations)];
+        species = ph.Anion_Name[a.Spc - ph.N_cations];
     }
     const Vec3f x{a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
     Vec3f P = x;

@@ -56,7 +56,7 @@ constexpr std::size_t Work_Length = 132;
 // The colour entry (19 down to 1) whose padded name occurs in the text, and where; 0 for none.
 int Find_Colour(const std::string& text, std::size_t& at) {
   for (int e = 19; e >= 1; --e) {
-    const std::size_t p = text.find(ORX_Colour_Table[static_cast<std::size_t>(e)].Name);
+    const std::size_t p = text.find(ORX_Colour_Table[e].Name);
     if (p != std::string::npos) {
       at = p;
       return e;
@@ -66,7 +66,7 @@ int Find_Colour(const std::string& text, std::size_t& at) {
 }
 
 std::string Colour_Values(int e) {
-  const ORX_Colour& c = ORX_Colour_Table[static_cast<std::size_t>(e)];
+  const ORX_Colour& c = ORX_Colour_Table[e];
   return quellix::system::Write_Format("(4f5.2)", c.Red, c.Green, c.Blue, 1.0f);
 }
 
@@ -189,7 +189,7 @@ void Write_Lattice_And_Vectors(int unit, const PCR_Phase_Type& ph, bool shubniko
     Write_Format_To_Unit(unit, "(a)", "K     0.00000   0.00000   0.00000");
   } else {
     for (int j = 1; j <= n; ++j) {
-      const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(j)];
+      const Vec3f& k = ph.Magnetic.Kvec[j];
       Write_Format_To_Unit(unit, "(a,3f10.5)", "K  ", k[0], k[1], k[2]);
     }
   }
@@ -200,7 +200,7 @@ std::vector<std::string> Stored_Operator_Lines(const PCR_Phase_Type& ph) {
   std::vector<std::string> lines;
   const auto& m = ph.Magnetic;
   for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i) {
-    const std::string& t = m.Mag_Group_Text[static_cast<std::size_t>(i)];
+    const std::string& t = m.Mag_Group_Text[i];
     const std::string word = qs::Make_Upper_Case(Operator_Text_Squeeze(t).substr(0, 4));
     if (word == "SYMM" || word == "MSYM") lines.push_back(t);
   }
@@ -287,10 +287,10 @@ void Helix_Parts(const PCR_Atom_Type& a, Vec3f& R, Vec3f& I) {
 
 // Step 6a: the moments of a basis-function phase expanded over the operators of its group.
 void Write_Basis_Function_Atoms(int unit, int phase, int offset, bool poly_ends) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const auto& m = ph.Magnetic;
   int irrep_base = 0;
-  for (int k = 1; k < phase; ++k) irrep_base += std::abs(PCR_Phases[static_cast<std::size_t>(k)].Magnetic.MagMat);
+  for (int k = 1; k < phase; ++k) irrep_base += std::abs(PCR_Phases[k].Magnetic.MagMat);
   const int nsym =
       m.Nsym < static_cast<int>(m.SpG.Operators.size()) ? m.Nsym : static_cast<int>(m.SpG.Operators.size());
   for (int i = 1; i <= ph.Nat; ++i) {
@@ -302,7 +302,7 @@ void Write_Basis_Function_Atoms(int unit, int phase, int offset, bool poly_ends)
     const int set = irrep_base + (a.Mag > 0 ? a.Mag : 1);
     const Vec3f r0 = Position_Of(a);
     for (int s = 1; s <= nsym; ++s) {
-      const auto& op = m.SpG.Operators[static_cast<std::size_t>(s - 1)];
+      const auto& op = m.SpG.Operators[s - 1];
       Vec3f r{};
       for (int c = 0; c < 3; ++c) {
         r[c] = op.Translation[c];
@@ -313,10 +313,10 @@ void Write_Basis_Function_Atoms(int unit, int phase, int offset, bool poly_ends)
       std::complex<float> S[3];
       const bool in_table = set >= 1 && set <= Bas_Real.n1 && s <= Bas_Real.n2;
       for (int j = 1; j <= m.N_Bas && j <= 9 && in_table; ++j) {
-        const std::complex<float> cj = m.Ci_Imag[static_cast<std::size_t>(j)] == 1 ? std::complex<float>(0.0f, C[j])
-                                                                                   : std::complex<float>(C[j], 0.0f);
-        const Vec3f& br = Bas_Real(set, s)[static_cast<std::size_t>(j)];
-        const Vec3f& bi = Bas_Imag(set, s)[static_cast<std::size_t>(j)];
+        const std::complex<float> cj =
+            m.Ci_Imag[j] == 1 ? std::complex<float>(0.0f, C[j]) : std::complex<float>(C[j], 0.0f);
+        const Vec3f& br = Bas_Real(set, s)[j];
+        const Vec3f& bi = Bas_Imag(set, s)[j];
         for (int c = 0; c < 3; ++c) S[c] += cj * std::complex<float>(br[c], bi[c]);
       }
       Write_MAtom(unit, qs::Fit_Text(label, 10), Normalise_Element_Symbol(a.Typ, true), r);
@@ -328,7 +328,7 @@ void Write_Basis_Function_Atoms(int unit, int phase, int offset, bool poly_ends)
 
 // Step 6b (and the magnetic atoms of mode -10): one record set per magnetic atom.
 void Write_Moment_Atoms(int unit, int phase, int offset, bool poly_ends, bool combined) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   std::vector<Vec3f> written;
   for (int i = 1; i <= ph.Nat; ++i) {
     const PCR_Atom_Type& a = PCR_Atoms[offset + i];
@@ -359,7 +359,7 @@ void Write_Moment_Atoms(int unit, int phase, int offset, bool poly_ends, bool co
 }
 
 void Write_Cone_Block(int unit, int phase, int offset, bool mode_minus_one) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   Write_Format_To_Unit(unit, "(a)", " ");
   Write_Format_To_Unit(unit, "(a)", "{");
   Write_Format_To_Unit(unit, "(a,a)", "LATTICE ", std::string(1, Phase_Lattice_Letter(ph.Magnetic)));
@@ -403,7 +403,7 @@ void Write_Cone_Block(int unit, int phase, int offset, bool mode_minus_one) {
 
 // The magnetic block of modes -1 and n >= 1.
 void Write_Magnetic_Block(int unit, int phase, int offset, bool mode_minus_one) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   if (std::abs(ph.Jbt) == 5) {
     Write_Cone_Block(unit, phase, offset, mode_minus_one);
     return;
@@ -460,8 +460,7 @@ void Write_Combined_Symmetry(int unit, const PCR_Phase_Type& ph) {
     // written, the centred and inverted ones included.
     const int n = std::min<int>(m.SpG.Multiplicity, static_cast<int>(m.SpG.Operator_Texts.size()));
     for (int k = 1; k <= n; ++k) {
-      Write_Format_To_Unit(
-          unit, "(a)", "SYMM  " + std::string(qs::Trim_Right(m.SpG.Operator_Texts[static_cast<std::size_t>(k - 1)])));
+      Write_Format_To_Unit(unit, "(a)", "SYMM  " + std::string(qs::Trim_Right(m.SpG.Operator_Texts[k - 1])));
     }
   } else {
     Write_Format_To_Unit(unit, "(a,a)", "SPACEG ", m.SpG_Symbol);
@@ -477,25 +476,23 @@ void Write_Combined_Operators(int unit, const PCR_Phase_Type& ph) {
     const auto& g = m.Mag_Group;
     const int n = std::min<int>(g.Multip, static_cast<int>(std::min(g.Symop_Symb.size(), g.MSymop_Symb.size())));
     for (int k = 0; k < n; ++k) {
-      Write_Format_To_Unit(unit, "(a)",
-                           "SYMM  " + std::string(qs::Trim_Right(g.Symop_Symb[static_cast<std::size_t>(k)])));
-      Write_Format_To_Unit(unit, "(a)",
-                           "MSYM  " + std::string(qs::Trim_Right(g.MSymop_Symb[static_cast<std::size_t>(k)])) + ",0.0");
+      Write_Format_To_Unit(unit, "(a)", "SYMM  " + std::string(qs::Trim_Right(g.Symop_Symb[k])));
+      Write_Format_To_Unit(unit, "(a)", "MSYM  " + std::string(qs::Trim_Right(g.MSymop_Symb[k])) + ",0.0");
     }
   } else if (m.Time_Rev[1] == 1) {
     const int n = std::min<int>(m.SpG.Num_Reduced_Ops, static_cast<int>(m.SpG.Operators.size()));
     auto pair = [&](int k, int t) {
-      const std::size_t i = static_cast<std::size_t>(k - 1);
+      const std::size_t i = k - 1;
       const std::string text = i < m.SpG.Operator_Texts.size() ? m.SpG.Operator_Texts[i] : std::string();
       Write_Format_To_Unit(unit, "(a)", "SYMM " + qs::Fit_Text(text, 50));
       Write_Format_To_Unit(
           unit, "(a)",
           "MSYM " + std::string(qs::Trim_Right(Get_Moment_Operator_Text(m.SpG.Operators[i].Rotation, t))) + ",0.0");
     };
-    for (int k = 1; k <= n; ++k) pair(k, m.Time_Rev[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= n; ++k) pair(k, m.Time_Rev[k]);
     if (m.SpG.Centre_Code == 2) {
       for (int k = n + 1; k <= 2 * n && k <= static_cast<int>(m.SpG.Operators.size()); ++k) {
-        pair(k, m.Time_Rev[static_cast<std::size_t>(n + 1)] * m.Time_Rev[static_cast<std::size_t>(k - n)]);
+        pair(k, m.Time_Rev[n + 1] * m.Time_Rev[k - n]);
       }
     }
   } else {
@@ -506,7 +503,7 @@ void Write_Combined_Operators(int unit, const PCR_Phase_Type& ph) {
 // Positions of a symmetry-mode phase displaced by its modes.
 Vec3f Displaced_Position(int phase, const PCR_Atom_Type& a) {
   Vec3f r = Position_Of(a);
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   if (ph.Jbt != -6 || Vector_Modes.n2 < phase) return r;
   const std::string label = qs::Fit_Text(a.Atom, 6);
   for (int row = 1; row <= ph.N_vector_modes && row <= Vector_Modes.n1; ++row) {
@@ -620,7 +617,7 @@ std::string Magnetic_Phase_Tag(int n) {
 }
 
 void Write_ORX_File(int phase, int atom_offset, int unit, ORX_Write_Mode mode) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   Work.Abc = ph.Phase_Cell.Lengths;
   Work.P = ph.Phase_Cell.Orth_Cr_cel;
   Derive_View_And_Background(ph.Phase_Name);

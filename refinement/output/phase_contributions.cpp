@@ -26,8 +26,8 @@ using quellix::system::Write_Format_To_Unit;
 
 void Write_Phase_Contributions(int pattern, int phase, int flag) {
   const int p = pattern, k = phase;
-  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  PCR_Pattern_Type& pat = PCR_Patterns[p];
+  const PCR_Phase_Type& ph = PCR_Phases[k];
   // Each phase has a file of its own: the catalogue names it by the phase and the pattern.
   Open_Run_File(19, p, k);
   if (Run_Error) {
@@ -46,9 +46,9 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
   }
   auto& A = Pattern_Arrays;
   auto& R = Refl_Arrays;
-  const int npr = ph.Npr[static_cast<std::size_t>(p)];
+  const int npr = ph.Npr[p];
   const float wdt2 = pat.Wdt * pat.Wdt;
-  auto par = [&](int slot) { return PCR_Phases[static_cast<std::size_t>(k)].PAR(slot, p); };
+  auto par = [&](int slot) { return PCR_Phases[k].PAR(slot, p); };
   const float scale = par(1);
   Profile_Point_State_Type& s = Profile_Point_State;
   s.Iph = k;
@@ -67,9 +67,9 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
           case 5:
           case 11:
           case 12:
-            Shape_Eta[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = par(15) * tt + par(17);
+            Shape_Eta[k][p] = par(15) * tt + par(17);
             if (npr == 11) {
-              Shape_Eta_Right[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = par(50) * tt + par(49);
+              Shape_Eta_Right[k][p] = par(50) * tt + par(49);
               s.Fwhm_Right = R.HALFL(j, p);
             }
             if (npr == 12) {
@@ -78,15 +78,14 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
             }
             break;
           case 6:
-            Shape_Eta[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] =
-                100.0f * par(15) / tt + par(17) + 10000.0f * par(16) / (tt * tt);
+            Shape_Eta[k][p] = 100.0f * par(15) / tt + par(17) + 10000.0f * par(16) / (tt * tt);
             Check_Pearson_M(p);
             break;
           case 7:
             if (pat.Uni == 1) {
               s.TOF_Shape = {0.0f, 0.0f, 0.0f, H, R.GAM(j, p), R.REFS(j, 4, p), 0.0f};
             } else {
-              Shape_Eta[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = R.GAM(j, p);
+              Shape_Eta[k][p] = R.GAM(j, p);
               s.SL_Eff = R.SL_I(j, p) + par(41);
               s.DL_Eff = R.DL_I(j, p) + par(42);
             }
@@ -142,7 +141,7 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
   }
   std::vector<float> values(static_cast<std::size_t>(n > 0 ? n : 0));
   for (int i = 1; i <= n; ++i) {
-    values[static_cast<std::size_t>(i - 1)] = pat.Ipr == 2 ? A.VAR(i, p) : A.VAR(i, p) + A.BK(i, p);
+    values[i - 1] = pat.Ipr == 2 ? A.VAR(i, p) : A.VAR(i, p) + A.BK(i, p);
   }
   if (pat.Constant_Step == 1) {
     std::vector<int> counts(values.size());
@@ -155,11 +154,11 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
     for (int i = 1; i <= n; ++i) {
       const float x = A.TXV(i, p);
       const float xc = x - (zero + sycos * quellix::math::Cos_Deg(x / 2.0f) + sysin * quellix::math::Sin_Deg(x / 2.0f));
-      Write_Format_To_Unit(23, "(f14.6,f14.4)", xc, values[static_cast<std::size_t>(i - 1)]);
+      Write_Format_To_Unit(23, "(f14.6,f14.4)", xc, values[i - 1]);
     }
   } else if (pat.Uni == 1) {
     for (int i = 1; i <= n; ++i) {
-      Write_Format_To_Unit(23, "(f14.6,f14.4)", A.TXV(i, p) - zero, values[static_cast<std::size_t>(i - 1)]);
+      Write_Format_To_Unit(23, "(f14.6,f14.4)", A.TXV(i, p) - zero, values[i - 1]);
     }
   }
   quellix::system::Close_Unit(23);

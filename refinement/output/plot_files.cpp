@@ -30,10 +30,7 @@ using quellix::system::Write_Format_Unit;
 
 namespace {
 
-int Points(int n) {
-  return static_cast<int>(
-      std::min<std::int64_t>(PCR_Patterns[static_cast<std::size_t>(n)].NPTS, Pattern_Arrays.Y.extent[0]));
-}
+int Points(int n) { return static_cast<int>(std::min<std::int64_t>(PCR_Patterns[n].NPTS, Pattern_Arrays.Y.extent[0])); }
 
 int Reflections(int /*n*/, int q) {
   return static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0]));
@@ -41,7 +38,7 @@ int Reflections(int /*n*/, int q) {
 
 bool In_Excluded(const PCR_Pattern_Type& pat, float x) {
   for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
-    if (pat.Excl_Low[static_cast<std::size_t>(e)] <= x && x <= pat.Excl_High[static_cast<std::size_t>(e)]) return true;
+    if (pat.Excl_Low[e] <= x && x <= pat.Excl_High[e]) return true;
   }
   return false;
 }
@@ -68,7 +65,7 @@ void Write_Column(int unit, const char* format, const float* column, int count) 
 
 // Displacement-corrected 2theta of a reflection, as the two-file formats give it.
 double PL_Position(int j, int n) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   if (pat.Uni != 0) return Plot_Reflection_Position(j, n, 0);
   const double t = Refl_Arrays.REFS(j, 2, n);
   const double r = 57.2958;
@@ -98,7 +95,7 @@ std::string Time_Text(const std::string& time) {
 }  // namespace
 
 void Write_Pattern_Fixed_Columns(int n) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto& pa = Pattern_Arrays;
   const int npts = Points(n);
   const char* page = pat.Uni == 0   ? "(1('1 ',4('2THETA   YOBS    YCALC VARIANCE '),/,60(4(' ',F7.3,3F8.0),/)))"
@@ -139,7 +136,7 @@ void Write_Pattern_Fixed_Columns(int n) {
 }
 
 void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto& pa = Pattern_Arrays;
   const int npts = Points(n);
   q = Reflections(n, q);
@@ -149,26 +146,26 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
   Write_Format_To_Unit(17, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
   Write_Format_To_Unit(17, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2], pat.GLB[3]);
   {
-    const auto& counts = PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)];
+    const auto& counts = PCR.Phase_Pattern_Count[n];
     auto& values = quellix::system::detail::Value_Scratch();
     values.clear();
     const int first = std::min(nph, 8);
-    for (int p = 1; p <= first; ++p) values.emplace_back(counts[static_cast<std::size_t>(p)]);
-    for (int p = 1; p <= first; ++p) values.emplace_back(PCR_Phases[static_cast<std::size_t>(p)].Nvk);
+    for (int p = 1; p <= first; ++p) values.emplace_back(counts[p]);
+    for (int p = 1; p <= first; ++p) values.emplace_back(PCR_Phases[p].Nvk);
     Write_Format_Unit(17, "(8I5,8I3)", values);
     if (nph > 8) {
       const int m = nph - 8;
       const std::string format = "(" + std::to_string(m) + "i5," + std::to_string(m) + "i5,i5)";
       values.clear();
-      for (int p = 9; p <= nph; ++p) values.emplace_back(counts[static_cast<std::size_t>(p)]);
-      for (int p = 9; p <= nph; ++p) values.emplace_back(PCR_Phases[static_cast<std::size_t>(p)].Nvk);
+      for (int p = 9; p <= nph; ++p) values.emplace_back(counts[p]);
+      for (int p = 9; p <= nph; ++p) values.emplace_back(PCR_Phases[p].Nvk);
       values.emplace_back(pat.Nex);
       Write_Format_Unit(17, format, values);
     }
   }
   const char* f = Eight_Format(Imax);
-  Write_Column(17, f, &pa.Y.data[static_cast<std::size_t>((n - 1) * pa.Y.extent[0])], npts);
-  Write_Column(17, f, &pa.YC.data[static_cast<std::size_t>((n - 1) * pa.YC.extent[0])], npts);
+  Write_Column(17, f, &pa.Y.data[(n - 1) * pa.Y.extent[0]], npts);
+  Write_Column(17, f, &pa.YC.data[(n - 1) * pa.YC.extent[0]], npts);
   auto& values = quellix::system::detail::Value_Scratch();
   values.clear();
   for (int j = 1; j <= q; ++j) values.emplace_back(Refl_Arrays.IREFS(j, n));
@@ -186,14 +183,13 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
   }
   Write_Format_To_Unit(17, "(I8)", pat.Nex);
   for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
-    Write_Format_To_Unit(17, "(2F8.2)", pat.Excl_Low[static_cast<std::size_t>(e)],
-                         pat.Excl_High[static_cast<std::size_t>(e)]);
+    Write_Format_To_Unit(17, "(2F8.2)", pat.Excl_Low[e], pat.Excl_High[e]);
   }
   if (r != 0) {
     for (int p = 1; p <= nph; ++p) {
-      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+      const PCR_Phase_Type& ph = PCR_Phases[p];
       for (int v = 1; v <= std::min(ph.Nvk, Max_Vector_Slots); ++v) {
-        const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(v)];
+        const Vec3f& k = ph.Magnetic.Kvec[v];
         Write_Format_To_Unit(17, "(3F10.5)", k[0], k[1], k[2]);
       }
     }
@@ -208,7 +204,7 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
 }
 
 void Write_Calc_Pattern(int n, float Imax) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto& pa = Pattern_Arrays;
   const int npts = Points(n);
   const std::string code(Trim_Right(Data_File(n)));
@@ -247,7 +243,7 @@ void Write_Calc_Pattern(int n, float Imax) {
 }
 
 void Write_Igor_Waves(int n, int q, int Nph, int npts) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto& pa = Pattern_Arrays;
   npts = std::clamp(npts, 0, Points(n));
   q = Reflections(n, q);
@@ -290,9 +286,8 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
   }
   for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
     Write_Format_To_Unit(17, "(A,I0,A,I0,/,A)", "WAVES Excrg", r, ", excl", r, "BEGIN");
-    Write_Format_To_Unit(17, "(F12.2,1X,I10,/,F12.2,1X,I10,/,'END')",
-                         std::max(pat.Excl_Low[static_cast<std::size_t>(r)], pat.Thmin), He,
-                         std::min(pat.Excl_High[static_cast<std::size_t>(r)], pat.Thmax), He);
+    Write_Format_To_Unit(17, "(F12.2,1X,I10,/,F12.2,1X,I10,/,'END')", std::max(pat.Excl_Low[r], pat.Thmin), He,
+                         std::min(pat.Excl_High[r], pat.Thmax), He);
   }
   Write_Format_To_Unit(17, "('X Silent 1',/,'X DefaultFont Times')");
   if (observed) {
@@ -322,7 +317,7 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
   std::string names;
   for (int p = 1; p <= Nph; ++p) {
     if (p > 1) names += "\\r";
-    names += std::string(Trim_Right(PCR_Phases[static_cast<std::size_t>(p)].Phase_Name.substr(0, 30)));
+    names += std::string(Trim_Right(PCR_Phases[p].Phase_Name.substr(0, 30)));
   }
   const std::string code(Trim_Right(Data_File(0)));
   if (observed) {
@@ -354,7 +349,7 @@ namespace {
 std::vector<float> Copy_Y, Copy_YC;
 
 void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto& pa = Pattern_Arrays;
   const int npts = Points(n);
   q = Reflections(n, q);
@@ -372,7 +367,7 @@ void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
     Copy_YC.assign(&pa.YC(1, n), &pa.YC(1, n) + npts);
     std::span<const float> x(npts > 0 ? &pa.TXV(1, n) : nullptr, static_cast<std::size_t>(npts));
     for (int e = 1; e <= nex && npts > 0; ++e) {
-      const float lo = pat.Excl_Low[static_cast<std::size_t>(e)], hi = pat.Excl_High[static_cast<std::size_t>(e)];
+      const float lo = pat.Excl_Low[e], hi = pat.Excl_High[e];
       int a, b;
       if (pat.Constant_Step == 1 && pat.Step != 0.0f) {
         a = static_cast<int>((lo - pat.Thmin) / pat.Step + 1.5f);
@@ -384,8 +379,8 @@ void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
       a = std::clamp(a, 1, npts);
       b = std::clamp(b, 1, npts);
       for (int i = a; i <= b; ++i) {
-        Copy_Y[static_cast<std::size_t>(i - 1)] = 0.0f;
-        Copy_YC[static_cast<std::size_t>(i - 1)] = 0.0f;
+        Copy_Y[i - 1] = 0.0f;
+        Copy_YC[i - 1] = 0.0f;
       }
     }
   }
@@ -402,10 +397,10 @@ void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
       const float d = excluded ? 0.0f : y - yc;
       Write_Format_To_Unit(u1, "(5F14.4)", x, y, yc, d - Imax / 4.0f, pa.BK(i, n) - Bmin / 4.0f);
     } else {
-      const float cy = Copy_Y[static_cast<std::size_t>(i - 1)], cyc = Copy_YC[static_cast<std::size_t>(i - 1)];
+      const float cy = Copy_Y[i - 1], cyc = Copy_YC[i - 1];
       Write_Format_To_Unit(u1, "(4(1X,G0))", x, cy, cyc, cy - cyc);
       for (int e = 1; e <= nex; ++e) {
-        const float lo = pat.Excl_Low[static_cast<std::size_t>(e)], hi = pat.Excl_High[static_cast<std::size_t>(e)];
+        const float lo = pat.Excl_Low[e], hi = pat.Excl_High[e];
         if (static_cast<int>(10.0f * (lo - pat.Step)) == static_cast<int>(10.0f * x)) {
           Write_Format_To_Unit(u1, "(4(1X,G0))", lo - pat.Step, 0.0f, 0.0f, 0.0f);
         } else if (static_cast<int>(10.0f * hi) == static_cast<int>(10.0f * x)) {
@@ -422,8 +417,8 @@ void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
       const float t = Refl_Arrays.REFS(j, 2, n);
       bool skip = false;
       for (int e = 1; e <= nex; ++e) {
-        const int lo = static_cast<int>(10.0f * pat.Excl_Low[static_cast<std::size_t>(e)]);
-        const int hi = static_cast<int>(10.0f * pat.Excl_High[static_cast<std::size_t>(e)]);
+        const int lo = static_cast<int>(10.0f * pat.Excl_Low[e]);
+        const int hi = static_cast<int>(10.0f * pat.Excl_High[e]);
         const int tt = static_cast<int>(10.0f * t);
         if (lo < tt && tt < hi) skip = true;
       }
@@ -470,7 +465,7 @@ float Interpolated(int r, int npts, float x, bool observed) {
 }  // namespace
 
 void Write_Grace_Project(int n, int q, float Imax, int npts) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto& pa = Pattern_Arrays;
   npts = std::clamp(npts, 0, Points(n));
   q = Reflections(n, q);

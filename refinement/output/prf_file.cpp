@@ -31,15 +31,14 @@ const std::array<const char*, 5> Value_Formats = {"(f8.4)", "(f8.3)", "(f8.2)", 
 
 bool Inside_Excluded(const PCR_Pattern_Type& pat, float x) {
   for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
-    if (pat.Excl_Low[static_cast<std::size_t>(e)] <= x && x <= pat.Excl_High[static_cast<std::size_t>(e)]) return true;
+    if (pat.Excl_Low[e] <= x && x <= pat.Excl_High[e]) return true;
   }
   return false;
 }
 
 int Reflection_Count(int n) {
   int total = 0;
-  for (int p = 1; p <= PCR_Max_Phases; ++p)
-    total += PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+  for (int p = 1; p <= PCR_Max_Phases; ++p) total += PCR.Phase_Pattern_Count[n][p];
   return total;
 }
 
@@ -52,13 +51,12 @@ std::string Plot_File_Title(int n) {
   // current cell is the one of the last pattern the cycle went through).
   int first = 1;
   for (int p = std::min(PCR.Nph, PCR_Max_Phases); p >= 1; --p)
-    if (PCR_Phases[static_cast<std::size_t>(p)].Contrib[static_cast<std::size_t>(n)] != 0) first = p;
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(first)];
+    if (PCR_Phases[p].Contrib[n] != 0) first = p;
+  const PCR_Phase_Type& ph = PCR_Phases[first];
   const bool own = ph.Cell_Pattern(1, n) > 0.0f;
   auto cell = [&](int i) {
     if (own) return ph.Cell_Pattern(i, n);
-    return i <= 3 ? ph.Phase_Cell.Lengths[static_cast<std::size_t>(i - 1)]
-                  : ph.Phase_Cell.Angles[static_cast<std::size_t>(i - 4)];
+    return i <= 3 ? ph.Phase_Cell.Lengths[i - 1] : ph.Phase_Cell.Angles[i - 4];
   };
   const std::string middle = "   SPGR: " + quellix::strings::Fit_Text(ph.Magnetic.SpG_Symbol, 20) + "   TEMP:  ";
   const std::string cell_text =
@@ -68,7 +66,7 @@ std::string Plot_File_Title(int n) {
 }
 
 double Plot_Reflection_Position(int j, int n, int p) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto& refs = Refl_Arrays.REFS;
   const double t = refs(j, 2, n);
   if (pat.Uni == 1) {
@@ -81,7 +79,7 @@ double Plot_Reflection_Position(int j, int n, int p) {
     return d != 0.0 ? t + pat.GLB[1] + pat.GLB[3] / (d * d) : t + pat.GLB[1];
   }
   double z = pat.GLB[1], cc = pat.GLB[2], cs = pat.GLB[3];
-  if (p >= 1 && p <= PCR.Nph && PCR_Phases[static_cast<std::size_t>(p)].Ph_Shift[static_cast<std::size_t>(n)] != 0) {
+  if (p >= 1 && p <= PCR.Nph && PCR_Phases[p].Ph_Shift[n] != 0) {
     z += PAR(p, 95, n);
     cc += PAR(p, 96, n);
     cs += PAR(p, 97, n);
@@ -91,7 +89,7 @@ double Plot_Reflection_Position(int j, int n, int p) {
 }
 
 void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
-  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  PCR_Pattern_Type& pat = PCR_Patterns[n];
   if (pat.Prf != 3 && pat.Prf != -3) return;
   if (!std::isfinite(Imax) || !std::isfinite(Bmin)) {
     Write_Screen_Message(" => The profile file is not written: the intensities of the pattern are not finite");
@@ -109,7 +107,7 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
     M = Imax * s;
   }
   const int d = M < 100.0f ? 4 : M < 1000.0f ? 3 : M < 10000.0f ? 2 : M < 100000.0f ? 1 : 0;
-  const std::size_t f = static_cast<std::size_t>(4 - d);
+  const std::size_t f = 4 - d;
   const float D = M / 4.0f;
   const float B = s * Bmin / 4.0f;
   // The tick step from the largest intensity as printed, which is what the plotter reads back
@@ -140,37 +138,36 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
   }
   {
     auto& values = quellix::system::detail::Value_Scratch();
-    const auto& counts = PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)];
+    const auto& counts = PCR.Phase_Pattern_Count[n];
     const char* one = joined ? "(17I5)" : "(17I6)";
     const char* first = joined ? "(16I5)" : "(16I6)";
     values.clear();
     const int upto = std::min(nph, 8);
-    for (int p = 1; p <= upto; ++p) values.emplace_back(counts[static_cast<std::size_t>(p)]);
-    for (int p = 1; p <= upto; ++p) values.emplace_back(PCR_Phases[static_cast<std::size_t>(p)].Nvk);
+    for (int p = 1; p <= upto; ++p) values.emplace_back(counts[p]);
+    for (int p = 1; p <= upto; ++p) values.emplace_back(PCR_Phases[p].Nvk);
     if (nph <= 8) {
       values.emplace_back(pat.Nex);
       quellix::system::Write_Format_Unit(17, one, values);
     } else {
       quellix::system::Write_Format_Unit(17, first, values);
       values.clear();
-      for (int p = 9; p <= nph; ++p) values.emplace_back(counts[static_cast<std::size_t>(p)]);
-      for (int p = 9; p <= nph; ++p) values.emplace_back(PCR_Phases[static_cast<std::size_t>(p)].Nvk);
+      for (int p = 9; p <= nph; ++p) values.emplace_back(counts[p]);
+      for (int p = 9; p <= nph; ++p) values.emplace_back(PCR_Phases[p].Nvk);
       values.emplace_back(pat.Nex);
       quellix::system::Write_Format_Unit(17, one, values);
     }
   }
   if (r != 0) {
     for (int p = 1; p <= nph; ++p) {
-      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+      const PCR_Phase_Type& ph = PCR_Phases[p];
       for (int v = 1; v <= std::min(ph.Nvk, Max_Vector_Slots); ++v) {
-        const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(v)];
+        const Vec3f& k = ph.Magnetic.Kvec[v];
         Write_Format_To_Unit(17, "(3F10.5)", k[0], k[1], k[2]);
       }
     }
   }
   for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
-    Write_Format_To_Unit(17, "(2F14.5)", pat.Excl_Low[static_cast<std::size_t>(e)],
-                         pat.Excl_High[static_cast<std::size_t>(e)]);
+    Write_Format_To_Unit(17, "(2F14.5)", pat.Excl_Low[e], pat.Excl_High[e]);
   }
   const char* xlabel = pat.Uni == 0 ? " 2Theta" : pat.Uni == 1 ? " T.O.F." : pat.Uni == 2 ? " Energy" : nullptr;
   if (xlabel != nullptr) {

@@ -38,13 +38,13 @@ constexpr float Deg = 57.29578f;
 }  // namespace
 
 std::string Profile_Points_File_Name(int n) {
-  std::string name(qs::Trim_Right(PCR_Patterns[static_cast<std::size_t>(n)].Spr_File));
+  std::string name(qs::Trim_Right(PCR_Patterns[n].Spr_File));
   if (qy::Extension_Point(name) == std::string::npos) name += ".spr";
   return name;
 }
 
 void Write_Profile_Blocks_SPR(int n, int npts) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const Pattern_Arrays_Type& pa = Pattern_Arrays;
   const int nph = std::min(PCR.Nph, PCR_Max_Phases);
@@ -62,12 +62,11 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
 
   // 1. Phase-local numbers of the reflections and the points under them.
   int nreft = 0;
-  for (int p = 1; p <= nph; ++p)
-    nreft += PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+  for (int p = 1; p <= nph; ++p) nreft += PCR.Phase_Pattern_Count[n][p];
   nreft = static_cast<int>(std::clamp<std::int64_t>(nreft, 0, ra.IREFS.extent[0]));
-  std::vector<int> local(static_cast<std::size_t>(nreft) + 1, 0);
+  std::vector<int> local(nreft + 1, 0);
   std::vector<int> list;
-  list.reserve(static_cast<std::size_t>(std::max(npts, 0)));
+  list.reserve(std::max(npts, 0));
   int selected = 0;
   const auto position_2theta = [&](int j, int p) {
     const float t = ra.REFS(j, 2, n);
@@ -76,30 +75,27 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
            (pat.GLB[2] + PAR(p, 96, n)) * c;
   };
   for (int p = 1; p <= nph; ++p) {
-    if (PCR_Phases[static_cast<std::size_t>(p)].Jbt != 2) continue;
+    if (PCR_Phases[p].Jbt != 2) continue;
     selected = p;
     int c = 0;
     for (int j = 1; j <= nreft; ++j) {
       const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(j, n));
       if (code.phase != p || code.iw != 1) continue;
-      local[static_cast<std::size_t>(j)] = ++c;
+      local[j] = ++c;
       float x = 0.0f;
       if (pat.Uni == 0) {
         x = position_2theta(j, p);
       } else if (pat.Uni == 1) {
         const float t = ra.REFS(j, 2, n);
         const float d = ra.REFS(j, 4, n);
-        x = PCR_Phases[static_cast<std::size_t>(p)].Npr[static_cast<std::size_t>(n)] == 10
-                ? t
-                : t + pat.GLB[1] + pat.GLB[3] * d * d;
+        x = PCR_Phases[p].Npr[n] == 10 ? t : t + pat.GLB[1] + pat.GLB[3] * d * d;
       } else {
         continue;  // an energy pattern gets no point records
       }
       if (x > pat.Thmax) continue;
       bool excluded = false;
       for (int e = 1; e <= pat.Nex && e < static_cast<int>(pat.Excl_Low.size()); ++e)
-        if (pat.Excl_Low[static_cast<std::size_t>(e)] <= x && x <= pat.Excl_High[static_cast<std::size_t>(e)])
-          excluded = true;
+        if (pat.Excl_Low[e] <= x && x <= pat.Excl_High[e]) excluded = true;
       if (excluded) continue;
       int i = 0;
       if (pat.Constant_Step == 1 && pat.Step != 0.0f) {
@@ -125,7 +121,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
 
   // 2. Header: the last selected point is not described.
   const int npoi = std::max(static_cast<int>(list.size()) - 1, 0);
-  const int neff = npoi > 0 ? pa.KR(list[static_cast<std::size_t>(npoi - 1)], n).Last : 0;
+  const int neff = npoi > 0 ? pa.KR(list[npoi - 1], n).Last : 0;
   qy::Write_Format_To_Unit(unit, "(a)", "! Npoi  Neff x-unit");
   qy::Write_Format_To_Unit(unit, "(3i6)", npoi, neff, pat.Uni);
   if (pat.Uni == 2) {
@@ -141,11 +137,11 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   // 3. Point records.
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
   std::vector<float> b;
-  b.reserve(static_cast<std::size_t>(maxo));
+  b.reserve(maxo);
   int last_nref2 = 0;  // an empty range starts after the last range written
   Profile_Point_State_Type& st = Profile_Point_State;
   for (int k = 1; k <= npoi; ++k) {
-    const int i = list[static_cast<std::size_t>(k - 1)];
+    const int i = list[k - 1];
     const float back = Get_Background_Value(i, n);
     const float ynet = std::max(0.0f, pa.Y(i, n) - back);
     const float xi = pa.TXV(i, n);
@@ -157,13 +153,13 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
       const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(r, n));
       if (code.phase != selected || (pat.Uni == 0 && code.iw != 1)) continue;
       if (b.empty()) {
-        nref1 = local[static_cast<std::size_t>(r)];
+        nref1 = local[r];
         first_r = r;
       }
       last_r = r;
       const int p = selected;
       float omega = 0.0f;
-      const int nprof = PCR_Phases[static_cast<std::size_t>(p)].Npr[static_cast<std::size_t>(n)];
+      const int nprof = PCR_Phases[p].Npr[n];
       float v = 0.0f;
       if (pat.Uni == 0) {
         const float t = ra.REFS(r, 2, n);
@@ -177,7 +173,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
         st.Delta = delta;
         st.Fwhm = H;
         st.Asym_On = t <= pat.AsyLim;
-        Shape_Eta[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)] = ra.GAM(r, n);
+        Shape_Eta[p][n] = ra.GAM(r, n);
         st.SL_Eff = ra.SL_I(r, n) + PAR(p, 41, n);
         st.DL_Eff = ra.DL_I(r, n) + PAR(p, 42, n);
         float A = 1.0f;
@@ -194,7 +190,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
       } else {
         const float d = ra.REFS(r, 4, n);
         float delta = xi - ra.REFS(r, 2, n);
-        if (nprof != 10) delta -= pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i + pat.GLB[3] * d * d;
+        if (nprof != 10) delta -= pat.GLB[1] + IRF[n].Zero_i + pat.GLB[3] * d * d;
         // Profiles the time-of-flight sums do not know give no contribution.
         if (nprof == 9 || nprof == 10 || nprof == 13) omega = TOF_Peak_Value(n, r, delta);
         v = omega * ra.CORR(r, n) * ra.REFS(r, 3, n);

@@ -14,7 +14,7 @@ namespace {
 double Quotient(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 
 int Points(int n) {
-  const int npts = PCR_Patterns[static_cast<std::size_t>(n)].NPTS;
+  const int npts = PCR_Patterns[n].NPTS;
   const auto extent = Pattern_Arrays.Y.extent[0];
   return static_cast<int>(std::min<std::int64_t>(npts, extent));
 }
@@ -64,8 +64,8 @@ void Calc_Pattern_Statistics(int n, bool yc_holds_background) {
     f.cRexp = static_cast<float>(100.0 * std::sqrt(Quotient(dof, f.SumWYnet2)));
     f.Chi2 = static_cast<float>(Quotient(f.Residual, dof));
   }
-  Pattern_Statistics.All[static_cast<std::size_t>(n)] = all;
-  Pattern_Statistics.Bragg[static_cast<std::size_t>(n)] = bragg;
+  Pattern_Statistics.All[n] = all;
+  Pattern_Statistics.Bragg[n] = bragg;
   Calc_Serial_Correlation(n, yc_holds_background);
 }
 
@@ -88,18 +88,18 @@ void Calc_Serial_Correlation(int n, bool yc_holds_background) {
   const double rho = den > 0.0 ? 1.0 - 0.5 * d : 0.0;
   double scor = 1.0;
   if (rho > 0.0 && rho < 1.0) scor = std::sqrt((1.0 + rho) / (1.0 - rho));
-  Pattern_Statistics.Durbin_Watson[static_cast<std::size_t>(n)] = static_cast<float>(d);
-  Pattern_Statistics.SCOR[static_cast<std::size_t>(n)] = static_cast<float>(scor);
+  Pattern_Statistics.Durbin_Watson[n] = static_cast<float>(d);
+  Pattern_Statistics.SCOR[n] = static_cast<float>(scor);
 }
 
-float Pattern_Chi2(int n) { return Pattern_Statistics.All[static_cast<std::size_t>(n)].Chi2; }
+float Pattern_Chi2(int n) { return Pattern_Statistics.All[n].Chi2; }
 
 void List_Cycle_R_Factors(int n, bool list, bool final, int cycle, const std::string& method) {
   using quellix::system::Write_Format_To_Unit;
-  const Agreement_Factors& all = Pattern_Statistics.All[static_cast<std::size_t>(n)];
-  const Agreement_Factors& bragg = Pattern_Statistics.Bragg[static_cast<std::size_t>(n)];
-  const float d = Pattern_Statistics.Durbin_Watson[static_cast<std::size_t>(n)];
-  const float scor = Pattern_Statistics.SCOR[static_cast<std::size_t>(n)];
+  const Agreement_Factors& all = Pattern_Statistics.All[n];
+  const Agreement_Factors& bragg = Pattern_Statistics.Bragg[n];
+  const float d = Pattern_Statistics.Durbin_Watson[n];
+  const float scor = Pattern_Statistics.SCOR[n];
   for (int unit : {7, 8}) {
     if ((unit == 7 && !list) || (unit == 8 && !final)) continue;
     Write_Format_To_Unit(unit, "(/,A,I3)", " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:", n);

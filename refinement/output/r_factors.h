@@ -44,9 +44,9 @@ struct Pattern_Statistics_Type {
 inline Pattern_Statistics_Type Pattern_Statistics;
 
 // Accessors with the names the analysis reads.
-inline float& Rp(int n) { return Pattern_Statistics.All[static_cast<std::size_t>(n)].Rp; }
-inline float& cRp(int n) { return Pattern_Statistics.All[static_cast<std::size_t>(n)].cRp; }
-inline float& Pattern_SCOR(int n) { return Pattern_Statistics.SCOR[static_cast<std::size_t>(n)]; }
+inline float& Rp(int n) { return Pattern_Statistics.All[n].Rp; }
+inline float& cRp(int n) { return Pattern_Statistics.All[n].cRp; }
+inline float& Pattern_SCOR(int n) { return Pattern_Statistics.SCOR[n]; }
 
 // Computes the factors of pattern n from Y, VAR, YC + BK (the calculated profile without its
 // background, as the cycle leaves it) over its NPTS points; with yc_holds_background set YC is

@@ -73,14 +73,14 @@ void Write_Details(Variant v, const std::vector<Merge_Item>& items, const std::v
                    const std::vector<Merge_Group>& groups) {
   for (const Merge_Group& g : groups) {
     for (int p = g.Ini; p <= g.Fin; ++p) {
-      if (mark[static_cast<std::size_t>(p - 1)] != g.Ini) continue;
-      const Merge_Item& it = items[static_cast<std::size_t>(p - 1)];
+      if (mark[p - 1] != g.Ini) continue;
+      const Merge_Item& it = items[p - 1];
       const int number = v == Variant::Fourier ? p : g.Ini;
       if (v == Variant::Mag_Vectors)
         Report("(i5,3i4,i3,18x,2f12.3,12x,f10.4)", number, it.h, it.k, it.l, it.Ivk, it.Iobs, it.Sigma, it.S);
       else Report("(i5,3i4,18x,2f12.3,12x,f10.4)", number, it.h, it.k, it.l, it.Iobs, it.Sigma, it.S);
     }
-    const Merge_Item& head = items[static_cast<std::size_t>(g.Ini - 1)];
+    const Merge_Item& head = items[g.Ini - 1];
     if (v == Variant::Mag_Vectors)
       Report("(a,3i4,i3,3i6,2f12.3,/)", "   =>", head.h, head.k, head.l, head.Ivk, g.NEqv, g.Ini, g.Fin, g.Mean,
              g.Sigma);
@@ -126,28 +126,27 @@ void Merge_Equivalents(std::vector<Merge_Item>& items, const Merge_Equivalence& 
   if (n == 0) return;
   // Step 2: ascending sin(theta)/lambda.
   std::vector<float> key(items.size());
-  for (int i = 0; i < n; ++i) key[static_cast<std::size_t>(i)] = items[static_cast<std::size_t>(i)].S;
+  for (int i = 0; i < n; ++i) key[i] = items[i].S;
   std::vector<int> order;
   quellix::math::SORT(key, n, order);
   std::vector<Merge_Item> sorted(items.size());
-  for (int i = 0; i < n; ++i)
-    sorted[static_cast<std::size_t>(i)] = items[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+  for (int i = 0; i < n; ++i) sorted[i] = items[order[i]];
   items.swap(sorted);
   // Step 3: each unassigned item opens a group of its unassigned equivalents in the window.
   float sum_sigma = 0.0f;
   for (int p = 1; p <= n; ++p) {
-    if (mark[static_cast<std::size_t>(p - 1)] != 0) continue;
-    const Merge_Item& head = items[static_cast<std::size_t>(p - 1)];
+    if (mark[p - 1] != 0) continue;
+    const Merge_Item& head = items[p - 1];
     Merge_Group g;
     g.Ini = g.Fin = p;
     g.NEqv = 1;
-    mark[static_cast<std::size_t>(p - 1)] = p;
+    mark[p - 1] = p;
     float W = 1.0f / (head.Sigma * head.Sigma);
     for (int q = p + 1; q <= n; ++q) {
-      const Merge_Item& other = items[static_cast<std::size_t>(q - 1)];
+      const Merge_Item& other = items[q - 1];
       if (std::fabs(other.S - head.S) > 1.0e-5f) break;
-      if (mark[static_cast<std::size_t>(q - 1)] != 0 || !equivalent(head, other)) continue;
-      mark[static_cast<std::size_t>(q - 1)] = p;
+      if (mark[q - 1] != 0 || !equivalent(head, other)) continue;
+      mark[q - 1] = p;
       ++g.NEqv;
       g.Fin = q;
       W += 1.0f / (other.Sigma * other.Sigma);
@@ -155,15 +154,15 @@ void Merge_Equivalents(std::vector<Merge_Item>& items, const Merge_Equivalence& 
     // Step 4: the statistics over the members.
     float mean = 0.0f, S = 0.0f;
     for (int j = g.Ini; j <= g.Fin; ++j) {
-      if (mark[static_cast<std::size_t>(j - 1)] != p) continue;
-      const Merge_Item& m = items[static_cast<std::size_t>(j - 1)];
+      if (mark[j - 1] != p) continue;
+      const Merge_Item& m = items[j - 1];
       mean += (1.0f / (m.Sigma * m.Sigma)) / W * m.Iobs;
       S += m.Sigma;
     }
     float V = 0.0f;
     for (int j = g.Ini; j <= g.Fin; ++j) {
-      if (mark[static_cast<std::size_t>(j - 1)] != p) continue;
-      const Merge_Item& m = items[static_cast<std::size_t>(j - 1)];
+      if (mark[j - 1] != p) continue;
+      const Merge_Item& m = items[j - 1];
       const float d = mean - m.Iobs;
       V += (1.0f / (m.Sigma * m.Sigma)) / W * d * d;
     }
@@ -178,13 +177,13 @@ void Merge_Equivalents(std::vector<Merge_Item>& items, const Merge_Equivalence& 
     if (g.NEqv < 2) continue;
     float W = 0.0f;
     for (int j = g.Ini; j <= g.Fin; ++j)
-      if (mark[static_cast<std::size_t>(j - 1)] == g.Ini) {
-        const float s = items[static_cast<std::size_t>(j - 1)].Sigma;
+      if (mark[j - 1] == g.Ini) {
+        const float s = items[j - 1].Sigma;
         W += 1.0f / (s * s);
       }
     for (int j = g.Ini; j <= g.Fin; ++j) {
-      if (mark[static_cast<std::size_t>(j - 1)] != g.Ini) continue;
-      const Merge_Item& m = items[static_cast<std::size_t>(j - 1)];
+      if (mark[j - 1] != g.Ini) continue;
+      const Merge_Item& m = items[j - 1];
       ++summary.Equivalent;
       const float d = g.Mean - m.Iobs;
       A += std::fabs(d);
@@ -204,7 +203,7 @@ std::string Merge_Base_Name(int phase, int pattern) {
 }
 
 void Merge_Fourier_Reflections(int unit, int phase, int pattern) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   // Step 1a: the records of the file.
   std::vector<Merge_Item> items;
   qs::Flush_Unit(unit);
@@ -216,7 +215,7 @@ void Merge_Fourier_Reflections(int unit, int phase, int pattern) {
     if (!(it.Sigma > 0.0f)) continue;  // an observation without a sigma has no weight
     items.push_back(it);
   }
-  const bool friedel = PCR_Patterns[static_cast<std::size_t>(pattern)].Job != 0;
+  const bool friedel = PCR_Patterns[pattern].Job != 0;
   const auto& spg = ph.Magnetic.SpG;
   std::vector<int> mark;
   std::vector<Merge_Group> groups;
@@ -241,7 +240,7 @@ void Merge_Fourier_Reflections(int unit, int phase, int pattern) {
   qs::Close_Unit(unit);
   qs::Open_Unit(unit, path, {qs::File_Status::Replace, qs::File_Action::Read_Write});
   for (const Merge_Group& g : groups) {
-    const Merge_Item& head = items[static_cast<std::size_t>(g.Ini - 1)];
+    const Merge_Item& head = items[g.Ini - 1];
     qs::Write_Format_To_Unit(unit, "(3i4,2f14.8,f12.4)", head.h, head.k, head.l, g.Mean, head.C1, head.C2);
     Report("(3i4,5f14.8)", head.h, head.k, head.l, g.Mean, g.Sigma, head.C1, head.C2, head.S);
   }
@@ -250,13 +249,13 @@ void Merge_Fourier_Reflections(int unit, int phase, int pattern) {
 }
 
 float Merge_Mag_Reflections(int pattern, int phase) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const Integrated_Data_Type& d = Integrated_Data[phase][pattern];
   const Refl_Arrays_Type& ra = Refl_Arrays;
   qs::Close_Unit(Merged_Unit);
   // Step 1b: the phase's block, in the order of its file.
   std::vector<Merge_Item> items;
-  items.reserve(static_cast<std::size_t>(std::max(d.Nref, 0)));
+  items.reserve(std::max(d.Nref, 0));
   for (int j = d.First_Slot + d.Nref - 1; j >= d.First_Slot && d.Nref > 0; --j) {
     Merge_Item it;
     const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(j, pattern));
@@ -296,7 +295,7 @@ float Merge_Mag_Reflections(int pattern, int phase) {
     qs::Write_Record(Merged_Unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
     qs::Write_Format_To_Unit(Merged_Unit, "(f8.4,2i8,2f10.5,i5)", d.Lambda, itypdata, d.iPow, d.polarp, d.polarm, 1);
     for (int i = 0; i < 3; ++i) {
-      const auto& row = d.UB[static_cast<std::size_t>(i)];
+      const auto& row = d.UB[i];
       qs::Write_Format_To_Unit(Merged_Unit, "(3f9.4)", row[0], row[1], row[2]);
     }
   } else {
@@ -307,20 +306,20 @@ float Merge_Mag_Reflections(int pattern, int phase) {
   if (vectors) {
     qs::Write_Format_To_Unit(Merged_Unit, "(i5)", ph.Nvk);
     for (int i = 1; i <= ph.Nvk; ++i) {
-      const auto& k = kvec[static_cast<std::size_t>(i)];
+      const auto& k = kvec[i];
       qs::Write_Format_To_Unit(Merged_Unit, "(i5,3f10.5)", i, k[0], k[1], k[2]);
     }
   }
   float E = 0.0f, F = 0.0f;
   for (const Merge_Group& g : groups) {
-    const Merge_Item& head = items[static_cast<std::size_t>(g.Ini - 1)];
+    const Merge_Item& head = items[g.Ini - 1];
     E += std::fabs(g.Mean - head.Ical);
     F += g.Mean;
     std::string row;
     if (vectors) {
       float hh[3] = {static_cast<float>(head.h), static_cast<float>(head.k), static_cast<float>(head.l)};
       if (head.Ivk >= 1 && head.Ivk <= ph.Nvk)
-        for (int c = 0; c < 3; ++c) hh[c] += kvec[static_cast<std::size_t>(head.Ivk)][static_cast<std::size_t>(c)];
+        for (int c = 0; c < 3; ++c) hh[c] += kvec[head.Ivk][c];
       Report("(4i4,2f13.4,i3,2f10.4,3f8.2)", head.h, head.k, head.l, head.Ivk, g.Mean, g.Sigma, head.Cod, head.Ical,
              head.S, hh[0], hh[1], hh[2]);
       row = qs::Write_Format("(4i4,2f13.4,i3)", head.h, head.k, head.l, head.Ivk, g.Mean, g.Sigma, head.Cod) +

@@ -56,8 +56,8 @@ void Write_SHELX_Ins(int n) {
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
   qy::Write_Format_To_Unit(unit, "(a,a)", "TITL ", title);
 
-  float lambda = PCR_Patterns[static_cast<std::size_t>(n)].Lambda1;
-  if (std::abs(ph.Irf[static_cast<std::size_t>(n)]) == 4 || PCR.Cry == 4) lambda = PCR_Settings.SX_Lambda;
+  float lambda = PCR_Patterns[n].Lambda1;
+  if (std::abs(ph.Irf[n]) == 4 || PCR.Cry == 4) lambda = PCR_Settings.SX_Lambda;
   qy::Write_Format_To_Unit(unit, "(a,f8.4,6f10.4)", "CELL ", lambda, cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
                            cell.Angles[0], cell.Angles[1], cell.Angles[2]);
   qy::Write_Format_To_Unit(unit, "(a,i4,6f10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f);
@@ -67,8 +67,7 @@ void Write_SHELX_Ins(int n) {
   qy::Write_Format_To_Unit(unit, "(a,i3)", "LATT ", cen == 1 ? -latt : latt);
   const int nsym = ph.Magnetic.Nsym;
   for (int i = 2; i <= nsym && i <= static_cast<int>(group.Operator_Texts.size()); ++i)
-    qy::Write_Format_To_Unit(unit, "(a,a)", "SYMM ",
-                             qs::Fit_Text(group.Operator_Texts[static_cast<std::size_t>(i - 1)], 50));
+    qy::Write_Format_To_Unit(unit, "(a,a)", "SYMM ", qs::Fit_Text(group.Operator_Texts[i - 1], 50));
 
   // Cell content per species: one counter for every species the pattern can hold.
   const int lattice_points = std::max(group.Num_Centrings, 1);
@@ -80,18 +79,16 @@ void Write_SHELX_Ins(int n) {
   for (int k = 1; k <= nat; ++k) {
     const int s = std::abs(Species_Of_Atom(k, n));
     if (s < 1 || s > Max_Species) continue;
-    counts[static_cast<std::size_t>(s)] +=
-        static_cast<float>(cen * lattice_points * nsym) * PCR_Atoms[static_cast<std::size_t>(k)].Atom_Par[5];
-    if (!met[static_cast<std::size_t>(s)]) {
-      met[static_cast<std::size_t>(s)] = true;
+    counts[s] += static_cast<float>(cen * lattice_points * nsym) * PCR_Atoms[k].Atom_Par[5];
+    if (!met[s]) {
+      met[s] = true;
       ++distinct;
-      sfac = std::string(qs::Trim_Right(sfac)) + "  " +
-             qs::Fit_Text(Species_Lists[static_cast<std::size_t>(n)].Species[static_cast<std::size_t>(s)].Name, 4);
+      sfac = std::string(qs::Trim_Right(sfac)) + "  " + qs::Fit_Text(Species_Lists[n].Species[s].Name, 4);
     }
   }
   qy::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(sfac)));
   std::vector<int> units;
-  for (int s = 1; s <= distinct; ++s) units.push_back(static_cast<int>(counts[static_cast<std::size_t>(s)]));
+  for (int s = 1; s <= distinct; ++s) units.push_back(static_cast<int>(counts[s]));
   if (units.empty()) qy::Write_Format_To_Unit(unit, "(a)", "UNIT ");
   else qy::Write_Format_To_Unit(unit, "(a," + std::to_string(units.size()) + "i4)", "UNIT ", units);
 
@@ -108,7 +105,7 @@ void Write_SHELX_Ins(int n) {
     const float f = g_occ != 0.0f && m1 > 0 ? static_cast<float>(m1) / g_occ : 1.0f;
     const bool rigid = std::abs(ph.Jbt) == 4;
     for (int k = 1; k <= nat; ++k) {
-      const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(k)];
+      const PCR_Atom_Type& a = PCR_Atoms[k];
       const int s = std::abs(Species_Of_Atom(k, n));
       const std::string label = qs::Fit_Text(a.Atom, 6);
       const float sof = 10.0f + f * a.Atom_Par[5];

@@ -11,9 +11,9 @@ namespace tarnvale {
 
 void Start_Cycle_Work(int nfitpar, bool limits_in_use) {
   Cycle_Work.NPOUT = 0;
-  Cycle_Work.Recorded.assign(static_cast<std::size_t>(std::max(Recorded_Slots, nfitpar)) + 1, 0);
+  Cycle_Work.Recorded.assign(std::max(Recorded_Slots, nfitpar) + 1, 0);
   if (Cycle_Work.First_Multiplier.size() < static_cast<std::size_t>(nfitpar) + 1) {
-    Cycle_Work.First_Multiplier.assign(static_cast<std::size_t>(nfitpar) + 1, 1.0f);
+    Cycle_Work.First_Multiplier.assign(nfitpar + 1, 1.0f);
   }
   if (limits_in_use && nfitpar > 0) {
     auto& iana = Refined_Params.IANA;
@@ -29,9 +29,9 @@ void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i,
     return;
   }
   if (Cycle_Work.First_Multiplier.size() <= static_cast<std::size_t>(i)) {
-    Cycle_Work.First_Multiplier.resize(static_cast<std::size_t>(i) + 1, 1.0f);
+    Cycle_Work.First_Multiplier.resize(i + 1, 1.0f);
   }
-  float& first = Cycle_Work.First_Multiplier[static_cast<std::size_t>(i)];
+  float& first = Cycle_Work.First_Multiplier[i];
   if (rp.IANA[i] == 1) {
     // SHF holds the first value's shift, its multiplier included.
     const float ratio = first != 0.0f ? multiplier / first : multiplier;

@@ -107,7 +107,7 @@ std::string Simple_MCIF_Name(int phase) {
 }
 
 void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int, 3>> multipliers) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const Magnetic_Phase_Model& mg = ph.Magnetic;
   const quellix::metrics::Cell_Type& cell = ph.Phase_Cell;
 
@@ -122,7 +122,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   } else {
     for (int j = 1; j <= nk; ++j) {
       names.push_back(std::string(qs::Trim_Right(qs::Remove_Blanks("Kv_" + quellix::system::Write_Format("(i2)", j)))));
-      kv.push_back(mg.Kvec[static_cast<std::size_t>(j)]);
+      kv.push_back(mg.Kvec[j]);
     }
   }
 
@@ -130,19 +130,18 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   // the vectors so that every vector repeats in the magnetic cell.
   std::array<int, 3> N{1, 1, 1};
   if (multipliers) {
-    for (int i = 0; i < 3; ++i)
-      N[static_cast<std::size_t>(i)] = std::max(1, (*multipliers)[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 3; ++i) N[i] = std::max(1, (*multipliers)[i]);
   } else {
     for (int j = 1; j <= nk; ++j) {
       for (int i = 0; i < 3; ++i) {
         int best = 1;
         for (int n = 1; n <= 8; ++n) {
-          if (quellix::math::Is_Integer(static_cast<float>(n) * kv[static_cast<std::size_t>(j)][i])) {
+          if (quellix::math::Is_Integer(static_cast<float>(n) * kv[j][i])) {
             best = n;
             break;
           }
         }
-        N[static_cast<std::size_t>(i)] = std::lcm(N[static_cast<std::size_t>(i)], best);
+        N[i] = std::lcm(N[i], best);
       }
     }
   }
@@ -161,11 +160,10 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   // 4. The magnetic cell.
   std::array<std::string, 6> cell_text;
   for (int i = 0; i < 3; ++i) {
-    const float f = static_cast<float>(N[static_cast<std::size_t>(i)]);
-    cell_text[static_cast<std::size_t>(i)] =
+    const float f = static_cast<float>(N[i]);
+    cell_text[i] =
         std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Lengths[i] * f, cell.Lengths_Sigma[i] * f, 20)));
-    cell_text[static_cast<std::size_t>(i + 3)] =
-        std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20)));
+    cell_text[i + 3] = std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20)));
   }
 
   // 5. Head.
@@ -199,15 +197,15 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
     line(t);
   const char* cell_items[] = {"_cell_length_a    ", "_cell_length_b    ", "_cell_length_c    ",
                               "_cell_angle_alpha ", "_cell_angle_beta  ", "_cell_angle_gamma "};
-  for (int i = 0; i < 6; ++i) line(std::string(cell_items[i]) + cell_text[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 6; ++i) line(std::string(cell_items[i]) + cell_text[i]);
   line("");
   line("loop_");
   line("_magnetic_propagation_vector_seq_id");
   line("_magnetic_propagation_vector_kxkykz");
   for (int j = 1; j <= nk; ++j) {
-    std::string f(qs::Trim_Right(qs::Write_Fraction_Vector(kv[static_cast<std::size_t>(j)])));
+    std::string f(qs::Trim_Right(qs::Write_Fraction_Vector(kv[j])));
     if (f.size() >= 2 && f.front() == '(' && f.back() == ')') f = f.substr(1, f.size() - 2);
-    line(names[static_cast<std::size_t>(j - 1)] + "  '" + f + "'");
+    line(names[j - 1] + "  '" + f + "'");
   }
   line("");
   for (const char* t :
@@ -232,12 +230,11 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   const bool basis = ph.Isy == -2;
   const int nsym = std::min<int>(mg.Nsym, static_cast<int>(mg.SpG.Operators.size()));
   int irrep_base = 0;
-  for (int k = 1; k < phase; ++k) irrep_base += std::abs(PCR_Phases[static_cast<std::size_t>(k)].Magnetic.MagMat);
+  for (int k = 1; k < phase; ++k) irrep_base += std::abs(PCR_Phases[k].Magnetic.MagMat);
   std::vector<Site> sites;
-  sites.reserve(static_cast<std::size_t>(std::max(ph.Nat, 0)) * static_cast<std::size_t>(std::max(nsym, 1)) * 2 *
-                T.size());
+  sites.reserve(static_cast<std::size_t>(std::max(ph.Nat, 0)) * (std::max(nsym, 1)) * 2 * T.size());
   for (int ia = 1; ia <= ph.Nat; ++ia) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom_offset + ia)];
+    const PCR_Atom_Type& a = PCR_Atoms[atom_offset + ia];
     if (basis && (a.N_t == 0 || a.N_t == 2)) continue;
     const auto& p = a.Atom_Par;
     const bool magnetic_line = std::abs(ph.Jbt) != 10 || (a.N_t & ~2) == 1;
@@ -257,10 +254,10 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
     if (!magnetic_line) R = I = Vec3f{};
     // The atom's own propagation vector.
     const int vk = std::clamp(std::abs(a.Vek), 1, nk);
-    const Vec3f& k = kv[static_cast<std::size_t>(vk)];
+    const Vec3f& k = kv[vk];
     const Vec3f r{p[1], p[2], p[3]};
     for (int s = 1; s <= nsym; ++s) {
-      const auto& op = mg.SpG.Operators[static_cast<std::size_t>(s - 1)];
+      const auto& op = mg.SpG.Operators[s - 1];
       Vec3f rs{};
       for (int i = 0; i < 3; ++i) {
         rs[i] = op.Translation[i];
@@ -276,8 +273,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
         if (set >= 1) {
           const int c = mg.MagMat_Index(set, s);
           factor = c > 0 ? 1 : (c < 0 ? -1 : 0);
-          if (c != 0 && std::abs(c) <= 36)
-            M = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(std::abs(c) - 1)];
+          if (c != 0 && std::abs(c) <= 36) M = quellix::spacegroups::Point_Rotation_Matrices[std::abs(c) - 1];
         }
         for (int i = 0; i < 3; ++i) {
           for (int j = 0; j < 3; ++j) {
@@ -292,11 +288,10 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
         std::complex<float> S[3];
         if (set >= 1 && set <= Bas_Real.n1 && s <= Bas_Real.n2) {
           for (int b = 1; b <= mg.N_Bas && b <= 9; ++b) {
-            const std::complex<float> cb = mg.Ci_Imag[static_cast<std::size_t>(b)] == 1
-                                               ? std::complex<float>(0.0f, C[b])
-                                               : std::complex<float>(C[b], 0.0f);
-            const Vec3f& br = Bas_Real(set, s)[static_cast<std::size_t>(b)];
-            const Vec3f& bi = Bas_Imag(set, s)[static_cast<std::size_t>(b)];
+            const std::complex<float> cb =
+                mg.Ci_Imag[b] == 1 ? std::complex<float>(0.0f, C[b]) : std::complex<float>(C[b], 0.0f);
+            const Vec3f& br = Bas_Real(set, s)[b];
+            const Vec3f& bi = Bas_Imag(set, s)[b];
             for (int c = 0; c < 3; ++c) S[c] += cb * std::complex<float>(br[c], bi[c]);
           }
         }
@@ -305,8 +300,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
         theta0 = Two_Pi * p[12];
       }
       const bool centre = mg.Cen == 2;
-      const bool flip = !basis && mg.Time_Rev[1] == 1 &&
-                        mg.Time_Rev[static_cast<std::size_t>(std::min(nsym + 1, Max_Operators + 1))] == -1;
+      const bool flip = !basis && mg.Time_Rev[1] == 1 && mg.Time_Rev[std::min(nsym + 1, Max_Operators + 1)] == -1;
       for (const Vec3f& t : T) {
         const double theta = theta0 + Two_Pi * (k[0] * t[0] + k[1] * t[1] + k[2] * t[2]);
         const float c = static_cast<float>(std::cos(theta)), sn = static_cast<float>(std::sin(theta));
@@ -329,7 +323,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
 
   // 9. Magnetic-cell coordinates, each site once in [0, 1).
   for (Site& s : sites) {
-    for (int i = 0; i < 3; ++i) s.X[i] = Into_Cell(s.X[i] / static_cast<float>(N[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 3; ++i) s.X[i] = Into_Cell(s.X[i] / static_cast<float>(N[i]));
   }
   // 10. A site met again is dropped; when it comes from another atom line (another Fourier
   // component of the same site), its moment is added to the site kept.

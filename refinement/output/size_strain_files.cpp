@@ -135,11 +135,11 @@ void Normalise_And_Hand_On(int iph, std::vector<float>& d, float dmax, const std
 }  // namespace
 
 Size_Strain_Point Size_Along(int iph, int ipat, const Vec3f& u, float& last_valid) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(iph)];
+  const PCR_Phase_Type& ph = PCR_Phases[iph];
   const Mat3f m = Cartesian_To_Reciprocal(ph);
   const Mat3f metric = Reciprocal_Metric(iph, ipat);
   const Param ig = Phase_Param(iph, ipat, 34), y = Phase_Param(iph, ipat, 16);
-  const float c_lambda = 0.008726646f / PCR_Patterns[static_cast<std::size_t>(ipat)].Lambda1;
+  const float c_lambda = 0.008726646f / PCR_Patterns[ipat].Lambda1;
   const float hg = std::sqrt(std::fabs(ig.Value));
   const float shg = hg > 1e-9f ? ig.Sigma * 0.5f / hg : 0.0f;
   Size_Strain_Point r;
@@ -153,7 +153,7 @@ Size_Strain_Point Size_Along(int iph, int ipat, const Vec3f& u, float& last_vali
   double var = static_cast<double>(y.Sigma) * y.Sigma;
   for (int i = 1; i <= 9; ++i) {
     const float s = Phase_Param(iph, ipat, 50 + i).Sigma;
-    var += static_cast<double>(der[static_cast<std::size_t>(i)] * s) * (der[static_cast<std::size_t>(i)] * s);
+    var += static_cast<double>(der[i] * s) * (der[i] * s);
   }
   const float shl = static_cast<float>(std::sqrt(var));
   const TCH_Point t = TCH_With_Derivatives(hg, hl);
@@ -171,8 +171,8 @@ Size_Strain_Point Size_Along(int iph, int ipat, const Vec3f& u, float& last_vali
 }
 
 Size_Strain_Point Strain_Along(int iph, int ipat, const Vec3f& u) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(iph)];
-  const int uni = PCR_Patterns[static_cast<std::size_t>(ipat)].Uni;
+  const PCR_Phase_Type& ph = PCR_Phases[iph];
+  const int uni = PCR_Patterns[ipat].Uni;
   const Mat3f m = Cartesian_To_Reciprocal(ph);
   const Mat3f metric = Reciprocal_Metric(iph, ipat);
   Param g, l;
@@ -201,7 +201,7 @@ Size_Strain_Point Strain_Along(int iph, int ipat, const Vec3f& u) {
   double var_r = 0.0;
   for (int i = 1; i <= 15; ++i) {
     const float s = Phase_Param(iph, ipat, 17 + i).Sigma;
-    var_r += static_cast<double>(der[static_cast<std::size_t>(i)] * s) * (der[static_cast<std::size_t>(i)] * s);
+    var_r += static_cast<double>(der[i] * s) * (der[i] * s);
   }
   const float one_xi = 1.0f - xi.Value;
   const float hl = xi.Value * std::sqrt(std::fabs(R)) + l.Value;
@@ -222,7 +222,7 @@ Size_Strain_Point Strain_Along(int iph, int ipat, const Vec3f& u) {
 }
 
 void Write_Size_File(int iph, int ipat, float size_cap) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(iph)];
+  const PCR_Phase_Type& ph = PCR_Phases[iph];
   const std::string base = Base_Name("_size_", iph);
   if (!Open_Listing(base + ".siz")) return;
   const Param ig = Phase_Param(iph, ipat, 34), y = Phase_Param(iph, ipat, 16);
@@ -238,7 +238,7 @@ void Write_Size_File(int iph, int ipat, float size_cap) {
                            y.Sigma);
   qy::Write_Format_To_Unit(Unit, "(a)", "    Anisotropic size parameters  : ");
   std::vector<Param> p(10);
-  for (int i = 1; i <= 9; ++i) p[static_cast<std::size_t>(i)] = Phase_Param(iph, ipat, 50 + i);
+  for (int i = 1; i <= 9; ++i) p[i] = Phase_Param(iph, ipat, 50 + i);
   Write_Parameter_Lines(p);
   Write_Matrix(Cartesian_To_Reciprocal(ph),
                "  Theta     Phi    Size       Sigma      h       k       l             Hc       Kc       Lc");
@@ -254,7 +254,7 @@ void Write_Size_File(int iph, int ipat, float size_cap) {
       if (r.Value > size_cap) r.Value = r.Sigma = size_cap;
       qy::Write_Format_To_Unit(Unit, "(2f8.2,2f10.4,3f8.3,6x,3f9.5)", static_cast<float>(t), static_cast<float>(f),
                                r.Value, r.Sigma, r.Hkl[0], r.Hkl[1], r.Hkl[2], u[0], u[1], u[2]);
-      d[static_cast<std::size_t>(t + 91 * f)] = r.Value;
+      d[t + 91 * f] = r.Value;
       dmax = std::max(dmax, r.Value);
     }
   qy::Close_Unit(Unit);
@@ -262,10 +262,10 @@ void Write_Size_File(int iph, int ipat, float size_cap) {
 }
 
 void Write_Strain_File(int iph, int ipat) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(iph)];
+  const PCR_Phase_Type& ph = PCR_Phases[iph];
   const std::string base = Base_Name("_strain_", iph);
   if (!Open_Listing(base + ".str")) return;
-  const int uni = PCR_Patterns[static_cast<std::size_t>(ipat)].Uni;
+  const int uni = PCR_Patterns[ipat].Uni;
   Param g, l;
   if (uni == 0) {
     g = Phase_Param(iph, ipat, 3);
@@ -286,7 +286,7 @@ void Write_Strain_File(int iph, int ipat) {
   qy::Write_Format_To_Unit(Unit, "(2(a,f10.6))", "    Anisotropic mixing parameter Xi: ", xi.Value, "   +/-", xi.Sigma);
   qy::Write_Format_To_Unit(Unit, "(a)", "    Anisotropic strain parameters  : ");
   std::vector<Param> p(16);
-  for (int i = 1; i <= 15; ++i) p[static_cast<std::size_t>(i)] = Phase_Param(iph, ipat, 17 + i);
+  for (int i = 1; i <= 15; ++i) p[i] = Phase_Param(iph, ipat, 17 + i);
   Write_Parameter_Lines(p);
   Write_Matrix(Cartesian_To_Reciprocal(ph),
                "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc");
@@ -301,7 +301,7 @@ void Write_Strain_File(int iph, int ipat) {
       const Size_Strain_Point r = Strain_Along(iph, ipat, u);
       qy::Write_Format_To_Unit(Unit, "(2f8.2,2f10.4,3f8.3,6x,3f9.5)", static_cast<float>(t), static_cast<float>(f),
                                r.Value, r.Sigma, r.Hkl[0], r.Hkl[1], r.Hkl[2], u[0], u[1], u[2]);
-      d[static_cast<std::size_t>(t + 91 * f)] = r.Value;
+      d[t + 91 * f] = r.Value;
       dmax = std::max(dmax, r.Value);
     }
   qy::Close_Unit(Unit);

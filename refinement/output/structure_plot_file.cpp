@@ -43,7 +43,7 @@ int Lattice_Index(const Magnetic_Phase_Model& m, char& letter) {
 }  // namespace
 
 void Write_Structure_Plot_File(int phase) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   Open_Run_File(15, 0, phase);
   if (Run_Error) {
     Show_Stop_Warning(Run_Error_Message, 1);
@@ -68,7 +68,7 @@ void Write_Structure_Plot_File(int phase) {
       Write_Format_To_Unit(u, "(a)", r);
     }
     for (int i = 1; i <= ph.Nat; ++i) {
-      const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+      const PCR_Atom_Type& a = PCR_Atoms[offset + i];
       std::string l = qs::Fit_Text(a.Atom, 4);
       std::string element, number;
       if (Digit(l[1])) {
@@ -87,14 +87,14 @@ void Write_Structure_Plot_File(int phase) {
     Write_Format_To_Unit(u, "(a,6f10.4)", "CELL ", L[0], L[1], L[2], A[0], A[1], A[2]);
     if (ph.Nat < 1) Write_Format_To_Unit(u, "(a)", "");
     for (int i = 1; i <= ph.Nat; ++i) {
-      const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+      const PCR_Atom_Type& a = PCR_Atoms[offset + i];
       Write_Format_To_Unit(u, "(a,a,1x,3f10.5)", "ATOM ", qs::Fit_Text(a.Atom, 6), a.Atom_Par[1], a.Atom_Par[2],
                            a.Atom_Par[3]);
     }
     const auto& ops = ph.Magnetic.SpG.Operators;
     const int nsym = ph.Magnetic.Nsym < static_cast<int>(ops.size()) ? ph.Magnetic.Nsym : static_cast<int>(ops.size());
     for (int s = 0; s < nsym; ++s) {
-      const auto& op = ops[static_cast<std::size_t>(s)];
+      const auto& op = ops[s];
       std::vector<quellix::system::Format_Value> v;
       v.emplace_back("SYMM ");
       for (int i = 0; i < 3; ++i) {

@@ -29,7 +29,7 @@ void Open_TOF_IRF_File() {
 void Write_TOF_IRF_Bank_Head(int p) {
   const int u = TOF_IRF_Flags.Unit;
   if (u < 1) return;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   TOF_IRF_Flags.Rows = 0;
   TOF_IRF_Flags.Last_D = 0.0f;
   TOF_IRF_Flags.Bank_Open = true;

@@ -29,9 +29,9 @@ void Warn(std::string_view first, int a, std::string_view second) {
 void Normalise_Connectivity(std::string& comment) {
   std::string c = qs::Fit_Text(comment, Comment_Length);
   const int n_c = static_cast<int>(Comment_Length);
-  auto at = [&](int p) { return p >= 1 && p <= n_c ? c[static_cast<std::size_t>(p - 1)] : ' '; };
+  auto at = [&](int p) { return p >= 1 && p <= n_c ? c[p - 1] : ' '; };
   auto put = [&](int p, char ch) {
-    if (p >= 1 && p <= n_c) c[static_cast<std::size_t>(p - 1)] = ch;
+    if (p >= 1 && p <= n_c) c[p - 1] = ch;
   };
   auto upper = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; };
   auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
@@ -82,10 +82,10 @@ void Normalise_Connectivity(std::string& comment) {
 // ---- Shared pieces -------------------------------------------------------------------------------
 
 void Warn_Coordinates(int ph, int a, bool honour_layer_axis, bool misspelt) {
-  if (honour_layer_axis && PCR_Phases[static_cast<std::size_t>(ph)].Layer_Axis != 0) return;
+  if (honour_layer_axis && PCR_Phases[ph].Layer_Axis != 0) return;
   const PCR_Atom_Type& atom = PCR_Atoms[a];
   for (int k = 1; k <= 3; ++k)
-    if (std::fabs(atom.Atom_Par[static_cast<std::size_t>(k)]) > 1.2f)
+    if (std::fabs(atom.Atom_Par[k]) > 1.2f)
       Warn(misspelt ? " Warning!!, Fractional coordidate of atom " : " Warning!!, Fractional coordinate of atom ", a,
            " exceeds 1.2!");
 }
@@ -98,13 +98,13 @@ void Warn_Biso_And_Occupation(int a) {
 
 void Warn_Moments(int a) {
   for (int k = 6; k <= 11; ++k)
-    if (std::fabs(PCR_Atoms[a].Atom_Par[static_cast<std::size_t>(k)]) > 14.0f)
+    if (std::fabs(PCR_Atoms[a].Atom_Par[k]) > 14.0f)
       Warn(" Warning!!, Some magnetic moment component of atom ", a, " exceeds 14 muB!");
 }
 
 void Warn_Betas(int a) {
   for (int k = 13; k <= 18; ++k)
-    if (std::fabs(PCR_Atoms[a].Atom_Par[static_cast<std::size_t>(k)]) > 0.5f)
+    if (std::fabs(PCR_Atoms[a].Atom_Par[k]) > 0.5f)
       Warn(" Warning!!, Some anisotropic Beta of atom ", a, " exceeds 0.5!");
 }
 
@@ -126,7 +126,7 @@ bool Read_Form_Factor_Rounds(int a, int rounds) {
   auto& p = PCR_Atoms[a].Atom_Par;
   auto& c = PCR_Atoms[a].Atom_Codes;
   for (int r = 1; r <= rounds; ++r) {
-    const std::size_t k = static_cast<std::size_t>(12 + 7 * r);
+    const std::size_t k = 12 + 7 * r;
     if (!Read_Data_Line("fffffff", p[k], p[k + 1], p[k + 2], p[k + 3], p[k + 4], p[k + 5], p[k + 6])) return false;
     if (!Read_Data_Line("fffffff", c[k], c[k + 1], c[k + 2], c[k + 3], c[k + 4], c[k + 5], c[k + 6])) return false;
   }
@@ -142,14 +142,14 @@ bool Mark_Magnetic_Vector(int ph, int a) {
                      Check_Line_Message());
     return false;
   }
-  PCR_Phases[static_cast<std::size_t>(ph)].Magnetic.Mag_K_Used[static_cast<std::size_t>(k)] = 1;
+  PCR_Phases[ph].Magnetic.Mag_K_Used[k] = 1;
   return true;
 }
 
 // ---- Magnetic-moment form ---------------------------------------------------------------------------
 
 void Read_Magnetic_Moment_Atom_Lines(int ph, int nat, int s) {
-  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   for (int i = 1; i <= nat; ++i) {
     const int a = s + i;
     PCR_Atom_Type& atom = PCR_Atoms[a];
@@ -175,7 +175,7 @@ void Read_Magnetic_Moment_Atom_Lines(int ph, int nat, int s) {
 // ---- The atom block ------------------------------------------------------------------------------
 
 void Read_Atom_Lines(int ph, int nat) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   const int s = Atom_Offset(ph);
   if (nat < 0 || s < 0 || s + nat > PCR_Max_Atoms) {
     Set_Reader_Error(" Too many atoms for Phase: " + Int_Text(ph, 3) + " # limited to: " + Int_Text(PCR_Max_Atoms, 3) +
@@ -207,7 +207,7 @@ void Read_Atom_Lines(int ph, int nat) {
   // The multiple-cell transformation: the unit cell unless three lines give it.
   Mat3f& m = f.Cell_Transformation;
   m = Mat3f{};
-  for (int r = 0; r < 3; ++r) m[static_cast<std::size_t>(r)][static_cast<std::size_t>(r)] = 1.0f;
+  for (int r = 0; r < 3; ++r) m[r][r] = 1.0f;
   f.Cell_Origin = Vec3f{};
   if (std::abs(f.Jdi) == 2) {
     for (std::size_t r = 0; r < 3; ++r)

@@ -51,7 +51,7 @@ void Read_Laue_Files(int n) {
   }
   if (p.Laue_Sets < 0) p.Laue_Sets = 0;
   // Each pattern keeps its own list of names, as long as it needs.
-  p.Intensity_File.assign(static_cast<std::size_t>(p.Laue_Sets) + 1, std::string());
+  p.Intensity_File.assign(p.Laue_Sets + 1, std::string());
   for (int k = 1; k <= p.Laue_Sets; ++k) {
     std::string name;
     if (!Next_Name(name)) {
@@ -59,7 +59,7 @@ void Read_Laue_Files(int n) {
                        {" Error reading the names of Laue reflections files of pattern " + Pattern_Number(n)});
       return;
     }
-    p.Intensity_File[static_cast<std::size_t>(k)] = name;
+    p.Intensity_File[k] = name;
     if (!quellix::system::File_Exists(name)) {
       Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
                        {" The LAUE reflection file: " + name + " does not exist! -> Pattern#" + Pattern_Number(n)});

@@ -23,12 +23,12 @@ bool Is_Object_Or_SASH_Type(const std::string& typ) {
 }  // namespace
 
 void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
-  Magnetic_Phase_Model& m = PCR_Phases[static_cast<std::size_t>(ph)].Magnetic;
-  const int f_nvk = PCR_Phases[static_cast<std::size_t>(ph)].Nvk;
+  Magnetic_Phase_Model& m = PCR_Phases[ph].Magnetic;
+  const int f_nvk = PCR_Phases[ph].Nvk;
   m.Mod_K_Used[0] = 1;
   for (int i = 1; i <= nat; ++i) {
     const int a = s + i;
-    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& atom = PCR_Atoms[a];
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
     // The label takes up to six characters, as the model and the writer hold it.
@@ -65,8 +65,8 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
       if (!Read_Data_Line("fffffff", c[6], c[7], c[8], c[9], c[10], c[11], c[12])) return;
     }
     for (int j = 1; j <= atom.Nki; ++j) {
-      const std::size_t k = static_cast<std::size_t>(7 * j + 12);
-      const std::size_t w = static_cast<std::size_t>(j);
+      const std::size_t k = 7 * j + 12;
+      const std::size_t w = j;
       if (!Read_Data_Line("fffffffii", p[k], p[k + 1], p[k + 2], p[k + 3], p[k + 4], p[k + 5], p[k + 6], atom.Dep[w],
                           atom.Dvek[w]))
         return;
@@ -74,7 +74,7 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
       // A wave with Dep 0 displaces nothing. Any other wave needs a displacement-matrix set and
       // a propagation vector of the phase: the structure factor indexes both tables with them.
       if (atom.Dep[w] == 0) continue;
-      const int vectors = f_nvk * (PCR_Phases[static_cast<std::size_t>(ph)].Nvk_Negative == 'Y' ? 2 : 1);
+      const int vectors = f_nvk * (PCR_Phases[ph].Nvk_Negative == 'Y' ? 2 : 1);
       if (atom.Dep[w] < 1 || atom.Dep[w] > m.DepMat) {
         Set_Reader_Error(" Wrong displacement-matrix set (Dep) of atom " + atom.Atom + " in Phase: " + Int_Text(ph, 3) +
                              " # limited to: " + Int_Text(m.DepMat, 3),
@@ -87,7 +87,7 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
             Check_Line_Message());
         return;
       }
-      m.Mod_K_Used[static_cast<std::size_t>(atom.Dvek[w])] = 1;
+      m.Mod_K_Used[atom.Dvek[w]] = 1;
     }
   }
 }

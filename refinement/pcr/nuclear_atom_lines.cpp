@@ -28,16 +28,16 @@ bool Is_Multipole_Type(const std::string& typ) {
 // Reads `count` integers of an index line into values (1-based), continuing on the next line
 // when the first one is the writer's full line of "klj" pairs.
 bool Read_Index_Integers(std::vector<int>& values, int count, bool pairs) {
-  values.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, 0);
+  values.assign(std::max(count, 0) + 1, 0);
   const int first = std::min(count, Index_Fields);
   std::vector<sys::Format_Target> targets;
-  for (int i = 1; i <= first; ++i) targets.emplace_back(values[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= first; ++i) targets.emplace_back(values[i]);
   if (!Read_Data_Line(std::string(Index_Fields, 'i'), targets)) return false;
   const int full = 2 * Writer_Pairs_Per_Line;
   if (!pairs || count <= full || Field_Count(qs::Trim_Right(PCR_Line)) != full) return true;
   targets.clear();
-  for (int i = full + 1; i <= count; ++i) targets.emplace_back(values[static_cast<std::size_t>(i)]);
-  return Read_Data_Line(std::string(static_cast<std::size_t>(count - full), 'i'), targets);
+  for (int i = full + 1; i <= count; ++i) targets.emplace_back(values[i]);
+  return Read_Data_Line(std::string(count - full, 'i'), targets);
 }
 
 // The multipole block of atom a: radial exponents and the local frame.
@@ -50,7 +50,7 @@ bool Read_Multipole_Block(int ph, int a) {
     return false;
   }
   atom.Spc = ++N_Multipole;
-  Multipole_Record& rec = Multipole_Records[static_cast<std::size_t>(N_Multipole)];
+  Multipole_Record& rec = Multipole_Records[N_Multipole];
   auto& e = rec.Exponents;
   if (!Read_Data_Line("iiiiii", e[1], e[2], e[3], e[4], e[5], e[6])) return false;
   // Angle and axis of the rotation to the local frame, or the neighbours that define it.
@@ -82,14 +82,14 @@ void Read_SASH_Block(int a) {
     return;
   }
   atom.Spc = ++N_SASH;
-  SASH_Record& rec = SASH_Records[static_cast<std::size_t>(N_SASH)];
+  SASH_Record& rec = SASH_Records[N_SASH];
   float v[9] = {};
   if (!Read_Data_Line("4ifffffffff", rec.SASH_Type, rec.N_Terms, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]))
     return;
   // The nine values fill the matrix column by column.
   float sum = 0.0f;
   for (int k = 0; k < 9; ++k) {
-    rec.Rotation[static_cast<std::size_t>(k % 3)][static_cast<std::size_t>(k / 3)] = v[k];
+    rec.Rotation[k % 3][k / 3] = v[k];
     sum += std::fabs(v[k]);
   }
   // Tested as a real: a sum beyond the int range (or not a number) is no unit matrix.
@@ -113,13 +113,11 @@ void Read_SASH_Block(int a) {
   std::vector<int> values;
   if (!Read_Index_Integers(values, per_term * rec.N_Terms, klj)) return;
   for (int t = 1; t <= rec.N_Terms; ++t)
-    for (int k = 0; k < per_term; ++k)
-      rec.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)] =
-          values[static_cast<std::size_t>(per_term * (t - 1) + k + 1)];
+    for (int k = 0; k < per_term; ++k) rec.Indices[t][k] = values[per_term * (t - 1) + k + 1];
 }
 
 void Read_Nuclear_Atom_Lines(int ph, int nat, int s) {
-  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   for (int i = 1; i <= nat; ++i) {
     const int a = s + i;
     PCR_Atom_Type& atom = PCR_Atoms[a];
@@ -149,7 +147,7 @@ void Read_Nuclear_Atom_Lines(int ph, int nat, int s) {
 }
 
 void Read_Nuclear_Magnetic_Atom_Lines(int ph, int nat, int s) {
-  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   for (int i = 1; i <= nat; ++i) {
     const int a = s + i;
     PCR_Atom_Type& atom = PCR_Atoms[a];

@@ -81,7 +81,7 @@ bool Read_Instrument_Block(int n) {
   if (p.Uni == 1 || p.Uni == 2) {
     // Without a resolution file the record of the pattern holds nothing of this run.
     static const IRF_Type none{};
-    const IRF_Type& irf = p.Res != 0 ? IRF[static_cast<std::size_t>(n)] : none;
+    const IRF_Type& irf = p.Res != 0 ? IRF[n] : none;
     const float irf_dtt1 = irf.Dtt1_i, irf_dtt2 = irf.Dtt2_i, irf_dtt1t = irf.Dtt1t_i, irf_dtt2t = irf.Dtt2t_i;
     p.Dtt1_Total = p.GLB[2] + irf_dtt1;
     p.Dtt2_Total = p.GLB[3] + irf_dtt2;
@@ -164,9 +164,7 @@ bool Read_Instrument_Block(int n) {
                             codes[7], codes[8], codes[9])) {
           return false;
         }
-        for (int j = 0; j < count; ++j)
-          p.Bprof_Code[static_cast<std::size_t>(j + 1)] =
-              std::string(quellix::strings::Trim_Right(codes[static_cast<std::size_t>(j)]));
+        for (int j = 0; j < count; ++j) p.Bprof_Code[j + 1] = std::string(quellix::strings::Trim_Right(codes[j]));
       } else {
         Step_Back_Line();
       }
@@ -270,7 +268,7 @@ void Read_Pattern_And_Phase_Blocks() {
     if (failed()) return;
     // Profile matching without atoms, and phases whose intensities come from files, have no
     // atom lines.
-    const int jbt = std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt);
+    const int jbt = std::abs(PCR_Phases[ph].Jbt);
     if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
       Read_Atom_Lines(ph, nat);
       if (failed()) return;

@@ -19,9 +19,9 @@ namespace {
 void Add_Message(const std::string& text) {
   if (FindFMT_Messages.Count < 0) FindFMT_Messages.Count = 0;
   if (FindFMT_Messages.Count >= quellix::strings::FindFMT_Message_Capacity) return;
-  std::string& target = FindFMT_Messages.Lines[static_cast<std::size_t>(FindFMT_Messages.Count++)];
+  std::string& target = FindFMT_Messages.Lines[FindFMT_Messages.Count++];
   target = text.substr(0, quellix::strings::FindFMT_Message_Length);
-  target.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(target)));
+  target.resize(quellix::strings::Len_Trim(target));
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::F
   for (const quellix::system::Format_Target& t : targets) {
     if (t.kind != quellix::system::Format_Target::Kind::Text) continue;
     std::string& text = *static_cast<std::string*>(t.address);
-    text.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(text)));
+    text.resize(quellix::strings::Len_Trim(text));
   }
   return true;
 }
@@ -119,7 +119,7 @@ bool Read_Name_Line(std::string& line) {
     Keep_Raw_Line(line);
     const std::size_t first = line.find_first_not_of(' ');
     line = first == std::string::npos ? std::string() : line.substr(first);
-    line.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(line)));
+    line.resize(quellix::strings::Len_Trim(line));
     if (line.empty() || line[0] != '!') return true;
   }
 }
@@ -145,9 +145,9 @@ void Set_PCR_Error(int code, std::initializer_list<std::string> lines) {
   FindFMT_Messages.Count = 0;
   for (const std::string& l : lines) {
     if (FindFMT_Messages.Count >= quellix::strings::FindFMT_Message_Capacity) break;
-    std::string& target = FindFMT_Messages.Lines[static_cast<std::size_t>(FindFMT_Messages.Count++)];
+    std::string& target = FindFMT_Messages.Lines[FindFMT_Messages.Count++];
     target = l.substr(0, quellix::strings::FindFMT_Message_Length);
-    target.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(target)));
+    target.resize(quellix::strings::Len_Trim(target));
   }
 }
 
@@ -159,9 +159,9 @@ void Set_PCR_Error_At(int code, int line_number, std::initializer_list<std::stri
   FindFMT_Messages.Count = 0;
   for (const std::string& l : all) {
     if (FindFMT_Messages.Count >= quellix::strings::FindFMT_Message_Capacity) break;
-    std::string& target = FindFMT_Messages.Lines[static_cast<std::size_t>(FindFMT_Messages.Count++)];
+    std::string& target = FindFMT_Messages.Lines[FindFMT_Messages.Count++];
     target = l.substr(0, quellix::strings::FindFMT_Message_Length);
-    target.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(target)));
+    target.resize(quellix::strings::Len_Trim(target));
   }
 }
 

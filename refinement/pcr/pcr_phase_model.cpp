@@ -54,7 +54,7 @@ void Reset_Magnetic_Model(Magnetic_Phase_Model& m) {
 
 int Atom_Offset(int ph) {
   int s = 0;
-  for (int i = 1; i < ph && i <= PCR_Max_Phases; ++i) s += PCR_Phases[static_cast<std::size_t>(i)].Nat;
+  for (int i = 1; i < ph && i <= PCR_Max_Phases; ++i) s += PCR_Phases[i].Nat;
   return s;
 }
 

@@ -77,7 +77,7 @@ struct Model_Table {
   std::size_t Offset(int i, int j) const {
     quellix::Check_Index(i, 0, n1, 1);
     quellix::Check_Index(j, 0, n2, 2);
-    return static_cast<std::size_t>(i) + static_cast<std::size_t>(n1 + 1) * static_cast<std::size_t>(j);
+    return static_cast<std::size_t>(i) + static_cast<std::size_t>(n1 + 1) * j;
   }
   T& operator()(int i, int j) { return data[Offset(i, j)]; }
   const T& operator()(int i, int j) const { return data[Offset(i, j)]; }
@@ -385,9 +385,7 @@ struct Special_Reflection_Table {
   bool allocated = false;
   int rows = 0, phases = 0, patterns = 0;
   std::vector<std::array<int, 4>> data;
-  std::array<int, 4>& operator()(int r, int ph, int p) {
-    return data[static_cast<std::size_t>((r - 1) + rows * ((ph - 1) + phases * (p - 1)))];
-  }
+  std::array<int, 4>& operator()(int r, int ph, int p) { return data[(r - 1) + rows * ((ph - 1) + phases * (p - 1))]; }
 };
 
 // ---- Settings read after the last phase ------------------------------------------------------------

@@ -140,7 +140,7 @@ void Read_Plot_Range() {
     int& ls2 = PCR_Patterns[1].Ls2;
     if (PCR.Cry == 0) {
       for (int ph = 1; ph <= PCR.Nph; ++ph) {
-        if (PCR_Phases[static_cast<std::size_t>(ph)].Irf[1] == 4) ls2 = 0;
+        if (PCR_Phases[ph].Irf[1] == 4) ls2 = 0;
       }
     } else if (PCR_Phases[1].Irf[1] == 0) {
       ls2 = 4;
@@ -251,20 +251,19 @@ void Read_PCR_File(std::optional<int> option) {
       return;
     }
     PCR.NPATT = n;
-    std::vector<int> flags(static_cast<std::size_t>(n), 1);
+    std::vector<int> flags(n, 1);
     int count = 0;
-    if (quellix::system::Read_List(text, count, flags) != 0) flags.assign(static_cast<std::size_t>(n), 1);
-    for (int i = 1; i <= n; ++i) PCR.Pattern_Refined[i] = flags[static_cast<std::size_t>(i - 1)];
+    if (quellix::system::Read_List(text, count, flags) != 0) flags.assign(n, 1);
+    for (int i = 1; i <= n; ++i) PCR.Pattern_Refined[i] = flags[i - 1];
     if (!Read_Raw_Line(line)) {
       Set_PCR_End_Of_File("the line of the weights of the patterns (W_PAT)");
       return;
     }
     ++counter;
     echo(line);
-    std::vector<float> weights(static_cast<std::size_t>(n), 1.0f);
-    if (line.size() <= 5 || quellix::system::Read_List(line.substr(5), weights) != 0)
-      weights.assign(static_cast<std::size_t>(n), 1.0f);
-    for (int i = 1; i <= n; ++i) PCR.W_PAT[i] = weights[static_cast<std::size_t>(i - 1)];
+    std::vector<float> weights(n, 1.0f);
+    if (line.size() <= 5 || quellix::system::Read_List(line.substr(5), weights) != 0) weights.assign(n, 1.0f);
+    for (int i = 1; i <= n; ++i) PCR.W_PAT[i] = weights[i - 1];
     PCR.Single_Pattern_Form = false;
   } else {
     Step_Back_Line();
@@ -347,10 +346,10 @@ void Read_PCR_File(std::optional<int> option) {
                           p.Cor, p.Anm, int_flag)) {
         return;
       }
-      flag_lines[static_cast<std::size_t>(i)] = FindFMT_Line_Number;
+      flag_lines[i] = FindFMT_Line_Number;
       p.Int = int_flag != 0;
       Set_Job_Ilo_Flag(p);
-      if (!check_pattern_counts(i, flag_lines[static_cast<std::size_t>(i)])) return;
+      if (!check_pattern_counts(i, flag_lines[i])) return;
       if (p.Iwg == 3) Read_Weighting_Lines(i);
     }
   }
@@ -423,7 +422,7 @@ void Read_PCR_File(std::optional<int> option) {
     p.Nba_Sign = as_read < 0 ? -1 : 1;
     p.Nba = std::abs(as_read);
     p.Bkg_Special_Form = as_read == -3 || as_read == 1 || as_read == -2;
-    const int at = flag_lines[static_cast<std::size_t>(o)];
+    const int at = flag_lines[o];
     if (p.Nba >= PCR_Max_Background_Points + 1) {
       Set_PCR_Error_At(100, at,
                        {Text_And_Number("         Number of backg. points/pattern:", p.Nba),
@@ -536,7 +535,7 @@ void Read_PCR_File(std::optional<int> option) {
           return;
         }
         // With a resolution file, the wavelengths, Cthm and polarisation it gave are kept.
-        const IRF_Type& irf = IRF[static_cast<std::size_t>(u)];
+        const IRF_Type& irf = IRF[u];
         const bool from_irf = p.Res != 0;
         if (!(from_irf && irf.Lambda_From_IRF)) {
           p.Lambda1 = lambda1;
@@ -576,8 +575,7 @@ void Read_PCR_File(std::optional<int> option) {
   // I. Cycle control and ranges.
   auto store_range = [](PCR_Pattern_Type& p, const std::array<float, 5>& r) {
     float* fields[5] = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
-    for (int k = 0; k < 5; ++k)
-      *fields[k] = p.Res != 0 ? std::max(r[static_cast<std::size_t>(k)], *fields[k]) : r[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 5; ++k) *fields[k] = p.Res != 0 ? std::max(r[k], *fields[k]) : r[k];
   };
   int ncy_line = 0;
   if (single) {
@@ -659,14 +657,13 @@ void Read_PCR_File(std::optional<int> option) {
           Value_Pair pair;
           if (!Read_Data_Line("ff", pair.First, pair.Second)) return;
           if (std::abs(pair.First + 100.0f) < 1.0e-4f) break;
-          p.Sc_Table[k][static_cast<std::size_t>(++count)] = pair;
+          p.Sc_Table[k][++count] = pair;
         }
         p.Sc_Count[k] = count;
         // The interpolation needs strictly ascending abscissae: a table that does not ascend would
         // silently give every reflection the preset value.
         for (int j = 1; j < count; ++j)
-          if (!(p.Sc_Table[k][static_cast<std::size_t>(j) + 1].First >
-                p.Sc_Table[k][static_cast<std::size_t>(j)].First)) {
+          if (!(p.Sc_Table[k][j + 1].First > p.Sc_Table[k][j].First)) {
             Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
                              {" The abscissae of a scattering-factor table must ascend "});
             return;
@@ -684,7 +681,7 @@ void Read_PCR_File(std::optional<int> option) {
             Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number, {" Too many scattering factor entries "});
             return;
           }
-          p.Sc_Pairs[k][static_cast<std::size_t>(++pairs)] = Value_Pair{c[1], c[2]};
+          p.Sc_Pairs[k][++pairs] = Value_Pair{c[1], c[2]};
         }
         p.Sc_Pair_Count[k] = pairs;
       }

@@ -33,7 +33,7 @@ namespace {
 
 int Signed_Nba(const PCR_Pattern_Type& p) { return p.Nba_Sign < 0 ? -p.Nba : p.Nba; }
 
-bool Flagged(int p) { return PCR.Pattern_Refined[static_cast<std::size_t>(p)] != 0; }
+bool Flagged(int p) { return PCR.Pattern_Refined[p] != 0; }
 
 // ---- Global block ----------------------------------------------------------------------------
 
@@ -47,10 +47,10 @@ void Write_WGHT_Line(int p) {
 int Written_Aut() {
   if (!PCR.Aut) return 0;
   for (int ph = 1; ph <= PCR.Nph; ++ph) {
-    const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+    const PCR_Phase_Type& f = PCR_Phases[ph];
     if (f.Jbt != 2) continue;
     for (int p = 1; p <= PCR.NPATT; ++p)
-      if (f.Irf[static_cast<std::size_t>(p)] == 0) {
+      if (f.Irf[p] == 0) {
         PCR.Num_Refined = 0;
         return 0;
       }
@@ -70,8 +70,8 @@ void Write_Job_Lines(int opt, int aut) {
   std::vector<int> flags;
   std::vector<float> weights;
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    flags.push_back(PCR.Pattern_Refined[static_cast<std::size_t>(p)]);
-    weights.push_back(PCR.W_PAT[static_cast<std::size_t>(p)]);
+    flags.push_back(PCR.Pattern_Refined[p]);
+    weights.push_back(PCR.W_PAT[p]);
   }
   Line(std::string(qs::Trim_Right(quellix::system::Write_Format("(A,I5,6X,90I2)", "NPATT  ", PCR.NPATT, flags))) +
        " <- Flags for patterns (1:refined, 0: excluded)");
@@ -80,13 +80,13 @@ void Write_Job_Lines(int opt, int aut) {
   Put("(17I4)", PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, opt, aut);
   Put("(A,A)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");
   for (int i = 1; i <= PCR.NPATT; ++i) {
-    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(i)];
+    const PCR_Pattern_Type& p = PCR_Patterns[i];
     Put("(14I4,A,I2)", p.Job, p.Npr, Signed_Nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni, p.Cor,
         p.Anm, p.Int ? 1 : 0, "  !-> Patt#:", i);
   }
   Line("!");
   for (int i = 1; i <= PCR.NPATT; ++i)
-    if (PCR_Patterns[static_cast<std::size_t>(i)].Iwg == 3) Write_WGHT_Line(i);
+    if (PCR_Patterns[i].Iwg == 3) Write_WGHT_Line(i);
 }
 
 void Write_Data_File_Names() {
@@ -116,7 +116,7 @@ void Write_Output_Switches() {
   Put("(6I4)", PCR.Mat, PCR.Pcr, PCR.NLI, Written_Rpa(), PCR.Sym, PCR.Sho);
   Line("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
   for (int i = 1; i <= PCR.NPATT; ++i) {
-    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(i)];
+    const PCR_Pattern_Type& p = PCR_Patterns[i];
     Put("(11I4,A,I2)", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana, "  !-> Patt#:", i);
     if (p.Ipr == -2) {
       Line("!  File name of the *.spr file containing profile points information");
@@ -156,7 +156,7 @@ void Write_Cycle_Line() {
     Line(head);
     Put("(I3,1X,F7.4,1X,4(F5.2,1X))", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl);
     for (int i = 1; i <= PCR.NPATT; ++i) {
-      const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(i)];
+      const PCR_Pattern_Type& p = PCR_Patterns[i];
       if (p.Int) continue;
       switch (p.Uni) {
         case 1:
@@ -192,13 +192,12 @@ void Write_Vary_Fix(const PCR_Pattern_Type& p, bool fix_then_mark) {
 
 void Write_Six(const PCR_Pattern_Type& p, int first, bool codes) {
   std::vector<float> v;
-  for (int k = first; k < first + 6; ++k)
-    v.push_back(codes ? p.GLB_Code[static_cast<std::size_t>(k)] : p.GLB[static_cast<std::size_t>(k)]);
+  for (int k = first; k < first + 6; ++k) v.push_back(codes ? p.GLB_Code[k] : p.GLB[k]);
   Put(codes ? "(6F12.2)" : "(6F12.5)", v);
 }
 
 void Write_Laue_Block(int n) {
-  const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& p = PCR_Patterns[n];
   static const std::string columns =
       "  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)";
   if (p.Inc_Spect == 0 && p.Abs_Model == 0 && p.Det_Eff == 0) {
@@ -211,7 +210,7 @@ void Write_Laue_Block(int n) {
   Put("(4I10,3F17.5)", p.Laue_Sets, p.Inc_Spect, p.Abs_Model, p.Det_Eff, p.Thmin, p.Thmax, p.Delta_Stl);
   Line("!   List of Intensity files:");
   for (int k = 1; k <= p.Laue_Sets && k < static_cast<int>(p.Intensity_File.size()); ++k)
-    Line("     " + std::string(qs::Trim_Right(p.Intensity_File[static_cast<std::size_t>(k)])));
+    Line("     " + std::string(qs::Trim_Right(p.Intensity_File[k])));
   Write_Vary_Fix(p, true);
   if (p.Inc_Spect == 1) {
     Line("!");
@@ -230,8 +229,7 @@ void Write_Laue_Block(int n) {
     Line("! Histogram coefficients for interpolating the incident spectrum ");
     Line("!    Wavelength         Flux             Code");
     for (int j = 1; j <= std::min(p.Inc_Spect, PCR_Max_Flux_Points); ++j)
-      Put("(2F15.5,F15.2)", p.Flux_Lambda[static_cast<std::size_t>(j)], p.GLB[static_cast<std::size_t>(40 + j)],
-          p.GLB_Code[static_cast<std::size_t>(40 + j)]);
+      Put("(2F15.5,F15.2)", p.Flux_Lambda[j], p.GLB[40 + j], p.GLB_Code[40 + j]);
   }
   if (p.Abs_Model == 1) {
     Line("!");
@@ -264,7 +262,7 @@ void Write_Laue_Block(int n) {
 
 void Write_Instrument_Blocks() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    const PCR_Pattern_Type& p = PCR_Patterns[n];
     if (p.Int && p.Uni != 10) continue;
     if (PCR.Cry != 0 && p.Uni != 10) continue;
     if (p.Uni == 1 || p.Uni == 2) {
@@ -293,22 +291,19 @@ void Write_Instrument_Blocks() {
 void Write_Background_Points() {
   if (PCR.Cry != 0) return;
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    const PCR_Pattern_Type& p = PCR_Patterns[n];
     // The reader takes the points and regions only of a profile pattern.
     if (p.Int) continue;
     const int nba = Signed_Nba(p);
     if (nba <= -6 || nba >= 2) {
       // Spline points carry their codes too: the reader takes three numbers for every point.
       Put("(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", n);
-      for (int j = 1; j <= p.Nba; ++j)
-        Put("(2(1X,F14.4),F14.2)", p.Bkg_Pos[static_cast<std::size_t>(j)], p.GLB[static_cast<std::size_t>(13 + j)],
-            p.GLB_Code[static_cast<std::size_t>(13 + j)]);
+      for (int j = 1; j <= p.Nba; ++j) Put("(2(1X,F14.4),F14.2)", p.Bkg_Pos[j], p.GLB[13 + j], p.GLB_Code[13 + j]);
       Line("! ");
     }
     if (p.Nex > 0) {
       Put("(A,I3)", "! Excluded regions (LowT  HighT) for Pattern#", n);
-      for (int j = 1; j <= p.Nex; ++j)
-        Put("(2F12.2)", p.Excl_Low[static_cast<std::size_t>(j)], p.Excl_High[static_cast<std::size_t>(j)]);
+      for (int j = 1; j <= p.Nex; ++j) Put("(2F12.2)", p.Excl_Low[j], p.Excl_High[j]);
       Line("! ");
     }
   }
@@ -316,26 +311,24 @@ void Write_Background_Points() {
 
 void Write_Scattering_Sets() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    const PCR_Pattern_Type& p = PCR_Patterns[n];
     if (p.Nsc == 0) continue;
     Put("(A,I3)", "! Additional scattering factors for Pattern#", n);
     const bool neutron = std::abs(p.Job) == 1 || std::abs(p.Job) == 3;
     for (int j = 1; j <= std::min(std::abs(p.Nsc), PCR_Max_Scattering_Sets); ++j) {
-      const auto k = static_cast<std::size_t>(j);
+      const std::size_t k = j;
       Put("(A,1X,F10.5,1X,F10.5,I4)", qs::Fit_Text(p.Sc_Name[k], 4), p.Sc_Value1[k], p.Sc_Value2[k], p.Sc_Type[k]);
       // A neutron scattering length and a set named from the library's table have no more lines.
       if ((p.Sc_Type[k] == 0 && neutron) || p.Sc_Type[k] == 2) continue;
       if (p.Nsc < 0) {
         const int count = std::clamp(p.Sc_Count[k], 0, PCR_Max_Scattering_Pairs);
-        for (int i = 1; i <= count; ++i)
-          Put("(F8.3,1X,F12.5)", p.Sc_Table[k][static_cast<std::size_t>(i)].First,
-              p.Sc_Table[k][static_cast<std::size_t>(i)].Second);
+        for (int i = 1; i <= count; ++i) Put("(F8.3,1X,F12.5)", p.Sc_Table[k][i].First, p.Sc_Table[k][i].Second);
         // The reader stops by itself after the largest table.
         if (count < PCR_Max_Scattering_Pairs) Line("  -100.0");
       } else {
         for (int i = 1; i <= std::clamp(p.Sc_Pair_Count[k], 0, PCR_Max_Scattering_Pairs); ++i)
-          Put("(8(F12.5,1X),F12.5)", p.Sc_Pairs[k][static_cast<std::size_t>(i)].First,
-              p.Sc_Pairs[k][static_cast<std::size_t>(i)].Second, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+          Put("(8(F12.5,1X),F12.5)", p.Sc_Pairs[k][i].First, p.Sc_Pairs[k][i].Second, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+              0.0f, 0.0f);
         const auto& c = p.Sc_Coeff[k];
         Put("(8(F12.5,1X),F12.5)", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);
       }
@@ -348,8 +341,8 @@ void Write_Scattering_Sets() {
 void Write_Six_Group(const PCR_Pattern_Type& p, int first) {
   std::vector<float> v, c;
   for (int k = first; k < first + 6; ++k) {
-    v.push_back(p.GLB[static_cast<std::size_t>(k)]);
-    c.push_back(p.GLB_Code[static_cast<std::size_t>(k)]);
+    v.push_back(p.GLB[k]);
+    c.push_back(p.GLB_Code[k]);
   }
   Put("(6F12.3,/,6F12.2)", v, c);
 }
@@ -357,9 +350,9 @@ void Write_Six_Group(const PCR_Pattern_Type& p, int first) {
 void Write_Zero_Point_Blocks() {
   if (PCR.Cry != 0) return;
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    const PCR_Pattern_Type& p = PCR_Patterns[n];
     if (p.Int) continue;
-    const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+    const IRF_Type& irf = IRF[n];
     const auto& g = p.GLB;
     const auto& c = p.GLB_Code;
     Line("!");
@@ -409,8 +402,8 @@ void Write_Zero_Point_Blocks() {
       const int count = std::clamp(p.Nprof_Back, 0, PCR_Max_Background_Profiles);
       std::vector<float> v, k;
       for (int j = 0; j < count; ++j) {
-        v.push_back(g[static_cast<std::size_t>(391 + j)]);
-        k.push_back(c[static_cast<std::size_t>(391 + j)]);
+        v.push_back(g[391 + j]);
+        k.push_back(c[391 + j]);
       }
       Line("!");
       Put("(A,I3)", "! Number and coefficients of profiles contributing to background of Pattern#", n);
@@ -419,8 +412,7 @@ void Write_Zero_Point_Blocks() {
       if (!qs::Trim_Right(p.Bprof_Code[1]).empty()) {
         Line("! Codes of files containing additional background profiles");
         std::string codes = "    ";
-        for (int j = 1; j <= count; ++j)
-          codes += std::string(qs::Trim_Right(p.Bprof_Code[static_cast<std::size_t>(j)])) + "  ";
+        for (int j = 1; j <= count; ++j) codes += std::string(qs::Trim_Right(p.Bprof_Code[j])) + "  ";
         pcr_writer::Full_Line(codes);
       }
     }
@@ -488,7 +480,7 @@ void Write_Limits() {
     // the name right on the first rewrite of a file).
     std::string name(qs::Trim_Right(rp.NAMPAR[n]));
     qs::Adjust_Left(name);
-    name.resize(static_cast<std::size_t>(qs::Len_Trim(name)));
+    name.resize(qs::Len_Trim(name));
     // Angles of rigid groups and helices that the annealing set-up turned into radians (and
     // marked) are given back in degrees; the run keeps its radians.
     const bool angle = PCR.Cry == 3 && rp.VL_Ch.allocated && rp.VL_Ch[n] != 0 &&
@@ -525,8 +517,7 @@ void Write_Job_Settings() {
       // One line: the reader takes the coefficients from a single line.
       Line("! Coefficients for Real/Imag switch");
       std::vector<int> v;
-      for (int i = 1; i <= std::min(s.Var_Real_Imag, Max_Real_Imag_Switches); ++i)
-        v.push_back(s.Real_Imag_Switch[static_cast<std::size_t>(i)]);
+      for (int i = 1; i <= std::min(s.Var_Real_Imag, Max_Real_Imag_Switches); ++i) v.push_back(s.Real_Imag_Switch[i]);
       Put("(12I8)", v);
     }
   } else if (PCR.Cry == 4) {
@@ -546,7 +537,7 @@ void Write_Linear_Restraints() {
   Put("(A,I2,A)", "!  Set of ", PCR.NLI, " linear restraints:");
   Line("!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
   for (int i = 1; i <= std::min(PCR.NLI, Max_Linear_Restraints); ++i) {
-    const auto q = static_cast<std::size_t>(i);
+    const std::size_t q = i;
     float current = 0.0f;
     for (int j = 1; j <= s.LR_Ncoef[q]; ++j) {
       const int n = s.LR_Par(j, i);
@@ -565,7 +556,7 @@ void Write_Linear_Restraints() {
 
 void Write_Plot_Range() {
   const int p = std::clamp(PCR.Pattern_to_plot, 1, PCR_Max_Patterns);
-  const PCR_Pattern_Type& q = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& q = PCR_Patterns[p];
   if (PCR.Rpa == 2 || std::abs(q.Ls2) == 4) {
     Line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
     Put("(2F12.3,I8)", q.Th1_TOF1, q.Th2_TOF2, p);
@@ -618,7 +609,7 @@ void Refresh_Cell_Parameter_Limits() {
   for (int p = 1; p <= PCR.NPATT; ++p) {
     if (!Flagged(p)) continue;
     for (int ph = 1; ph <= PCR.Nph; ++ph) {
-      const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+      const PCR_Phase_Type& f = PCR_Phases[ph];
       // Only limits that the set-up built for the phase.
       if (!f.Cell_Limits_Set) continue;
       for (int t = 1; t <= PCR.Nre; ++t) {
@@ -629,8 +620,8 @@ void Refresh_Cell_Parameter_Limits() {
           const int number =
               Codes_Decoded ? static_cast<int>(f.PAR_Aux(5 + s, p)) : static_cast<int>(std::fabs(code) / 10.0f);
           if (number == n) {
-            rp.VLIM1[n] = f.Cell_Limit_Low[static_cast<std::size_t>(s)];
-            rp.VLIM2[n] = f.Cell_Limit_High[static_cast<std::size_t>(s)];
+            rp.VLIM1[n] = f.Cell_Limit_Low[s];
+            rp.VLIM2[n] = f.Cell_Limit_High[s];
           }
         }
       }
@@ -659,7 +650,7 @@ std::string PCR_File_Text() {
   Write_Data_File_Names();
   Line("!");
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    if (PCR_Patterns[static_cast<std::size_t>(p)].Res == 0) continue;
+    if (PCR_Patterns[p].Res == 0) continue;
     Put("(A,I3)", "!  Resolution file for Pattern# ", p);
     Line(Resolution_File(p));
   }
@@ -675,7 +666,7 @@ std::string PCR_File_Text() {
 
   for (int ph = 1; ph <= PCR.Nph; ++ph) {
     Write_Phase_Head(ph);
-    const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+    const PCR_Phase_Type& f = PCR_Phases[ph];
     const int jbt = std::abs(f.Jbt);
     // The reader takes atom lines, modes and the transformation unless the phase is a
     // profile-matching phase without atoms or takes its intensities from files.
@@ -687,7 +678,7 @@ std::string PCR_File_Text() {
     for (int p = 1; p <= PCR.NPATT; ++p) {
       // In the single-pattern layout every phase contributes to the pattern: the reader takes
       // each phase's block whatever the model's flag holds, so the block is always written.
-      if (!Single_Layout && f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
+      if (!Single_Layout && f.Contrib[p] == 0) continue;
       Write_Phase_Pattern_Block(ph, p);
       Write_Microstructure_Lines(ph, p);
       Write_Pattern_Closing_Lines(ph, p);

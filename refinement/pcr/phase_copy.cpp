@@ -33,9 +33,7 @@ void Grow_Special_Reflections(int phases) {
   grown.rows = t.rows;
   grown.phases = phases;
   grown.patterns = t.patterns;
-  grown.data.assign(static_cast<std::size_t>(grown.rows) * static_cast<std::size_t>(grown.phases) *
-                        static_cast<std::size_t>(grown.patterns),
-                    std::array<int, 4>{});
+  grown.data.assign(static_cast<std::size_t>(grown.rows) * grown.phases * grown.patterns, std::array<int, 4>{});
   for (int p = 1; p <= t.patterns; ++p)
     for (int ph = 1; ph <= t.phases; ++ph)
       for (int r = 1; r <= t.rows; ++r) grown(r, ph, p) = t(r, ph, p);
@@ -50,7 +48,7 @@ bool Copy_Phase(int source) {
     Write_Screen_Message(" => Error copying the Phase. You already have the maximum number of phases allowed!");
     return false;
   }
-  const PCR_Phase_Type& from = PCR_Phases[static_cast<std::size_t>(source)];
+  const PCR_Phase_Type& from = PCR_Phases[source];
   const int used = Atom_Offset(nph + 1);
   const int nat = from.Nat;
   if (used + nat > PCR_Max_Atoms) {
@@ -61,7 +59,7 @@ bool Copy_Phase(int source) {
   const int t = nph + 1;
 
   // Every field of the phase, the space-group record with its own storage among them.
-  PCR_Phase_Type& to = PCR_Phases[static_cast<std::size_t>(t)];
+  PCR_Phase_Type& to = PCR_Phases[t];
   to = from;
 
   // Soft constraints name atoms by their number in the atom table: the copy's name its atoms.
@@ -75,8 +73,7 @@ bool Copy_Phase(int source) {
   renumber(to.Dist_Atom, 2, to.Dis);
   renumber(to.Ang_Atom, 3, to.Ang);
 
-  for (int k = 1; k <= nat; ++k)
-    PCR_Atoms[static_cast<std::size_t>(used + k)] = PCR_Atoms[static_cast<std::size_t>(s + k)];
+  for (int k = 1; k <= nat; ++k) PCR_Atoms[used + k] = PCR_Atoms[s + k];
 
   // The run-wide tables with one column per phase.
   Copy_Mode_Column(Vector_Modes, source, t);

@@ -58,7 +58,7 @@ std::string After_Keyword(const std::string& line, const std::string& upper, std
 // ---- Commands ----
 
 void Read_Content_Command(int ph, const std::string& line) {
-  PCR_Phase_Type& phase = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& phase = PCR_Phases[ph];
   // Pairs of an element symbol and a count, as many as the table holds.
   std::string pattern;
   for (int i = 0; i < Max_Content_Entries; ++i) pattern += "2i";
@@ -72,8 +72,8 @@ void Read_Content_Command(int ph, const std::string& line) {
   if (ok) {
     std::vector<sys::Format_Target> targets;
     for (int i = 0; i < Max_Content_Entries; ++i) {
-      targets.emplace_back(symbols[static_cast<std::size_t>(i)]);
-      targets.emplace_back(counts[static_cast<std::size_t>(i)]);
+      targets.emplace_back(symbols[i]);
+      targets.emplace_back(counts[i]);
     }
     ok = sys::Read_Format(PCR_Line, PCR_Format, std::span<const sys::Format_Target>(targets)) == 0;
   }
@@ -81,23 +81,23 @@ void Read_Content_Command(int ph, const std::string& line) {
   qs::FindFMT_Messages = saved_messages;
   if (!ok) return;
   int n = 0;
-  while (n < Max_Content_Entries && counts[static_cast<std::size_t>(n)] != 0) ++n;
+  while (n < Max_Content_Entries && counts[n] != 0) ++n;
   N_Content = n;
   for (int i = 1; i <= n; ++i) {
     std::string symbol;
     int z = 0;
-    quellix::scattering::Lookup_Element_Symbol(symbols[static_cast<std::size_t>(i - 1)], symbol, &z);
-    Content_Symbol[static_cast<std::size_t>(i)] = std::string(qs::Trim_Right(symbol));
-    Content_Count[static_cast<std::size_t>(i)] = counts[static_cast<std::size_t>(i - 1)];
-    Content_Z[static_cast<std::size_t>(i)] = z;
+    quellix::scattering::Lookup_Element_Symbol(symbols[i - 1], symbol, &z);
+    Content_Symbol[i] = std::string(qs::Trim_Right(symbol));
+    Content_Count[i] = counts[i - 1];
+    Content_Z[i] = z;
   }
   phase.Has_Content = true;
 }
 
 // One MAGDOM or MAGDOMT command filling domain set s.
 bool Read_Domain_Command(int ph, int s, const std::string& line, const std::string& upper) {
-  PCR_Phase_Type& phase = PCR_Phases[static_cast<std::size_t>(ph)];
-  MagDom_Set_Type& set = MagDom_Sets[static_cast<std::size_t>(s)];
+  PCR_Phase_Type& phase = PCR_Phases[ph];
+  MagDom_Set_Type& set = MagDom_Sets[s];
   const std::string fail = " Error reading population of magnetic domains. Phase: " + Int_Text(ph, 3);
   phase.Magnetic.MagDom_Set = s;
   if (set.N_Dom >= Max_Domains) {
@@ -124,8 +124,8 @@ bool Read_Domain_Command(int ph, int s, const std::string& line, const std::stri
       Set_Reader_Error(fail);
       return false;
     }
-    set.Dom_Rot[static_cast<std::size_t>(n)] = r;
-    set.Dom_Trans[static_cast<std::size_t>(n)] = t;
+    set.Dom_Rot[n] = r;
+    set.Dom_Trans[n] = t;
     set.Dom_Trans_Given = true;
   } else {
     Mat3i r{};
@@ -136,12 +136,12 @@ bool Read_Domain_Command(int ph, int s, const std::string& line, const std::stri
       Set_Reader_Error(fail);
       return false;
     }
-    set.Dom_Rot[static_cast<std::size_t>(n)] = r;
-    set.Dom_Trans[static_cast<std::size_t>(n)] = Vec3f{};
+    set.Dom_Rot[n] = r;
+    set.Dom_Trans[n] = Vec3f{};
     if (value > 0.001f) set.Dom_Chiral = true;
   }
-  auto& pop = set.Dom_Pop[static_cast<std::size_t>(n)];
-  auto& code = set.Dom_Pop_Code[static_cast<std::size_t>(n)];
+  auto& pop = set.Dom_Pop[n];
+  auto& code = set.Dom_Pop_Code[n];
   const std::string populations = line.substr(colon + 1);
   const int status = set.Dom_Chiral ? sys::Read_List(populations, pop[1], pop[2], code[1], code[2])
                                     : sys::Read_List(populations, pop[1], code[1]);
@@ -154,7 +154,7 @@ bool Read_Domain_Command(int ph, int s, const std::string& line, const std::stri
 
 // Reads the command block after the phase name; false on an error of the reading.
 bool Read_Commands(int ph, int domain_set) {
-  PCR_Phase_Type& phase = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& phase = PCR_Phases[ph];
   std::string line;
   // The line after the name is only looked at: the debug echo gets it once, from its reader.
   if (!Peek_Noncomment_Line(line)) {
@@ -183,12 +183,12 @@ bool Read_Commands(int ph, int domain_set) {
     }
     // Kept whole: a command may name a file (FILE_HKL), whose path must not be cut; the
     // keywords are looked for in its first 132 characters.
-    phase.Command_Text[static_cast<std::size_t>(++k)] = std::string(qs::Trim_Right(line));
+    phase.Command_Text[++k] = std::string(qs::Trim_Right(line));
   }
   phase.Ncommands = k;
 
   for (int i = 1; i <= k; ++i) {
-    const std::string text = qs::Fit_Text(phase.Command_Text[static_cast<std::size_t>(i)], Command_Length);
+    const std::string text = qs::Fit_Text(phase.Command_Text[i], Command_Length);
     const std::string upper = qs::Make_Upper_Case(text);
     if (upper.find("CONTENT") != std::string::npos) Read_Content_Command(ph, text);
     if (upper.find("NN_GRID") != std::string::npos) {
@@ -244,7 +244,7 @@ bool Profile_Function_Known(int ph, int npr) {
 }
 
 bool Read_Phase_Lines(int ph) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   if (PCR.NPATT == 1 && PCR.Single_Pattern_Form) {
     if (!Read_Data_Line("iiifffiiiiifiii", f.Nat, f.Dis, f.Ang, Pr1(ph, 1), Pr2(ph, 1), Pr3(ph, 1), f.Jbt, f.Irf[1],
                         f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.Npr[1], f.More))
@@ -274,12 +274,12 @@ bool Read_Phase_Lines(int ph) {
   const int npatt = std::clamp(PCR.NPATT, 1, PCR_Max_Patterns);
   {
     std::vector<sys::Format_Target> targets;
-    for (int p = 1; p <= npatt; ++p) targets.emplace_back(f.Contrib[static_cast<std::size_t>(p)]);
+    for (int p = 1; p <= npatt; ++p) targets.emplace_back(f.Contrib[p]);
     if (!Read_Data_Line(std::string(82, 'i'), targets)) return false;
   }
   for (int p = 1; p <= npatt; ++p) {
-    if (f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
-    const std::size_t q = static_cast<std::size_t>(p);
+    if (f.Contrib[p] == 0) continue;
+    const std::size_t q = p;
     if (!Read_Data_Line("iiiii", f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q])) return false;
     if (!Profile_Function_Known(ph, f.Npr[q])) return false;
     if (std::abs(f.Jbt) == 2 && f.Irf[q] == 0 && PCR_Patterns[q].Job >= 2) {
@@ -298,7 +298,7 @@ void Fix_Mode_Phase_Name(std::string& name) {
   std::string text = qs::Fit_Text(name, Phase_Name_Length);
   if (const std::size_t at = text.find("VARY xyz"); at != std::string::npos) text.replace(at, 8, 8, ' ');
   if (text.find("FIX xyz") == std::string::npos) {
-    const std::size_t length = static_cast<std::size_t>(qs::Len_Trim(text));
+    const std::size_t length = qs::Len_Trim(text);
     const std::size_t at = length < 31 ? 31 : length + 1;
     if (at + 7 <= Phase_Name_Length) text.replace(at, 7, "FIX xyz");
   }
@@ -307,9 +307,9 @@ void Fix_Mode_Phase_Name(std::string& name) {
 
 // FILE_HKL commands of a phase whose reflections come from files.
 bool Read_Reflection_File_Commands(int ph) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   for (int i = 1; i <= f.Ncommands; ++i) {
-    const std::string& text = f.Command_Text[static_cast<std::size_t>(i)];
+    const std::string& text = f.Command_Text[i];
     if (!qs::Make_Upper_Case(text).starts_with("FILE_HKL")) continue;
     const std::string rest = text.size() > 8 ? text.substr(8) : std::string();
     int p = 1;
@@ -325,16 +325,16 @@ bool Read_Reflection_File_Commands(int ph) {
     }
     f.Hkl_File_Phase = phase_number;
     const std::string trimmed(qs::Trim_Right(text));
-    f.Hkl_File[static_cast<std::size_t>(p)] = trimmed.substr(trimmed.rfind(' ') + 1);
+    f.Hkl_File[p] = trimmed.substr(trimmed.rfind(' ') + 1);
   }
   return true;
 }
 
 // Step 9 of the header: the per-pattern settings that follow from the run and the phase kind.
 void Complete_Pattern_Settings(int ph) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p) {
-    const std::size_t q = static_cast<std::size_t>(p);
+    const std::size_t q = p;
     PCR_Pattern_Type& pattern = PCR_Patterns[q];
     if (pattern.Int) f.Irf[q] = 4;
     if (std::abs(f.Irf[q]) == 4 || PCR.Cry == 4) PCR.Any_Irf4 = true;
@@ -356,14 +356,14 @@ void Complete_Pattern_Settings(int ph) {
 bool Read_Ion_Names(int count, quellix::Slots<std::string, Max_Bond_Valence_Ions>& names) {
   for (int first = 1; first <= count; first += 16) {
     std::vector<sys::Format_Target> targets;
-    for (int i = first; i <= std::min(count, first + 15); ++i) targets.emplace_back(names[static_cast<std::size_t>(i)]);
+    for (int i = first; i <= std::min(count, first + 15); ++i) targets.emplace_back(names[i]);
     if (!Read_Data_Line("4444444444444444", targets)) return false;
   }
   return true;
 }
 
 bool Read_Bond_Valence_Lines(int ph) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   if (f.More == 0 || (f.Jdi != 3 && f.Jdi != 4)) return true;
   if (!Read_Data_Line("ff3", f.Max_dst, f.Max_Ang, f.BV_Calc)) return false;
   qs::Change_To_Upper_Case(f.BV_Calc);
@@ -379,7 +379,7 @@ bool Read_Bond_Valence_Lines(int ph) {
 // The group named on the line after the phase's "Phase No.:" line of a reflection file, when it
 // differs from the symbol.
 void Take_Group_From_Reflection_File(int ph, const std::string& file) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   const std::string line = Reflection_File_Phase_Line(file, f.Hkl_File_Phase, "space group");
   const std::size_t colon = line.find(':');
   const std::size_t semicolon = line.find(';');
@@ -402,7 +402,7 @@ std::string Cleaned_Symbol(std::string_view raw) {
 }
 
 bool Read_Shubnikov_Group(int ph) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   Magnetic_Phase_Model& m = f.Magnetic;
   std::string line;
   while (true) {
@@ -435,9 +435,9 @@ bool Read_Shubnikov_Group(int ph) {
   sg::Current_Num_Centrings = std::min(t, sg::Max_Centring_Vectors);
   int k = 0;
   for (const Vec3f& v : g.Latt)
-    if (k < sg::Max_Centring_Vectors) sg::Current_Centring_Vectors[static_cast<std::size_t>(k++)] = v;
+    if (k < sg::Max_Centring_Vectors) sg::Current_Centring_Vectors[k++] = v;
   for (const Vec3f& v : g.Anti_Latt)
-    if (k < sg::Max_Centring_Vectors) sg::Current_Centring_Vectors[static_cast<std::size_t>(k++)] = v;
+    if (k < sg::Max_Centring_Vectors) sg::Current_Centring_Vectors[k++] = v;
   Copy_Magnetic_Group_Record(g, m.SpG);
   m.Nsym = g.Num_Ops;
   return true;
@@ -446,7 +446,7 @@ bool Read_Shubnikov_Group(int ph) {
 }  // namespace
 
 void Read_Phase_Space_Group(int ph) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   Magnetic_Phase_Model& m = f.Magnetic;
   std::string line;
   if (!Read_Next_Noncomment_Line(line)) {
@@ -464,7 +464,7 @@ void Read_Phase_Space_Group(int ph) {
 
   if (std::abs(f.Jbt) == 3) {
     for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p) {
-      const std::string& file = f.Hkl_File[static_cast<std::size_t>(p)];
+      const std::string& file = f.Hkl_File[p];
       if (!file.empty()) Take_Group_From_Reflection_File(ph, file);
     }
   }
@@ -509,14 +509,13 @@ void Read_Phase_Space_Group(int ph) {
 
 void Read_Phase_Header(int ph, int& nat) {
   nat = 0;
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   Magnetic_Phase_Model& m = f.Magnetic;
 
   // The domain set this phase's MAGDOM commands fill: the one after the last set in use.
   int domain_set = 1;
   for (int i = 1; i < ph; ++i)
-    if (PCR_Phases[static_cast<std::size_t>(i)].Magnetic.MagDom_Set != 0)
-      domain_set = PCR_Phases[static_cast<std::size_t>(i)].Magnetic.MagDom_Set + 1;
+    if (PCR_Phases[i].Magnetic.MagDom_Set != 0) domain_set = PCR_Phases[i].Magnetic.MagDom_Set + 1;
 
   std::string line;
   if (!Read_Next_Noncomment_Line(line)) {
@@ -539,8 +538,7 @@ void Read_Phase_Header(int ph, int& nat) {
   if (!Count_Accepted(f.N_Domains, Max_Domains, "domains", ph)) return;
   if (!Count_Accepted(std::abs(f.Nvk), Max_Propagation_Vectors, "propagation vectors", ph)) return;
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p)
-    if (!Count_Accepted(f.Nsp_Ref[static_cast<std::size_t>(p)], PCR_Max_Profile_Parameters, "special reflections", ph))
-      return;
+    if (!Count_Accepted(f.Nsp_Ref[p], PCR_Max_Profile_Parameters, "special reflections", ph)) return;
 
   m.Shubnikov_Input = (std::abs(f.Jbt) == 10 && f.Isy == 2) || f.Jbt == -6;
   if (std::abs(f.Jbt) == 6) Fix_Mode_Phase_Name(f.Phase_Name);

@@ -60,8 +60,7 @@ void Add_Reader_Error_Line(std::string_view message, int code) {
   auto& block = qs::FindFMT_Messages;
   if (block.Count < 0) block.Count = 0;
   if (block.Count >= qs::FindFMT_Message_Capacity) return;
-  block.Lines[static_cast<std::size_t>(block.Count)] =
-      std::string(qs::Trim_Right(message.substr(0, qs::FindFMT_Message_Length)));
+  block.Lines[block.Count] = std::string(qs::Trim_Right(message.substr(0, qs::FindFMT_Message_Length)));
   ++block.Count;
 }
 

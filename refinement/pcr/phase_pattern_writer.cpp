@@ -39,13 +39,13 @@ void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
   const int n = f.N_Domains;
   if (n < 1 || n > Max_Domains) return;
   // Fraction i sits in scale slot i + 1; the last one follows from the others.
-  std::vector<float> fr(static_cast<std::size_t>(n) + 1);
+  std::vector<float> fr(n + 1);
   float sum = 0.0f;
   for (int i = 1; i < n; ++i) {
-    fr[static_cast<std::size_t>(i)] = f.PAR(Scale_Slots[i + 1], p);
-    sum += fr[static_cast<std::size_t>(i)];
+    fr[i] = f.PAR(Scale_Slots[i + 1], p);
+    sum += fr[i];
   }
-  fr[static_cast<std::size_t>(n)] = 1.0f - sum;
+  fr[n] = 1.0f - sum;
   auto fraction_code = [&](int i) { return f.PAR_Code(Scale_Slots[i + 1], p); };
   auto header = [&](int from, int to) {
     std::string h = from == 1 ? "!    Scale   " : "!";
@@ -55,7 +55,7 @@ void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
   };
   auto values = [&](int from, int to) {
     std::vector<float> v;
-    for (int i = from; i <= to; ++i) v.push_back(fr[static_cast<std::size_t>(i)]);
+    for (int i = from; i <= to; ++i) v.push_back(fr[i]);
     return v;
   };
   auto codes = [&](int from, int to) {
@@ -89,7 +89,7 @@ void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
 }
 
 void Write_Scale_Factors(const PCR_Phase_Type& f, int p) {
-  const int n = f.Num_ScaleFact[static_cast<std::size_t>(p)];
+  const int n = f.Num_ScaleFact[p];
   Line("!  Scale Factors ");
   if (n == 0) {
     Line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
@@ -288,8 +288,7 @@ void Write_Twelve_Strain(const PCR_Phase_Type& f, int p, const char* title) {
 std::string Amplitude_Selection_Line(const PCR_Phase_Type& f) {
   const int n = f.N_Amplitudes;
   std::vector<int> flags;
-  for (int i = 1; i <= std::min(n, Max_Amplitude_Switches); ++i)
-    flags.push_back(f.Amp_State[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= std::min(n, Max_Amplitude_Switches); ++i) flags.push_back(f.Amp_State[i]);
   auto all = [&](int v) { return std::all_of(flags.begin(), flags.end(), [v](int x) { return x == v; }); };
   const std::string head = Write_Format("(A,I4,4X)", "A_MODES ", n);
   if (n >= 1 && n <= 100 && !all(0)) return head + Write_Format("(100I3)", flags);
@@ -300,7 +299,7 @@ std::string Amplitude_Selection_Line(const PCR_Phase_Type& f) {
     if (std::abs(flags[0]) == 2) return head + Write_Format("(I2)", flags[0]);
     std::vector<int> list;
     for (int i = 1; i <= n; ++i) {
-      const int v = flags[static_cast<std::size_t>(i - 1)];
+      const int v = flags[i - 1];
       if (v == 1) list.push_back(i);
       else if (v == 0) list.push_back(-i);
     }
@@ -346,8 +345,7 @@ void Write_Mode_Blocks(int ph) {
   }
   auto amplitude = [&](int n, const char* format) {
     const int slot = Default_PAR_Last_Used + n;
-    Put(format, "      " + qs::Fit_Text(f.Furth_Name[static_cast<std::size_t>(n)], 14), f.PAR(slot, 1),
-        f.PAR_Code(slot, 1));
+    Put(format, "      " + qs::Fit_Text(f.Furth_Name[n], 14), f.PAR(slot, 1), f.PAR_Code(slot, 1));
   };
   Line("! Amplitudes of Symmetry Modes  ");
   Line(Amplitude_Selection_Line(f));
@@ -371,8 +369,8 @@ void Write_Mode_Blocks(int ph) {
 
 void Write_Phase_Pattern_Block(int ph, int p) {
   const PCR_Phase_Type& f = PCR_Phases[ph];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
-  const auto q = static_cast<std::size_t>(p);
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
+  const std::size_t q = p;
   const int npr = f.Npr[q];
   const bool integrated = std::abs(f.Irf[q]) == 4 || PCR.Cry == 4;
   const bool tof = pat.Uni == 1;
@@ -586,7 +584,7 @@ void Write_Microstructure_Lines(int ph, int p) {
     Write_Twelve_Strain(f, p, "! 12 Additional strain parameters:");
   }
   // The reader takes the Lorentzian strain only with a strain model.
-  if (M != 0 && f.Npr[static_cast<std::size_t>(p)] >= 7) {
+  if (M != 0 && f.Npr[p] >= 7) {
     Line("!  Lorentzian strain coeff.+ code ");
     Put("(2F14.5)", f.PAR(33, p), f.PAR_Code(33, p));
   }
@@ -597,17 +595,16 @@ void Write_Pattern_Closing_Lines(int ph, int p) {
   if (f.Furth != 0 && std::abs(f.Jbt) == 4) {
     Line("! TLS parameters: ");
     for (int i = 1; i <= f.Furth; ++i)
-      Put("(A,F14.6,F14.6)", qs::Fit_Text(f.Furth_Name[static_cast<std::size_t>(i)], 14), f.PAR(97 + i, p),
-          f.PAR_Code(97 + i, p));
+      Put("(A,F14.6,F14.6)", qs::Fit_Text(f.Furth_Name[i], 14), f.PAR(97 + i, p), f.PAR_Code(97 + i, p));
   }
-  const int n = f.Nsp_Ref[static_cast<std::size_t>(p)];
+  const int n = f.Nsp_Ref[p];
   if (n <= 0 || !Sp_Ref_Hkl.allocated) return;
   Line("! Special reflections: ");
   Line(
       "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code");
   int base = f.PAR_Last_Used;
-  for (int i = 1; i < ph; ++i) base += 5 * PCR_Phases[static_cast<std::size_t>(i)].Nsp_Ref[static_cast<std::size_t>(p)];
-  const bool tof = PCR_Patterns[static_cast<std::size_t>(p)].Uni == 1;
+  for (int i = 1; i < ph; ++i) base += 5 * PCR_Phases[i].Nsp_Ref[p];
+  const bool tof = PCR_Patterns[p].Uni == 1;
   for (int r = 1; r <= n; ++r) {
     const auto& h = Sp_Ref_Hkl(r, ph, p);
     const int j = base + 5 * (r - 1);
@@ -624,8 +621,8 @@ void Write_Phase_Closing_Lines(int ph) {
     Line("! Propagation vectors: ");
     const int n = f.Nvk_Negative == 'Y' ? f.Nvk / 2 : f.Nvk;
     for (int i = 1; i <= std::min(n, Max_Vector_Slots); ++i) {
-      const auto& k = m.Kvec[static_cast<std::size_t>(i)];
-      const auto& c = m.Kvec_Code[static_cast<std::size_t>(i)];
+      const auto& k = m.Kvec[i];
+      const auto& c = m.Kvec_Code[i];
       Put("(3F12.7,10X,A,I2)", k[0], k[1], k[2], "Propagation Vector ", i);
       Put("(3F12.6)", c[0], c[1], c[2]);
     }
@@ -639,7 +636,7 @@ void Write_Phase_Closing_Lines(int ph) {
   if (f.Dis != 0) {
     Line("! Soft distance constraints:");
     for (int i = 1; i <= std::min(f.Dis, Max_Soft_Constraints); ++i) {
-      const auto q = static_cast<std::size_t>(i);
+      const std::size_t q = i;
       Put("(2(A,1X),I3,5(1X,F10.5))", qs::Fit_Text(f.Dist_Label(1, i), 6), qs::Fit_Text(f.Dist_Label(2, i), 6),
           f.Dist_Symop[q], f.Dist_Trans[q][0], f.Dist_Trans[q][1], f.Dist_Trans[q][2], f.Dist_Value[q],
           f.Dist_Sigma[q]);
@@ -648,7 +645,7 @@ void Write_Phase_Closing_Lines(int ph) {
   if (f.Ang != 0) {
     Line("! Soft angle constraints:");
     for (int i = 1; i <= std::min(f.Ang, Max_Soft_Constraints); ++i) {
-      const auto q = static_cast<std::size_t>(i);
+      const std::size_t q = i;
       const Vec3f& t1 = f.Ang_Trans(1, i);
       const Vec3f& t2 = f.Ang_Trans(2, i);
       // The angle and its sigma keep a blank between them and three decimals.
@@ -660,7 +657,7 @@ void Write_Phase_Closing_Lines(int ph) {
   if (f.Mom != 0) {
     Line("! Soft moment constraints:");
     for (int i = 1; i <= std::min(f.Mom, Max_Soft_Constraints); ++i) {
-      const auto q = static_cast<std::size_t>(i);
+      const std::size_t q = i;
       Put("(A,F8.3,1X,F8.5)", qs::Fit_Text(f.Mom_Label[q], 6), f.Mom_Value[q], f.Mom_Sigma[q]);
     }
   }

@@ -75,9 +75,9 @@ bool Read_Vector(std::array<float, 5>& v) { return Read_Data_Line("fff", v[1], v
 // ---- First lines: scale, extinction or widths ----
 
 bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
-  const int npr = f.Npr[static_cast<std::size_t>(p)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
+  const int npr = f.Npr[p];
   auto& par = f.PAR;
   auto& code = f.PAR_Code;
   if (scale_form) {
@@ -86,9 +86,9 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
       if (!Read_Slots(f, p, {1, 2, 3, 4, 5, 12}, false)) return false;
     } else {
       if (!Read_Data_Line("ffffffi", par(1, p), par(2, p), par(3, p), par(4, p), par(5, p), par(12, p),
-                          f.Num_ScaleFact[static_cast<std::size_t>(p)]))
+                          f.Num_ScaleFact[p]))
         return false;
-      const int n = f.Num_ScaleFact[static_cast<std::size_t>(p)];
+      const int n = f.Num_ScaleFact[p];
       if (n < 0 || n > Max_Scale_Factors) {
         Set_Reader_Error(" Wrong number of scale factors (Num_ScaleFact) for Phase: " + Int_Text(ph, 3) +
                              " # limited to: " + Int_Text(Max_Scale_Factors, 3),
@@ -110,7 +110,7 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
   }
 
   // Further scale factors, or domain fractions, the writer puts after the first six.
-  const int scales = f.Num_ScaleFact[static_cast<std::size_t>(p)];
+  const int scales = f.Num_ScaleFact[p];
   if (scales > 6 || (f.N_Domains > 6 && scale_form)) {
     if (!Read_Slot_Run(f, p, 20, 6)) return false;
     if (scales > 12 || f.N_Domains > 12) {
@@ -146,7 +146,7 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
                         code(51, p)))
       return false;
   }
-  if (std::abs(f.Irf[static_cast<std::size_t>(p)]) != 4 && (npr == 11 || pat.Uni == 1)) {
+  if (std::abs(f.Irf[p]) != 4 && (npr == 11 || pat.Uni == 1)) {
     if (!Read_Slot_Run(f, p, 46, 5)) return false;
   }
   return true;
@@ -155,8 +155,8 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
 // ---- Cell, keywords, asymmetry, preferred orientation ----
 
 void Check_Cell_Against_Reflection_File(int ph, int p) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
-  const std::string& file = f.Hkl_File[static_cast<std::size_t>(p)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
+  const std::string& file = f.Hkl_File[p];
   const std::string line = Reflection_File_Phase_Line(file, f.Hkl_File_Phase, "cell parameters");
   const std::size_t at = line.find("CELL:");
   if (at == std::string::npos) return;
@@ -172,8 +172,8 @@ void Check_Cell_Against_Reflection_File(int ph, int p) {
 
 // The codes a keyword of the pattern's VARY line frees and of its FIX line fixes.
 void Apply_Keywords(int ph, int p) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   struct Keyword {
     const char* name;
     std::initializer_list<int> slots;
@@ -199,9 +199,9 @@ void Apply_Keywords(int ph, int p) {
 }
 
 bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
-  const std::size_t q = static_cast<std::size_t>(p);
+  PCR_Phase_Type& f = PCR_Phases[ph];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
+  const std::size_t q = p;
   const int npr = f.Npr[q];
   auto& par = f.PAR;
   auto& code = f.PAR_Code;
@@ -294,7 +294,7 @@ std::vector<Slot_Group> Shift_Lines(int mods) {
 }
 
 bool Read_Peak_Shift_Lines(int ph, int p) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   if (f.Sol != 1) return true;
   auto& par = f.PAR;
   auto& code = f.PAR_Code;
@@ -351,7 +351,7 @@ std::vector<Slot_Group> Strain_Lines(int m, bool harmonics) {
 }
 
 bool Read_Size_Strain_Lines(int ph, int p) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   const int S = f.Str, Z = f.Size_Model, M = f.Strain_Model;
   auto& par = f.PAR;
   auto& code = f.PAR_Code;
@@ -393,7 +393,7 @@ bool Read_Size_Strain_Lines(int ph, int p) {
   if (S == 3) {
     if (!Read_Slot_Run(f, p, 51, 6) || !Read_Slot_Run(f, p, 21, 6) || !Read_Slot_Run(f, p, 27, 6)) return false;
   }
-  if (M != 0 && f.Npr[static_cast<std::size_t>(p)] >= 7) {
+  if (M != 0 && f.Npr[p] >= 7) {
     if (!Read_Value_Code_Pairs(f, p, {33})) return false;
   }
   return true;
@@ -402,7 +402,7 @@ bool Read_Size_Strain_Lines(int ph, int p) {
 // ---- TLS and the end of a pattern ----
 
 bool Read_TLS_Lines(int ph, int p) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   if (f.Furth == 0 || std::abs(f.Jbt) != 4) return true;
   if (f.Furth < 0 || f.Furth > Max_Further_Parameters) {
     Set_Reader_Error(" Wrong number of TLS parameters (Furth) for Phase: " + Int_Text(ph, 3) +
@@ -410,8 +410,7 @@ bool Read_TLS_Lines(int ph, int p) {
     return false;
   }
   for (int i = 1; i <= f.Furth; ++i) {
-    if (!Read_Data_Line("9ff", f.Furth_Name[static_cast<std::size_t>(i)], f.PAR(97 + i, p), f.PAR_Code(97 + i, p)))
-      return false;
+    if (!Read_Data_Line("9ff", f.Furth_Name[i], f.PAR(97 + i, p), f.PAR_Code(97 + i, p))) return false;
   }
   f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
   return true;
@@ -420,15 +419,13 @@ bool Read_TLS_Lines(int ph, int p) {
 float Squared_Length(const std::array<float, 5>& v) {
   float sum = 0.0f;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      sum += v[static_cast<std::size_t>(i + 1)] *
-             Recip_Coeff[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * v[static_cast<std::size_t>(j + 1)];
+    for (int j = 0; j < 3; ++j) sum += v[i + 1] * Recip_Coeff[i][j] * v[j + 1];
   return sum;
 }
 
 bool End_Pattern_Block(int ph, int p) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
-  for (int k = 1; k <= 6; ++k) Work_Cell[static_cast<std::size_t>(k)] = f.PAR(5 + k, p);
+  PCR_Phase_Type& f = PCR_Phases[ph];
+  for (int k = 1; k <= 6; ++k) Work_Cell[k] = f.PAR(5 + k, p);
   if (!Set_Pattern_Cell(ph, p)) {
     Set_Reader_Error(" Bad cell parameters of Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3),
                      mt::Metrics_Error_State.Message);
@@ -445,9 +442,9 @@ bool End_Pattern_Block(int ph, int p) {
     (*v)[4] = 0.0f;
     (*v)[4] = Squared_Length(*v);
   }
-  const int nor = PCR_Patterns[static_cast<std::size_t>(p)].Nor;
+  const int nor = PCR_Patterns[p].Nor;
   if (nor == 2 || nor == 3)
-    for (int i = 1; i <= f.naxes[static_cast<std::size_t>(p)]; ++i) {
+    for (int i = 1; i <= f.naxes[p]; ++i) {
       auto& v = f.Pref_hkl(i, p);
       v[4] = 0.0f;
       v[4] = Squared_Length(v);
@@ -459,19 +456,19 @@ bool End_Pattern_Block(int ph, int p) {
 // ---- Propagation vectors and chiral fractions ----
 
 void Read_Propagation_Vectors(int ph) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   Magnetic_Phase_Model& m = f.Magnetic;
   if (f.Nvk <= 0) return;
   for (int i = 1; i <= f.Nvk; ++i) {
-    Vec3f& k = m.Kvec[static_cast<std::size_t>(i)];
-    Vec3f& c = m.Kvec_Code[static_cast<std::size_t>(i)];
+    Vec3f& k = m.Kvec[i];
+    Vec3f& c = m.Kvec_Code[i];
     if (!Read_Data_Line("fff", k[0], k[1], k[2]) || !Read_Data_Line("fff", c[0], c[1], c[2])) return;
   }
   if (std::abs(f.Jbt) != 1) return;
   const std::string letter(1, Phase_Lattice_Letter(m));
   m.Chiral_Flag = false;
   for (int i = 1; i <= f.Nvk && !m.Chiral_Flag; ++i)
-    if (!quellix::reflections::Is_K_Equiv_Minus_K(m.Kvec[static_cast<std::size_t>(i)], letter)) m.Chiral_Flag = true;
+    if (!quellix::reflections::Is_K_Equiv_Minus_K(m.Kvec[i], letter)) m.Chiral_Flag = true;
   if (m.Chiral_Flag) {
     if (f.Nvk == 1 && f.Nvk_Negative == 'N') {
       Set_Reader_Error("  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!", -2);
@@ -491,7 +488,7 @@ void Read_Propagation_Vectors(int ph) {
     }
   }
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p)
-    if (f.Irf[static_cast<std::size_t>(p)] == 0) f.Irf[static_cast<std::size_t>(p)] = -1;
+    if (f.Irf[p] == 0) f.Irf[p] = -1;
 }
 
 }  // namespace
@@ -499,8 +496,8 @@ void Read_Propagation_Vectors(int ph) {
 bool Set_Pattern_Cell(int ph, int p) {
   Apply_Laue_Cell_Constraints(ph, p);
   if (mt::Metrics_Error_State.Flag) return false;
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
-  for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, p) = Work_Cell[static_cast<std::size_t>(k)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
+  for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, p) = Work_Cell[k];
   const Mat3f& rc = Recip_Coeff;
   f.PAR(6, p) = rc[0][0];
   f.PAR(7, p) = rc[1][1];
@@ -512,7 +509,7 @@ bool Set_Pattern_Cell(int ph, int p) {
 }
 
 void Apply_Laue_Cell_Constraints(int ph, int p) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   auto& w = Work_Cell;
   auto c = [&](int k) -> float& { return f.PAR_Code(k, p); };
   switch (f.Magnetic.Laue) {
@@ -587,8 +584,8 @@ void Apply_Laue_Cell_Constraints(int ph, int p) {
 }
 
 void Read_Special_Reflections(int ph, int p) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
-  const int n = f.Nsp_Ref[static_cast<std::size_t>(p)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
+  const int n = f.Nsp_Ref[p];
   if (n == 0) return;
   Special_Reflection_Table& t = Sp_Ref_Hkl;
   if (!t.allocated) {
@@ -597,14 +594,12 @@ void Read_Special_Reflections(int ph, int p) {
     t.rows = std::max(Min_Special_Reflection_Rows, n);
     t.phases = PCR_Max_Phases;
     t.patterns = PCR_Max_Patterns;
-    t.data.assign(
-        static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.phases) * static_cast<std::size_t>(t.patterns),
-        std::array<int, 4>{});
+    t.data.assign(static_cast<std::size_t>(t.rows) * t.phases * t.patterns, std::array<int, 4>{});
     t.allocated = true;
     Allocated_Bytes += 16LL * t.rows * std::max(PCR.Nph, 1) * std::max(PCR.NPATT, 1);
   }
   int base = f.PAR_Last_Used;
-  for (int i = 1; i < ph; ++i) base += 5 * PCR_Phases[static_cast<std::size_t>(i)].Nsp_Ref[static_cast<std::size_t>(p)];
+  for (int i = 1; i < ph; ++i) base += 5 * PCR_Phases[i].Nsp_Ref[p];
   if (n < 0 || n > t.rows || ph > t.phases || p > t.patterns) {
     Set_Reader_Error(" Too many special reflections for Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3) +
                      " # limited to: " + Int_Text(t.rows, 3));
@@ -628,10 +623,10 @@ void Read_Special_Reflections(int ph, int p) {
 }
 
 void Read_Phase_Profile_Block(int ph) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p) {
-    if (f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
-    const bool scale_form = std::abs(f.Irf[static_cast<std::size_t>(p)]) == 4 || PCR.Cry == 4;
+    if (f.Contrib[p] == 0) continue;
+    const bool scale_form = std::abs(f.Irf[p]) == 4 || PCR.Cry == 4;
     if (!Read_Scale_And_Widths(ph, p, scale_form)) return;
     if (!Read_Cell_And_Shape_Lines(ph, p, scale_form)) return;
     if (!Read_Peak_Shift_Lines(ph, p)) return;

@@ -32,16 +32,16 @@ void Write_Commands(int ph) {
   if (f.Ncommands < 1) return;
   Line("COMMANDS");
   const int set = f.Magnetic.MagDom_Set;
-  const MagDom_Set_Type* d = set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[static_cast<std::size_t>(set)] : nullptr;
+  const MagDom_Set_Type* d = set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[set] : nullptr;
   int domain = 0;
   for (int i = 1; i <= std::min(f.Ncommands, Max_Command_Lines); ++i) {
-    std::string text = f.Command_Text[static_cast<std::size_t>(i)];
+    std::string text = f.Command_Text[i];
     const std::string upper = qs::Make_Upper_Case(text);
     const std::size_t colon = text.find(':');
     if (d != nullptr && upper.find("MAGDOM") != std::string::npos && colon != std::string::npos &&
         domain < std::clamp(d->N_Dom, 0, Max_Domains)) {
       ++domain;
-      const auto k = static_cast<std::size_t>(domain);
+      const std::size_t k = domain;
       // The last population follows from the others: it is written fixed.
       const bool last = domain == d->N_Dom;
       std::string values;
@@ -82,10 +82,10 @@ void Write_Flag_Lines(int ph) {
   }
   Put("(A,I3,A)", "!Contributions (0/1) of this phase to the", PCR.NPATT, " patterns");
   std::vector<int> contributions;
-  for (int p = 1; p <= PCR.NPATT; ++p) contributions.push_back(f.Contrib[static_cast<std::size_t>(p)]);
+  for (int p = 1; p <= PCR.NPATT; ++p) contributions.push_back(f.Contrib[p]);
   Put("(90I2)", contributions);
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    const auto q = static_cast<std::size_t>(p);
+    const std::size_t q = p;
     if (f.Contrib[q] == 0) continue;
     if (std::abs(f.Jbt) == 2 && f.Irf[q] != 2) f.Irf[q] = 2;
     Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
@@ -99,7 +99,7 @@ void Write_Flag_Lines(int ph) {
 void Write_Names(const quellix::Slots<std::string, Max_Bond_Valence_Ions>& names, int n) {
   std::string line;
   for (int i = 1; i <= std::clamp(n, 0, Max_Bond_Valence_Ions); ++i) {
-    line += qs::Fit_Text(names[static_cast<std::size_t>(i)], 4) + " ";
+    line += qs::Fit_Text(names[i], 4) + " ";
     if (i % 16 == 0 && i < n) {
       Line(line);
       line.clear();
@@ -127,7 +127,7 @@ Mat3i Signed_Rotation(int index) {
   const int n = std::abs(index);
   Mat3i r{};
   if (n >= 1 && n <= 36) {
-    r = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(n - 1)];
+    r = quellix::spacegroups::Point_Rotation_Matrices[n - 1];
     if (index < 0)
       for (auto& row : r)
         for (int& v : row) v = -v;
@@ -145,8 +145,7 @@ void Write_Time_Reversal(const PCR_Phase_Type& f) {
   Line("! Time Reversal Operations on Crystal Space Group");
   std::vector<int> values;
   const int count = m.Nsym + (m.Cen != 1 ? 1 : 0);
-  for (int i = 1; i <= std::min(count, Max_Operators + 1); ++i)
-    values.push_back(m.Time_Rev[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= std::min(count, Max_Operators + 1); ++i) values.push_back(m.Time_Rev[i]);
   Put("(25I3)", values);
 }
 
@@ -155,7 +154,7 @@ void Write_Time_Reversal(const PCR_Phase_Type& f) {
 int Text_Entries(const Magnetic_Phase_Model& m) {
   int n = 0;
   for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i) {
-    const std::string& line = m.Mag_Group_Text[static_cast<std::size_t>(i)];
+    const std::string& line = m.Mag_Group_Text[i];
     const std::size_t first = line.find_first_not_of(' ');
     if (first != std::string::npos && qs::Make_Upper_Case(line.substr(first, 4)) == "SYMM") ++n;
   }
@@ -169,7 +168,7 @@ void Write_Symmetry(int ph) {
   const std::string symbol = qs::Fit_Text(m.SpG_Symbol, 20);
   if (m.Shubnikov_Input) {
     for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i)
-      Full_Line(qs::Fit_Text(m.Mag_Group_Text[static_cast<std::size_t>(i)], 256));
+      Full_Line(qs::Fit_Text(m.Mag_Group_Text[i], 256));
   } else if (m.Mag_Below == 1) {
     Put("(A20,A)", symbol, " Magnetic symmetry below");
   } else if (m.SpG_Input_Kind == 1) {
@@ -197,8 +196,7 @@ void Write_Symmetry(int ph) {
     Put("(5I6)", entries, m.Cen, m.Laue, m.Ireps, m.N_Bas);
     Line("! Real(0)-Imaginary(1) indicator for Ci");
     std::vector<int> ci;
-    for (int i = 1; i <= std::clamp(m.N_Bas, 0, Max_Basis_Functions); ++i)
-      ci.push_back(m.Ci_Imag[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= std::clamp(m.N_Bas, 0, Max_Basis_Functions); ++i) ci.push_back(m.Ci_Imag[i]);
     Put("(12I3)", ci);
   } else {
     Line("!Nsym Cen Laue MagMat");
@@ -207,7 +205,7 @@ void Write_Symmetry(int ph) {
   if (f.Isy != 1) {
     Line("!");
     for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i)
-      Line(m.Mag_Group_Text[static_cast<std::size_t>(i)]);
+      Line(m.Mag_Group_Text[i]);
     Line("!");
     return;
   }
@@ -217,8 +215,8 @@ void Write_Symmetry(int ph) {
   if (m.DepMat != 0) Line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
   // The operators kept by the reader: signed entry of the point-rotation table and translation.
   for (int k = 1; k <= std::min(m.Nsym, Max_Operators); ++k) {
-    const Mat3i r = Signed_Rotation(m.Sym_Index[static_cast<std::size_t>(k)]);
-    const Vec3f& t = m.Sym_Trans[static_cast<std::size_t>(k)];
+    const Mat3i r = Signed_Rotation(m.Sym_Index[k]);
+    const Vec3f& t = m.Sym_Trans[k];
     Put("(3(3I4,F12.6))", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1], r[2][2],
         t[2]);
     if (jbt == 15)
@@ -241,7 +239,7 @@ float Layer_Factor(const PCR_Phase_Type& f, int axis) {
 
 void Write_SASH_Lines() {
   if (Next_SASH >= N_SASH) return;
-  const SASH_Record& r = SASH_Records[static_cast<std::size_t>(++Next_SASH)];
+  const SASH_Record& r = SASH_Records[++Next_SASH];
   const Mat3f& m = r.Rotation;
   Put("(A,I3,9F8.4)", qs::Fit_Text(r.SASH_Type, 4), r.N_Terms, m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1],
       m[0][2], m[1][2], m[2][2]);
@@ -249,11 +247,11 @@ void Write_SASH_Lines() {
   const int n = std::clamp(r.N_Terms, 0, Max_SASH_Terms);
   if (r.SASH_Type == "ylmp") {
     for (int t = 1; t <= n; ++t)
-      for (int k = 0; k < 3; ++k) v.push_back(r.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)]);
+      for (int k = 0; k < 3; ++k) v.push_back(r.Indices[t][k]);
     Put("(12(1X,3I3))", v);
   } else if (r.SASH_Type == "klj") {
     for (int t = 1; t <= n; ++t)
-      for (int k = 0; k < 2; ++k) v.push_back(r.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)]);
+      for (int k = 0; k < 2; ++k) v.push_back(r.Indices[t][k]);
     Put("(11(2X,2I3))", v);
   }
 }
@@ -272,12 +270,12 @@ void Write_Nuclear_Atoms(int ph) {
   Put("(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
   bool betas = false;
   for (int i = 1; i <= f.Nat; ++i) {
-    const int nt = PCR_Atoms[static_cast<std::size_t>(s + i)].N_t;
+    const int nt = PCR_Atoms[s + i].N_t;
     betas = betas || nt == 2 || nt == 3 || std::abs(nt) == 4 || std::abs(nt) == 5;
   }
   if (betas) Put("(A,A)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
   for (int i = 1; i <= f.Nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    const PCR_Atom_Type& a = PCR_Atoms[s + i];
     const auto& p = a.Atom_Par;
     const auto& c = a.Atom_Codes;
     // Biso keeps a blank before it up to 99.
@@ -319,7 +317,7 @@ void Write_Magnetic_Atoms(int ph) {
     Line("!   Phi & Theta  of Cone-axis + unused params");
   }
   for (int i = 1; i <= f.Nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    const PCR_Atom_Type& a = PCR_Atoms[s + i];
     const auto& p = a.Atom_Par;
     const auto& c = a.Atom_Codes;
     // Biso in F9.5 keeps a blank before values up to 99.
@@ -344,7 +342,7 @@ void Write_Modulated_Atoms(int ph) {
         "!Line below:Codes");
   Put("(A,A)", "!      beta11   beta22   beta33   beta12", "   beta13   beta23  /Line below:Codes");
   for (int i = 1; i <= f.Nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    const PCR_Atom_Type& a = PCR_Atoms[s + i];
     const auto& p = a.Atom_Par;
     Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek,
         p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.N_t, a.Nki,
@@ -372,8 +370,7 @@ void Write_Modulated_Atoms(int ph) {
       }
     }
     for (int j = 1; j <= std::clamp(a.Nki, 0, Max_Modulation_Waves); ++j) {
-      Put("(7F10.5,2I5,A)", Values(a, 12 + 7 * j, 7), a.Dep[static_cast<std::size_t>(j)],
-          a.Dvek[static_cast<std::size_t>(j)], " <-DepPar");
+      Put("(7F10.5,2I5,A)", Values(a, 12 + 7 * j, 7), a.Dep[j], a.Dvek[j], " <-DepPar");
       Put("(7F10.2)", Codes(a, 12 + 7 * j, 7));
     }
   }
@@ -401,7 +398,7 @@ void Write_Form_Factor_Atoms(int ph) {
   }
   Put("(A,A)", "!      beta11   beta22   beta33   beta12", "   beta13   beta23  / Line below:Codes");
   for (int i = 1; i <= f.Nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    const PCR_Atom_Type& a = PCR_Atoms[s + i];
     const auto& p = a.Atom_Par;
     Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek,
         p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.N_t, a.Spc,
@@ -462,7 +459,7 @@ void Write_Form_Factor_Atoms(int ph) {
         pair(nullptr, 26, 7, "");
       }
       if (named && Next_Multipole < N_Multipole) {
-        const Multipole_Record& r = Multipole_Records[static_cast<std::size_t>(++Next_Multipole)];
+        const Multipole_Record& r = Multipole_Records[++Next_Multipole];
         std::vector<int> e(r.Exponents.begin() + 1, r.Exponents.begin() + 1 + radial);
         Put("(" + std::to_string(radial) + "I3)", e);
         if (r.Neighbour_Frame) {
@@ -489,13 +486,12 @@ void Write_Rigid_Body_Atoms(int ph) {
   const int s = Atom_Offset(ph);
   Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool zmatrix = false;
-  for (int i = 1; i <= f.Nat; ++i)
-    zmatrix = zmatrix || std::lround(std::fabs(PCR_Atoms[static_cast<std::size_t>(s + i)].Atom_Par[6])) == 4;
+  for (int i = 1; i <= f.Nat; ++i) zmatrix = zmatrix || std::lround(std::fabs(PCR_Atoms[s + i].Atom_Par[6])) == 4;
   Line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
                : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   const float to_degrees = f.Rigid_Angles_In_Radians ? static_cast<float>(180.0 / std::numbers::pi) : 1.0f;
   for (int i = 1; i <= f.Nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    const PCR_Atom_Type& a = PCR_Atoms[s + i];
     auto p = a.Atom_Par;
     const int kind = a.Mag, deg = a.Vek;
     const bool first = Check_Digit_One(a.Atom, 6);
@@ -562,10 +558,10 @@ void Write_Phase_Head(int ph) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   Line(Separator);
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    if (PCR.Pattern_Refined[static_cast<std::size_t>(p)] == 0) continue;
-    if (!Single_Layout && f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
+    if (PCR.Pattern_Refined[p] == 0) continue;
+    if (!Single_Layout && f.Contrib[p] == 0) continue;
     Put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg for Pattern#", p, ": ",
-        Bragg_R_Table[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)]);
+        Bragg_R_Table[ph][p]);
   }
   Line(Separator);
   Line(f.Phase_Name);

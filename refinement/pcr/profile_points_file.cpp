@@ -34,7 +34,7 @@ void Fail(int unit, const std::string& name, std::string_view what) {
 }  // namespace
 
 void Read_Profile_Points_File(int pattern) {
-  std::string name(qs::Trim_Right(PCR_Patterns[static_cast<std::size_t>(pattern)].Spr_File));
+  std::string name(qs::Trim_Right(PCR_Patterns[pattern].Spr_File));
   if (sys::Extension_Point(name) == std::string::npos) name += ".spr";
   int unit = 0;
   qs::Get_Free_Logical_Unit(unit);
@@ -57,7 +57,7 @@ void Read_Profile_Points_File(int pattern) {
   PCR_Run_Settings_Type& settings = PCR_Settings;
   if (settings.Num_Ref == 0) settings.Num_Ref = neff;
   Spr_Npoints = n;
-  Spr_Points.assign(static_cast<std::size_t>(std::max(n, 0)) + 1, Spr_Point_Type{});
+  Spr_Points.assign(std::max(n, 0) + 1, Spr_Point_Type{});
   if (sys::Read_Record(unit, line) != 0 || sys::Read_Record(unit, line) != 0)
     return Fail(unit, name, " (lines 3 and 4)");
 
@@ -65,7 +65,7 @@ void Read_Profile_Points_File(int pattern) {
   Spr_Sum_Yobs = 0.0f;
   float sigma_sum = 0.0f;
   for (int r = 1; r <= n; ++r) {
-    Spr_Point_Type& point = Spr_Points[static_cast<std::size_t>(r)];
+    Spr_Point_Type& point = Spr_Points[r];
     int serial = 0, index = 0, nref1 = 0, nref2 = 0;
     if (sys::Read_List_From_Unit(unit, serial, index, nref1, nref2, point.Yobs, point.Sigma2, point.Ycal, point.Backg,
                                  point.X_Pos) != 0)
@@ -79,14 +79,14 @@ void Read_Profile_Points_File(int pattern) {
     }
     if (contributions > max_reflections) return Fail(unit, name, " (reflections of point " + std::to_string(r) + ")");
     point.N_Contrib = static_cast<int>(contributions);
-    point.Contrib.assign(static_cast<std::size_t>(contributions) + 1, 0.0f);
+    point.Contrib.assign(contributions + 1, 0.0f);
     Spr_Sum_Yobs += point.Yobs;
     for (int first = 1; first <= point.N_Contrib; first += Contributions_Per_Line) {
       if (sys::Read_Record(unit, line) != 0)
         return Fail(unit, name, " (contributions of point " + std::to_string(r) + ")");
       std::vector<sys::Format_Target> targets;
       for (int k = first; k <= std::min(point.N_Contrib, first + Contributions_Per_Line - 1); ++k)
-        targets.emplace_back(point.Contrib[static_cast<std::size_t>(k)]);
+        targets.emplace_back(point.Contrib[k]);
       if (sys::Read_Format(line, "(24x,8f12.4)", std::span<const sys::Format_Target>(targets)) != 0)
         return Fail(unit, name, " (contributions of point " + std::to_string(r) + ")");
     }

@@ -94,7 +94,7 @@ bool Check_No_Digits(std::string_view text, int length) {
       text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(length, 0))));
   const int last = qs::Len_Trim(t);
   for (int i = 0; i < last; ++i)
-    if (Is_Nonzero_Digit(t[static_cast<std::size_t>(i)])) return false;
+    if (Is_Nonzero_Digit(t[i])) return false;
   return true;
 }
 
@@ -113,7 +113,7 @@ bool Check_Digit_One(std::string_view text, int length) {
   }
   if (last < start) return false;
   int number = 0;
-  const std::string digits = t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(last - start + 1));
+  const std::string digits = t.substr(start - 1, last - start + 1);
   return sys::Read_List(digits, number) == 0 && number == 1;
 }
 

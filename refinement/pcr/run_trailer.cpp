@@ -95,7 +95,7 @@ bool Read_Job_Settings(int largest) {
         return false;
       }
       std::vector<sys::Format_Target> targets;
-      for (int i = 1; i <= s.Var_Real_Imag; ++i) targets.emplace_back(s.Real_Imag_Switch[static_cast<std::size_t>(i)]);
+      for (int i = 1; i <= s.Var_Real_Imag; ++i) targets.emplace_back(s.Real_Imag_Switch[i]);
       if (!Read_Data_Line("iiiiiiiiiiii", targets)) return false;
     }
     const int ipr = PCR_Patterns[1].Ipr;
@@ -125,7 +125,7 @@ void Read_Linear_Restraints() {
   }
   const std::string failure = " Error reading the" + Int_Text(nli, 3) + " linear restraints# ";
   for (int i = 1; i <= nli; ++i) {
-    const std::size_t q = static_cast<std::size_t>(i);
+    const std::size_t q = i;
     if (!Read_Data_Line("8iff", s.LR_Name[q], s.LR_Ncoef[q], s.LR_Value[q], s.LR_Sigma[q]))
       return Set_Reader_Error(failure);
     if (s.LR_Ncoef[q] < 0 || s.LR_Ncoef[q] > Max_Restraint_Terms) {

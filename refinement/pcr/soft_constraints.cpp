@@ -23,21 +23,21 @@ bool Count_Accepted(int count, std::string_view what, int ph) {
 // found. A label that names no atom of the phase is refused (on the constraint's line).
 template <int N>
 bool Link_Labels(int ph, int j, Model_Table<std::string>& labels, Model_Table<int>& atoms, std::string_view what) {
-  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   const int s = Atom_Offset(ph);
   std::array<bool, N> found{};
   for (int n = s + 1; n <= s + f.Nat; ++n) {
     if (std::all_of(found.begin(), found.end(), [](bool b) { return b; })) break;
-    const std::string& label = PCR_Atoms[static_cast<std::size_t>(n)].Atom;
+    const std::string& label = PCR_Atoms[n].Atom;
     for (int e = 1; e <= N; ++e) {
       if (label == labels(e, j)) {
         atoms(e, j) = n;
-        found[static_cast<std::size_t>(e - 1)] = true;
+        found[e - 1] = true;
       }
     }
   }
   for (int e = 1; e <= N; ++e)
-    if (!found[static_cast<std::size_t>(e - 1)]) {
+    if (!found[e - 1]) {
       Set_Reader_Error(" The atom " + labels(e, j) + " of a soft " + std::string(what) +
                            " constraint is not an atom of Phase: " + Int_Text(ph, 3),
                        Check_Line_Message());
@@ -49,16 +49,16 @@ bool Link_Labels(int ph, int j, Model_Table<std::string>& labels, Model_Table<in
 }  // namespace
 
 void Read_Soft_Constraints(int ph) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   if (!Count_Accepted(f.Dis, "distance", ph) || !Count_Accepted(f.Ang, "angle", ph) ||
       !Count_Accepted(f.Mom, "moment", ph))
     return;
   if (f.Dis != 0) {
     for (int j = 1; j <= f.Dis; ++j) {
-      Vec3f& t = f.Dist_Trans[static_cast<std::size_t>(j)];
-      float& sigma = f.Dist_Sigma[static_cast<std::size_t>(j)];
-      if (!Read_Data_Line("66ifffff", f.Dist_Label(1, j), f.Dist_Label(2, j), f.Dist_Symop[static_cast<std::size_t>(j)],
-                          t[0], t[1], t[2], f.Dist_Value[static_cast<std::size_t>(j)], sigma))
+      Vec3f& t = f.Dist_Trans[j];
+      float& sigma = f.Dist_Sigma[j];
+      if (!Read_Data_Line("66ifffff", f.Dist_Label(1, j), f.Dist_Label(2, j), f.Dist_Symop[j], t[0], t[1], t[2],
+                          f.Dist_Value[j], sigma))
         return;
       if (sigma < 1.0e-8f) sigma = 1.0e-5f;
       if (!Link_Labels<2>(ph, j, f.Dist_Label, f.Dist_Atom, "distance")) return;
@@ -68,19 +68,16 @@ void Read_Soft_Constraints(int ph) {
     for (int j = 1; j <= f.Ang; ++j) {
       Vec3f& t1 = f.Ang_Trans(1, j);
       Vec3f& t2 = f.Ang_Trans(2, j);
-      float& sigma = f.Ang_Sigma[static_cast<std::size_t>(j)];
+      float& sigma = f.Ang_Sigma[j];
       if (!Read_Data_Line("444iiffffffff", f.Ang_Label(1, j), f.Ang_Label(2, j), f.Ang_Label(3, j), f.Ang_Symop(1, j),
-                          f.Ang_Symop(2, j), t1[0], t1[1], t1[2], t2[0], t2[1], t2[2],
-                          f.Ang_Value[static_cast<std::size_t>(j)], sigma))
+                          f.Ang_Symop(2, j), t1[0], t1[1], t1[2], t2[0], t2[1], t2[2], f.Ang_Value[j], sigma))
         return;
       if (sigma < 1.0e-7f) sigma = 1.0e-4f;
       if (!Link_Labels<3>(ph, j, f.Ang_Label, f.Ang_Atom, "angle")) return;
     }
   }
   for (int j = 1; j <= f.Mom; ++j) {
-    if (!Read_Data_Line("6ff", f.Mom_Label[static_cast<std::size_t>(j)], f.Mom_Value[static_cast<std::size_t>(j)],
-                        f.Mom_Sigma[static_cast<std::size_t>(j)]))
-      return;
+    if (!Read_Data_Line("6ff", f.Mom_Label[j], f.Mom_Value[j], f.Mom_Sigma[j])) return;
   }
 }
 

@@ -59,7 +59,7 @@ bool Read_Lines(const std::string& name, std::size_t width, std::vector<std::str
     Import_Error_Message = "No lines could be read";
     return false;
   }
-  lines.assign(static_cast<std::size_t>(n), std::string());
+  lines.assign(n, std::string());
   quellix::strings::Read_File_Lines(name, n, lines);
   for (std::string& l : lines) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -71,7 +71,7 @@ bool Read_Lines(const std::string& name, std::size_t width, std::vector<std::str
 // The cell of phase 1 in pattern 1 and the cell record made from it.
 quellix::metrics::Cell_Type Set_Phase_Cell(const std::array<float, 6>& v) {
   PCR_Phase_Type& f = PCR_Phases[1];
-  for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, 1) = v[static_cast<std::size_t>(k - 1)];
+  for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, 1) = v[k - 1];
   quellix::metrics::Cell_Type cell;
   quellix::metrics::Set_Cell_From_Parameters({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell);
   return cell;
@@ -101,11 +101,11 @@ bool Set_Phase_Atoms(const quellix::atoms::Atom_List_Type& atm, const quellix::m
   }
   f.Nat = atm.Natoms;
   for (int i = 1; i <= atm.Natoms; ++i) {
-    const quellix::atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i - 1)];
-    PCR_Atom_Type& t = PCR_Atoms[static_cast<std::size_t>(i)];
+    const quellix::atoms::Atom_Type& a = atm.Atom[i - 1];
+    PCR_Atom_Type& t = PCR_Atoms[i];
     t = PCR_Atom_Type{};
     t.Atom = Cut(a.Label, 6);
-    for (int k = 1; k <= 3; ++k) t.Atom_Par[static_cast<std::size_t>(k)] = a.X[static_cast<std::size_t>(k - 1)];
+    for (int k = 1; k <= 3; ++k) t.Atom_Par[k] = a.X[k - 1];
     const bool aniso = a.Thermal_Type == "aniso";
     if (style == Atom_Style::Shelx) {
       t.Typ = Cut(a.Chem, 4);
@@ -129,7 +129,7 @@ bool Set_Phase_Atoms(const quellix::atoms::Atom_List_Type& atm, const quellix::m
       quellix::metrics::Aniso beta = a.U;
       if (a.U_Type == "u_ij") beta = quellix::metrics::Convert_U_to_Beta(a.U, cell);
       else if (a.U_Type == "b_ij") beta = quellix::metrics::Convert_B_to_Beta(a.U, cell);
-      for (int k = 0; k < 6; ++k) t.Atom_Par[static_cast<std::size_t>(13 + k)] = beta[static_cast<std::size_t>(k)];
+      for (int k = 0; k < 6; ++k) t.Atom_Par[13 + k] = beta[k];
     }
   }
   return true;
@@ -173,7 +173,7 @@ bool Import_SHELX_File(std::string& code_file) {
   std::vector<std::string> gen;
   i = 0;
   qs::Read_SHELX_Symm(lines, i, last, ngen, gen);
-  gen.resize(static_cast<std::size_t>(std::max(ngen, 0)));
+  gen.resize(std::max(ngen, 0));
   if (latt > 0) gen.emplace_back("-X,-Y,-Z");
   switch (latt < 0 ? -latt : latt) {
     case 2: gen.emplace_back("X+1/2,Y+1/2,Z+1/2"); break;
@@ -298,7 +298,7 @@ bool Import_CIF_File(std::string& code_file) {
       std::vector<std::string> ops;
       i = 0;
       qs::Read_CIF_Symmetry_Operators(lines, i, last, nops, ops);
-      ops.resize(static_cast<std::size_t>(std::max(nops, 0)));
+      ops.resize(std::max(nops, 0));
       sg::Set_SpaceGroup(" ", spg, &ops, static_cast<int>(ops.size()), "GEN");
       sg::Identify_SpaceGroup(spg);
     }
@@ -362,11 +362,11 @@ bool Import_XTD_File(const std::string& file_name) {
       return false;
     }
     ++k;
-    PCR_Atom_Type& t = PCR_Atoms[static_cast<std::size_t>(k)];
+    PCR_Atom_Type& t = PCR_Atoms[k];
     t = PCR_Atom_Type{};
     t.Atom = Cut(label, 6);
     t.Typ = Cut(species, 2);
-    for (int c = 1; c <= 3; ++c) t.Atom_Par[static_cast<std::size_t>(c)] = reals[static_cast<std::size_t>(c - 1)];
+    for (int c = 1; c <= 3; ++c) t.Atom_Par[c] = reals[c - 1];
     t.N_t = 0;
     t.Atom_Par[4] = count >= 4 ? reals[3] : 1.0f;
     t.Atom_Par[5] = count >= 5 ? reals[4] : 1.0f;
@@ -408,8 +408,8 @@ void Begin_Structure_Import(int nph, int npatt, const std::string& title) {
   PCR.Aut = true;
   PCR.Pcr = 1;
   for (int p = 1; p <= npatt; ++p) {
-    PCR.Pattern_Refined[static_cast<std::size_t>(p)] = 1;
-    PCR.W_PAT[static_cast<std::size_t>(p)] = 1.0f;
+    PCR.Pattern_Refined[p] = 1;
+    PCR.W_PAT[p] = 1.0f;
     Data_File(p).clear();
     Data_Ext(p).clear();
     Resolution_File(p).clear();
@@ -418,18 +418,18 @@ void Begin_Structure_Import(int nph, int npatt, const std::string& title) {
 
 bool Import_Structure_Phase(int ph, const std::string& name, const quellix::metrics::Cell_Type& cell,
                             const quellix::spacegroups::Spg_Type& spg, const quellix::atoms::Atom_List_Type& atm) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   f.Phase_Name = Cut(name, 164);
   f.Magnetic.SpG_Symbol = Cut(spg.HM_Symbol, 20);
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    f.Contrib[static_cast<std::size_t>(p)] = 1;
+    f.Contrib[p] = 1;
     // Every phase in every pattern starts from the reset's starting profile of the first phase in
     // the first pattern (scale, U, V, W, X and the profile kind), so that each can be calculated.
-    f.Jtyp[static_cast<std::size_t>(p)] = PCR_Phases[1].Jtyp[1];
+    f.Jtyp[p] = PCR_Phases[1].Jtyp[1];
     for (int k : {1, 3, 4, 5, 15}) f.PAR(k, p) = PCR_Phases[1].PAR(k, 1);
     for (int k = 1; k <= 3; ++k) {
-      f.Cell_Pattern(k, p) = cell.Lengths[static_cast<std::size_t>(k - 1)];
-      f.Cell_Pattern(k + 3, p) = cell.Angles[static_cast<std::size_t>(k - 1)];
+      f.Cell_Pattern(k, p) = cell.Lengths[k - 1];
+      f.Cell_Pattern(k + 3, p) = cell.Angles[k - 1];
     }
   }
   const int offset = Atom_Offset(ph);
@@ -439,12 +439,12 @@ bool Import_Structure_Phase(int ph, const std::string& name, const quellix::metr
   }
   f.Nat = atm.Natoms;
   for (int i = 1; i <= atm.Natoms; ++i) {
-    const quellix::atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i - 1)];
-    PCR_Atom_Type& t = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+    const quellix::atoms::Atom_Type& a = atm.Atom[i - 1];
+    PCR_Atom_Type& t = PCR_Atoms[offset + i];
     t = PCR_Atom_Type{};
     t.Atom = Cut(a.Label, 6);
     t.Typ = Cut(a.Chem.empty() ? a.Sfac_Symbol : a.Chem, 4);
-    for (int k = 1; k <= 3; ++k) t.Atom_Par[static_cast<std::size_t>(k)] = a.X[static_cast<std::size_t>(k - 1)];
+    for (int k = 1; k <= 3; ++k) t.Atom_Par[k] = a.X[k - 1];
     // The equivalent isotropic U when the reader gives one, else its Biso.
     float biso = a.Ueq != 0.0f ? U_To_B * a.Ueq : a.Biso;
     if (biso < 0.0f) biso = 1.0f;
@@ -455,7 +455,7 @@ bool Import_Structure_Phase(int ph, const std::string& name, const quellix::metr
       quellix::metrics::Aniso beta = a.U;
       if (a.U_Type == "u_ij") beta = quellix::metrics::Convert_U_to_Beta(a.U, cell);
       else if (a.U_Type == "b_ij") beta = quellix::metrics::Convert_B_to_Beta(a.U, cell);
-      for (int k = 0; k < 6; ++k) t.Atom_Par[static_cast<std::size_t>(13 + k)] = beta[static_cast<std::size_t>(k)];
+      for (int k = 0; k < 6; ++k) t.Atom_Par[13 + k] = beta[k];
     }
   }
   return true;

@@ -115,7 +115,7 @@ bool Read_Basis_Line(Block_State& b, Basis_Function_Set& set, bool imaginary) {
   Magnetic_Phase_Model& m = *b.m;
   std::string line;
   if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return false;
-  std::vector<float> values(static_cast<std::size_t>(3 * m.N_Bas));
+  std::vector<float> values(3 * m.N_Bas);
   const std::string numbers = line.size() > 4 ? line.substr(4, 252) : std::string();
   if (sys::Read_List(numbers, values) != 0) {
     Count_Entry_Lines(b);
@@ -124,8 +124,7 @@ bool Read_Basis_Line(Block_State& b, Basis_Function_Set& set, bool imaginary) {
     return false;
   }
   for (int f = 1; f <= m.N_Bas; ++f)
-    for (int c = 0; c < 3; ++c)
-      set[static_cast<std::size_t>(f)][static_cast<std::size_t>(c)] = values[static_cast<std::size_t>(3 * (f - 1) + c)];
+    for (int c = 0; c < 3; ++c) set[f][c] = values[3 * (f - 1) + c];
   return true;
 }
 
@@ -163,20 +162,19 @@ bool Read_Time_Reversal(Block_State& b, int n) {
     const int want = std::min(n - got, Time_Reversal_Fields);
     std::array<int, Time_Reversal_Fields> values{};
     std::vector<sys::Format_Target> targets;
-    for (int i = 0; i < want; ++i) targets.emplace_back(values[static_cast<std::size_t>(i)]);
-    if (!Read_Data_Line(std::string(static_cast<std::size_t>(want), 'i'), targets)) {
+    for (int i = 0; i < want; ++i) targets.emplace_back(values[i]);
+    if (!Read_Data_Line(std::string(want, 'i'), targets)) {
       if (got == 0 || qs::FindFMT_Error_Code == 100) return false;
       Set_Reader_Error(message, Check_Line_Message());
       return false;
     }
     // A line ending early is continued on the next one.
     const int take = std::min(want, std::max(1, Field_Count(qs::Trim_Right(PCR_Line))));
-    for (int i = 1; i <= take; ++i)
-      m.Time_Rev[static_cast<std::size_t>(got + i)] = values[static_cast<std::size_t>(i - 1)];
+    for (int i = 1; i <= take; ++i) m.Time_Rev[got + i] = values[i - 1];
     got += take;
   }
   for (int i = 1; i <= n; ++i)
-    if (m.Time_Rev[static_cast<std::size_t>(i)] == 0) {
+    if (m.Time_Rev[i] == 0) {
       Set_Reader_Error(message);
       return false;
     }
@@ -186,7 +184,7 @@ bool Read_Time_Reversal(Block_State& b, int n) {
 }  // namespace
 
 void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   Magnetic_Phase_Model& m = f.Magnetic;
   Block_State b;
   b.ph = ph;
@@ -242,7 +240,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
         return;
       }
       std::vector<sys::Format_Target> targets;
-      for (int i = 1; i <= m.N_Bas; ++i) targets.emplace_back(m.Ci_Imag[static_cast<std::size_t>(i)]);
+      for (int i = 1; i <= m.N_Bas; ++i) targets.emplace_back(m.Ci_Imag[i]);
       if (!Read_Data_Line("iiiiiiiiiiii", targets)) return;
     } else {
       if (!Read_Data_Line("iiii", m.Nsym, m.Cen, m.Laue, m.MagMat)) return;
@@ -256,7 +254,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     if (f.Isy == 2) m.MagMat = 1;
     int mm = m.MagMat;
     if (basis_mode) {
-      for (int i = 1; i < ph; ++i) rep_base += std::abs(PCR_Phases[static_cast<std::size_t>(i)].Magnetic.MagMat);
+      for (int i = 1; i < ph; ++i) rep_base += std::abs(PCR_Phases[i].Magnetic.MagMat);
       N_Irreps_Total = rep_base + std::abs(mm);
       if (N_Irreps_Total > Max_Irreps) {
         Set_Reader_Error(" Too many irreducible representations. Phase: " + Int_Text(ph, 3));
@@ -303,13 +301,13 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
   const int first_entry = sg::Current_Hexagonal_Axes ? 25 : 1;
   const int last_entry = sg::Current_Hexagonal_Axes ? 36 : 24;
 
-  std::vector<std::string> op_texts(static_cast<std::size_t>(count));
+  std::vector<std::string> op_texts(count);
   struct Kept_Operator {
     int s;
     Vec3f t;
   };
   std::vector<Kept_Operator> kept;
-  kept.reserve(static_cast<std::size_t>(std::min(count, Max_Operators)));
+  kept.reserve(std::min(count, Max_Operators));
   m.Mag_Group_Text.assign(1, std::string());
   bool generators = false;
   bool numeric_time_inversion = false;
@@ -322,10 +320,10 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
   for (int j = 1; j <= count; ++j) {
     Mat3i r{};
     Vec3f t{};
-    std::string& text = op_texts[static_cast<std::size_t>(j - 1)];
+    std::string& text = op_texts[j - 1];
     if (f.Isy == 0) {
-      r = m.SpG.Operators[static_cast<std::size_t>(j - 1)].Rotation;
-      t = m.SpG.Operators[static_cast<std::size_t>(j - 1)].Translation;
+      r = m.SpG.Operators[j - 1].Rotation;
+      t = m.SpG.Operators[j - 1].Translation;
     } else if (f.Isy == 1) {
       if (!Read_Data_Line("iiifiiifiiif", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0],
                           r[2][1], r[2][2], t[2]))
@@ -333,10 +331,10 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       text = sg::Format_Operator_Text(r, t);
       if (displacement_mode)
         for (int k = 1; k <= m.DepMat; ++k)
-          if (!Read_Numeric_Matrix(dep[static_cast<std::size_t>(k)], dep_phase[static_cast<std::size_t>(k)])) return;
+          if (!Read_Numeric_Matrix(dep[k], dep_phase[k])) return;
       if (matrix_mode)
         for (int k = 1; k <= m.MagMat; ++k)
-          if (!Read_Numeric_Matrix(mag[static_cast<std::size_t>(k)], mag_phase[static_cast<std::size_t>(k)])) return;
+          if (!Read_Numeric_Matrix(mag[k], mag_phase[k])) return;
     } else if (f.Isy == 2) {
       std::string line;
       if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return;
@@ -400,18 +398,16 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       if (sg::Symmetry_Error_Flag) return void(Operator_Error(b, line));
       if (basis_mode) {
         for (int rep = 1; rep <= std::abs(m.Ireps); ++rep) {
-          if (!Read_Basis_Line(b, bas_real[static_cast<std::size_t>(rep)], false)) return;
-          if (m.Ireps < 0 && !Read_Basis_Line(b, bas_imag[static_cast<std::size_t>(rep)], true)) return;
+          if (!Read_Basis_Line(b, bas_real[rep], false)) return;
+          if (m.Ireps < 0 && !Read_Basis_Line(b, bas_imag[rep], true)) return;
         }
       } else {
         if (displacement_mode)
           for (int k = 1; k <= m.DepMat; ++k)
-            if (!Read_Text_Matrix(b, dep[static_cast<std::size_t>(k)], dep_phase[static_cast<std::size_t>(k)], true))
-              return;
+            if (!Read_Text_Matrix(b, dep[k], dep_phase[k], true)) return;
         if (matrix_mode)
           for (int k = 1; k <= m.MagMat; ++k)
-            if (!Read_Text_Matrix(b, mag[static_cast<std::size_t>(k)], mag_phase[static_cast<std::size_t>(k)], false))
-              return;
+            if (!Read_Text_Matrix(b, mag[k], mag_phase[k], false)) return;
       }
       Count_Entry_Lines(b);
     }
@@ -431,10 +427,9 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
         for (int l = 1; l < nl && !copy; ++l) {
           float d = 0.0f;
           for (int c = 0; c < 3; ++c) {
-            float u = it->t[static_cast<std::size_t>(c)] +
-                      centrings[static_cast<std::size_t>(l)][static_cast<std::size_t>(c)];
+            float u = it->t[c] + centrings[l][c];
             if (u >= 1.0f) u -= 1.0f;
-            d += std::fabs(u - t[static_cast<std::size_t>(c)]);
+            d += std::fabs(u - t[c]);
           }
           if (d < 0.0001f) copy = true;
         }
@@ -450,18 +445,18 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     const int slot = static_cast<int>(kept.size());
     if (displacement_mode)
       for (int k = 1; k <= m.DepMat; ++k) {
-        sg::Search_Point_Operator(dep[static_cast<std::size_t>(k)], 1, 36, m.DepMat_Index(k, slot));
-        m.DepMat_Phase(k, slot) = dep_phase[static_cast<std::size_t>(k)];
+        sg::Search_Point_Operator(dep[k], 1, 36, m.DepMat_Index(k, slot));
+        m.DepMat_Phase(k, slot) = dep_phase[k];
       }
     if (basis_mode) {
       for (int rep = 1; rep <= std::abs(m.Ireps); ++rep) {
-        Bas_Real(rep_base + rep, slot) = bas_real[static_cast<std::size_t>(rep)];
-        if (m.Ireps < 0) Bas_Imag(rep_base + rep, slot) = bas_imag[static_cast<std::size_t>(rep)];
+        Bas_Real(rep_base + rep, slot) = bas_real[rep];
+        if (m.Ireps < 0) Bas_Imag(rep_base + rep, slot) = bas_imag[rep];
       }
     } else if (matrix_mode) {
       for (int k = 1; k <= m.MagMat; ++k) {
-        m.MagMat_Phase(k, slot) = mag_phase[static_cast<std::size_t>(k)];
-        sg::Search_Point_Operator(mag[static_cast<std::size_t>(k)], 1, 36, m.MagMat_Index(k, slot));
+        m.MagMat_Phase(k, slot) = mag_phase[k];
+        sg::Search_Point_Operator(mag[k], 1, 36, m.MagMat_Index(k, slot));
         if (sg::Symmetry_Error_Flag) {
           Write_Screen_Message(sg::Symmetry_Error_Text);
           sg::Reset_Error_Symmetry();
@@ -488,8 +483,8 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
   for (const Kept_Operator& k : kept) {
     if (f.Isy == 0 && m.SpG.Centre_Code == 2 && k.s < 0) continue;
     ++n;
-    m.Sym_Index[static_cast<std::size_t>(n)] = k.s;
-    m.Sym_Trans[static_cast<std::size_t>(n)] = k.t;
+    m.Sym_Index[n] = k.s;
+    m.Sym_Trans[n] = k.t;
   }
   m.Nsym = n;
 
@@ -499,12 +494,11 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     if (!Read_Time_Reversal(b, values)) return;
     m.Time_Reversal_Given = true;
     for (int i = 1; i <= m.Nsym; ++i) {
-      m.MagMat_Index(1, i) =
-          m.Time_Rev[static_cast<std::size_t>(i)] * std::abs(m.Sym_Index[static_cast<std::size_t>(i)]);
+      m.MagMat_Index(1, i) = m.Time_Rev[i] * std::abs(m.Sym_Index[i]);
       m.MagMat_Phase(1, i) = 0.0f;
     }
     // A centre carrying time reversal doubles the list with the negated matrices.
-    if (m.Cen != 1 && m.Time_Rev[static_cast<std::size_t>(values)] == -1 && 2 * m.Nsym <= Max_Operators) {
+    if (m.Cen != 1 && m.Time_Rev[values] == -1 && 2 * m.Nsym <= Max_Operators) {
       for (int i = m.Nsym + 1; i <= 2 * m.Nsym; ++i) {
         m.MagMat_Index(1, i) = -m.MagMat_Index(1, i - m.Nsym);
         m.MagMat_Phase(1, i) = 0.0f;
@@ -527,7 +521,7 @@ void Copy_Magnetic_Group_Record(const mg::Magnetic_Space_Group_Type& mag_group, 
   spg.Centring_Vectors.clear();
   spg.Centring_Vectors.insert(spg.Centring_Vectors.end(), mag_group.Latt.begin(), mag_group.Latt.end());
   spg.Centring_Vectors.insert(spg.Centring_Vectors.end(), mag_group.Anti_Latt.begin(), mag_group.Anti_Latt.end());
-  spg.Centring_Vectors.resize(static_cast<std::size_t>(std::max(spg.Num_Centrings, 0)));
+  spg.Centring_Vectors.resize(std::max(spg.Num_Centrings, 0));
   spg.Centring_Text = Cut(mag_group.BNS_Symbol, 51);
   spg.Centre_Text = Cut(mag_group.Centre_Text, 80);
   spg.Centre_Code = mag_group.Centred;
@@ -535,10 +529,10 @@ void Copy_Magnetic_Group_Record(const mg::Magnetic_Space_Group_Type& mag_group, 
   spg.Num_Reduced_Ops = mag_group.Num_Ops;
   spg.Multiplicity = mag_group.Multip;
   spg.Operators = mag_group.Symop;
-  spg.Operators.resize(static_cast<std::size_t>(std::max(mag_group.Multip, 0)));
+  spg.Operators.resize(std::max(mag_group.Multip, 0));
   spg.Operator_Texts.clear();
   for (const std::string& text : mag_group.Symop_Symb) spg.Operator_Texts.push_back(Cut(text, 40));
-  spg.Operator_Texts.resize(static_cast<std::size_t>(std::max(mag_group.Multip, 0)));
+  spg.Operator_Texts.resize(std::max(mag_group.Multip, 0));
 }
 
 }  // namespace tarnvale

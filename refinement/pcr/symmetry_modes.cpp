@@ -95,7 +95,7 @@ bool Find_Keyword_Line(std::string_view keyword, std::string& line) {
 
 // Amplitudes first+1 .. first+count into labels and slots 97 + k of pattern 1.
 bool Read_Amplitudes(int ph, int first, int count, std::string_view question, bool* refined) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  PCR_Phase_Type& f = PCR_Phases[ph];
   for (int k = 1; k <= count; ++k) {
     const int n = first + k;
     if (n > Max_Amplitudes) {
@@ -109,7 +109,7 @@ bool Read_Amplitudes(int ph, int first, int count, std::string_view question, bo
       Ask(question, k);
       return false;
     }
-    f.Furth_Name[static_cast<std::size_t>(n)] = label;
+    f.Furth_Name[n] = label;
     if (refined != nullptr && std::fabs(value) > 0.001f && std::fabs(code) > 0.001f) *refined = true;
   }
   return true;
@@ -120,11 +120,11 @@ void Set_Amplitude_Switches(PCR_Phase_Type& f, int n, const quellix::Slots<int, 
   auto& st = f.Amp_State;
   st.fill(0);
   const int m = std::min(n, Switches_On_Line);
-  for (int i = 1; i <= m; ++i) st[static_cast<std::size_t>(i)] = read[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= m; ++i) st[i] = read[i];
   if (std::all_of(st.begin() + 1, st.end(), [](int v) { return v == 0; })) st[1] = -3;
   const int s = st[1];
   auto set_all = [&](int value) {
-    for (int i = 1; i <= n; ++i) st[static_cast<std::size_t>(i)] = value;
+    for (int i = 1; i <= n; ++i) st[i] = value;
   };
   if (std::abs(s) <= 2) return;
   if (s == n) return set_all(1);
@@ -134,17 +134,17 @@ void Set_Amplitude_Switches(PCR_Phase_Type& f, int n, const quellix::Slots<int, 
   if (s < 1) return;
   // The values after the count name the chosen amplitudes: on when positive, off when negative.
   for (int i = 2; i <= std::min(s + 1, m); ++i) {
-    const int v = read[static_cast<std::size_t>(i)];
+    const int v = read[i];
     if (v == 0 || std::abs(v) > n) continue;
-    st[static_cast<std::size_t>(std::abs(v))] = v > 0 ? 1 : 0;
+    st[std::abs(v)] = v > 0 ? 1 : 0;
   }
 }
 
 }  // namespace
 
 void Read_Symmetry_Modes(int ph) {
-  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
-  const PCR_Phase_Type* previous = ph > 1 ? &PCR_Phases[static_cast<std::size_t>(ph - 1)] : nullptr;
+  PCR_Phase_Type& f = PCR_Phases[ph];
+  const PCR_Phase_Type* previous = ph > 1 ? &PCR_Phases[ph - 1] : nullptr;
   Sym_Modes_Used = true;
   std::string keyword;
 
@@ -199,7 +199,7 @@ void Read_Symmetry_Modes(int ph) {
     std::vector<sys::Format_Target> targets;
     targets.emplace_back(keyword);
     targets.emplace_back(f.N_Amplitudes);
-    for (int i = 1; i <= Switches_On_Line; ++i) targets.emplace_back(switches[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= Switches_On_Line; ++i) targets.emplace_back(switches[i]);
     if (!Read_Data_Line("8" + std::string(Switches_On_Line + 1, 'i'), targets)) return;
   }
   const int n = f.N_Amplitudes;

@@ -38,7 +38,7 @@ std::size_t First_Interpolated_Point(float p, std::span<const float> x, bool con
 float Background_Polynomial(float x, float origin, std::span<const float> b) {
   const float g = x / origin - 1.0f;
   float value = 0.0f;
-  for (int j = 8; j >= 0; --j) value = value * g + b[static_cast<std::size_t>(j)];
+  for (int j = 8; j >= 0; --j) value = value * g + b[j];
   const float inv = 1.0f / x;
   return value + inv * (b[9] + inv * (b[10] + inv * b[11]));
 }
@@ -55,8 +55,7 @@ float Background_Debye_Sum(float x, float lambda, std::span<const float> bc, std
 
 float Background_Cosine_Series(float x, float c, std::span<const float> b) {
   float value = b[0];
-  for (int j = 1; j <= 17; ++j)
-    value += b[static_cast<std::size_t>(j)] * quellix::math::Cos_Deg(static_cast<float>(j) * c * x);
+  for (int j = 1; j <= 17; ++j) value += b[j] * quellix::math::Cos_Deg(static_cast<float>(j) * c * x);
   return value;
 }
 
@@ -69,7 +68,7 @@ float Background_Chebyshev_Series(float x, float x_min, float x_max, std::span<c
   double t_prev = 1.0, t_cur = td;
   double value = b[0];
   for (int j = 1; j <= 23; ++j) {
-    value += static_cast<double>(b[static_cast<std::size_t>(j)]) * t_cur;
+    value += static_cast<double>(b[j]) * t_cur;
     const double t_next = 2.0 * td * t_cur - t_prev;
     t_prev = t_cur;
     t_cur = t_next;

@@ -18,31 +18,31 @@ constexpr int Listing = 7;
 // Reference wavelengths of Cr, Fe, Cu and Mo K-alpha1.
 constexpr std::array<float, 4> Anode_Wavelengths = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
 
-bool Contributes(const PCR_Phase_Type& ph, int pattern) { return ph.Contrib[static_cast<std::size_t>(pattern)] != 0; }
+bool Contributes(const PCR_Phase_Type& ph, int pattern) { return ph.Contrib[pattern] != 0; }
 
 }  // namespace
 
 int Anode_From_Wavelength(float lambda) {
   const float v = lambda + 0.1f;
   for (int k = 0; k < 4; ++k)
-    if (Anode_Wavelengths[static_cast<std::size_t>(k)] < v) return k + 1;
+    if (Anode_Wavelengths[k] < v) return k + 1;
   return 5;
 }
 
 void Set_Anode_Index() {
-  for (int p = 0; p <= Setup_Max_Patterns; ++p) Setup_Patterns[static_cast<std::size_t>(p)].Anode = 0;
+  for (int p = 0; p <= Setup_Max_Patterns; ++p) Setup_Patterns[p].Anode = 0;
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
     if (pat.Job == 0 || pat.Job == 2 || pat.Job == 4 || pat.Job == -4)
-      Setup_Patterns[static_cast<std::size_t>(p)].Anode = Anode_From_Wavelength(pat.Lambda1);
+      Setup_Patterns[p].Anode = Anode_From_Wavelength(pat.Lambda1);
   }
 }
 
 int Phase_Mode_Kind(int phase, int pattern) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const int jtyp = ph.Jtyp[static_cast<std::size_t>(pattern)];
-  const int npr = ph.Npr[static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const int jtyp = ph.Jtyp[pattern];
+  const int npr = ph.Npr[pattern];
   const int jbt = ph.Jbt;
   const bool xray = jtyp == 0 || jtyp == 2, neutron = jtyp == 1 || jtyp == 3;
   if (jbt == 4) {
@@ -65,33 +65,32 @@ void Set_Calculation_Modes() {
   using quellix::system::Write_Format_To_Unit;
   Write_Format_To_Unit(Listing, "(a)", " ");
   if (!PCR.Opt) {
-    for (int p = 1; p <= PCR.NPATT; ++p) Setup_Patterns[static_cast<std::size_t>(p)].Calc_Mode = 0;
+    for (int p = 1; p <= PCR.NPATT; ++p) Setup_Patterns[p].Calc_Mode = 0;
     Write_Format_To_Unit(Listing, "(a)", " => No optimization for routine tasks");
     return;
   }
   for (int p = 1; p <= PCR.NPATT; ++p) {
     // The optimised routine pairs serve constant-wavelength patterns only.
-    if (PCR_Patterns[static_cast<std::size_t>(p)].Uni != 0) {
-      Setup_Patterns[static_cast<std::size_t>(p)].Calc_Mode = 0;
+    if (PCR_Patterns[p].Uni != 0) {
+      Setup_Patterns[p].Calc_Mode = 0;
       continue;
     }
     int base = 10;
     int kind = -1;  // the kind shared by every contributing phase, 0 when they differ
     for (int k = 1; k <= PCR.Nph; ++k) {
-      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+      const PCR_Phase_Type& ph = PCR_Phases[k];
       if (!Contributes(ph, p)) continue;
-      if (ph.Npr[static_cast<std::size_t>(p)] != 7) base = 0;
+      if (ph.Npr[p] != 7) base = 0;
       const int this_kind = Phase_Mode_Kind(k, p);
       kind = kind < 0 ? this_kind : (kind == this_kind ? kind : 0);
     }
     const int part = kind == 1 || kind == 5 ? kind : 0;
-    Setup_Patterns[static_cast<std::size_t>(p)].Calc_Mode = base + part;
+    Setup_Patterns[p].Calc_Mode = base + part;
   }
   Write_Format_To_Unit(Listing, "(a)", " => Optimizations for routine tasks applied:");
   for (int p = 1; p <= PCR.NPATT; ++p)
-    Write_Format_To_Unit(
-        Listing, "(a,i3,2x,a)", " => Calculation mode for patter#: ", p,
-        Calc_Mode_Names[static_cast<std::size_t>(Setup_Patterns[static_cast<std::size_t>(p)].Calc_Mode)]);
+    Write_Format_To_Unit(Listing, "(a,i3,2x,a)", " => Calculation mode for patter#: ", p,
+                         Calc_Mode_Names[Setup_Patterns[p].Calc_Mode]);
   Write_Format_To_Unit(Listing, "(a)", " ");
 }
 

@@ -28,8 +28,7 @@ constexpr int Histogram_Unit = 12;
 
 std::vector<float> Global_Slots(const PCR_Pattern_Type& pat, int first, int count, bool codes) {
   std::vector<float> out;
-  for (int s = first; s < first + count; ++s)
-    out.push_back(codes ? pat.GLB_Code[static_cast<std::size_t>(s)] : pat.GLB[static_cast<std::size_t>(s)]);
+  for (int s = first; s < first + count; ++s) out.push_back(codes ? pat.GLB_Code[s] : pat.GLB[s]);
   return out;
 }
 
@@ -43,7 +42,7 @@ void Read_Fixed_Histogram(int pattern) {
   const std::string name(Trim_Right(pat.Flux_File));
   if (qs::Open_Unit(Histogram_Unit, name, options) != 0)
     Stop_Setup(" => Error opening the file of the fixed incident spectrum: " + name);
-  auto& histogram = Fixed_Histogram[static_cast<std::size_t>(pattern)];
+  auto& histogram = Fixed_Histogram[pattern];
   histogram.clear();
   std::string line;
   while (qs::Read_Record(Histogram_Unit, line) == 0) {
@@ -129,7 +128,7 @@ void Write_Wavelength_Block(int pattern) {
 
 void Write_Low_Angle_Line(int pattern) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  if (pat.Int || !Setup_Patterns[static_cast<std::size_t>(pattern)].Xray_Mark) return;
+  if (pat.Int || !Setup_Patterns[pattern].Xray_Mark) return;
   if (pat.Sent0 > 0.0f && (pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1))
     List_Line("(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", pat.Sent0);
 }
@@ -138,8 +137,7 @@ void List_Laue_Sets(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   List_Line("(/,a,i4)", " => Number of Integrated intensity files to be read: ", pat.Laue_Sets);
   for (int f = 1; f <= pat.Laue_Sets && f < static_cast<int>(pat.Intensity_File.size()); ++f)
-    List_Line("(a,i4,a)", "      -> File #", f,
-              std::string(":").append(Trim_Right(pat.Intensity_File[static_cast<std::size_t>(f)])));
+    List_Line("(a,i4,a)", "      -> File #", f, std::string(":").append(Trim_Right(pat.Intensity_File[f])));
   List_Line("(/,a,2f9.5,a)", " => Calculated intensities to be generated in the sinTheta/Lambda range: ", pat.Thmin,
             pat.Thmax, " reciprocal angstroms");
   List_Line("(a,f9.5,a)", " => The width for indexing is Delta(sinTheta/Lambda): ", pat.Delta_Stl,
@@ -158,7 +156,7 @@ void List_Laue_Sets(int pattern) {
     }
   } else if (model == 2) {
     Read_Fixed_Histogram(pattern);
-    const auto& histogram = Fixed_Histogram[static_cast<std::size_t>(pattern)];
+    const auto& histogram = Fixed_Histogram[pattern];
     List_Line("(/,a)", " => Modelling of incident spectrum with FIXED Histogram");
     List_Line("(a,a)", "    The histogram is stored in file: ", std::string(Trim_Right(pat.Flux_File)));
     List_Line("(a,i5,2(a,f10.5),a)", "    It contains ", static_cast<int>(histogram.size()),
@@ -169,10 +167,9 @@ void List_Laue_Sets(int pattern) {
     // The wavelengths stand in the background-point positions, the fluxes in slots 41 on.
     const int points = std::min(model, PCR_Max_Background_Points);
     for (int j = 1; j <= points && 40 + j <= PCR_Max_Global_Parameters; ++j)
-      List_Line("(2f15.5,f15.2)", pat.Bkg_Pos[static_cast<std::size_t>(j)], pat.GLB[static_cast<std::size_t>(40 + j)],
-                pat.GLB_Code[static_cast<std::size_t>(40 + j)]);
+      List_Line("(2f15.5,f15.2)", pat.Bkg_Pos[j], pat.GLB[40 + j], pat.GLB_Code[40 + j]);
     pat.Lambda_min = pat.Bkg_Pos[1];
-    pat.Lambda_max = pat.Bkg_Pos[static_cast<std::size_t>(points)];
+    pat.Lambda_max = pat.Bkg_Pos[points];
     pat.Lambda_norm = 0.5f * (pat.Lambda_min + pat.Lambda_max);
   }
   if (pat.Abs_Model == 0) {
@@ -220,17 +217,17 @@ void List_Supplied_Scattering_Data(int pattern) {
   const bool neutron_job = job == 1 || job == 3;
   if (!neutron_job) {
     for (int j = 1; j <= n; ++j) {
-      const std::size_t e = static_cast<std::size_t>(j);
+      const std::size_t e = j;
       if (pat.Sc_Type[e] == 0) quellix::strings::Change_To_Lower_Case(pat.Sc_Name[e]);
       else if (pat.Sc_Type[e] == 2) Set_Xray_Coefficients_By_Name(j, pattern);
     }
   }
   bool all_kind_0 = true;
-  for (int j = 1; j <= n; ++j) all_kind_0 = all_kind_0 && pat.Sc_Type[static_cast<std::size_t>(j)] == 0;
+  for (int j = 1; j <= n; ++j) all_kind_0 = all_kind_0 && pat.Sc_Type[j] == 0;
   if (pat.Job != 0 && pat.Job != 2 && all_kind_0 && job != 4) {
     List_Line("(a)", " => Scattering lengths (real & imaginary parts) ==>");
     for (int j = 1; j <= n; ++j) {
-      const std::size_t e = static_cast<std::size_t>(j);
+      const std::size_t e = j;
       List_Line("(a,a,1x,2f10.6)", "    For ", pat.Sc_Name[e], pat.Sc_Value1[e], pat.Sc_Value2[e]);
       pat.Sc_Coeff[e].fill(0.0f);
     }
@@ -240,13 +237,13 @@ void List_Supplied_Scattering_Data(int pattern) {
   if (pat.Nsc < 0) {
     List_Line("(/,a,/)", "     *(Tables for Linear Interpolation)*");
     for (int j = 1; j <= n; ++j) {
-      const std::size_t e = static_cast<std::size_t>(j);
+      const std::size_t e = j;
       List_Line("(' => For ',a,' Dfp=',f10.6,' Dfpp=',f10.6,/,' =>  R*=1000/d       F(R*)   ',/)", pat.Sc_Name[e],
                 pat.Sc_Value1[e], pat.Sc_Value2[e]);
       std::vector<float> pairs;
       for (int k = 1; k <= pat.Sc_Count[e] && k < static_cast<int>(pat.Sc_Table[e].size()); ++k) {
-        pairs.push_back(pat.Sc_Table[e][static_cast<std::size_t>(k)].First);
-        pairs.push_back(pat.Sc_Table[e][static_cast<std::size_t>(k)].Second);
+        pairs.push_back(pat.Sc_Table[e][k].First);
+        pairs.push_back(pat.Sc_Table[e][k].Second);
       }
       if (!pairs.empty()) List_Line("(2(4x,f10.5))", pairs);
       List_Line("(a)", "");
@@ -258,12 +255,12 @@ void List_Supplied_Scattering_Data(int pattern) {
     List_Line("(a)", "    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
     // Electrons have no anomalous terms.
     for (int j = 1; j <= n; ++j) {
-      pat.Sc_Value1[static_cast<std::size_t>(j)] = 0.0f;
-      pat.Sc_Value2[static_cast<std::size_t>(j)] = 0.0f;
+      pat.Sc_Value1[j] = 0.0f;
+      pat.Sc_Value2[j] = 0.0f;
     }
   }
   for (int j = 1; j <= n; ++j) {
-    const std::size_t e = static_cast<std::size_t>(j);
+    const std::size_t e = j;
     const auto& c = pat.Sc_Coeff[e];
     List_Line("(' -> For ',a,' Dfp=',f10.6,' Dfpp=',f10.6,/,'    Coefficients: ',9f10.6)", pat.Sc_Name[e],
               pat.Sc_Value1[e], pat.Sc_Value2[e], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);

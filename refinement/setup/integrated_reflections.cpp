@@ -47,7 +47,7 @@ class Recorded_Vectors {
     const int n =
         std::min(std::max(group_.Centre_Code, 1) * group_.Num_Reduced_Ops, static_cast<int>(group_.Operators.size()));
     for (int i = 0; i < n; ++i) {
-      const Vec3f g = qr::Hkl_Times_Matrix_Real(h, group_.Operators[static_cast<std::size_t>(i)].Rotation);
+      const Vec3f g = qr::Hkl_Times_Matrix_Real(h, group_.Operators[i].Rotation);
       const long c0 = Cell(g[0]), c1 = Cell(g[1]), c2 = Cell(g[2]);
       for (long a = -1; a <= 1; ++a)
         for (long b = -1; b <= 1; ++b)
@@ -75,10 +75,10 @@ class Recorded_Vectors {
 }  // namespace
 
 void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections, int phase, const quellix::Mat3f* ub) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   Refl_Arrays_Type& ra = Refl_Arrays;
-  const std::size_t ip = static_cast<std::size_t>(pattern);
+  const std::size_t ip = pattern;
   const float lambda = PCR_Settings.SX_Lambda > 0.0f ? PCR_Settings.SX_Lambda : pat.Lambda1;
   // 1. Limits in sin(theta)/lambda.
   const float deg = 3.14159265f / 180.0f;
@@ -97,7 +97,7 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
   List_Line("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue_Class, " will be used to generate HKL for pattern# ",
             pattern);
   // 3-4. Primary reflections.
-  std::vector<qr::Hkl_Record_Type> records(static_cast<std::size_t>(std::max(max_reflections, 1)));
+  std::vector<qr::Hkl_Record_Type> records(std::max(max_reflections, 1));
   int num = 0;
   qr::Generate_Hkl_Records(ph.Phase_Cell, group, true, s_min, s_max, num, records);
   List_Line("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 1.0f / d_max,
@@ -110,7 +110,7 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
 
   // 5-6. The entries, after those of the earlier phases of the pattern.
   int offset = 0;
-  for (int k = 1; k < phase; ++k) offset += PCR.Phase_Pattern_Count[ip][static_cast<std::size_t>(k)];
+  for (int k = 1; k < phase; ++k) offset += PCR.Phase_Pattern_Count[ip][k];
   const int limit = max_reflections / 2 - 2;
   const int nvk = ph.Nvk;
   const bool plus_minus = ph.Nvk_Negative == 'Y';
@@ -129,10 +129,7 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
     float gam = 1.0f;
     if (ub != nullptr) {
       Vec3f v{};
-      for (int i = 0; i < 3; ++i)
-        v[static_cast<std::size_t>(i)] = (*ub)[static_cast<std::size_t>(i)][0] * hr[0] +
-                                         (*ub)[static_cast<std::size_t>(i)][1] * hr[1] +
-                                         (*ub)[static_cast<std::size_t>(i)][2] * hr[2];
+      for (int i = 0; i < 3; ++i) v[i] = (*ub)[i][0] * hr[0] + (*ub)[i][1] * hr[1] + (*ub)[i][2] * hr[2];
       const float v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
       gam = v2 > 0.0f ? 1.0f - v[2] * v[2] / v2 : 1.0f;
     }
@@ -155,11 +152,11 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
     return true;
   };
   for (int r = 0; r < num; ++r) {
-    const qr::Hkl_Record_Type& rec = records[static_cast<std::size_t>(r)];
+    const qr::Hkl_Record_Type& rec = records[r];
     const Vec3f h{static_cast<float>(rec.H[0]), static_cast<float>(rec.H[1]), static_cast<float>(rec.H[2])};
     if (r == 0)
       for (int i = 1; i <= nvk; ++i) {
-        const Vec3f& k = kvec[static_cast<std::size_t>(i)];
+        const Vec3f& k = kvec[i];
         if (std::fabs(k[0]) + std::fabs(k[1]) + std::fabs(k[2]) < 1.0e-5f) continue;
         if (nvk > 0) recorded.Add(k);
         Enter(k, 0, 0, 0, plus_minus ? 1 : 2, i, qr::Get_SinTheta_Lambda_Real(k, ph.Phase_Cell));
@@ -167,21 +164,21 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
     bool open = true;
     if (ph.Irf[ip] != -1) open = Try(h, rec, 1, 0);
     for (int i = 1; i <= nvk && open; ++i) {
-      const Vec3f& k = kvec[static_cast<std::size_t>(i)];
+      const Vec3f& k = kvec[i];
       open = Try({h[0] + k[0], h[1] + k[1], h[2] + k[2]}, rec, 1, i);
     }
     const bool zero = rec.H[0] == 0 || rec.H[1] == 0 || rec.H[2] == 0;
     if (zero && nvk > 0) {
       open = true;
       for (int i = 1; i <= nvk && open; ++i) {
-        const Vec3f& k = kvec[static_cast<std::size_t>(i)];
+        const Vec3f& k = kvec[i];
         open = Try({-h[0] + k[0], -h[1] + k[1], -h[2] + k[2]}, rec, -1, i);
       }
     }
   }
   // 7. Count, order, and the copy at the top.
   const int count = n - offset;
-  PCR.Phase_Pattern_Count[ip][static_cast<std::size_t>(phase)] = count;
+  PCR.Phase_Pattern_Count[ip][phase] = count;
   Sort_Reflections(pattern, max_reflections, phase);
   // Under a Becker-Coppens model the calculated intensities take the extinction values of their
   // geometry, as the reader computes them for a file that asks for them: the argument factor and
@@ -195,7 +192,7 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
     if (cw) {
       std::array<float, 3> v{};
       Calc_Extinction_Values(ext_kind, lambda, ra.REFS(i, 4, pattern) * lambda, ph.Phase_Cell.Volume, v);
-      for (int j = 1; j <= 3; ++j) ra.REFS(t, j, pattern) = v[static_cast<std::size_t>(j - 1)];
+      for (int j = 1; j <= 3; ++j) ra.REFS(t, j, pattern) = v[j - 1];
     }
     ra.IHKL(t, pattern) = ra.IHKL(i, pattern);
     ra.MLT(t, pattern) = ra.MLT(i, pattern);

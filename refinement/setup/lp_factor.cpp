@@ -64,7 +64,7 @@ float Intensity_Correction(const PCR_Pattern_Type& pat, float x) {
   if (pat.Cor == 1) return Interpolate_Correction_Table(&pat.Int_Cor_Table1[1], &pat.Int_Cor_Table2[1], count, x);
   if (pat.Cor == 2 && pat.Int_Cor_Counts[1] == 1 && count >= 1) {
     float value = 0.0f;
-    for (int j = count; j >= 1; --j) value = value * x + pat.Int_Cor_Table1[static_cast<std::size_t>(j)];
+    for (int j = count; j >= 1; --j) value = value * x + pat.Int_Cor_Table1[j];
     return value;
   }
   return 1.0f;
@@ -73,7 +73,7 @@ float Intensity_Correction(const PCR_Pattern_Type& pat, float x) {
 }  // namespace
 
 void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float x, float& lp, int iw) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (pat.Uni == 1) {
     const float bank = pat.GLB[9];  // 2 sin(theta) of the bank
     lp = 0.5f * bank * d * d * d * d * Intensity_Correction(pat, x);
@@ -98,9 +98,8 @@ void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_
   const float mu = pat.muR[static_cast<std::size_t>(iw == 2 ? 2 : 1)];
   if (ilo == 5 || ilo == 6) {
     if (xray_job) {
-      const float rm = PCR_Phases[static_cast<std::size_t>(phase)].Rmua[static_cast<std::size_t>(pattern)];
-      for (int k = 1; k < phase; ++k)
-        a *= std::exp(-2.0f * PCR_Phases[static_cast<std::size_t>(k)].Rmua[static_cast<std::size_t>(pattern)] / s);
+      const float rm = PCR_Phases[phase].Rmua[pattern];
+      for (int k = 1; k < phase; ++k) a *= std::exp(-2.0f * PCR_Phases[k].Rmua[pattern] / s);
       if (rm > 1.0e-5f) a *= 0.5f * (1.0f - std::exp(-2.0f * rm / s)) / rm;
     }
   } else if (mu < 1.0e-6f) {
@@ -157,7 +156,7 @@ float LP_At(int pattern, const Factor_Position& at) {
   const Reflection_Code_Parts c = Decode_Reflection_Code(at.code);
   if (c.phase < 1 || c.phase > PCR.Nph) return 0.0f;
   float lp = 0.0f;
-  if (PCR_Patterns[static_cast<std::size_t>(pattern)].Uni == 0) {
+  if (PCR_Patterns[pattern].Uni == 0) {
     const float theta = 0.5f * at.x * 0.017453292f;
     const float s = std::sin(theta), co = std::cos(theta);
     if (!(s > 0.0f) || !(co > 0.0f)) return 0.0f;
@@ -179,16 +178,16 @@ void Keep_Intensity_Factor_Positions(int pattern) {
   if (pattern < 1 || pattern > PCR_Max_Patterns) return;
   int first = 1, nr = 0;
   Reflection_Block(pattern, Sort_All_Phases, first, nr);
-  std::vector<Factor_Position>& kept = Factor_Positions[static_cast<std::size_t>(pattern)];
-  kept.resize(static_cast<std::size_t>(std::max(nr, 0)));
-  for (int k = 1; k <= nr; ++k) kept[static_cast<std::size_t>(k - 1)] = Present_Position(pattern, k);
+  std::vector<Factor_Position>& kept = Factor_Positions[pattern];
+  kept.resize(std::max(nr, 0));
+  for (int k = 1; k <= nr; ++k) kept[k - 1] = Present_Position(pattern, k);
 }
 
 float Refresh_Intensity_Factors(int pattern) {
   if (pattern < 1 || pattern > PCR_Max_Patterns) return 0.0f;
-  const int uni = PCR_Patterns[static_cast<std::size_t>(pattern)].Uni;
+  const int uni = PCR_Patterns[pattern].Uni;
   if (uni < 0 || uni > 2) return 0.0f;
-  std::vector<Factor_Position>& kept = Factor_Positions[static_cast<std::size_t>(pattern)];
+  std::vector<Factor_Position>& kept = Factor_Positions[pattern];
   int first = 1, nr = 0;
   Reflection_Block(pattern, Sort_All_Phases, first, nr);
   if (static_cast<std::size_t>(nr) != kept.size()) return 0.0f;

@@ -102,8 +102,7 @@ void Modulated_Atom(const PCR_Atom_Type& a, int multiplicity) {
   else if (a.N_t == 1 || a.N_t == 3 || a.N_t == 5) Moment_Lines(a);
   else if (a.N_t == 2) Beta_Lines(a);
   for (int w = 1; w <= std::clamp(a.Nki, 0, Max_Modulation_Waves); ++w) {
-    List_Line("(17x,a,7f10.5,2i4)", "depla: ", Values(a, 12 + 7 * w, 7), a.Dep[static_cast<std::size_t>(w)],
-              a.Dvek[static_cast<std::size_t>(w)]);
+    List_Line("(17x,a,7f10.5,2i4)", "depla: ", Values(a, 12 + 7 * w, 7), a.Dep[w], a.Dvek[w]);
     List_Line("(17x,a,7f10.2)", "Codes: ", Codes(a, 12 + 7 * w, 7));
   }
 }
@@ -169,7 +168,7 @@ void Form_Factor_Atom(const PCR_Atom_Type& a, int multiplicity) {
   if (key == "SASH") {
     List_SASH_Block(a.Spc);
   } else if (Is_Model_Keyword(key) && a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) {
-    Model_Description(key, Multipole_Records[static_cast<std::size_t>(a.Spc)]);
+    Model_Description(key, Multipole_Records[a.Spc]);
   }
 }
 
@@ -185,7 +184,7 @@ void List_Structural_Atom_Extras(const PCR_Atom_Type& a) {
 
 void List_SASH_Block(int r) {
   if (r < 1 || r > Max_Form_Factor_Records) return;
-  const SASH_Record& s = SASH_Records[static_cast<std::size_t>(r)];
+  const SASH_Record& s = SASH_Records[r];
   List_Line("(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", Fit_Text(s.SASH_Type, 4),
             "   Number of coefficients: ", s.N_Terms);
   List_Line("(2x,a)", "Transformation matrix to local cartesian axes: ");
@@ -195,26 +194,26 @@ void List_SASH_Block(int r) {
   std::vector<int> v;
   if (type == "ylmp") {
     for (int t = 1; t <= n; ++t)
-      for (int j = 0; j < 3; ++j) v.push_back(s.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)]);
+      for (int j = 0; j < 3; ++j) v.push_back(s.Indices[t][j]);
     List_Line("(2x,a,12(3i3,2x))", "Indices of ylmp (l,m,p): ", v);
   } else if (type == "klj") {
     for (int t = 1; t <= n; ++t)
-      for (int j = 0; j < 2; ++j) v.push_back(s.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)]);
+      for (int j = 0; j < 2; ++j) v.push_back(s.Indices[t][j]);
     List_Line("(2x,a,12(2i3,2x))", "Indices of Klj (l,j): ", v);
   }
 }
 
 void List_Magnetic_Atoms(int k) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  PCR_Phase_Type& ph = PCR_Phases[k];
   Heading(ph);
   const int offset = Atom_Offset(k);
   const int ajbt = std::abs(ph.Jbt);
   for (int i = 1; i <= ph.Nat; ++i) {
     const int atom = offset + i;
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    const PCR_Atom_Type& a = PCR_Atoms[atom];
     if (ajbt == 10) List_Site_Symmetry(k, atom);
     else Store_Site_Values(k, atom);
-    const int m = Site_Multiplicity[static_cast<std::size_t>(atom)];
+    const int m = Site_Multiplicity[atom];
     if (ajbt == 10) {
       Form_Factor_Atom(a, m);
     } else if (ajbt == 15) {
@@ -223,8 +222,7 @@ void List_Magnetic_Atoms(int k) {
       Moment_Atom(ph, a);
       // As the reader marks it: an atom without a vector number uses the first vector.
       const int vector = a.Vek == 0 ? 1 : a.Vek;
-      if (a.Mag != 0 && vector >= 1 && vector <= Max_Vector_Slots)
-        ph.Magnetic.Mag_K_Used[static_cast<std::size_t>(vector)] = 1;
+      if (a.Mag != 0 && vector >= 1 && vector <= Max_Vector_Slots) ph.Magnetic.Mag_K_Used[vector] = 1;
     }
   }
 }

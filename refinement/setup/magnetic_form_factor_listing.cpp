@@ -25,16 +25,15 @@ bool Model_Keyword(const std::string& k) {
 
 void List_Initial_Magnetic_Form_Factors(int pattern, int phase) {
   const int first = Atom_Offset(phase);
-  const int nat = PCR_Phases[static_cast<std::size_t>(phase)].Nat;
+  const int nat = PCR_Phases[phase].Nat;
   bool any = false;
-  for (int i = 1; i <= nat && !any; ++i)
-    any = Model_Keyword(quellix::strings::Fit_Text(PCR_Atoms[static_cast<std::size_t>(first + i)].Typ, 4));
+  for (int i = 1; i <= nat && !any; ++i) any = Model_Keyword(quellix::strings::Fit_Text(PCR_Atoms[first + i].Typ, 4));
   if (!any) return;
   // The form-factor routines read the structure-factor store: bring it to the set-up's species.
   Load_Structure_Factor_Model();
   for (int i = 1; i <= nat; ++i) {
     const int atom = first + i;
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    const PCR_Atom_Type& a = PCR_Atoms[atom];
     const std::string key = quellix::strings::Fit_Text(a.Typ, 4);
     if (!Model_Keyword(key)) continue;
     List_Line("(/,4a)", " => Initial magnetic form-factor for atom: ", quellix::strings::Fit_Text(a.Atom, 6), "  ",
@@ -49,8 +48,8 @@ void List_Initial_Magnetic_Form_Factors(int pattern, int phase) {
       if (key == "MPOL")
         Calc_Magnetic_Form_Factor_Expansion_Entry(pattern, -Mag_Species_Of_Atom(atom, pattern), atom, s2, ff, ff2);
       else Select_Form_Factor_Model_Entry(pattern, atom, s2, {0.0f, 0.0f, 1.0f}, ff, ff2);
-      values[static_cast<std::size_t>(k - 1)] = ff;
-      second[static_cast<std::size_t>(k - 1)] = ff2;
+      values[k - 1] = ff;
+      second[k - 1] = ff2;
     }
     List_Line("(10f12.5)", values);
   }

@@ -25,7 +25,7 @@ namespace qs = quellix::system;
 
 // The domain line and its three matrix rows, with the translation column when asked for.
 void Write_Domain(int unit, const MagDom_Set_Type& set, int d, bool translations) {
-  const std::size_t i = static_cast<std::size_t>(d);
+  const std::size_t i = d;
   if (set.Dom_Chiral)
     qs::Write_Format_To_Unit(unit, "(a,i2,2(a,2f12.4))", "      Matrix of Magnetic Domain #:", d,
                              " -> Populations: ", set.Dom_Pop[i][1], set.Dom_Pop[i][2],
@@ -35,10 +35,9 @@ void Write_Domain(int unit, const MagDom_Set_Type& set, int d, bool translations
                              " -> Population: ", set.Dom_Pop[i][1], "  Code:", set.Dom_Pop_Code[i][1]);
   const std::string blanks(20, ' ');
   for (int r = 0; r < 3; ++r) {
-    const auto& row = set.Dom_Rot[i][static_cast<std::size_t>(r)];
+    const auto& row = set.Dom_Rot[i][r];
     if (translations)
-      qs::Write_Format_To_Unit(unit, "(a,3i4,f8.4)", blanks, row[0], row[1], row[2],
-                               set.Dom_Trans[i][static_cast<std::size_t>(r)]);
+      qs::Write_Format_To_Unit(unit, "(a,3i4,f8.4)", blanks, row[0], row[1], row[2], set.Dom_Trans[i][r]);
     else qs::Write_Format_To_Unit(unit, "(a,3i4)", blanks, row[0], row[1], row[2]);
   }
 }
@@ -46,7 +45,7 @@ void Write_Domain(int unit, const MagDom_Set_Type& set, int d, bool translations
 }  // namespace
 
 void List_Propagation_Vectors(int phase) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   Magnetic_Phase_Model& m = ph.Magnetic;
   const int n = ph.Nvk;
   if (n <= 0) return;
@@ -54,13 +53,12 @@ void List_Propagation_Vectors(int phase) {
   quellix::Slots<bool, Max_Vector_Slots> used{};
   used.fill(true);
   for (int k = 1; k <= n; ++k)
-    m.K_Equiv_Minus_K[static_cast<std::size_t>(k)] =
-        quellix::reflections::Is_K_Equiv_Minus_K(m.Kvec[static_cast<std::size_t>(k)], letter) ? 1 : 0;
+    m.K_Equiv_Minus_K[k] = quellix::reflections::Is_K_Equiv_Minus_K(m.Kvec[k], letter) ? 1 : 0;
   const bool plus_minus = ph.Nvk_Negative == 'Y';
   // An appended -K that is its own opposite repeats, modulo the lattice, the K it came from.
   if (plus_minus)
     for (int k = n / 2 + 1; k <= n; ++k)
-      if (m.K_Equiv_Minus_K[static_cast<std::size_t>(k)] == 1) used[static_cast<std::size_t>(k)] = false;
+      if (m.K_Equiv_Minus_K[k] == 1) used[k] = false;
   if (!plus_minus) {
     List_Line("(/,a,i3)", " => Number of propagation vectors [K] = ", n);
   } else {
@@ -69,9 +67,9 @@ void List_Propagation_Vectors(int phase) {
               " -> The effective number may be lower if some Ks are equivalent to -K");
   }
   for (int k = 1; k <= n; ++k) {
-    const auto& v = m.Kvec[static_cast<std::size_t>(k)];
-    const auto& c = m.Kvec_Code[static_cast<std::size_t>(k)];
-    const char* text = used[static_cast<std::size_t>(k)] ? "" : " -> Not used (eq. to a previous k-vector)";
+    const auto& v = m.Kvec[k];
+    const auto& c = m.Kvec_Code[k];
+    const char* text = used[k] ? "" : " -> Not used (eq. to a previous k-vector)";
     List_Line("(' => Vector [K]: ',i3,3f8.4,a)", k, v[0], v[1], v[2], text);
     List_Line("('          Code: ',i3,3f8.2)", k, c[0], c[1], c[2]);
   }
@@ -86,15 +84,15 @@ std::string Domain_Column_Labels(int n, bool chiral) {
 }
 
 void List_Magnetic_Domains(int phase, int pattern) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const int index = ph.Magnetic.MagDom_Set;
   if (index <= 0 || index > Max_Domain_Sets) return;
-  const MagDom_Set_Type& set = MagDom_Sets[static_cast<std::size_t>(index)];
+  const MagDom_Set_Type& set = MagDom_Sets[index];
   const int n = std::min(set.N_Dom, Max_Domains);
   Both_Lines("(a,i2)", " => Magnetic Domains read for phase:", phase);
   if (set.Dom_Chiral) List_Line("(a)", "    Chirality domains are included for this phase");
   for (int d = 1; d <= n; ++d) Write_Domain(Unit_Listing, set, d, false);
-  if (PCR_Patterns[static_cast<std::size_t>(pattern)].Hkl != 10) return;
+  if (PCR_Patterns[pattern].Hkl != 10) return;
   // The domain-contributions file stays open for the first cycle.
   const int u = Domain_Contributions_Unit;
   const std::string name = std::string(quellix::strings::Trim_Right(Data_File(0))) + "_mdom.hkl";

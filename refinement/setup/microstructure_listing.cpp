@@ -29,7 +29,7 @@ std::string Header(std::initializer_list<std::string_view> names) {
   std::string line;
   int i = 0;
   for (std::string_view n : names) {
-    const std::size_t at = static_cast<std::size_t>(Columns[i++]);
+    const std::size_t at = Columns[i++];
     if (line.size() < at) line.resize(at, ' ');
     else line += ' ';
     line += n;
@@ -259,7 +259,7 @@ void Write_Strain_Model_Info(int m) {
 }
 
 void List_Size_Strain_Models(int k, int p) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  PCR_Phase_Type& ph = PCR_Phases[k];
   if (ph.Str >= 2 || ph.Str < -1) return;
   const int size = ph.Size_Model;
   if (size != 0) {

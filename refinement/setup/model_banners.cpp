@@ -20,7 +20,7 @@ void Banner(const std::string& listing, const std::string& summary, int phase) {
 }  // namespace
 
 void Write_Phase_File_Note(int phase) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   if (ph.More == 0) return;
   const char* note = nullptr;
   switch (ph.Jvi) {
@@ -36,8 +36,8 @@ void Write_Phase_File_Note(int phase) {
 }
 
 void Write_Integrated_Observations_Note(int phase, int pattern) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const int irf = ph.Irf[static_cast<std::size_t>(pattern)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
+  const int irf = ph.Irf[pattern];
   if (irf != 4 && irf != -4) return;
   ph.Str = 0;
   Both_Lines("(a,i2)", " => Integrated intensities or Flipping Ratios as observations for phase:", phase);
@@ -63,7 +63,7 @@ void Write_Conical_Model_Comments(int phase) {
 }
 
 void Write_Model_Banners(int phase, int /*pattern*/) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const int jbt = ph.Jbt;
   // Layered structures (the coordinate along the axis is converted with the atoms).
   if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {

@@ -35,7 +35,7 @@ std::span<float> Column(Run_Array<float>& a, int pattern, int n) {
 }
 
 std::span<const float> Coefficients(const PCR_Pattern_Type& pat, int first_slot, int count) {
-  return {&pat.GLB[static_cast<std::size_t>(first_slot)], static_cast<std::size_t>(count)};
+  return {&pat.GLB[first_slot], static_cast<std::size_t>(count)};
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ std::string Background_Model_Line(int pattern) {
 void Set_Background_File_Flag(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const bool minus = pat.Nba_Sign < 0;
-  Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(pattern)];
+  Setup_Pattern_State& st = Setup_Patterns[pattern];
   st.Background_From_File = (pat.Nba == 1 && !minus) || (pat.Nba == 2 && minus) || (pat.Nba == 3 && minus);
   // Fourier filtering works on a background file that the run writes.
   if (pat.Nba == 2 && minus) pat.Ppl = 2;
@@ -105,15 +105,15 @@ void Read_Background_File(int pattern) {
       if (!text.empty() && text[0] == '!') continue;
       float x = 0.0f, value = 0.0f;
       if (qs::Read_List(text, x, value) != 0) break;
-      b[static_cast<std::size_t>(i++)] = value;
+      b[i++] = value;
     }
   }
   qs::Close_Unit(Profile_Unit);
 }
 
 std::string Background_Profile_File_Name(int pattern, int c) {
-  const std::string code(quellix::strings::Trim_Left(
-      quellix::strings::Trim_Right(PCR_Patterns[pattern].Bprof_Code[static_cast<std::size_t>(c)])));
+  const std::string code(
+      quellix::strings::Trim_Left(quellix::strings::Trim_Right(PCR_Patterns[pattern].Bprof_Code[c])));
   if (!code.empty()) return code + ".bac";
   // All the digits of the number: profile 10 is "_10", not a field too narrow for it.
   return std::string(quellix::strings::Trim_Left(Data_File(pattern) + "_" + std::to_string(c) + ".bac"));
@@ -131,16 +131,14 @@ void Read_Additional_Background_Profiles(int pattern) {
       table.Profiles = std::max(table.Profiles, PCR_Patterns[p].Nprof_Back);
     }
     table.Patterns = PCR.NPATT;
-    table.Values.assign(static_cast<std::size_t>(table.Points) * static_cast<std::size_t>(table.Profiles) *
-                            static_cast<std::size_t>(table.Patterns),
-                        0.0f);
+    table.Values.assign(static_cast<std::size_t>(table.Points) * table.Profiles * table.Patterns, 0.0f);
     Allocated_Bytes += static_cast<std::int64_t>(table.Values.size() * sizeof(float));
   }
   const int n = std::min(pat.NPTS, table.Points);
-  std::vector<std::string> names(static_cast<std::size_t>(profiles) + 1);
+  std::vector<std::string> names(profiles + 1);
   for (int c = 1; c <= profiles; ++c) {
     const std::string name = Background_Profile_File_Name(pattern, c);
-    names[static_cast<std::size_t>(c)] = name;
+    names[c] = name;
     qs::Open_Options options;
     options.status = qs::File_Status::Old;
     options.action = qs::File_Action::Read;
@@ -161,7 +159,7 @@ void Read_Additional_Background_Profiles(int pattern) {
       }
     } else {
       qs::Read_Record(Profile_Unit, line);
-      std::vector<float> values(static_cast<std::size_t>(n));
+      std::vector<float> values(n);
       std::vector<qs::Format_Target> targets;
       targets.reserve(values.size());
       for (float& v : values) targets.emplace_back(v);
@@ -169,7 +167,7 @@ void Read_Additional_Background_Profiles(int pattern) {
         Write_Screen_Message(" Error reading background profile in the file: " + name);
         Stop_Setup(" Error reading background profile in the file: " + name);
       }
-      for (int i = 1; i <= n; ++i) table(i, c, pattern) = values[static_cast<std::size_t>(i - 1)];
+      for (int i = 1; i <= n; ++i) table(i, c, pattern) = values[i - 1];
     }
     qs::Close_Unit(Profile_Unit);
   }
@@ -177,13 +175,13 @@ void Read_Additional_Background_Profiles(int pattern) {
   List_Line("(a)", "    Coefficients of the linear combination and codes : ");
   std::vector<float> coefficients(10), codes(10);
   for (int j = 0; j < 10; ++j) {
-    coefficients[static_cast<std::size_t>(j)] = pat.GLB[static_cast<std::size_t>(First_Profile_Coefficient + j)];
-    codes[static_cast<std::size_t>(j)] = pat.GLB_Code[static_cast<std::size_t>(First_Profile_Coefficient + j)];
+    coefficients[j] = pat.GLB[First_Profile_Coefficient + j];
+    codes[j] = pat.GLB_Code[First_Profile_Coefficient + j];
   }
   List_Line("(10f12.4)", coefficients);
   List_Line("(10f12.4,/)", codes);
   for (int c = 1; c <= profiles; ++c)
-    List_Line("(a,i0,a,a)", "    Background profile #", c, " read from file: ", names[static_cast<std::size_t>(c)]);
+    List_Line("(a,i0,a,a)", "    Background profile #", c, " read from file: ", names[c]);
   List_Line("(a)", "");
 }
 
@@ -200,31 +198,27 @@ void Calc_Pattern_Background(int pattern) {
   switch (Pattern_Background_Kind(pattern)) {
     case Background_Kind::Polynomial: {
       const auto c = Coefficients(pat, First_Coefficient, 12);
-      for (int i = 0; i < n; ++i)
-        b[static_cast<std::size_t>(i)] = Background_Polynomial(x[static_cast<std::size_t>(i)], pat.Bkpos, c);
+      for (int i = 0; i < n; ++i) b[i] = Background_Polynomial(x[i], pat.Bkpos, c);
       break;
     }
     case Background_Kind::Debye_Polynomial: {
       const auto c = Coefficients(pat, First_Coefficient, 12);
       const auto bc = Coefficients(pat, 26, 6), d = Coefficients(pat, 32, 6);
       for (int i = 0; i < n; ++i) {
-        const float xi = x[static_cast<std::size_t>(i)];
-        b[static_cast<std::size_t>(i)] =
-            Background_Polynomial(xi, pat.Bkpos, c) + Background_Debye_Sum(xi, pat.Lambda1, bc, d);
+        const float xi = x[i];
+        b[i] = Background_Polynomial(xi, pat.Bkpos, c) + Background_Debye_Sum(xi, pat.Lambda1, bc, d);
       }
       break;
     }
     case Background_Kind::Cosine_Series: {
       const auto c = Coefficients(pat, First_Coefficient, 18);
       const float scale = pat.Uni == 1 && x_max != 0.0f ? 180.0f / x_max : 1.0f;
-      for (int i = 0; i < n; ++i)
-        b[static_cast<std::size_t>(i)] = Background_Cosine_Series(x[static_cast<std::size_t>(i)], scale, c);
+      for (int i = 0; i < n; ++i) b[i] = Background_Cosine_Series(x[i], scale, c);
       break;
     }
     case Background_Kind::Chebyshev_Series: {
       const auto c = Coefficients(pat, First_Coefficient, 24);
-      for (int i = 0; i < n; ++i)
-        b[static_cast<std::size_t>(i)] = Background_Chebyshev_Series(x[static_cast<std::size_t>(i)], x_min, x_max, c);
+      for (int i = 0; i < n; ++i) b[i] = Background_Chebyshev_Series(x[i], x_min, x_max, c);
       break;
     }
     case Background_Kind::Linear_Points: Interpolate_Background_Linear(points, x, constant_step, pat.Step, b); break;
@@ -235,8 +229,8 @@ void Calc_Pattern_Background(int pattern) {
     const int profiles = std::min(pat.Nprof_Back, Background_Profiles.Profiles);
     const int points = std::min(n, Background_Profiles.Points);
     for (int c = 1; c <= profiles; ++c) {
-      const float w = pat.GLB[static_cast<std::size_t>(First_Profile_Coefficient + c - 1)];
-      for (int i = 1; i <= points; ++i) b[static_cast<std::size_t>(i - 1)] += w * Background_Profiles(i, c, pattern);
+      const float w = pat.GLB[First_Profile_Coefficient + c - 1];
+      for (int i = 1; i <= points; ++i) b[i - 1] += w * Background_Profiles(i, c, pattern);
     }
   }
 }
@@ -244,13 +238,9 @@ void Calc_Pattern_Background(int pattern) {
 void List_Background_Parameters(int pattern) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const bool minus = pat.Nba_Sign < 0;
-  auto values = [&](int first, int count) {
-    return std::vector<float>(&pat.GLB[static_cast<std::size_t>(first)],
-                              &pat.GLB[static_cast<std::size_t>(first + count)]);
-  };
+  auto values = [&](int first, int count) { return std::vector<float>(&pat.GLB[first], &pat.GLB[first + count]); };
   auto codes = [&](int first, int count) {
-    return std::vector<float>(&pat.GLB_Code[static_cast<std::size_t>(first)],
-                              &pat.GLB_Code[static_cast<std::size_t>(first + count)]);
+    return std::vector<float>(&pat.GLB_Code[first], &pat.GLB_Code[first + count]);
   };
   if (pat.Nba == 0 || (pat.Nba == 3 && minus)) {
     List_Line("(a,/,a,f8.3,a,/,6e12.5,/,6f12.2)", " => Background parameters and codes ==>",
@@ -281,14 +271,14 @@ void List_Background_Parameters(int pattern) {
 
 void List_Background_Points_And_Excluded_Regions(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  const Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(pattern)];
+  const Setup_Pattern_State& st = Setup_Patterns[pattern];
   if (pat.Nba >= 6 && !st.Background_From_File) {
     std::vector<float> rows;
-    rows.reserve(static_cast<std::size_t>(3 * pat.Nba));
+    rows.reserve(3 * pat.Nba);
     for (int k = 1; k <= pat.Nba; ++k) {
-      rows.push_back(pat.Bkg_Pos[static_cast<std::size_t>(k)]);
-      rows.push_back(pat.GLB[static_cast<std::size_t>(13 + k)]);
-      rows.push_back(pat.GLB_Code[static_cast<std::size_t>(13 + k)]);
+      rows.push_back(pat.Bkg_Pos[k]);
+      rows.push_back(pat.GLB[13 + k]);
+      rows.push_back(pat.GLB_Code[13 + k]);
     }
     List_Line("(a,/,a,/,20(3f12.2,/))", " => Background ==> ", "    Position   Intensity", rows);
     List_Line("(a)", "");
@@ -296,12 +286,11 @@ void List_Background_Points_And_Excluded_Regions(int pattern) {
   if (pat.Nex < 1) return;
   if (pat.Bkg_Refined) {
     for (int k = 1; k <= pat.Nba; ++k) {
-      const float position = pat.Bkg_Pos[static_cast<std::size_t>(k)];
+      const float position = pat.Bkg_Pos[k];
       for (int r = 1; r <= pat.Nex; ++r) {
-        if (pat.Excl_Low[static_cast<std::size_t>(r)] <= position &&
-            position <= pat.Excl_High[static_cast<std::size_t>(r)]) {
-          pat.GLB_Code[static_cast<std::size_t>(13 + k)] = 0.0f;
-          List_Line("(2(a,f12.2))", " => Background height fixed to", pat.GLB[static_cast<std::size_t>(13 + k)],
+        if (pat.Excl_Low[r] <= position && position <= pat.Excl_High[r]) {
+          pat.GLB_Code[13 + k] = 0.0f;
+          List_Line("(2(a,f12.2))", " => Background height fixed to", pat.GLB[13 + k],
                     " at point (in excluded region): ", position);
           break;
         }
@@ -310,8 +299,8 @@ void List_Background_Points_And_Excluded_Regions(int pattern) {
   }
   std::vector<float> regions;
   for (int r = 1; r <= pat.Nex; ++r) {
-    regions.push_back(pat.Excl_Low[static_cast<std::size_t>(r)]);
-    regions.push_back(pat.Excl_High[static_cast<std::size_t>(r)]);
+    regions.push_back(pat.Excl_Low[r]);
+    regions.push_back(pat.Excl_High[r]);
   }
   List_Line("(/,a,i3,/,a,/,20(2f12.4,/))", " => Excluded regions for Pattern#", pattern, "    From     to", regions);
 }

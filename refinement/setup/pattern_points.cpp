@@ -54,8 +54,8 @@ void Read_Correction_File(int pattern) {
       if (status != 0) Correction_File_Error("Error reading a pair");
       if (count == PCR_Correction_Terms) Correction_File_Error("More than 150 pairs");
       ++count;
-      pat.Int_Cor_Table1[static_cast<std::size_t>(count)] = a;
-      pat.Int_Cor_Table2[static_cast<std::size_t>(count)] = b;
+      pat.Int_Cor_Table1[count] = a;
+      pat.Int_Cor_Table2[count] = b;
     }
     pat.Int_Cor_Counts = {count, 0, 0};
   } else if (pat.Cor == 2) {
@@ -70,8 +70,8 @@ void Read_Correction_File(int pattern) {
       qs::Read_Record(Correction_Unit, skipped);
       std::vector<qs::Format_Target> targets;
       for (int j = 1; j <= m; ++j) {
-        targets.emplace_back(pat.Int_Cor_Table1[static_cast<std::size_t>(j)]);
-        targets.emplace_back(pat.Int_Cor_Table2[static_cast<std::size_t>(j)]);
+        targets.emplace_back(pat.Int_Cor_Table1[j]);
+        targets.emplace_back(pat.Int_Cor_Table2[j]);
       }
       if (qs::Read_List_Unit(Correction_Unit, targets) != 0) Correction_File_Error("Error reading the coefficients");
     }
@@ -87,8 +87,8 @@ Correction_Value Correction_At(int pattern, float x) {
   const auto& a = pat.Int_Cor_Table1;  // coefficients A_1..A_m
   const auto& b = pat.Int_Cor_Table2;  // their standard deviations B_1..B_m
   // Coefficients past the count are 0 (the table is cleared when it is read).
-  auto A = [&](int j) { return j <= m ? a[static_cast<std::size_t>(j)] : 0.0f; };
-  auto B = [&](int j) { return j <= m ? b[static_cast<std::size_t>(j)] : 0.0f; };
+  auto A = [&](int j) { return j <= m ? a[j] : 0.0f; };
+  auto B = [&](int j) { return j <= m ? b[j] : 0.0f; };
   Correction_Value out;
   if (u == 1) {
     double c = 0.0, v = 0.0, power = 1.0;

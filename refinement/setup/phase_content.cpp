@@ -31,7 +31,7 @@ std::string Atom_Element_Symbol(const PCR_Atom_Type& a) {
 }
 
 void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const auto& group = ph.Magnetic.SpG;
   const int offset = Atom_Offset(phase);
   const int nat = ph.Nat;
@@ -39,14 +39,14 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
   content_sum = 0.0f;
   atz = 0.0f;
   if (nat < 1) {
-    First_Site_Factor[static_cast<std::size_t>(phase)] = 0.0f;
+    First_Site_Factor[phase] = 0.0f;
     return;
   }
-  const PCR_Atom_Type& first = PCR_Atoms[static_cast<std::size_t>(offset + 1)];
+  const PCR_Atom_Type& first = PCR_Atoms[offset + 1];
   const int m1 = quellix::spacegroups::Get_Site_Multiplicity(Position_Of(first), group);
   float occupation = first.Atom_Par[5];
   if (nat >= 2) {
-    const PCR_Atom_Type& second = PCR_Atoms[static_cast<std::size_t>(offset + 2)];
+    const PCR_Atom_Type& second = PCR_Atoms[offset + 2];
     const float dx = std::fabs(first.Atom_Par[1] - second.Atom_Par[1]) +
                      std::fabs(first.Atom_Par[2] - second.Atom_Par[2]) +
                      std::fabs(first.Atom_Par[3] - second.Atom_Par[3]);
@@ -55,15 +55,15 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
   float f = m1 > 0 ? general * occupation / static_cast<float>(m1) : 0.0f;
   // An empty first site gives nothing to normalise by: keep the occupations as given.
   if (!(f > 0.0f)) f = 1.0f;
-  First_Site_Factor[static_cast<std::size_t>(phase)] = f;
+  First_Site_Factor[phase] = f;
 
   for (int i = 1; i <= nat; ++i) {
     const int index = offset + i;
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(index)];
+    const PCR_Atom_Type& a = PCR_Atoms[index];
     const int m = quellix::spacegroups::Get_Site_Multiplicity(Position_Of(a), group);
-    Site_Multiplicity[static_cast<std::size_t>(index)] = m;
+    Site_Multiplicity[index] = m;
     const float n = m > 0 ? a.Atom_Par[5] * general / static_cast<float>(m) / f : 0.0f;
-    Site_Occupation[static_cast<std::size_t>(index)] = n;
+    Site_Occupation[index] = n;
     const std::string symbol = Atom_Element_Symbol(a);
     float weight = 0.0f;
     quellix::scattering::Lookup_Atomic_Weight(symbol, weight);

@@ -86,11 +86,9 @@ std::vector<int> Harmonic_Groups(int model) {
   }
 }
 
-bool Takes_Part(const PCR_Phase_Type& ph, int pattern) { return ph.Contrib[static_cast<std::size_t>(pattern)] != 0; }
+bool Takes_Part(const PCR_Phase_Type& ph, int pattern) { return ph.Contrib[pattern] != 0; }
 
-bool Integrated(const PCR_Phase_Type& ph, int pattern) {
-  return std::abs(ph.Irf[static_cast<std::size_t>(pattern)]) == 4 || PCR.Cry == 4;
-}
+bool Integrated(const PCR_Phase_Type& ph, int pattern) { return std::abs(ph.Irf[pattern]) == 4 || PCR.Cry == 4; }
 
 // Values or codes of a list of slots.
 std::vector<float> Slots(int phase, int pattern, std::initializer_list<int> slots, bool codes) {
@@ -109,7 +107,7 @@ std::vector<float> Slot_Range(int phase, int pattern, int first, int count, bool
 std::vector<float> Domain_Fractions(int phase, int pattern, int first, int last, bool codes) {
   std::vector<float> out;
   for (int j = first; j <= last; ++j) {
-    const int slot = Scale_Slot[static_cast<std::size_t>(j + 1)];
+    const int slot = Scale_Slot[j + 1];
     out.push_back(codes ? PAR_Code(phase, slot, pattern) : PAR(phase, slot, pattern));
   }
   return out;
@@ -127,7 +125,7 @@ void List_Domain_Fractions(int phase, int pattern, int domains, bool codes) {
       "                     (19:24): "};
   for (int line = 0; line * 6 < fractions && line < 4; ++line) {
     const int first = line * 6 + 1, last = std::min(fractions, first + 5);
-    List_Line(line == 0 ? "(/,a,6f8.3)" : "(a,6f8.3)", heads[static_cast<std::size_t>(line)],
+    List_Line(line == 0 ? "(/,a,6f8.3)" : "(a,6f8.3)", heads[line],
               Domain_Fractions(phase, pattern, first, last, codes));
   }
 }
@@ -136,7 +134,7 @@ void List_Domain_Fractions(int phase, int pattern, int domains, bool codes) {
 
 std::string_view Strain_Model_Class_Name(int strain_model) {
   const int m = std::abs(strain_model);
-  return m >= 1 && m <= 14 ? Class_Names[static_cast<std::size_t>(m)] : Class_Names[0];
+  return m >= 1 && m <= 14 ? Class_Names[m] : Class_Names[0];
 }
 
 void Write_Integrated_Banner(int pattern) {
@@ -144,28 +142,28 @@ void Write_Integrated_Banner(int pattern) {
 }
 
 void Set_TOF_Bank_Absorption(int phase, int pattern) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const int npr = ph.Npr[static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const int npr = ph.Npr[pattern];
   if ((npr == 4 || npr >= 8) && pat.Uni == 1 && (pat.Iabscor == 2 || pat.Iabscor == 4))
     Set_Absorption_Coefficients(0.5f * pat.GLB[9], pattern);  // GLB(9) holds 2 sin(theta) of the bank
 }
 
 void Fix_Profile_Matching_Scale(int phase, int pattern) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   if (std::abs(ph.Jbt) != 2 || std::fabs(PAR_Code(phase, 1, pattern)) < 1.0e-7f) return;
   Write_Message_Value(" Scale factor fixed for phase:", phase, 0.0f, 1);
   PAR_Code(phase, 1, pattern) = 0.0f;
 }
 
 void List_Integrated_Starting_Values(int phase, int pattern) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   if (ph.N_Domains > 0) {
     List_Line("(/,a)", " ==> Scale and Domain Fractions:");
     List_Line("(/,a,f8.3)", " => Scale factor : ", PAR(phase, 1, pattern));
     List_Domain_Fractions(phase, pattern, ph.N_Domains, false);
   } else {
-    const int n = ph.Num_ScaleFact[static_cast<std::size_t>(pattern)];
+    const int n = ph.Num_ScaleFact[pattern];
     List_Line("(/,a,6e14.6)", " => Scale factors ( 1: 6) : ", Slots(phase, pattern, {1, 2, 3, 4, 5, 12}, false));
     if (n >= 7) List_Line("(/,a,6e14.6)", " => Scale factors ( 7:12) :", Slot_Range(phase, pattern, 20, 6, false));
     if (n >= 13) List_Line("(/,a,6e14.6)", " => Scale factors (13:18) :", Slot_Range(phase, pattern, 26, 6, false));
@@ -180,13 +178,13 @@ void List_Integrated_Starting_Values(int phase, int pattern) {
 }
 
 void Adjust_First_Preferred_Orientation(int phase, int pattern) {
-  if (PCR_Patterns[static_cast<std::size_t>(pattern)].Nor != 1) return;
+  if (PCR_Patterns[pattern].Nor != 1) return;
   float& g1 = PAR(phase, 12, pattern);
   if (std::fabs(PAR_Code(phase, 12, pattern)) >= 0.2f && std::fabs(g1 - 1.0f) < 1.0e-5f) g1 = 0.999f;
 }
 
 void List_TOF_Profile_Parameters(int phase, int pattern) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   auto v = [&](int slot) { return PAR(phase, slot, pattern); };
   std::vector<float> cell;
   for (int k = 1; k <= 6; ++k) cell.push_back(ph.Cell_Pattern(k, pattern));
@@ -202,16 +200,16 @@ void List_TOF_Profile_Parameters(int phase, int pattern) {
       " => Direct cell parameters: ", cell, " => Preferred orientation parameters: ", v(12), v(13),
       " => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", v(14), v(35), v(36), v(37),
       " => Strain parameters s2,s1,s0: ", v(18), v(19), v(20));
-  if (ph.Npr[static_cast<std::size_t>(pattern)] == 10)
+  if (ph.Npr[pattern] == 10)
     List_Line("(a,4f10.4)", " => Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over form): ", v(60),
               v(61), v(62), v(63));
 }
 
 void Write_Codeword_Listing(int phase, int pattern) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   if (!Takes_Part(ph, pattern)) return;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const std::size_t p = static_cast<std::size_t>(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const std::size_t p = pattern;
   const int npr = ph.Npr[p];
   auto c = [&](int slot) { return PAR_Code(phase, slot, pattern); };
 
@@ -285,8 +283,8 @@ void Write_Codeword_Listing(int phase, int pattern) {
   if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
     List_Line("(/,/,a,/,/)", " => TLS parameters : ");
     for (int i = 1; i <= ph.Furth && 97 + i <= PCR_Max_Profile_Parameters; ++i)
-      List_Line("(2x,a,f12.4,f12.4)", quellix::strings::Fit_Text(ph.Furth_Name[static_cast<std::size_t>(i)], 14),
-                PAR(phase, 97 + i, pattern), PAR_Code(phase, 97 + i, pattern));
+      List_Line("(2x,a,f12.4,f12.4)", quellix::strings::Fit_Text(ph.Furth_Name[i], 14), PAR(phase, 97 + i, pattern),
+                PAR_Code(phase, 97 + i, pattern));
   } else if (ph.Furth != 0 && std::abs(ph.Jbt) == 6) {
     if (ph.Max_Amplitude_Given)
       List_Line("(a,2f8.4,a)", " => Amplitudes of symmetry modes limited to interval: (", -ph.Max_Amplitude,

@@ -48,9 +48,8 @@ void Add_Phase_Derivative(int phase, int slot, int pattern, float v) {
   if (r.number > 0) Refined_Params.DERIV[r.number] += v * r.multiplier;
 }
 void Add_Global_Derivative(int pattern, int slot, float v) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const Refined_Slot r =
-      Slot_Of(pat.GLB_Code[static_cast<std::size_t>(slot)], pat.GLB_Aux[static_cast<std::size_t>(slot)]);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const Refined_Slot r = Slot_Of(pat.GLB_Code[slot], pat.GLB_Aux[slot]);
   if (r.number > 0) Refined_Params.DERIV[r.number] += v * r.multiplier;
 }
 
@@ -98,8 +97,8 @@ inline Vec3f Row_Times(const Vec3f& h, const quellix::Mat3i& r) {
 Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Orientation_Kind kind, const Vec3f& h,
                                                 const Mat3f& gr, float inv_d2, float sin_theta, bool derivatives) {
   Pref_Orientation_Result out;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const int nor = pat.Nor;
   const float g1 = PAR(phase, 12, pattern), g2 = PAR(phase, 13, pattern);
   const bool g1_refined = Phase_Parameter(phase, 12, pattern) > 0, g2_refined = Phase_Parameter(phase, 13, pattern) > 0;
@@ -137,8 +136,7 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
   const int n_eq = kind == Pref_Orientation_Kind::Energy ? 1 : Average_Count(ph);
   const auto& ops = ph.Magnetic.SpG.Operators;
   auto equivalent = [&](int j) {
-    return kind == Pref_Orientation_Kind::Energy || j == 0 ? h
-                                                           : Row_Times(h, ops[static_cast<std::size_t>(j)].Rotation);
+    return kind == Pref_Orientation_Kind::Energy || j == 0 ? h : Row_Times(h, ops[j].Rotation);
   };
 
   if (nor == 1) {
@@ -161,7 +159,7 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
   }
 
   // Multi-axial models: the last fraction completes the others to 1.
-  const int naxes = std::max(1, std::min(ph.naxes[static_cast<std::size_t>(pattern)], Max_Preferred_Axes));
+  const int naxes = std::max(1, std::min(ph.naxes[pattern], Max_Preferred_Axes));
   float fraction[Max_Preferred_Axes + 1]{}, pj[Max_Preferred_Axes + 1]{}, dj[Max_Preferred_Axes + 1]{};
   float rest = 1.0f;
   for (int j = 1; j < naxes; ++j) {
@@ -169,7 +167,7 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
     rest -= fraction[j];
   }
   fraction[naxes] = rest;
-  const int steps = nor == 3 ? std::max(1, ph.N_Int_steps[static_cast<std::size_t>(pattern)]) : 0;
+  const int steps = nor == 3 ? std::max(1, ph.N_Int_steps[pattern]) : 0;
   const float sin2 = sin_theta * sin_theta;
   const int count = n_eq > 0 ? n_eq : 1;
   for (int a = 1; a <= naxes; ++a) {
@@ -222,7 +220,7 @@ namespace {
 
 // Scales the derivative vector by F and adds the preferred-orientation terms I (dP/dp)/P.
 void Add_Pref_Orientation_Derivatives(int pattern, int phase, const Pref_Orientation_Result& po, float intensity) {
-  const int nor = PCR_Patterns[static_cast<std::size_t>(pattern)].Nor;
+  const int nor = PCR_Patterns[pattern].Nor;
   if (po.P == 0.0f) return;
   const float scale = intensity / po.P;
   if (nor <= 1) {
@@ -230,9 +228,7 @@ void Add_Pref_Orientation_Derivatives(int pattern, int phase, const Pref_Orienta
     Add_Phase_Derivative(phase, 13, pattern, scale * po.dG2);
     return;
   }
-  const int naxes =
-      std::max(1, std::min(PCR_Phases[static_cast<std::size_t>(phase)].naxes[static_cast<std::size_t>(pattern)],
-                           Max_Preferred_Axes));
+  const int naxes = std::max(1, std::min(PCR_Phases[phase].naxes[pattern], Max_Preferred_Axes));
   for (int a = 1; a <= naxes; ++a) {
     Add_Phase_Derivative(phase, 83 + 2 * a, pattern, scale * po.dR[a]);
     Add_Phase_Derivative(phase, 84 + 2 * a, pattern, scale * po.dF[a]);
@@ -253,7 +249,7 @@ float& Correction(int n, int pattern) { return Refl_Arrays.CORR(n, pattern); }
 void Calc_Pref_Orientation_CW(int pattern, int n, int iw, int phase, float inv_d2, float s2, const Vec3f& h,
                               const Mat3f& gr, float sin_theta, float& intensity, bool derivatives) {
   const bool want = Derivatives_Wanted(derivatives);
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const Pref_Orientation_Result po = Pref_Orientation_Factor(pattern, phase, Pref_Orientation_Kind::Constant_Wavelength,
                                                              h, gr, inv_d2, sin_theta, want);
 
@@ -361,7 +357,7 @@ Log_Factor TOF_Extinction(float extinc, float ff, float lambda, float volume, fl
 void Calc_Pref_Orientation_TOF(int pattern, int n, int phase, float inv_d2, float s2, const Vec3f& h, const Mat3f& gr,
                                float& intensity, bool derivatives) {
   const bool want = Derivatives_Wanted(derivatives);
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const Pref_Orientation_Result po =
       Pref_Orientation_Factor(pattern, phase, Pref_Orientation_Kind::Time_Of_Flight, h, gr, inv_d2, 0.0f, want);
   const float bank = pat.GLB[9];
@@ -369,7 +365,7 @@ void Calc_Pref_Orientation_TOF(int pattern, int n, int phase, float inv_d2, floa
   const float lambda = bank * d;
   const Log_Factor absorption = TOF_Absorption_Factor(pat.Abs_Switch, TOF_Absorption[pattern], PAR(phase, 41, pattern),
                                                       PAR(phase, 42, pattern), lambda);
-  const float volume = PH_VOL[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)][1];
+  const float volume = PH_VOL[phase][pattern][1];
   const Log_Factor extinction =
       TOF_Extinction(PAR(phase, 17, pattern), Refl_Arrays.FF(n, pattern), lambda, volume, 0.25f * bank * bank);
   const float temperature = std::exp(-2.0f * PAR(phase, 2, pattern) * s2);

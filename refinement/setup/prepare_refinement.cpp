@@ -63,9 +63,9 @@
 namespace tarnvale {
 namespace {
 
-bool Contributes(int phase, int pattern) { return PCR_Phases[phase].Contrib[static_cast<std::size_t>(pattern)] != 0; }
+bool Contributes(int phase, int pattern) { return PCR_Phases[phase].Contrib[pattern] != 0; }
 
-bool Pattern_Active(int pattern) { return PCR.W_PAT[static_cast<std::size_t>(pattern)] > 0.0f; }
+bool Pattern_Active(int pattern) { return PCR.W_PAT[pattern] > 0.0f; }
 
 // Patterns whose observed profile is read (job types of magnitude 0 or 1, and 4).
 bool Observed_Job(int job) { return std::abs(job) <= 1 || job == 4; }
@@ -161,8 +161,8 @@ void Rescale_Integrated_Data() {
 void Check_Points_And_Reflections(int p) {
   int reflections = 0;
   for (int k = 1; k <= PCR.Nph; ++k) {
-    if (std::abs(PCR_Phases[k].Jbt) == 2) PCR_Phases[k].Irf[static_cast<std::size_t>(p)] = 2;
-    reflections += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
+    if (std::abs(PCR_Phases[k].Jbt) == 2) PCR_Phases[k].Irf[p] = 2;
+    reflections += PCR.Phase_Pattern_Count[p][k];
   }
   if (PCR_Patterns[p].NPTS >= Run_Dimensions.MaxPOINT - reflections)
     Stop_Setup(" Too many reflections or too many points! ");
@@ -180,7 +180,7 @@ void Write_Phase_Header(int phase) {
   for (int p = 1; p <= PCR.NPATT; ++p) {
     if (!Contributes(phase, p)) continue;
     PCR_Pattern_Type& pat = PCR_Patterns[p];
-    const std::size_t ip = static_cast<std::size_t>(p);
+    const std::size_t ip = p;
     Both_Lines("(a,i3)", " =>-------> Pattern#", p);
     if (ph.Jtyp[ip] != pat.Job) {
       Both_Lines("(a,i2)", " => Different job for phase:", phase);
@@ -236,10 +236,10 @@ void List_Phase_Atoms(int phase) {
   for (int i = 1; i <= ph.Nat; ++i) {
     const int atom = offset + i;
     List_Site_Symmetry(phase, atom);
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    const PCR_Atom_Type& a = PCR_Atoms[atom];
     List_Line("(1x,a,1x,a,12x,5f10.5,7x,4i5)", quellix::strings::Fit_Text(a.Atom, 6),
               quellix::strings::Fit_Text(a.Typ, 4), a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3], a.Atom_Par[4],
-              a.Atom_Par[5], a.In, a.Fin, a.Spc, Site_Multiplicity[static_cast<std::size_t>(atom)]);
+              a.Atom_Par[5], a.In, a.Fin, a.Spc, Site_Multiplicity[atom]);
     List_Line("(17x,a,5f10.5)", "Codes: ", a.Atom_Codes[1], a.Atom_Codes[2], a.Atom_Codes[3], a.Atom_Codes[4],
               a.Atom_Codes[5]);
     List_Structural_Atom_Extras(a);
@@ -253,7 +253,7 @@ void List_Phase_Atoms(int phase) {
     }
     for (int i = 0; i < 3; ++i)
       List_Line("(3f6.1,f8.5)", ph.Cell_Transformation[i][0], ph.Cell_Transformation[i][1],
-                ph.Cell_Transformation[i][2], ph.Cell_Origin[static_cast<std::size_t>(i)]);
+                ph.Cell_Transformation[i][2], ph.Cell_Origin[i]);
   }
 }
 
@@ -262,11 +262,10 @@ void Convert_Layer_Coordinates(int phase) {
   const int axis = ph.Layer_Axis;
   if (axis < 1 || axis > 3 || ph.Layer_Coordinates_Scaled) return;
   float length = ph.Cell_Pattern(axis, 1);
-  if (!(length > 0.0f)) length = ph.Phase_Cell.Lengths[static_cast<std::size_t>(axis - 1)];
+  if (!(length > 0.0f)) length = ph.Phase_Cell.Lengths[axis - 1];
   if (!(length > 0.0f)) return;
   const int offset = Atom_Offset(phase);
-  for (int i = 1; i <= ph.Nat; ++i)
-    PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Par[static_cast<std::size_t>(axis)] /= length;
+  for (int i = 1; i <= ph.Nat; ++i) PCR_Atoms[offset + i].Atom_Par[axis] /= length;
   ph.Layer_Coordinates_Scaled = true;
 }
 
@@ -281,9 +280,9 @@ void List_Phase_Content(int phase) {
   float content = 0.0f, atz = 0.0f;
   Calc_Cell_Content(phase, content, atz, true);
   float mean = 0.0f;
-  for (int i = 1; i <= ph.Nat; ++i) mean += Site_Occupation[static_cast<std::size_t>(offset + i)];
+  for (int i = 1; i <= ph.Nat; ++i) mean += Site_Occupation[offset + i];
   mean /= static_cast<float>(ph.Nat);
-  const float f = First_Site_Factor[static_cast<std::size_t>(phase)];
+  const float f = First_Site_Factor[phase];
   if (mean < 0.9999999f) {
     List_Line("(a)", "    The phase contains sites partially occupied");
   } else if (mean >= 1.0f) {
@@ -302,9 +301,8 @@ void List_Phase_Content(int phase) {
   List_Line("(a)", " => The chemical content of the unit cell is: ");
   for (int i = 1; i <= ph.Nat; ++i) {
     const int atom = offset + i;
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
-    const float count = static_cast<float>(Site_Multiplicity[static_cast<std::size_t>(atom)]) *
-                        Site_Occupation[static_cast<std::size_t>(atom)];
+    const PCR_Atom_Type& a = PCR_Atoms[atom];
+    const float count = static_cast<float>(Site_Multiplicity[atom]) * Site_Occupation[atom];
     if ((i - 1) % 10 == 0) line = "";
     line += "     " + quellix::system::Write_Format("(f8.4)", count) + " " + quellix::strings::Fit_Text(a.Typ, 4) +
             (i < ph.Nat ? " + " : "   ");
@@ -313,10 +311,9 @@ void List_Phase_Content(int phase) {
   List_Line("(a)", " => The normalized site occupation numbers in % are: ");
   for (int i = 1; i <= ph.Nat; ++i) {
     const int atom = offset + i;
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    const PCR_Atom_Type& a = PCR_Atoms[atom];
     if ((i - 1) % 10 == 0) line = "";
-    line += "     " +
-            quellix::system::Write_Format("(f8.4)", 100.0f * Site_Occupation[static_cast<std::size_t>(atom)]) + " " +
+    line += "     " + quellix::system::Write_Format("(f8.4)", 100.0f * Site_Occupation[atom]) + " " +
             quellix::strings::Fit_Text(a.Atom, 6) + (i < ph.Nat ? " : " : "   ");
     if (i % 10 == 0 || i == ph.Nat) List_Line("(a)", line);
   }
@@ -328,7 +325,7 @@ void List_Phase_Content(int phase) {
 void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  const std::size_t ip = static_cast<std::size_t>(pattern);
+  const std::size_t ip = pattern;
   Set_Pattern_Working_Quantities(phase, pattern);
   const int irf = ph.Irf[ip];
   const int maxr = Run_Dimensions.MaxREFLX;
@@ -392,14 +389,14 @@ void Refresh_Cell_Values() {
 
 void Check_Normal_Matrix_Holes(int count) {
   if (count < 1) return;
-  std::vector<char> found(static_cast<std::size_t>(count) + 1, 0);
+  std::vector<char> found(count + 1, 0);
   For_Every_Item([&](const Code_Item& item) {
     const int k = Number_Of(item.number);
-    if (k >= 1 && k <= count) found[static_cast<std::size_t>(k)] = 1;
+    if (k >= 1 && k <= count) found[k] = 1;
   });
   bool hole = false;
   for (int k = 1; k <= count; ++k) {
-    if (found[static_cast<std::size_t>(k)]) continue;
+    if (found[k]) continue;
     hole = true;
     Write_Message_Value(" => Hole in the matrix!, missing element:", k, 0.0f, 1);
     List_Line("(a,i3,a)", " => Hole in the matrix!, element ", k, "in the Normal matrix is missing");

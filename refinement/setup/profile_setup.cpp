@@ -49,7 +49,7 @@ void Ensure_Quadrature_Tables() {
 }
 
 void Write_Profile_Description(int pattern) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   switch (pat.Npr) {
     case 4:
       List_Line("(a,/,a,/,a,/,a)", " => Tripled pseudo-Voigt function (ETA unique)",
@@ -116,11 +116,11 @@ void Write_Profile_Description(int pattern) {
 
 bool Numerical_Profile_Needed() {
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    if (PCR_Patterns[static_cast<std::size_t>(p)].Npr == 8) return true;
+    if (PCR_Patterns[p].Npr == 8) return true;
     // A phase may choose the numerical profile for one pattern on its own.
     for (int k = 1; k <= PCR.Nph; ++k) {
-      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
-      if (ph.Contrib[static_cast<std::size_t>(p)] != 0 && ph.Npr[static_cast<std::size_t>(p)] == 8) return true;
+      const PCR_Phase_Type& ph = PCR_Phases[k];
+      if (ph.Contrib[p] != 0 && ph.Npr[p] == 8) return true;
     }
   }
   return false;
@@ -148,7 +148,7 @@ void Read_Numerical_Profile() {
     if (nprof > Max_Profiles) Stop_Setup(" => Too many profiles in numerical profile!");
     if (npts < 1 || nprof < 1) bad_file();
     std::vector<qs::Format_Target> all{npts, nprof};
-    for (int j = 1; j <= nprof; ++j) all.emplace_back(t.Positions[static_cast<std::size_t>(j)]);
+    for (int j = 1; j <= nprof; ++j) all.emplace_back(t.Positions[j]);
     const int status = qs::Read_List_Records(views, all);
     if (status == 0) break;
     if (status != qs::IO_End_Of_File) bad_file();
@@ -156,10 +156,10 @@ void Read_Numerical_Profile() {
   t.Points = npts;
   t.Tables = nprof;
   for (int d = 1; d <= npts; ++d) {
-    std::vector<qs::Format_Target> row{t.Grid[static_cast<std::size_t>(d)]};
+    std::vector<qs::Format_Target> row{t.Grid[d]};
     for (int j = 1; j <= nprof; ++j) {
-      row.emplace_back(t.Values[static_cast<std::size_t>(d)][static_cast<std::size_t>(j)]);
-      row.emplace_back(t.Second[static_cast<std::size_t>(d)][static_cast<std::size_t>(j)]);
+      row.emplace_back(t.Values[d][j]);
+      row.emplace_back(t.Second[d][j]);
     }
     if (qs::Read_List_Unit(Profile_Unit, row) != 0) bad_file();
   }
@@ -168,9 +168,9 @@ void Read_Numerical_Profile() {
 }
 
 void List_Phase_Profile_Parameters(int phase, int pattern) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const std::size_t p = static_cast<std::size_t>(pattern);
+  PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const std::size_t p = pattern;
   const bool integrated = std::abs(ph.Irf[p]) == 4 || PCR.Cry == 4;
   if (integrated) Write_Integrated_Banner(pattern);
   else List_Line("(/,a,i3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", pattern);
@@ -180,8 +180,8 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
   float cos_b = std::cos(ph.Cell_Pattern(5, pattern) * 0.017453292f);
   float cos_g = std::cos(ph.Cell_Pattern(6, pattern) * 0.017453292f);
   const float root = 1.0f - cos_a * cos_a - cos_b * cos_b - cos_g * cos_g + 2.0f * cos_a * cos_b * cos_g;
-  PH_VOL[static_cast<std::size_t>(phase)][p][1] = ph.Cell_Pattern(1, pattern) * ph.Cell_Pattern(2, pattern) *
-                                                  ph.Cell_Pattern(3, pattern) * std::sqrt(std::max(root, 0.0f));
+  PH_VOL[phase][p][1] = ph.Cell_Pattern(1, pattern) * ph.Cell_Pattern(2, pattern) * ph.Cell_Pattern(3, pattern) *
+                        std::sqrt(std::max(root, 0.0f));
 
   Set_TOF_Bank_Absorption(phase, pattern);
   Fix_Profile_Matching_Scale(phase, pattern);

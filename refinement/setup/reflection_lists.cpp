@@ -79,14 +79,14 @@ float Safe_Sqrt(float x) { return x > 0.0f ? std::sqrt(x) : 0.0f; }
 void Prepare_Context(Block_Context& c, int pattern, int phase) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   PCR_Phase_Type& ph = PCR_Phases[phase];
-  const IRF_Type& irf = IRF[static_cast<std::size_t>(pattern)];
+  const IRF_Type& irf = IRF[pattern];
   c.pattern = pattern;
   c.phase = phase;
   c.uni = pat.Uni;
-  c.npr = ph.Npr[static_cast<std::size_t>(pattern)];
+  c.npr = ph.Npr[pattern];
   c.npr_pattern = pat.Npr;
   c.jbt = ph.Jbt;
-  c.irf = ph.Irf[static_cast<std::size_t>(pattern)];
+  c.irf = ph.Irf[pattern];
   c.nat = ph.Nat;
   c.nvk = ph.Nvk;
   c.res = pat.Res;
@@ -125,7 +125,7 @@ void Prepare_Context(Block_Context& c, int pattern, int phase) {
   Reflection_Block(pattern, phase, first, count);
   c.start = first - 1;
   c.sp_offset = 0;
-  for (int k = 1; k < phase; ++k) c.sp_offset += 5 * PCR_Phases[k].Nsp_Ref[static_cast<std::size_t>(pattern)];
+  for (int k = 1; k < phase; ++k) c.sp_offset += 5 * PCR_Phases[k].Nsp_Ref[pattern];
   c.lambda = {0.0f, pat.Lambda1, pat.Lambda2};
   c.rho = {0.0f, 1.0f, pat.Ratio[2]};
   c.ncomp = (std::abs(pat.Lambda2) >= 0.001f && std::abs(pat.Lambda2 - pat.Lambda1) >= 1.0e-6f) ? 2 : 1;
@@ -175,9 +175,9 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   const int p = c.pattern;
   PCR_Pattern_Type& pat = PCR_Patterns[p];
   PCR_Phase_Type& ph = PCR_Phases[c.phase];
-  const IRF_Type& irf = IRF[static_cast<std::size_t>(p)];
-  const Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(p)];
-  const float lam = c.lambda[static_cast<std::size_t>(iw)];
+  const IRF_Type& irf = IRF[p];
+  const Setup_Pattern_State& st = Setup_Patterns[p];
+  const float lam = c.lambda[iw];
   const float q = 4.0f * s * s;  // 1/d^2
   float sin2 = 0.0f, sin_t = 0.0f, cos_t = 1.0f, tan_t = 0.0f, d = s > 0.0f ? 0.5f / s : 0.0f;
   float u = 0.0f, x = 0.0f, w_cross = 1.0f;
@@ -252,7 +252,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   ra.MLT(n, p) = mult;
   ra.IHKL(n, p) = iv;
 
-  const int nsp = ph.Nsp_Ref[static_cast<std::size_t>(p)];
+  const int nsp = ph.Nsp_Ref[p];
   if (nsp > 0 && Sp_Ref_Hkl.allocated) {
     for (int m = 1; m <= nsp; ++m) {
       const std::array<int, 4>& sp = Sp_Ref_Hkl(m, c.phase, p);
@@ -282,7 +282,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   const int axis = ph.Layer_Axis;
   if (axis >= 1 && axis <= 3 && s > 0.0f) {
     const int a0 = axis - 1, a1 = axis % 3, a2 = (axis + 1) % 3;
-    const float rec = ph.Phase_Cell.Rec_Lengths[static_cast<std::size_t>(a0)];
+    const float rec = ph.Phase_Cell.Rec_Lengths[a0];
     if (Nint(hr[a1]) != 0 || Nint(hr[a2]) != 0) {
       xl = hr[a0] * rec * rec / (2.0f * s);
     } else if (ph.Layer_Order > 0 && Nint(hr[a0]) % ph.Layer_Order == 0) {
@@ -292,8 +292,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
 
   auto par = [&](int slot) { return PAR(c.phase, slot, p); };
   const float ig = par(34);
-  const float uu = st.U[static_cast<std::size_t>(iw)], vv = st.V[static_cast<std::size_t>(iw)],
-              ww = st.W[static_cast<std::size_t>(iw)];
+  const float uu = st.U[iw], vv = st.V[iw], ww = st.W[iw];
   float hwidth = 0.0f, eta = 0.0f;
   if (c.uni == 1) {
     const float xi = par(49);
@@ -386,7 +385,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     if (ajbt == 2) {
       if (c.nat > 0) {
         float f2 = 0.0f;
-        const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(c.phase)];
+        const SF_Phase_Type& sp = SF_Data.Phases[c.phase];
         Calc_Nuclear_Structure_Factor(p, n, c.phase, sp.Nsym, c.nat, Atom_Offset(c.phase), sp.Cen, hr, s * s, f2);
         // The profile multiplies FF by the scale, as it does a structural phase's F^2.
         ra.FF(n, p) = f2;
@@ -397,7 +396,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
       }
     }
   } else {
-    const float rho = c.rho[static_cast<std::size_t>(iw)];
+    const float rho = c.rho[iw];
     if (ajbt == 2 || ajbt == 3) {
       if (c.jbt == -3 || (c.jbt == -2 && std::abs(c.irf) == 2)) ra.FF(n, p) = rec.F * rec.F;
       set_corr();
@@ -457,7 +456,7 @@ class Vector_Record {
         for (std::int64_t k = -1; k <= 1; ++k) {
           auto range = cells_.equal_range(Key(cx + i, cy + j, cz + k));
           for (auto it = range.first; it != range.second; ++it) {
-            const Vec3f& w = vectors_[static_cast<std::size_t>(it->second)];
+            const Vec3f& w = vectors_[it->second];
             if (std::abs(w[0] - v[0]) <= tol_ && std::abs(w[1] - v[1]) <= tol_ && std::abs(w[2] - v[2]) <= tol_)
               return true;
           }
@@ -474,7 +473,7 @@ std::vector<quellix::reflections::Hkl_Record_Type> Generated;
 Vector_Record Recorded;
 
 void Finish_Block(int pattern, int phase, int n, const Block_Context& c) {
-  PCR.Phase_Pattern_Count[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(phase)] = n - c.start;
+  PCR.Phase_Pattern_Count[pattern][phase] = n - c.start;
   Sort_Reflections(pattern, Run_Dimensions.MaxREFLX, phase);
 }
 
@@ -514,7 +513,7 @@ float Phase_Peak_Width(int pattern, int phase, float theta, bool magnitude) {
   const float h2 = PAR(phase, 34, pattern) / (ct * ct) + tt * (tt * PAR(phase, 3, pattern) + PAR(phase, 4, pattern)) +
                    PAR(phase, 5, pattern);
   float h = magnitude ? std::sqrt(std::abs(h2)) : (h2 >= 1.0e-20f ? std::sqrt(h2) : 1.0e-10f);
-  if (ph.Npr[static_cast<std::size_t>(pattern)] == 7) {
+  if (ph.Npr[pattern] == 7) {
     const float hl = PAR(phase, 16, pattern) / ct + PAR(phase, 15, pattern) * tt;
     float total = 0.0f, eta = 0.0f;
     Calc_TCH_Width_Eta(h, hl, total, eta);
@@ -564,7 +563,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
   const bool pm_k = ph.Nvk_Negative == 'Y';
   const float tau = pm_k && ph.Magnetic.Mag_Merge ? 1.0e-5f : 1.0e-4f;
   c.intensity_factor = pm_k && ph.Magnetic.Mag_Merge ? static_cast<float>(ph.Nvk) : 1.0f;
-  const float d_user = ph.DLIM[static_cast<std::size_t>(pattern)];
+  const float d_user = ph.DLIM[pattern];
 
   float s_min = 0.0f, s_max = 0.0f, d_min = 0.0f, d_max = 0.0f;
   switch (c.uni) {
@@ -597,7 +596,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
     }
     case 2: {
       float e_top = pat.Thmax;
-      const std::size_t last = static_cast<std::size_t>(std::max(pat.Nex, 0));
+      const std::size_t last = std::max(pat.Nex, 0);
       if (pat.Nex >= 1 && e_top > pat.Excl_Low[last] && e_top <= pat.Excl_High[last]) e_top = pat.Excl_Low[last];
       d_max = c.dtt1 / pat.Thmin;
       d_min = c.dtt1 / e_top;
@@ -661,7 +660,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
               " will be used to generate HKL for pattern# ", pattern);
   }
 
-  Generated.assign(static_cast<std::size_t>(std::max(max_reflections, 1)), qr::Hkl_Record_Type{});
+  Generated.assign(std::max(max_reflections, 1), qr::Hkl_Record_Type{});
   int ngen = 0;
   const bool by_magnetic_group = shubnikov;
   if (by_magnetic_group) {
@@ -724,7 +723,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
 
   // The propagation vectors alone come first.
   for (int i = 1; i <= nvk; ++i) {
-    const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(i)];
+    const Vec3f& k = ph.Magnetic.Kvec[i];
     if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < 1.0e-5f) continue;
     const float s = qr::Get_SinTheta_Lambda_Real(k, ph.Phase_Cell);
     if (n > max_reflections - 2) Stop_Too_Many(pattern, max_reflections);
@@ -733,7 +732,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
 
   const bool merge_negatives_only = pm_k && ph.Magnetic.Mag_Merge;
   for (int r = 0; r < ngen; ++r) {
-    const qr::Hkl_Record_Type& g = Generated[static_cast<std::size_t>(r)];
+    const qr::Hkl_Record_Type& g = Generated[r];
     const Vec3i h = g.H;
     if (!Index_Fits_Code(h[0]) || !Index_Fits_Code(h[1]) || !Index_Fits_Code(h[2])) continue;
     const int axis = ph.Layer_Axis;
@@ -752,13 +751,13 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
     };
     if (c.irf != -1) try_vector(h, hf, 0);
     for (int i = 1; i <= nvk; ++i) {
-      const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(i)];
+      const Vec3f& k = ph.Magnetic.Kvec[i];
       try_vector(h, Vec3f{hf[0] + k[0], hf[1] + k[1], hf[2] + k[2]}, i);
     }
     if (nvk > 0) {
       const Vec3i hn{-h[0], -h[1], -h[2]};
       for (int i = 1; i <= nvk; ++i) {
-        const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(i)];
+        const Vec3f& k = ph.Magnetic.Kvec[i];
         try_vector(hn, Vec3f{-hf[0] + k[0], -hf[1] + k[1], -hf[2] + k[2]}, i);
       }
     }
@@ -774,7 +773,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
   Block_Context c;
   Prepare_Context(c, pattern, phase);
-  const float d_user = ph.DLIM[static_cast<std::size_t>(pattern)];
+  const float d_user = ph.DLIM[pattern];
   const float l1 = pat.Lambda1;
 
   switch (c.uni) {
@@ -832,7 +831,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
 
   // The file and its header.
   std::string line;
-  const std::string name(quellix::strings::Trim_Right(ph.Hkl_File[static_cast<std::size_t>(pattern)]));
+  const std::string name(quellix::strings::Trim_Right(ph.Hkl_File[pattern]));
   if (!name.empty()) {
     qs::Open_Options o;
     o.status = qs::File_Status::Old;
@@ -882,7 +881,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
       int index = 0;
       float kx = 0, ky = 0, kz = 0;
       qs::Read_List(line, index, kx, ky, kz);
-      const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(i)];
+      const Vec3f& k = ph.Magnetic.Kvec[i];
       if (std::abs(kx - k[0]) >= 1.0e-4f || std::abs(ky - k[1]) >= 1.0e-4f || std::abs(kz - k[2]) >= 1.0e-4f)
         Write_Message_Value(" Warning! difference between read and supplied K-vectors:", index, 0.0f, 1);
     }
@@ -912,7 +911,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
     if (!Index_Fits_Code(h) || !Index_Fits_Code(k) || !Index_Fits_Code(l) || iv < 0 || iv > nvk) break;
     Vec3f hr{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
     if (iv > 0) {
-      const Vec3f& kv = ph.Magnetic.Kvec[static_cast<std::size_t>(iv)];
+      const Vec3f& kv = ph.Magnetic.Kvec[iv];
       hr = Vec3f{hr[0] + kv[0], hr[1] + kv[1], hr[2] + kv[2]};
     }
     const float s = qr::Get_SinTheta_Lambda_Real(hr, ph.Phase_Cell);

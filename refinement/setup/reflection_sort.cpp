@@ -23,8 +23,8 @@ std::vector<Run_Flag> Scratch_Flag;
 
 template <class T>
 void Permute(T* column, int m, std::vector<T>& scratch) {
-  scratch.resize(static_cast<std::size_t>(m));
-  for (int j = 0; j < m; ++j) scratch[static_cast<std::size_t>(j)] = column[Sort_Index[static_cast<std::size_t>(j)]];
+  scratch.resize(m);
+  for (int j = 0; j < m; ++j) scratch[j] = column[Sort_Index[j]];
   std::copy(scratch.begin(), scratch.end(), column);
 }
 
@@ -37,15 +37,15 @@ T* Block(Run_Array<T>& a, int pattern, int first) {
 }  // namespace
 
 void Reflection_Block(int pattern, int phase, int& first, int& count) {
-  const auto& counts = PCR.Phase_Pattern_Count[static_cast<std::size_t>(pattern)];
+  const auto& counts = PCR.Phase_Pattern_Count[pattern];
   first = 1;
   count = 0;
   if (phase == Sort_All_Phases) {
-    for (int k = 1; k <= PCR.Nph; ++k) count += counts[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= PCR.Nph; ++k) count += counts[k];
     return;
   }
-  for (int k = 1; k < phase; ++k) first += counts[static_cast<std::size_t>(k)];
-  count = counts[static_cast<std::size_t>(std::max(phase, 1))];
+  for (int k = 1; k < phase; ++k) first += counts[k];
+  count = counts[std::max(phase, 1)];
 }
 
 void Sort_Reflections(int pattern, int /*pass_limit*/, int phase) {
@@ -61,16 +61,16 @@ void Sort_Reflections(int pattern, int /*pass_limit*/, int phase) {
 
   const float* position = refs_column(2);
   Sort_Key.assign(position, position + m);
-  Sort_Index.resize(static_cast<std::size_t>(m));
+  Sort_Index.resize(m);
   std::iota(Sort_Index.begin(), Sort_Index.end(), 0);
   // Positions that are not numbers go last; equal positions keep their order.
   std::stable_sort(Sort_Index.begin(), Sort_Index.end(), [](std::int32_t a, std::int32_t b) {
-    const float ka = Sort_Key[static_cast<std::size_t>(a)], kb = Sort_Key[static_cast<std::size_t>(b)];
+    const float ka = Sort_Key[a], kb = Sort_Key[b];
     if (std::isnan(ka)) return false;
     return std::isnan(kb) || ka < kb;
   });
   bool ordered = true;
-  for (int j = 0; j < m; ++j) ordered = ordered && Sort_Index[static_cast<std::size_t>(j)] == j;
+  for (int j = 0; j < m; ++j) ordered = ordered && Sort_Index[j] == j;
   if (ordered) return;
 
   for (int col = 1; col <= 6; ++col) Permute(refs_column(col), m, Scratch_Real);

@@ -31,7 +31,7 @@ bool First_Of_Group(const PCR_Atom_Type& a) { return Check_Digit_One(a.Atom, 6);
 }  // namespace
 
 void List_Rigid_Body_Atoms(int k) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  PCR_Phase_Type& ph = PCR_Phases[k];
   const int offset = Atom_Offset(k);
   List_Line(
       "(/,a,/,/,a,/,a,/,a,/,a,/,/,a,/,a,/)", " => Initial parameters ==>",
@@ -44,11 +44,11 @@ void List_Rigid_Body_Atoms(int k) {
   for (int i = 1; i <= ph.Nat; ++i) {
     const int atom = offset + i;
     List_Site_Symmetry(k, atom);
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    const PCR_Atom_Type& a = PCR_Atoms[atom];
     const auto& p = a.Atom_Par;
     const auto& c = a.Atom_Codes;
     const std::string label = quellix::strings::Fit_Text(a.Atom, 6), typ = quellix::strings::Fit_Text(a.Typ, 4);
-    const int mult = Site_Multiplicity[static_cast<std::size_t>(atom)];
+    const int mult = Site_Multiplicity[atom];
     List_Line(a.Vek == 0 ? "(1x,a,1x,a,12x,8f10.5,2i5)" : "(1x,a,1x,a,12x,6f10.5,2f10.3,2i5)", label, typ, p[1], p[2],
               p[3], p[4], p[5], p[6], p[7], p[8], a.Spc, mult);
     List_Line("(17x,a,8f10.2)", "Codes: ", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
@@ -59,7 +59,7 @@ void List_Rigid_Body_Atoms(int k) {
   // Degrees to radians, once: the writer turns back exactly these values while the flag is set.
   if (ph.Rigid_Angles_In_Radians) return;
   for (int i = 1; i <= ph.Nat; ++i) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+    PCR_Atom_Type& a = PCR_Atoms[offset + i];
     if (a.Vek < 1) continue;
     auto& p = a.Atom_Par;
     if (First_Of_Group(a)) p[7] *= To_Radians, p[8] *= To_Radians, p[15] *= To_Radians;
@@ -90,23 +90,23 @@ void Convert_Search_Angle_Limits() {
 }
 
 void Convert_Rigid_Body_Layer_Coordinates(int k) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  PCR_Phase_Type& ph = PCR_Phases[k];
   const int axis = ph.Layer_Axis;
   if (axis < 1 || axis > 3 || ph.Layer_Coordinates_Scaled) return;
   float length = ph.Cell_Pattern(axis, 1);
-  if (!(length > 0.0f)) length = ph.Phase_Cell.Lengths[static_cast<std::size_t>(axis - 1)];
+  if (!(length > 0.0f)) length = ph.Phase_Cell.Lengths[axis - 1];
   if (!(length > 0.0f)) return;
   const int offset = Atom_Offset(k);
   for (int i = 1; i <= ph.Nat; ++i) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
-    if (First_Of_Group(a)) a.Atom_Par[static_cast<std::size_t>(11 + axis)] /= length;
+    PCR_Atom_Type& a = PCR_Atoms[offset + i];
+    if (First_Of_Group(a)) a.Atom_Par[11 + axis] /= length;
   }
   ph.Layer_Coordinates_Scaled = true;
 }
 
 bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R) {
   R = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const PCR_Phase_Type& ph = PCR_Phases[k];
   std::vector<std::string> words(6);
   int count = 0;
   quellix::strings::Split_Into_Words(text, words, count);
@@ -117,12 +117,12 @@ bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R) 
   if (ok) {
     const int offset = Atom_Offset(k);
     for (int j = 0; j < 4 && ok; ++j) {
-      const std::string name = quellix::strings::Fit_Text(words[static_cast<std::size_t>(j + 2)], 6);
+      const std::string name = quellix::strings::Fit_Text(words[j + 2], 6);
       bool found = false;
       for (int i = 1; i <= ph.Nat && !found; ++i) {
-        const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+        const PCR_Atom_Type& a = PCR_Atoms[offset + i];
         if (quellix::strings::Fit_Text(a.Atom, 6) != name) continue;
-        pos[static_cast<std::size_t>(j)] = {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
+        pos[j] = {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
         found = true;
       }
       ok = found;  // an atom that is not in the phase gives no frame
@@ -133,10 +133,7 @@ bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R) 
     const auto& m = ph.Phase_Cell.Cr_Orth_cel;
     const auto Cartesian = [&](const quellix::Vec3f& f) {
       quellix::Vec3f c{};
-      for (int i = 0; i < 3; ++i)
-        c[static_cast<std::size_t>(i)] = m[static_cast<std::size_t>(i)][0] * f[0] +
-                                         m[static_cast<std::size_t>(i)][1] * f[1] +
-                                         m[static_cast<std::size_t>(i)][2] * f[2];
+      for (int i = 0; i < 3; ++i) c[i] = m[i][0] * f[0] + m[i][1] * f[1] + m[i][2] * f[2];
       return c;
     };
     const auto Norm = [](const quellix::Vec3f& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
@@ -167,22 +164,22 @@ bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R) 
   // then points the other way, so that the frame stays a rotation.
   if ((ip - ia + 3) % 3 != 1) n = {-n[0], -n[1], -n[2]};
   for (int i = 0; i < 3; ++i) {
-    R[static_cast<std::size_t>(i)][static_cast<std::size_t>(ia - 1)] = e1[static_cast<std::size_t>(i)];
-    R[static_cast<std::size_t>(i)][static_cast<std::size_t>(ip - 1)] = e2[static_cast<std::size_t>(i)];
-    R[static_cast<std::size_t>(i)][static_cast<std::size_t>(third - 1)] = n[static_cast<std::size_t>(i)];
+    R[i][ia - 1] = e1[i];
+    R[i][ip - 1] = e2[i];
+    R[i][third - 1] = n[i];
   }
   return true;
 }
 
 void Set_Local_Axes_Rotations(int k) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const PCR_Phase_Type& ph = PCR_Phases[k];
   const int offset = Atom_Offset(k);
   for (int i = 1; i <= ph.Nat; ++i) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+    const PCR_Atom_Type& a = PCR_Atoms[offset + i];
     const std::string key = quellix::strings::Fit_Text(a.Typ, 4);
     if (key != "MULT" && key != "DIPO" && key != "QUAD" && key != "HXAP" && key != "DISP") continue;
     if (a.Spc < 1 || a.Spc > Max_Form_Factor_Records) continue;
-    Multipole_Record& r = Multipole_Records[static_cast<std::size_t>(a.Spc)];
+    Multipole_Record& r = Multipole_Records[a.Spc];
     // The atom listing of a nuclear-and-magnetic phase has already given the frame's source.
     const bool listed = std::abs(ph.Jbt) == 10;
     if (r.Neighbour_Frame) {

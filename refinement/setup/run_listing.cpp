@@ -120,10 +120,9 @@ void Write_Data_File_Lines() {
     std::string file = name;
     file.append(ext);
     if (file.empty()) file.push_back(' ');
-    const std::string line =
-        Fit_Text(qs::Write_Format("(a,a,t40,a,f7.4)", " => DAT file code: ", file,
-                                  " -> Relative contribution:", PCR.W_PAT[static_cast<std::size_t>(p)]),
-                 132);
+    const std::string line = Fit_Text(
+        qs::Write_Format("(a,a,t40,a,f7.4)", " => DAT file code: ", file, " -> Relative contribution:", PCR.W_PAT[p]),
+        132);
     Both_Lines("(a)", Trim_Right(line));
   }
 }
@@ -132,7 +131,7 @@ void Write_Summary_Title() { Summary_Line("(a,a)", " => Title:", Listed_Title())
 
 void Write_Pattern_Conditions(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(pattern)];
+  Setup_Pattern_State& st = Setup_Patterns[pattern];
   Both_Lines("(/,a,i3,/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", pattern);
   if (pat.Job == 0) st.Xray_Mark = true;
   const std::string radiation = Radiation_Line(pat);
@@ -186,7 +185,7 @@ void List_Linear_Restraints() {
   List_Line("(/,a,/)", " ==>  GLOBAL LINEAR RESTRAINTS");
   List_Line("(a,i2,a)", " =>  A set of ", PCR.NLI, " linear restraints have been provided:");
   for (int i = 1; i <= PCR.NLI && i <= Max_Linear_Restraints; ++i) {
-    const std::size_t r = static_cast<std::size_t>(i);
+    const std::size_t r = i;
     const int terms = std::min(s.LR_Ncoef[r], Max_Restraint_Terms);
     List_Line("(a,a,a,i3,a)", "    Restraint named: ", s.LR_Name[r], " with ", s.LR_Ncoef[r], " coefficients");
     std::vector<qs::Format_Value> values;

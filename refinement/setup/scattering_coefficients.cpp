@@ -55,7 +55,7 @@ struct Species_Search {
   // The place (1-based) of a species named key, 0 when the list has none.
   int Find(std::string_view key) const {
     for (int i = 1; i <= list.N; ++i)
-      if (Same_Name(list.Species[static_cast<std::size_t>(i)].Name, key)) return i;
+      if (Same_Name(list.Species[i].Name, key)) return i;
     return 0;
   }
   // A new species at the end of the list; more than the list holds stops the run.
@@ -66,7 +66,7 @@ struct Species_Search {
       Stop_Setup(" Too many chemical species");
     }
     ++list.N;
-    Species_Type& s = list.Species[static_cast<std::size_t>(list.N)];
+    Species_Type& s = list.Species[list.N];
     s = Species_Type{};
     return s;
   }
@@ -76,9 +76,9 @@ struct Species_Search {
 void Fill_Xray_Record(const qsc::Xray_Form_Factor_Type& e, std::array<float, 61>& c) {
   float f0 = e.c;
   for (int i = 0; i < 4; ++i) {
-    c[static_cast<std::size_t>(1 + 2 * i)] = e.a[static_cast<std::size_t>(i)];
-    c[static_cast<std::size_t>(2 + 2 * i)] = e.b[static_cast<std::size_t>(i)];
-    f0 += e.a[static_cast<std::size_t>(i)];
+    c[1 + 2 * i] = e.a[i];
+    c[2 + 2 * i] = e.b[i];
+    f0 += e.a[i];
   }
   c[9] = e.c;
   c[10] = f0;
@@ -93,7 +93,7 @@ void Anomalous_Terms(int z, int anode, float& fp, float& fpp) {
 
 void List_Xray_Species(std::string_view name, const Species_Type& s) {
   std::vector<float> values;
-  for (int i = 1; i <= 11; ++i) values.push_back(s.Coeff[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= 11; ++i) values.push_back(s.Coeff[i]);
   values.push_back(s.Fp);
   values.push_back(s.Fpp);
   List_Line("(1x,a,1x,13f9.4)", Make_Upper_Case(Fit_Text(name, 4)), values);
@@ -109,28 +109,28 @@ void List_Xray_Species(std::string_view name, const Species_Type& s) {
 
 // The user's sets are the first places of the list: their names and values as given.
 void Enter_User_Sets(int pattern, int user_sets, Species_List_Type& list) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int n = std::min(user_sets, Max_Species);
   for (int j = 1; j <= n; ++j) {
-    const std::size_t e = static_cast<std::size_t>(j);
+    const std::size_t e = j;
     Species_Type& s = list.Species[e];
     s = Species_Type{};
     s.Name = Fit_Text(pat.Sc_Name[e], 4);
     s.Fp = pat.Sc_Value1[e];
     s.Fpp = pat.Sc_Value2[e];
     float f0 = pat.Sc_Coeff[e][9];
-    for (int i = 1; i <= 9; ++i) s.Coeff[static_cast<std::size_t>(i)] = pat.Sc_Coeff[e][static_cast<std::size_t>(i)];
-    for (int i = 1; i <= 7; i += 2) f0 += pat.Sc_Coeff[e][static_cast<std::size_t>(i)];
+    for (int i = 1; i <= 9; ++i) s.Coeff[i] = pat.Sc_Coeff[e][i];
+    for (int i = 1; i <= 7; i += 2) f0 += pat.Sc_Coeff[e][i];
     s.Coeff[10] = f0;
     // The atomic number of a set named after a table species; a neutral atom otherwise.
     const int entry = qsc::Find_Xray_Form_Factor(Fit_Text(Make_Lower_Case(pat.Sc_Name[e]), 4));
-    s.Coeff[11] = entry >= 0 ? static_cast<float>(qsc::Xray_Form_Table[static_cast<std::size_t>(entry)].Z) : f0;
+    s.Coeff[11] = entry >= 0 ? static_cast<float>(qsc::Xray_Form_Table[entry].Z) : f0;
   }
   if (list.N < n) list.N = n;
 }
 
 void Xray_Species(int pattern, int phase, int offset, int atoms, int anode, bool electrons, Species_Search& search) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const bool magnetic = std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15 || ph.Magnetic.Shubnikov_Input;
   List_Line("(/,a,/)", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   if (electrons) {
@@ -144,7 +144,7 @@ void Xray_Species(int pattern, int phase, int offset, int atoms, int anode, bool
   }
   for (int i = 1; i <= atoms; ++i) {
     const int atom = offset + i;
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    const PCR_Atom_Type& a = PCR_Atoms[atom];
     std::string key = Key4(Make_Lower_Case(a.Typ));
     if (magnetic && (a.N_t == 1 || a.N_t == 3)) key = Ion_Key(key);
     int& index = Species_Of_Atom(atom, pattern);
@@ -154,7 +154,7 @@ void Xray_Species(int pattern, int phase, int offset, int atoms, int anode, bool
     }
     const int entry = qsc::Find_Xray_Form_Factor(key);
     if (entry >= 0) {
-      const auto& e = qsc::Xray_Form_Table[static_cast<std::size_t>(entry)];
+      const auto& e = qsc::Xray_Form_Table[entry];
       Species_Type& s = search.Add();
       s.Name = e.Label;
       Fill_Xray_Record(e, s.Coeff);
@@ -165,7 +165,7 @@ void Xray_Species(int pattern, int phase, int offset, int atoms, int anode, bool
     }
     const int object = Object_Keyword_Number(Trim_Right(a.Typ));
     if (object >= 1 && object <= 8) {
-      ++Object_Atoms[static_cast<std::size_t>(phase)];
+      ++Object_Atoms[phase];
       const std::string associated =
           Fit_Text(Make_Lower_Case(a.Atom.substr(0, std::min<std::size_t>(2, a.Atom.size()))), 2) + "  ";
       List_Line("(1x,a,1x,a)", Fit_Text(a.Typ, 4), "  Form-factor of an user-supplied object");
@@ -177,7 +177,7 @@ void Xray_Species(int pattern, int phase, int offset, int atoms, int anode, bool
         s.Fpp = 0.0f;
         const int table = qsc::Find_Xray_Form_Factor(associated);
         if (table >= 0) {
-          const auto& e = qsc::Xray_Form_Table[static_cast<std::size_t>(table)];
+          const auto& e = qsc::Xray_Form_Table[table];
           s.Name = e.Label;
           Fill_Xray_Record(e, s.Coeff);
           if (electrons) s.Fp = s.Fpp = 0.0f;
@@ -186,7 +186,7 @@ void Xray_Species(int pattern, int phase, int offset, int atoms, int anode, bool
         place = search.list.N;
       }
       index = -place;
-      const Species_Type& s = search.list.Species[static_cast<std::size_t>(place)];
+      const Species_Type& s = search.list.Species[place];
       if (s.Coeff[10] != 0.0f) {
         List_Line("(a)", " => X-ray chemical Species form-factor associated to the object:");
         List_Xray_Species(associated, s);
@@ -212,12 +212,12 @@ int Element_Of(std::string_view key) {
 }
 
 void Neutron_Species(int pattern, int phase, int offset, int atoms, Species_Search& search) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const bool magnetic = std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15 || ph.Jbt == -6;
   List_Line("(a,/)", " => Scattering lengths:");
   for (int i = 1; i <= atoms; ++i) {
     const int atom = offset + i;
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    const PCR_Atom_Type& a = PCR_Atoms[atom];
     std::string key = Key4(a.Typ);
     if (magnetic && (a.N_t == 1 || a.N_t == 3)) key = Ion_Key(key);
     int& index = Species_Of_Atom(atom, pattern);
@@ -229,14 +229,14 @@ void Neutron_Species(int pattern, int phase, int offset, int atoms, Species_Sear
     if (element >= 0) {
       Species_Type& s = search.Add();
       s.Name = key;
-      s.Fp = qsc::Element_Table[static_cast<std::size_t>(element)].Scattering_Length;
+      s.Fp = qsc::Element_Table[element].Scattering_Length;
       index = search.list.N;
       List_Line("(1x,a,1x,f8.4)", key, s.Fp);
       continue;
     }
     const int object = Object_Keyword_Number(Trim_Right(a.Typ));
     if (object >= 1) {
-      ++Object_Atoms[static_cast<std::size_t>(phase)];
+      ++Object_Atoms[phase];
       std::string associated = Fit_Text(a.Atom.substr(0, std::min<std::size_t>(2, a.Atom.size())), 2) + "  ";
       if (std::isdigit(static_cast<unsigned char>(associated[1]))) associated[1] = ' ';
       associated = Make_Upper_Case(associated);
@@ -244,15 +244,15 @@ void Neutron_Species(int pattern, int phase, int offset, int atoms, Species_Sear
       if (place == 0) {
         Species_Type& s = search.Add();
         const int e = Element_Of(associated);
-        s.Name = e >= 0 ? qsc::Element_Table[static_cast<std::size_t>(e)].Symbol : associated.substr(0, 2);
-        s.Fp = e >= 0 ? qsc::Element_Table[static_cast<std::size_t>(e)].Scattering_Length : 0.0f;
+        s.Name = e >= 0 ? qsc::Element_Table[e].Symbol : associated.substr(0, 2);
+        s.Fp = e >= 0 ? qsc::Element_Table[e].Scattering_Length : 0.0f;
         place = search.list.N;
       }
       index = -place;
       List_Line("(1x,a,3x,a,1x,a)", Fit_Text(a.Atom, 6), Fit_Text(a.Typ, 4),
                 object <= 8 ? "  Form-factor of an user-supplied object"
                             : "  User-supplied Refinable Magnetic Form-factor  ");
-      const Species_Type& s = search.list.Species[static_cast<std::size_t>(place)];
+      const Species_Type& s = search.list.Species[place];
       if (s.Fp != 0.0f)
         List_Line(
             "(a,a,1x,f9.4)",
@@ -266,25 +266,25 @@ void Neutron_Species(int pattern, int phase, int offset, int atoms, Species_Sear
 
 void Fill_Magnetic_Record(int j0, Species_Type& s, bool all_functions) {
   auto copy = [&](const qsc::Magnetic_Form_Factor_Type& r, int first) {
-    for (int k = 0; k < 7; ++k) s.Coeff[static_cast<std::size_t>(first + k)] = r.Coeff[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 7; ++k) s.Coeff[first + k] = r.Coeff[k];
   };
-  copy(qsc::Magnetic_J0_Table[static_cast<std::size_t>(j0)], 1);
+  copy(qsc::Magnetic_J0_Table[j0], 1);
   s.J0_Entry = j0 + 1;
   if (!all_functions) return;
   const int j2 = qsc::Magnetic_J2_Record(j0);
   if (j2 >= 0) {
-    copy(qsc::Magnetic_J2_Table[static_cast<std::size_t>(j2)], 8);
-    copy(qsc::Magnetic_J4_Table[static_cast<std::size_t>(j2)], 15);
+    copy(qsc::Magnetic_J2_Table[j2], 8);
+    copy(qsc::Magnetic_J4_Table[j2], 15);
   }
   const int j6 = qsc::Magnetic_J6_Record(j0);
-  if (j6 >= 0) copy(qsc::Magnetic_J6_Table[static_cast<std::size_t>(j6)], 22);
+  if (j6 >= 0) copy(qsc::Magnetic_J6_Table[j6], 22);
 }
 
 void Magnetic_Species(int pattern, int phase, int offset, int atoms, Species_Search& search) {
   List_Line("(/,a,/)", " => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
   for (int i = 1; i <= atoms; ++i) {
     const int atom = offset + i;
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    const PCR_Atom_Type& a = PCR_Atoms[atom];
     const std::string key = Fit_Text(a.Typ, 4);
     int& index = Mag_Species_Of_Atom(atom, pattern);
     if (const int place = search.Find(key)) {
@@ -294,7 +294,7 @@ void Magnetic_Species(int pattern, int phase, int offset, int atoms, Species_Sea
     const int j0 = qsc::Find_Magnetic_Form_Factor(key);
     if (j0 >= 0) {
       Species_Type& s = search.Add();
-      s.Name = qsc::Magnetic_J0_Table[static_cast<std::size_t>(j0)].Label;
+      s.Name = qsc::Magnetic_J0_Table[j0].Label;
       Fill_Magnetic_Record(j0, s, false);
       index = search.list.N;
       List_Line("(1x,a,1x,7f9.4)", s.Name, std::vector<float>(&s.Coeff[1], &s.Coeff[8]));
@@ -309,10 +309,10 @@ void Magnetic_Species(int pattern, int phase, int offset, int atoms, Species_Sea
     magnetic_key = Make_Upper_Case(magnetic_key);
     const std::string field(Trim_Right(a.Typ));
     if (field == "MPOL") {
-      ++Object_Atoms[static_cast<std::size_t>(phase)];
+      ++Object_Atoms[phase];
       if (const int place = search.Find(magnetic_key)) {
         index = -place;
-        const Species_Type& s = search.list.Species[static_cast<std::size_t>(place)];
+        const Species_Type& s = search.list.Species[place];
         List_Line("(a)", " => Spin component of the magnetic moment <j0> :");
         List_Line("(1x,a,1x,11f9.4)", s.Name, std::vector<float>(&s.Coeff[1], &s.Coeff[8]));
         continue;
@@ -320,7 +320,7 @@ void Magnetic_Species(int pattern, int phase, int offset, int atoms, Species_Sea
       const int record = qsc::Find_Magnetic_Form_Factor(magnetic_key);
       if (record < 0) Not_Found(key, false);
       Species_Type& s = search.Add();
-      s.Name = qsc::Magnetic_J0_Table[static_cast<std::size_t>(record)].Label;
+      s.Name = qsc::Magnetic_J0_Table[record].Label;
       Fill_Magnetic_Record(record, s, true);
       index = -search.list.N;
       List_Line("(1x,a,1x,a)", "MPOL", "  Magnetic Form-factor of an user-supplied object");
@@ -329,16 +329,14 @@ void Magnetic_Species(int pattern, int phase, int offset, int atoms, Species_Sea
       for (int f = 0; f < 4; ++f) {
         if ((f == 1 || f == 2) && !has_j2) continue;
         if (f == 3 && !has_j6) continue;
-        List_Line("(1x,a,1x,a,7f9.4)", s.Name, names[static_cast<std::size_t>(f)],
-                  std::vector<float>(&s.Coeff[static_cast<std::size_t>(1 + 7 * f)],
-                                     &s.Coeff[static_cast<std::size_t>(8 + 7 * f)]));
+        List_Line("(1x,a,1x,a,7f9.4)", s.Name, names[f], std::vector<float>(&s.Coeff[1 + 7 * f], &s.Coeff[8 + 7 * f]));
       }
       continue;
     }
     const int object = Object_Keyword_Number(field);
     if (object >= 10) {
       // The form factor comes from the atom's own model.
-      ++Object_Atoms[static_cast<std::size_t>(phase)];
+      ++Object_Atoms[phase];
       continue;
     }
     Not_Found(key, false);
@@ -355,13 +353,13 @@ int Object_Keyword_Number(std::string_view species) {
 }
 
 void Set_Scattering_Coefficients(int pattern, int phase, int atoms, int user_sets, int anode, int radiation) {
-  Species_List_Type& list = Species_Lists[static_cast<std::size_t>(pattern)];
+  Species_List_Type& list = Species_Lists[pattern];
   if (phase == 1) list.N = 0;
   List_Line("(a,/)", " => Scattering coefficients from internal table");
   Enter_User_Sets(pattern, user_sets, list);
   Species_Search search{pattern, list};
   const int offset = Atom_Offset(phase);
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   if (radiation != 1 && radiation != 3) {
     Xray_Species(pattern, phase, offset, atoms, anode, radiation == 4, search);
     return;
@@ -376,16 +374,16 @@ void Set_Scattering_Coefficients(int pattern, int phase, int atoms, int user_set
 }
 
 void Set_Xray_Coefficients_By_Name(int set, int pattern) {
-  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const std::size_t e = static_cast<std::size_t>(set);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  const std::size_t e = set;
   pat.Sc_Name[e] = Make_Lower_Case(pat.Sc_Name[e]);
   const int entry = qsc::Find_Xray_Form_Factor(Fit_Text(pat.Sc_Name[e], 4));
   if (entry < 0) Not_Found(Fit_Text(pat.Sc_Name[e], 4), false);
-  const auto& t = qsc::Xray_Form_Table[static_cast<std::size_t>(entry)];
+  const auto& t = qsc::Xray_Form_Table[entry];
   auto& c = pat.Sc_Coeff[e];
   for (int i = 0; i < 4; ++i) {
-    c[static_cast<std::size_t>(1 + 2 * i)] = t.a[static_cast<std::size_t>(i)];
-    c[static_cast<std::size_t>(2 + 2 * i)] = t.b[static_cast<std::size_t>(i)];
+    c[1 + 2 * i] = t.a[i];
+    c[2 + 2 * i] = t.b[i];
   }
   c[9] = t.c;
 }

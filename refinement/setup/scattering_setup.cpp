@@ -10,15 +10,15 @@
 namespace tarnvale {
 
 void Set_Pattern_Working_Quantities(int phase, int pattern) {
-  Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(pattern)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  Setup_Pattern_State& st = Setup_Patterns[pattern];
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   for (int iw = 1; iw <= 2; ++iw) {
     const int base = iw == 2 && pat.Ratio_Negative != 0 ? 43 : 3;  // U, V, W of lambda(2) in 43-45
-    st.U[static_cast<std::size_t>(iw)] = PAR(phase, base, pattern);
-    st.V[static_cast<std::size_t>(iw)] = PAR(phase, base + 1, pattern);
-    st.W[static_cast<std::size_t>(iw)] = PAR(phase, base + 2, pattern);
+    st.U[iw] = PAR(phase, base, pattern);
+    st.V[iw] = PAR(phase, base + 1, pattern);
+    st.W[iw] = PAR(phase, base + 2, pattern);
   }
-  if (PCR_Phases[static_cast<std::size_t>(phase)].Npr[static_cast<std::size_t>(pattern)] == 7) {
+  if (PCR_Phases[phase].Npr[pattern] == 7) {
     st.X = PAR(phase, 15, pattern);
     st.Y = PAR(phase, 16, pattern);
   }
@@ -34,11 +34,11 @@ void Set_Pattern_Working_Quantities(int phase, int pattern) {
 }
 
 void Set_Plot_Range(int pattern) {
-  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   float g = pat.Thmin, h = pat.Thmax;
   if (pat.Nex >= 1) {
     if (pat.Thmin >= pat.Excl_Low[1] && pat.Thmin < pat.Excl_High[1]) g = pat.Excl_High[1];
-    const std::size_t last = static_cast<std::size_t>(pat.Nex);
+    const std::size_t last = pat.Nex;
     if (pat.Thmax > pat.Excl_Low[last] && pat.Thmax <= pat.Excl_High[last]) h = pat.Excl_Low[last];
   }
   if (pat.Th2_TOF2 - pat.Th1_TOF1 < 0.01f * pat.Thmax) {

@@ -37,9 +37,9 @@ bool Check_Cell_Limits() {
   bool modified = false;
   Refined_Params_Type& rp = Refined_Params;
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    if (PCR.Pattern_Refined[static_cast<std::size_t>(p)] == 0) continue;
+    if (PCR.Pattern_Refined[p] == 0) continue;
     for (int k = 1; k <= PCR.Nph; ++k) {
-      PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+      PCR_Phase_Type& ph = PCR_Phases[k];
       std::array<float, 7> low{}, high{};
       for (int s = 1; s <= 6; ++s) low[s] = high[s] = ph.Cell_Pattern(s, p);
       bool limited = false;
@@ -47,8 +47,8 @@ bool Check_Cell_Limits() {
         const int n = rp.ILI[t];
         for (int l = 6; l <= 11; ++l) {
           if (n < 1 || Cell_Parameter(ph, l, p) != n) continue;
-          low[static_cast<std::size_t>(l - 5)] = rp.VLIM1[n];
-          high[static_cast<std::size_t>(l - 5)] = rp.VLIM2[n];
+          low[l - 5] = rp.VLIM1[n];
+          high[l - 5] = rp.VLIM2[n];
           limited = true;
         }
       }
@@ -88,7 +88,7 @@ void List_Limits_And_Search() {
     if (Check_Cell_Limits()) {
       for (int p = 1; p <= PCR.NPATT; ++p)
         for (int k = 1; k <= PCR.Nph; ++k) {
-          const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+          const PCR_Phase_Type& ph = PCR_Phases[k];
           for (int t = 1; t <= PCR.Nre; ++t) {
             const int n = rp.ILI[t];
             for (int l = 6; l <= 11; ++l)
@@ -122,7 +122,7 @@ void List_Limits_And_Search() {
     if (s.Var_Real_Imag != 0) {
       std::string line = " => Coefficients allowed to switch Real/Imaginary:";
       for (int i = 1; i <= std::min(s.Var_Real_Imag, Max_Real_Imag_Switches); ++i)
-        line += quellix::system::Write_Format("(i4)", s.Real_Imag_Switch[static_cast<std::size_t>(i)]);
+        line += quellix::system::Write_Format("(i4)", s.Real_Imag_Switch[i]);
       List_Line("(a)", line);
     }
     List_Line("(a)", s.Nscalef != 0 ? "     The scale factor will be calculated automatically"

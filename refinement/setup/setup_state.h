@@ -62,13 +62,13 @@ inline Pattern_Slots<Species_List_Type> Species_Lists{};
 
 // Species index of atom i in pattern p (negative: an object atom's associated species) and its
 // magnetic species index, (i, p) -> i + 831 (p - 1).
-inline std::vector<int> Atom_Species(static_cast<std::size_t>((Setup_Max_Atoms + 1) * Setup_Max_Patterns));
-inline std::vector<int> Atom_Mag_Species(static_cast<std::size_t>((Setup_Max_Atoms + 1) * Setup_Max_Patterns));
+inline std::vector<int> Atom_Species((Setup_Max_Atoms + 1) * Setup_Max_Patterns);
+inline std::vector<int> Atom_Mag_Species((Setup_Max_Atoms + 1) * Setup_Max_Patterns);
 inline int& Species_Of_Atom(int atom, int pattern) {
-  return Atom_Species[static_cast<std::size_t>(atom + (Setup_Max_Atoms + 1) * (pattern - 1))];
+  return Atom_Species[atom + (Setup_Max_Atoms + 1) * (pattern - 1)];
 }
 inline int& Mag_Species_Of_Atom(int atom, int pattern) {
-  return Atom_Mag_Species[static_cast<std::size_t>(atom + (Setup_Max_Atoms + 1) * (pattern - 1))];
+  return Atom_Mag_Species[atom + (Setup_Max_Atoms + 1) * (pattern - 1)];
 }
 // Objects (user-supplied form factors and magnetic models) met per phase.
 inline quellix::Slots<int, Setup_Max_Phases> Object_Atoms{};
@@ -93,7 +93,7 @@ struct Background_Profiles_Type {
     quellix::Check_Index(i, 1, Points, 1);
     quellix::Check_Index(c, 1, Profiles, 2);
     quellix::Check_Index(p, 1, Patterns, 3);
-    return Values[static_cast<std::size_t>((i - 1) + Points * ((c - 1) + Profiles * (p - 1)))];
+    return Values[(i - 1) + Points * ((c - 1) + Profiles * (p - 1))];
   }
 };
 inline Background_Profiles_Type Background_Profiles;

@@ -42,7 +42,7 @@ void Write_Shift_Model_Info(int mods) {
 }
 
 void List_Shift_Model(int k, int p) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  PCR_Phase_Type& ph = PCR_Phases[k];
   const int mods = ph.ModS;
   if (mods == 0) return;
   List_Line("(/,a,i2,a,/)", " => The ", mods, "th model for hkl-dependent Shift is used");
@@ -54,7 +54,7 @@ void List_Shift_Model(int k, int p) {
               ph.Shift_Axis[3]);
   if (mods < -1) {
     List_Line("(a)", " => Shift conditions and shift parameters");
-    int& free = Index_Free_Shift_Conditions[static_cast<std::size_t>(k)];
+    int& free = Index_Free_Shift_Conditions[k];
     free = 0;
     const int n = std::min(-mods, Max_Shift_Conditions);
     for (int i = 1; i <= n; ++i) {

@@ -31,26 +31,25 @@ constexpr int Symmetry_Unit = 3;
 }
 
 int Store_Site_Values(int phase, int atom) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Atom_Type& a = PCR_Atoms[atom];
   const auto& group = ph.Magnetic.SpG;
   const int m = quellix::spacegroups::Get_Site_Multiplicity({a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}, group);
-  Site_Multiplicity[static_cast<std::size_t>(atom)] = m;
-  Site_Occupation[static_cast<std::size_t>(atom)] =
-      m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
+  Site_Multiplicity[atom] = m;
+  Site_Occupation[atom] = m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
   return m;
 }
 
 void List_Site_Symmetry(int phase, int atom) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
+  const PCR_Atom_Type& a = PCR_Atoms[atom];
   const auto& group = ph.Magnetic.SpG;
   const quellix::Vec3f x{a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
   const int m = Store_Site_Values(phase, atom);
   if (PCR.Sym != 1) return;
 
   const quellix::Vec3f p = quellix::math::Reduce_Vector_Modulo_One(x);
-  const std::size_t room = static_cast<std::size_t>(std::max(group.Multiplicity, 1));
+  const std::size_t room = std::max(group.Multiplicity, 1);
   std::vector<quellix::Vec3f> orbit(room), translations(room);
   std::vector<int> orbit_ops(room), site_ops(room);
   int n_orbit = 0, n_site = 0;
@@ -67,8 +66,8 @@ void List_Site_Symmetry(int phase, int atom) {
     Write_Format_To_Unit(Symmetry_Unit, "(a)",
                          "     List of symmetry operators and symmetry elements of the site point group:");
     for (int j = 1; j < n_site; ++j) {
-      const auto& op = group.Operators[static_cast<std::size_t>(site_ops[static_cast<std::size_t>(j)])];
-      const quellix::Vec3f& lt = translations[static_cast<std::size_t>(j)];
+      const auto& op = group.Operators[site_ops[j]];
+      const quellix::Vec3f& lt = translations[j];
       const quellix::Vec3f t{op.Translation[0] + lt[0], op.Translation[1] + lt[1], op.Translation[2] + lt[2]};
       const std::string text = quellix::spacegroups::Format_Operator_Text(op.Rotation, t);
       quellix::Mat3i rotation{};
@@ -90,8 +89,8 @@ void List_Site_Symmetry(int phase, int atom) {
   Write_Format_To_Unit(Symmetry_Unit, "(/,a,a,/)", "     --> Complete orbit of the atom: ", a.Atom);
   const std::string head = "         " + a.Atom + "(";
   for (int i = 0; i < n_orbit; ++i) {
-    const auto& q = orbit[static_cast<std::size_t>(i)];
-    const std::string& op_text = group.Operator_Texts[static_cast<std::size_t>(orbit_ops[static_cast<std::size_t>(i)])];
+    const auto& q = orbit[i];
+    const std::string& op_text = group.Operator_Texts[orbit_ops[i]];
     Write_Format_To_Unit(Symmetry_Unit, "(a,i3,a,t20,3f9.5,4x,a)", head, i + 1, ")", q[0], q[1], q[2], op_text);
   }
 }
@@ -106,13 +105,13 @@ void Write_Operator_Line(int unit, int k, int c, const quellix::Vec3f& t, bool h
     // Hexagonal codes 25..36 (proper) and -25..-36 (times the inversion).
     entry = c > 0 ? c - 24 : -12 - c;
     if (entry < 1 || entry > 24) return;
-    symbol = quellix::spacegroups::Hexagonal_Operations[static_cast<std::size_t>(entry - 1)].Symbol;
-    rotation = quellix::spacegroups::Hexagonal_Operations[static_cast<std::size_t>(entry - 1)].Xyz;
+    symbol = quellix::spacegroups::Hexagonal_Operations[entry - 1].Symbol;
+    rotation = quellix::spacegroups::Hexagonal_Operations[entry - 1].Xyz;
   } else {
     entry = c > 0 ? c : 24 - c;
     if (entry < 1 || entry > 48) return;
-    symbol = quellix::spacegroups::Cubic_Operations[static_cast<std::size_t>(entry - 1)].Symbol;
-    rotation = quellix::spacegroups::Cubic_Operations[static_cast<std::size_t>(entry - 1)].Xyz;
+    symbol = quellix::spacegroups::Cubic_Operations[entry - 1].Symbol;
+    rotation = quellix::spacegroups::Cubic_Operations[entry - 1].Xyz;
   }
   Write_Format_To_Unit(unit, "(i4,a,i2,a,a14,a,a14,a,3f8.4,a)", k, ": (", entry, ") ",
                        quellix::strings::Fit_Text(symbol, 14), " --> ",
@@ -140,16 +139,14 @@ int Lattice_Index(char letter) {
 }  // namespace
 
 void Write_Operator_Lines(int phase, int unit) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   const auto& mag = ph.Magnetic;
   const bool hexagonal = mag.Laue >= 8 && mag.Laue <= 12;
-  for (int k = 1; k <= mag.Nsym; ++k)
-    Write_Operator_Line(unit, k, mag.Sym_Index[static_cast<std::size_t>(k)], mag.Sym_Trans[static_cast<std::size_t>(k)],
-                        hexagonal);
+  for (int k = 1; k <= mag.Nsym; ++k) Write_Operator_Line(unit, k, mag.Sym_Index[k], mag.Sym_Trans[k], hexagonal);
 }
 
 void Write_Phase_Symmetry_Info(int phase, int unit) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   auto& mag = ph.Magnetic;
   const auto& g = mag.SpG;
   const char* head = "  No.  IT   Symmetry symbol    Rotation part";
@@ -166,7 +163,7 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
     Write_Format_To_Unit(unit, "(a,i4)", " -> The multiplicity of the general position is:", g.Multiplicity);
     Write_Format_To_Unit(unit, "(a,a)", " -> The space group is ", quellix::strings::Fit_Text(g.Centre_Text, 25));
     Write_Format_To_Unit(unit, "(a,a51)", " -> Lattice type",
-                         std::string(Lattice_Descriptions[static_cast<std::size_t>(Lattice_Index(g.Lattice_Type))]));
+                         std::string(Lattice_Descriptions[Lattice_Index(g.Lattice_Type)]));
     Write_Format_To_Unit(unit, "(a,/)", " -> Reduced set of symmetry operators:");
     Write_Format_To_Unit(unit, "(a,a)", head, tail);
     // The reduced operators, each found by its rotation in the table of the group's axes, become
@@ -179,11 +176,11 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
     const int nred = std::min({reduced, static_cast<int>(g.Operators.size()), Max_Operators});
     mag.Nsym = nred;
     for (int k = 1; k <= nred; ++k) {
-      const auto& op = g.Operators[static_cast<std::size_t>(k - 1)];
+      const auto& op = g.Operators[k - 1];
       int code = 0;
       quellix::spacegroups::Search_Point_Operator(op.Rotation, hexagonal ? 25 : 1, hexagonal ? 36 : 24, code);
-      mag.Sym_Index[static_cast<std::size_t>(k)] = code;
-      mag.Sym_Trans[static_cast<std::size_t>(k)] = op.Translation;
+      mag.Sym_Index[k] = code;
+      mag.Sym_Trans[k] = op.Translation;
       Write_Operator_Line(unit, k, code, op.Translation, hexagonal);
     }
     const int lattice = mag.Cen * std::max(g.Num_Centrings, 1);
@@ -194,9 +191,7 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
   if (ph.Isy == 2) {
     Write_Format_To_Unit(unit, "(/,a,/)", " => Symmetry operators read from file as a Shubnikov group");
     for (int i = 1; i <= mag.N_Mag_Group_Text; ++i)
-      Write_Format_To_Unit(
-          unit, "(a)",
-          "      " + std::string(quellix::strings::Trim_Right(mag.Mag_Group_Text[static_cast<std::size_t>(i)])));
+      Write_Format_To_Unit(unit, "(a)", "      " + std::string(quellix::strings::Trim_Right(mag.Mag_Group_Text[i])));
     Write_Format_To_Unit(unit, "(a)", "      ");
   } else {
     Write_Format_To_Unit(unit, "(/,a,/)", " => Symmetry operators read from file");
@@ -210,7 +205,7 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
 }
 
 void List_Phase_Symmetry(int phase) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   Write_Phase_Symmetry_Info(phase, Unit_Listing);
   if (std::abs(ph.Jbt) == 1) {
     Write_Format_To_Unit(Unit_Listing, "(/,a)", "  --------------------------------------------------------------");

@@ -26,23 +26,23 @@ std::string Restraint_Operator_Line(int code, const quellix::Vec3f& t) {
   std::string_view text = "** no entry **";
   if (a >= 1 && a <= 24) {
     number = a + (code < 0 ? 24 : 0);
-    text = quellix::spacegroups::Cubic_Operations[static_cast<std::size_t>(number - 1)].Xyz;
+    text = quellix::spacegroups::Cubic_Operations[number - 1].Xyz;
   } else if (a >= 25 && a <= 36) {
     number = a - 24 + (code < 0 ? 12 : 0);
-    text = quellix::spacegroups::Hexagonal_Operations[static_cast<std::size_t>(number - 1)].Xyz;
+    text = quellix::spacegroups::Hexagonal_Operations[number - 1].Xyz;
   }
   return quellix::system::Write_Format("(a,i2,a,a14,a,3f8.4,a)", "     (", number, ") ", text, " + {", t[0], t[1], t[2],
                                        "}");
 }
 
 void List_Soft_Constraints(int k) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const PCR_Phase_Type& ph = PCR_Phases[k];
   const std::string see = "    (See output file *.OUT for symmetry details)";
   if (ph.Dis >= 1) {
     List_Line("(/,a,i3,/)", " => Constraints on distances for phase", k);
     Summary_Line("(a,i3)", " => Constraints on distances for phase", k);
     for (int i = 1; i <= std::min(ph.Dis, Max_Soft_Constraints); ++i) {
-      const std::size_t s = static_cast<std::size_t>(i);
+      const std::size_t s = i;
       const auto line = [&](int unit) {
         quellix::system::Write_Format_To_Unit(unit, "(5a,f9.5,a,f9.5)", "    Distance between ",
                                               quellix::strings::Trim_Right(ph.Dist_Label(1, i)), " and ",
@@ -60,7 +60,7 @@ void List_Soft_Constraints(int k) {
     List_Line("(/,a,i3,/)", " => Constraints on angles for phase", k);
     Summary_Line("(a,i3)", " => Constraints on angles for phase", k);
     for (int i = 1; i <= std::min(ph.Ang, Max_Soft_Constraints); ++i) {
-      const std::size_t s = static_cast<std::size_t>(i);
+      const std::size_t s = i;
       const auto line = [&](int unit) {
         quellix::system::Write_Format_To_Unit(unit, "(7a,f9.5,a,f9.5)", "    Angle between atoms ",
                                               quellix::strings::Trim_Right(ph.Ang_Label(1, i)), ", ",
@@ -80,7 +80,7 @@ void List_Soft_Constraints(int k) {
     List_Line("(/,a,i3,/)", " => Constraints on magnetic moments for phase", k);
     Summary_Line("(a,i3)", " => Constraints on magnetic moments for phase", k);
     for (int i = 1; i <= std::min(ph.Mom, Max_Soft_Constraints); ++i) {
-      const std::size_t s = static_cast<std::size_t>(i);
+      const std::size_t s = i;
       Both_Lines("(3a,f8.3,a,f8.5,/)", "    Moment of ", quellix::strings::Trim_Right(ph.Mom_Label[s]), " is ",
                  ph.Mom_Value[s], " with standard error: ", ph.Mom_Sigma[s]);
     }

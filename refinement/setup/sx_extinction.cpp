@@ -41,10 +41,10 @@ const char* Extinction_Model_Name(int model) {
 }
 
 void Calc_Extinction_SX(int pattern, int n, int phase, const std::array<float, 3>& h, float s, float lambda) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   Refl_Arrays_Type& ra = Refl_Arrays;
   float& corr = ra.CORR(n, pattern);
-  const int jtyp = ph.Jtyp[static_cast<std::size_t>(pattern)];
+  const int jtyp = ph.Jtyp[pattern];
   // 1. Intensity factor: merged satellites count Nvk times; time-of-flight entries carry their own.
   float a = 1.0f;
   if (ph.Nvk_Negative == 'Y' && ph.Magnetic.Mag_Merge && ra.IHKL(n, pattern) != 0) a = static_cast<float>(ph.Nvk);
@@ -54,7 +54,7 @@ void Calc_Extinction_SX(int pattern, int n, int phase, const std::array<float, 3
     corr = a;
     return;
   }
-  if (std::abs(Integrated_Data_Kind[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)]) > 1) {
+  if (std::abs(Integrated_Data_Kind[phase][pattern]) > 1) {
     corr = ra.REFS(n, 1, pattern);
     return;
   }
@@ -94,7 +94,7 @@ void Calc_Extinction_SX(int pattern, int n, int phase, const std::array<float, 3
       const float c = (jtyp == 0 || jtyp == 2) ? 1.0e-6f : 1.0e-3f;
       y = 0.25f * c * l3 * f2 / (s * sin_2t);
       m = {0.0f, h[0] * h[0], h[1] * h[1], h[2] * h[2], h[0] * h[1], h[0] * h[2], h[1] * h[2]};
-      for (int j = 1; j <= 6; ++j) q += Ext(j) * m[static_cast<std::size_t>(j)];
+      for (int j = 1; j <= 6; ++j) q += Ext(j) * m[j];
     }
     // Negative anisotropic parameters are allowed, but not a negative argument of the root.
     if (!(1.0f + q * y > 0.0f)) {
@@ -106,8 +106,7 @@ void Calc_Extinction_SX(int pattern, int n, int phase, const std::array<float, 3
     corr = a * e;
     // dE/dExt_j = -y E^3 m_j / 2.
     const int last = model == 1 ? 1 : 6;
-    for (int j = 1; j <= last; ++j)
-      Set_Derivative(phase, Ext_Slot + j - 1, pattern, -0.5f * y * e * e * m[static_cast<std::size_t>(j)] * f2);
+    for (int j = 1; j <= last; ++j) Set_Derivative(phase, Ext_Slot + j - 1, pattern, -0.5f * y * e * e * m[j] * f2);
     return;
   }
 

@@ -15,12 +15,10 @@ namespace tarnvale {
 namespace {
 
 bool In_Phase(int k, std::string_view label) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const PCR_Phase_Type& ph = PCR_Phases[k];
   const int offset = Atom_Offset(k);
   for (int i = 1; i <= ph.Nat; ++i)
-    if (quellix::strings::Trim_Right(PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom) ==
-        quellix::strings::Trim_Right(label))
-      return true;
+    if (quellix::strings::Trim_Right(PCR_Atoms[offset + i].Atom) == quellix::strings::Trim_Right(label)) return true;
   return false;
 }
 
@@ -39,8 +37,8 @@ void List_Amplitudes(const PCR_Phase_Type& ph, const char* title, int first, int
   List_Line("(/,a)", "   Amplitude_Name         Amplitude_value      Refinement_code     ");
   for (int n = first; n < first + count; ++n) {
     const int slot = Default_PAR_Last_Used + n;
-    List_Line("(6x,a,3x,f14.6,10x,f10.4)", quellix::strings::Fit_Text(ph.Furth_Name[static_cast<std::size_t>(n)], 14),
-              ph.PAR(slot, 1), ph.PAR_Code(slot, 1));
+    List_Line("(6x,a,3x,f14.6,10x,f10.4)", quellix::strings::Fit_Text(ph.Furth_Name[n], 14), ph.PAR(slot, 1),
+              ph.PAR_Code(slot, 1));
   }
 }
 
@@ -74,7 +72,7 @@ void List_Vector_Records(int k, Table& table, int count, const char* title, cons
 }  // namespace
 
 void List_Symmetry_Modes(int k) {
-  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const PCR_Phase_Type& ph = PCR_Phases[k];
   if (ph.Jbt != 6 && ph.Jbt != -6) return;
   const int ns = ph.N_Amplitudes, nm = ph.Jbt == -6 ? ph.N_Mag_Amplitudes : 0, no = ph.N_Occ_Amplitudes;
   List_Vector_Records(k, Vector_Modes, ph.N_vector_modes, " ==>  Polarisation Vectors of Symmetry Modes for each atom ",

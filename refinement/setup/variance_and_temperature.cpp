@@ -53,7 +53,7 @@ float Interpolate_Variance_Correction(const float* a, const float* c, int nodes,
 }
 
 void Read_Variance_Corrections(int pattern, int n) {
-  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   // 1. The file: the data file's own, else the common one.
   const std::string own = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Data_File(pattern))) + ".wgt";
   if (qs::File_Exists(own)) {
@@ -95,7 +95,7 @@ void Read_Variance_Corrections(int pattern, int n) {
     default: break;
   }
   // 4. The table, at most n lines; the last line counted is not a node.
-  std::vector<float> a(static_cast<std::size_t>(std::max(n, 0)) + 2, 0.0f);
+  std::vector<float> a(std::max(n, 0) + 2, 0.0f);
   std::vector<float> c(a.size(), 0.0f);
   int counted = 0;
   std::string line;
@@ -103,8 +103,8 @@ void Read_Variance_Corrections(int pattern, int n) {
     if (qs::Read_Record(unit, line) != 0) break;
     line = Cut(line, Table_Line_Length);
     ++counted;
-    if (qs::Read_List(line, a[static_cast<std::size_t>(j)], c[static_cast<std::size_t>(j)]) != 0) break;
-    c[static_cast<std::size_t>(j)] *= c[static_cast<std::size_t>(j)];
+    if (qs::Read_List(line, a[j], c[j]) != 0) break;
+    c[j] *= c[j];
   }
   qs::Close_Unit(unit);
   // 5. Enough lines?
@@ -114,7 +114,7 @@ void Read_Variance_Corrections(int pattern, int n) {
   }
   const int nodes = counted - 1;
   // 6-7. Interpolation of the correction at every point.
-  std::vector<float> corr(static_cast<std::size_t>(n) + 1, 0.0f);
+  std::vector<float> corr(n + 1, 0.0f);
   if (pat.Uni == 0 || pat.Uni == 1) {
     const float u = (kind == 2 || kind == 3) ? 1.0f : 0.0f;
     const float m = kind == 2 ? 1.0f : kind == 3 ? 6.2831855f : 0.0f;
@@ -126,14 +126,14 @@ void Read_Variance_Corrections(int pattern, int n) {
         s = pat.Uni == 0 ? 2.0f * std::sin((x - zero) / 114.59156f) / pat.Lambda1 : pat.Dtt1_Total / x;
       }
       const float J = (1.0f - u) * x + m * s;
-      corr[static_cast<std::size_t>(i)] = Interpolate_Variance_Correction(a.data(), c.data(), nodes, J);
+      corr[i] = Interpolate_Variance_Correction(a.data(), c.data(), nodes, J);
     }
   }
   // 8. The differences, where a correction applies.
   const int unit_diff = Free_Unit();
   qs::Open_Unit(unit_diff, "test_var2.xy", {qs::File_Status::Replace, qs::File_Action::Write});
   for (int i = 1; i <= n; ++i) {
-    const float ci = corr[static_cast<std::size_t>(i)];
+    const float ci = corr[i];
     if (ci <= 0.0f) continue;
     const float v = Pattern_Arrays.VAR(i, pattern);
     qs::Write_Format_To_Unit(unit_diff, "(3f20.5)", v - fact * ci, Pattern_Arrays.TXV(i, pattern), v / (fact * ci));
@@ -143,7 +143,7 @@ void Read_Variance_Corrections(int pattern, int n) {
   const int unit_var = Free_Unit();
   qs::Open_Unit(unit_var, "test_var.xy", {qs::File_Status::Replace, qs::File_Action::Write});
   for (int i = 1; i <= n; ++i) {
-    const float ci = corr[static_cast<std::size_t>(i)];
+    const float ci = corr[i];
     float& v = Pattern_Arrays.VAR(i, pattern);
     const float corrected = v - fact * ci;
     const float kept = corrected > 0.0f ? corrected : v;
@@ -154,7 +154,7 @@ void Read_Variance_Corrections(int pattern, int n) {
 }
 
 void Read_Sample_Temperature(int pattern) {
-  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const std::string_view file = quellix::strings::Trim_Right_Blanks_Tabs_CR(Temperature_File);
   List_Line("(a,a)", " => Trying to read temperature in the external file: ", file);
   const std::string key = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Data_File(pattern))) +

@@ -20,7 +20,7 @@ std::vector<float> Taus;
 
 void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, int nsym, int nat, int offset, int cen,
               const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const int kappa = (!annealing && opt.K_Index) ? *opt.K_Index : rv.IHKL;
   const bool twin = opt.TM && opt.Selector == 'T';
@@ -29,14 +29,14 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   const Mat3f Q = (opt.TM && !twin) ? TM : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const int jbt = ph.Jbt < 0 ? -ph.Jbt : ph.Jbt;
   int c = cen;
-  if ((jbt == 10 || jbt == 15) && ph.Time_Rev[static_cast<std::size_t>(nsym) + 1] == -1) c = 1;
-  const bool keq = kappa >= 0 && kappa <= ph.Nvk && ph.K_Equiv_Minus_K[static_cast<std::size_t>(kappa)] != 0;
+  if ((jbt == 10 || jbt == 15) && ph.Time_Rev[nsym + 1] == -1) c = 1;
+  const bool keq = kappa >= 0 && kappa <= ph.Nvk && ph.K_Equiv_Minus_K[kappa] != 0;
   const float fc = (ph.Nvk == 0 || (ph.Hel != 1 && keq)) ? 1.0f : 0.5f;
   const float eps = static_cast<float>(K_Sign(ph, kappa));
   const float sigma = opt.Chirality ? -1.0f : 1.0f;
-  if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0) {
-    for (int j = 1; j <= nat; ++j) Reduce_Magnetic_Phase(PCR_Atoms[static_cast<std::size_t>(offset + j)], 12);
-    Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 1;
+  if (Magnetic_Setup_Done[phase] == 0) {
+    for (int j = 1; j <= nat; ++j) Reduce_Magnetic_Phase(PCR_Atoms[offset + j], 12);
+    Magnetic_Setup_Done[phase] = 1;
   }
   if (Hs.size() < SF_Max_Operators + 1) {
     Hs.resize(SF_Max_Operators + 1);
@@ -45,11 +45,10 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   }
   if (Sums.size() < SF_Max_Atoms + 1) Sums.resize(SF_Max_Atoms + 1);
   for (int s = 1; s <= nsym; ++s) {
-    const auto& op = ph.Ops[static_cast<std::size_t>(s)];
-    Hs[static_cast<std::size_t>(s)] = s == 1 ? Hp : Row_Times(Hp, op.Rotation);
-    Taus[static_cast<std::size_t>(s)] = s == 1 ? 0.0f : Dot(Hp, op.Translation);
-    Gs[static_cast<std::size_t>(s)] =
-        opt.Origin ? Row_Times(Hs[static_cast<std::size_t>(s)], TM) : Hs[static_cast<std::size_t>(s)];
+    const auto& op = ph.Ops[s];
+    Hs[s] = s == 1 ? Hp : Row_Times(Hp, op.Rotation);
+    Taus[s] = s == 1 ? 0.0f : Dot(Hp, op.Translation);
+    Gs[s] = opt.Origin ? Row_Times(Hs[s], TM) : Hs[s];
   }
   const Interaction_Metric metric = Make_Interaction_Metric(ph, pattern, Hp, s2);
   const bool deriv = !annealing && Derivatives_Wanted(phase);
@@ -66,7 +65,7 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   CVec3 M{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
     const auto& x = atom.Atom_Par;
     Vec3f r{x[1], x[2], x[3]};
@@ -75,12 +74,12 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
       r = {tr[0] + (*opt.Origin)[0], tr[1] + (*opt.Origin)[1], tr[2] + (*opt.Origin)[2]};
     }
     const int row = ph.Rep_Offset + atom.Mag;
-    Basis_Atom_Sums& as = Sums[static_cast<std::size_t>(j)];
+    Basis_Atom_Sums& as = Sums[j];
     as = Basis_Atom_Sums{};
     const float T = std::exp(-x[4] * s2);
     float F;
     if (annealing) {
-      const std::size_t vrow = static_cast<std::size_t>((r2 - reflection) * nat + j);
+      const std::size_t vrow = (r2 - reflection) * nat + j;
       F = Annealing_Form_Factor(vrow);
     } else {
       F = Magnetic_Form_Factor(pattern, iat, s2);
@@ -88,18 +87,17 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     as.w0 = static_cast<float>(p0 * double(T) * double(F));
     as.w = static_cast<float>(p0 * double(x[5]) * double(T) * double(F));
     for (int s = 1; s <= nsym; ++s) {
-      const float phi =
-          Two_Pi * (Dot(Hs[static_cast<std::size_t>(s)], r) + Taus[static_cast<std::size_t>(s)] + eps * x[12]);
+      const float phi = Two_Pi * (Dot(Hs[s], r) + Taus[s] + eps * x[12]);
       const Complex e(std::cos(phi), std::sin(phi));
       CVec3 V{};
       for (int b = 1; b <= nbas; ++b) {
-        const int iota = ph.Ci_Indicator[static_cast<std::size_t>(b)];
+        const int iota = ph.Ci_Indicator[b];
         const Complex u = iota ? Complex(0.0f, -eps) : Complex(1.0f, 0.0f);
-        const float cb = fc * x[static_cast<std::size_t>(Coefficient_Parameter(b))];
+        const float cb = fc * x[Coefficient_Parameter(b)];
         for (int a = 0; a < 3; ++a) {
           const Complex B(SF_Data.Bas_Real(a + 1, b, row, s), -sigma * eps * SF_Data.Bas_Imag(a + 1, b, row, s));
           V[a] += cb * u * B;
-          if (deriv) as.D[static_cast<std::size_t>(b)][a] += e * u * B;
+          if (deriv) as.D[b][a] += e * u * B;
         }
       }
       V = rotate(V);
@@ -107,8 +105,7 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
         const Complex ve = V[a] * e;
         as.A[a] += ve;
         if (deriv)
-          for (int q = 0; q < 3; ++q)
-            as.P[static_cast<std::size_t>(q)][a] += ve * (I * (Two_Pi * Gs[static_cast<std::size_t>(s)][q]));
+          for (int q = 0; q < 3; ++q) as.P[q][a] += ve * (I * (Two_Pi * Gs[s][q]));
       }
     }
     for (int a = 0; a < 3; ++a) M[a] += as.w * as.A[a];
@@ -135,9 +132,9 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   const Vec3f GI = c == 1 ? Perpendicular_Gradient(metric, MI) : Vec3f{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
-    const Basis_Atom_Sums& as = Sums[static_cast<std::size_t>(j)];
+    const Basis_Atom_Sums& as = Sums[j];
     auto add = [&](int k, const CVec3& dm) {
       const int np = Npar(atom, (k));
       if (np == 0) return;
@@ -146,11 +143,10 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
       Add_Derivative(np, Mult(atom, (k)) * Mq * (Dot(GR, dr) + Dot(GI, di)));
     };
     auto scaled = [](const CVec3& v, Complex f) { return CVec3{v[0] * f, v[1] * f, v[2] * f}; };
-    for (int q = 0; q < 3; ++q) add(1 + q, scaled(as.P[static_cast<std::size_t>(q)], as.w));
+    for (int q = 0; q < 3; ++q) add(1 + q, scaled(as.P[q], as.w));
     add(4, scaled(as.A, -s2 * as.w));
     add(5, scaled(as.A, as.w0));
-    for (int b = 1; b <= nbas; ++b)
-      add(Coefficient_Parameter(b), scaled(rotate(as.D[static_cast<std::size_t>(b)]), fc * as.w));
+    for (int b = 1; b <= nbas; ++b) add(Coefficient_Parameter(b), scaled(rotate(as.D[b]), fc * as.w));
     add(12, scaled(as.A, I * (Two_Pi * eps) * as.w));
   }
 }
@@ -172,7 +168,7 @@ void Calc_Magnetic_SF_Basis_Functions_SA(int pattern, int r2, int r1, int phase,
 namespace tarnvale {
 
 std::string Check_Basis_Function_Phase(int phase) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   if (ph.N_Bas > SF_Max_Coefficients)
     return " N_Bas above 9: basis vectors 10 to 12 would have no coefficient (at most 9) ";
   return {};

@@ -23,13 +23,13 @@ std::vector<Cone_Atom> Terms;
 void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, int offset,
                               const std::array<int, 3>& hint, const Vec3f& h, float s2, float& fm,
                               std::optional<int> kv_arg) {
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   const int kv = kv_arg ? *kv_arg : SF_Data.Refl(pattern, reflection).IHKL;
   float sigma = -1.0f;
-  if (kv > ph.NK / 2 && !(kv <= ph.Nvk && ph.K_Equiv_Minus_K[static_cast<std::size_t>(kv)] != 0)) sigma = 1.0f;
-  Cone_Cache& cone = Cones[static_cast<std::size_t>(phase)];
-  if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0 && nat > 0) {
-    const PCR_Atom_Type& first = PCR_Atoms[static_cast<std::size_t>(offset + 1)];
+  if (kv > ph.NK / 2 && !(kv <= ph.Nvk && ph.K_Equiv_Minus_K[kv] != 0)) sigma = 1.0f;
+  Cone_Cache& cone = Cones[phase];
+  if (Magnetic_Setup_Done[phase] == 0 && nat > 0) {
+    const PCR_Atom_Type& first = PCR_Atoms[offset + 1];
     const float pc = first.Atom_Par[9] * Deg_To_Rad, tc = first.Atom_Par[10] * Deg_To_Rad;
     const Mat3f& O = ph.Orth_Cr_cel;
     auto times = [&](const Vec3f& v) {
@@ -45,10 +45,10 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
       cone.dut_theta[i] = dtheta[i] * Deg_To_Rad;
     }
     for (int j = 1; j <= nat; ++j) {
-      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+      PCR_Atom_Type& a = PCR_Atoms[offset + j];
       if (Npar(a, 8) != 0) a.Atom_Par[8] -= std::trunc(a.Atom_Par[8]);
     }
-    Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 1;
+    Magnetic_Setup_Done[phase] = 1;
   }
   const float q = 2.0f * std::sqrt(s2);
   const float c = Dot(h, cone.ut) / q;
@@ -56,10 +56,10 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   if (Terms.size() < SF_Max_Atoms + 1) Terms.resize(SF_Max_Atoms + 1);
   float A = 0.0f, B = 0.0f;
   for (int j = 1; j <= nat; ++j) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+    const PCR_Atom_Type& a = PCR_Atoms[offset + j];
     const auto& x = a.Atom_Par;
     const float half = x[7] * Deg_To_Rad;
-    Cone_Atom& t = Terms[static_cast<std::size_t>(j)];
+    Cone_Atom& t = Terms[j];
     t.dm_mom = kv == 0 ? std::cos(half) : std::sin(half);
     t.dm_half = x[6] * Deg_To_Rad * (kv == 0 ? -std::sin(half) : std::cos(half));
     t.m = x[6] * t.dm_mom;
@@ -79,8 +79,8 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   fm = F * (A * A + B * B);
   if (!Derivatives_Wanted(phase)) return;
   for (int j = 1; j <= nat; ++j) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
-    const Cone_Atom& t = Terms[static_cast<std::size_t>(j)];
+    const PCR_Atom_Type& a = PCR_Atoms[offset + j];
+    const Cone_Atom& t = Terms[j];
     auto add = [&](int k, float d) {
       if (Npar(a, (k)) != 0) Add_Derivative(Npar(a, (k)), Mult(a, (k)) * d);
     };

@@ -40,7 +40,7 @@ bool Served(int pattern, int nat, int offset, bool ranges) {
   for (int i = 1; i <= nat; ++i) {
     const int iat = offset + i;
     if (SF_Data.Atom_Species(iat, 1, pattern) < 0) return false;
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& a = PCR_Atoms[iat];
     if (!ranges && a.In != 0 && a.Fin != 0) return false;
   }
   return true;
@@ -61,17 +61,16 @@ int Atom_Range(const PCR_Atom_Type& a, int nsym, int* ops) {
 template <bool Ranges>
 void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen, const Vec3f& h, float s2,
               float& result) {
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   const bool deriv = Derivatives_Wanted(phase) && nat > 0;
   const int natoms = nat > 0 ? nat : 0;
-  if (Sums.size() < static_cast<std::size_t>(natoms)) Sums.resize(static_cast<std::size_t>(natoms));
-  if (Operator_List.size() < static_cast<std::size_t>(nsym) + 1)
-    Operator_List.resize(static_cast<std::size_t>(nsym) + 1);
-  if (Rotated.size() < static_cast<std::size_t>(nsym) + 1) Rotated.resize(static_cast<std::size_t>(nsym) + 1);
+  if (Sums.size() < static_cast<std::size_t>(natoms)) Sums.resize(natoms);
+  if (Operator_List.size() < static_cast<std::size_t>(nsym) + 1) Operator_List.resize(nsym + 1);
+  if (Rotated.size() < static_cast<std::size_t>(nsym) + 1) Rotated.resize(nsym + 1);
   for (int j = 1; j <= nsym; ++j) {
-    const auto& op = ph.Ops[static_cast<std::size_t>(j)];
+    const auto& op = ph.Ops[j];
     const auto& R = op.Rotation;
-    Rotated_Index& r = Rotated[static_cast<std::size_t>(j)];
+    Rotated_Index& r = Rotated[j];
     for (int m = 0; m < 3; ++m)
       r.hp[m] =
           h[0] * static_cast<float>(R[0][m]) + h[1] * static_cast<float>(R[1][m]) + h[2] * static_cast<float>(R[2][m]);
@@ -88,9 +87,9 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
 
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     const auto& x = atom.Atom_Par;
-    Atom_Sums& a = Sums[static_cast<std::size_t>(i)];
+    Atom_Sums& a = Sums[i];
     a = Atom_Sums{};
     const float tb = std::exp(-x[4] * s2);
     float f = 1.0f, fpp = 0.0f;
@@ -150,7 +149,7 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
 
   const float M = ph.Lattice_Factor;
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
-  const int irf = ph.Irf[static_cast<std::size_t>(pattern)];
+  const int irf = ph.Irf[pattern];
   if (irf == 3 || irf == -4) {
     Ap += rv.ASFA / M;
     Bp += rv.BSFA / M;
@@ -159,10 +158,10 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
     rv.BSFA = (App + Bp) * M;
   }
   // F = (A' - B'') + i (A'' + B'); F(-h) = (A' + B'') + i (A'' - B').
-  const int fou = PCR_Patterns[static_cast<std::size_t>(pattern)].Fou;
+  const int fou = PCR_Patterns[pattern].Fou;
   if (fou != 0 || PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5)
     rv.FHASEN = Structure_Factor_Phase(Ap - Bpp, App + Bp);
-  const int ipow = ph.ipow[static_cast<std::size_t>(pattern)];
+  const int ipow = ph.ipow[pattern];
   const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
   const float M2 = static_cast<float>(ph.Lattice_Factor_Sq);
   float f2 = Ap * Ap + App * App + Bp * Bp + Bpp * Bpp;
@@ -173,8 +172,8 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
   const float X = single ? 1.0f : 0.0f;  // weight of the Friedel cross terms
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
-    const Atom_Sums& a = Sums[static_cast<std::size_t>(i)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
+    const Atom_Sums& a = Sums[i];
     const float fr2 = 2.0f * a.Fr, fi2 = 2.0f * a.Fi;
     auto put = [&](int k, float d) {
       const int n = Npar(atom, k);

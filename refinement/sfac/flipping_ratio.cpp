@@ -40,12 +40,11 @@ bool Is_Mpol(const PCR_Atom_Type& a) { return std::string_view(a.Typ).substr(0, 
 // Nuclear scattering length b' + i b'' of a species row (0 for row 0 and rows out of range).
 CD Scattering_Length(int pattern, int row, float s2) {
   if (row < 1 || row > SF_Max_Species) return 0.0;
-  const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
-  const auto& c = t.FF_Val[static_cast<std::size_t>(row)];
-  double f = c[9] + t.Dfp[static_cast<std::size_t>(row)];
-  for (int i = 0; i < 4; ++i)
-    f += c[static_cast<std::size_t>(1 + 2 * i)] * std::exp(-c[static_cast<std::size_t>(2 + 2 * i)] * s2);
-  return {f, t.Dfpp[static_cast<std::size_t>(row)]};
+  const SF_Pattern_Tables& t = SF_Data.Patterns[pattern];
+  const auto& c = t.FF_Val[row];
+  double f = c[9] + t.Dfp[row];
+  for (int i = 0; i < 4; ++i) f += c[1 + 2 * i] * std::exp(-c[2 + 2 * i] * s2);
+  return {f, t.Dfpp[row]};
 }
 
 int Code_Number(int phase, int slot, int pattern) {
@@ -108,13 +107,12 @@ void Calc_Multipolar_Extinction_Factors(int pattern, int reflection, int phase, 
                                         std::span<float> dyf) {
   for (std::span<float> s : {dyp, dym, dys, dyf}) std::fill(s.begin(), s.end(), 0.0f);
   yp = ym = ys = 1.0f;
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   if (std::lround(std::fabs(h[0]) + std::fabs(h[1]) + std::fabs(h[2])) == 0) return;
-  if (std::abs(ph.ipow[static_cast<std::size_t>(pattern)]) > 1) return;
-  const int model = PCR_Phases[static_cast<std::size_t>(phase)].Ext_Model;
+  if (std::abs(ph.ipow[pattern]) > 1) return;
+  const int model = PCR_Phases[phase].Ext_Model;
   if (model < 1 || model > 4) return;
-  const Integrated_Data_Type& file =
-      Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const Integrated_Data_Type& file = Integrated_Data[phase][pattern];
   const double lambda = file.Read ? file.Lambda : PCR_Settings.SX_Lambda;
   const double q2 = Refl_Arrays.GAM(reflection, pattern);
   const double sl = s2 * lambda * lambda;
@@ -173,16 +171,15 @@ void Calc_Multipolar_Extinction_Factors(int pattern, int reflection, int phase, 
 
 void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nops, int natoms, int first, int icent,
                                  const Vec3f& h, float s2, float& R) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   const bool derivatives = PCR.Num_Refined != 0 && std::abs(PCR.Cry) <= 1;
   // A phase whose ratios were read from its own file takes the file's polarisations and
   // nuclear-structure-factor switch; a simulation those of the control file.
-  const Integrated_Data_Type& file =
-      Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const Integrated_Data_Type& file = Integrated_Data[phase][pattern];
   const bool given = file.Read ? file.Nuc_SF != 0 : Nuclear_SF_Given;
   const double n = icent * static_cast<double>(ph.Nlat) / ph.Phase_SF_Norm;
   if (derivatives && static_cast<int>(Atom_Has_Derivatives.size()) < natoms + 1) {
-    Atom_Has_Derivatives.assign(static_cast<std::size_t>(natoms + 1), 0);
+    Atom_Has_Derivatives.assign(natoms + 1, 0);
     Atom_FM_Derivatives.assign(static_cast<std::size_t>(natoms + 1) * (SF_Atom_Parameters + 1), CD{});
   }
   CD FN = 0.0, FM = 0.0;
@@ -190,7 +187,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   quellix::Slots<CD, SF_Atom_Parameters> dS{};
   for (int j = 1; j <= natoms; ++j) {
     const int a = first + j;
-    PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& at = PCR_Atoms[a];
     const bool orbital = Is_Orbital_Keyword(at), mpol = Is_Mpol(at);
     const double tiso = std::exp(-static_cast<double>(xl(at, 4)) * s2);
     const int X1 = SF_Data.Atom_Species(a, 1, pattern), X2 = SF_Data.Atom_Species(a, 2, pattern);
@@ -214,7 +211,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     CD SN = 0.0, SM = 0.0;  // sums over operators of o exp(i phi) and g exp(i phi)
     if (atom_derivatives) std::fill(dS.begin(), dS.end(), CD{});
     for (int i = 1; i <= nops; ++i) {
-      const auto& op = ph.Ops[static_cast<std::size_t>(i)];
+      const auto& op = ph.Ops[i];
       const Vec3f hr = Row_Times(h, op.Rotation);
       const double phi = 2.0 * 3.141592653589793 *
                          (hr[0] * xl(at, 1) + hr[1] * xl(at, 2) + hr[2] * xl(at, 3) + Dot(h, op.Translation));
@@ -232,9 +229,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
         const Vec3f d = Orbital_Direction(pattern, phase, a, h, op.Rotation);
         if (atom_derivatives) {
           Select_Form_Factor_Model(pattern, a, s2, d, gr, gi, dgr.data(), dgi.data());
-          for (int k = 19; k <= SF_Atom_Parameters; ++k)
-            dS[static_cast<std::size_t>(k)] +=
-                ta * CD(dgr[static_cast<std::size_t>(k)], dgi[static_cast<std::size_t>(k)]) * e;
+          for (int k = 19; k <= SF_Atom_Parameters; ++k) dS[k] += ta * CD(dgr[k], dgi[k]) * e;
         } else {
           Select_Form_Factor_Model_Plain(pattern, a, s2, d, gr, gi);
         }
@@ -250,14 +245,14 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     if (atom_derivatives) {
       CD* dfm = &Atom_FM_Derivatives[static_cast<std::size_t>(j) * (SF_Atom_Parameters + 1)];
       for (int k = 0; k <= SF_Atom_Parameters; ++k) {
-        CD v = wM * dS[static_cast<std::size_t>(k)];
+        CD v = wM * dS[k];
         // MPOL: the weight's derivative w (dF1 + i dF2), formed without dividing by F.
-        if (mpol_derivatives) v += w * CD(dF1[static_cast<std::size_t>(k)], dF2[static_cast<std::size_t>(k)]) * SM;
+        if (mpol_derivatives) v += w * CD(dF1[k], dF2[k]) * SM;
         dfm[k] = v;
       }
-      Atom_Has_Derivatives[static_cast<std::size_t>(j)] = 1;
+      Atom_Has_Derivatives[j] = 1;
     } else if (derivatives) {
-      Atom_Has_Derivatives[static_cast<std::size_t>(j)] = 0;
+      Atom_Has_Derivatives[j] = 0;
     }
   }
   if (given) FN = CD(Refl_Arrays.REFS(reflection, 5, pattern), Refl_Arrays.REFS(reflection, 6, pattern));
@@ -290,7 +285,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     if (bk.allocated && row >= 1 && row <= bk.extent[0]) bk(row, pattern) = static_cast<float>(n * n * M2);
   }
   const double Pp = file.Read ? file.polarp : PCR_Settings.Polarp, Pm = file.Read ? file.polarm : PCR_Settings.Polarm;
-  const int ext_model = PCR_Phases[static_cast<std::size_t>(phase)].Ext_Model;
+  const int ext_model = PCR_Phases[phase].Ext_Model;
   const bool extinction = ext_model != 0;
   // Without an extinction model the factors are y+ = y- = 1 and ys = 0.
   float yp = 1.0f, ym = 1.0f, ys = 0.0f;
@@ -309,7 +304,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   const bool defined = Dd != 0.0;
   R = defined ? static_cast<float>(Nn / Dd) : 1.0f;
 
-  const int fou = PCR_Patterns[static_cast<std::size_t>(pattern)].Fou;
+  const int fou = PCR_Patterns[pattern].Fou;
   if (fou != 0) {
     if (icent == 1) {
       const double C = M2;
@@ -384,13 +379,13 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     for (int k = 1; k <= 6; ++k) {
       const int np = Code_Number(phase, Ext_Slot(k), pattern);
       if (np == 0) continue;
-      const auto i = static_cast<std::size_t>(k - 1);
+      const std::size_t i = k - 1;
       Add_Derivative(np, static_cast<float>(Code_Mult_Sign(phase, Ext_Slot(k), pattern) *
                                             (dR_dyp * dyp[i] + dR_dym * dym[i] + dR_dys * dys[i])));
     }
   for (int j = 1; j <= natoms; ++j) {
-    if (!Atom_Has_Derivatives[static_cast<std::size_t>(j)]) continue;
-    const PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(first + j)];
+    if (!Atom_Has_Derivatives[j]) continue;
+    const PCR_Atom_Type& at = PCR_Atoms[first + j];
     const CD* dfm = &Atom_FM_Derivatives[static_cast<std::size_t>(j) * (SF_Atom_Parameters + 1)];
     for (int k = 19; k <= SF_Atom_Parameters; ++k) {
       const int np = Npar(at, k);

@@ -119,9 +119,9 @@ void List_Object(const PCR_Atom_Type& a, std::string_view key, const Object_Para
   const int dens = key == "ELLI" ? 3 : 2;
   std::vector<float> v = {xl(const_cast<PCR_Atom_Type&>(a), 1), xl(const_cast<PCR_Atom_Type&>(a), 2),
                           xl(const_cast<PCR_Atom_Type&>(a), 3), p[0], p[1]};
-  for (int i = 2; i < dims; ++i) v.push_back(p[static_cast<std::size_t>(i)]);
-  for (int i = 7; i < 10; ++i) v.push_back(p[static_cast<std::size_t>(i)]);
-  for (int i = 0; i < dens; ++i) v.push_back(p[static_cast<std::size_t>(10 + i)]);
+  for (int i = 2; i < dims; ++i) v.push_back(p[i]);
+  for (int i = 7; i < 10; ++i) v.push_back(p[i]);
+  for (int i = 0; i < dens; ++i) v.push_back(p[10 + i]);
   List_Line("(1x,a6,1x,a4,3f9.5,20f10.4)", quellix::strings::Fit_Text(a.Atom, 6), std::string(key), v);
 }
 
@@ -140,9 +140,9 @@ void Calc_SASH_Form_Factor(int pattern, int phase, int spc, int iat, float s2, c
   fi = 0.0f;
   Clear(dfr);
   Clear(dfi);
-  PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(iat)];
+  PCR_Atom_Type& a = PCR_Atoms[iat];
   if (a.Spc < 1 || a.Spc > Max_Form_Factor_Records) return;
-  const SASH_Record& rec = SASH_Records[static_cast<std::size_t>(a.Spc)];
+  const SASH_Record& rec = SASH_Records[a.Spc];
   const int nterm = std::clamp(rec.N_Terms, 0, Max_SASH_Terms);
   float f = 1.0f, fpp = 0.0f;
   Species_Scattering_Factor(pattern, phase, -spc, s2, f, fpp);
@@ -150,14 +150,13 @@ void Calc_SASH_Form_Factor(int pattern, int phase, int spc, int iat, float s2, c
   const std::complex<double> AB(Sqrt_Four_Pi * P * f, Sqrt_Four_Pi * P * fpp);
   const double Q = Four_Pi * std::sqrt(std::max(s2, 0.0f));
   const double x = xl(a, 19) * Q;
-  const Vec3f u = quellix::reflections::Get_Unit_Hkl_Cartesian(
-      h, SF_Data.Phases[static_cast<std::size_t>(phase)].Cell[static_cast<std::size_t>(pattern)]);
+  const Vec3f u = quellix::reflections::Get_Unit_Hkl_Cartesian(h, SF_Data.Phases[phase].Cell[pattern]);
   Vec3f ul{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) ul[i] += rec.Rotation[i][j] * u[j];
   // Bessel functions up to the largest order of the definition (the reader refuses l > 19).
   int lmax = 0;
-  for (int k = 1; k <= nterm; ++k) lmax = std::max(lmax, rec.Indices[static_cast<std::size_t>(k)][0]);
+  for (int k = 1; k <= nterm; ++k) lmax = std::max(lmax, rec.Indices[k][0]);
   lmax = std::min(lmax, Max_SASH_Order);
   quellix::Slots<double, Max_SASH_Order> sj{}, dj{};
   if (x == 0.0) {
@@ -172,17 +171,17 @@ void Calc_SASH_Form_Factor(int pattern, int phase, int spc, int iat, float s2, c
   std::complex<double> S = 0.0, Sd = 0.0;
   const bool deriv = dfr && dfi && Derivatives_Wanted(phase);
   for (int k = 1; k <= nterm; ++k) {
-    const auto& t = rec.Indices[static_cast<std::size_t>(k)];
+    const auto& t = rec.Indices[k];
     const int l = t[0];
     if (l < 0 || l > Max_SASH_Order) continue;
     const double Y = ylmp ? quellix::harmonics::Get_Real_Spherical_Harmonic(l, t[1], t[2], ul)
                           : quellix::harmonics::Get_Cubic_Harmonic(l, t[1], ul);
     const std::complex<double> term = il[l % 4] * Y;
     const double c = xl(a, 20 + k);
-    S += c * term * sj[static_cast<std::size_t>(l)];
-    Sd += c * term * dj[static_cast<std::size_t>(l)];
+    S += c * term * sj[l];
+    Sd += c * term * dj[l];
     if (deriv && Npar(a, 20 + k) != 0) {
-      const std::complex<double> d = term * sj[static_cast<std::size_t>(l)] * AB;
+      const std::complex<double> d = term * sj[l] * AB;
       dfr[20 + k] = static_cast<float>(d.real());
       dfi[20 + k] = static_cast<float>(d.imag());
     }
@@ -243,13 +242,12 @@ float Calc_Shape_Form_Factor(std::string_view typ, float alpha, float beta, floa
     fr = 0.0;
     double sum = 0.0, dw = 0.0;
     for (int i = 0; i < 3; ++i) {
-      const double R = p[static_cast<std::size_t>(i)], rho = p[static_cast<std::size_t>(10 + i)], x = R * w;
+      const double R = p[i], rho = p[10 + i], x = R * w;
       const double f = rho * R * R * R * Phi1(x);
       sum += f;
       dw += rho * R * R * R * Dphi1(x) * R;  // d/dw of the sum
-      D[static_cast<std::size_t>(4 + i)] =
-          static_cast<float>(k * eps * rho * (3.0 * R * R * Phi1(x) + R * R * R * Dphi1(x) * w));
-      D[static_cast<std::size_t>(10 + i)] = static_cast<float>(k * eps * R * R * R * Phi1(x));
+      D[4 + i] = static_cast<float>(k * eps * rho * (3.0 * R * R * Phi1(x) + R * R * R * Dphi1(x) * w));
+      D[10 + i] = static_cast<float>(k * eps * R * R * R * Phi1(x));
     }
     fr = k * eps * sum;
     const double dw_de = r > 0 ? Q * eps * ct * ct / r : 0.0, dw_dt = r > 0 ? Q * (1.0 - eps * eps) * st * ct / r : 0.0;
@@ -260,12 +258,12 @@ float Calc_Shape_Form_Factor(std::string_view typ, float alpha, float beta, floa
     const double L = p[2], z = Q * L * ct, s = Sinc(z), ds = Dsinc(z);
     fr = 0.0;
     for (int i = 0; i < 2; ++i) {
-      const double R = p[static_cast<std::size_t>(i)], rho = p[static_cast<std::size_t>(10 + i)], y = Q * R * st;
+      const double R = p[i], rho = p[10 + i], y = Q * R * st;
       const double V = 2.0 * Pi * R * R * L, j = Jinc(y), dj = Djinc(y);
       fr += rho * V * j * s;
-      D[static_cast<std::size_t>(4 + i)] = static_cast<float>(rho * (4.0 * Pi * R * L * j * s + V * dj * Q * st * s));
+      D[4 + i] = static_cast<float>(rho * (4.0 * Pi * R * L * j * s + V * dj * Q * st * s));
       D[6] += static_cast<float>(rho * 2.0 * Pi * R * R * j * (s + z * ds));
-      D[static_cast<std::size_t>(10 + i)] = static_cast<float>(V * j * s);
+      D[10 + i] = static_cast<float>(V * j * s);
       dth += rho * V * (dj * Q * R * ct * s - j * ds * Q * L * st);
     }
   } else if (typ == "PARA") {
@@ -275,8 +273,8 @@ float Calc_Shape_Form_Factor(std::string_view typ, float alpha, float beta, floa
     const double r1 = p[10], r2 = p[11];
     fr = r1 * F1 + r2 * F2;
     for (int i = 0; i < 3; ++i) {
-      D[static_cast<std::size_t>(4 + i)] = static_cast<float>(r1 * d1[static_cast<std::size_t>(i)]);
-      D[static_cast<std::size_t>(7 + i)] = static_cast<float>(r2 * d2[static_cast<std::size_t>(i)]);
+      D[4 + i] = static_cast<float>(r1 * d1[i]);
+      D[7 + i] = static_cast<float>(r2 * d2[i]);
     }
     D[10] = F1;
     D[11] = F2;
@@ -302,7 +300,7 @@ float Calc_Shape_Form_Factor(std::string_view typ, float alpha, float beta, floa
       for (int j = 0; j < 3; ++j) du[i] += dM[j][i] * q[j];
     const double dtheta = sin_t > 1e-8 ? -du[2] / sin_t : 0.0;
     const double dphi = sin_t > 1e-8 ? (u[0] * du[1] - u[1] * du[0]) / (sin_t * sin_t) : 0.0;
-    D[static_cast<std::size_t>(w)] = static_cast<float>(dth * dtheta + dph * dphi);
+    D[w] = static_cast<float>(dth * dtheta + dph * dphi);
   }
   return static_cast<float>(fr);
 }
@@ -315,7 +313,7 @@ void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, 
   fi = 0.0f;
   Clear(dfr);
   Clear(dfi);
-  PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(iat)];
+  PCR_Atom_Type& a = PCR_Atoms[iat];
   const std::string_view key = Key(a);
   const double Q = Four_Pi * std::sqrt(std::max(s2, 0.0f));
   const bool deriv = dfr && Derivatives_Wanted(phase);
@@ -361,10 +359,10 @@ void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, 
   }
   if (key != "ELLI" && key != "CYLI" && key != "PARA") return;
   // Shaped objects: the register entry of the atom, rebuilt once per phase set-up.
-  if (phase >= 1 && phase <= SF_Max_Phases && Objects_Setup_Done[static_cast<std::size_t>(phase)] == 0) {
+  if (phase >= 1 && phase <= SF_Max_Phases && Objects_Setup_Done[phase] == 0) {
     for (Object_Entry& e : Register)
       if (e.Phase == phase) e.Set = false;
-    Objects_Setup_Done[static_cast<std::size_t>(phase)] = 1;
+    Objects_Setup_Done[phase] = 1;
   }
   if (iat > Max_Objects) {
     Write_Screen_Message(
@@ -372,17 +370,16 @@ void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, 
     Show_Stop_Warning(" Too many form factors ", 1);
     return;
   }
-  Object_Entry& e = Register[static_cast<std::size_t>(iat)];
+  Object_Entry& e = Register[iat];
   if (!e.Set) {
     e.Set = true;
     e.Phase = phase;
-    for (int k = 0; k < 13; ++k) e.Par[static_cast<std::size_t>(k)] = xl(a, 19 + k);
+    for (int k = 0; k < 13; ++k) e.Par[k] = xl(a, 19 + k);
     e.M = Orientation(e.Par[7], e.Par[8], e.Par[9], 0);
     List_Object(a, key, e.Par);
   }
   // Direction of h' in the crystal's Cartesian axes, then in the object's.
-  const Vec3f q = quellix::reflections::Get_Unit_Hkl_Cartesian(
-      h, SF_Data.Phases[static_cast<std::size_t>(phase)].Cell[static_cast<std::size_t>(pattern)]);
+  const Vec3f q = quellix::reflections::Get_Unit_Hkl_Cartesian(h, SF_Data.Phases[phase].Cell[pattern]);
   double theta = 0, phi = 0, u[3];
   Polar_Angles(e.M, q, theta, phi, u);
   if (Q <= 1e-8) theta = 0.0;
@@ -391,7 +388,7 @@ void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, 
                               static_cast<float>(theta), static_cast<float>(phi), deriv, q, D);
   if (!deriv) return;
   static constexpr int slots[13] = {0, 26, 27, 28, 19, 20, 21, 22, 23, 24, 29, 30, 31};
-  for (int i = 1; i <= 12; ++i) put(dfr, slots[i], D[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= 12; ++i) put(dfr, slots[i], D[i]);
 }
 
 void Get_Object_Form_Factor_Entry(int pattern, int phase, int spc, int iat, float s2, const Vec3f& h, float& fr,

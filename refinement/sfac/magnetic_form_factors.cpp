@@ -49,11 +49,10 @@ std::array<float, 4> Exponential_Sums(int pattern, int species, float s2) {
   std::array<float, 4> J{};
   if (pattern < 1 || pattern >= static_cast<int>(SF_Data.Patterns.size()) || species < 1 || species > SF_Max_Species)
     return J;
-  const auto& c = SF_Data.Patterns[static_cast<std::size_t>(pattern)].FF_Val[static_cast<std::size_t>(species)];
+  const auto& c = SF_Data.Patterns[pattern].FF_Val[species];
   for (int i = 0; i < 4; ++i) {
-    const float* g = &c[static_cast<std::size_t>(1 + 7 * i)];
-    J[static_cast<std::size_t>(i)] =
-        g[0] * std::exp(-g[1] * s2) + g[2] * std::exp(-g[3] * s2) + g[4] * std::exp(-g[5] * s2) + g[6];
+    const float* g = &c[1 + 7 * i];
+    J[i] = g[0] * std::exp(-g[1] * s2) + g[2] * std::exp(-g[3] * s2) + g[4] * std::exp(-g[5] * s2) + g[6];
   }
   return J;
 }
@@ -69,7 +68,7 @@ void Select_Form_Factor_Model(int pattern, int atom, float s2, const Vec3f& dire
   const bool both = dff_re && dff_im;
   float* dr = both ? dff_re : nullptr;
   float* di = both ? dff_im : nullptr;
-  PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  PCR_Atom_Type& a = PCR_Atoms[atom];
   bool called = true;
   switch (Keyword(a)) {
     case Model::Dipo: Calc_Orbital_Form_Factor_Dipole(pattern, atom, s2, direction, ff_re, ff_im, dr, di); break;
@@ -114,15 +113,14 @@ void Calc_Mpol_Form_Factor(int pattern, int species, int atom, float s2, float& 
 
 void Calc_Magnetic_Form_Factor_Expansion(int pattern, int species, int atom, float s2, float& ff, float& ff2,
                                          float* dff, float* dff2) {
-  PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  PCR_Atom_Type& a = PCR_Atoms[atom];
   const std::array<float, 4> J = Exponential_Sums(pattern, species, s2);
   ff = Magnetic_Scattering_Length * (xl(a, 19) * J[0] + s2 * (xl(a, 20) * J[1] + xl(a, 21) * J[2] + xl(a, 22) * J[3]));
   ff2 = 0.0f;
   if (dff) {
     Clear(dff);
     for (int i = 0; i < 4; ++i)
-      if (Npar(a, 19 + i) != 0)
-        dff[19 + i] = Magnetic_Scattering_Length * (i == 0 ? J[0] : s2 * J[static_cast<std::size_t>(i)]);
+      if (Npar(a, 19 + i) != 0) dff[19 + i] = Magnetic_Scattering_Length * (i == 0 ? J[0] : s2 * J[i]);
   }
   Clear(dff2);
 }
@@ -135,14 +133,14 @@ void Calc_Magnetic_Form_Factor_Expansion_Entry(int pattern, int species, int ato
 // ---- Spin-density structure factor -------------------------------------------------------------------
 
 Vec3f Orbital_Direction(int pattern, int phase, int atom, const Vec3f& h, const quellix::Mat3i& r) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   Vec3f hr{};
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) hr[j] += h[i] * static_cast<float>(r[i][j]);
-  const Vec3f u = quellix::reflections::Get_Unit_Hkl_Cartesian(hr, ph.Cell[static_cast<std::size_t>(pattern)]);
-  const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  const Vec3f u = quellix::reflections::Get_Unit_Hkl_Cartesian(hr, ph.Cell[pattern]);
+  const PCR_Atom_Type& a = PCR_Atoms[atom];
   if (a.Spc < 1 || a.Spc > Max_Form_Factor_Records) return u;
-  const Mat3f& L = Multipole_Records[static_cast<std::size_t>(a.Spc)].Rotation;
+  const Mat3f& L = Multipole_Records[a.Spc].Rotation;
   Vec3f d{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) d[i] += L[i][j] * u[j];
@@ -151,12 +149,12 @@ Vec3f Orbital_Direction(int pattern, int phase, int atom, const Vec3f& h, const 
 
 void Calc_Spin_Density_SF(int pattern, int phase, int nops, int natoms, int first, int icent, const Vec3f& h, float s2,
                           std::array<float, 2>& result, std::array<float, 2>* ab) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   constexpr double Two_Pi = 6.283185307179586;
   double A = 0.0, B = 0.0;
   for (int j = 1; j <= natoms; ++j) {
     const int at = first + j;
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(at)];
+    PCR_Atom_Type& a = PCR_Atoms[at];
     const Model model = Keyword(a);
     const int X1 = SF_Data.Atom_Species(at, 1, pattern), X2 = SF_Data.Atom_Species(at, 2, pattern);
     if (X1 >= 1) continue;
@@ -173,7 +171,7 @@ void Calc_Spin_Density_SF(int pattern, int phase, int nops, int natoms, int firs
     const double tiso = std::exp(-static_cast<double>(xl(a, 4)) * s2);
     double sr = 0.0, si = 0.0;  // sum over operators of (gr + i gi) exp(i phi)
     for (int i = 1; i <= nops; ++i) {
-      const auto& op = ph.Ops[static_cast<std::size_t>(i)];
+      const auto& op = ph.Ops[i];
       Vec3f hr{};
       for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) hr[c] += h[r] * static_cast<float>(op.Rotation[r][c]);
@@ -225,7 +223,7 @@ void Calc_Spin_Density_SF(int pattern, int phase, int nops, int natoms, int firs
 
 void Calc_Radial_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_re, float& ff_im, float* dff_re,
                              float* dff_im) {
-  PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  PCR_Atom_Type& a = PCR_Atoms[atom];
   ff_re = ff_im = 0.0f;
   Clear(dff_re);
   Clear(dff_im);
@@ -243,7 +241,7 @@ void Calc_Radial_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_re,
   const double py = xl(a, 22) * Deg, pz = xl(a, 24) * Deg, ps = xl(a, 26) * Deg;
   int np = 0, ns = 0, model = 0;
   if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) {
-    const auto& e = Multipole_Records[static_cast<std::size_t>(a.Spc)].Exponents;
+    const auto& e = Multipole_Records[a.Spc].Exponents;
     np = std::abs(e[1]);
     ns = std::abs(e[2]);
     model = e[3];
@@ -335,14 +333,14 @@ void Calc_Radial_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_re,
 
 void Calc_Multipole_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_re, float& ff_im, float* dff_re,
                                 float* dff_im) {
-  PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  PCR_Atom_Type& a = PCR_Atoms[atom];
   ff_re = ff_im = 0.0f;
   for (float* d : {dff_re, dff_im})
     if (d)
       for (int k = 19; k <= 50; ++k) d[k] = 0.0f;
   const float q = Four_Pi * std::sqrt(std::max(s2, 0.0f));
   const std::array<int, 7>* e = nullptr;
-  if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) e = &Multipole_Records[static_cast<std::size_t>(a.Spc)].Exponents;
+  if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) e = &Multipole_Records[a.Spc].Exponents;
   struct Block {
     int l, first, exponent, power_index;
   };
@@ -353,7 +351,7 @@ void Calc_Multipole_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_
   for (const Block& b : blocks) {
     const double zeta = xl(a, b.exponent) / Bohr_Radius;
     if (!(zeta > 0.0)) continue;
-    const int n = e ? (*e)[static_cast<std::size_t>(b.power_index)] : 0;
+    const int n = e ? (*e)[b.power_index] : 0;
     const double norm = std::pow(zeta, n + 3) / quellix::math::Factorial_Real_Dp(n + 2);
     const double jl = norm * quellix::harmonics::Integral_Slater_Bessel_Dp(n, b.l, zeta, q);
     const double djl = (n + 3) / zeta * jl - norm * quellix::harmonics::Integral_Slater_Bessel_Dp(n + 1, b.l, zeta, q);

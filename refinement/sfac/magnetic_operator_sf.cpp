@@ -32,21 +32,21 @@ std::vector<float> Taus;
 std::vector<Mat3f> Mag_Matrices;
 
 void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern, int nat, int offset) {
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   cache.Size();
-  const Vec3f L = ph.Cell[static_cast<std::size_t>(pattern)].Lengths;
+  const Vec3f L = ph.Cell[pattern].Lengths;
   const Mat3f& O = ph.Orth_Cr_cel;
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    PCR_Atom_Type& atom = PCR_Atoms[iat];
     Reduce_Magnetic_Phase(atom, 12);
     const auto& x = atom.Atom_Par;
-    auto& dR = cache.dR[static_cast<std::size_t>(iat)];
-    auto& dI = cache.dI[static_cast<std::size_t>(iat)];
+    auto& dR = cache.dR[iat];
+    auto& dI = cache.dI[iat];
     dR.fill(Vec3f{});
     dI.fill(Vec3f{});
-    Vec3f& R = cache.R[static_cast<std::size_t>(iat)];
-    Vec3f& I = cache.I[static_cast<std::size_t>(iat)];
+    Vec3f& R = cache.R[iat];
+    Vec3f& I = cache.I[iat];
     if (model == Moment_Model::Helix) {
       Vec3f u, v;
       Helix_Frame(x[9], x[10], x[8], u, v);
@@ -78,8 +78,8 @@ void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern
       R = {x[6], x[7], x[8]};
       I = {x[9], x[10], x[11]};
       for (int c = 0; c < 3; ++c) {
-        dR[static_cast<std::size_t>(c)][c] = 1.0f;
-        dI[static_cast<std::size_t>(3 + c)][c] = 1.0f;
+        dR[c][c] = 1.0f;
+        dI[3 + c][c] = 1.0f;
       }
     } else {
       // Spherical form, values and derivatives alike (Jbt -1, -10, -15).
@@ -97,23 +97,23 @@ void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern
       spherical(x[9], x[10], x[11], I, dI[3], dI[4], dI[5]);
     }
   }
-  cache.Valid[static_cast<std::size_t>(phase)] = true;
+  cache.Valid[phase] = true;
 }
 
 void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int reflection, int r2, int phase, int nsym,
                        int nat, int offset, int cen, const Vec3f& h, float s2, float& result,
                        const Magnetic_Call_Options& opt) {
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const int kappa = (!annealing && opt.K_Index) ? *opt.K_Index : rv.IHKL;
   const bool twin = opt.TM && opt.Selector == 'T';
   const Mat3f TM = opt.TM ? To_Real(*opt.TM) : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const Vec3f Hp = twin ? Row_Times(h, TM) : h;
   const int jbt = ph.Jbt < 0 ? -ph.Jbt : ph.Jbt;
-  const bool tr_centre = (jbt == 10 || jbt == 15) && ph.Time_Rev[static_cast<std::size_t>(nsym) + 1] == -1;
+  const bool tr_centre = (jbt == 10 || jbt == 15) && ph.Time_Rev[nsym + 1] == -1;
   int n = nsym, c = cen;
   float f = 1.0f;
-  const bool keq = kappa >= 0 && kappa <= ph.Nvk && ph.K_Equiv_Minus_K[static_cast<std::size_t>(kappa)] != 0;
+  const bool keq = kappa >= 0 && kappa <= ph.Nvk && ph.K_Equiv_Minus_K[kappa] != 0;
   if (model == Moment_Model::Helix) {
     if (tr_centre) c = 1;
     f = 0.5f;
@@ -131,31 +131,30 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
 
   Moment_Cache& cache = annealing ? Annealing_Cache : Cycle_Cache;
   Moment_Cache& other = annealing ? Cycle_Cache : Annealing_Cache;
-  if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0 || !cache.Valid[static_cast<std::size_t>(phase)]) {
+  if (Magnetic_Setup_Done[phase] == 0 || !cache.Valid[phase]) {
     Build_Cache(cache, model, phase, pattern, nat, offset);
-    if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0) other.Valid[static_cast<std::size_t>(phase)] = false;
-    Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 1;
+    if (Magnetic_Setup_Done[phase] == 0) other.Valid[phase] = false;
+    Magnetic_Setup_Done[phase] = 1;
   }
 
   // Operator tables: rotated vectors, translation phases and magnetic matrices of every set.
   if (Hs.size() < static_cast<std::size_t>(n) + 1) {
-    Hs.resize(static_cast<std::size_t>(2 * SF_Max_Operators) + 1);
-    Gs.resize(static_cast<std::size_t>(2 * SF_Max_Operators) + 1);
-    Taus.resize(static_cast<std::size_t>(2 * SF_Max_Operators) + 1);
+    Hs.resize(2 * SF_Max_Operators + 1);
+    Gs.resize(2 * SF_Max_Operators + 1);
+    Taus.resize(2 * SF_Max_Operators + 1);
     Mag_Matrices.resize(static_cast<std::size_t>(2 * SF_Max_Operators + 1) * (SF_Max_Magnetic_Sets + 1));
   }
   const int nsets = ph.MagMat > 0 ? ph.MagMat : 1;
   for (int s = 1; s <= n; ++s) {
-    const auto& op = ph.Ops[static_cast<std::size_t>(s)];
-    Hs[static_cast<std::size_t>(s)] = s == 1 ? Hp : Row_Times(Hp, op.Rotation);
-    Taus[static_cast<std::size_t>(s)] = s == 1 ? 0.0f : Dot(Hp, op.Translation);
+    const auto& op = ph.Ops[s];
+    Hs[s] = s == 1 ? Hp : Row_Times(Hp, op.Rotation);
+    Taus[s] = s == 1 ? 0.0f : Dot(Hp, op.Translation);
     // The phase's gradient with respect to the atom's own coordinates (through TM with an origin).
-    Gs[static_cast<std::size_t>(s)] =
-        opt.Origin ? Row_Times(Hs[static_cast<std::size_t>(s)], TM) : Hs[static_cast<std::size_t>(s)];
+    Gs[s] = opt.Origin ? Row_Times(Hs[s], TM) : Hs[s];
     for (int m = 1; m <= nsets; ++m) {
       Mat3f M = Point_Rotation_Table(ph.Mag_Index(m, s));
       if (opt.TM && !twin) M = Product(M, TM);
-      Mag_Matrices[static_cast<std::size_t>(s * (SF_Max_Magnetic_Sets + 1) + m)] = M;
+      Mag_Matrices[s * (SF_Max_Magnetic_Sets + 1) + m] = M;
     }
   }
 
@@ -203,7 +202,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
   Vec3f MR{}, MI{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
     const auto& x = atom.Atom_Par;
     Vec3f r{x[1], x[2], x[3]};
@@ -212,12 +211,12 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
       r = {tr[0] + (*opt.Origin)[0], tr[1] + (*opt.Origin)[1], tr[2] + (*opt.Origin)[2]};
     }
     const int set = atom.Mag >= 1 && atom.Mag <= nsets ? atom.Mag : 1;
-    const Vec3f& R = cache.R[static_cast<std::size_t>(iat)];
-    const Vec3f& Im = cache.I[static_cast<std::size_t>(iat)];
+    const Vec3f& R = cache.R[iat];
+    const Vec3f& Im = cache.I[iat];
     const CVec3 v = c == 1 ? CVec3{Complex(f * R[0], -zeta * Im[0]), Complex(f * R[1], -zeta * Im[1]),
                                    Complex(f * R[2], -zeta * Im[2])}
                            : CVec3{Complex(R[0]), Complex(R[1]), Complex(R[2])};
-    Atom_Sums& as = sums[static_cast<std::size_t>(j)];
+    Atom_Sums& as = sums[j];
     as.Z = CMat3{};
     as.Y = CVec3{};
     const bool betas = deriv && atom.N_t > 1;
@@ -225,18 +224,17 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     if (betas)
       for (auto& b : as.bY) b = CVec3{};
     for (int s = 1; s <= n; ++s) {
-      const Vec3f& hs = Hs[static_cast<std::size_t>(s)];
-      const float phi =
-          Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[12]) + Taus[static_cast<std::size_t>(s)] + Dot(hs, r));
+      const Vec3f& hs = Hs[s];
+      const float phi = Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[12]) + Taus[s] + Dot(hs, r));
       const float t = Anisotropic_Factor(atom, hs);
       const Complex z(t * std::cos(phi), t * std::sin(phi));
-      const Mat3f& M = Mag_Matrices[static_cast<std::size_t>(s * (SF_Max_Magnetic_Sets + 1) + set)];
+      const Mat3f& M = Mag_Matrices[s * (SF_Max_Magnetic_Sets + 1) + set];
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) as.Z[a][b] += z * M[a][b];
       if (!deriv) continue;
       CVec3 zu;  // z M_s v
       for (int a = 0; a < 3; ++a) zu[a] = z * (M[a][0] * v[0] + M[a][1] * v[1] + M[a][2] * v[2]);
-      const Vec3f& g = Gs[static_cast<std::size_t>(s)];
+      const Vec3f& g = Gs[s];
       for (int q = 0; q < 3; ++q) {
         const Complex k = I * (Two_Pi * g[q]);
         for (int a = 0; a < 3; ++a) as.dY[q][a] += k * zu[a];
@@ -252,7 +250,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     const float B = std::exp(-x[4] * s2);
     float F;
     if (annealing) {
-      const std::size_t row = static_cast<std::size_t>((r2 - reflection) * nat + j);
+      const std::size_t row = (r2 - reflection) * nat + j;
       F = Annealing_Form_Factor(row);
     } else {
       F = Magnetic_Form_Factor(pattern, iat, s2);
@@ -273,9 +271,9 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
   const Vec3f GI = c == 1 ? Perpendicular_Gradient(metric, MI) : Vec3f{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
-    const Atom_Sums& as = sums[static_cast<std::size_t>(j)];
+    const Atom_Sums& as = sums[j];
     auto deliver = [&](int k, const Vec3f& dr, const Vec3f& di) {
       const int np = Npar(atom, (k));
       if (np != 0) Add_Derivative(np, Mult(atom, (k)) * Mq * (Dot(GR, dr) + (c == 1 ? Dot(GI, di) : 0.0f)));
@@ -292,8 +290,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     for (int p = 0; p < 6; ++p) {
       if (Npar(atom, (6 + p)) == 0) continue;
       Vec3f dr{}, di{};
-      contribution(as.Z, cache.dR[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)],
-                   cache.dI[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)], as.w, dr, di);
+      contribution(as.Z, cache.dR[iat][p], cache.dI[iat][p], as.w, dr, di);
       deliver(6 + p, dr, di);
     }
     // MagPh: every phase factor carries 2 pi i eps.

@@ -7,7 +7,7 @@ namespace tarnvale {
 
 Interaction_Metric Make_Interaction_Metric(const SF_Phase_Type& ph, int pattern, const Vec3f& h, float s2) {
   Interaction_Metric m;
-  const auto& cell = ph.Cell[static_cast<std::size_t>(pattern)];
+  const auto& cell = ph.Cell[pattern];
   m.Lengths = cell.Lengths;
   const float ca = std::cos(cell.Angles[0] * Deg_To_Rad), cb = std::cos(cell.Angles[1] * Deg_To_Rad),
               cg = std::cos(cell.Angles[2] * Deg_To_Rad);
@@ -33,7 +33,7 @@ Vec3f Perpendicular_Gradient(const Interaction_Metric& m, const Vec3f& v) {
 
 int K_Sign(const SF_Phase_Type& ph, int kappa) {
   if (kappa > ph.Nvk / 2 && kappa >= 0 && kappa < static_cast<int>(ph.K_Equiv_Minus_K.size()) &&
-      ph.K_Equiv_Minus_K[static_cast<std::size_t>(kappa)] == 0)
+      ph.K_Equiv_Minus_K[kappa] == 0)
     return 1;
   return -1;
 }
@@ -54,7 +54,7 @@ Vec3f Cartesian_To_Cell_Axes(const Mat3f& orth_cr, const Vec3f& lengths, const V
 
 void Reduce_Magnetic_Phase(PCR_Atom_Type& atom, int k) {
   if (Npar(atom, (k)) != 0) {
-    float& x = atom.Atom_Par[static_cast<std::size_t>(k)];
+    float& x = atom.Atom_Par[k];
     x = x - std::trunc(x);
   }
 }

@@ -72,8 +72,8 @@ Vec3f Interaction_Vector(const quellix::metrics::Cell_Type& cell, const Vec3f& h
 }
 
 void Write_Magnetic_SF_File(int pattern, int nref, int phase) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  const auto& cell = ph.Cell[static_cast<std::size_t>(pattern)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
+  const auto& cell = ph.Cell[pattern];
   auto position = [&](int r) { return Refl_Arrays.REFS(r, 2, pattern); };
   auto q_of = [&](int r, int& n) {
     const Unpacked_Code u = Unpack(Refl_Arrays.IREFS(r, pattern));
@@ -82,7 +82,7 @@ void Write_Magnetic_SF_File(int pattern, int nref, int phase) {
     if (ph.Nvk != 0) {
       n = Refl_Arrays.IHKL(r, pattern);
       if (n > 0)
-        for (int i = 0; i < 3; ++i) H[i] += ph.K[static_cast<std::size_t>(n)][i];
+        for (int i = 0; i < 3; ++i) H[i] += ph.K[n][i];
     }
     return H;
   };
@@ -160,7 +160,7 @@ void Write_Magnetic_SF_File(int pattern, int nref, int phase) {
     entries.push_back(e);
     i = j + 1;
   }
-  const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
+  const SF_Pattern_Tables& t = SF_Data.Patterns[pattern];
   auto excluded = [&](int r) {
     const float x = position(r) + t.Zero_Shift;
     if (x >= t.Range_High || x <= t.Range_Low) return true;
@@ -182,8 +182,7 @@ void Write_Magnetic_SF_File(int pattern, int nref, int phase) {
     qs::Write_Format_To_Unit(u16, "(A,I3)", std::string(" Number of propagation vectors:"), ph.Nvk);
     qs::Write_Record(u16, "          Kx        Ky        Kz ");
     for (int n = 1; n <= ph.Nvk; ++n)
-      qs::Write_Format_To_Unit(u16, "(I3,2X,3F10.5)", n, ph.K[static_cast<std::size_t>(n)][0],
-                               ph.K[static_cast<std::size_t>(n)][1], ph.K[static_cast<std::size_t>(n)][2]);
+      qs::Write_Format_To_Unit(u16, "(I3,2X,3F10.5)", n, ph.K[n][0], ph.K[n][1], ph.K[n][2]);
     qs::Write_Record(u16, "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing");
   } else {
     qs::Write_Record(u16, "   h   k   k  Mult       F2(obs)      F2(calc)     d-spacing");
@@ -203,13 +202,13 @@ void Write_Magnetic_SF_File(int pattern, int nref, int phase) {
 }
 
 void List_Magnetic_Fourier_Coefficients(int pattern, int phase, int offset) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  const auto& L = ph.Cell[static_cast<std::size_t>(pattern)].Lengths;
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
+  const auto& L = ph.Cell[pattern].Lengths;
   const Mat3f& O = ph.Orth_Cr_cel;
   const int u7 = Sfac_Listing_Unit;
   qs::Write_Record(u7, " => Crystallographic components of Fourier Coefficients of Magnetic Moments");
   qs::Write_Record(u7, "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)");
-  Listed_Moments& list = Fourier_Moment_Lists[static_cast<std::size_t>(phase)];
+  Listed_Moments& list = Fourier_Moment_Lists[phase];
   list.R.clear();
   list.Sigma.clear();
   auto svalx = [&](int n) {
@@ -217,7 +216,7 @@ void List_Magnetic_Fourier_Coefficients(int pattern, int phase, int offset) {
     return (n > 0 && n < static_cast<int>(s.data.size())) ? s[n] : 0.0f;
   };
   for (int j = 1; j <= ph.Nat; ++j) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+    const PCR_Atom_Type& a = PCR_Atoms[offset + j];
     const auto& x = a.Atom_Par;
     // The conversion of the structure factors: cell-axis components a_i (O m)_i.
     auto axes = [&](float m, float phi, float theta) {

@@ -51,58 +51,51 @@ int Search_Denominator(float kappa) {
 void Get_Supercell_Multiplicities(int phase, int nk, std::array<int, 3>& N) {
   N = {1, 1, 1};
   if (nk < 1) return;
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  auto& den = K_Denominators[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
+  auto& den = K_Denominators[phase];
   for (int j = 1; j <= nk; ++j)
     for (int c = 0; c < 3; ++c) {
-      const float kappa = ph.K[static_cast<std::size_t>(j)][c];
+      const float kappa = ph.K[j][c];
       // A vector that only carries moments adds no cell; one that also modulates the structure
       // does (in one cell its nuclear satellites would have the strength of a Bragg reflection).
-      const bool moments_only = ph.Magnetic_K_Flag[static_cast<std::size_t>(j)] != 0 &&
-                                ph.Displacive_K_Flag[static_cast<std::size_t>(j)] == 0;
-      den[static_cast<std::size_t>(j)][static_cast<std::size_t>(c + 1)] =
-          (quellix::math::Is_Integer(kappa) || moments_only) ? 1 : Search_Denominator(kappa);
+      const bool moments_only = ph.Magnetic_K_Flag[j] != 0 && ph.Displacive_K_Flag[j] == 0;
+      den[j][c + 1] = (quellix::math::Is_Integer(kappa) || moments_only) ? 1 : Search_Denominator(kappa);
     }
   for (int c = 0; c < 3; ++c) {
     int L = 1;
-    for (int j = 1; j <= nk; ++j)
-      L = quellix::math::Least_Common_Multiple(den[static_cast<std::size_t>(j)][static_cast<std::size_t>(c + 1)], L);
-    N[static_cast<std::size_t>(c)] = L;
+    for (int j = 1; j <= nk; ++j) L = quellix::math::Least_Common_Multiple(den[j][c + 1], L);
+    N[c] = L;
   }
 }
 
 void Calc_Modulated_Displacement(Vec3f& u, int phase, int iat, int s, int n1, int n2, int n3) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
+  const PCR_Atom_Type& atom = PCR_Atoms[iat];
   const Vec3f& L = ph.Cell[1].Lengths;
   u = Vec3f{};
   for (int i = 1; i <= atom.Nki; ++i) {
-    const int dep = atom.Dep[static_cast<std::size_t>(i)], dvek = atom.Dvek[static_cast<std::size_t>(i)];
+    const int dep = atom.Dep[i], dvek = atom.Dvek[i];
     if (!Wave_Displaces(ph, dep, dvek)) continue;
-    const Vec3f& k = ph.K[static_cast<std::size_t>(dvek)];
+    const Vec3f& k = ph.K[dvek];
     const Mat3f M = Point_Rotation_Table(ph.Dep_Index(dep, s));
-    const float chi = Two_Pi * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(dep, s) +
-                                atom.Atom_Par[static_cast<std::size_t>(7 * i + 18)]);
+    const float chi = Two_Pi * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(dep, s) + atom.Atom_Par[7 * i + 18]);
     const float cc = std::cos(chi), sc = std::sin(chi);
     for (int j = 0; j < 3; ++j)
       for (int l = 0; l < 3; ++l)
-        u[j] += M[j][l] *
-                (atom.Atom_Par[static_cast<std::size_t>(7 * i + 12 + l)] * cc +
-                 atom.Atom_Par[static_cast<std::size_t>(7 * i + 15 + l)] * sc) /
-                L[l];
+        u[j] += M[j][l] * (atom.Atom_Par[7 * i + 12 + l] * cc + atom.Atom_Par[7 * i + 15 + l] * sc) / L[l];
   }
 }
 
 std::string Check_Modulated_Phase(int phase, int offset, std::string* listing) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   for (int j = 1; j <= ph.Nat; ++j) {
-    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+    const PCR_Atom_Type& a = PCR_Atoms[offset + j];
     if (a.Nki < 0 || a.Nki > SF_Max_Waves) return " Too many modulation waves for atom " + a.Atom + " (at most 6) ";
     for (int i = 1; i <= a.Nki; ++i) {
-      if (a.Dep[static_cast<std::size_t>(i)] == 0) continue;  // a wave that displaces nothing
-      if (a.Dep[static_cast<std::size_t>(i)] < 1 || a.Dep[static_cast<std::size_t>(i)] > ph.DepMat)
+      if (a.Dep[i] == 0) continue;  // a wave that displaces nothing
+      if (a.Dep[i] < 1 || a.Dep[i] > ph.DepMat)
         return " Displacement-matrix set (Dep) out of range for atom " + a.Atom + " ";
-      if (a.Dvek[static_cast<std::size_t>(i)] < 1 || a.Dvek[static_cast<std::size_t>(i)] > ph.Nvk)
+      if (a.Dvek[i] < 1 || a.Dvek[i] > ph.Nvk)
         return " Propagation vector (Dvek) out of range for atom " + a.Atom + " ";
     }
     const int patterns = static_cast<int>(SF_Data.Patterns.size()) - 1;
@@ -124,16 +117,16 @@ std::string Check_Modulated_Phase(int phase, int offset, std::string* listing) {
 
 void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                      const Vec3f& h, float s2, float& result) {
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   std::array<int, 3> N;
   Get_Supercell_Multiplicities(phase, Number_Of_Given_Vectors(ph), N);
   const float ncell = float(N[0] * N[1] * N[2]);
-  if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0)
+  if (Magnetic_Setup_Done[phase] == 0)
     for (int j = 1; j <= nat; ++j) {
-      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+      PCR_Atom_Type& a = PCR_Atoms[offset + j];
       if (Npar(a, 12) != 0) a.Atom_Par[12] -= std::trunc(a.Atom_Par[12]);
     }
-  const Vec3f& La = ph.Cell[static_cast<std::size_t>(pattern)].Lengths;
+  const Vec3f& La = ph.Cell[pattern].Lengths;
   const bool deriv = Derivatives_Wanted(phase) && nat > 0;
   if (Tables.size() < SF_Max_Atoms + 1) Tables.resize(SF_Max_Atoms + 1);
   quellix::Slots<Wave_Terms, SF_Max_Waves> waves;
@@ -142,15 +135,14 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
   float A = 0, B = 0, App = 0, Bpp = 0;
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     const auto& x = atom.Atom_Par;
-    Atom_Tables& tb = Tables[static_cast<std::size_t>(j)];
+    Atom_Tables& tb = Tables[j];
     tb.C = tb.S = 0;
     const int nw = atom.Nki < SF_Max_Waves ? atom.Nki : SF_Max_Waves;
     if (deriv) {
-      for (int k = 1; k <= 3; ++k) tb.dC[static_cast<std::size_t>(k)] = tb.dS[static_cast<std::size_t>(k)] = 0;
-      for (int k = 13; k <= SF_Atom_Parameters; ++k)
-        tb.dC[static_cast<std::size_t>(k)] = tb.dS[static_cast<std::size_t>(k)] = 0;
+      for (int k = 1; k <= 3; ++k) tb.dC[k] = tb.dS[k] = 0;
+      for (int k = 13; k <= SF_Atom_Parameters; ++k) tb.dC[k] = tb.dS[k] = 0;
     }
     float f = 1, fpp = 0;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
@@ -158,7 +150,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
     const Vec3f r{x[1], x[2], x[3]};
     const bool betas = deriv && (atom.N_t == 2 || atom.N_t == 3);
     for (int s = 1; s <= nsym; ++s) {
-      const auto& op = ph.Ops[static_cast<std::size_t>(s)];
+      const auto& op = ph.Ops[s];
       const Vec3f hp = s == 1 ? h : Row_Times(h, op.Rotation);
       const float ht = s == 1 ? 0.0f : Dot(h, op.Translation);
       const float psi0 = Two_Pi * (Dot(hp, r) + ht);
@@ -171,21 +163,21 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
       const float ta = Anisotropic_Factor(atom, hp);
       const float T = ta * fo;
       for (int i = 1; i <= nw; ++i) {
-        Wave_Terms& wv = waves[static_cast<std::size_t>(i)];
-        const int dep = atom.Dep[static_cast<std::size_t>(i)];
-        if (!Wave_Displaces(ph, dep, atom.Dvek[static_cast<std::size_t>(i)])) {
+        Wave_Terms& wv = waves[i];
+        const int dep = atom.Dep[i];
+        if (!Wave_Displaces(ph, dep, atom.Dvek[i])) {
           wv.A = wv.B = 0;
           wv.g = wv.k = Vec3f{};
           wv.Phi = 0;
           continue;
         }
         wv.g = s == 1 ? h : Row_Times(h, Point_Rotation_Table(ph.Dep_Index(dep, s)));
-        wv.k = ph.K[static_cast<std::size_t>(atom.Dvek[static_cast<std::size_t>(i)])];
-        wv.Phi = Two_Pi * (x[static_cast<std::size_t>(7 * i + 18)] + ph.Dep_Phase(dep, s));
+        wv.k = ph.K[atom.Dvek[i]];
+        wv.Phi = Two_Pi * (x[7 * i + 18] + ph.Dep_Phase(dep, s));
         const float cP = std::cos(wv.Phi), sP = std::sin(wv.Phi);
         wv.A = wv.B = 0;
         for (int c = 0; c < 3; ++c) {
-          const float R = x[static_cast<std::size_t>(7 * i + 12 + c)], I = x[static_cast<std::size_t>(7 * i + 15 + c)];
+          const float R = x[7 * i + 12 + c], I = x[7 * i + 15 + c];
           wv.A += wv.g[c] * (R * cP + I * sP) / La[c];
           wv.B += wv.g[c] * (I * cP - R * sP) / La[c];
         }
@@ -204,7 +196,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
           for (int n3 = 0; n3 < N[2]; ++n3) {
             float X = 0;
             for (int i = 1; i <= nw; ++i) {
-              const Wave_Terms& wv = waves[static_cast<std::size_t>(i)];
+              const Wave_Terms& wv = waves[i];
               const float th = Two_Pi * (wv.k[0] * n1 + wv.k[1] * n2 + wv.k[2] * n3);
               X += Two_Pi * (wv.A * std::cos(th) + wv.B * std::sin(th));
             }
@@ -219,17 +211,17 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
             // d(re)/dpsi and d(im)/dpsi
             const float dre = -T * sn / ncell, dim = cen == 1 ? T * cs / ncell : 0.0f;
             for (int c = 0; c < 3; ++c) {
-              tb.dC[static_cast<std::size_t>(1 + c)] += dre * Two_Pi * hp[c];
-              tb.dS[static_cast<std::size_t>(1 + c)] += dim * Two_Pi * hp[c];
+              tb.dC[1 + c] += dre * Two_Pi * hp[c];
+              tb.dS[1 + c] += dim * Two_Pi * hp[c];
             }
             for (int i = 1; i <= nw; ++i) {
-              const Wave_Terms& wv = waves[static_cast<std::size_t>(i)];
+              const Wave_Terms& wv = waves[i];
               const float chi = wv.Phi + Two_Pi * (wv.k[0] * n1 + wv.k[1] * n2 + wv.k[2] * n3);
               const float cx = std::cos(chi), sx = std::sin(chi);
               float dphi = 0;
               for (int c = 0; c < 3; ++c) {
                 const float gR = Two_Pi * wv.g[c] * cx / La[c], gI = Two_Pi * wv.g[c] * sx / La[c];
-                const std::size_t kr = static_cast<std::size_t>(7 * i + 12 + c), ki = kr + 3;
+                const std::size_t kr = 7 * i + 12 + c, ki = kr + 3;
                 tb.dC[kr] += dre * gR;
                 tb.dS[kr] += dim * gR;
                 tb.dC[ki] += dre * gI;
@@ -237,21 +229,20 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
                 const float R = x[kr], I = x[ki];
                 dphi += Two_Pi * Two_Pi * wv.g[c] * (I * cx - R * sx) / La[c];
               }
-              const std::size_t kp = static_cast<std::size_t>(7 * i + 18);
+              const std::size_t kp = 7 * i + 18;
               tb.dC[kp] += dre * dphi;
               tb.dS[kp] += dim * dphi;
             }
             if (betas)
               for (int p = 0; p < 6; ++p) {
-                tb.dC[static_cast<std::size_t>(13 + p)] -= q[p] * re;
-                tb.dS[static_cast<std::size_t>(13 + p)] -= q[p] * im;
+                tb.dC[13 + p] -= q[p] * re;
+                tb.dS[13 + p] -= q[p] * im;
               }
             if (betas && spc < 0 && nw == 0)
               for (int k = 19; k <= SF_Atom_Parameters; ++k) {
                 // Through T = Ta fo: dT = Ta dFo, which moves a multiplier that starts at 0.
-                tb.dC[static_cast<std::size_t>(k)] += ta * dfo[static_cast<std::size_t>(k)] * cs / ncell;
-                tb.dS[static_cast<std::size_t>(k)] +=
-                    cen == 1 ? ta * dfo[static_cast<std::size_t>(k)] * sn / ncell : 0.0f;
+                tb.dC[k] += ta * dfo[k] * cs / ncell;
+                tb.dS[k] += cen == 1 ? ta * dfo[k] * sn / ncell : 0.0f;
               }
           }
     }
@@ -267,7 +258,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
   }
 
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
-  const int irf = ph.Irf[static_cast<std::size_t>(pattern)];
+  const int irf = ph.Irf[pattern];
   if (irf == 3 || irf == -4) {
     A += rv.ASFA;
     B += rv.BSFA;
@@ -276,16 +267,16 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
     rv.BSFA = App + B;
   }
   const float ReF = A - Bpp, ImF = App + B;
-  const int ipow = ph.ipow[static_cast<std::size_t>(pattern)];
+  const int ipow = ph.ipow[pattern];
   const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
   result = single ? ReF * ReF + ImF * ImF : A * A + B * B + App * App + Bpp * Bpp;
-  if (PCR_Patterns[static_cast<std::size_t>(pattern)].Fou != 0) rv.FHASEN = Structure_Factor_Phase(ReF, ImF);
+  if (PCR_Patterns[pattern].Fou != 0) rv.FHASEN = Structure_Factor_Phase(ReF, ImF);
   if (!deriv) return;
 
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
-    const Atom_Tables& tb = Tables[static_cast<std::size_t>(j)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
+    const Atom_Tables& tb = Tables[j];
     auto d_result = [&](float dC, float dS, float dw, float dwpp) {
       if (single)
         return 2 * ReF * (tb.w * dC - tb.wpp * dS + tb.C * dw - tb.S * dwpp) +
@@ -297,19 +288,15 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
       const int n = Npar(atom, (k));
       if (n != 0) Add_Derivative(n, Code_Sign(Mult(atom, (k))) * d);
     };
-    for (int k = 1; k <= 3; ++k)
-      add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));
+    for (int k = 1; k <= 3; ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
     add(4, d_result(0, 0, -s2 * tb.w, -s2 * tb.wpp));
     add(5, d_result(0, 0, tb.w0, tb.w0pp));
     const int nw = atom.Nki < SF_Max_Waves ? atom.Nki : SF_Max_Waves;
-    for (int k = 19; k <= 7 * nw + 18; ++k)
-      add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));
+    for (int k = 19; k <= 7 * nw + 18; ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
     if (atom.N_t == 2 || atom.N_t == 3) {
-      for (int k = 13; k <= 18; ++k)
-        add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));
+      for (int k = 13; k <= 18; ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
       if (SF_Data.Atom_Species(iat, 1, pattern) < 0 && nw == 0)
-        for (int k = 19; k <= SF_Atom_Parameters; ++k)
-          add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));
+        for (int k = 19; k <= SF_Atom_Parameters; ++k) add(k, d_result(tb.dC[k], tb.dS[k], 0, 0));
     }
   }
 }

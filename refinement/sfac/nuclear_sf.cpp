@@ -23,8 +23,8 @@ struct Nuclear_Work {
       Gm.resize(n);
     }
     if (W.size() < static_cast<std::size_t>(nat)) {
-      W.resize(static_cast<std::size_t>(nat));
-      W0.resize(static_cast<std::size_t>(nat));
+      W.resize(nat);
+      W0.resize(nat);
     }
     if (Ops.size() < SF_Max_Operators + 1) Ops.resize(SF_Max_Operators + 1);
     if (Dfr.size() < SF_Atom_Parameters + 1) {
@@ -41,7 +41,7 @@ Nuclear_Work Work;
 void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                   const Vec3f& h, float s2, float& result, const std::vector<Vec3f>* positions,
                                   Position_Derivative_Sink position_derivative) {
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   const bool deriv = Derivatives_Wanted(phase);
   const int natoms = nat > 0 ? nat : 0;
   Work.Reserve(natoms > 0 ? natoms : 1);
@@ -50,7 +50,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
 
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
     Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
     const int used = SF_Data.Atom_Species(iat, 1, pattern) < 0 ? Slots : 10;
@@ -58,17 +58,16 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     float f = 1.0f, fpp = 0.0f;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
     const float t = std::exp(-atom.Atom_Par[4] * s2);
-    Work.W0[static_cast<std::size_t>(i)] = Complex(f * t, fpp * t);
-    const Complex w = Work.W0[static_cast<std::size_t>(i)] * atom.Atom_Par[5];
-    Work.W[static_cast<std::size_t>(i)] = w;
+    Work.W0[i] = Complex(f * t, fpp * t);
+    const Complex w = Work.W0[i] * atom.Atom_Par[5];
+    Work.W[i] = w;
     const int spc = SF_Data.Atom_Species(iat, 1, pattern);
     const bool multiplier = spc < 0;
     const bool betas = deriv && atom.N_t > 1;
-    const Vec3f r = positions ? (*positions)[static_cast<std::size_t>(iat)]
-                              : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+    const Vec3f r = positions ? (*positions)[iat] : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
     const int nops = Atom_Operator_Range(atom, nsym, Work.Ops.data());
     for (int o = 0; o < nops; ++o) {
-      const auto& op = ph.Ops[static_cast<std::size_t>(Work.Ops[static_cast<std::size_t>(o)])];
+      const auto& op = ph.Ops[Work.Ops[o]];
       const Vec3f hp = Row_Times(h, op.Rotation);
       const float phi = Two_Pi * (Dot(hp, r) + Dot(h, op.Translation));
       const float c = std::cos(phi), s = std::sin(phi);
@@ -108,7 +107,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
         }
         if (multiplier) {
           for (int k = 19; k <= SF_Atom_Parameters; ++k) {
-            const Complex dm(ta * Work.Dfr[static_cast<std::size_t>(k)], ta * Work.Dfi[static_cast<std::size_t>(k)]);
+            const Complex dm(ta * Work.Dfr[k], ta * Work.Dfi[k]);
             gp[10 + k - 19] += dm * ep;
             gm[10 + k - 19] += dm * em;
           }
@@ -122,7 +121,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
   }
 
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
-  const int irf = ph.Irf[static_cast<std::size_t>(pattern)];
+  const int irf = ph.Irf[pattern];
   if (irf == 3 || irf == -4) {
     const Complex supplied(rv.ASFA / ph.Lattice_Factor, rv.BSFA / ph.Lattice_Factor);
     Fp += supplied;
@@ -131,10 +130,10 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     rv.ASFA = Fp.real() * ph.Lattice_Factor;
     rv.BSFA = Fp.imag() * ph.Lattice_Factor;
   }
-  const int fou = PCR_Patterns[static_cast<std::size_t>(pattern)].Fou;
+  const int fou = PCR_Patterns[pattern].Fou;
   if (fou != 0 || PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5)
     rv.FHASEN = Structure_Factor_Phase(Fp.real(), Fp.imag());
-  const int ipow = ph.ipow[static_cast<std::size_t>(pattern)];
+  const int ipow = ph.ipow[pattern];
   const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
   const float M = static_cast<float>(ph.Lattice_Factor_Sq);
   const float intensity = single ? std::norm(Fp) : 0.5f * (std::norm(Fp) + std::norm(Fm));
@@ -148,10 +147,10 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
   };
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     const Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
     const Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
-    const Complex w = Work.W[static_cast<std::size_t>(i)];
+    const Complex w = Work.W[i];
     for (int k = 1; k <= 3; ++k) {
       const float d = M * d_intensity(w * gp[k], w * gm[k]);
       if (Npar(atom, (k)) != 0) Add_Derivative(Npar(atom, (k)), Code_Sign(Mult(atom, (k))) * d);
@@ -160,7 +159,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     if (Npar(atom, 4) != 0)
       Add_Derivative(Npar(atom, 4), Code_Sign(Mult(atom, 4)) * M * d_intensity(-s2 * w * gp[0], -s2 * w * gm[0]));
     if (Npar(atom, 5) != 0) {
-      const Complex w0 = Work.W0[static_cast<std::size_t>(i)];
+      const Complex w0 = Work.W0[i];
       Add_Derivative(Npar(atom, 5), Code_Sign(Mult(atom, 5)) * M * d_intensity(w0 * gp[0], w0 * gm[0]));
     }
     if (atom.N_t <= 1) continue;

@@ -57,9 +57,9 @@ void Tabulated_Radial(int pattern, int atom, float s2, int count, float* jl) {
   if (pattern < 1 || pattern >= static_cast<int>(SF_Data.Patterns.size())) return;
   const int row = -SF_Data.Atom_Species(atom, 2, pattern);
   if (row < 1 || row > SF_Max_Species) return;
-  const auto& c = SF_Data.Patterns[static_cast<std::size_t>(pattern)].FF_Val[static_cast<std::size_t>(row)];
+  const auto& c = SF_Data.Patterns[pattern].FF_Val[row];
   for (int i = 0; i < count && i < 4; ++i) {
-    const float* g = &c[static_cast<std::size_t>(1 + 7 * i)];
+    const float* g = &c[1 + 7 * i];
     const float J = g[0] * std::exp(-g[1] * s2) + g[2] * std::exp(-g[3] * s2) + g[4] * std::exp(-g[5] * s2) + g[6];
     jl[i] = i == 0 ? J : s2 * J;
   }
@@ -72,7 +72,7 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
   constexpr int Orders = l + 1;  // L = 0, 2, .., 2l
   constexpr int Zeff_Slot = 19 + 2 * H;
   const Gaunt_Table<l>& G = Gaunt<l>();
-  PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  PCR_Atom_Type& a = PCR_Atoms[atom];
   ff_re = ff_im = 0.0f;
   const float q = Four_Pi * std::sqrt(std::max(s2, 0.0f));
   // Amplitude slot of harmonic j and phase slot (j >= 1).
@@ -90,8 +90,8 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
       for (int k = 0; k <= SF_Atom_Parameters; ++k) dff_re[k] = 0.0f;
     if (dff_im)
       for (int k = 0; k <= SF_Atom_Parameters; ++k) dff_im[k] = 0.0f;
-    if (atom >= 0 && atom <= SF_Max_Atoms && !Zero_Norm_Atoms[static_cast<std::size_t>(atom)]) {
-      Zero_Norm_Atoms[static_cast<std::size_t>(atom)] = true;
+    if (atom >= 0 && atom <= SF_Max_Atoms && !Zero_Norm_Atoms[atom]) {
+      Zero_Norm_Atoms[atom] = true;
       quellix::messages::Show_Error_Box("Zero norm of an orbital, nothing is calculated", Unit_Listing);
     }
     return;
@@ -105,14 +105,13 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
   float jl[Orders] = {}, djl[Orders] = {};
   const float zeff = xl(a, Zeff_Slot);
   int code = 0;
-  if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records)
-    code = Multipole_Records[static_cast<std::size_t>(a.Spc)].Exponents[2];
+  if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) code = Multipole_Records[a.Spc].Exponents[2];
   if (code >= 0 && code <= l) {
     Tabulated_Radial(pattern, atom, s2, Orders, jl);
   } else {
     // The integrals depend on the model, the exponent and Q only: the atom's copies under the
     // other operators of the same reflection reuse them.
-    Radial_Memo& m = Radial_Memos[static_cast<std::size_t>(std::clamp(atom, 0, SF_Max_Atoms))];
+    Radial_Memo& m = Radial_Memos[std::clamp(atom, 0, SF_Max_Atoms)];
     if (!(m.Valid && m.L == l && m.Code == code && m.Zeff == zeff && m.S2 == s2)) {
       if (code > l)
         Radial_Bessel_Integral(code, l, 2 * l, zeff, q, std::span<float>(m.Jl.data(), Orders),
@@ -123,8 +122,8 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
       m = {true, l, code, zeff, s2, m.Jl, m.Djl};
     }
     for (int i = 0; i < Orders; ++i) {
-      jl[i] = m.Jl[static_cast<std::size_t>(i)];
-      djl[i] = m.Djl[static_cast<std::size_t>(i)];
+      jl[i] = m.Jl[i];
+      djl[i] = m.Djl[i];
     }
   }
   // Harmonics of the direction, block by block, signed and weighted by the radial values.
@@ -142,8 +141,8 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
     for (int j = i; j < H; ++j) {
       double w = 0.0, dw = 0.0;
       for (int c = 0; c < Gaunt_Row_Length(l); ++c) {
-        w += G[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)][static_cast<std::size_t>(c)] * yw[c];
-        dw += G[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)][static_cast<std::size_t>(c)] * ydw[c];
+        w += G[i][j][c] * yw[c];
+        dw += G[i][j][c] * ydw[c];
       }
       W[i][j] = W[j][i] = w;
       dW[i][j] = dW[j][i] = dw;
@@ -175,13 +174,11 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
 }  // namespace
 
 void Reset_Form_Factor_Reports() { Zero_Norm_Atoms.reset(); }
-bool Zero_Norm_Reported(int atom) {
-  return atom >= 0 && atom <= SF_Max_Atoms && Zero_Norm_Atoms[static_cast<std::size_t>(atom)];
-}
+bool Zero_Norm_Reported(int atom) { return atom >= 0 && atom <= SF_Max_Atoms && Zero_Norm_Atoms[atom]; }
 // The zero-norm report of the DISP model shares the record of reported atoms.
 bool Report_Zero_Norm_Once(int atom) {
-  if (atom < 0 || atom > SF_Max_Atoms || Zero_Norm_Atoms[static_cast<std::size_t>(atom)]) return false;
-  Zero_Norm_Atoms[static_cast<std::size_t>(atom)] = true;
+  if (atom < 0 || atom > SF_Max_Atoms || Zero_Norm_Atoms[atom]) return false;
+  Zero_Norm_Atoms[atom] = true;
   quellix::messages::Show_Error_Box("Zero norm of an orbital, nothing is calculated", Unit_Listing);
   return true;
 }

@@ -47,8 +47,8 @@ void Radial_Bessel_Integral(int n, int l, int lmax, float zeff, float q, std::sp
   const double C = Factorial_Real_Dp(n + l) * Factorial_Real_Dp(nr) / (2.0 * n);
   const double dv = 2.0 / (n * static_cast<double>(Bohr_Radius));
   for (int i = 0; i < orders && i < 8; ++i) {
-    jl[static_cast<std::size_t>(i)] = static_cast<float>(sum[i] * C);
-    djl[static_cast<std::size_t>(i)] = static_cast<float>(dsum[i] * C * dv);
+    jl[i] = static_cast<float>(sum[i] * C);
+    djl[i] = static_cast<float>(dsum[i] * C * dv);
   }
 }
 
@@ -61,10 +61,9 @@ void Calc_Slater_Radial_Integrals_Array(int n, int lmax, float zeta, float q, st
   const int orders = std::min<int>(lmax / 2 + 1, static_cast<int>(std::min(jl.size(), djl.size())));
   for (int i = 0; i < orders; ++i) {
     const double j = s2 * Isb(2 * n, 2 * i, 2.0 * z, q);
-    jl[static_cast<std::size_t>(i)] = static_cast<float>(j);
+    jl[i] = static_cast<float>(j);
     // d/dzeta: the normalisation gives (2n + 3)/zeta, the exponential -2 r.
-    djl[static_cast<std::size_t>(i)] =
-        z != 0.0 ? static_cast<float>((2 * n + 3) / z * j - 2.0 * s2 * Isb(2 * n + 1, 2 * i, 2.0 * z, q)) : 0.0f;
+    djl[i] = z != 0.0 ? static_cast<float>((2 * n + 3) / z * j - 2.0 * s2 * Isb(2 * n + 1, 2 * i, 2.0 * z, q)) : 0.0f;
   }
 }
 

@@ -57,7 +57,7 @@ void Deallocate_Molecule(Refinement_Molecule_Type& m, int n) {
   m.Biso.clear(), m.Occ.clear(), m.Connect.clear();
   m.Arrays_Allocated = false;
   if (n <= 0) return;
-  const std::size_t k = static_cast<std::size_t>(n);
+  const std::size_t k = n;
   m.N_Atoms = n;
   m.Atom_Label.assign(k, std::string(6, ' '));
   m.Atom_Species.assign(k, std::string(4, ' '));
@@ -118,7 +118,7 @@ void Write_Molecule_Description(const Refinement_Molecule_Type& m, int unit) {
   int counted = 0;
   const int n = m.Arrays_Allocated ? std::min<int>(m.N_Atoms, static_cast<int>(m.Coordinates.size())) : 0;
   for (int i = 0; i < n; ++i) {
-    const auto k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     const Vec3f& c = m.Coordinates[k];
     sys::Write_Format_To_Unit(unit, "(T29,a,2x,a,3f12.5,3i4,2f12.5)", qs::Fit_Text(m.Atom_Label[k], 6),
                               qs::Fit_Text(m.Atom_Species[k], 4), c[0], c[1], c[2], m.Connect[k][0], m.Connect[k][1],
@@ -187,22 +187,19 @@ void Molecule_Zmatrix_to_Cartesian(Refinement_Molecule_Type& m) {
     }
   }
   for (int a = 3; a < n; ++a) {
-    const auto& r = m.Connect[static_cast<std::size_t>(a)];
+    const auto& r = m.Connect[a];
     bool ok = true;
-    for (int k = 0; k < 3; ++k) ok = ok && r[static_cast<std::size_t>(k)] >= 1 && r[static_cast<std::size_t>(k)] <= a;
+    for (int k = 0; k < 3; ++k) ok = ok && r[k] >= 1 && r[k] <= a;
     if (!ok || r[0] == r[1] || r[0] == r[2] || r[1] == r[2]) {
-      Set_Molecule_Error("Error in Molecule_Zmatrix_to_Cartesian: wrong reference atoms for atom: " +
-                         m.Atom_Label[static_cast<std::size_t>(a)]);
+      Set_Molecule_Error("Error in Molecule_Zmatrix_to_Cartesian: wrong reference atoms for atom: " + m.Atom_Label[a]);
       return;
     }
     Vec3f p{};
-    if (!Zmatrix_Atom_to_Cartesian(m.Coordinates[static_cast<std::size_t>(a)], p, x[static_cast<std::size_t>(r[0] - 1)],
-                                   x[static_cast<std::size_t>(r[1] - 1)], x[static_cast<std::size_t>(r[2] - 1)])) {
-      Molecule_Error_Message +=
-          " (atom " + std::string(qs::Trim_Right(m.Atom_Label[static_cast<std::size_t>(a)])) + ")";
+    if (!Zmatrix_Atom_to_Cartesian(m.Coordinates[a], p, x[r[0] - 1], x[r[1] - 1], x[r[2] - 1])) {
+      Molecule_Error_Message += " (atom " + std::string(qs::Trim_Right(m.Atom_Label[a])) + ")";
       return;
     }
-    x[static_cast<std::size_t>(a)] = p;
+    x[a] = p;
   }
   w.Coor_Type = 'C';
   m = std::move(w);
@@ -221,16 +218,14 @@ void Molecule_Cartesian_to_Fractional(Refinement_Molecule_Type& m, const quellix
 void Connectivity(Refinement_Molecule_Type& m, float dmin, float dmax) {
   const int n = std::min<int>(m.N_Atoms, static_cast<int>(m.Coordinates.size()));
   if (n <= 0) return;
-  const std::size_t nn = static_cast<std::size_t>(n);
+  const std::size_t nn = n;
   std::vector<float> D(nn * nn, 0.0f);
   std::vector<int> B(nn * nn, 0);
   const auto at = [&](int i, int j) { return static_cast<std::size_t>((i - 1) + n * (j - 1)); };
   for (int i = 1; i <= n; ++i)
     for (int j = i + 1; j <= n; ++j) {
-      const float d = quellix::geometry::Calc_Distance_Polar(m.Coordinates[static_cast<std::size_t>(i - 1)],
-                                                             m.Coordinates[static_cast<std::size_t>(j - 1)]);
-      const bool hh = qs::Trim_Right(m.Atom_Label[static_cast<std::size_t>(i - 1)]) == "H" &&
-                      qs::Trim_Right(m.Atom_Label[static_cast<std::size_t>(j - 1)]) == "H";
+      const float d = quellix::geometry::Calc_Distance_Polar(m.Coordinates[i - 1], m.Coordinates[j - 1]);
+      const bool hh = qs::Trim_Right(m.Atom_Label[i - 1]) == "H" && qs::Trim_Right(m.Atom_Label[j - 1]) == "H";
       if (d >= dmin && d <= dmax && !hh) {
         D[at(i, j)] = D[at(j, i)] = d;
         B[at(i, j)] = B[at(j, i)] = i;
@@ -269,7 +264,7 @@ void Connectivity(Refinement_Molecule_Type& m, float dmin, float dmax) {
         for (int c = 1; c < a && n3 == 0; ++c)
           if (c != n1 && c != n2) n3 = c;
     }
-    m.Connect[static_cast<std::size_t>(a - 1)] = {n1, n2, n3};
+    m.Connect[a - 1] = {n1, n2, n3};
     if ((a == 2 && n1 == 0) || (a == 3 && (n1 == 0 || n2 == 0)) || (a >= 4 && (n1 == 0 || n2 == 0 || n3 == 0)))
       error = true;
   }
@@ -324,17 +319,15 @@ void Cartesian_to_Zmatrix(Refinement_Molecule_Type& m, const quellix::metrics::C
   const Vec3f shift = Mul(cell.Orth_Cr_cel, Mul(m.Euler, r[0]));
   for (int j = 0; j < 3; ++j) w.Xcentre[j] = m.Xcentre[j] + shift[j];
   for (int a = 3; a < n; ++a) {
-    const auto& c = m.Connect[static_cast<std::size_t>(a)];
+    const auto& c = m.Connect[a];
     if (c[0] == 0 || c[1] == 0 || c[2] == 0 || c[0] > a || c[1] > a || c[2] > a) {
       Set_Molecule_Error("Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: " +
-                         qs::Fit_Text(m.Atom_Label[static_cast<std::size_t>(a)], 6));
+                         qs::Fit_Text(m.Atom_Label[a], 6));
       return;
     }
     Vec3f z{};
-    if (!Cartesian_Atom_to_Zmatrix(z, r[static_cast<std::size_t>(a)], r[static_cast<std::size_t>(c[0] - 1)],
-                                   r[static_cast<std::size_t>(c[1] - 1)], r[static_cast<std::size_t>(c[2] - 1)]))
-      return;
-    w.Coordinates[static_cast<std::size_t>(a)] = z;
+    if (!Cartesian_Atom_to_Zmatrix(z, r[a], r[c[0] - 1], r[c[1] - 1], r[c[2] - 1])) return;
+    w.Coordinates[a] = z;
   }
   w.Coor_Type = 'Z';
   m = std::move(w);
@@ -346,14 +339,14 @@ namespace {
 void Z_Jacobian(const Refinement_Molecule_Type& z, Z_Group_Jacobian& jac) {
   const int n = std::min<int>(z.N_Atoms, static_cast<int>(z.Coordinates.size()));
   jac.N = n;
-  jac.D.assign(static_cast<std::size_t>(9 * n * n), Vec3f{});
+  jac.D.assign(9 * n * n, Vec3f{});
   Refinement_Molecule_Type w = z;
   for (int k = 1; k < n; ++k)
     for (int q = 0; q < 3 && q < k; ++q) {
       // Steps: 1e-3 A for distances, 0.05 degree for angles; angles per radian.
       const float h = q == 0 ? 1.0e-3f : 0.05f;
       const double per = q == 0 ? 1.0 : Deg_Per_Rad;
-      float& v = w.Coordinates[static_cast<std::size_t>(k)][static_cast<std::size_t>(q)];
+      float& v = w.Coordinates[k][q];
       const float v0 = v;
       v = v0 + h;
       Refinement_Molecule_Type up = w;
@@ -364,9 +357,9 @@ void Z_Jacobian(const Refinement_Molecule_Type& z, Z_Group_Jacobian& jac) {
       v = v0;
       if (Molecule_Error || up.Coor_Type != 'C' || down.Coor_Type != 'C') continue;
       for (int j = 0; j < n; ++j) {
-        const Vec3f& a = up.Coordinates[static_cast<std::size_t>(j)];
-        const Vec3f& b = down.Coordinates[static_cast<std::size_t>(j)];
-        Vec3f& d = jac.D[static_cast<std::size_t>((3 * k + q) * n + j)];
+        const Vec3f& a = up.Coordinates[j];
+        const Vec3f& b = down.Coordinates[j];
+        Vec3f& d = jac.D[(3 * k + q) * n + j];
         for (int c = 0; c < 3; ++c) d[c] = static_cast<float>((static_cast<double>(a[c]) - b[c]) / (2.0 * h) * per);
       }
     }
@@ -377,22 +370,22 @@ void Z_Jacobian(const Refinement_Molecule_Type& z, Z_Group_Jacobian& jac) {
 
 void Setup_Molecular_Rigid_Body(int phase) {
   int m = 0;
-  for (int k = 1; k < phase; ++k) m += Phase_Z_Group_Count[static_cast<std::size_t>(k)];
-  const int count = Phase_Z_Group_Count[static_cast<std::size_t>(phase)];
-  quellix::metrics::Cell_Type cell = SF_Data.Phases[static_cast<std::size_t>(phase)].Cell[1];
-  cell.Cr_Orth_cel = RB_Cr_Orth[static_cast<std::size_t>(phase)];
-  cell.Orth_Cr_cel = RB_Orth_Cr[static_cast<std::size_t>(phase)];
+  for (int k = 1; k < phase; ++k) m += Phase_Z_Group_Count[k];
+  const int count = Phase_Z_Group_Count[phase];
+  quellix::metrics::Cell_Type cell = SF_Data.Phases[phase].Cell[1];
+  cell.Cr_Orth_cel = RB_Cr_Orth[phase];
+  cell.Orth_Cr_cel = RB_Orth_Cr[phase];
   const bool first_cycle = RB_Last_Cycle == 1;
   for (int z = 1; z <= count; ++z) {
     ++m;
-    const Z_Group_Entry& e = Z_Group_List[static_cast<std::size_t>(m)];
+    const Z_Group_Entry& e = Z_Group_List[m];
     const int a = e.First_Atom, nz = e.Atom_Count;
-    Refinement_Molecule_Type& R = Z_Group_Molecules[static_cast<std::size_t>(m)];
+    Refinement_Molecule_Type& R = Z_Group_Molecules[m];
     // The arrays follow the group's atom count, which the control file may change.
     if (!R.Arrays_Allocated || R.N_Atoms != nz) Deallocate_Molecule(R, nz);
-    const PCR_Atom_Type& first = PCR_Atoms[static_cast<std::size_t>(a)];
+    const PCR_Atom_Type& first = PCR_Atoms[a];
     const auto& p = first.Atom_Par;
-    R.Name = qs::Fit_Text("RGB_" + Group_Label[static_cast<std::size_t>(a)], 80);
+    R.Name = qs::Fit_Text("RGB_" + Group_Label[a], 80);
     R.Is_Connect = true;
     R.Coor_Type = 'Z';
     R.Therm_Type = "ISO";
@@ -402,9 +395,9 @@ void Setup_Molecular_Rigid_Body(int phase) {
     R.Euler = quellix::geometry::Build_Euler_Matrix(p[8], p[7], p[15]);
     R.In_Crystal = true;
     for (int k = 0; k < nz; ++k) {
-      const PCR_Atom_Type& b = PCR_Atoms[static_cast<std::size_t>(a + k)];
+      const PCR_Atom_Type& b = PCR_Atoms[a + k];
       const auto& q = b.Atom_Par;
-      const auto s = static_cast<std::size_t>(k);
+      const std::size_t s = k;
       R.Atom_Label[s] = b.Atom;
       R.Atom_Species[s] = b.Typ;
       R.Coordinates[s] = Vec3f{q[9], static_cast<float>(q[10] * Deg_Per_Rad), static_cast<float>(q[11] * Deg_Per_Rad)};
@@ -423,17 +416,17 @@ void Setup_Molecular_Rigid_Body(int phase) {
     }
     if (first_cycle) Write_Molecule_Description(W, 7);
     for (int k = 0; k < nz; ++k) {
-      const auto s = static_cast<std::size_t>(k);
+      const std::size_t s = k;
       const Vec3f& c = W.Coordinates[s];
-      Group_Cartesian[static_cast<std::size_t>(a + k)] = Mul(W.Euler, c);
-      Vec3f& sph = Group_Spherical[static_cast<std::size_t>(a + k)];
+      Group_Cartesian[a + k] = Mul(W.Euler, c);
+      Vec3f& sph = Group_Spherical[a + k];
       quellix::math3d::Cartesian_to_Spherical_Point(c, sph[0], sph[1], sph[2]);
     }
-    Z_Jacobian(R, Z_Group_Jacobians[static_cast<std::size_t>(m)]);
+    Z_Jacobian(R, Z_Group_Jacobians[m]);
     Molecule_Cartesian_to_Fractional(W, cell);
     for (int k = 0; k < nz; ++k) {
-      auto& q = PCR_Atoms[static_cast<std::size_t>(a + k)].Atom_Par;
-      const Vec3f& x = W.Coordinates[static_cast<std::size_t>(k)];
+      auto& q = PCR_Atoms[a + k].Atom_Par;
+      const Vec3f& x = W.Coordinates[k];
       q[1] = x[0], q[2] = x[1], q[3] = x[2];
     }
     if (first_cycle) Write_Molecule_Description(W, 7);

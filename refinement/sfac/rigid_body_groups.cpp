@@ -38,7 +38,7 @@ constexpr int Listing = 7, Summary = 8;
 
 bool Banner_Written = false;
 
-Rigid_Body_Group_Type& Group(int g) { return Rigid_Body_Groups[static_cast<std::size_t>(g)]; }
+Rigid_Body_Group_Type& Group(int g) { return Rigid_Body_Groups[g]; }
 
 Mat3f Mul(const Mat3f& a, const Mat3f& b) {
   Mat3f c{};
@@ -106,11 +106,11 @@ bool Packed_Code(float value, int& whole, int& code) {
 
 // The phase's cell in the rigid-body frame (x along a).
 void Phase_Cell_Matrices(int pattern, int phase) {
-  const auto& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const auto& ph = SF_Data.Phases[phase];
   const auto& cell = ph.Cell[static_cast<std::size_t>(pattern >= 1 && pattern <= SF_Max_Patterns ? pattern : 1)];
   Mat3f m{};
   quellix::metrics::Get_Cr_Orth_Cel(cell.Lengths, cell.Angles, m, "A");
-  RB_Cr_Orth[static_cast<std::size_t>(phase)] = m;
+  RB_Cr_Orth[phase] = m;
   // Inverse of the upper triangular matrix.
   Mat3f o{};
   o[0][0] = 1.0f / m[0][0];
@@ -119,7 +119,7 @@ void Phase_Cell_Matrices(int pattern, int phase) {
   o[0][1] = -m[0][1] / (m[0][0] * m[1][1]);
   o[1][2] = -m[1][2] / (m[1][1] * m[2][2]);
   o[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / (m[0][0] * m[1][1] * m[2][2]);
-  RB_Orth_Cr[static_cast<std::size_t>(phase)] = o;
+  RB_Orth_Cr[phase] = o;
 }
 
 // Group atoms whose label tail does not read, or that precede their group's first atom.
@@ -131,8 +131,8 @@ void Form_Label(int a, int i, int phase, int g0, int g) {
                          " has characters after its first digit that are not a group position");
     Stop("  Rigid-body label without a group position");
   }
-  Group_Label[static_cast<std::size_t>(a)] = prefix;
-  Group_Position[static_cast<std::size_t>(a)] = number;
+  Group_Label[a] = prefix;
+  Group_Position[a] = number;
   if (number >= 2 && g <= g0) {
     Write_Screen_Message(" => The group atom " + std::string(qs::Trim_Right(PCR_Atoms[a].Atom)) + " of phase " +
                          std::to_string(phase) + " (atom " + std::to_string(i) +
@@ -145,7 +145,7 @@ void Form_Label(int a, int i, int phase, int g0, int g) {
 void Internal_Spherical(int a) {
   PCR_Atom_Type& at = PCR_Atoms[a];
   const Vec3f q{at.Atom_Par[9], at.Atom_Par[10], at.Atom_Par[11]};
-  Vec3f& s = Group_Spherical[static_cast<std::size_t>(a)];
+  Vec3f& s = Group_Spherical[a];
   switch (at.Mag) {
     case 0: s = q; break;
     case 1: m3::Cartesian_to_Spherical_Point(q, s[0], s[1], s[2]); break;
@@ -201,7 +201,7 @@ void Satellite_Frame(Rigid_Body_Group_Type& gr, int a, int phase) {
     gr.Phi = Group(gr.Ref_Group).Phi;
   } else {
     gr.Ref_Pos2 = Position(PCR_Atoms[gr.Ref_Atom2]);
-    const Vec3f d = Mul(RB_Cr_Orth[static_cast<std::size_t>(phase)], Sub(gr.Ref_Pos1, gr.Ref_Pos2));
+    const Vec3f d = Mul(RB_Cr_Orth[phase], Sub(gr.Ref_Pos1, gr.Ref_Pos2));
     float r = 0.0f;
     m3::Cartesian_to_Spherical_Point(d, r, gr.Theta, gr.Phi);
   }
@@ -221,7 +221,7 @@ void Start_Group(Rigid_Body_Group_Type& gr, int a, int g) {
     Stop(" The code after the option of P6 must lie between 0 and 49");
   }
   gr = Rigid_Body_Group_Type{};
-  gr.Label = Group_Label[static_cast<std::size_t>(a)];
+  gr.Label = Group_Label[a];
   gr.First_Atom = a;
   gr.Option = option;
   gr.IPG = std::abs(ipg);
@@ -248,9 +248,9 @@ void Satellite_References(Rigid_Body_Group_Type& gr, int a, int g) {
 void List_TLS_Block(const Rigid_Body_Group_Type& gr, const Vec3f& cf) {
   const auto& T = gr.T;
   std::array<float, 6> L{};
-  for (int k = 0; k < 6; ++k) L[static_cast<std::size_t>(k)] = gr.L[static_cast<std::size_t>(k)] * L_To_Degrees2;
+  for (int k = 0; k < 6; ++k) L[k] = gr.L[k] * L_To_Degrees2;
   std::array<float, 9> S{};
-  for (int k = 0; k < 9; ++k) S[static_cast<std::size_t>(k)] = gr.S[static_cast<std::size_t>(k)] * S_To_Degrees;
+  for (int k = 0; k < 9; ++k) S[k] = gr.S[k] * S_To_Degrees;
   // S order: 11 22 33 12 13 23 21 31 32.
   sys::Write_Format_To_Unit(Listing, "(2a,3f6.3)", " ==> TLS option: coord. ", "of centre of mass:", cf[0], cf[1],
                             cf[2]);
@@ -278,13 +278,13 @@ void Zero_Distance(std::string_view l1, std::string_view l2) {
 }
 
 void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
-  const Mat3f& m = RB_Cr_Orth[static_cast<std::size_t>(phase)];
+  const Mat3f& m = RB_Cr_Orth[phase];
   const PCR_Atom_Type& at = PCR_Atoms[a];
   const auto& p = at.Atom_Par;
   const Vec3f x = Position(at);
-  const int ga = Group_Position[static_cast<std::size_t>(a)];
-  const int g1 = Group_Position[static_cast<std::size_t>(gr.Ref_Atom1)];
-  const float rz = Group_Spherical[static_cast<std::size_t>(a)][2];
+  const int ga = Group_Position[a];
+  const int g1 = Group_Position[gr.Ref_Atom1];
+  const float rz = Group_Spherical[a][2];
   const std::string la = at.Atom, l1 = PCR_Atoms[gr.Ref_Atom1].Atom;
   const float pd = Length(Mul(m, Sub(gr.Ref_Pos1, x)));
   if (pd < 1.0e-6f) Zero_Distance(la, l1);
@@ -297,7 +297,7 @@ void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
     return;
   }
   const std::string l2 = PCR_Atoms[gr.Ref_Atom2].Atom;
-  const int g2 = Group_Position[static_cast<std::size_t>(gr.Ref_Atom2)];
+  const int g2 = Group_Position[gr.Ref_Atom2];
   const float q = Length(Mul(m, Sub(gr.Ref_Pos2, gr.Ref_Pos1)));
   if (q < 1.0e-6f) {
     Write_Screen_Message(" *** PB of distance in the main chain ***");
@@ -321,13 +321,13 @@ void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
 void Convert_Free_Atom(int phase, int a) {
   auto& p = PCR_Atoms[a].Atom_Par;
   float sum = 0.0f;
-  for (int k = 13; k <= 18; ++k) sum += std::fabs(p[static_cast<std::size_t>(k)]);
+  for (int k = 13; k <= 18; ++k) sum += std::fabs(p[k]);
   if (sum < 1.0e-7f) return;
   const int u = static_cast<int>(std::lround(p[7]));
   bool converted = false;
   if (u == 1) {
     const Mat3f U{{{p[13], p[16], p[17]}, {p[16], p[14], p[18]}, {p[17], p[18], p[15]}}};
-    const Mat3f& o = RB_Orth_Cr[static_cast<std::size_t>(phase)];
+    const Mat3f& o = RB_Orth_Cr[phase];
     Mat3f ot{};
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) ot[i][j] = o[j][i];
@@ -362,14 +362,14 @@ void Write_Banner() {
 bool Read_Number_Field(std::string_view text, std::string& prefix, int& number) {
   const int n = qs::Len_Trim(text);
   int i = 0;
-  while (i < n && !(text[static_cast<std::size_t>(i)] >= '0' && text[static_cast<std::size_t>(i)] <= '9')) ++i;
+  while (i < n && !(text[i] >= '0' && text[i] <= '9')) ++i;
   number = 0;
   if (i == n) {
     prefix = qs::Fit_Text(text.substr(0, std::min<std::size_t>(2, text.size())), 2);
     return true;
   }
-  prefix = qs::Fit_Text(text.substr(0, static_cast<std::size_t>(std::min(i, 2))), 2);
-  const std::string tail(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(n - i)));
+  prefix = qs::Fit_Text(text.substr(0, std::min(i, 2)), 2);
+  const std::string tail(text.substr(i, n - i));
   if (sys::Read_List(tail, number) == 0) return true;
   number = 0;
   return false;
@@ -404,7 +404,7 @@ void Reset_Rigid_Body_Run() {
   Phase_Group_Count.fill(0);
   Phase_Z_Group_Count.fill(0);
   for (int k = 1; k <= RB_Max_Phases; ++k)
-    if (Orientation_File_Open[static_cast<std::size_t>(k)]) sys::Close_Unit(139 + k);
+    if (Orientation_File_Open[k]) sys::Close_Unit(139 + k);
   Orientation_File_Open.fill(false);
   Orientation_File_Written.fill(false);
 }
@@ -415,27 +415,26 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     Banner_Written = true;
   }
   TLS_Parameter_Base = 97;
-  Setup_Done_Flag[static_cast<std::size_t>(phase)] = 1;
+  Setup_Done_Flag[phase] = 1;
   if (nat > RB_Max_Atoms) Stop(sys::Write_Format("(a,i3)", " Number of atoms greater than the maximum:", RB_Max_Atoms));
   Phase_Cell_Matrices(pattern, phase);
-  const Mat3f& M = RB_Cr_Orth[static_cast<std::size_t>(phase)];
-  const Mat3f& O = RB_Orth_Cr[static_cast<std::size_t>(phase)];
-  PCR_Phase_Type& pcr_phase = PCR_Phases[static_cast<std::size_t>(phase)];
+  const Mat3f& M = RB_Cr_Orth[phase];
+  const Mat3f& O = RB_Orth_Cr[phase];
+  PCR_Phase_Type& pcr_phase = PCR_Phases[phase];
 
-  const int g0 = phase > 1 ? Phase_Group_Count[static_cast<std::size_t>(phase - 1)] : 0;
+  const int g0 = phase > 1 ? Phase_Group_Count[phase - 1] : 0;
   int z0 = 0;
-  for (int k = 1; k < phase; ++k) z0 += Phase_Z_Group_Count[static_cast<std::size_t>(k)];
+  for (int k = 1; k < phase; ++k) z0 += Phase_Z_Group_Count[k];
   int g = g0, z = z0, k0 = TLS_Parameter_Base;
-  Phase_Z_Group_Count[static_cast<std::size_t>(phase)] = 0;
+  Phase_Z_Group_Count[phase] = 0;
   bool header = false;
 
-  if (!Orientation_File_Open[static_cast<std::size_t>(phase)] &&
-      !Orientation_File_Written[static_cast<std::size_t>(phase)]) {
+  if (!Orientation_File_Open[phase] && !Orientation_File_Written[phase]) {
     const std::string name = std::string(qs::Trim_Right(Run_File_Names[1])) + std::to_string(phase) + ".ort";
     sys::Open_Options opts;
     opts.status = sys::File_Status::Unknown;
     opts.action = sys::File_Action::Write;
-    Orientation_File_Open[static_cast<std::size_t>(phase)] = sys::Open_Unit(139 + phase, name, opts) == 0;
+    Orientation_File_Open[phase] = sys::Open_Unit(139 + phase, name, opts) == 0;
   }
 
   // Pass 1.
@@ -444,11 +443,11 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     PCR_Atom_Type& at = PCR_Atoms[a];
     auto& p = at.Atom_Par;
     Form_Label(a, i, phase, g0, g);
-    const int pos = Group_Position[static_cast<std::size_t>(a)];
-    RB_Atom_Weight[static_cast<std::size_t>(a)] = 0.0f;
-    RB_Atom_Centre_Group[static_cast<std::size_t>(a)] = 0;
+    const int pos = Group_Position[a];
+    RB_Atom_Weight[a] = 0.0f;
+    RB_Atom_Centre_Group[a] = 0;
     if (pos == 0) {
-      Group_Cartesian[static_cast<std::size_t>(a)] = Mul(M, Position(at));
+      Group_Cartesian[a] = Mul(M, Position(at));
       continue;
     }
     if (pos == 1) {
@@ -472,14 +471,14 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
             Stop("Dimension out of range with TLS option");
           }
           for (int k = 0; k < 6; ++k) {
-            gr.T[static_cast<std::size_t>(k)] = pcr_phase.PAR(k0 + 1 + k, pattern);
-            gr.L[static_cast<std::size_t>(k)] = pcr_phase.PAR(k0 + 7 + k, pattern);
+            gr.T[k] = pcr_phase.PAR(k0 + 1 + k, pattern);
+            gr.L[k] = pcr_phase.PAR(k0 + 7 + k, pattern);
           }
           gr.S[0] = pcr_phase.PAR(k0 + 13, pattern);
           gr.S[2] = pcr_phase.PAR(k0 + 15, pattern);
           gr.S[1] = -(gr.S[0] + gr.S[2]);
           pcr_phase.PAR(k0 + 14, pattern) = gr.S[1];
-          for (int k = 3; k < 9; ++k) gr.S[static_cast<std::size_t>(k)] = pcr_phase.PAR(k0 + 13 + k, pattern);
+          for (int k = 3; k < 9; ++k) gr.S[k] = pcr_phase.PAR(k0 + 13 + k, pattern);
           gr.Tls = 1;
           gr.TLS_Base = k0;
           k0 += 21;
@@ -487,9 +486,9 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
         case 4:
           gr.Theta = p[7], gr.Phi = p[8], gr.Chi = p[15];
           ++z;
-          Z_Group_List[static_cast<std::size_t>(z)] = {a, 0};
+          Z_Group_List[z] = {a, 0};
           gr.Z_Slot = z;
-          ++Phase_Z_Group_Count[static_cast<std::size_t>(phase)];
+          ++Phase_Z_Group_Count[phase];
           break;
         case 3: {
           const Vec3f p0 = Position(at), p1{p[9], p[10], p[11]}, p2{p[12], p[13], p[14]};
@@ -519,16 +518,16 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
       gr.Origin = std::abs(gr.Option) == 2 ? gr.Ref_Pos1 : Vec3f{p[12], p[13], p[14]};
     }
     Rigid_Body_Group_Type& gr = Group(g);
-    if (Group_Label[static_cast<std::size_t>(a)] != gr.Label) {
+    if (Group_Label[a] != gr.Label) {
       Write_Screen_Message(" =>PB : Atoms in a group must have the same label i.e \"" + gr.Label + "\"");
       Stop("  Atoms in a group must have the same label");
     }
     const int option = std::abs(gr.Option);
     if (option == 4) {
-      ++Z_Group_List[static_cast<std::size_t>(z)].Atom_Count;
+      ++Z_Group_List[z].Atom_Count;
       continue;
     }
-    Vec3f& sph = Group_Spherical[static_cast<std::size_t>(a)];
+    Vec3f& sph = Group_Spherical[a];
     if (option == 3) {
       const PCR_Atom_Type& first = PCR_Atoms[gr.First_Atom];
       const Vec3f c = Mul(M, Sub(Position(at), Vec3f{first.Atom_Par[12], first.Atom_Par[13], first.Atom_Par[14]}));
@@ -541,7 +540,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     const float r = sph[0], th = sph[1], ph = sph[2];
     const float chi = option == 3 ? 0.0f : gr.Chi;
     const Vec3f v{r * std::sin(th) * std::cos(ph + chi), r * std::sin(th) * std::sin(ph + chi), r * std::cos(th)};
-    Vec3f& gc = Group_Cartesian[static_cast<std::size_t>(a)];
+    Vec3f& gc = Group_Cartesian[a];
     gc = option == 3 ? Mul(gr.Frame, v) : Mul(gr.Rot, v);
     const Vec3f x = Add(Mul(O, gc), gr.Origin);
     p[1] = x[0], p[2] = x[1], p[3] = x[2];
@@ -557,16 +556,16 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
         Stop(" Problem with IPG=1 option");
       }
       // A satellite atom counts at its place in the reference group's frame.
-      const Vec3f place = option == 2 ? Add(gc, Group_Cartesian[static_cast<std::size_t>(gr.Ref_Atom1)]) : gc;
+      const Vec3f place = option == 2 ? Add(gc, Group_Cartesian[gr.Ref_Atom1]) : gc;
       for (int c = 0; c < 3; ++c) cg.Centre[c] = (cg.Centre[c] * cg.Mass + place[c] * w) / (cg.Mass + w);
       cg.Mass += w;
-      RB_Atom_Weight[static_cast<std::size_t>(a)] = w;
-      RB_Atom_Centre_Group[static_cast<std::size_t>(a)] = concerned;
+      RB_Atom_Weight[a] = w;
+      RB_Atom_Centre_Group[a] = concerned;
     }
   }
-  Phase_Group_Count[static_cast<std::size_t>(phase)] = g;
+  Phase_Group_Count[phase] = g;
   for (int k = phase + 1; k <= RB_Max_Phases; ++k)
-    if (Phase_Group_Count[static_cast<std::size_t>(k)] < g) Phase_Group_Count[static_cast<std::size_t>(k)] = g;
+    if (Phase_Group_Count[k] < g) Phase_Group_Count[k] = g;
 
   // Listings and conversions.
   if (header) {
@@ -589,7 +588,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     const int a = offset + i;
     PCR_Atom_Type& at = PCR_Atoms[a];
     const auto& p = at.Atom_Par;
-    const int pos = Group_Position[static_cast<std::size_t>(a)];
+    const int pos = Group_Position[a];
     if (pos == 0) {
       if (p[6] < 0.0f) Screen_And_List("(1x,a,3f6.3,a,f6.3)", at.Atom, p[1], p[2], p[3], "  Biso:", p[4]);
       Convert_Free_Atom(phase, a);
@@ -627,7 +626,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     const Rigid_Body_Group_Type& gr = Group(gl);
     if (gr.Option >= 0) continue;
     const int o = std::abs(gr.Option);
-    const Vec3f& s = Group_Spherical[static_cast<std::size_t>(a)];
+    const Vec3f& s = Group_Spherical[a];
     if (o == 1 || o == 3 || o == 5)
       Screen_And_List("(1x,i2,3f6.3,4f8.3)", pos, p[1], p[2], p[3], p[4], s[0], s[1], s[2]);
     else if (o == 2) List_Satellite_Atom(phase, gr, a);
@@ -635,21 +634,21 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
 }
 
 void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
-  Setup_Done_Flag[static_cast<std::size_t>(phase)] = 1;
+  Setup_Done_Flag[phase] = 1;
   if (nat > RB_Max_Atoms) Stop(sys::Write_Format("(a,i3)", " Number of atoms greater than the maximum:", RB_Max_Atoms));
   Phase_Cell_Matrices(1, phase);
-  const Mat3f& O = RB_Orth_Cr[static_cast<std::size_t>(phase)];
-  const int g0 = phase > 1 ? Phase_Group_Count[static_cast<std::size_t>(phase - 1)] : 0;
+  const Mat3f& O = RB_Orth_Cr[phase];
+  const int g0 = phase > 1 ? Phase_Group_Count[phase - 1] : 0;
   int z = 0;
-  for (int k = 1; k < phase; ++k) z += Phase_Z_Group_Count[static_cast<std::size_t>(k)];
-  Phase_Z_Group_Count[static_cast<std::size_t>(phase)] = 0;
+  for (int k = 1; k < phase; ++k) z += Phase_Z_Group_Count[k];
+  Phase_Z_Group_Count[phase] = 0;
   int g = g0;
   for (int i = 1; i <= nat; ++i) {
     const int a = offset + i;
     PCR_Atom_Type& at = PCR_Atoms[a];
     auto& p = at.Atom_Par;
     Form_Label(a, i, phase, g0, g);
-    const int pos = Group_Position[static_cast<std::size_t>(a)];
+    const int pos = Group_Position[a];
     if (pos == 0) continue;
     if (pos == 1) {
       ++g;
@@ -667,9 +666,9 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
           break;
         case 4:
           ++z;
-          Z_Group_List[static_cast<std::size_t>(z)] = {a, 0};
+          Z_Group_List[z] = {a, 0};
           gr.Z_Slot = z;
-          ++Phase_Z_Group_Count[static_cast<std::size_t>(phase)];
+          ++Phase_Z_Group_Count[phase];
           break;
         default: break;
       }
@@ -678,17 +677,17 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
       gr.Origin = std::abs(gr.Option) == 2 ? gr.Ref_Pos1 : Vec3f{p[12], p[13], p[14]};
     }
     const Rigid_Body_Group_Type& gr = Group(g);
-    if (Group_Label[static_cast<std::size_t>(a)] != gr.Label) {
+    if (Group_Label[a] != gr.Label) {
       Write_Screen_Message(" =>PB : Atoms in a group must have the same label i.e \"" + gr.Label + "\"");
       Stop("  Atoms in a group must have the same label");
     }
     const int option = std::abs(gr.Option);
     if (option == 4) {
-      ++Z_Group_List[static_cast<std::size_t>(z)].Atom_Count;
+      ++Z_Group_List[z].Atom_Count;
       continue;
     }
     if (option != 1 && option != 2) continue;
-    Vec3f& s = Group_Spherical[static_cast<std::size_t>(a)];
+    Vec3f& s = Group_Spherical[a];
     if (at.Mag == 1 || at.Mag == 2) Internal_Spherical(a);
     else s = Vec3f{p[9], p[10], p[11]};
     const Vec3f v{s[0] * std::sin(s[1]) * std::cos(s[2] + gr.Chi), s[0] * std::sin(s[1]) * std::sin(s[2] + gr.Chi),
@@ -696,9 +695,9 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
     const Vec3f x = Add(Mul(O, Mul(gr.Rot, v)), gr.Origin);
     p[1] = x[0], p[2] = x[1], p[3] = x[2];
   }
-  Phase_Group_Count[static_cast<std::size_t>(phase)] = g;
+  Phase_Group_Count[phase] = g;
   for (int k = phase + 1; k <= RB_Max_Phases; ++k)
-    if (Phase_Group_Count[static_cast<std::size_t>(k)] < g) Phase_Group_Count[static_cast<std::size_t>(k)] = g;
+    if (Phase_Group_Count[k] < g) Phase_Group_Count[k] = g;
 }
 
 void List_TL_Diagonalization(std::string_view label, const std::array<float, 6>& t, const std::array<float, 6>& l,
@@ -734,14 +733,14 @@ void List_TL_Diagonalization(std::string_view label, const std::array<float, 6>&
 void Get_Group_Atom_Derivative_Matrix(int g, int a, std::array<float, 18>& d) {
   static Mat3f G{};  // kept between calls for kinds it cannot build
   const Rigid_Body_Group_Type& gr = Group(g);
-  const Vec3f& s = Group_Spherical[static_cast<std::size_t>(a)];
+  const Vec3f& s = Group_Spherical[a];
   Vec3f v{};
   m3::Spherical_to_Cartesian_Point(s[0], s[1], s[2], v);
   const Vec3f dt = Mul(gr.D_Rot_Theta, v), dp = Mul(gr.D_Rot_Phi, v), dc = Mul(gr.D_Rot_Chi, v);
   for (int j = 0; j < 3; ++j) {
-    d[static_cast<std::size_t>(0 + 6 * j)] = dt[j];
-    d[static_cast<std::size_t>(1 + 6 * j)] = dp[j];
-    d[static_cast<std::size_t>(2 + 6 * j)] = dc[j];
+    d[0 + 6 * j] = dt[j];
+    d[1 + 6 * j] = dp[j];
+    d[2 + 6 * j] = dc[j];
   }
   const PCR_Atom_Type& at = PCR_Atoms[a];
   const float r = s[0], th = s[1], ph = s[2];
@@ -761,8 +760,7 @@ void Get_Group_Atom_Derivative_Matrix(int g, int a, std::array<float, 18>& d) {
   }
   for (int k = 0; k < 3; ++k)
     for (int j = 0; j < 3; ++j)
-      d[static_cast<std::size_t>(3 + k + 6 * j)] =
-          gr.Full_Rot[j][0] * G[k][0] + gr.Full_Rot[j][1] * G[k][1] + gr.Full_Rot[j][2] * G[k][2];
+      d[3 + k + 6 * j] = gr.Full_Rot[j][0] * G[k][0] + gr.Full_Rot[j][1] * G[k][1] + gr.Full_Rot[j][2] * G[k][2];
 }
 
 }  // namespace tarnvale

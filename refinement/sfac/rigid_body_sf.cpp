@@ -82,7 +82,7 @@ struct RB_Work {
   quellix::Slots<Vec3f, RB_Max_Groups> Sum_GX{}, Centre_Grad{};
   quellix::Slots<Vec3f, RB_Max_Groups> Angle_Grad{};  // theta, phi, chi
   void Reserve(int nat) {
-    const std::size_t n = static_cast<std::size_t>(nat);
+    const std::size_t n = nat;
     if (Gp.size() < n * Slots) {
       Gp.resize(n * Slots);
       Gm.resize(n * Slots);
@@ -101,7 +101,7 @@ struct RB_Work {
 
 RB_Work Work;
 
-Rigid_Body_Group_Type& Group(int g) { return Rigid_Body_Groups[static_cast<std::size_t>(g)]; }
+Rigid_Body_Group_Type& Group(int g) { return Rigid_Body_Groups[g]; }
 
 // What an atom's terms need of the group geometry, fixed for a cycle: its group and TLS group,
 // TLS offset and betas, the columns of its position by the group angles and by its internal
@@ -119,32 +119,32 @@ int TLS_Group_Of(int g);
 Mat3f Local_Jacobian(const PCR_Atom_Type& atom, const Vec3f& sph);
 
 void Build_Atom_Cache(int phase, int nat, int offset) {
-  const Mat3f& O = RB_Orth_Cr[static_cast<std::size_t>(phase)];
-  int g = phase > 1 ? Phase_Group_Count[static_cast<std::size_t>(phase - 1)] : 0;
+  const Mat3f& O = RB_Orth_Cr[phase];
+  int g = phase > 1 ? Phase_Group_Count[phase - 1] : 0;
   for (int i = 1; i <= nat && offset + i <= RB_Max_Atoms; ++i) {
     const int iat = offset + i;
-    RB_Atom_Cache& c = Cache[static_cast<std::size_t>(iat)];
+    RB_Atom_Cache& c = Cache[iat];
     c = RB_Atom_Cache{};
-    const int pos = Group_Position[static_cast<std::size_t>(iat)];
+    const int pos = Group_Position[iat];
     if (pos == 1) ++g;
     if (pos == 0) continue;
     c.Group = g;
     const Rigid_Body_Group_Type& gr = Group(g);
-    const Vec3f& sph = Group_Spherical[static_cast<std::size_t>(iat)];
+    const Vec3f& sph = Group_Spherical[iat];
     Vec3f v{};
     quellix::math3d::Spherical_to_Cartesian_Point(sph[0], sph[1], sph[2], v);
     c.D_Theta = Mul(gr.D_Rot_Theta, v);
     c.D_Phi = Mul(gr.D_Rot_Phi, v);
     c.D_Chi = Mul(gr.D_Rot_Chi, v);
-    const Mat3f J = Local_Jacobian(PCR_Atoms[static_cast<std::size_t>(iat)], sph);
+    const Mat3f J = Local_Jacobian(PCR_Atoms[iat], sph);
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b)
         c.RJ[a][b] = gr.Full_Rot[a][0] * J[0][b] + gr.Full_Rot[a][1] * J[1][b] + gr.Full_Rot[a][2] * J[2][b];
     c.Tls = TLS_Group_Of(g);
     if (!c.Tls) continue;
     const Rigid_Body_Group_Type& G = Group(c.Tls);
-    Vec3f r = Sub(Group_Cartesian[static_cast<std::size_t>(iat)], G.Centre);
-    if (std::abs(gr.Option) == 2) r = Add(r, Group_Cartesian[static_cast<std::size_t>(gr.Ref_Atom1)]);
+    Vec3f r = Sub(Group_Cartesian[iat], G.Centre);
+    if (std::abs(gr.Option) == 2) r = Add(r, Group_Cartesian[gr.Ref_Atom1]);
     c.R = r;
     const std::array<float, 6> u = TLS_U_Matrix(G.T, G.L, G.S, r);
     const Mat3f U{{{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}}};
@@ -167,10 +167,10 @@ void Prepare_Phase(int pattern, int phase, int nat, int offset, bool full) {
     Setup_Done_Flag.fill(0);
     RB_Last_Cycle = Current_Cycle;
   }
-  if (Setup_Done_Flag[static_cast<std::size_t>(phase)] == 1) return;
+  if (Setup_Done_Flag[phase] == 1) return;
   if (full) Setup_TLS_Constraints(pattern, phase, nat, offset);
   else Check_Rigid_Body_Groups(phase, nat, offset);
-  if (Phase_Z_Group_Count[static_cast<std::size_t>(phase)] > 0) Setup_Molecular_Rigid_Body(phase);
+  if (Phase_Z_Group_Count[phase] > 0) Setup_Molecular_Rigid_Body(phase);
   if (full) Build_Atom_Cache(phase, nat, offset);
 }
 
@@ -249,7 +249,7 @@ void Get_TLS_Atom_Derivatives(float theta_g, float phi_g, float chi_g, float r, 
   const float RT[3][3] = {{-sT * cP, 0.0f, cT * cP}, {-sT * sP, 0.0f, cT * sP}, {-cT, 0.0f, -sT}};
   const float RP[3][3] = {{-cT * sP, -cP, -sT * sP}, {cT * cP, -sP, sT * cP}, {0.0f, 0.0f, 0.0f}};
   for (int i = 0; i < 3; ++i) {
-    float* row = &j[static_cast<std::size_t>(6 * i)];
+    float* row = &j[6 * i];
     row[0] = RT[i][0] * u[0] + RT[i][1] * u[1] + RT[i][2] * u[2];
     row[1] = RP[i][0] * u[0] + RP[i][1] * u[1] + RP[i][2] * u[2];
     row[2] = R[i][0] * ua[0] + R[i][1] * ua[1] + R[i][2] * ua[2];
@@ -268,15 +268,15 @@ void Calc_TLS_Temperature_Terms(const Vec3f& v, const Mat3f& o, float x, float y
 void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                      const Vec3f& h, float s2, float& result) {
   Prepare_Phase(pattern, phase, nat, offset, true);
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   const bool deriv = Derivatives_Wanted(phase);
   const int natoms = nat > 0 ? nat : 0;
   Work.Reserve(natoms > 0 ? natoms : 1);
-  const Mat3f& O = RB_Orth_Cr[static_cast<std::size_t>(phase)];
-  const Mat3f& Mc = RB_Cr_Orth[static_cast<std::size_t>(phase)];
-  const int g0 = phase > 1 ? Phase_Group_Count[static_cast<std::size_t>(phase - 1)] : 0;
-  const int g_last = Phase_Group_Count[static_cast<std::size_t>(phase)];
-  const bool ort = Orientation_File_Open[static_cast<std::size_t>(phase)];
+  const Mat3f& O = RB_Orth_Cr[phase];
+  const Mat3f& Mc = RB_Cr_Orth[phase];
+  const int g0 = phase > 1 ? Phase_Group_Count[phase - 1] : 0;
+  const int g_last = Phase_Group_Count[phase];
+  const bool ort = Orientation_File_Open[phase];
   const int ort_unit = 139 + phase;
   const Complex I(0.0f, 1.0f);
   Complex Fp(0.0f, 0.0f), Fm(0.0f, 0.0f);
@@ -284,18 +284,18 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
 
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     const auto& xp = atom.Atom_Par;
-    const int pos = Group_Position[static_cast<std::size_t>(iat)];
+    const int pos = Group_Position[iat];
     if (pos == 1) ++g;
     const int ag = pos != 0 ? g : 0;
-    Work.Atom_Group[static_cast<std::size_t>(i)] = ag;
+    Work.Atom_Group[i] = ag;
     const int spc = SF_Data.Atom_Species(iat, 1, pattern);
     const bool objects = spc < 0;
-    Work.Has_Objects[static_cast<std::size_t>(i)] = objects ? 1 : 0;
-    const RB_Atom_Cache& cache = Cache[static_cast<std::size_t>(iat)];
+    Work.Has_Objects[i] = objects ? 1 : 0;
+    const RB_Atom_Cache& cache = Cache[iat];
     const int tg = pos != 0 ? cache.Tls : 0;
-    Work.Tls_Group[static_cast<std::size_t>(i)] = tg;
+    Work.Tls_Group[i] = tg;
     Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
     Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
     const int used = objects ? S_TLS : S_Obj;
@@ -306,19 +306,19 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
     float f = 1.0f, fpp = 0.0f;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
     const float tiso = std::exp(-xp[4] * s2);
-    Work.W0[static_cast<std::size_t>(i)] = Complex(f * tiso, fpp * tiso);
-    const Complex w = Work.W0[static_cast<std::size_t>(i)] * xp[5];
-    Work.W[static_cast<std::size_t>(i)] = w;
+    Work.W0[i] = Complex(f * tiso, fpp * tiso);
+    const Complex w = Work.W0[i] * xp[5];
+    Work.W[i] = w;
 
     // The anisotropic betas: the atom's own (free atom) or those of its TLS tensors.
-    std::array<float, 6>& beta = Work.Beta[static_cast<std::size_t>(i)];
+    std::array<float, 6>& beta = Work.Beta[i];
     bool aniso = false;
     const Rigid_Body_Group_Type* G = tg ? &Group(tg) : nullptr;
     if (pos == 0) {
-      for (int k = 0; k < 6; ++k) beta[static_cast<std::size_t>(k)] = xp[static_cast<std::size_t>(13 + k)];
+      for (int k = 0; k < 6; ++k) beta[k] = xp[13 + k];
       aniso = true;
     } else if (G) {
-      Work.R[static_cast<std::size_t>(i)] = cache.R;
+      Work.R[i] = cache.R;
       beta = cache.Beta;
       aniso = true;
     }
@@ -327,7 +327,7 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
     const int nops = Atom_Operator_Range(atom, nsym, Work.Ops.data());
     float dtls[21], dedr[3];
     for (int o = 0; o < nops; ++o) {
-      const auto& op = ph.Ops[static_cast<std::size_t>(Work.Ops[static_cast<std::size_t>(o)])];
+      const auto& op = ph.Ops[Work.Ops[o]];
       const Vec3f hp = Row_Times(h, op.Rotation);
       const float phi = Two_Pi * (Dot(hp, x) + Dot(h, op.Translation));
       const float c = std::cos(phi), s = std::sin(phi);
@@ -376,14 +376,14 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
         }
         if (objects)
           for (int k = 19; k <= SF_Atom_Parameters; ++k) {
-            const Complex dm(ts * Work.Dfr[static_cast<std::size_t>(k)], ts * Work.Dfi[static_cast<std::size_t>(k)]);
+            const Complex dm(ts * Work.Dfr[k], ts * Work.Dfi[k]);
             gp[S_Obj + k - 19] += dm * ep;
             gm[S_Obj + k - 19] += dm * em;
           }
       }
       if (G) {
         const Vec3f hc = Mul_T(O, hp);
-        TLS_Terms(hc, Work.R[static_cast<std::size_t>(i)], *G, dtls, dedr);
+        TLS_Terms(hc, Work.R[i], *G, dtls, dedr);
         for (int k = 0; k < 21; ++k) {
           gp[S_TLS + k] += zp * dtls[k];
           if (objects) gm[S_TLS + k] += zm * dtls[k];
@@ -404,13 +404,13 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
   }
   if (ort) {
     sys::Close_Unit(ort_unit);
-    Orientation_File_Open[static_cast<std::size_t>(phase)] = false;
-    Orientation_File_Written[static_cast<std::size_t>(phase)] = true;
+    Orientation_File_Open[phase] = false;
+    Orientation_File_Written[phase] = true;
   }
 
   // Stored partial structure factors: a + ib at h, a - ib at -h (the sine sum).
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
-  const int irf = ph.Irf[static_cast<std::size_t>(pattern)];
+  const int irf = ph.Irf[pattern];
   if (irf == 3 || irf == -4) {
     const float a = rv.ASFA / ph.Lattice_Factor, b = rv.BSFA / ph.Lattice_Factor;
     Fp += Complex(a, b);
@@ -419,10 +419,10 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
     rv.ASFA = Fp.real() * ph.Lattice_Factor;
     rv.BSFA = Fp.imag() * ph.Lattice_Factor;
   }
-  const int fou = PCR_Patterns[static_cast<std::size_t>(pattern)].Fou;
+  const int fou = PCR_Patterns[pattern].Fou;
   if (fou != 0 || PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5)
     rv.FHASEN = Structure_Factor_Phase(Fp.real(), Fp.imag());
-  const int ipow = ph.ipow[static_cast<std::size_t>(pattern)];
+  const int ipow = ph.ipow[pattern];
   const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
   const float M = static_cast<float>(ph.Lattice_Factor_Sq);
   result = M * (single ? std::norm(Fp) : 0.5f * (std::norm(Fp) + std::norm(Fm)));
@@ -433,37 +433,37 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
     return M * (single ? 2.0f * (cp * dp).real() : (cp * dp).real() + (cm * dm).real());
   };
   for (int gg = g0 + 1; gg <= g_last; ++gg) {
-    Work.Sum_GX[static_cast<std::size_t>(gg)] = Vec3f{};
-    Work.Centre_Grad[static_cast<std::size_t>(gg)] = Vec3f{};
-    Work.Angle_Grad[static_cast<std::size_t>(gg)] = Vec3f{};
+    Work.Sum_GX[gg] = Vec3f{};
+    Work.Centre_Grad[gg] = Vec3f{};
+    Work.Angle_Grad[gg] = Vec3f{};
   }
 
   // Per atom: B, Occ, betas, objects, TLS values; the gradients by position and TLS offset.
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     const Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
     const Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
-    const Complex w = Work.W[static_cast<std::size_t>(i)], w0 = Work.W0[static_cast<std::size_t>(i)];
+    const Complex w = Work.W[i], w0 = Work.W0[i];
     Add_Atom_Derivative(atom, 4, dI(-s2 * w * gp[0], -s2 * w * gm[0]));
     Add_Atom_Derivative(atom, 5, dI(w0 * gp[0], w0 * gm[0]));
     Vec3f gf{};
     for (int c = 0; c < 3; ++c) gf[c] = dI(w * gp[S_Pos + c], w * gm[S_Pos + c]);
-    Work.GFrac[static_cast<std::size_t>(i)] = gf;
-    Work.GX[static_cast<std::size_t>(i)] = Work.Atom_Group[static_cast<std::size_t>(i)] ? Mul_T(O, gf) : Vec3f{};
-    Work.GR[static_cast<std::size_t>(i)] = Vec3f{};
-    if (Group_Position[static_cast<std::size_t>(iat)] == 0 && atom.N_t > 1) {
-      const int last = Work.Has_Objects[static_cast<std::size_t>(i)] ? SF_Atom_Parameters : 18;
+    Work.GFrac[i] = gf;
+    Work.GX[i] = Work.Atom_Group[i] ? Mul_T(O, gf) : Vec3f{};
+    Work.GR[i] = Vec3f{};
+    if (Group_Position[iat] == 0 && atom.N_t > 1) {
+      const int last = Work.Has_Objects[i] ? SF_Atom_Parameters : 18;
       for (int k = 13; k <= last; ++k) {
         if (Npar(atom, k) == 0) continue;
         const int slot = k <= 18 ? S_Beta + (k - 13) : S_Obj + (k - 19);
         Add_Atom_Derivative(atom, k, dI(w * gp[slot], w * gm[slot]));
       }
     }
-    const int tg = Work.Tls_Group[static_cast<std::size_t>(i)];
+    const int tg = Work.Tls_Group[i];
     if (tg) {
       const int k0 = Group(tg).TLS_Base;
-      PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+      PCR_Phase_Type& pp = PCR_Phases[phase];
       for (int k = 1; k <= 21; ++k) {
         if (k == 14) continue;  // S22 follows S11 and S33
         const int n = static_cast<int>(std::lround(pp.PAR_Aux(k0 + k, pattern)));
@@ -472,31 +472,29 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
       }
       Vec3f gr{};
       for (int c = 0; c < 3; ++c) gr[c] = dI(w * gp[S_R + c], w * gm[S_R + c]);
-      Work.GR[static_cast<std::size_t>(i)] = Add(Work.GR[static_cast<std::size_t>(i)], gr);
-      const Rigid_Body_Group_Type& own = Group(Work.Atom_Group[static_cast<std::size_t>(i)]);
+      Work.GR[i] = Add(Work.GR[i], gr);
+      const Rigid_Body_Group_Type& own = Group(Work.Atom_Group[i]);
       if (std::abs(own.Option) == 2) {
         const int ri = own.Ref_Atom1 - offset - 1;
-        if (ri >= 0 && ri < natoms)
-          Work.GR[static_cast<std::size_t>(ri)] = Add(Work.GR[static_cast<std::size_t>(ri)], gr);
+        if (ri >= 0 && ri < natoms) Work.GR[ri] = Add(Work.GR[ri], gr);
       }
-      if (Group(tg).IPG == 1 && Group(tg).Mass > 0.0f)
-        Work.Centre_Grad[static_cast<std::size_t>(tg)] = Sub(Work.Centre_Grad[static_cast<std::size_t>(tg)], gr);
+      if (Group(tg).IPG == 1 && Group(tg).Mass > 0.0f) Work.Centre_Grad[tg] = Sub(Work.Centre_Grad[tg], gr);
     }
   }
   // The centre of mass moves with the atoms that define it.
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
-    const int cg = RB_Atom_Centre_Group[static_cast<std::size_t>(iat)];
-    const float wt = RB_Atom_Weight[static_cast<std::size_t>(iat)];
+    const int cg = RB_Atom_Centre_Group[iat];
+    const float wt = RB_Atom_Weight[iat];
     if (cg < 1 || wt <= 0.0f || Group(cg).Mass <= 0.0f) continue;
-    const Vec3f& cgrad = Work.Centre_Grad[static_cast<std::size_t>(cg)];
+    const Vec3f& cgrad = Work.Centre_Grad[cg];
     const float share = wt / Group(cg).Mass;
     const Vec3f d{cgrad[0] * share, cgrad[1] * share, cgrad[2] * share};
-    Work.GR[static_cast<std::size_t>(i)] = Add(Work.GR[static_cast<std::size_t>(i)], d);
-    const Rigid_Body_Group_Type& own = Group(Work.Atom_Group[static_cast<std::size_t>(i)]);
+    Work.GR[i] = Add(Work.GR[i], d);
+    const Rigid_Body_Group_Type& own = Group(Work.Atom_Group[i]);
     if (std::abs(own.Option) == 2) {
       const int ri = own.Ref_Atom1 - offset - 1;
-      if (ri >= 0 && ri < natoms) Work.GR[static_cast<std::size_t>(ri)] = Add(Work.GR[static_cast<std::size_t>(ri)], d);
+      if (ri >= 0 && ri < natoms) Work.GR[ri] = Add(Work.GR[ri], d);
     }
   }
 
@@ -504,20 +502,20 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
   // hands its share to its reference atoms and group, which come earlier.
   for (int i = natoms - 1; i >= 0; --i) {
     const int iat = offset + 1 + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
-    const int ag = Work.Atom_Group[static_cast<std::size_t>(i)];
-    const Vec3f gx = Work.GX[static_cast<std::size_t>(i)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
+    const int ag = Work.Atom_Group[i];
+    const Vec3f gx = Work.GX[i];
     if (ag == 0) {
-      const Vec3f gf = Add(Work.GFrac[static_cast<std::size_t>(i)], Mul_T(Mc, gx));
+      const Vec3f gf = Add(Work.GFrac[i], Mul_T(Mc, gx));
       for (int c = 0; c < 3; ++c) Add_Atom_Derivative(atom, c + 1, gf[c]);
       continue;
     }
     Rigid_Body_Group_Type& gr = Group(ag);
-    const Vec3f gt = Add(gx, Work.GR[static_cast<std::size_t>(i)]);
-    Work.Sum_GX[static_cast<std::size_t>(ag)] = Add(Work.Sum_GX[static_cast<std::size_t>(ag)], gx);
+    const Vec3f gt = Add(gx, Work.GR[i]);
+    Work.Sum_GX[ag] = Add(Work.Sum_GX[ag], gx);
     const int option = std::abs(gr.Option);
-    const RB_Atom_Cache& cache = Cache[static_cast<std::size_t>(iat)];
-    Vec3f& ang = Work.Angle_Grad[static_cast<std::size_t>(ag)];
+    const RB_Atom_Cache& cache = Cache[iat];
+    Vec3f& ang = Work.Angle_Grad[ag];
     ang[0] += Dot3(gt, cache.D_Theta);
     ang[1] += Dot3(gt, cache.D_Phi);
     ang[2] += Dot3(gt, cache.D_Chi);
@@ -525,21 +523,21 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
       const Vec3f rg = Mul_T(cache.RJ, gt);
       for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, 9 + k, rg[k]);
     }
-    if (Group_Position[static_cast<std::size_t>(iat)] != 1) continue;
+    if (Group_Position[iat] != 1) continue;
     // The group is complete.
-    const Vec3f sum = Work.Sum_GX[static_cast<std::size_t>(ag)];
+    const Vec3f sum = Work.Sum_GX[ag];
     if (option == 4 && gr.Z_Slot >= 1 && gr.Z_Slot <= RB_Max_Groups) {
       // Z-matrix values: through the molecule's Jacobian, turned by the group's rotation.
-      const Z_Group_Jacobian& jac = Z_Group_Jacobians[static_cast<std::size_t>(gr.Z_Slot)];
+      const Z_Group_Jacobian& jac = Z_Group_Jacobians[gr.Z_Slot];
       const int nz = jac.N;
       for (int k = 1; k < nz && i + k < natoms; ++k) {
-        const PCR_Atom_Type& ak = PCR_Atoms[static_cast<std::size_t>(iat + k)];
+        const PCR_Atom_Type& ak = PCR_Atoms[iat + k];
         for (int q = 0; q < 3 && q < k; ++q) {
           if (Npar(ak, 9 + q) == 0) continue;
           float value = 0.0f;
           for (int j = 0; j < nz && i + j < natoms; ++j) {
-            const Vec3f t = Add(Work.GX[static_cast<std::size_t>(i + j)], Work.GR[static_cast<std::size_t>(i + j)]);
-            value += Dot3(t, Mul(gr.Full_Rot, jac.D[static_cast<std::size_t>((3 * k + q) * nz + j)]));
+            const Vec3f t = Add(Work.GX[i + j], Work.GR[i + j]);
+            value += Dot3(t, Mul(gr.Full_Rot, jac.D[(3 * k + q) * nz + j]));
           }
           Add_Atom_Derivative(ak, 9 + q, value);
         }
@@ -556,9 +554,9 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
     Add_Atom_Derivative(atom, 15, ang[2]);
     const int r1 = gr.Ref_Atom1 - offset - 1;
     if (r1 < 0 || r1 >= natoms) continue;
-    Work.GX[static_cast<std::size_t>(r1)] = Add(Work.GX[static_cast<std::size_t>(r1)], sum);
+    Work.GX[r1] = Add(Work.GX[r1], sum);
     if (gr.Ref_Atom2 == 0) {
-      Vec3f& ra = Work.Angle_Grad[static_cast<std::size_t>(gr.Ref_Group)];
+      Vec3f& ra = Work.Angle_Grad[gr.Ref_Group];
       ra[0] += ang[0];
       ra[1] += ang[1];
       continue;
@@ -572,31 +570,31 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
     const Vec3f dphi{-d[1] / rho2, d[0] / rho2, 0.0f};
     const Vec3f push{ang[0] * dtheta[0] + ang[1] * dphi[0], ang[0] * dtheta[1] + ang[1] * dphi[1],
                      ang[0] * dtheta[2] + ang[1] * dphi[2]};
-    Work.GX[static_cast<std::size_t>(r1)] = Add(Work.GX[static_cast<std::size_t>(r1)], push);
+    Work.GX[r1] = Add(Work.GX[r1], push);
     const int r2i = gr.Ref_Atom2 - offset - 1;
-    if (r2i >= 0 && r2i < i) Work.GX[static_cast<std::size_t>(r2i)] = Sub(Work.GX[static_cast<std::size_t>(r2i)], push);
+    if (r2i >= 0 && r2i < i) Work.GX[r2i] = Sub(Work.GX[r2i], push);
   }
 }
 
 void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                         const Vec3f& h, float s2, float& result) {
   Prepare_Phase(pattern, phase, nat, offset, false);
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   float Gr = 0.0f, Hr = 0.0f, Kr = 0.0f, Lr = 0.0f;
   quellix::Slots<int, SF_Max_Operators> ops{};
   for (int i = 0; i < nat; ++i) {
     const int iat = offset + 1 + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     const auto& xp = atom.Atom_Par;
     float f = 1.0f, fpp = 0.0f;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
     const float tiso = std::exp(-xp[4] * s2);
-    const bool free_atom = Group_Position[static_cast<std::size_t>(iat)] == 0;
+    const bool free_atom = Group_Position[iat] == 0;
     const Vec3f x{xp[1], xp[2], xp[3]};
     float cs = 0.0f, ss = 0.0f;
     const int nops = Atom_Operator_Range(atom, nsym, ops.data());
     for (int o = 0; o < nops; ++o) {
-      const auto& op = ph.Ops[static_cast<std::size_t>(ops[static_cast<std::size_t>(o)])];
+      const auto& op = ph.Ops[ops[o]];
       const Vec3f hp = Row_Times(h, op.Rotation);
       const float phi = Two_Pi * (Dot(hp, x) + Dot(h, op.Translation));
       const float ts = free_atom ? Anisotropic_Factor(atom, hp) : 1.0f;
@@ -607,7 +605,7 @@ void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, 
     Gr += ab * cs, Hr += ad * cs, Kr += ab * ss, Lr += ad * ss;
   }
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
-  const int irf = ph.Irf[static_cast<std::size_t>(pattern)];
+  const int irf = ph.Irf[pattern];
   if (irf == 3 || irf == -4) {
     Gr += rv.ASFA / ph.Lattice_Factor;
     Kr += rv.BSFA / ph.Lattice_Factor;
@@ -615,7 +613,7 @@ void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, 
     rv.ASFA = (Gr - Lr) * ph.Lattice_Factor;
     rv.BSFA = (Hr + Kr) * ph.Lattice_Factor;
   }
-  const int ipow = ph.ipow[static_cast<std::size_t>(pattern)];
+  const int ipow = ph.ipow[pattern];
   const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
   const float value = single ? (Gr - Lr) * (Gr - Lr) + (Hr + Kr) * (Hr + Kr) : Gr * Gr + Lr * Lr + Hr * Hr + Kr * Kr;
   result = value * static_cast<float>(ph.Lattice_Factor_Sq);

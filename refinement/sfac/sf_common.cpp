@@ -6,24 +6,23 @@
 namespace tarnvale {
 
 void Interpolate_Tabulated_Form_Factor(int pattern, float x, int spc, float& f) {
-  const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
-  const int n = t.FF_Npts[static_cast<std::size_t>(spc)];
+  const SF_Pattern_Tables& t = SF_Data.Patterns[pattern];
+  const int n = t.FF_Npts[spc];
   if (n < 1) return;
-  const auto& X = t.FF_X[static_cast<std::size_t>(spc)];
-  const auto& F = t.FF_Val[static_cast<std::size_t>(spc)];
+  const auto& X = t.FF_X[spc];
+  const auto& F = t.FF_Val[spc];
   if (x <= X[1]) {
     f = F[1];
     return;
   }
-  if (x >= X[static_cast<std::size_t>(n)]) {
-    f = F[static_cast<std::size_t>(n)];
+  if (x >= X[n]) {
+    f = F[n];
     return;
   }
   for (int i = 1; i < n; ++i) {
-    const float x0 = X[static_cast<std::size_t>(i)], x1 = X[static_cast<std::size_t>(i) + 1];
+    const float x0 = X[i], x1 = X[i + 1];
     if (x0 <= x && x < x1) {
-      f = F[static_cast<std::size_t>(i)] +
-          (x - x0) * (F[static_cast<std::size_t>(i) + 1] - F[static_cast<std::size_t>(i)]) / (x1 - x0);
+      f = F[i] + (x - x0) * (F[i + 1] - F[i]) / (x1 - x0);
       return;
     }
   }
@@ -40,7 +39,7 @@ std::string Check_Tabulated_Form_Factor(const float* x, int npts) {
 namespace {
 
 bool Tabulated_Row(const SF_Pattern_Tables& t, int nsc, int spc) {
-  return nsc < 0 && spc <= -nsc && t.FF_Npts[static_cast<std::size_t>(spc)] > 0;
+  return nsc < 0 && spc <= -nsc && t.FF_Npts[spc] > 0;
 }
 
 }  // namespace
@@ -56,33 +55,33 @@ void Species_Scattering_Factor(int pattern, int phase, int spc, float s2, float&
     fpp = 0.0f;
     return;
   }
-  const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
-  const auto& c = t.FF_Val[static_cast<std::size_t>(spc)];
-  const float dfp = with_dfp ? t.Dfp[static_cast<std::size_t>(spc)] : 0.0f;
-  if (Tabulated_Row(t, PCR_Patterns[static_cast<std::size_t>(pattern)].Nsc, spc)) {
+  const SF_Pattern_Tables& t = SF_Data.Patterns[pattern];
+  const auto& c = t.FF_Val[spc];
+  const float dfp = with_dfp ? t.Dfp[spc] : 0.0f;
+  if (Tabulated_Row(t, PCR_Patterns[pattern].Nsc, spc)) {
     f = 1.0f;
     Interpolate_Tabulated_Form_Factor(pattern, 2000.0f * std::sqrt(s2), spc, f);
     f += dfp;
   } else {
     f = c[1] * std::exp(-c[2] * s2) + c[3] * std::exp(-c[4] * s2) + c[5] * std::exp(-c[6] * s2) +
         c[7] * std::exp(-c[8] * s2) + c[9] + dfp;
-    const int jtyp = SF_Data.Phases[static_cast<std::size_t>(phase)].Jtyp[static_cast<std::size_t>(pattern)];
+    const int jtyp = SF_Data.Phases[phase].Jtyp[pattern];
     if (mott_bethe && (jtyp == 4 || jtyp == -4) && s2 > 0.0f) f = 0.023934f * (c[11] - f) / s2;
   }
-  fpp = t.Dfpp[static_cast<std::size_t>(spc)];
+  fpp = t.Dfpp[spc];
 }
 
 float Magnetic_Form_Factor(int pattern, int iat, float s2) {
   const int row = SF_Data.Atom_Species(iat, 2, pattern);
   if (row < 1) return 0.0f;
-  const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
-  const int nsc = PCR_Patterns[static_cast<std::size_t>(pattern)].Nsc;
+  const SF_Pattern_Tables& t = SF_Data.Patterns[pattern];
+  const int nsc = PCR_Patterns[pattern].Nsc;
   if (nsc < 0 && row <= -nsc) {
     float f = 1.0f;  // the preset of every table lookup; an ascending table always has an interval
     Interpolate_Tabulated_Form_Factor(pattern, 2000.0f * std::sqrt(s2), row, f);
     return f;
   }
-  const auto& c = t.FF_Val[static_cast<std::size_t>(row)];
+  const auto& c = t.FF_Val[row];
   return c[1] * std::exp(-c[2] * s2) + c[3] * std::exp(-c[4] * s2) + c[5] * std::exp(-c[6] * s2) + c[7];
 }
 
@@ -100,7 +99,7 @@ int Atom_Operator_Range(const PCR_Atom_Type& atom, int nsym, int* ops) {
 
 bool Derivatives_Wanted(int phase) {
   const int cry = PCR.Cry < 0 ? -PCR.Cry : PCR.Cry;
-  return PCR.Num_Refined > 0 && cry < 2 && !SF_Data.Phases[static_cast<std::size_t>(phase)].No_Atom_Codes;
+  return PCR.Num_Refined > 0 && cry < 2 && !SF_Data.Phases[phase].No_Atom_Codes;
 }
 
 float Structure_Factor_Phase(float a, float b) {

@@ -6,7 +6,7 @@
 namespace tarnvale {
 
 void SF_Run_Data::Size(int patterns) {
-  Patterns.resize(static_cast<std::size_t>(patterns) + 1);
+  Patterns.resize(patterns + 1);
   Species.assign(static_cast<std::size_t>(SF_Max_Atoms + 1) * 3 * (static_cast<std::size_t>(patterns) + 1), 0);
 }
 
@@ -20,7 +20,7 @@ Mat3f Point_Rotation_Table(int j) {
   const int k = j < 0 ? -j : j;
   Mat3f m{};
   if (k < 1 || k > 36) return m;
-  const Mat3i& r = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(k - 1)];
+  const Mat3i& r = quellix::spacegroups::Point_Rotation_Matrices[k - 1];
   const float sign = j < 0 ? -1.0f : 1.0f;
   for (int a = 0; a < 3; ++a)
     for (int b = 0; b < 3; ++b) m[a][b] = sign * static_cast<float>(r[a][b]);

@@ -46,9 +46,9 @@ inline constexpr int SF_Max_Amplitudes = 1703;
 // The atoms are the control-file model's (PCR_Atoms, PCR_Atom_Type): xl(iat, k) is Atom_Par(k);
 // with the codes decoded, Atom_Codes(k) holds the multiplier xl_mult and Atom_Aux(k) the
 // parameter number xl_npar.
-inline float& xl(PCR_Atom_Type& a, int k) { return a.Atom_Par[static_cast<std::size_t>(k)]; }
-inline int Npar(const PCR_Atom_Type& a, int k) { return static_cast<int>(a.Atom_Aux[static_cast<std::size_t>(k)]); }
-inline float Mult(const PCR_Atom_Type& a, int k) { return a.Atom_Codes[static_cast<std::size_t>(k)]; }
+inline float& xl(PCR_Atom_Type& a, int k) { return a.Atom_Par[k]; }
+inline int Npar(const PCR_Atom_Type& a, int k) { return static_cast<int>(a.Atom_Aux[k]); }
+inline float Mult(const PCR_Atom_Type& a, int k) { return a.Atom_Codes[k]; }
 
 // A symmetry-mode record of the blocks V_MODES and M_MODES (vector) or O_MODES (scalar).
 struct SF_Mode_Record {
@@ -109,14 +109,14 @@ struct SF_Phase_Type {
   quellix::Slots<int, SF_Max_Patterns> Irf{}, Jtyp{}, ipow{};
   float Phase_SF_Norm = 1.0f;
 
-  int& Mag_Index(int set, int op) { return MagMat_Index[static_cast<std::size_t>(set + 9 * op)]; }
-  float& Mag_Phase(int set, int op) { return MagMat_Phase[static_cast<std::size_t>(set + 9 * op)]; }
-  int& Dep_Index(int set, int op) { return DepMat_Index[static_cast<std::size_t>(set + 9 * op)]; }
-  float& Dep_Phase(int set, int op) { return DepMat_Phase[static_cast<std::size_t>(set + 9 * op)]; }
-  int Mag_Index(int set, int op) const { return MagMat_Index[static_cast<std::size_t>(set + 9 * op)]; }
-  float Mag_Phase(int set, int op) const { return MagMat_Phase[static_cast<std::size_t>(set + 9 * op)]; }
-  int Dep_Index(int set, int op) const { return DepMat_Index[static_cast<std::size_t>(set + 9 * op)]; }
-  float Dep_Phase(int set, int op) const { return DepMat_Phase[static_cast<std::size_t>(set + 9 * op)]; }
+  int& Mag_Index(int set, int op) { return MagMat_Index[set + 9 * op]; }
+  float& Mag_Phase(int set, int op) { return MagMat_Phase[set + 9 * op]; }
+  int& Dep_Index(int set, int op) { return DepMat_Index[set + 9 * op]; }
+  float& Dep_Phase(int set, int op) { return DepMat_Phase[set + 9 * op]; }
+  int Mag_Index(int set, int op) const { return MagMat_Index[set + 9 * op]; }
+  float Mag_Phase(int set, int op) const { return MagMat_Phase[set + 9 * op]; }
+  int Dep_Index(int set, int op) const { return DepMat_Index[set + 9 * op]; }
+  float Dep_Phase(int set, int op) const { return DepMat_Phase[set + 9 * op]; }
   SF_Phase_Type()
       : MagMat_Index(9 * (SF_Max_Operators + 1), 1),
         DepMat_Index(9 * (SF_Max_Operators + 1), 1),
@@ -157,9 +157,7 @@ struct SF_Run_Data {
   std::vector<int> Species = std::vector<int>(3 * (SF_Max_Atoms + 1) * 3, 0);
   // Basis functions BASR(c, b, r, s), BASI(c, b, r, s).
   std::vector<float> Bas_Real_Table, Bas_Imag_Table;
-  int& Atom_Species(int iat, int kind, int pattern) {
-    return Species[static_cast<std::size_t>(iat + (SF_Max_Atoms + 1) * (kind + 3 * pattern))];
-  }
+  int& Atom_Species(int iat, int kind, int pattern) { return Species[iat + (SF_Max_Atoms + 1) * (kind + 3 * pattern)]; }
   SF_Reflection_Ref Refl(int pattern, int reflection) {
     return {Refl_Arrays.ASFA(reflection, pattern), Refl_Arrays.BSFA(reflection, pattern),
             Refl_Arrays.FHASEN(reflection, pattern), Refl_Arrays.IHKL(reflection, pattern),

@@ -27,7 +27,7 @@ Mat3i Signed_Rotation(int s) {
   const int k = std::abs(s);
   Mat3i r{};
   if (k < 1 || k > 36) return r;
-  r = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(k - 1)];
+  r = quellix::spacegroups::Point_Rotation_Matrices[k - 1];
   if (s < 0)
     for (auto& row : r)
       for (int& v : row) v = -v;
@@ -81,8 +81,8 @@ void Group_From_Operator_Lines(const Magnetic_Phase_Model& m, SF_Phase_Type& ph)
   for (const Vec3f& c : centrings)
     for (int s = 1; s <= m.Nsym; ++s) {
       Symmetry_Operator_Type op;
-      op.Rotation = Signed_Rotation(m.Sym_Index[static_cast<std::size_t>(s)]);
-      for (int i = 0; i < 3; ++i) op.Translation[i] = m.Sym_Trans[static_cast<std::size_t>(s)][i] + c[i];
+      op.Rotation = Signed_Rotation(m.Sym_Index[s]);
+      for (int i = 0; i < 3; ++i) op.Translation[i] = m.Sym_Trans[s][i] + c[i];
       quellix::magnetic::Moment_Operator_Type mo;
       mo.Rot = Signed_Rotation(m.MagMat_Index(1, s));
       mo.Phase = 1.0f;
@@ -97,9 +97,9 @@ void Group_From_Operator_Lines(const Magnetic_Phase_Model& m, SF_Phase_Type& ph)
 }
 
 void Load_Phase(int phase) {
-  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& f = PCR_Phases[phase];
   const Magnetic_Phase_Model& m = f.Magnetic;
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   ph = SF_Phase_Type{};
   ph.Title = f.Phase_Name;
   ph.Jbt = f.Jbt;
@@ -124,18 +124,18 @@ void Load_Phase(int phase) {
 
   // Operators 1..Nsym; a list doubled for a centre with time reversal takes the inverted copies.
   int nops = std::clamp(m.Nsym, 0, Max_Operators);
-  const bool doubled = m.Cen != 1 && m.Time_Rev[static_cast<std::size_t>(std::min(nops + 1, Max_Operators + 1))] == -1;
+  const bool doubled = m.Cen != 1 && m.Time_Rev[std::min(nops + 1, Max_Operators + 1)] == -1;
   const int total = doubled && 2 * nops <= Max_Operators ? 2 * nops : nops;
-  ph.Ops.assign(static_cast<std::size_t>(std::max(total, 1)) + 1, Symmetry_Operator_Type{});
+  ph.Ops.assign(std::max(total, 1) + 1, Symmetry_Operator_Type{});
   ph.Ops[1].Rotation = Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   for (int s = 1; s <= nops; ++s) {
-    Symmetry_Operator_Type& op = ph.Ops[static_cast<std::size_t>(s)];
-    op.Rotation = Signed_Rotation(m.Sym_Index[static_cast<std::size_t>(s)]);
-    op.Translation = m.Sym_Trans[static_cast<std::size_t>(s)];
+    Symmetry_Operator_Type& op = ph.Ops[s];
+    op.Rotation = Signed_Rotation(m.Sym_Index[s]);
+    op.Translation = m.Sym_Trans[s];
   }
   for (int s = nops + 1; s <= total; ++s) {
-    const Symmetry_Operator_Type& base = ph.Ops[static_cast<std::size_t>(s - nops)];
-    Symmetry_Operator_Type& op = ph.Ops[static_cast<std::size_t>(s)];
+    const Symmetry_Operator_Type& base = ph.Ops[s - nops];
+    Symmetry_Operator_Type& op = ph.Ops[s];
     op.Rotation = Negated(base.Rotation);
     for (int i = 0; i < 3; ++i) op.Translation[i] = -base.Translation[i];
   }
@@ -148,11 +148,10 @@ void Load_Phase(int phase) {
     }
   for (std::size_t j = 0; j < ph.Time_Rev.size() && j < m.Time_Rev.size(); ++j)
     ph.Time_Rev[j] = m.Time_Rev[j] != 0 ? m.Time_Rev[j] : 1;
-  for (int b = 1; b <= SF_Max_Basis; ++b)
-    ph.Ci_Indicator[static_cast<std::size_t>(b)] = m.Ci_Imag[static_cast<std::size_t>(b)];
+  for (int b = 1; b <= SF_Max_Basis; ++b) ph.Ci_Indicator[b] = m.Ci_Imag[b];
   // The reader puts the representations of a phase after |MagMat| rows of every phase before it.
   if (f.Isy == -2)
-    for (int i = 1; i < phase; ++i) ph.Rep_Offset += std::abs(PCR_Phases[static_cast<std::size_t>(i)].Magnetic.MagMat);
+    for (int i = 1; i < phase; ++i) ph.Rep_Offset += std::abs(PCR_Phases[i].Magnetic.MagMat);
 
   // Propagation vectors: after the codes step Nvk counts the appended opposites.
   ph.Nvk = std::clamp(f.Nvk, 0, Max_Vector_Slots);
@@ -160,10 +159,10 @@ void Load_Phase(int phase) {
   ph.Minus_K_Added = f.Nvk_Negative == 'Y';
   // Whether K and -K are equivalent is decided once, when the set-up lists the vectors.
   for (int j = 1; j <= ph.Nvk; ++j) {
-    ph.K[static_cast<std::size_t>(j)] = m.Kvec[static_cast<std::size_t>(j)];
-    ph.K_Equiv_Minus_K[static_cast<std::size_t>(j)] = m.K_Equiv_Minus_K[static_cast<std::size_t>(j)];
-    ph.Magnetic_K_Flag[static_cast<std::size_t>(j)] = m.Mag_K_Used[static_cast<std::size_t>(j)];
-    ph.Displacive_K_Flag[static_cast<std::size_t>(j)] = m.Mod_K_Used[static_cast<std::size_t>(j)];
+    ph.K[j] = m.Kvec[j];
+    ph.K_Equiv_Minus_K[j] = m.K_Equiv_Minus_K[j];
+    ph.Magnetic_K_Flag[j] = m.Mag_K_Used[j];
+    ph.Displacive_K_Flag[j] = m.Mod_K_Used[j];
   }
 
   // The Shubnikov group of a phase given by a magnetic group or by operators with time reversal.
@@ -189,10 +188,10 @@ void Load_Phase(int phase) {
   ph.Has_Occupational_Modes = f.N_scalar_modes > 0;
   const int amplitudes = std::min(f.N_Amplitudes + f.N_Mag_Amplitudes + f.N_Occ_Amplitudes,
                                   PCR_Max_Profile_Parameters - Default_PAR_Last_Used);
-  ph.Amplitudes.assign(static_cast<std::size_t>(std::max(amplitudes, 0)) + 1, SF_Amplitude{});
+  ph.Amplitudes.assign(std::max(amplitudes, 0) + 1, SF_Amplitude{});
   for (int n = 1; n <= amplitudes; ++n) {
     const int slot = Default_PAR_Last_Used + n;
-    SF_Amplitude& a = ph.Amplitudes[static_cast<std::size_t>(n)];
+    SF_Amplitude& a = ph.Amplitudes[n];
     a.Value = f.PAR(slot, 1);
     a.Mult = f.PAR_Code(slot, 1);
     a.Npar = static_cast<int>(std::lround(f.PAR_Aux(slot, 1)));
@@ -201,11 +200,11 @@ void Load_Phase(int phase) {
   // Per pattern: switches and the cell after the Laue-class constraints.
   const int patterns = std::min(PCR.NPATT, SF_Max_Patterns);
   for (int p = 1; p <= patterns; ++p) {
-    ph.Irf[static_cast<std::size_t>(p)] = f.Irf[static_cast<std::size_t>(p)];
-    ph.Jtyp[static_cast<std::size_t>(p)] = f.Jtyp[static_cast<std::size_t>(p)];
+    ph.Irf[p] = f.Irf[p];
+    ph.Jtyp[p] = f.Jtyp[p];
     // The data kind of a phase's integrated-intensity file, or that of a simulation.
-    const Integrated_Data_Type& file = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(p)];
-    ph.ipow[static_cast<std::size_t>(p)] = file.Read ? file.iPow : PCR_Settings.ipow;
+    const Integrated_Data_Type& file = Integrated_Data[phase][p];
+    ph.ipow[p] = file.Read ? file.iPow : PCR_Settings.ipow;
     Vec3f lengths{f.Cell_Pattern(1, p), f.Cell_Pattern(2, p), f.Cell_Pattern(3, p)};
     Vec3f angles{f.Cell_Pattern(4, p), f.Cell_Pattern(5, p), f.Cell_Pattern(6, p)};
     if (lengths[0] <= 0.0f || lengths[1] <= 0.0f || lengths[2] <= 0.0f) {
@@ -213,39 +212,36 @@ void Load_Phase(int phase) {
       angles = f.Phase_Cell.Angles;
     }
     if (lengths[0] > 0.0f && lengths[1] > 0.0f && lengths[2] > 0.0f)
-      quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ph.Cell[static_cast<std::size_t>(p)]);
+      quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ph.Cell[p]);
   }
   ph.Orth_Cr_cel = ph.Cell[1].Orth_Cr_cel;
 }
 
 void Load_Scattering_Rows(int patterns) {
   for (int p = 1; p <= patterns; ++p) {
-    SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(p)];
-    const Species_List_Type& list = Species_Lists[static_cast<std::size_t>(p)];
+    SF_Pattern_Tables& t = SF_Data.Patterns[p];
+    const Species_List_Type& list = Species_Lists[p];
     for (int row = 1; row <= std::min(list.N, SF_Max_Species); ++row) {
-      const Species_Type& s = list.Species[static_cast<std::size_t>(row)];
-      for (int k = 1; k <= SF_Max_Form_Points; ++k)
-        t.FF_Val[static_cast<std::size_t>(row)][static_cast<std::size_t>(k)] = s.Coeff[static_cast<std::size_t>(k)];
-      t.Dfp[static_cast<std::size_t>(row)] = s.Fp;
-      t.Dfpp[static_cast<std::size_t>(row)] = s.Fpp;
+      const Species_Type& s = list.Species[row];
+      for (int k = 1; k <= SF_Max_Form_Points; ++k) t.FF_Val[row][k] = s.Coeff[k];
+      t.Dfp[row] = s.Fp;
+      t.Dfpp[row] = s.Fpp;
     }
     // Range data of the magnetic reflection list: zero shift, the pattern's range, excluded regions.
-    const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
     t.Zero_Shift = pat.GLB[1];
     t.Range_Low = pat.Thmin;
     t.Range_High = pat.Thmax;
     for (int e = 1; e <= std::min(pat.Nex, static_cast<int>(pat.Excl_Low.size()) - 1); ++e)
-      t.Excluded.push_back({pat.Excl_Low[static_cast<std::size_t>(e)], pat.Excl_High[static_cast<std::size_t>(e)]});
+      t.Excluded.push_back({pat.Excl_Low[e], pat.Excl_High[e]});
     // Tabulated species: the user's sets, the first rows of the list.
     if (pat.Nsc < 0)
       for (int row = 1; row <= std::min({-pat.Nsc, pat.Sc_Entries, SF_Max_Species}); ++row) {
-        const int n = std::min(pat.Sc_Count[static_cast<std::size_t>(row)], SF_Max_Form_Points);
-        t.FF_Npts[static_cast<std::size_t>(row)] = n;
+        const int n = std::min(pat.Sc_Count[row], SF_Max_Form_Points);
+        t.FF_Npts[row] = n;
         for (int j = 1; j <= n; ++j) {
-          t.FF_X[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)] =
-              pat.Sc_Table[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)].First;
-          t.FF_Val[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)] =
-              pat.Sc_Table[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)].Second;
+          t.FF_X[row][j] = pat.Sc_Table[row][j].First;
+          t.FF_Val[row][j] = pat.Sc_Table[row][j].Second;
         }
       }
     for (int iat = 1; iat <= std::min(SF_Max_Atoms, Setup_Max_Atoms); ++iat) {
@@ -258,15 +254,15 @@ void Load_Scattering_Rows(int patterns) {
 void Load_Basis_Functions() {
   int operators = 1;
   for (int ph = 1; ph <= std::min(PCR.Nph, SF_Max_Phases); ++ph)
-    operators = std::max(operators, PCR_Phases[static_cast<std::size_t>(ph)].Magnetic.Nsym);
+    operators = std::max(operators, PCR_Phases[ph].Magnetic.Nsym);
   operators = std::min(operators, Max_Operators);
   SF_Data.Size_Basis_Tables(operators);
   for (int r = 1; r <= std::min(N_Irreps_Total, SF_Max_Representations); ++r)
     for (int s = 1; s <= operators; ++s)
       for (int b = 1; b <= SF_Max_Basis; ++b)
         for (int c = 1; c <= 3; ++c) {
-          SF_Data.Bas_Real(c, b, r, s) = Bas_Real(r, s)[static_cast<std::size_t>(b)][static_cast<std::size_t>(c - 1)];
-          SF_Data.Bas_Imag(c, b, r, s) = Bas_Imag(r, s)[static_cast<std::size_t>(b)][static_cast<std::size_t>(c - 1)];
+          SF_Data.Bas_Real(c, b, r, s) = Bas_Real(r, s)[b][c - 1];
+          SF_Data.Bas_Imag(c, b, r, s) = Bas_Imag(r, s)[b][c - 1];
         }
 }
 
@@ -286,19 +282,18 @@ std::string Load_Structure_Factor_Model(std::string* listing) {
   std::string lines;
   for (int ph = 1; ph <= phases; ++ph) Load_Phase(ph);
   for (int ph = 1; ph <= phases; ++ph) {
-    const SF_Phase_Type& p = SF_Data.Phases[static_cast<std::size_t>(ph)];
+    const SF_Phase_Type& p = SF_Data.Phases[ph];
     std::string why;
     if (p.Isy == -2) why = Check_Basis_Function_Phase(ph);
     if (why.empty() && (p.Jbt == 6 || p.Jbt == -6)) why = Check_Mode_Records(ph);
     if (why.empty()) {
       // SASH definitions: the radial functions reach order 19.
       for (int i = 1; i <= p.Nat && why.empty(); ++i) {
-        const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(ph) + i)];
+        const PCR_Atom_Type& a = PCR_Atoms[Atom_Offset(ph) + i];
         if (std::string_view(a.Typ).substr(0, 4) != "SASH" || a.Spc < 1 || a.Spc > Max_Form_Factor_Records) continue;
-        const SASH_Record& r = SASH_Records[static_cast<std::size_t>(a.Spc)];
+        const SASH_Record& r = SASH_Records[a.Spc];
         for (int k = 1; k <= std::min(r.N_Terms, Max_SASH_Terms); ++k)
-          if (r.Indices[static_cast<std::size_t>(k)][0] > 19)
-            why = " SASH term of order above 19 for atom " + a.Atom + " ";
+          if (r.Indices[k][0] > 19) why = " SASH term of order above 19 for atom " + a.Atom + " ";
       }
     }
     if (why.empty() && (p.Jbt == 15 || p.Jbt == -15)) {

@@ -41,21 +41,21 @@ void Moment_Table::Size() {
 }
 
 void Build_Shubnikov_Moments(Moment_Table& table, int phase, int pattern, int nat, int offset) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   table.Size();
-  table.Lengths = ph.Cell[static_cast<std::size_t>(pattern)].Lengths;
+  table.Lengths = ph.Cell[pattern].Lengths;
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
-    auto& mu = table.Mu[static_cast<std::size_t>(iat)];
-    auto& d = table.dMu[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
+    auto& mu = table.Mu[iat];
+    auto& d = table.dMu[iat];
     mu = Vec3f{};
     d.fill(Vec3f{});
     if (atom.N_t != 1 && atom.N_t != 3) continue;
     const auto& x = atom.Atom_Par;
     if (ph.Jbt >= 0) {
       mu = {x[6], x[7], x[8]};
-      for (int c = 0; c < 3; ++c) d[static_cast<std::size_t>(c)][c] = 1.0f;
+      for (int c = 0; c < 3; ++c) d[c][c] = 1.0f;
     } else {
       const float p = x[7] * Deg_To_Rad, t = x[8] * Deg_To_Rad, m = x[6];
       const Vec3f dir{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
@@ -68,13 +68,13 @@ void Build_Shubnikov_Moments(Moment_Table& table, int phase, int pattern, int na
                                     {k * std::cos(t) * std::cos(p), k * std::cos(t) * std::sin(p), -k * std::sin(t)});
     }
   }
-  table.Valid[static_cast<std::size_t>(phase)] = true;
+  table.Valid[phase] = true;
 }
 
 void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& moments, const Shubnikov_Source& source,
                    int pattern, int reflection, int phase, int nat, int offset, int cen, const Vec3f& h_in, float s2,
                    float& fn, float& fm, const Mat3i* dm, const Vec3f* dt, const char* dcode) {
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const auto& G = ph.MGp;
   const char code = (dm && dcode) ? dcode[0] : 'N';
@@ -92,16 +92,15 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
   CVec3 M{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
-    Shubnikov_Atom_Sums& as = Sums[static_cast<std::size_t>(j)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
+    Shubnikov_Atom_Sums& as = Sums[j];
     as = Shubnikov_Atom_Sums{};
-    Vec3f x = source.Positions ? (*source.Positions)[static_cast<std::size_t>(iat)]
-                               : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+    Vec3f x = source.Positions ? (*source.Positions)[iat] : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
     if (dt && dm) {
       const Vec3f mx = Times(D, x);
       x = {mx[0] + (*dt)[0], mx[1] + (*dt)[1], mx[2] + (*dt)[2]};
     }
-    const float occ = source.Occupancies ? (*source.Occupancies)[static_cast<std::size_t>(iat)] : atom.Atom_Par[5];
+    const float occ = source.Occupancies ? (*source.Occupancies)[iat] : atom.Atom_Par[5];
     const float t_iso = std::exp(-atom.Atom_Par[4] * s2);
     if (nuclear) {
       float f = 1.0f, fpp = 0.0f;
@@ -117,7 +116,7 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
     }
     const bool betas = deriv && atom.N_t > 1;
     for (int n = 0; n < nops; ++n) {
-      const auto& op = G.Symop[static_cast<std::size_t>(n)];
+      const auto& op = G.Symop[n];
       const Vec3f hp = Row_Times(h, op.Rotation);
       const float t = Anisotropic_Factor(atom, hp);
       const float psi = Two_Pi * (Dot(h, op.Translation) + Dot(hp, x));
@@ -130,19 +129,19 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
           for (int k = 0; k < 3; ++k) {
             const float g = Two_Pi * hp[k];
             if (cen == 1) {
-              as.dGp[static_cast<std::size_t>(k)] += zp * (I * g);
-              as.dGm[static_cast<std::size_t>(k)] += zm * (-I * g);
+              as.dGp[k] += zp * (I * g);
+              as.dGm[k] += zm * (-I * g);
             } else {
-              as.dGp[static_cast<std::size_t>(k)] += -s * g;
-              as.dGm[static_cast<std::size_t>(k)] += -s * g;
+              as.dGp[k] += -s * g;
+              as.dGm[k] += -s * g;
             }
           }
           if (betas) {
             const float q[6] = {hp[0] * hp[0],     hp[1] * hp[1],     hp[2] * hp[2],
                                 2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
             for (int p = 0; p < 6; ++p) {
-              as.bGp[static_cast<std::size_t>(p)] -= zp * q[p];
-              as.bGm[static_cast<std::size_t>(p)] -= zm * q[p];
+              as.bGp[p] -= zp * q[p];
+              as.bGm[p] -= zm * q[p];
             }
           }
         }
@@ -151,25 +150,25 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
         // The whole phase factor: with all operators summed the sine part carries the signal of
         // an inversion with time reversal, so it is kept whatever Cen is.
         const Complex z(c, s);
-        Mat3f V = To_Real(G.MSymop[static_cast<std::size_t>(n)].Rot);
+        Mat3f V = To_Real(G.MSymop[n].Rot);
         if (dm && code != 'T') V = Product(V, D);
         for (int a = 0; a < 3; ++a)
           for (int b = 0; b < 3; ++b) as.Z[a][b] += z * V[a][b];
         if (deriv) {
           // The operator applied to the atom's moment: u = L (V (mu / L)).
-          const Vec3f& mu = moments.Mu[static_cast<std::size_t>(iat)];
+          const Vec3f& mu = moments.Mu[iat];
           const Vec3f mb{mu[0] / L[0], mu[1] / L[1], mu[2] / L[2]};
           CVec3 zu;
           for (int a = 0; a < 3; ++a) zu[a] = z * (L[a] * (V[a][0] * mb[0] + V[a][1] * mb[1] + V[a][2] * mb[2]));
           for (int k = 0; k < 3; ++k) {
             const Complex g = I * (Two_Pi * hp[k]);
-            for (int a = 0; a < 3; ++a) as.dY[static_cast<std::size_t>(k)][a] += g * zu[a];
+            for (int a = 0; a < 3; ++a) as.dY[k][a] += g * zu[a];
           }
           if (betas) {
             const float q[6] = {hp[0] * hp[0],     hp[1] * hp[1],     hp[2] * hp[2],
                                 2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
             for (int p = 0; p < 6; ++p)
-              for (int a = 0; a < 3; ++a) as.bY[static_cast<std::size_t>(p)][a] -= q[p] * zu[a];
+              for (int a = 0; a < 3; ++a) as.bY[p][a] -= q[p] * zu[a];
           }
         }
       }
@@ -179,19 +178,19 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
       Fm += as.w * as.Gm;
     }
     if (as.magnetic) {
-      const CVec3 m = Apply_To_Moment(as.Z, L, moments.Mu[static_cast<std::size_t>(iat)]);
+      const CVec3 m = Apply_To_Moment(as.Z, L, moments.Mu[iat]);
       for (int a = 0; a < 3; ++a) M[a] += as.pm * m[a];
     }
   }
 
-  const int irf = ph.Irf[static_cast<std::size_t>(pattern)];
-  const int ipow = ph.ipow[static_cast<std::size_t>(pattern)];
+  const int irf = ph.Irf[pattern];
+  const int ipow = ph.ipow[pattern];
   const bool single = (irf == 4 || irf == -4) && ipow >= -1 && ipow <= 1;
   fn = 0.0f;
   if (nuclear) {
     rv.ASFA = Fp.real();
     rv.BSFA = Fp.imag();
-    const int fou = PCR_Patterns[static_cast<std::size_t>(pattern)].Fou;
+    const int fou = PCR_Patterns[pattern].Fou;
     if (store_phase && (fou != 0 || PCR.Rpa == -5 || PCR.Rpa == -4 || PCR.Rpa == -1))
       rv.FHASEN = Structure_Factor_Phase(Fp.real(), Fp.imag());
     fn = single ? std::norm(Fp) : 0.5f * (std::norm(Fp) + std::norm(Fm));
@@ -219,9 +218,9 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
   };
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
-    const Shubnikov_Atom_Sums& as = Sums[static_cast<std::size_t>(j)];
-    const Vec3f& mu = moments.Mu[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
+    const Shubnikov_Atom_Sums& as = Sums[j];
+    const Vec3f& mu = moments.Mu[iat];
     auto scaled = [](const CVec3& v, float f) { return CVec3{v[0] * f, v[1] * f, v[2] * f}; };
     // Parameter k's derivatives of fn and fm, then DERIV or the sink.
     auto deliver = [&](int k, float dn, float dmg) {
@@ -234,18 +233,16 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
     // domain matrix when a translation moved them.
     std::array<float, 3> dn_x{}, dm_x{};
     for (int k = 0; k < 3; ++k) {
-      if (nuclear)
-        dn_x[static_cast<std::size_t>(k)] =
-            d_fn(as.w * as.dGp[static_cast<std::size_t>(k)], as.w * as.dGm[static_cast<std::size_t>(k)]);
-      if (as.magnetic) dm_x[static_cast<std::size_t>(k)] = d_fm(scaled(as.dY[static_cast<std::size_t>(k)], as.pm));
+      if (nuclear) dn_x[k] = d_fn(as.w * as.dGp[k], as.w * as.dGm[k]);
+      if (as.magnetic) dm_x[k] = d_fm(scaled(as.dY[k], as.pm));
     }
     for (int k = 0; k < 3; ++k) {
-      float dn = dn_x[static_cast<std::size_t>(k)], dmg = dm_x[static_cast<std::size_t>(k)];
+      float dn = dn_x[k], dmg = dm_x[k];
       if (dt && dm) {
         dn = dmg = 0.0f;
         for (int i = 0; i < 3; ++i) {
-          dn += dn_x[static_cast<std::size_t>(i)] * D[i][k];
-          dmg += dm_x[static_cast<std::size_t>(i)] * D[i][k];
+          dn += dn_x[i] * D[i][k];
+          dmg += dm_x[i] * D[i][k];
         }
       }
       deliver(1 + k, dn, dmg);
@@ -256,16 +253,11 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
     deliver(5, nuclear ? d_fn(as.w0 * as.Gp, as.w0 * as.Gm) : 0.0f, as.magnetic ? d_fm(scaled(m0, as.pm0)) : 0.0f);
     if (as.magnetic)
       for (int p = 0; p < 3; ++p)
-        deliver(6 + p, 0.0f,
-                d_fm(scaled(
-                    Apply_To_Moment(as.Z, L, moments.dMu[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)]),
-                    as.pm)));
+        deliver(6 + p, 0.0f, d_fm(scaled(Apply_To_Moment(as.Z, L, moments.dMu[iat][p]), as.pm)));
     if (atom.N_t > 1)
       for (int p = 0; p < 6; ++p) {
-        const float dn =
-            nuclear ? d_fn(as.w * as.bGp[static_cast<std::size_t>(p)], as.w * as.bGm[static_cast<std::size_t>(p)])
-                    : 0.0f;
-        const float dmg = as.magnetic ? d_fm(scaled(as.bY[static_cast<std::size_t>(p)], as.pm)) : 0.0f;
+        const float dn = nuclear ? d_fn(as.w * as.bGp[p], as.w * as.bGm[p]) : 0.0f;
+        const float dmg = as.magnetic ? d_fm(scaled(as.bY[p], as.pm)) : 0.0f;
         deliver(13 + p, dn, dmg);
       }
   }
@@ -278,10 +270,10 @@ void Shubnikov_Call(bool annealing, int pattern, int reflection, int phase, int 
                     const char* dcode) {
   Moment_Table& mine = annealing ? Annealing_Moments : Cycle_Moments;
   Moment_Table& other = annealing ? Cycle_Moments : Annealing_Moments;
-  auto& flag = Magnetic_Setup_Done[static_cast<std::size_t>(phase)];
-  if (flag == 0 || !mine.Valid[static_cast<std::size_t>(phase)]) {
+  auto& flag = Magnetic_Setup_Done[phase];
+  if (flag == 0 || !mine.Valid[phase]) {
     Build_Shubnikov_Moments(mine, phase, pattern, nat, offset);
-    if (flag == 0) other.Valid[static_cast<std::size_t>(phase)] = false;
+    if (flag == 0) other.Valid[phase] = false;
     flag = 1;
   }
   Shubnikov_Sum(!annealing, true, mine, Shubnikov_Source{}, pattern, reflection, phase, nat, offset, cen, h, s2, fn, fm,

@@ -50,14 +50,14 @@ int Spin_Density_Grid_Points(float edge, float step, int hm) {
 void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
   Last_Spin_Density = Spin_Density_Grid{};
   const Spin_Density_Files files = Spin_Density_File_Names(phase);
-  const PCR_Phase_Type& model = PCR_Phases[static_cast<std::size_t>(phase)];
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  const quellix::metrics::Cell_Type& cell = ph.Cell[static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& model = PCR_Phases[phase];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
+  const quellix::metrics::Cell_Type& cell = ph.Cell[pattern];
   const quellix::spacegroups::Spg_Type& spg = model.Magnetic.SpG;
   quellix::system::Checked_Ofstream fou(files.Reflections, std::ios::trunc);
 
   const int capacity = Run_Dimensions.MaxREFLX > 0 ? Run_Dimensions.MaxREFLX : Standard_MaxREFLX;
-  std::vector<quellix::reflections::Reflection_Type> list(static_cast<std::size_t>(capacity));
+  std::vector<quellix::reflections::Reflection_Type> list(capacity);
   int num = 0, status = -1;
   quellix::reflections::Generate_Reflections_Into_Array(cell, spg, true, 0.0f, 1.0f, "s", num, list, false, &status);
   if (status == 0) {
@@ -66,7 +66,7 @@ void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
     Write_Screen_Message(" => Spin Density not calculated!");
     return;
   }
-  list.resize(static_cast<std::size_t>(num));
+  list.resize(num);
   const int icent = ph.Cen == 2 ? 2 : 1;
   bool has_origin = false;
   for (auto& r : list) {
@@ -98,17 +98,14 @@ void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
   if (nn[1] != 0 || nn[2] != 0 || nn[3] != 0) {
     step = 1e30f;
     for (int j = 0; j < 3; ++j)
-      if (nn[static_cast<std::size_t>(j + 1)] > 0)
-        step = std::min(step, edges[j] / static_cast<float>(nn[static_cast<std::size_t>(j + 1)]));
+      if (nn[j + 1] > 0) step = std::min(step, edges[j] / static_cast<float>(nn[j + 1]));
   }
   Write_Screen_Message(Write_Format("(a,3i5)", " => Input Grid: ", nn[1], nn[2], nn[3]));
   std::array<int, 3> hm{};
   for (const auto& r : list)
-    for (int j = 0; j < 3; ++j)
-      hm[static_cast<std::size_t>(j)] = std::max(hm[static_cast<std::size_t>(j)], std::abs(r.H[j]));
+    for (int j = 0; j < 3; ++j) hm[j] = std::max(hm[j], std::abs(r.H[j]));
   std::array<int, 3> n{};
-  for (int j = 0; j < 3; ++j)
-    n[static_cast<std::size_t>(j)] = Spin_Density_Grid_Points(edges[j], step, hm[static_cast<std::size_t>(j)]);
+  for (int j = 0; j < 3; ++j) n[j] = Spin_Density_Grid_Points(edges[j], step, hm[j]);
   Write_Screen_Message(Write_Format("(a,3i5)", " => Modified Grid: ", n[0], n[1], n[2]));
 
   // Fourier coefficients over the whole group, F'(h') at h' and its conjugate at -h'.
@@ -132,8 +129,8 @@ void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
   auto index = [&](int i, int j, int k) {
     auto wrap = [](int v, int m) { return ((v % m) + m) % m; };
     return static_cast<std::size_t>(wrap(i, n[0])) +
-           static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(wrap(j, n[1])) +
-                                             static_cast<std::size_t>(n[1]) * static_cast<std::size_t>(wrap(k, n[2])));
+           static_cast<std::size_t>(n[0]) *
+               (static_cast<std::size_t>(wrap(j, n[1])) + static_cast<std::size_t>(n[1]) * (wrap(k, n[2])));
   };
   int left_out = 0;
   for (const auto& r : list) {
@@ -144,7 +141,7 @@ void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
       for (int c = 0; c < 3 && fits; ++c) {
         int v = 0;
         for (int i = 0; i < 3; ++i) v += r.H[i] * op.Rotation[i][c];
-        if (2 * std::abs(v) >= n[static_cast<std::size_t>(c)]) fits = false;
+        if (2 * std::abs(v) >= n[c]) fits = false;
       }
     }
     if (!fits) {

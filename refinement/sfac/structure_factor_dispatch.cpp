@@ -28,7 +28,7 @@ void Magnetic_Part(const SF_Phase_Type& ph, int pattern, int reflection, int pha
 
 bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                  const Vec3f& h, float s2, float& result, float& magnetic) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   const int ihkl = Refl_Arrays.IHKL(reflection, pattern);
   magnetic = 0.0f;
   result = 0.0f;
@@ -45,8 +45,8 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
     case -5: {
       // The nuclear reflection the satellite belongs to: h less the propagation vector.
       std::array<int, 3> hint{};
-      const Vec3f k = ihkl > 0 ? ph.K[static_cast<std::size_t>(ihkl)] : Vec3f{};
-      for (int i = 0; i < 3; ++i) hint[static_cast<std::size_t>(i)] = static_cast<int>(std::lround(h[i] - k[i]));
+      const Vec3f k = ihkl > 0 ? ph.K[ihkl] : Vec3f{};
+      for (int i = 0; i < 3; ++i) hint[i] = static_cast<int>(std::lround(h[i] - k[i]));
       Calc_Conical_Magnetic_SF(pattern, reflection, phase, nat, offset, hint, h, s2, magnetic);
       result = magnetic;
       return true;
@@ -87,7 +87,7 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
     case 15:
     case -15:
       Calc_Modulated_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
-      if (ihkl > 0 && ph.Magnetic_K_Flag[static_cast<std::size_t>(ihkl)] != 0 && ph.MagMat > 0) {
+      if (ihkl > 0 && ph.Magnetic_K_Flag[ihkl] != 0 && ph.MagMat > 0) {
         Calc_Magnetic_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
         result += magnetic;
       }
@@ -101,11 +101,11 @@ Structure_Factor_Call Make_Structure_Factor_Call(int pattern, int reflection, in
   call.Pattern = pattern;
   call.Reflection = reflection;
   call.Phase = phase;
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   call.Nsym = ph.Nsym;
   call.Nat = ph.Nat;
   call.Cen = ph.Cen;
-  for (int p = 1; p < phase; ++p) call.Offset += SF_Data.Phases[static_cast<std::size_t>(p)].Nat;
+  for (int p = 1; p < phase; ++p) call.Offset += SF_Data.Phases[p].Nat;
   call.H = h;
   call.S2 = s2;
   return call;

@@ -46,17 +46,17 @@ bool Same_Label(const std::string& a, const std::string& b) {
 }
 
 const SF_Amplitude* Amplitude(const SF_Phase_Type& ph, int n) {
-  return n >= 1 && n < static_cast<int>(ph.Amplitudes.size()) ? &ph.Amplitudes[static_cast<std::size_t>(n)] : nullptr;
+  return n >= 1 && n < static_cast<int>(ph.Amplitudes.size()) ? &ph.Amplitudes[n] : nullptr;
 }
 
 void Build_Positions(Mode_Structure& ms, int phase, int nat, int offset, bool occupancies) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   ms.Size();
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
     Vec3f p{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
-    auto& pc = ms.Position_Chain[static_cast<std::size_t>(iat)];
+    auto& pc = ms.Position_Chain[iat];
     pc.clear();
     for (const SF_Mode_Record& r : ph.V_MODES) {
       if (!Same_Label(r.Atm, atom.Atom) || r.Nm < 1 || r.Nm > ph.N_Disp_Amplitudes) continue;
@@ -67,9 +67,9 @@ void Build_Positions(Mode_Structure& ms, int phase, int nat, int offset, bool oc
         if (a->Npar != 0 && r.V[c] != 0.0f) pc.push_back({r.Nm, c + 1, r.V[c] * r.Coeff});
       }
     }
-    ms.Positions[static_cast<std::size_t>(iat)] = p;
+    ms.Positions[iat] = p;
     float occ = atom.Atom_Par[5];
-    auto& oc = ms.Occupancy_Chain[static_cast<std::size_t>(iat)];
+    auto& oc = ms.Occupancy_Chain[iat];
     oc.clear();
     if (occupancies)
       for (const SF_Mode_Record& r : ph.O_MODES) {
@@ -80,23 +80,23 @@ void Build_Positions(Mode_Structure& ms, int phase, int nat, int offset, bool oc
         occ += a->Value * r.V[0];
         if (a->Npar != 0) oc.push_back({n, 0, r.V[0]});
       }
-    ms.Occupancies[static_cast<std::size_t>(iat)] = occ;
+    ms.Occupancies[iat] = occ;
   }
-  ms.Valid[static_cast<std::size_t>(phase)] = true;
+  ms.Valid[phase] = true;
 }
 
 void Build_Moments(Mode_Structure& ms, int phase, int pattern, int nat, int offset) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   ms.Size();
   Moment_Table& t = ms.Moments;
-  const Vec3f L = ph.Cell[static_cast<std::size_t>(pattern)].Lengths;
+  const Vec3f L = ph.Cell[pattern].Lengths;
   t.Lengths = L;
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
-    auto& mu = t.Mu[static_cast<std::size_t>(iat)];
-    auto& d = t.dMu[static_cast<std::size_t>(iat)];
-    auto& mc = ms.Moment_Chain[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
+    auto& mu = t.Mu[iat];
+    auto& d = t.dMu[iat];
+    auto& mc = ms.Moment_Chain[iat];
     mu = Vec3f{};
     d.fill(Vec3f{});
     mc.clear();
@@ -116,7 +116,7 @@ void Build_Moments(Mode_Structure& ms, int phase, int pattern, int nat, int offs
       continue;
     }
     mu = {x[6], x[7], x[8]};
-    for (int c = 0; c < 3; ++c) d[static_cast<std::size_t>(c)][c] = 1.0f;
+    for (int c = 0; c < 3; ++c) d[c][c] = 1.0f;
     for (const SF_Mode_Record& r : ph.M_MODES) {
       if (!Same_Label(r.Atm, atom.Atom) || r.Nm < 1 || r.Nm > ph.N_Mag_Amplitudes) continue;
       const int n = ph.N_Disp_Amplitudes + r.Nm;
@@ -128,7 +128,7 @@ void Build_Moments(Mode_Structure& ms, int phase, int pattern, int nat, int offs
       }
     }
   }
-  ms.Moments_Valid[static_cast<std::size_t>(phase)] = true;
+  ms.Moments_Valid[phase] = true;
 }
 
 // The structure and phase whose chain lists the sinks read.
@@ -136,7 +136,7 @@ Mode_Structure* Current = nullptr;
 int Current_Phase = 0;
 
 void Pass_To_Amplitudes(const std::vector<Chain_Entry>& chain, int component, float value) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(Current_Phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[Current_Phase];
   for (const Chain_Entry& e : chain) {
     if (e.component != component) continue;
     const SF_Amplitude* a = Amplitude(ph, e.amplitude);
@@ -145,32 +145,29 @@ void Pass_To_Amplitudes(const std::vector<Chain_Entry>& chain, int component, fl
 }
 
 void Shubnikov_Mode_Sink(int iat, int k, float dfn, float dfm) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(Current_Phase)];
-  if (k >= 1 && k <= 3) Pass_To_Amplitudes(Current->Position_Chain[static_cast<std::size_t>(iat)], k, dfn + dfm);
-  else if (k == 5 && ph.Has_Occupational_Modes)
-    Pass_To_Amplitudes(Current->Occupancy_Chain[static_cast<std::size_t>(iat)], 0, dfn + dfm);
-  else if (k >= 6 && k <= 8) Pass_To_Amplitudes(Current->Moment_Chain[static_cast<std::size_t>(iat)], k - 5, dfm);
+  const SF_Phase_Type& ph = SF_Data.Phases[Current_Phase];
+  if (k >= 1 && k <= 3) Pass_To_Amplitudes(Current->Position_Chain[iat], k, dfn + dfm);
+  else if (k == 5 && ph.Has_Occupational_Modes) Pass_To_Amplitudes(Current->Occupancy_Chain[iat], 0, dfn + dfm);
+  else if (k >= 6 && k <= 8) Pass_To_Amplitudes(Current->Moment_Chain[iat], k - 5, dfm);
 }
 
-void Nuclear_Mode_Sink(int iat, int c, float value) {
-  Pass_To_Amplitudes(Current->Position_Chain[static_cast<std::size_t>(iat)], c, value);
-}
+void Nuclear_Mode_Sink(int iat, int c, float value) { Pass_To_Amplitudes(Current->Position_Chain[iat], c, value); }
 
 void Mode_Call(bool annealing, int pattern, int reflection, int phase, int nat, int offset, int cen, const Vec3f& h,
                float s2, float& fn, float& fm, const Mat3i* dm, const Vec3f* dt, const char* dcode) {
   Mode_Structure& mine = annealing ? Annealing_Modes : Cycle_Modes;
   Mode_Structure& other = annealing ? Cycle_Modes : Annealing_Modes;
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  auto& modes_flag = Modes_Setup_Done[static_cast<std::size_t>(phase)];
-  if (modes_flag == 0 || !mine.Valid[static_cast<std::size_t>(phase)]) {
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
+  auto& modes_flag = Modes_Setup_Done[phase];
+  if (modes_flag == 0 || !mine.Valid[phase]) {
     Build_Positions(mine, phase, nat, offset, ph.Has_Occupational_Modes || !ph.O_MODES.empty());
-    if (modes_flag == 0) other.Valid[static_cast<std::size_t>(phase)] = false;
+    if (modes_flag == 0) other.Valid[phase] = false;
     modes_flag = 1;
   }
-  auto& mag_flag = Magnetic_Setup_Done[static_cast<std::size_t>(phase)];
-  if (mag_flag == 0 || !mine.Moments_Valid[static_cast<std::size_t>(phase)]) {
+  auto& mag_flag = Magnetic_Setup_Done[phase];
+  if (mag_flag == 0 || !mine.Moments_Valid[phase]) {
     Build_Moments(mine, phase, pattern, nat, offset);
-    if (mag_flag == 0) other.Moments_Valid[static_cast<std::size_t>(phase)] = false;
+    if (mag_flag == 0) other.Moments_Valid[phase] = false;
     mag_flag = 1;
   }
   Current = &mine;
@@ -197,8 +194,8 @@ void Calc_Symmetry_Mode_SF_SA(int pattern, int reflection, int phase, int nat, i
 
 void Calc_Displacement_Mode_SF(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                const Vec3f& h, float s2, float& result) {
-  auto& flag = Modes_Setup_Done[static_cast<std::size_t>(phase)];
-  if (flag == 0 || !Displacement_Modes.Valid[static_cast<std::size_t>(phase)]) {
+  auto& flag = Modes_Setup_Done[phase];
+  if (flag == 0 || !Displacement_Modes.Valid[phase]) {
     Build_Positions(Displacement_Modes, phase, nat, offset, false);
     flag = 1;
   }
@@ -209,7 +206,7 @@ void Calc_Displacement_Mode_SF(int pattern, int reflection, int phase, int nsym,
 }
 
 std::string Check_Mode_Records(int phase) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   struct Kind {
     const std::vector<SF_Mode_Record>* records;
     int count;

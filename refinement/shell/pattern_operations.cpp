@@ -102,7 +102,7 @@ void Make(Run_Array<T>& out, Rows rows, std::int64_t columns) {
     count = n * columns;
   }
   if (count > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
-  out.data.assign(static_cast<std::size_t>(count), T{});
+  out.data.assign(count, T{});
   out.allocated = true;
 }
 
@@ -133,7 +133,7 @@ bool Resize_Pattern_Arrays(std::int64_t columns, std::int64_t records, Map&& sou
     Run_Array<Weighting_Record_Type>& new_w = new_pattern.WGHT;
     if (records + 1 > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(Weighting_Record_Type)))
       throw Allocation_Refused{};
-    new_w.data.assign(static_cast<std::size_t>(records + 1), Weighting_Record_Type{});
+    new_w.data.assign(records + 1, Weighting_Record_Type{});
     new_w.extent = {records, 0, 0};
     new_w.allocated = true;
     const std::int64_t old_records = old_w.allocated ? static_cast<std::int64_t>(old_w.data.size()) - 1 : 0;
@@ -207,8 +207,8 @@ bool Copy_Pattern(int s) {
   }
   if (!Increase_Patterns()) return false;
   const int t = np + 1;
-  const auto si = static_cast<std::size_t>(s);
-  const auto ti = static_cast<std::size_t>(t);
+  const std::size_t si = s;
+  const std::size_t ti = t;
 
   // Pattern fields: the whole record, then the fields that the new slot keeps.
   PCR_Pattern_Type& to = PCR_Patterns[ti];
@@ -246,7 +246,7 @@ bool Copy_Pattern(int s) {
 
   // The per-pattern entries of all sixteen phases.
   for (int ph = 1; ph <= PCR_Max_Phases; ++ph) {
-    PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+    PCR_Phase_Type& f = PCR_Phases[ph];
     for (auto* field : {&f.Contrib, &f.Irf, &f.Npr, &f.Jtyp, &f.Nsp_Ref}) (*field)[ti] = (*field)[si];
     for (auto* field : {&f.DLIM, &f.Brind, &f.Rmua, &f.Rmub, &f.Rmuc}) (*field)[ti] = (*field)[si];
     for (int i = 0; i <= f.Pref_hkl.n1; ++i) f.Pref_hkl(i, t) = f.Pref_hkl(i, s);

@@ -38,7 +38,7 @@ void Create(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1, std::int64_t
     a.extent = {Extent(n0), Extent(n1), Extent(n2)};
   }
   if (count > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
-  a.data.assign(static_cast<std::size_t>(count), initial);
+  a.data.assign(count, initial);
   a.allocated = true;
 }
 

@@ -34,7 +34,7 @@ struct Run_Array {
   std::size_t Offset(std::int64_t i, std::int64_t j) const {
     quellix::Check_Index(i, 1, extent[0], 1);
     if (extent[1] > 0) quellix::Check_Index(j, 1, extent[1], 2);
-    const std::size_t at = static_cast<std::size_t>((i - 1) + (j - 1) * extent[0]);
+    const std::size_t at = (i - 1) + (j - 1) * extent[0];
     quellix::Check_Index(static_cast<std::int64_t>(at), 0, static_cast<std::int64_t>(data.size()) - 1, 0);
     return at;
   }
@@ -42,7 +42,7 @@ struct Run_Array {
     quellix::Check_Index(i, 1, extent[0], 1);
     quellix::Check_Index(j, 1, extent[1], 2);
     if (extent[2] > 0) quellix::Check_Index(k, 1, extent[2], 3);
-    const std::size_t at = static_cast<std::size_t>((i - 1) + ((j - 1) + (k - 1) * extent[1]) * extent[0]);
+    const std::size_t at = (i - 1) + ((j - 1) + (k - 1) * extent[1]) * extent[0];
     quellix::Check_Index(static_cast<std::int64_t>(at), 0, static_cast<std::int64_t>(data.size()) - 1, 0);
     return at;
   }

@@ -87,8 +87,8 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
   }
   Build_Pattern_Suffix(n);
   const std::string& C = Run_File_Names[1];
-  const std::string D = (n >= 1 && n <= 80) ? Run_File_Names[static_cast<std::size_t>(n) + 1] : std::string();
-  const std::string E = (n >= 1 && n <= 80) ? Data_File_Extensions[static_cast<std::size_t>(n)] : std::string();
+  const std::string D = (n >= 1 && n <= 80) ? Run_File_Names[n + 1] : std::string();
+  const std::string E = (n >= 1 && n <= 80) ? Data_File_Extensions[n] : std::string();
   const std::string& S = Pattern_Suffix;
   const std::string P = Phase_Tag(phase);
 
@@ -149,7 +149,7 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     case 6: {
       Open_Unit = 15;
       Alt_Reflection_Name = false;
-      const bool own = n >= 1 && n <= 80 && Use_Data_File_Name[static_cast<std::size_t>(n)];
+      const bool own = n >= 1 && n <= 80 && Use_Data_File_Name[n];
       if (Try_Open(15, own ? D + E : C + P + S + ".hkl", Old_Read_Write)) return;
       Alt_Reflection_Name = true;
       if (Try_Open(15, D + S + ".int", Old_Read_Write)) return;
@@ -201,7 +201,7 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     }
     case 13: {
       Open_Unit = 13;
-      const std::string name = (n >= 0 && n <= 80) ? Open_File_Names[static_cast<std::size_t>(n)] : std::string();
+      const std::string name = (n >= 0 && n <= 80) ? Open_File_Names[n] : std::string();
       if (!Try_Open(13, name, Old_Read)) Own_Message("Error opening Instrumental Resolution File: " + name);
       return;
     }

@@ -37,21 +37,21 @@ void Stop_On_Run_Error() {
 void Stop_With_Messages(std::string_view heading) {
   Write_Screen_Message(heading);
   for (int i = 0; i < FindFMT_Messages.Count; ++i) {
-    Write_Screen_Message(FindFMT_Messages.Lines[static_cast<std::size_t>(i)]);
+    Write_Screen_Message(FindFMT_Messages.Lines[i]);
   }
   // The listing keeps the reason of the stop as well.
   for (int unit : {7, 8}) {
     if (!quellix::system::Is_Unit_Connected(unit)) continue;
     quellix::system::Write_Record(unit, heading);
     for (int i = 0; i < FindFMT_Messages.Count; ++i) {
-      quellix::system::Write_Record(unit, FindFMT_Messages.Lines[static_cast<std::size_t>(i)]);
+      quellix::system::Write_Record(unit, FindFMT_Messages.Lines[i]);
     }
     quellix::system::Write_Record(unit, " Program interrupted");
   }
   // The reason goes with the stop itself (standard error in the console build).
   std::string reason(quellix::strings::Trim_Right(heading));
   for (int i = 0; i < FindFMT_Messages.Count; ++i) {
-    reason.append("\n").append(quellix::strings::Trim_Right(FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
+    reason.append("\n").append(quellix::strings::Trim_Right(FindFMT_Messages.Lines[i]));
   }
   Show_Stop_Warning(reason + "\n Program interrupted", 1);
 }

@@ -83,7 +83,7 @@ void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int ki
   }
   if (kind >= 1 && kind <= 3 && tail) line.append(" ").append(Trim_Right(*tail));
   if (line.size() > Value_Line_Length) line.resize(Value_Line_Length);
-  line.resize(static_cast<std::size_t>(Len_Trim(line)));
+  line.resize(Len_Trim(line));
   if (Message_Unit == 6) {
     Append_Edit_Line(line);
   } else {
@@ -115,8 +115,8 @@ void Set_User_Answer_Reader(User_Answer_Reader reader) {
 
 void Read_User_Answer(std::string& answer, int, int length) {
   answer = Answer_Reader()();
-  if (length >= 0 && answer.size() > static_cast<std::size_t>(length)) answer.resize(static_cast<std::size_t>(length));
-  answer.resize(static_cast<std::size_t>(Len_Trim(answer)));
+  if (length >= 0 && answer.size() > static_cast<std::size_t>(length)) answer.resize(length);
+  answer.resize(Len_Trim(answer));
 }
 
 void End_Program(int status) { quellix::messages::Exit_Program(status); }

@@ -165,7 +165,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
     } else {
       line = After_First_Word(line);
       for (int s = 1; s <= 5; ++s) {
-        if (!line.empty() && (line[0] == 'y' || line[0] == 'Y')) Save_Switches[static_cast<std::size_t>(s)] = true;
+        if (!line.empty() && (line[0] == 'y' || line[0] == 'Y')) Save_Switches[s] = true;
         line = line.empty() ? line : std::string(quellix::strings::Trim_Blanks(line.substr(1)));
       }
       if (!line.empty()) {

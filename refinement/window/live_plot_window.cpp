@@ -46,12 +46,12 @@ Plot_Work& Work() {
 }
 
 int Points_Of(int p) {
-  const int n = PCR_Patterns[static_cast<std::size_t>(p)].NPTS;
+  const int n = PCR_Patterns[p].NPTS;
   const auto rows = static_cast<int>(Pattern_Arrays.TXV.extent[0]);
   return std::clamp(n, 0, rows);
 }
 
-bool Integrated_Pattern(int p) { return PCR.Cry >= 1 || PCR_Patterns[static_cast<std::size_t>(p)].Int; }
+bool Integrated_Pattern(int p) { return PCR.Cry >= 1 || PCR_Patterns[p].Int; }
 
 // Lower and upper plot units in y.
 float Y_Low() { return Plot_Limits.Ymin - 3.0f * Plot_Limits.Margin; }
@@ -103,7 +103,7 @@ void Window_Update_Live_Plot(int counter) {
 
 void Reset_Plot_Limits() {
   const int p = Plotted_Pattern();
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const int n = Points_Of(p);
   Plot_Limits_Type& L = Plot_Limits;
   const float* txv = n > 0 ? &Pattern_Arrays.TXV(1, p) : nullptr;
@@ -139,7 +139,7 @@ void Reset_Plot_Limits() {
     }
     if (L.Ymin <= 0.0f) L.Ymin = 0.0f;
     for (int k = 1; k <= pat.Nex && k <= PCR_Max_Excluded_Regions; ++k) {
-      const float lo = pat.Excl_Low[static_cast<std::size_t>(k)], hi = pat.Excl_High[static_cast<std::size_t>(k)];
+      const float lo = pat.Excl_Low[k], hi = pat.Excl_High[k];
       if (lo <= L.Xmin && L.Xmin < hi) L.Xmin = hi;
       if (lo <= L.Xmax && L.Xmax <= hi) L.Xmax = lo;
     }
@@ -152,7 +152,7 @@ void Reset_Plot_Limits() {
       const float x = txv[i - 1];
       bool excluded = false;
       for (int k = 1; k <= pat.Nex && k <= PCR_Max_Excluded_Regions && !excluded; ++k)
-        excluded = x >= pat.Excl_Low[static_cast<std::size_t>(k)] && x <= pat.Excl_High[static_cast<std::size_t>(k)];
+        excluded = x >= pat.Excl_Low[k] && x <= pat.Excl_High[k];
       if (!excluded) L.Ymax = std::max(L.Ymax, y[i - 1]);
     }
   }
@@ -183,7 +183,7 @@ void Setup_Plot_Frame() {
 }
 
 double Reflection_Mark_X(int i, int p) {
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const double t = Refl_Arrays.REFS(i, 2, p);
   const double v = Refl_Arrays.REFS(i, 4, p);
   const int k = Decode_Reflection_Code(Refl_Arrays.IREFS(i, p)).phase;
@@ -197,7 +197,7 @@ double Reflection_Mark_X(int i, int p) {
     c = (pat.GLB[3] + sk) * std::sin(t / Degrees) + (pat.GLB[2] + ck) * cosine + tk;
   } else if (pat.Uni == 1) {
     c = pat.GLB[3] * v * v;
-    if (phase_ok && PCR_Phases[static_cast<std::size_t>(k)].Jtyp[static_cast<std::size_t>(p)] == 10) c = -z;
+    if (phase_ok && PCR_Phases[k].Jtyp[p] == 10) c = -z;
   } else if (pat.Uni == 2) {
     c = v != 0.0 ? pat.GLB[3] / (v * v) : 0.0;
   }
@@ -206,7 +206,7 @@ double Reflection_Mark_X(int i, int p) {
 
 std::string Live_Plot_Title(int p) {
   using quellix::system::Write_Format;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const std::string name =
       std::string(quellix::strings::Trim_Right(Data_File(p))) + quellix::strings::Fit_Text(Data_Ext(p), 6);
   std::string title;
@@ -225,12 +225,12 @@ std::string Live_Plot_Title(int p) {
 
 void Draw_Live_Plot(bool flag) {
   const int p = Plotted_Pattern();
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const int n = Points_Of(p);
   const Plot_Limits_Type& L = Plot_Limits;
   Plot_Work& w = Work();
-  w.x.resize(static_cast<std::size_t>(n));
-  w.y.resize(static_cast<std::size_t>(n));
+  w.x.resize(n);
+  w.y.resize(n);
 
   // 1. A fresh bitmap of the pane's size.
   if (Plot_Pane >= 1) kit::Window_Select(Plot_Pane);
@@ -260,7 +260,7 @@ void Draw_Live_Plot(bool flag) {
     // 4. Calculated and difference as markers, the difference's zero line.
     std::copy_n(yc, n, w.y.begin());
     Plot_Set(true, n, Black);
-    for (int i = 0; i < n; ++i) w.y[static_cast<std::size_t>(i)] = y[i] - yc[i] + base;
+    for (int i = 0; i < n; ++i) w.y[i] = y[i] - yc[i] + base;
     Plot_Set(true, n, Blue);
     kit::IGrColourN(Blue);
     Join_Plot_Points(L.Xmin, base, L.Xmax, base);
@@ -269,12 +269,12 @@ void Draw_Live_Plot(bool flag) {
     const bool with_background = PCR.Cry == 0 || (PCR.Cry < 0 && pat.Ipr >= 0);
     for (int i = 0; i < n; ++i) {
       const float b = !flag && with_background ? Get_Background_Value(i + 1, p) : 0.0f;
-      w.y[static_cast<std::size_t>(i)] = yc[i] + b;
+      w.y[i] = yc[i] + b;
     }
     Plot_Set(false, n, Black);
     for (int i = 0; i < n; ++i) {
       const float b = !flag && with_background ? Get_Background_Value(i + 1, p) : 0.0f;
-      w.y[static_cast<std::size_t>(i)] = y[i] - yc[i] - b + base;
+      w.y[i] = y[i] - yc[i] - b + base;
     }
     Plot_Set(false, n, Blue);
 
@@ -295,8 +295,8 @@ void Draw_Live_Plot(bool flag) {
       kit::IGrColourN(White);
       kit::Fill_Style(1);
       for (int k = 1; k <= pat.Nex && k <= PCR_Max_Excluded_Regions; ++k) {
-        const double lo = std::max(L.Xmin, pat.Excl_Low[static_cast<std::size_t>(k)]);
-        const double hi = std::min(L.Xmax, pat.Excl_High[static_cast<std::size_t>(k)]);
+        const double lo = std::max(L.Xmin, pat.Excl_Low[k]);
+        const double hi = std::min(L.Xmax, pat.Excl_High[k]);
         if (lo >= L.Xmax || L.Xmin >= hi) continue;
         double gx1, gy1, gx2, gy2;
         kit::Pg_To_Graphics(lo, Y_Low(), gx1, gy1);

@@ -157,25 +157,24 @@ class Felvarin : public ::testing::Test {
     quellix::system::Close_Unit(1);
     std::string messages;
     for (int i = 0; i < quellix::strings::FindFMT_Messages.Count; ++i)
-      messages += quellix::strings::FindFMT_Messages.Lines[static_cast<std::size_t>(i)] + "\n";
+      messages += quellix::strings::FindFMT_Messages.Lines[i] + "\n";
     EXPECT_EQ(quellix::strings::FindFMT_Error_Code, 0) << messages;
     fs::current_path(previous);
   }
   static void Expect_Phase(int ph, const Known_Structure& s, bool occupancy_as_given = false) {
-    const tarnvale::PCR_Phase_Type& f = tarnvale::PCR_Phases[static_cast<std::size_t>(ph)];
+    const tarnvale::PCR_Phase_Type& f = tarnvale::PCR_Phases[ph];
     const float cell[6] = {s.a, s.b, s.c, s.alpha, s.beta, s.gamma};
     for (int k = 1; k <= 6; ++k) EXPECT_NEAR(f.Cell_Pattern(k, 1), cell[k - 1], 1e-4f) << s.code << " cell " << k;
     EXPECT_EQ(f.Magnetic.SpG_Symbol, s.group) << s.code;
     ASSERT_EQ(f.Nat, static_cast<int>(s.atoms.size())) << s.code;
     const int offset = tarnvale::Atom_Offset(ph);
     for (int i = 1; i <= f.Nat; ++i) {
-      const tarnvale::PCR_Atom_Type& a = tarnvale::PCR_Atoms[static_cast<std::size_t>(offset + i)];
-      const Known_Atom& k = s.atoms[static_cast<std::size_t>(i - 1)];
+      const tarnvale::PCR_Atom_Type& a = tarnvale::PCR_Atoms[offset + i];
+      const Known_Atom& k = s.atoms[i - 1];
       EXPECT_EQ(a.Atom, k.label);
       EXPECT_EQ(a.Typ, k.type);
       const float want[5] = {k.x, k.y, k.z, k.biso, occupancy_as_given ? k.occ : k.pcr_occ};
-      for (int j = 1; j <= 5; ++j)
-        EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(j)], want[j - 1], 2e-4f) << k.label << ' ' << j;
+      for (int j = 1; j <= 5; ++j) EXPECT_NEAR(a.Atom_Par[j], want[j - 1], 2e-4f) << k.label << ' ' << j;
     }
   }
 };
@@ -204,7 +203,7 @@ TEST_F(Felvarin, BufferOfThreeFilesGivesThreePhases) {
   ASSERT_EQ(r.status, 0) << r.screen;
   Read_Back("three");
   ASSERT_EQ(tarnvale::PCR.Nph, 3);
-  for (int ph = 1; ph <= 3; ++ph) Expect_Phase(ph, Structures[static_cast<std::size_t>(ph - 1)]);
+  for (int ph = 1; ph <= 3; ++ph) Expect_Phase(ph, Structures[ph - 1]);
 }
 
 TEST_F(Felvarin, MissingFilesStopWithTheirNamesAndWriteNothing) {
@@ -264,17 +263,16 @@ TEST_F(Felvarin, CommandFileWithTwoPatternsGivesTwoPatternBlocks) {
   const Row rows[2] = {{1, 1, 3, false, "d1b.irf", "p1.dat"}, {0, 2, 10, true, "xray.irf", "p2.dat"}};
   for (int p = 1; p <= 2; ++p) {
     const Row& w = rows[p - 1];
-    const tarnvale::PCR_Pattern_Type& pattern = tarnvale::PCR_Patterns[static_cast<std::size_t>(p)];
+    const tarnvale::PCR_Pattern_Type& pattern = tarnvale::PCR_Patterns[p];
     EXPECT_EQ(pattern.Job, w.job) << p;
     EXPECT_EQ(pattern.Res, w.res) << p;
     EXPECT_EQ(pattern.Ins, w.ins) << p;
     EXPECT_EQ(pattern.Int, w.integrated) << p;
     EXPECT_EQ(tarnvale::Resolution_File(p), w.irf) << p;
     EXPECT_EQ(tarnvale::Data_File(p) + tarnvale::Data_Ext(p), w.data) << p;
-    for (int ph = 1; ph <= 2; ++ph)
-      EXPECT_EQ(tarnvale::PCR_Phases[static_cast<std::size_t>(ph)].Contrib[static_cast<std::size_t>(p)], 1);
+    for (int ph = 1; ph <= 2; ++ph) EXPECT_EQ(tarnvale::PCR_Phases[ph].Contrib[p], 1);
   }
-  for (int ph = 1; ph <= 2; ++ph) Expect_Phase(ph, Structures[static_cast<std::size_t>(ph - 1)]);
+  for (int ph = 1; ph <= 2; ++ph) Expect_Phase(ph, Structures[ph - 1]);
 }
 
 // A SHELX file with anisotropic atoms: N_t 2 with the betas, and Biso from the equivalent U, as an
@@ -303,15 +301,14 @@ TEST_F(Felvarin, ShelxAnisotropicAtomsKeepTheirBetas) {
     for (double& b : beta) in >> b;
     for (char& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (int i = 1; i <= f.Nat; ++i) {
-      const tarnvale::PCR_Atom_Type& a = tarnvale::PCR_Atoms[static_cast<std::size_t>(i)];
+      const tarnvale::PCR_Atom_Type& a = tarnvale::PCR_Atoms[i];
       std::string upper = a.Atom;
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (upper != label) continue;
       ++checked;
       EXPECT_EQ(a.N_t, 2) << label;
       EXPECT_NEAR(a.Atom_Par[4], 78.956825 * ueq, 2e-4) << label;
-      for (int k = 0; k < 6; ++k)
-        EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(13 + k)], beta[k], 2e-5) << label << ' ' << k;
+      for (int k = 0; k < 6; ++k) EXPECT_NEAR(a.Atom_Par[13 + k], beta[k], 2e-5) << label << ' ' << k;
     }
   }
   EXPECT_EQ(checked, 2);

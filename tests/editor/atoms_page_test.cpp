@@ -37,7 +37,7 @@ class Atoms_Page_Test : public testing_support::Editor_Directory {
     PCR_Phases[2].Nat = 1;
     const char* labels[] = {"", "Na", "Cl", "Si"};
     for (int g = 1; g <= 3; ++g) {
-      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(g)];
+      PCR_Atom_Type& a = PCR_Atoms[g];
       a = PCR_Atom_Type{};
       a.Atom = labels[g];
       a.Typ = a.Atom;
@@ -81,8 +81,8 @@ TEST_F(Atoms_Page_Test, Shown_And_Kept) {
   ASSERT_TRUE(Read_Ref_Atoms(1, Atom_Offset(1), page, message)) << message;
   ASSERT_TRUE(Read_Ref_Atoms(2, Atom_Offset(2), Fill_Atoms_Page(2), message)) << message;
   for (int g = 1; g <= 3; ++g) {
-    EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Par, before[static_cast<std::size_t>(g)].Atom_Par) << g;
-    EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Codes, before[static_cast<std::size_t>(g)].Atom_Codes) << g;
+    EXPECT_EQ(PCR_Atoms[g].Atom_Par, before[g].Atom_Par) << g;
+    EXPECT_EQ(PCR_Atoms[g].Atom_Codes, before[g].Atom_Codes) << g;
   }
   EXPECT_EQ(PCR_Atoms[3].N_t, 5);
 
@@ -173,7 +173,7 @@ TEST_F(Atoms_Page_Test, Form_Factor_Records_Of_Two_Phases) {
   // Atom 2 of phase 1 and atom 1 of phase 2 are SASH atoms with records 1 and 2.
   N_SASH = 2;
   for (int k = 1; k <= 2; ++k) {
-    SASH_Record& r = SASH_Records[static_cast<std::size_t>(k)];
+    SASH_Record& r = SASH_Records[k];
     r = SASH_Record{};
     r.SASH_Type = k == 1 ? "ylmp" : "klj";
     r.N_Terms = 2;
@@ -182,8 +182,8 @@ TEST_F(Atoms_Page_Test, Form_Factor_Records_Of_Two_Phases) {
     r.Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   }
   for (int g : {2, 3}) {
-    PCR_Atoms[static_cast<std::size_t>(g)].Typ = "SASH";
-    PCR_Atoms[static_cast<std::size_t>(g)].N_t = 4;
+    PCR_Atoms[g].Typ = "SASH";
+    PCR_Atoms[g].N_t = 4;
   }
   PCR_Atoms[2].Spc = 1;
   PCR_Atoms[3].Spc = 2;
@@ -218,9 +218,7 @@ TEST_F(Atoms_Page_Test, OK_Without_Edit_Writes_The_Same_File) {
     const std::string before = Read(std::string(example) + ".pcr");
     std::string message;
     for (int ph = 1; ph <= PCR.Nph; ++ph) {
-      if (std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt) != 0 &&
-          std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt) != 2)
-        continue;
+      if (std::abs(PCR_Phases[ph].Jbt) != 0 && std::abs(PCR_Phases[ph].Jbt) != 2) continue;
       ASSERT_TRUE(Read_Ref_Atoms(ph, Atom_Offset(ph), Fill_Atoms_Page(ph), message)) << example << " " << message;
     }
     ASSERT_TRUE(Save_Control_File());

@@ -38,9 +38,9 @@ class Background_Refinement_Pages : public testing_support::Editor_Directory {
     p.Nba = nba;
     p.Nba_Sign = nba < 0 ? -1 : 1;
     for (int i = 1; i <= std::abs(nba); ++i) {
-      p.Bkg_Pos[static_cast<std::size_t>(i)] = 10.0f * static_cast<float>(i) + 0.00012f;
-      p.GLB[static_cast<std::size_t>(13 + i)] = 100.0f + static_cast<float>(i) / 7.0f;
-      p.GLB_Code[static_cast<std::size_t>(13 + i)] = 0.0f;
+      p.Bkg_Pos[i] = 10.0f * static_cast<float>(i) + 0.00012f;
+      p.GLB[13 + i] = 100.0f + static_cast<float>(i) / 7.0f;
+      p.GLB_Code[13 + i] = 0.0f;
     }
   }
 };
@@ -170,10 +170,8 @@ TEST_F(Background_Refinement_Pages, Polynomial_Forms) {
                {-4, {1, 7, 13, 0}, {6, 6, 6, 0}, {true, true, true, false}, false, "Background Polynomial"},
                {-5, {1, 7, 13, 19}, {6, 6, 6, 6}, {true, true, true, true}, false, "Background Polynomial"}};
   for (int k = 1; k <= 24; ++k) {
-    PCR_Patterns[1].GLB[static_cast<std::size_t>(13 + k)] =
-        1.0f / static_cast<float>(k) + 1000.0f * static_cast<float>(k);
-    PCR_Patterns[1].GLB_Code[static_cast<std::size_t>(13 + k)] =
-        k % 3 == 0 ? 10.0f * static_cast<float>(k) + 1.0f : 0.0f;
+    PCR_Patterns[1].GLB[13 + k] = 1.0f / static_cast<float>(k) + 1000.0f * static_cast<float>(k);
+    PCR_Patterns[1].GLB_Code[13 + k] = k % 3 == 0 ? 10.0f * static_cast<float>(k) + 1.0f : 0.0f;
   }
   for (const auto& f : forms) {
     PCR_Patterns[1].Nba = f.nba;
@@ -184,9 +182,9 @@ TEST_F(Background_Refinement_Pages, Polynomial_Forms) {
     for (int g = 0; g < 4; ++g)
       for (int j = 1; j <= 6; ++j) {
         const int k = Polynomial_Coefficient(f.nba, g, j);
-        const bool shown = j <= f.values[static_cast<std::size_t>(g)];
-        EXPECT_EQ(k, shown ? f.first[static_cast<std::size_t>(g)] + j - 1 : 0) << f.nba << " " << g << " " << j;
-        EXPECT_EQ(page.Grids[static_cast<std::size_t>(g)].At(2 * j - 1, 1).Text.empty(), !shown);
+        const bool shown = j <= f.values[g];
+        EXPECT_EQ(k, shown ? f.first[g] + j - 1 : 0) << f.nba << " " << g << " " << j;
+        EXPECT_EQ(page.Grids[g].At(2 * j - 1, 1).Text.empty(), !shown);
       }
     const PCR_Pattern_Type before = PCR_Patterns[1];
     std::string message;
@@ -220,7 +218,7 @@ TEST_F(Background_Refinement_Pages, OK_Without_Edit_Writes_The_Same_File) {
     const std::string before = Read(std::string(example) + ".pcr");
     std::string message;
     for (int n = 1; n <= PCR.NPATT; ++n) {
-      const int nba = PCR_Patterns[static_cast<std::size_t>(n)].Nba;
+      const int nba = PCR_Patterns[n].Nba;
       if (nba >= 2 || nba <= -6) {
         ASSERT_TRUE(Store_Background_Points_Page(n, Fill_Background_Points_Page(n), message)) << example;
       } else if (nba != -2) {

@@ -242,7 +242,7 @@ TEST_F(Code_Cells, Names_Are_The_Parameter_List_Names) {
                                                                                          : 3)];
       std::size_t from = 0;
       for (int i = 0; i < g.Count; ++i) {
-        const std::string& name = g.Names[static_cast<std::size_t>(i)];
+        const std::string& name = g.Names[i];
         ASSERT_FALSE(name.empty());
         if (name.find(" ..?") != std::string::npos) continue;
         const auto it = std::find(all.begin() + static_cast<long>(from), all.end(), name);

@@ -41,13 +41,12 @@ class Complex_Moments : public testing_support::Editor_Directory {
     PCR_Phases[1].Jbt = jbt;
     const int kinds[] = {0, 1, 2};
     for (int i = 1; i <= 3; ++i) {
-      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+      PCR_Atom_Type& a = PCR_Atoms[i];
       a = PCR_Atom_Type{};
       a.Atom = "A" + std::to_string(i);
       a.Typ = "FE";
       a.N_t = kinds[i - 1];
-      for (int k = 1; k <= 64; ++k)
-        a.Atom_Par[static_cast<std::size_t>(k)] = static_cast<float>(10 * i + k) + 0.1234567f;
+      for (int k = 1; k <= 64; ++k) a.Atom_Par[k] = static_cast<float>(10 * i + k) + 0.1234567f;
     }
     PCR_Atoms[2].Nki = 2;
     PCR_Atoms[2].Dep = {0, 1, 0, 0, 0, 0, 0};
@@ -292,7 +291,7 @@ TEST_F(Complex_Moments, OK_Without_Edit_Keeps_The_Model_And_The_File) {
   std::vector<PCR_Atom_Type> atoms(PCR_Atoms.begin() + 1, PCR_Atoms.begin() + 6);
   for (int ph = 1; ph <= 2; ++ph) {
     std::string message;
-    ASSERT_EQ(std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt), 15);
+    ASSERT_EQ(std::abs(PCR_Phases[ph].Jbt), 15);
     ASSERT_TRUE(Store_Complex_Moments_Page(ph, Fill_Complex_Moments_Page(ph), message)) << message;
   }
   for (std::size_t g = 1; g <= 5; ++g) EXPECT_TRUE(Same_Atom(PCR_Atoms[g], atoms[g - 1])) << g;

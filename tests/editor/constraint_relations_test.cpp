@@ -51,26 +51,22 @@ TEST_F(Constraint_Codes, Shared_Counts_Equal_A_Direct_Count) {
     const float code = Make_Refinement_Code(number(random), std::round(multiplier(random) * 4.0f) / 4.0f);
     float* slot = nullptr;
     switch (where(random)) {
-      case 0: slot = &PCR_Patterns[1 + t % 2].GLB_Code[static_cast<std::size_t>(1 + t % 400)]; break;  // up to 400
-      case 1:
-        slot = &PCR_Atoms[static_cast<std::size_t>(1 + t % 3)].Atom_Codes[static_cast<std::size_t>(1 + t % 64)];
-        break;
-      case 2: slot = &PCR_Phases[static_cast<std::size_t>(1 + t % 2)].PAR_Code(1 + t % 1800, 1 + t % 2); break;
-      default: slot = &PCR_Phases[2].Magnetic.Kvec_Code[1][static_cast<std::size_t>(t % 3)]; break;
+      case 0: slot = &PCR_Patterns[1 + t % 2].GLB_Code[1 + t % 400]; break;  // up to 400
+      case 1: slot = &PCR_Atoms[1 + t % 3].Atom_Codes[1 + t % 64]; break;
+      case 2: slot = &PCR_Phases[1 + t % 2].PAR_Code(1 + t % 1800, 1 + t % 2); break;
+      default: slot = &PCR_Phases[2].Magnetic.Kvec_Code[1][t % 3]; break;
     }
     *slot = code;
   }
   // The codes as the model holds them now (later placements overwrite earlier ones).
   for (int i = 1; i <= 2; ++i) {
-    for (int k = 1; k <= 400; ++k)
-      placed.push_back(PCR_Patterns[static_cast<std::size_t>(i)].GLB_Code[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= 400; ++k) placed.push_back(PCR_Patterns[i].GLB_Code[k]);
     for (int j = 1; j <= 2; ++j)
-      for (int k = 1; k <= 1800; ++k) placed.push_back(PCR_Phases[static_cast<std::size_t>(j)].PAR_Code(k, i));
+      for (int k = 1; k <= 1800; ++k) placed.push_back(PCR_Phases[j].PAR_Code(k, i));
   }
   for (int a = 1; a <= 3; ++a)
-    for (int k = 1; k <= 64; ++k)
-      placed.push_back(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)]);
-  for (int c = 0; c < 3; ++c) placed.push_back(PCR_Phases[2].Magnetic.Kvec_Code[1][static_cast<std::size_t>(c)]);
+    for (int k = 1; k <= 64; ++k) placed.push_back(PCR_Atoms[a].Atom_Codes[k]);
+  for (int c = 0; c < 3; ++c) placed.push_back(PCR_Phases[2].Magnetic.Kvec_Code[1][c]);
   // Codes outside the values in use do not count.
   PCR_Atoms[4].Atom_Codes[1] = 21.0f;
   PCR_Phases[3].PAR_Code(1, 1) = 21.0f;
@@ -138,7 +134,7 @@ TEST_F(Constraint_Codes, Relations_Of_The_Four_Pages) {
   EXPECT_FALSE(Build_Constraint_Relations("zz", names, page));
 
   // A number shared by more than 50 others gives no relation, and the page says so.
-  for (int k = 1; k <= 52; ++k) PCR_Atoms[3].Atom_Codes[static_cast<std::size_t>(k)] = 41.0f;
+  for (int k = 1; k <= 52; ++k) PCR_Atoms[3].Atom_Codes[k] = 41.0f;
   ASSERT_TRUE(Build_Constraint_Relations("xl", names, page));
   EXPECT_EQ(page.Count, 1);
   EXPECT_NE(page.Message.find(" 4"), std::string::npos) << page.Message;
@@ -153,7 +149,7 @@ TEST_F(Constraint_Codes, Relations_Of_Random_Codes_Equal_An_Independent_Grouping
   PCR.Nph = 1;
   PCR_Phases[1].Nat = 3;
   const char* labels[] = {"", "Fe1", "O1", "O2"};
-  for (int a = 1; a <= 3; ++a) PCR_Atoms[static_cast<std::size_t>(a)].Atom = labels[a];
+  for (int a = 1; a <= 3; ++a) PCR_Atoms[a].Atom = labels[a];
   std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/editor/relation_codes.txt");
   ASSERT_TRUE(in.good());
   std::map<int, std::set<std::pair<int, int>>> expected;
@@ -167,11 +163,10 @@ TEST_F(Constraint_Codes, Relations_Of_Random_Codes_Equal_An_Independent_Grouping
       int a = 0, k = 0;
       float code = 0;
       ss >> a >> k >> code;
-      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)] = code;
+      PCR_Atoms[a].Atom_Codes[k] = code;
       const int n = static_cast<int>(std::lround(std::fabs(code))) / 10;
       // The name of a number is that of its first value in the walking order.
-      if (n >= 1 && names[static_cast<std::size_t>(n)].empty())
-        Get_Atom_Parameter_Name(a, k, 1, names[static_cast<std::size_t>(n)]);
+      if (n >= 1 && names[n].empty()) Get_Atom_Parameter_Name(a, k, 1, names[n]);
     } else if (kind == "group") {
       int n = 0;
       ss >> n;
@@ -193,13 +188,11 @@ TEST_F(Constraint_Codes, Relations_Of_Random_Codes_Equal_An_Independent_Grouping
     return std::pair<int, int>{w[Parsed_Atom], w[Parsed_Index]};
   };
   for (int r = 1; r <= page.Count; ++r) {
-    const Constraint_Relation& rel = page.Relations[static_cast<std::size_t>(r)];
+    const Constraint_Relation& rel = page.Relations[r];
     std::set<std::pair<int, int>> values{value_of(rel.Title)};
-    for (int m = 1; m <= rel.Members; ++m) values.insert(value_of(rel.Lines[static_cast<std::size_t>(m)]));
+    for (int m = 1; m <= rel.Members; ++m) values.insert(value_of(rel.Lines[m]));
     const auto [a, k] = value_of(rel.Title);
-    const int n = static_cast<int>(std::lround(
-                      std::fabs(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)]))) /
-                  10;
+    const int n = static_cast<int>(std::lround(std::fabs(PCR_Atoms[a].Atom_Codes[k]))) / 10;
     ASSERT_TRUE(expected.count(n)) << rel.Title;
     EXPECT_EQ(values, expected[n]) << rel.Title;
     EXPECT_EQ(rel.Members + 1, static_cast<int>(expected[n].size())) << rel.Title;

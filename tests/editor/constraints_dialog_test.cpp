@@ -34,7 +34,7 @@ class Constraints_Dialog : public testing_support::Editor_Directory {
     ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back());
   }
   static std::string Name(const Constraints_Session& s, int page, int entry) {
-    std::string n = s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)];
+    std::string n = s.Lists[page][entry];
     while (!n.empty() && n.back() == ' ') n.pop_back();
     return n;
   }
@@ -83,7 +83,7 @@ TEST_F(Constraints_Dialog, New_Add_Modify_Delete_Write_Their_Codes) {
   const int g = s.Pages[Atomic].Count;
   EXPECT_EQ(g, before + 1);
   EXPECT_FLOAT_EQ(Code(a), 10.0f * na + 0.5f);
-  const std::string& title = s.Pages[Atomic].Relations[static_cast<std::size_t>(g)].Title;
+  const std::string& title = s.Pages[Atomic].Relations[g].Title;
   EXPECT_EQ(title.size(), 50u);
   EXPECT_EQ(title.substr(0, a.size()), a);
   EXPECT_EQ(title.substr(29, 16), "Factor:       0.");
@@ -92,7 +92,7 @@ TEST_F(Constraints_Dialog, New_Add_Modify_Delete_Write_Their_Codes) {
   ASSERT_EQ(Add_Constraint(s, Atomic, 1000 * g + 1, 3, "-0.5"), "");
   EXPECT_FLOAT_EQ(Code(b), 10.0f * na + 1.0f);
   EXPECT_FLOAT_EQ(Code(c), -(10.0f * na + 0.5f));
-  const Constraint_Relation& rel = s.Pages[Atomic].Relations[static_cast<std::size_t>(g)];
+  const Constraint_Relation& rel = s.Pages[Atomic].Relations[g];
   ASSERT_EQ(rel.Members, 2);
   EXPECT_EQ(rel.Member_Id[2], 1000 * g + 2);
   EXPECT_EQ(rel.Lines[2].substr(27, 8), "Factor: ");
@@ -115,11 +115,11 @@ TEST_F(Constraints_Dialog, New_Add_Modify_Delete_Write_Their_Codes) {
   ASSERT_EQ(Open_Constraints(s), "");
   int r = 0;
   for (int k = 1; k <= s.Pages[Atomic].Count; ++k)
-    if (s.Pages[Atomic].Relations[static_cast<std::size_t>(k)].Members == 2) r = k;
+    if (s.Pages[Atomic].Relations[k].Members == 2) r = k;
   ASSERT_GT(r, 0);
   ASSERT_EQ(Delete_Constraint(s, Atomic, 1000 * r + 1), "");
-  EXPECT_EQ(s.Pages[Atomic].Relations[static_cast<std::size_t>(r)].Members, 1);
-  EXPECT_EQ(s.Pages[Atomic].Relations[static_cast<std::size_t>(r)].Member_Id[2], 0);
+  EXPECT_EQ(s.Pages[Atomic].Relations[r].Members, 1);
+  EXPECT_EQ(s.Pages[Atomic].Relations[r].Member_Id[2], 0);
   Close_Constraints(s, false);  // Cancel keeps what the operation wrote
   Save_And_Reload();
   EXPECT_NE(Parameter_Number_Of(b), Parameter_Number_Of(a));
@@ -153,7 +153,7 @@ TEST_F(Constraints_Dialog, Refusals_Change_Nothing) {
   // A relation full at 50 members refuses a 51st.
   ASSERT_EQ(New_Constraint_Relation(s, Atomic, 1, "1"), "");
   const int g = s.Pages[Atomic].Count;
-  s.Pages[Atomic].Relations[static_cast<std::size_t>(g)].Members = Relation_Max_Members;
+  s.Pages[Atomic].Relations[g].Members = Relation_Max_Members;
   EXPECT_EQ(Add_Constraint(s, Atomic, g, 2, "1"), "A relation holds at most 50 members");
   // New beyond the number of refined parameters, and past the 999th relation of a page (the
   // identifiers of members are 1000 times their relation's).
@@ -186,7 +186,7 @@ TEST_F(Constraints_Dialog, Deleting_A_Relation_Renumbers_Those_After_It) {
   ASSERT_EQ(Delete_Constraint(s, Atomic, 1000 * (base + 1) + 1), "");
   Relation_Page& p = s.Pages[Atomic];
   ASSERT_EQ(p.Count, base + 2);
-  const Constraint_Relation& moved = p.Relations[static_cast<std::size_t>(base + 2)];
+  const Constraint_Relation& moved = p.Relations[base + 2];
   EXPECT_EQ(moved.Identifier, base + 2);
   EXPECT_EQ(moved.Members, 2);
   EXPECT_EQ(moved.Member_Id[1], 1000 * (base + 2) + 1);
@@ -196,8 +196,8 @@ TEST_F(Constraints_Dialog, Deleting_A_Relation_Renumbers_Those_After_It) {
   ASSERT_GE(tree.size(), 3u);
   const Tree_Line& last = tree.back();
   EXPECT_EQ(last.Identifier, 1000 * (base + 2) + 2);
-  EXPECT_EQ(tree[static_cast<std::size_t>(last.Parent - 1)].Identifier, base + 2);
-  EXPECT_EQ(tree[static_cast<std::size_t>(last.Parent - 1)].Parent, 0);
+  EXPECT_EQ(tree[last.Parent - 1].Identifier, base + 2);
+  EXPECT_EQ(tree[last.Parent - 1].Parent, 0);
   Close_Constraints(s, false);
 }
 

@@ -108,7 +108,7 @@ TEST_F(Geometry_Page, New_Model_Reads_The_File_And_Zeroes_Instrumental_Values) {
   for (int ph = 1; ph <= 2; ++ph) {
     for (const int k : Instrumental_Profile_Slots) {
       PAR(ph, k, 1) = 0.5f;
-      PCR_Phases[static_cast<std::size_t>(ph)].PAR_Code(k, 1) = 31.0f;
+      PCR_Phases[ph].PAR_Code(k, 1) = 31.0f;
     }
   }
   PAR(1, 1, 1) = 2.0f;
@@ -130,7 +130,7 @@ TEST_F(Geometry_Page, New_Model_Reads_The_File_And_Zeroes_Instrumental_Values) {
     for (int ph = 1; ph <= 2; ++ph)
       for (const int k : Instrumental_Profile_Slots) {
         EXPECT_FLOAT_EQ(PAR(ph, k, 1), new_model ? 0.0f : 0.5f) << ph << " " << k;
-        EXPECT_FLOAT_EQ(PCR_Phases[static_cast<std::size_t>(ph)].PAR_Code(k, 1), 31.0f);
+        EXPECT_FLOAT_EQ(PCR_Phases[ph].PAR_Code(k, 1), 31.0f);
       }
     EXPECT_FLOAT_EQ(PAR(1, 1, 1), 2.0f);
   }

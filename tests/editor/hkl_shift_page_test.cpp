@@ -33,7 +33,7 @@ class Hkl_Shift : public testing_support::Editor_Directory {
       PAR(2, k, 2) = 0.0012345678f * static_cast<float>(k);
       PAR_Code(2, k, 2) = k % 3 == 0 ? 0.0f : static_cast<float>(10 * k + 1);
     }
-    for (int i = 1; i <= 3; ++i) F().Shift_Axis[static_cast<std::size_t>(i)] = 0.123456f * static_cast<float>(i);
+    for (int i = 1; i <= 3; ++i) F().Shift_Axis[i] = 0.123456f * static_cast<float>(i);
     for (int r = 1; r <= 10; ++r)
       for (int i = 1; i <= 5; ++i) F().Shift_Cond(i, r) = r + i - 3;
   }
@@ -43,7 +43,7 @@ class Hkl_Shift : public testing_support::Editor_Directory {
       v.push_back(PAR(2, k, 2));
       v.push_back(PAR_Code(2, k, 2));
     }
-    for (int i = 1; i <= 3; ++i) v.push_back(F().Shift_Axis[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= 3; ++i) v.push_back(F().Shift_Axis[i]);
     for (int r = 1; r <= 10; ++r)
       for (int i = 1; i <= 5; ++i) v.push_back(static_cast<float>(F().Shift_Cond(i, r)));
     v.push_back(static_cast<float>(F().Sol));
@@ -78,7 +78,7 @@ TEST_F(Hkl_Shift, EveryFormulationShownAndClosedWithOkKeepsTheModel) {
     Hkl_Shift_Set_All(page, "refin");
     ASSERT_TRUE(Store_Hkl_Shift_Page(page, message)) << c.mods;
     for (int k = 38; k <= 40; ++k) {
-      EXPECT_EQ(PAR(2, k, 2), before[static_cast<std::size_t>(2 * (k - 1))]) << k;
+      EXPECT_EQ(PAR(2, k, 2), before[2 * (k - 1)]) << k;
       EXPECT_GE(std::fabs(PAR_Code(2, k, 2)), 1.0f) << k;
     }
   }
@@ -168,7 +168,7 @@ TEST_F(Hkl_Shift, GeneralFormulationColumnsAndSlotsFollowTheClass) {
   Fill_Values();
   F().ModS = 103;
   page = Fill_Hkl_Shift_Page(2, 2);
-  EXPECT_EQ(page.Laue_Entries[static_cast<std::size_t>(page.Laue_Selected)], "mmm");
+  EXPECT_EQ(page.Laue_Entries[page.Laue_Selected], "mmm");
   Hkl_Shift_Class_Chosen(page, 3);
   ASSERT_EQ(page.General.Columns, 26);
   for (int t = 1; t <= 13; ++t) {

@@ -31,7 +31,7 @@ TEST_F(Instrument_Page_Test, Layouts_By_Kind) {
   Init_PCR_Defaults();
   PCR.NPATT = 1;
   PCR_Pattern_Type& p = PCR_Patterns[1];
-  for (int k = 1; k <= 9; ++k) p.GLB[static_cast<std::size_t>(k)] = static_cast<float>(k) + 0.1234567f;
+  for (int k = 1; k <= 9; ++k) p.GLB[k] = static_cast<float>(k) + 0.1234567f;
   p.GLB_Code[2] = 21.0f;
   p.GLB_Code[5] = 1.0f;
   p.TwoThetaBank = 144.8461f;
@@ -87,7 +87,7 @@ TEST_F(Instrument_Page_Test, Layouts_By_Kind) {
     EXPECT_FALSE(Store_Instrument_Page(1, page, message));
     EXPECT_EQ(message, "Some fields are undefined");
     EXPECT_EQ(p.GLB_Code[2], 21.0f);
-    for (int s : {1, 4, 6, 7, 8, 9}) p.GLB_Code[static_cast<std::size_t>(s)] = 0.0f;
+    for (int s : {1, 4, 6, 7, 8, 9}) p.GLB_Code[s] = 0.0f;
     p.TwoThetaBank = 144.8461f;
   }
   // Another kind leaves the resource's labels and fills nothing.

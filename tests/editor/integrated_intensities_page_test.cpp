@@ -65,8 +65,7 @@ TEST_F(Integrated_Intensities, OkWithoutAnEditKeepsTheModel) {
   Integrated_Intensities_Set_All(page, "fixed");
   EXPECT_EQ(Snapshot(), before);
   ASSERT_TRUE(Store_Integrated_Intensities_Page(page, message));
-  for (int i = 1; i <= 6; ++i)
-    EXPECT_EQ(PAR(2, Intensity_Scale_Slot(i), 3), before[static_cast<std::size_t>(2 * (Intensity_Scale_Slot(i) - 1))]);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(PAR(2, Intensity_Scale_Slot(i), 3), before[2 * (Intensity_Scale_Slot(i) - 1)]);
 }
 
 TEST_F(Integrated_Intensities, GroupsAreStoredUpToTheFirstThatDoesNotRead) {
@@ -165,8 +164,7 @@ TEST_F(Integrated_Intensities_File, AnEditedCellReadsBackAsStored) {
     std::string message;
     ASSERT_TRUE(Store_Integrated_Intensities_Page(page, message)) << message;
     const std::vector<std::uint32_t> edited = Pair_Bits();
-    for (int k = 1; k <= 6; ++k)
-      EXPECT_EQ(PCR_Phases[1].Cell_Pattern(k, 1), c.Stored[static_cast<std::size_t>(k - 1)]) << code << " " << k;
+    for (int k = 1; k <= 6; ++k) EXPECT_EQ(PCR_Phases[1].Cell_Pattern(k, 1), c.Stored[k - 1]) << code << " " << k;
     // Only the cell and slots 6 to 11 move, and the slots with the cell.
     const bool moved = c.Stored[0] != 5.6402f || c.Stored[5] != 90.0f;
     for (std::size_t i = 0; i < read.size(); ++i) {

@@ -24,13 +24,12 @@ namespace {
 
 std::vector<std::string> Value_Captions(const Laue_Class_Grid& g) {
   std::vector<std::string> captions;
-  for (int c = 1; c <= g.Column_Count(); c += 2) captions.push_back(g.Columns[static_cast<std::size_t>(c)].Caption);
+  for (int c = 1; c <= g.Column_Count(); c += 2) captions.push_back(g.Columns[c].Caption);
   return captions;
 }
 
 void Expect_Alternating_Kinds(const Laue_Class_Grid& g) {
-  for (int c = 1; c <= g.Column_Count(); ++c)
-    EXPECT_EQ(g.Columns[static_cast<std::size_t>(c)].Check_Box, c % 2 == 0) << c;
+  for (int c = 1; c <= g.Column_Count(); ++c) EXPECT_EQ(g.Columns[c].Check_Box, c % 2 == 0) << c;
 }
 
 TEST(Laue_Class_Labels, StrainClassesSelectTheirEntryAndCaptionTheirTerms) {
@@ -56,7 +55,7 @@ TEST(Laue_Class_Labels, StrainClassesSelectTheirEntryAndCaptionTheirTerms) {
     Laue_Class_Grid g = Strain_Laue_Grid();
     ASSERT_EQ(g.Entries.size(), 17u);
     Set_Quartic_Strain_Labels(c.code, g);
-    EXPECT_EQ(g.Entries[static_cast<std::size_t>(g.Selected)], c.entry) << c.code;
+    EXPECT_EQ(g.Entries[g.Selected], c.entry) << c.code;
     ASSERT_EQ(g.Column_Count(), c.columns) << c.code;
     Expect_Alternating_Kinds(g);
     EXPECT_EQ(Value_Captions(g), c.captions) << c.code;
@@ -67,15 +66,14 @@ TEST(Laue_Class_Labels, PairsPastACubicClassAreReadOnlyUntilAClassUsesThem) {
   Laue_Class_Grid g = Strain_Laue_Grid();
   Set_Quartic_Strain_Labels(13, g);
   ASSERT_EQ(g.Column_Count(), 8);
-  for (int c = 1; c <= 8; ++c)
-    EXPECT_EQ(g.Columns[static_cast<std::size_t>(c)].State, c <= 4 ? Column_Enabled : Column_Read_Only) << c;
+  for (int c = 1; c <= 8; ++c) EXPECT_EQ(g.Columns[c].State, c <= 4 ? Column_Enabled : Column_Read_Only) << c;
   EXPECT_EQ(g.Columns[5].Caption, " ");
   EXPECT_EQ(g.Columns[7].Caption, " ");
   Set_Quartic_Strain_Labels(4, g);
   ASSERT_EQ(g.Column_Count(), 8);
   EXPECT_EQ(g.Columns[5].Caption, "S_220");
   EXPECT_EQ(g.Columns[7].Caption, "S_202");
-  for (int c = 1; c <= 8; ++c) EXPECT_EQ(g.Columns[static_cast<std::size_t>(c)].State, Column_Enabled) << c;
+  for (int c = 1; c <= 8; ++c) EXPECT_EQ(g.Columns[c].State, Column_Enabled) << c;
   // The tenth caption of the triclinic class.
   Set_Quartic_Strain_Labels(1, g);
   EXPECT_EQ(g.Columns[19].Caption, "S_310");
@@ -98,7 +96,7 @@ TEST(Laue_Class_Labels, SizeClassesSelectTheFirstOfAPairSharingTheirCode) {
     Laue_Class_Grid g = Size_Laue_Grid();
     ASSERT_EQ(g.Entries.size(), 13u);
     Set_Harmonic_Size_Labels(c.code, g);
-    EXPECT_EQ(g.Entries[static_cast<std::size_t>(g.Selected)], c.entry) << c.code;
+    EXPECT_EQ(g.Entries[g.Selected], c.entry) << c.code;
     ASSERT_EQ(g.Column_Count(), 2 * static_cast<int>(c.captions.size())) << c.code;
     Expect_Alternating_Kinds(g);
     EXPECT_EQ(Value_Captions(g), c.captions) << c.code;
@@ -265,8 +263,7 @@ TEST_F(Laue_Class_Writer, ShiftPagesShowTheWrittenCoefficients) {
         if (v.size() != 7) break;
         ++rows;
         for (int n = 1; n <= 5; ++n)
-          EXPECT_EQ(page.Rules.At(n, rows).Text, std::to_string(static_cast<int>(v[static_cast<std::size_t>(n - 1)])))
-              << code;
+          EXPECT_EQ(page.Rules.At(n, rows).Text, std::to_string(static_cast<int>(v[n - 1]))) << code;
         EXPECT_NEAR(std::stod(page.Rules.At(6, rows).Text), v[5], 1e-5) << code << " rule " << rows;
       }
       EXPECT_EQ(rows, -code) << code;
@@ -283,8 +280,7 @@ TEST_F(Laue_Class_Writer, ShiftPagesShowTheWrittenCoefficients) {
     }
     std::vector<std::string> shown;
     for (int c = 1; c < page.General.Columns; c += 2)
-      if (page.General_Captions[static_cast<std::size_t>(c)] != " ")
-        shown.push_back(page.General_Captions[static_cast<std::size_t>(c)]);
+      if (page.General_Captions[c] != " ") shown.push_back(page.General_Captions[c]);
     EXPECT_EQ(shown, written) << code;
     for (std::size_t i = 0; i < values.size(); ++i)
       EXPECT_NEAR(Cell_Number(page.General, 2 * static_cast<int>(i) + 1), values[i], 1e-5) << code << " " << written[i];

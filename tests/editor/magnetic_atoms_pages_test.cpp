@@ -39,7 +39,7 @@ class Magnetic_Atoms_Pages : public testing_support::Editor_Directory {
     a.Typ = "MMN2";
     a.Mag = 1;
     a.Vek = 2;
-    for (int k = 1; k <= 18; ++k) a.Atom_Par[static_cast<std::size_t>(k)] = static_cast<float>(k) + 0.1234567f;
+    for (int k = 1; k <= 18; ++k) a.Atom_Par[k] = static_cast<float>(k) + 0.1234567f;
     a.Atom_Codes[6] = 21.0f;
     a.Atom_Codes[13] = 1.0f;
   }
@@ -118,7 +118,7 @@ TEST_F(Magnetic_Atoms_Pages, OK_Without_Edit_Writes_The_Same_File) {
     const std::string before = Read(std::string(example) + ".pcr");
     std::string message;
     for (int ph = 1; ph <= PCR.Nph; ++ph) {
-      const int jbt = std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt);
+      const int jbt = std::abs(PCR_Phases[ph].Jbt);
       if (jbt == 1) {
         ASSERT_TRUE(Store_Magnetic_Atoms_Page(ph, Fill_Basis_Page(ph), message)) << example;
       }

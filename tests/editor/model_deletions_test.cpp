@@ -63,8 +63,7 @@ TEST_F(Model_Deletions, TheFirstOfTwoPhasesDeletedWritesTheFileMadeWithoutIt) {
     const int second_atoms = PCR_Phases[2].Nat;
     const std::string second_name = PCR_Phases[2].Phase_Name;
     std::vector<std::string> labels;
-    for (int a = 1; a <= second_atoms; ++a)
-      labels.push_back(PCR_Atoms[static_cast<std::size_t>(PCR_Phases[1].Nat + a)].Atom);
+    for (int a = 1; a <= second_atoms; ++a) labels.push_back(PCR_Atoms[PCR_Phases[1].Nat + a].Atom);
 
     ASSERT_TRUE(Delete_Phase(1)) << example;
     PCR.Nph = 1;
@@ -85,8 +84,7 @@ TEST_F(Model_Deletions, TheFirstOfTwoPhasesDeletedWritesTheFileMadeWithoutIt) {
     EXPECT_EQ(PCR.Nph, 1) << example;
     EXPECT_EQ(PCR_Phases[1].Nat, second_atoms) << example;
     EXPECT_EQ(PCR_Phases[1].Phase_Name, second_name) << example;
-    for (int a = 1; a <= second_atoms; ++a)
-      EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(a)].Atom, labels[static_cast<std::size_t>(a - 1)]) << example;
+    for (int a = 1; a <= second_atoms; ++a) EXPECT_EQ(PCR_Atoms[a].Atom, labels[a - 1]) << example;
   }
 }
 
@@ -207,12 +205,12 @@ TEST(Model_Deletion_Edges, TheAtomsOfTheDeletedPhaseLeaveTheListInOrder) {
     PCR.Nph = 3;
     int atom = 0;
     for (int k = 1; k <= 3; ++k) {
-      PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
-      ph.Nat = c.nat[static_cast<std::size_t>(k - 1)];
+      PCR_Phase_Type& ph = PCR_Phases[k];
+      ph.Nat = c.nat[k - 1];
       ph.Phase_Name = "phase " + std::to_string(k);
       ph.PAR(1, 2) = static_cast<float>(k);
       for (int i = 1; i <= ph.Nat; ++i) {
-        PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(++atom)];
+        PCR_Atom_Type& a = PCR_Atoms[++atom];
         a.Atom = "A" + std::to_string(atom);
         a.Atom_Par[1] = 0.1f * static_cast<float>(atom);
         a.Atom_Codes[1] = static_cast<float>(10 * atom + 1);  // parameter 'atom', multiplier 1
@@ -222,9 +220,9 @@ TEST(Model_Deletion_Edges, TheAtomsOfTheDeletedPhaseLeaveTheListInOrder) {
     PCR.Nph = 2;
     for (int k = 1; k <= 2; ++k) {
       const int former = k < c.deleted ? k : k + 1;
-      EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(k)].Nat, c.nat_after[static_cast<std::size_t>(k - 1)]) << label;
-      EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(k)].Phase_Name, "phase " + std::to_string(former)) << label;
-      EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(k)].PAR(1, 2), static_cast<float>(former)) << label;
+      EXPECT_EQ(PCR_Phases[k].Nat, c.nat_after[k - 1]) << label;
+      EXPECT_EQ(PCR_Phases[k].Phase_Name, "phase " + std::to_string(former)) << label;
+      EXPECT_EQ(PCR_Phases[k].PAR(1, 2), static_cast<float>(former)) << label;
     }
     for (std::size_t i = 0; i < c.atoms_after.size(); ++i) {
       const PCR_Atom_Type& a = PCR_Atoms[i + 1];
@@ -248,13 +246,13 @@ TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
   Scalar_Modes = Model_Table<Scalar_Mode_Type>(2, 16);
   auto line = [](int phase, int i) { return std::to_string(phase) + "/" + std::to_string(i) + std::string(240, 'm'); };
   for (int k = 1; k <= 16; ++k) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+    PCR_Phase_Type& ph = PCR_Phases[k];
     ph = PCR_Phase_Type{};
     ph.Nat = 1;
     ph.Phase_Name = "phase " + std::to_string(k);
     ph.Magnetic.N_Mag_Group_Text = Max_Symmetry_Lines;
     ph.Magnetic.Mag_Group_Text.resize(Max_Symmetry_Lines + 1);
-    for (int i = 1; i <= Max_Symmetry_Lines; ++i) ph.Magnetic.Mag_Group_Text[static_cast<std::size_t>(i)] = line(k, i);
+    for (int i = 1; i <= Max_Symmetry_Lines; ++i) ph.Magnetic.Mag_Group_Text[i] = line(k, i);
     for (int p = 0; p <= ph.PAR.n2; ++p)
       for (int s = 0; s <= ph.PAR.n1; ++s) ph.PAR(s, p) = static_cast<float>(k * 100000 + p * 2000 + s);
     Vector_Modes(2, k).Atm = "M" + std::to_string(k);
@@ -262,17 +260,16 @@ TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
     Scalar_Modes(1, k).Occ_funct = static_cast<float>(k);
     ph.N_vector_modes = ph.N_Amplitudes = k;
     ph.Amp_State[2] = k;
-    PCR_Atoms[static_cast<std::size_t>(k)].Atom = "A" + std::to_string(k);
+    PCR_Atoms[k].Atom = "A" + std::to_string(k);
   }
   ASSERT_TRUE(editor::Delete_Phase(1));
   PCR.Nph = 15;
   for (int k = 1; k <= 15; ++k) {
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+    const PCR_Phase_Type& ph = PCR_Phases[k];
     EXPECT_EQ(ph.Phase_Name, "phase " + std::to_string(k + 1));
     ASSERT_EQ(ph.Magnetic.N_Mag_Group_Text, Max_Symmetry_Lines) << k;
     bool lines = true, par = true;
-    for (int i = 1; i <= Max_Symmetry_Lines; ++i)
-      lines = lines && ph.Magnetic.Mag_Group_Text[static_cast<std::size_t>(i)] == line(k + 1, i);
+    for (int i = 1; i <= Max_Symmetry_Lines; ++i) lines = lines && ph.Magnetic.Mag_Group_Text[i] == line(k + 1, i);
     for (int p = 0; p <= ph.PAR.n2; ++p)
       for (int s = 0; s <= ph.PAR.n1; ++s)
         par = par && ph.PAR(s, p) == static_cast<float>((k + 1) * 100000 + p * 2000 + s);
@@ -282,7 +279,7 @@ TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
     EXPECT_EQ(Magnetic_Modes(2, k).Mz, static_cast<float>(k + 1));
     EXPECT_EQ(Scalar_Modes(1, k).Occ_funct, static_cast<float>(k + 1));
     EXPECT_EQ(ph.N_vector_modes + ph.N_Amplitudes + ph.Amp_State[2], 3 * (k + 1));
-    EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(k)].Atom, "A" + std::to_string(k + 1));
+    EXPECT_EQ(PCR_Atoms[k].Atom, "A" + std::to_string(k + 1));
   }
   Vector_Modes = {};
   Magnetic_Modes = {};
@@ -304,7 +301,7 @@ TEST(Model_Deletion_Edges, PatternsFollowingTheDeletedOneMoveDownOneSlot) {
     const std::string label = std::to_string(c.npatt) + "/" + std::to_string(c.deleted);
     PCR.NPATT = c.npatt;
     for (int p = 1; p <= PCR_Max_Patterns; ++p) {
-      PCR_Patterns[static_cast<std::size_t>(p)].Lambda1 = static_cast<float>(p);
+      PCR_Patterns[p].Lambda1 = static_cast<float>(p);
       Data_File(p) = std::string(512, static_cast<char>('a' + p));
       Data_Ext(p) = ".int";
       PAR(1, 1800, p) = static_cast<float>(p);
@@ -315,7 +312,7 @@ TEST(Model_Deletion_Edges, PatternsFollowingTheDeletedOneMoveDownOneSlot) {
     for (int p = 1; p <= std::min(c.npatt, PCR_Max_Patterns); ++p) {
       const int former = c.moved && p >= c.deleted && p < c.npatt ? p + 1 : p;
       if (c.moved && p == c.npatt) continue;  // the freed slot
-      EXPECT_EQ(PCR_Patterns[static_cast<std::size_t>(p)].Lambda1, static_cast<float>(former)) << label << " " << p;
+      EXPECT_EQ(PCR_Patterns[p].Lambda1, static_cast<float>(former)) << label << " " << p;
       EXPECT_EQ(Data_File(p), std::string(512, static_cast<char>('a' + former))) << label;
       EXPECT_EQ(PAR(1, 1800, p), static_cast<float>(former)) << label;
       EXPECT_EQ(PCR_Phases[16].PAR_Code(1, p), static_cast<float>(10 * former + 1)) << label;

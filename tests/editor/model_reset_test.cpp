@@ -96,7 +96,7 @@ TEST_F(Model_Reset, EverySlotOfAResetModelHoldsTheDefaults) {
     EXPECT_EQ(PCR.Mat + PCR.NLI + PCR.Rpa + PCR.Sho + PCR.Dum + PCR.Ias + PCR.Nre + PCR.Cry, 0);
     for (int p = 1; p <= 7; ++p) {
       SCOPED_TRACE("pattern slot " + std::to_string(p));
-      const PCR_Pattern_Type& t = PCR_Patterns[static_cast<std::size_t>(p)];
+      const PCR_Pattern_Type& t = PCR_Patterns[p];
       EXPECT_EQ(t.Job, 2);
       EXPECT_EQ(t.Npr, 7);
       EXPECT_EQ(t.Ioc, 1);
@@ -123,7 +123,7 @@ TEST_F(Model_Reset, EverySlotOfAResetModelHoldsTheDefaults) {
     }
     for (int ph = 1; ph <= PCR_Max_Phases; ++ph) {
       SCOPED_TRACE("phase " + std::to_string(ph));
-      const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+      const PCR_Phase_Type& f = PCR_Phases[ph];
       EXPECT_FLOAT_EQ(f.Max_dst, 2.5f);
       EXPECT_FLOAT_EQ(f.Max_Amplitude, 2.0f);
       EXPECT_FALSE(f.Max_Amplitude_Given);
@@ -135,12 +135,8 @@ TEST_F(Model_Reset, EverySlotOfAResetModelHoldsTheDefaults) {
       EXPECT_TRUE(f.Phase_Name.empty());
       EXPECT_TRUE(f.Command_Text[1].empty());
       for (int p = 1; p <= 7; ++p) {
-        EXPECT_EQ(f.Jtyp[static_cast<std::size_t>(p)], ph == 1 && p == 1 ? 2 : 0) << p;
-        EXPECT_EQ(f.Contrib[static_cast<std::size_t>(p)] + f.Irf[static_cast<std::size_t>(p)] +
-                      f.Npr[static_cast<std::size_t>(p)] + f.Nsp_Ref[static_cast<std::size_t>(p)] +
-                      f.Ph_Shift[static_cast<std::size_t>(p)],
-                  0)
-            << p;
+        EXPECT_EQ(f.Jtyp[p], ph == 1 && p == 1 ? 2 : 0) << p;
+        EXPECT_EQ(f.Contrib[p] + f.Irf[p] + f.Npr[p] + f.Nsp_Ref[p] + f.Ph_Shift[p], 0) << p;
         int set = 0;
         for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k)
           if (f.PAR(k, p) != 0.0f || f.PAR_Code(k, p) != 0.0f) ++set;
@@ -153,7 +149,7 @@ TEST_F(Model_Reset, EverySlotOfAResetModelHoldsTheDefaults) {
     EXPECT_FLOAT_EQ(PAR(1, 5, 1), 0.006255f);
     EXPECT_FLOAT_EQ(PAR(1, 15, 1), 0.018961f);
     for (int a = 1; a <= PCR_Max_Atoms; ++a) {
-      const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+      const PCR_Atom_Type& atom = PCR_Atoms[a];
       ASSERT_TRUE(atom.Atom.empty() && atom.Typ.empty() && atom.Comment.empty()) << a;
       ASSERT_TRUE(std::all_of(atom.Atom_Par.begin(), atom.Atom_Par.end(), [](float v) { return v == 0.0f; })) << a;
       ASSERT_TRUE(std::all_of(atom.Atom_Codes.begin(), atom.Atom_Codes.end(), [](float v) { return v == 0.0f; })) << a;

@@ -37,14 +37,13 @@ class Moment_Coefficients : public testing_support::Editor_Directory {
     PCR_Phases[1].Jbt = jbt;
     PCR_Phases[1].Isy = isy;
     for (int i = 1; i <= 2; ++i) {
-      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+      PCR_Atom_Type& a = PCR_Atoms[i];
       a = PCR_Atom_Type{};
       a.Atom = i == 1 ? "Fe" : "O";
       a.Typ = i == 1 ? "MFE3" : "O";
       a.N_t = i == 1 ? 4 : 0;
       a.Spc = i;
-      for (int k = 1; k <= 32; ++k)
-        a.Atom_Par[static_cast<std::size_t>(k)] = static_cast<float>(10 * i + k) + 0.1234567f;
+      for (int k = 1; k <= 32; ++k) a.Atom_Par[k] = static_cast<float>(10 * i + k) + 0.1234567f;
     }
     PCR_Atoms[1].Atom_Codes[19] = 1.0f;
   }
@@ -214,7 +213,7 @@ TEST_F(Moment_Coefficients, OK_Without_Edit_Writes_The_Same_File) {
     std::string message;
     int pages = 0;
     for (int ph = 1; ph <= PCR.Nph; ++ph)
-      if (std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt) == 10) {
+      if (std::abs(PCR_Phases[ph].Jbt) == 10) {
         ASSERT_TRUE(Store_Moment_Coefficients_Page(ph, Fill_Moment_Coefficients_Page(ph), message)) << example;
         ++pages;
       }
@@ -227,10 +226,10 @@ TEST_F(Moment_Coefficients, OK_Without_Edit_Writes_The_Same_File) {
 TEST_F(Moment_Coefficients, Edits_Read_Back_From_The_Written_File) {
   Load_Example("mag_mnx_nm");
   int ph = 1;
-  while (ph <= PCR.Nph && std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt) != 10) ++ph;
+  while (ph <= PCR.Nph && std::abs(PCR_Phases[ph].Jbt) != 10) ++ph;
   ASSERT_LE(ph, PCR.Nph);
   const int g = Atom_Offset(ph) + 1;
-  const PCR_Atom_Type before = PCR_Atoms[static_cast<std::size_t>(g)];
+  const PCR_Atom_Type before = PCR_Atoms[g];
   ASSERT_EQ(before.N_t, 1);
   Moment_Coefficients_Page page = Fill_Moment_Coefficients_Page(ph);
   // Tick X of atom 1 and the z moment part; change atom 2's kind to "Biso -> BAniso".
@@ -242,14 +241,14 @@ TEST_F(Moment_Coefficients, Edits_Read_Back_From_The_Written_File) {
   ASSERT_TRUE(Store_Moment_Coefficients_Page(ph, page, message)) << message;
   ASSERT_TRUE(Save_Control_File());
   ASSERT_TRUE(Load_Control_File());
-  const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(g)];
+  const PCR_Atom_Type& a = PCR_Atoms[g];
   EXPECT_NE(a.Atom_Codes[1], 0.0f);
   EXPECT_NE(a.Atom_Codes[8], 0.0f);
   EXPECT_EQ(a.Atom_Par[8], 3.5f);
   EXPECT_EQ(a.Atom_Par[6], before.Atom_Par[6]);
   EXPECT_EQ(a.Atom_Codes[2], before.Atom_Codes[2]);
   // -2 is the kind the refinement turns into betas from Biso: the atom comes back anisotropic.
-  const PCR_Atom_Type& o = PCR_Atoms[static_cast<std::size_t>(g + 1)];
+  const PCR_Atom_Type& o = PCR_Atoms[g + 1];
   EXPECT_EQ(o.N_t, 2);
   EXPECT_EQ(o.Atom_Par[4], 0.0f);
   EXPECT_GT(o.Atom_Par[13], 0.0f);

@@ -23,9 +23,7 @@ class Output_Dialog : public testing_support::Editor_Directory {
     Editor.Code_File = example;
     ASSERT_TRUE(Load_Control_File()) << example;
   }
-  static bool& At(Output_Controls& c, int grid, int row, int p) {
-    return c.Grids[grid][static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(p)];
-  }
+  static bool& At(Output_Controls& c, int grid, int row, int p) { return c.Grids[grid][row - 1][p]; }
 };
 
 TEST_F(Output_Dialog, OK_Without_Edit_Writes_The_Same_File) {
@@ -137,7 +135,7 @@ TEST_F(Output_Dialog, Patterns_Beyond_The_Seventh_Are_Kept_As_Read) {
   }
   // Patterns 8 and 9 carry a value for each switch the columns show, and limits of their own.
   for (const int p : {8, 9}) {
-    PCR_Pattern_Type& q = PCR_Patterns[static_cast<std::size_t>(p)];
+    PCR_Pattern_Type& q = PCR_Patterns[p];
     q.Ls1 = q.Ls3 = q.Ana = 1;
     q.Ls2 = 4;
     q.Ipr = 3;
@@ -151,7 +149,7 @@ TEST_F(Output_Dialog, Patterns_Beyond_The_Seventh_Are_Kept_As_Read) {
   }
   const PCR_Pattern_Type eighth = PCR_Patterns[8], ninth = PCR_Patterns[9];
   Output_Controls c = Fill_Output_Dialog();
-  for (int p = 1; p <= 7; ++p) EXPECT_FALSE(c.Column_Read_Only[static_cast<std::size_t>(p)]) << p;
+  for (int p = 1; p <= 7; ++p) EXPECT_FALSE(c.Column_Read_Only[p]) << p;
   EXPECT_EQ(c.Sav.size(), 7u);
   EXPECT_EQ(c.Plot.size(), 7u);
   // Every cell of the seven columns toggled (with its rules), the SAV and plot rows ticked.
@@ -187,7 +185,7 @@ TEST_F(Output_Dialog, Patterns_Beyond_The_Seventh_Are_Kept_As_Read) {
   for (const auto& [grid, rows] : c.Grids)
     for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_FALSE(rows[r][0]) << grid << " row " << r + 1;
   for (const auto& [p, was] : {std::pair{8, eighth}, std::pair{9, ninth}}) {
-    const PCR_Pattern_Type& q = PCR_Patterns[static_cast<std::size_t>(p)];
+    const PCR_Pattern_Type& q = PCR_Patterns[p];
     EXPECT_EQ(q.Ls1, was.Ls1) << p;
     EXPECT_EQ(q.Ls2, was.Ls2) << p;
     EXPECT_EQ(q.Ls3, was.Ls3) << p;

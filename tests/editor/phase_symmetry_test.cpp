@@ -44,9 +44,8 @@ class Phase_Symmetry : public testing_support::Editor_Directory {
   }
   static std::vector<std::string> Keys(int iph) {
     std::vector<std::string> keys;
-    const Magnetic_Phase_Model& m = PCR_Phases[static_cast<std::size_t>(iph)].Magnetic;
-    for (int l = 1; l <= m.N_Mag_Group_Text; ++l)
-      keys.push_back(m.Mag_Group_Text[static_cast<std::size_t>(l)].substr(0, 4));
+    const Magnetic_Phase_Model& m = PCR_Phases[iph].Magnetic;
+    for (int l = 1; l <= m.N_Mag_Group_Text; ++l) keys.push_back(m.Mag_Group_Text[l].substr(0, 4));
     return keys;
   }
   static void Type_Operators(Symmetry_Controls& c, const std::vector<std::string>& ops) {
@@ -68,15 +67,13 @@ std::string Canonical(const std::string& text, const std::vector<Vec3f>& centrin
   if (negate) {
     for (auto& row : r)
       for (int& v : row) v = -v;
-    for (int i = 0; i < 3; ++i)
-      t[static_cast<std::size_t>(i)] = -t[static_cast<std::size_t>(i)] + 2.0f * centre[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 3; ++i) t[i] = -t[i] + 2.0f * centre[i];
   }
   std::string best;
   for (const Vec3f& c : centrings) {
     std::string key;
     for (int i = 0; i < 3; ++i) {
-      int q =
-          static_cast<int>(std::lround((t[static_cast<std::size_t>(i)] + c[static_cast<std::size_t>(i)]) * 24.0)) % 24;
+      int q = static_cast<int>(std::lround((t[i] + c[i]) * 24.0)) % 24;
       if (q < 0) q += 24;
       key += std::to_string(q) + " ";
     }
@@ -142,7 +139,7 @@ TEST_F(Phase_Symmetry, OK_Without_Edit_Writes_The_Same_File) {
     ASSERT_TRUE(Save_Control_File());
     const std::string before = Read(std::string(example) + ".pcr");
     for (int j = 1; j <= PCR.Nph; ++j) {
-      const Symmetry_Controls c = Open_Phase_Symmetry(j, PCR_Phases[static_cast<std::size_t>(j)].Jbt);
+      const Symmetry_Controls c = Open_Phase_Symmetry(j, PCR_Phases[j].Jbt);
       EXPECT_EQ(Store_Phase_Symmetry(c), "") << example << " " << j;
     }
     Mark_Model_Changed();
@@ -166,8 +163,8 @@ TEST_F(Phase_Symmetry, User_Operators_With_Magnetic_Rotations_Read_Back_As_Typed
   EXPECT_EQ(c.Magnetic[4].Num, 2);
   const char* rotations[] = {"u,v,w", "-u,-v,w", "-u,-v,w", "u,v,w", "u,-v,-w", "-u,v,w"};
   for (int r = 1; r <= 6; ++r) {
-    c.Magnetic[static_cast<std::size_t>(r)].Text = rotations[r - 1];
-    c.Magnetic[static_cast<std::size_t>(r)].Phase = r == 2 ? "0.5" : "0";
+    c.Magnetic[r].Text = rotations[r - 1];
+    c.Magnetic[r].Phase = r == 2 ? "0.5" : "0";
   }
   c.Laue_Item = 3;
   ASSERT_EQ(Store_Phase_Symmetry(c), "");
@@ -233,8 +230,8 @@ TEST_F(Phase_Symmetry, Basis_Functions_Modulated_Lines_And_Time_Reversal) {
   Symmetry_Count_Changed(d, 1240, 1);
   Symmetry_Count_Changed(d, 1249, 1);
   for (int r = 1; r <= 2; ++r) {
-    d.Magnetic[static_cast<std::size_t>(r)] = Symmetry_Row{0, "u,v,w", "0", false, {}, {}, {}};
-    d.Displacement[static_cast<std::size_t>(r)] = Symmetry_Row{0, "-u,-v,-w", "0.25", false, {}, {}, {}};
+    d.Magnetic[r] = Symmetry_Row{0, "u,v,w", "0", false, {}, {}, {}};
+    d.Displacement[r] = Symmetry_Row{0, "-u,-v,-w", "0.25", false, {}, {}, {}};
   }
   ASSERT_EQ(Store_Phase_Symmetry(d), "");
   EXPECT_EQ(Keys(2), (std::vector<std::string>{"SYMM", "MSYM", "DSYM", "SYMM", "MSYM", "DSYM"}));

@@ -41,8 +41,7 @@ class Profile_Parameters : public testing_support::Editor_Directory {
     }
     for (int k = 1; k <= 6; ++k) F().Cell_Pattern(k, 2) = k <= 3 ? 5.4311946f + static_cast<float>(k) : 90.01234f;
     for (int r = 1; r <= 5; ++r)
-      for (int i = 1; i <= 3; ++i)
-        F().Pref_hkl(r, 2)[static_cast<std::size_t>(i)] = 0.1234567f * static_cast<float>(r + i);
+      for (int i = 1; i <= 3; ++i) F().Pref_hkl(r, 2)[i] = 0.1234567f * static_cast<float>(r + i);
     F().naxes[2] = 3;
     F().N_Int_steps[2] = 7;
   }
@@ -54,7 +53,7 @@ class Profile_Parameters : public testing_support::Editor_Directory {
     }
     for (int k = 1; k <= 6; ++k) v.push_back(F().Cell_Pattern(k, 2));
     for (int r = 1; r <= 5; ++r)
-      for (int i = 1; i <= 3; ++i) v.push_back(F().Pref_hkl(r, 2)[static_cast<std::size_t>(i)]);
+      for (int i = 1; i <= 3; ++i) v.push_back(F().Pref_hkl(r, 2)[i]);
     v.push_back(static_cast<float>(F().naxes[2]));
     v.push_back(static_cast<float>(F().N_Int_steps[2]));
     v.push_back(static_cast<float>(P().Ratio_Negative));
@@ -89,8 +88,7 @@ TEST_F(Profile_Parameters, EveryLayoutClosedWithOkKeepsTheModelAlsoAfterRefineAl
       Profile_Set_All(page, "refin");
     }
     ASSERT_TRUE(Store_Profile_Page(page, message)) << label << " " << message;
-    for (int k = 1; k <= 100; ++k)
-      EXPECT_EQ(PAR(2, k, 2), before[static_cast<std::size_t>(2 * (k - 1))]) << label << " slot " << k;
+    for (int k = 1; k <= 100; ++k) EXPECT_EQ(PAR(2, k, 2), before[2 * (k - 1)]) << label << " slot " << k;
     EXPECT_EQ(PAR_Code(2, 3, 2), 1.0f);  // slot 3 had code 0
     EXPECT_EQ(PAR_Code(2, 4, 2), 41.0f);
     EXPECT_EQ(PAR_Code(2, 12, 2), 1.0f);  // slot 12 had code 0
@@ -179,7 +177,7 @@ TEST_F(Profile_Parameters, CellsOfEachPatternKindAndProfileFunction) {
   // Npr 2: the shape grid blank and read-only, none of its cells read.
   Fill_Values(0, 2, 0);
   page = Edit_Ref_Profile_Parameters(2, 2);
-  for (int c = 1; c <= 8; ++c) EXPECT_TRUE(page.Shape_Read_Only[static_cast<std::size_t>(c)]) << c;
+  for (int c = 1; c <= 8; ++c) EXPECT_TRUE(page.Shape_Read_Only[c]) << c;
   EXPECT_EQ(page.Shape_Captions[1], " ");
   EXPECT_EQ(page.Shape.At(1, 1).Text, "");
   EXPECT_TRUE(Store_Profile_Page(page, message));
@@ -284,7 +282,7 @@ TEST_F(Profile_Parameters_File, OkOnEveryPhaseAndPatternOfTheExamplesWritesTheSa
     const std::string before = Written();
     for (int ph = 1; ph <= PCR.Nph; ++ph)
       for (int p = 1; p <= std::max(PCR.NPATT, 1); ++p) {
-        if (std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Irf[static_cast<std::size_t>(p)]) == 4) continue;
+        if (std::abs(PCR_Phases[ph].Irf[p]) == 4) continue;
         Profile_Page page = Edit_Ref_Profile_Parameters(ph, p);
         std::string message;
         EXPECT_TRUE(Store_Profile_Page(page, message)) << code << " " << ph << " " << p << " " << message;
@@ -317,13 +315,10 @@ TEST_F(Profile_Parameters_File, TypedValuesAreSavedAndReadBack) {
   ASSERT_TRUE(Load_Control_File());
   // The cell and its reciprocal metric read back bit for bit.
   for (int k = 1; k <= 6; ++k)
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(PCR_Phases[1].Cell_Pattern(k, 1)),
-              std::bit_cast<std::uint32_t>(cell[static_cast<std::size_t>(k - 1)]))
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(PCR_Phases[1].Cell_Pattern(k, 1)), std::bit_cast<std::uint32_t>(cell[k - 1]))
         << k;
   for (int k = 6; k <= 11; ++k)
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(PAR(1, k, 1)),
-              std::bit_cast<std::uint32_t>(cell[static_cast<std::size_t>(k)]))
-        << k;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(PAR(1, k, 1)), std::bit_cast<std::uint32_t>(cell[k])) << k;
   EXPECT_FLOAT_EQ(PAR(1, 3, 1), 0.004133f);
   EXPECT_GE(std::fabs(PAR_Code(1, 3, 1)), 1.0f);
   EXPECT_FLOAT_EQ(PAR(1, 2, 1), 0.375f);

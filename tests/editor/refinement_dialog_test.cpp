@@ -32,8 +32,8 @@ class Refinement_Dialog : public testing_support::Editor_Directory {
     PCR.NPATT = 2;
     PCR.Nph = 2;
     for (int n = 1; n <= 2; ++n) {
-      PCR_Patterns[static_cast<std::size_t>(n)].Job = 0;
-      PCR_Patterns[static_cast<std::size_t>(n)].Ilo = 0;
+      PCR_Patterns[n].Job = 0;
+      PCR_Patterns[n].Ilo = 0;
     }
   }
 };

@@ -30,12 +30,12 @@ Relation_Page Make_List(const std::vector<std::vector<std::string>>& names) {
 // Names and identifiers of the entries of relation r, and its identifier and title.
 void Expect_Relation(const Relation_Page& list, int r, const std::string& title,
                      const std::vector<std::string>& names) {
-  const Constraint_Relation& rel = list.Relations[static_cast<std::size_t>(r)];
+  const Constraint_Relation& rel = list.Relations[r];
   EXPECT_EQ(rel.Identifier, r);
   EXPECT_EQ(rel.Title, title);
   ASSERT_EQ(rel.Members, static_cast<int>(names.size())) << "relation " << r;
   for (int k = 1; k <= Relation_Max_Members; ++k) {
-    const auto kk = static_cast<std::size_t>(k);
+    const std::size_t kk = k;
     if (k <= rel.Members) {
       EXPECT_EQ(std::string(quellix::strings::Trim_Right(rel.Lines[kk])), names[kk - 1]) << r << "." << k;
       EXPECT_EQ(rel.Member_Id[kk], 1000 * r + k) << r << "." << k;

@@ -61,7 +61,7 @@ quellix::Mat3i Parse_Rotation(const std::string& text) {
     } else if (ch == '+') {
       sign = 1;
     } else {
-      m[static_cast<std::size_t>(row)][static_cast<std::size_t>(ch - 'x')] += sign;
+      m[row][ch - 'x'] += sign;
       sign = 1;
     }
   }
@@ -79,11 +79,9 @@ TEST(Restraints_Rotation_Menu, Entries_Operators_And_Matrices) {
     EXPECT_EQ(Rotation_Operator(e), op);
     EXPECT_EQ(Rotation_Entry(-op), e);
     // The menu's texts stand for the library's rotation matrices 1..36.
-    EXPECT_EQ(Parse_Rotation(menu[static_cast<std::size_t>(e - 1)]),
-              quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(op - 1)])
-        << op;
+    EXPECT_EQ(Parse_Rotation(menu[e - 1]), quellix::spacegroups::Point_Rotation_Matrices[op - 1]) << op;
   }
-  EXPECT_EQ(menu[static_cast<std::size_t>(Rotation_Entry(27) - 1)], "(-x+y,-x  , z)");
+  EXPECT_EQ(menu[Rotation_Entry(27) - 1], "(-x+y,-x  , z)");
   for (int e : {1, 2, 27, 40, 0, -3}) EXPECT_EQ(Rotation_Operator(e), 0) << e;
   for (int op : {0, 37, -99}) EXPECT_EQ(Rotation_Entry(op), 1) << op;
   EXPECT_EQ(Relation_Row_Label(1), "Relation #1");
@@ -100,17 +98,16 @@ TEST_F(Restraints_Dialog, Group_Lists_Name_Every_Coded_Value) {
   ASSERT_EQ(static_cast<int>(list.size()), globals + 1);
   bool found = false;
   for (int e = 1; e <= globals; ++e) {
-    EXPECT_EQ(list[static_cast<std::size_t>(e)].size(), 20u);
-    const float* code = Parameter_Code(list[static_cast<std::size_t>(e)]);
-    ASSERT_NE(code, nullptr) << list[static_cast<std::size_t>(e)];
+    EXPECT_EQ(list[e].size(), 20u);
+    const float* code = Parameter_Code(list[e]);
+    ASSERT_NE(code, nullptr) << list[e];
     found = found || code == &PCR_Patterns[1].GLB_Code[390];
   }
   EXPECT_TRUE(found);
   Count_Codes_In_Group("xl");
   const int atomic = static_cast<int>(Group_Parameter_List("xl").size()) - 1;
   EXPECT_GT(atomic, 0);
-  for (int e = 1; e <= atomic; ++e)
-    EXPECT_GT(Parameter_Number_Of(Group_Parameter_List("xl")[static_cast<std::size_t>(e)] + "Factor:  2.0"), 0);
+  for (int e = 1; e <= atomic; ++e) EXPECT_GT(Parameter_Number_Of(Group_Parameter_List("xl")[e] + "Factor:  2.0"), 0);
   EXPECT_EQ(Parameter_Code("No_Such_Name"), nullptr);
   EXPECT_EQ(Parameter_Code("   "), nullptr);
   Free_Group_Parameter_Lists();
@@ -143,7 +140,7 @@ TEST_F(Restraints_Dialog, Limits_Shown_Stored_And_Reset_By_A_New_Count) {
   EXPECT_EQ(c.Variables[0], std::string(20, ' '));
   const Restraint_Limit_Row& first = c.Limits[1];
   ASSERT_GE(first.Variable, 2);
-  std::string name = c.Variables[static_cast<std::size_t>(first.Variable - 1)];
+  std::string name = c.Variables[first.Variable - 1];
   EXPECT_EQ(name.substr(0, 4), "X_Pb");
   EXPECT_EQ(first.Low, "0.00000");
   EXPECT_EQ(first.High, "1.00000");
@@ -152,7 +149,7 @@ TEST_F(Restraints_Dialog, Limits_Shown_Stored_And_Reset_By_A_New_Count) {
   // A new count: every row's variable back to the blank entry, and a blank one is refused.
   const int rows = c.Nre;
   EXPECT_EQ(Restraints_Count_Changed(c, Restraint_Count::Limits, rows + 1), "");
-  for (int r = 1; r <= rows + 1; ++r) EXPECT_EQ(c.Limits[static_cast<std::size_t>(r)].Variable, 1) << r;
+  for (int r = 1; r <= rows + 1; ++r) EXPECT_EQ(c.Limits[r].Variable, 1) << r;
   EXPECT_EQ(Store_Restraints(c), "There are some fields undefined");
   EXPECT_EQ(PCR.Nre, rows);
   EXPECT_NE(Restraints_Count_Changed(c, Restraint_Count::Limits, c.Limit_Capacity + 1), "");
@@ -174,7 +171,7 @@ TEST_F(Restraints_Dialog, Limits_Shown_Stored_And_Reset_By_A_New_Count) {
   EXPECT_NE(rp.VX[1], 0.0f);
   EXPECT_EQ(rp.JPOUT[1], 0);
   Restraints_Controls again = Open_Restraints();
-  EXPECT_EQ(again.Variables[static_cast<std::size_t>(again.Limits[1].Variable - 1)].substr(0, 4), "Z_Pb");
+  EXPECT_EQ(again.Variables[again.Limits[1].Variable - 1].substr(0, 4), "Z_Pb");
   EXPECT_EQ(again.Limits[1].Step, "-0.20000");
   Close_Restraints();
 }
@@ -296,7 +293,7 @@ TEST_F(Restraints_Dialog, Unusable_Cells_Keep_The_Dialog_Open_And_The_Page_Unsto
     Close_Restraints();
   }
   // Six-character labels are kept whole.
-  PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + 3)].Atom = "O1long";
+  PCR_Atoms[Atom_Offset(1) + 3].Atom = "O1long";
   Restraints_Controls c = Open_Restraints();
   Restraints_Count_Changed(c, Restraint_Count::Distances, 1);
   c.Distances[1] = Restraint_Distance_Row{"Ti", "O1long", 3, false, "", "2", "0.01"};
@@ -316,7 +313,7 @@ TEST_F(Restraints_Dialog, Moment_Phase_Tabs_And_The_Phase_Field) {
   EXPECT_FALSE(c.Moment_Tab);
   EXPECT_FALSE(c.Moment_Filled);
   Restraints_Count_Changed(c, Restraint_Count::Distances, 1);
-  const std::string label = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + 1)].Atom;
+  const std::string label = PCR_Atoms[Atom_Offset(1) + 1].Atom;
   c.Distances[1] = Restraint_Distance_Row{label, label, 3, false, "1 0 0", "3.1", "0.01"};
   // An unusable row keeps the phase shown.
   c.Distances[1].Rotation = 2;
@@ -334,7 +331,7 @@ TEST_F(Restraints_Dialog, Moment_Phase_Tabs_And_The_Phase_Field) {
   PCR_Phases[2].Ang = 0;
   Restraints_Count_Changed(c, Restraint_Count::Angles, 3);
   Restraints_Count_Changed(c, Restraint_Count::Moments, 1);
-  const std::string mag = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(2) + 1)].Atom;
+  const std::string mag = PCR_Atoms[Atom_Offset(2) + 1].Atom;
   c.Moments[1] = Restraint_Moment_Row{mag, "4.5", "0.1"};
   ASSERT_EQ(Store_Restraints(c), "");
   EXPECT_EQ(PCR_Phases[2].Ang, 0);

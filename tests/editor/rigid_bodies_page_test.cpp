@@ -31,9 +31,7 @@ class Rigid_Bodies : public testing_support::Editor_Directory {
     Editor.Code_File = name;
     ASSERT_TRUE(Load_Control_File()) << name;
   }
-  static const PCR_Atom_Type& Atom(int phase, int i) {
-    return PCR_Atoms[static_cast<std::size_t>(Atom_Offset(phase) + i)];
-  }
+  static const PCR_Atom_Type& Atom(int phase, int i) { return PCR_Atoms[Atom_Offset(phase) + i]; }
   static void Click(int grid, int column, int row) {
     Code_Scratch.Multiplier = 0.0;
     Last_Event = {Event_Kind::Field_Changed, Rigid_Bodies_Dialog_Id, grid, grid,
@@ -78,8 +76,7 @@ TEST_F(Rigid_Bodies, Blocks_From_The_Labels) {
   // One internal row per block atom, labelled with its block.
   ASSERT_EQ(page.Internal.Rows, 5);
   const std::vector<const char*> labels{"", "#  1", "#  1", "#  1", "#  2", "#  2"};
-  for (int r = 1; r <= 5; ++r)
-    EXPECT_EQ(page.Internal.Row_Labels[static_cast<std::size_t>(r)], labels[static_cast<std::size_t>(r)]);
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(page.Internal.Row_Labels[r], labels[r]);
   EXPECT_EQ(page.Internal.At(2, 2).Text, "1.43000");  // C2's R
   EXPECT_TRUE(page.Internal.At(3, 2).Checked);
   EXPECT_EQ(page.Internal.At(8, 3).Text, "1.20000");   // C3's B
@@ -95,8 +92,8 @@ TEST_F(Rigid_Bodies, Blocks_From_The_Labels) {
 
   // Free atoms only: the block spinner, both block grids and the box disabled; no atoms at all:
   // the grids and the box disabled, the block spinner left on.
-  PCR_Atoms[static_cast<std::size_t>(Atom_Offset(2) + 1)].Atom = "M";
-  for (int i = 2; i <= 5; ++i) PCR_Atoms[static_cast<std::size_t>(Atom_Offset(2) + i)].Atom = "Ow";
+  PCR_Atoms[Atom_Offset(2) + 1].Atom = "M";
+  for (int i = 2; i <= 5; ++i) PCR_Atoms[Atom_Offset(2) + i].Atom = "Ow";
   const Rigid_Bodies_Page free = Fill_Rigid_Bodies_Page(2);
   EXPECT_EQ(free.Free_Count, 5);
   EXPECT_FALSE(free.Block_Spinner_Enabled || free.Blocks_Enabled || free.Internal_Enabled || free.Z_Box_Enabled);
@@ -115,7 +112,7 @@ TEST_F(Rigid_Bodies, OK_Without_Edit_Keeps_The_Model_And_The_File) {
     std::string message;
     int pages = 0;
     for (int ph = 1; ph <= PCR.Nph; ++ph)
-      if (std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt) == 4) {
+      if (std::abs(PCR_Phases[ph].Jbt) == 4) {
         ASSERT_TRUE(Store_Rigid_Bodies_Page(ph, Fill_Rigid_Bodies_Page(ph), message)) << name << ": " << message;
         ++pages;
       }
@@ -140,7 +137,7 @@ TEST_F(Rigid_Bodies, Edits_Read_Back_From_The_Written_File) {
   // one atom; C3's R typed.
   Rigid_Free_Count_Changed(page, 2);
   const std::vector<const char*> typed{"S", "S", "0.5", "", "0.25", "", "0.125", "", "0.9", "", "1", ""};
-  for (int c = 1; c <= 12; ++c) page.Free.At(c, 2).Text = typed[static_cast<std::size_t>(c - 1)];
+  for (int c = 1; c <= 12; ++c) page.Free.At(c, 2).Text = typed[c - 1];
   page.Free.At(4, 1).Checked = false;
   page.Blocks.At(14, 2).Checked = true;
   page.Blocks.At(3, 2).Text = "0.65";
@@ -155,7 +152,7 @@ TEST_F(Rigid_Bodies, Edits_Read_Back_From_The_Written_File) {
   EXPECT_EQ(page.Internal.Row_Labels[4], "#  1");
   EXPECT_EQ(page.Internal.Row_Labels[5], "#  2");
   const std::vector<const char*> c4{"C", "1.54", "", "109.5", "", "60", "", "1.3", "", "1", ""};
-  for (int c = 1; c <= 11; ++c) page.Internal.At(c, 4).Text = c4[static_cast<std::size_t>(c - 1)];
+  for (int c = 1; c <= 11; ++c) page.Internal.At(c, 4).Text = c4[c - 1];
   std::string message;
   ASSERT_TRUE(Store_Rigid_Bodies_Page(1, page, message)) << message;
   ASSERT_TRUE(Save_Control_File());
@@ -163,7 +160,7 @@ TEST_F(Rigid_Bodies, Edits_Read_Back_From_The_Written_File) {
 
   ASSERT_EQ(PCR_Phases[1].Nat, 8);
   const std::vector<const char*> labels{"O", "S", "C1", "C2", "C3", "C4", "N1", "N2"};
-  for (int i = 1; i <= 8; ++i) EXPECT_EQ(Atom(1, i).Atom, labels[static_cast<std::size_t>(i - 1)]) << i;
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(Atom(1, i).Atom, labels[i - 1]) << i;
   EXPECT_EQ(Atom(1, 1).Atom_Codes[1], 0.0f);
   EXPECT_NE(Atom(1, 1).Atom_Codes[2], 0.0f);
   EXPECT_EQ(Atom(1, 2).Typ, "S");
@@ -182,8 +179,8 @@ TEST_F(Rigid_Bodies, Edits_Read_Back_From_The_Written_File) {
   // The molecule of phase 2 moved behind the grown phase 1, unchanged.
   ASSERT_EQ(PCR_Phases[2].Nat, 5);
   for (int i = 1; i <= 5; ++i) {
-    EXPECT_EQ(Atom(2, i).Atom, molecule[static_cast<std::size_t>(i - 1)].Atom) << i;
-    EXPECT_EQ(Atom(2, i).Atom_Par, molecule[static_cast<std::size_t>(i - 1)].Atom_Par) << i;
+    EXPECT_EQ(Atom(2, i).Atom, molecule[i - 1].Atom) << i;
+    EXPECT_EQ(Atom(2, i).Atom_Par, molecule[i - 1].Atom_Par) << i;
   }
 
   // A renamed block numbers its atoms anew after two characters of its name, where the page and

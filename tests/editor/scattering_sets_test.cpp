@@ -69,31 +69,29 @@ TEST_F(Scattering_Sets, OK_Without_Change_Writes_The_Same_File) {
     SCOPED_TRACE(testing::Message() << k.example << " with sets on " << k.patterns.size() << " patterns");
     Load_Example(k.example);
     for (const Pattern_Sets& ps : k.patterns) {
-      PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(ps.pattern)];
+      PCR_Pattern_Type& p = PCR_Patterns[ps.pattern];
       const int n = static_cast<int>(ps.sets.size());
       p.Nsc = ps.tabulated ? -n : n;
       p.Sc_Entries = n;
       for (int j = 1; j <= n; ++j) {
-        const auto s = static_cast<std::size_t>(j);
+        const std::size_t s = j;
         const Set& set = ps.sets[s - 1];
         p.Sc_Name[s] = set.name;
         p.Sc_Type[s] = set.type;
         p.Sc_Value1[s] = 0.25f * static_cast<float>(j) + 0.123456f;
         p.Sc_Value2[s] = -0.5f;
-        for (int i = 1; i <= 9; ++i)
-          p.Sc_Coeff[s][static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(i) + 0.01f * static_cast<float>(j);
+        for (int i = 1; i <= 9; ++i) p.Sc_Coeff[s][i] = 0.5f * static_cast<float>(i) + 0.01f * static_cast<float>(j);
         auto& points = ps.tabulated ? p.Sc_Table[s] : p.Sc_Pairs[s];
         (ps.tabulated ? p.Sc_Count[s] : p.Sc_Pair_Count[s]) = set.points;
         for (int i = 1; i <= set.points; ++i)
-          points[static_cast<std::size_t>(i)] =
-              Value_Pair{0.02f * static_cast<float>(i), 2.0f - 0.03f * static_cast<float>(i)};
+          points[i] = Value_Pair{0.02f * static_cast<float>(i), 2.0f - 0.03f * static_cast<float>(i)};
       }
     }
     // The sets as a control file read back, then written once more: the file to keep.
     Save_And_Reload();
     const std::string before = Save_And_Reload();
     for (const Pattern_Sets& ps : k.patterns)
-      EXPECT_EQ(std::abs(PCR_Patterns[static_cast<std::size_t>(ps.pattern)].Nsc), static_cast<int>(ps.sets.size()));
+      EXPECT_EQ(std::abs(PCR_Patterns[ps.pattern].Nsc), static_cast<int>(ps.sets.size()));
     for (int p = 1; p <= PCR.NPATT; ++p) {
       std::string message;
       EXPECT_TRUE(Store_Scattering_Sets(p, Fill_Scattering_Sets(p), message)) << "pattern " << p << ": " << message;

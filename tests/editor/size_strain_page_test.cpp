@@ -38,8 +38,8 @@ class Size_Strain : public testing_support::Editor_Directory {
       PAR_Code(2, k, 2) = k % 3 == 0 ? 0.0f : static_cast<float>(10 * k + 1);
     }
     for (int i = 1; i <= 3; ++i) {
-      F().Axial_Vector[static_cast<std::size_t>(i)] = 0.123456f * static_cast<float>(i);
-      F().Platelet_Vector[static_cast<std::size_t>(i)] = 0.654321f * static_cast<float>(i);
+      F().Axial_Vector[i] = 0.123456f * static_cast<float>(i);
+      F().Platelet_Vector[i] = 0.654321f * static_cast<float>(i);
     }
     for (int r = 1; r <= 9; ++r)
       for (int n = 1; n <= 5; ++n) F().SelSize_Coeff(n, r) = static_cast<float>(r + n - 3);
@@ -51,8 +51,8 @@ class Size_Strain : public testing_support::Editor_Directory {
       v.push_back(PAR_Code(2, k, 2));
     }
     for (int i = 1; i <= 3; ++i) {
-      v.push_back(F().Axial_Vector[static_cast<std::size_t>(i)]);
-      v.push_back(F().Platelet_Vector[static_cast<std::size_t>(i)]);
+      v.push_back(F().Axial_Vector[i]);
+      v.push_back(F().Platelet_Vector[i]);
     }
     for (int r = 1; r <= 9; ++r)
       for (int n = 1; n <= 5; ++n) v.push_back(F().SelSize_Coeff(n, r));
@@ -107,8 +107,7 @@ TEST_F(Size_Strain, EveryFormAndModelClosedWithOkKeepsTheModel) {
     page.Front = Size_Tab_Id;
     Size_Strain_Set_All(page, "refin");
     ASSERT_TRUE(Store_Size_Strain_Page(page, message)) << label << " " << message;
-    for (int k = 18; k <= 60; ++k)
-      EXPECT_EQ(PAR(2, k, 2), before[static_cast<std::size_t>(2 * (k - 1))]) << label << " slot " << k;
+    for (int k = 18; k <= 60; ++k) EXPECT_EQ(PAR(2, k, 2), before[2 * (k - 1)]) << label << " slot " << k;
   }
 }
 

@@ -90,8 +90,7 @@ TEST_F(Structure_Oracle, Imports_Match_The_Independent_Reader) {
     Write(file, Read((fs::path(TARNVALE_TEST_DATA) / "structures" / "cif" / file).string()));
     ASSERT_TRUE(Import_Structure_File(Import_Kind::CIF, dir_ + "/" + file))
         << (Reported_Messages.empty() ? "" : Reported_Messages.back());
-    for (int k = 1; k <= 6; ++k)
-      EXPECT_NEAR(PCR_Phases[1].Cell_Pattern(k, 1), block.Cell[static_cast<std::size_t>(k - 1)], 1e-4);
+    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(PCR_Phases[1].Cell_Pattern(k, 1), block.Cell[k - 1], 1e-4);
     ASSERT_EQ(PCR_Phases[1].Nat, static_cast<int>(block.Atoms.size()));
     const std::array<double, 3> r = Reciprocal_Lengths(block.Cell);
     for (std::size_t i = 0; i < block.Atoms.size(); ++i) {
@@ -99,18 +98,15 @@ TEST_F(Structure_Oracle, Imports_Match_The_Independent_Reader) {
       const PCR_Atom_Type& atom = PCR_Atoms[i + 1];
       SCOPED_TRACE(ref.Label);
       EXPECT_EQ(atom.Atom, ref.Label.substr(0, 6));
-      for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(atom.Atom_Par[static_cast<std::size_t>(k + 1)], ref.X[static_cast<std::size_t>(k)], 1e-5);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom.Atom_Par[k + 1], ref.X[k], 1e-5);
       EXPECT_NEAR(atom.Atom_Par[5], ref.Occ * ref.Multiplicity / block.Operators, 1e-5);
       const bool aniso = std::any_of(ref.U.begin(), ref.U.end(), [](double u) { return u != 0.0; });
       if (!aniso) continue;
       EXPECT_EQ(atom.N_t, 2);
       EXPECT_FLOAT_EQ(atom.Atom_Par[4], 0.0f);
       for (int k = 0; k < 6; ++k) {
-        const double beta = 2 * M_PI * M_PI * r[static_cast<std::size_t>(ij[k][0])] *
-                            r[static_cast<std::size_t>(ij[k][1])] * ref.U[static_cast<std::size_t>(k)];
-        EXPECT_NEAR(atom.Atom_Par[static_cast<std::size_t>(13 + k)], beta, 1e-6 + 1e-3 * std::abs(beta))
-            << "beta " << k;
+        const double beta = 2 * M_PI * M_PI * r[ij[k][0]] * r[ij[k][1]] * ref.U[k];
+        EXPECT_NEAR(atom.Atom_Par[13 + k], beta, 1e-6 + 1e-3 * std::abs(beta)) << "beta " << k;
       }
     }
     // The imported model reads back through the control-file reader with its group and atoms.
@@ -163,15 +159,14 @@ TEST_F(Structure_Oracle, SHELX_Imports_Match_The_Independent_Values) {
     EXPECT_EQ(PCR_Phases[1].Magnetic.SpG_Symbol, c.symbol);
     int compared = 0;
     for (int i = 1; i <= PCR_Phases[1].Nat; ++i) {
-      const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(i)];
+      const PCR_Atom_Type& atom = PCR_Atoms[i];
       const auto it = values.find(std::string(c.file) + " " + atom.Atom);
       if (it == values.end()) continue;
       SCOPED_TRACE(atom.Atom);
       ++compared;
       EXPECT_NEAR(atom.Atom_Par[4], 8 * M_PI * M_PI * it->second.U_Eq, 1e-4);
       for (int k = 0; k < 6; ++k)
-        EXPECT_NEAR(atom.Atom_Par[static_cast<std::size_t>(13 + k)], it->second.Beta[static_cast<std::size_t>(k)],
-                    1e-7 + 1e-4 * std::abs(it->second.Beta[static_cast<std::size_t>(k)]));
+        EXPECT_NEAR(atom.Atom_Par[13 + k], it->second.Beta[k], 1e-7 + 1e-4 * std::abs(it->second.Beta[k]));
     }
     EXPECT_GE(compared, 2);
   }

@@ -49,11 +49,11 @@ TEST_F(Symmetry_Modes_Page_Test, Own_Block_And_Amplitudes) {
   PCR.NPATT = 1;
   PCR.Nph = 2;
   for (int p : {1, 2}) {
-    PCR_Phases[static_cast<std::size_t>(p)].Nat = 1;
-    PCR_Phases[static_cast<std::size_t>(p)].Jbt = 6;
-    PCR_Phases[static_cast<std::size_t>(p)].N_vector_modes = 1;
-    PCR_Atoms[static_cast<std::size_t>(p)] = PCR_Atom_Type{};
-    PCR_Atoms[static_cast<std::size_t>(p)].Atom = p == 1 ? "Pb" : "Ti";
+    PCR_Phases[p].Nat = 1;
+    PCR_Phases[p].Jbt = 6;
+    PCR_Phases[p].N_vector_modes = 1;
+    PCR_Atoms[p] = PCR_Atom_Type{};
+    PCR_Atoms[p].Atom = p == 1 ? "Pb" : "Ti";
   }
   Vector_Modes = Model_Table<Vector_Mode_Type>(1, PCR_Max_Phases);
   Vector_Modes(1, 1) = {1, "Pb", "GM4-", 0.5f, 1.0f, 0.0f, 0.0f};  // Nm, Atm, Irrep, Coeff, Vx, Vy, Vz

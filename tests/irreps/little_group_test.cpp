@@ -146,7 +146,7 @@ int Rotation_Classes() {
     return c;
   };
   const quellix::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  std::vector<int> cls(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<int> cls(n + 1, 0);
   int classes = 0;
   for (int g = 1; g <= n; ++g) {
     if (cls[g] != 0) continue;
@@ -210,7 +210,7 @@ TEST(WendralLittleGroup, IrrepsOfEveryGroupAtSpecialAndGeneralK) {
         quellix::Vec3f k{0.1234f, 0.2345f, 0.3456f};
         int expected = 1;
         if (index < 512) {
-          expected = codes[static_cast<std::size_t>(index)] - '0';
+          expected = codes[index] - '0';
           if (expected == 1) continue;
           k = {components[index / 64], components[(index / 8) % 8], components[index % 8]};
         }

@@ -20,7 +20,7 @@ void Grid() {
   Work_Pattern = PDF_Pattern_Type{};
   Work_Pattern.Npts = 200;
   Work_Pattern.X.resize(200);
-  for (int i = 0; i < 200; ++i) Work_Pattern.X[static_cast<std::size_t>(i)] = 0.1f * static_cast<float>(i);
+  for (int i = 0; i < 200; ++i) Work_Pattern.X[i] = 0.1f * static_cast<float>(i);
 }
 
 TEST(PelgrinFourier, SinglePointBothVariantsAndWindow) {
@@ -29,9 +29,8 @@ TEST(PelgrinFourier, SinglePointBothVariantsAndWindow) {
   d(99, 1) = 1.0f;  // Y = 1 at Q0 = 10
   ASSERT_TRUE(Fourier_Transform_Data(d));
   for (int i = 0; i < 200; ++i) {
-    const double r = Work_Pattern.X[static_cast<std::size_t>(i)];
-    EXPECT_NEAR(Work_Pattern.Y[static_cast<std::size_t>(i)],
-                2.0 / M_PI * 10.0 * 0.1 * std::sin(10.0f * static_cast<float>(r)), 1e-5);
+    const double r = Work_Pattern.X[i];
+    EXPECT_NEAR(Work_Pattern.Y[i], 2.0 / M_PI * 10.0 * 0.1 * std::sin(10.0f * static_cast<float>(r)), 1e-5);
   }
   // With the window and a Q = 0 point: the same result from both variants, no NaN.
   d(0, 0) = 0.0f;
@@ -44,8 +43,8 @@ TEST(PelgrinFourier, SinglePointBothVariantsAndWindow) {
   const std::vector<float> outer = Work_Pattern.Y;
   ASSERT_TRUE(Fourier_Transform_Data_Mat(d));
   for (int i = 0; i < 200; ++i) {
-    EXPECT_TRUE(std::isfinite(outer[static_cast<std::size_t>(i)]));
-    EXPECT_NEAR(Work_Pattern.Y[static_cast<std::size_t>(i)], outer[static_cast<std::size_t>(i)], 1e-5);
+    EXPECT_TRUE(std::isfinite(outer[i]));
+    EXPECT_NEAR(Work_Pattern.Y[i], outer[i], 1e-5);
   }
 }
 

@@ -13,9 +13,9 @@ using namespace pelgrin;
 void Grid(int n, float r0, float dr) {
   Work_Pattern = PDF_Pattern_Type{};
   Work_Pattern.Npts = n;
-  Work_Pattern.X.resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) Work_Pattern.X[static_cast<std::size_t>(i)] = r0 + dr * static_cast<float>(i);
-  Work_Pattern.Ycalc.assign(static_cast<std::size_t>(n), 0.0f);
+  Work_Pattern.X.resize(n);
+  for (int i = 0; i < n; ++i) Work_Pattern.X[i] = r0 + dr * static_cast<float>(i);
+  Work_Pattern.Ycalc.assign(n, 0.0f);
 }
 
 TEST(PelgrinBroadening, UnitAreaPeaksAndTheGridEnds) {
@@ -63,9 +63,7 @@ TEST(PelgrinBroadening, HistogramRebuildsTheDirectCalculation) {
   Update_PDF_From_Pairs();
   double peak = 0;
   for (float v : direct.Ycalc) peak = std::max(peak, std::fabs(static_cast<double>(v)));
-  for (int i = 0; i < direct.Npts; ++i)
-    EXPECT_NEAR(Work_Pattern.Ycalc[static_cast<std::size_t>(i)], direct.Ycalc[static_cast<std::size_t>(i)], 1e-3 * peak)
-        << i;
+  for (int i = 0; i < direct.Npts; ++i) EXPECT_NEAR(Work_Pattern.Ycalc[i], direct.Ycalc[i], 1e-3 * peak) << i;
   // Without pair types only the density term remains; r = 0 gives 0.
   Work_Phase.N_Pairs = 0;
   Work_Pattern.X[0] = 0.0f;

@@ -104,8 +104,8 @@ TEST(PelgrinGrFiles, ReadersKeepTheRangeAndTakeTheGridFromThePoints) {
     EXPECT_NEAR(p.Step, c.step, 1e-5);
     EXPECT_NEAR(p.Rmax, c.first + c.step * static_cast<float>(c.npts - 1), 1e-4);
     for (int i = 0; i < p.Npts; ++i) {
-      EXPECT_GT(p.Sigma[static_cast<std::size_t>(i)], 0.0f);
-      EXPECT_NEAR(p.Y[static_cast<std::size_t>(i)], std::sin(p.X[static_cast<std::size_t>(i)]), 1e-4);
+      EXPECT_GT(p.Sigma[i], 0.0f);
+      EXPECT_NEAR(p.Y[i], std::sin(p.X[i]), 1e-4);
     }
   }
 }
@@ -147,10 +147,10 @@ TEST(PelgrinGrFiles, ModelLimitsAndTheOrigin) {
   PDF_Pattern_Type& p = PDF_Patterns[1];
   p.Npts = 501;
   Allocate_PDF_Pattern(p);
-  for (int i = 0; i < p.Npts; ++i) p.X[static_cast<std::size_t>(i)] = 0.01f * static_cast<float>(i);
+  for (int i = 0; i < p.Npts; ++i) p.X[i] = 0.01f * static_cast<float>(i);
   Compute_Molecular_PDF(1, 1, p);
   EXPECT_EQ(p.Ycalc[0], 0.0f);
-  for (int i = 0; i < p.Npts; ++i) EXPECT_TRUE(std::isfinite(p.Ycalc[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < p.Npts; ++i) EXPECT_TRUE(std::isfinite(p.Ycalc[i]));
 }
 
 }  // namespace

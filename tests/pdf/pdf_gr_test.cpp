@@ -94,9 +94,9 @@ TEST(PelgrinGr, FirstShellIntegratesToTwelveNeighbours) {
   const double rho = pelgrin::PDF_Phases[1].Num_Dens;
   double sum = 0;
   for (int m = 0; m < p.Npts; ++m) {
-    const double r = p.X[static_cast<std::size_t>(m)];
+    const double r = p.X[m];
     if (r < 2.0 || r > 3.0) continue;
-    sum += r * (p.Ycalc[static_cast<std::size_t>(m)] + 4 * M_PI * rho * r) * 0.001;
+    sum += r * (p.Ycalc[m] + 4 * M_PI * rho * r) * 0.001;
   }
   EXPECT_NEAR(sum, 12.0, 1e-3);
 }
@@ -105,20 +105,20 @@ TEST(PelgrinGr, QmaxTerminationKeepsOnlyTheLowFrequencies) {
   const auto& p = Calculate("ni_qmax", Ni_Pattern + "QMAX 10.0\n" + Ni_Phase);
   ASSERT_TRUE(p.Qmax_Large);
   const int n = p.Npts, nf = 2 * n - 1;
-  std::vector<quellix::fft::Complex> data(static_cast<std::size_t>(nf));
-  for (int m = 0; m < n; ++m) data[static_cast<std::size_t>(m)] = {p.Ycalc[static_cast<std::size_t>(m)], 0.0f};
+  std::vector<quellix::fft::Complex> data(nf);
+  for (int m = 0; m < n; ++m) data[m] = {p.Ycalc[m], 0.0f};
   const auto spectrum = quellix::fft::FFT_Array(data);
   // Frequencies from Qmax on (index nf Qmax dr / 2 pi) are gone from the calculated curve; well
   // below the cut the curve keeps its strength.
   const int kcut = static_cast<int>(std::ceil(nf * 10.0 * 0.01 / (2 * M_PI)));
   auto largest = [&](const std::vector<quellix::fft::Complex>& s, int from, int to) {
     double m = 0;
-    for (int k = from; k < to; ++k) m = std::max(m, static_cast<double>(std::abs(s[static_cast<std::size_t>(k)])));
+    for (int k = from; k < to; ++k) m = std::max(m, static_cast<double>(std::abs(s[k])));
     return m;
   };
   const std::vector<float> terminated = p.Ycalc;
   const auto& full = Calculate("ni_full", Ni_Pattern + Ni_Phase);
-  for (int m = 0; m < n; ++m) data[static_cast<std::size_t>(m)] = {full.Ycalc[static_cast<std::size_t>(m)], 0.0f};
+  for (int m = 0; m < n; ++m) data[m] = {full.Ycalc[m], 0.0f};
   const auto full_spectrum = quellix::fft::FFT_Array(data);
   // Beyond twice the cut only the leakage of the curve's ends remains, far below the strength
   // the curve has there without the cut; below the cut the two agree.
@@ -127,8 +127,7 @@ TEST(PelgrinGr, QmaxTerminationKeepsOnlyTheLowFrequencies) {
   EXPECT_LT(high, 0.02 * high_full);
   double worst_low = 0;
   for (int k = 1; k < kcut / 2; ++k)
-    worst_low = std::max(worst_low, static_cast<double>(std::abs(spectrum[static_cast<std::size_t>(k)] -
-                                                                 full_spectrum[static_cast<std::size_t>(k)])));
+    worst_low = std::max(worst_low, static_cast<double>(std::abs(spectrum[k] - full_spectrum[k])));
   EXPECT_LT(worst_low, 0.05 * largest(full_spectrum, 1, kcut / 2));
   (void)terminated;
 }

@@ -87,7 +87,7 @@ TEST(PelgrinInput, EveryKeywordOfATwoPatternTwoPhaseFile) {
   EXPECT_EQ(Supercell_Parent[1][1], 1);
   EXPECT_EQ(Supercell_Parent[1][3], 2);
   EXPECT_EQ(Supercell_Op[1][1], 1);
-  for (int m = 0; m < sc.Natoms; ++m) EXPECT_FLOAT_EQ(sc.Atom[static_cast<std::size_t>(m)].Occ, 1.0f);
+  for (int m = 0; m < sc.Natoms; ++m) EXPECT_FLOAT_EQ(sc.Atom[m].Occ, 1.0f);
 }
 
 struct Input_Case {
@@ -182,8 +182,8 @@ TEST(PelgrinInput, FormulaAndDensitiesOfAnAtomList) {
   quellix::atoms::Allocate_Atom_List(3, atoms);
   const char* chem[] = {"C", "O", "O"};
   for (int k = 0; k < 3; ++k) {
-    atoms.Atom[static_cast<std::size_t>(k)].Chem = chem[k];
-    atoms.Atom[static_cast<std::size_t>(k)].Occ = 1.0f;
+    atoms.Atom[k].Chem = chem[k];
+    atoms.Atom[k].Occ = 1.0f;
   }
   Build_Chemical_Formula(atoms, 1, text);
   EXPECT_EQ(text, "C1.000O2.000");

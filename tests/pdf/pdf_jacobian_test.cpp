@@ -46,8 +46,8 @@ TEST(PelgrinJacobian, EveryColumnAgreesWithCentralDifferences) {
   PDF_Pattern_Type& p = PDF_Patterns[1];
   Allocate_PDF_Pattern(p);
   for (int i = 0; i < p.Npts; ++i) {
-    p.X[static_cast<std::size_t>(i)] = p.Rmin + static_cast<float>(i) * p.Step;
-    p.Sigma[static_cast<std::size_t>(i)] = 1.0f;
+    p.X[i] = p.Rmin + static_cast<float>(i) * p.Step;
+    p.Sigma[i] = 1.0f;
   }
   bool refine = false;
   Read_Codes_And_Conditions(refine);
@@ -67,25 +67,24 @@ TEST(PelgrinJacobian, EveryColumnAgreesWithCentralDifferences) {
   const int m = p.Npts;
   std::vector<float> x(list.Param_Value.begin() + 1, list.Param_Value.begin() + 1 + n);
   Rows_At(x);
-  std::vector<float> fjac(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
+  std::vector<float> fjac(static_cast<std::size_t>(m) * n);
   Compute_PDF_And_Derivatives(m, n, fjac);
   // The kernel's own curve is the model's.
   const std::vector<double> base = Rows_At(x);
   Compute_PDF_And_Derivatives(m, n, fjac);
-  for (int i = 0; i < m; ++i)
-    EXPECT_NEAR(p.Ycalc[static_cast<std::size_t>(i)], base[static_cast<std::size_t>(i)], 1e-4);
+  for (int i = 0; i < m; ++i) EXPECT_NEAR(p.Ycalc[i], base[i], 1e-4);
   double y_max = 0;
   for (double y : base) y_max = std::max(y_max, std::fabs(y));
   for (int k = 0; k < n; ++k) {
-    SCOPED_TRACE(list.Param_Name[static_cast<std::size_t>(k + 1)]);
-    const float v = x[static_cast<std::size_t>(k)];
+    SCOPED_TRACE(list.Param_Name[k + 1]);
+    const float v = x[k];
     const double h = std::max(std::fabs(v) * 2e-3, 1e-3);
     // Central differences at h and 2h, extrapolated (Richardson) to remove their h^2 error.
     auto central = [&](double step) {
       std::vector<float> t = x;
-      t[static_cast<std::size_t>(k)] = static_cast<float>(v + step);
+      t[k] = static_cast<float>(v + step);
       const std::vector<double> plus = Rows_At(t);
-      t[static_cast<std::size_t>(k)] = static_cast<float>(v - step);
+      t[k] = static_cast<float>(v - step);
       const std::vector<double> minus = Rows_At(t);
       const double width = static_cast<double>(static_cast<float>(v + step)) - static_cast<float>(v - step);
       std::vector<double> out(plus.size());
@@ -95,12 +94,9 @@ TEST(PelgrinJacobian, EveryColumnAgreesWithCentralDifferences) {
     const std::vector<double> d1 = central(h), d2 = central(2 * h);
     double largest = 0, worst = 0;
     for (int i = 0; i < m; ++i) {
-      const double fd = (4 * d1[static_cast<std::size_t>(i)] - d2[static_cast<std::size_t>(i)]) / 3;
+      const double fd = (4 * d1[i] - d2[i]) / 3;
       largest = std::max(largest, std::fabs(fd));
-      worst = std::max(
-          worst,
-          std::fabs(fd -
-                    fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(i)]));
+      worst = std::max(worst, std::fabs(fd - fjac[static_cast<std::size_t>(k) * m + static_cast<std::size_t>(i)]));
     }
     // The model's values are single-precision reals: their rounding, divided by the step, is
     // the floor below which differences cannot tell.
@@ -117,14 +113,14 @@ TEST(PelgrinJacobian, BasicVariantLeavesOutSizeAndSharpening) {
   PDF_Pattern_Type& p = PDF_Patterns[1];
   Allocate_PDF_Pattern(p);
   for (int i = 0; i < p.Npts; ++i) {
-    p.X[static_cast<std::size_t>(i)] = p.Rmin + static_cast<float>(i) * p.Step;
-    p.Sigma[static_cast<std::size_t>(i)] = 1.0f;
+    p.X[i] = p.Rmin + static_cast<float>(i) * p.Step;
+    p.Sigma[i] = 1.0f;
   }
   bool refine = false;
   Read_Codes_And_Conditions(refine);
   auto& list = quellix::refinement_codes::Refinable_Parameter_List;
   const int n = list.Param_Count, m = p.Npts;
-  std::vector<float> full(static_cast<std::size_t>(m * n)), basic(full.size());
+  std::vector<float> full(m * n), basic(full.size());
   // Without size and sharpening in the model, the two kernels agree.
   PDF_Phases[1].Size = 0.0f;
   Sharpf_Given.fill(false);
@@ -132,27 +128,24 @@ TEST(PelgrinJacobian, BasicVariantLeavesOutSizeAndSharpening) {
   const std::vector<float> y_full = p.Ycalc;
   Compute_PDF_And_Derivatives_Basic(m, n, basic);
   double peak = 0;
-  for (int i = 0; i < m; ++i)
-    peak = std::max(peak, std::fabs(static_cast<double>(y_full[static_cast<std::size_t>(i)])));
-  for (int i = 0; i < m; ++i)
-    EXPECT_NEAR(p.Ycalc[static_cast<std::size_t>(i)], y_full[static_cast<std::size_t>(i)], 1e-4 * peak);
+  for (int i = 0; i < m; ++i) peak = std::max(peak, std::fabs(static_cast<double>(y_full[i])));
+  for (int i = 0; i < m; ++i) EXPECT_NEAR(p.Ycalc[i], y_full[i], 1e-4 * peak);
   for (int k = 0; k < n; ++k) {
     double largest = 0, worst = 0;
     for (int i = 0; i < m; ++i) {
-      const auto at = static_cast<std::size_t>(k * m + i);
+      const std::size_t at = k * m + i;
       largest = std::max(largest, std::fabs(static_cast<double>(full[at])));
       worst = std::max(worst, std::fabs(static_cast<double>(full[at]) - basic[at]));
     }
-    EXPECT_LE(worst, 1e-3 * largest + 1e-6) << list.Param_Name[static_cast<std::size_t>(k + 1)];
+    EXPECT_LE(worst, 1e-3 * largest + 1e-6) << list.Param_Name[k + 1];
   }
   // With a size, the basic variant ignores it: no envelope, a zero size column.
   PDF_Phases[1].Size = 30.0f;
   Compute_PDF_And_Derivatives_Basic(m, n, basic);
-  for (int i = 0; i < m; ++i)
-    EXPECT_NEAR(p.Ycalc[static_cast<std::size_t>(i)], y_full[static_cast<std::size_t>(i)], 1e-4 * peak);
-  const int size_code = NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(1, 10, 1) - 1)].Code;
+  for (int i = 0; i < m; ++i) EXPECT_NEAR(p.Ycalc[i], y_full[i], 1e-4 * peak);
+  const int size_code = NonAtomic_Params.Par[Phase_Entry(1, 10, 1) - 1].Code;
   ASSERT_GT(size_code, 0);
-  for (int i = 0; i < m; ++i) EXPECT_EQ(basic[static_cast<std::size_t>((size_code - 1) * m + i)], 0.0f);
+  for (int i = 0; i < m; ++i) EXPECT_EQ(basic[(size_code - 1) * m + i], 0.0f);
 }
 
 }  // namespace

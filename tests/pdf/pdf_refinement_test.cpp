@@ -142,8 +142,8 @@ TEST(PelgrinRefinement, UpdatedFileReadsBackIntoTheSameModel) {
   EXPECT_EQ(No_Write_Sigma, before.no_sigma);
   EXPECT_EQ(N_ORX_Cmd, before.orx);
   for (int p = 1; p <= 2; ++p) {
-    const auto& a = before.patterns[static_cast<std::size_t>(p)];
-    const auto& b = PDF_Patterns[static_cast<std::size_t>(p)];
+    const auto& a = before.patterns[p];
+    const auto& b = PDF_Patterns[p];
     SCOPED_TRACE(p);
     EXPECT_EQ(b.Title, a.Title);
     EXPECT_EQ(b.Radiation, a.Radiation);
@@ -156,11 +156,11 @@ TEST(PelgrinRefinement, UpdatedFileReadsBackIntoTheSameModel) {
     EXPECT_NEAR(b.Rmin, a.Rmin, 1e-5);
     EXPECT_NEAR(b.Step, a.Step, 1e-5);
     EXPECT_NEAR(b.Rmax, a.Rmax, 1e-5);
-    EXPECT_EQ(Pattern_Active[static_cast<std::size_t>(p)], before.active[static_cast<std::size_t>(p)]);
+    EXPECT_EQ(Pattern_Active[p], before.active[p]);
   }
   for (int f = 1; f <= 2; ++f) {
-    const auto& a = before.phases[static_cast<std::size_t>(f)];
-    const auto& b = PDF_Phases[static_cast<std::size_t>(f)];
+    const auto& a = before.phases[f];
+    const auto& b = PDF_Phases[f];
     SCOPED_TRACE(f);
     EXPECT_EQ(b.Title, a.Title);
     EXPECT_NEAR(b.Conc, a.Conc, 1e-5);
@@ -176,21 +176,20 @@ TEST(PelgrinRefinement, UpdatedFileReadsBackIntoTheSameModel) {
     EXPECT_EQ(b.Formula, a.Formula);
     EXPECT_NEAR(b.Num_Dens, a.Num_Dens, 1e-6);
     EXPECT_EQ(b.Debug_File, a.Debug_File);
-    EXPECT_EQ(Sharp_Model[static_cast<std::size_t>(f)], before.sharp[static_cast<std::size_t>(f)]);
+    EXPECT_EQ(Sharp_Model[f], before.sharp[f]);
     for (int c = 0; c < 3; ++c) {
-      EXPECT_NEAR(Phase_Cell[static_cast<std::size_t>(f)].Lengths[static_cast<std::size_t>(c)],
-                  before.cells[static_cast<std::size_t>(f)].Lengths[static_cast<std::size_t>(c)], 1e-4);
+      EXPECT_NEAR(Phase_Cell[f].Lengths[c], before.cells[f].Lengths[c], 1e-4);
     }
-    const auto& atoms_a = before.atoms[static_cast<std::size_t>(f)];
-    const auto& atoms_b = Phase_Atoms[static_cast<std::size_t>(f)];
+    const auto& atoms_a = before.atoms[f];
+    const auto& atoms_b = Phase_Atoms[f];
     ASSERT_EQ(atoms_b.Natoms, atoms_a.Natoms);
     for (int k = 0; k < atoms_a.Natoms; ++k) {
-      const auto& x = atoms_a.Atom[static_cast<std::size_t>(k)];
-      const auto& y = atoms_b.Atom[static_cast<std::size_t>(k)];
+      const auto& x = atoms_a.Atom[k];
+      const auto& y = atoms_b.Atom[k];
       EXPECT_EQ(y.Label, x.Label);
       EXPECT_NEAR(y.Occ, x.Occ, 1e-5);
       EXPECT_NEAR(y.Biso, x.Biso, 1e-5);
-      for (int c = 0; c < 3; ++c) EXPECT_NEAR(y.X[static_cast<std::size_t>(c)], x.X[static_cast<std::size_t>(c)], 1e-5);
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(y.X[c], x.X[c], 1e-5);
     }
   }
 }
@@ -250,7 +249,7 @@ TEST(PelgrinRefinement, ParameterListConditionsAndFreeStatus) {
   ASSERT_TRUE(Load_Model("codes_many", two));
   Read_Codes_And_Conditions(refine);
   ASSERT_EQ(NonAtomic_Params.NPar, 39);
-  EXPECT_NEAR(NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(3, 1, 2) - 1)].Value, 0.2f, 1e-6);
+  EXPECT_NEAR(NonAtomic_Params.Par[Phase_Entry(3, 1, 2) - 1].Value, 0.2f, 1e-6);
 }
 
 struct Cell_Case {
@@ -294,24 +293,20 @@ TEST(PelgrinRefinement, CellConstraintsKeepEachSystemsMetric) {
                            "PHASE_1 1.0\nCELL " + c.cell + "\nSPGR " + c.spgr + "\nATOM A1 Ni 0.1 0.2 0.3 0.4 1.0\n"));
     bool refine = false;
     Read_Codes_And_Conditions(refine);
-    for (int e = 0; e < 6; ++e)
-      NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(1, 4 + e, 1) - 1)].Value =
-          c.trial[static_cast<std::size_t>(e)];
+    for (int e = 0; e < 6; ++e) NonAtomic_Params.Par[Phase_Entry(1, 4 + e, 1) - 1].Value = c.trial[e];
     Apply_Cell_Constraints_Phase(1);
     const auto& cell = Phase_Cell[1];
     for (int e = 0; e < 3; ++e) {
-      EXPECT_NEAR(cell.Lengths[static_cast<std::size_t>(e)], c.expected[static_cast<std::size_t>(e)], 1e-5) << e;
-      EXPECT_NEAR(cell.Angles[static_cast<std::size_t>(e)], c.expected[static_cast<std::size_t>(3 + e)], 1e-4) << e;
-      EXPECT_NEAR(Cell_Angle_Cos[1][static_cast<std::size_t>(e)],
-                  std::cos(c.expected[static_cast<std::size_t>(3 + e)] * M_PI / 180), 1e-6);
+      EXPECT_NEAR(cell.Lengths[e], c.expected[e], 1e-5) << e;
+      EXPECT_NEAR(cell.Angles[e], c.expected[3 + e], 1e-4) << e;
+      EXPECT_NEAR(Cell_Angle_Cos[1][e], std::cos(c.expected[3 + e] * M_PI / 180), 1e-6);
     }
   }
   // A cell the metrics reject does not enter the model.
   ASSERT_TRUE(Load_Model("cell_bad", "PHASE_1 1.0\nCELL 5 6 7 80 85 95\nSPGR P -1\nATOM A1 Ni 0.1 0.2 0.3 0.4 1.0\n"));
   bool refine = false;
   Read_Codes_And_Conditions(refine);
-  for (int e = 0; e < 6; ++e)
-    NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(1, 4 + e, 1) - 1)].Value = e < 3 ? 5.0f : 170.0f;
+  for (int e = 0; e < 6; ++e) NonAtomic_Params.Par[Phase_Entry(1, 4 + e, 1) - 1].Value = e < 3 ? 5.0f : 170.0f;
   Apply_Cell_Constraints_Phase(1);
   EXPECT_NEAR(Phase_Cell[1].Lengths[1], 6.0f, 1e-6);
   EXPECT_NEAR(Phase_Cell[1].Angles[0], 80.0f, 1e-5);

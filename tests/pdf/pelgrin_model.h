@@ -39,7 +39,7 @@ inline const pelgrin::PDF_Pattern_Type& Calculate(const std::string& folder, con
   pelgrin::PDF_Pattern_Type& p = pelgrin::PDF_Patterns[1];
   p.Npts = static_cast<int>(std::lround((p.Rmax - p.Rmin) / p.Step)) + 1;
   pelgrin::Allocate_PDF_Pattern(p);
-  for (int m = 0; m < p.Npts; ++m) p.X[static_cast<std::size_t>(m)] = p.Rmin + static_cast<float>(m) * p.Step;
+  for (int m = 0; m < p.Npts; ++m) p.X[m] = p.Rmin + static_cast<float>(m) * p.Step;
   pelgrin::Compute_Molecular_PDF(1, 1, p);
   return p;
 }

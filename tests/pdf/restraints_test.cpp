@@ -25,7 +25,7 @@ std::vector<float> Residuals(const std::vector<float>& x, int rows) {
   auto& list = quellix::refinement_codes::Refinable_Parameter_List;
   for (std::size_t k = 0; k < x.size(); ++k) list.Param_Value[k + 1] = x[k];
   Apply_Cell_Constraints("v");
-  std::vector<float> f(static_cast<std::size_t>(rows));
+  std::vector<float> f(rows);
   float s = 0;
   Distance_Restraints_Cost(Dist_First[1], Dist_First[1] + Dist_Count[1] - 1, 0, Phase_Cell[1], Phase_Atoms[1],
                            Phase_SpG[1], f, &s);
@@ -49,9 +49,9 @@ TEST(PelgrinRestraints, JacobianRowsAgreeWithCentralDifferences) {
   std::vector<float> x(list.Param_Value.begin() + 1, list.Param_Value.begin() + 1 + n);
   const std::vector<float> f0 = Residuals(x, m);
   // The first distance: C1-C2 of the given coordinates.
-  const auto& r = quellix::refinement_codes::Restraint_Lists.Dist_Restraints[static_cast<std::size_t>(Dist_First[1])];
+  const auto& r = quellix::refinement_codes::Restraint_Lists.Dist_Restraints[Dist_First[1]];
   EXPECT_NEAR(f0[0], (1.40f - r.Calc) / 0.01f, 1e-3);
-  std::vector<float> fjac(static_cast<std::size_t>(m * n));
+  std::vector<float> fjac(m * n);
   float s = 0;
   Distance_Restraints_Cost(Dist_First[1], Dist_First[1] + 1, 0, Phase_Cell[1], Phase_Atoms[1], Phase_SpG[1], {}, &s,
                            fjac, m);
@@ -60,15 +60,13 @@ TEST(PelgrinRestraints, JacobianRowsAgreeWithCentralDifferences) {
   for (int k = 0; k < n; ++k) {
     std::vector<float> t = x;
     const float h = 1e-3f;
-    t[static_cast<std::size_t>(k)] = x[static_cast<std::size_t>(k)] + h;
+    t[k] = x[k] + h;
     const std::vector<float> plus = Residuals(t, m);
-    t[static_cast<std::size_t>(k)] = x[static_cast<std::size_t>(k)] - h;
+    t[k] = x[k] - h;
     const std::vector<float> minus = Residuals(t, m);
     for (int i = 0; i < m; ++i) {
-      const double fd =
-          (static_cast<double>(plus[static_cast<std::size_t>(i)]) - minus[static_cast<std::size_t>(i)]) / (2 * h);
-      EXPECT_NEAR(fjac[static_cast<std::size_t>(k * m + i)], fd, 2e-3 * std::max(1.0, std::fabs(fd)))
-          << "column " << k << " row " << i;
+      const double fd = (static_cast<double>(plus[i]) - minus[i]) / (2 * h);
+      EXPECT_NEAR(fjac[k * m + i], fd, 2e-3 * std::max(1.0, std::fabs(fd))) << "column " << k << " row " << i;
     }
   }
   Residuals(x, m);

@@ -24,7 +24,7 @@ class Buffer_File : public ::testing::Test {
   void SetUp() override {
     Reset_Plotter_State();
     State().Dir_Separator = "/";
-    for (int k = 1; k <= 5; ++k) State().Recent_Files[static_cast<std::size_t>(k)] = "-";
+    for (int k = 1; k <= 5; ++k) State().Recent_Files[k] = "-";
     Recent_Loaders() = {};
     Data_Dialogs() = {};
     Data_Dialogs().choose_format = [](int& code) {

@@ -27,7 +27,7 @@ TEST_F(CW_Driver, ASimulatedPeakFittedWithItsFilesMarksAndTakeOver) {
   truth.n_par = 15;
   const float values[] = {0.5f, 0.0f,  0.0f,  0.004f, -0.002f, 0.002f, 0.0f, 0.4f,
                           0.0f, 50.0f, 70.0f, 40.0f,  30.0f,   0.0f,   0.0f};
-  for (int p = 0; p < 15; ++p) truth.value[static_cast<std::size_t>(p)] = values[p];
+  for (int p = 0; p < 15; ++p) truth.value[p] = values[p];
   std::vector<float> x, y;
   for (int i = 0; i <= 400; ++i) {
     x.push_back(38.0f + 0.01f * static_cast<float>(i));
@@ -53,8 +53,8 @@ TEST_F(CW_Driver, ASimulatedPeakFittedWithItsFilesMarksAndTakeOver) {
   CW_Fit_Requests().individual_peaks = true;
   LSQ_State_Vector_Type& vs = Peak_Fit_State();
   vs = truth;
-  for (int q = 0; q < 15; ++q) vs.code[static_cast<std::size_t>(q)] = 0;
-  for (int q : {0, 9, 10, 11, 12, 13}) vs.code[static_cast<std::size_t>(q)] = 1;
+  for (int q = 0; q < 15; ++q) vs.code[q] = 0;
+  for (int q : {0, 9, 10, 11, 12, 13}) vs.code[q] = 1;
   vs.value[11] = 40.02f;
   vs.value[12] = 20.0f;
   vs.value[13] = 0.02f;
@@ -114,7 +114,7 @@ TEST_F(CW_Driver, TimeOfFlightRunWritesItsListingAndControlFileAndTakesTheResult
   const float values[] = {0.05f,  0.02f,    20.0f,   30.0f, 4.0f, 0.0f, 100.0f,
                           120.0f, 10000.0f, 5000.0f, 0.0f,  0.0f, 0.0f, 0.0f};
   truth.n_par = 14;
-  for (int p = 0; p < 14; ++p) truth.value[static_cast<std::size_t>(p)] = values[p];
+  for (int p = 0; p < 14; ++p) truth.value[p] = values[p];
   std::vector<float> x, y;
   for (int i = 0; i <= 800; ++i) {
     x.push_back(9800.0f + 0.5f * static_cast<float>(i));
@@ -138,8 +138,8 @@ TEST_F(CW_Driver, TimeOfFlightRunWritesItsListingAndControlFileAndTakesTheResult
   Fit_Options().n_cycles = 300;
   LSQ_State_Vector_Type& vs = Peak_Fit_State();
   vs = truth;
-  for (int q = 0; q < 14; ++q) vs.code[static_cast<std::size_t>(q)] = 0;
-  for (int q : {6, 7, 8, 9}) vs.code[static_cast<std::size_t>(q)] = 1;
+  for (int q = 0; q < 14; ++q) vs.code[q] = 0;
+  for (int q : {6, 7, 8, 9}) vs.code[q] = 1;
   vs.value[8] = 10004.0f;
   vs.value[9] = 3500.0f;
   Name_TOF_Fit_Parameters(vs, 2, 1);

@@ -29,7 +29,7 @@ Simulation Simulate() {
   t.n_par = 9 + 2 + 4;
   const float values[] = {0.5f, 0.0f,  0.0f,  0.004f, -0.002f, 0.002f, 0.0f, 0.4f,
                           0.0f, 50.0f, 70.0f, 40.0f,  30.0f,   0.0f,   0.0f};
-  for (int p = 0; p < t.n_par; ++p) t.value[static_cast<std::size_t>(p)] = values[p];
+  for (int p = 0; p < t.n_par; ++p) t.value[p] = values[p];
   CW_Fit_Model& f = CW_Fit();
   f.bkg_x = s.request.bkg_x;
   f.lambda_ratio = s.request.lambda2 / s.request.lambda1;
@@ -52,7 +52,7 @@ Simulation Simulate() {
 
 LSQ_State_Vector_Type Start_From(const LSQ_State_Vector_Type& truth) {
   LSQ_State_Vector_Type vs = truth;
-  for (int p : {0, 9, 10, 11, 12, 13}) vs.code[static_cast<std::size_t>(p)] = 1;
+  for (int p : {0, 9, 10, 11, 12, 13}) vs.code[p] = 1;
   vs.value[11] = 40.02f;
   vs.value[12] = 20.0f;
   vs.value[13] = 0.02f;
@@ -134,7 +134,7 @@ TEST(CW_Fit_Run, AsManyPointsAsFreeVariablesAndAFlatResultStillPlot) {
   vs.value[9] = 50.0f;
   vs.value[10] = 50.0f;
   vs.value[12] = 0.0f;
-  for (int p = 0; p < vs.n_par; ++p) vs.code[static_cast<std::size_t>(p)] = p == 9 || p == 10 ? 1 : 0;
+  for (int p = 0; p < vs.n_par; ++p) vs.code[p] = p == 9 || p == 10 ? 1 : 0;
   s.request.x_ini = 39.995f;
   s.request.x_fin = 40.015f;
   s.request.bkg_x = {39.995f, 40.015f};
@@ -182,7 +182,7 @@ TEST(TOF_Fit_Run, ASimulatedPeakComesBackAndAZeroVarianceGetsSigmaTen) {
   const float values[] = {0.05f,  0.02f,    20.0f,   30.0f, 4.0f, 0.0f, 100.0f,
                           120.0f, 10000.0f, 5000.0f, 0.0f,  0.0f, 0.0f, 0.0f};
   truth.n_par = 14;
-  for (int p = 0; p < 14; ++p) truth.value[static_cast<std::size_t>(p)] = values[p];
+  for (int p = 0; p < 14; ++p) truth.value[p] = values[p];
   Diffraction_Pattern pattern;
   for (int i = 0; i <= 800; ++i) {
     const float x = 9800.0f + 0.5f * static_cast<float>(i);
@@ -200,7 +200,7 @@ TEST(TOF_Fit_Run, ASimulatedPeakComesBackAndAZeroVarianceGetsSigmaTen) {
   request.bkg_x = {9800.0f, 10200.0f};
   request.n_cycles = 300;
   LSQ_State_Vector_Type vs = truth;
-  for (int p : {6, 7, 8, 9}) vs.code[static_cast<std::size_t>(p)] = 1;
+  for (int p : {6, 7, 8, 9}) vs.code[p] = 1;
   vs.value[8] = 10004.0f;
   vs.value[9] = 3500.0f;
   const CW_Fit_Outcome out = Run_TOF_Fit(pattern, request, vs);
@@ -210,7 +210,7 @@ TEST(TOF_Fit_Run, ASimulatedPeakComesBackAndAZeroVarianceGetsSigmaTen) {
   EXPECT_FLOAT_EQ(TOF_Fit().sigma[399], 10.0f);  // pattern point 401
   EXPECT_EQ(out.calc.front(), pattern.y.front());
   // No refined parameter: refused before the fit.
-  for (int p = 0; p < 14; ++p) vs.code[static_cast<std::size_t>(p)] = 0;
+  for (int p = 0; p < 14; ++p) vs.code[p] = 0;
   EXPECT_EQ(Run_TOF_Fit(pattern, request, vs).message, No_Refined_Parameter_Message);
 }
 

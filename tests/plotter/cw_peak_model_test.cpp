@@ -49,8 +49,8 @@ LSQ_State_Vector_Type Model_State(const Model_Case& c) {
                           0.0f};
   vs.n_par = 20;
   for (int p = 0; p < 20; ++p) {
-    vs.value[static_cast<std::size_t>(p)] = values[p];
-    vs.code[static_cast<std::size_t>(p)] = 1;
+    vs.value[p] = values[p];
+    vs.code[p] = 1;
   }
   return vs;
 }
@@ -83,7 +83,7 @@ TEST_P(CW_Derivatives, EqualCentralDifferences) {
         EXPECT_EQ(analytic[6], 0.0f);
         continue;
       }
-      const float v = vs.value[static_cast<std::size_t>(p)];
+      const float v = vs.value[p];
       // Positions move by a small fraction of the widths; the others by 1e-3 of their value.
       // The asymmetric profile is a quadrature whose nodes move with S_L and D_L: its derivatives
       // by S_L and D_L are not compared here, the others only loosely.
@@ -93,11 +93,10 @@ TEST_P(CW_Derivatives, EqualCentralDifferences) {
       const float h = p >= 12 && (p - 12) % 4 == 0 ? 2e-4f : std::max(1e-3f * std::fabs(v), width_par ? 1e-5f : 1e-4f);
       const double relative = c.asymmetry ? 0.2 : 0.02;
       LSQ_State_Vector_Type up = vs, down = vs;
-      up.value[static_cast<std::size_t>(p)] = v + h;
-      down.value[static_cast<std::size_t>(p)] = v - h;
+      up.value[p] = v + h;
+      down.value[p] = v - h;
       const double numeric = (static_cast<double>(Model_At(up, x)) - Model_At(down, x)) / (2.0 * h);
-      EXPECT_NEAR(analytic[static_cast<std::size_t>(p)], numeric,
-                  relative * std::fabs(numeric) + 0.03 + 2e-6 * std::fabs(y) / h)
+      EXPECT_NEAR(analytic[p], numeric, relative * std::fabs(numeric) + 0.03 + 2e-6 * std::fabs(y) / h)
           << c.name << " x " << x << " parameter " << p + 1;
     }
   }
@@ -155,8 +154,8 @@ TEST(CW_Model, ResidualCallbackFitsASimulatedPeakAndReportsProgressPerFit) {
   }
   for (int run = 0; run < 2; ++run) {
     LSQ_State_Vector_Type vs = truth;
-    for (int p = 0; p < 16; ++p) vs.code[static_cast<std::size_t>(p)] = 0;
-    for (int p : {9, 10, 12, 13, 14}) vs.code[static_cast<std::size_t>(p)] = 1;
+    for (int p = 0; p < 16; ++p) vs.code[p] = 0;
+    for (int p : {9, 10, 12, 13, 14}) vs.code[p] = 1;
     vs.value[12] = 30.03f;
     vs.value[13] = 40.0f;
     vs.value[14] = 0.03f;

@@ -25,7 +25,7 @@ class Data_File_Loader : public ::testing::Test {
   void SetUp() override {
     Reset_Plotter_State();
     State().Dir_Separator = "/";
-    for (int k = 1; k <= 5; ++k) State().Recent_Files[static_cast<std::size_t>(k)] = "-";
+    for (int k = 1; k <= 5; ++k) State().Recent_Files[k] = "-";
     Data_Dialogs() = {};
     Recent_Loaders() = {};
     qm::Message_Backend b = qm::Console_Backend();

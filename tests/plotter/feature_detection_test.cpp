@@ -29,8 +29,7 @@ class Detection : public Operations_Test {
   // Distance from x to the nearest detected peak.
   float Nearest_Peak(float x) const {
     float best = 1e30f;
-    for (int i = 1; i <= State().N_Peaks; ++i)
-      best = std::min(best, std::fabs(State().Peak_List[static_cast<std::size_t>(i)].x - x));
+    for (int i = 1; i <= State().N_Peaks; ++i) best = std::min(best, std::fabs(State().Peak_List[i].x - x));
     return best;
   }
   // Rows of a detection file as numpy.loadtxt reads them, printed back by the oracle.
@@ -64,8 +63,7 @@ TEST_F(Detection, ResolvedPeaksWithinOneStepAndTheShoulderFound) {
   const float step = 0.02f;
   for (std::size_t k = 0; k + 1 < s.centres.size(); ++k) EXPECT_LE(Nearest_Peak(s.centres[k]), step) << s.centres[k];
   EXPECT_LE(Nearest_Peak(s.centres.back()), 3 * step) << "shoulder";
-  for (int i = 1; i < State().N_Peaks; ++i)
-    EXPECT_LE(State().Peak_List[static_cast<std::size_t>(i)].x, State().Peak_List[static_cast<std::size_t>(i + 1)].x);
+  for (int i = 1; i < State().N_Peaks; ++i) EXPECT_LE(State().Peak_List[i].x, State().Peak_List[i + 1].x);
   // "peak.aps": the three header lines, then the list as numpy reads it.
   const auto lines = Lines_Of("peak.aps");
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(3 + State().N_Peaks));
@@ -76,10 +74,10 @@ TEST_F(Detection, ResolvedPeaksWithinOneStepAndTheShoulderFound) {
   if (rows.empty()) GTEST_SKIP() << "no /usr/bin/python3 with numpy";
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(State().N_Peaks));
   for (int i = 1; i <= State().N_Peaks; ++i) {
-    const auto& e = State().Peak_List[static_cast<std::size_t>(i)];
-    EXPECT_NEAR(rows[static_cast<std::size_t>(i - 1)][0], e.x, 6e-6 * std::fabs(e.x) + 1e-5);
-    EXPECT_NEAR(rows[static_cast<std::size_t>(i - 1)][1], e.y, 6e-6 * std::fabs(e.y) + 1e-5);
-    EXPECT_NEAR(rows[static_cast<std::size_t>(i - 1)][2], e.background, 6e-6 * std::fabs(e.background) + 1e-5);
+    const auto& e = State().Peak_List[i];
+    EXPECT_NEAR(rows[i - 1][0], e.x, 6e-6 * std::fabs(e.x) + 1e-5);
+    EXPECT_NEAR(rows[i - 1][1], e.y, 6e-6 * std::fabs(e.y) + 1e-5);
+    EXPECT_NEAR(rows[i - 1][2], e.background, 6e-6 * std::fabs(e.background) + 1e-5);
   }
 }
 
@@ -90,7 +88,7 @@ TEST_F(Detection, BackgroundPointsLieWithinThreeSigmaOfTheLine) {
   const int n = State().N_Background_Points;
   ASSERT_GE(n, 20);
   for (int i = 1; i <= n; ++i) {
-    const auto& p = State().Bkg_Point_List[static_cast<std::size_t>(i)];
+    const auto& p = State().Bkg_Point_List[i];
     const float line = 40.0f + 0.5f * (p.x - 10.0f);
     EXPECT_LT(std::fabs(p.y - line), 3.0f * std::sqrt(line)) << p.x;
   }
@@ -101,8 +99,8 @@ TEST_F(Detection, BackgroundPointsLieWithinThreeSigmaOfTheLine) {
   if (rows.empty()) GTEST_SKIP() << "no /usr/bin/python3 with numpy";
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) {
-    EXPECT_NEAR(rows[static_cast<std::size_t>(i - 1)][0], State().Bkg_Point_List[static_cast<std::size_t>(i)].x, 1e-4);
-    EXPECT_NEAR(rows[static_cast<std::size_t>(i - 1)][1], State().Bkg_Point_List[static_cast<std::size_t>(i)].y, 1e-4);
+    EXPECT_NEAR(rows[i - 1][0], State().Bkg_Point_List[i].x, 1e-4);
+    EXPECT_NEAR(rows[i - 1][1], State().Bkg_Point_List[i].y, 1e-4);
   }
 }
 
@@ -131,7 +129,7 @@ TEST_F(Detection, SatellitesComeFromObservedMinusCalculated) {
   ASSERT_GE(State().N_Peaks, 2);
   std::vector<std::pair<float, float>> net;
   for (int i = 1; i <= State().N_Peaks; ++i) {
-    const auto& e = State().Peak_List[static_cast<std::size_t>(i)];
+    const auto& e = State().Peak_List[i];
     net.emplace_back(e.y - e.background, e.x);
   }
   std::sort(net.rbegin(), net.rend());
@@ -143,9 +141,9 @@ TEST_F(Detection, TooFewWindowPointsAndTooManyPeaksLeaveTheListsAlone) {
   // A noise-free comb of 350 narrow peaks on a flat base: more than the list holds.
   std::vector<float> x(7000), y(7000);
   for (int i = 0; i < 7000; ++i) {
-    x[static_cast<std::size_t>(i)] = 0.01f * i;
+    x[i] = 0.01f * i;
     const int d = i % 20 - 10;
-    y[static_cast<std::size_t>(i)] = 100.0f + 1000.0f * std::exp(-0.5f * d * d);
+    y[i] = 100.0f + 1000.0f * std::exp(-0.5f * d * d);
   }
   Load(Make_Pattern(x, y), "DATA", "comb.dat");
   State().N_Peaks = 1;
@@ -243,9 +241,9 @@ TEST(SortPointsByX, OneEntryStaysAndADescendingListComesBackAscending) {
   st.Peak_List[3] = {10.0f, 1.0f, 0.1f};
   Sort_Peak_List();
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(st.Peak_List[static_cast<std::size_t>(i)].x, 10.0f * i);
-    EXPECT_EQ(st.Peak_List[static_cast<std::size_t>(i)].y, 1.0f * i);
-    EXPECT_FLOAT_EQ(st.Peak_List[static_cast<std::size_t>(i)].background, 0.1f * i);
+    EXPECT_EQ(st.Peak_List[i].x, 10.0f * i);
+    EXPECT_EQ(st.Peak_List[i].y, 1.0f * i);
+    EXPECT_FLOAT_EQ(st.Peak_List[i].background, 0.1f * i);
   }
   st.N_Background_Points = 2;
   st.Bkg_Point_List[1] = {9.0f, 1.0f};
@@ -290,7 +288,7 @@ TEST_F(PeaksForFit, GaussianWidthsAreTwoRootTwoLnTwoSigmaWithinAStep) {
   const float k = 2.0f * std::sqrt(2.0f * std::log(2.0f));
   const float sigmas[] = {0.02f, 0.03f, 0.04f};
   for (int i = 1; i <= 3; ++i) {
-    const auto& f = st.Fit_Peaks[static_cast<std::size_t>(i)];
+    const auto& f = st.Fit_Peaks[i];
     EXPECT_NEAR(f.fwhm, k * sigmas[i - 1], 0.01f) << i;
     EXPECT_TRUE(f.defined);
     EXPECT_TRUE(f.half_defined);

@@ -20,8 +20,8 @@ TEST(FitReports, ConstantWavelengthLinesAndTheIntensityScale) {
   LSQ_State_Vector_Type vs;
   vs.n_par = 9 + 2 + 8;
   for (int p = 0; p < vs.n_par; ++p) {
-    vs.value[static_cast<std::size_t>(p)] = 1.5f;
-    vs.sigma[static_cast<std::size_t>(p)] = 0.1f;
+    vs.value[p] = 1.5f;
+    vs.sigma[p] = 0.1f;
   }
   vs.value[12] = 40000.0f;  // peak 1's intensity: scale 0.25
   vs.sigma[12] = 400.0f;

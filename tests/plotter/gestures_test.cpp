@@ -19,15 +19,15 @@ class Gestures : public ::testing::Test {
     s.X_Plot_Min = 10.0f, s.X_Plot_Max = 20.0f, s.Y_Plot_Min = 0.0f, s.Y_Plot_Max = 100.0f;
     s.nperfiles = 2;
     for (int k = 1; k <= 2; ++k) {
-      Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
+      Diffraction_Pattern& p = s.PAT[k];
       p.x = {10.0f, 15.0f, 20.0f};
       p.y = {1.0f, 2.0f, 3.0f};
       p.n_points = 3;
       p.x_min = 10.0f, p.x_max = 20.0f, p.y_min = 1.0f, p.y_max = 3.0f;
-      s.Prf_Profiles[static_cast<std::size_t>(k)].file_name = "p" + std::to_string(k) + ".dat";
-      s.Prf_Profiles[static_cast<std::size_t>(k)].n_excl = 1;
-      s.Prf_Profiles[static_cast<std::size_t>(k)].excl_min[0] = 11.0f;
-      s.Prf_Profiles[static_cast<std::size_t>(k)].excl_max[0] = 12.0f;
+      s.Prf_Profiles[k].file_name = "p" + std::to_string(k) + ".dat";
+      s.Prf_Profiles[k].n_excl = 1;
+      s.Prf_Profiles[k].excl_min[0] = 11.0f;
+      s.Prf_Profiles[k].excl_max[0] = 12.0f;
     }
   }
 };

@@ -81,8 +81,8 @@ class HKL_Generator_Test : public ::testing::Test {
   static void Load_Window(const std::string& space, float xmin, float xmax, float w1, float w2) {
     std::vector<float> x(2001), y(2001);
     for (int i = 0; i <= 2000; ++i) {
-      x[static_cast<std::size_t>(i)] = xmin + (xmax - xmin) * static_cast<float>(i) / 2000.0f;
-      y[static_cast<std::size_t>(i)] = 1000.0f + x[static_cast<std::size_t>(i)];
+      x[i] = xmin + (xmax - xmin) * static_cast<float>(i) / 2000.0f;
+      y[i] = 1000.0f + x[i];
     }
     Plotter_State& s = State();
     s.nperfiles = 0;
@@ -113,7 +113,7 @@ TEST_F(HKL_Generator_Test, MarksOfCellsAndGroupsInTheFiveXSpacesMatchTheReferenc
     std::vector<Mark_Row> got;
     float last_x = 0.0f;
     for (int i = 0; i < State().HKLGen_N; ++i) {
-      const HKL_Gen_Reflection& m = State().HKLGen_Refl[static_cast<std::size_t>(i)];
+      const HKL_Gen_Reflection& m = State().HKLGen_Refl[i];
       int h = 0, k = 0, l = 0;
       ASSERT_EQ(m.label[0], ' ');
       std::istringstream(m.label) >> h >> k >> l;
@@ -153,10 +153,10 @@ TEST_F(HKL_Generator_Test, HeightsComeFromTheFirstPatternAndLabelsKeepTheirSigns
   ASSERT_GE(State().HKLGen_N, 3);
   const Diffraction_Pattern& p = State().PAT[1];
   for (int i = 0; i < State().HKLGen_N; ++i) {
-    const HKL_Gen_Reflection& m = State().HKLGen_Refl[static_cast<std::size_t>(i)];
+    const HKL_Gen_Reflection& m = State().HKLGen_Refl[i];
     // The pattern point at or below the mark: y = 1000 + x on a 0.03 degree grid.
     const auto it = std::lower_bound(p.x.begin(), p.x.end(), m.x);
-    const std::size_t j = static_cast<std::size_t>(std::max<long>(0, (it - p.x.begin()) - 1));
+    const std::size_t j = std::max<long>(0, (it - p.x.begin()) - 1);
     EXPECT_FLOAT_EQ(m.height, p.y[j]);
     EXPECT_NEAR(m.height, 1000.0f + m.x, 0.05f);
   }
@@ -268,7 +268,7 @@ TEST_F(HKL_Generator_Test, SlidersAndFineByCrystalSystem) {
     EXPECT_EQ(move.value_changed, c.changed) << c.system << " " << c.parameter;
     EXPECT_EQ(move.slider_moved, c.moved) << c.system << " " << c.parameter;
     for (int k = 0; k < 6; ++k) {
-      const std::size_t i = static_cast<std::size_t>(k);
+      const std::size_t i = k;
       // Position 20 over the divisor 200: 10 % more, the followers equal to a.
       const float expected = !c.changed[i] ? before[i] : c.moved[i] ? 4.4f : before[i] * 1.1f;
       EXPECT_FLOAT_EQ(State().HKL_Gen_Cell[i], expected) << c.system << " " << k;

@@ -142,9 +142,9 @@ TEST_F(Main_Commands, ExcludedRegionPoints) {
 TEST_F(Main_Commands, CopyProfileAndFittingClearAll) {
   Plotter_State& s = State();
   for (int i = 1; i <= 3; ++i) {
-    s.PAT[static_cast<std::size_t>(i)] = Pattern({1.0f, 2.0f}, {static_cast<float>(i), 0.0f});
-    s.Prf_Profiles[static_cast<std::size_t>(i)].file_name = "p" + std::to_string(i) + ".dat";
-    s.Prf_Profiles[static_cast<std::size_t>(i)].kind = "DATA";
+    s.PAT[i] = Pattern({1.0f, 2.0f}, {static_cast<float>(i), 0.0f});
+    s.Prf_Profiles[i].file_name = "p" + std::to_string(i) + ".dat";
+    s.Prf_Profiles[i].kind = "DATA";
   }
   s.nperfiles = 3;
   ASSERT_TRUE(Copy_First_Profile());
@@ -203,7 +203,7 @@ TEST_F(Main_Commands, ExitFilesAndRecentFileRule) {
   s.Settings_Directory = dir.string();
   s.Initial_Directory = dir.string();
   s.Recent_List_File_Name = "vistrell.mlf";
-  for (int k = 1; k <= 5; ++k) s.Recent_Files[static_cast<std::size_t>(k)] = "-";
+  for (int k = 1; k <= 5; ++k) s.Recent_Files[k] = "-";
   ASSERT_TRUE(Write_Last_Directory_File());
   std::ifstream last(dir / "vistrell.dir");
   std::string line;
@@ -222,7 +222,7 @@ TEST_F(Main_Commands, ExitFilesAndRecentFileRule) {
   s.Recent_Files[5] = "  /lead/blank.prf";  // leading blanks read back as they were
   Write_Recent_File_List();
   const std::array<std::string, 6> written = s.Recent_Files;
-  for (int k = 1; k <= 5; ++k) s.Recent_Files[static_cast<std::size_t>(k)] = "-";
+  for (int k = 1; k <= 5; ++k) s.Recent_Files[k] = "-";
   Read_Recent_File_List();
   EXPECT_EQ(s.Recent_Files, written);
   // A line end of Windows followed by blanks (found by fuzzing): the entry reads back the same

@@ -179,7 +179,7 @@ TEST_F(Model3D_Test, SurfaceVerticesAndFacets) {
       Model3D().Scale_Z = c.scales[s][2];
       Model3D_Geometry g;
       Model3D_Build(g);
-      const std::size_t n = static_cast<std::size_t>(c.nx * c.ny);
+      const std::size_t n = c.nx * c.ny;
       ASSERT_EQ(g.X.size(), n);
       ASSERT_EQ(g.Facets.size(), static_cast<std::size_t>((c.nx - 1) * (c.ny - 1)));
       EXPECT_EQ(g.Vertex_Room, static_cast<int>(3 * n));

@@ -129,7 +129,7 @@ TEST_F(Mouse_Picks, PointedPatternTieAndNone) {
   Plotter_State& s = State();
   s.nperfiles = 3;
   for (int i = 1; i <= 3; ++i) {
-    Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(i)];
+    Diffraction_Pattern& p = s.PAT[i];
     p.x = {10.0f, 11.0f, 12.0f};
     p.y = {0.0f, i == 3 ? 50.0f : (i == 1 ? 40.0f : 60.0f), 0.0f};
     p.n_points = 3;

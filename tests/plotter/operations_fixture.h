@@ -45,9 +45,9 @@ inline vistrell::Diffraction_Pattern Make_Pattern(const std::vector<float>& x, c
 inline int Load(const vistrell::Diffraction_Pattern& p, const std::string& tag, const std::string& name) {
   auto& st = vistrell::State();
   const int k = ++st.nperfiles;
-  st.PAT[static_cast<std::size_t>(k)] = p;
-  st.Prf_Profiles[static_cast<std::size_t>(k)].kind = tag;
-  st.Prf_Profiles[static_cast<std::size_t>(k)].file_name = name;
+  st.PAT[k] = p;
+  st.Prf_Profiles[k].kind = tag;
+  st.Prf_Profiles[k].file_name = name;
   return k;
 }
 
@@ -61,8 +61,8 @@ inline float Profile_Value(int i, int n) {
 }
 
 inline std::vector<float> Test_Profile(int n) {
-  std::vector<float> y(static_cast<std::size_t>(n));
-  for (int i = 1; i <= n; ++i) y[static_cast<std::size_t>(i - 1)] = Profile_Value(i, n);
+  std::vector<float> y(n);
+  for (int i = 1; i <= n; ++i) y[i - 1] = Profile_Value(i, n);
   return y;
 }
 

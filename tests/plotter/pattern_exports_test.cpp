@@ -68,14 +68,14 @@ class Pattern_Exports : public ::testing::Test {
   void Add(std::vector<float> x, std::vector<float> y, std::vector<float> sigma, bool variance) {
     Plotter_State& s = State();
     const int k = ++s.nperfiles;
-    Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
+    Diffraction_Pattern& p = s.PAT[k];
     p.n_points = static_cast<int>(x.size());
     p.x = x, p.y = y, p.sigma = sigma;
     p.sigma_is_variance = variance;
     p.x_min = x.front(), p.x_max = x.back();
     p.title = "Test pattern";
     p.scat_var = "2theta";
-    s.Profile_Shown[static_cast<std::size_t>(k)] = 1;
+    s.Profile_Shown[k] = 1;
   }
   fs::path dir;
 };
@@ -88,7 +88,7 @@ TEST_F(Pattern_Exports, FreeFormatGridIsTheSplineAndReadsBack) {
   std::getline(ref, comment);
   std::vector<float> x(25), y(25);
   std::vector<double> grid(25);
-  for (int i = 0; i < 25; ++i) ref >> x[static_cast<std::size_t>(i)] >> y[static_cast<std::size_t>(i)];
+  for (int i = 0; i < 25; ++i) ref >> x[i] >> y[i];
   for (double& v : grid) ref >> v;
   ASSERT_TRUE(ref);
   Add(x, y, y, true);
@@ -99,9 +99,7 @@ TEST_F(Pattern_Exports, FreeFormatGridIsTheSplineAndReadsBack) {
   quellix::patterns::Read_Pattern_File((dir / "a.dat").string(), back, "FreeFormat");
   ASSERT_FALSE(quellix::patterns::Pattern_Error) << quellix::patterns::Pattern_Error_Message;
   ASSERT_EQ(back.n_points, 25);
-  for (int j = 0; j < 25; ++j)
-    EXPECT_NEAR(back.y[static_cast<std::size_t>(j)], grid[static_cast<std::size_t>(j)], 0.005)
-        << j;  // three decimals, single precision
+  for (int j = 0; j < 25; ++j) EXPECT_NEAR(back.y[j], grid[j], 0.005) << j;  // three decimals, single precision
   EXPECT_NEAR(back.x[24], x[24], 1e-4);
   const std::vector<std::string> lines = Lines(dir / "a.dat");
   ASSERT_EQ(lines.size(), 4u);
@@ -195,13 +193,12 @@ TEST_F(Pattern_Exports, BothExportsReadBackThroughXylibToTheSamePoints) {
     ASSERT_EQ(static_cast<int>(rows.size()), own.n_points) << c.file;
     ASSERT_EQ(own.n_points, 23) << c.file;
     for (int j = 0; j < own.n_points; ++j) {
-      const auto& row = rows[static_cast<std::size_t>(j)];
+      const auto& row = rows[j];
       ASSERT_GE(row.size(), 2u) << c.file;
-      EXPECT_NEAR(row[0], own.x[static_cast<std::size_t>(j)], 1e-4) << c.file << " " << j;
-      EXPECT_NEAR(row[1], own.y[static_cast<std::size_t>(j)], 1e-3 * std::max(1.0, std::abs(row[1])))
-          << c.file << " " << j;
+      EXPECT_NEAR(row[0], own.x[j], 1e-4) << c.file << " " << j;
+      EXPECT_NEAR(row[1], own.y[j], 1e-3 * std::max(1.0, std::abs(row[1]))) << c.file << " " << j;
       // The even grid through the points keeps the measured values on the measured x.
-      EXPECT_NEAR(row[1], y[static_cast<std::size_t>(j)], 0.05) << c.file << " " << j;
+      EXPECT_NEAR(row[1], y[j], 0.05) << c.file << " " << j;
     }
   }
 }

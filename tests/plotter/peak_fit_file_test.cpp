@@ -34,16 +34,15 @@ class Peak_Fit_File : public Operations_Test {
     o.constr = true;
     o.percent = 12.75f;
     st.N_Background_Points = 3;
-    for (int j = 1; j <= 3; ++j)
-      st.Bkg_Point_List[static_cast<std::size_t>(j)] = {s.x_ini + (s.x_fin - s.x_ini) * (j - 1) / 2.0f, 0.0f};
+    for (int j = 1; j <= 3; ++j) st.Bkg_Point_List[j] = {s.x_ini + (s.x_fin - s.x_ini) * (j - 1) / 2.0f, 0.0f};
     st.Fit_N_Peaks = 3;
-    for (int j = 1; j <= 3; ++j) st.Fit_Peaks[static_cast<std::size_t>(j)].in_fit = j == 2 ? 0 : 1;  // two take part
+    for (int j = 1; j <= 3; ++j) st.Fit_Peaks[j].in_fit = j == 2 ? 0 : 1;  // two take part
     const int globals = cw ? 9 : 6, per_peak = cw ? 4 : 6;
     LSQ_State_Vector_Type vs;
     vs.n_par = globals + 3 + 2 * per_peak;
     for (int p = 0; p < vs.n_par; ++p) {
-      vs.value[static_cast<std::size_t>(p)] = 0.125f * static_cast<float>(p + 1);
-      vs.code[static_cast<std::size_t>(p)] = static_cast<std::int16_t>(p % 2);
+      vs.value[p] = 0.125f * static_cast<float>(p + 1);
+      vs.code[p] = static_cast<std::int16_t>(p % 2);
     }
     return vs;
   }
@@ -83,28 +82,27 @@ TEST_F(Peak_Fit_File, TheConstantWavelengthFormReadsBackAsWritten) {
   EXPECT_FLOAT_EQ(s.ka2_ratio, vs.value[0]);
   EXPECT_EQ(s.ka2_flag, vs.code[0]);
   for (int k = 0; k < 2; ++k) {
-    EXPECT_FLOAT_EQ(s.asym[static_cast<std::size_t>(k)], vs.value[static_cast<std::size_t>(1 + k)]);
-    EXPECT_EQ(s.asym_flags[static_cast<std::size_t>(k)], vs.code[static_cast<std::size_t>(1 + k)]);
+    EXPECT_FLOAT_EQ(s.asym[k], vs.value[1 + k]);
+    EXPECT_EQ(s.asym_flags[k], vs.code[1 + k]);
   }
   for (int k = 0; k < 6; ++k) {
-    EXPECT_FLOAT_EQ(s.glob[static_cast<std::size_t>(k)], vs.value[static_cast<std::size_t>(3 + k)]);
-    EXPECT_EQ(s.glob_flags[static_cast<std::size_t>(k)], vs.code[static_cast<std::size_t>(3 + k)]);
+    EXPECT_FLOAT_EQ(s.glob[k], vs.value[3 + k]);
+    EXPECT_EQ(s.glob_flags[k], vs.code[3 + k]);
   }
   ASSERT_EQ(st.N_Background_Points, 3);
   for (int j = 1; j <= 3; ++j) {
-    EXPECT_FLOAT_EQ(st.Bkg_Point_List[static_cast<std::size_t>(j)].y, vs.value[static_cast<std::size_t>(8 + j)]);
-    EXPECT_EQ(s.back_flags[static_cast<std::size_t>(j - 1)], vs.code[static_cast<std::size_t>(8 + j)]);
+    EXPECT_FLOAT_EQ(st.Bkg_Point_List[j].y, vs.value[8 + j]);
+    EXPECT_EQ(s.back_flags[j - 1], vs.code[8 + j]);
   }
   ASSERT_EQ(st.Fit_N_Peaks, 2);
   for (int j = 1; j <= 2; ++j) {
-    const auto& f = st.Fit_Peaks[static_cast<std::size_t>(j)];
-    const std::size_t b = static_cast<std::size_t>(12 + 4 * (j - 1));
+    const auto& f = st.Fit_Peaks[j];
+    const std::size_t b = 12 + 4 * (j - 1);
     EXPECT_FLOAT_EQ(f.position, vs.value[b]);
     EXPECT_FLOAT_EQ(f.height, vs.value[b + 1]);
     EXPECT_FLOAT_EQ(f.shift_width, vs.value[b + 2]);
     EXPECT_FLOAT_EQ(f.shift_eta, vs.value[b + 3]);
-    for (int k = 0; k < 4; ++k)
-      EXPECT_EQ(f.refine_flags[static_cast<std::size_t>(k)], vs.code[b + static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(f.refine_flags[k], vs.code[b + static_cast<std::size_t>(k)]);
     EXPECT_EQ(f.in_fit, 1);
   }
   EXPECT_TRUE(s.loaded_from_file);
@@ -127,18 +125,17 @@ TEST_F(Peak_Fit_File, TheTimeOfFlightFormReadsBackAsWrittenUnderFreshNames) {
   EXPECT_FLOAT_EQ(s.d2tof, 7476.5f);
   EXPECT_FLOAT_EQ(s.x_fin, 9000.0f);
   for (int k = 0; k < 6; ++k) {
-    EXPECT_NEAR(s.glob[static_cast<std::size_t>(k)], vs.value[static_cast<std::size_t>(k)], 1e-4f);
-    EXPECT_EQ(s.glob_flags[static_cast<std::size_t>(k)], vs.code[static_cast<std::size_t>(k)]);
+    EXPECT_NEAR(s.glob[k], vs.value[k], 1e-4f);
+    EXPECT_EQ(s.glob_flags[k], vs.code[k]);
   }
   ASSERT_EQ(State().Fit_N_Peaks, 2);
   const auto& f = State().Fit_Peaks[2];
-  const std::size_t b = static_cast<std::size_t>(9 + 6);
+  const std::size_t b = 9 + 6;
   EXPECT_NEAR(f.position, vs.value[b], 1e-4f);
   EXPECT_NEAR(f.shift_alpha, vs.value[b + 3], 1e-4f);
   EXPECT_NEAR(f.shift_beta, vs.value[b + 4], 1e-4f);
   EXPECT_NEAR(f.shift_eta, vs.value[b + 5], 1e-4f);
-  for (int k = 0; k < 6; ++k)
-    EXPECT_EQ(f.refine_flags[static_cast<std::size_t>(k)], vs.code[b + static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(f.refine_flags[k], vs.code[b + static_cast<std::size_t>(k)]);
 }
 
 TEST_F(Peak_Fit_File, ConstantWavelengthNamesScaleTheRangeAndKeepEveryDigit) {

@@ -44,7 +44,7 @@ class Peak_Lists : public ::testing::Test {
     const float two_theta[] = {28.443f, 47.303f, 56.123f,  69.131f,  76.377f,
                                88.032f, 94.954f, 106.710f, 114.094f, 127.547f};
     s.N_Peaks = 10;
-    for (int i = 1; i <= 10; ++i) s.Peak_List[static_cast<std::size_t>(i)] = {two_theta[i - 1], 1000.0f / i, 50.0f};
+    for (int i = 1; i <= 10; ++i) s.Peak_List[i] = {two_theta[i - 1], 1000.0f / i, 50.0f};
     Peak_Dialogs() = {};
     Peak_Dialogs().choose_save = [this](std::string_view, std::string_view, std::string& name) {
       proposed = name;
@@ -121,7 +121,7 @@ TEST_F(Peak_Lists, SombrixInputPrefilledFromTheTitleAndReadByTheProgram) {
   // Satellites of k = (1/2 1/2 1/2) in a cubic F cell of 4.446 A at 1.5406 A: the first few.
   const float two_theta[] = {17.268f, 33.212f, 39.922f, 43.662f};
   s.N_Peaks = 4;
-  for (int i = 1; i <= 4; ++i) s.Peak_List[static_cast<std::size_t>(i)] = {two_theta[i - 1], 100.0f, 10.0f};
+  for (int i = 1; i <= 4; ++i) s.Peak_List[i] = {two_theta[i - 1], 100.0f, 10.0f};
   Peak_Dialogs().sombrix = [](Sombrix_Settings& o) {
     o.k_divisions = " 10 10 10 ";
     return true;

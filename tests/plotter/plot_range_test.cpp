@@ -30,8 +30,8 @@ void Add_Profile(float x0, float step, const std::vector<float>& ys, const char*
 
 void Add_Region(int profile, float low, float high) {
   Profile_PRF_Type& prf = State().Prf_Profiles[profile];
-  prf.excl_min[static_cast<std::size_t>(prf.n_excl)] = low;
-  prf.excl_max[static_cast<std::size_t>(prf.n_excl)] = high;
+  prf.excl_min[prf.n_excl] = low;
+  prf.excl_max[prf.n_excl] = high;
   ++prf.n_excl;
 }
 

@@ -25,7 +25,7 @@ TEST(Preference_Tabs, ListsCodesAndClamps) {
   // Every code survives the position it is shown at.
   for (int code = -1; code <= 4; ++code) {
     EXPECT_EQ(Profile_Style_Code(Profile_Style_Position(code)), code);
-    EXPECT_EQ(Profile_Line_Styles()[static_cast<std::size_t>(Profile_Style_Position(code) - 1)].empty(), false);
+    EXPECT_EQ(Profile_Line_Styles()[Profile_Style_Position(code) - 1].empty(), false);
   }
   for (int code = 0; code <= 4; ++code) EXPECT_EQ(Prf_Style_Code(Prf_Style_Position(code)), code);
   for (int levels : {4, 8, 12, 16, 20}) EXPECT_EQ(Levels_Code(Levels_Position(levels)), levels);
@@ -73,8 +73,7 @@ TEST(Preference_Tabs, PaletteAAndWorkingCopies) {
   Apply_Working_Copies(w);
   EXPECT_EQ(s.Default_Profile_Styles[3].line_colour, RGB(1, 2, 3));
   EXPECT_EQ(s.Contour_Levels, 12);
-  for (int k = 1; k <= 12; ++k)
-    EXPECT_EQ(s.Contour_Level_Colours[static_cast<std::size_t>(k)], p12[static_cast<std::size_t>(k - 1)]);
+  for (int k = 1; k <= 12; ++k) EXPECT_EQ(s.Contour_Level_Colours[k], p12[k - 1]);
   EXPECT_EQ(s.Contour_Level_Colours[13], RGB(9, 9, 9));
   Reset_Plotter_State();
 

@@ -131,8 +131,8 @@ TEST_F(PrfReader, EveryLayoutReadsBackTheWrittenColumnsAndDecodedCodes) {
     }
     ASSERT_EQ(prf.n_excl * 2, static_cast<int>(ref.excl.size()));
     for (int e = 0; e < prf.n_excl; ++e) {
-      EXPECT_NEAR(prf.excl_min[static_cast<std::size_t>(e)], ref.excl[static_cast<std::size_t>(2 * e)], 2e-3);
-      EXPECT_NEAR(prf.excl_max[static_cast<std::size_t>(e)], ref.excl[static_cast<std::size_t>(2 * e + 1)], 2e-3);
+      EXPECT_NEAR(prf.excl_min[e], ref.excl[2 * e], 2e-3);
+      EXPECT_NEAR(prf.excl_max[e], ref.excl[2 * e + 1], 2e-3);
     }
     if (ref.temperature >= 0) {
       EXPECT_FLOAT_EQ(pat.t_sample, static_cast<float>(ref.temperature));
@@ -160,9 +160,7 @@ TEST_F(PrfReader, TimeOfFlightAndEnergyKeepTheConversionConstantsAndTicksFollowT
   // The y maximum ignores the points of the excluded region.
   float top = 0;
   for (int i = 0; i < pat.n_points; ++i)
-    if (!(prf.excl_min[0] <= pat.x[static_cast<std::size_t>(i)] &&
-          pat.x[static_cast<std::size_t>(i)] <= prf.excl_max[0]))
-      top = std::max({top, pat.y[static_cast<std::size_t>(i)], pat.calc[static_cast<std::size_t>(i)]});
+    if (!(prf.excl_min[0] <= pat.x[i] && pat.x[i] <= prf.excl_max[0])) top = std::max({top, pat.y[i], pat.calc[i]});
   EXPECT_FLOAT_EQ(pat.y_max, top);
 }
 

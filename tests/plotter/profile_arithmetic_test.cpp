@@ -184,8 +184,8 @@ class ZoneSearch : public Operations_Test {
   void Load_Peak() {
     std::vector<float> x(60), y(60);
     for (int i = 0; i < 60; ++i) {
-      x[static_cast<std::size_t>(i)] = 20.0f + 0.1f * i;
-      y[static_cast<std::size_t>(i)] = 100.0f + 1000.0f * std::exp(-0.5f * std::pow((i - 29) / 2.0f, 2.0f));
+      x[i] = 20.0f + 0.1f * i;
+      y[i] = 100.0f + 1000.0f * std::exp(-0.5f * std::pow((i - 29) / 2.0f, 2.0f));
     }
     Load(Make_Pattern(x, y), "DATA", "p.dat");
   }

@@ -23,7 +23,7 @@ class Profile_File_Commands : public ::testing::Test {
   void SetUp() override {
     Reset_Plotter_State();
     State().Dir_Separator = "/";
-    for (int k = 1; k <= 5; ++k) State().Recent_Files[static_cast<std::size_t>(k)] = "-";
+    for (int k = 1; k <= 5; ++k) State().Recent_Files[k] = "-";
     Recent_Loaders() = {};
     qm::Message_Backend b = qm::Console_Backend();
     b.Show_Box = [this](qm::Box_Kind, std::string_view, std::string_view text) { boxes.emplace_back(text); };

@@ -31,13 +31,12 @@ class Profile_List_Ops_Test : public ::testing::Test {
   }
   static std::string Names() {
     std::string out;
-    for (int k = 1; k <= State().nperfiles; ++k)
-      out += State().Prf_Profiles[static_cast<std::size_t>(k)].file_name + " ";
+    for (int k = 1; k <= State().nperfiles; ++k) out += State().Prf_Profiles[k].file_name + " ";
     return out;
   }
   static std::string Shown() {
     std::string out;
-    for (int k = 1; k <= State().nperfiles; ++k) out += State().Profile_Shown[static_cast<std::size_t>(k)] ? '1' : '0';
+    for (int k = 1; k <= State().nperfiles; ++k) out += State().Profile_Shown[k] ? '1' : '0';
     return out;
   }
 };
@@ -111,9 +110,9 @@ TEST_F(Profile_List_Ops_Test, ShiftBuildsAStaircaseFromTheLastValues) {
   for (const Case& c : cases) {
     Shift_Profiles_Staircase(c.sx, c.sy);
     for (int k = 1; k <= 3; ++k) {
-      const Diffraction_Pattern& p = State().PAT[static_cast<std::size_t>(k)];
-      EXPECT_FLOAT_EQ(p.x[0], c.x1[static_cast<std::size_t>(k)]) << "slot " << k << " sx " << c.sx;
-      EXPECT_FLOAT_EQ(p.y[0], c.y1[static_cast<std::size_t>(k)]) << "slot " << k;
+      const Diffraction_Pattern& p = State().PAT[k];
+      EXPECT_FLOAT_EQ(p.x[0], c.x1[k]) << "slot " << k << " sx " << c.sx;
+      EXPECT_FLOAT_EQ(p.y[0], c.y1[k]) << "slot " << k;
       EXPECT_FLOAT_EQ(p.x_min, p.x[0]);
       EXPECT_FLOAT_EQ(p.x_max, p.x[2]);
       EXPECT_FLOAT_EQ(p.y_max, p.y[0]);
@@ -161,7 +160,7 @@ TEST_F(Profile_List_Ops_Test, NormalisationToTheMeanMonitorAndItsRefusals) {
 TEST_F(Profile_List_Ops_Test, DeleteAndSortCarryTheShownFlagsWithTheirSlots) {
   Load_Series(5);
   // Slot 3 hidden: its hiding must stay with p3.
-  for (int k = 1; k <= 5; ++k) State().Profile_Shown[static_cast<std::size_t>(k)] = k != 3;
+  for (int k = 1; k <= 5; ++k) State().Profile_Shown[k] = k != 3;
   std::vector<int> ticked{0, 0, 1, 0, 1, 0};
   EXPECT_EQ(Delete_Confirmation_Text(ticked), "The following profiles will be delete:\r\rp2\rp4\r\rAre you sure?");
   ASSERT_TRUE(Delete_Profile_Slots(ticked));
@@ -170,9 +169,9 @@ TEST_F(Profile_List_Ops_Test, DeleteAndSortCarryTheShownFlagsWithTheirSlots) {
   EXPECT_EQ(Shown(), "101");
   EXPECT_EQ(State().PAT[3].y[0], 500.0f);
   for (int k = 4; k <= 5; ++k) {
-    EXPECT_EQ(State().PAT[static_cast<std::size_t>(k)].n_points, 0);
-    EXPECT_TRUE(State().Prf_Profiles[static_cast<std::size_t>(k)].file_name.empty());
-    EXPECT_FALSE(State().Profile_Shown[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(State().PAT[k].n_points, 0);
+    EXPECT_TRUE(State().Prf_Profiles[k].file_name.empty());
+    EXPECT_FALSE(State().Profile_Shown[k]);
   }
 
   // Custom keys 3, 1, 2 ascending: p5, p1, p3; the hidden p3 stays hidden.

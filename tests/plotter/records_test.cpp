@@ -28,7 +28,7 @@ Diffraction_Pattern Pattern(int n, float base, bool with_sigma) {
   }
   p.alloc_x = p.alloc_y = p.alloc_calc = p.alloc_status = n > 0;
   if (with_sigma) {
-    p.sigma.assign(static_cast<std::size_t>(n), 2.0f);
+    p.sigma.assign(n, 2.0f);
     p.alloc_sigma = true;
   }
   p.x_min = base;
@@ -44,9 +44,9 @@ Profile_PRF_Type Prf(int reflections, float base) {
   p.n_phases = 2;
   p.n_refl = reflections;
   p.n_kvec = std::vector<int>{reflections - 1, 1};
-  p.refl_phase = std::vector<int>(static_cast<std::size_t>(reflections), 1);
-  p.refl_pos = std::vector<float>(static_cast<std::size_t>(reflections), base);
-  p.refl_label = std::vector<std::string>(static_cast<std::size_t>(reflections), "(1 0 0)");
+  p.refl_phase = std::vector<int>(reflections, 1);
+  p.refl_pos = std::vector<float>(reflections, base);
+  p.refl_label = std::vector<std::string>(reflections, "(1 0 0)");
   p.n_excl = 1;
   p.excl_min[0] = 0.0f;
   p.excl_max[0] = base;
@@ -150,7 +150,7 @@ TEST(ProfileRecords, SortEqualsPythonStableSortAndCarriesTheProfileFlags) {
     Reset_Plotter_State();
     Plotter_State& s = State();
     s.nperfiles = n;
-    std::vector<float> keys(static_cast<std::size_t>(n) + 1, 0.0f);
+    std::vector<float> keys(n + 1, 0.0f);
     for (int i = 1; i <= n; ++i) {
       keys[i] = std::stof(key_words[i]);
       s.PAT[i].title = std::to_string(i);

@@ -153,7 +153,7 @@ TEST_F(Refinement_Runs, TableOfRunsChecksArgumentsAndLoadedSlot) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(State().nperfiles, before + (c.loads ? 1 : 0));
     if (c.loads) {
-      EXPECT_EQ(State().Prf_Profiles[static_cast<std::size_t>(State().nperfiles)].n_refl, 6);
+      EXPECT_EQ(State().Prf_Profiles[State().nperfiles].n_refl, 6);
     }
   }
   EXPECT_EQ(State().Last_Code_File, "abc.pcr");
@@ -215,7 +215,7 @@ TEST(Excluded_Regions, AddListAndDelete) {
   Reset_Plotter_State();
   Plotter_State& s = State();
   s.nperfiles = 3;
-  for (int j = 1; j <= 3; ++j) s.Prf_Profiles[static_cast<std::size_t>(j)].file_name = "p" + std::to_string(j) + ".prf";
+  for (int j = 1; j <= 3; ++j) s.Prf_Profiles[j].file_name = "p" + std::to_string(j) + ".prf";
   s.Prf_Profiles[3].n_excl = Max_Excluded_Regions;
   std::vector<char> chosen(4, 0), none(4, 0);
   chosen[1] = chosen[3] = 1;

@@ -22,13 +22,13 @@ class Series_Grid : public ::testing::Test {
     s.Xspace = "2theta";
     s.nperfiles = static_cast<int>(temperatures.size());
     for (int k = 1; k <= s.nperfiles; ++k) {
-      Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
+      Diffraction_Pattern& p = s.PAT[k];
       for (int i = 1; i <= 30; ++i) {
         p.x.push_back(static_cast<float>(i));
         p.y.push_back(100.0f * static_cast<float>(k) + static_cast<float>(i));
       }
       p.n_points = 30;
-      p.t_sample = temperatures[static_cast<std::size_t>(k - 1)];
+      p.t_sample = temperatures[k - 1];
     }
   }
   int status = 9;
@@ -48,8 +48,7 @@ TEST_F(Series_Grid, GridIsTheSliceStrictlyInsideTheRange) {
   ASSERT_EQ(s.Grid_Z.size(), 14u * 4u);
   for (int k = 0; k < 4; ++k)
     for (int i = 0; i < 14; ++i)
-      EXPECT_EQ(s.Grid_Z[static_cast<std::size_t>(i + 14 * k)],
-                100.0f * static_cast<float>(k + 2) + static_cast<float>(i + 6));
+      EXPECT_EQ(s.Grid_Z[i + 14 * k], 100.0f * static_cast<float>(k + 2) + static_cast<float>(i + 6));
 }
 
 TEST_F(Series_Grid, TemperatureOrder) {

@@ -110,8 +110,8 @@ LSQ_State_Vector_Type Start_State(const Reference_Case& c, int n_par, int (*slot
     const int k = slot(p.name);
     EXPECT_GE(k, 0) << p.name;
     if (k < 0) continue;
-    vs.value[static_cast<std::size_t>(k)] = static_cast<float>(p.start);
-    vs.code[static_cast<std::size_t>(k)] = p.refined;
+    vs.value[k] = static_cast<float>(p.start);
+    vs.code[k] = p.refined;
   }
   return vs;
 }
@@ -124,7 +124,7 @@ void Expect_Reference_Minimum(const Reference_Case& c, const LSQ_State_Vector_Ty
                               double same_minimum) {
   for (const Reference_Parameter& p : c.parameters) {
     if (p.refined == 0) continue;
-    const std::size_t k = static_cast<std::size_t>(slot(p.name));
+    const std::size_t k = slot(p.name);
     EXPECT_NEAR(vs.value[k], p.best, same_minimum * p.sigma) << p.name;
     EXPECT_NEAR(vs.value[k], p.truth, 3.0 * p.sigma) << p.name;
     EXPECT_NEAR(vs.sigma[k], p.sigma, 0.25 * p.sigma) << p.name;
@@ -200,8 +200,8 @@ TEST(Single_Peak_Fit_Oracle, SymmetricPeaksMatchFitykCentreAreaAndWidth) {
   vs.value[9] = vs.value[10] = 130.0f;
   vs.code[9] = vs.code[10] = 1;
   for (int j = 0; j < n_peaks; ++j) {
-    const Fityk_Peak& p = c.peaks[static_cast<std::size_t>(j)];
-    const std::size_t b = static_cast<std::size_t>(11 + 4 * j);
+    const Fityk_Peak& p = c.peaks[j];
+    const std::size_t b = 11 + 4 * j;
     vs.value[b] = static_cast<float>(p.start_pos);
     vs.value[b + 1] = static_cast<float>(p.start_area);
     vs.value[b + 2] = static_cast<float>(p.start_fwhm) - Base_Width;
@@ -219,8 +219,8 @@ TEST(Single_Peak_Fit_Oracle, SymmetricPeaksMatchFitykCentreAreaAndWidth) {
   const CW_Fit_Outcome out = Run_CW_Fit(c.pattern, request, vs);
   ASSERT_TRUE(out.fitted) << out.message;
   for (int j = 0; j < n_peaks; ++j) {
-    const Fityk_Peak& p = c.peaks[static_cast<std::size_t>(j)];
-    const std::size_t b = static_cast<std::size_t>(11 + 4 * j);
+    const Fityk_Peak& p = c.peaks[j];
+    const std::size_t b = 11 + 4 * j;
     const double fwhm = Base_Width + vs.value[b + 2];
     // Tolerances well inside the statistical deviations (about 1e-4 degrees, 1 % of the area and
     // of the width): the two fits find one minimum.

@@ -77,19 +77,15 @@ TEST(RealFft, MatchesNumpyRfftInThePackingAndSignOfTheTransform) {
   const auto& ref = Smoothing_Reference().real_fft;
   ASSERT_EQ(ref.size(), 2u);
   for (const auto& [n, expected] : ref) {
-    std::vector<float> data(static_cast<std::size_t>(n) + 1, 0.0f);
-    for (int i = 1; i <= n; ++i) data[static_cast<std::size_t>(i)] = Profile_Value(i, n);
+    std::vector<float> data(n + 1, 0.0f);
+    for (int i = 1; i <= n; ++i) data[i] = Profile_Value(i, n);
     const std::vector<float> input = data;
     Real_Fft(data.data(), n, 1);
     const double scale = std::fabs(expected[0]);
-    for (int i = 0; i < n; ++i)
-      EXPECT_NEAR(data[static_cast<std::size_t>(i + 1)], expected[static_cast<std::size_t>(i)], 2e-6 * scale)
-          << n << " " << i;
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(data[i + 1], expected[i], 2e-6 * scale) << n << " " << i;
     // The inverse gives back n/2 times the data.
     Real_Fft(data.data(), n, -1);
-    for (int i = 1; i <= n; ++i)
-      EXPECT_NEAR(data[static_cast<std::size_t>(i)], 0.5f * n * input[static_cast<std::size_t>(i)],
-                  1e-5 * n * input[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= n; ++i) EXPECT_NEAR(data[i], 0.5f * n * input[i], 1e-5 * n * input[i]);
   }
 }
 
@@ -98,7 +94,7 @@ TEST(ComplexFft, PositiveSignSumsWithPlusExponentUnnormalised) {
   std::vector<float> d{0, 1, 0, 0, 1, 0, 0, 0, 0};  // d_0 = 1, d_1 = i
   Complex_Fft(d.data(), 4, 1);
   const float expected[8] = {1, 1, 0, 0, 1, -1, 2, 0};  // 1 + i e^{+i pi k/2}
-  for (int i = 0; i < 8; ++i) EXPECT_NEAR(d[static_cast<std::size_t>(i + 1)], expected[i], 1e-6f) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(d[i + 1], expected[i], 1e-6f) << i;
 }
 
 TEST(SmoothFivePoints, EqualsSavitzkyGolayInsideAndKeepsTheEnds) {
@@ -107,8 +103,8 @@ TEST(SmoothFivePoints, EqualsSavitzkyGolayInsideAndKeepsTheEnds) {
     const std::vector<float> raw = y;
     Smooth_Five_Points(y);
     for (const auto& [i, value] : expected)
-      EXPECT_NEAR(y[static_cast<std::size_t>(i - 1)], value, std::max(1e-4, 5e-7 * std::fabs(value))) << n << " " << i;
-    for (int i : {1, 2, n - 1, n}) EXPECT_EQ(y[static_cast<std::size_t>(i - 1)], raw[static_cast<std::size_t>(i - 1)]);
+      EXPECT_NEAR(y[i - 1], value, std::max(1e-4, 5e-7 * std::fabs(value))) << n << " " << i;
+    for (int i : {1, 2, n - 1, n}) EXPECT_EQ(y[i - 1], raw[i - 1]);
   }
 }
 
@@ -124,7 +120,7 @@ TEST(SmoothFivePoints, FourPointsOrFewerStayAndAStrideSmoothsAColumn) {
   EXPECT_EQ(grid[2], 0.0f);         // the second point is kept
   EXPECT_EQ(grid[0], 0.0f);
   EXPECT_EQ(grid[10], 0.0f);
-  for (int r = 0; r < 6; ++r) EXPECT_EQ(grid[static_cast<std::size_t>(2 * r + 1)], 5.0f + r);
+  for (int r = 0; r < 6; ++r) EXPECT_EQ(grid[2 * r + 1], 5.0f + r);
 }
 
 // Every window of the table, 1 000 and 100 000 points: the 100 000-point profiles pass j = 46 340
@@ -136,11 +132,10 @@ TEST(FftSmooth, EqualsTheNumpyFilterOfTheZeroPaddedProfile) {
     std::vector<float> y = Test_Profile(c.n);
     Fft_Smooth(y.data(), c.n, static_cast<float>(c.pts));
     double worst = 0.0;
-    for (const auto& [i, value] : c.values)
-      worst = std::max(worst, std::fabs(y[static_cast<std::size_t>(i - 1)] - value));
+    for (const auto& [i, value] : c.values) worst = std::max(worst, std::fabs(y[i - 1] - value));
     EXPECT_LT(worst, 1e-5 * c.range) << "n " << c.n << " window " << c.pts;
     EXPECT_EQ(y[0], y[1]);
-    EXPECT_EQ(y[static_cast<std::size_t>(c.n - 1)], y[static_cast<std::size_t>(c.n - 2)]);
+    EXPECT_EQ(y[c.n - 1], y[c.n - 2]);
   }
 }
 
@@ -154,7 +149,7 @@ class SmoothingCommand : public Operations_Test {
  protected:
   void Load_Profiles() {
     std::vector<float> x(200), y = Test_Profile(200);
-    for (int i = 0; i < 200; ++i) x[static_cast<std::size_t>(i)] = 10.0f + 0.05f * i;
+    for (int i = 0; i < 200; ++i) x[i] = 10.0f + 0.05f * i;
     raw_ = y;
     Load(Make_Pattern(x, y), "DATA", "a.dat");
     Load(Make_Pattern(x, y), "PRF", "b.prf");
@@ -251,17 +246,17 @@ TEST_F(SmoothingCommand, EfficiencyFileAppliedToTheRawProfileGivesTheSmoothedOne
   EXPECT_EQ(records, 200);
   int compared = 0, ones = 0;
   for (int i = 0; i < 200; ++i) {
-    if (smoothed[static_cast<std::size_t>(i)] <= 0.0f) {
-      EXPECT_EQ(lines[static_cast<std::size_t>(i + 1)].substr(19), "       1.00000");
-      EXPECT_EQ(State().PAT[1].y[static_cast<std::size_t>(i)], raw_[static_cast<std::size_t>(i)]);
+    if (smoothed[i] <= 0.0f) {
+      EXPECT_EQ(lines[i + 1].substr(19), "       1.00000");
+      EXPECT_EQ(State().PAT[1].y[i], raw_[i]);
       ++ones;
       continue;
     }
-    if (raw_[static_cast<std::size_t>(i)] / smoothed[static_cast<std::size_t>(i)] < 1e-4f) continue;  // no efficiency
+    if (raw_[i] / smoothed[i] < 1e-4f) continue;  // no efficiency
     // The ratio is kept to five decimals: y / r then agrees to 5e-6 / r of the smoothed value.
-    const float sm = smoothed[static_cast<std::size_t>(i)];
-    const float ratio = raw_[static_cast<std::size_t>(i)] / sm;
-    EXPECT_NEAR(State().PAT[1].y[static_cast<std::size_t>(i)], sm, sm * (5.1e-6 / std::fabs(ratio) + 1e-6)) << i;
+    const float sm = smoothed[i];
+    const float ratio = raw_[i] / sm;
+    EXPECT_NEAR(State().PAT[1].y[i], sm, sm * (5.1e-6 / std::fabs(ratio) + 1e-6)) << i;
     ++compared;
   }
   EXPECT_GT(ones, 10);

@@ -97,14 +97,14 @@ class Tarncon_Prf : public ::testing::Test {
       const double x = std::stod(cols[0]);
       const double shift =
           flag != 0 ? zero : zero + sycos * std::cos(x / 2 * M_PI / 180) + sysin * std::sin(x / 2 * M_PI / 180);
-      ASSERT_NEAR(pat.x[static_cast<std::size_t>(i)], x - shift, 2e-3) << i;
-      ASSERT_NEAR(pat.y[static_cast<std::size_t>(i)], std::stod(cols[1]), 1e-3) << i;
-      ASSERT_NEAR(pat.calc[static_cast<std::size_t>(i)], std::stod(cols[2]), 1e-3) << i;
-      ASSERT_NEAR(pat.background[static_cast<std::size_t>(i)], std::stod(cols[4]), 1e-3) << i;
+      ASSERT_NEAR(pat.x[i], x - shift, 2e-3) << i;
+      ASSERT_NEAR(pat.y[i], std::stod(cols[1]), 1e-3) << i;
+      ASSERT_NEAR(pat.calc[i], std::stod(cols[2]), 1e-3) << i;
+      ASSERT_NEAR(pat.background[i], std::stod(cols[4]), 1e-3) << i;
       if (joined && cols.size() > 8) {
         int h, k, l;
         ASSERT_EQ(std::sscanf(cols[7].c_str(), "(%d%d%d)", &h, &k, &l), 3);
-        const Decoded d = Decode((*prf.refl_code)[static_cast<std::size_t>(refl)]);
+        const Decoded d = Decode((*prf.refl_code)[refl]);
         EXPECT_EQ(d.h * 10000 + d.k * 100 + d.l, h * 10000 + k * 100 + l) << "reflection " << refl;
         ++refl;
       }
@@ -114,14 +114,14 @@ class Tarncon_Prf : public ::testing::Test {
         const std::vector<std::string> cols = Split(lines[j], '\t');
         int h, k, l;
         ASSERT_EQ(std::sscanf(cols[6].c_str(), "(%d%d%d)", &h, &k, &l), 3) << lines[j];
-        const Decoded d = Decode((*prf.refl_code)[static_cast<std::size_t>(refl)]);
+        const Decoded d = Decode((*prf.refl_code)[refl]);
         EXPECT_EQ(d.h * 10000 + d.k * 100 + d.l, h * 10000 + k * 100 + l) << "reflection " << refl;
       }
     }
     EXPECT_EQ(prf.n_refl, refl);
     EXPECT_GT(refl, 0);
     for (int j = 0; j < prf.n_refl; ++j) {
-      const int p = (*prf.refl_phase)[static_cast<std::size_t>(j)];
+      const int p = (*prf.refl_phase)[j];
       ASSERT_TRUE(p >= 1 && p <= prf.n_phases) << j;
     }
   }
@@ -131,7 +131,7 @@ TEST_F(Tarncon_Prf, TwoPhaseExampleInBothTabLayouts) {
   Check_Tab_Separated(Run_Example("mix_x", 3), "2theta");
   EXPECT_EQ(prf.n_phases, 2);
   bool second = false;
-  for (int j = 0; j < prf.n_refl; ++j) second = second || (*prf.refl_phase)[static_cast<std::size_t>(j)] == 2;
+  for (int j = 0; j < prf.n_refl; ++j) second = second || (*prf.refl_phase)[j] == 2;
   EXPECT_TRUE(second);
   Check_Tab_Separated(Run_Example("mix_x", -3), "2theta");
 }
@@ -141,9 +141,9 @@ TEST_F(Tarncon_Prf, MagneticExampleWithPropagationVectors) {
   ASSERT_TRUE(prf.n_kvec.has_value());
   int with_vector = 0;
   for (int j = 0; j < prf.n_refl; ++j)
-    if ((*prf.refl_kvec)[static_cast<std::size_t>(j)] != 0) {
+    if ((*prf.refl_kvec)[j] != 0) {
       ++with_vector;
-      EXPECT_NE((*prf.refl_label)[static_cast<std::size_t>(j)].find(", nvk["), std::string::npos);
+      EXPECT_NE((*prf.refl_label)[j].find(", nvk["), std::string::npos);
     }
   EXPECT_GT(with_vector, 0);
 }
@@ -187,11 +187,10 @@ TEST_F(Tarncon_Prf, EightColumnFormOfTheSiliconExample) {
     std::istringstream in(lines[j]);
     for (double v; in >> v;) y.push_back(v);
   }
-  for (int i = 0; i < pat.n_points; ++i)
-    ASSERT_NEAR(pat.y[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], 1e-3) << i;
+  for (int i = 0; i < pat.n_points; ++i) ASSERT_NEAR(pat.y[i], y[i], 1e-3) << i;
   EXPECT_GT(prf.n_refl, 0);
   for (int j = 0; j < prf.n_refl; ++j) {
-    const int p = (*prf.refl_phase)[static_cast<std::size_t>(j)];
+    const int p = (*prf.refl_phase)[j];
     ASSERT_EQ(p, 1);
   }
 }

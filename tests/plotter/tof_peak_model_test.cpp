@@ -28,8 +28,8 @@ LSQ_State_Vector_Type TOF_State(const TOF_Case& c) {
                           5.0f,  0.002f, 0.001f, 0.0f,  10400.0f, 3000.0f, 0.0f,   0.0f,   0.0f,  0.0f};
   vs.n_par = 21;
   for (int p = 0; p < 21; ++p) {
-    vs.value[static_cast<std::size_t>(p)] = values[p];
-    vs.code[static_cast<std::size_t>(p)] = 1;
+    vs.value[p] = values[p];
+    vs.code[p] = 1;
   }
   vs.code[5] = static_cast<std::int16_t>(c.eta_code);
   vs.code[14] = vs.code[20] = static_cast<std::int16_t>(c.eta_code);
@@ -52,18 +52,17 @@ TEST_P(TOF_Derivatives, EqualCentralDifferences) {
     Calc_TOF_Profile_Point(1, x, y, vs, true);
     const std::vector<float> analytic(vs.derivative.begin(), vs.derivative.begin() + 21);
     for (int p = 0; p < 21; ++p) {
-      if (vs.code[static_cast<std::size_t>(p)] == 0) continue;
-      const float v = vs.value[static_cast<std::size_t>(p)];
+      if (vs.code[p] == 0) continue;
+      const float v = vs.value[p];
       const bool position = p == 9 || p == 15;
       const float h = position ? 0.05f : std::max(1e-3f * std::fabs(v), p == 5 || p == 14 || p == 20 ? 1e-3f : 1e-4f);
       LSQ_State_Vector_Type up = vs, down = vs;
-      up.value[static_cast<std::size_t>(p)] = v + h;
-      down.value[static_cast<std::size_t>(p)] = v - h;
+      up.value[p] = v + h;
+      down.value[p] = v - h;
       const double numeric = (static_cast<double>(TOF_At(up, x)) - TOF_At(down, x)) / (2.0 * h);
       // The variance's dependence on the position is not differentiated: the positions' checks
       // allow for it.
-      EXPECT_NEAR(analytic[static_cast<std::size_t>(p)], numeric,
-                  (position ? 0.05 : 0.02) * std::fabs(numeric) + 1e-3 + 1e-6 * y / h)
+      EXPECT_NEAR(analytic[p], numeric, (position ? 0.05 : 0.02) * std::fabs(numeric) + 1e-3 + 1e-6 * y / h)
           << c.name << " x " << x << " parameter " << p + 1;
     }
   }
@@ -91,7 +90,7 @@ TEST(TOF_Model, LorentzianSwitchSmallVariancesAndRatesThatAreNotPositive) {
   EXPECT_TRUE(quellix::profiles::TOF_Lorentzian_Component);
   // A variance at or below 1e-4: no derivative by the three coefficients, its shift still one.
   vs = TOF_State({"", 0.0f, 0, 0.0f});
-  for (int p : {2, 3}) vs.value[static_cast<std::size_t>(p)] = 0.0f;
+  for (int p : {2, 3}) vs.value[p] = 0.0f;
   Calc_TOF_Profile_Point(1, 10001.0f, y, vs, true);
   EXPECT_EQ(vs.derivative[2], 0.0f);
   EXPECT_EQ(vs.derivative[4], 0.0f);
@@ -102,7 +101,7 @@ TEST(TOF_Model, LorentzianSwitchSmallVariancesAndRatesThatAreNotPositive) {
   Calc_TOF_Profile_Point(1, 10000.0f, y, vs, true);
   EXPECT_TRUE(std::isfinite(y));
   EXPECT_NEAR(y, 120.0f, 1e-3f);  // the background alone (the node's value)
-  for (int p = 0; p < 21; ++p) EXPECT_TRUE(std::isfinite(vs.derivative[static_cast<std::size_t>(p)])) << p;
+  for (int p = 0; p < 21; ++p) EXPECT_TRUE(std::isfinite(vs.derivative[p])) << p;
 }
 
 TEST(TOF_Model, ASimulatedPeakComesBackAndProgressStartsAfreshPerFit) {
@@ -121,8 +120,8 @@ TEST(TOF_Model, ASimulatedPeakComesBackAndProgressStartsAfreshPerFit) {
   }
   for (int run = 0; run < 2; ++run) {
     LSQ_State_Vector_Type vs = truth;
-    for (int p = 0; p < 15; ++p) vs.code[static_cast<std::size_t>(p)] = 0;
-    for (int p : {6, 7, 9, 10}) vs.code[static_cast<std::size_t>(p)] = 1;
+    for (int p = 0; p < 15; ++p) vs.code[p] = 0;
+    for (int p : {6, 7, 9, 10}) vs.code[p] = 1;
     vs.value[9] = 10003.0f;
     vs.value[10] = 4000.0f;
     Reset_TOF_Fit_Progress();

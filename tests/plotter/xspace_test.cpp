@@ -97,8 +97,8 @@ class Xspace : public ::testing::Test {
   }
   void TearDown() override { Xspace_Ui() = {}; }
   void Load(int slot, Diffraction_Pattern p, std::string name) {
-    State().PAT[static_cast<std::size_t>(slot)] = std::move(p);
-    State().Prf_Profiles[static_cast<std::size_t>(slot)].file_name = std::move(name);
+    State().PAT[slot] = std::move(p);
+    State().Prf_Profiles[slot].file_name = std::move(name);
     State().nperfiles = std::max(State().nperfiles, slot);
   }
   Ui_Recorder* ui = nullptr;

@@ -143,10 +143,10 @@ TEST(Dynamic_Cell_Track_Bars, ExtremePositionsCoarseAndFine) {
                         {2, true, 50, 1.05f, "10%"},   {3, true, -50, 0.75f, "20%"}, {5, true, 50, 1.25f, "20%"}};
   for (const Case& c : cases) {
     Open_Dynamic_Cell(d, Cell_Of(10, 11, 12, 80, 85, 95), "Triclinic");
-    const float reference = d.Dynamic_Cell[static_cast<std::size_t>(c.P)];
+    const float reference = d.Dynamic_Cell[c.P];
     EXPECT_EQ(Set_Fine_Range(d, c.P, c.Fine), c.Text);
     EXPECT_EQ(Move_Cell_Track_Bar(d, c.P, c.T), 1 << c.P);
-    EXPECT_NEAR(d.Dynamic_Cell[static_cast<std::size_t>(c.P)], c.Factor * reference, 1e-4f) << c.P << c.T;
+    EXPECT_NEAR(d.Dynamic_Cell[c.P], c.Factor * reference, 1e-4f) << c.P << c.T;
   }
   // A Fine box makes the current value the new reference: coarse then fine moves accumulate.
   Open_Dynamic_Cell(d, Cell_Of(10, 11, 12, 80, 85, 95), "Triclinic");
@@ -173,9 +173,7 @@ TEST(Dynamic_Cell_Track_Bars, WhatEachSystemLetsMove) {
     const auto before = d.Dynamic_Cell;
     EXPECT_EQ(Move_Cell_Track_Bar(d, c.P, 10), c.Mask) << c.System << c.P;
     for (int q = 0; q < 6; ++q)
-      EXPECT_EQ(d.Dynamic_Cell[static_cast<std::size_t>(q)] != before[static_cast<std::size_t>(q)],
-                ((c.Mask >> q) & 1) == 1)
-          << c.System << c.P << q;
+      EXPECT_EQ(d.Dynamic_Cell[q] != before[q], ((c.Mask >> q) & 1) == 1) << c.System << c.P << q;
   }
   // b and c follow a in a cubic group; the working copy opens with the forced values.
   Dynamic_Cell_Dialog_Type d;

@@ -33,7 +33,7 @@ struct Recorder {
 
 std::array<int, 20> Colours() {
   std::array<int, 20> c{};
-  for (int k = 0; k < 20; ++k) c[static_cast<std::size_t>(k)] = 1000 + k + 1;  // class k -> 1000 + k
+  for (int k = 0; k < 20; ++k) c[k] = 1000 + k + 1;  // class k -> 1000 + k
   return c;
 }
 
@@ -161,7 +161,7 @@ TEST(Space_View, AccumulatedRotationOfTurnedAxes) {
   Cell_Axes_Block axes = m.Cell_Axes[0];
   for (int v = 1; v < 4; ++v) {
     const quellix::Vec3f t = quellix::math3d::Rotate_About_X({axes[3 * v], axes[3 * v + 1], axes[3 * v + 2]}, 30.0f);
-    for (int i = 0; i < 3; ++i) axes[static_cast<std::size_t>(3 * v + i)] = t[i];
+    for (int i = 0; i < 3; ++i) axes[3 * v + i] = t[i];
   }
   const quellix::Mat3f r = Axes_Times_Inverse(axes, m.Inverse_Orientation);
   const quellix::Mat3f same = Axes_Times_Inverse(m.Cell_Axes[0], m.Inverse_Orientation);

@@ -69,7 +69,7 @@ class Work_Directory : public ::testing::Test {
   static std::string Messages() {
     std::string all;
     for (int i = 0; i < quellix::strings::FindFMT_Messages.Count; ++i) {
-      all += quellix::strings::FindFMT_Messages.Lines[static_cast<std::size_t>(i)] + "\n";
+      all += quellix::strings::FindFMT_Messages.Lines[i] + "\n";
     }
     return all;
   }

@@ -68,29 +68,28 @@ void Percolation_Estimate(densitymaps::Rho_Grid& E, float emin) {
   const char* letters = "abc";
   for (int i = 0; i < 3; ++i) {
     const std::string axis(1, letters[i]);
-    if (energy[static_cast<std::size_t>(i)] > 0)
-      Put(Listing_Unit,
-          system::Write_Format("(4x,3a,f6.2,a)", "Percolation along ", axis,
-                               ": Yes, Percolation energy: ", energy[static_cast<std::size_t>(i)], " eV"));
+    if (energy[i] > 0)
+      Put(Listing_Unit, system::Write_Format("(4x,3a,f6.2,a)", "Percolation along ", axis,
+                                             ": Yes, Percolation energy: ", energy[i], " eV"));
     else Put(Listing_Unit, system::Write_Format("(4x,3a)", "Percolation along ", axis, ": No"));
   }
   Put(Listing_Unit, "");
   Put(Listing_Unit, " => Refining energies....");
   for (int i = 0; i < 3; ++i) {
-    float e = energy[static_cast<std::size_t>(i)];
+    float e = energy[i];
     if (!(e > 0)) continue;
     Both(system::Write_Format("(4x,a)", std::string(1, letters[i]) + "-axis"));
     float lower = e - 0.5f, upper = e + 0.01f;
     Both(system::Write_Format("(6x,a,2(f5.2,a))", "Searching percolation between ", lower, " and ", upper, " eV"));
     PERCOL_ANALYSIS(E, 0.0f, lower, upper, 0.1f, refined, i + 1);
-    e = refined[static_cast<std::size_t>(i)];
+    e = refined[i];
     Put(Listing_Unit, system::Write_Format("(8x,a,f6.2,a)", "Percolation energy above Emin: ", e, " eV"));
     lower = e - 0.1f;
     upper = e + 0.01f;
     Both(system::Write_Format("(6x,a,2(f5.2,a))", "Searching percolation between ", lower, " and ", upper, " eV"));
     PERCOL_ANALYSIS(E, 0.0f, lower, upper, 0.01f, refined, i + 1);
-    e = refined[static_cast<std::size_t>(i)];
-    energy[static_cast<std::size_t>(i)] = e;
+    e = refined[i];
+    energy[i] = e;
     Both(system::Write_Format("(8x,a,2(f6.2,a))", "Percolation energy above Emin: ", e,
                               " eV,   Isosurface for VESTA: ", emin + e, " eV"));
     Both("");

@@ -60,14 +60,14 @@ void Line(int unit, std::string_view text) {
 // of the tolerances' size, which holds every point that can match.
 int Merge_Points(const std::vector<densitymaps::Mesh_Vertex>& mesh, int npts, const std::array<float, 3>& tol,
                  Percolation_Work& w, std::vector<int>& first_points) {
-  w.node_of.assign(static_cast<std::size_t>(npts), 0);
-  w.next.assign(static_cast<std::size_t>(npts), -1);
+  w.node_of.assign(npts, 0);
+  w.next.assign(npts, -1);
   w.head.clear();
-  w.head.reserve(static_cast<std::size_t>(npts));
+  w.head.reserve(npts);
   first_points.clear();
   int nodes = 0;
   for (int k = 0; k < npts; ++k) {
-    const auto& p = mesh[static_cast<std::size_t>(k)];
+    const auto& p = mesh[k];
     std::array<std::int64_t, 3> c{};
     for (int a = 0; a < 3; ++a) c[a] = static_cast<std::int64_t>(std::floor(p[a] / tol[a]));
     int best = -1;
@@ -77,8 +77,8 @@ int Merge_Points(const std::vector<densitymaps::Mesh_Vertex>& mesh, int npts, co
           const auto it = w.head.find(Cell_Key(c[0] + di, c[1] + dj, c[2] + dk));
           if (it == w.head.end()) continue;
           // The chain runs from the most recent point back.
-          for (int j = it->second; j > best; j = w.next[static_cast<std::size_t>(j)]) {
-            const auto& q = mesh[static_cast<std::size_t>(j)];
+          for (int j = it->second; j > best; j = w.next[j]) {
+            const auto& q = mesh[j];
             if (std::fabs(p[0] - q[0]) < tol[0] && std::fabs(p[1] - q[1]) < tol[1] && std::fabs(p[2] - q[2]) < tol[2]) {
               best = j;
               break;
@@ -86,14 +86,14 @@ int Merge_Points(const std::vector<densitymaps::Mesh_Vertex>& mesh, int npts, co
           }
         }
     if (best >= 0) {
-      w.node_of[static_cast<std::size_t>(k)] = w.node_of[static_cast<std::size_t>(best)];
+      w.node_of[k] = w.node_of[best];
     } else {
-      w.node_of[static_cast<std::size_t>(k)] = nodes++;
+      w.node_of[k] = nodes++;
       first_points.push_back(k);
     }
     auto [it, fresh] = w.head.try_emplace(Cell_Key(c[0], c[1], c[2]), k);
     if (!fresh) {
-      w.next[static_cast<std::size_t>(k)] = it->second;
+      w.next[k] = it->second;
       it->second = k;
     }
   }
@@ -126,7 +126,7 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
   if (na < 1 || nb < 1 || nc < 1) return;
   // The point buffer holds what the isosurface builder may produce; it is made once and kept
   // for later calls (the analysis is not re-entrant anyway).
-  static std::vector<densitymaps::Mesh_Vertex> mesh(static_cast<std::size_t>(densitymaps::Max_Points));
+  static std::vector<densitymaps::Mesh_Vertex> mesh(densitymaps::Max_Points);
   std::array<int, 1> counts{0};
   std::array<float, 1> levels{e_start};
   const std::array<float, 3> tol{0.01f / static_cast<float>(na), 0.01f / static_cast<float>(nb),
@@ -153,7 +153,7 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
     }
     for (int k = 0; k < npts; ++k)
       for (int a = 0; a < 3; ++a) {
-        float& x = mesh[static_cast<std::size_t>(k)][static_cast<std::size_t>(a)];
+        float& x = mesh[k][a];
         if (x < 0.0f) x += 1.0f;
         if (x > 1.0f) x -= 1.0f;
       }
@@ -161,19 +161,19 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
 
     // Nodes.
     if (unit > 0) Line(unit, system::Write_Format("(10x,a)", "Storing nodes...."));
-    w.nodes.assign(static_cast<std::size_t>(nnodes), Node{});
+    w.nodes.assign(nnodes, Node{});
     std::array<int, 4> by_class{};
     for (int n = 0; n < nnodes; ++n) {
-      const auto& p = mesh[static_cast<std::size_t>(first_points[static_cast<std::size_t>(n)])];
-      Node& node = w.nodes[static_cast<std::size_t>(n)];
+      const auto& p = mesh[first_points[n]];
+      Node& node = w.nodes[n];
       int cls = 0;
       for (int a = 0; a < 3; ++a) {
-        node.position[static_cast<std::size_t>(a)] = p[static_cast<std::size_t>(a)];
-        const double c = p[static_cast<std::size_t>(a)];
-        if (std::fabs(p[static_cast<std::size_t>(a)]) < 1e-6f || std::fabs(c - 1.0) < 1e-6) ++cls;
+        node.position[a] = p[a];
+        const double c = p[a];
+        if (std::fabs(p[a]) < 1e-6f || std::fabs(c - 1.0) < 1e-6) ++cls;
       }
       node.class_code = cls;
-      ++by_class[static_cast<std::size_t>(cls)];
+      ++by_class[cls];
     }
 
     // Bonds, entered at both ends of every triangle edge.
@@ -186,14 +186,13 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
           if (i == j) continue;
-          const int P = w.node_of[static_cast<std::size_t>(t + i)], Q = w.node_of[static_cast<std::size_t>(t + j)];
-          Node& np = w.nodes[static_cast<std::size_t>(P)];
+          const int P = w.node_of[t + i], Q = w.node_of[t + j];
+          Node& np = w.nodes[P];
           if (Contains(np.interior, Q) || Contains(np.exterior, Q)) continue;
-          const Node& nq = w.nodes[static_cast<std::size_t>(Q)];
+          const Node& nq = w.nodes[Q];
           bool across = false;
           for (int a = 0; a < 3; ++a)
-            if (std::fabs(np.position[static_cast<std::size_t>(a)] - nq.position[static_cast<std::size_t>(a)]) > 0.5)
-              across = true;
+            if (std::fabs(np.position[a] - nq.position[a]) > 0.5) across = true;
           if (across) {
             np.exterior.push_back(Q);
             ++exterior_bonds;
@@ -206,8 +205,7 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
     if (unit > 0) {
       Line(unit, system::Write_Format("(12x,a,i6)", "Total    nodes: ", nnodes));
       const char* names[4] = {"Interior nodes: ", "Face     nodes: ", "Edge     nodes: ", "Vertex   nodes: "};
-      for (int c = 0; c < 4; ++c)
-        Line(unit, system::Write_Format("(12x,a,i6)", names[c], by_class[static_cast<std::size_t>(c)]));
+      for (int c = 0; c < 4; ++c) Line(unit, system::Write_Format("(12x,a,i6)", names[c], by_class[c]));
       Line(unit, system::Write_Format("(12x,a,i6)", "Interior bonds: ", interior_bonds));
       Line(unit, system::Write_Format("(12x,a,i6)", "Exterior bonds: ", exterior_bonds));
       Line(unit, "");
@@ -218,16 +216,16 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
     // Components inside the cell: an explicit stack, numbered by the order of their first node.
     int ncomp = 0;
     for (int n = 0; n < nnodes; ++n) {
-      if (w.nodes[static_cast<std::size_t>(n)].visited) continue;
+      if (w.nodes[n].visited) continue;
       ++ncomp;
       w.stack.assign(1, n);
-      w.nodes[static_cast<std::size_t>(n)].visited = true;
-      w.nodes[static_cast<std::size_t>(n)].component = ncomp;
+      w.nodes[n].visited = true;
+      w.nodes[n].component = ncomp;
       while (!w.stack.empty()) {
         const int m = w.stack.back();
         w.stack.pop_back();
-        for (int q : w.nodes[static_cast<std::size_t>(m)].interior) {
-          Node& nq = w.nodes[static_cast<std::size_t>(q)];
+        for (int q : w.nodes[m].interior) {
+          Node& nq = w.nodes[q];
           if (nq.visited) continue;
           nq.visited = true;
           nq.component = ncomp;
@@ -239,26 +237,26 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
       Line(unit,
            system::Write_Format("(12x,a,i6)",
                                 "Number of connected components found before applying boundary conditions: ", ncomp));
-    w.components.assign(static_cast<std::size_t>(ncomp), Component{});
+    w.components.assign(ncomp, Component{});
     for (const Node& node : w.nodes)
       for (int m : node.exterior) {
-        const int other = w.nodes[static_cast<std::size_t>(m)].component;
+        const int other = w.nodes[m].component;
         if (other == node.component) continue;
-        auto& links = w.components[static_cast<std::size_t>(node.component - 1)].links;
+        auto& links = w.components[node.component - 1].links;
         if (!Contains(links, other - 1)) links.push_back(other - 1);
       }
     int nfinal = 0;
     for (int s = 0; s < ncomp; ++s) {
-      if (w.components[static_cast<std::size_t>(s)].visited) continue;
+      if (w.components[s].visited) continue;
       ++nfinal;
       w.stack.assign(1, s);
-      w.components[static_cast<std::size_t>(s)].visited = true;
-      w.components[static_cast<std::size_t>(s)].final_component = nfinal;
+      w.components[s].visited = true;
+      w.components[s].final_component = nfinal;
       while (!w.stack.empty()) {
         const int m = w.stack.back();
         w.stack.pop_back();
-        for (int q : w.components[static_cast<std::size_t>(m)].links) {
-          Component& cq = w.components[static_cast<std::size_t>(q)];
+        for (int q : w.components[m].links) {
+          Component& cq = w.components[q];
           if (cq.visited) continue;
           cq.visited = true;
           cq.final_component = nfinal;
@@ -274,9 +272,8 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
     }
 
     // Anchors, then every other component moved next to a placed one through its exterior bonds.
-    std::vector<std::vector<int>> members(static_cast<std::size_t>(ncomp));
-    for (int n = 0; n < nnodes; ++n)
-      members[static_cast<std::size_t>(w.nodes[static_cast<std::size_t>(n)].component - 1)].push_back(n);
+    std::vector<std::vector<int>> members(ncomp);
+    for (int n = 0; n < nnodes; ++n) members[w.nodes[n].component - 1].push_back(n);
     for (int j = 1; j <= nfinal; ++j)
       for (auto& c : w.components)
         if (c.final_component == j) {
@@ -291,25 +288,22 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
       };
       int idle = 0;
       for (int S = 0; unplaced() && idle <= ncomp; S = (S + 1) % ncomp) {
-        Component& cs = w.components[static_cast<std::size_t>(S)];
+        Component& cs = w.components[S];
         ++idle;
         if (cs.final_component != k || cs.placed) continue;
-        for (int n : members[static_cast<std::size_t>(S)]) {
-          for (int m : w.nodes[static_cast<std::size_t>(n)].exterior) {
-            const int cm = w.nodes[static_cast<std::size_t>(m)].component - 1;
-            if (!w.components[static_cast<std::size_t>(cm)].placed) continue;
+        for (int n : members[S]) {
+          for (int m : w.nodes[n].exterior) {
+            const int cm = w.nodes[m].component - 1;
+            if (!w.components[cm].placed) continue;
             std::array<double, 3> shift{};
             for (int a = 0; a < 3; ++a) {
-              const double d = w.nodes[static_cast<std::size_t>(n)].position[static_cast<std::size_t>(a)] -
-                               w.nodes[static_cast<std::size_t>(m)].position[static_cast<std::size_t>(a)];
-              shift[static_cast<std::size_t>(a)] = d > 0.5 ? -1.0 : d < -0.5 ? 1.0 : 0.0;
+              const double d = w.nodes[n].position[a] - w.nodes[m].position[a];
+              shift[a] = d > 0.5 ? -1.0 : d < -0.5 ? 1.0 : 0.0;
             }
             cs.placed = true;
             idle = 0;
-            for (int q : members[static_cast<std::size_t>(S)])
-              for (int a = 0; a < 3; ++a)
-                w.nodes[static_cast<std::size_t>(q)].position[static_cast<std::size_t>(a)] +=
-                    shift[static_cast<std::size_t>(a)];
+            for (int q : members[S])
+              for (int a = 0; a < 3; ++a) w.nodes[q].position[a] += shift[a];
           }
         }
       }
@@ -323,15 +317,14 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
     for (int k = 1; k <= nfinal; ++k) {
       if (unit > 0) Line(unit, system::Write_Format("(12x,a,i3)", "Analysing component ", k));
       for (const Node& node : w.nodes) {
-        if (w.components[static_cast<std::size_t>(node.component - 1)].final_component != k) continue;
+        if (w.components[node.component - 1].final_component != k) continue;
         for (int m : node.exterior)
           for (int a = 0; a < 3; ++a) {
-            if (local[static_cast<std::size_t>(a)]) continue;
-            if (std::fabs(node.position[static_cast<std::size_t>(a)] -
-                          w.nodes[static_cast<std::size_t>(m)].position[static_cast<std::size_t>(a)]) > 0.5) {
-              local[static_cast<std::size_t>(a)] = true;
-              Percolates[static_cast<std::size_t>(a)] = true;
-              perc_energy[static_cast<std::size_t>(a)] = level - ref;
+            if (local[a]) continue;
+            if (std::fabs(node.position[a] - w.nodes[m].position[a]) > 0.5) {
+              local[a] = true;
+              Percolates[a] = true;
+              perc_energy[a] = level - ref;
             }
           }
       }
@@ -340,16 +333,16 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
       Line(unit, "");
       for (int a = 0; a < 3; ++a) {
         const std::string head = std::string("Percolation along ") + letters[a];
-        if (local[static_cast<std::size_t>(a)])
-          Line(unit, system::Write_Format("(12x,a,f6.2,a3)", head + ": Yes, Percolation energy: ",
-                                          perc_energy[static_cast<std::size_t>(a)], " eV"));
+        if (local[a])
+          Line(unit,
+               system::Write_Format("(12x,a,f6.2,a3)", head + ": Yes, Percolation energy: ", perc_energy[a], " eV"));
         else Line(unit, system::Write_Format("(12x,a)", head + ": No"));
       }
       Line(unit, "");
     }
     Last_Level_Counts = {npts, nnodes, interior_bonds, exterior_bonds, ncomp, nfinal, by_class};
     level += step;
-    if (axis >= 1 && axis <= 3 && Percolates[static_cast<std::size_t>(axis - 1)]) break;
+    if (axis >= 1 && axis <= 3 && Percolates[axis - 1]) break;
     if (axis < 1 && local[0] && local[1] && local[2]) break;
     if (step > 0 ? level > e_end : level < e_end) break;
     if (step == 0.0f) break;  // a zero step would analyse the same level for ever
@@ -379,10 +372,10 @@ bool Read_Binary_Grid(std::string_view file_name, int unit, densitymaps::Rho_Gri
   unsigned char h[152];
   bool ok = read(h, sizeof h);
   if (ok) {
-    for (int i = 0; i < 4; ++i) Grid_Header.head[static_cast<std::size_t>(i)] = i32(h + 4 * i);
+    for (int i = 0; i < 4; ++i) Grid_Header.head[i] = i32(h + 4 * i);
     Grid_Header.title.assign(reinterpret_cast<const char*>(h + 16), 79);
     const int na = std::max(i32(h + 112), 0), nb = std::max(i32(h + 116), 0), nc = std::max(i32(h + 120), 0);
-    for (int i = 0; i < 6; ++i) Grid_Header.cell[static_cast<std::size_t>(i)] = f32(h + 128 + 4 * i);
+    for (int i = 0; i < 6; ++i) Grid_Header.cell[i] = f32(h + 128 + 4 * i);
     // The values must be in the file: the sizes are checked against what remains of it.
     const std::uint64_t count =
         static_cast<std::uint64_t>(na) * static_cast<std::uint64_t>(nb) * static_cast<std::uint64_t>(nc);

@@ -46,9 +46,9 @@ void Write_Bond_Distributions(const atoms::Atom_List_Type& list, float dmax, int
   Put(unit, system::Write_Format("(a,f6.3,a)", "  {--- BONDS DISTRIBUTIONS (UP TO ", dmax, " ) ---}"));
   Put(unit, "  ---------------------------------------------");
   std::vector<std::string> species;
-  std::vector<int> of(static_cast<std::size_t>(list.Natoms));
+  std::vector<int> of(list.Natoms);
   for (int i = 0; i < list.Natoms; ++i) {
-    const std::string s = strings::Fit_Text(strings::Make_Upper_Case(list.Atom[static_cast<std::size_t>(i)].Chem), 2);
+    const std::string s = strings::Fit_Text(strings::Make_Upper_Case(list.Atom[i].Chem), 2);
     auto it = std::find(species.begin(), species.end(), s);
     if (it == species.end()) {
       if (static_cast<int>(species.size()) == Max_Species) {
@@ -59,15 +59,15 @@ void Write_Bond_Distributions(const atoms::Atom_List_Type& list, float dmax, int
       species.push_back(s);
       it = species.end() - 1;
     }
-    of[static_cast<std::size_t>(i)] = static_cast<int>(it - species.begin());
+    of[i] = static_cast<int>(it - species.begin());
   }
   const auto& c = geometry::Coordination_Info;
   const int ns = static_cast<int>(species.size());
   const int natoms = std::min(list.Natoms, c.Atom_Count);
   Matrix<int> count(ns, ns, 0);
   for (int i = 0; i < natoms; ++i)
-    for (int j = 0; j < c.Coordination_Number[static_cast<std::size_t>(i)]; ++j) {
-      const int si = of[static_cast<std::size_t>(i)], sj = of[static_cast<std::size_t>(c.Neighbour_Atom(i, j))];
+    for (int j = 0; j < c.Coordination_Number[i]; ++j) {
+      const int si = of[i], sj = of[c.Neighbour_Atom(i, j)];
       ++count(si, sj);
       ++count(sj, si);
     }
@@ -79,9 +79,9 @@ void Write_Bond_Distributions(const atoms::Atom_List_Type& list, float dmax, int
       if (count(u, w) == 0) continue;
       d.clear();
       for (int i = 0; i < natoms; ++i) {
-        if (of[static_cast<std::size_t>(i)] != u) continue;
-        for (int j = 0; j < c.Coordination_Number[static_cast<std::size_t>(i)]; ++j) {
-          if (of[static_cast<std::size_t>(c.Neighbour_Atom(i, j))] != w) continue;
+        if (of[i] != u) continue;
+        for (int j = 0; j < c.Coordination_Number[i]; ++j) {
+          if (of[c.Neighbour_Atom(i, j)] != w) continue;
           if (static_cast<int>(d.size()) == Max_Distances) {
             Put(unit, system::Write_Format("(a,i6,/)",
                                            "Overflow the number of distances the program can handle: ", Max_Distances));
@@ -94,15 +94,13 @@ void Write_Bond_Distributions(const atoms::Atom_List_Type& list, float dmax, int
       if (d.empty()) continue;
       math::SORT(d, static_cast<int>(d.size()), index);
       Put(unit, "");
-      Put(unit, system::Write_Format("(a,i4)",
-                                     " Bond type: " + species[static_cast<std::size_t>(u)] + " - " +
-                                         species[static_cast<std::size_t>(w)] + "      Num: ",
+      Put(unit, system::Write_Format("(a,i4)", " Bond type: " + species[u] + " - " + species[w] + "      Num: ",
                                      static_cast<int>(d.size())));
       Put(unit, "  Num. Bonds         Distance");
-      float reference = d[static_cast<std::size_t>(index[0])];
+      float reference = d[index[0]];
       int members = 0;
       for (std::size_t k = 0; k < d.size(); ++k) {
-        const float v = d[static_cast<std::size_t>(index[k])];
+        const float v = d[index[k]];
         if (members > 0 && std::fabs(v - reference) > 0.001f) {
           Put(unit, system::Write_Format("(3x,i3,12x,f12.4)", members, reference));
           reference = v;
@@ -127,15 +125,15 @@ void Calc_Polyhedra_Distortion(const bondvalence::BV_Atom_List_Type& a, const sp
   const auto& c = geometry::Coordination_Info;
   std::vector<Vec3f> vertex;
   const int natoms = std::min(a.Num_Atoms, c.Atom_Count);
-  auto sign = [&](int i) { return a.Atom[static_cast<std::size_t>(i)].Charge < 0 ? -1 : 1; };
+  auto sign = [&](int i) { return a.Atom[i].Charge < 0 ? -1 : 1; };
   auto radius = [&](int i) {
-    const int s = a.Atom[static_cast<std::size_t>(i)].Aux_Index[0];
-    return s >= 0 && s < static_cast<int>(a.Radius.size()) ? a.Radius[static_cast<std::size_t>(s)] : 0.0f;
+    const int s = a.Atom[i].Aux_Index[0];
+    return s >= 0 && s < static_cast<int>(a.Radius.size()) ? a.Radius[s] : 0.0f;
   };
   for (int i = 0; i < natoms; ++i) {
-    const int ci = c.Coordination_Number[static_cast<std::size_t>(i)];
+    const int ci = c.Coordination_Number[i];
     if (ci < 3) continue;
-    const auto& at = a.Atom[static_cast<std::size_t>(i)];
+    const auto& at = a.Atom[i];
     const Vec3f xc = Times(cell.Cr_Orth_cel, at.X);
     Put(unit,
         system::Write_Format("(a,5x,3f10.4,5x,3f10.4)",
@@ -153,17 +151,17 @@ void Calc_Polyhedra_Distortion(const bondvalence::BV_Atom_List_Type& a, const sp
       if (sign(k) == sign(i) || d > (radius(i) + radius(k)) * (1.0f + a.Radius_Tol / 100.0f)) continue;
       const int op = c.Neighbour_Operator(i, j);
       const Vec3f T = c.Neighbour_Translation(i, j);
-      const auto& xk = a.Atom[static_cast<std::size_t>(k)].X;
-      Vec3f xp = spacegroups::Apply_Symmetry_Operator(spg.Operators[static_cast<std::size_t>(op)], xk);
+      const auto& xk = a.Atom[k].X;
+      Vec3f xp = spacegroups::Apply_Symmetry_Operator(spg.Operators[op], xk);
       for (int q = 0; q < 3; ++q) xp[q] += T[q];
       const Vec3f v = Times(cell.Cr_Orth_cel, xp);
       vertex.push_back(v);
       const std::string text = op < static_cast<int>(spg.Operator_Texts.size())
-                                   ? std::string(strings::Trim_Right(spg.Operator_Texts[static_cast<std::size_t>(op)]))
+                                   ? std::string(strings::Trim_Right(spg.Operator_Texts[op]))
                                    : std::string();
       Put(unit, system::Write_Format("(3x,a,t10,3f8.4,t38,a,t57,3f9.4,t90,3f8.4,5x,3f8.4,5x,f10.4)",
-                                     strings::Fit_Text(a.Atom[static_cast<std::size_t>(k)].Label, 20), xk[0], xk[1],
-                                     xk[2], text, T[0], T[1], T[2], xp[0], xp[1], xp[2], v[0], v[1], v[2], d));
+                                     strings::Fit_Text(a.Atom[k].Label, 20), xk[0], xk[1], xk[2], text, T[0], T[1],
+                                     T[2], xp[0], xp[1], xp[2], v[0], v[1], v[2], d));
     }
     const int n = static_cast<int>(vertex.size());
     Put(unit, system::Write_Format("(a,i3)", " Coordination number: ", n));

@@ -285,7 +285,7 @@ void Check_Charges() {
   auto& o = Options;
   float positive = 0, negative = 0;
   for (int i = 0; i < Atoms.Natoms; ++i) {
-    const auto& at = Atoms.Atom[static_cast<std::size_t>(i)];
+    const auto& at = Atoms.Atom[i];
     if (std::fabs(at.Charge) <= 0.001f) {
       o.charges_given = false;
       return;
@@ -342,8 +342,7 @@ void Set_Bond_Valence_Tables() {
       for (int c = 0; c < C; ++c)
         for (int a = 0; a < A; ++a) {
           const int s = C + a;
-          const auto sc = BV_Atoms.Species[static_cast<std::size_t>(c)],
-                     sa = BV_Atoms.Species[static_cast<std::size_t>(s)];
+          const auto sc = BV_Atoms.Species[c], sa = BV_Atoms.Species[s];
           const std::string record = system::Write_Format(
               "(2(a,i3,a,a4),/,3(a,f9.5),/,3(a,f9.5),a)", "   Type", c + 1, ": ", sc, " with type", s + 1, ": ", sa,
               "    D0  =", t.BVEL_D0(c, s), "       Rmin =", t.BVEL_Rmin(c, s), "  Alpha =", t.BVEL_Alpha(c, s),
@@ -354,10 +353,9 @@ void Set_Bond_Valence_Tables() {
             if (e == std::string::npos) e = record.size();
             Put(Listing_Unit, record.substr(b, e - b));
           }
-          Put(Listing_Unit, system::Write_Format("(2(a,a,a,f6.3,a))", "   Cation (Eff. radius): ", sc, "(",
-                                                 BV_Atoms.Radius[static_cast<std::size_t>(c)], ")   ",
-                                                 "   Anion  (Eff. radius): ", sa, "(",
-                                                 BV_Atoms.Radius[static_cast<std::size_t>(s)], ")"));
+          Put(Listing_Unit,
+              system::Write_Format("(2(a,a,a,f6.3,a))", "   Cation (Eff. radius): ", sc, "(", BV_Atoms.Radius[c],
+                                   ")   ", "   Anion  (Eff. radius): ", sa, "(", BV_Atoms.Radius[s], ")"));
           Put(Listing_Unit, "");
         }
     }
@@ -448,7 +446,7 @@ void Run_Sequence(int argc, char** argv) {
   if (o.cif_input && !structures::Err_Formats) {
     // The CIF reader keeps the ion of the type symbol ("Sr2+") without its charge.
     for (int i = 0; i < Atoms.Natoms; ++i) {
-      auto& at = Atoms.Atom[static_cast<std::size_t>(i)];
+      auto& at = Atoms.Atom[i];
       if (std::fabs(at.Charge) < 1.0e-5f) at.Charge = Charge_From_Species(at.Sfac_Symbol);
     }
   }
@@ -481,7 +479,7 @@ void Run_Sequence(int argc, char** argv) {
     Put(Listing_Unit, " => Content of the input file: ");
     Put(Listing_Unit, "");
     for (int i = 0; i < File_Lines.NLines; ++i)
-      Put(Listing_Unit, std::string(10, ' ') + strings::Fit_Text(File_Lines.Line[static_cast<std::size_t>(i)], 256));
+      Put(Listing_Unit, std::string(10, ' ') + strings::Fit_Text(File_Lines.Line[i], 256));
   }
   Put(Listing_Unit, " ");
   Put(Listing_Unit, "");
@@ -536,9 +534,9 @@ void Run_Sequence(int argc, char** argv) {
   if (o.vdist || o.charges_given || map) {
     const int n = Atoms.Natoms;
     bv::Allocate_BV_Atom_List(n + (map ? 1 : 0), BV_Atoms);
-    for (int i = 0; i < n; ++i) BV_Atoms.Atom[static_cast<std::size_t>(i)] = Atoms.Atom[static_cast<std::size_t>(i)];
+    for (int i = 0; i < n; ++i) BV_Atoms.Atom[i] = Atoms.Atom[i];
     if (map) {
-      auto& ion = BV_Atoms.Atom[static_cast<std::size_t>(n)];
+      auto& ion = BV_Atoms.Atom[n];
       ion = atoms::Atom_Type{};
       ion.Label = o.test_species;
       ion.Chem = o.test_symbol;

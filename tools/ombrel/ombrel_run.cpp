@@ -138,7 +138,7 @@ void Write_Group_Pattern(quellix::patterns::Diffraction_Pattern& pattern, const 
   if (!o.Min_Given) o.Two_Theta_Min = pattern.x_min;
   if (!o.Max_Given) o.Two_Theta_Max = pattern.x_max;
   // One exclusion flag per point; cells beyond the list are kept.
-  std::unique_ptr<bool[]> excluded(new bool[static_cast<std::size_t>(pattern.n_points)]);
+  std::unique_ptr<bool[]> excluded(new bool[pattern.n_points]);
   for (int i = 0; i < pattern.n_points; ++i) excluded[i] = i < Max_Excluded_Cells && o.Excluded_Cells[i];
   const std::span<const bool> cells(excluded.get(), static_cast<std::size_t>(pattern.n_points));
   switch (o.Output_Format) {
@@ -187,7 +187,7 @@ int Read_Numors(std::vector<Record>& list, int nmin, int nmax, const std::string
       path = copy;
     }
     qi::Reset_Instrm_Data_Error();
-    Record& record = list[static_cast<std::size_t>(k)];
+    Record& record = list[k];
     bool header_only = o.Info_Mode;
     if constexpr (std::is_same_v<Record, qi::Powder_Numor_Type>)
       qi::Read_Powder_Numor(path, inst, record, &header_only);
@@ -269,8 +269,8 @@ bool Run_Instruction(const std::string& instruction) {
   }
 
   // Grouping.
-  std::vector<int> group_of(static_cast<std::size_t>(num_read), 0);
-  std::vector<float> group_t(static_cast<std::size_t>(num_read), 0.0f);
+  std::vector<int> group_of(num_read, 0);
+  std::vector<float> group_t(num_read, 0.0f);
   Log << Write_Format("(a,i6,a)", " => Allocated arrays for: ", num_read, " numors") << '\n';
   int groups = 0;
   if (num_read == 0) {
@@ -335,7 +335,7 @@ bool Run_Instruction(const std::string& instruction) {
   }
 
   bool all_written = true;
-  std::vector<bool> active(static_cast<std::size_t>(num_read), false);
+  std::vector<bool> active(num_read, false);
   for (int g = 1; g <= groups; ++g) {
     const std::string name = Output_Name(g, list, group_of, num_read);
     for (int i = 0; i < num_read; ++i) active[i] = group_of[i] == g;

@@ -68,7 +68,7 @@ Dialog_Fields Show_Model_Fields(const std::string& current_directory) {
   }
   f.Number_Of_Atoms = std::to_string(Model.Atoms.Natoms);
   for (int i = 0; i < Model.Atoms.Natoms; ++i) {
-    const auto& a = Model.Atoms.Atom[static_cast<std::size_t>(i)];
+    const auto& a = Model.Atoms.Atom[i];
     f.Atoms.push_back({a.Label.substr(0, 20), a.Chem.substr(0, 2), real_text(a.X[0], "(f10.4)"),
                        real_text(a.X[1], "(f10.4)"), real_text(a.X[2], "(f10.4)"), real_text(a.Biso, "(f12.4)"),
                        real_text(a.Occ, "(f10.4)")});
@@ -132,15 +132,14 @@ void Read_Model_Fields(const Dialog_Fields& f) {
   quellix::atoms::Atom_List_Type atoms;
   quellix::atoms::Allocate_Atom_List(natoms, atoms);
   for (int i = 0; i < natoms; ++i) {
-    const auto& row = f.Atoms[static_cast<std::size_t>(i)];
-    auto& a = atoms.Atom[static_cast<std::size_t>(i)];
+    const auto& row = f.Atoms[i];
+    auto& a = atoms.Atom[i];
     a.Label = std::string(quellix::strings::Trim_Line(row[0])).substr(0, 20);
     a.Chem = std::string(quellix::strings::Trim_Line(row[1])).substr(0, 2);
     a.Sfac_Symbol = a.Chem;
     float v[5]{};
     for (int k = 0; k < 5; ++k)
-      if (!read_real(row[static_cast<std::size_t>(k + 2)], v[k]))
-        return (void)fail("Problem reading atoms parameters!");
+      if (!read_real(row[k + 2], v[k])) return (void)fail("Problem reading atoms parameters!");
     a.X = {v[0], v[1], v[2]};
     a.Biso = v[3];
     a.Occ = v[4];

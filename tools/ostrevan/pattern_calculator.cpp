@@ -101,7 +101,7 @@ void Scan_Pattern_Keywords(const std::vector<std::string>& lines, int nlines) {
   auto& s = State;
   const int n = std::min<int>(nlines, static_cast<int>(lines.size()));
   for (int i = 0; i < n; ++i) {
-    const std::string adjusted(quellix::strings::Trim_Line(lines[static_cast<std::size_t>(i)]));  // original case
+    const std::string adjusted(quellix::strings::Trim_Line(lines[i]));  // original case
     const std::string up = quellix::strings::Make_Upper_Case(adjusted);
     if (up.rfind("ATOM", 0) == 0) break;
     std::string key = up.substr(0, std::min<std::size_t>(7, up.size()));
@@ -260,7 +260,7 @@ std::string Write_Pattern_Input_File(const std::optional<std::string>& chosen) {
     fline(u, "(a,f12.3)", "RandomB ", s.Random_Distortion);
   }
   for (int i = 0; i < Model.Atoms.Natoms; ++i) {
-    const auto& a = Model.Atoms.Atom[static_cast<std::size_t>(i)];
+    const auto& a = Model.Atoms.Atom[i];
     std::string sym = std::string(quellix::strings::Trim_Line(a.Chem)).substr(0, 2);
     sym.insert(0, 4 - sym.size(), ' ');
     fline(u, "(a,a8,a4,3f14.4,2f12.4)", "Atom ", std::string(quellix::strings::Trim_Line(a.Label)).substr(0, 8), sym,
@@ -311,15 +311,15 @@ void Expand_Cell_Contents(const quellix::atoms::Atom_List_Type& atoms, const que
                           std::vector<Vec3f>& positions, std::vector<float>& biso, std::vector<float>& occ,
                           std::vector<std::string>& symbols) {
   positions.clear(), biso.clear(), occ.clear(), symbols.clear();
-  std::vector<Vec3f> orbit(static_cast<std::size_t>(std::max(g.Multiplicity, 1)));
+  std::vector<Vec3f> orbit(std::max(g.Multiplicity, 1));
   for (int i = 0; i < atoms.Natoms; ++i) {
-    const auto& a = atoms.Atom[static_cast<std::size_t>(i)];
+    const auto& a = atoms.Atom[i];
     int n = 0;
     quellix::spacegroups::Generate_Orbit(a.X, g, n, orbit);
     std::string sym = std::string(quellix::strings::Trim_Line(a.Chem)).substr(0, 2);
     sym.resize(4, ' ');
     for (int j = 0; j < n; ++j) {
-      const Vec3f& p = orbit[static_cast<std::size_t>(j)];
+      const Vec3f& p = orbit[j];
       const int m = std::max(quellix::spacegroups::Get_Site_Multiplicity(p, g), 1);
       positions.push_back(p);
       biso.push_back(a.Biso);
@@ -349,17 +349,17 @@ std::int64_t Generate_Super_Cell_Atoms(const std::vector<Vec3f>& positions, cons
           const float r1 = uniform(rng), r2 = uniform(rng), r3 = uniform(rng);
           const Vec3f d{(2 * r1 - 1) * half_box[0], (2 * r2 - 1) * half_box[1], (2 * r3 - 1) * half_box[2]};
           auto& a = list.Atom[n++];
-          const std::string& sym = symbols[static_cast<std::size_t>(l)];
+          const std::string& sym = symbols[l];
           std::snprintf(index, sizeof index, "_%02d%02d%02d", i, j, k);
           a.Label = std::string(quellix::strings::Trim_Line(sym)) + index;
           a.Chem = sym.substr(0, 2);
           a.Sfac_Symbol = sym;
-          const Vec3f& x = positions[static_cast<std::size_t>(l)];
+          const Vec3f& x = positions[l];
           a.X = {(static_cast<float>(i) + x[0] + d[0]) / static_cast<float>(n1),
                  (static_cast<float>(j) + x[1] + d[1]) / static_cast<float>(n2),
                  (static_cast<float>(k) + x[2] + d[2]) / static_cast<float>(n3)};
-          a.Occ = occ[static_cast<std::size_t>(l)];
-          a.Biso = biso[static_cast<std::size_t>(l)];
+          a.Occ = occ[l];
+          a.Biso = biso[l];
           a.Mult = 1;
         }
   list.Natoms = static_cast<int>(n);
@@ -390,7 +390,7 @@ std::string Calculate_Profile_Sum(const Pattern_Conditions& c, const quellix::re
   pattern.scale_factor = 1.0f;
   pattern.wave[0] = c.Lambda;
   pattern.wave[1] = c.Lambda;
-  for (int i = 0; i < n; ++i) pattern.x[static_cast<std::size_t>(i)] = c.Thmin + static_cast<float>(i) * c.Step;
+  for (int i = 0; i < n; ++i) pattern.x[i] = c.Thmin + static_cast<float>(i) * c.Step;
   std::fill(pattern.calc.begin(), pattern.calc.end(), 0.0f);
 
   const float cl = c.Lambda * static_cast<float>(Rad_To_Deg);
@@ -399,7 +399,7 @@ std::string Calculate_Profile_Sum(const Pattern_Conditions& c, const quellix::re
   const std::span<const float> x(pattern.x);
   std::array<float, 2> par{};
   for (int j = 0; j < reflex.Nref; ++j) {
-    const auto& r = reflex.Ref[static_cast<std::size_t>(j)];
+    const auto& r = reflex.Ref[j];
     const float sint = r.S * c.Lambda;
     if (!(sint > 0.0f) || sint >= 1.0f) continue;  // the origin, or beyond the sphere of reflection
     const float cos2 = std::abs(1.0f - sint * sint);
@@ -433,8 +433,7 @@ std::string Calculate_Profile_Sum(const Pattern_Conditions& c, const quellix::re
     const float intensity = static_cast<float>(r.Mult) * c.Scale * r.Fc * r.Fc * 0.5f / (cost * sint * sint);
     par = {h, eta};
     for (int i = k1; i <= k2; ++i)
-      pattern.calc[static_cast<std::size_t>(i)] +=
-          intensity * quellix::profiles::Pseudo_Voigt_Profile(x[static_cast<std::size_t>(i)] - p, par);
+      pattern.calc[i] += intensity * quellix::profiles::Pseudo_Voigt_Profile(x[i] - p, par);
   }
   return {};
 }
@@ -550,7 +549,7 @@ bool Write_Pattern_File(const std::string& name, const quellix::patterns::Diffra
   if (u < 0) return false;
   line(u, "!" + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(pattern.title)));
   const int n = pattern.n_points;
-  const float last = n > 0 ? pattern.x[static_cast<std::size_t>(n - 1)] : pattern.x_max;
+  const float last = n > 0 ? pattern.x[n - 1] : pattern.x_max;
   const float first = n > 0 ? pattern.x[0] : pattern.x_min;
   // The last abscissa of the grid, not the typed maximum, so that a reader counting points from
   // the range finds n again.
@@ -559,7 +558,7 @@ bool Write_Pattern_File(const std::string& name, const quellix::patterns::Diffra
   row.reserve(8);
   for (int i = 0; i < n; i += 8) {
     row.clear();
-    for (int k = i; k < std::min(n, i + 8); ++k) row.push_back(pattern.calc[static_cast<std::size_t>(k)] + bkg);
+    for (int k = i; k < std::min(n, i + 8); ++k) row.push_back(pattern.calc[k] + bkg);
     qs::Write_Format_To_Unit(u, "(8f16.4)", row);
   }
   return qs::Close_Unit(u) == 0;

@@ -98,7 +98,7 @@ void List_Check_Groups(Check_Listing& out, float i_max, const Check_Settings& st
   for (const auto& l : {std::string(R74), header, std::string(R74)}) both(out, l);
   if (quellix::sgtables::Space_Group_Info_Table.empty()) quellix::sgtables::Load_Space_Group_Info_Table();
   for (const Check_Candidate& c : result.Ranked) {
-    const auto& e = quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(c.Index - 1)];
+    const auto& e = quellix::sgtables::Space_Group_Info_Table[c.Index - 1];
     std::string hm = quellix::strings::Fit_Text(e.HM_Symbol, 12);
     for (std::size_t k = 1; k < hm.size(); ++k)
       hm[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(hm[k])));

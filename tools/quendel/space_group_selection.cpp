@@ -18,7 +18,7 @@ namespace quendel {
 namespace {
 
 bool build_group(int index, quellix::spacegroups::Spg_Type& group) {
-  const auto& e = quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(index - 1)];
+  const auto& e = quellix::sgtables::Space_Group_Info_Table[index - 1];
   quellix::spacegroups::Symmetry_Error_Flag = false;
   // The whole symbol: cut to 15 characters, "P 32 2c (0 0 -1)" loses its closing parenthesis.
   quellix::spacegroups::Set_SpaceGroup(e.Hall_Symbol, group, nullptr, -1, "HAL");
@@ -108,7 +108,7 @@ Check_Result Select_Space_Groups(const std::vector<Check_Reflection>& refl, floa
   std::vector<int> numbers;
   quellix::spacegroups::Spg_Type group;
   for (int idx = first; idx <= last; ++idx) {
-    const auto& e = quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(idx - 1)];
+    const auto& e = quellix::sgtables::Space_Group_Info_Table[idx - 1];
     if (std::find(numbers.begin(), numbers.end(), e.Group_Number) != numbers.end()) continue;
     const std::string symbol(quellix::strings::Trim_Left(e.HM_Symbol));
     if (!symbol.empty() && symbol[0] != 'P' && !st.Check_Centred) continue;
@@ -148,7 +148,7 @@ Check_Result Select_Space_Groups(const std::vector<Check_Reflection>& refl, floa
     // Every lattice point of the sphere fits: a bound divided by the group's order is short for
     // reflections on symmetry elements.
     const int room = std::max(bound, quellix::reflections::Get_Max_Num_Reflections(s_max + 0.1f, cell.Volume));
-    records.assign(static_cast<std::size_t>(std::max(room, 1)), {});
+    records.assign(std::max(room, 1), {});
     int nref = 0;
     quellix::reflections::Generate_Hkl_Records_By_Limits(cell, group, true, 0.01f, s_max, "s", nref, records);
     int positions = 1;

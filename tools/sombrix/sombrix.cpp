@@ -177,10 +177,10 @@ bool Finite(float x) { return std::isfinite(x); }
 // Positive finite lengths and finite angles that make a cell of positive volume.
 bool Usable_Cell(const std::array<float, 6>& c) {
   for (int k = 0; k < 3; ++k)
-    if (!Finite(c[static_cast<std::size_t>(k)]) || c[static_cast<std::size_t>(k)] <= 0.0f) return false;
+    if (!Finite(c[k]) || c[k] <= 0.0f) return false;
   double cosines[3];
   for (int k = 0; k < 3; ++k) {
-    const float angle = c[static_cast<std::size_t>(k + 3)];
+    const float angle = c[k + 3];
     if (!Finite(angle) || angle <= 0.0f || angle >= 180.0f) return false;
     cosines[k] = std::cos(angle * Deg);
   }
@@ -210,19 +210,18 @@ bool Read_List_Block(const std::vector<std::string>& lines, int i, const std::st
   s.n = n;
   for (int j = 0; j < n; ++j) {
     float v = 0;
-    if (system::Read_List(lines[static_cast<std::size_t>(i + 1 + j)], v) != 0 || !Finite(v)) {
+    if (system::Read_List(lines[i + 1 + j], v) != 0 || !Finite(v)) {
       Screen(" => Error reading observation " + std::to_string(j + 1) + " of " + keyword);
       return false;
     }
-    s.value[static_cast<std::size_t>(j)] = v;
+    s.value[j] = v;
   }
   const bool rising_x = keyword == "2THETA_LIST" || keyword == "D*_LIST" || keyword == "Q_LIST";
-  const bool reverse = rising_x ? s.value[0] > s.value[static_cast<std::size_t>(n - 1)]
-                                : s.value[static_cast<std::size_t>(n - 1)] > s.value[0];
+  const bool reverse = rising_x ? s.value[0] > s.value[n - 1] : s.value[n - 1] > s.value[0];
   if (reverse) std::reverse(s.value.begin(), s.value.begin() + n);
   const float lambda = Search.wavelength, tol = Search.tolerance, dtt1 = Search.dtt1;
   for (int j = 0; j < n; ++j) {
-    const auto q = static_cast<std::size_t>(j);
+    const std::size_t q = j;
     const float v = s.value[q];
     float S = 0, x = 0, dS = 0;
     if (keyword == "2THETA_LIST") {
@@ -276,7 +275,7 @@ void Write_Summary() {
   File(t.constant_wavelength ? "     2*Theta      Dstar      Error(Dstar)"
                              : "             TOF       Dstar      Error(Dstar)");
   for (int i = 0; i < s.n; ++i) {
-    const auto q = static_cast<std::size_t>(i);
+    const std::size_t q = i;
     File(F(t.constant_wavelength ? "(5x,f7.3,4x,f7.4,4x,f7.4,i5)" : "(5x,f12.3,4x,f7.4,4x,f7.4,i5)", s.x_obs[q],
            s.S_obs[q], s.dS[q], i + 1));
   }
@@ -344,7 +343,7 @@ void Read_Satellite_Input(int& error) {
     Screen(" => The file " + Input_File + " contains nothing");
     return;
   }
-  std::vector<std::string> lines(static_cast<std::size_t>(count));
+  std::vector<std::string> lines(count);
   strings::Read_File_Lines(Input_File, count, lines);
   for (auto& l : lines)
     if (l.size() > 132) l.resize(132);
@@ -353,7 +352,7 @@ void Read_Satellite_Input(int& error) {
   Satellites = Satellite_List_Type{};
   bool have_cell = false, have_list = false;
   for (int i = 0; i < count; ++i) {
-    std::string line = strings::Fit_Text(strings::Make_Upper_Case(lines[static_cast<std::size_t>(i)]), 132);
+    std::string line = strings::Fit_Text(strings::Make_Upper_Case(lines[i]), 132);
     strings::Adjust_Left(line);
     const std::size_t blank = line.find(' ');
     const std::string word = line.substr(0, std::min<std::size_t>(blank, 15));
@@ -453,7 +452,7 @@ void Read_Satellite_Input(int& error) {
   if (!Search.commensurate_only) {
     double points = 1.0;
     for (int a = 0; a < 3; ++a) {
-      const auto k = static_cast<std::size_t>(a);
+      const std::size_t k = a;
       if (Search.k_range[2 * k + 1] - Search.k_range[2 * k] >= 1.0e-6f) points *= Search.divisions[k] + 1.0;
     }
     if (points > static_cast<double>(Max_Grid_Points)) {
@@ -465,7 +464,7 @@ void Read_Satellite_Input(int& error) {
   }
   auto& s = Satellites;
   float sum = 0;
-  for (int i = 0; i < s.n; ++i) sum += s.dS[static_cast<std::size_t>(i)] / s.S_obs[static_cast<std::size_t>(i)];
+  for (int i = 0; i < s.n; ++i) sum += s.dS[i] / s.S_obs[i];
   s.expected_R = 100.0f * sum;
   s.threshold = 2.0f * s.expected_R;
   error = 0;
@@ -474,7 +473,7 @@ void Read_Satellite_Input(int& error) {
 
 void Reset_Search() {
   auto& st = State;
-  st.best.assign(static_cast<std::size_t>(Search.solutions_kept), Solution{});
+  st.best.assign(Search.solutions_kept, Solution{});
   st.saved = false;
   st.found = st.accepted = st.visited = 0;
   st.short_counter = 0;
@@ -518,8 +517,7 @@ void Generate_Parents() {
   // limits hold every parent whose satellite can reach an observation, for any cell.
   double s_max = 0;
   for (int i = 0; i < Satellites.n; ++i)
-    s_max = std::max(s_max, static_cast<double>(Satellites.S_obs[static_cast<std::size_t>(i)]) +
-                                Satellites.dS[static_cast<std::size_t>(i)]);
+    s_max = std::max(s_max, static_cast<double>(Satellites.S_obs[i]) + Satellites.dS[i]);
   double k_max = 0;
   for (const auto& k : Special_Vectors)
     if (Special_Tried(k)) k_max = std::max(k_max, K_Length(k));
@@ -596,13 +594,13 @@ bool Match_Satellites(int positions) {
   const auto& s = Satellites;
   const float* S = st.S_cal.data();
   for (int i = 0; i < s.n; ++i) {
-    const auto q = static_cast<std::size_t>(i);
+    const std::size_t q = i;
     const float so = s.S_obs[q], ds = s.dS[q];
     int c = 0;
     auto& row = st.candidate[q];
     for (int p = 0; p < positions; ++p) {
       if (std::fabs(S[p] - so) <= ds) {
-        row[static_cast<std::size_t>(c++)] = p;
+        row[c++] = p;
         if (c == Max_Candidates) break;
       }
     }
@@ -617,11 +615,11 @@ float Calc_Satellite_R_Factor(int n) {
   const auto& s = Satellites;
   float sum = 0;
   for (int i = 0; i < n; ++i) {
-    const auto q = static_cast<std::size_t>(i);
+    const std::size_t q = i;
     float r = 1.0e30f;
     for (int c = 0; c < st.count[q]; ++c) {
-      const int p = st.candidate[q][static_cast<std::size_t>(c)];
-      r = std::min(r, std::fabs(s.S_obs[q] - st.S_cal[static_cast<std::size_t>(p)]) / s.S_obs[q]);
+      const int p = st.candidate[q][c];
+      r = std::min(r, std::fabs(s.S_obs[q] - st.S_cal[p]) / s.S_obs[q]);
     }
     sum += r;
   }
@@ -672,7 +670,7 @@ void Final_Listing() {
     Both(F("(3f12.6,f14.6)", e.k[0], e.k[1], e.k[2], e.R));
   }
   if (st.best_special > 0) {
-    const auto& ks = Special_Vectors[static_cast<std::size_t>(st.best_special - 1)];
+    const auto& ks = Special_Vectors[st.best_special - 1];
     Both("");
     Both(F("(a,3f8.4,a)", " => A probable solution is the special kvector ks =(", ks[0], ks[1], ks[2], ")"));
     Both(F("(a,f12.4)", " => The corresponding R-factor is: ", st.best_special_R));
@@ -695,14 +693,14 @@ void Final_Listing() {
       File("     " + std::string(77, '-') + " ");
     }
     for (int i = 0; i < s.n; ++i) {
-      const auto q = static_cast<std::size_t>(i);
+      const std::size_t q = i;
       const int c = st.saved_count[q];
       if (c < 1) continue;
-      const int p = st.saved_candidate[q][static_cast<std::size_t>(c - 1)];
+      const int p = st.saved_candidate[q][c - 1];
       const int parent = p >= st.parents ? p - st.parents : p;
       const int order = p >= st.parents ? t.harmonic : 1;
-      const auto& H = st.hkl[static_cast<std::size_t>(parent)];
-      const float S = st.saved_S_cal[static_cast<std::size_t>(p)];
+      const auto& H = st.hkl[parent];
+      const float S = st.saved_S_cal[p];
       if (t.constant_wavelength) {
         const float x = std::asin(0.5f * t.wavelength * S) * 114.59156f;
         File(F("(3x,3i3,i4,5(4x,f8.4))", H[0], H[1], H[2], order, S, s.S_obs[q], x, s.x_obs[q], s.x_obs[q] - x));
@@ -737,7 +735,7 @@ void Search_Propagation_Vector() {
 
   Screen(" => Testing 90 internal k-vectors");
   for (int j = 0; j < Special_Vector_Count; ++j) {
-    const auto& kv = Special_Vectors[static_cast<std::size_t>(j)];
+    const auto& kv = Special_Vectors[j];
     if (!Special_Tried(kv)) continue;
     Calc_Satellite_Positions(kv, 0);
     if (!Match_Satellites(st.parents)) continue;
@@ -772,11 +770,7 @@ void Search_Propagation_Vector() {
   }
 
   std::array<int, 3> steps{};
-  for (int a = 0; a < 3; ++a)
-    steps[static_cast<std::size_t>(a)] =
-        t.k_range[static_cast<std::size_t>(2 * a + 1)] - t.k_range[static_cast<std::size_t>(2 * a)] < 1.0e-6f
-            ? 0
-            : t.divisions[static_cast<std::size_t>(a)];
+  for (int a = 0; a < 3; ++a) steps[a] = t.k_range[2 * a + 1] - t.k_range[2 * a] < 1.0e-6f ? 0 : t.divisions[a];
   const long long total = static_cast<long long>(steps[0] + 1) * (steps[1] + 1) * (steps[2] + 1);
   Screen(" => End special k-vectors test ... continuing with general k-vectors");
   const std::string total_line = F("(a,i12)", " =>  Total number of points in the grid :", total);
@@ -787,15 +781,14 @@ void Search_Propagation_Vector() {
   const char* names[3] = {"I from", "J from", "K from"};
   const char* ranges[3] = {"  for (Kxmin, Kxmax) = (", "  for (Kymin, Kymax) = (", "  for (Kzmin, Kzmax) = ("};
   for (int a = 0; a < 3; ++a)
-    File(F("(5x,a,i5,a,i9,a,2f8.4,a)", names[a], 0, " to", steps[static_cast<std::size_t>(a)], ranges[a],
-           t.k_range[static_cast<std::size_t>(2 * a)], t.k_range[static_cast<std::size_t>(2 * a + 1)], ")"));
+    File(F("(5x,a,i5,a,i9,a,2f8.4,a)", names[a], 0, " to", steps[a], ranges[a], t.k_range[2 * a], t.k_range[2 * a + 1],
+           ")"));
   File("");
 
   auto value = [&](int axis, int i) {
-    const float lo = t.k_range[static_cast<std::size_t>(2 * axis)],
-                hi = t.k_range[static_cast<std::size_t>(2 * axis + 1)];
-    if (steps[static_cast<std::size_t>(axis)] == 0) return lo;
-    return lo + static_cast<float>(i) * (hi - lo) / static_cast<float>(t.divisions[static_cast<std::size_t>(axis)]);
+    const float lo = t.k_range[2 * axis], hi = t.k_range[2 * axis + 1];
+    if (steps[axis] == 0) return lo;
+    return lo + static_cast<float>(i) * (hi - lo) / static_cast<float>(t.divisions[axis]);
   };
   const int positions = t.harmonic != 0 ? 2 * st.parents : st.parents;
   for (int i = 0; i <= steps[0]; ++i) {

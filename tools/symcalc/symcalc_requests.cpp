@@ -179,18 +179,17 @@ void Show_Space_Group(Symcalc_State& state) {
   const int n = std::min(Listed_Operators(g, state.Choice), static_cast<int>(g.Operator_Texts.size()));
   d.Listed = std::max(n, 0);
   const int rows = std::max(6, d.Listed);
-  d.Row_Labels.assign(static_cast<std::size_t>(rows), "");
-  d.Row_Texts.assign(static_cast<std::size_t>(rows), "");
+  d.Row_Labels.assign(rows, "");
+  d.Row_Texts.assign(rows, "");
   for (int i = 0; i < d.Listed; ++i) {
-    d.Row_Labels[static_cast<std::size_t>(i)] = quellix::system::Write_Format("(i3)", i + 1);
-    d.Row_Texts[static_cast<std::size_t>(i)] =
-        std::string(quellix::strings::Trim_Right(g.Operator_Texts[static_cast<std::size_t>(i)]));
+    d.Row_Labels[i] = quellix::system::Write_Format("(i3)", i + 1);
+    d.Row_Texts[i] = std::string(quellix::strings::Trim_Right(g.Operator_Texts[i]));
   }
   state.Text = "Setting: " + std::string(quellix::strings::Trim_Blanks(g.Setting_Type)) + "\r\n\r\n";
   for (int k = 2; k <= g.Num_Centrings && k <= static_cast<int>(g.Centring_Vectors.size()); ++k)
-    Append(state.Text, quellix::system::Write_Format("(a,i3,a)", "   Lattice centring vector # ", k - 1,
-                                                     "   " + quellix::strings::Write_Fraction_Vector(
-                                                                 g.Centring_Vectors[static_cast<std::size_t>(k - 1)])));
+    Append(state.Text,
+           quellix::system::Write_Format("(a,i3,a)", "   Lattice centring vector # ", k - 1,
+                                         "   " + quellix::strings::Write_Fraction_Vector(g.Centring_Vectors[k - 1])));
 }
 
 void List_Operator_Symbols(Symcalc_State& state) {
@@ -198,7 +197,7 @@ void List_Operator_Symbols(Symcalc_State& state) {
   const int n = std::min(Listed_Operators(g, state.Choice), static_cast<int>(g.Operator_Texts.size()));
   std::string text;
   for (int i = 1; i <= n; ++i) {
-    const std::string& op = g.Operator_Texts[static_cast<std::size_t>(i - 1)];
+    const std::string& op = g.Operator_Texts[i - 1];
     bool ok = false;
     std::string symbol;
     sg::Validate_Generator_Text(op, ok, &symbol);
@@ -219,16 +218,16 @@ void List_Wyckoff_Positions(Symcalc_State& state) {
   Append(state.Text, "Special Wyckoff Positions for " + std::string(quellix::strings::Trim_Blanks(g.HM_Symbol)));
   Append(state.Text, "    Multp    Site           Representative Coordinates (centring translations excluded)");
   for (int k = g.Wyckoff.Num_Orbits; k >= 1; --k) {
-    const auto& orbit = g.Wyckoff.Orbits[static_cast<std::size_t>(k - 1)];
+    const auto& orbit = g.Wyckoff.Orbits[k - 1];
     const int count = std::min(orbit.Num_Positions, static_cast<int>(orbit.Positions.size()));
     for (int first = 0; first < std::max(count, 1); first += 3) {
       std::string line(90, ' ');
       if (first == 0) {
         line.replace(4, 3, quellix::system::Write_Format("(i3)", orbit.Multiplicity));
-        line[14] = k <= 26 ? letters[static_cast<std::size_t>(k - 1)] : '?';
+        line[14] = k <= 26 ? letters[k - 1] : '?';
       }
       for (int j = 0; j < 3 && first + j < count; ++j) {
-        const std::string position = orbit.Positions[static_cast<std::size_t>(first + j)].substr(0, 20);
+        const std::string position = orbit.Positions[first + j].substr(0, 20);
         line.replace(static_cast<std::size_t>(29 + 20 * j), position.size(), position);
       }
       Append(state.Text, line);
@@ -241,8 +240,7 @@ void List_Extinctions(Symcalc_State& state) {
   std::vector<std::string> lines;
   quellix::reflections::Search_Extinctions(state.Current, count, lines);
   state.Text.clear();
-  for (int i = 0; i < count && i < static_cast<int>(lines.size()); ++i)
-    Append(state.Text, lines[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < count && i < static_cast<int>(lines.size()); ++i) Append(state.Text, lines[i]);
 }
 
 void List_Position_Orbit(Symcalc_State& state, const std::string& position_text) {
@@ -252,7 +250,7 @@ void List_Position_Orbit(Symcalc_State& state, const std::string& position_text)
     return;
   }
   // Room for every image: the multiplicity of the group in its setting.
-  std::vector<Vec3f> orbit(static_cast<std::size_t>(std::max(state.Current.Multiplicity, 1)));
+  std::vector<Vec3f> orbit(std::max(state.Current.Multiplicity, 1));
   int m = 0;
   if (state.Current.Multiplicity > 0) {
     sg::Generate_Orbit(x, state.Current, m, orbit);
@@ -264,7 +262,7 @@ void List_Position_Orbit(Symcalc_State& state, const std::string& position_text)
   Append(state.Text, "  =============================================================");
   Append(state.Text, "");
   for (int i = 0; i < m; ++i) {
-    const Vec3f& p = orbit[static_cast<std::size_t>(i)];
+    const Vec3f& p = orbit[i];
     Append(state.Text, quellix::system::Write_Format("(i3,a,3f10.6)", i + 1, ": ", p[0], p[1], p[2]));
   }
 }

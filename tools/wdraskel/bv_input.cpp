@@ -164,7 +164,7 @@ bool Read_BV_File() {
   const std::string symbol = Trim(Cut(d.SpG.HM_Symbol, 20));
   d.Operator_Mode = symbol.empty() || symbol == "unknown";
   d.Atom_Count = d.Atoms.Natoms;
-  d.Atom_Texts.assign(static_cast<std::size_t>(d.Atom_Count), std::string());
+  d.Atom_Texts.assign(d.Atom_Count, std::string());
 
   // Counted as the scan below finds them (indented lines too), at most a grid's worth each.
   const std::vector<std::string> stored(d.Lines.Line.begin(), d.Lines.Line.begin() + d.Lines.NLines);
@@ -172,8 +172,8 @@ bool Read_BV_File() {
   const int orx_lines = Count_Keyword(stored, Is_Orx_Keyword);
   d.BV_Count = std::min(bv_lines, Max_List_Rows);
   d.Orx_Count = std::min(orx_lines, Max_List_Rows);
-  d.BV_Texts.assign(static_cast<std::size_t>(d.BV_Count), std::string());
-  d.Orx_Texts.assign(static_cast<std::size_t>(d.Orx_Count), std::string());
+  d.BV_Texts.assign(d.BV_Count, std::string());
+  d.Orx_Texts.assign(d.Orx_Count, std::string());
   if (bv_lines > Max_List_Rows)
     Info_Box("More than 15 BVPARM lines: only the first 15 are kept! ... Check the XTD file!");
   if (orx_lines > Max_List_Rows)
@@ -181,7 +181,7 @@ bool Read_BV_File() {
 
   int atom = 0, bv = 0, orx = 0;
   for (int i = 0; i < d.Lines.NLines; ++i) {
-    std::string& line = d.Lines.Line[static_cast<std::size_t>(i)];
+    std::string& line = d.Lines.Line[i];
     const auto first = line.find_first_not_of(' ');
     line = first == std::string::npos ? std::string() : Trim_Right(line.substr(first));
     const std::string work = Make_Upper_Case(Cut(line, 140));
@@ -194,12 +194,12 @@ bool Read_BV_File() {
     } else if (key == "SPGR") {
       d.Spg_Text = Cut(From(line, 6), 80);
     } else if (key == "ATOM") {
-      if (atom < d.Atom_Count) d.Atom_Texts[static_cast<std::size_t>(atom++)] = Cut(From(line, 5), 130);
+      if (atom < d.Atom_Count) d.Atom_Texts[atom++] = Cut(From(line, 5), 130);
       else Info_Box("Some atoms have not been read correctly! ... Check the XTD file!");
     } else if (Is_BV_Keyword(key)) {
-      if (bv < d.BV_Count) d.BV_Texts[static_cast<std::size_t>(bv++)] = Cut(After_First_Blank(work), 80);
+      if (bv < d.BV_Count) d.BV_Texts[bv++] = Cut(After_First_Blank(work), 80);
     } else if (Is_Orx_Keyword(key)) {
-      if (orx < d.Orx_Count) d.Orx_Texts[static_cast<std::size_t>(orx++)] = Cut(After_First_Blank(line), 80);
+      if (orx < d.Orx_Count) d.Orx_Texts[orx++] = Cut(After_First_Blank(line), 80);
     } else if (key == "DMAX") {
       d.Distance_Limits = Two_Reals(work.size() > 4 ? work.substr(4) : "", 3.2f, 0.0f, "(2f6.3)");
     } else if (key == "TOL") {
@@ -243,7 +243,7 @@ std::vector<std::string> BV_File_Lines() {
   if (d.Operator_Mode) {
     out.push_back("!     Symmetry operators");
     const int count = std::min<int>(d.SpG.Multiplicity, static_cast<int>(d.SpG.Operator_Texts.size()));
-    for (int i = 0; i < count; ++i) out.push_back("Symm  " + Trim(d.SpG.Operator_Texts[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < count; ++i) out.push_back("Symm  " + Trim(d.SpG.Operator_Texts[i]));
   } else {
     out.push_back("!     Space Group");
     out.push_back("Spgr  " + Trim_Right(d.Spg_Text));

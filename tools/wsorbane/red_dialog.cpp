@@ -74,8 +74,7 @@ Red_Dialog_Values Red_Dialog_From_Record(const Red_Input_Type& d, bool domain_sh
   v.UB = d.UB_Given ? Nine(d.UB, "(9f10.4)") : "";
   v.UB_Transf = d.UB_Transf_Given ? Nine(d.UB_Transf, "(9f10.4)") : "";
   v.Domains = d.Domains;
-  for (int i = 0; i < d.Domains; ++i)
-    v.Domain_Cells.push_back(Nine(d.Domain_Matrices[static_cast<std::size_t>(i)], "(9f10.4)"));
+  for (int i = 0; i < d.Domains; ++i) v.Domain_Cells.push_back(Nine(d.Domain_Matrices[i], "(9f10.4)"));
   return v;
 }
 
@@ -133,9 +132,8 @@ std::string Record_From_Dialog(const Red_Dialog_Values& v) {
   if (v.Domains > Max_Domains) return "More than 24 domains in the TWIN law!";
   d.Domains = v.Domains;
   for (int i = 0; i < d.Domains; ++i) {
-    Matrix9& m = d.Domain_Matrices[static_cast<std::size_t>(i)];
-    const std::string cell =
-        i < static_cast<int>(v.Domain_Cells.size()) ? v.Domain_Cells[static_cast<std::size_t>(i)] : "";
+    Matrix9& m = d.Domain_Matrices[i];
+    const std::string cell = i < static_cast<int>(v.Domain_Cells.size()) ? v.Domain_Cells[i] : "";
     if (Trim(cell).empty()) {
       m = Matrix9{};
     } else if (!Read_Nine(cell, m)) {

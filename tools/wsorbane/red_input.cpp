@@ -118,7 +118,7 @@ bool Read_Twin_Block(std::istream& in) {
       if (!Read_Nine(value, d.UB_Transf)) return Twin_Error("Error reading the TWIN law file, item: TWIN_trf");
     } else if (item == "TWIN_mat") {
       if (d.Domains >= Max_Domains) return Twin_Error("More than 24 domains in the TWIN law file!");
-      if (!Read_Nine(value, d.Domain_Matrices[static_cast<std::size_t>(d.Domains)]))
+      if (!Read_Nine(value, d.Domain_Matrices[d.Domains]))
         return Twin_Error("Error reading the TWIN law file, item: TWIN_mat");
       ++d.Domains;
     } else if (item == "TWIN_ubm") {
@@ -243,7 +243,7 @@ std::vector<std::string> Red_File_Lines() {
     out.push_back("TWIN_typ " + sy::Write_Format("(i4)", d.Twin_Type));
     if (d.UB_Transf_Given) out.push_back("TWIN_trf " + Nine_Text(d.UB_Transf));
     for (int i = 0; i < std::min(d.Domains, Max_Domains); ++i)
-      out.push_back("TWIN_mat " + Nine_Text(d.Domain_Matrices[static_cast<std::size_t>(i)]));
+      out.push_back("TWIN_mat " + Nine_Text(d.Domain_Matrices[i]));
     if (d.UB_Given) out.push_back("TWIN_ubm " + Nine_Text(d.UB));
     out.push_back("TWIN_mac " + Trim(d.Diffractometer));
     if (d.Twin_Spg_Given) out.push_back("TWIN_spg " + Trim(d.Twin_Spg));

@@ -459,7 +459,7 @@ void Build_Magnetic_Atom_Lists(Scene_Mag_Atom_Type& atom) {
     for (int i = Truncate_Limit(box[0]) - 1; i <= Truncate_Limit(box[1]) + 1; ++i)
       for (int j = Truncate_Limit(box[2]) - 1; j <= Truncate_Limit(box[3]) + 1; ++j)
         for (int k = Truncate_Limit(box[4]) - 1; k <= Truncate_Limit(box[5]) + 1; ++k) {
-          const Vec3f& im = atom.images[static_cast<std::size_t>(c - 1)];
+          const Vec3f& im = atom.images[c - 1];
           const Vec3f P{im[0] + float(i), im[1] + float(j), im[2] + float(k)};
           if (!Point_In_Box(P)) continue;
           glPushMatrix();
@@ -469,7 +469,7 @@ void Build_Magnetic_Atom_Lists(Scene_Mag_Atom_Type& atom) {
             if (!atom.fourier.empty()) arrow(Total_Image_Moment(atom, c, {i, j, k}), atom.fourier.front().colour);
           } else {
             for (int l = 1; l <= static_cast<int>(atom.fourier.size()); ++l)
-              arrow(Compute_Image_Moment(atom, c, {i, j, k}, l), atom.fourier[static_cast<std::size_t>(l - 1)].colour);
+              arrow(Compute_Image_Moment(atom, c, {i, j, k}, l), atom.fourier[l - 1].colour);
           }
           if (atom.envelope) {
             Material(atom.envelope_colour);

@@ -22,7 +22,7 @@ Vec3f K_Vector_Of(int k_index) {
   if (!Magnetic_Setup) return {0, 0, 0};
   const auto& v = Magnetic_Setup->propagation_vectors;
   if (k_index < 1 || k_index > static_cast<int>(v.size())) return {0, 0, 0};
-  return v[static_cast<std::size_t>(k_index - 1)];
+  return v[k_index - 1];
 }
 
 }  // namespace
@@ -37,17 +37,16 @@ void Set_Magnetic_Description(char lattice, const std::vector<Vec3f>& propagatio
   Magnetic_Setup_Type setup;
   setup.lattice_symbol = lattice;
   for (int i = 0; i < nk && i < static_cast<int>(propagation_vectors.size()); ++i)
-    setup.propagation_vectors.push_back(propagation_vectors[static_cast<std::size_t>(i)]);
+    setup.propagation_vectors.push_back(propagation_vectors[i]);
   for (int s = 0; s < nsym; ++s) {
-    const std::string text =
-        s < static_cast<int>(operator_texts.size()) ? operator_texts[static_cast<std::size_t>(s)] : "";
+    const std::string text = s < static_cast<int>(operator_texts.size()) ? operator_texts[s] : "";
     setup.symmetry_operator_texts.push_back(quellix::strings::Fit_Text(text, 80));
     std::vector<std::string> sets;
     for (int q = 0; q < nset; ++q) {
       std::string m;
       if (s < static_cast<int>(magnetic_operator_texts.size()) &&
-          q < static_cast<int>(magnetic_operator_texts[static_cast<std::size_t>(s)].size()))
-        m = magnetic_operator_texts[static_cast<std::size_t>(s)][static_cast<std::size_t>(q)];
+          q < static_cast<int>(magnetic_operator_texts[s].size()))
+        m = magnetic_operator_texts[s][q];
       sets.push_back(quellix::strings::Fit_Text(m, 80));
     }
     setup.magnetic_operator_texts.push_back(std::move(sets));
@@ -96,7 +95,7 @@ bool Add_Magnetic_Atom(std::string_view label, std::string_view species, const V
   const int nsym = static_cast<int>(setup.symmetry_operator_texts.size());
   const int nset = nsym > 0 ? static_cast<int>(setup.magnetic_operator_texts[0].size()) : 0;
   const int n = static_cast<int>(centrings.size()) * nsym;
-  atom.images.resize(static_cast<std::size_t>(n));
+  atom.images.resize(n);
   for (const auto& given : components) {
     if (given.k_index < 1 || given.k_index > static_cast<int>(setup.propagation_vectors.size())) continue;
     if (given.operator_set < 1 || given.operator_set > nset) continue;
@@ -105,9 +104,9 @@ bool Add_Magnetic_Atom(std::string_view label, std::string_view species, const V
     line.operator_set = given.operator_set;
     line.Sk = given.Sk;
     line.colour = given.colour;
-    const Vec3f k = setup.propagation_vectors[static_cast<std::size_t>(given.k_index - 1)];
+    const Vec3f k = setup.propagation_vectors[given.k_index - 1];
     line.phase = given.phase + (k[0] * d[0] + k[1] * d[1] + k[2] * d[2]);
-    line.transformed.resize(static_cast<std::size_t>(n));
+    line.transformed.resize(n);
     atom.fourier.push_back(std::move(line));
   }
 
@@ -116,8 +115,7 @@ bool Add_Magnetic_Atom(std::string_view label, std::string_view species, const V
       const std::size_t c = L * static_cast<std::size_t>(nsym) + static_cast<std::size_t>(s);
       quellix::Mat3i R{};
       Vec3f t{};
-      quellix::spacegroups::Parse_Operator_Text(setup.symmetry_operator_texts[static_cast<std::size_t>(s)], 0, R, &t,
-                                                false);
+      quellix::spacegroups::Parse_Operator_Text(setup.symmetry_operator_texts[s], 0, R, &t, false);
       Vec3f y{};
       for (int i = 0; i < 3; ++i)
         y[i] = static_cast<float>(R[i][0]) * reduced[0] + static_cast<float>(R[i][1]) * reduced[1] +
@@ -129,16 +127,15 @@ bool Add_Magnetic_Atom(std::string_view label, std::string_view species, const V
       for (auto& line : atom.fourier) {
         quellix::Mat3i M{};
         float psi = 0;
-        quellix::spacegroups::Parse_Magnetic_Operator_Text(
-            setup.magnetic_operator_texts[static_cast<std::size_t>(s)][static_cast<std::size_t>(line.operator_set - 1)],
-            M, psi);
-        const Vec3f k = setup.propagation_vectors[static_cast<std::size_t>(line.k_index - 1)];
+        quellix::spacegroups::Parse_Magnetic_Operator_Text(setup.magnetic_operator_texts[s][line.operator_set - 1], M,
+                                                           psi);
+        const Vec3f k = setup.propagation_vectors[line.k_index - 1];
         const std::complex<float> f =
             Phase_Factor(psi) * Phase_Factor(double(k[0]) * T[0] + double(k[1]) * T[1] + double(k[2]) * T[2]);
         for (int i = 0; i < 3; ++i) {
           std::complex<float> sum = 0;
-          for (int j = 0; j < 3; ++j) sum += static_cast<float>(M[i][j]) * line.Sk[static_cast<std::size_t>(j)];
-          line.transformed[c][static_cast<std::size_t>(i)] = sum * f;
+          for (int j = 0; j < 3; ++j) sum += static_cast<float>(M[i][j]) * line.Sk[j];
+          line.transformed[c][i] = sum * f;
         }
       }
     }
@@ -172,12 +169,12 @@ bool Add_Magnetic_Atom(std::string_view label, std::string_view species, const V
 
 Vec3f Compute_Image_Moment(const Scene_Mag_Atom_Type& atom, int c, const quellix::Vec3i& R, int j) {
   if (j < 1 || j > static_cast<int>(atom.fourier.size())) return {0, 0, 0};
-  const auto& line = atom.fourier[static_cast<std::size_t>(j - 1)];
+  const auto& line = atom.fourier[j - 1];
   if (c < 1 || c > static_cast<int>(line.transformed.size())) return {0, 0, 0};
   const Vec3f k = K_Vector_Of(line.k_index);
   const std::complex<float> f =
       Phase_Factor(double(k[0]) * R[0] + double(k[1]) * R[1] + double(k[2]) * R[2] + double(line.phase));
-  const auto& S = line.transformed[static_cast<std::size_t>(c - 1)];
+  const auto& S = line.transformed[c - 1];
   return {(S[0] * f).real(), (S[1] * f).real(), (S[2] * f).real()};
 }
 
@@ -202,8 +199,8 @@ Vec3f Envelope_Point(const Scene_Mag_Atom_Type& atom, int c, float theta) {
     if (c > static_cast<int>(line.transformed.size())) continue;
     const double a = double(theta) - double(Two_Pi) * line.phase;
     const std::complex<float> f{static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
-    const auto& S = line.transformed[static_cast<std::size_t>(c - 1)];
-    for (int i = 0; i < 3; ++i) e[i] += (S[static_cast<std::size_t>(i)] * f).real();
+    const auto& S = line.transformed[c - 1];
+    for (int i = 0; i < 3; ++i) e[i] += (S[i] * f).real();
   }
   for (int i = 0; i < 3; ++i) e[i] *= 0.5f * atom.scale;
   return Moment_To_Cartesian(e);

@@ -47,7 +47,7 @@ std::vector<std::string> Moment_List_Lines() {
     lines.push_back(std::string(84, '-'));
     lines.emplace_back("        x        y        z        Translation    k MSYM     m(a)     m(b)     m(c)     Mtot");
     for (int c = 1; c <= static_cast<int>(atom.images.size()); ++c) {
-      const Vec3f& p = atom.images[static_cast<std::size_t>(c - 1)];
+      const Vec3f& p = atom.images[c - 1];
       lines.push_back(Write_Format("(3f9.3)", p[0], p[1], p[2]));
       for (int i = Truncate_Limit(box[0]) - 1; i <= Truncate_Limit(box[1]) + 1; ++i)
         for (int j = Truncate_Limit(box[2]) - 1; j <= Truncate_Limit(box[3]) + 1; ++j)
@@ -57,7 +57,7 @@ std::vector<std::string> Moment_List_Lines() {
                             qs::Fit_Text(Write_Format("(a,i4,a,i4,a,i4,a)", "(", i, ",", j, ",", k, ")"), 80));
             Vec3f total{0, 0, 0};
             for (int l = 1; l <= static_cast<int>(atom.fourier.size()); ++l) {
-              const auto& line = atom.fourier[static_cast<std::size_t>(l - 1)];
+              const auto& line = atom.fourier[l - 1];
               const Vec3f m = Compute_Image_Moment(atom, c, {i, j, k}, l);
               for (int e = 0; e < 3; ++e) total[e] += m[e];
               lines.push_back(blanks46 +

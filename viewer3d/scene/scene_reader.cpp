@@ -70,7 +70,7 @@ int Read_Reals(std::string_view text, float* values, int n) {
   const auto items = Items(text);
   int got = 0;
   for (; got < n && got < static_cast<int>(items.size()); ++got)
-    if (!Read_Real(items[static_cast<std::size_t>(got)], values[got])) break;
+    if (!Read_Real(items[got], values[got])) break;
   return got;
 }
 
@@ -486,7 +486,7 @@ bool Scene_Reader::Fourier_Line(const Scene_Line& line, Fourier_Component& compo
   float c[7];
   int k = 0, q = 0;
   bool ok = items.size() >= 9 && Read_Integer(items[0], k) && Read_Integer(items[1], q);
-  for (int i = 0; ok && i < 7; ++i) ok = Read_Real(items[static_cast<std::size_t>(i + 2)], c[i]);
+  for (int i = 0; ok && i < 7; ++i) ok = Read_Real(items[i + 2], c[i]);
   if (!ok) {
     Refuse("Fourier component not read: " + line.text);
     return false;
@@ -521,7 +521,7 @@ bool Scene_Reader::Fourier_Line(const Scene_Line& line, Fourier_Component& compo
   }
   component.k_index = k;
   component.operator_set = q;
-  for (int i = 0; i < 3; ++i) component.Sk[static_cast<std::size_t>(i)] = {c[i], c[i + 3]};
+  for (int i = 0; i < 3; ++i) component.Sk[i] = {c[i], c[i + 3]};
   component.phase = c[6];
   component.colour = Current_Colour;
   return true;

@@ -114,7 +114,7 @@ void Refresh_Symmetry() {
     kit::WGridRows(1012, g.Multiplicity);
     for (int k = 1; k <= g.Multiplicity && k <= static_cast<int>(g.Operator_Texts.size()); ++k) {
       kit::WGridLabelRow(1012, k, quellix::system::Write_Format("(i3)", k));
-      kit::WGridPutCellString(1012, 1, k, qs::Trim_Right(g.Operator_Texts[static_cast<std::size_t>(k - 1)]));
+      kit::WGridPutCellString(1012, 1, k, qs::Trim_Right(g.Operator_Texts[k - 1]));
     }
     kit::WDialogFieldState(1012, kit::Disabled);
     kit::WDialogPutRadioButton(1009);
@@ -306,7 +306,7 @@ void Dialog_Field_Changed(int dialog, int field) {
         const bool moved = k != Shown_Vector;
         Shown_Vector = k;
         if (moved && k >= 1 && k <= static_cast<int>(v.size())) {
-          for (int i = 0; i < 3; ++i) kit::WDialogPutReal(1117 + i, v[static_cast<std::size_t>(k - 1)][i], "(f10.4)");
+          for (int i = 0; i < 3; ++i) kit::WDialogPutReal(1117 + i, v[k - 1][i], "(f10.4)");
         }
       }
       break;
@@ -317,14 +317,12 @@ void Dialog_Field_Changed(int dialog, int field) {
       kit::WDialogSelect(Graphics_Dialog);
       if (field == 1171) Set_Graphic_Quality(Get_Track(1171));
       if (field == 1175) Shininess = Get_Track(1175);
-      if (field >= 1181 && field <= 1183)
-        Specular_Colour[static_cast<std::size_t>(field - 1181)] = Get_Track(field) / 100.0f;
+      if (field >= 1181 && field <= 1183) Specular_Colour[field - 1181] = Get_Track(field) / 100.0f;
       break;
     case Lamp_Dialog:
       kit::WDialogSelect(Lamp_Dialog);
-      if (field >= 1189 && field <= 1191) Lamp_Position[static_cast<std::size_t>(field - 1189)] = Get_Real(field);
-      if (field >= 1196 && field <= 1198)
-        Lamp_Diffuse[static_cast<std::size_t>(field - 1196)] = Get_Track(field) / 100.0f;
+      if (field >= 1189 && field <= 1191) Lamp_Position[field - 1189] = Get_Real(field);
+      if (field >= 1196 && field <= 1198) Lamp_Diffuse[field - 1196] = Get_Track(field) / 100.0f;
       break;
     case Moment_Dialog: {
       kit::WDialogSelect(Moment_Dialog);
@@ -494,7 +492,7 @@ void Refresh_Bond_Page() {
   kit::WDialogSelect(Bond_Display_Page);
   kit::WDialogPutCheckBox(1154, b.hidden ? 0 : 1);
   kit::WDialogPutReal(1156, b.radius, "(f8.4)");
-  for (int i = 0; i < 4; ++i) kit::WDialogPutTrackbar(1163 + i, Component(b.colour[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < 4; ++i) kit::WDialogPutTrackbar(1163 + i, Component(b.colour[i]));
   kit::WDialogPutRadioButton(b.own_colour ? 1158 : 1157);
   Colour_Fields_State(Bond_Colour_Fields, b.own_colour);
 }
@@ -534,7 +532,7 @@ void Refresh_All_Dialogs() {
   }
   if (Scene_Box) {
     kit::WDialogSelect(Box_Dialog);
-    for (int k = 0; k < 6; ++k) kit::WDialogPutReal(1015 + 2 * k, (*Scene_Box)[static_cast<std::size_t>(k)], "(f7.2)");
+    for (int k = 0; k < 6; ++k) kit::WDialogPutReal(1015 + 2 * k, (*Scene_Box)[k], "(f7.2)");
   }
   Refresh_Atom_List();
   Refresh_Bond_List();
@@ -542,12 +540,11 @@ void Refresh_All_Dialogs() {
   kit::WDialogSelect(Graphics_Dialog);
   kit::WDialogPutTrackbar(1171, Graphic_Settings.sphere_resolution);
   kit::WDialogPutTrackbar(1175, Shininess);
-  for (int i = 0; i < 3; ++i)
-    kit::WDialogPutTrackbar(1181 + i, Component(Specular_Colour[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < 3; ++i) kit::WDialogPutTrackbar(1181 + i, Component(Specular_Colour[i]));
   kit::WDialogSelect(Lamp_Dialog);
   for (int i = 0; i < 3; ++i) {
-    kit::WDialogPutReal(1189 + i, Lamp_Position[static_cast<std::size_t>(i)], "(f8.2)");
-    kit::WDialogPutTrackbar(1196 + i, Component(Lamp_Diffuse[static_cast<std::size_t>(i)]));
+    kit::WDialogPutReal(1189 + i, Lamp_Position[i], "(f8.2)");
+    kit::WDialogPutTrackbar(1196 + i, Component(Lamp_Diffuse[i]));
   }
   kit::WDialogSelect(Moment_Dialog);
   kit::WDialogPutTrackbar(1203, static_cast<int>(100 * Graphic_Settings.head_radius));

@@ -245,8 +245,7 @@ void Put_Smb_Data() {
   kit::WDialogPutString(Directory_Field, cwd);
   kit::WDialogPutString(1004, std::string(quellix::strings::Trim_Blanks(in.Title)));
   kit::WDialogPutString(1006, std::string(quellix::strings::Trim_Blanks(in.Spg_Text)));
-  for (int c = 0; c < 3; ++c)
-    kit::WGridPutCellReal(Kvec_Grid, c + 1, 1, in.Kvec[static_cast<std::size_t>(c)], "(f9.5)");
+  for (int c = 0; c < 3; ++c) kit::WGridPutCellReal(Kvec_Grid, c + 1, 1, in.Kvec[c], "(f9.5)");
   kit::WDialogPutString(1012, std::string(quellix::strings::Trim_Blanks(in.Zone_Label)));
   kit::WDialogPutRadioButton(in.Polar == 1 ? 1015 : 1016);
   kit::WDialogPutCheckBox(1025, in.Full);
@@ -257,9 +256,9 @@ void Put_Smb_Data() {
   kit::WDialogPutInteger(Atom_Spinner, in.Atom_Count);
   Label_Atom_Rows(in.Atom_Count);
   for (int i = 1; i <= in.Atom_Count; ++i) {
-    const auto& a = in.Atoms[static_cast<std::size_t>(i)];
+    const auto& a = in.Atoms[i];
     kit::WGridPutCellString(Atom_Grid, 1, i, std::string(quellix::strings::Trim_Blanks(a.Label)));
-    for (int c = 0; c < 3; ++c) kit::WGridPutCellReal(Atom_Grid, c + 2, i, a.X[static_cast<std::size_t>(c)], "(f9.5)");
+    for (int c = 0; c < 3; ++c) kit::WGridPutCellReal(Atom_Grid, c + 2, i, a.X[c], "(f9.5)");
   }
 }
 
@@ -286,7 +285,7 @@ void Get_Smb_Data() {
   kit::WDialogSelect(Main_Dialog);
   bool k_error = false;
   for (int c = 0; c < 3; ++c) {
-    kit::WGridGetCellReal(Kvec_Grid, c + 1, 1, in.Kvec[static_cast<std::size_t>(c)]);
+    kit::WGridGetCellReal(Kvec_Grid, c + 1, 1, in.Kvec[c]);
     if (kit::Field_Error() != 0) k_error = true;
   }
   if (k_error) {
@@ -314,12 +313,12 @@ void Get_Smb_Data() {
   bool atom_error = kit::Field_Error() != 0;
   in.Atom_Count = std::clamp(n, 0, Max_Smb_Atoms);
   for (int i = 1; i <= in.Atom_Count; ++i) {
-    auto& a = in.Atoms[static_cast<std::size_t>(i)];
+    auto& a = in.Atoms[i];
     std::string label;
     kit::WGridGetCellString(Atom_Grid, 1, i, label);
     a.Label = std::string(quellix::strings::Trim_Blanks(label)).substr(0, 4);
     if (a.Label.empty()) atom_error = true;
-    for (int c = 0; c < 3; ++c) kit::WGridGetCellReal(Atom_Grid, c + 2, i, a.X[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < 3; ++c) kit::WGridGetCellReal(Atom_Grid, c + 2, i, a.X[c]);
     if (kit::Field_Error() != 0) atom_error = true;
   }
   if (atom_error) {

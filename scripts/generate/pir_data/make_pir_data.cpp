@@ -205,7 +205,7 @@ int Indicator(const std::vector<Complex_Matrix>& m, int n, const std::vector<std
               const std::vector<quellix::Vec3f>& centrings) {
   const int ops = static_cast<int>(m.size()) - 1;
   const int big = n * static_cast<int>(arms.size());
-  std::vector<Cx> phase(static_cast<std::size_t>(big));
+  std::vector<Cx> phase(big);
   Cx sum{};
   int count = 0;
   std::vector<quellix::Vec3f> shifts = centrings;
@@ -231,8 +231,8 @@ int Indicator(const std::vector<Complex_Matrix>& m, int n, const std::vector<std
 // of induced irreps); false when they stay complex.
 bool Real_By_Diagonal_Phases(std::vector<Complex_Matrix>& m, int n, double tolerance = 1e-5,
                              Complex_Matrix* basis = nullptr) {
-  std::vector<double> theta(static_cast<std::size_t>(n), 0.0);
-  std::vector<bool> set(static_cast<std::size_t>(n), false);
+  std::vector<double> theta(n, 0.0);
+  std::vector<bool> set(n, false);
   set[0] = true;
   for (bool changed = true; changed;) {
     changed = false;
@@ -444,7 +444,7 @@ std::vector<std::vector<double>> Real_Form(const std::vector<Complex_Matrix>& m,
 // The small irrep nu's matrices for the operators of G_k (the engine's own representatives).
 std::vector<Complex_Matrix> Small_Matrices(int nu, const std::array<double, 3>& k) {
   const auto& s = wendral::State;
-  std::vector<Complex_Matrix> m(static_cast<std::size_t>(s.Num_Ops) + 1);
+  std::vector<Complex_Matrix> m(s.Num_Ops + 1);
   for (int c = 1; c <= s.Num_Ops; ++c) {
     Op x;
     x.R = s.Op_Rot[c];
@@ -473,7 +473,7 @@ bool Real_By_Arm_Pairs(const std::vector<Complex_Matrix>& m, int n, const std::v
                        const std::vector<quellix::Vec3f>& centrings, std::vector<std::vector<double>>& real,
                        std::vector<int>& listed, const std::vector<Complex_Matrix>* transform = nullptr) {
   const int star = static_cast<int>(arms.size()), big = n * star, ops = static_cast<int>(m.size()) - 1;
-  std::vector<int> partner(static_cast<std::size_t>(star), -1);
+  std::vector<int> partner(star, -1);
   for (int a = 0; a < star; ++a)
     for (int b = 0; b < star; ++b)
       if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
@@ -518,7 +518,7 @@ bool Real_By_Arm_Pairs(const std::vector<Complex_Matrix>& m, int n, const std::v
       if (std::abs(sum - (r == col ? 1.0 : 0.0)) > 1e-6) return false;
     }
   listed.clear();
-  std::vector<bool> used(static_cast<std::size_t>(star), false);
+  std::vector<bool> used(star, false);
   for (int a = 0; a < star; ++a) {
     if (used[a]) continue;
     used[a] = used[partner[a]] = true;
@@ -602,7 +602,7 @@ bool Turn_Arm_Pairs(std::vector<std::vector<double>>& real, int n, int listed) {
         if (Entry_Text(x).empty()) return false;
     return true;
   };
-  std::vector<std::vector<double>> angles(static_cast<std::size_t>(pairs), std::vector<double>(1, 0.0));
+  std::vector<std::vector<double>> angles(pairs, std::vector<double>(1, 0.0));
   std::size_t combinations = 1;
   for (int p = 0; p < pairs; ++p) {
     const int u = (p / n) * b + p % n, v = u + n;
@@ -658,8 +658,8 @@ bool Turn_Arm_Pairs(std::vector<std::vector<double>>& real, int n, int listed) {
 // Phases of the basis vectors that make real and positive the entries of a spanning tree of the
 // matrices' non-zero entries (the first met, operator by operator).
 Complex_Matrix Tree_Phases(const std::vector<Complex_Matrix>& m, int n) {
-  std::vector<double> theta(static_cast<std::size_t>(n), 0.0);
-  std::vector<bool> set(static_cast<std::size_t>(n), false);
+  std::vector<double> theta(n, 0.0);
+  std::vector<bool> set(n, false);
   set[0] = true;
   for (bool changed = true; changed;) {
     changed = false;
@@ -801,7 +801,7 @@ bool Real_By_Conjugation(int nu, const std::array<double, 3>& k, const std::vect
     std::vector<std::vector<Cx>> w;
     for (int e = 0; e < n && static_cast<int>(w.size()) < n; ++e)
       for (int part = 0; part < 2 && static_cast<int>(w.size()) < n; ++part) {
-        std::vector<Cx> v(static_cast<std::size_t>(n));
+        std::vector<Cx> v(n);
         for (int r = 0; r < n; ++r) {
           const Cx delta = r == e ? 1.0 : 0.0;
           v[r] = part == 0 ? delta + c[r * n + e] : Cx(0, 1) * (delta - c[r * n + e]);
@@ -1039,7 +1039,7 @@ std::vector<Complex_Matrix> Induced_On_Subspace(const std::vector<Complex_Matrix
   const auto& s = wendral::State;
   const int arms = static_cast<int>(arm_ops.size());
   const int big = arms * n;
-  std::vector<Cx> shift(static_cast<std::size_t>(arms));
+  std::vector<Cx> shift(arms);
   for (int j = 0; j < arms; ++j) {
     const auto kj = Arm_Of(k, arm_ops[j]);
     shift[j] = std::polar(1.0, Two_Pi * (kj[0] * arm_ops[j].t[0] + kj[1] * arm_ops[j].t[1] + kj[2] * arm_ops[j].t[2]));
@@ -1090,7 +1090,7 @@ bool Same_Matrices(const std::vector<Complex_Matrix>& a, const std::vector<Compl
 std::vector<int> Arm_Partners(const std::vector<std::array<double, 3>>& arms,
                               const std::vector<quellix::Vec3f>& centrings) {
   const int star = static_cast<int>(arms.size());
-  std::vector<int> partner(static_cast<std::size_t>(star), -1);
+  std::vector<int> partner(star, -1);
   for (int a = 0; a < star; ++a)
     for (int b = 0; b < star; ++b)
       if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
@@ -1106,10 +1106,10 @@ std::vector<int> Arm_Partners(const std::vector<std::array<double, 3>>& arms,
 std::vector<std::vector<double>> Paired_Real_Form(const std::vector<Complex_Matrix>& m, int n,
                                                   const std::vector<int>& partner, std::vector<int>& listed) {
   const int star = static_cast<int>(partner.size()), big = n * star, d = 2 * big;
-  std::vector<int> re(static_cast<std::size_t>(big)), im(re.size());
+  std::vector<int> re(big), im(re.size());
   std::vector<double> sign(re.size(), 1.0);
   listed.clear();
-  std::vector<int> pair_of(static_cast<std::size_t>(star), -1);
+  std::vector<int> pair_of(star, -1);
   for (int a = 0; a < star; ++a) {
     if (pair_of[a] >= 0) continue;
     const int j = static_cast<int>(listed.size());
@@ -1235,7 +1235,7 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
       }
     };
     const int n_irreps = State.Num_Irreps;
-    std::vector<std::vector<Complex_Matrix>> gammas(static_cast<std::size_t>(n_irreps) + 1), at_k(gammas.size());
+    std::vector<std::vector<Complex_Matrix>> gammas(n_irreps + 1), at_k(gammas.size());
     for (int nu = 1; nu <= n_irreps; ++nu) {
       gammas[nu] = Small_Gamma(nu, k);
       at_k[nu] = Induced_On_Subspace(gammas[nu], State.Irrep_Dim[nu], k, ops, arm_ops, nullptr);
@@ -1284,7 +1284,7 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
         bool made = false;
         if (type == 1) {
           // Arms joined with their -k, each pair listed once: the partner's phases are those of -k.
-          std::vector<int> partner(static_cast<std::size_t>(star), -1);
+          std::vector<int> partner(star, -1);
           for (int a = 0; a < star; ++a)
             for (int b = 0; b < star; ++b)
               if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
@@ -1296,16 +1296,16 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
             const bool turned = attempt >= bases.size();
             const auto d_k = Induced_On_Subspace(gamma, n, k, ops, arm_ops, &basis);
             std::vector<int> listed;
-            std::vector<bool> is_listed(static_cast<std::size_t>(star), false);
+            std::vector<bool> is_listed(star, false);
             {
-              std::vector<bool> used(static_cast<std::size_t>(star), false);
+              std::vector<bool> used(star, false);
               for (int a = 0; a < star; ++a) {
                 if (used[a] || partner[a] < 0) continue;
                 used[a] = used[partner[a]] = true;
                 is_listed[a] = true;
               }
             }
-            std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
+            std::vector<std::array<double, 3>> q(star), q_second(q.size());
             bool paired = true;
             for (int a = 0; a < star; ++a) {
               if (partner[a] < 0) {
@@ -1358,9 +1358,9 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
           // Arms in pairs k, -k share a block: the partner's phases are those of -k.
           const std::vector<int> pairs = Arm_Partners(arms, centrings);
           std::vector<int> listed;
-          std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
+          std::vector<std::array<double, 3>> q(star), q_second(q.size());
           if (!pairs.empty()) {
-            std::vector<bool> first(static_cast<std::size_t>(star), false), used(first.size(), false);
+            std::vector<bool> first(star, false), used(first.size(), false);
             for (int a = 0; a < star; ++a) {
               if (used[a]) continue;
               used[a] = used[pairs[a]] = true;
@@ -1451,7 +1451,7 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
   List_Coset_Representatives(Listing_Unit, std::to_string(group), 1, start, n_gen, n_op, cosets, false);
   const auto centrings = State.Space_Group.Centring_Vectors;
   const std::string lattice = State.Space_Group.Lattice_Symbol;
-  std::vector<Op> ops(static_cast<std::size_t>(n_op) + 1);
+  std::vector<Op> ops(n_op + 1);
   for (int g = 1; g <= n_op; ++g) {
     for (int i = 0; i < 3; ++i) {
       for (int j = 0; j < 3; ++j) ops[g].R[i][j] = cosets[g][i][j];
@@ -1510,7 +1510,7 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
           ++counts.Engine_Order;
           continue;
         }
-        std::vector<std::vector<Complex_Matrix>> irreps(static_cast<std::size_t>(State.Num_Irreps) + 1);
+        std::vector<std::vector<Complex_Matrix>> irreps(State.Num_Irreps + 1);
         for (int nu = 1; nu <= State.Num_Irreps; ++nu) irreps[nu] = Induced_Matrices(nu, k, ops, arm_ops);
         std::vector<bool> partner_done(irreps.size(), false);
         for (int nu = 1; nu <= State.Num_Irreps; ++nu) {

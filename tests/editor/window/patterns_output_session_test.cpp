@@ -102,7 +102,7 @@ TEST(Morvo_Pattern_Session, Child) {
 
 // The fields of a pattern slot the control file holds, one line each, for comparison.
 std::string Pattern_Fields(int n) {
-  const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+  const PCR_Pattern_Type& p = PCR_Patterns[n];
   std::string s;
   const auto put = [&s](const char* name, auto value) { s += std::string(name) + " " + std::to_string(value) + "\n"; };
 #define TARNVALE_FIELD(f) put(#f, p.f)
@@ -149,15 +149,15 @@ std::string Pattern_Fields(int n) {
   put("Ratio2", p.Ratio[2]);
   put("muR1", p.muR[1]);
   for (int k = 1; k < static_cast<int>(p.GLB.size()); ++k) {
-    const auto i = static_cast<std::size_t>(k);
+    const std::size_t i = k;
     if (p.GLB[i] != 0.0f || p.GLB_Code[i] != 0.0f)
       s += "GLB " + std::to_string(k) + " " + std::to_string(p.GLB[i]) + " " + std::to_string(p.GLB_Code[i]) + "\n";
   }
-  put("W_PAT", PCR.W_PAT[static_cast<std::size_t>(n)]);
-  put("Refined", PCR.Pattern_Refined[static_cast<std::size_t>(n)]);
+  put("W_PAT", PCR.W_PAT[n]);
+  put("Refined", PCR.Pattern_Refined[n]);
   for (int ph = 1; ph <= PCR.Nph; ++ph) {
-    const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
-    put("Contrib", f.Contrib[static_cast<std::size_t>(n)]);
+    const PCR_Phase_Type& f = PCR_Phases[ph];
+    put("Contrib", f.Contrib[n]);
     for (int k = 0; k <= f.PAR.n1; ++k)
       if (f.PAR(k, n) != 0.0f || f.PAR_Code(k, n) != 0.0f)
         s += "PAR " + std::to_string(ph) + " " + std::to_string(k) + " " + std::to_string(f.PAR(k, n)) + " " +

@@ -214,19 +214,19 @@ TEST(Morvo_Phase_Dialogs, Restraint_And_Relation_Reach_The_Refinement) {
   EXPECT_EQ(added.Phase_Name.substr(0, added.Phase_Name.find_last_not_of(' ') + 1), "Impurity");
   EXPECT_EQ(added.Magnetic.SpG_Symbol.substr(0, 8), "F m -3 m");
   ASSERT_EQ(added.Nat, 1);
-  EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(Atom_Offset(2) + 1)].Atom, "Ca");
+  EXPECT_EQ(PCR_Atoms[Atom_Offset(2) + 1].Atom, "Ca");
   EXPECT_EQ(PCR_Phases[1].Dis, 1);
   const int a1 = Atom_Offset(1) + 3, a2 = Atom_Offset(1) + 4;
-  ASSERT_EQ(PCR_Atoms[static_cast<std::size_t>(a1)].Atom, "O1");
-  ASSERT_EQ(PCR_Atoms[static_cast<std::size_t>(a2)].Atom, "O2");
+  ASSERT_EQ(PCR_Atoms[a1].Atom, "O1");
+  ASSERT_EQ(PCR_Atoms[a2].Atom, "O2");
   std::string name1, name2;
   ASSERT_TRUE(Entry_Of("Biso_O1", name1) > 0 && Entry_Of("Biso_O2", name2) > 0);
   Free_Group_Parameter_Lists();
   const int n = Parameter_Number_Of(name1);
   ASSERT_GT(n, 0);
   EXPECT_EQ(Parameter_Number_Of(name2), n);
-  const float before1 = PCR_Atoms[static_cast<std::size_t>(a1)].Atom_Par[4];
-  const float before2 = PCR_Atoms[static_cast<std::size_t>(a2)].Atom_Par[4];
+  const float before1 = PCR_Atoms[a1].Atom_Par[4];
+  const float before2 = PCR_Atoms[a2].Atom_Par[4];
 
   // The refinement program as a process on the saved file.
   ASSERT_TRUE(Spawn_Program({TARNCON_EXE, "run"}, work.string(), true));
@@ -236,8 +236,8 @@ TEST(Morvo_Phase_Dialogs, Restraint_And_Relation_Reach_The_Refinement) {
   quellix::system::Close_All_Units();
   Load(code);
   ASSERT_EQ(PCR.Nph, 2);
-  const float shift1 = PCR_Atoms[static_cast<std::size_t>(a1)].Atom_Par[4] - before1;
-  const float shift2 = PCR_Atoms[static_cast<std::size_t>(a2)].Atom_Par[4] - before2;
+  const float shift1 = PCR_Atoms[a1].Atom_Par[4] - before1;
+  const float shift2 = PCR_Atoms[a2].Atom_Par[4] - before2;
   EXPECT_GT(std::fabs(shift1), 1e-5f);
   EXPECT_NEAR(shift1, shift2, 1e-4f);
   EXPECT_EQ(Parameter_Number_Of(name1), Parameter_Number_Of(name2));

@@ -131,8 +131,7 @@ TEST(Morvo_Refinement_Session, Tick_Save_And_Refine) {
   for (int i = 1; i <= 4; ++i)
     for (int k = 1; k <= 5; ++k)
       if (i != 4 || k != 1) {
-        EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(i)].Atom_Codes[static_cast<std::size_t>(k)], 0.0f)
-            << i << ' ' << k;
+        EXPECT_EQ(PCR_Atoms[i].Atom_Codes[k], 0.0f) << i << ' ' << k;
       }
 
   // The refinement program on the saved file, in its directory.

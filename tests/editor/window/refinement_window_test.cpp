@@ -205,7 +205,7 @@ TEST_F(Morvo_Refinement, Colours_Ticks_And_Rules) {
   Read_Back(root_ + "/pnma_xn");
   EXPECT_NE(PCR_Patterns[1].GLB_Code[2], 0.0f);  // SyCos refined
   EXPECT_NE(PCR_Patterns[1].GLB_Code[1], 0.0f);
-  for (int k = 14; k <= 19; ++k) EXPECT_EQ(PCR_Patterns[1].GLB_Code[static_cast<std::size_t>(k)], 0.0f) << k;
+  for (int k = 14; k <= 19; ++k) EXPECT_EQ(PCR_Patterns[1].GLB_Code[k], 0.0f) << k;
   EXPECT_NE(PCR_Patterns[2].GLB_Code[14], 0.0f);  // the other pattern's background untouched
 }
 
@@ -283,8 +283,8 @@ TEST_F(Morvo_Refinement, Moment_Coefficients_Page) {
   EXPECT_EQ(ticked, Blue);
   Read_Back(root_ + "/fr_fe");
   const int g = Atom_Offset(1) + 1;
-  EXPECT_NE(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Codes[4], 0.0f);
-  EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Codes[5], 0.0f);
+  EXPECT_NE(PCR_Atoms[g].Atom_Codes[4], 0.0f);
+  EXPECT_EQ(PCR_Atoms[g].Atom_Codes[5], 0.0f);
 }
 
 // The complex-moment atoms page of a phase with displacement waves: OK without an edit keeps the
@@ -422,9 +422,7 @@ TEST_F(Morvo_Refinement, Rigid_Bodies_Page) {
   EXPECT_EQ(chi, Blue);
   Read_Back(root_ + "/rigid_two_phases");
   ASSERT_EQ(PCR_Phases[1].Nat, 7);
-  auto atom = [](int phase, int i) -> const PCR_Atom_Type& {
-    return PCR_Atoms[static_cast<std::size_t>(Atom_Offset(phase) + i)];
-  };
+  auto atom = [](int phase, int i) -> const PCR_Atom_Type& { return PCR_Atoms[Atom_Offset(phase) + i]; };
   EXPECT_EQ(atom(1, 5).Atom, "C4");
   EXPECT_EQ(atom(1, 5).Atom_Par[9], 1.54f);
   EXPECT_EQ(atom(1, 5).Atom_Par[10], 109.5f);
@@ -486,9 +484,9 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
          p.Nba = 4;
          p.Nba_Sign = 1;
          for (int i = 1; i <= 4; ++i) {
-           p.Bkg_Pos[static_cast<std::size_t>(i)] = 10.0f + 30.0f * static_cast<float>(i);
-           p.GLB[static_cast<std::size_t>(13 + i)] = 120.0f + static_cast<float>(i);
-           p.GLB_Code[static_cast<std::size_t>(13 + i)] = i == 1 ? 21.0f : 0.0f;
+           p.Bkg_Pos[i] = 10.0f + 30.0f * static_cast<float>(i);
+           p.GLB[13 + i] = 120.0f + static_cast<float>(i);
+           p.GLB_Code[13 + i] = i == 1 ? 21.0f : 0.0f;
          }
        },
        {[] { kt::Press_Button(Pattern_Tab_Pages[0], Button_Background); }},
@@ -503,7 +501,7 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
          EXPECT_EQ(p.Bkg_Pos[2], 70.0f);
          EXPECT_EQ(p.GLB[15], 122.0f);
          EXPECT_NE(p.GLB_Code[15], 0.0f);
-         for (int k : {14, 16, 17}) EXPECT_EQ(p.GLB_Code[static_cast<std::size_t>(k)], 0.0f) << k;
+         for (int k : {14, 16, 17}) EXPECT_EQ(p.GLB_Code[k], 0.0f) << k;
        }},
       {"mag_k",
        {"mag_k.pcr", "mag_k.dat"},
@@ -517,9 +515,9 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
        1,
        [] {
          ASSERT_EQ(std::abs(PCR_Phases[2].Jbt), 5);
-         const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(2) + 1)];
+         const PCR_Atom_Type& a = PCR_Atoms[Atom_Offset(2) + 1];
          EXPECT_NE(a.Atom_Codes[1], 0.0f);  // x
-         for (int k = 2; k <= 10; ++k) EXPECT_EQ(a.Atom_Codes[static_cast<std::size_t>(k)], 0.0f) << k;
+         for (int k = 2; k <= 10; ++k) EXPECT_EQ(a.Atom_Codes[k], 0.0f) << k;
        }},
   };
   for (const Page_Case& c : cases) {
@@ -544,8 +542,8 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
     const std::string before = Read(file);
     Read_Back(root_ + "/" + c.example);
     // The other phases' atoms, to be left as they are.
-    std::vector<PCR_Atom_Type> atoms(PCR_Atoms.begin(), PCR_Atoms.begin() + Atom_Offset(PCR.Nph) +
-                                                            PCR_Phases[static_cast<std::size_t>(PCR.Nph)].Nat + 1);
+    std::vector<PCR_Atom_Type> atoms(PCR_Atoms.begin(),
+                                     PCR_Atoms.begin() + Atom_Offset(PCR.Nph) + PCR_Phases[PCR.Nph].Nat + 1);
 
     bool shown = false;
     kt::Script_Begin();
@@ -588,10 +586,9 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
     c.check();
     for (int ph = 1; ph <= PCR.Nph; ++ph) {
       if (c.dialog == Conical_Dialog_Id && ph == 2) continue;
-      for (int i = Atom_Offset(ph) + 1; i <= Atom_Offset(ph) + PCR_Phases[static_cast<std::size_t>(ph)].Nat; ++i) {
-        EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(i)].Atom_Par, atoms[static_cast<std::size_t>(i)].Atom_Par) << i;
-        EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(i)].Atom_Codes, atoms[static_cast<std::size_t>(i)].Atom_Codes)
-            << i;
+      for (int i = Atom_Offset(ph) + 1; i <= Atom_Offset(ph) + PCR_Phases[ph].Nat; ++i) {
+        EXPECT_EQ(PCR_Atoms[i].Atom_Par, atoms[i].Atom_Par) << i;
+        EXPECT_EQ(PCR_Atoms[i].Atom_Codes, atoms[i].Atom_Codes) << i;
       }
     }
   }

@@ -72,9 +72,9 @@ struct Pair_Fields {
       for (int i = 1; i <= 5; ++i) s.Rules.push_back(f.Shift_Cond(i, r));
     return s;
   }
-  float& Par_Of(int slot) { return Par[static_cast<std::size_t>(slot - 1)]; }
-  float& Code_Of(int slot) { return Codes[static_cast<std::size_t>(slot - 1)]; }
-  int& Rule_Of(int i, int r) { return Rules[static_cast<std::size_t>(5 * (r - 1) + i - 1)]; }
+  float& Par_Of(int slot) { return Par[slot - 1]; }
+  float& Code_Of(int slot) { return Codes[slot - 1]; }
+  int& Rule_Of(int i, int r) { return Rules[5 * (r - 1) + i - 1]; }
 };
 
 bool Same_Bits(const std::vector<float>& a, const std::vector<float>& b) {
@@ -423,8 +423,7 @@ TEST_F(Shift_Intensity_Windows, Integrated_Intensities_Unchanged_Then_Ticked) {
   // The saved file reads back as the model stood: the cell and the reciprocal metric bit for bit.
   const Pair_Fields reread = Pair_Fields::Of_Model();
   EXPECT_TRUE(Same_Bits(reread.Cell, edited.Cell));
-  for (int k = 6; k <= 11; ++k)
-    EXPECT_TRUE(Same_Bits({reread.Par[static_cast<std::size_t>(k - 1)]}, {edited.Par_Of(k)})) << k;
+  for (int k = 6; k <= 11; ++k) EXPECT_TRUE(Same_Bits({reread.Par[k - 1]}, {edited.Par_Of(k)})) << k;
   const struct {
     int Slot;
     float Code;

@@ -59,14 +59,14 @@ std::uint32_t Bits(float v) {
 Snapshot Take_Snapshot() {
   Snapshot s;
   for (int ph = 1; ph <= PCR.Nph; ++ph) {
-    const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+    const PCR_Phase_Type& f = PCR_Phases[ph];
     const std::string h = "ph" + std::to_string(ph) + ".";
     s[h + "Str"] = static_cast<std::uint32_t>(f.Str);
     s[h + "Strain_Model"] = static_cast<std::uint32_t>(f.Strain_Model);
     s[h + "Size_Model"] = static_cast<std::uint32_t>(f.Size_Model);
     for (int i = 1; i <= 3; ++i) {
-      s[h + "Axial" + std::to_string(i)] = Bits(f.Axial_Vector[static_cast<std::size_t>(i)]);
-      s[h + "Platelet" + std::to_string(i)] = Bits(f.Platelet_Vector[static_cast<std::size_t>(i)]);
+      s[h + "Axial" + std::to_string(i)] = Bits(f.Axial_Vector[i]);
+      s[h + "Platelet" + std::to_string(i)] = Bits(f.Platelet_Vector[i]);
     }
     for (int r = 1; r <= Max_Size_Rules; ++r)
       for (int n = 1; n <= 5; ++n)
@@ -80,16 +80,14 @@ Snapshot Take_Snapshot() {
       for (int k = 1; k <= 6; ++k) s[h + "Cell" + std::to_string(k) + q] = Bits(f.Cell_Pattern(k, p));
       for (int r = 1; r <= Max_Profile_Axes; ++r)
         for (int i = 1; i <= 3; ++i)
-          s[h + "Axis" + std::to_string(r) + "." + std::to_string(i) + q] =
-              Bits(f.Pref_hkl(r, p)[static_cast<std::size_t>(i)]);
-      s[h + "naxes" + q] = static_cast<std::uint32_t>(f.naxes[static_cast<std::size_t>(p)]);
-      s[h + "steps" + q] = static_cast<std::uint32_t>(f.N_Int_steps[static_cast<std::size_t>(p)]);
-      s[h + "Npr" + q] = static_cast<std::uint32_t>(f.Npr[static_cast<std::size_t>(p)]);
+          s[h + "Axis" + std::to_string(r) + "." + std::to_string(i) + q] = Bits(f.Pref_hkl(r, p)[i]);
+      s[h + "naxes" + q] = static_cast<std::uint32_t>(f.naxes[p]);
+      s[h + "steps" + q] = static_cast<std::uint32_t>(f.N_Int_steps[p]);
+      s[h + "Npr" + q] = static_cast<std::uint32_t>(f.Npr[p]);
     }
   }
   for (int p = 1; p <= PCR.NPATT; ++p)
-    s["Uvw2.p" + std::to_string(p)] =
-        static_cast<std::uint32_t>(PCR_Patterns[static_cast<std::size_t>(p)].Ratio_Negative);
+    s["Uvw2.p" + std::to_string(p)] = static_cast<std::uint32_t>(PCR_Patterns[p].Ratio_Negative);
   return s;
 }
 
@@ -204,11 +202,9 @@ class Morvo_Microstructure_Profile : public ::testing::Test {
   }
   // Steps that open a page of phase ph in pattern p from the phase's tab.
   static void Open(std::vector<std::function<void()>>& steps, int ph, int p, int button) {
-    steps.push_back(
-        [ph] { kt::Choose_Tab(Refinement_Dialog_Id, Phase_Tabs, Phase_Tab_Pages[static_cast<std::size_t>(ph - 1)]); });
-    steps.push_back(
-        [ph, p] { kt::Press_Button(Phase_Tab_Pages[static_cast<std::size_t>(ph - 1)], First_Pattern_Radio + p - 1); });
-    steps.push_back([ph, button] { kt::Press_Button(Phase_Tab_Pages[static_cast<std::size_t>(ph - 1)], button); });
+    steps.push_back([ph] { kt::Choose_Tab(Refinement_Dialog_Id, Phase_Tabs, Phase_Tab_Pages[ph - 1]); });
+    steps.push_back([ph, p] { kt::Press_Button(Phase_Tab_Pages[ph - 1], First_Pattern_Radio + p - 1); });
+    steps.push_back([ph, button] { kt::Press_Button(Phase_Tab_Pages[ph - 1], button); });
   }
   // The saved file read back: the model as the reader takes it.
   Snapshot Read_Back(const std::string& code) {
@@ -321,9 +317,7 @@ TEST_F(Morvo_Microstructure_Profile, OK_On_Every_Tab_Keeps_The_Model_And_The_Fil
     std::vector<std::pair<int, int>> pairs;
     for (int ph = 1; ph <= PCR.Nph; ++ph)
       for (int p = 1; p <= PCR.NPATT; ++p)
-        if (PCR_Phases[static_cast<std::size_t>(ph)].Contrib[static_cast<std::size_t>(p)] != 0 &&
-            std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Irf[static_cast<std::size_t>(p)]) != 4)
-          pairs.emplace_back(ph, p);
+        if (PCR_Phases[ph].Contrib[p] != 0 && std::abs(PCR_Phases[ph].Irf[p]) != 4) pairs.emplace_back(ph, p);
     ASSERT_FALSE(pairs.empty());
     std::vector<std::function<void()>> steps;
     for (const auto& [ph, p] : pairs) {

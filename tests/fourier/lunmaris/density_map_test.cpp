@@ -243,7 +243,7 @@ TEST(DensityMapLoading, AnAsciiMapOfTheBondValenceSumsLoadsToItsValues) {
   const char* labels[] = {"Na1", "Cl1"};
   const char* chem[] = {"Na", "Cl"};
   for (int i = 0; i < 2; ++i) {
-    auto& atom = a.Atom[static_cast<std::size_t>(i)];
+    auto& atom = a.Atom[i];
     atom.Label = labels[i];
     atom.Chem = atom.Sfac_Symbol = chem[i];
     atom.Charge = i == 0 ? 1.0f : -1.0f;

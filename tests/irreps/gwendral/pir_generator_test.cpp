@@ -283,13 +283,13 @@ int Commutant_Dimension(int n) {
   }
   const int unknowns = d * d;
   std::vector<std::vector<double>> rows;
-  std::vector<double> matrix(static_cast<std::size_t>(unknowns));
+  std::vector<double> matrix(unknowns);
   for (const auto& op : ops) {
     pir_data_get_irmatrix(n, {0.11, 0.12, 0.13}, op, matrix.data(), d);
     for (int r = 0; r < d; ++r)
       for (int c = 0; c < d; ++c) {
         // (D X - X D)(r, c) = sum_l D(r, l) X(l, c) - X(r, l) D(l, c)
-        std::vector<double> row(static_cast<std::size_t>(unknowns), 0.0);
+        std::vector<double> row(unknowns, 0.0);
         for (int l = 0; l < d; ++l) {
           row[l * d + c] += matrix[r * d + l];
           row[r * d + l] -= matrix[l * d + c];

@@ -39,7 +39,7 @@ Rock_Salt Make_Rock_Salt(const Vec3f& shift, bool energy) {
   const float charge[] = {1, -1};
   const Vec3f x[] = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
   for (int i = 0; i < 2; ++i) {
-    auto& atom = r.a.Atom[static_cast<std::size_t>(i)];
+    auto& atom = r.a.Atom[i];
     atom.Label = labels[i];
     atom.Chem = chem[i];
     atom.Sfac_Symbol = chem[i];
@@ -172,8 +172,7 @@ TEST(BVELMap, VolumeBlockTableAndOriginShift) {
   for (int k = 0; k < 10; ++k)
     for (int j = 0; j < 10; ++j)
       for (int i = 0; i < 10; ++i)
-        EXPECT_NEAR(moved[static_cast<std::size_t>((i + 5) % 10 + 10 * (j + 10 * k))],
-                    energies[static_cast<std::size_t>(i + 10 * (j + 10 * k))], 1e-3);
+        EXPECT_NEAR(moved[(i + 5) % 10 + 10 * (j + 10 * k)], energies[i + 10 * (j + 10 * k)], 1e-3);
   for (const char* ext : {"_bvel.map", "_bvel.pgrid"}) std::remove((code + ext).c_str());
 }
 
@@ -230,7 +229,7 @@ TEST(BVSMap, ObliqueCellReachesEveryImageWithinTheCutOff) {
               const double d = std::max(std::sqrt(r2), 1e-4);
               if (d <= drmax) expected += std::exp((d0 - d) / b);
             }
-        const float got = map[static_cast<std::size_t>(i + 4 * (j + 4 * k))];
+        const float got = map[i + 4 * (j + 4 * k)];
         EXPECT_NEAR(got, expected, 1e-4 * expected + 1e-6) << i << " " << j << " " << k;
       }
   std::remove((code + ".map").c_str());

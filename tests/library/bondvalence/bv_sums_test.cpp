@@ -64,8 +64,8 @@ std::vector<Reference_Structure> Read_References() {
       Reference_Atom a;
       int count = 0;
       in >> a.label >> a.symbol >> a.charge >> a.x[0] >> a.x[1] >> a.x[2] >> count;
-      a.distances.resize(static_cast<std::size_t>(count));
-      a.neighbours.resize(static_cast<std::size_t>(count));
+      a.distances.resize(count);
+      a.neighbours.resize(count);
       for (int k = 0; k < count; ++k) in >> a.neighbours[k] >> a.distances[k];
       s.atoms.push_back(a);
     }
@@ -186,7 +186,7 @@ bv::BV_Atom_List_Type Pair_List(const std::vector<float>& distances) {
   geo::Allocate_Coordination_Info(2, 1, 4.0f, max_coord);
   auto& ci = geo::Coordination_Info;
   for (int i = 0; i < 2; ++i) {
-    ci.Coordination_Number[static_cast<std::size_t>(i)] = static_cast<int>(distances.size());
+    ci.Coordination_Number[i] = static_cast<int>(distances.size());
     for (std::size_t j = 0; j < distances.size(); ++j) {
       ci.Neighbour_Atom(i, static_cast<int>(j)) = 1 - i;
       ci.Neighbour_Distance(i, static_cast<int>(j)) = distances[j];

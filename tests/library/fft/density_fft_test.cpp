@@ -69,7 +69,7 @@ TEST(DensityFFT, RoundTripAndModes) {
   std::mt19937 gen(1);
   std::uniform_real_distribution<float> u(-1, 1);
   for (const std::array<int, 3> shape : {std::array<int, 3>{16, 32, 64}, std::array<int, 3>{8, 128, 8}}) {
-    std::vector<C> x(static_cast<std::size_t>(shape[0] * shape[1] * shape[2]));
+    std::vector<C> x(shape[0] * shape[1] * shape[2]);
     for (auto& z : x) z = C(u(gen), u(gen));
     std::vector<C> a = x;
     int ifail = -1;

@@ -46,7 +46,7 @@ std::vector<C> Random_Data(std::size_t n, unsigned seed) {
 
 // The definition summed directly in double precision, along dimension `axis` of a shape.
 std::vector<std::complex<double>> Direct_DFT(const std::vector<C>& x, int n, double sign) {
-  std::vector<std::complex<double>> out(static_cast<std::size_t>(n));
+  std::vector<std::complex<double>> out(n);
   for (int k = 0; k < n; ++k)
     for (int j = 0; j < n; ++j)
       out[k] += std::complex<double>(x[j]) * std::polar(1.0, sign * 2 * M_PI * double(j) * k / n);
@@ -98,7 +98,7 @@ TEST(MixedRadix, AgreesWithTheDefinition) {
 TEST(MixedRadix, ImpulseAndUnitLengths) {
   for (const int n : {5, 9, 64, 210}) {
     SCOPED_TRACE(n);
-    std::vector<C> x(static_cast<std::size_t>(n));
+    std::vector<C> x(n);
     x[0] = 1;
     const std::vector<C> f = qf::FFT_Array(x);
     for (const C& z : f) {

@@ -72,7 +72,7 @@ TEST(Radix2, ModeTexts) {
 TEST(Radix2, UnusableLengthsLeaveTheArray) {
   for (const long long n : {0LL, 1LL, 3LL, 6LL, 1000LL, (1LL << 21)}) {
     SCOPED_TRACE(n);
-    std::vector<C> x(static_cast<std::size_t>(n));
+    std::vector<C> x(n);
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = C(static_cast<float>(i % 7), 1.0f);
     const std::vector<C> before = x;
     int status = -1;

@@ -35,7 +35,7 @@ TEST(DistanceAngleListing, UnitTranslationsOfOneAtom) {
     SCOPED_TRACE(k);
     EXPECT_EQ(c.Neighbour_Atom(0, k), 0);
     EXPECT_FLOAT_EQ(c.Neighbour_Distance(0, k), 5.0f);
-    EXPECT_EQ(c.Neighbour_Translation(0, k), translations[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(c.Neighbour_Translation(0, k), translations[k]);
   }
   const std::vector<std::string> expected_head = {
       "",

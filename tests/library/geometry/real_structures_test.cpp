@@ -46,7 +46,7 @@ std::vector<Reference> Read_Table() {
   auto read_list = [](std::istringstream& s) {
     int i = 0, n = 0;
     s >> i >> n;
-    std::vector<float> v(static_cast<std::size_t>(n));
+    std::vector<float> v(n);
     for (float& x : v) s >> x;
     return v;
   };
@@ -147,9 +147,9 @@ TEST(RealStructures, DistancesAnglesAndCoordination) {
     List_Distances_Angles(r.dmax, 0.0f, b.cell, b.spg, b.atoms);
     ASSERT_FALSE(Err_Geometry) << Err_Geometry_Mess;
     for (int i = 0; i < n; ++i) {
-      SCOPED_TRACE(r.labels[static_cast<std::size_t>(i)]);
-      EXPECT_EQ(Coordination_Info.Coordination_Number[i], r.cn[static_cast<std::size_t>(i)]);
-      Expect_Lists_Near(Sorted_Distances(i), r.distances[static_cast<std::size_t>(i)], 1e-4f, "distances");
+      SCOPED_TRACE(r.labels[i]);
+      EXPECT_EQ(Coordination_Info.Coordination_Number[i], r.cn[i]);
+      Expect_Lists_Near(Sorted_Distances(i), r.distances[i], 1e-4f, "distances");
       // Angles at the centre between neighbours closer than the angle limit.
       const Vec3f xo = b.atoms.Atom[i].X;
       std::vector<Vec3f> close;
@@ -168,19 +168,17 @@ TEST(RealStructures, DistancesAnglesAndCoordination) {
       std::sort(with_metric.begin(), with_metric.end());
       std::sort(with_sigma.begin(), with_sigma.end());
       // Single precision: near 0 and 180 degrees the arc cosine magnifies rounding.
-      Expect_Lists_Near(with_metric, r.bond_angles[static_cast<std::size_t>(i)], 0.05f, "angles through the metric");
-      Expect_Lists_Near(with_sigma, r.bond_angles[static_cast<std::size_t>(i)], 0.05f, "angles by the law of cosines");
+      Expect_Lists_Near(with_metric, r.bond_angles[i], 0.05f, "angles through the metric");
+      Expect_Lists_Near(with_sigma, r.bond_angles[i], 0.05f, "angles by the law of cosines");
     }
 
     // The search with standard uncertainties (every operator, whole translations) and the silent
     // one find the same neighbours.
     List_Distances_Angles_Restraints(r.dmax, 0.0f, b.cell, b.spg, b.atoms);
     ASSERT_FALSE(Err_Geometry) << Err_Geometry_Mess;
-    for (int i = 0; i < n; ++i)
-      Expect_Lists_Near(Sorted_Distances(i), r.distances[static_cast<std::size_t>(i)], 1e-4f, "with s.u.");
+    for (int i = 0; i < n; ++i) Expect_Lists_Near(Sorted_Distances(i), r.distances[i], 1e-4f, "with s.u.");
     Set_Coordination_Info(Coordination_Info.Max_Coordination, r.dmax, b.cell, b.spg, b.atoms);
-    for (int i = 0; i < n; ++i)
-      Expect_Lists_Near(Sorted_Distances(i), r.distances[static_cast<std::size_t>(i)], 1e-4f, "silent");
+    for (int i = 0; i < n; ++i) Expect_Lists_Near(Sorted_Distances(i), r.distances[i], 1e-4f, "silent");
 
     // The whole cell content in P1 (primitive set, centring vectors in the search).
     atoms::Atom_List_Type copy = b.atoms;
@@ -188,17 +186,16 @@ TEST(RealStructures, DistancesAnglesAndCoordination) {
     atoms::Allocate_Cell_Atom_List(n, b.spg.Multiplicity, r.dmax, ac);
     atoms::Fill_Cell_Atom_List(0, false, false, b.spg, copy, ac);
     int filled = 0;
-    while (filled < static_cast<int>(ac.Names.size()) && !ac.Names[static_cast<std::size_t>(filled)].empty()) ++filled;
+    while (filled < static_cast<int>(ac.Names.size()) && !ac.Names[filled].empty()) ++filled;
     ac.Natoms = filled;
     P1_dist(r.dmax, b.cell, b.spg, ac);
     ASSERT_FALSE(Err_Geometry) << Err_Geometry_Mess;
     for (int k = 0; k < filled; ++k) {
-      const std::string& name = ac.Names[static_cast<std::size_t>(k)];
+      const std::string& name = ac.Names[k];
       const std::string stem = name.substr(0, name.rfind('_'));
       const auto at = std::find(r.labels.begin(), r.labels.end(), stem);
       ASSERT_NE(at, r.labels.end()) << name;
-      EXPECT_EQ(ac.N_Neighbours[static_cast<std::size_t>(k)], r.cn[static_cast<std::size_t>(at - r.labels.begin())])
-          << name;
+      EXPECT_EQ(ac.N_Neighbours[k], r.cn[at - r.labels.begin()]) << name;
     }
   }
 }

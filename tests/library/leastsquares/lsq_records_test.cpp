@@ -113,11 +113,11 @@ TEST(LsqUtilities, BoxConstraintsHoldDriftingParametersOfEitherSign) {
   // Long names keep what fits of the marker.
   for (int len : {38, 39, 40}) {
     LSQ_Parameter_Set_Type s = Set_Of({1.0f}, {1});
-    s.par_name[0] = std::string(static_cast<std::size_t>(len), 'n') + "  ";
+    s.par_name[0] = std::string(len, 'n') + "  ";
     std::vector<float> x{3.0f}, sx{1.0f};
     bool fixed;
     Apply_Box_Constraints(x, sx, fixed, c, s);
-    EXPECT_EQ(Free_Parameter_Names[0], (std::string(static_cast<std::size_t>(len), 'n') + "-*").substr(0, 40));
+    EXPECT_EQ(Free_Parameter_Names[0], (std::string(len, 'n') + "-*").substr(0, 40));
   }
 }
 

@@ -84,7 +84,7 @@ Read_Result Read_Lines(const std::vector<std::string>& lines) {
 std::vector<std::string> Operator_Set(const qm::Magnetic_Space_Group_Type& g) {
   std::vector<std::string> ops;
   for (int k = 0; k < g.Multip; ++k) {
-    const std::size_t i = static_cast<std::size_t>(k);
+    const std::size_t i = k;
     ops.push_back(g.Symop_Symb[i] + (g.MSymop[i].Phase > 0 ? ",+1 " : ",-1 ") + g.MSymop_Symb[i]);
   }
   std::sort(ops.begin(), ops.end());

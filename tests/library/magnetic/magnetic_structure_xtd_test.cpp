@@ -280,9 +280,7 @@ TEST(MagneticStructureXTD, FieldTakesTheFileGroup) {
 
 // Failures, with their messages; the fixed sizes of the record are never exceeded.
 TEST(MagneticStructureXTD, Errors) {
-  auto repeated = [](const std::string& line, int n) {
-    return std::vector<std::string>(static_cast<std::size_t>(n), line);
-  };
+  auto repeated = [](const std::string& line, int n) { return std::vector<std::string>(n, line); };
   auto block = [](std::vector<std::string> body) {
     body.insert(body.begin(), "mag_structure");
     body.push_back("end_mag");

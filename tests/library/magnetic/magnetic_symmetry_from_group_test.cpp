@@ -33,8 +33,8 @@ TEST_F(MagneticSymmetryFromGroup, EveryDatabaseGroupComesBackWithItsOperators) {
     EXPECT_EQ(sym.BNS_Symbol, g.BNS_Symbol);
     EXPECT_EQ(sym.Model_Name, "Using the magnetic cell");
     for (int i = 0; i < sym.Num_Ops; ++i) {
-      ASSERT_FALSE(sym.Symop_Symb[static_cast<std::size_t>(i)].empty()) << i;
-      ASSERT_FALSE(sym.MSymop_Symb[static_cast<std::size_t>(i)][0].empty()) << i;
+      ASSERT_FALSE(sym.Symop_Symb[i].empty()) << i;
+      ASSERT_FALSE(sym.MSymop_Symb[i][0].empty()) << i;
     }
     Set_Magnetic_Group_From_Symmetry_K(sym, back);
     ASSERT_FALSE(Err_Magnetic) << Err_Magnetic_Mess;

@@ -25,7 +25,7 @@ inline void Point_Tarnvale_At_Build_Suite() { setenv("TARNVALE", TARNVALE_SUITE_
 inline std::string Operator_Set_Fingerprint(const magnetic::Magnetic_Space_Group_Type& g) {
   std::vector<std::string> ops;
   for (int k = 0; k < g.Multip; ++k) {
-    const auto& op = g.Symop[static_cast<std::size_t>(k)];
+    const auto& op = g.Symop[k];
     std::string s;
     for (const auto& row : op.Rotation)
       for (int x : row) s += std::to_string(x) + " ";
@@ -34,7 +34,7 @@ inline std::string Operator_Set_Fingerprint(const magnetic::Magnetic_Space_Group
       if (n < 0) n += 48;
       s += std::to_string(n) + " ";
     }
-    s += g.MSymop[static_cast<std::size_t>(k)].Phase < 0 ? "-1" : "1";
+    s += g.MSymop[k].Phase < 0 ? "-1" : "1";
     ops.push_back(s);
   }
   std::sort(ops.begin(), ops.end());

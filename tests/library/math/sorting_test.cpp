@@ -90,7 +90,7 @@ TEST(Sorting, IndexSortEdgeCases) {
   std::vector<int> big;
   EXPECT_TRUE(qm::SORT(keys, static_cast<int>(keys.size()), big));
   std::vector<float> by_sort(keys.size()), by_std = keys;
-  for (std::size_t i = 0; i < keys.size(); ++i) by_sort[i] = keys[static_cast<std::size_t>(big[i])];
+  for (std::size_t i = 0; i < keys.size(); ++i) by_sort[i] = keys[big[i]];
   std::sort(by_std.begin(), by_std.end());
   EXPECT_EQ(by_sort, by_std);
   EXPECT_TRUE(Is_Permutation(big, static_cast<int>(keys.size())));
@@ -129,11 +129,10 @@ TEST(Sorting, LongRealListsKeepTheQuicksortOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<float> keys(static_cast<std::size_t>(c.n));
+    std::vector<float> keys(c.n);
     for (float& k : keys) k = c.step > 0.0f ? c.step * std::round(u(gen) / c.step) : u(gen);
     if (c.tie_every > 0)
-      for (int i = c.tie_every; i < c.n; i += c.tie_every)
-        keys[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i / 2)];
+      for (int i = c.tie_every; i < c.n; i += c.tie_every) keys[i] = keys[i / 2];
     if (c.signed_zeros) keys[17] = 0.0f, keys[1000] = -0.0f;
     if (c.nan) keys[500] = NAN;
     std::vector<int> fast, reference;
@@ -160,7 +159,7 @@ std::vector<int> Textbook_Index_Sort(const std::vector<K>& key) {
   const int n = static_cast<int>(key.size());
   std::vector<int> indx(key.size());
   for (int j = 0; j < n; ++j) indx[j] = j;
-  auto k = [&](int p) { return key[static_cast<std::size_t>(indx[p - 1])]; };
+  auto k = [&](int p) { return key[indx[p - 1]]; };
   auto at = [&](int p) -> int& { return indx[p - 1]; };
   std::vector<int> stack;
   int l = 1, ir = n;
@@ -168,7 +167,7 @@ std::vector<int> Textbook_Index_Sort(const std::vector<K>& key) {
     if (ir - l < 7) {
       for (int j = l + 1; j <= ir; ++j) {
         const int t = at(j);
-        const K a = key[static_cast<std::size_t>(t)];
+        const K a = key[t];
         int i = j - 1;
         for (; i >= l; --i) {
           if (!(k(i) > a)) break;
@@ -190,7 +189,7 @@ std::vector<int> Textbook_Index_Sort(const std::vector<K>& key) {
     if (k(l + 1) > k(l)) std::swap(at(l), at(l + 1));
     int i = l + 1, j = ir;
     const int t = at(l);
-    const K a = key[static_cast<std::size_t>(t)];
+    const K a = key[t];
     for (;;) {
       do ++i;
       while (i < ir && k(i) < a);
@@ -239,17 +238,16 @@ TEST(Sorting, IndexSortGivesTheTextbookQuicksortOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<float> keys(static_cast<std::size_t>(c.n));
+    std::vector<float> keys(c.n);
     for (int i = 0; i < c.n; ++i) {
       float x = c.ascending ? static_cast<float>(i % 60) + 0.01f * u(gen) : u(gen);
       if (c.step > 0.0f) x = c.step * std::round(x / c.step);
-      keys[static_cast<std::size_t>(i)] = x;
+      keys[i] = x;
     }
     if (c.tie_every > 0)
-      for (int i = c.tie_every; i < c.n; i += c.tie_every)
-        keys[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i / 3)];
+      for (int i = c.tie_every; i < c.n; i += c.tie_every) keys[i] = keys[i / 3];
     if (c.nan_every > 0)
-      for (int i = 0; i < c.n; i += c.nan_every) keys[static_cast<std::size_t>(i)] = NAN;
+      for (int i = 0; i < c.n; i += c.nan_every) keys[i] = NAN;
     const std::vector<int> expected = Textbook_Index_Sort(keys);
     std::vector<int> fast, quick;
     qm::SORT(keys, c.n, fast);

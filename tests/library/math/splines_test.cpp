@@ -45,7 +45,7 @@ TEST(Splines, AgreeWithOracleForEveryEndCondition) {
     const std::vector<double>& at = ref.lines[4];
     const std::vector<double>& want = ref.lines[5];
     const std::vector<double>& slopes = ref.lines[6];
-    std::vector<float> y2(static_cast<std::size_t>(n), 99.0f);
+    std::vector<float> y2(n, 99.0f);
     if (kind == "secant") qm::Setup_Spline_Secant_Ends(x, y, n, y2);
     else qm::Setup_Spline(x, y, n, yp1, ypn, y2);
     for (std::size_t i = 0; i < at.size(); ++i) {
@@ -144,7 +144,7 @@ TEST(Splines, SmoothingFilter) {
   };
   for (const Case c : std::vector<Case>{{6, 1}, {7, 3}, {30, 10}}) {
     SCOPED_TRACE(c.n);
-    std::vector<float> y(static_cast<std::size_t>(c.n), 2.5f);
+    std::vector<float> y(c.n, 2.5f);
     qm::Smooth_Profile(y, c.n, c.passes);
     for (float v : y) EXPECT_NEAR(v, 2.5f, 1.0e-6f);
   }

@@ -67,7 +67,7 @@ TEST(SVD, DocumentedResultsKeepTheirOrderAndSigns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Matrix<double> u = c.a;
-    std::vector<double> w(static_cast<std::size_t>(c.a.cols), -7.0);
+    std::vector<double> w(c.a.cols, -7.0);
     Matrix<double> v(c.a.cols, c.a.cols);
     qm::SVDcmp_dp(u, w, v);
     EXPECT_FALSE(qm::Math_Error_Flag);
@@ -80,7 +80,7 @@ TEST(SVD, DocumentedResultsKeepTheirOrderAndSigns) {
     // The single-precision member gives the same to its rounding.
     Matrix<float> uf(c.a.rows, c.a.cols);
     for (std::size_t i = 0; i < c.a.data.size(); ++i) uf.data[i] = static_cast<float>(c.a.data[i]);
-    std::vector<float> wf(static_cast<std::size_t>(c.a.cols));
+    std::vector<float> wf(c.a.cols);
     Matrix<float> vf(c.a.cols, c.a.cols);
     qm::SVDcmp_sp(uf, wf, vf);
     for (std::size_t i = 0; i < wf.size(); ++i) EXPECT_NEAR(wf[i], c.w[i], 1.0e-6) << i;
@@ -122,14 +122,14 @@ TEST(SVD, IncompatibleSizesLeaveEverythingAlone) {
     SCOPED_TRACE(c.what);
     Matrix<double> a = From_Rows({{1, 2, 3}, {4, 5, 6}, {7, 8, 10}});
     const Matrix<double> a0 = a;
-    std::vector<double> w(static_cast<std::size_t>(c.w_size), 7.0);
+    std::vector<double> w(c.w_size, 7.0);
     Matrix<double> v(c.v_rows, c.v_cols, 7.0);
     qm::SVDcmp_dp(a, w, v);
     EXPECT_TRUE(qm::Math_Error_Flag);
     EXPECT_EQ(qm::Math_Error_Message, " => Physical dimensions of arguments in SVDcmp_dp are not compatible");
     EXPECT_EQ(a.data, a0.data);
-    EXPECT_EQ(w, std::vector<double>(static_cast<std::size_t>(c.w_size), 7.0));
-    EXPECT_EQ(v.data, std::vector<double>(static_cast<std::size_t>(c.v_rows * c.v_cols), 7.0));
+    EXPECT_EQ(w, std::vector<double>(c.w_size, 7.0));
+    EXPECT_EQ(v.data, std::vector<double>(c.v_rows * c.v_cols, 7.0));
   }
   Matrix<float> af(2, 2);
   std::vector<float> wf(1);
@@ -152,7 +152,7 @@ TEST(SVD, SingularValuesAgreeWithOracle) {
     const std::vector<double>& want = ref.lines[m];
     {
       Matrix<double> u = a;
-      std::vector<double> w(static_cast<std::size_t>(n));
+      std::vector<double> w(n);
       Matrix<double> v(n, n);
       qm::SVDcmp_dp(u, w, v);
       EXPECT_FALSE(qm::Math_Error_Flag);
@@ -163,7 +163,7 @@ TEST(SVD, SingularValuesAgreeWithOracle) {
     {
       Matrix<float> u(m, n);
       for (std::size_t i = 0; i < a.data.size(); ++i) u.data[i] = static_cast<float>(a.data[i]);
-      std::vector<float> w(static_cast<std::size_t>(n));
+      std::vector<float> w(n);
       Matrix<float> v(n, n);
       qm::SVDcmp_sp(u, w, v);
       EXPECT_FALSE(qm::Math_Error_Flag);

@@ -226,7 +226,7 @@ TEST(VectorMatrix, MedianMatchesSortingOnRandomSets) {
   for (int trial = 0; trial < 3000; ++trial) {
     const int n = 1 + trial % 40;
     std::uniform_int_distribution<int> pick(0, trial % 3 == 0 ? 4 : 1000);  // many ties in some sets
-    std::vector<float> x(static_cast<std::size_t>(n));
+    std::vector<float> x(n);
     for (float& v : x) v = static_cast<float>(pick(gen));
     std::vector<float> sorted = x;
     std::sort(sorted.begin(), sorted.end());

@@ -72,7 +72,7 @@ std::vector<Reference_Molecule> Read_Table() {
       r.crystal[label] = f;
     } else if (key == "bond" || key == "angle" || key == "torsion") {
       const int count = key == "bond" ? 2 : key == "angle" ? 3 : 4;
-      std::vector<std::string> names(static_cast<std::size_t>(count));
+      std::vector<std::string> names(count);
       double value = 0;
       for (std::string& name : names) s >> name;
       s >> value;
@@ -108,7 +108,7 @@ const std::vector<Reference_Molecule>& Table() {
 }
 
 std::string Label(const Molecule_Type& m, int i) {
-  const std::string& l = m.Atom_Label[static_cast<std::size_t>(i)];
+  const std::string& l = m.Atom_Label[i];
   return l.substr(0, l.find_last_not_of(' ') + 1);
 }
 
@@ -188,7 +188,7 @@ void Expect_Zmatrix_Values(const Reference_Molecule& r, const Molecule_Type& z) 
   ASSERT_EQ(z.Coordinates_Type, "Z");
   for (int i = 1; i < z.N_Atoms; ++i) {
     SCOPED_TRACE(Label(z, i));
-    const Vec3i p = z.Atom_Conn[static_cast<std::size_t>(i)];
+    const Vec3i p = z.Atom_Conn[i];
     const D3& x = r.cartesian.at(Label(z, i));
     const D3& a = r.cartesian.at(Label(z, p[0] - 1));
     EXPECT_NEAR(z.Atom_Coord[i][0], Norm(Minus(x, a)), 1e-5);

@@ -138,7 +138,7 @@ TEST(Pattern_File_State, Background_Point_Files_Are_Closed_On_Every_Path) {
                                        : Fixture("points.bgr");
     Diffraction_Pattern p;
     Allocate_Diffraction_Pattern(p, 25);
-    for (int i = 0; i < 25; ++i) p.x[static_cast<std::size_t>(i)] = 10.0f + 0.05f * static_cast<float>(i);
+    for (int i = 0; i < 25; ++i) p.x[i] = 10.0f + 0.05f * static_cast<float>(i);
     p.x_min = p.x[0];
     p.x_max = p.x[24];
     const int before = Open_Descriptors();

@@ -76,7 +76,7 @@ TEST(Pattern_Readers, Each_Format_Gives_The_Profile_It_Holds) {
     EXPECT_NEAR(p.step, c.step, 1e-4);
     float y_max = -Huge_Real;
     for (int i = 0; i < c.n; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i);
+      const std::size_t k = i;
       EXPECT_NEAR(p.x[k], c.x_min + static_cast<float>(i) * c.step, 1e-3) << "point " << i;
       EXPECT_NEAR(p.y[k], c.y(i, y0[k], s0[k]), 1e-3f * std::fabs(c.y(i, y0[k], s0[k])) + 1e-3f) << "point " << i;
       EXPECT_NEAR(p.sigma[k], c.sigma(i, y0[k], s0[k]), 2e-3f * std::fabs(c.sigma(i, y0[k], s0[k])) + 1e-3f)
@@ -136,7 +136,7 @@ TEST(Pattern_Readers, Ralf_Binned_Alt_Data_Are_Counts_Per_Microsecond) {
   const std::vector<float> y0 = Profile_Counts();
   const std::vector<float> s0 = Profile_Deviations();
   for (int i = 0; i < 24; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     EXPECT_NEAR(p.x[k], 1000.0f + 10.0f * static_cast<float>(i), 1e-3);
     EXPECT_NEAR(p.y[k], y0[k] / 10.0f, 1e-3);
     // deviations written to three decimals of s0/1000, then per bin of 10 us times 1000
@@ -180,8 +180,8 @@ TEST(Pattern_Readers, Resampling_Puts_The_Abscissae_On_The_Grid) {
   ASSERT_EQ(p.n_points, 41);
   EXPECT_TRUE(p.constant_step);
   for (int k = 0; k < 41; ++k) {
-    EXPECT_NEAR(p.x[static_cast<std::size_t>(k)], 10.0f + 0.05f * static_cast<float>(k), 1e-4);
-    EXPECT_NEAR(p.y[static_cast<std::size_t>(k)], 100.0f + 100.0f * (0.05f * static_cast<float>(k)), 1e-2);
+    EXPECT_NEAR(p.x[k], 10.0f + 0.05f * static_cast<float>(k), 1e-4);
+    EXPECT_NEAR(p.y[k], 100.0f + 100.0f * (0.05f * static_cast<float>(k)), 1e-2);
   }
 }
 
@@ -323,7 +323,7 @@ TEST(Pattern_Readers, Negative_Counts_Without_Deviations_Give_Finite_Variances) 
   ASSERT_EQ(p.n_points, 25);
   EXPECT_FLOAT_EQ(p.y[0], -100.0f);
   EXPECT_FLOAT_EQ(p.sigma[0], 100.0f);
-  for (int k = 0; k < 25; ++k) EXPECT_TRUE(std::isfinite(p.sigma[static_cast<std::size_t>(k)])) << k;
+  for (int k = 0; k < 25; ++k) EXPECT_TRUE(std::isfinite(p.sigma[k])) << k;
 }
 
 // ALT data with constant binning: x_min, step and x all divided by 32 alike.
@@ -352,8 +352,8 @@ TEST(Pattern_Readers, Uxd_Counts_Per_Second_Without_A_Step_Time) {
   ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
   ASSERT_EQ(p.n_points, 3);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_FLOAT_EQ(p.y[static_cast<std::size_t>(k)], 5.0f + static_cast<float>(k));
-    EXPECT_FLOAT_EQ(p.sigma[static_cast<std::size_t>(k)], 5.0f + static_cast<float>(k));  // variance counts / 1 s
+    EXPECT_FLOAT_EQ(p.y[k], 5.0f + static_cast<float>(k));
+    EXPECT_FLOAT_EQ(p.sigma[k], 5.0f + static_cast<float>(k));  // variance counts / 1 s
   }
 }
 

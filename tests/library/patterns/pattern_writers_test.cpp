@@ -26,14 +26,14 @@ Diffraction_Pattern Ramp(int n, float x0, float step) {
   Diffraction_Pattern p;
   Allocate_Diffraction_Pattern(p, n);
   for (int i = 0; i < n; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     p.x[k] = x0 + static_cast<float>(i) * step;
     p.y[k] = 100.0f + 10.0f * static_cast<float>(i);
     p.sigma[k] = p.y[k];
   }
   p.n_points = n;
   p.x_min = x0;
-  p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+  p.x_max = p.x[n - 1];
   p.step = step;
   p.constant_step = true;
   p.title = "ramp";
@@ -62,7 +62,7 @@ TEST(Pattern_Writers, Each_Writer_Reads_Back) {
   EXPECT_FLOAT_EQ(a.t_setting, 13.0f);
   EXPECT_TRUE(a.constant_step);
   for (int i = 0; i < 25; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     EXPECT_NEAR(a.x[k], p.x[k], 1e-5);
     EXPECT_NEAR(a.y[k], p.y[k], 1e-3);
     EXPECT_NEAR(a.sigma[k], p.sigma[k], 1e-3f * p.sigma[k]);
@@ -74,8 +74,7 @@ TEST(Pattern_Writers, Each_Writer_Reads_Back) {
   Read_Pattern_File(counts, b);
   ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
   ASSERT_EQ(b.n_points, 25);
-  for (int i = 0; i < 25; ++i)
-    EXPECT_FLOAT_EQ(b.y[static_cast<std::size_t>(i)], std::round(p.y[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < 25; ++i) EXPECT_FLOAT_EQ(b.y[i], std::round(p.y[i]));
 
   const std::string block = Unique_Temp_Path("round", ".pb5");
   p.norm_monitor = 2000.0f;
@@ -89,7 +88,7 @@ TEST(Pattern_Writers, Each_Writer_Reads_Back) {
   EXPECT_FLOAT_EQ(c.monitor, 1000.0f);
   EXPECT_FLOAT_EQ(c.t_sample, 12.5f);
   for (int i = 0; i < 25; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i);
+    const std::size_t k = i;
     EXPECT_NEAR(c.y[k], p.y[k], 0.01);
     EXPECT_NEAR(c.sigma[k], p.sigma[k], 2e-3f * p.sigma[k] + 0.01f);
   }
@@ -103,7 +102,7 @@ TEST(Pattern_Writers, Windows_And_Excluded_Points) {
   mask_vector[6] = true;  // bridged: neighbours 160 and 170... (points 5 and 7)
   mask_vector[0] = true;  // outside the window: not counted
   bool mask[25];
-  for (int i = 0; i < 25; ++i) mask[i] = mask_vector[static_cast<std::size_t>(i)];
+  for (int i = 0; i < 25; ++i) mask[i] = mask_vector[i];
   const std::string xys = Unique_Temp_Path("window", ".xys");
   Write_Pattern_XYS(xys, p, mask, 12.5f, 20.5f);
   const std::vector<std::string> lines = File_Lines(xys);
@@ -125,12 +124,12 @@ TEST(Pattern_Operations, Peak_Width_At_Half_Height) {
   Diffraction_Pattern p = Ramp(21, 0.0f, 0.1f);
   for (int i = 0; i <= 20; ++i) {
     const float x = 0.1f * static_cast<float>(i);
-    p.y[static_cast<std::size_t>(i)] = std::max(0.0f, 100.0f - 200.0f * std::fabs(x - 1.0f));
+    p.y[i] = std::max(0.0f, 100.0f - 200.0f * std::fabs(x - 1.0f));
   }
   EXPECT_NEAR(Measure_Peak_FWHM(p, 1.0f, 100.0f, 0.0f), 0.5f, 1e-4);
   EXPECT_FALSE(Pattern_Error);
   // A peak broader than the search reach has no width to give.
-  for (int i = 0; i <= 20; ++i) p.y[static_cast<std::size_t>(i)] = 100.0f;
+  for (int i = 0; i <= 20; ++i) p.y[i] = 100.0f;
   EXPECT_EQ(Measure_Peak_FWHM(p, 1.0f, 100.0f, 0.0f), -1.0f);
   EXPECT_TRUE(Pattern_Error);
 }
@@ -166,8 +165,8 @@ TEST(Pattern_Operations, Zero_Maximum_And_Zero_Reference_Are_Defined) {
   ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
   ASSERT_EQ(merged.n_points, 11);
   for (int i = 0; i < merged.n_points; ++i) {
-    EXPECT_TRUE(std::isfinite(merged.y[static_cast<std::size_t>(i)])) << i;
-    EXPECT_TRUE(std::isfinite(merged.sigma[static_cast<std::size_t>(i)])) << i;
+    EXPECT_TRUE(std::isfinite(merged.y[i])) << i;
+    EXPECT_TRUE(std::isfinite(merged.sigma[i])) << i;
   }
   EXPECT_NEAR(merged.y[5], 150.0f / 2.0f, 0.01);  // (150 scaled by 200/200 + 0) / 2
   // A background polynomial about x = 0 is refused.
@@ -190,7 +189,7 @@ TEST(Pattern_Operations, Background_Estimate_And_Noisy_Points) {
 
   Diffraction_Pattern q = Ramp(7, 0.0f, 1.0f);
   const float values[] = {10, 10, 10, 100, 10, 10, 10};
-  for (int i = 0; i < 7; ++i) q.y[static_cast<std::size_t>(i)] = values[i];
+  for (int i = 0; i < 7; ++i) q.y[i] = values[i];
   const std::string report = Unique_Temp_Path("noisy", ".inf");
   int noisy = 0;
   Correct_Noisy_Points(q, noisy, report);
@@ -237,7 +236,7 @@ TEST(Pattern_Operations, Isis_Banks) {
   ASSERT_EQ(n, 3);
   const std::vector<float> y0 = pattern_tests::Profile_Counts();
   for (int b = 0; b < 3; ++b) {
-    const Diffraction_Pattern& p = banks[static_cast<std::size_t>(b)];
+    const Diffraction_Pattern& p = banks[b];
     ASSERT_EQ(p.n_points, 25);
     EXPECT_FLOAT_EQ(p.x_min, 1000.0f * static_cast<float>(b + 1));
     EXPECT_NEAR(p.y[12], y0[12] * static_cast<float>(b + 1), 1e-3);  // fac_y 1.0

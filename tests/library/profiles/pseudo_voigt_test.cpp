@@ -527,8 +527,8 @@ namespace {
 // One node's Newton iteration on P_n taken alone, as a rule would be computed node by node.
 void single_node_rule(int n, std::vector<float>& nodes, std::vector<float>& weights) {
   const int half = n / 2;
-  nodes.assign(static_cast<std::size_t>(half), 0.0f);
-  weights.assign(static_cast<std::size_t>(half), 0.0f);
+  nodes.assign(half, 0.0f);
+  weights.assign(half, 0.0f);
   for (int i = 0; i < half; ++i) {
     double x = std::cos(3.14159265358979323846 * (i + 0.75) / (n + 0.5));
     double derivative = 1.0;
@@ -544,9 +544,8 @@ void single_node_rule(int n, std::vector<float>& nodes, std::vector<float>& weig
       x -= step;
       if (std::fabs(step) < 1.0e-16) break;
     }
-    nodes[static_cast<std::size_t>(half - 1 - i)] = static_cast<float>(x);
-    weights[static_cast<std::size_t>(half - 1 - i)] =
-        static_cast<float>(2.0 / ((1.0 - x * x) * derivative * derivative));
+    nodes[half - 1 - i] = static_cast<float>(x);
+    weights[half - 1 - i] = static_cast<float>(2.0 / ((1.0 - x * x) * derivative * derivative));
   }
 }
 
@@ -561,7 +560,7 @@ std::uint32_t bits(float v) {
 Asymmetric_Result node_by_node(const qp::Axial_Asymmetry_Cache_Type& c, const Asymmetric_Args& a, bool half_sums) {
   float weight = 0, value = 0, d_x0 = 0, d_fwhm = 0, d_eta = 0, s = 0, d = 0, norm_s = 0, norm_d = 0;
   for (int n = 0; n < c.abscissae; ++n) {
-    const std::size_t j = static_cast<std::size_t>(n);
+    const std::size_t j = n;
     const Plain r = plain(a.x, c.delta()[j], a.eta, a.fwhm);
     weight += c.w_G()[j];
     value += c.w_G()[j] * r.value;

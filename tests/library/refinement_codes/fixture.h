@@ -59,7 +59,7 @@ inline void Read(const std::vector<std::string>& lines, quellix::atoms::Atom_Lis
 }
 
 inline std::string Name(int n) {
-  const std::string& s = quellix::refinement_codes::Refinable_Parameter_List.Param_Name[static_cast<std::size_t>(n)];
+  const std::string& s = quellix::refinement_codes::Refinable_Parameter_List.Param_Name[n];
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 

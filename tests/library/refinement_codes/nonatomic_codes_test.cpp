@@ -175,8 +175,8 @@ TEST(NonAtomicCodes, CrystalSystemRulesOfTheCell) {
     Read_NonAtomic({"GVARY cell"}, list, c.system);
     ASSERT_FALSE(Refcodes_Error) << Message();
     for (int i = 0; i < 6; ++i) {
-      EXPECT_EQ(list.Par[static_cast<std::size_t>(i + 1)].Code, c.codes[static_cast<std::size_t>(i)]) << i;
-      EXPECT_FLOAT_EQ(list.Par[static_cast<std::size_t>(i + 1)].Value, c.values[static_cast<std::size_t>(i)]) << i;
+      EXPECT_EQ(list.Par[i + 1].Code, c.codes[i]) << i;
+      EXPECT_FLOAT_EQ(list.Par[i + 1].Value, c.values[i]) << i;
     }
     int entries = 0;
     for (int code : c.codes) entries = std::max(entries, code);
@@ -198,7 +198,7 @@ TEST(NonAtomicCodes, CellRulesKeepExistingEntriesAndNeedACellBlock) {
   Read_NonAtomic({"GVARY cell"}, other, "Cubic P");
   EXPECT_FALSE(Refcodes_Error);
   EXPECT_EQ(Codes(other), std::vector<int>(6, 0));
-  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(other.Par[static_cast<std::size_t>(i)].Value, static_cast<float>(i + 1));
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(other.Par[i].Value, static_cast<float>(i + 1));
   // A cell block running past the end of the list is left alone too.
   auto short_list = Members({{"cell_a", 4}, {"cell_b", 5}});
   Read_NonAtomic({"GVARY cell"}, short_list, "Cubic P");

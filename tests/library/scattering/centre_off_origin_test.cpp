@@ -42,7 +42,7 @@ Library_Structure library_structure(const off_origin::Structure& s, const std::v
     a.Biso = float(site.biso);
     if (site.aniso) {
       a.Thermal_Type = "aniso";
-      for (int p = 0; p < 6; ++p) a.U[static_cast<std::size_t>(p)] = float(site.beta[static_cast<std::size_t>(p)]);
+      for (int p = 0; p < 6; ++p) a.U[p] = float(site.beta[p]);
     }
     out.atoms.Atom.push_back(a);
   }

@@ -56,7 +56,7 @@ TEST(AnisoConstraints, EveryRotationOfTheSettingsAgreesWithTheNullSpace) {
     std::getline(s, setting, '|');
     int dim = 0;
     s >> dim >> bar;
-    std::vector<Row6> basis(static_cast<std::size_t>(dim));
+    std::vector<Row6> basis(dim);
     for (Row6& b : basis)
       for (double& c : b) s >> c;
     SCOPED_TRACE(line.substr(0, line.find('|', line.find('|') + 1)));

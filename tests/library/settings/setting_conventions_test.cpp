@@ -90,7 +90,7 @@ std::set<Op24> Modulo_Lattice(const std::vector<Op24>& ops, const std::set<std::
 const std::array<const char*, 4> Others = {"ML", "KO", "BC", "ZA"};
 
 const std::string& Table_Text(int number, const std::string& code) {
-  const auto& e = quellix::sgtables::Point_Operator_Table[static_cast<std::size_t>(number - 1)];
+  const auto& e = quellix::sgtables::Point_Operator_Table[number - 1];
   return code == "ML" ? e.ML_Transform : code == "KO" ? e.KO_Transform : code == "BC" ? e.BC_Transform : e.ZA_Transform;
 }
 

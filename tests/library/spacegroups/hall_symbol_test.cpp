@@ -320,8 +320,7 @@ TEST(HallSymbol, RowsWithoutACompiledReadingForTheSymbolAreLeftToTheParser) {
   };
   quellix::sgtables::Load_Space_Group_Info_Table();
   int cubic = 0;
-  while (quellix::strings::Trim_Right(
-             quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(cubic)].Hall_Symbol) != "-F 4 2 3")
+  while (quellix::strings::Trim_Right(quellix::sgtables::Space_Group_Info_Table[cubic].Hall_Symbol) != "-F 4 2 3")
     ++cubic;
   const std::vector<Case> cases = {
       {-1, "P 1", qs::Max_Work_Operators},

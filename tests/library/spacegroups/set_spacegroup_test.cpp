@@ -147,7 +147,7 @@ TEST(SetSpaceGroup, EveryTabulatedSettingByHallAndHermannMauguinSymbol) {
         // Site multiplicity and site symmetry of the same point: |stabiliser| x |orbit| = |G|.
         const Vec3f point = Generic_Point(orbit.Positions[0]);
         EXPECT_EQ(Get_Site_Multiplicity(point, by_number), orbit.Multiplicity) << orbit.Positions[0];
-        std::vector<int> index(static_cast<std::size_t>(by_number.Multiplicity));
+        std::vector<int> index(by_number.Multiplicity);
         std::vector<Vec3f> shifts(index.size());
         int stabiliser = 0;
         Find_Site_Symmetry(point, by_number, stabiliser, index, shifts);
@@ -423,7 +423,7 @@ TEST(SetSpaceGroup, EveryTabulatedHallSymbolWithAnOriginShiftReadsAsGemmiReadsIt
         for (int c = 0; c < g.Num_Centrings && !same_centre; ++c) {
           same_centre = true;
           for (int i = 0; i < 3; ++i) {
-            const float d = 2.0f * (g.Centre_Coord[i] - centre[i]) - g.Centring_Vectors[static_cast<std::size_t>(c)][i];
+            const float d = 2.0f * (g.Centre_Coord[i] - centre[i]) - g.Centring_Vectors[c][i];
             same_centre = same_centre && std::fabs(d - std::round(d)) < 1e-5f;
           }
         }
@@ -747,18 +747,18 @@ TEST(SetSpaceGroup, EveryOperatorIsOneOfTheReducedSetInvertedOrCentred) {
     ASSERT_EQ(g.Multiplicity, m * nc);
     ASSERT_EQ(g.Operator_Texts.size(), g.Operators.size());
     for (int k = n; k < m; ++k) {
-      const Symmetry_Operator_Type& p = g.Operators[static_cast<std::size_t>(k - n)];
+      const Symmetry_Operator_Type& p = g.Operators[k - n];
       Vec3f t{};
       for (int i = 0; i < 3; ++i)
         t[i] = g.Centre_Code == 0 ? 2.0f * g.Centre_Coord[i] - p.Translation[i] : -p.Translation[i];
-      EXPECT_EQ(g.Operators[static_cast<std::size_t>(k)].Translation, math::Reduce_Vector_Modulo_One(t)) << k;
+      EXPECT_EQ(g.Operators[k].Translation, math::Reduce_Vector_Modulo_One(t)) << k;
     }
     for (int j = 1; j < nc; ++j)
       for (int k = 0; k < m; ++k) {
-        const Symmetry_Operator_Type& p = g.Operators[static_cast<std::size_t>(k)];
-        const Symmetry_Operator_Type& q = g.Operators[static_cast<std::size_t>(j * m + k)];
+        const Symmetry_Operator_Type& p = g.Operators[k];
+        const Symmetry_Operator_Type& q = g.Operators[j * m + k];
         Vec3f t{};
-        for (int i = 0; i < 3; ++i) t[i] = p.Translation[i] + g.Centring_Vectors[static_cast<std::size_t>(j)][i];
+        for (int i = 0; i < 3; ++i) t[i] = p.Translation[i] + g.Centring_Vectors[j][i];
         EXPECT_EQ(q.Rotation, p.Rotation);
         EXPECT_EQ(q.Translation, math::Reduce_Vector_Modulo_One(t)) << j << " " << k;
       }
@@ -797,10 +797,10 @@ TEST(SetSpaceGroup, WyckoffOrbitsMadeAtFirstUseAreThoseOfTheirOwnGroup) {
     std::array<std::string, 3> held;
     std::vector<std::pair<Spg_Type, std::string>> copies;
     for (const Step& s : sequence) {
-      Set_SpaceGroup(s.symbol, records[static_cast<std::size_t>(s.record)]);
+      Set_SpaceGroup(s.symbol, records[s.record]);
       ASSERT_FALSE(Symmetry_Error_Flag) << s.symbol;
-      held[static_cast<std::size_t>(s.record)] = s.symbol;
-      copies.push_back({records[static_cast<std::size_t>(s.record)], s.symbol});  // copied before any use
+      held[s.record] = s.symbol;
+      copies.push_back({records[s.record], s.symbol});  // copied before any use
     }
     for (std::size_t r = 0; r < records.size(); ++r) {
       if (held[r].empty()) continue;

@@ -50,16 +50,15 @@ TEST(Subgroups, GroupNumbersInOrder) {
     ASSERT_EQ(count, static_cast<int>(c.numbers.size()));
     for (int s = 0; s < count; ++s) {
       SCOPED_TRACE(s);
-      const qs::Spg_Type& sub = subgroups[static_cast<std::size_t>(s)];
-      EXPECT_EQ(sub.Group_Number, c.numbers[static_cast<std::size_t>(s)]) << sub.HM_Symbol;
+      const qs::Spg_Type& sub = subgroups[s];
+      EXPECT_EQ(sub.Group_Number, c.numbers[s]) << sub.HM_Symbol;
       EXPECT_EQ(sub.Num_Centrings, g.Num_Centrings);
       // A subgroup: every operator is one of the group's, and its order divides the group's.
       for (int k = 0; k < sub.Multiplicity; ++k)
         EXPECT_TRUE(Contains(g, sub.Operator_Texts[k])) << sub.Operator_Texts[k];
       EXPECT_EQ(g.Multiplicity % sub.Multiplicity, 0);
     }
-    for (std::size_t s = static_cast<std::size_t>(count); s < subgroups.size(); ++s)
-      EXPECT_EQ(subgroups[s].Multiplicity, 0);
+    for (std::size_t s = count; s < subgroups.size(); ++s) EXPECT_EQ(subgroups[s].Multiplicity, 0);
   }
 }
 

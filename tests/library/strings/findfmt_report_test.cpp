@@ -99,7 +99,7 @@ TEST(FindFMTReport, LongLineKeepsTheCaretUnderTheFaultyCharacter) {
     const std::size_t caret = FindFMT_Messages.Lines[2].find('^');
     ASSERT_NE(caret, std::string::npos);
     EXPECT_EQ(FindFMT_Messages.Lines[2].back(), '^');
-    const char expected = cursor <= 300 ? text[static_cast<std::size_t>(cursor - 1)] : ' ';
+    const char expected = cursor <= 300 ? text[cursor - 1] : ' ';
     const std::string& shown = FindFMT_Messages.Lines[1];
     EXPECT_EQ(caret < shown.size() ? shown[caret] : ' ', expected);
   }

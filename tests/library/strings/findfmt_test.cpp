@@ -24,13 +24,12 @@ constexpr std::size_t Format_Length = 60;
 // The caret line that points at column p of a short line (p >= 1).
 std::string Caret_Line(int p) {
   if (p == 1) return "  ^----";
-  return " " + std::string(static_cast<std::size_t>(p), '-') + "^";
+  return " " + std::string(p, '-') + "^";
 }
 
 std::string Lines_Of_Block() {
   std::string all;
-  for (int i = 0; i < FindFMT_Messages.Count; ++i)
-    all += "[" + FindFMT_Messages.Lines[static_cast<std::size_t>(i)] + "]\n";
+  for (int i = 0; i < FindFMT_Messages.Count; ++i) all += "[" + FindFMT_Messages.Lines[i] + "]\n";
   return all;
 }
 
@@ -145,8 +144,7 @@ TEST_F(FindFMTTest, LinesAgainstPatterns) {
     if (c.caret > 0) {
       EXPECT_EQ(FindFMT_Messages.Lines[2], Caret_Line(c.caret)) << Lines_Of_Block();
     }
-    EXPECT_EQ(FindFMT_Messages.Lines[static_cast<std::size_t>(FindFMT_Messages.Count - 1)],
-              " => Please check your input file at line:      1 !");
+    EXPECT_EQ(FindFMT_Messages.Lines[FindFMT_Messages.Count - 1], " => Please check your input file at line:      1 !");
   }
 }
 

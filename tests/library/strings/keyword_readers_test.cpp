@@ -210,7 +210,7 @@ TEST_F(FileLines, CountStopsAtTheStopText) {
 TEST_F(FileLines, ReadKeepsLinesAsTheyStand) {
   int count = 0;
   Count_File_Lines(path_, count);
-  std::vector<std::string> lines(static_cast<std::size_t>(count));
+  std::vector<std::string> lines(count);
   Read_File_Lines(path_, count, lines);
   EXPECT_FALSE(String_Error_Flag) << String_Error_Message;
   EXPECT_EQ(lines[0], "line 1");

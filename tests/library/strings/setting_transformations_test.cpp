@@ -132,7 +132,7 @@ TEST(WriteSettingTransformation, ReadsBackThroughTheMatrixReader) {
           }
         }
       }
-    if (trial % 10 == 0) matrix[static_cast<std::size_t>(trial / 10 % 3)] = {0, 0, 0};
+    if (trial % 10 == 0) matrix[trial / 10 % 3] = {0, 0, 0};
     const std::string text = Write_Setting_Transformation(matrix, "abc");
     SCOPED_TRACE(text);
     Mat3f back = Unset;

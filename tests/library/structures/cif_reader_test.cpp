@@ -77,10 +77,10 @@ bool Has_Operator(const qg::Spg_Type& g, const std::array<int, 12>& op) {
   for (const qg::Symmetry_Operator_Type& s : g.Operators) {
     bool same = true;
     for (int i = 0; i < 3 && same; ++i)
-      for (int j = 0; j < 3 && same; ++j) same = s.Rotation[i][j] == op[static_cast<std::size_t>(3 * i + j)];
+      for (int j = 0; j < 3 && same; ++j) same = s.Rotation[i][j] == op[3 * i + j];
     for (int i = 0; i < 3 && same; ++i) {
       const long t = std::lround(s.Translation[i] * 24.0f);
-      same = ((t % 24) + 24) % 24 == op[static_cast<std::size_t>(9 + i)];
+      same = ((t % 24) + 24) % 24 == op[9 + i];
     }
     if (same) return true;
   }
@@ -131,8 +131,8 @@ TEST(ReadCifCrystal, AgreesWithAnIndependentReaderOnFilesOfManyStyles) {
 
     ASSERT_EQ(atm.Natoms, static_cast<int>(ref.atoms.size()));
     for (int i = 0; i < atm.Natoms; ++i) {
-      const qa::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
-      const Reference_Atom& r = ref.atoms[static_cast<std::size_t>(i)];
+      const qa::Atom_Type& a = atm.Atom[i];
+      const Reference_Atom& r = ref.atoms[i];
       SCOPED_TRACE(r.label);
       EXPECT_EQ(a.Label, r.label);
       EXPECT_EQ(a.Chem, r.element);
@@ -147,7 +147,7 @@ TEST(ReadCifCrystal, AgreesWithAnIndependentReaderOnFilesOfManyStyles) {
       if (aniso) {
         ASSERT_EQ(a.U_Type, "beta");
         const qm::Aniso u = qm::Convert_Beta_to_U(a.U, cell);
-        for (int k = 0; k < 6; ++k) EXPECT_NEAR(u[static_cast<std::size_t>(k)], r.u[k], 1e-6) << k;
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(u[k], r.u[k], 1e-6) << k;
       } else {
         EXPECT_NEAR(a.Biso, 78.95683 * r.u_iso, 1e-4);
       }
@@ -260,11 +260,11 @@ TEST(ReadCifCrystal, BlocksAreNumberedAsTheChooserListsThem) {
     qa::Atom_List_Type atm;
     qs::Read_CIF_Crystal(file.Line, file.NLines, cell, spg, atm, std::nullopt, k);
     ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
-    EXPECT_EQ(atm.Atom[0].Label, first_atoms[static_cast<std::size_t>(k - 1)]);
+    EXPECT_EQ(atm.Atom[0].Label, first_atoms[k - 1]);
     // The chooser's range holds the same block.
-    int n_ini = ranges[static_cast<std::size_t>(k - 1)][0], count = 0;
+    int n_ini = ranges[k - 1][0], count = 0;
     qa::Atom_List_Type direct;
-    qs::Read_CIF_Atoms(file.Line, n_ini, ranges[static_cast<std::size_t>(k - 1)][1], count, direct);
+    qs::Read_CIF_Atoms(file.Line, n_ini, ranges[k - 1][1], count, direct);
     EXPECT_EQ(direct.Atom[0].Label, atm.Atom[0].Label);
   }
   qs::Reset_Error_Formats();
@@ -420,7 +420,7 @@ TEST(CifItemReaders, ValuesInEveryForm) {
   EXPECT_NEAR(sd[0], 0.0002f, 1e-8);
   EXPECT_FLOAT_EQ(cell[1], 1.0f);
   EXPECT_FLOAT_EQ(cell[5], 120.0f);
-  EXPECT_EQ(lines[static_cast<std::size_t>(n_ini)], "_cell_angle_gamma 120");
+  EXPECT_EQ(lines[n_ini], "_cell_angle_gamma 120");
   n_ini = 0;
   qs::Read_CIF_Hall_Symbol(lines, n_ini, last, text);
   EXPECT_EQ(text, "-P 2ybc");
@@ -494,7 +494,7 @@ TEST(ReadCifAtoms, SpeciesAndDisplacementForms) {
   EXPECT_FLOAT_EQ(atm.Atom[2].X_Std[1], 0.3f);
   EXPECT_FLOAT_EQ(atm.Atom[2].X[2], 0.3f);
   EXPECT_EQ(atm.Atom[2].Thermal_Type, "isotr");
-  EXPECT_EQ(lines[static_cast<std::size_t>(n_ini)], "_end_of_loops 0");
+  EXPECT_EQ(lines[n_ini], "_end_of_loops 0");
 
   // U 0.0127(3): B 1.0027 with s.u. 0.0237.
   const std::vector<std::string> iso = Lines_Of(

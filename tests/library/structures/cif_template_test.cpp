@@ -115,8 +115,8 @@ TEST(WriteCifTemplate, EveryFormReadsBackWithTheSameStructure) {
       EXPECT_EQ(out.spg.Group_Number, in.spg.Group_Number);
       ASSERT_EQ(out.atm.Natoms, in.atm.Natoms);
       for (int i = 0; i < in.atm.Natoms; ++i) {
-        const qa::Atom_Type& a = in.atm.Atom[static_cast<std::size_t>(i)];
-        const qa::Atom_Type& b = out.atm.Atom[static_cast<std::size_t>(i)];
+        const qa::Atom_Type& a = in.atm.Atom[i];
+        const qa::Atom_Type& b = out.atm.Atom[i];
         SCOPED_TRACE(a.Label);
         EXPECT_EQ(b.Label, a.Label);
         EXPECT_EQ(b.Chem, a.Chem);
@@ -177,27 +177,23 @@ TEST(WriteCifTemplate, StructuralDataLayout) {
       if (lines[k].rfind(start, 0) == 0) return static_cast<int>(k);
     return -1;
   };
-  EXPECT_EQ(lines[static_cast<std::size_t>(find("_cell_angle_beta"))],
-            "_cell_angle_beta                     100.00(5)");
-  const std::string volume = lines[static_cast<std::size_t>(find("_cell_volume"))];
+  EXPECT_EQ(lines[find("_cell_angle_beta")], "_cell_angle_beta                     100.00(5)");
+  const std::string volume = lines[find("_cell_volume")];
   EXPECT_EQ(volume.size(), 45u);
   EXPECT_NEAR(std::stod(volume.substr(31)), c.cell.Volume, 1e-3);
 
   const int rows = find("    _atom_site_adp_type") + 1;
   ASSERT_GT(rows, 0);
   // B = 1 gives U = 1/(8 pi^2); a negative coordinate has one blank before it, others two.
-  EXPECT_EQ(lines[static_cast<std::size_t>(rows)].substr(0, 27), " O1                    O2- ");
-  EXPECT_NE(lines[static_cast<std::size_t>(rows)].find("  0.1000(3) -0.2500  0.50000  0.01267  1.00000 Uiso"),
-            std::string::npos)
-      << lines[static_cast<std::size_t>(rows)];
+  EXPECT_EQ(lines[rows].substr(0, 27), " O1                    O2- ");
+  EXPECT_NE(lines[rows].find("  0.1000(3) -0.2500  0.50000  0.01267  1.00000 Uiso"), std::string::npos) << lines[rows];
   // The first site is scaled to full occupancy; Fe1 holds a quarter of the general position
   // on a site of half of it: a half-occupied site.
-  EXPECT_NE(lines[static_cast<std::size_t>(rows) + 1].find(" 0.50000 Uani"), std::string::npos)
-      << lines[static_cast<std::size_t>(rows) + 1];
+  EXPECT_NE(lines[rows + 1].find(" 0.50000 Uani"), std::string::npos) << lines[rows + 1];
   const int aniso = find("    _atom_site_aniso_type_symbol");
   ASSERT_GT(aniso, 0);
-  EXPECT_EQ(lines[static_cast<std::size_t>(aniso) - 7], "    _atom_site_aniso_label ");
-  EXPECT_EQ(lines[static_cast<std::size_t>(aniso) + 1].substr(0, 29), " Fe1  0.0100(10)  0.0200(10) ");
+  EXPECT_EQ(lines[aniso - 7], "    _atom_site_aniso_label ");
+  EXPECT_EQ(lines[aniso + 1].substr(0, 29), " Fe1  0.0100(10)  0.0200(10) ");
   EXPECT_EQ(lines.back().substr(lines.back().size() - 6), "  Fe  ");
   EXPECT_EQ(lines.size(), static_cast<std::size_t>(aniso) + 2);
 

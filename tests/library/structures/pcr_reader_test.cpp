@@ -39,7 +39,7 @@ TEST(PcrCrystal, PhasesOfASinglePatternFile) {
   Locate_PCR_Phases(lines, static_cast<int>(lines.size()), announced, starts);
   EXPECT_EQ(announced, 2);
   ASSERT_EQ(starts.size(), 2u);
-  EXPECT_EQ(lines[static_cast<std::size_t>(starts[0])], "Silicon");
+  EXPECT_EQ(lines[starts[0]], "Silicon");
 
   const Crystal si = Read(lines);
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;

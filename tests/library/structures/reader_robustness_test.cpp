@@ -49,7 +49,7 @@ void Expect_Sound(const atoms::Atom_List_Type& atm) {
   }
   ASSERT_LE(static_cast<std::size_t>(atm.Natoms), atm.Atom.size());
   for (int i = 0; i < atm.Natoms; ++i) {
-    const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& a = atm.Atom[i];
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(a.X[k])) << a.Label;
     EXPECT_TRUE(std::isfinite(a.Occ)) << a.Label;
     EXPECT_TRUE(std::isfinite(a.Biso)) << a.Label;

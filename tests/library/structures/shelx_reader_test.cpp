@@ -131,7 +131,7 @@ TEST(ShelxCrystal, DisorderedResultFile) {
   // at HKLF: the difference peak listed after END is no atom.
   ASSERT_EQ(c.atm.Natoms, 10);
   const char* labels[] = {"CL1", "O1", "N1", "H1", "C1", "C2", "H2A", "C2'", "H2B", "C3"};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(c.atm.Atom[static_cast<std::size_t>(i)].Label, labels[i]);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(c.atm.Atom[i].Label, labels[i]);
 
   const auto reference = Reference();
   for (const char* label : {"CL1", "O1", "N1", "C1"}) {

@@ -73,8 +73,8 @@ TEST(ShelxWriter, RefinementDeckReadsBack) {
   EXPECT_EQ(Operator_Set(second.spg), Operator_Set(first.spg));
   ASSERT_EQ(second.atm.Natoms, first.atm.Natoms);
   for (int i = 0; i < first.atm.Natoms; ++i) {
-    const atoms::Atom_Type& a = first.atm.Atom[static_cast<std::size_t>(i)];
-    const atoms::Atom_Type& b = second.atm.Atom[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& a = first.atm.Atom[i];
+    const atoms::Atom_Type& b = second.atm.Atom[i];
     SCOPED_TRACE(a.Label);
     EXPECT_EQ(b.Label, a.Label);
     EXPECT_EQ(b.Chem, a.Chem);
@@ -105,8 +105,8 @@ TEST(ShelxWriter, LatticeNumbersAndSymmetryLines) {
     const auto lines = Write(3, "", c);
     EXPECT_EQ(lines[0], "TITL ");
     EXPECT_EQ(lines[3], k.latt);
-    const std::size_t symm = static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SYMM ", 0) == 0; }));
+    const std::size_t symm =
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SYMM ", 0) == 0; });
     EXPECT_EQ(symm, k.symm_lines);
     for (const std::string& l : lines)
       if (l.rfind("SYMM ", 0) == 0) {

@@ -69,8 +69,8 @@ const char* const Garnet =
 void Expect_Same_Atoms(const atoms::Atom_List_Type& a, const atoms::Atom_List_Type& b) {
   ASSERT_EQ(a.Natoms, b.Natoms);
   for (int i = 0; i < a.Natoms; ++i) {
-    const atoms::Atom_Type& x = a.Atom[static_cast<std::size_t>(i)];
-    const atoms::Atom_Type& y = b.Atom[static_cast<std::size_t>(i)];
+    const atoms::Atom_Type& x = a.Atom[i];
+    const atoms::Atom_Type& y = b.Atom[i];
     SCOPED_TRACE(x.Label);
     EXPECT_EQ(x.Label, y.Label);
     EXPECT_EQ(x.Chem, y.Chem);
@@ -221,8 +221,8 @@ TEST(XtdWriter, MolecularCrystalReadsBack) {
   ASSERT_FALSE(Err_Formats) << Err_Formats_Mess;
   ASSERT_EQ(back.N_Mol, 3);
   for (int k = 0; k < 3; ++k) {
-    const molecules::Molecule_Type& a = mc.Mol[static_cast<std::size_t>(k)];
-    const molecules::Molecule_Type& b = back.Mol[static_cast<std::size_t>(k)];
+    const molecules::Molecule_Type& a = mc.Mol[k];
+    const molecules::Molecule_Type& b = back.Mol[k];
     SCOPED_TRACE(a.Name);
     EXPECT_EQ(strings::Trim_Right(b.Name), a.Name);
     EXPECT_EQ(b.N_Atoms, 3);

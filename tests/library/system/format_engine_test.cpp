@@ -130,7 +130,7 @@ TEST(Format_Engine, ReadsAsTheFortranRunTime) {
       else if (t == "d") targets.emplace_back(doubles[k]);
       else if (t == "l") targets.emplace_back(logical_store[k]);
       else {
-        texts[k].assign(static_cast<std::size_t>(std::stoi(t.substr(1))), ' ');
+        texts[k].assign(std::stoi(t.substr(1)), ' ');
         targets.emplace_back(texts[k]);
       }
     }

@@ -110,7 +110,7 @@ TEST_F(Detector2D_Test, InstrumentListSetsNameAndDetector) {
     EXPECT_EQ(d.Pixels_Per_Frame, c.columns * c.rows);
     if (c.columns > 0) {
       EXPECT_EQ(d.Image.cols, c.columns);
-      EXPECT_EQ(d.Image_X[static_cast<std::size_t>(c.columns)], static_cast<float>(c.columns));
+      EXPECT_EQ(d.Image_X[c.columns], static_cast<float>(c.columns));
       EXPECT_EQ(d.Zoom_Y_Max, static_cast<float>(c.rows));
     }
   }

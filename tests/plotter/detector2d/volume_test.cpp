@@ -39,10 +39,9 @@ TEST_F(Spot_Volume_Test, GridAndAveragedVolumeEqualTheHistogramOfTheFramePoints)
   const auto& step = ref["steps"];
   const std::vector<float>* grids[3] = {&d.Grid_H, &d.Grid_K, &d.Grid_L};
   for (int a = 0; a < 3; ++a) {
-    const int n = static_cast<int>(div[static_cast<std::size_t>(a)]);
-    EXPECT_NEAR((*grids[a])[1], lo[static_cast<std::size_t>(a)], 1e-4);
-    EXPECT_NEAR((*grids[a])[static_cast<std::size_t>(n)],
-                lo[static_cast<std::size_t>(a)] + (n - 1) * step[static_cast<std::size_t>(a)], 1e-3);
+    const int n = static_cast<int>(div[a]);
+    EXPECT_NEAR((*grids[a])[1], lo[a], 1e-4);
+    EXPECT_NEAR((*grids[a])[n], lo[a] + (n - 1) * step[a], 1e-3);
   }
   ASSERT_EQ(d.Volume.values.size(), ref.volume.size());
   // Points within 1e-4 of a step from a bin edge may fall either side in single precision; each
@@ -75,9 +74,9 @@ TEST_F(Spot_Volume_Test, BrightestVoxelIsTheSpotsHklAndPlanesAreSumsOfTheVolume)
   const auto best = d2::Find_Brightest_Voxel();
   const auto& hkl0 = ref["hkl0"];
   const auto& step = ref["steps"];
-  EXPECT_NEAR(d.Grid_H[static_cast<std::size_t>(best[0])], hkl0[0], step[0]);
-  EXPECT_NEAR(d.Grid_K[static_cast<std::size_t>(best[1])], hkl0[1], step[1]);
-  EXPECT_NEAR(d.Grid_L[static_cast<std::size_t>(best[2])], hkl0[2], step[2]);
+  EXPECT_NEAR(d.Grid_H[best[0]], hkl0[0], step[0]);
+  EXPECT_NEAR(d.Grid_K[best[1]], hkl0[1], step[1]);
+  EXPECT_NEAR(d.Grid_L[best[2]], hkl0[2], step[2]);
 
   // Each view's cut and projection against sums over the reference volume.
   const int nh = d.N_Div_H, nk = d.N_Div_K, nl = d.N_Div_L;
@@ -121,7 +120,7 @@ TEST_F(Spot_Volume_Test, FramesProjectionAndSectionEqualNumpyAndMapCoordinates) 
     d.Current_Frame = f;
     d2::Build_Frame_Image();
     const double sum = std::accumulate(d.Image.values.begin(), d.Image.values.end(), 0.0);
-    EXPECT_EQ(sum, totals[static_cast<std::size_t>(f - 1)]);
+    EXPECT_EQ(sum, totals[f - 1]);
   }
   d.Projection_On = true;
   d2::Build_Frame_Image();
@@ -130,18 +129,17 @@ TEST_F(Spot_Volume_Test, FramesProjectionAndSectionEqualNumpyAndMapCoordinates) 
   for (int c = 1; c <= 32; ++c) {
     double s = 0.0;
     for (int r = 1; r <= 32; ++r) s += d.Image(c, r);
-    EXPECT_EQ(s, columns[static_cast<std::size_t>(c - 1)]);
+    EXPECT_EQ(s, columns[c - 1]);
   }
   for (int r = 1; r <= 32; ++r) {
     double s = 0.0;
     for (int c = 1; c <= 32; ++c) s += d.Image(c, r);
-    EXPECT_EQ(s, rows[static_cast<std::size_t>(r - 1)]);
+    EXPECT_EQ(s, rows[r - 1]);
   }
   // The frame scan: the frame totals.
   d.View_Mode = 1;
   d2::Compute_Section_Data();
-  for (int f = 1; f <= 11; ++f)
-    EXPECT_EQ(d.Scan_Intensity[static_cast<std::size_t>(f)], totals[static_cast<std::size_t>(f - 1)]);
+  for (int f = 1; f <= 11; ++f) EXPECT_EQ(d.Scan_Intensity[f], totals[f - 1]);
 
   // Section of the spot's frame along the line of the reference.
   d.View_Mode = 0;
@@ -149,19 +147,17 @@ TEST_F(Spot_Volume_Test, FramesProjectionAndSectionEqualNumpyAndMapCoordinates) 
   d.Current_Frame = static_cast<int>(ref["spot_pixel"][2]);
   d.Image_X.assign(33, 0.0f);
   d.Image_Y.assign(33, 0.0f);
-  for (int i = 1; i <= 32; ++i)
-    d.Image_X[static_cast<std::size_t>(i)] = d.Image_Y[static_cast<std::size_t>(i)] = static_cast<float>(i);
+  for (int i = 1; i <= 32; ++i) d.Image_X[i] = d.Image_Y[i] = static_cast<float>(i);
   d2::Build_Frame_Image();
   const auto& ends = ref["section_points"];
   quellix::Matrix<float> points;
   quellix::math::Get_Points_On_Segment({static_cast<float>(ends[0]), static_cast<float>(ends[1])},
                                        {static_cast<float>(ends[2]), static_cast<float>(ends[3])}, 50, points);
-  for (int i = 1; i <= 50; ++i) d.Section_Points[static_cast<std::size_t>(i)] = {points(0, i - 1), points(1, i - 1)};
+  for (int i = 1; i <= 50; ++i) d.Section_Points[i] = {points(0, i - 1), points(1, i - 1)};
   d2::Compute_Section_Data();
   const auto& section = ref["section"];
-  for (int i = 1; i <= 50; ++i)
-    EXPECT_NEAR(d.Section_Intensity[static_cast<std::size_t>(i)], section[static_cast<std::size_t>(i - 1)], 2e-3) << i;
-  for (int i = 51; i <= 59; ++i) EXPECT_EQ(d.Section_Intensity[static_cast<std::size_t>(i)], 0.0f);
+  for (int i = 1; i <= 50; ++i) EXPECT_NEAR(d.Section_Intensity[i], section[i - 1], 2e-3) << i;
+  for (int i = 51; i <= 59; ++i) EXPECT_EQ(d.Section_Intensity[i], 0.0f);
 }
 
 // The volume of the readers' fixtures: every binned pixel is counted once, and every voxel
@@ -287,8 +283,8 @@ TEST_F(Detector2D_Test, VolumeListingGivesStepsInReciprocalAngstrom) {
   const std::vector<double> rlu = values(r.listing[4]), inverse = values(r.listing[5]);
   const double star[3] = {std::hypot(0.20, 0.0, 0.01), std::hypot(0.05, 0.10, 0.0), std::hypot(0.0, 0.03, 0.25)};
   for (int a = 0; a < 3; ++a) {
-    ASSERT_GT(rlu[static_cast<std::size_t>(a)], 0.0);
-    EXPECT_NEAR(inverse[static_cast<std::size_t>(a)] / rlu[static_cast<std::size_t>(a)], star[a], 1e-4 * star[a]) << a;
+    ASSERT_GT(rlu[a], 0.0);
+    EXPECT_NEAR(inverse[a] / rlu[a], star[a], 1e-4 * star[a]) << a;
   }
 }
 
@@ -372,7 +368,7 @@ TEST_F(Detector2D_Test, SectionsUseTheImageExtentsAndTheFractionInTheCellFound) 
   const auto& tmc = d.SXTAL_Numors[0].tmc_angles;
   ASSERT_EQ(static_cast<int>(d.Scan_Intensity.size()), d.Last_Frame + 1);
   for (int f = 1; f <= d.Last_Frame; ++f)
-    EXPECT_FLOAT_EQ(d.Scan_Intensity[static_cast<std::size_t>(f)], std::sqrt(std::max(tmc(2, f - 1), 0.0f)));
+    EXPECT_FLOAT_EQ(d.Scan_Intensity[f], std::sqrt(std::max(tmc(2, f - 1), 0.0f)));
 }
 
 TEST_F(Detector2D_Test, BrightestFrameAndNumorLookUp) {

@@ -52,7 +52,7 @@ TEST_F(Plotter_Background_File, ReadByTheEditorsImportPointForPoint) {
       // Positions from 5 to 150 degrees, intensities from a few counts to 10^6.
       const float x = 5.0f + 0.48765f * static_cast<float>(i);
       const float y = 3.25f + std::pow(10.0f, 0.02f * static_cast<float>(i % 301)) + 0.125f * static_cast<float>(i);
-      s.Bkg_Point_List[static_cast<std::size_t>(i)] = {x, y};
+      s.Bkg_Point_List[i] = {x, y};
     }
     const std::string file = (dir / "plotter.bgr").string();
     std::string error;
@@ -74,11 +74,11 @@ TEST_F(Plotter_Background_File, ReadByTheEditorsImportPointForPoint) {
     const tarnvale::PCR_Pattern_Type& p = tarnvale::PCR_Patterns[1];
     EXPECT_EQ(p.Nba, c.count);
     for (int i = 1; i <= c.count; ++i) {
-      const vistrell::Point_Entry& point = s.Bkg_Point_List[static_cast<std::size_t>(i)];
+      const vistrell::Point_Entry& point = s.Bkg_Point_List[i];
       SCOPED_TRACE(i);
-      EXPECT_NEAR(p.Bkg_Pos[static_cast<std::size_t>(i)], point.x, 1e-4f);
-      EXPECT_NEAR(p.GLB[static_cast<std::size_t>(13 + i)], point.y, 1e-5f * std::max(1.0f, point.y));
-      EXPECT_EQ(p.GLB_Code[static_cast<std::size_t>(13 + i)], 0.0f);
+      EXPECT_NEAR(p.Bkg_Pos[i], point.x, 1e-4f);
+      EXPECT_NEAR(p.GLB[13 + i], point.y, 1e-5f * std::max(1.0f, point.y));
+      EXPECT_EQ(p.GLB_Code[13 + i], 0.0f);
     }
   }
 }

@@ -75,8 +75,8 @@ class Sequential_File : public tarnvale::testing::Final_Run {
 };
 
 std::vector<int> Rows(int n, std::initializer_list<int> ticked) {
-  std::vector<int> rows(static_cast<std::size_t>(n + 1), 0);
-  for (int q : ticked) rows[static_cast<std::size_t>(q)] = 1;
+  std::vector<int> rows(n + 1, 0);
+  for (int q : ticked) rows[q] = 1;
   return rows;
 }
 
@@ -140,7 +140,7 @@ TEST_F(Sequential_File, SeriesOfOneAndTwoPhasesReadBackToTheValuesWritten) {
     EXPECT_TRUE(g.Show_Legend[3]);
     EXPECT_TRUE(g.Error_Bars[2] && g.Error_Bars[3] && g.Error_Bars[4]);
     for (int r = 1; r <= 3; ++r) {
-      const Refinement& w = c.series[static_cast<std::size_t>(r - 1)];
+      const Refinement& w = c.series[r - 1];
       const float x = w.temperature != 0.0f ? w.temperature : static_cast<float>(w.order);
       for (int i = 1; i <= 4; ++i) EXPECT_FLOAT_EQ(g.X(r, i), x) << r;
       EXPECT_FLOAT_EQ(g.Y(r, 1), w.chi2);

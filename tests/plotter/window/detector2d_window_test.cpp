@@ -250,7 +250,7 @@ TEST_F(Detector2D_Window_Test, RampImageShowsTheLevelColours) {
     for (int r = 1; r <= 32; ++r)
       for (int c = 1; c <= 32; ++c) d.Image(c, r) = static_cast<float>(c);
     s.Contour_Type = 5, s.Contour_Levels = 4, s.Contour_Granularity = 3;
-    for (int k = 1; k <= 4; ++k) s.Contour_Level_Colours[static_cast<std::size_t>(k)] = colours[k];
+    for (int k = 1; k <= 4; ++k) s.Contour_Level_Colours[k] = colours[k];
     Draw_2D_Image(1.0f, 32.0f, 1.0f, 32.0f);
     kit::Window_Select(d.Plot_Pane);
     auto near = [&](float u, int rgb) {

@@ -230,7 +230,7 @@ TEST_F(File_Dialogs_Session, RawDataDialog158SetsTheEfficiencyCorrectionOnlyWhen
     EXPECT_EQ(State().nperfiles, c.profiles);
     EXPECT_EQ(State().Use_Detector_Efficiencies, c.corrected);
     if (c.profiles > 0) {
-      EXPECT_FLOAT_EQ(State().PAT[static_cast<std::size_t>(c.profiles)].y[0], c.last_counts);
+      EXPECT_FLOAT_EQ(State().PAT[c.profiles].y[0], c.last_counts);
     }
   }
   EXPECT_GT(fs::file_size(Picture(158)), 1000u);

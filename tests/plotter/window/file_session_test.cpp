@@ -120,8 +120,8 @@ TEST(File_Session, LoadExportSaveBufferAndExit) {
   ASSERT_FALSE(qp::Pattern_Error) << qp::Pattern_Error_Message;
   ASSERT_EQ(xys.n_points, source.n_points);
   for (int j = 0; j < source.n_points; j += 97) {
-    EXPECT_NEAR(xys.x[static_cast<std::size_t>(j)], source.x[static_cast<std::size_t>(j)], 1e-3) << j;
-    EXPECT_NEAR(xys.y[static_cast<std::size_t>(j)], source.y[static_cast<std::size_t>(j)], 1e-2) << j;
+    EXPECT_NEAR(xys.x[j], source.x[j], 1e-3) << j;
+    EXPECT_NEAR(xys.y[j], source.y[j], 1e-2) << j;
   }
   EXPECT_EQ(even.n_points, source.n_points);  // the pattern's even step
   EXPECT_NEAR(even.y[0], source.y[0], 1e-2);

@@ -346,7 +346,7 @@ TEST_F(Generic_Window, HistogramBarsPolarPointsAndAPieOfZeroSum) {
       for (double degrees : {0.0, 90.0, 150.0, 210.0, 300.0})
         if (Colour_Near(static_cast<int>(cx + 0.5 * r * std::cos(degrees * M_PI / 180.0)),
                         static_cast<int>(cy - 0.5 * r * std::sin(degrees * M_PI / 180.0)),
-                        State().Default_Profile_Styles[static_cast<std::size_t>(k)].line_colour, 1))
+                        State().Default_Profile_Styles[k].line_colour, 1))
           zero_pie_empty = false;
     kt::Choose_Menu(handle, 40195);
   });

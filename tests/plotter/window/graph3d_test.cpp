@@ -30,7 +30,7 @@ class Graph3D_Test : public plotter_test::Plotter_Test {
     kt::Resize_Window(0, 1200, 800);
     Plotter_State& s = State();
     for (int k = 1; k <= n; ++k) {
-      Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
+      Diffraction_Pattern& p = s.PAT[k];
       for (int i = 0; i <= 100; ++i) {
         const float x = 20.0f + 0.2f * static_cast<float>(i);
         const float c = 25.0f + 0.5f * static_cast<float>(k);
@@ -42,8 +42,8 @@ class Graph3D_Test : public plotter_test::Plotter_Test {
       p.x_min = 20.0f, p.x_max = 40.0f, p.y_min = 50.0f, p.y_max = 950.0f;
       p.t_sample = 10.0f * static_cast<float>(k);
       p.scat_var = "2theta";
-      s.Prf_Profiles[static_cast<std::size_t>(k)].kind = "DATA";
-      s.Prf_Profiles[static_cast<std::size_t>(k)].file_name = "t" + std::to_string(k) + ".dat";
+      s.Prf_Profiles[k].kind = "DATA";
+      s.Prf_Profiles[k].file_name = "t" + std::to_string(k) + ".dat";
     }
     s.nperfiles = n;
     s.Xspace = "2theta";
@@ -82,7 +82,7 @@ TEST_F(Graph3D_Test, GraphAndSurfaceFromTheirCommands) {
     for (int x = 0; x < kit::Window_Info(1) && highest < 0; ++x) {
       const int c = kt::Bitmap_Pixel(s.Plot_Bitmap, x, y);
       for (int k = 1; k <= 6; ++k)
-        if (c == s.Default_Profile_Styles[static_cast<std::size_t>(k)].line_colour) highest = c;
+        if (c == s.Default_Profile_Styles[k].line_colour) highest = c;
     }
   EXPECT_EQ(highest, s.Default_Profile_Styles[1].line_colour);
   Save("vistrell_graph3d.png");
@@ -165,25 +165,25 @@ TEST_F(Graph3D_Test, CustomFillContourColoursEachProbeByItsLevel) {
   std::vector<bool> band_seen(5, false);
   for (int k = 1; k < ny - 1; ++k)
     for (int i = 1; i < nx - 1; ++i) {
-      const float z = s.Grid_Z[static_cast<std::size_t>(i + nx * k)];
+      const float z = s.Grid_Z[i + nx * k];
       int band = 1;
       for (int j = 0; j < 3; ++j)
-        if (z >= v[static_cast<std::size_t>(j)]) band = j + 2;
+        if (z >= v[j]) band = j + 2;
       bool clear = true;  // the node and its neighbours in the same band
       for (int dk = -1; dk <= 1; ++dk)
         for (int di = -1; di <= 1; ++di) {
-          const float n = s.Grid_Z[static_cast<std::size_t>(i + di + nx * (k + dk))];
+          const float n = s.Grid_Z[i + di + nx * (k + dk)];
           int b = 1;
           for (int j = 0; j < 3; ++j)
-            if (n >= v[static_cast<std::size_t>(j)]) b = j + 2;
+            if (n >= v[j]) b = j + 2;
           clear = clear && b == band;
         }
-      if (!clear || band_seen[static_cast<std::size_t>(band)]) continue;
-      band_seen[static_cast<std::size_t>(band)] = true;
-      const float gx = s.Grid_X[static_cast<std::size_t>(i)], gy = s.Grid_Y[static_cast<std::size_t>(k)];
+      if (!clear || band_seen[band]) continue;
+      band_seen[band] = true;
+      const float gx = s.Grid_X[i], gy = s.Grid_Y[k];
       const int px = static_cast<int>((0.15f + 0.7f * (gx - x0) / (x1 - x0)) * static_cast<float>(w));
       const int py = static_cast<int>((1.0f - (0.15f + 0.7f * (gy - y0) / (y1 - y0))) * static_cast<float>(h));
-      EXPECT_EQ(kt::Bitmap_Pixel(s.Plot_Bitmap, px, py), s.Contour_Level_Colours[static_cast<std::size_t>(band)])
+      EXPECT_EQ(kt::Bitmap_Pixel(s.Plot_Bitmap, px, py), s.Contour_Level_Colours[band])
           << "band " << band << " at z " << z;
       ++probes;
     }
@@ -212,8 +212,7 @@ TEST_F(Graph3D_Test, CustomFillContourColoursEachProbeByItsLevel) {
         py > static_cast<int>(0.85f * static_cast<float>(h)) - 14)
       continue;
     ++checked;
-    if (kt::Bitmap_Pixel(s.Plot_Bitmap, px, py) != s.Contour_Level_Colours[static_cast<std::size_t>(colour)] &&
-        ++wrong <= 5)
+    if (kt::Bitmap_Pixel(s.Plot_Bitmap, px, py) != s.Contour_Level_Colours[colour] && ++wrong <= 5)
       ADD_FAILURE() << "node " << i << ", " << j << " should take colour " << colour;
   }
   EXPECT_GT(checked, 100);
@@ -239,7 +238,7 @@ TEST_F(Graph3D_Test, LineContoursLieOnTheReferenceLines) {
   int rnx = 0, rny = 0, nlev = 0;
   float rzmin = 0, rzmax = 0;
   in >> rnx >> rny >> rzmin >> rzmax >> nlev;
-  std::vector<float> levels(static_cast<std::size_t>(nlev));
+  std::vector<float> levels(nlev);
   for (float& l : levels) in >> l;
   struct Line {
     int level;
@@ -253,7 +252,7 @@ TEST_F(Graph3D_Test, LineContoursLieOnTheReferenceLines) {
       Line line{k, {}};
       int n = 0;
       in >> n;
-      line.points.resize(static_cast<std::size_t>(n));
+      line.points.resize(n);
       for (auto& p : line.points) in >> p.first >> p.second;
       lines.push_back(std::move(line));
     }

@@ -27,7 +27,7 @@ class Mouse_Plot_Test : public plotter_test::Plotter_Test {
     kt::Resize_Window(0, 1200, 800);
     Plotter_State& s = State();
     for (int k = 1; k <= count; ++k) {
-      Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
+      Diffraction_Pattern& p = s.PAT[k];
       for (int i = 0; i <= 20; ++i) {
         p.x.push_back(10.0f + 0.5f * static_cast<float>(i));
         p.y.push_back(100.0f * static_cast<float>(k) + (i == 10 ? 300.0f : 0.0f));
@@ -37,8 +37,8 @@ class Mouse_Plot_Test : public plotter_test::Plotter_Test {
       p.x_min = 10.0f, p.x_max = 20.0f;
       p.y_min = 100.0f * static_cast<float>(k), p.y_max = p.y_min + 300.0f;
       p.scat_var = "2theta";
-      s.Prf_Profiles[static_cast<std::size_t>(k)].kind = "DATA";
-      s.Prf_Profiles[static_cast<std::size_t>(k)].file_name = "p" + std::to_string(k) + ".dat";
+      s.Prf_Profiles[k].kind = "DATA";
+      s.Prf_Profiles[k].file_name = "p" + std::to_string(k) + ".dat";
     }
     if (prf) {
       Profile_PRF_Type& r = s.Prf_Profiles[1];
@@ -310,7 +310,7 @@ TEST_F(Mouse_Plot_Test, ExcludedRegionOverSeveralProfilesGoesThroughTheRegionDia
   };
   for (const Case c : {Case{Way::Band, false}, Case{Way::Band, true}, Case{Way::Menu, true}}) {
     SCOPED_TRACE(testing::Message() << (c.way == Way::Band ? "band" : "menu") << " accept " << c.accept);
-    for (int k = 1; k <= 2; ++k) s.Prf_Profiles[static_cast<std::size_t>(k)].n_excl = 0;
+    for (int k = 1; k <= 2; ++k) s.Prf_Profiles[k].n_excl = 0;
     bool dialog_seen = false;
     std::vector<std::string> boxes;
     // The answers, installed right before the action that opens the dialog.
@@ -351,7 +351,7 @@ TEST_F(Mouse_Plot_Test, ExcludedRegionOverSeveralProfilesGoesThroughTheRegionDia
     EXPECT_TRUE(dialog_seen);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     for (int k = 1; k <= 2; ++k) {
-      const Profile_PRF_Type& r = s.Prf_Profiles[static_cast<std::size_t>(k)];
+      const Profile_PRF_Type& r = s.Prf_Profiles[k];
       ASSERT_EQ(r.n_excl, c.accept ? 1 : 0) << k;
       if (!c.accept) continue;
       EXPECT_NEAR(r.excl_min[0], 12.0f, 0.03f) << k;

@@ -39,7 +39,7 @@ class Preferences_Dialog_Test : public plotter_test::Plotter_Test {
     std::string out;
     auto add = [&](int v) { out += std::to_string(v) + " "; };
     for (int r = 1; r <= 12; ++r) {
-      const Profile_Style& st = s.Default_Profile_Styles[static_cast<std::size_t>(r)];
+      const Profile_Style& st = s.Default_Profile_Styles[r];
       for (int v : {st.line_colour, st.line_style, st.line_pitch, st.marker_colour, st.marker_type, st.marker_size,
                     static_cast<int>(st.match_colour)})
         add(v);
@@ -86,7 +86,7 @@ TEST_F(Preferences_Dialog_Test, ApplyReturnsEveryCodeEachTabShows) {
   Plotter_State& s = State();
   // Every line style and marker over the twelve rows, every list position somewhere.
   for (int r = 1; r <= 12; ++r) {
-    Profile_Style& st = s.Default_Profile_Styles[static_cast<std::size_t>(r)];
+    Profile_Style& st = s.Default_Profile_Styles[r];
     st.line_style = (r - 1) % 6 - 1;
     st.line_pitch = (r - 1) % 5 + 1;
     st.marker_type = (r - 1) % 8 + 1;
@@ -158,8 +158,7 @@ TEST_F(Preferences_Dialog_Test, ChangesAppliedDroppedOnExitAndRestoredFromTheLoc
   EXPECT_EQ(s.Default_Profile_Styles[1].line_colour, RGB(1, 2, 3));
   EXPECT_EQ(s.Contour_Levels, 12);
   const std::vector<int> palette = Palette_A(12);
-  for (int k = 1; k <= 12; ++k)
-    EXPECT_EQ(s.Contour_Level_Colours[static_cast<std::size_t>(k)], palette[static_cast<std::size_t>(k - 1)]);
+  for (int k = 1; k <= 12; ++k) EXPECT_EQ(s.Contour_Level_Colours[k], palette[k - 1]);
   const std::string applied = Shown_Settings();
   ASSERT_TRUE(std::filesystem::exists(Preferences_File_Path("local")));
 

@@ -61,9 +61,9 @@ class Profile_Dialogs : public plotter_test::Plotter_Test {
   int Add(const Diffraction_Pattern& p, const std::string& kind, const std::string& name) {
     auto& st = State();
     const int k = ++st.nperfiles;
-    st.PAT[static_cast<std::size_t>(k)] = p;
-    st.Prf_Profiles[static_cast<std::size_t>(k)].kind = kind;
-    st.Prf_Profiles[static_cast<std::size_t>(k)].file_name = name;
+    st.PAT[k] = p;
+    st.Prf_Profiles[k].kind = kind;
+    st.Prf_Profiles[k].file_name = name;
     return k;
   }
   // A step that answers an open message box, keeping its text.
@@ -330,7 +330,7 @@ TEST_F(Profile_Dialogs, ATimeOfFlightFitFromTheMainWindowShowsItsChi2AndDrawsThe
   const float values[] = {0.05f,  0.02f,    20.0f,   30.0f, 4.0f, 0.0f, 100.0f,
                           120.0f, 10000.0f, 5000.0f, 0.0f,  0.0f, 0.0f, 0.0f};
   truth.n_par = 14;
-  for (int p = 0; p < 14; ++p) truth.value[static_cast<std::size_t>(p)] = values[p];
+  for (int p = 0; p < 14; ++p) truth.value[p] = values[p];
   Diffraction_Pattern p;
   for (int i = 0; i <= 800; ++i) {
     p.x.push_back(9800.0f + 0.5f * static_cast<float>(i));
@@ -355,8 +355,8 @@ TEST_F(Profile_Dialogs, ATimeOfFlightFitFromTheMainWindowShowsItsChi2AndDrawsThe
   Fit_Options().n_cycles = 300;
   LSQ_State_Vector_Type& vs = Peak_Fit_State();
   vs = truth;
-  for (int q = 0; q < 14; ++q) vs.code[static_cast<std::size_t>(q)] = 0;
-  for (int q : {6, 7, 8, 9}) vs.code[static_cast<std::size_t>(q)] = 1;
+  for (int q = 0; q < 14; ++q) vs.code[q] = 0;
+  for (int q : {6, 7, 8, 9}) vs.code[q] = 1;
   vs.value[8] = 10003.0f;
   ASSERT_TRUE(Root_Ops().fit_peaks_tof);
   kt::Script_Begin([] {});

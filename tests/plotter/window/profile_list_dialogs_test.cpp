@@ -35,7 +35,7 @@ class Profile_List_Dialogs : public plotter_test::Plotter_Test {
   void Load(int n) {
     Plotter_State& s = State();
     for (int k = 1; k <= n; ++k) {
-      Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
+      Diffraction_Pattern& p = s.PAT[k];
       p = Diffraction_Pattern{};
       for (int i = 0; i <= 500; ++i) {
         const float x = 10.0f + 0.1f * static_cast<float>(i);
@@ -51,9 +51,9 @@ class Profile_List_Dialogs : public plotter_test::Plotter_Test {
       p.wave = {1.5406f, 1.5444f, 0.5f, 1.3922f, 0.0f};
       p.t_sample = 100.0f * static_cast<float>(k);
       p.title = "profile " + std::to_string(k);
-      s.Prf_Profiles[static_cast<std::size_t>(k)].kind = "DATA";
-      s.Prf_Profiles[static_cast<std::size_t>(k)].file_name = "p" + std::to_string(k);
-      s.Profile_Shown[static_cast<std::size_t>(k)] = 1;
+      s.Prf_Profiles[k].kind = "DATA";
+      s.Prf_Profiles[k].file_name = "p" + std::to_string(k);
+      s.Profile_Shown[k] = 1;
     }
     s.nperfiles = n;
     s.Xspace = "2theta";
@@ -76,13 +76,12 @@ class Profile_List_Dialogs : public plotter_test::Plotter_Test {
   }
   static std::string Names() {
     std::string out;
-    for (int k = 1; k <= State().nperfiles; ++k)
-      out += State().Prf_Profiles[static_cast<std::size_t>(k)].file_name + " ";
+    for (int k = 1; k <= State().nperfiles; ++k) out += State().Prf_Profiles[k].file_name + " ";
     return out;
   }
   static std::string Shown() {
     std::string out;
-    for (int k = 1; k <= State().nperfiles; ++k) out += State().Profile_Shown[static_cast<std::size_t>(k)] ? '1' : '0';
+    for (int k = 1; k <= State().nperfiles; ++k) out += State().Profile_Shown[k] ? '1' : '0';
     return out;
   }
   // Hands the queued messages of dialog 156 to its handler, as the main loop does.
@@ -238,7 +237,7 @@ TEST_F(Profile_List_Dialogs, DeleteSortAndShowKeepEachProfilesTick) {
   });
   kt::Script_Step([&custom_after] {
     kit::WDialogSelect(Sort_Dialog);
-    for (int j = 1; j <= 3; ++j) kit::WGridGetCellReal(1290, 4, j, custom_after[static_cast<std::size_t>(j - 1)]);
+    for (int j = 1; j <= 3; ++j) kit::WGridGetCellReal(1290, 4, j, custom_after[j - 1]);
     kt::Press_Button(Sort_Dialog, kit::Id_OK);
   });
   Sort_Profiles();

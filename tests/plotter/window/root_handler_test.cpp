@@ -46,7 +46,7 @@ class Root_Handler_Test : public plotter_test::Plotter_Test {
   Diffraction_Pattern& Add(const std::vector<float>& y, const std::string& scat_var = "2theta") {
     Plotter_State& s = State();
     const int k = ++s.nperfiles;
-    Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
+    Diffraction_Pattern& p = s.PAT[k];
     p.n_points = static_cast<int>(y.size());
     p.y = y;
     p.x.clear();
@@ -58,8 +58,8 @@ class Root_Handler_Test : public plotter_test::Plotter_Test {
     p.x_max = p.x.back();
     p.y_min = *std::min_element(y.begin(), y.end());
     p.y_max = *std::max_element(y.begin(), y.end());
-    s.Prf_Profiles[static_cast<std::size_t>(k)].kind = "DATA";
-    s.Prf_Profiles[static_cast<std::size_t>(k)].file_name = "profile" + std::to_string(k) + ".dat";
+    s.Prf_Profiles[k].kind = "DATA";
+    s.Prf_Profiles[k].file_name = "profile" + std::to_string(k) + ".dat";
     return p;
   }
   // Handles every queued message as the message loop does.

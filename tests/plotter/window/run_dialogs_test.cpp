@@ -35,8 +35,8 @@ class Run_Dialogs : public plotter_test::Plotter_Test {
     for (int k = 1; k <= 2; ++k) {
       auto& st = State();
       st.nperfiles = k;
-      st.Prf_Profiles[static_cast<std::size_t>(k)].file_name = "p" + std::to_string(k) + ".dat";
-      st.Prf_Profiles[static_cast<std::size_t>(k)].kind = "DATA";
+      st.Prf_Profiles[k].file_name = "p" + std::to_string(k) + ".dat";
+      st.Prf_Profiles[k].kind = "DATA";
     }
   }
   void Answer_Boxes(int n, int button = 1) {
@@ -115,7 +115,7 @@ TEST_F(Run_Dialogs, RunTarnvaleStartsTheSuiteProgramAndLoadsItsProfile) {
   kt::Script_End();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(State().nperfiles, before + 1);
-  EXPECT_EQ(State().Prf_Profiles[static_cast<std::size_t>(before + 1)].file_name, "abc.prf");
+  EXPECT_EQ(State().Prf_Profiles[before + 1].file_name, "abc.prf");
   std::ifstream argv(home_ / "argv.txt");
   std::string line;
   std::getline(argv, line);

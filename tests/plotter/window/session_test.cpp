@@ -34,7 +34,7 @@ namespace {
 // x space and remembered in the recent files, as the data-file loaders do.
 void Load_Two_Columns(const std::string& file) {
   Plotter_State& s = State();
-  const std::size_t k = static_cast<std::size_t>(s.nperfiles + 1);
+  const std::size_t k = s.nperfiles + 1;
   Diffraction_Pattern& p = s.PAT[k];
   std::ifstream in(file);
   float x = 0, y = 0;

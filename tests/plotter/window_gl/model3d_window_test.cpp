@@ -49,7 +49,7 @@ class Model3D_Window : public plotter_test::Plotter_Test {
     s.Xspace = "2theta";
     s.nperfiles = 4;
     for (int k = 1; k <= 4; ++k) {
-      Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
+      Diffraction_Pattern& p = s.PAT[k];
       p.x.clear();
       p.y.clear();
       for (int i = 1; i <= 30; ++i) {

@@ -352,8 +352,8 @@ TEST(Kemlor_Dialogs, PlaneGridMarksAllOrOnlyAPlaneWithinTheList) {
     m.ED_Planes_Loaded = true;
     m.N_ED_Planes = 3;
     for (int p = 0; p < 3; ++p) {
-      m.ED_Planes[static_cast<std::size_t>(p)] = {0.2f, 0.3f, 90.0f, 30.0f * p, {}, {}, 'P', false, 0, 0};
-      m.ED_Plane_Labels[static_cast<std::size_t>(p)] = "plane " + std::to_string(p + 1);
+      m.ED_Planes[p] = {0.2f, 0.3f, 90.0f, 30.0f * p, {}, {}, 'P', false, 0, 0};
+      m.ED_Plane_Labels[p] = "plane " + std::to_string(p + 1);
     }
     // Open enables the command for inputs with planes.
     kit::WMenuSetState(Cmd_ED_Plane_Angles, kit::Item_Enabled, 1);

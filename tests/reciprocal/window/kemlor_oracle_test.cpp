@@ -358,7 +358,7 @@ Disc_Findings Find_Discs(const std::vector<Class_Row>& rows) {
     int px = 0, py = 0;
     kit::Window_Select(0);
     kit::Units_To_Pixels(m.Plane_Coords[node][0] * s, m.Plane_Coords[node][1] * s, px, py);
-    const int colour = Plane_Plot.Intensity_Colours[static_cast<std::size_t>(r.Class - 1)];
+    const int colour = Plane_Plot.Intensity_Colours[r.Class - 1];
     ++f.Checked;
     if (kt::Pixel(0, px, py) != colour) {
       ++f.Wrong_Colour;

@@ -59,7 +59,7 @@ int Class_Colour(float value) {
   const double step = std::fabs(hi - lo) / 20.0;
   int k = step > 0 ? static_cast<int>(std::lround((value - lo) / step)) : 1;
   k = std::clamp(k, 1, 20);
-  return Plane_Plot.Intensity_Colours[static_cast<std::size_t>(k - 1)];
+  return Plane_Plot.Intensity_Colours[k - 1];
 }
 
 // (x, y, z) turned about y by b then about x by a (degrees), as a drag to the right and down does.
@@ -122,7 +122,7 @@ TEST(Kemlor_Space_View, DrawsTheSpotsByDepthAndFollowsDragsInEveryMode) {
     const double b = 180.0 / width * 50, a = 20 * (180.0 / height);
     turn_error = 0;
     for (int i = 0; i < Viewer_Model.N_Spots; ++i) {
-      const quellix::Vec3f e = Turned_YX(before[static_cast<std::size_t>(i)], b, a);
+      const quellix::Vec3f e = Turned_YX(before[i], b, a);
       for (int k = 0; k < 3; ++k)
         turn_error = std::max(turn_error, std::fabs(double(e[k]) - Viewer_Model.Spots[i].X[k]));
     }
@@ -263,7 +263,7 @@ TEST(Kemlor_Space_View, ScriptedDragTurnsTheSpotsAsNumpyDoes) {
     error = 0;
     for (int i = 0; i < Viewer_Model.N_Spots; ++i)
       for (int r = 0; r < 3; ++r) {
-        const auto& x = before[static_cast<std::size_t>(i)];
+        const auto& x = before[i];
         const double expected = turn[r][0] * x[0] + turn[r][1] * x[1] + turn[r][2] * x[2];
         error = std::max(error, std::fabs(expected - Viewer_Model.Spots[i].X[r]));
       }
@@ -279,7 +279,7 @@ TEST(Kemlor_Space_View, ScriptedDragTurnsTheSpotsAsNumpyDoes) {
     const double c = std::cos(18.0 * Deg), s = std::sin(18.0 * Deg);
     z_error = 0;
     for (int i = 0; i < Viewer_Model.N_Spots; ++i) {
-      const auto& x = before[static_cast<std::size_t>(i)];
+      const auto& x = before[i];
       const double e[3] = {c * x[0] - s * x[1], s * x[0] + c * x[1], x[2]};
       for (int r = 0; r < 3; ++r) z_error = std::max(z_error, std::fabs(e[r] - Viewer_Model.Spots[i].X[r]));
     }

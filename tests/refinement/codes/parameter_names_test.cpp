@@ -427,5 +427,5 @@ TEST_F(Names, ListHoldsTheOppositeVectorsOfANegativeCount) {
   EXPECT_EQ(Parameter_Name_List[25], "Kx_1_ph1");
   EXPECT_EQ(Parameter_Name_List[36], "Kz_4_ph1");
   EXPECT_EQ(Parameter_Name_List[37], "Scale_ph1_pat1");
-  EXPECT_EQ(Parameter_Name_List[static_cast<std::size_t>(count)], "");
+  EXPECT_EQ(Parameter_Name_List[count], "");
 }

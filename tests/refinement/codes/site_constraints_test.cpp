@@ -232,11 +232,11 @@ TEST(SiteConstraints, EveryPointOfEveryOrbitIsConstrainedAlike) {
       ops = gemmi::symops_from_hall(Hall_Of(r.symbol).c_str());
       built = r.symbol;
     }
-    std::vector<Vec3f> orbit(static_cast<std::size_t>(g.Multiplicity));
+    std::vector<Vec3f> orbit(g.Multiplicity);
     int count = 0;
     quellix::spacegroups::Generate_Orbit(r.x, g, count, orbit);
     for (int p = 0; p < count; ++p) {
-      const Vec3f& x = orbit[static_cast<std::size_t>(p)];
+      const Vec3f& x = orbit[p];
       SCOPED_TRACE(r.symbol + " | " + r.text + " | image " + std::to_string(p));
       const std::vector<Rotation> site = Site_Rotations(ops, x);
       std::vector<Row<3>> equations;
@@ -274,10 +274,9 @@ TEST(SiteConstraints, EveryPointOfEveryOrbitIsConstrainedAlike) {
         std::array<Row<6>, 6> M{};
         for (int k = 0; k < 6; ++k) {
           Row<6> unit{};
-          unit[static_cast<std::size_t>(k)] = 1.0;
+          unit[k] = 1.0;
           const Row<6> t = Transform_Beta(R, unit);
-          for (int i = 0; i < 6; ++i)
-            M[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = t[static_cast<std::size_t>(i)] - (i == k);
+          for (int i = 0; i < 6; ++i) M[i][k] = t[i] - (i == k);
         }
         for (const Row<6>& row : M) beta_equations.push_back(row);
       }
@@ -287,7 +286,7 @@ TEST(SiteConstraints, EveryPointOfEveryOrbitIsConstrainedAlike) {
       for (const Row<6>& c : beta_columns)
         for (const Row<6>& e : beta_equations) {
           double sum = 0;
-          for (int i = 0; i < 6; ++i) sum += e[static_cast<std::size_t>(i)] * c[static_cast<std::size_t>(i)];
+          for (int i = 0; i < 6; ++i) sum += e[i] * c[i];
           beta_ok = beta_ok && std::fabs(sum) < 1e-6;
         }
       EXPECT_TRUE(ok) << "position codes " << codes[0] << " " << codes[1] << " " << codes[2] << ", free " << free;

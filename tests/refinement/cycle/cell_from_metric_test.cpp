@@ -34,18 +34,18 @@ TEST(CellFromMetric, AgreesWithNumpyPropagation) {
     for (int i = 1; i <= 6; ++i) {
       std::getline(in, line);
       const auto row = numbers(line);
-      for (int j = 1; j <= 6; ++j) cov[i][j] = static_cast<float>(row[static_cast<std::size_t>(j - 1)]);
+      for (int j = 1; j <= 6; ++j) cov[i][j] = static_cast<float>(row[j - 1]);
     }
     std::getline(in, line);
     const auto cell = numbers(line);
     std::getline(in, line);
     const auto sigma = numbers(line);
     Cell_Values6 c{};
-    for (int i = 1; i <= 6; ++i) c[i] = static_cast<float>(coef[static_cast<std::size_t>(i - 1)]);
+    for (int i = 1; i <= 6; ++i) c[i] = static_cast<float>(coef[i - 1]);
     ASSERT_TRUE(Calc_Cell_Sigmas_From_Covariance(cov, c, 1.0f)) << name;
     for (int i = 1; i <= 6; ++i) {
-      const double ref = cell[static_cast<std::size_t>(i - 1)];
-      const double sref = sigma[static_cast<std::size_t>(i - 1)];
+      const double ref = cell[i - 1];
+      const double sref = sigma[i - 1];
       EXPECT_NEAR(Metric_Cell[i], ref, 2e-6 * ref) << name << " cell " << i;
       EXPECT_NEAR(Metric_Cell_Sigma[i], sref, 1e-3 * sref + 1e-9) << name << " sigma " << i;
     }

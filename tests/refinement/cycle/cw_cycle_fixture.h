@@ -34,7 +34,7 @@ struct Item {
 };
 
 inline float& Value_Of(const Item& it) {
-  return it.global ? PCR_Patterns[1].GLB[static_cast<std::size_t>(it.slot)] : PCR_Phases[1].PAR(it.slot, 1);
+  return it.global ? PCR_Patterns[1].GLB[it.slot] : PCR_Phases[1].PAR(it.slot, 1);
 }
 
 // Gives the items parameter numbers 1.. with multiplier 1 (the run is decoded); the other
@@ -50,8 +50,8 @@ inline void Refine(const std::vector<Item>& items) {
   for (const Item& it : items) {
     ++q;
     if (it.global) {
-      pat.GLB_Aux[static_cast<std::size_t>(it.slot)] = static_cast<float>(q);
-      pat.GLB_Code[static_cast<std::size_t>(it.slot)] = 1.0f;
+      pat.GLB_Aux[it.slot] = static_cast<float>(q);
+      pat.GLB_Code[it.slot] = 1.0f;
     } else {
       ph.PAR_Aux(it.slot, 1) = static_cast<float>(q);
       ph.PAR_Code(it.slot, 1) = 1.0f;
@@ -159,7 +159,7 @@ inline void Make_CW_Run(int nprof, float step = 0.02f) {
   PCR.Phase_Pattern_Count[1][1] = nr;
   Refl_Arrays_Type& ra = Refl_Arrays;
   for (int k = 1; k <= nr; ++k) {
-    const R& r = list[static_cast<std::size_t>(k - 1)];
+    const R& r = list[k - 1];
     std::int32_t code = 0;
     Make_Reflection_Code(r.h, r.k, r.l, 1, 1, code);
     ra.IREFS(k, 1) = code;

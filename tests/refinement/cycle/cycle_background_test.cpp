@@ -20,7 +20,7 @@ struct Background_Case {
 };
 
 // B_j of pattern 1.
-float& B(int j) { return PCR_Patterns[1].GLB[static_cast<std::size_t>(13 + j)]; }
+float& B(int j) { return PCR_Patterns[1].GLB[13 + j]; }
 
 void Set_Model(const Background_Case& bc) {
   testing::Make_CW_Run(5, 0.05f);
@@ -36,7 +36,7 @@ void Set_Model(const Background_Case& bc) {
     // Points from below the first data point to past 2/3 of the range, unevenly spaced.
     const float pos[6] = {12.0f, 21.5f, 30.0f, 47.25f, 55.0f, 71.0f};
     for (int j = 1; j <= pat.Nba; ++j) {
-      pat.Bkg_Pos[static_cast<std::size_t>(j)] = pos[j - 1];
+      pat.Bkg_Pos[j] = pos[j - 1];
       B(j) = 80.0f + 10.0f * static_cast<float>(j % 3);
     }
   }
@@ -111,7 +111,7 @@ TEST(Cycle_Background, AppendedPointKeepsApartFromTheProfileCoefficients) {
   pat.Nba_Sign = 1;
   pat.Bkg_Refined = true;
   for (int j = 1; j <= 377; ++j) {
-    pat.Bkg_Pos[static_cast<std::size_t>(j)] = 15.0f + 0.15f * static_cast<float>(j - 1);
+    pat.Bkg_Pos[j] = 15.0f + 0.15f * static_cast<float>(j - 1);
     B(j) = 10.0f + static_cast<float>(j % 5);
   }
   B(378) = 123.0f;  // a profile coefficient

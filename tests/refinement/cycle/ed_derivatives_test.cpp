@@ -70,7 +70,7 @@ void Make_ED_Run(int nprof) {
   PCR.Phase_Pattern_Count[1][1] = nr;
   Refl_Arrays_Type& ra = Refl_Arrays;
   for (int k = 1; k <= nr; ++k) {
-    const R& r = list[static_cast<std::size_t>(k - 1)];
+    const R& r = list[k - 1];
     std::int32_t code = 0;
     Make_Reflection_Code(r.h, r.k, r.l, 1, 1, code);
     ra.IREFS(k, 1) = code;
@@ -285,20 +285,20 @@ TEST(ED_Reflections, StructureParametersAgreeWithCentralDifferences) {
   sp.Nlat = 1;
   sp.Jtyp[1] = 1;
   sp.Ops.assign(1, {});
-  for (int o = 0; o < g.Num_Reduced_Ops; ++o) sp.Ops.push_back(g.Operators[static_cast<std::size_t>(o)]);
+  for (int o = 0; o < g.Num_Reduced_Ops; ++o) sp.Ops.push_back(g.Operators[o]);
   Set_Phase_Group_Factors(sp);
   testing::Refine({{"Bov", false, 2}});
   int q = PCR.Num_Refined;
   const float xyz[3][3] = {{0.11f, 0.23f, 0.37f}, {0.41f, 0.07f, 0.29f}, {0.73f, 0.61f, 0.13f}};
   for (int a = 1; a <= 3; ++a) {
-    PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& at = PCR_Atoms[a];
     at = PCR_Atom_Type{};
-    for (int c = 1; c <= 3; ++c) at.Atom_Par[static_cast<std::size_t>(c)] = xyz[a - 1][c - 1];
+    for (int c = 1; c <= 3; ++c) at.Atom_Par[c] = xyz[a - 1][c - 1];
     at.Atom_Par[4] = 0.4f + 0.2f * static_cast<float>(a);
     at.Atom_Par[5] = 1.0f;
     for (int c : {1, 4}) {
-      at.Atom_Aux[static_cast<std::size_t>(c)] = static_cast<float>(++q);
-      at.Atom_Codes[static_cast<std::size_t>(c)] = 1.0f;
+      at.Atom_Aux[c] = static_cast<float>(++q);
+      at.Atom_Codes[c] = 1.0f;
     }
     SF_Data.Atom_Species(a, 1, 1) = 1;
   }
@@ -312,8 +312,8 @@ TEST(ED_Reflections, StructureParametersAgreeWithCentralDifferences) {
   // Parameter 1 is Bov; then x and Biso of each atom.
   std::vector<float*> values = {&ph.PAR(2, 1)};
   for (int a = 1; a <= 3; ++a) {
-    values.push_back(&PCR_Atoms[static_cast<std::size_t>(a)].Atom_Par[1]);
-    values.push_back(&PCR_Atoms[static_cast<std::size_t>(a)].Atom_Par[4]);
+    values.push_back(&PCR_Atoms[a].Atom_Par[1]);
+    values.push_back(&PCR_Atoms[a].Atom_Par[4]);
   }
   const int nr = PCR.Phase_Pattern_Count[1][1];
   int checked = 0;

@@ -61,17 +61,16 @@ TEST(Gaussian_Fit, GradientIsTheDerivativeOfTheObjective) {
     for (int j = 1; j <= 10; ++j) {
       Gaussian_Fit_Vector up = p, down = p;
       const float h = 1.0e-2f;
-      up[static_cast<std::size_t>(j)] += h;
-      down[static_cast<std::size_t>(j)] -= h;
+      up[j] += h;
+      down[j] -= h;
       float fu = 0, fd = 0;
       Calc_Gaussian_Fit_Chi2(up, fu);
       Calc_Gaussian_Fit_Chi2(down, fd);
       const float numeric = (fu - fd) / (2.0f * h);
       if (j > std::min(n, 9)) {
-        EXPECT_EQ(g[static_cast<std::size_t>(j)], 0.0f) << n << " points, entry " << j;
+        EXPECT_EQ(g[j], 0.0f) << n << " points, entry " << j;
       } else {
-        EXPECT_NEAR(g[static_cast<std::size_t>(j)], numeric, 2.0e-3f * std::fabs(numeric) + 1.0e-3f)
-            << n << " points, entry " << j;
+        EXPECT_NEAR(g[j], numeric, 2.0e-3f * std::fabs(numeric) + 1.0e-3f) << n << " points, entry " << j;
       }
     }
   }
@@ -91,18 +90,18 @@ TEST(Gaussian_Fit, MinimiserLowersTheSumInPlaceAndLeavesTheStrideAlone) {
   Set_Points(x, y);
   // A strided section: every other entry of 20 is the vector.
   std::vector<float> store(20, -7.0f);
-  for (int j = 0; j < 10; ++j) store[static_cast<std::size_t>(2 * j)] = j < 9 ? static_cast<float>(j + 1) : 0.0f;
+  for (int j = 0; j < 10; ++j) store[2 * j] = j < 9 ? static_cast<float>(j + 1) : 0.0f;
   const std::vector<float> start = store;
   EXPECT_EQ(Minimise_Gaussian_Fit_DFP(store.data(), 2, 0, 10), 0);
   EXPECT_EQ(store, start);
   EXPECT_EQ(Minimise_Gaussian_Fit_DFP(store.data(), 2, 5, 7), 0);  // only ten-entry vectors
   EXPECT_EQ(store, start);
   Gaussian_Fit_Vector before{}, after{};
-  for (int j = 1; j <= 10; ++j) before[static_cast<std::size_t>(j)] = start[static_cast<std::size_t>(2 * (j - 1))];
+  for (int j = 1; j <= 10; ++j) before[j] = start[2 * (j - 1)];
   const int done = Minimise_Gaussian_Fit_DFP(store.data(), 2, 50, 10);
   EXPECT_GT(done, 0);
-  for (int j = 1; j <= 10; ++j) after[static_cast<std::size_t>(j)] = store[static_cast<std::size_t>(2 * (j - 1))];
-  for (int j = 0; j < 10; ++j) EXPECT_EQ(store[static_cast<std::size_t>(2 * j + 1)], -7.0f);
+  for (int j = 1; j <= 10; ++j) after[j] = store[2 * (j - 1)];
+  for (int j = 0; j < 10; ++j) EXPECT_EQ(store[2 * j + 1], -7.0f);
   EXPECT_EQ(after[10], 0.0f);
   float f0 = 0, f1 = 0;
   Calc_Gaussian_Fit_Chi2(before, f0);
@@ -131,7 +130,7 @@ TEST(Gaussian_Fit, InternationalTablesCurvesAreReproducedWithinOnePercent) {
       t.Stl[l + 1] = c.s[l];
       t.Value[l + 1] = c.f[l];
     }
-    Species_Type& sp = Species_Lists[2].Species[static_cast<std::size_t>(species)];
+    Species_Type& sp = Species_Lists[2].Species[species];
     sp.Coeff.fill(0.0f);
     sp.Coeff[11] = 42.0f;  // Z: not the fit's
     ASSERT_TRUE(Fit_Form_Factor_Coefficients(species, 30, 2)) << name;
@@ -156,16 +155,16 @@ TEST(Gaussian_Fit, DriverRefusesTablesItCannotHoldAndStoresShortModels) {
   EXPECT_FALSE(Fit_Form_Factor_Coefficients(1, 0, 3));
   EXPECT_FALSE(Fit_Form_Factor_Coefficients(0, 10, 3));
   EXPECT_FALSE(Fit_Form_Factor_Coefficients(1, 10, 81));
-  for (int i = 1; i <= 60; ++i) EXPECT_EQ(sp.Coeff[static_cast<std::size_t>(i)], 5.0f);
+  for (int i = 1; i <= 60; ++i) EXPECT_EQ(sp.Coeff[i], 5.0f);
   // Three points: p = 3, the model a1 exp(-b1 x) + c carried in A1, B1, A2; B2 and the rest 0.
   User_Form_Factor_Table_Type& t = User_Form_Factor_Points[3];
   const float s[3] = {0.0f, 0.3f, 0.6f};
   for (int l = 0; l < 3; ++l) {
-    t.Stl[static_cast<std::size_t>(l + 1)] = s[l];
-    t.Value[static_cast<std::size_t>(l + 1)] = 4.0f * std::exp(-2.0f * s[l] * s[l]) + 1.0f;
+    t.Stl[l + 1] = s[l];
+    t.Value[l + 1] = 4.0f * std::exp(-2.0f * s[l] * s[l]) + 1.0f;
   }
   ASSERT_TRUE(Fit_Form_Factor_Coefficients(1, 3, 3));
-  for (int i = 4; i <= 9; ++i) EXPECT_EQ(sp.Coeff[static_cast<std::size_t>(i)], 0.0f) << i;
+  for (int i = 4; i <= 9; ++i) EXPECT_EQ(sp.Coeff[i], 0.0f) << i;
   EXPECT_FLOAT_EQ(sp.Coeff[10], sp.Coeff[1] + sp.Coeff[3]);
   EXPECT_NEAR(sp.Coeff[10], 5.0f, 0.05f);
 }

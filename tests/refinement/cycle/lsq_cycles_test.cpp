@@ -130,7 +130,7 @@ TEST(LSQ_Cycles, NcyZeroCalculatesThePatternWithoutACycle) {
   EXPECT_EQ(Refined_Params.VX[1], 0.0f);
   float peak = 0.0f;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
-    EXPECT_FLOAT_EQ(Pattern_Arrays.YC(i, 1), expected[static_cast<std::size_t>(i - 1)]) << i;
+    EXPECT_FLOAT_EQ(Pattern_Arrays.YC(i, 1), expected[i - 1]) << i;
     peak = std::max(peak, Pattern_Arrays.YC(i, 1));
   }
   EXPECT_GT(peak, 1.0f);
@@ -229,7 +229,7 @@ TEST(LSQ_Cycles, ReflectionBeyond180DegreesContributesNothing) {
   int changed = 0;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
     const float x = Pattern_Arrays.TXV(i, 1);
-    if (std::fabs(x - t) < 0.3f && Pattern_Arrays.YC(i, 1) < before[static_cast<std::size_t>(i - 1)] - 1.0f) ++changed;
+    if (std::fabs(x - t) < 0.3f && Pattern_Arrays.YC(i, 1) < before[i - 1] - 1.0f) ++changed;
   }
   EXPECT_GT(changed, 0) << "the removed reflection still shows";
   EXPECT_EQ(CW_Slot(nr, Run_Dimensions.MaxOVERL).k, -nr);
@@ -269,8 +269,8 @@ TEST(LSQ_Cycles, FitykPseudoVoigtPatternRefinesToItsCellAndWidths) {
   ASSERT_EQ(static_cast<int>(y.size()), PCR_Patterns[1].NPTS);
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   for (int i = 1; i <= pat.NPTS; ++i) {
-    Pattern_Arrays.Y(i, 1) = y[static_cast<std::size_t>(i - 1)];
-    Pattern_Arrays.VAR(i, 1) = std::max(y[static_cast<std::size_t>(i - 1)], 1.0f);
+    Pattern_Arrays.Y(i, 1) = y[i - 1];
+    Pattern_Arrays.VAR(i, 1) = std::max(y[i - 1], 1.0f);
   }
   pat.Ymax = *std::max_element(y.begin(), y.end());
   const float s = 0.4f, cg = 0.93943727f, cl = 0.63661975f;

@@ -62,10 +62,10 @@ void fill(Run_Array<float>& a, Run_Array<float>& b, int n, int lda, const std::v
           const std::vector<double>& bv) {
   a.extent = {lda, lda, 0};
   a.data.assign(static_cast<std::size_t>(lda) * lda, -7.0f);
-  b.data.assign(static_cast<std::size_t>(lda) + 1, -7.0f);
+  b.data.assign(lda + 1, -7.0f);
   for (int i = 1; i <= n; ++i) {
-    b[i] = static_cast<float>(bv[static_cast<std::size_t>(i - 1)]);
-    for (int j = 1; j <= n; ++j) a(i, j) = static_cast<float>(av[static_cast<std::size_t>((i - 1) * n + j - 1)]);
+    b[i] = static_cast<float>(bv[i - 1]);
+    for (int j = 1; j <= n; ++j) a(i, j) = static_cast<float>(av[(i - 1) * n + j - 1]);
   }
 }
 
@@ -87,10 +87,9 @@ TEST(NormalMatrix, AgreesWithNumpy) {
     Invert_Normal_Matrix(a, b, c.n, cond);
     const double xs = max_abs(c.x), is = max_abs(c.inv);
     for (int i = 1; i <= c.n; ++i) {
-      EXPECT_NEAR(b[i], c.x[static_cast<std::size_t>(i - 1)], 2e-6 * xs) << c.name << " x" << i;
+      EXPECT_NEAR(b[i], c.x[i - 1], 2e-6 * xs) << c.name << " x" << i;
       for (int j = 1; j <= c.n; ++j)
-        EXPECT_NEAR(a(i, j), c.inv[static_cast<std::size_t>((i - 1) * c.n + j - 1)], 2e-6 * is)
-            << c.name << " inv(" << i << "," << j << ")";
+        EXPECT_NEAR(a(i, j), c.inv[(i - 1) * c.n + j - 1], 2e-6 * is) << c.name << " inv(" << i << "," << j << ")";
     }
     EXPECT_NEAR(cond, c.cond, 1e-5 * c.cond) << c.name;
     // Entries outside the n x n block are not touched.

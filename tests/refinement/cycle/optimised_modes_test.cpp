@@ -37,13 +37,13 @@ void Make_Structure_Phase(int jtyp) {
   Set_Phase_Group_Factors(sp);
   auto& c = SF_Data.Patterns[1].FF_Val[1];
   const float coef[10] = {0, 2.31f, 20.84f, 1.02f, 10.21f, 1.59f, 0.57f, 0.87f, 51.65f, 0.22f};
-  for (int j = 1; j <= 9; ++j) c[static_cast<std::size_t>(j)] = coef[j];
+  for (int j = 1; j <= 9; ++j) c[j] = coef[j];
   const float xyz[3][3] = {{0.0f, 0.0f, 0.0f}, {0.31f, 0.12f, 0.47f}, {0.62f, 0.71f, 0.19f}};
   for (int a = 1; a <= 3; ++a) {
-    PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& at = PCR_Atoms[a];
     at = PCR_Atom_Type{};
     at.N_t = 0;
-    for (int j = 0; j < 3; ++j) at.Atom_Par[static_cast<std::size_t>(j + 1)] = xyz[a - 1][j];
+    for (int j = 0; j < 3; ++j) at.Atom_Par[j + 1] = xyz[a - 1][j];
     at.Atom_Par[4] = 0.6f;
     at.Atom_Par[5] = 1.0f;
     SF_Data.Atom_Species(a, 1, 1) = 1;
@@ -120,9 +120,9 @@ TEST_P(OptimisedModes, GiveTheGeneralPatternAndNormalEquations) {
   // Atom parameters: x and Biso of atom 2, Occ of atom 3.
   int q = PCR.Num_Refined;
   for (const auto& [a, k] : {std::pair{2, 1}, std::pair{2, 4}, std::pair{3, 5}}) {
-    PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(a)];
-    at.Atom_Aux[static_cast<std::size_t>(k)] = static_cast<float>(++q);
-    at.Atom_Codes[static_cast<std::size_t>(k)] = 1.0f;
+    PCR_Atom_Type& at = PCR_Atoms[a];
+    at.Atom_Aux[k] = static_cast<float>(++q);
+    at.Atom_Codes[k] = 1.0f;
   }
   PCR.Num_Refined = q;
   for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.Y(i, 1) = 200.0f + 0.1f * static_cast<float>(i % 17);
@@ -133,7 +133,7 @@ TEST_P(OptimisedModes, GiveTheGeneralPatternAndNormalEquations) {
   Expect_Same(optimised.vx, general.vx, "VX");
   Expect_Same(optimised.rjac, general.rjac, "RJAC");
   // The atom parameters carry derivatives (the structure factor took part).
-  EXPECT_NE(optimised.vx[static_cast<std::size_t>(q - 1)], 0.0f);
+  EXPECT_NE(optimised.vx[q - 1], 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, OptimisedModes,

@@ -158,7 +158,7 @@ TEST(PV_Profile_Derivatives, WidthMixingAndPositionsAgreeWithCentralDifferences)
   Quantity_Factors f;
   PV_Profile_Factors(0.0f, 1.0f, 1.0f, 1.0f, 1.0f, f);
   EXPECT_EQ(f[Q_Intensity], 1.0f);
-  for (int q = 1; q < Q_Count; ++q) EXPECT_EQ(f[static_cast<std::size_t>(q)], 0.0f) << q;
+  for (int q = 1; q < Q_Count; ++q) EXPECT_EQ(f[q], 0.0f) << q;
 }
 
 TEST(Asymmetry_Fa_Fb, ZerosSignChangeAndMaximum) {

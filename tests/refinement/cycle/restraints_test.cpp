@@ -39,13 +39,13 @@ void fixture(int jbt = 0) {
                                              ph.Phase_Cell, "A");
   const float xyz[3][3] = {{0.11f, 0.23f, 0.31f}, {0.42f, 0.17f, 0.36f}, {0.29f, 0.44f, 0.12f}};
   for (int a = 1; a <= 3; ++a) {
-    PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(a)];
+    PCR_Atom_Type& at = PCR_Atoms[a];
     at = PCR_Atom_Type{};
     at.Atom = "A" + std::to_string(a);
     for (int c = 1; c <= 3; ++c) {
-      at.Atom_Par[static_cast<std::size_t>(c)] = xyz[a - 1][c - 1];
-      at.Atom_Aux[static_cast<std::size_t>(c)] = static_cast<float>(3 * (a - 1) + c);
-      at.Atom_Codes[static_cast<std::size_t>(c)] = (a == 2 && c == 2) ? -1.0f : 1.0f;
+      at.Atom_Par[c] = xyz[a - 1][c - 1];
+      at.Atom_Aux[c] = static_cast<float>(3 * (a - 1) + c);
+      at.Atom_Codes[c] = (a == 2 && c == 2) ? -1.0f : 1.0f;
     }
   }
   clear_equations();
@@ -53,7 +53,7 @@ void fixture(int jbt = 0) {
 
 float& coordinate(int parameter) {
   const int a = (parameter - 1) / 3 + 1, c = (parameter - 1) % 3 + 1;
-  return PCR_Atoms[static_cast<std::size_t>(a)].Atom_Par[static_cast<std::size_t>(c)];
+  return PCR_Atoms[a].Atom_Par[c];
 }
 
 // VX(p) = w D m dvalue/dx_p: compares dvalue/dx_p with a central difference of the kept value.
@@ -79,8 +79,7 @@ void check_gradient(float chi2, float sigma, float target, const std::function<f
     coordinate(p) = keep;
     const double m = (p == 5) ? -1.0 : 1.0;
     const double expected = w * d * m * (up - dn) / (2.0 * e);
-    EXPECT_NEAR(vx[static_cast<std::size_t>(p)], expected, 2e-3 * std::fabs(expected) + 1e-6)
-        << what << " parameter " << p;
+    EXPECT_NEAR(vx[p], expected, 2e-3 * std::fabs(expected) + 1e-6) << what << " parameter " << p;
   }
 }
 
@@ -131,7 +130,7 @@ TEST(SoftRestraints, AngleDerivativesAreInDegrees) {
   float angle = 0.0f;
   quellix::Vec3f ga{}, gb{}, gc{};
   const auto pos = [](int at) {
-    const auto& p = PCR_Atoms[static_cast<std::size_t>(at)].Atom_Par;
+    const auto& p = PCR_Atoms[at].Atom_Par;
     return quellix::Vec3f{p[1], p[2], p[3]};
   };
   Calc_Restraint_Angle(pos(1), pos(2), pos(3), angle, ga, gb, gc, 1, 1);
@@ -158,10 +157,10 @@ TEST(SoftRestraints, StraightAngleZeroArmsZeroSigmaAndUnknownAtoms) {
   for (int i = 1; i <= 3; ++i) {
     ph.Dist_Atom(1, i) = 1;
     ph.Dist_Atom(2, i) = 1;
-    ph.Dist_Symop[static_cast<std::size_t>(i)] = 1;
-    ph.Dist_Trans[static_cast<std::size_t>(i)] = quellix::Vec3f{0, 0, 0};
-    ph.Dist_Value[static_cast<std::size_t>(i)] = 1.0f;
-    ph.Dist_Sigma[static_cast<std::size_t>(i)] = 0.1f;
+    ph.Dist_Symop[i] = 1;
+    ph.Dist_Trans[i] = quellix::Vec3f{0, 0, 0};
+    ph.Dist_Value[i] = 1.0f;
+    ph.Dist_Sigma[i] = 0.1f;
   }
   ph.Dist_Sigma[2] = 0.0f;
   ph.Dist_Atom(2, 3) = 0;
@@ -190,9 +189,9 @@ TEST(SoftRestraints, MomentModulusAndFirstComponent) {
   at.Mag = 1;
   const float m[3] = {1.2f, -2.1f, 0.7f};
   for (int c = 0; c < 3; ++c) {
-    at.Atom_Par[static_cast<std::size_t>(6 + c)] = m[c];
-    at.Atom_Aux[static_cast<std::size_t>(6 + c)] = static_cast<float>(10 + c);
-    at.Atom_Codes[static_cast<std::size_t>(6 + c)] = 1.0f;
+    at.Atom_Par[6 + c] = m[c];
+    at.Atom_Aux[6 + c] = static_cast<float>(10 + c);
+    at.Atom_Codes[6 + c] = 1.0f;
   }
   clear_equations();
   Apply_Soft_Restraints(1.0f);
@@ -213,7 +212,7 @@ TEST(SoftRestraints, MomentModulusAndFirstComponent) {
   EXPECT_EQ(Refined_Params.VX[11], 0.0f);
   // A zero moment of a component phase: counted, no derivative, no NaN.
   ph.Jbt = 1;
-  for (int c = 6; c <= 8; ++c) at.Atom_Par[static_cast<std::size_t>(c)] = 0.0f;
+  for (int c = 6; c <= 8; ++c) at.Atom_Par[c] = 0.0f;
   clear_equations();
   Apply_Soft_Restraints(1.0f);
   EXPECT_EQ(Moment_Restraint_Stats[1].Count, 1);

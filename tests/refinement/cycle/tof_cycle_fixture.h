@@ -150,7 +150,7 @@ inline void Make_TOF_Run(int nprof) {
   PCR.Phase_Pattern_Count[1][1] = nr;
   Refl_Arrays_Type& ra = Refl_Arrays;
   for (int k = 1; k <= nr; ++k) {
-    const R& r = list[static_cast<std::size_t>(k - 1)];
+    const R& r = list[k - 1];
     std::int32_t code = 0;
     Make_Reflection_Code(r.h, r.k, r.l, 1, 1, code);
     ra.IREFS(k, 1) = code;

@@ -144,7 +144,7 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
     PCR_Pattern_Type& pat = PCR_Patterns[1];
     pat.Nba = std::abs(pc.nba);
     pat.Nba_Sign = pc.nba < 0 ? -1 : 1;
-    for (int j = 1; j <= 8; ++j) pat.GLB[static_cast<std::size_t>(13 + j)] = 120.0f / static_cast<float>(j * j);
+    for (int j = 1; j <= 8; ++j) pat.GLB[13 + j] = 120.0f / static_cast<float>(j * j);
     pat.GLB[26] = 30.0f;  // A_1
     pat.GLB[27] = 12.0f;  // A_2
     pat.GLB[32] = 2.4f;   // R_1
@@ -397,7 +397,7 @@ TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
       for (int c : {0, 2}) {
         Point_Value(i);
         const float analytic = Refined_Params.DERIV[c == 0 ? 1 : 2];
-        float& v = ph.Magnetic.Kvec[1][static_cast<std::size_t>(c)];
+        float& v = ph.Magnetic.Kvec[1][c];
         const float v0 = v;
         auto diff = [&](float s) {
           v = v0 + s;
@@ -485,9 +485,8 @@ TEST(TOF_Reflections, CellEntriesFollowTheWidthsAndCoefficients) {
     const auto up = stored(a0 + h), down = stored(a0 - h);
     const TOF_Quantity kinds[4] = {TQ_Variance, TQ_Gamma, TQ_Alpha, TQ_Beta};
     for (int j = 0; j < 4; ++j) {
-      const double numeric = (up[static_cast<std::size_t>(j)] - down[static_cast<std::size_t>(j)]) / (2.0 * h);
-      EXPECT_NEAR(entry[kinds[j]], numeric,
-                  2.0e-3 * std::fabs(numeric) + 1.0e-6 * std::fabs(up[static_cast<std::size_t>(j)]) / h)
+      const double numeric = (up[j] - down[j]) / (2.0 * h);
+      EXPECT_NEAR(entry[kinds[j]], numeric, 2.0e-3 * std::fabs(numeric) + 1.0e-6 * std::fabs(up[j]) / h)
           << "reflection " << k << " quantity " << j;
     }
   }

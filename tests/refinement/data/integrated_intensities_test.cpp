@@ -132,8 +132,8 @@ struct Reader_Run {
     PCR.Nph = phases;
     for (int k = 1; k <= phases; ++k) {
       testing::Set_Phase_Symmetry(k, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
-      PCR_Phases[static_cast<std::size_t>(k)].Irf[1] = 4;
-      PCR_Phases[static_cast<std::size_t>(k)].Rmub[1] = 0.0f;
+      PCR_Phases[k].Irf[1] = 4;
+      PCR_Phases[k].Rmub[1] = 0.0f;
     }
     Set_Screen_Line_Writer([](std::string_view) {});
   }
@@ -219,7 +219,7 @@ TEST(Read_Integrated_Intensities, F_Data_Become_F2_And_Unit_Weights_Divide_By_Me
 
 TEST(Read_Integrated_Intensities, Second_Phase_Lands_Below_The_First_And_Phase_Nine_Codes_Negative) {
   Reader_Run run(9);
-  for (int k = 2; k <= 8; ++k) PCR_Phases[static_cast<std::size_t>(k)].Irf[1] = 0;
+  for (int k = 2; k <= 8; ++k) PCR_Phases[k].Irf[1] = 0;
   const std::string body =
       "1.5400 0 0\n   1   2   3      10.0000       1.0000  1\n   2   0   0      10.0000       1.0000  1\n";
   run.Read(1, Header + body);

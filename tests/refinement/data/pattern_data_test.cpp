@@ -71,8 +71,8 @@ void Set_Up_Run(int patterns, const std::string& path, int ins, int max_points =
   for (int n = 1; n <= patterns; ++n) {
     Data_File(n) = (file.parent_path() / file.stem()).string();
     Data_Ext(n) = file.extension().string();
-    PCR_Patterns[static_cast<std::size_t>(n)].Ins = ins;
-    PCR_Patterns[static_cast<std::size_t>(n)].Job = 0;
+    PCR_Patterns[n].Ins = ins;
+    PCR_Patterns[n].Job = 0;
   }
 }
 
@@ -128,7 +128,7 @@ TEST(Read_Pattern_Data, Every_Code_Reads_The_Profile_Its_File_Holds) {
     EXPECT_NEAR(p.Thmin, c.thmin, 1e-4);
     EXPECT_NEAR(p.Step, c.step, 1e-4);
     for (int i = 1; i <= c.npts; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i - 1);
+      const std::size_t k = i - 1;
       EXPECT_NEAR(TXV(i), c.thmin + static_cast<float>(i - 1) * c.step, 1e-3) << i;
       const float ye = c.y(i - 1, y0[k], s0[k]);
       const float ve = c.var(i - 1, y0[k], s0[k]);
@@ -172,7 +172,7 @@ TEST(Read_Pattern_Data, Consecutive_Patterns_Read_Consecutive_Banks) {
   for (int n = 1; n <= 3; ++n) {
     Read_Pattern_Data(n);
     EXPECT_EQ(Keep_Data_File_Open, n < 3) << n;
-    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    const PCR_Pattern_Type& p = PCR_Patterns[n];
     ASSERT_EQ(p.NPTS, 25) << n;
     EXPECT_FLOAT_EQ(p.Thmin, 1000.0f * static_cast<float>(n));
     EXPECT_NEAR(Y(13, n), y0[12] * static_cast<float>(n), 1e-3);  // fac_y 1.0 in the header
@@ -212,7 +212,7 @@ TEST(Read_Pattern_Data, Gsas_Alt_Ralf_Bank_Of_Time_Of_Flight) {
   const std::vector<float> y0 = Counts();
   for (int i = 1; i <= 24; ++i) {
     EXPECT_NEAR(TXV(i), 1000.0f + 10.0f * static_cast<float>(i - 1), 1e-3);
-    EXPECT_NEAR(Y(i), y0[static_cast<std::size_t>(i - 1)] / 10.0f, 1e-3);  // 1000 * (y/1000) / 10 us
+    EXPECT_NEAR(Y(i), y0[i - 1] / 10.0f, 1e-3);  // 1000 * (y/1000) / 10 us
   }
 }
 
@@ -271,7 +271,7 @@ TEST(Read_Pattern_Data, Fox_Tutorial_Counts_Read_As_Code_0) {
   ASSERT_EQ(PCR_Patterns[1].NPTS, expected);
   ASSERT_GE(counts.size(), static_cast<std::size_t>(expected));
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Thmin, first);
-  for (int i = 1; i <= expected; ++i) EXPECT_FLOAT_EQ(Y(i), counts[static_cast<std::size_t>(i - 1)]) << i;
+  for (int i = 1; i <= expected; ++i) EXPECT_FLOAT_EQ(Y(i), counts[i - 1]) << i;
 #else
   GTEST_SKIP() << "zlib is not available";
 #endif
@@ -468,7 +468,7 @@ TEST(Read_Pattern_Data, Code_8_File_Ending_Early_Gives_The_Points_Read) {
     Read_Pattern_Data(1);
     ASSERT_EQ(PCR_Patterns[1].NPTS, e.npts);
     for (int i = 1; i <= e.npts; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i - 1);
+      const std::size_t k = i - 1;
       EXPECT_FLOAT_EQ(Y(i), y0[k]) << i;
       EXPECT_NEAR(VAR(i), i <= e.deviations ? s0[k] * s0[k] : y0[k], 1e-2f * y0[k]) << i;
     }

@@ -136,10 +136,10 @@ TEST(Reflection_Merging, Every_Observation_Belongs_To_One_Group) {
   std::vector<Merge_Item> items(3);
   const float ical[3] = {1.0f, 1.00015f, 1.00008f};
   for (int i = 0; i < 3; ++i) {
-    items[static_cast<std::size_t>(i)].Iobs = 10.0f * static_cast<float>(i + 1);
-    items[static_cast<std::size_t>(i)].Sigma = 1.0f;
-    items[static_cast<std::size_t>(i)].S = 0.25f;
-    items[static_cast<std::size_t>(i)].Ical = ical[i];
+    items[i].Iobs = 10.0f * static_cast<float>(i + 1);
+    items[i].Sigma = 1.0f;
+    items[i].S = 0.25f;
+    items[i].Ical = ical[i];
   }
   std::vector<int> mark;
   std::vector<Merge_Group> groups;

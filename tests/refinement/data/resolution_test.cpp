@@ -47,7 +47,7 @@ void Reset_Patterns() {
 void Allocate_Widths(int reflections, int patterns) {
   for (Run_Array<float>* a : {&Refl_Arrays.GGI, &Refl_Arrays.CCI, &Refl_Arrays.SL_I, &Refl_Arrays.DL_I,
                               &Refl_Arrays.ALFI, &Refl_Arrays.BETI}) {
-    a->data.assign(static_cast<std::size_t>(reflections * patterns), 0.0f);
+    a->data.assign(reflections * patterns, 0.0f);
     a->extent = {reflections, patterns, 0};
     a->allocated = true;
   }
@@ -165,9 +165,9 @@ TEST(Resolution_File, Two_Time_Of_Flight_Banks_From_One_File) {
       "LIST_SIG_GAM_ALF_BET 2\n1.0 0.1 0.01 0.2 0.03\n2.0 0.3 0.03 0.4 0.05\nEND\n"
       "! bank 2\nD2TOF 3500.0 1.5\nALFBE 1 2 3 4\nEND\n");
   for (int n = 1; n <= 2; ++n) {
-    PCR_Patterns[static_cast<std::size_t>(n)].Res = 5;
-    PCR_Patterns[static_cast<std::size_t>(n)].Uni = 1;
-    PCR_Patterns[static_cast<std::size_t>(n)].Job = -1;
+    PCR_Patterns[n].Res = 5;
+    PCR_Patterns[n].Uni = 1;
+    PCR_Patterns[n].Job = -1;
     Resolution_File(n) = file;
   }
   PCR.NPATT = 2;

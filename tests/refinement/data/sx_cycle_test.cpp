@@ -41,7 +41,7 @@ struct Cycle_Run {
     SF_Data.Patterns[1].Dfp[1] = 1.0f;
     for (int k = 1; k <= phases; ++k) {
       testing::Set_Phase_Symmetry(k, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
-      PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+      PCR_Phase_Type& ph = PCR_Phases[k];
       ph.Irf[1] = 4;
       ph.Rmub[1] = 0.0f;
       ph.Rmua[1] = 1.0f;
@@ -53,21 +53,21 @@ struct Cycle_Run {
       ph.PAR_Aux(1, 1) = 1.0f;
       ph.PAR(35, 1) = x_half;
       ph.PAR_Aux(35, 1) = x_half > 0.0f ? 2.0f : 0.0f;
-      SF_Phase_Type& s = SF_Data.Phases[static_cast<std::size_t>(k)];
+      SF_Phase_Type& s = SF_Data.Phases[k];
       quellix::spacegroups::Spg_Type g;
       quellix::spacegroups::Set_SpaceGroup("P m -3 m", g);
       s.Nsym = g.Num_Reduced_Ops;
       s.Cen = 2;
       s.Nlat = 1;
       s.Ops.assign(1, {});
-      for (int o = 0; o < g.Num_Reduced_Ops; ++o) s.Ops.push_back(g.Operators[static_cast<std::size_t>(o)]);
+      for (int o = 0; o < g.Num_Reduced_Ops; ++o) s.Ops.push_back(g.Operators[o]);
       Set_Phase_Group_Factors(s);
       quellix::metrics::Set_Cell_From_Parameters({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, s.Cell[1]);
       s.Nat = 1;
       s.Jbt = 0;
       s.Irf[1] = 4;
       s.ipow[1] = 0;
-      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(k)];
+      PCR_Atom_Type& a = PCR_Atoms[k];
       a = PCR_Atom_Type{};
       a.Atom_Par[4] = 1.0f;
       a.Atom_Par[5] = static_cast<float>(k) / 48.0f;  // phase k scatters k times as strongly
@@ -111,7 +111,7 @@ TEST(SX_Cycle, Observation_Groups_Are_Compared_As_One_Intensity) {
   for (int i = 1; i <= 5; ++i) {
     const int r = top + 1 - i;
     ASSERT_GT(Refl_Arrays.FF(r, 1), 0.0f) << i;
-    u[static_cast<std::size_t>(i)] = Refl_Arrays.FF(r, 1) * Refl_Arrays.CORR(r, 1);
+    u[i] = Refl_Arrays.FF(r, 1) * Refl_Arrays.CORR(r, 1);
   }
   // |F|^2 falls with s: the members differ, so a wrong grouping changes the sums.
   EXPECT_GT(u[1], u[2]);

@@ -50,7 +50,7 @@ TEST(Mixture_Example, RefinesToTheWeightFractionsItWasMadeWith) {
   const std::string sum = e2e::Read(dir / "mix_x.sum");
 
   for (int n = 1; n <= 2; ++n) {
-    const Phase_Truth& t = Truth[static_cast<std::size_t>(n - 1)];
+    const Phase_Truth& t = Truth[n - 1];
     SCOPED_TRACE(t.name);
     const std::string block = Phase_Block(sum, n);
     ASSERT_FALSE(block.empty()) << sum;

@@ -121,8 +121,7 @@ TEST_P(Optimised_Run, EndsWhereTheGeneralModeEnds) {
     EXPECT_NEAR(b.value, a.value, 1.01 * a.unit + 1e-5 * std::fabs(a.value)) << "summary number " << i;
   }
   for (int r : {2, 3})
-    EXPECT_NE(results[static_cast<std::size_t>(r)].screen.find("Convergence reached at this CYCLE"), std::string::npos)
-        << results[static_cast<std::size_t>(r)].screen;
+    EXPECT_NE(results[r].screen.find("Convergence reached at this CYCLE"), std::string::npos) << results[r].screen;
   const double chi2_general = Summary_Chi2(results[2].chi2_text), chi2_opt = Summary_Chi2(results[3].chi2_text);
   EXPECT_GT(chi2_general, 0.0);
   EXPECT_NEAR(chi2_opt, chi2_general, 0.01 * chi2_general);

@@ -60,8 +60,7 @@ std::map<std::string, Atom_Values> Summary_Atoms(const std::string& sum) {
     if (!(in >> name) || !True_Atoms.contains(name)) continue;
     Atom_Values a;
     bool ok = true;
-    for (int i = 0; i < 4 && ok; ++i)
-      ok = Value_Sigma(in, a.value[static_cast<std::size_t>(i)], a.sigma[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4 && ok; ++i) ok = Value_Sigma(in, a.value[i], a.sigma[i]);
     if (ok) atoms[name] = a;
   }
   return atoms;

@@ -103,7 +103,7 @@ TEST_F(Report_Run, ReportAndProfileBlockReadBackWithTheRefinedStructure) {
     SCOPED_TRACE(v.parameter);
     const std::vector<std::string>& w = by_key[std::string("site ") + v.site];
     ASSERT_EQ(w.size(), 8u);
-    EXPECT_NEAR(std::stod(w[static_cast<std::size_t>(v.column)]), Listed_Value(out, v.parameter), 6e-5);
+    EXPECT_NEAR(std::stod(w[v.column]), Listed_Value(out, v.parameter), 6e-5);
   }
   ASSERT_EQ(by_key["site Ti"].size(), 8u);
   EXPECT_EQ(by_key["site Ti"][3], "0.0");

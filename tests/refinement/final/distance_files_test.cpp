@@ -23,7 +23,7 @@ class Distance_Files : public Final_Run {
  protected:
   void Set_Phase(int k, const char* symbol, quellix::Vec3f abc, quellix::Vec3f angles, int nat) {
     PCR.Nph = std::max(PCR.Nph, k);
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+    PCR_Phase_Type& ph = PCR_Phases[k];
     quellix::metrics::Set_Cell_From_Parameters(abc, angles, ph.Phase_Cell);
     quellix::spacegroups::Set_SpaceGroup(symbol, ph.Magnetic.SpG);
     ASSERT_FALSE(quellix::spacegroups::Symmetry_Error_Flag) << symbol;
@@ -36,11 +36,11 @@ class Distance_Files : public Final_Run {
     ph.Phase_Name = "rock salt";
   }
   void Set_Atom(int i, const char* label, const char* typ, quellix::Vec3f x, float occ, int spc) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = PCR_Atoms[i];
     a = PCR_Atom_Type{};
     a.Atom = label;
     a.Typ = typ;
-    for (int j = 0; j < 3; ++j) a.Atom_Par[static_cast<std::size_t>(j + 1)] = x[j];
+    for (int j = 0; j < 3; ++j) a.Atom_Par[j + 1] = x[j];
     a.Atom_Par[4] = 0.5f;
     a.Atom_Par[5] = occ;
     a.Spc = spc;

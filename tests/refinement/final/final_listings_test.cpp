@@ -98,7 +98,7 @@ TEST_F(Large_Listing, InverseMatrixRowsHoldEveryElementBeyondNineHundredNinetyNi
   ASSERT_EQ(values.size(), static_cast<std::size_t>(n + 2));
   EXPECT_EQ(values[0], 1000.0f);
   EXPECT_FLOAT_EQ(values[1], 0.5f);
-  EXPECT_FLOAT_EQ(values[static_cast<std::size_t>(n)], 1.0f);
+  EXPECT_FLOAT_EQ(values[n], 1.0f);
   EXPECT_FLOAT_EQ(values.back(), 2.5f);
 }
 
@@ -325,7 +325,7 @@ TEST_F(Listing, PatternSummaryListsNuclearAndMagneticPhasesAndBragRecords) {
 TEST_F(Listing, BragRecordsOfPhasesFromTenKeepBothDigits) {
   PCR.Nph = 12;
   PCR.Rpa = 1;
-  for (int k = 1; k <= 12; ++k) PCR_Phases[static_cast<std::size_t>(k)].Jbt = 2;
+  for (int k = 1; k <= 12; ++k) PCR_Phases[k].Jbt = 2;
   quellix::Slots<float, Final_Max_Phases> v{}, sv{}, f{}, sf{};
   Write_Pattern_Summary(1, v, sv, f, sf);
   const auto rpa = Lines_Of(Unit_Text(2));

@@ -667,12 +667,12 @@ TEST_F(Final_Process, DistanceAtomAndProfilePointFilesOfTheExample) {
     std::istringstream in(l);
     if (!(in >> k >> i >> r1 >> r2 >> s >> var >> net >> back) || i < 1 || i > static_cast<int>(observed.size()))
       continue;
-    const std::size_t at = static_cast<std::size_t>(i - 1);
+    const std::size_t at = i - 1;
     EXPECT_NEAR(back, background[at], 0.5f) << l;  // the background file holds whole counts
     EXPECT_NEAR(net, std::max(0.0f, observed[at] - background[at]), 0.51f) << l;
     EXPECT_GT(i, previous);
     previous = i;
-    const tarnvale::Spr_Point_Type& p = tarnvale::Spr_Points[static_cast<std::size_t>(k)];
+    const tarnvale::Spr_Point_Type& p = tarnvale::Spr_Points[k];
     EXPECT_EQ(p.N_Contrib, r2 - r1 + 1);
     EXPECT_NEAR(p.Yobs, s, 0.001f * std::fabs(s) + 0.001f);
     ++checked;

@@ -35,7 +35,7 @@ class Final_Sequence : public Final_Run {
     return Read_Text(Dir() + "/screen.txt");
   }
   void Set_Phase(int k, const char* symbol, float a) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+    PCR_Phase_Type& ph = PCR_Phases[k];
     quellix::metrics::Set_Cell_From_Parameters({a, a, a}, {90.0f, 90.0f, 90.0f}, ph.Phase_Cell);
     quellix::spacegroups::Set_SpaceGroup(symbol, ph.Magnetic.SpG);
     ph.Magnetic.SpG_Symbol = symbol;
@@ -46,8 +46,8 @@ class Final_Sequence : public Final_Run {
   // the pattern's measured range 0-180.
   void Fill_Reflections(int p, int k, int first, int n) {
     auto& R = Refl_Arrays;
-    PCR_Patterns[static_cast<std::size_t>(p)].NPTS = 2;
-    PCR_Patterns[static_cast<std::size_t>(p)].Job = 0;
+    PCR_Patterns[p].NPTS = 2;
+    PCR_Patterns[p].Job = 0;
     Pattern_Arrays.TXV(1, p) = 0.0f;
     Pattern_Arrays.TXV(2, p) = 180.0f;
     for (int j = first; j < first + n; ++j) {
@@ -65,7 +65,7 @@ class Final_Sequence : public Final_Run {
       R.CORR(j, p) = 1.0f;
     }
     PAR(k, 1, p) = 1.0f;
-    PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)] = n;
+    PCR.Phase_Pattern_Count[p][k] = n;
   }
 };
 
@@ -111,8 +111,7 @@ TEST_F(Final_Sequence, HklFourFileRecordsReadBackWithTheFormatTheFileStates) {
   for (int j = 1; j <= 3; ++j) {
     int h = 0, k = -1, l = -1, c = 0;
     float i = 0, s = 0, x = 1, y = 1, z = 1;
-    ASSERT_EQ(quellix::system::Read_Format(lines[static_cast<std::size_t>(3 + j)], format, h, k, l, i, s, c, x, y, z),
-              0);
+    ASSERT_EQ(quellix::system::Read_Format(lines[3 + j], format, h, k, l, i, s, c, x, y, z), 0);
     EXPECT_EQ(h, j);
     EXPECT_EQ(k, 0);
     EXPECT_NEAR(i, Refl_Arrays.FOBS(j, 1), 1e-3);
@@ -152,9 +151,7 @@ TEST_F(Final_Sequence, EachPhaseListsItsOwnReflectionsOutOfAnInterleavedList) {
     for (int n = 0; n < 3; ++n) {
       int h = 0, kk = 0, l = 0, c = 0;
       float i = 0, sg = 0, x = 0, y = 0, z = 0;
-      ASSERT_EQ(
-          quellix::system::Read_Format(lines[static_cast<std::size_t>(4 + n)], lines[2], h, kk, l, i, sg, c, x, y, z),
-          0);
+      ASSERT_EQ(quellix::system::Read_Format(lines[4 + n], lines[2], h, kk, l, i, sg, c, x, y, z), 0);
       EXPECT_EQ(h, 2 * n + k);  // slots 1, 3, 5 or 2, 4, 6
       EXPECT_NEAR(i, k == 1 ? 45.0f : 1000.0f, 1e-3);
     }
@@ -264,10 +261,10 @@ TEST_F(Final_Sequence, SecondPatternOfARunWithCryOneKeepsItsListingsAndTofBank) 
   PCR.Cry = 1;
   PCR.Pcr = 0;
   for (int p = 1; p <= 2; ++p) {
-    PCR.Pattern_Refined[static_cast<std::size_t>(p)] = 1;
-    PCR_Patterns[static_cast<std::size_t>(p)].Job = 1;
-    PCR_Patterns[static_cast<std::size_t>(p)].Uni = 1;
-    PCR_Patterns[static_cast<std::size_t>(p)].Prf = 0;
+    PCR.Pattern_Refined[p] = 1;
+    PCR_Patterns[p].Job = 1;
+    PCR_Patterns[p].Uni = 1;
+    PCR_Patterns[p].Prf = 0;
   }
   Set_Phase(1, "P 1", 4.0f);
   PCR_Phases[1].Contrib[1] = PCR_Phases[1].Contrib[2] = 1;
@@ -294,9 +291,9 @@ TEST_F(Final_Sequence, AnnealingRunStopsAfterThePatternOneAndClosesItsTofBank) {
   PCR.Cry = 3;
   PCR.Pcr = 0;
   for (int p = 1; p <= 2; ++p) {
-    PCR.Pattern_Refined[static_cast<std::size_t>(p)] = 1;
-    PCR_Patterns[static_cast<std::size_t>(p)].Job = 1;
-    PCR_Patterns[static_cast<std::size_t>(p)].Uni = 1;
+    PCR.Pattern_Refined[p] = 1;
+    PCR_Patterns[p].Job = 1;
+    PCR_Patterns[p].Uni = 1;
   }
   Set_Phase(1, "P 1", 4.0f);
   Fill_Reflections(1, 1, 1, 2);
@@ -334,7 +331,7 @@ TEST_F(Final_Sequence, TwelvePhasesGiveScenesNamedWithBothDigitsAndAllUnitsClose
   PCR.Nph = 12;
   for (int k = 1; k <= 12; ++k) {
     Set_Phase(k, "P 1", 4.0f);
-    PCR_Phases[static_cast<std::size_t>(k)].Phase_Name = "Phase " + std::to_string(k);
+    PCR_Phases[k].Phase_Name = "Phase " + std::to_string(k);
   }
   Write_Phase_Structure_Files(1);
   for (int k = 1; k <= 12; ++k) {
@@ -349,10 +346,10 @@ TEST_F(Final_Sequence, AnomalousDifferenceOfAPatternAgainstItsReference) {
   Use_Patterns(2);
   PCR.Pcr = 0;
   for (int p = 1; p <= 2; ++p) {
-    PCR.Pattern_Refined[static_cast<std::size_t>(p)] = 1;
-    PCR_Patterns[static_cast<std::size_t>(p)].Job = 0;
-    PCR_Patterns[static_cast<std::size_t>(p)].Prf = 0;
-    PCR_Patterns[static_cast<std::size_t>(p)].NPTS = 3;
+    PCR.Pattern_Refined[p] = 1;
+    PCR_Patterns[p].Job = 0;
+    PCR_Patterns[p].Prf = 0;
+    PCR_Patterns[p].NPTS = 3;
     for (int i = 1; i <= 3; ++i) Pattern_Arrays.TXV(i, p) = 10.0f + i;
   }
   PCR_Patterns[1].Anm = 1;

@@ -31,7 +31,7 @@ namespace {
 class Final_Writers : public Final_Run {
  protected:
   void Set_Phase(int k, const char* symbol, quellix::Vec3f abc, quellix::Vec3f angles, int nat) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+    PCR_Phase_Type& ph = PCR_Phases[k];
     quellix::metrics::Set_Cell_From_Parameters(abc, angles, ph.Phase_Cell);
     quellix::spacegroups::Set_SpaceGroup(symbol, ph.Magnetic.SpG);
     ASSERT_FALSE(quellix::spacegroups::Symmetry_Error_Flag) << symbol;
@@ -42,11 +42,11 @@ class Final_Writers : public Final_Run {
   }
   // Occ as the control file carries it: chemical occupancy times m / M.
   void Set_Atom(int i, const char* label, const char* typ, quellix::Vec3f x, float chem_occ, float biso, int species) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = PCR_Atoms[i];
     a = PCR_Atom_Type{};
     a.Atom = label;
     a.Typ = typ;
-    for (int j = 0; j < 3; ++j) a.Atom_Par[static_cast<std::size_t>(j + 1)] = x[j];
+    for (int j = 0; j < 3; ++j) a.Atom_Par[j + 1] = x[j];
     a.Atom_Par[4] = biso;
     const int phase = 1;
     const auto& g = PCR_Phases[phase].Magnetic.SpG;
@@ -55,7 +55,7 @@ class Final_Writers : public Final_Run {
     Species_Of_Atom(i, 1) = species;
   }
   void Set_Species(int s, const char* name) {
-    Species_Lists[1].Species[static_cast<std::size_t>(s)].Name = name;
+    Species_Lists[1].Species[s].Name = name;
     Species_Lists[1].N = std::max(Species_Lists[1].N, s);
   }
   std::vector<std::string> Ins_Lines() { return Lines_Of(File("run.ins")); }
@@ -129,7 +129,7 @@ TEST_F(Final_Writers, ShelxFileOfRutileReadsBackThroughTheShelxReader) {
   o.N_t = 2;
   const quellix::metrics::Aniso u_o{0.0080f, 0.0080f, 0.0050f, -0.0020f, 0.0f, 0.0f};
   const quellix::metrics::Aniso beta = quellix::metrics::Convert_U_to_Beta(u_o, PCR_Phases[1].Phase_Cell);
-  for (int j = 0; j < 6; ++j) o.Atom_Par[static_cast<std::size_t>(13 + j)] = beta[static_cast<std::size_t>(j)];
+  for (int j = 0; j < 6; ++j) o.Atom_Par[13 + j] = beta[j];
   Write_SHELX_Ins(1);
   const auto lines = Ins_Lines();
   ASSERT_GE(lines.size(), 12u);
@@ -139,8 +139,8 @@ TEST_F(Final_Writers, ShelxFileOfRutileReadsBackThroughTheShelxReader) {
   EXPECT_EQ(lines[3], "LATT   1");
   const int nsym = PCR_Phases[1].Magnetic.Nsym;
   ASSERT_EQ(nsym, 8);
-  for (int i = 1; i < nsym; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(3 + i)].substr(0, 5), "SYMM ");
-  std::size_t at = static_cast<std::size_t>(3 + nsym);
+  for (int i = 1; i < nsym; ++i) EXPECT_EQ(lines[3 + i].substr(0, 5), "SYMM ");
+  std::size_t at = 3 + nsym;
   EXPECT_EQ(lines[at], "SFAC  TI  O");
   EXPECT_EQ(lines[at + 1], "UNIT    2   4");
   EXPECT_EQ(lines[at + 2], "HKLF 3");
@@ -163,8 +163,7 @@ TEST_F(Final_Writers, ShelxFileOfRutileReadsBackThroughTheShelxReader) {
   EXPECT_NEAR(atm.Atom[0].Biso, 0.42f, 1e-3f);
   EXPECT_EQ(atm.Atom[1].Thermal_Type.substr(0, 5), "aniso");
   // The reader keeps anisotropic terms as betas.
-  for (int j = 0; j < 6; ++j)
-    EXPECT_NEAR(atm.Atom[1].U[static_cast<std::size_t>(j)], beta[static_cast<std::size_t>(j)], 2e-5f) << j;
+  for (int j = 0; j < 6; ++j) EXPECT_NEAR(atm.Atom[1].U[j], beta[j], 2e-5f) << j;
 }
 
 TEST_F(Final_Writers, ShelxLatticeNumbersAndSignsFollowCentringAndCentre) {
@@ -187,7 +186,7 @@ TEST_F(Final_Writers, ShelxLatticeNumbersAndSignsFollowCentringAndCentre) {
     EXPECT_EQ(lines[3], c.latt) << c.symbol;
     EXPECT_EQ(PCR_Phases[1].Magnetic.Nsym, c.nsym) << c.symbol;
     // One atom on the general position: UNIT counts the whole general orbit.
-    const std::string unit_line = lines[static_cast<std::size_t>(3 + c.nsym + 1)];
+    const std::string unit_line = lines[3 + c.nsym + 1];
     std::istringstream in(unit_line.substr(5));
     int count = 0;
     in >> count;
@@ -383,8 +382,8 @@ TEST_F(Final_Writers, SuperflipAndEdmaFilesOfRutile) {
   EXPECT_EQ(spf[19], "symmetry");
   EXPECT_EQ(spf[20], "x  y  z                                         ");
   for (int i = 20; i < 36; ++i) {
-    EXPECT_EQ(spf[static_cast<std::size_t>(i)].size(), 48u);
-    EXPECT_EQ(spf[static_cast<std::size_t>(i)].find(','), std::string::npos) << spf[static_cast<std::size_t>(i)];
+    EXPECT_EQ(spf[i].size(), 48u);
+    EXPECT_EQ(spf[i].find(','), std::string::npos) << spf[i];
   }
   EXPECT_EQ(spf[36], "endsymmetry");
   EXPECT_EQ(spf[48], "composition   Ti2  O4");
@@ -702,7 +701,7 @@ TEST(Diagram_Density, ZeroAndIsotropicDiagrams) {
   const std::vector<float> rho0 = Diagram_Density(zero);
   ASSERT_EQ(rho0.size(), static_cast<std::size_t>(n * n * n));
   EXPECT_EQ(count(rho0), 1);
-  EXPECT_EQ(rho0[static_cast<std::size_t>(30 + n * (30 + n * 30))], 20.0f);
+  EXPECT_EQ(rho0[30 + n * (30 + n * 30)], 20.0f);
   const float radius = 1.0f / 1.05f;
   const std::vector<float> ball = Diagram_Density(std::vector<float>(91 * 361, radius));
   long inside = 0;
@@ -713,8 +712,7 @@ TEST(Diagram_Density, ZeroAndIsotropicDiagrams) {
         const bool in = std::sqrt(x * x + y * y + z * z) <= radius;
         inside += in;
         if (std::fabs(std::sqrt(x * x + y * y + z * z) - radius) > 1e-4f) {
-          EXPECT_EQ(ball[static_cast<std::size_t>(i + n * (j + n * k))], in ? 20.0f : 0.0f)
-              << i << " " << j << " " << k;
+          EXPECT_EQ(ball[i + n * (j + n * k)], in ? 20.0f : 0.0f) << i << " " << j << " " << k;
         }
       }
   EXPECT_NEAR(static_cast<double>(count(ball)), static_cast<double>(inside), 30.0);

@@ -20,7 +20,7 @@ class Domain_Files : public Final_Run {
   // domain m turns the moments by m quarter turns about z.
   void Make(int p, int n) {
     PCR.Nph = p;
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    PCR_Phase_Type& ph = PCR_Phases[p];
     quellix::metrics::Set_Cell_From_Parameters({5, 5, 5}, {90, 90, 90}, ph.Phase_Cell);
     quellix::spacegroups::Set_SpaceGroup("P 1", ph.Magnetic.SpG);
     ph.Magnetic.SpG_Symbol = "P 1";
@@ -44,13 +44,13 @@ class Domain_Files : public Final_Run {
             for (int k = 0; k < 3; ++k) e[i][j] += quarter[i][k] * d[k][j];
         d = e;
       }
-      MagDom_Sets[1].Dom_Rot[static_cast<std::size_t>(m)] = d;
-      MagDom_Sets[1].Dom_Trans[static_cast<std::size_t>(m)] = {0.5f, 0, 0};
+      MagDom_Sets[1].Dom_Rot[m] = d;
+      MagDom_Sets[1].Dom_Trans[m] = {0.5f, 0, 0};
     }
     const int s = Atom_Offset(p);
     const char* labels[2] = {"Fe1", "Fe2"};
     for (int i = 1; i <= 2; ++i) {
-      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+      PCR_Atom_Type& a = PCR_Atoms[s + i];
       a = PCR_Atom_Type{};
       a.Atom = labels[i - 1];
       a.Typ = "MFE3";
@@ -62,8 +62,8 @@ class Domain_Files : public Final_Run {
       a.Atom_Par[3] = 0.3f;
       a.Atom_Par[6 + (i == 1 ? 0 : 2)] = 2.5f;
     }
-    PCR_Atoms[static_cast<std::size_t>(s + 1)].Comment = "#ENVELOP Fe 1.0 COLOR RED";
-    PCR_Atoms[static_cast<std::size_t>(s + 2)].Comment = "#COLOR deeppink BOND Fe O 1.5 2.5";
+    PCR_Atoms[s + 1].Comment = "#ENVELOP Fe 1.0 COLOR RED";
+    PCR_Atoms[s + 2].Comment = "#COLOR deeppink BOND Fe O 1.5 2.5";
   }
   std::vector<std::string> Scene(int p, int m) {
     return Lines_Of(File("run_ph" + std::to_string(p) + "_dom" + std::to_string(m) + ".orx"));
@@ -168,7 +168,7 @@ TEST_F(Domain_Files, BasisFunctionPhaseIsExpandedOverItsOperators) {
   for (int k = 1; k <= 2; ++k) {
     Bas_Real(1, k)[1] = {1, 0, 0};
     Bas_Real(1, k)[2] = {0, static_cast<float>(k == 1 ? 1 : -1), 0};
-    for (int b = 3; b <= 12; ++b) Bas_Real(1, k)[static_cast<std::size_t>(b)] = {0, 0, 1};
+    for (int b = 3; b <= 12; ++b) Bas_Real(1, k)[b] = {0, 0, 1};
   }
   Write_Magnetic_Domain_ORX(1);
   const auto d = Scene(1, 1);

@@ -49,7 +49,7 @@ class Mode_Structures : public Final_Run {
   };
   void Make(int p, const std::vector<Mode_Row>& rows, const std::vector<Amp>& amps) {
     PCR.Nph = p;
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    PCR_Phase_Type& ph = PCR_Phases[p];
     quellix::metrics::Set_Cell_From_Parameters({4, 5, 6}, {90, 90, 90}, ph.Phase_Cell);
     quellix::spacegroups::Set_SpaceGroup("P m m m", ph.Magnetic.SpG);
     ph.Magnetic.SpG_Symbol = "P m m m";
@@ -73,8 +73,8 @@ class Mode_Structures : public Final_Run {
       ++k;
       ph.PAR(Default_PAR_Last_Used + k, 1) = a.Value;
       ph.PAR_Aux(Default_PAR_Last_Used + k, 1) = static_cast<float>(a.Parameter);
-      ph.Furth_Name[static_cast<std::size_t>(k)] = "A" + std::to_string(k);
-      ph.Amp_State[static_cast<std::size_t>(k)] = a.Flag;
+      ph.Furth_Name[k] = "A" + std::to_string(k);
+      ph.Amp_State[k] = a.Flag;
       if (a.Parameter > 0) {
         Refined_Params.VALX[a.Parameter] = a.Value;
         Refined_Params.SVALX[a.Parameter] = a.Sigma;
@@ -85,7 +85,7 @@ class Mode_Structures : public Final_Run {
     const char* labels[2] = {"Ti", "O1"};
     const char* types[2] = {"TI", "O"};
     for (int i = 1; i <= 2; ++i) {
-      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+      PCR_Atom_Type& a = PCR_Atoms[s + i];
       a = PCR_Atom_Type{};
       a.Atom = labels[i - 1];
       a.Typ = types[i - 1];
@@ -95,7 +95,7 @@ class Mode_Structures : public Final_Run {
     }
   }
   quellix::Vec3f Position(int p, int i) const {
-    const auto& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(p) + i)];
+    const auto& a = PCR_Atoms[Atom_Offset(p) + i];
     return {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
   }
   // The coordinates of the "Atom" records of a scene file, in order.

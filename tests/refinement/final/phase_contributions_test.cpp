@@ -32,10 +32,10 @@ void Two_Phase_Pattern(int ipr) {
     R.REFS(j, 3, 1) = 10.0f;
     R.FF(j, 1) = 5.0f;
     R.CORR(j, 1) = 1.0f;
-    PCR_Phases[static_cast<std::size_t>(j)].Npr[1] = 5;  // pseudo-Voigt, eta 0: a Gaussian
-    PCR_Phases[static_cast<std::size_t>(j)].PAR(1, 1) = 2.0f;
-    for (int slot : {15, 16, 17}) PCR_Phases[static_cast<std::size_t>(j)].PAR(slot, 1) = 0.0f;
-    PCR_Phases[static_cast<std::size_t>(j)].Phase_Name = j == 1 ? "First" : "Second";
+    PCR_Phases[j].Npr[1] = 5;  // pseudo-Voigt, eta 0: a Gaussian
+    PCR_Phases[j].PAR(1, 1) = 2.0f;
+    for (int slot : {15, 16, 17}) PCR_Phases[j].PAR(slot, 1) = 0.0f;
+    PCR_Phases[j].Phase_Name = j == 1 ? "First" : "Second";
   }
   for (int i = 1; i <= pat.NPTS; ++i) {
     Pattern_Arrays.TXV(i, 1) = 29.1f + 0.01f * (i - 1);

@@ -30,8 +30,8 @@ class Profile_Points : public Final_Run {
   void Make(int p, const std::vector<Peak>& peaks, int other_phase_reflections = 0) {
     PCR.Nph = std::max(p, 2);
     for (int k = 1; k <= PCR.Nph; ++k) {
-      PCR_Phases[static_cast<std::size_t>(k)].Jbt = k == p ? 2 : 0;
-      PCR_Phases[static_cast<std::size_t>(k)].Npr[1] = 5;
+      PCR_Phases[k].Jbt = k == p ? 2 : 0;
+      PCR_Phases[k].Npr[1] = 5;
     }
     PCR_Patterns[1].Uni = 0;
     PCR_Patterns[1].Thmin = 10.0f;
@@ -64,13 +64,13 @@ class Profile_Points : public Final_Run {
       ASSERT_TRUE(Make_Reflection_Code(2, 0, q, 1, other, code));
       ra.IREFS(nref + q, 1) = code;
       ra.REFS(nref + q, 1, 1) = 0.1f;
-      ra.REFS(nref + q, 2, 1) = peaks[static_cast<std::size_t>(q - 1)].T + 0.004f;
+      ra.REFS(nref + q, 2, 1) = peaks[q - 1].T + 0.004f;
       ra.REFS(nref + q, 3, 1) = 1.0f;
       ra.CORR(nref + q, 1) = 1.0f;
       ra.FF(nref + q, 1) = 1.0f;
     }
-    PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(p)] = nref;
-    PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(other)] = other_phase_reflections;
+    PCR.Phase_Pattern_Count[1][p] = nref;
+    PCR.Phase_Pattern_Count[1][other] = other_phase_reflections;
     const int total = nref + other_phase_reflections;
     // One list for all phases, in order of position, as the cycles keep it.
     struct Entry {
@@ -83,7 +83,7 @@ class Profile_Points : public Final_Run {
                      ra.FF(r, 1)});
     std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.t < b.t; });
     for (int r = 1; r <= total; ++r) {
-      const Entry& e = all[static_cast<std::size_t>(r - 1)];
+      const Entry& e = all[r - 1];
       ra.IREFS(r, 1) = e.code;
       ra.REFS(r, 1, 1) = e.h;
       ra.REFS(r, 2, 1) = e.t;
@@ -136,14 +136,13 @@ TEST_F(Profile_Points, ContributionsAddUpToTheCalculatedProfileForPhasesBelowAnd
     EXPECT_EQ(lines[0], "! Npoi  Neff x-unit");
     EXPECT_EQ(lines[1].substr(0, 12), "     2     3");
     for (int k = 1; k <= Spr_Npoints; ++k) {
-      const Spr_Point_Type& pt = Spr_Points[static_cast<std::size_t>(k)];
+      const Spr_Point_Type& pt = Spr_Points[k];
       const int i = static_cast<int>(std::lround((pt.X_Pos - 10.0f) / 0.02f)) + 1;
       EXPECT_NEAR(pt.Backg, 10.0f, 1e-3f);
       EXPECT_NEAR(pt.Ycal, 1.0f + Pattern_Arrays.YC(i, 1), 2e-3f);  // the net observed value
       float s = 0.0f;
       const int first = k == 1 ? 1 : 3;  // phase-local numbers of the first contribution
-      for (int c = 1; c <= pt.N_Contrib; ++c)
-        s += 3.0f * pt.Contrib[static_cast<std::size_t>(c)] * Refl_Arrays.FF(first + c - 1, 1);
+      for (int c = 1; c <= pt.N_Contrib; ++c) s += 3.0f * pt.Contrib[c] * Refl_Arrays.FF(first + c - 1, 1);
       EXPECT_NEAR(s, Pattern_Arrays.YC(i, 1), 2e-3f * Pattern_Arrays.YC(i, 1) + 0.01f) << k;
       EXPECT_NEAR(pt.Yobs, Pattern_Arrays.YC(i, 1), 1e-3f * Pattern_Arrays.YC(i, 1) + 0.002f) << k;
     }
@@ -256,7 +255,7 @@ TEST_F(Profile_Points, TimeOfFlightContributionsAndColumns) {
     Read_Profile_Points_File(1);
     ASSERT_EQ(Spr_Npoints, 2);
     for (int k = 1; k <= 2; ++k) {
-      const Spr_Point_Type& p = Spr_Points[static_cast<std::size_t>(k)];
+      const Spr_Point_Type& p = Spr_Points[k];
       ASSERT_EQ(p.N_Contrib, 1);
       const float b = omega(k, p.X_Pos);
       EXPECT_GT(b, 1.0e-3f);

@@ -15,7 +15,7 @@ namespace {
 class Scene : public Final_Run {
  protected:
   void Set_Phase(int k, const char* symbol, float a, int nat) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+    PCR_Phase_Type& ph = PCR_Phases[k];
     quellix::metrics::Set_Cell_From_Parameters({a, a, a}, {90.0f, 90.0f, 90.0f}, ph.Phase_Cell);
     quellix::spacegroups::Set_SpaceGroup(symbol, ph.Magnetic.SpG);
     ph.Magnetic.SpG_Symbol = symbol;
@@ -26,7 +26,7 @@ class Scene : public Final_Run {
   // A phase given by a Hall symbol: the text reads "HALL <symbol>", as in the control file.
   void Set_Hall_Phase(int k, const char* hall, float a, int nat) {
     Set_Phase(k, "P 1", a, nat);
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+    PCR_Phase_Type& ph = PCR_Phases[k];
     quellix::spacegroups::Set_SpaceGroup(hall, ph.Magnetic.SpG, nullptr, -1, "HAL");
     ASSERT_FALSE(quellix::spacegroups::Symmetry_Error_Flag) << hall;
     ph.Magnetic.SpG_Symbol = std::string("HALL ") + hall;
@@ -35,7 +35,7 @@ class Scene : public Final_Run {
     ph.Magnetic.Cen = ph.Magnetic.SpG.Centre_Code == 2 ? 2 : 1;
   }
   void Set_Atom(int i, const char* label, const char* species, float x, float y, float z, const char* comment = "") {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = PCR_Atoms[i];
     a.Atom = label;
     a.Typ = species;
     a.Atom_Par[1] = x;
@@ -266,8 +266,7 @@ TEST_F(Scene, BasisFunctionPhaseExpandsEachAtomOverTheOperators) {
   }
   ASSERT_EQ(matoms.size(), 4u);
   ASSERT_EQ(skps.size(), 4u);
-  for (int s = 1; s <= 4; ++s)
-    EXPECT_EQ(matoms[static_cast<std::size_t>(s - 1)].substr(6, 10), "Fe1_" + std::to_string(s) + "     ");
+  for (int s = 1; s <= 4; ++s) EXPECT_EQ(matoms[s - 1].substr(6, 10), "Fe1_" + std::to_string(s) + "     ");
   EXPECT_EQ(skps[0].rfind("SKP           1  1  0.00000  0.00000  2.00000", 0), 0u) << skps[0];
   EXPECT_EQ(skps[1].rfind("SKP           1  1  0.00000  0.00000 -2.00000", 0), 0u) << skps[1];
   EXPECT_EQ(lines[std::find(lines.begin(), lines.end(), "{") - lines.begin() + 3], "SYMM  x,y,z");
@@ -392,8 +391,8 @@ TEST_F(Scene, StructurePlotFileOfAHallSymbolPhaseTakesTheLatticeOfItsGroup) {
   const auto first = Lines_Of(File("run1.sch"));
   const int nsym = PCR_Phases[1].Magnetic.Nsym;
   ASSERT_EQ(first.size(), 4u + static_cast<std::size_t>(nsym) + 2u + 3u);
-  EXPECT_EQ(first[static_cast<std::size_t>(4 + nsym)], "DUPL  1-X,1-Y,1-Z");
-  EXPECT_EQ(first[static_cast<std::size_t>(5 + nsym)], "DUPL 1/2+X, 1/2+Y, 1/2+Z");
+  EXPECT_EQ(first[4 + nsym], "DUPL  1-X,1-Y,1-Z");
+  EXPECT_EQ(first[5 + nsym], "DUPL 1/2+X, 1/2+Y, 1/2+Z");
   EXPECT_EQ(first.back(), "END");
 }
 

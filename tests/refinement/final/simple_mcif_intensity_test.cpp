@@ -51,7 +51,7 @@ TEST(Simple_MCIF_Intensity, DirectSumOverTheFileGivesTheStructureFactorAtTheSate
   a.Typ = "MFE3";
   a.Vek = 1;
   const float par[13] = {0, 0.1f, 0.2f, 0.3f, 0.0f, 1.0f, 1.5f, -0.5f, 2.5f, 0.7f, 0.0f, -1.2f, 0.125f};
-  for (int i = 1; i <= 12; ++i) a.Atom_Par[static_cast<std::size_t>(i)] = par[i];
+  for (int i = 1; i <= 12; ++i) a.Atom_Par[i] = par[i];
 
   // The same phase in the control-file model, from which the file is written.
   PCR_Phase_Type& ph = PCR_Phases[1];
@@ -98,18 +98,17 @@ TEST(Simple_MCIF_Intensity, DirectSumOverTheFileGivesTheStructureFactorAtTheSate
       for (int c = 0; c < 3; ++c) {
         double mc = 0;
         for (int i = 0; i < 3; ++i) mc += nuclear.Cr_Orth_cel[c][i] * site.Rk[0][i] / nuclear.Lengths[i];
-        F[static_cast<std::size_t>(c)] += 0.269542 * mc * std::polar(1.0, arg) / double(n_cells);
+        F[c] += 0.269542 * mc * std::polar(1.0, arg) / double(n_cells);
       }
     }
     std::array<double, 3> e{};
     for (int c = 0; c < 3; ++c)
-      for (int i = 0; i < 3; ++i) e[static_cast<std::size_t>(c)] += nuclear.Orth_Cr_cel[i][c] * q[i];
+      for (int i = 0; i < 3; ++i) e[c] += nuclear.Orth_Cr_cel[i][c] * q[i];
     const double norm = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
     for (double& v : e) v /= norm;
     const CD ef = e[0] * F[0] + e[1] * F[1] + e[2] * F[2];
     double direct = 0;
-    for (int c = 0; c < 3; ++c)
-      direct += std::norm(F[static_cast<std::size_t>(c)] - e[static_cast<std::size_t>(c)] * ef);
+    for (int c = 0; c < 3; ++c) direct += std::norm(F[c] - e[c] * ef);
     EXPECT_GT(direct, 1e-3);
     EXPECT_NEAR(r, direct, 1e-4 + 1e-3 * direct) << q[0] << " " << q[1] << " " << q[2];
   }

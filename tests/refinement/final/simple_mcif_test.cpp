@@ -30,13 +30,13 @@ class Simple_MCIF : public Final_Run {
     ph.Phase_Name = "Magnetic test";
   }
   PCR_Atom_Type& Set_Atom(int i, const char* label, const char* species, Vec3f x, Vec3f r, int vek = 1) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = PCR_Atoms[i];
     a.Atom = label;
     a.Typ = species;
     a.Vek = vek;
     for (int c = 0; c < 3; ++c) {
-      a.Atom_Par[static_cast<std::size_t>(1 + c)] = x[c];
-      a.Atom_Par[static_cast<std::size_t>(6 + c)] = r[c];
+      a.Atom_Par[1 + c] = x[c];
+      a.Atom_Par[6 + c] = r[c];
     }
     return a;
   }
@@ -57,8 +57,7 @@ class Simple_MCIF : public Final_Run {
     std::array<std::complex<double>, 3> f{};
     for (const auto& a : r.atoms.Atom) {
       const double arg = 2.0 * 3.141592653589793 * (q[0] * a.X[0] + q[1] * a.X[1] + q[2] * a.X[2]);
-      for (int c = 0; c < 3; ++c)
-        f[static_cast<std::size_t>(c)] += static_cast<double>(a.Rk[0][c]) * std::polar(1.0, arg);
+      for (int c = 0; c < 3; ++c) f[c] += static_cast<double>(a.Rk[0][c]) * std::polar(1.0, arg);
     }
     return f;
   }

@@ -35,11 +35,11 @@ inline void Reset_Store() {
   Reset_Form_Factor_Reports();
 }
 
-inline PCR_Atom_Type& Atom(int iat) { return PCR_Atoms[static_cast<std::size_t>(iat)]; }
-inline float& P(int iat, int k) { return Atom(iat).Atom_Par[static_cast<std::size_t>(k)]; }
+inline PCR_Atom_Type& Atom(int iat) { return PCR_Atoms[iat]; }
+inline float& P(int iat, int k) { return Atom(iat).Atom_Par[k]; }
 inline void Refine(int iat, int k, int n) {
-  Atom(iat).Atom_Aux[static_cast<std::size_t>(k)] = static_cast<float>(n);
-  Atom(iat).Atom_Codes[static_cast<std::size_t>(k)] = 1.0f;
+  Atom(iat).Atom_Aux[k] = static_cast<float>(n);
+  Atom(iat).Atom_Codes[k] = 1.0f;
   PCR.Num_Refined = std::max(PCR.Num_Refined, n);
 }
 
@@ -49,21 +49,20 @@ inline void Make_Model_Atom(int iat, const std::string& typ, std::array<int, 6> 
   a.Typ = typ;
   a.Spc = iat;
   a.N_t = 4;
-  Multipole_Record& r = Multipole_Records[static_cast<std::size_t>(iat)];
-  for (int i = 0; i < 6; ++i) r.Exponents[static_cast<std::size_t>(i + 1)] = ints[static_cast<std::size_t>(i)];
+  Multipole_Record& r = Multipole_Records[iat];
+  for (int i = 0; i < 6; ++i) r.Exponents[i + 1] = ints[i];
   r.Rotation = quellix::Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 }
 
 // Magnetic species row: A a B b C c D for <j0>, <j2>, <j4>, <j6>.
 inline void Set_Magnetic_Row(int row, const std::array<std::array<float, 7>, 4>& c) {
-  auto& v = SF_Data.Patterns[1].FF_Val[static_cast<std::size_t>(row)];
+  auto& v = SF_Data.Patterns[1].FF_Val[row];
   for (int g = 0; g < 4; ++g)
-    for (int i = 0; i < 7; ++i)
-      v[static_cast<std::size_t>(1 + 7 * g + i)] = c[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)];
+    for (int i = 0; i < 7; ++i) v[1 + 7 * g + i] = c[g][i];
 }
 
 inline void Set_Cell(int phase, quellix::Vec3f lengths, quellix::Vec3f angles) {
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ph.Cell[1]);
   ph.Orth_Cr_cel = ph.Cell[1].Orth_Cr_cel;
 }
@@ -72,12 +71,12 @@ inline void Set_Cell(int phase, quellix::Vec3f lengths, quellix::Vec3f angles) {
 inline void Set_Phase_Group(int phase, const std::string& symbol, quellix::Vec3f lengths, quellix::Vec3f angles) {
   quellix::spacegroups::Spg_Type g;
   quellix::spacegroups::Set_SpaceGroup(symbol, g);
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   ph.Nsym = g.Num_Reduced_Ops;
   ph.Cen = g.Centre_Code == 2 ? 2 : 1;
   ph.Nlat = g.Num_Centrings;
   ph.Ops.assign(1, {});
-  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
+  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.push_back(g.Operators[s]);
   Set_Phase_Group_Factors(ph);
   Set_Cell(phase, lengths, angles);
 }

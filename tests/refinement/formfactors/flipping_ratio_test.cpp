@@ -23,7 +23,7 @@ void Allocate_Reflections(int n) {
     Make_Array(*a, n, 1);
   Make_Array(Refl_Arrays.ICOD, n, 1);
   Refl_Arrays.REFS.extent = {n, 6, 1};
-  Refl_Arrays.REFS.data.assign(static_cast<std::size_t>(6 * n), 0.0f);
+  Refl_Arrays.REFS.data.assign(6 * n, 0.0f);
   Refl_Arrays.REFS.allocated = true;
   Make_Array(Refl_Arrays.Aux_Arr, 4, n);
   Run_Dimensions.MaxPOINT = 100;
@@ -88,7 +88,7 @@ void Independent_Structure_Factors(const quellix::Vec3f& h, CD& FN, CD& FM) {
   for (int a = 1; a <= 3; ++a) {
     const double w = P(a, 5) * std::exp(-P(a, 4) * s2);
     for (int i = 1; i <= ph.Nsym; ++i) {
-      const auto& op = ph.Ops[static_cast<std::size_t>(i)];
+      const auto& op = ph.Ops[i];
       double arg = 0.0;
       for (int r = 0; r < 3; ++r) {
         double x = op.Translation[r];

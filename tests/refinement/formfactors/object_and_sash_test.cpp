@@ -264,7 +264,7 @@ TEST(ObjectFormFactors, DerivativesMatchCentralDifferences) {
             return static_cast<double>(Object_Value(1, h));
           },
           1, k, 1e-3f);
-      EXPECT_NEAR(dfr[static_cast<std::size_t>(k)], fd, 3e-3 * std::max(1.0, std::fabs(fd))) << c.typ << " k " << k;
+      EXPECT_NEAR(dfr[k], fd, 3e-3 * std::max(1.0, std::fabs(fd))) << c.typ << " k " << k;
     }
   }
 }
@@ -352,7 +352,7 @@ TEST(SashFormFactor, TermsBesselOrdersAndDerivatives) {
                 return static_cast<double>(part == 0 ? r : i);
               },
               1, k, 1e-3f);
-          EXPECT_NEAR((part == 0 ? dfr : dfi)[static_cast<std::size_t>(k)], fd, 2e-3 * std::max(1.0, std::fabs(fd)))
+          EXPECT_NEAR((part == 0 ? dfr : dfi)[k], fd, 2e-3 * std::max(1.0, std::fabs(fd)))
               << kind << " P " << pop << " k " << k << " part " << part;
         }
       if (pop == 0.0f) {

@@ -45,8 +45,7 @@ TEST(RadialIntegrals, AgreeWithQuadrature) {
     if (c.kind == 'H') {
       const int n = static_cast<int>(c.numbers[0]), l = static_cast<int>(c.numbers[1]);
       Radial_Bessel_Integral(n, l, 2 * l, static_cast<float>(c.numbers[2]), static_cast<float>(c.numbers[3]), jl, djl);
-      for (int i = 0; i <= l; ++i)
-        EXPECT_NEAR(jl[static_cast<std::size_t>(i)], c.numbers[4 + static_cast<std::size_t>(i)], 1e-5);
+      for (int i = 0; i <= l; ++i) EXPECT_NEAR(jl[i], c.numbers[4 + static_cast<std::size_t>(i)], 1e-5);
     } else if (c.kind == 'S') {
       std::array<float, 2> j{}, dj{};
       Calc_Slater_Radial_Integrals(static_cast<int>(c.numbers[0]), 2, static_cast<float>(c.numbers[1]),
@@ -71,7 +70,7 @@ TEST(RadialIntegrals, ValuesAtZeroAndArraysClearedWhole) {
     djl.fill(7.0f);
     Radial_Bessel_Integral(n, l, 2 * l, 3.0f, 0.0f, jl, djl);
     EXPECT_NEAR(jl[0], 1.0f, 1e-5) << n << l;
-    for (int i = 1; i < 6; ++i) EXPECT_NEAR(jl[static_cast<std::size_t>(i)], 0.0f, 1e-6);
+    for (int i = 1; i < 6; ++i) EXPECT_NEAR(jl[i], 0.0f, 1e-6);
   }
   for (int n = 1; n <= 7; ++n) {
     std::vector<float> jl(4, 7.0f), djl(4, 7.0f);
@@ -91,7 +90,7 @@ TEST(RadialIntegrals, DerivativesMatchCentralDifferences) {
     Radial_Bessel_Integral(n, l, 2 * l, z + h, q, up, scratch);
     Radial_Bessel_Integral(n, l, 2 * l, z - h, q, down, scratch);
     for (int i = 0; i <= l; ++i) {
-      const auto s = static_cast<std::size_t>(i);
+      const std::size_t s = i;
       EXPECT_NEAR(dj[s], (up[s] - down[s]) / (2 * h), 2e-3 * std::max(1.0f, std::fabs(dj[s]))) << n << l << i;
     }
   }
@@ -165,9 +164,7 @@ void Check_Gaunt_Table(const Gaunt_Table<l>& G) {
         for (int c = 0; c < 2 * L + 1; ++c) {
           const double want = Sphere_Integral(l, Harmonic_M(l, a), Harmonic_Kind(a), l, Harmonic_M(l, b),
                                               Harmonic_Kind(b), L, Harmonic_M(L, c), Harmonic_Kind(c));
-          ASSERT_NEAR(G[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]
-                       [static_cast<std::size_t>(Gaunt_Offset(L) + c)],
-                      want, 2e-6)
+          ASSERT_NEAR(G[a][b][Gaunt_Offset(L) + c], want, 2e-6)
               << "l " << l << " a " << a << " b " << b << " L " << L << " c " << c;
         }
 }
@@ -282,11 +279,10 @@ TEST(OrbitalFormFactors, DerivativesMatchCentralDifferences) {
       const bool phase = k != 20 && k % 2 == 0 && k < zeff_slot;
       const float step = phase ? 0.5f : 1e-2f;
       const double fd = Central_Difference([&] { return run(nullptr, nullptr); }, 1, k, step);
-      EXPECT_NEAR(dre[static_cast<std::size_t>(k)], fd, 2e-3 * std::max(1.0, std::fabs(fd)))
-          << typ << code << " k " << k;
-      EXPECT_EQ(dim[static_cast<std::size_t>(k)], 0.0f);
+      EXPECT_NEAR(dre[k], fd, 2e-3 * std::max(1.0, std::fabs(fd))) << typ << code << " k " << k;
+      EXPECT_EQ(dim[k], 0.0f);
       if (k != 19 && k != zeff_slot && !phase) {
-        ug += P(1, k) * dre[static_cast<std::size_t>(k)];
+        ug += P(1, k) * dre[k];
         uu += P(1, k) * P(1, k);
       }
     }
@@ -314,7 +310,7 @@ TEST(OrbitalFormFactors, PhasesReducedAndZeroNormReportedOnce) {
   Calc_Orbital_Form_Factor_Quadrupole(1, 3, 0.1f, Z_Axis, re, im, dre.data(), dim.data());
   EXPECT_EQ(re, 0.0f);
   EXPECT_EQ(im, 0.0f);
-  for (int k = 1; k <= 64; ++k) EXPECT_EQ(dre[static_cast<std::size_t>(k)], 0.0f);
+  for (int k = 1; k <= 64; ++k) EXPECT_EQ(dre[k], 0.0f);
   EXPECT_TRUE(Zero_Norm_Reported(3));
   // A second call finds the atom reported and raises no further box; another atom is reported.
   testing::internal::CaptureStdout();
@@ -385,7 +381,7 @@ TEST(DispFormFactor, DerivativesMatchCentralDifferencesAlsoAtZeroPopulation) {
                 return static_cast<double>(part == 0 ? r : i);
               },
               1, k, step);
-          const float got = (part == 0 ? dre : dim)[static_cast<std::size_t>(k)];
+          const float got = (part == 0 ? dre : dim)[k];
           EXPECT_TRUE(std::isfinite(got));
           EXPECT_NEAR(got, fd, 2e-3 * std::max(1.0, std::fabs(fd)))
               << model << " occ " << occ << " k " << k << " part " << part;
@@ -438,7 +434,7 @@ TEST(MultipoleFormFactor, MonopoleDipoleAndSilentBlocks) {
   float re2 = 0, im2 = 0;
   Calc_Multipole_Form_Factor(1, 0.1f, dir, re2, im2, dre.data(), dim.data());
   EXPECT_EQ(re2, 0.0f);
-  for (int k = 27; k <= 32; ++k) EXPECT_EQ(dre[static_cast<std::size_t>(k)], 0.0f);
+  for (int k = 27; k <= 32; ++k) EXPECT_EQ(dre[k], 0.0f);
 }
 
 TEST(MultipoleFormFactor, DerivativesMatchCentralDifferences) {
@@ -461,8 +457,7 @@ TEST(MultipoleFormFactor, DerivativesMatchCentralDifferences) {
             return static_cast<double>(part == 0 ? r : i);
           },
           1, k, 1e-2f);
-      EXPECT_NEAR((part == 0 ? dre : dim)[static_cast<std::size_t>(k)], fd, 2e-3 * std::max(1.0, std::fabs(fd)))
-          << k << " " << part;
+      EXPECT_NEAR((part == 0 ? dre : dim)[k], fd, 2e-3 * std::max(1.0, std::fabs(fd))) << k << " " << part;
     }
 }
 

@@ -37,15 +37,15 @@ TEST(FormFactorSelection, ScalesTheModelAndKeepsOnlyRefinedDerivatives) {
   Select_Form_Factor_Model(1, 1, 0.1f, dir, re, im, dre.data(), dim.data());
   EXPECT_NEAR(re, K * re0, 1e-7);
   for (int k = 19; k <= 32; ++k) {
-    const float want = (k == 20 || k == 25) ? K * d0[static_cast<std::size_t>(k)] : 0.0f;
-    EXPECT_NEAR(dre[static_cast<std::size_t>(k)], want, 1e-7) << k;
+    const float want = (k == 20 || k == 25) ? K * d0[k] : 0.0f;
+    EXPECT_NEAR(dre[k], want, 1e-7) << k;
   }
-  for (int k = 1; k <= 18; ++k) EXPECT_EQ(dre[static_cast<std::size_t>(k)], 0.0f);
+  for (int k = 1; k <= 18; ++k) EXPECT_EQ(dre[k], 0.0f);
   // With one derivative array only, the model runs without derivatives and the array is zero.
   dre.fill(9.0f);
   Select_Form_Factor_Model(1, 1, 0.1f, dir, re, im, dre.data(), nullptr);
   EXPECT_NEAR(re, K * re0, 1e-7);
-  for (int k = 1; k <= 64; ++k) EXPECT_EQ(dre[static_cast<std::size_t>(k)], 0.0f);
+  for (int k = 1; k <= 64; ++k) EXPECT_EQ(dre[k], 0.0f);
   float rp = 0, ip = 0;
   Select_Form_Factor_Model_Plain(1, 1, 0.1f, dir, rp, ip);
   EXPECT_EQ(rp, re);
@@ -99,15 +99,15 @@ TEST(MpolFormFactor, ExponentialSumsWeightedByTheAtomsCoefficients) {
 // The structure factor of the P1 expansion: each copy R x + t of an orbital atom carries the
 // frame L R_c^-1 (R_c the operator in Cartesian axes) and sees h at L R_c^-1 unit(h).
 std::complex<double> P1_Expansion(int phase, int first, int natoms, const quellix::Vec3f& h, float s2) {
-  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& ph = SF_Data.Phases[phase];
   const auto& cell = ph.Cell[1];
   const quellix::Vec3f uh = quellix::reflections::Get_Unit_Hkl_Cartesian(h, cell);
   std::complex<double> F = 0.0;
   for (int j = 1; j <= natoms; ++j) {
     const int a = first + j;
-    const quellix::Mat3f& L = Multipole_Records[static_cast<std::size_t>(Atom(a).Spc)].Rotation;
+    const quellix::Mat3f& L = Multipole_Records[Atom(a).Spc].Rotation;
     for (int i = 1; i <= ph.Nsym; ++i) {
-      const auto& op = ph.Ops[static_cast<std::size_t>(i)];
+      const auto& op = ph.Ops[i];
       // R_c = Cr_Orth R Orth_Cr, orthogonal: its inverse is its transpose.
       double Rc[3][3] = {};
       for (int r = 0; r < 3; ++r)

@@ -82,7 +82,7 @@ TEST(SpinDensityMap, ForwardTransformGivesBackTheStructureFactors) {
     ASSERT_EQ(ifail, 0);
     auto at = [&](int h, int k, int l) {
       auto w = [](int v, int n) { return ((v % n) + n) % n; };
-      return std::complex<double>(a[static_cast<std::size_t>(w(h, g.Nx) + g.Nx * (w(k, g.Ny) + g.Ny * w(l, g.Nz)))]) /
+      return std::complex<double>(a[w(h, g.Nx) + g.Nx * (w(k, g.Ny) + g.Ny * w(l, g.Nz))]) /
              static_cast<double>(g.Rho.size());
     };
     for (quellix::Vec3f h : {quellix::Vec3f{1, 0, 0}, quellix::Vec3f{1, 2, 1}, quellix::Vec3f{-2, 1, 3},

@@ -35,7 +35,7 @@ class Structure_Import : public ::testing::Test {
   }
   static void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
   static const tarnvale::PCR_Phase_Type& Phase() { return tarnvale::PCR_Phases[1]; }
-  static const tarnvale::PCR_Atom_Type& Atom(int i) { return tarnvale::PCR_Atoms[static_cast<std::size_t>(i)]; }
+  static const tarnvale::PCR_Atom_Type& Atom(int i) { return tarnvale::PCR_Atoms[i]; }
   // A model that an import must replace (or, when it fails early, leave alone).
   static void Previous_Model() {
     tarnvale::Begin_Structure_Import(2, 2, "earlier model");
@@ -97,7 +97,7 @@ TEST_F(Structure_Import, ShelxFileGivesTitleCellWavelengthGroupAndAtoms) {
   EXPECT_EQ(Atom(2).N_t, 2);
   EXPECT_GT(Atom(2).Atom_Par[4], 0.5f);
   EXPECT_LT(Atom(2).Atom_Par[4], 1.5f);
-  for (int k = 13; k <= 15; ++k) EXPECT_GT(Atom(2).Atom_Par[static_cast<std::size_t>(k)], 0.0f) << k;
+  for (int k = 13; k <= 15; ++k) EXPECT_GT(Atom(2).Atom_Par[k], 0.0f) << k;
 }
 
 // The LATT number: inversion for positive numbers, centring translations by its size. The group
@@ -211,8 +211,8 @@ TEST_F(Structure_Import, CifGivesScaledOccupanciesTypesWithoutChargeAndBetas) {
   }
   // beta11 = 2 pi^2 U11 a*^2 for a cubic cell.
   const double beta = 2.0 * 9.8696044 * 0.0114 / (5.6402 * 5.6402);
-  for (int k = 13; k <= 15; ++k) EXPECT_NEAR(Atom(2).Atom_Par[static_cast<std::size_t>(k)], beta, 1e-6) << k;
-  for (int k = 16; k <= 18; ++k) EXPECT_NEAR(Atom(2).Atom_Par[static_cast<std::size_t>(k)], 0.0, 1e-9) << k;
+  for (int k = 13; k <= 15; ++k) EXPECT_NEAR(Atom(2).Atom_Par[k], beta, 1e-6) << k;
+  for (int k = 16; k <= 18; ++k) EXPECT_NEAR(Atom(2).Atom_Par[k], 0.0, 1e-9) << k;
 }
 
 // Without a symbol the group comes from the operator loop and is identified; a Hall symbol alone

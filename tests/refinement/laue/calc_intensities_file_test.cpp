@@ -92,7 +92,7 @@ TEST(Calc_Intensities_File, Records_Without_Vectors_Read_Back_To_Their_Values) {
   const int top = Run_Dimensions.MaxREFLX;
   for (int i = 0; i < 3; ++i) {
     const int r = top - i;
-    const Written& w = refl[static_cast<std::size_t>(i)];
+    const Written& w = refl[i];
     const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(r, 1));
     EXPECT_EQ(c.h, w.h);
     EXPECT_EQ(c.k, w.k);
@@ -140,7 +140,7 @@ TEST(Calc_Intensities_File, Flipping_Ratios_Read_Back_With_Their_Q_And_Polarisat
     const int top = Run_Dimensions.MaxREFLX;
     for (int i = 0; i < 3; ++i) {
       const int r = top - i;
-      const Written& w = refl[static_cast<std::size_t>(i)];
+      const Written& w = refl[i];
       EXPECT_NEAR(Refl_Arrays.FOBS(r, 1), w.value, 1e-4f);
       EXPECT_FLOAT_EQ(Refl_Arrays.SIGM(r, 1), 0.1f);
       EXPECT_NEAR(Refl_Arrays.REFS(r, 1, 1), w.corr, 1e-4f);
@@ -182,9 +182,7 @@ TEST(Calc_Intensities_File, Xray_Clusters_Read_Back_With_Their_Line_And_Wide_Val
   EXPECT_NEAR(Integrated_Data[1][1].K_Polar, 0.5f, 1e-6f);
   EXPECT_NEAR(Integrated_Data[1][1].muR, 0.3f, 1e-6f);
   const int top = Run_Dimensions.MaxREFLX;
-  for (int i = 0; i < 3; ++i)
-    EXPECT_NEAR(Refl_Arrays.FOBS(top - i, 1), refl[static_cast<std::size_t>(i)].value,
-                1e-7f * refl[static_cast<std::size_t>(i)].value);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(Refl_Arrays.FOBS(top - i, 1), refl[i].value, 1e-7f * refl[i].value);
   std::remove((code + ".int").c_str());
 }
 
@@ -210,8 +208,8 @@ TEST(Calc_Intensities_File, Vectors_And_UB_Matrix_Read_Back) {
   const int top = Run_Dimensions.MaxREFLX;
   for (int i = 0; i < 2; ++i) {
     const int r = top - i;
-    EXPECT_EQ(Refl_Arrays.IHKL(r, 1), refl[static_cast<std::size_t>(i)].iv);
-    EXPECT_NEAR(Refl_Arrays.FOBS(r, 1), refl[static_cast<std::size_t>(i)].value, 1e-4f);
+    EXPECT_EQ(Refl_Arrays.IHKL(r, 1), refl[i].iv);
+    EXPECT_NEAR(Refl_Arrays.FOBS(r, 1), refl[i].value, 1e-4f);
     EXPECT_FLOAT_EQ(Refl_Arrays.SIGM(r, 1), 0.1f);
     EXPECT_EQ(Refl_Arrays.ICOD(r, 1), 1);
   }
@@ -239,7 +237,7 @@ TEST(Calc_Intensities_File, Vector_Records_Keep_Their_Becker_Coppens_Values) {
   Read_Integrated_Intensities(1, 1);
   ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 2);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_NEAR(Refl_Arrays.FOBS(top - i, 1), refl[static_cast<std::size_t>(i)].value, 1e-4f);
+    EXPECT_NEAR(Refl_Arrays.FOBS(top - i, 1), refl[i].value, 1e-4f);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(Refl_Arrays.REFS(top - i, c + 1, 1), values[i][c], 1e-5f) << i << c;
   }
   std::remove((code + ".int").c_str());
@@ -287,7 +285,7 @@ TEST(Calc_Intensities_File, Given_Structure_Factors_Read_Back_To_Their_Values) {
     ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
     for (int i = 0; i < 3; ++i) {
       const int r = top - i;
-      const Written& w = refl[static_cast<std::size_t>(i)];
+      const Written& w = refl[i];
       if (cs.nvk > 0) {
         EXPECT_EQ(Refl_Arrays.IHKL(r, 1), w.iv);
       }

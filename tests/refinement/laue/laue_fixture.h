@@ -38,8 +38,8 @@ struct Own_Test_Folder {
   }
 };
 
-inline PCR_Phase_Type& Ph(int k = 1) { return PCR_Phases[static_cast<std::size_t>(k)]; }
-inline PCR_Pattern_Type& Pt(int n = 1) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
+inline PCR_Phase_Type& Ph(int k = 1) { return PCR_Phases[k]; }
+inline PCR_Pattern_Type& Pt(int n = 1) { return PCR_Patterns[n]; }
 
 // A Laue pattern reading the given files, with the wavelength window [lmin, lmax]; phases 1..nph
 // cubic (a = 4 A, group of the symbol), each taking part with Irf 4.

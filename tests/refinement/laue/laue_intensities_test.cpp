@@ -48,15 +48,15 @@ void Set_Models(int inc, int det, int ext) {
   } else {
     const float L[] = {0.8f, 1.4f, 2.2f, 3.2f}, F[] = {0.5f, 1.2f, 0.9f, 0.4f};
     for (int i = 0; i < 4; ++i) {
-      p.Flux_Lambda[static_cast<std::size_t>(i + 1)] = L[i];
-      p.GLB[static_cast<std::size_t>(41 + i)] = F[i];
+      p.Flux_Lambda[i + 1] = L[i];
+      p.GLB[41 + i] = F[i];
     }
   }
-  for (int i = 0; i < 4; ++i) p.GLB_Aux[static_cast<std::size_t>(41 + i)] = static_cast<float>(7 + i);
+  for (int i = 0; i < 4; ++i) p.GLB_Aux[41 + i] = static_cast<float>(7 + i);
   p.GLB[1] = 0.1f;
   p.GLB[2] = -0.05f;
   p.GLB[3] = 0.02f;
-  for (int i = 1; i <= 3; ++i) p.GLB_Aux[static_cast<std::size_t>(i)] = static_cast<float>(10 + i);
+  for (int i = 1; i <= 3; ++i) p.GLB_Aux[i] = static_cast<float>(10 + i);
   PCR_Phase_Type& ph = Ph();
   ph.Ext_Model = ext;
   ph.Jtyp[1] = 1;
@@ -101,9 +101,9 @@ TEST(Laue_Corrections, Agree_With_The_Numpy_Evaluation) {
     near(rec.Flux[1], v[1]);
     near(rec.Efficiency[1], v[2]);
     near(rec.Extinction[1], v[3]);
-    for (int i = 0; i < 6; ++i) near(Refined_Params.DERIV[1 + i], v[static_cast<std::size_t>(4 + i)]);
-    for (int i = 0; i < 4; ++i) near(Refined_Params.DERIV[7 + i], v[static_cast<std::size_t>(10 + i)]);
-    for (int i = 0; i < 3; ++i) near(Refined_Params.DERIV[11 + i], v[static_cast<std::size_t>(14 + i)]);
+    for (int i = 0; i < 6; ++i) near(Refined_Params.DERIV[1 + i], v[4 + i]);
+    for (int i = 0; i < 4; ++i) near(Refined_Params.DERIV[7 + i], v[10 + i]);
+    for (int i = 0; i < 3; ++i) near(Refined_Params.DERIV[11 + i], v[14 + i]);
     EXPECT_EQ(rec.Hkl[1], (quellix::Vec3i{h, k, l}));
     ++rows;
   }
@@ -179,10 +179,10 @@ void Set_Data_Set() {
   PCR_Pattern_Type& p = Pt();
   p.GLB[42] = 0.0f;
   p.GLB[43] = 0.0f;
-  for (int i = 1; i <= 60; ++i) p.GLB_Aux[static_cast<std::size_t>(40 + i)] = 0.0f;
+  for (int i = 1; i <= 60; ++i) p.GLB_Aux[40 + i] = 0.0f;
   p.GLB_Aux[41] = 3.0f;
   p.Iwg = 0;
-  for (int i = 1; i <= 3; ++i) p.GLB_Aux[static_cast<std::size_t>(i)] = 0.0f;
+  for (int i = 1; i <= 3; ++i) p.GLB_Aux[i] = 0.0f;
   PCR_Phase_Type& ph = Ph();
   ph.Jbt = 3;  // no structure-factor routine: the generated |F|^2 stay as stored
   for (int i = 0; i < 6; ++i) ph.PAR_Aux(13 + i, 1) = 0.0f;
@@ -220,9 +220,9 @@ void Set_Data_Set() {
   for (int i = 0; i < 6; ++i) {
     const Obs& o = obs[i];
     const int r = top - i;
-    const float s = list.Stl[static_cast<std::size_t>(o.g)];
+    const float s = list.Stl[o.g];
     const float d = 0.5f / s;
-    const quellix::Vec3i h = list.Hkl[static_cast<std::size_t>(o.g)];
+    const quellix::Vec3i h = list.Hkl[o.g];
     Make_Reflection_Code(h[0], h[1], h[2], 1, 1, Refl_Arrays.IREFS(r, 1));
     Refl_Arrays.REFS(r, 3, 1) = 4.0f * d * d / (o.lambda * o.lambda);
     Refl_Arrays.REFS(r, 4, 1) = s;
@@ -263,7 +263,7 @@ TEST(Laue_Intensities, Calculated_Intensities_And_Normal_Equations_Agree_With_Nu
       SCOPED_TRACE(i);
       near(Refl_Arrays.CORR(r, 1), corr);
       const int k = Refl_Arrays.ICOD(r, 1);
-      const float scale = k == 0 ? 0.0f : PAR(1, Scale_Factor_Slots[static_cast<std::size_t>(k)], 1);
+      const float scale = k == 0 ? 0.0f : PAR(1, Scale_Factor_Slots[k], 1);
       near(scale * Refl_Arrays.CORR(r, 1) * Refl_Arrays.FF(r, 1), ir);
       ++checked;
     } else if (tag == "VX") {
@@ -285,7 +285,7 @@ TEST(Laue_Intensities, Calculated_Intensities_And_Normal_Equations_Agree_With_Nu
   const Laue_Correction_Records& rec = Laue_State.Records[1];
   ASSERT_EQ(rec.N, 5);
   const float lambdas[] = {1.2f, 2.0f, 1.0f, 2.5f, 1.4f};
-  for (int m = 1; m <= 5; ++m) EXPECT_FLOAT_EQ(rec.Lambda[static_cast<std::size_t>(m)], lambdas[m - 1]);
+  for (int m = 1; m <= 5; ++m) EXPECT_FLOAT_EQ(rec.Lambda[m], lambdas[m - 1]);
   EXPECT_FLOAT_EQ(Refl_Arrays.FF(top - 4, 1), 0.0f);
   EXPECT_FLOAT_EQ(Refl_Arrays.CORR(top - 4, 1), 1.0f);
 }
@@ -340,7 +340,7 @@ std::vector<double> Reference_Intensities() {
     std::string tag;
     int i;
     double v, c;
-    if (ls >> tag && tag == "I" && ls >> i >> v >> c) ir[static_cast<std::size_t>(i)] = v;
+    if (ls >> tag && tag == "I" && ls >> i >> v >> c) ir[i] = v;
   }
   return ir;
 }
@@ -381,7 +381,7 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   ASSERT_EQ(prf.size(), 5u);
   EXPECT_EQ(prf[1].substr(0, 13), " Sinthet/lamb");
   const float stl[] = {0.125f, 0.125f, 0.2165064f};  // 120 and 80 of (1,0,0), the group completed by (1,1,1)
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::stof(prf[static_cast<std::size_t>(i + 2)].substr(0, 12)), stl[i], 1e-5f);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::stof(prf[i + 2].substr(0, 12)), stl[i], 1e-5f);
   std::remove("laue_rfactors.prf");
   const std::string listing = files.Text(7);
   const std::string summary = files.Text(8);
@@ -414,7 +414,7 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   EXPECT_EQ(corr[0], "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
   const float lambdas[] = {1.0f, 1.2f, 1.4f, 2.0f, 2.5f};
   for (int i = 0; i < 5; ++i) {
-    const std::string& l = corr[static_cast<std::size_t>(i + 1)];
+    const std::string& l = corr[i + 1];
     EXPECT_NEAR(std::stof(l.substr(12, 12)), lambdas[i], 1e-5f) << l;
     EXPECT_NEAR(std::stof(l.substr(36, 12)), 1.0f, 1e-6f) << l;  // no absorption factor
   }
@@ -514,7 +514,7 @@ TEST(Laue_Histogram_Numbering, A_Phase_Of_The_Second_Pattern_Only_Keeps_Its_Own_
   Ph(2).Contrib = {};
   Ph(1).Contrib[1] = Ph(1).Contrib[2] = Ph(2).Contrib[2] = 1;
   for (int k = 1; k <= 2; ++k)
-    for (int n = 1; n <= 2; ++n) Ph(k).Irf[static_cast<std::size_t>(n)] = 4;
+    for (int n = 1; n <= 2; ++n) Ph(k).Irf[n] = 4;
   Read_Laue_Raw_Intensities(1, 1);
   Read_Laue_Raw_Intensities(2, 1);
   Read_Laue_Raw_Intensities(2, 2);
@@ -526,10 +526,7 @@ TEST(Laue_Histogram_Numbering, A_Phase_Of_The_Second_Pattern_Only_Keeps_Its_Own_
   const Laue_Generated_List& l2 = Laue_State.Lists[2];
   const int g = Laue_Assignment(top - 1, 2);
   ASSERT_GT(g, 0);
-  EXPECT_EQ(l2.Hkl[static_cast<std::size_t>(g)][0] * l2.Hkl[static_cast<std::size_t>(g)][0] +
-                l2.Hkl[static_cast<std::size_t>(g)][1] * l2.Hkl[static_cast<std::size_t>(g)][1] +
-                l2.Hkl[static_cast<std::size_t>(g)][2] * l2.Hkl[static_cast<std::size_t>(g)][2],
-            2);
+  EXPECT_EQ(l2.Hkl[g][0] * l2.Hkl[g][0] + l2.Hkl[g][1] * l2.Hkl[g][1] + l2.Hkl[g][2] * l2.Hkl[g][2], 2);
   for (int k = 1; k <= 2; ++k) {
     Ph(k).Jbt = 3;
     Ph(k).PAR(1, 2) = 1.0f;

@@ -311,26 +311,25 @@ TEST_F(Laue_Histogram, Observations_Are_Assigned_To_Their_Generated_Equivalents_
       }
   EXPECT_EQ(list.N, static_cast<int>(classes.size()));
   ASSERT_GT(list.N, 2);
-  for (int j = 2; j <= list.N; ++j)
-    EXPECT_LE(list.Stl[static_cast<std::size_t>(j - 1)], list.Stl[static_cast<std::size_t>(j)]);
+  for (int j = 2; j <= list.N; ++j) EXPECT_LE(list.Stl[j - 1], list.Stl[j]);
   const int top = Run_Dimensions.MaxREFLX;
   const int g100 = Laue_Assignment(top, 1);
   ASSERT_GT(g100, 0);
   EXPECT_EQ(Laue_Assignment(top - 1, 1), g100);
-  const quellix::Vec3i h = list.Hkl[static_cast<std::size_t>(g100)];
+  const quellix::Vec3i h = list.Hkl[g100];
   EXPECT_EQ(std::abs(h[0]) + std::abs(h[1]) + std::abs(h[2]), 1);
   const int g110 = Laue_Assignment(top - 2, 1);
   ASSERT_GT(g110, 0);
   EXPECT_NE(g110, g100);
   EXPECT_EQ(Laue_Assignment(top - 3, 1), 0);
   EXPECT_EQ(Laue_Assignment(top - 4, 1), 0);
-  EXPECT_EQ(list.Flag[static_cast<std::size_t>(g100)], -1);
-  EXPECT_EQ(list.Flag[static_cast<std::size_t>(g110)], -1);
+  EXPECT_EQ(list.Flag[g100], -1);
+  EXPECT_EQ(list.Flag[g110], -1);
   // Grid 0.8 + i (0.8/99): 0.8 in bin 1, 1.6 in bin 100, 1.0 after the grid point below it, 1.4
   // likewise; the satellite is not counted.
   const auto& hist = Laue_State.Histogram[1];
   int total = 0;
-  for (int b = 1; b <= 100; ++b) total += hist[static_cast<std::size_t>(b)];
+  for (int b = 1; b <= 100; ++b) total += hist[b];
   EXPECT_EQ(total, 4);
   EXPECT_EQ(hist[1], 1);
   EXPECT_EQ(hist[100], 1);
@@ -345,7 +344,7 @@ TEST_F(Laue_Histogram, Observations_Are_Assigned_To_Their_Generated_Equivalents_
   while (std::getline(in, line)) {
     ++lines;
     ASSERT_EQ(line.size(), 80u);
-    for (int c = 0; c < 10; ++c) sum += std::stoi(line.substr(static_cast<std::size_t>(8 * c), 8));
+    for (int c = 0; c < 10; ++c) sum += std::stoi(line.substr(8 * c, 8));
   }
   EXPECT_EQ(lines, 10);
   EXPECT_EQ(sum, 4);
@@ -367,8 +366,8 @@ TEST_F(Laue_Histogram, The_File_Holds_One_Block_For_Each_Laue_Pattern_And_None_F
     Pt(n).Thmin = 0.05f;
     Pt(n).Thmax = 0.3f;
     Pt(n).Delta_Stl = 0.01f;
-    Ph().Contrib[static_cast<std::size_t>(n)] = 1;
-    Ph().Irf[static_cast<std::size_t>(n)] = 4;
+    Ph().Contrib[n] = 1;
+    Ph().Irf[n] = 4;
     Read_Laue_Raw_Intensities(n, 1);
   }
   Calc_Wavelength_Histogram();

@@ -41,10 +41,10 @@ void Analysis_Pattern(int phases) {
   }
   int j = 0;
   for (int p = 1; p <= phases; ++p) {
-    auto& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    auto& ph = PCR_Phases[p];
     ph.Contrib[1] = 1;
     ph.Magnetic.Nsym = 4;
-    PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(p)] = 5;
+    PCR.Phase_Pattern_Count[1][p] = 5;
     for (int r = 1; r <= 5; ++r) {
       ++j;
       std::int32_t code = 0;
@@ -128,7 +128,7 @@ TEST(Analysis, ParametersOfDistinctKindsRaiseTheWarningLevel) {
 TEST(Analysis, EmptyPatternPrintsZeroesAndFullPhaseNumbers) {
   Analysis_Pattern(12);
   PCR_Patterns[1].NPTS = 0;
-  for (int p = 1; p <= 12; ++p) PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(p)] = 0;
+  for (int p = 1; p <= 12; ++p) PCR.Phase_Pattern_Count[1][p] = 0;
   auto& s = Pattern_Statistics.All[1];
   s = {};
   Phase_Values16 chi{}, rb{}, rf{}, sum{};

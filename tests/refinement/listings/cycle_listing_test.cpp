@@ -53,11 +53,11 @@ class Cycle_Listing : public ::testing::Test {
     PCR_Atoms[1].Atom = "O1";
     PCR_Atoms[2].Atom = "Fe2";
     for (int a = 1; a <= 2; ++a) {
-      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Par = {};
-      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Aux = {};
-      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes = {};
-      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Par[4] = 0.5f;
-      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Par[5] = 1.0f;
+      PCR_Atoms[a].Atom_Par = {};
+      PCR_Atoms[a].Atom_Aux = {};
+      PCR_Atoms[a].Atom_Codes = {};
+      PCR_Atoms[a].Atom_Par[4] = 0.5f;
+      PCR_Atoms[a].Atom_Par[5] = 1.0f;
     }
     Refine_Atom(1, 1, 1, 1.0f, 0.25f);
     Refine_Atom(2, 1, 1, -1.0f, 0.75f);
@@ -73,10 +73,10 @@ class Cycle_Listing : public ::testing::Test {
     rp.RJAC(3, 3) = 1.0e-4f;
   }
   static void Refine_Atom(int a, int slot, int number, float m, float value) {
-    auto& atom = PCR_Atoms[static_cast<std::size_t>(a)];
-    atom.Atom_Par[static_cast<std::size_t>(slot)] = value;
-    atom.Atom_Aux[static_cast<std::size_t>(slot)] = static_cast<float>(number);
-    atom.Atom_Codes[static_cast<std::size_t>(slot)] = m;
+    auto& atom = PCR_Atoms[a];
+    atom.Atom_Par[slot] = value;
+    atom.Atom_Aux[slot] = static_cast<float>(number);
+    atom.Atom_Codes[slot] = m;
   }
 };
 
@@ -235,8 +235,8 @@ TEST(U_Eigenvalues, EqualNumpysEigenDecompositionOfU) {
     testing::Make_Listing_Run();
     std::array<float, 6> cell{}, betas{};
     for (int k = 0; k < 6; ++k) {
-      cell[static_cast<std::size_t>(k)] = std::stof(s.header[static_cast<std::size_t>(k + 2)]);
-      betas[static_cast<std::size_t>(k)] = std::stof(s.header[static_cast<std::size_t>(k + 8)]);
+      cell[k] = std::stof(s.header[k + 2]);
+      betas[k] = std::stof(s.header[k + 8]);
     }
     quellix::metrics::Set_Cell_From_Parameters({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]},
                                                PCR_Phases[1].Phase_Cell, "A");
@@ -278,13 +278,13 @@ TEST(U_Eigenvalues, EqualNumpysEigenDecompositionOfU) {
     for (const auto& r : ref) sum += r[0];
     for (int k = 0; k < 3; ++k) {
       // Each listed axis is one of numpy's, with its eigenvalue.
-      const double l = lambdas[static_cast<std::size_t>(k)];
+      const double l = lambdas[k];
       std::size_t best = 0;
       for (std::size_t r = 1; r < 3; ++r) {
         if (std::fabs(ref[r][0] - l) < std::fabs(ref[best][0] - l)) best = r;
       }
       EXPECT_NEAR(l, ref[best][0], 2e-5) << s.header[1];
-      EXPECT_NEAR(got[static_cast<std::size_t>(k)][0], std::sqrt(ref[best][0]), 2e-5) << s.header[1];
+      EXPECT_NEAR(got[k][0], std::sqrt(ref[best][0]), 2e-5) << s.header[1];
       bool distinct = true;
       for (std::size_t r = 0; r < 3; ++r) {
         if (r != best && std::fabs(ref[r][0] - ref[best][0]) < 1e-4) distinct = false;
@@ -293,10 +293,8 @@ TEST(U_Eigenvalues, EqualNumpysEigenDecompositionOfU) {
       // Angles with a, b, c: the axis or its opposite.
       double plain = 0.0, flipped = 0.0;
       for (int j = 0; j < 3; ++j) {
-        plain = std::max(plain, std::fabs(got[static_cast<std::size_t>(k)][static_cast<std::size_t>(j + 1)] -
-                                          ref[best][static_cast<std::size_t>(4 + j)]));
-        flipped = std::max(flipped, std::fabs(got[static_cast<std::size_t>(k)][static_cast<std::size_t>(j + 1)] -
-                                              (180.0 - ref[best][static_cast<std::size_t>(4 + j)])));
+        plain = std::max(plain, std::fabs(got[k][j + 1] - ref[best][4 + j]));
+        flipped = std::max(flipped, std::fabs(got[k][j + 1] - (180.0 - ref[best][4 + j])));
       }
       EXPECT_LT(std::min(plain, flipped), 0.02) << s.header[1] << " axis " << k;
     }
@@ -571,7 +569,7 @@ TEST_F(Cycle_Listing, SpecialReflectionsListTheirFiveParameters) {
   t.rows = 200;
   t.phases = PCR_Max_Phases;
   t.patterns = PCR_Max_Patterns;
-  t.data.assign(static_cast<std::size_t>(t.rows * t.phases * t.patterns), std::array<int, 4>{});
+  t.data.assign(t.rows * t.phases * t.patterns, std::array<int, 4>{});
   t.allocated = true;
   t(1, 1, 1) = {1, 1, 1, 0};
   const int base = ph.PAR_Last_Used;

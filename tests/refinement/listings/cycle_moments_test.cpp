@@ -36,7 +36,7 @@ class Cycle_Moments : public ::testing::Test {
     for (int n = 4; n <= 6; ++n) ph.Cell_Pattern(n, 1) = 90.0f;
     const char* labels[] = {"Fe1", "Fe2"};
     for (int a = 1; a <= 2; ++a) {
-      auto& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+      auto& atom = PCR_Atoms[a];
       atom = {};
       atom.Atom = labels[a - 1];
       atom.N_t = 1;
@@ -45,10 +45,10 @@ class Cycle_Moments : public ::testing::Test {
     Start_Cycle_Work(PCR.Num_Refined, false);
   }
   static void Refine(int atom, int slot, int number, float m, float value, float vx) {
-    auto& a = PCR_Atoms[static_cast<std::size_t>(atom)];
-    a.Atom_Par[static_cast<std::size_t>(slot)] = value;
-    a.Atom_Aux[static_cast<std::size_t>(slot)] = static_cast<float>(number);
-    a.Atom_Codes[static_cast<std::size_t>(slot)] = m;
+    auto& a = PCR_Atoms[atom];
+    a.Atom_Par[slot] = value;
+    a.Atom_Aux[slot] = static_cast<float>(number);
+    a.Atom_Codes[slot] = m;
     Refined_Params.VX[number] = vx;
     Refined_Params.RJAC(number, number) = 1.0e-4f;
   }
@@ -58,7 +58,7 @@ class Cycle_Moments : public ::testing::Test {
     ph.Magnetic.Mag_Group.MSymop.clear();
     for (int s : signs) {
       quellix::magnetic::Moment_Operator_Type op;
-      for (int i = 0; i < 3; ++i) op.Rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = s;
+      for (int i = 0; i < 3; ++i) op.Rot[i][i] = s;
       ph.Magnetic.Mag_Group.MSymop.push_back(op);
     }
   }
@@ -124,7 +124,7 @@ TEST_F(Cycle_Moments, PhasesAndAnglesStayInRange) {
     testing::Unit_Files files;
     int npout = 0;
     List_Cycle_Moments(2, 1, 0, npout, c.jbt < 0 ? 1 : 0, true, true);
-    EXPECT_NEAR(PCR_Atoms[1].Atom_Par[static_cast<std::size_t>(c.slot)], c.value, 1e-4) << c.slot << " " << c.start;
+    EXPECT_NEAR(PCR_Atoms[1].Atom_Par[c.slot], c.value, 1e-4) << c.slot << " " << c.start;
     EXPECT_NEAR(Refined_Params.VALX[1], c.value, 1e-4);
   }
 }

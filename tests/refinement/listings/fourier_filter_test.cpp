@@ -21,57 +21,52 @@ TEST(Fourier_Filter, EqualsAnRfftLowPassWithTheWindowAndOneHalf) {
     const int length = std::stoi(s.header[2]);
     const float pts = std::stof(s.header[3]);
     // As the background estimate calls it: n twice the points, zeros beyond them.
-    std::vector<float> y(static_cast<std::size_t>(8 * length + 8 * static_cast<int>(pts) + 8), 0.0f);
-    for (int i = 1; i <= length; ++i)
-      y[static_cast<std::size_t>(i)] = std::stof(s.lines[static_cast<std::size_t>(i - 1)]);
+    std::vector<float> y(8 * length + 8 * static_cast<int>(pts) + 8, 0.0f);
+    for (int i = 1; i <= length; ++i) y[i] = std::stof(s.lines[i - 1]);
     Fourier_Filter_Profile(y, 2 * length, pts, 0, 1 << 20);
     double top = 0.0;
-    for (int i = 1; i <= length; ++i)
-      top = std::max(top, std::fabs(std::stod(s.lines[static_cast<std::size_t>(length + i - 1)])));
+    for (int i = 1; i <= length; ++i) top = std::max(top, std::fabs(std::stod(s.lines[length + i - 1])));
     for (int i = 1; i <= length; ++i) {
-      const double expected = std::stod(s.lines[static_cast<std::size_t>(length + i - 1)]);
-      ASSERT_NEAR(y[static_cast<std::size_t>(i)], expected, 1e-5 * top) << s.header[1] << " point " << i;
+      const double expected = std::stod(s.lines[length + i - 1]);
+      ASSERT_NEAR(y[i], expected, 1e-5 * top) << s.header[1] << " point " << i;
     }
   }
 }
 
 TEST(Fourier_Filter, TransformsEqualTheirDirectSums) {
   for (int n : {4, 16, 64}) {
-    std::vector<float> x(static_cast<std::size_t>(n) + 1);
-    for (int t = 1; t <= n; ++t) x[static_cast<std::size_t>(t)] = static_cast<float>(std::sin(0.7 * t) + 0.1 * t);
+    std::vector<float> x(n + 1);
+    for (int t = 1; t <= n; ++t) x[t] = static_cast<float>(std::sin(0.7 * t) + 0.1 * t);
     std::vector<float> d = x;
     Transform_Real_FFT(d.data(), n, 1);
     for (int k = 0; k <= n / 2; ++k) {
       std::complex<double> f = 0.0;
-      for (int t = 0; t < n; ++t)
-        f += static_cast<double>(x[static_cast<std::size_t>(t + 1)]) * std::polar(1.0, 2.0 * M_PI * k * t / n);
+      for (int t = 0; t < n; ++t) f += static_cast<double>(x[t + 1]) * std::polar(1.0, 2.0 * M_PI * k * t / n);
       if (k == 0) {
         EXPECT_NEAR(d[1], f.real(), 1e-4);
       } else if (k == n / 2) {
         EXPECT_NEAR(d[2], f.real(), 1e-4);
       } else {
-        EXPECT_NEAR(d[static_cast<std::size_t>(2 * k + 1)], f.real(), 1e-4) << n << " " << k;
-        EXPECT_NEAR(d[static_cast<std::size_t>(2 * k + 2)], f.imag(), 1e-4) << n << " " << k;
+        EXPECT_NEAR(d[2 * k + 1], f.real(), 1e-4) << n << " " << k;
+        EXPECT_NEAR(d[2 * k + 2], f.imag(), 1e-4) << n << " " << k;
       }
     }
     // Back: n/2 times the data.
     Transform_Real_FFT(d.data(), n, -1);
-    for (int t = 1; t <= n; ++t)
-      EXPECT_NEAR(d[static_cast<std::size_t>(t)], 0.5f * n * x[static_cast<std::size_t>(t)], 1e-3);
+    for (int t = 1; t <= n; ++t) EXPECT_NEAR(d[t], 0.5f * n * x[t], 1e-3);
     // The complex transform with both signs.
-    std::vector<float> c(static_cast<std::size_t>(2 * n) + 1);
-    for (int j = 1; j <= 2 * n; ++j) c[static_cast<std::size_t>(j)] = static_cast<float>(std::cos(0.3 * j));
+    std::vector<float> c(2 * n + 1);
+    for (int j = 1; j <= 2 * n; ++j) c[j] = static_cast<float>(std::cos(0.3 * j));
     for (int sign : {1, -1}) {
       std::vector<float> e = c;
       Transform_Complex_FFT(e.data(), n, sign);
       for (int k = 0; k < n; ++k) {
         std::complex<double> f = 0.0;
         for (int j = 0; j < n; ++j) {
-          f += std::complex<double>(c[static_cast<std::size_t>(2 * j + 1)], c[static_cast<std::size_t>(2 * j + 2)]) *
-               std::polar(1.0, 2.0 * M_PI * sign * j * k / n);
+          f += std::complex<double>(c[2 * j + 1], c[2 * j + 2]) * std::polar(1.0, 2.0 * M_PI * sign * j * k / n);
         }
-        EXPECT_NEAR(e[static_cast<std::size_t>(2 * k + 1)], f.real(), 1e-4);
-        EXPECT_NEAR(e[static_cast<std::size_t>(2 * k + 2)], f.imag(), 1e-4);
+        EXPECT_NEAR(e[2 * k + 1], f.real(), 1e-4);
+        EXPECT_NEAR(e[2 * k + 2], f.imag(), 1e-4);
       }
     }
   }

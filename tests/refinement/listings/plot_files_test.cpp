@@ -49,10 +49,10 @@ void Plot_Pattern(int npts, int phases, float scale = 1.0f) {
   }
   int j = 0;
   for (int p = 1; p <= phases; ++p) {
-    PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(p)] = 2;
-    PCR_Phases[static_cast<std::size_t>(p)].Phase_Name = "Phase number " + std::to_string(p);
-    PCR_Phases[static_cast<std::size_t>(p)].Nvk = p == 2 ? 1 : 0;
-    PCR_Phases[static_cast<std::size_t>(p)].Magnetic.Kvec[1] = {0.5f, 0.5f, 0.0f};
+    PCR.Phase_Pattern_Count[1][p] = 2;
+    PCR_Phases[p].Phase_Name = "Phase number " + std::to_string(p);
+    PCR_Phases[p].Nvk = p == 2 ? 1 : 0;
+    PCR_Phases[p].Magnetic.Kvec[1] = {0.5f, 0.5f, 0.0f};
     for (int r = 1; r <= 2; ++r) {
       ++j;
       std::int32_t code = 0;
@@ -69,7 +69,7 @@ std::vector<float> Block(const std::vector<std::string>& lines, std::size_t& at,
                          int per_line) {
   std::vector<float> v;
   while (static_cast<int>(v.size()) < count) {
-    std::vector<float> row(static_cast<std::size_t>(per_line), 0.0f);
+    std::vector<float> row(per_line, 0.0f);
     std::vector<quellix::system::Format_Target> targets(row.begin(), row.end());
     for (std::size_t k = 0; k < row.size(); ++k) targets[k] = quellix::system::Format_Target(row[k]);
     EXPECT_EQ(
@@ -104,29 +104,29 @@ TEST(Eight_Columns, ReadsBackWithThePlottersFormats) {
     {
       std::vector<quellix::system::Format_Target> t;
       const int first = std::min(phases, 8);
-      for (int p = 1; p <= first; ++p) t.emplace_back(nref[static_cast<std::size_t>(p)]);
-      for (int p = 1; p <= first; ++p) t.emplace_back(nvk[static_cast<std::size_t>(p)]);
+      for (int p = 1; p <= first; ++p) t.emplace_back(nref[p]);
+      for (int p = 1; p <= first; ++p) t.emplace_back(nvk[p]);
       EXPECT_EQ(Read_Format(lines[at++], "(8I5,8I3)", std::span<const quellix::system::Format_Target>(t)), 0);
       if (phases > 8) {
         const int m = phases - 8;
         const std::string format = quellix::system::Write_Format("(A1,I1,A3,I1,A6)", "(", m, "i5,", m, "i5,i5)");
         t.clear();
-        for (int p = 9; p <= phases; ++p) t.emplace_back(nref[static_cast<std::size_t>(p)]);
-        for (int p = 9; p <= phases; ++p) t.emplace_back(nvk[static_cast<std::size_t>(p)]);
+        for (int p = 9; p <= phases; ++p) t.emplace_back(nref[p]);
+        for (int p = 9; p <= phases; ++p) t.emplace_back(nvk[p]);
         t.emplace_back(nex_counts);
         EXPECT_EQ(Read_Format(lines[at++], format, std::span<const quellix::system::Format_Target>(t)), 0);
         EXPECT_EQ(nex_counts, 1);
       }
     }
     for (int p = 1; p <= phases; ++p) {
-      EXPECT_EQ(nref[static_cast<std::size_t>(p)], 2) << phases << " phase " << p;
-      EXPECT_EQ(nvk[static_cast<std::size_t>(p)], p == 2 ? 1 : 0) << phases << " phase " << p;
+      EXPECT_EQ(nref[p], 2) << phases << " phase " << p;
+      EXPECT_EQ(nvk[p], p == 2 ? 1 : 0) << phases << " phase " << p;
     }
     const auto yobs = Block(lines, at, 30, "(8(F7.0,1X))", 8);
     const auto ycal = Block(lines, at, 30, "(8(F7.0,1X))", 8);
     for (int i = 1; i <= 30; ++i) {
-      EXPECT_NEAR(yobs[static_cast<std::size_t>(i - 1)], Pattern_Arrays.Y(i, 1), 1e-4);
-      EXPECT_NEAR(ycal[static_cast<std::size_t>(i - 1)], Pattern_Arrays.YC(i, 1), 1e-4);
+      EXPECT_NEAR(yobs[i - 1], Pattern_Arrays.Y(i, 1), 1e-4);
+      EXPECT_NEAR(ycal[i - 1], Pattern_Arrays.YC(i, 1), 1e-4);
     }
     // Codes, eight to a line in ten columns.
     for (int j = 1; j <= q; j += 8) {
@@ -134,8 +134,8 @@ TEST(Eight_Columns, ReadsBackWithThePlottersFormats) {
       Read_Format(lines[at++], "(8I10)", codes[0], codes[1], codes[2], codes[3], codes[4], codes[5], codes[6],
                   codes[7]);
       for (int k = 0; k < 8 && j + k <= q; ++k) {
-        EXPECT_EQ(codes[static_cast<std::size_t>(k)], Refl_Arrays.IREFS(j + k, 1));
-        EXPECT_EQ(Decode_Reflection_Code(codes[static_cast<std::size_t>(k)]).phase, (j + k + 1) / 2);
+        EXPECT_EQ(codes[k], Refl_Arrays.IREFS(j + k, 1));
+        EXPECT_EQ(Decode_Reflection_Code(codes[k]).phase, (j + k + 1) / 2);
       }
     }
     const auto pos = Block(lines, at, q, "(10F8.3)", 10);
@@ -342,7 +342,7 @@ TEST(Anomalous_Files, DifferencesAgainstTheReferenceAtTheSameX) {
   testing::Make_Listing_Run(2, 100, 30);
   PCR.NPATT = 2;
   for (int n = 1; n <= 2; ++n) {
-    PCR_Patterns[static_cast<std::size_t>(n)].NPTS = 20;
+    PCR_Patterns[n].NPTS = 20;
     for (int i = 1; i <= 20; ++i) {
       // The reference lies on a grid shifted by half a step.
       Pattern_Arrays.TXV(i, n) = 10.0f + 0.1f * (i - 1) + (n == 2 ? 0.05f : 0.0f);

@@ -262,9 +262,9 @@ void Layout_Pattern(const Layout_Case& c) {
   }
   int j = 0;
   for (int p = 1; p <= c.phases; ++p) {
-    PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(p)] = 3;
-    PCR_Phases[static_cast<std::size_t>(p)].Nvk = c.vectors && p % 2 == 1 ? 1 : 0;
-    PCR_Phases[static_cast<std::size_t>(p)].Magnetic.Kvec[1] = {0.5f, 0.0f, 0.125f * p};
+    PCR.Phase_Pattern_Count[1][p] = 3;
+    PCR_Phases[p].Nvk = c.vectors && p % 2 == 1 ? 1 : 0;
+    PCR_Phases[p].Magnetic.Kvec[1] = {0.5f, 0.0f, 0.125f * p};
     for (int r = 1; r <= 3; ++r) {
       ++j;
       Set_Reflection(j, 1, r, p % 3, -r, p, x0 + step * (j % 50) + 0.1f, 1.5f + 0.1f * r, 1 + r % 2);
@@ -288,7 +288,7 @@ TEST(Prf_File, EveryLayoutReadsBackWithThePlottersFormats) {
     }
     const int q = 3 * c.phases;
     int r = 0;
-    for (int p = 1; p <= c.phases; ++p) r += PCR_Phases[static_cast<std::size_t>(p)].Nvk;
+    for (int p = 1; p <= c.phases; ++p) r += PCR_Phases[p].Nvk;
     testing::Unit_Files files({17});
     Write_PRF_File(1, q, r, bmin, imax);
     const auto lines = files.Lines(17);
@@ -301,8 +301,8 @@ TEST(Prf_File, EveryLayoutReadsBackWithThePlottersFormats) {
     EXPECT_EQ(back.flag, c.uni) << what;
     ASSERT_EQ(static_cast<int>(back.nref.size()), c.phases) << what;
     for (int p = 0; p < c.phases; ++p) {
-      EXPECT_EQ(back.nref[static_cast<std::size_t>(p)], 3) << what;
-      EXPECT_EQ(back.nvk[static_cast<std::size_t>(p)], PCR_Phases[static_cast<std::size_t>(p + 1)].Nvk) << what;
+      EXPECT_EQ(back.nref[p], 3) << what;
+      EXPECT_EQ(back.nvk[p], PCR_Phases[p + 1].Nvk) << what;
     }
     EXPECT_EQ(back.nex, 2) << what;
     ASSERT_EQ(back.regions.size(), 2u) << what;
@@ -315,14 +315,14 @@ TEST(Prf_File, EveryLayoutReadsBackWithThePlottersFormats) {
     float s = 1.0f;
     while (imax * s >= 1.0e6f) s /= 10.0f;
     for (int i = 1; i <= 60; ++i) {
-      const auto& p = back.points[static_cast<std::size_t>(i - 1)];
+      const auto& p = back.points[i - 1];
       EXPECT_NEAR(p[0], Pattern_Arrays.TXV(i, 1), 1e-4) << what;
       EXPECT_NEAR(p[1], s * Pattern_Arrays.Y(i, 1), 0.51f) << what;
       EXPECT_NEAR(p[2], s * Pattern_Arrays.YC(i, 1), 0.51f) << what;
     }
     ASSERT_EQ(static_cast<int>(back.refl.size()), q) << what;
     for (int j = 1; j <= q; ++j) {
-      const auto& f = back.refl[static_cast<std::size_t>(j - 1)];
+      const auto& f = back.refl[j - 1];
       const Reflection_Code_Parts code = Decode_Reflection_Code(Refl_Arrays.IREFS(j, 1));
       EXPECT_EQ(f.phase, code.phase) << what << " reflection " << j;
       EXPECT_EQ(f.h, code.h);

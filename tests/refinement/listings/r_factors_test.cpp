@@ -20,13 +20,13 @@ std::vector<std::vector<double>> Load_Pattern(const testing::Reference_Section& 
   PCR_Patterns[1].NPTS = npts;
   auto& pa = Pattern_Arrays;
   for (int i = 1; i <= npts; ++i) {
-    std::istringstream in(s.lines[static_cast<std::size_t>(i - 1)]);
+    std::istringstream in(s.lines[i - 1]);
     int mark = 0;
     in >> mark >> pa.Y(i, 1) >> pa.VAR(i, 1) >> pa.YC(i, 1) >> pa.BK(i, 1);
     pa.KR(i, 1) = mark == 0 ? Point_Reflections{0, 1} : mark == 1 ? Point_Reflections{0, 0} : Point_Reflections{3, 5};
   }
   std::vector<std::vector<double>> expected;
-  for (std::size_t k = static_cast<std::size_t>(npts); k < s.lines.size(); ++k) {
+  for (std::size_t k = npts; k < s.lines.size(); ++k) {
     std::istringstream in(s.lines[k]);
     std::string label;
     in >> label;
@@ -40,8 +40,7 @@ std::vector<std::vector<double>> Load_Pattern(const testing::Reference_Section& 
 void Expect_Factors(const Agreement_Factors& f, const std::vector<double>& e, const std::string& what) {
   EXPECT_EQ(f.N, static_cast<int>(e[0])) << what;
   const float got[] = {f.Rp, f.Rwp, f.Rexp, f.Chi2, f.cRp, f.cRwp, f.cRexp};
-  for (int k = 0; k < 7; ++k)
-    EXPECT_NEAR(got[k], e[static_cast<std::size_t>(k) + 1], 2e-5 * (1.0 + e[k + 1])) << what << " " << k;
+  for (int k = 0; k < 7; ++k) EXPECT_NEAR(got[k], e[k + 1], 2e-5 * (1.0 + e[k + 1])) << what << " " << k;
 }
 
 TEST(R_Factors, EqualNumpysFromTheSameArrays) {

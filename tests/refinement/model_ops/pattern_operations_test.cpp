@@ -227,7 +227,7 @@ TEST_F(Pattern_Operations, IncreaseKeepsEveryColumnAndClearsTheNewOne) {
       for (std::size_t j = 0; j < before.columns[a].size(); ++j) EXPECT_EQ(after.columns[a][j], before.columns[a][j]);
       // The new column of a pattern is clear (VAR of a single pattern already had its second one).
       if (before.columns[a].size() <= static_cast<std::size_t>(np)) {
-        const std::vector<unsigned char>& added = after.columns[a][static_cast<std::size_t>(np)];
+        const std::vector<unsigned char>& added = after.columns[a][np];
         EXPECT_EQ(added, std::vector<unsigned char>(added.size(), 0));
       }
     }
@@ -314,9 +314,9 @@ TEST_F(Pattern_Operations, CopyPatternFillsTheNewSlotFromTheSource) {
     PAR(ph, 1800, 1) = 10.0f + static_cast<float>(ph);
     PAR_Code(ph, 1, 1) = 21.0f;
     PAR_Aux(ph, 7, 1) = 3.0f;
-    PCR_Phases[static_cast<std::size_t>(ph)].Contrib[1] = 1;
-    PCR_Phases[static_cast<std::size_t>(ph)].Ph_Shift[1] = 2;
-    PCR_Phases[static_cast<std::size_t>(ph)].Ph_Shift[3] = 5;
+    PCR_Phases[ph].Contrib[1] = 1;
+    PCR_Phases[ph].Ph_Shift[1] = 2;
+    PCR_Phases[ph].Ph_Shift[3] = 5;
     Pr2(ph, 1) = 1.0f;
   }
   Pattern_Arrays.WGHT[1].Refine = true;
@@ -340,8 +340,8 @@ TEST_F(Pattern_Operations, CopyPatternFillsTheNewSlotFromTheSource) {
     EXPECT_FLOAT_EQ(PAR(ph, 1800, 3), 10.0f + static_cast<float>(ph));
     EXPECT_FLOAT_EQ(PAR_Code(ph, 1, 3), 21.0f);
     EXPECT_FLOAT_EQ(PAR_Aux(ph, 7, 3), 3.0f);
-    EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(ph)].Contrib[3], 1);
-    EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(ph)].Ph_Shift[3], 5);
+    EXPECT_EQ(PCR_Phases[ph].Contrib[3], 1);
+    EXPECT_EQ(PCR_Phases[ph].Ph_Shift[3], 5);
     EXPECT_FLOAT_EQ(Pr2(ph, 3), 1.0f);
   }
   const Snapshot after = Take_Snapshot();

@@ -74,8 +74,8 @@ TEST_F(Laue_Constraints, EveryClassGivesTheMetricOfItsConstrainedCell) {
     const PCR_Phase_Type& f = PCR_Phases[1];
     ASSERT_EQ(f.Magnetic.Laue, c.laue);
     for (int k = 0; k < 6; ++k) {
-      EXPECT_NEAR(f.Cell_Pattern(k + 1, 1), c.constrained[static_cast<std::size_t>(k)], 1e-4) << "cell " << k + 1;
-      EXPECT_FLOAT_EQ(f.PAR_Code(6 + k, 1), c.codes[static_cast<std::size_t>(k)]) << "code of slot " << 6 + k;
+      EXPECT_NEAR(f.Cell_Pattern(k + 1, 1), c.constrained[k], 1e-4) << "cell " << k + 1;
+      EXPECT_FLOAT_EQ(f.PAR_Code(6 + k, 1), c.codes[k]) << "code of slot " << 6 + k;
     }
 #ifdef HAVE_GEMMI
     const auto& w = c.constrained;

@@ -251,8 +251,8 @@ TEST_F(Magnetic_Phase_Reading, TimeReversalOfACrystallographicGroup) {
   EXPECT_EQ(m.Cen, 2);
   const int tr[] = {1, -1, 1, -1};
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_EQ(m.Time_Rev[static_cast<std::size_t>(i)], tr[i - 1]);
-    EXPECT_EQ(m.MagMat_Index(1, i), tr[i - 1] * std::abs(m.Sym_Index[static_cast<std::size_t>(i)])) << i;
+    EXPECT_EQ(m.Time_Rev[i], tr[i - 1]);
+    EXPECT_EQ(m.MagMat_Index(1, i), tr[i - 1] * std::abs(m.Sym_Index[i])) << i;
     EXPECT_EQ(m.MagMat_Index(1, i + 4), -m.MagMat_Index(1, i)) << i;
   }
 }
@@ -271,7 +271,7 @@ TEST_F(Magnetic_Phase_Reading, TimeReversalValuesGoOnOnTheNextLine) {
   const Magnetic_Phase_Model& m = PCR_Phases[1].Magnetic;
   ASSERT_EQ(m.Cen, 1);
   ASSERT_EQ(m.Nsym, 48);
-  for (int i = 1; i <= 48; ++i) EXPECT_EQ(m.Time_Rev[static_cast<std::size_t>(i)], i % 2 == 0 ? -1 : 1) << i;
+  for (int i = 1; i <= 48; ++i) EXPECT_EQ(m.Time_Rev[i], i % 2 == 0 ? -1 : 1) << i;
   EXPECT_EQ(m.MagMat_Index(1, 48), -std::abs(m.Sym_Index[48]));
 }
 

@@ -127,7 +127,7 @@ TEST_F(Nuclear_Phase_Reading, EveryFieldAsWritten) {
   EXPECT_EQ(m.Nsym, 4);
   EXPECT_FLOAT_EQ(m.Lattice_Factor, 2.0f);
   EXPECT_EQ(m.Lattice_Factor_Sq, 4);
-  for (int i = 1; i <= m.Nsym; ++i) EXPECT_GT(m.Sym_Index[static_cast<std::size_t>(i)], 0);
+  for (int i = 1; i <= m.Nsym; ++i) EXPECT_GT(m.Sym_Index[i], 0);
 
   // Atoms.
   const PCR_Atom_Type& pb = PCR_Atoms[1];
@@ -255,8 +255,7 @@ TEST_P(Hall_Symbol, BuildsTheGroupAndItsCentrings) {
   EXPECT_FLOAT_EQ(m.Lattice_Factor, c.lattice_factor);
   // Every operator kept is a distinct rotation: no centring copy is left among them.
   for (int i = 1; i <= m.Nsym; ++i)
-    for (int k = 1; k < i; ++k)
-      EXPECT_NE(m.Sym_Index[static_cast<std::size_t>(i)], m.Sym_Index[static_cast<std::size_t>(k)]);
+    for (int k = 1; k < i; ++k) EXPECT_NE(m.Sym_Index[i], m.Sym_Index[k]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Symbols, Hall_Symbol, ::testing::ValuesIn(Hall_Cases),

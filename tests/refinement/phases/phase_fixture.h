@@ -73,7 +73,7 @@ class Phase_Blocks : public ::testing::Test {
       int nat = 0;
       Read_Phase_Header(ph, nat);
       if (quellix::strings::FindFMT_Error_Code != 0) return quellix::strings::FindFMT_Error_Code;
-      const int jbt = std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt);
+      const int jbt = std::abs(PCR_Phases[ph].Jbt);
       if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
         Read_Atom_Lines(ph, nat);
         if (quellix::strings::FindFMT_Error_Code != 0) return quellix::strings::FindFMT_Error_Code;
@@ -90,7 +90,7 @@ class Phase_Blocks : public ::testing::Test {
   static std::string Messages() {
     std::string all;
     for (int i = 0; i < quellix::strings::FindFMT_Messages.Count; ++i)
-      all += quellix::strings::FindFMT_Messages.Lines[static_cast<std::size_t>(i)] + "\n";
+      all += quellix::strings::FindFMT_Messages.Lines[i] + "\n";
     return all;
   }
 

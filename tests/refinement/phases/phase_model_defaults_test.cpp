@@ -119,8 +119,8 @@ TEST(PhaseModelDefaults, StartingProfileOfTheFirstPhaseInTheFirstPattern) {
   EXPECT_EQ(PCR_Phases[1].Jtyp[2], 0);
   EXPECT_EQ(PCR_Phases[2].Jtyp[1], 0);
   for (int ph = 1; ph <= PCR_Max_Phases; ++ph) {
-    EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(ph)].Hkl_File_Phase, 1);
-    EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(ph)].PAR_Last_Used, 97);
+    EXPECT_EQ(PCR_Phases[ph].Hkl_File_Phase, 1);
+    EXPECT_EQ(PCR_Phases[ph].PAR_Last_Used, 97);
   }
 }
 

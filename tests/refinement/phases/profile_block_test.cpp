@@ -340,8 +340,8 @@ TEST_F(Profile_Blocks, PhaseLinesOfAFileWithSeveralPatterns) {
   PCR.Single_Pattern_Form = false;
   Init_PCR_Defaults();
   for (int p = 1; p <= 3; ++p) {
-    PCR_Patterns[static_cast<std::size_t>(p)].Job = p == 3 ? 2 : 0;
-    PCR_Patterns[static_cast<std::size_t>(p)].Npr = 7;
+    PCR_Patterns[p].Job = p == 3 ? 2 : 0;
+    PCR_Patterns[p].Npr = 7;
   }
   const std::string text =
       "three patterns\n"

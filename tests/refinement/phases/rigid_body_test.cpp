@@ -99,10 +99,8 @@ TEST_F(Rigid_Body_Reading, ConversionsOfKindAndDegAgreeWithTheReference) {
     EXPECT_NEAR(a.Atom_Par[8], c.orientation_after[1], tolerance);
     EXPECT_NEAR(a.Atom_Par[15], c.orientation_after[2], tolerance);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(9 + i)], c.first_after[i], tolerance)
-          << "first atom, slot " << 9 + i;
-      EXPECT_NEAR(b.Atom_Par[static_cast<std::size_t>(9 + i)], c.second_after[i], tolerance)
-          << "second atom, slot " << 9 + i;
+      EXPECT_NEAR(a.Atom_Par[9 + i], c.first_after[i], tolerance) << "first atom, slot " << 9 + i;
+      EXPECT_NEAR(b.Atom_Par[9 + i], c.second_after[i], tolerance) << "second atom, slot " << 9 + i;
     }
     EXPECT_FLOAT_EQ(a.Atom_Par[12], 0.25f);  // X0 of the molecule
     for (const PCR_Atom_Type* atom : {&a, &b}) {
@@ -143,8 +141,8 @@ TEST_F(Rigid_Body_Reading, FreeAtomsTakeTheirLineKindFromP6) {
   EXPECT_EQ(SASH_Records[1].Indices[2][1], 3);
   EXPECT_EQ(PCR_Atoms[4].Atom, "Oz");
   for (int a = 1; a <= 4; ++a) {
-    EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(a)].Mag, 0);
-    EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(a)].Vek, 0);
+    EXPECT_EQ(PCR_Atoms[a].Mag, 0);
+    EXPECT_EQ(PCR_Atoms[a].Vek, 0);
   }
 }
 

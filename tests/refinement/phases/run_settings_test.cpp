@@ -92,7 +92,7 @@ TEST_F(Run_Settings, SimulatedAnnealingWithItsProfilePoints) {
   EXPECT_FLOAT_EQ(s.Accept, 0.3f);
   EXPECT_TRUE(s.Accept_Negative);
   EXPECT_EQ(s.NumTemps, 30);
-  for (int i = 1; i <= 8; ++i) EXPECT_EQ(s.Seed_Random[static_cast<std::size_t>(i)], 1234);
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(s.Seed_Random[i], 1234);
   EXPECT_EQ(s.NCyclM, 200);
   EXPECT_EQ(s.NAlgor, 2);
   EXPECT_EQ(s.ISwap, 1);

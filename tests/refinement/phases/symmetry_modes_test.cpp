@@ -77,7 +77,7 @@ TEST_F(Symmetry_Modes_Reading, ModesAmplitudesAndTheFixedNameOfThePhase) {
   EXPECT_FLOAT_EQ(f.PAR(98, 1), 0.01f);
   EXPECT_FLOAT_EQ(f.PAR_Code(98, 1), 11.0f);
   EXPECT_FLOAT_EQ(f.PAR(100, 1), 0.03f);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(f.Amp_State[static_cast<std::size_t>(k)], 1);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(f.Amp_State[k], 1);
 }
 
 TEST_F(Symmetry_Modes_Reading, EveryFormOfTheAmplitudeSwitches) {
@@ -104,10 +104,8 @@ TEST_F(Symmetry_Modes_Reading, EveryFormOfTheAmplitudeSwitches) {
     const PCR_Phase_Type& f = PCR_Phases[1];
     EXPECT_FALSE(f.Max_Amplitude_Given);
     EXPECT_FLOAT_EQ(f.Max_Amplitude, 2.0f);
-    for (int k = 1; k <= c.n; ++k)
-      EXPECT_EQ(f.Amp_State[static_cast<std::size_t>(k)], c.expected[static_cast<std::size_t>(k - 1)])
-          << "switch " << k;
-    EXPECT_EQ(f.Amp_State[static_cast<std::size_t>(c.n + 1)], 0);
+    for (int k = 1; k <= c.n; ++k) EXPECT_EQ(f.Amp_State[k], c.expected[k - 1]) << "switch " << k;
+    EXPECT_EQ(f.Amp_State[c.n + 1], 0);
   }
 }
 

@@ -54,8 +54,8 @@ void Load() {
   Set_Cell(ph, {5.2f, 6.1f, 7.3f}, {90, 101, 90});
   ph.Ops.assign(5, {});
   for (int s = 1; s <= 4; ++s) {
-    ph.Ops[static_cast<std::size_t>(s)].Rotation = Rotations[s - 1];
-    ph.Ops[static_cast<std::size_t>(s)].Translation = Translations[s - 1];
+    ph.Ops[s].Rotation = Rotations[s - 1];
+    ph.Ops[s].Translation = Translations[s - 1];
   }
   ph.Nat = 2;
   Set_Magnetic_Row(1, {0.42f, 15.1f, 0.57f, 5.4f, -0.02f, 1.9f, 0.03f});
@@ -63,13 +63,13 @@ void Load() {
   const float mom[2][3] = {{1.2f, -0.8f, 2.0f}, {-0.6f, 1.7f, 0.4f}};
   for (int j = 1; j <= 2; ++j) {
     PCR_Atom_Type& a = Atom(j);
-    for (int c = 0; c < 3; ++c) a.Atom_Par[static_cast<std::size_t>(1 + c)] = xyz[j - 1][c];
+    for (int c = 0; c < 3; ++c) a.Atom_Par[1 + c] = xyz[j - 1][c];
     a.Atom_Par[4] = 0.3f * j;
     a.Atom_Par[5] = 0.9f;
     a.Mag = 1;
     SF_Data.Atom_Species(j, 1, 1) = 1;
     SF_Data.Atom_Species(j, 2, 1) = 1;
-    for (int c = 0; c < 3; ++c) a.Atom_Par[static_cast<std::size_t>(6 + c)] = mom[j - 1][c];
+    for (int c = 0; c < 3; ++c) a.Atom_Par[6 + c] = mom[j - 1][c];
   }
   ph.MagMat = 1;
   for (int s = 1; s <= 4; ++s) ph.Mag_Index(1, s) = Matrix_Index[s - 1];
@@ -106,7 +106,7 @@ double Oracle(const Vec3f& h) {
       site.weight = 0.269542 * a.Atom_Par[5] * std::exp(-a.Atom_Par[4] * s2) * Magnetic_Form_Factor(1, j, s2);
       for (int i = 0; i < 3; ++i) {
         double m = 0;
-        for (int c = 0; c < 3; ++c) m += Moment_Matrices[s][i][c] * a.Atom_Par[static_cast<std::size_t>(6 + c)];
+        for (int c = 0; c < 3; ++c) m += Moment_Matrices[s][i][c] * a.Atom_Par[6 + c];
         site.S[i] = m;
       }
       sites.push_back(site);
@@ -174,12 +174,12 @@ TEST(Annealing_Magnetic_Cost, DomainsAndChiralFormsAreWeightedByTheirPopulations
       if (c.domains) {
         for (int k = 1; k <= 2; ++k) {
           tarnvale::Magnetic_Call_Options o;
-          o.TM = d.Dom_Rot[static_cast<std::size_t>(k)];
+          o.TM = d.Dom_Rot[k];
           o.Selector = 'N';
-          expected += d.Dom_Pop[static_cast<std::size_t>(k)][1] * Refinement_Intensity(slot, o);
+          expected += d.Dom_Pop[k][1] * Refinement_Intensity(slot, o);
           if (c.chiral_domains) {
             o.Chirality = true;
-            expected += d.Dom_Pop[static_cast<std::size_t>(k)][2] * Refinement_Intensity(slot, o);
+            expected += d.Dom_Pop[k][2] * Refinement_Intensity(slot, o);
           }
         }
       } else {
@@ -211,9 +211,9 @@ TEST(Annealing_Magnetic_Cost, AShubnikovGroupPhaseAddsItsNuclearAndMagneticParts
     ph.MGp.Symop.resize(4);
     ph.MGp.MSymop.resize(4);
     for (int k = 0; k < 4; ++k) {
-      ph.MGp.Symop[static_cast<std::size_t>(k)].Rotation = Rotations[k];
-      ph.MGp.Symop[static_cast<std::size_t>(k)].Translation = Translations[k];
-      ph.MGp.MSymop[static_cast<std::size_t>(k)].Rot = Moment_Matrices[k];
+      ph.MGp.Symop[k].Rotation = Rotations[k];
+      ph.MGp.Symop[k].Translation = Translations[k];
+      ph.MGp.MSymop[k].Rot = Moment_Matrices[k];
     }
     Set_Phase_Group_Factors(ph);
     tarnvale::MagDom_Set_Type& d = tarnvale::MagDom_Sets[1];
@@ -237,9 +237,8 @@ TEST(Annealing_Magnetic_Cost, AShubnikovGroupPhaseAddsItsNuclearAndMagneticParts
         expected = fn + fm;
       } else {
         for (int k = 1; k <= 2; ++k) {
-          tarnvale::Calc_Shubnikov_Group_SF(1, slot, 1, 2, 0, 1, h, S2_Of(h), fn, fm,
-                                            &d.Dom_Rot[static_cast<std::size_t>(k)], nullptr, "N");
-          expected += d.Dom_Pop[static_cast<std::size_t>(k)][1] * fm;
+          tarnvale::Calc_Shubnikov_Group_SF(1, slot, 1, 2, 0, 1, h, S2_Of(h), fn, fm, &d.Dom_Rot[k], nullptr, "N");
+          expected += d.Dom_Pop[k][1] * fm;
         }
         expected += fn;
       }

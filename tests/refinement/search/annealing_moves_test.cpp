@@ -20,7 +20,7 @@ class Annealing_Moves_Model : public ::testing::Test {
  protected:
   static constexpr int Params = 6;
   void SetUp() override {
-    for (int a = 1; a <= 40; ++a) PCR_Atoms[static_cast<std::size_t>(a)] = PCR_Atom_Type{};
+    for (int a = 1; a <= 40; ++a) PCR_Atoms[a] = PCR_Atom_Type{};
     PCR_Phases[1].PAR.Fill(0.0f);
     PCR_Phases[1].PAR_Code.Fill(0.0f);
     PCR_Phases[1].PAR_Aux.Fill(0.0f);
@@ -37,14 +37,12 @@ class Annealing_Moves_Model : public ::testing::Test {
     Refined_Params.NUMPAR[np] = 1;
   }
   static void Carry_Atom(int atom, int slot, int np, float mult, float value) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
-    a.Atom_Par[static_cast<std::size_t>(slot)] = value;
-    a.Atom_Codes[static_cast<std::size_t>(slot)] = mult;
-    a.Atom_Aux[static_cast<std::size_t>(slot)] = static_cast<float>(np);
+    PCR_Atom_Type& a = PCR_Atoms[atom];
+    a.Atom_Par[slot] = value;
+    a.Atom_Codes[slot] = mult;
+    a.Atom_Aux[slot] = static_cast<float>(np);
   }
-  static float& X(int atom, int slot) {
-    return PCR_Atoms[static_cast<std::size_t>(atom)].Atom_Par[static_cast<std::size_t>(slot)];
-  }
+  static float& X(int atom, int slot) { return PCR_Atoms[atom].Atom_Par[slot]; }
   static MagDom_Set_Type& Two_Domains(float p1, float p2) {
     PCR_Phases[1].Magnetic.MagDom_Set = 1;
     MagDom_Set_Type& d = MagDom_Sets[1];
@@ -113,7 +111,7 @@ TEST_F(Annealing_Moves_Model, DomainPopulationsKeepTheirSum) {
     SCOPED_TRACE(c.what);
     SetUp();
     MagDom_Set_Type& d = Two_Domains(c.p1, c.p2);
-    d.Dom_Pop_Par[static_cast<std::size_t>(c.moved_domain)][1] = 1.0f;
+    d.Dom_Pop_Par[c.moved_domain][1] = 1.0f;
     Search(1, 1);
     ASSERT_EQ(Map_SA_Parameter_Items(1, 1, 0, 0, 1, x), "");
     int next = 1, corrected = 9;

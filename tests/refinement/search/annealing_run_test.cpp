@@ -110,8 +110,8 @@ TEST_F(Annealing_Run, FindsTheStructureFromARandomStartAndRepeatsItsFiles) {
     std::istringstream atom(scene.substr(a + std::string(head).size()));
     double sx = 0, sy = 0, sz = 0;
     ASSERT_TRUE(atom >> sx >> sy >> sz);
-    EXPECT_NEAR(sx, x[static_cast<std::size_t>(xi)], 1.5e-4) << head;
-    EXPECT_NEAR(sz, x[static_cast<std::size_t>(zi)], 1.5e-4) << head;
+    EXPECT_NEAR(sx, x[xi], 1.5e-4) << head;
+    EXPECT_NEAR(sz, x[zi], 1.5e-4) << head;
   }
 
   // The best configuration's block pasted into the control file, searched no further, starts

@@ -112,17 +112,17 @@ Search_Problem Make_Problem(const Structure_Case& sc) {
   Make_Array(Refl_Arrays.IHKL, pr.N, 1);
   Make_Array(Refl_Arrays.Mhv, 3, pr.N);
   Make_Array(Pattern_Arrays.VAR, pr.N * ph.Nat, 2);
-  pr.Fobs.assign(static_cast<std::size_t>(pr.N + 1), 0.0f);
+  pr.Fobs.assign(pr.N + 1, 0.0f);
   pr.Calc = pr.Sigm = pr.Stl = pr.Fobs;
-  pr.Icod.assign(static_cast<std::size_t>(pr.N + 1), 1);
-  pr.S2.resize(static_cast<std::size_t>(pr.N));
+  pr.Icod.assign(pr.N + 1, 1);
+  pr.S2.resize(pr.N);
   for (int slot = pr.N; slot >= 1; --slot) {
     const int k = pr.N - slot;
-    const Vec3f& h = pr.H[static_cast<std::size_t>(k)];
-    pr.S2[static_cast<std::size_t>(k)] = S2_Of(ph, h);
+    const Vec3f& h = pr.H[k];
+    pr.S2[k] = S2_Of(ph, h);
     float f2 = 0;
-    Calc_Nuclear_Structure_Factor(1, slot, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, pr.S2[static_cast<std::size_t>(k)], f2);
-    pr.Fobs[static_cast<std::size_t>(slot)] = f2;
+    Calc_Nuclear_Structure_Factor(1, slot, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, pr.S2[k], f2);
+    pr.Fobs[slot] = f2;
     pr.Sum_Obs += f2;
   }
   tarnvale::Fill_SA_Nuclear_Table(1, 1, ph.Nat, 0, pr.N, 1, pr.S2.data());
@@ -145,10 +145,8 @@ struct Mirror_Hooks {
     for (int slot = pr.N; slot >= 1; --slot) {
       const int k = pr.N - slot;
       float f2 = 0;
-      tarnvale::Calc_Nuclear_Structure_Factor_SA(1, pr.N, slot, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
-                                                 pr.H[static_cast<std::size_t>(k)], pr.S2[static_cast<std::size_t>(k)],
-                                                 f2);
-      pr.Calc[static_cast<std::size_t>(slot)] = f2;
+      tarnvale::Calc_Nuclear_Structure_Factor_SA(1, pr.N, slot, 1, ph.Nsym, ph.Nat, 0, ph.Cen, pr.H[k], pr.S2[k], f2);
+      pr.Calc[slot] = f2;
     }
     tarnvale::SA_Intensity_Data d;
     d.FOBS = pr.Fobs.data();
@@ -173,7 +171,7 @@ float Distance_To_Known(const std::array<float, 4>& f, const std::array<float, 4
       for (float sgn : {1.0f, -1.0f}) {
         float worst = 0.0f;
         for (int c = 0; c < 4; ++c) {
-          float d = sgn * f[static_cast<std::size_t>(c)] + (c % 2 == 0 ? ox : oz) - known[static_cast<std::size_t>(c)];
+          float d = sgn * f[c] + (c % 2 == 0 ? ox : oz) - known[c];
           d -= std::round(d);
           worst = std::max(worst, std::fabs(d));
         }
@@ -193,10 +191,10 @@ Run_Result Search_From_A_Random_Start(int seed) {
   quellix::random::Set_Random_Seed(std::vector<int>{seed, 4711});
   std::vector<tarnvale::SA_Parameter> p(4);
   for (int i = 0; i < 4; ++i) {
-    p[static_cast<std::size_t>(i)].x = quellix::random::Random_Uniform();
-    p[static_cast<std::size_t>(i)].step = 1.0f;  // NAlgor 0: the full range
-    p[static_cast<std::size_t>(i)].bound = 1;
-    Mirror_Hooks::Coordinate(i) = p[static_cast<std::size_t>(i)].x;
+    p[i].x = quellix::random::Random_Uniform();
+    p[i].step = 1.0f;  // NAlgor 0: the full range
+    p[i].bound = 1;
+    Mirror_Hooks::Coordinate(i) = p[i].x;
   }
   Mirror_Hooks hooks{pr, {}, {}};
   tarnvale::SA_Schedule s;
@@ -292,16 +290,16 @@ Model_Run Search_Through_The_Model(int seed, int numref = 0, bool population = f
   for (auto* a : {&Refl_Arrays.FOBS, &Refl_Arrays.SIGM, &Refl_Arrays.CORR}) Make_Array(*a, n, 1);
   for (auto* a : {&Refl_Arrays.ICOD, &Refl_Arrays.IREFS}) Make_Array(*a, n, 1);
   Refl_Arrays.REFS.extent = {n, 6, 1};
-  Refl_Arrays.REFS.data.assign(static_cast<std::size_t>(6 * n), 0.0f);
+  Refl_Arrays.REFS.data.assign(6 * n, 0.0f);
   Refl_Arrays.REFS.allocated = true;
   for (int slot = n; slot >= 1; --slot) {
-    const Vec3f& h = pr.H[static_cast<std::size_t>(n - slot)];
-    Refl_Arrays.FOBS(slot, 1) = pr.Fobs[static_cast<std::size_t>(slot)];
+    const Vec3f& h = pr.H[n - slot];
+    Refl_Arrays.FOBS(slot, 1) = pr.Fobs[slot];
     Refl_Arrays.SIGM(slot, 1) = 1.0f;
     Refl_Arrays.CORR(slot, 1) = 1.0f;
     Refl_Arrays.ICOD(slot, 1) = 1;
     Refl_Arrays.IREFS(slot, 1) = ((int(h[0]) + 128) << 16) | ((int(h[1]) + 128) << 8) | (int(h[2]) + 128);
-    Refl_Arrays.REFS(slot, 4, 1) = std::sqrt(pr.S2[static_cast<std::size_t>(n - slot)]);
+    Refl_Arrays.REFS(slot, 4, 1) = std::sqrt(pr.S2[n - slot]);
   }
   PCR_Phases[1].PAR.Fill(0.0f);
   PCR_Phases[1].PAR_Aux.Fill(0.0f);
@@ -428,7 +426,7 @@ TEST(Annealing_Search, APhaseWithoutObservedIntensityIsRefused) {
   Search_Problem pr = Make_Problem(Mirror_Case);
   for (auto* a : {&Refl_Arrays.FOBS, &Refl_Arrays.SIGM, &Refl_Arrays.CORR}) Make_Array(*a, pr.N, 1);
   Refl_Arrays.REFS.extent = {pr.N, 6, 1};
-  Refl_Arrays.REFS.data.assign(static_cast<std::size_t>(6 * pr.N), 0.1f);
+  Refl_Arrays.REFS.data.assign(6 * pr.N, 0.1f);
   PCR_Run_Settings_Type s;
   s.NumTemps = 0;
   tarnvale::SA_Best_List best;

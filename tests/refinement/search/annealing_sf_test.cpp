@@ -27,16 +27,16 @@ void Compare_With_Refinement(int irf, int ipow) {
       ph.Irf[1] = irf;
       ph.ipow[1] = ipow;
       const int n = static_cast<int>(Indices.size());
-      std::vector<float> s2(static_cast<std::size_t>(n));
+      std::vector<float> s2(n);
       for (int slot = n; slot >= 1; --slot) {
-        const auto& m = Indices[static_cast<std::size_t>(n - slot)];
-        s2[static_cast<std::size_t>(n - slot)] = S2_Of(ph, Vec3f{float(m[0]), float(m[1]), float(m[2])});
+        const auto& m = Indices[n - slot];
+        s2[n - slot] = S2_Of(ph, Vec3f{float(m[0]), float(m[1]), float(m[2])});
       }
       tarnvale::Fill_SA_Nuclear_Table(1, 1, ph.Nat, 0, n, 1, s2.data());
       for (int slot = n; slot >= 1; --slot) {
-        const auto& m = Indices[static_cast<std::size_t>(n - slot)];
+        const auto& m = Indices[n - slot];
         const Vec3f h{float(m[0]), float(m[1]), float(m[2])};
-        const float q = s2[static_cast<std::size_t>(n - slot)];
+        const float q = s2[n - slot];
         float ref = 0, sa = 0;
         Calc_Nuclear_Structure_Factor(1, slot, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, q, ref);
         const float a_ref = Refl_Arrays.ASFA(slot, 1), b_ref = Refl_Arrays.BSFA(slot, 1);

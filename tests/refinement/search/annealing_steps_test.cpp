@@ -153,7 +153,7 @@ TEST_F(Annealing_Best_List, InsertShiftsTheEntriesBelowAndLosesTheLast) {
   EXPECT_EQ(list.Filled(), 5);
   // Newest (lowest) first: entries hold configurations 5, 4, 3, 2, 1.
   for (int s = 1; s <= 5; ++s) {
-    EXPECT_EQ(list.Cost[static_cast<std::size_t>(s)], 100.0f - float(6 - s));
+    EXPECT_EQ(list.Cost[s], 100.0f - float(6 - s));
     EXPECT_EQ(Refined_Params.SOLUC(1, s), float(6 - s));
     EXPECT_NEAR(Refined_Params.SOLUC(4, s), float(6 - s) + 0.3f, 1e-6f);
   }

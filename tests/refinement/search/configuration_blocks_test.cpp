@@ -88,7 +88,7 @@ TEST_F(Configuration_Blocks, EachFileCarriesItsConfigurationAndReadsBack) {
   PCR_Atom_Type& fe = PCR_Atoms[1];
   Decode(fe.Atom_Codes[1], fe.Atom_Aux[1]);
   Decode(fe.Atom_Codes[6], fe.Atom_Aux[6]);
-  MagDom_Set_Type& d = MagDom_Sets[static_cast<std::size_t>(read.MagDom_Set)];
+  MagDom_Set_Type& d = MagDom_Sets[read.MagDom_Set];
   ASSERT_EQ(d.N_Dom, 2);
   Decode(d.Dom_Pop_Code[1][1], d.Dom_Pop_Par[1][1]);
   auto& rp = Refined_Params;
@@ -119,7 +119,7 @@ TEST_F(Configuration_Blocks, EachFileCarriesItsConfigurationAndReadsBack) {
   const Magnetic_Phase_Model& back = PCR_Phases[1].Magnetic;
   ASSERT_EQ(back.Nsym, 2);
   for (int k = 1; k <= 2; ++k) {
-    EXPECT_EQ(back.Sym_Index[static_cast<std::size_t>(k)], read.Sym_Index[static_cast<std::size_t>(k)]) << k;
+    EXPECT_EQ(back.Sym_Index[k], read.Sym_Index[k]) << k;
     EXPECT_EQ(back.MagMat_Index(1, k), read.MagMat_Index(1, k)) << k;
     EXPECT_FLOAT_EQ(back.MagMat_Phase(1, k), read.MagMat_Phase(1, k)) << k;
   }
@@ -128,7 +128,7 @@ TEST_F(Configuration_Blocks, EachFileCarriesItsConfigurationAndReadsBack) {
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Codes[1], 11.0f);
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Codes[6], 21.0f);
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[2], 0.2f);
-  const MagDom_Set_Type& db = MagDom_Sets[static_cast<std::size_t>(back.MagDom_Set)];
+  const MagDom_Set_Type& db = MagDom_Sets[back.MagDom_Set];
   EXPECT_FLOAT_EQ(db.Dom_Pop[1][1], 0.55f);
   EXPECT_FLOAT_EQ(db.Dom_Pop_Code[1][1], 31.0f);
   EXPECT_FLOAT_EQ(db.Dom_Pop[2][1], 0.3f);
@@ -157,13 +157,12 @@ TEST_F(Configuration_Blocks, RigidBodyAtomsReadBackAsWritten) {
       << one;
   ASSERT_EQ(Read_Phases(one + Profile_Block(Cell)), 0) << Messages() << one;
   for (int a = 0; a < 3; ++a) {
-    const PCR_Atom_Type& back = PCR_Atoms[static_cast<std::size_t>(a + 1)];
+    const PCR_Atom_Type& back = PCR_Atoms[a + 1];
     EXPECT_EQ(back.Atom, before[a].Atom);
     EXPECT_EQ(back.Mag, before[a].Mag) << a;
     EXPECT_EQ(back.Vek, before[a].Vek) << a;
     for (int k = 1; k <= 16; ++k)
-      EXPECT_NEAR(back.Atom_Par[static_cast<std::size_t>(k)], before[a].Atom_Par[static_cast<std::size_t>(k)], 1e-4f)
-          << back.Atom << " slot " << k;
+      EXPECT_NEAR(back.Atom_Par[k], before[a].Atom_Par[k], 1e-4f) << back.Atom << " slot " << k;
   }
 }
 

@@ -34,12 +34,12 @@ class Integrated_Test : public ::testing::Test {
     PCR.Cry = 4;
     PCR_Settings.SX_Lambda = 1.0f;
   }
-  static PCR_Phase_Type& Ph(int k = 1) { return PCR_Phases[static_cast<std::size_t>(k)]; }
+  static PCR_Phase_Type& Ph(int k = 1) { return PCR_Phases[k]; }
   static void Range(float s_min, float s_max) {
     PCR_Patterns[1].Thmin = 2.0f * std::asin(s_min) * 180.0f / 3.14159265f;
     PCR_Patterns[1].Thmax = 2.0f * std::asin(s_max) * 180.0f / 3.14159265f;
   }
-  static int Count(int k = 1) { return PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(k)]; }
+  static int Count(int k = 1) { return PCR.Phase_Pattern_Count[1][k]; }
   static Hkl Indices(int n) {
     const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
     return {c.h, c.k, c.l};
@@ -52,7 +52,7 @@ class Integrated_Test : public ::testing::Test {
                                              count, list);
     Hkl best = h;
     for (int i = 0; i < count; ++i) {
-      const auto& g = list[static_cast<std::size_t>(i)];
+      const auto& g = list[i];
       best = std::max(best, Hkl{g[0], g[1], g[2]});
       best = std::max(best, Hkl{-g[0], -g[1], -g[2]});
     }

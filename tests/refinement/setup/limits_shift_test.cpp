@@ -24,9 +24,9 @@ class Limits_Test : public ::testing::Test {
     Make_Small_Run(1, 20, 50, 30);
     PCR.Pattern_Refined[1] = 1;
   }
-  static PCR_Phase_Type& Ph(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
+  static PCR_Phase_Type& Ph(int k) { return PCR_Phases[k]; }
   static void Cell(int k, const std::array<float, 6>& c) {
-    for (int s = 1; s <= 6; ++s) Ph(k).Cell_Pattern(s, 1) = c[static_cast<std::size_t>(s - 1)];
+    for (int s = 1; s <= 6; ++s) Ph(k).Cell_Pattern(s, 1) = c[s - 1];
   }
   // Limit entry t on parameter n.
   static void Limit(int t, int n, float low, float high) {
@@ -60,15 +60,15 @@ TEST_F(Limits_Test, CellLimitsBecomeOrderedMetricLimits) {
     Cell(1, low);
     for (int s = 1; s <= 6; ++s) {
       Ph(1).PAR_Aux(5 + s, 1) = static_cast<float>(s);
-      Limit(s, s, low[static_cast<std::size_t>(s - 1)], high[static_cast<std::size_t>(s - 1)]);
+      Limit(s, s, low[s - 1], high[s - 1]);
     }
     EXPECT_TRUE(Check_Cell_Limits());
     for (int s = 1; s <= 6; ++s) {
-      EXPECT_NEAR(Refined_Params.VLIM1[s], want_low[static_cast<std::size_t>(s - 1)], 1e-6) << "position " << s + 5;
-      EXPECT_NEAR(Refined_Params.VLIM2[s], want_high[static_cast<std::size_t>(s - 1)], 1e-6) << "position " << s + 5;
+      EXPECT_NEAR(Refined_Params.VLIM1[s], want_low[s - 1], 1e-6) << "position " << s + 5;
+      EXPECT_NEAR(Refined_Params.VLIM2[s], want_high[s - 1], 1e-6) << "position " << s + 5;
       EXPECT_LE(Refined_Params.VLIM1[s], Refined_Params.VLIM2[s]);
-      EXPECT_EQ(Ph(1).Cell_Limit_Low[static_cast<std::size_t>(s)], low[static_cast<std::size_t>(s - 1)]);
-      EXPECT_EQ(Ph(1).Cell_Limit_High[static_cast<std::size_t>(s)], high[static_cast<std::size_t>(s - 1)]);
+      EXPECT_EQ(Ph(1).Cell_Limit_Low[s], low[s - 1]);
+      EXPECT_EQ(Ph(1).Cell_Limit_High[s], high[s - 1]);
     }
     EXPECT_TRUE(Ph(1).Cell_Limits_Set);
     ++pairs;

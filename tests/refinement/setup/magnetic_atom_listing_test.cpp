@@ -28,7 +28,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // Index of the first line at or after `from` that begins with the text, or -1.
 int Find(const std::vector<std::string>& lines, const std::string& start, int from = 0) {
   for (int i = from; i < static_cast<int>(lines.size()); ++i)
-    if (lines[static_cast<std::size_t>(i)].rfind(start, 0) == 0) return i;
+    if (lines[i].rfind(start, 0) == 0) return i;
   return -1;
 }
 
@@ -54,7 +54,7 @@ class Magnetic_Atoms_Test : public ::testing::Test {
     A().Atom_Par[5] = 0.5f;
     A().Atom_Codes[1] = 11.0f;
   }
-  static PCR_Atom_Type& A() { return PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + 1)]; }
+  static PCR_Atom_Type& A() { return PCR_Atoms[Atom_Offset(1) + 1]; }
 };
 
 // Each moment model gets its heading and the label of the atom's third line; the first two lines
@@ -92,19 +92,18 @@ TEST_F(Magnetic_Atoms_Test, MomentModelsHeadingsAndLabels) {
     const std::vector<std::string> out = Lines(files.Text(7));
     const int head = Find(out, c.second_heading);
     ASSERT_GE(head, 2) << files.Text(7);
-    EXPECT_EQ(out[static_cast<std::size_t>(head - 1)].rfind(" => Initial parameters", 0), 0u);
+    EXPECT_EQ(out[head - 1].rfind(" => Initial parameters", 0), 0u);
     ASSERT_GE(static_cast<int>(out.size()), head + 6);
     EXPECT_EQ(
-        out[static_cast<std::size_t>(head + 2)],
+        out[head + 2],
         " Mn1    MMN2      1   2    0.12500   0.25000   0.50000   0.30000   0.50000   0.06000   0.07000   0.08000");
     EXPECT_EQ(
-        out[static_cast<std::size_t>(head + 3)],
+        out[head + 3],
         "                 Codes:      11.00      0.00      0.00      0.00      0.00     60.00     70.00     80.00");
     // P9, P10, P11, the betas 13-15, then the magnetic phase (12).
-    EXPECT_EQ(
-        out[static_cast<std::size_t>(head + 4)],
-        std::string(17, ' ') + c.label + "   0.09000   0.10000   0.11000   0.13000   0.14000   0.15000   0.12000");
-    EXPECT_EQ(out[static_cast<std::size_t>(head + 5)].substr(0, 24), "                 Codes: ");
+    EXPECT_EQ(out[head + 4], std::string(17, ' ') + c.label +
+                                 "   0.09000   0.10000   0.11000   0.13000   0.14000   0.15000   0.12000");
+    EXPECT_EQ(out[head + 5].substr(0, 24), "                 Codes: ");
   }
   // An atom's vector is marked as used by a magnetic atom only when the atom is magnetic.
   EXPECT_EQ(PCR_Phases[1].Magnetic.Mag_K_Used[2], 1);
@@ -132,12 +131,12 @@ TEST_F(Magnetic_Atoms_Test, MultipolarAtomOfANuclearAndMagneticPhase) {
   A().Spc = 1;
   PCR_Phases[1].Nat = 3;
   auto other = [](int i, const char* label, float x) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + i)];
+    PCR_Atom_Type& a = PCR_Atoms[Atom_Offset(1) + i];
     a.Atom = label, a.Typ = "O", a.Atom_Par[1] = x, a.Atom_Par[2] = 0.25f, a.Atom_Par[3] = 0.5f, a.Atom_Par[5] = 1.0f;
   };
   other(2, "O1", 0.125f);
-  PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + 2)].Atom_Par[2] = 0.5f;  // Mn1 -> O1 along b
-  other(3, "O2", 0.4f);                                                        // Mn1 -> O2 along a
+  PCR_Atoms[Atom_Offset(1) + 2].Atom_Par[2] = 0.5f;  // Mn1 -> O1 along b
+  other(3, "O2", 0.4f);                              // Mn1 -> O2 along a
   Multipole_Records[1] = Multipole_Record{};
   Multipole_Records[1].Neighbour_Frame = true;
   Multipole_Records[1].Neighbour_Line = "1 2 Mn1 O1 Mn1 O2   ";
@@ -151,25 +150,23 @@ TEST_F(Magnetic_Atoms_Test, MultipolarAtomOfANuclearAndMagneticPhase) {
   const int first =
       Find(out, " Mn1    MULT      1   2    0.12500   0.25000   0.50000   0.30000   0.50000       5    1");
   ASSERT_GE(first, 0);
-  EXPECT_EQ(out[static_cast<std::size_t>(first)].size(), 92u);          // I8, 2I5: Icod, Spc, the multiplicity
-  EXPECT_EQ(out[static_cast<std::size_t>(first)].substr(87), "   24");  // (1/8, 1/4, 1/2): on a mirror of P m -3 m
+  EXPECT_EQ(out[first].size(), 92u);          // I8, 2I5: Icod, Spc, the multiplicity
+  EXPECT_EQ(out[first].substr(87), "   24");  // (1/8, 1/4, 1/2): on a mirror of P m -3 m
   const int betas =
       Find(out, "                 Betas:    0.13000   0.14000   0.15000   0.16000   0.17000   0.18000", first);
   EXPECT_EQ(betas, first + 2);
   EXPECT_EQ(Find(out, "                Mag Par "), -1);  // Icod 5: no moment lines
   EXPECT_EQ(Count(out, "                 Formf: "), 5);
-  EXPECT_EQ(out[static_cast<std::size_t>(betas + 2)],
+  EXPECT_EQ(out[betas + 2],
             "                 Formf:    0.19000   0.20000   0.21000   0.22000   0.23000   0.24000   0.25000");
   const int last_block = Find(out, "                 Formf:    0.47000", betas);
   EXPECT_EQ(last_block, betas + 10);
-  EXPECT_EQ(out[static_cast<std::size_t>(last_block + 2)],
-            "   Scattering density approximated by multipolar development ");
+  EXPECT_EQ(out[last_block + 2], "   Scattering density approximated by multipolar development ");
   const int slater = Find(out, "   Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", last_block);
   EXPECT_EQ(slater, last_block + 9);
-  EXPECT_EQ(out[static_cast<std::size_t>(slater)],
-            "   Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):  4  4  4  4  4  6");
-  EXPECT_EQ(out[static_cast<std::size_t>(slater + 1)], "   Local cartesian axes obtained from the following info: ");
-  EXPECT_EQ(out[static_cast<std::size_t>(slater + 2)], "   -> V1 V2  Atoms 1->4 : 1 2 Mn1 O1 Mn1 O2");
+  EXPECT_EQ(out[slater], "   Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):  4  4  4  4  4  6");
+  EXPECT_EQ(out[slater + 1], "   Local cartesian axes obtained from the following info: ");
+  EXPECT_EQ(out[slater + 2], "   -> V1 V2  Atoms 1->4 : 1 2 Mn1 O1 Mn1 O2");
   // The rotations list the matrix, not the frame's source again.
   EXPECT_EQ(Count(out, "   Local cartesian axes obtained"), 1);
   EXPECT_EQ(Count(out, " Local cartesian axes obtained"), 0);
@@ -210,9 +207,8 @@ TEST_F(Magnetic_Atoms_Test, OrbitalModelsAndAxisFrames) {
     ASSERT_GE(title, 0);
     const int radial = Find(out, c.radial, title);
     ASSERT_GT(radial, title);
-    EXPECT_EQ(out[static_cast<std::size_t>(radial + 1)], "   Rotation to local cartesian axes: ");
-    EXPECT_EQ(out[static_cast<std::size_t>(radial + 2)],
-              "                -> Angle:  30.0000    -> Axis:   0.0000  0.0000  1.0000");
+    EXPECT_EQ(out[radial + 1], "   Rotation to local cartesian axes: ");
+    EXPECT_EQ(out[radial + 2], "                -> Angle:  30.0000    -> Axis:   0.0000  0.0000  1.0000");
   }
 }
 
@@ -242,10 +238,10 @@ TEST_F(Magnetic_Atoms_Test, SphericalHarmonicsBlocks) {
     const std::vector<std::string> out = Lines(files.Text(7));
     const int head = Find(out, "  Symmetry Adapted Spherical Harmonics: ");
     ASSERT_GE(head, 0);
-    EXPECT_NE(out[static_cast<std::size_t>(head)].find("   Number of coefficients:   2"), std::string::npos);
-    EXPECT_EQ(out[static_cast<std::size_t>(head + 1)], "  Transformation matrix to local cartesian axes: ");
-    EXPECT_EQ(out[static_cast<std::size_t>(head + 3)], std::string(15, ' ') + "    0.0000    0.0000   -1.0000");
-    EXPECT_EQ(out[static_cast<std::size_t>(head + 5)], c.indices);
+    EXPECT_NE(out[head].find("   Number of coefficients:   2"), std::string::npos);
+    EXPECT_EQ(out[head + 1], "  Transformation matrix to local cartesian axes: ");
+    EXPECT_EQ(out[head + 3], std::string(15, ' ') + "    0.0000    0.0000   -1.0000");
+    EXPECT_EQ(out[head + 5], c.indices);
   }
   // No rotation for a SASH atom.
   Run_Files files;
@@ -267,15 +263,15 @@ TEST_F(Magnetic_Atoms_Test, DisplacementWaveAtoms) {
   const int first =
       Find(out, " Mn1    MMN2      1   2    0.12500   0.25000   0.50000   0.30000   0.50000   3   2   24");
   ASSERT_GE(first, 0) << ::testing::PrintToString(out);
-  EXPECT_EQ(out[static_cast<std::size_t>(first + 2)],
+  EXPECT_EQ(out[first + 2],
             "                Mag Par    0.06000   0.07000   0.08000   0.09000   0.10000   0.11000   0.12000");
   EXPECT_EQ(Find(out, "                 Betas: "), -1);  // Icod 3 takes the moment lines only
-  EXPECT_EQ(out[static_cast<std::size_t>(first + 4)],
+  EXPECT_EQ(out[first + 4],
             "                 depla:    0.19000   0.20000   0.21000   0.22000   0.23000   0.24000   0.25000   1   1");
-  EXPECT_EQ(out[static_cast<std::size_t>(first + 6)].substr(0, 34), "                 depla:    0.26000");
-  EXPECT_EQ(out[static_cast<std::size_t>(first + 6)].substr(94), "   2   3");
-  EXPECT_EQ(Site_Multiplicity[static_cast<std::size_t>(Atom_Offset(1) + 1)], 24);
-  EXPECT_NEAR(Site_Occupation[static_cast<std::size_t>(Atom_Offset(1) + 1)], 0.5f * 48.0f / 24.0f, 1e-5f);
+  EXPECT_EQ(out[first + 6].substr(0, 34), "                 depla:    0.26000");
+  EXPECT_EQ(out[first + 6].substr(94), "   2   3");
+  EXPECT_EQ(Site_Multiplicity[Atom_Offset(1) + 1], 24);
+  EXPECT_NEAR(Site_Occupation[Atom_Offset(1) + 1], 0.5f * 48.0f / 24.0f, 1e-5f);
 }
 
 // The structural listing of a nuclear phase: betas after the codes of an atom with betas, the two
@@ -292,7 +288,7 @@ TEST_F(Magnetic_Atoms_Test, NuclearAtomsWithBetasAndFormFactors) {
   SASH_Records[1].N_Terms = 1;
   SASH_Records[1].Indices[1] = {0, 0, 1};
   for (int i : {2, 3}) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + i)];
+    PCR_Atom_Type& a = PCR_Atoms[Atom_Offset(1) + i];
     a = A();
     a.Atom = i == 2 ? "O1" : "O2";
     a.Typ = "O";
@@ -306,11 +302,10 @@ TEST_F(Magnetic_Atoms_Test, NuclearAtomsWithBetasAndFormFactors) {
   const int o2 = Find(out, " O2     O   ");
   ASSERT_GE(mn, 0);
   ASSERT_EQ(o1, mn + 2 + 4 + 6);  // two form-factor pairs, then the head, matrix and indices lines
-  EXPECT_EQ(out[static_cast<std::size_t>(mn + 2)].substr(0, 34), "                 Formf:    0.19000");
-  EXPECT_EQ(out[static_cast<std::size_t>(mn + 6)].substr(0, 40), "  Symmetry Adapted Spherical Harmonics: ");
-  EXPECT_EQ(out[static_cast<std::size_t>(mn + 11)], "  Indices of ylmp (l,m,p):   0  0  1");
-  EXPECT_EQ(out[static_cast<std::size_t>(o1 + 2)],
-            "                 Betas:    0.13000   0.14000   0.15000   0.16000   0.17000   0.18000");
+  EXPECT_EQ(out[mn + 2].substr(0, 34), "                 Formf:    0.19000");
+  EXPECT_EQ(out[mn + 6].substr(0, 40), "  Symmetry Adapted Spherical Harmonics: ");
+  EXPECT_EQ(out[mn + 11], "  Indices of ylmp (l,m,p):   0  0  1");
+  EXPECT_EQ(out[o1 + 2], "                 Betas:    0.13000   0.14000   0.15000   0.16000   0.17000   0.18000");
   EXPECT_EQ(o2, o1 + 4);
   EXPECT_EQ(static_cast<int>(out.size()), o2 + 2);
 }

@@ -38,8 +38,8 @@ TEST(InitialMagneticFormFactors, ListsMpolAndOrbitalAtomsOnly) {
   list.N = 1;
   const float j0[7] = {0.4f, 12.f, 0.5f, 4.f, 0.1f, 1.f, -0.01f}, j2[7] = {1.1f, 9.f, 0.7f, 3.f, 0.2f, 1.f, 0.01f};
   for (int i = 0; i < 7; ++i) {
-    list.Species[1].Coeff[static_cast<std::size_t>(1 + i)] = j0[i];
-    list.Species[1].Coeff[static_cast<std::size_t>(8 + i)] = j2[i];
+    list.Species[1].Coeff[1 + i] = j0[i];
+    list.Species[1].Coeff[8 + i] = j2[i];
   }
   Mag_Species_Of_Atom(2, 1) = -1;
   Species_Of_Atom(2, 1) = -1;
@@ -72,8 +72,7 @@ TEST(InitialMagneticFormFactors, ListsMpolAndOrbitalAtomsOnly) {
   };
   for (int i : {1, 37, 100}) {
     const double s2 = (0.01 * i) * (0.01 * i);
-    EXPECT_NEAR(values[static_cast<std::size_t>(i - 1)], 0.269542 * (1.2 * J(j0, s2) + 0.3 * s2 * J(j2, s2)), 1e-5)
-        << i;
+    EXPECT_NEAR(values[i - 1], 0.269542 * (1.2 * J(j0, s2) + 0.3 * s2 * J(j2, s2)), 1e-5) << i;
   }
   // The p_z orbital along its own z axis: Occ (<j0> - 2 <j2>) in magnetic units.
   std::istringstream in2(text.substr(text.find("Cu2     DIPO")));

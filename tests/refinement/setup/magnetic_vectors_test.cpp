@@ -88,11 +88,11 @@ TEST_F(Vectors_Test, AugmentedListMarksRepeatedVectors) {
     Ph().Nvk = 2 * n;
     Ph().Nvk_Negative = 'Y';
     for (int j = 1; j <= n; ++j) {
-      const Vec3f& v = c.read[static_cast<std::size_t>(j - 1)];
-      Ph().Magnetic.Kvec[static_cast<std::size_t>(j)] = v;
-      Ph().Magnetic.Kvec[static_cast<std::size_t>(j + n)] = {-v[0], -v[1], -v[2]};
-      Ph().Magnetic.Kvec_Code[static_cast<std::size_t>(j)] = {21, 0, 0};
-      Ph().Magnetic.Kvec_Code[static_cast<std::size_t>(j + n)] = {-21, 0, 0};
+      const Vec3f& v = c.read[j - 1];
+      Ph().Magnetic.Kvec[j] = v;
+      Ph().Magnetic.Kvec[j + n] = {-v[0], -v[1], -v[2]};
+      Ph().Magnetic.Kvec_Code[j] = {21, 0, 0};
+      Ph().Magnetic.Kvec_Code[j + n] = {-21, 0, 0};
     }
     Run_Files files;
     List_Propagation_Vectors(1);
@@ -106,9 +106,7 @@ TEST_F(Vectors_Test, AugmentedListMarksRepeatedVectors) {
     for (const std::string& l : Lines(out)) {
       if (l.rfind(" => Vector [K]: ", 0) != 0) continue;
       ++k;
-      EXPECT_EQ(l.find(" -> Not used (eq. to a previous k-vector)") != std::string::npos,
-                !c.used[static_cast<std::size_t>(k - 1)])
-          << l;
+      EXPECT_EQ(l.find(" -> Not used (eq. to a previous k-vector)") != std::string::npos, !c.used[k - 1]) << l;
     }
     EXPECT_EQ(k, 2 * n);
   }
@@ -153,10 +151,10 @@ class Domains_Test : public Vectors_Test {
     s.Dom_Chiral = chiral;
     s.Dom_Trans_Given = translations;
     for (int d = 1; d <= n; ++d) {
-      s.Dom_Rot[static_cast<std::size_t>(d)] = {{{1, 0, 0}, {0, d % 2 ? 1 : -1, 0}, {0, 0, 1}}};
-      s.Dom_Trans[static_cast<std::size_t>(d)] = {0.5f, 0, 0.25f};
-      s.Dom_Pop[static_cast<std::size_t>(d)] = {0, 1.0f / n, 0.5f / n};
-      s.Dom_Pop_Code[static_cast<std::size_t>(d)] = {0, 10.0f * d + 1, 0};
+      s.Dom_Rot[d] = {{{1, 0, 0}, {0, d % 2 ? 1 : -1, 0}, {0, 0, 1}}};
+      s.Dom_Trans[d] = {0.5f, 0, 0.25f};
+      s.Dom_Pop[d] = {0, 1.0f / n, 0.5f / n};
+      s.Dom_Pop_Code[d] = {0, 10.0f * d + 1, 0};
     }
     return s;
   }

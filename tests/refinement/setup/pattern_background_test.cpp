@@ -55,8 +55,8 @@ TEST(PatternBackground, EachModelReadsItsOwnSlots) {
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Bkpos = 40.0f;
   pat.Lambda1 = 1.54f;
-  for (int s = 14; s <= 37; ++s) pat.GLB[static_cast<std::size_t>(s)] = 0.5f + 0.1f * static_cast<float>(s - 14);
-  for (int s = 32; s <= 37; ++s) pat.GLB[static_cast<std::size_t>(s)] = 1.0f + 0.3f * static_cast<float>(s - 32);
+  for (int s = 14; s <= 37; ++s) pat.GLB[s] = 0.5f + 0.1f * static_cast<float>(s - 14);
+  for (int s = 32; s <= 37; ++s) pat.GLB[s] = 1.0f + 0.3f * static_cast<float>(s - 32);
   const std::span<const float> b(&pat.GLB[14], 24), bc(&pat.GLB[26], 6), d(&pat.GLB[32], 6);
   const float x_max = Pattern_Arrays.TXV(50, 1);
 
@@ -95,8 +95,8 @@ TEST(PatternBackground, PointsFarBeyondTheRangeGiveTheFirstHeight) {
     pat.Nba_Sign = nba < 0 ? -1 : 1;
     const float pos[] = {3.0e38f, 3.1e38f}, height[] = {100.0f, 50.0f};
     for (int k = 1; k <= 2; ++k) {
-      pat.Bkg_Pos[static_cast<std::size_t>(k)] = pos[k - 1];
-      pat.GLB[static_cast<std::size_t>(13 + k)] = height[k - 1];
+      pat.Bkg_Pos[k] = pos[k - 1];
+      pat.GLB[13 + k] = height[k - 1];
     }
     Calc_Pattern_Background(1);
     for (int i = 1; i <= 21; ++i) EXPECT_FLOAT_EQ(BK(i), 100.0f) << nba << " " << i;
@@ -110,8 +110,8 @@ TEST(PatternBackground, PointsAndAdditionalProfilesAddUp) {
   pat.Nba_Sign = 1;
   const float pos[] = {2.0f, 10.0f, 18.0f}, height[] = {100.0f, 50.0f, 70.0f};
   for (int k = 1; k <= 3; ++k) {
-    pat.Bkg_Pos[static_cast<std::size_t>(k)] = pos[k - 1];
-    pat.GLB[static_cast<std::size_t>(13 + k)] = height[k - 1];
+    pat.Bkg_Pos[k] = pos[k - 1];
+    pat.GLB[13 + k] = height[k - 1];
   }
   // Two profiles of the data-file name, the second of a code; the first format skips one line.
   std::string first_text = "title\n";
@@ -237,9 +237,9 @@ TEST(PatternBackground, PointTableFixesHeightsInsideExcludedRegions) {
   pat.Nba = 6;
   pat.Nba_Sign = 1;
   for (int k = 1; k <= 6; ++k) {
-    pat.Bkg_Pos[static_cast<std::size_t>(k)] = 10.0f * static_cast<float>(k);
-    pat.GLB[static_cast<std::size_t>(13 + k)] = 100.0f + static_cast<float>(k);
-    pat.GLB_Code[static_cast<std::size_t>(13 + k)] = 10.0f * static_cast<float>(k) + 1.0f;
+    pat.Bkg_Pos[k] = 10.0f * static_cast<float>(k);
+    pat.GLB[13 + k] = 100.0f + static_cast<float>(k);
+    pat.GLB_Code[13 + k] = 10.0f * static_cast<float>(k) + 1.0f;
   }
   pat.Bkg_Refined = true;
   pat.Nex = 2;
@@ -265,7 +265,7 @@ TEST(PatternBackground, CoefficientListingOfThePolynomial) {
   Make_Pattern(5, 0.0f, 1.0f);
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Bkpos = 35.0f;
-  for (int s = 14; s <= 25; ++s) pat.GLB[static_cast<std::size_t>(s)] = static_cast<float>(s);
+  for (int s = 14; s <= 25; ++s) pat.GLB[s] = static_cast<float>(s);
   pat.GLB_Code[14] = 21.0f;
   testing::Run_Files files;
   pat.Nba = 3;

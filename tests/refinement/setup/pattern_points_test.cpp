@@ -98,8 +98,8 @@ TEST(IntensityCorrection, ExponentialFormPropagatesEveryDeviation) {
   const float a[] = {0, 1.2f, 40.0f, 2.0f, 0.3f, 0.02f, 0.2f, 0.05f};
   const float b[] = {0, 0.01f, 2.0f, 0.1f, 0.02f, 0.003f, 0.01f, 0.004f};
   for (int j = 1; j <= 7; ++j) {
-    pat.Int_Cor_Table1[static_cast<std::size_t>(j)] = a[j];
-    pat.Int_Cor_Table2[static_cast<std::size_t>(j)] = b[j];
+    pat.Int_Cor_Table1[j] = a[j];
+    pat.Int_Cor_Table2[j] = b[j];
   }
   const float x = 1.7f;
   const Correction_Value v = Correction_At(1, x);
@@ -107,13 +107,13 @@ TEST(IntensityCorrection, ExponentialFormPropagatesEveryDeviation) {
   EXPECT_NEAR(v.C, 1.2 + 40.0 * g + 0.3 * std::exp(-0.02 * x * x) + 0.2 * std::exp(-0.05 * x * x), 1e-5);
   double variance = 0.0;
   for (int j = 1; j <= 7; ++j) {
-    const float keep = pat.Int_Cor_Table1[static_cast<std::size_t>(j)];
+    const float keep = pat.Int_Cor_Table1[j];
     const float h = 1e-3f * std::max(1.0f, std::fabs(keep));
-    pat.Int_Cor_Table1[static_cast<std::size_t>(j)] = keep + h;
+    pat.Int_Cor_Table1[j] = keep + h;
     const double up = Correction_At(1, x).C;
-    pat.Int_Cor_Table1[static_cast<std::size_t>(j)] = keep - h;
+    pat.Int_Cor_Table1[j] = keep - h;
     const double down = Correction_At(1, x).C;
-    pat.Int_Cor_Table1[static_cast<std::size_t>(j)] = keep;
+    pat.Int_Cor_Table1[j] = keep;
     const double d = (up - down) / (2.0 * h);
     variance += d * d * b[j] * b[j];
   }

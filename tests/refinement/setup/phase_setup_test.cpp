@@ -44,8 +44,8 @@ TEST(AnodeIndex, FromTheFirstWavelength) {
   testing::Make_Small_Run(3);
   const int jobs[] = {0, 1, -4, 2};
   for (int p = 1; p <= 3; ++p) {
-    PCR_Patterns[static_cast<std::size_t>(p)].Job = jobs[p];
-    PCR_Patterns[static_cast<std::size_t>(p)].Lambda1 = 1.5406f;
+    PCR_Patterns[p].Job = jobs[p];
+    PCR_Patterns[p].Lambda1 = 1.5406f;
   }
   Set_Anode_Index();
   EXPECT_EQ(Setup_Patterns[1].Anode, 0);  // neutrons get no anode
@@ -60,13 +60,13 @@ class ModeTest : public ::testing::Test {
     PCR.Nph = 2;
     PCR.Opt = true;
     for (int k = 1; k <= 2; ++k) {
-      PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+      PCR_Phase_Type& ph = PCR_Phases[k];
       ph.Jbt = 0;
       ph.Str = ph.Size_Model = ph.Strain_Model = 0;
       for (int p = 1; p <= 2; ++p) {
-        ph.Contrib[static_cast<std::size_t>(p)] = 1;
-        ph.Npr[static_cast<std::size_t>(p)] = 7;
-        ph.Jtyp[static_cast<std::size_t>(p)] = 0;
+        ph.Contrib[p] = 1;
+        ph.Npr[p] = 7;
+        ph.Jtyp[p] = 0;
       }
     }
     PCR_Patterns[1].Uni = PCR_Patterns[2].Uni = 0;
@@ -119,7 +119,7 @@ class ContentTest : public ::testing::Test {
     testing::Set_Phase_Symmetry(1, "F m -3 m", 5.64f, 5.64f, 5.64f, 90, 90, 90);
   }
   static void Atom(int i, const char* label, const char* species, float x, float y, float z, float occ) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = PCR_Atoms[i];
     a = PCR_Atom_Type{};
     a.Atom = label;
     a.Typ = species;

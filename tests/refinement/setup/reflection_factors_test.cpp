@@ -159,8 +159,8 @@ TEST(LorentzPolarisation, DispersiveSpacesAndCorrections) {
   pat.Int_Cor_Counts[0] = 3;
   const float xs[] = {1000, 3000, 6000}, ys[] = {1.0f, 2.0f, 4.0f};
   for (int i = 0; i < 3; ++i) {
-    pat.Int_Cor_Table1[static_cast<std::size_t>(i + 1)] = xs[i];
-    pat.Int_Cor_Table2[static_cast<std::size_t>(i + 1)] = ys[i];
+    pat.Int_Cor_Table1[i + 1] = xs[i];
+    pat.Int_Cor_Table2[i + 1] = ys[i];
   }
   Calc_LP_Factor(1, 1, 1.0f, 0, 0, 4500.0f, lp, 1);
   EXPECT_NEAR(lp, 0.7071068f * 3.0f, 1e-5f);
@@ -183,7 +183,7 @@ TEST(LorentzPolarisation, LayersInFrontAttenuate) {
   pat.Job = 0;
   pat.Ilo = 5;
   const float rm[] = {0.0f, 0.1f, 0.2f, 0.3f};
-  for (int k = 1; k <= 3; ++k) PCR_Phases[static_cast<std::size_t>(k)].Rmua[1] = rm[k];
+  for (int k = 1; k <= 3; ++k) PCR_Phases[k].Rmua[1] = rm[k];
   const float s = quellix::math::Sin_Deg(20.0f), c = quellix::math::Cos_Deg(20.0f);
   float lp = 0;
   Calc_LP_Factor(3, 1, 0.0f, s, c, 40.0f, lp, 1);
@@ -219,9 +219,7 @@ class FactorTest : public ::testing::Test {
   }
   // Refines phase slot k as parameter p.
   static void Refine_Phase(int slot, int p) { PAR_Code(1, slot, 1) = 10.0f * static_cast<float>(p) + 1.0f; }
-  static void Refine_Global(int slot, int p) {
-    PCR_Patterns[1].GLB_Code[static_cast<std::size_t>(slot)] = 10.0f * static_cast<float>(p) + 1.0f;
-  }
+  static void Refine_Global(int slot, int p) { PCR_Patterns[1].GLB_Code[slot] = 10.0f * static_cast<float>(p) + 1.0f; }
 
   float Intensity_CW(int iw, const Vec3f& h, float sin_theta, bool derivatives) {
     const float inv_d2 = h[0] * h[0] * gr[0][0] + h[1] * h[1] * gr[1][1] + h[2] * h[2] * gr[2][2];

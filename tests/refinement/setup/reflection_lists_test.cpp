@@ -90,7 +90,7 @@ void Set_CW_Pattern(float lambda, float tmin, float tmax, int job = 0) {
   Set_Pattern_Working_Quantities(1, 1);
 }
 
-int Count(int phase = 1) { return PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(phase)]; }
+int Count(int phase = 1) { return PCR.Phase_Pattern_Count[1][phase]; }
 
 // Indices and propagation-vector number of entry n as a scattering vector.
 Vec3f Entry_Vector(int n) {
@@ -98,7 +98,7 @@ Vec3f Entry_Vector(int n) {
   Vec3f h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
   const int iv = Refl_Arrays.IHKL(n, 1);
   if (iv > 0) {
-    const Vec3f& k = PCR_Phases[1].Magnetic.Kvec[static_cast<std::size_t>(iv)];
+    const Vec3f& k = PCR_Phases[1].Magnetic.Kvec[iv];
     h = Vec3f{h[0] + k[0], h[1] + k[1], h[2] + k[2]};
   }
   return h;

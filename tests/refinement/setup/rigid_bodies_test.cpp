@@ -30,7 +30,7 @@ class Frames_Test : public ::testing::Test {
     Atom(3, "N1", {0.12f, 0.35f, 0.28f});
   }
   static void Atom(int i, const char* label, const Vec3f& x) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + i)];
+    PCR_Atom_Type& a = PCR_Atoms[Atom_Offset(1) + i];
     a.Atom = label;
     a.Atom_Par[1] = x[0], a.Atom_Par[2] = x[1], a.Atom_Par[3] = x[2];
   }
@@ -41,8 +41,8 @@ class Frames_Test : public ::testing::Test {
     return c;
   }
   static Vec3f Bond(int i, int j) {
-    const auto& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + i)].Atom_Par;
-    const auto& b = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + j)].Atom_Par;
+    const auto& a = PCR_Atoms[Atom_Offset(1) + i].Atom_Par;
+    const auto& b = PCR_Atoms[Atom_Offset(1) + j].Atom_Par;
     return Cartesian({b[1] - a[1], b[2] - a[2], b[3] - a[3]});
   }
   static double Dot(const Vec3f& a, const Vec3f& b) {
@@ -97,7 +97,7 @@ TEST_F(Frames_Test, TextsThatGiveNoFrame) {
 
 // The multipole atoms of a phase get their rotation stored and listed.
 TEST_F(Frames_Test, LocalAxesOfMultipoleAtoms) {
-  PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + 2)];
+  PCR_Atom_Type& a = PCR_Atoms[Atom_Offset(1) + 2];
   a.Typ = "MULT";
   a.Spc = 1;
   Multipole_Records[1] = Multipole_Record{};
@@ -120,8 +120,8 @@ TEST_F(Rigid_Test, LayeredGroupOrigins) {
   ph.Layer_Axis = 3;
   ph.Cell_Pattern(3, 1) = 25.0f;
   ph.Nat = 2;
-  PCR_Atom_Type& first = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + 1)];
-  PCR_Atom_Type& second = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + 2)];
+  PCR_Atom_Type& first = PCR_Atoms[Atom_Offset(1) + 1];
+  PCR_Atom_Type& second = PCR_Atoms[Atom_Offset(1) + 2];
   first.Atom = "C1";
   second.Atom = "C2";
   first.Atom_Par[3] = 5.0f, first.Atom_Par[14] = 5.0f;

@@ -69,7 +69,7 @@ TEST_F(SetupChecksTest, TheAtomListingGivesSiteMultiplicitiesAndTheMultipleCellM
   const char* labels[] = {"Ti", "O"};
   const float z[] = {0.0f, 0.5f};
   for (int i = 1; i <= 2; ++i) {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = PCR_Atoms[i];
     a.Atom = labels[i - 1];
     a.Typ = labels[i - 1];
     a.Atom_Par = {};

@@ -40,7 +40,7 @@ inline void Make_Small_Run(int patterns = 1, int max_reflections = 200, int max_
 // Phase k with the cell and the space group of the symbol.
 inline void Set_Phase_Symmetry(int k, const char* symbol, float a, float b, float c, float alpha, float beta,
                                float gamma) {
-  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  PCR_Phase_Type& ph = PCR_Phases[k];
   quellix::metrics::Set_Cell_From_Parameters({a, b, c}, {alpha, beta, gamma}, ph.Phase_Cell);
   ph.Phase_Cell_Set = true;
   quellix::spacegroups::Set_SpaceGroup(symbol, ph.Magnetic.SpG);

@@ -46,9 +46,9 @@ int Gemmi_Multiplicity(const std::string& hm, const std::array<double, 3>& x) {
     const std::array<double, 3> y = op.apply_to_xyz(x);
     std::array<long, 3> key{};
     for (int i = 0; i < 3; ++i) {
-      double f = y[static_cast<std::size_t>(i)] - std::floor(y[static_cast<std::size_t>(i)]);
+      double f = y[i] - std::floor(y[i]);
       if (f > 0.99995) f = 0.0;
-      key[static_cast<std::size_t>(i)] = std::lround(f * 10000.0) % 10000;
+      key[i] = std::lround(f * 10000.0) % 10000;
     }
     images.insert(key);
   }

@@ -30,7 +30,7 @@ class Extinction_Test : public ::testing::Test {
   // Ext1..Ext6 of phase 1 in pattern 1, refined as parameters 1..6.
   static void Set_Ext(const std::array<float, 6>& ext, bool refined = true) {
     for (int j = 0; j < 6; ++j) {
-      PAR(1, 13 + j, 1) = ext[static_cast<std::size_t>(j)];
+      PAR(1, 13 + j, 1) = ext[j];
       PAR_Aux(1, 13 + j, 1) = refined ? static_cast<float>(j + 1) : 0.0f;
     }
   }
@@ -80,7 +80,7 @@ TEST_F(Extinction_Test, ModelsAgreeWithReference) {
     const int used = model == 1 ? 1 : model == 4 ? 6 : 2;
     for (int j = 0; j < 6; ++j) {
       if (j < used) {
-        const double want = f2 * de[static_cast<std::size_t>(j)];
+        const double want = f2 * de[j];
         EXPECT_NEAR(Refined_Params.DERIV[j + 1] * corr, want, 1e-3 * std::abs(want) + 1e-5) << "Ext" << j + 1;
       } else {
         EXPECT_EQ(Refined_Params.DERIV[j + 1], -99.0f) << "Ext" << j + 1 << " is not the model's";

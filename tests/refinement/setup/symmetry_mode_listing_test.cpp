@@ -20,8 +20,8 @@ class Modes_Test : public ::testing::Test {
     Scalar_Modes = Model_Table<Scalar_Mode_Type>(4, 16);
     PCR_Phase_Type& ph = PCR_Phases[1];
     ph.Nat = 2;
-    PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + 1)].Atom = "Ti1";
-    PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + 2)].Atom = "O1";
+    PCR_Atoms[Atom_Offset(1) + 1].Atom = "Ti1";
+    PCR_Atoms[Atom_Offset(1) + 2].Atom = "O1";
     ph.N_vector_modes = 2;
     Vector_Modes(1, 1) = {1, "Ti1   ", "GM4-", 0.5f, 1.0f, 0.0f, 0.0f};
     Vector_Modes(2, 1) = {1, "O2", "GM4-", 0.5f, -0.5f, 0.0f, 0.0f};

@@ -106,12 +106,10 @@ void Load_Structure(const Loaded_Group& g, const off_origin::Structure& s, bool 
     Set_Species(iat, a, b, c, el.atomic_number());
     SF_Data.Atom_Species(iat, 1, 1) = iat;
     PCR_Atom_Type& at = Atom(iat);
-    for (int k = 0; k < 3; ++k)
-      at.Atom_Par[static_cast<std::size_t>(1 + k)] = float(site.x[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 3; ++k) at.Atom_Par[1 + k] = float(site.x[k]);
     at.Atom_Par[4] = float(site.biso);
     at.Atom_Par[5] = float(site.occ);
-    for (int p = 0; p < 6; ++p)
-      at.Atom_Par[static_cast<std::size_t>(13 + p)] = site.aniso ? float(site.beta[static_cast<std::size_t>(p)]) : 0.0f;
+    for (int p = 0; p < 6; ++p) at.Atom_Par[13 + p] = site.aniso ? float(site.beta[p]) : 0.0f;
   }
 }
 

@@ -54,7 +54,7 @@ Structure_Case Rounded(const Structure_Case& sc, const SF_Phase_Type& ph) {
     s.u_iso = static_cast<float>(8.0 * pi2 * s.u_iso) / (8.0 * pi2);
     for (int p = 0; p < 6; ++p) {
       const double f = 2.0 * pi2 * double(rl[pairs[p][0]]) * double(rl[pairs[p][1]]);
-      s.u_aniso[static_cast<std::size_t>(p)] = static_cast<float>(f * s.u_aniso[static_cast<std::size_t>(p)]) / f;
+      s.u_aniso[p] = static_cast<float>(f * s.u_aniso[p]) / f;
     }
   }
   return r;
@@ -67,9 +67,9 @@ class FastAgainstGemmi : public ::testing::TestWithParam<std::tuple<int, Radiati
 // |F|) the bound is that of the floor, where single-precision cancellation sets the error.
 TEST_P(FastAgainstGemmi, FriedelMeanSingleAndComplexF) {
   const auto [index, rad] = GetParam();
-  Load_Structure(Structures[static_cast<std::size_t>(index)], rad);
+  Load_Structure(Structures[index], rad);
   SF_Phase_Type& ph = SF_Data.Phases[1];
-  const Structure_Case sc = Rounded(Structures[static_cast<std::size_t>(index)], ph);
+  const Structure_Case sc = Rounded(Structures[index], ph);
   PCR_Patterns[1].Fou = 1;
   struct Row {
     Vec3f h;
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(RealStructures, FastAgainstGemmi,
 TEST(FastStructureFactor, EqualsGeneralRoutineWithDerivatives) {
   for (int index = 0; index < static_cast<int>(Structures.size()); ++index)
     for (int irf : {0, 4}) {
-      const Structure_Case& sc = Structures[static_cast<std::size_t>(index)];
+      const Structure_Case& sc = Structures[index];
       Load_Structure(sc, Radiation::Xray);
       SF_Phase_Type& ph = SF_Data.Phases[1];
       ph.Irf[1] = irf;
@@ -161,10 +161,8 @@ TEST(FastStructureFactor, EqualsGeneralRoutineWithDerivatives) {
             EXPECT_NEAR(f.phi, g.phi, 1e-4f);
           }
           float dmax = 1.0f;
-          for (int q = 1; q <= n; ++q) dmax = std::max(dmax, std::fabs(g.d[static_cast<std::size_t>(q)]));
-          for (int q = 1; q <= n; ++q)
-            EXPECT_NEAR(f.d[static_cast<std::size_t>(q)], g.d[static_cast<std::size_t>(q)], 2e-5f * dmax)
-                << "parameter " << q;
+          for (int q = 1; q <= n; ++q) dmax = std::max(dmax, std::fabs(g.d[q]));
+          for (int q = 1; q <= n; ++q) EXPECT_NEAR(f.d[q], g.d[q], 2e-5f * dmax) << "parameter " << q;
         }
       }
     }
@@ -177,7 +175,7 @@ TEST(FastStructureFactor, DerivativesEqualCentralDifferences) {
     int structure, irf;
   };
   for (const Case c : {Case{0, 0}, Case{1, 4}, Case{2, 0}, Case{2, 4}, Case{3, 4}}) {
-    const Structure_Case& sc = Structures[static_cast<std::size_t>(c.structure)];
+    const Structure_Case& sc = Structures[c.structure];
     Load_Structure(sc, Radiation::Xray);
     SF_Phase_Type& ph = SF_Data.Phases[1];
     ph.Irf[1] = c.irf;
@@ -235,7 +233,7 @@ TEST(NuclearAtomOperators, OwnRangeOfOperators) {
       for (int s = 1; s <= ph.Nsym; ++s) ops.push_back(s);
     }
     for (int s : ops) {
-      const auto& op = ph.Ops[static_cast<std::size_t>(s)];
+      const auto& op = ph.Ops[s];
       const Vec3f hp = Row_Times(h, op.Rotation);
       const double arg = 2 * M_PI * (Dot(hp, {x[1], x[2], x[3]}) + Dot(h, op.Translation));
       F += b * std::polar(1.0, arg);

@@ -42,8 +42,8 @@ void Load_Operator_Phase(const Operator_Case& oc) {
                          {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
   const Vec3f trans[4] = {{0, 0, 0}, {0, 0.5f, 0}, {0, 0, 0}, {0, 0.5f, 0}};
   for (int s = 1; s <= 4; ++s) {
-    ph.Ops[static_cast<std::size_t>(s)].Rotation = rots[s - 1];
-    ph.Ops[static_cast<std::size_t>(s)].Translation = trans[s - 1];
+    ph.Ops[s].Rotation = rots[s - 1];
+    ph.Ops[s].Translation = trans[s - 1];
     ph.Mag_Index(1, s) = Rot_Sign[s - 1] * Rot_Index[s - 1];
     ph.Mag_Phase(1, s) = oc.cen == 2 ? 0.0f : Op_Phase[s - 1];
   }
@@ -57,9 +57,9 @@ void Load_Operator_Phase(const Operator_Case& oc) {
                               {0.61f, 0.07f, 0.83f, 0.6f, 0.8f, -0.9f, 1.3f, 0.4f, -1.2f, 0.2f, 0.9f, -0.31f}};
   for (int j = 1; j <= 2; ++j) {
     PCR_Atom_Type& a = Atom(j);
-    for (int k = 1; k <= 12; ++k) a.Atom_Par[static_cast<std::size_t>(k)] = atoms[j - 1][k - 1];
+    for (int k = 1; k <= 12; ++k) a.Atom_Par[k] = atoms[j - 1][k - 1];
     if (!oc.imaginary)
-      for (int k = 9; k <= 12; ++k) a.Atom_Par[static_cast<std::size_t>(k)] = 0.0f;
+      for (int k = 9; k <= 12; ++k) a.Atom_Par[k] = 0.0f;
     if (oc.jbt < 0) {  // spherical: modulus, azimuth, polar angle
       a.Atom_Par[6] = 2.3f + j;
       a.Atom_Par[7] = 35.0f * j;
@@ -102,7 +102,7 @@ std::vector<Oracle_Site> Operator_Sites(int kappa, bool chirality, bool with_inv
     }
     const double weight = 0.269542 * a.Atom_Par[5] * std::exp(-a.Atom_Par[4] * 0.0) * 1.0;  // completed per reflection
     for (int s = 1; s <= ph.Nsym; ++s) {
-      const auto& op = ph.Ops[static_cast<std::size_t>(s)];
+      const auto& op = ph.Ops[s];
       const Mat3f M = Point_Rotation_Table(ph.Mag_Index(1, s));
       for (int inv = 0; inv < (with_inversion ? 2 : 1); ++inv) {
         Oracle_Site site{};
@@ -157,7 +157,7 @@ TEST(MagneticOperators, AgreeWithRealSpaceMomentsOnTheSupercell) {
     const SF_Phase_Type& ph = SF_Data.Phases[1];
     const auto sites = Operator_Sites(row.kappa, row.chirality, row.oc.cen == 2);
     for (const Vec3f H : {Vec3f{0, 0, 0}, Vec3f{1, 0, 0}, Vec3f{0, 1, 1}, Vec3f{1, 2, -1}, Vec3f{-2, 1, 0}}) {
-      const Vec3f& k = ph.K[static_cast<std::size_t>(row.kappa)];
+      const Vec3f& k = ph.K[row.kappa];
       const Vec3f q{H[0] + k[0], H[1] + k[1], H[2] + k[2]};
       float r = 0;
       Magnetic_Call_Options opt;
@@ -219,15 +219,15 @@ TEST(MagneticHelix, AgreesWithRealSpaceMomentsOnTheSupercell) {
           ur += O[i][c] * rot[c][0];
           vi += O[i][c] * rot[c][1];
         }
-        Atom(j).Atom_Par[static_cast<std::size_t>(6 + i)] = static_cast<float>(L[i] * p[0] * ur);
-        Atom(j).Atom_Par[static_cast<std::size_t>(9 + i)] = static_cast<float>(L[i] * p[1] * vi);
+        Atom(j).Atom_Par[6 + i] = static_cast<float>(L[i] * p[0] * ur);
+        Atom(j).Atom_Par[9 + i] = static_cast<float>(L[i] * p[1] * vi);
       }
     }
     const auto sites = Operator_Sites(row.kappa, row.chirality, row.cen == 2);
     for (int j = 1; j <= 2; ++j)
-      for (int k = 0; k < 5; ++k) Atom(j).Atom_Par[static_cast<std::size_t>(6 + k)] = helix[j - 1][k];
+      for (int k = 0; k < 5; ++k) Atom(j).Atom_Par[6 + k] = helix[j - 1][k];
     for (const Vec3f H : {Vec3f{0, 0, 0}, Vec3f{1, 0, 0}, Vec3f{0, 1, 1}, Vec3f{1, 2, -1}, Vec3f{-2, 1, 0}}) {
-      const Vec3f& k = ph.K[static_cast<std::size_t>(row.kappa)];
+      const Vec3f& k = ph.K[row.kappa];
       const Vec3f q{H[0] + k[0], H[1] + k[1], H[2] + k[2]};
       float r = 0;
       Magnetic_Call_Options opt;
@@ -358,11 +358,9 @@ void Check_Derivatives(const Derivative_Row& row) {
     };
     const double scale = value();
     for (const auto& p : params) {
-      const float step =
-          p[1] <= 3 || p[1] >= 13
-              ? 2e-4f
-              : (p[1] == 12 ? 2e-4f
-                            : (std::fabs(Atom(p[0]).Atom_Par[static_cast<std::size_t>(p[1])]) > 10 ? 0.05f : 2e-3f));
+      const float step = p[1] <= 3 || p[1] >= 13
+                             ? 2e-4f
+                             : (p[1] == 12 ? 2e-4f : (std::fabs(Atom(p[0]).Atom_Par[p[1]]) > 10 ? 0.05f : 2e-3f));
       const double fd = Central_Difference(value, p[0], p[1], step);
       const double an = Analytic_Derivative(value, p[2]);
       const double mult = Mult(Atom(p[0]), p[1]);

@@ -46,7 +46,7 @@ struct List_Fixture {
     Refl_Arrays.REFS.data.assign(36, 0.0f);
     code = quellix::testing_support::Unique_Temp_Path("sfac_list", "");
     Data_File(0) = code;
-    SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+    SF_Phase_Type& ph = SF_Data.Phases[phase];
     ph.Title = "magnetic test phase";
     ph.SAVE_MAG_STRF = true;
     ph.Nvk = nvk;
@@ -103,13 +103,12 @@ TEST(MagneticSFFile, StructureFactorFileReadsBack) {
     ASSERT_EQ(lines.size(), 4u + 5u) << phase;
     EXPECT_EQ(lines[2].size(), 191u);
     EXPECT_EQ(lines[3].size(), 205u);
-    const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+    const SF_Phase_Type& ph = SF_Data.Phases[phase];
     for (int r = 1; r <= 5; ++r) {
       int h, k, l, n;
       float q[3], m[6], p[6], d;
-      ASSERT_EQ(qs::Read_Format(lines[static_cast<std::size_t>(3 + r)], "(4I4,2X,3F9.4,6F12.5,2X,6F12.5,2X,F12.5)", h,
-                                k, l, n, q[0], q[1], q[2], m[0], m[1], m[2], m[3], m[4], m[5], p[0], p[1], p[2], p[3],
-                                p[4], p[5], d),
+      ASSERT_EQ(qs::Read_Format(lines[3 + r], "(4I4,2X,3F9.4,6F12.5,2X,6F12.5,2X,F12.5)", h, k, l, n, q[0], q[1], q[2],
+                                m[0], m[1], m[2], m[3], m[4], m[5], p[0], p[1], p[2], p[3], p[4], p[5], d),
                 0);
       EXPECT_EQ(n, 1);
       EXPECT_NEAR(q[0], float(h) + 0.5f, 1e-4);

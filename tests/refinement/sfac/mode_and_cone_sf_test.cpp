@@ -42,9 +42,9 @@ void Load_Mode_Phase(bool with_modes) {
   ph.MGp.Symop.resize(4);
   ph.MGp.MSymop.resize(4);
   for (int s = 0; s < 4; ++s) {
-    ph.MGp.Symop[static_cast<std::size_t>(s)].Rotation = rot[s];
-    ph.MGp.Symop[static_cast<std::size_t>(s)].Translation = {0, s % 2 ? 0.5f : 0.0f, 0};
-    ph.MGp.MSymop[static_cast<std::size_t>(s)].Rot = mom[s];
+    ph.MGp.Symop[s].Rotation = rot[s];
+    ph.MGp.Symop[s].Translation = {0, s % 2 ? 0.5f : 0.0f, 0};
+    ph.MGp.MSymop[s].Rot = mom[s];
   }
   ph.Nat = 2;
   const double a[4] = {11.8, 7.4, 3.3, 1.1}, b[4] = {4.7, 0.3, 22.1, 80.4};
@@ -55,7 +55,7 @@ void Load_Mode_Phase(bool with_modes) {
   for (int j = 1; j <= 2; ++j) {
     PCR_Atom_Type& at = Atom(j);
     at.Atom = labels[j - 1];
-    for (int c = 0; c < 3; ++c) at.Atom_Par[static_cast<std::size_t>(1 + c)] = pos[j - 1][c];
+    for (int c = 0; c < 3; ++c) at.Atom_Par[1 + c] = pos[j - 1][c];
     at.Atom_Par[4] = 0.3f;
     at.Atom_Par[5] = 0.9f;
     at.Atom_Par[6] = 0.5f * j;
@@ -122,7 +122,7 @@ TEST(SymmetryModes, ChainRuleToAmplitudes) {
     const int saved = PCR.Num_Refined;
     PCR.Num_Refined = 0;
     for (int n = 1; n <= 4; ++n) {
-      float& A = SF_Data.Phases[1].Amplitudes[static_cast<std::size_t>(n)].Value;
+      float& A = SF_Data.Phases[1].Amplitudes[n].Value;
       const float a0 = A, step = 1e-3f;
       A = a0 + step;
       const double up = value();
@@ -130,9 +130,9 @@ TEST(SymmetryModes, ChainRuleToAmplitudes) {
       const double down = value();
       A = a0;
       const double fd = (up - down) / (2 * step);
-      const double sign = SF_Data.Phases[1].Amplitudes[static_cast<std::size_t>(n)].Mult < 0 ? -1 : 1;
+      const double sign = SF_Data.Phases[1].Amplitudes[n].Mult < 0 ? -1 : 1;
       SCOPED_TRACE("ihkl " + std::to_string(ihkl) + " amplitude " + std::to_string(n));
-      EXPECT_NEAR(deriv[static_cast<std::size_t>(n)], sign * fd, 2e-2 * std::fabs(fd) + 1e-3 * std::fabs(up) + 1e-6);
+      EXPECT_NEAR(deriv[n], sign * fd, 2e-2 * std::fabs(fd) + 1e-3 * std::fabs(up) + 1e-6);
     }
     PCR.Num_Refined = saved;
   }
@@ -268,7 +268,7 @@ TEST(ConicalSpiral, AgreesWithRealSpaceMomentsOnTheSupercell) {
                              {0.62f, 0.21f, 0.43f, 0.5f, 0.7f, 2.1f, 60.0f, 0.23f},
                              {0.35f, 0.74f, 0.81f, 0.1f, 1.0f, 4.0f, 15.0f, -0.4f}};
   for (int j = 1; j <= 3; ++j) {
-    for (int q = 0; q < 8; ++q) Atom(j).Atom_Par[static_cast<std::size_t>(1 + q)] = atoms[j - 1][q];
+    for (int q = 0; q < 8; ++q) Atom(j).Atom_Par[1 + q] = atoms[j - 1][q];
     SF_Data.Atom_Species(j, 2, 1) = 1;
   }
   const double pc = 30.0 * M_PI / 180, tc = 50.0 * M_PI / 180;

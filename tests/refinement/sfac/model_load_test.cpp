@@ -86,7 +86,7 @@ class Structure_Factor_Model : public Phase_Blocks {
     list.Species[1].Fp = 0.363f;
     list.Species[2].Fp = 0.958f;
     const float j0[7] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
-    for (int k = 0; k < 7; ++k) list.Species[3].Coeff[static_cast<std::size_t>(1 + k)] = j0[k];
+    for (int k = 0; k < 7; ++k) list.Species[3].Coeff[1 + k] = j0[k];
     tarnvale::Species_Of_Atom(1, 1) = 1;
     tarnvale::Species_Of_Atom(2, 1) = 2;
     tarnvale::Mag_Species_Of_Atom(3, 1) = 3;
@@ -156,7 +156,7 @@ TEST_F(Structure_Factor_Model, PhasesReadGiveTheStoreBuiltByHand) {
   // The same two phases built by hand.
   const auto atoms = PCR_Atoms;
   Reset_Store(4, 20);
-  for (int i = 1; i <= 3; ++i) PCR_Atoms[static_cast<std::size_t>(i)] = atoms[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= 3; ++i) PCR_Atoms[i] = atoms[i];
   Set_Phase_Group(1, "F m -3 m", {5.6402f, 5.6402f, 5.6402f}, {90, 90, 90});
   SF_Data.Patterns[1].Dfp[1] = 0.363f;
   SF_Data.Patterns[1].Dfp[2] = 0.958f;
@@ -303,10 +303,10 @@ TEST_F(Structure_Factor_Model, MagneticSpaceGroupReadGivesTheWholeGroup) {
           Oracle_Site site{};
           for (int i = 0; i < 3; ++i) {
             double x = tr[s][i];
-            for (int j = 0; j < 3; ++j) x += rot[s][i][j] * mn.Atom_Par[static_cast<std::size_t>(1 + j)];
+            for (int j = 0; j < 3; ++j) x += rot[s][i][j] * mn.Atom_Par[1 + j];
             site.r[i] = (inv ? -x : x) + (c == 1 && i < 2 ? 0.5 : 0.0);
             double m = 0;
-            for (int j = 0; j < 3; ++j) m += mom[s][i][j] * mn.Atom_Par[static_cast<std::size_t>(6 + j)] / L[j];
+            for (int j = 0; j < 3; ++j) m += mom[s][i][j] * mn.Atom_Par[6 + j] / L[j];
             site.S[i] = L[i] * m;
           }
           site.weight = 0.269542 * mn.Atom_Par[5] * std::exp(-mn.Atom_Par[4] * s2) * Magnetic_Form_Factor(1, 1, s2);
@@ -409,7 +409,7 @@ TEST_F(Structure_Factor_Model, NuclearPhasesOfOtherSymbols) {
     }
     const auto atoms = PCR_Atoms;
     Reset_Store(4, 20);
-    for (int i = 1; i <= 2; ++i) PCR_Atoms[static_cast<std::size_t>(i)] = atoms[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= 2; ++i) PCR_Atoms[i] = atoms[i];
     Set_Phase_Group(1, c.symbol, c.lengths, c.angles);
     SF_Data.Patterns[1].Dfp[1] = 0.363f;
     SF_Data.Patterns[1].Dfp[2] = 0.958f;
@@ -476,8 +476,8 @@ TEST_F(Structure_Factor_Model, OperatorLinesWithTimeReversalGetTheirCentringCopi
     const SF_Phase_Type& ph = SF_Data.Phases[1];
     ASSERT_EQ(ph.MGp.Symop.size(), 8u);
     for (int s = 0; s < 4; ++s) {
-      EXPECT_EQ(ph.MGp.Symop[static_cast<std::size_t>(s)].Rotation, rot[s]) << s;
-      EXPECT_EQ(ph.MGp.MSymop[static_cast<std::size_t>(s)].Rot, mom[s]) << s;
+      EXPECT_EQ(ph.MGp.Symop[s].Rotation, rot[s]) << s;
+      EXPECT_EQ(ph.MGp.MSymop[s].Rot, mom[s]) << s;
     }
     Refl_Arrays.IHKL(1, 1) = 1;
     const auto& L = ph.Cell[1].Lengths;
@@ -490,10 +490,10 @@ TEST_F(Structure_Factor_Model, OperatorLinesWithTimeReversalGetTheirCentringCopi
         Oracle_Site site{};
         for (int i = 0; i < 3; ++i) {
           double x = 0;
-          for (int j = 0; j < 3; ++j) x += rot[s][i][j] * mn.Atom_Par[static_cast<std::size_t>(1 + j)];
+          for (int j = 0; j < 3; ++j) x += rot[s][i][j] * mn.Atom_Par[1 + j];
           site.r[i] = x + (c == 1 && i < 2 ? 0.5 : 0.0);
           double m = 0;
-          for (int j = 0; j < 3; ++j) m += mom[s][i][j] * mn.Atom_Par[static_cast<std::size_t>(6 + j)] / L[j];
+          for (int j = 0; j < 3; ++j) m += mom[s][i][j] * mn.Atom_Par[6 + j] / L[j];
           site.S[i] = L[i] * m;
         }
         site.weight = 0.269542 * mn.Atom_Par[5] * std::exp(-mn.Atom_Par[4] * s2) * Magnetic_Form_Factor(1, 1, s2);

@@ -139,8 +139,8 @@ void Load_Modulated(int cen) {
   Set_Cell(ph, {5.4f, 6.2f, 7.1f}, {90, 98, 90});
   ph.Ops.assign(5, {});
   for (int s = 1; s <= 4; ++s) {
-    ph.Ops[static_cast<std::size_t>(s)].Rotation = Rot[s - 1];
-    ph.Ops[static_cast<std::size_t>(s)].Translation = Tr[s - 1];
+    ph.Ops[s].Rotation = Rot[s - 1];
+    ph.Ops[s].Translation = Tr[s - 1];
     ph.Dep_Index(1, s) = Dep_Index[s - 1];
     ph.Dep_Phase(1, s) = Dep_Phase[s - 1];
   }
@@ -153,16 +153,16 @@ void Load_Modulated(int cen) {
   const float pos[2][3] = {{0.11f, 0.23f, 0.37f}, {0.62f, 0.08f, 0.79f}};
   for (int j = 1; j <= 2; ++j) {
     PCR_Atom_Type& at = Atom(j);
-    for (int c = 0; c < 3; ++c) at.Atom_Par[static_cast<std::size_t>(1 + c)] = pos[j - 1][c];
+    for (int c = 0; c < 3; ++c) at.Atom_Par[1 + c] = pos[j - 1][c];
     at.Atom_Par[4] = 0.4f;
     at.Atom_Par[5] = j == 1 ? 1.0f : 0.7f;
     SF_Data.Atom_Species(j, 1, 1) = 1;
     at.Nki = j;
     for (int i = 1; i <= j; ++i) {
-      at.Dep[static_cast<std::size_t>(i)] = 1;
-      at.Dvek[static_cast<std::size_t>(i)] = i;
+      at.Dep[i] = 1;
+      at.Dvek[i] = i;
       const float v[7] = {0.32f * i, -0.2f, 0.12f * j, 0.08f, 0.24f / i, -0.16f, 0.15f * i + 0.05f * j};
-      for (int p = 0; p < 7; ++p) at.Atom_Par[static_cast<std::size_t>(7 * i + 12 + p)] = v[p];
+      for (int p = 0; p < 7; ++p) at.Atom_Par[7 * i + 12 + p] = v[p];
     }
   }
 }
@@ -194,16 +194,14 @@ std::complex<double> Supercell_F(int cen, const Vec3f& h, bool minus) {
             // The displacement, written out: M(s) (R cos chi + I sin chi) / a, the first operator's
             // matrix the identity.
             for (int i = 1; i <= at.Nki; ++i) {
-              const Vec3f& k = ph.K[static_cast<std::size_t>(at.Dvek[static_cast<std::size_t>(i)])];
-              const double chi = 2 * M_PI *
-                                 (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(1, s) +
-                                  at.Atom_Par[static_cast<std::size_t>(7 * i + 18)]);
+              const Vec3f& k = ph.K[at.Dvek[i]];
+              const double chi =
+                  2 * M_PI * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(1, s) + at.Atom_Par[7 * i + 18]);
               const Mat3f M = s == 1 ? Point_Rotation_Table(1) : Point_Rotation_Table(ph.Dep_Index(1, s));
               for (int r = 0; r < 3; ++r)
                 for (int l = 0; l < 3; ++l)
                   p[r] += M[r][l] *
-                          (at.Atom_Par[static_cast<std::size_t>(7 * i + 12 + l)] * std::cos(chi) +
-                           at.Atom_Par[static_cast<std::size_t>(7 * i + 15 + l)] * std::sin(chi)) /
+                          (at.Atom_Par[7 * i + 12 + l] * std::cos(chi) + at.Atom_Par[7 * i + 15 + l] * std::sin(chi)) /
                           cell.Lengths[l];
             }
             for (int inv = 0; inv < cen; ++inv) {

@@ -104,8 +104,7 @@ inline void Load_Structure(const Structure_Case& sc, Radiation rad) {
     const double r[3] = {cell.Rec_Lengths[0], cell.Rec_Lengths[1], cell.Rec_Lengths[2]};
     const int pairs[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
     for (int p = 0; p < 6; ++p)
-      at.Atom_Par[static_cast<std::size_t>(13 + p)] = static_cast<float>(
-          2.0 * M_PI * M_PI * r[pairs[p][0]] * r[pairs[p][1]] * s.u_aniso[static_cast<std::size_t>(p)]);
+      at.Atom_Par[13 + p] = static_cast<float>(2.0 * M_PI * M_PI * r[pairs[p][0]] * r[pairs[p][1]] * s.u_aniso[p]);
   }
 }
 

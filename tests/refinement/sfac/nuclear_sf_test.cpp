@@ -20,7 +20,7 @@ class NuclearAgainstGemmi : public ::testing::TestWithParam<std::tuple<int, Radi
 
 TEST_P(NuclearAgainstGemmi, FriedelPairAndAverageMatch) {
   const auto [index, rad] = GetParam();
-  const Structure_Case& sc = Structures[static_cast<std::size_t>(index)];
+  const Structure_Case& sc = Structures[index];
   struct Row {
     std::array<int, 3> hkl;
     double avg_ref, single_ref;
@@ -77,7 +77,7 @@ TEST(NuclearDerivatives, EqualCentralDifferences) {
     int irf;
   };
   for (const Case c : {Case{0, 0}, Case{1, 0}, Case{1, 4}, Case{2, 0}, Case{2, 4}, Case{3, 0}, Case{4, 4}}) {
-    const Structure_Case& sc = Structures[static_cast<std::size_t>(c.structure)];
+    const Structure_Case& sc = Structures[c.structure];
     Load_Structure(sc, Radiation::Xray);
     SF_Phase_Type& ph = SF_Data.Phases[1];
     ph.Irf[1] = c.irf;
@@ -149,7 +149,7 @@ TEST(TabulatedFormFactor, NonAscendingTableRefused) {
   EXPECT_NE(Check_Tabulated_Form_Factor(down, 3), "");
   EXPECT_NE(Check_Tabulated_Form_Factor(good, 0), "");
   std::vector<float> many(61, 0.0f);
-  for (int i = 0; i < 61; ++i) many[static_cast<std::size_t>(i)] = float(i);
+  for (int i = 0; i < 61; ++i) many[i] = float(i);
   EXPECT_EQ(Check_Tabulated_Form_Factor(many.data(), 61), " Too many scattering factor entries ");
 }
 

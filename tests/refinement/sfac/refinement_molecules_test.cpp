@@ -95,9 +95,7 @@ TEST(RefinementMolecules, RoundTripOnATableOfMolecules) {
     for (std::size_t a = 3; a < c.atoms.size(); ++a) {
       const auto& n = m.Connect[a];
       const Vec3f& x = c.atoms[a].second;
-      const Vec3f &p1 = c.atoms[static_cast<std::size_t>(n[0] - 1)].second,
-                  &p2 = c.atoms[static_cast<std::size_t>(n[1] - 1)].second,
-                  &p3 = c.atoms[static_cast<std::size_t>(n[2] - 1)].second;
+      const Vec3f &p1 = c.atoms[n[0] - 1].second, &p2 = c.atoms[n[1] - 1].second, &p3 = c.atoms[n[2] - 1].second;
       const double d = std::sqrt((x[0] - p1[0]) * (x[0] - p1[0]) + (x[1] - p1[1]) * (x[1] - p1[1]) +
                                  (x[2] - p1[2]) * (x[2] - p1[2]));
       EXPECT_NEAR(m.Coordinates[a][0], d, 1e-5) << c.name << a;

@@ -72,7 +72,7 @@ inline void Build_Phase(bool anomalous = true, const char* symbol = "P -1") {
     a.Typ = r.typ;
     a.Mag = r.kind;
     a.N_t = i == 1 ? 2 : 0;
-    for (int k = 1; k <= 16; ++k) a.Atom_Par[static_cast<std::size_t>(k)] = r.p[k];
+    for (int k = 1; k <= 16; ++k) a.Atom_Par[k] = r.p[k];
     if (i == 1) a.Atom_Par[6] = 2.0f;
     SF_Data.Atom_Species(i, 1, 1) = r.species;
   }

@@ -25,9 +25,7 @@ Vec3f Sub_Cart(const quellix::metrics::Cell_Type& cell, const PCR_Atom_Type& a, 
   Vec3f d{};
   for (int i = 0; i < 3; ++i) {
     d[i] = 0.0f;
-    for (int j = 0; j < 3; ++j)
-      d[i] += cell.Cr_Orth_cel[i][j] *
-              (a.Atom_Par[static_cast<std::size_t>(1 + j)] - b.Atom_Par[static_cast<std::size_t>(1 + j)]);
+    for (int j = 0; j < 3; ++j) d[i] += cell.Cr_Orth_cel[i][j] * (a.Atom_Par[1 + j] - b.Atom_Par[1 + j]);
   }
   return d;
 }
@@ -103,10 +101,10 @@ TEST_F(RigidBodySetup, RegeneratedCoordinatesOfAStandardGroup) {
     Vec3f c{};
     for (int i = 0; i < 3; ++i) c[i] = E[i][0] * u[0] + E[i][1] * u[1] + E[i][2] * u[2];
     for (int i = 0; i < 3; ++i) {
-      const float x = cell.Orth_Cr_cel[i][0] * c[0] + cell.Orth_Cr_cel[i][1] * c[1] + cell.Orth_Cr_cel[i][2] * c[2] +
-                      p1[static_cast<std::size_t>(12 + i)];
-      EXPECT_NEAR(p[static_cast<std::size_t>(1 + i)], x, 2e-6) << "atom " << a;
-      EXPECT_NEAR(Group_Cartesian[static_cast<std::size_t>(a)][i], c[i], 2e-6) << "atom " << a;
+      const float x =
+          cell.Orth_Cr_cel[i][0] * c[0] + cell.Orth_Cr_cel[i][1] * c[1] + cell.Orth_Cr_cel[i][2] * c[2] + p1[12 + i];
+      EXPECT_NEAR(p[1 + i], x, 2e-6) << "atom " << a;
+      EXPECT_NEAR(Group_Cartesian[a][i], c[i], 2e-6) << "atom " << a;
     }
   }
   EXPECT_EQ(Phase_Group_Count[1], 5);
@@ -118,7 +116,7 @@ TEST_F(RigidBodySetup, RegeneratedCoordinatesOfAStandardGroup) {
   EXPECT_EQ(s.Ref_Group, 1);
   EXPECT_EQ(s.Ref_Atom1, 3);
   EXPECT_EQ(s.Ref_Atom2, 0);
-  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.Origin[i], Atom(3).Atom_Par[static_cast<std::size_t>(1 + i)]);
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.Origin[i], Atom(3).Atom_Par[1 + i]);
   EXPECT_FLOAT_EQ(s.Theta, Rigid_Body_Groups[1].Theta);
   // The second satellite's z axis points from its second reference atom to the first.
   const Rigid_Body_Group_Type& t = Rigid_Body_Groups[4];
@@ -157,8 +155,7 @@ TEST_F(RigidBodySetup, RotationDerivatives) {
   EXPECT_FLOAT_EQ(J[0], 1.7f);
   EXPECT_FLOAT_EQ(J[15], 1.0f);
   Get_TLS_Atom_Derivatives(0.4f, 1.1f, -0.2f, 1.3f, 0.8f, 0.6f, J);
-  for (int i = 0; i < 3; ++i)
-    EXPECT_FLOAT_EQ(J[static_cast<std::size_t>(6 * i + 2)], J[static_cast<std::size_t>(6 * i + 5)]);
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(J[6 * i + 2], J[6 * i + 5]);
   EXPECT_FLOAT_EQ(J[13], 0.0f);
   // The derivative matrix of a group atom: a Cartesian atom's internal rows are R^T.
   Build_Phase();
@@ -167,7 +164,7 @@ TEST_F(RigidBodySetup, RotationDerivatives) {
   Get_Group_Atom_Derivative_Matrix(1, 4, D);
   const Rigid_Body_Group_Type& g1 = Rigid_Body_Groups[1];
   for (int k = 0; k < 3; ++k)
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(D[static_cast<std::size_t>(3 + k + 6 * j)], g1.Full_Rot[j][k], 1e-6);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(D[3 + k + 6 * j], g1.Full_Rot[j][k], 1e-6);
 }
 
 // A group given by three points becomes a standard group whose angles and spherical internal
@@ -182,22 +179,20 @@ TEST_F(RigidBodySetup, FrameFromThreePoints) {
   p[12] = 0.30f, p[13] = 0.40f, p[14] = 0.20f;
   const float where[3][3] = {{0.42f, 0.31f, 0.27f}, {0.51f, 0.47f, 0.12f}, {0.22f, 0.29f, 0.33f}};
   for (int a = 3; a <= 4; ++a)
-    for (int i = 0; i < 3; ++i) Atom(a).Atom_Par[static_cast<std::size_t>(1 + i)] = where[a - 2][i];
+    for (int i = 0; i < 3; ++i) Atom(a).Atom_Par[1 + i] = where[a - 2][i];
   Atom(2).Mag = 0, Atom(3).Mag = 1, Atom(4).Mag = 2;
   Atom(5).Atom = "CC";  // group 1 of three atoms
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   EXPECT_FLOAT_EQ(p[6], 1.0f);
   for (int a = 2; a <= 4; ++a) {
     EXPECT_EQ(Atom(a).Mag, 0);
-    for (int i = 0; i < 3; ++i)
-      EXPECT_NEAR(Atom(a).Atom_Par[static_cast<std::size_t>(1 + i)], where[a - 2][i], 2e-6) << a;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(Atom(a).Atom_Par[1 + i], where[a - 2][i], 2e-6) << a;
   }
   // The next cycle regenerates the same positions from the stored angles.
   Setup_Done_Flag.fill(0);
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   for (int a = 2; a <= 4; ++a)
-    for (int i = 0; i < 3; ++i)
-      EXPECT_NEAR(Atom(a).Atom_Par[static_cast<std::size_t>(1 + i)], where[a - 2][i], 2e-6) << a;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(Atom(a).Atom_Par[1 + i], where[a - 2][i], 2e-6) << a;
 }
 
 // Uij of a free atom become betas once: U = u I gives beta = 2 pi^2 u G* (reciprocal metric).
@@ -214,8 +209,7 @@ TEST_F(RigidBodySetup, UijIntoBetasOnce) {
   quellix::metrics::Set_Cell_From_Parameters({7.1f, 8.3f, 9.2f}, {82.0f, 97.0f, 104.0f}, cell);
   const double f = 19.739208802178716 * u;
   const int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
-  for (int k = 0; k < 6; ++k)
-    EXPECT_NEAR(p[static_cast<std::size_t>(13 + k)], f * cell.GR[ij[k][0]][ij[k][1]], 2e-7) << k;
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(p[13 + k], f * cell.GR[ij[k][0]][ij[k][1]], 2e-7) << k;
   EXPECT_EQ(p[7], 0.0f);
   EXPECT_EQ(PCR.Dum, 1);
   const float b11 = p[13];
@@ -243,7 +237,7 @@ TEST_F(RigidBodySetup, TLSBlocks) {
   Vec3f sum{};
   for (int a : {6, 7, 8, 11, 12}) {
     const float w = a == 12 ? 16.0f : (a == 11 ? 12.01f : 14.01f);
-    Vec3f place = Group_Cartesian[static_cast<std::size_t>(a)];
+    Vec3f place = Group_Cartesian[a];
     if (a >= 11)
       for (int i = 0; i < 3; ++i) place[i] += Group_Cartesian[7][i];
     for (int i = 0; i < 3; ++i) sum[i] += w * place[i];
@@ -258,7 +252,7 @@ TEST_F(RigidBodySetup, TLSExponentTerms) {
   const Mat3f O{{{0.2f, 0.01f, -0.02f}, {0.0f, 0.15f, 0.03f}, {0.0f, 0.0f, 0.11f}}};
   std::array<float, 21> D{};
   Calc_TLS_Temperature_Terms({1, -2, 3}, O, 0, 0, 0, D);
-  for (int k = 6; k < 21; ++k) EXPECT_EQ(D[static_cast<std::size_t>(k)], 0.0f) << k;
+  for (int k = 6; k < 21; ++k) EXPECT_EQ(D[k], 0.0f) << k;
   EXPECT_LT(D[0], 0.0f);
   Calc_TLS_Temperature_Terms({0, 0, 0}, O, 1, 2, 3, D);
   for (float v : D) EXPECT_EQ(v, 0.0f);
@@ -268,10 +262,8 @@ TEST_F(RigidBodySetup, TLSExponentTerms) {
   const auto E = [&](const std::array<float, 21>& tls) {
     std::array<float, 6> t{}, l{};
     std::array<float, 9> s{};
-    for (int k = 0; k < 6; ++k)
-      t[static_cast<std::size_t>(k)] = tls[static_cast<std::size_t>(k)],
-      l[static_cast<std::size_t>(k)] = tls[static_cast<std::size_t>(6 + k)];
-    for (int k = 0; k < 9; ++k) s[static_cast<std::size_t>(k)] = tls[static_cast<std::size_t>(12 + k)];
+    for (int k = 0; k < 6; ++k) t[k] = tls[k], l[k] = tls[6 + k];
+    for (int k = 0; k < 9; ++k) s[k] = tls[12 + k];
     s[1] = -(s[0] + s[2]);
     const std::array<float, 6> u = TLS_U_Matrix(t, l, s, r);
     double hc[3];
@@ -281,15 +273,13 @@ TEST_F(RigidBodySetup, TLSExponentTerms) {
             2.0 * (u[3] * hc[0] * hc[1] + u[4] * hc[0] * hc[2] + u[5] * hc[1] * hc[2]));
   };
   std::array<float, 21> base{};
-  for (int k = 0; k < 21; ++k) base[static_cast<std::size_t>(k)] = 0.001f * static_cast<float>(k % 5);
+  for (int k = 0; k < 21; ++k) base[k] = 0.001f * static_cast<float>(k % 5);
   for (int k = 0; k < 21; ++k) {
     if (k == 13) continue;
     std::array<float, 21> up = base, down = base;
-    up[static_cast<std::size_t>(k)] += 0.01f;
-    down[static_cast<std::size_t>(k)] -= 0.01f;
-    EXPECT_NEAR(D[static_cast<std::size_t>(k)], (E(up) - E(down)) / 0.02,
-                2e-3 * std::fabs(D[static_cast<std::size_t>(k)]) + 1e-4)
-        << k;
+    up[k] += 0.01f;
+    down[k] -= 0.01f;
+    EXPECT_NEAR(D[k], (E(up) - E(down)) / 0.02, 2e-3 * std::fabs(D[k]) + 1e-4) << k;
   }
   EXPECT_EQ(D[13], 0.0f);
 }
@@ -323,8 +313,7 @@ TEST_F(RigidBodySetup, BrokenGroupsStop) {
       {"frame points",
        [] {
          Atom(2).Atom_Par[6] = 3.0f;
-         for (int k = 9; k <= 11; ++k)
-           Atom(2).Atom_Par[static_cast<std::size_t>(k)] = Atom(2).Atom_Par[static_cast<std::size_t>(k + 3)];
+         for (int k = 9; k <= 11; ++k) Atom(2).Atom_Par[k] = Atom(2).Atom_Par[k + 3];
        },
        "three points that span a plane"},
   };
@@ -456,11 +445,10 @@ TEST(RigidBodySearchSetup, GroupsOfTheSearch) {
   Build_Phase();
   Atom(6).Atom_Par[6] = 7.0f;  // the TLS group given an option the search passes over
   for (int a = 6; a <= 8; ++a)
-    for (int k = 1; k <= 3; ++k) Atom(a).Atom_Par[static_cast<std::size_t>(k)] = 0.1f * static_cast<float>(a + k);
+    for (int k = 1; k <= 3; ++k) Atom(a).Atom_Par[k] = 0.1f * static_cast<float>(a + k);
   Check_Rigid_Body_Groups(1, N_Atoms, 0);
   for (int a = 6; a <= 8; ++a)
-    for (int k = 1; k <= 3; ++k)
-      EXPECT_FLOAT_EQ(Atom(a).Atom_Par[static_cast<std::size_t>(k)], 0.1f * static_cast<float>(a + k));
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(Atom(a).Atom_Par[k], 0.1f * static_cast<float>(a + k));
   EXPECT_EQ(Rigid_Body_Groups[2].Chi, 0.0f);
   EXPECT_EQ(Rigid_Body_Groups[3].Chi, 0.0f);  // a satellite: chi 0 whatever CHI holds
   EXPECT_FLOAT_EQ(Rigid_Body_Groups[1].Chi, 0.3f);
@@ -471,7 +459,7 @@ TEST(RigidBodySearchSetup, GroupsOfTheSearch) {
   const Vec3f c2{Atom(3).Atom_Par[1], Atom(3).Atom_Par[2], Atom(3).Atom_Par[3]};
   Build_Phase();
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(c2[k], Atom(3).Atom_Par[static_cast<std::size_t>(1 + k)], 1e-6);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(c2[k], Atom(3).Atom_Par[1 + k], 1e-6);
   Reset_Rigid_Body_Run();
   std::filesystem::remove(Run_File_Names[1] + "1.ort");
 }

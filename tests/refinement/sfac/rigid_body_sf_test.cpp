@@ -101,7 +101,7 @@ const Param Params[] = {
 
 float& Value_Of(const Param& p) {
   if (p.atom == 0) return PCR_Phases[1].PAR(p.slot, 1);
-  return Atom(p.atom).Atom_Par[static_cast<std::size_t>(p.slot)];
+  return Atom(p.atom).Atom_Par[p.slot];
 }
 
 void Refine_All() {
@@ -153,7 +153,7 @@ TEST_F(RigidBodyStructureFactor, DerivativesEqualCentralDifferences) {
         }
         int n = 0;
         for (const Param& p : Params) {
-          const double a = analytic[static_cast<std::size_t>(n + 1)], d = numeric[static_cast<std::size_t>(n)];
+          const double a = analytic[n + 1], d = numeric[n];
           ++n;
           EXPECT_NEAR(a, d, 3e-3 * std::fabs(d) + 2e-4 * largest)
               << p.what << " " << symbol << " irf " << irf << " h " << h[0] << " " << h[1] << " " << h[2];
@@ -318,11 +318,8 @@ TEST_F(RigidBodyStructureFactor, EqualsGemmiForTheAtomsAsFreeAtoms) {
     ++reflections;
   }
   for (int i = 1; i <= N_Atoms; ++i) {
-    EXPECT_EQ(Atom(i).Atom, where[static_cast<std::size_t>(i - 1)].first);
-    for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(Atom(i).Atom_Par[static_cast<std::size_t>(1 + c)], where[static_cast<std::size_t>(i - 1)].second[c],
-                  2e-6)
-          << Atom(i).Atom;
+    EXPECT_EQ(Atom(i).Atom, where[i - 1].first);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(Atom(i).Atom_Par[1 + c], where[i - 1].second[c], 2e-6) << Atom(i).Atom;
     ++sites;
   }
   EXPECT_EQ(sites, N_Atoms);
@@ -363,7 +360,7 @@ TEST_F(RigidBodyStructureFactor, ObjectParametersOfAFreeAtom) {
     ++n;
     const Param q{N_Atoms + 1, k, k == 4 ? 2e-2f : 1e-3f, "object"};
     const double d = Difference(q, h, 0);
-    EXPECT_NEAR(analytic[static_cast<std::size_t>(n)], d, 3e-3 * std::fabs(d) + 1e-3) << "slot " << k;
+    EXPECT_NEAR(analytic[n], d, 3e-3 * std::fabs(d) + 1e-3) << "slot " << k;
     EXPECT_NE(d, 0.0) << "slot " << k;
   }
 }

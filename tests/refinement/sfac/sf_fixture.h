@@ -57,17 +57,17 @@ inline void Set_Cell(SF_Phase_Type& ph, Vec3f lengths, Vec3f angles) {
 inline void Set_Phase_Group(int phase, const std::string& symbol, Vec3f lengths, Vec3f angles) {
   quellix::spacegroups::Spg_Type g;
   quellix::spacegroups::Set_SpaceGroup(symbol, g);
-  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Phase_Type& ph = SF_Data.Phases[phase];
   ph.Nsym = g.Num_Reduced_Ops;
   ph.Cen = g.Centre_Code == 2 ? 2 : 1;
   ph.Nlat = g.Num_Centrings;
   ph.Ops.assign(1, {});
-  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
+  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.push_back(g.Operators[s]);
   // A centre away from the origin (Centre_Code 0) is not in the reduced set: its images
   // x -> 2c - (R x + t) follow the reduced operators and the sum runs over both, with Cen 1.
   if (g.Centre_Code == 0) {
     for (int s = 0; s < g.Num_Reduced_Ops; ++s) {
-      quellix::spacegroups::Symmetry_Operator_Type op = g.Operators[static_cast<std::size_t>(s)];
+      quellix::spacegroups::Symmetry_Operator_Type op = g.Operators[s];
       for (auto& row : op.Rotation)
         for (int& v : row) v = -v;
       for (int i = 0; i < 3; ++i) op.Translation[i] = 2.0f * g.Centre_Coord[i] - op.Translation[i];
@@ -81,35 +81,35 @@ inline void Set_Phase_Group(int phase, const std::string& symbol, Vec3f lengths,
 
 // Coefficient record of a species row: four Gaussians, c and Z; f' and f''.
 inline void Set_Species(int row, const double* a, const double* b, double c, double z, float fp = 0, float fpp = 0) {
-  auto& v = SF_Data.Patterns[1].FF_Val[static_cast<std::size_t>(row)];
+  auto& v = SF_Data.Patterns[1].FF_Val[row];
   for (int i = 0; i < 4; ++i) {
-    v[static_cast<std::size_t>(1 + 2 * i)] = static_cast<float>(a[i]);
-    v[static_cast<std::size_t>(2 + 2 * i)] = static_cast<float>(b[i]);
+    v[1 + 2 * i] = static_cast<float>(a[i]);
+    v[2 + 2 * i] = static_cast<float>(b[i]);
   }
   v[9] = static_cast<float>(c);
   v[11] = static_cast<float>(z);
-  SF_Data.Patterns[1].Dfp[static_cast<std::size_t>(row)] = fp;
-  SF_Data.Patterns[1].Dfpp[static_cast<std::size_t>(row)] = fpp;
+  SF_Data.Patterns[1].Dfp[row] = fp;
+  SF_Data.Patterns[1].Dfpp[row] = fpp;
 }
 
 // <j0> coefficients A a B b C c D of a magnetic row.
 inline void Set_Magnetic_Row(int row, std::array<float, 7> c) {
-  auto& v = SF_Data.Patterns[1].FF_Val[static_cast<std::size_t>(row)];
-  for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(1 + i)] = c[static_cast<std::size_t>(i)];
+  auto& v = SF_Data.Patterns[1].FF_Val[row];
+  for (int i = 0; i < 7; ++i) v[1 + i] = c[i];
 }
 
-inline PCR_Atom_Type& Atom(int iat) { return PCR_Atoms[static_cast<std::size_t>(iat)]; }
+inline PCR_Atom_Type& Atom(int iat) { return PCR_Atoms[iat]; }
 
 // Refines parameter k of atom iat as parameter n with multiplier mult.
 inline void Refine(int iat, int k, int n, float mult = 1.0f) {
-  Atom(iat).Atom_Aux[static_cast<std::size_t>(k)] = static_cast<float>(n);
-  Atom(iat).Atom_Codes[static_cast<std::size_t>(k)] = mult;
+  Atom(iat).Atom_Aux[k] = static_cast<float>(n);
+  Atom(iat).Atom_Codes[k] = mult;
   PCR.Num_Refined = std::max(PCR.Num_Refined, n);
 }
 
 // Central difference of value() with respect to xl(iat, k), the caches cleared between calls.
 inline double Central_Difference(const std::function<double()>& value, int iat, int k, float step) {
-  float& x = Atom(iat).Atom_Par[static_cast<std::size_t>(k)];
+  float& x = Atom(iat).Atom_Par[k];
   const float x0 = x;
   const int saved = PCR.Num_Refined;
   PCR.Num_Refined = 0;

@@ -40,8 +40,8 @@ void Load(Description d, int jbt = 1) {
   Set_Cell(ph, {5.2f, 6.1f, 7.3f}, {90, 101, 90});
   ph.Ops.assign(5, {});
   for (int s = 1; s <= 4; ++s) {
-    ph.Ops[static_cast<std::size_t>(s)].Rotation = Rotations[s - 1];
-    ph.Ops[static_cast<std::size_t>(s)].Translation = Translations[s - 1];
+    ph.Ops[s].Rotation = Rotations[s - 1];
+    ph.Ops[s].Translation = Translations[s - 1];
   }
   ph.Nat = 2;
   Set_Magnetic_Row(1, {0.42f, 15.1f, 0.57f, 5.4f, -0.02f, 1.9f, 0.03f});
@@ -49,7 +49,7 @@ void Load(Description d, int jbt = 1) {
   const float mom[2][3] = {{1.2f, -0.8f, 2.0f}, {-0.6f, 1.7f, 0.4f}};
   for (int j = 1; j <= 2; ++j) {
     PCR_Atom_Type& a = Atom(j);
-    for (int c = 0; c < 3; ++c) a.Atom_Par[static_cast<std::size_t>(1 + c)] = xyz[j - 1][c];
+    for (int c = 0; c < 3; ++c) a.Atom_Par[1 + c] = xyz[j - 1][c];
     a.Atom_Par[4] = 0.3f * j;
     a.Atom_Par[5] = 0.9f;
     a.Mag = 1;
@@ -57,8 +57,8 @@ void Load(Description d, int jbt = 1) {
     SF_Data.Atom_Species(j, 2, 1) = 1;
     for (int c = 0; c < 3; ++c) {
       const float m = mom[j - 1][c];
-      if (d == Description::Basis) a.Atom_Par[static_cast<std::size_t>(Coefficient_Parameter(1 + c))] = m;
-      else a.Atom_Par[static_cast<std::size_t>(6 + c)] = m;
+      if (d == Description::Basis) a.Atom_Par[Coefficient_Parameter(1 + c)] = m;
+      else a.Atom_Par[6 + c] = m;
     }
   }
   if (d == Description::Matrices) {
@@ -78,9 +78,9 @@ void Load(Description d, int jbt = 1) {
     ph.MGp.Symop.resize(4);
     ph.MGp.MSymop.resize(4);
     for (int s = 0; s < 4; ++s) {
-      ph.MGp.Symop[static_cast<std::size_t>(s)].Rotation = Rotations[s];
-      ph.MGp.Symop[static_cast<std::size_t>(s)].Translation = Translations[s];
-      ph.MGp.MSymop[static_cast<std::size_t>(s)].Rot = Moment_Matrices[s];
+      ph.MGp.Symop[s].Rotation = Rotations[s];
+      ph.MGp.Symop[s].Translation = Translations[s];
+      ph.MGp.MSymop[s].Rot = Moment_Matrices[s];
     }
     SF_Data.Refl(1, 1).IHKL = 1;
   }
@@ -119,7 +119,7 @@ double Oracle(const Vec3f& h) {
       site.weight = 0.269542 * a.Atom_Par[5] * std::exp(-a.Atom_Par[4] * s2) * Magnetic_Form_Factor(1, j, s2);
       for (int i = 0; i < 3; ++i) {
         double m = 0;
-        for (int c = 0; c < 3; ++c) m += Moment_Matrices[s][i][c] * a.Atom_Par[static_cast<std::size_t>(6 + c)];
+        for (int c = 0; c < 3; ++c) m += Moment_Matrices[s][i][c] * a.Atom_Par[6 + c];
         site.S[i] = m;
       }
       sites.push_back(site);
@@ -305,10 +305,10 @@ TEST(ShubnikovGroup, DerivativesEqualCentralDifferences) {
     SF_Phase_Type& ph = SF_Data.Phases[1];
     if (row.centred) {
       for (int s = 0; s < 4; ++s) {
-        auto op = ph.MGp.Symop[static_cast<std::size_t>(s)];
+        auto op = ph.MGp.Symop[s];
         op.Translation = {op.Translation[0] + 0.5f, op.Translation[1] + 0.5f, op.Translation[2]};
         ph.MGp.Symop.push_back(op);
-        ph.MGp.MSymop.push_back(ph.MGp.MSymop[static_cast<std::size_t>(s)]);
+        ph.MGp.MSymop.push_back(ph.MGp.MSymop[s]);
       }
       ph.MGp.Multip = 8;
     }

@@ -125,7 +125,7 @@ Plot_Reference Load_Reference_Pattern() {
       words >> PAR(k, 95, 1) >> PAR(k, 96, 1) >> PAR(k, 97, 1);
     } else if (key == "excluded") {
       ++pat.Nex;
-      words >> pat.Excl_Low[static_cast<std::size_t>(pat.Nex)] >> pat.Excl_High[static_cast<std::size_t>(pat.Nex)];
+      words >> pat.Excl_Low[pat.Nex] >> pat.Excl_High[pat.Nex];
     } else if (key == "point") {
       ++points;
       words >> Pattern_Arrays.TXV(points, 1) >> Pattern_Arrays.Y(points, 1) >> Pattern_Arrays.YC(points, 1) >>
@@ -137,7 +137,7 @@ Plot_Reference Load_Reference_Pattern() {
       std::int32_t code = 0;
       EXPECT_TRUE(Make_Reflection_Code(1, 0, 0, 1, k, code));
       Refl_Arrays.IREFS(reflections, 1) = code;
-      ++PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(k)];
+      ++PCR.Phase_Pattern_Count[1][k];
     } else if (key == "limits") {
       words >> ref.xmin >> ref.xmax >> ref.ymin >> ref.ymax >> ref.margin;
     } else if (key == "probe" || key == "absent") {

@@ -259,16 +259,15 @@ TEST_F(Writer_Model, RandomModelsComeBackField) {
         return n == 0 ? 0.0f : (sign(random) ? -1.0f : 1.0f) * static_cast<float>(10 * n + 1);
       };
       for (int a = 1; a <= 3; ++a) {
-        PCR_Atom_Type& t = PCR_Atoms[static_cast<std::size_t>(a)];
+        PCR_Atom_Type& t = PCR_Atoms[a];
         for (int k = 1; k <= 5; ++k) {
-          t.Atom_Par[static_cast<std::size_t>(k)] =
-              k == 4 ? static_cast<float>(std::abs(thousandths(random)) / 50.0) : std::fabs(value());
-          t.Atom_Codes[static_cast<std::size_t>(k)] = code();
+          t.Atom_Par[k] = k == 4 ? static_cast<float>(std::abs(thousandths(random)) / 50.0) : std::fabs(value());
+          t.Atom_Codes[k] = code();
         }
         if (t.N_t == 2 || t.N_t == 3)
           for (int k = 13; k <= 18; ++k) {
-            t.Atom_Par[static_cast<std::size_t>(k)] = static_cast<float>(thousandths(random) / 100000.0);
-            t.Atom_Codes[static_cast<std::size_t>(k)] = code();
+            t.Atom_Par[k] = static_cast<float>(thousandths(random) / 100000.0);
+            t.Atom_Codes[k] = code();
           }
       }
       PCR_Phase_Type& f = PCR_Phases[1];
@@ -280,8 +279,8 @@ TEST_F(Writer_Model, RandomModelsComeBackField) {
       for (int k = 6; k <= 8; ++k) f.PAR_Code(k, 1) = 0.0f;
       PCR_Pattern_Type& p = PCR_Patterns[1];
       for (int k : {1, 2, 3, 14, 15, 16, 17, 18, 19}) {
-        p.GLB[static_cast<std::size_t>(k)] = value();
-        p.GLB_Code[static_cast<std::size_t>(k)] = code();
+        p.GLB[k] = value();
+        p.GLB_Code[k] = code();
       }
     });
   }

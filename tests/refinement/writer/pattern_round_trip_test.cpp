@@ -317,18 +317,17 @@ TEST_F(Changed, EveryBackgroundModelComesBack) {
     SCOPED_TRACE(c.nba);
     Round_Trip_Changed("background", Plain_Head, [&] {
       PCR_Pattern_Type& p = PCR_Patterns[1];
-      for (int k = 14; k <= 37; ++k)
-        p.GLB[static_cast<std::size_t>(k)] = p.GLB_Code[static_cast<std::size_t>(k)] = 0.0f;
+      for (int k = 14; k <= 37; ++k) p.GLB[k] = p.GLB_Code[k] = 0.0f;
       p.Nba = std::abs(c.nba);
       p.Nba_Sign = c.nba < 0 ? -1 : 1;
       for (int k : c.slots) {
-        p.GLB[static_cast<std::size_t>(k)] = Value(k);
-        p.GLB_Code[static_cast<std::size_t>(k)] = static_cast<float>(10 * k + 1);
+        p.GLB[k] = Value(k);
+        p.GLB_Code[k] = static_cast<float>(10 * k + 1);
       }
       for (int j = 1; j <= c.points; ++j) {
-        p.Bkg_Pos[static_cast<std::size_t>(j)] = 10.0f * static_cast<float>(j);
-        p.GLB[static_cast<std::size_t>(13 + j)] = 100.0f + static_cast<float>(j);
-        p.GLB_Code[static_cast<std::size_t>(13 + j)] = j == 2 ? 31.0f : 0.0f;
+        p.Bkg_Pos[j] = 10.0f * static_cast<float>(j);
+        p.GLB[13 + j] = 100.0f + static_cast<float>(j);
+        p.GLB_Code[13 + j] = j == 2 ? 31.0f : 0.0f;
       }
       p.Fourier_Window = c.nba == -2 ? 12.5f : 0.0f;
       p.Nex = 2;
@@ -355,7 +354,7 @@ TEST_F(Changed, ScatteringSetsOfEveryKindAndSign) {
       p.Nsc = c.nsc;
       p.Sc_Entries = std::abs(c.nsc);
       for (int k = 1; k <= std::abs(c.nsc); ++k) {
-        const auto s = static_cast<std::size_t>(k);
+        const std::size_t s = k;
         p.Sc_Name[s] = k == 1 ? "fe3" : "o2";
         p.Sc_Type[s] = c.type;
         p.Sc_Value1[s] = 0.25f * static_cast<float>(k);
@@ -363,13 +362,11 @@ TEST_F(Changed, ScatteringSetsOfEveryKindAndSign) {
         if (c.nsc < 0) {
           p.Sc_Count[s] = c.pairs;
           for (int i = 1; i <= c.pairs; ++i)
-            p.Sc_Table[s][static_cast<std::size_t>(i)] =
-                Value_Pair{static_cast<float>(0.02 * i), static_cast<float>(2.0 - 0.03 * i)};
+            p.Sc_Table[s][i] = Value_Pair{static_cast<float>(0.02 * i), static_cast<float>(2.0 - 0.03 * i)};
         } else if (c.type != 2 && !(c.type == 0 && c.job == 1)) {
           p.Sc_Pair_Count[s] = c.pairs;
-          for (int i = 1; i <= c.pairs; ++i)
-            p.Sc_Pairs[s][static_cast<std::size_t>(i)] = Value_Pair{static_cast<float>(0.1 * i), 1.0f};
-          for (int j = 1; j <= 9; ++j) p.Sc_Coeff[s][static_cast<std::size_t>(j)] = 0.5f * static_cast<float>(j);
+          for (int i = 1; i <= c.pairs; ++i) p.Sc_Pairs[s][i] = Value_Pair{static_cast<float>(0.1 * i), 1.0f};
+          for (int j = 1; j <= 9; ++j) p.Sc_Coeff[s][j] = 0.5f * static_cast<float>(j);
         }
       }
     });
@@ -387,8 +384,8 @@ TEST_F(Changed, MicroAbsorptionBackgroundProfilesAndSwitchLines) {
       if (more != 2) slots = {10, 11, 12};
       if (more != 1) slots.insert(slots.end(), {391, 392, 393});
       for (int k : slots) {
-        p.GLB[static_cast<std::size_t>(k)] = Value(k);
-        p.GLB_Code[static_cast<std::size_t>(k)] = static_cast<float>(10 * k + 1);
+        p.GLB[k] = Value(k);
+        p.GLB_Code[k] = static_cast<float>(10 * k + 1);
       }
       if (more != 1) {
         p.Nprof_Back = 3;

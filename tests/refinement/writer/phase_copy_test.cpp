@@ -146,33 +146,31 @@ TEST_F(Phase_Copy, TheLimitsOfPhasesAndAtomsAreTestedPhasesFirst) {
                  std::to_string(c.nat_source));
     lines_.clear();
     PCR.Nph = c.nph;
-    for (int ph = 1; ph <= 16; ++ph) PCR_Phases[static_cast<std::size_t>(ph)].Nat = 0;
+    for (int ph = 1; ph <= 16; ++ph) PCR_Phases[ph].Nat = 0;
     PCR_Phases[1].Nat = c.nat_first;
-    PCR_Phases[static_cast<std::size_t>(c.nph)].Nat = c.nat_source;
-    PCR_Phases[static_cast<std::size_t>(c.nph)].Phase_Name = "source";
+    PCR_Phases[c.nph].Nat = c.nat_source;
+    PCR_Phases[c.nph].Phase_Name = "source";
     const int used = c.nat_first + (c.nph > 1 ? c.nat_source : 0);
-    for (int a = 1; a <= 830; ++a) PCR_Atoms[static_cast<std::size_t>(a)].Atom = "A" + std::to_string(a);
-    if (c.nph < 16) PCR_Phases[static_cast<std::size_t>(c.nph + 1)].Phase_Name = "free";
+    for (int a = 1; a <= 830; ++a) PCR_Atoms[a].Atom = "A" + std::to_string(a);
+    if (c.nph < 16) PCR_Phases[c.nph + 1].Phase_Name = "free";
     EXPECT_EQ(Copy_Phase(c.nph), c.copied);
     EXPECT_EQ(PCR.Nph, c.nph);
     if (c.copied) {
       EXPECT_TRUE(lines_.empty());
-      EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(c.nph + 1)].Phase_Name, "source");
+      EXPECT_EQ(PCR_Phases[c.nph + 1].Phase_Name, "source");
       for (int k = 1; k <= c.nat_source; ++k)
-        EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(used + k)].Atom, "A" + std::to_string(used - c.nat_source + k));
+        EXPECT_EQ(PCR_Atoms[used + k].Atom, "A" + std::to_string(used - c.nat_source + k));
       // Slots past the copy are untouched (with no atoms to copy, none changes).
       if (used + c.nat_source < 830) {
-        EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(used + c.nat_source + 1)].Atom,
-                  "A" + std::to_string(used + c.nat_source + 1));
+        EXPECT_EQ(PCR_Atoms[used + c.nat_source + 1].Atom, "A" + std::to_string(used + c.nat_source + 1));
       }
     } else {
       ASSERT_EQ(lines_.size(), 1u);
       EXPECT_EQ(lines_[0], c.message);
       if (c.nph < 16) {
-        EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(c.nph + 1)].Phase_Name, "free");
+        EXPECT_EQ(PCR_Phases[c.nph + 1].Phase_Name, "free");
       }
-      EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(std::min(used + 1, 830))].Atom,
-                "A" + std::to_string(std::min(used + 1, 830)));
+      EXPECT_EQ(PCR_Atoms[std::min(used + 1, 830)].Atom, "A" + std::to_string(std::min(used + 1, 830)));
     }
   }
   Reset_Phase_Model();

@@ -140,17 +140,16 @@ TEST_F(Writer_Symmetry, AmplitudeSwitchesOfOneToFiveAmplitudes) {
     for (int i = 0; i < n; ++i) combinations *= 3;
     // Every combination up to three amplitudes, every fifth beyond.
     for (int c = 0; c < combinations + 2; c += (n <= 3 || c >= combinations ? 1 : 5)) {
-      std::vector<int> flags(static_cast<std::size_t>(n));
+      std::vector<int> flags(n);
       int rest = c;
-      for (int i = 0; i < n; ++i, rest /= 3) flags[static_cast<std::size_t>(i)] = rest % 3 - 1;
+      for (int i = 0; i < n; ++i, rest /= 3) flags[i] = rest % 3 - 1;
       if (c == combinations) flags[0] = 2;
       if (c == combinations + 1) flags[0] = -2;
       const bool all_zero = std::all_of(flags.begin(), flags.end(), [](int v) { return v == 0; });
       if (all_zero && n <= 2) continue;
       SCOPED_TRACE(testing::Message() << n << " amplitudes, case " << c);
       Round_Trip_Changed("switches", Head(0) + phase, [&] {
-        for (int i = 1; i <= n; ++i)
-          PCR_Phases[1].Amp_State[static_cast<std::size_t>(i)] = flags[static_cast<std::size_t>(i - 1)];
+        for (int i = 1; i <= n; ++i) PCR_Phases[1].Amp_State[i] = flags[i - 1];
       });
       if (HasFailure()) return;
     }
@@ -185,8 +184,8 @@ TEST_F(Writer_Symmetry, RigidBodyAnglesHeldInRadiansAreWrittenInDegrees) {
   // The set-up's radians: the same file again, the model left as it was.
   PCR_Phases[1].Rigid_Angles_In_Radians = true;
   const double to_radians = M_PI / 180.0;
-  for (int k : {7, 8, 10, 11, 15}) PCR_Atoms[1].Atom_Par[static_cast<std::size_t>(k)] *= static_cast<float>(to_radians);
-  for (int k : {10, 11}) PCR_Atoms[2].Atom_Par[static_cast<std::size_t>(k)] *= static_cast<float>(to_radians);
+  for (int k : {7, 8, 10, 11, 15}) PCR_Atoms[1].Atom_Par[k] *= static_cast<float>(to_radians);
+  for (int k : {10, 11}) PCR_Atoms[2].Atom_Par[k] *= static_cast<float>(to_radians);
   const float held = PCR_Atoms[1].Atom_Par[7];
   EXPECT_EQ(PCR_File_Text(), as_read);
   EXPECT_EQ(PCR_File_Text(), as_read);
@@ -570,10 +569,9 @@ TEST_F(Writer_Random_Forms, RandomAtomValuesOfTheMagneticFormsComeBack) {
         for (int k : f.slots) {
           // Betas keep five decimals, everything else three.
           const bool beta = k >= 13 && k <= 18 && std::string(f.name) != "moments";
-          a.Atom_Par[static_cast<std::size_t>(k)] =
-              static_cast<float>(thousandths(random) / (beta ? 100000.0 : 1000.0));
+          a.Atom_Par[k] = static_cast<float>(thousandths(random) / (beta ? 100000.0 : 1000.0));
           const int n = number(random);
-          a.Atom_Codes[static_cast<std::size_t>(k)] = n == 0 ? 0.0f : static_cast<float>(10 * n + 1);
+          a.Atom_Codes[k] = n == 0 ? 0.0f : static_cast<float>(10 * n + 1);
         }
       });
       if (HasFailure()) return;
@@ -640,8 +638,8 @@ TEST_F(Writer_Kinds, EveryPhaseKindWritesTheAtomFormItReads) {
       for (int s : k.slots) {
         // Betas keep five decimals except in the moment forms, which give every value three.
         const bool beta = s >= 13 && s <= 18 && std::abs(k.jbt) != 1 && std::abs(k.jbt) != 5;
-        a.Atom_Par[static_cast<std::size_t>(s)] = static_cast<float>((s * 7 % 90 + 1) / (beta ? 10000.0 : 100.0));
-        a.Atom_Codes[static_cast<std::size_t>(s)] = static_cast<float>(10 * s + 1);
+        a.Atom_Par[s] = static_cast<float>((s * 7 % 90 + 1) / (beta ? 10000.0 : 100.0));
+        a.Atom_Codes[s] = static_cast<float>(10 * s + 1);
       }
     });
     if (HasFailure()) return;

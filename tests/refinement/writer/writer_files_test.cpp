@@ -212,10 +212,10 @@ TEST_F(Writer_Series, RandomValuesOfTwoPatternsComeBack) {
     SCOPED_TRACE(trial);
     Round_Trip_Changed("series", Two_Pattern_File, [&] {
       for (int p = 1; p <= 2; ++p) {
-        PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+        PCR_Pattern_Type& pat = PCR_Patterns[p];
         for (int k : {1, 2, 3, 14, 15, 16, 17, 18, 19}) {
-          pat.GLB[static_cast<std::size_t>(k)] = static_cast<float>(thousandths(random) / 1000.0);
-          pat.GLB_Code[static_cast<std::size_t>(k)] = static_cast<float>(10 * number(random));
+          pat.GLB[k] = static_cast<float>(thousandths(random) / 1000.0);
+          pat.GLB_Code[k] = static_cast<float>(10 * number(random));
         }
         pat.Thmin = static_cast<float>(5.0 + std::abs(thousandths(random)) / 1000.0);
         pat.Step = static_cast<float>(0.01 + std::abs(thousandths(random)) / 1000000.0);

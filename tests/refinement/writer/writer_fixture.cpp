@@ -30,15 +30,15 @@ std::string Model_Listing() {
   l("Title", PCR.Title);
   l("NPATT", PCR.NPATT);
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    l("Refined", PCR.Pattern_Refined[static_cast<std::size_t>(p)]);
-    l("W_PAT", PCR.W_PAT[static_cast<std::size_t>(p)]);
+    l("Refined", PCR.Pattern_Refined[p]);
+    l("W_PAT", PCR.W_PAT[p]);
   }
   for (int v : {PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, int(PCR.Opt), int(PCR.Aut), PCR.Mat, PCR.NLI, PCR.Rpa,
                 PCR.Sym, PCR.Sho, PCR.Pcr, PCR.NCY, PCR.Num_Refined, PCR.Pattern_to_plot})
     l("global", v);
   for (float v : {PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl}) l("cycle", v);
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    const PCR_Pattern_Type& p = PCR_Patterns[n];
     l("pattern", n);
     l("Data", Data_File(n) + Data_Ext(n));
     for (int v : {p.Job,
@@ -89,40 +89,35 @@ std::string Model_Listing() {
       l("real", v);
     const Weighting_Record_Type& w = WGHT(n);
     l("WGHT", w.Refine);
-    for (int k = 1; k <= 6; ++k) l("W", w.W[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= 6; ++k) l("W", w.W[k]);
     l.Slots(
-        "GLB", [&](int k) { return p.GLB[static_cast<std::size_t>(k)]; },
-        [&](int k) { return p.GLB_Code[static_cast<std::size_t>(k)]; }, 1, PCR_Max_Global_Parameters);
-    for (int k = 1; k <= p.Nba; ++k) l("Bkg_Pos", p.Bkg_Pos[static_cast<std::size_t>(k)]);
-    for (int k = 1; k <= p.Nex; ++k)
-      l("Excl", p.Excl_Low[static_cast<std::size_t>(k)] + 1000.0f * p.Excl_High[static_cast<std::size_t>(k)]);
+        "GLB", [&](int k) { return p.GLB[k]; }, [&](int k) { return p.GLB_Code[k]; }, 1, PCR_Max_Global_Parameters);
+    for (int k = 1; k <= p.Nba; ++k) l("Bkg_Pos", p.Bkg_Pos[k]);
+    for (int k = 1; k <= p.Nex; ++k) l("Excl", p.Excl_Low[k] + 1000.0f * p.Excl_High[k]);
     for (int k = 1; k <= std::abs(p.Nsc); ++k) {
-      const auto s = static_cast<std::size_t>(k);
+      const std::size_t s = k;
       l("Sc", p.Sc_Name[s] + " " + std::to_string(p.Sc_Type[s]));
       l("Sc_Value", p.Sc_Value1[s] + 1000.0f * p.Sc_Value2[s]);
-      for (int c = 1; c <= 9; ++c) l("Sc_Coeff", p.Sc_Coeff[s][static_cast<std::size_t>(c)]);
+      for (int c = 1; c <= 9; ++c) l("Sc_Coeff", p.Sc_Coeff[s][c]);
       l("Sc_Count", p.Sc_Count[s]);
       for (int i = 1; i <= p.Sc_Count[s]; ++i)
-        l("Sc_Table", p.Sc_Table[s][static_cast<std::size_t>(i)].First +
-                          1000.0f * p.Sc_Table[s][static_cast<std::size_t>(i)].Second);
+        l("Sc_Table", p.Sc_Table[s][i].First + 1000.0f * p.Sc_Table[s][i].Second);
       l("Sc_Pairs", p.Sc_Pair_Count[s]);
       for (int i = 1; i <= p.Sc_Pair_Count[s]; ++i)
-        l("Sc_Pair", p.Sc_Pairs[s][static_cast<std::size_t>(i)].First +
-                         1000.0f * p.Sc_Pairs[s][static_cast<std::size_t>(i)].Second);
+        l("Sc_Pair", p.Sc_Pairs[s][i].First + 1000.0f * p.Sc_Pairs[s][i].Second);
     }
-    for (int k = 1; k <= p.Nprof_Back; ++k) l("Bprof", p.Bprof_Code[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= p.Nprof_Back; ++k) l("Bprof", p.Bprof_Code[k]);
     for (std::size_t k = 1; k < p.Intensity_File.size(); ++k) l("Laue_File", p.Intensity_File[k]);
     l("Flux_File", p.Flux_File);
-    for (int k = 1; k <= std::max(p.Inc_Spect, 0) && k <= PCR_Max_Flux_Points; ++k)
-      l("Flux_Lambda", p.Flux_Lambda[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= std::max(p.Inc_Spect, 0) && k <= PCR_Max_Flux_Points; ++k) l("Flux_Lambda", p.Flux_Lambda[k]);
   }
   int offset = 0;
   for (int ph = 1; ph <= PCR.Nph; ++ph) {
-    const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+    const PCR_Phase_Type& f = PCR_Phases[ph];
     const Magnetic_Phase_Model& m = f.Magnetic;
     l("phase", ph);
     l("Name", f.Phase_Name);
-    for (int i = 1; i <= f.Ncommands; ++i) l("Command", f.Command_Text[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= f.Ncommands; ++i) l("Command", f.Command_Text[i]);
     for (int v : {f.Nat,
                   f.Dis,
                   f.Ang,
@@ -158,18 +153,18 @@ std::string Model_Listing() {
       l("phase switch", v);
     for (float v : {f.ATZ, f.Max_dst, f.Max_Ang, f.Tolerance, f.Max_Amplitude}) l("phase real", v);
     l("BV", f.BV_Calc);
-    for (int i = 1; i <= f.N_cations; ++i) l("Cation", f.Cation_Name[static_cast<std::size_t>(i)]);
-    for (int i = 1; i <= f.N_anions; ++i) l("Anion", f.Anion_Name[static_cast<std::size_t>(i)]);
-    for (int i = 1; i <= f.N_Amplitudes; ++i) l("Amp_State", f.Amp_State[static_cast<std::size_t>(i)]);
-    for (int i = 1; i <= f.Furth; ++i) l("Furth_Name", f.Furth_Name[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= f.N_cations; ++i) l("Cation", f.Cation_Name[i]);
+    for (int i = 1; i <= f.N_anions; ++i) l("Anion", f.Anion_Name[i]);
+    for (int i = 1; i <= f.N_Amplitudes; ++i) l("Amp_State", f.Amp_State[i]);
+    for (int i = 1; i <= f.Furth; ++i) l("Furth_Name", f.Furth_Name[i]);
     l("SpG", m.SpG_Symbol);
     for (int v : {m.SpG_Input_Kind, m.Mag_Below, int(m.Shubnikov_Input), m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat,
                   m.Ireps, m.N_Bas, m.N_Mag_Group_Text, m.MagDom_Set, int(m.Chiral_Flag)})
       l("symmetry", v);
-    for (int i = 1; i <= m.N_Mag_Group_Text; ++i) l("Sym_Text", m.Mag_Group_Text[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= m.N_Mag_Group_Text; ++i) l("Sym_Text", m.Mag_Group_Text[i]);
     for (int i = 1; i <= m.Nsym; ++i) {
-      l("Sym_Index", m.Sym_Index[static_cast<std::size_t>(i)]);
-      l("Time_Rev", m.Time_Rev[static_cast<std::size_t>(i)]);
+      l("Sym_Index", m.Sym_Index[i]);
+      l("Time_Rev", m.Time_Rev[i]);
       // The matrices of each kept operator, numbered as the operator.
       for (int k = 1; k <= std::min(m.MagMat, Max_Rotation_Sets); ++k) {
         l("MagMat_Index", m.MagMat_Index(k, i));
@@ -181,23 +176,20 @@ std::string Model_Listing() {
       }
     }
     for (int i = 1; i <= f.Nvk; ++i)
-      for (int c = 0; c < 3; ++c)
-        l("Kvec", std::to_string(m.Kvec[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)]) + " " +
-                      std::to_string(m.Kvec_Code[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)]));
+      for (int c = 0; c < 3; ++c) l("Kvec", std::to_string(m.Kvec[i][c]) + " " + std::to_string(m.Kvec_Code[i][c]));
     for (int r = 0; r < 3; ++r) {
-      l("Transformation", std::to_string(f.Cell_Transformation[static_cast<std::size_t>(r)][0]) + " " +
-                              std::to_string(f.Cell_Transformation[static_cast<std::size_t>(r)][1]) + " " +
-                              std::to_string(f.Cell_Transformation[static_cast<std::size_t>(r)][2]) + " " +
-                              std::to_string(f.Cell_Origin[static_cast<std::size_t>(r)]));
+      l("Transformation", std::to_string(f.Cell_Transformation[r][0]) + " " +
+                              std::to_string(f.Cell_Transformation[r][1]) + " " +
+                              std::to_string(f.Cell_Transformation[r][2]) + " " + std::to_string(f.Cell_Origin[r]));
     }
     for (int p = 1; p <= PCR.NPATT; ++p) {
-      const auto q = static_cast<std::size_t>(p);
+      const std::size_t q = p;
       for (int v : {f.Contrib[q], f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q], f.Num_ScaleFact[q],
                     f.naxes[q], f.N_Int_steps[q]})
         l("phase pattern", v);
       for (float v : {f.Brind[q], f.Rmua[q], f.Rmub[q], f.Rmuc[q]}) l("phase pattern real", v);
       for (int i = 1; i <= Max_Preferred_Axes; ++i)
-        for (int c = 1; c <= 3; ++c) l("Pref_hkl", f.Pref_hkl(i, p)[static_cast<std::size_t>(c)]);
+        for (int c = 1; c <= 3; ++c) l("Pref_hkl", f.Pref_hkl(i, p)[c]);
       for (int k = 1; k <= 6; ++k) l("Cell", f.Cell_Pattern(k, p));
       l.Slots(
           "PAR", [&](int k) { return f.PAR(k, p); }, [&](int k) { return f.PAR_Code(k, p); }, 1,
@@ -209,9 +201,9 @@ std::string Model_Listing() {
       }
     }
     for (int k = 1; k <= 3; ++k) {
-      l("Shift_Axis", f.Shift_Axis[static_cast<std::size_t>(k)]);
-      l("Platelet", f.Platelet_Vector[static_cast<std::size_t>(k)]);
-      l("Axial", f.Axial_Vector[static_cast<std::size_t>(k)]);
+      l("Shift_Axis", f.Shift_Axis[k]);
+      l("Platelet", f.Platelet_Vector[k]);
+      l("Axial", f.Axial_Vector[k]);
     }
     for (int i = 1; f.Size_Model >= -9 && i <= -f.Size_Model; ++i)
       for (int c = 1; c <= 5; ++c)
@@ -219,30 +211,29 @@ std::string Model_Listing() {
     for (int i = 1; i <= std::max(-f.ModS, 0) && i <= Max_Shift_Conditions; ++i)
       for (int c = 1; c <= 5; ++c) l("Shift_Cond", f.Shift_Cond(c, i));
     for (int i = 1; i <= f.Dis; ++i) {
-      const auto q = static_cast<std::size_t>(i);
+      const std::size_t q = i;
       l("Dist", f.Dist_Label(1, i) + " " + f.Dist_Label(2, i) + " " + std::to_string(f.Dist_Symop[q]));
       for (float v : {f.Dist_Trans[q][0], f.Dist_Trans[q][1], f.Dist_Trans[q][2], f.Dist_Value[q], f.Dist_Sigma[q]})
         l("Dist_Value", v);
     }
     for (int i = 1; i <= f.Ang; ++i) {
-      const auto q = static_cast<std::size_t>(i);
+      const std::size_t q = i;
       l("Angle", f.Ang_Label(1, i) + f.Ang_Label(2, i) + f.Ang_Label(3, i));
       for (float v : {f.Ang_Value[q], f.Ang_Sigma[q], f.Ang_Trans(1, i)[0], f.Ang_Trans(2, i)[2]}) l("Angle_Value", v);
     }
     for (int i = 1; i <= f.Mom; ++i) {
-      const auto q = static_cast<std::size_t>(i);
+      const std::size_t q = i;
       l("Moment", f.Mom_Label[q]);
       l("Moment_Value", f.Mom_Value[q] + 1000.0f * f.Mom_Sigma[q]);
     }
     for (int a = offset + 1; a <= offset + f.Nat; ++a) {
-      const PCR_Atom_Type& t = PCR_Atoms[static_cast<std::size_t>(a)];
+      const PCR_Atom_Type& t = PCR_Atoms[a];
       l("Atom", t.Atom + " " + t.Typ + " " + t.Comment);
       for (int v : {t.Mag, t.Vek, t.In, t.Fin, t.N_t, t.Spc, t.Nki}) l("atom switch", v);
-      for (int w = 1; w <= t.Nki; ++w)
-        l("Wave", t.Dep[static_cast<std::size_t>(w)] * 100 + t.Dvek[static_cast<std::size_t>(w)]);
+      for (int w = 1; w <= t.Nki; ++w) l("Wave", t.Dep[w] * 100 + t.Dvek[w]);
       l.Slots(
-          "P", [&](int k) { return t.Atom_Par[static_cast<std::size_t>(k)]; },
-          [&](int k) { return t.Atom_Codes[static_cast<std::size_t>(k)]; }, 1, PCR_Max_Atom_Parameters);
+          "P", [&](int k) { return t.Atom_Par[k]; }, [&](int k) { return t.Atom_Codes[k]; }, 1,
+          PCR_Max_Atom_Parameters);
     }
     offset += f.Nat;
     if (f.Jbt == 6 || f.Jbt == -6) {
@@ -260,21 +251,19 @@ std::string Model_Listing() {
   }
   l("N_SASH", N_SASH);
   for (int i = 1; i <= N_SASH; ++i) {
-    const SASH_Record& r = SASH_Records[static_cast<std::size_t>(i)];
+    const SASH_Record& r = SASH_Records[i];
     l("SASH", r.SASH_Type + " " + std::to_string(r.N_Terms));
     for (int t = 1; t <= r.N_Terms; ++t)
-      for (int c = 0; c < 3; ++c) l("SASH_Index", r.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)]);
+      for (int c = 0; c < 3; ++c) l("SASH_Index", r.Indices[t][c]);
     for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b)
-        l("SASH_Rotation", r.Rotation[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]);
+      for (int b = 0; b < 3; ++b) l("SASH_Rotation", r.Rotation[a][b]);
   }
   for (int s = 1; s <= Max_Domain_Sets; ++s) {
-    const MagDom_Set_Type& d = MagDom_Sets[static_cast<std::size_t>(s)];
+    const MagDom_Set_Type& d = MagDom_Sets[s];
     l("MagDom", d.N_Dom * 10 + int(d.Dom_Chiral) + 2 * int(d.Dom_Twin));
     for (int i = 1; i <= d.N_Dom; ++i)
       for (int c = 1; c <= 2; ++c)
-        l("Dom_Pop", std::to_string(d.Dom_Pop[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)]) + " " +
-                         std::to_string(d.Dom_Pop_Code[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)]));
+        l("Dom_Pop", std::to_string(d.Dom_Pop[i][c]) + " " + std::to_string(d.Dom_Pop_Code[i][c]));
   }
   const PCR_Run_Settings_Type& s = PCR_Settings;
   for (int v : {s.NCyclM, s.Nsolu, s.Num_Ref, s.Nscalef, s.NAlgor, s.NumTemps, s.NumThCyc, s.InitConf, s.Seed_Random[1],
@@ -282,7 +271,7 @@ std::string Model_Listing() {
     l("setting", v);
   for (float v : {s.T_ini, s.Anneal, s.Accept, s.SX_Lambda, s.Polarp, s.Polarm}) l("setting real", v);
   for (int i = 1; i <= PCR.NLI; ++i) {
-    const auto q = static_cast<std::size_t>(i);
+    const std::size_t q = i;
     l("Restraint", s.LR_Name[q] + " " + std::to_string(s.LR_Ncoef[q]));
     l("Restraint_Value", s.LR_Value[q] + 1000.0f * s.LR_Sigma[q]);
     for (int j = 1; j <= s.LR_Ncoef[q]; ++j)

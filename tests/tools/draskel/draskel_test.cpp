@@ -239,7 +239,7 @@ std::map<std::string, std::map<std::string, Pymatgen_Atom>> Read_Reference() {
     Pymatgen_Atom a;
     int n = 0;
     words >> a.bvs >> n;
-    a.distances.resize(static_cast<std::size_t>(n));
+    a.distances.resize(n);
     for (float& d : a.distances) words >> d;
     out[structure][first] = a;
   }

@@ -289,7 +289,7 @@ TEST(OmbrelVolume, PixelsOfKnownIndicesAverageOntoTheirGridPoints) {
         }
         if (!inside) continue;
         const int p = (j - 1) * nv + i - 1;
-        const std::size_t q = static_cast<std::size_t>(idx[0] - 1 + g[0] * ((idx[1] - 1) + g[1] * (idx[2] - 1)));
+        const std::size_t q = idx[0] - 1 + g[0] * ((idx[1] - 1) + g[1] * (idx[2] - 1));
         sum[q] += std::trunc(num.counts(p, k - 1));
         hits[q] += 1;
       }

@@ -44,7 +44,7 @@ Simulated read_list(const std::string& name) {
 
 int number_of(int index) {
   if (quellix::sgtables::Space_Group_Info_Table.empty()) quellix::sgtables::Load_Space_Group_Info_Table();
-  return quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(index - 1)].Group_Number;
+  return quellix::sgtables::Space_Group_Info_Table[index - 1].Group_Number;
 }
 
 TEST(SpaceGroupSelection, SimulatedSingleCrystalListsRankTheTrueGroupFirstOrTied) {
@@ -209,7 +209,7 @@ TEST(SpaceGroupSelection, AbsencesOfEveryCandidateAgreeWithGemmi) {
   for (int entry = 0, count = 0; in >> entry >> count;) {
     std::string hex;
     in >> hex;
-    const auto& e = quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(entry - 1)];
+    const auto& e = quellix::sgtables::Space_Group_Info_Table[entry - 1];
     quellix::spacegroups::Spg_Type g;
     quellix::spacegroups::Symmetry_Error_Flag = false;
     quellix::spacegroups::Set_SpaceGroup(e.Hall_Symbol, g, nullptr, -1, "HAL");

@@ -37,7 +37,7 @@ std::string Hex(std::uint64_t value) {
 std::string Operator_Fingerprint(const Spg_Type& g) {
   std::vector<std::string> texts;
   for (int i = 0; i < g.Multiplicity; ++i) {
-    const auto& op = g.Operators[static_cast<std::size_t>(i)];
+    const auto& op = g.Operators[i];
     std::string t;
     for (const auto& row : op.Rotation)
       for (int v : row) t += std::to_string(v) + " ";
@@ -76,14 +76,11 @@ std::string Orbit_Fingerprint(const Spg_Type& g, const quellix::spacegroups::Wyc
   for (int p = 0; p < listed; ++p) {
     quellix::Mat3i rotation{};
     quellix::Vec3f translation{};
-    quellix::spacegroups::Parse_Operator_Text(orbit.Positions[static_cast<std::size_t>(p)], 0, rotation, &translation,
-                                              false);
+    quellix::spacegroups::Parse_Operator_Text(orbit.Positions[p], 0, rotation, &translation, false);
     for (int c = 0; c < std::max(g.Num_Centrings, 1); ++c) {
       std::string t;
       for (int i = 0; i < 3; ++i) {
-        double v = translation[i] + (c < static_cast<int>(g.Centring_Vectors.size())
-                                         ? g.Centring_Vectors[static_cast<std::size_t>(c)][i]
-                                         : 0.0f);
+        double v = translation[i] + (c < static_cast<int>(g.Centring_Vectors.size()) ? g.Centring_Vectors[c][i] : 0.0f);
         for (int j = 0; j < 3; ++j) v += rotation[i][j] * free[j];
         const long n = ((std::lround(v * 10000.0) % 10000) + 10000) % 10000;
         t += (i ? " " : "") + std::to_string(n);
@@ -205,7 +202,7 @@ TEST_F(Symcalc_Test, WyckoffPositionsAgreeWithSpglib) {
       const char letter = field[first + 1];
       const int multiplicity = std::stoi(field.substr(second + 1, third - second - 1));
       const std::string orbit_print = field.substr(third + 1);
-      const auto& orbit = g.Wyckoff.Orbits[static_cast<std::size_t>(k)];
+      const auto& orbit = g.Wyckoff.Orbits[k];
       std::string representative = orbit.Positions[0];  // the table's
       representative.erase(std::remove(representative.begin(), representative.end(), ' '), representative.end());
       EXPECT_EQ(representative, text) << key << " slot " << k + 1;
@@ -227,7 +224,7 @@ TEST_F(Symcalc_Test, WyckoffPositionsAgreeWithSpglib) {
         }
       for (int k = count; k >= 1; --k) {
         expected += static_cast<char>('a' + k - 1);
-        multiplicities.push_back(g.Wyckoff.Orbits[static_cast<std::size_t>(k - 1)].Multiplicity);
+        multiplicities.push_back(g.Wyckoff.Orbits[k - 1].Multiplicity);
       }
       EXPECT_EQ(letters, expected) << key;
       EXPECT_EQ(listed, multiplicities) << key;

@@ -472,8 +472,8 @@ TEST_F(BV_File, ImportOfCifFilesWrittenByGemmi) {
     ASSERT_TRUE(wd::Load_BV_File());
     const wd::BV_Input_Type& d = wd::BV_Input;
     for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(d.Cell.Lengths[i], r.cell[static_cast<std::size_t>(i)], 1e-4);
-      EXPECT_NEAR(d.Cell.Angles[i], r.cell[static_cast<std::size_t>(i + 3)], 1e-3);
+      EXPECT_NEAR(d.Cell.Lengths[i], r.cell[i], 1e-4);
+      EXPECT_NEAR(d.Cell.Angles[i], r.cell[i + 3], 1e-3);
     }
     EXPECT_EQ(d.SpG.Multiplicity, r.operations);
     ASSERT_EQ(d.Atoms.Natoms, static_cast<int>(r.labels.size()));
@@ -481,7 +481,7 @@ TEST_F(BV_File, ImportOfCifFilesWrittenByGemmi) {
       const auto& atom = d.Atoms.Atom[i];
       EXPECT_EQ(atom.Label, r.labels[i]);
       EXPECT_EQ(quellix::strings::Make_Upper_Case(atom.Chem), quellix::strings::Make_Upper_Case(r.elements[i]));
-      for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom.X[k], r.sites[i][static_cast<std::size_t>(k)], 1e-4);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom.X[k], r.sites[i][k], 1e-4);
     }
     // Occupancies in the ratios gemmi gives, where every site is a general one (the library
     // weighs an occupancy by the site's multiplicity).

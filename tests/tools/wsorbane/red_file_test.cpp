@@ -59,7 +59,7 @@ std::string Record_Text(const ws::Red_Input_Type& d) {
   for (float v : d.UB_Transf) s << " " << v;
   s << "|" << d.Domains;
   for (int i = 0; i < d.Domains; ++i)
-    for (float v : d.Domain_Matrices[static_cast<std::size_t>(i)]) s << " " << v;
+    for (float v : d.Domain_Matrices[i]) s << " " << v;
   return s.str();
 }
 
@@ -147,8 +147,8 @@ TEST_F(Red_File, EveryKeywordReadsBackEqualAndSorbaneReadsTheSameSettings) {
   EXPECT_EQ(ctl.output_code, "every");
   EXPECT_TRUE(ctl.cell_given);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(ctl.cell.Lengths[i], d.Cell[static_cast<std::size_t>(i)], 1e-5);
-    EXPECT_NEAR(ctl.cell.Angles[i], d.Cell[static_cast<std::size_t>(i + 3)], 1e-4);
+    EXPECT_NEAR(ctl.cell.Lengths[i], d.Cell[i], 1e-5);
+    EXPECT_NEAR(ctl.cell.Angles[i], d.Cell[i + 3], 1e-4);
   }
   EXPECT_EQ(ctl.spg_symbol, d.Spg_Text);
   EXPECT_TRUE(ctl.wave_given);
@@ -157,7 +157,7 @@ TEST_F(Red_File, EveryKeywordReadsBackEqualAndSorbaneReadsTheSameSettings) {
   EXPECT_NEAR(ctl.warning, 0.35f, 1e-6);
   EXPECT_TRUE(ctl.trans_given);
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(ctl.M[r][c], d.Transf[static_cast<std::size_t>(3 * r + c)]);
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(ctl.M[r][c], d.Transf[3 * r + c]);
   EXPECT_FALSE(ctl.friedel);
   EXPECT_TRUE(ctl.scale_given);
   EXPECT_NEAR(ctl.scale, 0.0125f, 1e-7);

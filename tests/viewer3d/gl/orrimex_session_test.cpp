@@ -174,7 +174,7 @@ TEST(Orrimex_Session, ShippedSceneTurnedSavedAndExported) {
   const std::string saved = quellix::testing_support::Read_Text_File(work / "saved.orx");
   ASSERT_EQ(Scene_Atoms.size(), 4u) << saved;
   const char* labels[] = {"Sr1", "Ti1", "O1", "O9"};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(Scene_Atoms[static_cast<std::size_t>(i)].label, labels[i]) << saved;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Scene_Atoms[i].label, labels[i]) << saved;
   EXPECT_EQ(Scene_Atoms[1].multiplicity, 1);
   EXPECT_EQ(Scene_Atoms[2].multiplicity, 3);
   EXPECT_EQ(Scene_Atoms[3].species, "O");

@@ -63,8 +63,8 @@ class Viewer_Moments : public Final_Run {
       a.Vek = c.sites[i].vek;
       a.Mag = 1;
       for (int e = 0; e < 3; ++e) {
-        a.Atom_Par[static_cast<std::size_t>(1 + e)] = c.sites[i].x[e];
-        a.Atom_Par[static_cast<std::size_t>(6 + e)] = c.sites[i].r[e];
+        a.Atom_Par[1 + e] = c.sites[i].x[e];
+        a.Atom_Par[6 + e] = c.sites[i].r[e];
       }
     }
   }
@@ -108,7 +108,7 @@ TEST_F(Viewer_Moments, EqualTheMomentsOfTheSimpleMagneticCif) {
       int matched = 0;
       for (const auto& atom : orrimex::Scene_Mag_Atoms) {
         for (int im = 1; im <= static_cast<int>(atom.images.size()); ++im) {
-          const auto& image = atom.images[static_cast<std::size_t>(im - 1)];
+          const auto& image = atom.images[im - 1];
           quellix::Vec3i R{};
           bool same = true;
           for (int e = 0; e < 3; ++e) {

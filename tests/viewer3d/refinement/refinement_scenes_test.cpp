@@ -28,7 +28,7 @@ class Viewer_Scene : public Final_Run {
     Final_Run::TearDown();
   }
   void Set_Phase(int k, const char* symbol, float a, int nat) {
-    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+    PCR_Phase_Type& ph = PCR_Phases[k];
     quellix::metrics::Set_Cell_From_Parameters({a, a, a}, {90.0f, 90.0f, 90.0f}, ph.Phase_Cell);
     quellix::spacegroups::Set_SpaceGroup(symbol, ph.Magnetic.SpG);
     ph.Magnetic.SpG_Symbol = symbol;
@@ -37,7 +37,7 @@ class Viewer_Scene : public Final_Run {
     ph.Nat = nat;
   }
   void Set_Atom(int i, const char* label, const char* species, float x, float y, float z, const char* comment = "") {
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+    PCR_Atom_Type& a = PCR_Atoms[i];
     a.Atom = label;
     a.Typ = species;
     a.Atom_Par[1] = x;
@@ -167,8 +167,8 @@ TEST_F(Viewer_Scene, MagneticDomainScenesReadBackToTheTurnedStructure) {
   const Mat3i turns[3] = {{}, {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
   const quellix::Vec3f shifts[3] = {{}, {0.5f, 0, 0}, {0.5f, 0.5f, 0}};
   for (int m = 1; m <= 2; ++m) {
-    set.Dom_Rot[static_cast<std::size_t>(m)] = turns[m];
-    set.Dom_Trans[static_cast<std::size_t>(m)] = shifts[m];
+    set.Dom_Rot[m] = turns[m];
+    set.Dom_Trans[m] = shifts[m];
   }
   struct Written {
     const char* label;
@@ -177,13 +177,13 @@ TEST_F(Viewer_Scene, MagneticDomainScenesReadBackToTheTurnedStructure) {
                       {"Fe2", {0.4f, 0.1f, 0.25f}, {0, 1.5f, 0.5f}, {0.75f, 0, 0}}};
   for (int i = 0; i < 2; ++i) {
     Set_Atom(i + 1, atoms[i].label, "MFE3", atoms[i].x[0], atoms[i].x[1], atoms[i].x[2]);
-    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i + 1)];
+    PCR_Atom_Type& a = PCR_Atoms[i + 1];
     a.Mag = 1;
     a.Vek = 1;
     a.N_t = 1;
     for (int e = 0; e < 3; ++e) {
-      a.Atom_Par[static_cast<std::size_t>(6 + e)] = atoms[i].re[e];
-      a.Atom_Par[static_cast<std::size_t>(9 + e)] = atoms[i].im[e];
+      a.Atom_Par[6 + e] = atoms[i].re[e];
+      a.Atom_Par[9 + e] = atoms[i].im[e];
     }
   }
   Write_Magnetic_Domain_ORX(1);
@@ -210,7 +210,7 @@ TEST_F(Viewer_Scene, MagneticDomainScenesReadBackToTheTurnedStructure) {
     EXPECT_EQ(orrimex::Magnetic_Setup->symmetry_operator_texts.size(), 2u) << file;
     ASSERT_EQ(orrimex::Scene_Mag_Atoms.size(), 2u) << file;
     for (int i = 0; i < 2; ++i) {
-      const auto& atom = orrimex::Scene_Mag_Atoms[static_cast<std::size_t>(i)];
+      const auto& atom = orrimex::Scene_Mag_Atoms[i];
       const std::string where = "domain " + std::to_string(m) + " " + atoms[i].label + "\n" + file;
       EXPECT_EQ(atom.label, atoms[i].label) << where;
       EXPECT_EQ(atom.species, "Fe") << where;
@@ -222,8 +222,8 @@ TEST_F(Viewer_Scene, MagneticDomainScenesReadBackToTheTurnedStructure) {
       ASSERT_EQ(atom.fourier.size(), 1u) << where;
       const quellix::Vec3f re = turned(turns[m], atoms[i].re), im = turned(turns[m], atoms[i].im);
       for (int e = 0; e < 3; ++e) {
-        EXPECT_NEAR(atom.fourier[0].Sk[static_cast<std::size_t>(e)].real(), re[e], 1e-5f) << where;
-        EXPECT_NEAR(atom.fourier[0].Sk[static_cast<std::size_t>(e)].imag(), im[e], 1e-5f) << where;
+        EXPECT_NEAR(atom.fourier[0].Sk[e].real(), re[e], 1e-5f) << where;
+        EXPECT_NEAR(atom.fourier[0].Sk[e].imag(), im[e], 1e-5f) << where;
       }
       // M(R) = Re(S exp(-2 pi i k.R)): the real part, then the imaginary part, then both negated.
       for (int n = 0; n < 4; ++n) {

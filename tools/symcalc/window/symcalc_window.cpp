@@ -74,8 +74,8 @@ void Show_Display() {
   const int rows = static_cast<int>(d.Row_Texts.size());
   kit::WGridRows(Operator_Grid, rows);
   for (int r = 1; r <= rows; ++r) {
-    kit::WGridLabelRow(Operator_Grid, r, d.Row_Labels[static_cast<std::size_t>(r - 1)]);
-    kit::WGridPutCellString(Operator_Grid, 1, r, d.Row_Texts[static_cast<std::size_t>(r - 1)]);
+    kit::WGridLabelRow(Operator_Grid, r, d.Row_Labels[r - 1]);
+    kit::WGridPutCellString(Operator_Grid, 1, r, d.Row_Texts[r - 1]);
     kit::WGridStateCell(Operator_Grid, 1, r, r <= d.Listed ? kit::Enabled : kit::Read_Only);
   }
   Show_Text();

@@ -118,17 +118,17 @@ void Show_List(int grid, int spinner, const std::string& word, int count, const 
   kit::WGridRows(grid, rows);
   Label_Rows(grid, word, rows);
   for (int i = 1; i <= rows && i <= static_cast<int>(texts.size()); ++i)
-    kit::WGridPutCellString(grid, 1, i, texts[static_cast<std::size_t>(i - 1)]);
+    kit::WGridPutCellString(grid, 1, i, texts[i - 1]);
 }
 
 bool Read_List(int grid, int count, std::vector<std::string>& texts, std::size_t length) {
-  texts.assign(static_cast<std::size_t>(count), std::string());
+  texts.assign(count, std::string());
   bool undefined = false;
   for (int i = 1; i <= count; ++i) {
     std::string text;
     kit::WGridGetCellString(grid, 1, i, text);
     if (kit::Field_Error() != 0 || Trim(text).empty()) undefined = true;
-    texts[static_cast<std::size_t>(i - 1)] = text.substr(0, length);
+    texts[i - 1] = text.substr(0, length);
   }
   return !undefined;
 }
@@ -384,7 +384,7 @@ void Put_BV_Data() {
   std::string list;
   for (int i = 0; i < d.SpG.Multiplicity && i < static_cast<int>(d.SpG.Operator_Texts.size()); ++i) {
     if (list.size() > 65500) break;
-    list += "Symm  " + Trim(d.SpG.Operator_Texts[static_cast<std::size_t>(i)]) + State.Line_Separator;
+    list += "Symm  " + Trim(d.SpG.Operator_Texts[i]) + State.Line_Separator;
   }
   kit::WDialogLoad(Operators_Dialog);
   kit::WDialogSelect(Operators_Dialog);
@@ -497,9 +497,9 @@ void Update_Grid_Rows(int field) {
     if (field == Orx_Spinner) d.Orx_Count = n;
     if (n > 0) {
       const int rows = std::min(n, g.capacity);
-      if (field == Atom_Spinner) d.Atom_Texts.assign(static_cast<std::size_t>(rows), std::string());
-      if (field == BV_Spinner) d.BV_Texts.assign(static_cast<std::size_t>(rows), std::string());
-      if (field == Orx_Spinner) d.Orx_Texts.assign(static_cast<std::size_t>(rows), std::string());
+      if (field == Atom_Spinner) d.Atom_Texts.assign(rows, std::string());
+      if (field == BV_Spinner) d.BV_Texts.assign(rows, std::string());
+      if (field == Orx_Spinner) d.Orx_Texts.assign(rows, std::string());
       kit::WDialogFieldState(g.grid, kit::Enabled);
       kit::WGridRows(g.grid, rows);
       Label_Rows(g.grid, g.word, rows);

@@ -281,8 +281,7 @@ void Put_Red_Data() {
     kit::WDialogPutString(1042, v.UB);
     kit::WDialogPutString(1043, v.UB_Transf);
     kit::WDialogPutInteger(Domain_Spinner, v.Domains);
-    for (int j = 1; j <= v.Domains; ++j)
-      kit::WGridPutCellString(Domain_Grid, 1, j, v.Domain_Cells[static_cast<std::size_t>(j - 1)]);
+    for (int j = 1; j <= v.Domains; ++j) kit::WGridPutCellString(Domain_Grid, 1, j, v.Domain_Cells[j - 1]);
     if (v.Domains == 0) kit::WDialogFieldState(Domain_Grid, kit::Disabled);
   }
 }
