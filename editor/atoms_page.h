@@ -33,9 +33,11 @@ struct Sash_Block {
   int Atom = 0;    // atom of the phase, 1..
   int Record = 0;  // its form-factor record (the number the reader stored in the atom)
   int Kind = 0;
-  std::array<std::array<std::string, 3>, 3> Matrix{};
+  // The texts start empty; no brace initialiser on these nested arrays (clang 14's parser crashes
+  // on one when a block is default-constructed).
+  std::array<std::array<std::string, 3>, 3> Matrix;
   std::string Terms;
-  std::array<std::array<std::string, 12>, 3> Indices{};
+  std::array<std::array<std::string, 12>, 3> Indices;
 };
 
 struct Atoms_Page {

@@ -361,10 +361,9 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   const std::vector<double> I = Reference_Intensities();
   const double fc[] = {I[1], I[2] + I[3], I[6]};
   const double fo[] = {120.0, 90.0, 80.0}, sig[] = {5.0, 4.0, 4.0};
-  double sumU = 0, sumS = 0, sumW = 0, sumG = 0, maxdw = 0;
+  double sumU = 0, sumW = 0, sumG = 0, maxdw = 0;
   for (int i = 0; i < 3; ++i) {
     sumU += std::fabs(fo[i] - fc[i]);
-    sumS += std::fabs(std::sqrt(fo[i]) - std::sqrt(fc[i]));
     sumW += std::pow(fo[i] - fc[i], 2) / (sig[i] * sig[i]);
     sumG += fo[i] * fo[i] / (sig[i] * sig[i]);
     maxdw = std::max(maxdw, std::fabs(fo[i] - fc[i]) / sig[i]);

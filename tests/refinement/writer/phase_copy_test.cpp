@@ -68,7 +68,7 @@ class Phase_Copy : public testing_support::Writer_Round_Trip {
 };
 
 TEST_F(Phase_Copy, ACopiedPhaseIsWrittenAndReadBackAsASecondEqualPhase) {
-  Round_Trip_Changed("copy", Head + Phase, [this] {
+  Round_Trip_Changed("copy", Head + Phase, [] {
     ASSERT_TRUE(Copy_Phase(1));
     EXPECT_EQ(PCR.Nph, 1);
     PCR.Nph = 2;
