@@ -7,6 +7,7 @@
 #include "pcr/pcr_model.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -14,13 +15,13 @@ namespace {}  // namespace
 
 int Background_Item(int nba) {
   switch (nba) {
-    case 0: return 1;
-    case -3: return 2;
-    case -1: return 3;
-    case -4: return 4;
-    case -2: return 5;
-    case 1: return 6;
-    case -5: return 9;
+    case Nba_Polynomial: return 1;
+    case Nba_Polynomial_9: return 2;
+    case Nba_Debye: return 3;
+    case Nba_Cosine_Series: return 4;
+    case Nba_Fourier_Filter: return 5;
+    case Nba_File: return 6;
+    case Nba_Chebychev: return 9;
     default: break;
   }
   if (nba >= 2) return 7;

@@ -9,6 +9,7 @@
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -196,12 +197,12 @@ bool Store_Background_Points_Page(int pattern, const Background_Points_Page& pag
 int Polynomial_Coefficient(int nba, int grid, int value) {
   if (value < 1 || value > 6 || grid < 0 || grid > 3) return 0;
   switch (nba) {
-    case 1: return grid == 0 && value <= 4 ? value : 0;
-    case 0: return grid == 0 ? value : 0;
-    case -1: return grid == 0 ? value : grid == 1 ? 12 + value : grid == 2 ? 18 + value : 0;
-    case -3: return grid <= 1 ? 6 * grid + value : 0;
-    case -4: return grid <= 2 ? 6 * grid + value : 0;
-    case -5: return 6 * grid + value;
+    case Nba_File: return grid == 0 && value <= 4 ? value : 0;
+    case Nba_Polynomial: return grid == 0 ? value : 0;
+    case Nba_Debye: return grid == 0 ? value : grid == 1 ? 12 + value : grid == 2 ? 18 + value : 0;
+    case Nba_Polynomial_9: return grid <= 1 ? 6 * grid + value : 0;
+    case Nba_Cosine_Series: return grid <= 2 ? 6 * grid + value : 0;
+    case Nba_Chebychev: return 6 * grid + value;
     default: return 0;
   }
 }

@@ -13,6 +13,7 @@
 #include "shell/shell_state.h"
 #include "strings/trimming.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 

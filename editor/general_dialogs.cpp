@@ -7,6 +7,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "strings/trimming.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -51,10 +52,10 @@ General_Information_Controls Fill_General_Information() {
     title = std::string(quellix::strings::Trim_Left(title.substr(4)));
   c.Title = title.substr(0, General_Title_Length);
   switch (PCR.Cry) {
-    case 0: c.Kind = 1; break;
-    case 1: c.Kind = 2; break;
-    case 3: c.Kind = 3; break;
-    case 2:
+    case Cry_Profile: c.Kind = 1; break;
+    case Cry_Integrated: c.Kind = 2; break;
+    case Cry_Annealing: c.Kind = 3; break;
+    case Cry_Monte_Carlo:
       Show_Info("Option not available in Morvo");
       c.Kind = 1;
       break;

@@ -14,6 +14,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "model_slots.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -46,19 +47,19 @@ Geometry_Controls Fill_Pattern_Geometry(int pattern) {
   c.Resolution = p.Res == 0 ? 1 : Item_Of(Resolution_Res, p.Res);
   c.Name_Enabled = p.Res != 0;
   if (p.Res != 0 && c.Resolution != 0) c.Irf_Name = Resolution_File(pattern);
-  if (p.Uni == 0) {
+  if (p.Uni == Uni_Angle) {
     c.Tof_Kind5_Enabled = c.Tof_Kind6_Enabled = false;
   } else {
-    c.Tof_Kind6_Enabled = p.Npr != 9;
-    c.Tof_Kind5_Enabled = p.Npr != 10;
+    c.Tof_Kind6_Enabled = p.Npr != Npr_TOF_Exp_PV;
+    c.Tof_Kind5_Enabled = p.Npr != Npr_TOF_Epithermal;
   }
   if (p.Cor >= 0 && p.Cor <= 2) c.Correction = p.Cor + 1;
   if (p.Nor >= 0 && p.Nor <= 3) c.Orientation = p.Nor + 1;
-  c.Sent0_Enabled = p.Uni == 0;
+  c.Sent0_Enabled = p.Uni == Uni_Angle;
   c.Sent0 = Field_Real_Text(p.Sent0, Sent0_Format);
   c.Label_1184 = Label_Mosaic;
-  c.Corrections_Enabled = PCR.Cry == 0;
-  if (PCR.Cry == 0) {
+  c.Corrections_Enabled = PCR.Cry == Cry_Profile;
+  if (PCR.Cry == Cry_Profile) {
     c.Rpolarz_Enabled = p.Ilo == 2 || p.Ilo == 3;
     if (p.Ilo == 3) c.Label_1184 = Label_Synchrotron;
   }
@@ -66,14 +67,14 @@ Geometry_Controls Fill_Pattern_Geometry(int pattern) {
   c.Cthm = Field_Real_Text(p.Cthm, Cthm_Format);
   c.MuR = Field_Real_Text(p.muR[1], Cthm_Format);
   c.AsyLim = Field_Real_Text(p.AsyLim, AsyLim_Format);
-  c.Absorption_Enabled = p.Uni != 0;
-  if (p.Uni != 0 && p.Iabscor >= 0 && p.Iabscor <= 3) c.Absorption = p.Iabscor + 1;
+  c.Absorption_Enabled = p.Uni != Uni_Angle;
+  if (p.Uni != Uni_Angle && p.Iabscor >= 0 && p.Iabscor <= 3) c.Absorption = p.Iabscor + 1;
   return c;
 }
 
 void Geometry_Rules(int pattern, Geometry_Controls& c, int field) {
   if (field == 1114) {
-    if (PCR.Cry != 0) return;
+    if (PCR.Cry != Cry_Profile) return;
     if (c.Geometry >= 1 && c.Geometry <= 5) Pattern(pattern).Ilo = Geometry_Ilo[c.Geometry];
     c.Label_1184 = c.Geometry == 5 ? Label_Synchrotron : Label_Mosaic;
     return;
@@ -97,12 +98,12 @@ bool Store_Pattern_Geometry(int pattern, const Geometry_Controls& c, std::string
     return false;
   }
   double sent0 = p.Sent0, rpolarz = p.Rpolarz, cthm = p.Cthm, mur = p.muR[1], asylim = p.AsyLim;
-  const bool bad =
-      (p.Uni == 0 && !In_Range(c.Sent0, p.Sent0, Sent0_Format, 0, 360, sent0)) ||
-      (PCR.Cry == 0 && c.Rpolarz_Enabled && !Field_Real_Value(c.Rpolarz, p.Rpolarz, Rpolarz_Format, rpolarz)) ||
-      (PCR.Cry == 0 &&
-       (!Field_Real_Value(c.Cthm, p.Cthm, Cthm_Format, cthm) || !Field_Real_Value(c.MuR, p.muR[1], Cthm_Format, mur) ||
-        !In_Range(c.AsyLim, p.AsyLim, AsyLim_Format, 0, 360, asylim)));
+  const bool bad = (p.Uni == Uni_Angle && !In_Range(c.Sent0, p.Sent0, Sent0_Format, 0, 360, sent0)) ||
+                   (PCR.Cry == Cry_Profile && c.Rpolarz_Enabled &&
+                    !Field_Real_Value(c.Rpolarz, p.Rpolarz, Rpolarz_Format, rpolarz)) ||
+                   (PCR.Cry == Cry_Profile && (!Field_Real_Value(c.Cthm, p.Cthm, Cthm_Format, cthm) ||
+                                               !Field_Real_Value(c.MuR, p.muR[1], Cthm_Format, mur) ||
+                                               !In_Range(c.AsyLim, p.AsyLim, AsyLim_Format, 0, 360, asylim)));
   if (bad) {
     message = "Input values are incorrect";
     return false;
@@ -127,14 +128,14 @@ bool Store_Pattern_Geometry(int pattern, const Geometry_Controls& c, std::string
   }
   if (c.Correction >= 1 && c.Correction <= 3) p.Cor = c.Correction - 1;
   if (c.Orientation >= 1 && c.Orientation <= 4) p.Nor = c.Orientation - 1;
-  if (p.Uni == 0) p.Sent0 = static_cast<float>(sent0);
-  if (PCR.Cry == 0) {
+  if (p.Uni == Uni_Angle) p.Sent0 = static_cast<float>(sent0);
+  if (PCR.Cry == Cry_Profile) {
     if (c.Rpolarz_Enabled) p.Rpolarz = static_cast<float>(rpolarz);
     p.Cthm = static_cast<float>(cthm);
     p.muR[1] = static_cast<float>(mur);
     p.AsyLim = static_cast<float>(asylim);
   }
-  if (p.Uni != 0 && c.Absorption >= 1 && c.Absorption <= 4) p.Iabscor = c.Absorption - 1;
+  if (p.Uni != Uni_Angle && c.Absorption >= 1 && c.Absorption <= 4) p.Iabscor = c.Absorption - 1;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "pcr/pcr_model.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -19,11 +20,11 @@ struct Instrument_Cell {
 
 std::vector<Instrument_Cell> Layout(const PCR_Pattern_Type& p) {
   std::vector<Instrument_Cell> cells;
-  if (p.Uni == 0) {
+  if (p.Uni == Uni_Angle) {
     cells = {{0, 1, 1}, {0, 3, 2}, {0, 5, 3}, {0, 7, 9}};
-  } else if (p.Uni == 1 || p.Uni == 2) {
+  } else if (p.Uni == Uni_TOF || p.Uni == Uni_Energy) {
     cells = {{0, 1, 1}, {0, 3, 2}, {0, 5, 3}, {0, 7, 0}};
-    if (p.Uni == 1 && p.Npr == 10)
+    if (p.Uni == Uni_TOF && p.Npr == Npr_TOF_Epithermal)
       for (int j = 0; j < 5; ++j) cells.push_back({1, 2 * j + 1, 4 + j});
   }
   return cells;
@@ -35,14 +36,14 @@ Instrument_Page Fill_Instrument_Page(int pattern) {
   Instrument_Page page;
   const PCR_Pattern_Type& p = Pattern(pattern);
   page.Title = "Instrumental Parameters Refinement: Pattern " + quellix::system::Write_Format("(i1)", pattern) + " ";
-  page.Help_Topic = p.Uni == 0 ? "dialog_refpatinstrum.htm" : "dialog_refpatinstrum2.htm";
+  page.Help_Topic = p.Uni == Uni_Angle ? "dialog_refpatinstrum.htm" : "dialog_refpatinstrum2.htm";
   for (std::size_t i = 0; i < 4; ++i) page.Upper_Labels[i] = Instrument_Resource_Labels[i];
   page.Upper.Row_Labels[1] = "Coefficients";
   page.Lower.Row_Labels[1] = "Coefficients";
-  page.Epithermal = p.Uni == 1 && p.Npr == 10;
-  if (p.Uni == 0) {
+  page.Epithermal = p.Uni == Uni_TOF && p.Npr == Npr_TOF_Epithermal;
+  if (p.Uni == Uni_Angle) {
     page.Group_Caption = "2_Theta";
-  } else if (p.Uni == 1) {
+  } else if (p.Uni == Uni_TOF) {
     page.Upper_Format = "(f10.4)";
     if (page.Epithermal) {
       page.Group_Caption = Epithermal_Caption;
@@ -52,7 +53,7 @@ Instrument_Page Fill_Instrument_Page(int pattern) {
       page.Group_Caption = "T.O.F. (TOF vs D_Spacing -> quadratic)";
       page.Upper_Labels = {"Zero", "Dtt1", "Dtt2", "2Theta(\u00ba)"};
     }
-  } else if (p.Uni == 2) {
+  } else if (p.Uni == Uni_Energy) {
     page.Upper_Format = "(f10.4)";
     page.Group_Caption = "Energy";
     page.Upper_Labels = {"Zero", "Energy Pos.1", "Energy Pos.2", "2Theta(\u00ba)"};

@@ -11,6 +11,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -94,7 +95,7 @@ Magnetic_Atoms_Page Fill_Basis_Page(int phase) {
   } else {
     for (int j = 0; j < 6; ++j) moments.Cells.push_back({2 * j + 1, 6 + j});
     moments.Cells.push_back({13, 12});
-    if (f.Jbt == -1) {
+    if (f.Jbt == -Jbt_Magnetic) {
       const char* spherical[] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]"};
       for (int j = 0; j < 6; ++j) moments.Column_Labels[2 * j + 1] = spherical[j];
     }

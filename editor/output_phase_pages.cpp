@@ -8,6 +8,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "strings/trimming.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -78,7 +79,8 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
   if (mode == 'F') {
     c = Output_Phase_Controls{};
     c.Distances_Enabled = c.Atoms_Enabled = Any_Atoms();
-    for (int ph = 1; ph <= n; ++ph) c.Overlap_Enabled = c.Overlap_Enabled || PCR_Phases[ph].Jbt == 2;
+    for (int ph = 1; ph <= n; ++ph)
+      c.Overlap_Enabled = c.Overlap_Enabled || PCR_Phases[ph].Jbt == Jbt_Profile_Fixed_Scale;
     int cations = 0, anions = 0;
     for (int ph = 1; ph <= n; ++ph) {
       const PCR_Phase_Type& f = PCR_Phases[ph];
@@ -184,7 +186,7 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
     const bool overlap_changed = c.Overlap[k] != filled.Overlap[k];
     if (drawing_changed || overlap_changed) {
       f.Jvi = Single(c.Drawing, ph) == 1 ? 1 : Single(c.Drawing, ph) == 2 ? 2 : 0;
-      if (f.Jbt == 2 && c.Overlap[k]) f.Jvi = 11;
+      if (f.Jbt == Jbt_Profile_Fixed_Scale && c.Overlap[k]) f.Jvi = 11;
     }
     if (distances) {
       const Distance_Row& r = c.Distances[k - 1];

@@ -8,6 +8,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -47,7 +48,9 @@ constexpr Item Lists[Reflection_List_Items] = {
 
 constexpr int Kinds[6] = {0, 1, -1, 2, 3, -3};
 
-bool Cluster_Labels(int iph) { return PCR_Phases[iph].Jvi == 11 && std::abs(PCR_Phases[iph].Jbt) == 2; }
+bool Cluster_Labels(int iph) {
+  return PCR_Phases[iph].Jvi == 11 && std::abs(PCR_Phases[iph].Jbt) == Jbt_Profile_Fixed_Scale;
+}
 
 // 1313 and the two labels after the reflection list is set.
 void List_Rules(int iph, Contribution_Page& p, bool changed) {

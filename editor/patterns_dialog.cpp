@@ -9,6 +9,7 @@
 #include "pcr/pcr_model.h"
 #include "shell/pattern_operations.h"
 #include "shell/run_arrays.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -23,7 +24,7 @@ void Show(Patterns_Controls& c) {
   c.Next = c.Last = c.Current >= 1 && c.Current < n;
   c.Delete = c.Current >= 1;
   c.Pages = n >= 1 && c.Current >= 1;
-  c.Background = c.Pages && PCR.Cry == 0;
+  c.Background = c.Pages && PCR.Cry == Cry_Profile;
   c.Weight_Enabled = c.Pages && !(n == 1 && PCR.Single_Pattern_Form);
   c.Add = n < Dialog_Max_Patterns;
 }

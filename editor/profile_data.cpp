@@ -12,6 +12,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -41,7 +42,7 @@ void Variable_Rules(Profile_Controls& c) {
     c.Label_Max = "Theta_max:";
     c.PSD_Enabled = true;
     c.Range_High = 360;
-    c.Wavelengths_Enabled = PCR.Cry == 0;
+    c.Wavelengths_Enabled = PCR.Cry == Cry_Profile;
   } else {
     c.Label_Min = c.Variable == 2 ? "TOF_min:" : "E_min:";
     c.Label_Max = c.Variable == 2 ? "TOF_max:" : "E_max:";
@@ -70,9 +71,9 @@ Profile_Controls Fill_Profile_Data(int pattern) {
       PCR.Single_Pattern_Form ? Editor.Code_File + Default_Data_Extension() : Data_File(pattern) + Data_Ext(pattern)));
   if (const int item = Item_Of(Format_Ins, p.Ins); item != 0) c.Format = item;
   if (const int item = Item_Of(Radiation_Job, p.Job); item != 0) c.Radiation = item;
-  c.Variable = p.Uni == 1 ? 2 : p.Uni == 2 ? 3 : 1;
+  c.Variable = p.Uni == Uni_TOF ? 2 : p.Uni == Uni_Energy ? 3 : 1;
   Variable_Rules(c);
-  c.Wavelengths_Enabled = PCR.Cry == 0 && p.Uni == 0;
+  c.Wavelengths_Enabled = PCR.Cry == Cry_Profile && p.Uni == Uni_Angle;
   if (c.Wavelengths_Enabled) {
     c.Lambda1 = Field_Real_Text(p.Lambda1, Lambda_Format);
     c.Lambda2 = Field_Real_Text(p.Lambda2, Lambda_Format);
@@ -80,15 +81,15 @@ Profile_Controls Fill_Profile_Data(int pattern) {
     for (std::size_t k = 0; k < Anode_Wavelength_Table.size(); ++k)
       if (std::abs(Anode_Wavelength_Table[k].K_Alpha1 - p.Lambda1) < 1e-4) c.Anode = static_cast<int>(k) + 2;
   }
-  if (p.Uni == 0) c.PSD = Field_Real_Text(p.PSD, PSD_Format);
+  if (p.Uni == Uni_Angle) c.PSD = Field_Real_Text(p.PSD, PSD_Format);
   c.Thmin = Field_Real_Text(p.Thmin, Range_Format);
   c.Thmax = Field_Real_Text(p.Thmax, Range_Format);
   c.Step = Field_Real_Text(p.Step, Range_Format);
-  c.Wdt_Enabled = PCR.Cry == 0;
+  c.Wdt_Enabled = PCR.Cry == Cry_Profile;
   if (c.Wdt_Enabled) c.Wdt = Field_Real_Text(p.Wdt, Wdt_Format);
   const int npr = p.Npr;
   c.Peak_Shape = Item_Of(Peak_Shape_Npr, npr);
-  if (npr == 8) {
+  if (npr == Npr_Numerical) {
     c.Shp_Enabled = true;
     c.Shp = Exists(std::string(quellix::strings::Trim_Blanks(Editor.Code_File)) + ".shp") ? 1 : 2;
   }
@@ -126,7 +127,7 @@ bool Store_Profile_Data(int pattern, const Profile_Controls& c, std::string& mes
   message.clear();
   PCR_Pattern_Type& p = Pattern(pattern);
   const bool two_theta = c.Variable == 1;
-  const bool wavelengths = PCR.Cry == 0 && two_theta;
+  const bool wavelengths = PCR.Cry == Cry_Profile && two_theta;
   const double high = two_theta ? 360.0 : 1e16;
   double l1 = p.Lambda1, l2 = p.Lambda2, ratio = Signed_Ratio(p), thmin = p.Thmin, thmax = p.Thmax, step = p.Step,
          psd = p.PSD, wdt = p.Wdt;
@@ -143,7 +144,7 @@ bool Store_Profile_Data(int pattern, const Profile_Controls& c, std::string& mes
                   in(c.Thmin, p.Thmin, Range_Format, -high, high, thmin) &&
                   in(c.Thmax, p.Thmax, Range_Format, -high, high, thmax) &&
                   in(c.Step, p.Step, Range_Format, -high, high, step) &&
-                  (PCR.Cry != 0 || in(c.Wdt, p.Wdt, Wdt_Format, 0, high, wdt));
+                  (PCR.Cry != Cry_Profile || in(c.Wdt, p.Wdt, Wdt_Format, 0, high, wdt));
   if (!ok) {
     message = "Input values are incorrect";
     return false;
@@ -176,7 +177,7 @@ bool Store_Profile_Data(int pattern, const Profile_Controls& c, std::string& mes
   p.Thmin = static_cast<float>(thmin);
   p.Thmax = static_cast<float>(thmax);
   p.Step = static_cast<float>(step);
-  if (PCR.Cry == 0) p.Wdt = static_cast<float>(wdt);
+  if (PCR.Cry == Cry_Profile) p.Wdt = static_cast<float>(wdt);
   if (c.Peak_Shape >= 1 && c.Peak_Shape <= 14) p.Npr = Peak_Shape_Npr[c.Peak_Shape];
   return true;
 }

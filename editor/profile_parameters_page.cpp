@@ -9,6 +9,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -31,30 +32,30 @@ std::vector<Binding> Shape_Tab_Cells(const Profile_Page& page) {
                             {&Profile_Page::Fwhm, 5, 5},
                             {&Profile_Page::Fwhm, 7, 34}};
   const int npr = page.Npr;
-  if (page.Uni == 1) {
+  if (page.Uni == Uni_TOF) {
     for (int j = 0; j < 5; ++j) b.push_back({&Profile_Page::Fwhm, 9 + 2 * j, 46 + j});
     b.push_back({&Profile_Page::Shape, 1, 17});
-    if (npr == 4 || npr >= 8) {
+    if (npr == Npr_Triple_PV || npr >= 8) {
       b.push_back({&Profile_Page::Shape, 3, 41});
       b.push_back({&Profile_Page::Shape, 5, 42});
     }
     return b;
   }
-  if (npr == 11) {
+  if (npr == Npr_Split_PV) {
     const int slots[] = {46, 47, 48, 41, 42};
     for (int j = 0; j < 5; ++j) b.push_back({&Profile_Page::Fwhm, 9 + 2 * j, slots[j]});
   }
   std::vector<int> shape;
   switch (npr) {
-    case 4: shape = {17, 15, 16, 41}; break;
-    case 5: shape = {17, 15}; break;
-    case 6: shape = {17, 15, 16}; break;
-    case 7: shape = {15, 16, 51}; break;
-    case 8:
-    case 9:
-    case 10: shape = {41, 42}; break;
-    case 11: shape = {17, 15, 49, 50}; break;
-    case 12: shape = {17, 15}; break;
+    case Npr_Triple_PV: shape = {17, 15, 16, 41}; break;
+    case Npr_Pseudo_Voigt: shape = {17, 15}; break;
+    case Npr_Pearson_VII: shape = {17, 15, 16}; break;
+    case Npr_TCH: shape = {15, 16, 51}; break;
+    case Npr_Numerical:
+    case Npr_TOF_Exp_PV:
+    case Npr_TOF_Epithermal: shape = {41, 42}; break;
+    case Npr_Split_PV: shape = {17, 15, 49, 50}; break;
+    case Npr_PV_Axial: shape = {17, 15}; break;
     default: break;
   }
   for (std::size_t j = 0; j < shape.size(); ++j)
@@ -67,9 +68,9 @@ std::vector<Binding> Asymmetry_Tab_Cells(const Profile_Page& page) {
                             {&Profile_Page::Asymmetry, 3, 35},
                             {&Profile_Page::Asymmetry, 5, 36},
                             {&Profile_Page::Asymmetry, 7, 37}};
-  if (page.Uni == 1 && page.Npr == 10)
+  if (page.Uni == Uni_TOF && page.Npr == Npr_TOF_Epithermal)
     for (int j = 0; j < 4; ++j) b.push_back({&Profile_Page::Decay, 1 + 2 * j, 60 + j});
-  if (page.Npr == 7 || page.Npr == 12) {
+  if (page.Npr == Npr_TCH || page.Npr == Npr_PV_Axial) {
     b.push_back({&Profile_Page::Axial, 1, 41});
     b.push_back({&Profile_Page::Axial, 3, 42});
   }
@@ -89,14 +90,14 @@ std::vector<std::string> Captions(int columns, std::initializer_list<const char*
 
 void Lay_Out_Shape_Tab(Profile_Page& page) {
   page.Shape_Read_Only.assign(9, false);
-  if (page.Uni == 1) {
+  if (page.Uni == Uni_TOF) {
     page.Fwhm_Captions = Captions(18, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
     page.Shape_Captions = Captions(8, {"Extinc", "Abs1", "Abs2", " "});
     page.Shape_Read_Only[7] = page.Shape_Read_Only[8] = true;
     page.Second_Box_Enabled = page.Second_Grid_Enabled = false;
     return;
   }
-  if (page.Npr == 11) {
+  if (page.Npr == Npr_Split_PV) {
     page.Fwhm_Captions = Captions(18, {"Ul", "Vl", "Wl", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"});
     page.Shape_Captions = Captions(8, {"Eta_0l", "X_l", "Eta_0r", "X_r"});
     return;
@@ -112,23 +113,23 @@ void Lay_Out_Shape_Tab(Profile_Page& page) {
       page.Shape_Captions = Captions(8, {" ", " ", " ", " "});
       read_only_from = 1;
       break;
-    case 4: page.Shape_Captions = Captions(8, {"Eta_0", "X", "Y", "Shp1"}); break;
-    case 5:
-    case 12:
+    case Npr_Triple_PV: page.Shape_Captions = Captions(8, {"Eta_0", "X", "Y", "Shp1"}); break;
+    case Npr_Pseudo_Voigt:
+    case Npr_PV_Axial:
       page.Shape_Captions = Captions(8, {"Eta_0", "X", " ", " "});
       read_only_from = 5;
       break;
-    case 6:
+    case Npr_Pearson_VII:
       page.Shape_Captions = Captions(8, {"m_0", "X", "Y", " "});
       read_only_from = 7;
       break;
-    case 7:
+    case Npr_TCH:
       page.Shape_Captions = Captions(8, {"X", "Y", "SZ", " "});
       read_only_from = 7;
       break;
-    case 8:
-    case 9:
-    case 10:
+    case Npr_Numerical:
+    case Npr_TOF_Exp_PV:
+    case Npr_TOF_Epithermal:
       page.Shape_Captions = Captions(8, {"Shp1", "Shp2", " ", " "});
       read_only_from = 5;
       break;
@@ -176,23 +177,24 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
 
   Lay_Out_Shape_Tab(page);
   for (const Binding& b : Shape_Tab_Cells(page)) put(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format);
-  if (pat.Ratio_Negative == 1 && page.Uni != 1) {
+  if (pat.Ratio_Negative == 1 && page.Uni != Uni_TOF) {
     page.Second_Wavelength = page.Second_Grid_Enabled = true;
     for (int j = 0; j < 3; ++j) put(page.Second, 1 + 2 * j, 1, 43 + j, Profile_Table_Format);
   }
 
   page.Decay_Enabled = false;
-  if (page.Uni == 1) {
+  if (page.Uni == Uni_TOF) {
     page.Asymmetry_Title = "Exponential Decay Parameters";
-    page.Asymmetry_Captions = Captions(8, {"Alph0", "Beta0", "Alph1", page.Npr == 13 ? "kappa" : "Beta1"});
-    if (page.Npr == 10) {
+    page.Asymmetry_Captions =
+        Captions(8, {"Alph0", "Beta0", "Alph1", page.Npr == Npr_TOF_Ikeda_Carpenter ? "kappa" : "Beta1"});
+    if (page.Npr == Npr_TOF_Epithermal) {
       page.Decay_Enabled = true;
       page.Decay_Captions = Captions(8, {"Alph0T", "Beta0T", "Alph1T", "Beta1T"});
     }
   } else {
     page.Asymmetry_Captions = Captions(8, {"Asym1", "Asym2", "Asym3", "Asym4"});
   }
-  page.Axial_Enabled = page.Npr == 7 || page.Npr == 12;
+  page.Axial_Enabled = page.Npr == Npr_TCH || page.Npr == Npr_PV_Axial;
   for (const Binding& b : Asymmetry_Tab_Cells(page)) put(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format);
 
   auto direction = [&](int r) {
@@ -222,7 +224,7 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
 }
 
 std::string Profile_Help_Page(const Profile_Page& page) {
-  return page.Uni == 1 ? Profile_Tof_Help_Topic : Profile_Help_Topic;
+  return page.Uni == Uni_TOF ? Profile_Tof_Help_Topic : Profile_Help_Topic;
 }
 
 void Profile_Second_Wavelength_Changed(Profile_Page& page, bool checked) {
@@ -301,7 +303,7 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
   }
   for (const Binding& b : Shape_Tab_Cells(page))
     ok = read(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format) && ok;
-  if (page.Uni != 1) {
+  if (page.Uni != Uni_TOF) {
     pat.Ratio_Negative = page.Second_Wavelength ? 1 : 0;
     if (page.Second_Wavelength)
       for (int j = 0; j < 3; ++j) ok = read(page.Second, 1 + 2 * j, 1, 43 + j, Profile_Table_Format) && ok;

@@ -7,6 +7,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "model_slots.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -62,8 +63,8 @@ void Fill_Pattern_Tab(Refinement_Dialog_State& s, int k) {
   t.Reduction = std::clamp(p.Ste, 0, 1000);
   if (p.Iwg >= 0 && p.Iwg <= 2) t.Weighting = p.Iwg + 1;
   if (p.Nba == -2) t.Background = false;
-  if (PCR.Cry != 0) t.Background = t.Instrumental = t.Micro_Absorption = false;
-  if ((p.Job != 0 && p.Job != 2) || p.Ilo != 0) t.Micro_Absorption = false;
+  if (PCR.Cry != Cry_Profile) t.Background = t.Instrumental = t.Micro_Absorption = false;
+  if ((p.Job != Job_Xray && p.Job != Job_Xray_Calc) || p.Ilo != 0) t.Micro_Absorption = false;
 }
 
 void Fill_Phase_Tab(Refinement_Dialog_State& s, int f) {
@@ -94,7 +95,7 @@ void Fill_Phase_Tab(Refinement_Dialog_State& s, int f) {
       }
     }
   }
-  if (std::abs(ph.Jbt) == 2 || std::abs(ph.Jbt) == 3) t.Atoms = false;
+  if (std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale || std::abs(ph.Jbt) == Jbt_Profile_Variable_Scale) t.Atoms = false;
 }
 
 void Bragg_Check_Changed(Refinement_Dialog_State& s, bool checked) {
@@ -120,19 +121,19 @@ bool Refinement_Tab_Changed(Refinement_Dialog_State& s, int page) {
 
 Refinement_Page Background_Page_For(int nba) {
   if (nba >= 2 || nba <= -6) return Refinement_Page::Background_Points;
-  return nba == -2 ? Refinement_Page::None : Refinement_Page::Background_Polynomial;
+  return nba == Nba_Fourier_Filter ? Refinement_Page::None : Refinement_Page::Background_Polynomial;
 }
 
 Refinement_Page Atoms_Page_For(int jbt) {
   switch (jbt < 0 ? -static_cast<long long>(jbt) : jbt) {
-    case 0:
-    case 2: return Refinement_Page::Atoms_Standard;
-    case 1: return Refinement_Page::Atoms_Basis_Functions;
-    case 4: return Refinement_Page::Atoms_Rigid_Bodies;
-    case 5: return Refinement_Page::Atoms_Conical;
-    case 6: return Refinement_Page::Atoms_Symmetry_Modes;
-    case 10: return Refinement_Page::Atoms_Moment_Coefficients;
-    case 15: return Refinement_Page::Atoms_Complex_Moments;
+    case Jbt_Crystal:
+    case Jbt_Profile_Fixed_Scale: return Refinement_Page::Atoms_Standard;
+    case Jbt_Magnetic: return Refinement_Page::Atoms_Basis_Functions;
+    case Jbt_Rigid_Bodies: return Refinement_Page::Atoms_Rigid_Bodies;
+    case Jbt_Conical: return Refinement_Page::Atoms_Conical;
+    case Jbt_Modes: return Refinement_Page::Atoms_Symmetry_Modes;
+    case Jbt_Nuclear_Magnetic: return Refinement_Page::Atoms_Moment_Coefficients;
+    case Jbt_Modulated: return Refinement_Page::Atoms_Complex_Moments;
     default: return Refinement_Page::None;
   }
 }

@@ -12,6 +12,7 @@
 #include "shell/run_arrays.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -120,7 +121,7 @@ void Fill_Phase(Restraints_Controls& c, int j) {
     d.Sigma = Real_Text(d.Sigma_Shown, Distance_Real_Format);
   }
   c.Distance_Filled = true;
-  const bool moments = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5;
+  const bool moments = std::abs(ph.Jbt) == Jbt_Magnetic || std::abs(ph.Jbt) == Jbt_Conical;
   c.Angle_Tab = !moments;
   c.Moment_Tab = moments;
   c.Angle_Filled = !moments;

@@ -7,12 +7,15 @@
 #include "pcr/pcr_model.h"
 #include "strings/trimming.h"
 #include "model_slots.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
 namespace {
 
-bool Neutron(const PCR_Pattern_Type& p) { return std::abs(p.Job) == 1 || std::abs(p.Job) == 3; }
+bool Neutron(const PCR_Pattern_Type& p) {
+  return std::abs(p.Job) == Job_Neutron || std::abs(p.Job) == Job_Neutron_Calc;
+}
 
 std::string Text(float v) { return Field_Real_Text(v, Scattering_Format); }
 

@@ -14,6 +14,7 @@
 #include "resolution_template.h"
 #include "system/format_engine.h"
 #include "window/dialog_tables.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor::window {
 
@@ -262,7 +263,7 @@ void Put_Template(const IRF_Template_Type& v) {
       const auto at = std::find(IRF_Profile_Numbers.begin() + 1, IRF_Profile_Numbers.end(), v.Npr);
       if (at != IRF_Profile_Numbers.end())
         kit::WDialogPutOption(Prof_List, static_cast<int>(at - IRF_Profile_Numbers.begin()));
-      if (v.Npr != 7) Put_Row(Shape_Grid, 1, 3, v.Shape, {"(g12.5)"});
+      if (v.Npr != Npr_TCH) Put_Row(Shape_Grid, 1, 3, v.Shape, {"(g12.5)"});
     }
     Tick(Wave_Box, v.Wave);
     if (v.Wave) Put_Row(Wave_Grid, 1, 3, v.Wavelengths, {"(f11.5)"});

@@ -16,6 +16,7 @@
 #include "sfac/shubnikov_sf.h"
 #include "sfac/symmetry_mode_sf.h"
 #include "shell/run_dimensions.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -30,7 +31,8 @@ int SA_Scale_Parameter(int k) {
 
 std::string Check_SA_Phase_Type(int phase) {
   const int jbt = SF_Data.Phases[phase].Jbt;
-  if (jbt == 0 || jbt == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 1 || std::abs(jbt) == 5 || std::abs(jbt) == 10)
+  if (jbt == Jbt_Crystal || jbt == Jbt_Rigid_Bodies || std::abs(jbt) == Jbt_Modes || std::abs(jbt) == Jbt_Magnetic ||
+      std::abs(jbt) == Jbt_Conical || std::abs(jbt) == Jbt_Nuclear_Magnetic)
     return "";
   return "Phase " + std::to_string(phase) +
          ": the search has no structure factor for this phase type (Jbt = " + std::to_string(jbt) + ")";
@@ -133,19 +135,20 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
     const float stl = r.REFS(i, 4, pattern);
     const float s2 = stl * stl;
     float f2 = 0.0f;
-    if (ph.Jbt == 4) Calc_RigidBody_Structure_Factor_SA(pattern, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
-    else if (ph.Jbt == 0)
+    if (ph.Jbt == Jbt_Rigid_Bodies)
+      Calc_RigidBody_Structure_Factor_SA(pattern, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    else if (ph.Jbt == Jbt_Crystal)
       Calc_Nuclear_Structure_Factor_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
-    else if (ph.Jbt == 6)
+    else if (ph.Jbt == Jbt_Modes)
       Calc_SA_Cached_Structure_Factor(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
-    else if (std::abs(ph.Jbt) == 1) {
+    else if (std::abs(ph.Jbt) == Jbt_Magnetic) {
       f2 = Magnetic_Chain(pattern, start, i, phase, offset, h, s2);
       if (float* m = Magnetic_Slot(i)) *m = f2;
-    } else if (std::abs(ph.Jbt) == 5) {
+    } else if (std::abs(ph.Jbt) == Jbt_Conical) {
       const std::array<int, 3> hint{((code >> 16) & 255) - 128, ((code >> 8) & 255) - 128, (code & 255) - 128};
       Calc_Conical_Magnetic_SF(pattern, i, phase, ph.Nat, offset, hint, h, s2, f2);
       if (float* m = Magnetic_Slot(i)) *m = f2;
-    } else if (ph.Jbt == -6) {
+    } else if (ph.Jbt == -Jbt_Modes) {
       float fm = 0.0f;
       f2 = Group_Sum(
           phase,
@@ -153,7 +156,7 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
             Calc_Symmetry_Mode_SF_SA(pattern, i, phase, ph.Nat, offset, ph.Cen, h, s2, fn, m, dm, dt, code);
           },
           fm);
-    } else if (std::abs(ph.Jbt) == 10 && ph.Isy == 2) {
+    } else if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == 2) {
       float fm = 0.0f;
       f2 = Group_Sum(
           phase,
@@ -162,7 +165,7 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
           },
           fm);
       if (float* slot = Magnetic_Slot(i)) *slot = fm;
-    } else if (std::abs(ph.Jbt) == 10) {
+    } else if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic) {
       float fm = 0.0f;
       if (k != 0) {
         fm = Magnetic_Chain(pattern, start, i, phase, offset, h, s2);

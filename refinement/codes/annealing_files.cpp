@@ -20,6 +20,8 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -205,7 +207,7 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
   const int n = std::min(g.Num_Reduced_Ops, static_cast<int>(g.Operators.size()));
   if (!Frame_Header_Written[phase]) {
     ops.clear();
-    if (f.Jbt != 5) {
+    if (f.Jbt != Jbt_Conical) {
       for (int k = 1; k <= n; ++k) ops.push_back({g.Operators[k - 1].Rotation, g.Operators[k - 1].Translation, k});
       if (m.Cen == 2)
         for (int k = 1; k <= n; ++k) {
@@ -232,7 +234,7 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
     if (v < 1 || v > Max_Vector_Slots) v = 1;
     return m.Kvec[v];
   };
-  const bool conical = std::abs(f.Jbt) == 5;
+  const bool conical = std::abs(f.Jbt) == Jbt_Conical;
   const PCR_Atom_Type& lead = PCR_Atoms[offset + 1];
   for (int a = 1; a <= f.Nat; ++a) {
     const PCR_Atom_Type& atom = PCR_Atoms[offset + a];
@@ -258,7 +260,7 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
                          : (f.Nvk_Negative == 'Y' ? std::abs(atom.Vek) + nvk / 2 : std::abs(atom.Vek) + 1);
       const quellix::Vec3f kv = k_of(v);
       phase0 += T[0] * kv[0] + T[1] * kv[1] + T[2] * kv[2];
-      if (f.Jbt == -1 || f.Jbt == -10 || f.Jbt == -15) {
+      if (f.Jbt == -Jbt_Magnetic || f.Jbt == -Jbt_Nuclear_Magnetic || f.Jbt == -Jbt_Modulated) {
         R = Spherical_To_Crystal_Moment(p[6], p[7], p[8], f.Phase_Cell.Orth_Cr_cel, f.Phase_Cell.Lengths);
         I = Spherical_To_Crystal_Moment(p[9], p[10], p[11], f.Phase_Cell.Orth_Cr_cel, f.Phase_Cell.Lengths);
       }
@@ -315,7 +317,11 @@ void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
   const int ls2 = PCR_Patterns[pattern].Ls2;
   const int jbt = std::abs(PCR_Phases[phase].Jbt);
   if (ls2 == 4 || ls2 == 5) {
-    const int mode = (jbt == 0 || jbt == 4) ? 0 : (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : jbt == 6 ? 6 : 1;
+    const int mode = (jbt == Jbt_Crystal || jbt == Jbt_Rigid_Bodies) ? 0
+                     : (jbt == Jbt_Magnetic || jbt == Jbt_Conical)   ? -1
+                     : jbt == Jbt_Nuclear_Magnetic                   ? -10
+                     : jbt == Jbt_Modes                              ? 6
+                                                                     : 1;
     if (mode != 1) {
       sys::Open_Options o;
       o.status = sys::File_Status::Replace;
@@ -334,8 +340,9 @@ void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
       }
     }
   }
-  if (ls2 == 6 && (jbt == 0 || jbt == 4)) Write_Phase_Orbits(phase, offset, SA_Snl_Unit);
-  if (ls2 == 6 && (jbt == 1 || jbt == 5 || jbt == 10)) Write_SA_Magnetic_Atoms(phase, offset, SA_Snl_Unit);
+  if (ls2 == 6 && (jbt == Jbt_Crystal || jbt == Jbt_Rigid_Bodies)) Write_Phase_Orbits(phase, offset, SA_Snl_Unit);
+  if (ls2 == 6 && (jbt == Jbt_Magnetic || jbt == Jbt_Conical || jbt == Jbt_Nuclear_Magnetic))
+    Write_SA_Magnetic_Atoms(phase, offset, SA_Snl_Unit);
 }
 
 void Open_SA_Files(int pattern) {
@@ -388,8 +395,8 @@ void Write_SA_Phase_Headers(int phase, int n) {
   sys::Write_Format_To_Unit(u, "(a,6f12.7)", "CELL ", cell);
   sys::Write_Format_To_Unit(u, "(a,a)", "LATT ", std::string(1, f.Magnetic.SpG.Lattice_Type));
   const int jbt = std::abs(f.Jbt);
-  if (f.Jbt == 0 || f.Jbt == 4) sys::Write_Format_To_Unit(u, "(a)", "Crystal Structure ");
-  if (jbt == 1 || jbt == 5) {
+  if (f.Jbt == Jbt_Crystal || f.Jbt == Jbt_Rigid_Bodies) sys::Write_Format_To_Unit(u, "(a)", "Crystal Structure ");
+  if (jbt == Jbt_Magnetic || jbt == Jbt_Conical) {
     sys::Write_Format_To_Unit(u, "(a)", "Magnetic Structure ");
     int nk = std::abs(f.Nvk);
     if (f.Nvk_Negative == 'Y') nk /= 2;
@@ -464,15 +471,15 @@ void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int
 }
 
 void Write_SA_Profile_Listing() {
-  if (!sys::Is_Unit_Connected(7)) return;
+  if (!sys::Is_Unit_Connected(Listing_Unit)) return;
   const std::string hyphens(92, '-');
-  sys::Write_Format_To_Unit(7, "(/,/,a)", hyphens);
+  sys::Write_Format_To_Unit(Listing_Unit, "(/,/,a)", hyphens);
   sys::Write_Format_To_Unit(
       7, "(a)", "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
-  sys::Write_Format_To_Unit(7, "(a,/,/)", hyphens);
+  sys::Write_Format_To_Unit(Listing_Unit, "(a,/,/)", hyphens);
   for (int j = 1; j <= std::min(Spr_Npoints, static_cast<int>(Spr_Points.size()) - 1); ++j) {
     const Spr_Point_Type& q = Spr_Points[j];
-    sys::Write_Format_To_Unit(7, "(4f14.5)", q.X_Pos, q.Yobs + q.Backg, q.Ycal + q.Backg, q.Backg);
+    sys::Write_Format_To_Unit(Listing_Unit, "(4f14.5)", q.X_Pos, q.Yobs + q.Backg, q.Ycal + q.Backg, q.Backg);
   }
 }
 

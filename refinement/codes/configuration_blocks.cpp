@@ -17,6 +17,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -106,7 +107,7 @@ void Write_Symmetry(const PCR_Phase_Type& f) {
   if (m.Mag_Below == 0) Put("(a20,'     <--Space group symbol')", qs::Fit_Text(m.SpG_Symbol, 20));
   else Put("(a20,a)", qs::Fit_Text(m.SpG_Symbol, 20), " Magnetic symmetry below");
   if (f.Isy == 0) {
-    if (jbt == 10 && m.Mag_Below == 1) {
+    if (jbt == Jbt_Nuclear_Magnetic && m.Mag_Below == 1) {
       Line("! Time Reversal Operations on Crystal Space Group");
       std::vector<int> v;
       for (int i = 1; i <= std::min(m.Nsym + (m.Cen != 1 ? 1 : 0), Max_Operators + 1); ++i) v.push_back(m.Time_Rev[i]);
@@ -142,7 +143,7 @@ void Write_Symmetry(const PCR_Phase_Type& f) {
     const Vec3f& t = m.Sym_Trans[k];
     Put("(3(3i4,f12.6))", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1], r[2][2],
         t[2]);
-    if ((jbt == 1 || jbt == 5 || jbt == 10) && m.MagMat > 0)
+    if ((jbt == Jbt_Magnetic || jbt == Jbt_Conical || jbt == Jbt_Nuclear_Magnetic) && m.MagMat > 0)
       for (int j = 1; j <= std::min(m.MagMat, Max_Rotation_Sets); ++j) {
         // Row by row, the order in which the reader takes M11 M12 M13 M21 ...
         const Mat3i q = rotation(m.MagMat_Index(j, k));
@@ -203,7 +204,7 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
 
 void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
   const int jbt = f.Jbt;
-  if (std::abs(jbt) == 4) {
+  if (std::abs(jbt) == Jbt_Rigid_Bodies) {
     Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
     bool zmatrix = false;
     for (int i = 1; i <= f.Nat; ++i)
@@ -212,7 +213,7 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
                  : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
     return;
   }
-  if (jbt == 0) {
+  if (jbt == Jbt_Crystal) {
     Put("(a,a)", "!Atom   Typ       X        Y        Z     Biso", "      Occ     In Fin N_t  /Codes");
     bool aniso = false;
     for (int i = 1; i <= f.Nat; ++i) {
@@ -220,7 +221,7 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
       aniso = aniso || nt == 2 || nt == 3 || nt == 5;
     }
     if (aniso) Put("(a,a)", "!      beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
-  } else if (std::abs(jbt) == 10) {
+  } else if (std::abs(jbt) == Jbt_Nuclear_Magnetic) {
     Put("(a,a,/,a)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type",
         "!Line below:Codes");
     if (jbt < 0)
@@ -230,16 +231,16 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
       Put("(a,a,/,a)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh",
           "!Line below:Codes or...");
     Put("(a,a)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Line below:Codes");
-  } else if (jbt == 1 && f.Isy == -2) {
+  } else if (jbt == Jbt_Magnetic && f.Isy == -2) {
     Put("(a,a)", "!Atom   Typ  Mag Vek    X      Y      Z    ", "   Biso   Occ      C1      C2      C3");
     Put("(a,a)", "!       C4     C5     C6      C7      C8    ", "  C9     MagPh");
-  } else if (jbt == 1) {
+  } else if (jbt == Jbt_Magnetic) {
     Put("(a,a)", "!Atom   Typ  Mag Vek    X      Y      Z    ", "   Biso   Occ      Rx      Ry      Rz");
     Put("(a,a)", "!       Ix     Iy     Iz    beta11  beta22  ", "beta33   MagPh");
-  } else if (jbt == -1) {
+  } else if (jbt == -Jbt_Magnetic) {
     Put("(a,a)", "!Atom   Typ  Mag Vek    X      Y      Z    ", "   Biso   Occ      Rm      Rphi  Rtheta");
     Put("(a,a)", "!       Im   Iphi   Itheta  beta11  beta22  ", "beta33   MagPh");
-  } else if (std::abs(jbt) != 4) {
+  } else if (std::abs(jbt) != Jbt_Rigid_Bodies) {
     Put("(a,a)", "!Atom   Typ  Mag Vek    X      Y      Z    ", "   Biso   Occ      Mom     Phic   Phase");
     Line("!     Phi & Theta  of Cone-axis + unused params");
   }
@@ -250,7 +251,7 @@ void Write_Atoms(const PCR_Phase_Type& f, int offset) {
   for (int i = 1; i <= f.Nat; ++i) {
     const PCR_Atom_Type& a = PCR_Atoms[offset + i];
     const std::string label = qs::Fit_Text(a.Atom, 6), species = qs::Fit_Text(a.Typ, 4);
-    if (f.Jbt == 0) {
+    if (f.Jbt == Jbt_Crystal) {
       Put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", label, species, Slots(a, {1, 2, 3, 4, 5}, false), a.In, a.Fin, a.N_t,
           Slots(a, {1, 2, 3, 4, 5}, true));
       const int nt = std::abs(a.N_t);
@@ -261,7 +262,7 @@ void Write_Atoms(const PCR_Phase_Type& f, int offset) {
         Put("(4x,7f9.5,/,4x,7f9.2)", Slots(a, {26, 27, 28, 29, 30, 31, 32}, false), seven);
         if (nt == 5) Put("(4x,6f9.5,/,4x,6f9.2)", Slots(a, {13, 14, 15, 16, 17, 18}, false), six);
       }
-    } else if (std::abs(f.Jbt) == 10) {
+    } else if (std::abs(f.Jbt) == Jbt_Nuclear_Magnetic) {
       Put("(a,1x,a,3x,i4,1x,i2,1x,5f10.5,i5)", label, species, a.Mag, a.Vek, Slots(a, {1, 2, 3, 4, 5}, false), a.N_t);
       Put("(22x,5f10.2)", Slots(a, {1, 2, 3, 4, 5}, true));
       if (a.N_t == 1 || a.N_t == 3) {
@@ -272,7 +273,7 @@ void Write_Atoms(const PCR_Phase_Type& f, int offset) {
         Put("(6f10.5,a)", Slots(a, {13, 14, 15, 16, 17, 18}, false), " <-Betas");
         Put("(6f10.2)", Slots(a, {13, 14, 15, 16, 17, 18}, true));
       }
-    } else if (std::abs(f.Jbt) == 4) {
+    } else if (std::abs(f.Jbt) == Jbt_Rigid_Bodies) {
       Write_Rigid_Body_Atoms(f, offset);
       return;
     } else {
@@ -290,7 +291,7 @@ void Write_Phase_Block(int pattern, int p, int offset, int j, float cost) {
   Set_Atoms_And_Domains(pattern, p, offset, f.Nat, j);
   Line("!");
   Put("(a,i3,a,f8.2)", "!  Data for PHASE number: ", p, "  ==> Current R_Bragg: ", cost);
-  if (std::abs(f.Jbt) == 2 && f.Irf[ip] != 2) f.Irf[ip] = 2;
+  if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[ip] != 2) f.Irf[ip] = 2;
   Line(qs::Fit_Text(f.Phase_Name, 164));
   Line("!");
   Write_Commands(f);

@@ -5,6 +5,7 @@
 
 #include "codes/code_items.h"
 #include "codes/parameter_names.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -14,10 +15,10 @@ int Background_Count(const PCR_Pattern_Type& pattern) {
   const int nba = pattern.Nba_Sign < 0 ? -pattern.Nba : pattern.Nba;
   if (nba >= 2) return nba;
   switch (nba) {
-    case 0: return 6;
-    case -1: return 18;
-    case -3: return 12;
-    case -4: return 18;
+    case Nba_Polynomial: return 6;
+    case Nba_Debye: return 18;
+    case Nba_Polynomial_9: return 12;
+    case Nba_Cosine_Series: return 18;
     default: return 0;
   }
 }
@@ -73,7 +74,7 @@ void Build_Parameter_Name_List(int& count) {
     int names = 0;
     for (int a = offset + 1; a <= std::min(offset + Atoms_Of(ph), PCR_Max_Atoms); ++a) {
       switch (PCR_Atoms[a].N_t) {
-        case 0: names = jbt == 4 ? 15 : 5; break;
+        case 0: names = jbt == Jbt_Rigid_Bodies ? 15 : 5; break;
         case 1: names = 12; break;
         case 2:
         case 3: names = 18; break;

@@ -12,6 +12,7 @@
 #include "shell/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -58,55 +59,58 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
     case 4: base = "Biso_"; break;
     case 5: base = "Occ_"; break;
     case 6:
-      base = isy == -2                 ? "C1_"
-             : hel == 2                ? "Mr_"
-             : (jbt == 1 || jbt == 10) ? "Rx_"
-             : jbt != -6               ? "Rmom_"
-             : spherical_modes         ? "Rmom_"
-                                       : "Rx_";
+      base = isy == -2                                              ? "C1_"
+             : hel == 2                                             ? "Mr_"
+             : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic) ? "Rx_"
+             : jbt != -Jbt_Modes                                    ? "Rmom_"
+             : spherical_modes                                      ? "Rmom_"
+                                                                    : "Rx_";
       break;
     case 7:
-      base = isy == -2                   ? "C2_"
-             : hel == 2                  ? "Mi_"
-             : (jbt == 1 || jbt == 10)   ? "Ry_"
-             : (jbt == -1 || jbt == -10) ? "RPhi_"
-             : jbt == 5                  ? "RPhi_"
-             : jbt != -6                 ? "ThRGB_"
-             : spherical_modes           ? "RPhi_"
-                                         : "Ry_";
+      base = isy == -2                                                ? "C2_"
+             : hel == 2                                               ? "Mi_"
+             : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Ry_"
+             : (jbt == -Jbt_Magnetic || jbt == -Jbt_Nuclear_Magnetic) ? "RPhi_"
+             : jbt == Jbt_Conical                                     ? "RPhi_"
+             : jbt != -Jbt_Modes                                      ? "ThRGB_"
+             : spherical_modes                                        ? "RPhi_"
+                                                                      : "Ry_";
       break;
     case 8:
-      base = isy == -2                   ? "C3_"
-             : hel == 2                  ? "HChi_"
-             : (jbt == 1 || jbt == 10)   ? "Rz_"
-             : (jbt == -1 || jbt == -10) ? "RThet_"
-             : jbt == 5                  ? "Mphas_"
-             : jbt == -6                 ? (spherical_modes ? "RThet_" : "Rz_")
-                                         : "PhRGB_";
+      base = isy == -2                                                ? "C3_"
+             : hel == 2                                               ? "HChi_"
+             : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Rz_"
+             : (jbt == -Jbt_Magnetic || jbt == -Jbt_Nuclear_Magnetic) ? "RThet_"
+             : jbt == Jbt_Conical                                     ? "Mphas_"
+             : jbt == -Jbt_Modes                                      ? (spherical_modes ? "RThet_" : "Rz_")
+                                                                      : "PhRGB_";
       break;
     case 9:
-      base = isy == -2                   ? "C4_"
-             : hel == 2                  ? "HPhi_"
-             : (jbt == 1 || jbt == 10)   ? "Ix_"
-             : (jbt == -1 || jbt == -10) ? "Imon_"
-             : jbt == 5                  ? "PhCon_"
-                                         : "Dm_In_";
+      base = isy == -2                                                ? "C4_"
+             : hel == 2                                               ? "HPhi_"
+             : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Ix_"
+             : (jbt == -Jbt_Magnetic || jbt == -Jbt_Nuclear_Magnetic) ? "Imon_"
+             : jbt == Jbt_Conical                                     ? "PhCon_"
+                                                                      : "Dm_In_";
       break;
     case 10:
-      base = isy == -2                   ? "C5_"
-             : hel == 2                  ? "HThet_"
-             : (jbt == 1 || jbt == 10)   ? "Iy_"
-             : (jbt == -1 || jbt == -10) ? "IPhi_"
-             : jbt == 5                  ? "ThCon_"
-                                         : "TheIn_";
+      base = isy == -2                                                ? "C5_"
+             : hel == 2                                               ? "HThet_"
+             : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Iy_"
+             : (jbt == -Jbt_Magnetic || jbt == -Jbt_Nuclear_Magnetic) ? "IPhi_"
+             : jbt == Jbt_Conical                                     ? "ThCon_"
+                                                                      : "TheIn_";
       break;
     case 11:
-      base = isy == -2 ? "C6_" : (jbt == 1 || jbt == 10) ? "Iz_" : (jbt == -1 || jbt == -10) ? "IThet_" : "PhiIn_";
+      base = isy == -2                                                ? "C6_"
+             : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Iz_"
+             : (jbt == -Jbt_Magnetic || jbt == -Jbt_Nuclear_Magnetic) ? "IThet_"
+                                                                      : "PhiIn_";
       break;
-    case 12: base = (ajbt == 1 || ajbt == 10) ? "Mphas_" : "X_RGB_"; break;
-    case 13: base = isy == -2 ? "C7_" : ajbt == 4 ? "Y_RGB_" : "bet11_"; break;
-    case 14: base = isy == -2 ? "C8_" : ajbt == 4 ? "Z_RGB_" : "bet22_"; break;
-    case 15: base = isy == -2 ? "C9_" : ajbt == 4 ? "ChRGB_" : "bet33_"; break;
+    case 12: base = (ajbt == Jbt_Magnetic || ajbt == Jbt_Nuclear_Magnetic) ? "Mphas_" : "X_RGB_"; break;
+    case 13: base = isy == -2 ? "C7_" : ajbt == Jbt_Rigid_Bodies ? "Y_RGB_" : "bet11_"; break;
+    case 14: base = isy == -2 ? "C8_" : ajbt == Jbt_Rigid_Bodies ? "Z_RGB_" : "bet22_"; break;
+    case 15: base = isy == -2 ? "C9_" : ajbt == Jbt_Rigid_Bodies ? "ChRGB_" : "bet33_"; break;
     case 16: base = "bet12_"; break;
     case 17: base = "bet13_"; break;
     case 18: base = "bet23_"; break;
@@ -153,7 +157,7 @@ void Get_Global_Parameter_Name(int index, int pattern, std::string& name, std::s
     name = Fit_Name(Write_Format(format, std::string(base), n, std::string("_pat"), pattern), length);
   };
   const int uni = Uni_Of(pattern);
-  if (uni == 10) {
+  if (uni == Uni_Laue) {
     if (index >= 1 && index <= 11) numbered("Laue_DEff_", index);
     else if (index >= 12 && index <= 39) numbered("Laue_Abs_", index - 12);
     else if (index >= 40) numbered("Laue_flux_", index - 40);
@@ -171,9 +175,9 @@ void Get_Global_Parameter_Name(int index, int pattern, std::string& name, std::s
                                                         "Dtt1t",   "Dtt2t",   "Xcross",   "Wcross",    "Lambda",
                                                         "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat"};
   std::string base = bases[index];
-  if (uni != 0 && index == 2) base = "Dtt1";
-  if (uni != 0 && index == 3) base = "Dtt2";
-  if (uni != 0 && index == 9) base = "TOF_2Theta";
+  if (uni != Uni_Angle && index == 2) base = "Dtt1";
+  if (uni != Uni_Angle && index == 3) base = "Dtt2";
+  if (uni != Uni_Angle && index == 9) base = "TOF_2Theta";
   name = Fit_Name(Write_Format(short_format, base + "_pat", pattern), length);
 }
 
@@ -230,30 +234,30 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
         static constexpr const char* tof[] = {"Sig-2", "Sig-1", "Sig-0"};
         static constexpr const char* left[] = {"U-left", "V-left", "W-left"};
         static constexpr const char* cagl[] = {"U-Cagl", "V-Cagl", "W-Cagl"};
-        if (uni == 1) return plain(tof[i - 3]);
-        if (uni == 0) return plain(npr == 11 ? left[i - 3] : cagl[i - 3]);
+        if (uni == Uni_TOF) return plain(tof[i - 3]);
+        if (uni == Uni_Angle) return plain(npr == Npr_Split_PV ? left[i - 3] : cagl[i - 3]);
         return;
       }
       case 12:
         if (integrated) return scale_or_domain(5, 6);
         return plain("Or1");
       case 13: return plain(integrated ? "Ext1" : "Or2");
-      case 14: return plain(integrated ? "Ext2" : uni == 1 ? "Alpha0" : "Asym1");
+      case 14: return plain(integrated ? "Ext2" : uni == Uni_TOF ? "Alpha0" : "Asym1");
       case 15:
         if (integrated) return plain("Ext3");
-        if (uni == 1) return plain("XTOF");
-        if (uni == 0) return plain(npr == 11 ? "X-left" : "X-tan");
+        if (uni == Uni_TOF) return plain("XTOF");
+        if (uni == Uni_Angle) return plain(npr == Npr_Split_PV ? "X-left" : "X-tan");
         return;
       case 16:
         if (integrated) return plain("Ext4");
-        if (uni == 1) return plain("YTOF");
-        if (uni == 0) return plain(npr == 11 ? "Y-left" : "Y-cos");
+        if (uni == Uni_TOF) return plain("YTOF");
+        if (uni == Uni_Angle) return plain(npr == Npr_Split_PV ? "Y-left" : "Y-cos");
         return;
       case 17:
         if (integrated) return plain("Ext5");
-        if (uni == 1) return plain("ExtTOF");
-        if (uni == 0 && (npr == 5 || npr == 12)) return plain("EtaPV");
-        if (uni == 0 && npr == 6) return plain("MPears");
+        if (uni == Uni_TOF) return plain("ExtTOF");
+        if (uni == Uni_Angle && (npr == Npr_Pseudo_Voigt || npr == Npr_PV_Axial)) return plain("EtaPV");
+        if (uni == Uni_Angle && npr == Npr_Pearson_VII) return plain("MPears");
         return;
       case 18: return plain(integrated ? "Ext6" : "Strain1");
       case 19: return plain(integrated ? "Ext7" : "Strain2");
@@ -262,16 +266,16 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
         return plain("LorStr");
       case 34:
         if (integrated) return scale_or_domain(20, 21);
-        return plain(uni == 1 ? "Z1" : "G-Size");
+        return plain(uni == Uni_TOF ? "Z1" : "G-Size");
       case 35:
-        if (uni == 1) return plain("Beta0");
+        if (uni == Uni_TOF) return plain("Beta0");
         return plain(integrated ? "x-Lamb1_2" : "Asym2");
       case 36:
         if (integrated) return scale_or_domain(21, 22);
-        return plain(uni == 1 ? "Alpha1" : "Asym3");
+        return plain(uni == Uni_TOF ? "Alpha1" : "Asym3");
       case 37:
         if (integrated) return scale_or_domain(22, 23);
-        return plain(uni == 1 ? "Beta1" : "Asym4");
+        return plain(uni == Uni_TOF ? "Beta1" : "Asym4");
       case 38:
         if (integrated) return scale_or_domain(23, 24);
         return plain("Shift1");
@@ -280,20 +284,20 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
         if (integrated) return;
         return plain("Shift3");
       case 41:
-        if (uni == 1) return plain("TOF_Abs1");
-        return plain((npr == 7 || npr == 12) ? "SL_asym" : "Shp1");
+        if (uni == Uni_TOF) return plain("TOF_Abs1");
+        return plain((npr == Npr_TCH || npr == Npr_PV_Axial) ? "SL_asym" : "Shp1");
       case 42:
-        if (uni == 1) return plain("TOF_Abs2");
-        return plain((npr == 7 || npr == 12) ? "DL_asym" : "Shp2");
+        if (uni == Uni_TOF) return plain("TOF_Abs2");
+        return plain((npr == Npr_TCH || npr == Npr_PV_Axial) ? "DL_asym" : "Shp2");
       case 43: return plain("U-Lam2");
       case 44: return plain("V-Lam2");
       case 45: return plain("W-Lam2");
-      case 46: return plain(uni == 1 ? "Gam-2" : "U-Rght");
-      case 47: return plain(uni == 1 ? "Gam-1" : "V-Rght");
-      case 48: return plain(uni == 1 ? "Gam-0" : "W-Rght");
-      case 49: return plain(uni == 1 ? "LStr" : "EtaRght0");
-      case 50: return plain(uni == 1 ? "LSiz" : "X-Rght");
-      case 51: return plain(uni == 1 ? "Z0" : "L-Size");
+      case 46: return plain(uni == Uni_TOF ? "Gam-2" : "U-Rght");
+      case 47: return plain(uni == Uni_TOF ? "Gam-1" : "V-Rght");
+      case 48: return plain(uni == Uni_TOF ? "Gam-0" : "W-Rght");
+      case 49: return plain(uni == Uni_TOF ? "LStr" : "EtaRght0");
+      case 50: return plain(uni == Uni_TOF ? "LSiz" : "X-Rght");
+      case 51: return plain(uni == Uni_TOF ? "Z0" : "L-Size");
       case 60: return plain("Alph0t");
       case 61: return plain("Beta0t");
       case 62: return plain("Alph1t");

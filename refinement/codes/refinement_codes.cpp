@@ -13,6 +13,8 @@
 #include "strings/findfmt.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -20,7 +22,6 @@ namespace {
 namespace fmt = quellix::strings;
 
 // Unit of the run's listing.
-constexpr int Listing_Unit = 7;
 
 int Max_Param() { return Run_Dimensions.MaxPARAM; }
 
@@ -68,7 +69,7 @@ void Apply_Helix_Constraint(int phase, int atom, float ca, float cb, float cg) {
   const int jbt = PCR_Phases[phase].Jbt;
   PCR_Atom_Type& a = PCR_Atoms[atom];
   auto& p = a.Atom_Par;
-  if (jbt == 1) {
+  if (jbt == Jbt_Magnetic) {
     if (Number_Of(a.Atom_Aux[8]) == 0) return;
     const float rx = p[6], ry = p[7], rz = p[8], ix = p[9], iy = p[10];
     const float denominator = rz + rx * cb + ry * ca;
@@ -83,7 +84,7 @@ void Apply_Helix_Constraint(int phase, int atom, float ca, float cb, float cg) {
     p[11] = iz;
     a.Atom_Codes[11] = 0.0f;
     a.Atom_Aux[11] = 0.0f;
-  } else if (jbt == -1) {
+  } else if (jbt == -Jbt_Magnetic) {
     if (Number_Of(a.Atom_Aux[7]) == 0) return;
     const float rphi = p[7], rtheta = p[8], itheta = p[11];
     bool other_branch = std::fabs(rtheta - itheta) > 90.0f;
@@ -136,14 +137,14 @@ void Decode_Phase_Atom_Codes(int phase, int count, int offset, int& highest, boo
     bool failed = false;
     for (int k = 1; k <= PCR_Max_Atom_Parameters && !failed; ++k) {
       failed = !Decode_Item(Atom_Item(a, k), clear, highest);
-      if (!failed && k >= 9 && k <= 11 && ph.Jbt != 4 && std::fabs(atom.Atom_Par[k]) >= 1.0e-9f)
+      if (!failed && k >= 9 && k <= 11 && ph.Jbt != Jbt_Rigid_Bodies && std::fabs(atom.Atom_Par[k]) >= 1.0e-9f)
         ph.Atom_Parameter_Kind = std::max(ph.Atom_Parameter_Kind, 2);
     }
     // An out-of-range code ends the walk over this phase's atoms only.
     if (failed) break;
     if (ph.Hel == 1) Apply_Helix_Constraint(phase, a, ca, cb, cg);
   }
-  if (std::abs(ph.Jbt) == 4) ph.Atom_Parameter_Kind = std::max(ph.Atom_Parameter_Kind, 1);
+  if (std::abs(ph.Jbt) == Jbt_Rigid_Bodies) ph.Atom_Parameter_Kind = std::max(ph.Atom_Parameter_Kind, 1);
 }
 
 void Decode_All_Codes(int& highest) {
@@ -153,7 +154,7 @@ void Decode_All_Codes(int& highest) {
   for (int ph = 1; ph <= Phases_In_Use(); ++ph) {
     PCR_Phase_Type& phase = PCR_Phases[ph];
     const bool clear = phase.Phase_Without_Refined_Pattern;
-    if (std::abs(phase.Jbt) != 2 && std::abs(phase.Jbt) != 3)
+    if (std::abs(phase.Jbt) != Jbt_Profile_Fixed_Scale && std::abs(phase.Jbt) != Jbt_Profile_Variable_Scale)
       Decode_Phase_Atom_Codes(ph, Atoms_Of(ph), offset, highest, clear);
     offset += Atoms_Of(ph);
 
@@ -324,7 +325,8 @@ void Compose_Refinement_Codes() {
     for (int a = offset + 1; a <= std::min(offset + Atoms_Of(ph), PCR_Max_Atoms); ++a)
       for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k) {
         const Code_Item item = Atom_Item(a, k);
-        if ((jbt == 2 || jbt == 3) && Number_Of(item.number) == 0) continue;
+        if ((jbt == Jbt_Profile_Fixed_Scale || jbt == Jbt_Profile_Variable_Scale) && Number_Of(item.number) == 0)
+          continue;
         compose(item);
       }
     offset += Atoms_Of(ph);
@@ -342,7 +344,7 @@ void Flag_Phases_Without_Atom_Codes() {
       for (int k = 1; k <= PCR_Max_Atom_Parameters && !coded; ++k) coded = Number_Of(Atom_Item(a, k).number) != 0;
     offset += Atoms_Of(ph);
     const int jbt = std::abs(phase.Jbt);
-    if (!coded && (jbt == 4 || jbt == 6) && phase.Furth > 0)
+    if (!coded && (jbt == Jbt_Rigid_Bodies || jbt == Jbt_Modes) && phase.Furth > 0)
       for (int k = 98; k <= std::min(97 + phase.Furth, PCR_Max_Profile_Parameters) && !coded; ++k)
         coded = Number_Of(phase.PAR_Aux(k, 1)) != 0;
     if (!coded) phase.Phase_Without_Atom_Codes = true;

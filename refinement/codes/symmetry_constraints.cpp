@@ -19,6 +19,7 @@
 #include "spacegroups/orbits.h"
 #include "strings/fixed_text.h"
 #include "system/list_directed.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -39,7 +40,9 @@ bool Carries_Betas(int n_t) { return n_t == 2 || n_t == 3 || n_t == 5; }
 bool Carries_Moment(int n_t) { return n_t == 1 || n_t == 3; }
 
 // The magnetic symmetry of the phase is a Shubnikov group.
-bool Shubnikov_Phase(const PCR_Phase_Type& ph) { return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6; }
+bool Shubnikov_Phase(const PCR_Phase_Type& ph) {
+  return (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == 2) || ph.Jbt == -Jbt_Modes;
+}
 
 // Step 3a: vectors given with a negative count get their opposites, refined with the same
 // parameters and the opposite multipliers.
@@ -264,7 +267,7 @@ void Constrain_Atoms(int phase, int offset, const Phase_Directives& d) {
       get_atombet_ctr(x, betas, group, Maximum_Lcode, bcodes, order, site_ops, site_tr);
       for (int k = 0; k < 6; ++k) value[13 + k] = betas[k], code[13 + k] = bcodes[k];
     }
-    if (Carries_Moment(at.N_t) && Shubnikov_Phase(ph) && ph.Jbt != -10) {
+    if (Carries_Moment(at.N_t) && Shubnikov_Phase(ph) && ph.Jbt != -Jbt_Nuclear_Magnetic) {
       Vec3f moment{value[6], value[7], value[8]};
       Vec3f mcodes{code[6], code[7], code[8]};
       std::array<int, Max_Site_Order> mag_ops{};
@@ -306,7 +309,9 @@ void Apply_Symmetry_Constraints() {
       Read_Phase_Directives(phase, d);
       Constrain_Cell_Codes(phase, d);
       const int jbt = ph.Jbt;
-      if (jbt == 0 || jbt == 6 || jbt == -6 || jbt == 10 || jbt == -10) Constrain_Atoms(phase, offset, d);
+      if (jbt == Jbt_Crystal || jbt == Jbt_Modes || jbt == -Jbt_Modes || jbt == Jbt_Nuclear_Magnetic ||
+          jbt == -Jbt_Nuclear_Magnetic)
+        Constrain_Atoms(phase, offset, d);
     }
     offset += Atoms_Of(phase);
   }

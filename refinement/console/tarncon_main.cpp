@@ -17,6 +17,7 @@
 #include "shell/shell_state.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ void Probe_Control_File(const std::string& code) {
   const Control_Header h = Probe_Control_Header([](std::string& line) { return sys::Read_Record(73, line) == 0; });
   sys::Close_Unit(73);
   if (h.multi_pattern) Multi_Pattern_Form = true;
-  if (h.job_read && (h.job == 2 || h.job == -2 || h.job == 3 || h.job == -3)) {
+  if (h.job_read && (h.job == Job_Xray_Calc || h.job == -Job_Xray_Calc || h.job == Job_Neutron_Calc ||
+                     h.job == Job_Neutron_TOF_Calc)) {
     Data_File(1) = code;
     Multi_Pattern_Form = true;
   }

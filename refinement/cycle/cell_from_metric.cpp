@@ -8,6 +8,7 @@
 #include "shell/run_arrays.h"
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -119,7 +120,7 @@ void Get_Cell_From_Metric(int n, Metric_Matrix6& matrix, Cell_Values6& cell, int
   if (!Calc_Cell_Sigmas_From_Covariance(cov, coef, 1.0f)) {
     const std::string text = " => Degenerate metric of phase " + std::to_string(p) + " in pattern " +
                              std::to_string(n) + ": its cell is kept as it was";
-    quellix::system::Write_Format_To_Unit(7, "(a)", text);
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(a)", text);
     Write_Screen_Message(text);
     return;
   }

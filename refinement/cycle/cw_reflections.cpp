@@ -16,6 +16,8 @@
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -55,7 +57,8 @@ void Prepare_CW_Ring() {
 void File_Reflection_Structure_Factor(int n, int k, int p, const float h[3], float s2, float& f2) {
   const PCR_Phase_Type& ph = PCR_Phases[p];
   const int jbt = std::abs(ph.Jbt);
-  if (jbt == 2 || jbt == 3) {  // profile matching: the intensity held in FF is used
+  if (jbt == Jbt_Profile_Fixed_Scale ||
+      jbt == Jbt_Profile_Variable_Scale) {  // profile matching: the intensity held in FF is used
     f2 = Refl_Arrays.FF(k, n);
     return;
   }
@@ -79,7 +82,7 @@ namespace {
 // The structure factor of the optimised families: the fast one-pass sum for a plain nuclear
 // phase (it gives the general routine's value and derivatives), the general call otherwise.
 void File_Structure_Factor_Fast(int n, int k, int p, const float h[3], float s2, float& f2) {
-  if (PCR_Phases[p].Jbt != 0) {
+  if (PCR_Phases[p].Jbt != Jbt_Crystal) {
     File_Reflection_Structure_Factor(n, k, p, h, s2, f2);
     return;
   }
@@ -201,7 +204,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   } else {
     // The fast nuclear family closes its line in its own words.
     const char* fix = Family == CW_Family::Fast_Nuclear ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10";
-    quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at 2theta: ", tk,
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at 2theta: ", tk,
                                           " for phase no. ", p, fix);
     gauss_flag = -1;
     ra.HALFG(k, n) = 1.0e-10f;

@@ -13,6 +13,7 @@
 #include "setup/setup_state.h"
 #include "shell/run_arrays.h"
 #include "shell/screen_messages.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -38,9 +39,9 @@ int Signed_Nba(const PCR_Pattern_Type& pat) { return pat.Nba * (pat.Nba_Sign < 0
 // Q of the point for the damped-sine terms, 0 where the scale gives none.
 float Q_Of(const PCR_Pattern_Type& pat, float x) {
   switch (pat.Uni) {
-    case 0: return std::sin(x / 114.59156f) * 12.566371f / pat.Lambda1;
-    case 1: return x != 0.0f ? 6.2831855f * pat.Dtt1_Total / x : 0.0f;
-    case 2: return pat.Dtt1_Total != 0.0f ? 6.2831855f * x / pat.Dtt1_Total : 0.0f;
+    case Uni_Angle: return std::sin(x / 114.59156f) * 12.566371f / pat.Lambda1;
+    case Uni_TOF: return x != 0.0f ? 6.2831855f * pat.Dtt1_Total / x : 0.0f;
+    case Uni_Energy: return pat.Dtt1_Total != 0.0f ? 6.2831855f * x / pat.Dtt1_Total : 0.0f;
     case 3: return x;
     case 4: return 6.2831855f * x;  // S = 1/d
     default: return 0.0f;
@@ -52,7 +53,7 @@ float Q_Of(const PCR_Pattern_Type& pat, float x) {
 float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives) {
   const int nba = Signed_Nba(pat);
   float v = 0.0f;
-  if (nba == -5) {
+  if (nba == Nba_Chebychev) {
     float t = (x - 0.5f * (pat.Thmin + pat.Thmax)) * 2.0f / (pat.Thmax - pat.Thmin);
     t = std::clamp(t, -1.0f, 1.0f);
     const float phi = std::acos(t);
@@ -65,8 +66,8 @@ float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives)
     }
     return v;
   }
-  if (nba == -4) {
-    const float f = pat.Uni == 1 ? 180.0f / pat.Thmax : 1.0f;
+  if (nba == Nba_Cosine_Series) {
+    const float f = pat.Uni == Uni_TOF ? 180.0f / pat.Thmax : 1.0f;
     v = B(pat, 1);
     if (derivatives) Add_B(pat, 1, 1.0f);
     for (int m = 1; m <= 17; ++m) {
@@ -92,7 +93,7 @@ float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives)
     Add_B(pat, 11, r2);
     Add_B(pat, 12, r3);
   }
-  if (nba == -1) {
+  if (nba == Nba_Debye) {
     const float q = Q_Of(pat, x);
     if (q > 0.0f) {
       for (int m = 1; m <= 6; ++m) {
@@ -134,8 +135,9 @@ int Height_Index(int n, int j) { return std::min(j, PCR_Patterns[n].Nba); }
 void Set_Background_Flags(int n) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int nba = Signed_Nba(pat);
-  Bkg_Calc_In_Cycle[n] = pat.Nba == 0 || nba == -1 || nba == -3 || nba == -4 || nba == -5 || pat.Bkg_Refined;
-  Bkg_Mode_One[n] = nba == 1;
+  Bkg_Calc_In_Cycle[n] = pat.Nba == 0 || nba == Nba_Debye || nba == Nba_Polynomial_9 || nba == Nba_Cosine_Series ||
+                         nba == Nba_Chebychev || pat.Bkg_Refined;
+  Bkg_Mode_One[n] = nba == Nba_File;
 }
 
 void Calc_Cycle_Background(int n) {
@@ -188,15 +190,15 @@ void Calc_Cycle_Background(int n) {
       seg[i] = k;
     }
   } else {
-    if (nba == -5 && pat.Thmax == pat.Thmin) {
+    if (nba == Nba_Chebychev && pat.Thmax == pat.Thmin) {
       Show_Stop_Warning(" Chebyshev background needs Thmax above Thmin", 1);
       return;
     }
-    if (nba == -4 && pat.Uni == 1 && pat.Thmax == 0.0f) {
+    if (nba == Nba_Cosine_Series && pat.Uni == Uni_TOF && pat.Thmax == 0.0f) {
       Show_Stop_Warning(" Fourier background of a T.O.F. pattern needs Thmax above 0", 1);
       return;
     }
-    if (nba != -5 && nba != -4 && pat.Bkpos == 0.0f) {
+    if (nba != Nba_Chebychev && nba != Nba_Cosine_Series && pat.Bkpos == 0.0f) {
       Show_Stop_Warning(" Polynomial background needs a non-zero origin Bkpos", 1);
       return;
     }

@@ -18,6 +18,8 @@
 #include "shell/run_dimensions.h"
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -105,7 +107,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   const float hg2 = ra.GGI(k, n) + W + gsize + V * E + (U + ws_eff) * E * E;
   const bool hg_clamped = hg2 < 0.0f;
   if (hg_clamped) {
-    quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at Energy: ", es,
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at Energy: ", es,
                                           " for phase no. ", p, " -> Fixing to HG=1.0e-10");
     gauss_flag = -1;
     ra.HALFG(k, n) = 1.0e-10f;
@@ -117,7 +119,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   if (nprof == 7) {
     const float hl = l1 * E + ra.CCI(k, n) + l0;
     if (hl < 0.0f) {
-      quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)", " => Lorentzian FWHM < 0 at Energy: ", es,
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(A,F8.3,A,I4,A)", " => Lorentzian FWHM < 0 at Energy: ", es,
                                             " for phase no. ", p, " -> Fixing to HL=1.0e-10");
       lorentz_flag = -1;
       ra.HALFL(k, n) = 1.0e-10f;
@@ -136,7 +138,8 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
   float f2 = 0.0f;
   const int jbt = std::abs(ph.Jbt);
-  if (jbt == 0 || jbt == 4 || jbt == 2 || jbt == 3) {
+  if (jbt == Jbt_Crystal || jbt == Jbt_Rigid_Bodies || jbt == Jbt_Profile_Fixed_Scale ||
+      jbt == Jbt_Profile_Variable_Scale) {
     File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
   } else {
     // Only nuclear, rigid-body and profile-matching phases have an energy-dispersive intensity.
@@ -147,7 +150,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
       const std::string line = " => Warning: phase " + std::to_string(p) +
                                " has no energy-dispersive structure factor: its intensities are zero";
       Write_Screen_Message(line);
-      quellix::system::Write_Format_To_Unit(7, "(A)", line);
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(A)", line);
     }
   }
   const quellix::Mat3f& gr = geo.gr;

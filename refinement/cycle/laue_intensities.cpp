@@ -25,6 +25,7 @@
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -141,7 +142,7 @@ int Scale_Factor_Slot(int k) { return Scale_Factor_Slots[std::clamp(k, 0, 24)]; 
 bool Takes_Part(int p, int n) {
   const PCR_Phase_Type& ph = PCR_Phases[p];
   if (ph.Contrib[n] == 0) return false;
-  return std::abs(ph.Irf[n]) == 4 || PCR.Cry == 4;
+  return std::abs(ph.Irf[n]) == 4 || PCR.Cry == Cry_All_Integrated;
 }
 
 // The observation test and the accumulation of one completed observation into the normal
@@ -532,7 +533,9 @@ void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio) {
 
 namespace {
 
-bool Laue_Pattern_In_Use(int n) { return PCR_Patterns[n].Uni == 10 && (PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1); }
+bool Laue_Pattern_In_Use(int n) {
+  return PCR_Patterns[n].Uni == Uni_Laue && (PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1);
+}
 
 }  // namespace
 

@@ -53,6 +53,8 @@
 #include "system/format_engine.h"
 #include "system/threads.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -61,7 +63,7 @@ namespace {
 bool Active(int n) { return PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1; }
 
 void Listing(const std::string& line) {
-  if (quellix::system::Is_Unit_Connected(7)) quellix::system::Write_Record(7, line);
+  if (quellix::system::Is_Unit_Connected(Listing_Unit)) quellix::system::Write_Record(Listing_Unit, line);
 }
 
 std::string Trimmed_Name(int p) {
@@ -97,7 +99,7 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
   }
   // Integrated intensities: the chi2 of each phase's observations, weighted by its pattern.
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Active(n) || PCR_Patterns[n].Uni == 10 || !Integrated_Data_Read(n)) continue;
+    if (!Active(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
     for (int k = 1; k <= PCR.Nph; ++k) {
       if (!Integrated_Data[k][n].Read) continue;
       Calc_SX_R_Factors(n, k, 2);
@@ -111,11 +113,11 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
 // constant-scale profile matching) and the Fourier-filtered backgrounds.
 void After_Cycle_Listing() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Active(n) || PCR_Patterns[n].Uni == 10 || !Integrated_Data_Read(n)) continue;
+    if (!Active(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
     for (int k = 1; k <= PCR.Nph; ++k)
       if (Integrated_Data[k][n].Read) Calc_SX_R_Factors(n, k, 0);
   }
-  if (PCR.Cry != 0) return;
+  if (PCR.Cry != Cry_Profile) return;
   Calc_Phase_R_Factors(0, 0);
   for (int n = 1; n <= PCR.NPATT; ++n) {
     const PCR_Pattern_Type& pat = PCR_Patterns[n];
@@ -136,7 +138,7 @@ void Write_Phase_Structure_Files() {
     const PCR_Phase_Type& ph = PCR_Phases[j];
     const int jbt = std::abs(ph.Jbt);
     int host = 0;
-    if (jbt == 1 || jbt == 5) {
+    if (jbt == Jbt_Magnetic || jbt == Jbt_Conical) {
       const std::string tag = Magnetic_Phase_Tag(j);
       for (int i = 1; i < j && host == 0; ++i) {
         const std::string title = quellix::strings::Fit_Text(PCR_Phases[i].Phase_Name, 164);
@@ -152,7 +154,7 @@ void Write_Phase_Structure_Files() {
       const std::string name = code + quellix::system::Write_Format(j <= 9 ? "(i1)" : "(i2)", j) + ".orx";
       quellix::system::Open_Unit(unit, name,
                                  {quellix::system::File_Status::Replace, quellix::system::File_Action::Write});
-      mode = jbt == 10 ? -10 : (jbt == 1 || jbt == 5) ? -1 : 0;
+      mode = jbt == Jbt_Nuclear_Magnetic ? -10 : (jbt == Jbt_Magnetic || jbt == Jbt_Conical) ? -1 : 0;
     }
     if (quellix::system::Is_Unit_Connected(unit)) Write_ORX_File(j, offset, unit, mode);
     offset += std::max(ph.Nat, 0);
@@ -201,12 +203,12 @@ void Check_End_State(const std::vector<std::uint8_t>& last_negative, float chi2_
     for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
       const PCR_Phase_Type& ph = PCR_Phases[p];
       const int npr = ph.Npr[n];
-      if (ph.Contrib[n] == 0 || (npr != 5 && npr != 11 && npr != 12)) continue;
+      if (ph.Contrib[n] == 0 || (npr != Npr_Pseudo_Voigt && npr != Npr_Split_PV && npr != Npr_PV_Axial)) continue;
       float lo = 1.0e30f, hi = -1.0e30f;
       for (int k = 1; k <= nr; ++k) {
         if (Decode_Reflection_Code(Refl_Arrays.IREFS(k, n)).phase != p) continue;
         const float eta = ph.PAR(17, n) + ph.PAR(15, n) * Refl_Arrays.REFS(k, 2, n) +
-                          (PCR_Patterns[n].Uni == 2 ? 0.0f : ph.PAR(33, n) * Refl_Arrays.REFS(k, 1, n));
+                          (PCR_Patterns[n].Uni == Uni_Energy ? 0.0f : ph.PAR(33, n) * Refl_Arrays.REFS(k, 1, n));
         lo = std::min(lo, eta);
         hi = std::max(hi, eta);
       }
@@ -265,7 +267,7 @@ bool Pattern_Integrated(int n) { return PCR_Patterns[n].Int || (n == 1 && PCR.Cr
 
 bool Shift_Convergence_Test() {
   for (int p = 1; p <= PCR.Nph; ++p)
-    if (std::abs(PCR_Phases[p].Jbt) == 2) return false;
+    if (std::abs(PCR_Phases[p].Jbt) == Jbt_Profile_Fixed_Scale) return false;
   return true;
 }
 
@@ -530,14 +532,14 @@ void Run_LSQ_Cycles(int& status, int npar) {
   // Patterns whose reflection windows are ordered again at the next cycle (the windows of cycle 1
   // no longer hold the converged peaks).
   std::vector<std::uint8_t> reorder(std::max(PCR.NPATT, 0) + 1, 0);
-  if (PCR.Cry == 0) {
+  if (PCR.Cry == Cry_Profile) {
     for (int n = 1; n <= PCR.NPATT; ++n)
       if (Active(n) && !Pattern_Integrated(n)) Keep_Intensity_Factor_Positions(n);
   }
   bool negative_fwhm = false;
   bool pass_final = false;
   int c = 1;
-  const bool calc_only = std::abs(PCR_Patterns[1].Job) > 1 && PCR_Patterns[1].Job != 4;
+  const bool calc_only = std::abs(PCR_Patterns[1].Job) > 1 && PCR_Patterns[1].Job != Job_Electron;
 
   // Without cycles (NCY 0) the pattern is calculated once from the model: no equations are
   // solved and no shift is applied.
@@ -550,7 +552,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     Modes_Setup_Done.fill(0);
     Objects_Setup_Done.fill(0);
     // The structure factors' store copies the model's values: refreshed with the last shifts.
-    if (PCR.Cry == 0 || Integrated_Data_Read()) {
+    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) {
       const std::string why = Load_Structure_Factor_Model();
       if (!why.empty()) Show_Stop_Warning(why, 1);
     }
@@ -567,7 +569,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     }
     Calc_Laue_Cycle_Terms(npar);
 
-    if (PCR.Cry == 0) {
+    if (PCR.Cry == Cry_Profile) {
       for (int n = 1; n <= PCR.NPATT; ++n) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
         if (c == 1 || PCR.Ias == 1 || reorder[n]) {
@@ -593,10 +595,10 @@ void Run_LSQ_Cycles(int& status, int npar) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
         Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
         int gauss = 0, lorentz = 0;
-        if (PCR_Patterns[n].Uni == 0) Sweep_Pattern_Points_CW(n, gauss, lorentz);
-        if (PCR_Patterns[n].Uni == 1)
+        if (PCR_Patterns[n].Uni == Uni_Angle) Sweep_Pattern_Points_CW(n, gauss, lorentz);
+        if (PCR_Patterns[n].Uni == Uni_TOF)
           Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
-        if (PCR_Patterns[n].Uni == 2) Sweep_Pattern_Points_ED(n, gauss, lorentz);
+        if (PCR_Patterns[n].Uni == Uni_Energy) Sweep_Pattern_Points_ED(n, gauss, lorentz);
         if (gauss != 0) {
           Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
           Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
@@ -612,8 +614,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
     // Integrated intensities and flipping ratios (Laue patterns go their own way); a
     // simulation computes the pattern without normal equations.
     for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (!Active(n) || PCR_Patterns[n].Uni == 10 || !Integrated_Data_Read(n)) continue;
-      if (PCR.Cry == 4) {
+      if (!Active(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
+      if (PCR.Cry == Cry_All_Integrated) {
         if (Integrated_Data[1][n].Itypdata == 2) {
           Write_Screen_Message(" Simulation of flipping ratios");
           std::array<float, 17> ratios{};
@@ -631,7 +633,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     }
     if (calc_only) break;
     if (no_cycle) {
-      if (PCR.Cry == 0 || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
+      if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
       After_Cycle_Listing();
       // Nothing was solved: no shift and no standard deviation comes out of the matrix.
       for (int p = 1; p <= npar; ++p) {
@@ -788,7 +790,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     // cut a peak short. The same model read again would refine elsewhere. When the factors have
     // moved by more than 2e-4, or a window no longer holds its peak (cut short by more than 1 % of
     // its width), they are brought to the converged positions and the cycles go on.
-    if (converged && PCR.Cry == 0 && c < ncy) {
+    if (converged && PCR.Cry == Cry_Profile && c < ncy) {
       for (int n = 1; n <= PCR.NPATT; ++n) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
         const float moved = Refresh_Intensity_Factors(n);
@@ -820,12 +822,12 @@ void Run_LSQ_Cycles(int& status, int npar) {
     for (int p = 1; p <= npar; ++p) rp.VX[p] = 0.0f;
     Current_Cycle = ncy;
     Setup_Done_Flag.fill(0);  // rigid-body groups regenerated from the last shifts
-    if (PCR.Cry == 0 || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
+    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
     List_Cycle_Atoms(c, 123);
   }
 
   const PCR_Pattern_Type& p1 = PCR_Patterns[1];
-  if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && PCR.Cry != 4) {
+  if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && PCR.Cry != Cry_All_Integrated) {
     Pattern_Arrays_Type& pa = Pattern_Arrays;
     for (int i = 1; i <= p1.NPTS; ++i) pa.Y(i, 1) = pa.YC(i, 1) + pa.BK(i, 1);
     Update_Live_Plot(1);
@@ -835,7 +837,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     Write_Screen_Message("Check the FWHM in the list of reflections given in the OUT file ...");
     Write_Screen_Message("Restart, eventually, with new values of half-width parameters ...");
   }
-  if (!calc_only && !no_cycle && PCR.Cry == 0) {
+  if (!calc_only && !no_cycle && PCR.Cry == Cry_Profile) {
     Check_End_State(last_negative, chi2_last, last_cycle, chi2_lowest, lowest_cycle);
     for (const std::string& line : Unsound_End_State) {
       Listing(line);

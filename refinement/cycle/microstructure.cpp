@@ -9,6 +9,7 @@
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "shell/screen_messages.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -53,9 +54,9 @@ float strain_type_factor(int n) {
   // X_n: the factor of d in the time-of-flight position (Dtt1), or the constant of E = X_n/d.
   const float xn = pat.GLB[2];
   switch (pat.Uni) {
-    case 0: return 1.8203743e-4f;
-    case 1: return 2.5e-9f * xn * xn;
-    case 2: return 1.0e-8f * xn;
+    case Uni_Angle: return 1.8203743e-4f;
+    case Uni_TOF: return 2.5e-9f * xn * xn;
+    case Uni_Energy: return 1.0e-8f * xn;
     default: return 0.0f;
   }
 }
@@ -459,9 +460,9 @@ void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, floa
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   float tz = 0.0f;
   switch (pat.Uni) {
-    case 0: tz = 0.036475625f * (wavelength == 2 ? pat.Lambda2 : pat.Lambda1); break;
-    case 1: tz = 6.3661975e-4f * pat.GLB[2]; break;
-    case 2: tz = 6.3661975e-4f * pat.GLB[2]; break;
+    case Uni_Angle: tz = 0.036475625f * (wavelength == 2 ? pat.Lambda2 : pat.Lambda1); break;
+    case Uni_TOF: tz = 6.3661975e-4f * pat.GLB[2]; break;
+    case Uni_Energy: tz = 6.3661975e-4f * pat.GLB[2]; break;
     default: tz = 0.0f; break;
   }
   zero(derivatives);
@@ -591,9 +592,9 @@ void Calc_Anisotropic_Shift(int n, int k, int wavelength, float h, float kk, flo
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   float td = 0.0f;
   switch (pat.Uni) {
-    case 0: td = q > 0.0f ? 0.02f * g / q : 0.0f; break;
-    case 1: td = q > 0.0f ? -0.01f * g * pat.GLB[2] / q : 0.0f; break;
-    case 2: td = g != 0.0f ? 0.005f * pat.GLB[2] / g : 0.0f; break;
+    case Uni_Angle: td = q > 0.0f ? 0.02f * g / q : 0.0f; break;
+    case Uni_TOF: td = q > 0.0f ? -0.01f * g * pat.GLB[2] / q : 0.0f; break;
+    case Uni_Energy: td = g != 0.0f ? 0.005f * pat.GLB[2] / g : 0.0f; break;
     default: td = 0.0f; break;
   }
   const float shift1 = PAR(p, 38, n);

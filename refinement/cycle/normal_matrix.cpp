@@ -7,6 +7,7 @@
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -100,8 +101,8 @@ int Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b, int n, float&
     const double p = prow[c];
     if (std::fabs(p) < 1.0e-40) {
       // Nothing of A and b has been written yet.
-      if (quellix::system::Is_Unit_Connected(7))
-        quellix::system::Write_Format_To_Unit(7, "(a)", " ==> Singular matrix!!, fix some parameters!");
+      if (quellix::system::Is_Unit_Connected(Listing_Unit))
+        quellix::system::Write_Format_To_Unit(Listing_Unit, "(a)", " ==> Singular matrix!!, fix some parameters!");
       Write_Screen_Message(" Singular matrix!!, fix some parameters!");
       return c + 1;
     }

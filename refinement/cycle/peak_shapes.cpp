@@ -13,6 +13,7 @@
 #include "setup/numerical_profile_tables.h"
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -263,7 +264,7 @@ void Check_Pearson_M(int n) {
   const int p = Profile_Point_State.Iph;
   const float m = Shape_Eta[p][n];
   if (!(m >= 0.6f)) {
-    quellix::system::Write_Format_To_Unit(7, "(a,g14.6)",
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,g14.6)",
                                           " => Unacceptable M value in calculating Pearson VII function", m);
     Show_Stop_Warning(" Pearson VII M-value unacceptable!", 1);
     return;

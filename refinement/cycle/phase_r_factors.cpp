@@ -24,6 +24,8 @@
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -33,12 +35,13 @@ constexpr float Deg = 57.29578f;
 
 void Line(bool listing, const char* text, int value) {
   Write_Message_Value(text, value, 0.0f, 1);
-  if (listing && quellix::system::Is_Unit_Connected(7)) quellix::system::Write_Format_To_Unit(7, "(a,i4)", text, value);
+  if (listing && quellix::system::Is_Unit_Connected(Listing_Unit))
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,i4)", text, value);
 }
 void Line(bool listing, const char* text, float value) {
   Write_Message_Value(text, 0, value, 2);
-  if (listing && quellix::system::Is_Unit_Connected(7))
-    quellix::system::Write_Format_To_Unit(7, "(a,f10.3)", text, value);
+  if (listing && quellix::system::Is_Unit_Connected(Listing_Unit))
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,f10.3)", text, value);
 }
 
 int Point_Of(const PCR_Pattern_Type& pat, const float* tx, int npts, float x) {
@@ -78,14 +81,14 @@ float Reflection_Peak_Position(int n, int k) {
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const float tk = ra.REFS(k, 2, n);
   const float dk = ra.REFS(k, 4, n);
-  if (pat.Uni == 1) {
+  if (pat.Uni == Uni_TOF) {
     const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
     const int nprof = p >= 1 && p <= PCR.Nph ? PCR_Phases[p].Npr[n] : 0;
     if (nprof == 10) return tk;
     return pat.GLB[1] + IRF[n].Zero_i + tk + pat.Dtt2_Total * dk * dk;
   }
   // Energy: E = Zero + E_s + StE2/d^2.
-  if (pat.Uni == 2) return pat.GLB[1] + tk + (dk > 0.0f ? pat.Dtt2_Total / (dk * dk) : 0.0f);
+  if (pat.Uni == Uni_Energy) return pat.GLB[1] + tk + (dk > 0.0f ? pat.Dtt2_Total / (dk * dk) : 0.0f);
   const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
   const bool shifts = p >= 1 && p <= PCR.Nph && PCR_Phases[p].Ph_Shift[n] != 0;
   auto par = [&](int s) { return shifts ? PCR_Phases[p].PAR(s, n) : 0.0f; };
@@ -128,9 +131,9 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
     if (!(PCR.Pattern_Refined[n] != 0 || PCR.NPATT == 1)) continue;
     // Constant-wavelength and energy-dispersive patterns (the same normalised shapes) and
     // time-of-flight patterns (their own shapes).
-    if ((pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2) || pat.NPTS < 2) continue;
-    const bool energy = pat.Uni == 2;
-    const bool tof = pat.Uni == 1;
+    if ((pat.Uni != Uni_Angle && pat.Uni != Uni_TOF && pat.Uni != Uni_Energy) || pat.NPTS < 2) continue;
+    const bool energy = pat.Uni == Uni_Energy;
+    const bool tof = pat.Uni == Uni_TOF;
     Line(listing, " => ---------> Pattern#", n);
     const int npts = pat.NPTS;
     const float* tx = pa.TXV.Column(n);
@@ -142,7 +145,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
     for (int p = 1; p <= PCR.Nph; ++p) {
       PCR_Phase_Type& ph = PCR_Phases[p];
       if (ph.Contrib[n] == 0) continue;
-      if (std::abs(ph.Irf[n]) == 4 || PCR.Cry == 4) continue;
+      if (std::abs(ph.Irf[n]) == 4 || PCR.Cry == Cry_All_Integrated) continue;
       const int nprof = ph.Npr[n];
       auto par = [&](int s) { return ph.PAR(s, n); };
       double s_obs = 0, s_di = 0, s_f = 0, s_df = 0;
@@ -214,7 +217,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         // count as fitted it would never get counts back. It takes its share of every point where
         // anything is calculated, however little: once the background is below the data its
         // intensity comes back, shared with its neighbours at the floor as their profiles say.
-        const bool at_floor = std::abs(ph.Jbt) == 2 && ik < 1.0e-6;
+        const bool at_floor = std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale && ik < 1.0e-6;
         double e_sum = 0, g_sum = 0, v_sum = 0;
         for (int i = i1; i <= i2; ++i) {
           const Point_Reflections& kr = pa.KR(i, n);
@@ -286,7 +289,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         const double f_obs = den > 0 ? std::sqrt(i_obs / den) : 0.0, f_calc = den > 0 ? std::sqrt(i_calc / den) : 0.0;
         s_f += f_obs;
         s_df += std::fabs(f_obs - f_calc);
-        if (std::abs(ph.Jbt) == 2) {
+        if (std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale) {
           const double ike = ik * e_sum;
           if (ike > 1.0e-8 && !(ik * g_sum > 1.0e-8)) {
             // No net counts under it in this cycle (a background still above the data, or noise
@@ -313,7 +316,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       const float rf = static_cast<float>(100.0 * s_df / std::max(1.0, s_f));
       Bragg_R_Table[p][n] = rb;
       Line(listing, " => Phase:", p);
-      if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) {
+      if (std::abs(ph.Jbt) == Jbt_Magnetic || std::abs(ph.Jbt) == Jbt_Conical) {
         Line(listing, " => Magnetic R-factor:", rb);
       } else {
         Line(listing, " =>    Bragg R-factor:", rb);

@@ -18,6 +18,8 @@
 #include "shell/run_dimensions.h"
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -34,7 +36,7 @@ int Point_Index(const PCR_Pattern_Type& pat, const float* tx, int npts, float x)
   return quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, static_cast<std::size_t>(npts)), npts, x) + 1;
 }
 
-void Listing(const std::string& line) { quellix::system::Write_Record(7, line); }
+void Listing(const std::string& line) { quellix::system::Write_Record(Listing_Unit, line); }
 
 // The window of reflection k of pattern n: its peak position (centre plus the zero and
 // displacement offset of the pattern's x-space) and its widths on either side. A unit without
@@ -56,7 +58,7 @@ Reflection_Window Window_Of(int n, int k, float& offset) {
   const int nprof = ph.Npr[n];
   if (nprof == 11) wr = ra.HALFL(k, n) * pat.Wdt;
   switch (pat.Uni) {
-    case 0: {
+    case Uni_Angle: {
       const bool shifts = ph.Ph_Shift[n] != 0;
       const float phz = shifts ? ph.PAR(95, n) : 0.0f, phc = shifts ? ph.PAR(96, n) : 0.0f,
                   phs = shifts ? ph.PAR(97, n) : 0.0f;
@@ -66,7 +68,7 @@ Reflection_Window Window_Of(int n, int k, float& offset) {
       offset = pat.GLB[1] + phz + (pat.GLB[3] + phs) * std::sin(centre / 57.29578f) + (pat.GLB[2] + phc) * c_geom;
       break;
     }
-    case 1: {
+    case Uni_TOF: {
       if (nprof != 7) {
         wl = (1.3862944f / ra.REFS(k, 5, n) + H) * pat.Wdt;
         wr = (H + 1.3862944f / ra.REFS(k, 6, n)) * pat.Wdt;
@@ -77,7 +79,7 @@ Reflection_Window Window_Of(int n, int k, float& offset) {
       offset = nprof == 10 ? 0.0f : pat.GLB[1] + IRF[n].Zero_i + pat.Dtt2_Total * d * d;
       break;
     }
-    case 2: {
+    case Uni_Energy: {
       const float d = ra.REFS(k, 4, n);
       offset = d != 0.0f ? pat.GLB[3] / (d * d) + pat.GLB[1] : pat.GLB[1];
       break;
@@ -114,10 +116,10 @@ void Order_Reflections(int n, int npts) {
         Listing(vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
                         : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
       if (vectors)
-        quellix::system::Write_Format_To_Unit(7, "(i4,i5,1x,3i4,i5,i8,2f14.4)", k, c.iw, c.h, c.k, c.l, ra.IHKL(k, n),
-                                              p, ra.REFS(k, 1, n), ra.REFS(k, 2, n));
+        quellix::system::Write_Format_To_Unit(Listing_Unit, "(i4,i5,1x,3i4,i5,i8,2f14.4)", k, c.iw, c.h, c.k, c.l,
+                                              ra.IHKL(k, n), p, ra.REFS(k, 1, n), ra.REFS(k, 2, n));
       else
-        quellix::system::Write_Format_To_Unit(7, "(i4,i5,1x,3i4,i7,2f14.4)", k, c.iw, c.h, c.k, c.l, p,
+        quellix::system::Write_Format_To_Unit(Listing_Unit, "(i4,i5,1x,3i4,i7,2f14.4)", k, c.iw, c.h, c.k, c.l, p,
                                               ra.REFS(k, 1, n), ra.REFS(k, 2, n));
     }
   }
@@ -163,15 +165,16 @@ void Order_Reflections(int n, int npts) {
     const int m = e.Last - e.First + 1;
     if (m > maxo) {
       Write_Screen_Message(" Excessive peak overlap! (see *.OUT)");
-      quellix::system::Write_Format_To_Unit(7, "(a,i3)", " => Excessive peak overlap for pattern ", n);
-      quellix::system::Write_Format_To_Unit(7, "(a,i6,a,i6,a)", "    at the ", i, "th step there are ", m,
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,i3)", " => Excessive peak overlap for pattern ", n);
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,i6,a,i6,a)", "    at the ", i, "th step there are ", m,
                                             " reflections");
       Listing(" => Solutions: ");
-      quellix::system::Write_Format_To_Unit(7, "(a,f8.3)", "    Decrease the value of *WDT* which is now ", pat.Wdt);
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,f8.3)", "    Decrease the value of *WDT* which is now ",
+                                            pat.Wdt);
       Listing("    Perhaps the FWHM parameters give too broad peaks");
       Listing("    Change the starting values of FWHM parameters!");
       Listing("    The maximun allowed number of reflections contributing");
-      quellix::system::Write_Format_To_Unit(7, "(a,i6)", "    to a single point is: ", maxo);
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,i6)", "    to a single point is: ", maxo);
       Show_Stop_Warning(" Excessive peak overlap", 1);
       return;
     }
@@ -189,16 +192,16 @@ void Order_Reflections(int n, int npts) {
     static const char* const labels[5] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ", "  S-value "};
     const std::string label = labels[std::clamp(pat.Uni, 0, 4)];
     if (pat.Constant_Step == 1)
-      quellix::system::Write_Format_To_Unit(7, "(a,f10.4,a,f10.4,a,f8.4,a,a)", " Pattern from ", tx[0], " to",
-                                            tx[npts - 1], " in steps of ", pat.Step, " ", label);
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,f10.4,a,f10.4,a,f8.4,a,a)", " Pattern from ", tx[0],
+                                            " to", tx[npts - 1], " in steps of ", pat.Step, " ", label);
     else
-      quellix::system::Write_Format_To_Unit(7, "(a,f10.4,a,f10.4,a,a)", "Pattern from ", tx[0], " to ", tx[npts - 1],
-                                            " in", label);
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,f10.4,a,f10.4,a,a)", "Pattern from ", tx[0], " to ",
+                                            tx[npts - 1], " in", label);
     Listing("   " + label + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
     for (int i = 1; i <= npts; ++i) {
       const float b = Get_Background_Value(i, n);
-      quellix::system::Write_Format_To_Unit(7, "(i6,f10.4,4f14.3,2i5)", i, tx[i - 1], pa.Y(i, n), b, pa.Y(i, n) - b,
-                                            pa.VAR(i, n), kr[i - 1].First, kr[i - 1].Last);
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(i6,f10.4,4f14.3,2i5)", i, tx[i - 1], pa.Y(i, n), b,
+                                            pa.Y(i, n) - b, pa.VAR(i, n), kr[i - 1].First, kr[i - 1].Last);
     }
   }
 
@@ -216,7 +219,7 @@ void Order_Reflections(int n, int npts) {
     return;
   }
   const PCR_Phase_Type& ph1 = PCR_Phases[1];
-  if (pat.Uni == 0 && static_cast<int>(ph1.PAR_Aux(14, n)) > 0 && first_point_refl >= 1 &&
+  if (pat.Uni == Uni_Angle && static_cast<int>(ph1.PAR_Aux(14, n)) > 0 && first_point_refl >= 1 &&
       pat.AsyLim <= ra.REFS(first_point_refl, 2, n)) {
     Listing(" => Asymmetry parameters usage invalid !!");
     Write_Screen_Message(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");

@@ -10,6 +10,7 @@
 #include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
 #include "spacegroups/point_rotations.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -322,7 +323,7 @@ void Apply_Soft_Restraints(float chi2) {
     sum_wd2 = sum_d2 = 0.0;
     if (ph.Mom > 0) {
       const int jbt = ph.Jbt;
-      const bool components = jbt == 1 || jbt == 10 || jbt == 15;
+      const bool components = jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated;
       const Mat3d g1 = unit_axis_metric(p);
       for (int at = offset + 1; at <= offset + ph.Nat; ++at) {
         const PCR_Atom_Type& atom = PCR_Atoms[at];

@@ -40,6 +40,8 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -122,7 +124,7 @@ Phase_Walk Start_Walk(int phase, int pattern) {
   w.n_half = Number_Of(PAR_Aux(phase, 35, pattern));
   w.half = w.n_half != 0 || w.x_half > 1.0e-4f;
   w.vectors = ph.Nvk != 0;
-  w.flipping_ratio_phase = std::abs(ph.Jbt) == 10 && d.Itypdata == 2;
+  w.flipping_ratio_phase = std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && d.Itypdata == 2;
   w.T = Pattern_Total(pattern);
   w.companion_base = Companions_Before(phase, pattern);
   return w;
@@ -360,7 +362,6 @@ struct Profile_Record {
 };
 
 constexpr int Bad_Refl_Unit = 96;
-constexpr int Reflection_File_Unit = 10;
 constexpr int Profile_Unit = 17;
 bool Bad_Refl_Opened = false;
 bool Profile_Open = false;
@@ -467,7 +468,7 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
                          "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr" + msf + miv);
   }
   // The worst observations of every phase and pattern of the run, one block each.
-  if (PCR.Cry != 4) {
+  if (PCR.Cry != Cry_All_Integrated) {
     // The run's file is started by its first block, single-crystal or Laue; later blocks append.
     const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
     const bool first = !Bad_Reflection_File_Started;
@@ -557,7 +558,7 @@ void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, con
               V6(e.miv));
   }
   const float test = flipping ? listed : dw;
-  if (Bad_Refl_Opened && PCR.Cry != 4 && std::fabs(test) > 0.6f * max_difsig && test != 0.0f)
+  if (Bad_Refl_Opened && PCR.Cry != Cry_All_Integrated && std::fabs(test) > 0.6f * max_difsig && test != 0.0f)
     qs::Write_Format_To_Unit(Bad_Refl_Unit, "(4i4,i6,2f13.4,f14.4)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
                              ra.ICOD(r, pattern), fo, e.icalc, test);
 }
@@ -720,7 +721,7 @@ bool Integrated_Data_Read(int pattern) {
 }
 
 bool SX_Phase_Takes_Part(int phase, int pattern) {
-  if (PCR.Cry == 4) return true;
+  if (PCR.Cry == Cry_All_Integrated) return true;
   return std::abs(PCR_Phases[phase].Irf[pattern]) == 4;
 }
 
@@ -863,14 +864,14 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
   };
 
   switch (jbt) {
-    case 1:
-    case -1: {
+    case Jbt_Magnetic:
+    case -Jbt_Magnetic: {
       const float fm = evaluate_M();
       result = fm;
       store_bk(fm);
       return;
     }
-    case -6: {
+    case -Jbt_Modes: {
       if (!ds) break;
       float fn = 0.0f;
       const float fm = domain_sum(
@@ -882,8 +883,8 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
       store_bk(fm);
       return;
     }
-    case 10:
-    case -10: {
+    case Jbt_Nuclear_Magnetic:
+    case -Jbt_Nuclear_Magnetic: {
       // Flipping ratios of a nuclear-and-magnetic phase: the ratio itself (BK written there).
       if (Integrated_Data[phase][pattern].Itypdata == 2) {
         Calc_Multipolar_Magnetic_SF(pattern, r, phase, nsym, nat, offset, cen, h, s2, result);
@@ -936,8 +937,8 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
       result = fn + fm;
       return;
     }
-    case 15:
-    case -15: {
+    case Jbt_Modulated:
+    case -Jbt_Modulated: {
       // The nuclear part for the main reflections and the vectors that modulate the structure,
       // the magnetic part (chirality mixed, no domains) for the vectors that carry moments.
       const bool nuclear = t == 0 || (t > 0 && sp.Displacive_K_Flag[t] != 0);
@@ -967,7 +968,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
   if (!Calc_Phase_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, value, magnetic)) return;
   result = value;
   const int a = std::abs(jbt);
-  if (a == 5 || a == 10 || a == 15 || jbt == -6) store_bk(magnetic);
+  if (a == 5 || a == 10 || a == 15 || jbt == -Jbt_Modes) store_bk(magnetic);
 }
 
 void Calc_SX_Intensities(int pattern, int npar) { Cycle_Pass(pattern, npar, false); }
@@ -1009,7 +1010,7 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
           Calc_SX_Structure_Factor_Full(pattern, r, j, w.nsym, w.nat, w.offset, w.cen, hint, h, s2, ff);
           if (w.flipping_ratio_phase) {
             g = 1.0f;
-            if (PCR.Cry == 4) ra.FOBS(r, pattern) = ff;
+            if (PCR.Cry == Cry_All_Integrated) ra.FOBS(r, pattern) = ff;
           } else {
             g = Scale_Of(j, pattern, c);
             Calc_Extinction_SX(pattern, r, j, {h[0], h[1], h[2]}, s2, lambda);
@@ -1077,12 +1078,12 @@ void Rescale_Integrated_Phases(int pattern) {
     PCR_Phase_Type& ph = PCR_Phases[j];
     if (ph.Irf[pattern] != 4) continue;
     // A ratio of summed flipping ratios says nothing about the magnetic scale.
-    if (std::abs(ph.Jbt) == 10 && Integrated_Data[j][pattern].Itypdata == 2) continue;
+    if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && Integrated_Data[j][pattern].Itypdata == 2) continue;
     const float u = ratios[j];
     // A ratio of 0 or below (nothing calculated) says nothing about the scale.
     if (!(u > 0.0f) || std::fabs(u - 1.0f) * 100.0f <= 50.0f) continue;
     const bool first_coded = PAR_Code(j, 1, pattern) != 0.0f;
-    if ((first_coded || PCR.Num_Refined == 0) && std::abs(ph.Jbt) != 1) {
+    if ((first_coded || PCR.Num_Refined == 0) && std::abs(ph.Jbt) != Jbt_Magnetic) {
       for (int c = 1; c <= 24; ++c) {
         const int slot = Scale_Factor_Slots[c];
         if (PAR_Code(j, slot, pattern) != 0.0f || (c == 1 && PCR.Num_Refined == 0)) PAR(j, slot, pattern) *= u;
@@ -1146,13 +1147,13 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
         const int p2 = maxr - T - base - k;
         l2 = s * x_half * ra.CORR(p2, pattern) * ra.FF(p2, pattern);
       }
-      const bool ratio = std::abs(ph.Jbt) == 10 && flipping;
+      const bool ratio = std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && flipping;
       if (ratio) s = 1.0f;
       const float y = ratio && c != 0 ? 1.0f : ra.CORR(r, pattern);
       icalc = s * y * ra.FF(r, pattern) + l2;
       const int bk = Run_Dimensions.MaxPOINT - maxr + r;
       if (bk >= 1 && bk <= Pattern_Arrays.BK.extent[0]) icalc_mag = s * Pattern_Arrays.BK(bk, pattern) * y;
-      if (PCR.Cry == 4) Refl_Arrays.FOBS(r, pattern) = icalc;
+      if (PCR.Cry == Cry_All_Integrated) Refl_Arrays.FOBS(r, pattern) = icalc;
       flag = "     ";
     }
     icalc_sum += icalc;
@@ -1268,18 +1269,18 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       rf2_s = 100.0f * Ratio_Or_Zero(SumU_s, st.SumF2_Sat);
     }
   }
-  if (PCR.Cry == 4 && mode == 1) Write_Calc_Intensities_File(phase, pattern);
+  if (PCR.Cry == Cry_All_Integrated && mode == 1) Write_Calc_Intensities_File(phase, pattern);
   if (mode == 2) return;
   const auto both = [&](std::string_view format, const auto&... values) {
     if (mode == 1) {
-      qs::Write_Format_To_Unit(Unit_Summary, format, values...);
-      qs::Write_Format_To_Unit(Unit_Listing, format, values...);
+      qs::Write_Format_To_Unit(Summary_Unit, format, values...);
+      qs::Write_Format_To_Unit(Listing_Unit, format, values...);
     } else {
-      qs::Write_Format_To_Unit(Unit_Listing, format, values...);
+      qs::Write_Format_To_Unit(Listing_Unit, format, values...);
     }
   };
   if (mode == 1) {
-    for (int unit : {Unit_Listing, Unit_Summary}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       qs::Write_Format_To_Unit(unit, "(/,a)", "     -----------------------------------------------------");
       qs::Write_Format_To_Unit(unit, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", pattern);
       qs::Write_Format_To_Unit(unit, "(a)", "     -----------------------------------------------------");
@@ -1336,12 +1337,12 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
         "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3/' =>  N_eff Reflect.: ',i6,' with I >',f6.2,' sigma')",
         phase, rf2, rf2w, rf, st.Chi2_Intens, n_eff, rmub);
     if (mode == 1 && ph.Nvk != 0) {
-      for (int unit : {Unit_Summary, Unit_Listing}) {
+      for (int unit : {Summary_Unit, Listing_Unit}) {
         qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", rf2_f);
         qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - fundamental reflections: ", rf_f);
         qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", rf2w_f);
       }
-      for (int unit : {Unit_Summary, Unit_Listing}) {
+      for (int unit : {Summary_Unit, Listing_Unit}) {
         qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", rf2_s);
         qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - satellite   reflections: ", rf_s);
         qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", rf2w_s);

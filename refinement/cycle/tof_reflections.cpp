@@ -20,6 +20,8 @@
 #include "shell/run_dimensions.h"
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -224,15 +226,16 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
   const bool sigma_clamped = sigma2 < 0.0f;
   const bool gamma_clamped = gamma < 0.0f;
   if (sigma_clamped) {
-    quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A,F14.4,A)", " => Square of Gaussian-FWHM <0 :", sigma2,
-                                          " for phase no. ", p, " at TOF:", ra.REFS(k, 2, n), " Fixing to HG=1.0e-10");
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(A,F8.3,A,I4,A,F14.4,A)",
+                                          " => Square of Gaussian-FWHM <0 :", sigma2, " for phase no. ", p,
+                                          " at TOF:", ra.REFS(k, 2, n), " Fixing to HG=1.0e-10");
     gauss_flag = -1;
     ra.HALFG(k, n) = 1.0e-10f;
   } else {
     ra.HALFG(k, n) = sigma2;
   }
   if (gamma_clamped) {
-    quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A,F14.4,A)", " => Lorentzian-FWHM <0 :", gamma,
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(A,F8.3,A,I4,A,F14.4,A)", " => Lorentzian-FWHM <0 :", gamma,
                                           " for phase no. ", p, " at TOF:", ra.REFS(k, 2, n), " Fixing to HL=1.0e-10");
     lorentz_flag = -1;
     ra.HALFL(k, n) = 1.0e-10f;
@@ -253,7 +256,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
   float* dv = Refined_Params.DERIV.data.data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
   float f2 = 0.0f;
-  if (std::abs(ph.Jbt) == 15) {
+  if (std::abs(ph.Jbt) == Jbt_Modulated) {
     // No structure factor of this phase type for time-of-flight data.
     if (!Warned_No_Structure_Factor[p]) {
       Warned_No_Structure_Factor[p] = true;

@@ -12,6 +12,7 @@
 #include "patterns/pattern_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {

@@ -9,12 +9,13 @@
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
 
 namespace qs = quellix::system;
-constexpr int Listing_Unit = 7;
 
 // Linear interpolation in the table at x: the end points outside it, the first interval
 // Tab_X(i) <= x < Tab_X(i+1) inside; false when no interval qualifies (a table out of order).
@@ -143,7 +144,7 @@ void Write_Resolution_Listing(int n) {
   const int nt = std::min(irf.N_Table, IRF_Table_Capacity);
   auto t = [](const quellix::Slots<float, IRF_Table_Capacity>& a, int i) { return a[i]; };
   if (res == 4 || res == 8) {
-    if (uni == 2) {
+    if (uni == Uni_Energy) {
       Write(" => The resolution function is for Energy Dispersive mode");
       Write_Values("(a,f10.5)", " =>    Zero-inst: ", irf.Zero_i);
       Write(" |");
@@ -168,7 +169,7 @@ void Write_Resolution_Listing(int n) {
     Write(" ");
     return;
   }
-  if (uni == 1) {
+  if (uni == Uni_TOF) {
     // A tabulated term replaces its polynomial: the polynomial is set to zero whenever a
     // table is in use, whatever the kind of resolution and profile, so nothing is counted twice.
     const bool tables = irf.AlfBet_Table || irf.SigGam_Table;
@@ -189,11 +190,11 @@ void Write_Resolution_Listing(int n) {
       Write("        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i");
       Write_Values("(4f14.5)", irf.Dtt1_i, irf.Dtt2_i, irf.TwoThetaBank, irf.Zero_i);
       sigma_gamma_lines();
-      if (pattern.Npr == 13) {
+      if (pattern.Npr == Npr_TOF_Ikeda_Carpenter) {
         Write("");
         Write("      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i");
       }
-      if (pattern.Npr != 7) {
+      if (pattern.Npr != Npr_TCH) {
         if (irf.AlfBet_Table && irf.SigGam_Table) {
           Write("");
           Write("      Variation of sigma, gamma, alpha, beta and shift parameters with d-spacing:");
@@ -257,7 +258,7 @@ void Write_Resolution_Listing(int n) {
     }
     return;
   }
-  if (uni == 2) {
+  if (uni == Uni_Energy) {
     Write(" => The resolution function is for Energy Dispersive mode");
     Write_Values("(a,f10.5,a)", " =>    Zero-inst: ", irf.Zero_i, " |");
     Write_Values("(a,f10.5,a)", " =>    StE1-inst: ", irf.Dtt1_i,
@@ -265,7 +266,7 @@ void Write_Resolution_Listing(int n) {
     Write_Values("(a,f10.5,a)", " =>    StE2-inst: ", irf.Dtt2_i, " |");
     Write("    The U,V,W parameters correspond to HG^2 = U * En^2 + V * En + W");
     Write("    The X,Y,Z parameters correspond to HL = X * En + Y  (Z is not used)");
-    if (pattern.Npr == 7) Write("    Strains affect U and Sizes affect W in energy space");
+    if (pattern.Npr == Npr_TCH) Write("    Strains affect U and Sizes affect W in energy space");
   }
   Write("");
   if (res == -1) {

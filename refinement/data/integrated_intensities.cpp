@@ -27,6 +27,7 @@
 #include "strings/format_width.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -63,7 +64,7 @@ bool Next_Raw_Line(std::string& line) {
 }
 
 bool Is_Magnetic_Space_Group_Phase(const PCR_Phase_Type& ph) {
-  return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
+  return (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == 2) || ph.Jbt == -Jbt_Modes;
 }
 
 bool Mag_Sym_In_Group(const PCR_Phase_Type& ph) {
@@ -439,7 +440,8 @@ int Symmetry_Code(const Int_Reading& x, const qr::Absence_Rules& rules, int j, c
     return icod;
   }
   const int ajbt = std::abs(ph.Jbt);
-  if (qr::Is_Hkl_Absent(hi, rules) && (ph.Jbt == 0 || ajbt == 4 || ajbt == 10)) {
+  if (qr::Is_Hkl_Absent(hi, rules) &&
+      (ph.Jbt == Jbt_Crystal || ajbt == Jbt_Rigid_Bodies || ajbt == Jbt_Nuclear_Magnetic)) {
     if (Mag_Sym_In_Group(ph) || ph.Magnetic.MagMat != 0) return -domain;
     List_Excluded(r.h, r.k, r.l, domain);
     return 0;
@@ -585,7 +587,7 @@ void Read_Records(Int_Reading& x, Slot_Counts& slots) {
     const bool companion_room = maxr + 1 - (slots.n + 1) <= Pattern_Arrays.IWW.extent[0];
     if (!vectors && x.half && companion_room) {
       const Vec3i h2{2 * r.h, 2 * r.k, 2 * r.l};
-      companion = !qr::Is_Hkl_Absent(h2, rules) || (ph.Jbt != 0 && ph.Jbt != 10);
+      companion = !qr::Is_Hkl_Absent(h2, rules) || (ph.Jbt != Jbt_Crystal && ph.Jbt != Jbt_Nuclear_Magnetic);
       companion = companion && domain != 0;
     }
     if (slots.n + 1 + slots.m0 + slots.companions + (companion ? 1 : 0) + slots.g0 > maxr) {

@@ -24,6 +24,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -223,7 +224,7 @@ void Read_Laue_Raw_Intensities(int n, int p) {
       // 3.3 Symmetry.
       int icod = 1;
       if (quellix::reflections::Is_Hkl_Absent(quellix::Vec3i{r.h, r.k, r.l}, ph.Magnetic.SpG)) {
-        if (jbt != 0 && jbt != 4 && jbt != 10) {
+        if (jbt != Jbt_Crystal && jbt != Jbt_Rigid_Bodies && jbt != Jbt_Nuclear_Magnetic) {
           icod = 1;
         } else if (magnetic) {
           icod = -1;
@@ -330,7 +331,7 @@ void Calc_Wavelength_Histogram() {
   std::array<bool, 17> laue{};
   for (int k = 1; k <= std::min(PCR.Nph, 16); ++k) {
     for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (PCR_Patterns[n].Uni != 10 || PCR_Phases[k].Contrib[n] == 0) continue;
+      if (PCR_Patterns[n].Uni != Uni_Laue || PCR_Phases[k].Contrib[n] == 0) continue;
       laue[k] = true;
       smax = std::max(smax, PCR_Patterns[n].Thmax);
       smin = std::min(smin, PCR_Patterns[n].Thmin);
@@ -373,14 +374,14 @@ void Calc_Wavelength_Histogram() {
   }
   // 8. Every Laue pattern; the histograms go to one file, a block per pattern.
   for (int n = 1; n <= PCR.NPATT; ++n)
-    if (PCR_Patterns[n].Uni == 10) Write_Wavelength_Histogram(n);
+    if (PCR_Patterns[n].Uni == Uni_Laue) Write_Wavelength_Histogram(n);
   int unit = 0;
   quellix::strings::Get_Free_Logical_Unit(unit);
   if (quellix::system::Open_Unit(unit, "exp_wavelength_histogram.dat",
                                  {quellix::system::File_Status::Replace, quellix::system::File_Action::Write}) != 0)
     return;
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (PCR_Patterns[n].Uni != 10) continue;
+    if (PCR_Patterns[n].Uni != Uni_Laue) continue;
     const PCR_Pattern_Type& pat = PCR_Patterns[n];
     const float b = (pat.Lambda_max - pat.Lambda_min) / 99.0f;
     quellix::system::Write_Format_To_Unit(unit, "(3f12.5,a)", pat.Lambda_min, b, pat.Lambda_max,
@@ -415,7 +416,7 @@ void Write_Wavelength_Histogram(int n) {
   for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
     const int K = s.Laue_Index[p];
     const PCR_Phase_Type& ph = PCR_Phases[p];
-    if (K == 0 || (std::abs(ph.Irf[in]) != 4 && PCR.Cry != 4)) continue;
+    if (K == 0 || (std::abs(ph.Irf[in]) != 4 && PCR.Cry != Cry_All_Integrated)) continue;
     Laue_Generated_List& list = s.Lists[K];
     if (list.N <= 0) continue;
     const std::span<const float> stl(list.Stl.data() + 1, static_cast<std::size_t>(list.N));

@@ -6,6 +6,7 @@
 #include "data/resolution_file.h"
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -13,7 +14,8 @@ void Read_Observed_Data() {
   namespace qs = quellix::system;
   for (int n = 1; n <= PCR.NPATT; ++n) {
     PCR_Pattern_Type& p = PCR_Patterns[n];
-    const bool observed = p.Job == -1 || p.Job == 0 || p.Job == 1 || p.Job == 4;
+    const bool observed =
+        p.Job == Job_Neutron_TOF || p.Job == Job_Xray || p.Job == Job_Neutron || p.Job == Job_Electron;
     if (observed) {
       Read_Pattern_Data(n);
       const std::string line = qs::Write_Format("(a,i3,a,i7,a,f12.4,a,f12.4,a,f10.5)", " => Pattern#", n, ": ", p.NPTS,

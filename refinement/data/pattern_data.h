@@ -17,10 +17,6 @@ inline float fac_x = 1.0f;                // x multiplier of the free X-Y-sigma 
 inline float fac_y = 1.0f;                // intensity multiplier (X-Y-sigma; 1000 by default for ISIS banks)
 // The unit of the observed-data file (the run file catalogue's option 5), the listing, the
 // summary and the .rpa results file.
-inline constexpr int Data_Unit = 4;
-inline constexpr int Listing_Unit = 7;
-inline constexpr int Summary_Unit = 8;
-inline constexpr int Rpa_Unit = 2;
 
 // Reads the observed profile of pattern n in the format its Ins code names, or stops the run.
 void Read_Pattern_Data(int n);

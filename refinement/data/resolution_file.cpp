@@ -16,14 +16,14 @@
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
 
 namespace qp = quellix::patterns;
 namespace qs = quellix::system;
-
-constexpr int Listing_Unit = 7;
 
 // The next line of the file, cut to 132 characters and left-adjusted; false at its end.
 bool Next_Line(std::string& line) {
@@ -153,7 +153,7 @@ void Time_Of_Flight(int n) {
     if (qp::Starts_With(t, "JOBT")) {
       const std::string word = Word(From(t, 5));
       if (word.substr(0, 3) == "tof") pattern.Job = -1;
-      else if (word.substr(0, 3) == "TOF" && pattern.Job != -3) pattern.Job = -1;
+      else if (word.substr(0, 3) == "TOF" && pattern.Job != Job_Neutron_TOF_Calc) pattern.Job = -1;
       if (word.substr(0, 4) == "tofc" || word.substr(0, 4) == "TOFC") pattern.Job = -3;
     } else if (qp::Starts_With(t, "NPROF") || qp::Starts_With(t, "PROF")) {
       int npr = 0;
@@ -295,9 +295,9 @@ void Constant_Wavelength(int n) {
       const std::string w4 = word.substr(0, 4);
       if (w4 == "neuc" || w4 == "NEUC") pattern.Job = 3;
       if (w4 == "neut") pattern.Job = 1;
-      if (w4 == "NEUT" && pattern.Job != 3) pattern.Job = 1;
+      if (w4 == "NEUT" && pattern.Job != Job_Neutron_Calc) pattern.Job = 1;
       if (word.substr(0, 2) == "xr") pattern.Job = 0;
-      if (word.substr(0, 2) == "XR" && pattern.Job != 2) pattern.Job = 0;
+      if (word.substr(0, 2) == "XR" && pattern.Job != Job_Xray_Calc) pattern.Job = 0;
       if (word.substr(0, 3) == "crx" || word.substr(0, 3) == "CRX") pattern.Job = 2;
       if (word == "xrc" || word == "XRC") pattern.Job = 2;
     } else if (qp::Starts_With(t, "WAVE")) {
@@ -361,7 +361,7 @@ void Constant_Wavelength(int n) {
       const std::string_view values = From(t, 5);
       if (qp::Read_Free_Integer(values, npr) && Reals(values, p)) {
         pattern.Npr = npr;
-        if (npr != 7) {
+        if (npr != Npr_TCH) {
           irf.Prof_Given = true;
           irf.Prof_Shape1 = p[1];
           irf.Prof_X = p[2];
@@ -422,7 +422,7 @@ void Read_Resolution_File(int n) {
   const PCR_Pattern_Type& pattern = PCR_Patterns[n];
   if (pattern.Res == 4) Tables_A_B(n, false);
   else if (pattern.Res == 8) Tables_A_B(n, true);
-  else if (pattern.Uni == 1) Time_Of_Flight(n);
+  else if (pattern.Uni == Uni_TOF) Time_Of_Flight(n);
   else Constant_Wavelength(n);
 
   const bool same_next = n < PCR.NPATT && PCR.NPATT >= 2 && !Run_Error &&
@@ -434,7 +434,7 @@ void Read_Resolution_File(int n) {
     Keep_IRF_Open = false;
   }
   PCR_Pattern_Type& changed = PCR_Patterns[n];
-  if (std::abs(changed.Job) == 1 || std::abs(changed.Job) == 3) changed.Cthm = 0.0f;
+  if (std::abs(changed.Job) == Job_Neutron || std::abs(changed.Job) == Job_Neutron_Calc) changed.Cthm = 0.0f;
 }
 
 }  // namespace tarnvale

@@ -13,6 +13,7 @@
 #include "strings/findfmt.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {

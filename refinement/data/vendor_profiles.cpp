@@ -12,6 +12,7 @@
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {

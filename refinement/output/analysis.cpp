@@ -16,6 +16,8 @@
 #include "setup/setup_state.h"
 #include "shell/run_arrays.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -58,9 +60,9 @@ struct Analysed_Pattern {
   double Position(int j, int p) const {
     const double t = Refl_Arrays.REFS(j, 2, n), d = Refl_Arrays.REFS(j, 4, n);
     double shift;
-    if (pat.Uni == 1) {
+    if (pat.Uni == Uni_TOF) {
       shift = pat.GLB[3] * d * d;
-    } else if (pat.Uni == 2) {
+    } else if (pat.Uni == Uni_Energy) {
       shift = Quotient(pat.GLB[3], d * d);
     } else {
       const bool ok = p >= 1 && p <= Nph;
@@ -313,9 +315,9 @@ Reflection_Range Range_Of(const Analysed_Pattern& a, const Reflection_Counts& rc
     const double v = Refl_Arrays.REFS(e == 0 ? rc.jf : rc.jl, 2, n);
     g.xr[e] = v;
     double sv;
-    if (pat.Uni == 1) {
+    if (pat.Uni == Uni_TOF) {
       sv = Quotient(pat.GLB[2], v);
-    } else if (pat.Uni == 2) {
+    } else if (pat.Uni == Uni_Energy) {
       sv = Quotient(v, pat.GLB[2]);
     } else {
       sv = Quotient(2.0 * std::sin(0.5 * v / Degrees), pat.Lambda1);
@@ -335,53 +337,57 @@ void Write_Global_Indicators(int n, const Reflection_Range& g, const Expected_Re
   const bool rpa = PCR.Rpa > 0;
   const auto& region = e.region;
   const char* dashes = "       ----------------------------------------------------";
-  Write_Format_To_Unit(8, "(/,/,A)", dashes);
-  Write_Format_To_Unit(8, "(A,I2,A)", "       -    ANALYSIS OF THE REFINEMENT FOR PATTERN # ", n, "   -");
-  Write_Format_To_Unit(8, "(A,/,/)", dashes);
-  Write_Format_To_Unit(8, "(A,/)", " => GLOBAL INDICATORS:");
-  Write_Format_To_Unit(8, "(A)", "    The first and last reflections appears at:");
-  Write_Format_To_Unit(8, "(A,2F14.3)", "    2theta(degrees)/T.O.F(microsecs)/Energy(KeV) => ", g.xr[0], g.xr[1]);
-  Write_Format_To_Unit(8, "(A,2F10.4)", "    s (angstroms-1) => ", g.sr[0], g.sr[1]);
-  Write_Format_To_Unit(8, "(A,2F10.4)", "    D (angstroms  ) => ", g.dr[0], g.dr[1]);
-  Write_Format_To_Unit(8, "(A,2F10.4)", "    sin(theta/lamb) => ", g.stl[0], g.stl[1]);
-  Write_Format_To_Unit(8, "(A,2F10.4,/)", "    Q (angstroms-1) => ", g.qr[0], g.qr[1]);
-  Write_Format_To_Unit(8, "(2(A,F8.4))", "    The average FWHM is: ", g.hav, "  Fwhm(av)/step = ", g.hav_step);
-  Write_Format_To_Unit(8, "(/,A,4F11.2,A,/,A,F11.2,/)", " => Sum(Yiobs-Yical): ", region[1], region[2], region[3],
-                       region[4], " <- Four regions", "            Total ->  ",
+  Write_Format_To_Unit(Summary_Unit, "(/,/,A)", dashes);
+  Write_Format_To_Unit(Summary_Unit, "(A,I2,A)", "       -    ANALYSIS OF THE REFINEMENT FOR PATTERN # ", n, "   -");
+  Write_Format_To_Unit(Summary_Unit, "(A,/,/)", dashes);
+  Write_Format_To_Unit(Summary_Unit, "(A,/)", " => GLOBAL INDICATORS:");
+  Write_Format_To_Unit(Summary_Unit, "(A)", "    The first and last reflections appears at:");
+  Write_Format_To_Unit(Summary_Unit, "(A,2F14.3)", "    2theta(degrees)/T.O.F(microsecs)/Energy(KeV) => ", g.xr[0],
+                       g.xr[1]);
+  Write_Format_To_Unit(Summary_Unit, "(A,2F10.4)", "    s (angstroms-1) => ", g.sr[0], g.sr[1]);
+  Write_Format_To_Unit(Summary_Unit, "(A,2F10.4)", "    D (angstroms  ) => ", g.dr[0], g.dr[1]);
+  Write_Format_To_Unit(Summary_Unit, "(A,2F10.4)", "    sin(theta/lamb) => ", g.stl[0], g.stl[1]);
+  Write_Format_To_Unit(Summary_Unit, "(A,2F10.4,/)", "    Q (angstroms-1) => ", g.qr[0], g.qr[1]);
+  Write_Format_To_Unit(Summary_Unit, "(2(A,F8.4))", "    The average FWHM is: ", g.hav,
+                       "  Fwhm(av)/step = ", g.hav_step);
+  Write_Format_To_Unit(Summary_Unit, "(/,A,4F11.2,A,/,A,F11.2,/)", " => Sum(Yiobs-Yical): ", region[1], region[2],
+                       region[3], region[4], " <- Four regions", "            Total ->  ",
                        region[1] + region[2] + region[3] + region[4]);
-  Write_Format_To_Unit(8, "(A,F8.2,A,F8.2)", "  Expected Rp (background uncorrected): ", e.exp_rp, " Observed-> ",
-                       st.Rp);
-  Write_Format_To_Unit(8, "(A,F8.2,A,F8.2)", "  Expected cRp(background   corrected): ", e.exp_crp, " Observed-> ",
-                       st.cRp);
+  Write_Format_To_Unit(Summary_Unit, "(A,F8.2,A,F8.2)", "  Expected Rp (background uncorrected): ", e.exp_rp,
+                       " Observed-> ", st.Rp);
+  Write_Format_To_Unit(Summary_Unit, "(A,F8.2,A,F8.2)", "  Expected cRp(background   corrected): ", e.exp_crp,
+                       " Observed-> ", st.cRp);
   const double rp_ratio = Quotient(st.Rp, e.exp_rp);
-  Write_Format_To_Unit(8, "(A,F8.2)", "  -> Ratio Rp/Exp=cRp/cExp: ", rp_ratio);
-  Write_Format_To_Unit(8, "(A,F8.2)", "  Weighted Average Bragg R-factor: ", wf.rbw);
-  Write_Format_To_Unit(8, "(A,F8.2)", "  Weighted Average      RF-factor: ", wf.rfw);
-  Write_Format_To_Unit(8, "(A,F8.2,/)", "  Reduced Chi-square : ", st.Chi2);
-  Write_Format_To_Unit(8, "(A,I6)", " => Total number of \"independent\" reflections: ", rc.nc);
-  Write_Format_To_Unit(8, "(A,/,3(A,F6.1,/))", "    Effective number (account for resolution) of reflections: ",
-                       "                      at level p=1.00  :", rc.eff[1],
-                       "                      at level p=0.50  :", rc.eff[2],
-                       "                      at level p=0.25  :", rc.eff[3]);
-  Write_Format_To_Unit(8, "(A,/,A,/,A,/,/,A,/,/,A,/)", "    A reflection contributes as x/(x+nearest), where \"x\"  ",
+  Write_Format_To_Unit(Summary_Unit, "(A,F8.2)", "  -> Ratio Rp/Exp=cRp/cExp: ", rp_ratio);
+  Write_Format_To_Unit(Summary_Unit, "(A,F8.2)", "  Weighted Average Bragg R-factor: ", wf.rbw);
+  Write_Format_To_Unit(Summary_Unit, "(A,F8.2)", "  Weighted Average      RF-factor: ", wf.rfw);
+  Write_Format_To_Unit(Summary_Unit, "(A,F8.2,/)", "  Reduced Chi-square : ", st.Chi2);
+  Write_Format_To_Unit(Summary_Unit, "(A,I6)", " => Total number of \"independent\" reflections: ", rc.nc);
+  Write_Format_To_Unit(
+      Summary_Unit, "(A,/,3(A,F6.1,/))", "    Effective number (account for resolution) of reflections: ",
+      "                      at level p=1.00  :", rc.eff[1], "                      at level p=0.50  :", rc.eff[2],
+      "                      at level p=0.25  :", rc.eff[3]);
+  Write_Format_To_Unit(Summary_Unit, "(A,/,A,/,A,/,/,A,/,/,A,/)",
+                       "    A reflection contributes as x/(x+nearest), where \"x\"  ",
                        "    is the fraction of the total area of the current phase and ",
                        "   \"nearest\" is the number of adjacent reflections verifying the formula:",
                        "    Postn-p*FWHM <= Postn(adjacent) <= Postn+p*FWHM ",
                        "   \"nearest\" is weighted by the corresponding \"x(s)\" ");
-  Write_Format_To_Unit(8, "(3(A,I6,/),A)", " =>             Number of global  refined parameters: ", pc.nglob,
+  Write_Format_To_Unit(Summary_Unit, "(3(A,I6,/),A)",
+                       " =>             Number of global  refined parameters: ", pc.nglob,
                        "                Number of profile refined parameters: ", pc.nprof,
                        "    Number of intensity-affecting refined parameters: ", pc.nint,
                        "      (Preferred orientation belongs to this class)   ");
   if (rpa) {
-    Write_Format_To_Unit(2, "(A,2F8.3)", "EXRP ", e.exp_rp, rp_ratio);
-    Write_Format_To_Unit(2, "(A,I5,3F8.2)", "REFL ", rc.nc, rc.eff[1], rc.eff[2], rc.eff[3]);
-    Write_Format_To_Unit(2, "(A,3I5)", "REFP ", pc.nglob, pc.nprof, pc.nint);
+    Write_Format_To_Unit(Rpa_Unit, "(A,2F8.3)", "EXRP ", e.exp_rp, rp_ratio);
+    Write_Format_To_Unit(Rpa_Unit, "(A,I5,3F8.2)", "REFL ", rc.nc, rc.eff[1], rc.eff[2], rc.eff[3]);
+    Write_Format_To_Unit(Rpa_Unit, "(A,3I5)", "REFP ", pc.nglob, pc.nprof, pc.nint);
   }
   Write_Format_To_Unit(
       8, "(/,A,3(/,A,F6.1))", " => (Effective Number of reflections)/(Number of intensity parameters)= refni",
       "      Ratio ( Optimistic view,p=0.25): ", ratio[3], "      Ratio (Pessimistic view,p=1.00): ", ratio[1],
       "      Ratio (   Eclectic view,p=0.50): ", ratio[2]);
-  if (rpa) Write_Format_To_Unit(2, "(A,3F8.2)", "SOLV ", ratio[1], ratio[2], ratio[3]);
+  if (rpa) Write_Format_To_Unit(Rpa_Unit, "(A,3F8.2)", "SOLV ", ratio[1], ratio[2], ratio[3]);
 }
 
 // The sharpest reflection of each listed phase: position, width, Q, its width in Q, the
@@ -389,18 +395,18 @@ void Write_Global_Indicators(int n, const Reflection_Range& g, const Expected_Re
 void Write_Sharpest_Reflections(const Analysed_Pattern& a, const Reflection_Counts& rc) {
   const auto& pat = a.pat;
   const int n = a.n;
-  Write_Format_To_Unit(8, "(/,A,/)", " => PHASE DEPENDENT INDICATORS:");
-  Write_Format_To_Unit(8, "(A)", " => Positions and FWHM of the sharpest reflection");
-  Write_Format_To_Unit(8, "(/,A,/)", "     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)");
+  Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => PHASE DEPENDENT INDICATORS:");
+  Write_Format_To_Unit(Summary_Unit, "(A)", " => Positions and FWHM of the sharpest reflection");
+  Write_Format_To_Unit(Summary_Unit, "(/,A,/)", "     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)");
   for (int p = 1; p <= a.Nph; ++p) {
     if (!a.Listed(p)) continue;
     const double P = rc.pos[p], H = rc.fwhm_min[p];
     double q, dq, ddd;
-    if (pat.Uni == 1) {
+    if (pat.Uni == Uni_TOF) {
       q = Quotient(2.0 * Pi * pat.GLB[2], P);
       dq = Quotient(H * q, P);
       ddd = 100.0 * Quotient(H, P);
-    } else if (pat.Uni == 2) {
+    } else if (pat.Uni == Uni_Energy) {
       q = Quotient(2.0 * Pi * P, pat.GLB[2]);
       dq = Quotient(H * q, P);
       ddd = 100.0 * Quotient(H, P);
@@ -411,9 +417,9 @@ void Write_Sharpest_Reflections(const Analysed_Pattern& a, const Reflection_Coun
     }
     const float volume = PH_VOL[p][n][1];
     const double delta = Quotient(19.739208 * PCR_Phases[p].Magnetic.Nsym, volume * q * q);
-    Write_Format_To_Unit(8, "(I8,2X,F9.2,F9.4,F9.4,2F9.5,F7.3)", p, P, H, q, dq, delta, ddd);
+    Write_Format_To_Unit(Summary_Unit, "(I8,2X,F9.2,F9.4,F9.4,2F9.5,F7.3)", p, P, H, q, dq, delta, ddd);
   }
-  Write_Format_To_Unit(8, "(/,A,/,A,/)", "   Q ,DQ(FWHM in Q-space) and Delta are given in 1/angstroms",
+  Write_Format_To_Unit(Summary_Unit, "(/,A,/,A,/)", "   Q ,DQ(FWHM in Q-space) and Delta are given in 1/angstroms",
                        " Delta is the expected step between consecutive reflections at Q");
 }
 
@@ -427,8 +433,8 @@ struct Phase_Chi2 {
 Phase_Chi2 Write_Phase_Contributions(const Analysed_Pattern& a, const Phase_Values16& x, const Phase_Values16& ChiInt,
                                      const Reflection_Counts& rc, const Parameter_Classes& pc) {
   const auto& enref = rc.enref;
-  Write_Format_To_Unit(8, "(A)", " Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)");
-  Write_Format_To_Unit(8, "(A)", "                                         R:p=1  R:p=1/2  R:p=1/4");
+  Write_Format_To_Unit(Summary_Unit, "(A)", " Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)");
+  Write_Format_To_Unit(Summary_Unit, "(A)", "                                         R:p=1  R:p=1/2  R:p=1/4");
   Per_Phase<Per_Level> rl{};
   Phase_Chi2 c;
   for (int p = 1; p <= a.Nph; ++p) {
@@ -436,17 +442,17 @@ Phase_Chi2 Write_Phase_Contributions(const Analysed_Pattern& a, const Phase_Valu
     c.done[p] = true;
     const int ni = std::max(pc.nint_p[p], 1);
     for (int level = 1; level <= 3; ++level) rl[p][level] = enref[p][level] / ni;
-    Write_Format_To_Unit(8, "(1X,I5,F8.2,3I8,3F8.2)", p, 100.0 * x[p], pc.nint_p[p], pc.nprof_p[p], rc.nref_p[p],
-                         enref[p][1], enref[p][2], enref[p][3]);
-    Write_Format_To_Unit(8, "(38X,3F8.2)", rl[p][1], rl[p][2], rl[p][3]);
+    Write_Format_To_Unit(Summary_Unit, "(1X,I5,F8.2,3I8,3F8.2)", p, 100.0 * x[p], pc.nint_p[p], pc.nprof_p[p],
+                         rc.nref_p[p], enref[p][1], enref[p][2], enref[p][3]);
+    Write_Format_To_Unit(Summary_Unit, "(38X,3F8.2)", rl[p][1], rl[p][2], rl[p][3]);
   }
-  Write_Format_To_Unit(8, "(7(A,/))", "  Where:", "  %Cont: percentage of the total integrated intensity (100x)",
-                       " Nintdp: Number of intensity-affecting refined parameters",
-                       " Nprofp: Number of profile refined parameters",
-                       "   Nref: Number \"independent\" contributing reflections",
-                       "  Enref: Effective Number of reflections for each p-value",
-                       "R:p=1/n: Ratio Enref(Effective)/Nintdp <- \"Solvability Index\" ");
-  Write_Format_To_Unit(8, "(/,A,/)", " => ANALYSIS OF STANDARD DEVIATIONS");
+  Write_Format_To_Unit(
+      Summary_Unit, "(7(A,/))", "  Where:", "  %Cont: percentage of the total integrated intensity (100x)",
+      " Nintdp: Number of intensity-affecting refined parameters", " Nprofp: Number of profile refined parameters",
+      "   Nref: Number \"independent\" contributing reflections",
+      "  Enref: Effective Number of reflections for each p-value",
+      "R:p=1/n: Ratio Enref(Effective)/Nintdp <- \"Solvability Index\" ");
+  Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => ANALYSIS OF STANDARD DEVIATIONS");
   for (int p = 1; p <= a.Nph; ++p) {
     if (!a.Listed(p)) continue;
     Per_Level dof{};
@@ -454,10 +460,10 @@ Phase_Chi2 Write_Phase_Contributions(const Analysed_Pattern& a, const Phase_Valu
       dof[level] = std::max(1.0, enref[p][level] - pc.nint_p[p]);
       c.cl[p][level] = ChiInt[p] / dof[level];
     }
-    Write_Format_To_Unit(8, "(A,I2,A,3F8.2)", "    Phase: ", p, " Degrees of freedom for p=1, 1/2, 1/4: ", dof[1],
-                         dof[2], dof[3]);
-    Write_Format_To_Unit(8, "(A,A,3F8.2)", "             ", " Chi2 based on integrated intensities: ", c.cl[p][1],
-                         c.cl[p][2], c.cl[p][3]);
+    Write_Format_To_Unit(Summary_Unit, "(A,I2,A,3F8.2)", "    Phase: ", p,
+                         " Degrees of freedom for p=1, 1/2, 1/4: ", dof[1], dof[2], dof[3]);
+    Write_Format_To_Unit(Summary_Unit, "(A,A,3F8.2)", "             ",
+                         " Chi2 based on integrated intensities: ", c.cl[p][1], c.cl[p][2], c.cl[p][3]);
   }
   return c;
 }
@@ -473,17 +479,19 @@ void Write_Scor(const Analysed_Pattern& a, const Reflection_Counts& rc, const Pa
   for (int level = 1; level <= 3; ++level) {
     scott[level] = std::fabs(Quotient(g_scott, rc.eff[level] - pc.nint) + 1.0);
   }
-  Write_Format_To_Unit(8, "(A,A,3F8.2)", "             ", " Calculated with Scott'S FORMULA     : ", scott[1], scott[2],
-                       scott[3]);
-  Write_Format_To_Unit(8, "(/,A,/,A,/,A,/,A)", " => Standard deviations concern the PRECISION of parameters and",
+  Write_Format_To_Unit(Summary_Unit, "(A,A,3F8.2)", "             ",
+                       " Calculated with Scott'S FORMULA     : ", scott[1], scott[2], scott[3]);
+  Write_Format_To_Unit(Summary_Unit, "(/,A,/,A,/,A,/,A)",
+                       " => Standard deviations concern the PRECISION of parameters and",
                        "    represent ACCURACY only if there is no systematic errors",
                        "    A better estimate of the accuracy of structural parameters",
                        "    is obtained multiplying sigmas by the parameter SCOR");
   const float scor = Pattern_SCOR(n);
-  Write_Format_To_Unit(8, "(A,F8.4,A)", " -> SCOR = ", scor, " { Berar'S FORMULA}");
-  if (rpa) Write_Format_To_Unit(2, "(A,F10.4)", "SCOR ", scor);
-  Write_Format_To_Unit(8, "(A,F8.4,A)", " -> SCOR = ", std::sqrt(std::max(g.hav_step, 0.0)), " {Pawley'S FORMULA}");
-  Write_Format_To_Unit(8, "(A)", " -> Application of modified Scott'S FORMULA");
+  Write_Format_To_Unit(Summary_Unit, "(A,F8.4,A)", " -> SCOR = ", scor, " { Berar'S FORMULA}");
+  if (rpa) Write_Format_To_Unit(Rpa_Unit, "(A,F10.4)", "SCOR ", scor);
+  Write_Format_To_Unit(Summary_Unit, "(A,F8.4,A)", " -> SCOR = ", std::sqrt(std::max(g.hav_step, 0.0)),
+                       " {Pawley'S FORMULA}");
+  Write_Format_To_Unit(Summary_Unit, "(A)", " -> Application of modified Scott'S FORMULA");
   const double chi2 = st.Chi2;
   for (int p = 1; p <= a.Nph; ++p) {
     if (a.Irf4(p)) continue;
@@ -492,32 +500,34 @@ void Write_Scor(const Analysed_Pattern& a, const Reflection_Counts& rc, const Pa
       const double c = pch.done[p] ? pch.cl[p][level] : rc.enref[p][level];
       v[level] = std::sqrt(std::max(0.0, Quotient(c, chi2)));
     }
-    Write_Format_To_Unit(8, "(A,3F8.4)", "    SCOR(p=1,1/2,1/4) = ", v[1], v[2], v[3]);
+    Write_Format_To_Unit(Summary_Unit, "(A,3F8.4)", "    SCOR(p=1,1/2,1/4) = ", v[1], v[2], v[3]);
     // Full phase numbers: phases 10 to 16 keep their two digits.
-    if (rpa) Write_Format_To_Unit(2, "(A,I0,2X,3F8.2)", "SCOR", p, v[1], v[2], v[3]);
+    if (rpa) Write_Format_To_Unit(Rpa_Unit, "(A,I0,2X,3F8.2)", "SCOR", p, v[1], v[2], v[3]);
   }
-  Write_Format_To_Unit(8, "(A,3F8.4)", "    SCOR(expected Si) = ", std::sqrt(std::max(0.0, Quotient(scott[1], chi2))),
-                       std::sqrt(std::max(0.0, Quotient(scott[2], chi2))),
-                       std::sqrt(std::max(0.0, Quotient(scott[3], chi2))));
-  Write_Format_To_Unit(8, "(A,/,A)", "   Warning! Do not take into account Scott'S SCOR",
+  Write_Format_To_Unit(
+      Summary_Unit, "(A,3F8.4)", "    SCOR(expected Si) = ", std::sqrt(std::max(0.0, Quotient(scott[1], chi2))),
+      std::sqrt(std::max(0.0, Quotient(scott[2], chi2))), std::sqrt(std::max(0.0, Quotient(scott[3], chi2))));
+  Write_Format_To_Unit(Summary_Unit, "(A,/,A)", "   Warning! Do not take into account Scott'S SCOR",
                        "            These indicators are under test....");
 }
 
 // The parameters refined in more than one place, and those met in places of another class;
 // returns the warning weight (4 per parameter of distinct kind).
 int Write_Correlated_Parameters(int nfit) {
-  Write_Format_To_Unit(8, "(/,A,/)", " => ANALYSIS OF CORRELATED PARAMETERS ");
+  Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => ANALYSIS OF CORRELATED PARAMETERS ");
   int correlated = 0, w = 0;
   for (int k = 1; k <= nfit; ++k) {
     if (Occurrences[k] > 1) {
-      Write_Format_To_Unit(8, "(A,I4,A,I4,A)", "  -> The parameter: ", k, " appears", Occurrences[k], " times");
+      Write_Format_To_Unit(Summary_Unit, "(A,I4,A,I4,A)", "  -> The parameter: ", k, " appears", Occurrences[k],
+                           " times");
       ++correlated;
     }
   }
-  Write_Format_To_Unit(8, "(A,I4,/)", "  -> The number of correlated parameters is :", correlated);
+  Write_Format_To_Unit(Summary_Unit, "(A,I4,/)", "  -> The number of correlated parameters is :", correlated);
   for (int k = 1; k <= nfit; ++k) {
     if (Distinct[k] > 0) {
-      Write_Format_To_Unit(8, "(A,I4,A)", " => WARNING!!!  Parameter: ", k, " -> correlation of distinct kind");
+      Write_Format_To_Unit(Summary_Unit, "(A,I4,A)", " => WARNING!!!  Parameter: ", k,
+                           " -> correlation of distinct kind");
       w += 4;
     }
   }
@@ -529,24 +539,25 @@ int Write_Correlated_Parameters(int nfit) {
 void Write_Verdict(double chi2, double rbw, bool po, int job, double eclectic_ratio, int w) {
   int g = 0, h = 0;
   if (chi2 < 0.9) {
-    Write_Format_To_Unit(8, "(A,/,A,/,A,/,A)",
+    Write_Format_To_Unit(Summary_Unit, "(A,/,A,/,A,/,A)",
                          " => WARNING!:", "  Reduced Chi-square  TOO LOW, probably the standard deviations",
                          "  of the data are not correct and/or you are using an excessive", "  number of parameters");
     ++w;
   }
-  if (po && std::abs(job) == 1) {
-    Write_Format_To_Unit(8, "(A,/,A)",
+  if (po && std::abs(job) == Job_Neutron) {
+    Write_Format_To_Unit(Summary_Unit, "(A,/,A)",
                          " => WARNING!:", "  Are you really dealing with a preferred orientation problem?");
     ++w;
   }
   if (chi2 > 10.0) {
     if (rbw < 8.0) {
-      Write_Format_To_Unit(8, "(A,/,A,/,A)",
+      Write_Format_To_Unit(Summary_Unit, "(A,/,A,/,A)",
                            " => WARNING!:", "  Reduced Chi-square  TOO HIGH, the model is probably good but",
                            "  the residuals are dominated by systematic errors in profile.");
-      if (rbw > 5.0) Write_Format_To_Unit(8, "(A)", "  Try to improve the peak shape model!");
+      if (rbw > 5.0) Write_Format_To_Unit(Summary_Unit, "(A)", "  Try to improve the peak shape model!");
     } else {
-      Write_Format_To_Unit(8, "(A,/,A,/,A)", " => WARNING!:", "  Reduced Chi-square and average R-Bragg are TOO HIGH",
+      Write_Format_To_Unit(Summary_Unit, "(A,/,A,/,A)",
+                           " => WARNING!:", "  Reduced Chi-square and average R-Bragg are TOO HIGH",
                            "  the model should be improved  ");
       ++w;
     }
@@ -562,21 +573,21 @@ void Write_Verdict(double chi2, double rbw, bool po, int job, double eclectic_ra
     }
   }
   if (eclectic_ratio < 4.0) {
-    Write_Format_To_Unit(8, "(A,/,A)",
+    Write_Format_To_Unit(Summary_Unit, "(A,/,A)",
                          " => WARNING!:", "  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint");
-    Write_Format_To_Unit(8, "(A)", "  your intensity-affecting parameters could be rather inaccurate !");
+    Write_Format_To_Unit(Summary_Unit, "(A)", "  your intensity-affecting parameters could be rather inaccurate !");
     ++w;
   }
-  if (w >= 4) Write_Format_To_Unit(8, "(A)", " => Please, check carefully what are you doing!");
-  if (w < 2 && g == 1) Write_Format_To_Unit(8, "(A)", " => Your refinement could still be improved!");
-  if (w < 2 && g == 5) Write_Format_To_Unit(8, "(A)", " => Your refinement seems to be rather good!");
-  if (w < 1 && g == 10) Write_Format_To_Unit(8, "(A)", " => Your refinement seems to be very good!");
+  if (w >= 4) Write_Format_To_Unit(Summary_Unit, "(A)", " => Please, check carefully what are you doing!");
+  if (w < 2 && g == 1) Write_Format_To_Unit(Summary_Unit, "(A)", " => Your refinement could still be improved!");
+  if (w < 2 && g == 5) Write_Format_To_Unit(Summary_Unit, "(A)", " => Your refinement seems to be rather good!");
+  if (w < 1 && g == 10) Write_Format_To_Unit(Summary_Unit, "(A)", " => Your refinement seems to be very good!");
   if (w < 2 && h == 1) {
-    Write_Format_To_Unit(8, "(A,/,A)", " => Your Chi-square is NOT HIGH but the model could be improved",
+    Write_Format_To_Unit(Summary_Unit, "(A,/,A)", " => Your Chi-square is NOT HIGH but the model could be improved",
                          "    if the statistic is good enough!");
   }
   if (w < 2 && h == 5) {
-    Write_Format_To_Unit(8, "(A,/,A)", " => Chi-square is LOW but the HIGH R-Bragg factor can be due to",
+    Write_Format_To_Unit(Summary_Unit, "(A,/,A)", " => Chi-square is LOW but the HIGH R-Bragg factor can be due to",
                          "    a bad structural model and/or a rather poor statistic");
   }
 }

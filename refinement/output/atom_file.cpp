@@ -19,6 +19,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -97,9 +98,10 @@ void Write_Atom_File(int n, int s) {
   const auto& m = ph.Magnetic;
   const auto& group = m.SpG;
   const int jbt = std::abs(ph.Jbt);
-  const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || (jbt == 15 && ph.Jdi != 2);
-  const bool conical = jbt == 5;
-  const bool spherical = ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15;
+  const bool magnetic =
+      jbt == Jbt_Magnetic || jbt == Jbt_Conical || jbt == Jbt_Nuclear_Magnetic || (jbt == Jbt_Modulated && ph.Jdi != 2);
+  const bool conical = jbt == Jbt_Conical;
+  const bool spherical = ph.Jbt == -Jbt_Magnetic || ph.Jbt == -Jbt_Nuclear_Magnetic || ph.Jbt == -Jbt_Modulated;
   const Vec3f abc = ph.Phase_Cell.Lengths;
   const Mat3f& A = ph.Phase_Cell.Orth_Cr_cel;
   const int irf1 = ph.Irf[1];
@@ -116,7 +118,7 @@ void Write_Atom_File(int n, int s) {
 
   int v = ph.Nvk;
   if (ph.Nvk_Negative == 'Y') v /= 2;
-  if (magnetic || jbt == 15) {
+  if (magnetic || jbt == Jbt_Modulated) {
     qy::Write_Format_To_Unit(Unit, "(a,i3)", "JBTV ", 1);
     if (conical && irf1 == 0) {
       qy::Write_Format_To_Unit(Unit, "(a,i3)", "VECK ", v + 1);
@@ -177,14 +179,15 @@ void Write_Atom_File(int n, int s) {
         }
     }
   }
-  if (ph.Jbt == 5 || ops.empty()) ops.assign(1, Op{Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3f{}, 1});
+  if (ph.Jbt == Jbt_Conical || ops.empty()) ops.assign(1, Op{Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3f{}, 1});
 
   std::array<Vec3f, 3> cone{};
   for (int i = 1; i <= ph.Nat; ++i) {
     const PCR_Atom_Type& a = PCR_Atoms[s + i];
     const auto& p = a.Atom_Par;
     const auto& c = a.Atom_Codes;
-    if ((jbt == 10 || jbt == 15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) continue;
+    if ((jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3)
+      continue;
     Vec3f x{p[1], p[2], p[3]};
     Vec3f re{p[6], p[7], p[8]}, im{p[9], p[10], p[11]}, axis{};
     int k = 1;

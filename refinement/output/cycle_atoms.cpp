@@ -19,6 +19,8 @@
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -67,47 +69,47 @@ Slot_Change Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r) {
 
 void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool listed_atoms) {
   if (f.List) {
-    Write_Format_To_Unit(7, "(' ',87('-'),/,A,I2,A,A70,/,' ',87('-'))", " => Phase ", p,
+    Write_Format_To_Unit(Listing_Unit, "(' ',87('-'),/,A,I2,A,A70,/,' ',87('-'))", " => Phase ", p,
                          " Name: ", Fit_Text(ph.Phase_Name, 164));
     if (listed_atoms) {
-      if (std::abs(ph.Jbt) == 4) {
-        Write_Format_To_Unit(7, "(A,/,/,2A,/,3A,/)", " => New parameters, shifts, and standard deviations",
+      if (std::abs(ph.Jbt) == Jbt_Rigid_Bodies) {
+        Write_Format_To_Unit(Listing_Unit, "(A,/,/,2A,/,3A,/)", " => New parameters, shifts, and standard deviations",
                              " Atom        x1     dx1     sx1       y2     dy2     sy2       ",
                              "z3     dz3     sz3       b4     db4     sb4     o5     do5     so5",
                              "          Thet7     dP7     sT7     Phi8     dP8     sP8", "", "");
       } else {
-        Write_Format_To_Unit(7, "(A,/,/,3A,/)", " => New parameters, shifts, and standard deviations",
+        Write_Format_To_Unit(Listing_Unit, "(A,/,/,3A,/)", " => New parameters, shifts, and standard deviations",
                              " Atom        x       dx      sx       y       dy      sy       ",
                              "z       dz      sz       B       dB      sB", "      occ.    docc.   socc.");
       }
     }
   }
   if (f.Final) {
-    Write_Format_To_Unit(8, "(/,78A1,/,A,I2,1X,A40,A20,/,78A1,/)", Dashes78(), " => Phase No. ", p,
+    Write_Format_To_Unit(Summary_Unit, "(/,78A1,/,A,I2,1X,A40,A20,/,78A1,/)", Dashes78(), " => Phase No. ", p,
                          Fit_Text(ph.Phase_Name, 164), Fit_Text(ph.Magnetic.SpG_Symbol, 20), Dashes78());
     for (int n = 1; n <= PCR.NPATT; ++n) {
       if (!Pattern_Refined(n) || !Phase_In_Pattern(p, n)) continue;
       const auto& pat = PCR_Patterns[n];
       const char* tag = std::fabs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
-      Write_Format_To_Unit(8, "(A,I3,A,I6,A,/)", " =>  No. of reflections for pattern#: ", n, ":",
+      Write_Format_To_Unit(Summary_Unit, "(A,I3,A,I6,A,/)", " =>  No. of reflections for pattern#: ", n, ":",
                            Phase_Reflections(p, n), tag);
     }
     if (PCR.Rpa > 0) {
       // Full phase numbers: phases 10 to 16 keep their two digits.
-      Write_Format_To_Unit(2, "(A,I0,1X,A30)", "PHAS", p, Fit_Text(ph.Phase_Name, 164));
-      Write_Format_To_Unit(2, "(A,A20)", "SPGR ", Fit_Text(ph.Magnetic.SpG_Symbol, 20));
-      Write_Format_To_Unit(2, "(A,I4)", "NATM ", ph.Nat);
-      Write_Format_To_Unit(2, "(A,4I4)", "COND ", ph.Jbt, ph.Atom_Parameter_Kind, ph.Str, ph.Furth);
+      Write_Format_To_Unit(Rpa_Unit, "(A,I0,1X,A30)", "PHAS", p, Fit_Text(ph.Phase_Name, 164));
+      Write_Format_To_Unit(Rpa_Unit, "(A,A20)", "SPGR ", Fit_Text(ph.Magnetic.SpG_Symbol, 20));
+      Write_Format_To_Unit(Rpa_Unit, "(A,I4)", "NATM ", ph.Nat);
+      Write_Format_To_Unit(Rpa_Unit, "(A,4I4)", "COND ", ph.Jbt, ph.Atom_Parameter_Kind, ph.Str, ph.Furth);
     }
     if (listed_atoms) {
-      if (std::abs(ph.Jbt) == 4) {
-        Write_Format_To_Unit(8, "(/,A,/)", "   ==> ATOM PARAMETERS (Rigid Body description) :");
-        Write_Format_To_Unit(8, "(A)",
+      if (std::abs(ph.Jbt) == Jbt_Rigid_Bodies) {
+        Write_Format_To_Unit(Summary_Unit, "(/,A,/)", "   ==> ATOM PARAMETERS (Rigid Body description) :");
+        Write_Format_To_Unit(Summary_Unit, "(A)",
                              "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
-        Write_Format_To_Unit(8, "(A)", "            Thet7   sT7    Phi8   sP8");
+        Write_Format_To_Unit(Summary_Unit, "(A)", "            Thet7   sT7    Phi8   sP8");
       } else {
-        Write_Format_To_Unit(8, "(/,A,/)", " ==> ATOM PARAMETERS:");
-        Write_Format_To_Unit(8, "(A)",
+        Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " ==> ATOM PARAMETERS:");
+        Write_Format_To_Unit(Summary_Unit, "(A)",
                              "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult");
       }
     }
@@ -118,7 +120,7 @@ void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool li
 void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool listed_atoms, bool nuclear,
                 const std::array<float, 6>& factor) {
   const int first = Atom_Offset(p) + 1;
-  const bool rigid = std::abs(ph.Jbt) == 4;
+  const bool rigid = std::abs(ph.Jbt) == Jbt_Rigid_Bodies;
   const int last_slot = nuclear && Any_Pattern_Refined() ? 8 : 5;
   for (int a = first; a < first + ph.Nat; ++a) {
     PCR_Atom_Type& atom = PCR_Atoms[a];
@@ -130,38 +132,38 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool list
     const std::string label = Fit_Text(atom.Atom, 6);
     const auto& v = atom.Atom_Par;
     if (f.Final && PCR.Rpa > 0) {
-      Write_Format_To_Unit(2, "(A,A,5F10.5,2I3,I5)", "ATOM ", label, v[1], v[2], v[3], v[4], v[5], atom.In, atom.Fin,
-                           atom.Spc);
-      Write_Format_To_Unit(2, "(A,5F10.5)", "SIGM     ", s[1], s[2], s[3], s[4], s[5]);
+      Write_Format_To_Unit(Rpa_Unit, "(A,A,5F10.5,2I3,I5)", "ATOM ", label, v[1], v[2], v[3], v[4], v[5], atom.In,
+                           atom.Fin, atom.Spc);
+      Write_Format_To_Unit(Rpa_Unit, "(A,5F10.5)", "SIGM     ", s[1], s[2], s[3], s[4], s[5]);
     }
     if (f.List) {
-      Write_Format_To_Unit(7, "(1X,A,2X,5(3F8.5,1X))", label, v[1] * factor[1], c[1].shift * factor[1],
+      Write_Format_To_Unit(Listing_Unit, "(1X,A,2X,5(3F8.5,1X))", label, v[1] * factor[1], c[1].shift * factor[1],
                            s[1] * factor[1], v[2] * factor[2], c[2].shift * factor[2], s[2] * factor[2],
                            v[3] * factor[3], c[3].shift * factor[3], s[3] * factor[3], v[4] * factor[4],
                            c[4].shift * factor[4], s[4] * factor[4], v[5] * factor[5], c[5].shift * factor[5],
                            s[5] * factor[5]);
       if (rigid && Any_Pattern_Refined()) {
         if (atom.Vek < 1) {
-          Write_Format_To_Unit(7, "(1X,8X,2(3F8.5,1X))", v[7], c[7].shift, s[7], v[8], c[8].shift, s[8]);
+          Write_Format_To_Unit(Listing_Unit, "(1X,8X,2(3F8.5,1X))", v[7], c[7].shift, s[7], v[8], c[8].shift, s[8]);
         } else {
           const double d = Degrees_Per_Radian;
-          Write_Format_To_Unit(7, "(1X,8X,2(3F8.3,1X))", v[7] * d, c[7].shift * d, s[7] * d, v[8] * d, c[8].shift * d,
-                               s[8] * d);
+          Write_Format_To_Unit(Listing_Unit, "(1X,8X,2(3F8.3,1X))", v[7] * d, c[7].shift * d, s[7] * d, v[8] * d,
+                               c[8].shift * d, s[8] * d);
         }
       }
     }
     if (f.Final) {
       auto digits = [](float x, double scale) { return static_cast<int>(x * scale); };
-      Write_Format_To_Unit(8, "(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", label, v[1] * factor[1],
-                           digits(s[1] * factor[1], 1.0e5), v[2] * factor[2], digits(s[2] * factor[2], 1.0e5),
-                           v[3] * factor[3], digits(s[3] * factor[3], 1.0e5), v[4], digits(s[4], 1.0e3), v[5],
-                           digits(s[5], 1.0e3), Site_Multiplicity[a]);
+      Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", label,
+                           v[1] * factor[1], digits(s[1] * factor[1], 1.0e5), v[2] * factor[2],
+                           digits(s[2] * factor[2], 1.0e5), v[3] * factor[3], digits(s[3] * factor[3], 1.0e5), v[4],
+                           digits(s[4], 1.0e3), v[5], digits(s[5], 1.0e3), Site_Multiplicity[a]);
       if (rigid) {
         if (atom.Vek < 1) {
-          Write_Format_To_Unit(8, "(A,2(F8.5,A,I4,A))", "        ", v[7], "(", digits(s[7], 1.0e5), ") ", v[8], "(",
-                               digits(s[8], 1.0e5), ") ");
+          Write_Format_To_Unit(Summary_Unit, "(A,2(F8.5,A,I4,A))", "        ", v[7], "(", digits(s[7], 1.0e5), ") ",
+                               v[8], "(", digits(s[8], 1.0e5), ") ");
         } else {
-          Write_Format_To_Unit(8, "(A,2(F8.3,A,I4,A))", "        ", v[7] * Degrees_Per_Radian, "(",
+          Write_Format_To_Unit(Summary_Unit, "(A,2(F8.3,A,I4,A))", "        ", v[7] * Degrees_Per_Radian, "(",
                                digits(s[7], 57295.77951308232), ") ", v[8] * Degrees_Per_Radian, "(",
                                digits(s[8], 57295.77951308232), ") ");
         }
@@ -178,7 +180,7 @@ void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
         " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    sDz         DPhas  dDPhas sDPhas");
   }
   if (f.Final) {
-    Write_Format_To_Unit(8, "(/,A,/,/,A,/)", " ==> Atomic Displacement parameters:",
+    Write_Format_To_Unit(Summary_Unit, "(/,A,/,/,A,/)", " ==> Atomic Displacement parameters:",
                          "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas");
   }
   const int first = Atom_Offset(p) + 1;
@@ -212,23 +214,24 @@ void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
         if (w == 1) values.emplace_back(label);
         else values.emplace_back("         ");
         for (int k = k0; k < k0 + 3; ++k) triple(k);
-        quellix::system::Write_Format_Unit(7, w == 1 ? "(1X,A,2X,3(3F8.5,1X))" : "(A,3(3F8.5,1X))", values);
+        quellix::system::Write_Format_Unit(Listing_Unit, w == 1 ? "(1X,A,2X,3(3F8.5,1X))" : "(A,3(3F8.5,1X))", values);
         values.clear();
         values.emplace_back(w == 1 ? "    " : "         ");
         for (int k = k0 + 3; k < k0 + 7; ++k) triple(k);
         values.emplace_back("  <-- imaginary component+phase");
-        quellix::system::Write_Format_Unit(7, w == 1 ? "(1X,A,2X,4(3F8.5,1X),A)" : "(A,4(3F8.5,1X),A)", values);
+        quellix::system::Write_Format_Unit(Listing_Unit, w == 1 ? "(1X,A,2X,4(3F8.5,1X),A)" : "(A,4(3F8.5,1X),A)",
+                                           values);
       }
       if (f.Final) {
         values.clear();
         values.emplace_back(label);
         for (int k = k0; k < k0 + 3; ++k) pair(k);
-        quellix::system::Write_Format_Unit(8, "(1X,A,2X,3(F8.5,'(',I4,') '))", values);
+        quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,2X,3(F8.5,'(',I4,') '))", values);
         values.clear();
         values.emplace_back(w == 1 ? "      " : "    ");
         for (int k = k0 + 3; k < k0 + 7; ++k) pair(k);
         values.emplace_back(" <-- imaginary components");
-        quellix::system::Write_Format_Unit(8, "(1X,A,2X,4(F8.5,'(',I4,') '),A)", values);
+        quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,2X,4(F8.5,'(',I4,') '),A)", values);
       }
     }
   }
@@ -236,17 +239,17 @@ void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
 
 // Block F: betas (or the rigid-body parameters) of every atom of the phase.
 void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std::array<float, 6>& factor) {
-  const bool rigid = std::abs(ph.Jbt) == 4;
+  const bool rigid = std::abs(ph.Jbt) == Jbt_Rigid_Bodies;
   const int k0 = rigid ? 9 : 13, k1 = rigid ? 15 : 18;
   if (rigid && Any_Pattern_Refined()) {
     if (f.List) {
-      Write_Format_To_Unit(7, "(/,2A,/,2A,/,A,/)", " Atom        r9       dr9       sr9",
+      Write_Format_To_Unit(Listing_Unit, "(/,2A,/,2A,/,A,/)", " Atom        r9       dr9       sr9",
                            "     the10      dt10      st10     phi11      dP11      sP11",
                            "           Xo12      dX12      sX12      Yo13      dY13      sY13",
                            "      Zo14      dZ14      sZ14", "          Chi15      dC15      sC15");
     }
     if (f.Final) {
-      Write_Format_To_Unit(8, "(/,A,/,/,A,/,A,/)",
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/,/,A,/,A,/)",
                            " =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):",
                            " Name     r9     the10     phi11      Xo12      Yo13      Zo14     Chi15",
                            "         sr9      sr10      sp11      sX12      sY13      sZ14      sC15");
@@ -254,12 +257,12 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
   }
   if (!rigid && Any_Pattern_Refined()) {
     if (f.List) {
-      Write_Format_To_Unit(7, "(/,2A,/,2A)", " Atom         B11      DB11      SB11       B22      DB22",
+      Write_Format_To_Unit(Listing_Unit, "(/,2A,/,2A)", " Atom         B11      DB11      SB11       B22      DB22",
                            "      SB22       B33      DB33      SB33", "              B12      DB12      ",
                            "SB12       B13      DB13      SB13       B23      DB23      SB23");
     }
     if (f.Final) {
-      Write_Format_To_Unit(8, "(/,A,/,/,A,/,A,/)", " =>   Anisotropic Betas*1E04",
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/,/,A,/,A,/)", " =>   Anisotropic Betas*1E04",
                            " Name        B11     B22     B33     B12     B13     B23  ",
                            "            sB11    sB22    sB33    sB12    sB13    sB23  ");
     }
@@ -282,7 +285,7 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
             values.emplace_back(c[k].shift);
             values.emplace_back(c[k].sigma);
           }
-          quellix::system::Write_Format_Unit(7, "(1X,A,9F10.6,/,7X,9F10.6,/,7X,9F10.6,/,7X,9F10.6)", values);
+          quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,9F10.6,/,7X,9F10.6,/,7X,9F10.6,/,7X,9F10.6)", values);
         }
         if (f.Final) {
           values.clear();
@@ -291,7 +294,7 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
             values.emplace_back(v[9 + k]);
             values.emplace_back(c[k].sigma);
           }
-          quellix::system::Write_Format_Unit(8, "(1X,A,6(1X,F9.5),/,7X,8(1X,F9.5))", values);
+          quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,6(1X,F9.5),/,7X,8(1X,F9.5))", values);
         }
         continue;
       }
@@ -308,8 +311,8 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
           values.emplace_back(c[k].shift * scale[k]);
           values.emplace_back(c[k].sigma * scale[k]);
         }
-        quellix::system::Write_Format_Unit(7, "(1X,A,3F10.6,6F10.3,/,7X,9F10.6,/,7X,3F10.3,6F10.6,/,7X,9F10.6)",
-                                           values);
+        quellix::system::Write_Format_Unit(Listing_Unit,
+                                           "(1X,A,3F10.6,6F10.3,/,7X,9F10.6,/,7X,3F10.3,6F10.6,/,7X,9F10.6)", values);
       }
       if (f.Final) {
         values.clear();
@@ -318,14 +321,15 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
           values.emplace_back(v[9 + k] * scale[k]);
           values.emplace_back(c[k].sigma * scale[k]);
         }
-        quellix::system::Write_Format_Unit(8, "(1X,A,2(1X,F9.5),4(1X,F9.3),/,7X,6(1X,F9.5),2(1X,F9.3))", values);
+        quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,2(1X,F9.5),4(1X,F9.3),/,7X,6(1X,F9.5),2(1X,F9.3))",
+                                           values);
       }
       continue;
     }
     if (f.List) {
-      Write_Format_To_Unit(7, "(1X,A,9F10.6,/,7X,9F10.6)", label, v[13], c[0].shift, c[0].sigma, v[14], c[1].shift,
-                           c[1].sigma, v[15], c[2].shift, c[2].sigma, v[16], c[3].shift, c[3].sigma, v[17], c[4].shift,
-                           c[4].sigma, v[18], c[5].shift, c[5].sigma);
+      Write_Format_To_Unit(Listing_Unit, "(1X,A,9F10.6,/,7X,9F10.6)", label, v[13], c[0].shift, c[0].sigma, v[14],
+                           c[1].shift, c[1].sigma, v[15], c[2].shift, c[2].sigma, v[16], c[3].shift, c[3].sigma, v[17],
+                           c[4].shift, c[4].sigma, v[18], c[5].shift, c[5].sigma);
     }
     if (f.Final) {
       std::array<float, 6> b{}, sb{};
@@ -333,8 +337,8 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
         b[k] = v[13 + k] * 1.0e4f;
         sb[k] = c[k].sigma * 1.0e4f;
       }
-      Write_Format_To_Unit(8, "(1X,A,1X,6F8.1,/,8X,6F8.1)", label, b[0], b[1], b[2], b[3], b[4], b[5], sb[0], sb[1],
-                           sb[2], sb[3], sb[4], sb[5]);
+      Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,6F8.1,/,8X,6F8.1)", label, b[0], b[1], b[2], b[3], b[4], b[5], sb[0],
+                           sb[1], sb[2], sb[3], sb[4], sb[5]);
       List_U_Eigenvalues(p, b);
     }
   }
@@ -344,26 +348,28 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
 // in magnitude is discarded for the cycle.
 void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
   if (f.List) {
-    Write_Format_To_Unit(7, "(/,A,/)", " =>Form-Factor Parameters and ADPs:");
-    Write_Format_To_Unit(7, "(/,A)", " Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     sf2,4..");
-    Write_Format_To_Unit(7, "(/,A,/)", " Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23      sbeta23");
+    Write_Format_To_Unit(Listing_Unit, "(/,A,/)", " =>Form-Factor Parameters and ADPs:");
+    Write_Format_To_Unit(Listing_Unit, "(/,A)",
+                         " Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     sf2,4..");
+    Write_Format_To_Unit(Listing_Unit, "(/,A,/)",
+                         " Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23      sbeta23");
   }
   if (f.Final) {
-    Write_Format_To_Unit(8, "(/,A,/)", " =>Form-Factor Parameters and ADPs:");
+    Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " =>Form-Factor Parameters and ADPs:");
     for (const char* h : {"Atom        f1        f2        f3        f4        f5        f6        f7",
                           "           sf1       sf2       sf3       sf4       sf5       sf6       sf7",
                           "            f8        f9       f10       f11       f12       f13       f14",
                           "           sf8       sf9      sf10      sf11      sf12      sf13      sf14",
                           "         bet11     bet22     bet33     bet12     bet13     bet23",
                           "        sbet11    sbet22    sbet33    sbet12    sbet13    sbet23"}) {
-      Write_Format_To_Unit(8, "(A)", h);
+      Write_Format_To_Unit(Summary_Unit, "(A)", h);
     }
   }
   const int first = Atom_Offset(p) + 1;
   quellix::Slots<float, PCR_Max_Atom_Parameters> shift{}, sigma{};
   for (int a = first; a < first + ph.Nat; ++a) {
     PCR_Atom_Type& atom = PCR_Atoms[a];
-    if (ph.Jbt == 4 && atom.N_t < 4) continue;
+    if (ph.Jbt == Jbt_Rigid_Bodies && atom.N_t < 4) continue;
     for (int k = 13; k <= PCR_Max_Atom_Parameters; ++k) {
       shift[k] = sigma[k] = 0.0f;
       const int i = Parameter_Number(atom.Atom_Aux[k]);
@@ -376,7 +382,7 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
         sg = 0.0f;
         Write_Screen_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
         Write_Screen_Message(" Program is fixing such parameter to its previous value! ");
-        Write_Format_To_Unit(7, "(/,A,/,A)",
+        Write_Format_To_Unit(Listing_Unit, "(/,A,/,A)",
                              " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
                              "       Program is fixing such parameter to its previous value (s.d. unreliable)");
       }
@@ -408,14 +414,14 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
       values.clear();
       values.emplace_back(label);
       triples(13, 32);
-      quellix::system::Write_Format_Unit(7, "(1X,A,6F12.6,/,6(7X,6F12.6,/))", values);
+      quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,6F12.6,/,6(7X,6F12.6,/))", values);
     }
     if (f.Final) {
       values.clear();
       values.emplace_back(label);
       values_sigmas(19, 25);
       values_sigmas(26, 32);
-      quellix::system::Write_Format_Unit(8, "(1X,A,7(1X,F9.5),/,3(7X,7(1X,F9.5),/))", values);
+      quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,7(1X,F9.5),/,3(7X,7(1X,F9.5),/))", values);
     }
     const std::string keyword(quellix::strings::Trim_Right(atom.Typ));
     const bool multipole = keyword == "MULT";
@@ -424,14 +430,14 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
       if (f.List) {
         values.clear();
         triples(33, 50);
-        quellix::system::Write_Format_Unit(7, "(9(5X,6F12.6,/))", values);
+        quellix::system::Write_Format_Unit(Listing_Unit, "(9(5X,6F12.6,/))", values);
       }
       if (f.Final) {
         values.clear();
         values_sigmas(33, 39);
         values_sigmas(40, 46);
         values_sigmas(47, 50);
-        quellix::system::Write_Format_Unit(8, "(4(5X,7(1X,F9.5),/),2(5X,4(1X,F9.5),/))", values);
+        quellix::system::Write_Format_Unit(Summary_Unit, "(4(5X,7(1X,F9.5),/),2(5X,4(1X,F9.5),/))", values);
       }
     }
     if (atom.N_t == 5) {
@@ -439,13 +445,13 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
         values.clear();
         values.emplace_back(label);
         triples(13, 18);
-        quellix::system::Write_Format_Unit(7, "(1X,A,6F12.6,/,6(7X,6F12.6,/))", values);
+        quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,6F12.6,/,6(7X,6F12.6,/))", values);
       }
       if (f.Final) {
         values.clear();
         values.emplace_back(label);
         values_sigmas(13, 18);
-        quellix::system::Write_Format_Unit(8, "(1X,A,6(1X,F9.5),/,3(5X,6(1X,F9.5),/))", values);
+        quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,6(1X,F9.5),/,3(5X,6(1X,F9.5),/))", values);
       }
     }
     if (moment) {
@@ -579,9 +585,10 @@ void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
   quellix::Mat3f e{};
   quellix::math3d::Diagonalize_Symmetric_Matrix3(t, lambda, e);
   for (float& l : lambda) l *= 1.0e-4f;
-  Write_Format_To_Unit(7, "(/,A)", "    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
+  Write_Format_To_Unit(Listing_Unit, "(/,A)", "    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
   for (int k = 0; k < 3; ++k) {
-    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.5)))", lambda[k], "          ----", e[0][k], e[1][k], e[2][k]);
+    Write_Format_To_Unit(Listing_Unit, "(1(5X,F10.5,A,3(1X,F10.5)))", lambda[k], "          ----", e[0][k], e[1][k],
+                         e[2][k]);
   }
   bool positive = true;
   std::array<float, 3> amplitude{};
@@ -589,15 +596,16 @@ void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
     if (lambda[k] >= 0.0f) {
       amplitude[k] = std::sqrt(lambda[k]);
     } else {
-      Write_Format_To_Unit(7, "(/,A)", "   -> Matrix U non-positive definite! ");
+      Write_Format_To_Unit(Listing_Unit, "(/,A)", "   -> Matrix U non-positive definite! ");
       positive = false;
     }
   }
   const float uequiv = (lambda[0] + lambda[1] + lambda[2]) / 3.0f;
-  Write_Format_To_Unit(7, "(/,A,F8.4)", "    Isotropic temperature factor Uequiv(A**2): ", uequiv);
-  Write_Format_To_Unit(7, "(A,F8.4,/)", "    Isotropic temperature factor Bequiv(A**2): ", uequiv * 8.0f * 9.869604f);
+  Write_Format_To_Unit(Listing_Unit, "(/,A,F8.4)", "    Isotropic temperature factor Uequiv(A**2): ", uequiv);
+  Write_Format_To_Unit(Listing_Unit, "(A,F8.4,/)",
+                       "    Isotropic temperature factor Bequiv(A**2): ", uequiv * 8.0f * 9.869604f);
   if (!positive) return;
-  Write_Format_To_Unit(7, "(A)", "     R.M.S. in ANGSTROMS ------       Angles with A, B, C");
+  Write_Format_To_Unit(Listing_Unit, "(A)", "     R.M.S. in ANGSTROMS ------       Angles with A, B, C");
   for (int k = 0; k < 3; ++k) {
     std::array<float, 3> angle{};
     for (int j = 0; j < 3; ++j) {
@@ -606,10 +614,10 @@ void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
       c = std::clamp(c, -1.0f, 1.0f);
       angle[j] = quellix::math::Arccos_Deg(c);
     }
-    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.3)))", amplitude[k], "          ----", angle[0], angle[1],
-                         angle[2]);
+    Write_Format_To_Unit(Listing_Unit, "(1(5X,F10.5,A,3(1X,F10.3)))", amplitude[k], "          ----", angle[0],
+                         angle[1], angle[2]);
   }
-  Write_Format_To_Unit(7, "(A)", " ");
+  Write_Format_To_Unit(Listing_Unit, "(A)", " ");
 }
 
 void List_Cycle_Atoms(int cycle, int completion) {
@@ -633,20 +641,20 @@ void List_Cycle_Atoms(int cycle, int completion) {
   }
   f.List = f.Final || PCR.Sho == 0;
 
-  if (f.List) Write_Format_To_Unit(7, "(' ',120('+'),/,/,A,I4)", " => CYCLE No.: ", cycle);
+  if (f.List) Write_Format_To_Unit(Listing_Unit, "(' ',120('+'),/,/,A,I4)", " => CYCLE No.: ", cycle);
   if (completion == 123) {
     Write_Screen_Message(" ");
     Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
-    Write_Format_To_Unit(7, "(A,/,A)", " =>  Convergence reached at this CYCLE !!!!",
+    Write_Format_To_Unit(Listing_Unit, "(A,/,A)", " =>  Convergence reached at this CYCLE !!!!",
                          " =>  Parameter shifts set to zero");
   }
   if (f.Final) {
-    Write_Format_To_Unit(8, "(/,A,/)", " ==> RESULTS OF REFINEMENT:");
-    Write_Format_To_Unit(8, "(/,A,I4,/)", " => No. of fitted parameters: ", PCR.Num_Refined);
+    Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " ==> RESULTS OF REFINEMENT:");
+    Write_Format_To_Unit(Summary_Unit, "(/,A,I4,/)", " => No. of fitted parameters: ", PCR.Num_Refined);
   }
-  if (PCR.Cry == 0) {
+  if (PCR.Cry == Cry_Profile) {
     for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (Pattern_Refined(n) && PCR_Patterns[n].Uni != 10) Calc_Pattern_Statistics(n);
+      if (Pattern_Refined(n) && PCR_Patterns[n].Uni != Uni_Laue) Calc_Pattern_Statistics(n);
     }
   }
   bool beta_switch = false;
@@ -675,7 +683,7 @@ void List_Cycle_Atoms(int cycle, int completion) {
     }
     Restraint_Block(p, ph, f);
     if (!nuclear) {
-      const int spherical = ph.Jbt < 0 && ph.Jbt != -6 ? 1 : 0;
+      const int spherical = ph.Jbt < 0 && ph.Jbt != -Jbt_Modes ? 1 : 0;
       List_Cycle_Moments(ph.Nat, p, Atom_Offset(p), Cycle_Work.NPOUT, spherical, f.List, f.Final);
     }
     for (int n = 1; n <= PCR.NPATT; ++n) {

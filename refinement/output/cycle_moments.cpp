@@ -15,6 +15,8 @@
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -125,8 +127,9 @@ void Domain_Populations(PCR_Phase_Type& ph, int& NPOUT, bool listing, bool summa
     for (int j = 1; j < n; ++j) sum += d.Dom_Pop[j][2];
     d.Dom_Pop[n][2] = 1.0f - sum;
   }
-  if (listing) Write_Format_To_Unit(7, "(/,/,A,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
-  if (summary) Write_Format_To_Unit(8, "(/,/,A,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): ");
+  if (listing)
+    Write_Format_To_Unit(Listing_Unit, "(/,/,A,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
+  if (summary) Write_Format_To_Unit(Summary_Unit, "(/,/,A,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): ");
   for (int unit : {7, 8}) {
     if ((unit == 7 && !listing) || (unit == 8 && !summary)) continue;
     for (int j = 1; j <= n; ++j) {
@@ -134,9 +137,9 @@ void Domain_Populations(PCR_Phase_Type& ph, int& NPOUT, bool listing, bool summa
         const char* text = k == 1 ? "      Domain #" : " Chir-Domain #";
         const float v = d.Dom_Pop[j][k];
         if (unit == 7) {
-          Write_Format_To_Unit(7, "(A,I2,A,3F12.5)", text, j, " Pop:", v, shift[j][k], sigma[j][k]);
+          Write_Format_To_Unit(Listing_Unit, "(A,I2,A,3F12.5)", text, j, " Pop:", v, shift[j][k], sigma[j][k]);
         } else {
-          Write_Format_To_Unit(8, "(A,I2,A,2F12.5)", text, j, " Pop:", v, sigma[j][k]);
+          Write_Format_To_Unit(Summary_Unit, "(A,I2,A,2F12.5)", text, j, " Pop:", v, sigma[j][k]);
         }
       }
     }
@@ -165,7 +168,7 @@ void Prepare_Mode_Data(int phase, int Nat, int first) {
   if (!Sym_Modes_Used) return;
   for (int j = 1; j < phase; ++j) {
     const PCR_Phase_Type& mp = PCR_Phases[j];
-    if (std::abs(mp.Jbt) != 6) continue;
+    if (std::abs(mp.Jbt) != Jbt_Modes) continue;
     const std::string key = quellix::strings::Fit_Text("magph" + std::to_string(j), 7);
     if (quellix::strings::Fit_Text(mp.Phase_Name, 164).find(key) == std::string::npos) continue;
     const int f0 = Atom_Offset(j);
@@ -215,10 +218,10 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
   cell.Orth = ph.Phase_Cell.Orth_Cr_cel;
   const bool rpa = summary && PCR.Rpa > 0;
   const int jbt = ph.Jbt;
-  const bool conical = std::abs(jbt) == 5;
+  const bool conical = std::abs(jbt) == Jbt_Conical;
   const bool helix = spherical == 1 && ph.Hel == 2;
   const bool basis = ph.Isy == -2;
-  const bool modes = jbt == -1 && ph.Mag_Amp_Refined;
+  const bool modes = jbt == -Jbt_Magnetic && ph.Mag_Amp_Refined;
 
   Domain_Populations(ph, NPOUT, listing, summary);
 
@@ -231,7 +234,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           "             PhiAx    dPhiAx   SigPhiAx   ThetaAx  dThetaAx  SigThetaAx   (First atom only)");
     }
     if (summary) {
-      Write_Format_To_Unit(8, "(/,A,/,/,2(A,/))", " ==>  Magnetic Parameters of the Conical Structure:",
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/,/,2(A,/))", " ==>  Magnetic Parameters of the Conical Structure:",
                            " Atom        Moment   ConeAng     MagPh     PhiAx   ThetaAx",
                            "              Sigma     Sigma     Sigma     Sigma     Sigma");
     }
@@ -243,7 +246,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           "          Phi      dPhi      sPhi      Theta     dThet    sTheta      Phas    dPhas     sPhas");
     }
     if (summary) {
-      Write_Format_To_Unit(8, "(/,/,A,/,A,/,A)", " => Magnetic moment parameters and standard deviations",
+      Write_Format_To_Unit(Summary_Unit, "(/,/,A,/,A,/,A)", " => Magnetic moment parameters and standard deviations",
                            "   Atom       Mr        Mi       Chi       Phi     Theta      Phas",
                            "             sMr       sMi      sChi      sPhi    sTheta     sPhas");
     }
@@ -254,7 +257,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           " Atom         Mom     dMo     sMo      Ph      dPh     sPh     Tet      dTe     sTe   MPhas dMPhas sMPhas ");
     }
     if (summary) {
-      Write_Format_To_Unit(8, "(/,A,/,/,A,/,A,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/,/,A,/,A,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
                            "  Name        Mom     sMo     Phi     sPhi     Tet     sTet     MPhas   sMPhas",
                            "          Mx      sMx      My      sMy      Mz      sMz");
     }
@@ -268,8 +271,9 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           "          MPhas     dMPhas   sMPhas");
     }
     if (summary) {
-      Write_Format_To_Unit(8, "(/,/,A,/)", " ==>  COEFFICIENTS OF BASIS VECTORS: ");
-      Write_Format_To_Unit(8, "(A)", "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients");
+      Write_Format_To_Unit(Summary_Unit, "(/,/,A,/)", " ==>  COEFFICIENTS OF BASIS VECTORS: ");
+      Write_Format_To_Unit(Summary_Unit, "(A)",
+                           "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients");
       auto& values = quellix::system::detail::Value_Scratch();
       values.clear();
       for (int i = 1; i <= std::clamp(ph.Magnetic.N_Bas, 0, Max_Basis_Functions); ++i) {
@@ -279,8 +283,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         values.emplace_back(ph.Magnetic.Ci_Imag[i]);
         values.emplace_back("  ");
       }
-      if (!values.empty()) quellix::system::Write_Format_Unit(8, "(6X,9(A,I1,A,I1,A))", values);
-      Write_Format_To_Unit(8, "(A)", " ");
+      if (!values.empty()) quellix::system::Write_Format_Unit(Summary_Unit, "(6X,9(A,I1,A,I1,A))", values);
+      Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     }
   } else if (!modes) {
     if (listing) {
@@ -289,7 +293,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           " Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     dMz    sMz      M         sM   MPhas dMPhas sMPhas");
     }
     if (summary) {
-      Write_Format_To_Unit(8, "(/,A,/,/,A,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/,/,A,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
                            "  Name     Mx   sMx    My    sMy    Mz    sMz       M    sM     MPhas   sMPhas");
     }
   } else {
@@ -358,7 +362,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         } else {
           if (spherical == 1 && s > 6 && s != 9 && s != 12) value = Remainder360(value);
           if (jbt < 0 && std::fabs(v[6]) < 0.001f) v[6] = 0.001f;
-          if (jbt == 5) {
+          if (jbt == Jbt_Conical) {
             if (s == 7 || s > 8) value = Remainder360(value);
           } else if (s == 12) {
             value -= std::trunc(value);
@@ -378,7 +382,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           values.clear();
           values.emplace_back(label);
           for (int s = 6; s <= (i == 1 ? 10 : 8); ++s) triple(values, s);
-          quellix::system::Write_Format_Unit(7, i == 1 ? "(1X,A,2X,9F10.6,/,9X,6F10.6)" : "(1X,A,2X,9F10.6)", values);
+          quellix::system::Write_Format_Unit(Listing_Unit, i == 1 ? "(1X,A,2X,9F10.6,/,9X,6F10.6)" : "(1X,A,2X,9F10.6)",
+                                             values);
         }
         if (summary) {
           values.clear();
@@ -396,23 +401,23 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           values.clear();
           values.emplace_back(label);
           for (int s : {6, 7, 8, 9, 10, 12}) triple(values, s);
-          quellix::system::Write_Format_Unit(7, "(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", values);
+          quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", values);
         }
         if (summary) {
           values.clear();
           values.emplace_back(label);
           for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(v[s]);
           for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(MOM_SIG[s]);
-          quellix::system::Write_Format_Unit(8, "(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4))", values);
+          quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4))", values);
         }
         continue;
       }
-      if (std::abs(jbt) == 1 && basis) {
+      if (std::abs(jbt) == Jbt_Magnetic && basis) {
         if (listing) {
           values.clear();
           values.emplace_back(label);
           for (int s : {6, 7, 8, 9, 10, 11, 13, 14, 15, 12}) triple(values, s);
-          quellix::system::Write_Format_Unit(7, "(3X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", values);
+          quellix::system::Write_Format_Unit(Listing_Unit, "(3X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", values);
         }
         if (summary) {
           values.clear();
@@ -442,7 +447,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
       }
       // Perpendicular imaginary part of a helix, kept finite.
       if (ph.Hel == 1 && std::abs(ph.Isy) != 2) {
-        if (jbt == 1 && Number(atom.Atom_Aux[8]) > 0) {
+        if (jbt == Jbt_Magnetic && Number(atom.Atom_Aux[8]) > 0) {
           const float den = v[6] * cb + v[7] * ca + v[8];
           const float scale = std::fabs(v[6]) + std::fabs(v[7]) + std::fabs(v[8]);
           if (std::fabs(den) > 1.0e-6f * scale) {
@@ -450,7 +455,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
                 -(v[6] * v[9] + v[7] * v[10] + (v[6] * v[10] + v[7] * v[9]) * cg + (v[9] * cb + v[10] * ca) * v[8]) /
                 den;
           }
-        } else if (jbt == -1 && Number(atom.Atom_Aux[7]) > 0) {
+        } else if (jbt == -Jbt_Magnetic && Number(atom.Atom_Aux[7]) > 0) {
           if (std::fabs(v[8] - v[11]) > 90.0f) {
             v[10] = v[7];
             v[11] = v[8] + 90.0f;
@@ -468,14 +473,14 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         if (!(sm <= 0.9f) || M == 0.0f) sm = 0.9999f;
         const auto& sg = MOM_SIG;
         if (summary) {
-          Write_Format_To_Unit(8, "(1X,A,1X,3(F7.3,'(',I3,')',1X),2X,2(F7.4,'(',I4,')',3X))", label, v[6],
+          Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F7.3,'(',I3,')',1X),2X,2(F7.4,'(',I4,')',3X))", label, v[6],
                                static_cast<int>(1000.0f * sg[6]), v[7], static_cast<int>(1000.0f * sg[7]), v[8],
                                static_cast<int>(1000.0f * sg[8]), M, static_cast<int>(10000.0f * sm), v[12],
                                static_cast<int>(10000.0f * sg[12]));
         }
         if (rpa) {
-          Write_Format_To_Unit(2, "(A,A,5F10.5)", "MOMR ", label, v[6], v[7], v[8], M, v[12]);
-          Write_Format_To_Unit(2, "(A,5F10.5)", "SIGM     ", sg[6], sg[7], sg[8], sm, sg[12]);
+          Write_Format_To_Unit(Rpa_Unit, "(A,A,5F10.5)", "MOMR ", label, v[6], v[7], v[8], M, v[12]);
+          Write_Format_To_Unit(Rpa_Unit, "(A,5F10.5)", "SIGM     ", sg[6], sg[7], sg[8], sm, sg[12]);
         }
         if (listing) {
           values.clear();
@@ -484,7 +489,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           values.emplace_back(M);
           values.emplace_back(sm);
           triple(values, 12);
-          quellix::system::Write_Format_Unit(7, "(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", values);
+          quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", values);
         }
         store.push_back({r, {sg[6], sg[7], sg[8]}, v[5]});
         if (imaginary) {
@@ -492,14 +497,14 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           const float MI = Module(cell, im);
           const float smi = MI >= 1.0e-12f ? Module_Sigma(atom, 9, MI, ca, cb, cg) : 0.0f;
           if (summary) {
-            Write_Format_To_Unit(8, "(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", v[9],
+            Write_Format_To_Unit(Summary_Unit, "(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", v[9],
                                  static_cast<int>(1000.0f * sg[9]), v[10], static_cast<int>(1000.0f * sg[10]), v[11],
                                  static_cast<int>(1000.0f * sg[11]), MI, static_cast<int>(10000.0f * smi),
                                  "-> Imag. components");
           }
           if (rpa) {
-            Write_Format_To_Unit(2, "(A,A,4F10.5)", "MOMI ", label, v[9], v[10], v[11], MI);
-            Write_Format_To_Unit(2, "(A,4F10.5)", "SIGM     ", sg[9], sg[10], sg[11], smi);
+            Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "MOMI ", label, v[9], v[10], v[11], MI);
+            Write_Format_To_Unit(Rpa_Unit, "(A,4F10.5)", "SIGM     ", sg[9], sg[10], sg[11], smi);
           }
           if (listing) {
             values.clear();
@@ -508,7 +513,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
             values.emplace_back(smi);
             triple(values, 12);
             values.emplace_back("-> Imaginary components");
-            quellix::system::Write_Format_Unit(7, "(9X,3(3F7.3,1X),2(F8.4,1X),3F7.4,A)", values);
+            quellix::system::Write_Format_Unit(Listing_Unit, "(9X,3(3F7.3,1X),2(F8.4,1X),3F7.4,A)", values);
           }
         }
       } else {
@@ -517,15 +522,15 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
           values.clear();
           values.emplace_back(label);
           for (int s : {6, 7, 8, 12}) triple(values, s);
-          quellix::system::Write_Format_Unit(7, "(1X,A,2X,3(3F8.3,1X),3F7.4)", values);
+          quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,2X,3(3F8.3,1X),3F7.4)", values);
         }
         if (summary) {
-          Write_Format_To_Unit(8, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label, v[6], sg[6], v[7],
-                               sg[7], v[8], sg[8], v[12], static_cast<int>(10000.0f * sg[12]));
+          Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label, v[6], sg[6],
+                               v[7], sg[7], v[8], sg[8], v[12], static_cast<int>(10000.0f * sg[12]));
         }
         if (rpa) {
-          Write_Format_To_Unit(2, "(A,A,4F10.5)", "SPHR ", label, v[6], v[7], v[8], v[12]);
-          Write_Format_To_Unit(2, "(A,4F10.5)", "SIGM     ", sg[6], sg[7], sg[8], sg[12]);
+          Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "SPHR ", label, v[6], v[7], v[8], v[12]);
+          Write_Format_To_Unit(Rpa_Unit, "(A,4F10.5)", "SIGM     ", sg[6], sg[7], sg[8], sg[12]);
         }
         Vec3f mc{}, smc{};
         Spherical_Components(cell, atom, 6, mc, smc);
@@ -533,8 +538,8 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         MOM_SIG[2] = smc[1];
         MOM_SIG[3] = smc[2];
         if (summary) {
-          Write_Format_To_Unit(8, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X))", "    ", mc[0], smc[0], mc[1], smc[1], mc[2],
-                               smc[2]);
+          Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X))", "    ", mc[0], smc[0], mc[1], smc[1],
+                               mc[2], smc[2]);
         }
         store.push_back({mc, smc, v[5]});
         if (imaginary) {
@@ -542,21 +547,21 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
             values.clear();
             for (int s : {9, 10, 11}) triple(values, s);
             values.emplace_back("-> Imaginary components");
-            quellix::system::Write_Format_Unit(7, "(9X,3(3F8.3,1X),A)", values);
+            quellix::system::Write_Format_Unit(Listing_Unit, "(9X,3(3F8.3,1X),A)", values);
           }
           if (summary) {
-            Write_Format_To_Unit(8, "(8X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components')", v[9], sg[9], v[10], sg[10],
-                                 v[11], sg[11]);
+            Write_Format_To_Unit(Summary_Unit, "(8X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components')", v[9], sg[9], v[10],
+                                 sg[10], v[11], sg[11]);
           }
           if (rpa) {
-            Write_Format_To_Unit(2, "(A,A,3F10.5)", "SPHI ", label, v[9], v[10], v[11]);
-            Write_Format_To_Unit(2, "(A,3F10.5)", "SIGM     ", sg[9], sg[10], sg[11]);
+            Write_Format_To_Unit(Rpa_Unit, "(A,A,3F10.5)", "SPHI ", label, v[9], v[10], v[11]);
+            Write_Format_To_Unit(Rpa_Unit, "(A,3F10.5)", "SIGM     ", sg[9], sg[10], sg[11]);
           }
           Vec3f ic{}, sic{};
           Spherical_Components(cell, atom, 9, ic, sic);
           if (summary) {
-            Write_Format_To_Unit(8, "(6X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components',/)", ic[0], sic[0], ic[1],
-                                 sic[1], ic[2], sic[2]);
+            Write_Format_To_Unit(Summary_Unit, "(6X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components',/)", ic[0], sic[0],
+                                 ic[1], sic[1], ic[2], sic[2]);
           }
         }
       }

@@ -17,6 +17,8 @@
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -34,11 +36,11 @@ bool Refined_Slot(const PCR_Pattern_Type& pat, int k) { return Parameter_Number(
 void Write_Units(bool list, bool final, const char* format_list, const char* format_sum, const char* text, int from,
                  int to, const PCR_Pattern_Type& pat) {
   for (int k = from; k <= to; ++k) {
-    if (list) Write_Format_To_Unit(7, format_list, pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
+    if (list) Write_Format_To_Unit(Listing_Unit, format_list, pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
   }
   (void)text;
   for (int k = from; k <= to; ++k) {
-    if (final) Write_Format_To_Unit(8, format_sum, pat.GLB[k], GLB_Sigma[k]);
+    if (final) Write_Format_To_Unit(Summary_Unit, format_sum, pat.GLB[k], GLB_Sigma[k]);
   }
 }
 
@@ -48,11 +50,11 @@ void Results_Record(const char* tag, const PCR_Pattern_Type& pat, int from, int 
   values.clear();
   values.emplace_back(tag);
   for (int k = from; k <= to; ++k) values.emplace_back(pat.GLB[k]);
-  quellix::system::Write_Format_Unit(2, format, values);
+  quellix::system::Write_Format_Unit(Rpa_Unit, format, values);
   values.clear();
   values.emplace_back("SIGM ");
   for (int k = from; k <= to; ++k) values.emplace_back(GLB_Sigma[k]);
-  quellix::system::Write_Format_Unit(2, format, values);
+  quellix::system::Write_Format_Unit(Rpa_Unit, format, values);
 }
 
 void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
@@ -60,8 +62,8 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
   const bool interpolated = nba >= 2 && !Setup_Patterns[n].Background_From_File;
   const bool rpa = f.Final && PCR.Rpa > 0;
   auto block = [&](const char* list_head, const char* sum_head, int from, int to, const char* lf, const char* sf) {
-    if (f.List) Write_Format_To_Unit(7, "(A)", list_head);
-    if (f.Final) Write_Format_To_Unit(8, "(A)", sum_head);
+    if (f.List) Write_Format_To_Unit(Listing_Unit, "(A)", list_head);
+    if (f.Final) Write_Format_To_Unit(Summary_Unit, "(A)", sum_head);
     Write_Units(f.List, f.Final, lf, sf, "", from, to, pat);
   };
   if (interpolated) {
@@ -69,45 +71,46 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
     block(" => Background Parameters (linear interpolation)  ==>",
           " => Background Parameters (linear interpolation)  ==>", 14, last, "(5X,3E15.6)", "(29X,2E15.6)");
   }
-  if (nba == 0 || nba == -1 || nba == -3) {
+  if (nba == Nba_Polynomial || nba == Nba_Debye || nba == Nba_Polynomial_9) {
     block(" => Background Polynomial Parameters ==>", " => Background Polynomial Parameters ==>", 14,
-          nba == -3 ? 25 : 19, "(5X,3E12.5)", "(29X,2E12.5)");
-    if (f.Final) Write_Format_To_Unit(8, "(A)", " ");
+          nba == Nba_Polynomial_9 ? 25 : 19, "(5X,3E12.5)", "(29X,2E12.5)");
+    if (f.Final) Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     if (rpa) {
       Results_Record("BACK ", pat, 14, 19, "(A,6E12.4)");
-      if (nba == -3) Results_Record("BACK ", pat, 20, 25, "(A,6E12.4)");
+      if (nba == Nba_Polynomial_9) Results_Record("BACK ", pat, 20, 25, "(A,6E12.4)");
     }
   }
-  if (nba == -1) {
+  if (nba == Nba_Debye) {
     if (f.List) {
-      Write_Format_To_Unit(7, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
+      Write_Format_To_Unit(Listing_Unit, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
                            "     Bc       DBc       SBc           d       Dd        Sd");
       for (int k = 26; k <= 31; ++k) {
-        Write_Format_To_Unit(7, "(3F10.4,2X,3F10.4)", pat.GLB[k], GLB_Shift[k], GLB_Sigma[k], pat.GLB[k + 6],
+        Write_Format_To_Unit(Listing_Unit, "(3F10.4,2X,3F10.4)", pat.GLB[k], GLB_Shift[k], GLB_Sigma[k], pat.GLB[k + 6],
                              GLB_Shift[k + 6], GLB_Sigma[k + 6]);
       }
     }
     if (f.Final) {
-      Write_Format_To_Unit(8, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>",
                            "      Bc        SBc            d       Sd");
       for (int k = 26; k <= 31; ++k) {
-        Write_Format_To_Unit(8, "(2F10.4,2X,2F10.4)", pat.GLB[k], GLB_Sigma[k], pat.GLB[k + 6], GLB_Sigma[k + 6]);
+        Write_Format_To_Unit(Summary_Unit, "(2F10.4,2X,2F10.4)", pat.GLB[k], GLB_Sigma[k], pat.GLB[k + 6],
+                             GLB_Sigma[k + 6]);
       }
-      Write_Format_To_Unit(8, "(A)", " ");
+      Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     }
     if (rpa) {
       Results_Record("BACQ ", pat, 26, 31, "(A,6E12.4)");
       Results_Record("BACD ", pat, 32, 37, "(A,6E12.4)");
     }
   }
-  if (nba == -4 || nba == -5) {
-    const bool cosine = nba == -4;
+  if (nba == Nba_Cosine_Series || nba == Nba_Chebychev) {
+    const bool cosine = nba == Nba_Cosine_Series;
     block(
         cosine ? " =>  Cosine Fourier Background Parameters ==>"
                : " =>  Chebychev Polynomials Background Parameters ==>",
         cosine ? " => Cosine Fourier Background Parameters ==>" : " => Chebychev Polynomials Background Parameters ==>",
         14, cosine ? 31 : 37, "(5X,3E12.5)", "(29X,2E12.5)");
-    if (f.Final) Write_Format_To_Unit(8, "(A)", " ");
+    if (f.Final) Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     if (rpa) {
       Results_Record("BACK ", pat, 14, 19, "(A,6E12.4)");
       Results_Record("BACK ", pat, 20, 25, "(A,6E12.4)");
@@ -119,19 +122,20 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
     block(head, head, 391, last, "(5X,3F15.6)", "(29X,2F15.6)");
     if (rpa) Results_Record("BACK ", pat, 391, last, "(A,12E12.4)");
   }
-  if (nba == 1) {
+  if (nba == Nba_File) {
     if (f.List) {
-      Write_Format_To_Unit(7, "(/,A)", " => Background transforming coefficients ==>");
+      Write_Format_To_Unit(Listing_Unit, "(/,A)", " => Background transforming coefficients ==>");
       const char* labels[] = {"a", "b", "c", "d"};
       for (int k = 14; k <= 17; ++k) {
-        Write_Format_To_Unit(7, "(A10,3F16.6)", labels[k - 14], pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
+        Write_Format_To_Unit(Listing_Unit, "(A10,3F16.6)", labels[k - 14], pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
       }
     }
     if (f.Final) {
-      Write_Format_To_Unit(8, "(/,A,/,/,A,/,/,4(F14.5),/,4(F14.5))", " => Background transforming coefficients  ==>",
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/,/,A,/,/,4(F14.5),/,4(F14.5))",
+                           " => Background transforming coefficients  ==>",
                            "         a/Sa          b/Sb          c/Sc          d/Sd ", pat.GLB[14], pat.GLB[15],
                            pat.GLB[16], pat.GLB[17], GLB_Sigma[14], GLB_Sigma[15], GLB_Sigma[16], GLB_Sigma[17]);
-      Write_Format_To_Unit(8, "(A)", " ");
+      Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     }
     if (rpa) Results_Record("BACT ", pat, 14, 17, "(A,6E12.4)");
   }
@@ -139,20 +143,20 @@ void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f)
 
 void Instrument_Constants(int n, PCR_Pattern_Type& pat, const Cycle_Flags& f) {
   auto lines = [&](int k, const char* text, const char* lf, const char* sf) {
-    if (f.List) Write_Format_To_Unit(7, lf, text, pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
-    if (f.Final) Write_Format_To_Unit(8, sf, text, pat.GLB[k], GLB_Sigma[k]);
+    if (f.List) Write_Format_To_Unit(Listing_Unit, lf, text, pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]);
+    if (f.Final) Write_Format_To_Unit(Summary_Unit, sf, text, pat.GLB[k], GLB_Sigma[k]);
   };
   (void)n;
-  if (pat.Uni == 1) {
+  if (pat.Uni == Uni_TOF) {
     lines(2, " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):", "(/,A,3F10.2)", "(/,A,2F10.2)");
     lines(3, " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", "(A,3F10.2)", "(A,2F10.2)");
-    if (pat.Npr == 10) {
+    if (pat.Npr == Npr_TOF_Epithermal) {
       const char* texts[] = {" => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
                              " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
                              " => T.O.F.- Width of cross-over in  dsp :"};
       for (int k = 4; k <= 8; ++k) lines(k, texts[k - 4], "(A,3F10.4)", "(A,2F10.4)");
     }
-  } else if (pat.Uni == 2) {
+  } else if (pat.Uni == Uni_Energy) {
     lines(2, " => Energy-StE1 (       Eo=StE1*s       ):", "(/,A,3F12.5)", "(/,A,2F12.5)");
     lines(3, " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "(A,3F12.5)", "(A,2F12.5)");
   } else {
@@ -170,7 +174,7 @@ void Micro_Absorption(PCR_Pattern_Type& pat, const Cycle_Flags& f) {
   if (pat.GLB[10] > 1.0f) {
     previous(10);
     Write_Screen_Message(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
-    Write_Format_To_Unit(7, "(/,A,/,A)", " ----> Warning! Microabsorption parameter P0 >1 !",
+    Write_Format_To_Unit(Listing_Unit, "(/,A,/,A)", " ----> Warning! Microabsorption parameter P0 >1 !",
                          "       Program is fixing P0 to previous value (s.d. unreliable)");
   }
   for (int k = 10; k <= 12; ++k) {
@@ -178,14 +182,14 @@ void Micro_Absorption(PCR_Pattern_Type& pat, const Cycle_Flags& f) {
     previous(k);
     Write_Screen_Message(" Warning! Some microabsorption parameter < 0");
     Write_Screen_Message(" Program is fixing such parameters to previous values! ");
-    Write_Format_To_Unit(7, "(/,A,/,A)", " ----> Warning! Some microabsorption parameter is negative!",
+    Write_Format_To_Unit(Listing_Unit, "(/,A,/,A)", " ----> Warning! Some microabsorption parameter is negative!",
                          "    Program is fixing such parameters to previous values (s.d. unreliables)");
     break;
   }
   if (f.List) {
-    Write_Format_To_Unit(7, "(/,A,/,3(1X,3F12.5,/))", " => Microabsorption parameters ==> ", pat.GLB[10], GLB_Shift[10],
-                         GLB_Sigma[10], pat.GLB[11], GLB_Shift[11], GLB_Sigma[11], pat.GLB[12], GLB_Shift[12],
-                         GLB_Sigma[12]);
+    Write_Format_To_Unit(Listing_Unit, "(/,A,/,3(1X,3F12.5,/))", " => Microabsorption parameters ==> ", pat.GLB[10],
+                         GLB_Shift[10], GLB_Sigma[10], pat.GLB[11], GLB_Shift[11], GLB_Sigma[11], pat.GLB[12],
+                         GLB_Shift[12], GLB_Sigma[12]);
   }
 }
 
@@ -195,14 +199,15 @@ void Linear_Restraints(const Cycle_Flags& f) {
   const auto& s = PCR_Settings;
   const auto& rp = Refined_Params;
   if (f.List) {
-    Write_Format_To_Unit(7, "(/,/,A,/)", " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm");
+    Write_Format_To_Unit(Listing_Unit, "(/,/,A,/)", " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm");
     std::string equation;
     for (int m = 1; m <= nli; ++m) {
       const float obs = s.LR_Value[m];
       const float calc = Linear_Restraint_Calc[m];
       const float sig = s.LR_Sigma[m];
-      Write_Format_To_Unit(7, "(A,A,A,2F10.5,F12.5)", "    Indentifier: ", quellix::strings::Fit_Text(s.LR_Name[m], 8),
-                           "      ", obs, calc, sig != 0.0f ? (obs - calc) / sig : 0.0f);
+      Write_Format_To_Unit(Listing_Unit, "(A,A,A,2F10.5,F12.5)",
+                           "    Indentifier: ", quellix::strings::Fit_Text(s.LR_Name[m], 8), "      ", obs, calc,
+                           sig != 0.0f ? (obs - calc) / sig : 0.0f);
       // The equation line is assembled at its full length: ten terms and more need more than
       // one fixed buffer holds.
       equation = quellix::system::Write_Format("(A,I2,A)", "    - Equation#", m, " -> ");
@@ -214,7 +219,7 @@ void Linear_Restraints(const Cycle_Flags& f) {
         if (t < terms) equation += "+";
       }
       equation += quellix::system::Write_Format("(2(A,F10.5))", " = ", calc, "        Obs:", obs);
-      Write_Format_To_Unit(7, "(A)", quellix::strings::Trim_Right(equation));
+      Write_Format_To_Unit(Listing_Unit, "(A)", quellix::strings::Trim_Right(equation));
     }
   }
   const float chi2 = Chi2_Current;
@@ -235,25 +240,25 @@ void Linear_Restraints(const Cycle_Flags& f) {
 void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
   if (pat.Inc_Spect == 0 && pat.Abs_Model == 0 && pat.Det_Eff == 0) {
     const char* text = " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
-    if (f.List) Write_Format_To_Unit(7, "(A)", text);
-    if (f.Final) Write_Format_To_Unit(8, "(A)", text);
+    if (f.List) Write_Format_To_Unit(Listing_Unit, "(A)", text);
+    if (f.Final) Write_Format_To_Unit(Summary_Unit, "(A)", text);
     return;
   }
-  if (f.List) Write_Format_To_Unit(7, "(A,/)", " => Global parameters of Laue pattern");
-  if (f.Final) Write_Format_To_Unit(8, "(A,/)", " => Global parameters of Laue pattern");
+  if (f.List) Write_Format_To_Unit(Listing_Unit, "(A,/)", " => Global parameters of Laue pattern");
+  if (f.Final) Write_Format_To_Unit(Summary_Unit, "(A,/)", " => Global parameters of Laue pattern");
   auto slot = [&](int k) { return std::array<float, 3>{pat.GLB[k], GLB_Shift[k], GLB_Sigma[k]}; };
   if (pat.Inc_Spect == 1) {
     const char* head = " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
     if (f.List) {
-      Write_Format_To_Unit(7, "(A)", head);
+      Write_Format_To_Unit(Listing_Unit, "(A)", head);
       for (int k = 41; k <= 100; ++k) {
         const auto v = slot(k);
-        Write_Format_To_Unit(7, "(1(1X,3F12.5,/))", v[0], v[1], v[2]);
+        Write_Format_To_Unit(Listing_Unit, "(1(1X,3F12.5,/))", v[0], v[1], v[2]);
       }
     }
     if (f.Final) {
-      Write_Format_To_Unit(8, "(A)", head);
-      for (int k = 41; k <= 100; ++k) Write_Format_To_Unit(8, "(1(1X,2F12.5,/))", pat.GLB[k], GLB_Sigma[k]);
+      Write_Format_To_Unit(Summary_Unit, "(A)", head);
+      for (int k = 41; k <= 100; ++k) Write_Format_To_Unit(Summary_Unit, "(1(1X,2F12.5,/))", pat.GLB[k], GLB_Sigma[k]);
     }
   } else if (pat.Inc_Spect != 0 && pat.Inc_Spect != 2) {
     const char* head = " =>  Histogram coefficients for interpolating the incident spectrum ";
@@ -262,17 +267,17 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
       if (pat.Flux_Lambda[k] != 0.0f) points = k;
     }
     if (f.List) {
-      Write_Format_To_Unit(7, "(A)", head);
-      Write_Format_To_Unit(7, "(A)", "    Wavelength       Flux          Shift          Sigma ");
+      Write_Format_To_Unit(Listing_Unit, "(A)", head);
+      Write_Format_To_Unit(Listing_Unit, "(A)", "    Wavelength       Flux          Shift          Sigma ");
       for (int k = 1; k <= points; ++k) {
         const auto v = slot(40 + k);
-        Write_Format_To_Unit(7, "(4F15.5)", pat.Flux_Lambda[k], v[0], v[1], v[2]);
+        Write_Format_To_Unit(Listing_Unit, "(4F15.5)", pat.Flux_Lambda[k], v[0], v[1], v[2]);
       }
     }
     if (f.Final) {
-      Write_Format_To_Unit(8, "(A)", head);
+      Write_Format_To_Unit(Summary_Unit, "(A)", head);
       for (int k = 1; k <= points; ++k) {
-        Write_Format_To_Unit(8, "(3F15.5,/)", pat.Flux_Lambda[k], pat.GLB[40 + k], GLB_Sigma[40 + k]);
+        Write_Format_To_Unit(Summary_Unit, "(3F15.5,/)", pat.Flux_Lambda[k], pat.GLB[40 + k], GLB_Sigma[40 + k]);
       }
     }
   }
@@ -285,26 +290,26 @@ void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
       values.clear();
       values.emplace_back(labels[row]);
       for (int k = from; k < from + 6; ++k) values.emplace_back(slot(k)[row]);
-      quellix::system::Write_Format_Unit(7, row == 0 ? "(/,A,6F12.5)" : "(A,6F12.5)", values);
+      quellix::system::Write_Format_Unit(Listing_Unit, row == 0 ? "(/,A,6F12.5)" : "(A,6F12.5)", values);
     }
   };
   if (pat.Abs_Model == 1) {
-    Write_Format_To_Unit(7, "(A)", " => Coefficients for modelling the absorption correction");
-    Write_Format_To_Unit(7, "(A)", " ->  A, B, C, D coefficients (exponential) ");
-    Write_Format_To_Unit(7, "(4F12.5)", pat.GLB[13], pat.GLB[14], pat.GLB[15], pat.GLB[16]);
-    Write_Format_To_Unit(7, "(A)", " -> Absorption Chebychev coefficients for horizontal variable ");
+    Write_Format_To_Unit(Listing_Unit, "(A)", " => Coefficients for modelling the absorption correction");
+    Write_Format_To_Unit(Listing_Unit, "(A)", " ->  A, B, C, D coefficients (exponential) ");
+    Write_Format_To_Unit(Listing_Unit, "(4F12.5)", pat.GLB[13], pat.GLB[14], pat.GLB[15], pat.GLB[16]);
+    Write_Format_To_Unit(Listing_Unit, "(A)", " -> Absorption Chebychev coefficients for horizontal variable ");
     group(17);
-    Write_Format_To_Unit(7, "(A)", " -> Absorption Chebychev coefficients for vertical variable ");
+    Write_Format_To_Unit(Listing_Unit, "(A)", " -> Absorption Chebychev coefficients for vertical variable ");
     group(23);
     group(29);
-    Write_Format_To_Unit(7, "(A)", " ");
+    Write_Format_To_Unit(Listing_Unit, "(A)", " ");
   } else if (pat.Abs_Model == 2) {
-    Write_Format_To_Unit(7, "(A)", " -> Absorption Coefficients for pseudo-spherical correction ");
+    Write_Format_To_Unit(Listing_Unit, "(A)", " -> Absorption Coefficients for pseudo-spherical correction ");
     group(13);
   }
   if (pat.Det_Eff == 1) {
-    Write_Format_To_Unit(7, "(A)", " ");
-    Write_Format_To_Unit(7, "(A)", " -> Detector Efficiency correction coefficients ");
+    Write_Format_To_Unit(Listing_Unit, "(A)", " ");
+    Write_Format_To_Unit(Listing_Unit, "(A)", " -> Detector Efficiency correction coefficients ");
     group(1);
     group(7);
   }
@@ -317,16 +322,16 @@ void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
   for (int n = 1; n <= std::clamp(PCR.NPATT, 0, PCR_Max_Patterns); ++n) {
     PCR_Pattern_Type& pat = PCR_Patterns[n];
     if (!Pattern_Refined(n)) continue;
-    const bool single_crystal = PCR.Cry != 0;
-    if (single_crystal && pat.Uni != 10) continue;
+    const bool single_crystal = PCR.Cry != Cry_Profile;
+    if (single_crystal && pat.Uni != Uni_Laue) continue;
     for (int k = 1; k <= PCR_Max_Global_Parameters; ++k) {
       const int i = Parameter_Number(pat.GLB_Aux[k]);
       Update_Refined_Value(pat.GLB[k], i, pat.GLB_Code[k], PCR.R_gl, GLB_Shift[k], GLB_Sigma[k]);
     }
     (void)rp;
-    if (f.List) Write_Format_To_Unit(7, "(/,A,I3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", n);
-    if (f.Final) Write_Format_To_Unit(8, "(/,A,I3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", n);
-    if (pat.Uni == 10) {
+    if (f.List) Write_Format_To_Unit(Listing_Unit, "(/,A,I3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", n);
+    if (f.Final) Write_Format_To_Unit(Summary_Unit, "(/,A,I3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", n);
+    if (pat.Uni == Uni_Laue) {
       Laue_Block(pat, f);
       continue;
     }
@@ -338,38 +343,40 @@ void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
     }
     if (Refined_Slot(pat, 13) && pat.GLB[13] > 0.0f) pat.Ratio[2] = pat.GLB[13];
     if (f.List) {
-      Write_Format_To_Unit(7, "(/,' => Zero-point: ',3F10.4)", pat.GLB[1], GLB_Shift[1], GLB_Sigma[1]);
+      Write_Format_To_Unit(Listing_Unit, "(/,' => Zero-point: ',3F10.4)", pat.GLB[1], GLB_Shift[1], GLB_Sigma[1]);
       if (Refined_Slot(pat, 9))
-        Write_Format_To_Unit(7, "(A,3F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Shift[9], GLB_Sigma[9]);
+        Write_Format_To_Unit(Listing_Unit, "(A,3F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Shift[9],
+                             GLB_Sigma[9]);
       if (Refined_Slot(pat, 13)) {
-        Write_Format_To_Unit(7, "(A,3F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13], GLB_Shift[13],
-                             GLB_Sigma[13]);
+        Write_Format_To_Unit(Listing_Unit, "(A,3F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13],
+                             GLB_Shift[13], GLB_Sigma[13]);
       }
     }
     const bool micro = pat.MORE == 1 || pat.MORE == 3;
     if (micro) Micro_Absorption(pat, f);
     if (f.Final) {
-      Write_Format_To_Unit(8, "(/,' => Zero-point: ',2F10.4)", pat.GLB[1], GLB_Sigma[1]);
+      Write_Format_To_Unit(Summary_Unit, "(/,' => Zero-point: ',2F10.4)", pat.GLB[1], GLB_Sigma[1]);
       if (Refined_Slot(pat, 9))
-        Write_Format_To_Unit(8, "(A,2F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Sigma[9]);
+        Write_Format_To_Unit(Summary_Unit, "(A,2F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Sigma[9]);
       if (Refined_Slot(pat, 13))
-        Write_Format_To_Unit(8, "(A,2F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13], GLB_Sigma[13]);
+        Write_Format_To_Unit(Summary_Unit, "(A,2F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13],
+                             GLB_Sigma[13]);
       if (micro) {
-        Write_Format_To_Unit(8, "(/,A,/,3(29X,2F12.5,/))", " => Microabsorption parameters ==> ", pat.GLB[10],
-                             GLB_Sigma[10], pat.GLB[11], GLB_Sigma[11], pat.GLB[12], GLB_Sigma[12]);
+        Write_Format_To_Unit(Summary_Unit, "(/,A,/,3(29X,2F12.5,/))", " => Microabsorption parameters ==> ",
+                             pat.GLB[10], GLB_Sigma[10], pat.GLB[11], GLB_Sigma[11], pat.GLB[12], GLB_Sigma[12]);
       }
       if (PCR.Rpa > 0) {
-        Write_Format_To_Unit(2, "(A,2F10.5)", "ZERO ", pat.GLB[1], GLB_Sigma[1]);
-        if (Refined_Slot(pat, 9)) Write_Format_To_Unit(2, "(A,2F10.5)", "LAMB ", pat.GLB[9], GLB_Sigma[9]);
+        Write_Format_To_Unit(Rpa_Unit, "(A,2F10.5)", "ZERO ", pat.GLB[1], GLB_Sigma[1]);
+        if (Refined_Slot(pat, 9)) Write_Format_To_Unit(Rpa_Unit, "(A,2F10.5)", "LAMB ", pat.GLB[9], GLB_Sigma[9]);
         if (micro) {
-          Write_Format_To_Unit(2, "(A,6F10.5)", "MICR ", pat.GLB[10], GLB_Sigma[10], pat.GLB[11], GLB_Sigma[11],
+          Write_Format_To_Unit(Rpa_Unit, "(A,6F10.5)", "MICR ", pat.GLB[10], GLB_Sigma[10], pat.GLB[11], GLB_Sigma[11],
                                pat.GLB[12], GLB_Sigma[12]);
         }
       }
     }
     // The transforming-coefficient background keeps c and d within their ranges.
     const int nba = pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1);
-    if (nba == 1) {
+    if (nba == Nba_File) {
       if (Refined_Slot(pat, 16) && std::fabs(pat.GLB[16]) > 0.1f) {
         pat.GLB[16] = 0.0f;
         GLB_Sigma[16] = 0.9999f;
@@ -383,7 +390,7 @@ void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
     Instrument_Constants(n, pat, f);
     // The working conversion constants are the base constants plus slots 2 and 3: they move
     // with those slots' shifts.
-    if (pat.Uni == 1 || pat.Uni == 2) {
+    if (pat.Uni == Uni_TOF || pat.Uni == Uni_Energy) {
       pat.Dtt1_Total += GLB_Shift[2];
       pat.Dtt2_Total += GLB_Shift[3];
     }
@@ -392,8 +399,8 @@ void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
   Linear_Restraints(f);
   if (f.List && PCR.Nre != 0 && Cycle_Work.NPOUT > 0) List_Out_Of_Limits(f.Final, Cycle_Work.NPOUT, PCR.Num_Refined);
   const char* chi = " => Global user-weigthed Chi2 (Bragg contrib.): ";
-  if (f.List) Write_Format_To_Unit(7, "(/,A,E10.3)", chi, Chi2_Current);
-  if (f.Final) Write_Format_To_Unit(8, "(/,A,E10.3)", chi, Chi2_Current);
+  if (f.List) Write_Format_To_Unit(Listing_Unit, "(/,A,E10.3)", chi, Chi2_Current);
+  if (f.Final) Write_Format_To_Unit(Summary_Unit, "(/,A,E10.3)", chi, Chi2_Current);
   Write_Message_Value(chi, 0, Chi2_Current, 2);
 }
 

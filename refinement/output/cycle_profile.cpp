@@ -15,6 +15,8 @@
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -40,7 +42,7 @@ bool Kvec_Equivalent_To_Minus(const Vec3f& k) {
 
 void Warn(const char* text) {
   Write_Screen_Message(text);
-  Write_Format_To_Unit(7, "(A)", text);
+  Write_Format_To_Unit(Listing_Unit, "(A)", text);
 }
 
 // Slot guards after a direct addition (step 1a): value, sigma and the halved multiplier.
@@ -56,18 +58,18 @@ void Slot_Guards(int phase, int k, int pattern, float& value) {
     Warn(text);
   };
   if (value >= 0.0f) return;
-  if ((npr == 7 || npr == 4) && k == 15) {
+  if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 15) {
     fire(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
-  } else if ((npr == 7 || npr == 4) && k == 33) {
+  } else if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 33) {
     fire(0.00001f, 1.0f, " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
-  } else if ((npr == 7 || npr == 4) && k == 16) {
+  } else if ((npr == Npr_TCH || npr == Npr_Triple_PV) && k == 16) {
     fire(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
-  } else if (pat.Uni == 1 && pat.Iabscor == 4 && k == 41) {
+  } else if (pat.Uni == Uni_TOF && pat.Iabscor == 4 && k == 41) {
     fire(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-  } else if (pat.Uni == 1 && pat.Res == 0 && k == 47) {
+  } else if (pat.Uni == Uni_TOF && pat.Res == 0 && k == 47) {
     fire(value - w.PAR_SHIFT[47], 0.0f,
          " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-  } else if (pat.Uni == 1 && pat.Res == 0 && k == 4) {
+  } else if (pat.Uni == Uni_TOF && pat.Res == 0 && k == 4) {
     fire(value - w.PAR_SHIFT[4], 0.0f,
          " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
   }
@@ -86,7 +88,7 @@ void Global_Guards(int phase, int pattern) {
       halve(s);
       Write_Message_Value(" WARNING, Negative Scale factor number:", s == 12 ? 6 : s, 0.0f, 1);
       Write_Screen_Message(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-      Write_Format_To_Unit(7, "(A)", " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
+      Write_Format_To_Unit(Listing_Unit, "(A)", " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
     }
     return;
   }
@@ -95,21 +97,21 @@ void Global_Guards(int phase, int pattern) {
     halve(1);
     Write_Message_Value(" WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
     Write_Screen_Message(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-    Write_Format_To_Unit(7, "(A)", " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
+    Write_Format_To_Unit(Listing_Unit, "(A)", " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
   }
-  if (pat.Uni == 1) {
+  if (pat.Uni == Uni_TOF) {
     if (PAR(phase, 17, pattern) < 0.0f) {
       PAR(phase, 17, pattern) = 0.0001f;
       halve(17);
       Write_Message_Value(" WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
       Write_Screen_Message(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
-      Write_Format_To_Unit(7, "(A)", " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
+      Write_Format_To_Unit(Listing_Unit, "(A)", " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
     }
     if (pat.Iabscor == 4 && PAR(phase, 41, pattern) < 0.0f) {
       PAR(phase, 41, pattern) = 0.0001f;
       halve(41);
       Write_Screen_Message(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-      Write_Format_To_Unit(7, "(A)", " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
+      Write_Format_To_Unit(Listing_Unit, "(A)", " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
     }
   }
   if (PAR(phase, 13, pattern) < 0.0f) {
@@ -193,7 +195,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const auto& w = Profile_Work;
   const bool irf4 = std::abs(ph.Irf[pattern]) == 4;
-  const bool tof = pat.Uni == 1;
+  const bool tof = pat.Uni == Uni_TOF;
   auto value = [&](int k) { return PAR(phase, k, pattern); };
   auto& values = quellix::system::detail::Value_Scratch();
   auto triple = [&](int k) {
@@ -207,8 +209,8 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
   };
   const char* header =
       irf4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#" : " ==> PROFILE PARAMETERS FOR PATTERN#";
-  if (list_out) Write_Format_To_Unit(7, "(/,A,I3)", header, pattern);
-  if (list_sum) Write_Format_To_Unit(8, "(/,A,I3)", header, pattern);
+  if (list_out) Write_Format_To_Unit(Listing_Unit, "(/,A,I3)", header, pattern);
+  if (list_sum) Write_Format_To_Unit(Summary_Unit, "(/,A,I3)", header, pattern);
 
   if (list_out && (ph.Str != 0 || !irf4)) {
     std::string format;
@@ -243,12 +245,13 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     }
     triple(34);
     triple(51);
-    quellix::system::Write_Format_Unit(7, format, values);
+    quellix::system::Write_Format_Unit(Listing_Unit, format, values);
     if (ph.Str == 0 && !irf4) {
-      if (ph.Npr[pattern] == 11) {
+      if (ph.Npr[pattern] == Npr_Split_PV) {
         values.clear();
         for (int k = 46; k <= 50; ++k) triple(k);
-        quellix::system::Write_Format_Unit(7, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))", values);
+        quellix::system::Write_Format_Unit(Listing_Unit, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))",
+                                           values);
       } else if (tof) {
         values.clear();
         for (int k = 46; k <= 49; ++k) triple(k);
@@ -260,16 +263,16 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     }
   }
   const int npr = ph.Npr[pattern];
-  const bool shape_pair = npr == 4 || npr > 6;
+  const bool shape_pair = npr == Npr_Triple_PV || npr > 6;
   if (list_out && !irf4 && shape_pair) {
-    const char* title = tof        ? " => Absorption parameters: "
-                        : npr == 7 ? " => Further shape parameters (S_L and D_L): "
-                                   : " => Further shape parameters : ";
+    const char* title = tof              ? " => Absorption parameters: "
+                        : npr == Npr_TCH ? " => Further shape parameters (S_L and D_L): "
+                                         : " => Further shape parameters : ";
     values.clear();
     values.emplace_back(title);
     triple(41);
     triple(42);
-    quellix::system::Write_Format_Unit(7, "(A,2(/,5X,3F10.6))", values);
+    quellix::system::Write_Format_Unit(Listing_Unit, "(A,2(/,5X,3F10.6))", values);
   }
   if (irf4) List_Integrated_Intensity_Phase(phase, pattern, list_out, list_sum);
   // Propagation vectors in the listing file.
@@ -280,50 +283,51 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
       const bool minus_k = Kvec_Equivalent_To_Minus(ph.Magnetic.Kvec[j]);
       if (!(j <= nvk / 2 || !minus_k)) continue;
       if (first)
-        Write_Format_To_Unit(7, "(/,35X,A)", "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz");
+        Write_Format_To_Unit(Listing_Unit, "(/,35X,A)",
+                             "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz");
       first = false;
       const Vec3f& k = ph.Magnetic.Kvec[j];
       const Vec3f& dk = w.Kvec_Shift[j];
       const Vec3f& sk = w.Kvec_Sigma[j];
-      const char* tail = std::abs(ph.Jbt) == 5 ? " "
-                         : minus_k             ? " -> K equivalent to -K "
-                                               : " -> K non-equivalent to -K (1/2 * Fourier_C)";
-      Write_Format_To_Unit(7, "(A,I3,A,3(3F8.4,1X),A)", " => Propagation Vector", j, " [K]=", k[0], dk[0], sk[0], k[1],
-                           dk[1], sk[1], k[2], dk[2], sk[2], quellix::strings::Fit_Text(tail, 50));
+      const char* tail = std::abs(ph.Jbt) == Jbt_Conical ? " "
+                         : minus_k                       ? " -> K equivalent to -K "
+                                                         : " -> K non-equivalent to -K (1/2 * Fourier_C)";
+      Write_Format_To_Unit(Listing_Unit, "(A,I3,A,3(3F8.4,1X),A)", " => Propagation Vector", j, " [K]=", k[0], dk[0],
+                           sk[0], k[1], dk[1], sk[1], k[2], dk[2], sk[2], quellix::strings::Fit_Text(tail, 50));
     }
   }
   if (list_sum && !irf4) {
-    Write_Format_To_Unit(8, "(/,A)", " => Cell parameters      :");
+    Write_Format_To_Unit(Summary_Unit, "(/,A)", " => Cell parameters      :");
     values.clear();
     for (int n = 1; n <= 6; ++n) {
       values.emplace_back(w.NEW_CELL[n]);
       values.emplace_back(w.CELL_COV[n][n]);
     }
-    quellix::system::Write_Format_Unit(8, "(1(27X,2F10.5))", values);
-    Write_Format_To_Unit(8, "(A)", " ");
+    quellix::system::Write_Format_Unit(Summary_Unit, "(1(27X,2F10.5))", values);
+    Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     if (PCR.Rpa > 0) {
-      Write_Format_To_Unit(2, "(A,6F10.5)", "CELL ", w.NEW_CELL[1], w.NEW_CELL[2], w.NEW_CELL[3], w.NEW_CELL[4],
+      Write_Format_To_Unit(Rpa_Unit, "(A,6F10.5)", "CELL ", w.NEW_CELL[1], w.NEW_CELL[2], w.NEW_CELL[3], w.NEW_CELL[4],
                            w.NEW_CELL[5], w.NEW_CELL[6]);
-      Write_Format_To_Unit(2, "(A,6F10.5)", "SIGM ", w.CELL_COV[1][1], w.CELL_COV[2][2], w.CELL_COV[3][3],
+      Write_Format_To_Unit(Rpa_Unit, "(A,6F10.5)", "SIGM ", w.CELL_COV[1][1], w.CELL_COV[2][2], w.CELL_COV[3][3],
                            w.CELL_COV[4][4], w.CELL_COV[5][5], w.CELL_COV[6][6]);
-      Write_Format_To_Unit(2, "(A,I5)", "NNVK ", ph.Nvk);
+      Write_Format_To_Unit(Rpa_Unit, "(A,I5)", "NNVK ", ph.Nvk);
     }
     if (nvk != 0) {
-      Write_Format_To_Unit(8, "(/,A,/)", " => Propagation vectors [K]:");
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Propagation vectors [K]:");
       for (int j = 1; j <= nvk; ++j) {
         const Vec3f& k = ph.Magnetic.Kvec[j];
         const Vec3f& sk = w.Kvec_Sigma[j];
         const bool minus_k = Kvec_Equivalent_To_Minus(k);
-        const char* tail = std::abs(ph.Jbt) == 5 ? " "
-                           : minus_k             ? " K equivalent to -K "
-                                                 : "K non-equivalent to -K (1/2 * Fourier_C)";
-        Write_Format_To_Unit(8, "(I5,3F10.5,' ->',A,/,5X,3F10.5)", j, k[0], k[1], k[2],
+        const char* tail = std::abs(ph.Jbt) == Jbt_Conical ? " "
+                           : minus_k                       ? " K equivalent to -K "
+                                                           : "K non-equivalent to -K (1/2 * Fourier_C)";
+        Write_Format_To_Unit(Summary_Unit, "(I5,3F10.5,' ->',A,/,5X,3F10.5)", j, k[0], k[1], k[2],
                              quellix::strings::Fit_Text(tail, 50), sk[0], sk[1], sk[2]);
         if (PCR.Rpa > 0)
-          Write_Format_To_Unit(2, "(A,I2,3F10.5,/,A,3F10.5)", "VECK", j, k[0], k[1], k[2], "SIGM ", sk[0], sk[1],
+          Write_Format_To_Unit(Rpa_Unit, "(A,I2,3F10.5,/,A,3F10.5)", "VECK", j, k[0], k[1], k[2], "SIGM ", sk[0], sk[1],
                                sk[2]);
       }
-      Write_Format_To_Unit(8, "(A)", " ");
+      Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     }
     std::string format;
     if (!tof) {
@@ -350,7 +354,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     }
     pair(34);
     pair(51);
-    quellix::system::Write_Format_Unit(8, format, values);
+    quellix::system::Write_Format_Unit(Summary_Unit, format, values);
     if (PCR.Rpa > 0) {
       values.clear();
       for (int k : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) pair(k);
@@ -364,11 +368,11 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
           values);
     }
     if (ph.Str == 0) {
-      if (ph.Npr[pattern] == 11) {
+      if (ph.Npr[pattern] == Npr_Split_PV) {
         values.clear();
         for (int k = 46; k <= 50; ++k) pair(k);
-        quellix::system::Write_Format_Unit(8, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
-                                           values);
+        quellix::system::Write_Format_Unit(Summary_Unit,
+                                           "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", values);
       } else if (tof) {
         values.clear();
         for (int k = 46; k <= 49; ++k) pair(k);
@@ -382,20 +386,21 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     values.emplace_back(tof ? " => Absorption parameters: " : " => Add. shape parameters: ");
     pair(41);
     pair(42);
-    quellix::system::Write_Format_Unit(8, "(/,A,/,2(27X,2F10.5,/),/)", values);
+    quellix::system::Write_Format_Unit(Summary_Unit, "(/,A,/,2(27X,2F10.5,/),/)", values);
   }
   // Phase-dependent shifts.
   if (ph.Ph_Shift[pattern] != 0) {
     const char* labels[] = {"       Zero_Ph: ", "      SyCos_Ph: ", "      SySin_Ph: "};
     if (list_out) {
-      Write_Format_To_Unit(7, "(/,/,A)", " =>  Phase-dependent shift parameters ");
+      Write_Format_To_Unit(Listing_Unit, "(/,/,A)", " =>  Phase-dependent shift parameters ");
       for (int k = 95; k <= 97; ++k) {
-        Write_Format_To_Unit(7, "(A,3F14.6)", labels[k - 95], value(k), w.PAR_SHIFT[k], w.PAR_SIG[k]);
+        Write_Format_To_Unit(Listing_Unit, "(A,3F14.6)", labels[k - 95], value(k), w.PAR_SHIFT[k], w.PAR_SIG[k]);
       }
     }
     if (list_sum) {
-      Write_Format_To_Unit(8, "(/,/,A)", " =>  Phase-dependent shift parameters ");
-      for (int k = 95; k <= 97; ++k) Write_Format_To_Unit(8, "(A,2F14.6)", labels[k - 95], value(k), w.PAR_SIG[k]);
+      Write_Format_To_Unit(Summary_Unit, "(/,/,A)", " =>  Phase-dependent shift parameters ");
+      for (int k = 95; k <= 97; ++k)
+        Write_Format_To_Unit(Summary_Unit, "(A,2F14.6)", labels[k - 95], value(k), w.PAR_SIG[k]);
     }
   }
 }

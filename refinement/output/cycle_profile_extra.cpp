@@ -12,6 +12,8 @@
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -25,7 +27,7 @@ quellix::Slots<std::array<float, 4>, Max_Preferred_Axes> PO_Table{};
 
 void Warn(const char* text) {
   Write_Screen_Message(text);
-  Write_Format_To_Unit(7, "(A)", text);
+  Write_Format_To_Unit(Listing_Unit, "(A)", text);
 }
 
 auto& Values() { return quellix::system::detail::Value_Scratch(); }
@@ -169,14 +171,14 @@ std::vector<Shift_Group> Shift_Groups(int mods) {
 void List_Shift_Groups(int phase, int pattern, int mods) {
   int second = 64, fourth = 70;
   for (const Shift_Group& g : Shift_Groups(mods)) {
-    Write_Format_To_Unit(7, "(A)", g.header);
+    Write_Format_To_Unit(Listing_Unit, "(A)", g.header);
     int& slot = g.second_order ? second : fourth;
     Values().clear();
     for (int n = 0; n < g.count; ++n) Triple(phase, slot + n, pattern);
     slot += g.count;
     const std::string format =
         mods == 101 && g.second_order ? "(1(1X,6(3F7.3,1X)))" : "(1(1X," + std::to_string(g.count) + "(3F8.4,1X)))";
-    Write_Format_Unit(7, format, Values());
+    Write_Format_Unit(Listing_Unit, format, Values());
   }
 }
 
@@ -186,24 +188,24 @@ void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
   const auto groups = SHKL_Groups(PCR_Phases[phase].Strain_Model);
   if (groups.empty()) return;
   if (list_out) {
-    Write_Format_To_Unit(7, "(/,A,/)", " => Generalized S_HKL strain parameters:");
+    Write_Format_To_Unit(Listing_Unit, "(/,A,/)", " => Generalized S_HKL strain parameters:");
     int k = 18;
     for (const auto& g : groups) {
-      Write_Format_To_Unit(7, "(A)", g.listing);
+      Write_Format_To_Unit(Listing_Unit, "(A)", g.listing);
       Values().clear();
       for (int n = 0; n < g.count; ++n) Triple(phase, k + n, pattern);
-      Write_Format_Unit(7, "(1(1X," + std::to_string(g.count) + "(3F12.6,1X)))", Values());
+      Write_Format_Unit(Listing_Unit, "(1(1X," + std::to_string(g.count) + "(3F12.6,1X)))", Values());
       k += g.count;
     }
   }
   if (list_sum) {
-    Write_Format_To_Unit(8, "(/,A,/)", " => Generalized S_HKL strain parameters ==>");
+    Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Generalized S_HKL strain parameters ==>");
     int k = 18;
     for (const auto& g : groups) {
-      Write_Format_To_Unit(8, "(A)", g.summary);
+      Write_Format_To_Unit(Summary_Unit, "(A)", g.summary);
       Values().clear();
       Values_Then_Sigmas(phase, k, k + g.count - 1, pattern);
-      Write_Format_Unit(8, g.summary_format, Values());
+      Write_Format_Unit(Summary_Unit, g.summary_format, Values());
       k += g.count;
     }
     if (PCR.Rpa > 0) {
@@ -215,7 +217,7 @@ void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
         Values().emplace_back("SIGM ");
         for (int n = 0; n < g.count; ++n) Values().emplace_back(Profile_Work.PAR_SIG[k + n]);
         const std::string c = std::to_string(g.count);
-        Write_Format_Unit(2, "(A," + c + "F12.6,/,A," + c + "F12.6)", Values());
+        Write_Format_Unit(Rpa_Unit, "(A," + c + "F12.6,/,A," + c + "F12.6)", Values());
         k += g.count;
       }
     }
@@ -282,13 +284,13 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
   if (ph.Sol != 0) {
     const int mods = ph.ModS;
     if (list_out) {
-      Write_Format_To_Unit(7, "(/,/,A,/)", " => Additional Shift Parameters");
+      Write_Format_To_Unit(Listing_Unit, "(/,/,A,/)", " => Additional Shift Parameters");
       if (mods == 1 || mods == 2) {
-        Write_Format_To_Unit(7, "(A,A)",
+        Write_Format_To_Unit(Listing_Unit, "(A,A)",
                              "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   delta   Sigma ", "");
         Values().clear();
         for (int k = 38; k <= 40; ++k) Triple(phase, k, pattern);
-        Write_Format_Unit(7, "(1(1X,5(3F8.4,1X)))", Values());
+        Write_Format_Unit(Listing_Unit, "(1(1X,5(3F8.4,1X)))", Values());
       } else if (mods <= -2 && mods >= -Max_Shift_Conditions) {
         for (int m = 1; m <= -mods; ++m) {
           Values().clear();
@@ -298,20 +300,20 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
             Values().emplace_back(texts[c - 1]);
           }
           Triple(phase, 63 + m, pattern);
-          Write_Format_Unit(7, "(1(3X,5(I3,A),3F12.5))", Values());
+          Write_Format_Unit(Listing_Unit, "(1(3X,5(I3,A),3F12.5))", Values());
         }
       } else {
         List_Shift_Groups(phase, pattern, mods);
       }
-      Write_Format_To_Unit(7, "(/,/)");
+      Write_Format_To_Unit(Listing_Unit, "(/,/)");
     }
     if (list_sum) {
-      Write_Format_To_Unit(8, "(/,A,/)", " => Additional Shift Parameters");
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Additional Shift Parameters");
       if (mods == 1 || mods == 2) {
-        Write_Format_To_Unit(8, "(22X,A)", " Shift1    Shift2    Shift3");
+        Write_Format_To_Unit(Summary_Unit, "(22X,A)", " Shift1    Shift2    Shift3");
         Values().clear();
         Values_Then_Sigmas(phase, 38, 40, pattern);
-        Write_Format_Unit(8, "(22X,3F10.5,/,22X,3F10.5)", Values());
+        Write_Format_Unit(Summary_Unit, "(22X,3F10.5,/,22X,3F10.5)", Values());
       } else if (mods <= -2 && mods >= -Max_Shift_Conditions) {
         for (int m = 1; m <= -mods; ++m) {
           Values().clear();
@@ -321,7 +323,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
             Values().emplace_back(texts[c - 1]);
           }
           Pair(phase, 63 + m, pattern);
-          Write_Format_Unit(8, "(1(3X,5(I3,A),2F12.5))", Values());
+          Write_Format_Unit(Summary_Unit, "(1(3X,5(I3,A),2F12.5))", Values());
         }
       }
     }
@@ -329,17 +331,17 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
   // Step 3: additional strain.
   if (ph.Strain_Model > 8 && ph.Str == 0) {
     if (list_out) {
-      Write_Format_To_Unit(7, "(/,/,A,/,/)", " => Additional strain parameters:");
+      Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Additional strain parameters:");
       Values().clear();
       for (int k = 21; k <= 25; ++k) Triple(phase, k, pattern);
-      Write_Format_Unit(7, "(1(1X,5(3F8.2,1X)))", Values());
-      Write_Format_To_Unit(7, "(/,/)");
+      Write_Format_Unit(Listing_Unit, "(1(1X,5(3F8.2,1X)))", Values());
+      Write_Format_To_Unit(Listing_Unit, "(/,/)");
     }
     if (list_sum) {
-      Write_Format_To_Unit(8, "(/,A,/)", " => Additional strain parameters ==>");
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Additional strain parameters ==>");
       Values().clear();
       Values_Then_Sigmas(phase, 21, 25, pattern);
-      Write_Format_Unit(8, "(5F10.5,/,5F10.5)", Values());
+      Write_Format_Unit(Summary_Unit, "(5F10.5,/,5F10.5)", Values());
     }
   }
   // Step 4: size models.
@@ -357,10 +359,10 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
         }
         if (unit == 7) {
           Triple(phase, 50 + m, pattern);
-          Write_Format_Unit(7, "(1(3X,5(F6.2,A),3F12.5))", Values());
+          Write_Format_Unit(Listing_Unit, "(1(3X,5(F6.2,A),3F12.5))", Values());
         } else {
           Pair(phase, 50 + m, pattern);
-          Write_Format_Unit(8, "(1(3X,5(F6.2,A),2F12.5))", Values());
+          Write_Format_Unit(Summary_Unit, "(1(3X,5(F6.2,A),2F12.5))", Values());
         }
       }
     }
@@ -368,38 +370,38 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
     const char* title = size == 30 ? " => Quadratic form coefficients (size): h2  k2  l2  2hk  2hl  2kl"
                                    : " => Spherical Harmonics coeff.(size):";
     if (list_out) {
-      Write_Format_To_Unit(7, "(/,A)", title);
+      Write_Format_To_Unit(Listing_Unit, "(/,A)", title);
       Values().clear();
       for (int k = 51; k <= 59; ++k) Triple(phase, k, pattern);
-      Write_Format_Unit(7, "(3(/,3(1X,3F14.6)))", Values());
+      Write_Format_Unit(Listing_Unit, "(3(/,3(1X,3F14.6)))", Values());
     }
     if (list_sum) {
-      Write_Format_To_Unit(8, "(/,A)", title);
+      Write_Format_To_Unit(Summary_Unit, "(/,A)", title);
       Values().clear();
       for (int k = 51; k <= 59; ++k) Pair(phase, k, pattern);
-      Write_Format_Unit(8, "(3(/,3(1X,2F11.5)))", Values());
+      Write_Format_Unit(Summary_Unit, "(3(/,3(1X,2F11.5)))", Values());
     }
   }
   // Step 5: S_HKL strain parameters of the Laue class, generalized and spherical-harmonics strain.
   if ((ph.Str == 1 || ph.Str == 3) && ph.Strain_Model != 0) List_SHKL_Strain(phase, pattern, list_out, list_sum);
   if ((ph.Str == 1 || ph.Str == 3) && ph.Strain_Model == 0) {
     if (list_out) {
-      Write_Format_To_Unit(7, "(/,/,A,/,/)", " => Generalized strain parameters:");
+      Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Generalized strain parameters:");
       for (int from : {18, 23}) {
         Values().clear();
         for (int k = from; k < from + 5; ++k) Triple(phase, k, pattern);
-        Write_Format_Unit(7, "(1(1X,5(3F8.2,1X)))", Values());
-        if (from == 18) Write_Format_To_Unit(7, "(/,/)");
+        Write_Format_Unit(Listing_Unit, "(1(1X,5(3F8.2,1X)))", Values());
+        if (from == 18) Write_Format_To_Unit(Listing_Unit, "(/,/)");
       }
     }
     if (list_sum) {
-      Write_Format_To_Unit(8, "(/,A,/)", " => Generalized strain parameters ==>");
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Generalized strain parameters ==>");
       for (int from : {18, 23}) {
         Values().clear();
         Values_Then_Sigmas(phase, from, from + 4, pattern);
-        Write_Format_Unit(8, "(5F10.5,/,5F10.5)", Values());
+        Write_Format_Unit(Summary_Unit, "(5F10.5,/,5F10.5)", Values());
       }
-      Write_Format_To_Unit(8, "(A)", " ");
+      Write_Format_To_Unit(Summary_Unit, "(A)", " ");
       if (PCR.Rpa > 0) {
         for (int from : {18, 23}) {
           Values().clear();
@@ -407,63 +409,63 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
           for (int k = from; k < from + 5; ++k) Values().emplace_back(PAR(phase, k, pattern));
           Values().emplace_back("SIGM ");
           for (int k = from; k < from + 5; ++k) Values().emplace_back(Profile_Work.PAR_SIG[k]);
-          Write_Format_Unit(2, "(A,5F10.5,/,A,5F10.5)", Values());
+          Write_Format_Unit(Rpa_Unit, "(A,5F10.5,/,A,5F10.5)", Values());
         }
       }
     }
   } else if (ph.Str == 4) {
     if (list_out) {
-      Write_Format_To_Unit(7, "(/,/,A,/,/)", " => Spherical harmonics strain parameters:");
+      Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Spherical harmonics strain parameters:");
       for (int from : {18, 23}) {
         Values().clear();
         for (int k = from; k < from + 5; ++k) Triple(phase, k, pattern);
-        Write_Format_Unit(7, "(1(1X,5(3F12.6,1X)))", Values());
-        if (from == 18) Write_Format_To_Unit(7, "(/,/)");
+        Write_Format_Unit(Listing_Unit, "(1(1X,5(3F12.6,1X)))", Values());
+        if (from == 18) Write_Format_To_Unit(Listing_Unit, "(/,/)");
       }
     }
     if (list_sum) {
-      Write_Format_To_Unit(8, "(/,A,/)", " => Spherical harmonics strain parameters ==>");
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Spherical harmonics strain parameters ==>");
       for (int from : {18, 23}) {
         Values().clear();
         Values_Then_Sigmas(phase, from, from + 4, pattern);
-        Write_Format_Unit(8, "(5F12.6,/,5F12.6)", Values());
+        Write_Format_Unit(Summary_Unit, "(5F12.6,/,5F12.6)", Values());
       }
-      Write_Format_To_Unit(8, "(A)", " ");
+      Write_Format_To_Unit(Summary_Unit, "(A)", " ");
     }
   }
   // Step 6: Lorentzian anisotropic-strain mixing.
   if (ph.Strain_Model != 0 && ph.Npr[pattern] > 6) {
     if (list_out) {
-      Write_Format_To_Unit(7, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
+      Write_Format_To_Unit(Listing_Unit, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
       Values().clear();
       Triple(phase, 33, pattern);
-      Write_Format_Unit(7, "(5X,3F12.6)", Values());
+      Write_Format_Unit(Listing_Unit, "(5X,3F12.6)", Values());
     }
     if (list_sum) {
-      Write_Format_To_Unit(8, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
+      Write_Format_To_Unit(Summary_Unit, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
       Values().clear();
       Pair(phase, 33, pattern);
-      Write_Format_Unit(8, "(5X,2F12.6)", Values());
+      Write_Format_Unit(Summary_Unit, "(5X,2F12.6)", Values());
     }
   }
   // Step 7: generalized size.
   if (ph.Str == 2 || ph.Str == 3) {
     if (list_out) {
-      Write_Format_To_Unit(7, "(/,/,A,/,/)", " => Generalized size parameters ==>");
+      Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Generalized size parameters ==>");
       Values().clear();
       for (int k = 51; k <= 56; ++k) Triple(phase, k, pattern);
-      Write_Format_Unit(7, "(2X,9F12.4,/,2X,9F12.4)", Values());
+      Write_Format_Unit(Listing_Unit, "(2X,9F12.4,/,2X,9F12.4)", Values());
     }
     if (list_sum) {
-      Write_Format_To_Unit(8, "(/,A,/)", " => Generalized size parameters ==>");
+      Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Generalized size parameters ==>");
       Values().clear();
       Values_Then_Sigmas(phase, 51, 56, pattern);
-      Write_Format_Unit(8, "(6F12.6,/,6F12.6)", Values());
-      Write_Format_To_Unit(8, "(A)", " ");
+      Write_Format_Unit(Summary_Unit, "(6F12.6,/,6F12.6)", Values());
+      Write_Format_To_Unit(Summary_Unit, "(A)", " ");
       if (PCR.Rpa > 0) {
         Values().clear();
         Values_Then_Sigmas(phase, 51, 56, pattern);
-        Write_Format_Unit(8, "(6F12.6,/,6F12.6)", Values());
+        Write_Format_Unit(Summary_Unit, "(6F12.6,/,6F12.6)", Values());
       }
     }
   }
@@ -471,19 +473,19 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
   // phase and those of the earlier phases' special reflections in the pattern.
   const int nsp = ph.Nsp_Ref[pattern];
   if (nsp > 0 && list_out && Sp_Ref_Hkl.allocated) {
-    Write_Format_To_Unit(7, "(/,/,A,/,A,A)", " => Parameters of special reflections selected by the user:",
+    Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,A,A)", " => Parameters of special reflections selected by the user:",
                          "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma",
                          "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma");
     int base = ph.PAR_Last_Used;
     for (int i = 1; i < phase; ++i) base += 5 * PCR_Phases[i].Nsp_Ref[pattern];
-    const char* format = pat.Uni == 1 ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
+    const char* format = pat.Uni == Uni_TOF ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
     for (int r = 1; r <= std::min(nsp, Sp_Ref_Hkl.rows); ++r) {
       const auto& hkl = Sp_Ref_Hkl(r, phase, pattern);
       Values().clear();
       for (int c = 0; c < 4; ++c) Values().emplace_back(hkl[c]);
       for (int k = base + 5 * (r - 1) + 1; k <= base + 5 * r && k <= PCR_Max_Profile_Parameters; ++k)
         Pair(phase, k, pattern);
-      Write_Format_Unit(7, format, Values());
+      Write_Format_Unit(Listing_Unit, format, Values());
     }
   }
 }
@@ -494,25 +496,25 @@ void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
   if (e == 1) {
     if (j == 4) {
       if (list_out)
-        Write_Format_To_Unit(7, "(/,/,A,/,A)", " => TLS parameters ==>",
+        Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,A)", " => TLS parameters ==>",
                              "     Name            Value         Shift         Sigma");
       if (list_sum)
-        Write_Format_To_Unit(8, "(/,A,/,A)", " => TLS parameters  ==>",
+        Write_Format_To_Unit(Summary_Unit, "(/,A,/,A)", " => TLS parameters  ==>",
                              "        Name               Value         Sigma");
     } else if (j == 6) {
       if (list_out) {
-        Write_Format_To_Unit(7, "(/,/,A,/,A)", " => Amplitudes of symmetry modes ==>",
+        Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,A)", " => Amplitudes of symmetry modes ==>",
                              "        Name             Value         Shift         Sigma");
       }
       if (list_sum) {
-        Write_Format_To_Unit(8, "(/,A,/,A)", " => Amplitudes of symmetry modes  ==>",
+        Write_Format_To_Unit(Summary_Unit, "(/,A,/,A)", " => Amplitudes of symmetry modes  ==>",
                              "          Name            Value         Sigma");
       }
     }
   }
   if (e == ph.N_Amplitudes + 1 && j == 6) {
-    if (list_out) Write_Format_To_Unit(7, "(/,A,/)", " => Amplitudes of magnetic symmetry modes ==>");
-    if (list_sum) Write_Format_To_Unit(8, "(/,A,/)", " => Amplitudes of magnetic symmetry modes ==>");
+    if (list_out) Write_Format_To_Unit(Listing_Unit, "(/,A,/)", " => Amplitudes of magnetic symmetry modes ==>");
+    if (list_sum) Write_Format_To_Unit(Summary_Unit, "(/,A,/)", " => Amplitudes of magnetic symmetry modes ==>");
   }
   const int k = 97 + e;
   const std::size_t name_index = e;
@@ -520,14 +522,14 @@ void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
       quellix::strings::Fit_Text(name_index < ph.Furth_Name.size() ? ph.Furth_Name[name_index] : "", 14);
   const float value = PAR(phase, k, 1);
   const float sigma = Profile_Work.PAR_SIG[k];
-  if (list_out) Write_Format_To_Unit(7, "(1(4X,A,3F14.6))", name, value, Profile_Work.PAR_SHIFT[k], sigma);
+  if (list_out) Write_Format_To_Unit(Listing_Unit, "(1(4X,A,3F14.6))", name, value, Profile_Work.PAR_SHIFT[k], sigma);
   if (list_sum) {
     const float a = std::fabs(value);
     const float ratio = a > 1.0e-4f && a < 0.07f && sigma > 1.0e-4f ? 2.0f * sigma / a : 0.0f;
     const char* remark = ratio > 1.0f ? " => Amplitude candidate to be nullified" : "";
-    Write_Format_To_Unit(8, "(1(5X,A,2F14.6,A))", name, value, sigma, remark);
+    Write_Format_To_Unit(Summary_Unit, "(1(5X,A,2F14.6,A))", name, value, sigma, remark);
   }
-  if (e == ph.Furth && list_sum) Write_Format_To_Unit(8, "(/,A)", " ");
+  if (e == ph.Furth && list_sum) Write_Format_To_Unit(Summary_Unit, "(/,A)", " ");
 }
 
 void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool list_sum) {
@@ -582,18 +584,19 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
       Values().clear();
       Values().emplace_back(" => Scale factor : ");
       Triple(phase, 1, pattern);
-      Write_Format_Unit(7, "(/,A,3F16.6,/)", Values());
+      Write_Format_Unit(Listing_Unit, "(/,A,3F16.6,/)", Values());
       Values().clear();
       Values().emplace_back(" => Domain Fractions ( 1: 5): ");
       for (int r = 1; r <= 5; ++r) {
         Values().emplace_back("     ");
         Triple(phase, scale_slots[r], pattern);
       }
-      Write_Format_Unit(7, "(/,A,/,5(A,3F16.6,/))", Values());
+      Write_Format_Unit(Listing_Unit, "(/,A,/,5(A,3F16.6,/))", Values());
       if (nd > 6) rows(7, " => Domain Fractions ( 6:11): ", 6, 6, true);
       if (nd > 12) rows(7, " => Domain Fractions (12:17): ", 12, 6, true);
       if (nd > 18) rows(7, " => Domain Fractions (18:23): ", 18, 6, true);
-      Write_Format_To_Unit(7, "(A,I2,A,2F16.6,/)", " => Domain Fraction  ( ", nd, "): ", fraction[nd], fsigma[nd]);
+      Write_Format_To_Unit(Listing_Unit, "(A,I2,A,2F16.6,/)", " => Domain Fraction  ( ", nd, "): ", fraction[nd],
+                           fsigma[nd]);
     } else {
       rows(7, " => Scale factors ( 1: 6): ", 0, 6, true);
       if (nsf > 6) rows(7, " => Scale factors ( 7:12): ", 6, 6, true);
@@ -601,21 +604,21 @@ void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool
       if (nsf > 18) rows(7, " => Scale factors (19:24): ", 18, 6, true);
     }
     extinction(7, " => Extinction Parameters: ", true);
-    if (pat.Uni != 10) {
-      Write_Format_To_Unit(7, "(/,A)", " => Lambda/2 param: ");
+    if (pat.Uni != Uni_Laue) {
+      Write_Format_To_Unit(Listing_Unit, "(/,A)", " => Lambda/2 param: ");
       Values().clear();
       Values().emplace_back("      ");
       Triple(phase, 35, pattern);
-      Write_Format_Unit(7, "(A,3F16.6)", Values());
+      Write_Format_Unit(Listing_Unit, "(A,3F16.6)", Values());
     }
   }
   if (list_sum) {
-    Write_Format_To_Unit(8, "(/,A,/,/)", " ==> OVERALL PARAMETERS:");
+    Write_Format_To_Unit(Summary_Unit, "(/,A,/,/)", " ==> OVERALL PARAMETERS:");
     if (nd != 0) {
-      Write_Format_To_Unit(8, "(/,A,2F16.6,/)", " => Scale factor           : ", PAR(phase, 1, pattern),
+      Write_Format_To_Unit(Summary_Unit, "(/,A,2F16.6,/)", " => Scale factor           : ", PAR(phase, 1, pattern),
                            Profile_Work.PAR_SIG[1]);
       for (int d = 1; d <= nd; ++d) {
-        Write_Format_To_Unit(8, "(A,I2,A,2F16.6)", " => Domain fraction ( ", d,
+        Write_Format_To_Unit(Summary_Unit, "(A,I2,A,2F16.6)", " => Domain fraction ( ", d,
                              "):  ", d < nd ? PAR(phase, scale_slots[d], pattern) : fraction[d], fsigma[d]);
       }
     } else {

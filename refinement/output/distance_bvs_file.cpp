@@ -36,6 +36,8 @@
 #include "structures/structure_file_frame.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -79,10 +81,10 @@ struct Distance_Run {
 };
 
 void Report_No_Calculation(const std::string& name) {
-  qy::Write_Format_To_Unit(7, "(a)",
+  qy::Write_Format_To_Unit(Listing_Unit, "(a)",
                            " => Error opening the file: " + name +
                                ", probably there are two instances of the program running simultaneuously");
-  qy::Write_Format_To_Unit(7, "(a)", " => No calculation of distances/angles/BVS have been performed ");
+  qy::Write_Format_To_Unit(Listing_Unit, "(a)", " => No calculation of distances/angles/BVS have been performed ");
 }
 
 }  // namespace
@@ -122,7 +124,7 @@ void Write_XTD_Distances(int n) {
   const bool bvs = ph.BV_Calc == "BVS";
 
   // 1. The keyword structure file (a symmetry-mode phase has had its own written already).
-  if (std::abs(ph.Jbt) != 6) {
+  if (std::abs(ph.Jbt) != Jbt_Modes) {
     const int u = Open_For_Writing(name1 + ".xtd");
     if (u < 0) {
       Report_No_Calculation(name1 + ".xtd");
@@ -190,8 +192,8 @@ void Write_XTD_Distances(int n) {
   if (quellix::structures::Err_Formats) {
     const std::string message(qs::Trim_Right(quellix::structures::Err_Formats_Mess));
     Write_Screen_Message(message);
-    qy::Write_Format_To_Unit(7, "(/,a)", " => " + message);
-    qy::Write_Format_To_Unit(7, "(a,/)", " => PROGRAM DRASKEL finished in error!");
+    qy::Write_Format_To_Unit(Listing_Unit, "(/,a)", " => " + message);
+    qy::Write_Format_To_Unit(Listing_Unit, "(a,/)", " => PROGRAM DRASKEL finished in error!");
     return;
   }
 

@@ -30,6 +30,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "structures/cif_template.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -70,12 +71,12 @@ std::string Profile_Function_Name(int npr) {
   switch (npr) {
     case 0: return "Gaussian";
     case 1: return "Lorentzian";
-    case 4: return "Tripled pseudo-Voigt";
-    case 5: return "Pseudo-Voigt";
-    case 6: return "Pearson VII";
-    case 7: return "Thompson-Cox-Hastings pseudo-Voigt";
-    case 8: return "Numerical profile";
-    case 11: return "Split pseudo-Voigt";
+    case Npr_Triple_PV: return "Tripled pseudo-Voigt";
+    case Npr_Pseudo_Voigt: return "Pseudo-Voigt";
+    case Npr_Pearson_VII: return "Pearson VII";
+    case Npr_TCH: return "Thompson-Cox-Hastings pseudo-Voigt";
+    case Npr_Numerical: return "Numerical profile";
+    case Npr_Split_PV: return "Split pseudo-Voigt";
     default: return "Profile function";
   }
 }
@@ -176,7 +177,7 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
   if (p >= 1 && p <= Final_Max_Patterns && k <= Final_Max_Phases) {
     out.R_Bragg = Phase_Pattern_Summary.R_Bragg[k][p];
     out.Reflections = PCR.Phase_Pattern_Count[p][k];
-    if (std::abs(ph.Irf[p]) != 4 && PCR.Cry == 0) {
+    if (std::abs(ph.Irf[p]) != 4 && PCR.Cry == Cry_Profile) {
       // A profile's list holds each reflection once per wavelength component: count the first.
       int slots = 0;
       for (int m = 1; m <= PCR_Max_Phases; ++m) slots += PCR.Phase_Pattern_Count[p][m];
@@ -206,8 +207,8 @@ exchange::CIF_Report_Pattern Report_Pattern(int p) {
   exchange::CIF_Report_Pattern out;
   out.Program = "Tarnvale";
   out.Date = Today();
-  out.Radiation = pat.Uni == 1 || (pat.Job % 2) != 0 ? "neutron" : "X-ray";
-  out.Scan_Method = pat.Uni == 1 ? "tof" : pat.Uni == 2 ? "disp" : "step";
+  out.Radiation = pat.Uni == Uni_TOF || (pat.Job % 2) != 0 ? "neutron" : "X-ray";
+  out.Scan_Method = pat.Uni == Uni_TOF ? "tof" : pat.Uni == Uni_Energy ? "disp" : "step";
   out.Wavelength = pat.Lambda1;
   out.Detector_Angle = pat.TwoThetaBank;
   out.Temperature = pat.Tsamp;
@@ -255,7 +256,7 @@ exchange::CIF_Report_Pattern Report_Pattern(int p) {
 std::string CIF_Report_Name(int p) {
   const std::string code = Code();
   const int npatt = std::min(PCR.NPATT, Final_Max_Patterns);
-  if (PCR.Cry != 0) return code + ".cif";
+  if (PCR.Cry != Cry_Profile) return code + ".cif";
   const std::string data(qs::Trim_Right(Data_File(p)));
   if (npatt == 1) return PCR.Rpa == -1 ? code + ".cif" : data + ".cif";
   return (PCR.Rpa == -1 ? code : data) + "_" + std::to_string(p) + ".cif";
@@ -274,9 +275,9 @@ void Write_CIF_Instrument(const std::string& name, int pattern, int length) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const auto& pa = Pattern_Arrays;
   qst::CIF_Profile_Data data;
-  data.X_Item = pat.Uni == 1   ? "_pd_meas_time_of_flight"
-                : pat.Uni == 2 ? "_pd_proc_energy_incident"
-                               : "_pd_proc_2theta_corrected";
+  data.X_Item = pat.Uni == Uni_TOF      ? "_pd_meas_time_of_flight"
+                : pat.Uni == Uni_Energy ? "_pd_proc_energy_incident"
+                                        : "_pd_proc_2theta_corrected";
   const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.extent[0]));
   data.Points.reserve(std::max(npts, 0));
   for (int i = 1; i <= npts; ++i) {

@@ -19,6 +19,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -136,7 +137,7 @@ void Regroup_Overlapped_Reflections(int pattern, int phase) {
   std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.Position < b.Position; });
   exchange::Cluster_File_Header h;
   h.Title = std::string(qs::Trim_Right(PCR_Phases[phase].Phase_Name)) + ": clusters of overlapped reflections";
-  h.Time_Of_Flight = pat.Uni == 1;
+  h.Time_Of_Flight = pat.Uni == Uni_TOF;
   h.Xray = PCR_Phases[phase].Jtyp[pattern] == 0;
   h.Lambda = pat.Lambda1;
   h.Cos2_Mono = pat.Cthm;

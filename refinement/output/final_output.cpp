@@ -35,6 +35,8 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -46,7 +48,7 @@ namespace {
 bool Takes_Part(int p) { return PCR.Pattern_Refined[p] != 0; }
 bool Calculated(int p) {
   const int job = PCR_Patterns[p].Job;
-  return std::abs(job) >= 2 && job != 4;
+  return std::abs(job) >= 2 && job != Job_Electron;
 }
 
 void Stop_If_Open_Failed() {
@@ -108,7 +110,7 @@ void Write_Phase_Structure_Files(int p) {
         if (host > 0) {
           Write_ORX_File(n, offset, 130 + host, host);
         } else {
-          const int mode = (a == 10 || ph.Jbt == -6) ? -10 : ((a == 1 || a == 5) ? -1 : 0);
+          const int mode = (a == 10 || ph.Jbt == -Jbt_Modes) ? -10 : ((a == 1 || a == 5) ? -1 : 0);
           quellix::system::Open_Options o;
           o.status = quellix::system::File_Status::Replace;
           o.action = quellix::system::File_Action::Write;
@@ -140,7 +142,7 @@ namespace {
 void Name_Profile_Matching_Files(int nph, int npatt) {
   for (int k = 1; k <= nph; ++k) {
     PCR_Phase_Type& ph = PCR_Phases[k];
-    if (std::abs(ph.Jbt) != 2) continue;
+    if (std::abs(ph.Jbt) != Jbt_Profile_Fixed_Scale) continue;
     for (int p = 1; p <= npatt; ++p) {
       if (!Takes_Part(p) || ph.Contrib[p] == 0 || ph.Irf[p] != 2) continue;
       const std::string name = Phase_Reflection_File_Name(p, k);
@@ -246,7 +248,7 @@ void Write_Final_Output(int phase_limit) {
     const std::string code(qs::Trim_Right(Run_File_Names[1]));
     bool parent_written = false;
     for (int k = 1; k <= nph; ++k) {
-      if (std::abs(PCR_Phases[k].Jbt) != 6) continue;
+      if (std::abs(PCR_Phases[k].Jbt) != Jbt_Modes) continue;
       if (!parent_written) {
         const std::string name = code + "_parent.cif";
         Write_Simple_CIF(name, nph, 1, static_cast<int>(name.size()));
@@ -267,7 +269,7 @@ void Write_Final_Output(int phase_limit) {
   // 9. The calculated patterns take their background.
   for (int p = 1; p <= npatt; ++p) {
     if (!Takes_Part(p)) continue;
-    if (PCR_Patterns[p].Ipr == -1 && PCR.Cry == 0) Write_Profile_Blocks_SPR(p, PCR_Patterns[p].NPTS);
+    if (PCR_Patterns[p].Ipr == -1 && PCR.Cry == Cry_Profile) Write_Profile_Blocks_SPR(p, PCR_Patterns[p].NPTS);
     for (int i = 1; i <= PCR_Patterns[p].NPTS; ++i) {
       const float b = Background_Of(i, p);
       float& yc = Pattern_Arrays.YC(i, p);
@@ -283,7 +285,7 @@ void Write_Final_Output(int phase_limit) {
   TOF_IRF_Flags = TOF_IRF_Flags_Type{};
   bool any_tof = false;
   for (int p = 1; p <= npatt; ++p) {
-    const bool flag = Takes_Part(p) && PCR_Patterns[p].Res == 0 && PCR_Patterns[p].Uni == 1;
+    const bool flag = Takes_Part(p) && PCR_Patterns[p].Res == 0 && PCR_Patterns[p].Uni == Uni_TOF;
     TOF_IRF_Flags.Flag[p] = flag;
     any_tof = any_tof || flag;
   }
@@ -356,7 +358,7 @@ void Write_Final_Output(int phase_limit) {
     // The maximum-entropy data file of the pattern is complete.
     Close_MEM_Data();
     // 11.7 Summary.
-    if (PCR.Cry == 0 && !pat.Int) Write_Pattern_Summary(p, volume, volume_sigma, f, sf);
+    if (PCR.Cry == Cry_Profile && !pat.Int) Write_Pattern_Summary(p, volume, volume_sigma, f, sf);
     // 11.8
     if (PCR.Rpa == 2) Write_Sav_End();
     // 11.9 Simulated pattern with noise.
@@ -372,7 +374,7 @@ void Write_Final_Output(int phase_limit) {
       if (PCR_Phases[k].Jdi != 0 && p == 1) Write_Atom_File(k, first_atom);
     }
     // 11.11 The global searches end the loop after the first pattern; an open TOF bank is closed.
-    if (std::abs(PCR.Cry) == 2 || std::abs(PCR.Cry) == 3) {
+    if (std::abs(PCR.Cry) == Cry_Monte_Carlo || std::abs(PCR.Cry) == Cry_Annealing) {
       if (TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
       break;
     }
@@ -407,7 +409,7 @@ void Write_Final_Output(int phase_limit) {
         } else if (prf == 3 || prf == -3) {
           Write_PRF_File(p, total, vectors, bmin, imax);
         }
-        quellix::system::Close_Unit(17);
+        quellix::system::Close_Unit(Prf_Unit);
       }
     }
     // 11.14
@@ -426,9 +428,9 @@ void Write_Final_Output(int phase_limit) {
   // 12.
   if (any_tof) Close_TOF_IRF_File();
   if (any_fou) quellix::system::Close_Unit(9);
-  if (any_hkl) quellix::system::Close_Unit(10);
+  if (any_hkl) quellix::system::Close_Unit(Reflection_File_Unit);
   // 13. Analysis of the refinement.
-  if (PCR.Cry == 0 && n_par != 0) {
+  if (PCR.Cry == Cry_Profile && n_par != 0) {
     for (int p = 1; p <= npatt; ++p) {
       const PCR_Pattern_Type& pat = PCR_Patterns[p];
       if (!Takes_Part(p) || pat.Int || std::abs(pat.Job) >= 2 || pat.Ana == 0) continue;
@@ -458,7 +460,7 @@ void Write_Final_Output(int phase_limit) {
     auto instrument = [&](const std::string& name, int p) {
       Write_CIF_Instrument(name, p, static_cast<int>(name.size()));
     };
-    if (PCR.Cry != 0) {
+    if (PCR.Cry != Cry_Profile) {
       report(CIF_Report_Name(1), 1);
     } else if (npatt == 1) {
       const std::string data(qs::Trim_Right(Data_File(1)));
@@ -474,20 +476,22 @@ void Write_Final_Output(int phase_limit) {
   }
   if (PCR.Rpa <= -2 && PCR.Rpa >= -5)
     Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Processed_File_Count : 0, volume, volume_sigma, f, sf);
-  if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(2)) Write_Format_To_Unit(2, "(a)", std::string(80, '-'));
+  if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(Rpa_Unit))
+    Write_Format_To_Unit(Rpa_Unit, "(a)", std::string(80, '-'));
   // 17.
-  quellix::system::Close_Unit(2);
+  quellix::system::Close_Unit(Rpa_Unit);
   quellix::system::Close_Unit(29);
   // 18. Contributions of the phases.
   for (int p = 1; p <= npatt; ++p) {
     if (PCR_Patterns[p].Ipr < 2) continue;
     for (int k = 1; k <= nph; ++k) {
       if (PCR_Phases[k].Contrib[p] == 0) continue;
-      Write_Phase_Contributions(p, k, std::abs(PCR_Phases[k].Jbt) == 10 && PCR_Phases[k].Isy == 2 ? -1 : 0);
+      Write_Phase_Contributions(p, k,
+                                std::abs(PCR_Phases[k].Jbt) == Jbt_Nuclear_Magnetic && PCR_Phases[k].Isy == 2 ? -1 : 0);
     }
   }
   // 19.
-  Report_Array_Dimensions(7);
+  Report_Array_Dimensions(Listing_Unit);
 }
 
 }  // namespace tarnvale

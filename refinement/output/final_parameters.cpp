@@ -8,6 +8,8 @@
 #include "shell/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -29,10 +31,10 @@ void Write_Inverse_Matrix(int n) {
   // Each row holds its number, the n elements of the row and the shift; the count is written
   // with as many digits as it has, so that no size of the model corrupts the layout.
   const std::string row_format = "(i4," + std::to_string(n) + "g11.3,g14.3)";
-  Write_Format_To_Unit(7, "(/,a,/)", " ==> Inverse of the LSQ matrix and final list of shifts:");
+  Write_Format_To_Unit(Listing_Unit, "(/,a,/)", " ==> Inverse of the LSQ matrix and final list of shifts:");
   std::vector<int> columns(n);
   for (int j = 1; j <= n; ++j) columns[j - 1] = j;
-  Write_Format_To_Unit(7, "(4x,50i11)", columns);
+  Write_Format_To_Unit(Listing_Unit, "(4x,50i11)", columns);
   std::vector<quellix::system::Format_Value> values;
   values.reserve(n + 2);
   for (int h = 1; h <= n; ++h) {
@@ -40,13 +42,13 @@ void Write_Inverse_Matrix(int n) {
     values.emplace_back(h);
     for (int j = 1; j <= n; ++j) values.emplace_back(Refined_Params.RJAC(h, j));
     values.emplace_back(Refined_Params.VX[h]);
-    quellix::system::Write_Format_Unit(7, row_format, values);
+    quellix::system::Write_Format_Unit(Listing_Unit, row_format, values);
   }
 }
 
 void Write_Correlations(int n) {
   if (n < 2) return;
-  Write_Format_To_Unit(7, "(/,/,a)", " => Parameters with Correlation greater that 50% ==>");
+  Write_Format_To_Unit(Listing_Unit, "(/,/,a)", " => Parameters with Correlation greater that 50% ==>");
   for (int j = 1; j < n; ++j) {
     for (int k = j + 1; k <= n; ++k) {
       const double w = static_cast<double>(Refined_Params.RJAC(k, k)) * Refined_Params.RJAC(j, j);
@@ -58,7 +60,7 @@ void Write_Correlations(int n) {
       const double p = c >= 0.0 ? std::trunc(c + 0.5) : std::trunc(c - 0.5);
       if (p <= 50.0) continue;
       const int percent = p > 1.0e9 ? 1000000000 : static_cast<int>(p);
-      Write_Format_To_Unit(7, "(a,a,a,a,i4,a)",
+      Write_Format_To_Unit(Listing_Unit, "(a,a,a,a,i4,a)",
                            " -> Correlation of parameter: ", Right_Justified_Name(Refined_Params.NAMPAR[j]),
                            "      with: ", Right_Justified_Name(Refined_Params.NAMPAR[k]) + "  -> ", percent, "%");
     }
@@ -66,16 +68,16 @@ void Write_Correlations(int n) {
 }
 
 void Write_Final_Parameter_Table(int n, int cry) {
-  const bool annealing = cry == 3;
+  const bool annealing = cry == Cry_Annealing;
   const std::string dashes(annealing ? 87 : 65, '-');
-  Write_Format_To_Unit(7, "(/,5x,a)", dashes);
-  Write_Format_To_Unit(7, "(5x,a)",
+  Write_Format_To_Unit(Listing_Unit, "(/,5x,a)", dashes);
+  Write_Format_To_Unit(Listing_Unit, "(5x,a)",
                        annealing
                            ? " SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN SIMULATED ANNEALING:"
                            : " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
-  Write_Format_To_Unit(7, "(5x,a,/)", dashes);
+  Write_Format_To_Unit(Listing_Unit, "(5x,a,/)", dashes);
   for (int k = 1; k <= n; ++k) {
-    Write_Format_To_Unit(7, "(5x,a,i4,a,a,g18.8,a,g18.8,a)", " ->  Parameter number ", k, " : ",
+    Write_Format_To_Unit(Listing_Unit, "(5x,a,i4,a,a,g18.8,a,g18.8,a)", " ->  Parameter number ", k, " : ",
                          Right_Justified_Name(Refined_Params.NAMPAR[k]), Refined_Params.VALX[k], "( +/-",
                          Refined_Params.SVALX[k], " )");
   }

@@ -25,6 +25,8 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -61,7 +63,7 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
   r.Iobs = R.FOBS(j, p);
   r.Sigma = R.SIGM(j, p);
   const PCR_Phase_Type& ph = PCR_Phases[k];
-  if (std::abs(ph.Jbt) == 10) {
+  if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic) {
     const std::int64_t m = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + j;
     if (m >= 1 && m <= Pattern_Arrays.BK.extent[0]) r.Imag = factor * Pattern_Arrays.BK(m, p);
   }
@@ -84,7 +86,9 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
 
 namespace {
 
-bool Refined_Job(int job) { return job == -1 || job == 0 || job == 1 || job == 4; }
+bool Refined_Job(int job) {
+  return job == Job_Neutron_TOF || job == Job_Xray || job == Job_Neutron || job == Job_Electron;
+}
 
 // The head and line layout of a phase's .out table.
 struct Table_Layout {
@@ -95,8 +99,8 @@ struct Table_Layout {
 };
 
 Table_Layout Choose_Layout(int npr, int nvk, int jbt, int uni) {
-  const bool nm = std::abs(jbt) == 10;
-  if (npr == 11) {
+  const bool nm = std::abs(jbt) == Jbt_Nuclear_Magnetic;
+  if (npr == Npr_Split_PV) {
     if (nvk != 0)
       return {{"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF",
                "      Icalc       Iobs      Sigma    HwL     HwR     ETAL",
@@ -113,8 +117,8 @@ Table_Layout Choose_Layout(int npr, int nvk, int jbt, int uni) {
             "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,2f11.1,f11.3,4f8.3,f10.6,f14.6)",
             6};
   }
-  if (npr == 7 || npr == 9 || npr == 10 || npr == 13) {
-    const bool tof = uni == 1;
+  if (npr == Npr_TCH || npr == Npr_TOF_Exp_PV || npr == Npr_TOF_Epithermal || npr == Npr_TOF_Ikeda_Carpenter) {
+    const bool tof = uni == Uni_TOF;
     if (nvk != 0)
       return {{"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF",
                "      Icalc       Iobs      Sigma     HwG       HwL       ETA  ",
@@ -122,7 +126,7 @@ Table_Layout Choose_Layout(int npr, int nvk, int jbt, int uni) {
               tof ? "(1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)"
                   : "(1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)",
               7};
-    if (nm || jbt == -6)
+    if (nm || jbt == -Jbt_Modes)
       return {{"   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
                "      Icalc       Imag       Iobs      Sigma     HwG       HwL     ", " ETA        d-hkl    CORR"},
               tof ? "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)"
@@ -188,15 +192,15 @@ void Table_Values(std::vector<Format_Value>& v, int kind, int n, const Final_Ref
 
 void Write_Table_Head(const Table_Layout& layout) {
   if (layout.Legend) {
-    Write_Format_To_Unit(7, "(a)", "");
-    Write_Format_To_Unit(7, "(a)",
+    Write_Format_To_Unit(Listing_Unit, "(a)", "");
+    Write_Format_To_Unit(Listing_Unit, "(a)",
                          "    Code=0 -> pure nuclear, Code=1 -> pure magnetic, Code=2 -> nuclear and magnetic ");
   }
   std::string head;
   for (const char* h : layout.Head) head += h;
-  Write_Format_To_Unit(7, "(a)", "");
-  Write_Format_To_Unit(7, "(a)", head);
-  if (!layout.Legend) Write_Format_To_Unit(7, "(a)", "");
+  Write_Format_To_Unit(Listing_Unit, "(a)", "");
+  Write_Format_To_Unit(Listing_Unit, "(a)", head);
+  if (!layout.Legend) Write_Format_To_Unit(Listing_Unit, "(a)", "");
 }
 
 void Write_Hkl_Head(int p, int k, int count) {
@@ -204,48 +208,50 @@ void Write_Hkl_Head(int p, int k, int count) {
   const PCR_Phase_Type& ph = PCR_Phases[k];
   const int hkl = pat.Hkl;
   const bool vectors = ph.Nvk != 0;
-  Write_Format_To_Unit(10, "(2(a,i3),1x,a15,1x,i6,a,i8,f8.2,a)", " Pattern#", p, " Phase No.:", k,
+  Write_Format_To_Unit(Reflection_File_Unit, "(2(a,i3),1x,a15,1x,i6,a,i8,f8.2,a)", " Pattern#", p, " Phase No.:", k,
                        qs::Fit_Text(ph.Phase_Name, 15), count, " reflections, N&T: ", count, pat.Tsamp,
                        "    (The # of eff. reflections may be lower)");
   const auto& L = ph.Phase_Cell.Lengths;
   const auto& A = ph.Phase_Cell.Angles;
-  Write_Format_To_Unit(10, "(a,6f12.5)",
+  Write_Format_To_Unit(Reflection_File_Unit, "(a,6f12.5)",
                        "!  SPGR: " + std::string(qs::Trim_Right(ph.Magnetic.SpG_Symbol)) + ";  CELL: ", L[0], L[1],
                        L[2], A[0], A[1], A[2]);
   auto vector_lines = [&](const char* head_format, const char* line_format, const char* text) {
     if (text) {
-      Write_Format_To_Unit(10, head_format, text, ph.Nvk);
+      Write_Format_To_Unit(Reflection_File_Unit, head_format, text, ph.Nvk);
     } else {
-      Write_Format_To_Unit(10, head_format, ph.Nvk);
+      Write_Format_To_Unit(Reflection_File_Unit, head_format, ph.Nvk);
     }
     for (int j = 1; j <= ph.Nvk; ++j) {
       const Vec3f& kv = ph.Magnetic.Kvec[j];
-      Write_Format_To_Unit(10, line_format, j, kv[0], kv[1], kv[2]);
+      Write_Format_To_Unit(Reflection_File_Unit, line_format, j, kv[0], kv[1], kv[2]);
     }
   };
   switch (hkl) {
     case 1:
-      Write_Format_To_Unit(10, "(a)",
+      Write_Format_To_Unit(Reflection_File_Unit, "(a)",
                            Refined_Job(pat.Job)
                                ? " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic"
                                : "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )");
       break;
     case 2:
-      Write_Format_To_Unit(10, "(a)", "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2");
+      Write_Format_To_Unit(Reflection_File_Unit, "(a)",
+                           "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2");
       break;
-    case -2: Write_Format_To_Unit(10, "(a)", ">  h   k   l          Fwhm         F2 "); break;
+    case -2: Write_Format_To_Unit(Reflection_File_Unit, "(a)", ">  h   k   l          Fwhm         F2 "); break;
     case 3:
     case -3:
-      Write_Format_To_Unit(10, "(a)", "   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code");
+      Write_Format_To_Unit(Reflection_File_Unit, "(a)",
+                           "   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code");
       break;
     case 4:
-      Write_Format_To_Unit(10, "(a)", Hkl4_Format(vectors));
-      Write_Format_To_Unit(10, "(f8.4,a)", pat.Lambda1, "   0   0");
+      Write_Format_To_Unit(Reflection_File_Unit, "(a)", Hkl4_Format(vectors));
+      Write_Format_To_Unit(Reflection_File_Unit, "(f8.4,a)", pat.Lambda1, "   0   0");
       if (vectors) vector_lines("(i4)", "(i3,3f10.5)", nullptr);
       break;
     case 5:
       if (vectors) {
-        Write_Format_To_Unit(10, "(a)",
+        Write_Format_To_Unit(Reflection_File_Unit, "(a)",
                              "   h   k   l ivk Mult     S.Factor        2T             D(A)        Q(A-1)         F^2");
         vector_lines("(a,i3)", "(i3,2x,3f10.5)", " Number of propagation vectors:");
       } else {
@@ -261,56 +267,60 @@ void Write_Hkl_Head(int p, int k, int count) {
 void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) {
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const bool vectors = ph.Nvk != 0;
-  const bool tof = pat.Uni == 1;
+  const bool tof = pat.Uni == Uni_TOF;
   const float q = r.D > 0.0f ? static_cast<float>(6.283185307179586 / r.D) : 0.0f;
   const float stl = r.D > 0.0f ? 0.5f / r.D : 0.0f;
   switch (pat.Hkl) {
     case 1:
       if (Refined_Job(pat.Job)) {
         if (vectors) {
-          Write_Format_To_Unit(10, tof ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
-                               r.Ivk, r.H1, r.H2, r.H3, r.Mult, r.D, r.Position, r.Hw, r.Iobs, r.Icalc);
+          Write_Format_To_Unit(Reflection_File_Unit,
+                               tof ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)", r.Ivk,
+                               r.H1, r.H2, r.H3, r.Mult, r.D, r.Position, r.Hw, r.Iobs, r.Icalc);
         } else {
-          Write_Format_To_Unit(10, tof ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f12.1)",
-                               r.Code, r.H, r.K, r.L, r.Mult, r.D, r.Position, r.Hw, r.Iobs, r.Icalc, r.Iobs - r.Icalc);
+          Write_Format_To_Unit(Reflection_File_Unit,
+                               tof ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f12.1)", r.Code,
+                               r.H, r.K, r.L, r.Mult, r.D, r.Position, r.Hw, r.Iobs, r.Icalc, r.Iobs - r.Icalc);
         }
       } else if (r.Code == 1) {
-        Write_Format_To_Unit(10, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)", r.H, r.K, r.L, r.Mult, r.Icalc, r.Fcalc,
-                             r.Position, r.D, q);
+        Write_Format_To_Unit(Reflection_File_Unit, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)", r.H, r.K, r.L, r.Mult, r.Icalc,
+                             r.Fcalc, r.Position, r.D, q);
       }
       break;
     case 2:
       if (r.Code == 1)
-        Write_Format_To_Unit(10, "(3i4,i8,f10.5,f10.4,f10.5,f12.3,f12.3)", r.H, r.K, r.L, r.Mult, stl, r.Position, r.Hw,
-                             r.F2, r.Iobs);
+        Write_Format_To_Unit(Reflection_File_Unit, "(3i4,i8,f10.5,f10.4,f10.5,f12.3,f12.3)", r.H, r.K, r.L, r.Mult, stl,
+                             r.Position, r.Hw, r.F2, r.Iobs);
       break;
     case -2:
-      if (r.Code == 1) Write_Format_To_Unit(10, "(3i4,f15.6,f15.4)", r.H, r.K, r.L, r.Hw, r.F2);
+      if (r.Code == 1) Write_Format_To_Unit(Reflection_File_Unit, "(3i4,f15.6,f15.4)", r.H, r.K, r.L, r.Hw, r.F2);
       break;
     case 3:
     case -3:
       if (r.Code == 1)
-        Write_Format_To_Unit(10, "(3i4,i8,3f12.4,f16.4,i5)", r.H, r.K, r.L, r.Mult, r.A, r.B, r.Position, r.Icalc,
-                             r.Code);
+        Write_Format_To_Unit(Reflection_File_Unit, "(3i4,i8,3f12.4,f16.4,i5)", r.H, r.K, r.L, r.Mult, r.A, r.B,
+                             r.Position, r.Icalc, r.Code);
       break;
     case 4:
       // The records are written in the layout that the file's own format line states.
       if (r.Code == 1) {
         if (vectors) {
-          Write_Format_To_Unit(10, Hkl4_Format(true), r.H, r.K, r.L, r.Ivk, r.Iobs, r.Sigma, 1, 0.0f, 0.0f, 0.0f);
+          Write_Format_To_Unit(Reflection_File_Unit, Hkl4_Format(true), r.H, r.K, r.L, r.Ivk, r.Iobs, r.Sigma, 1, 0.0f,
+                               0.0f, 0.0f);
         } else {
-          Write_Format_To_Unit(10, Hkl4_Format(false), r.H, r.K, r.L, r.Iobs, r.Sigma, 1, 0.0f, 0.0f, 0.0f);
+          Write_Format_To_Unit(Reflection_File_Unit, Hkl4_Format(false), r.H, r.K, r.L, r.Iobs, r.Sigma, 1, 0.0f, 0.0f,
+                               0.0f);
         }
       }
       break;
     case 5:
       if (r.Code == 1) {
         if (vectors) {
-          Write_Format_To_Unit(10, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", r.H, r.K, r.L, r.Ivk, r.Mult, r.Fcalc,
-                               r.Position, r.D, q, r.F2);
+          Write_Format_To_Unit(Reflection_File_Unit, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", r.H, r.K, r.L, r.Ivk, r.Mult,
+                               r.Fcalc, r.Position, r.D, q, r.F2);
         } else {
-          Write_Format_To_Unit(10, "(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", r.H, r.K, r.L, r.Mult, r.Fcalc, r.Position, r.D,
-                               q, r.F2);
+          Write_Format_To_Unit(Reflection_File_Unit, "(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", r.H, r.K, r.L, r.Mult,
+                               r.Fcalc, r.Position, r.D, q, r.F2);
         }
       }
       break;
@@ -353,10 +363,11 @@ void List_Floor_Reflections(int p, int k, int first_slot, int slots) {
     if (r.Icalc <= floor) low.push_back(r);
   }
   if (low.empty()) return;
-  Write_Format_To_Unit(7, "(/,a,i3,a,i3,a)", " => Reflections of phase", k, " in pattern", p,
+  Write_Format_To_Unit(Listing_Unit, "(/,a,i3,a,i3,a)", " => Reflections of phase", k, " in pattern", p,
                        " at the intensity floor (no net counts were found under them):");
-  Write_Format_To_Unit(7, "(a)", "      h   k   l  Code  2theta/TOF");
-  for (const Final_Reflection& r : low) Write_Format_To_Unit(7, "(3x,3i4,i6,f12.3)", r.H, r.K, r.L, r.Code, r.Position);
+  Write_Format_To_Unit(Listing_Unit, "(a)", "      h   k   l  Code  2theta/TOF");
+  for (const Final_Reflection& r : low)
+    Write_Format_To_Unit(Listing_Unit, "(3x,3i4,i6,f12.3)", r.H, r.K, r.L, r.Code, r.Position);
   Write_Screen_Message(quellix::system::Write_Format(
       "(a,i6,a,i3,a,i3,a)", " => W A R N I N G:", static_cast<int>(low.size()), " reflections of phase", k,
       " in pattern", p, " end at the intensity floor (listed in the .out file)"));
@@ -376,7 +387,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   const int slots = count;
   count = 0;
   for (int j = first_slot; j < first_slot + slots; ++j) count += own(j) ? 1 : 0;
-  const bool profile_matching = std::abs(ph.Jbt) == 2;
+  const bool profile_matching = std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale;
   const bool regroup = std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12;
 
   // 1. The reflection file of a profile-matching phase.
@@ -401,14 +412,14 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   }
 
   // 2. Head of the phase in .out.
-  Write_Format_To_Unit(7, "(/,1x,a)", std::string(110, '-'));
-  Write_Format_To_Unit(7, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No.: ", k,
+  Write_Format_To_Unit(Listing_Unit, "(/,1x,a)", std::string(110, '-'));
+  Write_Format_To_Unit(Listing_Unit, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No.: ", k,
                        " Phase name: ", qs::Fit_Text(ph.Phase_Name, 30));
-  Write_Format_To_Unit(7, "(1x,a)", std::string(110, '-'));
+  Write_Format_To_Unit(Listing_Unit, "(1x,a)", std::string(110, '-'));
 
   // 3. Integrated intensities: the R-factors of the single-crystal or Laue routines instead.
-  if ((std::abs(ph.Irf[p]) == 4 && ph.Contrib[p] != 0) || PCR.Cry == 4) {
-    if (pat.Uni == 10) {
+  if ((std::abs(ph.Irf[p]) == 4 && ph.Contrib[p] != 0) || PCR.Cry == Cry_All_Integrated) {
+    if (pat.Uni == Uni_Laue) {
       Calc_Laue_R_Factors(p, k, 1);
     } else {
       Calc_SX_R_Factors(p, k, 1);
@@ -422,7 +433,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   if (pat.Fou != 0 && pat.Fou != 7 && quellix::system::Is_Unit_Connected(9)) {
     Write_Format_To_Unit(9, "(a,i3,1x,a30)", " Phase No.: ", k, qs::Fit_Text(ph.Phase_Name, 30));
   }
-  const bool hkl_file = pat.Hkl != 0 && pat.Hkl != 10 && quellix::system::Is_Unit_Connected(10);
+  const bool hkl_file = pat.Hkl != 0 && pat.Hkl != 10 && quellix::system::Is_Unit_Connected(Reflection_File_Unit);
   if (hkl_file) Write_Hkl_Head(p, k, count);
 
   // 6-7. The reflections.
@@ -453,7 +464,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
       ++n;
       if ((n - 1) % 60 == 0) Write_Table_Head(layout);
       Table_Values(values, layout.Kind, n, r);
-      quellix::system::Write_Format_Unit(7, layout.Format, values);
+      quellix::system::Write_Format_Unit(Listing_Unit, layout.Format, values);
     }
     if (profile_matching && r.Code == 1 && !regroup) {
       const float a = r.Iobs > 0.001f ? r.Iobs : 0.001f;
@@ -479,7 +490,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     if (pat.Res != 0 && r.Code == 1) List_Microstructure_Per_Reflection(p, j, r.Icalc, r.Iobs, micro);
     if (tof_rows && r.Code == 1) {
       const int npr = ph.Npr[p];
-      const float shift = npr == 10 ? r.Position - pat.Dtt1_Total * r.D : 0.0f;
+      const float shift = npr == Npr_TOF_Epithermal ? r.Position - pat.Dtt1_Total * r.D : 0.0f;
       Write_TOF_IRF_Row(r.D, r.HwG, r.HwL, r.Alpha, r.Beta, shift);
     }
   }
@@ -492,7 +503,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   Finish_Phase_R_Factors(k, p, sums);
   if (profile_matching) quellix::system::Close_Unit(16);
   if (regroup) Regroup_Overlapped_Reflections(p, k);
-  if (pat.Hkl == 1 && hkl_file) Write_Format_To_Unit(10, "(a)", "        ");
+  if (pat.Hkl == 1 && hkl_file) Write_Format_To_Unit(Reflection_File_Unit, "(a)", "        ");
   if (pat.Res != 0) Write_Microstructure_Averages(p, k, micro);
 }
 

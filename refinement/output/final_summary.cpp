@@ -14,6 +14,8 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -21,12 +23,12 @@ using quellix::system::Write_Format_To_Unit;
 
 namespace {
 
-bool Purely_Magnetic(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
+bool Purely_Magnetic(int jbt) { return std::abs(jbt) == Jbt_Magnetic || std::abs(jbt) == Jbt_Conical; }
 
 // A pattern calculated from the model, not refined against data.
 bool Calculated_Pattern(int p) {
   const int job = PCR_Patterns[p].Job;
-  return std::abs(job) >= 2 && job != 4;
+  return std::abs(job) >= 2 && job != Job_Electron;
 }
 
 std::string Title_Text() {
@@ -51,7 +53,7 @@ void Calc_Weight_Fractions(int p, const quellix::Slots<Phase_Fraction_Data, Fina
     if (Purely_Magnetic(ph.Jbt)) continue;
     if (ph.Brind[p] < 1.0e-4f) ph.Brind[p] = 1.0f;
     const int a = std::abs(ph.Jbt);
-    const bool kind = ph.Jbt == 0 || a == 3 || a == 4 || a == 6 || a == 10;
+    const bool kind = ph.Jbt == Jbt_Crystal || a == 3 || a == 4 || a == 6 || a == 10;
     if (!kind || ph.Contrib[p] == 0) continue;
     const Phase_Fraction_Data& d = data[k];
     const double wk = static_cast<double>(d.Scale) * d.Volume * ph.ATZ / ph.Brind[p];
@@ -152,8 +154,8 @@ void Write_Pattern_Summary(int p, const quellix::Slots<float, Final_Max_Phases>&
     }
     if (PCR.Rpa >= 1) {
       // Phases 10 to 16 keep both digits of their number.
-      Write_Format_To_Unit(2, k < 10 ? "('BRAG',i1,2f9.3,4f12.3)" : "('BRAG',i2,2f9.3,4f12.3)", k, rb, S.R_F[ks][ps],
-                           volume[ks], f[ks], ph.ATZ, ph.Brind[ps]);
+      Write_Format_To_Unit(Rpa_Unit, k < 10 ? "('BRAG',i1,2f9.3,4f12.3)" : "('BRAG',i2,2f9.3,4f12.3)", k, rb,
+                           S.R_F[ks][ps], volume[ks], f[ks], ph.ATZ, ph.Brind[ps]);
     }
   }
 }

@@ -16,6 +16,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -95,10 +96,10 @@ void Write_Fourier_Template(int n) {
   qy::Write_Format_To_Unit(unit, "(a,a,/)", "Spgr ", qs::Fit_Text(ph.Magnetic.SpG_Symbol, 20));
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Type of Fourier synthesis ");
   const int jbt = std::abs(ph.Jbt);
-  const char* kind = jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ"
-                     : fou < 0            ? "Fourier Diff "
-                     : msf                ? "Fourier Fobs msf"
-                                          : "Fourier Fobs ";
+  const char* kind = jbt == Jbt_Profile_Fixed_Scale || jbt == Jbt_Profile_Variable_Scale ? "Fourier Patt FOSQ"
+                     : fou < 0                                                           ? "Fourier Diff "
+                     : msf                                                               ? "Fourier Fobs msf"
+                                                                                         : "Fourier Fobs ";
   qy::Write_Format_To_Unit(unit, "(a,/)", kind);
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Name of the Fourier-reflection file");
   qy::Write_Format_To_Unit(unit, "(a,a,/)", "File  fou ", Fourier_Reflection_File_Name(n));

@@ -23,6 +23,8 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -125,7 +127,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   const std::size_t in = n;
   SX_Stats& st = SX_Statistics[p][in];
   const int bk0 = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX;
-  const bool magnetic = ph.Jbt != 0;
+  const bool magnetic = ph.Jbt != Jbt_Crystal;
   const float rmub = ph.Rmub[in];
   const bool scale_by_chi2 = ph.Rmuc[in] > 0.9f && st.Chi2_Intens > 0.1f;
   const float chi2_prev = st.Chi2_Intens;
@@ -137,7 +139,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   // are written; bad_unit is 0 when there is no bad-reflection file.
   std::vector<Profile_Record> profile;
   const int fou = std::abs(pat.Fou);
-  const bool fourier = fou >= 1 && fou <= 5 && PCR.Cry != 0 && qs::Is_Unit_Connected(Fourier_Unit);
+  const bool fourier = fou >= 1 && fou <= 5 && PCR.Cry != Cry_Profile && qs::Is_Unit_Connected(Fourier_Unit);
   const bool live = pat.Ls2 == 4 && pat.Ipr >= 0;
   const bool two_lines = Integrated_Data[p][n].iPow == 1;
   int points = 0;
@@ -159,7 +161,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
       } else {
         icalc = scale * ra.CORR(r, n) * ra.FF(r, n);
         if (magnetic && bk0 + r >= 1) icalc_mag = scale * Pattern_Arrays.BK(bk0 + r, n) * ra.CORR(r, n);
-        if (PCR.Cry == 4) ra.FOBS(r, n) = icalc;
+        if (PCR.Cry == Cry_All_Integrated) ra.FOBS(r, n) = icalc;
       }
       icalc_sum += icalc;
       const float s = ra.REFS(r, 4, n), lambda = ra.REFS(r, 5, n);
@@ -168,7 +170,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
         // A member of an observation group: its observation comes with a later entry.
         if (group_first == 0) group_first = r;
         if (emit)
-          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)", hc.h, hc.k, hc.l, v,
+          qs::Write_Format_To_Unit(Listing_Unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)", hc.h, hc.k, hc.l, v,
                                    c, icalc, icalc_mag, ra.CORR(r, n), flag, s, lambda, Extra_Text(r, n));
         continue;
       }
@@ -231,11 +233,11 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
         if (two_lines) {
           // Observations of several entries (iPow 1): the completing entry as a member, then
           // the observation under "Iobs", the group's total and the weighted difference.
-          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c,
+          qs::Write_Format_To_Unit(Listing_Unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c,
                                    icalc, icalc_mag, ra.CORR(r, n), flag, s, lambda);
-          qs::Write_Format_To_Unit(Unit_Listing, "(22x,2f13.4,14x,f14.4)", Fo, Fc, delta_w);
+          qs::Write_Format_To_Unit(Listing_Unit, "(22x,2f13.4,14x,f14.4)", Fo, Fc, delta_w);
         } else {
-          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c, Fo,
+          qs::Write_Format_To_Unit(Listing_Unit, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c, Fo,
                                    icalc, icalc_mag, delta_w, ra.CORR(r, n), flag, s, lambda);
         }
         if (counted && pat.Prf != 0)
@@ -262,7 +264,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
     List_Line("(a,a)", "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)",
               "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
     int bad_unit = 0;
-    if (PCR.Cry != 4) {
+    if (PCR.Cry != Cry_All_Integrated) {
       quellix::strings::Get_Free_Logical_Unit(bad_unit);
       if (Open_Block_File(bad_unit, code + "_bad_refl.hkl", Bad_Reflection_File_Started)) {
         qs::Write_Record(bad_unit, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
@@ -298,7 +300,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
                                  q.k, q.l, q.v, q.text);
     }
     // The Fourier file of the pattern is reduced to unique reflections after the last phase.
-    if (pat.Fou == 5 && PCR.Cry != 0 && p == PCR.Nph && qs::Is_Unit_Connected(Fourier_Unit)) {
+    if (pat.Fou == 5 && PCR.Cry != Cry_Profile && p == PCR.Nph && qs::Is_Unit_Connected(Fourier_Unit)) {
       qs::Flush_Unit(Fourier_Unit);
       Merge_Fourier_Reflections(Fourier_Unit, p, n);
       qs::Close_Unit(Fourier_Unit);
@@ -331,13 +333,13 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   }
   if (mode != 1) return;
 
-  for (int unit : {Unit_Listing, Unit_Summary}) {
+  for (int unit : {Listing_Unit, Summary_Unit}) {
     qs::Write_Format_To_Unit(unit, "(/,a)", "     -----------------------------------------------------");
     qs::Write_Format_To_Unit(unit, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
     qs::Write_Format_To_Unit(unit, "(a)", "     -----------------------------------------------------");
   }
   const int ipow = std::abs(Integrated_Data[p][in].iPow);
-  for (int unit : {Unit_Summary, Unit_Listing}) {
+  for (int unit : {Summary_Unit, Listing_Unit}) {
     if (ipow < 2) {
       qs::Write_Format_To_Unit(unit,
                                "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    "
@@ -351,12 +353,12 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
     }
   }
   if (ipow < 2 && ph.Nvk != 0) {
-    for (int unit : {Unit_Summary, Unit_Listing}) {
+    for (int unit : {Summary_Unit, Listing_Unit}) {
       qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", rf2_f);
       qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - fundamental reflections: ", rf_f);
       qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", rf2w_f);
     }
-    for (int unit : {Unit_Summary, Unit_Listing}) {
+    for (int unit : {Summary_Unit, Listing_Unit}) {
       qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", rf2_s);
       qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - satellite   reflections: ", rf_s);
       qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", rf2w_s);

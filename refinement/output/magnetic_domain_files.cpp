@@ -17,6 +17,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -194,7 +195,7 @@ void Write_Magnetic_Domain_ORX(int phase) {
             re[j] = abc[j] * r;
             im[j] = abc[j] * q;
           }
-        } else if (ph.Jbt == -1) {
+        } else if (ph.Jbt == -Jbt_Magnetic) {
           re = Spherical_To_Crystal_Moment(s[6], s[7], s[8], P, abc);
           im = Spherical_To_Crystal_Moment(s[9], s[10], s[11], P, abc);
         }

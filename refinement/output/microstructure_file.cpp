@@ -14,6 +14,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -88,11 +89,11 @@ void Write_Microstructure_Header(int p, int k) {
     return;
   }
   const int uni = PCR_Patterns[p].Uni;
-  if (uni == 1) {
+  if (uni == Uni_TOF) {
     Write_Format_To_Unit(29, "(a)", "!   Microstructural analysis not available at present for T.O.F.");
     return;
   }
-  if (uni != 0) return;
+  if (uni != Uni_Angle) return;
   Write_Format_To_Unit(29, "(a)", "!  MICRO-STRUCTURAL ANALYSIS FROM TARNVALE (still under development!)");
   Write_Format_To_Unit(29, "(a)", "!  ==================================================================");
   Write_Format_To_Unit(29, "(2(a,i3),1x,a30)", "!  Pattern No:", p, " Phase No.: ", k,
@@ -106,7 +107,7 @@ void Write_Microstructure_Header(int p, int k) {
 
 void Write_Microstructure_Averages(int p, int k, const Microstructure_Sums& sums) {
   if (!quellix::system::Is_Unit_Connected(29)) return;
-  if (PCR_Phases[k].Npr[p] == 7) {
+  if (PCR_Phases[k].Npr[p] == Npr_TCH) {
     if (sums.N_Size < 1) {
       Write_Format_To_Unit(29, "(/,a)", "  Average apparent size cannot be calculated (no size broadening)! ");
       Reasons("                    (2) No size parameter has been refined");

@@ -12,6 +12,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_arrays.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -57,10 +58,10 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
   const float s = 1.0f / d;
   const float s2 = s * s;
   float hgo = ra.HALFG(irf, ipat), hlo = ra.HALFL(irf, ipat), hgi = 0.0f, hli = 0.0f;
-  if (pat.Uni == 0) {
+  if (pat.Uni == Uni_Angle) {
     hgi = std::sqrt(ra.GGI(irf, ipat));
     hli = ra.CCI(irf, ipat);
-  } else if (pat.Uni == 1) {
+  } else if (pat.Uni == Uni_TOF) {
     const IRF_Type& r = IRF[ipat];
     hgo = 2.35482f * std::sqrt(ra.HALFG(irf, ipat));
     hgi = 2.35482f * std::sqrt(r.Sig2_i * d * d * d * d + r.Sig1_i * d * d + r.Sig0_i);
@@ -89,7 +90,7 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
     dg = par(3 + icod);
     dl = par(4 + icod);
   }
-  if (pat.Uni != 0) return out;
+  if (pat.Uni != Uni_Angle) return out;
 
   const float theta = ra.REFS(irf, 2, ipat) / 2.0f;
   const float c = quellix::math::Cos_Deg(theta), t = quellix::math::Tan_Deg(theta);

@@ -24,6 +24,7 @@
 #include "strings/value_sigma_format.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -241,15 +242,16 @@ void Write_Mode_Structures(int phase, int nat) {
   const auto label6 = [](const std::string& s) { return qs::Fit_Text(s, 6); };
 
   // 1. Listing headers.
-  qy::Write_Format_To_Unit(7, "(/,a)", equals);
-  qy::Write_Format_To_Unit(7, "(a,i3)",
+  qy::Write_Format_To_Unit(Listing_Unit, "(/,a)", equals);
+  qy::Write_Format_To_Unit(Listing_Unit, "(a,i3)",
                            "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", phase);
-  qy::Write_Format_To_Unit(7, "(a)", "   ===    Preceded by the structures corresponding to single modes     ===");
-  qy::Write_Format_To_Unit(7, "(a,/)", equals);
-  qy::Write_Format_To_Unit(8, "(/,a)", equals);
-  qy::Write_Format_To_Unit(8, "(a,i3)",
+  qy::Write_Format_To_Unit(Listing_Unit, "(a)",
+                           "   ===    Preceded by the structures corresponding to single modes     ===");
+  qy::Write_Format_To_Unit(Listing_Unit, "(a,/)", equals);
+  qy::Write_Format_To_Unit(Summary_Unit, "(/,a)", equals);
+  qy::Write_Format_To_Unit(Summary_Unit, "(a,i3)",
                            "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", phase);
-  qy::Write_Format_To_Unit(8, "(a,/)", equals);
+  qy::Write_Format_To_Unit(Summary_Unit, "(a,/)", equals);
 
   // 2. Structure file header.
   const int xtd = Open_For_Writing(base + ".xtd");
@@ -342,7 +344,7 @@ void Write_Mode_Structures(int phase, int nat) {
       std::string line = atom_line(j, v.Shown[jj]);
       line.resize(std::max<std::size_t>(line.size() + 1, 51), ' ');
       line += qy::Write_Format("(3f10.5,f12.5)", v.D[jj][0], v.D[jj][1], v.D[jj][2], v.Dist[jj]);
-      qy::Write_Format_To_Unit(7, "(5x,a)", line);
+      qy::Write_Format_To_Unit(Listing_Unit, "(5x,a)", line);
     }
   };
   // Mode scene file: title, symmetry, cell, box, atoms, instructions and the arrow block.
@@ -448,16 +450,16 @@ void Write_Mode_Structures(int phase, int nat) {
       const Structure_View v =
           view_of([&](const Vector_Mode_Type& e) { return e.Nm == k ? amp.Value : 0.0f; }, fk == 1);
       const std::string title_tail = " with amplitude " + std::string(qs::Trim_Right(amp.Name)) + " :";
-      qy::Write_Format_To_Unit(7, "(/,a,i3,a,f10.5)", " => Structure corresponding to the single mode #", k, title_tail,
-                               amp.Value);
-      qy::Write_Format_To_Unit(7, "(a)", column_header);
+      qy::Write_Format_To_Unit(Listing_Unit, "(/,a,i3,a,f10.5)", " => Structure corresponding to the single mode #", k,
+                               title_tail, amp.Value);
+      qy::Write_Format_To_Unit(Listing_Unit, "(a)", column_header);
       list_atoms(v);
       // Mode numbers in full: modes from 100 on get files of their own.
       write_scene(base + "_mode_" + std::to_string(k) + ".orx",
                   qy::Write_Format("(a,i3,a,f10.5)", "!Title: Structure corresponding to the single mode #", k,
                                    title_tail, amp.Value),
                   v, fk == 1, nullptr, nullptr);
-      qy::Write_Format_To_Unit(7, "(a)", "");
+      qy::Write_Format_To_Unit(Listing_Unit, "(a)", "");
     }
   }
 
@@ -501,27 +503,27 @@ void Write_Mode_Structures(int phase, int nat) {
       qy::Write_Format_To_Unit(
           7, "(/,a)",
           " => Structure corresponding to the single Irreducible representation:" + std::string(qs::Trim_Right(irrep)));
-      qy::Write_Format_To_Unit(7, "(a)", column_header);
+      qy::Write_Format_To_Unit(Listing_Unit, "(a)", column_header);
       list_atoms(v);
       const std::string global = "   => Global Amplitude of Representation " + irrep + " : " +
                                  std::string(qs::Trim_Right(qs::Format_Value_Sigma(G[r], sigma[r], 20)));
-      qy::Write_Format_To_Unit(7, "(/,a)", global);
-      qy::Write_Format_To_Unit(8, "(a)", global);
+      qy::Write_Format_To_Unit(Listing_Unit, "(/,a)", global);
+      qy::Write_Format_To_Unit(Summary_Unit, "(a)", global);
       std::vector<qx::VESTA_Vector> vectr;
       std::vector<std::string> vectt;
       write_scene(base + "_Irrep_" + std::string(qs::Trim_Right(irrep)) + ".orx",
                   "!Title: Structure corresponding to the single Irreducible representation:" +
                       std::string(qs::Trim_Right(irrep)),
                   v, f1 == 2, &vectr, &vectt);
-      qy::Write_Format_To_Unit(7, "(a)", "");
+      qy::Write_Format_To_Unit(Listing_Unit, "(a)", "");
       Write_Modes_VESTA(code + "_Irrep_" + std::string(qs::Trim_Right(irrep)), vectr, vectt, v.Scale,
                         phase > 1 ? phase : 0);
     }
-    qy::Write_Format_To_Unit(8, "(a)", " ");
+    qy::Write_Format_To_Unit(Summary_Unit, "(a)", " ");
   }
 
   // 8. The final structure with every mode, written back into the atoms.
-  qy::Write_Format_To_Unit(7, "(/,a)", " => Final Complete Structure with contribution of all modes ");
+  qy::Write_Format_To_Unit(Listing_Unit, "(/,a)", " => Final Complete Structure with contribution of all modes ");
   qy::Write_Format_To_Unit(
       7, "(a)",
       std::string(
@@ -582,7 +584,7 @@ void Write_Mode_Structures(int phase, int nat) {
     line = Place_Field(line, 75, qs::Format_Value_Sigma(O, sO, 20));
     line = std::string(qs::Trim_Right(line));
     wx(line);
-    qy::Write_Format_To_Unit(8, "(5x,a)", line);
+    qy::Write_Format_To_Unit(Summary_Unit, "(5x,a)", line);
     const Vec3f d{P[0] - x[0], P[1] - x[1], P[2] - x[2]};
     float dist2 = 0.0f;
     for (int r = 0; r < 3; ++r)
@@ -590,7 +592,7 @@ void Write_Mode_Structures(int phase, int nat) {
     std::string listed = line;
     listed.resize(std::max<std::size_t>(listed.size() + 1, 88), ' ');
     listed += qy::Write_Format("(3f10.5,f12.5)", d[0], d[1], d[2], std::sqrt(std::max(dist2, 0.0f)));
-    qy::Write_Format_To_Unit(7, "(5x,a)", listed);
+    qy::Write_Format_To_Unit(Listing_Unit, "(5x,a)", listed);
     a.Atom_Par[1] = P[0];
     a.Atom_Par[2] = P[1];
     a.Atom_Par[3] = P[2];
@@ -599,8 +601,8 @@ void Write_Mode_Structures(int phase, int nat) {
 
   // 9. Closing records.
   wx("!");
-  qy::Write_Format_To_Unit(8, "(a)", "");
-  qy::Write_Format_To_Unit(7, "(a)", "");
+  qy::Write_Format_To_Unit(Summary_Unit, "(a)", "");
+  qy::Write_Format_To_Unit(Listing_Unit, "(a)", "");
   if (xtd >= 0) {
     qy::Write_Format_To_Unit(xtd, "(a)", "!   Draskel instructions ");
     if (ph.Jdi != 4) {

@@ -17,6 +17,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -172,7 +173,9 @@ void Write_Bond_Lines(int unit, int offset, int nat) {
   }
 }
 
-bool Shubnikov_Flag(const PCR_Phase_Type& ph) { return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6; }
+bool Shubnikov_Flag(const PCR_Phase_Type& ph) {
+  return (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == 2) || ph.Jbt == -Jbt_Modes;
+}
 
 int Written_Vector_Count(const PCR_Phase_Type& ph) { return ph.Nvk_Negative == 'Y' ? ph.Nvk / 2 : ph.Nvk; }
 
@@ -338,10 +341,10 @@ void Write_Moment_Atoms(int unit, int phase, int offset, bool poly_ends, bool co
     Vec3f R{p[6], p[7], p[8]}, I{p[9], p[10], p[11]};
     if (ph.Hel == 2) {
       Helix_Parts(a, R, I);
-    } else if (ph.Jbt == -1 || (combined && ph.Jbt == -10)) {
+    } else if (ph.Jbt == -Jbt_Magnetic || (combined && ph.Jbt == -Jbt_Nuclear_Magnetic)) {
       R = Spherical_To_Crystal_Moment(p[6], p[7], p[8], Work.P, Work.Abc);
       I = Spherical_To_Crystal_Moment(p[9], p[10], p[11], Work.P, Work.Abc);
-    } else if (combined && ph.Jbt == -6) {
+    } else if (combined && ph.Jbt == -Jbt_Modes) {
       // The moments of a symmetry-mode phase come from its structure factor, which does not
       // publish them yet: the scene shows the magnetic sites without moment.
       R = Vec3f{};
@@ -404,7 +407,7 @@ void Write_Cone_Block(int unit, int phase, int offset, bool mode_minus_one) {
 // The magnetic block of modes -1 and n >= 1.
 void Write_Magnetic_Block(int unit, int phase, int offset, bool mode_minus_one) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
-  if (std::abs(ph.Jbt) == 5) {
+  if (std::abs(ph.Jbt) == Jbt_Conical) {
     Write_Cone_Block(unit, phase, offset, mode_minus_one);
     return;
   }
@@ -504,7 +507,7 @@ void Write_Combined_Operators(int unit, const PCR_Phase_Type& ph) {
 Vec3f Displaced_Position(int phase, const PCR_Atom_Type& a) {
   Vec3f r = Position_Of(a);
   const PCR_Phase_Type& ph = PCR_Phases[phase];
-  if (ph.Jbt != -6 || Vector_Modes.n2 < phase) return r;
+  if (ph.Jbt != -Jbt_Modes || Vector_Modes.n2 < phase) return r;
   const std::string label = qs::Fit_Text(a.Atom, 6);
   for (int row = 1; row <= ph.N_vector_modes && row <= Vector_Modes.n1; ++row) {
     const Vector_Mode_Type& v = Vector_Modes(row, phase);
@@ -654,7 +657,7 @@ void Write_ORX_File(int phase, int atom_offset, int unit, ORX_Write_Mode mode) {
     return;
   }
   // Mode -10: the magnetic block with the operators of the combined description.
-  Write_Lattice_And_Vectors(unit, ph, ph.Isy == 2 || ph.Jbt == -6);
+  Write_Lattice_And_Vectors(unit, ph, ph.Isy == 2 || ph.Jbt == -Jbt_Modes);
   Write_Combined_Operators(unit, ph);
   Work.Envelope.clear();
   if (ph.Isy == -2) {

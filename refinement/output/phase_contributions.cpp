@@ -19,6 +19,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -62,27 +63,27 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
         const float tt = R.REFS(j, 2, p);
         float H = R.REFS(j, 1, p);
         const float theta = tt / 57.29578f / 2.0f;
-        const bool asym = pat.Uni != 1 && tt <= pat.AsyLim;
+        const bool asym = pat.Uni != Uni_TOF && tt <= pat.AsyLim;
         switch (npr) {
-          case 5:
-          case 11:
-          case 12:
+          case Npr_Pseudo_Voigt:
+          case Npr_Split_PV:
+          case Npr_PV_Axial:
             Shape_Eta[k][p] = par(15) * tt + par(17);
-            if (npr == 11) {
+            if (npr == Npr_Split_PV) {
               Shape_Eta_Right[k][p] = par(50) * tt + par(49);
               s.Fwhm_Right = R.HALFL(j, p);
             }
-            if (npr == 12) {
+            if (npr == Npr_PV_Axial) {
               s.SL_Eff = R.SL_I(j, p) + par(41);
               s.DL_Eff = R.DL_I(j, p) + par(42);
             }
             break;
-          case 6:
+          case Npr_Pearson_VII:
             Shape_Eta[k][p] = 100.0f * par(15) / tt + par(17) + 10000.0f * par(16) / (tt * tt);
             Check_Pearson_M(p);
             break;
-          case 7:
-            if (pat.Uni == 1) {
+          case Npr_TCH:
+            if (pat.Uni == Uni_TOF) {
               s.TOF_Shape = {0.0f, 0.0f, 0.0f, H, R.GAM(j, p), R.REFS(j, 4, p), 0.0f};
             } else {
               Shape_Eta[k][p] = R.GAM(j, p);
@@ -90,27 +91,27 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
               s.DL_Eff = R.DL_I(j, p) + par(42);
             }
             break;
-          case 9:
-          case 10:
-          case 13:
+          case Npr_TOF_Exp_PV:
+          case Npr_TOF_Epithermal:
+          case Npr_TOF_Ikeda_Carpenter:
             s.TOF_Shape = {0.0f, R.REFS(j, 5, p), R.REFS(j, 6, p), H, R.GAM(j, p), R.REFS(j, 4, p), par(37)};
             break;
           default: break;
         }
         float shift = 0.0f;
-        if (pat.Uni == 0) {
+        if (pat.Uni == Uni_Angle) {
           const float c = std::cos(theta);
           shift = (sysin + par(97)) * std::sin(2.0f * theta) + par(95) + (sycos + par(96)) * c;
-        } else if (pat.Uni == 1) {
+        } else if (pat.Uni == Uni_TOF) {
           const float d = R.REFS(j, 4, p);
-          shift = npr == 10 ? -zero : pat.Dtt2_Total * d * d;
-        } else if (pat.Uni == 2) {
+          shift = npr == Npr_TOF_Epithermal ? -zero : pat.Dtt2_Total * d * d;
+        } else if (pat.Uni == Uni_Energy) {
           const float d = R.REFS(j, 4, p);
           shift = d != 0.0f ? pat.Dtt2_Total / (d * d) : 0.0f;
         }
         const float P = zero + tt + shift;
         const float delta = x - P;
-        const float width = npr == 11 && delta > 0.0f && s.Fwhm_Right > 0.0f ? s.Fwhm_Right : H;
+        const float width = npr == Npr_Split_PV && delta > 0.0f && s.Fwhm_Right > 0.0f ? s.Fwhm_Right : H;
         if (width <= 0.0f) continue;
         const float r = delta * delta / (width * width);
         if (r > wdt2) continue;
@@ -150,13 +151,13 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
       counts[i] = std::isfinite(v) && std::fabs(v) < 2.0e9f ? static_cast<int>(std::lround(v)) : 0;
     }
     if (!counts.empty()) Write_Format_To_Unit(23, "(10i8)", counts);
-  } else if (pat.Uni == 0) {
+  } else if (pat.Uni == Uni_Angle) {
     for (int i = 1; i <= n; ++i) {
       const float x = A.TXV(i, p);
       const float xc = x - (zero + sycos * quellix::math::Cos_Deg(x / 2.0f) + sysin * quellix::math::Sin_Deg(x / 2.0f));
       Write_Format_To_Unit(23, "(f14.6,f14.4)", xc, values[i - 1]);
     }
-  } else if (pat.Uni == 1) {
+  } else if (pat.Uni == Uni_TOF) {
     for (int i = 1; i <= n; ++i) {
       Write_Format_To_Unit(23, "(f14.6,f14.4)", A.TXV(i, p) - zero, values[i - 1]);
     }

@@ -21,6 +21,8 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -66,7 +68,7 @@ void Write_Column(int unit, const char* format, const float* column, int count) 
 // Displacement-corrected 2theta of a reflection, as the two-file formats give it.
 double PL_Position(int j, int n) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  if (pat.Uni != 0) return Plot_Reflection_Position(j, n, 0);
+  if (pat.Uni != Uni_Angle) return Plot_Reflection_Position(j, n, 0);
   const double t = Refl_Arrays.REFS(j, 2, n);
   const double r = 57.2958;
   const double c = pat.Debye_Scherrer ? std::cos(t / r) : std::cos(0.5 * t / r);
@@ -98,13 +100,13 @@ void Write_Pattern_Fixed_Columns(int n) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto& pa = Pattern_Arrays;
   const int npts = Points(n);
-  const char* page = pat.Uni == 0   ? "(1('1 ',4('2THETA   YOBS    YCALC VARIANCE '),/,60(4(' ',F7.3,3F8.0),/)))"
-                     : pat.Uni == 1 ? "(1('1 ',4('T.O.F.   YOBS    YCALC VARIANCE '),/,60(4(' ',F7.0,3F8.0),/)))"
-                                    : "(1('1 ',4('Energy   YOBS    YCALC VARIANCE '),/,60(4(' ',F7.0,3F8.0),/)))";
-  const char* heading = pat.Uni == 0   ? "(/,'1 ',4('2THETA   YOBS    YCALC VARIANCE '))"
-                        : pat.Uni == 1 ? "(/,'1 ',4('T.O.F.   YOBS    YCALC VARIANCE '))"
-                                       : "(/,'1 ',4('Energy   YOBS    YCALC VARIANCE '))";
-  const char* row = pat.Uni == 0 ? "(4(1X,F7.3,3F8.0))" : "(4(1X,F7.0,3F8.0))";
+  const char* page = pat.Uni == Uni_Angle ? "(1('1 ',4('2THETA   YOBS    YCALC VARIANCE '),/,60(4(' ',F7.3,3F8.0),/)))"
+                     : pat.Uni == Uni_TOF ? "(1('1 ',4('T.O.F.   YOBS    YCALC VARIANCE '),/,60(4(' ',F7.0,3F8.0),/)))"
+                                          : "(1('1 ',4('Energy   YOBS    YCALC VARIANCE '),/,60(4(' ',F7.0,3F8.0),/)))";
+  const char* heading = pat.Uni == Uni_Angle ? "(/,'1 ',4('2THETA   YOBS    YCALC VARIANCE '))"
+                        : pat.Uni == Uni_TOF ? "(/,'1 ',4('T.O.F.   YOBS    YCALC VARIANCE '))"
+                                             : "(/,'1 ',4('Energy   YOBS    YCALC VARIANCE '))";
+  const char* row = pat.Uni == Uni_Angle ? "(4(1X,F7.3,3F8.0))" : "(4(1X,F7.0,3F8.0))";
   auto& values = quellix::system::detail::Value_Scratch();
   auto group = [&](int i) {
     values.emplace_back(pa.TXV(i, n));
@@ -119,10 +121,10 @@ void Write_Pattern_Fixed_Columns(int n) {
     for (int r = 1; r <= 60; ++r) {
       for (int c = 0; c < 4; ++c) group(s + 60 * c + r);
     }
-    Write_Format_Unit(7, page, values);
+    Write_Format_Unit(Listing_Unit, page, values);
   }
   const int rest = npts - 240 * full;
-  Write_Format_To_Unit(7, heading);
+  Write_Format_To_Unit(Listing_Unit, heading);
   if (rest == 0) return;
   const int s = 240 * full;
   const int J = rest / 60, K = rest % 60;
@@ -131,7 +133,7 @@ void Write_Pattern_Fixed_Columns(int n) {
     if (groups == 0) continue;
     values.clear();
     for (int c = 0; c < groups; ++c) group(s + 60 * c + r);
-    Write_Format_Unit(7, row, values);
+    Write_Format_Unit(Listing_Unit, row, values);
   }
 }
 
@@ -141,10 +143,11 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
   const int npts = Points(n);
   q = Reflections(n, q);
   const int nph = std::clamp(PCR.Nph, 1, PCR_Max_Phases);
-  Write_Format_To_Unit(17, "(A)", Plot_File_Title(n));
-  Write_Format_To_Unit(17, "(A,F9.4)", "3111   1.0000", Z);
-  Write_Format_To_Unit(17, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
-  Write_Format_To_Unit(17, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2], pat.GLB[3]);
+  Write_Format_To_Unit(Prf_Unit, "(A)", Plot_File_Title(n));
+  Write_Format_To_Unit(Prf_Unit, "(A,F9.4)", "3111   1.0000", Z);
+  Write_Format_To_Unit(Prf_Unit, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
+  Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2],
+                       pat.GLB[3]);
   {
     const auto& counts = PCR.Phase_Pattern_Count[n];
     auto& values = quellix::system::detail::Value_Scratch();
@@ -152,7 +155,7 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
     const int first = std::min(nph, 8);
     for (int p = 1; p <= first; ++p) values.emplace_back(counts[p]);
     for (int p = 1; p <= first; ++p) values.emplace_back(PCR_Phases[p].Nvk);
-    Write_Format_Unit(17, "(8I5,8I3)", values);
+    Write_Format_Unit(Prf_Unit, "(8I5,8I3)", values);
     if (nph > 8) {
       const int m = nph - 8;
       const std::string format = "(" + std::to_string(m) + "i5," + std::to_string(m) + "i5,i5)";
@@ -160,7 +163,7 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
       for (int p = 9; p <= nph; ++p) values.emplace_back(counts[p]);
       for (int p = 9; p <= nph; ++p) values.emplace_back(PCR_Phases[p].Nvk);
       values.emplace_back(pat.Nex);
-      Write_Format_Unit(17, format, values);
+      Write_Format_Unit(Prf_Unit, format, values);
     }
   }
   const char* f = Eight_Format(Imax);
@@ -170,35 +173,35 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
   values.clear();
   for (int j = 1; j <= q; ++j) values.emplace_back(Refl_Arrays.IREFS(j, n));
   if (q > 0) {
-    Write_Format_Unit(17, "(8I10)", values);
+    Write_Format_Unit(Prf_Unit, "(8I10)", values);
   } else {
-    quellix::system::Write_Record(17, "");
+    quellix::system::Write_Record(Prf_Unit, "");
   }
   values.clear();
   for (int j = 1; j <= q; ++j) values.emplace_back(Refl_Arrays.REFS(j, 2, n));
   if (q > 0) {
-    Write_Format_Unit(17, "(10F8.3)", values);
+    Write_Format_Unit(Prf_Unit, "(10F8.3)", values);
   } else {
-    quellix::system::Write_Record(17, "");
+    quellix::system::Write_Record(Prf_Unit, "");
   }
-  Write_Format_To_Unit(17, "(I8)", pat.Nex);
+  Write_Format_To_Unit(Prf_Unit, "(I8)", pat.Nex);
   for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
-    Write_Format_To_Unit(17, "(2F8.2)", pat.Excl_Low[e], pat.Excl_High[e]);
+    Write_Format_To_Unit(Prf_Unit, "(2F8.2)", pat.Excl_Low[e], pat.Excl_High[e]);
   }
   if (r != 0) {
     for (int p = 1; p <= nph; ++p) {
       const PCR_Phase_Type& ph = PCR_Phases[p];
       for (int v = 1; v <= std::min(ph.Nvk, Max_Vector_Slots); ++v) {
         const Vec3f& k = ph.Magnetic.Kvec[v];
-        Write_Format_To_Unit(17, "(3F10.5)", k[0], k[1], k[2]);
+        Write_Format_To_Unit(Prf_Unit, "(3F10.5)", k[0], k[1], k[2]);
       }
     }
     values.clear();
     for (int j = 1; j <= q; ++j) values.emplace_back(Refl_Arrays.IHKL(j, n));
     if (q > 0) {
-      Write_Format_Unit(17, "(24I3)", values);
+      Write_Format_Unit(Prf_Unit, "(24I3)", values);
     } else {
-      quellix::system::Write_Record(17, "");
+      quellix::system::Write_Record(Prf_Unit, "");
     }
   }
 }
@@ -262,41 +265,41 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
   const int Od = -static_cast<int>(dmax + static_cast<float>(Nph * (F + F4)));
   const int He = -(Nph * F + (Nph - 1) * F4);
   const bool tof = pat.Job < 0;
-  Write_Format_To_Unit(17, "(A)", "IGOR");
+  Write_Format_To_Unit(Prf_Unit, "(A)", "IGOR");
   if (observed) {
     Write_Format_To_Unit(
         17, "(A,/,A)",
         tof ? "WAVES     TOF,       Iobs,   Icalc,  Diff" : "WAVES     TwoTheta,       Iobs,   Icalc,  Diff", "BEGIN");
     for (int i = 1; i <= npts; ++i) {
-      Write_Format_To_Unit(17, "(F12.3,3F12.2)", pa.TXV(i, n), pa.Y(i, n), pa.YC(i, n), pa.Y(i, n) - pa.YC(i, n));
+      Write_Format_To_Unit(Prf_Unit, "(F12.3,3F12.2)", pa.TXV(i, n), pa.Y(i, n), pa.YC(i, n), pa.Y(i, n) - pa.YC(i, n));
     }
   } else {
-    Write_Format_To_Unit(17, "(A,/,A)", tof ? "WAVES     TOF,       Icalc" : "WAVES     TwoTheta,       Icalc",
+    Write_Format_To_Unit(Prf_Unit, "(A,/,A)", tof ? "WAVES     TOF,       Icalc" : "WAVES     TwoTheta,       Icalc",
                          "BEGIN");
-    for (int i = 1; i <= npts; ++i) Write_Format_To_Unit(17, "(F12.3,F12.2)", pa.TXV(i, n), pa.YC(i, n));
+    for (int i = 1; i <= npts; ++i) Write_Format_To_Unit(Prf_Unit, "(F12.3,F12.2)", pa.TXV(i, n), pa.YC(i, n));
   }
-  Write_Format_To_Unit(17, "(A)", "END");
+  Write_Format_To_Unit(Prf_Unit, "(A)", "END");
   for (int p = 1; p <= Nph; ++p) {
-    Write_Format_To_Unit(17, "(A,A,I0,A,I0,/,A)", "WAVES     ", "Phase", p, ", tik", p, "BEGIN");
+    Write_Format_To_Unit(Prf_Unit, "(A,A,I0,A,I0,/,A)", "WAVES     ", "Phase", p, ", tik", p, "BEGIN");
     for (int j = 1; j <= q; ++j) {
       if (Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase != p) continue;
-      Write_Format_To_Unit(17, "(F12.3,1X,I10)", Refl_Arrays.REFS(j, 2, n) + pat.GLB[1], -F);
+      Write_Format_To_Unit(Prf_Unit, "(F12.3,1X,I10)", Refl_Arrays.REFS(j, 2, n) + pat.GLB[1], -F);
     }
-    Write_Format_To_Unit(17, "(A)", "END");
+    Write_Format_To_Unit(Prf_Unit, "(A)", "END");
   }
   for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
-    Write_Format_To_Unit(17, "(A,I0,A,I0,/,A)", "WAVES Excrg", r, ", excl", r, "BEGIN");
-    Write_Format_To_Unit(17, "(F12.2,1X,I10,/,F12.2,1X,I10,/,'END')", std::max(pat.Excl_Low[r], pat.Thmin), He,
+    Write_Format_To_Unit(Prf_Unit, "(A,I0,A,I0,/,A)", "WAVES Excrg", r, ", excl", r, "BEGIN");
+    Write_Format_To_Unit(Prf_Unit, "(F12.2,1X,I10,/,F12.2,1X,I10,/,'END')", std::max(pat.Excl_Low[r], pat.Thmin), He,
                          std::min(pat.Excl_High[r], pat.Thmax), He);
   }
-  Write_Format_To_Unit(17, "('X Silent 1',/,'X DefaultFont Times')");
+  Write_Format_To_Unit(Prf_Unit, "('X Silent 1',/,'X DefaultFont Times')");
   if (observed) {
     const char* display =
         tof ? "('X Display Iobs, Icalc, Diff vs TOF',/,'X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0),',' rgb(Diff)=(3800,44400,4000)',/,'X SetAxis bottom ',F8.2,', ',F8.2,/,'X Modify lsize(Iobs)=2',/,'X Modify offset(Diff)={0,',I7,'}')"
             : "('X Display Iobs, Icalc, Diff vs TwoTheta',/,'X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0),',' rgb(Diff)=(3800,44400,4000)',/,'X SetAxis bottom ',F8.2,', ',F8.2,/,'X Modify lsize(Iobs)=2',/,'X Modify offset(Diff)={0,',I7,'}')";
-    Write_Format_To_Unit(17, display, pat.Thmin, pat.Thmax, Od);
+    Write_Format_To_Unit(Prf_Unit, display, pat.Thmin, pat.Thmax, Od);
   } else {
-    Write_Format_To_Unit(17, "(A)", "X Display Icalc vs TwoTheta");
+    Write_Format_To_Unit(Prf_Unit, "(A)", "X Display Icalc vs TwoTheta");
   }
   Write_Format_To_Unit(
       17,
@@ -308,10 +311,10 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
         r, r, r, r, r);
   }
   for (int p = 1; p <= Nph; ++p) {
-    Write_Format_To_Unit(17, "('X Append tik',I0,' vs ',A,I0,/,'X Modify mode(tik',I0,')=1')", p, "Phase", p, p);
+    Write_Format_To_Unit(Prf_Unit, "('X Append tik',I0,' vs ',A,I0,/,'X Modify mode(tik',I0,')=1')", p, "Phase", p, p);
   }
   for (int p = 2; p <= Nph; ++p)
-    Write_Format_To_Unit(17, "('X Modify offset(tik',I0,')={0,',I6,'}')", p, -(p - 1) * (F + F4));
+    Write_Format_To_Unit(Prf_Unit, "('X Modify offset(tik',I0,')={0,',I6,'}')", p, -(p - 1) * (F + F4));
   std::string date, time;
   Write_Date_Time(date, time);
   std::string names;
@@ -321,20 +324,22 @@ void Write_Igor_Waves(int n, int q, int Nph, int npts) {
   }
   const std::string code(Trim_Right(Data_File(0)));
   if (observed) {
-    Write_Format_To_Unit(17, "(9A,F7.2,A)", "X TextBox /F=2/S=3/A=RT ", "\"", "Files: ", code, "\\rDate of fit: \\Z09 ",
-                         Date_Text(date), "/ ", Time_Text(time), "\\Z12\\r" + names + "\\rChi2 = ", PCR.Chi2_Previous,
-                         "\"");
+    Write_Format_To_Unit(Prf_Unit, "(9A,F7.2,A)", "X TextBox /F=2/S=3/A=RT ", "\"", "Files: ", code,
+                         "\\rDate of fit: \\Z09 ", Date_Text(date), "/ ", Time_Text(time),
+                         "\\Z12\\r" + names + "\\rChi2 = ", PCR.Chi2_Previous, "\"");
   } else {
-    Write_Format_To_Unit(17, "(9A)", "X TextBox /F=2/S=3/A=RT ", "\"", "File:", code, " \\rPattern calculation: \\Z09 ",
-                         Date_Text(date), "/ ", Time_Text(time), "\\Z12\\r" + names + "\"");
+    Write_Format_To_Unit(Prf_Unit, "(9A)", "X TextBox /F=2/S=3/A=RT ", "\"", "File:", code,
+                         " \\rPattern calculation: \\Z09 ", Date_Text(date), "/ ", Time_Text(time),
+                         "\\Z12\\r" + names + "\"");
   }
   Write_Format_To_Unit(
       17, "(A,/,A,/,A,/,A)", "X Label left \"\\Z14Intensity\"",
       tof ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"",
       "X TileWindows/O=1/C", "X ShowInfo");
-  Write_Format_To_Unit(17, "(A,A)", "X | Title of data set: ", std::string(Trim_Right(PCR.Title)));
-  Write_Format_To_Unit(17, "('X | Date of run: ',A,' / ',A,/,'X Beep',/,'X Beep')", Date_Text(date), Time_Text(time));
-  quellix::system::Close_Unit(17);
+  Write_Format_To_Unit(Prf_Unit, "(A,A)", "X | Title of data set: ", std::string(Trim_Right(PCR.Title)));
+  Write_Format_To_Unit(Prf_Unit, "('X | Date of run: ',A,' / ',A,/,'X Beep',/,'X Beep')", Date_Text(date),
+                       Time_Text(time));
+  quellix::system::Close_Unit(Prf_Unit);
 }
 
 std::string PL_File_Name(int n, const std::string& extension) {
@@ -476,7 +481,9 @@ void Write_Grace_Project(int n, int q, float Imax, int npts) {
   const float top = std::isfinite(Imax) && Imax > 0.0f ? Imax : 1.0f;
   const float offset = -0.25f * top;
   const float tick = top / 16.0f;
-  const char* xlabel = pat.Uni == 1 ? "T.O.F. (microseconds)" : pat.Uni == 2 ? "Energy (keV)" : "2Theta (degrees)";
+  const char* xlabel = pat.Uni == Uni_TOF      ? "T.O.F. (microseconds)"
+                       : pat.Uni == Uni_Energy ? "Energy (keV)"
+                                               : "2Theta (degrees)";
   float xmin = npts > 0 ? pa.TXV(1, n) : 0.0f, xmax = npts > 0 ? pa.TXV(npts, n) : 1.0f;
   if (xmax <= xmin) xmax = xmin + 1.0f;
   std::string title(Trim_Right(PCR.Title));

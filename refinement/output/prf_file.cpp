@@ -13,6 +13,8 @@
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -69,12 +71,12 @@ double Plot_Reflection_Position(int j, int n, int p) {
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto& refs = Refl_Arrays.REFS;
   const double t = refs(j, 2, n);
-  if (pat.Uni == 1) {
-    if (pat.Npr == 10) return t;
+  if (pat.Uni == Uni_TOF) {
+    if (pat.Npr == Npr_TOF_Epithermal) return t;
     const double d = refs(j, 4, n);
     return t + pat.GLB[1] + pat.GLB[3] * d * d;
   }
-  if (pat.Uni == 2) {
+  if (pat.Uni == Uni_Energy) {
     const double d = refs(j, 4, n);
     return d != 0.0 ? t + pat.GLB[1] + pat.GLB[3] / (d * d) : t + pat.GLB[1];
   }
@@ -128,12 +130,12 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
   const char* tab = "\t";
   const int nph = std::clamp(PCR.Nph, 1, PCR_Max_Phases);
 
-  Write_Format_To_Unit(17, "(A)", Plot_File_Title(n));
-  if (pat.Uni == 0) {
-    Write_Format_To_Unit(17, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2],
+  Write_Format_To_Unit(Prf_Unit, "(A)", Plot_File_Title(n));
+  if (pat.Uni == Uni_Angle) {
+    Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2],
                          pat.GLB[3], 0);
   } else {
-    Write_Format_To_Unit(17, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2],
+    Write_Format_To_Unit(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2],
                          pat.GLB[3], pat.Uni);
   }
   {
@@ -147,14 +149,14 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
     for (int p = 1; p <= upto; ++p) values.emplace_back(PCR_Phases[p].Nvk);
     if (nph <= 8) {
       values.emplace_back(pat.Nex);
-      quellix::system::Write_Format_Unit(17, one, values);
+      quellix::system::Write_Format_Unit(Prf_Unit, one, values);
     } else {
-      quellix::system::Write_Format_Unit(17, first, values);
+      quellix::system::Write_Format_Unit(Prf_Unit, first, values);
       values.clear();
       for (int p = 9; p <= nph; ++p) values.emplace_back(counts[p]);
       for (int p = 9; p <= nph; ++p) values.emplace_back(PCR_Phases[p].Nvk);
       values.emplace_back(pat.Nex);
-      quellix::system::Write_Format_Unit(17, one, values);
+      quellix::system::Write_Format_Unit(Prf_Unit, one, values);
     }
   }
   if (r != 0) {
@@ -162,21 +164,24 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
       const PCR_Phase_Type& ph = PCR_Phases[p];
       for (int v = 1; v <= std::min(ph.Nvk, Max_Vector_Slots); ++v) {
         const Vec3f& k = ph.Magnetic.Kvec[v];
-        Write_Format_To_Unit(17, "(3F10.5)", k[0], k[1], k[2]);
+        Write_Format_To_Unit(Prf_Unit, "(3F10.5)", k[0], k[1], k[2]);
       }
     }
   }
   for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
-    Write_Format_To_Unit(17, "(2F14.5)", pat.Excl_Low[e], pat.Excl_High[e]);
+    Write_Format_To_Unit(Prf_Unit, "(2F14.5)", pat.Excl_Low[e], pat.Excl_High[e]);
   }
-  const char* xlabel = pat.Uni == 0 ? " 2Theta" : pat.Uni == 1 ? " T.O.F." : pat.Uni == 2 ? " Energy" : nullptr;
+  const char* xlabel = pat.Uni == Uni_Angle    ? " 2Theta"
+                       : pat.Uni == Uni_TOF    ? " T.O.F."
+                       : pat.Uni == Uni_Energy ? " Energy"
+                                               : nullptr;
   if (xlabel != nullptr) {
     if (joined) {
-      Write_Format_To_Unit(17, "(17A)", xlabel, tab, "Yobs", tab, "Ycal", tab, "Yobs-Ycal", tab, "Backg", tab, "Bragg",
-                           tab, "Posr", tab, "(hkl)", tab, "K");
+      Write_Format_To_Unit(Prf_Unit, "(17A)", xlabel, tab, "Yobs", tab, "Ycal", tab, "Yobs-Ycal", tab, "Backg", tab,
+                           "Bragg", tab, "Posr", tab, "(hkl)", tab, "K");
     } else {
-      Write_Format_To_Unit(17, "(15A)", xlabel, tab, "Yobs", tab, "Ycal", tab, "Yobs-Ycal", tab, "Backg", tab, "Posr",
-                           tab, "(hkl)", tab, "K");
+      Write_Format_To_Unit(Prf_Unit, "(15A)", xlabel, tab, "Yobs", tab, "Ycal", tab, "Yobs-Ycal", tab, "Backg", tab,
+                           "Posr", tab, "(hkl)", tab, "K");
     }
   }
 
@@ -203,13 +208,13 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
     int tick;
     Reflection_Code_Parts c;
     reflection(i, pos, tick, c);
-    Write_Format_To_Unit(17, Joined_Formats[f], pa.TXV(i, n), tab, yo, tab, yc, tab, diff, tab, back, tab,
+    Write_Format_To_Unit(Prf_Unit, Joined_Formats[f], pa.TXV(i, n), tab, yo, tab, yc, tab, diff, tab, back, tab,
                          static_cast<float>(pos), tab, tick, "\t(", c.h, c.k, c.l, ")\t", Refl_Arrays.IHKL(i, n), c.iw);
   }
   for (int i = joined_lines + 1; i <= npts; ++i) {
     float yo, yc, diff, back;
     point_values(i, yo, yc, diff, back);
-    Write_Format_To_Unit(17, Point_Formats[f], pa.TXV(i, n), tab, yo, tab, yc, tab, diff, tab, back);
+    Write_Format_To_Unit(Prf_Unit, Point_Formats[f], pa.TXV(i, n), tab, yo, tab, yc, tab, diff, tab, back);
   }
   if (!joined) {
     for (int j = 1; j <= q; ++j) {
@@ -217,8 +222,9 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
       int tick;
       Reflection_Code_Parts c;
       reflection(j, pos, tick, c);
-      Write_Format_To_Unit(17, "(F12.4,9A,I8,A,3I3,A,2I3)", static_cast<float>(pos), tab, blanks8, tab, blanks8, tab,
-                           blanks8, tab, blanks8, tab, tick, "\t(", c.h, c.k, c.l, ")\t", Refl_Arrays.IHKL(j, n), c.iw);
+      Write_Format_To_Unit(Prf_Unit, "(F12.4,9A,I8,A,3I3,A,2I3)", static_cast<float>(pos), tab, blanks8, tab, blanks8,
+                           tab, blanks8, tab, blanks8, tab, tick, "\t(", c.h, c.k, c.l, ")\t", Refl_Arrays.IHKL(j, n),
+                           c.iw);
     }
   }
 }

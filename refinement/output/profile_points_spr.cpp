@@ -25,6 +25,7 @@
 #include "system/format_engine.h"
 #include "system/paths.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -75,7 +76,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
            (pat.GLB[2] + PAR(p, 96, n)) * c;
   };
   for (int p = 1; p <= nph; ++p) {
-    if (PCR_Phases[p].Jbt != 2) continue;
+    if (PCR_Phases[p].Jbt != Jbt_Profile_Fixed_Scale) continue;
     selected = p;
     int c = 0;
     for (int j = 1; j <= nreft; ++j) {
@@ -83,12 +84,12 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
       if (code.phase != p || code.iw != 1) continue;
       local[j] = ++c;
       float x = 0.0f;
-      if (pat.Uni == 0) {
+      if (pat.Uni == Uni_Angle) {
         x = position_2theta(j, p);
-      } else if (pat.Uni == 1) {
+      } else if (pat.Uni == Uni_TOF) {
         const float t = ra.REFS(j, 2, n);
         const float d = ra.REFS(j, 4, n);
-        x = PCR_Phases[p].Npr[n] == 10 ? t : t + pat.GLB[1] + pat.GLB[3] * d * d;
+        x = PCR_Phases[p].Npr[n] == Npr_TOF_Epithermal ? t : t + pat.GLB[1] + pat.GLB[3] * d * d;
       } else {
         continue;  // an energy pattern gets no point records
       }
@@ -124,13 +125,13 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   const int neff = npoi > 0 ? pa.KR(list[npoi - 1], n).Last : 0;
   qy::Write_Format_To_Unit(unit, "(a)", "! Npoi  Neff x-unit");
   qy::Write_Format_To_Unit(unit, "(3i6)", npoi, neff, pat.Uni);
-  if (pat.Uni == 2) {
+  if (pat.Uni == Uni_Energy) {
     qy::Close_Unit(unit);
     return;
   }
   qy::Write_Format_To_Unit(unit, "(a,a)",
                            "!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      ",
-                           pat.Uni == 0 ? "2theta     2theta1     2theta2" : "   TOF        TOF1        TOF2");
+                           pat.Uni == Uni_Angle ? "2theta     2theta1     2theta2" : "   TOF        TOF1        TOF2");
   qy::Write_Format_To_Unit(unit, "(a)",
                            "!            jLPC_x_Omega(i)(Nref1:Nref2)   ->       Blocks of eight contributions");
 
@@ -151,7 +152,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
     float s = 0.0f;
     for (int r = r1; r <= r2 && !Point_Skipped(pa.KR(i, n)); ++r) {
       const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(r, n));
-      if (code.phase != selected || (pat.Uni == 0 && code.iw != 1)) continue;
+      if (code.phase != selected || (pat.Uni == Uni_Angle && code.iw != 1)) continue;
       if (b.empty()) {
         nref1 = local[r];
         first_r = r;
@@ -161,7 +162,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
       float omega = 0.0f;
       const int nprof = PCR_Phases[p].Npr[n];
       float v = 0.0f;
-      if (pat.Uni == 0) {
+      if (pat.Uni == Uni_Angle) {
         const float t = ra.REFS(r, 2, n);
         const float H = ra.REFS(r, 1, n);
         const float xr = position_2theta(r, p);
@@ -205,7 +206,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
     // The reflections' positions come from the pattern's list, by their own numbers there.
     const float t1 = c > 0 ? ra.REFS(first_r, 2, n) : xi;
     const float t2 = c > 0 ? ra.REFS(last_r, 2, n) : xi;
-    if (pat.Uni == 1 && nph <= 1)
+    if (pat.Uni == Uni_TOF && nph <= 1)
       qy::Write_Format_To_Unit(unit, "(4i6,7f12.3)", k, i, nref1, nref2, ynet, pa.VAR(i, n), pa.YC(i, n), back, xi, t1,
                                t2);
     else qy::Write_Format_To_Unit(unit, "(4i6,7f12.3)", k, i, nref1, nref2, s, pa.VAR(i, n), ynet, back, xi, t1, t2);

@@ -7,6 +7,7 @@
 #include "pcr/pcr_model.h"
 #include "shell/run_arrays.h"
 #include "system/format_engine.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -122,9 +123,9 @@ void List_Cycle_R_Factors(int n, bool list, bool final, int cycle, const std::st
                          "  Chi2: ", bragg.Chi2);
   }
   if (final && PCR.Rpa > 0) {
-    Write_Format_To_Unit(2, "(A,I3,4F10.3)", "RFAR ", n, all.Rp, all.Rwp, all.Rexp, all.Chi2);
-    Write_Format_To_Unit(2, "(A,I3,4F10.3)", "RFAC ", n, all.cRp, all.cRwp, all.cRexp, all.Chi2);
-    Write_Format_To_Unit(2, "(A,I3,2F10.4)", "SCOR ", n, d, scor);
+    Write_Format_To_Unit(Rpa_Unit, "(A,I3,4F10.3)", "RFAR ", n, all.Rp, all.Rwp, all.Rexp, all.Chi2);
+    Write_Format_To_Unit(Rpa_Unit, "(A,I3,4F10.3)", "RFAC ", n, all.cRp, all.cRwp, all.cRexp, all.Chi2);
+    Write_Format_To_Unit(Rpa_Unit, "(A,I3,2F10.4)", "SCOR ", n, d, scor);
   }
 }
 

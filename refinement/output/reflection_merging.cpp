@@ -22,6 +22,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -215,7 +216,7 @@ void Merge_Fourier_Reflections(int unit, int phase, int pattern) {
     if (!(it.Sigma > 0.0f)) continue;  // an observation without a sigma has no weight
     items.push_back(it);
   }
-  const bool friedel = PCR_Patterns[pattern].Job != 0;
+  const bool friedel = PCR_Patterns[pattern].Job != Job_Xray;
   const auto& spg = ph.Magnetic.SpG;
   std::vector<int> mark;
   std::vector<Merge_Group> groups;

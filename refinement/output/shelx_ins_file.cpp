@@ -18,6 +18,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -57,7 +58,7 @@ void Write_SHELX_Ins(int n) {
   qy::Write_Format_To_Unit(unit, "(a,a)", "TITL ", title);
 
   float lambda = PCR_Patterns[n].Lambda1;
-  if (std::abs(ph.Irf[n]) == 4 || PCR.Cry == 4) lambda = PCR_Settings.SX_Lambda;
+  if (std::abs(ph.Irf[n]) == 4 || PCR.Cry == Cry_All_Integrated) lambda = PCR_Settings.SX_Lambda;
   qy::Write_Format_To_Unit(unit, "(a,f8.4,6f10.4)", "CELL ", lambda, cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
                            cell.Angles[0], cell.Angles[1], cell.Angles[2]);
   qy::Write_Format_To_Unit(unit, "(a,i4,6f10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f);
@@ -103,7 +104,7 @@ void Write_SHELX_Ins(int n) {
     const float g_occ = static_cast<float>(group.Multiplicity) * first.Atom_Par[5];
     // An empty first site cannot normalise: the occupations are then written as given.
     const float f = g_occ != 0.0f && m1 > 0 ? static_cast<float>(m1) / g_occ : 1.0f;
-    const bool rigid = std::abs(ph.Jbt) == 4;
+    const bool rigid = std::abs(ph.Jbt) == Jbt_Rigid_Bodies;
     for (int k = 1; k <= nat; ++k) {
       const PCR_Atom_Type& a = PCR_Atoms[k];
       const int s = std::abs(Species_Of_Atom(k, n));

@@ -6,6 +6,7 @@
 
 #include "pcr/pcr_model.h"
 #include "system/format_engine.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -72,17 +73,17 @@ float Shift_Refined_Value(float& value, float relaxation, float multiplier, int 
 void List_Out_Of_Limits(bool final, int NPOUT, int /*n*/) {
   using quellix::system::Write_Format_To_Unit;
   const char* title = " => WARNING!! the following parameters have gone out of limits!";
-  Write_Format_To_Unit(7, "(/,A,/)", title);
-  if (final) Write_Format_To_Unit(8, "(/,A,/)", title);
+  Write_Format_To_Unit(Listing_Unit, "(/,A,/)", title);
+  if (final) Write_Format_To_Unit(Summary_Unit, "(/,A,/)", title);
   const auto& rp = Refined_Params;
   for (int k = 1; k <= NPOUT; ++k) {
     const int i = std::abs(rp.JPOUT[k]);
     const float limit = rp.JPOUT[k] <= 0 ? rp.VLIM1[i] : rp.VLIM2[i];
-    Write_Format_To_Unit(7, "(A,I3,A,F10.4)", "  -> Parameter no.: ", i, " Fixed to: ", limit);
-    if (final) Write_Format_To_Unit(8, "(A,I3,A,F10.4)", "  -> Parameter no.: ", i, " Fixed to: ", limit);
+    Write_Format_To_Unit(Listing_Unit, "(A,I3,A,F10.4)", "  -> Parameter no.: ", i, " Fixed to: ", limit);
+    if (final) Write_Format_To_Unit(Summary_Unit, "(A,I3,A,F10.4)", "  -> Parameter no.: ", i, " Fixed to: ", limit);
   }
-  Write_Format_To_Unit(7, "(A)", " ");
-  if (final) Write_Format_To_Unit(8, "(A)", " ");
+  Write_Format_To_Unit(Listing_Unit, "(A)", " ");
+  if (final) Write_Format_To_Unit(Summary_Unit, "(A)", " ");
 }
 
 }  // namespace tarnvale

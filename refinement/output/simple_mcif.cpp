@@ -23,6 +23,7 @@
 #include "system/date_time.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -237,7 +238,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
     const PCR_Atom_Type& a = PCR_Atoms[atom_offset + ia];
     if (basis && (a.N_t == 0 || a.N_t == 2)) continue;
     const auto& p = a.Atom_Par;
-    const bool magnetic_line = std::abs(ph.Jbt) != 10 || (a.N_t & ~2) == 1;
+    const bool magnetic_line = std::abs(ph.Jbt) != Jbt_Nuclear_Magnetic || (a.N_t & ~2) == 1;
     Vec3f R{p[6], p[7], p[8]}, I{p[9], p[10], p[11]};
     if (!basis) {
       if (ph.Hel == 2) {
@@ -246,7 +247,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
         const Vec3f i0 = Rotate_Zy(phi, theta, {-quellix::math::Sin_Deg(chi), quellix::math::Cos_Deg(chi), 0.0f});
         R = To_Cell_Axes({mr * r0[0], mr * r0[1], mr * r0[2]}, cell.Orth_Cr_cel, cell.Lengths);
         I = To_Cell_Axes({mi * i0[0], mi * i0[1], mi * i0[2]}, cell.Orth_Cr_cel, cell.Lengths);
-      } else if (ph.Jbt == -1 || ph.Jbt == -10) {
+      } else if (ph.Jbt == -Jbt_Magnetic || ph.Jbt == -Jbt_Nuclear_Magnetic) {
         R = Spherical_To_Crystal_Moment(p[6], p[7], p[8], cell.Orth_Cr_cel, cell.Lengths);
         I = Spherical_To_Crystal_Moment(p[9], p[10], p[11], cell.Orth_Cr_cel, cell.Lengths);
       }

@@ -16,6 +16,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -177,13 +178,13 @@ Size_Strain_Point Strain_Along(int iph, int ipat, const Vec3f& u) {
   const Mat3f metric = Reciprocal_Metric(iph, ipat);
   Param g, l;
   float c1 = 0.0f, c2 = 0.0f;
-  if (uni == 0) {
+  if (uni == Uni_Angle) {
     g = Phase_Param(iph, ipat, 3);
     l = Phase_Param(iph, ipat, 15);
     c1 = 21.816616f;
     c2 = 1.0f;
   } else {
-    if (uni == 1) {
+    if (uni == Uni_TOF) {
       g = Phase_Param(iph, ipat, 4);
       c1 = 1250.0f;
       c2 = 2.35482f;
@@ -267,11 +268,11 @@ void Write_Strain_File(int iph, int ipat) {
   if (!Open_Listing(base + ".str")) return;
   const int uni = PCR_Patterns[ipat].Uni;
   Param g, l;
-  if (uni == 0) {
+  if (uni == Uni_Angle) {
     g = Phase_Param(iph, ipat, 3);
     l = Phase_Param(iph, ipat, 15);
   } else {
-    if (uni == 1) g = Phase_Param(iph, ipat, 4);
+    if (uni == Uni_TOF) g = Phase_Param(iph, ipat, 4);
     const Param gam1 = Phase_Param(iph, ipat, 47), lstr = Phase_Param(iph, ipat, 49);
     l.Value = gam1.Value + lstr.Value;
     l.Sigma = PAR_Aux(iph, 49, ipat) >= 1.0f ? lstr.Sigma : gam1.Sigma;

@@ -9,6 +9,7 @@
 #include "pcr/phase_readers.h"
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -167,7 +168,7 @@ void Read_Magnetic_Moment_Atom_Lines(int ph, int nat, int s) {
     if (!Mark_Magnetic_Vector(ph, a)) return;
     Warn_Coordinates(ph, a, true);
     Warn_Biso_And_Occupation(a);
-    if (f.Jbt == 1) Warn_Moments(a);
+    if (f.Jbt == Jbt_Magnetic) Warn_Moments(a);
     Warn_Betas(a);
   }
 }
@@ -183,23 +184,23 @@ void Read_Atom_Lines(int ph, int nat) {
     return;
   }
   switch (f.Jbt) {
-    case 0:
-    case 2:
-    case -2: Read_Nuclear_Atom_Lines(ph, nat, s); break;
-    case 6:
+    case Jbt_Crystal:
+    case Jbt_Profile_Fixed_Scale:
+    case -Jbt_Profile_Fixed_Scale: Read_Nuclear_Atom_Lines(ph, nat, s); break;
+    case Jbt_Modes:
       Read_Nuclear_Atom_Lines(ph, nat, s);
       if (!Reading_Failed()) Read_Symmetry_Modes(ph);
       break;
-    case -6:
+    case -Jbt_Modes:
       Read_Nuclear_Magnetic_Atom_Lines(ph, nat, s);
       if (!Reading_Failed()) Read_Symmetry_Modes(ph);
       break;
-    case 4:
-    case -4: Read_Rigid_Body_Atom_Lines(ph, nat, s); break;
-    case 10:
-    case -10: Read_Nuclear_Magnetic_Atom_Lines(ph, nat, s); break;
-    case 15:
-    case -15: Read_Modulated_Atom_Lines(ph, nat, s); break;
+    case Jbt_Rigid_Bodies:
+    case -Jbt_Rigid_Bodies: Read_Rigid_Body_Atom_Lines(ph, nat, s); break;
+    case Jbt_Nuclear_Magnetic:
+    case -Jbt_Nuclear_Magnetic: Read_Nuclear_Magnetic_Atom_Lines(ph, nat, s); break;
+    case Jbt_Modulated:
+    case -Jbt_Modulated: Read_Modulated_Atom_Lines(ph, nat, s); break;
     default: Read_Magnetic_Moment_Atom_Lines(ph, nat, s); break;
   }
   if (Reading_Failed()) return;

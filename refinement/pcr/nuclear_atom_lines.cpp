@@ -10,6 +10,7 @@
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -142,7 +143,8 @@ void Read_Nuclear_Atom_Lines(int ph, int nat, int s) {
       if (nt == 5 && !Read_Beta_Block(a)) return;
     }
     // Atoms of profile-matching phases are never refined.
-    if (std::abs(f.Jbt) == 2 || std::abs(f.Jbt) == 3) atom.Atom_Codes.fill(0.0f);
+    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale || std::abs(f.Jbt) == Jbt_Profile_Variable_Scale)
+      atom.Atom_Codes.fill(0.0f);
   }
 }
 

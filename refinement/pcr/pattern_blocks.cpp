@@ -13,6 +13,7 @@
 #include "pcr/vary_fix_keywords.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -78,7 +79,7 @@ bool Read_Instrument_Block(int n) {
 
   // 2.2 Time-of-flight and energy-dispersive constants: the resolution file's values plus the
   // refined shifts of the control file.
-  if (p.Uni == 1 || p.Uni == 2) {
+  if (p.Uni == Uni_TOF || p.Uni == Uni_Energy) {
     // Without a resolution file the record of the pattern holds nothing of this run.
     static const IRF_Type none{};
     const IRF_Type& irf = p.Res != 0 ? IRF[n] : none;
@@ -95,12 +96,12 @@ bool Read_Instrument_Block(int n) {
       p.TwoThetaBank = 2.0f * quellix::math::Arcsin_Deg(v / 2.0f);
     }
     p.GLB_Code[9] = 0.0f;
-    if (p.Uni == 2 && p.Res == 0 && p.Dtt1_Total <= 1.0e-6f && p.GLB[9] >= 0.001f) {
+    if (p.Uni == Uni_Energy && p.Res == 0 && p.Dtt1_Total <= 1.0e-6f && p.GLB[9] >= 0.001f) {
       // E(keV) d(A) = 12.398419 / (2 sin theta): the energy constant of the bank.
       p.GLB[2] = 12.398419f / p.GLB[9];
       p.Dtt1_Total = p.GLB[2];
     }
-    if (p.Npr == 10) {
+    if (p.Npr == Npr_TOF_Epithermal) {
       if (!Read_Data_Line("fffff", p.GLB[4], p.GLB[5], p.GLB[6], p.GLB[7], p.GLB[8])) return false;
       if (!Read_Data_Line("fffff", p.GLB_Code[4], p.GLB_Code[5], p.GLB_Code[6], p.GLB_Code[7], p.GLB_Code[8]))
         return false;
@@ -242,17 +243,17 @@ void Read_Pattern_And_Phase_Blocks() {
   if (!Read_Data_Line("i", PCR.Num_Refined)) return;
   for (int p = 1; p <= PCR.NPATT; ++p) {
     const int job = std::abs(PCR_Patterns[p].Job);
-    if (job > 1 && job != 4) PCR.Num_Refined = 0;
+    if (job > 1 && job != Job_Electron) PCR.Num_Refined = 0;
   }
   // Step 2. Instrument blocks of the profile patterns.
-  if (PCR.Cry == 0) {
+  if (PCR.Cry == Cry_Profile) {
     for (int p = 1; p <= PCR.NPATT; ++p) {
       if (PCR_Patterns[p].Int) continue;
       if (!Read_Instrument_Block(p)) return;
     }
   }
   // Step 3. A single-crystal calculation refines nothing and has no limits.
-  if (PCR.Cry == 4) {
+  if (PCR.Cry == Cry_All_Integrated) {
     PCR.Num_Refined = 0;
     PCR.Nre = 0;
   }
@@ -269,7 +270,7 @@ void Read_Pattern_And_Phase_Blocks() {
     // Profile matching without atoms, and phases whose intensities come from files, have no
     // atom lines.
     const int jbt = std::abs(PCR_Phases[ph].Jbt);
-    if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
+    if (!(jbt == Jbt_Profile_Variable_Scale || (jbt == Jbt_Profile_Fixed_Scale && nat == 0))) {
       Read_Atom_Lines(ph, nat);
       if (failed()) return;
     }

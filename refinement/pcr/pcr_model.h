@@ -13,6 +13,7 @@
 #include "shell/run_arrays.h"
 #include "shell/shell_state.h"
 #include "system/one_based.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 

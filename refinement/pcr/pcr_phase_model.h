@@ -28,6 +28,7 @@
 #include "shell/run_dimensions.h"
 #include "spacegroups/spg_types.h"
 #include "system/one_based.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 

@@ -23,6 +23,8 @@
 #include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -51,7 +53,7 @@ void Split_Name(const std::string& text, std::string& name, std::string& ext) {
 }
 
 void Set_Job_Ilo_Flag(PCR_Pattern_Type& p) {
-  p.Job_Ilo_Flag = p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2;
+  p.Job_Ilo_Flag = p.Job == Job_Neutron || p.Job == Job_Neutron_Calc || p.Ilo == 3 || p.Ilo == -2;
   // The same rule under the name the data readers and the set-up use.
   p.Debye_Scherrer = p.Job_Ilo_Flag;
 }
@@ -138,7 +140,7 @@ void Read_Plot_Range() {
   if (PCR.NPATT == 1) {
     if (read) PCR.Pattern_to_plot = 1;
     int& ls2 = PCR_Patterns[1].Ls2;
-    if (PCR.Cry == 0) {
+    if (PCR.Cry == Cry_Profile) {
       for (int ph = 1; ph <= PCR.Nph; ++ph) {
         if (PCR_Phases[ph].Irf[1] == 4) ls2 = 0;
       }
@@ -329,7 +331,7 @@ void Read_PCR_File(std::optional<int> option) {
     flag_lines[1] = nph_line = FindFMT_Line_Number;
     PCR.Opt = opt == 1;
     PCR.Aut = aut == 1;
-    if (p.Uni == 10 && PCR.Cry == 0) PCR.Cry = 1;
+    if (p.Uni == Uni_Laue && PCR.Cry == Cry_Profile) PCR.Cry = 1;
     Set_Job_Ilo_Flag(p);
     if (!check_pattern_counts(1, flag_lines[1])) return;
     if (p.Iwg == 3) Read_Weighting_Lines(1);
@@ -360,7 +362,7 @@ void Read_PCR_File(std::optional<int> option) {
     return;
   }
   if (PCR.Cry >= 1) PCR_Patterns[1].Int = true;
-  if (PCR.Cry == 3) Allocate_SimAnn_Arrays();
+  if (PCR.Cry == Cry_Annealing) Allocate_SimAnn_Arrays();
 
   // D. Data-file names of the multi-pattern form.
   if (!PCR.Single_Pattern_Form) {
@@ -391,7 +393,7 @@ void Read_PCR_File(std::optional<int> option) {
   // E. Counts and resolution files.
   for (int j = 1; j <= PCR_Max_Patterns; ++j) PCR_Patterns[j].Sc_Entries = std::abs(PCR_Patterns[j].Nsc);
   quellix::sgtables::Load_Space_Group_Info_Table();
-  if (PCR.Cry != 0) {
+  if (PCR.Cry != Cry_Profile) {
     PCR.NPATT = 1;
     for (int j = 1; j <= PCR_Max_Patterns; ++j) {
       PCR_Pattern_Type& p = PCR_Patterns[j];
@@ -488,12 +490,12 @@ void Read_PCR_File(std::optional<int> option) {
       p.Ioc = 1;
     }
     PCR.Mat = PCR.Sho = 0;
-    if (PCR.Cry == 4) {
+    if (PCR.Cry == Cry_All_Integrated) {
       PCR.Nph = 1;
       int& job = PCR_Patterns[1].Job;
-      if (job == 0) job = 2;
-      else if (job == 1) job = 3;
-      else if (job == 4) job = -4;
+      if (job == Job_Xray) job = 2;
+      else if (job == Job_Neutron) job = 3;
+      else if (job == Job_Electron) job = -4;
     }
   }
   if (Sequential_Mode != 0) {
@@ -511,22 +513,24 @@ void Read_PCR_File(std::optional<int> option) {
   }
 
   // H. Wavelength lines.
-  if (PCR.Cry != 0 && PCR_Patterns[1].Uni != 10) {
+  if (PCR.Cry != Cry_Profile && PCR_Patterns[1].Uni != Uni_Laue) {
     for (int j = 1; j <= PCR_Max_Patterns; ++j) PCR_Patterns[j].Ratio = {0.0f, 1.0f, 0.0f};
   } else {
     for (int u = 1; u <= PCR.NPATT; ++u) {
       PCR_Pattern_Type& p = PCR_Patterns[u];
       if (p.Int) {
-        if (p.Uni == 10) Read_Laue_Files(u);
-      } else if (p.Uni == 1 || p.Uni == 2) {
+        if (p.Uni == Uni_Laue) Read_Laue_Files(u);
+      } else if (p.Uni == Uni_TOF || p.Uni == Uni_Energy) {
         if (!Read_Data_Line("ffi", p.Bkpos, p.Wdt, p.Iabscor)) return;
         Read_Vary_Fix_Lines(u);
         p.Lambda1 = p.Lambda2 = p.Ratio[1] = p.Ratio[2] = 1.0f;
-        if (p.Uni == 1) {
-          if (p.Job == 3 || p.Job == -3 || p.Prf == 1) p.Prf = 3;
-          if (p.Npr != 7 && p.Npr != 9 && p.Npr != 10 && p.Npr != 13) p.Npr = 9;
+        if (p.Uni == Uni_TOF) {
+          if (p.Job == Job_Neutron_Calc || p.Job == Job_Neutron_TOF_Calc || p.Prf == 1) p.Prf = 3;
+          if (p.Npr != Npr_TCH && p.Npr != Npr_TOF_Exp_PV && p.Npr != Npr_TOF_Epithermal &&
+              p.Npr != Npr_TOF_Ikeda_Carpenter)
+            p.Npr = 9;
         }
-      } else if (p.Uni == 10) {
+      } else if (p.Uni == Uni_Laue) {
         Read_Laue_Files(u);
       } else {
         float lambda1 = 0, lambda2 = 0, ratio = 0, cthm = 0, rpolarz = 0;
@@ -585,7 +589,7 @@ void Read_PCR_File(std::optional<int> option) {
       return;
     }
     ncy_line = FindFMT_Line_Number;
-    if (PCR_Patterns[1].Uni != 10) store_range(PCR_Patterns[1], r);
+    if (PCR_Patterns[1].Uni != Uni_Laue) store_range(PCR_Patterns[1], r);
   } else {
     if (!Read_Data_Line("ifffff", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl)) return;
     ncy_line = FindFMT_Line_Number;
@@ -604,12 +608,12 @@ void Read_PCR_File(std::optional<int> option) {
                                 Text_And_Number(" at line ", ncy_line) +
                                 ", is taken as 0: the pattern is calculated without any cycle";
     Write_Screen_Message(warning);
-    quellix::system::Write_Record(7, warning);
+    quellix::system::Write_Record(Listing_Unit, warning);
     PCR.NCY = 0;
   }
 
   // J. Background points, excluded regions, scattering factors.
-  if (PCR.Cry == 0) {
+  if (PCR.Cry == Cry_Profile) {
     for (int u = 1; u <= PCR.NPATT; ++u) {
       PCR_Pattern_Type& p = PCR_Patterns[u];
       if (p.Bkpos <= 0.0f) p.Bkpos = (p.Thmax - p.Thmin) / 2.0f;
@@ -645,7 +649,8 @@ void Read_PCR_File(std::optional<int> option) {
       std::string name(4, ' ');
       if (!Read_Data_Line("4ffi", name, p.Sc_Value1[k], p.Sc_Value2[k], p.Sc_Type[k])) return;
       p.Sc_Name[k] = std::string(quellix::strings::Trim_Right(name));
-      const bool xray = p.Job == 1 || p.Job == -1 || p.Job == 3 || p.Job == -3;
+      const bool xray = p.Job == Job_Neutron || p.Job == Job_Neutron_TOF || p.Job == Job_Neutron_Calc ||
+                        p.Job == Job_Neutron_TOF_Calc;
       if (p.Sc_Type[k] == 0) {
         if (xray) continue;
         quellix::strings::Change_To_Lower_Case(p.Sc_Name[k]);

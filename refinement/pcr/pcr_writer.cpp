@@ -22,6 +22,7 @@
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
 #include "system/checked_files.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -48,7 +49,7 @@ int Written_Aut() {
   if (!PCR.Aut) return 0;
   for (int ph = 1; ph <= PCR.Nph; ++ph) {
     const PCR_Phase_Type& f = PCR_Phases[ph];
-    if (f.Jbt != 2) continue;
+    if (f.Jbt != Jbt_Profile_Fixed_Scale) continue;
     for (int p = 1; p <= PCR.NPATT; ++p)
       if (f.Irf[p] == 0) {
         PCR.Num_Refined = 0;
@@ -131,16 +132,16 @@ void Write_Cycle_Line() {
   if (pcr_writer::Single_Layout) {
     const PCR_Pattern_Type& p = PCR_Patterns[1];
     switch (p.Uni) {
-      case 1:
+      case Uni_TOF:
         Put("(A,A)", head, "    TOF-min      <Step>       TOF-max ");
         Put("(I3,1X,F7.4,1X,4(F5.2,1X),3f12.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, p.Thmin,
             p.Step, p.Thmax);
         break;
-      case 10:
+      case Uni_Laue:
         Line(head);
         Put("(I3,1X,F7.4,1X,4(F5.2,1X))", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl);
         break;
-      case 2:
+      case Uni_Energy:
         Put("(A,A)", head, "      Emin       <Step>       Emax    ");
         Put("(I3,1X,F7.4,1X,4(F5.2,1X),f11.4,f11.6,f11.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl,
             p.Thmin, p.Step, p.Thmax);
@@ -159,11 +160,11 @@ void Write_Cycle_Line() {
       const PCR_Pattern_Type& p = PCR_Patterns[i];
       if (p.Int) continue;
       switch (p.Uni) {
-        case 1:
+        case Uni_TOF:
           Put("(A,I2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", i);
           Put("(3F12.4)", p.Thmin, p.Step, p.Thmax);
           break;
-        case 2:
+        case Uni_Energy:
           Put("(A,I2)", "!      Emin      <Step>       Emax    -> Patt#:", i);
           Put("(F11.4,F11.6,F11.4)", p.Thmin, p.Step, p.Thmax);
           break;
@@ -254,7 +255,8 @@ void Write_Laue_Block(int n) {
   if (p.Det_Eff == 1) {
     Line("!");
     Line("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
-    if (p.Job == 0 || p.Job == 2) Line("! The First coefficient is the synchrotron polarisation: rho ");
+    if (p.Job == Job_Xray || p.Job == Job_Xray_Calc)
+      Line("! The First coefficient is the synchrotron polarisation: rho ");
     Write_Six(p, 1, false);
     Write_Six(p, 7, false);
   }
@@ -263,13 +265,13 @@ void Write_Laue_Block(int n) {
 void Write_Instrument_Blocks() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     const PCR_Pattern_Type& p = PCR_Patterns[n];
-    if (p.Int && p.Uni != 10) continue;
-    if (PCR.Cry != 0 && p.Uni != 10) continue;
-    if (p.Uni == 1 || p.Uni == 2) {
+    if (p.Int && p.Uni != Uni_Laue) continue;
+    if (PCR.Cry != Cry_Profile && p.Uni != Uni_Laue) continue;
+    if (p.Uni == Uni_TOF || p.Uni == Uni_Energy) {
       Put("(A,I3)", "!  Bkpos        Wdt    Iabscor for Pattern#", n);
       Put("(F12.3,F8.2,I6)", p.Bkpos, p.Wdt, p.Iabscor);
       Write_Vary_Fix(p, false);
-    } else if (p.Uni == 10) {
+    } else if (p.Uni == Uni_Laue) {
       Write_Laue_Block(n);
     } else {
       // The signs that the reader turns back into the flags: a negative Ratio for separate
@@ -289,7 +291,7 @@ void Write_Instrument_Blocks() {
 // ---- Background points, excluded regions, scattering sets ------------------------------------
 
 void Write_Background_Points() {
-  if (PCR.Cry != 0) return;
+  if (PCR.Cry != Cry_Profile) return;
   for (int n = 1; n <= PCR.NPATT; ++n) {
     const PCR_Pattern_Type& p = PCR_Patterns[n];
     // The reader takes the points and regions only of a profile pattern.
@@ -314,7 +316,7 @@ void Write_Scattering_Sets() {
     const PCR_Pattern_Type& p = PCR_Patterns[n];
     if (p.Nsc == 0) continue;
     Put("(A,I3)", "! Additional scattering factors for Pattern#", n);
-    const bool neutron = std::abs(p.Job) == 1 || std::abs(p.Job) == 3;
+    const bool neutron = std::abs(p.Job) == Job_Neutron || std::abs(p.Job) == Job_Neutron_Calc;
     for (int j = 1; j <= std::min(std::abs(p.Nsc), PCR_Max_Scattering_Sets); ++j) {
       const std::size_t k = j;
       Put("(A,1X,F10.5,1X,F10.5,I4)", qs::Fit_Text(p.Sc_Name[k], 4), p.Sc_Value1[k], p.Sc_Value2[k], p.Sc_Type[k]);
@@ -348,7 +350,7 @@ void Write_Six_Group(const PCR_Pattern_Type& p, int first) {
 }
 
 void Write_Zero_Point_Blocks() {
-  if (PCR.Cry != 0) return;
+  if (PCR.Cry != Cry_Profile) return;
   for (int n = 1; n <= PCR.NPATT; ++n) {
     const PCR_Pattern_Type& p = PCR_Patterns[n];
     if (p.Int) continue;
@@ -356,10 +358,10 @@ void Write_Zero_Point_Blocks() {
     const auto& g = p.GLB;
     const auto& c = p.GLB_Code;
     Line("!");
-    if (p.Uni == 1 || p.Uni == 2) {
+    if (p.Uni == Uni_TOF || p.Uni == Uni_Energy) {
       // The bank angle in degrees is written; the model keeps its constant 2 sin(theta) in slot 9.
       const float bank = p.TwoThetaBank;
-      if (p.Uni == 1) {
+      if (p.Uni == Uni_TOF) {
         if (p.Res == 5) {
           Line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
           Put("(A,4F14.5)", "!", irf.Zero_i + g[1], irf.Dtt1_i + g[2], irf.Dtt2_i + g[3], irf.TwoThetaBank);
@@ -379,7 +381,7 @@ void Write_Zero_Point_Blocks() {
         Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", g[1], c[1], g[2], c[2], g[3], c[3], bank, 0.0f, p.MORE);
       }
       // The thermal-neutron constants: the reader takes them for both abscissae with Npr 10.
-      if (p.Npr == 10) {
+      if (p.Npr == Npr_TOF_Epithermal) {
         if (p.Res == 6) {
           Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
           Put("(A,5F14.5)", "!", irf.Zerot_i + g[4], irf.Dtt1t_i + g[5], irf.Dtt2t_i + g[6], irf.xcross_i + g[7],
@@ -417,42 +419,42 @@ void Write_Zero_Point_Blocks() {
       }
     }
     const int nba = Signed_Nba(p);
-    if (nba == -2) {
+    if (nba == Nba_Fourier_Filter) {
       Line("!");
       Put("(F10.2,A,I3)", p.Fourier_Window, "    Window for Fourier filtering for Pattern#", n);
     }
-    const char* comment = nba == 0    ? "  (Polynomial of 6th degree)"
-                          : nba == -1 ? "  (Debye-like + Polynomial of 6th degree)"
-                          : nba == -3 ? "  (Polynomial of 9th degree + terms 1/T, 1/T^2, and 1/T^3)"
-                          : nba == -4 ? "  (Fourier cosine series, up to 18 coefficients)"
-                          : nba == -5 ? "  (Chebychev polynomials, up to 24 coefficients)"
-                                      : "";
+    const char* comment = nba == Nba_Polynomial      ? "  (Polynomial of 6th degree)"
+                          : nba == Nba_Debye         ? "  (Debye-like + Polynomial of 6th degree)"
+                          : nba == Nba_Polynomial_9  ? "  (Polynomial of 9th degree + terms 1/T, 1/T^2, and 1/T^3)"
+                          : nba == Nba_Cosine_Series ? "  (Fourier cosine series, up to 18 coefficients)"
+                          : nba == Nba_Chebychev     ? "  (Chebychev polynomials, up to 24 coefficients)"
+                                                     : "";
     auto header = [&] {
       Line(quellix::system::Write_Format("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", n, comment));
     };
     switch (nba) {
-      case 0:
-      case -1:
-      case -3:
+      case Nba_Polynomial:
+      case Nba_Debye:
+      case Nba_Polynomial_9:
         header();
         Write_Six_Group(p, 14);
-        if (nba == -3) Write_Six_Group(p, 20);
-        if (nba == -1) {
+        if (nba == Nba_Polynomial_9) Write_Six_Group(p, 20);
+        if (nba == Nba_Debye) {
           Put("(A,I3)", "!  Additional background coefficients/codes for Pattern#", n);
           Write_Six_Group(p, 26);
           Write_Six_Group(p, 32);
         }
         break;
-      case -4:
-      case -5:
+      case Nba_Cosine_Series:
+      case Nba_Chebychev:
         Line("!");
         header();
         Write_Six_Group(p, 14);
         Write_Six_Group(p, 20);
         Write_Six_Group(p, 26);
-        if (nba == -5) Write_Six_Group(p, 32);
+        if (nba == Nba_Chebychev) Write_Six_Group(p, 32);
         break;
-      case 1:
+      case Nba_File:
         Put("(A,I3)", "!   Background Tranf_coefficients/codes for Pattern#", n);
         Put("(4F14.5,/,4F14.5)", g[14], g[15], g[16], g[17], c[14], c[15], c[16], c[17]);
         break;
@@ -483,7 +485,7 @@ void Write_Limits() {
     name.resize(qs::Len_Trim(name));
     // Angles of rigid groups and helices that the annealing set-up turned into radians (and
     // marked) are given back in degrees; the run keeps its radians.
-    const bool angle = PCR.Cry == 3 && rp.VL_Ch.allocated && rp.VL_Ch[n] != 0 &&
+    const bool angle = PCR.Cry == Cry_Annealing && rp.VL_Ch.allocated && rp.VL_Ch[n] != 0 &&
                        ((name.size() >= 5 && name.compare(1, 4, "hRGB") == 0) || name.rfind("PhiIn", 0) == 0);
     const float factor = angle ? static_cast<float>(180.0 / 3.14159265358979323846) : 1.0f;
     if (search) {
@@ -497,10 +499,10 @@ void Write_Limits() {
 
 void Write_Job_Settings() {
   const PCR_Run_Settings_Type& s = PCR_Settings;
-  if (PCR.Cry == 2) {
+  if (PCR.Cry == Cry_Monte_Carlo) {
     Line("! Nconfg   Nsolu  Num_Ref  Nscalef");
     Put("(4I8)", s.NCyclM, s.Nsolu, s.Num_Ref, s.Nscalef);
-  } else if (PCR.Cry == 3) {
+  } else if (PCR.Cry == Cry_Annealing) {
     const float accept = s.Accept_Negative ? -s.Accept : s.Accept;
     if (s.Seed_Random[1] != 0) {
       Line("!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random");
@@ -520,7 +522,7 @@ void Write_Job_Settings() {
       for (int i = 1; i <= std::min(s.Var_Real_Imag, Max_Real_Imag_Switches); ++i) v.push_back(s.Real_Imag_Switch[i]);
       Put("(12I8)", v);
     }
-  } else if (PCR.Cry == 4) {
+  } else if (PCR.Cry == Cry_All_Integrated) {
     Line("! Parameters for Single X-tal calculations");
     Line("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
     Put("(F8.4,2I8,2F10.5,I5)", s.SX_Lambda, s.itypd, s.ipow, s.Polarp, s.Polarm, s.UB_Given ? 1 : 0);
@@ -670,9 +672,9 @@ std::string PCR_File_Text() {
     const int jbt = std::abs(f.Jbt);
     // The reader takes atom lines, modes and the transformation unless the phase is a
     // profile-matching phase without atoms or takes its intensities from files.
-    if (!(jbt == 3 || (jbt == 2 && f.Nat == 0))) {
+    if (!(jbt == Jbt_Profile_Variable_Scale || (jbt == Jbt_Profile_Fixed_Scale && f.Nat == 0))) {
       Write_Atom_Lines(ph);
-      if (jbt == 6) Write_Mode_Blocks(ph);
+      if (jbt == Jbt_Modes) Write_Mode_Blocks(ph);
       Write_Cell_Transformation(ph);
     }
     for (int p = 1; p <= PCR.NPATT; ++p) {

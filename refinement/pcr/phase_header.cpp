@@ -16,6 +16,7 @@
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "system/list_directed.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -251,7 +252,7 @@ bool Read_Phase_Lines(int ph) {
       return false;
     if (!Profile_Function_Known(ph, f.Npr[1])) return false;
     f.Jtyp[1] = PCR_Patterns[1].Job;
-    if (std::abs(f.Jbt) == 2 && f.Irf[1] == 0 && PCR_Patterns[1].Job >= 2) {
+    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[1] == 0 && PCR_Patterns[1].Job >= 2) {
       Without_Atoms_Error(ph, 0);
       return false;
     }
@@ -282,7 +283,7 @@ bool Read_Phase_Lines(int ph) {
     const std::size_t q = p;
     if (!Read_Data_Line("iiiii", f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q])) return false;
     if (!Profile_Function_Known(ph, f.Npr[q])) return false;
-    if (std::abs(f.Jbt) == 2 && f.Irf[q] == 0 && PCR_Patterns[q].Job >= 2) {
+    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[q] == 0 && PCR_Patterns[q].Job >= 2) {
       Without_Atoms_Error(ph, p);
       return false;
     }
@@ -337,12 +338,12 @@ void Complete_Pattern_Settings(int ph) {
     const std::size_t q = p;
     PCR_Pattern_Type& pattern = PCR_Patterns[q];
     if (pattern.Int) f.Irf[q] = 4;
-    if (std::abs(f.Irf[q]) == 4 || PCR.Cry == 4) PCR.Any_Irf4 = true;
-    if (PCR.Cry != 0 && PCR.Cry != 4 && std::abs(f.Irf[q]) != 4) f.Irf[q] = 4;
-    if (f.Irf[q] == -4 && std::abs(f.Jbt) == 1) f.Irf[q] = 4;
+    if (std::abs(f.Irf[q]) == 4 || PCR.Cry == Cry_All_Integrated) PCR.Any_Irf4 = true;
+    if (PCR.Cry != Cry_Profile && PCR.Cry != Cry_All_Integrated && std::abs(f.Irf[q]) != 4) f.Irf[q] = 4;
+    if (f.Irf[q] == -4 && std::abs(f.Jbt) == Jbt_Magnetic) f.Irf[q] = 4;
     if (std::fabs(Pr1(ph, p)) + std::fabs(Pr2(ph, p)) + std::fabs(Pr3(ph, p)) < 0.01f) Pr3(ph, p) = 1.0f;
     if (f.Sol == 1 && f.Irf[q] == 1) pattern.Fou = 0;
-    if (std::abs(f.Irf[q]) == 4 || PCR.Cry == 4) {
+    if (std::abs(f.Irf[q]) == 4 || PCR.Cry == Cry_All_Integrated) {
       f.Sol = 0;
       if (std::abs(f.Irf[q]) == 4 && f.Rmua[q] < 1.0e-5f) f.Rmua[q] = 1.0f;
     }
@@ -462,18 +463,18 @@ void Read_Phase_Space_Group(int ph) {
   const std::string raw = qs::Fit_Text(line, 30);
   m.SpG_Symbol = m.Shubnikov_Input ? Cut(raw, 20) : Cut(Cleaned_Symbol(raw.substr(0, 20)), 20);
 
-  if (std::abs(f.Jbt) == 3) {
+  if (std::abs(f.Jbt) == Jbt_Profile_Variable_Scale) {
     for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p) {
       const std::string& file = f.Hkl_File[p];
       if (!file.empty()) Take_Group_From_Reflection_File(ph, file);
     }
   }
-  if (std::abs(f.Jbt) == 2) {
+  if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale) {
     PCR.Ias = 1;
     if (PCR.Dum == 0) PCR.Dum = 1;
   }
   m.Mag_Below = 0;
-  if (std::abs(f.Jbt) == 10 || std::abs(f.Jbt) == 15 || m.Shubnikov_Input) {
+  if (std::abs(f.Jbt) == Jbt_Nuclear_Magnetic || std::abs(f.Jbt) == Jbt_Modulated || m.Shubnikov_Input) {
     const std::size_t at = raw.find("Mag", 20);
     if (at != std::string::npos && at <= 27) m.Mag_Below = 1;
   }
@@ -540,12 +541,14 @@ void Read_Phase_Header(int ph, int& nat) {
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p)
     if (!Count_Accepted(f.Nsp_Ref[p], PCR_Max_Profile_Parameters, "special reflections", ph)) return;
 
-  m.Shubnikov_Input = (std::abs(f.Jbt) == 10 && f.Isy == 2) || f.Jbt == -6;
-  if (std::abs(f.Jbt) == 6) Fix_Mode_Phase_Name(f.Phase_Name);
-  if (f.Isy == -2 && f.Jbt == -1) f.Jbt = 1;
+  m.Shubnikov_Input = (std::abs(f.Jbt) == Jbt_Nuclear_Magnetic && f.Isy == 2) || f.Jbt == -Jbt_Modes;
+  if (std::abs(f.Jbt) == Jbt_Modes) Fix_Mode_Phase_Name(f.Phase_Name);
+  if (f.Isy == -2 && f.Jbt == -Jbt_Magnetic) f.Jbt = 1;
   // Profile-matching phases name their reflection files too (the file of the run that wrote the
   // control file, for the intensities of a phase with constant scale).
-  if ((std::abs(f.Jbt) == 3 || std::abs(f.Jbt) == 2) && !Read_Reflection_File_Commands(ph)) return;
+  if ((std::abs(f.Jbt) == Jbt_Profile_Variable_Scale || std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale) &&
+      !Read_Reflection_File_Commands(ph))
+    return;
   Complete_Pattern_Settings(ph);
   if (f.Dis != 0 || f.Mom != 0 || f.Ang != 0) PCR.Any_Soft_Constraints = true;
   if (f.Nvk < 0) {

@@ -11,6 +11,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "pcr/pcr_writer_lines.h"
 #include "strings/fixed_text.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::pcr_writer {
 
@@ -331,7 +332,7 @@ void Write_Mode_Blocks(int ph) {
   };
   vector_modes(Vector_Modes, f.N_vector_modes, "! Polarisation Vectors of Symmetry Modes for each atom ", "V_MODES ",
                "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
-  if (f.Jbt == -6)
+  if (f.Jbt == -Jbt_Modes)
     vector_modes(Magnetic_Modes, f.N_magnetic_modes, "! Basis Vectors of Magnetic Symmetry Modes for each atom ",
                  "M_MODES ", "! Nm  Atm     Irrep               Mx        My        Mz         Coeff");
   if (f.N_scalar_modes >= 1) {
@@ -352,8 +353,8 @@ void Write_Mode_Blocks(int ph) {
   if (f.Max_Amplitude_Given) Put("(A,F9.4)", "Max_Amplitude ", f.Max_Amplitude);
   for (int i = 1; i <= f.N_Amplitudes; ++i) amplitude(i, "(A,2F14.6)");
   const int na = f.N_Amplitudes;
-  const int nm = f.Jbt == -6 ? std::max(f.N_Mag_Amplitudes, 0) : 0;
-  if (f.Jbt == -6) {
+  const int nm = f.Jbt == -Jbt_Modes ? std::max(f.N_Mag_Amplitudes, 0) : 0;
+  if (f.Jbt == -Jbt_Modes) {
     Line("! Amplitudes of Magnetic Symmetry Modes  ");
     Put("(A,I4)", "MA_MODES ", f.N_Mag_Amplitudes);
     if (f.Max_Mag_Amplitude_Given) Put("(A,F9.4)", "Max_Amplitude ", f.Max_Mag_Amplitude);
@@ -372,8 +373,8 @@ void Write_Phase_Pattern_Block(int ph, int p) {
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const std::size_t q = p;
   const int npr = f.Npr[q];
-  const bool integrated = std::abs(f.Irf[q]) == 4 || PCR.Cry == 4;
-  const bool tof = pat.Uni == 1;
+  const bool integrated = std::abs(f.Irf[q]) == 4 || PCR.Cry == Cry_All_Integrated;
+  const bool tof = pat.Uni == Uni_TOF;
   const IRF_Type& irf = IRF[q];
   Put("(A,I3)",
       integrated ? "!-------> Scale, Extinction and  Cell Parameters for Pattern #"
@@ -399,12 +400,12 @@ void Write_Phase_Pattern_Block(int ph, int p) {
     Put("(A,A)", "!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model");
     Put("(E12.5,5F10.5,I8,/,F12.5,5F10.3)", v(1), v(17), v(2), strv(18), strv(19), strv(20), f.Strain_Model, c(1),
         c(17), c(2), strc(18), strc(19), strc(20));
-    if (npr == 11)
+    if (npr == Npr_Split_PV)
       Put("(A,A)", "!       Ul        Vl         Wl          Xl  ", "       Y        GauSiz    LorSiz Size-Model");
     else Put("(A,A)", "!       U         V          W           X   ", "       Y        GauSiz   LorSiz Size-Model");
     Put("(7F11.6,I5,/,7F11.3)", v(3), v(4), v(5), v(15), v(16), v(34), lor, f.Size_Model, c(3), c(4), c(5), c(15),
         c(16), c(34), lorc);
-    if (npr == 11) {
+    if (npr == Npr_Split_PV) {
       Line("!       Ur        Vr         Wr        Etar0       Xr   ");
       Put("(5F11.6,/,5F11.2)", Run(f, p, 46, 5, false), Run(f, p, 46, 5, true));
     }
@@ -443,7 +444,7 @@ void Write_Phase_Pattern_Block(int ph, int p) {
     Line("! x-Lambda/2  +          Not yet used parameters");
     Put("(5F12.5,/,5F12.2)", Run(f, p, 35, 5, false), Run(f, p, 35, 5, true));
   } else if (!tof) {
-    if (npr == 7) {
+    if (npr == Npr_TCH) {
       Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
       Put("(8F9.5,/,8F9.2)", Slots(f, p, {12, 13, 14, 35, 36, 37, 41, 42}, false),
           Slots(f, p, {12, 13, 14, 35, 36, 37, 41, 42}, true));
@@ -452,8 +453,8 @@ void Write_Phase_Pattern_Block(int ph, int p) {
       Put("(6F9.5,/,6F9.2)", Slots(f, p, {12, 13, 14, 35, 36, 37}, false), Slots(f, p, {12, 13, 14, 35, 36, 37}, true));
     }
   } else {
-    Line(npr == 13 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
-                   : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
+    Line(npr == Npr_TOF_Ikeda_Carpenter ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
+                                        : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
     if (pat.Res != 0) {
       if (irf.AlfBet_Table)
         Line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
@@ -462,7 +463,7 @@ void Write_Phase_Pattern_Block(int ph, int p) {
             irf.Beta1_i + v(37), " <- Only shifts are refined");
     }
     Put("(6F12.6,/,6F12.2)", Slots(f, p, {12, 13, 14, 35, 36, 37}, false), Slots(f, p, {12, 13, 14, 35, 36, 37}, true));
-    if (npr == 10) {
+    if (npr == Npr_TOF_Epithermal) {
       Line("!     alph0t      beta0t      alph1t      beta1t");
       if (pat.Res != 0)
         Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", irf.Alpha0t_i + v(60), irf.Beta0t_i + v(61),
@@ -496,12 +497,12 @@ void Write_Phase_Pattern_Block(int ph, int p) {
     Line("!Additional U,V,W parameters for Lambda2");
     Put("(3F11.6,A,/,3F11.6)", v(43), v(44), v(45), "   <--  U2,V2,W2 for lambda(2) ", c(43), c(44), c(45));
   }
-  if (npr == 4 || npr >= 8) {
-    if (pat.Job == -1) {
+  if (npr == Npr_Triple_PV || npr >= 8) {
+    if (pat.Job == Job_Neutron_TOF) {
       Line("!Absorption correction parameters");
       Put("(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", v(41), c(41), v(42), c(42));
     } else {
-      Line(npr == 12 ? "!Additional asymmetry parameters (S_L, D_L)" : "!Additional shape parameters");
+      Line(npr == Npr_PV_Axial ? "!Additional asymmetry parameters (S_L, D_L)" : "!Additional shape parameters");
       Put("(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')", v(41), c(41), v(42), c(42));
     }
   }
@@ -592,7 +593,7 @@ void Write_Microstructure_Lines(int ph, int p) {
 
 void Write_Pattern_Closing_Lines(int ph, int p) {
   const PCR_Phase_Type& f = PCR_Phases[ph];
-  if (f.Furth != 0 && std::abs(f.Jbt) == 4) {
+  if (f.Furth != 0 && std::abs(f.Jbt) == Jbt_Rigid_Bodies) {
     Line("! TLS parameters: ");
     for (int i = 1; i <= f.Furth; ++i)
       Put("(A,F14.6,F14.6)", qs::Fit_Text(f.Furth_Name[i], 14), f.PAR(97 + i, p), f.PAR_Code(97 + i, p));
@@ -604,7 +605,7 @@ void Write_Pattern_Closing_Lines(int ph, int p) {
       "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code");
   int base = f.PAR_Last_Used;
   for (int i = 1; i < ph; ++i) base += 5 * PCR_Phases[i].Nsp_Ref[p];
-  const bool tof = PCR_Patterns[p].Uni == 1;
+  const bool tof = PCR_Patterns[p].Uni == Uni_TOF;
   for (int r = 1; r <= n; ++r) {
     const auto& h = Sp_Ref_Hkl(r, ph, p);
     const int j = base + 5 * (r - 1);

@@ -18,6 +18,7 @@
 #include "shell/run_arrays.h"
 #include "strings/fixed_text.h"
 #include "system/list_directed.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -102,8 +103,8 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
     if (!Read_Data_Line("ffffffi", par(1, p), par(17, p), par(2, p), par(18, p), par(19, p), par(20, p),
                         f.Strain_Model))
       return false;
-    if (npr < 4 || npr == 7) par(17, p) = 0.0f;
-    if (npr == 5 && par(17, p) < 1.0e-5f) par(17, p) = 1.0e-5f;
+    if (npr < 4 || npr == Npr_TCH) par(17, p) = 0.0f;
+    if (npr == Npr_Pseudo_Voigt && par(17, p) < 1.0e-5f) par(17, p) = 1.0e-5f;
     if (!Read_Data_Line("ffffff", code(1, p), code(17, p), code(2, p), code(18, p), code(19, p), code(20, p)))
       return false;
     if (npr < 4) Zero_Slots(f, p, {17, 18, 19, 20}, false);
@@ -120,7 +121,7 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
       if (!Read_Slots(f, p, {32, 33, 34, 36, 37, 38})) return false;
     }
   }
-  if (std::abs(f.Jbt) == 2 && pat.Uni == 1) Zero_Slots(f, p, {17});
+  if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && pat.Uni == Uni_TOF) Zero_Slots(f, p, {17});
 
   if (scale_form) {
     f.Size_Model = 0;
@@ -146,7 +147,7 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
                         code(51, p)))
       return false;
   }
-  if (std::abs(f.Irf[p]) != 4 && (npr == 11 || pat.Uni == 1)) {
+  if (std::abs(f.Irf[p]) != 4 && (npr == Npr_Split_PV || pat.Uni == Uni_TOF)) {
     if (!Read_Slot_Run(f, p, 46, 5)) return false;
   }
   return true;
@@ -193,7 +194,7 @@ void Apply_Keywords(int ph, int p) {
       }
     };
     for (const Keyword& k : keywords)
-      if ((!k.constant_wavelength_only || pat.Uni == 0) && Has_Keyword(line, k.name)) apply(k.slots);
+      if ((!k.constant_wavelength_only || pat.Uni == Uni_Angle) && Has_Keyword(line, k.name)) apply(k.slots);
     if ((!vary || PCR.Aut) && Has_Keyword(line, "Cells")) apply({6, 7, 8, 9, 10, 11});
   }
 }
@@ -212,7 +213,8 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
     if (hash != std::string::npos)
       f.Cell_Info = std::string(qs::Trim_Right(std::string_view(PCR_Line).substr(hash, 80)));
   }
-  if (std::abs(f.Jbt) == 3 && !f.Hkl_File[q].empty()) Check_Cell_Against_Reflection_File(ph, p);
+  if (std::abs(f.Jbt) == Jbt_Profile_Variable_Scale && !f.Hkl_File[q].empty())
+    Check_Cell_Against_Reflection_File(ph, p);
   if (!Read_Data_Line("ffffff", code(6, p), code(7, p), code(8, p), code(9, p), code(10, p), code(11, p))) return false;
   Apply_Keywords(ph, p);
 
@@ -220,13 +222,13 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
     Zero_Slots(f, p, {6, 7, 8, 9, 10, 11}, false);
     if (!Read_Slot_Run(f, p, 35, 5)) return false;
   } else {
-    if (npr == 7) {
+    if (npr == Npr_TCH) {
       if (!Read_Slots(f, p, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
-      if (pat.Uni == 1) Zero_Slots(f, p, {14, 35, 36, 37, 41, 42});
+      if (pat.Uni == Uni_TOF) Zero_Slots(f, p, {14, 35, 36, 37, 41, 42});
     } else {
       if (!Read_Slots(f, p, {12, 13, 14, 35, 36, 37})) return false;
     }
-    if (pat.Uni == 1 && npr == 10) {
+    if (pat.Uni == Uni_TOF && npr == Npr_TOF_Epithermal) {
       std::vector<sys::Format_Target> targets;
       for (int k = 60; k <= 63; ++k) targets.emplace_back(par(k, p));
       if (!Read_Data_Line("ffffff", targets)) return false;
@@ -258,7 +260,7 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
     }
   }
   if (pat.Ratio_Negative == 1 && !Read_Slot_Run(f, p, 43, 3)) return false;
-  if (npr == 4 || npr >= 8) {
+  if (npr == Npr_Triple_PV || npr >= 8) {
     if (!Read_Value_Code_Pairs(f, p, {41, 42})) return false;
   }
   return true;
@@ -403,7 +405,7 @@ bool Read_Size_Strain_Lines(int ph, int p) {
 
 bool Read_TLS_Lines(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[ph];
-  if (f.Furth == 0 || std::abs(f.Jbt) != 4) return true;
+  if (f.Furth == 0 || std::abs(f.Jbt) != Jbt_Rigid_Bodies) return true;
   if (f.Furth < 0 || f.Furth > Max_Further_Parameters) {
     Set_Reader_Error(" Wrong number of TLS parameters (Furth) for Phase: " + Int_Text(ph, 3) +
                      " # limited to: " + Int_Text(Max_Further_Parameters, 4));
@@ -464,7 +466,7 @@ void Read_Propagation_Vectors(int ph) {
     Vec3f& c = m.Kvec_Code[i];
     if (!Read_Data_Line("fff", k[0], k[1], k[2]) || !Read_Data_Line("fff", c[0], c[1], c[2])) return;
   }
-  if (std::abs(f.Jbt) != 1) return;
+  if (std::abs(f.Jbt) != Jbt_Magnetic) return;
   const std::string letter(1, Phase_Lattice_Letter(m));
   m.Chiral_Flag = false;
   for (int i = 1; i <= f.Nvk && !m.Chiral_Flag; ++i)
@@ -626,7 +628,7 @@ void Read_Phase_Profile_Block(int ph) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p) {
     if (f.Contrib[p] == 0) continue;
-    const bool scale_form = std::abs(f.Irf[p]) == 4 || PCR.Cry == 4;
+    const bool scale_form = std::abs(f.Irf[p]) == 4 || PCR.Cry == Cry_All_Integrated;
     if (!Read_Scale_And_Widths(ph, p, scale_form)) return;
     if (!Read_Cell_And_Shape_Lines(ph, p, scale_form)) return;
     if (!Read_Peak_Shift_Lines(ph, p)) return;

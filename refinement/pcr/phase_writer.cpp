@@ -15,6 +15,7 @@
 #include "spacegroups/point_rotations.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::pcr_writer {
 
@@ -87,7 +88,7 @@ void Write_Flag_Lines(int ph) {
   for (int p = 1; p <= PCR.NPATT; ++p) {
     const std::size_t q = p;
     if (f.Contrib[q] == 0) continue;
-    if (std::abs(f.Jbt) == 2 && f.Irf[q] != 2) f.Irf[q] = 2;
+    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[q] != 2) f.Irf[q] = 2;
     Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
     Put("(2I4,I5,2I7)", f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q]);
     Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", p);
@@ -177,18 +178,19 @@ void Write_Symmetry(int ph) {
     Line(qs::Make_Upper_Case(hall.substr(0, 4)) == "HALL" ? hall : "HALL " + hall);
   } else {
     Line("!");
-    Line(symbol +
-         (jbt == 1 || jbt == 5 ? "     <--Space group symbol for hkl generation" : "     <--Space group symbol"));
+    Line(symbol + (jbt == Jbt_Magnetic || jbt == Jbt_Conical ? "     <--Space group symbol for hkl generation"
+                                                             : "     <--Space group symbol"));
   }
   // The reader takes time reversal only from a phase of type 10 or 15 given by its symbol.
-  const bool time_reversal = f.Isy == 0 && (jbt == 10 || jbt == 15) && m.Mag_Below == 1 && !m.Shubnikov_Input;
+  const bool time_reversal =
+      f.Isy == 0 && (jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated) && m.Mag_Below == 1 && !m.Shubnikov_Input;
   if (f.Isy == 0 || m.Shubnikov_Input) {
     if (time_reversal) Write_Time_Reversal(f);
     return;
   }
   // The count is that of the entries written.
   const int entries = f.Isy == 1 ? m.Nsym : Text_Entries(m);
-  if (jbt == 15) {
+  if (jbt == Jbt_Modulated) {
     Line("!Nsym Cen Laue DepMat MagMat");
     Put("(5I4)", entries, m.Cen, m.Laue, m.DepMat, m.MagMat);
   } else if (f.Isy == -2) {
@@ -219,10 +221,10 @@ void Write_Symmetry(int ph) {
     const Vec3f& t = m.Sym_Trans[k];
     Put("(3(3I4,F12.6))", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1], r[2][2],
         t[2]);
-    if (jbt == 15)
+    if (jbt == Jbt_Modulated)
       for (int j = 1; j <= std::min(m.DepMat, Max_Rotation_Sets); ++j)
         Write_Matrix(m.DepMat_Index(j, k), m.DepMat_Phase(j, k));
-    if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15)
+    if (jbt == Jbt_Magnetic || jbt == Jbt_Conical || jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated)
       for (int j = 1; j <= std::min(m.MagMat, Max_Rotation_Sets); ++j)
         Write_Matrix(m.MagMat_Index(j, k), m.MagMat_Phase(j, k));
   }
@@ -300,16 +302,16 @@ void Write_Magnetic_Atoms(int ph) {
   const PCR_Phase_Type& f = PCR_Phases[ph];
   const int s = Atom_Offset(ph);
   static const std::string head = "!Atom   Typ  Mag Vek    X      Y      Z    ";
-  if (f.Jbt == 1 && f.Isy != -2) {
+  if (f.Jbt == Jbt_Magnetic && f.Isy != -2) {
     Put("(A,A)", head, "   Biso    Occ      Rx      Ry      Rz");
     Put("(A,A)", "!     Ix     Iy     Iz    beta11  beta22  ", "beta33    MagPh");
-  } else if (f.Jbt == 1) {
+  } else if (f.Jbt == Jbt_Magnetic) {
     Put("(A,A)", head, "   Biso    Occ      C1      C2      C3");
     Line("!     C4     C5     C6      C7      C8      C9      MagPh");
-  } else if (f.Jbt == -1 && f.Hel != 2) {
+  } else if (f.Jbt == -Jbt_Magnetic && f.Hel != 2) {
     Put("(A,A)", head, "   Biso    Occ      Rm      Rphi  Rtheta");
     Line("!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh");
-  } else if (f.Jbt == -1) {
+  } else if (f.Jbt == -Jbt_Magnetic) {
     Put("(A,A)", head, "   Biso    Occ      Mr       Mi     Chi");
     Line("!   Phi    Theta  unused  beta11  beta22  beta33    MagPh");
   } else {
@@ -334,7 +336,7 @@ void Write_Modulated_Atoms(int ph) {
   const int s = Atom_Offset(ph);
   Put("(A,A,A,/,A)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type", " Nki",
       "!Line below:Codes");
-  if (f.Jbt == 15)
+  if (f.Jbt == Jbt_Modulated)
     Put("(A,A,A,/,A)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh", "  Dep  Dvek",
         "!Line below:Codes ");
   else
@@ -387,7 +389,7 @@ void Write_Form_Factor_Atoms(int ph) {
   const int s = Atom_Offset(ph);
   Put("(A,A)", "!Atom   Typ    Mag Vek      X         Y    ",
       "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
-  if (f.Jbt >= 0 || f.Jbt == -6) {
+  if (f.Jbt >= 0 || f.Jbt == -Jbt_Modes) {
     if (f.Isy == -2)
       Put("(A,A)", "!       C1       C2        C3        C4   ", "     C5        C6      MagPh  / Line below:Codes");
     else Put("(A,A)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh  / Line below:Codes");
@@ -576,17 +578,17 @@ void Write_Atom_Lines(int ph) {
   const PCR_Phase_Type& f = PCR_Phases[ph];
   if (f.Nat == 0) return;
   switch (f.Jbt) {
-    case 0:
-    case 2:
-    case -2:
-    case 6: Write_Nuclear_Atoms(ph); break;
-    case -6:
-    case 10:
-    case -10: Write_Form_Factor_Atoms(ph); break;
-    case 4:
-    case -4: Write_Rigid_Body_Atoms(ph); break;
-    case 15:
-    case -15: Write_Modulated_Atoms(ph); break;
+    case Jbt_Crystal:
+    case Jbt_Profile_Fixed_Scale:
+    case -Jbt_Profile_Fixed_Scale:
+    case Jbt_Modes: Write_Nuclear_Atoms(ph); break;
+    case -Jbt_Modes:
+    case Jbt_Nuclear_Magnetic:
+    case -Jbt_Nuclear_Magnetic: Write_Form_Factor_Atoms(ph); break;
+    case Jbt_Rigid_Bodies:
+    case -Jbt_Rigid_Bodies: Write_Rigid_Body_Atoms(ph); break;
+    case Jbt_Modulated:
+    case -Jbt_Modulated: Write_Modulated_Atoms(ph); break;
     default: Write_Magnetic_Atoms(ph); break;
   }
 }

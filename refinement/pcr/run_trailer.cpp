@@ -12,6 +12,7 @@
 #include "pcr/profile_points_file.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -74,11 +75,11 @@ bool Read_Limits(int& largest) {
 
 bool Read_Job_Settings(int largest) {
   PCR_Run_Settings_Type& s = PCR_Settings;
-  if (PCR.Cry == 2) {
+  if (PCR.Cry == Cry_Monte_Carlo) {
     PCR.Num_Refined = largest;
     return Read_Data_Line("iiii", s.NCyclM, s.Nsolu, s.Num_Ref, s.Nscalef);
   }
-  if (PCR.Cry == 3) {
+  if (PCR.Cry == Cry_Annealing) {
     PCR.Num_Refined = largest;
     if (!Read_Data_Line("fffiiii", s.T_ini, s.Anneal, s.Accept, s.NumTemps, s.NumThCyc, s.InitConf, s.Seed_Random[1]))
       return false;
@@ -102,7 +103,7 @@ bool Read_Job_Settings(int largest) {
     if (ipr == -1 || ipr == -2) Read_Profile_Points_File(1);
     return !Reading_Failed();
   }
-  if (PCR.Cry == 4) {
+  if (PCR.Cry == Cry_All_Integrated) {
     int ub = 0;
     if (!Read_Data_Line("fiiffi", s.SX_Lambda, s.itypd, s.ipow, s.Polarp, s.Polarm, ub)) return false;
     if (ub != 0) {

@@ -12,6 +12,7 @@
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/list_directed.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -160,7 +161,7 @@ void Read_Symmetry_Modes(int ph) {
                   " Is the number of given polarisation vectors correct? Reading pol.vec. # "))
     return;
 
-  if (f.Jbt == -6) {
+  if (f.Jbt == -Jbt_Modes) {
     if (!Read_Data_Line("8i", keyword, f.N_magnetic_modes)) return;
     if (!Prepare_Mode_Table(Magnetic_Modes, ph, f.N_magnetic_modes, previous ? previous->N_magnetic_modes : 0,
                             "N_vector_modes"))
@@ -216,7 +217,7 @@ void Read_Symmetry_Modes(int ph) {
   f.PAR_Last_Used = Default_PAR_Last_Used + n;
 
   int nm = 0;
-  if (f.Jbt == -6) {
+  if (f.Jbt == -Jbt_Modes) {
     if (!Read_Data_Line("8i", keyword, f.N_Mag_Amplitudes)) return;
     nm = std::max(f.N_Mag_Amplitudes, 0);
     f.Furth += nm;
@@ -252,7 +253,7 @@ void Read_Symmetry_Modes(int ph) {
   };
   for (int i = 1; i <= f.N_vector_modes; ++i)
     if (Vector_Modes(i, ph).Nm < 1 || Vector_Modes(i, ph).Nm > n) return refuse("V_MODES", Vector_Modes(i, ph).Nm, n);
-  if (f.Jbt == -6)
+  if (f.Jbt == -Jbt_Modes)
     for (int i = 1; i <= f.N_magnetic_modes; ++i)
       if (Magnetic_Modes(i, ph).Nm < 1 || Magnetic_Modes(i, ph).Nm > nm)
         return refuse("M_MODES", Magnetic_Modes(i, ph).Nm, nm);

@@ -8,6 +8,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/setup_state.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -33,7 +34,7 @@ void Set_Anode_Index() {
   for (int p = 0; p <= Setup_Max_Patterns; ++p) Setup_Patterns[p].Anode = 0;
   for (int p = 1; p <= PCR.NPATT; ++p) {
     const PCR_Pattern_Type& pat = PCR_Patterns[p];
-    if (pat.Job == 0 || pat.Job == 2 || pat.Job == 4 || pat.Job == -4)
+    if (pat.Job == Job_Xray || pat.Job == Job_Xray_Calc || pat.Job == Job_Electron || pat.Job == Job_Electron_SF)
       Setup_Patterns[p].Anode = Anode_From_Wavelength(pat.Lambda1);
   }
 }
@@ -45,19 +46,19 @@ int Phase_Mode_Kind(int phase, int pattern) {
   const int npr = ph.Npr[pattern];
   const int jbt = ph.Jbt;
   const bool xray = jtyp == 0 || jtyp == 2, neutron = jtyp == 1 || jtyp == 3;
-  if (jbt == 4) {
+  if (jbt == Jbt_Rigid_Bodies) {
     if (xray) return 7;
     if (neutron || jtyp == -1 || jtyp == -3) return 4;
     return 0;
   }
-  if (jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3) {
+  if (jbt == Jbt_Crystal || std::abs(jbt) == Jbt_Profile_Fixed_Scale || std::abs(jbt) == Jbt_Profile_Variable_Scale) {
     const bool plain = ph.Size_Model == 0 && ph.Str == 0 && ph.Strain_Model == 0 &&
-                       (npr == 5 || npr == 12 || (npr == 7 && pat.Uni == 0));
+                       (npr == Npr_Pseudo_Voigt || npr == Npr_PV_Axial || (npr == Npr_TCH && pat.Uni == Uni_Angle));
     if (xray) return plain ? 5 : 6;
     if (neutron) return plain ? 1 : 3;
     return 0;
   }
-  if (jbt == 1 || jbt == -1) return 2;
+  if (jbt == Jbt_Magnetic || jbt == -Jbt_Magnetic) return 2;
   return 0;
 }
 
@@ -71,7 +72,7 @@ void Set_Calculation_Modes() {
   }
   for (int p = 1; p <= PCR.NPATT; ++p) {
     // The optimised routine pairs serve constant-wavelength patterns only.
-    if (PCR_Patterns[p].Uni != 0) {
+    if (PCR_Patterns[p].Uni != Uni_Angle) {
       Setup_Patterns[p].Calc_Mode = 0;
       continue;
     }
@@ -80,7 +81,7 @@ void Set_Calculation_Modes() {
     for (int k = 1; k <= PCR.Nph; ++k) {
       const PCR_Phase_Type& ph = PCR_Phases[k];
       if (!Contributes(ph, p)) continue;
-      if (ph.Npr[p] != 7) base = 0;
+      if (ph.Npr[p] != Npr_TCH) base = 0;
       const int this_kind = Phase_Mode_Kind(k, p);
       kind = kind < 0 ? this_kind : (kind == this_kind ? kind : 0);
     }

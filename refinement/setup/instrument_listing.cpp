@@ -16,6 +16,7 @@
 #include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -72,7 +73,7 @@ void Write_Pattern_Global_Parameters(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   List_Line("(a,/,a,2f10.4)", " => Global parameters and codes ==>", " => Zero-point: ", pat.GLB[1], pat.GLB_Code[1]);
   const float lambda = pat.GLB[9];
-  if (pat.GLB_Code[9] > 0.5f && lambda > 0.01f && pat.Uni == 0) {
+  if (pat.GLB_Code[9] > 0.5f && lambda > 0.01f && pat.Uni == Uni_Angle) {
     pat.Lambda1 = lambda;
     pat.Lambda2 = lambda;
     Summary_Line("(a)", " => Wavelength is refined");
@@ -84,17 +85,17 @@ void Write_Pattern_Global_Parameters(int pattern) {
               pat.GLB[11], pat.GLB_Code[11], pat.GLB[12], pat.GLB_Code[12]);
   }
   List_Background_Parameters(pattern);
-  if (pat.Uni == 1) {
+  if (pat.Uni == Uni_TOF) {
     List_Line("(a,2f10.3,/,a,2f10.3,/,a,f10.3)", " => D-spacing to T.O.F. coefficient dtt1 and code: ", pat.Dtt1_Total,
               pat.GLB_Code[2], " => D-spacing to T.O.F. coefficient dtt2 and code: ", pat.Dtt2_Total, pat.GLB_Code[3],
               " => T.O.F. 2theta average detector angle      : ", pat.TwoThetaBank);
-    if (pat.Npr == 10)
+    if (pat.Npr == Npr_TOF_Epithermal)
       List_Line("(5(a,2f10.3,/))", " => T.O.F. Zero for Thermal spectrum and code : ", pat.GLB[4], pat.GLB_Code[4],
                 " => D-spacing to T.O.F. coefficient 1 and code: ", pat.Dtt1t_Total, pat.GLB_Code[5],
                 " => D-spacing to T.O.F. coefficient 2 and code: ", pat.Dtt2t_Total, pat.GLB_Code[6],
                 " => Cross-over position in s=1/d      and code: ", pat.GLB[7], pat.GLB_Code[7],
                 " => Width of the cross-over region    and code: ", pat.GLB[8], pat.GLB_Code[8]);
-  } else if (pat.Uni == 2) {
+  } else if (pat.Uni == Uni_Energy) {
     List_Line("(a,2f10.3,/,a,2f10.3,/,a,f10.3)",
               " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", pat.Dtt1_Total, pat.GLB_Code[2],
               " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", pat.Dtt2_Total, pat.GLB_Code[3],
@@ -200,7 +201,7 @@ void List_Laue_Sets(int pattern) {
     List_Line("(/,a)", " => No Efficiency correction (just use 1/cos(Nu))");
   } else if (pat.Det_Eff == 1) {
     List_Line("(/,a)", " => Detector Efficiency correction coefficients and codes");
-    if (pat.Job == 0 || pat.Job == 2)
+    if (pat.Job == Job_Xray || pat.Job == Job_Xray_Calc)
       List_Line("(a)", " -> The First coefficient is the synchrotron polarisation: rho ");
     for (int first : {1, 7}) {
       List_Line("(6f12.5)", Global_Slots(pat, first, 6, false));
@@ -214,7 +215,7 @@ void List_Supplied_Scattering_Data(int pattern) {
   if (pat.Nsc == 0) return;
   const int n = std::min(std::abs(pat.Nsc), PCR_Max_Scattering_Sets);
   const int job = std::abs(pat.Job);
-  const bool neutron_job = job == 1 || job == 3;
+  const bool neutron_job = job == Job_Neutron || job == Job_Neutron_Calc;
   if (!neutron_job) {
     for (int j = 1; j <= n; ++j) {
       const std::size_t e = j;
@@ -224,7 +225,7 @@ void List_Supplied_Scattering_Data(int pattern) {
   }
   bool all_kind_0 = true;
   for (int j = 1; j <= n; ++j) all_kind_0 = all_kind_0 && pat.Sc_Type[j] == 0;
-  if (pat.Job != 0 && pat.Job != 2 && all_kind_0 && job != 4) {
+  if (pat.Job != Job_Xray && pat.Job != Job_Xray_Calc && all_kind_0 && job != Job_Electron) {
     List_Line("(a)", " => Scattering lengths (real & imaginary parts) ==>");
     for (int j = 1; j <= n; ++j) {
       const std::size_t e = j;
@@ -250,7 +251,7 @@ void List_Supplied_Scattering_Data(int pattern) {
     }
     return;
   }
-  if (job == 4) {
+  if (job == Job_Electron) {
     List_Line("(a)", " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
     List_Line("(a)", "    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
     // Electrons have no anomalous terms.

@@ -13,6 +13,7 @@
 #include "setup/reflection_code.h"
 #include "setup/reflection_sort.h"
 #include "shell/run_arrays.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -74,19 +75,19 @@ float Intensity_Correction(const PCR_Pattern_Type& pat, float x) {
 
 void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float x, float& lp, int iw) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  if (pat.Uni == 1) {
+  if (pat.Uni == Uni_TOF) {
     const float bank = pat.GLB[9];  // 2 sin(theta) of the bank
     lp = 0.5f * bank * d * d * d * d * Intensity_Correction(pat, x);
     return;
   }
-  if (pat.Uni == 2) {
+  if (pat.Uni == Uni_Energy) {
     lp = d * d;
     return;
   }
   const float s = sin_theta, s2 = s * s, c = cos_theta;
   const float p2 = (1.0f - 2.0f * s2) * (1.0f - 2.0f * s2);
   const int ilo = pat.Ilo, job = pat.Job;
-  const bool xray_job = job == 0 || job == 2;
+  const bool xray_job = job == Job_Xray || job == Job_Xray_Calc;
   const float t0 = 0.5f * pat.Sent0;
   const float omega = pat.PSD;
 
@@ -156,7 +157,7 @@ float LP_At(int pattern, const Factor_Position& at) {
   const Reflection_Code_Parts c = Decode_Reflection_Code(at.code);
   if (c.phase < 1 || c.phase > PCR.Nph) return 0.0f;
   float lp = 0.0f;
-  if (PCR_Patterns[pattern].Uni == 0) {
+  if (PCR_Patterns[pattern].Uni == Uni_Angle) {
     const float theta = 0.5f * at.x * 0.017453292f;
     const float s = std::sin(theta), co = std::cos(theta);
     if (!(s > 0.0f) || !(co > 0.0f)) return 0.0f;
@@ -207,7 +208,7 @@ float Refresh_Intensity_Factors(int pattern) {
       then = &kept[it->second];
       break;
     }
-    if (then == nullptr || (now.x == then->x && (uni == 0 || now.d == then->d))) continue;
+    if (then == nullptr || (now.x == then->x && (uni == Uni_Angle || now.d == then->d))) continue;
     const float lp_then = LP_At(pattern, *then), lp_now = LP_At(pattern, now);
     if (!(lp_then > 0.0f) || !(lp_now > 0.0f)) continue;
     const float ratio = lp_now / lp_then;

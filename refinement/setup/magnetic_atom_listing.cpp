@@ -12,6 +12,7 @@
 #include "setup/setup_state.h"
 #include "setup/site_symmetry.h"
 #include "strings/fixed_text.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -33,30 +34,30 @@ bool Is_Model_Keyword(const std::string& key) {
 void Heading(const PCR_Phase_Type& ph) {
   const int jbt = ph.Jbt;
   const char* const initial = " => Initial parameters ==>";
-  if (jbt == 5 || jbt == -5) {
+  if (jbt == Jbt_Conical || jbt == -Jbt_Conical) {
     List_Line("(/,a,/,a,/,a)", initial,
               " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
               "                            THETA       PHI       P11       P13       P14       P15       P12");
-  } else if (jbt == -1 && ph.Hel == 2) {
+  } else if (jbt == -Jbt_Magnetic && ph.Hel == 2) {
     List_Line("(/,a,/,a,/,a)", initial,
               " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi",
               "                            Phi       Theta    unused       b11       b22      b33    Mag-Phase");
-  } else if (jbt == -1) {
+  } else if (jbt == -Jbt_Magnetic) {
     List_Line("(/,a,/,a,/,a)", initial,
               " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr",
               "                             Moi       Phi       Thi       b11       b22      b33    Magnetic Phase");
-  } else if (jbt == 1 && ph.Isy == -2) {
+  } else if (jbt == Jbt_Magnetic && ph.Isy == -2) {
     List_Line("(/,a,/,a,/,a)", " => Initial parameters (Ci-> Coefficients of basis vectors) ==>",
               " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ",
               "                              C4        C5        C6        C7        C8       C9     MagPhase");
-  } else if (jbt == 1) {
+  } else if (jbt == Jbt_Magnetic) {
     List_Line("(/,a,/,a,/,a)", initial,
               " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr",
               "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase");
-  } else if (jbt == 10 || jbt == -10) {
+  } else if (jbt == Jbt_Nuclear_Magnetic || jbt == -Jbt_Nuclear_Magnetic) {
     List_Line("(/,a,/,a)", initial,
               " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult");
-  } else if (jbt == 15 || jbt == -15) {
+  } else if (jbt == Jbt_Modulated || jbt == -Jbt_Modulated) {
     List_Line("(/,a,/,a)", initial,
               " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult ");
   }
@@ -68,7 +69,7 @@ void Moment_Atom(const PCR_Phase_Type& ph, const PCR_Atom_Type& a) {
             Values(a, 1, 8));
   List_Line("(17x,a,8f10.2)", "Codes: ", Codes(a, 1, 8));
   std::string label = " Imm-> ";
-  if (ph.Jbt == 5 || ph.Jbt == -5) label = "P9-15->";
+  if (ph.Jbt == Jbt_Conical || ph.Jbt == -Jbt_Conical) label = "P9-15->";
   else if (ph.Isy == -2 || ph.Hel == 2) label = "       ";
   const auto& p = a.Atom_Par;
   const auto& c = a.Atom_Codes;
@@ -211,12 +212,12 @@ void List_Magnetic_Atoms(int k) {
   for (int i = 1; i <= ph.Nat; ++i) {
     const int atom = offset + i;
     const PCR_Atom_Type& a = PCR_Atoms[atom];
-    if (ajbt == 10) List_Site_Symmetry(k, atom);
+    if (ajbt == Jbt_Nuclear_Magnetic) List_Site_Symmetry(k, atom);
     else Store_Site_Values(k, atom);
     const int m = Site_Multiplicity[atom];
-    if (ajbt == 10) {
+    if (ajbt == Jbt_Nuclear_Magnetic) {
       Form_Factor_Atom(a, m);
-    } else if (ajbt == 15) {
+    } else if (ajbt == Jbt_Modulated) {
       Modulated_Atom(a, m);
     } else {
       Moment_Atom(ph, a);

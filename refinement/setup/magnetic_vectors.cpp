@@ -16,6 +16,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -91,7 +92,7 @@ void List_Magnetic_Domains(int phase, int pattern) {
   const int n = std::min(set.N_Dom, Max_Domains);
   Both_Lines("(a,i2)", " => Magnetic Domains read for phase:", phase);
   if (set.Dom_Chiral) List_Line("(a)", "    Chirality domains are included for this phase");
-  for (int d = 1; d <= n; ++d) Write_Domain(Unit_Listing, set, d, false);
+  for (int d = 1; d <= n; ++d) Write_Domain(Listing_Unit, set, d, false);
   if (PCR_Patterns[pattern].Hkl != 10) return;
   // The domain-contributions file stays open for the first cycle.
   const int u = Domain_Contributions_Unit;

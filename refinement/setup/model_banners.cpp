@@ -6,6 +6,7 @@
 
 #include "pcr/pcr_phase_model.h"
 #include "setup/setup_output.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -72,28 +73,29 @@ void Write_Model_Banners(int phase, int /*pattern*/) {
                              "-coordinates in Angstroms trasformed to fractional ";
     Banner(text, text + "for phase:", phase);
   }
-  if (jbt == 4 || jbt == -4) {
+  if (jbt == Jbt_Rigid_Bodies || jbt == -Jbt_Rigid_Bodies) {
     Banner(" => Structural model: Rigid-Body refinement", " => Rigid-Body refinement for phase:", phase);
     List_Line("(/,/,a,i2)", " ==>  Rigid Body constraints for phase ", phase);
     List_Line("(a,/,a,/,a,/)", "==>   General Rigid-Body-constraints/TLS Subroutine for Rietveld Refinements   <==",
               "                 See Tarnvale Manual for more informations",
               "                 =========================================");
   }
-  if (jbt == 6) {
+  if (jbt == Jbt_Modes) {
     Banner(" => Structural model: Refinement in terms of amplitudes of symmetry modes",
            " => Structural model: Refinement in terms of amplitudes of symmetry modes for phase:", phase);
-  } else if (jbt == -6) {
+  } else if (jbt == -Jbt_Modes) {
     const std::string text =
         " => Structural & Magnetic model: Refinement in terms of amplitudes of structural/magnetic symmetry modes";
     Banner(text, text + " for phase:", phase);
   }
-  if (jbt == 1) Banner(" => Magnetic Structure Refinement", " => Magnetic Structure Refinement for phase:", phase);
-  if (jbt == -1) {
+  if (jbt == Jbt_Magnetic)
+    Banner(" => Magnetic Structure Refinement", " => Magnetic Structure Refinement for phase:", phase);
+  if (jbt == -Jbt_Magnetic) {
     List_Line("(a)", " => Magnetic Structure Refinement (Spherical)");
     Summary_Line("(a,a,i2)", " => Magnetic Structure Refinement (Spherical)", " for phase:", phase);
   }
-  if (jbt == 10 || jbt == -10 || jbt == 15 || jbt == -15) {
-    if (jbt == 15 || jbt == -15) List_Line("(a)", " => Modulated structure description");
+  if (jbt == Jbt_Nuclear_Magnetic || jbt == -Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated || jbt == -Jbt_Modulated) {
+    if (jbt == Jbt_Modulated || jbt == -Jbt_Modulated) List_Line("(a)", " => Modulated structure description");
     const std::string text = jbt > 0 ? " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement"
                                      : " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement";
     List_Line("(a)", text);
@@ -112,7 +114,7 @@ void Write_Model_Banners(int phase, int /*pattern*/) {
     Summary_Line("(a,i2)", " => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ",
                  phase);
   }
-  if (jbt == 5 || jbt == -5) {
+  if (jbt == Jbt_Conical || jbt == -Jbt_Conical) {
     List_Line("(a)", " => Magnetic model: conical spiral");
     Write_Conical_Model_Comments(phase);
     Summary_Line("(a,i2)", " => Magnetic model: conical spiral for phase:", phase);

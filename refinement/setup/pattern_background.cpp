@@ -19,6 +19,7 @@
 #include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -212,7 +213,7 @@ void Calc_Pattern_Background(int pattern) {
     }
     case Background_Kind::Cosine_Series: {
       const auto c = Coefficients(pat, First_Coefficient, 18);
-      const float scale = pat.Uni == 1 && x_max != 0.0f ? 180.0f / x_max : 1.0f;
+      const float scale = pat.Uni == Uni_TOF && x_max != 0.0f ? 180.0f / x_max : 1.0f;
       for (int i = 0; i < n; ++i) b[i] = Background_Cosine_Series(x[i], scale, c);
       break;
     }

@@ -15,6 +15,8 @@
 #include "shell/shell_state.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -167,12 +169,12 @@ void Finish_Observed_Pattern(int pattern) {
   if (pat.Ste >= 2) List_Line("(a,i2)", " => The number of data points has been reduced by a factor of ", pat.Ste);
   const float x_min = n >= 1 ? Pattern_Arrays.TXV(1, pattern) : pat.Thmin;
   const float x_max = n >= 1 ? Pattern_Arrays.TXV(n, pattern) : pat.Thmax;
-  for (int unit : {Unit_Summary, Unit_Listing}) {
-    if (pat.Uni == 1) {
+  for (int unit : {Summary_Unit, Listing_Unit}) {
+    if (pat.Uni == Uni_TOF) {
       qs::Write_Format_To_Unit(unit, "(a)", " ==> T.O.F. range, and number of points:");
       qs::Write_Format_To_Unit(unit, "(2(a,f14.6),/,a,i6)", "    TOFmin: ", x_min, "  TOFmax: ", x_max,
                                "    No. of points: ", n);
-    } else if (pat.Uni == 2) {
+    } else if (pat.Uni == Uni_Energy) {
       qs::Write_Format_To_Unit(unit, "(a)", " ==> Energy range, and number of points:");
       qs::Write_Format_To_Unit(unit, "(2(a,f14.6),/,a,i6)", "   Emin: ", x_min, "  Emax: ", x_max,
                                "    No. of points: ", n);

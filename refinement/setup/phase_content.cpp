@@ -10,6 +10,7 @@
 #include "spacegroups/orbits.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -71,7 +72,8 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
     const float mass = w * weight;
     content_sum += static_cast<float>(m) * n * mass;
     if (listing)
-      quellix::system::Write_Format_To_Unit(7, "(5a,f10.4)", "      -> Atom: ", quellix::strings::Fit_Text(a.Typ, 4),
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(5a,f10.4)",
+                                            "      -> Atom: ", quellix::strings::Fit_Text(a.Typ, 4),
                                             ",  Chemical element: ", symbol, "  Atomic Mass: ", mass);
   }
   atz = f * f * content_sum;

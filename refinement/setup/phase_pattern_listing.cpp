@@ -14,6 +14,7 @@
 #include "setup/setup_output.h"
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -88,7 +89,9 @@ std::vector<int> Harmonic_Groups(int model) {
 
 bool Takes_Part(const PCR_Phase_Type& ph, int pattern) { return ph.Contrib[pattern] != 0; }
 
-bool Integrated(const PCR_Phase_Type& ph, int pattern) { return std::abs(ph.Irf[pattern]) == 4 || PCR.Cry == 4; }
+bool Integrated(const PCR_Phase_Type& ph, int pattern) {
+  return std::abs(ph.Irf[pattern]) == 4 || PCR.Cry == Cry_All_Integrated;
+}
 
 // Values or codes of a list of slots.
 std::vector<float> Slots(int phase, int pattern, std::initializer_list<int> slots, bool codes) {
@@ -145,13 +148,13 @@ void Set_TOF_Bank_Absorption(int phase, int pattern) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int npr = ph.Npr[pattern];
-  if ((npr == 4 || npr >= 8) && pat.Uni == 1 && (pat.Iabscor == 2 || pat.Iabscor == 4))
+  if ((npr == Npr_Triple_PV || npr >= 8) && pat.Uni == Uni_TOF && (pat.Iabscor == 2 || pat.Iabscor == 4))
     Set_Absorption_Coefficients(0.5f * pat.GLB[9], pattern);  // GLB(9) holds 2 sin(theta) of the bank
 }
 
 void Fix_Profile_Matching_Scale(int phase, int pattern) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
-  if (std::abs(ph.Jbt) != 2 || std::fabs(PAR_Code(phase, 1, pattern)) < 1.0e-7f) return;
+  if (std::abs(ph.Jbt) != Jbt_Profile_Fixed_Scale || std::fabs(PAR_Code(phase, 1, pattern)) < 1.0e-7f) return;
   Write_Message_Value(" Scale factor fixed for phase:", phase, 0.0f, 1);
   PAR_Code(phase, 1, pattern) = 0.0f;
 }
@@ -200,7 +203,7 @@ void List_TOF_Profile_Parameters(int phase, int pattern) {
       " => Direct cell parameters: ", cell, " => Preferred orientation parameters: ", v(12), v(13),
       " => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", v(14), v(35), v(36), v(37),
       " => Strain parameters s2,s1,s0: ", v(18), v(19), v(20));
-  if (ph.Npr[pattern] == 10)
+  if (ph.Npr[pattern] == Npr_TOF_Epithermal)
     List_Line("(a,4f10.4)", " => Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over form): ", v(60),
               v(61), v(62), v(63));
 }
@@ -231,7 +234,7 @@ void Write_Codeword_Listing(int phase, int pattern) {
     List_Line("(/,a,7f8.3)", " => Extinction parameters: ", Slot_Range(phase, pattern, 13, 7, true));
   } else {
     List_Line("(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
-    if (pat.Uni == 1) {
+    if (pat.Uni == Uni_TOF) {
       std::vector<float> cell = Slot_Range(phase, pattern, 6, 6, true);
       List_Line(
           "(/,a,e13.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,2f12.5,/,a,3f12.5,/,a,2f12.5,/,a,6f9.4,/,a,2f8.4,"
@@ -246,7 +249,7 @@ void Write_Codeword_Listing(int phase, int pattern) {
           " => Codewords - Direct cell parameters: ", cell, " => Codewords - Preferred orientation parameters: ", c(12),
           c(13), " => Codewords - T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", c(14), c(35), c(36),
           c(37), " => Codewords - Strain parameters s2,s1,s0: ", c(18), c(19), c(20));
-      if (npr == 10)
+      if (npr == Npr_TOF_Epithermal)
         List_Line("(a,4f10.4)",
                   " => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over form)", c(60),
                   c(61), c(62), c(63));
@@ -263,11 +266,11 @@ void Write_Codeword_Listing(int phase, int pattern) {
                 strain ? c(20) : 0.0f, " => Size   parameters        : ", c(34), c(51));
     }
     if (pat.Ratio_Negative != 0) List_Line("(a,3f8.3)", " => CU2,CV2,CW2 for lambda(2) :", c(43), c(44), c(45));
-    if (npr == 11) {
+    if (npr == Npr_Split_PV) {
       List_Line("(a,3f8.3)", " => Split pV right halfwidth parameters CUr,CVr,CWr: ", c(46), c(47), c(48));
       List_Line("(a,2f8.3)", " => Split pV right CEtaR0 and CXr parameters: ", c(49), c(50));
       List_Line("(a,2f8.3)", " => Left and right CPar (FWHM~Par/TanT):", c(41), c(42));
-    } else if (npr == 4) {
+    } else if (npr == Npr_Triple_PV) {
       List_Line("(a,2f8.3)", " => Further shape parameters :", c(41), c(42));
     }
   }
@@ -280,17 +283,17 @@ void Write_Codeword_Listing(int phase, int pattern) {
   }
 
   // 3. TLS parameters, or 4. the bounds of the symmetry-mode amplitudes.
-  if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
+  if (ph.Furth != 0 && std::abs(ph.Jbt) == Jbt_Rigid_Bodies) {
     List_Line("(/,/,a,/,/)", " => TLS parameters : ");
     for (int i = 1; i <= ph.Furth && 97 + i <= PCR_Max_Profile_Parameters; ++i)
       List_Line("(2x,a,f12.4,f12.4)", quellix::strings::Fit_Text(ph.Furth_Name[i], 14), PAR(phase, 97 + i, pattern),
                 PAR_Code(phase, 97 + i, pattern));
-  } else if (ph.Furth != 0 && std::abs(ph.Jbt) == 6) {
+  } else if (ph.Furth != 0 && std::abs(ph.Jbt) == Jbt_Modes) {
     if (ph.Max_Amplitude_Given)
       List_Line("(a,2f8.4,a)", " => Amplitudes of symmetry modes limited to interval: (", -ph.Max_Amplitude,
                 ph.Max_Amplitude, " )");
     else List_Line("(a)", " => Amplitudes of symmetry modes not constrained ");
-    if (ph.Jbt == -6) {
+    if (ph.Jbt == -Jbt_Modes) {
       if (ph.Max_Mag_Amplitude_Given)
         List_Line("(a,2f8.4,a)", " => Amplitudes of magnetic symmetry modes limited to interval: (",
                   -ph.Max_Mag_Amplitude, ph.Max_Mag_Amplitude, " )");
@@ -301,7 +304,7 @@ void Write_Codeword_Listing(int phase, int pattern) {
     if (ph.Max_Amplitude_Given && n > 0)
       for (int s = 98; s <= 97 + n && s <= PCR_Max_Profile_Parameters; ++s)
         PAR(phase, s, pattern) = std::min(ph.Max_Amplitude, std::max(-ph.Max_Amplitude, PAR(phase, s, pattern)));
-    if (ph.Jbt == -6 && ph.Max_Mag_Amplitude_Given && m > 0)
+    if (ph.Jbt == -Jbt_Modes && ph.Max_Mag_Amplitude_Given && m > 0)
       for (int s = 98 + n; s <= 97 + n + m && s <= PCR_Max_Profile_Parameters; ++s)
         PAR(phase, s, pattern) =
             std::min(ph.Max_Mag_Amplitude, std::max(-ph.Max_Mag_Amplitude, PAR(phase, s, pattern)));

@@ -11,6 +11,7 @@
 #include "shell/run_arrays.h"
 #include "setup/setup_state.h"
 #include "shell/screen_messages.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -258,7 +259,7 @@ void Calc_Pref_Orientation_CW(int pattern, int n, int iw, int phase, float inv_d
   const float p0 = pat.GLB[10], cp = pat.GLB[11], tau = pat.GLB[12];
   const bool roughness = (pat.MORE == 1 || pat.MORE == 3) &&
                          (pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1 || pat.Ilo == -2) &&
-                         (pat.Job == 0 || pat.Job == 2) && sin_theta > 0.0f;
+                         (pat.Job == Job_Xray || pat.Job == Job_Xray_Calc) && sin_theta > 0.0f;
   if (roughness) {
     x = 1.0f / sin_theta;
     t = tau * x;

@@ -59,6 +59,8 @@
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -68,7 +70,7 @@ bool Contributes(int phase, int pattern) { return PCR_Phases[phase].Contrib[patt
 bool Pattern_Active(int pattern) { return PCR.W_PAT[pattern] > 0.0f; }
 
 // Patterns whose observed profile is read (job types of magnitude 0 or 1, and 4).
-bool Observed_Job(int job) { return std::abs(job) <= 1 || job == 4; }
+bool Observed_Job(int job) { return std::abs(job) <= 1 || job == Job_Electron; }
 
 // The kind of data of a phase whose job differs from the pattern's.
 const char* Phase_Data_Kind(int jtyp) {
@@ -99,7 +101,7 @@ void Free_Tables() {
 void Prepare_Pattern_Points(int p) {
   PCR_Pattern_Type& pat = PCR_Patterns[p];
   Write_Pattern_Block_Header(p);
-  if (pat.Uni == 10) {
+  if (pat.Uni == Uni_Laue) {
     List_Laue_Sets(p);
     return;
   }
@@ -123,7 +125,7 @@ void List_Parameter_Names() {
   Set_Parameter_Names(npar);
   Refresh_Cell_Values();
   auto& names = Refined_Params.NAMPAR;
-  if (PCR.Cry != 0) {
+  if (PCR.Cry != Cry_Profile) {
     for (int i = 1; i <= npar; ++i) {
       std::string& name = names[i];
       const std::size_t at = name.rfind("_ph1");
@@ -147,7 +149,7 @@ void List_Parameter_Names() {
 // Phases fitted to integrated intensities whose starting scale is far off are rescaled by the
 // ratio of observed to calculated intensities (one pattern, no domains, not Laue, not Cry 4).
 void Rescale_Integrated_Data() {
-  if (PCR.Cry == 4 || PCR.NPATT >= 2 || PCR_Patterns[1].Uni == 10) return;
+  if (PCR.Cry == Cry_All_Integrated || PCR.NPATT >= 2 || PCR_Patterns[1].Uni == Uni_Laue) return;
   for (int k = 1; k <= PCR.Nph; ++k)
     if (PCR_Phases[k].N_Domains > 0) return;
   bool any = false;
@@ -161,7 +163,7 @@ void Rescale_Integrated_Data() {
 void Check_Points_And_Reflections(int p) {
   int reflections = 0;
   for (int k = 1; k <= PCR.Nph; ++k) {
-    if (std::abs(PCR_Phases[k].Jbt) == 2) PCR_Phases[k].Irf[p] = 2;
+    if (std::abs(PCR_Phases[k].Jbt) == Jbt_Profile_Fixed_Scale) PCR_Phases[k].Irf[p] = 2;
     reflections += PCR.Phase_Pattern_Count[p][k];
   }
   if (PCR_Patterns[p].NPTS >= Run_Dimensions.MaxPOINT - reflections)
@@ -188,7 +190,7 @@ void Write_Phase_Header(int phase) {
     }
     Write_Integrated_Observations_Note(phase, p);
     const int irf = ph.Irf[ip];
-    if (ph.Jbt == 0) {
+    if (ph.Jbt == Jbt_Crystal) {
       List_Line("(a)", " => Crystal Structure Refinement");
       Summary_Line("(a,i2)", " => Crystal Structure Refinement for phase:", phase);
     }
@@ -196,13 +198,14 @@ void Write_Phase_Header(int phase) {
     List_Magnetic_Domains(phase, p);
     if (pat.Int) continue;
     const int ajbt = std::abs(ph.Jbt);
-    if (ajbt == 2 || ajbt == 3) {
-      const char* kind = ajbt == 2 ? " => Profile Matching (fixed scale)" : " => Profile Matching (variable scale)";
+    if (ajbt == Jbt_Profile_Fixed_Scale || ajbt == Jbt_Profile_Variable_Scale) {
+      const char* kind = ajbt == Jbt_Profile_Fixed_Scale ? " => Profile Matching (fixed scale)"
+                                                         : " => Profile Matching (variable scale)";
       List_Line("(a)", kind);
       Summary_Line("(a,a,i2)", kind, " for phase:", phase);
       if (ph.Jbt > 0) List_Line("(a)", " => Input data if irf=2: Integrated Intensities");
       else List_Line("(a)", " => Input data if irf=2: F(H)^2");
-      if (ajbt == 3 && irf != 2) {
+      if (ajbt == Jbt_Profile_Variable_Scale && irf != 2) {
         Write_Message_Value("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
         Write_Screen_Message("  If ABS(JBT)=3 then IRF must be = 2");
         Stop_Setup(" Illegal JBT and IRF ");
@@ -210,15 +213,15 @@ void Write_Phase_Header(int phase) {
     }
     if (irf == 3) List_Line("(a)", " => Reflection list & partial structure factors read from file");
     const int npr = ph.Npr[ip];
-    if (npr != pat.Npr && std::abs(irf) != 4 && PCR.Cry != 4) {
+    if (npr != pat.Npr && std::abs(irf) != 4 && PCR.Cry != Cry_All_Integrated) {
       Both_Lines("(a,i4,a,i2)", " => The ", npr, "th profile function was selected for phase no. ", phase);
-      if (npr == 7 || npr == 12) Ensure_Quadrature_Tables();
+      if (npr == Npr_TCH || npr == Npr_PV_Axial) Ensure_Quadrature_Tables();
     }
     List_Line("(a,3f8.4)", " => Preferred orientation vector: ", Pr1(phase, p), Pr2(phase, p), Pr3(phase, p));
   }
   List_Line("(/,a,i2)", " =>-------> Data for PHASE:", phase);
   const int ajbt = std::abs(ph.Jbt);
-  if (ajbt == 1 || ajbt == 5)
+  if (ajbt == Jbt_Magnetic || ajbt == Jbt_Conical)
     List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat,
               " => Number   of   distance    constraints: ", ph.Dis,
               " => Number of magnetic moment constraints: ", ph.Mom);
@@ -333,16 +336,18 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   int anode = Setup_Patterns[ip].Anode;
   if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(irf) == 4) anode = Anode_From_Wavelength(pat.Lambda1);
   const int ajbt = std::abs(ph.Jbt);
-  const bool wants_coefficients = !(ajbt == 3 || (ajbt == 2 && ph.Nat == 0));
+  const bool wants_coefficients =
+      !(ajbt == Jbt_Profile_Variable_Scale || (ajbt == Jbt_Profile_Fixed_Scale && ph.Nat == 0));
   // A profile-matching phase with atoms starts its generated reflections from their structure
   // factors, which need the phase's species first.
-  const bool early = ajbt == 2 && ph.Nat > 0 && (irf == 0 || irf == -1) && PCR.Cry != 4;
+  const bool early =
+      ajbt == Jbt_Profile_Fixed_Scale && ph.Nat > 0 && (irf == 0 || irf == -1) && PCR.Cry != Cry_All_Integrated;
   if (early) {
     Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
     const std::string why = Load_Structure_Factor_Model();
     if (!why.empty()) Stop_Setup(why);
   }
-  if (PCR.Cry == 4) {
+  if (PCR.Cry == Cry_All_Integrated) {
     Generate_Integrated_Intensity_Reflections(pattern, maxr, phase,
                                               PCR_Settings.UB_Given ? &PCR_Settings.UB_matrix : nullptr);
   } else if (irf == 0 || irf == -1) {
@@ -358,7 +363,7 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
       Read_Reflection_List(pattern, maxr, phase);
     }
   } else if (irf == 4 || irf == -4) {
-    if (pat.Uni != 10) Read_Integrated_Intensities(pattern, phase);
+    if (pat.Uni != Uni_Laue) Read_Integrated_Intensities(pattern, phase);
     else Read_Laue_Raw_Intensities(pattern, phase);
   } else {
     Stop_Setup(" Illegal IRF value ");
@@ -436,18 +441,18 @@ void Prepare_Refinement() {
     Write_Pattern_Conditions(p);
   }
   // 5-6. Search banner and linear restraints.
-  if (PCR.Cry == 2 || PCR.Cry == 3) Write_Search_Banner(PCR.Cry);
+  if (PCR.Cry == Cry_Monte_Carlo || PCR.Cry == Cry_Annealing) Write_Search_Banner(PCR.Cry);
   if (PCR.NLI >= 1) List_Linear_Restraints();
   // 7-9. Optional files, options.
   Open_Optional_Files_And_Header();
   Write_Output_Options();
   // 10. Data options.
-  if (PCR.Cry == 0) Write_Data_Options();
+  if (PCR.Cry == Cry_Profile) Write_Data_Options();
   // 11. Cycles.
   Set_Cycle_Controls();
   // 12-16. Low-angle factor, background points, scattering data, resolution, parameters.
   for (int p = 1; p <= npat; ++p) Write_Low_Angle_Line(p);
-  if (PCR.Cry == 0)
+  if (PCR.Cry == Cry_Profile)
     for (int p = 1; p <= npat; ++p)
       if (!PCR_Patterns[p].Int) List_Background_Points_And_Excluded_Regions(p);
   for (int p = 1; p <= npat; ++p) List_Supplied_Scattering_Data(p);
@@ -456,7 +461,7 @@ void Prepare_Refinement() {
   Write_Refined_Parameter_Count();
   // 17. The points of every pattern.
   for (int p = 1; p <= npat; ++p) {
-    if (PCR_Patterns[p].Int && PCR_Patterns[p].Uni != 10) continue;
+    if (PCR_Patterns[p].Int && PCR_Patterns[p].Uni != Uni_Laue) continue;
     Prepare_Pattern_Points(p);
   }
   // 18-19. Backgrounds.
@@ -475,19 +480,21 @@ void Prepare_Refinement() {
     List_Phase_Symmetry(k);
     const int ajbt = std::abs(ph.Jbt);
     quellix::math::Set_Math_Tolerance(0.001f);
-    if (ph.Jbt == 0 || ajbt == 2 || ajbt == 6 || std::abs(ph.Isy) == 2) {
+    if (ph.Jbt == Jbt_Crystal || ajbt == Jbt_Profile_Fixed_Scale || ajbt == Jbt_Modes || std::abs(ph.Isy) == 2) {
       List_Phase_Atoms(k);
-      if (ajbt == 6) List_Symmetry_Modes(k);
-    } else if (ajbt == 4) {
+      if (ajbt == Jbt_Modes) List_Symmetry_Modes(k);
+    } else if (ajbt == Jbt_Rigid_Bodies) {
       List_Rigid_Body_Atoms(k);
-    } else if (ajbt == 1 || ajbt == 5 || ajbt == 10 || ajbt == 15) {
+    } else if (ajbt == Jbt_Magnetic || ajbt == Jbt_Conical || ajbt == Jbt_Nuclear_Magnetic || ajbt == Jbt_Modulated) {
       List_Magnetic_Atoms(k);
     } else {
       for (int i = 1; i <= ph.Nat; ++i) List_Site_Symmetry(k, Atom_Offset(k) + i);
     }
-    if (ajbt == 4) Convert_Rigid_Body_Layer_Coordinates(k);
+    if (ajbt == Jbt_Rigid_Bodies) Convert_Rigid_Body_Layer_Coordinates(k);
     else Convert_Layer_Coordinates(k);
-    if (ph.Jbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10) List_Phase_Content(k);
+    if (ph.Jbt == Jbt_Crystal || ajbt == Jbt_Magnetic || ajbt == Jbt_Rigid_Bodies || ajbt == Jbt_Modes ||
+        ajbt == Jbt_Nuclear_Magnetic)
+      List_Phase_Content(k);
     quellix::math::Reset_Math_Tolerance();
     bool first = true;
     for (int p = 1; p <= npat; ++p) {
@@ -499,7 +506,7 @@ void Prepare_Refinement() {
       List_Line("(/,a,a)", " => Cell constraints according to Laue symmetry: ",
                 quellix::strings::Fit_Text(ph.Magnetic.SpG.Laue_Class, 5));
       if (first) {
-        const int unit = Unit_Listing;
+        const int unit = Listing_Unit;
         quellix::metrics::Write_Cell_Info(ph.Phase_Cell, &unit);
         Set_Local_Axes_Rotations(k);
         first = false;
@@ -512,7 +519,7 @@ void Prepare_Refinement() {
   }
   // Laue patterns: generated lists, assignment of the observations, wavelength histograms.
   for (int p = 1; p <= npat; ++p) {
-    if (PCR_Patterns[p].Uni != 10) continue;
+    if (PCR_Patterns[p].Uni != Uni_Laue) continue;
     Calc_Wavelength_Histogram();
     break;
   }
@@ -532,12 +539,12 @@ void Prepare_Refinement() {
   for (int p = 1; p <= npat; ++p)
     if (std::abs(PCR_Patterns[p].Job) >= 2) return;
   if (std::abs(PCR.Cry) < 2) Check_Normal_Matrix_Holes(PCR.Num_Refined);
-  if (PCR.Cry == 0)
+  if (PCR.Cry == Cry_Profile)
     for (int p = 1; p <= npat; ++p)
       if (!PCR_Patterns[p].Int) Fix_Zero_Variance_Points(p);
   for (int p = 1; p <= npat; ++p) Check_Points_And_Reflections(p);
   Rescale_Integrated_Data();
-  if (PCR.Sym == 1) quellix::system::Close_Unit(Unit_Symmetry);
+  if (PCR.Sym == 1) quellix::system::Close_Unit(Symmetry_Unit);
   Free_Tables();
   Set_Calculation_Modes();
 }

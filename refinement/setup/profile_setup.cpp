@@ -18,6 +18,8 @@
 #include "shell/shell_state.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -39,7 +41,7 @@ void Write_Axial_Divergence_Citation(std::vector<std::string>& lines) {
 void List_Lines(std::string_view format, const std::vector<std::string>& lines) {
   std::vector<qs::Format_Value> values;
   for (const std::string& l : lines) values.emplace_back(l);
-  qs::Write_Format_Unit(Unit_Listing, format, values);
+  qs::Write_Format_Unit(Listing_Unit, format, values);
 }
 
 }  // namespace
@@ -51,24 +53,24 @@ void Ensure_Quadrature_Tables() {
 void Write_Profile_Description(int pattern) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   switch (pat.Npr) {
-    case 4:
+    case Npr_Triple_PV:
       List_Line("(a,/,a,/,a,/,a)", " => Tripled pseudo-Voigt function (ETA unique)",
                 "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ", "          D = Shp1*tan(theta)      ",
                 "      pV(x) = ETA*L(x)+(1-ETA)*G(x)");
       return;
-    case 5:
+    case Npr_Pseudo_Voigt:
       List_Line("(a,/,a,/,a)", " => Pseudo-Voigt function (ETA variable)",
                 "                 X-parameter correspond to: ETA=ETA0+X*2theta",
                 "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)");
       return;
-    case 6:
+    case Npr_Pearson_VII:
       List_Line(
           "(a,/,a,/,a)", " => Normalized Pearson VII (m exponent variable)",
           "                 X and Y parameters correspond to:", "                m=m0+100*X/2theta+10000*Y/2theta**2 ");
       return;
-    case 7: {
+    case Npr_TCH: {
       std::vector<std::string> lines;
-      if (pat.Uni == 1) {
+      if (pat.Uni == Uni_TOF) {
         lines = {" => T-C-H Pseudo-Voigt function for Time-of-flight",
                  "    This function is supposedly appropriate for pulse-shaping TOF machines "};
       } else {
@@ -79,15 +81,15 @@ void Write_Profile_Description(int pattern) {
       Ensure_Quadrature_Tables();
       return;
     }
-    case 8: List_Line("(a)", " => Numerical profile provided by user in file GLOBAL.SHP"); return;
-    case 9:
-    case 10:
+    case Npr_Numerical: List_Line("(a)", " => Numerical profile provided by user in file GLOBAL.SHP"); return;
+    case Npr_TOF_Exp_PV:
+    case Npr_TOF_Epithermal:
       List_Line("(a,/,a,/,a,/,a)", " => T.O.F Profile Function #1 ",
                 "    Decay double Exponential convoluted with pseudo-Voigt:",
                 "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
                 "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  ");
       return;
-    case 11:
+    case Npr_Split_PV:
       List_Line("(a,/,a,/,a,/,a,/,a,/,a)", " => Split pseudo-Voigt function ",
                 "    For x<=0 eta and FWHM (H) are different than for x>0",
                 "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)",
@@ -95,7 +97,7 @@ void Write_Profile_Description(int pattern) {
                 "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}",
                 "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)");
       return;
-    case 12: {
+    case Npr_PV_Axial: {
       std::vector<std::string> lines = {" => Pseudo-Voigt function (ETA variable)",
                                         "                 X-parameter correspond to: ETA=ETA0+X*2theta",
                                         "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)",
@@ -105,7 +107,7 @@ void Write_Profile_Description(int pattern) {
       Ensure_Quadrature_Tables();
       return;
     }
-    case 13:
+    case Npr_TOF_Ikeda_Carpenter:
       List_Line("(a,/,a,/,a)", " => T.O.F Profile Function #3 ",
                 "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",
                 "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  ");
@@ -116,11 +118,11 @@ void Write_Profile_Description(int pattern) {
 
 bool Numerical_Profile_Needed() {
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    if (PCR_Patterns[p].Npr == 8) return true;
+    if (PCR_Patterns[p].Npr == Npr_Numerical) return true;
     // A phase may choose the numerical profile for one pattern on its own.
     for (int k = 1; k <= PCR.Nph; ++k) {
       const PCR_Phase_Type& ph = PCR_Phases[k];
-      if (ph.Contrib[p] != 0 && ph.Npr[p] == 8) return true;
+      if (ph.Contrib[p] != 0 && ph.Npr[p] == Npr_Numerical) return true;
     }
   }
   return false;
@@ -171,7 +173,7 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const std::size_t p = pattern;
-  const bool integrated = std::abs(ph.Irf[p]) == 4 || PCR.Cry == 4;
+  const bool integrated = std::abs(ph.Irf[p]) == 4 || PCR.Cry == Cry_All_Integrated;
   if (integrated) Write_Integrated_Banner(pattern);
   else List_Line("(/,a,i3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", pattern);
 
@@ -190,9 +192,10 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
     List_Integrated_Starting_Values(phase, pattern);
   } else {
     Adjust_First_Preferred_Orientation(phase, pattern);
-    if (pat.Uni == 1) {
+    if (pat.Uni == Uni_TOF) {
       // Only these profiles have a time-of-flight peak shape in the cycle.
-      if (ph.Contrib[p] != 0 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
+      if (ph.Contrib[p] != 0 && npr != Npr_TCH && npr != Npr_TOF_Exp_PV && npr != Npr_TOF_Epithermal &&
+          npr != Npr_TOF_Ikeda_Carpenter)
         Show_Stop_Warning(
             " => Profile function " + std::to_string(npr) + " has no time-of-flight peak shape: use 7, 9, 10 or 13", 1);
       List_TOF_Profile_Parameters(phase, pattern);
@@ -215,22 +218,22 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
     if (pat.Ratio_Negative != 0)
       List_Line("(a,3f10.5)", " => U2,V2,W2 for lambda(2) :", PAR(phase, 43, pattern), PAR(phase, 44, pattern),
                 PAR(phase, 45, pattern));
-    if (npr == 11) {
+    if (npr == Npr_Split_PV) {
       List_Line("(a,3f10.5)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", PAR(phase, 46, pattern),
                 PAR(phase, 47, pattern), PAR(phase, 48, pattern));
       List_Line("(a,2f10.5)", " => Split pV right EtaR0 and Xr parameters: ", PAR(phase, 49, pattern),
                 PAR(phase, 50, pattern));
       List_Line("(a,2f10.5)", " => Left and right Par (FWHM ~ Par/tanT):", PAR(phase, 41, pattern),
                 PAR(phase, 42, pattern));
-    } else if (npr == 4) {
+    } else if (npr == Npr_Triple_PV) {
       List_Line("(a,2f10.5)", " => Further shape parameters :", PAR(phase, 41, pattern), PAR(phase, 42, pattern));
-    } else if (npr == 12 || (npr == 7 && pat.Uni == 0)) {
+    } else if (npr == Npr_PV_Axial || (npr == Npr_TCH && pat.Uni == Uni_Angle)) {
       List_Line("(a,2f10.5)", " => Further shape parameters (S_L and D_L):", PAR(phase, 41, pattern),
                 PAR(phase, 42, pattern));
       List_Line("(a,/,a)", "    S_L is source width/detector distance", "    D_L is detector width/detector distance");
     }
   }
-  if (npr == 7) {
+  if (npr == Npr_TCH) {
     float& x = PAR(phase, 15, pattern);
     float& y = PAR(phase, 16, pattern);
     // A negative X or Y that leaves the Lorentzian width positive over the whole pattern (the
@@ -238,10 +241,10 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
     // again starts where the run ended. Y/cos(theta) + X tan(theta) has the sign of
     // Y + X sin(theta), monotonic in theta; in energy the width X E + Y is linear.
     bool positive = false;
-    if (pat.Uni == 0) {
+    if (pat.Uni == Uni_Angle) {
       const float s_lo = std::sin(0.5f * pat.Thmin * 0.017453292f), s_hi = std::sin(0.5f * pat.Thmax * 0.017453292f);
       positive = y + x * s_lo >= 0.0f && y + x * s_hi >= 0.0f;
-    } else if (pat.Uni == 2) {
+    } else if (pat.Uni == Uni_Energy) {
       positive = x * pat.Thmin + y >= 0.0f && x * pat.Thmax + y >= 0.0f;
     }
     if ((x < 0.0f || y < 0.0f) && !positive) {

@@ -37,6 +37,7 @@
 #include "strings/fixed_text.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -98,7 +99,7 @@ void Prepare_Context(Block_Context& c, int pattern, int phase) {
     c.step = pat.Step;
   }
   auto par = [&](int slot) { return PAR(phase, slot, pattern); };
-  if (c.uni == 1) {
+  if (c.uni == Uni_TOF) {
     c.sig2 = irf.Sig2_i + par(3) + par(34);
     c.sig1 = irf.Sig1_i + par(4);
     c.sig0 = irf.Sig0_i + par(5);
@@ -183,7 +184,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   float u = 0.0f, x = 0.0f, w_cross = 1.0f;
   float shift = 0.0f;
   switch (c.uni) {
-    case 0: {
+    case Uni_Angle: {
       sin2 = s * s * lam * lam;
       if (sin2 < 1.0e-10f || sin2 >= 1.0f) return false;
       sin_t = std::sqrt(sin2);
@@ -197,9 +198,9 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
       x = u + c.z0 + displacement;
       break;
     }
-    case 1: {
+    case Uni_TOF: {
       Calc_Anisotropic_Shift(p, n_next, iw, hr[0], hr[1], hr[2], c.phase, d, shift, q, st.Q);
-      if (c.npr_pattern == 10) {
+      if (c.npr_pattern == Npr_TOF_Epithermal) {
         w_cross = 0.5f *
                   quellix::profiles::Compute_Erfc((pat.GLB[8] + irf.wcross_i) * (pat.GLB[7] + irf.xcross_i - 1.0f / d));
         u = w_cross * (c.dtt1 * d + pat.GLB[1] + irf.Zero_i) +
@@ -211,7 +212,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
       }
       break;
     }
-    case 2: {
+    case Uni_Energy: {
       Calc_Anisotropic_Shift(p, n_next, iw, hr[0], hr[1], hr[2], c.phase, 1.0f / d, shift, q, st.Q);
       u = c.dtt1 / d;
       x = u + c.z0 + c.dtt2 / (d * d) + shift;
@@ -240,7 +241,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   ra.ICOD(n, p) = 0;
 
   float lp = 0.0f;
-  Calc_LP_Factor(c.phase, p, c.uni == 0 ? sin2 : d, sin_t, cos_t, u, lp, iw);
+  Calc_LP_Factor(c.phase, p, c.uni == Uni_Angle ? sin2 : d, sin_t, cos_t, u, lp, iw);
 
   std::int32_t code = 0;
   if (pure_satellite) {
@@ -264,11 +265,11 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   }
 
   if (c.res != 0) {
-    if (c.uni == 0) {
+    if (c.uni == Uni_Angle) {
       Calc_Instrumental_Widths(p, iw, n, u, tan_t * tan_t, tan_t, cos_t);
-    } else if (c.uni == 1) {
+    } else if (c.uni == Uni_TOF) {
       if (irf.AlfBet_Table || irf.SigGam_Table) Interpolate_Resolution_Table(p, n, d);
-    } else if (c.uni == 2) {
+    } else if (c.uni == Uni_Energy) {
       Calc_Instrumental_Widths(p, iw, n, u, u * u, u, 1.0f);
     }
   }
@@ -294,7 +295,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   const float ig = par(34);
   const float uu = st.U[iw], vv = st.V[iw], ww = st.W[iw];
   float hwidth = 0.0f, eta = 0.0f;
-  if (c.uni == 1) {
+  if (c.uni == Uni_TOF) {
     const float xi = par(49);
     const float sig = d * d * (d * d * c.sig2 + c.sig1 + strain * (1.0f - xi) * (1.0f - xi)) +
                       (c.dtt1 * d * xl) * (c.dtt1 * d * xl) / 5.5451775f + c.sig0 + ra.GGI(n, p);
@@ -304,22 +305,22 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     ra.HALFL(n, p) = gam;
     ra.REFS(n, 1, p) = hwidth;
     ra.GAM(n, p) = eta;
-    if (c.npr == 7) {
+    if (c.npr == Npr_TCH) {
       ra.REFS(n, 5, p) = 0.0f;
       ra.REFS(n, 6, p) = 0.0f;
-    } else if (c.npr_pattern == 10) {
+    } else if (c.npr_pattern == Npr_TOF_Epithermal) {
       ra.REFS(n, 5, p) = 1.0f / (w_cross * (c.a0 + c.a1 * d) + (1.0f - w_cross) * (c.a0t - c.a1t / d));
       ra.REFS(n, 6, p) = 1.0f / (w_cross * (c.b0 + c.b1 * d) + (1.0f - w_cross) * (c.b0t - c.b1t / d));
-    } else if (c.npr_pattern == 9) {
+    } else if (c.npr_pattern == Npr_TOF_Exp_PV) {
       ra.REFS(n, 5, p) = c.a1 / d + c.a0 + ra.ALFI(n, p);
       ra.REFS(n, 6, p) = c.b1 / (d * d * d * d) + c.b0 + ra.BETI(n, p);
-    } else if (c.npr_pattern == 13) {
+    } else if (c.npr_pattern == Npr_TOF_Ikeda_Carpenter) {
       ra.REFS(n, 5, p) = 1.0f / (d * c.a1 * pat.GLB[9] + c.a0) + ra.ALFI(n, p);
       ra.REFS(n, 6, p) = ra.BETI(n, p) + 1.0f / c.b0;
     }
-  } else if (c.npr == 7 && (c.uni == 0 || c.uni == 2)) {
+  } else if (c.npr == Npr_TCH && (c.uni == Uni_Angle || c.uni == Uni_Energy)) {
     float hl, hg2;
-    if (c.uni == 0) {
+    if (c.uni == Uni_Angle) {
       const float r = xl * (360.0f / static_cast<float>(M_PI)) * lam / cos_t;
       hl = (size + st.Y) / cos_t + st.X * tan_t + ra.CCI(n, p);
       hg2 = (uu + strain) * tan_t * tan_t + vv * tan_t + ww + r * r + ra.GGI(n, p) + ig / (cos_t * cos_t);
@@ -333,10 +334,10 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     ra.HALFG(n, p) = hg;
     ra.REFS(n, 1, p) = hwidth;
     ra.GAM(n, p) = eta;
-  } else if (c.uni == 0) {
+  } else if (c.uni == Uni_Angle) {
     const float r = xl * (360.0f / static_cast<float>(M_PI)) * lam / cos_t;
     float h2 = (uu + strain) * tan_t * tan_t + ig / (cos_t * cos_t) + r * r + vv * tan_t + ww;
-    if (c.npr == 11) {
+    if (c.npr == Npr_Split_PV) {
       const float t2 = tan_t * tan_t;
       if (x <= 90.0f) h2 += par(17) / t2;  // Shp1 on the left
       float right = par(46) * t2 + par(47) * tan_t + par(48);
@@ -344,20 +345,20 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
       ra.HALFL(n, p) = Safe_Sqrt(right);
     }
     ra.REFS(n, 1, p) = Safe_Sqrt(h2);
-  } else if (c.uni == 2) {
+  } else if (c.uni == Uni_Energy) {
     ra.REFS(n, 1, p) = Safe_Sqrt(size + ig + ww + u * (u * (strain + uu) + vv));
   } else if (c.uni == 3 || c.uni == 4) {
     const float v = std::abs(size + ig + ww + 2.0f * s * (2.0f * s * uu + strain + vv));
     ra.REFS(n, 1, p) = c.uni == 3 ? 2.0f * static_cast<float>(M_PI) * v : v;
   }
   float m_norm = 0.0f;
-  if (c.uni == 0 && (c.npr != 7 || c.generating)) m_norm = cos_t * sin2 * c.n0;
-  if (c.uni == 1) m_norm = c.n0 / (d * d * d * d);
-  if (c.uni == 2 && (c.npr != 7 || c.generating)) m_norm = c.n0 * q;
+  if (c.uni == Uni_Angle && (c.npr != Npr_TCH || c.generating)) m_norm = cos_t * sin2 * c.n0;
+  if (c.uni == Uni_TOF) m_norm = c.n0 / (d * d * d * d);
+  if (c.uni == Uni_Energy && (c.npr != Npr_TCH || c.generating)) m_norm = c.n0 * q;
 
   ra.REFS(n, 2, p) = u;
   ra.REFS(n, 3, p) = layer_factor * lp * c.intensity_factor;
-  ra.REFS(n, 4, p) = c.uni == 0 ? sin2 : d;
+  ra.REFS(n, 4, p) = c.uni == Uni_Angle ? sin2 : d;
 
   // Starting squared structure factors of profile-matching phases. A zero scale, multiplicity
   // or factor cannot divide: the estimate then uses 1 for it.
@@ -368,11 +369,11 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   auto set_corr = [&]() {
     float intensity = 0.0f;
     const Mat3f& gr = ph.Phase_Cell.GR;
-    if (c.uni == 0) {
+    if (c.uni == Uni_Angle) {
       Calc_Pref_Orientation_CW(p, n, iw, c.phase, q, s * s, hr, gr, sin_t, intensity, false);
-    } else if (c.uni == 1) {
+    } else if (c.uni == Uni_TOF) {
       Calc_Pref_Orientation_TOF(p, n, c.phase, q, s * s, hr, gr, intensity, false);
-    } else if (c.uni == 2) {
+    } else if (c.uni == Uni_Energy) {
       Calc_Pref_Orientation_ED_List(p, n, c.phase, q, s * s, hr, gr, intensity);
     }
   };
@@ -382,7 +383,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     return std::max(net * ra.REFS(n, 1, p) / std::max(1.0f, m_norm), 0.001f);
   };
   if (c.generating) {
-    if (ajbt == 2) {
+    if (ajbt == Jbt_Profile_Fixed_Scale) {
       if (c.nat > 0) {
         float f2 = 0.0f;
         const SF_Phase_Type& sp = SF_Data.Phases[c.phase];
@@ -397,8 +398,9 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     }
   } else {
     const float rho = c.rho[iw];
-    if (ajbt == 2 || ajbt == 3) {
-      if (c.jbt == -3 || (c.jbt == -2 && std::abs(c.irf) == 2)) ra.FF(n, p) = rec.F * rec.F;
+    if (ajbt == Jbt_Profile_Fixed_Scale || ajbt == Jbt_Profile_Variable_Scale) {
+      if (c.jbt == -Jbt_Profile_Variable_Scale || (c.jbt == -Jbt_Profile_Fixed_Scale && std::abs(c.irf) == 2))
+        ra.FF(n, p) = rec.F * rec.F;
       set_corr();
     } else if (std::abs(c.irf) == 2) {
       ra.REFS(n, 3, p) = lp * rec.F;
@@ -409,11 +411,11 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     }
     if (ph.Sol == 1 && c.irf == 1) ra.FHASEN(n, p) = rec.Phi;
     const float corr = ra.CORR(n, p) > 0.0f ? ra.CORR(n, p) : 1.0f;
-    if (c.jbt == 3) {
+    if (c.jbt == Jbt_Profile_Variable_Scale) {
       ra.FF(n, p) = rec.F * rho / (mult_f * lp_f * corr);
-    } else if (c.jbt == 2 && std::abs(c.irf) == 2) {
+    } else if (c.jbt == Jbt_Profile_Fixed_Scale && std::abs(c.irf) == 2) {
       ra.FF(n, p) = rec.F * rho / (mult_f * lp_f * scale * corr);
-    } else if (ajbt == 2 && c.irf == 1) {
+    } else if (ajbt == Jbt_Profile_Fixed_Scale && c.irf == 1) {
       ra.FF(n, p) = observed_estimate() * rho / (mult_f * lp_f * scale);
     }
   }
@@ -513,7 +515,7 @@ float Phase_Peak_Width(int pattern, int phase, float theta, bool magnitude) {
   const float h2 = PAR(phase, 34, pattern) / (ct * ct) + tt * (tt * PAR(phase, 3, pattern) + PAR(phase, 4, pattern)) +
                    PAR(phase, 5, pattern);
   float h = magnitude ? std::sqrt(std::abs(h2)) : (h2 >= 1.0e-20f ? std::sqrt(h2) : 1.0e-10f);
-  if (ph.Npr[pattern] == 7) {
+  if (ph.Npr[pattern] == Npr_TCH) {
     const float hl = PAR(phase, 16, pattern) / ct + PAR(phase, 15, pattern) * tt;
     float total = 0.0f, eta = 0.0f;
     Calc_TCH_Width_Eta(h, hl, total, eta);
@@ -529,7 +531,7 @@ float CW_Theta_Limit(int pattern, int phase) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
   const float thmax = pat.Thmax * 0.5f * Deg;
   float e = 0.0f;
-  if (!(std::abs(ph.Jbt) == 2 && ph.Nat == 0)) {
+  if (!(std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale && ph.Nat == 0)) {
     const float h = Phase_Peak_Width(pattern, phase, thmax, true);
     e = std::isfinite(h) ? std::min(pat.Wdt * h, 10.0f) : 10.0f;
   }
@@ -540,7 +542,7 @@ CW_Generation_Top CW_Generation_Limit(int pattern, int phase) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   PCR_Phase_Type& ph = PCR_Phases[phase];
   float e = 0.0f;
-  if (!(std::abs(ph.Jbt) == 2 && ph.Nat == 0)) {
+  if (!(std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale && ph.Nat == 0)) {
     e = pat.Wdt * Phase_Peak_Width(pattern, phase, pat.Thmax * 0.25f * Deg, false) * (ph.Nvk > 0 ? 6.0f : 3.0f);
     if (pat.Lambda1 < 0.5f) e *= 0.5f;
     if (pat.Lambda1 > 2.5f) e *= 3.0f;
@@ -567,7 +569,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
 
   float s_min = 0.0f, s_max = 0.0f, d_min = 0.0f, d_max = 0.0f;
   switch (c.uni) {
-    case 0: {
+    case Uni_Angle: {
       const float l1 = pat.Lambda1;
       s_min = std::max(std::sin(pat.Thmin * 0.5f * Deg) / l1, 0.001f);
       const CW_Generation_Top top = CW_Generation_Limit(pattern, phase);
@@ -582,10 +584,10 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
       d_min = 0.5f / s_max;
       break;
     }
-    case 1: {
+    case Uni_TOF: {
       float t_lo = pat.Thmin;
       if (pat.Nex >= 1 && t_lo >= pat.Excl_Low[1] && t_lo < pat.Excl_High[1]) t_lo = pat.Excl_High[1];
-      d_max = c.npr_pattern == 10 && c.dtt1t != 0.0f ? pat.Thmax / c.dtt1t : pat.Thmax / c.dtt1;
+      d_max = c.npr_pattern == Npr_TOF_Epithermal && c.dtt1t != 0.0f ? pat.Thmax / c.dtt1t : pat.Thmax / c.dtt1;
       d_min = TOF_Lower_D(t_lo / c.dtt1, d_user);
       s_min = 0.0f;
       s_max = 0.5f / d_min;
@@ -594,7 +596,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
       c.n0 = c.step * 4.0f * static_cast<float>(M_PI) * c.volume / c.dtt1;
       break;
     }
-    case 2: {
+    case Uni_Energy: {
       float e_top = pat.Thmax;
       const std::size_t last = std::max(pat.Nex, 0);
       if (pat.Nex >= 1 && e_top > pat.Excl_Low[last] && e_top <= pat.Excl_High[last]) e_top = pat.Excl_Low[last];
@@ -630,7 +632,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
   const int ajbt = std::abs(ph.Jbt);
   const bool shubnikov = ph.Magnetic.Shubnikov_Input;
   if (ph.Isy == 0 || shubnikov) {
-    if ((ajbt == 10 || ajbt == 15) && !shubnikov) {
+    if ((ajbt == Jbt_Nuclear_Magnetic || ajbt == Jbt_Modulated) && !shubnikov) {
       const std::string symbol = Laue_Generation_Symbol(ph.Magnetic.SpG.Lattice_Type, ph.Magnetic.SpG.Laue_Class);
       quellix::spacegroups::Set_SpaceGroup(symbol, group);
       List_Line("(/,a,a5,a,i3)", " => Laue symmetry ", quellix::strings::Fit_Text(group.Laue_Class, 5),
@@ -649,7 +651,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
     }
   } else {
     std::string& symbol = ph.Magnetic.SpG_Symbol;
-    if (ajbt == 1 || ajbt == 5 || ajbt == 10) {
+    if (ajbt == Jbt_Magnetic || ajbt == Jbt_Conical || ajbt == Jbt_Nuclear_Magnetic) {
       const std::string t = quellix::strings::Fit_Text(symbol, 20);
       const char l = t[0];
       if (std::string("PABCIFR").find(l) != std::string::npos && t.substr(1, 3) == " 1 ")
@@ -686,13 +688,13 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
   }
   if (d_user > 0.001f) {
     List_Line("(a,f14.6,a)", " => Generation of reflections limited by user to d > dmin: ", d_user, " Angstroms");
-    if (c.uni == 0) {
+    if (c.uni == Uni_Angle) {
       c.x_hi = std::min(c.x_hi, 2.0f * quellix::math::Arcsin_Deg(pat.Lambda1 * 0.5f / d_user));
       List_Line("(a,f14.6,a)", "                                         2Theta(max) = ", c.x_hi, " degrees ");
-    } else if (c.uni == 1) {
+    } else if (c.uni == Uni_TOF) {
       c.x_lo = std::max(c.x_lo, c.dtt1 * d_user);
       List_Line("(a,f14.6,a)", "                                         T.O.F.(min) = ", c.x_lo, " micro-seconds ");
-    } else if (c.uni == 2) {
+    } else if (c.uni == Uni_Energy) {
       c.x_hi = std::min(c.x_hi, c.dtt1 / d_user);
       List_Line("(a,f14.6,a)", "                                         Energy(max) = ", c.x_hi, " KeV ");
     }
@@ -777,7 +779,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
   const float l1 = pat.Lambda1;
 
   switch (c.uni) {
-    case 0: {
+    case Uni_Angle: {
       const float th_lim = CW_Theta_Limit(pattern, phase);
       c.x_hi = 2.0f * th_lim / Deg;
       c.x_lo = pat.Thmin;
@@ -787,7 +789,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
       c.n0 = c.step * c.volume * 0.8772982f / (l1 * l1 * l1);
       break;
     }
-    case 1: {
+    case Uni_TOF: {
       const float d_lo = TOF_Lower_D(pat.Thmin / c.dtt1, d_user);
       c.x_hi = pat.Thmax;
       c.x_lo = d_lo * c.dtt1;
@@ -795,7 +797,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
       c.n0 = c.step * 4.0f * static_cast<float>(M_PI) * c.volume / c.dtt1;
       break;
     }
-    case 2:
+    case Uni_Energy:
       c.x_hi = pat.Thmax;
       c.x_lo = pat.Thmin;
       c.s_max = 0.5f * pat.Thmax / c.dtt1;
@@ -815,13 +817,13 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
   }
   if (d_user > 0.001f) {
     List_Line("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", d_user, " Angtroms");
-    if (c.uni == 0) {
+    if (c.uni == Uni_Angle) {
       c.x_hi = std::min(c.x_hi, 2.0f * quellix::math::Arcsin_Deg(l1 * 0.5f / d_user));
       List_Line("(a,f14.6,a)", "                                2Theta(max) = ", c.x_hi, " degrees ");
-    } else if (c.uni == 1) {
+    } else if (c.uni == Uni_TOF) {
       c.x_lo = std::max(c.x_lo, d_user * c.dtt1);
       List_Line("(a,f14.6,a)", "                                T.O.F.(min) = ", c.x_lo, " micro-seconds ");
-    } else if (c.uni == 2) {
+    } else if (c.uni == Uni_Energy) {
       c.x_hi = std::min(c.x_hi, c.dtt1 / d_user);
       List_Line("(a,f14.6,a)", "                                Energy(max) = ", c.x_hi, " KeV ");
     }
@@ -865,7 +867,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
     if (qs::Read_List(std::string_view(line).substr(at + 4), atz) == 0) ph.ATZ = atz;
   }
   const int nvk = ph.Nvk;
-  const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10;
+  const bool magnetic = std::abs(ph.Jbt) == Jbt_Magnetic || std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic;
   if (nvk > 0) {
     qs::Read_Record(Hkl_Unit, line);
     int count = -1;

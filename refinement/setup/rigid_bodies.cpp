@@ -19,6 +19,7 @@
 #include "strings/fixed_text.h"
 #include "strings/words_and_numbers.h"
 #include "system/list_directed.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -70,7 +71,7 @@ void List_Rigid_Body_Atoms(int k) {
 }
 
 void Convert_Search_Angle_Limits() {
-  if (PCR.Cry != 3 || PCR.Nre < 1) return;
+  if (PCR.Cry != Cry_Annealing || PCR.Nre < 1) return;
   Refined_Params_Type& rp = Refined_Params;
   if (!rp.VL_Ch.allocated || !rp.NAMPAR.allocated) return;
   for (int t = 1; t <= PCR.Nre; ++t) {
@@ -181,7 +182,7 @@ void Set_Local_Axes_Rotations(int k) {
     if (a.Spc < 1 || a.Spc > Max_Form_Factor_Records) continue;
     Multipole_Record& r = Multipole_Records[a.Spc];
     // The atom listing of a nuclear-and-magnetic phase has already given the frame's source.
-    const bool listed = std::abs(ph.Jbt) == 10;
+    const bool listed = std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic;
     if (r.Neighbour_Frame) {
       if (!listed)
         List_Line("(a,a)", " Local cartesian axes obtained from the following info: ",

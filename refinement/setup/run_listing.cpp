@@ -17,6 +17,8 @@
 #include "shell/shell_state.h"
 #include "shell/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -27,25 +29,25 @@ using quellix::strings::Fit_Text;
 using quellix::strings::Trim_Right;
 
 void Results_Line(std::string_view format, const auto&... values) {
-  qs::Write_Format_To_Unit(Unit_Results, format, values...);
+  qs::Write_Format_To_Unit(Rpa_Unit, format, values...);
 }
 
 // The radiation line of the pattern's job, empty for the calculation jobs.
 std::string Radiation_Line(const PCR_Pattern_Type& pat) {
-  const bool integrated = PCR.Cry != 0 || pat.Int;
+  const bool integrated = PCR.Cry != Cry_Profile || pat.Int;
   switch (pat.Job) {
-    case 0:
+    case Job_Xray:
       return integrated ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)"
                         : " => Global Refinement of X-ray powder diffraction data";
-    case 1:
-    case -1:
+    case Job_Neutron:
+    case Job_Neutron_TOF:
       return integrated ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or "
                           "Flipping Ratios"
                         : " => Global Refinement of neutron powder data ";
-    case 4:
-    case -4:
-      return PCR.Cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
-                          : " => Global Refinement of Electron diffraction data ";
+    case Job_Electron:
+    case Job_Electron_SF:
+      return PCR.Cry != Cry_Profile ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
+                                    : " => Global Refinement of Electron diffraction data ";
     default: return {};
   }
 }
@@ -64,8 +66,8 @@ const char* Geometry_Line(int ilo) {
 
 const char* Abscissa_Line(int uni) {
   switch (uni) {
-    case 1: return " => Abcisa variable is T.O.F. in microsecs";
-    case 2: return " => Abcisa variable is Energy in Kev";
+    case Uni_TOF: return " => Abcisa variable is T.O.F. in microsecs";
+    case Uni_Energy: return " => Abcisa variable is Energy in Kev";
     case 3: return " => Abcisa variable is Q in recipr. Angstr";
     case 4: return " => Abcisa variable is S in recipr. Angstr";
     default: return nullptr;
@@ -74,7 +76,7 @@ const char* Abscissa_Line(int uni) {
 
 void Write_Weighting_Scheme(int pattern) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  const bool integrated = PCR.Cry != 0 || pat.Int;
+  const bool integrated = PCR.Cry != Cry_Profile || pat.Int;
   const auto& w = WGHT(pattern).W;  // a, b, c, d, e, f in 1..6
   switch (pat.Iwg) {
     case 1:
@@ -133,24 +135,24 @@ void Write_Pattern_Conditions(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   Setup_Pattern_State& st = Setup_Patterns[pattern];
   Both_Lines("(/,a,i3,/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", pattern);
-  if (pat.Job == 0) st.Xray_Mark = true;
+  if (pat.Job == Job_Xray) st.Xray_Mark = true;
   const std::string radiation = Radiation_Line(pat);
   if (!radiation.empty()) Both_Lines("(a)", radiation);
-  if (pat.Job == 0 && pat.Uni == 2) Both_Lines("(a)", " => Energy Dispersive X-ray data");
-  if (pat.Job == -1) Both_Lines("(a)", " => Neutron Time-Of-Flight data");
-  if (pat.Job == -4) Both_Lines("(a)", " => Calculation of Electron Diffraction structure factors");
+  if (pat.Job == Job_Xray && pat.Uni == Uni_Energy) Both_Lines("(a)", " => Energy Dispersive X-ray data");
+  if (pat.Job == Job_Neutron_TOF) Both_Lines("(a)", " => Neutron Time-Of-Flight data");
+  if (pat.Job == Job_Electron_SF) Both_Lines("(a)", " => Calculation of Electron Diffraction structure factors");
   if (pat.Cor != 0) Both_Lines("(a)", " => Intensities corrections in file *.cor");
   // The background-file flag is the pattern's own, whatever the run does with the patterns.
   Set_Background_File_Flag(pattern);
-  if (PCR.Cry != 0) return;
-  if (pat.Job == 2) {
+  if (PCR.Cry != Cry_Profile) return;
+  if (pat.Job == Job_Xray_Calc) {
     st.Xray_Mark = true;
     List_Line("(a)", " => Pattern calculation, X-ray");
   }
   if (st.Xray_Mark)
     if (const char* line = Geometry_Line(pat.Ilo)) Both_Lines("(a)", line);
   if (const char* line = Abscissa_Line(pat.Uni)) Both_Lines("(a)", line);
-  if (std::abs(pat.Job) == 3) List_Line("(a)", " => Pattern calculation, Neutrons");
+  if (std::abs(pat.Job) == Job_Neutron_Calc) List_Line("(a)", " => Pattern calculation, Neutrons");
   if (std::abs(pat.Job) >= 5) Stop_Setup(" Invalid JOBTYP ");
   List_Line("(a,a,/)", " => Title:", Listed_Title());
   List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of phases: ", PCR.Nph, " => Number of excluded regions: ", pat.Nex,
@@ -170,10 +172,10 @@ void Write_Pattern_Conditions(int pattern) {
 }
 
 void Write_Search_Banner(int cry) {
-  if (cry == 2) {
+  if (cry == Cry_Monte_Carlo) {
     Both_Lines("(a,i3,a)", " => Montecarlo search for a number of ", PCR.Nre, " parameters");
     if (PCR.Nre == 0) Stop_Setup("Montecarlo search for 0 parameters???");
-  } else if (cry == 3) {
+  } else if (cry == Cry_Annealing) {
     Both_Lines("(a,i3,a)", " => Simulated Annealing for a number of ", PCR.Nre, " parameters");
     if (PCR.Nre == 0) Stop_Setup("Simulated Annealing for 0 parameters???");
   }
@@ -218,7 +220,7 @@ void Open_Optional_Files_And_Header() {
     Stop_On_Open_Error();
   }
   List_Line("(/,a,/)", " ==> INPUT/OUTPUT OPTIONS:");
-  if (PCR.Sym == 1) qs::Write_Format_To_Unit(Unit_Symmetry, "(1x,a)", Listed_Title());
+  if (PCR.Sym == 1) qs::Write_Format_To_Unit(Symmetry_Unit, "(1x,a)", Listed_Title());
   if (PCR.Rpa < 1) return;
   const int n = PCR.NPATT;
   Results_Line("(a,a)", "TITL ", Listed_Title());
@@ -281,7 +283,7 @@ void Write_Output_Options() {
 }
 
 void Write_Data_Options() {
-  if (PCR.Cry != 0) return;
+  if (PCR.Cry != Cry_Profile) return;
   for (int p = 1; p <= PCR.NPATT; ++p) {
     const PCR_Pattern_Type& pat = PCR_Patterns[p];
     if (pat.Int) continue;
@@ -302,11 +304,11 @@ void Set_Cycle_Controls() {
   bool one_cycle = PCR.Cry >= 2;
   for (int p = 1; p <= PCR.NPATT; ++p) {
     const int job = std::abs(PCR_Patterns[p].Job);
-    if (job != 0 && job != 1 && job != 4) one_cycle = true;
+    if (job != Job_Xray && job != Job_Neutron && job != Job_Electron) one_cycle = true;
   }
   if (one_cycle) PCR.NCY = 1;
   List_Line("(/,a,i4)", " => Number of cycles: ", PCR.NCY);
-  if (PCR.Cry != 0)
+  if (PCR.Cry != Cry_Profile)
     List_Line("(a,a,f5.2,/,a,f5.2)", " => Relaxation factors ==>", "    for coordinates: ", PCR.R_at,
               " => for anisotropic temperature factors: ", PCR.R_an);
   else

@@ -20,6 +20,7 @@
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -131,7 +132,8 @@ void Enter_User_Sets(int pattern, int user_sets, Species_List_Type& list) {
 
 void Xray_Species(int pattern, int phase, int offset, int atoms, int anode, bool electrons, Species_Search& search) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
-  const bool magnetic = std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15 || ph.Magnetic.Shubnikov_Input;
+  const bool magnetic =
+      std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic || std::abs(ph.Jbt) == Jbt_Modulated || ph.Magnetic.Shubnikov_Input;
   List_Line("(/,a,/)", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   if (electrons) {
     List_Line(
@@ -213,7 +215,8 @@ int Element_Of(std::string_view key) {
 
 void Neutron_Species(int pattern, int phase, int offset, int atoms, Species_Search& search) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
-  const bool magnetic = std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15 || ph.Jbt == -6;
+  const bool magnetic =
+      std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic || std::abs(ph.Jbt) == Jbt_Modulated || ph.Jbt == -Jbt_Modes;
   List_Line("(a,/)", " => Scattering lengths:");
   for (int i = 1; i <= atoms; ++i) {
     const int atom = offset + i;
@@ -365,12 +368,13 @@ void Set_Scattering_Coefficients(int pattern, int phase, int atoms, int user_set
     return;
   }
   const int jbt = std::abs(ph.Jbt);
-  if (jbt == 1 || jbt == 5) {
+  if (jbt == Jbt_Magnetic || jbt == Jbt_Conical) {
     Magnetic_Species(pattern, phase, offset, atoms, search);
     return;
   }
   Neutron_Species(pattern, phase, offset, atoms, search);
-  if (jbt == 10 || jbt == 15 || ph.Jbt == -6) Magnetic_Species(pattern, phase, offset, atoms, search);
+  if (jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated || ph.Jbt == -Jbt_Modes)
+    Magnetic_Species(pattern, phase, offset, atoms, search);
 }
 
 void Set_Xray_Coefficients_By_Name(int set, int pattern) {

@@ -6,6 +6,7 @@
 #include "setup/reflection_sort.h"
 #include "setup/setup_state.h"
 #include "shell/run_arrays.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -18,7 +19,7 @@ void Set_Pattern_Working_Quantities(int phase, int pattern) {
     st.V[iw] = PAR(phase, base + 1, pattern);
     st.W[iw] = PAR(phase, base + 2, pattern);
   }
-  if (PCR_Phases[phase].Npr[pattern] == 7) {
+  if (PCR_Phases[phase].Npr[pattern] == Npr_TCH) {
     st.X = PAR(phase, 15, pattern);
     st.Y = PAR(phase, 16, pattern);
   }

@@ -11,6 +11,7 @@
 #include "setup/setup_output.h"
 #include "shell/run_arrays.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -100,12 +101,12 @@ void List_Limits_And_Search() {
     }
   }
   const PCR_Run_Settings_Type& s = PCR_Settings;
-  if (PCR.Cry == 2) {
+  if (PCR.Cry == Cry_Monte_Carlo) {
     List_Line("(/,a,i7,a,i4,a)", "  => A number of ", s.NCyclM, " random configurations will be tested on ", s.Num_Ref,
               " observations");
     List_Line("(a,i3,a)", "     The best ", s.Nsolu, " solutions will be printed");
     if (s.Nscalef != 0) List_Line("(a)", "     The scale factor will be calculated automatically");
-  } else if (PCR.Cry == 3) {
+  } else if (PCR.Cry == Cry_Annealing) {
     List_Line("(/,a,/)", "  => SIMULATED ANNELING PARAMETERS    ");
     List_Line("(a,f9.5)", "  => The Initial temperature for SA is    :", s.T_ini);
     List_Line("(a,f9.3)", "  => The annealing parameter        is    :", s.Anneal);

@@ -5,27 +5,23 @@
 #include <string_view>
 
 #include "system/format_engine.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
-inline constexpr int Unit_Results = 2;   // .rpa
-inline constexpr int Unit_Symmetry = 3;  // .sym
-inline constexpr int Unit_Listing = 7;   // .out
-inline constexpr int Unit_Summary = 8;   // .sum
-
 template <class... Args>
 void List_Line(std::string_view format, const Args&... values) {
-  quellix::system::Write_Format_To_Unit(Unit_Listing, format, values...);
+  quellix::system::Write_Format_To_Unit(Listing_Unit, format, values...);
 }
 template <class... Args>
 void Summary_Line(std::string_view format, const Args&... values) {
-  quellix::system::Write_Format_To_Unit(Unit_Summary, format, values...);
+  quellix::system::Write_Format_To_Unit(Summary_Unit, format, values...);
 }
 // The listing first, then the summary.
 template <class... Args>
 void Both_Lines(std::string_view format, const Args&... values) {
-  quellix::system::Write_Format_To_Unit(Unit_Listing, format, values...);
-  quellix::system::Write_Format_To_Unit(Unit_Summary, format, values...);
+  quellix::system::Write_Format_To_Unit(Listing_Unit, format, values...);
+  quellix::system::Write_Format_To_Unit(Summary_Unit, format, values...);
 }
 
 // Shows the message in the stop box and ends the run.

@@ -21,14 +21,14 @@
 #include "spacegroups/symmetry_elements.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
 using quellix::system::Write_Format_To_Unit;
 
-namespace {
-constexpr int Symmetry_Unit = 3;
-}
+namespace {}
 
 int Store_Site_Values(int phase, int atom) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
@@ -206,16 +206,16 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
 
 void List_Phase_Symmetry(int phase) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
-  Write_Phase_Symmetry_Info(phase, Unit_Listing);
-  if (std::abs(ph.Jbt) == 1) {
-    Write_Format_To_Unit(Unit_Listing, "(/,a)", "  --------------------------------------------------------------");
-    Write_Format_To_Unit(Unit_Listing, "(a)", "  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE");
-    Write_Format_To_Unit(Unit_Listing, "(a,/)", "  --------------------------------------------------------------");
-    quellix::settings::Report_SpaceGroup(ph.Magnetic.SpG, Unit_Listing, true);
+  Write_Phase_Symmetry_Info(phase, Listing_Unit);
+  if (std::abs(ph.Jbt) == Jbt_Magnetic) {
+    Write_Format_To_Unit(Listing_Unit, "(/,a)", "  --------------------------------------------------------------");
+    Write_Format_To_Unit(Listing_Unit, "(a)", "  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE");
+    Write_Format_To_Unit(Listing_Unit, "(a,/)", "  --------------------------------------------------------------");
+    quellix::settings::Report_SpaceGroup(ph.Magnetic.SpG, Listing_Unit, true);
   } else if (ph.Magnetic.Shubnikov_Input) {
-    quellix::settings::Report_Magnetic_Group(ph.Magnetic.Mag_Group, Unit_Listing, true);
+    quellix::settings::Report_Magnetic_Group(ph.Magnetic.Mag_Group, Listing_Unit, true);
   } else {
-    quellix::settings::Report_SpaceGroup(ph.Magnetic.SpG, Unit_Listing);
+    quellix::settings::Report_SpaceGroup(ph.Magnetic.SpG, Listing_Unit);
   }
   if (PCR.Sym == 1) {
     Write_Format_To_Unit(Symmetry_Unit, "(/,a)", "            --------------------------------");

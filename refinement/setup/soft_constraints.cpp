@@ -10,6 +10,7 @@
 #include "spacegroups/point_rotations.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -49,10 +50,10 @@ void List_Soft_Constraints(int k) {
                                               quellix::strings::Trim_Right(ph.Dist_Label(2, i)), " is ",
                                               ph.Dist_Value[s], " with standard error: ", ph.Dist_Sigma[s]);
       };
-      line(Unit_Listing);
+      line(Listing_Unit);
       List_Line("(a,/,a)", Operation_Head, Columns);
       List_Line("(a)", Restraint_Operator_Line(ph.Dist_Symop[s], ph.Dist_Trans[s]));
-      line(Unit_Summary);
+      line(Summary_Unit);
     }
     Summary_Line("(a)", see);
   }
@@ -68,11 +69,11 @@ void List_Soft_Constraints(int k) {
                                               quellix::strings::Trim_Right(ph.Ang_Label(3, i)), " is ", ph.Ang_Value[s],
                                               " with standard error: ", ph.Ang_Sigma[s]);
       };
-      line(Unit_Listing);
+      line(Listing_Unit);
       List_Line("(a,/,a)", " -> The following operation will be applied to the second and third atoms:", Columns);
       List_Line("(a)", Restraint_Operator_Line(ph.Ang_Symop(1, i), ph.Ang_Trans(1, i)));
       List_Line("(a)", Restraint_Operator_Line(ph.Ang_Symop(2, i), ph.Ang_Trans(2, i)));
-      line(Unit_Summary);
+      line(Summary_Unit);
     }
     Summary_Line("(a)", see);
   }

@@ -9,6 +9,7 @@
 #include "setup/setup_output.h"
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -73,14 +74,14 @@ void List_Vector_Records(int k, Table& table, int count, const char* title, cons
 
 void List_Symmetry_Modes(int k) {
   const PCR_Phase_Type& ph = PCR_Phases[k];
-  if (ph.Jbt != 6 && ph.Jbt != -6) return;
-  const int ns = ph.N_Amplitudes, nm = ph.Jbt == -6 ? ph.N_Mag_Amplitudes : 0, no = ph.N_Occ_Amplitudes;
+  if (ph.Jbt != Jbt_Modes && ph.Jbt != -Jbt_Modes) return;
+  const int ns = ph.N_Amplitudes, nm = ph.Jbt == -Jbt_Modes ? ph.N_Mag_Amplitudes : 0, no = ph.N_Occ_Amplitudes;
   List_Vector_Records(k, Vector_Modes, ph.N_vector_modes, " ==>  Polarisation Vectors of Symmetry Modes for each atom ",
                       "      Number of vector modes: ",
                       " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff",
                       "  W A R N I N G! The following polarisation vector contribution not applied ");
   List_Amplitudes(ph, " ==>   Amplitudes of Symmetry Modes  ", 1, ns);
-  if (ph.Jbt == -6) {
+  if (ph.Jbt == -Jbt_Modes) {
     List_Vector_Records(k, Magnetic_Modes, ph.N_magnetic_modes,
                         " ==>  Basis Vectors of Magnetic Symmetry Modes for each atom ",
                         "      Number of magnetic vector modes: ",

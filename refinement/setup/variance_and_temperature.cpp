@@ -14,6 +14,7 @@
 #include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -115,7 +116,7 @@ void Read_Variance_Corrections(int pattern, int n) {
   const int nodes = counted - 1;
   // 6-7. Interpolation of the correction at every point.
   std::vector<float> corr(n + 1, 0.0f);
-  if (pat.Uni == 0 || pat.Uni == 1) {
+  if (pat.Uni == Uni_Angle || pat.Uni == Uni_TOF) {
     const float u = (kind == 2 || kind == 3) ? 1.0f : 0.0f;
     const float m = kind == 2 ? 1.0f : kind == 3 ? 6.2831855f : 0.0f;
     const float zero = pat.GLB[1];
@@ -123,7 +124,7 @@ void Read_Variance_Corrections(int pattern, int n) {
       const float x = Pattern_Arrays.TXV(i, pattern);
       float s = 0.0f;
       if (u != 0.0f) {
-        s = pat.Uni == 0 ? 2.0f * std::sin((x - zero) / 114.59156f) / pat.Lambda1 : pat.Dtt1_Total / x;
+        s = pat.Uni == Uni_Angle ? 2.0f * std::sin((x - zero) / 114.59156f) / pat.Lambda1 : pat.Dtt1_Total / x;
       }
       const float J = (1.0f - u) * x + m * s;
       corr[i] = Interpolate_Variance_Correction(a.data(), c.data(), nodes, J);

@@ -1,6 +1,7 @@
 // Basis-function magnetic structure factor: per operator the moment V_s = Q sum_b C_b u_b B_b(s)
 // of the atom's representation, summed with exp(2 pi i (H_s.r + tau_s + eps MagPh)).
 #include "sfac/basis_function_sf.h"
+#include "pcr/pcr_codes.h"
 
 #include <cmath>
 
@@ -29,7 +30,7 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   const Mat3f Q = (opt.TM && !twin) ? TM : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const int jbt = ph.Jbt < 0 ? -ph.Jbt : ph.Jbt;
   int c = cen;
-  if ((jbt == 10 || jbt == 15) && ph.Time_Rev[nsym + 1] == -1) c = 1;
+  if ((jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated) && ph.Time_Rev[nsym + 1] == -1) c = 1;
   const bool keq = kappa >= 0 && kappa <= ph.Nvk && ph.K_Equiv_Minus_K[kappa] != 0;
   const float fc = (ph.Nvk == 0 || (ph.Hel != 1 && keq)) ? 1.0f : 0.5f;
   const float eps = static_cast<float>(K_Sign(ph, kappa));
@@ -52,7 +53,8 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   }
   const Interaction_Metric metric = Make_Interaction_Metric(ph, pattern, Hp, s2);
   const bool deriv = !annealing && Derivatives_Wanted(phase);
-  const double p0 = (jbt == 10 || jbt == 15) && c == 2 ? Magnetic_Constant_Half : Magnetic_Constant;
+  const double p0 =
+      (jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated) && c == 2 ? Magnetic_Constant_Half : Magnetic_Constant;
   // Vectors 10 to 12 have no coefficient of their own (the reader refuses them).
   const int nbas = ph.N_Bas < SF_Max_Coefficients ? ph.N_Bas : SF_Max_Coefficients;
   const Complex I(0.0f, 1.0f);

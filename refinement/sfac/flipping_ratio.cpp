@@ -13,6 +13,7 @@
 #include "sfac/sf_common.h"
 #include "setup/setup_output.h"
 #include "shell/run_dimensions.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -267,7 +268,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     const long long key = static_cast<long long>(pattern) * 100000000LL + reflection;
     if (Scale_Reported.insert(key).second)
       quellix::messages::Show_Error_Box(
-          "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.", Unit_Listing);
+          "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.", Listing_Unit);
   }
   const CD FM0 = FM;  // unscaled
   FM *= Sc;

@@ -2,6 +2,7 @@
 // (R - i zeta I / f) exp(i phi_s); one pass over atoms and operators also gathers the position
 // sums of the derivatives.
 #include "sfac/magnetic_operator_sf.h"
+#include "pcr/pcr_codes.h"
 
 #include <cmath>
 
@@ -110,7 +111,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
   const Mat3f TM = opt.TM ? To_Real(*opt.TM) : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const Vec3f Hp = twin ? Row_Times(h, TM) : h;
   const int jbt = ph.Jbt < 0 ? -ph.Jbt : ph.Jbt;
-  const bool tr_centre = (jbt == 10 || jbt == 15) && ph.Time_Rev[nsym + 1] == -1;
+  const bool tr_centre = (jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated) && ph.Time_Rev[nsym + 1] == -1;
   int n = nsym, c = cen;
   float f = 1.0f;
   const bool keq = kappa >= 0 && kappa <= ph.Nvk && ph.K_Equiv_Minus_K[kappa] != 0;
@@ -160,7 +161,8 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
 
   const Interaction_Metric metric = Make_Interaction_Metric(ph, pattern, Hp, s2);
   const bool deriv = !annealing && Derivatives_Wanted(phase);
-  const double p0 = (jbt == 10 || jbt == 15) && c == 2 ? Magnetic_Constant_Half : Magnetic_Constant;
+  const double p0 =
+      (jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated) && c == 2 ? Magnetic_Constant_Half : Magnetic_Constant;
   const Complex I(0.0f, 1.0f);
 
   auto contribution = [&](const CMat3& Z, const Vec3f& R, const Vec3f& Im, float w, Vec3f& mr, Vec3f& mi) {

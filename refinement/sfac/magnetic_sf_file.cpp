@@ -12,6 +12,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -228,7 +229,7 @@ void List_Magnetic_Fourier_Coefficients(int pattern, int phase, int offset) {
     std::string label = a.Atom.substr(0, 6);
     label.resize(6, ' ');
     qs::Write_Format_To_Unit(u7, "(4X,A6,7F10.4)", label, R[0], R[1], R[2], I[0], I[1], I[2], x[12]);
-    const bool keep = a.N_t == 1 || (a.N_t == 3 && (ph.Jbt == -1 || ph.Jbt == -10));
+    const bool keep = a.N_t == 1 || (a.N_t == 3 && (ph.Jbt == -Jbt_Magnetic || ph.Jbt == -Jbt_Nuclear_Magnetic));
     if (!keep || static_cast<int>(list.R.size()) >= Max_Listed_Moments) continue;
     const float sm = svalx(Npar(a, 6)), sp = svalx(Npar(a, 7)) * Deg_To_Rad, st = svalx(Npar(a, 8)) * Deg_To_Rad;
     const float p = x[7] * Deg_To_Rad, t = x[8] * Deg_To_Rad, m = x[6];

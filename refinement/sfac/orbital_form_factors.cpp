@@ -17,6 +17,7 @@
 #include "sfac/magnetic_form_factors.h"
 #include "setup/setup_output.h"
 #include "strings/fixed_text.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -92,7 +93,7 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
       for (int k = 0; k <= SF_Atom_Parameters; ++k) dff_im[k] = 0.0f;
     if (atom >= 0 && atom <= SF_Max_Atoms && !Zero_Norm_Atoms[atom]) {
       Zero_Norm_Atoms[atom] = true;
-      quellix::messages::Show_Error_Box("Zero norm of an orbital, nothing is calculated", Unit_Listing);
+      quellix::messages::Show_Error_Box("Zero norm of an orbital, nothing is calculated", Listing_Unit);
     }
     return;
   }
@@ -179,7 +180,7 @@ bool Zero_Norm_Reported(int atom) { return atom >= 0 && atom <= SF_Max_Atoms && 
 bool Report_Zero_Norm_Once(int atom) {
   if (atom < 0 || atom > SF_Max_Atoms || Zero_Norm_Atoms[atom]) return false;
   Zero_Norm_Atoms[atom] = true;
-  quellix::messages::Show_Error_Box("Zero norm of an orbital, nothing is calculated", Unit_Listing);
+  quellix::messages::Show_Error_Box("Zero norm of an orbital, nothing is calculated", Listing_Unit);
   return true;
 }
 

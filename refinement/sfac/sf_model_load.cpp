@@ -15,6 +15,7 @@
 #include "sfac/modulated_sf.h"
 #include "sfac/symmetry_mode_sf.h"
 #include "spacegroups/point_rotations.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -167,7 +168,7 @@ void Load_Phase(int phase) {
 
   // The Shubnikov group of a phase given by a magnetic group or by operators with time reversal.
   if (m.Shubnikov_Input) ph.MGp = m.Mag_Group;
-  else if (f.Isy == 2 || f.Jbt == -6) Group_From_Operator_Lines(m, ph);
+  else if (f.Isy == 2 || f.Jbt == -Jbt_Modes) Group_From_Operator_Lines(m, ph);
 
   // Modes and amplitudes (slots 98 on of the first pattern's parameter block).
   for (int r = 1; r <= f.N_vector_modes && r <= Vector_Modes.n1; ++r) {
@@ -285,7 +286,7 @@ std::string Load_Structure_Factor_Model(std::string* listing) {
     const SF_Phase_Type& p = SF_Data.Phases[ph];
     std::string why;
     if (p.Isy == -2) why = Check_Basis_Function_Phase(ph);
-    if (why.empty() && (p.Jbt == 6 || p.Jbt == -6)) why = Check_Mode_Records(ph);
+    if (why.empty() && (p.Jbt == Jbt_Modes || p.Jbt == -Jbt_Modes)) why = Check_Mode_Records(ph);
     if (why.empty()) {
       // SASH definitions: the radial functions reach order 19.
       for (int i = 1; i <= p.Nat && why.empty(); ++i) {
@@ -296,7 +297,7 @@ std::string Load_Structure_Factor_Model(std::string* listing) {
           if (r.Indices[k][0] > 19) why = " SASH term of order above 19 for atom " + a.Atom + " ";
       }
     }
-    if (why.empty() && (p.Jbt == 15 || p.Jbt == -15)) {
+    if (why.empty() && (p.Jbt == Jbt_Modulated || p.Jbt == -Jbt_Modulated)) {
       std::string line;
       why = Check_Modulated_Phase(ph, Atom_Offset(ph), &line);
       if (!line.empty()) lines += line + "\n";

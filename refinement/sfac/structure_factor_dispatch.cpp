@@ -11,6 +11,7 @@
 #include "sfac/rigid_body_sf.h"
 #include "sfac/shubnikov_sf.h"
 #include "sfac/symmetry_mode_sf.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -33,16 +34,16 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
   magnetic = 0.0f;
   result = 0.0f;
   switch (ph.Jbt) {
-    case 0:
+    case Jbt_Crystal:
       Calc_Nuclear_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
       return true;
-    case 1:
-    case -1:
+    case Jbt_Magnetic:
+    case -Jbt_Magnetic:
       Magnetic_Part(ph, pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
       result = magnetic;
       return true;
-    case 5:
-    case -5: {
+    case Jbt_Conical:
+    case -Jbt_Conical: {
       // The nuclear reflection the satellite belongs to: h less the propagation vector.
       std::array<int, 3> hint{};
       const Vec3f k = ihkl > 0 ? ph.K[ihkl] : Vec3f{};
@@ -51,19 +52,21 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
       result = magnetic;
       return true;
     }
-    case 4:
-    case -4:
+    case Jbt_Rigid_Bodies:
+    case -Jbt_Rigid_Bodies:
       Calc_RigidBody_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
       return true;
-    case 6: Calc_Displacement_Mode_SF(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result); return true;
-    case -6: {
+    case Jbt_Modes:
+      Calc_Displacement_Mode_SF(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+      return true;
+    case -Jbt_Modes: {
       float fn = 0.0f;
       Calc_Symmetry_Mode_SF(pattern, reflection, phase, nat, offset, cen, h, s2, fn, magnetic);
       result = fn + magnetic;
       return true;
     }
-    case 10:
-    case -10: {
+    case Jbt_Nuclear_Magnetic:
+    case -Jbt_Nuclear_Magnetic: {
       if (ph.Isy == 2) {
         float fn = 0.0f;
         Calc_Shubnikov_Group_SF(pattern, reflection, phase, nat, offset, cen, h, s2, fn, magnetic);
@@ -84,8 +87,8 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
       }
       return true;
     }
-    case 15:
-    case -15:
+    case Jbt_Modulated:
+    case -Jbt_Modulated:
       Calc_Modulated_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
       if (ihkl > 0 && ph.Magnetic_K_Flag[ihkl] != 0 && ph.MagMat > 0) {
         Calc_Magnetic_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);

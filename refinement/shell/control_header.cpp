@@ -2,6 +2,7 @@
 #include "shell/control_header.h"
 
 #include "system/list_directed.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -41,7 +42,7 @@ Control_Header Probe_Control_Header(const Header_Line_Source& next) {
     if (quellix::system::Read_List(line, job) != 0) continue;
     h.job_read = true;
     h.job = job;
-    if (job == 2 || job == -2 || job == 3 || job == -3) break;
+    if (job == Job_Xray_Calc || job == -Job_Xray_Calc || job == Job_Neutron_Calc || job == Job_Neutron_TOF_Calc) break;
   }
   return h;
 }

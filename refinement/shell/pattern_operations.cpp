@@ -15,6 +15,7 @@
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "shell/screen_messages.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {

@@ -9,6 +9,7 @@
 #include "shell/shell_state.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -114,22 +115,22 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     }
     case 2: {
       Open_Unit = 7;
-      if (!Try_Open(7, C + ".out", Replace_Write)) {
-        Report_Open_Error(7);
+      if (!Try_Open(Listing_Unit, C + ".out", Replace_Write)) {
+        Report_Open_Error(Listing_Unit);
         Show_Stop_Warning(Run_Error_Message, 1);
         return;
       }
       Open_Unit = 8;
-      generic(8, Try_Open(8, C + ".sum", Replace_Write));
+      generic(8, Try_Open(Summary_Unit, C + ".sum", Replace_Write));
       return;
     }
     case 3:
       Open_Unit = 3;
-      generic(3, Try_Open(3, C + ".sym", Replace_Write));
+      generic(3, Try_Open(Symmetry_Unit, C + ".sym", Replace_Write));
       return;
     case 4:
       Open_Unit = 2;
-      generic(2, Open_Appended(2, C + ".rpa"));
+      generic(2, Open_Appended(Rpa_Unit, C + ".rpa"));
       return;
     case 5: {
       Open_Unit = 4;
@@ -165,7 +166,7 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
       return;
     case 8:
       Open_Unit = 10;
-      generic(10, Try_Open(10, C + S + ".hkl", Replace_Write));
+      generic(10, Try_Open(Reflection_File_Unit, C + S + ".hkl", Replace_Write));
       return;
     case 9:
       Open_Unit = 11;
@@ -179,7 +180,7 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     case 11: {
       Open_Unit = 17;
       const std::string name = (phase < 0 && phase != -1) ? C + S + Phase_Tag(-phase) + ".prf" : C + S + ".prf";
-      generic(17, Try_Open(17, name, Replace_Write));
+      generic(17, Try_Open(Prf_Unit, name, Replace_Write));
       return;
     }
     case 12: {

@@ -19,6 +19,8 @@
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -57,8 +59,8 @@ void Stop_With_Messages(std::string_view heading) {
 }
 
 void Write_Both(std::string_view line) {
-  quellix::system::Write_Record(7, quellix::strings::Trim_Right(line));
-  quellix::system::Write_Record(8, quellix::strings::Trim_Right(line));
+  quellix::system::Write_Record(Listing_Unit, quellix::strings::Trim_Right(line));
+  quellix::system::Write_Record(Summary_Unit, quellix::strings::Trim_Right(line));
 }
 
 std::string Screen_Date_Line(std::string_view head, const std::string& date, const std::string& time) {
@@ -110,10 +112,10 @@ void Run_Refinement(int mode, std::optional<int> option) {
   bool cycles_failed = false;
   Unsound_End_State.clear();
   Unsound_End_Diverts = false;
-  if (std::abs(PCR.Cry) == 3) {
+  if (std::abs(PCR.Cry) == Cry_Annealing) {
     int pattern = 1, n = PCR.Nre;
     Run_Simulated_Annealing(pattern, n);
-  } else if (std::abs(PCR.Cry) == 2) {
+  } else if (std::abs(PCR.Cry) == Cry_Monte_Carlo) {
     int pattern = 1;
     Run_MonteCarlo_Search(pattern);
   } else {
@@ -142,8 +144,8 @@ void Run_Refinement(int mode, std::optional<int> option) {
     Write_Both(line);
   }
   Write_Both(Screen_Date_Line(" => END   Date:", date, time));
-  quellix::system::Close_Unit(7);
-  quellix::system::Close_Unit(8);
+  quellix::system::Close_Unit(Listing_Unit);
+  quellix::system::Close_Unit(Summary_Unit);
   quellix::system::Close_Unit(1);
   // Every output still open is flushed, so that a failure held in a buffer is seen now. A file
   // that could not be written whole (a full disk, a size limit) leaves the run without its final

@@ -12,6 +12,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 namespace {
@@ -35,9 +36,9 @@ void Report_Request(const std::string& name, std::string_view request) {
   const std::string remark = " => The stop file stays in place and acts on every later run until it is removed";
   Write_Screen_Message(line);
   Write_Screen_Message(remark);
-  if (quellix::system::Is_Unit_Connected(7)) {
-    quellix::system::Write_Record(7, line);
-    quellix::system::Write_Record(7, remark);
+  if (quellix::system::Is_Unit_Connected(Listing_Unit)) {
+    quellix::system::Write_Record(Listing_Unit, line);
+    quellix::system::Write_Record(Listing_Unit, remark);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "system/format_engine.h"
 #include "window/window_state.h"
 #include "windows.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::window {
 namespace {
@@ -190,15 +191,15 @@ double Reflection_Mark_X(int i, int p) {
   const bool phase_ok = k >= 1 && k <= PCR_Max_Phases;
   const double z = pat.GLB[1];
   double c = 0.0;
-  if (pat.Uni == 0) {
+  if (pat.Uni == Uni_Angle) {
     const double sk = phase_ok ? PAR(k, 97, p) : 0.0, ck = phase_ok ? PAR(k, 96, p) : 0.0,
                  tk = phase_ok ? PAR(k, 95, p) : 0.0;
     const double cosine = pat.Debye_Scherrer ? std::cos(t / Degrees) : std::cos(0.5 * t / Degrees);
     c = (pat.GLB[3] + sk) * std::sin(t / Degrees) + (pat.GLB[2] + ck) * cosine + tk;
-  } else if (pat.Uni == 1) {
+  } else if (pat.Uni == Uni_TOF) {
     c = pat.GLB[3] * v * v;
     if (phase_ok && PCR_Phases[k].Jtyp[p] == 10) c = -z;
-  } else if (pat.Uni == 2) {
+  } else if (pat.Uni == Uni_Energy) {
     c = v != 0.0 ? pat.GLB[3] / (v * v) : 0.0;
   }
   return t + z + c;
@@ -210,7 +211,7 @@ std::string Live_Plot_Title(int p) {
   const std::string name =
       std::string(quellix::strings::Trim_Right(Data_File(p))) + quellix::strings::Fit_Text(Data_Ext(p), 6);
   std::string title;
-  if (PCR.Cry == 3) {
+  if (PCR.Cry == Cry_Annealing) {
     title = Write_Format("('Function evaluations: ',i10)", Plot_Counter) + std::string(11, ' ') + name;
   } else if (pat.Tsamp > 1.0e-6f) {
     title = Write_Format("('Temperature: ',f8.2,'    Cycle:',i3,'     Chi2:',g10.3)", pat.Tsamp, Plot_Counter,
@@ -266,7 +267,7 @@ void Draw_Live_Plot(bool flag) {
     Join_Plot_Points(L.Xmin, base, L.Xmax, base);
   } else {
     // 5. Calculated with its background, and the difference, as lines.
-    const bool with_background = PCR.Cry == 0 || (PCR.Cry < 0 && pat.Ipr >= 0);
+    const bool with_background = PCR.Cry == Cry_Profile || (PCR.Cry < 0 && pat.Ipr >= 0);
     for (int i = 0; i < n; ++i) {
       const float b = !flag && with_background ? Get_Background_Value(i + 1, p) : 0.0f;
       w.y[i] = yc[i] + b;
@@ -279,7 +280,7 @@ void Draw_Live_Plot(bool flag) {
     Plot_Set(false, n, Blue);
 
     // 6. Reflection marks of every phase; 7. the excluded regions blank what lies under them.
-    if (pat.Ipr >= 0 || PCR.Cry == 0) {
+    if (pat.Ipr >= 0 || PCR.Cry == Cry_Profile) {
       kit::IGrColourN(Green);
       const float dy = L.Margin / static_cast<float>(std::max(4, PCR.Nph + 1));
       int nref = 0;
@@ -317,13 +318,13 @@ void Draw_Live_Plot(bool flag) {
   if (points) {
     kit::Pg_X_Label("sin(Theta)/Lambda", "R");
     kit::Pg_Y_Label("Intensity (arb. units)", "9");
-  } else if (pat.Uni == 0) {
+  } else if (pat.Uni == Uni_Angle) {
     kit::Pg_X_Label("2Theta", "R");
     kit::Pg_Y_Label("Intensity (arb. units)", "9");
-  } else if (pat.Uni == 1) {
+  } else if (pat.Uni == Uni_TOF) {
     kit::Pg_X_Label("TOF (usec)", "R");
     kit::Pg_Y_Label("Intensity (arb. units)", "9");
-  } else if (pat.Uni == 2) {
+  } else if (pat.Uni == Uni_Energy) {
     kit::Pg_X_Label("Energy (KeV)", "R");
     kit::Pg_Y_Label(" ", "9");
   }

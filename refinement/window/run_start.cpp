@@ -26,6 +26,7 @@
 #include "window/live_plot_window.h"
 #include "window/window_state.h"
 #include "windows.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::window {
 namespace {
@@ -201,7 +202,8 @@ int Choose_Control_File() {
   Multi_Pattern_Form = multi;
   const std::size_t last_dot = name.rfind('.');
   Run_File_Names[1] = last_dot == std::string::npos ? name : name.substr(0, last_dot);
-  if ((have_job && (job == 2 || job == 3 || job == -3)) || Multi_Pattern_Form) {
+  if ((have_job && (job == Job_Xray_Calc || job == Job_Neutron_Calc || job == Job_Neutron_TOF_Calc)) ||
+      Multi_Pattern_Form) {
     Data_File(1) = Run_File_Names[1];
     Data_Ext(1).clear();
     return 0;

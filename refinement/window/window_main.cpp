@@ -32,6 +32,7 @@
 #include "window/window_messages.h"
 #include "window/window_state.h"
 #include "windows.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::window {
 namespace {
@@ -108,7 +109,8 @@ void Probe_Command_Line_File(const std::string& code) {
       Probe_Control_Header([](std::string& line) { return sys::Read_Record(Header_Probe_Unit, line) == 0; });
   sys::Close_Unit(Header_Probe_Unit);
   if (h.multi_pattern) Multi_Pattern_Form = true;
-  if (h.job_read && (h.job == 2 || h.job == -2 || h.job == 3 || h.job == -3)) {
+  if (h.job_read && (h.job == Job_Xray_Calc || h.job == -Job_Xray_Calc || h.job == Job_Neutron_Calc ||
+                     h.job == Job_Neutron_TOF_Calc)) {
     Data_File(1) = code;
     Multi_Pattern_Form = true;
   }

@@ -1,0 +1,72 @@
+// Names of the control file's switch codes, one group per field. Each field keeps the integer
+// the file holds; the names say what each value means, so that a test reads
+// `pat.Uni == Uni_Laue` rather than `pat.Uni == 10`. Where the sign of a code selects a
+// variant, the negative value is written as the negated name (`ph.Jbt == -Jbt_Modes`). Values
+// without a name here are counts, limits or codes compared too rarely to need one.
+#pragma once
+
+namespace tarnvale {
+
+// Uni, the abscissa of a pattern (line "!Job Npr ... Cry Uni Cor ...", one value per pattern).
+inline constexpr int Uni_Angle = 0;   // scattering angle 2theta in degrees, with a wavelength
+inline constexpr int Uni_TOF = 1;     // time of flight in microseconds
+inline constexpr int Uni_Energy = 2;  // energy-dispersive, in keV
+inline constexpr int Uni_Laue = 10;   // Laue or monochromatic single-crystal intensities
+
+// Jbt, the kind of a phase (line "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy ..." of each phase).
+// A negative value keeps the kind and selects a variant of it, such as moments given as
+// modulus and angles (-1, -10, -15), F^2 read instead of integrated intensities (-2, -3), or
+// magnetic modes beside the structural ones (-6).
+inline constexpr int Jbt_Crystal = 0;                 // crystal structure
+inline constexpr int Jbt_Magnetic = 1;                // magnetic structure
+inline constexpr int Jbt_Profile_Fixed_Scale = 2;     // profile matching with a fixed scale
+inline constexpr int Jbt_Profile_Variable_Scale = 3;  // profile matching with a refined scale
+inline constexpr int Jbt_Rigid_Bodies = 4;            // free atoms and rigid groups
+inline constexpr int Jbt_Conical = 5;                 // magnetic moments on cones
+inline constexpr int Jbt_Modes = 6;                   // parent structure and symmetry modes
+inline constexpr int Jbt_Nuclear_Magnetic = 10;       // nuclear and magnetic structure together
+inline constexpr int Jbt_Modulated = 15;              // commensurately modulated structure
+
+// Cry, the kind of run (same line as Uni, one value for the run); the magnitude is compared,
+// and a positive value makes pattern 1 an integrated-intensity pattern.
+inline constexpr int Cry_Profile = 0;         // least-squares refinement of patterns
+inline constexpr int Cry_Integrated = 1;      // integrated intensities
+inline constexpr int Cry_Monte_Carlo = 2;     // Monte-Carlo search
+inline constexpr int Cry_Annealing = 3;       // simulated annealing
+inline constexpr int Cry_All_Integrated = 4;  // every phase in the integrated form
+
+// Job, the radiation and kind of job of a pattern (same line as Uni).
+inline constexpr int Job_Xray = 0;
+inline constexpr int Job_Neutron = 1;            // constant-wavelength neutrons
+inline constexpr int Job_Neutron_TOF = -1;       // time-of-flight neutrons
+inline constexpr int Job_Xray_Calc = 2;          // X-ray pattern calculation
+inline constexpr int Job_Neutron_Calc = 3;       // neutron pattern calculation
+inline constexpr int Job_Neutron_TOF_Calc = -3;  // time-of-flight pattern calculation
+inline constexpr int Job_Electron = 4;           // electrons
+inline constexpr int Job_Electron_SF = -4;       // electrons, also the electron structure factors
+
+// Npr, the peak-profile function of a pattern or of a phase in a pattern (0 for a phase: the
+// pattern's function).
+inline constexpr int Npr_Triple_PV = 4;             // tripled pseudo-Voigt
+inline constexpr int Npr_Pseudo_Voigt = 5;          // pseudo-Voigt, eta variable
+inline constexpr int Npr_Pearson_VII = 6;           // normalised Pearson VII
+inline constexpr int Npr_TCH = 7;                   // Thompson-Cox-Hastings pseudo-Voigt
+inline constexpr int Npr_Numerical = 8;             // numerical profile read from a file
+inline constexpr int Npr_TOF_Exp_PV = 9;            // time of flight: double exponential (x) pV
+inline constexpr int Npr_TOF_Epithermal = 10;       // the same with epithermal neutrons
+inline constexpr int Npr_Split_PV = 11;             // split pseudo-Voigt
+inline constexpr int Npr_PV_Axial = 12;             // pseudo-Voigt with axial-divergence asymmetry
+inline constexpr int Npr_TOF_Ikeda_Carpenter = 13;  // time of flight: Ikeda-Carpenter (x) pV
+
+// Nba, the background of a pattern (same line as Uni), as written with its sign; the model
+// keeps the magnitude in Nba and the sign in Nba_Sign. 2 or more: that many points with linear
+// interpolation; -6 or less: that many points with cubic splines.
+inline constexpr int Nba_File = 1;             // read from a file and transformed
+inline constexpr int Nba_Polynomial = 0;       // polynomial of 6th degree
+inline constexpr int Nba_Debye = -1;           // Debye-like terms and polynomial of 6th degree
+inline constexpr int Nba_Fourier_Filter = -2;  // Fourier filtering
+inline constexpr int Nba_Polynomial_9 = -3;    // polynomial of 9th degree and 1/T terms
+inline constexpr int Nba_Cosine_Series = -4;   // Fourier cosine series
+inline constexpr int Nba_Chebychev = -5;       // Chebychev polynomials
+
+}  // namespace tarnvale
