@@ -361,9 +361,10 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   const std::vector<double> I = Reference_Intensities();
   const double fc[] = {I[1], I[2] + I[3], I[6]};
   const double fo[] = {120.0, 90.0, 80.0}, sig[] = {5.0, 4.0, 4.0};
-  double sumU = 0, sumW = 0, sumG = 0, maxdw = 0;
+  double sumU = 0, sumS = 0, sumW = 0, sumG = 0, maxdw = 0;
   for (int i = 0; i < 3; ++i) {
     sumU += std::fabs(fo[i] - fc[i]);
+    sumS += std::fabs(std::sqrt(fo[i]) - std::sqrt(fc[i]));
     sumW += std::pow(fo[i] - fc[i], 2) / (sig[i] * sig[i]);
     sumG += fo[i] * fo[i] / (sig[i] * sig[i]);
     maxdw = std::max(maxdw, std::fabs(fo[i] - fc[i]) / sig[i]);
@@ -387,7 +388,12 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   for (const std::string* text : {&listing, &summary}) {
     EXPECT_TRUE(Has_Line(*text, "     R-Factors and Chi2 for Integrated Intensity Pattern #  1"));
     EXPECT_NE(text->find(" =>    RF2 -factor : "), std::string::npos);
-    EXPECT_NE(text->find(" =>    RF  -factor : "), std::string::npos);
+    // RF compares square roots: 100 * sum |sqrt(Fo) - sqrt(Fc)| / sum sqrt(Fo), printed as G10.3.
+    const std::string rf_label = " =>    RF  -factor : ";
+    const std::size_t at = text->find(rf_label);
+    ASSERT_NE(at, std::string::npos);
+    const double rf = 100.0 * sumS / st.SumF;
+    EXPECT_NEAR(std::stod(text->substr(at + rf_label.size(), 10)), rf, 0.005 * rf);
   }
   EXPECT_TRUE(Has_Line(listing, " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2"));
   // Six entries: five observation lines and one member line; the excluded entry says so.
