@@ -31,8 +31,7 @@ static void BM_Calc_Pattern_And_Residuals(benchmark::State& state) {
   for (int k = 1; k <= 6; ++k) Model.cheb_coeff[k] = 10.0f / k;
   Model.n_bgr_patt = 2;
   Model.bgr_scale[1] = 0.5f, Model.bgr_scale[2] = 0.25f;
-  Observed.bgr_points = n;
-  Observed.bgr_patt_int.assign(2 * static_cast<std::size_t>(n), 3.0f);
+  Observed.bgr_int.Resize(n, 2, 3.0f);
   std::vector<float> fvec(n);
   float chi2 = 0, r = 0;
   for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "layer_stack_model.h"
+#include "system/one_based.h"
 
 namespace stavel {
 
@@ -13,7 +14,7 @@ namespace stavel {
 // phase_pct is 1-based, one entry per background pattern.
 struct Phase_Shares {
   float main_phase_pct = 0.0f;
-  std::vector<float> phase_pct = std::vector<float>(Max_Background_Patterns + 1, 0.0f);
+  quellix::Slot_Vector<float> phase_pct = quellix::Slot_Vector<float>(Max_Background_Patterns, 0.0f);
 };
 
 extern Phase_Shares Shares;

@@ -10,6 +10,7 @@
 #include "engine_state.h"
 #include "layer_intensity.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 
 namespace stavel {
 
@@ -23,7 +24,7 @@ bool Read_Answer(const std::string& line, T&... v) {
   return static_cast<bool>((s >> ... >> v));
 }
 
-std::array<Complex, Max_Layers + 1> f_work, psi_work;
+quellix::Slots<Complex, Max_Layers> f_work, psi_work;
 }  // namespace
 
 void POINT(bool& ok, std::istream& in) {

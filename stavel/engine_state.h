@@ -44,11 +44,11 @@ struct Complex_Matrix {
 };
 
 template <class T>
-using Layer_Vector = std::array<T, Max_Layers + 1>;
+using Layer_Vector = quellix::Slots<T, Max_Layers>;
 template <class T>
-using Transition_Table = std::array<std::array<T, Max_Layers + 1>, Max_Layers + 1>;  // [j][i]
+using Transition_Table = quellix::Slots<quellix::Slots<T, Max_Layers>, Max_Layers>;  // [j][i]
 template <class T>
-using Atom_Table = std::array<std::array<T, Max_Layer_Atoms + 1>, Max_Layers + 1>;  // [layer][atom]
+using Atom_Table = quellix::Slots<quellix::Slots<T, Max_Layer_Atoms>, Max_Layers>;  // [layer][atom]
 
 struct Engine_State {
   // constants, set by Set_Engine_Constants
@@ -71,18 +71,18 @@ struct Engine_State {
   Atom_Table<int> atom_no{};
   Layer_Vector<double> high_z{}, low_z{};  // z extent of each distinct layer (fractions of c)
   // Names of the atoms, which name their types ([layer][atom]; texts kept on the heap).
-  std::vector<std::array<std::string, Max_Layer_Atoms + 1>> atom_label =
-      std::vector<std::array<std::string, Max_Layer_Atoms + 1>>(Max_Layers + 1);
+  quellix::Slot_Vector<quellix::Slots<std::string, Max_Layer_Atoms>> atom_label =
+      quellix::Slot_Vector<quellix::Slots<std::string, Max_Layer_Atoms>>(Max_Layers);
   Atom_Table<double> atom_hk_phase{};
 
   // scattering species
   int n_atom_types = 0;
-  std::array<std::string, Max_Atom_Types + 1> atom_type_name{};
-  std::array<std::array<double, 9>, Max_Atom_Types + 1> xray_coef{};  // a1 b1 a2 b2 a3 b3 a4 b4 c
-  std::array<double, Max_Atom_Types + 1> atomic_number{};
-  std::array<double, Max_Atom_Types + 1> neutron_length{};
-  std::array<double, Max_Atom_Types + 1> atom_sf{};
-  std::array<bool, Max_Atom_Types + 1> type_found{};
+  quellix::Slots<std::string, Max_Atom_Types> atom_type_name{};
+  quellix::Slots<std::array<double, 9>, Max_Atom_Types> xray_coef{};  // a1 b1 a2 b2 a3 b3 a4 b4 c
+  quellix::Slots<double, Max_Atom_Types> atomic_number{};
+  quellix::Slots<double, Max_Atom_Types> neutron_length{};
+  quellix::Slots<double, Max_Atom_Types> atom_sf{};
+  quellix::Slots<bool, Max_Atom_Types> type_found{};
   std::string sfc_path;
 
   // radiation
@@ -105,9 +105,9 @@ struct Engine_State {
   // stacking
   bool recursive = true, infinite_stack = true, random_seq = false;
   float l_cnt = 1.0f;
-  std::array<int, Max_Sequence + 1> stack_sequence{};
+  quellix::Slots<int, Max_Sequence> stack_sequence{};
   bool explicit_one_type = false, real_factors_only = false;
-  std::array<int, Max_Pow_Digits + 1> pow_bits{};
+  quellix::Slots<int, Max_Pow_Digits> pow_bits{};
   int n_pow_digits = 0;
 
   // diffraction symmetry
@@ -144,14 +144,14 @@ struct Engine_State {
 
   // per-rod and per-point work tables
   Complex_Matrix stack_mat_hk, hk_pair_phase, stack_mat, stack_mat_save, pow_acc, pow_tmp;
-  std::array<Complex_Matrix, Max_Pow_Digits + 1> pow_table{};
-  std::array<int, Max_Layers + 1> pivot_index{};
+  quellix::Slots<Complex_Matrix, Max_Pow_Digits> pow_table{};
+  quellix::Slots<int, Max_Layers> pivot_index{};
   double fw_hk_factor = 1;
   Complex psi_crystal{};
 
   // spectra, 1-based (index i belongs to theta = theta_min + (i - 1) d_theta)
-  std::vector<double> spectrum = std::vector<double>(Max_Spectrum + 1, 0.0);
-  std::vector<double> brd_spectrum = std::vector<double>(Max_Spectrum + 1, 0.0);
+  quellix::Slot_Vector<double> spectrum = quellix::Slot_Vector<double>(Max_Spectrum, 0.0);
+  quellix::Slot_Vector<double> brd_spectrum = quellix::Slot_Vector<double>(Max_Spectrum, 0.0);
 
   // sharp reflections met by the powder spectrum
   struct Bragg_Entry {

@@ -105,7 +105,7 @@ bool Write_Powder_Pattern(const std::string& name) {
   if (padded.size() < 31) padded.resize(31, ' ');
   out << " ! " << padded << '\n';
   out << quellix::system::Write_Format("(3f12.4)", Run.th2_min_deg, Run.d_theta_deg, Run.th2_max_deg) << '\n';
-  const std::vector<double>& source = Eng.broad_type == 0 ? Eng.spectrum : Eng.brd_spectrum;
+  const quellix::Slot_Vector<double>& source = Eng.broad_type == 0 ? Eng.spectrum : Eng.brd_spectrum;
   std::vector<float> values(Run.n_points);
   for (int i = 1; i <= Run.n_points; ++i) {
     const float mean = static_cast<float>(Model.Bckg_Level + static_cast<double>(Model.ScaleF) * source[i]);

@@ -6,6 +6,7 @@
 
 #include "engine_linear.h"
 #include "engine_routines.h"
+#include "system/one_based.h"
 
 namespace stavel {
 
@@ -83,7 +84,7 @@ void Calc_Layer_Form_Factors(Complex* f, double s2, double l) {
     default: break;
   }
   Layer_Vector<Complex> layer_f;
-  std::array<Complex, Max_Atom_Types + 1> by_type;
+  quellix::Slots<Complex, Max_Atom_Types> by_type;
   for (int u = 1; u <= Eng.n_fundamental; ++u) {
     const int count = Eng.layer_atom_count[u];
     for (int t = 1; t <= Eng.n_atom_types; ++t) by_type[t] = Complex{};

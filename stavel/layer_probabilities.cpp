@@ -7,6 +7,7 @@
 #include <random>
 
 #include "engine_linear.h"
+#include "system/one_based.h"
 
 namespace stavel {
 
@@ -75,10 +76,10 @@ bool GET_G() {
     for (int i = 1; i <= n; ++i) Eng.layer_prob[i] = Eng.alpha_ij[i][i] == 1.0 ? 1.0 / repeating : 0.0;
     return true;
   }
-  std::array<double, Max_Layers * Max_Layers> a{};
-  std::array<double, Max_Layers + 1> b{};
-  std::array<int, Max_Layers + 1> indx{};
-  auto at = [&](int i, int j) -> double& { return a[(i - 1) + Max_Layers * (j - 1)]; };
+  // The system by columns with the engine's leading dimension, as LUDCMP takes it.
+  quellix::Table2<double> a(Max_Layers, Max_Layers);
+  quellix::Slots<double, Max_Layers> b{};
+  quellix::Slots<int, Max_Layers> indx{};
   for (int i = 1; i <= n - 1; ++i) {
     double s = 0.0;
     for (int j = 1; j <= n; ++j) s += Eng.alpha_ij[j][i];
@@ -86,23 +87,23 @@ bool GET_G() {
       Screen_Line(Singular_G);
       return false;
     }
-    for (int j = 1; j <= n; ++j) at(i, j) = Eng.alpha_ij[i][j] / s;
-    at(i, i) -= 1.0;
+    for (int j = 1; j <= n; ++j) a(i, j) = Eng.alpha_ij[i][j] / s;
+    a(i, i) -= 1.0;
     b[i] = 0.0;
   }
-  for (int j = 1; j <= n; ++j) at(n, j) = 1.0;
+  for (int j = 1; j <= n; ++j) a(n, j) = 1.0;
   b[n] = 1.0;
   // Row scales of the system, to judge its pivots against.
-  std::array<double, Max_Layers + 1> row_size{};
+  quellix::Slots<double, Max_Layers> row_size{};
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) row_size[i] = std::max(row_size[i], std::abs(at(i, j)));
+    for (int j = 1; j <= n; ++j) row_size[i] = std::max(row_size[i], std::abs(a(i, j)));
   double d = 1.0;
   LUDCMP(a.data(), indx.data(), n, Max_Layers, d);
   // A reducible stacking leaves the system singular: a pivot that is zero to rounding.
   double largest = 0.0;
   for (int i = 1; i <= n; ++i) largest = std::max(largest, row_size[i]);
   for (int j = 1; j <= n; ++j) {
-    if (std::abs(at(j, j)) <= 1.0e-12 * largest) {
+    if (std::abs(a(j, j)) <= 1.0e-12 * largest) {
       Screen_Line(Singular_G);
       return false;
     }

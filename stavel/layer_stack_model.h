@@ -11,6 +11,7 @@
 
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
+#include "system/one_based.h"
 
 namespace stavel {
 
@@ -27,11 +28,11 @@ inline constexpr int Control_Line_Length = 132;
 inline constexpr double Size_Not_Given = 100000.0;  // D_g or D_l of a profile without that term
 
 template <class T>
-using Model_Layer_Table = std::array<T, Model_Max_Layers + 1>;
+using Model_Layer_Table = quellix::Slots<T, Model_Max_Layers>;
 template <class T>
-using Model_Atom_Table = std::array<std::array<T, Model_Max_Atoms + 1>, Model_Max_Layers + 1>;
+using Model_Atom_Table = quellix::Slots<quellix::Slots<T, Model_Max_Atoms>, Model_Max_Layers>;
 template <class T>
-using Model_Transition_Table = std::array<std::array<T, Model_Max_Layers + 1>, Model_Max_Layers + 1>;
+using Model_Transition_Table = quellix::Slots<quellix::Slots<T, Model_Max_Layers>, Model_Max_Layers>;
 
 struct Layer_Stack_Model {
   int radiation_code = 0;  // 0 X-ray, 1 neutron, 2 electron
@@ -51,25 +52,25 @@ struct Layer_Stack_Model {
   int n_unique_layers = 0, n_occ = 0, n_seq = 0, n_bgr_patt = 0, n_cheb = 0;
   bool recursive_stack = false, explicit_seq = false, finite_lateral = false, infinite_stack = false;
   bool skip_origin = false, bgr_patt = false, bgr_inter = false, bgr_cheb = false;
-  std::vector<std::array<std::string, Model_Max_Atoms + 1>> atom_label =
-      std::vector<std::array<std::string, Model_Max_Atoms + 1>>(Model_Max_Layers + 1);
-  std::array<std::string, Max_Background_Patterns + 1> bgr_file{}, hkl_file{};
+  quellix::Slot_Vector<quellix::Slots<std::string, Model_Max_Atoms>> atom_label =
+      quellix::Slot_Vector<quellix::Slots<std::string, Model_Max_Atoms>>(Model_Max_Layers);
+  quellix::Slots<std::string, Max_Background_Patterns> bgr_file{}, hkl_file{};
   Model_Layer_Table<int> layer_sym_code{};
   Model_Atom_Table<int> atom_no{};
-  std::array<int, Model_Max_Sequence + 1> stack_sequence{};
+  quellix::Slots<int, Model_Max_Sequence> stack_sequence{};
   Model_Layer_Table<int> fundamental_of{}, layer_atom_count{};
-  std::array<int, Max_Occurrences + 1> occ_code{};
-  std::array<float, Max_Occurrences + 1> occ_mult{};
+  quellix::Slots<int, Max_Occurrences> occ_code{};
+  quellix::Slots<float, Max_Occurrences> occ_mult{};
   Model_Atom_Table<float> atom_x{}, atom_y{}, atom_z{}, atom_biso{}, atom_occ{};
   Model_Layer_Table<float> high_z{}, low_z{};
   Model_Transition_Table<float> alpha_ij{}, Rx{}, Ry{}, Rz{};
   Model_Transition_Table<float> FW11{}, FW22{}, FW33{}, FW12{}, FW23{}, FW13{};
-  std::array<float, Max_Chebyshev + 1> cheb_coeff{};
-  std::array<float, Max_Background_Patterns + 1> bgr_scale{};
-  std::array<float, Max_Occurrences + 1> occ_val{}, par_val{};
-  std::array<std::string, Max_Occurrences + 1> occ_name{};  // parameter name of each occurrence
-  std::array<std::string, Max_Occurrences + 1> par_name{};  // name of each parameter number
-  std::array<float, Max_Occurrences + 1> occ_mult_eng{};    // the engine's copy of the multipliers
+  quellix::Slots<float, Max_Chebyshev> cheb_coeff{};
+  quellix::Slots<float, Max_Background_Patterns> bgr_scale{};
+  quellix::Slots<float, Max_Occurrences> occ_val{}, par_val{};
+  quellix::Slots<std::string, Max_Occurrences> occ_name{};  // parameter name of each occurrence
+  quellix::Slots<std::string, Max_Occurrences> par_name{};  // name of each parameter number
+  quellix::Slots<float, Max_Occurrences> occ_mult_eng{};    // the engine's copy of the multipliers
   std::string title;
   Model_Layer_Table<bool> l_unique{};
   bool random_stack = false, semirandom_stack = false, specific_stack = false;
@@ -83,8 +84,8 @@ struct Layer_Stack_Model {
 // refinable number. Global slots: 1 scale, 2-4 aberrations, 5-10 u v w x Dg Dl, 11-14 cell
 // (gamma in degrees), 15-16 widths, 17 layer count, then Chebyshev terms and pattern scales.
 struct Refinement_Bookkeeping {
-  std::array<float, Max_Global_Slots + 1> glb_val{}, glb_mult{};
-  std::array<int, Max_Global_Slots + 1> glb_code{};
+  quellix::Slots<float, Max_Global_Slots> glb_val{}, glb_mult{};
+  quellix::Slots<int, Max_Global_Slots> glb_code{};
   int n_glob = 17;
   // [value 1..5: x y z Biso occupancy][layer][atom]
   std::array<Model_Atom_Table<float>, 6> atom_val{}, atom_mult{};
@@ -107,7 +108,7 @@ struct Average_Settings {
   std::array<int, Max_Average_Steps + 2> aver_seq{};
   bool calc_aver_cell = false;
   int n_orx_cmd = 0;
-  std::array<std::string, Max_Viewer_Commands + 1> orx_cmd{};
+  quellix::Slots<std::string, Max_Viewer_Commands> orx_cmd{};
   bool orx_seq = false;
   bool aberrations = false;
 };

@@ -94,9 +94,8 @@ void Split_Patterns(const Diffraction_Pattern& joined, std::vector<Diffraction_P
 bool Read_Background_Patterns() {
   const int n_patt = std::clamp(Model.n_bgr_patt, 0, Max_Background_Patterns);
   const int n = Observed.exp_pattern.n_points;
-  Observed.bgr_points = n;
-  Observed.bgr_patt_int.assign(static_cast<std::size_t>(n) * n_patt, 0.0f);
-  Observed.bgr_n_refl.assign(n_patt + 1, 0);
+  Observed.bgr_int.Resize(n, n_patt, 0.0f);
+  Observed.bgr_n_refl.Resize(n_patt, 0);
   Observed.bgr_refl.assign(n_patt + 1, {});
   auto fail = [](const std::string& file, const std::string& problem) {
     Screen_Line(" => ERROR reading the background pattern file " + file + ": " + problem);
@@ -114,7 +113,7 @@ bool Read_Background_Patterns() {
     for (int i = 1; i <= n; ++i) {
       double v = 0;
       if (!(in >> v)) return fail(file, "fewer intensities than the observed pattern has points");
-      Observed.Bgr_Int(i, b) = static_cast<float>(v);
+      Observed.bgr_int(i, b) = static_cast<float>(v);
     }
     const std::string& hkl = Model.hkl_file[b];
     if (hkl.empty()) continue;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "patterns/diffraction_pattern.h"
+#include "system/one_based.h"
 
 namespace stavel {
 
@@ -15,13 +16,11 @@ using quellix::patterns::Diffraction_Pattern;
 struct Observed_Data {
   Diffraction_Pattern exp_pattern;                   // the observed pattern; with streaks their concatenation
   std::vector<Diffraction_Pattern> streak_patterns;  // 1-based, one per streak file
-  // Background-pattern intensities, observed point i (1-based) of pattern b (1-based).
-  int bgr_points = 0;
-  std::vector<float> bgr_patt_int;
-  float& Bgr_Int(int i, int b) { return bgr_patt_int[static_cast<std::size_t>(b - 1) * bgr_points + (i - 1)]; }
-  float Bgr_Int(int i, int b) const { return bgr_patt_int[static_cast<std::size_t>(b - 1) * bgr_points + (i - 1)]; }
+  // Background-pattern intensities: bgr_int(i, b) is observed point i of pattern b (both from 1);
+  // bgr_int.n1 is the number of points, bgr_int.n2 the number of patterns.
+  quellix::Table2<float> bgr_int;
   // Reflections of the background patterns with an hkl file (reflection r of pattern b, 1-based).
-  std::vector<int> bgr_n_refl;  // 1-based
+  quellix::Slot_Vector<int> bgr_n_refl;
   struct Reflection {
     int h = 0, k = 0, l = 0;
     float two_theta = 0;

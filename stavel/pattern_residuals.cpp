@@ -9,6 +9,7 @@
 #include "engine_state.h"
 #include "experimental_section.h"
 #include "layer_stack_model.h"
+#include "system/one_based.h"
 
 namespace stavel {
 
@@ -57,7 +58,7 @@ void Calc_Pattern_And_Residuals(Diffraction_Pattern& pattern, std::span<float> f
   const int n = std::min<int>({pattern.n_points, static_cast<int>(pattern.x.size()), Max_Spectrum});
   pattern.scale_factor = Model.ScaleF;
   const double scale = Model.ScaleF;
-  const std::vector<double>& spec = Eng.brd_spectrum;
+  const quellix::Slot_Vector<double>& spec = Eng.brd_spectrum;
   const bool streak = Experimental.exp_streak;
   double main = 0.0;
   for (int i = 1; i <= n; ++i) {
@@ -77,18 +78,16 @@ void Calc_Pattern_And_Residuals(Diffraction_Pattern& pattern, std::span<float> f
     for (int i = 0; i < n; ++i)
       pattern.calc[i] += Chebyshev_Sum(Chebyshev_Abscissa(pattern.x[i], pattern.x[0], pattern.x[n - 1]), nc);
   }
-  const int n_patt =
-      std::min({Model.n_bgr_patt, Max_Background_Patterns,
-                Observed.bgr_points > 0 ? static_cast<int>(Observed.bgr_patt_int.size()) / Observed.bgr_points : 0});
+  const int n_patt = std::min({Model.n_bgr_patt, Max_Background_Patterns, Observed.bgr_int.n2});
   float parts = 0.0f;
-  std::array<float, Max_Background_Patterns + 1> part{};
+  quellix::Slots<float, Max_Background_Patterns> part{};
   for (int b = 1; b <= n_patt; ++b) {
     float sum = 0.0f;
-    const int np = std::min(n, Observed.bgr_points);
-    for (int i = 1; i <= np; ++i) sum += Observed.Bgr_Int(i, b);
+    const int np = std::min(n, Observed.bgr_int.n1);
+    for (int i = 1; i <= np; ++i) sum += Observed.bgr_int(i, b);
     part[b] = sum * Model.bgr_scale[b];
     parts += part[b];
-    for (int i = 1; i <= np; ++i) pattern.calc[i - 1] += Model.bgr_scale[b] * Observed.Bgr_Int(i, b);
+    for (int i = 1; i <= np; ++i) pattern.calc[i - 1] += Model.bgr_scale[b] * Observed.bgr_int(i, b);
   }
   const float total = static_cast<float>(main) + parts;
   if (total != 0.0f) {

@@ -9,6 +9,7 @@
 #include "engine_routines.h"
 #include "layer_intensity.h"
 #include "system/checked_files.h"
+#include "system/one_based.h"
 
 namespace stavel {
 
@@ -146,7 +147,7 @@ void WRTSAD(const std::string& output_name, int view, double l_up, int n_rods, b
   auto value = [&](int r, int p) { return std::min(Pixel_Max, sad_scale * Eng.spectrum[1 + p + E * r]); };
   std::array<unsigned char, 2 * Pixels> bytes{};
   auto write_row = [&](int j, bool mirror_rows) {
-    std::array<double, Pixels + 1> row{};
+    quellix::Slots<double, Pixels> row{};
     for (int r = 0; r <= n_rods; ++r) {
       const long long c = Nint(u * r);
       if (c > 127) continue;

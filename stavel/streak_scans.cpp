@@ -10,7 +10,7 @@
 
 namespace stavel {
 
-std::vector<float> streak_2theta(Max_Spectrum + 1, 0.0f);
+quellix::Slot_Vector<float> streak_2theta(Max_Spectrum, 0.0f);
 
 void Calc_TCH_Parameters(float hg, float hl, float& h, float& eta) {
   h = std::pow(std::pow(hg, 5.0f) + 2.69269f * std::pow(hg, 4.0f) * hl + 2.42843f * std::pow(hg, 3.0f) * hl * hl +

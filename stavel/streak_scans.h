@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rod_integration.h"
+#include "system/one_based.h"
 
 namespace stavel {
 
@@ -19,7 +20,7 @@ struct Streak_Set {
 };
 
 // 2theta (degrees) of every streak point.
-extern std::vector<float> streak_2theta;
+extern quellix::Slot_Vector<float> streak_2theta;
 
 // The scan then the broadening into brd_spectrum (unbroadened with s.unbroaden).
 void Calc_Streak_Intensity(const Streak_Set& s, bool& ok);

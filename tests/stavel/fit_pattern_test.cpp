@@ -117,8 +117,7 @@ TEST(StavelResiduals, BackgroundPatternSharesAndStreakLogarithms) {
   Model.ScaleF = 1.0f;
   Model.n_bgr_patt = 2;
   Model.bgr_scale[1] = 1.0f, Model.bgr_scale[2] = 3.0f;
-  Observed.bgr_points = 10;
-  Observed.bgr_patt_int.assign(20, 1.0f);                   // sums 10 each
+  Observed.bgr_int.Resize(10, 2, 1.0f);                     // sums 10 each
   for (int i = 1; i <= 10; ++i) Eng.brd_spectrum[i] = 1.0;  // main = 10
   // The spectrum array past the pattern's last point holds what an earlier, longer pattern
   // left there: the main phase's share counts the pattern's points only.
@@ -309,8 +308,8 @@ TEST(StavelBackgroundPatterns, IntensitiesAndReflectionsOfEachPattern) {
   Model.bgr_file[2] = (dir / "one.pat").string(), Model.hkl_file[2] = "";
   ASSERT_TRUE(Read_Background_Patterns()) << screen.All();
   for (int i = 1; i <= 60; ++i) {
-    EXPECT_FLOAT_EQ(Observed.Bgr_Int(i, 1), 100.0f + i);
-    EXPECT_FLOAT_EQ(Observed.Bgr_Int(i, 2), 100.0f + i);
+    EXPECT_FLOAT_EQ(Observed.bgr_int(i, 1), 100.0f + i);
+    EXPECT_FLOAT_EQ(Observed.bgr_int(i, 2), 100.0f + i);
   }
   ASSERT_EQ(Observed.bgr_n_refl[1], 50);  // 53 lines, three of them the header
   EXPECT_EQ(Observed.bgr_n_refl[2], 0);
@@ -368,7 +367,7 @@ TEST(StavelProfileFile, AverageCellMarkersAndNinePhases) {
   // Eight background patterns with reflection files and the main phase: counts on two lines.
   Model.bgr_patt = true;
   Model.n_bgr_patt = 8;
-  Observed.bgr_n_refl.assign(9, 1);
+  Observed.bgr_n_refl.Resize(8, 1);
   Observed.bgr_refl.assign(9, {Observed_Data::Reflection{1, 0, 0, 30.0f}});
   for (int b = 1; b <= 8; ++b) Model.hkl_file[b] = "p.hkl";
   std::ostringstream nine;
