@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace vistrell {
 
 inline constexpr int Max_Generic_Plots = 40;
@@ -20,10 +22,10 @@ inline constexpr int Max_Generic_Plots = 40;
 struct Generic_Graph_Type {
   int Window_Id = 0;
   std::string Plot_Type = "polyl";  // "polyl", "scatt", "histo", "polar", "piech"
-  std::array<bool, Max_Generic_Plots + 1> Show_Legend{}, Error_Bars{}, Markers{}, Scatter{};
-  std::array<std::string, Max_Generic_Plots + 1> Plot_Name;  // 40 each; slice labels of a pie
+  quellix::Slots<bool, Max_Generic_Plots> Show_Legend{}, Error_Bars{}, Markers{}, Scatter{};
+  quellix::Slots<std::string, Max_Generic_Plots> Plot_Name;  // 40 each; slice labels of a pie
   int N_Plots = 0;                                           // 0: nothing loaded, the window shows its welcome text
-  std::array<int, Max_Generic_Plots + 1> N_Points{};
+  quellix::Slots<int, Max_Generic_Plots> N_Points{};
   std::string Title, Legend_X, Legend_Y;  // 132 each
   std::string File_Name;                  // 255
   int Max_Points = 0;                     // first extent of the value arrays
@@ -57,7 +59,7 @@ struct Generic_Reading_State {
   std::vector<std::string> File_Lines;
   std::map<int, std::string> Whole_Long_Lines;
   int N_Lines = 0;
-  std::array<std::pair<int, int>, Max_Generic_Plots + 1> Block_Table{};
+  quellix::Slots<std::pair<int, int>, Max_Generic_Plots> Block_Table{};
 };
 Generic_Reading_State& Generic_Reading();
 

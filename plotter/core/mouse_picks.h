@@ -9,11 +9,9 @@
 #include <string>
 
 #include "plotter_state.h"
+#include "system/one_based.h"
 
 namespace vistrell {
-
-inline constexpr int Max_Found_Reflections = 28;
-using Found_Indices = std::array<int, Max_Found_Reflections + 1>;  // 1..28
 
 struct Pick_Message_Services {
   std::function<void(const std::string&)> error_box, info_box, status;

@@ -15,8 +15,13 @@
 #include "patterns/diffraction_pattern.h"
 #include "fill_colours_table.h"
 #include "profile_prf.h"
+#include "system/one_based.h"
 
 namespace vistrell {
+
+// The reflections found near the pointer, slots 1..28.
+inline constexpr int Max_Found_Reflections = 28;
+using Found_Indices = quellix::Slots<int, Max_Found_Reflections>;
 
 using quellix::patterns::Diffraction_Pattern;
 
@@ -175,12 +180,12 @@ struct Plotter_State {
   bool Hkl_Gen_Open = false;
 
   // Loaded profiles (1..nperfiles).
-  std::vector<float> YMult_Total = std::vector<float>(Max_Profiles + 1, 1.0f);
-  std::vector<Profile_PRF_Type> Prf_Profiles = std::vector<Profile_PRF_Type>(Max_Profiles + 1);
-  std::vector<Diffraction_Pattern> PAT = std::vector<Diffraction_Pattern>(Max_Profiles + 1);
+  quellix::Slot_Vector<float> YMult_Total = quellix::Slot_Vector<float>(Max_Profiles, 1.0f);
+  quellix::Slot_Vector<Profile_PRF_Type> Prf_Profiles = quellix::Slot_Vector<Profile_PRF_Type>(Max_Profiles);
+  quellix::Slot_Vector<Diffraction_Pattern> PAT = quellix::Slot_Vector<Diffraction_Pattern>(Max_Profiles);
   std::string Xspace = "----";  // 20
   std::vector<int> Selected_Profiles;
-  std::vector<float> XShift_Total = std::vector<float>(Max_Profiles + 1, 0.0f);
+  quellix::Slot_Vector<float> XShift_Total = quellix::Slot_Vector<float>(Max_Profiles, 0.0f);
   std::string New_Scat_Var;  // 20
   int nperfiles = 0;
   int ProfilePRFactive = 0;
@@ -208,15 +213,15 @@ struct Plotter_State {
   std::string Plot_Title;                     // 180
   bool Numor_Directory_Set = false;
   std::string Clipboard_New;  // 2000
-  std::array<int, 29> Prev_Prf_Index{};
+  Found_Indices Prev_Prf_Index{};
   bool Prev_Prf_Any = false;
-  std::array<int, 29> Prev_HKL_Index{};
+  Found_Indices Prev_HKL_Index{};
   bool Prev_HKL_Any = false;
   float Win_Ymin = 0.0f, Win_Xmin = 0.0f;
   float View_Rotation = 0.0f;
   bool Log_Scale = false;
   int Quick_View_Count = 0;
-  std::vector<Quick_View_Entry> Quick_View_Files = std::vector<Quick_View_Entry>(Max_Profiles + 1);
+  quellix::Slot_Vector<Quick_View_Entry> Quick_View_Files = quellix::Slot_Vector<Quick_View_Entry>(Max_Profiles);
   int Quick_View_Index = 0;
   Diffraction_Pattern Quick_View_Pattern;
   Profile_PRF_Type Quick_View_Prf;
@@ -231,17 +236,17 @@ struct Plotter_State {
   float X_Units_Min = 0.0f, X_Units_Max = 0.0f, Y_Units_Min = 0.0f, Y_Units_Max = 0.0f;
   int Series_Last = 0, Series_First = 0, Series_Last_Drawn = 0, Series_First_Drawn = 0;
   int Plot_Bitmap = 0;
-  std::array<float, Max_Tick_Rows + 1> Tick_Row_Low{}, Tick_Row_High{};
+  quellix::Slots<float, Max_Tick_Rows> Tick_Row_Low{}, Tick_Row_High{};
   int N_Tick_Rows = 0;
   bool View_Target_At_Centre = false;
   int Quick_View_Bitmap = 0;
-  std::vector<char> Profile_Shown = std::vector<char>(Max_Profiles + 1, 0);
-  std::vector<char> Profile_Has_Ycalc = std::vector<char>(Max_Profiles + 1, 0);
-  std::vector<char> Profile_Has_Background = std::vector<char>(Max_Profiles + 1, 0);
+  quellix::Slot_Vector<char> Profile_Shown = quellix::Slot_Vector<char>(Max_Profiles, 0);
+  quellix::Slot_Vector<char> Profile_Has_Ycalc = quellix::Slot_Vector<char>(Max_Profiles, 0);
+  quellix::Slot_Vector<char> Profile_Has_Background = quellix::Slot_Vector<char>(Max_Profiles, 0);
   bool Show_Ycalc = false, Show_Difference = false, Show_Background = false;
   std::string Grid_Y_Title;  // 30
   float Tick_Offset = 0.0f, Tick_Band_Height = 0.0f, Tick_Unit = 0.0f;
-  std::array<Profile_Style, Profile_Style_Count + 1> Default_Profile_Styles{};
+  quellix::Slots<Profile_Style, Profile_Style_Count> Default_Profile_Styles{};
   std::string Graph2D_Title, Graph2D_Multi_Title;  // 50 each
   int Graph2D_Background = 0, Graph2D_Foreground = 0;
   int Graph_Title_Placement = 0, Graph_X_Title_Placement = 0, Graph_Y_Title_Option = 0;
@@ -292,8 +297,8 @@ struct Plotter_State {
   int Smooth_Iterations = 3;
   std::vector<float> Bkg_Y, Bkg_X, Peak_Bkg, Peak_Int, Peak_Pos;
   bool Fit_Clear_Pending = false;
-  std::array<int, 29> Found_Refl_Index{};
-  std::array<std::string, 29> Found_Refl_Label{};  // 80 each
+  Found_Indices Found_Refl_Index{};
+  quellix::Slots<std::string, Max_Found_Reflections> Found_Refl_Label{};  // 80 each
   bool Pointer_In_Plot = false;
   int Rubber_Band_State = 0;
   float Rubber_Start_GX = 0.0f, Rubber_Start_GY = 0.0f, Rubber_Last_GX = 0.0f, Rubber_Last_GY = 0.0f;
@@ -311,10 +316,10 @@ struct Plotter_State {
   bool Detection_Error = false;
   bool Show_Reflections = false;
   int N_Background_Points = 0;
-  std::array<Point_Entry, Max_List_Points + 1> Bkg_Point_List{};
+  quellix::Slots<Point_Entry, Max_List_Points> Bkg_Point_List{};
   int N_Peaks = 0;
-  std::array<Peak_Entry, Max_List_Points + 1> Peak_List{};
-  std::vector<Fit_Peak> Fit_Peaks = std::vector<Fit_Peak>(Max_List_Points + 1);
+  quellix::Slots<Peak_Entry, Max_List_Points> Peak_List{};
+  quellix::Slot_Vector<Fit_Peak> Fit_Peaks = quellix::Slot_Vector<Fit_Peak>(Max_List_Points);
   int Fit_N_Peaks = 0;
   int Fit_Cycles = 0;
   Point_Entry Fit_Range_Low, Fit_Range_High;

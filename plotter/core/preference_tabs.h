@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plotter_state.h"
+#include "system/one_based.h"
 
 namespace vistrell {
 
@@ -47,7 +48,7 @@ std::vector<int> Palette_A(int levels);
 
 // The settings the dialog edits through copies.
 struct Preference_Working_Copies {
-  std::array<Profile_Style, Profile_Style_Count + 1> styles{};
+  quellix::Slots<Profile_Style, Profile_Style_Count> styles{};
   int ycalc_colour = 0, ydif_colour = 0, ycalc_style = 0, ydif_style = 0, ycalc_pitch = 0, ydif_pitch = 0;
   int reflections_colour = 0, reflections_pitch = 0;
   bool live_reflections = false;

@@ -15,6 +15,7 @@
 #include "math/trigonometry.h"
 #include "profile_records.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 
 namespace vistrell {
 
@@ -170,9 +171,9 @@ void Split_Path(std::string_view path, std::string& directory, std::string& file
 
 // ---- the reader's private tables, kept between calls
 
-std::array<int, Max_Prf_Phases + 1> Vector_Counts{};
-std::array<int, Max_Prf_Phases + 1> Reflection_Counts{};
-std::array<float, Max_Prf_Phases + 1> Tick_Table{};
+quellix::Slots<int, Max_Prf_Phases> Vector_Counts{};
+quellix::Slots<int, Max_Prf_Phases> Reflection_Counts{};
+quellix::Slots<float, Max_Prf_Phases> Tick_Table{};
 int Phase_Field = 0;
 std::string File_Buffer;
 std::string Pair_Buffer;
@@ -826,7 +827,7 @@ bool Pair_File_Groups(const std::string& path, std::vector<int>& counts) {
 void Read_Distance(Read_Context& c, Line_Reader& lines) {
   Diffraction_Pattern& pat = c.pattern;
   Profile_PRF_Type& prf = c.prf;
-  std::array<std::string, Max_Prf_Phases + 1> pair_names;
+  quellix::Slots<std::string, Max_Prf_Phases> pair_names;
   int n_pair_lines = 0;
   std::string_view line;
   bool have_line = false;
@@ -865,9 +866,9 @@ void Read_Distance(Read_Context& c, Line_Reader& lines) {
   }
 
   // Pair files, named relative to the profile file's directory.
-  std::array<std::string, Max_Prf_Phases + 1> paths;
-  std::array<std::vector<int>, Max_Prf_Phases + 1> groups;
-  std::array<bool, Max_Prf_Phases + 1> usable{};
+  quellix::Slots<std::string, Max_Prf_Phases> paths;
+  quellix::Slots<std::vector<int>, Max_Prf_Phases> groups;
+  quellix::Slots<bool, Max_Prf_Phases> usable{};
   long long total = 0;
   for (int j = 1; j <= n_pair_lines; ++j) {
     const std::string& name = pair_names[j];
@@ -939,7 +940,7 @@ int Count_Columns(std::string_view line) {
   return n;
 }
 
-const std::array<float, Max_Prf_Phases + 1>& Tick_Offset_Table() { return Tick_Table; }
+const quellix::Slots<float, Max_Prf_Phases>& Tick_Offset_Table() { return Tick_Table; }
 int Last_Phase_Field() { return Phase_Field; }
 
 void Read_Prf_File(std::string_view path_text, Diffraction_Pattern& pattern, Profile_PRF_Type& prf, int& ierr,

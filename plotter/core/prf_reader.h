@@ -10,6 +10,7 @@
 
 #include "plotter_state.h"
 #include "profile_prf.h"
+#include "system/one_based.h"
 
 namespace vistrell {
 
@@ -30,7 +31,7 @@ void Read_Prf_File(std::string_view path, Diffraction_Pattern& pattern, Profile_
 
 // The tick ordinate of each phase (1..16) found by the last tab-separated read, and the phase
 // field p' the reader's codes were last packed with.
-const std::array<float, Max_Prf_Phases + 1>& Tick_Offset_Table();
+const quellix::Slots<float, Max_Prf_Phases>& Tick_Offset_Table();
 int Last_Phase_Field();
 
 // Reads a raw multi-detector file into the loaded-profile slots n_loaded + 1 .. n_loaded + ndet

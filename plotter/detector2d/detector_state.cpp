@@ -111,7 +111,7 @@ int Fill_Year_List(int current_year) {
   Detector2D_State& d = Detector_State();
   const int years = std::max(current_year - 1973 + 1, 0);
   const int n = 1 + years;
-  d.Year_List.assign(std::max(n, Year_List_Size) + 1, std::string(4, ' '));
+  d.Year_List.Resize(std::max(n, Year_List_Size), std::string(4, ' '));
   d.Year_List[1] = "----";
   for (int y = 0; y < years; ++y) {
     d.Year_List[y + 2] = quellix::system::Write_Format("(i4)", 1973 + y);

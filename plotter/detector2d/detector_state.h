@@ -88,7 +88,7 @@ struct Detector2D_State {
   int N_Div_H = 0, N_Div_K = 0, N_Div_L = 0;
   int Last_Frame = 0;
   int Current_Numor_Index = 0;
-  std::array<std::array<float, 2>, Section_Point_Count + 1> Section_Points{};  // 1..50: (x, y)
+  quellix::Slots<std::array<float, 2>, Section_Point_Count> Section_Points{};  // 1..50: (x, y)
   std::array<float, 60> Section_Intensity{};                                   // 1..59
   int Win2D = 0;
   int Panel_Pane = 0, Plot_Pane = 0;
@@ -111,9 +111,9 @@ struct Detector2D_State {
   bool Instrm_Geometry_Set = false;
 
   std::array<std::array<float, 3>, 3> User_UB{};
-  std::vector<std::string> Year_List = std::vector<std::string>(Year_List_Size + 1);  // 1..; 4 characters
-  int N_Years = 0;                                                                    // entries of Year_List in use
-  std::vector<std::string> Dir_File_Names;                                            // 1..N_Dir_Files (slot 0 unused)
+  quellix::Slot_Vector<std::string> Year_List = quellix::Slot_Vector<std::string>(Year_List_Size);  // 1..; 4 characters
+  int N_Years = 0;                          // entries of Year_List in use
+  std::vector<std::string> Dir_File_Names;  // 1..N_Dir_Files (slot 0 unused)
   std::vector<int> Dir_File_Numbers;
   std::string Instrm_Name;  // 12 characters, blank-padded
 

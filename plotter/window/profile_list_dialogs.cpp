@@ -574,7 +574,7 @@ void Play_Profiles() {
   Plotter_State& s = State();
   const int n = s.nperfiles;
   if (n < 1) return;
-  const std::vector<char> saved_shown = s.Profile_Shown;
+  const auto saved_shown = s.Profile_Shown;
   const auto saved_styles = s.Default_Profile_Styles;
   for (int k = 2; k <= Profile_Style_Count; ++k) s.Default_Profile_Styles[k] = s.Default_Profile_Styles[1];
   kit::WDialogLoad(Play_Dialog);
