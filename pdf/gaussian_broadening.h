@@ -9,14 +9,15 @@
 #include "fourier_data.h"
 #include "math/small_types.h"
 #include "pdf_model.h"
+#include "system/one_based.h"
 
 namespace pelgrin {
 
 // The working state a caller sets up (Work_Pattern is that of fourier_data.h).
 inline PDF_Phase_Type Work_Phase;
 inline quellix::atoms::Atom_List_Type Work_Cell_Atoms, Work_Asym_Atoms;
-inline std::vector<float> Work_Pair_Weights;                 // per pair type, from 1
-inline std::vector<std::array<float, 6>> Work_Pair_Tensors;  // per pair type, from 1: 11 22 33 12 13 23
+inline quellix::Slot_Vector<float> Work_Pair_Weights;                 // per pair type, from 1
+inline quellix::Slot_Vector<std::array<float, 6>> Work_Pair_Tensors;  // per pair type, from 1: 11 22 33 12 13 23
 inline quellix::Mat3f Work_Cart_Matrix{};
 
 // result(i) = unit-area Gaussian of FWHM h at x(i).

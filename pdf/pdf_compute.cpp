@@ -444,7 +444,7 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
   }
   if (ph.Pairs_Out) {
     N_Pairs_PDF = ph.N_Pairs;
-    Pairs_PDF.assign(N_Pairs_PDF + 1, Pair_Histogram_Type{});
+    Pairs_PDF.Resize(N_Pairs_PDF, Pair_Histogram_Type{});
     float r0 = 0, dr = 0;
     Grid_Of(pattern, r0, dr);
     const int tol = Nint(5000.0 * dr);

@@ -12,6 +12,7 @@
 
 #include "metrics/cell.h"
 #include "pdf_model.h"
+#include "system/one_based.h"
 
 namespace pelgrin {
 
@@ -74,7 +75,7 @@ struct Pair_Histogram_Type {
 
 inline std::vector<Pair_Key> Pair_Keys;
 inline int N_Pairs = 0;
-inline std::vector<Pair_Histogram_Type> Pairs_PDF;  // records 1 .. N_Pairs_PDF
+inline quellix::Slot_Vector<Pair_Histogram_Type> Pairs_PDF;  // records 1 .. N_Pairs_PDF
 inline int N_Pairs_PDF = 0;
 // Pair kinds skipped because their width was zero (no Gaussian defined), in the last call.
 inline int N_Zero_Width_Pairs = 0;

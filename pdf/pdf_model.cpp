@@ -302,17 +302,17 @@ void Reset_PDF_Model() {
   Pattern_First_Line.fill(0);
   Phase_First_Line.fill(0);
   Pattern_Active.clear();
-  PDF_Patterns.clear();
+  PDF_Patterns = {};
   R_Min_All = R_Max_All = 0.0f;
   Max_Global_Iter = 1;
   No_Write_Sigma = Just_Calc = false;
-  Phase_Cell.clear();
-  Phase_SpG.clear();
-  Phase_Atoms.clear();
-  Supercell_Atoms.clear();
-  Supercell_Op.clear();
-  Supercell_Parent.clear();
-  PDF_Phases.clear();
+  Phase_Cell = {};
+  Phase_SpG = {};
+  Phase_Atoms = {};
+  Supercell_Atoms = {};
+  Supercell_Op = {};
+  Supercell_Parent = {};
+  PDF_Phases = {};
   Sharp_Model.fill("Factor");
   Sharp_Dist_Set.fill(2);
   Sharpf_Given.fill(false);
@@ -399,7 +399,7 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
 
   // 2-4. Patterns.
   Pattern_Active.assign(N_Patterns + 1, true);
-  PDF_Patterns.assign(N_Patterns + 1, PDF_Pattern_Type{});
+  PDF_Patterns.Resize(N_Patterns, PDF_Pattern_Type{});
   for (int j = 1; j <= N_Patterns; ++j) {
     Read_Pattern_Block(j, ok);
     if (!ok) return;
@@ -410,14 +410,13 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
   }
 
   // 5-6. Phases.
-  const std::size_t np1 = N_Phases + 1;
-  Phase_Cell.assign(np1, {});
-  Phase_SpG.assign(np1, {});
-  Phase_Atoms.assign(np1, {});
-  Supercell_Atoms.assign(np1, {});
-  Supercell_Op.assign(np1, {});
-  Supercell_Parent.assign(np1, {});
-  PDF_Phases.assign(np1, PDF_Phase_Type{});
+  Phase_Cell.Resize(N_Phases, {});
+  Phase_SpG.Resize(N_Phases, {});
+  Phase_Atoms.Resize(N_Phases, {});
+  Supercell_Atoms.Resize(N_Phases, {});
+  Supercell_Op.Resize(N_Phases, {});
+  Supercell_Parent.Resize(N_Phases, {});
+  PDF_Phases.Resize(N_Phases, PDF_Phase_Type{});
   Restr_File.fill("");
   Restr_Active.fill(false);
   N_ORX_Cmd = 0;

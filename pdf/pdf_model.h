@@ -14,6 +14,7 @@
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
 #include "structures/structure_file_frame.h"
+#include "system/one_based.h"
 
 namespace pelgrin {
 
@@ -54,7 +55,7 @@ struct PDF_Phase_Type {
   float Conc = 1.0f, Sig_Conc = 0;
   float Dns = -1.0f;
   float Num_Dens = 0;
-  std::vector<float> Mean_Scatt;  // per pattern, entry 0 unused
+  quellix::Slot_Vector<float> Mean_Scatt;  // per pattern, entry 0 unused
   float Delta1 = 0, Delta2 = 0;
   float Rcut = 0;
   float Sratio = 1.0f;
@@ -76,33 +77,33 @@ inline int N_Phases = 0;
 // Line numbers (from 1) of the block starts; the entry after the last block holds the number
 // of lines + 1, so that every block ends at the line before the next entry and the last block
 // ends at the last line of the file.
-inline std::array<int, Max_Patterns + 2> Pattern_First_Line{};
-inline std::array<int, Max_Phases + 2> Phase_First_Line{};
+inline quellix::Slots<int, Max_Patterns + 1> Pattern_First_Line{};  // 1..N_Patterns + 1
+inline quellix::Slots<int, Max_Phases + 1> Phase_First_Line{};      // 1..N_Phases + 1
 inline std::vector<bool> Pattern_Active;
-inline std::vector<PDF_Pattern_Type> PDF_Patterns;
+inline quellix::Slot_Vector<PDF_Pattern_Type> PDF_Patterns;
 inline float R_Min_All = 0.0f, R_Max_All = 0.0f;
 inline int Max_Global_Iter = 1;
 inline bool No_Write_Sigma = false;
 inline bool Just_Calc = false;
-inline std::vector<quellix::metrics::Cell_Type> Phase_Cell;
-inline std::vector<quellix::spacegroups::Spg_Type> Phase_SpG;
-inline std::vector<quellix::atoms::Atom_List_Type> Phase_Atoms;
-inline std::vector<quellix::atoms::Atom_List_Type> Supercell_Atoms;
+inline quellix::Slot_Vector<quellix::metrics::Cell_Type> Phase_Cell;
+inline quellix::Slot_Vector<quellix::spacegroups::Spg_Type> Phase_SpG;
+inline quellix::Slot_Vector<quellix::atoms::Atom_List_Type> Phase_Atoms;
+inline quellix::Slot_Vector<quellix::atoms::Atom_List_Type> Supercell_Atoms;
 // Per phase and generated atom: the operator (1 = identity) that produced the unit-cell atom it
 // copies, and the asymmetric-unit atom (from 1) it descends from.
-inline std::vector<std::vector<int>> Supercell_Op;
-inline std::vector<std::vector<int>> Supercell_Parent;
-inline std::vector<PDF_Phase_Type> PDF_Phases;
-inline std::array<std::string, Max_Phases + 1> Sharp_Model;
-inline std::array<int, Max_Phases + 1> Sharp_Dist_Set{};
-inline std::array<bool, Max_Phases + 1> Sharpf_Given{};
+inline quellix::Slot_Vector<std::vector<int>> Supercell_Op;
+inline quellix::Slot_Vector<std::vector<int>> Supercell_Parent;
+inline quellix::Slot_Vector<PDF_Phase_Type> PDF_Phases;
+inline quellix::Slots<std::string, Max_Phases> Sharp_Model;
+inline quellix::Slots<int, Max_Phases> Sharp_Dist_Set{};
+inline quellix::Slots<bool, Max_Phases> Sharpf_Given{};
 inline bool Write_Dist_Sharp = false;
-inline std::array<std::string, Max_Phases + 1> Restr_File;
-inline std::array<bool, Max_Phases + 1> Restr_Active{};
-inline std::array<quellix::structures::File_Lines_Type, Max_Phases + 1> Restr_Lines;
-inline std::array<bool, Max_Phases + 1> NoRest_Angl{}, NoRest_Dist{};
+inline quellix::Slots<std::string, Max_Phases> Restr_File;
+inline quellix::Slots<bool, Max_Phases> Restr_Active{};
+inline quellix::Slots<quellix::structures::File_Lines_Type, Max_Phases> Restr_Lines;
+inline quellix::Slots<bool, Max_Phases> NoRest_Angl{}, NoRest_Dist{};
 inline int N_ORX_Cmd = 0;
-inline std::array<std::string, Max_ORX_Commands + 1> ORX_Cmd;
+inline quellix::Slots<std::string, Max_ORX_Commands> ORX_Cmd;
 inline bool List_Supercell = false;
 
 // Returns the model to the state of a program start.

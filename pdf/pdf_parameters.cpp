@@ -46,8 +46,8 @@ void Store_Angles(int phase) {
 void Fill_NonAtomic_List(int n) {
   NonAtomic_Params = rc::NonAtomic_Parameter_List_Type{};
   NonAtomic_Params.Par.assign(std::max(n, 0), rc::NonAtomic_Parameter_Type{});
-  Cell_Angle_Cos.assign(N_Phases + 1, {});
-  Cell_Angle_Sin.assign(N_Phases + 1, {});
+  Cell_Angle_Cos.Resize(N_Phases, {});
+  Cell_Angle_Sin.Resize(N_Phases, {});
   for (int k = 1; k <= N_Phases; ++k) Store_Angles(k);
   auto set = [&](int index, const std::string& stem, int number, float value) {
     rc::NonAtomic_Parameter_Type& e = NonAtomic_Params.Par[index - 1];
@@ -278,7 +278,7 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
 void Write_All_Parameters(int unit) {
   const int n_non = 3 * N_Patterns + 11 * N_Phases;
   Free_NonAtomic.assign(n_non + 1, true);
-  Free_Atoms.assign(N_Phases + 1, {});
+  Free_Atoms.Resize(N_Phases, {});
   // A parameter is free when it carries a code that no earlier parameter of its group carries.
   auto mark = [](std::vector<int>& seen, int code) {
     if (code == 0) return false;

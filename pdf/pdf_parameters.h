@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "leastsquares/lsq_types.h"
+#include "pdf_model.h"
 #include "refinement_codes/nonatomic_types.h"
+#include "system/one_based.h"
 
 namespace pelgrin {
 
@@ -25,7 +27,7 @@ inline Fit_Conditions_Type Fit_Conditions;
 inline std::vector<std::string> GVary_Lines, Vary_Lines;
 inline int N_GVary = 0, N_Vary = 0;
 // Cosines and sines of alpha, beta, gamma per phase (entry 0 unused).
-inline std::vector<std::array<float, 3>> Cell_Angle_Cos, Cell_Angle_Sin;
+inline quellix::Slot_Vector<std::array<float, 3>> Cell_Angle_Cos, Cell_Angle_Sin;
 // Free status: one flag per non-atomic entry (from 1), and per phase eleven per atom in the
 // order occupancy, Biso, x, y, z, U11, U22, U33, U12, U13, U23.
 inline std::vector<bool> Free_NonAtomic;
@@ -33,9 +35,9 @@ struct Atom_Free_Flags_Type {
   int Natoms = 0;
   std::vector<std::array<bool, 11>> Flags;
 };
-inline std::vector<Atom_Free_Flags_Type> Free_Atoms;
+inline quellix::Slot_Vector<Atom_Free_Flags_Type> Free_Atoms;
 // Restraints of each phase's file: distances, angles and torsions (entry 0 unused).
-inline std::array<int, 22> N_Dfix_Phase{}, N_Afix_Phase{}, N_Tfix_Phase{};
+inline quellix::Slots<int, Max_Phases> N_Dfix_Phase{}, N_Afix_Phase{}, N_Tfix_Phase{};
 
 // Index (from 1) of a phase's entry of NonAtomic_Params: k = 1 xfract .. 11 Sharpf.
 inline int Phase_Entry(int phase, int k, int n_patterns) { return 3 * n_patterns + 11 * (phase - 1) + k; }

@@ -8,6 +8,7 @@
 #include "scattering/element_table.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 
 namespace pelgrin {
 
@@ -27,7 +28,7 @@ float Get_Scattering_Weight(int radiation, std::string_view symbol) {
 }
 
 void Set_Radiation_Type() {
-  Pair_Weights.assign(N_Patterns + 1, std::vector<Pair_Weight_Set>(N_Phases + 1));
+  Pair_Weights.Resize(N_Patterns, quellix::Slot_Vector<Pair_Weight_Set>(N_Phases));
   for (int p = 1; p <= N_Patterns; ++p) {
     const int radiation = PDF_Patterns[p].Radiation;
     for (int f = 1; f <= N_Phases; ++f) {
@@ -37,22 +38,22 @@ void Set_Radiation_Type() {
       const int nat = std::max(atm.Natoms, 0);
       const int n = nat * (nat + 1) / 2;
       set.Nat = nat;
-      set.Pair_Label.assign(n + 1, std::string());
-      set.Pair_Weight.assign(n + 1, 0.0f);
-      set.Site_Weight_I.assign(n + 1, 0.0f);
-      set.Site_Weight_J.assign(n + 1, 0.0f);
-      set.Pair_Number.assign((nat + 1) * (nat + 1), 0);
-      set.Pair_Tensor.assign(n + 1, {});
+      set.Pair_Label.Resize(n, std::string());
+      set.Pair_Weight.Resize(n, 0.0f);
+      set.Site_Weight_I.Resize(n, 0.0f);
+      set.Site_Weight_J.Resize(n, 0.0f);
+      set.Pair_Number.Resize(nat + 1, nat + 1, 0);
+      set.Pair_Tensor.Resize(n, {});
       std::vector<float> b(nat + 1);
       for (int i = 1; i <= nat; ++i) b[i] = Get_Scattering_Weight(radiation, atm.Atom[i - 1].Chem);
       int k = 0;
       for (int i = 1; i <= nat; ++i)
         for (int j = 1; j <= nat; ++j) {
-          int& number = set.Pair_Number[i * (nat + 1) + j];
+          int& number = set.Pair_Number(j, i);
           if (number >= 1) continue;
           ++k;
           number = k;
-          set.Pair_Number[j * (nat + 1) + i] = k;
+          set.Pair_Number(i, j) = k;
           std::string label = std::string(quellix::strings::Trim_Blanks(atm.Atom[i - 1].Label)) + "-" +
                               std::string(quellix::strings::Trim_Blanks(atm.Atom[j - 1].Label));
           if (label.size() > 20) label.resize(20);

@@ -10,23 +10,25 @@
 #include "atoms/atom_types.h"
 #include "math/small_types.h"
 #include "metrics/cell.h"
+#include "system/one_based.h"
 
 namespace pelgrin {
 
 // The pair data of one pattern and phase; pairs numbered from 1 (entry 0 unused),
-// Pair_Number(i, k) over asymmetric-unit atoms from 1, stored row by row with nat + 1 columns.
+// The pair number of asymmetric-unit atoms i and k (from 1) is Pair_Number(k, i), a symmetric
+// table 0..nat by 0..nat; the per-pair records run from 1.
 struct Pair_Weight_Set {
   int Nat = 0;
-  std::vector<std::string> Pair_Label;  // [20] "label_i-label_j"
-  std::vector<float> Pair_Weight;       // b_i b_j / <b>^2
-  std::vector<int> Pair_Number;         // (nat + 1) x (nat + 1)
-  std::vector<float> Site_Weight_I, Site_Weight_J;
-  std::vector<std::array<float, 6>> Pair_Tensor;  // per pair, filled by Calc_Pair_Displacement_Tensors
-  int Number(int i, int k) const { return Pair_Number[i * (Nat + 1) + k]; }
+  quellix::Slot_Vector<std::string> Pair_Label;  // [20] "label_i-label_j"
+  quellix::Slot_Vector<float> Pair_Weight;       // b_i b_j / <b>^2
+  quellix::Table2<int, 0, 0> Pair_Number;
+  quellix::Slot_Vector<float> Site_Weight_I, Site_Weight_J;
+  quellix::Slot_Vector<std::array<float, 6>> Pair_Tensor;  // per pair, filled by Calc_Pair_Displacement_Tensors
+  int Number(int i, int k) const { return Pair_Number(k, i); }
 };
 
 // Pair_Weights[pattern][phase], both from 1.
-inline std::vector<std::vector<Pair_Weight_Set>> Pair_Weights;
+inline quellix::Slot_Vector<quellix::Slot_Vector<Pair_Weight_Set>> Pair_Weights;
 
 // The atomic number (radiation 0, X-rays) or the coherent neutron scattering length in
 // 10^-12 cm (radiation 1) of a species; any other radiation ends the run.

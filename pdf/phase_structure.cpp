@@ -264,7 +264,7 @@ void Complete_Phase(int phase, bool& ok) {
   for (std::size_t k = 0; k < counts.size(); ++k) conc_k[k] = counts[k] / total;
 
   // 6. Mean scattering weights per pattern, and the cut-off of the correlated broadening.
-  ph.Mean_Scatt.assign(N_Patterns + 1, 0.0f);
+  ph.Mean_Scatt.Resize(N_Patterns, 0.0f);
   for (int pat = 1; pat <= N_Patterns; ++pat) {
     const PDF_Pattern_Type& pt = PDF_Patterns[pat];
     if ((pt.Qbroad > 0.0f || ph.Delta1 > 0.0f || ph.Delta2 > 0.0f) && ph.Rcut <= 0.0001f) ph.Rcut = R_Max_All;

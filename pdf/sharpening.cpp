@@ -11,6 +11,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "system/one_based.h"
 
 namespace pelgrin {
 
@@ -69,8 +70,8 @@ void Calc_Intra_Distances(int phase, std::vector<float>& dist, int& n, std::vect
     }
 }
 
-void Write_Distance_Restraints_List(const std::array<int, 21>& modes, std::string_view code, bool write) {
-  Sharpened_Pair.assign(N_Phases + 1, {});
+void Write_Distance_Restraints_List(const quellix::Slots<int, Max_Phases>& modes, std::string_view code, bool write) {
+  Sharpened_Pair.Resize(N_Phases, {});
   int unit = -1;
   if (write) {
     quellix::strings::Get_Free_Logical_Unit(unit);

@@ -6,11 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf_model.h"
+#include "system/one_based.h"
+
 namespace pelgrin {
 
 // Per phase (entry 0 unused): a flag for each cell atom j (from 1) and asymmetric-unit atom i
 // (from 1), at j * (nat + 1) + i; read for the zero lattice translation only.
-inline std::vector<std::vector<char>> Sharpened_Pair;
+inline quellix::Slot_Vector<std::vector<char>> Sharpened_Pair;
 
 inline bool Is_Sharpened(int phase, int j, int i, int nat) {
   if (phase >= static_cast<int>(Sharpened_Pair.size())) return false;
@@ -26,7 +29,7 @@ double Sharpening_Factor(int phase, double d, double* derivative = nullptr);
 // Marks the sharpened pairs of every phase by its mode (1 the pairs of its distance restraints,
 // 2 its intramolecular distances, 3 every pair), matching cell atoms to their asymmetric-unit
 // parents by index; with write, lists them in code + "_dist_sharp.out".
-void Write_Distance_Restraints_List(const std::array<int, 21>& modes, std::string_view code, bool write);
+void Write_Distance_Restraints_List(const quellix::Slots<int, Max_Phases>& modes, std::string_view code, bool write);
 
 // Distances between the asymmetric-unit atoms a < b of a phase, without symmetry.
 void Calc_Intra_Distances(int phase, std::vector<float>& dist, int& n, std::vector<std::string>& lab1,

@@ -55,7 +55,7 @@ TEST(PelgrinBroadening, HistogramRebuildsTheDirectCalculation) {
   Work_Pair_Weights = Pair_Weights[1][1].Pair_Weight;
   const double sig2 = 2 * 0.4 / (8 * M_PI * M_PI);
   const auto& G = Phase_Cell[1].GD;
-  Work_Pair_Tensors.assign(2, {});
+  Work_Pair_Tensors.Resize(1, {});
   Work_Pair_Tensors[1] = {static_cast<float>(sig2 * G[0][0]), static_cast<float>(sig2 * G[1][1]),
                           static_cast<float>(sig2 * G[2][2]), static_cast<float>(sig2 * G[0][1]),
                           static_cast<float>(sig2 * G[0][2]), static_cast<float>(sig2 * G[1][2])};
@@ -114,8 +114,9 @@ TEST(PelgrinBroadening, SupercellListAndPairTensors) {
   for (auto& atom : two.Atom) atom.U = {0.01f, 0.01f, 0.01f, 0, 0, 0};
   Pair_Weight_Set set;
   set.Nat = 2;
-  set.Pair_Number = {0, 0, 0, 0, 1, 2, 0, 2, 3};
-  set.Pair_Tensor.assign(4, {});
+  set.Pair_Number.Resize(3, 3);
+  set.Pair_Number.values = {0, 0, 0, 0, 1, 2, 0, 2, 3};
+  set.Pair_Tensor.Resize(3, {});
   Calc_Pair_Displacement_Tensors(two, cell, set);
   for (const std::array<double, 3>& delta :
        std::vector<std::array<double, 3>>{{0.3, 0, 0}, {0.1, 0.2, -0.3}, {0.5, 0.5, 0.5}}) {

@@ -80,7 +80,7 @@ TEST(PelgrinGrFiles, ReadersKeepTheRangeAndTakeTheGridFromThePoints) {
     SCOPED_TRACE(c.name);
     const fs::path dir = Fresh_Folder(std::string("reader_") + c.name);
     Write(dir / "data.gr", c.data);
-    PDF_Patterns.assign(2, PDF_Pattern_Type{});
+    PDF_Patterns.Resize(1, PDF_Pattern_Type{});
     Pattern_Active.assign(2, true);
     N_Patterns = 1;
     PDF_Pattern_Type& p = PDF_Patterns[1];
@@ -113,7 +113,7 @@ TEST(PelgrinGrFiles, ReadersKeepTheRangeAndTakeTheGridFromThePoints) {
 TEST(PelgrinGrFiles, PlainColumnsKeepTheInactiveSwitchAndCalculationsUseOnlyTheFirstPattern) {
   const fs::path dir = Fresh_Folder("columns_inactive");
   Write(dir / "a.dat", Points(40, 1.0, 0.05, true));
-  PDF_Patterns.assign(2, PDF_Pattern_Type{});
+  PDF_Patterns.Resize(1, PDF_Pattern_Type{});
   Pattern_Active.assign(2, false);
   N_Patterns = 1;
   PDF_Patterns[1].Pdf_File = (dir / "a.dat").string();

@@ -113,14 +113,14 @@ TEST(PelgrinRefinement, UpdatedFileReadsBackIntoTheSameModel) {
       "PHASE_2 0.4\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\nATOM Ni1 Ni 0 0 0 0.4 1.0\nCHEM_FORM Ni\nSHARPF 0.9";
   ASSERT_TRUE(Load_Model("writer_in", text));
   struct Snapshot {
-    std::vector<PDF_Pattern_Type> patterns;
-    std::vector<PDF_Phase_Type> phases;
-    std::vector<quellix::atoms::Atom_List_Type> atoms;
-    std::vector<quellix::metrics::Cell_Type> cells;
-    std::vector<bool> active;
+    decltype(PDF_Patterns) patterns;
+    decltype(PDF_Phases) phases;
+    decltype(Phase_Atoms) atoms;
+    decltype(Phase_Cell) cells;
+    decltype(Pattern_Active) active;
     int iter;
     bool no_sigma;
-    std::array<std::string, Max_Phases + 1> sharp;
+    decltype(Sharp_Model) sharp;
     int orx;
   };
   const Snapshot before{PDF_Patterns,    PDF_Phases,     Phase_Atoms, Phase_Cell, Pattern_Active,
