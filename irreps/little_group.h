@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "math/small_types.h"
+#include "system/one_based.h"
 
 namespace wendral {
 
@@ -65,7 +66,7 @@ void List_Coset_Representatives(int unit, std::string_view text, int coset_switc
 // generated list) the matrix and the character in polar form (modulus, phase in 24ths).
 struct Stage_Irreps {
   int Count = 0;
-  std::array<int, Max_Stage_Irreps + 1> Dim{};
+  quellix::Slots<int, Max_Stage_Irreps> Dim{};
   std::vector<float> Mod, Ph;            // (row, col, irrep, element)
   std::vector<float> Char_Mod, Char_Ph;  // (irrep, element)
   void Clear();

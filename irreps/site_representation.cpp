@@ -13,6 +13,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "wendral.h"
+#include "system/one_based.h"
 
 namespace wendral {
 
@@ -31,7 +32,7 @@ void Listing(std::string_view line) { sys::Write_Record(Listing_Unit, line); }
 std::string Position_Text(const Vec3f& x) { return sys::Write_Format("(3f8.4)", x[0], x[1], x[2]); }
 
 // " +n Irep_k(ν)" terms of the non-zero multiplicities, the first "+" blanked.
-std::string Terms(const std::array<int, Max_Irreps + 1>& n) {
+std::string Terms(const quellix::Slots<int, Max_Irreps>& n) {
   std::string buffer;
   for (int nu = 1; nu <= State.Num_Irreps; ++nu) {
     if (n[nu] == 0) continue;
@@ -236,7 +237,7 @@ void Decompose_Site_Representation() {
     bool any = false;
     for (int nu = 1; nu <= s.Num_Irreps; ++nu) {
       if (rep.N_nu_Perm[nu] == 0) continue;
-      std::array<int, Max_Irreps + 1> m{};
+      quellix::Slots<int, Max_Irreps> m{};
       for (int mu = 1; mu <= s.Num_Irreps; ++mu) {
         std::complex<double> e{};
         for (int g = 1; g <= n_op; ++g)

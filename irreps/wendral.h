@@ -12,6 +12,7 @@
 #include "math/small_types.h"
 #include "reflections/propagation_vector.h"
 #include "spacegroups/spg_types.h"
+#include "system/one_based.h"
 
 namespace wendral {
 
@@ -54,23 +55,23 @@ struct Wendral_State {
   char Lattice_Symbol = ' ';
 
   int Num_Ops = 0, Num_Irreps = 0;
-  std::array<int, Max_Irreps + 1> Irrep_Dim{};
-  std::array<quellix::Mat3i, Max_Ops + 1> Op_Rot{};
-  std::array<quellix::Vec3f, Max_Ops + 1> Op_Trans{};
-  std::array<std::string, Max_Ops + 1> Op_Label, Op_Text;
-  std::array<float, Max_Ops + 1> Phase_Factor{};
-  std::array<int, Max_Ops + 1> Op_Determinant{};
+  quellix::Slots<int, Max_Irreps> Irrep_Dim{};
+  quellix::Slots<quellix::Mat3i, Max_Ops> Op_Rot{};
+  quellix::Slots<quellix::Vec3f, Max_Ops> Op_Trans{};
+  quellix::Slots<std::string, Max_Ops> Op_Label, Op_Text;
+  quellix::Slots<float, Max_Ops> Phase_Factor{};
+  quellix::Slots<int, Max_Ops> Op_Determinant{};
   // Characters (irrep, operator) and matrix elements (row, column, irrep, operator).
   std::vector<float> Irrep_Char_Re, Irrep_Char_Im, Irrep_Amp, Irrep_Phase;
 
   // Standard form of the operators (Standardise_And_List_Irreps): Seitz and international
   // symbols, and the phase constants of the irrep matrices with their symbols.
-  std::array<std::string, Max_Ops + 1> Seitz_Symbol, Int_Symbol;
+  quellix::Slots<std::string, Max_Ops> Seitz_Symbol, Int_Symbol;
   std::vector<float> Phase_Constants;
   std::vector<std::string> Phase_Symbols;
 
   int Num_Sites = 0;
-  std::array<int, Max_Sites + 1> Site_Num_Atoms{};
+  quellix::Slots<int, Max_Sites> Site_Num_Atoms{};
   std::vector<std::string> Site_Atom_Label, Site_Atom_Generator, Site_Atom_Symm;
   std::vector<quellix::Vec3f> Site_Atom_Pos;
 
@@ -111,13 +112,13 @@ inline std::string Without_Blanks(std::string_view text) {
 // and its phase k·τ in turns; the multiplicities of the irreps in GAMMA and in the
 // permutation representation.
 struct Site_Representation_Type {
-  std::array<quellix::Mat3i, Max_Ops + 1> Vector_Rep_Matrix{};
-  std::array<float, Max_Ops + 1> Char_Vector{}, Char_Perm_Re{}, Char_Perm_Im{};
-  std::array<std::array<int, Max_Site_Atoms + 1>, Max_Ops + 1> Atom_Image{};
-  std::array<std::array<quellix::Vec3f, Max_Site_Atoms + 1>, Max_Ops + 1> Returning_Vector{};
-  std::array<std::array<float, Max_Site_Atoms + 1>, Max_Ops + 1> Atom_Phase{};
-  std::array<char, Max_Site_Atoms + 1> Phase_Sign{};
-  std::array<int, Max_Irreps + 1> N_nu{}, N_nu_Perm{};
+  quellix::Slots<quellix::Mat3i, Max_Ops> Vector_Rep_Matrix{};
+  quellix::Slots<float, Max_Ops> Char_Vector{}, Char_Perm_Re{}, Char_Perm_Im{};
+  quellix::Slots<quellix::Slots<int, Max_Site_Atoms>, Max_Ops> Atom_Image{};
+  quellix::Slots<quellix::Slots<quellix::Vec3f, Max_Site_Atoms>, Max_Ops> Returning_Vector{};
+  quellix::Slots<quellix::Slots<float, Max_Site_Atoms>, Max_Ops> Atom_Phase{};
+  quellix::Slots<char, Max_Site_Atoms> Phase_Sign{};
+  quellix::Slots<int, Max_Irreps> N_nu{}, N_nu_Perm{};
 };
 extern Site_Representation_Type Site_Rep;
 

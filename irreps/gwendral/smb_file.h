@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "math/small_types.h"
+#include "system/one_based.h"
 
 namespace gwendral {
 
@@ -35,7 +36,7 @@ struct Smb_Input_Type {
   int Extended = 0;
   int Short_Output = 1;
   int Atom_Count = 0;                               // 0..10
-  std::array<Smb_Atom, Max_Smb_Atoms + 1> Atoms{};  // 1-based
+  quellix::Slots<Smb_Atom, Max_Smb_Atoms> Atoms{};  // 1-based
   bool Error_Mark = false;
 };
 extern Smb_Input_Type Smb_Input;
