@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "system/checked_files.h"
+#include "system/one_based.h"
 
 namespace pravik {
 
@@ -78,11 +79,11 @@ inline constexpr int Initial_List_Slots = 200;  // a list grows beyond this when
 // The work area shared by all searches and the refinement. Candidate lists keep their capacity
 // from box to box, so a search allocates only when a line needs more room than any before.
 struct Dichotomy_Work_Type {
-  int lines = 0;                           // lines the lists have room for
-  std::vector<std::vector<Triple>> lists;  // (line, level), line 1..lines, level 1..8
-  std::array<int, Levels + 1> unindexed_count{};
+  int lines = 0;                                  // lines the lists have room for
+  std::vector<std::vector<Triple>> lists;         // (line, level), line 1..lines, level 1..8
+  quellix::Slots<int, Levels> unindexed_count{};  // 0..8
   std::array<float, 4> remembered_cell{};
-  std::array<float, Levels> level_step{};  // 1..7
+  quellix::Slots<float, Levels - 1> level_step{};
   // index_limit[axis][set]: axis 0 a (h), 1 b (k), 2 c (l); set 0 lines 1-5, 1 lines 1..M, 2 all
   int index_limit[3][3] = {};
   float q_scale = 1e8f;
@@ -104,7 +105,7 @@ inline constexpr int Max_Solutions = 100;
 
 struct Solution_Store_Type {
   int count = 0;
-  std::array<Cell_Solution_Type, Max_Solutions + 1> entry{};  // 1..100
+  quellix::Slots<Cell_Solution_Type, Max_Solutions> entry{};
   long long block_start0 = 0;
   long long closing_start = 0, closing_end = 0;
 };
