@@ -77,8 +77,8 @@ void Allocate_Detector_Image() {
   d.Zoom_Y_Min = 1.0f;
   d.Zoom_Y_Max = static_cast<float>(d.Det_Rows);
   if (d.Det_Columns > 0 && d.Det_Rows > 0) {
-    d.Image_X.assign(d.Det_Columns + 1, 0.0f);
-    d.Image_Y.assign(d.Det_Rows + 1, 0.0f);
+    d.Image_X.Resize(d.Det_Columns, 0.0f);
+    d.Image_Y.Resize(d.Det_Rows, 0.0f);
     for (int i = 1; i <= d.Det_Columns; ++i) d.Image_X[i] = static_cast<float>(i);
     for (int j = 1; j <= d.Det_Rows; ++j) d.Image_Y[j] = static_cast<float>(j);
     d.Image.release();
@@ -246,7 +246,7 @@ std::string Frame_Contour_Title() {
   if (d.Reciprocal_Mode) {
     const char axis = d.View_L ? 'L' : (d.View_K ? 'K' : 'H');
     if (d.Projection_On) return std::string("Reciprocal Space contour plot projection along ") + axis + ":";
-    const std::vector<float>& g = d.View_L ? d.Grid_L : (d.View_K ? d.Grid_K : d.Grid_H);
+    const Grid_Axis& g = d.View_L ? d.Grid_L : (d.View_K ? d.Grid_K : d.Grid_H);
     const int f = d.Current_Frame;
     const float v = (f >= 1 && f < static_cast<int>(g.size())) ? g[f] : 0.0f;
     return std::string("Reciprocal Space contour plot cut at q") + axis + ":" + Write_Format("(f8.3)", v);
@@ -330,8 +330,8 @@ void Compute_Zoom_Range(float x0, float y0, float x1, float y1) {
     s.Y_Plot_Min = std::max(1.0f, y_low);
     s.Y_Plot_Max = std::min(static_cast<float>(d.Det_Rows), y_high);
   } else {
-    const std::vector<float>& g = View_Y_Grid();
-    const float first = g.size() > 1 ? g[1] : 0.0f, last = g.size() > 1 ? g.back() : 0.0f;
+    const Grid_Axis& g = View_Y_Grid();
+    const float first = g.size() > 1 ? g[1] : 0.0f, last = g.size() > 1 ? g[g.Last()] : 0.0f;
     s.Y_Plot_Min = std::max(first, y_low);
     s.Y_Plot_Max = std::min(last, y_high);
   }
@@ -345,16 +345,16 @@ void Reset_Zoom_Range() {
     s.Y_Plot_Min = 1.0f, s.Y_Plot_Max = static_cast<float>(d.Det_Rows);
     return;
   }
-  const std::vector<float>& gx = View_X_Grid();
-  const std::vector<float>& gy = View_Y_Grid();
-  s.X_Plot_Min = gx.size() > 1 ? gx[1] : 0.0f, s.X_Plot_Max = gx.size() > 1 ? gx.back() : 0.0f;
-  s.Y_Plot_Min = gy.size() > 1 ? gy[1] : 0.0f, s.Y_Plot_Max = gy.size() > 1 ? gy.back() : 0.0f;
+  const Grid_Axis& gx = View_X_Grid();
+  const Grid_Axis& gy = View_Y_Grid();
+  s.X_Plot_Min = gx.size() > 1 ? gx[1] : 0.0f, s.X_Plot_Max = gx.size() > 1 ? gx[gx.Last()] : 0.0f;
+  s.Y_Plot_Min = gy.size() > 1 ? gy[1] : 0.0f, s.Y_Plot_Max = gy.size() > 1 ? gy[gy.Last()] : 0.0f;
 }
 
 namespace {
 
 // Index (from 1) of the grid point at or below the position, as the read-out takes it.
-int Grid_Index(const std::vector<float>& g, float v) {
+int Grid_Index(const Grid_Axis& g, float v) {
   if (g.size() < 2) return 0;
   const std::span<const float> axis(g.data() + 1, g.size() - 1);
   return quellix::math::Locate_In_Sorted_Array_Whole(axis, v) + 1;
@@ -399,7 +399,7 @@ std::array<std::string, 5> Readout_Texts(float x, float y, const std::string& pr
         have = true;
       }
     } else {
-      const std::vector<float>& g = d.View_L ? d.Grid_L : (d.View_K ? d.Grid_K : d.Grid_H);
+      const Grid_Axis& g = d.View_L ? d.Grid_L : (d.View_K ? d.Grid_K : d.Grid_H);
       const int f = d.Current_Frame;
       if (f >= 1 && f < static_cast<int>(g.size())) {
         const float cut = g[f];

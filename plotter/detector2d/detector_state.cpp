@@ -92,12 +92,12 @@ const quellix::instrument::SXTAL_Numor_Type* Shown_Numor() {
   return &d.SXTAL_Numors[i - 1];
 }
 
-const std::vector<float>& View_X_Grid() {
+const Grid_Axis& View_X_Grid() {
   const Detector2D_State& d = Detector_State();
   return (d.View_L || d.View_K) ? d.Grid_H : d.Grid_K;
 }
 
-const std::vector<float>& View_Y_Grid() {
+const Grid_Axis& View_Y_Grid() {
   const Detector2D_State& d = Detector_State();
   return d.View_L ? d.Grid_K : d.Grid_L;
 }

@@ -76,6 +76,8 @@ inline constexpr int Zone_Detector_Image = 1;
 inline constexpr int Zone_Frame_Scan = 2;
 inline constexpr int Zone_Cross_Section = 3;
 inline constexpr int Section_Point_Count = 50;
+// The coordinates of an image or volume axis, points 1..n (slot 0 unused).
+using Grid_Axis = quellix::Slot_Vector<float>;
 inline constexpr int Year_List_Size = 100;
 
 struct Detector2D_State {
@@ -89,7 +91,7 @@ struct Detector2D_State {
   int Last_Frame = 0;
   int Current_Numor_Index = 0;
   quellix::Slots<std::array<float, 2>, Section_Point_Count> Section_Points{};  // 1..50: (x, y)
-  std::array<float, 60> Section_Intensity{};                                   // 1..59
+  quellix::Slots<float, 59> Section_Intensity{};
   int Win2D = 0;
   int Panel_Pane = 0, Plot_Pane = 0;
   int Cross_Window = 0, Surface_Window = 0;
@@ -118,14 +120,14 @@ struct Detector2D_State {
   std::string Instrm_Name;  // 12 characters, blank-padded
 
   Real_Plane Image;
-  std::vector<float> Image_X, Image_Y;        // 1.. (slot 0 unused)
-  std::vector<float> Grid_H, Grid_K, Grid_L;  // 1.. (slot 0 unused)
+  Grid_Axis Image_X, Image_Y;
+  Grid_Axis Grid_H, Grid_K, Grid_L;
   Real_Volume Volume;
-  std::vector<float> Scan_Intensity;                                  // 1.. (slot 0 unused)
+  quellix::Slot_Vector<float> Scan_Intensity;
   std::vector<quellix::instrument::SXTAL_Numor_Type> SXTAL_Numors;    // record k at [k - 1]
   std::vector<quellix::instrument::Powder_Numor_Type> Powder_Numors;  // the KC7 list
 
-  std::array<View_Zone, 4> Zone_Table{};  // zones 1..3
+  quellix::Slots<View_Zone, 3> Zone_Table{};
 };
 
 Detector2D_State& Detector_State();
@@ -144,8 +146,8 @@ bool Point_In_Drawn_Limits(float x, float y);
 const quellix::instrument::SXTAL_Numor_Type* Shown_Numor();
 
 // The x and y grid axes of the reciprocal view: L gives (H, K), K (H, L), otherwise (K, L).
-const std::vector<float>& View_X_Grid();
-const std::vector<float>& View_Y_Grid();
+const Grid_Axis& View_X_Grid();
+const Grid_Axis& View_Y_Grid();
 // Grid points along the view axis (the number of cuts).
 int View_Cut_Count();
 

@@ -76,12 +76,11 @@ void Build_Reciprocal_Plane() {
       }
     }
   }
-  const std::vector<float>& gx = View_X_Grid();
-  const std::vector<float>& gy = View_Y_Grid();
-  d.Image_X.assign(gx.begin(), gx.end());
-  d.Image_Y.assign(gy.begin(), gy.end());
-  d.Image_X.resize(nx + 1, 0.0f);
-  d.Image_Y.resize(ny + 1, 0.0f);
+  // The view's grids, cut or padded with zeros to the image's slots 1..nx and 1..ny.
+  d.Image_X = View_X_Grid();
+  d.Image_Y = View_Y_Grid();
+  d.Image_X.values.resize(static_cast<std::size_t>(nx) + 1, 0.0f);
+  d.Image_Y.values.resize(static_cast<std::size_t>(ny) + 1, 0.0f);
   d.Pixels_Per_Frame = nx * ny;
   d.Zoom_X_Min = nx > 0 ? d.Image_X[1] : 0.0f;
   d.Zoom_X_Max = nx > 0 ? d.Image_X[nx] : 0.0f;
@@ -136,9 +135,9 @@ Volume_Report Build_Reciprocal_Volume() {
   Detector2D_State& d = Detector_State();
   Volume_Report report;
   d.N_Div_H = d.N_Div_K = d.N_Div_L = 0;
-  d.Grid_H.assign(1, 0.0f);
-  d.Grid_K.assign(1, 0.0f);
-  d.Grid_L.assign(1, 0.0f);
+  d.Grid_H.Resize(0, 0.0f);
+  d.Grid_K.Resize(0, 0.0f);
+  d.Grid_L.Resize(0, 0.0f);
   d.Volume.release();
 
   const qi::SXTAL_Numor_Type* num = Shown_Numor();
@@ -238,20 +237,20 @@ Volume_Report Build_Reciprocal_Volume() {
   // 6, 7. Grids, accumulation.
   std::vector<float> contributions;
   try {
-    d.Grid_H.assign(n[0] + 1, 0.0f);
-    d.Grid_K.assign(n[1] + 1, 0.0f);
-    d.Grid_L.assign(n[2] + 1, 0.0f);
+    d.Grid_H.Resize(n[0], 0.0f);
+    d.Grid_K.Resize(n[1], 0.0f);
+    d.Grid_L.Resize(n[2], 0.0f);
     d.Volume.allocate(n[0], n[1], n[2]);
     contributions.assign(d.Volume.values.size(), 0.0f);
   } catch (const std::bad_alloc&) {
-    d.Grid_H.assign(1, 0.0f), d.Grid_K.assign(1, 0.0f), d.Grid_L.assign(1, 0.0f);
+    d.Grid_H.Resize(0, 0.0f), d.Grid_K.Resize(0, 0.0f), d.Grid_L.Resize(0, 0.0f);
     d.Volume.release();
     report.message = "Not enough memory for the reciprocal space volume of " + std::to_string(n[0]) + " x " +
                      std::to_string(n[1]) + " x " + std::to_string(n[2]) + " points!";
     return report;
   }
   d.N_Div_H = n[0], d.N_Div_K = n[1], d.N_Div_L = n[2];
-  std::vector<float>* grids[3] = {&d.Grid_H, &d.Grid_K, &d.Grid_L};
+  Grid_Axis* grids[3] = {&d.Grid_H, &d.Grid_K, &d.Grid_L};
   for (int a = 0; a < 3; ++a)
     for (int i = 1; i <= n[a]; ++i) (*grids[a])[i] = lo[a] + static_cast<float>(i - 1) * step[a];
 
@@ -294,7 +293,7 @@ void Compute_Section_Data() {
     if (nc < 1 || nr < 1) return;
     // The cell of the axis that holds v: the first j with a(j) <= v <= a(j + 1), clamped to the
     // first and last cells; the fraction of v inside it, 0 .. 1.
-    auto cell = [](const std::vector<float>& axis, int n, float v, int& j, float& t) {
+    auto cell = [](const Grid_Axis& axis, int n, float v, int& j, float& t) {
       if (n < 2 || static_cast<int>(axis.size()) <= n) {
         j = 1, t = 0.0f;
         return;
@@ -321,7 +320,7 @@ void Compute_Section_Data() {
     }
   } else if (d.View_Mode == 1) {
     const int n = std::max(d.Last_Frame, 0);
-    d.Scan_Intensity.assign(n + 1, 0.0f);
+    d.Scan_Intensity.Resize(n, 0.0f);
     const qi::SXTAL_Numor_Type* num = Shown_Numor();
     if (num == nullptr) return;
     const auto& tmc = num->tmc_angles;

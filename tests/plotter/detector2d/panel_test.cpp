@@ -256,7 +256,7 @@ TEST_F(Detector2D_Test, NumorTextsAndTitles) {
   d.View_L = false, d.View_K = true;
   EXPECT_EQ(d2::Frame_Contour_Title(), "Reciprocal Space contour plot projection along K:");
   d.Projection_On = false;
-  d.Grid_K = {0.0f, -0.5f, 1.25f};
+  d.Grid_K.values = {0.0f, -0.5f, 1.25f};
   d.Current_Frame = 2;
   EXPECT_EQ(d2::Frame_Contour_Title(), "Reciprocal Space contour plot cut at qK:   1.250");
   EXPECT_EQ(d2::X_Axis_Title(), " H-(r.l.u.)");
@@ -333,9 +333,9 @@ TEST_F(Detector2D_Test, ZoomRangeAndReadOut) {
   d.Reciprocal_Mode = true;
   d.Instrm_Geometry_Set = true;
   d.View_L = true;
-  d.Grid_H = {0, 1.0f, 1.5f, 2.0f};
-  d.Grid_K = {0, -1.0f, 0.0f};
-  d.Grid_L = {0, 3.0f};
+  d.Grid_H.values = {0, 1.0f, 1.5f, 2.0f};
+  d.Grid_K.values = {0, -1.0f, 0.0f};
+  d.Grid_L.values = {0, 3.0f};
   d.Current_Frame = 1;
   d.Image.allocate(3, 2);
   d.Image(1, 2) = 5.0f;

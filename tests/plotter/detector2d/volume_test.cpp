@@ -37,7 +37,7 @@ TEST_F(Spot_Volume_Test, GridAndAveragedVolumeEqualTheHistogramOfTheFramePoints)
   ASSERT_EQ(d.N_Div_L, div[2]);
   const auto& lo = ref["min"];
   const auto& step = ref["steps"];
-  const std::vector<float>* grids[3] = {&d.Grid_H, &d.Grid_K, &d.Grid_L};
+  const d2::Grid_Axis* grids[3] = {&d.Grid_H, &d.Grid_K, &d.Grid_L};
   for (int a = 0; a < 3; ++a) {
     const int n = static_cast<int>(div[a]);
     EXPECT_NEAR((*grids[a])[1], lo[a], 1e-4);
@@ -108,7 +108,7 @@ TEST_F(Spot_Volume_Test, BrightestVoxelIsTheSpotsHklAndPlanesAreSumsOfTheVolume)
         }
       EXPECT_LE(differ, 14 * static_cast<int>(ref["near_edge_points"][0])) << v.l << v.k << projection;
       EXPECT_EQ(d.Zoom_X_Min, d2::View_X_Grid()[1]);
-      EXPECT_EQ(d.Zoom_Y_Max, d2::View_Y_Grid().back());
+      EXPECT_EQ(d.Zoom_Y_Max, d2::View_Y_Grid()[d2::View_Y_Grid().Last()]);
     }
   }
 }
@@ -145,8 +145,8 @@ TEST_F(Spot_Volume_Test, FramesProjectionAndSectionEqualNumpyAndMapCoordinates) 
   d.View_Mode = 0;
   d.Projection_On = false;
   d.Current_Frame = static_cast<int>(ref["spot_pixel"][2]);
-  d.Image_X.assign(33, 0.0f);
-  d.Image_Y.assign(33, 0.0f);
+  d.Image_X.Resize(32, 0.0f);
+  d.Image_Y.Resize(32, 0.0f);
   for (int i = 1; i <= 32; ++i) d.Image_X[i] = d.Image_Y[i] = static_cast<float>(i);
   d2::Build_Frame_Image();
   const auto& ends = ref["section_points"];
@@ -313,7 +313,7 @@ TEST_F(Detector2D_Test, PlanesKeepTheCutInsideTheAxisAndScaleIntensities) {
   d.Volume.allocate(2, 3, 4);
   for (std::size_t p = 0; p < d.Volume.values.size(); ++p) d.Volume.values[p] = static_cast<float>(p) - 3.0f;
   d.N_Div_H = 2, d.N_Div_K = 3, d.N_Div_L = 4;
-  d.Grid_H = {0, 1, 2}, d.Grid_K = {0, 1, 2, 3}, d.Grid_L = {0, 1, 2, 3, 4};
+  d.Grid_H.values = {0, 1, 2}, d.Grid_K.values = {0, 1, 2, 3}, d.Grid_L.values = {0, 1, 2, 3, 4};
   d.View_L = true, d.View_K = true;  // L wins
   d.Current_Frame = 9;               // past the 4 cuts: the last one
   d2::Build_Reciprocal_Plane();
@@ -348,8 +348,8 @@ TEST_F(Detector2D_Test, SectionsUseTheImageExtentsAndTheFractionInTheCellFound) 
   d.Image.allocate(3, 2);
   const float values[6] = {1, 2, 4, 10, 20, 40};
   std::copy(values, values + 6, d.Image.values.begin());
-  d.Image_X = {0, -1.0f, -0.5f, 0.0f};
-  d.Image_Y = {0, 2.0f, 2.25f};
+  d.Image_X.values = {0, -1.0f, -0.5f, 0.0f};
+  d.Image_Y.values = {0, 2.0f, 2.25f};
   d.Det_Columns = 640, d.Det_Rows = 256;  // the detector's size plays no part
   for (auto& p : d.Section_Points) p = {-0.75f, 2.125f};
   d.Section_Points[2] = {0.7f, 2.0f};   // past the last column: its value
