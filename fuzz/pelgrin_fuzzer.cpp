@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       } else if (std::string(format) == "xysigma") {
         pelgrin::Read_PDF_Pattern_XYSigma(pattern, ok);
       } else {
-        pelgrin::PDF_Patterns.assign(2, pattern);
+        pelgrin::PDF_Patterns.Resize(1, pattern);
         pelgrin::Pattern_Active.assign(2, true);
         pelgrin::N_Patterns = 1;
         int rows = 0, cols = 0;
