@@ -19,7 +19,7 @@ void Select_Map_Points(const Viewer_Model_Type& m, int view_axis, const quellix:
   map.Intensity.clear();
   map.N = 0;
   const float h = static_cast<float>(h0[0]), k = static_cast<float>(h0[1]), l = static_cast<float>(h0[2]);
-  const int last = std::min<int>(m.N_Measured, static_cast<int>(m.Measured_Reflections.size()) - 1);
+  const int last = std::min<int>(m.N_Measured, m.Measured_Reflections.Last());
   if (view_axis >= 1 && view_axis <= 3) {
     for (int i = 1; i <= last && map.N < Max_Map_Points; ++i) {
       const auto& v = m.Measured_Reflections[i].Values;

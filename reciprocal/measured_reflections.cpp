@@ -70,7 +70,7 @@ Vec3f Measured_Reflection_Vector(const Angle_Record_Type& record, int geometry, 
 
 void Set_Measured_Reflection_Vectors(const quellix::Mat3f* rotation) {
   Viewer_Model_Type& m = Viewer_Model;
-  const int n = std::max(0, std::min(m.N_Angle_Records, static_cast<int>(m.Angle_Records.size()) - 1));
+  const int n = std::max(0, std::min(m.N_Angle_Records, m.Angle_Records.Last()));
   m.Spots.assign(n, Spot_Type{});
   const auto& lim = m.XYZ_Limits;
   for (int i = 1; i <= n; ++i) {

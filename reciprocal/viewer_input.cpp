@@ -315,8 +315,8 @@ void Read_Viewer_Input() {
       fail("No valid reflections information could be read for " + name);
       return;
     }
-    m.Measured_Reflections = std::move(records);
-    m.N_Measured = static_cast<int>(m.Measured_Reflections.size()) - 1;
+    m.Measured_Reflections.values = std::move(records);
+    m.N_Measured = m.Measured_Reflections.Last();
   }
 
   m.Det_Sample_Distance = 0.0f;
@@ -370,7 +370,7 @@ void Read_Viewer_Input() {
       fail("Diffractometer Geometry not known!");
       return;
     }
-    m.Angle_Records.assign(data.size() + 1, Angle_Record_Type{});
+    m.Angle_Records.Resize(static_cast<int>(data.size()), Angle_Record_Type{});
     m.N_Angle_Records = static_cast<int>(data.size());
     if (g < 5) {
       for (std::size_t k = 0; k < data.size(); ++k) {

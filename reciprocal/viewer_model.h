@@ -12,6 +12,7 @@
 #include "metrics/cell.h"
 #include "reflections/reflection_types.h"
 #include "spacegroups/spg_types.h"
+#include "system/one_based.h"
 
 namespace reciprocal {
 
@@ -84,11 +85,11 @@ struct Viewer_Model_Type {
   // reciprocal length of 3-D nodes) with their Cartesian coordinates (1/angstrom).
   quellix::reflections::Reflection_List_Type Plane_Reflections;
   std::vector<quellix::Vec3f> Plane_Coords;
-  std::vector<Measured_Reflection_Type> Measured_Reflections;  // slot 0 unused
+  quellix::Slot_Vector<Measured_Reflection_Type> Measured_Reflections;
   int N_Measured = 0;
   float Det_Sample_Distance = 0.0f;
   int Diff_Geometry = -1;
-  std::vector<Angle_Record_Type> Angle_Records;  // slot 0 unused
+  quellix::Slot_Vector<Angle_Record_Type> Angle_Records;
   int N_Angle_Records = 0;
   bool Angles_Loaded = false;
   bool ED_Planes_Loaded = false;

@@ -105,7 +105,7 @@ void Reset_Viewer_State() {
   m.Obs_Reflections = {};
   m.Plane_Reflections = {};
   m.Plane_Coords.clear();
-  m.Measured_Reflections.clear();
+  m.Measured_Reflections = {};
   m.N_Measured = 0;
   m.Spots.clear();
   m.N_Spots = 0;

@@ -11,7 +11,7 @@ namespace {
 
 Viewer_Model_Type With_Points(const std::vector<std::array<float, 4>>& points) {
   Viewer_Model_Type m;
-  m.Measured_Reflections.resize(points.size() + 1);  // slot 0 unused
+  m.Measured_Reflections.Resize(static_cast<int>(points.size()));
   for (std::size_t i = 0; i < points.size(); ++i) {
     auto& v = m.Measured_Reflections[i + 1].Values;
     v[0] = points[i][0], v[1] = points[i][1], v[2] = points[i][2], v[6] = points[i][3];

@@ -74,7 +74,7 @@ TEST(MeasuredReflections, SpotList) {
   m.Wavelength = 1.0f;
   m.Diff_Geometry = 3;
   m.XYZ_Limits = {-0.3f, -1.0f, -1.0f, 0.3f, 1.0f, 1.0f};
-  m.Angle_Records.assign(3, reciprocal::Angle_Record_Type{});
+  m.Angle_Records.Resize(2, reciprocal::Angle_Record_Type{});
   m.Angle_Records[1] = record({10.0f, 0, 0, 0, 0, 0, 0});  // x = sin 10 = 0.17
   m.Angle_Records[2] = record({30.0f, 0, 0, 0, 0, 0, 0});  // x = 0.5, outside
   m.N_Angle_Records = 2;
