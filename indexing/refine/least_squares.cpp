@@ -80,7 +80,7 @@ bool Direct_From_Reciprocal(int system, int k, const float* p, float* cell) {
 
 namespace refinement {
 
-Q_Form::Q_Form(int system_, const std::array<float, 8>& p_) : system(system_), p(p_) {
+Q_Form::Q_Form(int system_, const Parameter_Slots& p_) : system(system_), p(p_) {
   if (system == 5) cos_4 = std::cos(p[4] * Pi_180);
   if (system >= 6) {
     cos_4 = std::cos(p[4] * Pi_180);
@@ -103,12 +103,12 @@ float Q_Form::operator()(const Triple& t) const {
   }
 }
 
-float Q_Calc(int system, const std::array<float, 8>& p, const Triple& t) { return Q_Form(system, p)(t); }
+float Q_Calc(int system, const Parameter_Slots& p, const Triple& t) { return Q_Form(system, p)(t); }
 
 namespace {
 
 // Derivatives of Q_calc with respect to p[1..k].
-void Derivatives(int system, const std::array<float, 8>& p, const Triple& t, float* g) {
+void Derivatives(int system, const Parameter_Slots& p, const Triple& t, float* g) {
   const float h = static_cast<float>(t.h), k = static_cast<float>(t.k), l = static_cast<float>(t.l);
   switch (system) {
     case 1: g[1] = 2.0f * p[1] * (h * h + k * k + l * l); break;
@@ -189,7 +189,7 @@ Lsq_Outcome Refine_Cell() {
   const int system = r.system, k = r.k;
   const float wl = Half_Wave();
   // p holds the direct cell: to the reciprocal one, and back as the previous cycle's cell.
-  std::array<float, 8> recip{}, previous{};
+  Parameter_Slots recip{}, previous{};
   if (!Direct_From_Reciprocal(system, k, r.p.data(), recip.data())) return Lsq_Outcome::Diverged;
   for (int i = 1; i <= k; ++i) r.p[i] = recip[i];
   if (!Direct_From_Reciprocal(system, k, r.p.data(), previous.data())) return Lsq_Outcome::Diverged;
@@ -233,7 +233,7 @@ Lsq_Outcome Refine_Cell() {
       for (int col = 0; col < n; ++col) shifts[row] += inverse[row][col] * a[std::min(col, n)][n];
     for (int i = 0; i < k; ++i) r.p[i + 1] += shifts[i];
     if (n == k + 1) r.z += shifts[k];
-    std::array<float, 8> cell{};
+    Parameter_Slots cell{};
     if (!Direct_From_Reciprocal(system, k, r.p.data(), cell.data())) return Lsq_Outcome::Diverged;
     for (int i = 1; i <= k; ++i) {
       r.sd[i] = cell[i] - previous[i];
@@ -257,7 +257,7 @@ Lsq_Outcome Refine_Cell() {
   const float sigma2 = m - n > 0 ? S / static_cast<float>(m - n) : 0.0f;
   float J[8][8] = {};
   for (int i = 1; i <= k; ++i) {
-    std::array<float, 8> moved{};
+    Parameter_Slots moved{};
     if (i <= 3) {
       const float keep = r.p[i];
       r.p[i] *= 1.001f;

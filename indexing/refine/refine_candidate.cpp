@@ -17,7 +17,7 @@ constexpr float Deg_Per_Rad = 57.295776f;
 
 // The solution of the first pass, restored when the all-lines review cannot refine.
 struct Saved_Solution {
-  std::array<float, 8> p{}, direct{}, sd{};
+  Parameter_Slots p{}, direct{}, sd{};
   float z = 0;
 };
 
@@ -36,7 +36,7 @@ void Size_State() {
 }
 
 // The six values of a cell in the form the repeat test compares.
-std::array<float, 6> Repeat_Form(int system, const std::array<float, 8>& d) {
+std::array<float, 6> Repeat_Form(int system, const Parameter_Slots& d) {
   switch (system) {
     case 1: return {d[1], d[1], d[1], 90.0f, 90.0f, 90.0f};
     case 2: return {d[1], d[1], d[2], 90.0f, 90.0f, 90.0f};
@@ -76,7 +76,7 @@ struct Loop_Outcome {
 // one candidate, review of the lines, again while the indexing changes (at most ten times).
 // Writes only the notices of the all-lines review.
 template <class Notice>
-Loop_Outcome Refinement_Loop(std::array<float, 8>& start, int& counter, bool first_solution, Notice&& singular_notice) {
+Loop_Outcome Refinement_Loop(Parameter_Slots& start, int& counter, bool first_solution, Notice&& singular_notice) {
   State& r = R;
   const int system = r.system, k = r.k, T = Options.T;
   Loop_Outcome out;
@@ -110,7 +110,7 @@ Loop_Outcome Refinement_Loop(std::array<float, 8>& start, int& counter, bool fir
           return out;
         }
         out.unrefined = 1;
-        std::array<float, 8> recip{};
+        Parameter_Slots recip{};
         if (!Direct_From_Reciprocal(system, k, start.data(), recip.data())) return out;
         r.p = recip;
         r.direct = start;
@@ -240,7 +240,7 @@ void Refine_Candidate_Cell(int system, int k, float) {
     Work.unindexed_count[8] = Work.unindexed_count[7];
   }
   for (int j = lines.N + 1; j <= lines.N_all; ++j) Work.list(j, 8).clear();
-  std::array<float, 8> start{};
+  Parameter_Slots start{};
   auto& rem = Work.remembered_cell;
   switch (system) {
     case 1: start[1] = rem[0]; break;
@@ -404,7 +404,7 @@ Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6], const std
     r.N_c = lines.N;
     for (int j = 1; j <= lines.N; ++j) Work.list(j, 8) = lists[j];
     for (int j = lines.N + 1; j <= lines.N_all; ++j) Work.list(j, 8).clear();
-    std::array<float, 8> start{};
+    Parameter_Slots start{};
     for (int i = 0; i < 6; ++i) start[i + 1] = cell[i];
     int counter = 1;
     const Loop_Outcome loop = Refinement_Loop(start, counter, first == 1, [] {});

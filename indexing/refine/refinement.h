@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "../pravik.h"
+#include "system/one_based.h"
 
 namespace pravik::refinement {
+
+// The parameters of a cell in slots 1..k (k up to 6), slot k + 1 the zero shift when it is refined.
+using Parameter_Slots = quellix::Slots<float, 7>;
 
 enum class Mode { First_Pass, All_Lines };
 enum class Lsq_Outcome { Converged, Singular, Too_Many_Cycles, Diverged };
@@ -30,10 +34,10 @@ struct State {
   Mode mode = Mode::First_Pass;
   int N_c = 0;
   bool zero_refined = false;
-  std::array<float, 8> p{};       // 1..k reciprocal parameters, k+1 the zero shift of theta (radians)
-  std::array<float, 8> direct{};  // 1..k the direct cell
-  std::array<float, 8> sd{};      // 1..k changes, then the standard deviations
-  float z = 0;                    // zero shift of theta, radians
+  Parameter_Slots p{};       // 1..k reciprocal parameters, k+1 the zero shift of theta (radians)
+  Parameter_Slots direct{};  // 1..k the direct cell
+  Parameter_Slots sd{};      // 1..k changes, then the standard deviations
+  float z = 0;               // zero shift of theta, radians
   // Least-squares set: the lines with exactly one candidate.
   std::vector<int> set_lines;
   std::vector<Triple> set_triples;
@@ -50,13 +54,13 @@ struct State {
 inline thread_local State R;  // each thread its own, as the work area
 
 // Q of a reflection from the reciprocal parameters p[1..k] of a system.
-float Q_Calc(int system, const std::array<float, 8>& p, const Triple& t);
+float Q_Calc(int system, const Parameter_Slots& p, const Triple& t);
 // The same for many reflections of one cell: the cosines of its angles are taken once.
 struct Q_Form {
   int system;
-  std::array<float, 8> p;
+  Parameter_Slots p;
   float cos_4 = 0, cos_5 = 0, cos_6 = 0;
-  Q_Form(int system, const std::array<float, 8>& p);
+  Q_Form(int system, const Parameter_Slots& p);
   float operator()(const Triple& t) const;
 };
 // The least squares of the lines with one candidate, from the direct cell held in R.p.
@@ -112,9 +116,9 @@ void For_Each_Reflection(int system, int set, F f) {
 // all-lines review block.
 void Write_Solution_Block(const Merit& merit, bool no_row);
 // The cell's volume from the direct parameters.
-float Cell_Volume(int system, const std::array<float, 8>& d);
+float Cell_Volume(int system, const Parameter_Slots& d);
 // The reduced cell of a monoclinic or triclinic solution (a, b, c, alpha, beta, gamma, V).
-std::array<float, 7> Reduced_Of(int system, const std::array<float, 8>& d);
+std::array<float, 7> Reduced_Of(int system, const Parameter_Slots& d);
 
 // True when two cells in repeat form are the same within 0.03 A and 0.15 degree.
 bool Same_Cell(const std::array<float, 6>& stored, const std::array<float, 6>& fresh);

@@ -129,7 +129,7 @@ void Write_Line_Rows(const State& r) {
 
 }  // namespace
 
-float Cell_Volume(int system, const std::array<float, 8>& d) {
+float Cell_Volume(int system, const Parameter_Slots& d) {
   switch (system) {
     case 1: return d[1] * d[1] * d[1];
     case 2: return d[1] * d[1] * d[2];
@@ -143,7 +143,7 @@ float Cell_Volume(int system, const std::array<float, 8>& d) {
   }
 }
 
-std::array<float, 7> Reduced_Of(int system, const std::array<float, 8>& d) {
+std::array<float, 7> Reduced_Of(int system, const Parameter_Slots& d) {
   std::array<float, 7> out{};
   if (system == 5)
     Reduce_Cell(d[1], d[2], d[3], 90.0f, d[4], 90.0f, out[0], out[1], out[2], out[3], out[4], out[5], out[6]);
