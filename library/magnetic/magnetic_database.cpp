@@ -115,9 +115,10 @@ class Database_Walk {
   std::string Run() {
     if (!Point_Ops(std::span<DB_Point_Op>(t_.Point_Op), "nonhexagonal")) return fault_;
     if (!Point_Ops(std::span<DB_Point_Op>(t_.Hex_Point_Op), "hexagonal")) return fault_;
-    t_.Groups.resize(MagDB_Num_Groups);
+    // A writer walks the loaded groups: sizing the table again would clear them.
+    if (t_.Groups.Last() != MagDB_Num_Groups) t_.Groups.Resize(MagDB_Num_Groups);
     for (int g = 1; g <= MagDB_Num_Groups; ++g)
-      if (!Group(g, t_.Groups[g - 1])) return fault_;
+      if (!Group(g, t_.Groups[g])) return fault_;
     return {};
   }
 
@@ -271,7 +272,7 @@ constexpr std::size_t Cache_Header_Size = 8 + 4 + 4 + 4;
 
 void Create_Magnetic_Database_Tables() {
   if (MagDB_Allocated) return;
-  MagDB.Groups.assign(MagDB_Num_Groups, DB_Group{});
+  MagDB.Groups.Resize(MagDB_Num_Groups);
   MagDB_Allocated = true;
 }
 

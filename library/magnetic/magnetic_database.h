@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "math/small_types.h"
+#include "system/one_based.h"
 
 namespace quellix::magnetic {
 
@@ -93,7 +94,7 @@ struct DB_Group {
 struct Magnetic_Database_Tables {
   std::array<DB_Point_Op, MagDB_Num_Point_Ops> Point_Op;
   std::array<DB_Point_Op, MagDB_Num_Hex_Point_Ops> Hex_Point_Op;
-  std::vector<DB_Group> Groups;  // group g (1-based) at Groups[g - 1]
+  quellix::Slot_Vector<DB_Group> Groups;  // groups 1..MagDB_Num_Groups once the tables are loaded
   bool operator==(const Magnetic_Database_Tables&) const = default;
 };
 
@@ -107,9 +108,6 @@ inline bool MxMyMz_Listing = false;  // listings write moment parts as mx,my,mz
 inline Magnetic_Database_Tables MagDB;
 
 inline constexpr std::size_t MagDB_Message_Length = 256;
-
-// The group entry of number g (1..1651); the tables must be loaded.
-inline const DB_Group& DB_Group_Entry(int g) { return MagDB.Groups[g - 1]; }
 
 // Creates the 1651 group entries (empty) when the tables do not exist yet.
 void Create_Magnetic_Database_Tables();

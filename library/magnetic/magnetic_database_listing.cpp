@@ -184,7 +184,7 @@ void write_magnetic_data(int number, std::optional<int> unit, std::optional<Mat3
   if (!Loaded_Group(number)) return;
   const int u = unit.value_or(system::Standard_Output_Unit);
   const bool one_per_line = unit.has_value();
-  const DB_Group& g = DB_Group_Entry(number);
+  const DB_Group& g = MagDB.Groups[number];
   Setting_Change change;
   Mat3i integer_matrix{};
   if (matrix && origin) {
@@ -293,7 +293,7 @@ void write_magnetic_data(int number, std::optional<int> unit, std::optional<Mat3
 
 void Write_Magnetic_Data_Short(int number, int unit) {
   if (!Loaded_Group(number)) return;
-  const DB_Group& g = DB_Group_Entry(number);
+  const DB_Group& g = MagDB.Groups[number];
   auto line = [&](const std::string& text) { system::Write_Record(unit, text); };
   line(system::Write_Format("(a,i5,a)", std::string("Group Number:"), number, std::string(" ")) +
        std::string(strings::Trim_Right(Label("BNS:", g.BNS_Number, g.BNS_Symbol, true))) + " " +
@@ -326,7 +326,7 @@ void Write_Magnetic_Data_Short(int number, int unit) {
 
 void Write_Magnetic_Data_Unformatted(int number, int unit) {
   if (!Loaded_Group(number)) return;
-  const DB_Group& g = DB_Group_Entry(number);
+  const DB_Group& g = MagDB.Groups[number];
   std::vector<unsigned char> record;
   auto flush = [&] {
     std::vector<unsigned char> out;

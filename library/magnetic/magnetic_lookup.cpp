@@ -94,7 +94,7 @@ void Store_Operator(Magnetic_Space_Group_Type& g, std::size_t k, const Mat3i& ro
 
 // Fills the operators, centrings and centre of group number `number` in the standard setting.
 bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
-  const DB_Group& e = DB_Group_Entry(number);
+  const DB_Group& e = MagDB.Groups[number];
   g.Shubnikov_Number = number;
   g.BNS_Number = e.BNS_Number;
   g.OG_Number = e.OG_Number;
@@ -229,7 +229,7 @@ void Lookup_Magnetic_Group(std::string_view group_text, std::string_view setting
     const std::string_view wanted = strings::Trim_Right(group_text);
     number = 0;
     for (int g = 1; g <= MagDB_Num_Groups && number == 0; ++g) {
-      const DB_Group& e = DB_Group_Entry(g);
+      const DB_Group& e = MagDB.Groups[g];
       if (e.BNS_Symbol == wanted || e.OG_Symbol == wanted) number = g;
     }
     if (number == 0) {

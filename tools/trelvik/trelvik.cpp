@@ -163,7 +163,7 @@ int Ask_Group(int option) {
 
 // Lists group g on the screen and into the results file, then offers another setting.
 void Show_Group(int g, int option) {
-  if (mdb::DB_Group_Entry(g).OG_Parts[0] >= 143 && mdb::DB_Group_Entry(g).OG_Parts[0] <= 194)
+  if (mdb::MagDB.Groups[g].OG_Parts[0] >= 143 && mdb::MagDB.Groups[g].OG_Parts[0] <= 194)
     spacegroups::Current_Hexagonal_Axes = true;
   mdb::write_magnetic_data(g);
   mdb::write_magnetic_data(g, Results_Unit);
@@ -201,7 +201,7 @@ void Family_Option(bool by_bns) {
     if (!Read_Integer(answer, number)) {
       const int g = Find_By_BNS_Symbol(std::string(strings::Trim_Right(answer)));
       if (g == 0) continue;
-      number = mdb::DB_Group_Entry(g).BNS_Parts[0];
+      number = mdb::MagDB.Groups[g].BNS_Parts[0];
     }
     const std::string listing = Family_Listing(number, by_bns);
     if (!listing.empty()) std::fwrite(listing.data(), 1, listing.size(), stdout);
@@ -214,32 +214,32 @@ int Find_By_Serial_Number(int n) {
   if (n < 1 || n > mdb::MagDB_Num_Groups) return 0;
   const int first = std::max(n - 180, 1), last = std::min(n + 180, mdb::MagDB_Num_Groups);
   for (int g = first; g <= last; ++g)
-    if (mdb::DB_Group_Entry(g).OG_Parts[2] == n) return g;
+    if (mdb::MagDB.Groups[g].OG_Parts[2] == n) return g;
   return 0;
 }
 
 int Find_By_OG_Symbol(std::string_view symbol) {
   const std::string_view s = strings::Trim_Right(symbol);
   for (int g = 1; g <= mdb::MagDB_Num_Groups; ++g)
-    if (strings::Trim_Right(mdb::DB_Group_Entry(g).OG_Symbol) == s) return g;
+    if (strings::Trim_Right(mdb::MagDB.Groups[g].OG_Symbol) == s) return g;
   return 0;
 }
 
 int Find_By_BNS_Symbol(std::string_view symbol) {
   const std::string_view s = strings::Trim_Right(symbol);
   for (int g = 1; g <= mdb::MagDB_Num_Groups; ++g)
-    if (strings::Trim_Right(mdb::DB_Group_Entry(g).BNS_Symbol) == s) return g;
+    if (strings::Trim_Right(mdb::MagDB.Groups[g].BNS_Symbol) == s) return g;
   return 0;
 }
 
 std::string OG_Label_Text(int g) {
-  const auto& p = mdb::DB_Group_Entry(g).OG_Parts;
+  const auto& p = mdb::MagDB.Groups[g].OG_Parts;
   return std::string(strings::Trim_Right(strings::Remove_Blanks(
       system::Write_Format("(i3,a,i3,a,i4)", p[0], std::string("."), p[1], std::string("."), p[2]))));
 }
 
 std::string BNS_Label_Text(int g) {
-  const auto& p = mdb::DB_Group_Entry(g).BNS_Parts;
+  const auto& p = mdb::MagDB.Groups[g].BNS_Parts;
   return std::string(
       strings::Trim_Right(strings::Remove_Blanks(system::Write_Format("(i3,a,i3)", p[0], std::string("."), p[1]))));
 }
@@ -259,7 +259,7 @@ int Find_By_BNS_Label(std::string_view label) {
 }
 
 std::string OG_BNS_Transformation_Text(int g, std::size_t length) {
-  const auto& e = mdb::DB_Group_Entry(g);
+  const auto& e = mdb::MagDB.Groups[g];
   Vec3f origin{};
   const float denom = e.BNS_To_OG_Denom == 0 ? 1.0f : static_cast<float>(e.BNS_To_OG_Denom);
   for (int i = 0; i < 3; ++i) origin[i] = static_cast<float>(e.BNS_To_OG_Shift[i]) / denom;
@@ -272,7 +272,7 @@ std::string Family_Listing(int space_group, bool by_bns) {
   std::string out;
   int k = 0;
   for (int g = 1; g <= mdb::MagDB_Num_Groups; ++g) {
-    const auto& e = mdb::DB_Group_Entry(g);
+    const auto& e = mdb::MagDB.Groups[g];
     const int parent = by_bns ? e.BNS_Parts[0] : e.OG_Parts[0];
     if (parent != space_group) continue;
     ++k;
@@ -293,7 +293,7 @@ std::string Family_Listing(int space_group, bool by_bns) {
 std::string Transformation_Listing() {
   std::string out;
   for (int g = 1; g <= mdb::MagDB_Num_Groups; ++g) {
-    const auto& e = mdb::DB_Group_Entry(g);
+    const auto& e = mdb::MagDB.Groups[g];
     if (e.Mag_Type != 4) continue;
     const std::string text =
         strings::Fit_Text(

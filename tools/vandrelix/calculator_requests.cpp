@@ -292,7 +292,7 @@ void Full_Info_Request(Calculator_State& state, int number, bool og, const std::
   if (standard)
     quellix::magnetic::write_magnetic_data(number, Scratch_Unit, std::nullopt, std::nullopt, std::nullopt, og_text);
   else quellix::magnetic::write_magnetic_data(number, Scratch_Unit, matrix, origin, true, og_text);
-  const std::string bns = quellix::magnetic::MagDB_Loaded ? quellix::magnetic::DB_Group_Entry(number).BNS_Number : "";
+  const std::string bns = quellix::magnetic::MagDB_Loaded ? quellix::magnetic::MagDB.Groups[number].BNS_Number : "";
   std::string heading = bns.substr(0, 12);
   heading.resize(12, ' ');
   state.Output_Text = "\r\n Full information on Magnetic Space Group: " + heading + "\r\n";

@@ -29,7 +29,7 @@ bool Database_Ready() {
 }
 
 void Append_Group(Calculator_State& state, int count, int g, bool family) {
-  const mdb::DB_Group& e = mdb::DB_Group_Entry(g);
+  const mdb::DB_Group& e = mdb::MagDB.Groups[g];
   const std::string bns =
       " BNS: " + quellix::strings::Fit_Text(e.BNS_Number, 12) + " " + quellix::strings::Fit_Text(e.BNS_Symbol, 14);
   const std::string og = "  OG: " + quellix::strings::Fit_Text(e.OG_Number, 12) + " " +
@@ -77,7 +77,7 @@ void List_Group_Family(Calculator_State& state, const std::string& raw_text, boo
     parent = static_cast<int>(value);
   } else {
     for (int g = 1; g <= mdb::MagDB_Num_Groups; ++g) {
-      const mdb::DB_Group& e = mdb::DB_Group_Entry(g);
+      const mdb::DB_Group& e = mdb::MagDB.Groups[g];
       if (quellix::strings::Trim_Right(og ? e.OG_Symbol : e.BNS_Symbol) == text) {
         parent = og ? e.OG_Parts[0] : e.BNS_Parts[0];
         break;
@@ -87,7 +87,7 @@ void List_Group_Family(Calculator_State& state, const std::string& raw_text, boo
   if (parent == 0) return;
   int count = 0;
   for (int g = 1; g <= mdb::MagDB_Num_Groups; ++g) {
-    const mdb::DB_Group& e = mdb::DB_Group_Entry(g);
+    const mdb::DB_Group& e = mdb::MagDB.Groups[g];
     if ((og ? e.OG_Parts[0] : e.BNS_Parts[0]) == parent) Append_Group(state, ++count, g, true);
   }
 }
@@ -106,7 +106,7 @@ void List_Groups_By_System(Calculator_State& state, int crystal_system, int type
   if (!Database_Ready()) return;
   int count = 0;
   for (int g = range.First; g <= range.Last; ++g)
-    if (wanted <= 0 || mdb::DB_Group_Entry(g).Mag_Type == wanted) Append_Group(state, ++count, g, false);
+    if (wanted <= 0 || mdb::MagDB.Groups[g].Mag_Type == wanted) Append_Group(state, ++count, g, false);
 }
 
 }  // namespace vandrelix

@@ -116,7 +116,7 @@ TEST_F(MagneticListing, SettingsAndDescriptions) {
   // Four operators fill a line, which a line "  " follows.
   int p21c = 0;
   for (int g = 1; g <= MagDB_Num_Groups && p21c == 0; ++g)
-    if (DB_Group_Entry(g).BNS_Symbol == "P2_1/c") p21c = g;
+    if (MagDB.Groups[g].BNS_Symbol == "P2_1/c") p21c = g;
   lines = Listed([&](int u) { write_magnetic_data(p21c, u); });
   const auto at = std::find(lines.begin(), lines.end(), "   Number of operators:   4");
   ASSERT_NE(at, lines.end());

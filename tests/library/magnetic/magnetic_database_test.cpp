@@ -72,7 +72,9 @@ TEST_F(MagneticDatabase, ShippedFileLoadsAllGroups) {
   EXPECT_EQ(MagDB.Hex_Point_Op[1].Matrix, (Mat3i{{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}));  // 6z: x-y,x,z
   int types[5] = {};
   int max_ops = 0, max_lat = 0, max_sites = 0, max_positions = 0;
-  for (const DB_Group& g : MagDB.Groups) {
+  ASSERT_EQ(MagDB.Groups.Last(), MagDB_Num_Groups);
+  for (int n = 1; n <= MagDB_Num_Groups; ++n) {
+    const DB_Group& g = MagDB.Groups[n];
     ++types[g.Mag_Type];
     max_ops = std::max(max_ops, g.Op_Count);
     max_lat = std::max(max_lat, g.BNS_Lat_Count);
@@ -87,9 +89,9 @@ TEST_F(MagneticDatabase, ShippedFileLoadsAllGroups) {
   EXPECT_EQ(max_lat, 6);
   EXPECT_EQ(max_sites, 27);
   EXPECT_EQ(max_positions, 96);
-  const DB_Group& last = DB_Group_Entry(1651);
+  const DB_Group& last = MagDB.Groups[1651];
   EXPECT_EQ(last.BNS_Number, "230.149");
-  const DB_Group& s3 = DB_Group_Entry(3);  // P_S1: the type-4 transformation, OG cell doubled along c
+  const DB_Group& s3 = MagDB.Groups[3];  // P_S1: the type-4 transformation, OG cell doubled along c
   EXPECT_EQ(s3.BNS_Symbol, "P_S1");
   EXPECT_EQ(s3.OG_Symbol, "P_2s1");
   EXPECT_EQ(s3.BNS_To_OG_Matrix, (Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}}));

@@ -183,7 +183,7 @@ TEST_F(MagneticLookup, AllGroupsMatchSpglib) {
       // A symbol shared by two groups finds the lower one.
       int first = 0;
       for (int k = 1; k <= 1651 && first == 0; ++k)
-        if (DB_Group_Entry(k).BNS_Symbol == symbol || DB_Group_Entry(k).OG_Symbol == symbol) first = k;
+        if (MagDB.Groups[k].BNS_Symbol == symbol || MagDB.Groups[k].OG_Symbol == symbol) first = k;
       EXPECT_EQ(by_symbol.Shubnikov_Number, first) << symbol;
       if (first == r.uni) {
         EXPECT_EQ(Operator_Set_Fingerprint(by_symbol), print);

@@ -52,7 +52,7 @@ class Trelvik : public ::testing::Test {
 
 TEST_F(Trelvik, EveryGroupIsFoundByEachOfItsNumbersSymbolsAndLabels) {
   for (int g = 1; g <= mdb::MagDB_Num_Groups; ++g) {
-    const auto& e = mdb::DB_Group_Entry(g);
+    const auto& e = mdb::MagDB.Groups[g];
     // The serial number is looked for only within 180 groups of the index.
     const int n = e.OG_Parts[2];
     ASSERT_EQ(trelvik::Find_By_Serial_Number(n), std::abs(n - g) <= 180 ? g : 0) << g;
@@ -62,7 +62,7 @@ TEST_F(Trelvik, EveryGroupIsFoundByEachOfItsNumbersSymbolsAndLabels) {
     const int by_og = trelvik::Find_By_OG_Symbol(e.OG_Symbol);
     ASSERT_GE(by_og, 1);
     ASSERT_LE(by_og, g);
-    ASSERT_EQ(quellix::strings::Trim_Right(mdb::DB_Group_Entry(by_og).OG_Symbol),
+    ASSERT_EQ(quellix::strings::Trim_Right(mdb::MagDB.Groups[by_og].OG_Symbol),
               quellix::strings::Trim_Right(e.OG_Symbol));
     ASSERT_EQ(trelvik::Find_By_BNS_Symbol(e.BNS_Symbol), g);
   }
@@ -75,7 +75,7 @@ TEST_F(Trelvik, EveryGroupIsFoundByEachOfItsNumbersSymbolsAndLabels) {
 TEST_F(Trelvik, FamilyAndTransformationListingsCoverTheirGroups) {
   int og62 = 0, bns62 = 0, four = 0;
   for (int g = 1; g <= mdb::MagDB_Num_Groups; ++g) {
-    const auto& e = mdb::DB_Group_Entry(g);
+    const auto& e = mdb::MagDB.Groups[g];
     og62 += e.OG_Parts[0] == 62;
     bns62 += e.BNS_Parts[0] == 62;
     four += e.Mag_Type == 4;
@@ -103,8 +103,8 @@ TEST_F(Trelvik, FamilyAndTransformationListingsCoverTheirGroups) {
 TEST_F(Trelvik, RunListsGroupsAsTheLibraryAndEndsOnEndOfInput) {
   const fs::path dir = Fresh_Tool_Folder("trelvik", "run");
   const int g444 = trelvik::Find_By_Serial_Number(444);
-  const int g10 = trelvik::Find_By_OG_Symbol(mdb::DB_Group_Entry(10).OG_Symbol);
-  const auto& e10 = mdb::DB_Group_Entry(10);
+  const int g10 = trelvik::Find_By_OG_Symbol(mdb::MagDB.Groups[10].OG_Symbol);
+  const auto& e10 = mdb::MagDB.Groups[10];
   const int g45 = trelvik::Find_By_BNS_Label("45.237");
   ASSERT_GT(g444, 0);
   ASSERT_GT(g45, 0);
