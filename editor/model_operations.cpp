@@ -73,7 +73,7 @@ void Reset_Pattern_Slot(int p) {
       (*field)[s] = 0;
     for (auto* field : {&ph.DLIM, &ph.Brind, &ph.Rmua, &ph.Rmub, &ph.Rmuc}) (*field)[s] = 0.0f;
     ph.Hkl_File[s].clear();
-    for (int i = 0; i <= ph.Pref_hkl.n1; ++i) ph.Pref_hkl(i, p) = std::array<float, 5>{};
+    for (int i = 0; i <= ph.Pref_hkl.n1; ++i) ph.Pref_hkl(i, p) = Axis_Slots{};
     for (int i = 0; i <= ph.Cell_Pattern.n1; ++i) ph.Cell_Pattern(i, p) = 0.0f;
     for (Model_Table<float>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
       std::fill_n(&(*table)(0, p), table->n1 + 1, 0.0f);

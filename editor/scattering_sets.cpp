@@ -25,7 +25,7 @@ struct Set_Values {
   float Value1 = 0, Value2 = 0;
   int Type = 0;
   int Coefficients = 0;  // 7 or 9 analytic coefficients, 0 none
-  std::array<float, 10> Coeff{};
+  Scattering_Coefficients Coeff{};
   std::vector<Value_Pair> Points;
 };
 
@@ -115,7 +115,7 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
     Set_Values s;
     s.Name = std::string(quellix::strings::Trim_Blanks(row[0])).substr(0, 4);
     s.Value2 = kept ? p.Sc_Value2[k] : 0.0f;
-    s.Coeff = kept ? p.Sc_Coeff[k] : std::array<float, 10>{};
+    s.Coeff = kept ? p.Sc_Coeff[k] : Scattering_Coefficients{};
     bool ok = Cell_Value(row[1], kept ? p.Sc_Value1[k] : 0.0f, s.Value1);
     if (filled >= 3) ok = ok && Cell_Value(row[2], kept ? p.Sc_Value2[k] : 0.0f, s.Value2);
     s.Coefficients = filled == 12 ? 9 : filled == 10 ? 7 : 0;

@@ -339,7 +339,7 @@ bool Store_Size_Strain_Page(const Size_Strain_Page& page, std::string& message) 
     for (int j = 1; j <= pairs; ++j) ok = read(grid, 2 * j - 1, 1, first_slot + j - 1, format) && ok;
     return ok;
   };
-  auto read_vector = [&](const Code_Grid& grid, std::array<float, 5>& v, const char* format) {
+  auto read_vector = [&](const Code_Grid& grid, Axis_Slots& v, const char* format) {
     std::array<float, 3> w{};
     for (int i = 1; i <= 3; ++i) {
       const float model = v[i];

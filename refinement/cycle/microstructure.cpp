@@ -24,7 +24,7 @@ inline float size_par(int p, int i, int n) { return PAR(p, 50 + i, n); }
 inline float shift_par(int p, int i, int n) { return PAR(p, 63 + i, n); }
 
 // h.G*.u with the metric record (G* has the off-diagonal halves of D, E, F).
-inline float metric_product(float h, float k, float l, const std::array<float, 5>& u, const quellix::Mat3f& m) {
+inline float metric_product(float h, float k, float l, const Axis_Slots& u, const quellix::Mat3f& m) {
   const float A = m[0][0], B = m[1][1], C = m[2][2], D = m[1][2], E = m[0][2], F = m[0][1];
   return h * u[1] * A + k * u[2] * B + l * u[3] * C + (h * u[2] + k * u[1]) * F * 0.5f +
          (h * u[3] + l * u[1]) * E * 0.5f + (k * u[3] + l * u[2]) * D * 0.5f;
@@ -32,7 +32,7 @@ inline float metric_product(float h, float k, float l, const std::array<float, 5
 
 // cos^2 of the angle between (h, k, l) and the axis u (u[4] its squared length); -1 when a
 // length vanishes.
-inline float cos2_to_axis(float h, float k, float l, float q, const std::array<float, 5>& u, const quellix::Mat3f& m) {
+inline float cos2_to_axis(float h, float k, float l, float q, const Axis_Slots& u, const quellix::Mat3f& m) {
   const float den = q * u[4];
   if (!(den > 0.0f)) return -1.0f;
   const float hu = metric_product(h, k, l, u, m);

@@ -106,7 +106,7 @@ void Domain_Populations(PCR_Phase_Type& ph, int& NPOUT, bool listing, bool summa
   MagDom_Set_Type& d = MagDom_Sets[set];
   const int n = std::clamp(d.N_Dom, 0, Max_Domains);
   if (n == 0) return;  // no domain to renormalise
-  quellix::Slots<std::array<float, 3>, Max_Domains> shift{}, sigma{};
+  quellix::Slots<Population_Slots, Max_Domains> shift{}, sigma{};
   for (int j = 1; j <= n; ++j) {
     for (int k = 1; k <= 2; ++k) {
       const int p = Number(d.Dom_Pop_Par[j][k]);

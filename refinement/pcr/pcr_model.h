@@ -27,6 +27,8 @@ inline constexpr int PCR_Max_Profile_Parameters = 1800;
 inline constexpr int PCR_Max_Background_Points = 377;
 inline constexpr int PCR_Max_Excluded_Regions = 30;
 inline constexpr int PCR_Max_Scattering_Sets = 30;
+// The analytic form-factor coefficients a1 b1 a2 b2 a3 b3 a4 b4 c of a scattering set (slots 1..9).
+using Scattering_Coefficients = quellix::Slots<float, 9>;
 inline constexpr int PCR_Max_Scattering_Pairs = 59;
 inline constexpr int PCR_Max_Background_Profiles = 10;
 inline constexpr int PCR_Max_Flux_Points = 360;
@@ -127,7 +129,7 @@ struct PCR_Pattern_Type {
   quellix::Slots<float, PCR_Max_Scattering_Sets> Sc_Value1{}, Sc_Value2{};
   quellix::Slots<int, PCR_Max_Scattering_Sets> Sc_Type{};
   int Sc_Entries = 0;
-  quellix::Slots<std::array<float, 10>, PCR_Max_Scattering_Sets> Sc_Coeff{};
+  quellix::Slots<Scattering_Coefficients, PCR_Max_Scattering_Sets> Sc_Coeff{};
   quellix::Slots<quellix::Slots<Value_Pair, PCR_Max_Scattering_Pairs>, PCR_Max_Scattering_Sets> Sc_Pairs{};
   quellix::Slots<int, PCR_Max_Scattering_Sets> Sc_Pair_Count{};
   quellix::Slots<quellix::Slots<Value_Pair, PCR_Max_Scattering_Pairs>, PCR_Max_Scattering_Sets> Sc_Table{};

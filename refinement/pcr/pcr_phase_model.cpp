@@ -162,7 +162,7 @@ void Reset_Phase_Extras_Block() {
     Fill(ph.Num_ScaleFact, 0);
     Fill(ph.naxes, 0);
     Fill(ph.N_Int_steps, 0);
-    ph.Pref_hkl.Fill(std::array<float, 5>{});
+    ph.Pref_hkl.Fill(Axis_Slots{});
     Fill(ph.Furth_Name, std::string());
 
     ph.Cell_Info.clear();

@@ -97,6 +97,12 @@ struct Model_Table {
 
 template <class T>
 using Per_Pattern = quellix::Slots<T, PCR_Max_Patterns>;
+// The cell a, b, c, alpha, beta, gamma in slots 1..6.
+using Cell_Slots = quellix::Slots<float, 6>;
+// A direction h, k, l in slots 1..3 and its squared reciprocal length in slot 4.
+using Axis_Slots = quellix::Slots<float, 4>;
+// Population 1 and, in a chiral set, 2 of a magnetic domain (slots 1..2).
+using Population_Slots = quellix::Slots<float, 2>;
 
 // ---- Phase kind ------------------------------------------------------------------------------
 
@@ -123,9 +129,9 @@ struct MagDom_Set_Type {
   quellix::Slots<Mat3i, Max_Domains> Dom_Rot{};
   quellix::Slots<Vec3f, Max_Domains> Dom_Trans{};
   // Population 1 and, in a chiral set, 2 of each domain (elements 1..2).
-  quellix::Slots<std::array<float, 3>, Max_Domains> Dom_Pop{};
-  quellix::Slots<std::array<float, 3>, Max_Domains> Dom_Pop_Par{};  // parameter numbers, set later
-  quellix::Slots<std::array<float, 3>, Max_Domains> Dom_Pop_Code{};
+  quellix::Slots<Population_Slots, Max_Domains> Dom_Pop{};
+  quellix::Slots<Population_Slots, Max_Domains> Dom_Pop_Par{};  // parameter numbers, set later
+  quellix::Slots<Population_Slots, Max_Domains> Dom_Pop_Code{};
 };
 
 // ---- Form-factor model records (shared by all phases of a file) --------------------------------
@@ -234,8 +240,8 @@ struct PCR_Phase_Type {
   int Ncommands = 0;
   quellix::Slots<std::string, Max_Command_Lines> Command_Text;  // whole lines (keywords in 1..132)
   bool Has_Content = false;
-  std::array<int, 4> NN_Grid{};
-  int Layer_Axis = 0;  // 0 none, 1 a, 2 b, 3 c
+  quellix::Slots<int, 3> NN_Grid{};  // grid divisions along a, b, c
+  int Layer_Axis = 0;                // 0 none, 1 a, 2 b, 3 c
   int Layer_Order = 0;
   int Hkl_File_Phase = 1;  // phase number to look for in the phase's reflection files
 
@@ -258,7 +264,7 @@ struct PCR_Phase_Type {
   Per_Pattern<int> Num_ScaleFact{}, naxes{}, N_Int_steps{};
   // Preferred-orientation axis i (1..5) in pattern p: elements 1..3 the direction h, k, l, element
   // 4 its squared reciprocal length. Axis 1 is Pr1, Pr2, Pr3 of the phase line.
-  Model_Table<std::array<float, 5>> Pref_hkl = Model_Table<std::array<float, 5>>(Max_Preferred_Axes, PCR_Max_Patterns);
+  Model_Table<Axis_Slots> Pref_hkl = Model_Table<Axis_Slots>(Max_Preferred_Axes, PCR_Max_Patterns);
   // The direct cell a, b, c, alpha, beta, gamma (1..6) after the Laue-class constraints.
   Model_Table<float> Cell_Pattern = Model_Table<float>(6, PCR_Max_Patterns);
 
@@ -285,7 +291,7 @@ struct PCR_Phase_Type {
   bool Phase_Cell_Set = false;
   int Strain_Model = 0, Size_Model = 0, Ext_Model = 0, ModS = 0;
   // Directions (elements 1..3) with their squared reciprocal length (element 4).
-  std::array<float, 5> Platelet_Vector{}, Axial_Vector{}, Shift_Axis{};
+  Axis_Slots Platelet_Vector{}, Axial_Vector{}, Shift_Axis{};
   Model_Table<int> Hkl_Cond = Model_Table<int>(3, Max_Selective_Size_Conditions);
   Model_Table<float> SelSize_Coeff = Model_Table<float>(5, Max_Selective_Size_Conditions);
   int SelSize_Free = 0;
@@ -294,7 +300,7 @@ struct PCR_Phase_Type {
   // Lower and upper limits (1..6: a, b, c, alpha, beta, gamma) that the set-up builds for the
   // cell of the phase, and whether it built them; the writer gives them to the limited cell
   // parameters.
-  std::array<float, 7> Cell_Limit_Low{}, Cell_Limit_High{};
+  Cell_Slots Cell_Limit_Low{}, Cell_Limit_High{};
   bool Cell_Limits_Set = false;
   // Conversions the set-up makes for the run and the written file undoes: the coordinate along
   // the layer axis held as a fraction (the file gives angstroms), the angles of a rigid-body
@@ -404,7 +410,7 @@ struct PCR_Run_Settings_Type {
   float Accept = 0.0f;  // kept positive
   bool Accept_Negative = false;
   int NumTemps = 0, NumThCyc = 0, InitConf = 0;
-  std::array<int, 9> Seed_Random{};  // 1..8
+  quellix::Slots<int, 8> Seed_Random{};
   int ISwap = 0;
   int Var_Real_Imag = 0;
   quellix::Slots<int, Max_Real_Imag_Switches> Real_Imag_Switch{};
@@ -463,7 +469,7 @@ inline Special_Reflection_Table Sp_Ref_Hkl;
 // The last cell processed at the end of a phase's pattern block and the coefficients of its
 // reciprocal quadratic form 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk: A, F, E in row 0,
 // B, D in row 1, C in row 2, the lower triangle 0.
-inline std::array<float, 7> Work_Cell{};
+inline Cell_Slots Work_Cell{};
 inline Mat3f Recip_Coeff{};
 
 // Accessors in the form the refinement writes them: PAR(ph, k, p).

@@ -676,7 +676,7 @@ void Read_PCR_File(std::optional<int> option) {
       } else {
         int pairs = 0;
         while (true) {
-          std::array<float, 10> c{};
+          Scattering_Coefficients c{};
           if (!Read_Data_Line("fffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9])) return;
           if (std::abs(c[3]) > 1.0e-6f) {
             p.Sc_Coeff[k] = c;

@@ -71,7 +71,7 @@ void Zero_Slots(PCR_Phase_Type& f, int p, std::initializer_list<int> slots, bool
   }
 }
 
-bool Read_Vector(std::array<float, 5>& v) { return Read_Data_Line("fff", v[1], v[2], v[3]); }
+bool Read_Vector(Axis_Slots& v) { return Read_Data_Line("fff", v[1], v[2], v[3]); }
 
 // ---- First lines: scale, extinction or widths ----
 
@@ -418,7 +418,7 @@ bool Read_TLS_Lines(int ph, int p) {
   return true;
 }
 
-float Squared_Length(const std::array<float, 5>& v) {
+float Squared_Length(const Axis_Slots& v) {
   float sum = 0.0f;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) sum += v[i + 1] * Recip_Coeff[i][j] * v[j + 1];
@@ -440,7 +440,7 @@ bool End_Pattern_Block(int ph, int p) {
       std::fabs(Work_Cell[4] - 90.0f) + std::fabs(Work_Cell[5] - 90.0f) + std::fabs(Work_Cell[6] - 120.0f) < 0.001f &&
       std::fabs(f.PAR_Code(11, p)) > 0.5f)
     laue = 10;
-  for (std::array<float, 5>* v : {&f.Pref_hkl(1, p), &f.Axial_Vector, &f.Platelet_Vector, &f.Shift_Axis}) {
+  for (Axis_Slots* v : {&f.Pref_hkl(1, p), &f.Axial_Vector, &f.Platelet_Vector, &f.Shift_Axis}) {
     (*v)[4] = 0.0f;
     (*v)[4] = Squared_Length(*v);
   }

@@ -41,7 +41,7 @@ bool Check_Cell_Limits() {
     if (PCR.Pattern_Refined[p] == 0) continue;
     for (int k = 1; k <= PCR.Nph; ++k) {
       PCR_Phase_Type& ph = PCR_Phases[k];
-      std::array<float, 7> low{}, high{};
+      Cell_Slots low{}, high{};
       for (int s = 1; s <= 6; ++s) low[s] = high[s] = ph.Cell_Pattern(s, p);
       bool limited = false;
       for (int t = 1; t <= PCR.Nre; ++t) {
