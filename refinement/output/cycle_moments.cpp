@@ -220,7 +220,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
   const int jbt = ph.Jbt;
   const bool conical = std::abs(jbt) == Jbt_Conical;
   const bool helix = spherical == 1 && ph.Hel == 2;
-  const bool basis = ph.Isy == -2;
+  const bool basis = ph.Isy == Isy_Basis_Functions;
   const bool modes = jbt == -Jbt_Magnetic && ph.Mag_Amp_Refined;
 
   Domain_Populations(ph, NPOUT, listing, summary);
