@@ -22,6 +22,7 @@
 #include "strings/string_utilities.h"
 #include "strings/words_and_numbers.h"
 #include "system/list_directed.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -221,14 +222,14 @@ bool Read_Symmetry_Header(int ph, std::string_view symbol, int max_sets, Symmetr
   const int a = std::abs(f.Jbt);
   const bool displacement_mode = a == 15;
   const bool matrix_mode = a == 1 || a == 5 || a == 10 || a == 15;
-  const bool basis_mode = matrix_mode && f.Isy == -2;
-  if (a == 15 && f.Isy == -2) {
+  const bool basis_mode = matrix_mode && f.Isy == Isy_Basis_Functions;
+  if (a == 15 && f.Isy == Isy_Basis_Functions) {
     Set_Reader_Error(" Basis functions (Isy = -2) are not available for a modulated phase. Phase: " + Int_Text(ph, 3));
     return false;
   }
   if (a == 15) {
     if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat)) return false;
-  } else if (f.Isy == -2) {
+  } else if (f.Isy == Isy_Basis_Functions) {
     if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.Ireps, m.N_Bas)) return false;
     m.MagMat = m.Ireps;
     if (m.N_Bas < 1 || m.N_Bas > Max_Basis_Functions) {
@@ -254,7 +255,7 @@ bool Read_Symmetry_Header(int ph, std::string_view symbol, int max_sets, Symmetr
     return false;
   }
   m.Cen = std::max(1, m.Cen);
-  if (f.Isy == 2) m.MagMat = 1;
+  if (f.Isy == Isy_Shubnikov) m.MagMat = 1;
   int mm = m.MagMat;
   if (basis_mode) {
     for (int i = 1; i < ph; ++i) c.rep_base += std::abs(PCR_Phases[i].Magnetic.MagMat);
@@ -313,12 +314,13 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
   const int a = std::abs(f.Jbt);
   const bool displacement_mode = a == 15;
   const bool matrix_mode = a == 1 || a == 5 || a == 10 || a == 15;
-  const bool basis_mode = matrix_mode && f.Isy == -2;
+  const bool basis_mode = matrix_mode && f.Isy == Isy_Basis_Functions;
   const int max_sets = std::min(max_matrices, Max_Rotation_Sets);
 
   // The preparation gives NL centring vectors; operators equal modulo them are kept once.
   Symmetry_Counts counts;
-  if (f.Isy == 0 ? !Prepare_Group_Symmetry(ph, symbol, counts) : !Read_Symmetry_Header(ph, symbol, max_sets, counts))
+  if (f.Isy == Isy_Symbol ? !Prepare_Group_Symmetry(ph, symbol, counts)
+                          : !Read_Symmetry_Header(ph, symbol, max_sets, counts))
     return;
   const int nl = counts.nl, count = counts.count, rep_base = counts.rep_base;
   const std::array<Vec3f, sg::Max_Centring_Vectors> centrings = sg::Current_Centring_Vectors;
@@ -345,10 +347,10 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     Mat3i r{};
     Vec3f t{};
     std::string& text = op_texts[j - 1];
-    if (f.Isy == 0) {
+    if (f.Isy == Isy_Symbol) {
       r = m.SpG.Operators[j - 1].Rotation;
       t = m.SpG.Operators[j - 1].Translation;
-    } else if (f.Isy == 1) {
+    } else if (f.Isy == Isy_Operators) {
       if (!Read_Data_Line("iiifiiifiiif", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0],
                           r[2][1], r[2][2], t[2]))
         return;
@@ -359,7 +361,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       if (matrix_mode)
         for (int k = 1; k <= m.MagMat; ++k)
           if (!Read_Numeric_Matrix(mag[k], mag_phase[k])) return;
-    } else if (f.Isy == 2) {
+    } else if (f.Isy == Isy_Shubnikov) {
       std::string line;
       if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return;
       if (j == 1 && (line.compare(0, 3, "gen") == 0 || line.compare(0, 3, "GEN") == 0)) generators = true;
@@ -459,7 +461,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
         }
       }
     }
-    if (copy && f.Isy != 2) continue;
+    if (copy && f.Isy != Isy_Shubnikov) continue;
     if (static_cast<int>(kept.size()) >= Max_Operators) {
       Write_Screen_Message(" Warning!!, symmetry op. are possibly wrong!");
       Write_Screen_Message(" Please, supply your own symmetry operators");
@@ -490,7 +492,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     if (sg::Symmetry_Error_Flag) sg::Reset_Error_Symmetry();
   }
 
-  if (f.Isy != 0) {
+  if (f.Isy != Isy_Symbol) {
     sg::Reset_Error_Symmetry();
     sg::Set_SpaceGroup(symbol, m.SpG, &op_texts, count, generators ? "GEN" : "FIX");
     m.Sym_Fixed = !generators;
@@ -505,14 +507,14 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
 
   int n = 0;
   for (const Kept_Operator& k : kept) {
-    if (f.Isy == 0 && m.SpG.Centre_Code == 2 && k.s < 0) continue;
+    if (f.Isy == Isy_Symbol && m.SpG.Centre_Code == 2 && k.s < 0) continue;
     ++n;
     m.Sym_Index[n] = k.s;
     m.Sym_Trans[n] = k.t;
   }
   m.Nsym = n;
 
-  if (f.Isy == 0 && (a == 10 || a == 15) && m.Mag_Below == 1) {
+  if (f.Isy == Isy_Symbol && (a == 10 || a == 15) && m.Mag_Below == 1) {
     m.MagMat = 1;
     const int values = m.Nsym + (m.Cen != 1 ? 1 : 0);
     if (!Read_Time_Reversal(b, values)) return;
