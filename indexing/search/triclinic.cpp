@@ -119,6 +119,9 @@ struct Walk {
   // The reflections of the later F steps' sweeps (h >= 1, l != 0, of each pass) that can reach a
   // line somewhere in the current block of 16 F steps, and in the current block of 4 inside it.
   std::vector<Sweep_Entry> block_16[2], block_4[2];
+  // Per level, the order in which the filter takes the lines: a line that left a box without
+  // candidates comes first, since the boxes that follow are near and tend to fail on it too.
+  std::vector<int> line_order[9];
   bool first_F_step = true;
   int iterations[9] = {};
   bool reached_level_7_end = false, final_level = true;  // the flag of the last level-7 end
@@ -150,6 +153,11 @@ void Start_Walk(Walk& w, const Known_Copy* copy) {
   const std::size_t slots = static_cast<std::size_t>(S.lines.N + 1) * 9;
   if (w.lists.size() < slots) w.lists.resize(slots);
   if (w.zone.size() < static_cast<std::size_t>(S.lines.N + 1)) w.zone.resize(S.lines.N + 1);
+  for (std::vector<int>& order : w.line_order)
+    if (static_cast<int>(order.size()) != S.lines.N) {
+      order.resize(S.lines.N);
+      for (int j = 1; j <= S.lines.N; ++j) order[j - 1] = j;
+    }
   for (int L = 0; L <= 8; ++L) w.box[L] = S.box[L];
   for (int& c : w.iterations) c = 0;
   for (int& c : w.unindexed_count) c = 0;
@@ -235,13 +243,17 @@ bool Test_Triclinic_Volume(const Parameter_Box& b, float volume_cap_sq) {
 }
 
 // Level L of the walk from level L-1 with the Q ranges of box b; false when the count of
-// unindexed lines reaches T.
+// unindexed lines reaches T. The lists of a box that passes are those of every line whatever
+// the order they are made in, and those of a box that fails are not read: the lines are taken
+// in the walk's order for the level, which puts the line that made the last box fail first.
 bool Filter_Level_Triclinic(Walk& w, const Parameter_Box& b, int L) {
   int unindexed = w.unindexed_count[L - 1];
   const int T = Options.T;
   const Line_Windows& lines = S.lines;
   const Box_Sums sums(b);
-  for (int j = 1; j <= lines.N; ++j) {
+  int* order = w.line_order[L].data();
+  for (int at = 0; at < lines.N; ++at) {
+    const int j = order[at];
     std::vector<Sweep_Entry>& here = w.list(j, L);
     here.clear();
     const std::vector<Sweep_Entry>& above = w.list(j, L - 1);
@@ -253,6 +265,7 @@ bool Filter_Level_Triclinic(Walk& w, const Parameter_Box& b, int L) {
     }
     if (here.empty() && ++unindexed >= T) {
       w.unindexed_count[L] = unindexed;
+      std::rotate(order, order + at, order + at + 1);
       return false;
     }
   }
