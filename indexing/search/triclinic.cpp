@@ -52,10 +52,13 @@ struct Sweep_Entry {
   std::int16_t abs_hk, abs_kl, abs_hl;
   // Each mixed term takes the low end of its coefficient when its product is positive, the high
   // end otherwise: 2 q_min = sum (lo + hi) p - (hi - lo) |p|, and 2 q_max the same with a plus.
+  void Doubled_Bounds(const Box_Sums& k, Q_Int& centre, Q_Int& spread) const {
+    centre = k.s[cA] * hh + k.s[cB] * kk + k.s[cC] * ll + k.s[cD] * hk + k.s[cE] * kl + k.s[cF] * hl;
+    spread = k.d[cA] * hh + k.d[cB] * kk + k.d[cC] * ll + k.d[cD] * abs_hk + k.d[cE] * abs_kl + k.d[cF] * abs_hl;
+  }
   void Bounds(const Box_Sums& k, Q_Int& q_min, Q_Int& q_max) const {
-    const Q_Int centre = k.s[cA] * hh + k.s[cB] * kk + k.s[cC] * ll + k.s[cD] * hk + k.s[cE] * kl + k.s[cF] * hl;
-    const Q_Int spread =
-        k.d[cA] * hh + k.d[cB] * kk + k.d[cC] * ll + k.d[cD] * abs_hk + k.d[cE] * abs_kl + k.d[cF] * abs_hl;
+    Q_Int centre, spread;
+    Doubled_Bounds(k, centre, spread);
     q_min = (centre - spread) / 2;
     q_max = (centre + spread) / 2;
   }
@@ -255,15 +258,26 @@ bool Filter_Level_Triclinic(Walk& w, const Parameter_Box& b, int L) {
   for (int at = 0; at < lines.N; ++at) {
     const int j = order[at];
     std::vector<Sweep_Entry>& here = w.list(j, L);
-    here.clear();
     const std::vector<Sweep_Entry>& above = w.list(j, L - 1);
-    if (above.empty()) continue;
-    for (const Sweep_Entry& e : above) {
-      Q_Int lo, hi;
-      e.Bounds(sums, lo, hi);
-      if (lines.fits(j, lo, hi)) here.push_back(e);
+    if (above.empty()) {
+      here.clear();
+      continue;
     }
-    if (here.empty() && ++unindexed >= T) {
+    // The line's window doubled, as the doubled bounds: lo - w <= Q and hi + w >= Q. Every entry
+    // is written and the count moves on only for those that fit (no branch on the outcome).
+    const Q_Int top = 2 * (static_cast<Q_Int>(lines.Q[j]) + lines.w[j]),
+                bottom = 2 * (static_cast<Q_Int>(lines.Q[j]) - lines.w[j]);
+    if (here.size() < above.size()) here.resize(above.size());
+    Sweep_Entry* out = here.data();
+    std::size_t kept = 0;
+    for (const Sweep_Entry& e : above) {
+      Q_Int centre, spread;
+      e.Doubled_Bounds(sums, centre, spread);
+      out[kept] = e;
+      kept += static_cast<std::size_t>((centre - spread <= top) & (centre + spread >= bottom));
+    }
+    here.resize(kept);
+    if (kept == 0 && ++unindexed >= T) {
       w.unindexed_count[L] = unindexed;
       std::rotate(order, order + at, order + at + 1);
       return false;
@@ -812,9 +826,10 @@ void Walk_D_E_F(Walk& w, const Level_1_Grid& g, const Parameter_Box& start) {
           if (end_F) break;
           continue;
         }
+        // The pure tests, cheapest first: the blocks' tests are made once per block.
+        if (!w.first_F_step && S.free[cF] && !may_index(kF)) continue;
         if (Known_Solution(w, b)) continue;
         if (!Test_Triclinic_Volume(b, *w.volume_cap_sq)) continue;
-        if (!w.first_F_step && S.free[cF] && !may_index(kF)) continue;
         const std::vector<Sweep_Entry>* later = Level_1_Sweeps().cross;
         if (!w.first_F_step && S.free[cF]) {
           if (kF / 16 != table16_of) {
