@@ -10,7 +10,7 @@
 
 #include "atoms_page.h"
 #include "dialog_fields.h"
-#include "moment_coefficients_page.h"
+#include "magnetic_atom_rows.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
@@ -20,24 +20,12 @@ namespace tarnvale::editor {
 
 namespace {
 
-constexpr const char* Format = "(f10.5)";
+constexpr const char* Format = Magnetic_Cell_Format;
 constexpr const char* Undefined = "Some Cells are undefined";
 constexpr const char* Too_Many_Waves = " => An atom holds at most 6 displacement waves (Ndvk)";
 
-std::string Atom_Label(int i) { return "Atom #" + quellix::system::Write_Format("(i3)", i); }
-std::string Left_Label(int i) { return "Atom #" + Trimmed_Cell(quellix::system::Write_Format("(i3)", i)); }
-
-int Option_Of(int kind) {
-  for (std::size_t k = 0; k < Magnetic_Thermal_Kinds.size(); ++k)
-    if (Magnetic_Thermal_Kinds[k] == kind) return static_cast<int>(k) + 1;
-  return 0;
-}
-
-// The kind a row stands for: its option's, or the model's for a kind no option shows.
 int Row_Kind(const Complex_Moments_Page& page, int phase, int row) {
-  const int option = page.Option[row];
-  if (option >= 1 && option <= 6) return Magnetic_Thermal_Kinds[option - 1];
-  return Phase_Model_Atom(phase, row).N_t;
+  return Magnetic_Row_Kind(page.Option, phase, row);
 }
 // The rows a kind takes, as the control-file reader reads the atoms of this phase type: a moment
 // line for every kind but 0, 2, 4 and 5 (and -2, whose Biso the refinement turns into betas),
@@ -52,15 +40,8 @@ int Waves_Of(const Complex_Moments_Page& page, int row) {
   return std::clamp(n, 0, Max_Modulation_Waves);
 }
 
-void Fill_Slots(Code_Grid& g, int row, const PCR_Atom_Type& a, int first, int n, const Shared_Code_Counts& counts) {
-  for (int j = 0; j < n; ++j) {
-    const std::size_t s = first + j;
-    Put_Code_Cell(g, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
-  }
-}
-
 void Fill_Wave_Row(Code_Grid& g, int row, const PCR_Atom_Type& a, int wave, const Shared_Code_Counts& counts) {
-  Fill_Slots(g, row, a, 18 + 7 * (wave - 1) + 1, 7, counts);
+  Fill_Code_Slots(g, row, a, 18 + 7 * (wave - 1) + 1, 7, counts);
   g.At(15, row).Text = std::to_string(a.Dep[wave]);
   g.At(16, row).Text = std::to_string(a.Dvek[wave]);
 }
@@ -108,38 +89,25 @@ void Lay_Out(Complex_Moments_Page& page, int phase, bool from_model) {
   page.Waves_Enabled = wave_rows > 0;
   for (int r = 1; r <= moment_rows; ++r) {
     const int i = page.Moments_Atom[r];
-    page.Moments.Row_Labels[r] = Left_Label(i);
+    page.Moments.Row_Labels[r] = Magnetic_Left_Label(i);
     const auto old = old_moment.find(i);
     if (old != old_moment.end()) Copy_Row(old_moments, old->second, page.Moments, r);
-    else Fill_Slots(page.Moments, r, Phase_Model_Atom(phase, i), 6, 7, counts);
+    else Fill_Code_Slots(page.Moments, r, Phase_Model_Atom(phase, i), 6, 7, counts);
   }
   for (int r = 1; r <= beta_rows; ++r) {
     const int i = page.Betas_Atom[r];
-    page.Betas.Row_Labels[r] = Left_Label(i);
+    page.Betas.Row_Labels[r] = Magnetic_Left_Label(i);
     const auto old = old_betas.find(i);
     if (old != old_betas.end()) Copy_Row(old_betas_grid, old->second, page.Betas, r);
-    else Fill_Slots(page.Betas, r, Phase_Model_Atom(phase, i), 13, 6, counts);
+    else Fill_Code_Slots(page.Betas, r, Phase_Model_Atom(phase, i), 13, 6, counts);
   }
   for (int r = 1; r <= wave_rows; ++r) {
     const int i = page.Waves_Atom[r], k = page.Waves_Wave[r];
-    page.Waves.Row_Labels[r] = Atom_Label(i);
+    page.Waves.Row_Labels[r] = Magnetic_Atom_Label(i);
     const auto old = old_wave.find({i, k});
     if (old != old_wave.end()) Copy_Row(old_waves, old->second, page.Waves, r);
     else Fill_Wave_Row(page.Waves, r, Phase_Model_Atom(phase, i), k, counts);
   }
-}
-
-// The named value columns of rows 1..rows repainted in the state; cells without a number skipped.
-void Paint(Code_Grid& g, std::initializer_list<int> columns, int rows, const char* state) {
-  for (int r = 1; r <= rows && r <= g.Rows; ++r)
-    for (int column : columns) {
-      if (!g.Has(column, r)) continue;
-      double value = 0;
-      if (!Field_Real_Value(g.At(column, r).Text, 0.0, Format, value)) continue;
-      const std::string text = g.At(column, r).Text;
-      Put_Code_Cell(g, column, r, value, state, Format);
-      g.At(column, r).Text = text;
-    }
 }
 
 }  // namespace
@@ -159,25 +127,7 @@ Complex_Moments_Page Fill_Complex_Moments_Page(int phase) {
   // A phase of more atoms than the spinner offers still shows them all: an OK never drops atoms.
   page.Count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
   page.Atoms_Enabled = page.Count > 0;
-  page.Atoms.Resize(page.Atoms.Id, 16, page.Count);
-  page.Option.assign(page.Count + 1, 0);
-  const Shared_Code_Counts counts = Count_Model_Codes();
-  for (int i = 1; i <= page.Count; ++i) {
-    const PCR_Atom_Type a = Phase_Model_Atom(phase, i);
-    page.Atoms.Row_Labels[i] = Atom_Label(i);
-    page.Atoms.At(1, i).Text = a.Atom;
-    page.Atoms.At(2, i).Text = a.Typ;
-    page.Atoms.At(3, i).Text = std::to_string(a.Mag);
-    page.Atoms.At(4, i).Text = std::to_string(a.Vek);
-    for (int k = 1; k <= 5; ++k) {
-      const std::size_t s = k;
-      Put_Code_Cell(page.Atoms, 2 * k + 3, i, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
-    }
-    const int option = Option_Of(a.N_t);
-    page.Option[i] = option;
-    if (option > 0) page.Atoms.At(15, i).Text = Magnetic_Thermal_Options[option - 1];
-    page.Atoms.At(16, i).Text = std::to_string(a.Nki);
-  }
+  Fill_Magnetic_Atom_Rows(page.Atoms, page.Option, phase, page.Count, &PCR_Atom_Type::Nki);
   Lay_Out(page, phase, true);
   return page;
 }
@@ -194,10 +144,7 @@ void Complex_Moments_Waves_Changed(Complex_Moments_Page& page, int phase) { Lay_
 void Complex_Moments_Count_Changed(Complex_Moments_Page& page, int phase, int count) {
   count = std::clamp(count, 0, Max_Page_Atoms);
   const int before = page.Count;
-  page.Atoms.Resize(page.Atoms.Id, 16, count);
-  page.Option.resize(count + 1, 1);
-  for (int r = before + 1; r <= count; ++r) page.Atoms.At(15, r).Text = Magnetic_Thermal_Options[0];
-  for (int r = 1; r <= count; ++r) page.Atoms.Row_Labels[r] = Atom_Label(r);
+  Resize_Magnetic_Atom_Rows(page.Atoms, page.Option, before, count);
   // The rows of the atoms kept keep their cells; atoms beyond the new count leave the grids.
   page.Count = count;
   Lay_Out(page, phase, false);
@@ -223,14 +170,15 @@ void Complex_Moments_Cell_Changed(Complex_Moments_Page& page, int phase) {
 
 void Complex_Moments_Button(Complex_Moments_Page& page, int button) {
   const int n = page.Count;
-  if (button == 1269) Paint(page.Atoms, {5, 7, 9}, n, "refin");
-  if (button == 1509) Paint(page.Atoms, {11}, n, "refin");
-  if (button == 1510 && page.Betas_Enabled) Paint(page.Betas, {1, 3, 5, 7, 9, 11}, page.Betas.Rows, "refin");
+  if (button == 1269) Paint_Code_Columns(page.Atoms, {5, 7, 9}, n, "refin");
+  if (button == 1509) Paint_Code_Columns(page.Atoms, {11}, n, "refin");
+  if (button == 1510 && page.Betas_Enabled)
+    Paint_Code_Columns(page.Betas, {1, 3, 5, 7, 9, 11}, page.Betas.Rows, "refin");
   if (button == 1343) {
-    Paint(page.Atoms, {5, 7, 9, 11, 13}, n, "fixed");
-    if (page.Moments_Enabled) Paint(page.Moments, {1, 3, 5, 7, 9, 11, 13}, page.Moments.Rows, "fixed");
-    if (page.Betas_Enabled) Paint(page.Betas, {1, 3, 5, 7, 9, 11}, page.Betas.Rows, "fixed");
-    if (page.Waves_Enabled) Paint(page.Waves, {1, 3, 5, 7, 9, 11, 13}, page.Waves.Rows, "fixed");
+    Paint_Code_Columns(page.Atoms, {5, 7, 9, 11, 13}, n, "fixed");
+    if (page.Moments_Enabled) Paint_Code_Columns(page.Moments, {1, 3, 5, 7, 9, 11, 13}, page.Moments.Rows, "fixed");
+    if (page.Betas_Enabled) Paint_Code_Columns(page.Betas, {1, 3, 5, 7, 9, 11}, page.Betas.Rows, "fixed");
+    if (page.Waves_Enabled) Paint_Code_Columns(page.Waves, {1, 3, 5, 7, 9, 11, 13}, page.Waves.Rows, "fixed");
   }
 }
 
@@ -243,20 +191,11 @@ bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std
   }
   // Every cell is read into copies first: a refused OK stores nothing.
   std::vector<PCR_Atom_Type> atoms(count + 1);
-  auto read = [](const Code_Grid& g, int column, int row, PCR_Atom_Type& a, int slot) {
-    const std::size_t s = slot;
-    if (!g.Has(column + 1, row) || !Get_Cell_Value(g, column, row, a.Atom_Par[s], Format, a.Atom_Par[s])) return false;
-    Get_Cell_Refine_Multiplier(g, column + 1, row, a.Atom_Codes[s]);
-    return true;
-  };
+  const auto read = Read_Code_Slot;
   for (int i = 1; i <= count; ++i) {
     PCR_Atom_Type& a = atoms[i];
     a = Phase_Model_Atom(phase, i);
-    a.Atom = Trimmed_Cell(page.Atoms.At(1, i).Text).substr(0, 6);
-    a.Typ = Trimmed_Cell(page.Atoms.At(2, i).Text).substr(0, 4);
-    bool ok = Cell_Integer(page.Atoms.At(3, i).Text, a.Mag) && Cell_Integer(page.Atoms.At(4, i).Text, a.Vek) &&
-              Cell_Integer(page.Atoms.At(16, i).Text, a.Nki);
-    for (int k = 1; k <= 5 && ok; ++k) ok = read(page.Atoms, 2 * k + 3, i, a, k);
+    const bool ok = Read_Magnetic_Atom_Row(page.Atoms, page.Option, i, &PCR_Atom_Type::Nki, a);
     if (!ok) {
       message = Undefined;
       return false;
@@ -266,9 +205,6 @@ bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std
       message = Too_Many_Waves;
       return false;
     }
-    const int option = page.Option[i];
-    // A kind no option shows is kept.
-    if (option >= 1 && option <= 6) a.N_t = Magnetic_Thermal_Kinds[option - 1];
   }
   auto read_rows = [&](const Code_Grid& g, const std::vector<int>& atom_of, int first, int n) {
     for (int r = 1; r < static_cast<int>(atom_of.size()); ++r) {

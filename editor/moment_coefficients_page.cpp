@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "atoms_page.h"
 #include "dialog_fields.h"
+#include "magnetic_atom_rows.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
@@ -16,23 +18,11 @@ namespace tarnvale::editor {
 
 namespace {
 
-constexpr const char* Format = "(f10.5)";
+constexpr const char* Format = Magnetic_Cell_Format;
 constexpr const char* Undefined = "Some Cells are undefined";
 
-std::string Atom_Label(int i) { return "Atom #" + quellix::system::Write_Format("(i3)", i); }
-std::string Left_Label(int i) { return "Atom #" + Trimmed_Cell(quellix::system::Write_Format("(i3)", i)); }
-
-int Option_Of(int kind) {
-  for (std::size_t k = 0; k < Magnetic_Thermal_Kinds.size(); ++k)
-    if (Magnetic_Thermal_Kinds[k] == kind) return static_cast<int>(k) + 1;
-  return 0;
-}
-
-// The kind a row stands for: its option's, or the model's for a kind no option shows.
 int Row_Kind(const Moment_Coefficients_Page& page, int phase, int row) {
-  const int option = page.Option[row];
-  if (option >= 1 && option <= 6) return Magnetic_Thermal_Kinds[option - 1];
-  return Phase_Model_Atom(phase, row).N_t;
+  return Magnetic_Row_Kind(page.Option, phase, row);
 }
 // The rows a kind takes, as the control-file reader reads them: moments for 1, 3 and -3, betas
 // for 2 and 3, form-factor terms for 4, 5 and -5.
@@ -40,21 +30,9 @@ bool Has_Moment(int kind) { return kind == 1 || kind == 3 || kind == -3; }
 bool Has_Betas(int kind) { return kind == 2 || kind == 3; }
 bool Has_Form(int kind) { return kind == 4 || kind == 5 || kind == -5; }
 
-void Fill_Moment_Row(Moment_Coefficients_Page& page, int row, const PCR_Atom_Type& a,
-                     const Shared_Code_Counts& counts) {
-  for (int j = 0; j < 7; ++j) {
-    const std::size_t s = 6 + j;
-    Put_Code_Cell(page.Moments, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
-  }
-}
-
 void Fill_Terms_Row(Moment_Coefficients_Page& page, int row, const PCR_Atom_Type& a, bool form,
                     const Shared_Code_Counts& counts) {
-  const int first = form ? 19 : 13, n = form ? 14 : 6;
-  for (int j = 0; j < n; ++j) {
-    const std::size_t s = first + j;
-    Put_Code_Cell(page.Terms, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
-  }
+  Fill_Code_Slots(page.Terms, row, a, form ? 19 : 13, form ? 14 : 6, counts);
 }
 
 // The labels and column count of grid 1364 by its form-factor rows F among R rows.
@@ -122,29 +100,18 @@ void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
   };
   for (int r = 1; r <= moment_rows; ++r) {
     const int i = page.Moments_Atom[r];
-    page.Moments.Row_Labels[r] = Left_Label(i);
+    page.Moments.Row_Labels[r] = Magnetic_Left_Label(i);
     const int old = old_moment[i];
     if (old > 0) copy_row(old_moments, old, page.Moments, r);
-    else Fill_Moment_Row(page, r, Phase_Model_Atom(phase, i), counts);
+    else Fill_Code_Slots(page.Moments, r, Phase_Model_Atom(phase, i), 6, 7, counts);
   }
   for (int r = 1; r <= term_rows; ++r) {
     const int i = page.Terms_Atom[r];
     const bool is_form = page.Terms_Form[r];
-    page.Terms.Row_Labels[r] = Left_Label(i);
+    page.Terms.Row_Labels[r] = Magnetic_Left_Label(i);
     const int old = old_terms[i];
     if (old > 0 && old_form[i] == (is_form ? 1 : 0)) copy_row(old_term_grid, old, page.Terms, r);
     else Fill_Terms_Row(page, r, Phase_Model_Atom(phase, i), is_form, counts);
-  }
-}
-
-void Paint(Code_Grid& g, int column, int rows, const char* state) {
-  for (int r = 1; r <= rows && r <= g.Rows; ++r) {
-    if (!g.Has(column, r)) continue;
-    double value = 0;
-    if (!Field_Real_Value(g.At(column, r).Text, 0.0, Format, value)) continue;
-    const std::string text = g.At(column, r).Text;
-    Put_Code_Cell(g, column, r, value, state, Format);
-    g.At(column, r).Text = text;
   }
 }
 
@@ -163,25 +130,7 @@ Moment_Coefficients_Page Fill_Moment_Coefficients_Page(int phase) {
   // A phase of more atoms than the spinner offers still shows them all: an OK never drops atoms.
   page.Count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
   page.Atoms_Enabled = page.Count > 0;
-  page.Atoms.Resize(page.Atoms.Id, 16, page.Count);
-  page.Option.assign(page.Count + 1, 0);
-  const Shared_Code_Counts counts = Count_Model_Codes();
-  for (int i = 1; i <= page.Count; ++i) {
-    const PCR_Atom_Type a = Phase_Model_Atom(phase, i);
-    page.Atoms.Row_Labels[i] = Atom_Label(i);
-    page.Atoms.At(1, i).Text = a.Atom;
-    page.Atoms.At(2, i).Text = a.Typ;
-    page.Atoms.At(3, i).Text = std::to_string(a.Mag);
-    page.Atoms.At(4, i).Text = std::to_string(a.Vek);
-    for (int k = 1; k <= 5; ++k) {
-      const std::size_t s = k;
-      Put_Code_Cell(page.Atoms, 2 * k + 3, i, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
-    }
-    const int option = Option_Of(a.N_t);
-    page.Option[i] = option;
-    if (option > 0) page.Atoms.At(15, i).Text = Magnetic_Thermal_Options[option - 1];
-    page.Atoms.At(16, i).Text = std::to_string(a.Spc);
-  }
+  Fill_Magnetic_Atom_Rows(page.Atoms, page.Option, phase, page.Count, &PCR_Atom_Type::Spc);
   Lay_Out(page, phase, true);
   return page;
 }
@@ -196,10 +145,7 @@ void Moment_Coefficients_Type_Changed(Moment_Coefficients_Page& page, int phase,
 void Moment_Coefficients_Count_Changed(Moment_Coefficients_Page& page, int phase, int count) {
   count = std::clamp(count, 0, Max_Page_Atoms);
   const int before = page.Count;
-  page.Atoms.Resize(page.Atoms.Id, 16, count);
-  page.Option.resize(count + 1, 1);
-  for (int r = before + 1; r <= count; ++r) page.Atoms.At(15, r).Text = Magnetic_Thermal_Options[0];
-  for (int r = 1; r <= count; ++r) page.Atoms.Row_Labels[r] = Atom_Label(r);
+  Resize_Magnetic_Atom_Rows(page.Atoms, page.Option, before, count);
   // The rows of the atoms kept keep their cells; atoms beyond the new count leave the grids.
   page.Count = count;
   Lay_Out(page, phase, false);
@@ -221,17 +167,14 @@ void Moment_Coefficients_Cell_Changed(Moment_Coefficients_Page& page) {
 
 void Moment_Coefficients_Button(Moment_Coefficients_Page& page, int button) {
   const int n = page.Count;
-  if (button == 1269)
-    for (int c : {5, 7, 9}) Paint(page.Atoms, c, n, "refin");
-  if (button == 1509) Paint(page.Atoms, 11, n, "refin");
-  if (button == 1510 && page.Terms_Enabled)
-    for (int c = 1; c <= 27; c += 2) Paint(page.Terms, c, page.Terms.Rows, "refin");
+  const std::initializer_list<int> terms{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27};
+  if (button == 1269) Paint_Code_Columns(page.Atoms, {5, 7, 9}, n, "refin");
+  if (button == 1509) Paint_Code_Columns(page.Atoms, {11}, n, "refin");
+  if (button == 1510 && page.Terms_Enabled) Paint_Code_Columns(page.Terms, terms, page.Terms.Rows, "refin");
   if (button == 1343) {
-    for (int c : {5, 7, 9, 11, 13}) Paint(page.Atoms, c, n, "fixed");
-    if (page.Moments_Enabled)
-      for (int c = 1; c <= 13; c += 2) Paint(page.Moments, c, page.Moments.Rows, "fixed");
-    if (page.Terms_Enabled)
-      for (int c = 1; c <= 27; c += 2) Paint(page.Terms, c, page.Terms.Rows, "fixed");
+    Paint_Code_Columns(page.Atoms, {5, 7, 9, 11, 13}, n, "fixed");
+    if (page.Moments_Enabled) Paint_Code_Columns(page.Moments, {1, 3, 5, 7, 9, 11, 13}, page.Moments.Rows, "fixed");
+    if (page.Terms_Enabled) Paint_Code_Columns(page.Terms, terms, page.Terms.Rows, "fixed");
   }
 }
 
@@ -244,27 +187,15 @@ bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& p
   }
   // Every cell is read into copies first: a refused OK stores nothing.
   std::vector<PCR_Atom_Type> atoms(count + 1);
-  auto read = [](const Code_Grid& g, int column, int row, PCR_Atom_Type& a, int slot) {
-    const std::size_t s = slot;
-    if (!g.Has(column + 1, row) || !Get_Cell_Value(g, column, row, a.Atom_Par[s], Format, a.Atom_Par[s])) return false;
-    Get_Cell_Refine_Multiplier(g, column + 1, row, a.Atom_Codes[s]);
-    return true;
-  };
+  const auto read = Read_Code_Slot;
   for (int i = 1; i <= count; ++i) {
     PCR_Atom_Type& a = atoms[i];
     a = Phase_Model_Atom(phase, i);
-    a.Atom = Trimmed_Cell(page.Atoms.At(1, i).Text).substr(0, 6);
-    a.Typ = Trimmed_Cell(page.Atoms.At(2, i).Text).substr(0, 4);
-    bool ok = Cell_Integer(page.Atoms.At(3, i).Text, a.Mag) && Cell_Integer(page.Atoms.At(4, i).Text, a.Vek) &&
-              Cell_Integer(page.Atoms.At(16, i).Text, a.Spc);
-    for (int k = 1; k <= 5 && ok; ++k) ok = read(page.Atoms, 2 * k + 3, i, a, k);
+    const bool ok = Read_Magnetic_Atom_Row(page.Atoms, page.Option, i, &PCR_Atom_Type::Spc, a);
     if (!ok) {
       message = Undefined;
       return false;
     }
-    const int option = page.Option[i];
-    // A kind no option shows is kept.
-    if (option >= 1 && option <= 6) a.N_t = Magnetic_Thermal_Kinds[option - 1];
   }
   for (int r = 1; r < static_cast<int>(page.Moments_Atom.size()); ++r) {
     const int i = page.Moments_Atom[r];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code_cells.h"
+#include "magnetic_atom_rows.h"
 
 namespace tarnvale::editor {
 
@@ -18,11 +19,6 @@ inline constexpr int Moment_Atoms_Grid_Id = 1362;
 inline constexpr int Moment_Parts_Grid_Id = 1363;
 inline constexpr int Moment_Terms_Grid_Id = 1364;
 inline constexpr const char* Moment_Coefficients_Help_Topic = "dialog_refphaatm5.htm";
-// Options of column 15 and the kinds of thermal and magnetic factor they store. "Biso -> BAniso"
-// stores -2, the kind the control-file reader and writer know by that name.
-inline constexpr std::array<const char*, 6> Magnetic_Thermal_Options{"Isotropic",   "Magnetic",    "Anisotropic",
-                                                                     "Mag + Aniso", "Form Factor", "Biso -> BAniso"};
-inline constexpr std::array<int, 6> Magnetic_Thermal_Kinds{0, 1, 2, 3, 4, -2};
 
 struct Moment_Coefficients_Page {
   std::string Title;

@@ -232,4 +232,14 @@ std::string Help_Window_Text() {
 }
 }  // namespace detail
 
+void View_Text_File(std::string_view file, std::string_view title) {
+  int handle = 0;
+  Window_Spec spec;
+  spec.Title = std::string(title);
+  WindowOpenChild(handle, spec);
+  WEditFile(file, Edit_Modal | Edit_View_Only);
+  WindowCloseChild(handle);
+  Window_Select(0);
+}
+
 }  // namespace kit

@@ -16,6 +16,9 @@ inline constexpr int Edit_No_File_Menu = 0x800000;
 // Attaches a text editor to the current window, on a file (blank: an empty text), with the editor
 // flags and a font code (accepted; a fixed-pitch font is always used).
 void WEditFile(std::string_view file, int flags = 0, int font = 0);
+// Shows a file in a view-only editor child window with the title; returns when it is closed,
+// the main window current again.
+void View_Text_File(std::string_view file, std::string_view title);
 // Inserts text at a 1-based character position of the current window's editor (length: how
 // many characters of text, all when negative).
 void WEditPutTextPart(std::string_view text, int position, int length = -1);

@@ -297,4 +297,10 @@ void Next_Real(std::string_view text, int& position, float& value, int* error) {
   if (error != nullptr) *error = ok ? 0 : 1;
 }
 
+bool Display_Is_Visible() {
+  const char* display = std::getenv("DISPLAY");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return display != nullptr && *display != '\0' && (platform == nullptr || std::string(platform) != "offscreen");
+}
+
 }  // namespace kit

@@ -21,6 +21,9 @@ int IOsCommand(const std::vector<std::string>& argv, int options = 0, int timeou
 std::vector<std::string> Split_Command_Line(std::string_view command_line);
 // The exit code of the last waited run.
 int Os_Exit_Code();
+// Whether windows a started program opens can be seen: a display is set and the platform is not
+// Qt's offscreen one.
+bool Display_Is_Visible();
 
 // The value of an environment variable, blank when it is not set.
 void IOsVariable(std::string_view name, std::string& value);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -90,6 +91,21 @@ struct Control {
   bool New_Group = false;    // a radio button that starts a new group
   bool Fixed_Pitch = false;  // a text field in a fixed-pitch font (columns line up)
 };
+
+// A control of a kind with its caption; for a radio button, whether it starts a new group.
+inline Control Control_Of(int id, Control_Kind kind, std::string caption = {}, bool new_group = false) {
+  Control c;
+  c.Id = id;
+  c.Kind = kind;
+  c.Caption = std::move(caption);
+  c.New_Group = new_group;
+  return c;
+}
+// The same control with an edit format (a real field or spinner).
+inline Control With_Format(Control c, std::string format) {
+  c.Format = std::move(format);
+  return c;
+}
 
 struct Dialog_Resource {
   int Id = 0;

@@ -43,6 +43,27 @@ const char* const Unavailable = "This dialog is not available in this build of t
 
 void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled : kit::Disabled); }
 
+// The atoms grid of the two pages of magnetic phases with complex moments: label, type, rotation
+// and propagation-vector numbers, five values with boxes, the kind option, and a last spinner
+// 0..`last_max` the pages differ in.
+std::vector<kit::Grid_Column> Magnetic_Atom_Columns(const char* last_header, int last_max) {
+  std::vector<kit::Grid_Column> atoms{
+      Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
+      Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+    atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+    atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+  }
+  kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
+  for (const char* o : Magnetic_Thermal_Options) options.Options.emplace_back(o);
+  atoms.push_back(options);
+  kit::Grid_Column last = Grid_Column_Of(last_header, kit::Cell_Kind::Integer_Spinner);
+  last.Min = 0;
+  last.Max = last_max;
+  atoms.push_back(last);
+  return atoms;
+}
+
 }  // namespace
 
 // ---- Code grids between the headless record and the kit ----------------------------------------
@@ -1437,20 +1458,7 @@ void Register_Refinement_Dialogs() {
          false);
   }
   {
-    std::vector<kit::Grid_Column> atoms{
-        Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
-        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
-    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-      atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-      atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-    }
-    kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
-    for (const char* o : Magnetic_Thermal_Options) options.Options.emplace_back(o);
-    atoms.push_back(options);
-    kit::Grid_Column species = Grid_Column_Of("Species", kit::Cell_Kind::Integer_Spinner);
-    species.Min = 0;
-    species.Max = 100;
-    atoms.push_back(species);
+    const std::vector<kit::Grid_Column> atoms = Magnetic_Atom_Columns("Species", 100);
     std::vector<std::string> moments, terms;
     for (const char* h : {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"}) {
       moments.emplace_back(h);
@@ -1503,21 +1511,8 @@ void Register_Refinement_Dialogs() {
          false);
   }
   {
-    std::vector<kit::Grid_Column> atoms{
-        Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
-        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
-    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-      atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-      atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-    }
-    kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
-    for (const char* o : Magnetic_Thermal_Options) options.Options.emplace_back(o);
-    atoms.push_back(options);
     // Six waves fill the atom's parameters.
-    kit::Grid_Column waves = Grid_Column_Of("Ndvk", kit::Cell_Kind::Integer_Spinner);
-    waves.Min = 0;
-    waves.Max = 6;
-    atoms.push_back(waves);
+    const std::vector<kit::Grid_Column> atoms = Magnetic_Atom_Columns("Ndvk", 6);
     std::vector<std::string> moments, betas, wave_pairs;
     for (const char* h : {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"}) {
       moments.emplace_back(h);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "refinement_codes/code_names.h"
+#include "refinement_codes/instruction_lines.h"
 #include "refinement_codes/instruction_text.h"
 #include "refinement_codes/models.h"
 #include "refinement_codes/parameter_list.h"
@@ -386,61 +387,32 @@ void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int f
                                  const spacegroups::Spg_Type& spg) {
   Reset_Refcodes_Error();
   Bind_Model(atoms);
-  std::string first_failure;  // of an EQUAL line, kept past the lines that clear the state
-  auto finish = [&] {
-    if (!first_failure.empty()) Set_Refcodes_Error(first_failure);
-  };
-  for (int i = std::max(first, 1); i <= last && i <= static_cast<int>(lines.Line.size()); ++i) {
-    std::string line = std::string(strings::Trim_Blanks(lines.Line[i - 1]));
-    if (line.size() > 132) line.resize(132);
-    if (line.empty() || line[0] == '!') continue;
-    const std::size_t bang = line.find('!');
-    if (bang != std::string::npos) line.resize(bang);
-    const std::string key = strings::Make_Lower_Case(strings::Fit_Text(line, 4));
-    if (key == "fix " || key == "fixe" || key == "vary") {
-      const std::string dir = key == "vary" ? "var" : "fix";
-      std::string rest = line;
-      strings::Cut_First_Word(rest);
-      int count = 0;
-      std::vector<std::string> groups;
-      Reset_Refcodes_Error();
-      Get_Code_Words(rest, count, groups);
-      if (Refcodes_Error) return;
-      for (std::string group : groups) {
-        const std::string gkey =
-            strings::Make_Lower_Case(strings::Fit_Text(std::string(strings::Trim_Blanks(group)), 4));
-        int number = 0;
-        if (gkey == "xyz ") number = 1;
-        else if (gkey == "occ ") number = 2;
-        else if (gkey == "biso") number = 3;
-        else if (gkey == "bani") number = 4;
-        else if (gkey == "all ") number = 5;
-        else if (gkey == "cent" || gkey == "orie" || gkey == "ther" || gkey == "cen " || gkey == "ori " ||
-                 gkey == "the ") {
-          Set_Refcodes_Error("Directive of molecules not allowed for atoms: " +
-                             std::string(strings::Trim_Blanks(group)));
-          return;
-        }
-        if (number > 0) strings::Cut_First_Word(group);
-        Apply_Fix_Vary_Atoms(number, dir, group, atoms, spg);
-        if (Refcodes_Error) {
-          if (first_failure.empty()) return;
-          return finish();
-        }
-      }
-    } else if (key == "equa" || key == "dfix" || key == "afix" || key == "tfix") {
-      std::string rest = line;
-      strings::Cut_First_Word(rest);
-      Reset_Refcodes_Error();
-      if (key == "equa") Read_EQUAL_Atoms(rest, atoms);
-      else if (key == "dfix") Read_DFIX_Line(rest, atoms);
-      else if (key == "afix") Read_AFIX_Line(rest, atoms);
-      else Read_TFIX_Line(rest, atoms);
-      if (Refcodes_Error && first_failure.empty())
-        first_failure = std::string(strings::Trim_Right(Refcodes_Error_Message));
+  detail::Instruction_Readers readers;
+  readers.Split = Get_Code_Words;
+  readers.Group = [&](const std::string& dir, std::string& group) {
+    const std::string gkey = strings::Make_Lower_Case(strings::Fit_Text(std::string(strings::Trim_Blanks(group)), 4));
+    int number = 0;
+    if (gkey == "xyz ") number = 1;
+    else if (gkey == "occ ") number = 2;
+    else if (gkey == "biso") number = 3;
+    else if (gkey == "bani") number = 4;
+    else if (gkey == "all ") number = 5;
+    else if (gkey == "cent" || gkey == "orie" || gkey == "ther" || gkey == "cen " || gkey == "ori " || gkey == "the ") {
+      Set_Refcodes_Error("Directive of molecules not allowed for atoms: " + std::string(strings::Trim_Blanks(group)));
+      return false;
     }
-  }
-  finish();
+    if (number > 0) strings::Cut_First_Word(group);
+    Apply_Fix_Vary_Atoms(number, dir, group, atoms, spg);
+    return true;
+  };
+  readers.Keywords = {"equa", "dfix", "afix", "tfix"};
+  readers.Keyword_Line = [&](const std::string& key, const std::string& rest) {
+    if (key == "equa") Read_EQUAL_Atoms(rest, atoms);
+    else if (key == "dfix") Read_DFIX_Line(rest, atoms);
+    else if (key == "afix") Read_AFIX_Line(rest, atoms);
+    else Read_TFIX_Line(rest, atoms);
+  };
+  detail::Read_Instruction_Lines(lines, first, last, readers);
 }
 
 }  // namespace quellix::refinement_codes

@@ -6,6 +6,7 @@
 
 #include "refinement_codes/code_names.h"
 #include "refinement_codes/domain_codes.h"
+#include "refinement_codes/instruction_lines.h"
 #include "refinement_codes/instruction_text.h"
 #include "refinement_codes/parameter_list.h"
 #include "strings/string_utilities.h"
@@ -264,53 +265,31 @@ void Read_Refinement_Codes_Magnetic(const structures::File_Lines_Type& lines, in
   Reset_Refcodes_Error();
   Bind_Model(atoms);
   Bind_Model(domains);
-  std::string first_failure;  // of an EQUAL line, kept past the lines that clear the state
-  auto finish = [&] {
-    if (!first_failure.empty()) Set_Refcodes_Error(first_failure);
-  };
   int last_directive = 0;
-  for (int i = std::max(first, 1); i <= last && i <= static_cast<int>(lines.Line.size()); ++i) {
-    const std::string line = detail::Instruction_Line(lines.Line[i - 1]);
-    if (line.empty()) continue;
-    const std::string key = strings::Make_Lower_Case(strings::Fit_Text(line, 4));
-    std::string rest = line;
-    strings::Cut_First_Word(rest);
-    if (key == "fix " || key == "fixe" || key == "vary") {
-      const std::string dir = key == "vary" ? "var" : "fix";
-      int count = 0;
-      std::vector<std::string> groups;
-      Reset_Refcodes_Error();
-      Get_Code_Words_Magnetic(rest, count, groups);
-      if (Refcodes_Error) return;
-      for (std::string group : groups) {
-        const std::string gkey =
-            strings::Make_Lower_Case(strings::Fit_Text(std::string(strings::Trim_Blanks(group)), 4));
-        int number = 0;
-        if (gkey == "rxyz") number = 1;
-        else if (gkey == "ixyz") number = 2;
-        else if (gkey == "mxyz") number = 3;
-        else if (gkey == "magd") number = 4;
-        last_directive = number;
-        if (number == 4) {
-          Set_Code_Magnetic_Domains(4, dir, group, domains);
-        } else {
-          if (number > 0) strings::Cut_First_Word(group);
-          Apply_Fix_Vary_Magnetic_Atoms(number, dir, group, atoms);
-        }
-        if (Refcodes_Error) {
-          if (first_failure.empty()) return;
-          return finish();
-        }
-      }
-    } else if (key == "equa") {
-      Reset_Refcodes_Error();
-      if (last_directive == 4) Read_EQUAL_Magnetic_Domains(rest, domains);
-      else Read_EQUAL_Magnetic(rest, atoms);
-      if (Refcodes_Error && first_failure.empty())
-        first_failure = std::string(strings::Trim_Right(Refcodes_Error_Message));
+  detail::Instruction_Readers readers;
+  readers.Split = Get_Code_Words_Magnetic;
+  readers.Group = [&](const std::string& dir, std::string& group) {
+    const std::string gkey = strings::Make_Lower_Case(strings::Fit_Text(std::string(strings::Trim_Blanks(group)), 4));
+    int number = 0;
+    if (gkey == "rxyz") number = 1;
+    else if (gkey == "ixyz") number = 2;
+    else if (gkey == "mxyz") number = 3;
+    else if (gkey == "magd") number = 4;
+    last_directive = number;
+    if (number == 4) {
+      Set_Code_Magnetic_Domains(4, dir, group, domains);
+    } else {
+      if (number > 0) strings::Cut_First_Word(group);
+      Apply_Fix_Vary_Magnetic_Atoms(number, dir, group, atoms);
     }
-  }
-  finish();
+    return true;
+  };
+  readers.Keywords = {"equa"};
+  readers.Keyword_Line = [&](const std::string&, const std::string& rest) {
+    if (last_directive == 4) Read_EQUAL_Magnetic_Domains(rest, domains);
+    else Read_EQUAL_Magnetic(rest, atoms);
+  };
+  detail::Read_Instruction_Lines(lines, first, last, readers);
 }
 
 }  // namespace quellix::refinement_codes

@@ -9,6 +9,7 @@
 
 #include "refinement_codes/atom_codes.h"
 #include "refinement_codes/code_names.h"
+#include "refinement_codes/instruction_lines.h"
 #include "refinement_codes/instruction_text.h"
 #include "refinement_codes/parameter_list.h"
 #include "refinement_codes/site_constraints.h"
@@ -571,51 +572,31 @@ void Read_Refinement_Codes_Molcrys(const structures::File_Lines_Type& lines, int
                                    Molecular_Crystal_Type& crystal) {
   Reset_Refcodes_Error();
   Bind_Model(crystal);
-  std::string first_failure;  // of an EQUAL line, kept past the lines that clear the state
-  auto finish = [&] {
-    if (!first_failure.empty()) Set_Refcodes_Error(first_failure);
-  };
-  for (int i = std::max(first, 1); i <= last && i <= static_cast<int>(lines.Line.size()); ++i) {
-    const std::string line = detail::Instruction_Line(lines.Line[i - 1]);
-    if (line.empty()) continue;
-    const std::string key = strings::Make_Lower_Case(strings::Fit_Text(line, 4));
-    std::string rest = line;
+  int selector = -1;
+  detail::Instruction_Readers readers;
+  readers.Split = Get_Code_Words;
+  // A leading MOL or MOLn word picks the molecules the line speaks of.
+  readers.Before_Groups = [&](std::string& rest) {
+    selector = -1;
+    if (strings::Make_Upper_Case(rest.substr(0, 3)) != "MOL") return;
+    const std::string word =
+        rest.substr(3, rest.find(' ') == std::string::npos ? std::string::npos : rest.find(' ') - 3);
+    std::vector<float> v(5);
+    std::vector<int> iv(5);
+    int n = 0;
+    strings::GETNUM(word, v, iv, n);
+    selector = n == 1 ? iv[0] : 0;
     strings::Cut_First_Word(rest);
-    if (key == "fix " || key == "fixe" || key == "vary") {
-      const std::string dir = key == "vary" ? "var" : "fix";
-      int selector = -1;
-      if (strings::Make_Upper_Case(rest.substr(0, 3)) == "MOL") {
-        const std::string word =
-            rest.substr(3, rest.find(' ') == std::string::npos ? std::string::npos : rest.find(' ') - 3);
-        std::vector<float> v(5);
-        std::vector<int> iv(5);
-        int n = 0;
-        strings::GETNUM(word, v, iv, n);
-        selector = n == 1 ? iv[0] : 0;
-        strings::Cut_First_Word(rest);
-      }
-      int count = 0;
-      std::vector<std::string> groups;
-      Reset_Refcodes_Error();
-      Get_Code_Words(rest, count, groups);
-      if (Refcodes_Error) return;
-      for (std::string group : groups) {
-        const int number = Directive_Number(group);
-        if (number > 0) strings::Cut_First_Word(group);
-        Apply_Fix_Vary_Molcrys(number, dir, group, crystal, selector);
-        if (Refcodes_Error) {
-          if (first_failure.empty()) return;
-          return finish();
-        }
-      }
-    } else if (key == "equa") {
-      Reset_Refcodes_Error();
-      Read_EQUAL_Molcrys(rest, crystal);
-      if (Refcodes_Error && first_failure.empty())
-        first_failure = std::string(strings::Trim_Right(Refcodes_Error_Message));
-    }
-  }
-  finish();
+  };
+  readers.Group = [&](const std::string& dir, std::string& group) {
+    const int number = Directive_Number(group);
+    if (number > 0) strings::Cut_First_Word(group);
+    Apply_Fix_Vary_Molcrys(number, dir, group, crystal, selector);
+    return true;
+  };
+  readers.Keywords = {"equa"};
+  readers.Keyword_Line = [&](const std::string&, const std::string& rest) { Read_EQUAL_Molcrys(rest, crystal); };
+  detail::Read_Instruction_Lines(lines, first, last, readers);
 }
 
 // ================================================================================================
@@ -789,41 +770,18 @@ void Read_Refinement_Codes_Molecule(const structures::File_Lines_Type& lines, in
                                     Molecule_Type& molecule, const spacegroups::Spg_Type& spg) {
   Reset_Refcodes_Error();
   Bind_Model(molecule);
-  std::string first_failure;
-  auto finish = [&] {
-    if (!first_failure.empty()) Set_Refcodes_Error(first_failure);
+  detail::Instruction_Readers readers;
+  readers.Split = Get_Code_Words;
+  readers.Group = [&](const std::string& dir, std::string& group) {
+    // bani reaches Set_Code_Molecule, which refuses it: a molecule has no anisotropic terms.
+    const int number = Directive_Number(group);
+    if (number > 0) strings::Cut_First_Word(group);
+    Apply_Fix_Vary_Molecule(number, dir, group, molecule, spg);
+    return true;
   };
-  for (int i = std::max(first, 1); i <= last && i <= static_cast<int>(lines.Line.size()); ++i) {
-    const std::string line = detail::Instruction_Line(lines.Line[i - 1]);
-    if (line.empty()) continue;
-    const std::string key = strings::Make_Lower_Case(strings::Fit_Text(line, 4));
-    std::string rest = line;
-    strings::Cut_First_Word(rest);
-    if (key == "fix " || key == "fixe" || key == "vary") {
-      const std::string dir = key == "vary" ? "var" : "fix";
-      int count = 0;
-      std::vector<std::string> groups;
-      Reset_Refcodes_Error();
-      Get_Code_Words(rest, count, groups);
-      if (Refcodes_Error) return;
-      for (std::string group : groups) {
-        // bani reaches Set_Code_Molecule, which refuses it: a molecule has no anisotropic terms.
-        const int number = Directive_Number(group);
-        if (number > 0) strings::Cut_First_Word(group);
-        Apply_Fix_Vary_Molecule(number, dir, group, molecule, spg);
-        if (Refcodes_Error) {
-          if (first_failure.empty()) return;
-          return finish();
-        }
-      }
-    } else if (key == "equa") {
-      Reset_Refcodes_Error();
-      Read_EQUAL_Molecule(rest, molecule);
-      if (Refcodes_Error && first_failure.empty())
-        first_failure = std::string(strings::Trim_Right(Refcodes_Error_Message));
-    }
-  }
-  finish();
+  readers.Keywords = {"equa"};
+  readers.Keyword_Line = [&](const std::string&, const std::string& rest) { Read_EQUAL_Molecule(rest, molecule); };
+  detail::Read_Instruction_Lines(lines, first, last, readers);
 }
 
 }  // namespace quellix::refinement_codes

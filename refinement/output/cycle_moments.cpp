@@ -206,26 +206,39 @@ void Prepare_Mode_Data(int phase, int Nat, int first) {
   }
 }
 
-}  // namespace
-
-void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical, bool listing, bool summary) {
-  PCR_Phase_Type& ph = PCR_Phases[phase];
+// What the steps of the moment listing share: the phase, its cell, the kind of listing and the
+// cosines of the cell angles of the first pattern in use that holds the phase.
+struct Moment_Listing {
+  explicit Moment_Listing(PCR_Phase_Type& phase_record) : ph(phase_record) {}
+  PCR_Phase_Type& ph;
+  int phase = 0;
   Cell_Copy cell;
-  cell.a = ph.Phase_Cell.Lengths[0];
-  cell.b = ph.Phase_Cell.Lengths[1];
-  cell.c = ph.Phase_Cell.Lengths[2];
-  cell.Cr = ph.Phase_Cell.Cr_Orth_cel;
-  cell.Orth = ph.Phase_Cell.Orth_Cr_cel;
-  const bool rpa = summary && PCR.Rpa > 0;
-  const int jbt = ph.Jbt;
-  const bool conical = std::abs(jbt) == Jbt_Conical;
-  const bool helix = spherical == 1 && ph.Hel == 2;
-  const bool basis = ph.Isy == -2;
-  const bool modes = jbt == -Jbt_Magnetic && ph.Mag_Amp_Refined;
+  int spherical = 0;
+  bool listing = false, summary = false, rpa = false;
+  int jbt = 0;
+  bool conical = false, helix = false, basis = false, modes = false;
+  float ca = 0.0f, cb = 0.0f, cg = 0.0f;
+  std::vector<Stored_Moment>* store = nullptr;
+};
 
-  Domain_Populations(ph, NPOUT, listing, summary);
+// A value with its shift and deviation, for the listing.
+template <class Values>
+void Put_Triple(std::vector<quellix::system::Format_Value>& values, const Values& v, int s) {
+  values.emplace_back(v[s]);
+  values.emplace_back(MOM_SHIFT[s]);
+  values.emplace_back(MOM_SIG[s]);
+}
 
-  // Headers.
+// The column headers of the listing and the summary.
+void Write_Moment_Headers(const Moment_Listing& L) {
+  PCR_Phase_Type& ph = L.ph;
+  const int spherical = L.spherical;
+  const bool listing = L.listing;
+  const bool summary = L.summary;
+  const bool conical = L.conical;
+  const bool helix = L.helix;
+  const bool basis = L.basis;
+  const bool modes = L.modes;
   if (conical) {
     if (listing) {
       Write_Format_To_Unit(
@@ -303,312 +316,391 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
                            " Atom        Mx     sMx       My     sMy       Mz     sMz       M        sM");
     }
   }
+}
 
-  // The cell angles of the first pattern in use that holds the phase.
-  float ca = 0.0f, cb = 0.0f, cg = 0.0f;
+// The cosines of the cell angles of the first pattern in use that holds the phase.
+void Take_Cell_Cosines(Moment_Listing& L) {
+  PCR_Phase_Type& ph = L.ph;
+  const int phase = L.phase;
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (Pattern_Refined(n) && Phase_In_Pattern(phase, n)) {
-      ca = std::cos(ph.Cell_Pattern(4, n) * static_cast<float>(Radian));
-      cb = std::cos(ph.Cell_Pattern(5, n) * static_cast<float>(Radian));
-      cg = std::cos(ph.Cell_Pattern(6, n) * static_cast<float>(Radian));
+      L.ca = std::cos(ph.Cell_Pattern(4, n) * static_cast<float>(Radian));
+      L.cb = std::cos(ph.Cell_Pattern(5, n) * static_cast<float>(Radian));
+      L.cg = std::cos(ph.Cell_Pattern(6, n) * static_cast<float>(Radian));
       break;
     }
   }
-  Prepare_Mode_Data(phase, Nat, first);
-  auto& store = Moment_Store[phase];
-  store.clear();
-  store.reserve(std::max(Nat, 0));
-  const int last_slot = conical || basis ? 15 : 12;
+}
 
-  if (!modes) {
-    int index = 0;
-    for (int i = 1; i <= Nat; ++i) {
-      const int a = first + i;
-      if (a < 1 || a > PCR_Max_Atoms) break;
-      PCR_Atom_Type& atom = PCR_Atoms[a];
-      if (atom.N_t == 0 || atom.N_t == 2) continue;
-      ++index;
-      auto& v = atom.Atom_Par;
-      // The imaginary part is listed unless the atom's vector is equivalent to its opposite.
-      bool imaginary = ph.Atom_Parameter_Kind == 2;
-      if (imaginary && atom.Vek != 0) {
-        int row = atom.Vek > 0 ? atom.Vek : (ph.Nvk_Negative == 'Y' ? ph.Nvk / 2 - atom.Vek : -atom.Vek + 1);
-        row = std::clamp(row, 0, Max_Vector_Slots);
-        const Vec3f& k = ph.Magnetic.Kvec[row];
-        bool equivalent = true;
-        for (float c : k) equivalent = equivalent && std::fabs(2.0f * c - std::round(2.0f * c)) < 1.0e-5f;
-        if (equivalent) imaginary = false;
-      }
-      for (const Mode_Position& m : Mode_Positions) {
-        if (!Same_Label(m.Label, atom.Atom)) continue;
-        v[1] = m.X[0];
-        v[2] = m.X[1];
-        v[3] = m.X[2];
-        break;
-      }
-      for (int s = 6; s <= last_slot; ++s) {
-        const int p = Number(atom.Atom_Aux[s]);
-        MOM_SHIFT[s] = 0.0f;
-        MOM_SIG[s] = 0.0f;
-        if (!Valid_Parameter(p)) continue;
-        const float m = atom.Atom_Codes[s];
-        float& value = v[s];
-        MOM_SIG[s] = Refined_Sigma(p, m);
-        MOM_SHIFT[s] = Shift_Refined_Value(value, PCR.R_at, m, p, NPOUT);
-        if (ph.Hel == 2) {
-          if (s == 6 && std::fabs(value) < 0.0001f) value = 0.0001f;
-          if (s == 7 && std::fabs(value) < 0.0001f) value = 0.0001f;
-          if (s >= 8 && s <= 10) value = Remainder360(value);
-        } else {
-          if (spherical == 1 && s > 6 && s != 9 && s != 12) value = Remainder360(value);
-          if (jbt < 0 && std::fabs(v[6]) < 0.001f) v[6] = 0.001f;
-          if (jbt == Jbt_Conical) {
-            if (s == 7 || s > 8) value = Remainder360(value);
-          } else if (s == 12) {
-            value -= std::trunc(value);
-          }
-        }
-        Record_Refined_Value(p, value, MOM_SIG[s], MOM_SHIFT[s], m);
-      }
-      const std::string label = Fit_Text(atom.Atom, 6);
-      auto triple = [&](auto& values, int s) {
-        values.emplace_back(v[s]);
-        values.emplace_back(MOM_SHIFT[s]);
-        values.emplace_back(MOM_SIG[s]);
-      };
-      auto& values = quellix::system::detail::Value_Scratch();
-      if (conical) {
-        if (listing) {
-          values.clear();
-          values.emplace_back(label);
-          for (int s = 6; s <= (i == 1 ? 10 : 8); ++s) triple(values, s);
-          quellix::system::Write_Format_Unit(Listing_Unit, i == 1 ? "(1X,A,2X,9F10.6,/,9X,6F10.6)" : "(1X,A,2X,9F10.6)",
-                                             values);
-        }
-        if (summary) {
-          values.clear();
-          values.emplace_back(label);
-          const int top = i == 1 ? 10 : 8;
-          for (int s = 6; s <= top; ++s) values.emplace_back(v[s]);
-          for (int s = 6; s <= top; ++s) values.emplace_back(MOM_SIG[s]);
-          quellix::system::Write_Format_Unit(
-              8, i == 1 ? "(1X,A,2X,5(1X,F9.4),/,9X,5(1X,F9.4))" : "(1X,A,2X,3(1X,F9.4),/,9X,3(1X,F9.4))", values);
-        }
-        continue;
-      }
-      if (ph.Hel == 2) {
-        if (listing) {
-          values.clear();
-          values.emplace_back(label);
-          for (int s : {6, 7, 8, 9, 10, 12}) triple(values, s);
-          quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", values);
-        }
-        if (summary) {
-          values.clear();
-          values.emplace_back(label);
-          for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(v[s]);
-          for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(MOM_SIG[s]);
-          quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4))", values);
-        }
-        continue;
-      }
-      if (std::abs(jbt) == Jbt_Magnetic && basis) {
-        if (listing) {
-          values.clear();
-          values.emplace_back(label);
-          for (int s : {6, 7, 8, 9, 10, 11, 13, 14, 15, 12}) triple(values, s);
-          quellix::system::Write_Format_Unit(Listing_Unit, "(3X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", values);
-        }
-        if (summary) {
-          values.clear();
-          values.emplace_back(label);
-          int c = 0;
-          for (int s : {6, 7, 8, 9, 10, 11, 13, 14, 15}) {
-            ++c;
-            values.emplace_back("C");
-            values.emplace_back(c);
-            values.emplace_back("=");
-            values.emplace_back(v[s]);
-            values.emplace_back("(");
-            values.emplace_back(static_cast<int>(std::lround(10000.0f * MOM_SIG[s])));
-            values.emplace_back(")");
-          }
-          values.emplace_back("Phase/2pi=");
-          values.emplace_back(v[12]);
-          values.emplace_back("(");
-          values.emplace_back(static_cast<int>(std::lround(10000.0f * MOM_SIG[12])));
-          values.emplace_back(")");
-          quellix::system::Write_Format_Unit(
-              8,
-              "(3X,A,3(1X,A,I1,A,F9.4,A,I4,A),/,9X,3(1X,A,I1,A,F9.4,A,I4,A),/,9X,3(1X,A,I1,A,F9.4,A,I4,A),/,10X,A,F9.4,A,I4,A)",
-              values);
-        }
-        continue;
-      }
-      // Perpendicular imaginary part of a helix, kept finite.
-      if (ph.Hel == 1 && std::abs(ph.Isy) != 2) {
-        if (jbt == Jbt_Magnetic && Number(atom.Atom_Aux[8]) > 0) {
-          const float den = v[6] * cb + v[7] * ca + v[8];
-          const float scale = std::fabs(v[6]) + std::fabs(v[7]) + std::fabs(v[8]);
-          if (std::fabs(den) > 1.0e-6f * scale) {
-            v[11] =
-                -(v[6] * v[9] + v[7] * v[10] + (v[6] * v[10] + v[7] * v[9]) * cg + (v[9] * cb + v[10] * ca) * v[8]) /
-                den;
-          }
-        } else if (jbt == -Jbt_Magnetic && Number(atom.Atom_Aux[7]) > 0) {
-          if (std::fabs(v[8] - v[11]) > 90.0f) {
-            v[10] = v[7];
-            v[11] = v[8] + 90.0f;
-          } else {
-            const double t1 = std::tan(v[8] * Radian), t2 = std::tan(v[11] * Radian);
-            const double arg = -1.0 / (t1 * t2);
-            if (std::isfinite(arg)) v[10] = v[7] + static_cast<float>(std::acos(std::clamp(arg, -1.0, 1.0)) / Radian);
-          }
-        }
-      }
-      if (spherical == 0) {
-        const Vec3f r{v[6], v[7], v[8]};
-        const float M = Module(cell, r);
-        float sm = Module_Sigma(atom, 6, M, ca, cb, cg);
-        if (!(sm <= 0.9f) || M == 0.0f) sm = 0.9999f;
-        const auto& sg = MOM_SIG;
-        if (summary) {
-          Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F7.3,'(',I3,')',1X),2X,2(F7.4,'(',I4,')',3X))", label, v[6],
-                               static_cast<int>(1000.0f * sg[6]), v[7], static_cast<int>(1000.0f * sg[7]), v[8],
-                               static_cast<int>(1000.0f * sg[8]), M, static_cast<int>(10000.0f * sm), v[12],
-                               static_cast<int>(10000.0f * sg[12]));
-        }
-        if (rpa) {
-          Write_Format_To_Unit(Rpa_Unit, "(A,A,5F10.5)", "MOMR ", label, v[6], v[7], v[8], M, v[12]);
-          Write_Format_To_Unit(Rpa_Unit, "(A,5F10.5)", "SIGM     ", sg[6], sg[7], sg[8], sm, sg[12]);
-        }
-        if (listing) {
-          values.clear();
-          values.emplace_back(label);
-          for (int s : {6, 7, 8}) triple(values, s);
-          values.emplace_back(M);
-          values.emplace_back(sm);
-          triple(values, 12);
-          quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", values);
-        }
-        store.push_back({r, {sg[6], sg[7], sg[8]}, v[5]});
-        if (imaginary) {
-          const Vec3f im{v[9], v[10], v[11]};
-          const float MI = Module(cell, im);
-          const float smi = MI >= 1.0e-12f ? Module_Sigma(atom, 9, MI, ca, cb, cg) : 0.0f;
-          if (summary) {
-            Write_Format_To_Unit(Summary_Unit, "(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", v[9],
-                                 static_cast<int>(1000.0f * sg[9]), v[10], static_cast<int>(1000.0f * sg[10]), v[11],
-                                 static_cast<int>(1000.0f * sg[11]), MI, static_cast<int>(10000.0f * smi),
-                                 "-> Imag. components");
-          }
-          if (rpa) {
-            Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "MOMI ", label, v[9], v[10], v[11], MI);
-            Write_Format_To_Unit(Rpa_Unit, "(A,4F10.5)", "SIGM     ", sg[9], sg[10], sg[11], smi);
-          }
-          if (listing) {
-            values.clear();
-            for (int s : {9, 10, 11}) triple(values, s);
-            values.emplace_back(MI);
-            values.emplace_back(smi);
-            triple(values, 12);
-            values.emplace_back("-> Imaginary components");
-            quellix::system::Write_Format_Unit(Listing_Unit, "(9X,3(3F7.3,1X),2(F8.4,1X),3F7.4,A)", values);
-          }
-        }
-      } else {
-        const auto& sg = MOM_SIG;
-        if (listing) {
-          values.clear();
-          values.emplace_back(label);
-          for (int s : {6, 7, 8, 12}) triple(values, s);
-          quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,2X,3(3F8.3,1X),3F7.4)", values);
-        }
-        if (summary) {
-          Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label, v[6], sg[6],
-                               v[7], sg[7], v[8], sg[8], v[12], static_cast<int>(10000.0f * sg[12]));
-        }
-        if (rpa) {
-          Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "SPHR ", label, v[6], v[7], v[8], v[12]);
-          Write_Format_To_Unit(Rpa_Unit, "(A,4F10.5)", "SIGM     ", sg[6], sg[7], sg[8], sg[12]);
-        }
-        Vec3f mc{}, smc{};
-        Spherical_Components(cell, atom, 6, mc, smc);
-        MOM_SIG[1] = smc[0];
-        MOM_SIG[2] = smc[1];
-        MOM_SIG[3] = smc[2];
-        if (summary) {
-          Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X))", "    ", mc[0], smc[0], mc[1], smc[1],
-                               mc[2], smc[2]);
-        }
-        store.push_back({mc, smc, v[5]});
-        if (imaginary) {
-          if (listing) {
-            values.clear();
-            for (int s : {9, 10, 11}) triple(values, s);
-            values.emplace_back("-> Imaginary components");
-            quellix::system::Write_Format_Unit(Listing_Unit, "(9X,3(3F8.3,1X),A)", values);
-          }
-          if (summary) {
-            Write_Format_To_Unit(Summary_Unit, "(8X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components')", v[9], sg[9], v[10],
-                                 sg[10], v[11], sg[11]);
-          }
-          if (rpa) {
-            Write_Format_To_Unit(Rpa_Unit, "(A,A,3F10.5)", "SPHI ", label, v[9], v[10], v[11]);
-            Write_Format_To_Unit(Rpa_Unit, "(A,3F10.5)", "SIGM     ", sg[9], sg[10], sg[11]);
-          }
-          Vec3f ic{}, sic{};
-          Spherical_Components(cell, atom, 9, ic, sic);
-          if (summary) {
-            Write_Format_To_Unit(Summary_Unit, "(6X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components',/)", ic[0], sic[0],
-                                 ic[1], sic[1], ic[2], sic[2]);
-          }
-        }
+// The atom's moment slots 6..last_slot shifted, with their shifts and deviations in MOM_SHIFT
+// and MOM_SIG.
+void Refine_Moment_Slots(const Moment_Listing& L, PCR_Atom_Type& atom, int last_slot, int& NPOUT) {
+  PCR_Phase_Type& ph = L.ph;
+  const int spherical = L.spherical;
+  const int jbt = L.jbt;
+  auto& v = atom.Atom_Par;
+  for (int s = 6; s <= last_slot; ++s) {
+    const int p = Number(atom.Atom_Aux[s]);
+    MOM_SHIFT[s] = 0.0f;
+    MOM_SIG[s] = 0.0f;
+    if (!Valid_Parameter(p)) continue;
+    const float m = atom.Atom_Codes[s];
+    float& value = v[s];
+    MOM_SIG[s] = Refined_Sigma(p, m);
+    MOM_SHIFT[s] = Shift_Refined_Value(value, PCR.R_at, m, p, NPOUT);
+    if (ph.Hel == 2) {
+      if (s == 6 && std::fabs(value) < 0.0001f) value = 0.0001f;
+      if (s == 7 && std::fabs(value) < 0.0001f) value = 0.0001f;
+      if (s >= 8 && s <= 10) value = Remainder360(value);
+    } else {
+      if (spherical == 1 && s > 6 && s != 9 && s != 12) value = Remainder360(value);
+      if (jbt < 0 && std::fabs(v[6]) < 0.001f) v[6] = 0.001f;
+      if (jbt == Jbt_Conical) {
+        if (s == 7 || s > 8) value = Remainder360(value);
+      } else if (s == 12) {
+        value -= std::trunc(value);
       }
     }
-  } else {
-    // Moments built from magnetic-mode amplitudes.
-    const auto& table = Magnetic_Modes;
-    const int rows = ph.N_magnetic_modes;
-    for (int i = 1; i <= Nat; ++i) {
-      const int a = first + i;
-      if (a < 1 || a > PCR_Max_Atoms) break;
-      const PCR_Atom_Type& atom = PCR_Atoms[a];
-      if (atom.N_t != 1 && atom.N_t != 3) continue;
-      Vec3f M{atom.Atom_Par[6], atom.Atom_Par[7], atom.Atom_Par[8]};
-      double var[3] = {0.0, 0.0, 0.0};
-      const float L[3] = {cell.a, cell.b, cell.c};
-      for (int r = 1; r <= rows && r <= table.n1; ++r) {
-        const Magnetic_Mode_Type& mode = table(r, phase);
-        if (quellix::strings::Trim_Right(mode.Atm) != quellix::strings::Trim_Right(atom.Atom)) continue;
-        const int slot = 97 + ph.N_Amplitudes + mode.Nm;
-        if (slot < 1 || slot > PCR_Max_Profile_Parameters) continue;
-        const float A = PAR(phase, slot, 1);
-        const int p = Number(PAR_Aux(phase, slot, 1));
-        const float m = PAR_Code(phase, slot, 1);
-        const float P[3] = {mode.Mx, mode.My, mode.Mz};
-        for (int k = 0; k < 3; ++k) {
-          M[k] += mode.Coeff * A * P[k] * L[k];
-          // The variance of c A P L with A's variance m^2 RJAC(p, p).
-          if (Valid_Parameter(p))
-            var[k] += static_cast<double>(m) * m * std::fabs(Refined_Params.RJAC(p, p)) *
-                      std::pow(mode.Coeff * P[k] * L[k], 2);
-        }
+    Record_Refined_Value(p, value, MOM_SIG[s], MOM_SHIFT[s], m);
+  }
+}
+
+// Whether the atom's imaginary components are listed.
+bool Imaginary_Listed(const PCR_Phase_Type& ph, const PCR_Atom_Type& atom) {
+  // The imaginary part is listed unless the atom's vector is equivalent to its opposite.
+  bool imaginary = ph.Atom_Parameter_Kind == 2;
+  if (imaginary && atom.Vek != 0) {
+    int row = atom.Vek > 0 ? atom.Vek : (ph.Nvk_Negative == 'Y' ? ph.Nvk / 2 - atom.Vek : -atom.Vek + 1);
+    row = std::clamp(row, 0, Max_Vector_Slots);
+    const Vec3f& k = ph.Magnetic.Kvec[row];
+    bool equivalent = true;
+    for (float c : k) equivalent = equivalent && std::fabs(2.0f * c - std::round(2.0f * c)) < 1.0e-5f;
+    if (equivalent) imaginary = false;
+  }
+  return imaginary;
+}
+
+// A conical structure's atom (the first with the cone's axis).
+void Write_Conical_Atom(const Moment_Listing& L, PCR_Atom_Type& atom, int i) {
+  const bool listing = L.listing;
+  const bool summary = L.summary;
+  auto& v = atom.Atom_Par;
+  const std::string label = Fit_Text(atom.Atom, 6);
+  auto& values = quellix::system::detail::Value_Scratch();
+  if (listing) {
+    values.clear();
+    values.emplace_back(label);
+    for (int s = 6; s <= (i == 1 ? 10 : 8); ++s) Put_Triple(values, v, s);
+    quellix::system::Write_Format_Unit(Listing_Unit, i == 1 ? "(1X,A,2X,9F10.6,/,9X,6F10.6)" : "(1X,A,2X,9F10.6)",
+                                       values);
+  }
+  if (summary) {
+    values.clear();
+    values.emplace_back(label);
+    const int top = i == 1 ? 10 : 8;
+    for (int s = 6; s <= top; ++s) values.emplace_back(v[s]);
+    for (int s = 6; s <= top; ++s) values.emplace_back(MOM_SIG[s]);
+    quellix::system::Write_Format_Unit(
+        8, i == 1 ? "(1X,A,2X,5(1X,F9.4),/,9X,5(1X,F9.4))" : "(1X,A,2X,3(1X,F9.4),/,9X,3(1X,F9.4))", values);
+  }
+}
+
+// An atom of a helix given by its frame.
+void Write_Helix_Atom(const Moment_Listing& L, PCR_Atom_Type& atom) {
+  const bool listing = L.listing;
+  const bool summary = L.summary;
+  auto& v = atom.Atom_Par;
+  const std::string label = Fit_Text(atom.Atom, 6);
+  auto& values = quellix::system::detail::Value_Scratch();
+  if (listing) {
+    values.clear();
+    values.emplace_back(label);
+    for (int s : {6, 7, 8, 9, 10, 12}) Put_Triple(values, v, s);
+    quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", values);
+  }
+  if (summary) {
+    values.clear();
+    values.emplace_back(label);
+    for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(v[s]);
+    for (int s : {6, 7, 8, 9, 10, 12}) values.emplace_back(MOM_SIG[s]);
+    quellix::system::Write_Format_Unit(Summary_Unit, "(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4))", values);
+  }
+}
+
+// An atom's coefficients of basis vectors.
+void Write_Basis_Atom(const Moment_Listing& L, PCR_Atom_Type& atom) {
+  const bool listing = L.listing;
+  const bool summary = L.summary;
+  auto& v = atom.Atom_Par;
+  const std::string label = Fit_Text(atom.Atom, 6);
+  auto& values = quellix::system::detail::Value_Scratch();
+  if (listing) {
+    values.clear();
+    values.emplace_back(label);
+    for (int s : {6, 7, 8, 9, 10, 11, 13, 14, 15, 12}) Put_Triple(values, v, s);
+    quellix::system::Write_Format_Unit(Listing_Unit, "(3X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", values);
+  }
+  if (summary) {
+    values.clear();
+    values.emplace_back(label);
+    int c = 0;
+    for (int s : {6, 7, 8, 9, 10, 11, 13, 14, 15}) {
+      ++c;
+      values.emplace_back("C");
+      values.emplace_back(c);
+      values.emplace_back("=");
+      values.emplace_back(v[s]);
+      values.emplace_back("(");
+      values.emplace_back(static_cast<int>(std::lround(10000.0f * MOM_SIG[s])));
+      values.emplace_back(")");
+    }
+    values.emplace_back("Phase/2pi=");
+    values.emplace_back(v[12]);
+    values.emplace_back("(");
+    values.emplace_back(static_cast<int>(std::lround(10000.0f * MOM_SIG[12])));
+    values.emplace_back(")");
+    quellix::system::Write_Format_Unit(
+        8,
+        "(3X,A,3(1X,A,I1,A,F9.4,A,I4,A),/,9X,3(1X,A,I1,A,F9.4,A,I4,A),/,9X,3(1X,A,I1,A,F9.4,A,I4,A),/,10X,A,F9.4,A,I4,A)",
+        values);
+  }
+}
+
+// The imaginary part of a helix made perpendicular to the real one, kept finite.
+void Close_Helix_Imaginary(const Moment_Listing& L, PCR_Atom_Type& atom) {
+  PCR_Phase_Type& ph = L.ph;
+  const int jbt = L.jbt;
+  const float ca = L.ca;
+  const float cb = L.cb;
+  const float cg = L.cg;
+  auto& v = atom.Atom_Par;
+  if (ph.Hel == 1 && std::abs(ph.Isy) != 2) {
+    if (jbt == Jbt_Magnetic && Number(atom.Atom_Aux[8]) > 0) {
+      const float den = v[6] * cb + v[7] * ca + v[8];
+      const float scale = std::fabs(v[6]) + std::fabs(v[7]) + std::fabs(v[8]);
+      if (std::fabs(den) > 1.0e-6f * scale) {
+        v[11] =
+            -(v[6] * v[9] + v[7] * v[10] + (v[6] * v[10] + v[7] * v[9]) * cg + (v[9] * cb + v[10] * ca) * v[8]) / den;
       }
-      const Vec3f sigma{static_cast<float>(std::sqrt(var[0])), static_cast<float>(std::sqrt(var[1])),
-                        static_cast<float>(std::sqrt(var[2]))};
-      const float module = Module(cell, M);
-      const float smod = std::sqrt(sigma[0] * sigma[0] + sigma[1] * sigma[1] + sigma[2] * sigma[2]);
-      for (int unit : {7, 8}) {
-        if ((unit == 7 && !listing) || (unit == 8 && !summary)) continue;
-        Write_Format_To_Unit(unit, "(1X,A,2X,3(2F8.4,1X),2(F8.4,1X))", Fit_Text(atom.Atom, 6), M[0], sigma[0], M[1],
-                             sigma[1], M[2], sigma[2], module, smod);
+    } else if (jbt == -Jbt_Magnetic && Number(atom.Atom_Aux[7]) > 0) {
+      if (std::fabs(v[8] - v[11]) > 90.0f) {
+        v[10] = v[7];
+        v[11] = v[8] + 90.0f;
+      } else {
+        const double t1 = std::tan(v[8] * Radian), t2 = std::tan(v[11] * Radian);
+        const double arg = -1.0 / (t1 * t2);
+        if (std::isfinite(arg)) v[10] = v[7] + static_cast<float>(std::acos(std::clamp(arg, -1.0, 1.0)) / Radian);
       }
-      store.push_back({M, sigma, ph.Occ_Amp_Refined ? Effective_Occupancy[i] : atom.Atom_Par[5]});
     }
   }
+}
 
-  // Soft moment restraints.
+// An atom's moment in components along the cell axes, with its module.
+void Write_Cartesian_Atom(const Moment_Listing& L, PCR_Atom_Type& atom, bool imaginary) {
+  const Cell_Copy& cell = L.cell;
+  const bool listing = L.listing;
+  const bool summary = L.summary;
+  const bool rpa = L.rpa;
+  const float ca = L.ca;
+  const float cb = L.cb;
+  const float cg = L.cg;
+  std::vector<Stored_Moment>& store = *L.store;
+  auto& v = atom.Atom_Par;
+  const std::string label = Fit_Text(atom.Atom, 6);
+  auto& values = quellix::system::detail::Value_Scratch();
+  const Vec3f r{v[6], v[7], v[8]};
+  const float M = Module(cell, r);
+  float sm = Module_Sigma(atom, 6, M, ca, cb, cg);
+  if (!(sm <= 0.9f) || M == 0.0f) sm = 0.9999f;
+  const auto& sg = MOM_SIG;
+  if (summary) {
+    Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F7.3,'(',I3,')',1X),2X,2(F7.4,'(',I4,')',3X))", label, v[6],
+                         static_cast<int>(1000.0f * sg[6]), v[7], static_cast<int>(1000.0f * sg[7]), v[8],
+                         static_cast<int>(1000.0f * sg[8]), M, static_cast<int>(10000.0f * sm), v[12],
+                         static_cast<int>(10000.0f * sg[12]));
+  }
+  if (rpa) {
+    Write_Format_To_Unit(Rpa_Unit, "(A,A,5F10.5)", "MOMR ", label, v[6], v[7], v[8], M, v[12]);
+    Write_Format_To_Unit(Rpa_Unit, "(A,5F10.5)", "SIGM     ", sg[6], sg[7], sg[8], sm, sg[12]);
+  }
+  if (listing) {
+    values.clear();
+    values.emplace_back(label);
+    for (int s : {6, 7, 8}) Put_Triple(values, v, s);
+    values.emplace_back(M);
+    values.emplace_back(sm);
+    Put_Triple(values, v, 12);
+    quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", values);
+  }
+  store.push_back({r, {sg[6], sg[7], sg[8]}, v[5]});
+  if (imaginary) {
+    const Vec3f im{v[9], v[10], v[11]};
+    const float MI = Module(cell, im);
+    const float smi = MI >= 1.0e-12f ? Module_Sigma(atom, 9, MI, ca, cb, cg) : 0.0f;
+    if (summary) {
+      Write_Format_To_Unit(Summary_Unit, "(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", v[9],
+                           static_cast<int>(1000.0f * sg[9]), v[10], static_cast<int>(1000.0f * sg[10]), v[11],
+                           static_cast<int>(1000.0f * sg[11]), MI, static_cast<int>(10000.0f * smi),
+                           "-> Imag. components");
+    }
+    if (rpa) {
+      Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "MOMI ", label, v[9], v[10], v[11], MI);
+      Write_Format_To_Unit(Rpa_Unit, "(A,4F10.5)", "SIGM     ", sg[9], sg[10], sg[11], smi);
+    }
+    if (listing) {
+      values.clear();
+      for (int s : {9, 10, 11}) Put_Triple(values, v, s);
+      values.emplace_back(MI);
+      values.emplace_back(smi);
+      Put_Triple(values, v, 12);
+      values.emplace_back("-> Imaginary components");
+      quellix::system::Write_Format_Unit(Listing_Unit, "(9X,3(3F7.3,1X),2(F8.4,1X),3F7.4,A)", values);
+    }
+  }
+}
+
+// An atom's moment in spherical form, with its components along the cell axes.
+void Write_Spherical_Atom(const Moment_Listing& L, PCR_Atom_Type& atom, bool imaginary) {
+  const Cell_Copy& cell = L.cell;
+  const bool listing = L.listing;
+  const bool summary = L.summary;
+  const bool rpa = L.rpa;
+  std::vector<Stored_Moment>& store = *L.store;
+  auto& v = atom.Atom_Par;
+  const std::string label = Fit_Text(atom.Atom, 6);
+  auto& values = quellix::system::detail::Value_Scratch();
+  const auto& sg = MOM_SIG;
+  if (listing) {
+    values.clear();
+    values.emplace_back(label);
+    for (int s : {6, 7, 8, 12}) Put_Triple(values, v, s);
+    quellix::system::Write_Format_Unit(Listing_Unit, "(1X,A,2X,3(3F8.3,1X),3F7.4)", values);
+  }
+  if (summary) {
+    Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label, v[6], sg[6], v[7],
+                         sg[7], v[8], sg[8], v[12], static_cast<int>(10000.0f * sg[12]));
+  }
+  if (rpa) {
+    Write_Format_To_Unit(Rpa_Unit, "(A,A,4F10.5)", "SPHR ", label, v[6], v[7], v[8], v[12]);
+    Write_Format_To_Unit(Rpa_Unit, "(A,4F10.5)", "SIGM     ", sg[6], sg[7], sg[8], sg[12]);
+  }
+  Vec3f mc{}, smc{};
+  Spherical_Components(cell, atom, 6, mc, smc);
+  MOM_SIG[1] = smc[0];
+  MOM_SIG[2] = smc[1];
+  MOM_SIG[3] = smc[2];
+  if (summary) {
+    Write_Format_To_Unit(Summary_Unit, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X))", "    ", mc[0], smc[0], mc[1], smc[1], mc[2],
+                         smc[2]);
+  }
+  store.push_back({mc, smc, v[5]});
+  if (imaginary) {
+    if (listing) {
+      values.clear();
+      for (int s : {9, 10, 11}) Put_Triple(values, v, s);
+      values.emplace_back("-> Imaginary components");
+      quellix::system::Write_Format_Unit(Listing_Unit, "(9X,3(3F8.3,1X),A)", values);
+    }
+    if (summary) {
+      Write_Format_To_Unit(Summary_Unit, "(8X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components')", v[9], sg[9], v[10],
+                           sg[10], v[11], sg[11]);
+    }
+    if (rpa) {
+      Write_Format_To_Unit(Rpa_Unit, "(A,A,3F10.5)", "SPHI ", label, v[9], v[10], v[11]);
+      Write_Format_To_Unit(Rpa_Unit, "(A,3F10.5)", "SIGM     ", sg[9], sg[10], sg[11]);
+    }
+    Vec3f ic{}, sic{};
+    Spherical_Components(cell, atom, 9, ic, sic);
+    if (summary) {
+      Write_Format_To_Unit(Summary_Unit, "(6X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components',/)", ic[0], sic[0], ic[1],
+                           sic[1], ic[2], sic[2]);
+    }
+  }
+}
+
+// The atoms' refined moments, each listed in the phase's form.
+void List_Atom_Moments(const Moment_Listing& L, int Nat, int first, int& NPOUT) {
+  const int last_slot = L.conical || L.basis ? 15 : 12;
+  for (int i = 1; i <= Nat; ++i) {
+    const int a = first + i;
+    if (a < 1 || a > PCR_Max_Atoms) break;
+    PCR_Atom_Type& atom = PCR_Atoms[a];
+    if (atom.N_t == 0 || atom.N_t == 2) continue;
+    auto& v = atom.Atom_Par;
+    const bool imaginary = Imaginary_Listed(L.ph, atom);
+    for (const Mode_Position& m : Mode_Positions) {
+      if (!Same_Label(m.Label, atom.Atom)) continue;
+      v[1] = m.X[0];
+      v[2] = m.X[1];
+      v[3] = m.X[2];
+      break;
+    }
+    Refine_Moment_Slots(L, atom, last_slot, NPOUT);
+    if (L.conical) Write_Conical_Atom(L, atom, i);
+    else if (L.ph.Hel == 2) Write_Helix_Atom(L, atom);
+    else if (std::abs(L.jbt) == Jbt_Magnetic && L.basis) Write_Basis_Atom(L, atom);
+    else {
+      Close_Helix_Imaginary(L, atom);
+      if (L.spherical == 0) Write_Cartesian_Atom(L, atom, imaginary);
+      else Write_Spherical_Atom(L, atom, imaginary);
+    }
+  }
+}
+
+// Moments built from magnetic-mode amplitudes.
+void List_Mode_Moments(const Moment_Listing& L, int Nat, int first) {
+  PCR_Phase_Type& ph = L.ph;
+  const int phase = L.phase;
+  const Cell_Copy& cell = L.cell;
+  const bool listing = L.listing;
+  const bool summary = L.summary;
+  std::vector<Stored_Moment>& store = *L.store;
+  const auto& table = Magnetic_Modes;
+  const int rows = ph.N_magnetic_modes;
+  for (int i = 1; i <= Nat; ++i) {
+    const int a = first + i;
+    if (a < 1 || a > PCR_Max_Atoms) break;
+    const PCR_Atom_Type& atom = PCR_Atoms[a];
+    if (atom.N_t != 1 && atom.N_t != 3) continue;
+    Vec3f M{atom.Atom_Par[6], atom.Atom_Par[7], atom.Atom_Par[8]};
+    double var[3] = {0.0, 0.0, 0.0};
+    const float L[3] = {cell.a, cell.b, cell.c};
+    for (int r = 1; r <= rows && r <= table.n1; ++r) {
+      const Magnetic_Mode_Type& mode = table(r, phase);
+      if (quellix::strings::Trim_Right(mode.Atm) != quellix::strings::Trim_Right(atom.Atom)) continue;
+      const int slot = 97 + ph.N_Amplitudes + mode.Nm;
+      if (slot < 1 || slot > PCR_Max_Profile_Parameters) continue;
+      const float A = PAR(phase, slot, 1);
+      const int p = Number(PAR_Aux(phase, slot, 1));
+      const float m = PAR_Code(phase, slot, 1);
+      const float P[3] = {mode.Mx, mode.My, mode.Mz};
+      for (int k = 0; k < 3; ++k) {
+        M[k] += mode.Coeff * A * P[k] * L[k];
+        // The variance of c A P L with A's variance m^2 RJAC(p, p).
+        if (Valid_Parameter(p))
+          var[k] +=
+              static_cast<double>(m) * m * std::fabs(Refined_Params.RJAC(p, p)) * std::pow(mode.Coeff * P[k] * L[k], 2);
+      }
+    }
+    const Vec3f sigma{static_cast<float>(std::sqrt(var[0])), static_cast<float>(std::sqrt(var[1])),
+                      static_cast<float>(std::sqrt(var[2]))};
+    const float module = Module(cell, M);
+    const float smod = std::sqrt(sigma[0] * sigma[0] + sigma[1] * sigma[1] + sigma[2] * sigma[2]);
+    for (int unit : {7, 8}) {
+      if ((unit == 7 && !listing) || (unit == 8 && !summary)) continue;
+      Write_Format_To_Unit(unit, "(1X,A,2X,3(2F8.4,1X),2(F8.4,1X))", Fit_Text(atom.Atom, 6), M[0], sigma[0], M[1],
+                           sigma[1], M[2], sigma[2], module, smod);
+    }
+    store.push_back({M, sigma, ph.Occ_Amp_Refined ? Effective_Occupancy[i] : atom.Atom_Par[5]});
+  }
+}
+
+// The soft moment restraints.
+void Write_Moment_Restraints(const Moment_Listing& L) {
+  PCR_Phase_Type& ph = L.ph;
+  const int phase = L.phase;
+  const bool listing = L.listing;
+  const bool summary = L.summary;
   if (ph.Mom != 0) {
     const Restraint_Statistics& st = Moment_Restraint_Stats[phase];
     const float sm = static_cast<float>(st.Count) * Chi2_Current * st.Mean_Weighted_Square;
@@ -622,8 +714,15 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
       Write_Format_To_Unit(unit, "(A,I2,A,F10.4)", "   Rms=Sqrt{Sum[Mobs-Mcal]**2/", st.Count, "}=", st.Rms_Deviation);
     }
   }
+}
 
-  // Magnetisation per cell under the moment operators of the magnetic group.
+// The magnetisation per cell under the moment operators of the magnetic group.
+void Write_Cell_Magnetisation(const Moment_Listing& L) {
+  PCR_Phase_Type& ph = L.ph;
+  const int phase = L.phase;
+  const Cell_Copy& cell = L.cell;
+  const bool summary = L.summary;
+  std::vector<Stored_Moment>& store = *L.store;
   if (ph.Magnetic.Shubnikov_Input && summary) {
     const auto& ops = ph.Magnetic.Mag_Group.MSymop;
     const int G = static_cast<int>(ops.size());
@@ -664,6 +763,41 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
                            out.Module_Sigma, ")");
     }
   }
+}
+
+}  // namespace
+
+void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical, bool listing, bool summary) {
+  PCR_Phase_Type& ph = PCR_Phases[phase];
+  Moment_Listing L(ph);
+  L.phase = phase;
+  L.cell.a = ph.Phase_Cell.Lengths[0];
+  L.cell.b = ph.Phase_Cell.Lengths[1];
+  L.cell.c = ph.Phase_Cell.Lengths[2];
+  L.cell.Cr = ph.Phase_Cell.Cr_Orth_cel;
+  L.cell.Orth = ph.Phase_Cell.Orth_Cr_cel;
+  L.spherical = spherical;
+  L.listing = listing;
+  L.summary = summary;
+  L.rpa = summary && PCR.Rpa > 0;
+  L.jbt = ph.Jbt;
+  L.conical = std::abs(L.jbt) == Jbt_Conical;
+  L.helix = spherical == 1 && ph.Hel == 2;
+  L.basis = ph.Isy == -2;
+  L.modes = L.jbt == -Jbt_Magnetic && ph.Mag_Amp_Refined;
+
+  Domain_Populations(ph, NPOUT, listing, summary);
+  Write_Moment_Headers(L);
+  Take_Cell_Cosines(L);
+  Prepare_Mode_Data(phase, Nat, first);
+  auto& store = Moment_Store[phase];
+  store.clear();
+  store.reserve(std::max(Nat, 0));
+  L.store = &store;
+  if (!L.modes) List_Atom_Moments(L, Nat, first, NPOUT);
+  else List_Mode_Moments(L, Nat, first);
+  Write_Moment_Restraints(L);
+  Write_Cell_Magnetisation(L);
 }
 
 }  // namespace tarnvale

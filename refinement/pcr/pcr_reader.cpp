@@ -183,14 +183,20 @@ void Read_Vary_Fix_Lines(int n) {
   }
 }
 
-void Read_PCR_File(std::optional<int> option) {
-  using quellix::strings::FindFMT_Line_Number;
-  FindFMT_Error_Code = 0;
-  quellix::strings::Reset_FindFMT_State();
-  PCR_Echo_Unit = 0;
-  PCR_Record_Too_Long = false;
+namespace {
 
-  // A. First lines.
+using quellix::strings::FindFMT_Line_Number;
+
+// What the steps of the reading hand on to the later ones.
+struct PCR_Reading {
+  int counter = 1;                                        // the line the global flags follow
+  bool single = false;                                    // one pattern in the single-pattern form
+  std::vector<int> flag_lines = std::vector<int>(81, 0);  // the line of each pattern's flags
+};
+
+// The title, the comments after it (the Chi2 of the previous run among them) and the NPATT and
+// W_PAT lines, or the data file's name asked for in the single-pattern form.
+bool Read_First_Lines(PCR_Reading& r) {
   PCR.Opt = PCR.Aut = false;
   PCR.Single_Pattern_Form = true;
   PCR.NPATT = 1;
@@ -199,12 +205,11 @@ void Read_PCR_File(std::optional<int> option) {
   PCR.Pattern_Refined.fill(1);
   PCR.Chi2_Previous = 1.0e8f;
   PCR.Phase_Work_Flags.fill(0);
-  int counter = 1;
 
   std::string line;
   if (!Read_Raw_Line(line)) {
     Set_PCR_Error(-2, {"  Error reading the *.PCR at the first line"});
-    return;
+    return false;
   }
   PCR.Title = std::string(quellix::strings::Trim_Right(line.substr(0, 150)));
   PCR.Print_PCR = quellix::strings::Make_Lower_Case(PCR.Title).find("print_pcr") != std::string::npos;
@@ -225,12 +230,12 @@ void Read_PCR_File(std::optional<int> option) {
   while (true) {
     if (!Read_Raw_Line(line)) {
       Set_PCR_End_Of_File("the first data line after the title (the NPATT line or the line of flags)");
-      return;
+      return false;
     }
     line = std::string(quellix::strings::Trim_Blanks(line));
     // Comments after the title; blank and "#" lines are passed over as the decoder does.
     if (!line.empty() && line[0] != '!' && line[0] != '#') break;
-    ++counter;
+    ++r.counter;
     echo(line);
     const std::size_t at = line.find(Chi2_Phrase);
     if (at != std::string::npos) {
@@ -239,9 +244,9 @@ void Read_PCR_File(std::optional<int> option) {
     }
   }
   if (line.rfind("npatt", 0) == 0 || line.rfind("NPATT", 0) == 0) {
-    ++counter;
+    ++r.counter;
     echo(line);
-    const int npatt_line = counter;
+    const int npatt_line = r.counter;
     // The count first, then one flag per pattern, wherever the blanks put them.
     const std::string text = line.substr(5);
     int n = 0;
@@ -250,7 +255,7 @@ void Read_PCR_File(std::optional<int> option) {
           100, npatt_line,
           {Text_And_Number("         Number of patterns (NPATT): ", n),
            Text_And_Number(" Maximum Number of patterns: ", PCR_Max_Patterns), " Wrong number of patterns "});
-      return;
+      return false;
     }
     PCR.NPATT = n;
     std::vector<int> flags(n, 1);
@@ -259,9 +264,9 @@ void Read_PCR_File(std::optional<int> option) {
     for (int i = 1; i <= n; ++i) PCR.Pattern_Refined[i] = flags[i - 1];
     if (!Read_Raw_Line(line)) {
       Set_PCR_End_Of_File("the line of the weights of the patterns (W_PAT)");
-      return;
+      return false;
     }
-    ++counter;
+    ++r.counter;
     echo(line);
     std::vector<float> weights(n, 1.0f);
     if (line.size() <= 5 || quellix::system::Read_List(line.substr(5), weights) != 0) weights.assign(n, 1.0f);
@@ -285,7 +290,11 @@ void Read_PCR_File(std::optional<int> option) {
     }
   }
 
-  // B. Arrays and defaults.
+  return true;
+}
+
+// The run's arrays allocated and set to their defaults, the patterns' weights normalised.
+bool Prepare_Arrays(const PCR_Reading& r) {
   Deallocate_Dynamic_Arrays();
   Read_Dimensions_File();
   Allocate_Dynamic_Arrays();
@@ -297,17 +306,22 @@ void Read_PCR_File(std::optional<int> option) {
   for (int i = 1; i <= PCR.NPATT; ++i) {
     if (PCR.Pattern_Refined[i] != 0) sum += PCR.W_PAT[i];
   }
-  quellix::strings::Reset_FindFMT_State(counter);
+  quellix::strings::Reset_FindFMT_State(r.counter);
   if (sum == 0.0f) {
     // Every pattern excluded (or weighted 0): the weights cannot be normalised.
-    Refuse_Unrefined_Patterns(counter);
-    return;
+    Refuse_Unrefined_Patterns(r.counter);
+    return false;
   }
   for (int i = 1; i <= PCR.NPATT; ++i) PCR.W_PAT[i] /= sum;
 
-  // C. Global flags.
-  const bool single = PCR.NPATT == 1 && PCR.Single_Pattern_Form;
-  std::vector<int> flag_lines(81, 0);
+  return true;
+}
+
+// The line of global flags and each pattern's flags, with their weighting lines.
+bool Read_Global_Flags(PCR_Reading& r) {
+  r.single = PCR.NPATT == 1 && PCR.Single_Pattern_Form;
+  const bool single = r.single;
+  std::vector<int>& flag_lines = r.flag_lines;
   auto check_pattern_counts = [](int p, int at) {
     const PCR_Pattern_Type& q = PCR_Patterns[p];
     if (std::abs(q.Nsc) > PCR_Max_Scattering_Sets) {
@@ -326,18 +340,18 @@ void Read_PCR_File(std::optional<int> option) {
     int opt = 0, aut = 0;
     if (!Read_Data_Line("iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, PCR.Nph, p.Nba, p.Nex, p.Nsc, p.Nor, PCR.Dum, p.Iwg, p.Ilo,
                         PCR.Ias, p.Res, p.Ste, PCR.Nre, PCR.Cry, p.Uni, p.Cor, opt, aut)) {
-      return;
+      return false;
     }
     flag_lines[1] = nph_line = FindFMT_Line_Number;
     PCR.Opt = opt == 1;
     PCR.Aut = aut == 1;
     if (p.Uni == Uni_Laue && PCR.Cry == Cry_Profile) PCR.Cry = 1;
     Set_Job_Ilo_Flag(p);
-    if (!check_pattern_counts(1, flag_lines[1])) return;
+    if (!check_pattern_counts(1, flag_lines[1])) return false;
     if (p.Iwg == 3) Read_Weighting_Lines(1);
   } else {
     int opt = 0, aut = 0;
-    if (!Read_Data_Line("iiiiiii", PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, opt, aut)) return;
+    if (!Read_Data_Line("iiiiiii", PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, opt, aut)) return false;
     nph_line = FindFMT_Line_Number;
     PCR.Opt = opt == 1;
     PCR.Aut = aut == 1;
@@ -346,12 +360,12 @@ void Read_PCR_File(std::optional<int> option) {
       int int_flag = 0;
       if (!Read_Data_Line("iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
                           p.Cor, p.Anm, int_flag)) {
-        return;
+        return false;
       }
       flag_lines[i] = FindFMT_Line_Number;
       p.Int = int_flag != 0;
       Set_Job_Ilo_Flag(p);
-      if (!check_pattern_counts(i, flag_lines[i])) return;
+      if (!check_pattern_counts(i, flag_lines[i])) return false;
       if (p.Iwg == 3) Read_Weighting_Lines(i);
     }
   }
@@ -359,17 +373,22 @@ void Read_PCR_File(std::optional<int> option) {
     Set_PCR_Error_At(100, nph_line,
                      {Text_And_Number("         Number of phases: ", PCR.Nph),
                       Text_And_Number(" Maximum Number of phases: ", PCR_Max_Phases), " Wrong number of phases "});
-    return;
+    return false;
   }
   if (PCR.Cry >= 1) PCR_Patterns[1].Int = true;
   if (PCR.Cry == Cry_Annealing) Allocate_SimAnn_Arrays();
 
-  // D. Data-file names of the multi-pattern form.
+  return true;
+}
+
+// The data-file names of the multi-pattern form.
+bool Read_Data_File_Names() {
+  std::string line;
   if (!PCR.Single_Pattern_Form) {
     for (int i = 1; i <= PCR.NPATT; ++i) {
       if (!Read_Name_Line(line)) {
         Set_PCR_End_Of_File(Text_And_Number("the name of the data file of pattern ", i));
-        return;
+        return false;
       }
       if (Sequential_Mode == 0 || Names_From_File) {
         Split_Name(line, Data_File(i), Data_Ext(i));
@@ -385,12 +404,17 @@ void Read_PCR_File(std::optional<int> option) {
         Set_PCR_Error_At(
             100, FindFMT_Line_Number,
             {" The data file: " + Data_File(i) + Data_Ext(i) + Text_And_Number(" does not exist! -> Pattern#", i)});
-        return;
+        return false;
       }
     }
   }
 
-  // E. Counts and resolution files.
+  return true;
+}
+
+// The counts the flags gave checked and set by the run kind; the resolution files read.
+bool Read_Counts_And_Resolution_Files(const PCR_Reading& r) {
+  std::string line;
   for (int j = 1; j <= PCR_Max_Patterns; ++j) PCR_Patterns[j].Sc_Entries = std::abs(PCR_Patterns[j].Nsc);
   quellix::sgtables::Load_Space_Group_Info_Table();
   if (PCR.Cry != Cry_Profile) {
@@ -409,13 +433,13 @@ void Read_PCR_File(std::optional<int> option) {
     if (!Read_Name_Line(line)) {
       Set_PCR_Error_At(100, FindFMT_Line_Number,
                        {Text_And_Number(" Error reading the name of resolution file of pattern ", g)});
-      return;
+      return false;
     }
     Resolution_File(g) = line;
     if (!quellix::system::File_Exists(line)) {
       Set_PCR_Error_At(100, FindFMT_Line_Number,
                        {" The IRF file: " + line + Text_And_Number(" does not exist! -> Pattern#", g)});
-      return;
+      return false;
     }
   }
   for (int o = 1; o <= PCR.NPATT; ++o) {
@@ -424,40 +448,45 @@ void Read_PCR_File(std::optional<int> option) {
     p.Nba_Sign = as_read < 0 ? -1 : 1;
     p.Nba = std::abs(as_read);
     p.Bkg_Special_Form = as_read == -3 || as_read == 1 || as_read == -2;
-    const int at = flag_lines[o];
+    const int at = r.flag_lines[o];
     if (p.Nba >= PCR_Max_Background_Points + 1) {
       Set_PCR_Error_At(100, at,
                        {Text_And_Number("         Number of backg. points/pattern:", p.Nba),
                         Text_And_Number(" Maximum Number of backg. points/pattern:", PCR_Max_Background_Points),
                         " Too many background points "});
-      return;
+      return false;
     }
     if (p.Nex >= PCR_Max_Excluded_Regions + 1 || p.Nex < 0) {
       Set_PCR_Error_At(100, at,
                        {Text_And_Number("          Number of excl. regions/pattern: ", p.Nex),
                         Text_And_Number("  Maximum number of excl. regions/pattern: ", PCR_Max_Excluded_Regions),
                         " Too many excluded regions "});
-      return;
+      return false;
     }
     if (p.Res != 0) {
       Read_Resolution_File(o);
-      if (Run_Error) return;
+      if (Run_Error) return false;
     }
   }
 
-  // F. Output switches.
-  if (single) {
+  return true;
+}
+
+// The output switches of the run and of each pattern, and the *.spr file names.
+bool Read_Output_Switches(const PCR_Reading& r, std::optional<int> option) {
+  std::string line;
+  if (r.single) {
     PCR_Pattern_Type& p = PCR_Patterns[1];
     if (!Read_Data_Line("iiiiiiiiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, PCR.Mat, PCR.Pcr, p.Ls1, p.Ls2, p.Ls3, PCR.NLI, p.Prf,
                         p.Ins, PCR.Rpa, PCR.Sym, p.Hkl, p.Fou, PCR.Sho, p.Ana)) {
-      return;
+      return false;
     }
   } else {
-    if (!Read_Data_Line("iiiiii", PCR.Mat, PCR.Pcr, PCR.NLI, PCR.Rpa, PCR.Sym, PCR.Sho)) return;
+    if (!Read_Data_Line("iiiiii", PCR.Mat, PCR.Pcr, PCR.NLI, PCR.Rpa, PCR.Sym, PCR.Sho)) return false;
     for (int i = 1; i <= PCR.NPATT; ++i) {
       PCR_Pattern_Type& p = PCR_Patterns[i];
       if (!Read_Data_Line("iiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana)) {
-        return;
+        return false;
       }
     }
   }
@@ -468,7 +497,7 @@ void Read_PCR_File(std::optional<int> option) {
       if (!Read_Name_Line(line)) {
         Set_PCR_Error_At(100, FindFMT_Line_Number,
                          {Text_And_Number(" Error reading the name of *.spr file of pattern ", i)});
-        return;
+        return false;
       }
       p.Spr_File = line;
     } else if (p.Ipr == -1) {
@@ -482,7 +511,11 @@ void Read_PCR_File(std::optional<int> option) {
     if (!any4 && *option == 1) PCR_Patterns[1].Ls2 = 4;
   }
 
-  // G. Adjustments by run kind.
+  return true;
+}
+
+// The switches a run of integrated intensities or a sequential run does not use.
+void Adjust_By_Run_Kind() {
   if (std::abs(PCR.Cry) >= 2) {
     for (int j = 1; j <= PCR_Max_Patterns; ++j) {
       PCR_Pattern_Type& p = PCR_Patterns[j];
@@ -511,8 +544,10 @@ void Read_PCR_File(std::optional<int> option) {
     PCR.Pcr = 1;
     PCR.Sho = 1;
   }
+}
 
-  // H. Wavelength lines.
+// Each pattern's wavelength (or TOF/energy) line and its VARY/FIX lines.
+bool Read_Wavelength_Lines() {
   if (PCR.Cry != Cry_Profile && PCR_Patterns[1].Uni != Uni_Laue) {
     for (int j = 1; j <= PCR_Max_Patterns; ++j) PCR_Patterns[j].Ratio = {0.0f, 1.0f, 0.0f};
   } else {
@@ -521,7 +556,7 @@ void Read_PCR_File(std::optional<int> option) {
       if (p.Int) {
         if (p.Uni == Uni_Laue) Read_Laue_Files(u);
       } else if (p.Uni == Uni_TOF || p.Uni == Uni_Energy) {
-        if (!Read_Data_Line("ffi", p.Bkpos, p.Wdt, p.Iabscor)) return;
+        if (!Read_Data_Line("ffi", p.Bkpos, p.Wdt, p.Iabscor)) return false;
         Read_Vary_Fix_Lines(u);
         p.Lambda1 = p.Lambda2 = p.Ratio[1] = p.Ratio[2] = 1.0f;
         if (p.Uni == Uni_TOF) {
@@ -536,7 +571,7 @@ void Read_PCR_File(std::optional<int> option) {
         float lambda1 = 0, lambda2 = 0, ratio = 0, cthm = 0, rpolarz = 0;
         if (!Read_Data_Line("ffffffffff", lambda1, lambda2, ratio, p.Bkpos, p.Wdt, cthm, p.muR[1], p.AsyLim, rpolarz,
                             p.muR[2])) {
-          return;
+          return false;
         }
         // With a resolution file, the wavelengths, Cthm and polarisation it gave are kept.
         const IRF_Type& irf = IRF[u];
@@ -572,31 +607,35 @@ void Read_PCR_File(std::optional<int> option) {
           p.GLB_Code[13] = 1.0f;
         }
       }
-      if (Failed()) return;
+      if (Failed()) return false;
     }
   }
 
-  // I. Cycle control and ranges.
+  return true;
+}
+
+// The number of cycles, the relaxation factors and each pattern's range.
+bool Read_Cycle_Control(const PCR_Reading& r) {
   auto store_range = [](PCR_Pattern_Type& p, const std::array<float, 5>& r) {
     float* fields[5] = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
     for (int k = 0; k < 5; ++k) *fields[k] = p.Res != 0 ? std::max(r[k], *fields[k]) : r[k];
   };
   int ncy_line = 0;
-  if (single) {
+  if (r.single) {
     std::array<float, 5> r{};
     if (!Read_Data_Line("iffffffffff", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, r[0], r[1], r[2], r[3],
                         r[4])) {
-      return;
+      return false;
     }
     ncy_line = FindFMT_Line_Number;
     if (PCR_Patterns[1].Uni != Uni_Laue) store_range(PCR_Patterns[1], r);
   } else {
-    if (!Read_Data_Line("ifffff", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl)) return;
+    if (!Read_Data_Line("ifffff", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl)) return false;
     ncy_line = FindFMT_Line_Number;
     for (int j = 1; j <= PCR.NPATT; ++j) {
       if (PCR_Patterns[j].Int) continue;
       std::array<float, 5> r{};
-      if (!Read_Data_Line("fffff", r[0], r[1], r[2], r[3], r[4])) return;
+      if (!Read_Data_Line("fffff", r[0], r[1], r[2], r[3], r[4])) return false;
       store_range(PCR_Patterns[j], r);
     }
   }
@@ -612,7 +651,11 @@ void Read_PCR_File(std::optional<int> option) {
     PCR.NCY = 0;
   }
 
-  // J. Background points, excluded regions, scattering factors.
+  return true;
+}
+
+// Each profile pattern's background points and excluded regions.
+bool Read_Background_And_Excluded_Regions() {
   if (PCR.Cry == Cry_Profile) {
     for (int u = 1; u <= PCR.NPATT; ++u) {
       PCR_Pattern_Type& p = PCR_Patterns[u];
@@ -620,12 +663,12 @@ void Read_PCR_File(std::optional<int> option) {
       if (p.Int) continue;
       if (p.Nba >= 2 && !p.Bkg_Special_Form && (p.Nba_Sign == 1 || (p.Nba >= 6 && p.Nba_Sign == -1))) {
         for (int k = 1; k <= p.Nba; ++k) {
-          if (!Read_Data_Line("fff", p.Bkg_Pos[k], p.GLB[13 + k], p.GLB_Code[13 + k])) return;
+          if (!Read_Data_Line("fff", p.Bkg_Pos[k], p.GLB[13 + k], p.GLB_Code[13 + k])) return false;
           if (std::abs(p.GLB_Code[13 + k]) > 0.5f) p.Bkg_Refined = true;
         }
       }
       for (int m = 1; m <= p.Nex; ++m) {
-        if (!Read_Data_Line("ff", p.Excl_Low[m], p.Excl_High[m])) return;
+        if (!Read_Data_Line("ff", p.Excl_Low[m], p.Excl_High[m])) return false;
       }
       if (p.Has_Vary && Has_Keyword(p.Vary_Line, "backgd")) {
         for (int k = 1; k <= p.Nba; ++k) {
@@ -642,12 +685,17 @@ void Read_PCR_File(std::optional<int> option) {
       }
     }
   }
+  return true;
+}
+
+// Each pattern's own scattering-factor sets: tables or coefficients.
+bool Read_Scattering_Factors() {
   for (int v = 1; v <= PCR.NPATT; ++v) {
     PCR_Pattern_Type& p = PCR_Patterns[v];
     if (p.Nsc == 0) continue;
     for (int k = 1; k <= p.Sc_Entries; ++k) {
       std::string name(4, ' ');
-      if (!Read_Data_Line("4ffi", name, p.Sc_Value1[k], p.Sc_Value2[k], p.Sc_Type[k])) return;
+      if (!Read_Data_Line("4ffi", name, p.Sc_Value1[k], p.Sc_Value2[k], p.Sc_Type[k])) return false;
       p.Sc_Name[k] = std::string(quellix::strings::Trim_Right(name));
       const bool xray = p.Job == Job_Neutron || p.Job == Job_Neutron_TOF || p.Job == Job_Neutron_Calc ||
                         p.Job == Job_Neutron_TOF_Calc;
@@ -660,7 +708,7 @@ void Read_PCR_File(std::optional<int> option) {
         int count = 0;
         while (count < PCR_Max_Scattering_Pairs) {
           Value_Pair pair;
-          if (!Read_Data_Line("ff", pair.First, pair.Second)) return;
+          if (!Read_Data_Line("ff", pair.First, pair.Second)) return false;
           if (std::abs(pair.First + 100.0f) < 1.0e-4f) break;
           p.Sc_Table[k][++count] = pair;
         }
@@ -671,20 +719,20 @@ void Read_PCR_File(std::optional<int> option) {
           if (!(p.Sc_Table[k][j + 1].First > p.Sc_Table[k][j].First)) {
             Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
                              {" The abscissae of a scattering-factor table must ascend "});
-            return;
+            return false;
           }
       } else {
         int pairs = 0;
         while (true) {
           std::array<float, 10> c{};
-          if (!Read_Data_Line("fffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9])) return;
+          if (!Read_Data_Line("fffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9])) return false;
           if (std::abs(c[3]) > 1.0e-6f) {
             p.Sc_Coeff[k] = c;
             break;
           }
           if (pairs == PCR_Max_Scattering_Pairs) {
             Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number, {" Too many scattering factor entries "});
-            return;
+            return false;
           }
           p.Sc_Pairs[k][++pairs] = Value_Pair{c[1], c[2]};
         }
@@ -693,7 +741,26 @@ void Read_PCR_File(std::optional<int> option) {
     }
   }
 
-  // K. Blocks, constraints, plot range.
+  return true;
+}
+
+}  // namespace
+
+void Read_PCR_File(std::optional<int> option) {
+  FindFMT_Error_Code = 0;
+  quellix::strings::Reset_FindFMT_State();
+  PCR_Echo_Unit = 0;
+  PCR_Record_Too_Long = false;
+  PCR_Reading r;
+  if (!Read_First_Lines(r) || !Prepare_Arrays(r) || !Read_Global_Flags(r) || !Read_Data_File_Names() ||
+      !Read_Counts_And_Resolution_Files(r) || !Read_Output_Switches(r, option))
+    return;
+  Adjust_By_Run_Kind();
+  if (!Read_Wavelength_Lines() || !Read_Cycle_Control(r) || !Read_Background_And_Excluded_Regions() ||
+      !Read_Scattering_Factors())
+    return;
+
+  // The pattern and phase blocks, the symmetry constraints and the plot range.
   Read_Pattern_And_Phase_Blocks();
   if (Failed() || Run_Error) return;
   Apply_Symmetry_Constraints();

@@ -22,13 +22,12 @@ std::vector<float> Taus;
 void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, int nsym, int nat, int offset, int cen,
               const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
   SF_Phase_Type& ph = SF_Data.Phases[phase];
-  SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
-  const int kappa = (!annealing && opt.K_Index) ? *opt.K_Index : rv.IHKL;
-  const bool twin = opt.TM && opt.Selector == 'T';
-  const Mat3f TM = opt.TM ? To_Real(*opt.TM) : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  const Vec3f Hp = twin ? Row_Times(h, TM) : h;
-  const Mat3f Q = (opt.TM && !twin) ? TM : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  const int jbt = ph.Jbt < 0 ? -ph.Jbt : ph.Jbt;
+  const Magnetic_Call call = Start_Magnetic_Call(ph, pattern, reflection, annealing, h, opt);
+  SF_Reflection_Ref rv = call.rv;
+  const int kappa = call.kappa, jbt = call.jbt;
+  const Mat3f& TM = call.TM;
+  const Vec3f& Hp = call.Hp;
+  const Mat3f Q = (opt.TM && !call.twin) ? TM : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   int c = cen;
   if ((jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated) && ph.Time_Rev[nsym + 1] == -1) c = 1;
   const bool keq = kappa >= 0 && kappa <= ph.Nvk && ph.K_Equiv_Minus_K[kappa] != 0;
@@ -45,12 +44,7 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     Taus.resize(SF_Max_Operators + 1);
   }
   if (Sums.size() < SF_Max_Atoms + 1) Sums.resize(SF_Max_Atoms + 1);
-  for (int s = 1; s <= nsym; ++s) {
-    const auto& op = ph.Ops[s];
-    Hs[s] = s == 1 ? Hp : Row_Times(Hp, op.Rotation);
-    Taus[s] = s == 1 ? 0.0f : Dot(Hp, op.Translation);
-    Gs[s] = opt.Origin ? Row_Times(Hs[s], TM) : Hs[s];
-  }
+  Fill_Operator_Vectors(ph, call, opt, nsym, Hs, Taus, Gs);
   const Interaction_Metric metric = Make_Interaction_Metric(ph, pattern, Hp, s2);
   const bool deriv = !annealing && Derivatives_Wanted(phase);
   const double p0 =
@@ -70,24 +64,14 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
     const auto& x = atom.Atom_Par;
-    Vec3f r{x[1], x[2], x[3]};
-    if (opt.Origin && opt.TM) {
-      const Vec3f tr = Times(TM, r);
-      r = {tr[0] + (*opt.Origin)[0], tr[1] + (*opt.Origin)[1], tr[2] + (*opt.Origin)[2]};
-    }
+    const Vec3f r = Atom_Position({x[1], x[2], x[3]}, TM, opt);
     const int row = ph.Rep_Offset + atom.Mag;
     Basis_Atom_Sums& as = Sums[j];
     as = Basis_Atom_Sums{};
-    const float T = std::exp(-x[4] * s2);
-    float F;
-    if (annealing) {
-      const std::size_t vrow = (r2 - reflection) * nat + j;
-      F = Annealing_Form_Factor(vrow);
-    } else {
-      F = Magnetic_Form_Factor(pattern, iat, s2);
-    }
-    as.w0 = static_cast<float>(p0 * double(T) * double(F));
-    as.w = static_cast<float>(p0 * double(x[5]) * double(T) * double(F));
+    const Magnetic_Weights weights =
+        Magnetic_Atom_Weights(annealing, pattern, reflection, r2, nat, j, iat, s2, p0, std::exp(-x[4] * s2), x[5]);
+    as.w0 = weights.w0;
+    as.w = weights.w;
     for (int s = 1; s <= nsym; ++s) {
       const float phi = Two_Pi * (Dot(Hs[s], r) + Taus[s] + eps * x[12]);
       const Complex e(std::cos(phi), std::sin(phi));
@@ -123,15 +107,12 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   };
   Vec3f MR, MI;
   split(M, MR, MI);
-  const float Mq = static_cast<float>(ph.Lattice_Factor_Sq);
-  float value = Perpendicular_Square(metric, MR);
-  if (c == 1) value += Perpendicular_Square(metric, MI);
-  result = Mq * value;
-  Store_Mhv(rv, ph.Lattice_Factor, MR, MI);
+  const float Mq = Store_Magnetic_Intensity(ph, rv, metric, c, MR, MI, result);
   if (!deriv) return;
 
-  const Vec3f GR = Perpendicular_Gradient(metric, MR);
-  const Vec3f GI = c == 1 ? Perpendicular_Gradient(metric, MI) : Vec3f{};
+  const Perpendicular_Gradients gradients = Gradients_Of(metric, c, MR, MI);
+  const Vec3f& GR = gradients.GR;
+  const Vec3f& GI = gradients.GI;
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];

@@ -105,12 +105,11 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
                        int nat, int offset, int cen, const Vec3f& h, float s2, float& result,
                        const Magnetic_Call_Options& opt) {
   SF_Phase_Type& ph = SF_Data.Phases[phase];
-  SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
-  const int kappa = (!annealing && opt.K_Index) ? *opt.K_Index : rv.IHKL;
-  const bool twin = opt.TM && opt.Selector == 'T';
-  const Mat3f TM = opt.TM ? To_Real(*opt.TM) : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  const Vec3f Hp = twin ? Row_Times(h, TM) : h;
-  const int jbt = ph.Jbt < 0 ? -ph.Jbt : ph.Jbt;
+  const Magnetic_Call call = Start_Magnetic_Call(ph, pattern, reflection, annealing, h, opt);
+  SF_Reflection_Ref rv = call.rv;
+  const int kappa = call.kappa, jbt = call.jbt;
+  const Mat3f& TM = call.TM;
+  const Vec3f& Hp = call.Hp;
   const bool tr_centre = (jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated) && ph.Time_Rev[nsym + 1] == -1;
   int n = nsym, c = cen;
   float f = 1.0f;
@@ -146,15 +145,11 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     Mag_Matrices.resize(static_cast<std::size_t>(2 * SF_Max_Operators + 1) * (SF_Max_Magnetic_Sets + 1));
   }
   const int nsets = ph.MagMat > 0 ? ph.MagMat : 1;
+  Fill_Operator_Vectors(ph, call, opt, n, Hs, Taus, Gs);
   for (int s = 1; s <= n; ++s) {
-    const auto& op = ph.Ops[s];
-    Hs[s] = s == 1 ? Hp : Row_Times(Hp, op.Rotation);
-    Taus[s] = s == 1 ? 0.0f : Dot(Hp, op.Translation);
-    // The phase's gradient with respect to the atom's own coordinates (through TM with an origin).
-    Gs[s] = opt.Origin ? Row_Times(Hs[s], TM) : Hs[s];
     for (int m = 1; m <= nsets; ++m) {
       Mat3f M = Point_Rotation_Table(ph.Mag_Index(m, s));
-      if (opt.TM && !twin) M = Product(M, TM);
+      if (opt.TM && !call.twin) M = Product(M, TM);
       Mag_Matrices[s * (SF_Max_Magnetic_Sets + 1) + m] = M;
     }
   }
@@ -207,11 +202,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     const PCR_Atom_Type& atom = PCR_Atoms[iat];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
     const auto& x = atom.Atom_Par;
-    Vec3f r{x[1], x[2], x[3]};
-    if (opt.Origin && opt.TM) {
-      const Vec3f tr = Times(TM, r);
-      r = {tr[0] + (*opt.Origin)[0], tr[1] + (*opt.Origin)[1], tr[2] + (*opt.Origin)[2]};
-    }
+    const Vec3f r = Atom_Position({x[1], x[2], x[3]}, TM, opt);
     const int set = atom.Mag >= 1 && atom.Mag <= nsets ? atom.Mag : 1;
     const Vec3f& R = cache.R[iat];
     const Vec3f& Im = cache.I[iat];
@@ -249,28 +240,19 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
       }
     }
     as.Y = Times(as.Z, v);
-    const float B = std::exp(-x[4] * s2);
-    float F;
-    if (annealing) {
-      const std::size_t row = (r2 - reflection) * nat + j;
-      F = Annealing_Form_Factor(row);
-    } else {
-      F = Magnetic_Form_Factor(pattern, iat, s2);
-    }
-    as.w0 = static_cast<float>(p0 * static_cast<double>(B) * static_cast<double>(F));
-    as.w = static_cast<float>(p0 * static_cast<double>(x[5]) * static_cast<double>(B) * static_cast<double>(F));
+    const Magnetic_Weights weights =
+        Magnetic_Atom_Weights(annealing, pattern, reflection, r2, nat, j, iat, s2, p0, std::exp(-x[4] * s2), x[5]);
+    as.w0 = weights.w0;
+    as.w = weights.w;
     contribution_vector(as.Y, as.w, MR, MI);
   }
   if (c != 1) MI = Vec3f{};
-  const float Mq = static_cast<float>(ph.Lattice_Factor_Sq);
-  float value = Perpendicular_Square(metric, MR);
-  if (c == 1) value += Perpendicular_Square(metric, MI);
-  result = Mq * value;
-  Store_Mhv(rv, ph.Lattice_Factor, MR, MI);
+  const float Mq = Store_Magnetic_Intensity(ph, rv, metric, c, MR, MI, result);
   if (!deriv) return;
 
-  const Vec3f GR = Perpendicular_Gradient(metric, MR);
-  const Vec3f GI = c == 1 ? Perpendicular_Gradient(metric, MI) : Vec3f{};
+  const Perpendicular_Gradients gradients = Gradients_Of(metric, c, MR, MI);
+  const Vec3f& GR = gradients.GR;
+  const Vec3f& GI = gradients.GI;
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
     const PCR_Atom_Type& atom = PCR_Atoms[iat];

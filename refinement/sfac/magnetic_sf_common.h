@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "sfac/sf_common.h"
 
@@ -74,6 +75,89 @@ inline Mat3f Product(const Mat3f& a, const Mat3f& b) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
   return r;
+}
+
+// The part of a call that the basis-function and the moment-operator factors set up alike: the
+// reflection, its k index, the domain matrix TM (unity without one) and the scattering vector Hp
+// (h through TM when TM acts on h), |Jbt|.
+struct Magnetic_Call {
+  SF_Reflection_Ref rv;
+  int kappa = 0;
+  bool twin = false;
+  Mat3f TM{};
+  Vec3f Hp{};
+  int jbt = 0;
+};
+inline Magnetic_Call Start_Magnetic_Call(const SF_Phase_Type& ph, int pattern, int reflection, bool annealing,
+                                         const Vec3f& h, const Magnetic_Call_Options& opt) {
+  Magnetic_Call m{SF_Data.Refl(pattern, reflection)};
+  m.kappa = (!annealing && opt.K_Index) ? *opt.K_Index : m.rv.IHKL;
+  m.twin = opt.TM && opt.Selector == 'T';
+  m.TM = opt.TM ? To_Real(*opt.TM) : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  m.Hp = m.twin ? Row_Times(h, m.TM) : h;
+  m.jbt = ph.Jbt < 0 ? -ph.Jbt : ph.Jbt;
+  return m;
+}
+
+// Operators 1..n: the rotated vector Hs, the translation phase Taus and the phase's gradient Gs
+// with respect to the atom's own coordinates (through TM with an origin).
+inline void Fill_Operator_Vectors(const SF_Phase_Type& ph, const Magnetic_Call& m, const Magnetic_Call_Options& opt,
+                                  int n, std::vector<Vec3f>& Hs, std::vector<float>& Taus, std::vector<Vec3f>& Gs) {
+  for (int s = 1; s <= n; ++s) {
+    const auto& op = ph.Ops[s];
+    Hs[s] = s == 1 ? m.Hp : Row_Times(m.Hp, op.Rotation);
+    Taus[s] = s == 1 ? 0.0f : Dot(m.Hp, op.Translation);
+    Gs[s] = opt.Origin ? Row_Times(Hs[s], m.TM) : Hs[s];
+  }
+}
+
+// The atom's position, moved by TM and the origin when the call gives both.
+inline Vec3f Atom_Position(Vec3f r, const Mat3f& TM, const Magnetic_Call_Options& opt) {
+  if (opt.Origin && opt.TM) {
+    const Vec3f tr = Times(TM, r);
+    r = {tr[0] + (*opt.Origin)[0], tr[1] + (*opt.Origin)[1], tr[2] + (*opt.Origin)[2]};
+  }
+  return r;
+}
+
+// The weights of atom j (atom number iat) of a reflection: w0 = p0 T F and w = occupancy w0,
+// with F the annealing table's form factor (row (r2 - reflection) nat + j) or the pattern's.
+struct Magnetic_Weights {
+  float w = 0, w0 = 0;
+};
+inline Magnetic_Weights Magnetic_Atom_Weights(bool annealing, int pattern, int reflection, int r2, int nat, int j,
+                                              int iat, float s2, double p0, float T, float occupancy) {
+  float F;
+  if (annealing) {
+    const std::size_t row = (r2 - reflection) * nat + j;
+    F = Annealing_Form_Factor(row);
+  } else {
+    F = Magnetic_Form_Factor(pattern, iat, s2);
+  }
+  Magnetic_Weights m;
+  m.w0 = static_cast<float>(p0 * static_cast<double>(T) * static_cast<double>(F));
+  m.w = static_cast<float>(p0 * static_cast<double>(occupancy) * static_cast<double>(T) * static_cast<double>(F));
+  return m;
+}
+
+// The intensity Mq (|MR|^2 perp + |MI|^2 perp, the second with c = 1 only) with Mhv stored; Mq
+// is returned for the derivatives.
+inline float Store_Magnetic_Intensity(const SF_Phase_Type& ph, SF_Reflection_Ref rv, const Interaction_Metric& metric,
+                                      int c, const Vec3f& MR, const Vec3f& MI, float& result) {
+  const float Mq = static_cast<float>(ph.Lattice_Factor_Sq);
+  float value = Perpendicular_Square(metric, MR);
+  if (c == 1) value += Perpendicular_Square(metric, MI);
+  result = Mq * value;
+  Store_Mhv(rv, ph.Lattice_Factor, MR, MI);
+  return Mq;
+}
+
+// The gradients of the perpendicular squares of MR and (with c = 1) MI.
+struct Perpendicular_Gradients {
+  Vec3f GR{}, GI{};
+};
+inline Perpendicular_Gradients Gradients_Of(const Interaction_Metric& metric, int c, const Vec3f& MR, const Vec3f& MI) {
+  return {Perpendicular_Gradient(metric, MR), c == 1 ? Perpendicular_Gradient(metric, MI) : Vec3f{}};
 }
 
 }  // namespace tarnvale

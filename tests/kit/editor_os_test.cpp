@@ -112,6 +112,55 @@ TEST_F(Editor_Os, ModalEditorStaysShownAndHoldsTheOtherWindows) {
   EXPECT_FALSE(kt::Window_Exists(child));
 }
 
+TEST_F(Editor_Os, ViewTextFileShowsTheFileInATitledChildUntilItIsClosed) {
+  const fs::path file = dir_ / "result.sum";
+  std::ofstream(file) << "R-factors\n";
+  int child = 0;
+  std::string title, text;
+  kt::Script_Begin();
+  kt::Script_Step([&] {
+    child = Window_Current();
+    title = kt::Window_Title_Of(child);
+    text = Editor_Text();
+    kt::Close_Window(child);
+  });
+  View_Text_File(file.string(), "Sorbane Text Editor");
+  kt::Script_End();
+  EXPECT_NE(child, 0);
+  EXPECT_EQ(title, "Sorbane Text Editor");
+  EXPECT_EQ(text, "R-factors\n");
+  EXPECT_FALSE(kt::Window_Exists(child));
+  EXPECT_EQ(Window_Current(), 0);
+}
+
+// Windows of a started program are seen only with a display that is not Qt's offscreen one.
+TEST_F(Editor_Os, DisplayIsVisibleByTheEnvironment) {
+  struct Case {
+    const char* display;   // nullptr: unset
+    const char* platform;  // nullptr: unset
+    bool visible;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false}, {"", nullptr, false},       {":0", nullptr, true},
+      {":0", "xcb", true},       {":0", "offscreen", false},
+  };
+  const char* display = std::getenv("DISPLAY");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string saved_display = display ? display : "", saved_platform = platform ? platform : "";
+  auto put = [](const char* name, const char* value) {
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    put("DISPLAY", c.display);
+    put("QT_QPA_PLATFORM", c.platform);
+    EXPECT_EQ(Display_Is_Visible(), c.visible)
+        << (c.display ? c.display : "(unset)") << " " << (c.platform ? c.platform : "(unset)");
+  }
+  put("DISPLAY", display ? saved_display.c_str() : nullptr);
+  put("QT_QPA_PLATFORM", platform ? saved_platform.c_str() : nullptr);
+}
+
 TEST_F(Editor_Os, HelpViewerShowsAnHtmlPage) {
   const fs::path page = dir_ / "dialog_patterns.htm";
   std::ofstream(page) << "<html><head><title>Patterns</title></head><body><h1>Patterns dialog</h1>"

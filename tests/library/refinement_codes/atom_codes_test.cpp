@@ -192,6 +192,35 @@ TEST(ReadEqualAtoms, FailuresAreKeptPastLaterLines) {
   }
 }
 
+// Where the reading of the lines stops and which message the caller is left with.
+TEST(ReadRefinementCodesAtoms, StopsAtAFailingGroup) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* message;  // empty: no error
+    int biso_code_o1;     // 0 when the last line was not reached
+  };
+  const Case cases[] = {
+      {{"VARY Q_O1", "VARY B_O1"}, "Code-name not found for Q_O1", 0},
+      // A failing group after a failing EQUAL line leaves the EQUAL failure.
+      {{"EQUAL X_Fe9 X_O1", "VARY Q_O1", "VARY B_O1"}, " Atom label not found for X_Fe9 X_O1", 0},
+      // A directive of molecules is refused outright: its own message stands.
+      {{"EQUAL X_Fe9 X_O1", "VARY cent Fe1", "VARY B_O1"}, "Directive of molecules not allowed for atoms: cent Fe1", 0},
+      // Comments and the blanks before them are not part of the groups.
+      {{"VARY xyz Fe1   ! the metal", "  ! a whole line of comment", "VARY B_O1!"}, "", 4},
+  };
+  const auto g = Group("P 1 21/c 1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    auto atoms = Three_Atoms();
+    Read(c.lines, atoms, g);
+    EXPECT_EQ(Refcodes_Error, *c.message != 0);
+    if (*c.message != 0) {
+      EXPECT_EQ(Message(), std::string(c.message));
+    }
+    EXPECT_EQ(atoms.Atom[1].Biso_Code, c.biso_code_o1);
+  }
+}
+
 TEST(ResetRefinementCodes, ClearsCodesAndKeepsValuesAndTheList) {
   const auto g = Group("P 1 21/c 1");
   auto atoms = Three_Atoms();

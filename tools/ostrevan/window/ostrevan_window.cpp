@@ -27,18 +27,11 @@ namespace {
 using kit::Cell_Kind;
 using kit::Control;
 using kit::Control_Kind;
+using kit::Control_Of;
+using kit::With_Format;
 
 constexpr int Atom_Grid = 1034;
 constexpr const char* File_Filter = "Powder Pattern Calculation File|*.xtd;*.cif|";
-
-Control Make(int id, Control_Kind kind, const char* caption = "", const char* format = "") {
-  Control c;
-  c.Id = id;
-  c.Kind = kind;
-  c.Caption = caption;
-  c.Format = format;
-  return c;
-}
 
 kit::Grid_Column Column(const char* header, Cell_Kind kind, const char* format = "", int lo = 0, int hi = 100) {
   kit::Grid_Column g;
@@ -51,7 +44,7 @@ kit::Grid_Column Column(const char* header, Cell_Kind kind, const char* format =
 }
 
 Control Grid(int id, std::vector<kit::Grid_Column> columns, int rows) {
-  Control c = Make(id, Control_Kind::Grid);
+  Control c = Control_Of(id, Control_Kind::Grid);
   c.Columns = std::move(columns);
   c.Rows = rows;
   return c;
@@ -139,49 +132,49 @@ void Register_Calculator_Resources() {
 
   kit::Dialog_Resource d{Main_Dialog, "", {}, 0, 0};
   auto& c = d.Controls;
-  c.push_back(Make(1001, Control_Kind::Group_Box, "Title"));
-  c.push_back(Make(1002, Control_Kind::String));
-  c.push_back(Make(1003, Control_Kind::Group_Box, "Crystallographic parameters"));
-  c.push_back(Make(1012, Control_Kind::Label, "Space Group:"));
-  c.push_back(Make(1013, Control_Kind::String));
+  c.push_back(Control_Of(1001, Control_Kind::Group_Box, "Title"));
+  c.push_back(Control_Of(1002, Control_Kind::String));
+  c.push_back(Control_Of(1003, Control_Kind::Group_Box, "Crystallographic parameters"));
+  c.push_back(Control_Of(1012, Control_Kind::Label, "Space Group:"));
+  c.push_back(Control_Of(1013, Control_Kind::String));
   c.push_back(Grid(1004,
                    {Column("a", Cell_Kind::Real, "(f14.5)"), Column("b", Cell_Kind::Real, "(f14.5)"),
                     Column("c", Cell_Kind::Real, "(f14.5)"), Column("Alpha", Cell_Kind::Real, "(f8.3)"),
                     Column("Beta", Cell_Kind::Real, "(f8.3)"), Column("Gamma", Cell_Kind::Real, "(f8.3)")},
                    1));
-  c.push_back(Make(1011, Control_Kind::Group_Box, "Instrumental parameters"));
-  c.push_back(Make(1014, Control_Kind::Radio, "X-Rays"));
-  c.push_back(Make(1015, Control_Kind::Radio, "Neutrons"));
-  c.push_back(Make(1016, Control_Kind::Label, "Wavelength:"));
-  c.push_back(Make(1017, Control_Kind::Real, "", "(F12.5)"));
-  c.push_back(Make(1020, Control_Kind::Label, "FWHM:"));
+  c.push_back(Control_Of(1011, Control_Kind::Group_Box, "Instrumental parameters"));
+  c.push_back(Control_Of(1014, Control_Kind::Radio, "X-Rays"));
+  c.push_back(Control_Of(1015, Control_Kind::Radio, "Neutrons"));
+  c.push_back(Control_Of(1016, Control_Kind::Label, "Wavelength:"));
+  c.push_back(With_Format(Control_Of(1017, Control_Kind::Real, ""), "(F12.5)"));
+  c.push_back(Control_Of(1020, Control_Kind::Label, "FWHM:"));
   c.push_back(Grid(1018,
                    {Column("U", Cell_Kind::Real, "(f10.5)"), Column("V", Cell_Kind::Real, "(f10.5)"),
                     Column("W", Cell_Kind::Real, "(f10.5)"), Column("X", Cell_Kind::Real, "(f10.5)")},
                    1));
-  c.push_back(Make(1021, Control_Kind::Label, "Range:"));
+  c.push_back(Control_Of(1021, Control_Kind::Label, "Range:"));
   c.push_back(Grid(1019,
                    {Column("T_min", Cell_Kind::Real, "(f12.2)"), Column("Step", Cell_Kind::Real, "(f12.4)"),
                     Column("T_max", Cell_Kind::Real, "(f12.2)")},
                    1));
-  c.push_back(Make(1022, Control_Kind::Label, "Background level:"));
-  c.push_back(Make(1023, Control_Kind::Real, "", "(f12.3)"));
-  c.push_back(Make(1024, Control_Kind::Group_Box, "Size"));
-  c.push_back(Make(1025, Control_Kind::Label, "Lorentzian:"));
-  c.push_back(Make(1038, Control_Kind::Real, "", "(f12.3)"));
-  c.push_back(Make(1026, Control_Kind::Label, "Gaussian:"));
-  c.push_back(Make(1039, Control_Kind::Real, "", "(f12.3)"));
-  c.push_back(Make(1029, Control_Kind::Group_Box, "Atoms Information"));
-  c.push_back(Make(1037, Control_Kind::Check_Box, "Activate SuperCell calculations"));
-  c.push_back(Make(1030, Control_Kind::Label, "Random distortion:"));
-  c.push_back(Make(1031, Control_Kind::Real, "", "(f10.2)"));
-  c.push_back(Make(1027, Control_Kind::Label, "SuperCell:"));
+  c.push_back(Control_Of(1022, Control_Kind::Label, "Background level:"));
+  c.push_back(With_Format(Control_Of(1023, Control_Kind::Real, ""), "(f12.3)"));
+  c.push_back(Control_Of(1024, Control_Kind::Group_Box, "Size"));
+  c.push_back(Control_Of(1025, Control_Kind::Label, "Lorentzian:"));
+  c.push_back(With_Format(Control_Of(1038, Control_Kind::Real, ""), "(f12.3)"));
+  c.push_back(Control_Of(1026, Control_Kind::Label, "Gaussian:"));
+  c.push_back(With_Format(Control_Of(1039, Control_Kind::Real, ""), "(f12.3)"));
+  c.push_back(Control_Of(1029, Control_Kind::Group_Box, "Atoms Information"));
+  c.push_back(Control_Of(1037, Control_Kind::Check_Box, "Activate SuperCell calculations"));
+  c.push_back(Control_Of(1030, Control_Kind::Label, "Random distortion:"));
+  c.push_back(With_Format(Control_Of(1031, Control_Kind::Real, ""), "(f10.2)"));
+  c.push_back(Control_Of(1027, Control_Kind::Label, "SuperCell:"));
   c.push_back(Grid(1028,
                    {Column("N1", Cell_Kind::Integer, "", 1, 200), Column("N2", Cell_Kind::Integer, "", 1, 200),
                     Column("N3", Cell_Kind::Integer, "", 1, 200)},
                    1));
-  c.push_back(Make(1032, Control_Kind::Label, "Number of Atoms:"));
-  Control spin = Make(1033, Control_Kind::Integer_Spinner);
+  c.push_back(Control_Of(1032, Control_Kind::Label, "Number of Atoms:"));
+  Control spin = Control_Of(1033, Control_Kind::Integer_Spinner);
   spin.Min = 0;
   spin.Max = 100;
   c.push_back(spin);
@@ -191,14 +184,14 @@ void Register_Calculator_Resources() {
        Column("y/b", Cell_Kind::Real, "(f10.4)"), Column("z/c", Cell_Kind::Real, "(f10.4)"),
        Column("Biso", Cell_Kind::Real, "(f12.4)"), Column("Occ", Cell_Kind::Real, "(f10.4)")},
       100));
-  c.push_back(Make(1040, Control_Kind::Group_Box, "Output Information"));
-  c.push_back(Make(1043, Control_Kind::Label, "Work Directory:"));
-  c.push_back(Make(1042, Control_Kind::String));
-  c.push_back(Make(1044, Control_Kind::Push_Button, "Browse..."));
-  c.push_back(Make(1041, Control_Kind::Label, "Output Data File:"));
-  c.push_back(Make(1045, Control_Kind::String));
-  c.push_back(Make(1036, Control_Kind::Check_Box, "Save a list for all Atoms generated"));
-  c.push_back(Make(1046, Control_Kind::Check_Box, "Save a list of Reflections generated"));
+  c.push_back(Control_Of(1040, Control_Kind::Group_Box, "Output Information"));
+  c.push_back(Control_Of(1043, Control_Kind::Label, "Work Directory:"));
+  c.push_back(Control_Of(1042, Control_Kind::String));
+  c.push_back(Control_Of(1044, Control_Kind::Push_Button, "Browse..."));
+  c.push_back(Control_Of(1041, Control_Kind::Label, "Output Data File:"));
+  c.push_back(Control_Of(1045, Control_Kind::String));
+  c.push_back(Control_Of(1036, Control_Kind::Check_Box, "Save a list for all Atoms generated"));
+  c.push_back(Control_Of(1046, Control_Kind::Check_Box, "Save a list of Reflections generated"));
   kit::Register_Dialog(d);
 }
 

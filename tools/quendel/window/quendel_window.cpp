@@ -26,18 +26,11 @@ namespace {
 
 using kit::Control;
 using kit::Control_Kind;
+using kit::Control_Of;
+using kit::With_Format;
 namespace qm = quellix::messages;
 
 constexpr int Format_List = 1024, System_List = 1005;
-
-Control Make(int id, Control_Kind kind, const char* caption = "", const char* format = "") {
-  Control c;
-  c.Id = id;
-  c.Kind = kind;
-  c.Caption = caption;
-  c.Format = format;
-  return c;
-}
 
 Control Ranged(Control c, double lo, double hi) {
   c.Min = lo;
@@ -75,42 +68,42 @@ void Browse() {
 void Register_Check_Dialog() {
   kit::Dialog_Resource d{Main_Dialog, "Quendel Program", {}, 0, 0};
   auto& c = d.Controls;
-  c.push_back(Make(1007, Control_Kind::Group_Box, "General Information"));
-  c.push_back(Make(1016, Control_Kind::Label, "CodeFile:"));
-  c.push_back(Make(1008, Control_Kind::String));
-  c.push_back(Make(1017, Control_Kind::Label, "Title:"));
-  c.push_back(Make(1018, Control_Kind::String));
-  c.push_back(Make(1019, Control_Kind::Label, "Cell Parameters:"));
-  c.push_back(Make(1020, Control_Kind::String));
-  c.push_back(Make(1021, Control_Kind::Label, "Lambda:"));
-  c.push_back(Make(1022, Control_Kind::Real, "", "(f12.4)"));
-  c.push_back(Make(1004, Control_Kind::Label, "Crystallographic System:"));
-  Control systems = Make(System_List, Control_Kind::Option_List);
+  c.push_back(Control_Of(1007, Control_Kind::Group_Box, "General Information"));
+  c.push_back(Control_Of(1016, Control_Kind::Label, "CodeFile:"));
+  c.push_back(Control_Of(1008, Control_Kind::String));
+  c.push_back(Control_Of(1017, Control_Kind::Label, "Title:"));
+  c.push_back(Control_Of(1018, Control_Kind::String));
+  c.push_back(Control_Of(1019, Control_Kind::Label, "Cell Parameters:"));
+  c.push_back(Control_Of(1020, Control_Kind::String));
+  c.push_back(Control_Of(1021, Control_Kind::Label, "Lambda:"));
+  c.push_back(With_Format(Control_Of(1022, Control_Kind::Real, ""), "(f12.4)"));
+  c.push_back(Control_Of(1004, Control_Kind::Label, "Crystallographic System:"));
+  Control systems = Control_Of(System_List, Control_Kind::Option_List);
   systems.Entries = {"Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal/Rombohedral", "Hexagonal", "Cubic", " "};
   c.push_back(systems);
-  c.push_back(Make(1006, Control_Kind::Check_Box, "Check centred lattices"));
-  c.push_back(Make(1001, Control_Kind::Group_Box, "Reflection File"));
-  c.push_back(Make(1025, Control_Kind::Label, "File:"));
-  c.push_back(Make(1002, Control_Kind::String));
-  c.push_back(Make(1003, Control_Kind::Push_Button, "Browse..."));
-  c.push_back(Make(1023, Control_Kind::Label, "Format:"));
-  Control formats = Make(Format_List, Control_Kind::Option_List);
+  c.push_back(Control_Of(1006, Control_Kind::Check_Box, "Check centred lattices"));
+  c.push_back(Control_Of(1001, Control_Kind::Group_Box, "Reflection File"));
+  c.push_back(Control_Of(1025, Control_Kind::Label, "File:"));
+  c.push_back(Control_Of(1002, Control_Kind::String));
+  c.push_back(Control_Of(1003, Control_Kind::Push_Button, "Browse..."));
+  c.push_back(Control_Of(1023, Control_Kind::Label, "Format:"));
+  Control formats = Control_Of(Format_List, Control_Kind::Option_List);
   formats.Entries = {"Single Crystal (Shelx Format)", "Single Crystal (Free Format)", "Single Crystal (CIF format)",
                      "Integrated Intensities (Powder data)"};
   c.push_back(formats);
-  c.push_back(Make(1014, Control_Kind::Group_Box, "Setting Parameters"));
-  c.push_back(Make(1013, Control_Kind::Label, "Intensity observed Def. (% Max. Intensity):"));
-  c.push_back(Ranged(Make(1012, Control_Kind::Real, "", "(f8.2)"), 0.0, 0.34028e+39));
-  c.push_back(Make(1026, Control_Kind::Label, "Intensities > n * Sigma (Intensities) :"));
-  c.push_back(Ranged(Make(1027, Control_Kind::Real_Spinner, "", "(f4.2)"), 0.0, 0.34028e+39));
-  c.push_back(Make(1009, Control_Kind::Label, "Max. Scattering Variable:"));
-  c.push_back(Make(1010, Control_Kind::Real, "", "(f12.4)"));
-  c.push_back(Make(1011, Control_Kind::Label, "Min. FWHM distance between 2 adjacent reflections:"));
-  c.push_back(Make(1015, Control_Kind::Real, "", "(f12.4)"));
-  c.push_back(Make(1028, Control_Kind::Push_Button, "Run"));
-  c.push_back(Make(1029, Control_Kind::Push_Button, "Exit"));
+  c.push_back(Control_Of(1014, Control_Kind::Group_Box, "Setting Parameters"));
+  c.push_back(Control_Of(1013, Control_Kind::Label, "Intensity observed Def. (% Max. Intensity):"));
+  c.push_back(Ranged(With_Format(Control_Of(1012, Control_Kind::Real, ""), "(f8.2)"), 0.0, 0.34028e+39));
+  c.push_back(Control_Of(1026, Control_Kind::Label, "Intensities > n * Sigma (Intensities) :"));
+  c.push_back(Ranged(With_Format(Control_Of(1027, Control_Kind::Real_Spinner, ""), "(f4.2)"), 0.0, 0.34028e+39));
+  c.push_back(Control_Of(1009, Control_Kind::Label, "Max. Scattering Variable:"));
+  c.push_back(With_Format(Control_Of(1010, Control_Kind::Real, ""), "(f12.4)"));
+  c.push_back(Control_Of(1011, Control_Kind::Label, "Min. FWHM distance between 2 adjacent reflections:"));
+  c.push_back(With_Format(Control_Of(1015, Control_Kind::Real, ""), "(f12.4)"));
+  c.push_back(Control_Of(1028, Control_Kind::Push_Button, "Run"));
+  c.push_back(Control_Of(1029, Control_Kind::Push_Button, "Exit"));
   // The dialog's help command.
-  c.push_back(Make(kit::Id_Help, Control_Kind::Push_Button, "Help"));
+  c.push_back(Control_Of(kit::Id_Help, Control_Kind::Push_Button, "Help"));
   kit::Register_Dialog(d);
 }
 

@@ -19,18 +19,10 @@ namespace {
 
 using kit::Control;
 using kit::Control_Kind;
+using kit::Control_Of;
 
 constexpr int Operator_Grid = 1034;
 Symcalc_State State;
-
-Control Make(int id, Control_Kind kind, const char* caption = "", bool new_group = false) {
-  Control c;
-  c.Id = id;
-  c.Kind = kind;
-  c.Caption = caption;
-  c.New_Group = new_group;
-  return c;
-}
 
 std::string Field(int id) {
   kit::WDialogSelect(Main_Dialog);
@@ -133,46 +125,46 @@ void Handle_Button(int button) {
 void Register_Symcalc_Dialog() {
   kit::Dialog_Resource d{Main_Dialog, "Symmetry Calculator", {}, 0, 0};
   auto& c = d.Controls;
-  c.push_back(Make(1038, Control_Kind::Group_Box, "Space Group Information"));
-  c.push_back(Make(1008, Control_Kind::String, "Space Group:"));
-  c.push_back(Make(1009, Control_Kind::Push_Button, "Go!"));
-  c.push_back(Make(1043, Control_Kind::String, "(Hermman-Mauguin, Hall, IT Number)   Setting:"));
-  c.push_back(Make(1037, Control_Kind::String, "Generators (separated by \";\")"));
-  c.push_back(Make(1004, Control_Kind::Push_Button, "SG from Generators"));
-  c.push_back(Make(1010, Control_Kind::Group_Box, "General Information"));
-  c.push_back(Make(1023, Control_Kind::Integer, "Number of Sp.Group:"));
-  c.push_back(Make(1026, Control_Kind::String, "Hermann-Mauguin:"));
-  c.push_back(Make(1027, Control_Kind::String, "Hall Symbol:"));
-  c.push_back(Make(1044, Control_Kind::String, "General Symbol:"));
-  c.push_back(Make(1005, Control_Kind::String, "Crystal System:"));
-  c.push_back(Make(1029, Control_Kind::String, "Laue class:"));
-  c.push_back(Make(1030, Control_Kind::String, "Point group:"));
-  c.push_back(Make(1031, Control_Kind::String, "Bravais Lattice:"));
-  c.push_back(Make(1024, Control_Kind::Integer, "Reduced # of S.O.:"));
-  c.push_back(Make(1025, Control_Kind::Integer, "General multiplicity:"));
-  c.push_back(Make(1028, Control_Kind::String, "Centrosymmetry:"));
-  c.push_back(Make(1045, Control_Kind::String, "Cell axes"));
-  c.push_back(Make(1048, Control_Kind::String, "Cell angles"));
-  c.push_back(Make(1011, Control_Kind::Group_Box, "Symmetry Operators"));
-  c.push_back(Make(1032, Control_Kind::Radio, "Full List", true));
-  c.push_back(Make(1046, Control_Kind::Radio, "Reduced set"));
-  c.push_back(Make(1047, Control_Kind::Radio, "No centring"));
-  Control grid = Make(Operator_Grid, Control_Kind::Grid);
+  c.push_back(Control_Of(1038, Control_Kind::Group_Box, "Space Group Information"));
+  c.push_back(Control_Of(1008, Control_Kind::String, "Space Group:"));
+  c.push_back(Control_Of(1009, Control_Kind::Push_Button, "Go!"));
+  c.push_back(Control_Of(1043, Control_Kind::String, "(Hermman-Mauguin, Hall, IT Number)   Setting:"));
+  c.push_back(Control_Of(1037, Control_Kind::String, "Generators (separated by \";\")"));
+  c.push_back(Control_Of(1004, Control_Kind::Push_Button, "SG from Generators"));
+  c.push_back(Control_Of(1010, Control_Kind::Group_Box, "General Information"));
+  c.push_back(Control_Of(1023, Control_Kind::Integer, "Number of Sp.Group:"));
+  c.push_back(Control_Of(1026, Control_Kind::String, "Hermann-Mauguin:"));
+  c.push_back(Control_Of(1027, Control_Kind::String, "Hall Symbol:"));
+  c.push_back(Control_Of(1044, Control_Kind::String, "General Symbol:"));
+  c.push_back(Control_Of(1005, Control_Kind::String, "Crystal System:"));
+  c.push_back(Control_Of(1029, Control_Kind::String, "Laue class:"));
+  c.push_back(Control_Of(1030, Control_Kind::String, "Point group:"));
+  c.push_back(Control_Of(1031, Control_Kind::String, "Bravais Lattice:"));
+  c.push_back(Control_Of(1024, Control_Kind::Integer, "Reduced # of S.O.:"));
+  c.push_back(Control_Of(1025, Control_Kind::Integer, "General multiplicity:"));
+  c.push_back(Control_Of(1028, Control_Kind::String, "Centrosymmetry:"));
+  c.push_back(Control_Of(1045, Control_Kind::String, "Cell axes"));
+  c.push_back(Control_Of(1048, Control_Kind::String, "Cell angles"));
+  c.push_back(Control_Of(1011, Control_Kind::Group_Box, "Symmetry Operators"));
+  c.push_back(Control_Of(1032, Control_Kind::Radio, "Full List", true));
+  c.push_back(Control_Of(1046, Control_Kind::Radio, "Reduced set"));
+  c.push_back(Control_Of(1047, Control_Kind::Radio, "No centring"));
+  Control grid = Control_Of(Operator_Grid, Control_Kind::Grid);
   kit::Grid_Column column;
   column.Header = "Symmetry Operators";
   column.Width = 260;
   grid.Columns = {column};
   grid.Rows = 6;
   c.push_back(grid);
-  c.push_back(Make(1003, Control_Kind::Group_Box, "Calculations"));
-  c.push_back(Make(1006, Control_Kind::Push_Button, "Symbol Operators"));
-  c.push_back(Make(1051, Control_Kind::Push_Button, "Metrics Data"));
-  c.push_back(Make(1002, Control_Kind::Push_Button, "Wyckoff positions"));
-  c.push_back(Make(1039, Control_Kind::Push_Button, "Systematic Extinctions"));
-  c.push_back(Make(1040, Control_Kind::Push_Button, "Orbit of an Atom"));
-  c.push_back(Make(1042, Control_Kind::String, "(x, y, z)"));
-  c.push_back(Make(1033, Control_Kind::Group_Box, "Other Information"));
-  Control text = Make(1036, Control_Kind::String);
+  c.push_back(Control_Of(1003, Control_Kind::Group_Box, "Calculations"));
+  c.push_back(Control_Of(1006, Control_Kind::Push_Button, "Symbol Operators"));
+  c.push_back(Control_Of(1051, Control_Kind::Push_Button, "Metrics Data"));
+  c.push_back(Control_Of(1002, Control_Kind::Push_Button, "Wyckoff positions"));
+  c.push_back(Control_Of(1039, Control_Kind::Push_Button, "Systematic Extinctions"));
+  c.push_back(Control_Of(1040, Control_Kind::Push_Button, "Orbit of an Atom"));
+  c.push_back(Control_Of(1042, Control_Kind::String, "(x, y, z)"));
+  c.push_back(Control_Of(1033, Control_Kind::Group_Box, "Other Information"));
+  Control text = Control_Of(1036, Control_Kind::String);
   text.Multi_Line = true;
   text.Fixed_Pitch = true;  // the reports are columns of fixed width
   c.push_back(text);

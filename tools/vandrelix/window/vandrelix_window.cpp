@@ -18,18 +18,10 @@ namespace {
 
 using kit::Control;
 using kit::Control_Kind;
+using kit::Control_Of;
 
 Calculator_State State;
 bool End_Requested = false;
-
-Control Make(int id, Control_Kind kind, const char* caption = "", bool new_group = false) {
-  Control c;
-  c.Id = id;
-  c.Kind = kind;
-  c.Caption = caption;
-  c.New_Group = new_group;
-  return c;
-}
 
 std::string Field(int id) {
   std::string text;
@@ -80,55 +72,55 @@ void Apply_Check_Box() {
 void Register_Calculator_Dialogs() {
   kit::Dialog_Resource main{Main_Dialog, "Magnetic Symmetry Calculator", {}, 0, 0};
   auto& c = main.Controls;
-  c.push_back(Make(1027, Control_Kind::Check_Box, "Write into File: Trelvik.txt"));
-  c.push_back(Make(1004, Control_Kind::Push_Button, "List Magnetic Groups"));
-  c.push_back(Make(1008, Control_Kind::Push_Button, "Family Groups (BNS)"));
-  c.push_back(Make(1026, Control_Kind::Push_Button, "Family Groups (OG)"));
-  c.push_back(Make(1054, Control_Kind::Check_Box, "Full Info OG"));
-  c.push_back(Make(1001, Control_Kind::String, "Magnetic Space Group:"));
-  c.push_back(Make(1043, Control_Kind::String, "(BNS symbol, OG symbol, number)          Setting:"));
-  c.push_back(Make(1009, Control_Kind::Push_Button, "Go!"));
-  c.push_back(Make(1003, Control_Kind::Group_Box, "Calculations"));
-  c.push_back(Make(1006, Control_Kind::Push_Button, "Symbol Operators"));
-  c.push_back(Make(1051, Control_Kind::Push_Button, "Metrics Data"));
-  c.push_back(Make(1002, Control_Kind::Push_Button, "Full Info + Wyckoff"));
-  c.push_back(Make(1040, Control_Kind::Push_Button, "Orbit of an Atom"));
-  c.push_back(Make(1042, Control_Kind::String, "x  y  z    mx  my mz"));
-  c.push_back(Make(1010, Control_Kind::Group_Box, "General Information"));
-  c.push_back(Make(1011, Control_Kind::Integer, "Number of Group:"));
-  c.push_back(Make(1017, Control_Kind::String, "BNS symbol:"));
-  c.push_back(Make(1021, Control_Kind::String, "OG Symbol:"));
-  c.push_back(Make(1023, Control_Kind::String, "Trf. to standard:"));
-  c.push_back(Make(1005, Control_Kind::String, "Crystal System:"));
-  c.push_back(Make(1030, Control_Kind::String, "Mag. Point Group:"));
-  c.push_back(Make(1024, Control_Kind::String, "Lattice Type:"));
-  c.push_back(Make(1025, Control_Kind::Integer, "General multiplicity:"));
-  c.push_back(Make(1028, Control_Kind::String, "Centrosymmetry:"));
-  c.push_back(Make(1045, Control_Kind::String, "Cell axes"));
-  c.push_back(Make(1048, Control_Kind::String, "Cell angles"));
-  c.push_back(Make(1033, Control_Kind::Group_Box, "Output Information"));
-  Control output = Make(1036, Control_Kind::String);
+  c.push_back(Control_Of(1027, Control_Kind::Check_Box, "Write into File: Trelvik.txt"));
+  c.push_back(Control_Of(1004, Control_Kind::Push_Button, "List Magnetic Groups"));
+  c.push_back(Control_Of(1008, Control_Kind::Push_Button, "Family Groups (BNS)"));
+  c.push_back(Control_Of(1026, Control_Kind::Push_Button, "Family Groups (OG)"));
+  c.push_back(Control_Of(1054, Control_Kind::Check_Box, "Full Info OG"));
+  c.push_back(Control_Of(1001, Control_Kind::String, "Magnetic Space Group:"));
+  c.push_back(Control_Of(1043, Control_Kind::String, "(BNS symbol, OG symbol, number)          Setting:"));
+  c.push_back(Control_Of(1009, Control_Kind::Push_Button, "Go!"));
+  c.push_back(Control_Of(1003, Control_Kind::Group_Box, "Calculations"));
+  c.push_back(Control_Of(1006, Control_Kind::Push_Button, "Symbol Operators"));
+  c.push_back(Control_Of(1051, Control_Kind::Push_Button, "Metrics Data"));
+  c.push_back(Control_Of(1002, Control_Kind::Push_Button, "Full Info + Wyckoff"));
+  c.push_back(Control_Of(1040, Control_Kind::Push_Button, "Orbit of an Atom"));
+  c.push_back(Control_Of(1042, Control_Kind::String, "x  y  z    mx  my mz"));
+  c.push_back(Control_Of(1010, Control_Kind::Group_Box, "General Information"));
+  c.push_back(Control_Of(1011, Control_Kind::Integer, "Number of Group:"));
+  c.push_back(Control_Of(1017, Control_Kind::String, "BNS symbol:"));
+  c.push_back(Control_Of(1021, Control_Kind::String, "OG Symbol:"));
+  c.push_back(Control_Of(1023, Control_Kind::String, "Trf. to standard:"));
+  c.push_back(Control_Of(1005, Control_Kind::String, "Crystal System:"));
+  c.push_back(Control_Of(1030, Control_Kind::String, "Mag. Point Group:"));
+  c.push_back(Control_Of(1024, Control_Kind::String, "Lattice Type:"));
+  c.push_back(Control_Of(1025, Control_Kind::Integer, "General multiplicity:"));
+  c.push_back(Control_Of(1028, Control_Kind::String, "Centrosymmetry:"));
+  c.push_back(Control_Of(1045, Control_Kind::String, "Cell axes"));
+  c.push_back(Control_Of(1048, Control_Kind::String, "Cell angles"));
+  c.push_back(Control_Of(1033, Control_Kind::Group_Box, "Output Information"));
+  Control output = Control_Of(1036, Control_Kind::String);
   output.Multi_Line = true;
   c.push_back(output);
-  c.push_back(Make(1055, Control_Kind::Push_Button, "Exit"));
+  c.push_back(Control_Of(1055, Control_Kind::Push_Button, "Exit"));
   kit::Register_Dialog(main);
 
   kit::Dialog_Resource selection{Selection_Dialog, "Selection of Magnetic Groups", {}, 0, 0};
   auto& s = selection.Controls;
-  s.push_back(Make(1007, Control_Kind::Label, "Selection of the Crystal System"));
+  s.push_back(Control_Of(1007, Control_Kind::Label, "Selection of the Crystal System"));
   const std::pair<int, const char*> systems[] = {{1029, "Triclinic"},  {1031, "Monoclinic"}, {1032, "Orthorhombic"},
                                                  {1034, "Tetragonal"}, {1037, "Trigonal"},   {1038, "Hexagonal"},
                                                  {1039, "Cubic"}};
-  for (const auto& [id, caption] : systems) s.push_back(Make(id, Control_Kind::Radio, caption, id == 1029));
-  s.push_back(Make(1012, Control_Kind::Label, "Selection of the Magnetic Space Group Type"));
+  for (const auto& [id, caption] : systems) s.push_back(Control_Of(id, Control_Kind::Radio, caption, id == 1029));
+  s.push_back(Control_Of(1012, Control_Kind::Label, "Selection of the Magnetic Space Group Type"));
   const std::pair<int, const char*> types[] = {{1044, "All"},
                                                {1046, "Type 1 (Colorless)"},
                                                {1047, "Type 2 (Paramagnetic)"},
                                                {1052, "Type 3 (Black and White 1)"},
                                                {1053, "Type 4 (Black and White 2)"}};
-  for (const auto& [id, caption] : types) s.push_back(Make(id, Control_Kind::Radio, caption, id == 1044));
-  s.push_back(Make(1, Control_Kind::Push_Button, "OK"));
-  s.push_back(Make(2, Control_Kind::Push_Button, "Cancel"));
+  for (const auto& [id, caption] : types) s.push_back(Control_Of(id, Control_Kind::Radio, caption, id == 1044));
+  s.push_back(Control_Of(1, Control_Kind::Push_Button, "OK"));
+  s.push_back(Control_Of(2, Control_Kind::Push_Button, "Cancel"));
   kit::Register_Dialog(selection);
 }
 

@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using kit::Control;
 using kit::Control_Kind;
+using kit::Control_Of;
 
 constexpr int Atom_Grid = 1013, BV_Grid = 1015, Orx_Grid = 1033;
 constexpr int Atom_Spinner = 1020, BV_Spinner = 1025, Orx_Spinner = 1035;
@@ -47,17 +48,8 @@ struct Front_End_State {
 };
 Front_End_State State;
 
-Control Make(int id, Control_Kind kind, const std::string& caption = "", bool new_group = false) {
-  Control c;
-  c.Id = id;
-  c.Kind = kind;
-  c.Caption = caption;
-  c.New_Group = new_group;
-  return c;
-}
-
 Control Spinner(int id, const std::string& caption, int high) {
-  Control c = Make(id, Control_Kind::Integer_Spinner, caption);
+  Control c = Control_Of(id, Control_Kind::Integer_Spinner, caption);
   c.Min = 0;
   c.Max = high;
   return c;
@@ -65,7 +57,7 @@ Control Spinner(int id, const std::string& caption, int high) {
 
 // A one-column grid whose cells are edited through a one-line template dialog.
 Control Grid(int id, const std::string& header, int rows, int width, int edit_template) {
-  Control c = Make(id, Control_Kind::Grid);
+  Control c = Control_Of(id, Control_Kind::Grid);
   kit::Grid_Column column;
   column.Header = header;
   column.Width = width;
@@ -78,10 +70,10 @@ Control Grid(int id, const std::string& header, int rows, int width, int edit_te
 // A one-line edit template: its field takes at most length characters (0: no limit).
 kit::Dialog_Resource Template(int id, const std::string& hint, int length) {
   kit::Dialog_Resource d{id, "", {}, 0, 0};
-  Control line = Make(1001, Control_Kind::String);
+  Control line = Control_Of(1001, Control_Kind::String);
   line.Max = length;
   d.Controls.push_back(line);
-  d.Controls.push_back(Make(1002, Control_Kind::Label, hint));
+  d.Controls.push_back(Control_Of(1002, Control_Kind::Label, hint));
   return d;
 }
 
@@ -141,20 +133,8 @@ void View_Result_File(const std::string& extension, const std::string& full_name
     return;
   }
   State.Last_Viewed = name;
-  int handle = 0;
-  kit::Window_Spec spec;
-  spec.Title = "Draskel Text Editor";
-  kit::WindowOpenChild(handle, spec);
-  kit::WEditFile(name, kit::Edit_Modal | kit::Edit_View_Only);
-  kit::WindowCloseChild(handle);
-  kit::Window_Select(0);
+  kit::View_Text_File(name, "Draskel Text Editor");
   kit::WDialogSelect(Main_Dialog);
-}
-
-bool Visible_Run() {
-  const char* display = std::getenv("DISPLAY");
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return display != nullptr && *display != '\0' && (platform == nullptr || std::string(platform) != "offscreen");
 }
 
 // Runs draskel on the saved file; true when the run wrote its listing.
@@ -165,7 +145,7 @@ bool Run_Draskel() {
   kit::WDialogLoad(Running_Dialog);
   kit::WDialogShow(-1, -1, 0, kit::Modeless);
   const auto start = fs::file_time_type::clock::now();
-  kit::IOsCommand(Draskel_Command(code, Visible_Run()), kit::Process_Wait);
+  kit::IOsCommand(Draskel_Command(code, kit::Display_Is_Visible()), kit::Process_Wait);
   kit::WDialogUnload(Running_Dialog);
   kit::WCursorShape(0);
   kit::Status_Bar_Text(1, "");
@@ -326,37 +306,37 @@ void Register_Resources() {
   Register_Menu();
   kit::Dialog_Resource d{Main_Dialog, "", {}, 0, 0};
   auto& c = d.Controls;
-  c.push_back(Make(1002, Control_Kind::String, "Code of files:"));
-  c.push_back(Make(1041, Control_Kind::String, "Restraints File:"));
-  c.push_back(Make(1022, Control_Kind::String, "Working Directory:"));
-  c.push_back(Make(1023, Control_Kind::Push_Button, "Browse..."));
-  c.push_back(Make(1004, Control_Kind::String, "Title:"));
-  c.push_back(Make(1006, Control_Kind::String, "SpaceGroup (HM or Hall symbol):"));
-  c.push_back(Make(1044, Control_Kind::Check_Box, "List of Symmetry Operators"));
-  c.push_back(Make(1043, Control_Kind::Push_Button, "View List"));
-  c.push_back(Make(1012, Control_Kind::String, "Cell parameters: (Sigmas are optional)"));
-  c.push_back(Make(1009, Control_Kind::Check_Box, "Distances Output"));
-  c.push_back(Make(1011, Control_Kind::Check_Box, "Restraints output    D_max, Angl_min:"));
-  c.push_back(Make(1040, Control_Kind::String));
-  c.push_back(Make(1014, Control_Kind::String, "Dmax (Dist, Angl)"));
-  c.push_back(Make(1016, Control_Kind::String, "Tolerance(%)"));
+  c.push_back(Control_Of(1002, Control_Kind::String, "Code of files:"));
+  c.push_back(Control_Of(1041, Control_Kind::String, "Restraints File:"));
+  c.push_back(Control_Of(1022, Control_Kind::String, "Working Directory:"));
+  c.push_back(Control_Of(1023, Control_Kind::Push_Button, "Browse..."));
+  c.push_back(Control_Of(1004, Control_Kind::String, "Title:"));
+  c.push_back(Control_Of(1006, Control_Kind::String, "SpaceGroup (HM or Hall symbol):"));
+  c.push_back(Control_Of(1044, Control_Kind::Check_Box, "List of Symmetry Operators"));
+  c.push_back(Control_Of(1043, Control_Kind::Push_Button, "View List"));
+  c.push_back(Control_Of(1012, Control_Kind::String, "Cell parameters: (Sigmas are optional)"));
+  c.push_back(Control_Of(1009, Control_Kind::Check_Box, "Distances Output"));
+  c.push_back(Control_Of(1011, Control_Kind::Check_Box, "Restraints output    D_max, Angl_min:"));
+  c.push_back(Control_Of(1040, Control_Kind::String));
+  c.push_back(Control_Of(1014, Control_Kind::String, "Dmax (Dist, Angl)"));
+  c.push_back(Control_Of(1016, Control_Kind::String, "Tolerance(%)"));
   c.push_back(Spinner(Atom_Spinner, "Number of Atoms:", 450000));
-  c.push_back(
-      Make(1045, Control_Kind::Label,
-           "Example of atom string:    Fe-a      Fe+3     0.2311(2)     0.00     0.1234(2)     0.45(1)      0.5"));
+  c.push_back(Control_Of(
+      1045, Control_Kind::Label,
+      "Example of atom string:    Fe-a      Fe+3     0.2311(2)     0.00     0.1234(2)     0.45(1)      0.5"));
   c.push_back(Grid(Atom_Grid, "Atom strings", 3, 620, 103));
-  c.push_back(Make(1031, Control_Kind::Radio, "Bond-Valence Map", true));
-  c.push_back(Make(1028, Control_Kind::Radio, "BV-Energy-Landscape Map"));
-  c.push_back(Make(1032, Control_Kind::Radio, "No Map"));
-  c.push_back(Make(1029, Control_Kind::String, "Number of Divisions along x,y,z, Atom Species, Drmax & delta"));
-  c.push_back(Make(1030, Control_Kind::Label,
-                   "Example for BVS/BVEL Map:   50      50      70      Li+1    8.0/10.0    0.2/2.4"));
-  c.push_back(Make(1036, Control_Kind::Check_Box, "softBVS"));
-  c.push_back(Make(1037, Control_Kind::Radio, "No ASCII Map output", true));
-  c.push_back(Make(1038, Control_Kind::Radio, "x,y,z,Energy Format"));
-  c.push_back(Make(1039, Control_Kind::Radio, "Lunmaris Format"));
-  c.push_back(Make(1047, Control_Kind::Check_Box, "Percolation,   Max. Energy:"));
-  c.push_back(Make(1049, Control_Kind::String));
+  c.push_back(Control_Of(1031, Control_Kind::Radio, "Bond-Valence Map", true));
+  c.push_back(Control_Of(1028, Control_Kind::Radio, "BV-Energy-Landscape Map"));
+  c.push_back(Control_Of(1032, Control_Kind::Radio, "No Map"));
+  c.push_back(Control_Of(1029, Control_Kind::String, "Number of Divisions along x,y,z, Atom Species, Drmax & delta"));
+  c.push_back(Control_Of(1030, Control_Kind::Label,
+                         "Example for BVS/BVEL Map:   50      50      70      Li+1    8.0/10.0    0.2/2.4"));
+  c.push_back(Control_Of(1036, Control_Kind::Check_Box, "softBVS"));
+  c.push_back(Control_Of(1037, Control_Kind::Radio, "No ASCII Map output", true));
+  c.push_back(Control_Of(1038, Control_Kind::Radio, "x,y,z,Energy Format"));
+  c.push_back(Control_Of(1039, Control_Kind::Radio, "Lunmaris Format"));
+  c.push_back(Control_Of(1047, Control_Kind::Check_Box, "Percolation,   Max. Energy:"));
+  c.push_back(Control_Of(1049, Control_Kind::String));
   c.push_back(Spinner(BV_Spinner, "Number of user-given Bond-Valence parameters", Max_List_Rows));
   c.push_back(Grid(BV_Grid, "Bond-valence parameters", 2, 420, 102));
   c.push_back(Spinner(Orx_Spinner, "Number of ORX/VESTA commands", Max_List_Rows));
@@ -366,16 +346,16 @@ void Register_Resources() {
   kit::Register_Dialog(Template(103, "Write as follows: Label  Spec.   x/a    y/b   z/c   Biso   Occ", 130));
   kit::Register_Dialog(Template(104, "Ex: conn Fe O 0.0 2.4", 0));
   kit::Dialog_Resource running{Running_Dialog, "Running program Draskel", {}, 0, 0};
-  running.Controls.push_back(Make(1001, Control_Kind::Label, "The program   Draskel   is running"));
+  running.Controls.push_back(Control_Of(1001, Control_Kind::Label, "The program   Draskel   is running"));
   kit::Register_Dialog(running);
   kit::Dialog_Resource operators{Operators_Dialog, "Symmetry Operators", {}, 0, 0};
   operators.Controls.push_back(
-      Make(1045, Control_Kind::Label, "List of Symmetry Operators (user-defined Space Group)"));
-  Control text = Make(1046, Control_Kind::String);
+      Control_Of(1045, Control_Kind::Label, "List of Symmetry Operators (user-defined Space Group)"));
+  Control text = Control_Of(1046, Control_Kind::String);
   text.Multi_Line = true;
   operators.Controls.push_back(text);
-  operators.Controls.push_back(Make(1, Control_Kind::Push_Button, "OK"));
-  operators.Controls.push_back(Make(2, Control_Kind::Push_Button, "Cancel"));
+  operators.Controls.push_back(Control_Of(1, Control_Kind::Push_Button, "OK"));
+  operators.Controls.push_back(Control_Of(2, Control_Kind::Push_Button, "Cancel"));
   kit::Register_Dialog(operators);
 }
 

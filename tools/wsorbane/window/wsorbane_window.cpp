@@ -32,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using kit::Control;
 using kit::Control_Kind;
+using kit::Control_Of;
 
 constexpr int Domain_Grid = 1038, Domain_Spinner = 1037;
 constexpr int Twin_Fields[] = {1026, 1033, 1029, 1031, 1035, 1040, 1041, 1027,
@@ -45,15 +46,6 @@ struct Front_End_State {
   bool Done = false;
 };
 Front_End_State State;
-
-Control Make(int id, Control_Kind kind, const std::string& caption = "", bool new_group = false) {
-  Control c;
-  c.Id = id;
-  c.Kind = kind;
-  c.Caption = caption;
-  c.New_Group = new_group;
-  return c;
-}
 
 std::string Trim(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
@@ -115,24 +107,12 @@ void View_Result_File(const std::string& name) {
     return;
   }
   State.Last_Viewed = name;
-  int handle = 0;
-  kit::Window_Spec spec;
-  spec.Title = "Sorbane Text Editor";
-  kit::WindowOpenChild(handle, spec);
-  kit::WEditFile(name, kit::Edit_Modal | kit::Edit_View_Only);
-  kit::WindowCloseChild(handle);
-  kit::Window_Select(0);
+  kit::View_Text_File(name, "Sorbane Text Editor");
   kit::WDialogSelect(Main_Dialog);
 }
 
-bool Visible_Run() {
-  const char* display = std::getenv("DISPLAY");
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return display != nullptr && *display != '\0' && (platform == nullptr || std::string(platform) != "offscreen");
-}
-
 void Run_Sorbane() {
-  const std::vector<std::string> argv = Sorbane_Command(Visible_Run());
+  const std::vector<std::string> argv = Sorbane_Command(kit::Display_Is_Visible());
   if (argv.empty()) {
     Show_Messages();
     return;
@@ -192,44 +172,45 @@ void Register_Resources() {
   Register_Menu();
   kit::Dialog_Resource d{Main_Dialog, "", {}, 0, 0};
   auto& c = d.Controls;
-  c.push_back(Make(1003, Control_Kind::Group_Box, "CodeFile"));
-  c.push_back(Make(1004, Control_Kind::String));
-  c.push_back(Make(1024, Control_Kind::Check_Box, "Create Output File for Powder Pattern Simulation in Tarnvale"));
-  c.push_back(Make(1001, Control_Kind::Group_Box, "General Information"));
-  c.push_back(Make(1002, Control_Kind::String, "Title:"));
-  c.push_back(Make(1006, Control_Kind::String, "Cell Parameters:"));
-  c.push_back(Make(1008, Control_Kind::String, "Space Group:"));
-  c.push_back(Make(1016, Control_Kind::String, "Wavelength:"));
-  c.push_back(Make(1009, Control_Kind::Group_Box, "Reflections Information"));
-  c.push_back(Make(1011, Control_Kind::String, "File:"));
-  c.push_back(Make(1012, Control_Kind::Push_Button, "Browse..."));
-  Control formats = Make(1014, Control_Kind::Option_List, "Format:");
+  c.push_back(Control_Of(1003, Control_Kind::Group_Box, "CodeFile"));
+  c.push_back(Control_Of(1004, Control_Kind::String));
+  c.push_back(
+      Control_Of(1024, Control_Kind::Check_Box, "Create Output File for Powder Pattern Simulation in Tarnvale"));
+  c.push_back(Control_Of(1001, Control_Kind::Group_Box, "General Information"));
+  c.push_back(Control_Of(1002, Control_Kind::String, "Title:"));
+  c.push_back(Control_Of(1006, Control_Kind::String, "Cell Parameters:"));
+  c.push_back(Control_Of(1008, Control_Kind::String, "Space Group:"));
+  c.push_back(Control_Of(1016, Control_Kind::String, "Wavelength:"));
+  c.push_back(Control_Of(1009, Control_Kind::Group_Box, "Reflections Information"));
+  c.push_back(Control_Of(1011, Control_Kind::String, "File:"));
+  c.push_back(Control_Of(1012, Control_Kind::Push_Button, "Browse..."));
+  Control formats = Control_Of(1014, Control_Kind::Option_List, "Format:");
   for (const char* item : Format_Items) formats.Entries.emplace_back(item);
   c.push_back(formats);
-  c.push_back(Make(1019, Control_Kind::String, "Transf. Matrix:"));
-  c.push_back(Make(1017, Control_Kind::Check_Box, "Friedel Law is satisfied"));
-  c.push_back(Make(1045, Control_Kind::String, "Scale Factor:"));
-  c.push_back(Make(1020, Control_Kind::Group_Box, "Magnetic Information"));
-  c.push_back(Make(1021, Control_Kind::String, "K-vector:"));
-  c.push_back(Make(1022, Control_Kind::Check_Box, "Average K-domains"));
-  c.push_back(Make(1023, Control_Kind::Group_Box, "TWIN Information"));
-  c.push_back(Make(1025, Control_Kind::Check_Box, "Twin"));
-  c.push_back(Make(1026, Control_Kind::Label, "Name:"));
-  c.push_back(Make(1027, Control_Kind::String));
-  c.push_back(Make(1033, Control_Kind::Label, "Diffractometer:"));
-  c.push_back(Make(1034, Control_Kind::String));
-  c.push_back(Make(1029, Control_Kind::Label, "Type:"));
-  Control types = Make(1030, Control_Kind::Option_List);
+  c.push_back(Control_Of(1019, Control_Kind::String, "Transf. Matrix:"));
+  c.push_back(Control_Of(1017, Control_Kind::Check_Box, "Friedel Law is satisfied"));
+  c.push_back(Control_Of(1045, Control_Kind::String, "Scale Factor:"));
+  c.push_back(Control_Of(1020, Control_Kind::Group_Box, "Magnetic Information"));
+  c.push_back(Control_Of(1021, Control_Kind::String, "K-vector:"));
+  c.push_back(Control_Of(1022, Control_Kind::Check_Box, "Average K-domains"));
+  c.push_back(Control_Of(1023, Control_Kind::Group_Box, "TWIN Information"));
+  c.push_back(Control_Of(1025, Control_Kind::Check_Box, "Twin"));
+  c.push_back(Control_Of(1026, Control_Kind::Label, "Name:"));
+  c.push_back(Control_Of(1027, Control_Kind::String));
+  c.push_back(Control_Of(1033, Control_Kind::Label, "Diffractometer:"));
+  c.push_back(Control_Of(1034, Control_Kind::String));
+  c.push_back(Control_Of(1029, Control_Kind::Label, "Type:"));
+  Control types = Control_Of(1030, Control_Kind::Option_List);
   types.Entries = {"Type 1", "Type 2", "Type 3"};
   c.push_back(types);
-  c.push_back(Make(1031, Control_Kind::Label, "Space Group:"));
-  c.push_back(Make(1032, Control_Kind::String));
-  c.push_back(Make(1035, Control_Kind::Label, "N. Domains:"));
-  Control spinner = Make(Domain_Spinner, Control_Kind::Integer_Spinner);
+  c.push_back(Control_Of(1031, Control_Kind::Label, "Space Group:"));
+  c.push_back(Control_Of(1032, Control_Kind::String));
+  c.push_back(Control_Of(1035, Control_Kind::Label, "N. Domains:"));
+  Control spinner = Control_Of(Domain_Spinner, Control_Kind::Integer_Spinner);
   spinner.Min = 0;
   spinner.Max = Max_Domains;
   c.push_back(spinner);
-  Control grid = Make(Domain_Grid, Control_Kind::Grid);
+  Control grid = Control_Of(Domain_Grid, Control_Kind::Grid);
   kit::Grid_Column column;
   column.Header = "Matrix";
   column.Width = 520;
@@ -237,20 +218,20 @@ void Register_Resources() {
   grid.Columns = {column};
   grid.Rows = 5;
   c.push_back(grid);
-  c.push_back(Make(1040, Control_Kind::Label, "UB-Matrix:"));
-  c.push_back(Make(1042, Control_Kind::String));
-  c.push_back(Make(1041, Control_Kind::Label, "UB-Matrix Transformation:"));
-  c.push_back(Make(1043, Control_Kind::String));
+  c.push_back(Control_Of(1040, Control_Kind::Label, "UB-Matrix:"));
+  c.push_back(Control_Of(1042, Control_Kind::String));
+  c.push_back(Control_Of(1041, Control_Kind::Label, "UB-Matrix Transformation:"));
+  c.push_back(Control_Of(1043, Control_Kind::String));
   kit::Register_Dialog(d);
   kit::Dialog_Resource matrix{Matrix_Template, "", {}, 0, 0};
-  Control matrix_line = Make(1039, Control_Kind::String, "Matrix");
+  Control matrix_line = Control_Of(1039, Control_Kind::String, "Matrix");
   matrix_line.Max = 150;
   matrix.Controls.push_back(matrix_line);
   kit::Register_Dialog(matrix);
   kit::Dialog_Resource about{About_Dialog, "About...", {}, 0, 0};
-  about.Controls.push_back(Make(1046, Control_Kind::Label, "GUI Sorbane Program"));
-  about.Controls.push_back(Make(1047, Control_Kind::Label, ""));
-  about.Controls.push_back(Make(1, Control_Kind::Push_Button, "OK"));
+  about.Controls.push_back(Control_Of(1046, Control_Kind::Label, "GUI Sorbane Program"));
+  about.Controls.push_back(Control_Of(1047, Control_Kind::Label, ""));
+  about.Controls.push_back(Control_Of(1, Control_Kind::Push_Button, "OK"));
   kit::Register_Dialog(about);
 }
 
