@@ -870,6 +870,106 @@ void Keep_Built_Row(int index, std::string_view hall, Spg_Type& group) {
   row.made = true;
 }
 
+// The whole list from the reduced set of work operators 0..n-1 (group.Multiplicity entries): the
+// reduced set, its inverses, then each centring of those, with every operator's text; in mode FIX
+// the reduced set alone.
+void Expand_Operators(Spg_Type& group, int n, bool fixed, std::vector<std::string>& text_storage) {
+  const int nc = std::max(group.Num_Centrings, 1);
+  // The list in its order: the reduced set, its inverses, then each centring of those; every
+  // entry written once.
+  std::vector<Symmetry_Operator_Type>& ops = group.Operators;
+  ops.clear();
+  ops.reserve(group.Multiplicity);
+  Take_Operator_Texts(group, text_storage, static_cast<std::size_t>(group.Multiplicity));
+  // The steps (24ths) of every translation, followed through the expansion: the translations
+  // made from ones on the grid are looked up, the others computed.
+  thread_local std::vector<std::array<int, 3>> steps;
+  steps.clear();
+  steps.reserve(group.Multiplicity);
+  const Step_Tables& st = Expansion_Steps();
+  auto steps_of = [](const Vec3f& t) {
+    return std::array<int, 3>{Translation_Step(t[0]), Translation_Step(t[1]), Translation_Step(t[2])};
+  };
+  for (int k = 0; k < n; ++k) {
+    ops.push_back({work.rotations[k], work.translations[k]});
+    steps.push_back(steps_of(work.translations[k]));
+  }
+  if (!fixed) {
+    if (group.Centre_Code != 1) {
+      const std::array<int, 3> centre_steps = steps_of(group.Centre_Coord);
+      for (int k = 0; k < n; ++k) {
+        // Made in place: a record put together on the stack and copied stalls the copy.
+        Symmetry_Operator_Type& inv = ops.emplace_back();
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) inv.Rotation[i][j] = -work.rotations[k][i][j];
+        std::array<int, 3> s{};
+        for (int i = 0; i < 3; ++i) {
+          const int a = steps[k][i];
+          if (group.Centre_Code == 0) {
+            const int b = centre_steps[i];
+            if (a >= 0 && b >= 0) {
+              inv.Translation[i] = st.through[a][b];
+              s[i] = st.through_step[a][b];
+            } else {
+              inv.Translation[i] = math::Modulo_One(2.0f * group.Centre_Coord[i] - work.translations[k][i]);
+              s[i] = Translation_Step(inv.Translation[i]);
+            }
+          } else if (a >= 0) {
+            inv.Translation[i] = st.minus[a];
+            s[i] = st.minus_step[a];
+          } else {
+            inv.Translation[i] = math::Modulo_One(-work.translations[k][i]);
+            s[i] = Translation_Step(inv.Translation[i]);
+          }
+        }
+        steps.push_back(s);
+      }
+    }
+    const std::size_t m = ops.size();
+    for (int j = 1; j < nc; ++j) {
+      const Vec3f& c = group.Centring_Vectors[j];
+      const std::array<int, 3> centring_steps = steps_of(c);
+      for (std::size_t k = 0; k < m; ++k) {
+        Symmetry_Operator_Type& op = ops.emplace_back();
+        op.Rotation = ops[k].Rotation;
+        std::array<int, 3> s{};
+        for (int i = 0; i < 3; ++i) {
+          const int a = steps[k][i];
+          const int b = centring_steps[i];
+          if (a >= 0 && b >= 0) {
+            op.Translation[i] = st.sum[a][b];
+            s[i] = st.sum_step[a][b];
+          } else {
+            op.Translation[i] = math::Modulo_One(ops[k].Translation[i] + c[i]);
+            s[i] = Translation_Step(op.Translation[i]);
+          }
+        }
+        steps.push_back(s);
+      }
+    }
+  }
+  for (int k = 0; k < group.Multiplicity; ++k)
+    Write_Operator_Text_Into(group.Operators[k].Rotation, group.Operators[k].Translation, steps[k],
+                             group.Operator_Texts[k]);
+}
+
+// The text of the centre of symmetry completed with its operator: operator n+1, or in mode FIX
+// the given inversion.
+void Name_Inversion_Centre(Spg_Type& group, int n, bool fixed) {
+  if (group.Centre_Code != 0) return;
+  int inversion = -1;
+  if (!fixed && group.Multiplicity > n) {
+    inversion = n;
+  } else {
+    const Mat3i minus_one{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+    for (int k = 0; k < group.Multiplicity && inversion < 0; ++k)
+      if (group.Operators[k].Rotation == minus_one) inversion = k;
+  }
+  if (inversion >= 0) {
+    group.Centre_Text = (group.Centre_Text + "  Gen(-1):" + group.Operator_Texts[inversion]).substr(0, 80);
+  }
+}
+
 void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector<std::string>* generators, int count,
                       std::string_view mode, bool hall_preference) {
   // Screw axes typed in parentheses are read as subscripts, but in a Hall symbol, whose only
@@ -1258,99 +1358,11 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
     return;
   }
   group.Multiplicity = static_cast<int>(multiplicity);
-  // The list in its order: the reduced set, its inverses, then each centring of those; every
-  // entry written once.
-  std::vector<Symmetry_Operator_Type>& ops = group.Operators;
-  ops.clear();
-  ops.reserve(group.Multiplicity);
-  Take_Operator_Texts(group, text_storage, static_cast<std::size_t>(group.Multiplicity));
-  // The steps (24ths) of every translation, followed through the expansion: the translations
-  // made from ones on the grid are looked up, the others computed.
-  thread_local std::vector<std::array<int, 3>> steps;
-  steps.clear();
-  steps.reserve(group.Multiplicity);
-  const Step_Tables& st = Expansion_Steps();
-  auto steps_of = [](const Vec3f& t) {
-    return std::array<int, 3>{Translation_Step(t[0]), Translation_Step(t[1]), Translation_Step(t[2])};
-  };
-  for (int k = 0; k < n; ++k) {
-    ops.push_back({work.rotations[k], work.translations[k]});
-    steps.push_back(steps_of(work.translations[k]));
-  }
-  if (!fixed) {
-    if (group.Centre_Code != 1) {
-      const std::array<int, 3> centre_steps = steps_of(group.Centre_Coord);
-      for (int k = 0; k < n; ++k) {
-        // Made in place: a record put together on the stack and copied stalls the copy.
-        Symmetry_Operator_Type& inv = ops.emplace_back();
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) inv.Rotation[i][j] = -work.rotations[k][i][j];
-        std::array<int, 3> s{};
-        for (int i = 0; i < 3; ++i) {
-          const int a = steps[k][i];
-          if (group.Centre_Code == 0) {
-            const int b = centre_steps[i];
-            if (a >= 0 && b >= 0) {
-              inv.Translation[i] = st.through[a][b];
-              s[i] = st.through_step[a][b];
-            } else {
-              inv.Translation[i] = math::Modulo_One(2.0f * group.Centre_Coord[i] - work.translations[k][i]);
-              s[i] = Translation_Step(inv.Translation[i]);
-            }
-          } else if (a >= 0) {
-            inv.Translation[i] = st.minus[a];
-            s[i] = st.minus_step[a];
-          } else {
-            inv.Translation[i] = math::Modulo_One(-work.translations[k][i]);
-            s[i] = Translation_Step(inv.Translation[i]);
-          }
-        }
-        steps.push_back(s);
-      }
-    }
-    const std::size_t m = ops.size();
-    for (int j = 1; j < nc; ++j) {
-      const Vec3f& c = group.Centring_Vectors[j];
-      const std::array<int, 3> centring_steps = steps_of(c);
-      for (std::size_t k = 0; k < m; ++k) {
-        Symmetry_Operator_Type& op = ops.emplace_back();
-        op.Rotation = ops[k].Rotation;
-        std::array<int, 3> s{};
-        for (int i = 0; i < 3; ++i) {
-          const int a = steps[k][i];
-          const int b = centring_steps[i];
-          if (a >= 0 && b >= 0) {
-            op.Translation[i] = st.sum[a][b];
-            s[i] = st.sum_step[a][b];
-          } else {
-            op.Translation[i] = math::Modulo_One(ops[k].Translation[i] + c[i]);
-            s[i] = Translation_Step(op.Translation[i]);
-          }
-        }
-        steps.push_back(s);
-      }
-    }
-  }
-  for (int k = 0; k < group.Multiplicity; ++k)
-    Write_Operator_Text_Into(group.Operators[k].Rotation, group.Operators[k].Translation, steps[k],
-                             group.Operator_Texts[k]);
+  Expand_Operators(group, n, fixed, text_storage);
 
   if (index < 0) Deduce_Laue_And_Point_Group(group, group.Laue_Class, group.Point_Group);
 
-  if (group.Centre_Code == 0) {
-    // The inversion through the centre: operator n+1, or in mode FIX the given inversion.
-    int inversion = -1;
-    if (!fixed && group.Multiplicity > n) {
-      inversion = n;
-    } else {
-      const Mat3i minus_one{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-      for (int k = 0; k < group.Multiplicity && inversion < 0; ++k)
-        if (group.Operators[k].Rotation == minus_one) inversion = k;
-    }
-    if (inversion >= 0) {
-      group.Centre_Text = (group.Centre_Text + "  Gen(-1):" + group.Operator_Texts[inversion]).substr(0, 80);
-    }
-  }
+  Name_Inversion_Centre(group, n, fixed);
 
   if (Mode_Is(wmode, "GEN")) {
     Identify_SpaceGroup(group);

@@ -210,6 +210,301 @@ bool Read_All_Lines(std::istream& in, const std::string& name, std::vector<std::
   return false;
 }
 
+// The questions of an interactive run: input file, output code, propagation vector, index
+// transformation and data format. False, with the message shown, when an answer does not read.
+bool Ask_Control(std::istream& keyboard, std::ostream& screen, Reduction_Control_Type& ctl) {
+  ctl.input_file = Ask_Line(keyboard, screen, " => Give the name of the input file: ");
+  ctl.output_code = Ask_Line(keyboard, screen, " => Give the code of the output file (xx for xx.out,xx.int): ");
+  if (Yes(Ask_Line(keyboard, screen, " => Is there a propagation vector?:"))) {
+    screen << " => Give the propagation vector: \n";
+    if (!Read_Reals(keyboard, ctl.k.data(), 3)) {
+      quellix::messages::Write_Info_Window(" => Error reading the propagation vector");
+      return false;
+    }
+    ctl.kvec_given = true;
+  }
+  if (Yes(Ask_Line(keyboard, screen, " => Do you want to change the indexation?:"))) {
+    screen << " => Give the transformation matrix (by rows):\n";
+    float m[9];
+    if (!Read_Reals(keyboard, m, 9)) {
+      quellix::messages::Write_Info_Window(" => Error reading the transformation matrix");
+      return false;
+    }
+    for (int i = 0; i < 9; ++i) ctl.M[i / 3][i % 3] = m[i];
+    ctl.trans_given = true;
+  }
+  const std::string code = Ask_Line(
+      keyboard, screen, " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ");
+  if (Read_List(code, ctl.format_code) != 0) {
+    quellix::messages::Write_Info_Window(" => Error reading the format code");
+    return false;
+  }
+  return true;
+}
+
+// The tolerance of integer/real comparisons: the one given, else 0.01.
+void Set_Epsilon(Reduction_Control_Type& ctl) {
+  if (ctl.epsilon_given) {
+    quellix::math::Set_Math_Tolerance(ctl.epsilon);
+    quellix::messages::Write_Info_Window(
+        Write_Format("(a,f8.4)", " => Epsilon for integer/real comparisons set to: ", ctl.epsilon));
+  } else {
+    ctl.epsilon = 0.01f;
+    quellix::math::Set_Math_Tolerance(0.01f);
+    quellix::messages::Write_Info_Window(
+        Write_Format("(a,f8.4)", " => Default value of Epsilon for integer/real comparisons : ", 0.01f));
+  }
+}
+
+// The listing's header: files, data format, reflections read, propagation vector and index
+// transformation (the vector transformed with the indices); the intensities scaled.
+void Write_Listing_Header(std::ostream& lst, Reduction_Control_Type& ctl, Observation_List_Type& obs,
+                          const std::string& out_name, const std::string& int_name, const std::string& rej_name,
+                          const std::string& format_used) {
+  for (const char* line : Banner) lst << line << '\n';
+  lst << " Control file: " << (ctl.control_mode ? ctl.control_file : std::string("interactive")) << '\n';
+  lst << " Input   file: " << ctl.input_file << '\n';
+  lst << " Output  file: " << out_name << "\n Reflex  file: " << int_name << "\n Reject  file: " << rej_name
+      << "\n\n\n";
+  Write_Format_Description(lst, ctl.format_code);
+  if (ctl.format_code == 7)
+    lst << " Data from SXD in format adequate for Tarnvale\n Format of the reflections file => " << format_used << '\n'
+        << (ctl.kvec_given ? " For reading:  h k l ivk Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "
+                           : " For reading:  h k l Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar ")
+        << "\n\n";
+  lst << Write_Format("(a,i6)", " => Number of reflections read: ", obs.n) << '\n';
+  if (ctl.scale_given)
+    lst << Write_Format("(a,f8.4,a)", " => A scale factor ", ctl.scale, " has been applied to intensities and sigmas ")
+        << '\n';
+  if (obs.real_indices) {
+    lst << " => hkl indices will be treated as real numbers \n";
+    quellix::messages::Info_Message("hkl indices will be treated as real numbers ");
+  }
+  if (ctl.kvec_given)
+    lst << Write_Format("(a,3f8.4)", " => Input propagation vector: ", ctl.k[0], ctl.k[1], ctl.k[2]) << '\n';
+  const char* stat_text =
+      ctl.statistics
+          ? " => Statistical errors are considered for sigmas of average intensisites (propagation error formula)"
+          : " => Statistics is NOT considered for sigmas of average intensities: exp. variance weighted with 1/sigmas^2";
+  lst << stat_text << '\n';
+  quellix::messages::Write_Info_Window(stat_text);
+  if (ctl.trans_given) {
+    lst << " => Input indices trasformed with matrix: \n";
+    const char* left[] = {"         (Hnew)     (", "         (Knew)  =  (", "         (Lnew)     ("};
+    const char* right[] = {" )   (Hold)", " )   (Kold)", " )   (Lold)"};
+    for (int i = 0; i < 3; ++i)
+      lst << Write_Format("(a,3f7.2,a)", left[i], ctl.M[i][0], ctl.M[i][1], ctl.M[i][2], right[i]) << '\n';
+    if (ctl.kvec_given) {
+      Vec3f k{};
+      for (int i = 0; i < 3; ++i) k[i] = ctl.M[i][0] * ctl.k[0] + ctl.M[i][1] * ctl.k[1] + ctl.M[i][2] * ctl.k[2];
+      ctl.k = k;
+      lst << Write_Format("(a,3f8.4)", " => Transformed propagation vector: ", k[0], k[1], k[2]) << '\n';
+    }
+  }
+  for (int i = 0; i < obs.n; ++i) {
+    obs.I[i] *= ctl.scale;
+    obs.sigma[i] *= ctl.scale;
+  }
+}
+
+// The detailed treatment: every observation of each independent reflection, then its average.
+void Write_Detailed_Treatment(std::ostream& lst, const Reduction_Control_Type& ctl, const Observation_List_Type& obs,
+                              const Averaging_Result& avg) {
+  if (ctl.trans_given)
+    lst << "\n    DETAILED TREATMENT OF REFLECTIONS USING TRANSFORMED INDICES AS GIVEN ABOVE\n"
+           "    ==========================================================================\n\n";
+  else
+    lst << "\n    DETAILED TREATMENT OF REFLECTIONS USING INDICES AS IN DATA COLLECTION\n"
+           "    =====================================================================\n\n";
+  const bool real = obs.real_indices;
+  lst << (ctl.kvec_given
+              ? "  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma      h   k   l   iv       Numor    2Theta"
+          : real ? "  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma       Numor    2Theta"
+                 : "      No   h   k   l  NEqv   Ini   Fin     <Inten>       Sigma       Numor    2Theta")
+      << '\n';
+  std::string blanks18(18, ' ');
+  for (const auto& v : avg.reflections) {
+    for (int i = v.ini; i <= v.fin; ++i) {
+      if (avg.owner[i] != v.ini) continue;
+      const Vec3f& x = obs.hkl[i];
+      if (ctl.kvec_given) {
+        lst << Write_Format("(i8,3f8.4,a,2f12.3,a,3i4,i5,i12,f10.4)", i + 1, x[0], x[1], x[2], blanks18, obs.I[i],
+                            obs.sigma[i], "   ", v.H[0], v.H[1], v.H[2], avg.star[i], obs.numor[i], obs.tth[i])
+            << '\n';
+        continue;
+      }
+      if (real) {
+        lst << Write_Format("(i8,3f8.4,a,2f12.3,i12,f10.4)", i + 1, x[0], x[1], x[2], blanks18, obs.I[i], obs.sigma[i],
+                            obs.numor[i], obs.tth[i])
+            << '\n';
+        continue;
+      }
+      const Vec3i h = Rounded(obs.hkl[i]);
+      lst << Write_Format("(i8,3i4,a,2f12.3,i12,f10.4)", i + 1, h[0], h[1], h[2], blanks18, obs.I[i], obs.sigma[i],
+                          obs.numor[i], obs.tth[i])
+          << '\n';
+    }
+    if (ctl.kvec_given || real) {
+      const Vec3f& x = obs.hkl[v.ini];
+      lst << Write_Format("(a,3f8.4,3i7,2f12.3,a)", "   =>", x[0], x[1], x[2], v.neqv, v.ini + 1, v.fin + 1, v.mean,
+                          v.sigma, Dubious(v.dubious))
+          << "\n\n";
+      continue;
+    }
+    const Vec3i h = Rounded(obs.hkl[v.ini]);
+    lst << Write_Format("(a,3i4,i4,2i7,2f12.3,a)", "   =>   ", h[0], h[1], h[2], v.neqv, v.ini + 1, v.fin + 1, v.mean,
+                        v.sigma, Dubious(v.dubious))
+        << "\n\n";
+  }
+}
+
+// What the twin pass leaves: the lines of the reduced file and the reflections no domain explains.
+struct Twin_Pass {
+  std::string lines;
+  int rejected = 0;
+  double rejected_sum = 0.0;
+};
+
+// Twin pass: every independent reflection written with the indices of its first contributing
+// domain, the other contributing domains on lines of their own; reflections no domain explains
+// go to the reject file.
+Twin_Pass Run_Twin_Pass(std::ostream& lst, std::ostream& rej, const Reduction_Control_Type& ctl,
+                        const Observation_List_Type& obs, const Averaging_Result& avg,
+                        const quellix::spacegroups::Spg_Type* domain_spg) {
+  Twin_Pass pass;
+  std::vector<Vec3f> hn;
+  std::vector<int> flags;
+  for (const auto& v : avg.reflections) {
+    const int g = v.ini;
+    const float angles[4] = {obs.tth[g], obs.ang2[g], obs.ang3[g], obs.ang4[g]};
+    Get_Domain_Indices(ctl.twin, obs.hkl[g], hn, flags, angles, domain_spg);
+    int first = -1;
+    for (int n = 0; n < ctl.twin.N; ++n)
+      if (flags[n] == 1) {
+        first = n;
+        break;
+      }
+    if (first >= 0) {
+      for (int n = ctl.twin.N - 1; n > first; --n) {
+        if (flags[n] != 1) continue;
+        const Vec3i h = Rounded(hn[n]);
+        pass.lines += Write_Format("(3i4,2f14.4,i5)", h[0], h[1], h[2], -1.0f, 0.0f, n + 1) + '\n';
+      }
+      const Vec3i h = Rounded(hn[first]);
+      pass.lines += Write_Format("(3i4,2f14.4,i5,4f8.2,a)", h[0], h[1], h[2], v.mean, v.sigma, first + 1, obs.tth[g],
+                                 obs.ang2[g], obs.ang3[g], obs.ang4[g], Dubious(v.dubious)) +
+                    '\n';
+      continue;
+    }
+    if (pass.rejected == 0) rej << "\n => LIST OF REJECTED REFLECTIONS FOR DOMAIN CONTRIBUTION:\n\n";
+    ++pass.rejected;
+    pass.rejected_sum += v.mean;
+    const Vec3f& h = obs.hkl[g];
+    rej << '\n'
+        << Write_Format("(a,3f6.2,2f10.2,a)", " => Reflection:", h[0], h[1], h[2], v.mean, v.sigma,
+                        " has been rejected for the present TWIN LAW")
+        << '\n';
+    for (int n = 0; n < ctl.twin.N; ++n) {
+      rej << Write_Format("(a,i3,a,3f6.2)", "                Domain:", n + 1, "    -> ", hn[n][0], hn[n][1], hn[n][2]);
+      if (flags[n] == -1) rej << " Forbidden in " << ctl.twin.spg_symbol;
+      rej << '\n';
+    }
+  }
+  lst << "\n => Indices have been transformed according to TWIN commands \n";
+  quellix::messages::Write_Info_Window("");
+  quellix::messages::Info_Message("Indices have been transformed according to TWIN commands ");
+  return pass;
+}
+
+// The counts and agreement factors, in the listing and on the screen.
+void Write_Summary(std::ostream& lst, const Reduction_Control_Type& ctl, const Observation_List_Type& obs,
+                   const Averaging_Result& avg, const Twin_Pass& twin) {
+  std::string summary;
+  summary += Write_Format("(a,i10)", " => Number of reflections read               : ", obs.n) + '\n';
+  summary += Write_Format("(a,i10)",
+                          " => Number of valid independent   reflections: ", static_cast<int>(avg.reflections.size())) +
+             '\n';
+  summary += Write_Format("(a,i10)", " => Number of obs. with equival.  reflections: ", avg.nobs) + '\n';
+  summary +=
+      Write_Format("(a,i10)", " => Number of rejected (absences) reflections: ", static_cast<int>(avg.absent.size())) +
+      '\n';
+  summary += Write_Format("(a,f10.2)", " => R-internal for equivalent reflections (%): ", avg.r_internal) + '\n';
+  summary += Write_Format("(a,f10.2)", " => R-weighted for equivalent reflections (%): ", avg.r_weighted) + '\n';
+  summary += Write_Format("(a,f10.2)", " => Average Intensity of reflections         : ", avg.mean_intensity) + '\n';
+  summary += Write_Format("(a,f10.2)", " => Average sigma for equivalent reflections : ", avg.mean_sigma) + '\n';
+  if (ctl.twin_given && !ctl.kvec_given) {
+    summary += Write_Format("(a,i10)", " => Number of domain rejected reflections    : ", twin.rejected) + '\n';
+    summary += Write_Format("(a,f10.2)", " => Average intensity of domain rejected ref.: ",
+                            twin.rejected == 0 ? 0.0f : static_cast<float>(twin.rejected_sum / twin.rejected)) +
+               '\n';
+  }
+  lst << '\n' << summary;
+  for (std::size_t at = 0; at < summary.size();) {
+    const std::size_t end = summary.find('\n', at);
+    quellix::messages::Write_Info_Window(std::string_view(summary).substr(at, end - at));
+    at = end + 1;
+  }
+}
+
+// The reduced file in the layout the run asks for.
+void Write_Reduced_File(std::ostream& red, const Reduction_Control_Type& ctl, const Observation_List_Type& obs,
+                        const Averaging_Result& avg, const quellix::reflections::Group_K_Type& gk,
+                        const quellix::spacegroups::Spg_Type& spg, const std::string& sxd_format,
+                        const Twin_Pass& twin) {
+  const std::string title = ctl.title.substr(0, 132);
+  if (ctl.format_code != 7) red << title << '\n';
+  if (ctl.kvec_given && !ctl.powder) {
+    Write_Satellites(red, ctl, obs, avg, gk, sxd_format);
+  } else if (ctl.powder) {
+    red << "Intensities to be read from Tarnvale JBT=-3, IRF=2\n";
+    for (const auto& v : avg.reflections) {
+      const Vec3i h = quellix::reflections::Get_Equiv_Hkl_In_Asym_Unit(Rounded(obs.hkl[v.ini]), spg);
+      const int mult = quellix::reflections::Get_Hkl_Multiplicity(h, spg, ctl.friedel);
+      const float F = std::sqrt(v.mean);
+      red << Write_Format("(3i4,i6,2f14.4)", h[0], h[1], h[2], mult, F, v.sigma * 0.5f / F) << '\n';
+    }
+  } else if (ctl.twin_given) {
+    // The format line describes the twin-layout lines that follow, for flipping ratios too.
+    if (ctl.format_code != 7) {
+      red << "(3i4,2F14.4,i5,4f8.2)\n";
+      red << Write_Format("(f9.5,a)", ctl.lambda, "   0   1") << '\n';
+    }
+    red << twin.lines;
+  } else if (ctl.format_code == 8) {
+    red << "(3i4,2f10.6,i5,f8.5,3f8.2,a)\n";
+    red << "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat  Ext  read_strf\n";
+    red << Write_Format("(f9.5,a)", ctl.lambda, "    2       0      0.9400    0.9400    0      0       0") << '\n';
+    for (const auto& v : avg.reflections) {
+      const int g = v.ini;
+      const Vec3i h = Rounded(obs.hkl[g]);
+      const Vec3f z = Calc_Normal_Beam_Vector(ctl.lambda, obs.ang4[g], obs.ang2[g], obs.ang3[g]);
+      const float zz = z[0] * z[0] + z[1] * z[1] + z[2] * z[2];
+      const float q = zz > 0.0f ? 1.0f - z[2] * z[2] / zz : 0.0f;
+      red << Write_Format("(3i4,2f10.6,i5,f8.5,3f8.2,a)", h[0], h[1], h[2], v.mean, v.sigma, 1, q, 0.0f, 0.0f, 0.0f,
+                          Dubious(v.dubious))
+          << '\n';
+    }
+  } else if (ctl.format_code == 7) {
+    for (const auto& v : avg.reflections) {
+      const int g = v.ini;
+      const Vec3i h = Rounded(obs.hkl[g]);
+      red << Write_Format(sxd_format, h[0], h[1], h[2], v.mean, v.sigma, obs.cod[g], obs.lam[g], obs.tt[g],
+                          obs.absorption[g], obs.tbar[g], Dubious(v.dubious))
+          << '\n';
+    }
+  } else {
+    red << "(3i4,2F14.4,i5,4f8.2)\n";
+    red << Write_Format("(f9.5,a)", ctl.lambda, "   0   0") << '\n';
+    for (const auto& v : avg.reflections) {
+      const int g = v.ini;
+      const Vec3i h = quellix::reflections::Get_Equiv_Hkl_In_Asym_Unit(Rounded(obs.hkl[g]), spg);
+      red << Write_Format("(3i4,2f14.4,i5,4f8.2,a)", h[0], h[1], h[2], v.mean, v.sigma, 1, obs.tth[g], obs.ang2[g],
+                          obs.ang3[g], obs.ang4[g], Dubious(v.dubious))
+          << '\n';
+    }
+  }
+}
+
 }  // namespace
 
 int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& screen) {
@@ -230,45 +525,11 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
 
   if (ctl.control_mode) {
     if (!Read_Control_File(ctl.control_file, ctl)) return 1;
-  } else {
-    ctl.input_file = Ask_Line(keyboard, screen, " => Give the name of the input file: ");
-    ctl.output_code = Ask_Line(keyboard, screen, " => Give the code of the output file (xx for xx.out,xx.int): ");
-    if (Yes(Ask_Line(keyboard, screen, " => Is there a propagation vector?:"))) {
-      screen << " => Give the propagation vector: \n";
-      if (!Read_Reals(keyboard, ctl.k.data(), 3)) {
-        quellix::messages::Write_Info_Window(" => Error reading the propagation vector");
-        return 1;
-      }
-      ctl.kvec_given = true;
-    }
-    if (Yes(Ask_Line(keyboard, screen, " => Do you want to change the indexation?:"))) {
-      screen << " => Give the transformation matrix (by rows):\n";
-      float m[9];
-      if (!Read_Reals(keyboard, m, 9)) {
-        quellix::messages::Write_Info_Window(" => Error reading the transformation matrix");
-        return 1;
-      }
-      for (int i = 0; i < 9; ++i) ctl.M[i / 3][i % 3] = m[i];
-      ctl.trans_given = true;
-    }
-    const std::string code = Ask_Line(
-        keyboard, screen, " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ");
-    if (Read_List(code, ctl.format_code) != 0) {
-      quellix::messages::Write_Info_Window(" => Error reading the format code");
-      return 1;
-    }
+  } else if (!Ask_Control(keyboard, screen, ctl)) {
+    return 1;
   }
 
-  if (ctl.epsilon_given) {
-    quellix::math::Set_Math_Tolerance(ctl.epsilon);
-    quellix::messages::Write_Info_Window(
-        Write_Format("(a,f8.4)", " => Epsilon for integer/real comparisons set to: ", ctl.epsilon));
-  } else {
-    ctl.epsilon = 0.01f;
-    quellix::math::Set_Math_Tolerance(0.01f);
-    quellix::messages::Write_Info_Window(
-        Write_Format("(a,f8.4)", " => Default value of Epsilon for integer/real comparisons : ", 0.01f));
-  }
+  Set_Epsilon(ctl);
 
   std::ifstream hkl_file(ctl.input_file);
   if (!hkl_file) {
@@ -321,54 +582,10 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   Sort_Observations(obs);
   quellix::messages::Write_Info_Window(" => Reflections ordered by ascending two-theta O.K.!");
 
-  // Listing header.
-  for (const char* line : Banner) lst << line << '\n';
-  lst << " Control file: " << (ctl.control_mode ? ctl.control_file : std::string("interactive")) << '\n';
-  lst << " Input   file: " << ctl.input_file << '\n';
-  lst << " Output  file: " << out_name << "\n Reflex  file: " << int_name << "\n Reject  file: " << rej_name
-      << "\n\n\n";
-  Write_Format_Description(lst, ctl.format_code);
-  if (ctl.format_code == 7)
-    lst << " Data from SXD in format adequate for Tarnvale\n Format of the reflections file => " << format_used << '\n'
-        << (ctl.kvec_given ? " For reading:  h k l ivk Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "
-                           : " For reading:  h k l Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar ")
-        << "\n\n";
+  Write_Listing_Header(lst, ctl, obs, out_name, int_name, rej_name, format_used);
   // SXD lines of the reduced file: the file's own record format with the dubious text added.
   std::string sxd_format = format_used;
   if (const auto close = sxd_format.rfind(')'); close != std::string::npos) sxd_format.replace(close, 1, ",a)");
-  lst << Write_Format("(a,i6)", " => Number of reflections read: ", obs.n) << '\n';
-  if (ctl.scale_given)
-    lst << Write_Format("(a,f8.4,a)", " => A scale factor ", ctl.scale, " has been applied to intensities and sigmas ")
-        << '\n';
-  if (obs.real_indices) {
-    lst << " => hkl indices will be treated as real numbers \n";
-    quellix::messages::Info_Message("hkl indices will be treated as real numbers ");
-  }
-  if (ctl.kvec_given)
-    lst << Write_Format("(a,3f8.4)", " => Input propagation vector: ", ctl.k[0], ctl.k[1], ctl.k[2]) << '\n';
-  const char* stat_text =
-      ctl.statistics
-          ? " => Statistical errors are considered for sigmas of average intensisites (propagation error formula)"
-          : " => Statistics is NOT considered for sigmas of average intensities: exp. variance weighted with 1/sigmas^2";
-  lst << stat_text << '\n';
-  quellix::messages::Write_Info_Window(stat_text);
-  if (ctl.trans_given) {
-    lst << " => Input indices trasformed with matrix: \n";
-    const char* left[] = {"         (Hnew)     (", "         (Knew)  =  (", "         (Lnew)     ("};
-    const char* right[] = {" )   (Hold)", " )   (Kold)", " )   (Lold)"};
-    for (int i = 0; i < 3; ++i)
-      lst << Write_Format("(a,3f7.2,a)", left[i], ctl.M[i][0], ctl.M[i][1], ctl.M[i][2], right[i]) << '\n';
-    if (ctl.kvec_given) {
-      Vec3f k{};
-      for (int i = 0; i < 3; ++i) k[i] = ctl.M[i][0] * ctl.k[0] + ctl.M[i][1] * ctl.k[1] + ctl.M[i][2] * ctl.k[2];
-      ctl.k = k;
-      lst << Write_Format("(a,3f8.4)", " => Transformed propagation vector: ", k[0], k[1], k[2]) << '\n';
-    }
-  }
-  for (int i = 0; i < obs.n; ++i) {
-    obs.I[i] *= ctl.scale;
-    obs.sigma[i] *= ctl.scale;
-  }
 
   // Space group: a blank symbol or one the library cannot build stops the run.
   if (!ctl.control_mode) {
@@ -432,53 +649,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   Averaging_Result avg;
   Average_Equivalents(obs, spg, ctl, avg, ctl.kvec_given ? &gk : nullptr);
 
-  // Detailed treatment.
-  if (ctl.trans_given)
-    lst << "\n    DETAILED TREATMENT OF REFLECTIONS USING TRANSFORMED INDICES AS GIVEN ABOVE\n"
-           "    ==========================================================================\n\n";
-  else
-    lst << "\n    DETAILED TREATMENT OF REFLECTIONS USING INDICES AS IN DATA COLLECTION\n"
-           "    =====================================================================\n\n";
-  const bool real = obs.real_indices;
-  lst << (ctl.kvec_given
-              ? "  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma      h   k   l   iv       Numor    2Theta"
-          : real ? "  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma       Numor    2Theta"
-                 : "      No   h   k   l  NEqv   Ini   Fin     <Inten>       Sigma       Numor    2Theta")
-      << '\n';
-  std::string blanks18(18, ' ');
-  for (const auto& v : avg.reflections) {
-    for (int i = v.ini; i <= v.fin; ++i) {
-      if (avg.owner[i] != v.ini) continue;
-      const Vec3f& x = obs.hkl[i];
-      if (ctl.kvec_given) {
-        lst << Write_Format("(i8,3f8.4,a,2f12.3,a,3i4,i5,i12,f10.4)", i + 1, x[0], x[1], x[2], blanks18, obs.I[i],
-                            obs.sigma[i], "   ", v.H[0], v.H[1], v.H[2], avg.star[i], obs.numor[i], obs.tth[i])
-            << '\n';
-        continue;
-      }
-      if (real) {
-        lst << Write_Format("(i8,3f8.4,a,2f12.3,i12,f10.4)", i + 1, x[0], x[1], x[2], blanks18, obs.I[i], obs.sigma[i],
-                            obs.numor[i], obs.tth[i])
-            << '\n';
-        continue;
-      }
-      const Vec3i h = Rounded(obs.hkl[i]);
-      lst << Write_Format("(i8,3i4,a,2f12.3,i12,f10.4)", i + 1, h[0], h[1], h[2], blanks18, obs.I[i], obs.sigma[i],
-                          obs.numor[i], obs.tth[i])
-          << '\n';
-    }
-    if (ctl.kvec_given || real) {
-      const Vec3f& x = obs.hkl[v.ini];
-      lst << Write_Format("(a,3f8.4,3i7,2f12.3,a)", "   =>", x[0], x[1], x[2], v.neqv, v.ini + 1, v.fin + 1, v.mean,
-                          v.sigma, Dubious(v.dubious))
-          << "\n\n";
-      continue;
-    }
-    const Vec3i h = Rounded(obs.hkl[v.ini]);
-    lst << Write_Format("(a,3i4,i4,2i7,2f12.3,a)", "   =>   ", h[0], h[1], h[2], v.neqv, v.ini + 1, v.fin + 1, v.mean,
-                        v.sigma, Dubious(v.dubious))
-        << "\n\n";
-  }
+  Write_Detailed_Treatment(lst, ctl, obs, avg);
 
   // Reject file: the systematic absences.
   for (int i : avg.absent) {
@@ -488,137 +659,13 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
         << '\n';
   }
 
-  // Twin pass: every independent reflection written with the indices of its first contributing
-  // domain, the other contributing domains on lines of their own; reflections no domain explains
-  // go to the reject file.
-  std::string twin_lines;
-  int twin_rejected = 0;
-  double twin_rejected_sum = 0.0;
-  if (ctl.twin_given && !ctl.kvec_given) {
-    std::vector<Vec3f> hn;
-    std::vector<int> flags;
-    for (const auto& v : avg.reflections) {
-      const int g = v.ini;
-      const float angles[4] = {obs.tth[g], obs.ang2[g], obs.ang3[g], obs.ang4[g]};
-      Get_Domain_Indices(ctl.twin, obs.hkl[g], hn, flags, angles, has_domain_spg ? &domain_spg : nullptr);
-      int first = -1;
-      for (int n = 0; n < ctl.twin.N; ++n)
-        if (flags[n] == 1) {
-          first = n;
-          break;
-        }
-      if (first >= 0) {
-        for (int n = ctl.twin.N - 1; n > first; --n) {
-          if (flags[n] != 1) continue;
-          const Vec3i h = Rounded(hn[n]);
-          twin_lines += Write_Format("(3i4,2f14.4,i5)", h[0], h[1], h[2], -1.0f, 0.0f, n + 1) + '\n';
-        }
-        const Vec3i h = Rounded(hn[first]);
-        twin_lines += Write_Format("(3i4,2f14.4,i5,4f8.2,a)", h[0], h[1], h[2], v.mean, v.sigma, first + 1, obs.tth[g],
-                                   obs.ang2[g], obs.ang3[g], obs.ang4[g], Dubious(v.dubious)) +
-                      '\n';
-        continue;
-      }
-      if (twin_rejected == 0) rej << "\n => LIST OF REJECTED REFLECTIONS FOR DOMAIN CONTRIBUTION:\n\n";
-      ++twin_rejected;
-      twin_rejected_sum += v.mean;
-      const Vec3f& h = obs.hkl[g];
-      rej << '\n'
-          << Write_Format("(a,3f6.2,2f10.2,a)", " => Reflection:", h[0], h[1], h[2], v.mean, v.sigma,
-                          " has been rejected for the present TWIN LAW")
-          << '\n';
-      for (int n = 0; n < ctl.twin.N; ++n) {
-        rej << Write_Format("(a,i3,a,3f6.2)", "                Domain:", n + 1, "    -> ", hn[n][0], hn[n][1],
-                            hn[n][2]);
-        if (flags[n] == -1) rej << " Forbidden in " << ctl.twin.spg_symbol;
-        rej << '\n';
-      }
-    }
-    lst << "\n => Indices have been transformed according to TWIN commands \n";
-    quellix::messages::Write_Info_Window("");
-    quellix::messages::Info_Message("Indices have been transformed according to TWIN commands ");
-  }
+  Twin_Pass twin;
+  if (ctl.twin_given && !ctl.kvec_given)
+    twin = Run_Twin_Pass(lst, rej, ctl, obs, avg, has_domain_spg ? &domain_spg : nullptr);
 
-  // Summary.
-  std::string summary;
-  summary += Write_Format("(a,i10)", " => Number of reflections read               : ", obs.n) + '\n';
-  summary += Write_Format("(a,i10)",
-                          " => Number of valid independent   reflections: ", static_cast<int>(avg.reflections.size())) +
-             '\n';
-  summary += Write_Format("(a,i10)", " => Number of obs. with equival.  reflections: ", avg.nobs) + '\n';
-  summary +=
-      Write_Format("(a,i10)", " => Number of rejected (absences) reflections: ", static_cast<int>(avg.absent.size())) +
-      '\n';
-  summary += Write_Format("(a,f10.2)", " => R-internal for equivalent reflections (%): ", avg.r_internal) + '\n';
-  summary += Write_Format("(a,f10.2)", " => R-weighted for equivalent reflections (%): ", avg.r_weighted) + '\n';
-  summary += Write_Format("(a,f10.2)", " => Average Intensity of reflections         : ", avg.mean_intensity) + '\n';
-  summary += Write_Format("(a,f10.2)", " => Average sigma for equivalent reflections : ", avg.mean_sigma) + '\n';
-  if (ctl.twin_given && !ctl.kvec_given) {
-    summary += Write_Format("(a,i10)", " => Number of domain rejected reflections    : ", twin_rejected) + '\n';
-    summary += Write_Format("(a,f10.2)", " => Average intensity of domain rejected ref.: ",
-                            twin_rejected == 0 ? 0.0f : static_cast<float>(twin_rejected_sum / twin_rejected)) +
-               '\n';
-  }
-  lst << '\n' << summary;
-  for (std::size_t at = 0; at < summary.size();) {
-    const std::size_t end = summary.find('\n', at);
-    quellix::messages::Write_Info_Window(std::string_view(summary).substr(at, end - at));
-    at = end + 1;
-  }
+  Write_Summary(lst, ctl, obs, avg, twin);
 
-  // Reduced file.
-  const std::string title = ctl.title.substr(0, 132);
-  if (ctl.format_code != 7) red << title << '\n';
-  if (ctl.kvec_given && !ctl.powder) {
-    Write_Satellites(red, ctl, obs, avg, gk, sxd_format);
-  } else if (ctl.powder) {
-    red << "Intensities to be read from Tarnvale JBT=-3, IRF=2\n";
-    for (const auto& v : avg.reflections) {
-      const Vec3i h = quellix::reflections::Get_Equiv_Hkl_In_Asym_Unit(Rounded(obs.hkl[v.ini]), spg);
-      const int mult = quellix::reflections::Get_Hkl_Multiplicity(h, spg, ctl.friedel);
-      const float F = std::sqrt(v.mean);
-      red << Write_Format("(3i4,i6,2f14.4)", h[0], h[1], h[2], mult, F, v.sigma * 0.5f / F) << '\n';
-    }
-  } else if (ctl.twin_given) {
-    // The format line describes the twin-layout lines that follow, for flipping ratios too.
-    if (ctl.format_code != 7) {
-      red << "(3i4,2F14.4,i5,4f8.2)\n";
-      red << Write_Format("(f9.5,a)", ctl.lambda, "   0   1") << '\n';
-    }
-    red << twin_lines;
-  } else if (ctl.format_code == 8) {
-    red << "(3i4,2f10.6,i5,f8.5,3f8.2,a)\n";
-    red << "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat  Ext  read_strf\n";
-    red << Write_Format("(f9.5,a)", ctl.lambda, "    2       0      0.9400    0.9400    0      0       0") << '\n';
-    for (const auto& v : avg.reflections) {
-      const int g = v.ini;
-      const Vec3i h = Rounded(obs.hkl[g]);
-      const Vec3f z = Calc_Normal_Beam_Vector(ctl.lambda, obs.ang4[g], obs.ang2[g], obs.ang3[g]);
-      const float zz = z[0] * z[0] + z[1] * z[1] + z[2] * z[2];
-      const float q = zz > 0.0f ? 1.0f - z[2] * z[2] / zz : 0.0f;
-      red << Write_Format("(3i4,2f10.6,i5,f8.5,3f8.2,a)", h[0], h[1], h[2], v.mean, v.sigma, 1, q, 0.0f, 0.0f, 0.0f,
-                          Dubious(v.dubious))
-          << '\n';
-    }
-  } else if (ctl.format_code == 7) {
-    for (const auto& v : avg.reflections) {
-      const int g = v.ini;
-      const Vec3i h = Rounded(obs.hkl[g]);
-      red << Write_Format(sxd_format, h[0], h[1], h[2], v.mean, v.sigma, obs.cod[g], obs.lam[g], obs.tt[g],
-                          obs.absorption[g], obs.tbar[g], Dubious(v.dubious))
-          << '\n';
-    }
-  } else {
-    red << "(3i4,2F14.4,i5,4f8.2)\n";
-    red << Write_Format("(f9.5,a)", ctl.lambda, "   0   0") << '\n';
-    for (const auto& v : avg.reflections) {
-      const int g = v.ini;
-      const Vec3i h = quellix::reflections::Get_Equiv_Hkl_In_Asym_Unit(Rounded(obs.hkl[g]), spg);
-      red << Write_Format("(3i4,2f14.4,i5,4f8.2,a)", h[0], h[1], h[2], v.mean, v.sigma, 1, obs.tth[g], obs.ang2[g],
-                          obs.ang3[g], obs.ang4[g], Dubious(v.dubious))
-          << '\n';
-    }
-  }
+  Write_Reduced_File(red, ctl, obs, avg, gk, spg, sxd_format, twin);
   lst.flush();
   lst_closer.open = false;
   const bool lst_written = quellix::system::Close_Unit(lst_unit) == 0 && lst;
