@@ -60,8 +60,8 @@ Geometry_Controls Fill_Pattern_Geometry(int pattern) {
   c.Label_1184 = Label_Mosaic;
   c.Corrections_Enabled = PCR.Cry == Cry_Profile;
   if (PCR.Cry == Cry_Profile) {
-    c.Rpolarz_Enabled = p.Ilo == 2 || p.Ilo == 3;
-    if (p.Ilo == 3) c.Label_1184 = Label_Synchrotron;
+    c.Rpolarz_Enabled = p.Ilo == Ilo_Transmission || p.Ilo == Ilo_Synchrotron_Debye_Scherrer;
+    if (p.Ilo == Ilo_Synchrotron_Debye_Scherrer) c.Label_1184 = Label_Synchrotron;
   }
   c.Rpolarz = Field_Real_Text(p.Rpolarz, Rpolarz_Format);
   c.Cthm = Field_Real_Text(p.Cthm, Cthm_Format);

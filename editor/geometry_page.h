@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "pcr/pcr_codes.h"
+
 namespace tarnvale::editor {
 
 // Ilo by item 1..5 of the geometry list, Res by item 1..8 of the resolution radios (1108, 1295,

@@ -85,7 +85,7 @@ Magnetic_Atoms_Page Fill_Basis_Page(int phase) {
   other.Grid = Code_Grid(1272, 20, 0);
   moments.Column_Labels.resize(15);
   other.Column_Labels.resize(21);
-  if (f.Isy == -2) {
+  if (f.Isy == Isy_Basis_Functions) {
     moments.Enabled = false;
     page.Label_1397 = "Basis Functions Coefficients";
     page.Label_1406 = " ";

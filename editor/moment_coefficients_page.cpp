@@ -13,6 +13,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -124,7 +125,7 @@ Moment_Coefficients_Page Fill_Moment_Coefficients_Page(int phase) {
   const char* cartesian[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
   const char* coefficients[] = {"C1", "C2", "C3", "C4", "C5", "C6"};
   const char* spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
-  const char** labels = f.Jbt > 0 ? cartesian : f.Isy == -2 ? coefficients : spherical;
+  const char** labels = f.Jbt > 0 ? cartesian : f.Isy == Isy_Basis_Functions ? coefficients : spherical;
   for (int j = 0; j < 6; ++j) page.Moment_Labels[2 * j + 1] = labels[j];
   page.Moment_Labels[13] = "MPhase";
   // A phase of more atoms than the spinner offers still shows them all: an OK never drops atoms.

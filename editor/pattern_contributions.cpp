@@ -97,7 +97,7 @@ const char* Reflection_List_Text(int item) {
 }
 int Reflection_List_Irf(int item) { return item >= 1 && item <= Reflection_List_Items ? Lists[item - 1].Value : 0; }
 int Reflection_List_Item(int irf) {
-  if (irf == -4) return 6;
+  if (irf == -Irf_Integrated) return 6;
   for (int i = 1; i <= Reflection_List_Items; ++i)
     if (Lists[i - 1].Value == irf) return i;
   return 0;
@@ -146,7 +146,7 @@ void Get_Contribution_Page(int iph, int ipat, const Contribution_Page& p) {
   }
   ph.More = 1;
   Store_Real(p.Brind, ph.Brind[s]);
-  if (std::abs(ph.Irf[s]) == 4) Store_Real(p.Rmua, ph.Rmua[s]);
+  if (std::abs(ph.Irf[s]) == Irf_Integrated) Store_Real(p.Rmua, ph.Rmua[s]);
   Store_Real(p.Rmub, ph.Rmub[s]);
   Store_Real(p.Rmuc, ph.Rmuc[s]);
 }

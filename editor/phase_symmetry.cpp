@@ -16,6 +16,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -40,7 +41,7 @@ std::vector<std::string> Source_Lines(int iph) {
   const PCR_Phase_Type& f = PCR_Phases[iph];
   const Magnetic_Phase_Model& m = f.Magnetic;
   std::vector<std::string> lines;
-  if (f.Isy != 1) {
+  if (f.Isy != Isy_Operators) {
     for (int l = 1; l <= m.N_Mag_Group_Text && l < static_cast<int>(m.Mag_Group_Text.size()); ++l)
       lines.push_back(m.Mag_Group_Text[l]);
     return lines;
@@ -105,7 +106,7 @@ void Number_Rows(std::vector<Symmetry_Row>& rows, int per) {
 }
 
 void Fill_Lines(Symmetry_Controls& c, int iph, int isy) {
-  const bool user = isy == -1;
+  const bool user = isy == -Isy_Operators;
   const std::size_t cut = user ? Operator_Cell_Length : Basis_Cell_Length;
   int k = 0;
   std::size_t magnetic = 0, displacement = 0, real = 0, imag = 0;
@@ -194,7 +195,7 @@ void Show_Symmetry_Operators(Symmetry_Controls& c, int iph, int jbt, int isy, co
   c.Page_Fields = c.Operators_Grid = c.Operators_Read_Only = c.TR_Enabled = c.Inversion_Enabled = false;
   c.Laue_Item = 0;
   int shown = 0;
-  if (isy == 0) {
+  if (isy == Isy_Symbol) {
     sg::Spg_Type g;
     std::string why;
     if (Build_Group(symbol, g, why)) {
@@ -214,7 +215,7 @@ void Show_Symmetry_Operators(Symmetry_Controls& c, int iph, int jbt, int isy, co
       c.Operators_Grid = shown > 0;
       c.Operators_Read_Only = true;
     }
-  } else if (isy == -1 || isy == -2) {
+  } else if (isy == -Isy_Operators || isy == Isy_Basis_Functions) {
     c.Page_Fields = true;
     c.Operator_Count = std::max(m.Nsym, 0);
     shown = c.Operator_Count;
@@ -237,7 +238,7 @@ void Show_Symmetry_Operators(Symmetry_Controls& c, int iph, int jbt, int isy, co
 void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const std::string& symbol, int nsym,
                          int magmat, int depmat) {
   // Modes 1 and 2 of a file are shown as the user modes they are written in.
-  if (isy == 1 || isy == 2) isy = -isy;
+  if (isy == Isy_Operators || isy == Isy_Shubnikov) isy = -isy;
   c.Phase = iph;
   c.Jbt = jbt;
   c.Isy = isy;
@@ -272,9 +273,9 @@ void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const 
   c.Irreps_Count = 0;
   c.Complex = false;
   c.Basis = Rows(0);
-  if (a == 2 && (isy == -2 || ja == 1)) {
+  if (a == 2 && (isy == Isy_Basis_Functions || ja == 1)) {
     c.Basis_Tab = true;
-    if (isy == -2) {
+    if (isy == Isy_Basis_Functions) {
       c.Basis_Count = std::clamp(f.Magnetic.N_Bas, 0, Max_Basis_Functions);
       c.Ci_Grid = c.Basis_Count > 0;
       for (int j = 1; j <= c.Basis_Count; ++j) c.Ci_Item.push_back(f.Magnetic.Ci_Imag[j] == 1 ? 2 : 1);
@@ -286,7 +287,7 @@ void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const 
       c.Basis = Rows(2 * std::max(nsym, 0) * c.Irreps_Count);
     }
   }
-  if (isy == -1 || isy == -2) Fill_Lines(c, iph, isy);
+  if (isy == -Isy_Operators || isy == Isy_Basis_Functions) Fill_Lines(c, iph, isy);
 }
 
 Symmetry_Controls Open_Phase_Symmetry(int iph, int jbt) {
@@ -295,8 +296,8 @@ Symmetry_Controls Open_Phase_Symmetry(int iph, int jbt) {
   const Magnetic_Phase_Model& m = f.Magnetic;
   c.Opening_Symbol = m.SpG_Symbol;
   c.Opening_Isy = f.Isy;
-  Show_Symmetry_Pages(c, iph, jbt, f.Isy, m.SpG_Symbol, m.Nsym, f.Isy == -2 || f.Isy == 2 ? m.Ireps : m.MagMat,
-                      m.DepMat);
+  Show_Symmetry_Pages(c, iph, jbt, f.Isy, m.SpG_Symbol, m.Nsym,
+                      f.Isy == Isy_Basis_Functions || f.Isy == Isy_Shubnikov ? m.Ireps : m.MagMat, m.DepMat);
   return c;
 }
 
@@ -304,8 +305,9 @@ void Symmetry_Mode_Changed(Symmetry_Controls& c, int item, const std::string& sy
   const int isy = Mode_Of_Item(item);
   if (isy == 99) return;
   const PCR_Phase_Type& f = PCR_Phases[c.Phase];
-  const int magmat = isy == -2 ? f.Magnetic.Ireps : f.Magnetic.MagMat;
-  Show_Symmetry_Pages(c, c.Phase, c.Jbt, isy, symbol, isy == 0 ? c.Nsym : f.Magnetic.Nsym, magmat, f.Magnetic.DepMat);
+  const int magmat = isy == Isy_Basis_Functions ? f.Magnetic.Ireps : f.Magnetic.MagMat;
+  Show_Symmetry_Pages(c, c.Phase, c.Jbt, isy, symbol, isy == Isy_Symbol ? c.Nsym : f.Magnetic.Nsym, magmat,
+                      f.Magnetic.DepMat);
   c.Mode_Item = item;
   c.Automatic_Button = item == 1;
 }
@@ -384,7 +386,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
   std::vector<std::string> lines;
   int nsym = 0, magmat = 0, depmat = 0, ireps = 0;
   if (keep_block) {
-  } else if (isy == 0) {
+  } else if (isy == Isy_Symbol) {
     std::string why;
     if (!Build_Group(symbol, g, why))
       return "The space group cannot be built from the symbol \"" + symbol + "\"" + (why.empty() ? "" : ": " + why);
@@ -393,7 +395,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
     if (nsym > Max_Operators) return "Too many symmetry operators: at most " + std::to_string(Max_Operators);
     bool ok = static_cast<int>(c.Operators.size()) > nsym;
     std::size_t count = 0;
-    if (isy == -1) {
+    if (isy == -Isy_Operators) {
       magmat = c.MagMat;
       depmat = ja == 15 ? c.DepMat : 0;
       if (magmat > Max_Rotation_Sets || depmat > Max_Rotation_Sets)
@@ -409,7 +411,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
     }
     if (count > static_cast<std::size_t>(Max_Symmetry_Lines))
       return "Too many symmetry lines: " + std::to_string(count) + ", at most " + std::to_string(Max_Symmetry_Lines);
-    if (isy == -1 || ja == 1) {
+    if (isy == -Isy_Operators || ja == 1) {
       for (int k = 1; k <= nsym && ok; ++k) {
         const Symmetry_Row& o = c.Operators[k];
         lines.push_back(Row_Line("SYMM", o, false, ok));
@@ -430,7 +432,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
             lines.push_back(Row_Line(key, grid[row], true, ok));
           }
         };
-        if (isy == -1) {
+        if (isy == -Isy_Operators) {
           rows(c.Magnetic, magmat, "MSYM");
           rows(c.Displacement, depmat, "DSYM");
         } else {
@@ -446,7 +448,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
         }
       }
     }
-    if (isy == -2)
+    if (isy == Isy_Basis_Functions)
       for (int j = 1; j <= c.Basis_Count; ++j)
         if (static_cast<std::size_t>(j) >= c.Ci_Item.size() || c.Ci_Item[j] < 1 || c.Ci_Item[j] > 2) ok = false;
     // Each line as the reader takes it: a rotation with its phase, or 3 N_Bas reals.
@@ -476,7 +478,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
   if (keep_block) return {};
   f.Isy = isy;
   m.Nsym = m.MagMat = m.DepMat = 0;
-  if (isy == 0) {
+  if (isy == Isy_Symbol) {
     // As the reader forms them: a centre away from the origin adds its images to the
     // operators and is no factor (Cen 1).
     m.Nsym = Phase_Operator_Count(g);
@@ -486,7 +488,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
     m.Laue = c.Laue_Item;
     m.Cen = 1 + (c.Centric ? 1 : 0);
     m.Nsym = nsym;
-    if (isy == -1) {
+    if (isy == -Isy_Operators) {
       m.MagMat = magmat;
       m.DepMat = depmat;
     } else {
@@ -495,7 +497,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
       m.N_Bas = c.Basis_Count;
       for (int j = 1; j <= c.Basis_Count; ++j) m.Ci_Imag[j] = c.Ci_Item[j] - 1;
     }
-    if (isy == -1 || ja == 1) {
+    if (isy == -Isy_Operators || ja == 1) {
       m.Mag_Group_Text.assign(1, std::string());
       m.Mag_Group_Text.insert(m.Mag_Group_Text.end(), lines.begin(), lines.end());
       m.N_Mag_Group_Text = static_cast<int>(lines.size());

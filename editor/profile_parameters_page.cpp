@@ -209,7 +209,7 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
       for (int c = 1; c <= 7; ++c) page.Axes_Read_Only[r][c] = r > 1 || c >= 4;
   } else {
     const int n = std::clamp(f.naxes[p], 0, Max_Profile_Axes);
-    page.Steps_Enabled = page.Nor != 2;
+    page.Steps_Enabled = page.Nor != Nor_Multi_Axial;
     if (page.Steps_Enabled) page.Steps = f.N_Int_steps[p];
     for (int r = 1; r <= n; ++r) {
       direction(r);
@@ -324,7 +324,7 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
   };
   if (page.Nor >= 2) {
     f.naxes[p] = page.Axes;
-    if (page.Nor == 3) f.N_Int_steps[p] = page.Steps;
+    if (page.Nor == Nor_Multi_Axial_Wright) f.N_Int_steps[p] = page.Steps;
     for (int r = 1; r <= page.Axes; ++r) {
       direction(r);
       ok = read(page.Axes_Grid, 4, r, 2 * r + 83, Profile_Table_Format) && ok;

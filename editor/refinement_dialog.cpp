@@ -64,7 +64,7 @@ void Fill_Pattern_Tab(Refinement_Dialog_State& s, int k) {
   if (p.Iwg >= 0 && p.Iwg <= 2) t.Weighting = p.Iwg + 1;
   if (p.Nba == -2) t.Background = false;
   if (PCR.Cry != Cry_Profile) t.Background = t.Instrumental = t.Micro_Absorption = false;
-  if ((p.Job != Job_Xray && p.Job != Job_Xray_Calc) || p.Ilo != 0) t.Micro_Absorption = false;
+  if ((p.Job != Job_Xray && p.Job != Job_Xray_Calc) || p.Ilo != Ilo_Bragg_Brentano) t.Micro_Absorption = false;
 }
 
 void Fill_Phase_Tab(Refinement_Dialog_State& s, int f) {
@@ -89,7 +89,7 @@ void Fill_Phase_Tab(Refinement_Dialog_State& s, int f) {
       t.Profile = t.Micro_Structure = t.Shifts = t.Further = false;
     } else {
       if (first <= Refinement_Pattern_Tabs) t.Pattern = first;
-      if (std::abs(ph.Irf[first]) == 4) {
+      if (std::abs(ph.Irf[first]) == Irf_Integrated) {
         t.Profile_Caption = "Intensities";
         t.Micro_Structure = false;
       }
@@ -162,7 +162,7 @@ Refinement_Page Phase_Button_Page(int phase, int pattern, int button) {
   if (pattern < 1 || pattern > std::min(Patterns(), Refinement_Pattern_Tabs)) return Refinement_Page::None;
   switch (button) {
     case Button_Profile:
-      return std::abs(ph.Irf[pattern]) == 4 ? Refinement_Page::Intensities : Refinement_Page::Profile;
+      return std::abs(ph.Irf[pattern]) == Irf_Integrated ? Refinement_Page::Intensities : Refinement_Page::Profile;
     case Button_Micro_Structure: return Refinement_Page::Micro_Structure;
     case Button_Shifts: return Refinement_Page::Shifts;
     default: return Refinement_Page::None;

@@ -1,4 +1,5 @@
 #include "relation_lists.h"
+#include "strings/fixed_text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,12 +7,6 @@
 namespace tarnvale::editor {
 
 namespace {
-
-std::string Padded(const std::string& text) {
-  std::string s = text.substr(0, Relation_Line_Length);
-  s.resize(Relation_Line_Length, ' ');
-  return s;
-}
 
 bool Held(const Relation_Page& list, int n) {
   return n >= 1 && n <= list.Count && static_cast<std::size_t>(n) < list.Relations.size();
@@ -27,7 +22,7 @@ bool Add_Relation_Entry(const std::string& name, int n, Relation_Page& list) {
   if (rel.Members < 0 || rel.Members >= Relation_Max_Members) return false;
   const int k = ++rel.Members;
   rel.Member_Id[k] = 1000 * n + k;
-  rel.Lines[k] = Padded(name);
+  rel.Lines[k] = quellix::strings::Fit_Text(name, Relation_Line_Length);
   return true;
 }
 

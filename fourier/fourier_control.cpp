@@ -12,23 +12,13 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
+#include "strings/words_and_numbers.h"
 #include "system/paths.h"
 #include "system/stream_lines.h"
 #include "system/units.h"
 
 namespace fourier {
-
-std::vector<std::string> Split_Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r') ++i;
-    if (i > start) words.emplace_back(text.substr(start, i - start));
-  }
-  return words;
-}
 
 bool Read_Number(std::string_view word, float& value) {
   if (word.empty()) return false;
@@ -46,7 +36,7 @@ bool Read_Number(std::string_view word, float& value) {
 int Read_Numbers(std::string_view text, std::array<float, 15>& values) {
   values.fill(0);
   int n = 0;
-  for (const auto& word : Split_Words(text)) {
+  for (const auto& word : quellix::strings::Split_Words_At(text, quellix::strings::Blanks_Tabs_CR)) {
     if (n == 15) break;
     float v = 0;
     if (!Read_Number(word, v)) break;
@@ -75,7 +65,7 @@ std::string Key4(std::string_view text) {
 
 bool Read_Four_Line(const std::string& rest, const std::string& rest_raw) {
   auto& f = Fourier;
-  const auto words = Split_Words(rest);
+  const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
   const std::string w = Key4(words.empty() ? "" : words[0]);
   if (w == "fobs") {
     f.Map_Kind = 1;
@@ -120,7 +110,7 @@ bool Read_Four_Line(const std::string& rest, const std::string& rest_raw) {
 
 bool Read_Form_Line(const std::string& rest) {
   auto& f = Fourier;
-  const auto words = Split_Words(rest);
+  const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
   if (words.empty()) {
     Fourier_Error_Message("You are using an incorrect format for reading data...");
     return false;
@@ -146,8 +136,8 @@ bool Read_Form_Line(const std::string& rest) {
 
 bool Read_File_Line(const std::string& rest_lower, const std::string& rest_raw) {
   auto& f = Fourier;
-  const auto words = Split_Words(rest_lower);
-  const auto raw = Split_Words(rest_raw);
+  const auto words = quellix::strings::Split_Words_At(rest_lower, quellix::strings::Blanks_Tabs_CR);
+  const auto raw = quellix::strings::Split_Words_At(rest_raw, quellix::strings::Blanks_Tabs_CR);
   const std::string w = Key4(words.empty() ? "" : words[0]);
   const std::string name = raw.size() > 1 ? raw[1] : std::string{};  // a path, kept whole
   std::error_code ec;
@@ -255,7 +245,7 @@ void Read_Fourier_Control_File() {
       }
       f.Keyword_Flags[Flag_Spgr] = 1;
     } else if (key == "atom") {
-      const auto words = Split_Words(rest_raw);
+      const auto words = quellix::strings::Split_Words_At(rest_raw, quellix::strings::Blanks_Tabs_CR);
       float dummy = 0;
       if (words.empty() || Read_Number(words[0], dummy)) {
         Fourier_Error_Message("Name of the atom not found");
@@ -282,7 +272,7 @@ void Read_Fourier_Control_File() {
     } else if (key == "four") {
       if (!Read_Four_Line(rest, rest_raw)) break;
     } else if (key == "refl") {
-      const auto words = Split_Words(rest);
+      const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
       const std::string w = Key4(words.empty() ? "" : words[0]);
       const int n = Read_Numbers(Rest_After_First_Word(rest), v);
       if (w == "sran") {
@@ -338,7 +328,7 @@ void Read_Fourier_Control_File() {
     } else if (key == "end ") {
       break;
     } else if (key == "list") {
-      const auto words = Split_Words(rest);
+      const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
       const std::string w = Key4(words.empty() ? "" : words[0]);
       if (w == "atom") {
         f.List_Mode = (f.List_Mode == 0 || f.List_Mode == 1) ? 1 : 3;
@@ -360,7 +350,7 @@ void Read_Fourier_Control_File() {
       }
       f.Keyword_Flags[Flag_List] = f.List_Mode;
     } else if (key == "tran") {
-      const auto words = Split_Words(rest);
+      const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
       if (Key4(words.empty() ? "" : words[0]) == "matr") {
         const int n = Read_Numbers(Rest_After_First_Word(rest), v);
         std::array<std::array<float, 3>, 3> m{};
@@ -385,7 +375,8 @@ void Read_Fourier_Control_File() {
           }
           if (row.size() > 80) row.resize(80);
           std::array<float, 15> r{};
-          if (Split_Words(row).size() != 3 || Read_Numbers(row, r) != 3) {
+          if (quellix::strings::Split_Words_At(row, quellix::strings::Blanks_Tabs_CR).size() != 3 ||
+              Read_Numbers(row, r) != 3) {
             Fourier_Error_Message("Invalid format for transformation U matrix");
             ok = false;
             break;

@@ -9,6 +9,8 @@
 #include "scattering/element_table.h"
 #include "reflections/reflection_types.h"
 #include "spacegroups/orbits.h"
+#include "strings/trimming.h"
+#include "strings/words_and_numbers.h"
 #include "system/stream_lines.h"
 #include "system/units.h"
 
@@ -44,7 +46,7 @@ bool Read_Fourier_Atoms_File() {
   bool ok = true;
   while (std::getline(f.Atm_File, line)) {
     if (line.size() > 80) line.resize(80);
-    const auto words = Split_Words(line);
+    const auto words = quellix::strings::Split_Words_At(line, quellix::strings::Blanks_Tabs_CR);
     float dummy = 0;
     if (!words.empty() && Read_Number(words[0], dummy)) {
       Fourier_Error_Message("Name of the atom not found");

@@ -8,8 +8,6 @@
 
 namespace fourier {
 
-// The blank-separated words of a text.
-std::vector<std::string> Split_Words(std::string_view text);
 // A word made only of digits, ".", signs and exponent letters, read as a finite number.
 bool Read_Number(std::string_view word, float& value);
 // The numbers at the start of a text, up to its first word that is not a number; the rest of

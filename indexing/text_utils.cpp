@@ -2,28 +2,16 @@
 #include <cctype>
 
 #include "pravik.h"
+#include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/units.h"
 
 namespace pravik {
 
-std::string Trim_Right(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r')) --n;
-  return std::string(text.substr(0, n));
-}
-
-std::string Left_Adjust(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  return std::string(text.substr(i));
-}
-
-std::string Lower_Case(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+// The program's own names for the toolkit's rules: a line of its input files may end in a CR.
+std::string Trim_Right(std::string_view text) { return std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(text)); }
+std::string Left_Adjust(std::string_view text) { return std::string(quellix::strings::Trim_Left_Blanks_Tabs(text)); }
+std::string Lower_Case(std::string_view text) { return quellix::strings::Make_Lower_Case(text); }
 
 bool Find_Key_Line(int unit, std::string& key, std::string& line, std::string* original) {
   key = Lower_Case(key);

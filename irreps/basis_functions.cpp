@@ -31,11 +31,6 @@ constexpr std::string_view Constant_Prefixes = "rpqsthjkoxyz";
 void Listing(std::string_view line) { sys::Write_Record(Listing_Unit, line); }
 void Block(std::string_view line) { sys::Write_Record(Block_Unit, line); }
 
-std::string Trim_Right(std::string_view text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
 // An integer right-aligned in `width` columns, or in as many as it needs.
 std::string Field(int value, int width) {
   std::string text = std::to_string(value);
@@ -122,7 +117,7 @@ std::string Coefficient_Set(const Basis& b, int j, bool imaginary, std::array<st
       }
     }
   }
-  return Trim_Right(line);
+  return std::string(quellix::strings::Trim_Right(line));
 }
 
 // The value of the constant of a two-character symbol; 0 when none has it.
@@ -190,7 +185,7 @@ std::string Sk_Line(const Basis& b, const std::string& real_text, const std::str
 
 void Factor_Common_Constant(const std::array<std::string, 3>& parts_in, std::string& text) {
   std::array<std::string, 3> parts;
-  for (int i = 0; i < 3; ++i) parts[i] = Trim_Right(parts_in[i]);
+  for (int i = 0; i < 3; ++i) parts[i] = std::string(quellix::strings::Trim_Right(parts_in[i]));
   text = "(" + parts[0] + "," + parts[1] + "," + parts[2] + ")";
   const auto dot = text.find('.');
   if (dot == std::string::npos || dot < 2) return;
@@ -353,7 +348,7 @@ void Calc_Basis_Functions(int site) {
       const int j2 = std::min(j1 + 3, na);
       std::string symm = "              SYMM  ", atoms = "              Atoms:    ";
       for (int j = j1; j <= j2; ++j) {
-        symm += Trim_Right(s.Site_Atom_Symm[s.Site_Index(j, site)]) + "   ";
+        symm += std::string(quellix::strings::Trim_Right(s.Site_Atom_Symm[s.Site_Index(j, site)])) + "   ";
         atoms += "  " + quellix::strings::Fit_Text(s.Site_Atom_Label[s.Site_Index(j, site)], 8) + std::string(8, ' ');
       }
       Listing(symm);
@@ -426,7 +421,7 @@ void Calc_Basis_Functions(int site) {
       if (!imag_parts[0].empty() || !imag_parts[1].empty() || !imag_parts[2].empty()) {
         std::string text;
         Factor_Common_Constant(imag_parts, text);
-        m_text = (Trim_Right(l).size() >= 16 ? "  + i  " : "    i  ") + text;
+        m_text = (quellix::strings::Trim_Right(l).size() >= 16 ? "  + i  " : "    i  ") + text;
       }
       Block(basi);
       Listing("       " + Sk_Line(b, l, m_text));

@@ -10,6 +10,7 @@
 #include "spacegroups/operator_text.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/symmetry_elements.h"
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -23,11 +24,6 @@ using quellix::Mat3i;
 using quellix::Vec3f;
 
 namespace {
-
-std::string Trim_Right(std::string_view text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
 
 std::string Fit(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, std::min(text.size(), width)));
@@ -201,7 +197,7 @@ void Get_SpaceGroup_Generators(int unit, std::string_view text, int& number, int
   auto& group = State.Space_Group;
   sg::Reset_Error_Symmetry();
   if (generator_list) {
-    const std::string list = Trim_Right(text);
+    const std::string list(quellix::strings::Trim_Right(text));
     std::vector<int> semis;
     int count = 0;
     Find_Char_Positions(list, ';', count, semis, static_cast<int>(list.size()));
@@ -209,8 +205,8 @@ void Get_SpaceGroup_Generators(int unit, std::string_view text, int& number, int
     int from = 1;
     for (int i = 1; i <= count + 1; ++i) {
       const int to = i <= count ? semis[i] - 1 : static_cast<int>(list.size());
-      const std::string piece =
-          Trim_Right(Fit(std::string_view(list).substr(from - 1, std::max(to - from + 1, 0)), 30));
+      const std::string piece = std::string(
+          quellix::strings::Trim_Right(Fit(std::string_view(list).substr(from - 1, std::max(to - from + 1, 0)), 30)));
       // A ";" at the end of the list names no further generator.
       if (!piece.empty() && piece.find_first_not_of(' ') != std::string::npos) pieces.push_back(piece);
       from = to + 2;
@@ -268,9 +264,11 @@ void List_Coset_Representatives(int unit, std::string_view text, int coset_switc
   Seitz_Table generators;
   Get_SpaceGroup_Generators(unit, text, number, n_gen, generators, error, generator_list, symbol);
   if (error != 0) {
-    std::cout << " => Generators of the Space group: " << Trim_Right(text) << " not determined!\n";
+    std::cout << " => Generators of the Space group: " << std::string(quellix::strings::Trim_Right(text))
+              << " not determined!\n";
     std::cout << " => Please provide the generators in a XX.in file\n";
-    Stop_Run(" => The space group cannot be built: " + Trim_Right(sg::Symmetry_Error_Text));
+    Stop_Run(" => The space group cannot be built: " +
+             std::string(quellix::strings::Trim_Right(sg::Symmetry_Error_Text)));
   }
   // The generators are kept in their own table rather than in the top slots of the coset table,
   // which a large group would overwrite before the last generator is used.
@@ -300,7 +298,8 @@ void List_Coset_Representatives(int unit, std::string_view text, int coset_switc
       sg::Describe_Operator_Text(group.Operator_Texts[i - 1], element);
     }
     const std::string rep = Fit(Operator_Text(cosets[i]), 30);
-    sys::Write_Record(unit, sys::Write_Format("(a,i3,a)", " (", i, ")   ") + Fit(element, 40) + Trim_Right(rep));
+    sys::Write_Record(unit, sys::Write_Format("(a,i3,a)", " (", i, ")   ") + Fit(element, 40) +
+                                std::string(quellix::strings::Trim_Right(rep)));
   }
   sys::Write_Record(unit, "");
 }
@@ -413,7 +412,8 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
   }
   sys::Write_Record(unit, "");
   for (int i = 1; i <= n_gen_used; ++i) {
-    sys::Write_Record(unit, "  => GENk(" + std::to_string(i % 10) + "): " + Trim_Right(Operator_Text(list[gen[i]])));
+    sys::Write_Record(unit, "  => GENk(" + std::to_string(i % 10) +
+                                "): " + std::string(quellix::strings::Trim_Right(Operator_Text(list[gen[i]]))));
   }
 }
 
@@ -436,8 +436,8 @@ void Little_Group_From_Cosets(int unit, const Vec3f& k, std::string_view label, 
   sys::Write_Record(unit, " REPRESENTATIVE ELEMENTS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + two);
   sys::Write_Record(unit, "");
   for (int i = 1; i <= order; ++i) {
-    sys::Write_Record(
-        unit, sys::Write_Format("(a,i2,a)", "  Operator of Gk Number(", i, "): ") + Trim_Right(Operator_Text(list[i])));
+    sys::Write_Record(unit, sys::Write_Format("(a,i2,a)", "  Operator of Gk Number(", i, "): ") +
+                                std::string(quellix::strings::Trim_Right(Operator_Text(list[i]))));
   }
 
   auto& s = State;
@@ -483,7 +483,7 @@ void Little_Group_From_Cosets(int unit, const Vec3f& k, std::string_view label, 
   }
   const std::string dashes = "  " + std::string(82, '-');
   for (int i = 1; i <= order; ++i) {
-    const std::string text = Trim_Right(Operator_Text(list[i]));
+    const std::string text(quellix::strings::Trim_Right(Operator_Text(list[i])));
     sys::Write_Record(unit, "");
     sys::Write_Record(unit, dashes);
     sys::Write_Record(

@@ -11,6 +11,7 @@
 #include "spacegroups/orbits.h"
 #include "strings/fractions.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -27,16 +28,11 @@ namespace {
 
 void Listing(std::string_view line) { sys::Write_Record(Listing_Unit, line); }
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 std::string Lattice() { return std::string(1, State.Lattice_Symbol); }
 
-std::string Atom_Label(std::string_view label, int n) { return Trim(label) + "_" + std::to_string(n); }
+std::string Atom_Label(std::string_view label, int n) {
+  return std::string(quellix::strings::Trim_Blanks(label)) + "_" + std::to_string(n);
+}
 
 std::string Position_Text(const Vec3f& x) { return sys::Write_Format("(3f8.4)", x[0], x[1], x[2]); }
 
@@ -56,8 +52,8 @@ void Add_Site_Orbit(bool cell_mode, std::string_view label, const Vec3f& x, int 
   const auto& group = s.Space_Group;
   s.Site_Atom_Pos[s.Site_Index(1, site)] = x;
   s.Site_Atom_Label[s.Site_Index(1, site)] = Atom_Label(label, 1);
-  s.Site_Atom_Generator[s.Site_Index(1, site)] = "(" + Trim(s.Op_Text[1]) + ")";
-  s.Site_Atom_Symm[s.Site_Index(1, site)] = Trim(s.Op_Text[1]);
+  s.Site_Atom_Generator[s.Site_Index(1, site)] = "(" + std::string(quellix::strings::Trim_Blanks(s.Op_Text[1])) + ")";
+  s.Site_Atom_Symm[s.Site_Index(1, site)] = std::string(quellix::strings::Trim_Blanks(s.Op_Text[1]));
   int n = 1;
   for (int o = 2; o <= s.Num_Ops; ++o) {
     Vec3f y{}, t_shift{};
@@ -96,12 +92,13 @@ void Add_Site_Orbit(bool cell_mode, std::string_view label, const Vec3f& x, int 
     const std::size_t at = s.Site_Index(n, site);
     if (!cell_mode) {
       s.Site_Atom_Pos[at] = {y[0] - t_shift[0], y[1] - t_shift[1], y[2] - t_shift[2]};
-      s.Site_Atom_Generator[at] = "(" + Trim(s.Op_Text[o]) + ")";
+      s.Site_Atom_Generator[at] = "(" + std::string(quellix::strings::Trim_Blanks(s.Op_Text[o])) + ")";
       s.Site_Atom_Symm[at] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], s.Op_Trans[o]));
     } else {
       s.Site_Atom_Pos[at] = y;
       s.Site_Atom_Generator[at] =
-          "(" + Trim(s.Op_Text[o]) + ") + " + Trim(quellix::strings::Write_Signed_Fraction_Vector(t_shift));
+          "(" + std::string(quellix::strings::Trim_Blanks(s.Op_Text[o])) + ") + " +
+          std::string(quellix::strings::Trim_Blanks(quellix::strings::Write_Signed_Fraction_Vector(t_shift)));
       const Vec3f t{s.Op_Trans[o][0] + t_shift[0], s.Op_Trans[o][1] + t_shift[1], s.Op_Trans[o][2] + t_shift[2]};
       s.Site_Atom_Symm[at] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], t));
     }
@@ -128,7 +125,8 @@ void Check_Site_Orbit(int site) {
       const Vec3f d{p[0] - y[0], p[1] - y[1], p[2] - y[2]};
       if (!sg::Is_Lattice_Translation(d, Lattice())) continue;
       s.Site_Atom_Generator[s.Site_Index(i, site)] =
-          "(" + Trim(s.Op_Text[g]) + ") + " + Trim(quellix::strings::Write_Signed_Fraction_Vector(d));
+          "(" + std::string(quellix::strings::Trim_Blanks(s.Op_Text[g])) + ") + " +
+          std::string(quellix::strings::Trim_Blanks(quellix::strings::Write_Signed_Fraction_Vector(d)));
       const Vec3f t{s.Op_Trans[g][0] + d[0], s.Op_Trans[g][1] + d[1], s.Op_Trans[g][2] + d[2]};
       s.Site_Atom_Symm[s.Site_Index(i, site)] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[g], t));
       found[i] = true;
@@ -161,10 +159,12 @@ void Process_Atom_Line(std::string_view line) {
   std::vector<float> reals(10, 0.0f);
   std::vector<int> integers(10, 0);
   int count = 0;
-  quellix::strings::GETNUM(Trim(rest), reals, integers, count);
-  if (count < 3) Stop_Run(" => Error reading the position of the atom: " + Trim(line));
+  quellix::strings::GETNUM(std::string(quellix::strings::Trim_Blanks(rest)), reals, integers, count);
+  if (count < 3)
+    Stop_Run(" => Error reading the position of the atom: " + std::string(quellix::strings::Trim_Blanks(line)));
   if (!Usable_Position(reals[0], reals[1], reals[2])) {
-    Stop_Run(" => Error reading the position of the atom (not a finite number within 1.0E+06): " + Trim(line));
+    Stop_Run(" => Error reading the position of the atom (not a finite number within 1.0E+06): " +
+             std::string(quellix::strings::Trim_Blanks(line)));
   }
   label = label.substr(0, 5);
   Vec3f x{reals[0], reals[1], reals[2]};
@@ -200,7 +200,7 @@ void Process_Atom_Line(std::string_view line) {
   if (m > 1) {
     Split_Messages.push_back("   -> The atom site: " + quellix::strings::Fit_Text(label, 5) + " is split in " +
                              sys::Write_Format("(i2)", m) + " orbits");
-    label = (Trim(label) + "1").substr(0, 5);
+    label = (std::string(quellix::strings::Trim_Blanks(label)) + "1").substr(0, 5);
   }
   if (++s.Num_Sites > Max_Sites) {
     s.Too_Many_Sites = true;
@@ -213,7 +213,7 @@ void Process_Atom_Line(std::string_view line) {
       break;
     }
     // The number of the sub-orbit in place of the last character of the label.
-    const std::string base = Trim(label);
+    const std::string base(quellix::strings::Trim_Blanks(label));
     label = base.substr(0, base.size() - std::to_string(v - 1).size()) + std::to_string(v);
     Add_Site_Orbit(s.Cell_Mode, label, orbit[first[v] - 1], s.Num_Sites);
   }
@@ -231,9 +231,11 @@ void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j) {
   label = label.substr(0, 5);
   int n = 0;
   if (sys::Read_List(rest, n) != 0)
-    Stop_Run(" => Error reading the number of positions of the sublattice: " + Trim(lines[j]));
+    Stop_Run(" => Error reading the number of positions of the sublattice: " +
+             std::string(quellix::strings::Trim_Blanks(lines[j])));
   if (n > Max_Site_Atoms || n < 1) {
-    Stop_Run(" => A sublattice holds 1 to 48 positions: " + std::to_string(n) + " given in " + Trim(lines[j]));
+    Stop_Run(" => A sublattice holds 1 to 48 positions: " + std::to_string(n) + " given in " +
+             std::string(quellix::strings::Trim_Blanks(lines[j])));
   }
   if (s.Num_Sites + 1 > Max_Sites) {
     ++s.Num_Sites;
@@ -251,7 +253,8 @@ void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j) {
       return;
     }
     if (!Usable_Position(x[0], x[1], x[2])) {
-      Stop_Run(" => Error reading the sublattice position (not a finite number within 1.0E+06): " + Trim(lines[at]));
+      Stop_Run(" => Error reading the sublattice position (not a finite number within 1.0E+06): " +
+               std::string(quellix::strings::Trim_Blanks(lines[at])));
     }
     s.Site_Atom_Pos[s.Site_Index(a, site)] = {x[0], x[1], x[2]};
     s.Site_Atom_Label[s.Site_Index(a, site)] = Atom_Label(label, a);

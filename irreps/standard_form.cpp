@@ -9,7 +9,9 @@
 #include "spacegroups/operator_text.h"
 #include "spacegroups/point_rotations.h"
 #include "spacegroups/symmetry_elements.h"
+#include "strings/fixed_text.h"
 #include "strings/fractions.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "wendral.h"
@@ -38,16 +40,6 @@ std::string Fit(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string Trim_Right(std::string_view text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : Trim_Right(text.substr(first));
-}
-
 std::string I4(int v) { return sys::Write_Format("(i4)", v); }
 std::string F84(float v) { return sys::Write_Format("(f8.4)", v); }
 
@@ -61,10 +53,10 @@ std::string Cell_Text(float re, float im) {
     text = Is_Integer(re) ? "    " + I4(Nint(re)) : F84(re);
   } else if (im > 0.0f) {
     if (integral) {
-      if (Nint(re) != 0) text = Trim(I4(Nint(re)) + "+");
+      if (Nint(re) != 0) text = std::string(quellix::strings::Trim_Blanks(I4(Nint(re)) + "+"));
       text += Nint(im) == 1 ? " i" : I4(Nint(im)) + "i";
     } else {
-      text = Trim(F84(re) + "+") + F84(im) + "i";
+      text = std::string(quellix::strings::Trim_Blanks(F84(re) + "+")) + F84(im) + "i";
     }
   } else {
     if (integral) {
@@ -192,9 +184,9 @@ void Symbolic_Table() {
         c += 2;
       }
       if (row == 1) {
-        Listing(sys::Write_Format("(a,i2,a)", " IRrep(", nu, "):") + Trim_Right(line));
+        Listing(sys::Write_Format("(a,i2,a)", " IRrep(", nu, "):") + std::string(quellix::strings::Trim_Right(line)));
       } else {
-        Listing("           " + Trim_Right(line));
+        Listing("           " + std::string(quellix::strings::Trim_Right(line)));
       }
     }
   }
@@ -210,7 +202,7 @@ void Symbolic_Table() {
     const float c = s.Phase_Constants[n];
     std::string x = quellix::strings::Write_Real_As_Fraction(c);
     if (!x.empty() && x[0] == '+') x[0] = ' ';
-    x = Trim(x);
+    x = std::string(quellix::strings::Trim_Blanks(x));
     const std::string head = Fit("  Phase factor: " + s.Phase_Symbols[n] + " = exp{2.pi.i.", 32);
     Listing(head +
             sys::Write_Format("(f8.5,a,f8.5,a,f8.5,a)", c, "} = (", std::cos(Two_Pi * c), ",", std::sin(Two_Pi * c),
@@ -225,7 +217,7 @@ void Get_Seitz_Symbol(std::string_view op_text, std::string& seitz, std::optiona
                       std::string* int_symbol) {
   std::string symbol;
   sg::Describe_Operator_Text(op_text, symbol);
-  symbol = Fit(Trim(symbol), 40);
+  symbol = Fit(std::string(quellix::strings::Trim_Blanks(symbol)), 40);
   if (int_symbol) *int_symbol = symbol;
   const std::string rotation = symbol[0] == '-' ? symbol.substr(0, 3) : " " + symbol.substr(0, 2);
   // The translation part: a simple fraction of each component written as its letter.
@@ -253,7 +245,7 @@ void Get_Seitz_Symbol(std::string_view op_text, std::string& seitz, std::optiona
   std::string label(*orientation);
   const auto arrow = label.find("->");
   if (arrow != std::string::npos) label.erase(arrow);
-  label = Trim(label);
+  label = std::string(quellix::strings::Trim_Blanks(label));
   if (const auto p = label.find('('); p != std::string::npos) label[p] = '_';
   if (const auto p = label.find(')'); p != std::string::npos) label[p] = ' ';
   for (int i = 0; i < 2; ++i)
@@ -306,10 +298,11 @@ void Standardise_And_List_Irreps() {
     std::string point;
     sg::Get_Point_Operator_Symbol(s.Op_Rot[g], point);
     point = Fit(point, 30);
-    Get_Seitz_Symbol(Trim_Right(s.Op_Text[g]), s.Seitz_Symbol[g], point, &s.Int_Symbol[g]);
+    Get_Seitz_Symbol(std::string(quellix::strings::Trim_Right(s.Op_Text[g])), s.Seitz_Symbol[g], point,
+                     &s.Int_Symbol[g]);
     if (s.Long_Output) {
       Listing(" -> " + Fit(s.Op_Label[g], 10) + ":  " + s.Op_Text[g].substr(0, 25) + ": " +
-              Fit(point + "  Int. symbol: ", 45) + Trim_Right(s.Int_Symbol[g]));
+              Fit(point + "  Int. symbol: ", 45) + std::string(quellix::strings::Trim_Right(s.Int_Symbol[g])));
       Listing(sys::Write_Format("(a,f8.4)", "    Phase factor for correcting input data:", s.Phase_Factor[g]));
     }
     const float pf = s.Phase_Factor[g];
@@ -326,7 +319,7 @@ void Standardise_And_List_Irreps() {
           if (std::fabs(im) > 0.001f) Add_Constant(theta);
           if (s.Long_Output) {
             items.push_back(" ");
-            items.push_back(Trim_Right(Cell_Text(re, im)));
+            items.push_back(std::string(quellix::strings::Trim_Right(Cell_Text(re, im))));
             items.push_back(" ");
           }
         }

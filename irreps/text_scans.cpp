@@ -5,20 +5,13 @@
 #include <vector>
 
 #include "wendral.h"
+#include "strings/fixed_text.h"
 
 namespace wendral {
 
-namespace {
-
-std::string Trim_Right(std::string_view text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
-}  // namespace
-
 void Find_Text_Positions(std::string_view text, std::string_view part, int& count, std::vector<int>* positions) {
-  const std::string p = Trim_Right(part), t = Trim_Right(text);
+  const std::string p = std::string(quellix::strings::Trim_Right(part)),
+                    t = std::string(quellix::strings::Trim_Right(text));
   count = 0;
   if (positions) std::fill(positions->begin(), positions->end(), 0);
   if (p.empty() || p.size() > t.size()) return;
@@ -34,7 +27,7 @@ void Find_Text_Positions(std::string_view text, std::string_view part, int& coun
 }
 
 void Find_Sign_Positions(std::string_view text, int& count, std::vector<int>& positions) {
-  const std::string t = Trim_Right(text);
+  const std::string t(quellix::strings::Trim_Right(text));
   count = 0;
   std::fill(positions.begin(), positions.end(), 0);
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -46,7 +39,7 @@ void Find_Sign_Positions(std::string_view text, int& count, std::vector<int>& po
 }
 
 void Pair_Real_Imaginary_Text(std::string_view real_text, std::string_view imag_text, std::string& text) {
-  text = Trim_Right(real_text) + Trim_Right(imag_text);
+  text = std::string(quellix::strings::Trim_Right(real_text)) + std::string(quellix::strings::Trim_Right(imag_text));
   const auto p1 = text.find('.'), p2 = text.rfind('.'), q = text.find('i');
   if (p1 == std::string::npos || p1 == p2 || q == std::string::npos) return;
   const std::size_t l = text.size() - 1;  // last non-blank, 0-based
@@ -64,7 +57,7 @@ void Pair_Real_Imaginary_Text(std::string_view real_text, std::string_view imag_
     if (colon != std::string::npos) t.insert(colon + 1, " (");
     const auto i = t.find('i');
     if (i != std::string::npos) t.insert(i + 1, ".");
-    return t + ".(" + Trim_Right(a) + ")";
+    return t + ".(" + std::string(quellix::strings::Trim_Right(a)) + ")";
   };
   if (a == b) {
     text = paired(false);

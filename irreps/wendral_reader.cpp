@@ -7,6 +7,7 @@
 #include "spacegroups/operator_text.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -18,13 +19,6 @@ namespace wendral {
 namespace sys = quellix::system;
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 void Listing(std::string_view line) { sys::Write_Record(Listing_Unit, line); }
 
@@ -39,7 +33,7 @@ void Listing(std::string_view line) { sys::Write_Record(Listing_Unit, line); }
 std::string After_Keyword(std::string_view line) {
   const auto blank = line.find(' ');
   if (blank == std::string_view::npos) return {};
-  return Trim(line.substr(blank));
+  return std::string(quellix::strings::Trim_Blanks(line.substr(blank)));
 }
 
 // Columns from `column` (1-based) on; empty when the line is shorter.
@@ -72,18 +66,21 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
   const std::string header = After_Keyword(lines[j]);
   int nops = 0, nirr = 0;
   if (sys::Read_List(header, nops, nirr) != 0)
-    Stop_With(" => Error reading the irreps block header: " + Trim(lines[j]));
+    Stop_With(" => Error reading the irreps block header: " + std::string(quellix::strings::Trim_Blanks(lines[j])));
   if (nops > Max_Ops) Stop_With(" => Too many operators in the irreps block (at most 48): " + std::to_string(nops));
   if (nirr > Max_Irreps) Stop_With(" => Too many irreps in the irreps block (at most 24): " + std::to_string(nirr));
-  if (nirr < 0) Stop_With(" => Error reading the irreps block header: " + Trim(lines[j]));
+  if (nirr < 0)
+    Stop_With(" => Error reading the irreps block header: " + std::string(quellix::strings::Trim_Blanks(lines[j])));
   std::vector<int> header_values(2 + nirr, 0);
   if (sys::Read_List(header, header_values) != 0)
-    Stop_With(" => Error reading the irreps block header: " + Trim(lines[j]));
+    Stop_With(" => Error reading the irreps block header: " + std::string(quellix::strings::Trim_Blanks(lines[j])));
   s.Num_Ops = nops;
   s.Num_Irreps = nirr;
   for (int y = 1; y <= nirr; ++y) {
     const int d = header_values[1 + y];
-    if (d == 0) Stop_With(" => An irrep of dimension 0 in the irreps block: " + Trim(lines[j]));
+    if (d == 0)
+      Stop_With(" => An irrep of dimension 0 in the irreps block: " +
+                std::string(quellix::strings::Trim_Blanks(lines[j])));
     if (std::abs(d) > Max_Irrep_Dim) {
       Stop_With(" => Irrep dimension above the limit of 48 in the irreps block: " + std::to_string(d));
     }
@@ -92,16 +89,19 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
   if (nops < 1) return j;
   std::size_t next = j;
   auto take_line = [&]() -> const std::string& {
-    if (++next >= lines.size()) Stop_With(" => The irreps block ends before its last operator: " + Trim(lines[j]));
+    if (++next >= lines.size())
+      Stop_With(" => The irreps block ends before its last operator: " +
+                std::string(quellix::strings::Trim_Blanks(lines[j])));
     return lines[next];
   };
   std::vector<float> values;
   for (int x = 1; x <= nops; ++x) {
     const std::string& op_line = take_line();
     s.Op_Label[x] = "SYMM_K(  )";
-    const std::string op_text = Trim(From_Column(op_line, 10)).substr(0, 20);
+    const std::string op_text = std::string(quellix::strings::Trim_Blanks(From_Column(op_line, 10))).substr(0, 20);
     quellix::spacegroups::Parse_Operator_Text(op_text, 0, s.Op_Rot[x], &s.Op_Trans[x]);
-    if (quellix::spacegroups::Symmetry_Error_Flag) Stop_With(" => Error reading the operator " + Trim(op_line));
+    if (quellix::spacegroups::Symmetry_Error_Flag)
+      Stop_With(" => Error reading the operator " + std::string(quellix::strings::Trim_Blanks(op_line)));
     for (int y = 1; y <= nirr; ++y) {
       const int d = std::abs(s.Irrep_Dim[y]);
       const std::string& amp_line = take_line();
@@ -109,7 +109,7 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
       const std::size_t p = colon == std::string::npos ? 0 : colon + 1;
       values.assign(static_cast<std::size_t>(d) * d, 0.0f);
       if (sys::Read_List(std::string_view(amp_line).substr(p), values) != 0) {
-        Stop_With(" => Error reading " + Trim(amp_line));
+        Stop_With(" => Error reading " + std::string(quellix::strings::Trim_Blanks(amp_line)));
       }
       for (int r = 1; r <= d; ++r)
         for (int c = 1; c <= d; ++c) s.Amp(r, c, y, x) = values[(r - 1) * d + (c - 1)];
@@ -118,7 +118,8 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
         values.assign(static_cast<std::size_t>(d) * d, 0.0f);
         const std::string_view rest =
             p < phase_line.size() ? std::string_view(phase_line).substr(p) : std::string_view{};
-        if (sys::Read_List(rest, values) != 0) Stop_With(" => Error reading " + Trim(phase_line));
+        if (sys::Read_List(rest, values) != 0)
+          Stop_With(" => Error reading " + std::string(quellix::strings::Trim_Blanks(phase_line)));
         for (int r = 1; r <= d; ++r)
           for (int c = 1; c <= d; ++c) s.Phase(r, c, y, x) = values[(r - 1) * d + (c - 1)];
       }
@@ -134,11 +135,11 @@ void Process_Kvec(const std::string& line, const std::vector<std::string>& lines
   if (s.Kvec_Given) Stop_With(" => A second KVEC line is not allowed: the file holds one propagation vector!");
   float k[3] = {0.0f, 0.0f, 0.0f};
   if (sys::Read_List(From_Column(line, 6), k[0], k[1], k[2]) != 0) {
-    Stop_With(" => Error reading the propagation vector: " + Trim(line));
+    Stop_With(" => Error reading the propagation vector: " + std::string(quellix::strings::Trim_Blanks(line)));
   }
   s.Kvec = {k[0], k[1], k[2]};
   Snap_Kvec(s.Kvec);
-  const std::string trimmed = Trim(line);
+  const std::string trimmed(quellix::strings::Trim_Blanks(line));
   s.K_Label = trimmed.size() >= 2 ? trimmed.substr(trimmed.size() - 2) : " " + trimmed;
   Listing(sys::Write_Format("(a,3f8.4)", " => Propagation vector: ", s.Kvec[0], s.Kvec[1], s.Kvec[2]));
   Listing(" => BZ-point labelled as " + s.K_Label);
@@ -229,7 +230,7 @@ void Read_Input_File(int n) {
         quellix::strings::Make_Upper_Case(line.substr(0, std::min(line.find(' '), std::size_t{25})));
     if (keyword.empty() || keyword[0] == '!' || keyword[0] == '#') continue;
     if (keyword == "TITLE") {
-      s.Title = Trim(From_Column(line, 6)).substr(0, 132);
+      s.Title = std::string(quellix::strings::Trim_Blanks(From_Column(line, 6))).substr(0, 132);
       Listing(" => Title:" + s.Title);
     } else if (keyword == "SHORT_OUTPUT") {
       Listing(" => Short output selected. ");
@@ -244,7 +245,7 @@ void Read_Input_File(int n) {
       quellix::sgtables::Space_Group_Tables_Error_Flag = false;
       quellix::sgtables::Get_Generators_From_Table(s.Spg_Symbol, generators);
       if (quellix::sgtables::Space_Group_Tables_Error_Flag) continue;
-      s.Generator_List = Trim(generators);
+      s.Generator_List = std::string(quellix::strings::Trim_Blanks(generators));
       Listing(" => The given space group " + s.Spg_Symbol + " is standard, IT generators will be used ");
       Listing(" => List of space group generators: " + s.Generator_List);
       s.Generators_Given = true;

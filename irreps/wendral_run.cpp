@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "wendral.h"
@@ -31,13 +32,6 @@ void Reset_State() {
 
 namespace {
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 void Console(std::string_view line) { std::cout << line << '\n'; }
 
 }  // namespace
@@ -51,7 +45,7 @@ void Stop_Run(std::string_view message) {
 void Resolve_Input_File(std::string_view given) {
   std::string code(given);  // a path, kept whole
   if (const auto bang = code.find('!'); bang != std::string::npos) code.erase(bang);
-  code = Trim(code);
+  code = std::string(quellix::strings::Trim_Blanks(code));
   // Only a "." in the last component of the path starts an extension.
   const auto slash = code.find_last_of("/\\");
   const auto base_start = slash == std::string::npos ? 0 : slash + 1;
@@ -86,7 +80,7 @@ void Explanatory_Text(int site) {
   w("       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}");
   std::string labels = "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: ";
   for (int j = 1; j <= s.Site_Num_Atoms[site]; ++j) {
-    labels += Trim(s.Site_Atom_Label[s.Site_Index(j, site)]) + " ";
+    labels += std::string(quellix::strings::Trim_Blanks(s.Site_Atom_Label[s.Site_Index(j, site)])) + " ";
   }
   w(labels);
   w("       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be complex!)");
@@ -147,7 +141,7 @@ int Irreps_Main(int argc, char** argv) {
 
   std::string given;
   if (argc > 1) given = std::string(argv[1]).substr(0, 132);
-  if (Trim(given).empty()) {
+  if (quellix::strings::Trim_Blanks(given).empty()) {
     std::cout << " => Code of the Input file (XX for XX.opr or XX.smb): " << std::flush;
     std::getline(std::cin, given);
     given = given.substr(0, 40);

@@ -6,17 +6,13 @@
 #include "engine_routines.h"
 #include "layer_intensity.h"
 #include "model_checks.h"
+#include "strings/fixed_text.h"
 
 namespace stavel {
 
 namespace {
 const char* const Symbols[12] = {"",    "-1",  "2/M(1)", "2/M(2)", "MMM",   "-3",
                                  "-3M", "4/M", "4/MMM",  "6/M",    "6/MMM", "AXIAL"};
-
-std::string Padded(std::string text) {
-  text.resize(12, ' ');
-  return text;
-}
 
 std::string Trimmed_Symbol() { return Eng.symm_label.substr(0, Get_Word_Length(Eng.symm_label)); }
 
@@ -73,8 +69,8 @@ bool A_Equals_B() { return std::abs(Eng.cell_a - Eng.cell_b) <= 5.0e-7 * (Eng.ce
 }  // namespace
 
 std::string Symmetry_Symbol(int index) {
-  if (index >= 1 && index <= 11) return Padded(Symbols[index]);
-  return Padded("UNKNOWN");
+  if (index >= 1 && index <= 11) return quellix::strings::Fit_Text(Symbols[index], 12);
+  return quellix::strings::Fit_Text("UNKNOWN", 12);
 }
 
 bool TST_ROT(int order, int& seed, bool& ok) {

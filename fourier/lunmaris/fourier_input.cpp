@@ -12,6 +12,8 @@
 #include "scattering/element_table.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
+#include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 #include "system/paths.h"
@@ -24,7 +26,6 @@ namespace fs = std::filesystem;
 using fourier::Read_Number;
 using fourier::Read_Numbers;
 using fourier::Rest_After_First_Word;
-using fourier::Split_Words;
 
 constexpr std::size_t Line_Length = 120;
 constexpr std::size_t Console_Line_Length = 80;
@@ -49,7 +50,9 @@ bool Read_Matrix_Rows(std::istream& in, int rows) {
     std::string row;
     if (!std::getline(in, row)) return false;
     if (row.size() > Line_Length) row.resize(Line_Length);
-    if (Split_Words(row).size() != 3 || Read_Numbers(row, v) != 3) return false;
+    if (quellix::strings::Split_Words_At(row, quellix::strings::Blanks_Tabs_CR).size() != 3 ||
+        Read_Numbers(row, v) != 3)
+      return false;
   }
   return true;
 }
@@ -73,7 +76,7 @@ bool Read_Directive(std::istream& in, const std::string& raw, bool& stop,
   std::array<float, 15> v{};
   const std::string key = Key4(raw);
   const std::string rest = Rest_After_First_Word(raw);
-  const auto words = Split_Words(rest);
+  const auto words = quellix::strings::Split_Words_At(rest, quellix::strings::Blanks_Tabs_CR);
   const std::string sub = Key4(First_Word(words, 0));
   const std::string after_sub = Rest_After_First_Word(rest);
   if (key == "titl") {

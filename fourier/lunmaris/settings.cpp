@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 
@@ -16,18 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The variable's value without its leading and trailing blanks; empty when it is not set.
 std::string Environment(const std::string& name) {
   const char* v = std::getenv(name.c_str());
-  std::string s = v ? v : "";
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string Left_Adjusted(std::string line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  const auto first = line.find_first_not_of(' ');
-  return first == std::string::npos ? std::string{} : line.substr(first);
+  return std::string(quellix::strings::Trim_Blanks(v ? v : ""));
 }
 
 // The integers of a line as far as its words read as numbers; missing ones are 0.
@@ -75,7 +68,7 @@ void Read_Settings(const std::string& variable) {
   std::string line;
   auto next_data = [&](std::string& out) {
     while (std::getline(in, line)) {
-      out = Left_Adjusted(line);
+      out = std::string(quellix::strings::Trim_Line(line));
       if (Data_Line(out)) return true;
     }
     return false;
@@ -94,7 +87,7 @@ void Read_Settings(const std::string& variable) {
   }
   const int mode = View.Level_Colour_Mode;
   for (int i = 0; i < 20 && std::getline(in, line); ++i) {
-    const auto v = Numbers(Left_Adjusted(line));
+    const auto v = Numbers(std::string(quellix::strings::Trim_Line(line)));
     auto& l = View.Level_Line[i];
     if (mode == 3) {
       const long long rgb = At(v, 0) & 0xFFFFFF;
@@ -109,11 +102,10 @@ void Read_Settings(const std::string& variable) {
   }
   if (State.OS_Kind != "WIND") {
     while (std::getline(in, line)) {
-      const std::string t = Left_Adjusted(line);
+      const std::string t(quellix::strings::Trim_Line(line));
       if (!Data_Line(t) || t.compare(0, 4, "Brow") != 0) continue;
       const auto eq = t.find('=');
-      if (eq != std::string::npos) State.Browser = Left_Adjusted(t.substr(eq + 1));
-      while (!State.Browser.empty() && State.Browser.back() == ' ') State.Browser.pop_back();
+      if (eq != std::string::npos) State.Browser = std::string(quellix::strings::Trim_Line(t.substr(eq + 1)));
       break;
     }
   }
@@ -181,8 +173,8 @@ void Last_Directory(const std::string& mode) {
     for (std::string line; std::getline(in, line);) {
       if (line.find("LastD") == std::string::npos) continue;
       const auto eq = line.find('=');
-      std::string to = eq == std::string::npos ? std::string{} : Left_Adjusted(line.substr(eq + 1));
-      while (!to.empty() && to.back() == ' ') to.pop_back();
+      std::string to =
+          eq == std::string::npos ? std::string{} : std::string(quellix::strings::Trim_Line(line.substr(eq + 1)));
       if (!to.empty()) {
         go(to);
         return;
@@ -193,8 +185,7 @@ void Last_Directory(const std::string& mode) {
   std::ifstream in(own);
   std::string line;
   if (std::getline(in, line)) {
-    line = Left_Adjusted(line);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line = std::string(quellix::strings::Trim_Line(line));
     if (!line.empty()) go(line);
   }
 }

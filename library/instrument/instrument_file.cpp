@@ -12,6 +12,8 @@
 #include "instrument/instrument_description.h"
 #include "instrument/numor_records.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
+#include "strings/words_and_numbers.h"
 #include "system/paths.h"
 
 namespace quellix::instrument {
@@ -24,20 +26,6 @@ constexpr long long Max_Efficiency_Cells = 1ll << 25;
 std::string Left(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string() : std::string(strings::Trim_Right(text.substr(first)));
-}
-
-// The words of a text separated by blanks, commas or tabs.
-void Split(std::string_view text, std::vector<std::string>& words) {
-  std::string word;
-  for (char c : text) {
-    if (c == ' ' || c == ',' || c == '\t') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
 }
 
 bool Real_Of(const std::string& word, float& v) {
@@ -59,7 +47,7 @@ bool Int_Of(const std::string& word, int& v) {
 // The first n reals of a value text.
 bool Reals(std::string_view text, int n, float* out) {
   std::vector<std::string> words;
-  Split(text, words);
+  strings::Append_Words_At(text, strings::Blanks_Commas_Tabs, words);
   if (static_cast<int>(words.size()) < n) return false;
   for (int i = 0; i < n; ++i)
     if (!Real_Of(words[i], out[i])) return false;
@@ -71,7 +59,7 @@ bool Record(const std::vector<std::string>& lines, std::size_t& k, int n, std::v
   words.clear();
   while (static_cast<int>(words.size()) < n) {
     if (k >= lines.size()) return false;
-    Split(lines[k++], words);
+    strings::Append_Words_At(lines[k++], strings::Blanks_Commas_Tabs, words);
   }
   words.resize(n);
   return true;
@@ -139,7 +127,7 @@ void Read_Current_Instrm(const std::string& file_name) {
       const std::size_t p = d.det_type.find("ipsd");
       if (p != std::string::npos) {
         words.clear();
-        Split(std::string_view(d.det_type).substr(p + 4), words);
+        strings::Append_Words_At(std::string_view(d.det_type).substr(p + 4), strings::Blanks_Commas_Tabs, words);
         if (words.empty() || !Int_Of(words[0], d.ipsd)) return fail(", reading the type of detector (ipsd)");
       }
     } else if (key == "DIST_DET") {
@@ -159,7 +147,7 @@ void Read_Current_Instrm(const std::string& file_name) {
       wave_seen = true;
     } else if (key == "DIM_XY") {
       words.clear();
-      Split(value, words);
+      strings::Append_Words_At(value, strings::Blanks_Commas_Tabs, words);
       int h = 0, v = 0;
       if (words.size() < 4 || !Real_Of(words[0], d.horiz_size) || !Real_Of(words[1], d.vert_size) ||
           !Int_Of(words[2], h) || !Int_Of(words[3], v) ||
@@ -193,7 +181,7 @@ void Read_Current_Instrm(const std::string& file_name) {
       setting_seen = true;
     } else if (key == "NUM_ANG" || key == "NUM_DISP") {
       words.clear();
-      Split(value, words);
+      strings::Append_Words_At(value, strings::Blanks_Commas_Tabs, words);
       int n = 0;
       if (!words.empty() && Int_Of(words[0], n)) {
         if (key == "NUM_ANG") {

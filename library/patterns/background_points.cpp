@@ -8,6 +8,7 @@
 #include "math/vector_matrix.h"
 #include "patterns/pattern_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/units.h"
 
 namespace quellix::patterns {
@@ -71,13 +72,13 @@ void Calc_Background_Polynomial(Diffraction_Pattern& p, float x_ref, std::span<c
 
 void Load_Background_Points_File(std::string_view file_name, std::string_view mode, Diffraction_Pattern& p) {
   Reset_Pattern_Error();
-  const std::string name(Trim_Blanks(file_name));
+  const std::string name(strings::Trim_Blanks(file_name));
   const int unit = Open_Pattern_Input(name, " Error opening the file: ");
   if (unit < 0) return;
   // One rule for both passes: a blank line, or one whose first non-blank character is "!" or
   // "#", is a comment; a remark after the two numbers of a data line is ignored.
   auto comment = [](std::string_view line) {
-    const std::string_view t = Trim_Blanks(line);
+    const std::string_view t = strings::Trim_Blanks(line);
     return t.empty() || t[0] == '!' || t[0] == '#';
   };
   std::string line;
@@ -101,7 +102,7 @@ void Load_Background_Points_File(std::string_view file_name, std::string_view mo
     ++k;
   }
   const bool close_failed = system::Close_Unit(unit) != 0;
-  const std::string word = strings::Make_Upper_Case(Trim_Blanks(mode).substr(0, 3));
+  const std::string word = strings::Make_Upper_Case(strings::Trim_Blanks(mode).substr(0, 3));
   if (word == "POL") {
     Calc_Background_Polynomial(p, 50.0f, a, n);
   } else if (word == "INT") {

@@ -8,6 +8,7 @@
 #include "patterns/pattern_text.h"
 #include "strings/findfmt.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -17,12 +18,10 @@ namespace {
 constexpr std::string_view No_Points = " Error in Intensity/Profile file, Number of points negative or zero!";
 constexpr std::string_view Header_End = " Error reading a profile DATA file of XYSigma format";
 
-std::string Left_Adjusted(std::string_view text) { return std::string(Trim_Blanks(text)); }
-
 // The text after a keyword found in the line, `skip` characters past its end, left-adjusted.
 std::string After(std::string_view line, std::size_t at, std::size_t length, std::size_t skip) {
   const std::size_t from = at + length + skip;
-  return from >= line.size() ? std::string() : Left_Adjusted(line.substr(from));
+  return from >= line.size() ? std::string() : std::string(strings::Trim_Blanks(line.substr(from)));
 }
 
 // The label keywords of a header or comment line; true when one of them was there.
@@ -50,8 +49,8 @@ bool Label_Keywords(std::string_view line, Diffraction_Pattern& p) {
 
 void Append_Header(std::string* header, std::string_view line) {
   if (header == nullptr) return;
-  header->append(
-      std::string(Trim_Blanks(line).empty() ? std::string_view() : line.substr(0, line.find_last_not_of(' ') + 1)));
+  header->append(std::string(strings::Trim_Blanks(line).empty() ? std::string_view()
+                                                                : line.substr(0, line.find_last_not_of(' ') + 1)));
   header->push_back('\0');
 }
 
@@ -121,7 +120,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p, bool gr, std::string
         if (line.substr(0, 1) != "#") ++counted;
         Append_Header(header, line);
         Label_Keywords(line, p);
-        if (Starts_With(line, "INTER")) {
+        if (line.starts_with("INTER")) {
           system::Backspace_Unit(unit);
           strings::Reset_FindFMT_State();
           std::string buffer(180, ' ');
@@ -136,7 +135,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p, bool gr, std::string
           if (fac_x <= 0.0f) fac_x = 1.0f;
           if (fac_y <= 0.0f) fac_y = 1.0f;
         }
-        if (Starts_With(line, "TEMP")) {
+        if (line.starts_with("TEMP")) {
           // The writer gives the sample and the set-point temperature; one value stands for both.
           float t[2] = {0.0f, 0.0f};
           const Free_Read_Result r = Read_Free_Reals(line.size() > 4 ? std::string_view(line).substr(4, 76) : "", t);
@@ -259,7 +258,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p, bool gr, std::string
 void Write_Pattern_XYS(std::string_view file_name, const Diffraction_Pattern& p, std::span<const bool> excluded,
                        std::optional<float> x_from, std::optional<float> x_to) {
   Reset_Pattern_Error();
-  const std::string name(Trim_Blanks(file_name));
+  const std::string name(strings::Trim_Blanks(file_name));
   int unit = -1;
   strings::Get_Free_Logical_Unit(unit);
   system::Open_Options options;
@@ -294,9 +293,9 @@ void Write_Pattern_XYS(std::string_view file_name, const Diffraction_Pattern& p,
 
   auto write = [&](std::string_view text) { system::Write_Record(unit, text); };
   write("XYDATA");
-  write("TITLE " + std::string(Trim_Blanks(p.title)));
-  write("COND: " + std::string(Trim_Blanks(p.radiation_kind)) + "-" + std::string(Trim_Blanks(p.scat_var)) + "-" +
-        std::string(Trim_Blanks(p.format_tag)));
+  write("TITLE " + std::string(strings::Trim_Blanks(p.title)));
+  write("COND: " + std::string(strings::Trim_Blanks(p.radiation_kind)) + "-" +
+        std::string(strings::Trim_Blanks(p.scat_var)) + "-" + std::string(strings::Trim_Blanks(p.format_tag)));
   const std::string var = strings::Make_Upper_Case(p.scat_var);
   if (Contains(var, "THET")) {
     write("FILE: " + name + system::Write_Format("('   Wavelengths: ',3f9.5)", p.wave[0], p.wave[1], p.wave[2]));
@@ -341,7 +340,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extens
   p.t_sample = p.t_setting = p.scale_factor = p.monitor = 0.0f;
   p.x_min = p.x_max = p.step = 0.0f;
   p.scat_var = "2theta";
-  const bool mdi = Trim_Blanks(extension) == ".MDI";
+  const bool mdi = strings::Trim_Blanks(extension) == ".MDI";
   constexpr std::string_view Range_Message =
       " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !";
   std::string line;
@@ -391,7 +390,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extens
       }
       continue;
     }
-    if (Starts_With(line, "BANK")) {
+    if (line.starts_with("BANK")) {
       float bank_points[2] = {0.0f, 0.0f};
       float first_step[2] = {0.0f, 0.0f};
       const std::string_view text(line);
@@ -405,7 +404,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extens
     }
     if (mdi) {
       if (!title_found) {
-        p.title = Left_Adjusted(line);
+        p.title = strings::Trim_Blanks(line);
         title_found = true;
         continue;
       }
@@ -434,7 +433,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p, std::string_view extens
       }
       n = Nearest_Integer((p.x_max - p.x_min) / p.step + 1.0);
       const std::string_view rest = ends[2] < line.size() ? std::string_view(line).substr(ends[2]) : std::string_view();
-      if (!Trim_Blanks(rest).empty() && !title_found) p.title = rest;
+      if (!strings::Trim_Blanks(rest).empty() && !title_found) p.title = rest;
       break;
     }
     if (words.size() >= 3) tsamp(line);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "patterns/pattern_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -102,7 +103,7 @@ void Read_Pattern_KB7(int unit, Diffraction_Pattern& p) {
     Set_Pattern_Error(Instr_Two);
     return;
   }
-  p.title = std::string(Trim_Blanks(line)) + " " + std::string(Trim_Blanks(line2));
+  p.title = std::string(strings::Trim_Blanks(line)) + " " + std::string(strings::Trim_Blanks(line2));
   float ignored = 0.0f;
   if (Read_Text(unit, line, 180) != 0 || system::Read_Format(line, "(f13.0,10x,f8.3,45x,4f9.3)", p.monitor, p.x_min,
                                                              p.step, p.t_setting, ignored, p.t_sample) != 0) {
@@ -121,7 +122,7 @@ void Read_Pattern_KB7(int unit, Diffraction_Pattern& p) {
   }
   // One more item must close the data.
   int status = 0;
-  while ((status = Read_Text(unit, line, 180)) == 0 && Trim_Blanks(line).empty()) {
+  while ((status = Read_Text(unit, line, 180)) == 0 && strings::Trim_Blanks(line).empty()) {
   }
   if (status != 0) {
     Set_Pattern_Error(Instr_One);
@@ -141,7 +142,7 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& p) {
     return;
   }
   p.title = line;
-  while (Trim_Blanks(line).substr(0, 1) == "!") {
+  while (strings::Trim_Blanks(line).substr(0, 1) == "!") {
     if (Read_Text(unit, line, 132) != 0) {
       Set_Pattern_Error(Instr_Two);
       return;
@@ -197,7 +198,7 @@ void Read_Pattern_PB5(int unit, Diffraction_Pattern& p) {
       Set_Pattern_Error(Message);
       return;
     }
-  } while (Trim_Blanks(line).substr(0, 1) == "!");
+  } while (strings::Trim_Blanks(line).substr(0, 1) == "!");
   // Points, sample and set-point temperatures, the deviations flag, then the counts-block
   // writer's two monitors in its own order: the normalisation monitor and the monitor.
   float v[6] = {0, 0, 0, 0, 0, 0};

@@ -8,6 +8,7 @@
 #include "patterns/pattern_file.h"
 #include "patterns/pattern_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/units.h"
 
 namespace quellix::patterns {
@@ -15,11 +16,11 @@ namespace quellix::patterns {
 void Read_ISIS_Pattern_File(std::string_view file_name, std::span<Diffraction_Pattern> patterns, int& n,
                             std::optional<std::string_view> mode) {
   Reset_Pattern_Error();
-  const std::string name(Trim_Blanks(file_name));
+  const std::string name(strings::Trim_Blanks(file_name));
   const int unit = Open_Pattern_Input(name, " Error opening the file ");
   if (unit < 0) return;
   for (Diffraction_Pattern& p : patterns) Split_Pattern_Path(name, p.file_name, p.file_dir);
-  const std::string word = mode ? strings::Make_Upper_Case(Trim_Blanks(*mode)) : std::string();
+  const std::string word = mode ? strings::Make_Upper_Case(strings::Trim_Blanks(*mode)) : std::string();
   if (word == "ISIS") {
     Read_ISIS_Patterns(unit, patterns, n);
     for (Diffraction_Pattern& p : patterns) {
@@ -44,7 +45,7 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
   // Counting pass: the banks and the lines after each bank line.
   std::vector<int> lines_of_bank;
   while (system::Read_Record(unit, line) == 0) {
-    if (Starts_With(line, "BANK")) lines_of_bank.push_back(0);
+    if (line.starts_with("BANK")) lines_of_bank.push_back(0);
     else if (!lines_of_bank.empty()) ++lines_of_bank.back();
   }
   system::Rewind_Unit(unit);
@@ -77,13 +78,13 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
   }
   patterns[0].title = line;
   bool ralf = false;
-  if (!Starts_With(line, "BANK")) {
+  if (!line.starts_with("BANK")) {
     for (;;) {
       if (Read_Line(unit, line, 120) != 0) {
         Set_Pattern_Error(" Error reading an ISIS profile DATA file");
         return;
       }
-      if (Starts_With(line, "BANK")) break;
+      if (line.starts_with("BANK")) break;
       const std::size_t at = line.find("fac_y");
       if (at != std::string::npos && !Read_Free_Real(std::string_view(line).substr(at + 5), factor)) {
         Set_Pattern_Error(" Error reading the fac_y value of an ISIS profile DATA file");
@@ -106,13 +107,13 @@ void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& 
     int intervals = 0;
     bool data_over = false;
     while (Read_Line(unit, line, 132) == 0) {
-      if (Starts_With(line, "BANK")) {
+      if (line.starts_with("BANK")) {
         pending_bank = true;
         break;
       }
       if (data_over) continue;
       if (line.substr(0, 1) == "!" || line.substr(0, 1) == "#") continue;
-      if (ralf && Trim_Blanks(line).empty()) {
+      if (ralf && strings::Trim_Blanks(line).empty()) {
         data_over = true;
         continue;
       }

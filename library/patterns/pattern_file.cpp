@@ -9,6 +9,7 @@
 #include "patterns/vendor_formats.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/units.h"
 
 namespace quellix::patterns {
@@ -114,7 +115,7 @@ void Read_Pattern_File(std::string_view path, Diffraction_Pattern& p, std::optio
       p.radiation_kind = "unknown";
       p.format_tag = (" 10  - " + std::string(as_given)).substr(0, 20);
     }
-    if (Trim_Blanks(p.scat_var).empty()) p.scat_var = Last_X(p) > 180.0f ? "TOF" : "2theta";
+    if (strings::Trim_Blanks(p.scat_var).empty()) p.scat_var = Last_X(p) > 180.0f ? "TOF" : "2theta";
   } else if (is({"GSAS"})) {
     Read_Pattern_GSAS(unit, p);
     Label(p, "constant_wavelength", "2theta", Cw, " 12  - ", as_given);
@@ -148,8 +149,8 @@ void Read_Pattern_File(std::string_view path, Diffraction_Pattern& p, std::optio
     p.radiation_kind = "unknown";
     p.format_tag = "  0  - Free format";
     p.constant_step = true;
-    if (Trim_Blanks(p.legend_y).empty()) p.legend_y = "Intensity (arb. units)";
-    if (Trim_Blanks(p.legend_x).empty()) {
+    if (strings::Trim_Blanks(p.legend_y).empty()) p.legend_y = "Intensity (arb. units)";
+    if (strings::Trim_Blanks(p.legend_x).empty()) {
       if (Last_X(p) > 180.0f) {
         p.legend_x = "TOF(micro-seconds)";
         p.scat_var = "TOF";
@@ -157,7 +158,7 @@ void Read_Pattern_File(std::string_view path, Diffraction_Pattern& p, std::optio
         p.legend_x = "2theta(degrees)";
         p.scat_var = "2theta";
       }
-    } else if (Trim_Blanks(p.scat_var).empty()) {
+    } else if (strings::Trim_Blanks(p.scat_var).empty()) {
       p.scat_var = "2theta";
     }
   }

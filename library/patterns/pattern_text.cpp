@@ -288,11 +288,4 @@ int Int_Part(double value) {
 
 int Nearest_Integer(double value) { return Int_Part(std::round(value)); }
 
-std::string_view Trim_Blanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 }  // namespace quellix::patterns

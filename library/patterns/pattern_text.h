@@ -86,10 +86,7 @@ long long File_Size(int unit);
 int Int_Part(double value);
 int Nearest_Integer(double value);
 
-// The text without leading and trailing blanks.
-std::string_view Trim_Blanks(std::string_view text);
-// True when the text starts with `key`.
-inline bool Starts_With(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
+// True when `key` occurs in the text.
 inline bool Contains(std::string_view text, std::string_view key) { return text.find(key) != std::string_view::npos; }
 
 }  // namespace quellix::patterns

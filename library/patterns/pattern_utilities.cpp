@@ -9,6 +9,7 @@
 #include "math/vector_matrix.h"
 #include "patterns/pattern_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -242,7 +243,7 @@ void Correct_Noisy_Points(Diffraction_Pattern& p, int& n_noisy, std::optional<st
   }
   int unit = -1;
   if (report_file) {
-    const std::string name(Trim_Blanks(*report_file));
+    const std::string name(strings::Trim_Blanks(*report_file));
     strings::Get_Free_Logical_Unit(unit);
     system::Open_Options options;
     options.status = system::File_Status::Replace;
@@ -271,7 +272,7 @@ void Correct_Noisy_Points(Diffraction_Pattern& p, int& n_noisy, std::optional<st
                             "   NoMono: Non monotonic ci2,ci1,cc,cd1,cd2",
                             "  cc(new): 0.5*(ci1+cd1)",
                             ""};
-    system::Write_Record(unit, " => Analysis of Noisy points of Pattern " + std::string(Trim_Blanks(p.title)));
+    system::Write_Record(unit, " => Analysis of Noisy points of Pattern " + std::string(strings::Trim_Blanks(p.title)));
     for (const char* line : header) system::Write_Record(unit, line);
   }
   std::vector<float> w(p.y.begin(), p.y.begin() + n);

@@ -7,6 +7,7 @@
 
 #include "patterns/pattern_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -64,7 +65,7 @@ void Written_Intensities(const Diffraction_Pattern& p, std::span<const bool> exc
 
 bool Open_For_Writing(std::string_view file_name, const Diffraction_Pattern& p, int& unit) {
   Reset_Pattern_Error();
-  const std::string name(Trim_Blanks(file_name));
+  const std::string name(strings::Trim_Blanks(file_name));
   if (std::min<int>(p.n_points, static_cast<int>(std::min(p.x.size(), p.y.size()))) < 1) {
     Set_Pattern_Error(" No points to write in the file: " + name);
     return false;
@@ -96,7 +97,7 @@ void Write_Pattern_File(std::string_view file_name, const Diffraction_Pattern& p
   std::vector<float> y;
   Written_Intensities(p, excluded, w, y);
   system::Write_Record(unit, system::Write_Format("(3(1x,f14.6),2x,a)", p.x[w.first], p.step, p.x[w.last],
-                                                  std::string(Trim_Blanks(p.title))));
+                                                  std::string(strings::Trim_Blanks(p.title))));
   std::vector<int> counts(y.size());
   for (std::size_t i = 0; i < y.size(); ++i) counts[i] = Nearest_Integer(y[i]);
   std::vector<system::Format_Value> list(counts.begin(), counts.end());
@@ -114,15 +115,16 @@ void Write_Pattern_Free_Format(std::string_view file_name, const Diffraction_Pat
   const Window w = Find_Window(p, x_from, x_to);
   std::vector<float> y;
   Written_Intensities(p, excluded, w, y);
-  system::Write_Record(unit, Trim_Blanks(p.title));
-  system::Write_Record(unit, std::string(Trim_Blanks(p.radiation_kind)) + " " + std::string(Trim_Blanks(p.scat_var)) +
+  system::Write_Record(unit, strings::Trim_Blanks(p.title));
+  system::Write_Record(unit, std::string(strings::Trim_Blanks(p.radiation_kind)) + " " +
+                                 std::string(strings::Trim_Blanks(p.scat_var)) +
                                  system::Write_Format("(', Wavelength (angstroms): ',f10.5)", p.wave[0]));
   system::Write_Record(unit, "! Npoints TSample  TSetting Variance    Norm-Monitor           Monitor");
   if (p.y_max > 1.0e9f) {
     system::Write_Record(
         unit,
         system::Write_Format("('!  Warning! Maximum number of counts above the allowed format ',f16.1)", p.y_max));
-    Set_Pattern_Error(" Too high counts ... format error in the file: " + std::string(Trim_Blanks(file_name)) +
+    Set_Pattern_Error(" Too high counts ... format error in the file: " + std::string(strings::Trim_Blanks(file_name)) +
                       " at writing!");
   }
   const int count = w.last - w.first + 1;

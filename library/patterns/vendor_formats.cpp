@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "patterns/pattern_text.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -58,14 +59,14 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& p, std::optional<std::stri
   Start(p);
   const bool tof = option.has_value();
   int bank = 1;
-  if (tof && Trim_Blanks(*option).size() > 3 && !Read_Free_Integer(option->substr(3), bank)) bank = 1;
+  if (tof && strings::Trim_Blanks(*option).size() > 3 && !Read_Free_Integer(option->substr(3), bank)) bank = 1;
   const float divisor = tof ? 1.0f : 100.0f;
   std::string line;
   bool found = false;
   for (int k = 0; k < 7; ++k) {
     if (Read_Line(unit, line, 80) != 0) break;
     if (k == 0) p.title = line;
-    if (Starts_With(line, "BANK")) {
+    if (line.starts_with("BANK")) {
       found = true;
       break;
     }
@@ -84,7 +85,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& p, std::optional<std::stri
   while (header.ibank != bank) {
     bool next = false;
     while (Read_Line(unit, line, 80) == 0) {
-      if (Starts_With(line, "BANK")) {
+      if (line.starts_with("BANK")) {
         next = true;
         break;
       }
@@ -250,7 +251,7 @@ void Read_Pattern_CIF(int unit, Diffraction_Pattern& p) {
   Allocate_Diffraction_Pattern(p, n);
   if (Pattern_Error) return;
   if (block >= 0) p.title = std::string(Columns(lines[block], 13, 120));
-  if (probe >= 0) p.radiation_kind = std::string(Trim_Blanks(Columns(lines[probe], 24, 120)).substr(0, 20));
+  if (probe >= 0) p.radiation_kind = std::string(strings::Trim_Blanks(Columns(lines[probe], 24, 120)).substr(0, 20));
   p.t_sample = p.t_setting = p.monitor = 0.0f;
   p.scale_factor = 1.0f;
   int column_x = 0, column_y = 0, column_calc = 0, column_back = 0;
@@ -258,7 +259,7 @@ void Read_Pattern_CIF(int unit, Diffraction_Pattern& p) {
   const int first_item = loop >= 0 ? loop + 1 : 0;
   for (int k = first_item, column = 1; k < std::min(total, first_item + 10); ++k, ++column) {
     const std::string& item = lines[k];
-    if (Trim_Blanks(item).empty()) {
+    if (strings::Trim_Blanks(item).empty()) {
       data_start = k + 1;
       break;
     }
@@ -335,7 +336,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& p) {
   auto value_of = [&](std::string_view text, float& target) {
     const std::size_t eq = text.find('=');
     if (eq == std::string_view::npos) return;
-    const std::string_view rest = Trim_Blanks(text.substr(eq + 1));
+    const std::string_view rest = strings::Trim_Blanks(text.substr(eq + 1));
     if (!rest.empty()) Read_Free_Real(rest, target);
   };
   for (;;) {
@@ -343,22 +344,22 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& p) {
       Set_Pattern_Error(Mode_Message);
       return;
     }
-    if (Trim_Blanks(line).empty()) continue;
-    if (Starts_With(line, "_COUNTS")) kind = Data::Counts;
-    else if (Starts_With(line, "_CPS")) kind = Data::Cps;
-    else if (Starts_With(line, "_2THETACOUNTS")) kind = Data::Two_Theta_Counts;
-    else if (Starts_With(line, "_2THETACPS")) kind = Data::Two_Theta_Cps;
+    if (strings::Trim_Blanks(line).empty()) continue;
+    if (line.starts_with("_COUNTS")) kind = Data::Counts;
+    else if (line.starts_with("_CPS")) kind = Data::Cps;
+    else if (line.starts_with("_2THETACOUNTS")) kind = Data::Two_Theta_Counts;
+    else if (line.starts_with("_2THETACPS")) kind = Data::Two_Theta_Cps;
     else {
-      if (Starts_With(line, "_2THETA") || Starts_With(line, "_START")) value_of(line, p.x_min);
-      else if (Starts_With(line, "_STEPSIZE")) value_of(line, p.step);
-      else if (Starts_With(line, "_STEPTIME")) value_of(line, step_time);
-      else if (Starts_With(line, "_STEPCOUNT")) {
+      if (line.starts_with("_2THETA") || line.starts_with("_START")) value_of(line, p.x_min);
+      else if (line.starts_with("_STEPSIZE")) value_of(line, p.step);
+      else if (line.starts_with("_STEPTIME")) value_of(line, step_time);
+      else if (line.starts_with("_STEPCOUNT")) {
         float v = static_cast<float>(n);
         value_of(line, v);
         n = Int_Part(v);
-      } else if (Starts_With(line, "_WL1")) value_of(line, p.wave[0]);
-      else if (Starts_With(line, "_WL2")) value_of(line, p.wave[1]);
-      else if (Starts_With(line, "_WLRATIO")) value_of(line, p.wave[2]);
+      } else if (line.starts_with("_WL1")) value_of(line, p.wave[0]);
+      else if (line.starts_with("_WL2")) value_of(line, p.wave[1]);
+      else if (line.starts_with("_WLRATIO")) value_of(line, p.wave[2]);
       continue;
     }
     break;
@@ -383,7 +384,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& p) {
         Set_Pattern_Error(Instr_Message);
         return;
       }
-    } while (Trim_Blanks(line).empty());
+    } while (strings::Trim_Blanks(line).empty());
   }
   Allocate_Diffraction_Pattern(p, n);
   if (Pattern_Error) return;
@@ -392,7 +393,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& p) {
       Set_Pattern_Error(Instr_Message);
       return;
     }
-  } while (Trim_Blanks(line).empty());
+  } while (strings::Trim_Blanks(line).empty());
   const char separator = Data_Separator(line);
   if (separator == ' ' && strings::Count_Line_Items(line) == 0) {
     Set_Pattern_Error(Instr_Message);
@@ -403,7 +404,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& p) {
   int m = 0;
   bool done = false;
   while (!done && m < n && Read_Line(unit, line, 132) == 0) {
-    if (Trim_Blanks(line).empty()) continue;
+    if (strings::Trim_Blanks(line).empty()) continue;
     const std::string_view text(line);
     std::size_t pos = 0;
     bool first_field = true;
@@ -420,10 +421,10 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& p) {
         const std::size_t end = std::min(text.find(separator, pos), text.size());
         field = text.substr(pos, end - pos);
         pos = end + 1;
-        if (end == text.size() && Trim_Blanks(field).empty()) break;
+        if (end == text.size() && strings::Trim_Blanks(field).empty()) break;
       }
       float v = 0.0f;
-      if (!Read_Free_Real(Trim_Blanks(field), v)) {
+      if (!Read_Free_Real(strings::Trim_Blanks(field), v)) {
         done = true;
         break;
       }
@@ -460,14 +461,14 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern& p) {
     }
     const std::string_view text(line);
     const std::size_t last = Last_Non_Blank(text);
-    if (Starts_With(text, "Title 1")) p.title = std::string(Columns(text, 8, 180));
-    else if (Starts_With(text, "K-Alpha1 wavelength")) Read_Free_Real(Columns(text, 21, last), p.wave[0]);
-    else if (Starts_With(text, "K-Alpha2 wavelength")) Read_Free_Real(Columns(text, 21, last), p.wave[1]);
-    else if (Starts_With(text, "Ratio K-Alpha2/K-Alpha1")) Read_Free_Real(Columns(text, 25, last), p.wave[2]);
-    else if (Starts_With(text, "Data angle range")) Read_Free_Reals(Columns(text, 18, last), p.x_min, p.x_max);
-    else if (Starts_With(text, "Scan step size")) Read_Free_Real(Columns(text, 16, last), p.step);
-    else if (Starts_With(text, "No. of points")) Read_Free_Integer(Columns(text, 15, last), n);
-    else if (Starts_With(text, "[Scan points]")) break;
+    if (text.starts_with("Title 1")) p.title = std::string(Columns(text, 8, 180));
+    else if (text.starts_with("K-Alpha1 wavelength")) Read_Free_Real(Columns(text, 21, last), p.wave[0]);
+    else if (text.starts_with("K-Alpha2 wavelength")) Read_Free_Real(Columns(text, 21, last), p.wave[1]);
+    else if (text.starts_with("Ratio K-Alpha2/K-Alpha1")) Read_Free_Real(Columns(text, 25, last), p.wave[2]);
+    else if (text.starts_with("Data angle range")) Read_Free_Reals(Columns(text, 18, last), p.x_min, p.x_max);
+    else if (text.starts_with("Scan step size")) Read_Free_Real(Columns(text, 16, last), p.step);
+    else if (text.starts_with("No. of points")) Read_Free_Integer(Columns(text, 15, last), n);
+    else if (text.starts_with("[Scan points]")) break;
   }
   if (Read_Line(unit, line, 180) != 0) {
     // No column headings, so no points: that is no pattern.
@@ -520,10 +521,10 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern& p) {
     const std::string_view text(line);
     const std::size_t last = Last_Non_Blank(text);
     const std::size_t end = last >= 2 ? last - 2 : 0;
-    if (Starts_With(text, "LabdaAlpha1,")) Read_Free_Real(Columns(text, 23, end), p.wave[0]);
-    else if (Starts_With(text, "LabdaAlpha2,")) Read_Free_Real(Columns(text, 23, end), p.wave[1]);
-    else if (Starts_With(text, "RatioAlpha21,")) Read_Free_Real(Columns(text, 14, end), p.wave[2]);
-    else if (Starts_With(text, "DataAngleRange,")) {
+    if (text.starts_with("LabdaAlpha1,")) Read_Free_Real(Columns(text, 23, end), p.wave[0]);
+    else if (text.starts_with("LabdaAlpha2,")) Read_Free_Real(Columns(text, 23, end), p.wave[1]);
+    else if (text.starts_with("RatioAlpha21,")) Read_Free_Real(Columns(text, 14, end), p.wave[2]);
+    else if (text.starts_with("DataAngleRange,")) {
       const std::string_view range = Columns(text, 16, end);
       const std::size_t comma = range.find(',');
       if (comma != std::string_view::npos) {
@@ -532,10 +533,10 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern& p) {
       } else {
         Read_Free_Real(range, p.x_max);
       }
-    } else if (Starts_With(text, "ScanStepSize,")) {
+    } else if (text.starts_with("ScanStepSize,")) {
       Read_Free_Real(Columns(text, 14, end), p.step);
       n = p.step > 0.0f ? Int_Part((p.x_max - p.x_min) / p.step + 1.2) : 0;
-    } else if (Starts_With(text, "RawScan")) {
+    } else if (text.starts_with("RawScan")) {
       break;
     }
   }
@@ -619,7 +620,7 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern& p) {
   while (static_cast<int>(texts.size()) < scans) {
     if (!next()) return fail("end of file while trying to read <intensities unit=\"counts\">");
     if (!Contains(line, XRDML_Counts_Tag)) continue;
-    texts.emplace_back(Trim_Blanks(Tag_Value(line, XRDML_Counts_Tag, XRDML_Counts_End)));
+    texts.emplace_back(strings::Trim_Blanks(Tag_Value(line, XRDML_Counts_Tag, XRDML_Counts_End)));
   }
   if (texts.empty()) return fail("end of file while trying to read <intensities unit=\"counts\">");
   const int n = strings::Count_Line_Items(texts[0]);
@@ -652,28 +653,28 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& p) {
     if (first) p.title = line;
     first = false;
     const std::string_view text(line);
-    if (Starts_With(text, "## END=")) break;
+    if (text.starts_with("## END=")) break;
     auto value = [&](std::size_t from, float& target) {
       return Read_Free_Real(from <= text.size() ? text.substr(from - 1) : std::string_view(), target);
     };
-    if (Starts_With(text, "##$WAVELENGTH ALPHA1=")) {
+    if (text.starts_with("##$WAVELENGTH ALPHA1=")) {
       if (!value(22, p.wave[0])) {
         Set_Pattern_Error(" Error reading a profile  file: end of file");
         return;
       }
-    } else if (Starts_With(text, "##$WAVELENGTH ALPHA2=")) {
+    } else if (text.starts_with("##$WAVELENGTH ALPHA2=")) {
       if (!value(22, p.wave[1])) return Set_Pattern_Error(Xrdml_End);
-    } else if (Starts_With(text, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+    } else if (text.starts_with("##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
       if (!value(34, p.wave[2])) return Set_Pattern_Error(Xrdml_End);
-    } else if (Starts_With(text, "## FIRSTX=")) {
+    } else if (text.starts_with("## FIRSTX=")) {
       if (!value(11, p.x_min)) return Set_Pattern_Error(Xrdml_End);
-    } else if (Starts_With(text, "## LASTX= ")) {
+    } else if (text.starts_with("## LASTX= ")) {
       if (!value(11, p.x_max)) return Set_Pattern_Error(Xrdml_End);
-    } else if (Starts_With(text, "## DELTAX=")) {
+    } else if (text.starts_with("## DELTAX=")) {
       if (!value(11, p.step)) return Set_Pattern_Error(Xrdml_End);
-    } else if (Starts_With(text, "## NPOINTS=")) {
+    } else if (text.starts_with("## NPOINTS=")) {
       if (!Read_Free_Integer(text.substr(11), n) || n < 1) return Set_Pattern_Error(Xrdml_End);
-    } else if (Starts_With(text, "## XYDATA= X++<Y..Y>")) {
+    } else if (text.starts_with("## XYDATA= X++<Y..Y>")) {
       if (n < 1) return Set_Pattern_Error(Xrdml_End);
       if (!Fits(unit, n, 5)) return Set_Pattern_Error(Too_Many);
       Allocate_Diffraction_Pattern(p, n);

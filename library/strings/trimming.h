@@ -18,6 +18,8 @@ inline constexpr std::string_view Blanks_Tabs_CR = " \t\r";
 inline constexpr std::string_view Blanks_Tabs_CR_LF = " \t\r\n";
 inline constexpr std::string_view Blanks_Tabs_NUL = std::string_view(" \t\0", 3);
 inline constexpr std::string_view Blanks_NUL = std::string_view(" \0", 2);
+// The separators of a list-directed record.
+inline constexpr std::string_view Blanks_Commas_Tabs = " ,\t";
 
 // The text without the leading characters that belong to `set`.
 constexpr std::string_view Trim_Left_Of(std::string_view text, std::string_view set) {
@@ -65,5 +67,12 @@ constexpr std::string_view Trim_Blanks_Tabs_CR_LF(std::string_view text) {
 constexpr std::string_view Trim_Line(std::string_view text) {
   return Trim_Right_Of(Trim_Left_Of(text, Blanks_Tabs), Blanks_Tabs_CR);
 }
+
+// A record of a binary-padded file: blanks and tabs from the right, and the NUL bytes a
+// fixed-length record is padded with.
+constexpr std::string_view Trim_Right_Record(std::string_view text) { return Trim_Right_Of(text, Blanks_Tabs_NUL); }
+
+// The same record trimmed at both ends: blanks and tabs from the left (a leading NUL stays).
+constexpr std::string_view Trim_Record(std::string_view text) { return Trim_Left_Blanks_Tabs(Trim_Right_Record(text)); }
 
 }  // namespace quellix::strings

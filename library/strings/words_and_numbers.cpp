@@ -167,6 +167,22 @@ void Cut_First_Word(std::string& text, int* rest_length, std::string* word, int*
   if (rest_length) *rest_length = Len_Trim(text);
 }
 
+void Append_Words_At(std::string_view text, std::string_view separators, std::vector<std::string>& words) {
+  std::size_t start = text.find_first_not_of(separators);
+  while (start != std::string_view::npos) {
+    const std::size_t end = text.find_first_of(separators, start);
+    words.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) break;
+    start = text.find_first_not_of(separators, end);
+  }
+}
+
+std::vector<std::string> Split_Words_At(std::string_view text, std::string_view separators) {
+  std::vector<std::string> words;
+  Append_Words_At(text, separators, words);
+  return words;
+}
+
 void Split_Into_Words(std::string_view line, std::vector<std::string>& words, int& count) {
   Reset_String_Error();
   count = 0;

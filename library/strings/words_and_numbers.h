@@ -25,6 +25,11 @@ void Cut_First_Word(std::string& text, int* rest_length = nullptr, std::string* 
 // DIRE exceeded".
 void Split_Into_Words(std::string_view line, std::vector<std::string>& words, int& count);
 
+// The words of a text separated by runs of any of the characters of `separators` (no quotes,
+// no empty words), appended to `words`, or returned as a new list.
+void Append_Words_At(std::string_view text, std::string_view separators, std::vector<std::string>& words);
+std::vector<std::string> Split_Words_At(std::string_view text, std::string_view separators);
+
 // Reads every word of `text` as a number: reals[i] its value, integers[i] the part of its
 // mantissa before the point, for i < count. Both arrays are cleared over their whole size and
 // at most the smaller size is filled. Errors "The variable cannot be computed as a number in

@@ -1,3 +1,4 @@
+#include "strings/fixed_text.h"
 #include "structures/cif_template_text.h"
 
 #include <cstddef>
@@ -11,13 +12,11 @@ std::string Comment_At(int column, std::string_view text) {
   return std::string(column - 1, ' ') + "# " + std::string(text);
 }
 
-// Item names padded with blanks to a width, one loop item per line.
-void Padded(Template_Lines& out, std::string_view indent, std::size_t width,
-            std::initializer_list<std::string_view> names) {
+// Item names padded with blanks to at least a width, one loop item per line.
+void Padded_Lines(Template_Lines& out, std::string_view indent, std::size_t width,
+                  std::initializer_list<std::string_view> names) {
   for (const std::string_view name : names) {
-    std::string line = std::string(indent) + std::string(name);
-    if (line.size() < width) line.resize(width, ' ');
-    out.Line(line);
+    out.Line(strings::Pad_Right(std::string(indent) + std::string(name), width));
   }
 }
 
@@ -158,9 +157,9 @@ void Template_Chemical_Data(Template_Lines& out) {
   out.Line(Comment_At(43, "natural products"));
   out.Blank();
   out.Line("loop_");
-  Padded(out, "    ", 36,
-         {"_atom_type_symbol", "_atom_type_description", "_atom_type_scat_dispersion_real",
-          "_atom_type_scat_dispersion_imag", "_atom_type_scat_source"});
+  Padded_Lines(out, "    ", 36,
+               {"_atom_type_symbol", "_atom_type_description", "_atom_type_scat_dispersion_real",
+                "_atom_type_scat_dispersion_imag", "_atom_type_scat_source"});
   out.Line("    _atom_type_scat_length_neutron       # include if applicable");
   out.Line("    ?    ?    ?    ?    ?      ?    ");
 }
@@ -351,26 +350,26 @@ void Template_Geometry_And_Trailer(Template_Lines& out) {
   out.Blank();
 
   out.Line("loop_");
-  Padded(out, "    ", 34,
-         {"_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2", "_geom_bond_site_symmetry_1",
-          "_geom_bond_site_symmetry_2", "_geom_bond_distance", "_geom_bond_publ_flag"});
+  Padded_Lines(out, "    ", 34,
+               {"_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2", "_geom_bond_site_symmetry_1",
+                "_geom_bond_site_symmetry_2", "_geom_bond_distance", "_geom_bond_publ_flag"});
   out.Line(Unknown_Row("    ", 6));
   out.Blank();
   out.Line("loop_");
-  Padded(out, "    ", 36,
-         {"_geom_contact_atom_site_label_1", "_geom_contact_atom_site_label_2", "_geom_contact_distance",
-          "_geom_contact_site_symmetry_1", "_geom_contact_site_symmetry_2", "_geom_contact_publ_flag"});
+  Padded_Lines(out, "    ", 36,
+               {"_geom_contact_atom_site_label_1", "_geom_contact_atom_site_label_2", "_geom_contact_distance",
+                "_geom_contact_site_symmetry_1", "_geom_contact_site_symmetry_2", "_geom_contact_publ_flag"});
   out.Line(Unknown_Row("    ", 6));
   out.Blank();
   out.Line("loop_");
-  Padded(out, "", 30,
-         {"_geom_angle_atom_site_label_1", "_geom_angle_atom_site_label_2", "_geom_angle_atom_site_label_3",
-          "_geom_angle_site_symmetry_1", "_geom_angle_site_symmetry_2", "_geom_angle_site_symmetry_3", "_geom_angle",
-          "_geom_angle_publ_flag"});
+  Padded_Lines(out, "", 30,
+               {"_geom_angle_atom_site_label_1", "_geom_angle_atom_site_label_2", "_geom_angle_atom_site_label_3",
+                "_geom_angle_site_symmetry_1", "_geom_angle_site_symmetry_2", "_geom_angle_site_symmetry_3",
+                "_geom_angle", "_geom_angle_publ_flag"});
   out.Line(Unknown_Row("", 8));
   out.Blank();
   out.Line("loop_");
-  Padded(
+  Padded_Lines(
       out, "", 32,
       {"_geom_torsion_atom_site_label_1", "_geom_torsion_atom_site_label_2", "_geom_torsion_atom_site_label_3",
        "_geom_torsion_atom_site_label_4", "_geom_torsion_site_symmetry_1", "_geom_torsion_site_symmetry_2",
@@ -378,11 +377,11 @@ void Template_Geometry_And_Trailer(Template_Lines& out) {
   out.Line(Unknown_Row("", 10));
   out.Blank();
   out.Line("loop_");
-  Padded(out, "", 30,
-         {"_geom_hbond_atom_site_label_D", "_geom_hbond_atom_site_label_H", "_geom_hbond_atom_site_label_A",
-          "_geom_hbond_site_symmetry_D", "_geom_hbond_site_symmetry_H", "_geom_hbond_site_symmetry_A",
-          "_geom_hbond_distance_DH", "_geom_hbond_distance_HA", "_geom_hbond_distance_DA", "_geom_hbond_angle_DHA",
-          "_geom_hbond_publ_flag"});
+  Padded_Lines(out, "", 30,
+               {"_geom_hbond_atom_site_label_D", "_geom_hbond_atom_site_label_H", "_geom_hbond_atom_site_label_A",
+                "_geom_hbond_site_symmetry_D", "_geom_hbond_site_symmetry_H", "_geom_hbond_site_symmetry_A",
+                "_geom_hbond_distance_DH", "_geom_hbond_distance_HA", "_geom_hbond_distance_DA",
+                "_geom_hbond_angle_DHA", "_geom_hbond_publ_flag"});
   out.Line(Unknown_Row("", 11));
   out.Blank();
 

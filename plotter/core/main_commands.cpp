@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "command_ids.h"
 #include "profile_records.h"
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
@@ -39,35 +40,35 @@ bool Navigate_Plot_Range(int command) {
   Plotter_State& s = State();
   const float w = s.X_Plot_Max - s.X_Plot_Min, h = s.Y_Plot_Max - s.Y_Plot_Min;
   switch (command) {
-    case 40133:
+    case cmd::All_Left:
       s.X_Plot_Min = s.X_Data_Min;
       s.X_Plot_Max = s.X_Data_Min + w;
       break;
-    case 40106:
+    case cmd::Pan_Left:
       s.X_Plot_Min -= 0.1f * w;
       s.X_Plot_Max -= 0.1f * w;
       break;
-    case 40109:
+    case cmd::Pan_Right:
       s.X_Plot_Min += 0.1f * w;
       s.X_Plot_Max += 0.1f * w;
       break;
-    case 40116:
+    case cmd::All_Right:
       s.X_Plot_Max = s.X_Data_Max;
       s.X_Plot_Min = s.X_Data_Max - w;
       break;
-    case 40118:
+    case cmd::Go_Up:
       s.Y_Plot_Min -= 0.05f * h;
       s.Y_Plot_Max -= 0.05f * h;
       break;
-    case 40119:
+    case cmd::Go_Down:
       s.Y_Plot_Min += 0.05f * h;
       s.Y_Plot_Max += 0.05f * h;
       break;
-    case 40136:
+    case cmd::Contract_Graph:
       s.X_Plot_Max += 0.05f * w;
       s.X_Plot_Min -= 0.05f * w;
       break;
-    case 40137:
+    case cmd::Expand_Graph:
       s.X_Plot_Max -= 0.05f * w;
       s.X_Plot_Min += 0.05f * w;
       break;
@@ -77,7 +78,8 @@ bool Navigate_Plot_Range(int command) {
 }
 
 std::string Navigation_Fault(int command) {
-  const bool horizontal = command == 40133 || command == 40106 || command == 40109 || command == 40116;
+  const bool horizontal =
+      command == cmd::All_Left || command == cmd::Pan_Left || command == cmd::Pan_Right || command == cmd::All_Right;
   return horizontal ? "/Fault: /vstrl_win_root/ihand_winroot/035 Op. not permitted"
                     : "/Fault: /vstrl_win_root/ihand_winroot/035 Op. not permited";
 }

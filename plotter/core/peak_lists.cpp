@@ -8,26 +8,18 @@
 
 #include "messages/message_boxes.h"
 #include "plotter_state.h"
+#include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 
 namespace vistrell {
 
 namespace qm = quellix::messages;
+namespace strings = quellix::strings;
 namespace sys = quellix::system;
 
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(" \t\r") - b + 1));
-}
-
-std::string Right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The refinement program's instrument number of a pattern format (its reader takes an integer
 // in the three columns after "! INSTRM:"); 0 for the free format and any format without one.
@@ -37,7 +29,7 @@ int Instrument_Number(std::string_view format_name, std::string_view format_tag)
       {"KA7", 6},        {"DMC", 8},          {"SOCABIM", 9}, {"XYSIGMA", 10}, {"TIMEVARIABLE", 11},
       {"GSASTOF", 12},   {"PANALYTICAL", 13}, {"ISIS", 14}};
   for (std::string_view key : {format_name, format_tag}) {
-    const std::string k = Trimmed(key);
+    const std::string k(strings::Trim_Line(key));
     for (const auto& [name, number] : table)
       if (k == name) return number;
   }
@@ -58,7 +50,7 @@ std::array<float, 4> Peak_Wavelengths(int peak_type, float lambda) {
 Pravik_Settings Initial_Pravik_Settings() {
   const Plotter_State& s = State();
   Pravik_Settings p;
-  p.title = Fit_Field(Trimmed(s.PAT[1].title), 30);
+  p.title = Fit_Field(std::string(strings::Trim_Line(s.PAT[1].title)), 30);
   p.lines_used = s.N_Peaks;
   if (s.PAT[1].scat_var == "TOF") p.spacing = 4;
   p.wave = Peak_Wavelengths(s.Peak_Type, s.PAT[1].wave[0])[0];
@@ -66,12 +58,12 @@ Pravik_Settings Initial_Pravik_Settings() {
 }
 
 std::string Creation_Stamp(int day, int month, int year, int hour, int minute, int second) {
-  return Right(sys::Write_Format("(I2,A,I2,A,I4,A,3(I2,A))", day, "/", month, "/", year, " at ", hour, ":", minute, ":",
-                                 second, " "));
+  return std::string(strings::Trim_Right(sys::Write_Format("(I2,A,I2,A,I4,A,3(I2,A))", day, "/", month, "/", year,
+                                                           " at ", hour, ":", minute, ":", second, " ")));
 }
 
 std::string Proposed_Name(std::string_view extension) {
-  const std::string name = Trimmed(State().Prf_Profiles[1].file_name);
+  const std::string name(strings::Trim_Line(State().Prf_Profiles[1].file_name));
   const std::size_t dot = name.rfind('.');
   return (dot == std::string::npos ? name : name.substr(0, dot)) + std::string(extension);
 }
@@ -88,9 +80,9 @@ bool Write_Free_Peak_File(const std::string& path, std::string& error) {
     error = "Unable to write peaks data file!";
     return false;
   }
-  out << "! Data file : " << Trimmed(s.Prf_Profiles[1].directory) << s.Dir_Separator
-      << Trimmed(s.Prf_Profiles[1].file_name) << '\n'
-      << "! Format    : " << Trimmed(s.PAT[1].format_tag) << '\n'
+  out << "! Data file : " << strings::Trim_Line(s.Prf_Profiles[1].directory) << s.Dir_Separator
+      << strings::Trim_Line(s.Prf_Profiles[1].file_name) << '\n'
+      << "! Format    : " << strings::Trim_Line(s.PAT[1].format_tag) << '\n'
       << "! peak_position   peak_intensity    peak_background\n";
   for (int i = 1; i <= std::clamp(s.N_Peaks, 0, Max_List_Points); ++i) {
     const Peak_Entry& p = s.Peak_List[i];
@@ -113,11 +105,11 @@ bool Write_Pravik_File(const std::string& path, const Pravik_Settings& p, std::s
   out << "# Input file for WPRAVIK06\n"
       << "# created by Vistrell-2006:"
       << Creation_Stamp(t->tm_mday, t->tm_mon + 1, t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec) << '\n'
-      << Right("! DATA FILE: " + Trimmed(s.Prf_Profiles[1].file_name)) << '\n'
+      << strings::Trim_Right("! DATA FILE: " + std::string(strings::Trim_Line(s.Prf_Profiles[1].file_name))) << '\n'
       << "! INSTRM:" << sys::Write_Format("(I3)", Instrument_Number(s.Prf_Profiles[1].format_name, s.PAT[1].format_tag))
       << '\n'
       << "! WAVE: " << sys::Write_Format("(3(1X,F8.5))", w[1], w[2], w[3]) << '\n'
-      << Right(" " + Fit_Field(p.title, 30)) << '\n';
+      << strings::Trim_Right(" " + Fit_Field(p.title, 30)) << '\n';
   const int n = std::min(p.lines_used, n_peaks);
   out << sys::Write_Format("(8(1X,I3))", n, p.spacing, p.symmetry[0], p.symmetry[1], p.symmetry[2], p.symmetry[3],
                            p.symmetry[4], p.symmetry[5])
@@ -148,7 +140,7 @@ Sombrix_Settings Initial_Sombrix_Settings() {
     o.title = t.substr(0, c);
   } else {
     o.cell = "   5.5000  5.5000  6.0000   90.0   90.0   90.0";
-    o.title = Trimmed(t);
+    o.title = std::string(strings::Trim_Line(t));
   }
   const std::string& var = s.PAT[1].scat_var;
   o.tolerance = var == "2theta" ? "  0.300 " : var == "TOF" ? " 2000.00 " : "";
@@ -172,21 +164,23 @@ bool Write_Sombrix_File(const std::string& path, const Sombrix_Settings& o, std:
   out << "! Input file for Sombrix\n"
       << "! created by Vistrell-2006:"
       << Creation_Stamp(t->tm_mday, t->tm_mon + 1, t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec) << '\n'
-      << Right("! Data file : " + Trimmed(s.Prf_Profiles[1].directory) + s.Dir_Separator +
-               Trimmed(s.Prf_Profiles[1].file_name))
+      << strings::Trim_Right("! Data file : " + std::string(strings::Trim_Line(s.Prf_Profiles[1].directory)) +
+                             s.Dir_Separator + std::string(strings::Trim_Line(s.Prf_Profiles[1].file_name)))
       << '\n'
-      << Right("TITLE " + o.title) << '\n'
-      << Right("SPGR    " + o.lattice) << '\n'
-      << Right("CELL    " + o.cell) << '\n'
+      << strings::Trim_Right("TITLE " + o.title) << '\n'
+      << strings::Trim_Right("SPGR    " + o.lattice) << '\n'
+      << strings::Trim_Right("CELL    " + o.cell) << '\n'
       << (o.output == 2   ? "LONG-OUTPUT"
           : o.output == 3 ? "NO-OUTPUT"
                           : "SHORT-OUTPUT")
       << '\n';
   if (o.special_k) out << "K_COMMENSURATE\n";
-  if (var == "2theta") out << Right("CWTOL " + Right(o.wavelength) + "  " + o.tolerance) << '\n';
-  else if (var == "TOF") out << Right("TOFTOL " + Right(o.wavelength) + "  " + o.tolerance) << '\n';
-  out << Right("K_RANGE " + o.k_range) << '\n'
-      << Right("K_DIV   " + o.k_divisions) << '\n'
+  if (var == "2theta")
+    out << strings::Trim_Right("CWTOL " + std::string(strings::Trim_Right(o.wavelength)) + "  " + o.tolerance) << '\n';
+  else if (var == "TOF")
+    out << strings::Trim_Right("TOFTOL " + std::string(strings::Trim_Right(o.wavelength)) + "  " + o.tolerance) << '\n';
+  out << strings::Trim_Right("K_RANGE " + o.k_range) << '\n'
+      << strings::Trim_Right("K_DIV   " + o.k_divisions) << '\n'
       << "! peak_position  peak_intensity  peak_background\n";
   const std::string& xs = s.Xspace;
   const char* key = xs == "2theta" || xs == "----" ? "2THETA_LIST  "
@@ -206,7 +200,7 @@ bool Write_Sombrix_File(const std::string& path, const Sombrix_Settings& o, std:
 Treor_Settings Initial_Treor_Settings() {
   const Plotter_State& s = State();
   Treor_Settings t;
-  t.title = Trimmed(s.PAT[1].title);
+  t.title = std::string(strings::Trim_Line(s.PAT[1].title));
   t.wave = Peak_Wavelengths(s.Peak_Type, s.PAT[1].wave[0])[0];
   return t;
 }
@@ -214,7 +208,7 @@ Treor_Settings Initial_Treor_Settings() {
 Ito_Settings Initial_Ito_Settings() {
   const Plotter_State& s = State();
   Ito_Settings t;
-  t.title = Trimmed(s.PAT[1].title);
+  t.title = std::string(strings::Trim_Line(s.PAT[1].title));
   switch (s.Peak_Type) {
     case 2: t.wave = 1.54060f; break;
     case 3: t.wave = 0.71354f; break;
@@ -232,10 +226,10 @@ bool Write_Treor_File(const std::string& path, const Treor_Settings& t, std::str
     return false;
   }
   const std::array<float, 4> w = Peak_Wavelengths(s.Peak_Type, s.PAT[1].wave[0]);
-  std::string title = Trimmed(Fit_Field(t.title, 30));
+  std::string title(strings::Trim_Line(Fit_Field(t.title, 30)));
   if (title.empty()) title = "Treor input parameters";
-  out << Right("! DATA FILE: " + Trimmed(s.Prf_Profiles[1].file_name)) << '\n'
-      << Right("! INSTRM: " + Trimmed(s.PAT[1].format_tag)) << '\n'
+  out << strings::Trim_Right("! DATA FILE: " + std::string(strings::Trim_Line(s.Prf_Profiles[1].file_name))) << '\n'
+      << strings::Trim_Right("! INSTRM: " + std::string(strings::Trim_Line(s.PAT[1].format_tag))) << '\n'
       << "! WAVE: " << sys::Write_Format("(3(1X,F8.5))", w[1], w[2], w[3]) << '\n'
       << title << '\n';
   for (int i = 1; i <= std::clamp(s.N_Peaks, 0, Max_List_Points); ++i) {
@@ -260,7 +254,7 @@ bool Write_Ito_File(const std::string& path, const Ito_Settings& t, std::string&
     error = "Unable to write peaks data file!";
     return false;
   }
-  std::string title = Trimmed(Fit_Field(t.title, 30));
+  std::string title(strings::Trim_Line(Fit_Field(t.title, 30)));
   if (title.empty()) title = "ITO input parameters";
   out << title << '\n';
   if (t.wave < 0.001f) out << "9\n";
@@ -278,7 +272,7 @@ bool Write_Ito_File(const std::string& path, const Ito_Settings& t, std::string&
 void Write_Indexing_Peak_List(std::string_view format_in, bool& failed, std::string& message, std::string* file) {
   failed = true;
   if (file) file->clear();
-  const std::string format = Trimmed(format_in);
+  const std::string format(strings::Trim_Line(format_in));
   if (State().N_Peaks <= 0) {
     message = "No peaks has been selected";
     return;
@@ -314,7 +308,7 @@ void Write_Indexing_Peak_List(std::string_view format_in, bool& failed, std::str
        : format == "ItoFormat"
            ? Peak_Dialogs().choose_save("Ito 15 data file (*.ito)|*.ito|", "Ver15 Data File", name)
            : Peak_Dialogs().choose_save("sombrix data file (*.sat)|*.sat|", "Save Satellites Data File", name));
-  name = Trimmed(name);
+  name = std::string(strings::Trim_Line(name));
   if (!chosen || name.empty()) {
     message = "Cancelled";
     return;

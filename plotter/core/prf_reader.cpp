@@ -14,12 +14,16 @@
 
 #include "math/trigonometry.h"
 #include "profile_records.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace vistrell {
 
 namespace {
 
+using quellix::strings::Trim_Left_Blanks_Tabs;
+using quellix::strings::Trim_Record;
+using quellix::strings::Trim_Right_Record;
 using quellix::system::Format_Value;
 using quellix::system::Read_Format;
 using quellix::system::Write_Format_Records;
@@ -28,18 +32,6 @@ constexpr int Code_Phase_Unit = 134217728;  // 2^27
 constexpr int Code_Lambda_Unit = 16777216;  // 2^24
 
 // ---- lines and numbers
-
-std::string_view Trim_Right(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view Trim_Left(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  return s;
-}
-
-std::string_view Trim(std::string_view s) { return Trim_Left(Trim_Right(s)); }
 
 std::string_view Cut(std::string_view s, std::size_t length) { return s.substr(0, std::min(s.size(), length)); }
 
@@ -160,11 +152,11 @@ char Separator() {
 void Split_Path(std::string_view path, std::string& directory, std::string& file_name) {
   const std::size_t i = path.find_last_of(Separator() == '/' ? std::string_view("/") : std::string_view("\\/"));
   if (i != std::string_view::npos && i >= 1) {
-    directory = Cut(Trim_Right(path.substr(0, i)), 250);
-    file_name = Cut(Trim_Right(path.substr(i + 1)), 250);
+    directory = Cut(Trim_Right_Record(path.substr(0, i)), 250);
+    file_name = Cut(Trim_Right_Record(path.substr(i + 1)), 250);
   } else {
     directory.clear();
-    file_name = Cut(Trim_Right(path), 250);
+    file_name = Cut(Trim_Right_Record(path), 250);
   }
 }
 
@@ -189,7 +181,7 @@ Reflection_Work Work;
 // A label written through the format engine into the reflection's own text.
 void Write_Label(std::string& label, std::string_view format, std::initializer_list<Format_Value> values) {
   Write_Format_Records(Label_Records, format, std::span<const Format_Value>(values.begin(), values.size()));
-  label.assign(Label_Records.empty() ? std::string_view() : Cut(Trim_Right(Label_Records[0]), 80));
+  label.assign(Label_Records.empty() ? std::string_view() : Cut(Trim_Right_Record(Label_Records[0]), 80));
 }
 
 void Allocate_Points(Diffraction_Pattern& pattern, int n, bool background, bool sigma) {
@@ -278,7 +270,7 @@ void Refinement_Label(Profile_PRF_Type& prf, int j, int h, int k, int l, int pha
                 {" (", h, k, l, ") ph:", phase, ", nvk[", prf.Kvec(1, kv, phase), prf.Kvec(2, kv, phase),
                  prf.Kvec(3, kv, phase), eight_column ? "]    Lambda: " : "]  Lambda: ", lambda});
   } else {
-    std::string_view name = Trim_Right(Contribution_Names[kv]);
+    std::string_view name = Trim_Right_Record(Contribution_Names[kv]);
     char tail[16] = " -> ";
     std::copy(name.begin(), name.end(), tail + 4);
     tail[4 + name.size()] = '\0';
@@ -354,7 +346,7 @@ void Fail(Read_Context& c, std::string_view text) { c.message.assign(Cut(text, c
 void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
   Diffraction_Pattern& pat = c.pattern;
   Profile_PRF_Type& prf = c.prf;
-  const int columns = Count_Columns(Trim_Left(c.line2));
+  const int columns = Count_Columns(Trim_Left_Blanks_Tabs(c.line2));
   if (columns != 7 && columns != 8) return Fail(c, "Error in number of columns");
   int nph = 0, npts = 0, flag = 0;
   float lambda1 = 0, lambda2 = 0, zero = 0, sycos = 0, sysin = 0;
@@ -431,7 +423,7 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
 
   // Column headings: their length tells the layout.
   if (!lines.Next(line)) return Fail(c, "Error reading headings of columns");
-  const std::string_view heading = Trim_Right(Cut(line, 200));
+  const std::string_view heading = Trim_Right_Record(Cut(line, 200));
   bool plus3 = false;
   if (heading.find("r.l.u.") != std::string_view::npos) {
     pat.scat_var = "r.l.u.";
@@ -534,7 +526,7 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
 // three-column fields; a line exactly as long as five columns per value is read in fives.
 int Read_Counts_Line(std::string_view line, int count, std::array<int, 16>& values) {
   values.fill(0);
-  const bool fives = count > 8 && Trim_Right(line).size() == static_cast<std::size_t>(5 * count);
+  const bool fives = count > 8 && Trim_Right_Record(line).size() == static_cast<std::size_t>(5 * count);
   auto& list = quellix::system::detail::Target_Scratch();
   list.clear();
   for (int k = 0; k < count; ++k) list.emplace_back(values[k]);
@@ -573,7 +565,7 @@ void Read_Eight_Column(Read_Context& c, Line_Reader& lines) {
     return Fail(c, "ERROR: thmax,thmin,ste,ivers");
   // The x kind is the fifth value of the line (0 2theta, 1 time of flight, 2 energy); a file
   // without it is time of flight when it starts above 180.
-  const bool unit_given = Trim_Right(line).size() > 32;
+  const bool unit_given = Trim_Right_Record(line).size() > 32;
   pat.x_min = x0;
   pat.x_max = xmax;
   int nph = 0, npts = 0;
@@ -694,7 +686,7 @@ void Read_Peak_Fit_Output(Read_Context& c, Line_Reader& lines) {
   pat.scat_var = "2Theta";
   pat.legend_y = "Intensity (arb.units)";
   if (const std::size_t at = line.find("Scattering Variable:"); at != std::string_view::npos) {
-    const std::string_view name = Cut(Trim(line.substr(at + 20)), 20);
+    const std::string_view name = Cut(Trim_Record(line.substr(at + 20)), 20);
     pat.scat_var = name;
     if (name == "Distance") pat.legend_x = "Distance (Pixels)";
   }
@@ -736,7 +728,7 @@ void Read_Peak_Fit_Output(Read_Context& c, Line_Reader& lines) {
       const std::string_view text = Cut(line, 200);
       const std::size_t open = text.find('(');
       const std::string_view peak =
-          open == std::string_view::npos ? std::string_view() : Cut(Trim(text.substr(open)), 60);
+          open == std::string_view::npos ? std::string_view() : Cut(Trim_Record(text.substr(open)), 60);
       char item[72] = " ";
       std::copy(peak.begin(), peak.end(), item + 1);
       const std::string_view head(" Int.:");
@@ -835,7 +827,7 @@ void Read_Distance(Read_Context& c, Line_Reader& lines) {
     ++n_pair_lines;
     const std::size_t colon = line.rfind(':');
     const std::string_view name = colon == std::string_view::npos ? line : line.substr(colon + 1);
-    pair_names[n_pair_lines] = Cut(Trim(name), 200);
+    pair_names[n_pair_lines] = Cut(Trim_Record(name), 200);
   }
   if (!have_line) return;
   const std::size_t colon = line.find(':');
@@ -892,7 +884,7 @@ void Read_Distance(Read_Context& c, Line_Reader& lines) {
       std::string_view text;
       pair.Skip(1);
       pair.Next(text);
-      std::string_view group = Trim_Left(Cut(text, 60));
+      std::string_view group = Trim_Left_Blanks_Tabs(Cut(text, 60));
       group = group.substr(0, std::min(group.find(' '), group.size()));
       pair.Skip(1);
       for (int m = 0; m < counts[g] && k < prf.n_refl; ++m, ++k) {
@@ -932,7 +924,7 @@ float Calc_Peak_Shift(float x, float zero, float sycos, float sysin, bool tof) {
 }
 
 int Count_Columns(std::string_view line) {
-  line = Trim_Right(Trim_Left(line));
+  line = Trim_Record(line);
   int n = 0;
   for (std::size_t i = 1; i < line.size(); ++i)
     if (line[i] != ' ' && line[i - 1] == ' ') ++n;
@@ -949,7 +941,7 @@ void Read_Prf_File(std::string_view path_text, Diffraction_Pattern& pattern, Pro
   Clear_Prf_Profile(prf);
   ierr = -1;
   Vector_Counts.fill(0);
-  Read_Context c{pattern, prf, ierr, message, message_length, std::string(Trim_Right(path_text)), {}};
+  Read_Context c{pattern, prf, ierr, message, message_length, std::string(Trim_Right_Record(path_text)), {}};
   if (!Exists_As_File(c.path)) return Fail(c, "ERROR 00: File not found");
   if (!Load_File(c.path, File_Buffer)) return Fail(c, "Error open file");
   Split_Path(c.path, prf.directory, prf.file_name);
@@ -960,9 +952,9 @@ void Read_Prf_File(std::string_view path_text, Diffraction_Pattern& pattern, Pro
   if (!lines.Next(line)) return Fail(c, "ERROR: Reading line 1");
   line = Cut(line, 256);
   if (line.substr(0, 4) == "IGOR") return Fail(c, "ERROR: file type IGOR");
-  std::string_view title = Trim_Left(line);
+  std::string_view title = Trim_Left_Blanks_Tabs(line);
   if (title.substr(0, 6) == "Title:") title.remove_prefix(6);
-  pattern.title = Cut(Trim_Right(title), 180);
+  pattern.title = Cut(Trim_Right_Record(title), 180);
   if (const std::size_t at = line.find("TEMP:"); at != std::string_view::npos) {
     List_Reader list(line.substr(at + 5));
     if (!list.Real(pattern.t_sample)) pattern.t_sample = 0.0f;
@@ -986,7 +978,7 @@ void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded,
                             std::size_t message_length) {
   ierr = -1;
   auto fail = [&](std::string_view text) { message.assign(Cut(text, message_length)); };
-  const std::string path(Trim_Right(path_text));
+  const std::string path(Trim_Right_Record(path_text));
   if (!Exists_As_File(path)) return fail("ERROR 00: File not found");
   if (!Load_File(path, File_Buffer)) return fail("Error open file");
   if (ndet < 1 || n_loaded < 0 || static_cast<long long>(n_loaded) + ndet > Max_Profiles)
@@ -1048,7 +1040,7 @@ void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded,
   float angle = 0.0f;
   Line_Reader data = lines;
   while (data.Next(line))
-    if (!Trim(line).empty() && read_point(line, angle)) ++npts;
+    if (!Trim_Record(line).empty() && read_point(line, angle)) ++npts;
 
   Plotter_State& s = State();
   for (int d = 1; d <= ndet; ++d) {
@@ -1070,7 +1062,7 @@ void Read_Raw_Detector_File(std::string_view path_text, int ndet, int& n_loaded,
   }
   int p = 0;
   while (p < npts && lines.Next(line)) {
-    if (Trim(line).empty() || !read_point(line, angle)) continue;
+    if (Trim_Record(line).empty() || !read_point(line, angle)) continue;
     for (int d = 1; d <= ndet; ++d) {
       Diffraction_Pattern& pat = s.PAT[n_loaded + d];
       pat.x[p] = angle - shift[d - 1];

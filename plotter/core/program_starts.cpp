@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "command_ids.h"
 #include "plotter_state.h"
 #include "strings/trimming.h"
 
@@ -121,38 +122,41 @@ Program_Start Start_Command(int id, std::string_view chosen_text) {
   const std::string chosen(quellix::strings::Trim_Blanks(chosen_text));
   const std::vector<std::string> console = Tool_Words(s.Console_Prefix);
   switch (id) {
-    case 40128: return Tool(s.Terminal_Command, {});
-    case 40132: return Tool(s.File_Manager_Command, {});
-    case 40107: return Tool(s.Editor_Command, {});
-    case 40104: return Tool(s.Editor_Command, {std::string(quellix::strings::Trim_Blanks(s.Last_Code_File))});
-    case 40225: return Tool(s.Editor_Command, {chosen});
-    case 40117: return Suite(s.Editor_Exe, {std::string(quellix::strings::Trim_Blanks(s.Last_Code_File))});
-    case 40134: return Beside_Code_File(s.Fourier_Exe, ".inp");
-    case 40129: return Beside_Code_File(s.Bond_Valence_Exe, ".xtd");
-    case 40108: return Beside_Code_File(s.Viewer3D_Exe, "1.orx");
-    case 40142: return Suite(s.Irreps_Exe, {});
-    case 40188: return Suite(s.Indexing_Exe, {chosen});
-    case 40193: return Suite(s.Treor_Exe, {chosen});
-    case 40192: return Suite(s.Ito_Exe, {Ito_Input_Name});
-    case 40178: return Suite(s.KSearch_Exe, {chosen}, false, console);
-    case 40197: return Suite(s.Data_Retrieval_Exe, {"-fil", chosen}, false, console);
-    case 40161: return Suite(s.Refinement_Exe, {chosen}, true);
+    case cmd::Open_Terminal: return Tool(s.Terminal_Command, {});
+    case cmd::File_Manager: return Tool(s.File_Manager_Command, {});
+    case cmd::Text_Editor: return Tool(s.Editor_Command, {});
+    case cmd::Edit_PCR_File:
+      return Tool(s.Editor_Command, {std::string(quellix::strings::Trim_Blanks(s.Last_Code_File))});
+    case cmd::Edit_PIK_File: return Tool(s.Editor_Command, {chosen});
+    case cmd::Run_Editor: return Suite(s.Editor_Exe, {std::string(quellix::strings::Trim_Blanks(s.Last_Code_File))});
+    case cmd::Run_Fourier: return Beside_Code_File(s.Fourier_Exe, ".inp");
+    case cmd::Run_Bond_Valence: return Beside_Code_File(s.Bond_Valence_Exe, ".xtd");
+    case cmd::Run_Studio: return Beside_Code_File(s.Viewer3D_Exe, "1.orx");
+    case cmd::Run_Irreps: return Suite(s.Irreps_Exe, {});
+    case cmd::Run_Pravik: return Suite(s.Indexing_Exe, {chosen});
+    case cmd::Run_Treor: return Suite(s.Treor_Exe, {chosen});
+    case cmd::Run_Ito: return Suite(s.Ito_Exe, {Ito_Input_Name});
+    case cmd::Run_Sombrix: return Suite(s.KSearch_Exe, {chosen}, false, console);
+    case cmd::Run_Ombrel: return Suite(s.Data_Retrieval_Exe, {"-fil", chosen}, false, console);
+    case cmd::Run_Sequential_Refinement: return Suite(s.Refinement_Exe, {chosen}, true);
     // Runs offered after a peak list is written.
-    case 40098: return Suite(s.Indexing_Exe, {chosen}, true);
-    case 40160: return Suite(s.Ito_Exe, {Ito_Input_Name}, true);
-    case 40191: return Suite(s.Treor_Exe, {chosen}, true);
-    case 40177: return Suite(s.KSearch_Exe, {chosen}, false, console);
+    case cmd::Peaks_Pravik_Format: return Suite(s.Indexing_Exe, {chosen}, true);
+    case cmd::Peaks_Ito_Format: return Suite(s.Ito_Exe, {Ito_Input_Name}, true);
+    case cmd::Peaks_Treor_Format: return Suite(s.Treor_Exe, {chosen}, true);
+    case cmd::Peaks_Sombrix_Format: return Suite(s.KSearch_Exe, {chosen}, false, console);
     // Documents and web pages.
-    case 40076: return Document(s.Editor_Command, "vistrell-2006_news.txt");
-    case 40121: return Document(s.Editor_Command, "tarncon.inf");
-    case 40082: return Document(s.Editor_Command, "tarnvale.ins");
-    case 40156: return Document(s.Browser_Command, "Tarnvale_News.htm");
-    case 40084: return Document(s.Browser_Command, "tv_frame.htm");
-    case 40085: return Document(s.Pdf_Reader_Command, "Tarnvale_Manual.pdf");
-    case 40086: return Document(s.Pdf_Reader_Command, "Manual_Tarnvale_Studio.pdf");
-    case 40130: return Tool(s.Browser_Command, {std::string(quellix::strings::Trim_Blanks(s.Web_Site_Address))});
-    case 40079:
-    case 40080: return Tool(s.Browser_Command, {std::string(quellix::strings::Trim_Blanks(s.Download_Address))});
+    case cmd::Help_News: return Document(s.Editor_Command, "vistrell-2006_news.txt");
+    case cmd::News_Text_Editor: return Document(s.Editor_Command, "tarncon.inf");
+    case cmd::Help_Guide_Text: return Document(s.Editor_Command, "tarnvale.ins");
+    case cmd::News_HTML: return Document(s.Browser_Command, "Tarnvale_News.htm");
+    case cmd::Help_Guide_HTML: return Document(s.Browser_Command, "tv_frame.htm");
+    case cmd::Help_Guide_PDF: return Document(s.Pdf_Reader_Command, "Tarnvale_Manual.pdf");
+    case cmd::Help_Studio_Guide: return Document(s.Pdf_Reader_Command, "Manual_Tarnvale_Studio.pdf");
+    case cmd::Web_Site:
+      return Tool(s.Browser_Command, {std::string(quellix::strings::Trim_Blanks(s.Web_Site_Address))});
+    case cmd::Download_Suite:
+    case cmd::Download_Plotter:
+      return Tool(s.Browser_Command, {std::string(quellix::strings::Trim_Blanks(s.Download_Address))});
     default: return {};
   }
 }

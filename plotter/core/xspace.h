@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_ids.h"
 #include "plotter_state.h"
 
 namespace vistrell {
@@ -40,8 +41,9 @@ struct Xspace_Services {
 Xspace_Services& Xspace_Ui();
 
 // Menu items of the X space menu.
-inline constexpr int Item_2Theta = 40042, Item_TOF = 40043, Item_D_Space = 40017, Item_Q_Space = 40089,
-                     Item_S_Space = 40081, Item_Change_Wavelength = 40087, Item_Change_DTT = 40088;
+inline constexpr int Item_2Theta = cmd::To_Two_Theta, Item_TOF = cmd::To_TOF, Item_D_Space = cmd::To_D_Space,
+                     Item_Q_Space = cmd::To_Q_Space, Item_S_Space = cmd::To_S_Space,
+                     Item_Change_Wavelength = cmd::Change_Wavelength, Item_Change_DTT = cmd::Change_DTT1_DTT2;
 
 // Makes xspace the plot's x space: Xspace, the menu marks and the axis titles. Only the
 // presence of marker matters (the .prf openers pass "PRF").

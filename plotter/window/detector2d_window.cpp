@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "choosers.h"
+#include "command_ids.h"
 #include "detector_panel.h"
 #include "detector_state.h"
 #include "detector_volume.h"
@@ -1253,7 +1254,7 @@ void Run_2D_Detector_Mode() {
 
 void Register_Detector2D_Commands() {
   Register_Detector_Resources();
-  Register_Root_Command(40169, [] { Run_2D_Detector_Mode(); });
+  Register_Root_Command(cmd::Detector_2D, [] { Run_2D_Detector_Mode(); });
 }
 
 }  // namespace vistrell

@@ -12,6 +12,7 @@
 
 #include "buffer_file.h"
 #include "choosers.h"
+#include "command_ids.h"
 #include "editor.h"
 #include "windows.h"
 #include "instrument/numor_paths.h"
@@ -613,9 +614,9 @@ void Register_File_Commands() {
   Register_Format_Dialog();
   Data_Dialogs().choose_files = Choose_Data_Files;
   Data_Dialogs().choose_format = Choose_Format;
-  Register_Root_Command(40157, Open_Raw_Data_Command);
-  Register_Root_Command(40212, Open_Numor_File_Command);
-  Register_Root_Command(40210, View_Numor_Header_Command);
+  Register_Root_Command(cmd::Open_Raw_Data_File, Open_Raw_Data_Command);
+  Register_Root_Command(cmd::Open_Numor_File, Open_Numor_File_Command);
+  Register_Root_Command(cmd::View_Numor_Header, View_Numor_Header_Command);
   Register_Numor_Range_Commands();
   Recent_Loaders().load_buffer_file = [](const std::string& file) { Load_Buffer_File(file); };
   Buffer_Dialogs().choose_save = [](std::string& name) {
@@ -629,7 +630,7 @@ void Register_File_Commands() {
     kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Dir_Change, name, "Load Buffer Data File");
     return kit::Dialog_Info(kit::Exit_Button) == 1 && !name.empty();
   };
-  Register_Root_Command(40009, [] { Save_Buffer_File(); });
+  Register_Root_Command(cmd::Save_Buffer_File, [] { Save_Buffer_File(); });
   Exports().choose_save = [](std::string_view filter, std::string_view title, std::string& name) {
     kit::WSelectFile(filter, kit::Save_Dialog, name, title);
     return kit::Dialog_Info(kit::Exit_Button) == 1 && !name.empty();
@@ -646,15 +647,15 @@ void Register_File_Commands() {
       Write_Indexing_Peak_List(format, failed, message, &file);
       return !failed;
     };
-  Register_Root_Command(40208, [] { Export_Free_Format_Pattern(); });
-  Register_Root_Command(40209, [] { Export_XYS_Pattern(); });
-  Register_Root_Command(40002, [] {
+  Register_Root_Command(cmd::Export_Free_Format, [] { Export_Free_Format_Pattern(); });
+  Register_Root_Command(cmd::Export_XYS, [] { Export_XYS_Pattern(); });
+  Register_Root_Command(cmd::Save_Background, [] {
     bool failed = false;
     std::string message;
     Save_Background_Points(failed, message);
     if (failed && message != "Cancelled") quellix::messages::Show_Error_Box(message);
   });
-  Register_Root_Command(40015, [] {
+  Register_Root_Command(cmd::Open_Buffer_File, [] {
     Load_Buffer_File("");
     Plot_ReMake();
   });
@@ -663,7 +664,8 @@ void Register_File_Commands() {
   loaders.load_data_file = [](const std::string& file) {
     if (Start_Up().load_data_file) Start_Up().load_data_file(file);
   };
-  static constexpr std::array<int, 5> items{40038, 40067, 40068, 40069, 40070};
+  static constexpr std::array<int, 5> items{cmd::Recent_File_1, cmd::Recent_File_2, cmd::Recent_File_3,
+                                            cmd::Recent_File_4, cmd::Recent_File_5};
   for (int k = 1; k <= 5; ++k)
     Register_Root_Command(items[k - 1], [k] {
       const std::string entry = State().Recent_Files[k];

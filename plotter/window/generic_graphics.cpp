@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "choosers.h"
+#include "command_ids.h"
 #include "dialogs.h"
 #include "events.h"
 #include "generic_graph.h"
@@ -620,12 +621,12 @@ void Read_Sequential_Refinements(std::string_view file_name, bool parse, int& st
 }
 
 void Install_Generic_Graphics() {
-  Register_Root_Command(40179, [] {
+  Register_Root_Command(cmd::Generic_Graphs, [] {
     Generic_Graphics_Main();
     kit::Window_Select(0);
     Plot_ReMake();
   });
-  Register_Root_Command(40155, [] { Generic_Graphics_Main(true); });
+  Register_Root_Command(cmd::View_Sequential_Results, [] { Generic_Graphics_Main(true); });
 }
 
 }  // namespace vistrell

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "graphics.h"
 #include "graphics_units.h"
 #include "menu_state.h"
@@ -151,7 +152,7 @@ void Draw_Graph_3D_Surface(float rotation, float elevation) {
 void Install_Graph_3D() {
   Series_Graphs().draw_3d = Draw_Graph_3D;
   Series_Graphs().draw_surface = Draw_Graph_3D_Surface;
-  Register_Root_Command(40028, [] {
+  Register_Root_Command(cmd::Graph_3D, [] {
     Plotter_State& s = State();
     Set_Menu_State_Graph3D();
     s.Log_Scale = false;
@@ -161,7 +162,7 @@ void Install_Graph_3D() {
                   s.View_Elevation);
     Angle_Status();
   });
-  Register_Root_Command(40125, [] {
+  Register_Root_Command(cmd::Graph_3D_Surface, [] {
     Plotter_State& s = State();
     int status = 0;
     Set_Graph_Axes_Labels(s.X_Plot_Min, s.X_Plot_Max, 1, s.nperfiles, status, s.Message_Text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "events.h"
+#include "command_ids.h"
 #include "graph3d.h"
 #include "graphics.h"
 #include "graphics_units.h"
@@ -270,8 +271,8 @@ void MouseMovement_graph2dcontour() {
 void Install_Graph_Contour() {
   Series_Graphs().draw_contour = Draw_Graph_2D_Contour;
   Root_Ops().mouse_contour = MouseMovement_graph2dcontour;
-  Register_Root_Command(40031, [] { Contour_Command(false); });
-  Register_Root_Command(40227, [] { Contour_Command(true); });
+  Register_Root_Command(cmd::Graph_2D_Contour, [] { Contour_Command(false); });
+  Register_Root_Command(cmd::Graph_2D_Contour_Log, [] { Contour_Command(true); });
 }
 
 }  // namespace vistrell

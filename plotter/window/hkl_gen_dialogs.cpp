@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "dialogs.h"
 #include "events.h"
 #include "hkl_generator.h"
@@ -353,7 +354,7 @@ void Open_HKL_Gen_Tool() {
 void Register_HKL_Gen_Dialogs() {
   Register_Dialogs();
   Set_Window_Handler(HKL_Gen_Handler, Handle_HKL_Gen_Dialog);
-  Register_Root_Command(40154, Open_HKL_Gen_Tool);
+  Register_Root_Command(cmd::HKL_Gen, Open_HKL_Gen_Tool);
 }
 
 }  // namespace vistrell

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "command_ids.h"
 #include "command_tables.h"
 #include "events.h"
 #include "kit_types.h"
@@ -29,7 +30,7 @@ bool Starts_Multi(const std::string& mode) { return mode.compare(0, 5, "multi") 
 // The menu table's column for the mode; `skip_pik` leaves the two peak-file items alone.
 void Apply_Column(Column column, bool skip_pik = false) {
   for (const Mode_Row& row : Mode_Menu_Table) {
-    if (skip_pik && (row.id == 40225 || row.id == 40224)) continue;
+    if (skip_pik && (row.id == cmd::Edit_PIK_File || row.id == cmd::Load_PIK_File)) continue;
     const char state = row.states[column];
     if (state == 'E') Enable(row.id, true);
     else if (state == 'G') Enable(row.id, false);
@@ -52,10 +53,10 @@ void Series_Graph(const char* mode, int current_graph) {
   kit::WMenuToolbar(Toolbar_Multi, 1);
   kit::WMenuToolbar(0, 4);
   Common_Steps(true);
-  const bool contour = current_graph == 40031 || current_graph == 40227;
+  const bool contour = current_graph == cmd::Graph_2D_Contour || current_graph == cmd::Graph_2D_Contour_Log;
   Apply_Column(Graph_Column, contour);
-  if (current_graph != 40028) {
-    Enable(40028, true);
+  if (current_graph != cmd::Graph_3D) {
+    Enable(cmd::Graph_3D, true);
     Enable(current_graph, false);
   }
 }
@@ -65,28 +66,58 @@ void Series_Graph(const char* mode, int current_graph) {
 void Set_Menu_State_Calculation(int kind) {
   Plotter_State& s = State();
   const std::string before = s.Plot_Mode;
-  for (int id : {40024, 40091, 40120}) Check(id, false);
-  Enable_All({40095, 40099, 40194, 40146, 40150, 40225, 40224, 40096, 40097, 40092, 40180, 40147,
-              40093, 40094, 40008, 40138, 40139, 40159, 40148, 40144, 40145, 40002, 40154, 40215},
+  for (int id : {cmd::Profile_Fitting, cmd::Peak_Detection, cmd::Background}) Check(id, false);
+  Enable_All({cmd::Fitting_Enable,
+              cmd::Fitting_Disable,
+              cmd::Fitting_Auto_Detection,
+              cmd::Fitting_Clear_All,
+              cmd::Start_Refinement,
+              cmd::Edit_PIK_File,
+              cmd::Load_PIK_File,
+              cmd::Peaks_Enable,
+              cmd::Peaks_Disable,
+              cmd::Peaks_Auto_Detection,
+              cmd::Satellites_Detection,
+              cmd::Peaks_Clear_All,
+              cmd::Insert_Peak,
+              cmd::Delete_Peak,
+              cmd::Save_Peaks,
+              cmd::Background_Enable,
+              cmd::Background_Disable,
+              cmd::Background_Auto_Detection,
+              cmd::Background_Clear_All,
+              cmd::Insert_Background_Point,
+              cmd::Delete_Background_Point,
+              cmd::Save_Background,
+              cmd::HKL_Gen,
+              cmd::Spectral_Lines},
              false);
   s.Calc_Kind = kind;
   switch (kind) {
-    case 0: Enable_All({40105, 40091, 40096, 40120, 40138, 40154, 40215, 40095}, true); break;
+    case 0:
+      Enable_All({cmd::Shift_Graphically, cmd::Peak_Detection, cmd::Peaks_Enable, cmd::Background,
+                  cmd::Background_Enable, cmd::HKL_Gen, cmd::Spectral_Lines, cmd::Fitting_Enable},
+                 true);
+      break;
     case 1:
-      Check(40024, true);
-      Enable_All({40099, 40194, 40146, 40150, 40225, 40224}, true);
+      Check(cmd::Profile_Fitting, true);
+      Enable_All({cmd::Fitting_Disable, cmd::Fitting_Auto_Detection, cmd::Fitting_Clear_All, cmd::Start_Refinement,
+                  cmd::Edit_PIK_File, cmd::Load_PIK_File},
+                 true);
       break;
     case 2:
-      Check(40091, true);
-      Enable_All({40097, 40092}, true);
-      if (s.Prf_Loaded) Enable(40180, true);
-      Enable_All({40147, 40093, 40094, 40008}, true);
+      Check(cmd::Peak_Detection, true);
+      Enable_All({cmd::Peaks_Disable, cmd::Peaks_Auto_Detection}, true);
+      if (s.Prf_Loaded) Enable(cmd::Satellites_Detection, true);
+      Enable_All({cmd::Peaks_Clear_All, cmd::Insert_Peak, cmd::Delete_Peak, cmd::Save_Peaks}, true);
       break;
     case 3:
-      Check(40120, true);
-      Enable(40139, true);
-      if (!Starts_Multi(before)) Enable(40159, true);
-      Enable_All({40148, 40144, 40145, 40002}, true);
+      Check(cmd::Background, true);
+      Enable(cmd::Background_Disable, true);
+      if (!Starts_Multi(before)) Enable(cmd::Background_Auto_Detection, true);
+      Enable_All(
+          {cmd::Background_Clear_All, cmd::Insert_Background_Point, cmd::Delete_Background_Point, cmd::Save_Background},
+          true);
       break;
     default: break;
   }
@@ -118,10 +149,10 @@ void Set_Menu_State_Multi(std::optional<std::string_view> log) {
   Apply_Column(Multi_Column);
 }
 
-void Set_Menu_State_Graph3D() { Series_Graph("graph3d", 40028); }
-void Set_Menu_State_Graph3D_Surface() { Series_Graph("graph3dsurf", 40125); }
-void Set_Menu_State_Contour() { Series_Graph("graph2dcontour", 40031); }
-void Set_Menu_State_Contour_Log() { Series_Graph("graph2dcontour_log", 40227); }
+void Set_Menu_State_Graph3D() { Series_Graph("graph3d", cmd::Graph_3D); }
+void Set_Menu_State_Graph3D_Surface() { Series_Graph("graph3dsurf", cmd::Graph_3D_Surface); }
+void Set_Menu_State_Contour() { Series_Graph("graph2dcontour", cmd::Graph_2D_Contour); }
+void Set_Menu_State_Contour_Log() { Series_Graph("graph2dcontour_log", cmd::Graph_2D_Contour_Log); }
 
 void Set_Menu_State_None() {
   Set_Menu_State_Calculation(0);

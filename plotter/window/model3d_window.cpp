@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "choosers.h"
+#include "command_ids.h"
 #include "dialogs.h"
 #include "events.h"
 #include "graphics.h"
@@ -549,7 +550,7 @@ void Model3D_Main() {
 int Model3D_Window_Handle() { return window_handle; }
 
 void Install_Model3D() {
-  Register_Root_Command(40022, [] {
+  Register_Root_Command(cmd::OpenGL_3D_Model, [] {
     Plotter_State& s = State();
     int status = 0;
     if (s.Plot_Mode.rfind("multi_log", 0) == 0 || s.Plot_Mode.find("_log") != std::string::npos)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogs.h"
+#include "command_ids.h"
 #include "events.h"
 #include "gestures.h"
 #include "graph3d.h"
@@ -220,8 +221,8 @@ void MouseMovement_DragPlot() {
   } else if (type == kit::Mouse_Button_Down && button == 3) {
     s.MoveMode = 0;
     kit::WCursorShape(0);
-    kit::WMenuSetState(40113, kit::Item_Enabled, 0);
-    kit::WMenuSetState(40105, kit::Item_Enabled, 1);
+    kit::WMenuSetState(cmd::End_Shift_Graphically, kit::Item_Enabled, 0);
+    kit::WMenuSetState(cmd::Shift_Graphically, kit::Item_Enabled, 1);
   } else if (type == kit::Mouse_Button_Up) {
     kit::Event_Enable(kit::Mouse_Button_Up, false);
     d.active = false;
@@ -254,11 +255,11 @@ void MouseMovement_SelExclReg() {
     }
   } else if (type == kit::Mouse_Button_Down && button == 3) {
     b.band_state = 0;
-    kit::WMenuSetState(40110, kit::Item_Enabled, 1);
+    kit::WMenuSetState(cmd::Select_Excluded_Regions, kit::Item_Enabled, 1);
     End_Mode();
   } else if (type == kit::Mouse_Button_Up && button == 1 && b.band_state == 1) {
     b.band_state = 0;
-    kit::WMenuSetState(40110, kit::Item_Enabled, 1);
+    kit::WMenuSetState(cmd::Select_Excluded_Regions, kit::Item_Enabled, 1);
     End_Mode();
     kit::Fill_Style(0);
     float x1 = 0, x2 = 0, unused = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "choosers.h"
+#include "command_ids.h"
 #include "dialogs.h"
 #include "events.h"
 #include "instrument/numor_paths.h"
@@ -207,7 +208,7 @@ void Open_Instrument_Numors() {
 
 void Register_Numor_Range_Commands() {
   Register_Numor_Range_Dialog();
-  Register_Root_Command(40211, [] {
+  Register_Root_Command(cmd::Open_Instrument_Numors, [] {
     Open_Instrument_Numors();
     Plot_ReMake();
   });

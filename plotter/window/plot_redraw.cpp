@@ -8,6 +8,7 @@
 #include <string>
 
 #include "choosers.h"
+#include "command_ids.h"
 #include "dialogs.h"
 #include "graphics.h"
 #include "graphics_units.h"
@@ -383,7 +384,8 @@ void Print_Plot() {
 
 void Update_Recent_Files() {
   const Plotter_State& s = State();
-  static constexpr std::array<int, 5> items{40038, 40067, 40068, 40069, 40070};
+  static constexpr std::array<int, 5> items{cmd::Recent_File_1, cmd::Recent_File_2, cmd::Recent_File_3,
+                                            cmd::Recent_File_4, cmd::Recent_File_5};
   for (int k = 1; k <= 5; ++k) {
     const std::string& entry = s.Recent_Files[k];
     const int item = items[k - 1];

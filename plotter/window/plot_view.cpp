@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "command_ids.h"
 #include "dialogs.h"
 #include "graphics.h"
 #include "graphics_units.h"
@@ -30,13 +31,13 @@ void Plot_ReMake() {
   }
   kit::Window_Select(0);
   Compute_Plot_Ranges();
-  kit::WMenuSetState(40016, kit::Item_Enabled, 1);
+  kit::WMenuSetState(cmd::Open_Prf_File, kit::Item_Enabled, 1);
   if (s.Mixed_Scat_Var) {
-    kit::WMenuSetState(40042, kit::Item_Enabled, 0);
-    kit::WMenuSetState(40043, kit::Item_Enabled, 0);
+    kit::WMenuSetState(cmd::To_Two_Theta, kit::Item_Enabled, 0);
+    kit::WMenuSetState(cmd::To_TOF, kit::Item_Enabled, 0);
   } else {
-    kit::WMenuSetState(40042, kit::Item_Enabled, s.PAT[1].scat_var == "2theta" ? 1 : 0);
-    kit::WMenuSetState(40043, kit::Item_Enabled, s.PAT[1].scat_var == "TOF" ? 1 : 0);
+    kit::WMenuSetState(cmd::To_Two_Theta, kit::Item_Enabled, s.PAT[1].scat_var == "2theta" ? 1 : 0);
+    kit::WMenuSetState(cmd::To_TOF, kit::Item_Enabled, s.PAT[1].scat_var == "TOF" ? 1 : 0);
   }
   if (s.nperfiles == 1) {
     Set_Menu_State_Calculation(0);
@@ -45,7 +46,9 @@ void Plot_ReMake() {
     s.N_Background_Points = 0;
     s.HKLGen_N = 0;
     if (s.Prf_Loaded)
-      for (int id : {40024, 40095, 40099, 40154, 40215}) kit::WMenuSetState(id, kit::Item_Enabled, 0);
+      for (int id :
+           {cmd::Profile_Fitting, cmd::Fitting_Enable, cmd::Fitting_Disable, cmd::HKL_Gen, cmd::Spectral_Lines})
+        kit::WMenuSetState(id, kit::Item_Enabled, 0);
   } else if (s.Plot_Mode == "multi_log") {
     Set_Menu_State_Multi("log");
   } else {
@@ -92,7 +95,7 @@ void Clear_Loaded_Profiles() {
   Plotter_State& s = State();
   const bool hkl_open = s.Hkl_Gen_Open, clipboard_open = s.Clipboard_Open;
   Clear_Loaded_Profiles_State();
-  kit::WMenuSetState(40111, kit::Item_Checked, 0);
+  kit::WMenuSetState(cmd::View_Target_At_Centre, kit::Item_Checked, 0);
   kit::Status_Bar_Text(3, " ");
   kit::Status_Bar_Text(4, " ");
   if (hkl_open) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "command_tables.h"
 #include "plotter_state.h"
 #include "resources.h"
@@ -53,7 +54,7 @@ kit::Toolbar_Resource Toolbar(int id, const std::array<int, N>& buttons) {
       if (t.id == b && id == Toolbar_Shift) tip = t.text;
     // The button that ends the graphical shift has no text of its own in the tables; without one
     // the bar would show its bare number.
-    if (b == 40113) tip = "End the graphical shift";
+    if (b == cmd::End_Shift_Graphically) tip = "End the graphical shift";
     bar.Buttons.push_back({b, tip, tip, "", false});
   }
   return bar;

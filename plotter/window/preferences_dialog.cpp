@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "choosers.h"
+#include "command_ids.h"
 #include "dialogs.h"
 #include "events.h"
 #include "kit_types.h"
@@ -887,7 +888,7 @@ void Open_Preferences_Dialog(std::optional<int> owner) {
 
 void Register_Preferences_Dialog() {
   Register_Pages();
-  Register_Root_Command(40033, [] { Open_Preferences_Dialog(); });
+  Register_Root_Command(cmd::Preferences, [] { Open_Preferences_Dialog(); });
 }
 
 }  // namespace vistrell

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "buffer_file.h"
+#include "command_ids.h"
 #include "dialogs.h"
 #include "events.h"
 #include "grids.h"
@@ -80,7 +81,8 @@ int Wait_Dialog_Event(int dialog, kit::Win_Message& m) {
       continue;
     }
     // "Save Buffer file..." of the main menu stays live while the show dialog is open.
-    if (dialog == Show_Dialog && type == kit::Menu_Select && m.Window_Id == 0 && m.Command_Value == 40009) {
+    if (dialog == Show_Dialog && type == kit::Menu_Select && m.Window_Id == 0 &&
+        m.Command_Value == cmd::Save_Buffer_File) {
       Save_Buffer_File();
       continue;
     }
@@ -752,22 +754,22 @@ void Register_Profile_List_Dialogs() {
       else Redraw_Plot();
     };
   };
-  Register_Root_Command(40141, with_report(Shift_Profiles, true));
-  Register_Root_Command(40026, with_report(Normalize_Profiles_Monitor, true));
-  Register_Root_Command(40036, with_report(Focus_Profile, false));
-  Register_Root_Command(40037, [] {
+  Register_Root_Command(cmd::Shift_Profiles, with_report(Shift_Profiles, true));
+  Register_Root_Command(cmd::Normalize_Monitor, with_report(Normalize_Profiles_Monitor, true));
+  Register_Root_Command(cmd::Focus_Profile, with_report(Focus_Profile, false));
+  Register_Root_Command(cmd::Delete_Profiles, [] {
     Delete_Profiles();
     Plot_ReMake();
   });
-  Register_Root_Command(40025, [] {
+  Register_Root_Command(cmd::Sort_Profiles, [] {
     Sort_Profiles();
     Plot_ReMake();
   });
-  Register_Root_Command(40023, [] {
+  Register_Root_Command(cmd::Show_Profiles, [] {
     ShowProfile_Config();
     Redraw_Plot();
   });
-  Register_Root_Command(40158, [] { Play_Profiles(); });
+  Register_Root_Command(cmd::Playing, [] { Play_Profiles(); });
 }
 
 }  // namespace vistrell

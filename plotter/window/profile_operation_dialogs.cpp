@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "dialogs.h"
 #include "choosers.h"
 #include "events.h"
@@ -214,7 +215,9 @@ void Register_Profile_Operation_Dialogs() {
         Make(1532, K::Push_Button, "Apply"), Make(1534, K::Push_Button, "Save Shifts/Mult"),
         Make(1533, K::Push_Button, "Close")}});
   // The commands in the main window's table, with the rebuild or redraw each needs.
-  for (int id : {40090, 40020, 40100, 40123, 40101, 40163, 40162, 40092, 40180, 40159}) {
+  for (int id : {cmd::Polynomial_Filtering, cmd::Fourier_Filtering, cmd::Sum_Profiles, cmd::Average_Profiles,
+                 cmd::Difference_Profiles, cmd::Efficiency_Correction, cmd::Multiply_Shift_Normalize,
+                 cmd::Peaks_Auto_Detection, cmd::Satellites_Detection, cmd::Background_Auto_Detection}) {
     Register_Root_Command(id, [id] {
       After_Command after = After_Command::Nothing;
       Run_Profile_Operation_Command(id, after);
@@ -473,48 +476,48 @@ bool Run_Profile_Operation_Command(int id, After_Command& after) {
     }
   };
   switch (id) {
-    case 40090:
+    case cmd::Polynomial_Filtering:
       Smooth_Polynomial();
       after = After_Command::Redraw;
       return true;
-    case 40020:
+    case cmd::Fourier_Filtering:
       Smooth_Fourier();
       after = After_Command::Redraw;
       return true;
-    case 40100:
+    case cmd::Sum_Profiles:
       Sum_Average_Profiles(0, status, message);
       report(After_Command::Remake);
       return true;
-    case 40123:
+    case cmd::Average_Profiles:
       Sum_Average_Profiles(1, status, message);
       report(After_Command::Remake);
       return true;
-    case 40101:
+    case cmd::Difference_Profiles:
       Difference_Profiles(status, message);
       report(After_Command::Remake);
       return true;
-    case 40163:
+    case cmd::Efficiency_Correction:
       Apply_Efficiency_Correction(status, message);
       report(After_Command::Redraw);
       return true;
-    case 40162:
+    case cmd::Multiply_Shift_Normalize:
       Multiply_Shift_Normalize_Profiles(status, message);
       report(After_Command::Redraw);
       if (status == -1) after = After_Command::Redraw;  // earlier "Apply" presses stay
       return true;
-    case 40092:
+    case cmd::Peaks_Auto_Detection:
       Detect_Peaks_Auto(status, message);
       report(After_Command::Redraw);
       return true;
-    case 40180:
+    case cmd::Satellites_Detection:
       Detect_Satellites(status, message);
       report(After_Command::Redraw);
       return true;
-    case 40159:
+    case cmd::Background_Auto_Detection:
       Detect_Background_Auto(status, message);
       report(After_Command::Redraw);
       return true;
-    case 40194:
+    case cmd::Fitting_Auto_Detection:
       Add_Peaks_For_Fit_Command();
       after = After_Command::Redraw;
       return true;

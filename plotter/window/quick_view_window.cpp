@@ -5,6 +5,7 @@
 #include <string>
 
 #include "choosers.h"
+#include "command_ids.h"
 #include "dialogs.h"
 #include "events.h"
 #include "graphics.h"
@@ -183,7 +184,7 @@ void Close_Window() {
   if (s.Plot_Mode == "none")
     for (int kind : {kit::Mouse_Move, kit::Mouse_Button_Down, kit::Mouse_Button_Up}) kit::Event_Enable(kind, false);
   kit::Window_Select(0);
-  kit::WMenuSetState(40030, kit::Item_Enabled, 1);
+  kit::WMenuSetState(cmd::Quick_View_Prf, kit::Item_Enabled, 1);
   kit::WindowCloseChild(s.Quick_View_Window_Handle);
   s.Quick_View_Open = false;
 }
@@ -408,8 +409,8 @@ void Quick_View_Displayed_Range(float& x1, float& x2, float& y1, float& y2) {
 
 void Install_Quick_View() {
   Set_Window_Handler(Quick_View_Handler, ihand_winqvprf);
-  Register_Root_Command(40030, [] {
-    kit::WMenuSetState(40030, kit::Item_Enabled, 0);
+  Register_Root_Command(cmd::Quick_View_Prf, [] {
+    kit::WMenuSetState(cmd::Quick_View_Prf, kit::Item_Enabled, 0);
     Open_Quick_View_Window();
     State().Quick_View_Open = true;
   });

@@ -1,5 +1,6 @@
 // The main window's message handler and its command table.
 #include "root_handler.h"
+#include "command_ids.h"
 #include "generic_graphics.h"
 #include "model3d_window.h"
 
@@ -104,7 +105,7 @@ void Start(int id, const std::string& chosen = {}) { Start_Program(Start_Command
 void Start_On_Chosen(int id, std::string_view filter, std::string_view title) {
   Plotter_State& s = State();
   if (!Choose_File(filter, title, s.Path_Buffer)) return;
-  if (id == 40192) {
+  if (id == cmd::Run_Ito) {
     std::string error;
     if (!Copy_To_Ito_Input(s.Path_Buffer, error)) {
       qm::Show_Error_Box(error);
@@ -127,7 +128,7 @@ void Peak_List_Run(int id, const std::string& key, const std::string& question, 
     return;
   }
   if (!Yes_No(question, title)) return;
-  if (id == 40160) {
+  if (id == cmd::Peaks_Ito_Format) {
     std::string error;
     if (!Copy_To_Ito_Input(s.File_Name_Buffer, error)) {
       qm::Show_Error_Box(error);
@@ -191,7 +192,8 @@ void Convert(const std::string& target, bool mixed_test) {
 }
 
 void Uncheck_Auto_Detection() {
-  if (kit::WMenuGetState(40194, kit::Item_Checked) == 1) kit::WMenuSetState(40194, kit::Item_Checked, 0);
+  if (kit::WMenuGetState(cmd::Fitting_Auto_Detection, kit::Item_Checked) == 1)
+    kit::WMenuSetState(cmd::Fitting_Auto_Detection, kit::Item_Checked, 0);
 }
 
 void About_Box() {
@@ -236,55 +238,55 @@ bool Run_Table_Command(int id) {
   Plotter_State& s = State();
   switch (id) {
     // File menu.
-    case 40014:
+    case cmd::Open_Pattern_File:
       if (Start_Up().load_data_file) Start_Up().load_data_file("");
       Replot();
       return true;
-    case 40016:
+    case cmd::Open_Prf_File:
       s.File_Name_Buffer.clear();
       if (Choose_File("Input PRF File (*.prf)|*.prf;*.xrf|", "Select PRF files to open", s.File_Name_Buffer) &&
           Start_Up().open_prf_file)
         Start_Up().open_prf_file(s.File_Name_Buffer);
       Replot();
       return true;
-    case 40044: Export_Plot_Graphic(); return true;
-    case 40122: Print_Plot(); return true;
-    case 40019:
+    case cmd::Save_Graphic: Export_Plot_Graphic(); return true;
+    case cmd::Print: Print_Plot(); return true;
+    case cmd::Reset:
       Clear_Fitting_Model();
       Clear_Loaded_Profiles();
       Set_Menu_State_None();
       Reset_Plot_View();
       return true;
-    case 40005: Exit_Plotter();
+    case cmd::Exit: Exit_Plotter();
     // Profiles menu.
-    case 40021:
+    case cmd::Focus:
       Focus_Intensity_Range();
       Redraw_In_2D_Modes("Fault: vstrl_win_root/ihand_win_root/017 focus no permited");
       return true;
-    case 40111:
+    case cmd::View_Target_At_Centre:
       s.View_Target_At_Centre = !s.View_Target_At_Centre;
-      kit::WMenuSetState(40111, kit::Item_Checked, s.View_Target_At_Centre ? 1 : 0);
+      kit::WMenuSetState(cmd::View_Target_At_Centre, kit::Item_Checked, s.View_Target_At_Centre ? 1 : 0);
       Redraw_Plot();
       return true;
-    case 40102:
+    case cmd::Copy_Profile:
       if (!Copy_First_Profile()) qm::Show_Error_Box("The maximum number of profiles has been attained!");
       Replot();
       return true;
-    case 40115: Pivot_Tool(Root_Ops().scale_profiles_y, 4); return true;
-    case 40124: Pivot_Tool(Root_Ops().scale_profiles_x, 5); return true;
-    case 40149: Pivot_Tool(Root_Ops().offset_align_profiles, 3); return true;
-    case 40110:
+    case cmd::Scale_Y: Pivot_Tool(Root_Ops().scale_profiles_y, 4); return true;
+    case cmd::Scale_X: Pivot_Tool(Root_Ops().scale_profiles_x, 5); return true;
+    case cmd::Offset_Align: Pivot_Tool(Root_Ops().offset_align_profiles, 3); return true;
+    case cmd::Select_Excluded_Regions:
       s.MoveMode = 2;
-      kit::WMenuSetState(40110, kit::Item_Enabled, 0);
+      kit::WMenuSetState(cmd::Select_Excluded_Regions, kit::Item_Enabled, 0);
       return true;
     // Plot menu.
-    case 40027:
+    case cmd::Graph_2D:
       Set_Menu_State_Multi();
       Plot_Y_Range_For_Mode();
       plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max);
       s.Log_Scale = false;
       return true;
-    case 40226:
+    case cmd::Graph_2D_Log:
       // ln(y) is drawn on an axis of ln units (0 at one count), as the plot rebuild draws it.
       Set_Menu_State_Multi("log");
       Plot_Y_Range_For_Mode();
@@ -292,23 +294,23 @@ bool Run_Table_Command(int id) {
       s.Log_Scale = true;
       return true;
     // X space.
-    case 40042: Convert("2theta", true); return true;
-    case 40043: Convert("TOF", true); return true;
-    case 40017: Convert("d-space", false); return true;
-    case 40089: Convert("q-space", false); return true;
-    case 40081: Convert("s-space", false); return true;
-    case 40087: {
+    case cmd::To_Two_Theta: Convert("2theta", true); return true;
+    case cmd::To_TOF: Convert("TOF", true); return true;
+    case cmd::To_D_Space: Convert("d-space", false); return true;
+    case cmd::To_Q_Space: Convert("q-space", false); return true;
+    case cmd::To_S_Space: Convert("s-space", false); return true;
+    case cmd::Change_Wavelength: {
       bool err = false;
       Change_Wavelength(err);
       return true;
     }
-    case 40088: {
+    case cmd::Change_DTT1_DTT2: {
       bool err = false;
       Change_DTT1_DTT2(err);
       return true;
     }
     // Profile fitting.
-    case 40095:
+    case cmd::Fitting_Enable:
       if (s.Fit_Clear_Pending) {
         Clear_Fitting_Model();
         s.Fit_Clear_Pending = false;
@@ -317,7 +319,7 @@ bool Run_Table_Command(int id) {
       Status("Select the range for fitting procedure on two Background points");
       Redraw_Plot();
       return true;
-    case 40099:
+    case cmd::Fitting_Disable:
       Uncheck_Auto_Detection();
       Set_Menu_State_Calculation(0);
       Set_Menu_State_Single(-1);
@@ -327,15 +329,15 @@ bool Run_Table_Command(int id) {
       Status(" ");
       Redraw_Plot();
       return true;
-    case 40194:
-      kit::WMenuSetState(40194, kit::Item_Checked, 1);
+    case cmd::Fitting_Auto_Detection:
+      kit::WMenuSetState(cmd::Fitting_Auto_Detection, kit::Item_Checked, 1);
       Status("Insert or delete peaks can be done before fitting procedure");
       if (Root_Ops().add_peaks_for_fit) Root_Ops().add_peaks_for_fit();
       s.Fit_Peaks_Added = true;
       s.Peaks_Detected = true;
       Redraw_Plot();
       return true;
-    case 40224:
+    case cmd::Load_PIK_File:
       s.File_Name_Buffer.clear();
       if (!Choose_File("Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to open",
                        s.File_Name_Buffer))
@@ -347,7 +349,7 @@ bool Run_Table_Command(int id) {
       s.Fit_Peaks_Added = true;
       Peak_Fit_Run();
       return true;
-    case 40146:
+    case cmd::Fitting_Clear_All:
       Uncheck_Auto_Detection();
       Clear_Fitting_Profiles();
       s.Prf_Loaded = false;
@@ -359,7 +361,7 @@ bool Run_Table_Command(int id) {
       Status("Select the range for fitting procedure on two Background points");
       Redraw_Plot();
       return true;
-    case 40150:
+    case cmd::Start_Refinement:
       if (!s.Fit_Peaks_Added && s.N_Background_Points >= 2 && s.N_Peaks >= 1) {
         if (Root_Ops().add_peaks_for_fit) Root_Ops().add_peaks_for_fit();
         s.Fit_Peaks_Added = true;
@@ -367,131 +369,142 @@ bool Run_Table_Command(int id) {
       Peak_Fit_Run();
       return true;
     // Peak detection.
-    case 40096:
+    case cmd::Peaks_Enable:
       s.Delete_Peak_Mode = s.Insert_Peak_Mode = false;
       Set_Menu_State_Calculation(2);
       Status("Peaks allocation: ");
       Redraw_Plot();
       return true;
-    case 40097:
-    case 40139:
+    case cmd::Peaks_Disable:
+    case cmd::Background_Disable:
       Set_Menu_State_Calculation(0);
       Set_Menu_State_Single();
       kit::WCursorShape(0);
       Status(" ");
       Redraw_Plot();
       return true;
-    case 40147:
+    case cmd::Peaks_Clear_All:
       s.N_Peaks = 0;
       s.Peaks_Detected = false;
       Redraw_Plot();
       return true;
-    case 40093:
-    case 40094:
-      s.Delete_Peak_Mode = id == 40094;
-      s.Insert_Peak_Mode = id == 40093;
+    case cmd::Insert_Peak:
+    case cmd::Delete_Peak:
+      s.Delete_Peak_Mode = id == cmd::Delete_Peak;
+      s.Insert_Peak_Mode = id == cmd::Insert_Peak;
       kit::WCursorShape(3);
-      Status(id == 40093 ? "Peaks allocation: Insert peak" : "Peaks allocation: Delete peak");
+      Status(id == cmd::Insert_Peak ? "Peaks allocation: Insert peak" : "Peaks allocation: Delete peak");
       return true;
-    case 40010: {
+    case cmd::Peaks_Free_Format: {
       std::string file, message;
       const bool written =
           Root_Ops().write_indexing_peak_list && Root_Ops().write_indexing_peak_list("FreeFormat", file, message);
       Report(!written, written ? std::string() : message);
       return true;
     }
-    case 40098: Peak_List_Run(id, "PravikFormat", "Do you want to run PRAVIK06?", "Running PRAVIK06"); return true;
-    case 40160: Peak_List_Run(id, "ItoFormat", "Do you want to run VER15?", "Running VER15"); return true;
-    case 40191: Peak_List_Run(id, "TreorFormat", "Do you want to run TREOR90?", "Running TREOR90"); return true;
-    case 40177: Peak_List_Run(id, "sombrixFormat", "Do you want to run Sombrix?", "Running Sombrix"); return true;
+    case cmd::Peaks_Pravik_Format:
+      Peak_List_Run(id, "PravikFormat", "Do you want to run PRAVIK06?", "Running PRAVIK06");
+      return true;
+    case cmd::Peaks_Ito_Format:
+      Peak_List_Run(id, "ItoFormat", "Do you want to run VER15?", "Running VER15");
+      return true;
+    case cmd::Peaks_Treor_Format:
+      Peak_List_Run(id, "TreorFormat", "Do you want to run TREOR90?", "Running TREOR90");
+      return true;
+    case cmd::Peaks_Sombrix_Format:
+      Peak_List_Run(id, "sombrixFormat", "Do you want to run Sombrix?", "Running Sombrix");
+      return true;
     // Background.
-    case 40138:
+    case cmd::Background_Enable:
       s.Delete_Background_Mode = s.Insert_Background_Mode = false;
       Set_Menu_State_Calculation(3);
       Status("Background allocation: ");
       Redraw_Plot();
       return true;
-    case 40148:
+    case cmd::Background_Clear_All:
       s.N_Background_Points = 0;
       Redraw_Plot();
       return true;
-    case 40144:
-    case 40145:
-      s.Delete_Background_Mode = id == 40145;
-      s.Insert_Background_Mode = id == 40144;
+    case cmd::Insert_Background_Point:
+    case cmd::Delete_Background_Point:
+      s.Delete_Background_Mode = id == cmd::Delete_Background_Point;
+      s.Insert_Background_Mode = id == cmd::Insert_Background_Point;
       kit::WCursorShape(3);
-      Status(id == 40144 ? "Background allocation: Insert point" : "Background allocation: Delete point");
+      Status(id == cmd::Insert_Background_Point ? "Background allocation: Insert point"
+                                                : "Background allocation: Delete point");
       return true;
     // Spectral lines.
-    case 40220: {
+    case cmd::Spectral_Lines_Enable: {
       s.Spectral_Lines_On = true;
-      kit::WMenuSetState(40220, kit::Item_Enabled, 0);
-      for (int item : {40221, 40216, 40217, 40218, 40219}) kit::WMenuSetState(item, kit::Item_Enabled, 1);
+      kit::WMenuSetState(cmd::Spectral_Lines_Enable, kit::Item_Enabled, 0);
+      for (int item :
+           {cmd::Spectral_Lines_Disable, cmd::Line_K_Alpha1, cmd::Line_K_Alpha2, cmd::Line_K_Beta, cmd::Line_L_Alpha1})
+        kit::WMenuSetState(item, kit::Item_Enabled, 1);
       const auto& w = s.PAT[1].wave;
       if ((w[0] < 0.1f || w[1] < 0.1f || w[3] < 0.1f) && Root_Ops().set_spectral_line_wavelengths)
         Root_Ops().set_spectral_line_wavelengths();
       return true;
     }
-    case 40221:
+    case cmd::Spectral_Lines_Disable:
       s.Spectral_Lines_On = false;
-      kit::WMenuSetState(40220, kit::Item_Enabled, 1);
-      kit::WMenuSetState(40221, kit::Item_Enabled, 0);
-      for (int item : {40216, 40217, 40218, 40219}) {
+      kit::WMenuSetState(cmd::Spectral_Lines_Enable, kit::Item_Enabled, 1);
+      kit::WMenuSetState(cmd::Spectral_Lines_Disable, kit::Item_Enabled, 0);
+      for (int item : {cmd::Line_K_Alpha1, cmd::Line_K_Alpha2, cmd::Line_K_Beta, cmd::Line_L_Alpha1}) {
         kit::WMenuSetState(item, kit::Item_Checked, 0);
         kit::WMenuSetState(item, kit::Item_Enabled, 0);
       }
       s.Spectral_Line_Shown.fill(0);
       return true;
-    case 40216:
-    case 40217:
-    case 40218:
-    case 40219: Spectral_Line_Toggle(id, id - 40215); return true;
-    case 40222:
+    case cmd::Line_K_Alpha1:
+    case cmd::Line_K_Alpha2:
+    case cmd::Line_K_Beta:
+    case cmd::Line_L_Alpha1: Spectral_Line_Toggle(id, id - cmd::Spectral_Lines); return true;
+    case cmd::Spectral_Lines_Settings:
       if (Root_Ops().set_spectral_line_wavelengths) Root_Ops().set_spectral_line_wavelengths();
       return true;
     // Drag mode.
-    case 40105:
+    case cmd::Shift_Graphically:
       kit::WCursorShape(6);
-      kit::WMenuSetState(40113, kit::Item_Enabled, 1);
-      kit::WMenuSetState(40105, kit::Item_Enabled, 0);
+      kit::WMenuSetState(cmd::End_Shift_Graphically, kit::Item_Enabled, 1);
+      kit::WMenuSetState(cmd::Shift_Graphically, kit::Item_Enabled, 0);
       s.MoveMode = 1;
       return true;
-    case 40113:
+    case cmd::End_Shift_Graphically:
       kit::WCursorShape(0);
-      kit::WMenuSetState(40113, kit::Item_Enabled, 0);
-      kit::WMenuSetState(40105, kit::Item_Enabled, 1);
+      kit::WMenuSetState(cmd::End_Shift_Graphically, kit::Item_Enabled, 0);
+      kit::WMenuSetState(cmd::Shift_Graphically, kit::Item_Enabled, 1);
       s.MoveMode = 0;
       return true;
     // Navigation.
-    case 40133:
-    case 40106:
-    case 40109:
-    case 40116:
-    case 40118:
-    case 40119:
-    case 40136:
-    case 40137:
+    case cmd::All_Left:
+    case cmd::Pan_Left:
+    case cmd::Pan_Right:
+    case cmd::All_Right:
+    case cmd::Go_Up:
+    case cmd::Go_Down:
+    case cmd::Contract_Graph:
+    case cmd::Expand_Graph:
       Navigate_Plot_Range(id);
       Redraw_In_2D_Modes(Navigation_Fault(id));
       return true;
-    case 40018: About_Box(); return true;
+    case cmd::About: About_Box(); return true;
     // Programs of the suite and outside tools.
-    case 40128:
-    case 40132:
-    case 40142:
-    case 40117: Start(id); return true;
-    case 40134:
-    case 40129:
-    case 40108: Start(id); return true;
-    case 40107:
+    case cmd::Open_Terminal:
+    case cmd::File_Manager:
+    case cmd::Run_Irreps:
+    case cmd::Run_Editor: Start(id); return true;
+    case cmd::Run_Fourier:
+    case cmd::Run_Bond_Valence:
+    case cmd::Run_Studio: Start(id); return true;
+    case cmd::Text_Editor:
       if (s.Use_Internal_Editor) Internal_Editor("");
       else Start(id);
       return true;
-    case 40104:
+    case cmd::Edit_PCR_File:
       if (s.Use_Internal_Editor) Internal_Editor(s.Last_Code_File);
       else Start(id);
       return true;
-    case 40225:
+    case cmd::Edit_PIK_File:
       s.File_Name_Buffer.clear();
       if (!Choose_File("Edit PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to open",
                        s.File_Name_Buffer))
@@ -499,17 +512,19 @@ bool Run_Table_Command(int id) {
       if (s.Use_Internal_Editor) Internal_Editor(s.File_Name_Buffer);
       else Start(id, s.File_Name_Buffer);
       return true;
-    case 40188:
+    case cmd::Run_Pravik:
       Start_On_Chosen(id, "Select PRAVIK06 file (*.prv)|*.prv;*.prv04;*.prv06|", "Run PRAVIK06 program");
       return true;
-    case 40193: Start_On_Chosen(id, "Select TREOR90 file (*.inp)|*.inp|", "Run TREOR90 program"); return true;
-    case 40192: Start_On_Chosen(id, "Select VER15 file (*.ito)|*.ito|", "Run VER15 program"); return true;
-    case 40178: Start_On_Chosen(id, "Select Sombrix file (*.sat)|*.sat;*.xtd|", "Run Sombrix program"); return true;
-    case 40197: Start_On_Chosen(id, "Select Ombrel file (*.inp)|*.inp|", "Run Ombrel program"); return true;
-    case 40135:
+    case cmd::Run_Treor: Start_On_Chosen(id, "Select TREOR90 file (*.inp)|*.inp|", "Run TREOR90 program"); return true;
+    case cmd::Run_Ito: Start_On_Chosen(id, "Select VER15 file (*.ito)|*.ito|", "Run VER15 program"); return true;
+    case cmd::Run_Sombrix:
+      Start_On_Chosen(id, "Select Sombrix file (*.sat)|*.sat;*.xtd|", "Run Sombrix program");
+      return true;
+    case cmd::Run_Ombrel: Start_On_Chosen(id, "Select Ombrel file (*.inp)|*.inp|", "Run Ombrel program"); return true;
+    case cmd::Run_Refinement:
       Profile_Run([] { return Root_Ops().run_refinement_program && Root_Ops().run_refinement_program(); });
       return true;
-    case 40161: {
+    case cmd::Run_Sequential_Refinement: {
       std::string file, message;
       const bool ok = Root_Ops().run_sequential_refinement && Root_Ops().run_sequential_refinement(file, message);
       s.Path_Buffer = Fit_Field(file, 1024);
@@ -518,27 +533,27 @@ bool Run_Table_Command(int id) {
       else Start(id, s.Path_Buffer);
       return true;
     }
-    case 40213: {
+    case cmd::Prepare_PDF_Input: {
       const std::string file = Root_Ops().write_pdf_program_input ? Root_Ops().write_pdf_program_input() : "";
       s.Path_Buffer = Fit_Field(file, 1024);
       if (!quellix::strings::Trim_Blanks(file).empty()) Pdf_Run(s.Path_Buffer);
       return true;
     }
-    case 40207:
+    case cmd::Run_PDF_Program:
       s.Path_Buffer.clear();
       if (Choose_File("Select a XTD file (*.xtd)|*.xtd|", "Run Tessorin program", s.Path_Buffer))
         Pdf_Run(s.Path_Buffer);
       return true;
-    case 40076:
-    case 40121:
-    case 40156:
-    case 40082:
-    case 40084:
-    case 40085:
-    case 40086:
-    case 40130:
-    case 40079:
-    case 40080: Start(id); return true;
+    case cmd::Help_News:
+    case cmd::News_Text_Editor:
+    case cmd::News_HTML:
+    case cmd::Help_Guide_Text:
+    case cmd::Help_Guide_HTML:
+    case cmd::Help_Guide_PDF:
+    case cmd::Help_Studio_Guide:
+    case cmd::Web_Site:
+    case cmd::Download_Suite:
+    case cmd::Download_Plotter: Start(id); return true;
     default: return false;
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "choosers.h"
+#include "command_ids.h"
 #include "dialogs.h"
 #include "events.h"
 #include "excluded_regions.h"
@@ -488,14 +489,14 @@ void Register_Run_Dialogs() {
   };
   // The band drawn over several profiles asks in dialog 121 which of them take the region.
   ops.add_excluded_region = Add_Excluded_Region;
-  Register_Root_Command(40161, [] {
+  Register_Root_Command(cmd::Run_Sequential_Refinement, [] {
     std::string arguments, message;
     bool failed = false;
     Run_Sequential_Refinement(arguments, failed, message);
     if (failed && !message.empty() && message != "Cancelled") qm::Show_Error_Box(message);
   });
-  Register_Root_Command(40151, [] { Region_Command(0.0f, 0.0f); });
-  Register_Root_Command(40034, [] { Admin_Excluded_Regions(); });
+  Register_Root_Command(cmd::Insert_Excluded_Region, [] { Region_Command(0.0f, 0.0f); });
+  Register_Root_Command(cmd::Admin_Excluded_Regions, [] { Admin_Excluded_Regions(); });
 }
 
 }  // namespace vistrell

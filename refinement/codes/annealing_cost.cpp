@@ -50,7 +50,7 @@ float Magnetic_Chain(int pattern, int start, int i, int phase, int offset, const
   const auto one = [&](const Magnetic_Call_Options& o) {
     float v = 0.0f;
     if (ph.Hel == 2) Calc_Magnetic_SF_Helix(pattern, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
-    else if (ph.Isy == -2)
+    else if (ph.Isy == Isy_Basis_Functions)
       Calc_Magnetic_SF_Basis_Functions_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
     else Calc_Magnetic_Structure_Factor_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
     return v;
@@ -71,7 +71,7 @@ float Magnetic_Chain(int pattern, int start, int i, int phase, int offset, const
     const std::size_t q = k;
     Magnetic_Call_Options o;
     o.TM = d.Dom_Rot[q];
-    if (d.Dom_Trans_Given && ph.Hel != 2 && ph.Isy != -2) o.Origin = d.Dom_Trans[q];
+    if (d.Dom_Trans_Given && ph.Hel != 2 && ph.Isy != Isy_Basis_Functions) o.Origin = d.Dom_Trans[q];
     o.Selector = d.Dom_Twin ? 'T' : 'N';
     fm += d.Dom_Pop[q][1] * one(o);
     if (d.Dom_Chiral) {
@@ -156,7 +156,7 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
             Calc_Symmetry_Mode_SF_SA(pattern, i, phase, ph.Nat, offset, ph.Cen, h, s2, fn, m, dm, dt, code);
           },
           fm);
-    } else if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == 2) {
+    } else if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == Isy_Shubnikov) {
       float fm = 0.0f;
       f2 = Group_Sum(
           phase,
@@ -240,9 +240,9 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
   for (int j = 1; j <= n; ++j) {
     const Spr_Point_Type& q = Spr_Points[j];
     double v = q.Sigma2;
-    if (iwg == 1) v = Spr_Mean_Sigma2;
-    else if (iwg == 2) v = q.Sigma2 + 0.04 * std::pow((q.Yobs + 2.0 * q.Ycal) / 3.0, 2);
-    else if (iwg == 3) {
+    if (iwg == Iwg_Max_Likelihood) v = Spr_Mean_Sigma2;
+    else if (iwg == Iwg_Unit) v = q.Sigma2 + 0.04 * std::pow((q.Yobs + 2.0 * q.Ycal) / 3.0, 2);
+    else if (iwg == Iwg_Coefficients) {
       const double i = w[6] * q.Yobs + (1.0 - w[6]) * q.Ycal;
       v = w[4] + q.Sigma2 + std::pow(w[1] * i, 2) + w[2] * i;
     }

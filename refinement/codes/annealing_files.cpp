@@ -252,7 +252,7 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
       S2 = Spherical_To_Cell_Moment(p[6], phi - 90.0f, 90.0f, gamma);
       const quellix::Vec3f axis = Spherical_To_Cell_Moment(1.0f, phi, theta, gamma);
       const float c = std::cos(p[7] * 3.14159265f / 180.0f) * p[6];
-      if (f.Irf[1] == 0) F = {c * axis[0], c * axis[1], c * axis[2]};
+      if (f.Irf[1] == Irf_Generated) F = {c * axis[0], c * axis[1], c * axis[2]};
     } else {
       for (int c = 0; c < 3; ++c) x[c] = Into_Cell(x[c], T[c]);
       v = atom.Vek == 0  ? 1
@@ -279,7 +279,7 @@ void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
       written.push_back(y);
       if (conical) {
         sys::Write_Format_To_Unit(unit, "(a,a,1x,3f12.5,5x,a)", "ATOM ", label, y[0], y[1], y[2], species);
-        if (f.Irf[1] == 0)
+        if (f.Irf[1] == Irf_Generated)
           sys::Write_Format_To_Unit(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", F[0], F[1], F[2], 0.0f, 0.0f, 0.0f, 0.0f);
         const quellix::Vec3f k1 = k_of(1);
         const float phi = p[8] + p[12] + (nvk != 0 ? Tp[0] * k1[0] + Tp[1] * k1[1] + Tp[2] * k1[2] : 0.0f) -

@@ -8,6 +8,7 @@
 #include "shell/live_plot.h"
 #include "shell/run_statistics.h"
 #include "random/random_deviates.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -62,7 +63,7 @@ struct Model_Hooks {
   const PCR_Run_Settings_Type* settings = nullptr;
   int Switch_Count() {
     const SF_Phase_Type& ph = SF_Data.Phases[job.Phase];
-    if (SA_Switches_Stopped || settings == nullptr || ph.Isy != -2) return 0;
+    if (SA_Switches_Stopped || settings == nullptr || ph.Isy != Isy_Basis_Functions) return 0;
     return std::clamp(settings->Var_Real_Imag, 0, Max_Real_Imag_Switches);
   }
   int& Indicator(int j) {

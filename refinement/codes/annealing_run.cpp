@@ -15,6 +15,7 @@
 #include "shell/stop_file_and_clocks.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -48,7 +49,7 @@ void Run_Simulated_Annealing(int& pattern, int& n) {
   for (int p = 1; p <= PCR.Nph; offset += PCR_Phases[p].Nat, ++p) {
     const PCR_Phase_Type& ph = PCR_Phases[p];
     Set_SA_Cost_Label(p, pattern, s.Accept_Negative);
-    if (std::abs(ph.Irf[pattern]) != 4) continue;
+    if (std::abs(ph.Irf[pattern]) != Irf_Integrated) continue;
     const Integrated_Data_Type& data = Integrated_Data[p][pattern];
     if (!data.Read || data.Nref < 1) {
       Tell("Phase " + std::to_string(p) + ": no integrated intensities to search");

@@ -9,6 +9,7 @@
 
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -80,7 +81,7 @@ void Nuclear_Sum_SA(int pattern, int first, int slot, int phase, int nsym, int n
   const int irf = ph.Irf[pattern];
   // The stored parts are those of the whole cell (times the lattice factor), as the
   // refinement's sum keeps them.
-  if (irf == 3 || irf == -4) {
+  if (irf == Irf_List_AB || irf == -Irf_Integrated) {
     a += rv.ASFA / ph.Lattice_Factor;
     b += rv.BSFA / ph.Lattice_Factor;
   } else {
@@ -89,7 +90,7 @@ void Nuclear_Sum_SA(int pattern, int first, int slot, int phase, int nsym, int n
   }
   float q = a * a + b * b + a2 * a2 + b2 * b2;
   const int ipow = ph.ipow[pattern];
-  if ((irf == 4 || irf == -4) && ipow > -2 && ipow < 2) q += 2.0f * (a2 * b - b2 * a);
+  if ((irf == Irf_Integrated || irf == -Irf_Integrated) && ipow > -2 && ipow < 2) q += 2.0f * (a2 * b - b2 * a);
   f2 = static_cast<float>(ph.Lattice_Factor_Sq) * q;
 }
 

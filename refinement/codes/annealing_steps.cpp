@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "random/random_deviates.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -108,12 +109,12 @@ float SA_Group_Variance(int iwg, float fobs, float calc, float sigm, float stl, 
                         const std::array<float, 7>& w, float& q) {
   q = 1.0f;
   switch (iwg) {
-    case 1: return constant;
-    case 2: {
+    case Iwg_Max_Likelihood: return constant;
+    case Iwg_Unit: {
       const float m = (fobs + 2.0f * calc) / 3.0f;
       return sigm * sigm + 0.04f * m * m;
     }
-    case 3: {
+    case Iwg_Coefficients: {
       const float i = w[6] * fobs + (1.0f - w[6]) * calc;
       if (w[3] > 1E-4f) q = std::exp(w[3] * stl * stl);
       else if (w[3] < -1E-4f) q = 1.0f - std::exp(w[3] * stl * stl);

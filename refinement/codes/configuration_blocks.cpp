@@ -106,7 +106,7 @@ void Write_Symmetry(const PCR_Phase_Type& f) {
   const int jbt = std::abs(f.Jbt);
   if (m.Mag_Below == 0) Put("(a20,'     <--Space group symbol')", qs::Fit_Text(m.SpG_Symbol, 20));
   else Put("(a20,a)", qs::Fit_Text(m.SpG_Symbol, 20), " Magnetic symmetry below");
-  if (f.Isy == 0) {
+  if (f.Isy == Isy_Symbol) {
     if (jbt == Jbt_Nuclear_Magnetic && m.Mag_Below == 1) {
       Line("! Time Reversal Operations on Crystal Space Group");
       std::vector<int> v;
@@ -117,7 +117,7 @@ void Write_Symmetry(const PCR_Phase_Type& f) {
   }
   Line("!Nsym Cen Laue MagMat");
   Put("(4i4)", m.Nsym, m.Cen, m.Laue, m.MagMat);
-  if (f.Isy != 1) {
+  if (f.Isy != Isy_Operators) {
     for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i)
       Line(qs::Trim_Right(m.Mag_Group_Text[i]));
     Line("!");
@@ -231,7 +231,7 @@ void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
       Put("(a,a,/,a)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh",
           "!Line below:Codes or...");
     Put("(a,a)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Line below:Codes");
-  } else if (jbt == Jbt_Magnetic && f.Isy == -2) {
+  } else if (jbt == Jbt_Magnetic && f.Isy == Isy_Basis_Functions) {
     Put("(a,a)", "!Atom   Typ  Mag Vek    X      Y      Z    ", "   Biso   Occ      C1      C2      C3");
     Put("(a,a)", "!       C4     C5     C6      C7      C8    ", "  C9     MagPh");
   } else if (jbt == Jbt_Magnetic) {
@@ -291,7 +291,7 @@ void Write_Phase_Block(int pattern, int p, int offset, int j, float cost) {
   Set_Atoms_And_Domains(pattern, p, offset, f.Nat, j);
   Line("!");
   Put("(a,i3,a,f8.2)", "!  Data for PHASE number: ", p, "  ==> Current R_Bragg: ", cost);
-  if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[ip] != 2) f.Irf[ip] = 2;
+  if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[ip] != Irf_List_F) f.Irf[ip] = 2;
   Line(qs::Fit_Text(f.Phase_Name, 164));
   Line("!");
   Write_Commands(f);

@@ -21,6 +21,7 @@
 #include "shell/stop_file_and_clocks.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -103,7 +104,7 @@ void Run_MonteCarlo_Search(int& pattern) {
   int offset = 0;
   for (int p = 1; p <= PCR.Nph; offset += PCR_Phases[p].Nat, ++p) {
     PCR_Phase_Type& ph = PCR_Phases[p];
-    if (std::abs(ph.Irf[pattern]) != 4) continue;
+    if (std::abs(ph.Irf[pattern]) != Irf_Integrated) continue;
     const Integrated_Data_Type& data = Integrated_Data[p][pattern];
     const int nat = SF_Data.Phases[p].Nat;
     if (!data.Read || data.Nref < 1) {

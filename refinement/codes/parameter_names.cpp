@@ -59,7 +59,7 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
     case 4: base = "Biso_"; break;
     case 5: base = "Occ_"; break;
     case 6:
-      base = isy == -2                                              ? "C1_"
+      base = isy == Isy_Basis_Functions                             ? "C1_"
              : hel == 2                                             ? "Mr_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic) ? "Rx_"
              : jbt != -Jbt_Modes                                    ? "Rmom_"
@@ -67,7 +67,7 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
                                                                     : "Rx_";
       break;
     case 7:
-      base = isy == -2                                                ? "C2_"
+      base = isy == Isy_Basis_Functions                               ? "C2_"
              : hel == 2                                               ? "Mi_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Ry_"
              : (jbt == -Jbt_Magnetic || jbt == -Jbt_Nuclear_Magnetic) ? "RPhi_"
@@ -77,7 +77,7 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
                                                                       : "Ry_";
       break;
     case 8:
-      base = isy == -2                                                ? "C3_"
+      base = isy == Isy_Basis_Functions                               ? "C3_"
              : hel == 2                                               ? "HChi_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Rz_"
              : (jbt == -Jbt_Magnetic || jbt == -Jbt_Nuclear_Magnetic) ? "RThet_"
@@ -86,7 +86,7 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
                                                                       : "PhRGB_";
       break;
     case 9:
-      base = isy == -2                                                ? "C4_"
+      base = isy == Isy_Basis_Functions                               ? "C4_"
              : hel == 2                                               ? "HPhi_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Ix_"
              : (jbt == -Jbt_Magnetic || jbt == -Jbt_Nuclear_Magnetic) ? "Imon_"
@@ -94,7 +94,7 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
                                                                       : "Dm_In_";
       break;
     case 10:
-      base = isy == -2                                                ? "C5_"
+      base = isy == Isy_Basis_Functions                               ? "C5_"
              : hel == 2                                               ? "HThet_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Iy_"
              : (jbt == -Jbt_Magnetic || jbt == -Jbt_Nuclear_Magnetic) ? "IPhi_"
@@ -102,15 +102,15 @@ void Get_Atom_Parameter_Name(int atom, int k, int phase, std::string& name, std:
                                                                       : "TheIn_";
       break;
     case 11:
-      base = isy == -2                                                ? "C6_"
+      base = isy == Isy_Basis_Functions                               ? "C6_"
              : (jbt == Jbt_Magnetic || jbt == Jbt_Nuclear_Magnetic)   ? "Iz_"
              : (jbt == -Jbt_Magnetic || jbt == -Jbt_Nuclear_Magnetic) ? "IThet_"
                                                                       : "PhiIn_";
       break;
     case 12: base = (ajbt == Jbt_Magnetic || ajbt == Jbt_Nuclear_Magnetic) ? "Mphas_" : "X_RGB_"; break;
-    case 13: base = isy == -2 ? "C7_" : ajbt == Jbt_Rigid_Bodies ? "Y_RGB_" : "bet11_"; break;
-    case 14: base = isy == -2 ? "C8_" : ajbt == Jbt_Rigid_Bodies ? "Z_RGB_" : "bet22_"; break;
-    case 15: base = isy == -2 ? "C9_" : ajbt == Jbt_Rigid_Bodies ? "ChRGB_" : "bet33_"; break;
+    case 13: base = isy == Isy_Basis_Functions ? "C7_" : ajbt == Jbt_Rigid_Bodies ? "Y_RGB_" : "bet11_"; break;
+    case 14: base = isy == Isy_Basis_Functions ? "C8_" : ajbt == Jbt_Rigid_Bodies ? "Z_RGB_" : "bet22_"; break;
+    case 15: base = isy == Isy_Basis_Functions ? "C9_" : ajbt == Jbt_Rigid_Bodies ? "ChRGB_" : "bet33_"; break;
     case 16: base = "bet12_"; break;
     case 17: base = "bet13_"; break;
     case 18: base = "bet23_"; break;
@@ -196,7 +196,7 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
     }
   }
   const int uni = Uni_Of(pattern);
-  const bool integrated = irf == 4;
+  const bool integrated = irf == Irf_Integrated;
   const bool domains = n_domains != 0;
   const int i = index;
 

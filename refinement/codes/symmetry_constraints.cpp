@@ -41,7 +41,7 @@ bool Carries_Moment(int n_t) { return n_t == 1 || n_t == 3; }
 
 // The magnetic symmetry of the phase is a Shubnikov group.
 bool Shubnikov_Phase(const PCR_Phase_Type& ph) {
-  return (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == 2) || ph.Jbt == -Jbt_Modes;
+  return (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == Isy_Shubnikov) || ph.Jbt == -Jbt_Modes;
 }
 
 // Step 3a: vectors given with a negative count get their opposites, refined with the same

@@ -142,7 +142,7 @@ int Scale_Factor_Slot(int k) { return Scale_Factor_Slots[std::clamp(k, 0, 24)]; 
 bool Takes_Part(int p, int n) {
   const PCR_Phase_Type& ph = PCR_Phases[p];
   if (ph.Contrib[n] == 0) return false;
-  return std::abs(ph.Irf[n]) == 4 || PCR.Cry == Cry_All_Integrated;
+  return std::abs(ph.Irf[n]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated;
 }
 
 // The observation test and the accumulation of one completed observation into the normal
@@ -159,12 +159,12 @@ bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_we
   const SX_Stats& st = SX_Statistics[p][in];
   const float delta = Fo - Isum;
   float qw = 1.0f, V = sigma * sigma;
-  if (pat.Iwg == 1) {
+  if (pat.Iwg == Iwg_Max_Likelihood) {
     V = st.MeanVariance;
-  } else if (pat.Iwg == 2) {
+  } else if (pat.Iwg == Iwg_Unit) {
     const float P = (2.0f * Isum + Fo) / 3.0f;
     V = sigma * sigma + 0.01f * P * P;
-  } else if (pat.Iwg == 3) {
+  } else if (pat.Iwg == Iwg_Coefficients) {
     const auto& w = WGHT(n).W;
     const float s = ra.REFS(r, 4, n);
     const float c = w[3];

@@ -103,7 +103,7 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
     for (int k = 1; k <= PCR.Nph; ++k) {
       if (!Integrated_Data[k][n].Read) continue;
       Calc_SX_R_Factors(n, k, 2);
-      if (std::abs(PCR_Phases[k].Irf[n]) == 4) chi2 += PCR.W_PAT[n] * SX_Statistics[k][n].Chi2_Intens;
+      if (std::abs(PCR_Phases[k].Irf[n]) == Irf_Integrated) chi2 += PCR.W_PAT[n] * SX_Statistics[k][n].Chi2_Intens;
     }
   }
   return chi2;

@@ -145,7 +145,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
     for (int p = 1; p <= PCR.Nph; ++p) {
       PCR_Phase_Type& ph = PCR_Phases[p];
       if (ph.Contrib[n] == 0) continue;
-      if (std::abs(ph.Irf[n]) == 4 || PCR.Cry == Cry_All_Integrated) continue;
+      if (std::abs(ph.Irf[n]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated) continue;
       const int nprof = ph.Npr[n];
       auto par = [&](int s) { return ph.PAR(s, n); };
       double s_obs = 0, s_di = 0, s_f = 0, s_df = 0;

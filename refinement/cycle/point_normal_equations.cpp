@@ -12,6 +12,7 @@
 #include "cycle/point_derivatives.h"
 #include "pcr/pcr_model.h"
 #include "shell/run_arrays.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -31,18 +32,18 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
   const float yt = yc + b;
   float w = 0.0f;
   switch (pat.Iwg) {
-    case 1: {
+    case Iwg_Max_Likelihood: {
       const float iww = static_cast<float>(std::max(pa.IWW(i, n), 1));
       pa.VAR(i, n) = Floor_Variance(std::fabs(yt / iww) * pat.Cnorm);
       w = 1.0f / pa.VAR(i, n);
       break;
     }
-    case 2: {
+    case Iwg_Unit: {
       const float a = 0.2f * (2.0f * yt + yo) / 3.0f;
       w = 1.0f / Floor_Variance(a * a + pa.VAR(i, n));
       break;
     }
-    case 3: {
+    case Iwg_Coefficients: {
       const Weighting_Record_Type& wr = WGHT(n);
       // Reals 2, 3, 5 and 7 of the record (its switch is real 1): a, b, e, c.
       const float a = wr.W[1], bb = wr.W[2], e = wr.W[4], c = wr.W[6];

@@ -160,12 +160,12 @@ float Observation_Variance(int pattern, const SX_Stats& st, float fo, float sigm
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   q = 1.0f;
   switch (pat.Iwg) {
-    case 1: return st.MeanVariance;
-    case 2: {
+    case Iwg_Max_Likelihood: return st.MeanVariance;
+    case Iwg_Unit: {
       const float p = (2.0f * ic + fo) / 3.0f;
       return sigma * sigma + 0.01f * p * p;
     }
-    case 3: {
+    case Iwg_Coefficients: {
       const auto& w = Pattern_Arrays.WGHT[pattern].W;
       const float a = w[1], b = w[2], c = w[3], d = w[4], e = w[5], f = w[6];
       if (c < -1.0e-4f) q = 1.0f - std::exp(c * s * s);
@@ -722,7 +722,7 @@ bool Integrated_Data_Read(int pattern) {
 
 bool SX_Phase_Takes_Part(int phase, int pattern) {
   if (PCR.Cry == Cry_All_Integrated) return true;
-  return std::abs(PCR_Phases[phase].Irf[pattern]) == 4;
+  return std::abs(PCR_Phases[phase].Irf[pattern]) == Irf_Integrated;
 }
 
 namespace {
@@ -759,7 +759,7 @@ void Magnetic_Routine(int pattern, int r, int phase, int nsym, int nat, int offs
     Magnetic_Call_Options q = o;
     q.Origin.reset();
     Calc_Magnetic_SF_Helix(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, q);
-  } else if (sp.Isy == -2) {
+  } else if (sp.Isy == Isy_Basis_Functions) {
     Magnetic_Call_Options q = o;
     q.Origin.reset();
     Calc_Magnetic_SF_Basis_Functions(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, q);
@@ -890,7 +890,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
         Calc_Multipolar_Magnetic_SF(pattern, r, phase, nsym, nat, offset, cen, h, s2, result);
         return;
       }
-      if (sp.Isy == 2) {
+      if (sp.Isy == Isy_Shubnikov) {
         if (!ds) break;
         float fn = 0.0f;
         const float fm = domain_sum(
@@ -917,7 +917,8 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
       if (sp.MagMat >= 1 && sp.Nvk == 0) {
         const auto R = [&](const Magnetic_Call_Options& o, float& v) {
           v = 0.0f;
-          if (sp.Isy == -2) Calc_Magnetic_SF_Basis_Functions(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, o);
+          if (sp.Isy == Isy_Basis_Functions)
+            Calc_Magnetic_SF_Basis_Functions(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, o);
           else Calc_Magnetic_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, o);
         };
         if (!ds) {
@@ -926,7 +927,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
           quellix::Slots<float, Max_Domains> fi{};
           for (int i = 1; i <= nd; ++i) {
             Magnetic_Call_Options o = Domain_Options(*ds, i);
-            if (sp.Isy == -2) o.Origin.reset();
+            if (sp.Isy == Isy_Basis_Functions) o.Origin.reset();
             R(o, fi[i]);
             fm += ds->Dom_Pop[i][1] * fi[i];
           }
@@ -1076,7 +1077,7 @@ void Rescale_Integrated_Phases(int pattern) {
   Simulate_Flipping_Ratios(pattern, ratios);
   for (int j = 1; j <= PCR.Nph && j <= 16; ++j) {
     PCR_Phase_Type& ph = PCR_Phases[j];
-    if (ph.Irf[pattern] != 4) continue;
+    if (ph.Irf[pattern] != Irf_Integrated) continue;
     // A ratio of summed flipping ratios says nothing about the magnetic scale.
     if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && Integrated_Data[j][pattern].Itypdata == 2) continue;
     const float u = ratios[j];

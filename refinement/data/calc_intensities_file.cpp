@@ -18,6 +18,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -130,7 +131,7 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   // written otherwise, the file would give the phase the correction factor and q as its partial
   // structure factor. Flipping ratios without a UB matrix keep q first, which the reader takes
   // for them before anything else.
-  const bool given_sf = ph.Irf[pattern] == -4 && !(ratios && !ub);
+  const bool given_sf = ph.Irf[pattern] == -Irf_Integrated && !(ratios && !ub);
   if (vectors) {
     qs::Write_Format_To_Unit(unit, "(i5)", ph.Nvk);
     for (int i = 1; i <= ph.Nvk; ++i) {

@@ -10,6 +10,7 @@
 #include "data/pattern_data.h"
 #include "data/profile_formats.h"
 #include "patterns/pattern_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "shell/run_units.h"
@@ -305,7 +306,7 @@ void Read_Code_4(int n) {
   const Pattern_Columns c{n};
   for (;;) {
     Text_Line(Line);
-    const std::string_view t = qp::Trim_Blanks(Line);
+    const std::string_view t = quellix::strings::Trim_Blanks(Line);
     if (t.substr(0, 1) != "!") {
       if (!qp::Read_Free_Reals(t, p.Thmin, p.Step, p.Thmax)) Bad();
       break;
@@ -344,7 +345,7 @@ void Read_Code_5(int n) {
   std::vector<std::string> header;
   List_Header(4, p, &header);
   float v[6] = {0, 0, 0, 0, 0, 0};
-  if (!qp::Read_Free_All(qp::Trim_Blanks(header[3]), v)) Bad();
+  if (!qp::Read_Free_All(quellix::strings::Trim_Blanks(header[3]), v)) Bad();
   p.NPTS = qp::Int_Part(v[0]);
   p.Tsamp = v[1];
   const float regulation = v[2];

@@ -64,7 +64,7 @@ bool Next_Raw_Line(std::string& line) {
 }
 
 bool Is_Magnetic_Space_Group_Phase(const PCR_Phase_Type& ph) {
-  return (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == 2) || ph.Jbt == -Jbt_Modes;
+  return (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == Isy_Shubnikov) || ph.Jbt == -Jbt_Modes;
 }
 
 bool Mag_Sym_In_Group(const PCR_Phase_Type& ph) {
@@ -636,7 +636,7 @@ void Read_Records(Int_Reading& x, Slot_Counts& slots) {
     ra.SIGM(j, pattern) = sigma;
     Add_Observation(x.st, d, vectors, r.ivk, r.f2, sigma, ra.ICOD(j, pattern), x.nsig);
     ra.REFS(j, 4, pattern) = std::fabs(s);
-    if (ph.Irf[x.ip] == -4) {
+    if (ph.Irf[x.ip] == -Irf_Integrated) {
       ra.ASFA(j, pattern) = r.e[0];
       ra.BSFA(j, pattern) = r.e[1];
     }
@@ -674,7 +674,7 @@ void Sum_Observed_Values(Int_Reading& x, int top) {
       if (f2 >= nsig * sig2 && ra.ICOD(j, pattern) != 0) {
         st.Variance_Sum += sig2 * sig2;
         st.SumF2 += f2;
-        float den = x.pat.Iwg == 1 ? 1.0f : sig2 * sig2;
+        float den = x.pat.Iwg == Iwg_Max_Likelihood ? 1.0f : sig2 * sig2;
         if (chi_scale) den *= st.Chi2_Intens;
         const float w = den > 0.0f ? f2 * f2 / den : 0.0f;
         st.SumF2w += w;
@@ -717,7 +717,7 @@ void Finish_Statistics(Int_Reading& x, int nref) {
     st.MeanVariance = 1.0f;
     List_Line("(a)", " => No observed reflection: the mean variance is taken as 1.0");
   }
-  if (iwg == 1) {
+  if (iwg == Iwg_Max_Likelihood) {
     st.SumF2w /= st.MeanVariance;
     if (x.vectors) {
       st.SumF2w_Fund /= st.MeanVariance;
@@ -730,10 +730,10 @@ void Finish_Statistics(Int_Reading& x, int nref) {
   List_Line("(3(a,f12.1))", " -> SumF:", st.SumF, " SumF2:", st.SumF2, " SumF2w:", st.SumF2w);
   List_Line("(a)", " ");
   List_Line("(a)", " => Weighting Scheme:");
-  if (iwg == 1) {
+  if (iwg == Iwg_Max_Likelihood) {
     List_Line("(a)", " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
     List_Line("(a,g14.6)", "    Mean Variance for unit Weighting:", st.MeanVariance);
-  } else if (iwg == 2) {
+  } else if (iwg == Iwg_Unit) {
     List_Line("(a)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
   } else {
     List_Line("(a)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");

@@ -299,16 +299,16 @@ void Read_Laue_Raw_Intensities(int n, int p) {
     st.MeanVariance = 1.0f;
     List_Line("(a)", " => No observed reflection above the threshold: mean variance taken as 1.0");
   }
-  if (pat.Iwg == 1 && st.MeanVariance > 0.0f) st.SumF2w /= st.MeanVariance;
+  if (pat.Iwg == Iwg_Max_Likelihood && st.MeanVariance > 0.0f) st.SumF2w /= st.MeanVariance;
   // 8. Listing.
   List_Line("(a,f4.1,a)", " -> Reflections included only when F2>", t, "* sF2");
   List_Line("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", st.Nobserv, " -> Total Number of reflections: ", N);
   List_Line("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", st.SumF, " SumF2:", st.SumF2, " SumF2w:", st.SumF2w);
   List_Line("(/,a)", " => Weighting Scheme:");
-  if (pat.Iwg == 1) {
+  if (pat.Iwg == Iwg_Max_Likelihood) {
     List_Line("(a)", " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
     List_Line("(a,f12.1,/)", "    Mean Variance for unit Weighting:", st.MeanVariance);
-  } else if (pat.Iwg == 2) {
+  } else if (pat.Iwg == Iwg_Unit) {
     List_Line("(a,/)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
   } else {
     List_Line("(a,/)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");
@@ -416,7 +416,7 @@ void Write_Wavelength_Histogram(int n) {
   for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
     const int K = s.Laue_Index[p];
     const PCR_Phase_Type& ph = PCR_Phases[p];
-    if (K == 0 || (std::abs(ph.Irf[in]) != 4 && PCR.Cry != Cry_All_Integrated)) continue;
+    if (K == 0 || (std::abs(ph.Irf[in]) != Irf_Integrated && PCR.Cry != Cry_All_Integrated)) continue;
     Laue_Generated_List& list = s.Lists[K];
     if (list.N <= 0) continue;
     const std::span<const float> stl(list.Stl.data() + 1, static_cast<std::size_t>(list.N));

@@ -17,6 +17,7 @@
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "shell/run_units.h"
@@ -51,7 +52,7 @@ void Read_Code_0(int n) {
     if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" End of file *.DAT ");
     if (line.substr(0, 1) == "!" || line.substr(0, 1) == "#") continue;
     const std::string_view t(line);
-    if (qp::Starts_With(t, "BANK")) {
+    if (t.starts_with("BANK")) {
       float bank_points[2];
       float range[2];
       if (!qp::Read_Free_All(t.size() > 4 ? t.substr(4, 37) : "", bank_points) ||
@@ -210,7 +211,7 @@ void Read_Code_10(int n) {
     Points_Read = k;
     Stop_Data_Reading(" Program interrupted");
   };
-  if (qp::Starts_With(line, "XYDATA")) {
+  if (line.starts_with("XYDATA")) {
     List_Line(" => Heading of input data file X,Y,sigma");
     List_Line("");
     for (int k = 0; k < 5; ++k) {
@@ -218,7 +219,7 @@ void Read_Code_10(int n) {
         Stop_Data_Reading(" Error reading a profile DATA file: end of file");
       List_Line(" -> " + line);
       ++line_number;
-      if (qp::Starts_With(line, "INTER")) {
+      if (line.starts_with("INTER")) {
         qs::Backspace_Unit(Data_Unit);
         qstr::Reset_FindFMT_State(line_number - 2);
         std::string buffer(132, ' ');
@@ -232,7 +233,7 @@ void Read_Code_10(int n) {
         if (fac_y <= 0.0f) fac_y = 1.0f;
         List_Line(qs::Write_Format("(a,f12.4)", " -> Input X-values multiplied internally by ", fac_x));
         List_Line(qs::Write_Format("(a,f12.4)", " -> Input Y & Sigma-values multiplied internally by ", fac_y));
-      } else if (qp::Starts_With(line, "TEMP")) {
+      } else if (line.starts_with("TEMP")) {
         float t = 0.0f;
         if (qp::Read_Free_Real(std::string_view(line).substr(4, 76), t)) p.Tsamp = t;
         Bank_Number = 1;
@@ -244,12 +245,12 @@ void Read_Code_10(int n) {
     for (;;) {
       if (qp::Read_Line(Data_Unit, line, 132) != 0)
         Stop_Data_Reading(" Error reading a profile DATA file: end of file");
-      const std::string_view t = qp::Trim_Blanks(line);
+      const std::string_view t = qstr::Trim_Blanks(line);
       float two[2];
       if (!t.empty() && t[0] != '!' && t[0] != '#' && qp::Read_Free_All(t, two)) break;
     }
     qs::Backspace_Unit(Data_Unit);
-  } else if (float two[2]; qp::Read_Free_All(qp::Trim_Blanks(line), two)) {
+  } else if (float two[2]; qp::Read_Free_All(qstr::Trim_Blanks(line), two)) {
     // A first line of numbers is a point: the file has no heading at all, and its first six
     // lines are points, not comments.
     List_Line(" -> No heading in input data file X,Y,sigma: every line is a point");

@@ -13,6 +13,7 @@
 #include "shell/run_files.h"
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -44,7 +45,7 @@ bool Reals(std::string_view text, std::span<float> values) { return qp::Read_Fre
 
 // The first word of the value part, at most six characters.
 std::string Word(std::string_view text) {
-  const std::string_view t = qp::Trim_Blanks(text);
+  const std::string_view t = quellix::strings::Trim_Blanks(text);
   return std::string(t.substr(0, std::min<std::size_t>(t.find(' '), 6)));
 }
 
@@ -53,8 +54,9 @@ void Fail(std::string_view message) { Set_Run_Error(message); }
 // A resolution file that gives the instrument nothing (empty, a title alone, comments alone)
 // leaves its widths at zero: the run goes on, but says so on the screen and in the listing.
 void Warn_No_Widths(int n, std::string_view what) {
-  const std::string line = " => WARNING: the resolution file " + std::string(qp::Trim_Blanks(Resolution_File(n))) +
-                           " of pattern " + std::to_string(n) + " ends before " + std::string(what) +
+  const std::string line = " => WARNING: the resolution file " +
+                           std::string(quellix::strings::Trim_Blanks(Resolution_File(n))) + " of pattern " +
+                           std::to_string(n) + " ends before " + std::string(what) +
                            ": the instrumental widths are taken as zero";
   Write_Screen_Message(line);
   qs::Write_Record(Listing_Unit, line);
@@ -107,11 +109,11 @@ void Tables_A_B(int n, bool asymmetry) {
   for (;;) {
     if (!Next_Line(line)) return Fail(" => End of the resolution file before the number of table points");
     if (Comment(line)) continue;
-    if (qp::Starts_With(line, "WAVE")) {
+    if (line.starts_with("WAVE")) {
       Wave_Line(line, pattern, irf);
       continue;
     }
-    if (!asymmetry && qp::Starts_With(line, "S2ENRG")) {
+    if (!asymmetry && line.starts_with("S2ENRG")) {
       float v[3];
       if (Reals(From(line, 7), v)) {
         irf.Dtt1_i = v[0];
@@ -150,15 +152,15 @@ void Time_Of_Flight(int n) {
     const std::string_view t(line);
     float v[6] = {0, 0, 0, 0, 0, 0};
     auto take = [&](std::size_t from, std::size_t count) { return Reals(From(t, from), std::span<float>(v, count)); };
-    if (qp::Starts_With(t, "JOBT")) {
+    if (t.starts_with("JOBT")) {
       const std::string word = Word(From(t, 5));
       if (word.substr(0, 3) == "tof") pattern.Job = -1;
       else if (word.substr(0, 3) == "TOF" && pattern.Job != Job_Neutron_TOF_Calc) pattern.Job = -1;
       if (word.substr(0, 4) == "tofc" || word.substr(0, 4) == "TOFC") pattern.Job = -3;
-    } else if (qp::Starts_With(t, "NPROF") || qp::Starts_With(t, "PROF")) {
+    } else if (t.starts_with("NPROF") || t.starts_with("PROF")) {
       int npr = 0;
       if (qp::Read_Free_Integer(From(t, 6), npr)) pattern.Npr = npr;
-    } else if (qp::Starts_With(t, "ZD2TOF")) {
+    } else if (t.starts_with("ZD2TOF")) {
       if (res == 5 && take(7, 3)) {
         irf.Zero_i = v[0];
         irf.Dtt1_i = v[1];
@@ -168,7 +170,7 @@ void Time_Of_Flight(int n) {
         irf.Dtt1_i = v[1];
         irf.Dtt2_i = 0.0f;
       }
-    } else if (qp::Starts_With(t, "D2TOF")) {
+    } else if (t.starts_with("D2TOF")) {
       const std::string_view values = From(t, 6);
       if (res == 5) {
         const bool three = quellix::strings::Count_Line_Items(values) == 3;
@@ -181,14 +183,14 @@ void Time_Of_Flight(int n) {
         pattern.Npr = 10;
         if (take(6, 1)) irf.Dtt1_i = v[0];
       }
-    } else if (qp::Starts_With(t, "TOFRG")) {
+    } else if (t.starts_with("TOFRG")) {
       if (take(6, 3)) {
         pattern.Thmin = irf.Tofmin_i = v[0];
         pattern.Step = v[1];
         pattern.Thmax = irf.Tofmax_i = v[2];
         irf.Range_From_IRF = true;
       }
-    } else if (qp::Starts_With(t, "ZD2TOT")) {
+    } else if (t.starts_with("ZD2TOT")) {
       if (take(7, 5)) {
         irf.Zerot_i = v[0];
         irf.Dtt1t_i = v[1];
@@ -196,43 +198,43 @@ void Time_Of_Flight(int n) {
         irf.xcross_i = v[3];
         irf.wcross_i = v[4];
       }
-    } else if (qp::Starts_With(t, "D2TOT")) {
+    } else if (t.starts_with("D2TOT")) {
       if (take(6, 4)) {
         irf.Dtt1t_i = v[0];
         irf.Dtt2t_i = v[1];
         irf.xcross_i = v[2];
         irf.wcross_i = v[3];
       }
-    } else if (qp::Starts_With(t, "TWOTH")) {
+    } else if (t.starts_with("TWOTH")) {
       if (take(6, 1)) irf.TwoThetaBank = v[0];
-    } else if (qp::Starts_With(t, "SIGMA")) {
+    } else if (t.starts_with("SIGMA")) {
       if (take(6, 3)) {
         irf.Sig2_i = v[0];
         irf.Sig1_i = v[1];
         irf.Sig0_i = v[2];
       }
-    } else if (qp::Starts_With(t, "GAMMA")) {
+    } else if (t.starts_with("GAMMA")) {
       if (take(6, 3)) {
         irf.Gamma2_i = v[0];
         irf.Gamma1_i = v[1];
         irf.Gamma0_i = v[2];
       }
-    } else if (qp::Starts_With(t, "ALFBE")) {
+    } else if (t.starts_with("ALFBE")) {
       if (take(6, 4)) {
         irf.Alpha0_i = v[0];
         irf.Beta0_i = v[1];
         irf.Alpha1_i = v[2];
         irf.Beta1_i = v[3];
       }
-    } else if (qp::Starts_With(t, "ALFBT")) {
+    } else if (t.starts_with("ALFBT")) {
       if (take(6, 4)) {
         irf.Alpha0t_i = v[0];
         irf.Beta0t_i = v[1];
         irf.Alpha1t_i = v[2];
         irf.Beta1t_i = v[3];
       }
-    } else if (qp::Starts_With(t, "LIST_SIG_GAM_ALF_BET")) {
-      const bool shift = qp::Starts_With(t, "LIST_SIG_GAM_ALF_BET_SHIFT");
+    } else if (t.starts_with("LIST_SIG_GAM_ALF_BET")) {
+      const bool shift = t.starts_with("LIST_SIG_GAM_ALF_BET_SHIFT");
       int count = 0;
       if (!Table_Count(From(t, shift ? 27 : 21), count)) return;
       irf.N_Table = count;
@@ -260,17 +262,17 @@ void Time_Of_Flight(int n) {
       }
       irf.AlfBet_Table = irf.SigGam_Table = true;
       if (shift) irf.Shift_Table = true;
-    } else if (qp::Starts_With(t, "LISTALFBET")) {
+    } else if (t.starts_with("LISTALFBET")) {
       int count = 0;
       if (!Table_Count(From(t, 11), count)) return;
       irf.N_Table = count;
       irf.AlfBet_Table = Free_Table(count, {&irf.Tab_X, &irf.Tab_Alpha, &irf.Tab_Beta});
-    } else if (qp::Starts_With(t, "LIST_SHIFT")) {
+    } else if (t.starts_with("LIST_SHIFT")) {
       int count = 0;
       if (!Table_Count(From(t, 11), count)) return;
       irf.N_Table = count;
       irf.Shift_Table = Free_Table(count, {&irf.Tab_X, &irf.Tab_Shift});
-    } else if (qp::Starts_With(t, "LISTSIGGAM")) {
+    } else if (t.starts_with("LISTSIGGAM")) {
       int count = 0;
       if (!Table_Count(From(t, 11), count)) return;
       irf.N_Table = count;
@@ -290,7 +292,7 @@ void Constant_Wavelength(int n) {
     const std::string_view t(line);
     if (Comment(t)) continue;
     float v[3] = {0, 0, 0};
-    if (qp::Starts_With(t, "JOBT")) {
+    if (t.starts_with("JOBT")) {
       const std::string word = Word(From(t, 5));
       const std::string w4 = word.substr(0, 4);
       if (w4 == "neuc" || w4 == "NEUC") pattern.Job = 3;
@@ -300,34 +302,34 @@ void Constant_Wavelength(int n) {
       if (word.substr(0, 2) == "XR" && pattern.Job != Job_Xray_Calc) pattern.Job = 0;
       if (word.substr(0, 3) == "crx" || word.substr(0, 3) == "CRX") pattern.Job = 2;
       if (word == "xrc" || word == "XRC") pattern.Job = 2;
-    } else if (qp::Starts_With(t, "WAVE")) {
+    } else if (t.starts_with("WAVE")) {
       Wave_Line(t, pattern, irf);
-    } else if (qp::Starts_With(t, "THRG") || qp::Starts_With(t, "ENRG")) {
+    } else if (t.starts_with("THRG") || t.starts_with("ENRG")) {
       if (Reals(From(t, 5), v)) {
         pattern.Thmin = v[0];
         pattern.Step = v[1];
         pattern.Thmax = v[2];
         irf.Range_From_IRF = true;
       }
-    } else if (qp::Starts_With(t, "S2ENRG")) {
+    } else if (t.starts_with("S2ENRG")) {
       if (Reals(From(t, 7), v)) {
         irf.Dtt1_i = v[0];
         irf.Dtt2_i = v[1];
         irf.Zero_i = v[2];
       }
-    } else if (qp::Starts_With(t, "TWOTH")) {
+    } else if (t.starts_with("TWOTH")) {
       if (qp::Read_Free_Real(From(t, 6), v[0])) irf.TwoThetaBank = v[0];
-    } else if (qp::Starts_With(t, "CTHM")) {
+    } else if (t.starts_with("CTHM")) {
       if (qp::Read_Free_Real(From(t, 5), v[0])) {
         pattern.Cthm = v[0];
         irf.Cthm_From_IRF = true;
       }
-    } else if (qp::Starts_With(t, "RKK")) {
+    } else if (t.starts_with("RKK")) {
       if (qp::Read_Free_Real(From(t, 4), v[0])) {
         pattern.Rpolarz = v[0];
         irf.Polar_From_IRF = true;
       }
-    } else if (qp::Starts_With(t, "GEOM")) {
+    } else if (t.starts_with("GEOM")) {
       const std::string word = Word(From(t, 5));
       irf.Geometry_From_IRF = true;
       auto number_after = [&](std::string_view lower, std::string_view upper, float& target, bool polar) {
@@ -354,7 +356,7 @@ void Constant_Wavelength(int n) {
         pattern.Ilo = 4;
         number_after("trmf", "TRMF", pattern.PSD, false);
       }
-    } else if (qp::Starts_With(t, "PROF")) {
+    } else if (t.starts_with("PROF")) {
       // The profile number, then Shape1, X and Y for every phase (not with profile 7).
       float p[4] = {0, 0, 0, 0};
       int npr = 0;
@@ -368,7 +370,7 @@ void Constant_Wavelength(int n) {
           irf.Prof_Y = p[3];
         }
       }
-    } else if (qp::Starts_With(t, "ASYM")) {
+    } else if (t.starts_with("ASYM")) {
       float a[2] = {0, 0};
       if (Reals(From(t, 5), a)) {
         irf.Tab_SL[1] = a[0];
@@ -425,8 +427,9 @@ void Read_Resolution_File(int n) {
   else if (pattern.Uni == Uni_TOF) Time_Of_Flight(n);
   else Constant_Wavelength(n);
 
-  const bool same_next = n < PCR.NPATT && PCR.NPATT >= 2 && !Run_Error &&
-                         qp::Trim_Blanks(Resolution_File(n + 1)) == qp::Trim_Blanks(Resolution_File(n));
+  const bool same_next =
+      n < PCR.NPATT && PCR.NPATT >= 2 && !Run_Error &&
+      quellix::strings::Trim_Blanks(Resolution_File(n + 1)) == quellix::strings::Trim_Blanks(Resolution_File(n));
   if (same_next) {
     Keep_IRF_Open = true;
   } else {

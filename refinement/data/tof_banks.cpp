@@ -11,6 +11,7 @@
 #include "patterns/pattern_text.h"
 #include "shell/screen_messages.h"
 #include "strings/findfmt.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "shell/run_units.h"
@@ -54,12 +55,12 @@ void Header(PCR_Pattern_Type& p) {
     // A file must have a bank: its end before any "BANK" line refuses it.
     if (qp::Read_Line(Data_Unit, line, 132) != 0)
       Stop_Data_Reading(" Error reading a multi-bank TOF file: no BANK line ");
-    if (qp::Starts_With(line, "BANK")) break;
+    if (line.starts_with("BANK")) break;
     const std::string_view t(line);
     std::size_t at;
     if ((at = t.find("fac_y")) != std::string_view::npos) qp::Read_Free_Real(t.substr(at + 5), fac_y);
     if ((at = t.find("Instrument:")) != std::string_view::npos)
-      instrument = std::string(qp::Trim_Blanks(t.substr(at + 11)));
+      instrument = std::string(qstr::Trim_Blanks(t.substr(at + 11)));
     if (t.find("Run number :") != std::string_view::npos && !instrument.empty()) {
       at = t.find(instrument);
       if (at != std::string_view::npos) {
@@ -89,7 +90,7 @@ void Read_TOF_Banks(int n) {
   if (!Keep_Data_File_Open) {
     Header(p);
   } else {
-    if (!qp::Starts_With(Bank_Line, "BANK"))
+    if (!Bank_Line.starts_with("BANK"))
       Stop_Data_Reading(" Error reading a multi-bank TOF file: no further BANK line ");
     if (File_Tsamp_Given) p.Tsamp = File_Tsamp;
   }
@@ -114,7 +115,7 @@ void Read_TOF_Banks(int n) {
   // holds is refused rather than cut, so no later bank starts inside it.
   for (;;) {
     if (qp::Read_Line(Data_Unit, line, 132) != 0) break;
-    if (qp::Starts_With(line, "BANK")) {
+    if (line.starts_with("BANK")) {
       Bank_Line = line;
       break;
     }

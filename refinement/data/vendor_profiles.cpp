@@ -9,6 +9,7 @@
 #include "data/resolution_file.h"
 #include "patterns/pattern_text.h"
 #include "shell/screen_messages.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -60,7 +61,7 @@ void Read_UXD_Data(int n) {
   auto value = [&](std::string_view line, float& target) {
     const std::size_t eq = line.find('=');
     const std::string_view text = eq == std::string_view::npos ? line : line.substr(eq + 1);
-    if (qp::Trim_Blanks(text).empty()) return;
+    if (quellix::strings::Trim_Blanks(text).empty()) return;
     if (!qp::Read_Free_Real(text, target)) Stop_Data_Reading(Failure);
   };
   for (;;) {
@@ -69,17 +70,17 @@ void Read_UXD_Data(int n) {
     const std::size_t at = t.find("TSAMP");
     if (at != std::string_view::npos && !qp::Read_Free_Real(t.substr(at + 5), p.Tsamp)) Stop_Data_Reading(Failure);
     List_Line("    " + std::string(t.substr(0, Last_Non_Blank(t))));
-    if (qp::Starts_With(t, "_COUNTS")) kind = Data::Counts;
-    else if (qp::Starts_With(t, "_CPS")) kind = Data::Cps;
-    else if (qp::Starts_With(t, "_2THETACOUNTS")) kind = Data::Two_Theta_Counts;
-    else if (qp::Starts_With(t, "_2THETACPS")) kind = Data::Two_Theta_Cps;
+    if (t.starts_with("_COUNTS")) kind = Data::Counts;
+    else if (t.starts_with("_CPS")) kind = Data::Cps;
+    else if (t.starts_with("_2THETACOUNTS")) kind = Data::Two_Theta_Counts;
+    else if (t.starts_with("_2THETACPS")) kind = Data::Two_Theta_Cps;
     else {
-      if (qp::Starts_With(t, "_2THETA") || qp::Starts_With(t, "_START")) value(t, p.Thmin);
-      else if (qp::Starts_With(t, "_STEPSIZE")) value(t, p.Step);
-      else if (qp::Starts_With(t, "_STEPTIME")) {
+      if (t.starts_with("_2THETA") || t.starts_with("_START")) value(t, p.Thmin);
+      else if (t.starts_with("_STEPSIZE")) value(t, p.Step);
+      else if (t.starts_with("_STEPTIME")) {
         value(t, step_time);
         step_time_given = true;
-      } else if (qp::Starts_With(t, "_STEPCOUNT")) {
+      } else if (t.starts_with("_STEPCOUNT")) {
         float count = static_cast<float>(p.NPTS);
         value(t, count);
         p.NPTS = qp::Int_Part(count);
@@ -100,7 +101,7 @@ void Read_UXD_Data(int n) {
   bool over = false;
   while (!over && qp::Read_Line(Data_Unit, Line, 132) == 0) {
     const std::string_view t(Line);
-    if (qp::Trim_Blanks(t).empty()) continue;  // a blank line holds no point
+    if (quellix::strings::Trim_Blanks(t).empty()) continue;  // a blank line holds no point
     std::size_t pos = 0;
     bool first = true;
     for (;;) {
@@ -116,10 +117,10 @@ void Read_UXD_Data(int n) {
         const std::size_t end = std::min(t.find(separator, pos), t.size());
         field = t.substr(pos, end - pos);
         pos = end + 1;
-        if (end == t.size() && qp::Trim_Blanks(field).empty()) break;
+        if (end == t.size() && quellix::strings::Trim_Blanks(field).empty()) break;
       }
       float v = 0.0f;
-      if (!qp::Read_Free_Real(qp::Trim_Blanks(field), v)) {
+      if (!qp::Read_Free_Real(quellix::strings::Trim_Blanks(field), v)) {
         // A line that is no data (a second range's header) ends the data.
         over = true;
         break;
@@ -165,7 +166,7 @@ void Read_GSAS_Data(int n) {
     for (int k = 0; k < 7; ++k) {
       if (qp::Read_Line(Data_Unit, line, 80) != 0) break;
       List_Line("    " + line);
-      if (qp::Starts_With(line, "BANK")) {
+      if (line.starts_with("BANK")) {
         found = true;
         break;
       }
@@ -173,7 +174,7 @@ void Read_GSAS_Data(int n) {
   } else {
     // The file stays where the previous bank ended: its next bank line comes next.
     while (qp::Read_Line(Data_Unit, line, 80) == 0)
-      if (qp::Starts_With(line, "BANK")) {
+      if (line.starts_with("BANK")) {
         found = true;
         break;
       }
@@ -218,7 +219,7 @@ void Read_GSAS_Data(int n) {
   std::vector<qs::Format_Target> targets;
   while (read < nchan) {
     if (qp::Read_Line(Data_Unit, line, 80) != 0) break;
-    if (qp::Starts_With(line, "BANK")) {
+    if (line.starts_with("BANK")) {
       qs::Backspace_Unit(Data_Unit);
       break;
     }
@@ -361,7 +362,7 @@ void Read_XRDML_Data(int n) {
   while (static_cast<int>(texts.size()) < scans) {
     if (!next()) fail("<intensities unit=\"counts\"> string not found!");
     if (!qp::Contains(line, qp::XRDML_Counts_Tag)) continue;
-    texts.emplace_back(qp::Trim_Blanks(qp::Tag_Value(line, qp::XRDML_Counts_Tag, qp::XRDML_Counts_End)));
+    texts.emplace_back(quellix::strings::Trim_Blanks(qp::Tag_Value(line, qp::XRDML_Counts_Tag, qp::XRDML_Counts_End)));
   }
   const int npts = quellix::strings::Count_Line_Items(texts[0]);
   Check_Point_Limit(npts);
@@ -392,18 +393,18 @@ void Read_UDF_Data(int n) {
     const std::size_t last = Last_Non_Blank(t);
     const std::size_t end = last >= 2 ? last - 2 : 0;
     float v = 0.0f;
-    if (qp::Starts_With(t, "SampleIdent,")) {
-      List_Line(" -> Sample Identification: " + std::string(qp::Trim_Blanks(Columns(t, 13, 132))));
-    } else if (qp::Starts_With(t, "LabdaAlpha1,")) {
+    if (t.starts_with("SampleIdent,")) {
+      List_Line(" -> Sample Identification: " + std::string(quellix::strings::Trim_Blanks(Columns(t, 13, 132))));
+    } else if (t.starts_with("LabdaAlpha1,")) {
       if (qp::Read_Free_Real(Columns(t, 23, end), v))
         List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha1 wavelength: ", v));
-    } else if (qp::Starts_With(t, "LabdaAlpha2,")) {
+    } else if (t.starts_with("LabdaAlpha2,")) {
       if (qp::Read_Free_Real(Columns(t, 23, end), v))
         List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha2 wavelength: ", v));
-    } else if (qp::Starts_With(t, "RatioAlpha21,")) {
+    } else if (t.starts_with("RatioAlpha21,")) {
       if (qp::Read_Free_Real(Columns(t, 14, end), v))
         List_Line(qs::Write_Format("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v));
-    } else if (qp::Starts_With(t, "DataAngleRange,")) {
+    } else if (t.starts_with("DataAngleRange,")) {
       const std::string_view range = Columns(t, 16, end);
       const std::size_t comma = range.find(',');
       if (comma != std::string_view::npos) {
@@ -413,14 +414,14 @@ void Read_UDF_Data(int n) {
         qp::Read_Free_Real(range, p.Thmax);
       }
       List_Line(qs::Write_Format("(a,2f10.5)", " -> Data angle range: ", p.Thmin, p.Thmax));
-    } else if (qp::Starts_With(t, "ScanStepSize,")) {
+    } else if (t.starts_with("ScanStepSize,")) {
       qp::Read_Free_Real(Columns(t, 14, end), p.Step);
       if (!(p.Step > 0.0f)) Interrupt(" Error reading a profile UDF-DATA file: the step must be positive!");
       p.NPTS = qp::Int_Part((p.Thmax - p.Thmin) / p.Step + 1.2);
       have_points = true;
       List_Line(qs::Write_Format("(a,f10.6)", " -> Scan step size: ", p.Step));
       List_Line(qs::Write_Format("(a,i5)", " -> No. of points: ", p.NPTS));
-    } else if (qp::Starts_With(t, "RawScan")) {
+    } else if (t.starts_with("RawScan")) {
       break;
     }
   }
@@ -457,28 +458,28 @@ void Read_Xcelerator_CSV_Data(int n) {
     const std::string_view t(Line);
     const std::size_t last = Last_Non_Blank(t);
     float v = 0.0f;
-    if (qp::Starts_With(t, "Title 1")) {
-      List_Line(" -> Title of data file: " + std::string(qp::Trim_Blanks(Columns(t, 8, 132))));
-    } else if (qp::Starts_With(t, "K-Alpha1 wavelength")) {
+    if (t.starts_with("Title 1")) {
+      List_Line(" -> Title of data file: " + std::string(quellix::strings::Trim_Blanks(Columns(t, 8, 132))));
+    } else if (t.starts_with("K-Alpha1 wavelength")) {
       if (qp::Read_Free_Real(Columns(t, 21, last), v))
         List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha1 wavelength: ", v));
-    } else if (qp::Starts_With(t, "K-Alpha2 wavelength")) {
+    } else if (t.starts_with("K-Alpha2 wavelength")) {
       if (qp::Read_Free_Real(Columns(t, 21, last), v))
         List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha2 wavelength: ", v));
-    } else if (qp::Starts_With(t, "Ratio K-Alpha2/K-Alpha1")) {
+    } else if (t.starts_with("Ratio K-Alpha2/K-Alpha1")) {
       if (qp::Read_Free_Real(Columns(t, 25, last), v))
         List_Line(qs::Write_Format("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v));
-    } else if (qp::Starts_With(t, "Data angle range")) {
+    } else if (t.starts_with("Data angle range")) {
       if (!qp::Read_Free_Reals(Columns(t, 18, last), p.Thmin, p.Thmax))
         Interrupt(" Error reading a profile CSV-DATA file: unreadable angle range!");
       List_Line(qs::Write_Format("(a,2f10.5)", " -> Data angle range: ", p.Thmin, p.Thmax));
-    } else if (qp::Starts_With(t, "Scan step size")) {
+    } else if (t.starts_with("Scan step size")) {
       if (qp::Read_Free_Real(Columns(t, 16, last), p.Step))
         List_Line(qs::Write_Format("(a,f10.6)", " -> Scan step size: ", p.Step));
-    } else if (qp::Starts_With(t, "No. of points")) {
+    } else if (t.starts_with("No. of points")) {
       if (qp::Read_Free_Integer(Columns(t, 15, last), p.NPTS))
         List_Line(qs::Write_Format("(a,i5)", " -> No. of points: ", p.NPTS));
-    } else if (qp::Starts_With(t, "[Scan points]")) {
+    } else if (t.starts_with("[Scan points]")) {
       break;
     }
   }
@@ -519,33 +520,33 @@ void Read_JCP_Data(int n) {
     const std::string_view t(Line);
     const std::size_t last = Last_Non_Blank(t);
     float v = 0.0f;
-    if (qp::Starts_With(t, "## END=")) break;
-    if (qp::Starts_With(t, "## TITLE=")) {
-      List_Line(" -> Title: " + std::string(qp::Trim_Blanks(Columns(t, 10, 132))));
-    } else if (qp::Starts_With(t, "##$WAVELENGTH ALPHA1=")) {
+    if (t.starts_with("## END=")) break;
+    if (t.starts_with("## TITLE=")) {
+      List_Line(" -> Title: " + std::string(quellix::strings::Trim_Blanks(Columns(t, 10, 132))));
+    } else if (t.starts_with("##$WAVELENGTH ALPHA1=")) {
       if (qp::Read_Free_Real(Columns(t, 22, last), v))
         List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha1 wavelength: ", v));
-    } else if (qp::Starts_With(t, "##$WAVELENGTH ALPHA2=")) {
+    } else if (t.starts_with("##$WAVELENGTH ALPHA2=")) {
       if (qp::Read_Free_Real(Columns(t, 22, last), v))
         List_Line(qs::Write_Format("(a,f10.5)", " -> K-Alpha2 wavelength: ", v));
-    } else if (qp::Starts_With(t, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+    } else if (t.starts_with("##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
       if (qp::Read_Free_Real(Columns(t, 34, last), v))
         List_Line(qs::Write_Format("(a,f10.5)", " -> Ratio K-Alpha2/K-Alpha1: ", v));
-    } else if (qp::Starts_With(t, "## FIRSTX=")) {
+    } else if (t.starts_with("## FIRSTX=")) {
       if (qp::Read_Free_Real(Columns(t, 11, last), p.Thmin))
         List_Line(qs::Write_Format("(a,f10.5)", " -> Initial angle: ", p.Thmin));
-    } else if (qp::Starts_With(t, "## LASTX= ")) {
+    } else if (t.starts_with("## LASTX= ")) {
       if (qp::Read_Free_Real(Columns(t, 11, last), p.Thmax))
         List_Line(qs::Write_Format("(a,f10.5)", " -> Final   angle: ", p.Thmax));
-    } else if (qp::Starts_With(t, "## DELTAX=")) {
+    } else if (t.starts_with("## DELTAX=")) {
       if (qp::Read_Free_Real(Columns(t, 11, last), p.Step))
         List_Line(qs::Write_Format("(a,f10.6)", " -> Scan step size: ", p.Step));
-    } else if (qp::Starts_With(t, "## NPOINTS=")) {
+    } else if (t.starts_with("## NPOINTS=")) {
       if (qp::Read_Free_Integer(Columns(t, 12, last), p.NPTS)) {
         have_count = true;
         List_Line(qs::Write_Format("(a,i5)", " -> No. of points: ", p.NPTS));
       }
-    } else if (qp::Starts_With(t, "## XYDATA= X++<Y..Y>")) {
+    } else if (t.starts_with("## XYDATA= X++<Y..Y>")) {
       if (!have_count || p.NPTS < 2)
         Interrupt(" Error reading a profile JCP-DATA file: XYDATA without a number of points!");
       Check_Point_Limit(p.NPTS);

@@ -47,7 +47,7 @@ struct Analysed_Pattern {
   int nex = 0;  // excluded regions
   std::span<const float> txv{};
 
-  bool Irf4(int p) const { return PCR_Phases[p].Irf[n] == 4; }
+  bool Irf4(int p) const { return PCR_Phases[p].Irf[n] == Irf_Integrated; }
   bool Listed(int p) const { return PCR_Phases[p].Contrib[n] != 0 && !Irf4(p); }
 
   // Point index of an x value.

@@ -622,7 +622,7 @@ void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
 
 void List_Cycle_Atoms(int cycle, int completion) {
   for (int n = 1; n <= PCR_Max_Patterns; ++n) {
-    const bool ml = n <= PCR.NPATT && Pattern_Refined(n) && PCR_Patterns[n].Iwg == 1;
+    const bool ml = n <= PCR.NPATT && Pattern_Refined(n) && PCR_Patterns[n].Iwg == Iwg_Max_Likelihood;
     Pattern_Method_Label[n] = ml ? "M.L." : "L.S.";
   }
   Start_Cycle_Work(PCR.Num_Refined, PCR.Nre != 0);

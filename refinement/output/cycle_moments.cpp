@@ -783,7 +783,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
   L.jbt = ph.Jbt;
   L.conical = std::abs(L.jbt) == Jbt_Conical;
   L.helix = spherical == 1 && ph.Hel == 2;
-  L.basis = ph.Isy == -2;
+  L.basis = ph.Isy == Isy_Basis_Functions;
   L.modes = L.jbt == -Jbt_Magnetic && ph.Mag_Amp_Refined;
 
   Domain_Populations(ph, NPOUT, listing, summary);

@@ -79,7 +79,7 @@ void Global_Guards(int phase, int pattern) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   auto halve = [&](int k) { PAR_Code(phase, k, pattern) *= 0.5f; };
-  if (std::abs(ph.Irf[pattern]) == 4) {
+  if (std::abs(ph.Irf[pattern]) == Irf_Integrated) {
     static const int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                       26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
     for (int s : scale_slots) {
@@ -124,7 +124,7 @@ void Global_Guards(int phase, int pattern) {
     halve(13);
     Warn(" WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
   }
-  if (pat.Nor == 1 && PAR(phase, 12, pattern) < 0.0f) {
+  if (pat.Nor == Nor_March_Dollase && PAR(phase, 12, pattern) < 0.0f) {
     PAR(phase, 12, pattern) = 1.0f;
     halve(12);
     Warn(" WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
@@ -194,7 +194,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const auto& w = Profile_Work;
-  const bool irf4 = std::abs(ph.Irf[pattern]) == 4;
+  const bool irf4 = std::abs(ph.Irf[pattern]) == Irf_Integrated;
   const bool tof = pat.Uni == Uni_TOF;
   auto value = [&](int k) { return PAR(phase, k, pattern); };
   auto& values = quellix::system::detail::Value_Scratch();

@@ -228,7 +228,7 @@ namespace {}  // namespace
 
 void Multi_Axial_Guards(int phase, int pattern) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
-  if (pat.Nor != 2 && pat.Nor != 3) return;
+  if (pat.Nor != Nor_Multi_Axial && pat.Nor != Nor_Multi_Axial_Wright) return;
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const int n = std::clamp(ph.naxes[pattern], 0, Max_Preferred_Axes);
   if (n == 0) return;
@@ -262,13 +262,13 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   // Step 1: the multi-axial model.
-  if (pat.Nor == 2 || pat.Nor == 3) {
+  if (pat.Nor == Nor_Multi_Axial || pat.Nor == Nor_Multi_Axial_Wright) {
     const int n = std::clamp(ph.naxes[pattern], 0, Max_Preferred_Axes);
     for (int unit : {7, 8}) {
       if ((unit == 7 && !list_out) || (unit == 8 && !list_sum)) continue;
       Write_Format_To_Unit(unit, "(/,/,A)", " =>  March-Dollase multi-axial model for preferred orientation ");
       Write_Format_To_Unit(unit, "(A,I5)", "     Number of Preferred Orientation Directions: ", n);
-      if (pat.Nor == 3) {
+      if (pat.Nor == Nor_Multi_Axial_Wright) {
         Write_Format_To_Unit(unit, "(A,I5)",
                              "     Number of Steps for Integration of cones around (hkl): ", ph.N_Int_steps[pattern]);
       }

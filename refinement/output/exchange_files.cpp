@@ -177,7 +177,7 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
   if (p >= 1 && p <= Final_Max_Patterns && k <= Final_Max_Phases) {
     out.R_Bragg = Phase_Pattern_Summary.R_Bragg[k][p];
     out.Reflections = PCR.Phase_Pattern_Count[p][k];
-    if (std::abs(ph.Irf[p]) != 4 && PCR.Cry == Cry_Profile) {
+    if (std::abs(ph.Irf[p]) != Irf_Integrated && PCR.Cry == Cry_Profile) {
       // A profile's list holds each reflection once per wavelength component: count the first.
       int slots = 0;
       for (int m = 1; m <= PCR_Max_Phases; ++m) slots += PCR.Phase_Pattern_Count[p][m];
@@ -191,10 +191,10 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
     }
     const float g1 = PAR(k, 12, p), g2 = PAR(k, 13, p);
     const int nor = PCR_Patterns[p].Nor;
-    const char* model = nor == 0   ? "exponential function"
-                        : nor == 1 ? "March-Dollase function"
-                        : nor == 2 ? "multi-axial March-Dollase function"
-                                   : "March-Dollase-Wright function";
+    const char* model = nor == Nor_Exponential     ? "exponential function"
+                        : nor == Nor_March_Dollase ? "March-Dollase function"
+                        : nor == Nor_Multi_Axial   ? "multi-axial March-Dollase function"
+                                                   : "March-Dollase-Wright function";
     out.Pref_Orient = std::string(model) + " (Nor = " + std::to_string(nor) +
                       "), G1 = " + std::string(qs::Trim_Blanks(quellix::system::Write_Format("(f10.5)", g1))) +
                       ", G2 = " + std::string(qs::Trim_Blanks(quellix::system::Write_Format("(f10.5)", g2)));

@@ -144,7 +144,7 @@ void Name_Profile_Matching_Files(int nph, int npatt) {
     PCR_Phase_Type& ph = PCR_Phases[k];
     if (std::abs(ph.Jbt) != Jbt_Profile_Fixed_Scale) continue;
     for (int p = 1; p <= npatt; ++p) {
-      if (!Takes_Part(p) || ph.Contrib[p] == 0 || ph.Irf[p] != 2) continue;
+      if (!Takes_Part(p) || ph.Contrib[p] == 0 || ph.Irf[p] != Irf_List_F) continue;
       const std::string name = Phase_Reflection_File_Name(p, k);
       const std::string command = "FILE_HKL " + std::to_string(p) + " " + std::to_string(k) + " " + name;
       int slot = 0;
@@ -418,7 +418,7 @@ void Write_Final_Output(int phase_limit) {
     for (int k = 1; k <= nph; ++k) {
       const PCR_Phase_Type& ph = PCR_Phases[k];
       const int irf = ph.Irf[p];
-      if (ph.Isy != 0 && irf <= 0 && irf != -4 && !ph.Magnetic.Shubnikov_Input) {
+      if (ph.Isy != Isy_Symbol && irf <= 0 && irf != -Irf_Integrated && !ph.Magnetic.Shubnikov_Input) {
         Write_Magnetic_SF_File(p, slots, k);  // it picks the phase's reflections out of the whole list
       }
     }
@@ -480,14 +480,14 @@ void Write_Final_Output(int phase_limit) {
     Write_Format_To_Unit(Rpa_Unit, "(a)", std::string(80, '-'));
   // 17.
   quellix::system::Close_Unit(Rpa_Unit);
-  quellix::system::Close_Unit(29);
+  quellix::system::Close_Unit(Microstructure_Unit);
   // 18. Contributions of the phases.
   for (int p = 1; p <= npatt; ++p) {
     if (PCR_Patterns[p].Ipr < 2) continue;
     for (int k = 1; k <= nph; ++k) {
       if (PCR_Phases[k].Contrib[p] == 0) continue;
-      Write_Phase_Contributions(p, k,
-                                std::abs(PCR_Phases[k].Jbt) == Jbt_Nuclear_Magnetic && PCR_Phases[k].Isy == 2 ? -1 : 0);
+      Write_Phase_Contributions(
+          p, k, std::abs(PCR_Phases[k].Jbt) == Jbt_Nuclear_Magnetic && PCR_Phases[k].Isy == Isy_Shubnikov ? -1 : 0);
     }
   }
   // 19.

@@ -16,6 +16,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -58,28 +59,29 @@ void Write_Ppl_File(int p, float zero, const std::vector<float>& background) {
     const bool diff = ppl == 3;
     auto value = [&](int i) { return diff ? A.Y(i, p) - b(i) - A.YC(i, p) : b(i); };
     if (pat.Constant_Step == 1) {
-      Write_Format_To_Unit(12, "(3f16.6,a,a)", pat.Thmin - zero, pat.Step, pat.Thmax - zero,
+      Write_Format_To_Unit(Background_Unit, "(3f16.6,a,a)", pat.Thmin - zero, pat.Step, pat.Thmax - zero,
                            diff ? "  Difference of: " : "  Background of: ", name);
       std::vector<int> counts(static_cast<std::size_t>(n > 0 ? n : 0));
       for (int i = 1; i <= n; ++i) counts[i - 1] = Nint(value(i));
-      if (!counts.empty()) Write_Format_To_Unit(12, "(10i8)", counts);
+      if (!counts.empty()) Write_Format_To_Unit(Background_Unit, "(10i8)", counts);
     } else {
-      Write_Format_To_Unit(12, "(a,a)", diff ? "!  Difference pattern for : " : "!  Background of: ", name);
-      for (int i = 1; i <= n; ++i) Write_Format_To_Unit(12, "(2f14.4)", A.TXV(i, p) - zero, value(i));
+      Write_Format_To_Unit(Background_Unit, "(a,a)",
+                           diff ? "!  Difference pattern for : " : "!  Background of: ", name);
+      for (int i = 1; i <= n; ++i) Write_Format_To_Unit(Background_Unit, "(2f14.4)", A.TXV(i, p) - zero, value(i));
     }
   } else {
-    Write_Format_To_Unit(12, "(a)", "XYDATA");
-    Write_Format_To_Unit(12, "(a,a)", "Zero-corrected difference pattern + background of:", name);
-    Write_Format_To_Unit(12, "(a,f14.6)", "INTER   1.0  1.0  0", pat.Step);
-    Write_Format_To_Unit(12, "(a,f12.4)", "TEMP  ", pat.Tsamp);
-    Write_Format_To_Unit(12, "(a)", "2Theta/TOF/E(KeV)     Intensity         Sigma");
-    Write_Format_To_Unit(12, "(a)", std::string(45, '-'));
+    Write_Format_To_Unit(Background_Unit, "(a)", "XYDATA");
+    Write_Format_To_Unit(Background_Unit, "(a,a)", "Zero-corrected difference pattern + background of:", name);
+    Write_Format_To_Unit(Background_Unit, "(a,f14.6)", "INTER   1.0  1.0  0", pat.Step);
+    Write_Format_To_Unit(Background_Unit, "(a,f12.4)", "TEMP  ", pat.Tsamp);
+    Write_Format_To_Unit(Background_Unit, "(a)", "2Theta/TOF/E(KeV)     Intensity         Sigma");
+    Write_Format_To_Unit(Background_Unit, "(a)", std::string(45, '-'));
     for (int i = 1; i <= n; ++i) {
-      Write_Format_To_Unit(12, "(f17.4,2f14.2)", A.TXV(i, p) - zero, A.Y(i, p) - A.YC(i, p),
+      Write_Format_To_Unit(Background_Unit, "(f17.4,2f14.2)", A.TXV(i, p) - zero, A.Y(i, p) - A.YC(i, p),
                            std::sqrt(std::fabs(A.VAR(i, p))));
     }
   }
-  quellix::system::Close_Unit(12);
+  quellix::system::Close_Unit(Background_Unit);
 }
 
 void Write_Simulated_Pattern(int p) {

@@ -396,17 +396,17 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
     const auto& L = ph.Phase_Cell.Lengths;
     const auto& A = ph.Phase_Cell.Angles;
-    Write_Format_To_Unit(16, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", p, " Phase No.: ", k,
+    Write_Format_To_Unit(Phase_Reflection_Unit, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", p, " Phase No.: ", k,
                          qs::Fit_Text(ph.Phase_Name, 20), " Lambda: ", pat.Lambda1, " CELL: ", L[0], L[1], L[2], A[0],
                          A[1], A[2]);
-    Write_Format_To_Unit(16, "(2i8,f8.2,3a)", count, count, pat.Tsamp,
+    Write_Format_To_Unit(Phase_Reflection_Unit, "(2i8,f8.2,3a)", count, count, pat.Tsamp,
                          "  SPGr: ", qs::Fit_Text(ph.Magnetic.SpG_Symbol, 20),
                          "  <-- The number of effective reflections may be lower");
     if (ph.Nvk != 0) {
-      Write_Format_To_Unit(16, "(a,i3)", " Number of propagation vectors:", ph.Nvk);
+      Write_Format_To_Unit(Phase_Reflection_Unit, "(a,i3)", " Number of propagation vectors:", ph.Nvk);
       for (int j = 1; j <= ph.Nvk; ++j) {
         const Vec3f& kv = ph.Magnetic.Kvec[j];
-        Write_Format_To_Unit(16, "(i3,2x,3f10.5)", j, kv[0], kv[1], kv[2]);
+        Write_Format_To_Unit(Phase_Reflection_Unit, "(i3,2x,3f10.5)", j, kv[0], kv[1], kv[2]);
       }
     }
   }
@@ -418,7 +418,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   Write_Format_To_Unit(Listing_Unit, "(1x,a)", std::string(110, '-'));
 
   // 3. Integrated intensities: the R-factors of the single-crystal or Laue routines instead.
-  if ((std::abs(ph.Irf[p]) == 4 && ph.Contrib[p] != 0) || PCR.Cry == Cry_All_Integrated) {
+  if ((std::abs(ph.Irf[p]) == Irf_Integrated && ph.Contrib[p] != 0) || PCR.Cry == Cry_All_Integrated) {
     if (pat.Uni == Uni_Laue) {
       Calc_Laue_R_Factors(p, k, 1);
     } else {
@@ -470,9 +470,11 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
       const float a = r.Iobs > 0.001f ? r.Iobs : 0.001f;
       const float b = r.Sigma > 0.002f ? r.Sigma : 0.002f;
       if (ph.Nvk != 0) {
-        Write_Format_To_Unit(16, "(4i4,i5,2f15.3,2(1x,f12.4))", r.H, r.K, r.L, r.Ivk, r.Mult, a, b, r.Position, r.D);
+        Write_Format_To_Unit(Phase_Reflection_Unit, "(4i4,i5,2f15.3,2(1x,f12.4))", r.H, r.K, r.L, r.Ivk, r.Mult, a, b,
+                             r.Position, r.D);
       } else {
-        Write_Format_To_Unit(16, "(3i4,i5,2f15.3,2(1x,f12.4))", r.H, r.K, r.L, r.Mult, a, b, r.Position, r.D);
+        Write_Format_To_Unit(Phase_Reflection_Unit, "(3i4,i5,2f15.3,2(1x,f12.4))", r.H, r.K, r.L, r.Mult, a, b,
+                             r.Position, r.D);
       }
     }
     if (hkl_file) Write_Hkl_Line(p, ph, r);
@@ -501,7 +503,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
 
   // 8. End of the phase.
   Finish_Phase_R_Factors(k, p, sums);
-  if (profile_matching) quellix::system::Close_Unit(16);
+  if (profile_matching) quellix::system::Close_Unit(Phase_Reflection_Unit);
   if (regroup) Regroup_Overlapped_Reflections(p, k);
   if (pat.Hkl == 1 && hkl_file) Write_Format_To_Unit(Reflection_File_Unit, "(a)", "        ");
   if (pat.Res != 0) Write_Microstructure_Averages(p, k, micro);

@@ -127,7 +127,7 @@ void Write_Pattern_Summary(int p, const quellix::Slots<float, Final_Max_Phases>&
   const auto& S = Phase_Pattern_Summary;
   for (int k = 1; k <= nph; ++k) {
     PCR_Phase_Type& ph = PCR_Phases[k];
-    if (std::abs(ph.Irf[p]) == 4) continue;
+    if (std::abs(ph.Irf[p]) == Irf_Integrated) continue;
     const std::size_t ks = k, ps = p;
     const std::string name(quellix::strings::Trim_Right(ph.Phase_Name));
     const float rb = S.R_Bragg[ks][ps];
@@ -193,16 +193,17 @@ void Write_Seq_File(int n, float chi2, int run_counter, const quellix::Slots<flo
     options.status = quellix::system::File_Status::Unknown;
     options.position = quellix::system::File_Position::Append;
   }
-  if (quellix::system::Open_Unit(35, name, options) != 0) {
+  if (quellix::system::Open_Unit(Sequential_Unit, name, options) != 0) {
     Open_File_Names[0] = name;
-    Report_Open_Error(35);
+    Report_Open_Error(Sequential_Unit);
     Show_Stop_Warning(Run_Error_Message, 1);
     return;
   }
-  Write_Format_To_Unit(35, "(a)", "NEW_REFINEMENT       " + std::string(quellix::strings::Trim_Right(Data_File(1))));
-  Write_Format_To_Unit(35, "(a,i5)", "NUMPAR ", n);
-  Write_Format_To_Unit(35, "(a,i5)", "N_PATT ", PCR.NPATT);
-  Write_Format_To_Unit(35, "(a,i5)", "NPHASE ", PCR.Nph);
+  Write_Format_To_Unit(Sequential_Unit, "(a)",
+                       "NEW_REFINEMENT       " + std::string(quellix::strings::Trim_Right(Data_File(1))));
+  Write_Format_To_Unit(Sequential_Unit, "(a,i5)", "NUMPAR ", n);
+  Write_Format_To_Unit(Sequential_Unit, "(a,i5)", "N_PATT ", PCR.NPATT);
+  Write_Format_To_Unit(Sequential_Unit, "(a,i5)", "NPHASE ", PCR.Nph);
   std::vector<quellix::system::Format_Value> values;
   values.emplace_back("PARVAL ");
   values.emplace_back(run_counter);
@@ -210,14 +211,14 @@ void Write_Seq_File(int n, float chi2, int run_counter, const quellix::Slots<flo
     values.emplace_back(PCR_Patterns[p].Tsamp);
     values.emplace_back(PCR_Patterns[p].Numor);
   }
-  quellix::system::Write_Format_Unit(35, "(a,i5,2x,25(f10.4,i9))", values);
-  Write_Format_To_Unit(35, "(a,g17.6)", "GLOBAL_CHI_2 ", chi2);
+  quellix::system::Write_Format_Unit(Sequential_Unit, "(a,i5,2x,25(f10.4,i9))", values);
+  Write_Format_To_Unit(Sequential_Unit, "(a,g17.6)", "GLOBAL_CHI_2 ", chi2);
   const auto& S = Phase_Pattern_Summary;
   for (int k = 1; k <= PCR.Nph && k <= Final_Max_Phases; ++k) {
     const std::size_t ks = k;
-    Write_Format_To_Unit(35, "(i6,a,2g18.8)", k, "         R_Bragg(%):", S.R_Bragg[ks][1], S.R_F[ks][1]);
-    Write_Format_To_Unit(35, "(i6,a,2g18.8)", k, "   Unit_Cell_Volume:", volume[ks], volume_sigma[ks]);
-    Write_Format_To_Unit(35, "(i6,a,2g18.8)", k, "    Weight_Fraction:", f[ks], sf[ks]);
+    Write_Format_To_Unit(Sequential_Unit, "(i6,a,2g18.8)", k, "         R_Bragg(%):", S.R_Bragg[ks][1], S.R_F[ks][1]);
+    Write_Format_To_Unit(Sequential_Unit, "(i6,a,2g18.8)", k, "   Unit_Cell_Volume:", volume[ks], volume_sigma[ks]);
+    Write_Format_To_Unit(Sequential_Unit, "(i6,a,2g18.8)", k, "    Weight_Fraction:", f[ks], sf[ks]);
   }
   for (int j = 1; j <= n; ++j) {
     float x = Refined_Params.VALX[j];
@@ -226,9 +227,9 @@ void Write_Seq_File(int n, float chi2, int run_counter, const quellix::Slots<flo
       s = std::fabs(x);
       x = 0.0f;
     }
-    Write_Format_To_Unit(35, "(i6,a,2g18.8)", j, Right_Justified_Name(Refined_Params.NAMPAR[j]), x, s);
+    Write_Format_To_Unit(Sequential_Unit, "(i6,a,2g18.8)", j, Right_Justified_Name(Refined_Params.NAMPAR[j]), x, s);
   }
-  quellix::system::Close_Unit(35);
+  quellix::system::Close_Unit(Sequential_Unit);
 }
 
 }  // namespace tarnvale

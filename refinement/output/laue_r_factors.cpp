@@ -190,13 +190,13 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
         w.SumU += U;
         (v == 0 ? w.SumS_f : w.SumS_s) += S;
         (v == 0 ? w.SumU_f : w.SumU_s) += U;
-        if (pat.Iwg == 1) {
+        if (pat.Iwg == Iwg_Max_Likelihood) {
           P = st.MeanVariance;
-        } else if (pat.Iwg == 2) {
+        } else if (pat.Iwg == Iwg_Unit) {
           // The same modified weight as the cycle's normal equations.
           const float M = (Fo + 2.0f * Fc) / 3.0f;
           P = sigma * sigma + 0.01f * M * M;
-        } else if (pat.Iwg == 3) {
+        } else if (pat.Iwg == Iwg_Coefficients) {
           const auto& wg = WGHT(n).W;
           const float x = s;
           if (wg[3] < -1.0e-4f) q = 1.0f - std::exp(wg[3] * x * x);

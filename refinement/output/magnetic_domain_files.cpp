@@ -111,7 +111,7 @@ void Write_Header(int unit, const PCR_Phase_Type& ph, int m) {
     }
   }
   const auto& mg = ph.Magnetic;
-  if (ph.Isy == -2 || mg.N_Mag_Group_Text <= 0) {
+  if (ph.Isy == Isy_Basis_Functions || mg.N_Mag_Group_Text <= 0) {
     qy::Write_Format_To_Unit(unit, "(a)", "SYMM  x,y,z");
     qy::Write_Format_To_Unit(unit, "(a)", "MSYM  u,v,w,0.0");
   } else {
@@ -169,7 +169,7 @@ void Write_Magnetic_Domain_ORX(int phase) {
       qy::Write_Format_To_Unit(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)", "SKP         ", vek, second, re[0], re[1],
                                re[2], im[0], im[1], im[2], phase_value, "  " + std::string(qs::Trim_Right(tx.Colour)));
     };
-    if (ph.Isy != -2) {
+    if (ph.Isy != Isy_Basis_Functions) {
       for (int i = 1; i <= ph.Nat; ++i) {
         const PCR_Atom_Type& a = PCR_Atoms[offset + i];
         const Vec3f p = position(a);

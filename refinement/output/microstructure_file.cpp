@@ -15,6 +15,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -75,9 +76,11 @@ const char* const Head_Tail[] = {
 };
 
 void Reasons(const char* middle) {
-  Write_Format_To_Unit(29, "(a)", "  Possible reasons: (1) The broadening of reflections is resolution limited");
-  Write_Format_To_Unit(29, "(a)", middle);
-  Write_Format_To_Unit(29, "(a)", "                    (3) The resolution function is not properly given");
+  Write_Format_To_Unit(Microstructure_Unit, "(a)",
+                       "  Possible reasons: (1) The broadening of reflections is resolution limited");
+  Write_Format_To_Unit(Microstructure_Unit, "(a)", middle);
+  Write_Format_To_Unit(Microstructure_Unit, "(a)",
+                       "                    (3) The resolution function is not properly given");
 }
 
 }  // namespace
@@ -90,44 +93,49 @@ void Write_Microstructure_Header(int p, int k) {
   }
   const int uni = PCR_Patterns[p].Uni;
   if (uni == Uni_TOF) {
-    Write_Format_To_Unit(29, "(a)", "!   Microstructural analysis not available at present for T.O.F.");
+    Write_Format_To_Unit(Microstructure_Unit, "(a)",
+                         "!   Microstructural analysis not available at present for T.O.F.");
     return;
   }
   if (uni != Uni_Angle) return;
-  Write_Format_To_Unit(29, "(a)", "!  MICRO-STRUCTURAL ANALYSIS FROM TARNVALE (still under development!)");
-  Write_Format_To_Unit(29, "(a)", "!  ==================================================================");
-  Write_Format_To_Unit(29, "(2(a,i3),1x,a30)", "!  Pattern No:", p, " Phase No.: ", k,
+  Write_Format_To_Unit(Microstructure_Unit, "(a)",
+                       "!  MICRO-STRUCTURAL ANALYSIS FROM TARNVALE (still under development!)");
+  Write_Format_To_Unit(Microstructure_Unit, "(a)",
+                       "!  ==================================================================");
+  Write_Format_To_Unit(Microstructure_Unit, "(2(a,i3),1x,a30)", "!  Pattern No:", p, " Phase No.: ", k,
                        quellix::strings::Fit_Text(PCR_Phases[k].Phase_Name, 30));
-  Write_Format_To_Unit(29, "(a,a)", "!  Code of PCR-file: ", Run_File_Names[1]);
+  Write_Format_To_Unit(Microstructure_Unit, "(a,a)", "!  Code of PCR-file: ", Run_File_Names[1]);
   std::string date, time;
   Write_Date_Time(date, time);
-  Write_Format_To_Unit(29, "(a,a)", "!  Date and Time   : ", quellix::strings::Trim_Right(Date_Time_Stamp));
-  for (const char* line : Head_Tail) Write_Format_To_Unit(29, "(a)", line);
+  Write_Format_To_Unit(Microstructure_Unit, "(a,a)",
+                       "!  Date and Time   : ", quellix::strings::Trim_Right(Date_Time_Stamp));
+  for (const char* line : Head_Tail) Write_Format_To_Unit(Microstructure_Unit, "(a)", line);
 }
 
 void Write_Microstructure_Averages(int p, int k, const Microstructure_Sums& sums) {
-  if (!quellix::system::Is_Unit_Connected(29)) return;
+  if (!quellix::system::Is_Unit_Connected(Microstructure_Unit)) return;
   if (PCR_Phases[k].Npr[p] == Npr_TCH) {
     if (sums.N_Size < 1) {
-      Write_Format_To_Unit(29, "(/,a)", "  Average apparent size cannot be calculated (no size broadening)! ");
+      Write_Format_To_Unit(Microstructure_Unit, "(/,a)",
+                           "  Average apparent size cannot be calculated (no size broadening)! ");
       Reasons("                    (2) No size parameter has been refined");
     } else {
       const double m = sums.Sum_Size / sums.N_Size;
       const double s = std::sqrt(std::fabs(sums.Sum_Size2 / sums.N_Size - m * m));
-      Write_Format_To_Unit(29, "(/,2(a,f9.2),a)", "  Average apparent size   and standard deviation (anisotropy): ", m,
-                           " (", s, ")");
+      Write_Format_To_Unit(Microstructure_Unit, "(/,2(a,f9.2),a)",
+                           "  Average apparent size   and standard deviation (anisotropy): ", m, " (", s, ")");
     }
     if (sums.N_Strain < 1) {
-      Write_Format_To_Unit(29, "(/,a)", "  Average apparent strain cannot be calculated! ");
+      Write_Format_To_Unit(Microstructure_Unit, "(/,a)", "  Average apparent strain cannot be calculated! ");
       Reasons("                    (2) No strain parameter has been refined");
     } else {
       const double m = sums.Sum_Strain / sums.N_Strain;
       const double s = std::sqrt(std::fabs(sums.Sum_Strain2 / sums.N_Strain - m * m));
-      Write_Format_To_Unit(29, "(2(a,f9.4),a)", "  Average maximum strain and standard deviation (anisotropy): ", m,
-                           " (", s, ")");
+      Write_Format_To_Unit(Microstructure_Unit, "(2(a,f9.4),a)",
+                           "  Average maximum strain and standard deviation (anisotropy): ", m, " (", s, ")");
     }
   }
-  quellix::system::Close_Unit(29);
+  quellix::system::Close_Unit(Microstructure_Unit);
   if (std::abs(PCR_Phases[k].Jvi) == 5) {
     if (sums.N_Size >= 1) Write_Size_File(k, p, 99999.0f);  // no cap below the no-size value
     if (sums.N_Strain >= 1) Write_Strain_File(k, p);

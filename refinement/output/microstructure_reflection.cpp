@@ -13,6 +13,7 @@
 #include "shell/run_arrays.h"
 #include "system/format_engine.h"
 #include "pcr/pcr_codes.h"
+#include "shell/run_units.h"
 
 namespace tarnvale {
 
@@ -76,7 +77,7 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
   float beta_tch = PV_Breadth(ht, etat);
 
   if (hg2 < 0.0f || hl < 0.0f) {
-    qy::Write_Format_To_Unit(29, "(7f8.4,3i6,i6,a)", s, hgo, hgi, hlo, hli, hg2, hl, h, k, l, ivk,
+    qy::Write_Format_To_Unit(Microstructure_Unit, "(7f8.4,3i6,i6,a)", s, hgo, hgi, hlo, hli, hg2, hl, h, k, l, ivk,
                              " <- Resolution limited");
     out.No_Size = out.No_Strain = 1;
     return out;
@@ -139,13 +140,13 @@ Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float 
   out.Strain = strain;
   const float tw = ra.REFS(irf, 2, ipat);
   if (satellite) {
-    qy::Write_Format_To_Unit(29, "(9f10.4,f10.2,f10.4,3f6.2,2x,3f8.4,2f10.2,f10.4)", s, hgo, hgi, hlo, hli,
-                             1000.0f * beta_g, 1000.0f * beta_l, 1000.0f * beta, 1000.0f * beta_vo, size, strain, hr,
-                             kr, lr, tw, hpvo, eta, icalc, iobs, 1000.0f * beta_tch);
+    qy::Write_Format_To_Unit(Microstructure_Unit, "(9f10.4,f10.2,f10.4,3f6.2,2x,3f8.4,2f10.2,f10.4)", s, hgo, hgi, hlo,
+                             hli, 1000.0f * beta_g, 1000.0f * beta_l, 1000.0f * beta, 1000.0f * beta_vo, size, strain,
+                             hr, kr, lr, tw, hpvo, eta, icalc, iobs, 1000.0f * beta_tch);
   } else {
-    qy::Write_Format_To_Unit(29, "(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", s, hgo, hgi, hlo, hli,
-                             1000.0f * beta_g, 1000.0f * beta_l, 1000.0f * beta, 1000.0f * beta_vo, size, strain, h, k,
-                             l, tw, hpvo, eta, icalc, iobs, 1000.0f * beta_tch);
+    qy::Write_Format_To_Unit(Microstructure_Unit, "(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", s, hgo, hgi, hlo,
+                             hli, 1000.0f * beta_g, 1000.0f * beta_l, 1000.0f * beta, 1000.0f * beta_vo, size, strain,
+                             h, k, l, tw, hpvo, eta, icalc, iobs, 1000.0f * beta_tch);
   }
   return out;
 }

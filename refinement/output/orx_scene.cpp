@@ -174,7 +174,7 @@ void Write_Bond_Lines(int unit, int offset, int nat) {
 }
 
 bool Shubnikov_Flag(const PCR_Phase_Type& ph) {
-  return (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == 2) || ph.Jbt == -Jbt_Modes;
+  return (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic && ph.Isy == Isy_Shubnikov) || ph.Jbt == -Jbt_Modes;
 }
 
 int Written_Vector_Count(const PCR_Phase_Type& ph) { return ph.Nvk_Negative == 'Y' ? ph.Nvk / 2 : ph.Nvk; }
@@ -367,7 +367,7 @@ void Write_Cone_Block(int unit, int phase, int offset, bool mode_minus_one) {
   Write_Format_To_Unit(unit, "(a)", "{");
   Write_Format_To_Unit(unit, "(a,a)", "LATTICE ", std::string(1, Phase_Lattice_Letter(ph.Magnetic)));
   const int irf = ph.Irf[1];
-  if (irf == 0) Write_Format_To_Unit(unit, "(a)", "K     0.00000   0.00000   0.00000");
+  if (irf == Irf_Generated) Write_Format_To_Unit(unit, "(a)", "K     0.00000   0.00000   0.00000");
   const Vec3f& k = ph.Magnetic.Kvec[1];
   Write_Format_To_Unit(unit, "(a,3f10.5)", "K  ", k[0], k[1], k[2]);
   Write_Fixed_Operators(unit);
@@ -393,7 +393,7 @@ void Write_Cone_Block(int unit, int phase, int offset, bool mode_minus_one) {
       const Vec3f r = Position_Of(a);
       const float pk = k[0] * r[0] + k[1] * r[1] + k[2] * r[2] + phase_c + p[12];
       Write_MAtom(unit, qs::Fit_Text(a.Atom, 6), Normalise_Element_Symbol(a.Typ, true), r);
-      if (irf == 0) {
+      if (irf == Irf_Generated) {
         Write_SKP(unit, 1, 1, F, Vec3f{}, 0.0f, &style);
         Write_SKP(unit, 2, 1, R, I, pk, mode_minus_one ? nullptr : &style);
       } else {
@@ -413,13 +413,13 @@ void Write_Magnetic_Block(int unit, int phase, int offset, bool mode_minus_one) 
   }
   Write_Lattice_And_Vectors(unit, ph, Shubnikov_Flag(ph));
   const std::vector<std::string> lines = Stored_Operator_Lines(ph);
-  if (!lines.empty() && ph.Isy != -2) {
+  if (!lines.empty() && ph.Isy != Isy_Basis_Functions) {
     Write_Stored_Operators(unit, ph, lines);
   } else {
     Write_Fixed_Operators(unit);
   }
   Work.Envelope.clear();
-  if (ph.Isy == -2) {
+  if (ph.Isy == Isy_Basis_Functions) {
     Write_Basis_Function_Atoms(unit, phase, offset, !mode_minus_one);
   } else {
     Write_Moment_Atoms(unit, phase, offset, !mode_minus_one, false);
@@ -430,7 +430,7 @@ void Write_Magnetic_Block(int unit, int phase, int offset, bool mode_minus_one) 
 // The symmetry records of a nuclear-and-magnetic scene.
 void Write_Combined_Symmetry(int unit, const PCR_Phase_Type& ph) {
   const auto& m = ph.Magnetic;
-  if (ph.Isy == -1) {
+  if (ph.Isy == -Isy_Operators) {
     for (const std::string& l : Stored_Operator_Lines(ph)) {
       if (l.find("MSYM") != std::string::npos) continue;
       const std::string squeezed = Operator_Text_Squeeze(l);
@@ -455,7 +455,7 @@ void Write_Combined_Symmetry(int unit, const PCR_Phase_Type& ph) {
         break;
       default: break;
     }
-  } else if (ph.Isy == 2) {
+  } else if (ph.Isy == Isy_Shubnikov) {
     Write_Format_To_Unit(
         unit, "(a)",
         "!Symmetry Operators of the Shubnikov Group: " + std::string(qs::Trim_Right(m.Mag_Group.BNS_Symbol)));
@@ -473,9 +473,9 @@ void Write_Combined_Symmetry(int unit, const PCR_Phase_Type& ph) {
 void Write_Combined_Operators(int unit, const PCR_Phase_Type& ph) {
   const auto& m = ph.Magnetic;
   const std::vector<std::string> lines = Stored_Operator_Lines(ph);
-  if (!lines.empty() && ph.Isy != -2 && ph.Isy != 2) {
+  if (!lines.empty() && ph.Isy != Isy_Basis_Functions && ph.Isy != Isy_Shubnikov) {
     Write_Stored_Operators(unit, ph, lines);
-  } else if (ph.Isy == 2) {
+  } else if (ph.Isy == Isy_Shubnikov) {
     const auto& g = m.Mag_Group;
     const int n = std::min<int>(g.Multip, static_cast<int>(std::min(g.Symop_Symb.size(), g.MSymop_Symb.size())));
     for (int k = 0; k < n; ++k) {
@@ -657,10 +657,10 @@ void Write_ORX_File(int phase, int atom_offset, int unit, ORX_Write_Mode mode) {
     return;
   }
   // Mode -10: the magnetic block with the operators of the combined description.
-  Write_Lattice_And_Vectors(unit, ph, ph.Isy == 2 || ph.Jbt == -Jbt_Modes);
+  Write_Lattice_And_Vectors(unit, ph, ph.Isy == Isy_Shubnikov || ph.Jbt == -Jbt_Modes);
   Write_Combined_Operators(unit, ph);
   Work.Envelope.clear();
-  if (ph.Isy == -2) {
+  if (ph.Isy == Isy_Basis_Functions) {
     Write_Basis_Function_Atoms(unit, phase, atom_offset, true);
   } else {
     Write_Moment_Atoms(unit, phase, atom_offset, false, true);

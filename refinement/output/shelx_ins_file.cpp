@@ -58,7 +58,7 @@ void Write_SHELX_Ins(int n) {
   qy::Write_Format_To_Unit(unit, "(a,a)", "TITL ", title);
 
   float lambda = PCR_Patterns[n].Lambda1;
-  if (std::abs(ph.Irf[n]) == 4 || PCR.Cry == Cry_All_Integrated) lambda = PCR_Settings.SX_Lambda;
+  if (std::abs(ph.Irf[n]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated) lambda = PCR_Settings.SX_Lambda;
   qy::Write_Format_To_Unit(unit, "(a,f8.4,6f10.4)", "CELL ", lambda, cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
                            cell.Angles[0], cell.Angles[1], cell.Angles[2]);
   qy::Write_Format_To_Unit(unit, "(a,i4,6f10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f);

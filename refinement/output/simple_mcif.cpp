@@ -228,7 +228,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
       }
 
   // 7-8. Sites of every atom under every operator and translation.
-  const bool basis = ph.Isy == -2;
+  const bool basis = ph.Isy == Isy_Basis_Functions;
   const int nsym = std::min<int>(mg.Nsym, static_cast<int>(mg.SpG.Operators.size()));
   int irrep_base = 0;
   for (int k = 1; k < phase; ++k) irrep_base += std::abs(PCR_Phases[k].Magnetic.MagMat);

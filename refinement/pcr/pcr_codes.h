@@ -69,4 +69,41 @@ inline constexpr int Nba_Polynomial_9 = -3;    // polynomial of 9th degree and 1
 inline constexpr int Nba_Cosine_Series = -4;   // Fourier cosine series
 inline constexpr int Nba_Chebychev = -5;       // Chebychev polynomials
 
+// Irf, where the reflections of a phase come from in a pattern (line "!Nat ... Jbt Irf Isy ...",
+// or the contribution line of the phase in each pattern).
+inline constexpr int Irf_Generated = 0;              // generated from the cell and the group
+inline constexpr int Irf_Generated_Satellites = -1;  // the same for a phase with propagation vectors
+inline constexpr int Irf_List = 1;                   // a reflection file: h k l mult (and the phase)
+inline constexpr int Irf_List_F = 2;                 // the same with an intensity, or F for Jbt < 0
+inline constexpr int Irf_List_AB = 3;                // the same with partial structure factors A, B
+// The phase's integrated intensities or flipping ratios are the observations; -4: with partial
+// structure factors read from a file.
+inline constexpr int Irf_Integrated = 4;
+
+// Isy, how the symmetry of a phase is given (same line as Irf).
+inline constexpr int Isy_Symbol = 0;            // the space-group symbol
+inline constexpr int Isy_Operators = 1;         // operator lines; -1 magnetic operator lines
+inline constexpr int Isy_Shubnikov = 2;         // the operators of a Shubnikov group
+inline constexpr int Isy_Basis_Functions = -2;  // irreducible representations and basis functions
+
+// Nor, the preferred-orientation function of a pattern (line "!Job Npr ... Nor ...").
+inline constexpr int Nor_Exponential = 0;         // G2 + (1 - G2) exp(G1 alpha^2)
+inline constexpr int Nor_March_Dollase = 1;       // modified March-Dollase
+inline constexpr int Nor_Multi_Axial = 2;         // multi-axial March-Dollase
+inline constexpr int Nor_Multi_Axial_Wright = 3;  // multi-axial March-Dollase-Wright
+
+// Iwg, the weights of a pattern's points (same line as Nor).
+inline constexpr int Iwg_Variance = 0;        // 1/variance
+inline constexpr int Iwg_Max_Likelihood = 1;  // maximum likelihood
+inline constexpr int Iwg_Unit = 2;            // unit weights
+inline constexpr int Iwg_Coefficients = 3;    // the coefficients of a WGHT line
+
+// Ilo, the geometry and Lorentz-polarisation kind of a pattern (same line as Nor).
+inline constexpr int Ilo_Bragg_Brentano = 0;
+inline constexpr int Ilo_Corrected = -1;                  // data already corrected: no Lorentz term
+inline constexpr int Ilo_Flat_Plate_PSD = 1;              // flat plate with a position-sensitive detector
+inline constexpr int Ilo_Transmission = 2;                // transmission geometry
+inline constexpr int Ilo_Debye_Scherrer_Xray = -2;        // Debye-Scherrer with X-rays
+inline constexpr int Ilo_Synchrotron_Debye_Scherrer = 3;  // synchrotron, Debye-Scherrer
+
 }  // namespace tarnvale

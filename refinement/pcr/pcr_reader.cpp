@@ -53,7 +53,8 @@ void Split_Name(const std::string& text, std::string& name, std::string& ext) {
 }
 
 void Set_Job_Ilo_Flag(PCR_Pattern_Type& p) {
-  p.Job_Ilo_Flag = p.Job == Job_Neutron || p.Job == Job_Neutron_Calc || p.Ilo == 3 || p.Ilo == -2;
+  p.Job_Ilo_Flag = p.Job == Job_Neutron || p.Job == Job_Neutron_Calc || p.Ilo == Ilo_Synchrotron_Debye_Scherrer ||
+                   p.Ilo == Ilo_Debye_Scherrer_Xray;
   // The same rule under the name the data readers and the set-up use.
   p.Debye_Scherrer = p.Job_Ilo_Flag;
 }
@@ -142,9 +143,9 @@ void Read_Plot_Range() {
     int& ls2 = PCR_Patterns[1].Ls2;
     if (PCR.Cry == Cry_Profile) {
       for (int ph = 1; ph <= PCR.Nph; ++ph) {
-        if (PCR_Phases[ph].Irf[1] == 4) ls2 = 0;
+        if (PCR_Phases[ph].Irf[1] == Irf_Integrated) ls2 = 0;
       }
-    } else if (PCR_Phases[1].Irf[1] == 0) {
+    } else if (PCR_Phases[1].Irf[1] == Irf_Generated) {
       ls2 = 4;
     }
   }
@@ -348,7 +349,7 @@ bool Read_Global_Flags(PCR_Reading& r) {
     if (p.Uni == Uni_Laue && PCR.Cry == Cry_Profile) PCR.Cry = 1;
     Set_Job_Ilo_Flag(p);
     if (!check_pattern_counts(1, flag_lines[1])) return false;
-    if (p.Iwg == 3) Read_Weighting_Lines(1);
+    if (p.Iwg == Iwg_Coefficients) Read_Weighting_Lines(1);
   } else {
     int opt = 0, aut = 0;
     if (!Read_Data_Line("iiiiiii", PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, opt, aut)) return false;
@@ -366,7 +367,7 @@ bool Read_Global_Flags(PCR_Reading& r) {
       p.Int = int_flag != 0;
       Set_Job_Ilo_Flag(p);
       if (!check_pattern_counts(i, flag_lines[i])) return false;
-      if (p.Iwg == 3) Read_Weighting_Lines(i);
+      if (p.Iwg == Iwg_Coefficients) Read_Weighting_Lines(i);
     }
   }
   if (PCR.Nph > PCR_Max_Phases || PCR.Nph < 0) {
@@ -589,7 +590,7 @@ bool Read_Wavelength_Lines() {
           p.muR[1] = -p.muR[1];
           p.Abs_Switch = 4;
         } else if (p.muR[1] > 1.0e-4f) {
-          p.Iabscor = p.Ilo == 2 ? 1 : 2;
+          p.Iabscor = p.Ilo == Ilo_Transmission ? 1 : 2;
           p.Abs_Switch = p.Iabscor;
         }
         if (p.Ratio[2] < 0.0f) {

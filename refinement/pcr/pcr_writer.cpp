@@ -51,7 +51,7 @@ int Written_Aut() {
     const PCR_Phase_Type& f = PCR_Phases[ph];
     if (f.Jbt != Jbt_Profile_Fixed_Scale) continue;
     for (int p = 1; p <= PCR.NPATT; ++p)
-      if (f.Irf[p] == 0) {
+      if (f.Irf[p] == Irf_Generated) {
         PCR.Num_Refined = 0;
         return 0;
       }
@@ -65,7 +65,7 @@ void Write_Job_Lines(int opt, int aut) {
     Put("(A,A)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
     Put("(19I4)", p.Job, p.Npr, PCR.Nph, Signed_Nba(p), p.Nex, p.Nsc, p.Nor, PCR.Dum, p.Iwg, p.Ilo, PCR.Ias, p.Res,
         p.Ste, PCR.Nre, PCR.Cry, p.Uni, p.Cor, opt, aut);
-    if (p.Iwg == 3) Write_WGHT_Line(1);
+    if (p.Iwg == Iwg_Coefficients) Write_WGHT_Line(1);
     return;
   }
   std::vector<int> flags;
@@ -87,7 +87,7 @@ void Write_Job_Lines(int opt, int aut) {
   }
   Line("!");
   for (int i = 1; i <= PCR.NPATT; ++i)
-    if (PCR_Patterns[i].Iwg == 3) Write_WGHT_Line(i);
+    if (PCR_Patterns[i].Iwg == Iwg_Coefficients) Write_WGHT_Line(i);
 }
 
 void Write_Data_File_Names() {
@@ -515,7 +515,7 @@ void Write_Job_Settings() {
     Put("(5I8)", s.NCyclM, s.Nsolu, s.Num_Ref, s.Nscalef, s.NAlgor);
     Line("! ISwap     Var-Real/Imag");
     Put("(2I8)", s.ISwap, s.Var_Real_Imag);
-    if (s.Var_Real_Imag > 0 && PCR_Phases[1].Isy == -2) {
+    if (s.Var_Real_Imag > 0 && PCR_Phases[1].Isy == Isy_Basis_Functions) {
       // One line: the reader takes the coefficients from a single line.
       Line("! Coefficients for Real/Imag switch");
       std::vector<int> v;

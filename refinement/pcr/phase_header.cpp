@@ -252,7 +252,7 @@ bool Read_Phase_Lines(int ph) {
       return false;
     if (!Profile_Function_Known(ph, f.Npr[1])) return false;
     f.Jtyp[1] = PCR_Patterns[1].Job;
-    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[1] == 0 && PCR_Patterns[1].Job >= 2) {
+    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[1] == Irf_Generated && PCR_Patterns[1].Job >= 2) {
       Without_Atoms_Error(ph, 0);
       return false;
     }
@@ -283,7 +283,7 @@ bool Read_Phase_Lines(int ph) {
     const std::size_t q = p;
     if (!Read_Data_Line("iiiii", f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q])) return false;
     if (!Profile_Function_Known(ph, f.Npr[q])) return false;
-    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[q] == 0 && PCR_Patterns[q].Job >= 2) {
+    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[q] == Irf_Generated && PCR_Patterns[q].Job >= 2) {
       Without_Atoms_Error(ph, p);
       return false;
     }
@@ -338,14 +338,14 @@ void Complete_Pattern_Settings(int ph) {
     const std::size_t q = p;
     PCR_Pattern_Type& pattern = PCR_Patterns[q];
     if (pattern.Int) f.Irf[q] = 4;
-    if (std::abs(f.Irf[q]) == 4 || PCR.Cry == Cry_All_Integrated) PCR.Any_Irf4 = true;
-    if (PCR.Cry != Cry_Profile && PCR.Cry != Cry_All_Integrated && std::abs(f.Irf[q]) != 4) f.Irf[q] = 4;
-    if (f.Irf[q] == -4 && std::abs(f.Jbt) == Jbt_Magnetic) f.Irf[q] = 4;
+    if (std::abs(f.Irf[q]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated) PCR.Any_Irf4 = true;
+    if (PCR.Cry != Cry_Profile && PCR.Cry != Cry_All_Integrated && std::abs(f.Irf[q]) != Irf_Integrated) f.Irf[q] = 4;
+    if (f.Irf[q] == -Irf_Integrated && std::abs(f.Jbt) == Jbt_Magnetic) f.Irf[q] = 4;
     if (std::fabs(Pr1(ph, p)) + std::fabs(Pr2(ph, p)) + std::fabs(Pr3(ph, p)) < 0.01f) Pr3(ph, p) = 1.0f;
-    if (f.Sol == 1 && f.Irf[q] == 1) pattern.Fou = 0;
-    if (std::abs(f.Irf[q]) == 4 || PCR.Cry == Cry_All_Integrated) {
+    if (f.Sol == 1 && f.Irf[q] == Irf_List) pattern.Fou = 0;
+    if (std::abs(f.Irf[q]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated) {
       f.Sol = 0;
-      if (std::abs(f.Irf[q]) == 4 && f.Rmua[q] < 1.0e-5f) f.Rmua[q] = 1.0f;
+      if (std::abs(f.Irf[q]) == Irf_Integrated && f.Rmua[q] < 1.0e-5f) f.Rmua[q] = 1.0f;
     }
     if (f.Brind[q] < 1.0e-15f) f.Brind[q] = 1.0f;
     if (f.Npr[q] == 0) f.Npr[q] = pattern.Npr;
@@ -479,7 +479,7 @@ void Read_Phase_Space_Group(int ph) {
     if (at != std::string::npos && at <= 27) m.Mag_Below = 1;
   }
 
-  if (f.Isy == 0) {
+  if (f.Isy == Isy_Symbol) {
     sg::Reset_Error_Symmetry();
     if (qs::Make_Upper_Case(m.SpG_Symbol).starts_with("HALL")) {
       m.SpG_Input_Kind = 1;
@@ -541,9 +541,9 @@ void Read_Phase_Header(int ph, int& nat) {
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p)
     if (!Count_Accepted(f.Nsp_Ref[p], PCR_Max_Profile_Parameters, "special reflections", ph)) return;
 
-  m.Shubnikov_Input = (std::abs(f.Jbt) == Jbt_Nuclear_Magnetic && f.Isy == 2) || f.Jbt == -Jbt_Modes;
+  m.Shubnikov_Input = (std::abs(f.Jbt) == Jbt_Nuclear_Magnetic && f.Isy == Isy_Shubnikov) || f.Jbt == -Jbt_Modes;
   if (std::abs(f.Jbt) == Jbt_Modes) Fix_Mode_Phase_Name(f.Phase_Name);
-  if (f.Isy == -2 && f.Jbt == -Jbt_Magnetic) f.Jbt = 1;
+  if (f.Isy == Isy_Basis_Functions && f.Jbt == -Jbt_Magnetic) f.Jbt = 1;
   // Profile-matching phases name their reflection files too (the file of the run that wrote the
   // control file, for the intensities of a phase with constant scale).
   if ((std::abs(f.Jbt) == Jbt_Profile_Variable_Scale || std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale) &&

@@ -373,7 +373,7 @@ void Write_Phase_Pattern_Block(int ph, int p) {
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const std::size_t q = p;
   const int npr = f.Npr[q];
-  const bool integrated = std::abs(f.Irf[q]) == 4 || PCR.Cry == Cry_All_Integrated;
+  const bool integrated = std::abs(f.Irf[q]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated;
   const bool tof = pat.Uni == Uni_TOF;
   const IRF_Type& irf = IRF[q];
   Put("(A,I3)",
@@ -478,8 +478,8 @@ void Write_Phase_Pattern_Block(int ph, int p) {
       Put("(3F14.6)", Run(f, p, 95, 3, true));
     }
     // The reader takes the axes for Nor 2 and 3 only.
-    if (pat.Nor == 2 || pat.Nor == 3) {
-      if (pat.Nor == 2) {
+    if (pat.Nor == Nor_Multi_Axial || pat.Nor == Nor_Multi_Axial_Wright) {
+      if (pat.Nor == Nor_Multi_Axial) {
         Line("!  March-Dollase multi-axial model for preferred orientation (naxes)");
         Put("(I6)", f.naxes[q]);
       } else {

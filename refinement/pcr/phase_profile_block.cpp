@@ -147,7 +147,7 @@ bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
                         code(51, p)))
       return false;
   }
-  if (std::abs(f.Irf[p]) != 4 && (npr == Npr_Split_PV || pat.Uni == Uni_TOF)) {
+  if (std::abs(f.Irf[p]) != Irf_Integrated && (npr == Npr_Split_PV || pat.Uni == Uni_TOF)) {
     if (!Read_Slot_Run(f, p, 46, 5)) return false;
   }
   return true;
@@ -237,14 +237,14 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
       if (!Read_Data_Line("ffffff", targets)) return false;
     }
     if (f.Ph_Shift[q] != 0 && !Read_Slot_Run(f, p, 95, 3)) return false;
-    if (pat.Nor == 0) {
+    if (pat.Nor == Nor_Exponential) {
       // Without a model a fixed Pref1 of 1 (no texture) means none: 0. Any other value is kept.
       if (std::fabs(par(12, p) - 1.0f) < 1.0e-5f && std::fabs(code(12, p)) < 1.0e-4f) par(12, p) = 0.0f;
-    } else if (pat.Nor == 1) {
+    } else if (pat.Nor == Nor_March_Dollase) {
       if (par(12, p) < 1.0e-5f) par(12, p) = 1.0f;
-    } else if (pat.Nor == 2 || pat.Nor == 3) {
+    } else if (pat.Nor == Nor_Multi_Axial || pat.Nor == Nor_Multi_Axial_Wright) {
       if (!Read_Data_Line("ii", f.naxes[q], f.N_Int_steps[q])) return false;
-      if (f.N_Int_steps[q] == 0 && pat.Nor == 3) f.N_Int_steps[q] = 20;
+      if (f.N_Int_steps[q] == 0 && pat.Nor == Nor_Multi_Axial_Wright) f.N_Int_steps[q] = 20;
       if (f.naxes[q] > Max_Preferred_Axes) {
         Set_Reader_Error("  Maximum 5 preferred orientation directions", -2);
         return false;
@@ -445,7 +445,7 @@ bool End_Pattern_Block(int ph, int p) {
     (*v)[4] = Squared_Length(*v);
   }
   const int nor = PCR_Patterns[p].Nor;
-  if (nor == 2 || nor == 3)
+  if (nor == Nor_Multi_Axial || nor == Nor_Multi_Axial_Wright)
     for (int i = 1; i <= f.naxes[p]; ++i) {
       auto& v = f.Pref_hkl(i, p);
       v[4] = 0.0f;
@@ -490,7 +490,7 @@ void Read_Propagation_Vectors(int ph) {
     }
   }
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p)
-    if (f.Irf[p] == 0) f.Irf[p] = -1;
+    if (f.Irf[p] == Irf_Generated) f.Irf[p] = -1;
 }
 
 }  // namespace
@@ -628,7 +628,7 @@ void Read_Phase_Profile_Block(int ph) {
   PCR_Phase_Type& f = PCR_Phases[ph];
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p) {
     if (f.Contrib[p] == 0) continue;
-    const bool scale_form = std::abs(f.Irf[p]) == 4 || PCR.Cry == Cry_All_Integrated;
+    const bool scale_form = std::abs(f.Irf[p]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated;
     if (!Read_Scale_And_Widths(ph, p, scale_form)) return;
     if (!Read_Cell_And_Shape_Lines(ph, p, scale_form)) return;
     if (!Read_Peak_Shift_Lines(ph, p)) return;

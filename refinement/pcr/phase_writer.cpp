@@ -88,7 +88,7 @@ void Write_Flag_Lines(int ph) {
   for (int p = 1; p <= PCR.NPATT; ++p) {
     const std::size_t q = p;
     if (f.Contrib[q] == 0) continue;
-    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[q] != 2) f.Irf[q] = 2;
+    if (std::abs(f.Jbt) == Jbt_Profile_Fixed_Scale && f.Irf[q] != Irf_List_F) f.Irf[q] = 2;
     Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
     Put("(2I4,I5,2I7)", f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q]);
     Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", p);
@@ -182,18 +182,18 @@ void Write_Symmetry(int ph) {
                                                              : "     <--Space group symbol"));
   }
   // The reader takes time reversal only from a phase of type 10 or 15 given by its symbol.
-  const bool time_reversal =
-      f.Isy == 0 && (jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated) && m.Mag_Below == 1 && !m.Shubnikov_Input;
-  if (f.Isy == 0 || m.Shubnikov_Input) {
+  const bool time_reversal = f.Isy == Isy_Symbol && (jbt == Jbt_Nuclear_Magnetic || jbt == Jbt_Modulated) &&
+                             m.Mag_Below == 1 && !m.Shubnikov_Input;
+  if (f.Isy == Isy_Symbol || m.Shubnikov_Input) {
     if (time_reversal) Write_Time_Reversal(f);
     return;
   }
   // The count is that of the entries written.
-  const int entries = f.Isy == 1 ? m.Nsym : Text_Entries(m);
+  const int entries = f.Isy == Isy_Operators ? m.Nsym : Text_Entries(m);
   if (jbt == Jbt_Modulated) {
     Line("!Nsym Cen Laue DepMat MagMat");
     Put("(5I4)", entries, m.Cen, m.Laue, m.DepMat, m.MagMat);
-  } else if (f.Isy == -2) {
+  } else if (f.Isy == Isy_Basis_Functions) {
     Line("! Nsym   Cen  Laue Ireps N_Bas");
     Put("(5I6)", entries, m.Cen, m.Laue, m.Ireps, m.N_Bas);
     Line("! Real(0)-Imaginary(1) indicator for Ci");
@@ -204,7 +204,7 @@ void Write_Symmetry(int ph) {
     Line("!Nsym Cen Laue MagMat");
     Put("(4I4)", entries, m.Cen, m.Laue, m.MagMat);
   }
-  if (f.Isy != 1) {
+  if (f.Isy != Isy_Operators) {
     Line("!");
     for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i)
       Line(m.Mag_Group_Text[i]);
@@ -302,7 +302,7 @@ void Write_Magnetic_Atoms(int ph) {
   const PCR_Phase_Type& f = PCR_Phases[ph];
   const int s = Atom_Offset(ph);
   static const std::string head = "!Atom   Typ  Mag Vek    X      Y      Z    ";
-  if (f.Jbt == Jbt_Magnetic && f.Isy != -2) {
+  if (f.Jbt == Jbt_Magnetic && f.Isy != Isy_Basis_Functions) {
     Put("(A,A)", head, "   Biso    Occ      Rx      Ry      Rz");
     Put("(A,A)", "!     Ix     Iy     Iz    beta11  beta22  ", "beta33    MagPh");
   } else if (f.Jbt == Jbt_Magnetic) {
@@ -390,7 +390,7 @@ void Write_Form_Factor_Atoms(int ph) {
   Put("(A,A)", "!Atom   Typ    Mag Vek      X         Y    ",
       "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
   if (f.Jbt >= 0 || f.Jbt == -Jbt_Modes) {
-    if (f.Isy == -2)
+    if (f.Isy == Isy_Basis_Functions)
       Put("(A,A)", "!       C1       C2        C3        C4   ", "     C5        C6      MagPh  / Line below:Codes");
     else Put("(A,A)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh  / Line below:Codes");
   } else if (f.Hel == 2) {

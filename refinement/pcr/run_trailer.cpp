@@ -88,7 +88,7 @@ bool Read_Job_Settings(int largest) {
     if (s.Accept_Negative) s.Accept = -s.Accept;
     if (!Read_Data_Line("iiiii", s.NCyclM, s.Nsolu, s.Num_Ref, s.Nscalef, s.NAlgor)) return false;
     if (!Read_Data_Line("iiiii", s.ISwap, s.Var_Real_Imag)) return false;
-    if (s.Var_Real_Imag != 0 && PCR_Phases[1].Isy == -2) {
+    if (s.Var_Real_Imag != 0 && PCR_Phases[1].Isy == Isy_Basis_Functions) {
       if (s.Var_Real_Imag > Max_Real_Imag_Switches) {
         Set_Reader_Error(" Too many real/imaginary switches (Var-Real/Imag): " + Int_Text(s.Var_Real_Imag, 6) +
                              " # limited to: " + Int_Text(Max_Real_Imag_Switches, 3),

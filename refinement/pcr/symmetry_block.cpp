@@ -22,6 +22,7 @@
 #include "strings/string_utilities.h"
 #include "strings/words_and_numbers.h"
 #include "system/list_directed.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -192,14 +193,14 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
   const int a = std::abs(f.Jbt);
   const bool displacement_mode = a == 15;
   const bool matrix_mode = a == 1 || a == 5 || a == 10 || a == 15;
-  const bool basis_mode = matrix_mode && f.Isy == -2;
+  const bool basis_mode = matrix_mode && f.Isy == Isy_Basis_Functions;
   const int max_sets = std::min(max_matrices, Max_Rotation_Sets);
 
   // The preparation gives NL centring vectors; operators equal modulo them are kept once.
   int nl = 1;
   int count = 0;  // entries to go through
   int rep_base = 0;
-  if (f.Isy == 0) {
+  if (f.Isy == Isy_Symbol) {
     count = m.SpG.Multiplicity;
     m.Laue = sg::Get_Laue_Class_Number(m.SpG.Laue_Class);
     m.Cen = std::max(1, m.SpG.Centre_Code);
@@ -218,14 +219,14 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     m.Lattice_Factor_Sq = (nl * m.Cen) * (nl * m.Cen);
     sg::Current_Hexagonal_Axes = m.SpG.Hexagonal_Axes;
   } else {
-    if (a == 15 && f.Isy == -2) {
+    if (a == 15 && f.Isy == Isy_Basis_Functions) {
       Set_Reader_Error(" Basis functions (Isy = -2) are not available for a modulated phase. Phase: " +
                        Int_Text(ph, 3));
       return;
     }
     if (a == 15) {
       if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat)) return;
-    } else if (f.Isy == -2) {
+    } else if (f.Isy == Isy_Basis_Functions) {
       if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.Ireps, m.N_Bas)) return;
       m.MagMat = m.Ireps;
       if (m.N_Bas < 1 || m.N_Bas > Max_Basis_Functions) {
@@ -251,7 +252,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       return;
     }
     m.Cen = std::max(1, m.Cen);
-    if (f.Isy == 2) m.MagMat = 1;
+    if (f.Isy == Isy_Shubnikov) m.MagMat = 1;
     int mm = m.MagMat;
     if (basis_mode) {
       for (int i = 1; i < ph; ++i) rep_base += std::abs(PCR_Phases[i].Magnetic.MagMat);
@@ -321,10 +322,10 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     Mat3i r{};
     Vec3f t{};
     std::string& text = op_texts[j - 1];
-    if (f.Isy == 0) {
+    if (f.Isy == Isy_Symbol) {
       r = m.SpG.Operators[j - 1].Rotation;
       t = m.SpG.Operators[j - 1].Translation;
-    } else if (f.Isy == 1) {
+    } else if (f.Isy == Isy_Operators) {
       if (!Read_Data_Line("iiifiiifiiif", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0],
                           r[2][1], r[2][2], t[2]))
         return;
@@ -335,7 +336,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       if (matrix_mode)
         for (int k = 1; k <= m.MagMat; ++k)
           if (!Read_Numeric_Matrix(mag[k], mag_phase[k])) return;
-    } else if (f.Isy == 2) {
+    } else if (f.Isy == Isy_Shubnikov) {
       std::string line;
       if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return;
       if (j == 1 && (line.compare(0, 3, "gen") == 0 || line.compare(0, 3, "GEN") == 0)) generators = true;
@@ -435,7 +436,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
         }
       }
     }
-    if (copy && f.Isy != 2) continue;
+    if (copy && f.Isy != Isy_Shubnikov) continue;
     if (static_cast<int>(kept.size()) >= Max_Operators) {
       Write_Screen_Message(" Warning!!, symmetry op. are possibly wrong!");
       Write_Screen_Message(" Please, supply your own symmetry operators");
@@ -466,7 +467,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     if (sg::Symmetry_Error_Flag) sg::Reset_Error_Symmetry();
   }
 
-  if (f.Isy != 0) {
+  if (f.Isy != Isy_Symbol) {
     sg::Reset_Error_Symmetry();
     sg::Set_SpaceGroup(symbol, m.SpG, &op_texts, count, generators ? "GEN" : "FIX");
     m.Sym_Fixed = !generators;
@@ -481,14 +482,14 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
 
   int n = 0;
   for (const Kept_Operator& k : kept) {
-    if (f.Isy == 0 && m.SpG.Centre_Code == 2 && k.s < 0) continue;
+    if (f.Isy == Isy_Symbol && m.SpG.Centre_Code == 2 && k.s < 0) continue;
     ++n;
     m.Sym_Index[n] = k.s;
     m.Sym_Trans[n] = k.t;
   }
   m.Nsym = n;
 
-  if (f.Isy == 0 && (a == 10 || a == 15) && m.Mag_Below == 1) {
+  if (f.Isy == Isy_Symbol && (a == 10 || a == 15) && m.Mag_Below == 1) {
     m.MagMat = 1;
     const int values = m.Nsym + (m.Cen != 1 ? 1 : 0);
     if (!Read_Time_Reversal(b, values)) return;

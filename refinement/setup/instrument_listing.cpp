@@ -79,7 +79,8 @@ void Write_Pattern_Global_Parameters(int pattern) {
     Summary_Line("(a)", " => Wavelength is refined");
     List_Line("(a,f9.6,f8.2)", " => Refined Wavelength: ", lambda, pat.GLB_Code[9]);
   }
-  if ((pat.MORE == 1 || pat.MORE == 3) && (pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1)) {
+  if ((pat.MORE == 1 || pat.MORE == 3) &&
+      (pat.Ilo == Ilo_Bragg_Brentano || pat.Ilo == Ilo_Synchrotron_Debye_Scherrer || pat.Ilo == Ilo_Corrected)) {
     Summary_Line("(a)", " => Microabsorption is refined");
     List_Line("(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", pat.GLB[10], pat.GLB_Code[10],
               pat.GLB[11], pat.GLB_Code[11], pat.GLB[12], pat.GLB_Code[12]);
@@ -130,7 +131,8 @@ void Write_Wavelength_Block(int pattern) {
 void Write_Low_Angle_Line(int pattern) {
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (pat.Int || !Setup_Patterns[pattern].Xray_Mark) return;
-  if (pat.Sent0 > 0.0f && (pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1))
+  if (pat.Sent0 > 0.0f &&
+      (pat.Ilo == Ilo_Bragg_Brentano || pat.Ilo == Ilo_Synchrotron_Debye_Scherrer || pat.Ilo == Ilo_Corrected))
     List_Line("(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", pat.Sent0);
 }
 

@@ -23,6 +23,7 @@
 #include "shell/run_arrays.h"
 #include "shell/screen_messages.h"
 #include "spacegroups/set_spacegroup.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -92,7 +93,7 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
   const float d_max = 0.5f / s_min, d_min = 0.5f / s_max;
   // 2. The group.
   quellix::spacegroups::Spg_Type group;
-  if (ph.Isy != 0) quellix::spacegroups::Set_SpaceGroup(ph.Magnetic.SpG_Symbol, group);
+  if (ph.Isy != Isy_Symbol) quellix::spacegroups::Set_SpaceGroup(ph.Magnetic.SpG_Symbol, group);
   else group = ph.Magnetic.SpG;
   List_Line("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue_Class, " will be used to generate HKL for pattern# ",
             pattern);
@@ -162,7 +163,7 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
         Enter(k, 0, 0, 0, plus_minus ? 1 : 2, i, qr::Get_SinTheta_Lambda_Real(k, ph.Phase_Cell));
       }
     bool open = true;
-    if (ph.Irf[ip] != -1) open = Try(h, rec, 1, 0);
+    if (ph.Irf[ip] != Irf_Generated_Satellites) open = Try(h, rec, 1, 0);
     for (int i = 1; i <= nvk && open; ++i) {
       const Vec3f& k = kvec[i];
       open = Try({h[0] + k[0], h[1] + k[1], h[2] + k[2]}, rec, 1, i);

@@ -92,8 +92,11 @@ void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_
   const float omega = pat.PSD;
 
   float f0 = 1.0f;
-  if (pat.Sent0 > 0.0f && (ilo == 0 || ilo == 3 || ilo == -1) && xray_job && s <= Sin_Deg(t0)) f0 = s / Sin_Deg(t0);
-  const float fs = ilo == 1 ? 1.0f + Sin_Deg(omega) / Sin_Deg(x - omega) : 1.0f;
+  if (pat.Sent0 > 0.0f &&
+      (ilo == Ilo_Bragg_Brentano || ilo == Ilo_Synchrotron_Debye_Scherrer || ilo == Ilo_Corrected) && xray_job &&
+      s <= Sin_Deg(t0))
+    f0 = s / Sin_Deg(t0);
+  const float fs = ilo == Ilo_Flat_Plate_PSD ? 1.0f + Sin_Deg(omega) / Sin_Deg(x - omega) : 1.0f;
 
   float a = 1.0f;
   const float mu = pat.muR[static_cast<std::size_t>(iw == 2 ? 2 : 1)];
@@ -105,27 +108,27 @@ void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_
     }
   } else if (mu < 1.0e-6f) {
     a = 1.0f;
-  } else if (ilo == 0 || ilo == 3 || ilo == -2) {
+  } else if (ilo == Ilo_Bragg_Brentano || ilo == Ilo_Synchrotron_Debye_Scherrer || ilo == Ilo_Debye_Scherrer_Xray) {
     if (pat.Abs_Switch == 2) a = Cylinder_Absorption_Hewat(mu, s2);
     else if (pat.Abs_Switch == 4) a = Cylinder_Absorption_Tabulated(mu, s);
-  } else if (ilo == 2) {
+  } else if (ilo == Ilo_Transmission) {
     a = std::exp(-mu / c) / c;
   } else if (ilo == 4) {
     const float sx = Sin_Deg(x + omega), so = Sin_Deg(omega);
     a = (std::exp(-mu / sx) - std::exp(-mu / so)) / (1.0f - so / sx);
   }
 
-  if (ilo != -1) a /= 2.0f * s2 * c * fs;
+  if (ilo != Ilo_Corrected) a /= 2.0f * s2 * c * fs;
   if (xray_job) {
     const float k = pat.Rpolarz, cthm = pat.Cthm;
     if (pat.Ins == 4) {
       a *= 1.0f - k + k * p2;
-    } else if (ilo == 0 || ilo == 1 || ilo == 6) {
+    } else if (ilo == Ilo_Bragg_Brentano || ilo == Ilo_Flat_Plate_PSD || ilo == 6) {
       a *= f0 * (1.0f + cthm * p2);
-    } else if (ilo == 2 || ilo == 4) {
+    } else if (ilo == Ilo_Transmission || ilo == 4) {
       const float root = std::sqrt(cthm);
       a *= f0 * (k * (1.0f + cthm * p2) / (1.0f + cthm) + (1.0f - k) * (1.0f + root * p2) / (1.0f + root));
-    } else if (ilo == 3 || ilo == -2) {
+    } else if (ilo == Ilo_Synchrotron_Debye_Scherrer || ilo == Ilo_Debye_Scherrer_Xray) {
       a *= 1.0f - k + k * p2;
     }
   }

@@ -46,7 +46,7 @@ void Heading(const PCR_Phase_Type& ph) {
     List_Line("(/,a,/,a,/,a)", initial,
               " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr",
               "                             Moi       Phi       Thi       b11       b22      b33    Magnetic Phase");
-  } else if (jbt == Jbt_Magnetic && ph.Isy == -2) {
+  } else if (jbt == Jbt_Magnetic && ph.Isy == Isy_Basis_Functions) {
     List_Line("(/,a,/,a,/,a)", " => Initial parameters (Ci-> Coefficients of basis vectors) ==>",
               " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ",
               "                              C4        C5        C6        C7        C8       C9     MagPhase");
@@ -70,7 +70,7 @@ void Moment_Atom(const PCR_Phase_Type& ph, const PCR_Atom_Type& a) {
   List_Line("(17x,a,8f10.2)", "Codes: ", Codes(a, 1, 8));
   std::string label = " Imm-> ";
   if (ph.Jbt == Jbt_Conical || ph.Jbt == -Jbt_Conical) label = "P9-15->";
-  else if (ph.Isy == -2 || ph.Hel == 2) label = "       ";
+  else if (ph.Isy == Isy_Basis_Functions || ph.Hel == 2) label = "       ";
   const auto& p = a.Atom_Par;
   const auto& c = a.Atom_Codes;
   List_Line("(17x,a,7f10.5)", label, p[9], p[10], p[11], p[13], p[14], p[15], p[12]);

@@ -39,10 +39,10 @@ void Write_Phase_File_Note(int phase) {
 void Write_Integrated_Observations_Note(int phase, int pattern) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
   const int irf = ph.Irf[pattern];
-  if (irf != 4 && irf != -4) return;
+  if (irf != Irf_Integrated && irf != -Irf_Integrated) return;
   ph.Str = 0;
   Both_Lines("(a,i2)", " => Integrated intensities or Flipping Ratios as observations for phase:", phase);
-  if (irf == -4) Both_Lines("(a)", "    Partial Structure Factors, Fp = A + iB, read from file");
+  if (irf == -Irf_Integrated) Both_Lines("(a)", "    Partial Structure Factors, Fp = A + iB, read from file");
 }
 
 void Write_Conical_Model_Comments(int phase) {

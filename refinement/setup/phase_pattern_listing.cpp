@@ -90,7 +90,7 @@ std::vector<int> Harmonic_Groups(int model) {
 bool Takes_Part(const PCR_Phase_Type& ph, int pattern) { return ph.Contrib[pattern] != 0; }
 
 bool Integrated(const PCR_Phase_Type& ph, int pattern) {
-  return std::abs(ph.Irf[pattern]) == 4 || PCR.Cry == Cry_All_Integrated;
+  return std::abs(ph.Irf[pattern]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated;
 }
 
 // Values or codes of a list of slots.
@@ -181,7 +181,7 @@ void List_Integrated_Starting_Values(int phase, int pattern) {
 }
 
 void Adjust_First_Preferred_Orientation(int phase, int pattern) {
-  if (PCR_Patterns[pattern].Nor != 1) return;
+  if (PCR_Patterns[pattern].Nor != Nor_March_Dollase) return;
   float& g1 = PAR(phase, 12, pattern);
   if (std::fabs(PAR_Code(phase, 12, pattern)) >= 0.2f && std::fabs(g1 - 1.0f) < 1.0e-5f) g1 = 0.999f;
 }

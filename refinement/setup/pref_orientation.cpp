@@ -108,10 +108,10 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
 
   // Models each routine knows; the others end the run.
   if (kind == Pref_Orientation_Kind::Energy) {
-    if (nor == 2 && active) Show_Stop_Warning(" P.Orient. Model not available ", 1);
-    if (nor != 0 && nor != 1 && active) Show_Stop_Warning(" Illegal value of NORI  ", 1);
+    if (nor == Nor_Multi_Axial && active) Show_Stop_Warning(" P.Orient. Model not available ", 1);
+    if (nor != Nor_Exponential && nor != Nor_March_Dollase && active) Show_Stop_Warning(" Illegal value of NORI  ", 1);
   } else if (kind == Pref_Orientation_Kind::Time_Of_Flight) {
-    if (nor == 3) Show_Stop_Warning(" Illegal value of NORI for TOF ", 1);
+    if (nor == Nor_Multi_Axial_Wright) Show_Stop_Warning(" Illegal value of NORI for TOF ", 1);
     if (nor < 0 || nor > 3) Show_Stop_Warning(" Illegal value of NORI  ", 1);
   } else if (nor < 0 || nor > 3) {
     Show_Stop_Warning(" Illegal value of NORI  ", 1);
@@ -119,7 +119,7 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
   if (!active) return out;
 
   const auto& axis1 = ph.Pref_hkl(1, pattern);
-  if (nor == 0) {
+  if (nor == Nor_Exponential) {
     const float c2 = Cosine_Squared(h, gr, &axis1[1], inv_d2, axis1[4]);
     const float limit = kind == Pref_Orientation_Kind::Energy ? 1.0e-7f : 1.0e-8f;
     float alpha2 = Half_Pi_Squared;
@@ -140,7 +140,7 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
     return kind == Pref_Orientation_Kind::Energy || j == 0 ? h : Row_Times(h, ops[j].Rotation);
   };
 
-  if (nor == 1) {
+  if (nor == Nor_March_Dollase) {
     // A ratio of zero or below describes no distribution: no correction.
     if (g1 <= 0.0f) return out;
     float term_sum = 0.0f, factor_sum = 0.0f;
@@ -168,7 +168,7 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
     rest -= fraction[j];
   }
   fraction[naxes] = rest;
-  const int steps = nor == 3 ? std::max(1, ph.N_Int_steps[pattern]) : 0;
+  const int steps = nor == Nor_Multi_Axial_Wright ? std::max(1, ph.N_Int_steps[pattern]) : 0;
   const float sin2 = sin_theta * sin_theta;
   const int count = n_eq > 0 ? n_eq : 1;
   for (int a = 1; a <= naxes; ++a) {
@@ -182,7 +182,7 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
     float term_sum = 0.0f, factor_sum = 0.0f;
     for (int j = 0; j < count; ++j) {
       const float c2 = Cosine_Squared(equivalent(j), gr, &axis[1], inv_d2, axis[4]);
-      if (nor == 2) {
+      if (nor == Nor_Multi_Axial) {
         float term, factor;
         March_Dollase(r, c2, term, factor);
         term_sum += term;
@@ -258,7 +258,8 @@ void Calc_Pref_Orientation_CW(int pattern, int n, int iw, int phase, float inv_d
   float sr = 1.0f, x = 0.0f, t = 0.0f;
   const float p0 = pat.GLB[10], cp = pat.GLB[11], tau = pat.GLB[12];
   const bool roughness = (pat.MORE == 1 || pat.MORE == 3) &&
-                         (pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1 || pat.Ilo == -2) &&
+                         (pat.Ilo == Ilo_Bragg_Brentano || pat.Ilo == Ilo_Synchrotron_Debye_Scherrer ||
+                          pat.Ilo == Ilo_Corrected || pat.Ilo == Ilo_Debye_Scherrer_Xray) &&
                          (pat.Job == Job_Xray || pat.Job == Job_Xray_Calc) && sin_theta > 0.0f;
   if (roughness) {
     x = 1.0f / sin_theta;

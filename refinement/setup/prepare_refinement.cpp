@@ -109,7 +109,7 @@ void Prepare_Pattern_Points(int p) {
   if (Observed_Job(pat.Job)) {
     Read_Pattern_Data(p);
     Apply_Intensity_Correction(p);
-    if (pat.Iwg == 3) Read_Variance_Corrections(p, pat.NPTS);
+    if (pat.Iwg == Iwg_Coefficients) Read_Variance_Corrections(p, pat.NPTS);
     Finish_Observed_Pattern(p);
   } else {
     Make_Calculation_Grid(p);
@@ -153,7 +153,7 @@ void Rescale_Integrated_Data() {
   for (int k = 1; k <= PCR.Nph; ++k)
     if (PCR_Phases[k].N_Domains > 0) return;
   bool any = false;
-  for (int k = 1; k <= PCR.Nph; ++k) any = any || PCR_Phases[k].Irf[1] == 4;
+  for (int k = 1; k <= PCR.Nph; ++k) any = any || PCR_Phases[k].Irf[1] == Irf_Integrated;
   if (!any) return;
   const std::string why = Load_Structure_Factor_Model();
   if (!why.empty()) Stop_Setup(why);
@@ -205,15 +205,15 @@ void Write_Phase_Header(int phase) {
       Summary_Line("(a,a,i2)", kind, " for phase:", phase);
       if (ph.Jbt > 0) List_Line("(a)", " => Input data if irf=2: Integrated Intensities");
       else List_Line("(a)", " => Input data if irf=2: F(H)^2");
-      if (ajbt == Jbt_Profile_Variable_Scale && irf != 2) {
+      if (ajbt == Jbt_Profile_Variable_Scale && irf != Irf_List_F) {
         Write_Message_Value("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
         Write_Screen_Message("  If ABS(JBT)=3 then IRF must be = 2");
         Stop_Setup(" Illegal JBT and IRF ");
       }
     }
-    if (irf == 3) List_Line("(a)", " => Reflection list & partial structure factors read from file");
+    if (irf == Irf_List_AB) List_Line("(a)", " => Reflection list & partial structure factors read from file");
     const int npr = ph.Npr[ip];
-    if (npr != pat.Npr && std::abs(irf) != 4 && PCR.Cry != Cry_All_Integrated) {
+    if (npr != pat.Npr && std::abs(irf) != Irf_Integrated && PCR.Cry != Cry_All_Integrated) {
       Both_Lines("(a,i4,a,i2)", " => The ", npr, "th profile function was selected for phase no. ", phase);
       if (npr == Npr_TCH || npr == Npr_PV_Axial) Ensure_Quadrature_Tables();
     }
@@ -334,14 +334,15 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   const int maxr = Run_Dimensions.MaxREFLX;
   const int jtyp = std::abs(ph.Jtyp[ip]);
   int anode = Setup_Patterns[ip].Anode;
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(irf) == 4) anode = Anode_From_Wavelength(pat.Lambda1);
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(irf) == Irf_Integrated)
+    anode = Anode_From_Wavelength(pat.Lambda1);
   const int ajbt = std::abs(ph.Jbt);
   const bool wants_coefficients =
       !(ajbt == Jbt_Profile_Variable_Scale || (ajbt == Jbt_Profile_Fixed_Scale && ph.Nat == 0));
   // A profile-matching phase with atoms starts its generated reflections from their structure
   // factors, which need the phase's species first.
-  const bool early =
-      ajbt == Jbt_Profile_Fixed_Scale && ph.Nat > 0 && (irf == 0 || irf == -1) && PCR.Cry != Cry_All_Integrated;
+  const bool early = ajbt == Jbt_Profile_Fixed_Scale && ph.Nat > 0 &&
+                     (irf == Irf_Generated || irf == Irf_Generated_Satellites) && PCR.Cry != Cry_All_Integrated;
   if (early) {
     Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
     const std::string why = Load_Structure_Factor_Model();
@@ -350,19 +351,19 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   if (PCR.Cry == Cry_All_Integrated) {
     Generate_Integrated_Intensity_Reflections(pattern, maxr, phase,
                                               PCR_Settings.UB_Given ? &PCR_Settings.UB_matrix : nullptr);
-  } else if (irf == 0 || irf == -1) {
+  } else if (irf == Irf_Generated || irf == Irf_Generated_Satellites) {
     if (Pattern_Active(pattern)) {
       Write_Message_Value("Generating reflections for pattern: ", pattern, 0.0f, 1);
       Write_Message_Value("                      Phase number: ", phase, 0.0f, 1);
       Generate_Phase_Reflections(pattern, maxr, phase);
     }
-  } else if (irf == 1 || irf == 2 || irf == -2 || irf == 3 || irf == -3) {
+  } else if (irf == Irf_List || irf == Irf_List_F || irf == -Irf_List_F || irf == Irf_List_AB || irf == -Irf_List_AB) {
     if (Pattern_Active(pattern)) {
       Write_Message_Value(" Reading reflections for pattern: ", pattern, 0.0f, 1);
       Write_Message_Value("                    Phase number: ", phase, 0.0f, 1);
       Read_Reflection_List(pattern, maxr, phase);
     }
-  } else if (irf == 4 || irf == -4) {
+  } else if (irf == Irf_Integrated || irf == -Irf_Integrated) {
     if (pat.Uni != Uni_Laue) Read_Integrated_Intensities(pattern, phase);
     else Read_Laue_Raw_Intensities(pattern, phase);
   } else {
@@ -372,7 +373,7 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   if (wants_coefficients && !early) Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
   if (ph.Nat > 0 && (wants_coefficients || early)) List_Initial_Magnetic_Form_Factors(pattern, phase);
   // Read integrated data carry no profile block of their own.
-  if (std::abs(irf) != 4) Apply_Multiplicity_To_LP(phase, pattern);
+  if (std::abs(irf) != Irf_Integrated) Apply_Multiplicity_To_LP(phase, pattern);
 }
 
 void Refresh_Cell_Values() {

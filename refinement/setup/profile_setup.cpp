@@ -173,7 +173,7 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
   PCR_Phase_Type& ph = PCR_Phases[phase];
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const std::size_t p = pattern;
-  const bool integrated = std::abs(ph.Irf[p]) == 4 || PCR.Cry == Cry_All_Integrated;
+  const bool integrated = std::abs(ph.Irf[p]) == Irf_Integrated || PCR.Cry == Cry_All_Integrated;
   if (integrated) Write_Integrated_Banner(pattern);
   else List_Line("(/,a,i3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", pattern);
 

@@ -399,23 +399,23 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   } else {
     const float rho = c.rho[iw];
     if (ajbt == Jbt_Profile_Fixed_Scale || ajbt == Jbt_Profile_Variable_Scale) {
-      if (c.jbt == -Jbt_Profile_Variable_Scale || (c.jbt == -Jbt_Profile_Fixed_Scale && std::abs(c.irf) == 2))
+      if (c.jbt == -Jbt_Profile_Variable_Scale || (c.jbt == -Jbt_Profile_Fixed_Scale && std::abs(c.irf) == Irf_List_F))
         ra.FF(n, p) = rec.F * rec.F;
       set_corr();
-    } else if (std::abs(c.irf) == 2) {
+    } else if (std::abs(c.irf) == Irf_List_F) {
       ra.REFS(n, 3, p) = lp * rec.F;
     }
-    if (std::abs(c.irf) == 3) {
+    if (std::abs(c.irf) == Irf_List_AB) {
       ra.ASFA(n, p) = rec.A;
       ra.BSFA(n, p) = rec.B;
     }
-    if (ph.Sol == 1 && c.irf == 1) ra.FHASEN(n, p) = rec.Phi;
+    if (ph.Sol == 1 && c.irf == Irf_List) ra.FHASEN(n, p) = rec.Phi;
     const float corr = ra.CORR(n, p) > 0.0f ? ra.CORR(n, p) : 1.0f;
     if (c.jbt == Jbt_Profile_Variable_Scale) {
       ra.FF(n, p) = rec.F * rho / (mult_f * lp_f * corr);
-    } else if (c.jbt == Jbt_Profile_Fixed_Scale && std::abs(c.irf) == 2) {
+    } else if (c.jbt == Jbt_Profile_Fixed_Scale && std::abs(c.irf) == Irf_List_F) {
       ra.FF(n, p) = rec.F * rho / (mult_f * lp_f * scale * corr);
-    } else if (ajbt == Jbt_Profile_Fixed_Scale && c.irf == 1) {
+    } else if (ajbt == Jbt_Profile_Fixed_Scale && c.irf == Irf_List) {
       ra.FF(n, p) = observed_estimate() * rho / (mult_f * lp_f * scale);
     }
   }
@@ -631,7 +631,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
   quellix::spacegroups::Spg_Type group;
   const int ajbt = std::abs(ph.Jbt);
   const bool shubnikov = ph.Magnetic.Shubnikov_Input;
-  if (ph.Isy == 0 || shubnikov) {
+  if (ph.Isy == Isy_Symbol || shubnikov) {
     if ((ajbt == Jbt_Nuclear_Magnetic || ajbt == Jbt_Modulated) && !shubnikov) {
       const std::string symbol = Laue_Generation_Symbol(ph.Magnetic.SpG.Lattice_Type, ph.Magnetic.SpG.Laue_Class);
       quellix::spacegroups::Set_SpaceGroup(symbol, group);
@@ -677,11 +677,11 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
             " A");
   List_Line("(a,i6)", " => The number of reflections generated is: ", ngen);
   List_Line("(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", c.x_hi);
-  if (ph.Isy != 0 && !shubnikov) {
-    if (c.irf == 0) {
+  if (ph.Isy != Isy_Symbol && !shubnikov) {
+    if (c.irf == Irf_Generated) {
       List_Line("(a,/,a,/)", " => A new file with relevant HKLs for the present model will be written",
                 "    because isym/=0");
-    } else if (c.irf == -1) {
+    } else if (c.irf == Irf_Generated_Satellites) {
       List_Line("(a,/,a,/,a,/)", " => (hkl) progenitors generated from space group symbol",
                 "     a file with hkl-satellites relevant to the present model", "     will be written");
     }
@@ -751,7 +751,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
       if (n > max_reflections - 2) Stop_Too_Many(pattern, max_reflections);
       if (enter(hi, hr, s, g.Mult, iv, false)) record(hr);
     };
-    if (c.irf != -1) try_vector(h, hf, 0);
+    if (c.irf != Irf_Generated_Satellites) try_vector(h, hf, 0);
     for (int i = 1; i <= nvk; ++i) {
       const Vec3f& k = ph.Magnetic.Kvec[i];
       try_vector(h, Vec3f{hf[0] + k[0], hf[1] + k[1], hf[2] + k[2]}, i);
@@ -877,7 +877,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
       qs::Close_Unit(Hkl_Unit);
       Stop_Setup(" Wrong number of k-vectors!! ");
     }
-    if (c.irf == 1 && magnetic) qs::Read_Record(Hkl_Unit, line);
+    if (c.irf == Irf_List && magnetic) qs::Read_Record(Hkl_Unit, line);
     for (int i = 1; i <= nvk; ++i) {
       qs::Read_Record(Hkl_Unit, line);
       int index = 0;
@@ -888,7 +888,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
         Write_Message_Value(" Warning! difference between read and supplied K-vectors:", index, 0.0f, 1);
     }
   }
-  if (c.irf == 1 && magnetic) qs::Read_Record(Hkl_Unit, line);
+  if (c.irf == Irf_List && magnetic) qs::Read_Record(Hkl_Unit, line);
 
   // The records.
   const int kind = std::abs(c.irf);

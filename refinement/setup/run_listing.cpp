@@ -54,12 +54,12 @@ std::string Radiation_Line(const PCR_Pattern_Type& pat) {
 
 const char* Geometry_Line(int ilo) {
   switch (ilo) {
-    case 0: return "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)";
-    case -1: return "    Lorentz-Polarisation not applied: profile LP-corrected";
-    case 1: return "    Flat plate with PSD";
-    case 2: return "    Transmission Geometry (Flat Sample)";
-    case -2: return "    Debye-Scherrer Geometry (X-rays)";
-    case 3: return "    Synchrotron Debye-Scherrer Geometry";
+    case Ilo_Bragg_Brentano: return "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)";
+    case Ilo_Corrected: return "    Lorentz-Polarisation not applied: profile LP-corrected";
+    case Ilo_Flat_Plate_PSD: return "    Flat plate with PSD";
+    case Ilo_Transmission: return "    Transmission Geometry (Flat Sample)";
+    case Ilo_Debye_Scherrer_Xray: return "    Debye-Scherrer Geometry (X-rays)";
+    case Ilo_Synchrotron_Debye_Scherrer: return "    Synchrotron Debye-Scherrer Geometry";
     default: return nullptr;
   }
 }
@@ -79,15 +79,15 @@ void Write_Weighting_Scheme(int pattern) {
   const bool integrated = PCR.Cry != Cry_Profile || pat.Int;
   const auto& w = WGHT(pattern).W;  // a, b, c, d, e, f in 1..6
   switch (pat.Iwg) {
-    case 1:
+    case Iwg_Max_Likelihood:
       List_Line("(a)", integrated ? " => Same weights for all reflections will be applied, using average variance"
                                   : " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )");
       return;
-    case 2:
+    case Iwg_Unit:
       List_Line("(a)", integrated ? " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)"
                                   : " => Unit weights will be applied");
       return;
-    case 3:
+    case Iwg_Coefficients:
       if (integrated) {
         List_Line("(a)",
                   " => SHELX-like weights: w = q / [ variance(Fo^2) + (a*P)^2 + b*P + d + e*sin(theta)/Lambda ]");
@@ -158,9 +158,11 @@ void Write_Pattern_Conditions(int pattern) {
   List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of phases: ", PCR.Nph, " => Number of excluded regions: ", pat.Nex,
             " => Number of scattering factors supplied: ", std::abs(pat.Nsc));
   switch (pat.Nor) {
-    case 1: List_Line("(a)", " => March-Dollase model for preferred orientation"); break;
-    case 2: List_Line("(a)", " => Multi-axial March-Dollase model for preferred orientation"); break;
-    case 3: List_Line("(a)", " => Multi-axial March-Dollase-Wright model for preferred orientation"); break;
+    case Nor_March_Dollase: List_Line("(a)", " => March-Dollase model for preferred orientation"); break;
+    case Nor_Multi_Axial: List_Line("(a)", " => Multi-axial March-Dollase model for preferred orientation"); break;
+    case Nor_Multi_Axial_Wright:
+      List_Line("(a)", " => Multi-axial March-Dollase-Wright model for preferred orientation");
+      break;
     default: break;
   }
   Write_Weighting_Scheme(pattern);

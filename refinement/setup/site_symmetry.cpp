@@ -151,7 +151,7 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
   const auto& g = mag.SpG;
   const char* head = "  No.  IT   Symmetry symbol    Rotation part";
   const char* tail = "     Associated Translation";
-  if (ph.Isy == 0) {
+  if (ph.Isy == Isy_Symbol) {
     mag.Laue = quellix::spacegroups::Get_Laue_Class_Number(g.Laue_Class);
     mag.Cen = std::max(g.Centre_Code, 1);
     Write_Format_To_Unit(unit, "(/,a,a)", " => Symmetry information on space group: ", mag.SpG_Symbol);
@@ -188,7 +188,7 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
     mag.Lattice_Factor_Sq = lattice * lattice;
     return;
   }
-  if (ph.Isy == 2) {
+  if (ph.Isy == Isy_Shubnikov) {
     Write_Format_To_Unit(unit, "(/,a,/)", " => Symmetry operators read from file as a Shubnikov group");
     for (int i = 1; i <= mag.N_Mag_Group_Text; ++i)
       Write_Format_To_Unit(unit, "(a)", "      " + std::string(quellix::strings::Trim_Right(mag.Mag_Group_Text[i])));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sfac/nuclear_sf.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -150,7 +151,7 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
   const float M = ph.Lattice_Factor;
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const int irf = ph.Irf[pattern];
-  if (irf == 3 || irf == -4) {
+  if (irf == Irf_List_AB || irf == -Irf_Integrated) {
     Ap += rv.ASFA / M;
     Bp += rv.BSFA / M;
   } else {
@@ -162,7 +163,7 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
   if (fou != 0 || PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5)
     rv.FHASEN = Structure_Factor_Phase(Ap - Bpp, App + Bp);
   const int ipow = ph.ipow[pattern];
-  const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
+  const bool single = (irf == Irf_Integrated || irf == -Irf_Integrated) && ipow > -2 && ipow < 2;
   const float M2 = static_cast<float>(ph.Lattice_Factor_Sq);
   float f2 = Ap * Ap + App * App + Bp * Bp + Bpp * Bpp;
   if (single) f2 += 2.0f * (App * Bp - Bpp * Ap);

@@ -7,6 +7,7 @@
 
 #include "math/comparisons.h"
 #include "math/integer_arithmetic.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 namespace {
@@ -259,7 +260,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
 
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const int irf = ph.Irf[pattern];
-  if (irf == 3 || irf == -4) {
+  if (irf == Irf_List_AB || irf == -Irf_Integrated) {
     A += rv.ASFA;
     B += rv.BSFA;
   } else {
@@ -268,7 +269,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
   }
   const float ReF = A - Bpp, ImF = App + B;
   const int ipow = ph.ipow[pattern];
-  const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
+  const bool single = (irf == Irf_Integrated || irf == -Irf_Integrated) && ipow > -2 && ipow < 2;
   result = single ? ReF * ReF + ImF * ImF : A * A + B * B + App * App + Bpp * Bpp;
   if (PCR_Patterns[pattern].Fou != 0) rv.FHASEN = Structure_Factor_Phase(ReF, ImF);
   if (!deriv) return;

@@ -1,6 +1,7 @@
 // Nuclear structure factor: one pass over atoms and operators that also gathers every operator
 // sum the derivatives need.
 #include "sfac/nuclear_sf.h"
+#include "pcr/pcr_codes.h"
 
 #include <cmath>
 
@@ -122,7 +123,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
 
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const int irf = ph.Irf[pattern];
-  if (irf == 3 || irf == -4) {
+  if (irf == Irf_List_AB || irf == -Irf_Integrated) {
     const Complex supplied(rv.ASFA / ph.Lattice_Factor, rv.BSFA / ph.Lattice_Factor);
     Fp += supplied;
     Fm += supplied;
@@ -134,7 +135,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
   if (fou != 0 || PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5)
     rv.FHASEN = Structure_Factor_Phase(Fp.real(), Fp.imag());
   const int ipow = ph.ipow[pattern];
-  const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
+  const bool single = (irf == Irf_Integrated || irf == -Irf_Integrated) && ipow > -2 && ipow < 2;
   const float M = static_cast<float>(ph.Lattice_Factor_Sq);
   const float intensity = single ? std::norm(Fp) : 0.5f * (std::norm(Fp) + std::norm(Fm));
   result = intensity * M;

@@ -14,6 +14,7 @@
 #include "shell/run_statistics.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -411,7 +412,7 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
   // Stored partial structure factors: a + ib at h, a - ib at -h (the sine sum).
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const int irf = ph.Irf[pattern];
-  if (irf == 3 || irf == -4) {
+  if (irf == Irf_List_AB || irf == -Irf_Integrated) {
     const float a = rv.ASFA / ph.Lattice_Factor, b = rv.BSFA / ph.Lattice_Factor;
     Fp += Complex(a, b);
     Fm += Complex(a, -b);
@@ -423,7 +424,7 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
   if (fou != 0 || PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5)
     rv.FHASEN = Structure_Factor_Phase(Fp.real(), Fp.imag());
   const int ipow = ph.ipow[pattern];
-  const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
+  const bool single = (irf == Irf_Integrated || irf == -Irf_Integrated) && ipow > -2 && ipow < 2;
   const float M = static_cast<float>(ph.Lattice_Factor_Sq);
   result = M * (single ? std::norm(Fp) : 0.5f * (std::norm(Fp) + std::norm(Fm)));
   if (!deriv) return;
@@ -606,7 +607,7 @@ void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, 
   }
   SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const int irf = ph.Irf[pattern];
-  if (irf == 3 || irf == -4) {
+  if (irf == Irf_List_AB || irf == -Irf_Integrated) {
     Gr += rv.ASFA / ph.Lattice_Factor;
     Kr += rv.BSFA / ph.Lattice_Factor;
   } else {
@@ -614,7 +615,7 @@ void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, 
     rv.BSFA = (Hr + Kr) * ph.Lattice_Factor;
   }
   const int ipow = ph.ipow[pattern];
-  const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
+  const bool single = (irf == Irf_Integrated || irf == -Irf_Integrated) && ipow > -2 && ipow < 2;
   const float value = single ? (Gr - Lr) * (Gr - Lr) + (Hr + Kr) * (Hr + Kr) : Gr * Gr + Lr * Lr + Hr * Hr + Kr * Kr;
   result = value * static_cast<float>(ph.Lattice_Factor_Sq);
 }

@@ -151,7 +151,7 @@ void Load_Phase(int phase) {
     ph.Time_Rev[j] = m.Time_Rev[j] != 0 ? m.Time_Rev[j] : 1;
   for (int b = 1; b <= SF_Max_Basis; ++b) ph.Ci_Indicator[b] = m.Ci_Imag[b];
   // The reader puts the representations of a phase after |MagMat| rows of every phase before it.
-  if (f.Isy == -2)
+  if (f.Isy == Isy_Basis_Functions)
     for (int i = 1; i < phase; ++i) ph.Rep_Offset += std::abs(PCR_Phases[i].Magnetic.MagMat);
 
   // Propagation vectors: after the codes step Nvk counts the appended opposites.
@@ -168,7 +168,7 @@ void Load_Phase(int phase) {
 
   // The Shubnikov group of a phase given by a magnetic group or by operators with time reversal.
   if (m.Shubnikov_Input) ph.MGp = m.Mag_Group;
-  else if (f.Isy == 2 || f.Jbt == -Jbt_Modes) Group_From_Operator_Lines(m, ph);
+  else if (f.Isy == Isy_Shubnikov || f.Jbt == -Jbt_Modes) Group_From_Operator_Lines(m, ph);
 
   // Modes and amplitudes (slots 98 on of the first pattern's parameter block).
   for (int r = 1; r <= f.N_vector_modes && r <= Vector_Modes.n1; ++r) {
@@ -285,7 +285,7 @@ std::string Load_Structure_Factor_Model(std::string* listing) {
   for (int ph = 1; ph <= phases; ++ph) {
     const SF_Phase_Type& p = SF_Data.Phases[ph];
     std::string why;
-    if (p.Isy == -2) why = Check_Basis_Function_Phase(ph);
+    if (p.Isy == Isy_Basis_Functions) why = Check_Basis_Function_Phase(ph);
     if (why.empty() && (p.Jbt == Jbt_Modes || p.Jbt == -Jbt_Modes)) why = Check_Mode_Records(ph);
     if (why.empty()) {
       // SASH definitions: the radial functions reach order 19.

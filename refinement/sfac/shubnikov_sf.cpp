@@ -1,6 +1,7 @@
 // Shubnikov-group structure factors: one pass over atoms and all operators gives the nuclear
 // sums, the 3x3 moment-matrix sums of the magnetic atoms and every sum the derivatives need.
 #include "sfac/shubnikov_sf.h"
+#include "pcr/pcr_codes.h"
 
 #include <cmath>
 
@@ -185,7 +186,7 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
 
   const int irf = ph.Irf[pattern];
   const int ipow = ph.ipow[pattern];
-  const bool single = (irf == 4 || irf == -4) && ipow >= -1 && ipow <= 1;
+  const bool single = (irf == Irf_Integrated || irf == -Irf_Integrated) && ipow >= -1 && ipow <= 1;
   fn = 0.0f;
   if (nuclear) {
     rv.ASFA = Fp.real();

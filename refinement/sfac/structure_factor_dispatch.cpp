@@ -20,7 +20,7 @@ namespace {
 void Magnetic_Part(const SF_Phase_Type& ph, int pattern, int reflection, int phase, int nsym, int nat, int offset,
                    int cen, const Vec3f& h, float s2, float& value) {
   if (ph.Hel == 2) Calc_Magnetic_SF_Helix(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, value);
-  else if (ph.Isy == -2)
+  else if (ph.Isy == Isy_Basis_Functions)
     Calc_Magnetic_SF_Basis_Functions(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, value);
   else Calc_Magnetic_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, value);
 }
@@ -67,7 +67,7 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
     }
     case Jbt_Nuclear_Magnetic:
     case -Jbt_Nuclear_Magnetic: {
-      if (ph.Isy == 2) {
+      if (ph.Isy == Isy_Shubnikov) {
         float fn = 0.0f;
         Calc_Shubnikov_Group_SF(pattern, reflection, phase, nat, offset, cen, h, s2, fn, magnetic);
         result = fn + magnetic;
@@ -80,7 +80,7 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
       }
       Calc_Nuclear_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
       if (ph.MagMat >= 1 && ph.Nvk == 0) {
-        if (ph.Isy == -2)
+        if (ph.Isy == Isy_Basis_Functions)
           Calc_Magnetic_SF_Basis_Functions(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
         else Calc_Magnetic_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
         result += magnetic;

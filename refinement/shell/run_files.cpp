@@ -100,8 +100,8 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
   switch (option) {
     case -12: {
       Open_Unit = 12;
-      if (Try_Open(12, C + S + ".bac", Unknown_Read_Write)) return;
-      if (Try_Open(12, D + ".bac", Unknown_Read_Write)) return;
+      if (Try_Open(Background_Unit, C + S + ".bac", Unknown_Read_Write)) return;
+      if (Try_Open(Background_Unit, D + ".bac", Unknown_Read_Write)) return;
       Own_Message(" => Error opening a BAC-file: " + D + ".bac");
       return;
     }
@@ -174,7 +174,8 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
       return;
     case 10: {
       Open_Unit = 16;
-      generic(16, Try_Open(16, Phase_Reflection_File_Name(n, phase), Replace_Write));
+      generic(Phase_Reflection_Unit,
+              Try_Open(Phase_Reflection_Unit, Phase_Reflection_File_Name(n, phase), Replace_Write));
       return;
     }
     case 11: {
@@ -188,12 +189,12 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
       const std::string first = C + S + ".bac";
       const std::string message = " => Error opening a BAC-file: " + first + "   - or - " + D + ".bac";
       if (quellix::system::File_Exists(first)) {
-        if (!Try_Open(12, first, Old_Read)) Own_Message(message);
+        if (!Try_Open(Background_Unit, first, Old_Read)) Own_Message(message);
         return;
       }
       const std::string second = D + ".bac";
       if (quellix::system::File_Exists(second)) {
-        if (!Try_Open(12, second, Old_Read)) Own_Message(message);
+        if (!Try_Open(Background_Unit, second, Old_Read)) Own_Message(message);
         return;
       }
       Open_File_Names[0] = second;
@@ -250,7 +251,7 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     }
     case 24:
       Open_Unit = 29;
-      generic(29, Try_Open(29, C + P + S + ".mic", Replace_Write));
+      generic(Microstructure_Unit, Try_Open(Microstructure_Unit, C + P + S + ".mic", Replace_Write));
       return;
     case 25:
       Open_Unit = 31;

@@ -67,7 +67,7 @@ void Delete_File(const std::string& name) {
 std::string Digits(int n) { return std::to_string(n); }
 
 // n in exactly `width` digits with leading zeros (asterisks when it has more).
-std::string Padded(int n, int width) {
+std::string Zero_Filled(int n, int width) {
   return quellix::system::Write_Format("(i" + std::to_string(width) + "." + std::to_string(width) + ")", n);
 }
 
@@ -274,7 +274,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
   const long long count = (static_cast<long long>(last) - first + step) / step;
   int n = first;
   for (long long k = 0; k < count; ++k, n += step) {
-    Run_File_Names[2] = Data_File_Base + (pad_width > 0 ? Padded(n, pad_width) : Digits(n));
+    Run_File_Names[2] = Data_File_Base + (pad_width > 0 ? Zero_Filled(n, pad_width) : Digits(n));
     const std::string data = Run_File_Names[2];
     if (!File_Exists(data + extension) && !Multi_Pattern_Form) continue;
     Data_File_Extensions[1] = extension;

@@ -6,6 +6,7 @@
 
 #include "messages/console_messages.h"
 #include "ombrel.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 
@@ -14,15 +15,8 @@ namespace {
 using quellix::messages::Error_Message;
 using quellix::messages::Stop_Converter;
 
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t\r");
-  return std::string(text.substr(first, last - first + 1));
-}
-
 void Join(std::string& pending, const std::string& text) {
-  pending = Trim(pending.empty() ? text : pending + " " + text);
+  pending = std::string(quellix::strings::Trim_Blanks_Tabs_CR(pending.empty() ? text : pending + " " + text));
 }
 
 [[noreturn]] void Stop_On_Failure() {
@@ -49,14 +43,14 @@ void Run_Instruction_File(const std::string& name) {
   int counter = 0;
   bool ended = false;
   while (std::getline(in, line)) {
-    line = Trim(line.substr(0, 1024));
+    line = std::string(quellix::strings::Trim_Blanks_Tabs_CR(line.substr(0, 1024)));
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
       ended = true;
       break;
     }
     const std::size_t amp = line.find('&');
     if (amp != std::string::npos) {
-      Join(pending, Trim(line.substr(0, amp)));
+      Join(pending, std::string(quellix::strings::Trim_Blanks_Tabs_CR(line.substr(0, amp))));
       continue;
     }
     ++counter;
@@ -90,13 +84,13 @@ int main(int argc, char** argv) {
     command += (i > 1 ? " " : "") + arg;
   }
   command = command.substr(0, 1024);
-  if (Trim(command).empty()) {
+  if (quellix::strings::Trim_Blanks_Tabs_CR(command).empty()) {
     ombrel::Write_Usage_Text();
     Stop_Converter(0);
   }
   const std::size_t redirect = command.find('>');
   if (redirect != std::string::npos) command.resize(redirect);
-  command = Trim(command);
+  command = std::string(quellix::strings::Trim_Blanks_Tabs_CR(command));
 
   ombrel::Log.open("ombrel.log", std::ios::trunc);
   std::cout << '\n' << " => PROGRAM  Ombrel running ... " << '\n' << '\n';
@@ -112,7 +106,7 @@ int main(int argc, char** argv) {
               << "   " << command << '\n';
 
   if (command.find("-fil") != std::string::npos) {
-    Run_Instruction_File(argc > 2 ? Trim(argv[2]) : std::string());
+    Run_Instruction_File(argc > 2 ? std::string(quellix::strings::Trim_Blanks_Tabs_CR(argv[2])) : std::string());
   } else if (!ombrel::Run_Instruction(command)) {
     Stop_On_Failure();
   }

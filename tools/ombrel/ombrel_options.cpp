@@ -12,6 +12,8 @@
 #include "messages/console_messages.h"
 #include "ombrel.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 
@@ -21,23 +23,6 @@ namespace {
 
 using quellix::messages::Error_Message;
 using quellix::system::Write_Format;
-
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Numbers at the start of a text, as GETNUM reads them (it stops at the first word that is not one).
 struct Numbers {
@@ -50,10 +35,10 @@ void Read_Numbers(std::string_view text, Numbers& n) { quellix::strings::GETNUM(
 
 // A double quote in the first and in the last position becomes a blank (each independently).
 std::string Unquote(std::string text) {
-  text = Trim(text);
+  text = std::string(quellix::strings::Trim_Blanks(text));
   if (!text.empty() && text.front() == '"') text.front() = ' ';
   if (!text.empty() && text.back() == '"') text.back() = ' ';
-  return Trim(text);
+  return std::string(quellix::strings::Trim_Blanks(text));
 }
 
 void Reset_Options(Run_Options& o) {
@@ -152,8 +137,8 @@ bool Apply_Option(Run_Options& o, const std::string& word, const std::string& ar
     o.Info_Mode = true;
   } else if (word == "-ins") {
     if (arg.empty()) return false;
-    o.Instrument = Trim(arg.substr(0, 4));
-    const std::string up = Upper(Trim(o.Instrument));
+    o.Instrument = std::string(quellix::strings::Trim_Blanks(arg.substr(0, 4)));
+    const std::string up = quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Blanks(o.Instrument)));
     if (up == "KA7" || up == "KB7" || up == "KC7" || up == "KD7" || up == "KL7") o.Powder_Mode = true;
     if (up == "KE7" || up == "KF7" || up == "KJ7") o.Powder_Mode = false;
   } else if (word == "-num") {
@@ -180,7 +165,8 @@ bool Apply_Option(Run_Options& o, const std::string& word, const std::string& ar
     if (arg.empty()) return true;
     const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[0])));
     const std::size_t blank = arg.find(' ');
-    const std::string rest = blank == std::string::npos ? std::string() : Trim(arg.substr(blank));
+    const std::string rest =
+        blank == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Blanks(arg.substr(blank)));
     Read_Numbers(rest, n);
     if (kind == 'T' && (blank == std::string::npos || blank == 1)) {
       if (n.count != 1) {
@@ -241,7 +227,7 @@ bool Apply_Option(Run_Options& o, const std::string& word, const std::string& ar
     auto& flags = detectors ? o.Excluded_Detectors : o.Excluded_Cells;
     for (int i = 0; i < n.count; ++i) flags[n.ints[i] - 1] = true;
   } else if (word == "-cod") {
-    std::string code = Trim(arg).substr(0, 40);
+    std::string code = std::string(quellix::strings::Trim_Blanks(arg)).substr(0, 40);
     if (code.empty()) {
       Error_Message("The Codefile is empty!");
       return false;
@@ -291,7 +277,7 @@ bool Apply_Option(Run_Options& o, const std::string& word, const std::string& ar
     }
     o.Detector = n.ints[0];
   } else {
-    Error_Message(" Command line: " + Trim(segment));
+    Error_Message(" Command line: " + std::string(quellix::strings::Trim_Blanks(segment)));
     return false;
   }
   return true;
@@ -321,20 +307,22 @@ void Get_Run_Options(const std::string& text, int& failed) {
   }
   for (std::size_t s = 0; s < starts.size(); ++s) {
     const std::size_t end = s + 1 < starts.size() ? starts[s + 1] : text.size();
-    const std::string segment = Trim(text.substr(starts[s], end - starts[s]));
+    const std::string segment(quellix::strings::Trim_Blanks(text.substr(starts[s], end - starts[s])));
     const std::string next =
         s + 1 < starts.size()
-            ? Trim(text.substr(starts[s + 1], (s + 2 < starts.size() ? starts[s + 2] : text.size()) - starts[s + 1]))
+            ? std::string(quellix::strings::Trim_Blanks(
+                  text.substr(starts[s + 1], (s + 2 < starts.size() ? starts[s + 2] : text.size()) - starts[s + 1])))
             : std::string();
     Numbers n;
     Read_Numbers(segment, n);
     if (n.count >= 1) continue;  // a negative number, read by the option before it
     const std::size_t blank = segment.find(' ');
-    const std::string word = Lower(segment.substr(0, std::min<std::size_t>(blank, 10)));
-    const std::string arg = blank == std::string::npos ? std::string() : Trim(segment.substr(blank));
+    const std::string word = quellix::strings::Make_Lower_Case(segment.substr(0, std::min<std::size_t>(blank, 10)));
+    const std::string arg =
+        blank == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Blanks(segment.substr(blank)));
     if (!Apply_Option(o, word, arg, segment, next)) return;
   }
-  if (Trim(o.Instrument).empty()) {
+  if (quellix::strings::Trim_Blanks(o.Instrument).empty()) {
     Error_Message("Instrument name was not provided!");
     return;
   }
@@ -346,7 +334,7 @@ void Get_Run_Options(const std::string& text, int& failed) {
     Error_Message("Directory Data for Numors for Windows System have to be written!");
     return;
   }
-  if (o.Code.empty()) o.Code = Trim(o.Instrument);
+  if (o.Code.empty()) o.Code = std::string(quellix::strings::Trim_Blanks(o.Instrument));
   failed = 0;
 }
 

@@ -21,6 +21,7 @@
 #include "patterns/column_formats.h"
 #include "patterns/pattern_writers.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include <memory>
 #include <type_traits>
@@ -35,11 +36,6 @@ namespace qi = quellix::instrument;
 using quellix::messages::Error_Message;
 using quellix::system::Write_Format;
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 void Screen_And_Log(const std::string& line) {
   std::cout << line << '\n';
   Log << line << '\n';
@@ -53,7 +49,7 @@ std::string Info_Name() { return "info_data_" + Options.Instrument + ".inf"; }
 void Open_Info_File(int nmin, int nmax) {
   Info_File.open(Info_Name(), std::ios::trunc);
   Log << " => Information file: " << Info_Name() << '\n';
-  const std::string inst = Upper(Options.Instrument);
+  const std::string inst = quellix::strings::Make_Upper_Case(Options.Instrument);
   if (Options.Year_Cycle_Valid) {
     Info_File << Write_Format("(4(a,i6.6),a)", "  INFORMATION ABOUT NUMORS ", nmin, " TO ", nmax, " OF CYCLE",
                               Options.Cycle, " AND YEAR ", Options.Year, " FROM " + inst)
@@ -242,7 +238,7 @@ bool Run_Instruction(const std::string& instruction) {
   }
   ++Instructions_Run;
   Run_Options& o = Options;
-  const std::string inst = Upper(o.Instrument);
+  const std::string inst = quellix::strings::Make_Upper_Case(o.Instrument);
   int nmin = o.Block_First[0], nmax = o.Block_Last[0];
   for (int b = 0; b < o.Num_Blocks; ++b) {
     nmin = std::min(nmin, o.Block_First[b]);

@@ -6,6 +6,7 @@
 
 #include "messages/console_messages.h"
 #include "sorbane.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/stream_lines.h"
@@ -14,14 +15,6 @@
 namespace sorbane {
 
 namespace {
-
-std::string Left_Adjusted(std::string_view line) {
-  const auto first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  std::string out(line.substr(first));
-  while (!out.empty() && (out.back() == ' ' || out.back() == '\r' || out.back() == '\t')) out.pop_back();
-  return out;
-}
 
 std::string Columns_From(const std::string& line, std::size_t first_column) {
   if (line.size() < first_column) return {};
@@ -70,8 +63,8 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
   }
   ctl.title = head[0].substr(0, 132);
   while (!ctl.title.empty() && ctl.title.back() == '\r') ctl.title.pop_back();
-  ctl.input_file = Left_Adjusted(Columns_From(head[1], 7));
-  ctl.output_code = Left_Adjusted(Columns_From(head[2], 7));
+  ctl.input_file = std::string(quellix::strings::Trim_Line(Columns_From(head[1], 7)));
+  ctl.output_code = std::string(quellix::strings::Trim_Line(Columns_From(head[2], 7)));
   quellix::messages::Write_Info_Window(std::string(" => Name of the input file: ") + ctl.input_file);
   quellix::messages::Write_Info_Window(std::string(" => Code of the output file: ") + ctl.output_code);
   if (ctl.input_file.empty() || ctl.output_code.empty()) {
@@ -80,7 +73,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
   }
 
   while ((status = next_line()) == 0) {
-    const std::string text = Left_Adjusted(line.substr(0, std::min<std::size_t>(line.size(), 132)));
+    const std::string text(quellix::strings::Trim_Line(line.substr(0, std::min<std::size_t>(line.size(), 132))));
     if (text.empty() || text[0] == '!') continue;
     std::string key = text.substr(0, 5);
     key.resize(5, ' ');
@@ -111,7 +104,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
     } else if (key == "STATI") {
       ctl.statistics = true;
     } else if (key == "SPGR ") {
-      ctl.spg_symbol = Left_Adjusted(values).substr(0, 20);
+      ctl.spg_symbol = std::string(quellix::strings::Trim_Line(values)).substr(0, 20);
     } else if (key == "EPSIL") {
       status = Read_List(values, ctl.epsilon);
       if (status == 0 && !Positive_Finite(ctl.epsilon)) {

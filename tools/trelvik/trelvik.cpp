@@ -15,6 +15,7 @@
 #include "strings/fixed_text.h"
 #include "strings/setting_transformations.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -49,12 +50,6 @@ std::string Answer(std::size_t length) {
   return strings::Fit_Text(record, length);
 }
 
-std::string Trimmed(const std::string& text) {
-  std::string t(strings::Trim_Right(text));
-  strings::Adjust_Left(t);
-  return std::string(strings::Trim_Right(t));
-}
-
 // Clears the screen when it is a terminal (an escape sequence; nothing runs a command).
 void Clear_Screen() {
   if (isatty(STDOUT_FILENO)) {
@@ -71,7 +66,7 @@ void Pause() {
 }
 
 bool Read_Integer(const std::string& text, int& n) {
-  if (Trimmed(text).empty()) return false;
+  if (quellix::strings::Trim_Blanks(text).empty()) return false;
   int value = 0;
   if (system::Read_List(text, value) != 0) return false;
   n = value;
@@ -114,7 +109,7 @@ int Ask_Group(int option) {
       case 1: {
         Prompt(" => Enter the number of the Shubnikov group (Litvin last number): ", true);
         answer = Answer(14);
-        if (Trimmed(answer).empty()) return 0;
+        if (quellix::strings::Trim_Blanks(answer).empty()) return 0;
         int n = 0;
         if (!Read_Integer(answer, n)) return 0;
         if (n < 1 || n > mdb::MagDB_Num_Groups) {
@@ -136,7 +131,7 @@ int Ask_Group(int option) {
                            : " => Enter the symbol of the Shubnikov group (BNS setting): ",
                true);
         answer = Answer(14);
-        const std::string t = Trimmed(answer);
+        const std::string t(quellix::strings::Trim_Blanks(answer));
         if (t.empty()) return 0;
         g = option == 2 ? Find_By_OG_Symbol(std::string(strings::Trim_Right(answer)))
                         : Find_By_BNS_Symbol(std::string(strings::Trim_Right(answer)));
@@ -150,7 +145,7 @@ int Ask_Group(int option) {
                            : " => Enter the full label number of the group (BNS setting, eg: 45.237): ",
                true);
         answer = Answer(14);
-        if (Trimmed(answer).empty()) return 0;
+        if (quellix::strings::Trim_Blanks(answer).empty()) return 0;
         const std::string t(strings::Trim_Right(answer));
         g = option == 3 ? Find_By_OG_Label(t) : Find_By_BNS_Label(t);
         if (g != 0) return g;
@@ -196,7 +191,7 @@ void Family_Option(bool by_bns) {
         "(eg: P2_12_12_1,P6_3/mmc,...): ",
         true);
     const std::string answer = Answer(14);
-    if (Trimmed(answer).empty()) return;
+    if (quellix::strings::Trim_Blanks(answer).empty()) return;
     int number = 0;
     if (!Read_Integer(answer, number)) {
       const int g = Find_By_BNS_Symbol(std::string(strings::Trim_Right(answer)));

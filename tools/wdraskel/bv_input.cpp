@@ -7,7 +7,9 @@
 
 #include "launcher_state.h"
 #include "program_start.h"
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "structures/structure_dispatch.h"
 #include "structures/xtd_writer.h"
 #include "system/format_engine.h"
@@ -22,24 +24,15 @@ namespace {
 namespace fs = std::filesystem;
 using quellix::strings::Make_Upper_Case;
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-std::string Trim_Right(std::string_view text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
 std::string Cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
 // Characters from position `from` (1-based) on, left-adjusted and without trailing blanks.
 std::string From(std::string_view text, std::size_t from) {
-  return from - 1 < text.size() ? Trim(text.substr(from - 1)) : std::string();
+  return from - 1 < text.size() ? std::string(quellix::strings::Trim_Blanks(text.substr(from - 1))) : std::string();
 }
 std::string After_First_Blank(std::string_view text) {
   const auto blank = text.find(' ');
-  return blank == std::string_view::npos ? std::string() : Trim(text.substr(blank + 1));
+  return blank == std::string_view::npos ? std::string()
+                                         : std::string(quellix::strings::Trim_Blanks(text.substr(blank + 1)));
 }
 void Error_Box(const std::string& text) { Messages.push_back({true, text}); }
 void Info_Box(const std::string& text) { Messages.push_back({false, text}); }
@@ -59,7 +52,7 @@ bool Is_BV_Keyword(std::string_view key) { return key == "BVPARM" || key == "BVP
 int Count_Keyword(const std::vector<std::string>& lines, bool (*is_kind)(std::string_view)) {
   int count = 0;
   for (const std::string& line : lines)
-    if (is_kind(Keyword(Make_Upper_Case(Trim(line))))) ++count;
+    if (is_kind(Keyword(Make_Upper_Case(std::string(quellix::strings::Trim_Blanks(line)))))) ++count;
   return count;
 }
 bool Is_Orx_Keyword(std::string_view key) { return key == "ORX_CMD"; }
@@ -105,7 +98,7 @@ void Reset_BV_Data() {
 }
 
 void Set_Codes_From_Name(std::string_view raw) {
-  const std::string name = Trim(raw);
+  const std::string name(quellix::strings::Trim_Blanks(raw));
   const std::size_t file_part = Last_Separator(name);
   const auto dot = name.rfind('.');
   const std::string code = dot != std::string::npos && dot >= file_part ? name.substr(0, dot) : name;
@@ -127,8 +120,8 @@ void Read_Front_End_Command_Line(const std::vector<std::string>& args) {
 
 bool Load_BV_File() {
   BV_Input_Type& d = BV_Input;
-  if (Trim(d.Code_With_Directory).empty()) return false;
-  const std::string code = Trim(d.Code_With_Directory);
+  if (quellix::strings::Trim_Blanks(d.Code_With_Directory).empty()) return false;
+  const std::string code(quellix::strings::Trim_Blanks(d.Code_With_Directory));
   const std::size_t file_part = Last_Separator(code);
   if (file_part > 0) {
     std::error_code error;
@@ -138,7 +131,7 @@ bool Load_BV_File() {
       return false;
     }
   }
-  if (!quellix::system::File_Exists(Trim(d.File_Code) + ".xtd")) {
+  if (!quellix::system::File_Exists(std::string(quellix::strings::Trim_Blanks(d.File_Code)) + ".xtd")) {
     Error_Box("Operation Cancelled: File does not exist");
     return false;
   }
@@ -155,13 +148,14 @@ bool Read_BV_File() {
   d.SpG = {};
   d.Atoms = {};
   st::Reset_Error_Formats();
-  st::Read_Structure_File(Trim(d.File_Code) + ".xtd", d.Cell, d.SpG, d.Atoms, "xtd", std::nullopt, nullptr, &d.Lines);
+  st::Read_Structure_File(std::string(quellix::strings::Trim_Blanks(d.File_Code)) + ".xtd", d.Cell, d.SpG, d.Atoms,
+                          "xtd", std::nullopt, nullptr, &d.Lines);
   if (st::Err_Formats || d.Atoms.Natoms <= 0) {
-    const std::string message = Trim(st::Err_Formats_Mess);
+    const std::string message(quellix::strings::Trim_Blanks(st::Err_Formats_Mess));
     Error_Box(message.empty() ? "The number of atoms is zero!, Check the CIF file " : message);
     return false;
   }
-  const std::string symbol = Trim(Cut(d.SpG.HM_Symbol, 20));
+  const std::string symbol(quellix::strings::Trim_Blanks(Cut(d.SpG.HM_Symbol, 20)));
   d.Operator_Mode = symbol.empty() || symbol == "unknown";
   d.Atom_Count = d.Atoms.Natoms;
   d.Atom_Texts.assign(d.Atom_Count, std::string());
@@ -183,7 +177,7 @@ bool Read_BV_File() {
   for (int i = 0; i < d.Lines.NLines; ++i) {
     std::string& line = d.Lines.Line[i];
     const auto first = line.find_first_not_of(' ');
-    line = first == std::string::npos ? std::string() : Trim_Right(line.substr(first));
+    line = first == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Right(line.substr(first)));
     const std::string work = Make_Upper_Case(Cut(line, 140));
     if (work.empty() || work[0] == '!' || work[0] == '#') continue;
     const std::string key = Keyword(work);
@@ -237,28 +231,30 @@ bool Read_BV_File() {
 std::vector<std::string> BV_File_Lines() {
   const BV_Input_Type& d = BV_Input;
   std::vector<std::string> out;
-  out.push_back("Title " + Trim_Right(d.Title));
+  out.push_back("Title " + std::string(quellix::strings::Trim_Right(d.Title)));
   out.push_back("!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
-  out.push_back("Cell  " + Trim_Right(d.Cell_Text));
+  out.push_back("Cell  " + std::string(quellix::strings::Trim_Right(d.Cell_Text)));
   if (d.Operator_Mode) {
     out.push_back("!     Symmetry operators");
     const int count = std::min<int>(d.SpG.Multiplicity, static_cast<int>(d.SpG.Operator_Texts.size()));
-    for (int i = 0; i < count; ++i) out.push_back("Symm  " + Trim(d.SpG.Operator_Texts[i]));
+    for (int i = 0; i < count; ++i)
+      out.push_back("Symm  " + std::string(quellix::strings::Trim_Blanks(d.SpG.Operator_Texts[i])));
   } else {
     out.push_back("!     Space Group");
-    out.push_back("Spgr  " + Trim_Right(d.Spg_Text));
+    out.push_back("Spgr  " + std::string(quellix::strings::Trim_Right(d.Spg_Text)));
   }
   if (d.Atom_Count > 0) {
     out.push_back("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
-    for (const std::string& atom : d.Atom_Texts) out.push_back("Atom " + Trim_Right(atom));
+    for (const std::string& atom : d.Atom_Texts)
+      out.push_back("Atom " + std::string(quellix::strings::Trim_Right(atom)));
   }
   out.push_back("!   Draskel instructions ");
   if (d.Map_Kind == 3) {
     if (d.Distances == 1) out.push_back("DISTANCE ");
     if (d.Restraints == 1) {
       out.push_back("RESTRAINTS ");
-      out.push_back("RESTR_FILE   " + Trim_Right(d.Restraints_File));
-      out.push_back("RESTDA   " + Trim_Right(d.Restraint_Limits));
+      out.push_back("RESTR_FILE   " + std::string(quellix::strings::Trim_Right(d.Restraints_File)));
+      out.push_back("RESTDA   " + std::string(quellix::strings::Trim_Right(d.Restraint_Limits)));
     }
   }
   if (d.Map_Kind == 1) {
@@ -266,19 +262,21 @@ std::vector<std::string> BV_File_Lines() {
     out.push_back(
         "!   Nx, Ny, Nz, Species, Dmax, Delta(v.u.): Nominal+/-Delta values are output in the map and used for "
         "fractional volume estimation");
-    out.push_back("MAP " + Trim_Right(d.Map_Text));
+    out.push_back("MAP " + std::string(quellix::strings::Trim_Right(d.Map_Text)));
   } else if (d.Map_Kind == 2) {
     if (d.Soft_BVS == 1) out.push_back("SOFTBVS");
     out.push_back(
         "!   Nx, Ny, Nz, Species, Dmax, Delta(eV): Values within Emin+delta are counted for fractional "
         "volume estimation");
-    out.push_back("BVEL " + Trim_Right(d.Map_Text));
-    if (d.Percolation == 1) out.push_back("PERCOLATION   " + Trim_Right(d.Percolation_Text));
+    out.push_back("BVEL " + std::string(quellix::strings::Trim_Right(d.Map_Text)));
+    if (d.Percolation == 1)
+      out.push_back("PERCOLATION   " + std::string(quellix::strings::Trim_Right(d.Percolation_Text)));
   }
   if (d.Ascii_Map == 2) out.push_back("OUTMAP");
   if (d.Ascii_Map == 3) out.push_back("OUTMAP LUNM");
   if (d.BV_List && d.BV_Count > 0)
-    for (const std::string& text : d.BV_Texts) out.push_back("BVPARM " + Trim_Right(text));
+    for (const std::string& text : d.BV_Texts)
+      out.push_back("BVPARM " + std::string(quellix::strings::Trim_Right(text)));
   if (d.Map_Kind == 3) {
     std::string dmax = "DMAX " + Cut(d.Distance_Limits, 130);
     dmax.resize(135, ' ');
@@ -288,12 +286,13 @@ std::vector<std::string> BV_File_Lines() {
     out.push_back(tol);
   }
   if (d.Orx_List && d.Orx_Count > 0)
-    for (const std::string& text : d.Orx_Texts) out.push_back("ORX_CMD " + Trim_Right(text));
+    for (const std::string& text : d.Orx_Texts)
+      out.push_back("ORX_CMD " + std::string(quellix::strings::Trim_Right(text)));
   return out;
 }
 
 bool Write_BV_File() {
-  const std::string name = Trim(BV_Input.File_Code) + ".xtd";
+  const std::string name = std::string(quellix::strings::Trim_Blanks(BV_Input.File_Code)) + ".xtd";
   quellix::system::Checked_Ofstream out(name, std::ios::trunc);
   if (!out) {
     Error_Box("The file " + name + " cannot be written!");
@@ -309,9 +308,9 @@ bool Write_BV_File() {
 }
 
 bool Write_BV_File_As(std::string_view chosen) {
-  if (Trim(chosen).empty()) return false;
+  if (quellix::strings::Trim_Blanks(chosen).empty()) return false;
   Set_Codes_From_Name(chosen);
-  const std::string code = Trim(BV_Input.Code_With_Directory);
+  const std::string code(quellix::strings::Trim_Blanks(BV_Input.Code_With_Directory));
   const std::size_t file_part = Last_Separator(code);
   if (file_part > 0) {
     std::error_code error;
@@ -326,21 +325,21 @@ bool Write_BV_File_As(std::string_view chosen) {
 
 bool Import_CIF_File(std::string_view chosen) {
   namespace st = quellix::structures;
-  if (Trim(chosen).empty()) return false;
+  if (quellix::strings::Trim_Blanks(chosen).empty()) return false;
   Reset_BV_Data();
   BV_Input_Type& d = BV_Input;
   Set_Codes_From_Name(chosen);
-  const std::string full = Trim(d.Code_With_Directory);
+  const std::string full(quellix::strings::Trim_Blanks(d.Code_With_Directory));
   const std::size_t file_part = Last_Separator(full);
   if (file_part > 0) {
     std::error_code error;
     fs::current_path(full.substr(0, file_part), error);
   }
-  const std::string code = Trim(d.File_Code);
+  const std::string code(quellix::strings::Trim_Blanks(d.File_Code));
   st::Reset_Error_Formats();
   st::Read_Structure_File(code + ".cif", d.Cell, d.SpG, d.Atoms, "CIF");
   if (st::Err_Formats || d.Atoms.Natoms <= 0) {
-    const std::string message = Trim(st::Err_Formats_Mess);
+    const std::string message(quellix::strings::Trim_Blanks(st::Err_Formats_Mess));
     Error_Box(message.empty() ? "The number of atoms is zero!, Check the CIF file " : message);
     d.File_Code.clear();
     d.Code_With_Directory.clear();
@@ -371,7 +370,7 @@ std::string Find_Vesta_Program(const std::string& system, char separator) {
 }
 
 std::vector<std::string> Draskel_Command(const std::string& code, bool visible) {
-  const std::vector<std::string> args = {Trim(code), "dummy"};
+  const std::vector<std::string> args = {std::string(quellix::strings::Trim_Blanks(code)), "dummy"};
   if (visible) return tarnvale::launcher::Program_Command("draskel", 0, args, true).Argv;
   std::vector<std::string> argv = {tarnvale::launcher::Toolbar_Settings.Suite_Directory + "draskel"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -381,11 +380,14 @@ std::vector<std::string> Draskel_Command(const std::string& code, bool visible) 
 std::vector<std::string> Vesta_Command(const std::string& vesta, const std::string& code) {
   std::string program = vesta;
   program.erase(std::remove(program.begin(), program.end(), '"'), program.end());
-  return {Trim(program), Trim(code) + "_str.vesta"};
+  return {std::string(quellix::strings::Trim_Blanks(program)),
+          std::string(quellix::strings::Trim_Blanks(code)) + "_str.vesta"};
 }
 
 std::string Run_Code() {
-  return Trim(BV_Input.File_Code).empty() ? Trim(BV_Input.Code_With_Directory) : Trim(BV_Input.File_Code);
+  return quellix::strings::Trim_Blanks(BV_Input.File_Code).empty()
+             ? std::string(quellix::strings::Trim_Blanks(BV_Input.Code_With_Directory))
+             : std::string(quellix::strings::Trim_Blanks(BV_Input.File_Code));
 }
 
 }  // namespace wdraskel

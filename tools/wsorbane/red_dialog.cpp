@@ -1,5 +1,6 @@
 #include "red_dialog.h"
 
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -9,14 +10,9 @@ namespace {
 
 namespace sy = quellix::system;
 
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string Nine(const Matrix9& m, const char* format) {
-  return Trim(sy::Write_Format(format, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]));
+  return std::string(
+      quellix::strings::Trim_Blanks(sy::Write_Format(format, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8])));
 }
 
 bool Read_Nine(const std::string& text, Matrix9& m) {
@@ -56,15 +52,21 @@ Red_Dialog_Values Red_Dialog_From_Record(const Red_Input_Type& d, bool domain_sh
   v.Title = d.Title;
   v.Powder = d.Powder;
   const auto& c = d.Cell;
-  v.Cell = d.Cell_Given ? Trim(sy::Write_Format("(3f12.6,2x,3f12.4)", c[0], c[1], c[2], c[3], c[4], c[5])) : "";
+  v.Cell = d.Cell_Given ? std::string(quellix::strings::Trim_Blanks(
+                              sy::Write_Format("(3f12.6,2x,3f12.4)", c[0], c[1], c[2], c[3], c[4], c[5])))
+                        : "";
   v.Spg = d.Spg_Text;
-  v.Wavelength = d.Wave_Given ? Trim(sy::Write_Format("(f12.5)", d.Wavelength)) : "";
+  v.Wavelength =
+      d.Wave_Given ? std::string(quellix::strings::Trim_Blanks(sy::Write_Format("(f12.5)", d.Wavelength))) : "";
   v.Input_File = d.Input_File;
   v.Format_Option = d.Format_Code + 1;
   v.Transf = d.Transf_Given ? Nine(d.Transf, "(9f12.4)") : "";
   v.Friedel = d.Friedel;
-  v.Scale = Trim(sy::Write_Format("(g12.4)", d.Scale_Given ? d.Scale : 1.0f));
-  v.Kvec = d.Kvec_Given ? Trim(sy::Write_Format("(3f10.4)", d.Kvec[0], d.Kvec[1], d.Kvec[2])) : "";
+  v.Scale = std::string(quellix::strings::Trim_Blanks(sy::Write_Format("(g12.4)", d.Scale_Given ? d.Scale : 1.0f)));
+  v.Kvec =
+      d.Kvec_Given
+          ? std::string(quellix::strings::Trim_Blanks(sy::Write_Format("(3f10.4)", d.Kvec[0], d.Kvec[1], d.Kvec[2])))
+          : "";
   v.Domain = !d.Domain ? false : (d.Kvec_Given ? true : domain_shown);
   v.Twin = d.Twin;
   v.Twin_Name = d.Twin_Name;
@@ -81,7 +83,7 @@ Red_Dialog_Values Red_Dialog_From_Record(const Red_Input_Type& d, bool domain_sh
 std::string Record_From_Dialog(const Red_Dialog_Values& v) {
   Red_Input_Type& d = Red_Input;
   std::vector<float> n;
-  d.File_Code = Trim(v.Code).substr(0, 40);
+  d.File_Code = std::string(quellix::strings::Trim_Blanks(v.Code)).substr(0, 40);
   d.Title = v.Title.substr(0, 80);
   d.Powder = v.Powder;
   if (Numbers_In(v.Cell, n) != 6) {
@@ -90,13 +92,13 @@ std::string Record_From_Dialog(const Red_Dialog_Values& v) {
   }
   for (std::size_t i = 0; i < 6; ++i) d.Cell[i] = n[i];
   d.Cell_Given = true;
-  d.Spg_Text = Trim(v.Spg).substr(0, 60);
+  d.Spg_Text = std::string(quellix::strings::Trim_Blanks(v.Spg)).substr(0, 60);
   float wave = 0;
-  d.Wave_Given = !Trim(v.Wavelength).empty() && sy::Read_List(v.Wavelength, wave) == 0;
+  d.Wave_Given = !quellix::strings::Trim_Blanks(v.Wavelength).empty() && sy::Read_List(v.Wavelength, wave) == 0;
   if (d.Wave_Given) d.Wavelength = wave;
-  d.Input_File = Trim(v.Input_File).substr(0, 256);
+  d.Input_File = std::string(quellix::strings::Trim_Blanks(v.Input_File)).substr(0, 256);
   d.Format_Code = v.Format_Option - 1;
-  if (Trim(v.Transf).empty()) {
+  if (quellix::strings::Trim_Blanks(v.Transf).empty()) {
     d.Transf_Given = false;
   } else {
     if (!Read_Nine(v.Transf, d.Transf)) {
@@ -107,9 +109,9 @@ std::string Record_From_Dialog(const Red_Dialog_Values& v) {
   }
   d.Friedel = v.Friedel;
   float scale = 0;
-  d.Scale_Given = !Trim(v.Scale).empty() && sy::Read_List(v.Scale, scale) == 0;
+  d.Scale_Given = !quellix::strings::Trim_Blanks(v.Scale).empty() && sy::Read_List(v.Scale, scale) == 0;
   if (d.Scale_Given) d.Scale = scale;
-  if (Trim(v.Kvec).empty()) {
+  if (quellix::strings::Trim_Blanks(v.Kvec).empty()) {
     d.Kvec_Given = false;
   } else {
     if (Numbers_In(v.Kvec, n) != 3) {
@@ -125,29 +127,30 @@ std::string Record_From_Dialog(const Red_Dialog_Values& v) {
     return "";
   }
   d.Twin_Name = v.Twin_Name.substr(0, 80);
-  d.Diffractometer = Trim(v.Diffractometer).substr(0, 20);
-  d.Twin_Spg_Given = !Trim(v.Twin_Spg).empty();
-  d.Twin_Spg = d.Twin_Spg_Given ? Trim(v.Twin_Spg.substr(0, 120)).substr(0, 40) : "";
+  d.Diffractometer = std::string(quellix::strings::Trim_Blanks(v.Diffractometer)).substr(0, 20);
+  d.Twin_Spg_Given = !quellix::strings::Trim_Blanks(v.Twin_Spg).empty();
+  d.Twin_Spg =
+      d.Twin_Spg_Given ? std::string(quellix::strings::Trim_Blanks(v.Twin_Spg.substr(0, 120))).substr(0, 40) : "";
   d.Twin_Type = v.Twin_Type_Option;
   if (v.Domains > Max_Domains) return "More than 24 domains in the TWIN law!";
   d.Domains = v.Domains;
   for (int i = 0; i < d.Domains; ++i) {
     Matrix9& m = d.Domain_Matrices[i];
     const std::string cell = i < static_cast<int>(v.Domain_Cells.size()) ? v.Domain_Cells[i] : "";
-    if (Trim(cell).empty()) {
+    if (quellix::strings::Trim_Blanks(cell).empty()) {
       m = Matrix9{};
     } else if (!Read_Nine(cell, m)) {
       return "Bad TWIN Matrix parameters!";
     }
   }
-  if (Trim(v.UB).empty()) {
+  if (quellix::strings::Trim_Blanks(v.UB).empty()) {
     d.UB = Matrix9{};
     d.UB_Given = false;
   } else {
     if (!Read_Nine(v.UB, d.UB)) return "Bad UB Matrix parameters!";
     d.UB_Given = true;
   }
-  if (Trim(v.UB_Transf).empty()) {
+  if (quellix::strings::Trim_Blanks(v.UB_Transf).empty()) {
     d.UB_Transf = Matrix9{};
     d.UB_Transf_Given = false;
   } else {

@@ -7,6 +7,7 @@
 #include "launcher_state.h"
 #include "program_start.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -18,20 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 namespace sy = quellix::system;
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 std::string Cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
 // Characters from position `from` (1-based) on, left-adjusted and without trailing blanks.
 std::string From(std::string_view text, std::size_t from) {
-  return from - 1 < text.size() ? Trim(text.substr(from - 1)) : std::string();
+  return from - 1 < text.size() ? std::string(quellix::strings::Trim_Blanks(text.substr(from - 1))) : std::string();
 }
 std::string After_First_Blank(std::string_view text) {
   const auto blank = text.find(' ');
-  return blank == std::string_view::npos ? std::string() : Trim(text.substr(blank + 1));
+  return blank == std::string_view::npos ? std::string()
+                                         : std::string(quellix::strings::Trim_Blanks(text.substr(blank + 1)));
 }
 void Error_Box(const std::string& text) { Messages.push_back({true, text}); }
 void Info_Box(const std::string& text) { Messages.push_back({false, text}); }
@@ -51,7 +47,8 @@ bool Read_Nine(std::string_view text, Matrix9& m) {
 }
 
 std::string Nine_Text(const Matrix9& m) {
-  return Trim(sy::Write_Format("(9f12.4)", m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]));
+  return std::string(quellix::strings::Trim_Blanks(
+      sy::Write_Format("(9f12.4)", m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8])));
 }
 
 bool Twin_Error(const std::string& text) {
@@ -69,7 +66,7 @@ void Reset_Red_Data() {
 
 void Set_Names_From(std::string_view raw) {
   Red_Input_Type& d = Red_Input;
-  const std::string name = Trim(raw);
+  const std::string name(quellix::strings::Trim_Blanks(raw));
   const auto slash = name.find_last_of("/\\");
   if (slash != std::string::npos) {
     d.Working_Directory = Cut(name.substr(0, slash + 1), 512);
@@ -104,8 +101,8 @@ bool Read_Twin_Block(std::istream& in) {
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     const std::string item = Cut(line, 8);
     // The item's value ends before a trailing comment.
-    const std::string value = Trim(
-        line.substr(std::min<std::size_t>(8, line.size()), line.find('!') - std::min<std::size_t>(8, line.size())));
+    const std::string value(quellix::strings::Trim_Blanks(
+        line.substr(std::min<std::size_t>(8, line.size()), line.find('!') - std::min<std::size_t>(8, line.size()))));
     if (item == "TWIN_nam") {
       d.Twin_Name = Cut(From(line, 9), 80);
     } else if (item == "TWIN_typ") {
@@ -138,7 +135,7 @@ bool Read_Twin_Block(std::istream& in) {
 
 bool Read_Red_File() {
   Red_Input_Type& d = Red_Input;
-  const std::string name = Trim(d.Control_File);
+  const std::string name(quellix::strings::Trim_Blanks(d.Control_File));
   if (name.empty() || !sy::File_Exists(name)) {
     Error_Box("Cannot Found the Input Sorbane File!");
     return false;
@@ -209,7 +206,8 @@ bool Read_Red_File() {
       d.Domain = true;
     }
     if (status != 0) {
-      Error_Box("Error reading the values of the keyword " + Trim(key) + " in the line: " + line);
+      Error_Box("Error reading the values of the keyword " + std::string(quellix::strings::Trim_Blanks(key)) +
+                " in the line: " + line);
       return false;
     }
   }
@@ -219,17 +217,21 @@ bool Read_Red_File() {
 std::vector<std::string> Red_File_Lines() {
   const Red_Input_Type& d = Red_Input;
   std::vector<std::string> out;
-  out.push_back("TITLE " + Trim(d.Title));
-  out.push_back("INPFIL " + Trim(d.Input_File));
-  out.push_back("OUTFIL " + Trim(d.File_Code));
+  out.push_back("TITLE " + std::string(quellix::strings::Trim_Blanks(d.Title)));
+  out.push_back("INPFIL " + std::string(quellix::strings::Trim_Blanks(d.Input_File)));
+  out.push_back("OUTFIL " + std::string(quellix::strings::Trim_Blanks(d.File_Code)));
   if (d.Cell_Given) {
     const auto& c = d.Cell;
-    out.push_back("CELL " + Trim(sy::Write_Format("(3f12.6,3f12.4)", c[0], c[1], c[2], c[3], c[4], c[5])));
+    out.push_back("CELL " + std::string(quellix::strings::Trim_Blanks(
+                                sy::Write_Format("(3f12.6,3f12.4)", c[0], c[1], c[2], c[3], c[4], c[5]))));
   }
-  if (!Trim(d.Spg_Text).empty()) out.push_back("SPGR " + Trim(d.Spg_Text));
-  if (d.Wave_Given) out.push_back("WAVE " + Trim(sy::Write_Format("(f12.5)", d.Wavelength)));
+  if (!quellix::strings::Trim_Blanks(d.Spg_Text).empty())
+    out.push_back("SPGR " + std::string(quellix::strings::Trim_Blanks(d.Spg_Text)));
+  if (d.Wave_Given)
+    out.push_back("WAVE " + std::string(quellix::strings::Trim_Blanks(sy::Write_Format("(f12.5)", d.Wavelength))));
   out.push_back("HKL_T " + sy::Write_Format("(i4)", d.Format_Code));
-  if (d.Warning_Given) out.push_back("WARN  " + Trim(sy::Write_Format("(f12.4)", d.Warning)));
+  if (d.Warning_Given)
+    out.push_back("WARN  " + std::string(quellix::strings::Trim_Blanks(sy::Write_Format("(f12.4)", d.Warning))));
   if (d.Transf_Given) out.push_back("TRANSF " + Nine_Text(d.Transf));
   if (!d.Friedel) out.push_back("NFRDL ");
   if (d.Scale_Given) out.push_back("SCALE " + sy::Write_Format("(g12.4)", d.Scale));
@@ -239,14 +241,14 @@ std::vector<std::string> Red_File_Lines() {
   if (d.Domain) out.push_back("DOMAIN ");
   if (d.Twin) {
     out.push_back("TWIN ");
-    out.push_back("TWIN_nam " + Trim(d.Twin_Name));
+    out.push_back("TWIN_nam " + std::string(quellix::strings::Trim_Blanks(d.Twin_Name)));
     out.push_back("TWIN_typ " + sy::Write_Format("(i4)", d.Twin_Type));
     if (d.UB_Transf_Given) out.push_back("TWIN_trf " + Nine_Text(d.UB_Transf));
     for (int i = 0; i < std::min(d.Domains, Max_Domains); ++i)
       out.push_back("TWIN_mat " + Nine_Text(d.Domain_Matrices[i]));
     if (d.UB_Given) out.push_back("TWIN_ubm " + Nine_Text(d.UB));
-    out.push_back("TWIN_mac " + Trim(d.Diffractometer));
-    if (d.Twin_Spg_Given) out.push_back("TWIN_spg " + Trim(d.Twin_Spg));
+    out.push_back("TWIN_mac " + std::string(quellix::strings::Trim_Blanks(d.Diffractometer)));
+    if (d.Twin_Spg_Given) out.push_back("TWIN_spg " + std::string(quellix::strings::Trim_Blanks(d.Twin_Spg)));
     out.push_back("TWIN_end ");
   }
   return out;
@@ -254,7 +256,7 @@ std::vector<std::string> Red_File_Lines() {
 
 bool Write_Red_File() {
   Red_Input_Type& d = Red_Input;
-  const std::string name = Trim(d.Control_File);
+  const std::string name(quellix::strings::Trim_Blanks(d.Control_File));
   quellix::system::Checked_Ofstream out;
   if (!name.empty()) out.open(name, std::ios::trunc);
   if (!out) {
@@ -267,12 +269,12 @@ bool Write_Red_File() {
     Error_Box("Save procedure was impossible for the Input Sorbane File!");
     return false;
   }
-  d.Output_Name = Trim(d.File_Code);
+  d.Output_Name = std::string(quellix::strings::Trim_Blanks(d.File_Code));
   return true;
 }
 
 std::vector<std::string> Sorbane_Command(bool visible) {
-  const std::string code = Trim(Red_Input.File_Code);
+  const std::string code(quellix::strings::Trim_Blanks(Red_Input.File_Code));
   if (code.empty()) {
     Info_Box("The input file passed to Sorbane program was empty!");
     return {};

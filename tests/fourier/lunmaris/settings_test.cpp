@@ -74,6 +74,8 @@ TEST_F(Settings, EdgeCasesOfTheFile) {
       {"! only comments\n! more\n", 0, 0, 1, 0, 0},
       {"5 6\n3 3\n", 5, 6, 1, 0, 0},  // a mode line of two numbers leaves the mode
       {"5 6\n3\n1 0 1\n2 0 1\n3 0 1\n4 0 1\n200 0 1\n", 5, 6, 3, 200, 0},
+      // Windows line ends; a line of blanks and a tab is blank, not a line of colours.
+      {" \t\r\n5 6\r\n2\r\n", 5, 6, 2, 0, 0},
   };
   for (const auto& c : cases) {
     View = Map_View_State{};

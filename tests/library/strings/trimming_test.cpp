@@ -72,6 +72,12 @@ TEST(Trimming, EachRuleRemovesOnlyItsCharactersFromItsEnds) {
       {"Trim_Line", Trim_Line, " \r", ""},
       {"Trim_Line", Trim_Line, "\ra", "\ra"},
       {"Trim_Line", Trim_Line, "", ""},
+      // a NUL-padded record: NULs only at the end
+      {"Trim_Right_Record", Trim_Right_Record, " a\t \0\0"s, " a"},
+      {"Trim_Right_Record", Trim_Right_Record, "a\r\0"s, "a\r"},
+      {"Trim_Record", Trim_Record, "\t a b\0 \0"s, "a b"},
+      {"Trim_Record", Trim_Record, "\0a"s, "\0a"s},
+      {"Trim_Record", Trim_Record, " \t\0"s, ""},
   };
   for (const Rule_Case& c : cases) EXPECT_EQ(c.rule(c.input), c.expected) << c.rule_name << " on \"" << c.input << "\"";
 }

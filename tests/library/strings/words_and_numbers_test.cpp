@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 
 using namespace quellix::strings;
@@ -254,4 +255,23 @@ TEST(GetNumbersSigma, Faults) {
     EXPECT_EQ(String_Error_Message, c.message);
     EXPECT_EQ(count, c.count);
   }
+}
+
+TEST(SplitWordsAt, RunsOfSeparatorsMakeOneBreakAndNoEmptyWords) {
+  struct Case {
+    std::string text;
+    std::string_view separators;
+    std::vector<std::string> words;
+  };
+  const std::vector<Case> cases = {
+      {"", Blanks_Tabs_CR, {}},         {" \t\r ", Blanks_Tabs_CR, {}},
+      {"a", Blanks_Tabs_CR, {"a"}},     {"\tfmap  1.5\r", Blanks_Tabs_CR, {"fmap", "1.5"}},
+      {"x,y", Blanks_Tabs_CR, {"x,y"}}, {"1, 2,,3\t4 ", Blanks_Commas_Tabs, {"1", "2", "3", "4"}},
+      {",,", Blanks_Commas_Tabs, {}},   {"\"a b\"", Blanks_Commas_Tabs, {"\"a", "b\""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Split_Words_At(c.text, c.separators), c.words) << '"' << c.text << '"';
+
+  std::vector<std::string> words = {"kept"};
+  Append_Words_At("u v", Blanks_Commas_Tabs, words);
+  EXPECT_EQ(words, (std::vector<std::string>{"kept", "u", "v"}));
 }

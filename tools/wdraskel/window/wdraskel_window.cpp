@@ -19,6 +19,7 @@
 #include "messages/message_boxes.h"
 #include "os_calls.h"
 #include "resources.h"
+#include "strings/trimming.h"
 #include "system/paths.h"
 #include "system/units.h"
 #include "toolbar_settings.h"
@@ -88,12 +89,6 @@ void Show_Messages() {
   kit::WDialogSelect(Main_Dialog);
 }
 
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 void Label_Rows(int grid, const std::string& word, int rows) {
   for (int i = 1; i <= rows; ++i) kit::WGridLabelRow(grid, i, word + " #" + std::to_string(i));
 }
@@ -119,14 +114,16 @@ bool Read_List(int grid, int count, std::vector<std::string>& texts, std::size_t
   for (int i = 1; i <= count; ++i) {
     std::string text;
     kit::WGridGetCellString(grid, 1, i, text);
-    if (kit::Field_Error() != 0 || Trim(text).empty()) undefined = true;
+    if (kit::Field_Error() != 0 || quellix::strings::Trim_Blanks(text).empty()) undefined = true;
     texts[i - 1] = text.substr(0, length);
   }
   return !undefined;
 }
 
 void View_Result_File(const std::string& extension, const std::string& full_name = "") {
-  const std::string name = full_name.empty() ? Trim(BV_Input.File_Code) + "." + extension : Trim(full_name);
+  const std::string name = full_name.empty()
+                               ? std::string(quellix::strings::Trim_Blanks(BV_Input.File_Code)) + "." + extension
+                               : std::string(quellix::strings::Trim_Blanks(full_name));
   if (!quellix::system::File_Exists(name)) {
     quellix::messages::Show_Info_Box("The file " + name + " does not exist!");
     kit::WDialogSelect(Main_Dialog);
@@ -159,7 +156,7 @@ bool Run_Draskel() {
 }
 
 void Run_Vesta() {
-  const std::string file = Trim(BV_Input.File_Code) + "_str.vesta";
+  const std::string file = std::string(quellix::strings::Trim_Blanks(BV_Input.File_Code)) + "_str.vesta";
   if (quellix::system::File_Exists(file)) {
     kit::IOsCommand(Vesta_Command(State.Vesta_Program, BV_Input.File_Code), 0);
   } else {
@@ -171,7 +168,7 @@ void Run_Vesta() {
 void Open_Help(bool lower_case_page) {
   if (State.Suite_Directory.empty()) return;
   const std::string sep(1, State.Separator);
-  const std::string base = Trim(State.Suite_Directory);
+  const std::string base(quellix::strings::Trim_Blanks(State.Suite_Directory));
   const std::string file = State.OS_Kind == "WIND"
                                ? base + sep + "Help" + sep + "draskel.chm"
                                : base + sep + "Html" + sep + (lower_case_page ? "draskel.html" : "Draskel.html");
@@ -206,7 +203,7 @@ void Menu_Command(int command) {
       Load_And_Show();
       break;
     case Cmd_Run_Vesta:
-      if (!Trim(State.Vesta_Program).empty()) Run_Vesta();
+      if (!quellix::strings::Trim_Blanks(State.Vesta_Program).empty()) Run_Vesta();
       break;
     case Cmd_Help: Open_Help(false); break;
     case Cmd_Exit:
@@ -219,7 +216,7 @@ void Menu_Command(int command) {
       std::string name;
       kit::WSelectFile("Draskel Input File|*.xtd|", kit::Must_Exist, name, "Draskel GU-Interface");
       kit::WDialogSelect(Main_Dialog);
-      if (Trim(name).empty()) break;  // a cancelled chooser changes nothing
+      if (quellix::strings::Trim_Blanks(name).empty()) break;  // a cancelled chooser changes nothing
       Reset_BV_Data();
       Set_Codes_From_Name(name);
       Load_And_Show();
@@ -229,7 +226,7 @@ void Menu_Command(int command) {
       std::string name;
       kit::WSelectFile("Draskel Input File|*.cif|", kit::Must_Exist, name, "Draskel GU-Interface");
       kit::WDialogSelect(Main_Dialog);
-      if (Trim(name).empty()) break;
+      if (quellix::strings::Trim_Blanks(name).empty()) break;
       if (Import_CIF_File(name)) {
         Load_And_Show();
       } else {
@@ -249,12 +246,14 @@ void Menu_Command(int command) {
       Get_BV_Data();
       Show_Messages();
       if (BV_Input.Error_Mark != 0) break;
-      std::string name = Trim(BV_Input.File_Code).empty() ? std::string() : Trim(BV_Input.File_Code) + ".xtd";
+      std::string name = quellix::strings::Trim_Blanks(BV_Input.File_Code).empty()
+                             ? std::string()
+                             : std::string(quellix::strings::Trim_Blanks(BV_Input.File_Code)) + ".xtd";
       kit::WSelectFile("Draskel Input File|*.xtd|", kit::Save_Dialog, name, "Draskel GU-Interface");
       // A cancelled chooser keeps the preset name: nothing is written then.
       const bool chosen = kit::Dialog_Info(kit::Exit_Button) == 1;
       kit::WDialogSelect(Main_Dialog);
-      if (!chosen || Trim(name).empty()) break;
+      if (!chosen || quellix::strings::Trim_Blanks(name).empty()) break;
       Write_BV_File_As(name);
       Put_BV_Data();
       Show_Messages();
@@ -262,7 +261,9 @@ void Menu_Command(int command) {
     }
     case Cmd_View_Bvs: View_Result_File("bvs"); break;
     case Cmd_View_Restraints: View_Result_File("", BV_Input.Restraints_File); break;
-    case Cmd_View_Summary: View_Result_File("", Trim(BV_Input.File_Code) + "_sum.bvs"); break;
+    case Cmd_View_Summary:
+      View_Result_File("", std::string(quellix::strings::Trim_Blanks(BV_Input.File_Code)) + "_sum.bvs");
+      break;
     default: break;
   }
 }
@@ -364,7 +365,7 @@ void Put_BV_Data() {
   std::string list;
   for (int i = 0; i < d.SpG.Multiplicity && i < static_cast<int>(d.SpG.Operator_Texts.size()); ++i) {
     if (list.size() > 65500) break;
-    list += "Symm  " + Trim(d.SpG.Operator_Texts[i]) + State.Line_Separator;
+    list += "Symm  " + std::string(quellix::strings::Trim_Blanks(d.SpG.Operator_Texts[i])) + State.Line_Separator;
   }
   kit::WDialogLoad(Operators_Dialog);
   kit::WDialogSelect(Operators_Dialog);
@@ -408,16 +409,18 @@ void Get_BV_Data() {
   kit::Field_Error();
   std::string text;
   kit::WDialogGetString(1002, text);
-  d.File_Code = Trim(text).substr(0, 150);
+  d.File_Code = std::string(quellix::strings::Trim_Blanks(text)).substr(0, 150);
   if (kit::Field_Error() != 0 || d.File_Code.empty()) error("Codefil is not defined");
   kit::WDialogGetString(1041, d.Restraints_File);
   kit::WDialogGetString(1022, d.Working_Directory);
-  if (!Trim(d.Working_Directory).empty()) kit::IOsDirChange(Trim(d.Working_Directory));
+  if (!quellix::strings::Trim_Blanks(d.Working_Directory).empty())
+    kit::IOsDirChange(std::string(quellix::strings::Trim_Blanks(d.Working_Directory)));
   kit::WDialogGetString(1004, d.Title);
   kit::Field_Error();
   if (!d.Operator_Mode) {
     kit::WDialogGetString(1006, d.Spg_Text);
-    if (kit::Field_Error() != 0 || Trim(d.Spg_Text).empty()) error("Space Group is not defined");
+    if (kit::Field_Error() != 0 || quellix::strings::Trim_Blanks(d.Spg_Text).empty())
+      error("Space Group is not defined");
   }
   kit::WDialogGetString(1012, d.Cell_Text);
   kit::WDialogGetString(1016, d.Tolerance);
@@ -508,7 +511,7 @@ int Wdraskel_Main(int argc, char** argv) {
   kit::Status_Bar_Parts({4000, -1});
   std::string suite;
   kit::IOsVariable("TARNVALE", suite);
-  State.Suite_Directory = Trim(suite).substr(0, 256);
+  State.Suite_Directory = std::string(quellix::strings::Trim_Blanks(suite)).substr(0, 256);
   Find_Settings();
   kit::WDialogSelect(Main_Dialog);
   kit::WDialogPutRadioButton(1032);

@@ -20,6 +20,7 @@
 #include "red_dialog.h"
 #include "red_input.h"
 #include "resources.h"
+#include "strings/trimming.h"
 #include "system/paths.h"
 #include "system/units.h"
 #include "toolbar_settings.h"
@@ -46,12 +47,6 @@ struct Front_End_State {
   bool Done = false;
 };
 Front_End_State State;
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string Field(int id) {
   kit::WDialogSelect(Main_Dialog);
@@ -121,7 +116,7 @@ void Run_Sorbane() {
   const auto start = fs::file_time_type::clock::now();
   kit::IOsCommand(argv, kit::Process_Wait);
   kit::WCursorShape(0);
-  const std::string out = Trim(Red_Input.Output_Name) + ".out";
+  const std::string out = std::string(quellix::strings::Trim_Blanks(Red_Input.Output_Name)) + ".out";
   if (quellix::system::File_Exists(out) && !quellix::system::Written_Since(out, start)) {
     quellix::messages::Show_Info_Box("The file " + out + " has not been written by this run of Sorbane!");
     kit::WDialogSelect(Main_Dialog);
@@ -341,7 +336,7 @@ void Red_Menu_Command(int command) {
       std::string name;
       kit::WSelectFile("Sorbane Input Files (*.red) |*.red|", kit::Must_Exist, name, "Open Sorbane Files");
       kit::WDialogSelect(Main_Dialog);
-      if (Trim(name).empty()) break;
+      if (quellix::strings::Trim_Blanks(name).empty()) break;
       Reset_Red_Data();
       Take_Chosen_Name(name);
       // A failed read keeps the program: the box, and the data read so far.
@@ -353,29 +348,39 @@ void Red_Menu_Command(int command) {
     }
     case Cmd_Save: {
       if (!Get_Red_Data()) break;
-      std::string name = Trim(Red_Input.File_Code).empty() ? std::string() : Trim(Red_Input.File_Code) + ".red";
+      std::string name = quellix::strings::Trim_Blanks(Red_Input.File_Code).empty()
+                             ? std::string()
+                             : std::string(quellix::strings::Trim_Blanks(Red_Input.File_Code)) + ".red";
       kit::WSelectFile("Sorbane Input Files (*.red) |*.red|", kit::Save_Dialog, name, "Save Sorbane Files");
       // A cancelled chooser keeps the preset name: nothing is written then.
       const bool chosen = kit::Dialog_Info(kit::Exit_Button) == 1;
       kit::WDialogSelect(Main_Dialog);
-      if (!chosen || Trim(name).empty()) break;
+      if (!chosen || quellix::strings::Trim_Blanks(name).empty()) break;
       Take_Chosen_Name(name);
       Write_Red_File();
       Show_Messages();
       break;
     }
     case Cmd_Print:
-      if (!Trim(Red_Input.Control_File).empty()) {
+      if (!quellix::strings::Trim_Blanks(Red_Input.Control_File).empty()) {
         kit::WHardcopyOptionsText();
-        kit::IGrHardcopyTextFile(Trim(Red_Input.Control_File));
+        kit::IGrHardcopyTextFile(std::string(quellix::strings::Trim_Blanks(Red_Input.Control_File)));
       }
       break;
     case Cmd_Exit: State.Done = true; break;
     case Cmd_Run: Run_Sorbane(); break;
-    case Cmd_View_Out: View_Result_File(Trim(Red_Input.Output_Name) + ".out"); break;
-    case Cmd_View_Red: View_Result_File(Trim(Red_Input.File_Code) + ".red"); break;
-    case Cmd_View_Rej: View_Result_File(Trim(Red_Input.Output_Name) + ".rej"); break;
-    case Cmd_View_Int: View_Result_File(Trim(Red_Input.Output_Name) + ".int"); break;
+    case Cmd_View_Out:
+      View_Result_File(std::string(quellix::strings::Trim_Blanks(Red_Input.Output_Name)) + ".out");
+      break;
+    case Cmd_View_Red:
+      View_Result_File(std::string(quellix::strings::Trim_Blanks(Red_Input.File_Code)) + ".red");
+      break;
+    case Cmd_View_Rej:
+      View_Result_File(std::string(quellix::strings::Trim_Blanks(Red_Input.Output_Name)) + ".rej");
+      break;
+    case Cmd_View_Int:
+      View_Result_File(std::string(quellix::strings::Trim_Blanks(Red_Input.Output_Name)) + ".int");
+      break;
     case Cmd_Manual: Open_Help(); break;
     case Cmd_About:
       kit::WDialogLoad(About_Dialog);
@@ -416,7 +421,7 @@ int Wsorbane_Main(int argc, char** argv) {
   Show_Status();
   std::string suite;
   kit::IOsVariable("TARNVALE", suite);
-  State.Suite_Directory = Trim(suite).substr(0, 150);
+  State.Suite_Directory = std::string(quellix::strings::Trim_Blanks(suite)).substr(0, 150);
   // The run takes its suite directory and console prefix from the launcher's settings, read by
   // the launcher's reader (tarnbar.set; the defaults when there is none).
   const int family = kit::Os_Info(kit::Os_Family);
@@ -426,7 +431,7 @@ int Wsorbane_Main(int argc, char** argv) {
   File_Items(false);
   kit::WDialogSelect(Main_Dialog);
   kit::WDialogPutCheckBox(1017, 1);
-  if (!Trim(Red_Input.Control_File).empty()) {
+  if (!quellix::strings::Trim_Blanks(Red_Input.Control_File).empty()) {
     // A failed read shows its box and the program goes on with what was read.
     const bool read = Read_Red_File();
     Show_Messages();
@@ -449,7 +454,7 @@ int Wsorbane_Main(int argc, char** argv) {
         std::string name;
         kit::WSelectFile("Reflection Files (*.hkl) |*.hkl|*.int|", 0, name, "Select Reflections Files");
         kit::WDialogSelect(Main_Dialog);
-        if (!Trim(name).empty()) {
+        if (!quellix::strings::Trim_Blanks(name).empty()) {
           kit::WDialogPutString(1011, name);
           kit::WMenuSetState(Cmd_Save, kit::Item_Enabled, 1);
           kit::WMenuSetState(Cmd_Run, kit::Item_Enabled, 1);
