@@ -663,23 +663,41 @@ void Reachable_Entries(const std::vector<Sweep_Entry>& from, int pass, const Par
                        std::vector<Sweep_Entry>& to) {
   const Line_Windows& L = S.lines;
   const Box_Sums sums(b);
+  if (pass == 0) {
+    // Lines 1-5 with their windows doubled, as the doubled bounds; every entry is written and the
+    // count moves on only for those that reach a line (no branch on the outcome).
+    Q_Int top[5], bottom[5];
+    for (int j = 1; j <= 5; ++j) {
+      top[j - 1] = 2 * (static_cast<Q_Int>(L.Q[j]) + L.w[j]);
+      bottom[j - 1] = 2 * (static_cast<Q_Int>(L.Q[j]) - L.w[j]);
+    }
+    if (to.size() < from.size()) to.resize(from.size());
+    Sweep_Entry* out = to.data();
+    std::size_t kept = 0;
+    for (const Sweep_Entry& e : from) {
+      Q_Int centre, spread;
+      e.Doubled_Bounds(sums, centre, spread);
+      bool reaches = false;
+      for (int j = 0; j < 5; ++j) reaches |= (centre - spread <= top[j]) & (centre + spread >= bottom[j]);
+      out[kept] = e;
+      kept += static_cast<std::size_t>(reaches);
+    }
+    to.resize(kept);
+    return;
+  }
   to.clear();
   for (const Sweep_Entry& e : from) {
     Q_Int lo, hi;
     e.Bounds(sums, lo, hi);
     bool reaches = false;
-    if (pass == 0) {
-      for (int j = 1; j <= 5 && !reaches; ++j) reaches = L.fits(j, lo, hi);
+    if (S.rising_6_M) {
+      const Q_Int from_q = lo - S.widest_6_M, to_q = hi + S.widest_6_M;
+      int j = static_cast<int>(std::lower_bound(L.Q + 6, L.Q + L.M + 1, from_q) - L.Q);
+      for (; j <= L.M && L.Q[j] <= to_q && !reaches; ++j) reaches = L.fits(j, lo, hi);
     } else {
-      if (S.rising_6_M) {
-        const Q_Int from_q = lo - S.widest_6_M, to_q = hi + S.widest_6_M;
-        int j = static_cast<int>(std::lower_bound(L.Q + 6, L.Q + L.M + 1, from_q) - L.Q);
-        for (; j <= L.M && L.Q[j] <= to_q && !reaches; ++j) reaches = L.fits(j, lo, hi);
-      } else {
-        for (int j = 6; j <= L.M && !reaches; ++j) reaches = L.fits(j, lo, hi);
-      }
-      for (int j = L.M + 1; j <= L.N && !reaches; ++j) reaches = L.fits(j, lo, hi);
+      for (int j = 6; j <= L.M && !reaches; ++j) reaches = L.fits(j, lo, hi);
     }
+    for (int j = L.M + 1; j <= L.N && !reaches; ++j) reaches = L.fits(j, lo, hi);
     if (reaches) to.push_back(e);
   }
 }
