@@ -32,16 +32,35 @@ struct Parameter_Box {
   }
 };
 
-// A candidate reflection of a walk's lists, with its index products (all within 64 in size):
-// its Q range over a box is then a sum of products of whole numbers.
+// A box's coefficient ranges as the sums and differences of their ends, from which the Q range of
+// every reflection follows without a branch on the signs of its index products.
+struct Box_Sums {
+  Q_Int s[6], d[6];
+  explicit Box_Sums(const Parameter_Box& b) {
+    for (int x = 0; x < 6; ++x) {
+      s[x] = b.ilo[x] + b.ihi[x];
+      d[x] = b.ihi[x] - b.ilo[x];
+    }
+  }
+};
+
+// A candidate reflection of a walk's lists, with its index products (all within 64 in size) and
+// the sizes of the mixed ones: its Q range over a box is then a sum of products of whole numbers.
 struct Sweep_Entry {
   Triple t;
   std::int16_t hh, kk, ll, hk, kl, hl;
-  void Bounds(const Parameter_Box& b, Q_Int& q_min, Q_Int& q_max) const {
-    q_min = b.ilo[cA] * hh + b.ilo[cB] * kk + b.ilo[cC] * ll + (hk >= 0 ? b.ilo[cD] : b.ihi[cD]) * hk +
-            (kl >= 0 ? b.ilo[cE] : b.ihi[cE]) * kl + (hl >= 0 ? b.ilo[cF] : b.ihi[cF]) * hl;
-    q_max = b.ihi[cA] * hh + b.ihi[cB] * kk + b.ihi[cC] * ll + (hk >= 0 ? b.ihi[cD] : b.ilo[cD]) * hk +
-            (kl >= 0 ? b.ihi[cE] : b.ilo[cE]) * kl + (hl >= 0 ? b.ihi[cF] : b.ilo[cF]) * hl;
+  std::int16_t abs_hk, abs_kl, abs_hl;
+  // Each mixed term takes the low end of its coefficient when its product is positive, the high
+  // end otherwise: 2 q_min = sum (lo + hi) p - (hi - lo) |p|, and 2 q_max the same with a plus.
+  void Doubled_Bounds(const Box_Sums& k, Q_Int& centre, Q_Int& spread) const {
+    centre = k.s[cA] * hh + k.s[cB] * kk + k.s[cC] * ll + k.s[cD] * hk + k.s[cE] * kl + k.s[cF] * hl;
+    spread = k.d[cA] * hh + k.d[cB] * kk + k.d[cC] * ll + k.d[cD] * abs_hk + k.d[cE] * abs_kl + k.d[cF] * abs_hl;
+  }
+  void Bounds(const Box_Sums& k, Q_Int& q_min, Q_Int& q_max) const {
+    Q_Int centre, spread;
+    Doubled_Bounds(k, centre, spread);
+    q_min = (centre - spread) / 2;
+    q_max = (centre + spread) / 2;
   }
 };
 
@@ -100,6 +119,12 @@ struct Walk {
   std::vector<std::vector<Sweep_Entry>> lists;  // (line, level), levels 1..8
   int unindexed_count[9] = {};
   std::vector<std::vector<Sweep_Entry>> zone;  // per line: the h l = 0 candidates of the current box
+  // The reflections of the later F steps' sweeps (h >= 1, l != 0, of each pass) that can reach a
+  // line somewhere in the current block of 16 F steps, and in the current block of 4 inside it.
+  std::vector<Sweep_Entry> block_16[2], block_4[2];
+  // Per level, the order in which the filter takes the lines: a line that left a box without
+  // candidates comes first, since the boxes that follow are near and tend to fail on it too.
+  std::vector<int> line_order[9];
   bool first_F_step = true;
   int iterations[9] = {};
   bool reached_level_7_end = false, final_level = true;  // the flag of the last level-7 end
@@ -131,6 +156,11 @@ void Start_Walk(Walk& w, const Known_Copy* copy) {
   const std::size_t slots = static_cast<std::size_t>(S.lines.N + 1) * 9;
   if (w.lists.size() < slots) w.lists.resize(slots);
   if (w.zone.size() < static_cast<std::size_t>(S.lines.N + 1)) w.zone.resize(S.lines.N + 1);
+  for (std::vector<int>& order : w.line_order)
+    if (static_cast<int>(order.size()) != S.lines.N) {
+      order.resize(S.lines.N);
+      for (int j = 1; j <= S.lines.N; ++j) order[j - 1] = j;
+    }
   for (int L = 0; L <= 8; ++L) w.box[L] = S.box[L];
   for (int& c : w.iterations) c = 0;
   for (int& c : w.unindexed_count) c = 0;
@@ -216,23 +246,40 @@ bool Test_Triclinic_Volume(const Parameter_Box& b, float volume_cap_sq) {
 }
 
 // Level L of the walk from level L-1 with the Q ranges of box b; false when the count of
-// unindexed lines reaches T.
+// unindexed lines reaches T. The lists of a box that passes are those of every line whatever
+// the order they are made in, and those of a box that fails are not read: the lines are taken
+// in the walk's order for the level, which puts the line that made the last box fail first.
 bool Filter_Level_Triclinic(Walk& w, const Parameter_Box& b, int L) {
   int unindexed = w.unindexed_count[L - 1];
   const int T = Options.T;
   const Line_Windows& lines = S.lines;
-  for (int j = 1; j <= lines.N; ++j) {
+  const Box_Sums sums(b);
+  int* order = w.line_order[L].data();
+  for (int at = 0; at < lines.N; ++at) {
+    const int j = order[at];
     std::vector<Sweep_Entry>& here = w.list(j, L);
-    here.clear();
     const std::vector<Sweep_Entry>& above = w.list(j, L - 1);
-    if (above.empty()) continue;
-    for (const Sweep_Entry& e : above) {
-      Q_Int lo, hi;
-      e.Bounds(b, lo, hi);
-      if (lines.fits(j, lo, hi)) here.push_back(e);
+    if (above.empty()) {
+      here.clear();
+      continue;
     }
-    if (here.empty() && ++unindexed >= T) {
+    // The line's window doubled, as the doubled bounds: lo - w <= Q and hi + w >= Q. Every entry
+    // is written and the count moves on only for those that fit (no branch on the outcome).
+    const Q_Int top = 2 * (static_cast<Q_Int>(lines.Q[j]) + lines.w[j]),
+                bottom = 2 * (static_cast<Q_Int>(lines.Q[j]) - lines.w[j]);
+    if (here.size() < above.size()) here.resize(above.size());
+    Sweep_Entry* out = here.data();
+    std::size_t kept = 0;
+    for (const Sweep_Entry& e : above) {
+      Q_Int centre, spread;
+      e.Doubled_Bounds(sums, centre, spread);
+      out[kept] = e;
+      kept += static_cast<std::size_t>((centre - spread <= top) & (centre + spread >= bottom));
+    }
+    here.resize(kept);
+    if (kept == 0 && ++unindexed >= T) {
       w.unindexed_count[L] = unindexed;
+      std::rotate(order, order + at, order + at + 1);
       return false;
     }
   }
@@ -536,8 +583,10 @@ struct Sweep_Tables {
           for (int l = (h != 0 || k != 0) ? -Zone_Index_Limit : 1; l <= Zone_Index_Limit; ++l) {
             if (h + std::abs(k) + std::abs(l) > sum_limit) continue;
             auto product = [](int x, int y) { return static_cast<std::int16_t>(x * y); };
-            const Sweep_Entry e{Triple{h, k, l}, product(h, h), product(k, k), product(l, l),
-                                product(h, k),   product(k, l), product(h, l)};
+            const Sweep_Entry e{Triple{h, k, l},        product(h, h),           product(k, k),
+                                product(l, l),          product(h, k),           product(k, l),
+                                product(h, l),          product(h, std::abs(k)), product(std::abs(k), std::abs(l)),
+                                product(h, std::abs(l))};
             all[pass].push_back(e);
             if (h >= 1 && l != 0) cross[pass].push_back(e);
           }
@@ -551,8 +600,10 @@ const Sweep_Tables& Level_1_Sweeps() {
   return tables;
 }
 
-// Level-1 candidate lists of the box; false when the box is rejected.
-bool Level_1_Candidates(Walk& w, const Parameter_Box& b) {
+// Level-1 candidate lists of the box; false when the box is rejected. The later F steps of a box
+// sweep `later` (the reflections of the two passes with h >= 1 and l != 0, or those of them that
+// can reach a line in the block of F steps that holds this one).
+bool Level_1_Candidates(Walk& w, const Parameter_Box& b, const std::vector<Sweep_Entry>* later) {
   const Line_Windows& L = S.lines;
   const bool first_step = w.first_F_step;
   w.first_F_step = false;
@@ -566,6 +617,7 @@ bool Level_1_Candidates(Walk& w, const Parameter_Box& b) {
   }
   w.unindexed_count[1] = 0;
   const Sweep_Tables& tables = Level_1_Sweeps();
+  const Box_Sums sums(b);
   auto add = [&](int j, const Sweep_Entry& e, Q_Int lo, Q_Int hi) {
     if (!L.fits(j, lo, hi)) return;
     w.list(j, 1).push_back(e);
@@ -577,16 +629,16 @@ bool Level_1_Candidates(Walk& w, const Parameter_Box& b) {
       if (w.list(j, 1).empty() && ++w.unindexed_count[1] >= Options.T) return false;
     return true;
   };
-  for (const Sweep_Entry& e : first_step ? tables.all[0] : tables.cross[0]) {
+  for (const Sweep_Entry& e : first_step ? tables.all[0] : later[0]) {
     Q_Int lo, hi;
-    e.Bounds(b, lo, hi);
+    e.Bounds(sums, lo, hi);
     if (lo - L.w[5] > L.Q[5] || hi + L.w[1] < L.Q[1]) continue;
     for (int j = 1; j <= 5; ++j) add(j, e, lo, hi);
   }
   if (!count_empty(1, 5)) return false;
-  for (const Sweep_Entry& e : first_step ? tables.all[1] : tables.cross[1]) {
+  for (const Sweep_Entry& e : first_step ? tables.all[1] : later[1]) {
     Q_Int lo, hi;
-    e.Bounds(b, lo, hi);
+    e.Bounds(sums, lo, hi);
     if (!(lo - L.w[L.M] <= L.Q[L.M] && (L.N <= L.M || hi + L.w[L.N] >= L.Q[L.N]))) continue;
     if (hi + L.w[6] >= L.Q[6]) {
       if (S.rising_6_M) {
@@ -604,6 +656,52 @@ bool Level_1_Candidates(Walk& w, const Parameter_Box& b) {
   return true;
 }
 
+// The entries of `from` (first pass: lines 1-5; second pass: lines 6..N) whose Q range over box
+// b fits one of the pass's lines, in their order. A box that holds a smaller one holds its Q
+// ranges, so the sweep of the smaller box over `to` finds what its sweep over `from` finds.
+void Reachable_Entries(const std::vector<Sweep_Entry>& from, int pass, const Parameter_Box& b,
+                       std::vector<Sweep_Entry>& to) {
+  const Line_Windows& L = S.lines;
+  const Box_Sums sums(b);
+  if (pass == 0) {
+    // Lines 1-5 with their windows doubled, as the doubled bounds; every entry is written and the
+    // count moves on only for those that reach a line (no branch on the outcome).
+    Q_Int top[5], bottom[5];
+    for (int j = 1; j <= 5; ++j) {
+      top[j - 1] = 2 * (static_cast<Q_Int>(L.Q[j]) + L.w[j]);
+      bottom[j - 1] = 2 * (static_cast<Q_Int>(L.Q[j]) - L.w[j]);
+    }
+    if (to.size() < from.size()) to.resize(from.size());
+    Sweep_Entry* out = to.data();
+    std::size_t kept = 0;
+    for (const Sweep_Entry& e : from) {
+      Q_Int centre, spread;
+      e.Doubled_Bounds(sums, centre, spread);
+      bool reaches = false;
+      for (int j = 0; j < 5; ++j) reaches |= (centre - spread <= top[j]) & (centre + spread >= bottom[j]);
+      out[kept] = e;
+      kept += static_cast<std::size_t>(reaches);
+    }
+    to.resize(kept);
+    return;
+  }
+  to.clear();
+  for (const Sweep_Entry& e : from) {
+    Q_Int lo, hi;
+    e.Bounds(sums, lo, hi);
+    bool reaches = false;
+    if (S.rising_6_M) {
+      const Q_Int from_q = lo - S.widest_6_M, to_q = hi + S.widest_6_M;
+      int j = static_cast<int>(std::lower_bound(L.Q + 6, L.Q + L.M + 1, from_q) - L.Q);
+      for (; j <= L.M && L.Q[j] <= to_q && !reaches; ++j) reaches = L.fits(j, lo, hi);
+    } else {
+      for (int j = 6; j <= L.M && !reaches; ++j) reaches = L.fits(j, lo, hi);
+    }
+    for (int j = L.M + 1; j <= L.N && !reaches; ++j) reaches = L.fits(j, lo, hi);
+    if (reaches) to.push_back(e);
+  }
+}
+
 // True unless fewer than T lines among lines 1-5 can be indexed by the box: a box that fails
 // fails for every box inside it, since its Q ranges hold theirs, so the level-1 steps inside it
 // need not be taken.
@@ -611,9 +709,10 @@ bool First_Lines_Possible(const Parameter_Box& b) {
   const Line_Windows& L = S.lines;
   bool indexed[6] = {};
   int left = 5;
+  const Box_Sums sums(b);
   for (const Sweep_Entry& e : Level_1_Sweeps().all[0]) {
     Q_Int lo, hi;
-    e.Bounds(b, lo, hi);
+    e.Bounds(sums, lo, hi);
     if (lo - L.w[5] > L.Q[5] || hi + L.w[1] < L.Q[1]) continue;
     for (int j = 1; j <= 5; ++j)
       if (!indexed[j] && L.fits(j, lo, hi)) {
@@ -721,6 +820,7 @@ void Walk_D_E_F(Walk& w, const Level_1_Grid& g, const Parameter_Box& start) {
       // the box is always taken: it gathers the zone its later steps start from.
       signed char block16 = -1, block4 = -1;
       int block16_of = -1, block4_of = -1;
+      int table16_of = -1, table4_of = -1;  // the blocks whose sweep tables w.block_16, w.block_4 hold
       auto may_index = [&](int kF) {
         if (kF / 16 != block16_of) {
           block16_of = kF / 16;
@@ -744,10 +844,26 @@ void Walk_D_E_F(Walk& w, const Level_1_Grid& g, const Parameter_Box& start) {
           if (end_F) break;
           continue;
         }
+        // The pure tests, cheapest first: the blocks' tests are made once per block.
+        if (!w.first_F_step && S.free[cF] && !may_index(kF)) continue;
         if (Known_Solution(w, b)) continue;
         if (!Test_Triclinic_Volume(b, *w.volume_cap_sq)) continue;
-        if (!w.first_F_step && S.free[cF] && !may_index(kF)) continue;
-        if (!Level_1_Candidates(w, b) || !Pair_Test(w, 1)) continue;
+        const std::vector<Sweep_Entry>* later = Level_1_Sweeps().cross;
+        if (!w.first_F_step && S.free[cF]) {
+          if (kF / 16 != table16_of) {
+            table16_of = kF / 16;
+            table4_of = -1;
+            const Parameter_Box block = g.Span(b, cF, 16 * table16_of, std::min(16 * table16_of + 15, n[cF]));
+            for (int pass = 0; pass < 2; ++pass) Reachable_Entries(later[pass], pass, block, w.block_16[pass]);
+          }
+          if (kF / 4 != table4_of) {
+            table4_of = kF / 4;
+            const Parameter_Box block = g.Span(b, cF, 4 * table4_of, std::min(4 * table4_of + 3, n[cF]));
+            for (int pass = 0; pass < 2; ++pass) Reachable_Entries(w.block_16[pass], pass, block, w.block_4[pass]);
+          }
+          later = w.block_4;
+        }
+        if (!Level_1_Candidates(w, b, later) || !Pair_Test(w, 1)) continue;
         ++w.iterations[1];
         Level(w, 2);
       }

@@ -182,6 +182,127 @@ bool Read_Time_Reversal(Block_State& b, int n) {
   return true;
 }
 
+// The entries of a phase's symmetry block to go through and the centring vectors NL that make
+// operators equal (kept once), with the phase's first representation row among all phases'.
+struct Symmetry_Counts {
+  int nl = 1;
+  int count = 0;
+  int rep_base = 0;
+};
+
+// A phase whose group comes from its symbol: the counts from the built group.
+bool Prepare_Group_Symmetry(int ph, std::string_view symbol, Symmetry_Counts& c) {
+  PCR_Phase_Type& f = PCR_Phases[ph];
+  Magnetic_Phase_Model& m = f.Magnetic;
+  c.count = m.SpG.Multiplicity;
+  m.Laue = sg::Get_Laue_Class_Number(m.SpG.Laue_Class);
+  m.Cen = std::max(1, m.SpG.Centre_Code);
+  // A group read from a Hall symbol has its lattice letter after the word HALL (and a sign):
+  // the letter is the one its record was built with.
+  if (m.SpG_Input_Kind == 1) sg::Make_Centring_Vectors(std::string(1, m.SpG.Lattice_Type));
+  else sg::Make_Centring_Vectors(symbol);
+  if (sg::Symmetry_Error_Flag) {
+    Set_Reader_Error(" " + std::string(qs::Trim_Right(sg::Symmetry_Error_Text)) + " in the space group of phase " +
+                     Int_Text(ph, 2));
+    sg::Reset_Error_Symmetry();
+    return false;
+  }
+  c.nl = sg::Current_Num_Centrings;
+  m.Lattice_Factor = static_cast<float>(c.nl * m.Cen);
+  m.Lattice_Factor_Sq = (c.nl * m.Cen) * (c.nl * m.Cen);
+  sg::Current_Hexagonal_Axes = m.SpG.Hexagonal_Axes;
+  return true;
+}
+
+// A phase with its operators listed: the header line of the block (Nsym, Cen, Laue and the
+// matrix counts) read and checked.
+bool Read_Symmetry_Header(int ph, std::string_view symbol, int max_sets, Symmetry_Counts& c) {
+  PCR_Phase_Type& f = PCR_Phases[ph];
+  Magnetic_Phase_Model& m = f.Magnetic;
+  const int a = std::abs(f.Jbt);
+  const bool displacement_mode = a == 15;
+  const bool matrix_mode = a == 1 || a == 5 || a == 10 || a == 15;
+  const bool basis_mode = matrix_mode && f.Isy == Isy_Basis_Functions;
+  if (a == 15 && f.Isy == Isy_Basis_Functions) {
+    Set_Reader_Error(" Basis functions (Isy = -2) are not available for a modulated phase. Phase: " + Int_Text(ph, 3));
+    return false;
+  }
+  if (a == 15) {
+    if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat)) return false;
+  } else if (f.Isy == Isy_Basis_Functions) {
+    if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.Ireps, m.N_Bas)) return false;
+    m.MagMat = m.Ireps;
+    if (m.N_Bas < 1 || m.N_Bas > Max_Basis_Functions) {
+      Set_Reader_Error(" Wrong number of basis functions (N_Bas) in phase " + Int_Text(ph, 2) +
+                       " # limited to: " + Int_Text(Max_Basis_Functions, 2));
+      return false;
+    }
+    // An atom carries nine mixing coefficients: basis functions 10 to 12 would have none.
+    if (m.N_Bas > Max_Mixing_Coefficients) {
+      Set_Reader_Error(" Too many basis functions (N_Bas) in phase " + Int_Text(ph, 2) +
+                       " for the nine coefficients of an atom # limited to: " + Int_Text(Max_Mixing_Coefficients, 2));
+      return false;
+    }
+    std::vector<sys::Format_Target> targets;
+    for (int i = 1; i <= m.N_Bas; ++i) targets.emplace_back(m.Ci_Imag[i]);
+    if (!Read_Data_Line("iiiiiiiiiiii", targets)) return false;
+  } else {
+    if (!Read_Data_Line("iiii", m.Nsym, m.Cen, m.Laue, m.MagMat)) return false;
+  }
+  if (m.Nsym < 0 || m.Nsym > Max_Operators) {
+    Set_Reader_Error(" Wrong number of symmetry operators (Nsym) in phase " + Int_Text(ph, 2) +
+                     " # limited to: " + Int_Text(Max_Operators, 3));
+    return false;
+  }
+  m.Cen = std::max(1, m.Cen);
+  if (f.Isy == Isy_Shubnikov) m.MagMat = 1;
+  int mm = m.MagMat;
+  if (basis_mode) {
+    for (int i = 1; i < ph; ++i) c.rep_base += std::abs(PCR_Phases[i].Magnetic.MagMat);
+    N_Irreps_Total = c.rep_base + std::abs(mm);
+    if (N_Irreps_Total > Max_Irreps) {
+      Set_Reader_Error(" Too many irreducible representations. Phase: " + Int_Text(ph, 3));
+      return false;
+    }
+  }
+  if (!matrix_mode) {
+    m.MagMat = 0;
+    m.DepMat = 0;
+    mm = 0;
+  } else if (!displacement_mode) {
+    m.DepMat = 0;
+  }
+  if (mm > max_sets) {
+    Set_Reader_Error(" Too many magnetic rotation matrices in phase " + Int_Text(ph, 2));
+    return false;
+  }
+  if (m.DepMat > max_sets) {
+    Set_Reader_Error(" Too many atomic shifts rotation matrices in phase " + Int_Text(ph, 2));
+    return false;
+  }
+  if (!basis_mode && mm < 0) m.MagMat = 0;
+  if (m.DepMat < 0) m.DepMat = 0;
+  c.count = m.Nsym;
+  sg::Make_Centring_Vectors(symbol);
+  if (sg::Symmetry_Error_Flag) {
+    Set_Reader_Error(" " + std::string(qs::Trim_Right(sg::Symmetry_Error_Text)) + " in the space group of phase " +
+                     Int_Text(ph, 2));
+    sg::Reset_Error_Symmetry();
+    return false;
+  }
+  c.nl = sg::Current_Num_Centrings;
+  if (m.MagMat != 0) {
+    m.Lattice_Factor = static_cast<float>(c.nl);
+    m.Lattice_Factor_Sq = c.nl * c.nl;
+  } else {
+    m.Lattice_Factor = static_cast<float>(c.nl * m.Cen);
+    m.Lattice_Factor_Sq = (c.nl * m.Cen) * (c.nl * m.Cen);
+    c.nl = 1;
+  }
+  sg::Current_Hexagonal_Axes = m.Laue >= 8 && m.Laue <= 12;
+  return true;
+}
+
 }  // namespace
 
 void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
@@ -197,107 +318,11 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
   const int max_sets = std::min(max_matrices, Max_Rotation_Sets);
 
   // The preparation gives NL centring vectors; operators equal modulo them are kept once.
-  int nl = 1;
-  int count = 0;  // entries to go through
-  int rep_base = 0;
-  if (f.Isy == Isy_Symbol) {
-    count = m.SpG.Multiplicity;
-    m.Laue = sg::Get_Laue_Class_Number(m.SpG.Laue_Class);
-    m.Cen = std::max(1, m.SpG.Centre_Code);
-    // A group read from a Hall symbol has its lattice letter after the word HALL (and a sign):
-    // the letter is the one its record was built with.
-    if (m.SpG_Input_Kind == 1) sg::Make_Centring_Vectors(std::string(1, m.SpG.Lattice_Type));
-    else sg::Make_Centring_Vectors(symbol);
-    if (sg::Symmetry_Error_Flag) {
-      Set_Reader_Error(" " + std::string(qs::Trim_Right(sg::Symmetry_Error_Text)) + " in the space group of phase " +
-                       Int_Text(ph, 2));
-      sg::Reset_Error_Symmetry();
-      return;
-    }
-    nl = sg::Current_Num_Centrings;
-    m.Lattice_Factor = static_cast<float>(nl * m.Cen);
-    m.Lattice_Factor_Sq = (nl * m.Cen) * (nl * m.Cen);
-    sg::Current_Hexagonal_Axes = m.SpG.Hexagonal_Axes;
-  } else {
-    if (a == 15 && f.Isy == Isy_Basis_Functions) {
-      Set_Reader_Error(" Basis functions (Isy = -2) are not available for a modulated phase. Phase: " +
-                       Int_Text(ph, 3));
-      return;
-    }
-    if (a == 15) {
-      if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat)) return;
-    } else if (f.Isy == Isy_Basis_Functions) {
-      if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.Ireps, m.N_Bas)) return;
-      m.MagMat = m.Ireps;
-      if (m.N_Bas < 1 || m.N_Bas > Max_Basis_Functions) {
-        Set_Reader_Error(" Wrong number of basis functions (N_Bas) in phase " + Int_Text(ph, 2) +
-                         " # limited to: " + Int_Text(Max_Basis_Functions, 2));
-        return;
-      }
-      // An atom carries nine mixing coefficients: basis functions 10 to 12 would have none.
-      if (m.N_Bas > Max_Mixing_Coefficients) {
-        Set_Reader_Error(" Too many basis functions (N_Bas) in phase " + Int_Text(ph, 2) +
-                         " for the nine coefficients of an atom # limited to: " + Int_Text(Max_Mixing_Coefficients, 2));
-        return;
-      }
-      std::vector<sys::Format_Target> targets;
-      for (int i = 1; i <= m.N_Bas; ++i) targets.emplace_back(m.Ci_Imag[i]);
-      if (!Read_Data_Line("iiiiiiiiiiii", targets)) return;
-    } else {
-      if (!Read_Data_Line("iiii", m.Nsym, m.Cen, m.Laue, m.MagMat)) return;
-    }
-    if (m.Nsym < 0 || m.Nsym > Max_Operators) {
-      Set_Reader_Error(" Wrong number of symmetry operators (Nsym) in phase " + Int_Text(ph, 2) +
-                       " # limited to: " + Int_Text(Max_Operators, 3));
-      return;
-    }
-    m.Cen = std::max(1, m.Cen);
-    if (f.Isy == Isy_Shubnikov) m.MagMat = 1;
-    int mm = m.MagMat;
-    if (basis_mode) {
-      for (int i = 1; i < ph; ++i) rep_base += std::abs(PCR_Phases[i].Magnetic.MagMat);
-      N_Irreps_Total = rep_base + std::abs(mm);
-      if (N_Irreps_Total > Max_Irreps) {
-        Set_Reader_Error(" Too many irreducible representations. Phase: " + Int_Text(ph, 3));
-        return;
-      }
-    }
-    if (!matrix_mode) {
-      m.MagMat = 0;
-      m.DepMat = 0;
-      mm = 0;
-    } else if (!displacement_mode) {
-      m.DepMat = 0;
-    }
-    if (mm > max_sets) {
-      Set_Reader_Error(" Too many magnetic rotation matrices in phase " + Int_Text(ph, 2));
-      return;
-    }
-    if (m.DepMat > max_sets) {
-      Set_Reader_Error(" Too many atomic shifts rotation matrices in phase " + Int_Text(ph, 2));
-      return;
-    }
-    if (!basis_mode && mm < 0) m.MagMat = 0;
-    if (m.DepMat < 0) m.DepMat = 0;
-    count = m.Nsym;
-    sg::Make_Centring_Vectors(symbol);
-    if (sg::Symmetry_Error_Flag) {
-      Set_Reader_Error(" " + std::string(qs::Trim_Right(sg::Symmetry_Error_Text)) + " in the space group of phase " +
-                       Int_Text(ph, 2));
-      sg::Reset_Error_Symmetry();
-      return;
-    }
-    nl = sg::Current_Num_Centrings;
-    if (m.MagMat != 0) {
-      m.Lattice_Factor = static_cast<float>(nl);
-      m.Lattice_Factor_Sq = nl * nl;
-    } else {
-      m.Lattice_Factor = static_cast<float>(nl * m.Cen);
-      m.Lattice_Factor_Sq = (nl * m.Cen) * (nl * m.Cen);
-      nl = 1;
-    }
-    sg::Current_Hexagonal_Axes = m.Laue >= 8 && m.Laue <= 12;
-  }
+  Symmetry_Counts counts;
+  if (f.Isy == Isy_Symbol ? !Prepare_Group_Symmetry(ph, symbol, counts)
+                          : !Read_Symmetry_Header(ph, symbol, max_sets, counts))
+    return;
+  const int nl = counts.nl, count = counts.count, rep_base = counts.rep_base;
   const std::array<Vec3f, sg::Max_Centring_Vectors> centrings = sg::Current_Centring_Vectors;
   const int first_entry = sg::Current_Hexagonal_Axes ? 25 : 1;
   const int last_entry = sg::Current_Hexagonal_Axes ? 36 : 24;

@@ -292,3 +292,68 @@ TEST(IndexingRun, TriclinicWindowOfTheMonoclinicListHoldsItsCellAndShowsProgress
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// The whole triclinic search of the 22-line monoclinic list runs to its end on the machine's
+// threads: both volume windows, all fourteen hypotheses of each with their progress on the
+// screen, and the monoclinic cell stays the best of the table (the lattice has no triclinic cell
+// of a better merit). Under the sanitizers the search takes many minutes: it is left to the
+// optimised build there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PRAVIK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PRAVIK_SANITIZED 1
+#endif
+#endif
+
+TEST(IndexingRun, WholeTriclinicSearchOfTheMonoclinicListEndsWithItsProgressShown) {
+#ifdef PRAVIK_SANITIZED
+  GTEST_SKIP() << "the whole search is run by the optimised build";
+#endif
+  const fs::path dir = Fresh_Folder("triclinic_whole");
+  {
+    std::ifstream in(fs::path(TARNVALE_TEST_DATA) / "indexing" / "baddeleyite.prv");
+    std::ofstream out(dir / "bad22.prv");
+    for (std::string line; std::getline(in, line);)
+      out << (line.find("! N,ITYPE") != std::string::npos ? "22 2 0 0 0 0 1 1 ! N,ITYPE,JC,JT,JH,JO,JM,JTR" : line)
+          << "\n";
+  }
+  ASSERT_EQ(Run_Pravik(dir, {"bad22.prv"}), 0);
+  const std::string screen = Read(dir / "screen.txt");
+  const std::size_t heading = screen.find("SEARCH OF TRICLINIC SOLUTION(S)");
+  ASSERT_NE(heading, std::string::npos) << screen;
+  // Two windows (the one around the monoclinic cell, then the smaller volumes), each taking the
+  // fourteen hypotheses in turn; the first hypothesis of each shows at least its nine tenths.
+  std::istringstream in(screen.substr(heading));
+  int windows = 0, hypotheses = 0, first_hypothesis_tenths = 0;
+  bool in_first_hypothesis = false;
+  for (std::string line; std::getline(in, line);) {
+    int number = 0, of = 0, percent = 0;
+    if (line.find("VOLUME DOMAIN BEING SCANNED") != std::string::npos) {
+      ++windows;
+    } else if (std::sscanf(line.c_str(), " HYPOTHESIS %d (%*d OF %d)", &number, &of) == 2) {
+      EXPECT_EQ(number, hypotheses % 14 + 1) << line;
+      EXPECT_EQ(of, 14);
+      ++hypotheses;
+      in_first_hypothesis = number == 1;
+    } else if (std::sscanf(line.c_str(), " HYPOTHESIS%d:%d %% OF THE FIRST-LEVEL STEPS DONE", &number, &percent) == 2) {
+      EXPECT_EQ(number, (hypotheses - 1) % 14 + 1) << line;
+      if (in_first_hypothesis) ++first_hypothesis_tenths;
+    }
+  }
+  EXPECT_EQ(windows, 2);
+  EXPECT_EQ(hypotheses, 28);
+  EXPECT_GE(first_hypothesis_tenths, 2 * 9);
+  EXPECT_NE(screen.find(">>>>> PLEASE READ THE PRAVIK OUTPUT FILE: bad22.ind <<<<<", heading), std::string::npos);
+  // The table: the true cell first by merit, no triclinic cell.
+  const std::string table = Read(dir / "bad22.ucp");
+  EXPECT_NE(table.find("  5.3165  5.2086  5.1467  90.000  99.237  90.000    Monocl.      140.67"), std::string::npos)
+      << table;
+  EXPECT_EQ(table.find("Tricl."), std::string::npos) << table;
+}
+
+}  // namespace
