@@ -4,17 +4,20 @@
 # The Release tests run with TMPDIR more than 100 characters deep, in folders whose names hold
 # hyphens and points, so that no test or program relies on short or plain temporary paths (a
 # name cut at a fixed width, a file code cut at a point of a folder, a path read as an option).
+# The sanitizer tests get a temporary folder of their own too; both go when the run ends, with
+# whatever the tests' processes left there.
 set -uo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
 status=0
 long_root="${TMPDIR:-/tmp}/ci-long.dir-$$"
 long_tmp="$long_root/some-long-hyphenated-folder.name-for-the-release-tests.of-tarnvale/and-one-more.level"
-mkdir -p "$long_tmp"
+asan_tmp="$long_root/asan"
+mkdir -p "$long_tmp" "$asan_tmp"
 trap 'rm -rf "$long_root"' EXIT
 for dir in build build-asan; do
   echo "== tests in $dir"
-  tmp=${TMPDIR:-/tmp}
+  tmp=$asan_tmp
   [ "$dir" = build ] && tmp=$long_tmp
   TMPDIR=$tmp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" -j "$jobs" -LE x_sessions --output-on-failure --no-tests=error || status=1
