@@ -53,7 +53,8 @@ inline ::testing::AssertionResult Run_Child_Session(const std::filesystem::path&
     return ::testing::AssertionFailure() << "the session did not end";
   }
   if (!WIFEXITED(status)) return ::testing::AssertionFailure() << "the session ended on signal " << WTERMSIG(status);
-  if (WEXITSTATUS(status) != 0) return ::testing::AssertionFailure() << "the session ended with status " << WEXITSTATUS(status);
+  if (WEXITSTATUS(status) != 0)
+    return ::testing::AssertionFailure() << "the session ended with status " << WEXITSTATUS(status);
   return ::testing::AssertionSuccess();
 }
 
