@@ -329,7 +329,7 @@ void Write_Final_Output(int phase_limit) {
       Open_Run_File(8, p);
       Stop_If_Open_Failed();
     }
-    if (PCR.Rpa == 2) {
+    if (PCR.Rpa == Rpa_Results_And_Sav) {
       Open_Run_File(9, p);
       Stop_If_Open_Failed();
     }
@@ -341,7 +341,7 @@ void Write_Final_Output(int phase_limit) {
       Write_Superflip_Input(p);
       Write_EDMA_Input(p);
     }
-    if (PCR.Rpa == 2) Write_Sav_Head(p);
+    if (PCR.Rpa == Rpa_Results_And_Sav) Write_Sav_Head(p);
     if (fou == 6) Write_MEM_Preferences(p);
     // 11.6 Reflection listings: each phase picks its own reflections out of the pattern's whole
     // list, which the cycles sort by position with the phases interleaved.
@@ -360,7 +360,7 @@ void Write_Final_Output(int phase_limit) {
     // 11.7 Summary.
     if (PCR.Cry == Cry_Profile && !pat.Int) Write_Pattern_Summary(p, volume, volume_sigma, f, sf);
     // 11.8
-    if (PCR.Rpa == 2) Write_Sav_End();
+    if (PCR.Rpa == Rpa_Results_And_Sav) Write_Sav_End();
     // 11.9 Simulated pattern with noise.
     if (Calculated(p) && PCR.Dum != 0) Write_Simulated_Pattern(p);
     // 11.10 Spin densities and atom files.
@@ -381,7 +381,7 @@ void Write_Final_Output(int phase_limit) {
     // 11.12
     if (Sequential_Mode != 0) Write_Calc_Pattern(p, Pattern_Extremes.Highest_Intensity[p]);
     // 11.13 Plot files.
-    if (pat.Prf != 0 && !pat.Int) {
+    if (pat.Prf != Prf_None && !pat.Int) {
       if (pat.Ins == -11) Reread_Raw_Counts(p);
       int total = 0, vectors = 0;
       for (int k = 1; k <= nph; ++k) {
@@ -391,22 +391,22 @@ void Write_Final_Output(int phase_limit) {
       const int prf = pat.Prf;
       const float bmin = Pattern_Extremes.Lowest_Background[p];
       const float imax = Pattern_Extremes.Highest_Intensity[p];
-      if (prf == 4) {
+      if (prf == Prf_PL_Without_Excluded) {
         Write_PL_Files_Prf4(p, total, bmin, imax);
-      } else if (prf == 5) {
+      } else if (prf == Prf_PL_Counts) {
         Write_PL_Files_Prf5(p, total, bmin, imax);
-      } else if (prf == 6) {
+      } else if (prf == Prf_PL_Reals) {
         Write_PL_Files_Prf6(p, total, bmin, imax);
-      } else if (prf == 7) {
+      } else if (prf == Prf_Grace) {
         Write_Grace_Project(p, total, imax, pat.NPTS);
       } else {
         Open_Run_File(11, p);
         Stop_If_Open_Failed();
-        if (prf == 1) {
+        if (prf == Prf_Eight_Columns) {
           Write_Pattern_8_Columns(p, vectors, total, pat.GLB[1], imax);
-        } else if (prf == 2) {
+        } else if (prf == Prf_Igor) {
           Write_Igor_Waves(p, total, nph, pat.NPTS);
-        } else if (prf == 3 || prf == -3) {
+        } else if (prf == Prf_Plotter || prf == -Prf_Plotter) {
           Write_PRF_File(p, total, vectors, bmin, imax);
         }
         quellix::system::Close_Unit(Prf_Unit);
@@ -452,7 +452,7 @@ void Write_Final_Output(int phase_limit) {
     for (int i = 1; i <= PCR_Patterns[p].NPTS; ++i) Pattern_Arrays.BK(i, p) = Background_Of(i, p);
   }
   // 16. Results files.
-  if (PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5) {
+  if (PCR.Rpa == Rpa_CIF || PCR.Rpa == Rpa_Sequence_Append_CIF || PCR.Rpa == Rpa_Sequence_New_CIF) {
     Write_VESTA_File();
     auto report = [&](const std::string& name, int p) {
       Write_CIF_Report(name, nph, p, static_cast<int>(name.size()));
