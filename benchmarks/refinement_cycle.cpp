@@ -16,8 +16,6 @@
 // also on 2, 4 and 8 threads.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +47,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "strings/findfmt.h"
 #include "system/units.h"
+#include "tarncon_process.h"
 
 namespace {
 
@@ -321,29 +320,6 @@ void BM_PbSO4_Cycle(benchmark::State& state) {
 }
 BENCHMARK(BM_PbSO4_Cycle)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The console build on the start control file, as a process in its own folder; threads above 0
-// sets the threads of its sweeps.
-int Run_Tarncon(const fs::path& dir, const std::string& code, int threads) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    if (threads > 0) ::setenv("TARNVALE_THREADS", std::to_string(threads).c_str(), 1);
-    else ::unsetenv("TARNVALE_THREADS");
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    std::string exe = TARNCON_EXE, name = code, data = code + ".dat";
-    std::vector<char*> argv{exe.data(), name.data(), data.data(), nullptr};
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void BM_PbSO4_Whole_Refinement(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / ("bench_pbso4_run_" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -355,7 +331,7 @@ void BM_PbSO4_Whole_Refinement(benchmark::State& state) {
     state.PauseTiming();
     std::ofstream(dir / "pbso4_x.pcr", std::ios::binary) << pcr.str();
     state.ResumeTiming();
-    if (Run_Tarncon(dir, "pbso4_x", static_cast<int>(state.range(0))) != 0) {
+    if (bench::Run_Tarncon(dir, "pbso4_x", "pbso4_x.dat", static_cast<int>(state.range(0))) != 0) {
       state.SkipWithError("tarncon failed");
       break;
     }

@@ -4,8 +4,6 @@
 // first gives the cost of the cycles beyond the first.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,42 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "tarncon_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Run_Tarncon(const fs::path& dir) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    std::string exe = TARNCON_EXE, code = "pnma_x", data = "pnma_x.dat";
-    std::vector<char*> argv{exe.data(), code.data(), data.data(), nullptr};
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 void Whole_Run(benchmark::State& state) {
   const int cycles = static_cast<int>(state.range(0));
   const fs::path dir = fs::temp_directory_path() / ("bench_run_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path examples = TARNVALE_EXAMPLES;
-  std::string pcr = Read(examples / "pnma_x_start.pcr");
+  std::string pcr = bench::Read_File(examples / "pnma_x_start.pcr");
   // The run makes exactly the cycles asked: no convergence test ends it earlier.
   const std::string ncy = "\n 50  0.10";
   const std::size_t at = pcr.find(ncy);
@@ -63,7 +37,7 @@ void Whole_Run(benchmark::State& state) {
     state.PauseTiming();
     std::ofstream(dir / "pnma_x.pcr", std::ios::binary) << pcr;
     state.ResumeTiming();
-    if (Run_Tarncon(dir) != 0) {
+    if (bench::Run_Tarncon(dir, "pnma_x", "pnma_x.dat") != 0) {
       state.SkipWithError("tarncon failed");
       break;
     }

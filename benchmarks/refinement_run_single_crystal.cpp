@@ -4,8 +4,6 @@
 // cycles of integrated intensities (structure factors, extinction, normal equations, R-factors).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,42 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "tarncon_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Run_Tarncon(const fs::path& dir) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    std::string exe = TARNCON_EXE, code = "nacl_sx_start", data = "nacl_sx";
-    std::vector<char*> argv{exe.data(), code.data(), data.data(), nullptr};
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 void Single_Crystal_Run(benchmark::State& state) {
   const int cycles = static_cast<int>(state.range(0));
   const fs::path dir = fs::temp_directory_path() / ("bench_sx_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path examples = TARNVALE_EXAMPLES;
-  std::string pcr = Read(examples / "nacl_sx_start.pcr");
+  std::string pcr = bench::Read_File(examples / "nacl_sx_start.pcr");
   const std::string ncy = "\n 15  0.05";
   const std::size_t at = pcr.find(ncy);
   if (at == std::string::npos) {
@@ -58,7 +32,7 @@ void Single_Crystal_Run(benchmark::State& state) {
   }
   pcr.replace(at, ncy.size(), "\n" + std::string(cycles < 10 ? 2 : 1, ' ') + std::to_string(cycles) + "  0.00");
   // The data: the header lines, then the records 140 times.
-  std::istringstream in(Read(examples / "nacl_sx.int"));
+  std::istringstream in(bench::Read_File(examples / "nacl_sx.int"));
   std::string head, records, line;
   for (int i = 0; i < 4 && std::getline(in, line); ++i) head += line + "\n";
   while (std::getline(in, line)) records += line + "\n";
@@ -69,7 +43,7 @@ void Single_Crystal_Run(benchmark::State& state) {
     state.PauseTiming();
     std::ofstream(dir / "nacl_sx_start.pcr", std::ios::binary) << pcr;
     state.ResumeTiming();
-    if (Run_Tarncon(dir) != 0) {
+    if (bench::Run_Tarncon(dir, "nacl_sx_start", "nacl_sx") != 0) {
       state.SkipWithError("tarncon failed");
       break;
     }

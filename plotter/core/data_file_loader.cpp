@@ -87,6 +87,25 @@ Data_Load_Dialogs& Data_Dialogs() {
   return dialogs;
 }
 
+Chosen_Files Split_Chosen_Files(std::string_view answer, char separator) {
+  Chosen_Files chosen;
+  if (const std::size_t nul = answer.find('\0'); nul != std::string_view::npos) {
+    chosen.directory = answer.substr(0, nul);
+    std::size_t start = nul + 1;
+    while (start <= answer.size()) {
+      const std::size_t end = std::min(answer.find('\0', start), answer.size());
+      if (end > start) chosen.names.emplace_back(answer.substr(start, end - start));
+      start = end + 1;
+    }
+  } else if (const std::size_t at = answer.rfind(separator); at != std::string_view::npos) {
+    chosen.directory = answer.substr(0, at);
+    chosen.names.emplace_back(answer.substr(at + 1));
+  } else {
+    chosen.names.emplace_back(answer);
+  }
+  return chosen;
+}
+
 void Load_Data_File(std::string_view names_in) {
   Plotter_State& s = State();
   std::string list(names_in);
@@ -95,28 +114,13 @@ void Load_Data_File(std::string_view names_in) {
   }
   while (!list.empty() && (list.back() == '\0' || list.back() == ' ')) list.pop_back();
   const char sep = s.Dir_Separator.empty() ? '/' : s.Dir_Separator[0];
-  // The directory and the names: "dir\0a\0b" from the chooser, or one path.
-  std::string directory;
-  std::vector<std::string> files;
-  if (const std::size_t nul = list.find('\0'); nul != std::string::npos) {
-    directory = list.substr(0, nul);
-    std::size_t start = nul + 1;
-    while (start <= list.size()) {
-      const std::size_t end = std::min(list.find('\0', start), list.size());
-      if (end > start) files.push_back(list.substr(start, end - start));
-      start = end + 1;
-    }
-  } else {
-    const std::string path(quellix::strings::Trim_Blanks_Tabs(list));
-    const std::size_t at = path.rfind(sep);
-    if (at == std::string::npos) {
-      std::error_code ec;
-      directory = std::filesystem::current_path(ec).string();
-      files.push_back(path);
-    } else {
-      directory = path.substr(0, at);
-      files.push_back(path.substr(at + 1));
-    }
+  // One path is taken without its blanks; a bare name is in the current directory.
+  const bool one_path = list.find('\0') == std::string::npos;
+  const std::string_view answer = one_path ? quellix::strings::Trim_Blanks_Tabs(list) : std::string_view(list);
+  auto [directory, files] = Split_Chosen_Files(answer, sep);
+  if (one_path && answer.find(sep) == std::string_view::npos) {
+    std::error_code ec;
+    directory = std::filesystem::current_path(ec).string();
   }
   if (files.empty()) return;
   // One format for all, from the last name.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vistrell {
 
@@ -25,6 +26,14 @@ struct Data_Load_Dialogs {
   std::function<bool(int& code)> choose_format;
 };
 Data_Load_Dialogs& Data_Dialogs();
+
+// A chooser's answer split into the directory and the file names: "dir\0a\0b" (several files,
+// empty names skipped) or one path, cut at its last separator (no directory when it has none).
+struct Chosen_Files {
+  std::string directory;
+  std::vector<std::string> names;
+};
+Chosen_Files Split_Chosen_Files(std::string_view answer, char separator);
 
 // Loads the named file(s); blank: the files are chosen. Errors are shown in error boxes.
 void Load_Data_File(std::string_view names);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <array>
 #include <tuple>
 #include <vector>
@@ -311,66 +312,40 @@ std::string Instrument_Dialog_Run() {
   return name;
 }
 
-void Open_Numor_File_Command() {
+// The numors the user picks and their instrument (from the directory, or asked); nothing when
+// either choice is cancelled.
+struct Chosen_Numors {
+  std::vector<std::string> paths;
+  std::string instrument;
+};
+std::optional<Chosen_Numors> Choose_Numors() {
   quellix::instrument::Set_Default_Data_Directory();
   std::string names;
   kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Multiple_Files + kit::Dir_Change, names, "Select Numors to open");
-  if (kit::Dialog_Info(kit::Exit_Button) != 1 || names.empty()) return;
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || names.empty()) return std::nullopt;
   while (!names.empty() && names.back() == '\0') names.pop_back();
   const char sep = State().Dir_Separator.empty() ? '/' : State().Dir_Separator[0];
-  std::string directory;
-  std::vector<std::string> files;
-  if (const std::size_t nul = names.find('\0'); nul != std::string::npos) {
-    directory = names.substr(0, nul);
-    std::size_t start = nul + 1;
-    while (start <= names.size()) {
-      const std::size_t end = std::min(names.find('\0', start), names.size());
-      if (end > start) files.push_back(names.substr(start, end - start));
-      start = end + 1;
-    }
-  } else {
-    const std::size_t at = names.rfind(sep);
-    directory = at == std::string::npos ? std::string() : names.substr(0, at);
-    files.push_back(at == std::string::npos ? names : names.substr(at + 1));
-  }
-  std::string instrument = Instrument_From_Path(directory + sep);
-  if (instrument.empty()) instrument = Instrument_Dialog_Run();
-  if (instrument.empty()) return;
-  std::vector<std::string> paths;
-  for (const std::string& f : files) paths.push_back(directory.empty() ? f : directory + sep + f);
-  Load_Numor_Files(paths, instrument, true);
+  const auto [directory, files] = Split_Chosen_Files(names, sep);
+  Chosen_Numors chosen;
+  chosen.instrument = Instrument_From_Path(directory + sep);
+  if (chosen.instrument.empty()) chosen.instrument = Instrument_Dialog_Run();
+  if (chosen.instrument.empty()) return std::nullopt;
+  for (const std::string& f : files) chosen.paths.push_back(directory.empty() ? f : directory + sep + f);
+  return chosen;
+}
+
+void Open_Numor_File_Command() {
+  const std::optional<Chosen_Numors> chosen = Choose_Numors();
+  if (!chosen) return;
+  Load_Numor_Files(chosen->paths, chosen->instrument, true);
   Plot_ReMake();
 }
 
 // "View Header Numor...": the listing goes to a private temporary file, shown in the kit's text
 // viewer and deleted afterwards.
 void View_Numor_Header_Command() {
-  quellix::instrument::Set_Default_Data_Directory();
-  std::string names;
-  kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Multiple_Files + kit::Dir_Change, names, "Select Numors to open");
-  if (kit::Dialog_Info(kit::Exit_Button) != 1 || names.empty()) return;
-  while (!names.empty() && names.back() == '\0') names.pop_back();
-  const char sep = State().Dir_Separator.empty() ? '/' : State().Dir_Separator[0];
-  std::string directory;
-  std::vector<std::string> files;
-  if (const std::size_t nul = names.find('\0'); nul != std::string::npos) {
-    directory = names.substr(0, nul);
-    std::size_t start = nul + 1;
-    while (start <= names.size()) {
-      const std::size_t end = std::min(names.find('\0', start), names.size());
-      if (end > start) files.push_back(names.substr(start, end - start));
-      start = end + 1;
-    }
-  } else {
-    const std::size_t at = names.rfind(sep);
-    directory = at == std::string::npos ? std::string() : names.substr(0, at);
-    files.push_back(at == std::string::npos ? names : names.substr(at + 1));
-  }
-  std::string instrument = Instrument_From_Path(directory + sep);
-  if (instrument.empty()) instrument = Instrument_Dialog_Run();
-  if (instrument.empty()) return;
-  std::vector<std::string> paths;
-  for (const std::string& f : files) paths.push_back(directory.empty() ? f : directory + sep + f);
+  const std::optional<Chosen_Numors> chosen = Choose_Numors();
+  if (!chosen) return;
   std::error_code ec;
   std::filesystem::path base = quellix::instrument::Temp_Directory.empty()
                                    ? std::filesystem::temp_directory_path(ec)
@@ -382,7 +357,7 @@ void View_Numor_Header_Command() {
     return;
   }
   ::close(fd);
-  if (Write_Numor_Headers(paths, instrument, pattern)) {
+  if (Write_Numor_Headers(chosen->paths, chosen->instrument, pattern)) {
     kit::Window_Spec spec;
     spec.Flags = kit::System_Menu | kit::Min_Button | kit::Max_Button;
     spec.Width = 600;

@@ -36,6 +36,29 @@ class Data_File_Loader : public ::testing::Test {
   std::vector<std::string> boxes;
 };
 
+TEST(Split_Chosen_Files, SeveralNamesOrOnePath) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string answer;
+    std::string directory;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"/data/run\0a.dat\0b.dat"s, "/data/run", {"a.dat", "b.dat"}},
+      {"/data\0\0a.dat\0\0b.dat\0"s, "/data", {"a.dat", "b.dat"}},  // empty names skipped
+      {"\0a.dat"s, "", {"a.dat"}},
+      {"/data/run/a.dat", "/data/run", {"a.dat"}},
+      {"/a.dat", "", {"a.dat"}},
+      {"a.dat", "", {"a.dat"}},
+      {"", "", {""}},
+  };
+  for (const Case& c : cases) {
+    const Chosen_Files chosen = Split_Chosen_Files(c.answer, '/');
+    EXPECT_EQ(chosen.directory, c.directory) << c.answer;
+    EXPECT_EQ(chosen.names, c.names) << c.answer;
+  }
+}
+
 TEST_F(Data_File_Loader, ExtensionsDecideOrTheDialogIsAsked) {
   struct Case {
     const char* ext;
