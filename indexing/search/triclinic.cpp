@@ -182,6 +182,9 @@ struct Triclinic_Search_State {
   // found by bisection.
   bool rising_6_M = false;
   Q_Int widest_6_M = 0;
+  // The union of the windows [Q - w, Q + w] of lines 6..N as disjoint ranges in increasing order:
+  // a Q range fits one of those lines exactly when it meets one of these.
+  std::vector<Q_Int> union_6_N_low, union_6_N_high;
   float mean_A = 0, mean_B = 0;
   int hypothesis = 0;  // the one being searched, for the progress lines
 };
@@ -743,7 +746,6 @@ bool Level_1_Candidates(Walk& w, const Parameter_Box& b, const std::vector<Sweep
 // ranges, so the sweep of the smaller box over `to` finds what its sweep over `from` finds.
 void Reachable_Entries(const std::vector<Sweep_Entry>& from, int pass, const Parameter_Box& b,
                        std::vector<Sweep_Entry>& to) {
-  const Line_Windows& L = S.lines;
   const Box_Sums sums(b);
   if (pass == 0) {
     // Every entry is written and the count moves on only for those that reach one of lines 1-5
@@ -761,19 +763,14 @@ void Reachable_Entries(const std::vector<Sweep_Entry>& from, int pass, const Par
     return;
   }
   to.clear();
+  const std::vector<Q_Int>&low = S.union_6_N_low, &high = S.union_6_N_high;
   for (const Sweep_Entry& e : from) {
     Q_Int lo, hi;
     e.Bounds(sums, lo, hi);
-    bool reaches = false;
-    if (S.rising_6_M) {
-      const Q_Int from_q = lo - S.widest_6_M, to_q = hi + S.widest_6_M;
-      int j = static_cast<int>(std::lower_bound(L.Q + 6, L.Q + L.M + 1, from_q) - L.Q);
-      for (; j <= L.M && L.Q[j] <= to_q && !reaches; ++j) reaches = L.fits(j, lo, hi);
-    } else {
-      for (int j = 6; j <= L.M && !reaches; ++j) reaches = L.fits(j, lo, hi);
-    }
-    for (int j = L.M + 1; j <= L.N && !reaches; ++j) reaches = L.fits(j, lo, hi);
-    if (reaches) to.push_back(e);
+    // The first range of the union that does not end below lo is the only one that can meet
+    // [lo, hi].
+    const std::size_t r = static_cast<std::size_t>(std::lower_bound(high.begin(), high.end(), lo) - high.begin());
+    if (r < high.size() && low[r] <= hi) to.push_back(e);
   }
 }
 
@@ -1419,6 +1416,24 @@ void Search_Triclinic(float V_low, float& V_high) {
   for (int j = 6; j <= S.lines.M; ++j) {
     if (j > 6 && S.lines.Q[j] < S.lines.Q[j - 1]) S.rising_6_M = false;
     S.widest_6_M = std::max<Q_Int>(S.widest_6_M, S.lines.w[j]);
+  }
+  {
+    std::vector<std::pair<Q_Int, Q_Int>> windows;
+    for (int j = 6; j <= S.lines.N; ++j) {
+      const Q_Int Q = S.lines.Q[j], w = S.lines.w[j];
+      windows.emplace_back(Q - w, Q + w);
+    }
+    std::sort(windows.begin(), windows.end());
+    S.union_6_N_low.clear();
+    S.union_6_N_high.clear();
+    for (const auto& [low, high] : windows) {
+      if (!S.union_6_N_high.empty() && low <= S.union_6_N_high.back()) {
+        S.union_6_N_high.back() = std::max(S.union_6_N_high.back(), high);
+      } else {
+        S.union_6_N_low.push_back(low);
+        S.union_6_N_high.push_back(high);
+      }
+    }
   }
   S.shell_high_sq = V_high * V_high;
   S.shell_low_sq = V_low * V_low;
