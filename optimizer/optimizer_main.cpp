@@ -132,7 +132,11 @@ void Press_Enter_To_Finish(int status) {
   std::exit(status);
 }
 
-int Optimizer_Main(int argc, char** argv) {
+namespace {
+
+// The code of the structure file, from the command line or asked for (an empty answer ends the
+// program), without its extension.
+std::string Ask_Code(int argc, char** argv) {
   std::string code;
   if (argc > 1) code = argv[1];
   const auto cut_extension = [](std::string& c) {
@@ -152,11 +156,16 @@ int Optimizer_Main(int argc, char** argv) {
     }
     cut_extension(code);
   }
+  return code;
+}
+
+// Opens the listing and reads the structure file: cell, group, atoms, and its lines for the
+// keywords that follow.
+st::File_Lines_Type Read_Structure(const std::string& code) {
   if (sys::Open_Unit(Listing_Unit, code + ".out", {sys::File_Status::Replace, sys::File_Action::Write}) != 0)
     Fail(" => Error opening the file: " + code + ".out");
   sys::Write_Format_To_Unit(Listing_Unit, "(/,/,6(a,/))", Banner[0], Banner[1], Banner[2], Banner[3], Banner[4],
                             Banner[5], Banner[6], Banner[7]);
-
   if (!sys::File_Exists(code + ".xtd")) Fail(" File: " + code + ".cif (or .xtd) does'nt exist!");
   st::File_Lines_Type lines;
   st::Reset_Error_Formats();
@@ -166,204 +175,240 @@ int Optimizer_Main(int argc, char** argv) {
   quellix::metrics::Write_Cell_Info(Cell, &lu);
   quellix::settings::Report_SpaceGroup(SpG, Listing_Unit);
   quellix::atoms::Write_Atom_List(A, 0, Listing_Unit);
+  return lines;
+}
 
-  rc::Allocate_Refinable_Parameters(11 * A.Natoms);
-  Readn_Set_CostFunctPars(lines);
-  if (Cost_Function_Parameters.Error) Fail(Cost_Function_Parameters.Message);
-  List_Cost_Terms(Listing_Unit);
+// The lines of the restraint file a RESTR_FILE line names (none without one).
+struct Restraint_File {
+  bool Read = false;
+  st::File_Lines_Type Lines;
+};
 
-  // Restraints: the lists are sized from the input and from the restraint file together, since
-  // the restraint lines of both are read.
-  bool restraints_from_file = false;
-  st::File_Lines_Type restraint_lines;
-  if (Selected(2) || Selected(3) || Selected(4)) {
-    if (const int i = Find_Keyword(lines, "RESTR_FILE"); i >= 0) {
-      const std::string name = Keyword_Value(lines, i, "RESTR_FILE");
-      st::Reset_Error_Formats();
-      st::Load_File_Lines(name, restraint_lines);
-      if (st::Err_Formats) Fail(st::Err_Formats_Mess);
-      restraints_from_file = true;
-    }
-    std::vector<st::File_Lines_Type> files{lines};
-    if (restraints_from_file) files.push_back(restraint_lines);
-    std::vector<int> nd(files.size()), na(files.size()), nt(files.size());
-    rc::Allocate_Restraint_Lists_Args(files, nd, na, nt);
+// Restraints: the lists are sized from the input and from the restraint file together, since
+// the restraint lines of both are read.
+Restraint_File Prepare_Restraints(const st::File_Lines_Type& lines) {
+  Restraint_File restraints;
+  if (!(Selected(2) || Selected(3) || Selected(4))) return restraints;
+  if (const int i = Find_Keyword(lines, "RESTR_FILE"); i >= 0) {
+    const std::string name = Keyword_Value(lines, i, "RESTR_FILE");
+    st::Reset_Error_Formats();
+    st::Load_File_Lines(name, restraints.Lines);
+    if (st::Err_Formats) Fail(st::Err_Formats_Mess);
+    restraints.Read = true;
   }
-  if (Selected(5)) {
-    if (const int i = Find_Keyword(lines, "BVS_RESTR"); i >= 0 && A.Natoms > 0) {
-      std::vector<int> marks(A.Natoms, 0);
-      if (sys::Read_List(Keyword_Value(lines, i, "BVS_RESTR"), marks) == 0) {
-        for (int k = 0; k < A.Natoms; ++k) {
-          A.Atom[k].Free_Value[4] = static_cast<float>(marks[k]);
-          if (k < Ac.Num_Atoms) Ac.Atom[k].Free_Value[4] = static_cast<float>(marks[k]);
-        }
-      }
-    }
+  std::vector<st::File_Lines_Type> files{lines};
+  if (restraints.Read) files.push_back(restraints.Lines);
+  std::vector<int> nd(files.size()), na(files.size()), nt(files.size());
+  rc::Allocate_Restraint_Lists_Args(files, nd, na, nt);
+  return restraints;
+}
+
+// The atoms a BVS_RESTR line marks for the bond-valence terms.
+void Mark_BVS_Atoms(const st::File_Lines_Type& lines) {
+  if (!Selected(5)) return;
+  const int i = Find_Keyword(lines, "BVS_RESTR");
+  if (i < 0 || A.Natoms <= 0) return;
+  std::vector<int> marks(A.Natoms, 0);
+  if (sys::Read_List(Keyword_Value(lines, i, "BVS_RESTR"), marks) != 0) return;
+  for (int k = 0; k < A.Natoms; ++k) {
+    A.Atom[k].Free_Value[4] = static_cast<float>(marks[k]);
+    if (k < Ac.Num_Atoms) Ac.Atom[k].Free_Value[4] = static_cast<float>(marks[k]);
   }
+}
+
+// The refinement codes of the atoms, from the input and the restraint file.
+void Read_Atom_Codes(const st::File_Lines_Type& lines, const Restraint_File& restraints) {
   rc::Reset_Refinement_Codes(&A);
   rc::Reset_Refcodes_Error();
   rc::Read_Refinement_Codes_Atoms(lines, 1, lines.NLines, A, SpG);
   if (rc::Refcodes_Error) Console(rc::Refcodes_Error_Message);
-  if (restraints_from_file) {
+  if (restraints.Read) {
     rc::Reset_Refcodes_Error();
-    rc::Read_Refinement_Codes_Atoms(restraint_lines, 1, restraint_lines.NLines, A, SpG);
+    rc::Read_Refinement_Codes_Atoms(restraints.Lines, 1, restraints.Lines.NLines, A, SpG);
     if (rc::Refcodes_Error) Console(rc::Refcodes_Error_Message);
   }
-  // The search runs between the limits of each free parameter: within a million (beyond it a
-  // coordinate keeps no fraction and its cell index leaves the integers of the neighbour
-  // search), the lower one below the upper, and a step of zero or more.
-  {
-    const auto& list = rc::Refinable_Parameter_List;
-    const auto usable = [](float v) { return std::fabs(v) <= 1.0e6f; };
-    for (int n = 1; n <= list.Param_Count && n < static_cast<int>(list.Param_Bounds.size()); ++n) {
-      const auto& b = list.Param_Bounds[n];
-      if (usable(b[0]) && usable(b[1]) && usable(b[2]) && b[0] < b[1] && b[2] >= 0.0f) continue;
-      Fail(" => The search limits of parameter " + std::string(quellix::strings::Trim_Right(list.Param_Name[n])) +
-               " are unusable",
-           sys::Write_Format(
-               "(a,3g14.5)",
-               "    (they must be finite within 1.0E+06, the lower below the upper, the step not negative):", b[0],
-               b[1], b[2]));
-    }
-  }
-  const auto& cp = Cost_Function_Parameters;
-  if (cp.N_Bump > 0) {
-    sys::Write_Format_To_Unit(Listing_Unit, "(/,a,i5)", " =>   Anti-Bump relations: ", cp.N_Bump);
-    sys::Write_Record(Listing_Unit, " => Repulsion of the form: (dmin/d)**power ");
-    sys::Write_Record(Listing_Unit, "");
-    sys::Write_Record(Listing_Unit, "   N.A-Bump   Minimal-Distance   Power    Species1  Species2");
-    sys::Write_Record(Listing_Unit, " ===========================================================");
-    for (int r = 0; r < cp.N_Bump; ++r)
-      sys::Write_Format_To_Unit(Listing_Unit, "(i7,8x,f8.4,i11,9x,a,9x,a)", r + 1, cp.Bump_Dmin[r], cp.Bump_Power[r],
-                                cp.Bump_Species1[r], cp.Bump_Species2[r]);
-  }
-  rc::Write_Refinement_Info_Atoms(A, SpG, Listing_Unit);
+}
 
-  std::string viewer_commands;
-  bool viewer_wanted = false;
+// The search runs between the limits of each free parameter: within a million (beyond it a
+// coordinate keeps no fraction and its cell index leaves the integers of the neighbour
+// search), the lower one below the upper, and a step of zero or more.
+void Check_Search_Limits() {
+  const auto& list = rc::Refinable_Parameter_List;
+  const auto usable = [](float v) { return std::fabs(v) <= 1.0e6f; };
+  for (int n = 1; n <= list.Param_Count && n < static_cast<int>(list.Param_Bounds.size()); ++n) {
+    const auto& b = list.Param_Bounds[n];
+    if (usable(b[0]) && usable(b[1]) && usable(b[2]) && b[0] < b[1] && b[2] >= 0.0f) continue;
+    Fail(" => The search limits of parameter " + std::string(quellix::strings::Trim_Right(list.Param_Name[n])) +
+             " are unusable",
+         sys::Write_Format(
+             "(a,3g14.5)",
+             "    (they must be finite within 1.0E+06, the lower below the upper, the step not negative):", b[0], b[1],
+             b[2]));
+  }
+}
+
+void List_Anti_Bump_Relations() {
+  const auto& cp = Cost_Function_Parameters;
+  if (cp.N_Bump <= 0) return;
+  sys::Write_Format_To_Unit(Listing_Unit, "(/,a,i5)", " =>   Anti-Bump relations: ", cp.N_Bump);
+  sys::Write_Record(Listing_Unit, " => Repulsion of the form: (dmin/d)**power ");
+  sys::Write_Record(Listing_Unit, "");
+  sys::Write_Record(Listing_Unit, "   N.A-Bump   Minimal-Distance   Power    Species1  Species2");
+  sys::Write_Record(Listing_Unit, " ===========================================================");
+  for (int r = 0; r < cp.N_Bump; ++r)
+    sys::Write_Format_To_Unit(Listing_Unit, "(i7,8x,f8.4,i11,9x,a,9x,a)", r + 1, cp.Bump_Dmin[r], cp.Bump_Power[r],
+                              cp.Bump_Species1[r], cp.Bump_Species2[r]);
+}
+
+// The commands an ORX_CMD line gives the viewers (Wanted is false without one).
+struct Viewer_Request {
+  std::string Commands;
+  bool Wanted = false;
+};
+
+Viewer_Request Read_Viewer_Request(const st::File_Lines_Type& lines) {
+  Viewer_Request v;
   if (const int i = Find_Keyword(lines, "ORX_CMD"); i >= 0) {
-    viewer_commands = Keyword_Value(lines, i, "ORX_CMD");
-    viewer_wanted = true;
+    v.Commands = Keyword_Value(lines, i, "ORX_CMD");
+    v.Wanted = true;
     // The commands go to the viewers as written: a distance there that is no finite number
     // would only be refused by the viewer, after the search.
-    if (const std::string word = Word_Not_Finite(viewer_commands); !word.empty())
+    if (const std::string word = Word_Not_Finite(v.Commands); !word.empty())
       Fail(" => The viewer commands (ORX_CMD) hold a number that is not finite: " + word);
   }
-  const bool local_opt = Find_Keyword(lines, "LOCAL_OPT") >= 0;
+  return v;
+}
 
-  if (Selected(0) || Selected(1) || Selected(7) || Selected(10) || Selected(11)) {
-    std::string hkl_name;
-    const int i = Find_Keyword(lines, "HKL-OBS");
-    if (i >= 0) hkl_name = Keyword_Value(lines, i, "HKL-OBS");
-    if (i < 0 || !sys::File_Exists(hkl_name)) {
-      Console(" => No hkl-file (or wrong name!) has been provided! ");
-      Switch_Off({1, 7, 10, 11});
+// Keeps the reflections (and in a powder the groups) out to the resolution dmin and sums the
+// observations left. Returns the count of reflections kept.
+int Cut_To_Resolution(float dmin) {
+  const float smax = 1.01f * 0.5f / dmin;
+  int kept = Hkl.Nref;
+  for (int k = 0; k < Hkl.Nref; ++k) {
+    if (Hkl.Ref[k].S > smax) {
+      kept = k + 1;
+      break;
     }
-    int reflections_kept = 0;
-    float dmin = 0;
-    if (const int k = Find_Keyword(lines, "MIN-DSPACING"); k >= 0) {
-      if (sys::Read_List(Keyword_Value(lines, k, "MIN-DSPACING"), dmin) != 0) dmin = 0;
-    }
-    Obs_Read_Error = false;
-    Obs_Lambda = 0.0f;
-    if (Selected(7)) {
-      Read_Powder_Observations(hkl_name, Cell, SpG, true, Obs_Groups, Hkl);
-    } else {
-      Read_Reflection_Observations(hkl_name, Cell, SpG, true, Hkl);
-    }
-    if (Obs_Read_Error) Fail(" => Error reading observations", Obs_Read_Message);
-    // The wavelength of an ".int" file replaces the one of the "wave" line; other files give none.
-    if ((Selected(7) || Selected(10) || Selected(11)) && Obs_Lambda > 0.0f)
-      Cost_Function_Parameters.Cost_Lambda = Obs_Lambda;
-    if (dmin > 0.001f) {
-      const float smax = 1.01f * 0.5f / dmin;
-      int kept = Hkl.Nref;
-      for (int k = 0; k < Hkl.Nref; ++k) {
-        if (Hkl.Ref[k].S > smax) {
-          kept = k + 1;
-          break;
-        }
-      }
-      Hkl.Nref = kept;
-      Hkl.Ref.resize(kept);
-      reflections_kept = kept;
-      if (Selected(7)) {
-        int groups = Obs_Groups.NGroups;
-        for (int g = 0; g < Obs_Groups.NGroups; ++g) {
-          const auto& grp = Obs_Groups.Group[g];
-          if (grp.N > 0 && *std::max_element(grp.P.begin(), grp.P.end()) >= kept) {
-            groups = g;
-            break;
-          }
-        }
-        Obs_Groups.NGroups = groups;
-        Obs_Groups.Group.resize(groups);
-        double s = 0;
-        for (const auto& grp : Obs_Groups.Group) s += grp.Gobs;
-        Sum_Obs = static_cast<float>(s);
-      } else {
-        double s = 0;
-        for (const auto& r : Hkl.Ref) s += std::fabs(r.Fo);
-        Sum_Obs = static_cast<float>(s);
-      }
-      const std::string text = sys::Write_Format(
-          "(/,a,i5,/,a,f8.4)", " => Number of reflections to consider: ", Hkl.Nref, "    Resolution: ", dmin);
-      Console(text);
-      sys::Write_Record(Listing_Unit, text);
-      if (Selected(7)) {
-        const std::string t2 =
-            sys::Write_Format("(a,i5)", " => Number of Observations to consider: ", Obs_Groups.NGroups);
-        Console(t2);
-        sys::Write_Record(Listing_Unit, t2);
-      }
-    }
-    // The structure-factor terms are normalised by the sum of the observations.
-    const bool empty = Selected(7) ? Obs_Groups.NGroups == 0 : Hkl.Nref == 0;
-    if (empty || !(Sum_Obs > 0.0f))
-      Fail(" => No usable observations in the file: " + hkl_name, "    (no reflection read, or all observations zero)");
-    if (Selected(10) || Selected(11)) {
-      std::string profile_name;
-      bool found = false;
-      Weighted_Profile = false;
-      Weight_Scheme = 0;
-      for (int k = 0; k < lines.NLines; ++k) {
-        const std::string up = quellix::strings::Make_Upper_Case(Left(lines.Line[k]));
-        if (up.compare(0, 6, "WEIGHT") == 0) {
-          Weighted_Profile = true;
-          if (sys::Read_List(Keyword_Value(lines, k, "WEIGHT"), Weight_Scheme) != 0) Weight_Scheme = 0;
-        } else if (up.compare(0, 11, "PROFILE-OBS") == 0) {
-          profile_name = Keyword_Value(lines, k, "PROFILE-OBS");
-          found = true;
-          break;
-        }
-      }
-      std::string existing = profile_name;
-      if (sys::Extension_Point(existing) == std::string::npos) existing += ".spr";
-      if (!found || !sys::File_Exists(existing)) {
-        Console(" => No profile-file (or wrong name!) has been provided! ");
-        Switch_Off({10, 11});
-      } else {
-        Read_Profile_Points_File(profile_name, reflections_kept);
-        if (Obs_Read_Error) Fail(" => Error reading powder profile file", Obs_Read_Message);
-        const std::string why = Profile_Points_Unusable(rc::Refinable_Parameter_List.Param_Count, Hkl.Nref);
-        if (!why.empty()) Fail(why);
-      }
-    }
-    namespace sf = quellix::scattering;
-    sf::SF_Error = false;
-    const auto lambda = cp.Cost_Lambda > 0.0f ? std::optional<float>(cp.Cost_Lambda) : std::nullopt;
-    sf::Init_Structure_Factors(Hkl, A, SpG, cp.Rad_Type, lambda, Listing_Unit);
-    if (!sf::SF_Error) sf::Calc_Structure_Factors(A, SpG, Hkl, cp.Rad_Type, lambda);
-    if (sf::SF_Error) Fail(" => Error in Structure factor calculations", sf::SF_Error_Message);
   }
+  Hkl.Nref = kept;
+  Hkl.Ref.resize(kept);
+  if (Selected(7)) {
+    int groups = Obs_Groups.NGroups;
+    for (int g = 0; g < Obs_Groups.NGroups; ++g) {
+      const auto& grp = Obs_Groups.Group[g];
+      if (grp.N > 0 && *std::max_element(grp.P.begin(), grp.P.end()) >= kept) {
+        groups = g;
+        break;
+      }
+    }
+    Obs_Groups.NGroups = groups;
+    Obs_Groups.Group.resize(groups);
+    double s = 0;
+    for (const auto& grp : Obs_Groups.Group) s += grp.Gobs;
+    Sum_Obs = static_cast<float>(s);
+  } else {
+    double s = 0;
+    for (const auto& r : Hkl.Ref) s += std::fabs(r.Fo);
+    Sum_Obs = static_cast<float>(s);
+  }
+  const std::string text = sys::Write_Format("(/,a,i5,/,a,f8.4)", " => Number of reflections to consider: ", Hkl.Nref,
+                                             "    Resolution: ", dmin);
+  Console(text);
+  sys::Write_Record(Listing_Unit, text);
+  if (Selected(7)) {
+    const std::string t2 = sys::Write_Format("(a,i5)", " => Number of Observations to consider: ", Obs_Groups.NGroups);
+    Console(t2);
+    sys::Write_Record(Listing_Unit, t2);
+  }
+  return kept;
+}
 
-  Anneal_Conditions_Type conditions;
-  Err_Anneal = 0;
-  Set_Anneal_Conditions(lines, conditions);
-  if (Err_Anneal != 0) Fail(" => Error setting Simulated Annealing conditions", Err_Anneal_Mess);
-  Write_Anneal_Conditions(Listing_Unit, conditions);
-  const double t0 = Processor_Seconds();
+// The observed profile a PROFILE-OBS line names, with the weighting a WEIGHT line before it sets;
+// without it the profile terms are switched off.
+void Read_Profile_Observations(const st::File_Lines_Type& lines, int reflections_kept) {
+  std::string profile_name;
+  bool found = false;
+  Weighted_Profile = false;
+  Weight_Scheme = 0;
+  for (int k = 0; k < lines.NLines; ++k) {
+    const std::string up = quellix::strings::Make_Upper_Case(Left(lines.Line[k]));
+    if (up.compare(0, 6, "WEIGHT") == 0) {
+      Weighted_Profile = true;
+      if (sys::Read_List(Keyword_Value(lines, k, "WEIGHT"), Weight_Scheme) != 0) Weight_Scheme = 0;
+    } else if (up.compare(0, 11, "PROFILE-OBS") == 0) {
+      profile_name = Keyword_Value(lines, k, "PROFILE-OBS");
+      found = true;
+      break;
+    }
+  }
+  std::string existing = profile_name;
+  if (sys::Extension_Point(existing) == std::string::npos) existing += ".spr";
+  if (!found || !sys::File_Exists(existing)) {
+    Console(" => No profile-file (or wrong name!) has been provided! ");
+    Switch_Off({10, 11});
+    return;
+  }
+  Read_Profile_Points_File(profile_name, reflections_kept);
+  if (Obs_Read_Error) Fail(" => Error reading powder profile file", Obs_Read_Message);
+  const std::string why = Profile_Points_Unusable(rc::Refinable_Parameter_List.Param_Count, Hkl.Nref);
+  if (!why.empty()) Fail(why);
+}
 
+// The observations of the terms that need them (reflections, powder groups, profile) and the
+// structure factors of the starting model.
+void Read_Observations(const st::File_Lines_Type& lines) {
+  const auto& cp = Cost_Function_Parameters;
+  std::string hkl_name;
+  const int i = Find_Keyword(lines, "HKL-OBS");
+  if (i >= 0) hkl_name = Keyword_Value(lines, i, "HKL-OBS");
+  if (i < 0 || !sys::File_Exists(hkl_name)) {
+    Console(" => No hkl-file (or wrong name!) has been provided! ");
+    Switch_Off({1, 7, 10, 11});
+  }
+  int reflections_kept = 0;
+  float dmin = 0;
+  if (const int k = Find_Keyword(lines, "MIN-DSPACING"); k >= 0) {
+    if (sys::Read_List(Keyword_Value(lines, k, "MIN-DSPACING"), dmin) != 0) dmin = 0;
+  }
+  Obs_Read_Error = false;
+  Obs_Lambda = 0.0f;
+  if (Selected(7)) {
+    Read_Powder_Observations(hkl_name, Cell, SpG, true, Obs_Groups, Hkl);
+  } else {
+    Read_Reflection_Observations(hkl_name, Cell, SpG, true, Hkl);
+  }
+  if (Obs_Read_Error) Fail(" => Error reading observations", Obs_Read_Message);
+  // The wavelength of an ".int" file replaces the one of the "wave" line; other files give none.
+  if ((Selected(7) || Selected(10) || Selected(11)) && Obs_Lambda > 0.0f)
+    Cost_Function_Parameters.Cost_Lambda = Obs_Lambda;
+  if (dmin > 0.001f) reflections_kept = Cut_To_Resolution(dmin);
+  // The structure-factor terms are normalised by the sum of the observations.
+  const bool empty = Selected(7) ? Obs_Groups.NGroups == 0 : Hkl.Nref == 0;
+  if (empty || !(Sum_Obs > 0.0f))
+    Fail(" => No usable observations in the file: " + hkl_name, "    (no reflection read, or all observations zero)");
+  if (Selected(10) || Selected(11)) Read_Profile_Observations(lines, reflections_kept);
+  namespace sf = quellix::scattering;
+  sf::SF_Error = false;
+  const auto lambda = cp.Cost_Lambda > 0.0f ? std::optional<float>(cp.Cost_Lambda) : std::nullopt;
+  sf::Init_Structure_Factors(Hkl, A, SpG, cp.Rad_Type, lambda, Listing_Unit);
+  if (!sf::SF_Error) sf::Calc_Structure_Factors(A, SpG, Hkl, cp.Rad_Type, lambda);
+  if (sf::SF_Error) Fail(" => Error in Structure factor calculations", sf::SF_Error_Message);
+}
+
+// Writes a solution as a keyword structure file.
+void Write_Solution(const std::string& file, const quellix::atoms::Atom_List_Type& solution, const std::string& title) {
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  if (sys::Open_Unit(unit, file, {sys::File_Status::Replace, sys::File_Action::Write}) != 0)
+    Fail(" => Error opening the file: " + file);
+  st::Write_XTD(unit, Cell, SpG, solution, title);
+  sys::Close_Unit(unit);
+}
+
+// The simulated annealing over the free parameters, one configuration or several, with the best
+// solutions written as structure files.
+void Run_Search(const std::string& code, Anneal_Conditions_Type& conditions, const Viewer_Request& viewer,
+                bool local_opt) {
   const auto& list = rc::Refinable_Parameter_List;
   const int np = list.Param_Count;
   // Entries 1 .. np of the parameter list (absent arrays when the structure has no atom).
@@ -377,7 +422,7 @@ int Optimizer_Main(int argc, char** argv) {
   const std::span<const std::string> names = from_one(list.Param_Name);
   const std::span<const float> values = from_one(list.Param_Value);
   std::optional<std::string> request;
-  if (viewer_wanted) request = code + ".orx  " + viewer_commands;
+  if (viewer.Wanted) request = code + ".orx  " + viewer.Commands;
   const std::optional<std::string_view> fst = request ? std::optional<std::string_view>(*request) : std::nullopt;
   Set_Anneal_Scene_Writer([](std::string_view r, std::span<const float> v, float c) { Write_ORX(r, v, c); });
   const Anneal_Cost_Function model = [](std::span<const float> v, float& c) { Optimizer_Cost(v, c); };
@@ -393,43 +438,36 @@ int Optimizer_Main(int argc, char** argv) {
     if (Err_Anneal != 0) Fail(" => Error setting Simulated Annealing State Vector", Err_Anneal_Mess);
     Write_Anneal_State_Vector(Listing_Unit, *vs, "FINAL STATE");
     quellix::atoms::Copy_Atom_List(A, solution);
-    const std::string title =
-        sys::Write_Format("(a,f12.2)", "  Best Configuration found by Simanneal_Gen,  cost=", vs->cost);
-    int unit = 0;
-    quellix::strings::Get_Free_Logical_Unit(unit);
-    if (sys::Open_Unit(unit, code + "_sol.xtd", {sys::File_Status::Replace, sys::File_Action::Write}) != 0)
-      Fail(" => Error opening the file: " + code + "_sol.xtd");
-    st::Write_XTD(unit, Cell, SpG, solution, title);
-    sys::Close_Unit(unit);
-  } else {
-    auto vs = std::make_unique<Anneal_MultiState_Vector_Type>();
-    Set_Anneal_MultiState_Vector(np, conditions.num_conf, bcond, bounds, names, values, *vs);
-    if (Err_Anneal != 0) Fail(" => Error setting Simulated Annealing State Vector", Err_Anneal_Mess);
-    Write_Anneal_MultiState_Vector(Listing_Unit, *vs, "INITIAL STATE");
-    if (local_opt) {
-      SimAnneal_MultiConf_LocalOpt(model, conditions, *vs, Listing_Unit, std::nullopt, fst);
-    } else {
-      SimAnneal_MultiConf(model, conditions, *vs, Listing_Unit, std::nullopt, fst);
-    }
-    if (Err_Anneal != 0) Fail(" => Error setting Simulated Annealing State Vector", Err_Anneal_Mess);
-    Write_Anneal_MultiState_Vector(Listing_Unit, *vs, "FINAL STATE", true);
-    quellix::atoms::Copy_Atom_List(A, solution);
-    auto& plist = rc::Refinable_Parameter_List;
-    for (int n = 1; n <= conditions.num_conf; ++n) {
-      const std::string file = sys::Write_Format("(a,i2.2,a)", code + "_sol", n, ".xtd");
-      for (int i = 1; i <= np; ++i) plist.Param_Value[i] = vs->state[n - 1][i - 1];
-      rc::Vector_To_Atoms(solution, "V");
-      int unit = 0;
-      quellix::strings::Get_Free_Logical_Unit(unit);
-      if (sys::Open_Unit(unit, file, {sys::File_Status::Replace, sys::File_Action::Write}) != 0)
-        Fail(" => Error opening the file: " + file);
-      const std::string title = sys::Write_Format("(a,i2,a,f12.2)", "  Configuration #", n,
-                                                  " found by SimAnneal_MultiConf,  cost=", vs->cost[n - 1]);
-      st::Write_XTD(unit, Cell, SpG, solution, title);
-      sys::Close_Unit(unit);
-    }
+    Write_Solution(code + "_sol.xtd", solution,
+                   sys::Write_Format("(a,f12.2)", "  Best Configuration found by Simanneal_Gen,  cost=", vs->cost));
+    return;
   }
+  auto vs = std::make_unique<Anneal_MultiState_Vector_Type>();
+  Set_Anneal_MultiState_Vector(np, conditions.num_conf, bcond, bounds, names, values, *vs);
+  if (Err_Anneal != 0) Fail(" => Error setting Simulated Annealing State Vector", Err_Anneal_Mess);
+  Write_Anneal_MultiState_Vector(Listing_Unit, *vs, "INITIAL STATE");
+  if (local_opt) {
+    SimAnneal_MultiConf_LocalOpt(model, conditions, *vs, Listing_Unit, std::nullopt, fst);
+  } else {
+    SimAnneal_MultiConf(model, conditions, *vs, Listing_Unit, std::nullopt, fst);
+  }
+  if (Err_Anneal != 0) Fail(" => Error setting Simulated Annealing State Vector", Err_Anneal_Mess);
+  Write_Anneal_MultiState_Vector(Listing_Unit, *vs, "FINAL STATE", true);
+  quellix::atoms::Copy_Atom_List(A, solution);
+  auto& plist = rc::Refinable_Parameter_List;
+  for (int n = 1; n <= conditions.num_conf; ++n) {
+    const std::string file = sys::Write_Format("(a,i2.2,a)", code + "_sol", n, ".xtd");
+    for (int i = 1; i <= np; ++i) plist.Param_Value[i] = vs->state[n - 1][i - 1];
+    rc::Vector_To_Atoms(solution, "V");
+    Write_Solution(file, solution,
+                   sys::Write_Format("(a,i2,a,f12.2)", "  Configuration #", n,
+                                     " found by SimAnneal_MultiConf,  cost=", vs->cost[n - 1]));
+  }
+}
 
+// The final costs and observed/calculated lists, the CIF template and the VESTA file.
+void Write_Results(const std::string& code, const Viewer_Request& viewer) {
+  const auto& cp = Cost_Function_Parameters;
   List_Final_Costs(Listing_Unit);
   quellix::atoms::Write_Atom_List(A, 0, Listing_Unit);
   if (Selected(1)) Write_Reflections_ObsCalc(Listing_Unit, Hkl, cp.Rad_Type);
@@ -442,9 +480,38 @@ int Optimizer_Main(int argc, char** argv) {
     Fail(" => Error writing the file: " + code + "_gen.cif");
   namespace ex = tarnvale::exchange;
   std::vector<std::string> commands;
-  if (!viewer_commands.empty()) commands.push_back(viewer_commands);
+  if (!viewer.Commands.empty()) commands.push_back(viewer.Commands);
   if (ex::Write_Viewer_VESTA(ex::Optimizer_VESTA_Names(code), " CIF file generated by Varcosin ", commands) != 0)
     Fail(" => Error writing the file: " + code + ".vesta");
+}
+
+}  // namespace
+
+int Optimizer_Main(int argc, char** argv) {
+  const std::string code = Ask_Code(argc, argv);
+  const st::File_Lines_Type lines = Read_Structure(code);
+  rc::Allocate_Refinable_Parameters(11 * A.Natoms);
+  Readn_Set_CostFunctPars(lines);
+  if (Cost_Function_Parameters.Error) Fail(Cost_Function_Parameters.Message);
+  List_Cost_Terms(Listing_Unit);
+  const Restraint_File restraints = Prepare_Restraints(lines);
+  Mark_BVS_Atoms(lines);
+  Read_Atom_Codes(lines, restraints);
+  Check_Search_Limits();
+  List_Anti_Bump_Relations();
+  rc::Write_Refinement_Info_Atoms(A, SpG, Listing_Unit);
+  const Viewer_Request viewer = Read_Viewer_Request(lines);
+  const bool local_opt = Find_Keyword(lines, "LOCAL_OPT") >= 0;
+  if (Selected(0) || Selected(1) || Selected(7) || Selected(10) || Selected(11)) Read_Observations(lines);
+
+  Anneal_Conditions_Type conditions;
+  Err_Anneal = 0;
+  Set_Anneal_Conditions(lines, conditions);
+  if (Err_Anneal != 0) Fail(" => Error setting Simulated Annealing conditions", Err_Anneal_Mess);
+  Write_Anneal_Conditions(Listing_Unit, conditions);
+  const double t0 = Processor_Seconds();
+  Run_Search(code, conditions, viewer, local_opt);
+  Write_Results(code, viewer);
 
   Console(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");
   Console(" Results in File: " + code + ".out");

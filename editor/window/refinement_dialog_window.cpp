@@ -1,6 +1,7 @@
 #include "window/refinement_dialog_window.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -1224,9 +1225,61 @@ void Open_Atoms_Page(int phase) {
   kit::WDialogSelect(Refinement_Dialog_Id);
 }
 
-void Register_Refinement_Dialogs() {
-  Register_Shift_Intensity_Dialogs();
-  std::vector<int> pattern_pages(Pattern_Tab_Pages.begin(), Pattern_Tab_Pages.end());
+namespace {
+
+// Column headers of value/code pairs: each name followed by the blank header of its code column.
+std::vector<std::string> Paired(std::initializer_list<const char*> names) {
+  std::vector<std::string> headers;
+  for (const char* n : names) {
+    headers.emplace_back(n);
+    headers.emplace_back("");
+  }
+  return headers;
+}
+
+std::vector<std::string> Thermal_Term_Headers() {
+  return Paired({"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11", "F12",
+                 "F13", "F14"});
+}
+
+// The columns of a page's atoms: label, type, each parameter with its refine box, the thermal
+// factor's kind and the species (up to species_max).
+std::vector<kit::Grid_Column> Atom_Parameter_Columns(int species_max) {
+  std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String),
+                                      Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+    atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+    atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+  }
+  kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
+  for (const char* o : Thermal_Options) options.Options.emplace_back(o);
+  atoms.push_back(options);
+  kit::Grid_Column species = Grid_Column_Of("Species", kit::Cell_Kind::Integer_Spinner);
+  species.Min = 0;
+  species.Max = species_max;
+  atoms.push_back(species);
+  return atoms;
+}
+
+// A page of the refinement codes: its title, the controls, the Refine All and Fix All buttons
+// where the page has codes of its own, then OK and Cancel.
+void Register_Page(int id, std::string caption, std::vector<kit::Control> controls, bool codes = true) {
+  kit::Dialog_Resource d;
+  d.Id = id;
+  d.Caption = std::move(caption);
+  d.Controls.push_back(Label_Control(Page_Title_Label, ""));
+  for (kit::Control& c : controls) d.Controls.push_back(std::move(c));
+  if (codes) {
+    d.Controls.push_back(Button_Control(Refine_All, "Refine All"));
+    d.Controls.push_back(Button_Control(Fix_All, "Fix All"));
+  }
+  d.Controls.push_back(Button_Control(kit::Id_OK, "OK"));
+  d.Controls.push_back(Button_Control(kit::Id_Cancel, "Cancel"));
+  kit::Register_Dialog(d);
+}
+
+// The main dialog with its pattern and phase tabs.
+void Register_Refinement_Information() {
   for (int k = 1; k <= Refinement_Pattern_Tabs; ++k) {
     kit::Dialog_Resource d;
     d.Id = Pattern_Page(k);
@@ -1242,7 +1295,6 @@ void Register_Refinement_Dialogs() {
                   Button_Control(Button_Micro_Absorption, "Micro-Absorption")};
     kit::Register_Dialog(d);
   }
-  std::vector<int> phase_pages(Phase_Tab_Pages.begin(), Phase_Tab_Pages.end());
   for (int f = 1; f <= Refinement_Phase_Tabs; ++f) {
     kit::Dialog_Resource d;
     d.Id = Phase_Page(f);
@@ -1262,9 +1314,9 @@ void Register_Refinement_Dialogs() {
   r.Id = Refinement_Dialog_Id;
   r.Caption = "Refinement Information";
   kit::Control pattern_tabs = Make_Control(Pattern_Tabs, kit::Control_Kind::Tab);
-  pattern_tabs.Pages = pattern_pages;
+  pattern_tabs.Pages.assign(Pattern_Tab_Pages.begin(), Pattern_Tab_Pages.end());
   kit::Control phase_tabs = Make_Control(Phase_Tabs, kit::Control_Kind::Tab);
-  phase_tabs.Pages = phase_pages;
+  phase_tabs.Pages.assign(Phase_Tab_Pages.begin(), Phase_Tab_Pages.end());
   r.Controls = {Label_Control(0, "Cycles of Refinement:"),
                 Spinner_Control(Cycles_Spinner, 0, 100000),
                 Label_Control(0, "Forced Termination when  shifts <"),
@@ -1292,31 +1344,21 @@ void Register_Refinement_Dialogs() {
                 Button_Control(kit::Id_OK, "OK"),
                 Button_Control(kit::Id_Cancel, "Cancel")};
   kit::Register_Dialog(r);
+}
 
-  auto page = [](int id, std::string caption, std::vector<kit::Control> controls, bool codes = true) {
-    kit::Dialog_Resource d;
-    d.Id = id;
-    d.Caption = std::move(caption);
-    d.Controls.push_back(Label_Control(Page_Title_Label, ""));
-    for (kit::Control& c : controls) d.Controls.push_back(std::move(c));
-    if (codes) {
-      d.Controls.push_back(Button_Control(Refine_All, "Refine All"));
-      d.Controls.push_back(Button_Control(Fix_All, "Fix All"));
-    }
-    d.Controls.push_back(Button_Control(kit::Id_OK, "OK"));
-    d.Controls.push_back(Button_Control(kit::Id_Cancel, "Cancel"));
-    kit::Register_Dialog(d);
-  };
-  page(Micro_Absorption_Dialog_Id, "Microabsorption (X-Rays)",
-       {Check_Control(1344, "Active Microabsorption option"),
-        Grid_Control(Micro_Absorption_Grid_Id, Code_Columns({"P0", "", "Cp", "", "Tau", ""}, 2), 1)});
-  page(Vectors_Dialog_Id, "Propagation vectors",
-       {Label_Control(0, "Number of Propagation vectors:"), Spinner_Control(1347, 0, Max_Page_Vectors),
-        Check_Control(1348, "-k is added to the list"),
-        Grid_Control(Vectors_Grid_Id, Code_Columns({"X", "", "Y", "", "Z", ""}, 2), 0)});
-  page(Further_Dialog_Id, "Rigid Body Parameters",
-       {Label_Control(1007, "Number of Parameters:"), Spinner_Control(1274, 0, Max_Further_Parameters),
-        Grid_Control(Further_Grid_Id, Code_Columns({"Name", "Coefficients", ""}, 3), 0)});
+// The pages of a pattern's and a phase's parameter codes: micro-absorption, propagation vectors,
+// further parameters, the instrument and the two kinds of background.
+void Register_Parameter_Pages() {
+  Register_Page(Micro_Absorption_Dialog_Id, "Microabsorption (X-Rays)",
+                {Check_Control(1344, "Active Microabsorption option"),
+                 Grid_Control(Micro_Absorption_Grid_Id, Code_Columns({"P0", "", "Cp", "", "Tau", ""}, 2), 1)});
+  Register_Page(Vectors_Dialog_Id, "Propagation vectors",
+                {Label_Control(0, "Number of Propagation vectors:"), Spinner_Control(1347, 0, Max_Page_Vectors),
+                 Check_Control(1348, "-k is added to the list"),
+                 Grid_Control(Vectors_Grid_Id, Code_Columns({"X", "", "Y", "", "Z", ""}, 2), 0)});
+  Register_Page(Further_Dialog_Id, "Rigid Body Parameters",
+                {Label_Control(1007, "Number of Parameters:"), Spinner_Control(1274, 0, Max_Further_Parameters),
+                 Grid_Control(Further_Grid_Id, Code_Columns({"Name", "Coefficients", ""}, 3), 0)});
   std::vector<std::string> upper, lower;
   for (const char* l : Instrument_Resource_Labels) {
     upper.emplace_back(l);
@@ -1326,15 +1368,16 @@ void Register_Refinement_Dialogs() {
     lower.emplace_back(l);
     lower.emplace_back("");
   }
-  page(Instrument_Dialog_Id, "Intrumental Parameters",
-       {Group_Control("2Theta/T.O.F. / Energy"), Label_Control(1345, "2Theta/T.O.F. / Energy"),
-        Grid_Control(Instrument_Upper_Grid_Id, Code_Columns(upper, 2), 1), Label_Control(1050, Epithermal_Caption),
-        Grid_Control(Instrument_Lower_Grid_Id, Code_Columns(lower, 2), 1)});
-  page(Background_Points_Dialog_Id, "Background Points",
-       {Radio_Control(1198, "Linear Interpolation", true), Radio_Control(1199, "Cubic Splines Interpolation"),
-        Label_Control(0, "Number of Points:"), Spinner_Control(1200, 2, Max_Page_Background_Points),
-        Grid_Control(Background_Points_Grid_Id, Code_Columns({"2Theta", "Counts", ""}, 3), 0),
-        Button_Control(1506, "Import from Background File")});
+  Register_Page(
+      Instrument_Dialog_Id, "Intrumental Parameters",
+      {Group_Control("2Theta/T.O.F. / Energy"), Label_Control(1345, "2Theta/T.O.F. / Energy"),
+       Grid_Control(Instrument_Upper_Grid_Id, Code_Columns(upper, 2), 1), Label_Control(1050, Epithermal_Caption),
+       Grid_Control(Instrument_Lower_Grid_Id, Code_Columns(lower, 2), 1)});
+  Register_Page(Background_Points_Dialog_Id, "Background Points",
+                {Radio_Control(1198, "Linear Interpolation", true), Radio_Control(1199, "Cubic Splines Interpolation"),
+                 Label_Control(0, "Number of Points:"), Spinner_Control(1200, 2, Max_Page_Background_Points),
+                 Grid_Control(Background_Points_Grid_Id, Code_Columns({"2Theta", "Counts", ""}, 3), 0),
+                 Button_Control(1506, "Import from Background File")});
   std::vector<kit::Control> grids{Label_Control(1202, "Debye Polynomial (6 coeff + 6 dist. + 6 polyn. coeff.)")};
   for (std::size_t g = 0; g < 4; ++g) {
     std::vector<std::string> headers;
@@ -1344,206 +1387,168 @@ void Register_Refinement_Dialogs() {
     }
     grids.push_back(Grid_Control(Polynomial_Grid_Ids[g], Code_Columns(headers, 2), 1));
   }
-  page(Background_Polynomial_Dialog_Id, "Background Definition Parameters", grids);
+  Register_Page(Background_Polynomial_Dialog_Id, "Background Definition Parameters", grids);
+}
 
-  {
-    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String),
-                                        Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
-    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-      atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-      atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-    }
-    kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
-    for (const char* o : Thermal_Options) options.Options.emplace_back(o);
-    atoms.push_back(options);
-    kit::Grid_Column species = Grid_Column_Of("Species", kit::Cell_Kind::Integer_Spinner);
-    species.Min = 0;
-    species.Max = 20;
-    atoms.push_back(species);
-    std::vector<std::string> terms;
-    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11",
-                          "F12", "F13", "F14"}) {
-      terms.emplace_back(h);
-      terms.emplace_back("");
-    }
-    std::vector<kit::Grid_Column> sash;
-    kit::Grid_Column kinds = Grid_Column_Of("SASH-Type", kit::Cell_Kind::Option_List);
-    kinds.Options = {"Spherical", "Cubic"};
-    sash.push_back(kinds);
-    for (const char* h : {"Matrix", "j=1", "j=2", "j=3", "N. Coeff.", "Indices"})
-      sash.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-    for (int c = 1; c <= 12; ++c) sash.push_back(Grid_Column_Of("#" + std::to_string(c), kit::Cell_Kind::String));
-    page(
-        Atoms_Dialog_Id, "Atoms Information",
-        {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
-         Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(Atoms_Grid_Id, atoms, 0),
-         Label_Control(1352, "Anisotropic Thermal Factors / Form Factors"),
-         Grid_Control(Atoms_Terms_Grid_Id, Code_Columns(terms, 2), 0), Label_Control(1011, "Special Form Factors"),
-         Grid_Control(Atoms_Sash_Grid_Id, sash, 0), Button_Control(1269, "Refine Positions"),
-         Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
-        false);
-  }
+void Register_Atoms_Page() {
+  std::vector<kit::Grid_Column> sash;
+  kit::Grid_Column kinds = Grid_Column_Of("SASH-Type", kit::Cell_Kind::Option_List);
+  kinds.Options = {"Spherical", "Cubic"};
+  sash.push_back(kinds);
+  for (const char* h : {"Matrix", "j=1", "j=2", "j=3", "N. Coeff.", "Indices"})
+    sash.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+  for (int c = 1; c <= 12; ++c) sash.push_back(Grid_Column_Of("#" + std::to_string(c), kit::Cell_Kind::String));
+  Register_Page(Atoms_Dialog_Id, "Atoms Information",
+                {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
+                 Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+                 Grid_Control(Atoms_Grid_Id, Atom_Parameter_Columns(20), 0),
+                 Label_Control(1352, "Anisotropic Thermal Factors / Form Factors"),
+                 Grid_Control(Atoms_Terms_Grid_Id, Code_Columns(Thermal_Term_Headers(), 2), 0),
+                 Label_Control(1011, "Special Form Factors"), Grid_Control(Atoms_Sash_Grid_Id, sash, 0),
+                 Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
+                 Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+                false);
+}
 
-  {
-    auto pairs = [](std::vector<std::string> names) {
-      std::vector<std::string> headers;
-      for (std::string& n : names) {
-        headers.push_back(std::move(n));
-        headers.emplace_back("");
-      }
-      return headers;
-    };
-    std::vector<kit::Grid_Column> conical{Grid_Column_Of("Label", kit::Cell_Kind::String),
-                                          Grid_Column_Of("NTyp", kit::Cell_Kind::String)};
-    for (auto& c : Code_Columns(pairs({"X", "Y", "Z", "B", "Occ"}), 2)) conical.push_back(c);
-    page(Conical_Dialog_Id, "Atoms Information",
-         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
-          Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(1360, conical, 0),
-          Grid_Control(1440, Code_Columns(pairs({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}), 2), 0),
-          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
-          Button_Control(1343, "Fix All")},
-         false);
-    std::vector<kit::Grid_Column> basis{
-        Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
-        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
-    for (auto& c : Code_Columns(pairs({"X", "Y", "Z", "B", "Occ"}), 2)) basis.push_back(c);
-    page(Basis_Dialog_Id, "Atoms Information",
-         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
-          Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(1357, basis, 0),
-          Label_Control(1406, "Magnetic Parameters"),
-          Grid_Control(1358, Code_Columns(pairs({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}), 2), 0),
-          Label_Control(1397, "Other Parameters"),
-          Grid_Control(1272, Code_Columns(pairs({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}), 2),
-                       0),
-          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
-          Button_Control(1343, "Fix All")},
-         false);
-  }
+// The conical and basis-function pages of magnetic atoms.
+void Register_Conical_And_Basis_Pages() {
+  std::vector<kit::Grid_Column> conical{Grid_Column_Of("Label", kit::Cell_Kind::String),
+                                        Grid_Column_Of("NTyp", kit::Cell_Kind::String)};
+  for (auto& c : Code_Columns(Paired({"X", "Y", "Z", "B", "Occ"}), 2)) conical.push_back(c);
+  Register_Page(
+      Conical_Dialog_Id, "Atoms Information",
+      {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
+       Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(1360, conical, 0),
+       Grid_Control(1440, Code_Columns(Paired({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}), 2), 0),
+       Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+      false);
+  std::vector<kit::Grid_Column> basis{
+      Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
+      Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
+  for (auto& c : Code_Columns(Paired({"X", "Y", "Z", "B", "Occ"}), 2)) basis.push_back(c);
+  Register_Page(
+      Basis_Dialog_Id, "Atoms Information",
+      {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
+       Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(1357, basis, 0),
+       Label_Control(1406, "Magnetic Parameters"),
+       Grid_Control(1358, Code_Columns(Paired({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}), 2), 0),
+       Label_Control(1397, "Other Parameters"),
+       Grid_Control(1272, Code_Columns(Paired({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}), 2), 0),
+       Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+      false);
+}
 
-  {
-    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String),
-                                        Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
-    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-      atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-      atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-    }
-    kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
-    for (const char* o : Thermal_Options) options.Options.emplace_back(o);
-    atoms.push_back(options);
-    kit::Grid_Column species = Grid_Column_Of("Species", kit::Cell_Kind::Integer_Spinner);
-    species.Min = 0;
-    species.Max = 16;
-    atoms.push_back(species);
-    std::vector<std::string> terms;
-    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11",
-                          "F12", "F13", "F14"}) {
-      terms.emplace_back(h);
-      terms.emplace_back("");
-    }
-    std::vector<kit::Grid_Column> vectors;
-    for (const char* h : {"Mode Number", "Atom Label", "Irrep Label", "Vx", "Vy", "Vz", "Coefficient"})
-      vectors.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-    std::vector<kit::Grid_Column> amplitudes{
-        Grid_Column_Of("Label Amplitude", kit::Cell_Kind::String), Grid_Column_Of("Amplitude", kit::Cell_Kind::String),
-        Grid_Column_Of("", kit::Cell_Kind::Check_Box), Grid_Column_Of("ORX Output", kit::Cell_Kind::String)};
-    page(Symmetry_Modes_Dialog_Id, "Atoms information (Symmetry Modes)",
-         {Label_Control(0, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
-          Group_Control("List of Atoms"), Grid_Control(1028, atoms, 0),
-          Label_Control(0, "Anisotropic Thermal Factors / Form Factors"), Grid_Control(1064, Code_Columns(terms, 2), 0),
-          Group_Control("Symmetry Modes Information"), Label_Control(0, "Number of Polarisation Vectors"),
-          Spinner_Control(1062, 0, 10000), Grid_Control(1065, vectors, 0), Label_Control(0, "Number of Symmetry Modes"),
-          Spinner_Control(1061, 0, 1703), Grid_Control(1066, amplitudes, 0), Button_Control(1509, "Refine B_iso"),
-          Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All"),
-          Button_Control(1060, "Refine Mode Amplitudes"), Button_Control(1063, "Fix All")},
-         false);
+void Register_Symmetry_Modes_Page() {
+  std::vector<kit::Grid_Column> vectors;
+  for (const char* h : {"Mode Number", "Atom Label", "Irrep Label", "Vx", "Vy", "Vz", "Coefficient"})
+    vectors.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+  std::vector<kit::Grid_Column> amplitudes{
+      Grid_Column_Of("Label Amplitude", kit::Cell_Kind::String), Grid_Column_Of("Amplitude", kit::Cell_Kind::String),
+      Grid_Column_Of("", kit::Cell_Kind::Check_Box), Grid_Column_Of("ORX Output", kit::Cell_Kind::String)};
+  Register_Page(
+      Symmetry_Modes_Dialog_Id, "Atoms information (Symmetry Modes)",
+      {Label_Control(0, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+       Group_Control("List of Atoms"), Grid_Control(1028, Atom_Parameter_Columns(16), 0),
+       Label_Control(0, "Anisotropic Thermal Factors / Form Factors"),
+       Grid_Control(1064, Code_Columns(Thermal_Term_Headers(), 2), 0), Group_Control("Symmetry Modes Information"),
+       Label_Control(0, "Number of Polarisation Vectors"), Spinner_Control(1062, 0, 10000),
+       Grid_Control(1065, vectors, 0), Label_Control(0, "Number of Symmetry Modes"), Spinner_Control(1061, 0, 1703),
+       Grid_Control(1066, amplitudes, 0), Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"),
+       Button_Control(1343, "Fix All"), Button_Control(1060, "Refine Mode Amplitudes"),
+       Button_Control(1063, "Fix All")},
+      false);
+}
+
+std::vector<std::string> Moment_Part_Headers() {
+  return Paired({"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"});
+}
+
+void Register_Moment_Coefficients_Page() {
+  Register_Page(Moment_Coefficients_Dialog_Id, "Atoms Information",
+                {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
+                 Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+                 Grid_Control(Moment_Atoms_Grid_Id, Magnetic_Atom_Columns("Species", 100), 0),
+                 Grid_Control(Moment_Parts_Grid_Id, Code_Columns(Moment_Part_Headers(), 2), 0),
+                 Grid_Control(Moment_Terms_Grid_Id, Code_Columns(Thermal_Term_Headers(), 2), 0),
+                 Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
+                 Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+                false);
+}
+
+void Register_Rigid_Bodies_Page() {
+  std::vector<kit::Grid_Column> free{Grid_Column_Of("Label", kit::Cell_Kind::String),
+                                     Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
+  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+    free.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+    free.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
   }
-  {
-    const std::vector<kit::Grid_Column> atoms = Magnetic_Atom_Columns("Species", 100);
-    std::vector<std::string> moments, terms;
-    for (const char* h : {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"}) {
-      moments.emplace_back(h);
-      moments.emplace_back("");
-    }
-    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11",
-                          "F12", "F13", "F14"}) {
-      terms.emplace_back(h);
-      terms.emplace_back("");
-    }
-    page(
-        Moment_Coefficients_Dialog_Id, "Atoms Information",
-        {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
-         Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(Moment_Atoms_Grid_Id, atoms, 0),
-         Grid_Control(Moment_Parts_Grid_Id, Code_Columns(moments, 2), 0),
-         Grid_Control(Moment_Terms_Grid_Id, Code_Columns(terms, 2), 0), Button_Control(1269, "Refine Positions"),
-         Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
-        false);
+  kit::Grid_Column atoms = Grid_Column_Of("N. Atoms", kit::Cell_Kind::Integer_Spinner);
+  atoms.Min = 0;
+  atoms.Max = Max_Page_Atoms;
+  std::vector<kit::Grid_Column> blocks{Grid_Column_Of("Name", kit::Cell_Kind::String), atoms};
+  for (const char* h : {"X", "Y", "Z", "Theta", "Phi", "Chi"}) {
+    blocks.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+    blocks.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
   }
-  {
-    std::vector<kit::Grid_Column> free{Grid_Column_Of("Label", kit::Cell_Kind::String),
-                                       Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
-    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-      free.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-      free.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-    }
-    kit::Grid_Column atoms = Grid_Column_Of("N. Atoms", kit::Cell_Kind::Integer_Spinner);
-    atoms.Min = 0;
-    atoms.Max = Max_Page_Atoms;
-    std::vector<kit::Grid_Column> blocks{Grid_Column_Of("Name", kit::Cell_Kind::String), atoms};
-    for (const char* h : {"X", "Y", "Z", "Theta", "Phi", "Chi"}) {
-      blocks.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-      blocks.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-    }
-    std::vector<kit::Grid_Column> internal{Grid_Column_Of("Type", kit::Cell_Kind::String)};
-    for (const char* h : {"R", "Theta", "Phi", "B", "Occ"}) {
-      internal.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-      internal.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-    }
-    internal.push_back(Grid_Column_Of("N", kit::Cell_Kind::Integer_Spinner));
-    for (int k = 0; k < 3; ++k) internal.push_back(Grid_Column_Of(" ", kit::Cell_Kind::Integer));
-    page(Rigid_Bodies_Dialog_Id, "Atoms Information",
-         {Group_Control("Free Atoms"), Label_Control(1007, "Number of free Atoms:"),
-          Spinner_Control(Rigid_Free_Spinner, 0, Max_Page_Atoms), Grid_Control(Rigid_Free_Grid_Id, free, 0),
-          Group_Control("Rigid Block Definition"), Label_Control(1011, "Number of rigid blocks:"),
-          Spinner_Control(Rigid_Blocks_Spinner, 0, Max_Page_Atoms), Grid_Control(Rigid_Blocks_Grid_Id, blocks, 0),
-          Label_Control(1010, "Internal Coordinates"), Check_Control(Rigid_Z_Matrix_Box, "Z Matrix Representation"),
-          Grid_Control(Rigid_Internal_Grid_Id, internal, 0), Button_Control(1269, "Refine Positions"),
-          Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
-         false);
+  std::vector<kit::Grid_Column> internal{Grid_Column_Of("Type", kit::Cell_Kind::String)};
+  for (const char* h : {"R", "Theta", "Phi", "B", "Occ"}) {
+    internal.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+    internal.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
   }
-  {
-    // Six waves fill the atom's parameters.
-    const std::vector<kit::Grid_Column> atoms = Magnetic_Atom_Columns("Ndvk", 6);
-    std::vector<std::string> moments, betas, wave_pairs;
-    for (const char* h : {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"}) {
-      moments.emplace_back(h);
-      moments.emplace_back("");
-    }
-    for (int k = 0; k < 14; ++k) {
-      const char* names[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
-      betas.emplace_back(k < 6 ? names[k] : " ");
-      betas.emplace_back("");
-    }
-    for (const char* h : {"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"}) {
-      wave_pairs.emplace_back(h);
-      wave_pairs.emplace_back("");
-    }
-    std::vector<kit::Grid_Column> wave_columns = Code_Columns(wave_pairs, 2);
-    for (const char* h : {"Dep", "Dvek"}) {
-      kit::Grid_Column c = Grid_Column_Of(h, kit::Cell_Kind::Integer_Spinner);
-      c.Min = 0;
-      c.Max = 100;
-      wave_columns.push_back(c);
-    }
-    page(
-        Complex_Moments_Dialog_Id, "Atoms Information",
-        {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
-         Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(Complex_Atoms_Grid_Id, atoms, 0),
-         Grid_Control(Complex_Parts_Grid_Id, Code_Columns(moments, 2), 0),
-         Grid_Control(Complex_Betas_Grid_Id, Code_Columns(betas, 2), 0),
-         Grid_Control(Complex_Waves_Grid_Id, wave_columns, 0), Button_Control(1269, "Refine Positions"),
-         Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
-        false);
+  internal.push_back(Grid_Column_Of("N", kit::Cell_Kind::Integer_Spinner));
+  for (int k = 0; k < 3; ++k) internal.push_back(Grid_Column_Of(" ", kit::Cell_Kind::Integer));
+  Register_Page(
+      Rigid_Bodies_Dialog_Id, "Atoms Information",
+      {Group_Control("Free Atoms"), Label_Control(1007, "Number of free Atoms:"),
+       Spinner_Control(Rigid_Free_Spinner, 0, Max_Page_Atoms), Grid_Control(Rigid_Free_Grid_Id, free, 0),
+       Group_Control("Rigid Block Definition"), Label_Control(1011, "Number of rigid blocks:"),
+       Spinner_Control(Rigid_Blocks_Spinner, 0, Max_Page_Atoms), Grid_Control(Rigid_Blocks_Grid_Id, blocks, 0),
+       Label_Control(1010, "Internal Coordinates"), Check_Control(Rigid_Z_Matrix_Box, "Z Matrix Representation"),
+       Grid_Control(Rigid_Internal_Grid_Id, internal, 0), Button_Control(1269, "Refine Positions"),
+       Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+      false);
+}
+
+void Register_Complex_Moments_Page() {
+  std::vector<std::string> betas;
+  for (int k = 0; k < 14; ++k) {
+    const char* names[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+    betas.emplace_back(k < 6 ? names[k] : " ");
+    betas.emplace_back("");
   }
+  std::vector<kit::Grid_Column> wave_columns =
+      Code_Columns(Paired({"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"}), 2);
+  for (const char* h : {"Dep", "Dvek"}) {
+    kit::Grid_Column c = Grid_Column_Of(h, kit::Cell_Kind::Integer_Spinner);
+    c.Min = 0;
+    c.Max = 100;
+    wave_columns.push_back(c);
+  }
+  // Six waves fill the atom's parameters.
+  Register_Page(
+      Complex_Moments_Dialog_Id, "Atoms Information",
+      {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
+       Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+       Grid_Control(Complex_Atoms_Grid_Id, Magnetic_Atom_Columns("Ndvk", 6), 0),
+       Grid_Control(Complex_Parts_Grid_Id, Code_Columns(Moment_Part_Headers(), 2), 0),
+       Grid_Control(Complex_Betas_Grid_Id, Code_Columns(betas, 2), 0),
+       Grid_Control(Complex_Waves_Grid_Id, wave_columns, 0), Button_Control(1269, "Refine Positions"),
+       Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+      false);
+}
+
+}  // namespace
+
+void Register_Refinement_Dialogs() {
+  Register_Shift_Intensity_Dialogs();
+  Register_Refinement_Information();
+  Register_Parameter_Pages();
+  Register_Atoms_Page();
+  Register_Conical_And_Basis_Pages();
+  Register_Symmetry_Modes_Page();
+  Register_Moment_Coefficients_Page();
+  Register_Rigid_Bodies_Page();
+  Register_Complex_Moments_Page();
 }
 
 void Edit_Refinement_Dialog() {

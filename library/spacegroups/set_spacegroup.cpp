@@ -970,372 +970,395 @@ void Name_Inversion_Centre(Spg_Type& group, int n, bool fixed) {
   }
 }
 
-void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector<std::string>* generators, int count,
-                      std::string_view mode, bool hall_preference) {
-  // Screw axes typed in parentheses are read as subscripts, but in a Hall symbol, whose only
-  // parentheses hold the origin shift.
-  std::string screws;  // made only for a text with parentheses
-  std::string_view symbol = typed;
-  if (typed.find('(') != std::string_view::npos) {
-    std::string_view m = mode.substr(std::min(mode.find_first_not_of(' '), mode.size()));
-    if (!(m.size() >= 3 && (m[0] == 'H' || m[0] == 'h') && (m[1] == 'A' || m[1] == 'a') &&
-          (m[2] == 'L' || m[2] == 'l'))) {
-      screws = Screws_Without_Parentheses(typed);
-      symbol = screws;
-    }
-  }
-  // 1. Reset. The operator texts of the record's last build lend their storage to this one's.
-  thread_local std::vector<std::string> text_storage;
-  text_storage.swap(group.Operator_Texts);
-  Reset_Spg(group);
-  Reset_Error_Symmetry();
-  group.Asym_Unit[1] = {1, 1, 1};
-  // The tables are constant: they are written once, on the first build, not at every call.
-  if (Space_Group_Info_Table.empty()) sgtables::Load_Space_Group_Info_Table();
-  if (sgtables::Wyckoff_Table.empty()) sgtables::Load_Wyckoff_Table();
-  const bool have_generators = generators != nullptr && count >= 0;
-  const int given = have_generators ? std::min(count, static_cast<int>(generators->size())) : 0;
-  if (have_generators && given > Max_Work_Operators) {
-    Set_Symmetry_Error(" Too many generators or operators: at most 384 can be given");
-    return;
-  }
-
-  // 2. Normalise.
-  thread_local std::string wsym_storage;
-  Lent_Text lent_wsym(wsym_storage);
-  std::string& wsym = lent_wsym.text;
-  {
-    const std::size_t first = symbol.find_first_not_of(' ');
-    Fit_Into(wsym, first == std::string_view::npos ? std::string_view() : symbol.substr(first), 20);
-    char* c = wsym.data();
-    for (std::size_t i = 0; i < 20; ++i) c[i] = static_cast<char>(c[i] - (c[i] >= 'a' && c[i] <= 'z' ? 32 : 0));
-  }
-  std::string wmode;
-  const bool mode_given = !mode.empty();
-  if (mode_given) {
-    const std::size_t first = std::min(mode.find_first_not_of(' '), mode.size());
-    wmode.assign(strings::Trim_Right(mode.substr(first, 3)));
-    strings::Change_To_Upper_Case(wmode);
-  }
-
-  // 3. and 4. Table lookup and choice of the road.
-  int index = -1;
-  // The Hermann-Mauguin text the HMS road reads: the table's own when a typed symbol names a row.
-  std::string_view hm_text = strings::Trim_Right(symbol);
-  const auto typed_hm = [&]() {
-    const int row = Find_HM_Setting(symbol);
-    if (row >= 0) hm_text = strings::Trim_Right(Space_Group_Info_Table[row].HM_Symbol);
-    return row;
-  };
-  const auto hall_road_of_row = [&]() {
-    wmode = "HAL";
-    Fit_Into(wsym, Space_Group_Info_Table[index].Hall_Symbol, 20);
-  };
-  if (mode_given) {
-    if (Mode_Is(wmode, "HMS")) {
-      index = Find_By_HM(wsym);
-      if (index < 0) index = typed_hm();
-      if (index >= 0 && Hall_Only_Row(index)) hall_road_of_row();
-    } else if (Mode_Is(wmode, "ITC")) {
-      int number = 0;
-      if (system::Read_List(std::string_view(wsym).substr(0, 12), number) == 0) {
-        if (number < 1 || number > 230) {
-          Set_Symmetry_Error(" The number of the space group should be in the interval [1,230]");
-          return;
-        }
-        index = Find_By_Number(number);
-      } else {
-        index = Find_By_HM(wsym);
-      }
-    } else if (Mode_Is(wmode, "HAL")) {
-      // A symbol written as the table writes it names its row: the row's own text is read.
-      if (strings::Trim_Right(wsym).size() <= 16 && (index = Find_By_Hall(wsym)) >= 0) {
-        hall_road_of_row();
-      } else {
-        const std::string form = Hall_Symbol_Form(symbol);
-        if (form.empty()) {
-          Set_Symmetry_Error(" The text is no Hall symbol: " +
-                             std::string(strings::Trim_Right(std::string(strings::Trim_Left(symbol)))));
-          return;
-        }
-        wsym = strings::Fit_Text(form, std::max<std::size_t>(20, form.size()));
-        index = Find_By_Hall(wsym);
-      }
-    }
-  } else {
-    std::vector<float> reals(4);
-    std::vector<int> integers(4);
-    int numbers = 0;
-    strings::GETNUM(strings::Trim_Right(wsym), reals, integers, numbers);
-    strings::Reset_String_Error();
-    if (numbers == 1) {
-      const int n = integers[0];
-      if (n < 1 || n > 230) {
-        Set_Symmetry_Error(" Number of Space Group out of limits");
-        return;
-      }
-      index = Find_By_Number(n);
-      Fit_Into(wsym, Space_Group_Info_Table[index].Hall_Symbol, 20);
-      wmode = "HAL";
-    } else if ((index = Find_By_HM(wsym)) >= 0) {
-      wmode = "HMS";
-      if (hall_preference || Hall_Only_Row(index)) hall_road_of_row();
-    } else if ((index = Find_By_Hall(wsym)) >= 0) {
-      wmode = "HAL";
-    } else if ((index = typed_hm()) >= 0) {
-      // A Hermann-Mauguin symbol as people type it: compact, with suffixes, in any case.
-      wmode = "HMS";
-      if (hall_preference || Hall_Only_Row(index)) hall_road_of_row();
-    } else if (const std::string form = Hall_Symbol_Form(symbol); !form.empty()) {
-      wmode = "HAL";
-      wsym = strings::Fit_Text(form, std::max<std::size_t>(20, form.size()));
-      index = Find_By_Hall(wsym);
-    } else {
-      // Neither in the table nor a Hall symbol: the Hermann-Mauguin parser decides, and refuses
-      // what it cannot read.
-      wmode = have_generators ? "GEN" : "HMS";
-    }
-  }
-
-  // A table row read from its own Hall symbol: built once.
-  const bool row_road =
-      Mode_Is(wmode, "HAL") && index >= 0 && Same_Fixed(wsym, Space_Group_Info_Table[index].Hall_Symbol, 20);
-  if (row_road && Give_Built_Row(index, wsym, group, text_storage)) return;
-
-  // 5. The reduced set, by mode.
+// The reduced set a road reads into the work list, with what it finds of the crystal system and
+// the lattice.
+struct Reduced_Set {
   int crystal_system = 0, centre_code = 1, lattice_index = 0, n = 0, generator_count = 0;
   std::string lattice_symbol;
   Vec3f centre{0, 0, 0};
+};
+
+// The table row a symbol names (-1 for none) and the Hermann-Mauguin text the HMS road reads: the
+// table's own when a typed symbol names a row.
+struct Road_Choice {
+  int index = -1;
+  std::string_view hm_text;
+};
+
+// Screw axes typed in parentheses are read as subscripts, but in a Hall symbol, whose only
+// parentheses hold the origin shift. `screws` holds the text made, only for a text with
+// parentheses.
+std::string_view Without_Screw_Parentheses(std::string_view typed, std::string_view mode, std::string& screws) {
+  if (typed.find('(') == std::string_view::npos) return typed;
+  std::string_view m = mode.substr(std::min(mode.find_first_not_of(' '), mode.size()));
+  if (m.size() >= 3 && (m[0] == 'H' || m[0] == 'h') && (m[1] == 'A' || m[1] == 'a') && (m[2] == 'L' || m[2] == 'l'))
+    return typed;
+  screws = Screws_Without_Parentheses(typed);
+  return screws;
+}
+
+// The symbol in 20 columns, left-justified and in capitals, in the storage wsym already has.
+void Normalise_Symbol(std::string_view symbol, std::string& wsym) {
+  const std::size_t first = symbol.find_first_not_of(' ');
+  Fit_Into(wsym, first == std::string_view::npos ? std::string_view() : symbol.substr(first), 20);
+  char* c = wsym.data();
+  for (std::size_t i = 0; i < 20; ++i) c[i] = static_cast<char>(c[i] - (c[i] >= 'a' && c[i] <= 'z' ? 32 : 0));
+}
+
+int Typed_HM_Row(std::string_view symbol, Road_Choice& road) {
+  const int row = Find_HM_Setting(symbol);
+  if (row >= 0) road.hm_text = strings::Trim_Right(Space_Group_Info_Table[row].HM_Symbol);
+  return row;
+}
+
+// The Hall road of the chosen row, from the row's own Hall symbol.
+void Take_Hall_Road_Of_Row(const Road_Choice& road, std::string& wsym, std::string& wmode) {
+  wmode = "HAL";
+  Fit_Into(wsym, Space_Group_Info_Table[road.index].Hall_Symbol, 20);
+}
+
+// Table lookup for a road the caller named. False (with the error set) for a symbol it refuses.
+bool Look_Up_Named_Road(std::string_view symbol, std::string& wsym, std::string& wmode, Road_Choice& road) {
+  int& index = road.index;
+  if (Mode_Is(wmode, "HMS")) {
+    index = Find_By_HM(wsym);
+    if (index < 0) index = Typed_HM_Row(symbol, road);
+    if (index >= 0 && Hall_Only_Row(index)) Take_Hall_Road_Of_Row(road, wsym, wmode);
+  } else if (Mode_Is(wmode, "ITC")) {
+    int number = 0;
+    if (system::Read_List(std::string_view(wsym).substr(0, 12), number) == 0) {
+      if (number < 1 || number > 230) {
+        Set_Symmetry_Error(" The number of the space group should be in the interval [1,230]");
+        return false;
+      }
+      index = Find_By_Number(number);
+    } else {
+      index = Find_By_HM(wsym);
+    }
+  } else if (Mode_Is(wmode, "HAL")) {
+    // A symbol written as the table writes it names its row: the row's own text is read.
+    if (strings::Trim_Right(wsym).size() <= 16 && (index = Find_By_Hall(wsym)) >= 0) {
+      Take_Hall_Road_Of_Row(road, wsym, wmode);
+    } else {
+      const std::string form = Hall_Symbol_Form(symbol);
+      if (form.empty()) {
+        Set_Symmetry_Error(" The text is no Hall symbol: " +
+                           std::string(strings::Trim_Right(std::string(strings::Trim_Left(symbol)))));
+        return false;
+      }
+      wsym = strings::Fit_Text(form, std::max<std::size_t>(20, form.size()));
+      index = Find_By_Hall(wsym);
+    }
+  }
+  return true;
+}
+
+// Table lookup and the choice of the road for a symbol given without one: a number, a table
+// symbol (Hermann-Mauguin or Hall), a typed Hermann-Mauguin symbol, a Hall symbol, else the
+// parsers. False (with the error set) for a number out of range.
+bool Choose_Road(std::string_view symbol, std::string& wsym, std::string& wmode, bool have_generators,
+                 bool hall_preference, Road_Choice& road) {
+  int& index = road.index;
+  std::vector<float> reals(4);
+  std::vector<int> integers(4);
+  int numbers = 0;
+  strings::GETNUM(strings::Trim_Right(wsym), reals, integers, numbers);
+  strings::Reset_String_Error();
+  if (numbers == 1) {
+    const int n = integers[0];
+    if (n < 1 || n > 230) {
+      Set_Symmetry_Error(" Number of Space Group out of limits");
+      return false;
+    }
+    index = Find_By_Number(n);
+    Fit_Into(wsym, Space_Group_Info_Table[index].Hall_Symbol, 20);
+    wmode = "HAL";
+  } else if ((index = Find_By_HM(wsym)) >= 0) {
+    wmode = "HMS";
+    if (hall_preference || Hall_Only_Row(index)) Take_Hall_Road_Of_Row(road, wsym, wmode);
+  } else if ((index = Find_By_Hall(wsym)) >= 0) {
+    wmode = "HAL";
+  } else if ((index = Typed_HM_Row(symbol, road)) >= 0) {
+    // A Hermann-Mauguin symbol as people type it: compact, with suffixes, in any case.
+    wmode = "HMS";
+    if (hall_preference || Hall_Only_Row(index)) Take_Hall_Road_Of_Row(road, wsym, wmode);
+  } else if (const std::string form = Hall_Symbol_Form(symbol); !form.empty()) {
+    wmode = "HAL";
+    wsym = strings::Fit_Text(form, std::max<std::size_t>(20, form.size()));
+    index = Find_By_Hall(wsym);
+  } else {
+    // Neither in the table nor a Hall symbol: the Hermann-Mauguin parser decides, and refuses
+    // what it cannot read.
+    wmode = have_generators ? "GEN" : "HMS";
+  }
+  return true;
+}
+
+// A table symbol with an origin shift added ("-P 2ybc (1 -1 2)"): the row's compiled reading
+// with every operator moved by the shift V, (R, t) to (R, t + V - R V), and the inversion with
+// them, (-1, t) to (-1, t + 2V); neither parse nor closure. False when the symbol is no such text.
+bool Read_Shifted_Row(std::string_view wsym, int index, Reduced_Set& r, std::size_t& zero_from) {
+  if (index >= 0) return false;
   const std::span<Mat3i> rotations(work.rotations);
   const std::span<Vec3f> translations(work.translations);
-  std::size_t zero_from = work_zero_from;
-  work_zero_from = Max_Work_Operators;
-  // A Hall symbol read into the work list: from the readings compiled for the table rows, else
-  // by the parser.
-  // A table symbol with an origin shift added ("-P 2ybc (1 -1 2)"): the row's compiled reading
-  // with every operator moved by the shift V, (R, t) to (R, t + V - R V), and the inversion with
-  // them, (-1, t) to (-1, t + 2V); neither parse nor closure.
-  const auto read_shifted_row = [&]() {
-    if (index >= 0) return false;
-    const std::string_view text = strings::Trim_Right(wsym);
-    const std::size_t open = text.find(" (");
-    if (open == std::string_view::npos || open > 16 || text.back() != ')') return false;
-    int v[3] = {0, 0, 0};
-    int components = 0;
-    for (std::size_t i = open + 2; i + 1 < text.size();) {
-      if (text[i] == ' ') {
-        ++i;
-        continue;
-      }
-      int sign = 1;
-      if (text[i] == '-' || text[i] == '+') sign = text[i++] == '-' ? -1 : 1;
-      int value = 0;
-      const std::size_t from = i;
-      for (; i + 1 < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = (10 * value + (text[i] - '0')) % 12;
-      if (i == from || components == 3) return false;
-      v[components++] = sign * value;
+  const std::string_view text = strings::Trim_Right(wsym);
+  const std::size_t open = text.find(" (");
+  if (open == std::string_view::npos || open > 16 || text.back() != ')') return false;
+  int v[3] = {0, 0, 0};
+  int components = 0;
+  for (std::size_t i = open + 2; i + 1 < text.size();) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
     }
-    if (components != 3) return false;
-    const int row = Find_By_Hall(strings::Fit_Text(text.substr(0, open), 16));
-    if (row < 0 || !Read_Tabulated_Hall_Symbol(row, crystal_system, centre_code, lattice_index, n, rotations,
-                                               translations, lattice_symbol, centre, generator_count,
-                                               Space_Group_Info_Table[row].Hall_Symbol, &zero_from))
-      return false;
-    const auto mod12 = [](int x) { return ((x % 12) + 12) % 12; };
-    for (std::size_t k = 0; k < zero_from; ++k) {
-      const Mat3i& r = rotations[k];
-      for (int i = 0; i < 3; ++i) {
-        const int t = static_cast<int>(std::lround(12.0f * translations[k][i]));
-        const int rv = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
-        translations[k][i] = static_cast<float>(mod12(t + v[i] - rv)) / 12.0f;
-      }
-    }
-    if (centre_code != 1) {
-      int inv[3];
-      for (int i = 0; i < 3; ++i)
-        inv[i] = mod12((centre_code == 2 ? 0 : static_cast<int>(std::lround(24.0f * centre[i]))) + 2 * v[i]);
-      // At the origin when its translation is one of the lattice; as the parser has it, an explicit
-      // inversion with a translation ("-1n", centre code 0 in a symbol without a leading "-")
-      // only when the translation is zero.
-      const bool explicit_centre = centre_code == 0 && text[0] != '-';
-      bool on_lattice = false;
-      for (int c = 0; c < (explicit_centre ? 1 : std::max(Current_Num_Centrings, 1)) && !on_lattice; ++c) {
-        on_lattice = true;
-        for (int i = 0; i < 3; ++i)
-          on_lattice =
-              on_lattice && mod12(static_cast<int>(std::lround(12.0f * Current_Centring_Vectors[c][i]))) == inv[i];
-      }
-      centre_code = on_lattice ? 2 : 0;
-      for (int i = 0; i < 3; ++i) centre[i] = on_lattice ? 0.0f : static_cast<float>(inv[i]) / 24.0f;
-    }
-    return true;
-  };
-  const auto read_hall = [&]() {
-    if (!read_shifted_row() &&
-        !Read_Tabulated_Hall_Symbol(index, crystal_system, centre_code, lattice_index, n, rotations, translations,
-                                    lattice_symbol, centre, generator_count, wsym, &zero_from))
-      Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
-                        generator_count, wsym, &zero_from);
-    work_zero_from = zero_from;
-  };
-
-  if (Mode_Is(wmode, "FIX")) {
-    if (!have_generators) {
-      Set_Symmetry_Error(" Generators should be provided if FIX option is Used");
-      return;
-    }
-    if (!Read_Operators(*generators, given)) return;
-    std::string lattice_text;
-    const std::string_view passed = strings::Trim_Right(symbol);
-    Deduce_Lattice_From_Operators(crystal_system, centre_code, lattice_index, given, rotations, translations,
-                                  lattice_symbol, centre, lattice_text, passed.empty() ? 'Z' : symbol[0]);
-    if (Symmetry_Error_Flag) return;
-    group.HM_Symbol = "unknown";
-    group.Hall_Symbol = "unknown";
-    group.Setting_Choice = "Fixed";
-    group.Setting_Type = "Non-Conventional (user-given operators)";
-    Fill_Lattice(group, lattice_symbol, centre_code, centre);
-    n = given;
-    group.Num_Reduced_Ops = n;
-    group.Num_Generators = std::max(given - 1, 0);
-  } else if (Mode_Is(wmode, "GEN") || Mode_Is(wmode, "ITC")) {
-    int pieces = 0;
-    if (Mode_Is(wmode, "GEN")) {
-      if (!have_generators) {
-        Set_Symmetry_Error(" Generators should be provided in GEN calling Set_SpaceGroup");
-        return;
-      }
-      for (int i = 0; i < given; ++i) {
-        bool ok = false;
-        Validate_Generator_Text((*generators)[i], ok);
-        if (!ok) return;
-      }
-      if (!Read_Operators(*generators, given)) return;
-      pieces = given;
-    } else {
-      std::string gens(130, ' ');
-      sgtables::Get_Generators_From_Table(wsym, gens);
-      if (sgtables::Space_Group_Tables_Error_Flag) {
-        Set_Symmetry_Error(" Problems in SpaceGroup: " + std::string(strings::Trim_Right(wsym)) +
-                           " => the HM symbol or the number is incorrect ");
-        return;
-      }
-      const std::string_view list = strings::Trim_Right(gens);
-      std::size_t from = 0;
-      while (from <= list.size() && pieces < Max_Work_Operators) {
-        const std::size_t semi = list.find(';', from);
-        const std::string piece =
-            strings::Fit_Text(std::string(strings::Trim_Left(list.substr(
-                                  from, semi == std::string_view::npos ? std::string_view::npos : semi - from))),
-                              20);
-        Parse_Operator_Text(piece, 0, work.rotations[pieces], &work.translations[pieces]);
-        if (Symmetry_Error_Flag) return;
-        ++pieces;
-        if (semi == std::string_view::npos) break;
-        from = semi + 1;
-      }
-    }
-    n = pieces;
-    std::string letter;
-    Generate_Group_From_Generators(crystal_system, centre_code, lattice_index, n, rotations, translations,
-                                   lattice_symbol, centre, generator_count, letter);
-    if (Symmetry_Error_Flag) return;
-    if (Mode_Is(wmode, "GEN")) {
-      group.HM_Symbol = "unknown";
-      group.Setting_Type = "Non-Conventional (user-given operators)";
-    } else if (index >= 0) {
-      Fill_From_Table(group, index);
-      group.Setting_Type = "Generated from explicit IT generators";
-    } else {
-      group.HM_Symbol = std::string(strings::Trim_Right(symbol));
-    }
-    Set_Crystal_System(group, crystal_system);
-    Fill_Lattice(group, lattice_symbol, centre_code, centre);
-    group.Num_Reduced_Ops = n;
-    group.Num_Generators = std::max(generator_count, 0);
-  } else if (Mode_Is(wmode, "HAL")) {
-    read_hall();
-    if (Symmetry_Error_Flag) {
-      if (strings::Trim_Right(Symmetry_Error_Text).empty())
-        Set_Symmetry_Error("Error in the provided symbol/number of the space group");
-      return;
-    }
-    if (index >= 0) {
-      Fill_From_Table(group, index);
-    } else {
-      // A longer symbol is kept whole.
-      const std::string_view read = strings::Trim_Right(wsym);
-      group.Hall_Symbol = std::string(read.size() > 16 ? read : read.substr(0, 16));
-      // A table symbol with an origin shift added is a setting the table lacks, of the row's type.
-      if (const std::size_t open = read.find(" ("); open != std::string_view::npos && open <= 16) {
-        const int base = Find_By_Hall(strings::Fit_Text(read.substr(0, open), 16));
-        if (base >= 0) group.Group_Number = Space_Group_Info_Table[base].Group_Number;
-      }
-    }
-    Set_Crystal_System(group, crystal_system);
-    group.Setting_Type = "Generated from Hall symbol";
-    Fill_Lattice(group, lattice_symbol, centre_code, centre);
-    group.Num_Reduced_Ops = n;
-    group.Num_Generators = std::max(generator_count, 0);
-  } else if (Mode_Is(wmode, "HMS")) {
-    const std::string_view hm = hm_text;
-    const bool colon = hm.find(':') != std::string_view::npos;
-    if (colon && index < 0) {
-      // A suffix that names no setting of the table is not dropped.
-      const std::size_t at = hm.find(':');
-      const std::string base(strings::Trim_Left(hm.substr(0, at)));
-      const std::string suffix(strings::Trim_Left(hm.substr(at + 1)));
-      Set_Symmetry_Error(" The setting suffix :" + std::string(strings::Trim_Right(suffix)) + " names no setting of " +
-                         std::string(strings::Trim_Right(base)));
-      return;
-    }
-    if (colon && index >= 0) {
-      Fit_Into(wsym, Space_Group_Info_Table[index].Hall_Symbol, 20);
-      read_hall();
-    } else {
-      const std::string_view text = colon ? hm.substr(0, hm.find(':')) : hm;
-      centre = {0, 0, 0};
-      // The table's own symbol, as the table writes it, names its group.
-      bool tabulated = false;
-      if (index >= 0 && !colon && !Hall_Only_Row(index)) {
-        const std::string_view own = strings::Trim_Right(Space_Group_Info_Table[index].HM_Symbol);
-        const std::string_view read = strings::Trim_Right(text);
-        tabulated = own.size() == read.size() && std::equal(own.begin(), own.end(), read.begin(), [](char a, char b) {
-                      return (a >= 'a' && a <= 'z' ? a - 32 : a) == (b >= 'a' && b <= 'z' ? b - 32 : b);
-                    });
-      }
-      Parse_HM_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, text,
-                      tabulated);
-    }
-    if (Symmetry_Error_Flag) {
-      if (strings::Trim_Right(Symmetry_Error_Text).empty())
-        Set_Symmetry_Error("Error in the provided symbol/number of the space group");
-      return;
-    }
-    if (index >= 0) {
-      Fill_From_Table(group, index);
-    } else {
-      group.HM_Symbol = std::string(strings::Trim_Right(symbol));
-    }
-    Set_Crystal_System(group, crystal_system);
-    if (colon && index >= 0) {
-      group.Setting_Type = "Generated from Hall symbol";
-      group.Num_Generators = std::max(generator_count, 0);
-    } else {
-      group.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
-      group.Num_Generators = index >= 0 ? Generators_By_Number(group.Group_Number) : 0;
-    }
-    Fill_Lattice(group, lattice_symbol, centre_code, centre);
-    group.Num_Reduced_Ops = n;
-  } else {
-    Set_Symmetry_Error(" Problems in SpaceGroup");
-    return;
+    int sign = 1;
+    if (text[i] == '-' || text[i] == '+') sign = text[i++] == '-' ? -1 : 1;
+    int value = 0;
+    const std::size_t from = i;
+    for (; i + 1 < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = (10 * value + (text[i] - '0')) % 12;
+    if (i == from || components == 3) return false;
+    v[components++] = sign * value;
   }
+  if (components != 3) return false;
+  const int row = Find_By_Hall(strings::Fit_Text(text.substr(0, open), 16));
+  if (row < 0 || !Read_Tabulated_Hall_Symbol(row, r.crystal_system, r.centre_code, r.lattice_index, r.n, rotations,
+                                             translations, r.lattice_symbol, r.centre, r.generator_count,
+                                             Space_Group_Info_Table[row].Hall_Symbol, &zero_from))
+    return false;
+  const auto mod12 = [](int x) { return ((x % 12) + 12) % 12; };
+  for (std::size_t k = 0; k < zero_from; ++k) {
+    const Mat3i& m = rotations[k];
+    for (int i = 0; i < 3; ++i) {
+      const int t = static_cast<int>(std::lround(12.0f * translations[k][i]));
+      const int rv = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+      translations[k][i] = static_cast<float>(mod12(t + v[i] - rv)) / 12.0f;
+    }
+  }
+  if (r.centre_code != 1) {
+    int inv[3];
+    for (int i = 0; i < 3; ++i)
+      inv[i] = mod12((r.centre_code == 2 ? 0 : static_cast<int>(std::lround(24.0f * r.centre[i]))) + 2 * v[i]);
+    // At the origin when its translation is one of the lattice; as the parser has it, an explicit
+    // inversion with a translation ("-1n", centre code 0 in a symbol without a leading "-")
+    // only when the translation is zero.
+    const bool explicit_centre = r.centre_code == 0 && text[0] != '-';
+    bool on_lattice = false;
+    for (int c = 0; c < (explicit_centre ? 1 : std::max(Current_Num_Centrings, 1)) && !on_lattice; ++c) {
+      on_lattice = true;
+      for (int i = 0; i < 3; ++i)
+        on_lattice =
+            on_lattice && mod12(static_cast<int>(std::lround(12.0f * Current_Centring_Vectors[c][i]))) == inv[i];
+    }
+    r.centre_code = on_lattice ? 2 : 0;
+    for (int i = 0; i < 3; ++i) r.centre[i] = on_lattice ? 0.0f : static_cast<float>(inv[i]) / 24.0f;
+  }
+  return true;
+}
 
-  // 6. Completion.
+// A Hall symbol read into the work list: from the readings compiled for the table rows, else
+// by the parser.
+void Read_Hall(std::string_view wsym, int index, Reduced_Set& r, std::size_t& zero_from) {
+  const std::span<Mat3i> rotations(work.rotations);
+  const std::span<Vec3f> translations(work.translations);
+  if (!Read_Shifted_Row(wsym, index, r, zero_from) &&
+      !Read_Tabulated_Hall_Symbol(index, r.crystal_system, r.centre_code, r.lattice_index, r.n, rotations, translations,
+                                  r.lattice_symbol, r.centre, r.generator_count, wsym, &zero_from))
+    Parse_Hall_Symbol(r.crystal_system, r.centre_code, r.lattice_index, r.n, rotations, translations, r.lattice_symbol,
+                      r.centre, r.generator_count, wsym, &zero_from);
+  work_zero_from = zero_from;
+}
+
+// An error of a reader that left no text of its own gets the general one.
+void Name_Unread_Symbol() {
+  if (strings::Trim_Right(Symmetry_Error_Text).empty())
+    Set_Symmetry_Error("Error in the provided symbol/number of the space group");
+}
+
+// The FIX road: the given operators as they are, the lattice deduced from them.
+bool Reduce_Fixed(Spg_Type& group, std::string_view symbol, const std::vector<std::string>* generators, int given,
+                  Reduced_Set& r) {
+  if (generators == nullptr) {
+    Set_Symmetry_Error(" Generators should be provided if FIX option is Used");
+    return false;
+  }
+  if (!Read_Operators(*generators, given)) return false;
+  std::string lattice_text;
+  const std::string_view passed = strings::Trim_Right(symbol);
+  Deduce_Lattice_From_Operators(r.crystal_system, r.centre_code, r.lattice_index, given,
+                                std::span<Mat3i>(work.rotations), std::span<Vec3f>(work.translations), r.lattice_symbol,
+                                r.centre, lattice_text, passed.empty() ? 'Z' : symbol[0]);
+  if (Symmetry_Error_Flag) return false;
+  group.HM_Symbol = "unknown";
+  group.Hall_Symbol = "unknown";
+  group.Setting_Choice = "Fixed";
+  group.Setting_Type = "Non-Conventional (user-given operators)";
+  Fill_Lattice(group, r.lattice_symbol, r.centre_code, r.centre);
+  r.n = given;
+  group.Num_Reduced_Ops = r.n;
+  group.Num_Generators = std::max(given - 1, 0);
+  return true;
+}
+
+// The generators of the table's row, read into the work list. Returns their count, -1 on error.
+int Read_Table_Generators(const std::string& wsym) {
+  std::string gens(130, ' ');
+  sgtables::Get_Generators_From_Table(wsym, gens);
+  if (sgtables::Space_Group_Tables_Error_Flag) {
+    Set_Symmetry_Error(" Problems in SpaceGroup: " + std::string(strings::Trim_Right(wsym)) +
+                       " => the HM symbol or the number is incorrect ");
+    return -1;
+  }
+  const std::string_view list = strings::Trim_Right(gens);
+  int pieces = 0;
+  std::size_t from = 0;
+  while (from <= list.size() && pieces < Max_Work_Operators) {
+    const std::size_t semi = list.find(';', from);
+    const std::string piece =
+        strings::Fit_Text(std::string(strings::Trim_Left(list.substr(
+                              from, semi == std::string_view::npos ? std::string_view::npos : semi - from))),
+                          20);
+    Parse_Operator_Text(piece, 0, work.rotations[pieces], &work.translations[pieces]);
+    if (Symmetry_Error_Flag) return -1;
+    ++pieces;
+    if (semi == std::string_view::npos) break;
+    from = semi + 1;
+  }
+  return pieces;
+}
+
+// The GEN road (the given generators) and the ITC road (the table's generators): the group
+// closed from its generators.
+bool Reduce_Generated(Spg_Type& group, const std::string& wmode, const std::string& wsym, std::string_view symbol,
+                      const std::vector<std::string>* generators, int given, int index, Reduced_Set& r) {
+  int pieces = 0;
+  if (Mode_Is(wmode, "GEN")) {
+    if (generators == nullptr) {
+      Set_Symmetry_Error(" Generators should be provided in GEN calling Set_SpaceGroup");
+      return false;
+    }
+    for (int i = 0; i < given; ++i) {
+      bool ok = false;
+      Validate_Generator_Text((*generators)[i], ok);
+      if (!ok) return false;
+    }
+    if (!Read_Operators(*generators, given)) return false;
+    pieces = given;
+  } else {
+    pieces = Read_Table_Generators(wsym);
+    if (pieces < 0) return false;
+  }
+  r.n = pieces;
+  std::string letter;
+  Generate_Group_From_Generators(r.crystal_system, r.centre_code, r.lattice_index, r.n,
+                                 std::span<Mat3i>(work.rotations), std::span<Vec3f>(work.translations),
+                                 r.lattice_symbol, r.centre, r.generator_count, letter);
+  if (Symmetry_Error_Flag) return false;
+  if (Mode_Is(wmode, "GEN")) {
+    group.HM_Symbol = "unknown";
+    group.Setting_Type = "Non-Conventional (user-given operators)";
+  } else if (index >= 0) {
+    Fill_From_Table(group, index);
+    group.Setting_Type = "Generated from explicit IT generators";
+  } else {
+    group.HM_Symbol = std::string(strings::Trim_Right(symbol));
+  }
+  Set_Crystal_System(group, r.crystal_system);
+  Fill_Lattice(group, r.lattice_symbol, r.centre_code, r.centre);
+  group.Num_Reduced_Ops = r.n;
+  group.Num_Generators = std::max(r.generator_count, 0);
+  return true;
+}
+
+// The HAL road: the group read from its Hall symbol.
+bool Reduce_Hall(Spg_Type& group, std::string_view wsym, int index, Reduced_Set& r, std::size_t& zero_from) {
+  Read_Hall(wsym, index, r, zero_from);
   if (Symmetry_Error_Flag) {
-    if (strings::Trim_Right(Symmetry_Error_Text).empty())
-      Set_Symmetry_Error("Error in the provided symbol/number of the space group");
+    Name_Unread_Symbol();
+    return false;
+  }
+  if (index >= 0) {
+    Fill_From_Table(group, index);
+  } else {
+    // A longer symbol is kept whole.
+    const std::string_view read = strings::Trim_Right(wsym);
+    group.Hall_Symbol = std::string(read.size() > 16 ? read : read.substr(0, 16));
+    // A table symbol with an origin shift added is a setting the table lacks, of the row's type.
+    if (const std::size_t open = read.find(" ("); open != std::string_view::npos && open <= 16) {
+      const int base = Find_By_Hall(strings::Fit_Text(read.substr(0, open), 16));
+      if (base >= 0) group.Group_Number = Space_Group_Info_Table[base].Group_Number;
+    }
+  }
+  Set_Crystal_System(group, r.crystal_system);
+  group.Setting_Type = "Generated from Hall symbol";
+  Fill_Lattice(group, r.lattice_symbol, r.centre_code, r.centre);
+  group.Num_Reduced_Ops = r.n;
+  group.Num_Generators = std::max(r.generator_count, 0);
+  return true;
+}
+
+// The HMS road: the group read from its Hermann-Mauguin symbol, or for a setting suffix of the
+// table from the row's Hall symbol.
+bool Reduce_HM(Spg_Type& group, std::string& wsym, std::string_view symbol, const Road_Choice& road, Reduced_Set& r,
+               std::size_t& zero_from) {
+  const int index = road.index;
+  const std::string_view hm = road.hm_text;
+  const bool colon = hm.find(':') != std::string_view::npos;
+  if (colon && index < 0) {
+    // A suffix that names no setting of the table is not dropped.
+    const std::size_t at = hm.find(':');
+    const std::string base(strings::Trim_Left(hm.substr(0, at)));
+    const std::string suffix(strings::Trim_Left(hm.substr(at + 1)));
+    Set_Symmetry_Error(" The setting suffix :" + std::string(strings::Trim_Right(suffix)) + " names no setting of " +
+                       std::string(strings::Trim_Right(base)));
+    return false;
+  }
+  if (colon && index >= 0) {
+    Fit_Into(wsym, Space_Group_Info_Table[index].Hall_Symbol, 20);
+    Read_Hall(wsym, index, r, zero_from);
+  } else {
+    const std::string_view text = colon ? hm.substr(0, hm.find(':')) : hm;
+    r.centre = {0, 0, 0};
+    // The table's own symbol, as the table writes it, names its group.
+    bool tabulated = false;
+    if (index >= 0 && !colon && !Hall_Only_Row(index)) {
+      const std::string_view own = strings::Trim_Right(Space_Group_Info_Table[index].HM_Symbol);
+      const std::string_view read = strings::Trim_Right(text);
+      tabulated = own.size() == read.size() && std::equal(own.begin(), own.end(), read.begin(), [](char a, char b) {
+                    return (a >= 'a' && a <= 'z' ? a - 32 : a) == (b >= 'a' && b <= 'z' ? b - 32 : b);
+                  });
+    }
+    Parse_HM_Symbol(r.crystal_system, r.centre_code, r.lattice_index, r.n, std::span<Mat3i>(work.rotations),
+                    std::span<Vec3f>(work.translations), r.lattice_symbol, text, tabulated);
+  }
+  if (Symmetry_Error_Flag) {
+    Name_Unread_Symbol();
+    return false;
+  }
+  if (index >= 0) {
+    Fill_From_Table(group, index);
+  } else {
+    group.HM_Symbol = std::string(strings::Trim_Right(symbol));
+  }
+  Set_Crystal_System(group, r.crystal_system);
+  if (colon && index >= 0) {
+    group.Setting_Type = "Generated from Hall symbol";
+    group.Num_Generators = std::max(r.generator_count, 0);
+  } else {
+    group.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+    group.Num_Generators = index >= 0 ? Generators_By_Number(group.Group_Number) : 0;
+  }
+  Fill_Lattice(group, r.lattice_symbol, r.centre_code, r.centre);
+  group.Num_Reduced_Ops = r.n;
+  return true;
+}
+
+// Completion from the reduced set of n operators: the axes, the whole list with its texts, the
+// classes, the inversion centre, the Wyckoff positions; a table row read from its own Hall symbol
+// is kept for the next build of it.
+void Complete_Group(Spg_Type& group, int n, const std::string& wmode, int index, std::vector<std::string>& text_storage,
+                    bool row_road, std::string_view wsym) {
+  if (Symmetry_Error_Flag) {
+    Name_Unread_Symbol();
     return;
   }
   n = std::clamp(n, 0, Max_Work_Operators);
@@ -1376,6 +1399,69 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       group.HM_Symbol[i] = static_cast<char>(group.HM_Symbol[i] - 'A' + 'a');
   if (row_road && !Symmetry_Error_Flag && Symmetry_Error_Text.empty() && group.Group_Number != 0)
     Keep_Built_Row(index, wsym, group);
+}
+
+void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector<std::string>* generators, int count,
+                      std::string_view mode, bool hall_preference) {
+  std::string screws;
+  const std::string_view symbol = Without_Screw_Parentheses(typed, mode, screws);
+  // Reset. The operator texts of the record's last build lend their storage to this one's.
+  thread_local std::vector<std::string> text_storage;
+  text_storage.swap(group.Operator_Texts);
+  Reset_Spg(group);
+  Reset_Error_Symmetry();
+  group.Asym_Unit[1] = {1, 1, 1};
+  // The tables are constant: they are written once, on the first build, not at every call.
+  if (Space_Group_Info_Table.empty()) sgtables::Load_Space_Group_Info_Table();
+  if (sgtables::Wyckoff_Table.empty()) sgtables::Load_Wyckoff_Table();
+  const bool have_generators = generators != nullptr && count >= 0;
+  const int given = have_generators ? std::min(count, static_cast<int>(generators->size())) : 0;
+  if (have_generators && given > Max_Work_Operators) {
+    Set_Symmetry_Error(" Too many generators or operators: at most 384 can be given");
+    return;
+  }
+
+  thread_local std::string wsym_storage;
+  Lent_Text lent_wsym(wsym_storage);
+  std::string& wsym = lent_wsym.text;
+  Normalise_Symbol(symbol, wsym);
+  std::string wmode;
+  const bool mode_given = !mode.empty();
+  if (mode_given) {
+    const std::size_t first = std::min(mode.find_first_not_of(' '), mode.size());
+    wmode.assign(strings::Trim_Right(mode.substr(first, 3)));
+    strings::Change_To_Upper_Case(wmode);
+  }
+  Road_Choice road{-1, strings::Trim_Right(symbol)};
+  if (mode_given ? !Look_Up_Named_Road(symbol, wsym, wmode, road)
+                 : !Choose_Road(symbol, wsym, wmode, have_generators, hall_preference, road))
+    return;
+  const int index = road.index;
+
+  // A table row read from its own Hall symbol: built once.
+  const bool row_road =
+      Mode_Is(wmode, "HAL") && index >= 0 && Same_Fixed(wsym, Space_Group_Info_Table[index].Hall_Symbol, 20);
+  if (row_road && Give_Built_Row(index, wsym, group, text_storage)) return;
+
+  // The reduced set, by road.
+  Reduced_Set r;
+  std::size_t zero_from = work_zero_from;
+  work_zero_from = Max_Work_Operators;
+  const std::vector<std::string>* given_generators = have_generators ? generators : nullptr;
+  bool read = false;
+  if (Mode_Is(wmode, "FIX")) {
+    read = Reduce_Fixed(group, symbol, given_generators, given, r);
+  } else if (Mode_Is(wmode, "GEN") || Mode_Is(wmode, "ITC")) {
+    read = Reduce_Generated(group, wmode, wsym, symbol, given_generators, given, index, r);
+  } else if (Mode_Is(wmode, "HAL")) {
+    read = Reduce_Hall(group, wsym, index, r, zero_from);
+  } else if (Mode_Is(wmode, "HMS")) {
+    read = Reduce_HM(group, wsym, symbol, road, r, zero_from);
+  } else {
+    Set_Symmetry_Error(" Problems in SpaceGroup");
+  }
+  if (!read) return;
+  Complete_Group(group, r.n, wmode, index, text_storage, row_road, wsym);
 }
 
 }  // namespace

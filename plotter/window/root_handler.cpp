@@ -233,11 +233,10 @@ void Spectral_Line_Toggle(int item, int slot) {
   s.Spectral_Line_Shown[slot] = checked;
 }
 
-// The command table: identifier, action.
-bool Run_Table_Command(int id) {
+// The File menu.
+bool Run_File_Command(int id) {
   Plotter_State& s = State();
   switch (id) {
-    // File menu.
     case cmd::Open_Pattern_File:
       if (Start_Up().load_data_file) Start_Up().load_data_file("");
       Replot();
@@ -258,7 +257,14 @@ bool Run_Table_Command(int id) {
       Reset_Plot_View();
       return true;
     case cmd::Exit: Exit_Plotter();
-    // Profiles menu.
+    default: return false;
+  }
+}
+
+// The Profiles menu.
+bool Run_Profiles_Command(int id) {
+  Plotter_State& s = State();
+  switch (id) {
     case cmd::Focus:
       Focus_Intensity_Range();
       Redraw_In_2D_Modes("Fault: vstrl_win_root/ihand_win_root/017 focus no permited");
@@ -279,7 +285,14 @@ bool Run_Table_Command(int id) {
       s.MoveMode = 2;
       kit::WMenuSetState(cmd::Select_Excluded_Regions, kit::Item_Enabled, 0);
       return true;
-    // Plot menu.
+    default: return false;
+  }
+}
+
+// The Plot menu and the change of x space.
+bool Run_Plot_Command(int id) {
+  Plotter_State& s = State();
+  switch (id) {
     case cmd::Graph_2D:
       Set_Menu_State_Multi();
       Plot_Y_Range_For_Mode();
@@ -293,7 +306,6 @@ bool Run_Table_Command(int id) {
       plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max, "log");
       s.Log_Scale = true;
       return true;
-    // X space.
     case cmd::To_Two_Theta: Convert("2theta", true); return true;
     case cmd::To_TOF: Convert("TOF", true); return true;
     case cmd::To_D_Space: Convert("d-space", false); return true;
@@ -309,7 +321,14 @@ bool Run_Table_Command(int id) {
       Change_DTT1_DTT2(err);
       return true;
     }
-    // Profile fitting.
+    default: return false;
+  }
+}
+
+// Profile fitting.
+bool Run_Fitting_Command(int id) {
+  Plotter_State& s = State();
+  switch (id) {
     case cmd::Fitting_Enable:
       if (s.Fit_Clear_Pending) {
         Clear_Fitting_Model();
@@ -368,7 +387,14 @@ bool Run_Table_Command(int id) {
       }
       Peak_Fit_Run();
       return true;
-    // Peak detection.
+    default: return false;
+  }
+}
+
+// Peak detection (its Disable also ends the background mode).
+bool Run_Peaks_Command(int id) {
+  Plotter_State& s = State();
+  switch (id) {
     case cmd::Peaks_Enable:
       s.Delete_Peak_Mode = s.Insert_Peak_Mode = false;
       Set_Menu_State_Calculation(2);
@@ -414,7 +440,14 @@ bool Run_Table_Command(int id) {
     case cmd::Peaks_Sombrix_Format:
       Peak_List_Run(id, "sombrixFormat", "Do you want to run Sombrix?", "Running Sombrix");
       return true;
-    // Background.
+    default: return false;
+  }
+}
+
+// Background points.
+bool Run_Background_Command(int id) {
+  Plotter_State& s = State();
+  switch (id) {
     case cmd::Background_Enable:
       s.Delete_Background_Mode = s.Insert_Background_Mode = false;
       Set_Menu_State_Calculation(3);
@@ -433,7 +466,14 @@ bool Run_Table_Command(int id) {
       Status(id == cmd::Insert_Background_Point ? "Background allocation: Insert point"
                                                 : "Background allocation: Delete point");
       return true;
-    // Spectral lines.
+    default: return false;
+  }
+}
+
+// Spectral lines.
+bool Run_Spectral_Lines_Command(int id) {
+  Plotter_State& s = State();
+  switch (id) {
     case cmd::Spectral_Lines_Enable: {
       s.Spectral_Lines_On = true;
       kit::WMenuSetState(cmd::Spectral_Lines_Enable, kit::Item_Enabled, 0);
@@ -462,7 +502,14 @@ bool Run_Table_Command(int id) {
     case cmd::Spectral_Lines_Settings:
       if (Root_Ops().set_spectral_line_wavelengths) Root_Ops().set_spectral_line_wavelengths();
       return true;
-    // Drag mode.
+    default: return false;
+  }
+}
+
+// Drag mode, navigation and the About box.
+bool Run_View_Command(int id) {
+  Plotter_State& s = State();
+  switch (id) {
     case cmd::Shift_Graphically:
       kit::WCursorShape(6);
       kit::WMenuSetState(cmd::End_Shift_Graphically, kit::Item_Enabled, 1);
@@ -475,7 +522,6 @@ bool Run_Table_Command(int id) {
       kit::WMenuSetState(cmd::Shift_Graphically, kit::Item_Enabled, 1);
       s.MoveMode = 0;
       return true;
-    // Navigation.
     case cmd::All_Left:
     case cmd::Pan_Left:
     case cmd::Pan_Right:
@@ -488,7 +534,14 @@ bool Run_Table_Command(int id) {
       Redraw_In_2D_Modes(Navigation_Fault(id));
       return true;
     case cmd::About: About_Box(); return true;
-    // Programs of the suite and outside tools.
+    default: return false;
+  }
+}
+
+// Programs of the suite and outside tools.
+bool Run_Program_Command(int id) {
+  Plotter_State& s = State();
+  switch (id) {
     case cmd::Open_Terminal:
     case cmd::File_Manager:
     case cmd::Run_Irreps:
@@ -556,6 +609,13 @@ bool Run_Table_Command(int id) {
     case cmd::Download_Plotter: Start(id); return true;
     default: return false;
   }
+}
+
+// The command table: identifier, action, menu by menu.
+bool Run_Table_Command(int id) {
+  return Run_File_Command(id) || Run_Profiles_Command(id) || Run_Plot_Command(id) || Run_Fitting_Command(id) ||
+         Run_Peaks_Command(id) || Run_Background_Command(id) || Run_Spectral_Lines_Command(id) ||
+         Run_View_Command(id) || Run_Program_Command(id);
 }
 
 void Mouse_Dispatch() {

@@ -166,21 +166,20 @@ void Name_Profile_Matching_Files(int nph, int npatt) {
   }
 }
 
-}  // namespace
+// What the pre-pass over the patterns finds: whether every pattern is refined (none only
+// calculated) and the reference pattern of the anomalous differences (0 without one).
+struct Pattern_Survey {
+  bool All_Refined = true;
+  int Reference = 0;
+};
 
-void Write_Final_Output(int phase_limit) {
-  const int nph = std::min({PCR.Nph, phase_limit, Final_Max_Phases});
-  const int npatt = std::min(PCR.NPATT, Final_Max_Patterns);
-  const int n_par = PCR.Num_Refined;
-  // 1.
-  Clear_Phase_Pattern_Summary();
-  // 2. Pattern pre-pass.
-  bool all_refined = true;
-  int reference = 0;
+// The pre-pass over the patterns, writing the background file of each pattern that asks for one.
+Pattern_Survey Survey_Patterns(int npatt) {
+  Pattern_Survey s;
   for (int p = 1; p <= npatt; ++p) {
     if (!Takes_Part(p)) continue;
-    if (Calculated(p)) all_refined = false;
-    if (PCR_Patterns[p].Anm == -1) reference = p;
+    if (Calculated(p)) s.All_Refined = false;
+    if (PCR_Patterns[p].Anm == -1) s.Reference = p;
     const PCR_Pattern_Type& pat = PCR_Patterns[p];
     const float zero = pat.GLB[1];
     if (pat.Ppl >= 2 && pat.Ppl <= 4) {
@@ -189,19 +188,24 @@ void Write_Final_Output(int phase_limit) {
       Write_Ppl_File(p, zero, b);
     }
   }
-  // 3. Anomalous-difference patterns against the reference pattern.
-  if (reference > 0) {
-    for (int p = 1; p <= npatt; ++p) {
-      if (PCR_Patterns[p].Anm == 1) {
-        Write_PGF_Difference(p, reference, PCR_Patterns[p].NPTS, PCR_Patterns[reference].NPTS);
-        Write_Screen_Message(" Calculating Anomalous_Difference_Patterns ");
-      } else if (PCR_Patterns[p].Anm == 2) {
-        Write_Anomalous_Patterns(p, reference, PCR_Patterns[p].NPTS);
-        Write_Screen_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
-      }
+  return s;
+}
+
+// Anomalous-difference patterns against the reference pattern.
+void Write_Anomalous_Differences(int npatt, int reference) {
+  for (int p = 1; p <= npatt; ++p) {
+    if (PCR_Patterns[p].Anm == 1) {
+      Write_PGF_Difference(p, reference, PCR_Patterns[p].NPTS, PCR_Patterns[reference].NPTS);
+      Write_Screen_Message(" Calculating Anomalous_Difference_Patterns ");
+    } else if (PCR_Patterns[p].Anm == 2) {
+      Write_Anomalous_Patterns(p, reference, PCR_Patterns[p].NPTS);
+      Write_Screen_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
     }
   }
-  // 4. Atoms with their elements and masses.
+}
+
+// Atoms with their elements and masses, for the phases with atoms.
+void Write_Phase_Masses(int nph) {
   for (int k = 1; k <= nph; ++k) {
     const int a = std::abs(PCR_Phases[k].Jbt);
     if (a == 0 || a == 4 || a == 6 || a == 10) {
@@ -211,62 +215,60 @@ void Write_Final_Output(int phase_limit) {
       Write_Atomic_Masses(k, total, atz);
     }
   }
-  // 5. Control-file rewrite. A control file that cannot be written (the old one is then left
-  // whole) is named at the end of the run among its failed writes; the rest of the final output
-  // is written all the same.
-  Name_Profile_Matching_Files(nph, npatt);
-  auto write_control_file = [] {
-    if (Write_PCR_File()) return;
-    Run_Error = false;
-    Run_Error_Message.clear();
-  };
-  if (PCR.Pcr != 0) {
-    const float final_chi2 = Chi2_Current;
-    const bool may_divert = std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && Sequential_Mode == 0;
-    if (may_divert && !(1.2f * Chi2_Initial > final_chi2)) {
-      PCR.Pcr = 2;
-      write_control_file();
-      Write_Screen_Message(" W A R N I N G! ");
-      Write_Screen_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
-      Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
-    } else if (may_divert && Unsound_End_Diverts) {
-      // A state the cycles ended in unsound (non-physical profile, worse than the best cycle) goes
-      // the way of a fit that got worse.
-      PCR.Pcr = 2;
-      write_control_file();
-      Write_Screen_Message(" W A R N I N G! ");
-      Write_Screen_Message(
-          " Current parameters not saved to the current PCR file: the run ended in the state the warnings above describe ");
-      Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
-    } else {
-      write_control_file();
-    }
+}
+
+// A control file that cannot be written (the old one is then left whole) is named at the end of
+// the run among its failed writes; the rest of the final output is written all the same.
+void Write_Control_File_Or_Note() {
+  if (Write_PCR_File()) return;
+  Run_Error = false;
+  Run_Error_Message.clear();
+}
+
+// The control file rewritten with the final parameters, or diverted to the file of extension NEW
+// when the fit got worse or ended unsound.
+void Rewrite_Control_File(bool all_refined) {
+  if (PCR.Pcr == 0) return;
+  const float final_chi2 = Chi2_Current;
+  const bool may_divert = std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && Sequential_Mode == 0;
+  if (may_divert && !(1.2f * Chi2_Initial > final_chi2)) {
+    PCR.Pcr = 2;
+    Write_Control_File_Or_Note();
+    Write_Screen_Message(" W A R N I N G! ");
+    Write_Screen_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+    Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
+  } else if (may_divert && Unsound_End_Diverts) {
+    // A state the cycles ended in unsound (non-physical profile, worse than the best cycle) goes
+    // the way of a fit that got worse.
+    PCR.Pcr = 2;
+    Write_Control_File_Or_Note();
+    Write_Screen_Message(" W A R N I N G! ");
+    Write_Screen_Message(
+        " Current parameters not saved to the current PCR file: the run ended in the state the warnings above describe ");
+    Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
+  } else {
+    Write_Control_File_Or_Note();
   }
-  quellix::system::Close_Unit(1);
-  // 6. Phases described by symmetry modes: the Simple CIF of all phases first, then their structures.
-  {
-    const std::string code(qs::Trim_Right(Run_File_Names[1]));
-    bool parent_written = false;
-    for (int k = 1; k <= nph; ++k) {
-      if (std::abs(PCR_Phases[k].Jbt) != Jbt_Modes) continue;
-      if (!parent_written) {
-        const std::string name = code + "_parent.cif";
-        Write_Simple_CIF(name, nph, 1, static_cast<int>(name.size()));
-        parent_written = true;
-      }
-      Write_Mode_Structures(k, PCR_Phases[k].Nat);
-    }
-  }
-  // 7. Scenes of the magnetic domains.
+}
+
+// Phases described by symmetry modes: the Simple CIF of all phases first, then their structures.
+void Write_Mode_Phases(int nph) {
+  const std::string code(qs::Trim_Right(Run_File_Names[1]));
+  bool parent_written = false;
   for (int k = 1; k <= nph; ++k) {
-    if (PCR_Phases[k].N_Domains > 0) Write_Magnetic_Domain_ORX(k);
+    if (std::abs(PCR_Phases[k].Jbt) != Jbt_Modes) continue;
+    if (!parent_written) {
+      const std::string name = code + "_parent.cif";
+      Write_Simple_CIF(name, nph, 1, static_cast<int>(name.size()));
+      parent_written = true;
+    }
+    Write_Mode_Structures(k, PCR_Phases[k].Nat);
   }
-  // 8. Correlations.
-  if (n_par >= 2 && PCR.Mat != 0) {
-    if (PCR.Mat == 3) Write_Inverse_Matrix(n_par);
-    Write_Correlations(n_par);
-  }
-  // 9. The calculated patterns take their background.
+}
+
+// The calculated patterns take their background (a calculated-only pattern becomes its own
+// observation); the extremes of the plots are taken on the way.
+void Add_Background_To_Calculated(int npatt) {
   for (int p = 1; p <= npatt; ++p) {
     if (!Takes_Part(p)) continue;
     if (PCR_Patterns[p].Ipr == -1 && PCR.Cry == Cry_Profile) Write_Profile_Blocks_SPR(p, PCR_Patterns[p].NPTS);
@@ -281,7 +283,10 @@ void Write_Final_Output(int phase_limit) {
       yc += b;
     }
   }
-  // 10. Patterns of the TOF look-up file.
+}
+
+// Flags the patterns of the TOF look-up file; true when there is any.
+bool Flag_TOF_IRF_Patterns(int npatt) {
   TOF_IRF_Flags = TOF_IRF_Flags_Type{};
   bool any_tof = false;
   for (int p = 1; p <= npatt; ++p) {
@@ -289,170 +294,187 @@ void Write_Final_Output(int phase_limit) {
     TOF_IRF_Flags.Flag[p] = flag;
     any_tof = any_tof || flag;
   }
-  if (any_tof) Open_TOF_IRF_File();
+  return any_tof;
+}
 
-  // 11. Pattern loop.
-  quellix::Slots<float, Final_Max_Phases> f{}, sf{}, volume{}, volume_sigma{};
-  bool any_fou = false, any_hkl = false;
-  for (int p = 1; p <= npatt; ++p) {
-    if (!Takes_Part(p)) continue;
-    PCR_Pattern_Type& pat = PCR_Patterns[p];
-    // 11.1
-    if (TOF_IRF_Flags.Flag[p]) Write_TOF_IRF_Bank_Head(p);
-    // 11.2 Weight fractions.
-    quellix::Slots<Phase_Fraction_Data, Final_Max_Phases> data{};
-    for (int k = 1; k <= nph; ++k) {
-      const float v = PH_VOL[k][p][1];
-      volume[k] = v > 0.0f ? v : PCR_Phases[k].Phase_Cell.Volume;
-      volume_sigma[k] = quellix::metrics::Get_Volume_Sigma(PCR_Phases[k].Phase_Cell);
-      const int scale_par = static_cast<int>(PAR_Aux(k, 1, p));
-      const float s_sigma = scale_par >= 1 && scale_par < static_cast<int>(Refined_Params.SVALX.data.size())
-                                ? Refined_Params.SVALX[scale_par]
-                                : 0.0f;
-      data[k] = {PAR(k, 1, p), s_sigma * s_sigma, volume[k], volume_sigma[k] * volume_sigma[k]};
+// Weight fractions and cell volumes of the phases, as the last pattern's summary left them (the
+// sequential file writes them at the end).
+struct Phase_Fractions {
+  quellix::Slots<float, Final_Max_Phases> F{}, Sigma_F{}, Volume{}, Volume_Sigma{};
+};
+
+void Calc_Phase_Fractions(int p, int nph, Phase_Fractions& fr) {
+  quellix::Slots<Phase_Fraction_Data, Final_Max_Phases> data{};
+  for (int k = 1; k <= nph; ++k) {
+    const float v = PH_VOL[k][p][1];
+    fr.Volume[k] = v > 0.0f ? v : PCR_Phases[k].Phase_Cell.Volume;
+    fr.Volume_Sigma[k] = quellix::metrics::Get_Volume_Sigma(PCR_Phases[k].Phase_Cell);
+    const int scale_par = static_cast<int>(PAR_Aux(k, 1, p));
+    const float s_sigma = scale_par >= 1 && scale_par < static_cast<int>(Refined_Params.SVALX.data.size())
+                              ? Refined_Params.SVALX[scale_par]
+                              : 0.0f;
+    data[k] = {PAR(k, 1, p), s_sigma * s_sigma, fr.Volume[k], fr.Volume_Sigma[k] * fr.Volume_Sigma[k]};
+  }
+  Calc_Weight_Fractions(p, data, fr.F, fr.Sigma_F);
+}
+
+// The units the pattern loop leaves open for the end of the run: a Fourier file, a reflection file.
+struct Open_Reflection_Units {
+  bool Fou = false, Hkl = false;
+};
+
+// The pattern's reflection files, and the inputs of outside programs, the .sav head and the
+// maximum-entropy preferences.
+void Open_Reflection_Files(int p, Open_Reflection_Units& open) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
+  if (pat.Fou != 0) {
+    open.Fou = true;
+    if (std::abs(pat.Fou) == 6) {
+      Open_Run_File(7, p, 1, "msf");
+    } else {
+      Open_Run_File(7, p);
     }
-    Calc_Weight_Fractions(p, data, f, sf);
-    // 11.3 Structure-exchange files of the phases.
-    Write_Phase_Structure_Files(p);
-    // 11.4 Reflection files.
-    if (pat.Fou != 0) {
-      any_fou = true;
-      if (std::abs(pat.Fou) == 6) {
-        Open_Run_File(7, p, 1, "msf");
-      } else {
-        Open_Run_File(7, p);
-      }
-      Stop_If_Open_Failed();
+    Stop_If_Open_Failed();
+  }
+  if (pat.Hkl != 0 && pat.Hkl != 10) {
+    open.Hkl = true;
+    Open_Run_File(8, p);
+    Stop_If_Open_Failed();
+  }
+  if (PCR.Rpa == Rpa_Results_And_Sav) {
+    Open_Run_File(9, p);
+    Stop_If_Open_Failed();
+  }
+  const int fou = std::abs(pat.Fou);
+  if (fou == 2) Write_SHELX_Ins(p);
+  if (fou >= 3 && fou != 7) Write_Fourier_Template(p);
+  if (fou == 7) {
+    Write_Superflip_Input(p);
+    Write_EDMA_Input(p);
+  }
+  if (PCR.Rpa == Rpa_Results_And_Sav) Write_Sav_Head(p);
+  if (fou == 6) Write_MEM_Preferences(p);
+}
+
+// Reflection listings: each phase picks its own reflections out of the pattern's whole list,
+// which the cycles sort by position with the phases interleaved. Returns the list's length.
+int Write_Reflection_Listings(int p, int nph) {
+  int slots = 0;
+  for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) slots += PCR.Phase_Pattern_Count[p][k];
+  for (int k = 1; k <= nph; ++k) {
+    const int count = PCR.Phase_Pattern_Count[p][k];
+    if (count > 0) {
+      Phase_R_Sums sums;
+      Microstructure_Sums micro;
+      Write_Phase_Reflection_Listing(p, k, 1, slots, sums, micro);
     }
-    if (pat.Hkl != 0 && pat.Hkl != 10) {
-      any_hkl = true;
-      Open_Run_File(8, p);
-      Stop_If_Open_Failed();
+  }
+  // The maximum-entropy data file of the pattern is complete.
+  Close_MEM_Data();
+  return slots;
+}
+
+// Spin densities and atom files of the phases.
+void Write_Spin_Densities_And_Atom_Files(int p, int nph) {
+  for (int k = 1; k <= nph; ++k) {
+    const int first_atom = Atom_Offset(k);
+    const int fou1 = std::abs(PCR_Patterns[1].Fou);
+    if (fou1 == 6 || (p == 1 && fou1 == 4 && PCR_Settings.itypd == 2)) {
+      Write_Screen_Message(" => Generating binary file with calculated spin density ...");
+      Calc_Spin_Density_Map(p, k, first_atom, PCR_Phases[k].Nat);
     }
-    if (PCR.Rpa == 2) {
-      Open_Run_File(9, p);
-      Stop_If_Open_Failed();
+    if (PCR_Phases[k].Jdi != 0 && p == 1) Write_Atom_File(k, first_atom);
+  }
+}
+
+// The pattern's plot file in the form its Prf switch names.
+void Write_Plot_Files(int p, int nph) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
+  if (pat.Ins == -11) Reread_Raw_Counts(p);
+  int total = 0, vectors = 0;
+  for (int k = 1; k <= nph; ++k) {
+    total += PCR.Phase_Pattern_Count[p][k];
+    vectors += PCR_Phases[k].Nvk;
+  }
+  const int prf = pat.Prf;
+  const float bmin = Pattern_Extremes.Lowest_Background[p];
+  const float imax = Pattern_Extremes.Highest_Intensity[p];
+  if (prf == Prf_PL_Without_Excluded) {
+    Write_PL_Files_Prf4(p, total, bmin, imax);
+  } else if (prf == Prf_PL_Counts) {
+    Write_PL_Files_Prf5(p, total, bmin, imax);
+  } else if (prf == Prf_PL_Reals) {
+    Write_PL_Files_Prf6(p, total, bmin, imax);
+  } else if (prf == Prf_Grace) {
+    Write_Grace_Project(p, total, imax, pat.NPTS);
+  } else {
+    Open_Run_File(11, p);
+    Stop_If_Open_Failed();
+    if (prf == Prf_Eight_Columns) {
+      Write_Pattern_8_Columns(p, vectors, total, pat.GLB[1], imax);
+    } else if (prf == Prf_Igor) {
+      Write_Igor_Waves(p, total, nph, pat.NPTS);
+    } else if (prf == Prf_Plotter || prf == -Prf_Plotter) {
+      Write_PRF_File(p, total, vectors, bmin, imax);
     }
-    // 11.5 Inputs of outside programs, the .sav head and the maximum-entropy preferences.
-    const int fou = std::abs(pat.Fou);
-    if (fou == 2) Write_SHELX_Ins(p);
-    if (fou >= 3 && fou != 7) Write_Fourier_Template(p);
-    if (fou == 7) {
-      Write_Superflip_Input(p);
-      Write_EDMA_Input(p);
-    }
-    if (PCR.Rpa == 2) Write_Sav_Head(p);
-    if (fou == 6) Write_MEM_Preferences(p);
-    // 11.6 Reflection listings: each phase picks its own reflections out of the pattern's whole
-    // list, which the cycles sort by position with the phases interleaved.
-    int slots = 0;
-    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) slots += PCR.Phase_Pattern_Count[p][k];
-    for (int k = 1; k <= nph; ++k) {
-      const int count = PCR.Phase_Pattern_Count[p][k];
-      if (count > 0) {
-        Phase_R_Sums sums;
-        Microstructure_Sums micro;
-        Write_Phase_Reflection_Listing(p, k, 1, slots, sums, micro);
-      }
-    }
-    // The maximum-entropy data file of the pattern is complete.
-    Close_MEM_Data();
-    // 11.7 Summary.
-    if (PCR.Cry == Cry_Profile && !pat.Int) Write_Pattern_Summary(p, volume, volume_sigma, f, sf);
-    // 11.8
-    if (PCR.Rpa == 2) Write_Sav_End();
-    // 11.9 Simulated pattern with noise.
-    if (Calculated(p) && PCR.Dum != 0) Write_Simulated_Pattern(p);
-    // 11.10 Spin densities and atom files.
-    for (int k = 1; k <= nph; ++k) {
-      const int first_atom = Atom_Offset(k);
-      const int fou1 = std::abs(PCR_Patterns[1].Fou);
-      if (fou1 == 6 || (p == 1 && fou1 == 4 && PCR_Settings.itypd == 2)) {
-        Write_Screen_Message(" => Generating binary file with calculated spin density ...");
-        Calc_Spin_Density_Map(p, k, first_atom, PCR_Phases[k].Nat);
-      }
-      if (PCR_Phases[k].Jdi != 0 && p == 1) Write_Atom_File(k, first_atom);
-    }
-    // 11.11 The global searches end the loop after the first pattern; an open TOF bank is closed.
-    if (std::abs(PCR.Cry) == Cry_Monte_Carlo || std::abs(PCR.Cry) == Cry_Annealing) {
-      if (TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
-      break;
-    }
-    // 11.12
-    if (Sequential_Mode != 0) Write_Calc_Pattern(p, Pattern_Extremes.Highest_Intensity[p]);
-    // 11.13 Plot files.
-    if (pat.Prf != 0 && !pat.Int) {
-      if (pat.Ins == -11) Reread_Raw_Counts(p);
-      int total = 0, vectors = 0;
-      for (int k = 1; k <= nph; ++k) {
-        total += PCR.Phase_Pattern_Count[p][k];
-        vectors += PCR_Phases[k].Nvk;
-      }
-      const int prf = pat.Prf;
-      const float bmin = Pattern_Extremes.Lowest_Background[p];
-      const float imax = Pattern_Extremes.Highest_Intensity[p];
-      if (prf == 4) {
-        Write_PL_Files_Prf4(p, total, bmin, imax);
-      } else if (prf == 5) {
-        Write_PL_Files_Prf5(p, total, bmin, imax);
-      } else if (prf == 6) {
-        Write_PL_Files_Prf6(p, total, bmin, imax);
-      } else if (prf == 7) {
-        Write_Grace_Project(p, total, imax, pat.NPTS);
-      } else {
-        Open_Run_File(11, p);
-        Stop_If_Open_Failed();
-        if (prf == 1) {
-          Write_Pattern_8_Columns(p, vectors, total, pat.GLB[1], imax);
-        } else if (prf == 2) {
-          Write_Igor_Waves(p, total, nph, pat.NPTS);
-        } else if (prf == 3 || prf == -3) {
-          Write_PRF_File(p, total, vectors, bmin, imax);
-        }
-        quellix::system::Close_Unit(Prf_Unit);
-      }
-    }
-    // 11.14
-    if (pat.Ipr == 1) Write_Pattern_Fixed_Columns(p);
-    // 11.15 Magnetic structure-factor files.
-    for (int k = 1; k <= nph; ++k) {
-      const PCR_Phase_Type& ph = PCR_Phases[k];
-      const int irf = ph.Irf[p];
-      if (ph.Isy != Isy_Symbol && irf <= 0 && irf != -Irf_Integrated && !ph.Magnetic.Shubnikov_Input) {
-        Write_Magnetic_SF_File(p, slots, k);  // it picks the phase's reflections out of the whole list
-      }
-    }
-    // 11.16
+    quellix::system::Close_Unit(Prf_Unit);
+  }
+}
+
+// The results of one pattern, in the order the files expect. Returns false when the loop over the
+// patterns ends here (the global searches end it after the first pattern).
+bool Write_Pattern_Results(int p, int nph, Phase_Fractions& fr, Open_Reflection_Units& open) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
+  if (TOF_IRF_Flags.Flag[p]) Write_TOF_IRF_Bank_Head(p);
+  Calc_Phase_Fractions(p, nph, fr);
+  Write_Phase_Structure_Files(p);
+  Open_Reflection_Files(p, open);
+  const int slots = Write_Reflection_Listings(p, nph);
+  if (PCR.Cry == Cry_Profile && !pat.Int) Write_Pattern_Summary(p, fr.Volume, fr.Volume_Sigma, fr.F, fr.Sigma_F);
+  if (PCR.Rpa == Rpa_Results_And_Sav) Write_Sav_End();
+  // Simulated pattern with noise.
+  if (Calculated(p) && PCR.Dum != 0) Write_Simulated_Pattern(p);
+  Write_Spin_Densities_And_Atom_Files(p, nph);
+  // An open TOF bank is closed.
+  if (std::abs(PCR.Cry) == Cry_Monte_Carlo || std::abs(PCR.Cry) == Cry_Annealing) {
     if (TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
+    return false;
   }
-  // 12.
-  if (any_tof) Close_TOF_IRF_File();
-  if (any_fou) quellix::system::Close_Unit(9);
-  if (any_hkl) quellix::system::Close_Unit(Reflection_File_Unit);
-  // 13. Analysis of the refinement.
-  if (PCR.Cry == Cry_Profile && n_par != 0) {
-    for (int p = 1; p <= npatt; ++p) {
-      const PCR_Pattern_Type& pat = PCR_Patterns[p];
-      if (!Takes_Part(p) || pat.Int || std::abs(pat.Job) >= 2 || pat.Ana == 0) continue;
-      Phase_Values16 chi{}, rb{}, rf{}, sum{};
-      for (int k = 1; k <= nph; ++k) {
-        const std::size_t ks = k, ps = p;
-        chi[ks] = Phase_Pattern_Summary.Chi[ks][ps];
-        rb[ks] = Phase_Pattern_Summary.R_Bragg[ks][ps];
-        rf[ks] = Phase_Pattern_Summary.R_F[ks][ps];
-        sum[ks] = Phase_Pattern_Summary.Sum_Iobs[ks][ps];
-      }
-      Analyse_Refinement(p, nph, n_par, chi, rb, rf, sum);
+  if (Sequential_Mode != 0) Write_Calc_Pattern(p, Pattern_Extremes.Highest_Intensity[p]);
+  if (pat.Prf != Prf_None && !pat.Int) Write_Plot_Files(p, nph);
+  if (pat.Ipr == 1) Write_Pattern_Fixed_Columns(p);
+  // Magnetic structure-factor files.
+  for (int k = 1; k <= nph; ++k) {
+    const PCR_Phase_Type& ph = PCR_Phases[k];
+    const int irf = ph.Irf[p];
+    if (ph.Isy != Isy_Symbol && irf <= 0 && irf != -Irf_Integrated && !ph.Magnetic.Shubnikov_Input) {
+      Write_Magnetic_SF_File(p, slots, k);  // it picks the phase's reflections out of the whole list
     }
   }
-  // 14. Final parameter table.
-  Write_Final_Parameter_Table(n_par, PCR.Cry);
-  // 15. The background array from the background of every point.
+  if (TOF_IRF_Flags.Flag[p]) Close_TOF_IRF_Bank(p);
+  return true;
+}
+
+// Analysis of the refinement, pattern by pattern.
+void Analyse_Patterns(int npatt, int nph, int n_par) {
   for (int p = 1; p <= npatt; ++p) {
-    for (int i = 1; i <= PCR_Patterns[p].NPTS; ++i) Pattern_Arrays.BK(i, p) = Background_Of(i, p);
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
+    if (!Takes_Part(p) || pat.Int || std::abs(pat.Job) >= 2 || pat.Ana == 0) continue;
+    Phase_Values16 chi{}, rb{}, rf{}, sum{};
+    for (int k = 1; k <= nph; ++k) {
+      const std::size_t ks = k, ps = p;
+      chi[ks] = Phase_Pattern_Summary.Chi[ks][ps];
+      rb[ks] = Phase_Pattern_Summary.R_Bragg[ks][ps];
+      rf[ks] = Phase_Pattern_Summary.R_F[ks][ps];
+      sum[ks] = Phase_Pattern_Summary.Sum_Iobs[ks][ps];
+    }
+    Analyse_Refinement(p, nph, n_par, chi, rb, rf, sum);
   }
-  // 16. Results files.
-  if (PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5) {
+}
+
+// The results files: VESTA, the CIF reports and instrument files, the sequential file.
+void Write_Results_Files(int nph, int npatt, int n_par, const Phase_Fractions& fr) {
+  if (PCR.Rpa == Rpa_CIF || PCR.Rpa == Rpa_Sequence_Append_CIF || PCR.Rpa == Rpa_Sequence_New_CIF) {
     Write_VESTA_File();
     auto report = [&](const std::string& name, int p) {
       Write_CIF_Report(name, nph, p, static_cast<int>(name.size()));
@@ -475,13 +497,14 @@ void Write_Final_Output(int phase_limit) {
     }
   }
   if (PCR.Rpa <= -2 && PCR.Rpa >= -5)
-    Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Processed_File_Count : 0, volume, volume_sigma, f, sf);
+    Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Processed_File_Count : 0, fr.Volume, fr.Volume_Sigma,
+                   fr.F, fr.Sigma_F);
   if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(Rpa_Unit))
     Write_Format_To_Unit(Rpa_Unit, "(a)", std::string(80, '-'));
-  // 17.
-  quellix::system::Close_Unit(Rpa_Unit);
-  quellix::system::Close_Unit(Microstructure_Unit);
-  // 18. Contributions of the phases.
+}
+
+// Contributions of the phases to the patterns that ask for them.
+void Write_Contributions(int npatt, int nph) {
   for (int p = 1; p <= npatt; ++p) {
     if (PCR_Patterns[p].Ipr < 2) continue;
     for (int k = 1; k <= nph; ++k) {
@@ -490,7 +513,54 @@ void Write_Final_Output(int phase_limit) {
           p, k, std::abs(PCR_Phases[k].Jbt) == Jbt_Nuclear_Magnetic && PCR_Phases[k].Isy == Isy_Shubnikov ? -1 : 0);
     }
   }
-  // 19.
+}
+
+}  // namespace
+
+void Write_Final_Output(int phase_limit) {
+  const int nph = std::min({PCR.Nph, phase_limit, Final_Max_Phases});
+  const int npatt = std::min(PCR.NPATT, Final_Max_Patterns);
+  const int n_par = PCR.Num_Refined;
+  Clear_Phase_Pattern_Summary();
+  const Pattern_Survey survey = Survey_Patterns(npatt);
+  if (survey.Reference > 0) Write_Anomalous_Differences(npatt, survey.Reference);
+  Write_Phase_Masses(nph);
+  Name_Profile_Matching_Files(nph, npatt);
+  Rewrite_Control_File(survey.All_Refined);
+  quellix::system::Close_Unit(1);
+  Write_Mode_Phases(nph);
+  // Scenes of the magnetic domains.
+  for (int k = 1; k <= nph; ++k) {
+    if (PCR_Phases[k].N_Domains > 0) Write_Magnetic_Domain_ORX(k);
+  }
+  // Correlations.
+  if (n_par >= 2 && PCR.Mat != 0) {
+    if (PCR.Mat == 3) Write_Inverse_Matrix(n_par);
+    Write_Correlations(n_par);
+  }
+  Add_Background_To_Calculated(npatt);
+  const bool any_tof = Flag_TOF_IRF_Patterns(npatt);
+  if (any_tof) Open_TOF_IRF_File();
+
+  Phase_Fractions fractions;
+  Open_Reflection_Units open;
+  for (int p = 1; p <= npatt; ++p) {
+    if (!Takes_Part(p)) continue;
+    if (!Write_Pattern_Results(p, nph, fractions, open)) break;
+  }
+  if (any_tof) Close_TOF_IRF_File();
+  if (open.Fou) quellix::system::Close_Unit(9);
+  if (open.Hkl) quellix::system::Close_Unit(Reflection_File_Unit);
+  if (PCR.Cry == Cry_Profile && n_par != 0) Analyse_Patterns(npatt, nph, n_par);
+  Write_Final_Parameter_Table(n_par, PCR.Cry);
+  // The background array from the background of every point.
+  for (int p = 1; p <= npatt; ++p) {
+    for (int i = 1; i <= PCR_Patterns[p].NPTS; ++i) Pattern_Arrays.BK(i, p) = Background_Of(i, p);
+  }
+  Write_Results_Files(nph, npatt, n_par, fractions);
+  quellix::system::Close_Unit(Rpa_Unit);
+  quellix::system::Close_Unit(Microstructure_Unit);
+  Write_Contributions(npatt, nph);
   Report_Array_Dimensions(Listing_Unit);
 }
 
