@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dialog_fields.h"
+#include "pcr/pcr_codes.h"
 #include "pcr/pcr_model.h"
 
 namespace tarnvale::editor {
@@ -118,11 +119,11 @@ void Output_Pattern_Pages(char mode, Output_Controls& c, int grid, int row, int 
       if (q.Ppl == 2 || q.Ppl == 3) Cell(c, 1517, q.Ppl - 1, p) = true;
       if (q.Fou >= 1 && q.Fou <= 4) Cell(c, 1518, q.Fou, p) = true;
       if (std::abs(q.Hkl) >= 1 && std::abs(q.Hkl) <= 5) Cell(c, 1519, std::abs(q.Hkl), p) = true;
-      if (q.Prf == 1 || q.Prf == -3) Cell(c, 1520, 1, p) = true;
+      if (q.Prf == Prf_Eight_Columns || q.Prf == -Prf_Plotter) Cell(c, 1520, 1, p) = true;
       if (q.Prf >= 2 && q.Prf <= 5) Cell(c, 1520, q.Prf, p) = true;
       if (q.Ipr == 2 || q.Ipr == 3) Cell(c, 1521, q.Ipr - 1, p) = true;
       if (Calculation(q) && std::abs(q.Hkl) == 1) c.Hkl_First_Row = "h,k,l,mult,I_calc,2TH,d_hkl";
-      c.Sav[p - 1] = Limits(PCR.Rpa == 2, q.Th1_TOF1, q.Th2_TOF2);
+      c.Sav[p - 1] = Limits(PCR.Rpa == Rpa_Results_And_Sav, q.Th1_TOF1, q.Th2_TOF2);
       c.Plot[p - 1] = Limits(q.Ls2 == 4, q.Th1_TOF1, q.Th2_TOF2);
     }
   } else if (mode == 'M') {
@@ -153,7 +154,7 @@ Output_Controls Fill_Output_Dialog() {
   c.Single_Enabled = PCR.NPATT <= 1;
   c.Single = c.Single_Enabled && PCR.Single_Pattern_Form;
   c.Cif = PCR.Rpa < 0;
-  c.Rpa = PCR.Rpa == 1;
+  c.Rpa = PCR.Rpa == Rpa_Results;
   c.Sym = PCR.Sym > 0;
   c.Sav_Enabled = std::abs(PCR.Rpa) != 1;
   for (int p = Shown_Patterns() + 1; p <= Output_Columns; ++p) c.Column_Read_Only[p] = true;
@@ -248,16 +249,16 @@ bool Store_Output_Dialog(const Output_Controls& c, std::string& message) {
   for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
     if (k < c.Sav.size() && k < filled.Sav.size() && Limit_Changed(c.Sav[k], filled.Sav[k])) sav_changed = true;
   if (sav_changed) {
-    PCR.Rpa = 0;
+    PCR.Rpa = Rpa_None;
     if (any_sav) {
-      PCR.Rpa = 2;
+      PCR.Rpa = Rpa_Results_And_Sav;
       for (int p = 1; p <= n; ++p) {
         PCR_Patterns[p].Th1_TOF1 = static_cast<float>(sav[p - 1][0]);
         PCR_Patterns[p].Th2_TOF2 = static_cast<float>(sav[p - 1][1]);
       }
     }
-    if (c.Rpa) PCR.Rpa = 1;
-    if (c.Cif) PCR.Rpa = -1;
+    if (c.Rpa) PCR.Rpa = Rpa_Results;
+    if (c.Cif) PCR.Rpa = Rpa_CIF;
   }
   // The main page.
   if (c.Pcr_Item != filled.Pcr_Item) PCR.Pcr = c.Pcr_Item == 2 ? 2 : 1;

@@ -5,8 +5,12 @@
 #include "pravik.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "strings/trimming.h"
+#include "strings/words_and_numbers.h"
 
 namespace pravik {
+
+namespace strings = quellix::strings;
 
 namespace {
 
@@ -21,20 +25,6 @@ struct Input_Records {
 };
 
 Input_Records In;
-
-// The items of a record for a list-directed read: words separated by blanks or commas.
-void Split_Items(std::string_view record, std::vector<std::string>& items) {
-  items.clear();
-  std::size_t i = 0;
-  while (i < record.size()) {
-    while (i < record.size() && (record[i] == ' ' || record[i] == ',' || record[i] == '\t')) ++i;
-    if (i >= record.size()) break;
-    std::size_t j = i;
-    while (j < record.size() && record[j] != ' ' && record[j] != ',' && record[j] != '\t') ++j;
-    items.emplace_back(record.substr(i, j - i));
-    i = j;
-  }
-}
 
 // A real item is a finite number: NaN or an infinity is as unreadable as a letter.
 bool Parse_Item(const std::string& item, float& value) {
@@ -54,7 +44,7 @@ int Read_Reals(int count, float* values) {
   while (got < count) {
     if (In.at_end()) return -1;
     const int line = static_cast<int>(In.next) + 1;
-    Split_Items(In.records[In.next++], items);
+    items = strings::Split_Words_At(In.records[In.next++], strings::Blanks_Commas_Tabs);
     for (const std::string& item : items) {
       if (got == count) break;
       if (item == "/") return 0;
@@ -73,7 +63,7 @@ int Read_Items(std::initializer_list<T*> targets) {
   while (got < list.size()) {
     if (In.at_end()) return -1;
     const int line = static_cast<int>(In.next) + 1;
-    Split_Items(In.records[In.next++], items);
+    items = strings::Split_Words_At(In.records[In.next++], strings::Blanks_Commas_Tabs);
     for (const std::string& item : items) {
       if (got == list.size()) break;
       if (item == "/") return 0;
@@ -102,14 +92,14 @@ void Read_Parameter_Line_4() {
   const std::size_t bang = text.find('!');
   if (bang != std::string::npos) text.resize(bang);
   const int words = Count_Words(text);
-  if (Trim_Right(text).empty() || words == 1) {
+  if (strings::Trim_Right_Blanks_Tabs_CR(text).empty() || words == 1) {
     Write_Listing_List(" ERROR IN READING !");
     Write_Screen_Line(" ERROR IN READING !");
     throw Run_Stop{1};
   }
   if (words == 4 || words > 7) Report_File_Error(Input_Name, line, &text);
   std::vector<std::string> items;
-  Split_Items(text, items);
+  items = strings::Split_Words_At(text, strings::Blanks_Commas_Tabs);
   bool ok = items.size() >= static_cast<std::size_t>(words);
   auto real = [&](int i, float& v) { ok = ok && Parse_Item(items[i], v); };
   auto integer = [&](int i, int& v) { ok = ok && Parse_Item(items[i], v); };
@@ -168,7 +158,7 @@ void Read_Indexing_Input() {
     if (r.rfind("! WAVE:", 0) == 0) {
       float v[3] = {0, 0, 0};
       std::vector<std::string> items;
-      Split_Items(r.substr(r.find(':') + 1), items);
+      items = strings::Split_Words_At(r.substr(r.find(':') + 1), strings::Blanks_Commas_Tabs);
       if (items.size() < 3) Report_File_Error(Input_Name, line);
       for (int i = 0; i < 3; ++i)
         if (!Parse_Item(items[i], v[i])) Report_File_Error(Input_Name, line);
@@ -238,7 +228,7 @@ void Read_Indexing_Input() {
   p.d_error.assign(1, 0.0f);
   float values[4] = {0, 0, 0, 0};
   for (;;) {
-    while (!In.at_end() && Trim_Right(In.records[In.next]).empty()) ++In.next;
+    while (!In.at_end() && strings::Trim_Right_Blanks_Tabs_CR(In.records[In.next]).empty()) ++In.next;
     if (In.at_end()) break;
     const int status = Read_Reals(per_line, values);
     if (status == -1) break;

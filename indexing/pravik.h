@@ -44,9 +44,6 @@ int Count_Words(std::string& text);
 [[noreturn]] void Report_File_Error(std::string_view name, int line, const std::string* content = nullptr);
 // Ends the run with a non-zero status after showing the message.
 [[noreturn]] void Fatal_Error(std::string_view message);
-std::string Trim_Right(std::string_view text);
-std::string Left_Adjust(std::string_view text);
-std::string Lower_Case(std::string_view text);
 
 // ---- input (input_reader.cpp)
 // The largest cell edge (AMAX, BMAX, CMAX) and volume (VOLMAX) a search takes, in A and A**3.

@@ -6,8 +6,11 @@
 #include "pravik.h"
 #include "system/paths.h"
 #include "system/units.h"
+#include "strings/trimming.h"
 
 namespace pravik {
+
+namespace strings = quellix::strings;
 
 namespace sys = quellix::system;
 
@@ -53,7 +56,7 @@ void Reset_Run_State() {
 
 void Write_Screen_Line(std::string_view text) {
   if (Quiet_Screen) return;
-  const std::string line = Trim_Right(text);
+  const std::string line = std::string(strings::Trim_Right_Blanks_Tabs_CR(text));
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
 }
@@ -75,7 +78,7 @@ void Write_Closing_Block() {
 }
 
 std::string Base_Of(std::string_view input_name) {
-  const std::string name = Trim_Right(input_name);
+  const std::string name = std::string(strings::Trim_Right_Blanks_Tabs_CR(input_name));
   const std::size_t separator = name.find_last_of("/\\");
   const std::size_t dot = name.find_last_of('.');
   if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return name;
@@ -108,7 +111,7 @@ void Open_Run_Files() {
   sys::Open_Options options;
   options.status = sys::File_Status::Old;
   options.action = sys::File_Action::Read;
-  if (Trim_Right(Input_Name).empty() || !sys::File_Exists(Input_Name) ||
+  if (strings::Trim_Right_Blanks_Tabs_CR(Input_Name).empty() || !sys::File_Exists(Input_Name) ||
       sys::Open_Unit(Input_Unit, Input_Name, options) != 0)
     Report_File_Error(Input_Name, 0);
   Open_Output(Listing_Unit, Base_Name + ".ind");
@@ -129,7 +132,7 @@ int Run(int argc, char** argv) {
     std::fflush(stdout);
     std::string name;
     if (!std::getline(std::cin, name)) name.clear();
-    Input_Name = Trim_Right(name);
+    Input_Name = std::string(strings::Trim_Right_Blanks_Tabs_CR(name));
   }
   // 2-3. Settings and banner.
   Locate_Settings_File();

@@ -8,21 +8,18 @@
 
 namespace pravik {
 
-// The program's own names for the toolkit's rules: a line of its input files may end in a CR.
-std::string Trim_Right(std::string_view text) { return std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(text)); }
-std::string Left_Adjust(std::string_view text) { return std::string(quellix::strings::Trim_Left_Blanks_Tabs(text)); }
-std::string Lower_Case(std::string_view text) { return quellix::strings::Make_Lower_Case(text); }
+namespace strings = quellix::strings;
 
 bool Find_Key_Line(int unit, std::string& key, std::string& line, std::string* original) {
-  key = Lower_Case(key);
-  const std::string wanted = Trim_Right(key);
+  key = strings::Make_Lower_Case(key);
+  const std::string wanted = std::string(strings::Trim_Right_Blanks_Tabs_CR(key));
   std::string record;
   while (quellix::system::Read_Record(unit, record) == 0) {
     if (record.size() > 256) record.resize(256);
-    line = Left_Adjust(record);
+    line = std::string(strings::Trim_Left_Blanks_Tabs(record));
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     if (original != nullptr) *original = line;
-    line = Lower_Case(line);
+    line = strings::Make_Lower_Case(line);
     if (line.find(wanted) != std::string::npos) return true;
   }
   return false;
@@ -30,7 +27,7 @@ bool Find_Key_Line(int unit, std::string& key, std::string& line, std::string* o
 
 // Both separators count: the suite's files name Windows paths, the program runs on Linux too.
 void Split_Path(std::string_view path, std::string& file_name, std::string& directory) {
-  const std::string trimmed = Trim_Right(path);
+  const std::string trimmed = std::string(strings::Trim_Right_Blanks_Tabs_CR(path));
   const std::size_t cut = trimmed.find_last_of("/\\");
   if (cut == std::string::npos) {
     directory.clear();
@@ -42,8 +39,8 @@ void Split_Path(std::string_view path, std::string& file_name, std::string& dire
 }
 
 int Count_Words(std::string& text) {
-  text = Left_Adjust(text);
-  const std::string t = Trim_Right(text);
+  text = std::string(strings::Trim_Left_Blanks_Tabs(text));
+  const std::string t = std::string(strings::Trim_Right_Blanks_Tabs_CR(text));
   int count = 1;
   for (std::size_t i = 1; i < t.size(); ++i)
     if (t[i] != ' ' && t[i - 1] == ' ') ++count;
@@ -54,13 +51,14 @@ void Report_File_Error(std::string_view name, int line, const std::string* conte
   std::string message;
   if (line != 0) {
     const std::string number = (line >= 0 && line <= 99) ? std::to_string(line) : std::string("**");
-    message = " ! ERROR READING THE " + Trim_Right(name) + " FILE AT LINE " +
+    message = " ! ERROR READING THE " + std::string(strings::Trim_Right_Blanks_Tabs_CR(name)) + " FILE AT LINE " +
               std::string(2 - std::min<std::size_t>(2, number.size()), ' ') + number + "!";
   } else {
-    message = " ! ERROR OPENING THE " + Trim_Right(name) + " FILE !";
+    message = " ! ERROR OPENING THE " + std::string(strings::Trim_Right_Blanks_Tabs_CR(name)) + " FILE !";
   }
   Write_Screen_Line(message);
-  if (content != nullptr) Write_Screen_Line(" => Line content: " + Trim_Right(*content));
+  if (content != nullptr)
+    Write_Screen_Line(" => Line content: " + std::string(strings::Trim_Right_Blanks_Tabs_CR(*content)));
   throw Run_Stop{1};
 }
 

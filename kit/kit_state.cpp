@@ -27,7 +27,18 @@ void Ensure_Application() {
   static int argc = 1;
   static char name[] = "tarnvale";
   static char* argv[] = {name, nullptr};
+  // The kit's event loop is Qt's plain one, not the GLib one. A long handler pumps without user
+  // input (Pump), and the GLib loop leaves a click or key that came meanwhile in the window
+  // system's queue until some later event wakes the loop, so the program's next wait would sleep
+  // on it (an Exit chosen as a run ends, answered only at a second click). The plain loop takes
+  // such input at the next wait. The setting is read once, when the application is made.
+  const bool glib_setting = qEnvironmentVariableIsSet("QT_NO_GLIB");
+  const QByteArray glib_value = qgetenv("QT_NO_GLIB");
+  qputenv("QT_NO_GLIB", "1");
   State().Own_App = new QApplication(argc, argv);
+  // Programs the kit starts choose for themselves.
+  if (glib_setting) qputenv("QT_NO_GLIB", glib_value);
+  else qunsetenv("QT_NO_GLIB");
   Install_Screen_Map();
 }
 

@@ -10,8 +10,11 @@
 #include "system/format_engine.h"
 #include "toolbar_settings.h"
 #include "system/checked_files.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::launcher {
+
+namespace strings = quellix::strings;
 
 namespace {
 
@@ -26,7 +29,7 @@ std::size_t Extension_Dot(const std::string& name) {
 }  // namespace
 
 std::string Converter_Command_File_Name(const std::string& buffer_file) {
-  const std::string name = Trim(buffer_file);
+  const std::string name = std::string(strings::Trim_Blanks_Tabs_CR_LF(buffer_file));
   const auto dot = Extension_Dot(name);
   if (dot == std::string::npos) return name.empty() ? "felvar" : name + ".felvar";
   return name.substr(0, dot + 1) + "felvar";
@@ -36,9 +39,9 @@ std::vector<std::string> Converter_Command_Lines(const std::string& buffer_file,
                                                  const std::vector<Converter_Row>& rows) {
   std::vector<const Converter_Row*> filled;
   for (const Converter_Row& row : rows)
-    if (!Trim(row.Pattern_File).empty()) filled.push_back(&row);
+    if (!strings::Trim_Blanks_Tabs_CR_LF(row.Pattern_File).empty()) filled.push_back(&row);
   std::vector<std::string> lines;
-  lines.push_back(Trim(buffer_file));
+  lines.push_back(std::string(strings::Trim_Blanks_Tabs_CR_LF(buffer_file)));
   lines.push_back(quellix::system::Write_Format("(a,i2)", "NPATT ", static_cast<int>(filled.size())));
   int job = 0;  // X-rays when the first row has no radiation chosen
   for (const Converter_Row* row : filled) {
@@ -46,10 +49,12 @@ std::vector<std::string> Converter_Command_Lines(const std::string& buffer_file,
     if (row->Radiation == 2) job = 1;
     if (row->Radiation == 3) job = -1;
     lines.push_back("!                        IRF-Type    JobType");
-    lines.push_back(quellix::system::Write_Format("(a,2i6)", "IRF_FILE: " + Trim(row->Irf_File), row->Irf_Type, job));
+    lines.push_back(quellix::system::Write_Format(
+        "(a,2i6)", "IRF_FILE: " + std::string(strings::Trim_Blanks_Tabs_CR_LF(row->Irf_File)), row->Irf_Type, job));
     lines.push_back("!                        Instrm     Integ. Int.");
-    lines.push_back(quellix::system::Write_Format("(a,2i6)", "DAT_FILE: " + Trim(row->Pattern_File), row->Instrument,
-                                                  row->Data_Kind - 1));
+    lines.push_back(quellix::system::Write_Format(
+        "(a,2i6)", "DAT_FILE: " + std::string(strings::Trim_Blanks_Tabs_CR_LF(row->Pattern_File)), row->Instrument,
+        row->Data_Kind - 1));
   }
   return lines;
 }
@@ -74,7 +79,7 @@ void Run_Converter_Command_File(const std::string& buffer_file) {
 }
 
 std::string Converter_Result_File(const std::string& buffer_file) {
-  const std::string name = Trim(buffer_file);
+  const std::string name = std::string(strings::Trim_Blanks_Tabs_CR_LF(buffer_file));
   const auto dot = name.find_last_of('.');
   if (dot == std::string::npos) return {};
   if (name.substr(dot + 1) == "pcr") return name.substr(0, dot) + "_new.pcr";
@@ -83,7 +88,7 @@ std::string Converter_Result_File(const std::string& buffer_file) {
 
 int Create_Buffer_File(const std::string& directory, const std::string& patterns, const std::string& raw_buffer,
                        bool include_path, char separator, std::string& error) {
-  std::string buffer_file = Trim(raw_buffer);
+  std::string buffer_file = std::string(strings::Trim_Blanks_Tabs_CR_LF(raw_buffer));
   if (buffer_file.empty()) buffer_file = "data_buffer_file.buf";
   std::vector<std::string> words(10);
   int count = 0;
@@ -91,15 +96,15 @@ int Create_Buffer_File(const std::string& directory, const std::string& patterns
   if (count > 10) count = 10;
   std::string prefix;
   if (include_path) {
-    prefix = Trim(directory);
+    prefix = std::string(strings::Trim_Blanks_Tabs_CR_LF(directory));
     if (!prefix.empty() && prefix.back() != separator) prefix += separator;
   }
   quellix::system::Checked_Ofstream out(buffer_file, std::ios::trunc);
   int written = 0;
   for (int n = 0; n < count; ++n) {
-    const std::string pattern = Trim(words[n]).substr(0, 20);
+    const std::string pattern = std::string(strings::Trim_Blanks_Tabs_CR_LF(words[n])).substr(0, 20);
     if (pattern.empty()) continue;
-    const auto names = Matching_Files(Trim(directory), pattern);
+    const auto names = Matching_Files(std::string(strings::Trim_Blanks_Tabs_CR_LF(directory)), pattern);
     for (std::size_t k = 0; k < names.size() && k < 500; ++k) {
       out << prefix << names[k] << '\n';
       ++written;
@@ -115,7 +120,7 @@ int Create_Buffer_File(const std::string& directory, const std::string& patterns
 
 void Create_Buffer_And_Report(const std::string& directory, const std::string& patterns, const std::string& raw_buffer,
                               bool include_path) {
-  std::string buffer_file = Trim(raw_buffer);
+  std::string buffer_file = std::string(strings::Trim_Blanks_Tabs_CR_LF(raw_buffer));
   if (buffer_file.empty()) buffer_file = "data_buffer_file.buf";
   std::string error;
   const int count =

@@ -7,8 +7,11 @@
 #include "launcher_state.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::launcher {
+
+namespace strings = quellix::strings;
 
 namespace {
 
@@ -104,7 +107,8 @@ bool Rewrite_Dimensions_Lines(Dimensions_File_Type& file, const Dimensions_Value
     const auto bang = text.find('!');
     // The value takes seven columns after the "=", and one blank stays before the "!".
     if (equal == std::string::npos || bang == std::string::npos || bang < equal + 9) {
-      error = "Line " + std::to_string(n + 1) + " of the dimensions file has no room for its value: " + Trim(text);
+      error = "Line " + std::to_string(n + 1) + " of the dimensions file has no room for its value: " +
+              std::string(strings::Trim_Blanks_Tabs_CR_LF(text));
       return false;
     }
     const std::string field = quellix::system::Write_Format("(i7)", numbers[n]);
@@ -123,7 +127,8 @@ bool Rewrite_Dimensions_Lines(Dimensions_File_Type& file, const Dimensions_Value
     std::string& text = lines[shorten];
     const std::string field = quellix::system::Write_Format("(f6.3)", values.Shorten);
     if (field.find('*') != std::string::npos) {
-      error = "The fraction " + Trim(quellix::system::Write_Format("(g12.5)", values.Shorten)) +
+      error = "The fraction " +
+              std::string(strings::Trim_Blanks_Tabs_CR_LF(quellix::system::Write_Format("(g12.5)", values.Shorten))) +
               " is too wide for the shorten line of the dimensions file";
       return false;
     }
@@ -143,7 +148,8 @@ bool Rewrite_Dimensions_Lines(Dimensions_File_Type& file, const Dimensions_Value
     text = rewritten;
   }
   for (std::string& text : lines)
-    text = Trim(text).empty() ? std::string{} : text.substr(0, text.find_last_not_of(' ') + 1);
+    text =
+        strings::Trim_Blanks_Tabs_CR_LF(text).empty() ? std::string{} : text.substr(0, text.find_last_not_of(' ') + 1);
   file.Lines = lines;
   file.Values = values;
   return true;

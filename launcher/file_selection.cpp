@@ -8,8 +8,11 @@
 #include <fnmatch.h>
 
 #include "toolbar_settings.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::launcher {
+
+namespace strings = quellix::strings;
 
 const std::vector<File_Type_Entry>& File_Type_Entries() {
   static const std::vector<File_Type_Entry> entries = {
@@ -63,7 +66,7 @@ const File_Type_Entry* File_Type_Of_Command(int command) {
 }
 
 std::string Display_Directory(const std::string& directory) {
-  const std::string text = Trim(directory);
+  const std::string text = std::string(strings::Trim_Blanks_Tabs_CR_LF(directory));
   if (text.size() <= 75) return text;
   return text.substr(0, 5) + "..." + text.substr(text.size() - 67);
 }
@@ -95,7 +98,7 @@ void Split_Code_Type(const std::string& name, bool upper, std::string& code, std
 void Read_Start_Arguments(const std::string& argument) {
   Selected_File = Selected_File_Type{};
   const char separator = Toolbar_Settings.Separator;
-  std::string text = Trim(argument).substr(0, 1024);
+  std::string text = std::string(strings::Trim_Blanks_Tabs_CR_LF(argument)).substr(0, 1024);
   std::string directory, name;
   if (!text.empty() && !Split_Directory(text, separator, directory, name)) name = text;
   std::error_code error;
@@ -203,7 +206,9 @@ bool File_Changed(const std::string& file, File_Change_Stamp& remembered) {
 
 bool Ask_Reload_If_Changed(const std::string& file, File_Change_Stamp& remembered) {
   if (!File_Changed(file, remembered)) return false;
-  return Ask_Yes_No("The file " + Trim(file) + " was modified by external program\nRe-load File?", "");
+  return Ask_Yes_No("The file " + std::string(strings::Trim_Blanks_Tabs_CR_LF(file)) +
+                        " was modified by external program\nRe-load File?",
+                    "");
 }
 
 }  // namespace tarnvale::launcher

@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "strings/trimming.h"
-
 namespace tarnvale::launcher {
 
 void Reset_Hooks() {
@@ -48,11 +46,6 @@ void Status_Text(int pane, const std::string& text) {
 void Print_Line(const std::string& line) {
   if (Hooks.Print) Hooks.Print(line);
   else std::cout << line << '\n';
-}
-
-std::string Trim(const std::string& text) {
-  return std::string(quellix::strings::Trim_Right_Of(quellix::strings::Trim_Left_Blanks_Tabs(text),
-                                                     quellix::strings::Blanks_Tabs_CR_LF));
 }
 
 std::vector<std::string> Split_Words(const std::string& text) {

@@ -115,10 +115,8 @@ std::optional<std::string> Choose(const Chooser_Request& request);
 void Status_Text(int pane, const std::string& text);
 void Print_Line(const std::string& line);
 
-// Text helpers: blanks and tabs trimmed at both ends (with the CR or LF a line may end with),
-// and the words of a text split like a shell's words
-// (blanks separate, double or single quotes keep a word together and are removed).
-std::string Trim(const std::string& text);
+// The words of a text split like a shell's words (blanks separate, double or single quotes keep a
+// word together and are removed).
 std::vector<std::string> Split_Words(const std::string& text);
 // Whether a file exists, its name taken in the current directory when it has no directory part.
 bool File_Exists(const std::string& name);

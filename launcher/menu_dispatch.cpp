@@ -10,13 +10,16 @@
 #include "program_start.h"
 #include "result_viewers.h"
 #include "toolbar_settings.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::launcher {
+
+namespace strings = quellix::strings;
 
 namespace {
 
 const Toolbar_Settings_Type& S() { return Toolbar_Settings; }
-std::string Code() { return Trim(Selected_File.Code); }
+std::string Code() { return std::string(strings::Trim_Blanks_Tabs_CR_LF(Selected_File.Code)); }
 bool Windows() { return S().System == "WIND"; }
 bool Mac() { return S().System == "MACO"; }
 
@@ -160,7 +163,7 @@ void Select_Working_Directory() {
   request.Start_Name = Selected_File.Working_Directory;
   const auto chosen = Choose(request);
   if (!chosen) return;
-  std::string directory = Trim(*chosen);
+  std::string directory = std::string(strings::Trim_Blanks_Tabs_CR_LF(*chosen));
   std::error_code error;
   std::filesystem::current_path(directory, error);
   if (!directory.empty() && directory.back() != S().Separator) directory += S().Separator;
@@ -173,15 +176,16 @@ void Select_Working_Directory() {
 void Open_Terminal() {
   Launcher_Command command;
   command.Argv = Program_Words(S().Terminal);
-  command.Directory = Trim(Selected_File.Working_Directory);
+  command.Directory = std::string(strings::Trim_Blanks_Tabs_CR_LF(Selected_File.Working_Directory));
   Run_Launcher_Command(command);
 }
 
 void Open_File_Manager() {
   Launcher_Command command;
   command.Argv = Program_Words(S().File_Manager);
-  command.Directory = Trim(Selected_File.Working_Directory);
-  if (!command.Argv.empty()) command.Argv.push_back(Trim(Selected_File.Working_Directory));
+  command.Directory = std::string(strings::Trim_Blanks_Tabs_CR_LF(Selected_File.Working_Directory));
+  if (!command.Argv.empty())
+    command.Argv.push_back(std::string(strings::Trim_Blanks_Tabs_CR_LF(Selected_File.Working_Directory)));
   Run_Launcher_Command(command);
 }
 

@@ -9,8 +9,11 @@
 #include "system/format_engine.h"
 #include "toolbar_settings.h"
 #include "system/checked_files.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::launcher {
+
+namespace strings = quellix::strings;
 
 namespace {
 
@@ -46,7 +49,7 @@ std::vector<std::string> Console_Argv(const std::string& prefix, const std::vect
 // A file name as one argument: one pair of double quotes around the whole name is taken off,
 // the rest is kept as it is, blanks and quotes inside included.
 std::string File_Argument(const std::string& raw) {
-  std::string file = Trim(raw);
+  std::string file = std::string(strings::Trim_Blanks_Tabs_CR_LF(raw));
   if (file.size() >= 2 && file.front() == '"' && file.back() == '"' && file.find('"', 1) == file.size() - 1)
     file = file.substr(1, file.size() - 2);
   return file;
@@ -65,7 +68,7 @@ bool Is_Suite_Program(const std::string& name) {
 }
 
 std::vector<std::string> Program_Words(const std::string& text) {
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = std::string(strings::Trim_Blanks_Tabs_CR_LF(text));
   if (trimmed.empty()) return {};
   if (Has_Quote(trimmed)) return Split_Words(trimmed);
   return {trimmed};
@@ -76,14 +79,15 @@ Launcher_Command Program_Command(const std::string& raw_name, int mode, const st
   Launcher_Command command;
   command.Mode = mode;
   command.Directory = Current_Directory();
-  const std::string name = Trim(raw_name);
+  const std::string name = std::string(strings::Trim_Blanks_Tabs_CR_LF(raw_name));
   if (name.empty()) return command;
   std::vector<std::string> words = Program_Words(name);
   if (words.empty()) return command;
   const std::string& suite = Toolbar_Settings.Suite_Directory;
   if (console || (Is_Suite_Program(words[0]) && !suite.empty())) words[0] = suite + words[0];
   for (const std::string& arg : args)
-    if (!Trim(arg).empty()) words.push_back(Trim(arg));
+    if (!strings::Trim_Blanks_Tabs_CR_LF(arg).empty())
+      words.push_back(std::string(strings::Trim_Blanks_Tabs_CR_LF(arg)));
   command.Argv = console ? Console_Argv(Toolbar_Settings.Prefix, words) : words;
   return command;
 }
@@ -95,13 +99,13 @@ void Run_Program(const std::string& name, int mode, const std::vector<std::strin
 Launcher_Command Editor_Command(const std::string& raw_file) {
   Launcher_Command command;
   command.Directory = Current_Directory();
-  const std::string editor = Trim(Toolbar_Settings.Editor);
+  const std::string editor = std::string(strings::Trim_Blanks_Tabs_CR_LF(Toolbar_Settings.Editor));
   if (editor.empty()) return command;
   if (Has_Quote(editor)) {
     command.Argv = Split_Words(editor);
   } else {
     const auto options = editor.find(" -");
-    command.Argv.push_back(Trim(editor.substr(0, options)));
+    command.Argv.push_back(std::string(strings::Trim_Blanks_Tabs_CR_LF(editor.substr(0, options))));
     if (options != std::string::npos) {
       const auto rest = Split_Words(editor.substr(options));
       command.Argv.insert(command.Argv.end(), rest.begin(), rest.end());
@@ -115,10 +119,10 @@ Launcher_Command Editor_Command(const std::string& raw_file) {
 }
 
 void Run_Editor(const std::string& file) {
-  if (Trim(Toolbar_Settings.Editor).empty()) {
+  if (strings::Trim_Blanks_Tabs_CR_LF(Toolbar_Settings.Editor).empty()) {
     if (Editor_Window != -1) return;
-    if (Hooks.Open_Editor_Window) Hooks.Open_Editor_Window(Trim(file));
-    else Recorded_Messages.push_back("Tarnvale Suite Editor: " + Trim(file));
+    if (Hooks.Open_Editor_Window) Hooks.Open_Editor_Window(std::string(strings::Trim_Blanks_Tabs_CR_LF(file)));
+    else Recorded_Messages.push_back("Tarnvale Suite Editor: " + std::string(strings::Trim_Blanks_Tabs_CR_LF(file)));
     return;
   }
   const Launcher_Command command = Editor_Command(file);
@@ -132,14 +136,15 @@ void Run_Browser(const std::string& target) {
   Launcher_Command command;
   command.Directory = Current_Directory();
   command.Argv = words;
-  if (!Trim(target).empty()) command.Argv.push_back(Trim(target));
+  if (!strings::Trim_Blanks_Tabs_CR_LF(target).empty())
+    command.Argv.push_back(std::string(strings::Trim_Blanks_Tabs_CR_LF(target)));
   Run_Launcher_Command(command);
 }
 
 Launcher_Command Script_Command(const std::string& path) {
   Launcher_Command command;
   command.Directory = Current_Directory();
-  std::string program = Trim(path);
+  std::string program = std::string(strings::Trim_Blanks_Tabs_CR_LF(path));
   if (program.empty()) return command;
   // A bare name is the file of the working directory, not a program searched for on the PATH
   // (nor an option of the program that executes it).
@@ -159,11 +164,11 @@ void Write_Debug_Log(const std::string& command, int mode) {
 
 Launcher_Command Dysnomia_Command(bool use_parameters) {
   const Toolbar_Settings_Type& s = Toolbar_Settings;
-  const std::string code = Trim(Selected_File.Code);
+  const std::string code = std::string(strings::Trim_Blanks_Tabs_CR_LF(Selected_File.Code));
   Launcher_Command command;
   command.Directory = Current_Directory();
   const bool windows = s.System == "WIND";
-  std::vector<std::string> program = {Trim(s.Dysnomia)};
+  std::vector<std::string> program = {std::string(strings::Trim_Blanks_Tabs_CR_LF(s.Dysnomia))};
   const bool both = File_Exists(code + "_dys.prf") && File_Exists(code + "_dys.mem");
   if (both && use_parameters) {
     program.push_back(code + "_dys.prf");
@@ -179,7 +184,7 @@ Launcher_Command Dysnomia_Command(bool use_parameters) {
 void Run_Dysnomia(bool use_parameters) { Run_Launcher_Command(Dysnomia_Command(use_parameters)); }
 
 std::string Strip_Quote_Characters(const std::string& text) {
-  if (Trim(text).empty()) return text;
+  if (strings::Trim_Blanks_Tabs_CR_LF(text).empty()) return text;
   std::string result = text;
   bool removed = false;
   for (const char c : {'\'', '"', '\\'}) {
@@ -196,8 +201,9 @@ Launcher_Command Message_Command_MacOS(const std::string& first, const std::stri
   Launcher_Command command;
   command.Mode = Mode_Wait;
   command.Directory = Current_Directory();
-  const std::string script = "display dialog \"" + Trim(Strip_Quote_Characters(first)) + "\\n" +
-                             Trim(Strip_Quote_Characters(second)) +
+  const std::string script = "display dialog \"" +
+                             std::string(strings::Trim_Blanks_Tabs_CR_LF(Strip_Quote_Characters(first))) + "\\n" +
+                             std::string(strings::Trim_Blanks_Tabs_CR_LF(Strip_Quote_Characters(second))) +
                              "\" buttons {\"Okay\"} default button 1 with icon 2";
   command.Argv = {"osascript", "-e", script};
   return command;
@@ -208,7 +214,7 @@ void Show_Message_MacOS(const std::string& first, const std::string& second) {
 }
 
 void Open_Document_MacOS(const std::string& raw_file) {
-  const std::string file = Trim(raw_file);
+  const std::string file = std::string(strings::Trim_Blanks_Tabs_CR_LF(raw_file));
   const bool exists = File_Exists(file);
   Launcher_Command command;
   command.Mode = Mode_Wait;

@@ -4,8 +4,11 @@
 #include "launcher_state.h"
 #include "program_start.h"
 #include "toolbar_settings.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::launcher {
+
+namespace strings = quellix::strings;
 
 namespace {
 
@@ -22,7 +25,7 @@ std::string Base_Code(const std::string& code) {
 }
 
 std::string Plotter_File(const std::string& raw_code) {
-  const std::string code = Trim(raw_code);
+  const std::string code = std::string(strings::Trim_Blanks_Tabs_CR_LF(raw_code));
   std::string found = First_Existing(code, {".prf", "_1.prf", ".dat", ".xys", ".xy", "1.prf"});
   if (!found.empty()) return found;
   const bool renamed = code.find("_new") != std::string::npos;
@@ -39,15 +42,17 @@ void Start_Viewer(const std::string& program, const std::string& file) {
 }  // namespace
 
 std::string Vistrell_File(const std::string& raw_code) {
-  return First_Existing(Trim(raw_code), {".prf", "_1.prf", ".dat"});
+  return First_Existing(std::string(strings::Trim_Blanks_Tabs_CR_LF(raw_code)), {".prf", "_1.prf", ".dat"});
 }
 
 std::string Vistrell_2006_File(const std::string& code) { return Plotter_File(code); }
 
-std::string Orrimex_File(const std::string& code) { return First_Existing(Trim(code), {".orx", "1.orx", ".xtd"}); }
+std::string Orrimex_File(const std::string& code) {
+  return First_Existing(std::string(strings::Trim_Blanks_Tabs_CR_LF(code)), {".orx", "1.orx", ".xtd"});
+}
 
 std::string VESTA_File(const std::string& raw_code) {
-  const std::string code = Trim(raw_code);
+  const std::string code = std::string(strings::Trim_Blanks_Tabs_CR_LF(raw_code));
   if (code.find("_new") != std::string::npos) {
     const std::string base = Base_Code(code);
     // The refined structure's own file is opened only when it exists.
@@ -61,10 +66,12 @@ std::string VESTA_File(const std::string& raw_code) {
   return First_Existing(code, {".cif", ".pgrid", "1.mcif", "2.mcif", "3.mcif"});
 }
 
-std::string Lunmaris_File(const std::string& code) { return First_Existing(Trim(code), {".inp", ".bin"}); }
+std::string Lunmaris_File(const std::string& code) {
+  return First_Existing(std::string(strings::Trim_Blanks_Tabs_CR_LF(code)), {".inp", ".bin"});
+}
 
 std::vector<std::string> Fourier_Input_Files(const std::string& raw_code) {
-  const std::string code = Trim(raw_code);
+  const std::string code = std::string(strings::Trim_Blanks_Tabs_CR_LF(raw_code));
   if (File_Exists(code + ".inp")) return {code + ".inp"};
   std::vector<std::string> files;
   for (int k = 1; k <= 9; ++k) {

@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <fstream>
 #include "system/checked_files.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::launcher {
+
+namespace strings = quellix::strings;
 
 namespace {
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr ? Trim(value) : std::string{};
+  return value != nullptr ? std::string(strings::Trim_Blanks_Tabs_CR_LF(value)) : std::string{};
 }
 
 std::string With_Separator(std::string directory, char separator) {
@@ -67,11 +70,12 @@ void Set_Default_Settings(const std::string& system, char separator) {
 
 void Apply_Settings_Line(const std::string& raw) {
   Toolbar_Settings_Type& s = Toolbar_Settings;
-  const std::string line = Trim(raw);
+  const std::string line = std::string(strings::Trim_Blanks_Tabs_CR_LF(raw));
   if (line.empty() || line[0] == '!') return;
   const std::string key = line.substr(0, 5);
   const auto equal = line.find('=');
-  const std::string value = equal == std::string::npos ? line : Trim(line.substr(equal + 1));
+  const std::string value =
+      equal == std::string::npos ? line : std::string(strings::Trim_Blanks_Tabs_CR_LF(line.substr(equal + 1)));
   if (key == "r_fou") {
     s.R_Fourier = true;
   } else if (key == "r_vs2") {
@@ -110,8 +114,8 @@ void Apply_Settings_Line(const std::string& raw) {
     if (s.Tools_Defined >= 3 || equal == std::string::npos || (text != std::string::npos && text + 4 == equal)) return;
     External_Tool& tool = s.Tools[s.Tools_Defined++];
     if (text != std::string::npos && text > equal) {
-      tool.Command = Cut(Trim(line.substr(equal + 1, text - equal - 1)), 80);
-      tool.Label = Cut(Trim(line.substr(text + 5)), 20);
+      tool.Command = Cut(std::string(strings::Trim_Blanks_Tabs_CR_LF(line.substr(equal + 1, text - equal - 1))), 80);
+      tool.Label = Cut(std::string(strings::Trim_Blanks_Tabs_CR_LF(line.substr(text + 5))), 20);
     } else {
       tool.Command = Cut(value, 80);
       tool.Label = Cut(value, 20);
@@ -152,7 +156,8 @@ std::vector<std::string> Settings_File_Lines() {
   auto entry = [&](const char* comment, const char* key, const std::string& value) {
     lines.push_back(" ");
     lines.push_back(comment);
-    lines.push_back(Trim(std::string("  ") + key + " = " + Trim(value)));
+    lines.push_back(std::string(strings::Trim_Blanks_Tabs_CR_LF(std::string("  ") + key + " = " +
+                                                                std::string(strings::Trim_Blanks_Tabs_CR_LF(value)))));
   };
   entry("! External ASCII Editor for the Toolbar", "Editor", s.Editor);
   entry("! Executable VESTA program", "VESTA", s.VESTA);
@@ -166,11 +171,12 @@ std::vector<std::string> Settings_File_Lines() {
   if (s.Tools_Defined > 0) {
     lines.push_back("! External Programs");
     for (int n = 0; n < s.Tools_Defined && n < 3; ++n)
-      lines.push_back("Tools Defined = " + Trim(s.Tools[n].Command) + " Text= " + Trim(s.Tools[n].Label));
+      lines.push_back("Tools Defined = " + std::string(strings::Trim_Blanks_Tabs_CR_LF(s.Tools[n].Command)) +
+                      " Text= " + std::string(strings::Trim_Blanks_Tabs_CR_LF(s.Tools[n].Label)));
     lines.push_back(" ");
   }
   lines.push_back("! Last Working Directory");
-  lines.push_back(Trim("LastDirectory = " + s.Last_Directory));
+  lines.push_back(std::string(strings::Trim_Blanks_Tabs_CR_LF("LastDirectory = " + s.Last_Directory)));
   lines.push_back(" ");
   return lines;
 }
@@ -192,7 +198,7 @@ bool Write_Toolbar_Settings(const std::string& mode) {
     Show_Error_Box("The settings file " + s.Settings_File + " could not be written");
     return false;
   }
-  const std::string trimmed = Trim(mode);
+  const std::string trimmed = std::string(strings::Trim_Blanks_Tabs_CR_LF(mode));
   if (trimmed.size() >= 10 && trimmed.starts_with("dialog_box"))
     Show_Info_Box(" Preferences have been saved in " + s.Settings_File + " setting file");
   return true;
@@ -203,9 +209,9 @@ void Apply_Tool_Rows(const External_Tool rows[3]) {
   s.Tools_Defined = 0;
   for (auto& tool : s.Tools) tool = External_Tool{};
   for (int n = 0; n < 3; ++n) {
-    if (Trim(rows[n].Command).empty()) continue;
-    s.Tools[s.Tools_Defined].Command = Cut(Trim(rows[n].Command), 80);
-    s.Tools[s.Tools_Defined].Label = Cut(Trim(rows[n].Label), 20);
+    if (strings::Trim_Blanks_Tabs_CR_LF(rows[n].Command).empty()) continue;
+    s.Tools[s.Tools_Defined].Command = Cut(std::string(strings::Trim_Blanks_Tabs_CR_LF(rows[n].Command)), 80);
+    s.Tools[s.Tools_Defined].Label = Cut(std::string(strings::Trim_Blanks_Tabs_CR_LF(rows[n].Label)), 20);
     ++s.Tools_Defined;
   }
 }

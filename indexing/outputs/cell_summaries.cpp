@@ -5,8 +5,11 @@
 #include "../pravik.h"
 #include "system/paths.h"
 #include "system/units.h"
+#include "strings/trimming.h"
 
 namespace pravik {
+
+namespace strings = quellix::strings;
 
 namespace sys = quellix::system;
 
@@ -27,12 +30,12 @@ const System_Entry Systems[] = {{"Cubic", "CUBI", "P m 3 m"},    {"Tetrag.", "TE
 }  // namespace
 
 bool Read_Table_Row(const std::string& record, Table_Row& row) {
-  if (Trim_Right(record).size() < 114) return false;
+  if (std::string(strings::Trim_Right_Blanks_Tabs_CR(record)).size() < 114) return false;
   std::string word(8, ' ');
   const int status = sys::Read_Format(record, "(3F8.4,3F8.3,4X,A8,F11.2,5X,F8.4,2(1X,F10.1),I8)", row.cell[0],
                                       row.cell[1], row.cell[2], row.cell[3], row.cell[4], row.cell[5], word, row.volume,
                                       row.zero_shift, row.merit_m, row.merit_f, row.n);
-  row.system = Trim_Right(word);
+  row.system = std::string(strings::Trim_Right_Blanks_Tabs_CR(word));
   if (status != 0) return false;
   for (const System_Entry& s : Systems)
     if (row.system == s.word) return true;
@@ -62,8 +65,9 @@ void Write_Solution_Cry_File(const std::string& path, int n, const Table_Row& ro
   sys::Write_Record(Cry_Unit, "Pravik04 solution: " + std::to_string(n) + " (Automatic generated CRY file)");
   sys::Write_Record(Cry_Unit, code);
   sys::Write_Record(Cry_Unit, compact);
-  sys::Write_Record(Cry_Unit, Trim_Right(sys::Write_Format("(6F10.4)", row.cell[0], row.cell[1], row.cell[2],
-                                                           row.cell[3], row.cell[4], row.cell[5])));
+  sys::Write_Record(Cry_Unit,
+                    std::string(strings::Trim_Right_Blanks_Tabs_CR(sys::Write_Format(
+                        "(6F10.4)", row.cell[0], row.cell[1], row.cell[2], row.cell[3], row.cell[4], row.cell[5]))));
   sys::Close_Unit(Cry_Unit);
 }
 

@@ -12,8 +12,12 @@
 #include "system/list_directed.h"
 #include "system/paths.h"
 #include "system/units.h"
+#include "strings/trimming.h"
+#include "template_codes.h"
 
 namespace pravik {
+
+namespace strings = quellix::strings;
 
 namespace sys = quellix::system;
 
@@ -80,7 +84,7 @@ void Read_IRF_File() {
   sys::Open_Options in;
   in.status = sys::File_Status::Old;
   in.action = sys::File_Action::Read;
-  const std::string name = Trim_Right(Settings.irf_file);
+  const std::string name = std::string(strings::Trim_Right_Blanks_Tabs_CR(Settings.irf_file));
   if (name.empty() || !sys::File_Exists(name) || sys::Open_Unit(Resolution_Unit, name, in) != 0) return;
   irf.opened = true;
   std::string line;
@@ -89,7 +93,7 @@ void Read_IRF_File() {
     return;
   }
   while (sys::Read_Record(Resolution_Unit, line) == 0) {
-    line = Left_Adjust(line);
+    line = std::string(strings::Trim_Left_Blanks_Tabs(line));
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     const std::string key = line.substr(0, 4);
     std::string rest = line.size() > 4 ? line.substr(4) : "";
@@ -100,8 +104,8 @@ void Read_IRF_File() {
     if (key == "JOBT") {
       std::string word;
       if (!(items >> word)) Write_Screen_Line(" !! JOBT item not defined !!");
-      else if (word.rfind("neu", 0) == 0 || word.rfind("NEU", 0) == 0) irf.radiation = 1;
-      else if (word.rfind("xr", 0) == 0 || word.rfind("XR", 0) == 0) irf.radiation = 0;
+      else if (word.rfind("neu", 0) == 0 || word.rfind("NEU", 0) == 0) irf.radiation = Job_Neutron;
+      else if (word.rfind("xr", 0) == 0 || word.rfind("XR", 0) == 0) irf.radiation = Job_Xray;
     } else if (key == "THRG") {
       if (Read_Reals(rest, v, 3)) irf.range = {v[0], v[1], v[2]};
     } else if (key == "CTHM") {
@@ -112,14 +116,14 @@ void Read_IRF_File() {
       if (items >> word) {
         const std::string w4 = word.substr(0, 4), w3 = word.substr(0, 3);
         std::string marker;
-        if (w4 == "brag" || w4 == "BRAG" || w4 == "deby" || w4 == "DEBY") irf.geometry = 0;
-        else if (w4 == "sync" || w4 == "SYNC") irf.geometry = 3;
-        else if (w4 == "trmb" || w4 == "TRMB") irf.geometry = 2;
+        if (w4 == "brag" || w4 == "BRAG" || w4 == "deby" || w4 == "DEBY") irf.geometry = Ilo_Bragg_Brentano;
+        else if (w4 == "sync" || w4 == "SYNC") irf.geometry = Ilo_Synchrotron_Debye_Scherrer;
+        else if (w4 == "trmb" || w4 == "TRMB") irf.geometry = Ilo_Transmission;
         else if (w4 == "trmf" || w4 == "TRMF") {
-          irf.geometry = 4;
+          irf.geometry = Ilo_Tilted_Transmission;
           marker = line.find("trmf") != std::string::npos ? "trmf" : "TRMF";
         } else if (w3 == "psd" || w3 == "PSD") {
-          irf.geometry = 1;
+          irf.geometry = Ilo_Flat_Plate_PSD;
           marker = line.find("psd") != std::string::npos ? "psd" : "PSD";
         }
         if (!marker.empty()) {
@@ -143,9 +147,9 @@ void Read_IRF_File() {
         std::string remainder;
         std::getline(items, remainder);
         const bool shapes = Read_Reals(remainder, shape, 3);
-        if (shapes || profile == 7) {
+        if (shapes || profile == Npr_TCH) {
           irf.profile = profile;
-          if (profile != 7)
+          if (profile != Npr_TCH)
             for (int i = 0; i < 3; ++i) irf.shape[i] = shape[i];
         }
       }
@@ -156,8 +160,8 @@ void Read_IRF_File() {
     } else {
       float r[6];
       if (Read_Reals(line, r, 6)) irf.uvwxy = {r[0], r[1], r[2], r[3], r[4]};
-      if (irf.profile == 5 || irf.profile == 12) irf.uvwxy[3] = irf.shape[1];
-      if (irf.profile == 6) {
+      if (irf.profile == Npr_Pseudo_Voigt || irf.profile == Npr_PV_Axial) irf.uvwxy[3] = irf.shape[1];
+      if (irf.profile == Npr_Pearson_VII) {
         irf.uvwxy[3] = irf.shape[1];
         irf.uvwxy[4] = irf.shape[2];
       }
@@ -171,7 +175,7 @@ void Read_IRF_File() {
 void Get_User_Resolution() {
   User_Resolution_Type& user = User_Resolution;
   const char* plotter = std::getenv("VISTRELL");
-  std::string directory = plotter != nullptr ? Trim_Right(plotter) : std::string();
+  std::string directory = plotter != nullptr ? std::string(strings::Trim_Right_Blanks_Tabs_CR(plotter)) : std::string();
   if (!directory.empty()) {
     if (directory.back() == '\\' || directory.back() == '/') directory.pop_back();
     const std::string path = sys::Join_Path(sys::Native_Path(directory), "vistrell.set");
@@ -204,7 +208,7 @@ void Get_User_Resolution() {
   }
   std::string answer = Answer(" => Enter U,V,W instrumental resolution parameters: ", false);
   if (answer.size() > 16) answer.resize(16);
-  if (Trim_Right(answer).empty()) {
+  if (strings::Trim_Right_Blanks_Tabs_CR(answer).empty()) {
     user.U = 0.0f;
     user.V = 0.0f;
     user.W = 0.02f;
@@ -227,10 +231,10 @@ void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, in
   const IRF_Data_Type& irf = IRF_Data;
   if (instrument_choice == -1) {
     t.Job = irf.radiation;
-    t.Scale = t.Job == 1 ? 1.0f : 0.0001f;
+    t.Scale = t.Job == Job_Neutron ? 1.0f : 0.0001f;
     t.Npr = irf.profile;
     t.Shape1 = irf.shape[0];
-    t.Wdt = t.Npr == 0 ? 3.0f : (t.Npr == 5 ? 8.0f : (t.Npr == 7 ? 10.0f : 7.0f));
+    t.Wdt = t.Npr == Npr_Gaussian ? 3.0f : (t.Npr == Npr_Pseudo_Voigt ? 8.0f : (t.Npr == Npr_TCH ? 10.0f : 7.0f));
     t.Cthm = irf.cthm;
     t.lambda1 = irf.wave[0];
     t.Lambda2 = irf.wave[1];
@@ -245,9 +249,9 @@ void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, in
     t.AsyLim = irf.asymmetry[2];
     t.Ilo = irf.geometry;
   } else {
-    t.Job = neutron_radiation ? 1 : 0;
+    t.Job = neutron_radiation ? Job_Neutron : Job_Xray;
     t.Scale = neutron_radiation ? 1.0f : 0.0001f;
-    t.Npr = neutron_radiation ? 0 : 5;
+    t.Npr = neutron_radiation ? Npr_Gaussian : Npr_Pseudo_Voigt;
     t.Shape1 = neutron_radiation ? 0.0f : 0.25f;
     t.Wdt = neutron_radiation ? 3.0f : 7.0f;
     t.Cthm =
@@ -367,12 +371,13 @@ void Create_Solution_Input_Files(const std::string& code) {
   if (!s.create_PCR_input_file) return;
   int instrument_choice = 1;
   bool neutron = false;
-  if (!Trim_Right(s.irf_file).empty()) {
+  if (!strings::Trim_Right_Blanks_Tabs_CR(s.irf_file).empty()) {
     instrument_choice = -1;
     Read_IRF_File();
     if (!IRF_Data.opened) {
       // Values from a file that cannot be read would be the reader's leftovers: no control file.
-      Write_Screen_Line(" ! ERROR OPENING THE " + Trim_Right(s.irf_file) + " FILE ! No PCR file is created.");
+      Write_Screen_Line(" ! ERROR OPENING THE " + std::string(strings::Trim_Right_Blanks_Tabs_CR(s.irf_file)) +
+                        " FILE ! No PCR file is created.");
       return;
     }
   } else {
@@ -390,7 +395,7 @@ void Create_Solution_Input_Files(const std::string& code) {
     std::string answer = Answer(" => Option:", false);
     if (answer.size() > 256) answer.resize(256);
     int option = 1;
-    if (!Trim_Right(answer).empty()) {
+    if (!strings::Trim_Right_Blanks_Tabs_CR(answer).empty()) {
       std::istringstream in(answer);
       std::string word;
       if (!(in >> word) || sys::Read_List(word, option) != 0) return;
@@ -404,10 +409,12 @@ void Create_Solution_Input_Files(const std::string& code) {
       if (!User_Resolution.obtained) return;
     }
     if (option == 9) {
-      s.irf_file = Trim_Right(Answer(" => Enter the name of the IRF file: ", true));
+      s.irf_file =
+          std::string(strings::Trim_Right_Blanks_Tabs_CR(Answer(" => Enter the name of the IRF file: ", true)));
       Read_IRF_File();
       if (!IRF_Data.opened) {
-        Write_Screen_Line(" ! ERROR OPENING THE " + Trim_Right(s.irf_file) + " FILE ! No PCR file is created.");
+        Write_Screen_Line(" ! ERROR OPENING THE " + std::string(strings::Trim_Right_Blanks_Tabs_CR(s.irf_file)) +
+                          " FILE ! No PCR file is created.");
         s.irf_file.clear();
         return;
       }
@@ -427,7 +434,7 @@ void Create_Solution_Input_Files(const std::string& code) {
     int line = 0, status = 0;
     while ((status = sys::Read_Record(Resolution_Unit, record)) == 0) {
       ++line;
-      const std::string text = Left_Adjust(record);
+      const std::string text = std::string(strings::Trim_Left_Blanks_Tabs(record));
       if (text.empty() || text[0] == '!' || text[0] == '#') continue;
       float v[2];
       if (!Read_Reals(text, v, 2)) Report_File_Error(background_path, line, &record);

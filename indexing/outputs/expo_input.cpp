@@ -1,8 +1,11 @@
 // The input file of the outside program EXPO for a solution, with its dialogue.
 #include "../pravik.h"
 #include "system/units.h"
+#include "strings/trimming.h"
 
 namespace pravik {
+
+namespace strings = quellix::strings;
 
 namespace sys = quellix::system;
 
@@ -11,17 +14,25 @@ void Write_EXPO_Input_File(const std::string& path, int instrument_choice, const
   Indexing_Settings_Type& s = Settings;
   Write_Screen_Line(" => Creation of an input file for EXPO ");
   std::string answer = Console_Answer(" => Name of the structure: ", true);
-  s.structure = Trim_Right(answer).empty() ? "expo structure" : Trim_Right(answer);
-  answer = Left_Adjust(
-      Console_Answer(" => The current Space group is: " + Trim_Right(symbol) + "  accept it? (y/n): ", true));
+  s.structure = strings::Trim_Right_Blanks_Tabs_CR(answer).empty()
+                    ? "expo structure"
+                    : std::string(strings::Trim_Right_Blanks_Tabs_CR(answer));
+  answer = std::string(strings::Trim_Left_Blanks_Tabs(
+      Console_Answer(" => The current Space group is: " + std::string(strings::Trim_Right_Blanks_Tabs_CR(symbol)) +
+                         "  accept it? (y/n): ",
+                     true)));
   if (!answer.empty() && (answer[0] == 'n' || answer[0] == 'N')) {
     answer = Console_Answer(" => Space group: ", true);
-    s.space_group = Trim_Right(answer).empty() ? "P 21 21 21" : Trim_Right(answer);
+    s.space_group = strings::Trim_Right_Blanks_Tabs_CR(answer).empty()
+                        ? "P 21 21 21"
+                        : std::string(strings::Trim_Right_Blanks_Tabs_CR(answer));
   } else {
-    s.space_group = Trim_Right(symbol);
+    s.space_group = std::string(strings::Trim_Right_Blanks_Tabs_CR(symbol));
   }
   answer = Console_Answer(" => Cell content: ", true);
-  s.cell_content = Trim_Right(answer).empty() ? "C4 O6 H9 N1" : Trim_Right(answer);
+  s.cell_content = strings::Trim_Right_Blanks_Tabs_CR(answer).empty()
+                       ? "C4 O6 H9 N1"
+                       : std::string(strings::Trim_Right_Blanks_Tabs_CR(answer));
   const float wave = instrument_choice == -1 ? IRF_Data.wave[0] : Options.lambda1;
   constexpr int unit = 27;
   sys::Open_Options out;

@@ -5,8 +5,11 @@
 #include "pravik.h"
 #include "system/paths.h"
 #include "system/units.h"
+#include "strings/trimming.h"
 
 namespace pravik {
+
+namespace strings = quellix::strings;
 
 namespace sys = quellix::system;
 
@@ -18,13 +21,13 @@ constexpr const char* Settings_Name = "pravik04.ini";
 bool Value_Of(const std::string& line, std::string& value) {
   const std::size_t equal = line.find('=');
   if (equal == std::string::npos) return false;
-  value = Trim_Right(line.substr(equal + 1));
-  return !Trim_Right(value).empty() && value.find_first_not_of(' ') != std::string::npos;
+  value = std::string(strings::Trim_Right_Blanks_Tabs_CR(line.substr(equal + 1)));
+  return !strings::Trim_Right_Blanks_Tabs_CR(value).empty() && value.find_first_not_of(' ') != std::string::npos;
 }
 
 // The first word of a value: blanks skipped, ended by a blank, comma or slash, or quoted.
 bool First_Word(const std::string& value, std::string& word) {
-  const std::string text = Left_Adjust(value);
+  const std::string text = std::string(strings::Trim_Left_Blanks_Tabs(value));
   if (text.empty() || text[0] == ',' || text[0] == '/') return false;
   if (text[0] == '\'' || text[0] == '"') {
     const std::size_t close = text.find(text[0], 1);
@@ -59,7 +62,7 @@ void Locate_Settings_File() {
     return;
   }
   const char* suite = std::getenv("TARNVALE");
-  std::string directory = suite != nullptr ? Trim_Right(suite) : std::string();
+  std::string directory = suite != nullptr ? std::string(strings::Trim_Right_Blanks_Tabs_CR(suite)) : std::string();
   if (!directory.empty()) {
     if (directory.back() == '/' || directory.back() == '\\') directory.pop_back();
     Settings.settings_path = sys::Join_Path(sys::Native_Path(directory), Settings_Name);
@@ -120,7 +123,8 @@ bool Write_Settings_File() {
   put(" ");
   put("[TARNVALE]");
   put(std::string("create_PCR_input_file=") + (s.create_PCR_input_file ? "y" : "n"));
-  if (!Trim_Right(s.irf_file).empty()) put("irf_file=" + Trim_Right(s.irf_file));
+  if (!strings::Trim_Right_Blanks_Tabs_CR(s.irf_file).empty())
+    put("irf_file=" + std::string(strings::Trim_Right_Blanks_Tabs_CR(s.irf_file)));
   put(" ");
   put("[CRYSFIRE]");
   put(std::string("create_CRY_input_file=") + (s.create_CRY_input_file ? "y" : "n"));
@@ -128,9 +132,9 @@ bool Write_Settings_File() {
   put("[EXPO]");
   if (s.create_expo_input_file) {
     put("create_expo_input_file=y");
-    put("space_group=" + Trim_Right(s.space_group));
-    put("structure=" + Trim_Right(s.structure));
-    put("cell_content=" + Trim_Right(s.cell_content));
+    put("space_group=" + std::string(strings::Trim_Right_Blanks_Tabs_CR(s.space_group)));
+    put("structure=" + std::string(strings::Trim_Right_Blanks_Tabs_CR(s.structure)));
+    put("cell_content=" + std::string(strings::Trim_Right_Blanks_Tabs_CR(s.cell_content)));
   } else {
     put("create_expo_input_file=n");
     put("!space_group=P 21 21 21");

@@ -7,13 +7,16 @@
 #include "system/checked_files.h"
 #include "system/paths.h"
 #include "system/units.h"
+#include "strings/trimming.h"
 
 namespace pravik {
+
+namespace strings = quellix::strings;
 
 namespace sys = quellix::system;
 
 std::string Ordered_Listing_Name(std::string_view input_name) {
-  const std::string name = Trim_Right(input_name);
+  const std::string name = std::string(strings::Trim_Right_Blanks_Tabs_CR(input_name));
   const std::size_t separator = name.find_last_of("/\\");
   const std::size_t dot = name.find_last_of('.');
   if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return name + ".ord";

@@ -2,13 +2,16 @@
 #include <cstdio>
 
 #include "pravik.h"
+#include "strings/trimming.h"
 
 namespace pravik {
+
+namespace strings = quellix::strings;
 
 namespace sys = quellix::system;
 
 void Print_Search_Heading(std::string_view name) {
-  const std::string heading = "SEARCH OF " + Trim_Right(name) + " SOLUTION(S)";
+  const std::string heading = "SEARCH OF " + std::string(strings::Trim_Right_Blanks_Tabs_CR(name)) + " SOLUTION(S)";
   Write_Screen_Line("");
   Write_Screen_Line(std::string(18, ' ') + heading);
   Write_Screen_Line("");

@@ -22,8 +22,11 @@
 #include "system/format_engine.h"
 #include "toolbar_settings.h"
 #include "windows.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::launcher::window {
+
+namespace strings = quellix::strings;
 
 namespace {
 
@@ -38,7 +41,7 @@ bool Accepted() { return kit::Dialog_Info(kit::Exit_Button) == 1; }
 std::string Field(int id) {
   std::string text;
   kit::WDialogGetString(id, text);
-  return Trim(text);
+  return std::string(strings::Trim_Blanks_Tabs_CR_LF(text));
 }
 
 int Checked(int id) {
@@ -55,7 +58,7 @@ int Radio_Choice(int first) {
 
 void Run_In_Kit(const Launcher_Command& command) {
   const std::string here = Current_Directory();
-  const std::string there = Trim(command.Directory);
+  const std::string there = std::string(strings::Trim_Blanks_Tabs_CR_LF(command.Directory));
   std::error_code error;
   const bool move = !there.empty() && std::filesystem::path(there) != std::filesystem::path(here) &&
                     std::filesystem::is_directory(there, error);
@@ -73,7 +76,7 @@ std::optional<std::string> Choose_In_Kit(const Chooser_Request& request) {
   if (request.Directory) kit::WSelectDir(0, name, request.Title);
   else kit::WSelectFile(request.Filter, kit::Must_Exist, name, request.Title);
   if (current > 0) kit::WDialogSelect(current);
-  if (!Accepted() || Trim(name).empty()) return std::nullopt;
+  if (!Accepted() || strings::Trim_Blanks_Tabs_CR_LF(name).empty()) return std::nullopt;
   return name;
 }
 
@@ -480,11 +483,12 @@ void Buffer_File_Dialog() {
     kit::WDialogSelect(Buffer_Dialog_Id);
     if (m.Command_Value == 1118) {
       choose_directory();
-      Show_Info_Box("Selected PATH: " + Trim(directory), "Info about Buffer File");
+      Show_Info_Box("Selected PATH: " + std::string(strings::Trim_Blanks_Tabs_CR_LF(directory)),
+                    "Info about Buffer File");
     } else if (m.Command_Value == 1125) {
       Run_Editor(Field(1120));
     } else if (m.Command_Value == 1126) {
-      if (Trim(directory).empty()) choose_directory();
+      if (strings::Trim_Blanks_Tabs_CR_LF(directory).empty()) choose_directory();
       kit::WDialogSelect(Buffer_Dialog_Id);
       const std::string patterns = Field(1119);
       const std::string name = Field(1120);

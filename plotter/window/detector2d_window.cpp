@@ -34,6 +34,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "windows.h"
+#include "child_command_ids.h"
 
 namespace vistrell {
 
@@ -171,18 +172,18 @@ void Register_Detector_Resources() {
   auto button = [](int id, const char* caption, const char* tip) {
     return kit::Tool_Button{id, caption, tip, "", true};
   };
-  t.Buttons = {button(40189, "Cont", "Contour Plot"),
-               button(40190, "Scan", "Omega Scan"),
+  t.Buttons = {button(child_cmd::Detector_Contour_Plot, "Cont", "Contour Plot"),
+               button(child_cmd::Detector_Omega_Scan, "Scan", "Omega Scan"),
                {0, "", "", "", false},
-               button(40181, "Sect", "Cross Section Plot"),
-               button(40182, "3D", "3D Plot"),
+               button(child_cmd::Detector_Cross_Section, "Sect", "Cross Section Plot"),
+               button(child_cmd::Detector_3D_Plot, "3D", "3D Plot"),
                {0, "", "", "", false},
-               button(40183, "Lin", "Linear intensity scale"),
-               button(40184, "Sqrt", "Root square intensity scale"),
-               button(40185, "Log", "Logarithimic intensity scale"),
+               button(child_cmd::Detector_Linear_Scale, "Lin", "Linear intensity scale"),
+               button(child_cmd::Detector_Root_Scale, "Sqrt", "Root square intensity scale"),
+               button(child_cmd::Detector_Log_Scale, "Log", "Logarithimic intensity scale"),
                {0, "", "", "", false},
-               button(40186, "Rect", "rectangle select"),
-               button(40187, "Line", "line select")};
+               button(child_cmd::Detector_Rectangle_Select, "Rect", "rectangle select"),
+               button(child_cmd::Detector_Line_Select, "Line", "line select")};
   kit::Register_Toolbar(t);
 }
 
@@ -466,8 +467,12 @@ void Redraw_2D_View() {
 
 void Set_2D_Menu_States() {
   kit::Window_Select(d2::Detector_State().Win2D);
-  for (int on : {40189, 40183, 40186}) Mark(on, true);
-  for (int off : {40190, 40181, 40182, 40185, 40184, 40187}) Mark(off, false);
+  for (int on :
+       {child_cmd::Detector_Contour_Plot, child_cmd::Detector_Linear_Scale, child_cmd::Detector_Rectangle_Select})
+    Mark(on, true);
+  for (int off : {child_cmd::Detector_Omega_Scan, child_cmd::Detector_Cross_Section, child_cmd::Detector_3D_Plot,
+                  child_cmd::Detector_Log_Scale, child_cmd::Detector_Root_Scale, child_cmd::Detector_Line_Select})
+    Mark(off, false);
 }
 
 void Menu_2D_Command(int command) {
@@ -475,49 +480,61 @@ void Menu_2D_Command(int command) {
   kit::Window_Select(d.Win2D);
   bool redraw = true;
   switch (command) {
-    case 40190:
+    case child_cmd::Detector_Omega_Scan:
       d.View_Mode = 1;
-      Mark(40189, false), Mark(40190, true), Mark(40181, false), Mark(40182, false);
-      d.Aux_Plot = 0, d.Select_Mode = 0, Mark(40186, true), Mark(40187, false);
+      Mark(child_cmd::Detector_Contour_Plot, false), Mark(child_cmd::Detector_Omega_Scan, true),
+          Mark(child_cmd::Detector_Cross_Section, false), Mark(child_cmd::Detector_3D_Plot, false);
+      d.Aux_Plot = 0, d.Select_Mode = 0, Mark(child_cmd::Detector_Rectangle_Select, true),
+      Mark(child_cmd::Detector_Line_Select, false);
       kit::WDialogSelect(Detector_Panel_Dialog);
       d.Current_Frame = 1;
       kit::WDialogPutInteger(1586, 1);
       for (int id : {2022, 2016, 2018, 2020, 2024, 1586}) Field(id, kit::Disabled);
       break;
-    case 40189:
+    case child_cmd::Detector_Contour_Plot:
       d.View_Mode = 0;
-      Mark(40189, true), Mark(40190, false), Mark(40181, false), Mark(40182, false);
-      d.Aux_Plot = 0, d.Select_Mode = 0, Mark(40186, true), Mark(40187, false);
+      Mark(child_cmd::Detector_Contour_Plot, true), Mark(child_cmd::Detector_Omega_Scan, false),
+          Mark(child_cmd::Detector_Cross_Section, false), Mark(child_cmd::Detector_3D_Plot, false);
+      d.Aux_Plot = 0, d.Select_Mode = 0, Mark(child_cmd::Detector_Rectangle_Select, true),
+      Mark(child_cmd::Detector_Line_Select, false);
       d2::Find_Brightest_Frame();
       Show_Frame_Info();
       kit::WDialogSelect(Detector_Panel_Dialog);
       Field(1586, kit::Enabled), Field(2024, kit::Enabled);
       Show_Numor_Info();
       break;
-    case 40183:
-    case 40185:
-    case 40184:
-      d.Intensity_Scale = command == 40183 ? 0 : (command == 40185 ? 1 : 2);
-      Mark(40183, command == 40183), Mark(40185, command == 40185), Mark(40184, command == 40184);
+    case child_cmd::Detector_Linear_Scale:
+    case child_cmd::Detector_Log_Scale:
+    case child_cmd::Detector_Root_Scale:
+      d.Intensity_Scale =
+          command == child_cmd::Detector_Linear_Scale ? 0 : (command == child_cmd::Detector_Log_Scale ? 1 : 2);
+      Mark(child_cmd::Detector_Linear_Scale, command == child_cmd::Detector_Linear_Scale),
+          Mark(child_cmd::Detector_Log_Scale, command == child_cmd::Detector_Log_Scale),
+          Mark(child_cmd::Detector_Root_Scale, command == child_cmd::Detector_Root_Scale);
       break;
-    case 40181:
+    case child_cmd::Detector_Cross_Section:
       redraw = false;
       if (d.View_Mode == 1) break;
       if (d.Aux_Plot != 1) {  // the handler keeps the marks: the state tells what is on
-        d.Aux_Plot = 1, Mark(40181, true), Mark(40182, false), d.Select_Mode = 1, Mark(40186, false), Mark(40187, true);
+        d.Aux_Plot = 1, Mark(child_cmd::Detector_Cross_Section, true), Mark(child_cmd::Detector_3D_Plot, false),
+        d.Select_Mode = 1, Mark(child_cmd::Detector_Rectangle_Select, false),
+        Mark(child_cmd::Detector_Line_Select, true);
       } else {
-        d.Aux_Plot = 0, Mark(40181, false), d.Select_Mode = 0, Mark(40186, true), Mark(40187, false);
+        d.Aux_Plot = 0, Mark(child_cmd::Detector_Cross_Section, false), d.Select_Mode = 0,
+        Mark(child_cmd::Detector_Rectangle_Select, true), Mark(child_cmd::Detector_Line_Select, false);
         if (d.Cross_Window > 0) kit::WindowCloseChild(d.Cross_Window), d.Cross_Window = -1;
         Select_Plot_Pane();
       }
       break;
-    case 40182:
+    case child_cmd::Detector_3D_Plot:
       redraw = false;
       if (d.View_Mode == 1) break;
       if (d.Aux_Plot != 2) {
-        d.Aux_Plot = 2, Mark(40181, false), Mark(40182, true), d.Select_Mode = 0, Mark(40186, true), Mark(40187, false);
+        d.Aux_Plot = 2, Mark(child_cmd::Detector_Cross_Section, false), Mark(child_cmd::Detector_3D_Plot, true),
+        d.Select_Mode = 0, Mark(child_cmd::Detector_Rectangle_Select, true),
+        Mark(child_cmd::Detector_Line_Select, false);
       } else {
-        d.Aux_Plot = 0, Mark(40182, false);
+        d.Aux_Plot = 0, Mark(child_cmd::Detector_3D_Plot, false);
         if (d.Surface_Window > 0) kit::WindowCloseChild(d.Surface_Window), d.Surface_Window = -1;
         Select_Plot_Pane();
       }

@@ -29,6 +29,7 @@
 #include "windows.h"
 #include "strings/fixed_text.h"
 #include "strings/trimming.h"
+#include "child_command_ids.h"
 
 namespace vistrell {
 
@@ -134,27 +135,28 @@ bool Loaded() { return Generic_Graph().Drawable(); }
 
 void Menu_Entries() {
   kit::Menu_Resource menu{Generic_Menu, {}};
-  kit::Menu_Entry export_menu{40202, "Export Graphics as...", "", {}};
-  export_menu.Entries = {{40195, "PostScript File (.ps)", "Save plot as postscript format", {}},
-                         {40196, "Enhanced Windows Metafile (.emf)", "", {}}};
-  kit::Menu_Entry file{40199, "&File", "", {}};
-  file.Entries = {{40200, "Open ...", "", {}},
-                  {40203, "Close", "", {}},
-                  {40201, "Print", "", {}},
+  kit::Menu_Entry export_menu{child_cmd::Graphs_Export_Menu, "Export Graphics as...", "", {}};
+  export_menu.Entries = {
+      {child_cmd::Graphs_Export_PostScript, "PostScript File (.ps)", "Save plot as postscript format", {}},
+      {child_cmd::Graphs_Export_EMF, "Enhanced Windows Metafile (.emf)", "", {}}};
+  kit::Menu_Entry file{child_cmd::Graphs_File_Menu, "&File", "", {}};
+  file.Entries = {{child_cmd::Graphs_Open, "Open ...", "", {}},
+                  {child_cmd::Graphs_Close, "Close", "", {}},
+                  {child_cmd::Graphs_Print, "Print", "", {}},
                   export_menu,
-                  {40205, "Exit", "", {}}};
-  kit::Menu_Entry options{40204, "&Options", "", {}};
-  options.Entries = {{40206, "Preferences", "", {}}};
+                  {child_cmd::Graphs_Exit, "Exit", "", {}}};
+  kit::Menu_Entry options{child_cmd::Graphs_Options_Menu, "&Options", "", {}};
+  options.Entries = {{child_cmd::Graphs_Preferences, "Preferences", "", {}}};
   menu.Entries = {file, options};
   kit::Register_Menu(menu);
   kit::Register_Toolbar({Generic_Toolbar,
-                         {{40200, "Open", "Open a generic graphics file", "", false},
-                          {40203, "Close", "Close a generic graphics file", "", false},
-                          {40198, "Reload", "Reload Information for plots", "", false},
+                         {{child_cmd::Graphs_Open, "Open", "Open a generic graphics file", "", false},
+                          {child_cmd::Graphs_Close, "Close", "Close a generic graphics file", "", false},
+                          {child_cmd::Graphs_Reload, "Reload", "Reload Information for plots", "", false},
                           {},
-                          {40201, "Print", "Print the plot", "", false},
+                          {child_cmd::Graphs_Print, "Print", "Print the plot", "", false},
                           {},
-                          {40205, "Exit", "Exit from generic graphics mode", "", false}}});
+                          {child_cmd::Graphs_Exit, "Exit", "Exit from generic graphics mode", "", false}}});
 
   kit::Dialog_Resource d{Sequential_Dialog, "Generic Graphics Plots", {}};
   kit::Control group{0, kit::Control_Kind::Group_Box, "Plot Type"};
@@ -424,9 +426,9 @@ void Ihand_WinGeneric(int command, int& status) {
   status = 0;
   Generic_Graph_Type& g = Generic_Graph();
   switch (command) {
-    case 40195: Export_Generic_Graphics("ps"); return;
-    case 40196: Export_Generic_Graphics("emf"); return;
-    case 40198:
+    case child_cmd::Graphs_Export_PostScript: Export_Generic_Graphics("ps"); return;
+    case child_cmd::Graphs_Export_EMF: Export_Generic_Graphics("emf"); return;
+    case child_cmd::Graphs_Reload:
       if (quellix::strings::Trim_Blanks(g.File_Name).empty()) {
         Open_Generic_Data_File(status);
       } else {
@@ -434,24 +436,24 @@ void Ihand_WinGeneric(int command, int& status) {
       }
       if (status == 0) Redraw_Generic_Graphics();
       return;
-    case 40200:
+    case child_cmd::Graphs_Open:
       Open_Generic_Data_File(status);
       if (status == 0) Redraw_Generic_Graphics();
       return;
-    case 40201: Print_Generic_Graphics(); return;
-    case 40203:
+    case child_cmd::Graphs_Print: Print_Generic_Graphics(); return;
+    case child_cmd::Graphs_Close:
       Release_Reading();
       Drawing_Setup();
       kit::Clear_Area();
       Reset_Generic_Graph();
       Draw_Generic_Welcome();
       return;
-    case 40205:
+    case child_cmd::Graphs_Exit:
       Release_Reading();
       kit::WindowCloseChild(g.Window_Id);
       status = -1;
       return;
-    case 40206:
+    case child_cmd::Graphs_Preferences:
       Open_Preferences_Dialog(g.Window_Id);
       kit::Window_Select(g.Window_Id);
       kit::Palette_Colour(0, 0xFFFFFF);

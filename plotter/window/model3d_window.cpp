@@ -33,6 +33,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "windows.h"
+#include "child_command_ids.h"
 
 namespace vistrell {
 
@@ -60,33 +61,38 @@ Control Picture(int id) { return Control{id, Control_Kind::Picture, ""}; }
 void Register_Resources() {
   using kit::Menu_Entry;
   Menu_Entry file{0, "&File", "", {}};
-  file.Entries = {{40032, "Save as...", "", {}},
-                  {40223, "Save as W3D file", "", {}},
-                  {40039, "Print...(low quality)", "", {}},
-                  {40041, "Exit 3D OpenGL Model", "", {}}};
+  file.Entries = {{child_cmd::Model_Save_As, "Save as...", "", {}},
+                  {child_cmd::Model_Save_W3D, "Save as W3D file", "", {}},
+                  {child_cmd::Model_Print, "Print...(low quality)", "", {}},
+                  {child_cmd::Model_Exit, "Exit 3D OpenGL Model", "", {}}};
   Menu_Entry render{0, "&Render Method", "", {}};
-  render.Entries = {{40050, "Wireframe", "", {}},
-                    {40051, "Wireframe / Hidden lines", "", {}},
-                    {40052, "Solid / unlit", "", {}},
-                    {40053, "Lit / Flat shading", "", {}},
-                    {40054, "Lit / Gouraud shading", "", {}},
-                    {40055, "Lit / Phong shading", "", {}}};
+  render.Entries = {{child_cmd::Model_Wireframe, "Wireframe", "", {}},
+                    {child_cmd::Model_Wireframe_Hidden, "Wireframe / Hidden lines", "", {}},
+                    {child_cmd::Model_Solid_Unlit, "Solid / unlit", "", {}},
+                    {child_cmd::Model_Flat_Shading, "Lit / Flat shading", "", {}},
+                    {child_cmd::Model_Gouraud_Shading, "Lit / Gouraud shading", "", {}},
+                    {child_cmd::Model_Phong_Shading, "Lit / Phong shading", "", {}}};
   Menu_Entry controls{0, "&Controls", "", {}};
-  controls.Entries = {
-      {40046, "Light position", "", {}}, {40047, "View position", "", {}}, {40062, "Scale factor", "", {}}};
+  controls.Entries = {{child_cmd::Model_Light_Position, "Light position", "", {}},
+                      {child_cmd::Model_View_Position, "View position", "", {}},
+                      {child_cmd::Model_Scale_Factor, "Scale factor", "", {}}};
   Menu_Entry processing{0, "&Processing", "", {}};
-  processing.Entries = {{40061, "LowPass Filter", "", {}},
-                        {40063, "Color of model material", "", {}},
-                        {40048, "Color of edge lines", "", {}}};
+  processing.Entries = {{child_cmd::Model_Low_Pass_Filter, "LowPass Filter", "", {}},
+                        {child_cmd::Model_Material_Colour, "Color of model material", "", {}},
+                        {child_cmd::Model_Edge_Colour, "Color of edge lines", "", {}}};
   Menu_Entry play{0, "Play", "", {}};
-  play.Entries = {{40040, "High", "", {}}, {40060, "Medium", "", {}}, {40071, "Low", "", {}}};
+  play.Entries = {{child_cmd::Model_Spin_High, "High", "", {}},
+                  {child_cmd::Model_Spin_Medium, "Medium", "", {}},
+                  {child_cmd::Model_Spin_Low, "Low", "", {}}};
   Menu_Entry direction{0, "Direction", "", {}};
-  direction.Entries = {{40073, "Clockwise", "", {}}, {40074, "Anti Clockwise", "", {}}};
+  direction.Entries = {{child_cmd::Model_Clockwise, "Clockwise", "", {}},
+                       {child_cmd::Model_Anti_Clockwise, "Anti Clockwise", "", {}}};
   Menu_Entry animate{0, "&Animate", "", {}};
-  animate.Entries = {play, direction, {40059, "Stop", "", {}}};
+  animate.Entries = {play, direction, {child_cmd::Model_Stop, "Stop", "", {}}};
   Menu_Entry help{0, "&Help", "", {}};
-  help.Entries = {
-      {40065, "Vistrell-2006 Web Site", "", {}}, {40078, "Info model", "", {}}, {40066, "About...", "", {}}};
+  help.Entries = {{child_cmd::Model_Web_Site, "Vistrell-2006 Web Site", "", {}},
+                  {child_cmd::Model_Info, "Info model", "", {}},
+                  {child_cmd::Model_About, "About...", "", {}}};
   kit::Register_Menu({Model3D_Menu, {file, render, controls, processing, animate, help}});
 
   kit::Register_Dialog(
@@ -139,7 +145,8 @@ void Revolve(const Model3D_Rod& rod) {
 }
 
 void Check_Render(int method) {
-  for (int k = 0; k <= 5; ++k) kit::WMenuSetState(40050 + k, kit::Item_Checked, k == method ? 1 : 0);
+  for (int k = 0; k <= 5; ++k)
+    kit::WMenuSetState(child_cmd::Model_Wireframe + k, kit::Item_Checked, k == method ? 1 : 0);
 }
 
 // The kit's render methods for the menu's six: wire frame, hidden lines, solid, flat, smooth,
@@ -291,21 +298,23 @@ void Close_Model_Window() {
 void Menu_Command(int command) {
   Model3D_State& m = Model3D();
   switch (command) {
-    case 40032: qm::Show_Info_Box("This option is not working presently, please use the W3D option. "); return;
-    case 40223: Save_W3d(); return;
-    case 40039: Print_Model(); return;
-    case 40041: Close_Model_Window(); return;
-    case 40050:
-    case 40051:
-    case 40052:
-    case 40053:
-    case 40054:
-    case 40055:
-      m.Render_Method = command - 40050;
+    case child_cmd::Model_Save_As:
+      qm::Show_Info_Box("This option is not working presently, please use the W3D option. ");
+      return;
+    case child_cmd::Model_Save_W3D: Save_W3d(); return;
+    case child_cmd::Model_Print: Print_Model(); return;
+    case child_cmd::Model_Exit: Close_Model_Window(); return;
+    case child_cmd::Model_Wireframe:
+    case child_cmd::Model_Wireframe_Hidden:
+    case child_cmd::Model_Solid_Unlit:
+    case child_cmd::Model_Flat_Shading:
+    case child_cmd::Model_Gouraud_Shading:
+    case child_cmd::Model_Phong_Shading:
+      m.Render_Method = command - child_cmd::Model_Wireframe;
       Check_Render(m.Render_Method);
       Model3D_Draw();
       return;
-    case 40046: {
+    case child_cmd::Model_Light_Position: {
       kit::WDialogLoad(Light_Dialog, window_handle);
       kit::WDialogPutTrackbar(1258, static_cast<int>(m.Light_Elevation));
       kit::WDialogPutTrackbar(1259, static_cast<int>(m.Light_Rotation));
@@ -315,7 +324,7 @@ void Menu_Command(int command) {
       Run_Position_Dialog(Light_Dialog, true);
       return;
     }
-    case 40047: {
+    case child_cmd::Model_View_Position: {
       kit::WDialogLoad(View_Dialog, window_handle);
       kit::WDialogPutTrackbar(1265, static_cast<int>(m.View_Rotation));
       kit::WDialogPutTrackbar(1262, static_cast<int>(m.View_Distance));
@@ -326,7 +335,7 @@ void Menu_Command(int command) {
       Run_Position_Dialog(View_Dialog, false);
       return;
     }
-    case 40062: {
+    case child_cmd::Model_Scale_Factor: {
       kit::WDialogLoad(Scale_Dialog, window_handle);
       kit::WDialogPutReal(1308, m.Scale_X);
       kit::WDialogPutReal(1309, m.Scale_Y);
@@ -350,38 +359,40 @@ void Menu_Command(int command) {
       kit::WDialogUnload(Scale_Dialog);
       return;
     }
-    case 40061:
+    case child_cmd::Model_Low_Pass_Filter:
       Model3D_Filter();
       Model3D_Make();
       Model3D_Draw();
       return;
-    case 40063:
-    case 40048: {
-      int rgb = command == 40063 ? m.Model_Colour : m.Edge_Colour;
+    case child_cmd::Model_Material_Colour:
+    case child_cmd::Model_Edge_Colour: {
+      int rgb = command == child_cmd::Model_Material_Colour ? m.Model_Colour : m.Edge_Colour;
       kit::WSelectColour(rgb);
       if (kit::Dialog_Info(kit::Exit_Button) != 1) return;
-      (command == 40063 ? m.Model_Colour : m.Edge_Colour) = rgb;
+      (command == child_cmd::Model_Material_Colour ? m.Model_Colour : m.Edge_Colour) = rgb;
       Model3D_Make();
       Model3D_Draw();
       return;
     }
-    case 40040:
-    case 40060:
-    case 40071:
-      m.Spin_Step = command == 40040 ? 5.0f : command == 40060 ? 2.0f : 1.0f;
+    case child_cmd::Model_Spin_High:
+    case child_cmd::Model_Spin_Medium:
+    case child_cmd::Model_Spin_Low:
+      m.Spin_Step = command == child_cmd::Model_Spin_High     ? 5.0f
+                    : command == child_cmd::Model_Spin_Medium ? 2.0f
+                                                              : 1.0f;
       kit::Event_Enable(kit::Timer_Expired, true);
       kit::Timer_Start(30, 1);
       return;
-    case 40073: m.Spin_Step = std::fabs(m.Spin_Step); return;
-    case 40074: m.Spin_Step = -std::fabs(m.Spin_Step); return;
-    case 40059: kit::Timer_Stop(1); return;
-    case 40065: {
+    case child_cmd::Model_Clockwise: m.Spin_Step = std::fabs(m.Spin_Step); return;
+    case child_cmd::Model_Anti_Clockwise: m.Spin_Step = -std::fabs(m.Spin_Step); return;
+    case child_cmd::Model_Stop: kit::Timer_Stop(1); return;
+    case child_cmd::Model_Web_Site: {
       const Plotter_State& s = State();
       const std::vector<std::string> argv = Model3D_Web_Arguments(s.Browser_Command, s.Web_Site_Address);
       if (!argv.empty()) kit::IOsCommand(argv, 0);
       return;
     }
-    case 40078: {
+    case child_cmd::Model_Info: {
       kit::WDialogLoad(Model_Info_Dialog, window_handle);
       kit::WDialogPutInteger(1246, kit::W3d_Vertex_Count());
       kit::WDialogPutInteger(1261, kit::W3d_Facet_Count());
@@ -391,7 +402,7 @@ void Menu_Command(int command) {
       kit::WDialogUnload(Model_Info_Dialog);
       return;
     }
-    case 40066: {
+    case child_cmd::Model_About: {
       const Plotter_State& s = State();
       kit::WDialogLoad(About_Dialog, window_handle);
       kit::WDialogPutString(1230, s.Program_Name);
@@ -478,8 +489,8 @@ void Model3D_Main() {
   closing = false;
   kit::Window_Select(handle);
   kit::Status_Bar_Parts({4500, 1500, 1500, 1500, -1});
-  kit::WMenuSetState(40051, kit::Item_Enabled, 0);
-  kit::WMenuSetState(40055, kit::Item_Enabled, 0);
+  kit::WMenuSetState(child_cmd::Model_Wireframe_Hidden, kit::Item_Enabled, 0);
+  kit::WMenuSetState(child_cmd::Model_Phong_Shading, kit::Item_Enabled, 0);
   kit::Status_Bar_Text(5, "Model 3D");
   kit::Colour_Mode(24);
   kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);

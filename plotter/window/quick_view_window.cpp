@@ -25,6 +25,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "windows.h"
+#include "child_command_ids.h"
 
 namespace vistrell {
 
@@ -47,14 +48,14 @@ Quick_View_Window& Window() {
 
 void Register_Resources() {
   kit::Toolbar_Resource bar{Quick_View_Toolbar, {}};
-  bar.Buttons = {{40127, "Dir", "Select directory", "", false},
+  bar.Buttons = {{child_cmd::Quick_View_Directory, "Dir", "Select directory", "", false},
                  {},
-                 {40103, "<", "Previous file", "", false},
-                 {40131, ">", "Next file", "", false},
+                 {child_cmd::Quick_View_Previous, "<", "Previous file", "", false},
+                 {child_cmd::Quick_View_Next, ">", "Next file", "", false},
                  {},
-                 {40126, "Set", "Set PRF file to Main Window", "", false},
+                 {child_cmd::Quick_View_Set, "Set", "Set PRF file to Main Window", "", false},
                  {},
-                 {40114, "Close", "Close QuickView PRF window", "", false}};
+                 {child_cmd::Quick_View_Close, "Close", "Close QuickView PRF window", "", false}};
   kit::Register_Toolbar(bar);
   kit::Control bar_control{1221, kit::Control_Kind::Progress_Bar, ""};
   kit::Register_Dialog({Progress_Dialog, "Analizing directory for PRF files", {bar_control}});
@@ -124,15 +125,15 @@ void Select_Directory() {
     kit::WMessageBox(kit::Ok_Only, kit::Exclamation_Icon, 1, std::string("Unkown format files:") + '\r' + unreadable,
                      "Attention");
   if (s.Quick_View_Count == 0) {
-    kit::WMenuSetState(40103, kit::Item_Enabled, 0);
-    kit::WMenuSetState(40131, kit::Item_Enabled, 0);
+    kit::WMenuSetState(child_cmd::Quick_View_Previous, kit::Item_Enabled, 0);
+    kit::WMenuSetState(child_cmd::Quick_View_Next, kit::Item_Enabled, 0);
     qm::Show_Error_Box("No valid PRF file in the selected directory");
     return;
   }
   s.Quick_View_Index = 1;
-  kit::WMenuSetState(40103, kit::Item_Enabled, 0);
-  kit::WMenuSetState(40131, kit::Item_Enabled, s.Quick_View_Count > 1 ? 1 : 0);
-  kit::WMenuSetState(40126, kit::Item_Enabled, 1);
+  kit::WMenuSetState(child_cmd::Quick_View_Previous, kit::Item_Enabled, 0);
+  kit::WMenuSetState(child_cmd::Quick_View_Next, kit::Item_Enabled, s.Quick_View_Count > 1 ? 1 : 0);
+  kit::WMenuSetState(child_cmd::Quick_View_Set, kit::Item_Enabled, 1);
   Show_File();
   std::copy(w.full, w.full + 4, w.requested);
   Draw_Quick_View_Plot(w.full[0], w.full[1], w.full[2], w.full[3]);
@@ -146,8 +147,8 @@ void Step(int delta) {
   Quick_View_Window& w = Window();
   const int index = std::clamp(s.Quick_View_Index + delta, 1, std::max(1, s.Quick_View_Count));
   s.Quick_View_Index = index;
-  kit::WMenuSetState(40103, kit::Item_Enabled, index > 1 ? 1 : 0);
-  kit::WMenuSetState(40131, kit::Item_Enabled, index < s.Quick_View_Count ? 1 : 0);
+  kit::WMenuSetState(child_cmd::Quick_View_Previous, kit::Item_Enabled, index > 1 ? 1 : 0);
+  kit::WMenuSetState(child_cmd::Quick_View_Next, kit::Item_Enabled, index < s.Quick_View_Count ? 1 : 0);
   Show_File();
   std::copy(w.full, w.full + 4, w.requested);
   Draw_Quick_View_Plot(w.shown[0], w.shown[1], w.shown[2], w.shown[3]);  // the zoom stays
@@ -320,7 +321,8 @@ void Open_Quick_View_Window() {
   s.Quick_View_Window_Handle = handle;
   kit::Window_Select(handle);
   kit::Status_Bar_Parts({750, 80, 100, -1});
-  for (int item : {40103, 40131, 40126}) kit::WMenuSetState(item, kit::Item_Enabled, 0);
+  for (int item : {child_cmd::Quick_View_Previous, child_cmd::Quick_View_Next, child_cmd::Quick_View_Set})
+    kit::WMenuSetState(item, kit::Item_Enabled, 0);
   Show_Quick_View_Start_Screen();
 }
 
@@ -332,11 +334,11 @@ void ihand_winqvprf() {
   const int px = s.Event_Message.Pixel_X, py = s.Event_Message.Pixel_Y;
   switch (type) {
     case kit::Menu_Select:
-      if (value == 40127) Select_Directory();
-      else if (value == 40103) Step(-1);
-      else if (value == 40131) Step(+1);
-      else if (value == 40126) Set_To_Main();
-      else if (value == 40114) Close_Window();
+      if (value == child_cmd::Quick_View_Directory) Select_Directory();
+      else if (value == child_cmd::Quick_View_Previous) Step(-1);
+      else if (value == child_cmd::Quick_View_Next) Step(+1);
+      else if (value == child_cmd::Quick_View_Set) Set_To_Main();
+      else if (value == child_cmd::Quick_View_Close) Close_Window();
       return;
     case kit::Mouse_Button_Down:
       if (value == 1) {

@@ -417,7 +417,7 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   Profile_Records.clear();
   Profile_Open = false;
-  if (pat.Prf != 0) {
+  if (pat.Prf != Prf_None) {
     Open_Run_File(11, pattern, -phase);
     if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
     Profile_Open = true;

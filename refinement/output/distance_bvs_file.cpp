@@ -203,7 +203,8 @@ void Write_XTD_Distances(int n) {
     Report_No_Calculation(name1 + ".dis");
     return;
   }
-  if (PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5) run.cif = Open_For_Writing(name1 + "_dis.cif");
+  if (PCR.Rpa == Rpa_CIF || PCR.Rpa == Rpa_Sequence_Append_CIF || PCR.Rpa == Rpa_Sequence_New_CIF)
+    run.cif = Open_For_Writing(name1 + "_dis.cif");
   const int dis = run.dis;
   qy::Write_Format_To_Unit(
       dis, "(/,/,6(a,/))", "                      ==============================",

@@ -258,8 +258,8 @@ std::string CIF_Report_Name(int p) {
   const int npatt = std::min(PCR.NPATT, Final_Max_Patterns);
   if (PCR.Cry != Cry_Profile) return code + ".cif";
   const std::string data(qs::Trim_Right(Data_File(p)));
-  if (npatt == 1) return PCR.Rpa == -1 ? code + ".cif" : data + ".cif";
-  return (PCR.Rpa == -1 ? code : data) + "_" + std::to_string(p) + ".cif";
+  if (npatt == 1) return PCR.Rpa == Rpa_CIF ? code + ".cif" : data + ".cif";
+  return (PCR.Rpa == Rpa_CIF ? code : data) + "_" + std::to_string(p) + ".cif";
 }
 
 void Write_CIF_Report(const std::string& name, int phases, int pattern, int length) {

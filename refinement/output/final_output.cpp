@@ -341,7 +341,7 @@ void Open_Reflection_Files(int p, Open_Reflection_Units& open) {
     Open_Run_File(8, p);
     Stop_If_Open_Failed();
   }
-  if (PCR.Rpa == 2) {
+  if (PCR.Rpa == Rpa_Results_And_Sav) {
     Open_Run_File(9, p);
     Stop_If_Open_Failed();
   }
@@ -352,7 +352,7 @@ void Open_Reflection_Files(int p, Open_Reflection_Units& open) {
     Write_Superflip_Input(p);
     Write_EDMA_Input(p);
   }
-  if (PCR.Rpa == 2) Write_Sav_Head(p);
+  if (PCR.Rpa == Rpa_Results_And_Sav) Write_Sav_Head(p);
   if (fou == 6) Write_MEM_Preferences(p);
 }
 
@@ -399,22 +399,22 @@ void Write_Plot_Files(int p, int nph) {
   const int prf = pat.Prf;
   const float bmin = Pattern_Extremes.Lowest_Background[p];
   const float imax = Pattern_Extremes.Highest_Intensity[p];
-  if (prf == 4) {
+  if (prf == Prf_PL_Without_Excluded) {
     Write_PL_Files_Prf4(p, total, bmin, imax);
-  } else if (prf == 5) {
+  } else if (prf == Prf_PL_Counts) {
     Write_PL_Files_Prf5(p, total, bmin, imax);
-  } else if (prf == 6) {
+  } else if (prf == Prf_PL_Reals) {
     Write_PL_Files_Prf6(p, total, bmin, imax);
-  } else if (prf == 7) {
+  } else if (prf == Prf_Grace) {
     Write_Grace_Project(p, total, imax, pat.NPTS);
   } else {
     Open_Run_File(11, p);
     Stop_If_Open_Failed();
-    if (prf == 1) {
+    if (prf == Prf_Eight_Columns) {
       Write_Pattern_8_Columns(p, vectors, total, pat.GLB[1], imax);
-    } else if (prf == 2) {
+    } else if (prf == Prf_Igor) {
       Write_Igor_Waves(p, total, nph, pat.NPTS);
-    } else if (prf == 3 || prf == -3) {
+    } else if (prf == Prf_Plotter || prf == -Prf_Plotter) {
       Write_PRF_File(p, total, vectors, bmin, imax);
     }
     quellix::system::Close_Unit(Prf_Unit);
@@ -431,7 +431,7 @@ bool Write_Pattern_Results(int p, int nph, Phase_Fractions& fr, Open_Reflection_
   Open_Reflection_Files(p, open);
   const int slots = Write_Reflection_Listings(p, nph);
   if (PCR.Cry == Cry_Profile && !pat.Int) Write_Pattern_Summary(p, fr.Volume, fr.Volume_Sigma, fr.F, fr.Sigma_F);
-  if (PCR.Rpa == 2) Write_Sav_End();
+  if (PCR.Rpa == Rpa_Results_And_Sav) Write_Sav_End();
   // Simulated pattern with noise.
   if (Calculated(p) && PCR.Dum != 0) Write_Simulated_Pattern(p);
   Write_Spin_Densities_And_Atom_Files(p, nph);
@@ -441,7 +441,7 @@ bool Write_Pattern_Results(int p, int nph, Phase_Fractions& fr, Open_Reflection_
     return false;
   }
   if (Sequential_Mode != 0) Write_Calc_Pattern(p, Pattern_Extremes.Highest_Intensity[p]);
-  if (pat.Prf != 0 && !pat.Int) Write_Plot_Files(p, nph);
+  if (pat.Prf != Prf_None && !pat.Int) Write_Plot_Files(p, nph);
   if (pat.Ipr == 1) Write_Pattern_Fixed_Columns(p);
   // Magnetic structure-factor files.
   for (int k = 1; k <= nph; ++k) {
@@ -474,7 +474,7 @@ void Analyse_Patterns(int npatt, int nph, int n_par) {
 
 // The results files: VESTA, the CIF reports and instrument files, the sequential file.
 void Write_Results_Files(int nph, int npatt, int n_par, const Phase_Fractions& fr) {
-  if (PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5) {
+  if (PCR.Rpa == Rpa_CIF || PCR.Rpa == Rpa_Sequence_Append_CIF || PCR.Rpa == Rpa_Sequence_New_CIF) {
     Write_VESTA_File();
     auto report = [&](const std::string& name, int p) {
       Write_CIF_Report(name, nph, p, static_cast<int>(name.size()));

@@ -486,7 +486,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
       const float c = f > 0.0f ? r.A / f : 1.0f, s = f > 0.0f ? r.B / f : 0.0f;
       Write_MEM_Record(mem_unit, r.H, r.K, r.L, r.Fobs * c, r.Fobs * s, sigma_f);
     }
-    if (PCR.Rpa == 2 && r.Code == 1 && quellix::system::Is_Unit_Connected(11)) {
+    if (PCR.Rpa == Rpa_Results_And_Sav && r.Code == 1 && quellix::system::Is_Unit_Connected(11)) {
       Write_Sav_Record(p, r.H, r.K, r.L, r.Mult, r.Iobs, r.Position, r.D);
     }
     if (pat.Res != 0 && r.Code == 1) List_Microstructure_Per_Reflection(p, j, r.Icalc, r.Iobs, micro);

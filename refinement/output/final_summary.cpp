@@ -186,7 +186,7 @@ void Write_Seq_File(int n, float chi2, int run_counter, const quellix::Slots<flo
   const std::string name = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".seq";
   quellix::system::Open_Options options;
   options.action = quellix::system::File_Action::Write;
-  if (rpa == -3 || rpa == -5) {
+  if (rpa == Rpa_Sequence_New || rpa == Rpa_Sequence_New_CIF) {
     options.status = quellix::system::File_Status::Replace;
     options.position = quellix::system::File_Position::Rewind;
   } else {

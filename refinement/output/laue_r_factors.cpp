@@ -240,7 +240,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
           qs::Write_Format_To_Unit(Listing_Unit, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c, Fo,
                                    icalc, icalc_mag, delta_w, ra.CORR(r, n), flag, s, lambda);
         }
-        if (counted && pat.Prf != 0)
+        if (counted && pat.Prf != Prf_None)
           profile.push_back({s, Fo, Fc, sigma, delta_w, hc.h, hc.k, hc.l, v, Extra_Text(r, n).substr(0, 60)});
         if (bad_unit != 0 && counted && std::fabs(delta_w) > 0.6f * max_difsig)
           qs::Write_Format_To_Unit(bad_unit, "(4i4,i6,2f13.4,f14.4)", hc.h, hc.k, hc.l, v, c, Fo, icalc, delta_w);
@@ -281,7 +281,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
                                quellix::strings::Fit_Text(ph.Phase_Name, 30));
     // The profile file of the phase and pattern.
     constexpr int Profile_Unit = 17;
-    if (pat.Prf != 0) {
+    if (pat.Prf != Prf_None) {
       Open_Run_File(11, n, -p);
       Stop_On_Open_Error();
       std::string_view title = quellix::strings::Trim_Right(PCR.Title);
@@ -292,7 +292,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
                            "        Additional information            ");
     }
     w = walk(true, bad_unit, st.Max_DifSig);
-    if (pat.Prf != 0) {
+    if (pat.Prf != Prf_None) {
       std::stable_sort(profile.begin(), profile.end(),
                        [](const Profile_Record& a, const Profile_Record& b) { return a.s < b.s; });
       for (const Profile_Record& q : profile)
@@ -306,7 +306,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
       qs::Close_Unit(Fourier_Unit);
     }
     if (bad_unit != 0) qs::Close_Unit(bad_unit);
-    if (pat.Prf != 0) qs::Close_Unit(Profile_Unit);
+    if (pat.Prf != Prf_None) qs::Close_Unit(Profile_Unit);
     const int a = std::abs(ph.Jbt);
     if ((a == 1 || a == 5) && ph.Magnetic.Mag_Merge) Merge_Mag_Reflections(n, p);
   }

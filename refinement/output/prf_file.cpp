@@ -92,7 +92,7 @@ double Plot_Reflection_Position(int j, int n, int p) {
 
 void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
   PCR_Pattern_Type& pat = PCR_Patterns[n];
-  if (pat.Prf != 3 && pat.Prf != -3) return;
+  if (pat.Prf != Prf_Plotter && pat.Prf != -Prf_Plotter) return;
   if (!std::isfinite(Imax) || !std::isfinite(Bmin)) {
     Write_Screen_Message(" => The profile file is not written: the intensities of the pattern are not finite");
     return;
@@ -122,9 +122,9 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
   const int G = static_cast<int>(printed * 0.0625f);
 
   const int N = Reflection_Count(n);
-  bool joined = pat.Prf == -3;
+  bool joined = pat.Prf == -Prf_Plotter;
   if (N > npts) {
-    pat.Prf = 3;
+    pat.Prf = Prf_Plotter;
     joined = false;
   }
   const char* tab = "\t";

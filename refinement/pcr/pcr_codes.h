@@ -105,5 +105,38 @@ inline constexpr int Ilo_Flat_Plate_PSD = 1;              // flat plate with a p
 inline constexpr int Ilo_Transmission = 2;                // transmission geometry
 inline constexpr int Ilo_Debye_Scherrer_Xray = -2;        // Debye-Scherrer with X-rays
 inline constexpr int Ilo_Synchrotron_Debye_Scherrer = 3;  // synchrotron, Debye-Scherrer
+// Three forms known only by what the Lorentz-polarisation factor does with them:
+// a flat plate in transmission turned by the PSD angle (absorption over the tilted path, the
+// polarisation of transmission); the phases as layers over each other, each attenuating the
+// beam for those below it (X-rays), without a polarisation term; and the same layers with the
+// Bragg-Brentano polarisation and the illuminated-length factor of the Sent0 angle.
+inline constexpr int Ilo_Tilted_Transmission = 4;
+inline constexpr int Ilo_Layers = 5;
+inline constexpr int Ilo_Layers_Bragg_Brentano = 6;
+
+// Rpa, the results files of the run (output-switch line "!... Rpa Sym ...", one value for the
+// run). Positive values write the results file .rpa; negative ones CIF files or the sequential
+// results file .seq. The reader of a sequential run turns 0 into -2 and -1 into -4; a control
+// file written back holds -2 for -3 and -5, so that the next run of a series appends.
+inline constexpr int Rpa_None = 0;                  // no results file
+inline constexpr int Rpa_Results = 1;               // the .rpa results file
+inline constexpr int Rpa_Results_And_Sav = 2;       // the same, the plot range and the .sav file
+inline constexpr int Rpa_CIF = -1;                  // CIF files of the structures and instruments
+inline constexpr int Rpa_Sequence_Append = -2;      // a block appended to the .seq file
+inline constexpr int Rpa_Sequence_New = -3;         // the .seq file started afresh
+inline constexpr int Rpa_Sequence_Append_CIF = -4;  // appended to the .seq file, and CIF files
+inline constexpr int Rpa_Sequence_New_CIF = -5;     // the .seq file started afresh, and CIF files
+
+// Prf, the plot file of a pattern's profile (same line as Rpa, one value per pattern).
+inline constexpr int Prf_None = 0;
+inline constexpr int Prf_Eight_Columns = 1;  // .prf of eight columns
+inline constexpr int Prf_Igor = 2;           // .prf as an Igor text file of waves
+// .prf as the suite's plotter reads it; -3 (-Prf_Plotter): the reflections on the lines of the
+// points, the form an eight-column request becomes when the points are not equally spaced.
+inline constexpr int Prf_Plotter = 3;
+inline constexpr int Prf_PL_Without_Excluded = 4;  // .pl1/.pl2, the excluded regions set to zero
+inline constexpr int Prf_PL_Counts = 5;            // .pl1/.pl2 of integer counts
+inline constexpr int Prf_PL_Reals = 6;             // .pl1/.pl2 of real intensities
+inline constexpr int Prf_Grace = 7;                // a Grace project .agr
 
 }  // namespace tarnvale

@@ -533,8 +533,8 @@ void Adjust_By_Run_Kind() {
     }
   }
   if (Sequential_Mode != 0) {
-    if (PCR.Rpa == 0) PCR.Rpa = -2;
-    else if (PCR.Rpa == -1) PCR.Rpa = -4;
+    if (PCR.Rpa == Rpa_None) PCR.Rpa = Rpa_Sequence_Append;
+    else if (PCR.Rpa == Rpa_CIF) PCR.Rpa = Rpa_Sequence_Append_CIF;
     PCR.Sym = 0;
     for (int j = 1; j <= PCR_Max_Patterns; ++j) {
       PCR_Pattern_Type& p = PCR_Patterns[j];
@@ -561,7 +561,8 @@ bool Read_Wavelength_Lines() {
         Read_Vary_Fix_Lines(u);
         p.Lambda1 = p.Lambda2 = p.Ratio[1] = p.Ratio[2] = 1.0f;
         if (p.Uni == Uni_TOF) {
-          if (p.Job == Job_Neutron_Calc || p.Job == Job_Neutron_TOF_Calc || p.Prf == 1) p.Prf = 3;
+          if (p.Job == Job_Neutron_Calc || p.Job == Job_Neutron_TOF_Calc || p.Prf == Prf_Eight_Columns)
+            p.Prf = Prf_Plotter;
           if (p.Npr != Npr_TCH && p.Npr != Npr_TOF_Exp_PV && p.Npr != Npr_TOF_Epithermal &&
               p.Npr != Npr_TOF_Ikeda_Carpenter)
             p.Npr = 9;

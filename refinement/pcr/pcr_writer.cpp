@@ -99,7 +99,9 @@ void Write_Data_File_Names() {
   }
 }
 
-int Written_Rpa() { return PCR.Rpa == -5 || PCR.Rpa == -3 ? -2 : PCR.Rpa; }
+int Written_Rpa() {
+  return PCR.Rpa == Rpa_Sequence_New_CIF || PCR.Rpa == Rpa_Sequence_New ? Rpa_Sequence_Append : PCR.Rpa;
+}
 
 void Write_Output_Switches() {
   if (pcr_writer::Single_Layout) {
@@ -559,7 +561,7 @@ void Write_Linear_Restraints() {
 void Write_Plot_Range() {
   const int p = std::clamp(PCR.Pattern_to_plot, 1, PCR_Max_Patterns);
   const PCR_Pattern_Type& q = PCR_Patterns[p];
-  if (PCR.Rpa == 2 || std::abs(q.Ls2) == 4) {
+  if (PCR.Rpa == Rpa_Results_And_Sav || std::abs(q.Ls2) == 4) {
     Line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
     Put("(2F12.3,I8)", q.Th1_TOF1, q.Th2_TOF2, p);
   }

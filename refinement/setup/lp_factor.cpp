@@ -100,7 +100,7 @@ void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_
 
   float a = 1.0f;
   const float mu = pat.muR[static_cast<std::size_t>(iw == 2 ? 2 : 1)];
-  if (ilo == 5 || ilo == 6) {
+  if (ilo == Ilo_Layers || ilo == Ilo_Layers_Bragg_Brentano) {
     if (xray_job) {
       const float rm = PCR_Phases[phase].Rmua[pattern];
       for (int k = 1; k < phase; ++k) a *= std::exp(-2.0f * PCR_Phases[k].Rmua[pattern] / s);
@@ -113,7 +113,7 @@ void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_
     else if (pat.Abs_Switch == 4) a = Cylinder_Absorption_Tabulated(mu, s);
   } else if (ilo == Ilo_Transmission) {
     a = std::exp(-mu / c) / c;
-  } else if (ilo == 4) {
+  } else if (ilo == Ilo_Tilted_Transmission) {
     const float sx = Sin_Deg(x + omega), so = Sin_Deg(omega);
     a = (std::exp(-mu / sx) - std::exp(-mu / so)) / (1.0f - so / sx);
   }
@@ -123,16 +123,16 @@ void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_
     const float k = pat.Rpolarz, cthm = pat.Cthm;
     if (pat.Ins == 4) {
       a *= 1.0f - k + k * p2;
-    } else if (ilo == Ilo_Bragg_Brentano || ilo == Ilo_Flat_Plate_PSD || ilo == 6) {
+    } else if (ilo == Ilo_Bragg_Brentano || ilo == Ilo_Flat_Plate_PSD || ilo == Ilo_Layers_Bragg_Brentano) {
       a *= f0 * (1.0f + cthm * p2);
-    } else if (ilo == Ilo_Transmission || ilo == 4) {
+    } else if (ilo == Ilo_Transmission || ilo == Ilo_Tilted_Transmission) {
       const float root = std::sqrt(cthm);
       a *= f0 * (k * (1.0f + cthm * p2) / (1.0f + cthm) + (1.0f - k) * (1.0f + root * p2) / (1.0f + root));
     } else if (ilo == Ilo_Synchrotron_Debye_Scherrer || ilo == Ilo_Debye_Scherrer_Xray) {
       a *= 1.0f - k + k * p2;
     }
   }
-  if (ilo == 6) {
+  if (ilo == Ilo_Layers_Bragg_Brentano) {
     const float theta = 0.5f * x;
     const float tt = Tan_Deg(t0);
     a *= (2.0f * s * tt / (s2 - tt * tt * c * c)) /

@@ -163,7 +163,7 @@ void Make_Calculation_Grid(int pattern) {
 void Finish_Observed_Pattern(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int n = pat.NPTS;
-  if (pat.Constant_Step == 0 && pat.Prf == 1) pat.Prf = -3;
+  if (pat.Constant_Step == 0 && pat.Prf == Prf_Eight_Columns) pat.Prf = -Prf_Plotter;
   if (pat.Iwg == Iwg_Unit)
     for (int i = 1; i <= n; ++i) Pattern_Arrays.VAR(i, pattern) = 1.0f;
   if (pat.Ste >= 2) List_Line("(a,i2)", " => The number of data points has been reduced by a factor of ", pat.Ste);

@@ -276,7 +276,7 @@ void Write_Output_Options() {
     if (pat.Ppl == 1) List_Line("(a)", " => Generate line printer plot");
     else if (pat.Ppl == 2) List_Line("(a)", " => Generate bacground file *.bac");
     else if (pat.Ppl == 3) List_Line("(a)", " => Difference curve in file *.bac ");
-    if (pat.Prf != 0) List_Line("(a)", " => Generate file *.PRF for plot");
+    if (pat.Prf != Prf_None) List_Line("(a)", " => Generate file *.PRF for plot");
     if (pat.Ioc != 0) List_Line("(a)", " => Output Integrated Intensities");
     if (pat.Ls1 != 0) List_Line("(a)", " => Print reflection list");
   }

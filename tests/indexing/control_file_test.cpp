@@ -1,6 +1,7 @@
 // The control files written for the solutions: the question and the menu on the console, the
 // background points and excluded regions, and the file read back through the refinement
 // program's own control-file reader.
+#include "strings/trimming.h"
 #include "../refinement/reader_fixture.h"
 #include "pcr/pcr_phase_model.h"
 #include "indexing_fixture.h"
@@ -32,11 +33,11 @@ TEST_F(IndexingControlFile, EachSolutionReadsThroughTheRefinementReader) {
   EXPECT_EQ(tarnvale::PCR_Patterns[1].Nba, 15);
   EXPECT_NEAR(tarnvale::PCR_Patterns[1].Lambda1, 1.540598f, 1e-6);
   const tarnvale::PCR_Phase_Type& phase = tarnvale::PCR_Phases[1];
-  EXPECT_EQ(pravik::Trim_Right(phase.Magnetic.SpG_Symbol), "P m 3 m");
+  EXPECT_EQ(quellix::strings::Trim_Right_Blanks_Tabs_CR(phase.Magnetic.SpG_Symbol), "P m 3 m");
   EXPECT_NEAR(phase.Cell_Pattern(1, 1), 5.6402f, 1e-4);
   // The orthorhombic solution's file reads too.
   ASSERT_EQ(Read_Control_File("nacl_3", Read(run / "nacl_3.pcr")), 0) << Messages();
-  EXPECT_EQ(pravik::Trim_Right(tarnvale::PCR_Phases[1].Magnetic.SpG_Symbol), "P m m m");
+  EXPECT_EQ(quellix::strings::Trim_Right_Blanks_Tabs_CR(tarnvale::PCR_Phases[1].Magnetic.SpG_Symbol), "P m m m");
 }
 
 TEST_F(IndexingControlFile, AnswersThatWriteNoFile) {

@@ -1,5 +1,6 @@
 // The input file of the indexing program: its records, parameter line 4, defaults, order and
 // duplicates of the lines, their errors and the inputs it refuses.
+#include "strings/trimming.h"
 #include "indexing_fixture.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST(IndexingInput, RecordsBeforeTheParameters) {
   EXPECT_EQ(pravik::Options.instrument_code, 12);
   EXPECT_TRUE(pravik::Options.wave_line_given);
   EXPECT_FLOAT_EQ(pravik::Options.lambda2, 1.54439f);
-  EXPECT_EQ(pravik::Trim_Right(pravik::Options.title), "test run");
+  EXPECT_EQ(quellix::strings::Trim_Right_Blanks_Tabs_CR(pravik::Options.title), "test run");
   const std::string table = Read(dir / "in.ucp");
   EXPECT_NE(table.find("   . INSTRM: 12\n   . WAVE:    1.54056  1.54439  0.50000\n"), std::string::npos) << table;
   // Without the instrument line the file is read again from its first line, which is then the
@@ -31,7 +32,7 @@ TEST(IndexingInput, RecordsBeforeTheParameters) {
   input.title = "second line";
   ASSERT_EQ(Read_In_Process(dir, input.text()), 0);
   EXPECT_EQ(pravik::Options.instrument_code, -99);
-  EXPECT_EQ(pravik::Trim_Right(pravik::Options.title), "second line");
+  EXPECT_EQ(quellix::strings::Trim_Right_Blanks_Tabs_CR(pravik::Options.title), "second line");
   EXPECT_NE(Read(dir / "in.ucp").find("   . INSTRM:-99\n    a(A)"), std::string::npos);
   // Without a wave line WAVE 0 converts with 1.540598 while lambda1 and lambda2 stay 0.
   input.line3 = "0 0 0 0";

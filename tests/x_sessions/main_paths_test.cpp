@@ -156,6 +156,18 @@ TEST_F(X_Session, Launcher_Starts_On_A_File_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
+// A click that comes while a program is busy in a long handler (repainting, its input left
+// queued) reaches the program's next wait: nothing else happens on the screen after it, so it is
+// delivered only if the kit takes the queued input at once.
+TEST_F(X_Session, Kit_Click_During_A_Busy_Handler_Reaches_The_Next_Wait) {
+  Start({KIT_PUMP_PROBE_EXE, Dir.string()});
+  Wait_Window("Kit Pump Probe");
+  ASSERT_TRUE(Wait_File(Dir / "pumping", 20));
+  Choose_Menu({"Done"});
+  std::ofstream(Dir / "clicked") << "in\n";
+  EXPECT_EQ(Wait_Exit(10), 0);
+}
+
 TEST_F(X_Session, Tarnwin_Refines_And_Exits) {
   Copy_From_Source({"docs/examples/pnma_x_start.pcr", "docs/examples/pnma_x.dat"});
   Start({TARNWIN_EXE, "pnma_x_start", "pnma_x.dat"});
