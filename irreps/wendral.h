@@ -13,7 +13,6 @@
 #include "reflections/propagation_vector.h"
 #include "spacegroups/spg_types.h"
 #include "system/one_based.h"
-#include "system/one_based_rank4.h"
 
 namespace wendral {
 

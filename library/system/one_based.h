@@ -1,5 +1,5 @@
 // The suite's one family of containers with Fortran-style numbering: fixed slots 0..N, a growing
-// vector of slots 0..n, and column-major tables of rank 2 and 3 reached through operator() with
+// vector of slots 0..n, and column-major tables of rank 2, 3 and 4 reached through operator() with
 // indices from a lower bound (1 unless a record keeps slot 0).
 //
 // Every index is an int (a 64-bit index where a run array can pass 2^31 entries). A build with
@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(QUELLIX_CHECK_BOUNDS)
@@ -71,6 +72,18 @@ struct Slot_Vector {
   explicit Slot_Vector(int n, const T& value = T{}) { Resize(n, value); }
   // Slots 0..n, every one set to value; a negative n leaves slot 0 only.
   void Resize(int n, const T& value = T{}) { values.assign(static_cast<std::size_t>(n > 0 ? n : 0) + 1, value); }
+  // Appends slot n + 1 and returns it, keeping slots 0..n; an empty vector gains slot 0 first, so
+  // the first value pushed is slot 1.
+  T& Push_Back(T value) {
+    if (values.empty()) values.emplace_back();
+    values.push_back(std::move(value));
+    return values.back();
+  }
+  // Slots 0..n, keeping the values of the slots both before and after have; new slots set to value
+  // (unlike Resize, which sets every slot).
+  void Resize_Keeping(int n, const T& value = T{}) {
+    values.resize(static_cast<std::size_t>(n > 0 ? n : 0) + 1, value);
+  }
   int Last() const { return values.empty() ? -1 : static_cast<int>(values.size()) - 1; }
   T& operator[](int i) {
     Check_Index(i, 0, Last());
@@ -144,6 +157,42 @@ struct Table3 {
   }
   T& operator()(int i, int j, int k) { return values[Offset(i, j, k)]; }
   const T& operator()(int i, int j, int k) const { return values[Offset(i, j, k)]; }
+  T* data() { return values.data(); }
+  const T* data() const { return values.data(); }
+};
+
+// A column-major table of rank 4, first index fastest, each axis from its lower bound.
+template <class T, int L1 = 1, int L2 = 1, int L3 = 1, int L4 = 1>
+struct Table4 {
+  int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+  std::vector<T> values;
+
+  Table4() = default;
+  Table4(int extent1, int extent2, int extent3, int extent4, const T& value = T{}) {
+    Resize(extent1, extent2, extent3, extent4, value);
+  }
+  // A negative extent counts as 0; every entry set to value.
+  void Resize(int extent1, int extent2, int extent3, int extent4, const T& value = T{}) {
+    n1 = extent1 > 0 ? extent1 : 0;
+    n2 = extent2 > 0 ? extent2 : 0;
+    n3 = extent3 > 0 ? extent3 : 0;
+    n4 = extent4 > 0 ? extent4 : 0;
+    values.assign(static_cast<std::size_t>(n1) * n2 * n3 * n4, value);
+  }
+  std::size_t Offset(int i, int j, int k, int l) const {
+    Check_Index(i, L1, L1 + n1 - 1, 1);
+    Check_Index(j, L2, L2 + n2 - 1, 2);
+    Check_Index(k, L3, L3 + n3 - 1, 3);
+    Check_Index(l, L4, L4 + n4 - 1, 4);
+    const auto n1z = static_cast<std::size_t>(n1);
+    const auto n2z = static_cast<std::size_t>(n2);
+    const auto n3z = static_cast<std::size_t>(n3);
+    return static_cast<std::size_t>(i - L1) +
+           n1z * (static_cast<std::size_t>(j - L2) +
+                  n2z * (static_cast<std::size_t>(k - L3) + n3z * static_cast<std::size_t>(l - L4)));
+  }
+  T& operator()(int i, int j, int k, int l) { return values[Offset(i, j, k, l)]; }
+  const T& operator()(int i, int j, int k, int l) const { return values[Offset(i, j, k, l)]; }
   T* data() { return values.data(); }
   const T* data() const { return values.data(); }
 };

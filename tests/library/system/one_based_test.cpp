@@ -1,7 +1,6 @@
 // The 1-based container family: where each index lands, and (in the checking builds) that an
 // index outside its bounds stops the program with the bounds on standard error.
 #include "system/one_based.h"
-#include "system/one_based_rank4.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +105,30 @@ TEST(OneBased, SlotsReachBothEndsAndClampNegativeExtents) {
   EXPECT_TRUE(flat.values.empty());
 }
 
+TEST(OneBased, SlotVectorGrowsKeepingItsValues) {
+  Slot_Vector<int> pushed;  // empty: the first value pushed lands in slot 1
+  EXPECT_EQ(pushed.Push_Back(10), 10);
+  pushed.Push_Back(20);
+  EXPECT_EQ(pushed.Last(), 2);
+  EXPECT_EQ(pushed.values, (std::vector<int>{0, 10, 20}));
+  pushed[0] = -1;  // a slot 0 its user keeps survives further growth
+  pushed.Push_Back(30) += 1;
+  EXPECT_EQ(pushed.values, (std::vector<int>{-1, 10, 20, 31}));
+
+  Slot_Vector<int> grown(2, 5);
+  grown[1] = 1;
+  grown[2] = 2;
+  grown.Resize_Keeping(4, 9);
+  EXPECT_EQ(grown.values, (std::vector<int>{5, 1, 2, 9, 9}));
+  grown.Resize_Keeping(1);
+  EXPECT_EQ(grown.values, (std::vector<int>{5, 1}));
+  grown.Resize_Keeping(-2);
+  EXPECT_EQ(grown.values, (std::vector<int>{5}));
+  Slot_Vector<int> empty;
+  empty.Resize_Keeping(2, 3);
+  EXPECT_EQ(empty.values, (std::vector<int>{3, 3, 3}));
+}
+
 // Each access is one past (or before) the bounds of its container.
 TEST(OneBasedDeathTest, AnIndexOutsideItsBoundsStopsTheCheckingBuilds) {
   if (!quellix::Bounds_Checked) GTEST_SKIP() << "bounds are checked only in a build with QUELLIX_CHECK_BOUNDS";
@@ -132,6 +155,21 @@ TEST(OneBasedDeathTest, AnIndexOutsideItsBoundsStopsTheCheckingBuilds) {
        [] {
          Slot_Vector<int> s(2);
          s[3] = 1;
+       },
+       "index 3 outside 0..2"},
+      {"slot vector past its pushed slots",
+       [] {
+         Slot_Vector<int> s;
+         s.Push_Back(1);
+         s.Push_Back(2);
+         s[3] = 1;
+       },
+       "index 3 outside 0..2"},
+      {"slot vector past its kept slots",
+       [] {
+         Slot_Vector<int> s(4);
+         s.Resize_Keeping(2);
+         (void)s[3];
        },
        "index 3 outside 0..2"},
       {"empty slot vector",
