@@ -10,6 +10,10 @@
 #include "dichotomy.h"
 #include "system/threads.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pravik {
 
 namespace {
@@ -36,25 +40,108 @@ struct Parameter_Box {
 // every reflection follows without a branch on the signs of its index products.
 struct Box_Sums {
   Q_Int s[6], d[6];
+#if defined(__SSE2__)
+  // The same as doubles, in the pairs the entries' index products are taken in. They and every sum
+  // of their products with index products are whole numbers far below 2^53, so the double sums
+  // are exact and compare as the integer ones.
+  __m128d s_AB, s_DC, s_EF, d_AB, d_DE, d_CF;
+#endif
   explicit Box_Sums(const Parameter_Box& b) {
     for (int x = 0; x < 6; ++x) {
       s[x] = b.ilo[x] + b.ihi[x];
       d[x] = b.ihi[x] - b.ilo[x];
     }
+#if defined(__SSE2__)
+    auto pair = [](Q_Int low, Q_Int high) { return _mm_set_pd(static_cast<double>(high), static_cast<double>(low)); };
+    s_AB = pair(s[cA], s[cB]);
+    s_DC = pair(s[cD], s[cC]);
+    s_EF = pair(s[cE], s[cF]);
+    d_AB = pair(d[cA], d[cB]);
+    d_DE = pair(d[cD], d[cE]);
+    d_CF = pair(d[cC], d[cF]);
+#endif
   }
 };
 
+// A line's window doubled, as the doubled ends of the Q ranges are compared with it: a range fits
+// when 2 q_min <= 2 (Q + w) and 2 q_max >= 2 (Q - w).
+#if defined(__SSE2__)
+struct Doubled_Window {
+  __m128d v;  // [2 (Q + w), -2 (Q - w)]
+};
+inline Doubled_Window Make_Window(Q_Int top, Q_Int bottom) {
+  return {_mm_set_pd(-static_cast<double>(bottom), static_cast<double>(top))};
+}
+#else
+struct Doubled_Window {
+  Q_Int top, bottom;
+};
+inline Doubled_Window Make_Window(Q_Int top, Q_Int bottom) { return {top, bottom}; }
+#endif
+
 // A candidate reflection of a walk's lists, with its index products (all within 64 in size) and
 // the sizes of the mixed ones: its Q range over a box is then a sum of products of whole numbers.
+// The eight products from hh on are read as one block of 16 bytes.
 struct Sweep_Entry {
-  Triple t;
-  std::int16_t hh, kk, ll, hk, kl, hl;
+  std::int32_t h, k, l;
+  std::int16_t hh, kk, hk, ll, kl, hl;
   std::int16_t abs_hk, abs_kl, abs_hl;
+  // Left unset: a list's entries are written before they are read, and the lists grow and shrink
+  // with every box.
+  Sweep_Entry() {}
+  Sweep_Entry(int h_, int k_, int l_)
+      : h(h_),
+        k(k_),
+        l(l_),
+        hh(Product(h_, h_)),
+        kk(Product(k_, k_)),
+        hk(Product(h_, k_)),
+        ll(Product(l_, l_)),
+        kl(Product(k_, l_)),
+        hl(Product(h_, l_)),
+        abs_hk(Product(h_, std::abs(k_))),
+        abs_kl(Product(std::abs(k_), std::abs(l_))),
+        abs_hl(Product(h_, std::abs(l_))) {}
+  static std::int16_t Product(int x, int y) { return static_cast<std::int16_t>(x * y); }
+  Triple t() const { return Triple{h, k, l}; }
+#if defined(__SSE2__)
+  // Twice the ends of the Q range, as doubles (exact): [2 q_min, 2 q_max].
+  __m128d Doubled_Range(const Box_Sums& k) const {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&hh));
+    const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);   // hh kk hk ll
+    const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);  // kl hl |hk| |kl|
+    const __m128d p_hh_kk = _mm_cvtepi32_pd(low), p_hk_ll = _mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0xEE));
+    const __m128d p_kl_hl = _mm_cvtepi32_pd(high), p_ahk_akl = _mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0xEE));
+    const __m128d p_ll_ahl = _mm_unpackhi_pd(p_hk_ll, _mm_set1_pd(static_cast<double>(abs_hl)));
+    const __m128d centre =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(k.s_AB, p_hh_kk), _mm_mul_pd(k.s_DC, p_hk_ll)), _mm_mul_pd(k.s_EF, p_kl_hl));
+    const __m128d spread = _mm_add_pd(_mm_add_pd(_mm_mul_pd(k.d_AB, p_hh_kk), _mm_mul_pd(k.d_DE, p_ahk_akl)),
+                                      _mm_mul_pd(k.d_CF, p_ll_ahl));
+    const __m128d low_end = _mm_sub_pd(centre, spread), high_end = _mm_add_pd(centre, spread);
+    return _mm_add_pd(_mm_unpacklo_pd(low_end, high_end), _mm_unpackhi_pd(low_end, high_end));
+  }
+  // True when the Q range reaches the window whose doubled ends are `window` = [2 (Q + w), -2 (Q - w)].
+  bool Reaches(const Box_Sums& k, const Doubled_Window& window) const {
+    const __m128d range = _mm_xor_pd(Doubled_Range(k), _mm_set_pd(-0.0, 0.0));  // [2 q_min, -2 q_max]
+    return _mm_movemask_pd(_mm_cmple_pd(range, window.v)) == 3;
+  }
+  void Bounds(const Box_Sums& k, Q_Int& q_min, Q_Int& q_max) const {
+    const __m128d range = _mm_mul_pd(Doubled_Range(k), _mm_set1_pd(0.5));
+    // Conversion truncates towards zero, as the integer halving does.
+    q_min = static_cast<Q_Int>(_mm_cvtsd_f64(range));
+    q_max = static_cast<Q_Int>(_mm_cvtsd_f64(_mm_unpackhi_pd(range, range)));
+  }
+#else
   // Each mixed term takes the low end of its coefficient when its product is positive, the high
   // end otherwise: 2 q_min = sum (lo + hi) p - (hi - lo) |p|, and 2 q_max the same with a plus.
   void Doubled_Bounds(const Box_Sums& k, Q_Int& centre, Q_Int& spread) const {
     centre = k.s[cA] * hh + k.s[cB] * kk + k.s[cC] * ll + k.s[cD] * hk + k.s[cE] * kl + k.s[cF] * hl;
     spread = k.d[cA] * hh + k.d[cB] * kk + k.d[cC] * ll + k.d[cD] * abs_hk + k.d[cE] * abs_kl + k.d[cF] * abs_hl;
+  }
+  bool Reaches(const Box_Sums& k, const Doubled_Window& window) const {
+    Q_Int centre, spread;
+    Doubled_Bounds(k, centre, spread);
+    return (centre - spread <= window.top) & (centre + spread >= window.bottom);
   }
   void Bounds(const Box_Sums& k, Q_Int& q_min, Q_Int& q_max) const {
     Q_Int centre, spread;
@@ -62,6 +149,7 @@ struct Sweep_Entry {
     q_min = (centre - spread) / 2;
     q_max = (centre + spread) / 2;
   }
+#endif
 };
 
 enum class Step { Go, Skip, End };
@@ -89,10 +177,14 @@ struct Triclinic_Search_State {
   int solutions_accepted = 0;  // rises with every accepted solution: the walks' view is then stale
   int iterations[9] = {};
   Line_Windows lines;
+  std::vector<Doubled_Window> windows;  // per line, 1-based
   // Lines 6..M in increasing Q, and their widest window: the lines a Q range can fit are then
   // found by bisection.
   bool rising_6_M = false;
   Q_Int widest_6_M = 0;
+  // The union of the windows [Q - w, Q + w] of lines 6..N as disjoint ranges in increasing order:
+  // a Q range fits one of those lines exactly when it meets one of these.
+  std::vector<Q_Int> union_6_N_low, union_6_N_high;
   float mean_A = 0, mean_B = 0;
   int hypothesis = 0;  // the one being searched, for the progress lines
 };
@@ -140,7 +232,7 @@ struct Walk {
   void Copy_Triples(int line, int level, std::vector<Triple>& to) {
     const std::vector<Sweep_Entry>& from = list(line, level);
     to.resize(from.size());
-    for (std::size_t i = 0; i < from.size(); ++i) to[i] = from[i].t;
+    for (std::size_t i = 0; i < from.size(); ++i) to[i] = from[i].t();
   }
   int count(int line, int level) { return static_cast<int>(list(line, level).size()); }
 };
@@ -263,18 +355,15 @@ bool Filter_Level_Triclinic(Walk& w, const Parameter_Box& b, int L) {
       here.clear();
       continue;
     }
-    // The line's window doubled, as the doubled bounds: lo - w <= Q and hi + w >= Q. Every entry
-    // is written and the count moves on only for those that fit (no branch on the outcome).
-    const Q_Int top = 2 * (static_cast<Q_Int>(lines.Q[j]) + lines.w[j]),
-                bottom = 2 * (static_cast<Q_Int>(lines.Q[j]) - lines.w[j]);
+    // Every entry is written and the count moves on only for those that fit (no branch on the
+    // outcome).
+    const Doubled_Window window = S.windows[j];
     if (here.size() < above.size()) here.resize(above.size());
     Sweep_Entry* out = here.data();
     std::size_t kept = 0;
     for (const Sweep_Entry& e : above) {
-      Q_Int centre, spread;
-      e.Doubled_Bounds(sums, centre, spread);
       out[kept] = e;
-      kept += static_cast<std::size_t>((centre - spread <= top) & (centre + spread >= bottom));
+      kept += static_cast<std::size_t>(e.Reaches(sums, window));
     }
     here.resize(kept);
     if (kept == 0 && ++unindexed >= T) {
@@ -291,7 +380,7 @@ bool Filter_Level_Triclinic(Walk& w, const Parameter_Box& b, int L) {
 bool Pair_Test(Walk& w, int L) {
   int pairs = 0;
   for (int i = 1; i < S.lines.M; ++i)
-    if (w.count(i, L) == 1 && w.count(i + 1, L) == 1 && w.list(i, L)[0].t == w.list(i + 1, L)[0].t &&
+    if (w.count(i, L) == 1 && w.count(i + 1, L) == 1 && w.list(i, L)[0].t() == w.list(i + 1, L)[0].t() &&
         w.unindexed_count[L] + ++pairs >= Options.T)
       return false;
   return true;
@@ -582,11 +671,7 @@ struct Sweep_Tables {
           if (h + std::abs(k) > sum_limit) continue;
           for (int l = (h != 0 || k != 0) ? -Zone_Index_Limit : 1; l <= Zone_Index_Limit; ++l) {
             if (h + std::abs(k) + std::abs(l) > sum_limit) continue;
-            auto product = [](int x, int y) { return static_cast<std::int16_t>(x * y); };
-            const Sweep_Entry e{Triple{h, k, l},        product(h, h),           product(k, k),
-                                product(l, l),          product(h, k),           product(k, l),
-                                product(h, l),          product(h, std::abs(k)), product(std::abs(k), std::abs(l)),
-                                product(h, std::abs(l))};
+            const Sweep_Entry e(h, k, l);
             all[pass].push_back(e);
             if (h >= 1 && l != 0) cross[pass].push_back(e);
           }
@@ -661,24 +746,16 @@ bool Level_1_Candidates(Walk& w, const Parameter_Box& b, const std::vector<Sweep
 // ranges, so the sweep of the smaller box over `to` finds what its sweep over `from` finds.
 void Reachable_Entries(const std::vector<Sweep_Entry>& from, int pass, const Parameter_Box& b,
                        std::vector<Sweep_Entry>& to) {
-  const Line_Windows& L = S.lines;
   const Box_Sums sums(b);
   if (pass == 0) {
-    // Lines 1-5 with their windows doubled, as the doubled bounds; every entry is written and the
-    // count moves on only for those that reach a line (no branch on the outcome).
-    Q_Int top[5], bottom[5];
-    for (int j = 1; j <= 5; ++j) {
-      top[j - 1] = 2 * (static_cast<Q_Int>(L.Q[j]) + L.w[j]);
-      bottom[j - 1] = 2 * (static_cast<Q_Int>(L.Q[j]) - L.w[j]);
-    }
+    // Every entry is written and the count moves on only for those that reach one of lines 1-5
+    // (no branch on the outcome).
     if (to.size() < from.size()) to.resize(from.size());
     Sweep_Entry* out = to.data();
     std::size_t kept = 0;
     for (const Sweep_Entry& e : from) {
-      Q_Int centre, spread;
-      e.Doubled_Bounds(sums, centre, spread);
       bool reaches = false;
-      for (int j = 0; j < 5; ++j) reaches |= (centre - spread <= top[j]) & (centre + spread >= bottom[j]);
+      for (int j = 1; j <= 5; ++j) reaches |= e.Reaches(sums, S.windows[j]);
       out[kept] = e;
       kept += static_cast<std::size_t>(reaches);
     }
@@ -686,19 +763,14 @@ void Reachable_Entries(const std::vector<Sweep_Entry>& from, int pass, const Par
     return;
   }
   to.clear();
+  const std::vector<Q_Int>&low = S.union_6_N_low, &high = S.union_6_N_high;
   for (const Sweep_Entry& e : from) {
     Q_Int lo, hi;
     e.Bounds(sums, lo, hi);
-    bool reaches = false;
-    if (S.rising_6_M) {
-      const Q_Int from_q = lo - S.widest_6_M, to_q = hi + S.widest_6_M;
-      int j = static_cast<int>(std::lower_bound(L.Q + 6, L.Q + L.M + 1, from_q) - L.Q);
-      for (; j <= L.M && L.Q[j] <= to_q && !reaches; ++j) reaches = L.fits(j, lo, hi);
-    } else {
-      for (int j = 6; j <= L.M && !reaches; ++j) reaches = L.fits(j, lo, hi);
-    }
-    for (int j = L.M + 1; j <= L.N && !reaches; ++j) reaches = L.fits(j, lo, hi);
-    if (reaches) to.push_back(e);
+    // The first range of the union that does not end below lo is the only one that can meet
+    // [lo, hi].
+    const std::size_t r = static_cast<std::size_t>(std::lower_bound(high.begin(), high.end(), lo) - high.begin());
+    if (r < high.size() && low[r] <= hi) to.push_back(e);
   }
 }
 
@@ -1334,11 +1406,34 @@ bool Triclinic_Volume_Passes(const float lo[6], const float hi[6], float shell_l
 void Search_Triclinic(float V_low, float& V_high) {
   Indexing_Options_Type& o = Options;
   S.lines = Current_Lines();
+  S.windows.resize(S.lines.N + 1);
+  for (int j = 1; j <= S.lines.N; ++j) {
+    const Q_Int Q = S.lines.Q[j], w = S.lines.w[j];
+    S.windows[j] = Make_Window(2 * (Q + w), 2 * (Q - w));
+  }
   S.rising_6_M = S.lines.M >= 6;
   S.widest_6_M = 0;
   for (int j = 6; j <= S.lines.M; ++j) {
     if (j > 6 && S.lines.Q[j] < S.lines.Q[j - 1]) S.rising_6_M = false;
     S.widest_6_M = std::max<Q_Int>(S.widest_6_M, S.lines.w[j]);
+  }
+  {
+    std::vector<std::pair<Q_Int, Q_Int>> windows;
+    for (int j = 6; j <= S.lines.N; ++j) {
+      const Q_Int Q = S.lines.Q[j], w = S.lines.w[j];
+      windows.emplace_back(Q - w, Q + w);
+    }
+    std::sort(windows.begin(), windows.end());
+    S.union_6_N_low.clear();
+    S.union_6_N_high.clear();
+    for (const auto& [low, high] : windows) {
+      if (!S.union_6_N_high.empty() && low <= S.union_6_N_high.back()) {
+        S.union_6_N_high.back() = std::max(S.union_6_N_high.back(), high);
+      } else {
+        S.union_6_N_low.push_back(low);
+        S.union_6_N_high.push_back(high);
+      }
+    }
   }
   S.shell_high_sq = V_high * V_high;
   S.shell_low_sq = V_low * V_low;
