@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale::editor {
 
 // (-1 for m < 0, else +1) (10 n + |m|); a multiplier of 0 gives +10 n.
@@ -36,8 +38,8 @@ struct Constraint_Relation {
   int Identifier = 0;
   std::string Title = std::string(Relation_Line_Length, ' ');
   int Members = 0;
-  std::array<int, Relation_Max_Members + 1> Member_Id{};
-  std::array<std::string, Relation_Max_Members + 1> Lines{};
+  quellix::Slots<int, Relation_Max_Members> Member_Id{};  // members 1..Members
+  quellix::Slots<std::string, Relation_Max_Members> Lines{};
 };
 
 struct Relation_Page {

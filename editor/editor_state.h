@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale::editor {
 
 struct User_Tool_Type {
@@ -32,7 +34,7 @@ struct Editor_State {
   char Dir_Separator = '/';
   std::string Suite_Dir, Help_Dir;
   std::string Editor_Command, Browser_Command, Refinement_Program, Last_Directory;
-  std::array<User_Tool_Type, Max_User_Tools + 1> User_Tools{};  // 1..N_User_Tools
+  quellix::Slots<User_Tool_Type, Max_User_Tools> User_Tools{};  // 1..N_User_Tools
   int N_User_Tools = 0;
   std::string Settings_File;
   // True only while the model equals the control file last written or read from disk.

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale::editor {
 
 inline constexpr int Output_Columns = 7;
 
 // A grid of check boxes: rows 1..n, pattern columns 1..7 (entry 0 of each unused).
-using Switch_Grid = std::vector<std::array<bool, Output_Columns + 1>>;
+using Switch_Grid = std::vector<quellix::Slots<bool, Output_Columns>>;
 
 struct Limit_Row {
   bool Ticked = false;
@@ -35,8 +37,8 @@ struct Output_Controls {
   int Matrix_Item = 1;      // list 1032
   // Grids 1514 .. 1521 by identifier.
   std::map<int, Switch_Grid> Grids;
-  std::array<bool, Output_Columns + 1> Simulation_Read_Only{};  // grid 1515 cells
-  std::array<bool, Output_Columns + 1> Column_Read_Only{};      // columns headed "-"
+  quellix::Slots<bool, Output_Columns> Simulation_Read_Only{};  // grid 1515 cells
+  quellix::Slots<bool, Output_Columns> Column_Read_Only{};      // columns headed "-"
   std::string Hkl_First_Row = "Code, h,k,l,mult,d,2TH,FWHM, I_o, I_c, (I_o - I_c)";
   std::vector<Limit_Row> Sav, Plot;  // grids 1525, 1526: one row per pattern, at least 4
 };

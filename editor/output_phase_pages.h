@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale::editor {
 
 inline constexpr int Output_Phase_Columns = 16;
-using Phase_Row = std::array<bool, Output_Phase_Columns + 1>;  // phases 1..16
+using Phase_Row = quellix::Slots<bool, Output_Phase_Columns>;  // phases 1..16
 
 struct Distance_Row {
   bool GC = false, BVS = false;

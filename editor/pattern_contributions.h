@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "system/one_based.h"
+
 namespace tarnvale::editor {
 
 inline constexpr int Contribution_Pages = 7;
@@ -48,8 +50,8 @@ struct Contributions_Controls {
   int Phase = 0;
   std::string Title;
   int Page = 1;  // the page on show, 1..7
-  std::array<bool, Contribution_Pages + 1> Tab_Enabled{};
-  std::array<Contribution_Page, Contribution_Pages + 1> Pages{};
+  quellix::Slots<bool, Contribution_Pages> Tab_Enabled{};
+  quellix::Slots<Contribution_Page, Contribution_Pages> Pages{};
 };
 
 // Opens for phase iph on the first page of a pattern it contributes to (else pattern 1).

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "system/one_based.h"
+
 namespace tarnvale::editor {
 
 inline constexpr int Refinement_Dialog_Id = 104;
@@ -67,7 +69,7 @@ struct Phase_Tab_State {
   bool Tab_Enabled = false;
   bool Atoms = true, Vectors = true, Profile = true, Micro_Structure = true, Shifts = true, Further = true;
   std::string Profile_Caption = "Profile";
-  std::array<bool, Refinement_Pattern_Tabs + 1> Pattern_Radio_Enabled{};  // 1..7
+  quellix::Slots<bool, Refinement_Pattern_Tabs> Pattern_Radio_Enabled{};  // 1..7
   int Pattern = 0;                                                        // the pattern radio set, 0 none
 };
 
@@ -79,8 +81,8 @@ struct Refinement_Dialog_State {
   bool Stop_List_Enabled = true;
   bool Bragg_Excluded = false;                                            // 1059
   int Ordering = 0;                                                       // 1212 / 1213 as 1 / 2, 0 none
-  std::array<Pattern_Tab_State, Refinement_Pattern_Tabs + 1> Patterns{};  // 1..7
-  std::array<Phase_Tab_State, Refinement_Phase_Tabs + 1> Phases{};        // 1..8
+  quellix::Slots<Pattern_Tab_State, Refinement_Pattern_Tabs> Patterns{};  // 1..7
+  quellix::Slots<Phase_Tab_State, Refinement_Phase_Tabs> Phases{};        // 1..8
 };
 
 // Opening: the settings and the tab pages from the model. With one pattern and one phase the

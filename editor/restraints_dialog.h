@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pcr/pcr_phase_model.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -43,10 +44,10 @@ struct Restraint_Linear_Row {
   std::string Name;
   int Terms = 0;
   std::string Value, Sigma;
-  std::array<std::string, Max_Restraint_Terms + 1> Coeff{};
-  std::array<int, Max_Restraint_Terms + 1> Variable{};  // terms 1..10, entries of the variable list
+  quellix::Slots<std::string, Max_Restraint_Terms> Coeff{};
+  quellix::Slots<int, Max_Restraint_Terms> Variable{};  // terms 1..10, entries of the variable list
   float Value_Shown = 0, Sigma_Shown = 0;
-  std::array<float, Max_Restraint_Terms + 1> Coeff_Shown{};
+  quellix::Slots<float, Max_Restraint_Terms> Coeff_Shown{};
 };
 struct Restraint_Distance_Row {
   std::string Atom1, Atom2;
@@ -57,8 +58,8 @@ struct Restraint_Distance_Row {
   float Distance_Shown = 0, Sigma_Shown = 0;
 };
 struct Restraint_Angle_Row {
-  std::array<std::string, 4> Atom{};     // 1..3
-  std::array<int, 3> Rotation{1, 1, 1};  // operators of atoms 2 and 3 at 1, 2
+  quellix::Slots<std::string, 3> Atom{};  // 1..3
+  std::array<int, 3> Rotation{1, 1, 1};   // operators of atoms 2 and 3 at 1, 2
   std::array<bool, 3> C{};
   std::array<std::string, 3> Translation{};
   std::string Angle, Sigma;

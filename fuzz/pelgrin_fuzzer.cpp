@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pelgrin::Read_PDF_Pattern_XYSigma(pattern, ok);
       } else {
         pelgrin::PDF_Patterns.Resize(1, pattern);
-        pelgrin::Pattern_Active.assign(2, true);
+        pelgrin::Pattern_Active.Resize(1, 1);
         pelgrin::N_Patterns = 1;
         int rows = 0, cols = 0;
         pelgrin::Read_Column_Data_File(pattern.Pdf_File, pelgrin::Column_Data, rows, cols, ok);

@@ -80,7 +80,7 @@ inline constexpr int Initial_List_Slots = 200;  // a list grows beyond this when
 // from box to box, so a search allocates only when a line needs more room than any before.
 struct Dichotomy_Work_Type {
   int lines = 0;                                  // lines the lists have room for
-  std::vector<std::vector<Triple>> lists;         // (line, level), line 1..lines, level 1..8
+  quellix::Table2<std::vector<Triple>> lists;     // (line, level): lines 1..lines, levels 1..8
   quellix::Slots<int, Levels> unindexed_count{};  // 0..8
   std::array<float, 4> remembered_cell{};
   quellix::Slots<float, Levels - 1> level_step{};
@@ -88,10 +88,8 @@ struct Dichotomy_Work_Type {
   int index_limit[3][3] = {};
   float q_scale = 1e8f;
 
-  std::vector<Triple>& list(int line, int level) {
-    return lists[static_cast<std::size_t>(line) * (Levels + 1) + level];
-  }
-  int count(int line, int level) { return static_cast<int>(list(line, level).size()); }
+  std::vector<Triple>& list(int line, int level) { return lists(line, level); }
+  int count(int line, int level) { return static_cast<int>(lists(line, level).size()); }
 };
 
 // A solution as kept for the repeat test and the ordered listing.

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "pravik.h"
 #include "system/paths.h"
@@ -21,9 +22,14 @@ float Elapsed_Seconds() {
 
 void Size_Work_Area(int lines) {
   if (lines <= Work.lines) return;
-  Work.lists.resize(static_cast<std::size_t>(lines + 1) * (Levels + 1));
-  for (int j = Work.lines + 1; j <= lines; ++j)
-    for (int level = 1; level <= Levels; ++level) Work.list(j, level).reserve(Initial_List_Slots);
+  // The larger table takes over the lists built so far with their capacity; the new lines' lists
+  // start with room for Initial_List_Slots.
+  quellix::Table2<std::vector<Triple>> grown(lines, Levels);
+  for (int level = 1; level <= Levels; ++level) {
+    for (int j = 1; j <= Work.lines; ++j) grown(j, level) = std::move(Work.lists(j, level));
+    for (int j = Work.lines + 1; j <= lines; ++j) grown(j, level).reserve(Initial_List_Slots);
+  }
+  Work.lists = std::move(grown);
   Work.lines = lines;
 }
 

@@ -244,9 +244,9 @@ void Calc_Basis_Functions(int site) {
         for (int alpha = 1; alpha <= 3; ++alpha) {
           std::fill(w.begin(), w.end(), Cd{});
           for (int g = 1; g <= s.Num_Ops; ++g) {
-            const float turns = rep.Atom_Phase[g][1] + s.Phase(lambda, mu, nu, g);
+            const float turns = rep.Atom_Phase[g][1] + s.Irrep_Phase(lambda, mu, nu, g);
             const double angle = -Two_Pi * static_cast<double>(turns);
-            const Cd z = static_cast<double>(s.Amp(lambda, mu, nu, g)) * Cd(std::cos(angle), std::sin(angle));
+            const Cd z = static_cast<double>(s.Irrep_Amp(lambda, mu, nu, g)) * Cd(std::cos(angle), std::sin(angle));
             const int a = rep.Atom_Image[g][1];
             for (int beta = 1; beta <= 3; ++beta) {
               w[3 * (a - 1) + beta - 1] += z * static_cast<double>(rep.Vector_Rep_Matrix[g][beta - 1][alpha - 1]);
@@ -317,11 +317,10 @@ void Calc_Basis_Functions(int site) {
     if (nu == 1) {
       Block(sys::Write_Format("(a,i2)", "                 X       Y       Z           for site: ", site));
       for (int j = 1; j <= na; ++j) {
-        const std::size_t at = s.Site_Index(j, site);
-        const auto& x = s.Site_Atom_Pos[at];
-        Block(" -> " + quellix::strings::Fit_Text(s.Site_Atom_Label[at], 8) + ": " +
+        const auto& x = s.Site_Atom_Pos(j, site);
+        Block(" -> " + quellix::strings::Fit_Text(s.Site_Atom_Label(j, site), 8) + ": " +
               sys::Write_Format("(3f8.4)", x[0], x[1], x[2]) + "  : " +
-              quellix::strings::Fit_Text(s.Site_Atom_Generator[at], 60));
+              quellix::strings::Fit_Text(s.Site_Atom_Generator(j, site), 60));
       }
     }
     Block("");
@@ -348,8 +347,8 @@ void Calc_Basis_Functions(int site) {
       const int j2 = std::min(j1 + 3, na);
       std::string symm = "              SYMM  ", atoms = "              Atoms:    ";
       for (int j = j1; j <= j2; ++j) {
-        symm += std::string(quellix::strings::Trim_Right(s.Site_Atom_Symm[s.Site_Index(j, site)])) + "   ";
-        atoms += "  " + quellix::strings::Fit_Text(s.Site_Atom_Label[s.Site_Index(j, site)], 8) + std::string(8, ' ');
+        symm += std::string(quellix::strings::Trim_Right(s.Site_Atom_Symm(j, site))) + "   ";
+        atoms += "  " + quellix::strings::Fit_Text(s.Site_Atom_Label(j, site), 8) + std::string(8, ' ');
       }
       Listing(symm);
       Listing(atoms);
@@ -402,12 +401,12 @@ void Calc_Basis_Functions(int site) {
       }
     }
     for (int j = 1; j <= na; ++j) {
-      const std::size_t at = s.Site_Index(j, site);
-      const auto& x = s.Site_Atom_Pos[at];
-      Block("SYMM " + quellix::strings::Fit_Text(s.Site_Atom_Symm[at], 60));
+      const auto& x = s.Site_Atom_Pos(j, site);
+      Block("SYMM " + quellix::strings::Fit_Text(s.Site_Atom_Symm(j, site), 60));
       Listing("");
-      Listing("       SYMM " + quellix::strings::Fit_Text(s.Site_Atom_Symm[at], 60) + "   Atom: " +
-              quellix::strings::Fit_Text(s.Site_Atom_Label[at], 8) + sys::Write_Format("(3f8.4)", x[0], x[1], x[2]));
+      Listing("       SYMM " + quellix::strings::Fit_Text(s.Site_Atom_Symm(j, site), 60) +
+              "   Atom: " + quellix::strings::Fit_Text(s.Site_Atom_Label(j, site), 8) +
+              sys::Write_Format("(3f8.4)", x[0], x[1], x[2]));
       std::array<std::string, 3> real_parts, imag_parts;
       Block(Coefficient_Set(b, j, false, real_parts));
       std::string l = sys::Write_Format("(a,i2,a)", "       Sk(", j, "): ");

@@ -456,12 +456,12 @@ void Little_Group_From_Cosets(int unit, const Vec3f& k, std::string_view label, 
     const int d = irreps.Dim[nu];
     s.Irrep_Dim[nu] = d;
     for (int i = 1; i <= order; ++i) {
-      s.Char_Re(nu, i) = irreps.Char_Mod[Stage_Irreps::At(nu, i)];
-      s.Char_Im(nu, i) = irreps.Char_Ph[Stage_Irreps::At(nu, i)] / 24.0f;
+      s.Irrep_Char_Re(nu, i) = irreps.Char_Mod[Stage_Irreps::At(nu, i)];
+      s.Irrep_Char_Im(nu, i) = irreps.Char_Ph[Stage_Irreps::At(nu, i)] / 24.0f;
       for (int r = 1; r <= d; ++r)
         for (int c = 1; c <= d; ++c) {
-          s.Amp(r, c, nu, i) = irreps.Mod[Stage_Irreps::At(r, c, nu, i)];
-          s.Phase(r, c, nu, i) = irreps.Ph[Stage_Irreps::At(r, c, nu, i)] / 24.0f;
+          s.Irrep_Amp(r, c, nu, i) = irreps.Mod[Stage_Irreps::At(r, c, nu, i)];
+          s.Irrep_Phase(r, c, nu, i) = irreps.Ph[Stage_Irreps::At(r, c, nu, i)] / 24.0f;
         }
     }
   }

@@ -53,7 +53,7 @@ int Checked_Multiplicity(std::complex<double> s, std::string_view non_integer, s
   return Nint(re);
 }
 
-std::complex<double> Chi(int nu, int g) { return {State.Char_Re(nu, g), State.Char_Im(nu, g)}; }
+std::complex<double> Chi(int nu, int g) { return {State.Irrep_Char_Re(nu, g), State.Irrep_Char_Im(nu, g)}; }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void Find_Returning_Vector(int site, const Vec3f& position, int& image, Vec3f& t
   const std::string lattice(1, s.Lattice_Symbol);
   image = na;
   for (int j = 1; j <= na; ++j) {
-    const Vec3f& r = s.Site_Atom_Pos[s.Site_Index(j, site)];
+    const Vec3f& r = s.Site_Atom_Pos(j, site);
     tau = {r[0] - position[0], r[1] - position[1], r[2] - position[2]};
     if (sg::Is_Lattice_Translation(tau, lattice)) {
       image = j;
@@ -108,7 +108,7 @@ void Calc_Site_Representations(int site) {
     rep.Char_Perm_Re[g] = rep.Char_Perm_Im[g] = 0.0f;
     sg::Get_Point_Operator_Number(v, action);
     for (int i = 1; i <= na; ++i) {
-      const Vec3f& r = s.Site_Atom_Pos[s.Site_Index(i, site)];
+      const Vec3f& r = s.Site_Atom_Pos(i, site);
       Vec3f y{};
       for (int m = 0; m < 3; ++m) {
         y[m] = s.Op_Trans[g][m];
@@ -218,7 +218,8 @@ void Decompose_Site_Representation() {
       Listing("");
       Listing(table_heads(sys::Write_Format("(a,i2,a)", "Irep_k(", nu, ")")));
       std::string line(10, ' ');
-      for (int g = 1; g <= n_op; ++g) line += sys::Write_Format("(1x,2f4.1)", s.Char_Re(nu, g), s.Char_Im(nu, g));
+      for (int g = 1; g <= n_op; ++g)
+        line += sys::Write_Format("(1x,2f4.1)", s.Irrep_Char_Re(nu, g), s.Irrep_Char_Im(nu, g));
       Listing(line);
     }
   }

@@ -50,10 +50,10 @@ bool Usable_Position(float x, float y, float z) {
 void Add_Site_Orbit(bool cell_mode, std::string_view label, const Vec3f& x, int site) {
   auto& s = State;
   const auto& group = s.Space_Group;
-  s.Site_Atom_Pos[s.Site_Index(1, site)] = x;
-  s.Site_Atom_Label[s.Site_Index(1, site)] = Atom_Label(label, 1);
-  s.Site_Atom_Generator[s.Site_Index(1, site)] = "(" + std::string(quellix::strings::Trim_Blanks(s.Op_Text[1])) + ")";
-  s.Site_Atom_Symm[s.Site_Index(1, site)] = std::string(quellix::strings::Trim_Blanks(s.Op_Text[1]));
+  s.Site_Atom_Pos(1, site) = x;
+  s.Site_Atom_Label(1, site) = Atom_Label(label, 1);
+  s.Site_Atom_Generator(1, site) = "(" + std::string(quellix::strings::Trim_Blanks(s.Op_Text[1])) + ")";
+  s.Site_Atom_Symm(1, site) = std::string(quellix::strings::Trim_Blanks(s.Op_Text[1]));
   int n = 1;
   for (int o = 2; o <= s.Num_Ops; ++o) {
     Vec3f y{}, t_shift{};
@@ -84,25 +84,24 @@ void Add_Site_Orbit(bool cell_mode, std::string_view label, const Vec3f& x, int 
     }
     bool known = false;
     for (int i = 1; i <= n && !known; ++i) {
-      const Vec3f& p = s.Site_Atom_Pos[s.Site_Index(i, site)];
+      const Vec3f& p = s.Site_Atom_Pos(i, site);
       known = sg::Is_Lattice_Translation({p[0] - y[0], p[1] - y[1], p[2] - y[2]}, Lattice());
     }
     if (known) continue;
     ++n;
-    const std::size_t at = s.Site_Index(n, site);
     if (!cell_mode) {
-      s.Site_Atom_Pos[at] = {y[0] - t_shift[0], y[1] - t_shift[1], y[2] - t_shift[2]};
-      s.Site_Atom_Generator[at] = "(" + std::string(quellix::strings::Trim_Blanks(s.Op_Text[o])) + ")";
-      s.Site_Atom_Symm[at] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], s.Op_Trans[o]));
+      s.Site_Atom_Pos(n, site) = {y[0] - t_shift[0], y[1] - t_shift[1], y[2] - t_shift[2]};
+      s.Site_Atom_Generator(n, site) = "(" + std::string(quellix::strings::Trim_Blanks(s.Op_Text[o])) + ")";
+      s.Site_Atom_Symm(n, site) = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], s.Op_Trans[o]));
     } else {
-      s.Site_Atom_Pos[at] = y;
-      s.Site_Atom_Generator[at] =
+      s.Site_Atom_Pos(n, site) = y;
+      s.Site_Atom_Generator(n, site) =
           "(" + std::string(quellix::strings::Trim_Blanks(s.Op_Text[o])) + ") + " +
           std::string(quellix::strings::Trim_Blanks(quellix::strings::Write_Signed_Fraction_Vector(t_shift)));
       const Vec3f t{s.Op_Trans[o][0] + t_shift[0], s.Op_Trans[o][1] + t_shift[1], s.Op_Trans[o][2] + t_shift[2]};
-      s.Site_Atom_Symm[at] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], t));
+      s.Site_Atom_Symm(n, site) = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], t));
     }
-    s.Site_Atom_Label[at] = Atom_Label(label, n);
+    s.Site_Atom_Label(n, site) = Atom_Label(label, n);
   }
   s.Site_Num_Atoms[site] = n;
 }
@@ -110,7 +109,7 @@ void Add_Site_Orbit(bool cell_mode, std::string_view label, const Vec3f& x, int 
 void Check_Site_Orbit(int site) {
   auto& s = State;
   const int na = s.Site_Num_Atoms[site];
-  const Vec3f x1 = s.Site_Atom_Pos[s.Site_Index(1, site)];
+  const Vec3f x1 = s.Site_Atom_Pos(1, site);
   std::vector<bool> found(na + 1, false);
   int count = 0;
   for (int g = 1; g <= s.Num_Ops && count < na; ++g) {
@@ -121,14 +120,14 @@ void Check_Site_Orbit(int site) {
     }
     for (int i = 1; i <= na; ++i) {
       if (found[i]) continue;
-      const Vec3f& p = s.Site_Atom_Pos[s.Site_Index(i, site)];
+      const Vec3f& p = s.Site_Atom_Pos(i, site);
       const Vec3f d{p[0] - y[0], p[1] - y[1], p[2] - y[2]};
       if (!sg::Is_Lattice_Translation(d, Lattice())) continue;
-      s.Site_Atom_Generator[s.Site_Index(i, site)] =
+      s.Site_Atom_Generator(i, site) =
           "(" + std::string(quellix::strings::Trim_Blanks(s.Op_Text[g])) + ") + " +
           std::string(quellix::strings::Trim_Blanks(quellix::strings::Write_Signed_Fraction_Vector(d)));
       const Vec3f t{s.Op_Trans[g][0] + d[0], s.Op_Trans[g][1] + d[1], s.Op_Trans[g][2] + d[2]};
-      s.Site_Atom_Symm[s.Site_Index(i, site)] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[g], t));
+      s.Site_Atom_Symm(i, site) = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[g], t));
       found[i] = true;
       ++count;
       break;
@@ -140,7 +139,7 @@ void Check_Site_Orbit(int site) {
   Listing(sys::Write_Format("(a,i2)", " Fatal error: analysis for site ", site));
   for (int i = 1; i <= na; ++i) {
     if (found[i]) continue;
-    Listing(" => The atom at (" + Position_Text(s.Site_Atom_Pos[s.Site_Index(i, site)]) +
+    Listing(" => The atom at (" + Position_Text(s.Site_Atom_Pos(i, site)) +
             ") does not belong to the same sublattice as that of (" + Position_Text(x1) + ")");
   }
   std::cout << " => The program has finished with errors!\n";
@@ -256,8 +255,8 @@ void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j) {
       Stop_Run(" => Error reading the sublattice position (not a finite number within 1.0E+06): " +
                std::string(quellix::strings::Trim_Blanks(lines[at])));
     }
-    s.Site_Atom_Pos[s.Site_Index(a, site)] = {x[0], x[1], x[2]};
-    s.Site_Atom_Label[s.Site_Index(a, site)] = Atom_Label(label, a);
+    s.Site_Atom_Pos(a, site) = {x[0], x[1], x[2]};
+    s.Site_Atom_Label(a, site) = Atom_Label(label, a);
   }
   s.Site_Num_Atoms[site] = n;
   Check_Site_Orbit(site);
@@ -295,9 +294,9 @@ void Write_Site_Summary() {
   for (int site = 1; site <= s.Num_Sites; ++site) {
     Listing(sys::Write_Format("(a,i2)", "                 X       Y       Z           for site: ", site));
     for (int j = 1; j <= s.Site_Num_Atoms[site]; ++j) {
-      const std::size_t at = s.Site_Index(j, site);
-      Listing(" -> " + quellix::strings::Fit_Text(s.Site_Atom_Label[at], 8) + ": " +
-              Position_Text(s.Site_Atom_Pos[at]) + "  : " + quellix::strings::Fit_Text(s.Site_Atom_Generator[at], 60));
+      Listing(" -> " + quellix::strings::Fit_Text(s.Site_Atom_Label(j, site), 8) + ": " +
+              Position_Text(s.Site_Atom_Pos(j, site)) + "  : " +
+              quellix::strings::Fit_Text(s.Site_Atom_Generator(j, site), 60));
     }
   }
 }

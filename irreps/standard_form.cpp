@@ -102,8 +102,8 @@ void Add_Constant(float phase) {
 }
 
 void Element(int r, int c, int nu, int g, float& re, float& im) {
-  const double rho = State.Amp(r, c, nu, g);
-  const double theta = State.Phase(r, c, nu, g);
+  const double rho = State.Irrep_Amp(r, c, nu, g);
+  const double theta = State.Irrep_Phase(r, c, nu, g);
   re = static_cast<float>(rho * std::cos(Two_Pi * theta));
   im = static_cast<float>(rho * std::sin(Two_Pi * theta));
 }
@@ -171,9 +171,9 @@ void Symbolic_Table() {
           if (Is_Zero(im)) {
             text = Is_Integer(re) ? sys::Write_Format(int_format, Nint(re)) : sys::Write_Format("(f6.3)", re);
           } else {
-            const int n = Find_Constant(s.Phase(row, col, nu, g));
+            const int n = Find_Constant(s.Irrep_Phase(row, col, nu, g));
             const std::string symbol = n > 0 ? s.Phase_Symbols[n - 1] : " ?";
-            const float rho = s.Amp(row, col, nu, g);
+            const float rho = s.Irrep_Amp(row, col, nu, g);
             text = Is_Integer(rho) ? sys::Write_Format(text_format, symbol)
                                    : sys::Write_Format("(f4.1,a,a)", rho, ":", symbol);
           }
@@ -312,7 +312,7 @@ void Standardise_And_List_Irreps() {
       for (int row = 1; row <= d; ++row) {
         std::vector<std::string> items{std::string(20, ' ')};
         for (int col = 1; col <= d; ++col) {
-          float& theta = s.Phase(row, col, nu, g);
+          float& theta = s.Irrep_Phase(row, col, nu, g);
           theta = theta + pf - std::floor(theta + pf + 10.0f) + 10.0f;
           float re = 0, im = 0;
           Element(row, col, nu, g, re, im);
@@ -343,8 +343,8 @@ void Standardise_And_List_Irreps() {
         re += a;
         im += b;
       }
-      s.Char_Re(nu, g) = re;
-      s.Char_Im(nu, g) = im;
+      s.Irrep_Char_Re(nu, g) = re;
+      s.Irrep_Char_Im(nu, g) = im;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "reflections/propagation_vector.h"
 #include "spacegroups/spg_types.h"
 #include "system/one_based.h"
+#include "system/one_based_rank4.h"
 
 namespace wendral {
 
@@ -61,8 +62,10 @@ struct Wendral_State {
   quellix::Slots<std::string, Max_Ops> Op_Label, Op_Text;
   quellix::Slots<float, Max_Ops> Phase_Factor{};
   quellix::Slots<int, Max_Ops> Op_Determinant{};
-  // Characters (irrep, operator) and matrix elements (row, column, irrep, operator).
-  std::vector<float> Irrep_Char_Re, Irrep_Char_Im, Irrep_Amp, Irrep_Phase;
+  // Characters (irrep, operator) and the matrix elements' moduli and phases in turns (row,
+  // column, irrep, operator); Reset_State sizes them to the design limits.
+  quellix::Table2<float> Irrep_Char_Re, Irrep_Char_Im;
+  quellix::Table4<float> Irrep_Amp, Irrep_Phase;
 
   // Standard form of the operators (Standardise_And_List_Irreps): Seitz and international
   // symbols, and the phase constants of the irrep matrices with their symbols.
@@ -72,20 +75,9 @@ struct Wendral_State {
 
   int Num_Sites = 0;
   quellix::Slots<int, Max_Sites> Site_Num_Atoms{};
-  std::vector<std::string> Site_Atom_Label, Site_Atom_Generator, Site_Atom_Symm;
-  std::vector<quellix::Vec3f> Site_Atom_Pos;
-
-  float& Char_Re(int irrep, int op) { return Irrep_Char_Re[irrep * (Max_Ops + 1) + op]; }
-  float& Char_Im(int irrep, int op) { return Irrep_Char_Im[irrep * (Max_Ops + 1) + op]; }
-  float& Amp(int r, int c, int irrep, int op) { return Irrep_Amp[Element_Index(r, c, irrep, op)]; }
-  float& Phase(int r, int c, int irrep, int op) { return Irrep_Phase[Element_Index(r, c, irrep, op)]; }
-  static std::size_t Element_Index(int r, int c, int irrep, int op) {
-    const std::size_t n = Max_Irrep_Dim + 1;
-    return ((static_cast<std::size_t>(op) * (Max_Irreps + 1) + irrep) * n + c) * n + r;
-  }
-  std::size_t Site_Index(int atom, int site) const {
-    return static_cast<std::size_t>(site) * (Max_Site_Atoms + 1) + atom;
-  }
+  // The atoms of each site (atom, site): position, label, generating operator and its text.
+  quellix::Table2<std::string> Site_Atom_Label, Site_Atom_Generator, Site_Atom_Symm;
+  quellix::Table2<quellix::Vec3f> Site_Atom_Pos;
 };
 
 // Nearest integer, halves away from zero; values beyond the integer range (from amplitudes read

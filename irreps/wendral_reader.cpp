@@ -112,7 +112,7 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
         Stop_With(" => Error reading " + std::string(quellix::strings::Trim_Blanks(amp_line)));
       }
       for (int r = 1; r <= d; ++r)
-        for (int c = 1; c <= d; ++c) s.Amp(r, c, y, x) = values[(r - 1) * d + (c - 1)];
+        for (int c = 1; c <= d; ++c) s.Irrep_Amp(r, c, y, x) = values[(r - 1) * d + (c - 1)];
       if (s.Irrep_Dim[y] < 0) {
         const std::string& phase_line = take_line();
         values.assign(static_cast<std::size_t>(d) * d, 0.0f);
@@ -121,7 +121,7 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
         if (sys::Read_List(rest, values) != 0)
           Stop_With(" => Error reading " + std::string(quellix::strings::Trim_Blanks(phase_line)));
         for (int r = 1; r <= d; ++r)
-          for (int c = 1; c <= d; ++c) s.Phase(r, c, y, x) = values[(r - 1) * d + (c - 1)];
+          for (int c = 1; c <= d; ++c) s.Irrep_Phase(r, c, y, x) = values[(r - 1) * d + (c - 1)];
       }
     }
   }
@@ -176,8 +176,8 @@ void Process_Kvec(const std::string& line, const std::vector<std::string>& lines
     }
   }
   s.Lattice_Symbol = s.Space_Group.Lattice_Type;
-  for (auto& text : s.Site_Atom_Generator) text.clear();
-  for (auto& text : s.Site_Atom_Symm) text.clear();
+  for (auto& text : s.Site_Atom_Generator.values) text.clear();
+  for (auto& text : s.Site_Atom_Symm.values) text.clear();
   Standardise_And_List_Irreps();
   Listing("");
   Listing("");

@@ -16,17 +16,14 @@ Wendral_State State;
 
 void Reset_State() {
   State = Wendral_State{};
-  const std::size_t chars = (Max_Irreps + 1) * (Max_Ops + 1);
-  State.Irrep_Char_Re.assign(chars, 0.0f);
-  State.Irrep_Char_Im.assign(chars, 0.0f);
-  const std::size_t elements = Wendral_State::Element_Index(0, 0, 0, Max_Ops + 1);
-  State.Irrep_Amp.assign(elements, 0.0f);
-  State.Irrep_Phase.assign(elements, 0.0f);
-  const std::size_t atoms = (Max_Sites + 1) * (Max_Site_Atoms + 1);
-  State.Site_Atom_Label.assign(atoms, std::string());
-  State.Site_Atom_Generator.assign(atoms, std::string());
-  State.Site_Atom_Symm.assign(atoms, std::string());
-  State.Site_Atom_Pos.assign(atoms, quellix::Vec3f{});
+  State.Irrep_Char_Re.Resize(Max_Irreps, Max_Ops);
+  State.Irrep_Char_Im.Resize(Max_Irreps, Max_Ops);
+  State.Irrep_Amp.Resize(Max_Irrep_Dim, Max_Irrep_Dim, Max_Irreps, Max_Ops);
+  State.Irrep_Phase.Resize(Max_Irrep_Dim, Max_Irrep_Dim, Max_Irreps, Max_Ops);
+  State.Site_Atom_Label.Resize(Max_Site_Atoms, Max_Sites);
+  State.Site_Atom_Generator.Resize(Max_Site_Atoms, Max_Sites);
+  State.Site_Atom_Symm.Resize(Max_Site_Atoms, Max_Sites);
+  State.Site_Atom_Pos.Resize(Max_Site_Atoms, Max_Sites);
   State.Group_K = quellix::reflections::Default_Group_K();
 }
 
@@ -80,7 +77,7 @@ void Explanatory_Text(int site) {
   w("       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}");
   std::string labels = "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: ";
   for (int j = 1; j <= s.Site_Num_Atoms[site]; ++j) {
-    labels += std::string(quellix::strings::Trim_Blanks(s.Site_Atom_Label[s.Site_Index(j, site)])) + " ";
+    labels += std::string(quellix::strings::Trim_Blanks(s.Site_Atom_Label(j, site))) + " ";
   }
   w(labels);
   w("       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be complex!)");

@@ -301,7 +301,7 @@ void Reset_PDF_Model() {
   N_Patterns = N_Phases = 0;
   Pattern_First_Line.fill(0);
   Phase_First_Line.fill(0);
-  Pattern_Active.clear();
+  Pattern_Active = {};
   PDF_Patterns = {};
   R_Min_All = R_Max_All = 0.0f;
   Max_Global_Iter = 1;
@@ -398,7 +398,7 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
     Screen(line);
 
   // 2-4. Patterns.
-  Pattern_Active.assign(N_Patterns + 1, true);
+  Pattern_Active.Resize(N_Patterns, 1);
   PDF_Patterns.Resize(N_Patterns, PDF_Pattern_Type{});
   for (int j = 1; j <= N_Patterns; ++j) {
     Read_Pattern_Block(j, ok);

@@ -79,7 +79,9 @@ inline int N_Phases = 0;
 // ends at the last line of the file.
 inline quellix::Slots<int, Max_Patterns + 1> Pattern_First_Line{};  // 1..N_Patterns + 1
 inline quellix::Slots<int, Max_Phases + 1> Phase_First_Line{};      // 1..N_Phases + 1
-inline std::vector<bool> Pattern_Active;
+// Per pattern (from 1) whether it takes part in the run: 1 or 0, a char so that each flag is a
+// real reference.
+inline quellix::Slot_Vector<char> Pattern_Active;
 inline quellix::Slot_Vector<PDF_Pattern_Type> PDF_Patterns;
 inline float R_Min_All = 0.0f, R_Max_All = 0.0f;
 inline int Max_Global_Iter = 1;

@@ -277,7 +277,7 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
 
 void Write_All_Parameters(int unit) {
   const int n_non = 3 * N_Patterns + 11 * N_Phases;
-  Free_NonAtomic.assign(n_non + 1, true);
+  Free_NonAtomic.Resize(n_non, 1);
   Free_Atoms.Resize(N_Phases, {});
   // A parameter is free when it carries a code that no earlier parameter of its group carries.
   auto mark = [](std::vector<int>& seen, int code) {

@@ -29,8 +29,8 @@ inline int N_GVary = 0, N_Vary = 0;
 // Cosines and sines of alpha, beta, gamma per phase (entry 0 unused).
 inline quellix::Slot_Vector<std::array<float, 3>> Cell_Angle_Cos, Cell_Angle_Sin;
 // Free status: one flag per non-atomic entry (from 1), and per phase eleven per atom in the
-// order occupancy, Biso, x, y, z, U11, U22, U33, U12, U13, U23.
-inline std::vector<bool> Free_NonAtomic;
+// order occupancy, Biso, x, y, z, U11, U22, U33, U12, U13, U23. Flags are 1 or 0.
+inline quellix::Slot_Vector<char> Free_NonAtomic;
 struct Atom_Free_Flags_Type {
   int Natoms = 0;
   std::vector<std::array<bool, 11>> Flags;

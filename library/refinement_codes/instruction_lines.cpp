@@ -33,10 +33,7 @@ void Read_Instruction_Lines(const structures::File_Lines_Type& lines, int first,
       if (Refcodes_Error) return;
       for (std::string group : groups) {
         if (!readers.Group(dir, group)) return;
-        if (Refcodes_Error) {
-          if (first_failure.empty()) return;
-          return finish();
-        }
+        if (Refcodes_Error) return finish();
       }
     } else if (std::find(readers.Keywords.begin(), readers.Keywords.end(), key) != readers.Keywords.end()) {
       Reset_Refcodes_Error();

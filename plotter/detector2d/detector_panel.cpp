@@ -106,15 +106,17 @@ Numor_Listing List_Numor_Files(bool keep_range) {
     return out;
   }
   d.N_Dir_Files = static_cast<int>(names.size());
-  d.Dir_File_Names.assign(1, std::string());
-  d.Dir_File_Numbers.assign(1, 0);
+  d.Dir_File_Names.Resize(d.N_Dir_Files);
+  d.Dir_File_Numbers.Resize(d.N_Dir_Files);
   int smallest = std::numeric_limits<int>::max(), largest = std::numeric_limits<int>::min();
   bool any_positive = false;
+  int i = 0;
   for (const std::string& name : names) {
     int n = -1;
     if (!Integer_Of(name, n)) n = -1;
-    d.Dir_File_Names.push_back(name.substr(0, 60));
-    d.Dir_File_Numbers.push_back(n);
+    ++i;
+    d.Dir_File_Names[i] = name.substr(0, 60);
+    d.Dir_File_Numbers[i] = n;
     if (n > 0) smallest = std::min(smallest, n), any_positive = true;
     largest = std::max(largest, n);
   }
@@ -149,7 +151,7 @@ Read_Result Read_Numor_Range(bool& numor_data_loaded, const std::function<void(i
   // A second Read lists the directory again: the last read released its listing.
   if (d.N_Dir_Files < 1) List_Numor_Files(true);
   std::vector<int> files;
-  for (int i = 1; i <= d.N_Dir_Files && i < static_cast<int>(d.Dir_File_Numbers.size()); ++i) {
+  for (int i = 1; i <= d.N_Dir_Files && i <= d.Dir_File_Numbers.Last(); ++i) {
     const int num = d.Dir_File_Numbers[i];
     if (num > 0 && d.Numor_First <= num && num <= d.Numor_Last) files.push_back(i);
   }
@@ -183,8 +185,8 @@ Read_Result Read_Numor_Range(bool& numor_data_loaded, const std::function<void(i
   numor_data_loaded = !failed;
   result.files_read = k;
   d.N_Dir_Files = 0;
-  d.Dir_File_Names.clear();
-  d.Dir_File_Numbers.clear();
+  d.Dir_File_Names = {};
+  d.Dir_File_Numbers = {};
   return result;
 }
 

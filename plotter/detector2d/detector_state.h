@@ -114,9 +114,9 @@ struct Detector2D_State {
 
   std::array<std::array<float, 3>, 3> User_UB{};
   quellix::Slot_Vector<std::string> Year_List = quellix::Slot_Vector<std::string>(Year_List_Size);  // 1..; 4 characters
-  int N_Years = 0;                          // entries of Year_List in use
-  std::vector<std::string> Dir_File_Names;  // 1..N_Dir_Files (slot 0 unused)
-  std::vector<int> Dir_File_Numbers;
+  int N_Years = 0;                                   // entries of Year_List in use
+  quellix::Slot_Vector<std::string> Dir_File_Names;  // 1..N_Dir_Files
+  quellix::Slot_Vector<int> Dir_File_Numbers;
   std::string Instrm_Name;  // 12 characters, blank-padded
 
   Real_Plane Image;

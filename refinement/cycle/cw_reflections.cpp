@@ -91,6 +91,295 @@ void File_Structure_Factor_Fast(int n, int k, int p, const float h[3], float s2,
   Refl_Arrays.FF(k, n) = f2;
 }
 
+// One reflection of a phase in a constant-wavelength pattern: its values as the steps find them,
+// and the terms of each quantity that the derivative row reads.
+struct CW_Reflection {
+  int k, n, p, w, nprof;
+  PCR_Phase_Type& ph;
+  const PCR_Pattern_Type& pat;
+  // Bragg angle and its functions.
+  float lambda1 = 0.0f, lambda = 0.0f, sin2 = 0.0f, cos2 = 0.0f, tan_t = 0.0f, cos_t = 0.0f, sin_t = 0.0f, two_t = 0.0f,
+        sin_2t = 0.0f, cos_2t = 0.0f, tan_2t = 0.0f, d = 0.0f;
+  bool lambda_refined = false;
+  // Width parameters: su the first Caglioti slot; sp: DHG2, DHLo, Shft, DUS1, DYG2 of a special
+  // block in 1..5 (sp_first its first slot, 0 without one).
+  int su = S_U;
+  float U = 0.0f, V = 0.0f, W = 0.0f, gsize = 0.0f;
+  float sp[6] = {0, 0, 0, 0, 0, 0};
+  int sp_first = 0;
+  float sigma_l = 0.0f;  // layer broadening
+  // Microstructure: strain and size widths, the hkl-dependent shift, and their derivatives.
+  Microstructure_Derivatives dstrain{}, dsize{}, dshift{};
+  float ws = 0.0f, wz = 0.0f, sm = 0.0f, xi = 0.0f, hss = 0.0f;
+  float ue = 0.0f, xe = 0.0f, ye = 0.0f;
+  float tk = 0.0f;  // 2theta with the hkl-dependent and the block's shifts
+  // Widths.
+  bool left90 = false, hg_clamped = false, hl_clamped = false, hr_clamped = false;
+  float H = 0.0f;
+  // Position terms.
+  bool ph_shift = false;
+  float pos_c = 0.0f, pos_s = 0.0f;
+  float I = 0.0f;
+
+  float Par(int s) const { return ph.PAR(s, n); }
+};
+
+// The Bragg angle of d-spacing q^(-1/2) and its functions; false beyond 180 degrees (or without d).
+bool Set_Bragg_Angle(CW_Reflection& r, float q) {
+  const PCR_Pattern_Type& pat = r.pat;
+  r.lambda_refined = Number(pat.GLB_Aux[9]) > 0 && pat.GLB[9] > 0.01f;
+  r.lambda1 = r.lambda_refined ? pat.GLB[9] : pat.Lambda1;
+  r.lambda = r.w == 2 ? pat.Lambda2 : r.lambda1;
+  r.sin2 = q * r.lambda * r.lambda / 4.0f;
+  if (!(r.sin2 <= 1.0f) || !(q > 0.0f)) return false;
+  r.cos2 = 1.0f - r.sin2;
+  r.tan_t = std::sqrt(r.sin2 / r.cos2);
+  r.cos_t = std::sqrt(r.cos2);
+  r.sin_t = std::sqrt(r.sin2);
+  r.two_t = 2.0f * std::atan(r.tan_t);
+  r.sin_2t = std::sin(r.two_t);
+  r.cos_2t = std::cos(r.two_t);
+  r.tan_2t = std::tan(r.two_t);
+  r.d = 1.0f / std::sqrt(q);
+  return true;
+}
+
+// Widths of the profile line (the second wavelength's own Caglioti terms when the pattern has
+// them), the special block, and the layer broadening.
+void Read_Width_Parameters(CW_Reflection& r, const Refl_Arrays_Type& ra, const float* hv) {
+  const bool second = r.w == 2 && r.pat.Ratio_Negative != 0;
+  r.su = second ? S_U2 : S_U;
+  r.U = r.Par(r.su);
+  r.V = r.Par(r.su + 1);
+  r.W = r.Par(r.su + 2);
+  r.gsize = r.Par(S_GSize);
+  if (ra.SPEC_REF(r.k, r.n) & 1) {
+    // ICOD numbers the five parameters of the block among the special blocks of the pattern,
+    // which follow the phase's last used parameter slot.
+    r.sp_first = r.ph.PAR_Last_Used + ra.ICOD(r.k, r.n);
+    for (int j = 0; j < 5; ++j) r.sp[j + 1] = r.Par(r.sp_first + j);
+  }
+  const PCR_Phase_Type& ph = r.ph;
+  if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
+    const int a = ph.Layer_Axis - 1;
+    const int o1 = (a + 1) % 3, o2 = (a + 2) % 3;
+    if (std::lround(hv[o1]) != 0 || std::lround(hv[o2]) != 0) {
+      const float rl = ph.Phase_Cell.Rec_Lengths[a];
+      const float b = hv[a] * rl * rl * r.d;
+      r.sigma_l = r.lambda * Two_Deg * b / r.cos_t;
+    }
+  }
+}
+
+// Gaussian FWHM (clamped and flagged when its square is negative), the Lorentzian FWHM and TCH
+// mixing of profile 7, the right half's FWHM of profile 11.
+void Set_Widths(CW_Reflection& r, Refl_Arrays_Type& ra, CW_Ring_Slot& slot, bool fast, int& gauss_flag,
+                int& lorentz_flag) {
+  const int k = r.k, n = r.n;
+  const float tan_t = r.tan_t, tk = r.tk;
+  const PCR_Pattern_Type& pat = r.pat;
+  const float geom_c = pat.Debye_Scherrer ? r.cos_2t : r.cos_t;
+  float hg2 =
+      r.ue * tan_t * tan_t + r.V * tan_t + r.W + r.gsize / r.cos2 + ra.GGI(k, n) + r.sp[1] + r.sigma_l * r.sigma_l;
+  const float tprime = tk + pat.GLB[2] * geom_c + pat.GLB[3] * r.sin_2t;
+  r.left90 = tprime <= 90.0f;
+  if (r.nprof == 11 && r.left90) hg2 += r.Par(S_SL) / (tan_t * tan_t);
+  r.hg_clamped = hg2 < 0.0f;
+  if (!r.hg_clamped) {
+    ra.HALFG(k, n) = std::sqrt(hg2);
+  } else {
+    // The fast nuclear family closes its line in its own words.
+    const char* fix = fast ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10";
+    quellix::system::Write_Format_To_Unit(Listing_Unit, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at 2theta: ", tk,
+                                          " for phase no. ", r.p, fix);
+    gauss_flag = -1;
+    ra.HALFG(k, n) = 1.0e-10f;
+  }
+  r.H = ra.HALFG(k, n);
+  if (r.nprof == 7) {
+    const float hl = r.sp[2] + ra.CCI(k, n) + r.ye / r.cos_t + r.xe * tan_t;
+    if (hl >= 0.0f) {
+      ra.HALFL(k, n) = hl;
+    } else {
+      quellix::system::Write_Format_To_Unit(
+          7, "(A,F8.3,A,I4,A)", fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ", tk,
+          " for phase no. ", r.p, fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
+      lorentz_flag = -1;
+      ra.HALFL(k, n) = 1.0e-10f;
+      r.hl_clamped = true;
+    }
+    float eta = 0.0f;
+    Calc_TCH_Width_Eta(ra.HALFG(k, n), ra.HALFL(k, n), r.H, eta);
+    ra.GAM(k, n) = eta;
+  }
+  if (r.nprof == 11) {
+    float hr2 = r.gsize / r.cos2 + r.Par(S_WR) + ((r.ws + r.Par(S_UR)) * tan_t + r.Par(S_VR)) * tan_t;
+    if (!r.left90) hr2 += r.Par(S_DL) / (tan_t * tan_t);
+    r.hr_clamped = hr2 < 0.0f;
+    ra.HALFL(k, n) = r.hr_clamped ? 1.0e-10f : std::sqrt(hr2);
+  }
+  ra.REFS(k, 1, n) = r.H;
+  if (r.nprof == 7)
+    Calc_TCH_Derivatives(ra.HALFG(k, n), ra.HALFL(k, n), r.H, slot.TCH_dH_dHG, slot.TCH_dH_dHL, slot.TCH_dEta_dHG,
+                         slot.TCH_dEta_dHL);
+}
+
+// Peak position with the zero and displacement terms, fixed for the cycle.
+void Set_Position(CW_Reflection& r, CW_Ring_Slot& slot) {
+  const PCR_Pattern_Type& pat = r.pat;
+  const float tk = r.tk;
+  r.ph_shift = r.ph.Ph_Shift[r.n] != 0;
+  const float phz = r.ph_shift ? r.Par(S_phZero) : 0.0f, phc = r.ph_shift ? r.Par(S_phSyCos) : 0.0f,
+              phs = r.ph_shift ? r.Par(S_phSySin) : 0.0f;
+  const float tk_rad_half = tk / (2.0f * Deg);
+  r.pos_c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk_rad_half);
+  r.pos_s = std::sin(tk / Deg);
+  slot.T = pat.GLB[1] + tk + phz + (pat.GLB[3] + phs) * r.pos_s + (pat.GLB[2] + phc) * r.pos_c;
+  const float dc = pat.Debye_Scherrer ? -std::sin(tk / Deg) / Deg : -0.5f * std::sin(tk_rad_half) / Deg;
+  slot.dT_dTk = 1.0f + (pat.GLB[3] + phs) * std::cos(tk / Deg) / Deg + (pat.GLB[2] + phc) * dc;
+}
+
+// The sparse derivative row of a reflection, parameter by parameter.
+struct CW_Row {
+  Row_Builder row;
+  const CW_Reflection& r;
+
+  // Phase slot s, global slot g: the refined parameter's number and its multiplier.
+  void Add(int s, CW_Quantity kind, float v) { row.Add(Number(r.ph.PAR_Aux(s, r.n)), kind, v * r.ph.PAR_Code(s, r.n)); }
+  void Add_Global(int g, CW_Quantity kind, float v) { row.Add(Number(r.pat.GLB_Aux[g]), kind, v * r.pat.GLB_Code[g]); }
+};
+
+// Cell: d(2theta)/dQ = (lambda^2/4) (360/pi) / (2 sin cos) times the monomials; the propagation
+// vector's components through Q; lambda (through the position only).
+void Add_Position_Derivatives(CW_Row& row, const Reflection_Geometry& geo, int kv) {
+  const CW_Reflection& r = row.r;
+  const float I = r.I, lambda = r.lambda;
+  const float g = I * (lambda * lambda / 4.0f) * Two_Deg / (2.0f * r.sin_t * r.cos_t);
+  const std::array<float, 6> mono = geo.Monomials();
+  for (int c = 0; c < 6; ++c) row.Add(S_Cell + c, Q_Refl_Position, g * mono[c]);
+  if (Satellite_Vector_Slot(kv) != 0) {
+    const std::size_t v = Satellite_Vector_Slot(kv);
+    const std::array<float, 3> dq = geo.Dq_Dh();
+    const auto& mag = r.ph.Magnetic;
+    for (int c = 0; c < 3; ++c) {
+      const float sgn = mag.Kvec[v][c] < 0.0f ? -1.0f : 1.0f;
+      row.row.Add(Number(mag.Kvec_Par[v][c]), Q_Refl_Position, g * sgn * dq[c] * mag.Kvec_Code[v][c]);
+    }
+  }
+  if (r.lambda_refined && r.w == 1) row.Add_Global(9, Q_Refl_Position, I * Two_Deg * r.tan_t / r.lambda1);
+}
+
+// Gaussian widths (Caglioti terms, size, strain), the shifts, the zero and displacement terms and
+// the special block's parameters.
+void Add_Width_And_Shift_Derivatives(CW_Row& row) {
+  const CW_Reflection& r = row.r;
+  const float I = r.I, tan_t = r.tan_t, xi = r.xi;
+  const int nprof = r.nprof;
+  const float t2 = tan_t * tan_t;
+  const float ws_factor = nprof == 7 ? (1.0f - xi) * (1.0f - xi) : 1.0f;
+  if (!r.hg_clamped) {
+    row.Add(r.su, Q_Gauss2, I * t2);
+    row.Add(r.su + 1, Q_Gauss2, I * tan_t);
+    row.Add(r.su + 2, Q_Gauss2, I);
+    row.Add(S_GSize, Q_Gauss2, I / r.cos2);
+    for (int j = 1; j <= 15; ++j) row.Add(S_Strain + j - 1, Q_Gauss2, I * t2 * ws_factor * r.dstrain[j]);
+    if (nprof == 11 && r.left90) row.Add(S_SL, Q_Gauss2, I / t2);
+    if (nprof == 7) row.Add(S_LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * r.ws * t2);
+  }
+  const bool shift_slots = r.ph.ModS == 1 || r.ph.ModS == -1 || r.ph.ModS == 2;
+  for (int j = 1; j <= 21; ++j) {
+    const float v = r.dshift[j];
+    if (v == 0.0f) continue;
+    row.Add(shift_slots ? S_Shift + j - 1 : S_Shift_Model + j - 1, Q_Refl_Position, I * v);
+  }
+  row.Add_Global(1, Q_Peak_Shift, I);
+  row.Add_Global(2, Q_Peak_Shift, I * r.pos_c);
+  row.Add_Global(3, Q_Peak_Shift, I * r.pos_s);
+  if (r.ph_shift) {
+    row.Add(S_phZero, Q_Peak_Shift, I);
+    row.Add(S_phSyCos, Q_Peak_Shift, I * r.pos_c);
+    row.Add(S_phSySin, Q_Peak_Shift, I * r.pos_s);
+  }
+  if (r.sp_first > 0) {
+    if (!r.hg_clamped) row.Add(r.sp_first + 0, Q_Gauss2, I);
+    row.Add(r.sp_first + 2, Q_Refl_Position, I);
+    if (nprof == 7) {
+      if (!r.hl_clamped) row.Add(r.sp_first + 1, Q_Lorentz, I);
+      if (!r.hg_clamped) row.Add(r.sp_first + 3, Q_Gauss2, I * t2);
+      if (!r.hl_clamped) row.Add(r.sp_first + 4, Q_Lorentz, I / r.cos_t);
+    }
+  }
+}
+
+// The asymmetry terms and the shape of each profile form.
+void Add_Shape_Derivatives(CW_Row& row, bool asym_on) {
+  const CW_Reflection& r = row.r;
+  const float I = r.I, tan_t = r.tan_t, tk = r.tk, H = r.H;
+  if (asym_on) {
+    row.Add(S_Asym1, Q_Asym_Fa, I / tan_t);
+    row.Add(S_Asym2, Q_Asym_Fb, I / tan_t);
+    row.Add(S_Asym3, Q_Asym_Fa, I / r.tan_2t);
+    row.Add(S_Asym4, Q_Asym_Fb, I / r.tan_2t);
+  }
+  if (r.nprof == 7) {
+    if (!r.hl_clamped) {
+      // HL = ... + (X + xi sqrt|W_S|) tan + (Y + W_Z) / cos.
+      const float sg = r.ws < 0.0f ? -1.0f : 1.0f;
+      if (r.hss > 0.0f)
+        for (int j = 1; j <= 15; ++j)
+          row.Add(S_Strain + j - 1, Q_Lorentz, I * r.xi * tan_t * sg * r.dstrain[j] / (2.0f * r.hss));
+      for (int j = 1; j <= 9; ++j) row.Add(S_Size + j - 1, Q_Lorentz, I * r.dsize[j] / r.cos_t);
+      row.Add(S_LorStr, Q_Lorentz, I * r.hss * tan_t);
+      row.Add(S_X, Q_Lorentz, I * tan_t);
+      row.Add(S_Y, Q_Lorentz, I / r.cos_t);
+    }
+    row.Add(S_SL, Q_SL, I);
+    row.Add(S_DL, Q_DL, I);
+    return;
+  }
+  const float t2 = tan_t * tan_t;
+  switch (r.nprof) {
+    case 4:
+      row.Add(S_Shape, Q_Eta, I);
+      row.Add(S_X, Q_Weight_Plus, I);
+      row.Add(S_Y, Q_Weight_Minus, I);
+      row.Add(S_SL, Q_Split, I * Deg * tan_t);
+      row.Add(S_DL, Q_Weight_Minus, I * tan_t);
+      break;
+    case 5:
+    case 12:
+      row.Add(S_Shape, Q_Eta, I);
+      row.Add(S_X, Q_Eta, I * tk);
+      row.Add(S_LorStr, Q_Eta, I * H);
+      if (r.nprof == 12) {
+        row.Add(S_SL, Q_SL, I);
+        row.Add(S_DL, Q_DL, I);
+      }
+      break;
+    case 6:
+      row.Add(S_Shape, Q_Eta, I);
+      row.Add(S_X, Q_Eta, 100.0f * I / tk);
+      row.Add(S_Y, Q_Eta, 10000.0f * I / (tk * tk));
+      break;
+    case 11:
+      row.Add(S_Shape, Q_Eta, I);
+      row.Add(S_X, Q_Eta, I * tk);
+      row.Add(S_LorStr, Q_Eta, I * H);
+      row.Add(S_EtaR, Q_Eta_Right, I);
+      row.Add(S_XR, Q_Eta_Right, I * tk);
+      if (!r.hr_clamped) {
+        row.Add(S_UR, Q_Right2, I * t2);
+        row.Add(S_VR, Q_Right2, I * tan_t);
+        row.Add(S_WR, Q_Right2, I);
+        row.Add(S_GSize, Q_Right2, I / r.cos2);
+        for (int j = 1; j <= 15; ++j) row.Add(S_Strain + j - 1, Q_Right2, I * t2 * r.dstrain[j]);
+        if (!r.left90) row.Add(S_DL, Q_Right2, I / t2);
+      }
+      break;
+    default: break;
+  }
+}
+
 // One body for the three routine families: the general one, the fast nuclear one of modes 1 and
 // 5 (profiles 5, 7 and 12) and the pseudo-Voigt one of modes 10 and above (every reflection
 // profile 7). The families differ only in what they may take as known, never in the result.
@@ -109,19 +398,16 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   if (p < 1 || p > PCR_Max_Phases) return;
   PCR_Phase_Type& ph = PCR_Phases[p];
   if (ph.Contrib[n] == 0) return;
-  const PCR_Pattern_Type& pat = PCR_Patterns[n];
-  const int w = code.iw == 2 ? 2 : 1;
-  const int nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[n];
   const int npar = Refined_Count();
   const bool deriv = npar > 0;
-  auto par = [&](int s) { return ph.PAR(s, n); };
-  auto num = [&](int s) { return Number(ph.PAR_Aux(s, n)); };
-  auto mul = [&](int s) { return ph.PAR_Code(s, n); };
-  Row_Builder row{&slot};
-  auto add = [&](int s, CW_Quantity kind, float v) { row.Add(num(s), kind, v * mul(s)); };
-  auto add_global = [&](int g, CW_Quantity kind, float v) {
-    row.Add(Number(pat.GLB_Aux[g]), kind, v * pat.GLB_Code[g]);
-  };
+  CW_Reflection r{.k = k,
+                  .n = n,
+                  .p = p,
+                  .w = code.iw == 2 ? 2 : 1,
+                  .nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[n],
+                  .ph = ph,
+                  .pat = PCR_Patterns[n]};
+  const int w = r.w, nprof = r.nprof;
 
   // Diffraction vector and metric.
   const int kv = ra.IHKL(k, n);
@@ -130,115 +416,31 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   const quellix::Mat3f& metric = geo.metric;
   const float h = hv[0], kk = hv[1], l = hv[2];
   const float q = geo.q;
-  const bool lambda_refined = Number(pat.GLB_Aux[9]) > 0 && pat.GLB[9] > 0.01f;
-  const float lambda1 = lambda_refined ? pat.GLB[9] : pat.Lambda1;
-  const float lambda = w == 2 ? pat.Lambda2 : lambda1;
-  const float sin2 = q * lambda * lambda / 4.0f;
-  if (!(sin2 <= 1.0f) || !(q > 0.0f)) return;  // beyond 180 degrees (or no d): contributes nothing
+  if (!Set_Bragg_Angle(r, q)) return;  // beyond 180 degrees (or no d): contributes nothing
   const float s2 = q / 4.0f;
-  const float cos2 = 1.0f - sin2;
-  const float tan_t = std::sqrt(sin2 / cos2);
-  const float cos_t = std::sqrt(cos2);
-  const float sin_t = std::sqrt(sin2);
-  const float two_t = 2.0f * std::atan(tan_t);
-  const float sin_2t = std::sin(two_t), cos_2t = std::cos(two_t);
-  const float tan_2t = std::tan(two_t);
-  const float d = 1.0f / std::sqrt(q);
+  const float tan_t = r.tan_t;
   const std::int64_t s = k % maxo + 1;
   ra.TANN[s] = tan_t;
-  ra.TANN2[s] = tan_2t;
+  ra.TANN2[s] = r.tan_2t;
+  Read_Width_Parameters(r, ra, hv);
 
-  // Widths of the profile line.
-  const bool second = w == 2 && pat.Ratio_Negative != 0;
-  const int su = second ? S_U2 : S_U;
-  const float U = par(su), V = par(su + 1), W = par(su + 2);
-  const float gsize = par(S_GSize);
-  float sp[6] = {0, 0, 0, 0, 0, 0};  // DHG2, DHLo, Shft, DUS1, DYG2
-  int sp_first = 0;
-  if (ra.SPEC_REF(k, n) & 1) {
-    // ICOD numbers the five parameters of the block among the special blocks of the pattern,
-    // which follow the phase's last used parameter slot.
-    sp_first = ph.PAR_Last_Used + ra.ICOD(k, n);
-    for (int j = 0; j < 5; ++j) sp[j + 1] = par(sp_first + j);
-  }
-
-  // Layer broadening.
-  float sigma_l = 0.0f;
-  if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
-    const int a = ph.Layer_Axis - 1;
-    const int o1 = (a + 1) % 3, o2 = (a + 2) % 3;
-    if (std::lround(hv[o1]) != 0 || std::lround(hv[o2]) != 0) {
-      const float r = ph.Phase_Cell.Rec_Lengths[a];
-      const float b = hv[a] * r * r * d;
-      sigma_l = lambda * Two_Deg * b / cos_t;
-    }
-  }
-
-  Microstructure_Derivatives dstrain{}, dsize{}, dshift{};
-  float ws = 0.0f, wz = 0.0f, sm = 0.0f;
-  STRAIN(n, k, h, kk, l, p, ws, q, metric, deriv ? &dstrain : nullptr);
-  Calc_Anisotropic_Size(n, k, w, h, kk, l, p, wz, q, metric, deriv ? &dsize : nullptr);
-  const float xi = par(S_LorStr);
-  float ue = U + ws, xe = 0.0f, ye = 0.0f;
-  const float hss = std::sqrt(std::fabs(ws));
+  STRAIN(n, k, h, kk, l, p, r.ws, q, metric, deriv ? &r.dstrain : nullptr);
+  Calc_Anisotropic_Size(n, k, w, h, kk, l, p, r.wz, q, metric, deriv ? &r.dsize : nullptr);
+  r.xi = r.Par(S_LorStr);
+  r.ue = r.U + r.ws;
+  r.hss = std::sqrt(std::fabs(r.ws));
   if (nprof == 7) {
-    ra.HSS[s] = hss;
-    xe = par(S_X) + xi * hss;
-    ye = par(S_Y) + sp[5] + wz;
-    ue = U + sp[4] + (1.0f - xi) * (1.0f - xi) * ws;
+    ra.HSS[s] = r.hss;
+    r.xe = r.Par(S_X) + r.xi * r.hss;
+    r.ye = r.Par(S_Y) + r.sp[5] + r.wz;
+    r.ue = r.U + r.sp[4] + (1.0f - r.xi) * (1.0f - r.xi) * r.ws;
   }
-  Calc_Anisotropic_Shift(n, k, w, h, kk, l, p, tan_t, sm, q, metric, deriv ? &dshift : nullptr);
-  const float tk = sp[3] + sm + two_t * Deg;
-  ra.REFS(k, 2, n) = tk;
-  ra.REFS(k, 4, n) = d;
-  const bool asym_on = tk <= pat.AsyLim;
-
-  const float geom_c = pat.Debye_Scherrer ? cos_2t : cos_t;
-  float hg2 = ue * tan_t * tan_t + V * tan_t + W + gsize / cos2 + ra.GGI(k, n) + sp[1] + sigma_l * sigma_l;
-  const float tprime = tk + pat.GLB[2] * geom_c + pat.GLB[3] * sin_2t;
-  const bool left90 = tprime <= 90.0f;
-  if (nprof == 11 && left90) hg2 += par(S_SL) / (tan_t * tan_t);
-  const bool hg_clamped = hg2 < 0.0f;
-  if (!hg_clamped) {
-    ra.HALFG(k, n) = std::sqrt(hg2);
-  } else {
-    // The fast nuclear family closes its line in its own words.
-    const char* fix = Family == CW_Family::Fast_Nuclear ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10";
-    quellix::system::Write_Format_To_Unit(Listing_Unit, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at 2theta: ", tk,
-                                          " for phase no. ", p, fix);
-    gauss_flag = -1;
-    ra.HALFG(k, n) = 1.0e-10f;
-  }
-  float H = ra.HALFG(k, n);
-  bool hl_clamped = false;
-  if (nprof == 7) {
-    const float hl = sp[2] + ra.CCI(k, n) + ye / cos_t + xe * tan_t;
-    if (hl >= 0.0f) {
-      ra.HALFL(k, n) = hl;
-    } else {
-      const bool fast = Family == CW_Family::Fast_Nuclear;
-      quellix::system::Write_Format_To_Unit(
-          7, "(A,F8.3,A,I4,A)", fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ", tk,
-          " for phase no. ", p, fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
-      lorentz_flag = -1;
-      ra.HALFL(k, n) = 1.0e-10f;
-      hl_clamped = true;
-    }
-    float eta = 0.0f;
-    Calc_TCH_Width_Eta(ra.HALFG(k, n), ra.HALFL(k, n), H, eta);
-    ra.GAM(k, n) = eta;
-  }
-  bool hr_clamped = false;
-  if (nprof == 11) {
-    float hr2 = gsize / cos2 + par(S_WR) + ((ws + par(S_UR)) * tan_t + par(S_VR)) * tan_t;
-    if (!left90) hr2 += par(S_DL) / (tan_t * tan_t);
-    hr_clamped = hr2 < 0.0f;
-    ra.HALFL(k, n) = hr_clamped ? 1.0e-10f : std::sqrt(hr2);
-  }
-  ra.REFS(k, 1, n) = H;
-  if (nprof == 7)
-    Calc_TCH_Derivatives(ra.HALFG(k, n), ra.HALFL(k, n), H, slot.TCH_dH_dHG, slot.TCH_dH_dHL, slot.TCH_dEta_dHG,
-                         slot.TCH_dEta_dHL);
+  Calc_Anisotropic_Shift(n, k, w, h, kk, l, p, tan_t, r.sm, q, metric, deriv ? &r.dshift : nullptr);
+  r.tk = r.sp[3] + r.sm + r.two_t * Deg;
+  ra.REFS(k, 2, n) = r.tk;
+  ra.REFS(k, 4, n) = r.d;
+  const bool asym_on = r.tk <= r.pat.AsyLim;
+  Set_Widths(r, ra, slot, Family == CW_Family::Fast_Nuclear, gauss_flag, lorentz_flag);
 
   // Structure factor and corrections; DERIV then holds dI/dp of the structural and correction
   // parameters.
@@ -247,25 +449,15 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   float f2 = 0.0f;
   if constexpr (Family == CW_Family::General) File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
   else File_Structure_Factor_Fast(n, k, p, hv, s2, f2);
-  const quellix::Mat3f& gr = geo.gr;
-  const quellix::Vec3f hvec = geo.Vector();
-  Calc_Pref_Orientation_CW_Entry(n, k, w, p, q, s2, hvec, gr, sin_t, f2, deriv);
-  const float I = f2;
+  Calc_Pref_Orientation_CW_Entry(n, k, w, p, q, s2, geo.Vector(), geo.gr, r.sin_t, f2, deriv);
+  r.I = f2;
+  const float I = r.I;
 
-  // Peak position with the zero and displacement terms, fixed for the cycle.
-  const bool ph_shift = ph.Ph_Shift[n] != 0;
-  const float phz = ph_shift ? par(S_phZero) : 0.0f, phc = ph_shift ? par(S_phSyCos) : 0.0f,
-              phs = ph_shift ? par(S_phSySin) : 0.0f;
-  const float tk_rad_half = tk / (2.0f * Deg);
-  const float pos_c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk_rad_half);
-  const float pos_s = std::sin(tk / Deg);
-  slot.T = pat.GLB[1] + tk + phz + (pat.GLB[3] + phs) * pos_s + (pat.GLB[2] + phc) * pos_c;
-  const float dc = pat.Debye_Scherrer ? -std::sin(tk / Deg) / Deg : -0.5f * std::sin(tk_rad_half) / Deg;
-  slot.dT_dTk = 1.0f + (pat.GLB[3] + phs) * std::cos(tk / Deg) / Deg + (pat.GLB[2] + phc) * dc;
+  Set_Position(r, slot);
   slot.phase = p;
   slot.Tan_Theta = tan_t;
-  slot.Tan_2Theta = tan_2t;
-  slot.Scale = par(S_Scale);
+  slot.Tan_2Theta = r.tan_2t;
+  slot.Scale = r.Par(S_Scale);
   slot.Intensity = I;
 
   if (deriv) {
@@ -273,123 +465,12 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
       if (dv[q2] != 0.0f) slot.entries.push_back({q2, Q_Intensity, dv[q2]});
       dv[q2] = 0.0f;
     }
-    const float scale = par(S_Scale);
-    if (scale != 0.0f) add(S_Scale, Q_Intensity, I / scale);
-    // Cell: d(2theta)/dQ = (lambda^2/4) (360/pi) / (2 sin cos) times the monomials.
-    const float g = I * (lambda * lambda / 4.0f) * Two_Deg / (2.0f * sin_t * cos_t);
-    const std::array<float, 6> mono = geo.Monomials();
-    for (int c = 0; c < 6; ++c) add(S_Cell + c, Q_Refl_Position, g * mono[c]);
-    if (Satellite_Vector_Slot(kv) != 0) {
-      const std::size_t v = Satellite_Vector_Slot(kv);
-      const std::array<float, 3> dq = geo.Dq_Dh();
-      for (int c = 0; c < 3; ++c) {
-        const float sgn = ph.Magnetic.Kvec[v][c] < 0.0f ? -1.0f : 1.0f;
-        row.Add(Number(ph.Magnetic.Kvec_Par[v][c]), Q_Refl_Position, g * sgn * dq[c] * ph.Magnetic.Kvec_Code[v][c]);
-      }
-    }
-    // Lambda moves 2theta (through the position only).
-    if (lambda_refined && w == 1) add_global(9, Q_Refl_Position, I * Two_Deg * tan_t / lambda1);
-    // Gaussian widths: Caglioti terms, size, strain.
-    const float t2 = tan_t * tan_t;
-    const float ws_factor = nprof == 7 ? (1.0f - xi) * (1.0f - xi) : 1.0f;
-    if (!hg_clamped) {
-      add(su, Q_Gauss2, I * t2);
-      add(su + 1, Q_Gauss2, I * tan_t);
-      add(su + 2, Q_Gauss2, I);
-      add(S_GSize, Q_Gauss2, I / cos2);
-      for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Gauss2, I * t2 * ws_factor * dstrain[j]);
-      if (nprof == 11 && left90) add(S_SL, Q_Gauss2, I / t2);
-      if (nprof == 7) add(S_LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * ws * t2);
-    }
-    // Shifts.
-    const bool shift_slots = ph.ModS == 1 || ph.ModS == -1 || ph.ModS == 2;
-    for (int j = 1; j <= 21; ++j) {
-      const float v = dshift[j];
-      if (v == 0.0f) continue;
-      add(shift_slots ? S_Shift + j - 1 : S_Shift_Model + j - 1, Q_Refl_Position, I * v);
-    }
-    add_global(1, Q_Peak_Shift, I);
-    add_global(2, Q_Peak_Shift, I * pos_c);
-    add_global(3, Q_Peak_Shift, I * pos_s);
-    if (ph_shift) {
-      add(S_phZero, Q_Peak_Shift, I);
-      add(S_phSyCos, Q_Peak_Shift, I * pos_c);
-      add(S_phSySin, Q_Peak_Shift, I * pos_s);
-    }
-    if (sp_first > 0) {
-      auto add_sp = [&](int j, CW_Quantity kind, float v) {
-        row.Add(Number(ph.PAR_Aux(sp_first + j, n)), kind, v * ph.PAR_Code(sp_first + j, n));
-      };
-      if (!hg_clamped) add_sp(0, Q_Gauss2, I);
-      add_sp(2, Q_Refl_Position, I);
-      if (nprof == 7) {
-        if (!hl_clamped) add_sp(1, Q_Lorentz, I);
-        if (!hg_clamped) add_sp(3, Q_Gauss2, I * t2);
-        if (!hl_clamped) add_sp(4, Q_Lorentz, I / cos_t);
-      }
-    }
-    if (asym_on) {
-      add(S_Asym1, Q_Asym_Fa, I / tan_t);
-      add(S_Asym2, Q_Asym_Fb, I / tan_t);
-      add(S_Asym3, Q_Asym_Fa, I / tan_2t);
-      add(S_Asym4, Q_Asym_Fb, I / tan_2t);
-    }
-    if (nprof == 7) {
-      if (!hl_clamped) {
-        // HL = ... + (X + xi sqrt|W_S|) tan + (Y + W_Z) / cos.
-        const float sg = ws < 0.0f ? -1.0f : 1.0f;
-        if (hss > 0.0f)
-          for (int j = 1; j <= 15; ++j)
-            add(S_Strain + j - 1, Q_Lorentz, I * xi * tan_t * sg * dstrain[j] / (2.0f * hss));
-        for (int j = 1; j <= 9; ++j) add(S_Size + j - 1, Q_Lorentz, I * dsize[j] / cos_t);
-        add(S_LorStr, Q_Lorentz, I * hss * tan_t);
-        add(S_X, Q_Lorentz, I * tan_t);
-        add(S_Y, Q_Lorentz, I / cos_t);
-      }
-      add(S_SL, Q_SL, I);
-      add(S_DL, Q_DL, I);
-    } else {
-      switch (nprof) {
-        case 4:
-          add(S_Shape, Q_Eta, I);
-          add(S_X, Q_Weight_Plus, I);
-          add(S_Y, Q_Weight_Minus, I);
-          add(S_SL, Q_Split, I * Deg * tan_t);
-          add(S_DL, Q_Weight_Minus, I * tan_t);
-          break;
-        case 5:
-        case 12:
-          add(S_Shape, Q_Eta, I);
-          add(S_X, Q_Eta, I * tk);
-          add(S_LorStr, Q_Eta, I * H);
-          if (nprof == 12) {
-            add(S_SL, Q_SL, I);
-            add(S_DL, Q_DL, I);
-          }
-          break;
-        case 6:
-          add(S_Shape, Q_Eta, I);
-          add(S_X, Q_Eta, 100.0f * I / tk);
-          add(S_Y, Q_Eta, 10000.0f * I / (tk * tk));
-          break;
-        case 11:
-          add(S_Shape, Q_Eta, I);
-          add(S_X, Q_Eta, I * tk);
-          add(S_LorStr, Q_Eta, I * H);
-          add(S_EtaR, Q_Eta_Right, I);
-          add(S_XR, Q_Eta_Right, I * tk);
-          if (!hr_clamped) {
-            add(S_UR, Q_Right2, I * t2);
-            add(S_VR, Q_Right2, I * tan_t);
-            add(S_WR, Q_Right2, I);
-            add(S_GSize, Q_Right2, I / cos2);
-            for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Right2, I * t2 * dstrain[j]);
-            if (!left90) add(S_DL, Q_Right2, I / t2);
-          }
-          break;
-        default: break;
-      }
-    }
+    CW_Row row{Row_Builder{&slot}, r};
+    const float scale = r.Par(S_Scale);
+    if (scale != 0.0f) row.Add(S_Scale, Q_Intensity, I / scale);
+    Add_Position_Derivatives(row, geo, kv);
+    Add_Width_And_Shift_Derivatives(row);
+    Add_Shape_Derivatives(row, asym_on);
   }
   for (const CW_Derivative_Entry& e : slot.entries) {
     if (e.kind == Q_SL || e.kind == Q_DL) slot.Has_Axial_Entries = true;

@@ -500,18 +500,27 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   }
 }
 
-void Run_LSQ_Cycles(int& status, int npar) {
-  Refined_Params_Type& rp = Refined_Params;
-  const int ncy = PCR.NCY;
-  const std::int64_t ld = rp.RJAC.extent[0];
-  Point_Deriv.Bind(rp.DERIV.data.data(), std::max(Run_Dimensions.MaxPARAM, npar));
-  Prepare_CW_Ring();
-  Prepare_TOF_Ring();
-  Clear_Measured_Shares();
-  Unsound_End_State.clear();
-  Unsound_End_Diverts = false;
+namespace {
 
-  // Title lines of the cycle headers.
+// What the cycles keep from one to the next.
+struct Cycle_State {
+  std::vector<float> previous;
+  // A parameter is damped only against a shift that was accepted before.
+  std::vector<std::uint8_t> accepted;
+  float chi2_first = 1.0e38f, chi2_best = 1.0e38f;
+  // The lowest Chi2 of the run and its cycle, the last cycle's Chi2 and the negative-FWHM flags
+  // of the last cycle of each pattern (1 Gaussian, 2 Lorentzian), for the state the run ends in.
+  float chi2_lowest = 1.0e38f, chi2_last = 0.0f;
+  int lowest_cycle = 0, last_cycle = 0;
+  std::vector<std::uint8_t> last_negative;
+  // Patterns whose reflection windows are ordered again at the next cycle (the windows of cycle 1
+  // no longer hold the converged peaks).
+  std::vector<std::uint8_t> reorder;
+  bool negative_fwhm = false;
+};
+
+// Title lines of the cycle headers; the background flags of each pattern are set on the way.
+std::vector<std::string> Cycle_Titles() {
   std::vector<std::string> titles;
   titles.push_back("Control file *.pcr: " + std::string(quellix::strings::Trim_Right(Run_File_Names[1])));
   for (int n = 1; n <= PCR.NPATT; ++n) {
@@ -519,24 +528,342 @@ void Run_LSQ_Cycles(int& status, int npar) {
     titles.push_back("Pattern: " + std::to_string(n) + " " + std::string(quellix::strings::Trim_Right(Data_File(n))));
     Set_Background_Flags(n);
   }
+  return titles;
+}
 
-  std::vector<float> previous(std::max(npar, 0) + 1, 0.0f);
-  // A parameter is damped only against a shift that was accepted before.
-  std::vector<std::uint8_t> accepted(previous.size(), 0);
-  float chi2_first = 1.0e38f, chi2_best = 1.0e38f;
-  // The lowest Chi2 of the run and its cycle, the last cycle's Chi2 and the negative-FWHM flags
-  // of the last cycle of each pattern (1 Gaussian, 2 Lorentzian), for the state the run ends in.
-  float chi2_lowest = 1.0e38f, chi2_last = 0.0f;
-  int lowest_cycle = 0, last_cycle = 0;
-  std::vector<std::uint8_t> last_negative(std::max(PCR.NPATT, 0) + 1, 0);
-  // Patterns whose reflection windows are ordered again at the next cycle (the windows of cycle 1
-  // no longer hold the converged peaks).
-  std::vector<std::uint8_t> reorder(std::max(PCR.NPATT, 0) + 1, 0);
+void Clear_Normal_Equations(int npar) {
+  Refined_Params_Type& rp = Refined_Params;
+  const std::int64_t ld = rp.RJAC.extent[0];
+  for (int p = 1; p <= npar; ++p) {
+    rp.VX[p] = 0.0f;
+    std::fill(rp.RJAC.data.begin() + (p - 1) * ld, rp.RJAC.data.begin() + (p - 1) * ld + npar, 0.0f);
+  }
+}
+
+// The start of a cycle: the caches rebuilt from its parameters, its header, the normal equations
+// cleared.
+void Start_Cycle(int c, bool no_cycle, const std::vector<std::string>& titles, int npar) {
+  if (!no_cycle) Current_Cycle = c;
+  Phase_Tables_Ready.fill(0);
+  // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
+  Magnetic_Setup_Done.fill(0);
+  Modes_Setup_Done.fill(0);
+  Objects_Setup_Done.fill(0);
+  // The structure factors' store copies the model's values: refreshed with the last shifts.
+  if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) {
+    const std::string why = Load_Structure_Factor_Model();
+    if (!why.empty()) Show_Stop_Warning(why, 1);
+  }
+  Write_Screen_Message("   ");
+  if (no_cycle)
+    Write_Screen_Message(" ===================>>> No cycle (NCY = 0): the pattern is calculated from the model");
+  else Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
+  Write_Screen_Message("   ");
+  for (const std::string& t : titles) Write_Screen_Message(t);
+  Clear_Normal_Equations(npar);
+  Calc_Laue_Cycle_Terms(npar);
+}
+
+// The profile patterns: reflections ordered where needed, backgrounds, and the sweep of every
+// point into the calculated pattern and the normal equations.
+void Sweep_Profile_Patterns(int c, Cycle_State& st) {
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Active(n) || Pattern_Integrated(n)) continue;
+    if (c == 1 || PCR.Ias == 1 || st.reorder[n]) {
+      st.reorder[n] = 0;
+      Order_Reflections(n, PCR_Patterns[n].NPTS);
+    } else if (const int k = Peak_Left_Window(n)) {
+      // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
+      // its own: the points summed would no longer hold it.
+      Listing(quellix::system::Write_Format(
+          "(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
+          " has moved by more than a quarter of its window: windows ordered again at cycle", c));
+      Order_Reflections(n, PCR_Patterns[n].NPTS);
+    }
+  }
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Active(n) || Pattern_Integrated(n)) continue;
+    Points_Computed[n] = 0;
+    Points_With_Reflections[n] = 0;
+    if (Bkg_Calc_In_Cycle[n]) Calc_Cycle_Background(n);
+  }
+  Write_Screen_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Active(n) || Pattern_Integrated(n)) continue;
+    Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
+    int gauss = 0, lorentz = 0;
+    if (PCR_Patterns[n].Uni == Uni_Angle) Sweep_Pattern_Points_CW(n, gauss, lorentz);
+    if (PCR_Patterns[n].Uni == Uni_TOF)
+      Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
+    if (PCR_Patterns[n].Uni == Uni_Energy) Sweep_Pattern_Points_ED(n, gauss, lorentz);
+    if (gauss != 0) {
+      Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
+      Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
+    }
+    if (lorentz != 0) {
+      Write_Message_Value(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", n, 0.0f, 1);
+      Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
+    }
+    st.negative_fwhm = st.negative_fwhm || gauss != 0 || lorentz != 0;
+    st.last_negative[n] = static_cast<std::uint8_t>((gauss != 0 ? 1 : 0) | (lorentz != 0 ? 2 : 0));
+  }
+}
+
+// Integrated intensities and flipping ratios (Laue patterns go their own way); a simulation
+// computes the pattern without normal equations.
+void Calc_Integrated_Patterns(int npar) {
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Active(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
+    if (PCR.Cry == Cry_All_Integrated) {
+      if (Integrated_Data[1][n].Itypdata == 2) {
+        Write_Screen_Message(" Simulation of flipping ratios");
+        std::array<float, 17> ratios{};
+        Simulate_Flipping_Ratios(n, ratios);
+      } else {
+        Write_Screen_Message(" Simulation of single crystal intensities");
+        Simulate_SX_Intensities(n);
+      }
+      continue;
+    }
+    bool domains = false;
+    for (int k = 1; k <= PCR.Nph; ++k) domains = domains || PCR_Phases[k].N_Domains > 0;
+    if (domains) Calc_SX_Intensities_B(n, npar);
+    else Calc_SX_Intensities(n, npar);
+  }
+}
+
+// The cycle's Chi2 against those before; false after a strong divergence (the run ends).
+bool Track_Chi2(int c, float chi2, Cycle_State& st) {
+  st.chi2_last = chi2;
+  st.last_cycle = c;
+  if (chi2 < st.chi2_lowest) {
+    st.chi2_lowest = chi2;
+    st.lowest_cycle = c;
+  }
+  if (c == 1) {
+    st.chi2_first = chi2;
+    if (Chi2_Initial < 1.0e-4f) Chi2_Initial = chi2;
+  } else if (chi2 > 5000.0f * st.chi2_first) {
+    Listing(quellix::system::Write_Format("(a,i4)", " ==> Strong DIVERGENCE!!, at cycle no.:", c));
+    Listing("  -> Please, fix some parameters in order to determine the origin of divergence");
+    Listing("  -> Check wrong box constraints, 0-initial values, etc");
+    Listing(quellix::system::Write_Format("(a,g14.6)", " => Chi2_Previous: ", st.chi2_first));
+    Listing(quellix::system::Write_Format("(a,g14.6)", " => Chi2__Current: ", chi2));
+    Write_Message_Value("==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
+    Write_Screen_Message("==> Please, fix some parameters in order to determine the origin of divergence");
+    Write_Screen_Message("==> Check wrong box constraints, 0-initial values, etc");
+    Show_Stop_Warning("Unrecoverable divergence!! ", 0);
+    Write_Screen_Message("WARNING: Abnormal end, final calculations and writing...");
+    return false;
+  }
+  return true;
+}
+
+// The restraints added to the normal equations, listed as the Mat switch asks.
+void Apply_Restraints(int c, float chi2, int npar) {
+  Refined_Params_Type& rp = Refined_Params;
+  if (PCR.Any_Soft_Constraints) Apply_Soft_Restraints(chi2);
+  if (PCR.Mat == 3 && npar > 0) {
+    const std::string title = quellix::system::Write_Format(
+        "(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", c);
+    Listing(title);
+    Write_Screen_Message(title);
+    List_Normal_Equations(npar);
+  }
+  if (PCR.NLI > 0) Apply_Linear_Restraints(chi2);
+  if (PCR.Mat == 3 && npar > 0) {
+    Listing(quellix::system::Write_Format("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", c));
+    List_Normal_Equations(npar);
+  }
+  if (PCR.Mat == 2 && npar > 0) {
+    Listing(quellix::system::Write_Format("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", c));
+    std::string line;
+    for (int p = 1; p <= npar; ++p) line += quellix::system::Write_Format("(i4,a,g12.4)", p, ":", rp.RJAC(p, p));
+    Listing(line);
+  }
+}
+
+// The normal equations solved: the matrix inverted and scaled by Chi2, the shifts damped where
+// they oscillate. False for a singular matrix (the last good state is kept and the run ends).
+bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st) {
+  Refined_Params_Type& rp = Refined_Params;
+  if (npar == 0) {
+    Condition_Number = 0.0f;
+    return true;
+  }
+  for (int p = 1; p <= npar; ++p)
+    for (int q = p + 1; q <= npar; ++q) rp.RJAC(q, p) = rp.RJAC(p, q);
+  for (int p = 1; p <= npar; ++p) {
+    if (rp.RJAC(p, p) < 1.0e-30f) {
+      const std::string name = Trimmed_Name(p);
+      Listing(quellix::system::Write_Format("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", p,
+                                            " ->", name));
+      Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", p, 0.0f, 1);
+      Show_Stop_Warning(" Singular Matrix!! ", 0);
+      Keep_Last_Good_State(c);
+      return false;
+    }
+  }
+  if (const int p = Invert_Normal_Matrix(rp.RJAC, rp.VX, npar, Condition_Number)) {
+    // The column of parameter p depends on the others: name it with the one it goes with.
+    const Column_Correlation with = Most_Correlated_Column(rp.RJAC, npar, p);
+    const std::string line =
+        with.q > 0 ? quellix::system::Write_Format("(a,a,a,a,a,f8.5)", " ==> Singular matrix!!, parameters ",
+                                                   Trimmed_Name(p), " and ", Trimmed_Name(with.q),
+                                                   ": correlation of their columns ", with.correlation)
+                   : " ==> Singular matrix!!, problem with parameter " + Trimmed_Name(p);
+    Listing(line);
+    Write_Screen_Message(line);
+    Show_Stop_Warning(" Singular Matrix!! ", 0);
+    Keep_Last_Good_State(c);
+    return false;
+  }
+  const float f = std::max(1.0f, chi2);
+  for (int p = 1; p <= npar; ++p)
+    for (int q = 1; q <= npar; ++q) rp.RJAC(p, q) *= f;
+  Damp_Oscillating_Shifts(rp.VX.data.data(), st.previous, st.accepted, npar);
+  return true;
+}
+
+// The end of a cycle: its listing, the live plot and structure files, a finish asked for.
+void Finish_Cycle(int c, int ncy) {
+  Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
+  List_Cycle_Atoms(c, 0);
+  After_Cycle_Listing();
+  const int ls2 = PCR_Patterns[1].Ls2;
+  if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
+  if (ls2 == 5) Write_Phase_Structure_Files();
+  if (ls2 == -4) Check_Stop_File(Current_Cycle);
+  if (Finish_Asked_By_User && Current_Cycle <= ncy) {
+    Current_Cycle = ncy + 1;
+    Listing(quellix::system::Write_Format("(a,i6)", " => Finish asked by the user (Exit chosen) after cycle", c));
+  }
+}
+
+enum class Convergence { Go_On, Converged, Stop };
+
+// The convergence test: every shift within Eps of its deviation when the shift test is on (with
+// Dum 2 a Chi2 that rises stops the run), else a Chi2 that no longer moves.
+Convergence Test_Convergence(int c, float chi2, int npar, Cycle_State& st) {
+  const Refined_Params_Type& rp = Refined_Params;
+  if (!Shift_Convergence_Test()) {
+    if (std::fabs(st.chi2_best - chi2) > 0.001f) {
+      st.chi2_best = chi2;
+      return Convergence::Go_On;
+    }
+    return Convergence::Converged;
+  }
+  if (PCR.Dum == 2) {
+    if (st.chi2_best - chi2 > 0.0f) {
+      st.chi2_best = chi2;
+    } else {
+      Write_Message_Value(" STOP at cycle", c, 0.0f, 1);
+      Write_Screen_Message(" because of divergence");
+      Show_Stop_Warning(" STOP because of divergence", 1);
+      return Convergence::Stop;
+    }
+  }
+  if (npar < 1) return Convergence::Converged;
+  int m = 1;
+  float rmax = -1.0f, rm = 0.0f;
+  for (int p = 1; p <= npar; ++p) {
+    const float r = rp.VX[p] / std::max(PCR.Eps * std::sqrt(std::fabs(rp.RJAC(p, p))), 1.0e-7f);
+    if (std::fabs(r) > rmax) {
+      rmax = std::fabs(r);
+      rm = r;
+      m = p;
+    }
+  }
+  if (rmax <= 1.0f) return Convergence::Converged;
+  Write_Screen_Message(" Conv. not yet reached -> [Max] Shift(" + Trimmed_Name(m) +
+                       ")/(eps*Sigma)=" + quellix::system::Write_Format("(f10.2)", rm) + " abs> 1");
+  return Convergence::Go_On;
+}
+
+// A fit converged on what the start values fixed is the fit of those: the intensity factors
+// (Lorentz-polarisation) of the start positions, and windows of an earlier ordering that may
+// cut a peak short. The same model read again would refine elsewhere. When the factors have
+// moved by more than 2e-4, or a window no longer holds its peak (cut short by more than 1 % of
+// its width), they are brought to the converged positions and the cycles go on. Returns whether
+// the fit stays converged.
+bool Converged_On_Final_Positions(int c, Cycle_State& st) {
+  bool converged = true;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Active(n) || Pattern_Integrated(n)) continue;
+    const float moved = Refresh_Intensity_Factors(n);
+    if (moved > 2.0e-4f) {
+      Listing(quellix::system::Write_Format("(a,i3,a,f8.4,a,i4)", " => Intensity factors of pattern", n,
+                                            " brought to the converged positions (largest change", 100.0f * moved,
+                                            " %) after cycle", c));
+      converged = false;
+    }
+    if (PCR.Ias == 1) continue;
+    if (const int k = Window_Outgrown(n, 0.01f)) {
+      Listing(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
+                                            " has outgrown its window: windows ordered again after cycle", c));
+      st.reorder[n] = 1;
+      converged = false;
+    }
+  }
+  if (!converged)
+    Write_Screen_Message(" => Converged on the start positions' intensity factors or windows: cycles go on");
+  return converged;
+}
+
+// After the cycles: the final pass, the live plot of a calculated pattern, the warnings and the
+// state the run ends in.
+void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool calc_only, bool no_cycle) {
+  const int ncy = PCR.NCY;
+  if (pass_final || (ncy >= 1 && npar == 0 && !calc_only && c <= ncy)) {
+    for (int p = 1; p <= npar; ++p) Refined_Params.VX[p] = 0.0f;
+    Current_Cycle = ncy;
+    Setup_Done_Flag.fill(0);  // rigid-body groups regenerated from the last shifts
+    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
+    List_Cycle_Atoms(c, 123);
+  }
+  const PCR_Pattern_Type& p1 = PCR_Patterns[1];
+  if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && PCR.Cry != Cry_All_Integrated) {
+    Pattern_Arrays_Type& pa = Pattern_Arrays;
+    for (int i = 1; i <= p1.NPTS; ++i) pa.Y(i, 1) = pa.YC(i, 1) + pa.BK(i, 1);
+    Update_Live_Plot(1);
+  }
+  if (st.negative_fwhm) {
+    Write_Screen_Message("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+    Write_Screen_Message("Check the FWHM in the list of reflections given in the OUT file ...");
+    Write_Screen_Message("Restart, eventually, with new values of half-width parameters ...");
+  }
+  if (!calc_only && !no_cycle && PCR.Cry == Cry_Profile) {
+    Check_End_State(st.last_negative, st.chi2_last, st.last_cycle, st.chi2_lowest, st.lowest_cycle);
+    for (const std::string& line : Unsound_End_State) {
+      Listing(line);
+      Write_Screen_Message(line);
+    }
+  }
+  Write_Screen_Message("Normal end, final calculations and writing...");
+}
+
+}  // namespace
+
+void Run_LSQ_Cycles(int& status, int npar) {
+  Refined_Params_Type& rp = Refined_Params;
+  const int ncy = PCR.NCY;
+  Point_Deriv.Bind(rp.DERIV.data.data(), std::max(Run_Dimensions.MaxPARAM, npar));
+  Prepare_CW_Ring();
+  Prepare_TOF_Ring();
+  Clear_Measured_Shares();
+  Unsound_End_State.clear();
+  Unsound_End_Diverts = false;
+  const std::vector<std::string> titles = Cycle_Titles();
+
+  Cycle_State st;
+  st.previous.assign(std::max(npar, 0) + 1, 0.0f);
+  st.accepted.assign(st.previous.size(), 0);
+  st.last_negative.assign(std::max(PCR.NPATT, 0) + 1, 0);
+  st.reorder.assign(std::max(PCR.NPATT, 0) + 1, 0);
   if (PCR.Cry == Cry_Profile) {
     for (int n = 1; n <= PCR.NPATT; ++n)
       if (Active(n) && !Pattern_Integrated(n)) Keep_Intensity_Factor_Positions(n);
   }
-  bool negative_fwhm = false;
   bool pass_final = false;
   int c = 1;
   const bool calc_only = std::abs(PCR_Patterns[1].Job) > 1 && PCR_Patterns[1].Job != Job_Electron;
@@ -545,306 +872,47 @@ void Run_LSQ_Cycles(int& status, int npar) {
   // solved and no shift is applied.
   const bool no_cycle = ncy < 1;
   while (c <= std::max(ncy, 1)) {
-    if (!no_cycle) Current_Cycle = c;
-    Phase_Tables_Ready.fill(0);
-    // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
-    Magnetic_Setup_Done.fill(0);
-    Modes_Setup_Done.fill(0);
-    Objects_Setup_Done.fill(0);
-    // The structure factors' store copies the model's values: refreshed with the last shifts.
-    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) {
-      const std::string why = Load_Structure_Factor_Model();
-      if (!why.empty()) Show_Stop_Warning(why, 1);
-    }
-    Write_Screen_Message("   ");
-    if (no_cycle)
-      Write_Screen_Message(" ===================>>> No cycle (NCY = 0): the pattern is calculated from the model");
-    else Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
-    Write_Screen_Message("   ");
-    for (const std::string& t : titles) Write_Screen_Message(t);
-
-    for (int p = 1; p <= npar; ++p) {
-      rp.VX[p] = 0.0f;
-      std::fill(rp.RJAC.data.begin() + (p - 1) * ld, rp.RJAC.data.begin() + (p - 1) * ld + npar, 0.0f);
-    }
-    Calc_Laue_Cycle_Terms(npar);
-
-    if (PCR.Cry == Cry_Profile) {
-      for (int n = 1; n <= PCR.NPATT; ++n) {
-        if (!Active(n) || Pattern_Integrated(n)) continue;
-        if (c == 1 || PCR.Ias == 1 || reorder[n]) {
-          reorder[n] = 0;
-          Order_Reflections(n, PCR_Patterns[n].NPTS);
-        } else if (const int k = Peak_Left_Window(n)) {
-          // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
-          // its own: the points summed would no longer hold it.
-          Listing(quellix::system::Write_Format(
-              "(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
-              " has moved by more than a quarter of its window: windows ordered again at cycle", c));
-          Order_Reflections(n, PCR_Patterns[n].NPTS);
-        }
-      }
-      for (int n = 1; n <= PCR.NPATT; ++n) {
-        if (!Active(n) || Pattern_Integrated(n)) continue;
-        Points_Computed[n] = 0;
-        Points_With_Reflections[n] = 0;
-        if (Bkg_Calc_In_Cycle[n]) Calc_Cycle_Background(n);
-      }
-      Write_Screen_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
-      for (int n = 1; n <= PCR.NPATT; ++n) {
-        if (!Active(n) || Pattern_Integrated(n)) continue;
-        Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
-        int gauss = 0, lorentz = 0;
-        if (PCR_Patterns[n].Uni == Uni_Angle) Sweep_Pattern_Points_CW(n, gauss, lorentz);
-        if (PCR_Patterns[n].Uni == Uni_TOF)
-          Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
-        if (PCR_Patterns[n].Uni == Uni_Energy) Sweep_Pattern_Points_ED(n, gauss, lorentz);
-        if (gauss != 0) {
-          Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
-          Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
-        }
-        if (lorentz != 0) {
-          Write_Message_Value(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", n, 0.0f, 1);
-          Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
-        }
-        negative_fwhm = negative_fwhm || gauss != 0 || lorentz != 0;
-        last_negative[n] = static_cast<std::uint8_t>((gauss != 0 ? 1 : 0) | (lorentz != 0 ? 2 : 0));
-      }
-    }
-    // Integrated intensities and flipping ratios (Laue patterns go their own way); a
-    // simulation computes the pattern without normal equations.
-    for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (!Active(n) || PCR_Patterns[n].Uni == Uni_Laue || !Integrated_Data_Read(n)) continue;
-      if (PCR.Cry == Cry_All_Integrated) {
-        if (Integrated_Data[1][n].Itypdata == 2) {
-          Write_Screen_Message(" Simulation of flipping ratios");
-          std::array<float, 17> ratios{};
-          Simulate_Flipping_Ratios(n, ratios);
-        } else {
-          Write_Screen_Message(" Simulation of single crystal intensities");
-          Simulate_SX_Intensities(n);
-        }
-        continue;
-      }
-      bool domains = false;
-      for (int k = 1; k <= PCR.Nph; ++k) domains = domains || PCR_Phases[k].N_Domains > 0;
-      if (domains) Calc_SX_Intensities_B(n, npar);
-      else Calc_SX_Intensities(n, npar);
-    }
+    Start_Cycle(c, no_cycle, titles, npar);
+    if (PCR.Cry == Cry_Profile) Sweep_Profile_Patterns(c, st);
+    Calc_Integrated_Patterns(npar);
     if (calc_only) break;
     if (no_cycle) {
       if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
       After_Cycle_Listing();
       // Nothing was solved: no shift and no standard deviation comes out of the matrix.
-      for (int p = 1; p <= npar; ++p) {
-        rp.VX[p] = 0.0f;
-        std::fill(rp.RJAC.data.begin() + (p - 1) * ld, rp.RJAC.data.begin() + (p - 1) * ld + npar, 0.0f);
-      }
+      Clear_Normal_Equations(npar);
       break;
     }
 
     if (npar > 0) Write_Screen_Message(" Solving L.S. equations...");
     const float chi2 = Cycle_Chi2(c, 0, npar);
     Chi2_Current = chi2;
-    chi2_last = chi2;
-    last_cycle = c;
-    if (chi2 < chi2_lowest) {
-      chi2_lowest = chi2;
-      lowest_cycle = c;
-    }
-    if (c == 1) {
-      chi2_first = chi2;
-      if (Chi2_Initial < 1.0e-4f) Chi2_Initial = chi2;
-    } else if (chi2 > 5000.0f * chi2_first) {
-      Listing(quellix::system::Write_Format("(a,i4)", " ==> Strong DIVERGENCE!!, at cycle no.:", c));
-      Listing("  -> Please, fix some parameters in order to determine the origin of divergence");
-      Listing("  -> Check wrong box constraints, 0-initial values, etc");
-      Listing(quellix::system::Write_Format("(a,g14.6)", " => Chi2_Previous: ", chi2_first));
-      Listing(quellix::system::Write_Format("(a,g14.6)", " => Chi2__Current: ", chi2));
-      Write_Message_Value("==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
-      Write_Screen_Message("==> Please, fix some parameters in order to determine the origin of divergence");
-      Write_Screen_Message("==> Check wrong box constraints, 0-initial values, etc");
-      Show_Stop_Warning("Unrecoverable divergence!! ", 0);
-      Write_Screen_Message("WARNING: Abnormal end, final calculations and writing...");
+    if (!Track_Chi2(c, chi2, st)) {
       status = 1;
       return;
     }
-
-    if (PCR.Any_Soft_Constraints) Apply_Soft_Restraints(chi2);
-    if (PCR.Mat == 3 && npar > 0) {
-      const std::string title = quellix::system::Write_Format(
-          "(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", c);
-      Listing(title);
-      Write_Screen_Message(title);
-      List_Normal_Equations(npar);
+    Apply_Restraints(c, chi2, npar);
+    if (!Solve_Normal_Equations(c, chi2, npar, st)) {
+      status = 1;
+      return;
     }
-    if (PCR.NLI > 0) Apply_Linear_Restraints(chi2);
-    if (PCR.Mat == 3 && npar > 0) {
-      Listing(quellix::system::Write_Format("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", c));
-      List_Normal_Equations(npar);
-    }
-    if (PCR.Mat == 2 && npar > 0) {
-      Listing(quellix::system::Write_Format("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", c));
-      std::string line;
-      for (int p = 1; p <= npar; ++p) line += quellix::system::Write_Format("(i4,a,g12.4)", p, ":", rp.RJAC(p, p));
-      Listing(line);
-    }
-
-    if (npar == 0) {
-      Condition_Number = 0.0f;
-    } else {
-      for (int p = 1; p <= npar; ++p)
-        for (int q = p + 1; q <= npar; ++q) rp.RJAC(q, p) = rp.RJAC(p, q);
-      for (int p = 1; p <= npar; ++p) {
-        if (rp.RJAC(p, p) < 1.0e-30f) {
-          const std::string name = Trimmed_Name(p);
-          Listing(quellix::system::Write_Format("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", p,
-                                                " ->", name));
-          Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", p, 0.0f, 1);
-          Show_Stop_Warning(" Singular Matrix!! ", 0);
-          Keep_Last_Good_State(c);
-          status = 1;
-          return;
-        }
-      }
-      if (const int p = Invert_Normal_Matrix(rp.RJAC, rp.VX, npar, Condition_Number)) {
-        // The column of parameter p depends on the others: name it with the one it goes with.
-        const Column_Correlation with = Most_Correlated_Column(rp.RJAC, npar, p);
-        const std::string line =
-            with.q > 0 ? quellix::system::Write_Format("(a,a,a,a,a,f8.5)", " ==> Singular matrix!!, parameters ",
-                                                       Trimmed_Name(p), " and ", Trimmed_Name(with.q),
-                                                       ": correlation of their columns ", with.correlation)
-                       : " ==> Singular matrix!!, problem with parameter " + Trimmed_Name(p);
-        Listing(line);
-        Write_Screen_Message(line);
-        Show_Stop_Warning(" Singular Matrix!! ", 0);
-        Keep_Last_Good_State(c);
-        status = 1;
-        return;
-      }
-      const float f = std::max(1.0f, chi2);
-      for (int p = 1; p <= npar; ++p)
-        for (int q = 1; q <= npar; ++q) rp.RJAC(p, q) *= f;
-      Damp_Oscillating_Shifts(rp.VX.data.data(), previous, accepted, npar);
-    }
-
-    Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
-    List_Cycle_Atoms(c, 0);
-    After_Cycle_Listing();
-
-    const int ls2 = PCR_Patterns[1].Ls2;
-    if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
-    if (ls2 == 5) Write_Phase_Structure_Files();
-    if (ls2 == -4) Check_Stop_File(Current_Cycle);
-    if (Finish_Asked_By_User && Current_Cycle <= ncy) {
-      Current_Cycle = ncy + 1;
-      Listing(quellix::system::Write_Format("(a,i6)", " => Finish asked by the user (Exit chosen) after cycle", c));
-    }
-
+    Finish_Cycle(c, ncy);
     if (ncy < Current_Cycle) {
       Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
       Write_Screen_Message(" The program proceeds with final calculations");
       break;
     }
-    bool converged = false;
-    if (Shift_Convergence_Test()) {
-      if (PCR.Dum == 2) {
-        if (chi2_best - chi2 > 0.0f) {
-          chi2_best = chi2;
-        } else {
-          Write_Message_Value(" STOP at cycle", c, 0.0f, 1);
-          Write_Screen_Message(" because of divergence");
-          Show_Stop_Warning(" STOP because of divergence", 1);
-          return;
-        }
-      }
-      if (npar < 1) {
-        converged = true;
-      } else {
-        int m = 1;
-        float rmax = -1.0f, rm = 0.0f;
-        for (int p = 1; p <= npar; ++p) {
-          const float r = rp.VX[p] / std::max(PCR.Eps * std::sqrt(std::fabs(rp.RJAC(p, p))), 1.0e-7f);
-          if (std::fabs(r) > rmax) {
-            rmax = std::fabs(r);
-            rm = r;
-            m = p;
-          }
-        }
-        if (rmax > 1.0f) {
-          Write_Screen_Message(" Conv. not yet reached -> [Max] Shift(" + Trimmed_Name(m) +
-                               ")/(eps*Sigma)=" + quellix::system::Write_Format("(f10.2)", rm) + " abs> 1");
-        } else {
-          converged = true;
-        }
-      }
-    } else {
-      if (std::fabs(chi2_best - chi2) > 0.001f) {
-        chi2_best = chi2;
-      } else {
-        converged = true;
-      }
-    }
-    // A fit converged on what the start values fixed is the fit of those: the intensity factors
-    // (Lorentz-polarisation) of the start positions, and windows of an earlier ordering that may
-    // cut a peak short. The same model read again would refine elsewhere. When the factors have
-    // moved by more than 2e-4, or a window no longer holds its peak (cut short by more than 1 % of
-    // its width), they are brought to the converged positions and the cycles go on.
-    if (converged && PCR.Cry == Cry_Profile && c < ncy) {
-      for (int n = 1; n <= PCR.NPATT; ++n) {
-        if (!Active(n) || Pattern_Integrated(n)) continue;
-        const float moved = Refresh_Intensity_Factors(n);
-        if (moved > 2.0e-4f) {
-          Listing(quellix::system::Write_Format("(a,i3,a,f8.4,a,i4)", " => Intensity factors of pattern", n,
-                                                " brought to the converged positions (largest change", 100.0f * moved,
-                                                " %) after cycle", c));
-          converged = false;
-        }
-        if (PCR.Ias == 1) continue;
-        if (const int k = Window_Outgrown(n, 0.01f)) {
-          Listing(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
-                                                " has outgrown its window: windows ordered again after cycle", c));
-          reorder[n] = 1;
-          converged = false;
-        }
-      }
-      if (!converged)
-        Write_Screen_Message(" => Converged on the start positions' intensity factors or windows: cycles go on");
-    }
+    const Convergence test = Test_Convergence(c, chi2, npar, st);
+    if (test == Convergence::Stop) return;
+    bool converged = test == Convergence::Converged;
+    if (converged && PCR.Cry == Cry_Profile && c < ncy) converged = Converged_On_Final_Positions(c, st);
     if (converged) {
       pass_final = true;
       break;
     }
     ++c;
   }
-
-  if (pass_final || (ncy >= 1 && npar == 0 && !calc_only && c <= ncy)) {
-    for (int p = 1; p <= npar; ++p) rp.VX[p] = 0.0f;
-    Current_Cycle = ncy;
-    Setup_Done_Flag.fill(0);  // rigid-body groups regenerated from the last shifts
-    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
-    List_Cycle_Atoms(c, 123);
-  }
-
-  const PCR_Pattern_Type& p1 = PCR_Patterns[1];
-  if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && PCR.Cry != Cry_All_Integrated) {
-    Pattern_Arrays_Type& pa = Pattern_Arrays;
-    for (int i = 1; i <= p1.NPTS; ++i) pa.Y(i, 1) = pa.YC(i, 1) + pa.BK(i, 1);
-    Update_Live_Plot(1);
-  }
-  if (negative_fwhm) {
-    Write_Screen_Message("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
-    Write_Screen_Message("Check the FWHM in the list of reflections given in the OUT file ...");
-    Write_Screen_Message("Restart, eventually, with new values of half-width parameters ...");
-  }
-  if (!calc_only && !no_cycle && PCR.Cry == Cry_Profile) {
-    Check_End_State(last_negative, chi2_last, last_cycle, chi2_lowest, lowest_cycle);
-    for (const std::string& line : Unsound_End_State) {
-      Listing(line);
-      Write_Screen_Message(line);
-    }
-  }
-  Write_Screen_Message("Normal end, final calculations and writing...");
+  End_Cycles(st, c, npar, pass_final, calc_only, no_cycle);
 }
 
 }  // namespace tarnvale

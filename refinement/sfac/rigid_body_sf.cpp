@@ -266,145 +266,351 @@ void Calc_TLS_Temperature_Terms(const Vec3f& v, const Mat3f& o, float x, float y
   TLS_Terms(hc, Vec3f{x, y, z}, none, d.data(), nullptr);
 }
 
+namespace {
+
+// One call of the rigid-body structure factor: the reflection, the phase's atoms and operators,
+// and the matrices between crystal and orthonormal axes.
+struct RB_Call {
+  int pattern, phase, nsym, offset, cen, natoms;
+  const Vec3f& h;
+  float s2;
+  bool deriv;
+  SF_Phase_Type& ph;
+  const Mat3f& O;   // orthonormal to crystal
+  const Mat3f& Mc;  // crystal to orthonormal
+  bool ort;         // the orientation file takes the atoms of this call
+  int ort_unit;
+};
+
+const Complex I_Unit(0.0f, 1.0f);
+
+// Atom i's sums over its operators, gp at h and gm at -h, with their derivatives by position,
+// betas, object parameters and TLS terms (slots S_Pos.. of the atom's rows of Work.Gp/Gm);
+// g counts the groups met so far. Returns the atom's weight times gp[0] and gm[0] in Fp, Fm.
+void Sum_Atom(const RB_Call& c, int i, int& g, Complex& Fp, Complex& Fm) {
+  // The call's values as locals: the stores into the work rows below cannot reach them.
+  const int pattern = c.pattern, phase = c.phase, cen = c.cen;
+  const Vec3f& h = c.h;
+  const float s2 = c.s2;
+  const bool deriv = c.deriv, ort = c.ort;
+  const Mat3f& O = c.O;
+  const SF_Phase_Type& ph = c.ph;
+  const Complex I = I_Unit;
+  const int iat = c.offset + 1 + i;
+  const PCR_Atom_Type& atom = PCR_Atoms[iat];
+  const auto& xp = atom.Atom_Par;
+  const int pos = Group_Position[iat];
+  if (pos == 1) ++g;
+  const int ag = pos != 0 ? g : 0;
+  Work.Atom_Group[i] = ag;
+  const int spc = SF_Data.Atom_Species(iat, 1, pattern);
+  const bool objects = spc < 0;
+  Work.Has_Objects[i] = objects ? 1 : 0;
+  const RB_Atom_Cache& cache = Cache[iat];
+  const int tg = pos != 0 ? cache.Tls : 0;
+  Work.Tls_Group[i] = tg;
+  Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
+  Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
+  const int used = objects ? S_TLS : S_Obj;
+  for (int k = 0; k < used; ++k) gp[k] = gm[k] = Complex(0.0f, 0.0f);
+  if (tg)
+    for (int k = S_TLS; k < Slots; ++k) gp[k] = gm[k] = Complex(0.0f, 0.0f);
+
+  float f = 1.0f, fpp = 0.0f;
+  Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
+  const float tiso = std::exp(-xp[4] * s2);
+  Work.W0[i] = Complex(f * tiso, fpp * tiso);
+  const Complex w = Work.W0[i] * xp[5];
+  Work.W[i] = w;
+
+  // The anisotropic betas: the atom's own (free atom) or those of its TLS tensors.
+  std::array<float, 6>& beta = Work.Beta[i];
+  bool aniso = false;
+  const Rigid_Body_Group_Type* G = tg ? &Group(tg) : nullptr;
+  if (pos == 0) {
+    for (int k = 0; k < 6; ++k) beta[k] = xp[13 + k];
+    aniso = true;
+  } else if (G) {
+    Work.R[i] = cache.R;
+    beta = cache.Beta;
+    aniso = true;
+  }
+  const Vec3f x{xp[1], xp[2], xp[3]};
+  const bool free_extra = pos == 0 && atom.N_t > 1;
+  const int nops = Atom_Operator_Range(atom, c.nsym, Work.Ops.data());
+  float dtls[21], dedr[3];
+  for (int o = 0; o < nops; ++o) {
+    const auto& op = ph.Ops[Work.Ops[o]];
+    const Vec3f hp = Row_Times(h, op.Rotation);
+    const float phi = Two_Pi * (Dot(hp, x) + Dot(h, op.Translation));
+    const float cs = std::cos(phi), s = std::sin(phi);
+    float ts = 1.0f;
+    if (aniso) {
+      const float e = beta[0] * hp[0] * hp[0] + beta[1] * hp[1] * hp[1] + beta[2] * hp[2] * hp[2] +
+                      2.0f * (beta[3] * hp[0] * hp[1] + beta[4] * hp[0] * hp[2] + beta[5] * hp[1] * hp[2]);
+      ts = std::exp(-e);
+    }
+    if (ort && o == 0) {
+      const std::string two = atom.Typ.substr(0, std::min<std::size_t>(2, atom.Typ.size()));
+      if (pos == 0 || G)
+        sys::Write_Format_To_Unit(c.ort_unit, "(a,a2,i2,3f8.5,/,a,a2,i2,1x,6f8.5)", "ATOM      ", two, i + 1, x[0],
+                                  x[1], x[2], "BETA      ", two, i + 1, beta[0], beta[1], beta[2], beta[3], beta[4],
+                                  beta[5]);
+    }
+    float fr = 1.0f, fi = 0.0f;
+    if (objects) {
+      if (atom.Typ == "SASH")
+        Calc_SASH_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
+      else Get_Object_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
+    }
+    const Complex m(ts * fr, ts * fi);
+    const Complex ep = cen == 1 ? Complex(cs, s) : Complex(cs, 0.0f);
+    const Complex em = cen == 1 ? Complex(cs, -s) : Complex(cs, 0.0f);
+    const Complex zp = m * ep, zm = m * em;
+    gp[0] += zp;
+    if (objects) gm[0] += zm;
+    if (!deriv) continue;
+    for (int j = 0; j < 3; ++j) {
+      const float q = Two_Pi * hp[j];
+      if (cen == 1) {
+        gp[S_Pos + j] += zp * (I * q);
+        if (objects) gm[S_Pos + j] += zm * (-I * q);
+      } else {
+        gp[S_Pos + j] += m * (-s * q);
+        if (objects) gm[S_Pos + j] += m * (-s * q);
+      }
+    }
+    if (free_extra) {
+      const float q[6] = {hp[0] * hp[0],        hp[1] * hp[1],        hp[2] * hp[2],
+                          2.0f * hp[0] * hp[1], 2.0f * hp[0] * hp[2], 2.0f * hp[1] * hp[2]};
+      for (int p = 0; p < 6; ++p) {
+        gp[S_Beta + p] -= zp * q[p];
+        if (objects) gm[S_Beta + p] -= zm * q[p];
+      }
+      if (objects)
+        for (int k = 19; k <= SF_Atom_Parameters; ++k) {
+          const Complex dm(ts * Work.Dfr[k], ts * Work.Dfi[k]);
+          gp[S_Obj + k - 19] += dm * ep;
+          gm[S_Obj + k - 19] += dm * em;
+        }
+    }
+    if (G) {
+      const Vec3f hc = Mul_T(O, hp);
+      TLS_Terms(hc, Work.R[i], *G, dtls, dedr);
+      for (int k = 0; k < 21; ++k) {
+        gp[S_TLS + k] += zp * dtls[k];
+        if (objects) gm[S_TLS + k] += zm * dtls[k];
+      }
+      for (int k = 0; k < 3; ++k) {
+        gp[S_R + k] += zp * dedr[k];
+        if (objects) gm[S_R + k] += zm * dedr[k];
+      }
+    }
+  }
+  if (!objects) {
+    for (int k = 0; k < S_Obj; ++k) gm[k] = std::conj(gp[k]);
+    if (G)
+      for (int k = S_TLS; k < Slots; ++k) gm[k] = std::conj(gp[k]);
+  }
+  Fp += w * gp[0];
+  Fm += w * gm[0];
+}
+
+// dI/dp from the derivatives dp of F(h) and dm of F(-h).
+struct Intensity_Gradient {
+  Complex cp, cm;
+  float M;
+  bool single;
+  float operator()(const Complex& dp, const Complex& dm) const {
+    return M * (single ? 2.0f * (cp * dp).real() : (cp * dp).real() + (cm * dm).real());
+  }
+};
+
+// Per atom: B, Occ, betas, objects, TLS values; the gradients by position and TLS offset.
+void Add_Atom_Derivatives(const RB_Call& c, const Intensity_Gradient dI) {
+  const int offset = c.offset, natoms = c.natoms, phase = c.phase, pattern = c.pattern;
+  const float s2 = c.s2;
+  const Mat3f& O = c.O;
+  for (int i = 0; i < natoms; ++i) {
+    const int iat = offset + 1 + i;
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
+    const Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
+    const Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
+    const Complex w = Work.W[i], w0 = Work.W0[i];
+    Add_Atom_Derivative(atom, 4, dI(-s2 * w * gp[0], -s2 * w * gm[0]));
+    Add_Atom_Derivative(atom, 5, dI(w0 * gp[0], w0 * gm[0]));
+    Vec3f gf{};
+    for (int k = 0; k < 3; ++k) gf[k] = dI(w * gp[S_Pos + k], w * gm[S_Pos + k]);
+    Work.GFrac[i] = gf;
+    Work.GX[i] = Work.Atom_Group[i] ? Mul_T(O, gf) : Vec3f{};
+    Work.GR[i] = Vec3f{};
+    if (Group_Position[iat] == 0 && atom.N_t > 1) {
+      const int last = Work.Has_Objects[i] ? SF_Atom_Parameters : 18;
+      for (int k = 13; k <= last; ++k) {
+        if (Npar(atom, k) == 0) continue;
+        const int slot = k <= 18 ? S_Beta + (k - 13) : S_Obj + (k - 19);
+        Add_Atom_Derivative(atom, k, dI(w * gp[slot], w * gm[slot]));
+      }
+    }
+    const int tg = Work.Tls_Group[i];
+    if (!tg) continue;
+    const int k0 = Group(tg).TLS_Base;
+    PCR_Phase_Type& pp = PCR_Phases[phase];
+    for (int k = 1; k <= 21; ++k) {
+      if (k == 14) continue;  // S22 follows S11 and S33
+      const int n = static_cast<int>(std::lround(pp.PAR_Aux(k0 + k, pattern)));
+      if (n == 0) continue;
+      Add_Derivative(n, Code_Sign(pp.PAR_Code(k0 + k, pattern)) * dI(w * gp[S_TLS + k - 1], w * gm[S_TLS + k - 1]));
+    }
+    Vec3f gr{};
+    for (int k = 0; k < 3; ++k) gr[k] = dI(w * gp[S_R + k], w * gm[S_R + k]);
+    Work.GR[i] = Add(Work.GR[i], gr);
+    const Rigid_Body_Group_Type& own = Group(Work.Atom_Group[i]);
+    if (std::abs(own.Option) == 2) {
+      const int ri = own.Ref_Atom1 - offset - 1;
+      if (ri >= 0 && ri < natoms) Work.GR[ri] = Add(Work.GR[ri], gr);
+    }
+    if (Group(tg).IPG == 1 && Group(tg).Mass > 0.0f) Work.Centre_Grad[tg] = Sub(Work.Centre_Grad[tg], gr);
+  }
+}
+
+// The centre of mass moves with the atoms that define it.
+void Share_Centre_Gradients(const RB_Call& c) {
+  const int offset = c.offset, natoms = c.natoms;
+  for (int i = 0; i < natoms; ++i) {
+    const int iat = offset + 1 + i;
+    const int cg = RB_Atom_Centre_Group[iat];
+    const float wt = RB_Atom_Weight[iat];
+    if (cg < 1 || wt <= 0.0f || Group(cg).Mass <= 0.0f) continue;
+    const Vec3f& cgrad = Work.Centre_Grad[cg];
+    const float share = wt / Group(cg).Mass;
+    const Vec3f d{cgrad[0] * share, cgrad[1] * share, cgrad[2] * share};
+    Work.GR[i] = Add(Work.GR[i], d);
+    const Rigid_Body_Group_Type& own = Group(Work.Atom_Group[i]);
+    if (std::abs(own.Option) == 2) {
+      const int ri = own.Ref_Atom1 - offset - 1;
+      if (ri >= 0 && ri < natoms) Work.GR[ri] = Add(Work.GR[ri], d);
+    }
+  }
+}
+
+// A group complete at its first atom i: the Z-matrix values, the centre and the angles, or for a
+// satellite group its share handed to its reference atoms and group, which come earlier.
+void Complete_Group_Derivatives(const RB_Call& c, int i, int ag) {
+  const int offset = c.offset, natoms = c.natoms;
+  const int iat = offset + 1 + i;
+  const PCR_Atom_Type& atom = PCR_Atoms[iat];
+  Rigid_Body_Group_Type& gr = Group(ag);
+  const int option = std::abs(gr.Option);
+  const Vec3f& ang = Work.Angle_Grad[ag];
+  const Vec3f sum = Work.Sum_GX[ag];
+  if (option == 4 && gr.Z_Slot >= 1 && gr.Z_Slot <= RB_Max_Groups) {
+    // Z-matrix values: through the molecule's Jacobian, turned by the group's rotation.
+    const Z_Group_Jacobian& jac = Z_Group_Jacobians[gr.Z_Slot];
+    const int nz = jac.N;
+    for (int k = 1; k < nz && i + k < natoms; ++k) {
+      const PCR_Atom_Type& ak = PCR_Atoms[iat + k];
+      for (int q = 0; q < 3 && q < k; ++q) {
+        if (Npar(ak, 9 + q) == 0) continue;
+        float value = 0.0f;
+        for (int j = 0; j < nz && i + j < natoms; ++j) {
+          const Vec3f t = Add(Work.GX[i + j], Work.GR[i + j]);
+          value += Dot3(t, Mul(gr.Full_Rot, jac.D[(3 * k + q) * nz + j]));
+        }
+        Add_Atom_Derivative(ak, 9 + q, value);
+      }
+    }
+  }
+  if (option != 2) {
+    const Vec3f go = Mul_T(c.Mc, sum);
+    for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, 12 + k, go[k]);
+    Add_Atom_Derivative(atom, 7, ang[0]);
+    Add_Atom_Derivative(atom, 8, ang[1]);
+    Add_Atom_Derivative(atom, 15, ang[2]);
+    return;
+  }
+  Add_Atom_Derivative(atom, 15, ang[2]);
+  const int r1 = gr.Ref_Atom1 - offset - 1;
+  if (r1 < 0 || r1 >= natoms) return;
+  Work.GX[r1] = Add(Work.GX[r1], sum);
+  if (gr.Ref_Atom2 == 0) {
+    Vec3f& ra = Work.Angle_Grad[gr.Ref_Group];
+    ra[0] += ang[0];
+    ra[1] += ang[1];
+    return;
+  }
+  // theta and phi of d = M (ref_pos1 - ref_pos2): their gradients by d.
+  const Vec3f d = Mul(c.Mc, Sub(gr.Ref_Pos1, gr.Ref_Pos2));
+  const float rho2 = d[0] * d[0] + d[1] * d[1], r2 = rho2 + d[2] * d[2];
+  if (rho2 <= 0.0f || r2 <= 0.0f) return;
+  const float rho = std::sqrt(rho2);
+  const Vec3f dtheta{d[0] * d[2] / (r2 * rho), d[1] * d[2] / (r2 * rho), -rho / r2};
+  const Vec3f dphi{-d[1] / rho2, d[0] / rho2, 0.0f};
+  const Vec3f push{ang[0] * dtheta[0] + ang[1] * dphi[0], ang[0] * dtheta[1] + ang[1] * dphi[1],
+                   ang[0] * dtheta[2] + ang[1] * dphi[2]};
+  Work.GX[r1] = Add(Work.GX[r1], push);
+  const int r2i = gr.Ref_Atom2 - offset - 1;
+  if (r2i >= 0 && r2i < i) Work.GX[r2i] = Sub(Work.GX[r2i], push);
+}
+
+// Backwards over the atoms: a group is complete at its first atom, and a satellite then
+// hands its share to its reference atoms and group, which come earlier.
+void Chain_Group_Derivatives(const RB_Call& c) {
+  for (int i = c.natoms - 1; i >= 0; --i) {
+    const int iat = c.offset + 1 + i;
+    const PCR_Atom_Type& atom = PCR_Atoms[iat];
+    const int ag = Work.Atom_Group[i];
+    const Vec3f gx = Work.GX[i];
+    if (ag == 0) {
+      const Vec3f gf = Add(Work.GFrac[i], Mul_T(c.Mc, gx));
+      for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, k + 1, gf[k]);
+      continue;
+    }
+    const Rigid_Body_Group_Type& gr = Group(ag);
+    const Vec3f gt = Add(gx, Work.GR[i]);
+    Work.Sum_GX[ag] = Add(Work.Sum_GX[ag], gx);
+    const RB_Atom_Cache& cache = Cache[iat];
+    Vec3f& ang = Work.Angle_Grad[ag];
+    ang[0] += Dot3(gt, cache.D_Theta);
+    ang[1] += Dot3(gt, cache.D_Phi);
+    ang[2] += Dot3(gt, cache.D_Chi);
+    if (std::abs(gr.Option) != 4) {
+      const Vec3f rg = Mul_T(cache.RJ, gt);
+      for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, 9 + k, rg[k]);
+    }
+    if (Group_Position[iat] == 1) Complete_Group_Derivatives(c, i, ag);
+  }
+}
+
+}  // namespace
+
 void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                      const Vec3f& h, float s2, float& result) {
   Prepare_Phase(pattern, phase, nat, offset, true);
   SF_Phase_Type& ph = SF_Data.Phases[phase];
-  const bool deriv = Derivatives_Wanted(phase);
   const int natoms = nat > 0 ? nat : 0;
   Work.Reserve(natoms > 0 ? natoms : 1);
-  const Mat3f& O = RB_Orth_Cr[phase];
-  const Mat3f& Mc = RB_Cr_Orth[phase];
+  const RB_Call c{.pattern = pattern,
+                  .phase = phase,
+                  .nsym = nsym,
+                  .offset = offset,
+                  .cen = cen,
+                  .natoms = natoms,
+                  .h = h,
+                  .s2 = s2,
+                  .deriv = Derivatives_Wanted(phase),
+                  .ph = ph,
+                  .O = RB_Orth_Cr[phase],
+                  .Mc = RB_Cr_Orth[phase],
+                  .ort = Orientation_File_Open[phase],
+                  .ort_unit = 139 + phase};
   const int g0 = phase > 1 ? Phase_Group_Count[phase - 1] : 0;
   const int g_last = Phase_Group_Count[phase];
-  const bool ort = Orientation_File_Open[phase];
-  const int ort_unit = 139 + phase;
-  const Complex I(0.0f, 1.0f);
   Complex Fp(0.0f, 0.0f), Fm(0.0f, 0.0f);
   int g = g0;
-
-  for (int i = 0; i < natoms; ++i) {
-    const int iat = offset + 1 + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[iat];
-    const auto& xp = atom.Atom_Par;
-    const int pos = Group_Position[iat];
-    if (pos == 1) ++g;
-    const int ag = pos != 0 ? g : 0;
-    Work.Atom_Group[i] = ag;
-    const int spc = SF_Data.Atom_Species(iat, 1, pattern);
-    const bool objects = spc < 0;
-    Work.Has_Objects[i] = objects ? 1 : 0;
-    const RB_Atom_Cache& cache = Cache[iat];
-    const int tg = pos != 0 ? cache.Tls : 0;
-    Work.Tls_Group[i] = tg;
-    Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
-    Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
-    const int used = objects ? S_TLS : S_Obj;
-    for (int k = 0; k < used; ++k) gp[k] = gm[k] = Complex(0.0f, 0.0f);
-    if (tg)
-      for (int k = S_TLS; k < Slots; ++k) gp[k] = gm[k] = Complex(0.0f, 0.0f);
-
-    float f = 1.0f, fpp = 0.0f;
-    Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
-    const float tiso = std::exp(-xp[4] * s2);
-    Work.W0[i] = Complex(f * tiso, fpp * tiso);
-    const Complex w = Work.W0[i] * xp[5];
-    Work.W[i] = w;
-
-    // The anisotropic betas: the atom's own (free atom) or those of its TLS tensors.
-    std::array<float, 6>& beta = Work.Beta[i];
-    bool aniso = false;
-    const Rigid_Body_Group_Type* G = tg ? &Group(tg) : nullptr;
-    if (pos == 0) {
-      for (int k = 0; k < 6; ++k) beta[k] = xp[13 + k];
-      aniso = true;
-    } else if (G) {
-      Work.R[i] = cache.R;
-      beta = cache.Beta;
-      aniso = true;
-    }
-    const Vec3f x{xp[1], xp[2], xp[3]};
-    const bool free_extra = pos == 0 && atom.N_t > 1;
-    const int nops = Atom_Operator_Range(atom, nsym, Work.Ops.data());
-    float dtls[21], dedr[3];
-    for (int o = 0; o < nops; ++o) {
-      const auto& op = ph.Ops[Work.Ops[o]];
-      const Vec3f hp = Row_Times(h, op.Rotation);
-      const float phi = Two_Pi * (Dot(hp, x) + Dot(h, op.Translation));
-      const float c = std::cos(phi), s = std::sin(phi);
-      float ts = 1.0f;
-      if (aniso) {
-        const float e = beta[0] * hp[0] * hp[0] + beta[1] * hp[1] * hp[1] + beta[2] * hp[2] * hp[2] +
-                        2.0f * (beta[3] * hp[0] * hp[1] + beta[4] * hp[0] * hp[2] + beta[5] * hp[1] * hp[2]);
-        ts = std::exp(-e);
-      }
-      if (ort && o == 0) {
-        const std::string two = atom.Typ.substr(0, std::min<std::size_t>(2, atom.Typ.size()));
-        if (pos == 0 || G)
-          sys::Write_Format_To_Unit(ort_unit, "(a,a2,i2,3f8.5,/,a,a2,i2,1x,6f8.5)", "ATOM      ", two, i + 1, x[0],
-                                    x[1], x[2], "BETA      ", two, i + 1, beta[0], beta[1], beta[2], beta[3], beta[4],
-                                    beta[5]);
-      }
-      float fr = 1.0f, fi = 0.0f;
-      if (objects) {
-        if (atom.Typ == "SASH")
-          Calc_SASH_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
-        else Get_Object_Form_Factor(pattern, phase, spc, iat, s2, hp, fr, fi, Work.Dfr.data(), Work.Dfi.data());
-      }
-      const Complex m(ts * fr, ts * fi);
-      const Complex ep = cen == 1 ? Complex(c, s) : Complex(c, 0.0f);
-      const Complex em = cen == 1 ? Complex(c, -s) : Complex(c, 0.0f);
-      const Complex zp = m * ep, zm = m * em;
-      gp[0] += zp;
-      if (objects) gm[0] += zm;
-      if (!deriv) continue;
-      for (int j = 0; j < 3; ++j) {
-        const float q = Two_Pi * hp[j];
-        if (cen == 1) {
-          gp[S_Pos + j] += zp * (I * q);
-          if (objects) gm[S_Pos + j] += zm * (-I * q);
-        } else {
-          gp[S_Pos + j] += m * (-s * q);
-          if (objects) gm[S_Pos + j] += m * (-s * q);
-        }
-      }
-      if (free_extra) {
-        const float q[6] = {hp[0] * hp[0],        hp[1] * hp[1],        hp[2] * hp[2],
-                            2.0f * hp[0] * hp[1], 2.0f * hp[0] * hp[2], 2.0f * hp[1] * hp[2]};
-        for (int p = 0; p < 6; ++p) {
-          gp[S_Beta + p] -= zp * q[p];
-          if (objects) gm[S_Beta + p] -= zm * q[p];
-        }
-        if (objects)
-          for (int k = 19; k <= SF_Atom_Parameters; ++k) {
-            const Complex dm(ts * Work.Dfr[k], ts * Work.Dfi[k]);
-            gp[S_Obj + k - 19] += dm * ep;
-            gm[S_Obj + k - 19] += dm * em;
-          }
-      }
-      if (G) {
-        const Vec3f hc = Mul_T(O, hp);
-        TLS_Terms(hc, Work.R[i], *G, dtls, dedr);
-        for (int k = 0; k < 21; ++k) {
-          gp[S_TLS + k] += zp * dtls[k];
-          if (objects) gm[S_TLS + k] += zm * dtls[k];
-        }
-        for (int k = 0; k < 3; ++k) {
-          gp[S_R + k] += zp * dedr[k];
-          if (objects) gm[S_R + k] += zm * dedr[k];
-        }
-      }
-    }
-    if (!objects) {
-      for (int k = 0; k < S_Obj; ++k) gm[k] = std::conj(gp[k]);
-      if (G)
-        for (int k = S_TLS; k < Slots; ++k) gm[k] = std::conj(gp[k]);
-    }
-    Fp += w * gp[0];
-    Fm += w * gm[0];
-  }
-  if (ort) {
-    sys::Close_Unit(ort_unit);
+  for (int i = 0; i < natoms; ++i) Sum_Atom(c, i, g, Fp, Fm);
+  if (c.ort) {
+    sys::Close_Unit(c.ort_unit);
     Orientation_File_Open[phase] = false;
     Orientation_File_Written[phase] = true;
   }
@@ -427,154 +633,17 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
   const bool single = (irf == Irf_Integrated || irf == -Irf_Integrated) && ipow > -2 && ipow < 2;
   const float M = static_cast<float>(ph.Lattice_Factor_Sq);
   result = M * (single ? std::norm(Fp) : 0.5f * (std::norm(Fp) + std::norm(Fm)));
-  if (!deriv) return;
+  if (!c.deriv) return;
 
-  const Complex cp = std::conj(Fp), cm = std::conj(Fm);
-  auto dI = [&](const Complex& dp, const Complex& dm) {
-    return M * (single ? 2.0f * (cp * dp).real() : (cp * dp).real() + (cm * dm).real());
-  };
+  const Intensity_Gradient dI{std::conj(Fp), std::conj(Fm), M, single};
   for (int gg = g0 + 1; gg <= g_last; ++gg) {
     Work.Sum_GX[gg] = Vec3f{};
     Work.Centre_Grad[gg] = Vec3f{};
     Work.Angle_Grad[gg] = Vec3f{};
   }
-
-  // Per atom: B, Occ, betas, objects, TLS values; the gradients by position and TLS offset.
-  for (int i = 0; i < natoms; ++i) {
-    const int iat = offset + 1 + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[iat];
-    const Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
-    const Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
-    const Complex w = Work.W[i], w0 = Work.W0[i];
-    Add_Atom_Derivative(atom, 4, dI(-s2 * w * gp[0], -s2 * w * gm[0]));
-    Add_Atom_Derivative(atom, 5, dI(w0 * gp[0], w0 * gm[0]));
-    Vec3f gf{};
-    for (int c = 0; c < 3; ++c) gf[c] = dI(w * gp[S_Pos + c], w * gm[S_Pos + c]);
-    Work.GFrac[i] = gf;
-    Work.GX[i] = Work.Atom_Group[i] ? Mul_T(O, gf) : Vec3f{};
-    Work.GR[i] = Vec3f{};
-    if (Group_Position[iat] == 0 && atom.N_t > 1) {
-      const int last = Work.Has_Objects[i] ? SF_Atom_Parameters : 18;
-      for (int k = 13; k <= last; ++k) {
-        if (Npar(atom, k) == 0) continue;
-        const int slot = k <= 18 ? S_Beta + (k - 13) : S_Obj + (k - 19);
-        Add_Atom_Derivative(atom, k, dI(w * gp[slot], w * gm[slot]));
-      }
-    }
-    const int tg = Work.Tls_Group[i];
-    if (tg) {
-      const int k0 = Group(tg).TLS_Base;
-      PCR_Phase_Type& pp = PCR_Phases[phase];
-      for (int k = 1; k <= 21; ++k) {
-        if (k == 14) continue;  // S22 follows S11 and S33
-        const int n = static_cast<int>(std::lround(pp.PAR_Aux(k0 + k, pattern)));
-        if (n == 0) continue;
-        Add_Derivative(n, Code_Sign(pp.PAR_Code(k0 + k, pattern)) * dI(w * gp[S_TLS + k - 1], w * gm[S_TLS + k - 1]));
-      }
-      Vec3f gr{};
-      for (int c = 0; c < 3; ++c) gr[c] = dI(w * gp[S_R + c], w * gm[S_R + c]);
-      Work.GR[i] = Add(Work.GR[i], gr);
-      const Rigid_Body_Group_Type& own = Group(Work.Atom_Group[i]);
-      if (std::abs(own.Option) == 2) {
-        const int ri = own.Ref_Atom1 - offset - 1;
-        if (ri >= 0 && ri < natoms) Work.GR[ri] = Add(Work.GR[ri], gr);
-      }
-      if (Group(tg).IPG == 1 && Group(tg).Mass > 0.0f) Work.Centre_Grad[tg] = Sub(Work.Centre_Grad[tg], gr);
-    }
-  }
-  // The centre of mass moves with the atoms that define it.
-  for (int i = 0; i < natoms; ++i) {
-    const int iat = offset + 1 + i;
-    const int cg = RB_Atom_Centre_Group[iat];
-    const float wt = RB_Atom_Weight[iat];
-    if (cg < 1 || wt <= 0.0f || Group(cg).Mass <= 0.0f) continue;
-    const Vec3f& cgrad = Work.Centre_Grad[cg];
-    const float share = wt / Group(cg).Mass;
-    const Vec3f d{cgrad[0] * share, cgrad[1] * share, cgrad[2] * share};
-    Work.GR[i] = Add(Work.GR[i], d);
-    const Rigid_Body_Group_Type& own = Group(Work.Atom_Group[i]);
-    if (std::abs(own.Option) == 2) {
-      const int ri = own.Ref_Atom1 - offset - 1;
-      if (ri >= 0 && ri < natoms) Work.GR[ri] = Add(Work.GR[ri], d);
-    }
-  }
-
-  // Backwards over the atoms: a group is complete at its first atom, and a satellite then
-  // hands its share to its reference atoms and group, which come earlier.
-  for (int i = natoms - 1; i >= 0; --i) {
-    const int iat = offset + 1 + i;
-    const PCR_Atom_Type& atom = PCR_Atoms[iat];
-    const int ag = Work.Atom_Group[i];
-    const Vec3f gx = Work.GX[i];
-    if (ag == 0) {
-      const Vec3f gf = Add(Work.GFrac[i], Mul_T(Mc, gx));
-      for (int c = 0; c < 3; ++c) Add_Atom_Derivative(atom, c + 1, gf[c]);
-      continue;
-    }
-    Rigid_Body_Group_Type& gr = Group(ag);
-    const Vec3f gt = Add(gx, Work.GR[i]);
-    Work.Sum_GX[ag] = Add(Work.Sum_GX[ag], gx);
-    const int option = std::abs(gr.Option);
-    const RB_Atom_Cache& cache = Cache[iat];
-    Vec3f& ang = Work.Angle_Grad[ag];
-    ang[0] += Dot3(gt, cache.D_Theta);
-    ang[1] += Dot3(gt, cache.D_Phi);
-    ang[2] += Dot3(gt, cache.D_Chi);
-    if (option != 4) {
-      const Vec3f rg = Mul_T(cache.RJ, gt);
-      for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, 9 + k, rg[k]);
-    }
-    if (Group_Position[iat] != 1) continue;
-    // The group is complete.
-    const Vec3f sum = Work.Sum_GX[ag];
-    if (option == 4 && gr.Z_Slot >= 1 && gr.Z_Slot <= RB_Max_Groups) {
-      // Z-matrix values: through the molecule's Jacobian, turned by the group's rotation.
-      const Z_Group_Jacobian& jac = Z_Group_Jacobians[gr.Z_Slot];
-      const int nz = jac.N;
-      for (int k = 1; k < nz && i + k < natoms; ++k) {
-        const PCR_Atom_Type& ak = PCR_Atoms[iat + k];
-        for (int q = 0; q < 3 && q < k; ++q) {
-          if (Npar(ak, 9 + q) == 0) continue;
-          float value = 0.0f;
-          for (int j = 0; j < nz && i + j < natoms; ++j) {
-            const Vec3f t = Add(Work.GX[i + j], Work.GR[i + j]);
-            value += Dot3(t, Mul(gr.Full_Rot, jac.D[(3 * k + q) * nz + j]));
-          }
-          Add_Atom_Derivative(ak, 9 + q, value);
-        }
-      }
-    }
-    if (option != 2) {
-      const Vec3f go = Mul_T(Mc, sum);
-      for (int c = 0; c < 3; ++c) Add_Atom_Derivative(atom, 12 + c, go[c]);
-      Add_Atom_Derivative(atom, 7, ang[0]);
-      Add_Atom_Derivative(atom, 8, ang[1]);
-      Add_Atom_Derivative(atom, 15, ang[2]);
-      continue;
-    }
-    Add_Atom_Derivative(atom, 15, ang[2]);
-    const int r1 = gr.Ref_Atom1 - offset - 1;
-    if (r1 < 0 || r1 >= natoms) continue;
-    Work.GX[r1] = Add(Work.GX[r1], sum);
-    if (gr.Ref_Atom2 == 0) {
-      Vec3f& ra = Work.Angle_Grad[gr.Ref_Group];
-      ra[0] += ang[0];
-      ra[1] += ang[1];
-      continue;
-    }
-    // theta and phi of d = M (ref_pos1 - ref_pos2): their gradients by d.
-    const Vec3f d = Mul(Mc, Sub(gr.Ref_Pos1, gr.Ref_Pos2));
-    const float rho2 = d[0] * d[0] + d[1] * d[1], r2 = rho2 + d[2] * d[2];
-    if (rho2 <= 0.0f || r2 <= 0.0f) continue;
-    const float rho = std::sqrt(rho2);
-    const Vec3f dtheta{d[0] * d[2] / (r2 * rho), d[1] * d[2] / (r2 * rho), -rho / r2};
-    const Vec3f dphi{-d[1] / rho2, d[0] / rho2, 0.0f};
-    const Vec3f push{ang[0] * dtheta[0] + ang[1] * dphi[0], ang[0] * dtheta[1] + ang[1] * dphi[1],
-                     ang[0] * dtheta[2] + ang[1] * dphi[2]};
-    Work.GX[r1] = Add(Work.GX[r1], push);
-    const int r2i = gr.Ref_Atom2 - offset - 1;
-    if (r2i >= 0 && r2i < i) Work.GX[r2i] = Sub(Work.GX[r2i], push);
-  }
+  Add_Atom_Derivatives(c, dI);
+  Share_Centre_Gradients(c);
+  Chain_Group_Derivatives(c);
 }
 
 void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,

@@ -2,6 +2,7 @@
 // the end-to-end tests of the tools.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,43 @@ inline int Run_Tool(const std::filesystem::path& dir, const std::string& program
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a program run by Run_Captured left: its exit status (-1 when it did not end normally) and
+// its standard output and error.
+struct Captured_Run {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs `program` with `args` in `dir` from an argument vector, standard input empty, standard
+// output and error into dir/stdout.txt and dir/stderr.txt.
+inline Captured_Run Run_Captured(const std::filesystem::path& dir, const std::string& program,
+                                 const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<std::string> copy{program};
+    copy.insert(copy.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Captured_Run r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = Read_Text_File(dir / "stdout.txt");
+  r.err = Read_Text_File(dir / "stderr.txt");
+  return r;
 }
 
 }  // namespace quellix::testing_support

@@ -178,3 +178,34 @@ TEST(IndexingInput, MoreLinesThanTheOldTablesAreAllKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The work area grows with the lines read: the lists built so far keep their reflections and
+// their storage (no list is reallocated), each new line's lists start with room for
+// Initial_List_Slots, and a request for fewer lines changes nothing.
+TEST(IndexingWorkArea, GrowingKeepsTheListsAndTheirStorage) {
+  pravik::Work = pravik::Dichotomy_Work_Type{};
+  pravik::Size_Work_Area(3);
+  ASSERT_EQ(pravik::Work.lines, 3);
+  std::vector<pravik::Triple>& kept = pravik::Work.list(2, 5);
+  kept.assign(250, pravik::Triple{1, 2, 3});  // more than the initial room
+  const pravik::Triple* storage = kept.data();
+  pravik::Work.list(3, 8).push_back({4, 5, 6});
+  pravik::Size_Work_Area(10);
+  EXPECT_EQ(pravik::Work.lines, 10);
+  EXPECT_EQ(pravik::Work.count(2, 5), 250);
+  EXPECT_EQ(pravik::Work.list(2, 5).data(), storage);
+  ASSERT_EQ(pravik::Work.count(3, 8), 1);
+  EXPECT_EQ(pravik::Work.list(3, 8)[0], (pravik::Triple{4, 5, 6}));
+  for (int level = 1; level <= pravik::Levels; ++level) {
+    EXPECT_EQ(pravik::Work.count(10, level), 0);
+    EXPECT_GE(pravik::Work.list(10, level).capacity(), static_cast<std::size_t>(pravik::Initial_List_Slots));
+  }
+  pravik::Size_Work_Area(4);
+  EXPECT_EQ(pravik::Work.lines, 10);
+  EXPECT_EQ(pravik::Work.list(2, 5).data(), storage);
+  pravik::Work = pravik::Dichotomy_Work_Type{};
+}
+
+}  // namespace

@@ -36,10 +36,10 @@ struct Listing_To_Null {
 };
 
 Cx Element(int r, int c, int nu, int g) {
-  return std::polar(static_cast<double>(State.Amp(r, c, nu, g)), Two_Pi * State.Phase(r, c, nu, g));
+  return std::polar(static_cast<double>(State.Irrep_Amp(r, c, nu, g)), Two_Pi * State.Irrep_Phase(r, c, nu, g));
 }
 Cx Character(int nu, int g) {
-  return std::polar(static_cast<double>(State.Char_Re(nu, g)), Two_Pi * State.Char_Im(nu, g));
+  return std::polar(static_cast<double>(State.Irrep_Char_Re(nu, g)), Two_Pi * State.Irrep_Char_Im(nu, g));
 }
 
 // Failures of the published irreps of the little group held in State for k; empty when sound.

@@ -48,22 +48,22 @@ TEST(WendralStandardForm, TranslationsPhasesAndConstants) {
   for (int g = 1; g <= 6; ++g) {
     s.Op_Rot[g] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     s.Op_Label[g] = "SYMM_K(  )";
-    s.Amp(1, 1, 1, g) = 1.0f;
-    s.Phase(1, 1, 1, g) = phases[g - 1];
-    s.Amp(1, 1, 2, g) = 1.0f;
+    s.Irrep_Amp(1, 1, 1, g) = 1.0f;
+    s.Irrep_Phase(1, 1, 1, g) = phases[g - 1];
+    s.Irrep_Amp(1, 1, 2, g) = 1.0f;
   }
   // (−1/2, 0, 3/2) becomes (1/2, 0, 1/2) with the shift (1, 0, −1): k·s = 0.
   s.Op_Trans[1] = {-0.5f, 0.0f, 1.5f};
   // (−1/2, 0, 0): the shift (1, 0, 0) gives the phase factor 1/2 to both irreps.
   s.Op_Trans[6] = {-0.5f, 0.0f, 0.0f};
-  s.Phase(1, 1, 2, 6) = 0.3f;
+  s.Irrep_Phase(1, 1, 2, 6) = 0.3f;
   Standardise_And_List_Irreps();
   sys::Close_Unit(Listing_Unit);
   EXPECT_FLOAT_EQ(s.Op_Trans[1][0], 0.5f);
   EXPECT_FLOAT_EQ(s.Op_Trans[1][2], 0.5f);
   EXPECT_FLOAT_EQ(s.Phase_Factor[1], 0.0f);
   EXPECT_FLOAT_EQ(s.Phase_Factor[6], 0.5f);
-  EXPECT_NEAR(s.Phase(1, 1, 2, 6), 0.8f, 1e-6);
+  EXPECT_NEAR(s.Irrep_Phase(1, 1, 2, 6), 0.8f, 1e-6);
   // 2/3 + 1/2 = 1/6 for operator 6 of irrep 1: a new constant after 1/3, 5/6, 1/4, 3/4.
   ASSERT_EQ(s.Phase_Symbols.size(), 6u);
   const char* symbols[6] = {" a", "-a", " i", "-i", " e", " f"};
@@ -71,8 +71,8 @@ TEST(WendralStandardForm, TranslationsPhasesAndConstants) {
   EXPECT_NEAR(s.Phase_Constants[4], 1.0f / 6, 1e-6);
   EXPECT_NEAR(s.Phase_Constants[5], 0.8f, 1e-6);
   // Characters recomputed from the corrected matrices: real and imaginary parts.
-  EXPECT_NEAR(s.Char_Re(1, 4), 0.0f, 1e-6);
-  EXPECT_NEAR(s.Char_Im(1, 4), 1.0f, 1e-6);
+  EXPECT_NEAR(s.Irrep_Char_Re(1, 4), 0.0f, 1e-6);
+  EXPECT_NEAR(s.Irrep_Char_Im(1, 4), 1.0f, 1e-6);
   EXPECT_EQ(s.Op_Determinant[3], 1);
   EXPECT_EQ(s.Op_Text[1].substr(0, 13), "x+1/2,y,z+1/2");
 }

@@ -158,13 +158,13 @@ TEST(WendralBlock, OperatorsAmplitudesAndPhasesOfAnIrrepsBlock) {
   EXPECT_FLOAT_EQ(s.Op_Trans[2][0], 0.5f);
   EXPECT_FLOAT_EQ(s.Op_Trans[2][2], 0.25f);
   auto& m = wendral::State;
-  EXPECT_FLOAT_EQ(m.Amp(1, 1, 1, 2), -1.0f);
+  EXPECT_FLOAT_EQ(m.Irrep_Amp(1, 1, 1, 2), -1.0f);
   // Row by row, the column fastest.
-  EXPECT_FLOAT_EQ(m.Amp(1, 2, 2, 2), 1.0f);
-  EXPECT_FLOAT_EQ(m.Amp(2, 1, 2, 2), -1.0f);
-  EXPECT_FLOAT_EQ(m.Phase(1, 2, 2, 2), 0.25f);
-  EXPECT_FLOAT_EQ(m.Phase(2, 1, 2, 2), 0.5f);
-  EXPECT_FLOAT_EQ(m.Phase(1, 1, 1, 2), 0.0f);
+  EXPECT_FLOAT_EQ(m.Irrep_Amp(1, 2, 2, 2), 1.0f);
+  EXPECT_FLOAT_EQ(m.Irrep_Amp(2, 1, 2, 2), -1.0f);
+  EXPECT_FLOAT_EQ(m.Irrep_Phase(1, 2, 2, 2), 0.25f);
+  EXPECT_FLOAT_EQ(m.Irrep_Phase(2, 1, 2, 2), 0.5f);
+  EXPECT_FLOAT_EQ(m.Irrep_Phase(1, 1, 1, 2), 0.0f);
 }
 
 // ---- reader, through the listing of a run

@@ -81,7 +81,7 @@ TEST(PelgrinGrFiles, ReadersKeepTheRangeAndTakeTheGridFromThePoints) {
     const fs::path dir = Fresh_Folder(std::string("reader_") + c.name);
     Write(dir / "data.gr", c.data);
     PDF_Patterns.Resize(1, PDF_Pattern_Type{});
-    Pattern_Active.assign(2, true);
+    Pattern_Active.Resize(1, 1);
     N_Patterns = 1;
     PDF_Pattern_Type& p = PDF_Patterns[1];
     p.Pdf_File = (dir / "data.gr").string();
@@ -114,7 +114,7 @@ TEST(PelgrinGrFiles, PlainColumnsKeepTheInactiveSwitchAndCalculationsUseOnlyTheF
   const fs::path dir = Fresh_Folder("columns_inactive");
   Write(dir / "a.dat", Points(40, 1.0, 0.05, true));
   PDF_Patterns.Resize(1, PDF_Pattern_Type{});
-  Pattern_Active.assign(2, false);
+  Pattern_Active.Resize(1, 0);
   N_Patterns = 1;
   PDF_Patterns[1].Pdf_File = (dir / "a.dat").string();
   PDF_Patterns[1].Rmin = 0.0f;

@@ -161,7 +161,7 @@ bool Small_Matrix(const Op& x, int nu, const std::array<double, 3>& k, Complex_M
     for (int r = 1; r <= n; ++r)
       for (int col = 1; col <= n; ++col)
         m[(r - 1) * n + (col - 1)] =
-            phase * std::polar(static_cast<double>(s.Amp(r, col, nu, c)), Two_Pi * s.Phase(r, col, nu, c));
+            phase * std::polar(static_cast<double>(s.Irrep_Amp(r, col, nu, c)), Two_Pi * s.Irrep_Phase(r, col, nu, c));
     if (basis != nullptr) m = Conjugated(m, *basis, n);
     return true;
   }

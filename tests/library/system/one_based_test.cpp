@@ -1,6 +1,7 @@
 // The 1-based container family: where each index lands, and (in the checking builds) that an
 // index outside its bounds stops the program with the bounds on standard error.
 #include "system/one_based.h"
+#include "system/one_based_rank4.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ using quellix::Slot_Vector;
 using quellix::Slots;
 using quellix::Table2;
 using quellix::Table3;
+using quellix::Table4;
 
 // Every entry written through operator() with a value that names its indices lands where a
 // column-major layout puts it: the first index fastest, each axis from its own lower bound.
@@ -48,6 +50,35 @@ TEST(OneBased, EntriesLieColumnMajorFromTheirLowerBounds) {
     EXPECT_EQ(c.Offset(r.i, r.j, r.k), r.offset);
     EXPECT_EQ(c.values[r.offset], 100 * r.i + 10 * r.j + r.k);
   }
+}
+
+// The rank-4 table: each index quadruple lands at its column-major offset, the first index
+// fastest, from 1 by default and from each axis' own lower bound otherwise.
+TEST(OneBased, RankFourEntriesLieColumnMajor) {
+  Table4<int> t(2, 3, 2, 4);
+  Table4<int, 0, 1, 0, 1> mixed(2, 2, 2, 2);  // 0..1 x 1..2 x 0..1 x 1..2
+  for (int l = 1; l <= 4; ++l)
+    for (int k = 1; k <= 2; ++k)
+      for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 2; ++i) t(i, j, k, l) = 1000 * i + 100 * j + 10 * k + l;
+  EXPECT_EQ(t.values.size(), 48u);
+  struct At {
+    int i, j, k, l;
+    std::size_t offset;
+  };
+  const At rows[] = {{1, 1, 1, 1, 0}, {2, 1, 1, 1, 1},  {1, 2, 1, 1, 2},
+                     {1, 1, 2, 1, 6}, {1, 1, 1, 2, 12}, {2, 3, 2, 4, 47}};
+  for (const At& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.i << "," << r.j << "," << r.k << "," << r.l);
+    EXPECT_EQ(t.Offset(r.i, r.j, r.k, r.l), r.offset);
+    EXPECT_EQ(t.values[r.offset], 1000 * r.i + 100 * r.j + 10 * r.k + r.l);
+  }
+  EXPECT_EQ(mixed.Offset(0, 1, 0, 1), 0u);
+  EXPECT_EQ(mixed.Offset(1, 2, 1, 2), 15u);
+  EXPECT_EQ(mixed.Offset(0, 1, 1, 1), 4u);
+  const Table4<int> flat(2, 2, -1, 3);
+  EXPECT_EQ(flat.n3, 0);
+  EXPECT_TRUE(flat.values.empty());
 }
 
 // Slots 0..N and 0..n: both ends reachable, slot 0 kept, extents below 0 clamped to empty.
@@ -145,6 +176,18 @@ TEST(OneBasedDeathTest, AnIndexOutsideItsBoundsStopsTheCheckingBuilds) {
          t(1, 0, 1) = 1;
        },
        "index 0 outside 1..2 \\(axis 2\\)"},
+      {"rank 4 last axis",
+       [] {
+         Table4<int> t(2, 2, 2, 3);
+         t(1, 1, 1, 4) = 1;
+       },
+       "index 4 outside 1..3 \\(axis 4\\)"},
+      {"rank 4 third axis from 0",
+       [] {
+         Table4<int, 0, 0, 0, 0> t(2, 2, 2, 2);
+         t(0, 0, -1, 0) = 1;
+       },
+       "index -1 outside 0..1 \\(axis 3\\)"},
       // Row n1 + 1 of column 1 is row 1 of column 2 in memory: no sanitizer sees it.
       {"row spills into the next column",
        [] {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/tool_process.h"
 #include "shell/shell_state.h"
 
 namespace tarnvale {
@@ -20,50 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read_File(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Run_Result {
-  int status = -1;
-  std::string out, err;
-};
+using quellix::testing_support::Read_Text_File;
+using Run_Result = quellix::testing_support::Captured_Run;
 
 // Runs tarncon in `dir` from an argument vector, standard input empty.
 Run_Result Run_Tarncon(const fs::path& dir, const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<std::string> copy = args;
-    std::string exe = TARNCON_EXE;
-    std::vector<char*> argv{exe.data()};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Run_Result r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = Read_File(dir / "stdout.txt");
-  r.err = Read_File(dir / "stderr.txt");
-  return r;
+  return quellix::testing_support::Run_Captured(dir, TARNCON_EXE, args);
 }
 
 // The example control file with the data-format code `ins`, the resolution code `res` and
 // its resolution file named after the flags line.
 std::string Control_File(int ins, int res) {
-  std::istringstream in(Read_File(fs::path(TARNVALE_TEST_DATA) / "../../docs/examples/si.pcr"));
+  std::istringstream in(Read_Text_File(fs::path(TARNVALE_TEST_DATA) / "../../docs/examples/si.pcr"));
   std::string text, line;
   bool flags_next = false, switches_next = false;
   while (std::getline(in, line)) {
@@ -147,7 +116,7 @@ TEST_F(Tarncon_Data, Each_Format_Is_Read_With_Its_Resolution_File_And_Listed) {
     std::ofstream(dir_ / "si.irf") << c.irf;
     const Run_Result r = Run_Tarncon(dir_, {"si", data});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    const std::string listing = Read_File(dir_ / "si.out");
+    const std::string listing = Read_Text_File(dir_ / "si.out");
     EXPECT_NE(listing.find(" => Reading Intensity data  =>>"), std::string::npos);
     EXPECT_NE(listing.find(" => Instrumental Resolution read from file: si.irf"), std::string::npos) << listing;
     std::ostringstream points;

@@ -46,7 +46,7 @@ TEST(Simple_MCIF_Intensity, DirectSumOverTheFileGivesTheStructureFactorAtTheSate
   sf.Nat = 1;
   Set_Magnetic_Row(1, {0, 0, 0, 0, 0, 0, 1});
   SF_Data.Atom_Species(1, 2, 1) = 1;
-  PCR_Atom_Type& a = Atom(1);
+  PCR_Atom_Type& a = PCR_Atoms[1];
   a.Atom = "Fe1";
   a.Typ = "MFE3";
   a.Vek = 1;

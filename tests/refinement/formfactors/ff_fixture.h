@@ -35,17 +35,16 @@ inline void Reset_Store() {
   Reset_Form_Factor_Reports();
 }
 
-inline PCR_Atom_Type& Atom(int iat) { return PCR_Atoms[iat]; }
-inline float& P(int iat, int k) { return Atom(iat).Atom_Par[k]; }
+inline float& P(int iat, int k) { return PCR_Atoms[iat].Atom_Par[k]; }
 inline void Refine(int iat, int k, int n) {
-  Atom(iat).Atom_Aux[k] = static_cast<float>(n);
-  Atom(iat).Atom_Codes[k] = 1.0f;
+  PCR_Atoms[iat].Atom_Aux[k] = static_cast<float>(n);
+  PCR_Atoms[iat].Atom_Codes[k] = 1.0f;
   PCR.Num_Refined = std::max(PCR.Num_Refined, n);
 }
 
 // Atom iat of keyword typ with orbital record iat (identity frame) and the given integers.
 inline void Make_Model_Atom(int iat, const std::string& typ, std::array<int, 6> ints = {}) {
-  PCR_Atom_Type& a = Atom(iat);
+  PCR_Atom_Type& a = PCR_Atoms[iat];
   a.Typ = typ;
   a.Spc = iat;
   a.N_t = 4;

@@ -44,7 +44,7 @@ void Flipping_Phase(int icent_group = 1) {
   SF_Data.Patterns[1].Dfp[1] = 0.945f;
   SF_Data.Patterns[1].Dfp[2] = 0.5803f;
   Set_Magnetic_Row(3, {{{0.4f, 12.f, 0.5f, 4.f, 0.1f, 1.f, -0.01f}, {1.1f, 9.f, 0.7f, 3.f, 0.2f, 1.f, 0.01f}, {}, {}}});
-  Atom(1).Typ = "O";
+  PCR_Atoms[1].Typ = "O";
   SF_Data.Atom_Species(1, 1, 1) = 2;
   P(1, 1) = 0.11f, P(1, 2) = 0.23f, P(1, 3) = 0.37f, P(1, 5) = 1.0f, P(1, 4) = 0.4f;
   Make_Model_Atom(2, "DIPO", {0, 3, 0, 0, 0, 0});
@@ -53,8 +53,8 @@ void Flipping_Phase(int icent_group = 1) {
   P(2, 19) = 1.1f, P(2, 20) = 0.4f, P(2, 21) = 0.7f, P(2, 22) = 30.0f, P(2, 23) = 0.5f, P(2, 24) = -50.0f,
        P(2, 25) = 5.0f;
   Multipole_Records[2].Rotation = quellix::Mat3f{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
-  Atom(3).Typ = "MPOL";
-  Atom(3).N_t = 4;
+  PCR_Atoms[3].Typ = "MPOL";
+  PCR_Atoms[3].N_t = 4;
   SF_Data.Atom_Species(3, 1, 1) = -1;
   SF_Data.Atom_Species(3, 2, 1) = -3;
   P(3, 1) = 0.71f, P(3, 2) = 0.44f, P(3, 3) = 0.18f, P(3, 5) = 1.0f;
@@ -216,7 +216,7 @@ TEST(FlippingRatio, AmplitudeFromTheObservedRatioIsTheModelsOwn) {
     PCR_Patterns[1].Fou = 6;
     PCR_Phases[1].Ext_Model = ext;
     PCR_Phases[1].PAR(13, 1) = 0.3f;
-    Atom(1).Typ = "O";
+    PCR_Atoms[1].Typ = "O";
     const quellix::Vec3f h{1, 1, 0};
     const float s2 = S2_Of(h);
     float R = 0;

@@ -90,16 +90,16 @@ TEST(ObjectFormFactors, ShapesAgreeWithIntegrationOverTheShape) {
   Object_Phase();
   const float a = 0.4f, b = 1.1f, g = -0.7f;
   // Ellipsoids of revolution: three concentric ones, polar radius eps R.
-  Atom(1).Typ = "ELLI";
+  PCR_Atoms[1].Typ = "ELLI";
   P(1, 19) = 2.0f, P(1, 20) = 1.2f, P(1, 21) = 0.6f, P(1, 22) = 0.6f;
   P(1, 29) = 1.0f, P(1, 30) = -0.5f, P(1, 31) = 0.3f;
   Set_Angles(1, a, b, g);
   // Coaxial cylinders of half-length L.
-  Atom(2).Typ = "CYLI";
+  PCR_Atoms[2].Typ = "CYLI";
   P(2, 19) = 1.5f, P(2, 20) = 0.8f, P(2, 21) = 2.5f, P(2, 29) = 0.7f, P(2, 30) = 0.4f;
   Set_Angles(2, a, b, g);
   // Two boxes of half-edges (a1, b1, c1), (a2, b2, c2).
-  Atom(3).Typ = "PARA";
+  PCR_Atoms[3].Typ = "PARA";
   P(3, 19) = 1.0f, P(3, 20) = 2.0f, P(3, 21) = 1.5f, P(3, 22) = 0.5f, P(3, 23) = 0.3f, P(3, 24) = 0.8f;
   P(3, 29) = 0.9f, P(3, 30) = -0.4f;
   Set_Angles(3, a, b, g);
@@ -147,7 +147,7 @@ TEST(ObjectFormFactors, LimitsAlongAndAcrossTheAxes) {
   Reset_Object_Register();
   Set_Phase_Group(1, "P 1", {6.0f, 6.0f, 6.0f}, {90, 90, 90});
   // Identity orientation: h along c is theta = 0, along a is theta = 90 degrees.
-  Atom(1).Typ = "CYLI";
+  PCR_Atoms[1].Typ = "CYLI";
   P(1, 19) = 1.0f, P(1, 20) = 0.0f, P(1, 21) = 2.0f, P(1, 29) = 1.0f;
   const double V = 2 * Pi * 1.0 * 2.0;
   const double qz = 2 * Pi / 6.0 * 2;  // h = (0, 0, 2)
@@ -156,12 +156,12 @@ TEST(ObjectFormFactors, LimitsAlongAndAcrossTheAxes) {
   EXPECT_NEAR(Object_Value(1, {1, 0, 0}), V * 2.0 * quellix::math::Bessel_J1(static_cast<float>(y)) / y, 1e-4);
   EXPECT_NEAR(Object_Value(1, {0, 0, 0}), V, 1e-4);
   // A box with the scattering vector along its axis gives the product's limit, not 1.
-  Atom(2).Typ = "PARA";
+  PCR_Atoms[2].Typ = "PARA";
   P(2, 19) = 1.0f, P(2, 20) = 2.0f, P(2, 21) = 1.5f, P(2, 29) = 1.0f;
   const double x = 2 * Pi / 6.0 * 1.0;
   EXPECT_NEAR(Object_Value(2, {1, 0, 0}), 8 * 1.0 * 2.0 * 1.5 * std::sin(x) / x, 1e-4);
   // Spheres: P at Q = 0 (series through Q R small), 1 for a model number outside 1 and 2.
-  Atom(3).Typ = "SPHE";
+  PCR_Atoms[3].Typ = "SPHE";
   P(3, 19) = 3.0f, P(3, 20) = 0.7f;
   for (int n : {1, 2}) {
     P(3, 21) = static_cast<float>(n);
@@ -193,7 +193,7 @@ TEST(ObjectFormFactors, AtomicObjectsUseTheirSpeciesRow) {
   const quellix::Vec3f h{1, 1, 0};
   const float s2 = S2(h);
   const float f0 = 2.0f * std::exp(-10.0f * s2) + 0.5f;
-  Atom(1).Typ = "ANOM";
+  PCR_Atoms[1].Typ = "ANOM";
   float fr = 0, fi = 0;
   Get_Object_Form_Factor(1, 1, -1, 1, s2, h, fr, fi, nullptr, nullptr);
   EXPECT_NEAR(fr, f0, 1e-6);  // parameters 19 = 20 = 0: no anomalous terms
@@ -202,7 +202,7 @@ TEST(ObjectFormFactors, AtomicObjectsUseTheirSpeciesRow) {
   Get_Object_Form_Factor(1, 1, -1, 1, s2, h, fr, fi, nullptr, nullptr);
   EXPECT_NEAR(fr, f0 + 0.1f, 1e-6);
   EXPECT_EQ(fi, 0.4f);
-  Atom(2).Typ = "SPHS";
+  PCR_Atoms[2].Typ = "SPHS";
   P(2, 19) = 1.5f, P(2, 20) = 2.0f;
   const double Q = 4 * Pi * std::sqrt(s2), x = Q * 1.5;
   Get_Object_Form_Factor(1, 1, -1, 2, s2, h, fr, fi, nullptr, nullptr);
@@ -220,7 +220,7 @@ TEST(ObjectFormFactors, AtomicObjectsUseTheirSpeciesRow) {
   EXPECT_NEAR(fr, (table + 0.3f) * 2.0f * std::sin(x) / x, 1e-5);
   PCR_Patterns[1].Nsc = 0;
   // Orbital keywords carry nothing here.
-  Atom(3).Typ = "DIPO";
+  PCR_Atoms[3].Typ = "DIPO";
   Get_Object_Form_Factor(1, 1, -1, 3, s2, h, fr, fi, nullptr, nullptr);
   EXPECT_EQ(fr, 1.0f);
 }
@@ -249,7 +249,7 @@ TEST(ObjectFormFactors, DerivativesMatchCentralDifferences) {
   const quellix::Vec3f h{1, -2, 1};
   for (const Case& c : cases) {
     for (auto& a : PCR_Atoms) a = PCR_Atom_Type{};
-    Atom(1).Typ = c.typ;
+    PCR_Atoms[1].Typ = c.typ;
     for (auto [k, x] : c.par) P(1, k) = x;
     Set_Angles(1, 0.4f, 1.1f, -0.7f);
     int n = 1;
@@ -271,7 +271,7 @@ TEST(ObjectFormFactors, DerivativesMatchCentralDifferences) {
 
 TEST(ObjectFormFactors, RegisterKeepsAnObjectUntilItsPhaseIsSetUpAgain) {
   Object_Phase();
-  Atom(1).Typ = "PARA";
+  PCR_Atoms[1].Typ = "PARA";
   P(1, 19) = 1.0f, P(1, 20) = 2.0f, P(1, 21) = 1.5f, P(1, 29) = 1.0f;
   const quellix::Vec3f h{1, 1, 1};
   testing::internal::CaptureStdout();
@@ -286,8 +286,8 @@ TEST(ObjectFormFactors, RegisterKeepsAnObjectUntilItsPhaseIsSetUpAgain) {
 // ---- SASH ----------------------------------------------------------------------------------------
 
 void Sash_Atom(const std::string& kind, std::vector<std::array<int, 3>> terms, std::vector<float> coeffs) {
-  Atom(1).Typ = "SASH";
-  Atom(1).Spc = 1;
+  PCR_Atoms[1].Typ = "SASH";
+  PCR_Atoms[1].Spc = 1;
   SASH_Record& r = SASH_Records[1];
   r = SASH_Record{};
   r.SASH_Type = kind;
@@ -370,12 +370,12 @@ namespace {
 
 TEST(ObjectFormFactorsDeathTest, AnObjectBeyondTheRegisterStopsTheRun) {
   Object_Phase();
-  Atom(101).Typ = "ELLI";
+  PCR_Atoms[101].Typ = "ELLI";
   P(101, 19) = 1.0f, P(101, 22) = 1.0f, P(101, 29) = 1.0f;
   EXPECT_EXIT(
       Object_Value(101, {1, 0, 0}), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; }, "");
   // Spheres, shells and atoms with anomalous terms need no register entry.
-  Atom(101).Typ = "SPHE";
+  PCR_Atoms[101].Typ = "SPHE";
   P(101, 20) = 0.7f;
   P(101, 21) = 1.0f;
   EXPECT_NEAR(Object_Value(101, {0, 0, 0}), 0.7f, 1e-6);

@@ -50,7 +50,7 @@ TEST(FormFactorSelection, ScalesTheModelAndKeepsOnlyRefinedDerivatives) {
   Select_Form_Factor_Model_Plain(1, 1, 0.1f, dir, rp, ip);
   EXPECT_EQ(rp, re);
   // A keyword outside the five returns zero, whatever the outputs held.
-  Atom(1).Typ = "OCTU";
+  PCR_Atoms[1].Typ = "OCTU";
   rp = 3.0f;
   ip = 4.0f;
   Select_Form_Factor_Model_Plain(1, 1, 0.1f, dir, rp, ip);
@@ -64,7 +64,7 @@ TEST(MpolFormFactor, ExponentialSumsWeightedByTheAtomsCoefficients) {
                         {1.1f, 9.f, 0.7f, 3.f, 0.2f, 1.f, 0.01f},
                         {0.9f, 8.f, 0.5f, 2.f, 0.1f, 1.f, 0.00f},
                         {0.3f, 7.f, 0.2f, 2.f, 0.1f, 1.f, 0.00f}}});
-  Atom(1).Typ = "MPOL";
+  PCR_Atoms[1].Typ = "MPOL";
   P(1, 19) = 1.2f;
   P(1, 20) = 0.3f;
   P(1, 21) = -0.2f;
@@ -105,7 +105,7 @@ std::complex<double> P1_Expansion(int phase, int first, int natoms, const quelli
   std::complex<double> F = 0.0;
   for (int j = 1; j <= natoms; ++j) {
     const int a = first + j;
-    const quellix::Mat3f& L = Multipole_Records[Atom(a).Spc].Rotation;
+    const quellix::Mat3f& L = Multipole_Records[PCR_Atoms[a].Spc].Rotation;
     for (int i = 1; i <= ph.Nsym; ++i) {
       const auto& op = ph.Ops[i];
       // R_c = Cr_Orth R Orth_Cr, orthogonal: its inverse is its transpose.
@@ -181,7 +181,7 @@ TEST(SpinDensityStructureFactor, PlainOctuAndSpeciesLessAtomsAddNothing) {
   EXPECT_EQ(result[0], 0.0f);
   EXPECT_EQ(result[1], 0.0f);
   // An MPOL atom with no species row of its own still contributes, with phase 0 or pi.
-  Atom(4).Typ = "MPOL";
+  PCR_Atoms[4].Typ = "MPOL";
   P(4, 5) = 1.0f;
   P(4, 19) = 1.0f;
   P(4, 1) = 0.5f;

@@ -41,7 +41,7 @@ void Map_Phase(const std::string& symbol, quellix::Vec3f cell) {
   Run_Dimensions.MaxREFLX = 20000;
   // An MPOL atom and a DIPO atom, both magnetic.
   Set_Magnetic_Row(1, {{{0.5f, 8.f, 0.4f, 3.f, 0.1f, 1.f, 0.0f}, {}, {}, {}}});
-  Atom(1).Typ = "MPOL";
+  PCR_Atoms[1].Typ = "MPOL";
   SF_Data.Atom_Species(1, 1, 1) = -2;
   SF_Data.Atom_Species(1, 2, 1) = -1;
   P(1, 1) = 0.1f, P(1, 2) = 0.2f, P(1, 3) = 0.3f, P(1, 5) = 1.0f, P(1, 19) = 1.0f;

@@ -35,7 +35,6 @@ class Structure_Import : public ::testing::Test {
   }
   static void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
   static const tarnvale::PCR_Phase_Type& Phase() { return tarnvale::PCR_Phases[1]; }
-  static const tarnvale::PCR_Atom_Type& Atom(int i) { return tarnvale::PCR_Atoms[i]; }
   // A model that an import must replace (or, when it fails early, leave alone).
   static void Previous_Model() {
     tarnvale::Begin_Structure_Import(2, 2, "earlier model");
@@ -86,18 +85,18 @@ TEST_F(Structure_Import, ShelxFileGivesTitleCellWavelengthGroupAndAtoms) {
   EXPECT_EQ(Phase().Magnetic.SpG_Symbol, "P 32 2 1");
   ASSERT_EQ(Phase().Nat, 2);
   // An isotropic atom: Biso from U, N_t 0.
-  EXPECT_EQ(Atom(1).Atom, "Si1");
-  EXPECT_EQ(Atom(1).Typ, "Si");
-  EXPECT_EQ(Atom(1).N_t, 0);
-  EXPECT_NEAR(Atom(1).Atom_Par[1], 0.4699f, 1e-6f);
-  EXPECT_NEAR(Atom(1).Atom_Par[4], 78.956825f * 0.01f, 1e-5f);
+  EXPECT_EQ(tarnvale::PCR_Atoms[1].Atom, "Si1");
+  EXPECT_EQ(tarnvale::PCR_Atoms[1].Typ, "Si");
+  EXPECT_EQ(tarnvale::PCR_Atoms[1].N_t, 0);
+  EXPECT_NEAR(tarnvale::PCR_Atoms[1].Atom_Par[1], 0.4699f, 1e-6f);
+  EXPECT_NEAR(tarnvale::PCR_Atoms[1].Atom_Par[4], 78.956825f * 0.01f, 1e-5f);
   // An anisotropic atom: N_t 2, betas, and Biso from the equivalent U as well.
-  EXPECT_EQ(Atom(2).Atom, "O1");
-  EXPECT_EQ(Atom(2).Typ, "O");
-  EXPECT_EQ(Atom(2).N_t, 2);
-  EXPECT_GT(Atom(2).Atom_Par[4], 0.5f);
-  EXPECT_LT(Atom(2).Atom_Par[4], 1.5f);
-  for (int k = 13; k <= 15; ++k) EXPECT_GT(Atom(2).Atom_Par[k], 0.0f) << k;
+  EXPECT_EQ(tarnvale::PCR_Atoms[2].Atom, "O1");
+  EXPECT_EQ(tarnvale::PCR_Atoms[2].Typ, "O");
+  EXPECT_EQ(tarnvale::PCR_Atoms[2].N_t, 2);
+  EXPECT_GT(tarnvale::PCR_Atoms[2].Atom_Par[4], 0.5f);
+  EXPECT_LT(tarnvale::PCR_Atoms[2].Atom_Par[4], 1.5f);
+  for (int k = 13; k <= 15; ++k) EXPECT_GT(tarnvale::PCR_Atoms[2].Atom_Par[k], 0.0f) << k;
 }
 
 // The LATT number: inversion for positive numbers, centring translations by its size. The group
@@ -203,16 +202,16 @@ TEST_F(Structure_Import, CifGivesScaledOccupanciesTypesWithoutChargeAndBetas) {
                         {"O1", "O", 1.0f, 78.9568f * 0.02f, 0}};
   for (int i = 1; i <= 3; ++i) {
     const Want& w = want[i - 1];
-    EXPECT_EQ(Atom(i).Atom, w.label);
-    EXPECT_EQ(Atom(i).Typ, w.typ) << w.label;
-    EXPECT_NEAR(Atom(i).Atom_Par[5], w.occ, 1e-6f) << w.label;
-    EXPECT_NEAR(Atom(i).Atom_Par[4], w.biso, 1e-4f) << w.label;
-    EXPECT_EQ(Atom(i).N_t, w.n_t) << w.label;
+    EXPECT_EQ(tarnvale::PCR_Atoms[i].Atom, w.label);
+    EXPECT_EQ(tarnvale::PCR_Atoms[i].Typ, w.typ) << w.label;
+    EXPECT_NEAR(tarnvale::PCR_Atoms[i].Atom_Par[5], w.occ, 1e-6f) << w.label;
+    EXPECT_NEAR(tarnvale::PCR_Atoms[i].Atom_Par[4], w.biso, 1e-4f) << w.label;
+    EXPECT_EQ(tarnvale::PCR_Atoms[i].N_t, w.n_t) << w.label;
   }
   // beta11 = 2 pi^2 U11 a*^2 for a cubic cell.
   const double beta = 2.0 * 9.8696044 * 0.0114 / (5.6402 * 5.6402);
-  for (int k = 13; k <= 15; ++k) EXPECT_NEAR(Atom(2).Atom_Par[k], beta, 1e-6) << k;
-  for (int k = 16; k <= 18; ++k) EXPECT_NEAR(Atom(2).Atom_Par[k], 0.0, 1e-9) << k;
+  for (int k = 13; k <= 15; ++k) EXPECT_NEAR(tarnvale::PCR_Atoms[2].Atom_Par[k], beta, 1e-6) << k;
+  for (int k = 16; k <= 18; ++k) EXPECT_NEAR(tarnvale::PCR_Atoms[2].Atom_Par[k], 0.0, 1e-9) << k;
 }
 
 // Without a symbol the group comes from the operator loop and is identified; a Hall symbol alone
@@ -233,8 +232,8 @@ TEST_F(Structure_Import, CifGroupFromHallSymbolOrOperators) {
     ASSERT_TRUE(tarnvale::Import_CIF_File(code)) << c.symmetry;
     EXPECT_EQ(Phase().Magnetic.SpG_Symbol, c.group) << c.symmetry;
     ASSERT_EQ(Phase().Nat, 1);
-    EXPECT_NEAR(Atom(1).Atom_Par[4], 1.5f, 1e-6f);
-    EXPECT_NEAR(Atom(1).Atom_Par[5], 1.0f, 1e-6f);
+    EXPECT_NEAR(tarnvale::PCR_Atoms[1].Atom_Par[4], 1.5f, 1e-6f);
+    EXPECT_NEAR(tarnvale::PCR_Atoms[1].Atom_Par[5], 1.0f, 1e-6f);
   }
 }
 
@@ -264,12 +263,12 @@ TEST_F(Structure_Import, KeywordFileAtomLinesTakeBisoAndOccupancyWhenGiven) {
   const Want want[3] = {{"Fe1", "Fe", 1.0f, 1.0f}, {"Fe2", "Fe", 0.5f, 1.0f}, {"Sulphu", "S", 0.5f, 0.25f}};
   for (int i = 1; i <= 3; ++i) {
     const Want& w = want[i - 1];
-    EXPECT_EQ(Atom(i).Atom, w.label);
-    EXPECT_EQ(Atom(i).Typ, w.typ) << w.label;
-    EXPECT_FLOAT_EQ(Atom(i).Atom_Par[3], 0.3f) << w.label;
-    EXPECT_FLOAT_EQ(Atom(i).Atom_Par[4], w.biso) << w.label;
-    EXPECT_FLOAT_EQ(Atom(i).Atom_Par[5], w.occ) << w.label;
-    EXPECT_EQ(Atom(i).N_t, 0);
+    EXPECT_EQ(tarnvale::PCR_Atoms[i].Atom, w.label);
+    EXPECT_EQ(tarnvale::PCR_Atoms[i].Typ, w.typ) << w.label;
+    EXPECT_FLOAT_EQ(tarnvale::PCR_Atoms[i].Atom_Par[3], 0.3f) << w.label;
+    EXPECT_FLOAT_EQ(tarnvale::PCR_Atoms[i].Atom_Par[4], w.biso) << w.label;
+    EXPECT_FLOAT_EQ(tarnvale::PCR_Atoms[i].Atom_Par[5], w.occ) << w.label;
+    EXPECT_EQ(tarnvale::PCR_Atoms[i].N_t, 0);
   }
 }
 
@@ -334,8 +333,8 @@ TEST_F(Structure_Import, ImportsBeyondTheAtomSlotsAreRefused) {
       EXPECT_EQ(tarnvale::Import_Error_Message, ok ? "" : "Too many atoms for the control file") << c.what << " " << n;
       if (ok) {
         const std::string last = "C" + std::to_string(n);
-        EXPECT_EQ(Atom(n).Atom, last) << c.what;
-        EXPECT_NEAR(Atom(n).Atom_Par[3], 0.3f, 1e-6f) << c.what;
+        EXPECT_EQ(tarnvale::PCR_Atoms[n].Atom, last) << c.what;
+        EXPECT_NEAR(tarnvale::PCR_Atoms[n].Atom_Par[3], 0.3f, 1e-6f) << c.what;
       }
     }
   }

@@ -29,7 +29,7 @@ void Three_Slots(float ff3, float ff2, float ff1) {
   ph.Cen = 1;
   ph.Lattice_Factor = 1;
   ph.Lattice_Factor_Sq = 1;
-  Atom(1).Atom_Par[5] = 1.0f;
+  PCR_Atoms[1].Atom_Par[5] = 1.0f;
   const float ff[4] = {0, ff1, ff2, ff3};
   for (int slot = 3; slot >= 1; --slot) {
     Pattern_Arrays.VAR(3 - slot + 1, 1) = std::sqrt(ff[slot]);
@@ -181,7 +181,7 @@ TEST(Annealing_Model_Cost, DisplacedPositionsAreRebuiltAtEveryEvaluation) {
   EXPECT_NEAR(before, 46.6667f, 1e-3f);
   EXPECT_TRUE(tarnvale::SA_Positions_Valid[1]);
   // H = 0 gives the same F2 wherever the atom is; the cached position must follow the model.
-  Atom(1).Atom_Par[1] = 0.25f;
+  PCR_Atoms[1].Atom_Par[1] = 0.25f;
   tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, {});
   EXPECT_NEAR(tarnvale::SA_Positions[1][0], 0.25f, 1e-6f);
 }

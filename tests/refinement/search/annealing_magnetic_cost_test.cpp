@@ -62,7 +62,7 @@ void Load() {
   const float xyz[2][3] = {{0.12f, 0.27f, 0.36f}, {0.64f, 0.05f, 0.81f}};
   const float mom[2][3] = {{1.2f, -0.8f, 2.0f}, {-0.6f, 1.7f, 0.4f}};
   for (int j = 1; j <= 2; ++j) {
-    PCR_Atom_Type& a = Atom(j);
+    PCR_Atom_Type& a = PCR_Atoms[j];
     for (int c = 0; c < 3; ++c) a.Atom_Par[1 + c] = xyz[j - 1][c];
     a.Atom_Par[4] = 0.3f * j;
     a.Atom_Par[5] = 0.9f;
@@ -97,7 +97,7 @@ double Oracle(const Vec3f& h) {
   const float s2 = S2_Of(h);
   std::vector<Oracle_Site> sites;
   for (int j = 1; j <= 2; ++j) {
-    const PCR_Atom_Type& a = Atom(j);
+    const PCR_Atom_Type& a = PCR_Atoms[j];
     for (int s = 0; s < 4; ++s) {
       Oracle_Site site{};
       for (int i = 0; i < 3; ++i)
@@ -151,9 +151,9 @@ TEST(Annealing_Magnetic_Cost, DomainsAndChiralFormsAreWeightedByTheirPopulations
     // from the plain one.
     SF_Data.Phases[1].Nsym = 2;
     Set_Phase_Group_Factors(SF_Data.Phases[1]);
-    Atom(1).Atom_Par[9] = 0.5f;
-    Atom(1).Atom_Par[10] = 0.3f;
-    Atom(1).Atom_Par[11] = -0.4f;
+    PCR_Atoms[1].Atom_Par[9] = 0.5f;
+    PCR_Atoms[1].Atom_Par[10] = 0.3f;
+    PCR_Atoms[1].Atom_Par[11] = -0.4f;
     tarnvale::MagDom_Set_Type& d = tarnvale::MagDom_Sets[1];
     d = {};
     if (c.domains) {

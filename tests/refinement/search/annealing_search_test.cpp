@@ -134,7 +134,9 @@ struct Mirror_Hooks {
   Search_Problem& pr;
   std::vector<std::array<float, 4>> best;
   std::vector<tarnvale::SA_Temperature_Step> steps;
-  static float& Coordinate(int i) { return Atom(i / 2 + 1).Atom_Par[static_cast<std::size_t>(i % 2 == 0 ? 1 : 3)]; }
+  static float& Coordinate(int i) {
+    return PCR_Atoms[i / 2 + 1].Atom_Par[static_cast<std::size_t>(i % 2 == 0 ? 1 : 3)];
+  }
   void Move(int i, float& d, int& corrected) {
     corrected = 0;
     Coordinate(i) += d;
@@ -317,7 +319,7 @@ Model_Run Search_Through_The_Model(int seed, int numref = 0, bool population = f
     rp.VLIM2[i] = 1.0f;
     rp.JPOUT[i] = 1;
     rp.DVX[i] = 0.1f;
-    PCR_Atom_Type& a = Atom((i - 1) / 2 + 1);
+    PCR_Atom_Type& a = PCR_Atoms[(i - 1) / 2 + 1];
     const std::size_t slot = (i - 1) % 2 == 0 ? 1 : 3;
     a.Atom_Aux[slot] = static_cast<float>(i);
     a.Atom_Codes[slot] = 1.0f;
@@ -371,7 +373,8 @@ Model_Run Search_Through_The_Model(int seed, int numref = 0, bool population = f
   SF_Data.Phases[1].Isy = 0;
   rp.VX[5] = 0.0f;
   rp.NUMPAR[5] = 0;
-  r.coordinates = {Atom(1).Atom_Par[1], Atom(1).Atom_Par[3], Atom(2).Atom_Par[1], Atom(2).Atom_Par[3]};
+  r.coordinates = {PCR_Atoms[1].Atom_Par[1], PCR_Atoms[1].Atom_Par[3], PCR_Atoms[2].Atom_Par[1],
+                   PCR_Atoms[2].Atom_Par[3]};
   EXPECT_EQ(s.Num_Ref, numref == 0 ? n : numref);
   return r;
 }

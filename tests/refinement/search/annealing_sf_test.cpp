@@ -64,8 +64,8 @@ void One_Atom(float x, int cen) {
   ph.Cen = cen;
   ph.Lattice_Factor_Sq = 1;
   ph.Lattice_Factor = 1;
-  Atom(1).Atom_Par[1] = x;
-  Atom(1).Atom_Par[5] = 1.0f;
+  PCR_Atoms[1].Atom_Par[1] = x;
+  PCR_Atoms[1].Atom_Par[5] = 1.0f;
   for (int r = 1; r <= 4; ++r) Pattern_Arrays.VAR(r, 1) = 2.0f;
 }
 
@@ -95,12 +95,12 @@ TEST(Annealing_Nuclear_SF, KnownAnswersOfOneAtom) {
 TEST(Annealing_Nuclear_SF, AnomalousTermSplitsFriedelPairsOnlyForSingleCrystalIntensities) {
   for (int ipow : {0, 2}) {
     One_Atom(0.1f, 1);
-    Atom(1).Atom_Par[2] = 0.3f;
+    PCR_Atoms[1].Atom_Par[2] = 0.3f;
     SF_Data.Atom_Species(1, 1, 1) = 1;
     SF_Data.Patterns[1].Dfpp[1] = 0.8f;
     // A second atom so that the anomalous part does not only rotate F.
     SF_Data.Phases[1].Nat = 2;
-    Atom(2).Atom_Par[5] = 1.0f;
+    PCR_Atoms[2].Atom_Par[5] = 1.0f;
     for (int r = 1; r <= 4; ++r) Pattern_Arrays.VAR(r, 1) = 2.0f;  // rows 1, 2: atoms 1, 2 of slot 1
     SF_Data.Phases[1].Irf[1] = 4;
     SF_Data.Phases[1].ipow[1] = ipow;
@@ -121,10 +121,10 @@ TEST(Annealing_Nuclear_SF, TheTableWritesBothColumnsAndRefusesAtomsItCannotHold)
   EXPECT_EQ(Pattern_Arrays.VAR(1, 1), 1.0f);  // species row 0: f = 1
   EXPECT_EQ(Pattern_Arrays.VAR(1, 2), 0.0f);  // no magnetic species: 0, not the stale value
   EXPECT_EQ(tarnvale::Check_SA_Atoms(1, 0, 1), "");
-  Atom(1).Atom = "Ob1";
-  Atom(1).Typ = "SASH";
+  PCR_Atoms[1].Atom = "Ob1";
+  PCR_Atoms[1].Typ = "SASH";
   EXPECT_NE(tarnvale::Check_SA_Atoms(1, 0, 1).find("Atom Ob1: SASH and object atoms"), std::string::npos);
-  Atom(1).Typ = "O";
+  PCR_Atoms[1].Typ = "O";
   SF_Data.Atom_Species(1, 1, 1) = -2;  // an object atom
   EXPECT_NE(tarnvale::Check_SA_Atoms(1, 0, 1), "");
 }
@@ -149,8 +149,8 @@ TEST(Annealing_Nuclear_SF, AnAtomWithAnOperatorRangeSumsOnlyThoseOperators) {
   ph.Nsym = 2;
   float both = 0, one = 0;
   Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 2, 1, 0, 1, Vec3f{1, 0, 0}, 0.0f, both);
-  Atom(1).In = 1;
-  Atom(1).Fin = 1;
+  PCR_Atoms[1].In = 1;
+  PCR_Atoms[1].Fin = 1;
   Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 2, 1, 0, 1, Vec3f{1, 0, 0}, 0.0f, one);
   EXPECT_NEAR(both, std::pow(4.0f * std::cos(Two_Pi * 0.1f), 2.0f), 1e-4f);
   EXPECT_NEAR(one, 4.0f, 1e-4f);
@@ -165,9 +165,9 @@ namespace {
 void Displaced_Pair() {
   One_Atom(0.1f, 1);
   SF_Data.Phases[1].Nat = 2;
-  Atom(1).Atom = "Ti1";
-  Atom(2).Atom = "O1";
-  Atom(2).Atom_Par[5] = 1.0f;
+  PCR_Atoms[1].Atom = "Ti1";
+  PCR_Atoms[2].Atom = "O1";
+  PCR_Atoms[2].Atom_Par[5] = 1.0f;
   for (int r = 1; r <= 4; ++r) Pattern_Arrays.VAR(r, 1) = 2.0f;
   tarnvale::PCR_Phases[1].N_vector_modes = 2;
   tarnvale::Vector_Modes = tarnvale::Model_Table<tarnvale::Vector_Mode_Type>(2, 1);
@@ -183,13 +183,13 @@ TEST(Annealing_Cached_SF, DisplacedPositionsAreComputedOnceAndKeptUntilTheFlagIs
   float cached = 0, moved = 0;
   tarnvale::Calc_SA_Cached_Structure_Factor(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, cached);
   // The same sum with the first atom moved by hand: |2 + 2 exp(2 pi i 0.12)|^2.
-  Atom(1).Atom_Par[1] = 0.12f;
+  PCR_Atoms[1].Atom_Par[1] = 0.12f;
   Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, moved);
   EXPECT_NEAR(cached, moved, 1e-4f);
   EXPECT_NEAR(cached, 8.0f * (1.0f + std::cos(Two_Pi * 0.12f)), 1e-4f);
   EXPECT_NEAR(tarnvale::SA_Positions[1][0], 0.12f, 1e-6f);
   // The model moved (0.12 now): the cache still holds 0.12 from 0.1 + 0.02 until cleared.
-  Atom(1).Atom_Par[1] = 0.3f;
+  PCR_Atoms[1].Atom_Par[1] = 0.3f;
   float again = 0;
   tarnvale::Calc_SA_Cached_Structure_Factor(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, again);
   EXPECT_EQ(again, cached);

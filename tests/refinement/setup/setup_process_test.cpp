@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/tool_process.h"
 #include "shell/shell_state.h"
 
 namespace tarnvale {
@@ -21,50 +22,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read_File(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Run_Result {
-  int status = -1;
-  std::string out, err;
-};
+using quellix::testing_support::Read_Text_File;
+using Run_Result = quellix::testing_support::Captured_Run;
 
 // Runs tarncon in `dir` from an argument vector, standard input empty.
 Run_Result Run_Tarncon(const fs::path& dir, const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<std::string> copy = args;
-    std::string exe = TARNCON_EXE;
-    std::vector<char*> argv{exe.data()};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Run_Result r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = Read_File(dir / "stdout.txt");
-  r.err = Read_File(dir / "stderr.txt");
-  return r;
+  return quellix::testing_support::Run_Captured(dir, TARNCON_EXE, args);
 }
 
 // The example control file with the symmetry-file and results-file switches on and one line
 // replaced.
 std::string Control_File(const std::string& from = "", const std::string& to = "") {
-  std::string text = Read_File(fs::path(TARNVALE_TEST_DATA) / "../../docs/examples/si.pcr");
+  std::string text = Read_Text_File(fs::path(TARNVALE_TEST_DATA) / "../../docs/examples/si.pcr");
   const std::string switches = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
   const std::size_t at = text.find(switches);
   if (at != std::string::npos)
@@ -108,9 +77,9 @@ TEST_F(Setup_Process, AConstantWavelengthRunGoesThroughTheSetUp) {
   std::ofstream(dir_ / "si.pcr") << Control_File();
   const Run_Result r = Run_Tarncon(dir_, {"si", "si.dat"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string out = Read_File(dir_ / "si.out");
-  const std::string sum = Read_File(dir_ / "si.sum");
-  const std::string sym = Read_File(dir_ / "si.sym");
+  const std::string out = Read_Text_File(dir_ / "si.out");
+  const std::string sum = Read_Text_File(dir_ / "si.sum");
+  const std::string sym = Read_Text_File(dir_ / "si.sym");
   // The parts of the listing in the order of the set-up.
   const std::vector<std::string> listing = {
       " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1",
@@ -143,7 +112,7 @@ TEST_F(Setup_Process, AConstantWavelengthRunGoesThroughTheSetUp) {
       Has(sym, "  -> Information on Atom: Si     at position:    0.12500   0.12500   0.12500  Multiplicity:   8"));
   EXPECT_TRUE(Has(r.out, " => End of preliminary calculations !")) << r.out;
   // The results file starts with its header records.
-  const std::string rpa = Read_File(dir_ / "si.rpa");
+  const std::string rpa = Read_Text_File(dir_ / "si.rpa");
   EXPECT_EQ(rpa.rfind("TITL  Silicon standard, constant-wavelength X-rays", 0), 0u) << rpa;
   EXPECT_TRUE(Has(rpa, "GLB1     1       0       0       0       0")) << rpa;
   // The refined parameters each reach the normal matrix: no hole is reported.
@@ -158,18 +127,18 @@ TEST_F(Setup_Process, VarianceCorrectionsOfWeightingScheme3) {
   std::ofstream(dir_ / "corr_var.wgt") << "variance table\n0 0.5\n10 2\n40 3\n70 4\n100 3\n115 2\n125 1\n";
   const Run_Result r = Run_Tarncon(dir_, {"si", "si.dat"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string out = Read_File(dir_ / "si.out");
+  const std::string out = Read_Text_File(dir_ / "si.out");
   EXPECT_TRUE(Has(out, " => File for modifying variances => corr_var.wgt")) << out;
   EXPECT_TRUE(Has(out, "    Multiplier factor:     0.5000"));
   EXPECT_TRUE(Has(out, "    Scattering variable: 2Theta "));
-  const std::string var = Read_File(dir_ / "test_var.xy");
+  const std::string var = Read_Text_File(dir_ / "test_var.xy");
   int lines = 0;
   for (char c : var) lines += c == '\n';
   EXPECT_EQ(lines, 5501);
   // The first point, 2theta 10 with 100 counts: 100 - 0.5 * 2^2.
   EXPECT_EQ(var.rfind("            10.00000           100.00000             4.00000            98.00000\n", 0), 0u)
       << var.substr(0, 200);
-  EXPECT_FALSE(Read_File(dir_ / "test_var2.xy").empty());
+  EXPECT_FALSE(Read_Text_File(dir_ / "test_var2.xy").empty());
 }
 
 TEST_F(Setup_Process, ANeutronRunTakesScatteringLengths) {
@@ -186,7 +155,7 @@ TEST_F(Setup_Process, ANeutronRunTakesScatteringLengths) {
   std::ofstream(dir_ / "si.dat") << data.str() << "\n";
   const Run_Result r = Run_Tarncon(dir_, {"si", "si.dat"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string out = Read_File(dir_ / "si.out");
+  const std::string out = Read_Text_File(dir_ / "si.out");
   EXPECT_TRUE(Has(out, " => Global Refinement of neutron powder data")) << out;
   // The fourteen reflections of the independent table up to 150 degrees.
   EXPECT_TRUE(Has(out, " => The number of reflections generated is:     14")) << out;
@@ -202,7 +171,7 @@ TEST_F(Setup_Process, ReflectionsAreReadFromTheRunsReflectionFile) {
                                      "   3   1   1  24\n   9   9   9   8\n";
   const Run_Result r = Run_Tarncon(dir_, {"si", "si.dat"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string out = Read_File(dir_ / "si.out");
+  const std::string out = Read_Text_File(dir_ / "si.out");
   EXPECT_TRUE(Has(out, " => Given Laue symmetry m-3m  Indices are read from file")) << out;
   EXPECT_TRUE(Has(out, " => The Number of Reflections read for phase     1 and pattern#   1 is:   6")) << out;
   EXPECT_TRUE(Has(r.out, " Reading reflections for pattern: ")) << r.out;

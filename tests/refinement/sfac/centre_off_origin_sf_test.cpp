@@ -105,7 +105,7 @@ void Load_Structure(const Loaded_Group& g, const off_origin::Structure& s, bool 
     const double c = neutron ? gemmi::Neutron92<double>::get(el.elem).c() / 10.0 : coef.c();
     Set_Species(iat, a, b, c, el.atomic_number());
     SF_Data.Atom_Species(iat, 1, 1) = iat;
-    PCR_Atom_Type& at = Atom(iat);
+    PCR_Atom_Type& at = PCR_Atoms[iat];
     for (int k = 0; k < 3; ++k) at.Atom_Par[1 + k] = float(site.x[k]);
     at.Atom_Par[4] = float(site.biso);
     at.Atom_Par[5] = float(site.occ);

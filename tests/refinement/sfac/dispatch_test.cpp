@@ -36,10 +36,10 @@ void One_Atom(int jbt) {
   Set_Magnetic_Row(1, {0, 0, 0, 0, 0, 0, 1});
   SF_Data.Atom_Species(1, 1, 1) = 1;
   SF_Data.Atom_Species(1, 2, 1) = 1;
-  Atom(1).Atom_Par[1] = 0.1f;
-  Atom(1).Atom_Par[5] = 1;
-  Atom(1).Atom_Par[6] = 1.5f;  // Rx, or Mr of a helix, or C1
-  Atom(1).Atom_Par[8] = 0.7f;
+  PCR_Atoms[1].Atom_Par[1] = 0.1f;
+  PCR_Atoms[1].Atom_Par[5] = 1;
+  PCR_Atoms[1].Atom_Par[6] = 1.5f;  // Rx, or Mr of a helix, or C1
+  PCR_Atoms[1].Atom_Par[8] = 0.7f;
   ph.MGp.Multip = 1;
   ph.MGp.Symop.resize(1);
   ph.MGp.MSymop.resize(1);
@@ -120,7 +120,7 @@ TEST(StructureFactorDispatch, PreparedCall) {
   One_Atom(0);
   SF_Data.Phases[2] = SF_Data.Phases[1];
   SF_Data.Phases[1].Nat = 3;
-  Atom(4) = Atom(1);
+  PCR_Atoms[4] = PCR_Atoms[1];
   SF_Data.Atom_Species(4, 1, 1) = 1;
   const Vec3f h{1, 0, 1};
   const float s2 = 0.25f * (1.0f / 16 + 1.0f / 36);
@@ -154,18 +154,18 @@ TEST(NuclearStructureFactor, OriginShiftKeepsIntensity) {
   Set_Species(1, a, b, 1.2, 26, 0.3f, 2.1f);
   for (int j = 1; j <= 3; ++j) {
     SF_Data.Atom_Species(j, 1, 1) = 1;
-    Atom(j).Atom_Par[1] = 0.11f * j;
-    Atom(j).Atom_Par[2] = 0.37f - 0.1f * j;
-    Atom(j).Atom_Par[3] = 0.05f * j * j;
-    Atom(j).Atom_Par[5] = 1;
+    PCR_Atoms[j].Atom_Par[1] = 0.11f * j;
+    PCR_Atoms[j].Atom_Par[2] = 0.37f - 0.1f * j;
+    PCR_Atoms[j].Atom_Par[3] = 0.05f * j * j;
+    PCR_Atoms[j].Atom_Par[5] = 1;
   }
   for (const Vec3f h : {Vec3f{1, 2, 3}, Vec3f{-2, 1, 1}}) {
     float r0, r1;
     Calc_Nuclear_Structure_Factor(1, 1, 1, 1, 3, 0, 1, h, 0.1f, r0);
     for (int j = 1; j <= 3; ++j) {
-      Atom(j).Atom_Par[1] += 0.21f;
-      Atom(j).Atom_Par[2] -= 0.13f;
-      Atom(j).Atom_Par[3] += 0.4f;
+      PCR_Atoms[j].Atom_Par[1] += 0.21f;
+      PCR_Atoms[j].Atom_Par[2] -= 0.13f;
+      PCR_Atoms[j].Atom_Par[3] += 0.4f;
     }
     Calc_Nuclear_Structure_Factor(1, 1, 1, 1, 3, 0, 1, h, 0.1f, r1);
     EXPECT_NEAR(r0, r1, 1e-4 * r0);

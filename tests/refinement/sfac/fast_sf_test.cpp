@@ -132,7 +132,7 @@ TEST(FastStructureFactor, EqualsGeneralRoutineWithDerivatives) {
       PCR_Patterns[1].Fou = 1;
       int n = 0;
       for (int iat = 1; iat <= ph.Nat; ++iat) {
-        Atom(iat).N_t = 2;
+        PCR_Atoms[iat].N_t = 2;
         for (int k : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18})
           Refine(iat, k, ++n, k == 2 ? -0.5f : (k == 3 ? 0.5f : 1.0f));
       }
@@ -182,7 +182,7 @@ TEST(FastStructureFactor, DerivativesEqualCentralDifferences) {
     int n = 0;
     std::vector<std::array<int, 3>> params;
     for (int iat = 1; iat <= ph.Nat; ++iat) {
-      Atom(iat).N_t = 2;
+      PCR_Atoms[iat].N_t = 2;
       for (int k : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
         Refine(iat, k, ++n, k == 1 ? -1.0f : 0.5f);
         params.push_back({iat, k, n});
@@ -196,7 +196,7 @@ TEST(FastStructureFactor, DerivativesEqualCentralDifferences) {
       for (const auto& p : params) {
         const float step = p[1] == 4 ? 1e-2f : (p[1] == 5 ? 1e-3f : 1e-4f);
         const double fd = Central_Difference(value, p[0], p[1], step);
-        const double sign = Mult(Atom(p[0]), p[1]) < 0 ? -1.0 : 1.0;
+        const double sign = Mult(PCR_Atoms[p[0]], p[1]) < 0 ? -1.0 : 1.0;
         const double an = Analytic_Derivative(value, p[2]);
         SCOPED_TRACE(std::string(sc.name) + " atom " + std::to_string(p[0]) + " value " + std::to_string(p[1]));
         EXPECT_NEAR(an, sign * fd, 2e-2 * std::max(std::fabs(fd), 1e-3 * scale / std::max(step, 1e-3f)));
@@ -217,13 +217,13 @@ TEST(NuclearAtomOperators, OwnRangeOfOperators) {
   const float whole = Call(Calc_Nuclear_SF_Atom_Operators, h, s2);
   EXPECT_NEAR(whole, Call(Calc_Structure_Factor_Fast, h, s2), 1e-6f * whole);
   // Atom 3 restricted to 1, 3, 4, 5: the direct sum over those operators.
-  Atom(3).In = 3;
-  Atom(3).Fin = 5;
+  PCR_Atoms[3].In = 3;
+  PCR_Atoms[3].Fin = 5;
   const float restricted = Call(Calc_Nuclear_SF_Atom_Operators, h, s2);
-  Atom(3).In = Atom(3).Fin = 0;
+  PCR_Atoms[3].In = PCR_Atoms[3].Fin = 0;
   std::complex<double> F = 0;
   for (int iat = 1; iat <= ph.Nat; ++iat) {
-    const auto& x = Atom(iat).Atom_Par;
+    const auto& x = PCR_Atoms[iat].Atom_Par;
     float f = 0, fpp = 0;
     Atom_Scattering_Factor(1, 1, iat, s2, f, fpp);
     const double b = f * std::exp(-x[4] * s2) * x[5];
@@ -264,7 +264,7 @@ TEST_P(FastSwitches, StoredPartsPhaseDerivativeSwitchesAndUnitScatterer) {
   const double a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
   Set_Species(1, a, b, 3.0, 6.0, 0.0f, 4.0f);  // f = 3, f'' = 4
   SF_Data.Atom_Species(1, 1, 1) = 1;
-  PCR_Atom_Type& at = Atom(1);
+  PCR_Atom_Type& at = PCR_Atoms[1];
   at.Atom_Par[1] = 0.0625f;  // arg = pi/4 for h = (2 0 0)
   at.Atom_Par[5] = 1.0f;
   const Vec3f h{2, 0, 0};
@@ -295,7 +295,7 @@ TEST_P(FastSwitches, StoredPartsPhaseDerivativeSwitchesAndUnitScatterer) {
   // An atom of zero occupancy beside a second atom at the origin: a finite Occ derivative.
   ph.Nat = 2;
   SF_Data.Atom_Species(2, 1, 1) = 1;
-  Atom(2).Atom_Par[5] = 1.0f;
+  PCR_Atoms[2].Atom_Par[5] = 1.0f;
   Refine(1, 5, 1);
   Refine(1, 13, 2);
   Call(routine, h, s2);

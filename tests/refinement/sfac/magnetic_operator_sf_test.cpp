@@ -56,7 +56,7 @@ void Load_Operator_Phase(const Operator_Case& oc) {
   const float atoms[2][12] = {{0.13f, 0.25f, 0.31f, 0.4f, 1.0f, 1.5f, -0.7f, 2.1f, 0.3f, 1.1f, -0.4f, 0.12f},
                               {0.61f, 0.07f, 0.83f, 0.6f, 0.8f, -0.9f, 1.3f, 0.4f, -1.2f, 0.2f, 0.9f, -0.31f}};
   for (int j = 1; j <= 2; ++j) {
-    PCR_Atom_Type& a = Atom(j);
+    PCR_Atom_Type& a = PCR_Atoms[j];
     for (int k = 1; k <= 12; ++k) a.Atom_Par[k] = atoms[j - 1][k - 1];
     if (!oc.imaginary)
       for (int k = 9; k <= 12; ++k) a.Atom_Par[k] = 0.0f;
@@ -87,7 +87,7 @@ std::vector<Oracle_Site> Operator_Sites(int kappa, bool chirality, bool with_inv
   std::vector<Oracle_Site> sites;
   const double eps = kappa == 2 ? 1.0 : -1.0;
   for (int j = 1; j <= ph.Nat; ++j) {
-    const PCR_Atom_Type& a = Atom(j);
+    const PCR_Atom_Type& a = PCR_Atoms[j];
     Vec3f R{a.Atom_Par[6], a.Atom_Par[7], a.Atom_Par[8]}, I{a.Atom_Par[9], a.Atom_Par[10], a.Atom_Par[11]};
     if (ph.Jbt < 0) {
       const auto& O = ph.Orth_Cr_cel;
@@ -137,7 +137,7 @@ double Weighted_Oracle(const std::vector<Oracle_Site>& base, const Vec3f& q, int
   const int per_atom = static_cast<int>(sites.size()) / SF_Data.Phases[1].Nat;
   for (std::size_t n = 0; n < sites.size(); ++n) {
     const int j = static_cast<int>(n) / per_atom + 1;
-    sites[n].weight *= Magnetic_Form_Factor(1, j, s2) * std::exp(-Atom(j).Atom_Par[4] * s2);
+    sites[n].weight *= Magnetic_Form_Factor(1, j, s2) * std::exp(-PCR_Atoms[j].Atom_Par[4] * s2);
   }
   const auto& k = SF_Data.Phases[1].K[1];
   const std::array<double, 3> kk{k[0], k[1], k[2]};
@@ -205,7 +205,7 @@ TEST(MagneticHelix, AgreesWithRealSpaceMomentsOnTheSupercell) {
     if (row.cen == 2)
       for (int j = 1; j <= 2; ++j) {
         helix[j - 1][1] = 0.0f;
-        Atom(j).Atom_Par[12] = 0.0f;
+        PCR_Atoms[j].Atom_Par[12] = 0.0f;
       }
     // The same atoms with the helix written as real and imaginary cell-axis components.
     for (int j = 1; j <= 2; ++j) {
@@ -219,13 +219,13 @@ TEST(MagneticHelix, AgreesWithRealSpaceMomentsOnTheSupercell) {
           ur += O[i][c] * rot[c][0];
           vi += O[i][c] * rot[c][1];
         }
-        Atom(j).Atom_Par[6 + i] = static_cast<float>(L[i] * p[0] * ur);
-        Atom(j).Atom_Par[9 + i] = static_cast<float>(L[i] * p[1] * vi);
+        PCR_Atoms[j].Atom_Par[6 + i] = static_cast<float>(L[i] * p[0] * ur);
+        PCR_Atoms[j].Atom_Par[9 + i] = static_cast<float>(L[i] * p[1] * vi);
       }
     }
     const auto sites = Operator_Sites(row.kappa, row.chirality, row.cen == 2);
     for (int j = 1; j <= 2; ++j)
-      for (int k = 0; k < 5; ++k) Atom(j).Atom_Par[6 + k] = helix[j - 1][k];
+      for (int k = 0; k < 5; ++k) PCR_Atoms[j].Atom_Par[6 + k] = helix[j - 1][k];
     for (const Vec3f H : {Vec3f{0, 0, 0}, Vec3f{1, 0, 0}, Vec3f{0, 1, 1}, Vec3f{1, 2, -1}, Vec3f{-2, 1, 0}}) {
       const Vec3f& k = ph.K[row.kappa];
       const Vec3f q{H[0] + k[0], H[1] + k[1], H[2] + k[2]};
@@ -256,8 +256,8 @@ TEST(MagneticOperators, MomentAlongCOfOneAtom) {
   ph.Nat = 1;
   Set_Magnetic_Row(1, {0, 0, 0, 0, 0, 0, 1});
   SF_Data.Atom_Species(1, 2, 1) = 1;
-  Atom(1).Atom_Par[5] = 1;
-  Atom(1).Atom_Par[8] = 1;
+  PCR_Atoms[1].Atom_Par[5] = 1;
+  PCR_Atoms[1].Atom_Par[8] = 1;
   float r;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, 1.0f / 64, r);
   EXPECT_NEAR(r, 0.269542f * 0.269542f, 1e-7);
@@ -266,7 +266,7 @@ TEST(MagneticOperators, MomentAlongCOfOneAtom) {
   EXPECT_NEAR(r, 0.0f, 1e-7);
   // An atom of another propagation vector contributes nothing: result and Mhv zero.
   ph.Nvk = 2;
-  Atom(1).Vek = 2;
+  PCR_Atoms[1].Vek = 2;
   SF_Data.Refl(1, 1).IHKL = 1;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, 1.0f / 64, r);
   EXPECT_EQ(r, 0.0f);
@@ -276,18 +276,18 @@ TEST(MagneticOperators, MomentAlongCOfOneAtom) {
 // The moment cache is built once per cycle and reduces refined magnetic phases in place.
 TEST(MagneticOperators, CacheAndMagneticPhaseReduction) {
   Load_Operator_Phase({1, 1, true});
-  Atom(1).Atom_Par[12] = 1.25f;
+  PCR_Atoms[1].Atom_Par[12] = 1.25f;
   Refine(1, 12, 1);
-  Atom(2).Atom_Par[12] = -1.25f;
+  PCR_Atoms[2].Atom_Par[12] = -1.25f;
   Refine(2, 12, 2);
   PCR.Num_Refined = 0;
   float r1, r2;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 4, 2, 0, 1, {1.25f, 0, 0.5f}, S2_Of({1.25f, 0, 0.5f}), r1);
-  EXPECT_FLOAT_EQ(Atom(1).Atom_Par[12], 0.25f);
-  EXPECT_FLOAT_EQ(Atom(2).Atom_Par[12], -0.25f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[12], 0.25f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[12], -0.25f);
   EXPECT_EQ(Magnetic_Setup_Done[1], 1);
   // A moment changed within the cycle takes effect only after the flag is cleared.
-  Atom(1).Atom_Par[6] += 1.0f;
+  PCR_Atoms[1].Atom_Par[6] += 1.0f;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 4, 2, 0, 1, {1.25f, 0, 0.5f}, S2_Of({1.25f, 0, 0.5f}), r2);
   EXPECT_FLOAT_EQ(r1, r2);
   Magnetic_Setup_Done[1] = 0;
@@ -314,24 +314,24 @@ void Check_Derivatives(const Derivative_Row& row) {
   if (row.helix) {
     ph.Hel = 2;
     for (int j = 1; j <= 2; ++j) {
-      Atom(j).Atom_Par[6] = 2.0f + j;   // Mr
-      Atom(j).Atom_Par[7] = 1.5f;       // Mi
-      Atom(j).Atom_Par[8] = 20.0f * j;  // Chi
-      Atom(j).Atom_Par[9] = 35.0f;      // Phi
-      Atom(j).Atom_Par[10] = 60.0f;     // Theta
+      PCR_Atoms[j].Atom_Par[6] = 2.0f + j;   // Mr
+      PCR_Atoms[j].Atom_Par[7] = 1.5f;       // Mi
+      PCR_Atoms[j].Atom_Par[8] = 20.0f * j;  // Chi
+      PCR_Atoms[j].Atom_Par[9] = 35.0f;      // Phi
+      PCR_Atoms[j].Atom_Par[10] = 60.0f;     // Theta
     }
   }
   if (row.zeros) {
-    Atom(1).Atom_Par[5] = 0.0f;
-    Atom(2).Atom_Par[6] = 0.0f;
-    Atom(2).Atom_Par[9] = 0.0f;
+    PCR_Atoms[1].Atom_Par[5] = 0.0f;
+    PCR_Atoms[2].Atom_Par[6] = 0.0f;
+    PCR_Atoms[2].Atom_Par[9] = 0.0f;
   }
   int n = 0;
   std::vector<std::array<int, 3>> params;
   for (int j = 1; j <= 2; ++j) {
-    Atom(j).N_t = 3;  // a moment, and derivatives of the betas
-    Atom(j).Atom_Par[13] = 0.003f;
-    Atom(j).Atom_Par[16] = -0.001f;
+    PCR_Atoms[j].N_t = 3;  // a moment, and derivatives of the betas
+    PCR_Atoms[j].Atom_Par[13] = 0.003f;
+    PCR_Atoms[j].Atom_Par[16] = -0.001f;
   }
   for (int j = 1; j <= 2; ++j)
     for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16}) {
@@ -360,10 +360,10 @@ void Check_Derivatives(const Derivative_Row& row) {
     for (const auto& p : params) {
       const float step = p[1] <= 3 || p[1] >= 13
                              ? 2e-4f
-                             : (p[1] == 12 ? 2e-4f : (std::fabs(Atom(p[0]).Atom_Par[p[1]]) > 10 ? 0.05f : 2e-3f));
+                             : (p[1] == 12 ? 2e-4f : (std::fabs(PCR_Atoms[p[0]].Atom_Par[p[1]]) > 10 ? 0.05f : 2e-3f));
       const double fd = Central_Difference(value, p[0], p[1], step);
       const double an = Analytic_Derivative(value, p[2]);
-      const double mult = Mult(Atom(p[0]), p[1]);
+      const double mult = Mult(PCR_Atoms[p[0]], p[1]);
       SCOPED_TRACE(std::string(row.name) + " atom " + std::to_string(p[0]) + " k " + std::to_string(p[1]));
       EXPECT_NEAR(an, mult * fd, 2e-2 * std::fabs(fd) + 2e-3 * scale + 1e-7);
     }

@@ -249,7 +249,7 @@ TEST(MagneticFourierListing, CellAxisComponentsAndBoundedList) {
   Set_Cell(ph, {5, 6, 7}, {90, 100, 90});
   ph.Nat = 50;
   for (int j = 1; j <= 50; ++j) {
-    PCR_Atom_Type& a = Atom(j);
+    PCR_Atom_Type& a = PCR_Atoms[j];
     a.Atom = "Fe" + std::to_string(j);
     a.N_t = 1;
     a.Atom_Par[6] = 2.0f;

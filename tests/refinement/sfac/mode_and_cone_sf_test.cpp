@@ -53,7 +53,7 @@ void Load_Mode_Phase(bool with_modes) {
   const char* labels[2] = {"Fe1", "O1"};
   const float pos[2][3] = {{0.12f, 0.21f, 0.33f}, {0.61f, 0.25f, 0.77f}};
   for (int j = 1; j <= 2; ++j) {
-    PCR_Atom_Type& at = Atom(j);
+    PCR_Atom_Type& at = PCR_Atoms[j];
     at.Atom = labels[j - 1];
     for (int c = 0; c < 3; ++c) at.Atom_Par[1 + c] = pos[j - 1][c];
     at.Atom_Par[4] = 0.3f;
@@ -162,11 +162,11 @@ TEST(DisplacementModes, ParentAndChainRule) {
   const double a[4] = {11.8, 7.4, 3.3, 1.1}, b[4] = {4.7, 0.3, 22.1, 80.4};
   Set_Species(1, a, b, 1.2, 26);
   for (int j = 1; j <= 2; ++j) {
-    Atom(j).Atom = j == 1 ? "Ti" : "O";
-    Atom(j).Atom_Par[1] = 0.1f * j;
-    Atom(j).Atom_Par[2] = 0.23f;
-    Atom(j).Atom_Par[3] = 0.31f / j;
-    Atom(j).Atom_Par[5] = 1;
+    PCR_Atoms[j].Atom = j == 1 ? "Ti" : "O";
+    PCR_Atoms[j].Atom_Par[1] = 0.1f * j;
+    PCR_Atoms[j].Atom_Par[2] = 0.23f;
+    PCR_Atoms[j].Atom_Par[3] = 0.31f / j;
+    PCR_Atoms[j].Atom_Par[5] = 1;
     SF_Data.Atom_Species(j, 1, 1) = 1;
   }
   ph.N_Disp_Amplitudes = 1;
@@ -209,7 +209,7 @@ void Load_Cone() {
   ph.Nat = 2;
   Set_Magnetic_Row(1, {0.42f, 15.1f, 0.57f, 5.4f, -0.02f, 1.9f, 0.03f});
   for (int j = 1; j <= 2; ++j) {
-    PCR_Atom_Type& a = Atom(j);
+    PCR_Atom_Type& a = PCR_Atoms[j];
     a.Atom_Par[1] = 0.1f * j;
     a.Atom_Par[2] = 0.2f;
     a.Atom_Par[3] = 0.05f * j;
@@ -220,8 +220,8 @@ void Load_Cone() {
     a.Atom_Par[8] = 0.1f * j;
     SF_Data.Atom_Species(j, 2, 1) = 1;
   }
-  Atom(1).Atom_Par[9] = 0;
-  Atom(1).Atom_Par[10] = 0;
+  PCR_Atoms[1].Atom_Par[9] = 0;
+  PCR_Atoms[1].Atom_Par[10] = 0;
 }
 
 TEST(ConicalSpiral, AxialAndRotatingParts) {
@@ -232,20 +232,20 @@ TEST(ConicalSpiral, AxialAndRotatingParts) {
   EXPECT_NEAR(fm, 0.0f, 1e-7);
   float par, perp;
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {0, 0, 1}, {0, 0, 1.2f}, 0.25f * 1.44f / 36, par, 1);
-  Atom(1).Atom_Par[10] = 90;  // axis along x: the same vector is now perpendicular to it
+  PCR_Atoms[1].Atom_Par[10] = 90;  // axis along x: the same vector is now perpendicular to it
   Magnetic_Setup_Done.fill(0);
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {0, 0, 1}, {0, 0, 1.2f}, 0.25f * 1.44f / 36, perp, 1);
   EXPECT_NEAR(perp, 0.5f * par, 1e-5 * par);
-  for (int j = 1; j <= 2; ++j) Atom(j).Atom_Par[7] = 0;
+  for (int j = 1; j <= 2; ++j) PCR_Atoms[j].Atom_Par[7] = 0;
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {1, 0, 1}, {1, 0, 1.2f}, 0.02f, fm, 1);
   EXPECT_NEAR(fm, 0.0f, 1e-9);
   // A refined magnetic phase is reduced when the cache is rebuilt.
-  Atom(2).Atom_Par[8] = -1.25f;
+  PCR_Atoms[2].Atom_Par[8] = -1.25f;
   Refine(2, 8, 1);
   PCR.Num_Refined = 0;
   Magnetic_Setup_Done.fill(0);
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {1, 0, 1}, {1, 0, 1.2f}, 0.02f, fm, 1);
-  EXPECT_FLOAT_EQ(Atom(2).Atom_Par[8], -0.25f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[8], -0.25f);
 }
 
 // Against the real-space cone on the supercell of k = (0, 0, 1/5) in a monoclinic cell: the
@@ -268,12 +268,12 @@ TEST(ConicalSpiral, AgreesWithRealSpaceMomentsOnTheSupercell) {
                              {0.62f, 0.21f, 0.43f, 0.5f, 0.7f, 2.1f, 60.0f, 0.23f},
                              {0.35f, 0.74f, 0.81f, 0.1f, 1.0f, 4.0f, 15.0f, -0.4f}};
   for (int j = 1; j <= 3; ++j) {
-    for (int q = 0; q < 8; ++q) Atom(j).Atom_Par[1 + q] = atoms[j - 1][q];
+    for (int q = 0; q < 8; ++q) PCR_Atoms[j].Atom_Par[1 + q] = atoms[j - 1][q];
     SF_Data.Atom_Species(j, 2, 1) = 1;
   }
   const double pc = 30.0 * M_PI / 180, tc = 50.0 * M_PI / 180;
-  Atom(1).Atom_Par[9] = 30.0f;
-  Atom(1).Atom_Par[10] = 50.0f;
+  PCR_Atoms[1].Atom_Par[9] = 30.0f;
+  PCR_Atoms[1].Atom_Par[10] = 50.0f;
   const std::array<double, 3> u{std::sin(tc) * std::cos(pc), std::sin(tc) * std::sin(pc), std::cos(tc)};
   const std::array<double, 3> v1{std::cos(tc) * std::cos(pc), std::cos(tc) * std::sin(pc), -std::sin(tc)};
   const std::array<double, 3> v2{-std::sin(pc), std::cos(pc), 0.0};
@@ -284,7 +284,7 @@ TEST(ConicalSpiral, AgreesWithRealSpaceMomentsOnTheSupercell) {
     const int cells = 5;
     for (int l3 = 0; l3 < cells; ++l3)
       for (int j = 1; j <= 3; ++j) {
-        const auto& x = Atom(j).Atom_Par;
+        const auto& x = PCR_Atoms[j].Atom_Par;
         const double p = 0.269542 * x[5] * Magnetic_Form_Factor(1, j, s2) * std::exp(-x[4] * s2);
         const double half = x[7] * M_PI / 180;
         const double t = 2 * M_PI * (k[2] * (x[3] + l3) + x[8]);
@@ -324,9 +324,9 @@ TEST(ConicalSpiral, AgreesWithRealSpaceMomentsOnTheSupercell) {
 TEST(ConicalSpiral, DerivativesEqualCentralDifferences) {
   for (int kv : {0, 1, 2}) {
     Load_Cone();
-    Atom(1).Atom_Par[9] = 20;
-    Atom(1).Atom_Par[10] = 35;
-    Atom(1).Atom_Par[5] = 0;  // an occupancy of 0 still has its derivative
+    PCR_Atoms[1].Atom_Par[9] = 20;
+    PCR_Atoms[1].Atom_Par[10] = 35;
+    PCR_Atoms[1].Atom_Par[5] = 0;  // an occupancy of 0 still has its derivative
     int n = 0;
     std::vector<std::array<int, 3>> params;
     for (int j = 1; j <= 2; ++j)
@@ -347,7 +347,7 @@ TEST(ConicalSpiral, DerivativesEqualCentralDifferences) {
       const double fd = Central_Difference(value, p[0], p[1], step);
       const double an = Analytic_Derivative(value, p[2]);
       SCOPED_TRACE("kv " + std::to_string(kv) + " atom " + std::to_string(p[0]) + " k " + std::to_string(p[1]));
-      EXPECT_NEAR(an, Mult(Atom(p[0]), p[1]) * fd, 2e-2 * std::fabs(fd) + 2e-3 * scale + 1e-7);
+      EXPECT_NEAR(an, Mult(PCR_Atoms[p[0]], p[1]) * fd, 2e-2 * std::fabs(fd) + 2e-3 * scale + 1e-7);
     }
   }
 }

@@ -29,7 +29,7 @@ void One_Atom_Wave_Phase() {
   ph.Nvk = 1;
   ph.K[1] = {0.5f, 0, 0};
   ph.Nat = 1;
-  PCR_Atom_Type& a = Atom(1);
+  PCR_Atom_Type& a = PCR_Atoms[1];
   a.Atom_Par[5] = 1;
   a.Nki = 1;
   a.Dep[1] = 1;
@@ -53,7 +53,7 @@ TEST(ModulatedStructure, OneAtomOneWave) {
   Vec3f u;
   Calc_Modulated_Displacement(u, 1, 1, 1, 1, 0, 0);
   EXPECT_NEAR(u[0], -0.01f, 1e-7);
-  Atom(1).Nki = 0;
+  PCR_Atoms[1].Nki = 0;
   Calc_Modulated_Displacement(u, 1, 1, 1, 1, 0, 0);
   EXPECT_EQ(u[0], 0.0f);
   float result;
@@ -100,17 +100,17 @@ TEST(ModulatedStructure, ReadingChecks) {
   std::string listing;
   EXPECT_EQ(Check_Modulated_Phase(1, 0, &listing), "");
   EXPECT_NE(listing.find("2 x 1 x 1 = 2 cells"), std::string::npos);
-  Atom(1).Dep[1] = 0;  // a wave that displaces nothing
+  PCR_Atoms[1].Dep[1] = 0;  // a wave that displaces nothing
   EXPECT_EQ(Check_Modulated_Phase(1, 0), "");
-  Atom(1).Dep[1] = 2;
+  PCR_Atoms[1].Dep[1] = 2;
   EXPECT_NE(Check_Modulated_Phase(1, 0), "");
-  Atom(1).Dep[1] = 1;
-  Atom(1).Dvek[1] = 2;
+  PCR_Atoms[1].Dep[1] = 1;
+  PCR_Atoms[1].Dvek[1] = 2;
   EXPECT_NE(Check_Modulated_Phase(1, 0), "");
-  Atom(1).Dvek[1] = 1;
-  Atom(1).Nki = 7;
+  PCR_Atoms[1].Dvek[1] = 1;
+  PCR_Atoms[1].Nki = 7;
   EXPECT_NE(Check_Modulated_Phase(1, 0), "");
-  Atom(1).Nki = 1;
+  PCR_Atoms[1].Nki = 1;
   SF_Data.Atom_Species(1, 1, 1) = -1;
   EXPECT_NE(Check_Modulated_Phase(1, 0), "");
   SF_Data.Atom_Species(1, 1, 1) = 0;
@@ -152,7 +152,7 @@ void Load_Modulated(int cen) {
   Set_Species(1, a, b, 1.2, 26, 0.3f, 1.1f);
   const float pos[2][3] = {{0.11f, 0.23f, 0.37f}, {0.62f, 0.08f, 0.79f}};
   for (int j = 1; j <= 2; ++j) {
-    PCR_Atom_Type& at = Atom(j);
+    PCR_Atom_Type& at = PCR_Atoms[j];
     for (int c = 0; c < 3; ++c) at.Atom_Par[1 + c] = pos[j - 1][c];
     at.Atom_Par[4] = 0.4f;
     at.Atom_Par[5] = j == 1 ? 1.0f : 0.7f;
@@ -179,7 +179,7 @@ std::complex<double> Supercell_F(int cen, const Vec3f& h, bool minus) {
                  cell.Angles[2]);
   small.cell.set_cell_images_from_spacegroup(gemmi::find_spacegroup_by_name("P 1"));
   for (int j = 1; j <= ph.Nat; ++j) {
-    const PCR_Atom_Type& at = Atom(j);
+    const PCR_Atom_Type& at = PCR_Atoms[j];
     for (int s = 1; s <= ph.Nsym; ++s)
       for (int n1 = 0; n1 < N[0]; ++n1)
         for (int n2 = 0; n2 < N[1]; ++n2)
@@ -274,9 +274,9 @@ TEST(ModulatedStructure, DerivativesEqualCentralDifferences) {
       int n = 0;
       std::vector<std::array<int, 3>> params;
       for (int j = 1; j <= 2; ++j) {
-        Atom(j).N_t = 2;
-        Atom(j).Atom_Par[13] = 0.004f;
-        Atom(j).Atom_Par[17] = 0.001f;
+        PCR_Atoms[j].N_t = 2;
+        PCR_Atoms[j].Atom_Par[13] = 0.004f;
+        PCR_Atoms[j].Atom_Par[17] = 0.001f;
         std::vector<int> ks = {1, 2, 3, 4, 5, 13, 17};
         for (int k = 19; k <= 7 * j + 18; ++k) ks.push_back(k);
         for (int k : ks) {
@@ -301,7 +301,7 @@ TEST(ModulatedStructure, DerivativesEqualCentralDifferences) {
           const float step = p[1] == 4 || p[1] == 5 ? 2e-3f : 1e-3f;
           const double fd = Central_Difference(value, p[0], p[1], step);
           const double an = Analytic_Derivative(value, p[2]);
-          const double sign = Mult(Atom(p[0]), p[1]) < 0 ? -1 : 1;
+          const double sign = Mult(PCR_Atoms[p[0]], p[1]) < 0 ? -1 : 1;
           SCOPED_TRACE("cen " + std::to_string(cen) + " irf " + std::to_string(irf) + " atom " + std::to_string(p[0]) +
                        " k " + std::to_string(p[1]));
           EXPECT_NEAR(an, sign * fd, 2e-2 * std::fabs(fd) + 2e-3 * scale + 1e-5);

@@ -94,7 +94,7 @@ inline void Load_Structure(const Structure_Case& sc, Radiation rad) {
     const bool anomalous = rad == Radiation::Xray;
     Set_Species(iat, a, b, c, el.atomic_number(), anomalous ? s.fp : 0.0f, anomalous ? s.fpp : 0.0f);
     SF_Data.Atom_Species(iat, 1, 1) = iat;
-    PCR_Atom_Type& at = Atom(iat);
+    PCR_Atom_Type& at = PCR_Atoms[iat];
     at.Atom_Par[1] = static_cast<float>(s.x);
     at.Atom_Par[2] = static_cast<float>(s.y);
     at.Atom_Par[3] = static_cast<float>(s.z);

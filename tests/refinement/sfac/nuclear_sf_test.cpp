@@ -84,7 +84,7 @@ TEST(NuclearDerivatives, EqualCentralDifferences) {
     int n = 0;
     std::vector<std::array<int, 3>> params;  // atom, k, n
     for (int iat = 1; iat <= ph.Nat; ++iat) {
-      Atom(iat).N_t = 2;
+      PCR_Atoms[iat].N_t = 2;
       for (int k : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
         Refine(iat, k, ++n, k == 2 ? -0.5f : 1.0f);
         params.push_back({iat, k, n});
@@ -104,7 +104,7 @@ TEST(NuclearDerivatives, EqualCentralDifferences) {
       for (const auto& p : params) {
         const float step = p[1] == 4 ? 1e-2f : (p[1] == 5 ? 1e-3f : (p[1] >= 13 ? 1e-4f : 1e-4f));
         const double fd = Central_Difference(value, p[0], p[1], step);
-        const double sign = Mult(Atom(p[0]), p[1]) < 0 ? -1.0 : 1.0;
+        const double sign = Mult(PCR_Atoms[p[0]], p[1]) < 0 ? -1.0 : 1.0;
         const double an = Analytic_Derivative(value, p[2]);
         SCOPED_TRACE("h " + std::to_string(h[0]) + std::to_string(h[1]) + std::to_string(h[2]) + " structure " +
                      std::to_string(c.structure) + " irf " + std::to_string(c.irf) + " atom " + std::to_string(p[0]) +
@@ -164,7 +164,7 @@ TEST(NuclearStructureFactor, ScatteringFactorBranchesAndSuppliedPart) {
   Set_Phase_Group_Factors(ph);
   Set_Cell(ph, {10, 10, 10}, {90, 90, 90});
   ph.Nat = 1;
-  Atom(1).Atom_Par[5] = 1.0f;
+  PCR_Atoms[1].Atom_Par[5] = 1.0f;
   auto& t = SF_Data.Patterns[1];
   PCR_Patterns[1].Nsc = -1;
   t.FF_Npts[1] = 2;
@@ -179,7 +179,7 @@ TEST(NuclearStructureFactor, ScatteringFactorBranchesAndSuppliedPart) {
   EXPECT_NEAR(r, 4.9f * 4.9f, 1e-4);
   // Unit scatterer (species 0): |sum of exp(i phi)|^2 with f = 1.
   SF_Data.Atom_Species(1, 1, 1) = 0;
-  Atom(1).Atom_Par[1] = 0.1f;
+  PCR_Atoms[1].Atom_Par[1] = 0.1f;
   Calc_Nuclear_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, r);
   EXPECT_NEAR(r, 1.0f, 1e-6);
   // Supplied part with an empty phase: ASFA^2 + BSFA^2.
@@ -223,9 +223,9 @@ TEST(NuclearStructureFactor, DerivativeSwitch) {
   SF_Phase_Type& ph = SF_Data.Phases[1];
   Set_Cell(ph, {5, 5, 5}, {90, 90, 90});
   ph.Nat = 1;
-  Atom(1).Atom_Par = {};
-  Atom(1).Atom_Par[1] = 0.1f;
-  Atom(1).Atom_Par[5] = 1;
+  PCR_Atoms[1].Atom_Par = {};
+  PCR_Atoms[1].Atom_Par[1] = 0.1f;
+  PCR_Atoms[1].Atom_Par[5] = 1;
   Refine(1, 1, 1);
   float r;
   PCR.Cry = 2;

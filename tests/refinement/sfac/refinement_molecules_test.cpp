@@ -247,7 +247,7 @@ TEST(RefinementMolecules, GroupMoleculeFollowsItsAtomCount) {
   EXPECT_EQ(Z_Group_Molecules[1].N_Atoms, 4);
   EXPECT_EQ(Z_Group_Molecules[1].Coor_Type, 'Z');
   EXPECT_EQ(std::string(quellix::strings::Trim_Right(Z_Group_Molecules[1].Name)), "RGB_Z");
-  Atom(16).Atom = "OZ";  // the fourth atom becomes a free atom
+  PCR_Atoms[16].Atom = "OZ";  // the fourth atom becomes a free atom
   Setup_Done_Flag.fill(0);
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   Setup_Molecular_Rigid_Body(1);

@@ -66,7 +66,7 @@ inline void Build_Phase(bool anomalous = true, const char* symbol = "P -1") {
   Set_Species(3, an, bn, -11.5, 7, 0.03f, anomalous ? 0.018f : 0.0f);
   for (int i = 1; i <= N_Atoms; ++i) {
     const Atom_Row& r = Rows[i - 1];
-    PCR_Atom_Type& a = Atom(i);
+    PCR_Atom_Type& a = PCR_Atoms[i];
     a = PCR_Atom_Type{};
     a.Atom = r.label;
     a.Typ = r.typ;

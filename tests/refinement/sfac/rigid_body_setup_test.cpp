@@ -88,12 +88,12 @@ TEST_F(RigidBodySetup, RegeneratedCoordinatesOfAStandardGroup) {
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   quellix::metrics::Cell_Type cell;
   quellix::metrics::Set_Cell_From_Parameters({7.1f, 8.3f, 9.2f}, {82.0f, 97.0f, 104.0f}, cell, "A");
-  const auto& p1 = Atom(2).Atom_Par;
+  const auto& p1 = PCR_Atoms[2].Atom_Par;
   const Mat3f E = quellix::geometry::Build_Euler_Matrix(p1[8], p1[7], p1[15]);
   for (int a = 2; a <= 5; ++a) {
-    const auto& p = Atom(a).Atom_Par;
+    const auto& p = PCR_Atoms[a].Atom_Par;
     Vec3f u{};
-    switch (Atom(a).Mag) {
+    switch (PCR_Atoms[a].Mag) {
       case 0: quellix::math3d::Spherical_to_Cartesian_Point(p[9], p[10], p[11], u); break;
       case 1: u = Vec3f{p[9], p[10], p[11]}; break;
       default: quellix::math3d::Cylindrical_to_Cartesian_Point(p[9], p[10], p[11], u); break;
@@ -116,13 +116,13 @@ TEST_F(RigidBodySetup, RegeneratedCoordinatesOfAStandardGroup) {
   EXPECT_EQ(s.Ref_Group, 1);
   EXPECT_EQ(s.Ref_Atom1, 3);
   EXPECT_EQ(s.Ref_Atom2, 0);
-  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.Origin[i], Atom(3).Atom_Par[1 + i]);
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.Origin[i], PCR_Atoms[3].Atom_Par[1 + i]);
   EXPECT_FLOAT_EQ(s.Theta, Rigid_Body_Groups[1].Theta);
   // The second satellite's z axis points from its second reference atom to the first.
   const Rigid_Body_Group_Type& t = Rigid_Body_Groups[4];
   EXPECT_EQ(t.Ref_Atom1, 7);
   EXPECT_EQ(t.Ref_Atom2, 8);
-  const Vec3f d = Sub_Cart(cell, Atom(7), Atom(8));
+  const Vec3f d = Sub_Cart(cell, PCR_Atoms[7], PCR_Atoms[8]);
   const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   EXPECT_NEAR(std::cos(t.Theta), d[2] / len, 1e-5);
 }
@@ -172,33 +172,33 @@ TEST_F(RigidBodySetup, RotationDerivatives) {
 TEST_F(RigidBodySetup, FrameFromThreePoints) {
   Build_Phase();
   // Group 1 as option 3: the first atom's own position, a second point in 9-11, the origin.
-  auto& p = Atom(2).Atom_Par;
+  auto& p = PCR_Atoms[2].Atom_Par;
   p[6] = 3.0f;
   p[1] = 0.42f, p[2] = 0.31f, p[3] = 0.27f;
   p[9] = 0.45f, p[10] = 0.52f, p[11] = 0.21f;
   p[12] = 0.30f, p[13] = 0.40f, p[14] = 0.20f;
   const float where[3][3] = {{0.42f, 0.31f, 0.27f}, {0.51f, 0.47f, 0.12f}, {0.22f, 0.29f, 0.33f}};
   for (int a = 3; a <= 4; ++a)
-    for (int i = 0; i < 3; ++i) Atom(a).Atom_Par[1 + i] = where[a - 2][i];
-  Atom(2).Mag = 0, Atom(3).Mag = 1, Atom(4).Mag = 2;
-  Atom(5).Atom = "CC";  // group 1 of three atoms
+    for (int i = 0; i < 3; ++i) PCR_Atoms[a].Atom_Par[1 + i] = where[a - 2][i];
+  PCR_Atoms[2].Mag = 0, PCR_Atoms[3].Mag = 1, PCR_Atoms[4].Mag = 2;
+  PCR_Atoms[5].Atom = "CC";  // group 1 of three atoms
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   EXPECT_FLOAT_EQ(p[6], 1.0f);
   for (int a = 2; a <= 4; ++a) {
-    EXPECT_EQ(Atom(a).Mag, 0);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(Atom(a).Atom_Par[1 + i], where[a - 2][i], 2e-6) << a;
+    EXPECT_EQ(PCR_Atoms[a].Mag, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(PCR_Atoms[a].Atom_Par[1 + i], where[a - 2][i], 2e-6) << a;
   }
   // The next cycle regenerates the same positions from the stored angles.
   Setup_Done_Flag.fill(0);
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   for (int a = 2; a <= 4; ++a)
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(Atom(a).Atom_Par[1 + i], where[a - 2][i], 2e-6) << a;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(PCR_Atoms[a].Atom_Par[1 + i], where[a - 2][i], 2e-6) << a;
 }
 
 // Uij of a free atom become betas once: U = u I gives beta = 2 pi^2 u G* (reciprocal metric).
 TEST_F(RigidBodySetup, UijIntoBetasOnce) {
   Build_Phase();
-  auto& p = Atom(1).Atom_Par;
+  auto& p = PCR_Atoms[1].Atom_Par;
   const float u = 0.013f;
   p[7] = 1.0f;
   p[13] = p[14] = p[15] = u;
@@ -221,7 +221,7 @@ TEST_F(RigidBodySetup, UijIntoBetasOnce) {
 // TLS blocks: S22 is made -(S11 + S33) in the phase's slots; a second TLS group takes 119-139.
 TEST_F(RigidBodySetup, TLSBlocks) {
   Build_Phase();
-  Atom(2).Atom_Par[6] = 5.0f;  // group 1 a TLS group too: it comes first
+  PCR_Atoms[2].Atom_Par[6] = 5.0f;  // group 1 a TLS group too: it comes first
   for (int k = 0; k < 21; ++k) PCR_Phases[1].PAR(119 + k, 1) = 0.5f * TLS_Values[k];
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
   EXPECT_EQ(Rigid_Body_Groups[1].TLS_Base, 97);
@@ -293,27 +293,27 @@ TEST_F(RigidBodySetup, BrokenGroupsStop) {
     const char* message;
   };
   const Case cases[] = {
-      {"label", [] { Atom(4).Atom = "N3"; }, "Atoms in a group must have the same label"},
-      {"option", [] { Atom(2).Atom_Par[6] = 7.0f; }, "abs\\(P6\\) must be equal to: 1, 2, 3, 4 OR 5"},
-      {"no reference", [] { Atom(9).Atom_Par[16] = 7.0f; }, "Satellite group without ref. group"},
-      {"reference after", [] { Atom(9).Atom_Par[6] = 2.04f, Atom(9).Atom_Par[16] = 11.0f; },
+      {"label", [] { PCR_Atoms[4].Atom = "N3"; }, "Atoms in a group must have the same label"},
+      {"option", [] { PCR_Atoms[2].Atom_Par[6] = 7.0f; }, "abs\\(P6\\) must be equal to: 1, 2, 3, 4 OR 5"},
+      {"no reference", [] { PCR_Atoms[9].Atom_Par[16] = 7.0f; }, "Satellite group without ref. group"},
+      {"reference after", [] { PCR_Atoms[9].Atom_Par[6] = 2.04f, PCR_Atoms[9].Atom_Par[16] = 11.0f; },
        "Put Main Group before its satellites"},
-      {"mass", [] { Atom(7).Typ = "Xe"; }, "Problem with IPG=1 option"},
-      {"uij", [] { Atom(1).Atom_Par[7] = 2.0f; }, "Parameter xl\\(iat,15\\) is 1 \\(Uij\\)"},
-      {"tail", [] { Atom(3).Atom = "C2x"; }, "Rigid-body label without a group position"},
+      {"mass", [] { PCR_Atoms[7].Typ = "Xe"; }, "Problem with IPG=1 option"},
+      {"uij", [] { PCR_Atoms[1].Atom_Par[7] = 2.0f; }, "Parameter xl\\(iat,15\\) is 1 \\(Uij\\)"},
+      {"tail", [] { PCR_Atoms[3].Atom = "C2x"; }, "Rigid-body label without a group position"},
       {"before start",
        [] {
-         Atom(2).Atom = "C2";
-         Atom(1).Atom = "C3";
+         PCR_Atoms[2].Atom = "C2";
+         PCR_Atoms[1].Atom = "C3";
        },
        "comes before the first atom of its group"},
-      {"P6 code", [] { Atom(2).Atom_Par[6] = 1.55f; }, "must lie between 0 and 49"},
-      {"P16 code", [] { Atom(11).Atom_Par[16] = 7.62f; }, "must lie between 0 and 49"},
-      {"second reference", [] { Atom(11).Atom_Par[16] = 7.40f; }, "wrong second reference atom"},
+      {"P6 code", [] { PCR_Atoms[2].Atom_Par[6] = 1.55f; }, "must lie between 0 and 49"},
+      {"P16 code", [] { PCR_Atoms[11].Atom_Par[16] = 7.62f; }, "must lie between 0 and 49"},
+      {"second reference", [] { PCR_Atoms[11].Atom_Par[16] = 7.40f; }, "wrong second reference atom"},
       {"frame points",
        [] {
-         Atom(2).Atom_Par[6] = 3.0f;
-         for (int k = 9; k <= 11; ++k) Atom(2).Atom_Par[k] = Atom(2).Atom_Par[k + 3];
+         PCR_Atoms[2].Atom_Par[6] = 3.0f;
+         for (int k = 9; k <= 11; ++k) PCR_Atoms[2].Atom_Par[k] = PCR_Atoms[2].Atom_Par[k + 3];
        },
        "three points that span a plane"},
   };
@@ -343,7 +343,7 @@ TEST_F(RigidBodySetup, LimitsStop) {
     Build_Phase();
     Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_stop", "", false);
     for (int i = 1; i <= groups; ++i) {
-      PCR_Atom_Type& a = Atom(i);
+      PCR_Atom_Type& a = PCR_Atoms[i];
       a = PCR_Atom_Type{};
       a.Atom = "G1";
       a.Typ = "C";
@@ -383,11 +383,11 @@ using namespace rigid_test;
 // angles, the TLS block with its diagonalisation; the summary gets the TL tensors in the last cycle.
 TEST(RigidBodyListings, GroupsWithNegativeOptions) {
   Build_Phase();
-  Atom(2).Atom_Par[6] = -1.0f;
-  Atom(6).Atom_Par[6] = -5.01f;
-  Atom(9).Atom_Par[6] = -2.01f;
-  Atom(11).Atom_Par[6] = -2.02f;
-  Atom(1).Atom_Par[8] = -1.0f;  // the free atom's betas listed
+  PCR_Atoms[2].Atom_Par[6] = -1.0f;
+  PCR_Atoms[6].Atom_Par[6] = -5.01f;
+  PCR_Atoms[9].Atom_Par[6] = -2.01f;
+  PCR_Atoms[11].Atom_Par[6] = -2.02f;
+  PCR_Atoms[1].Atom_Par[8] = -1.0f;  // the free atom's betas listed
   const std::string out = quellix::testing_support::Unique_Temp_Path("rigid_listing", ".out");
   const std::string sum = quellix::testing_support::Unique_Temp_Path("rigid_listing", ".sum");
   ASSERT_EQ(quellix::system::Open_Unit(7, out), 0);
@@ -443,12 +443,12 @@ using namespace rigid_test;
 // they are (no stop), satellites and TLS groups without chi.
 TEST(RigidBodySearchSetup, GroupsOfTheSearch) {
   Build_Phase();
-  Atom(6).Atom_Par[6] = 7.0f;  // the TLS group given an option the search passes over
+  PCR_Atoms[6].Atom_Par[6] = 7.0f;  // the TLS group given an option the search passes over
   for (int a = 6; a <= 8; ++a)
-    for (int k = 1; k <= 3; ++k) Atom(a).Atom_Par[k] = 0.1f * static_cast<float>(a + k);
+    for (int k = 1; k <= 3; ++k) PCR_Atoms[a].Atom_Par[k] = 0.1f * static_cast<float>(a + k);
   Check_Rigid_Body_Groups(1, N_Atoms, 0);
   for (int a = 6; a <= 8; ++a)
-    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(Atom(a).Atom_Par[k], 0.1f * static_cast<float>(a + k));
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(PCR_Atoms[a].Atom_Par[k], 0.1f * static_cast<float>(a + k));
   EXPECT_EQ(Rigid_Body_Groups[2].Chi, 0.0f);
   EXPECT_EQ(Rigid_Body_Groups[3].Chi, 0.0f);  // a satellite: chi 0 whatever CHI holds
   EXPECT_FLOAT_EQ(Rigid_Body_Groups[1].Chi, 0.3f);
@@ -456,10 +456,10 @@ TEST(RigidBodySearchSetup, GroupsOfTheSearch) {
   EXPECT_EQ(Phase_Group_Count[1], 5);
   EXPECT_EQ(Z_Group_List[1].Atom_Count, 4);
   // Standard-group atoms sit where the full set-up puts them (chi included).
-  const Vec3f c2{Atom(3).Atom_Par[1], Atom(3).Atom_Par[2], Atom(3).Atom_Par[3]};
+  const Vec3f c2{PCR_Atoms[3].Atom_Par[1], PCR_Atoms[3].Atom_Par[2], PCR_Atoms[3].Atom_Par[3]};
   Build_Phase();
   Setup_TLS_Constraints(1, 1, N_Atoms, 0);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(c2[k], Atom(3).Atom_Par[1 + k], 1e-6);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(c2[k], PCR_Atoms[3].Atom_Par[1 + k], 1e-6);
   Reset_Rigid_Body_Run();
   std::filesystem::remove(Run_File_Names[1] + "1.ort");
 }

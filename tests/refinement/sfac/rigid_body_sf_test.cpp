@@ -101,7 +101,7 @@ const Param Params[] = {
 
 float& Value_Of(const Param& p) {
   if (p.atom == 0) return PCR_Phases[1].PAR(p.slot, 1);
-  return Atom(p.atom).Atom_Par[p.slot];
+  return PCR_Atoms[p.atom].Atom_Par[p.slot];
 }
 
 void Refine_All() {
@@ -202,7 +202,7 @@ TEST_F(RigidBodyStructureFactor, StoredPartialStructureFactors) {
 // Zero occupancy: finite derivatives (the occupancy derivative is that of the bracket itself).
 TEST_F(RigidBodyStructureFactor, ZeroOccupancyHasFiniteDerivative) {
   Build_Phase();
-  Atom(1).Atom_Par[5] = 0.0f;
+  PCR_Atoms[1].Atom_Par[5] = 0.0f;
   Refine(1, 5, 1);
   Refine(1, 1, 2);
   const Vec3f h{1, 2, -1};
@@ -222,7 +222,7 @@ TEST_F(RigidBodyStructureFactor, PhaseAngleAndIsotropicGroupAtoms) {
   const double f2 = F2(h);
   const float a = Refl_Arrays.ASFA(1, 1), b = Refl_Arrays.BSFA(1, 1);
   EXPECT_NEAR(Refl_Arrays.FHASEN(1, 1), Structure_Factor_Phase(a, b), 1e-6);
-  Atom(3).Atom_Par[13] = 0.05f;  // a group atom: its betas play no part
+  PCR_Atoms[3].Atom_Par[13] = 0.05f;  // a group atom: its betas play no part
   EXPECT_DOUBLE_EQ(F2(h), f2);
   PCR_Patterns[1].Fou = 0;
 }
@@ -253,9 +253,9 @@ TEST_F(RigidBodyStructureFactor, OrientationListingOncePerRun) {
 // The lean twin agrees with the full routine for a phase without TLS and objects.
 TEST_F(RigidBodyStructureFactor, SearchTwinAgreesWithoutTLS) {
   Build_Phase();
-  Atom(6).Atom_Par[6] = 1.0f;   // the TLS group made a standard group
-  Atom(9).Atom_Par[15] = 0.0f;  // the search gives satellites no chi of their own
-  Atom(11).Atom_Par[15] = 0.0f;
+  PCR_Atoms[6].Atom_Par[6] = 1.0f;   // the TLS group made a standard group
+  PCR_Atoms[9].Atom_Par[15] = 0.0f;  // the search gives satellites no chi of their own
+  PCR_Atoms[11].Atom_Par[15] = 0.0f;
   const Vec3f h{-2, 1, 3};
   const double full = F2(h);
   Setup_Done_Flag.fill(0);
@@ -318,8 +318,9 @@ TEST_F(RigidBodyStructureFactor, EqualsGemmiForTheAtomsAsFreeAtoms) {
     ++reflections;
   }
   for (int i = 1; i <= N_Atoms; ++i) {
-    EXPECT_EQ(Atom(i).Atom, where[i - 1].first);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(Atom(i).Atom_Par[1 + c], where[i - 1].second[c], 2e-6) << Atom(i).Atom;
+    EXPECT_EQ(PCR_Atoms[i].Atom, where[i - 1].first);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(PCR_Atoms[i].Atom_Par[1 + c], where[i - 1].second[c], 2e-6) << PCR_Atoms[i].Atom;
     ++sites;
   }
   EXPECT_EQ(sites, N_Atoms);
@@ -338,7 +339,7 @@ TEST_F(RigidBodyStructureFactor, ObjectParametersOfAFreeAtom) {
   Build_Phase(true, "P 1");
   SF_Phase_Type& ph = SF_Data.Phases[1];
   ph.Nat = N_Atoms + 1;
-  PCR_Atom_Type& x = Atom(N_Atoms + 1);
+  PCR_Atom_Type& x = PCR_Atoms[N_Atoms + 1];
   x = PCR_Atom_Type{};
   x.Atom = "X";
   x.Typ = "ELLI";

@@ -98,18 +98,16 @@ inline void Set_Magnetic_Row(int row, std::array<float, 7> c) {
   for (int i = 0; i < 7; ++i) v[1 + i] = c[i];
 }
 
-inline PCR_Atom_Type& Atom(int iat) { return PCR_Atoms[iat]; }
-
 // Refines parameter k of atom iat as parameter n with multiplier mult.
 inline void Refine(int iat, int k, int n, float mult = 1.0f) {
-  Atom(iat).Atom_Aux[k] = static_cast<float>(n);
-  Atom(iat).Atom_Codes[k] = mult;
+  PCR_Atoms[iat].Atom_Aux[k] = static_cast<float>(n);
+  PCR_Atoms[iat].Atom_Codes[k] = mult;
   PCR.Num_Refined = std::max(PCR.Num_Refined, n);
 }
 
 // Central difference of value() with respect to xl(iat, k), the caches cleared between calls.
 inline double Central_Difference(const std::function<double()>& value, int iat, int k, float step) {
-  float& x = Atom(iat).Atom_Par[k];
+  float& x = PCR_Atoms[iat].Atom_Par[k];
   const float x0 = x;
   const int saved = PCR.Num_Refined;
   PCR.Num_Refined = 0;

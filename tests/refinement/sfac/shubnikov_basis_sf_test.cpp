@@ -48,7 +48,7 @@ void Load(Description d, int jbt = 1) {
   const float xyz[2][3] = {{0.12f, 0.27f, 0.36f}, {0.64f, 0.05f, 0.81f}};
   const float mom[2][3] = {{1.2f, -0.8f, 2.0f}, {-0.6f, 1.7f, 0.4f}};
   for (int j = 1; j <= 2; ++j) {
-    PCR_Atom_Type& a = Atom(j);
+    PCR_Atom_Type& a = PCR_Atoms[j];
     for (int c = 0; c < 3; ++c) a.Atom_Par[1 + c] = xyz[j - 1][c];
     a.Atom_Par[4] = 0.3f * j;
     a.Atom_Par[5] = 0.9f;
@@ -110,7 +110,7 @@ double Oracle(const Vec3f& h) {
   const float s2 = S2_Of(h);
   std::vector<Oracle_Site> sites;
   for (int j = 1; j <= 2; ++j) {
-    const PCR_Atom_Type& a = Atom(j);
+    const PCR_Atom_Type& a = PCR_Atoms[j];
     for (int s = 0; s < 4; ++s) {
       Oracle_Site site{};
       for (int i = 0; i < 3; ++i)
@@ -164,12 +164,12 @@ TEST(ShubnikovGroup, InversionWithTimeReversalKeepsItsSignal) {
   ph.MGp.MSymop[1].Rot = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
   Set_Magnetic_Row(1, {0, 0, 0, 0, 0, 0, 1});
   SF_Data.Atom_Species(1, 2, 1) = 1;
-  Atom(1).Atom_Par = {};
-  Atom(1).Atom_Par[1] = 0.11f;
-  Atom(1).Atom_Par[2] = 0.23f;
-  Atom(1).Atom_Par[3] = 0.05f;
-  Atom(1).Atom_Par[5] = 1;
-  Atom(1).Atom_Par[8] = 3;
+  PCR_Atoms[1].Atom_Par = {};
+  PCR_Atoms[1].Atom_Par[1] = 0.11f;
+  PCR_Atoms[1].Atom_Par[2] = 0.23f;
+  PCR_Atoms[1].Atom_Par[3] = 0.05f;
+  PCR_Atoms[1].Atom_Par[5] = 1;
+  PCR_Atoms[1].Atom_Par[8] = 3;
   SF_Data.Refl(1, 1).IHKL = 1;
   const Vec3f h{1, 0, 0};
   const float s2 = 0.25f / (4.1f * 4.1f);
@@ -203,8 +203,8 @@ TEST(BasisFunctions, OneAtomRealAndImaginaryCoefficient) {
   Set_Magnetic_Row(1, {0, 0, 0, 0, 0, 0, 1});
   SF_Data.Atom_Species(1, 2, 1) = 1;
   SF_Data.Bas_Real(3, 1, 1, 1) = 1;
-  Atom(1).Atom_Par[5] = 1;
-  Atom(1).Atom_Par[6] = 2;
+  PCR_Atoms[1].Atom_Par[5] = 1;
+  PCR_Atoms[1].Atom_Par[6] = 2;
   const float w = 0.269542f;
   float r;
   Calc_Magnetic_SF_Basis_Functions(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, 1.0f / 64, r);
@@ -252,7 +252,7 @@ TEST(BasisFunctions, DerivativesEqualCentralDifferences) {
         for (int c = 1; c <= 3; ++c)
           SF_Data.Bas_Imag(c, b, 1, s) = row.imaginary ? 0.3f * float(b - c) + 0.1f * s : 0.0f;
     ph.Ci_Indicator[2] = row.imaginary ? 1 : 0;
-    Atom(1).Atom_Par[12] = 0.13f;
+    PCR_Atoms[1].Atom_Par[12] = 0.13f;
     int n = 0;
     std::vector<std::array<int, 3>> params;
     for (int j = 1; j <= 2; ++j)
@@ -276,7 +276,7 @@ TEST(BasisFunctions, DerivativesEqualCentralDifferences) {
         const double fd = Central_Difference(value, p[0], p[1], step);
         const double an = Analytic_Derivative(value, p[2]);
         SCOPED_TRACE(std::string(row.name) + " atom " + std::to_string(p[0]) + " k " + std::to_string(p[1]));
-        EXPECT_NEAR(an, Mult(Atom(p[0]), p[1]) * fd, Fd_Tolerance(fd, scale));
+        EXPECT_NEAR(an, Mult(PCR_Atoms[p[0]], p[1]) * fd, Fd_Tolerance(fd, scale));
       }
     }
   }
@@ -318,20 +318,20 @@ TEST(ShubnikovGroup, DerivativesEqualCentralDifferences) {
     Set_Species(1, a, b, 0.5, 6, 0.2f, 0.6f);
     if (row.jbt < 0)
       for (int j = 1; j <= 2; ++j) {
-        Atom(j).Atom_Par[6] = 2.0f + j;
-        Atom(j).Atom_Par[7] = 30.0f * j;
-        Atom(j).Atom_Par[8] = 55.0f;
+        PCR_Atoms[j].Atom_Par[6] = 2.0f + j;
+        PCR_Atoms[j].Atom_Par[7] = 30.0f * j;
+        PCR_Atoms[j].Atom_Par[8] = 55.0f;
       }
     if (row.zeros) {
-      Atom(1).Atom_Par[5] = 0.0f;
-      Atom(2).Atom_Par[6] = 0.0f;
+      PCR_Atoms[1].Atom_Par[5] = 0.0f;
+      PCR_Atoms[2].Atom_Par[6] = 0.0f;
     }
     int n = 0;
     std::vector<std::array<int, 3>> params;
     for (int j = 1; j <= 2; ++j) {
-      Atom(j).N_t = 3;
-      Atom(j).Atom_Par[13] = 0.002f;
-      Atom(j).Atom_Par[18] = -0.001f;
+      PCR_Atoms[j].N_t = 3;
+      PCR_Atoms[j].Atom_Par[13] = 0.002f;
+      PCR_Atoms[j].Atom_Par[18] = -0.001f;
       for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 13, 18}) {
         Refine(j, k, ++n);
         params.push_back({j, k, n});
@@ -402,7 +402,7 @@ TEST(AnnealingTwins, StoredFormFactorsNoDerivatives) {
     // (the coefficients of basis functions are read at every call: they have no cache).
     if (d == Description::Basis) continue;
     const float before = twin();
-    Atom(1).Atom_Par[6] += 1.5f;
+    PCR_Atoms[1].Atom_Par[6] += 1.5f;
     EXPECT_FLOAT_EQ(twin(false), before);
     EXPECT_NE(twin(), before);
   }

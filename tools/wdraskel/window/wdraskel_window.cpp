@@ -400,9 +400,9 @@ void Put_BV_Data() {
 
 void Get_BV_Data() {
   BV_Input_Type& d = BV_Input;
-  auto error = [&d](const std::string& text) {
+  auto error = [](const std::string& text) {
     Messages.push_back({true, text});
-    d.Error_Mark = -1;
+    BV_Input.Error_Mark = -1;
   };
   d.Error_Mark = 0;
   kit::WDialogSelect(Main_Dialog);

@@ -21,6 +21,7 @@
 #include "kit_types.h"
 #include "smb_file.h"
 #include "testing.h"
+#include "../../../common/child_session.h"
 
 namespace gwendral::window {
 namespace {
@@ -72,30 +73,11 @@ TEST(Gwendral_Session, RunWithTheRealWendralAsAProcess) {
   fs::permissions(root / "suite" / "wendral", fs::perms::owner_all);
   fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "data" / "PIR_data.txt", root / "suite" / "PIR_data.txt");
   const auto started = fs::file_time_type::clock::now();
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("TARNVALE", (root / "suite").c_str(), 1);
-    setenv("GWENDRAL_SESSION", root.c_str(), 1);
-    if (chdir((root / "work").c_str()) != 0) _exit(126);
-    execl("/proc/self/exe", "session", "--gtest_filter=Gwendral_Session.Child", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int t = 0; t < 1200 && done == 0; ++t) {
-    done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the session did not end";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(quellix::testing_support::Run_Child_Session(root / "work", "Gwendral_Session.Child",
+                                                          {{"HOME", (root / "home").string()},
+                                                           {"TARNVALE", (root / "suite").string()},
+                                                           {"GWENDRAL_SESSION", root.string()}},
+                                                          60));
   std::istringstream state(Text_Of(root / "state.txt"));
   std::string viewed, title;
   std::getline(state, viewed);

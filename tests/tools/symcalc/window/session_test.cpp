@@ -24,6 +24,7 @@
 #include "kit_types.h"
 #include "symcalc_window.h"
 #include "testing.h"
+#include "../../../common/child_session.h"
 
 namespace kt = kit::testing;
 namespace fs = std::filesystem;
@@ -113,31 +114,11 @@ TEST(Symcalc_Session, SupercellWyckoffAndClose) {
   const fs::path record = work / "session.txt";
   const std::string suppressions = (root / "leaks.supp").string();
   std::ofstream(suppressions) << "leak:libfontconfig.so\n";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", home.c_str(), 1);
-    setenv("TARNVALE", suite.c_str(), 1);
-    setenv("SYMCALC_SESSION_RECORD", record.c_str(), 1);
-    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-    if (chdir(work.c_str()) != 0) _exit(126);
-    execl("/proc/self/exe", "session", "--gtest_filter=Symcalc_Session.Child", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int t = 0; t < 600 && done == 0; ++t) {
-    done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the session did not end";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(quellix::testing_support::Run_Child_Session(work, "Symcalc_Session.Child",
+                                                          {{"HOME", home.string()},
+                                                           {"TARNVALE", suite.string()},
+                                                           {"SYMCALC_SESSION_RECORD", record.string()},
+                                                           {"LSAN_OPTIONS", "suppressions=" + suppressions}}));
   const auto lines = Lines_Of(record);
   auto at = [&](const std::string& text) {
     return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), text) - lines.begin());

@@ -21,6 +21,7 @@
 #include "kit_types.h"
 #include "testing.h"
 #include "vandrelix_window.h"
+#include "../../../common/child_session.h"
 
 namespace kt = kit::testing;
 namespace fs = std::filesystem;
@@ -65,31 +66,11 @@ TEST(Vandrelix_Session, GoFamilyAndExit) {
   fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "data" / "magnetic_data.txt", suite / "Docs" / "magnetic_data.txt");
   const std::string suppressions = (root / "leaks.supp").string();
   std::ofstream(suppressions) << "leak:libfontconfig.so\n";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", home.c_str(), 1);
-    setenv("TARNVALE", suite.c_str(), 1);
-    setenv("VANDRELIX_SESSION", "1", 1);
-    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-    if (chdir(work.c_str()) != 0) _exit(126);
-    execl("/proc/self/exe", "session", "--gtest_filter=Vandrelix_Session.Child", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int t = 0; t < 600 && done == 0; ++t) {
-    done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the session did not end";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(quellix::testing_support::Run_Child_Session(work, "Vandrelix_Session.Child",
+                                                          {{"HOME", home.string()},
+                                                           {"TARNVALE", suite.string()},
+                                                           {"VANDRELIX_SESSION", "1"},
+                                                           {"LSAN_OPTIONS", "suppressions=" + suppressions}}));
   const auto lines = Lines_Of(work / "Trelvik.txt");
   // The banner; the first Go! answer (P_S-1 with its anti-centring vector); the family, kept
   // until the next Go!, then that Go!'s answer (P 1): each answer once.

@@ -21,6 +21,8 @@
 #include "testing.h"
 #include "windows.h"
 #include "wsorbane_window.h"
+#include "../../../common/child_session.h"
+#include "../../../common/tool_process.h"
 
 namespace wsorbane::window {
 namespace {
@@ -28,19 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace kt = kit::testing;
 
-std::string Read_File(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The text without carriage returns and trailing line ends, as an editor shows it.
-std::string Shown_Form(std::string text) {
-  std::erase(text, '\r');
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
+using quellix::testing_support::Shown_Form;
 
 TEST(Wsorbane_Session, Child) {
   if (std::getenv("WSORBANE_SESSION") == nullptr) GTEST_SKIP() << "run by Wsorbane_Session.RunWritesAndShowsTheListing";
@@ -70,34 +60,12 @@ TEST(Wsorbane_Session, RunWritesAndShowsTheListing) {
   const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/sorbane";
   for (const char* f : {"c2c_1.red", "c2c.hk1"}) fs::copy_file(examples / f, work / f);
   const std::string suite = fs::path(SORBANE_EXE).parent_path().string();
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("TARNVALE", suite.c_str(), 1);
-    ::setenv("WSORBANE_SESSION", "1", 1);
-    if (chdir(work.c_str()) != 0) _exit(126);
-    execl("/proc/self/exe", "session", "--gtest_filter=Wsorbane_Session.Child", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int t = 0; t < 600 && done == 0; ++t) {
-    done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the session did not end";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Read_File(work / "viewed.txt"), "c2c_1.out\nSorbane Text Editor\n");
-  const std::string listing = Read_File(work / "c2c_1.out");
+  ASSERT_TRUE(quellix::testing_support::Run_Child_Session(
+      work, "Wsorbane_Session.Child", {{"HOME", home.string()}, {"TARNVALE", suite}, {"WSORBANE_SESSION", "1"}}));
+  EXPECT_EQ(quellix::testing_support::Read_Text_File(work / "viewed.txt"), "c2c_1.out\nSorbane Text Editor\n");
+  const std::string listing = quellix::testing_support::Read_Text_File(work / "c2c_1.out");
   ASSERT_NE(listing.find("Number of reflections read:    304"), std::string::npos) << "sorbane wrote no listing";
-  EXPECT_EQ(Shown_Form(Read_File(work / "shown.txt")), Shown_Form(listing));
+  EXPECT_EQ(Shown_Form(quellix::testing_support::Read_Text_File(work / "shown.txt")), Shown_Form(listing));
   fs::remove_all(root);
 }
 
