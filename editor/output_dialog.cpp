@@ -122,7 +122,7 @@ void Output_Pattern_Pages(char mode, Output_Controls& c, int grid, int row, int 
       if (q.Prf == Prf_Eight_Columns || q.Prf == -Prf_Plotter) Cell(c, 1520, 1, p) = true;
       if (q.Prf >= 2 && q.Prf <= 5) Cell(c, 1520, q.Prf, p) = true;
       if (q.Ipr == 2 || q.Ipr == 3) Cell(c, 1521, q.Ipr - 1, p) = true;
-      if (Calculation(q) && std::abs(q.Hkl) == 1) c.Hkl_First_Row = "h,k,l,mult,I_calc,2TH,d_hkl";
+      if (Calculation(q) && std::abs(q.Hkl) == Powder_Hkl_List) c.Hkl_First_Row = "h,k,l,mult,I_calc,2TH,d_hkl";
       c.Sav[p - 1] = Limits(PCR.Rpa == Rpa_Results_And_Sav, q.Th1_TOF1, q.Th2_TOF2);
       c.Plot[p - 1] = Limits(q.Ls2 == 4, q.Th1_TOF1, q.Th2_TOF2);
     }

@@ -10,6 +10,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
 #include "model_slots.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale::editor {
 
@@ -25,20 +26,30 @@ int Pattern_Of(int p) { return std::clamp(p, 1, PCR_Max_Patterns); }
 // List 1413 entry of a formulation and back.
 int Formulation_Entry(int str) {
   switch (str) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    case -1: return 4;
-    case 3: return 5;
+    case Str_Profile_Strain: return 1;
+    case Str_Quartic_Strain: return 2;
+    case Str_Quadratic_Size: return 3;
+    case -Str_Quartic_Strain: return 4;
+    case Str_Quadratic_Size_General_Strain: return 5;
     default: return 0;
   }
 }
 int Formulation_Of(int entry) {
-  static constexpr int str[] = {0, 0, 1, 2, -1, 3};
+  static constexpr int str[] = {0,
+                                Str_Profile_Strain,
+                                Str_Quartic_Strain,
+                                Str_Quadratic_Size,
+                                -Str_Quartic_Strain,
+                                Str_Quadratic_Size_General_Strain};
   return str[entry];
 }
-bool Has_General_Size(int str) { return str == -1 || str == 2 || str == 3; }
-bool Shows_Str123(int str, int strain_model) { return str == 0 || str == 3 || (str == 1 && strain_model == 0); }
+bool Has_General_Size(int str) {
+  return str == -Str_Quartic_Strain || str == Str_Quadratic_Size || str == Str_Quadratic_Size_General_Strain;
+}
+bool Shows_Str123(int str, int strain_model) {
+  return str == Str_Profile_Strain || str == Str_Quadratic_Size_General_Strain ||
+         (str == Str_Quartic_Strain && strain_model == 0);
+}
 
 template <std::size_t N>
 const Laue_Class_Labels* Class_Of_Code(const std::array<Laue_Class_Labels, N>& table, int code) {
@@ -118,7 +129,8 @@ void Fill_Strain_Tab(Size_Strain_Page& page) {
     if (Shows_Str123(str, m)) Put_Pair(page.Strain, 2 * i - 1, Strain_Slot + i, f, p, counts, Strain_Fill_Format);
     else Put_Code_Cell(page.Strain, 2 * i - 1, 1, 0.0, "fixed", Strain_Fill_Format);
   }
-  page.Mixing_Enabled = (m != 0 || str == 1 || str == 3) && f.Npr[p] >= 7;
+  page.Mixing_Enabled =
+      (m != 0 || str == Str_Quartic_Strain || str == Str_Quadratic_Size_General_Strain) && f.Npr[p] >= 7;
   if (page.Mixing_Enabled) Put_Pair(page.Mixing, 1, Mixing_Slot, f, p, counts, Coefficient_Format);
 
   page.Axial_Enabled = page.Additional_Enabled = page.Quartic_Enabled = false;
@@ -378,9 +390,10 @@ bool Store_Size_Strain_Page(const Size_Strain_Page& page, std::string& message) 
       }
       break;
     case Strain_Additional: {
-      f.Strain_Model = f.Str == 0 ? 9 : 0;
-      const bool ok = f.Str == 0 ? read_pairs(page.Additional, 5, Strain_Slot + 4, Coefficient_Format)
-                                 : read_pairs(page.Additional, 12, Strain_Slot + 4, Coefficient_Format);
+      f.Strain_Model = f.Str == Str_Profile_Strain ? 9 : 0;
+      const bool ok = f.Str == Str_Profile_Strain
+                          ? read_pairs(page.Additional, 5, Strain_Slot + 4, Coefficient_Format)
+                          : read_pairs(page.Additional, 12, Strain_Slot + 4, Coefficient_Format);
       if (!ok) {
         message = "Additional Strain Parameters are undefined";
         return false;
@@ -399,7 +412,7 @@ bool Store_Size_Strain_Page(const Size_Strain_Page& page, std::string& message) 
     }
     default:
       // "None" stands for every strain model of Str 0 that the list cannot name: the one opened stays.
-      f.Strain_Model = (opened_strain != 7 && opened_strain < 9 && f.Str == 0) ? opened_strain : 0;
+      f.Strain_Model = (opened_strain != 7 && opened_strain < 9 && f.Str == Str_Profile_Strain) ? opened_strain : 0;
       break;
   }
   if (Shows_Str123(f.Str, f.Strain_Model))

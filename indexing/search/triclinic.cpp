@@ -285,6 +285,13 @@ float Arc_Cosine(float x) {
 inline float Larger(float x, float y) { return y > x ? y : x; }
 inline float Smaller(float x, float y) { return y < x ? y : x; }
 
+// The tests on the largest determinant of box b (the smallest volume): under the upper shell and
+// near enough the smallest volume found. They come before the smallest determinant is sought,
+// which the box then often need not have.
+inline bool Volume_Below_Passes(float det_hi, float volume_cap_sq) {
+  return !(1.0f / det_hi > S.shell_high_sq) && !(std::sqrt(1.0f / det_hi) > 1.02f * std::sqrt(volume_cap_sq));
+}
+
 bool Test_Triclinic_Volume(const Parameter_Box& b, float volume_cap_sq) {
   const float Al = b.lo[cA], Bl = b.lo[cB], Cl = b.lo[cC], Dl = b.lo[cD], El = b.lo[cE], Fl = b.lo[cF];
   const float Ah = b.hi[cA], Bh = b.hi[cB], Ch = b.hi[cC], Dh = b.hi[cD], Eh = b.hi[cE], Fh = b.hi[cF];
@@ -292,7 +299,7 @@ bool Test_Triclinic_Volume(const Parameter_Box& b, float volume_cap_sq) {
   float det_hi = 0, det_lo = 0;
   if (Fh * Fh >= 4 * Al * Cl || Dh * Dh >= 4 * Al * Bl || e_max * e_max >= 4 * Bl * Cl) {
     det_hi = (4 * Ah * Bh * Ch + e_max * Dh * Fh - Al * e_min * e_min - Bl * Fl * Fl - Cl * Dl * Dl) / 4;
-    if (det_hi <= 0) return false;
+    if (det_hi <= 0 || !Volume_Below_Passes(det_hi, volume_cap_sq)) return false;
     det_lo = (4 * Al * Bl * Cl + e_min * Dl * Fl - Ah * e_max * e_max - Bh * Fh * Fh - Ch * Dh * Dh) / 4;
   } else {
     auto g = [](float a, float bb, float c, float d, float e, float f) {
@@ -322,7 +329,7 @@ bool Test_Triclinic_Volume(const Parameter_Box& b, float volume_cap_sq) {
                       (Fl <= f && f <= Fh) ? (4 * Bh * Ch - e * e) * Ah + d * d * e * e / (4 * Bh) - Ch * d * d : 0.0f);
       }
     det_hi = best / 4;
-    if (det_hi <= 0) return false;
+    if (det_hi <= 0 || !Volume_Below_Passes(det_hi, volume_cap_sq)) return false;
     float least = 1e30f;
     for (float d : ds)
       for (float e : es)
@@ -331,10 +338,7 @@ bool Test_Triclinic_Volume(const Parameter_Box& b, float volume_cap_sq) {
   }
   // A box whose determinant can reach zero holds cells of any large volume: it passes the lower
   // shell test whatever the shell.
-  if (1.0f / det_hi > S.shell_high_sq) return false;
-  if (det_lo > 0 && S.shell_low_sq > 1.0f / det_lo) return false;
-  if (std::sqrt(1.0f / det_hi) > 1.02f * std::sqrt(volume_cap_sq)) return false;
-  return true;
+  return !(det_lo > 0 && S.shell_low_sq > 1.0f / det_lo);
 }
 
 // Level L of the walk from level L-1 with the Q ranges of box b; false when the count of

@@ -424,8 +424,8 @@ void STRAIN(int n, int k, float h, float kk, float l, int p, float& ws, float q,
   const int model = ph.Strain_Model;
   const float w = q * q;
   switch (ph.Str) {
-    case 0: special_strain(n, p, model, h, kk, l, q, t, metric, ws, derivatives); return;
-    case 1: {
+    case Str_Profile_Strain: special_strain(n, p, model, h, kk, l, q, t, metric, ws, derivatives); return;
+    case Str_Quartic_Strain: {
       std::array<float, 16> m{};
       const int count = quartic_monomials(model, h, kk, l, m);
       if (count == 0) break;  // an unlisted model falls through to the cell spread
@@ -437,7 +437,7 @@ void STRAIN(int n, int k, float h, float kk, float l, int p, float& ws, float q,
         for (int i = 1; i <= count; ++i) (*derivatives)[i] = t * m[i] / w;
       return;
     }
-    case 4: {
+    case Str_Harmonic_Strain: {
       quellix::Vec3f c{};
       std::array<float, 16> y{};
       if (!unit_vector(p, h, kk, l, q, c)) return;
@@ -473,7 +473,7 @@ void Calc_Anisotropic_Size(int n, int k, int wavelength, float h, float kk, floa
     wz = tz * size_par(p, 1, n);
     if (derivatives) (*derivatives)[1] = tz;
   };
-  if (ph.Str == 2 || ph.Str == 3 || model == 30) {
+  if (ph.Str == Str_Quadratic_Size || ph.Str == Str_Quadratic_Size_General_Strain || model == 30) {
     if (!(q > 0.0f)) return;
     const float f = tz / q;
     const float mono[7] = {0, h * h, kk * kk, l * l, 2 * kk * l, 2 * h * l, 2 * h * kk};

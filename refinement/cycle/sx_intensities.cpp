@@ -437,7 +437,7 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
     List_Line("(a)", std::string("   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)") +
                          "      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb" + msf + miv);
   } else if (flipping) {
-    if (std::abs(pat.Fou) == 6) {
+    if (std::abs(pat.Fou) == Fou_Maximum_Entropy) {
       List_Line("(a)", " => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm, Mag(Obs) in uB:");
       List_Line(
           "(a)",
@@ -452,7 +452,7 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
               "      Mag(A)      Mag(B)   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb    q2=sin^2(alpha)");
     }
     // The reflection file of the pattern (opened by the final output, or here): a block per phase.
-    if (pat.Hkl == 2) {
+    if (pat.Hkl == Single_Crystal_Hkl_Flipping_Ratios) {
       if (!qs::Is_Unit_Connected(Reflection_File_Unit)) Open_Run_File(8, pattern, 1);
       if (qs::Is_Unit_Connected(Reflection_File_Unit)) {
         qs::Write_Record(Reflection_File_Unit, " => Flipping Ratios (I+/I-):");
@@ -540,7 +540,7 @@ void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, con
                                  ra.HALFL(r, pattern),
                                  ra.HALFG(r, pattern),
                                  ra.CORR(r, pattern)};
-    if (std::abs(pat.Fou) == 6) {
+    if (std::abs(pat.Fou) == Fou_Maximum_Entropy) {
       const auto& aux = ra.Aux_Arr;
       const bool aux_ok = aux.allocated && r <= aux.extent[1];
       List_Line("(4i4,i6,10f12.4,a,6f14.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v, ra.ICOD(r, pattern), ten, flag, s,
@@ -549,7 +549,7 @@ void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, con
       List_Line("(4i4,i6,10f12.4,a,2f14.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v, ra.ICOD(r, pattern), ten, flag, s,
                 ra.GAM(r, pattern));
     }
-    if (pat.Hkl == 2 && qs::Is_Unit_Connected(Reflection_File_Unit))
+    if (pat.Hkl == Single_Crystal_Hkl_Flipping_Ratios && qs::Is_Unit_Connected(Reflection_File_Unit))
       qs::Write_Format_To_Unit(Reflection_File_Unit, "(3i4,i6,10f12.4,a,4f14.5)", e.hkl[0], e.hkl[1], e.hkl[2],
                                ra.ICOD(r, pattern), ten, flag, s, ra.GAM(r, pattern), e.mag_obs, e.sig_mag);
   } else {
@@ -596,10 +596,10 @@ void Open_Fourier_Output(int pattern, int phase, Fourier_State& f) {
   namespace qs = quellix::system;
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int fou = std::abs(pat.Fou);
-  if ((fou == 1 || fou == 2) && qs::Is_Unit_Connected(Fourier_Unit))
+  if ((fou == Single_Crystal_Fou_Fc_Phi_Fo_Sigma || fou == Fou_SHELX) && qs::Is_Unit_Connected(Fourier_Unit))
     qs::Write_Format_To_Unit(Fourier_Unit, "(a,i3,1x,a30)", " Phase No.: ", phase,
                              quellix::strings::Fit_Text(PCR_Phases[phase].Phase_Name, 30));
-  if (fou == 6) {
+  if (fou == Fou_Maximum_Entropy) {
     Write_MEM_Data(phase, pattern, f.Mem_Unit);
     Write_MEM_Preferences(pattern);
   }
@@ -614,27 +614,33 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const int fou = pat.Fou;
   const int af = std::abs(fou);
-  if (fou == 0 || af > 6) return;
+  if (fou == Fou_None || af > 6) return;
   const bool file = qs::Is_Unit_Connected(Fourier_Unit);
   const std::string tail = std::string("    ") + flag;
   const auto write = [&](int h, int k, int l, float A, float B, float Fc, float Fo, float phi, float sigma, float s,
                          bool ratio) {
     if (file) {
       switch (af) {
-        case 1: qs::Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", h, k, l, Fc, phi, Fo, sigma); break;
-        case 2: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", h, k, l, Fo, sigma); break;
-        case 3: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f10.4,f8.5)", h, k, l, A, B, Fo, s); break;
-        case 4: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4,a)", h, k, l, Fo, Fc, phi, tail); break;
-        case 5:
+        case Single_Crystal_Fou_Fc_Phi_Fo_Sigma:
+          qs::Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", h, k, l, Fc, phi, Fo, sigma);
+          break;
+        case Fou_SHELX: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", h, k, l, Fo, sigma); break;
+        case Single_Crystal_Fou_AB_Fo_Stl:
+          qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f10.4,f8.5)", h, k, l, A, B, Fo, s);
+          break;
+        case Single_Crystal_Fou_Fo_Fc_Phi:
+          qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4,a)", h, k, l, Fo, Fc, phi, tail);
+          break;
+        case Fou_Merged:
           qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6,a)", h, k, l, Fc, phi, Fo, ratio ? 1.0e-6f : sigma, s,
                                    tail);
           break;
         default: break;
       }
     }
-    if (af == 6) {
+    if (af == Fou_Maximum_Entropy) {
       const float c = quellix::math::Cos_Deg(phi), sn = quellix::math::Sin_Deg(phi);
-      if (fou == 6) {
+      if (fou == Fou_Maximum_Entropy) {
         if (file) {
           if (ratio) qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f14.6,a)", h, k, l, Fo * c, sigma, tail);
           else qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, Fo * c, Fo * sn, sigma, tail);
@@ -656,7 +662,7 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
     const float A = ra.ASFA(last, pattern), B = ra.BSFA(last, pattern);
     const float Fc = std::sqrt(A * A + B * B);
     float Fo = Fc, sigma = 0.0f;
-    if (af == 6) {
+    if (af == Fou_Maximum_Entropy) {
       Fo = ra.ALFI(last, pattern);
       sigma = ra.BETI(last, pattern);
       f.Sum_Obs += std::fabs(Fo);
@@ -697,14 +703,14 @@ void Close_Fourier_Output(int pattern, int phase, const Fourier_State& f) {
   namespace qs = quellix::system;
   const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (phase != PCR.Nph) return;
-  if (std::abs(pat.Fou) == 6) {
+  if (std::abs(pat.Fou) == Fou_Maximum_Entropy) {
     if (qs::Is_Unit_Connected(Fourier_Unit)) {
       qs::Flush_Unit(Fourier_Unit);
       qs::Close_Unit(Fourier_Unit);
     }
     if (f.Mem_Unit > 0) Close_MEM_Data();
   }
-  if (pat.Fou == 5 && qs::Is_Unit_Connected(Fourier_Unit)) {
+  if (pat.Fou == Fou_Merged && qs::Is_Unit_Connected(Fourier_Unit)) {
     qs::Flush_Unit(Fourier_Unit);
     Merge_Fourier_Reflections(Fourier_Unit, 1, pattern);
     qs::Close_Unit(Fourier_Unit);
@@ -733,7 +739,7 @@ std::vector<float> Domain_Record;
 
 void Write_Domain_Record(int pattern, const Vec3f& h, float fm, int n, const quellix::Slots<float, Max_Domains>& fi,
                          const quellix::Slots<float, Max_Domains>* fc) {
-  if (PCR_Patterns[pattern].Hkl != 10 || Current_Cycle > 1 ||
+  if (PCR_Patterns[pattern].Hkl != Hkl_Magnetic_Domains || Current_Cycle > 1 ||
       !quellix::system::Is_Unit_Connected(Domain_Contributions_Unit))
     return;
   Domain_Record.clear();
@@ -1227,7 +1233,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       e.flag = counts ? "     " : " Excl";
       Fourier_Records(pattern, phase, d, group_first == 0 ? r : group_first, r, fc, counts ? "     " : " Excl",
                       fourier);
-      if (std::abs(pat.Fou) == 6) {
+      if (std::abs(pat.Fou) == Fou_Maximum_Entropy) {
         e.mag_obs = fourier.Mag_Obs;
         e.sig_mag = fourier.Sig_Mag;
       }
@@ -1318,7 +1324,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     both("(a,g11.4)",
          " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ", st.Chi2_Intens);
     both("(a,i6,a,f6.2,a)", " =>  N_eff Reflect.: ", n_eff, " with Rflip >", rmub, " sigma");
-    if (mode == 1 && std::abs(pat.Fou) == 6) {
+    if (mode == 1 && std::abs(pat.Fou) == Fou_Maximum_Entropy) {
       const float rmag = 100.0f * Ratio_Or_Zero(fourier.Sum_Diff, fourier.Sum_Obs);
       both("(a,g11.4)",
            " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =", rmag);

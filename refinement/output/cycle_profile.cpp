@@ -212,16 +212,17 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
   if (list_out) Write_Format_To_Unit(Listing_Unit, "(/,A,I3)", header, pattern);
   if (list_sum) Write_Format_To_Unit(Summary_Unit, "(/,A,I3)", header, pattern);
 
-  if (list_out && (ph.Str != 0 || !irf4)) {
+  if (list_out && (ph.Str != Str_Profile_Strain || !irf4)) {
     std::string format;
     if (!tof) {
-      format = ph.Str == 0 ? "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F10.6/"
-                           : "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F12.6/";
+      format = ph.Str == Str_Profile_Strain
+                   ? "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F10.6/"
+                   : "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F12.6/";
       format +=
           "' => Overall tem. factor: ',3f12.6/' => Halfwidth parameters: ',/,3(5X,3F12.6,/),"
           "' => Cell parameters: ',/,6(4x,3F12.6,/),' => Preferred orientation: ',/,2(5X,3F12.6,/),"
           "' => Asymmetry parameters: ',/,4(5X,3F12.6,/),' => X and Y parameters: ',/,2(5X,3F12.6,/),";
-      if (ph.Str == 0) format += "' => Strain parameters: ',/,3(5x,3F12.6,/),";
+      if (ph.Str == Str_Profile_Strain) format += "' => Strain parameters: ',/,3(5x,3F12.6,/),";
       format += "' => Size   parameters (G,L): ',2(/5x,3F12.6) )";
     } else {
       format =
@@ -229,7 +230,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
           "' => Overall tem. factor: ',3f12.6/' => T.O.F. FWHM: sig2,sig1,sig0: ',/,3(5X,3F12.6,/),"
           "' => Cell parameters: ',/,6(4x,3F12.6,/),' => Preferred orientation: ',/,2(5X,3F12.6,/),"
           "' => T.O.F. shape a0,b0,a1,b1/kappa: ',/,4(5X,3F12.6,/),' => Xtof and Ytof parameters: ',/,2(5X,3F12.6,/),";
-      if (ph.Str == 0) format += "' => Strain parameters s2,s1,s0: ',/,3(5X,3F12.6,/),";
+      if (ph.Str == Str_Profile_Strain) format += "' => Strain parameters s2,s1,s0: ',/,3(5X,3F12.6,/),";
       format += "' => Size   parameters z1,z0: ',2(/5X,3F12.6) )";
     }
     values.clear();
@@ -240,13 +241,13 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
       values.emplace_back(w.CELL_COV[n][n]);
     }
     for (int k : {12, 13, 14, 35, 36, 37, 15, 16}) triple(k);
-    if (ph.Str == 0) {
+    if (ph.Str == Str_Profile_Strain) {
       for (int k : {18, 19, 20}) triple(k);
     }
     triple(34);
     triple(51);
     quellix::system::Write_Format_Unit(Listing_Unit, format, values);
-    if (ph.Str == 0 && !irf4) {
+    if (ph.Str == Str_Profile_Strain && !irf4) {
       if (ph.Npr[pattern] == Npr_Split_PV) {
         values.clear();
         for (int k = 46; k <= 50; ++k) triple(k);
@@ -336,7 +337,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
           "' => Overall tem. factor  : ',2F10.5/,' => Halfwidth parameters : ',2F10.5/2(27X,2F10.5,/),"
           "' => Preferred orientation: ',2F10.5/27X,2F10.5/,' => Asymmetry parameters : ',2F10.5/3(27X,2F10.5,/),"
           "' => X and y parameters   : ',2F10.5/27X,2F10.5/,";
-      if (ph.Str == 0) format += "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),";
+      if (ph.Str == Str_Profile_Strain) format += "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),";
       format += "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)";
     } else {
       format =
@@ -344,12 +345,12 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
           "' => Overall tem. factor  : ',2F10.5/,' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/),"
           "' => Preferred orientation: ',2F10.5/27X,2F10.5/,' => T.O.F.   a0,b0,a1,b1 : ',2F10.5/3(27X,2F10.5,/),"
           "' => Xtof and ytof params : ',2F10.5/27X,2F10.5/,";
-      if (ph.Str == 0) format += "' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/),";
+      if (ph.Str == Str_Profile_Strain) format += "' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/),";
       format += "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)";
     }
     values.clear();
     for (int k : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) pair(k);
-    if (ph.Str == 0) {
+    if (ph.Str == Str_Profile_Strain) {
       for (int k : {18, 19, 20}) pair(k);
     }
     pair(34);
@@ -358,7 +359,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
     if (PCR.Rpa > 0) {
       values.clear();
       for (int k : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) pair(k);
-      if (ph.Str == 0) {
+      if (ph.Str == Str_Profile_Strain) {
         for (int k : {18, 19, 20, 34, 51}) pair(k);
       }
       quellix::system::Write_Format_Unit(
@@ -367,7 +368,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
           "'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
           values);
     }
-    if (ph.Str == 0) {
+    if (ph.Str == Str_Profile_Strain) {
       if (ph.Npr[pattern] == Npr_Split_PV) {
         values.clear();
         for (int k = 46; k <= 50; ++k) pair(k);

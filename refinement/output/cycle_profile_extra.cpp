@@ -329,7 +329,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
     }
   }
   // Step 3: additional strain.
-  if (ph.Strain_Model > 8 && ph.Str == 0) {
+  if (ph.Strain_Model > 8 && ph.Str == Str_Profile_Strain) {
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Additional strain parameters:");
       Values().clear();
@@ -383,8 +383,9 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
     }
   }
   // Step 5: S_HKL strain parameters of the Laue class, generalized and spherical-harmonics strain.
-  if ((ph.Str == 1 || ph.Str == 3) && ph.Strain_Model != 0) List_SHKL_Strain(phase, pattern, list_out, list_sum);
-  if ((ph.Str == 1 || ph.Str == 3) && ph.Strain_Model == 0) {
+  if ((ph.Str == Str_Quartic_Strain || ph.Str == Str_Quadratic_Size_General_Strain) && ph.Strain_Model != 0)
+    List_SHKL_Strain(phase, pattern, list_out, list_sum);
+  if ((ph.Str == Str_Quartic_Strain || ph.Str == Str_Quadratic_Size_General_Strain) && ph.Strain_Model == 0) {
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Generalized strain parameters:");
       for (int from : {18, 23}) {
@@ -413,7 +414,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
         }
       }
     }
-  } else if (ph.Str == 4) {
+  } else if (ph.Str == Str_Harmonic_Strain) {
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Spherical harmonics strain parameters:");
       for (int from : {18, 23}) {
@@ -449,7 +450,7 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
     }
   }
   // Step 7: generalized size.
-  if (ph.Str == 2 || ph.Str == 3) {
+  if (ph.Str == Str_Quadratic_Size || ph.Str == Str_Quadratic_Size_General_Strain) {
     if (list_out) {
       Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,/)", " => Generalized size parameters ==>");
       Values().clear();

@@ -327,16 +327,16 @@ struct Open_Reflection_Units {
 // maximum-entropy preferences.
 void Open_Reflection_Files(int p, Open_Reflection_Units& open) {
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
-  if (pat.Fou != 0) {
+  if (pat.Fou != Fou_None) {
     open.Fou = true;
-    if (std::abs(pat.Fou) == 6) {
+    if (std::abs(pat.Fou) == Fou_Maximum_Entropy) {
       Open_Run_File(7, p, 1, "msf");
     } else {
       Open_Run_File(7, p);
     }
     Stop_If_Open_Failed();
   }
-  if (pat.Hkl != 0 && pat.Hkl != 10) {
+  if (pat.Hkl != Hkl_None && pat.Hkl != Hkl_Magnetic_Domains) {
     open.Hkl = true;
     Open_Run_File(8, p);
     Stop_If_Open_Failed();
@@ -346,14 +346,14 @@ void Open_Reflection_Files(int p, Open_Reflection_Units& open) {
     Stop_If_Open_Failed();
   }
   const int fou = std::abs(pat.Fou);
-  if (fou == 2) Write_SHELX_Ins(p);
-  if (fou >= 3 && fou != 7) Write_Fourier_Template(p);
-  if (fou == 7) {
+  if (fou == Fou_SHELX) Write_SHELX_Ins(p);
+  if (fou >= 3 && fou != Fou_Superflip) Write_Fourier_Template(p);
+  if (fou == Fou_Superflip) {
     Write_Superflip_Input(p);
     Write_EDMA_Input(p);
   }
   if (PCR.Rpa == Rpa_Results_And_Sav) Write_Sav_Head(p);
-  if (fou == 6) Write_MEM_Preferences(p);
+  if (fou == Fou_Maximum_Entropy) Write_MEM_Preferences(p);
 }
 
 // Reflection listings: each phase picks its own reflections out of the pattern's whole list,

@@ -228,28 +228,30 @@ void Write_Hkl_Head(int p, int k, int count) {
     }
   };
   switch (hkl) {
-    case 1:
+    case Powder_Hkl_List:
       Write_Format_To_Unit(Reflection_File_Unit, "(a)",
                            Refined_Job(pat.Job)
                                ? " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic"
                                : "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )");
       break;
-    case 2:
+    case Powder_Hkl_F2:
       Write_Format_To_Unit(Reflection_File_Unit, "(a)",
                            "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2");
       break;
-    case -2: Write_Format_To_Unit(Reflection_File_Unit, "(a)", ">  h   k   l          Fwhm         F2 "); break;
-    case 3:
-    case -3:
+    case -Powder_Hkl_F2:
+      Write_Format_To_Unit(Reflection_File_Unit, "(a)", ">  h   k   l          Fwhm         F2 ");
+      break;
+    case Powder_Hkl_Complex_F:
+    case -Powder_Hkl_Complex_F:
       Write_Format_To_Unit(Reflection_File_Unit, "(a)",
                            "   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code");
       break;
-    case 4:
+    case Powder_Hkl_Observations:
       Write_Format_To_Unit(Reflection_File_Unit, "(a)", Hkl4_Format(vectors));
       Write_Format_To_Unit(Reflection_File_Unit, "(f8.4,a)", pat.Lambda1, "   0   0");
       if (vectors) vector_lines("(i4)", "(i3,3f10.5)", nullptr);
       break;
-    case 5:
+    case Powder_Hkl_F_Q_F2:
       if (vectors) {
         Write_Format_To_Unit(Reflection_File_Unit, "(a)",
                              "   h   k   l ivk Mult     S.Factor        2T             D(A)        Q(A-1)         F^2");
@@ -271,7 +273,7 @@ void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) 
   const float q = r.D > 0.0f ? static_cast<float>(6.283185307179586 / r.D) : 0.0f;
   const float stl = r.D > 0.0f ? 0.5f / r.D : 0.0f;
   switch (pat.Hkl) {
-    case 1:
+    case Powder_Hkl_List:
       if (Refined_Job(pat.Job)) {
         if (vectors) {
           Write_Format_To_Unit(Reflection_File_Unit,
@@ -287,21 +289,21 @@ void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) 
                              r.Fcalc, r.Position, r.D, q);
       }
       break;
-    case 2:
+    case Powder_Hkl_F2:
       if (r.Code == 1)
         Write_Format_To_Unit(Reflection_File_Unit, "(3i4,i8,f10.5,f10.4,f10.5,f12.3,f12.3)", r.H, r.K, r.L, r.Mult, stl,
                              r.Position, r.Hw, r.F2, r.Iobs);
       break;
-    case -2:
+    case -Powder_Hkl_F2:
       if (r.Code == 1) Write_Format_To_Unit(Reflection_File_Unit, "(3i4,f15.6,f15.4)", r.H, r.K, r.L, r.Hw, r.F2);
       break;
-    case 3:
-    case -3:
+    case Powder_Hkl_Complex_F:
+    case -Powder_Hkl_Complex_F:
       if (r.Code == 1)
         Write_Format_To_Unit(Reflection_File_Unit, "(3i4,i8,3f12.4,f16.4,i5)", r.H, r.K, r.L, r.Mult, r.A, r.B,
                              r.Position, r.Icalc, r.Code);
       break;
-    case 4:
+    case Powder_Hkl_Observations:
       // The records are written in the layout that the file's own format line states.
       if (r.Code == 1) {
         if (vectors) {
@@ -313,7 +315,7 @@ void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) 
         }
       }
       break;
-    case 5:
+    case Powder_Hkl_F_Q_F2:
       if (r.Code == 1) {
         if (vectors) {
           Write_Format_To_Unit(Reflection_File_Unit, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", r.H, r.K, r.L, r.Ivk, r.Mult,
@@ -331,14 +333,18 @@ void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) 
 void Write_Fou_Line(int fou, const Final_Reflection& r) {
   const float sigma_f = r.Fobs > 0.0f && r.Iobs > 0.0f ? 0.5f * r.Fobs * r.Sigma / r.Iobs : 0.0f;
   switch (std::abs(fou)) {
-    case 1: Write_Format_To_Unit(9, "(3i5,4f10.4)", r.H, r.K, r.L, r.Fobs, sigma_f, r.A, r.B); break;
-    case 2:
-    case 7: Write_Format_To_Unit(9, "(3i4,2f8.2)", r.H, r.K, r.L, r.Fobs * r.Fobs, 2.0f * r.Fobs * sigma_f); break;
-    case 3:
+    case Powder_Fou_F_Sigma_AB:
+      Write_Format_To_Unit(9, "(3i5,4f10.4)", r.H, r.K, r.L, r.Fobs, sigma_f, r.A, r.B);
+      break;
+    case Fou_SHELX:
+    case Fou_Superflip:
+      Write_Format_To_Unit(9, "(3i4,2f8.2)", r.H, r.K, r.L, r.Fobs * r.Fobs, 2.0f * r.Fobs * sigma_f);
+      break;
+    case Powder_Fou_F_AB_Stl:
       Write_Format_To_Unit(9, "(3i4,3f12.4,f8.5)", r.H, r.K, r.L, r.Fobs, r.A, r.B, r.D > 0.0f ? 0.5f / r.D : 0.0f);
       break;
-    case 4:
-    case 6: Write_Format_To_Unit(9, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.A, r.B); break;
+    case Powder_Fou_F_AB:
+    case Fou_Maximum_Entropy: Write_Format_To_Unit(9, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.A, r.B); break;
     default: break;
   }
 }
@@ -428,12 +434,13 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   }
   // 4. Maximum-entropy data, the microstructure file and 5. the heads of the reflection files.
   int mem_unit = 0;
-  if (std::abs(pat.Fou) == 6) Write_MEM_Data(k, p, mem_unit);
+  if (std::abs(pat.Fou) == Fou_Maximum_Entropy) Write_MEM_Data(k, p, mem_unit);
   if (pat.Res != 0) Write_Microstructure_Header(p, k);
-  if (pat.Fou != 0 && pat.Fou != 7 && quellix::system::Is_Unit_Connected(9)) {
+  if (pat.Fou != Fou_None && pat.Fou != Fou_Superflip && quellix::system::Is_Unit_Connected(9)) {
     Write_Format_To_Unit(9, "(a,i3,1x,a30)", " Phase No.: ", k, qs::Fit_Text(ph.Phase_Name, 30));
   }
-  const bool hkl_file = pat.Hkl != 0 && pat.Hkl != 10 && quellix::system::Is_Unit_Connected(Reflection_File_Unit);
+  const bool hkl_file = pat.Hkl != Hkl_None && pat.Hkl != Hkl_Magnetic_Domains &&
+                        quellix::system::Is_Unit_Connected(Reflection_File_Unit);
   if (hkl_file) Write_Hkl_Head(p, k, count);
 
   // 6-7. The reflections.
@@ -478,7 +485,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
       }
     }
     if (hkl_file) Write_Hkl_Line(p, ph, r);
-    if (pat.Fou != 0 && r.Code == 1 && quellix::system::Is_Unit_Connected(9)) Write_Fou_Line(pat.Fou, r);
+    if (pat.Fou != Fou_None && r.Code == 1 && quellix::system::Is_Unit_Connected(9)) Write_Fou_Line(pat.Fou, r);
     if (mem_unit != 0 && r.Code == 1) {
       // The observed amplitude with the calculated phase, and its deviation.
       const float f = std::sqrt(r.A * r.A + r.B * r.B);
@@ -505,7 +512,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   Finish_Phase_R_Factors(k, p, sums);
   if (profile_matching) quellix::system::Close_Unit(Phase_Reflection_Unit);
   if (regroup) Regroup_Overlapped_Reflections(p, k);
-  if (pat.Hkl == 1 && hkl_file) Write_Format_To_Unit(Reflection_File_Unit, "(a)", "        ");
+  if (pat.Hkl == Powder_Hkl_List && hkl_file) Write_Format_To_Unit(Reflection_File_Unit, "(a)", "        ");
   if (pat.Res != 0) Write_Microstructure_Averages(p, k, micro);
 }
 

@@ -34,7 +34,7 @@ std::string Fourier_Reflection_File_Name(int n) {
   const int fou = PCR_Patterns[n].Fou;
   name = std::string(qs::Trim_Right(Run_File_Names[1]));
   if (Pattern_Suffix_On) name += "_" + std::to_string(n);
-  return name + (std::abs(fou) == 6 ? ".msf" : ".fou");
+  return name + (std::abs(fou) == Fou_Maximum_Entropy ? ".msf" : ".fou");
 }
 
 std::vector<float> Relative_Site_Occupations(int phase) {
@@ -73,7 +73,7 @@ void Write_Fourier_Template(int n) {
   const PCR_Phase_Type& ph = PCR_Phases[1];
   const auto& cell = ph.Phase_Cell;
   const int fou = PCR_Patterns[n].Fou;
-  const bool msf = fou == 6 && PCR_Settings.itypd == 2;
+  const bool msf = fou == Fou_Maximum_Entropy && PCR_Settings.itypd == 2;
 
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Template file to be used with the program FOURIER");
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Title of the job");
@@ -106,8 +106,9 @@ void Write_Fourier_Template(int n) {
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Format of the Fourier-reflection file");
   const int a_fou = std::abs(fou);
   if (a_fou == 3) qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l   A  B  fo ");
-  else if (a_fou == 4 || fou == -6) qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l fo fc phase");
-  else if (fou == 6) qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l fo sfo");
+  else if (a_fou == 4 || fou == -Fou_Maximum_Entropy)
+    qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l fo fc phase");
+  else if (fou == Fou_Maximum_Entropy) qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l fo sfo");
   qy::Write_Format_To_Unit(unit, "(a)", "  ! List distances");
   qy::Write_Format_To_Unit(unit, "(a,/)", "List   dist  0.6  2.6");
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Standard output binary file");

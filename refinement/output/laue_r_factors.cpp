@@ -98,14 +98,20 @@ void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum) {
     const float sigma = std::max(0.001f * fo, sc > 0.0f ? sF / sc : 0.0f);
     const float s = ra.REFS(j, 4, n);
     switch (fou) {
-      case 1: qs::Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", hc.h, hc.k, hc.l, fc, phi, fo, sigma); break;
-      case 2: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", hc.h, hc.k, hc.l, fo, sigma); break;
-      case 3:
+      case Single_Crystal_Fou_Fc_Phi_Fo_Sigma:
+        qs::Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", hc.h, hc.k, hc.l, fc, phi, fo, sigma);
+        break;
+      case Fou_SHELX: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", hc.h, hc.k, hc.l, fo, sigma); break;
+      case Single_Crystal_Fou_AB_Fo_Stl:
         qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f10.4,f8.5)", hc.h, hc.k, hc.l, ra.ASFA(j, n), ra.BSFA(j, n), fo,
                                  s);
         break;
-      case 4: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4)", hc.h, hc.k, hc.l, fo, fc, phi); break;
-      case 5: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6)", hc.h, hc.k, hc.l, fc, phi, fo, sigma, s); break;
+      case Single_Crystal_Fou_Fo_Fc_Phi:
+        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4)", hc.h, hc.k, hc.l, fo, fc, phi);
+        break;
+      case Fou_Merged:
+        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6)", hc.h, hc.k, hc.l, fc, phi, fo, sigma, s);
+        break;
       default: break;
     }
   }
@@ -276,7 +282,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
         bad_unit = 0;
       }
     }
-    if ((fou == 1 || fou == 2) && qs::Is_Unit_Connected(Fourier_Unit))
+    if ((fou == Single_Crystal_Fou_Fc_Phi_Fo_Sigma || fou == Fou_SHELX) && qs::Is_Unit_Connected(Fourier_Unit))
       qs::Write_Format_To_Unit(Fourier_Unit, "(a,i3,1x,a30)", " Phase No.: ", p,
                                quellix::strings::Fit_Text(ph.Phase_Name, 30));
     // The profile file of the phase and pattern.
@@ -300,7 +306,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
                                  q.k, q.l, q.v, q.text);
     }
     // The Fourier file of the pattern is reduced to unique reflections after the last phase.
-    if (pat.Fou == 5 && PCR.Cry != Cry_Profile && p == PCR.Nph && qs::Is_Unit_Connected(Fourier_Unit)) {
+    if (pat.Fou == Fou_Merged && PCR.Cry != Cry_Profile && p == PCR.Nph && qs::Is_Unit_Connected(Fourier_Unit)) {
       qs::Flush_Unit(Fourier_Unit);
       Merge_Fourier_Reflections(Fourier_Unit, p, n);
       qs::Close_Unit(Fourier_Unit);

@@ -139,4 +139,59 @@ inline constexpr int Prf_PL_Counts = 5;            // .pl1/.pl2 of integer count
 inline constexpr int Prf_PL_Reals = 6;             // .pl1/.pl2 of real intensities
 inline constexpr int Prf_Grace = 7;                // a Grace project .agr
 
+// Str, the microstructure formulation of a phase (line "!Nat Dis Ang ... Jbt Isy Str ..."). It
+// chooses the size and strain families; Size-Model and Strain-Model of each pattern block then
+// choose the member, mostly by Laue class.
+// Strain from the profile line's Str1..Str3 (slots 18-20); Strain-Model 7 adds an axis, 9 and
+// above five further parameters.
+inline constexpr int Str_Profile_Strain = 0;
+// Strain as the generalised quartic S_hkl form of the Laue class given by Strain-Model (slots from
+// 18; Strain-Model 0: twelve general strain parameters). -1 (-Str_Quartic_Strain): the same with a
+// quadratic-form size (slots 51-56) beside it.
+inline constexpr int Str_Quartic_Strain = 1;
+inline constexpr int Str_Quadratic_Size = 2;  // size as a quadratic form in h, k, l (slots 51-56)
+// The quadratic-form size together with twelve additional strain parameters (slots 21-32).
+inline constexpr int Str_Quadratic_Size_General_Strain = 3;
+// Strain as spherical harmonics of the Laue class given by Strain-Model (slots from 18).
+inline constexpr int Str_Harmonic_Strain = 4;
+
+// Fou, the Fourier-reflection file of a pattern (.fou; .msf for maximum entropy). A negative value
+// asks for a difference synthesis. The values that choose a companion program's input mean the
+// same in every writer:
+inline constexpr int Fou_None = 0;
+inline constexpr int Fou_SHELX = 2;            // with the SHELX .ins file
+inline constexpr int Fou_Merged = 5;           // single crystal: the file merged after the last phase
+inline constexpr int Fou_Maximum_Entropy = 6;  // with the maximum-entropy files
+inline constexpr int Fou_Superflip = 7;        // with the Superflip and EDMA inputs
+// The columns of each line differ between the powder and the single-crystal writers, so each
+// writer has its own names for its layouts (magnitude of Fou):
+//   value  powder pattern                       single crystal
+//   1      h k l Fobs sigma(F) A B              h k l Fc phi Fo sigma
+//   2      h k l Fobs^2 sigma(F^2)              h k l Fo sigma
+//   3      h k l Fobs A B sin(theta)/lambda     h k l A B Fo sin(theta)/lambda
+//   4      h k l Fobs A B                       h k l Fo Fc phi
+//   5      (no lines)                           h k l Fc phi Fo sigma sin(theta)/lambda
+//   6      h k l Fobs A B                       h k l Fo cos(phi) [Fo sin(phi)] sigma; -6 the difference
+//   7      as 2                                 (no lines)
+inline constexpr int Powder_Fou_F_Sigma_AB = 1;
+inline constexpr int Powder_Fou_F_AB_Stl = 3;
+inline constexpr int Powder_Fou_F_AB = 4;
+inline constexpr int Single_Crystal_Fou_Fc_Phi_Fo_Sigma = 1;
+inline constexpr int Single_Crystal_Fou_AB_Fo_Stl = 3;
+inline constexpr int Single_Crystal_Fou_Fo_Fc_Phi = 4;
+
+// Hkl, the reflection file of a pattern (.hkl), or 10: the magnetic-domain contributions.
+inline constexpr int Hkl_None = 0;
+inline constexpr int Hkl_Magnetic_Domains = 10;
+// The powder writer's layouts (one line per reflection):
+inline constexpr int Powder_Hkl_List =
+    1;  // refined: code h k l mult d 2T HW Iobs Icalc; calculated: h k l mult I F 2T d Q
+// h k l mult sin(theta)/lambda 2T FWHM F2 Iobs; -2 (-Powder_Hkl_F2): h k l FWHM F2
+inline constexpr int Powder_Hkl_F2 = 2;
+inline constexpr int Powder_Hkl_Complex_F = 3;     // h k l mult Freal Fimag 2T intensity code (also -3)
+inline constexpr int Powder_Hkl_Observations = 4;  // h k l [ivk] Iobs sigma 1 0 0 0, under its own format line
+inline constexpr int Powder_Hkl_F_Q_F2 = 5;        // h k l [ivk] mult F 2T d Q F^2
+// The single-crystal writer's: the block of flipping ratios of each phase.
+inline constexpr int Single_Crystal_Hkl_Flipping_Ratios = 2;
+
 }  // namespace tarnvale

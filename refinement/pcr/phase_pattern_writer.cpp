@@ -382,7 +382,8 @@ void Write_Phase_Pattern_Block(int ph, int p) {
       p);
 
   // Str1..Str3 belong to the line only for the models that use them; LorSiz likewise.
-  const bool str_kept = f.Str == 0 || f.Str == 3 || (f.Str == 1 && f.Strain_Model == 0);
+  const bool str_kept = f.Str == Str_Profile_Strain || f.Str == Str_Quadratic_Size_General_Strain ||
+                        (f.Str == Str_Quartic_Strain && f.Strain_Model == 0);
   const bool lorsiz_kept = !(f.Size_Model >= 15 || (f.Size_Model >= -9 && f.Size_Model <= -2));
   auto v = [&](int k) { return f.PAR(k, p); };
   auto c = [&](int k) { return f.PAR_Code(k, p); };
@@ -527,7 +528,7 @@ void Write_Microstructure_Lines(int ph, int p) {
   const PCR_Phase_Type& f = PCR_Phases[ph];
   const int S = f.Str, Z = f.Size_Model, M = f.Strain_Model;
   // The size lines are read only for Str -1, 0, 1 and 4.
-  if (S < 2 || S == 4) {
+  if (S < 2 || S == Str_Harmonic_Strain) {
     if (std::abs(Z) == 1) {
       Put("(3F8.4,12X,A)", f.Platelet_Vector[1], f.Platelet_Vector[2], f.Platelet_Vector[3],
           " Platelet-Needle vector (Size)");
@@ -562,7 +563,7 @@ void Write_Microstructure_Lines(int ph, int p) {
       }
     }
   }
-  if (S == 0) {
+  if (S == Str_Profile_Strain) {
     if (M == 7) {
       Put("(3F8.4,12X,A)", f.Axial_Vector[1], f.Axial_Vector[2], f.Axial_Vector[3], " Axial vector for microstrains");
     } else if (M > 8) {
@@ -571,16 +572,16 @@ void Write_Microstructure_Lines(int ph, int p) {
       Put("(5F14.2)", Run(f, p, 21, 5, true));
     }
   }
-  if (S == 2 || Z == 30) Write_Quadratic_Size(f, p, true, true);
-  if (std::abs(S) == 1 || S == 4) {
+  if (S == Str_Quadratic_Size || Z == 30) Write_Quadratic_Size(f, p, true, true);
+  if (std::abs(S) == Str_Quartic_Strain || S == Str_Harmonic_Strain) {
     if (M == 0) {
       Write_Twelve_Strain(f, p, "! 12 General strain parameters:");
     } else {
-      if (S == -1) Write_Quadratic_Size(f, p, false, false);
-      Write_Strain_Table(f, p, S == 4);
+      if (S == -Str_Quartic_Strain) Write_Quadratic_Size(f, p, false, false);
+      Write_Strain_Table(f, p, S == Str_Harmonic_Strain);
     }
   }
-  if (S == 3) {
+  if (S == Str_Quadratic_Size_General_Strain) {
     Write_Quadratic_Size(f, p, false, false);
     Write_Twelve_Strain(f, p, "! 12 Additional strain parameters:");
   }

@@ -357,7 +357,7 @@ bool Read_Size_Strain_Lines(int ph, int p) {
   const int S = f.Str, Z = f.Size_Model, M = f.Strain_Model;
   auto& par = f.PAR;
   auto& code = f.PAR_Code;
-  if (S < 2 || S == 4) {
+  if (S < 2 || S == Str_Harmonic_Strain) {
     if (std::abs(Z) == 1) {
       if (!Read_Vector(f.Platelet_Vector)) return false;
     } else if (Z >= -9 && Z <= -2) {
@@ -375,24 +375,24 @@ bool Read_Size_Strain_Lines(int ph, int p) {
       if ((std::abs(Z) == 15 || std::abs(Z) == 16 || std::abs(Z) == 21) && !Read_Slot_Run(f, p, 57, 3)) return false;
     }
   }
-  if (S == 0) {
+  if (S == Str_Profile_Strain) {
     if (M == 7) {
       if (!Read_Vector(f.Axial_Vector)) return false;
     } else if (M > 8) {
       if (!Read_Slot_Run(f, p, 21, 5)) return false;
     }
   }
-  if ((S == 2 || Z == 30) && !Read_Slot_Run(f, p, 51, 6)) return false;
-  if (std::abs(S) == 1 || S == 4) {
+  if ((S == Str_Quadratic_Size || Z == 30) && !Read_Slot_Run(f, p, 51, 6)) return false;
+  if (std::abs(S) == Str_Quartic_Strain || S == Str_Harmonic_Strain) {
     if (M != 0) {
-      if (S == -1 && !Read_Slot_Run(f, p, 51, 6)) return false;
-      for (const Slot_Group& g : Strain_Lines(M, S == 4))
+      if (S == -Str_Quartic_Strain && !Read_Slot_Run(f, p, 51, 6)) return false;
+      for (const Slot_Group& g : Strain_Lines(M, S == Str_Harmonic_Strain))
         if (!Read_Slot_Run(f, p, g.first, g.count)) return false;
     } else {
       if (!Read_Slot_Run(f, p, 21, 6) || !Read_Slot_Run(f, p, 27, 6)) return false;
     }
   }
-  if (S == 3) {
+  if (S == Str_Quadratic_Size_General_Strain) {
     if (!Read_Slot_Run(f, p, 51, 6) || !Read_Slot_Run(f, p, 21, 6) || !Read_Slot_Run(f, p, 27, 6)) return false;
   }
   if (M != 0 && f.Npr[p] >= 7) {

@@ -52,7 +52,7 @@ int Phase_Mode_Kind(int phase, int pattern) {
     return 0;
   }
   if (jbt == Jbt_Crystal || std::abs(jbt) == Jbt_Profile_Fixed_Scale || std::abs(jbt) == Jbt_Profile_Variable_Scale) {
-    const bool plain = ph.Size_Model == 0 && ph.Str == 0 && ph.Strain_Model == 0 &&
+    const bool plain = ph.Size_Model == 0 && ph.Str == Str_Profile_Strain && ph.Strain_Model == 0 &&
                        (npr == Npr_Pseudo_Voigt || npr == Npr_PV_Axial || (npr == Npr_TCH && pat.Uni == Uni_Angle));
     if (xray) return plain ? 5 : 6;
     if (neutron) return plain ? 1 : 3;

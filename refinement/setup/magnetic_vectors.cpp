@@ -17,6 +17,7 @@
 #include "system/format_engine.h"
 #include "system/units.h"
 #include "shell/run_units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -93,7 +94,7 @@ void List_Magnetic_Domains(int phase, int pattern) {
   Both_Lines("(a,i2)", " => Magnetic Domains read for phase:", phase);
   if (set.Dom_Chiral) List_Line("(a)", "    Chirality domains are included for this phase");
   for (int d = 1; d <= n; ++d) Write_Domain(Listing_Unit, set, d, false);
-  if (PCR_Patterns[pattern].Hkl != 10) return;
+  if (PCR_Patterns[pattern].Hkl != Hkl_Magnetic_Domains) return;
   // The domain-contributions file stays open for the first cycle.
   const int u = Domain_Contributions_Unit;
   const std::string name = std::string(quellix::strings::Trim_Right(Data_File(0))) + "_mdom.hkl";

@@ -10,6 +10,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/setup_output.h"
 #include "system/format_engine.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -280,7 +281,7 @@ void List_Size_Strain_Models(int k, int p) {
       List_Size_Harmonics(k, p, std::abs(size));
     }
   }
-  if (ph.Str == 0 && ph.Strain_Model != 0) {
+  if (ph.Str == Str_Profile_Strain && ph.Strain_Model != 0) {
     List_Line("(a,i2,a,/)", " => The ", ph.Strain_Model, "th model for strain is used");
     Write_Strain_Model_Info(ph.Strain_Model);
     if (ph.Strain_Model == 7)

@@ -255,7 +255,7 @@ void Write_Codeword_Listing(int phase, int pattern) {
                   c(61), c(62), c(63));
     } else {
       // The strain codewords of the profile line are those of Str 0 only.
-      const bool strain = ph.Str == 0;
+      const bool strain = ph.Str == Str_Profile_Strain;
       List_Line("(/,a,f8.3,/,a,f8.3,/,a,f8.3,/,a,3f8.3,/,a,2f8.3,/,a,6f8.3,/,a,2f8.3,/,a,4f8.3,/,a,3f8.3,/,a,2f8.3)",
                 " => Overall scale factor: ", c(1), " => ETA (p-Voigt) OR M (Pearson VII): ", c(17),
                 " => Overall temperature factor: ", c(2), " => Halfwidth U,V,W: ", c(3), c(4), c(5),
@@ -276,7 +276,7 @@ void Write_Codeword_Listing(int phase, int pattern) {
   }
 
   // 2. Additional strain parameters.
-  if (ph.Str == 0 && ph.Strain_Model > 8) {
+  if (ph.Str == Str_Profile_Strain && ph.Strain_Model > 8) {
     List_Line("(a)", " => Additional strain parameters and codes: ");
     List_Line("(5e14.5)", Slot_Range(phase, pattern, 21, 5, false));
     List_Line("(5e14.5)", Slot_Range(phase, pattern, 21, 5, true));
@@ -311,8 +311,8 @@ void Write_Codeword_Listing(int phase, int pattern) {
   }
 
   // 6. Strain and size codewords.
-  if (ph.Str != 0 && ph.Str != 2) {
-    if (ph.Str == 4) {
+  if (ph.Str != Str_Profile_Strain && ph.Str != Str_Quadratic_Size) {
+    if (ph.Str == Str_Harmonic_Strain) {
       // Str 4 holds the strain harmonics of the class, from slot 18 on, in the groups of the
       // control file's harmonic lines.
       List_Line("(/,/,a,a)", " => Strain harmonic coefficients and codes for Laue Class ",
@@ -342,14 +342,14 @@ void Write_Codeword_Listing(int phase, int pattern) {
       List_Line("(5f14.6)", Slot_Range(phase, pattern, 23, 5, true));
     }
   }
-  if (ph.Str == 2 || ph.Str == 3) {
+  if (ph.Str == Str_Quadratic_Size || ph.Str == Str_Quadratic_Size_General_Strain) {
     List_Line("(/,/,a,/,/)", " => Generalized Size parameters and codes");
     List_Line("(6e14.6)", Slot_Range(phase, pattern, 51, 6, false));
     List_Line("(6f14.6)", Slot_Range(phase, pattern, 51, 6, true));
   }
 
   // 7. Lorentzian strain.
-  if (npr >= 7 && (ph.Str == 1 || ph.Str == -1 || ph.Strain_Model != 0)) {
+  if (npr >= 7 && (ph.Str == Str_Quartic_Strain || ph.Str == -Str_Quartic_Strain || ph.Strain_Model != 0)) {
     List_Line("(a)", " =>  Lorentzian strain coeff.+ code ");
     List_Line("(2f14.6)", PAR(phase, 33, pattern), PAR_Code(phase, 33, pattern));
   }

@@ -160,7 +160,7 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
   }
   // F = (A' - B'') + i (A'' + B'); F(-h) = (A' + B'') + i (A'' - B').
   const int fou = PCR_Patterns[pattern].Fou;
-  if (fou != 0 || PCR.Rpa == Rpa_CIF || PCR.Rpa == Rpa_Sequence_Append_CIF || PCR.Rpa == Rpa_Sequence_New_CIF)
+  if (fou != Fou_None || PCR.Rpa == Rpa_CIF || PCR.Rpa == Rpa_Sequence_Append_CIF || PCR.Rpa == Rpa_Sequence_New_CIF)
     rv.FHASEN = Structure_Factor_Phase(Ap - Bpp, App + Bp);
   const int ipow = ph.ipow[pattern];
   const bool single = (irf == Irf_Integrated || irf == -Irf_Integrated) && ipow > -2 && ipow < 2;

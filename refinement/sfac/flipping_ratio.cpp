@@ -14,6 +14,7 @@
 #include "setup/setup_output.h"
 #include "shell/run_dimensions.h"
 #include "shell/run_units.h"
+#include "pcr/pcr_codes.h"
 
 namespace tarnvale {
 
@@ -306,7 +307,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   R = defined ? static_cast<float>(Nn / Dd) : 1.0f;
 
   const int fou = PCR_Patterns[pattern].Fou;
-  if (fou != 0) {
+  if (fou != Fou_None) {
     if (icent == 1) {
       const double C = M2;
       const double sine = C >= 1e-5 ? std::clamp(FMi / std::sqrt(C), -1.0, 1.0) : 0.0;
@@ -316,7 +317,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
       Refl_Arrays.FHASEN(reflection, pattern) = static_cast<float>(angle);
     } else {
       Refl_Arrays.FHASEN(reflection, pattern) = FMr < 0 ? 3.1415927f : 0.0f;
-      if (std::abs(fou) == 6) {
+      if (std::abs(fou) == Fou_Maximum_Entropy) {
         // The magnetic amplitude that reproduces the observed ratio. With g = FM/FN (real for a
         // centric group), N = Ro D reads q2 c g^2 + q2 e g + b = 0; each root gives a candidate
         // |g GGI| / 0.269542, and the one nearer the model's |ASFA| is kept, with the standard

@@ -271,7 +271,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
   const int ipow = ph.ipow[pattern];
   const bool single = (irf == Irf_Integrated || irf == -Irf_Integrated) && ipow > -2 && ipow < 2;
   result = single ? ReF * ReF + ImF * ImF : A * A + B * B + App * App + Bpp * Bpp;
-  if (PCR_Patterns[pattern].Fou != 0) rv.FHASEN = Structure_Factor_Phase(ReF, ImF);
+  if (PCR_Patterns[pattern].Fou != Fou_None) rv.FHASEN = Structure_Factor_Phase(ReF, ImF);
   if (!deriv) return;
 
   for (int j = 1; j <= nat; ++j) {

@@ -132,7 +132,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     rv.BSFA = Fp.imag() * ph.Lattice_Factor;
   }
   const int fou = PCR_Patterns[pattern].Fou;
-  if (fou != 0 || PCR.Rpa == Rpa_CIF || PCR.Rpa == Rpa_Sequence_Append_CIF || PCR.Rpa == Rpa_Sequence_New_CIF)
+  if (fou != Fou_None || PCR.Rpa == Rpa_CIF || PCR.Rpa == Rpa_Sequence_Append_CIF || PCR.Rpa == Rpa_Sequence_New_CIF)
     rv.FHASEN = Structure_Factor_Phase(Fp.real(), Fp.imag());
   const int ipow = ph.ipow[pattern];
   const bool single = (irf == Irf_Integrated || irf == -Irf_Integrated) && ipow > -2 && ipow < 2;

@@ -192,8 +192,8 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
     rv.ASFA = Fp.real();
     rv.BSFA = Fp.imag();
     const int fou = PCR_Patterns[pattern].Fou;
-    if (store_phase &&
-        (fou != 0 || PCR.Rpa == Rpa_Sequence_New_CIF || PCR.Rpa == Rpa_Sequence_Append_CIF || PCR.Rpa == Rpa_CIF))
+    if (store_phase && (fou != Fou_None || PCR.Rpa == Rpa_Sequence_New_CIF || PCR.Rpa == Rpa_Sequence_Append_CIF ||
+                        PCR.Rpa == Rpa_CIF))
       rv.FHASEN = Structure_Factor_Phase(Fp.real(), Fp.imag());
     fn = single ? std::norm(Fp) : 0.5f * (std::norm(Fp) + std::norm(Fm));
   }
