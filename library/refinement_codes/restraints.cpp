@@ -66,10 +66,13 @@ template <int N>
 void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, std::vector<Restraint_Record<N>>& list,
                int& count, const Kind_Texts& k) {
   const std::string text(strings::Trim_Blanks(text_in));
-  if (text.empty() || list.empty()) return;
+  if (text.empty()) return;
   std::vector<std::string> words(k.max_words);
   int nw = 0;
   strings::Split_Into_Words(text, words, nw);
+  // No word at all: the line opens a quote it never closes (and so counted no group).
+  if (nw == 0) return Set_Refcodes_Error(std::string("Error in ") + k.name + " line: " + text);
+  if (list.empty()) return;
   if (nw > k.max_words) return Set_Refcodes_Error(std::string("Too many words in ") + k.name + " line: " + text);
   words.resize(nw);
   for (auto& w : words) w = std::string(strings::Trim_Blanks(w)).substr(0, 30);

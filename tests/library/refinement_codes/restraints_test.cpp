@@ -94,6 +94,8 @@ TEST(RestraintLines, FailuresStoreNothing) {
   };
   const Case cases[] = {
       {"DFIX x Si1 O1", "Error in DFIX line: x Si1 O1"},
+      {"DFIX \"1.5 Si1 O1", "Error in DFIX line: \"1.5 Si1 O1"},
+      {"AFIX \" 90 O1 Si1 O2", "Error in AFIX line: \" 90 O1 Si1 O2"},
       {"DFIX 1.5", "Illegal DFIX command  1.5"},
       {"DFIX 1.5 Si1 O1 O1_2 Si1",
        " The first atom in DFIX command must belong to the asymmetric unit: 1.5 Si1 O1 O1_2 Si1"},
