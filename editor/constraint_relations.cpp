@@ -172,7 +172,7 @@ bool Build_Constraint_Relations(const std::string& word, const std::vector<std::
   const Shared_Code_Counts counts = Count_Model_Codes();
   std::vector<char> marked(names.size() + 1, 0);
   page = Relation_Page{};
-  page.Relations.resize(1);
+  page.Relations.Resize_Keeping(0);
   std::vector<int> crowded;
   bool full = false;
   Visit_Family(family, [&](float code, auto&&) {
@@ -196,7 +196,7 @@ bool Build_Constraint_Relations(const std::string& word, const std::vector<std::
     for (int m = 1; m <= shared; ++m) rel.Member_Id[m] = 1000 * rel.Identifier + m;
     for (int m = 1; m <= Relation_Max_Members; ++m) rel.Lines[m] = std::string(Relation_Line_Length, ' ');
     Fill_Relation_Lines(names, rel, n);
-    page.Relations.push_back(std::move(rel));
+    page.Relations.Push_Back(std::move(rel));
   });
   if (!crowded.empty()) {
     page.Message = "Parameters shared by more than 50 values are not shown:";

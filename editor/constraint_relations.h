@@ -43,7 +43,7 @@ struct Constraint_Relation {
 };
 
 struct Relation_Page {
-  std::vector<Constraint_Relation> Relations;  // 1..Count, slot 0 unused
+  quellix::Slot_Vector<Constraint_Relation> Relations;  // 1..Count, slot 0 unused
   int Count = 0;
   std::string Message;  // what was left out, empty when nothing was
 };

@@ -179,13 +179,12 @@ std::string New_Constraint_Relation(Constraints_Session& s, int page, int entry,
   const std::string name(quellix::strings::Trim_Blanks(s.Lists[page][entry]));
   const std::string line = Operation_Line(name, 30, factor);
   *code = Make_Refinement_Code(Number(*code), factor);
-  if (p.Relations.empty()) p.Relations.resize(1);
   Constraint_Relation rel;
   rel.Identifier = ++p.Count;
   rel.Title = Stored_Line(line);
   for (int m = 1; m <= Relation_Max_Members; ++m) rel.Lines[m] = std::string(Relation_Line_Length, ' ');
-  p.Relations.resize(p.Count);
-  p.Relations.push_back(std::move(rel));
+  p.Relations.Resize_Keeping(p.Count - 1);
+  p.Relations.Push_Back(std::move(rel));
   s.Changed = true;
   return {};
 }

@@ -555,7 +555,7 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
     State(page.Atoms.Id, page.Count > 0);
     for (const Slot_Grid& e : page.Extra) {
       Put_Grid(e.Grid, 2);
-      for (int c = 1; c < static_cast<int>(e.Column_Labels.size()); ++c)
+      for (int c = 1; c <= e.Column_Labels.Last(); ++c)
         if (!e.Column_Labels[c].empty()) kit::WGridLabelColumn(e.Grid.Id, c, e.Column_Labels[c]);
       if (e.Read_Only_From > 0)
         for (int c = e.Read_Only_From; c <= e.Grid.Columns; ++c) kit::WGridState(e.Grid.Id, c, kit::Read_Only);

@@ -167,7 +167,7 @@ TEST_F(Constraints_Dialog, Refusals_Change_Nothing) {
   EXPECT_EQ(s.Pages[Atomic].Count, 999);
   EXPECT_EQ(Code(a), before_full);
   s.Pages[Atomic].Count = Max_Relations_Per_Page - 1;
-  s.Pages[Atomic].Relations.resize(Max_Relations_Per_Page);
+  s.Pages[Atomic].Relations.Resize_Keeping(Max_Relations_Per_Page - 1);
   ASSERT_EQ(New_Constraint_Relation(s, Atomic, 1, "0.5"), "");  // the 999th itself is taken
   EXPECT_EQ(s.Pages[Atomic].Count, 999);
   Close_Constraints(s, false);
