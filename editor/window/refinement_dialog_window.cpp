@@ -1,5 +1,6 @@
 #include "window/refinement_dialog_window.h"
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -35,6 +36,8 @@ namespace tarnvale::editor::window {
 namespace {
 
 constexpr int Refine_All = 1342, Fix_All = 1343;
+// The buttons of the atoms pages.
+constexpr int Refine_Positions = 1269, Refine_B_Iso = 1509, Refine_B_Aniso = 1510;
 constexpr int Cycles_Spinner = 1045, Eps_Field = 1049, R_at_Field = 1052, R_an_Field = 1054, R_pr_Field = 1053,
               R_gl_Field = 1055, Stop_List = 1041, Bragg_Box = 1059, First_Ordering = 1212, Pattern_Tabs = 1051,
               Phase_Tabs = 1093, Weighting_Radio = 1209, Reduction_Spinner = 1094;
@@ -43,27 +46,6 @@ constexpr int Yellow = 255 + 256 * 255;
 const char* const Unavailable = "This dialog is not available in this build of the editor.";
 
 void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled : kit::Disabled); }
-
-// The atoms grid of the two pages of magnetic phases with complex moments: label, type, rotation
-// and propagation-vector numbers, five values with boxes, the kind option, and a last spinner
-// 0..`last_max` the pages differ in.
-std::vector<kit::Grid_Column> Magnetic_Atom_Columns(const char* last_header, int last_max) {
-  std::vector<kit::Grid_Column> atoms{
-      Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
-      Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
-  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-    atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-    atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-  }
-  kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
-  for (const char* o : Magnetic_Thermal_Options) options.Options.emplace_back(o);
-  atoms.push_back(options);
-  kit::Grid_Column last = Grid_Column_Of(last_header, kit::Cell_Kind::Integer_Spinner);
-  last.Min = 0;
-  last.Max = last_max;
-  atoms.push_back(last);
-  return atoms;
-}
 
 }  // namespace
 
@@ -1242,23 +1224,46 @@ std::vector<std::string> Thermal_Term_Headers() {
                  "F13", "F14"});
 }
 
-// The columns of a page's atoms: label, type, each parameter with its refine box, the thermal
-// factor's kind and the species (up to species_max).
-std::vector<kit::Grid_Column> Atom_Parameter_Columns(int species_max) {
-  std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String),
-                                      Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
-  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-    atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-    atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-  }
-  kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
-  for (const char* o : Thermal_Options) options.Options.emplace_back(o);
-  atoms.push_back(options);
-  kit::Grid_Column species = Grid_Column_Of("Species", kit::Cell_Kind::Integer_Spinner);
-  species.Min = 0;
-  species.Max = species_max;
-  atoms.push_back(species);
+// An integer-spinner column of 0..max.
+kit::Grid_Column Spinner_Column(const std::string& header, int max) {
+  kit::Grid_Column c = Grid_Column_Of(header, kit::Cell_Kind::Integer_Spinner);
+  c.Min = 0;
+  c.Max = max;
+  return c;
+}
+
+// An option-list column of the given entries.
+template <std::size_t N>
+kit::Grid_Column Option_Column(const std::string& header, const std::array<const char*, N>& options) {
+  kit::Grid_Column c = Grid_Column_Of(header, kit::Cell_Kind::Option_List);
+  for (const char* o : options) c.Options.emplace_back(o);
+  return c;
+}
+
+// The columns of a page's atoms grid: the page's leading texts (the label, the type and what the
+// page adds), X, Y, Z, B and Occ each with its refine box, then the page's trailing columns.
+std::vector<kit::Grid_Column> Atom_Columns(std::initializer_list<const char*> leading,
+                                           std::initializer_list<kit::Grid_Column> trailing = {}) {
+  std::vector<kit::Grid_Column> atoms;
+  for (const char* h : leading) atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+  for (kit::Grid_Column& c : Code_Columns(Paired({"X", "Y", "Z", "B", "Occ"}), 2)) atoms.push_back(std::move(c));
+  atoms.insert(atoms.end(), trailing);
   return atoms;
+}
+
+// The atoms grid of the standard and the symmetry-mode pages: label, type, each parameter with
+// its refine box, the thermal factor's kind and the species (up to species_max).
+std::vector<kit::Grid_Column> Atom_Parameter_Columns(int species_max) {
+  return Atom_Columns({"Label", "Ntyp"},
+                      {Option_Column("Therm. Fact.", Thermal_Options), Spinner_Column("Species", species_max)});
+}
+
+// The atoms grid of the two pages of magnetic phases with complex moments: label, type, rotation
+// and propagation-vector numbers, five values with boxes, the kind option, and a last spinner
+// 0..`last_max` the pages differ in.
+std::vector<kit::Grid_Column> Magnetic_Atom_Columns(const char* last_header, int last_max) {
+  return Atom_Columns({"Label", "Ntyp", "Mag. Rot.", "Prog. Vec."},
+                      {Option_Column("Therm. Fact.", Magnetic_Thermal_Options), Spinner_Column(last_header, last_max)});
 }
 
 // A page of the refinement codes: its title, the controls, the Refine All and Fix All buttons
@@ -1276,6 +1281,20 @@ void Register_Page(int id, std::string caption, std::vector<kit::Control> contro
   d.Controls.push_back(Button_Control(kit::Id_OK, "OK"));
   d.Controls.push_back(Button_Control(kit::Id_Cancel, "Cancel"));
   kit::Register_Dialog(d);
+}
+
+// A page of a phase's atoms: the list's heading and count, the page's own grids and their labels,
+// then the refine buttons of the positions and B_iso, of B_aniso where the page has anisotropic
+// terms, and Fix All.
+void Register_Atom_List_Page(int id, std::vector<kit::Control> grids, bool aniso) {
+  std::vector<kit::Control> controls{Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
+                                     Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms)};
+  for (kit::Control& g : grids) controls.push_back(std::move(g));
+  controls.push_back(Button_Control(Refine_Positions, "Refine Positions"));
+  controls.push_back(Button_Control(Refine_B_Iso, "Refine B_iso"));
+  if (aniso) controls.push_back(Button_Control(Refine_B_Aniso, "Refine B_aniso"));
+  controls.push_back(Button_Control(Fix_All, "Fix All"));
+  Register_Page(id, "Atoms Information", std::move(controls), false);
 }
 
 // The main dialog with its pattern and phase tabs.
@@ -1398,43 +1417,29 @@ void Register_Atoms_Page() {
   for (const char* h : {"Matrix", "j=1", "j=2", "j=3", "N. Coeff.", "Indices"})
     sash.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
   for (int c = 1; c <= 12; ++c) sash.push_back(Grid_Column_Of("#" + std::to_string(c), kit::Cell_Kind::String));
-  Register_Page(Atoms_Dialog_Id, "Atoms Information",
-                {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
-                 Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
-                 Grid_Control(Atoms_Grid_Id, Atom_Parameter_Columns(20), 0),
-                 Label_Control(1352, "Anisotropic Thermal Factors / Form Factors"),
-                 Grid_Control(Atoms_Terms_Grid_Id, Code_Columns(Thermal_Term_Headers(), 2), 0),
-                 Label_Control(1011, "Special Form Factors"), Grid_Control(Atoms_Sash_Grid_Id, sash, 0),
-                 Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
-                 Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
-                false);
+  Register_Atom_List_Page(Atoms_Dialog_Id,
+                          {Grid_Control(Atoms_Grid_Id, Atom_Parameter_Columns(20), 0),
+                           Label_Control(1352, "Anisotropic Thermal Factors / Form Factors"),
+                           Grid_Control(Atoms_Terms_Grid_Id, Code_Columns(Thermal_Term_Headers(), 2), 0),
+                           Label_Control(1011, "Special Form Factors"), Grid_Control(Atoms_Sash_Grid_Id, sash, 0)},
+                          true);
 }
 
 // The conical and basis-function pages of magnetic atoms.
 void Register_Conical_And_Basis_Pages() {
-  std::vector<kit::Grid_Column> conical{Grid_Column_Of("Label", kit::Cell_Kind::String),
-                                        Grid_Column_Of("NTyp", kit::Cell_Kind::String)};
-  for (auto& c : Code_Columns(Paired({"X", "Y", "Z", "B", "Occ"}), 2)) conical.push_back(c);
-  Register_Page(
-      Conical_Dialog_Id, "Atoms Information",
-      {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
-       Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(1360, conical, 0),
-       Grid_Control(1440, Code_Columns(Paired({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}), 2), 0),
-       Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+  Register_Atom_List_Page(
+      Conical_Dialog_Id,
+      {Grid_Control(1360, Atom_Columns({"Label", "NTyp"}), 0),
+       Grid_Control(1440, Code_Columns(Paired({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}), 2), 0)},
       false);
-  std::vector<kit::Grid_Column> basis{
-      Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
-      Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
-  for (auto& c : Code_Columns(Paired({"X", "Y", "Z", "B", "Occ"}), 2)) basis.push_back(c);
-  Register_Page(
-      Basis_Dialog_Id, "Atoms Information",
-      {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
-       Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Grid_Control(1357, basis, 0),
+  Register_Atom_List_Page(
+      Basis_Dialog_Id,
+      {Grid_Control(1357, Atom_Columns({"Label", "Ntyp", "Mag. Rot.", "Prog. Vec."}), 0),
        Label_Control(1406, "Magnetic Parameters"),
        Grid_Control(1358, Code_Columns(Paired({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}), 2), 0),
        Label_Control(1397, "Other Parameters"),
-       Grid_Control(1272, Code_Columns(Paired({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}), 2), 0),
-       Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+       Grid_Control(1272, Code_Columns(Paired({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}), 2),
+                    0)},
       false);
 }
 
@@ -1453,9 +1458,9 @@ void Register_Symmetry_Modes_Page() {
        Grid_Control(1064, Code_Columns(Thermal_Term_Headers(), 2), 0), Group_Control("Symmetry Modes Information"),
        Label_Control(0, "Number of Polarisation Vectors"), Spinner_Control(1062, 0, 10000),
        Grid_Control(1065, vectors, 0), Label_Control(0, "Number of Symmetry Modes"), Spinner_Control(1061, 0, 1703),
-       Grid_Control(1066, amplitudes, 0), Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"),
-       Button_Control(1343, "Fix All"), Button_Control(1060, "Refine Mode Amplitudes"),
-       Button_Control(1063, "Fix All")},
+       Grid_Control(1066, amplitudes, 0), Button_Control(Refine_B_Iso, "Refine B_iso"),
+       Button_Control(Refine_B_Aniso, "Refine B_aniso"), Button_Control(Fix_All, "Fix All"),
+       Button_Control(1060, "Refine Mode Amplitudes"), Button_Control(1063, "Fix All")},
       false);
 }
 
@@ -1464,48 +1469,33 @@ std::vector<std::string> Moment_Part_Headers() {
 }
 
 void Register_Moment_Coefficients_Page() {
-  Register_Page(Moment_Coefficients_Dialog_Id, "Atoms Information",
-                {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
-                 Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
-                 Grid_Control(Moment_Atoms_Grid_Id, Magnetic_Atom_Columns("Species", 100), 0),
-                 Grid_Control(Moment_Parts_Grid_Id, Code_Columns(Moment_Part_Headers(), 2), 0),
-                 Grid_Control(Moment_Terms_Grid_Id, Code_Columns(Thermal_Term_Headers(), 2), 0),
-                 Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
-                 Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
-                false);
+  Register_Atom_List_Page(Moment_Coefficients_Dialog_Id,
+                          {Grid_Control(Moment_Atoms_Grid_Id, Magnetic_Atom_Columns("Species", 100), 0),
+                           Grid_Control(Moment_Parts_Grid_Id, Code_Columns(Moment_Part_Headers(), 2), 0),
+                           Grid_Control(Moment_Terms_Grid_Id, Code_Columns(Thermal_Term_Headers(), 2), 0)},
+                          true);
 }
 
 void Register_Rigid_Bodies_Page() {
-  std::vector<kit::Grid_Column> free{Grid_Column_Of("Label", kit::Cell_Kind::String),
-                                     Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
-  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-    free.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-    free.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-  }
-  kit::Grid_Column atoms = Grid_Column_Of("N. Atoms", kit::Cell_Kind::Integer_Spinner);
-  atoms.Min = 0;
-  atoms.Max = Max_Page_Atoms;
-  std::vector<kit::Grid_Column> blocks{Grid_Column_Of("Name", kit::Cell_Kind::String), atoms};
-  for (const char* h : {"X", "Y", "Z", "Theta", "Phi", "Chi"}) {
-    blocks.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-    blocks.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-  }
+  std::vector<kit::Grid_Column> blocks{Grid_Column_Of("Name", kit::Cell_Kind::String),
+                                       Spinner_Column("N. Atoms", Max_Page_Atoms)};
+  for (kit::Grid_Column& c : Code_Columns(Paired({"X", "Y", "Z", "Theta", "Phi", "Chi"}), 2))
+    blocks.push_back(std::move(c));
   std::vector<kit::Grid_Column> internal{Grid_Column_Of("Type", kit::Cell_Kind::String)};
-  for (const char* h : {"R", "Theta", "Phi", "B", "Occ"}) {
-    internal.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
-    internal.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
-  }
+  for (kit::Grid_Column& c : Code_Columns(Paired({"R", "Theta", "Phi", "B", "Occ"}), 2))
+    internal.push_back(std::move(c));
   internal.push_back(Grid_Column_Of("N", kit::Cell_Kind::Integer_Spinner));
   for (int k = 0; k < 3; ++k) internal.push_back(Grid_Column_Of(" ", kit::Cell_Kind::Integer));
   Register_Page(
       Rigid_Bodies_Dialog_Id, "Atoms Information",
       {Group_Control("Free Atoms"), Label_Control(1007, "Number of free Atoms:"),
-       Spinner_Control(Rigid_Free_Spinner, 0, Max_Page_Atoms), Grid_Control(Rigid_Free_Grid_Id, free, 0),
-       Group_Control("Rigid Block Definition"), Label_Control(1011, "Number of rigid blocks:"),
-       Spinner_Control(Rigid_Blocks_Spinner, 0, Max_Page_Atoms), Grid_Control(Rigid_Blocks_Grid_Id, blocks, 0),
-       Label_Control(1010, "Internal Coordinates"), Check_Control(Rigid_Z_Matrix_Box, "Z Matrix Representation"),
-       Grid_Control(Rigid_Internal_Grid_Id, internal, 0), Button_Control(1269, "Refine Positions"),
-       Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+       Spinner_Control(Rigid_Free_Spinner, 0, Max_Page_Atoms),
+       Grid_Control(Rigid_Free_Grid_Id, Atom_Columns({"Label", "Ntyp"}), 0), Group_Control("Rigid Block Definition"),
+       Label_Control(1011, "Number of rigid blocks:"), Spinner_Control(Rigid_Blocks_Spinner, 0, Max_Page_Atoms),
+       Grid_Control(Rigid_Blocks_Grid_Id, blocks, 0), Label_Control(1010, "Internal Coordinates"),
+       Check_Control(Rigid_Z_Matrix_Box, "Z Matrix Representation"), Grid_Control(Rigid_Internal_Grid_Id, internal, 0),
+       Button_Control(Refine_Positions, "Refine Positions"), Button_Control(Refine_B_Iso, "Refine B_iso"),
+       Button_Control(Fix_All, "Fix All")},
       false);
 }
 
@@ -1518,23 +1508,14 @@ void Register_Complex_Moments_Page() {
   }
   std::vector<kit::Grid_Column> wave_columns =
       Code_Columns(Paired({"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"}), 2);
-  for (const char* h : {"Dep", "Dvek"}) {
-    kit::Grid_Column c = Grid_Column_Of(h, kit::Cell_Kind::Integer_Spinner);
-    c.Min = 0;
-    c.Max = 100;
-    wave_columns.push_back(c);
-  }
+  for (const char* h : {"Dep", "Dvek"}) wave_columns.push_back(Spinner_Column(h, 100));
   // Six waves fill the atom's parameters.
-  Register_Page(
-      Complex_Moments_Dialog_Id, "Atoms Information",
-      {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"),
-       Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
-       Grid_Control(Complex_Atoms_Grid_Id, Magnetic_Atom_Columns("Ndvk", 6), 0),
-       Grid_Control(Complex_Parts_Grid_Id, Code_Columns(Moment_Part_Headers(), 2), 0),
-       Grid_Control(Complex_Betas_Grid_Id, Code_Columns(betas, 2), 0),
-       Grid_Control(Complex_Waves_Grid_Id, wave_columns, 0), Button_Control(1269, "Refine Positions"),
-       Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
-      false);
+  Register_Atom_List_Page(Complex_Moments_Dialog_Id,
+                          {Grid_Control(Complex_Atoms_Grid_Id, Magnetic_Atom_Columns("Ndvk", 6), 0),
+                           Grid_Control(Complex_Parts_Grid_Id, Code_Columns(Moment_Part_Headers(), 2), 0),
+                           Grid_Control(Complex_Betas_Grid_Id, Code_Columns(betas, 2), 0),
+                           Grid_Control(Complex_Waves_Grid_Id, wave_columns, 0)},
+                          true);
 }
 
 }  // namespace

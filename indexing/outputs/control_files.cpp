@@ -13,13 +13,15 @@
 #include "system/paths.h"
 #include "system/units.h"
 #include "strings/trimming.h"
-#include "template_codes.h"
+#include "structures/pcr_switch_codes.h"
 
 namespace pravik {
 
 namespace strings = quellix::strings;
 
 namespace sys = quellix::system;
+
+using namespace quellix::structures::pcr_codes;
 
 namespace {
 

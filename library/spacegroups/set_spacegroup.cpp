@@ -1226,6 +1226,16 @@ int Read_Table_Generators(const std::string& wsym) {
   return pieces;
 }
 
+// The last step of the roads that read a reduced set: the crystal system, the setting text (none:
+// the record's is kept), the lattice and the operator and generator counts.
+void Complete_Reduced_Group(Spg_Type& group, const Reduced_Set& r, const char* setting, int generators) {
+  Set_Crystal_System(group, r.crystal_system);
+  if (setting != nullptr) group.Setting_Type = setting;
+  Fill_Lattice(group, r.lattice_symbol, r.centre_code, r.centre);
+  group.Num_Reduced_Ops = r.n;
+  group.Num_Generators = generators;
+}
+
 // The GEN road (the given generators) and the ITC road (the table's generators): the group
 // closed from its generators.
 bool Reduce_Generated(Spg_Type& group, const std::string& wmode, const std::string& wsym, std::string_view symbol,
@@ -1253,19 +1263,17 @@ bool Reduce_Generated(Spg_Type& group, const std::string& wmode, const std::stri
                                  std::span<Mat3i>(work.rotations), std::span<Vec3f>(work.translations),
                                  r.lattice_symbol, r.centre, r.generator_count, letter);
   if (Symmetry_Error_Flag) return false;
+  const char* setting = nullptr;
   if (Mode_Is(wmode, "GEN")) {
     group.HM_Symbol = "unknown";
-    group.Setting_Type = "Non-Conventional (user-given operators)";
+    setting = "Non-Conventional (user-given operators)";
   } else if (index >= 0) {
     Fill_From_Table(group, index);
-    group.Setting_Type = "Generated from explicit IT generators";
+    setting = "Generated from explicit IT generators";
   } else {
     group.HM_Symbol = std::string(strings::Trim_Right(symbol));
   }
-  Set_Crystal_System(group, r.crystal_system);
-  Fill_Lattice(group, r.lattice_symbol, r.centre_code, r.centre);
-  group.Num_Reduced_Ops = r.n;
-  group.Num_Generators = std::max(r.generator_count, 0);
+  Complete_Reduced_Group(group, r, setting, std::max(r.generator_count, 0));
   return true;
 }
 
@@ -1288,11 +1296,7 @@ bool Reduce_Hall(Spg_Type& group, std::string_view wsym, int index, Reduced_Set&
       if (base >= 0) group.Group_Number = Space_Group_Info_Table[base].Group_Number;
     }
   }
-  Set_Crystal_System(group, r.crystal_system);
-  group.Setting_Type = "Generated from Hall symbol";
-  Fill_Lattice(group, r.lattice_symbol, r.centre_code, r.centre);
-  group.Num_Reduced_Ops = r.n;
-  group.Num_Generators = std::max(r.generator_count, 0);
+  Complete_Reduced_Group(group, r, "Generated from Hall symbol", std::max(r.generator_count, 0));
   return true;
 }
 
@@ -1322,10 +1326,7 @@ bool Reduce_HM(Spg_Type& group, std::string& wsym, std::string_view symbol, cons
     bool tabulated = false;
     if (index >= 0 && !colon && !Hall_Only_Row(index)) {
       const std::string_view own = strings::Trim_Right(Space_Group_Info_Table[index].HM_Symbol);
-      const std::string_view read = strings::Trim_Right(text);
-      tabulated = own.size() == read.size() && std::equal(own.begin(), own.end(), read.begin(), [](char a, char b) {
-                    return (a >= 'a' && a <= 'z' ? a - 32 : a) == (b >= 'a' && b <= 'z' ? b - 32 : b);
-                  });
+      tabulated = strings::Equal_Ignoring_Case(own, strings::Trim_Right(text));
     }
     Parse_HM_Symbol(r.crystal_system, r.centre_code, r.lattice_index, r.n, std::span<Mat3i>(work.rotations),
                     std::span<Vec3f>(work.translations), r.lattice_symbol, text, tabulated);
@@ -1339,16 +1340,11 @@ bool Reduce_HM(Spg_Type& group, std::string& wsym, std::string_view symbol, cons
   } else {
     group.HM_Symbol = std::string(strings::Trim_Right(symbol));
   }
-  Set_Crystal_System(group, r.crystal_system);
-  if (colon && index >= 0) {
-    group.Setting_Type = "Generated from Hall symbol";
-    group.Num_Generators = std::max(r.generator_count, 0);
-  } else {
-    group.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
-    group.Num_Generators = index >= 0 ? Generators_By_Number(group.Group_Number) : 0;
-  }
-  Fill_Lattice(group, r.lattice_symbol, r.centre_code, r.centre);
-  group.Num_Reduced_Ops = r.n;
+  if (colon && index >= 0)
+    Complete_Reduced_Group(group, r, "Generated from Hall symbol", std::max(r.generator_count, 0));
+  else
+    Complete_Reduced_Group(group, r, "IT (Generated from Hermann-Mauguin symbol)",
+                           index >= 0 ? Generators_By_Number(group.Group_Number) : 0);
   return true;
 }
 

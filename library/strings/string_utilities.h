@@ -22,6 +22,15 @@ inline void Set_String_Error(std::string_view text) { Set_Error(String_Error_Fla
 constexpr char Upper_Case_Char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char Lower_Case_Char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// True when both texts have one length and the same characters once ASCII a-z are read as A-Z;
+// bytes above 127 must match exactly.
+constexpr bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t j = 0; j < a.size(); ++j)
+    if (Upper_Case_Char(a[j]) != Upper_Case_Char(b[j])) return false;
+  return true;
+}
+
 // Copies of the text with ASCII a-z turned to A-Z (or A-Z to a-z); nothing else changes.
 std::string Make_Upper_Case(std::string_view text);
 std::string Make_Lower_Case(std::string_view text);

@@ -5,7 +5,12 @@
 // without a name here are counts, limits or codes compared too rarely to need one.
 #pragma once
 
+#include "structures/pcr_switch_codes.h"
+
 namespace tarnvale {
+
+// Job, Npr and Ilo, which the indexing program writes too, are the library's.
+using namespace quellix::structures::pcr_codes;
 
 // Uni, the abscissa of a pattern (line "!Job Npr ... Cry Uni Cor ...", one value per pattern).
 inline constexpr int Uni_Angle = 0;   // scattering angle 2theta in degrees, with a wavelength
@@ -34,29 +39,6 @@ inline constexpr int Cry_Integrated = 1;      // integrated intensities
 inline constexpr int Cry_Monte_Carlo = 2;     // Monte-Carlo search
 inline constexpr int Cry_Annealing = 3;       // simulated annealing
 inline constexpr int Cry_All_Integrated = 4;  // every phase in the integrated form
-
-// Job, the radiation and kind of job of a pattern (same line as Uni).
-inline constexpr int Job_Xray = 0;
-inline constexpr int Job_Neutron = 1;            // constant-wavelength neutrons
-inline constexpr int Job_Neutron_TOF = -1;       // time-of-flight neutrons
-inline constexpr int Job_Xray_Calc = 2;          // X-ray pattern calculation
-inline constexpr int Job_Neutron_Calc = 3;       // neutron pattern calculation
-inline constexpr int Job_Neutron_TOF_Calc = -3;  // time-of-flight pattern calculation
-inline constexpr int Job_Electron = 4;           // electrons
-inline constexpr int Job_Electron_SF = -4;       // electrons, also the electron structure factors
-
-// Npr, the peak-profile function of a pattern or of a phase in a pattern (0 for a phase: the
-// pattern's function).
-inline constexpr int Npr_Triple_PV = 4;             // tripled pseudo-Voigt
-inline constexpr int Npr_Pseudo_Voigt = 5;          // pseudo-Voigt, eta variable
-inline constexpr int Npr_Pearson_VII = 6;           // normalised Pearson VII
-inline constexpr int Npr_TCH = 7;                   // Thompson-Cox-Hastings pseudo-Voigt
-inline constexpr int Npr_Numerical = 8;             // numerical profile read from a file
-inline constexpr int Npr_TOF_Exp_PV = 9;            // time of flight: double exponential (x) pV
-inline constexpr int Npr_TOF_Epithermal = 10;       // the same with epithermal neutrons
-inline constexpr int Npr_Split_PV = 11;             // split pseudo-Voigt
-inline constexpr int Npr_PV_Axial = 12;             // pseudo-Voigt with axial-divergence asymmetry
-inline constexpr int Npr_TOF_Ikeda_Carpenter = 13;  // time of flight: Ikeda-Carpenter (x) pV
 
 // Nba, the background of a pattern (same line as Uni), as written with its sign; the model
 // keeps the magnitude in Nba and the sign in Nba_Sign. 2 or more: that many points with linear
@@ -97,22 +79,6 @@ inline constexpr int Iwg_Variance = 0;        // 1/variance
 inline constexpr int Iwg_Max_Likelihood = 1;  // maximum likelihood
 inline constexpr int Iwg_Unit = 2;            // unit weights
 inline constexpr int Iwg_Coefficients = 3;    // the coefficients of a WGHT line
-
-// Ilo, the geometry and Lorentz-polarisation kind of a pattern (same line as Nor).
-inline constexpr int Ilo_Bragg_Brentano = 0;
-inline constexpr int Ilo_Corrected = -1;                  // data already corrected: no Lorentz term
-inline constexpr int Ilo_Flat_Plate_PSD = 1;              // flat plate with a position-sensitive detector
-inline constexpr int Ilo_Transmission = 2;                // transmission geometry
-inline constexpr int Ilo_Debye_Scherrer_Xray = -2;        // Debye-Scherrer with X-rays
-inline constexpr int Ilo_Synchrotron_Debye_Scherrer = 3;  // synchrotron, Debye-Scherrer
-// Three forms known only by what the Lorentz-polarisation factor does with them:
-// a flat plate in transmission turned by the PSD angle (absorption over the tilted path, the
-// polarisation of transmission); the phases as layers over each other, each attenuating the
-// beam for those below it (X-rays), without a polarisation term; and the same layers with the
-// Bragg-Brentano polarisation and the illuminated-length factor of the Sent0 angle.
-inline constexpr int Ilo_Tilted_Transmission = 4;
-inline constexpr int Ilo_Layers = 5;
-inline constexpr int Ilo_Layers_Bragg_Brentano = 6;
 
 // Rpa, the results files of the run (output-switch line "!... Rpa Sym ...", one value for the
 // run). Positive values write the results file .rpa; negative ones CIF files or the sequential

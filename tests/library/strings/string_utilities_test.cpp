@@ -22,6 +22,29 @@ TEST(StringUtilities, CaseConversionTouchesOnlyAsciiLetters) {
   EXPECT_EQ(s, "FE2+ ION");
 }
 
+TEST(StringUtilities, EqualIgnoringCaseFoldsOnlyAsciiLetters) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"P 21/c", "p 21/C", true},
+      {"Fm-3m", "FM-3M", true},
+      {"", "", true},
+      {"P 1", "P 1 ", false},
+      {"P 1", "P 2", false},
+      {"\xe9", "\xc9", false},
+      {"\xe9\x61", "\xe9\x41", true},  // a byte above 127, then a or A
+      {"[", "{", false},
+      {"@", "`", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Equal_Ignoring_Case(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+    EXPECT_EQ(Equal_Ignoring_Case(c.b, c.a), c.equal) << "symmetric";
+  }
+}
+
 TEST(StringUtilities, RemoveBlanksKeepsTrimmedLengthAndTabs) {
   EXPECT_EQ(Remove_Blanks("  a b  "), "ab   ");
   EXPECT_EQ(Remove_Blanks("a\tb"), "a\tb");
