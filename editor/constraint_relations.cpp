@@ -142,13 +142,13 @@ void Visit_Family(char family, Visit&& visit) {
   }
 }
 
-std::string Name_Of(const std::vector<std::string>& names, int n) {
-  return n >= 1 && static_cast<std::size_t>(n) < names.size() ? names[n] : std::string();
+std::string Name_Of(const quellix::Slot_Vector<std::string>& names, int n) {
+  return n >= 1 && n <= names.Last() ? names[n] : std::string();
 }
 
 }  // namespace
 
-void Fill_Relation_Lines(const std::vector<std::string>& names, Constraint_Relation& relation, int n) {
+void Fill_Relation_Lines(const quellix::Slot_Vector<std::string>& names, Constraint_Relation& relation, int n) {
   const std::string own(quellix::strings::Trim_Right(Name_Of(names, n)));
   int q = 0;
   Visit_Family('*', [&](float code, auto&& name_of) {
@@ -160,7 +160,8 @@ void Fill_Relation_Lines(const std::vector<std::string>& names, Constraint_Relat
   });
 }
 
-bool Build_Constraint_Relations(const std::string& word, const std::vector<std::string>& names, Relation_Page& page) {
+bool Build_Constraint_Relations(const std::string& word, const quellix::Slot_Vector<std::string>& names,
+                                Relation_Page& page) {
   std::string w = word.substr(0, 2);
   for (char& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   char family = 0;

@@ -182,7 +182,7 @@ void Moment_Coefficients_Button(Moment_Coefficients_Page& page, int button) {
 bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& page, std::string& message) {
   message.clear();
   const int count = page.Count;
-  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count || static_cast<int>(page.Option.size()) <= count) {
+  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count || page.Option.Last() < count) {
     message = Undefined;
     return false;
   }

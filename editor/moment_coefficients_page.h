@@ -7,10 +7,10 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 #include "code_cells.h"
 #include "magnetic_atom_rows.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -28,7 +28,7 @@ struct Moment_Coefficients_Page {
   // option name, 16 the species. The option (1..6; 0 for a kind no option shows, which OK keeps)
   // is kept beside the grid.
   Code_Grid Atoms{Moment_Atoms_Grid_Id, 16, 0};
-  std::vector<int> Option = std::vector<int>(1);
+  quellix::Slot_Vector<int> Option = quellix::Slot_Vector<int>(0);
   // Grid 1363: one row per atom with option 2 or 4 (kind 1 or 3), Moments_Atom(row) its atom.
   Code_Grid Moments{Moment_Parts_Grid_Id, 14, 0};
   quellix::Slot_Vector<int> Moments_Atom = quellix::Slot_Vector<int>(0);

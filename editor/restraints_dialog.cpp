@@ -374,8 +374,8 @@ Restraints_Controls Open_Restraints() {
   Free_Group_Parameter_Lists();
   for (const char* word : {"glb", "xl", "par", "nvk"}) {
     Count_Codes_In_Group(word);
-    const std::vector<std::string> list = Group_Parameter_List(word);
-    if (list.size() > 1) c.Variables.insert(c.Variables.end(), list.begin() + 1, list.end());
+    const quellix::Slot_Vector<std::string> list = Group_Parameter_List(word);
+    if (list.Last() >= 1) c.Variables.insert(c.Variables.end(), list.begin() + 1, list.end());
   }
   c.Variable_Numbers.reserve(c.Variables.size());
   for (const std::string& v : c.Variables) c.Variable_Numbers.push_back(Parameter_Number_Of(v));

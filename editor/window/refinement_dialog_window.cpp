@@ -589,7 +589,7 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
 
 // The atoms grid of the magnetic pages 185 and 189: texts 1..4, code pairs 5..14, the kind's
 // option in 15 (none put for a kind no option shows) and an integer in 16.
-void Put_Magnetic_Atom_Rows(const Code_Grid& g, const std::vector<int>& option) {
+void Put_Magnetic_Atom_Rows(const Code_Grid& g, const quellix::Slot_Vector<int>& option) {
   const int id = g.Id;
   kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
@@ -610,7 +610,7 @@ void Put_Magnetic_Atom_Rows(const Code_Grid& g, const std::vector<int>& option) 
 
 // The same grid back into the page; options holds the options now chosen (a row without one
 // keeps its entry).
-void Take_Magnetic_Atom_Rows(Code_Grid& g, std::vector<int>& options) {
+void Take_Magnetic_Atom_Rows(Code_Grid& g, quellix::Slot_Vector<int>& options) {
   const int id = g.Id;
   for (int r = 1; r <= g.Rows; ++r) {
     for (int c = 1; c <= 14; ++c) {
@@ -626,7 +626,7 @@ void Take_Magnetic_Atom_Rows(Code_Grid& g, std::vector<int>& options) {
     }
     int option = 0;
     kit::WGridGetCellOption(id, 15, r, option);
-    if (option >= 1 && static_cast<std::size_t>(r) < options.size()) options[r] = option;
+    if (option >= 1 && r <= options.Last()) options[r] = option;
     g.At(16, r).Text.clear();
     if (kit::Grid_Cell_Has_Value(id, 16, r)) {
       int n = 0;
@@ -660,12 +660,12 @@ void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
 
 // The grids into the page; a row whose kind option changed re-lays the other grids out.
 void Take_Moment_Coefficients(Moment_Coefficients_Page& page, int phase) {
-  std::vector<int> options(page.Option);
+  quellix::Slot_Vector<int> options = page.Option;
   Take_Magnetic_Atom_Rows(page.Atoms, options);
   Take_Grid(page.Moments, 2);
   Take_Grid(page.Terms, 2);
   kit::Field_Error();
-  for (int r = 1; r < static_cast<int>(options.size()); ++r)
+  for (int r = 1; r <= options.Last(); ++r)
     if (options[r] != page.Option[r]) Moment_Coefficients_Type_Changed(page, phase, r, options[r]);
 }
 
@@ -773,7 +773,7 @@ void Put_Complex_Moments(const Complex_Moments_Page& page) {
 
 // The grids into the page; a changed kind option or number of waves lays the other grids out.
 void Take_Complex_Moments(Complex_Moments_Page& page, int phase) {
-  std::vector<int> options(page.Option);
+  quellix::Slot_Vector<int> options = page.Option;
   std::vector<std::string> waves;
   for (int r = 1; r <= page.Atoms.Rows; ++r) waves.push_back(page.Atoms.At(16, r).Text);
   Take_Magnetic_Atom_Rows(page.Atoms, options);
@@ -803,7 +803,7 @@ void Take_Complex_Moments(Complex_Moments_Page& page, int phase) {
   }
   kit::Field_Error();
   bool laid_out = false;
-  for (int r = 1; r < static_cast<int>(options.size()); ++r)
+  for (int r = 1; r <= options.Last(); ++r)
     if (options[r] != page.Option[r]) {
       Complex_Moments_Type_Changed(page, phase, r, options[r]);
       laid_out = true;

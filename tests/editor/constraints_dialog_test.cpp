@@ -72,7 +72,7 @@ TEST_F(Constraints_Dialog, New_Add_Modify_Delete_Write_Their_Codes) {
   ASSERT_EQ(Open_Constraints(s), "");
   EXPECT_FALSE(s.Vectors_Tab);
   const auto& list = s.Lists[Atomic];
-  ASSERT_GE(list.size(), 4u);
+  ASSERT_GE(list.Last(), 3);
   const std::string a = Name(s, Atomic, 1), b = Name(s, Atomic, 2), c = Name(s, Atomic, 3);
   const int na = Parameter_Number_Of(a);
   ASSERT_GT(na, 0);
