@@ -35,7 +35,6 @@ namespace tarnvale::editor::window {
 
 namespace {
 
-constexpr int Refine_All = 1342, Fix_All = 1343;
 // The buttons of the atoms pages.
 constexpr int Refine_Positions = 1269, Refine_B_Iso = 1509, Refine_B_Aniso = 1510;
 constexpr int Cycles_Spinner = 1045, Eps_Field = 1049, R_at_Field = 1052, R_an_Field = 1054, R_pr_Field = 1053,
@@ -143,11 +142,6 @@ void Run_Page(int dialog, const std::string& help, std::vector<Page_Grid> grids,
   Run_Page_Loop(loop);
 }
 
-bool Refused(bool stored, const std::string& message) {
-  if (!stored) Show_Error(message);
-  return stored;
-}
-
 }  // namespace
 
 // ---- Pages -----------------------------------------------------------------------------------
@@ -165,14 +159,9 @@ void Edit_Ref_Micro_Absorption(int pattern) {
   Run_Page(
       Micro_Absorption_Dialog_Id, Micro_Absorption_Help_Topic, {{&page.Grid, 2, Micro_Absorption_Click_Format}},
       [&](int button) {
-        if (button == Refine_All || button == Fix_All) {
-          Micro_Absorption_Set_All(page, button == Refine_All ? "refin" : "fixed");
-          show();
-          return false;
-        }
-        if (button != kit::Id_OK) return false;
-        std::string message;
-        return Refused(Store_Micro_Absorption_Page(pattern, page, message), message);
+        return Code_Page_Button(
+            button, [&](const std::string& state) { Micro_Absorption_Set_All(page, state); }, show,
+            [&](std::string& message) { return Store_Micro_Absorption_Page(pattern, page, message); });
       },
       [&](int field) {
         if (field != 1344) return;
@@ -206,14 +195,9 @@ void Edit_Ref_Propagation_Vectors(int phase) {
       Vectors_Dialog_Id, Vectors_Help_Topic, {{&page.Grid, 2, Vectors_Format}},
       [&](int button) {
         take();
-        if (button == Refine_All || button == Fix_All) {
-          Vectors_Set_All(page, button == Refine_All ? "refin" : "fixed");
-          show();
-          return false;
-        }
-        if (button != kit::Id_OK) return false;
-        std::string message;
-        return Refused(Store_Vectors_Page(phase, page, message), message);
+        return Code_Page_Button(
+            button, [&](const std::string& state) { Vectors_Set_All(page, state); }, show,
+            [&](std::string& message) { return Store_Vectors_Page(phase, page, message); });
       },
       [&](int field) {
         if (field != 1347) return;
@@ -245,14 +229,9 @@ void Further(int phase, int pattern) {
   Run_Page(
       Further_Dialog_Id, Further_Help_Topic, {{&page.Grid, 3, Further_Format}},
       [&](int button) {
-        if (button == Refine_All || button == Fix_All) {
-          Further_Set_All(page, button == Refine_All ? "refin" : "fixed");
-          show();
-          return false;
-        }
-        if (button != kit::Id_OK) return false;
-        std::string message;
-        return Refused(Store_Further_Page(phase, pattern, page, message), message);
+        return Code_Page_Button(
+            button, [&](const std::string& state) { Further_Set_All(page, state); }, show,
+            [&](std::string& message) { return Store_Further_Page(phase, pattern, page, message); });
       },
       [&](int field) {
         if (field != 1274) return;
@@ -285,14 +264,9 @@ void Instrument(int pattern) {
       Instrument_Dialog_Id, page.Help_Topic,
       {{&page.Upper, 2, page.Upper_Format}, {&page.Lower, 2, Instrument_Lower_Format}},
       [&](int button) {
-        if (button == Refine_All || button == Fix_All) {
-          Instrument_Set_All(page, button == Refine_All ? "refin" : "fixed");
-          show();
-          return false;
-        }
-        if (button != kit::Id_OK) return false;
-        std::string message;
-        return Refused(Store_Instrument_Page(pattern, page, message), message);
+        return Code_Page_Button(
+            button, [&](const std::string& state) { Instrument_Set_All(page, state); }, show,
+            [&](std::string& message) { return Store_Instrument_Page(pattern, page, message); });
       },
       nullptr);
 }
@@ -316,11 +290,6 @@ void Background_Points(int pattern) {
   Run_Page(
       Background_Points_Dialog_Id, Background_Help_Topic, {{&page.Grid, 3, Background_Points_Format}},
       [&](int button) {
-        if (button == Refine_All || button == Fix_All) {
-          Background_Points_Set_All(page, button == Refine_All ? "refin" : "fixed");
-          show();
-          return false;
-        }
         if (button == 1506) {
           // The chooser starts in the directory of the control file.
           std::string name = Directory_Part(Editor.Code_File, Editor.Dir_Separator);
@@ -334,12 +303,14 @@ void Background_Points(int pattern) {
           show();
           return false;
         }
-        if (button != kit::Id_OK) return false;
-        int radio = 1;
-        kit::WDialogGetRadioButton(1198, radio);
-        page.Linear = radio == 1;
-        std::string message;
-        return Refused(Store_Background_Points_Page(pattern, page, message), message);
+        return Code_Page_Button(
+            button, [&](const std::string& state) { Background_Points_Set_All(page, state); }, show,
+            [&](std::string& message) {
+              int radio = 1;
+              kit::WDialogGetRadioButton(1198, radio);
+              page.Linear = radio == 1;
+              return Store_Background_Points_Page(pattern, page, message);
+            });
       },
       [&](int field) {
         std::string message;
@@ -386,14 +357,9 @@ void Background_Polynomial(int pattern) {
   Run_Page(
       Background_Polynomial_Dialog_Id, Background_Help_Topic, grids,
       [&](int button) {
-        if (button == Refine_All || button == Fix_All) {
-          Background_Polynomial_Set_All(page, pattern, button == Refine_All ? "refin" : "fixed");
-          show();
-          return false;
-        }
-        if (button != kit::Id_OK) return false;
-        std::string message;
-        return Refused(Store_Background_Polynomial_Page(pattern, page, message), message);
+        return Code_Page_Button(
+            button, [&](const std::string& state) { Background_Polynomial_Set_All(page, pattern, state); }, show,
+            [&](std::string& message) { return Store_Background_Polynomial_Page(pattern, page, message); });
       },
       nullptr);
 }

@@ -34,6 +34,15 @@ struct Page_Loop {
   std::function<bool(int)> Button;
 };
 
+// The Refine All and Fix All buttons of a page of codes.
+inline constexpr int Refine_All = 1342, Fix_All = 1343;
+
+// The buttons of a page of codes: Refine All and Fix All mark every code of the page (set_all
+// with "refin" or "fixed") and show it again; OK stores it (a refusal is shown and keeps the page
+// open); any other button keeps it open. True closes the page.
+bool Code_Page_Button(int button, const std::function<void(const std::string&)>& set_all,
+                      const std::function<void()>& show, const std::function<bool(std::string&)>& store);
+
 // The loop of a loaded page whose fields are on show: the page is shown semi-modeless with field
 // changes reported, and selected again after every message and every handler; Cancel and the
 // close box close it. At the end the field-change reporting is as it was and the page unloaded.

@@ -10,6 +10,20 @@
 
 namespace tarnvale::editor::window {
 
+bool Code_Page_Button(int button, const std::function<void(const std::string&)>& set_all,
+                      const std::function<void()>& show, const std::function<bool(std::string&)>& store) {
+  if (button == Refine_All || button == Fix_All) {
+    set_all(button == Refine_All ? "refin" : "fixed");
+    show();
+    return false;
+  }
+  if (button != kit::Id_OK) return false;
+  std::string message;
+  if (store(message)) return true;
+  Show_Error(message);
+  return false;
+}
+
 void Run_Page_Loop(const Page_Loop& p) {
   kit::WDialogSelect(p.Dialog);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);

@@ -21,7 +21,6 @@ namespace tarnvale::editor::window {
 
 namespace {
 
-constexpr int Refine_All = 1342, Fix_All = 1343;
 constexpr int Shift_Switch = 1386, Shift_Group = 1050, Shift_Tabs = 1204;
 // A period no grid reaches: every column a text.
 constexpr int No_Boxes = 1000;
@@ -218,16 +217,9 @@ void Edit_Ref_Integrated_Intensities(int phase, int pattern) {
   };
   auto on_button = [&](int button) {
     take();
-    if (button == Refine_All || button == Fix_All) {
-      Integrated_Intensities_Set_All(page, button == Refine_All ? "refin" : "fixed");
-      show();
-      return false;
-    }
-    if (button != kit::Id_OK) return false;
-    std::string message;
-    if (Store_Integrated_Intensities_Page(page, message)) return true;
-    Show_Error(message);
-    return false;
+    return Code_Page_Button(
+        button, [&](const std::string& state) { Integrated_Intensities_Set_All(page, state); }, show,
+        [&](std::string& message) { return Store_Integrated_Intensities_Page(page, message); });
   };
   Run_Shift_Page(Integrated_Intensities_Dialog_Id, Intensity_Help_Topic, on_field, on_button);
 }

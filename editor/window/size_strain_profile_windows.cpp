@@ -22,7 +22,6 @@ namespace tarnvale::editor::window {
 
 namespace {
 
-constexpr int Refine_All = 1342, Fix_All = 1343;
 // Yellow background of the count spinner: R + 256 G + 65536 B.
 constexpr int Yellow = 255 + 256 * 255;
 // Grids whose cells hold plain reals: no column is a check box.
@@ -356,16 +355,7 @@ void Run_Tabbed_Page(const Tabbed_Page_Loop& p) {
   };
   loop.Button = [&p](int button) {
     p.Take();
-    if (button == Refine_All || button == Fix_All) {
-      p.Set_All(button == Refine_All ? "refin" : "fixed");
-      p.Show();
-      return false;
-    }
-    if (button != kit::Id_OK) return false;
-    std::string message;
-    if (p.Store(message)) return true;
-    Show_Error(message);
-    return false;
+    return Code_Page_Button(button, p.Set_All, p.Show, p.Store);
   };
   Run_Page_Loop(loop);
 }
