@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace stavel {
 
 struct Fit_State {
-  std::vector<float> x_prev = std::vector<float>(301, 0.0f);   // 1-based, the last full evaluation's vector
-  std::vector<float> shift = std::vector<float>(301, 0.0f);    // 1-based
-  std::vector<float> new_val = std::vector<float>(301, 0.0f);  // 1-based, one per occurrence
+  quellix::Slots<float, 300> x_prev{};   // per parameter, the last full evaluation's vector
+  quellix::Slots<float, 300> shift{};    // per parameter
+  quellix::Slots<float, 300> new_val{};  // one per occurrence
   int n_improved = -1;
   float best_chi2 = 1.0e35f;
   float chi2_cur = 1.0e35f;

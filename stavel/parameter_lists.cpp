@@ -73,7 +73,7 @@ bool Build_Occurrence_Lists(int n_par) {
   return true;
 }
 
-void Apply_Parameter_Values(const std::vector<float>& values) {
+void Apply_Parameter_Values(std::span<const float> values) {
   for (int c = 1; c <= Model.n_occ && c < static_cast<int>(values.size()); ++c) {
     const float v = values[c];
     const std::string& n = Model.occ_name[c];

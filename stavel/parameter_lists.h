@@ -2,6 +2,7 @@
 // transfer of parameter values into the engine and the model.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace stavel {
 bool Build_Occurrence_Lists(int n_par);
 
 // Puts value c (1-based) into the quantity that occurrence c names.
-void Apply_Parameter_Values(const std::vector<float>& values);
+void Apply_Parameter_Values(std::span<const float> values);
 
 // final[p] (1-based) is the final value of parameter p: the occurrences move by their
 // multiplier times the parameter's shift from its starting value, and are applied.

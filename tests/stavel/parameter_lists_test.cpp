@@ -35,7 +35,7 @@ TEST(ParameterLists, NamesOrderAndValues) {
   Eng.n_layers = 3;
   Eng.n_atom_types = 1;
   Eng.FW11[3][1] = 0.5;
-  Apply_Parameter_Values({0.0f, 3.5f, 3.6f, 0.25f, 0.04f, 0.9f});
+  Apply_Parameter_Values(std::vector<float>{0.0f, 3.5f, 3.6f, 0.25f, 0.04f, 0.9f});
   EXPECT_FLOAT_EQ(static_cast<float>(Eng.cell_a), 3.5f);
   EXPECT_NEAR(Eng.atom_y[3][12], 0.25 * 2 * M_PI, 1e-6);
   EXPECT_NEAR(Eng.Rz[1][2], 0.9, 1e-7);
