@@ -65,8 +65,8 @@ bool Read_Experimental_Section() {
       if (count < 0 || count > Max_Excluded_Regions)
         return Reader_Error("ERROR reading number of excluded region: 0 to 100 regions");
       Experimental.n_excl = count;
-      Experimental.excl_low.assign(count + 1, 0.0f);
-      Experimental.excl_high.assign(count + 1, 0.0f);
+      Experimental.excl_low.Resize(count, 0.0f);
+      Experimental.excl_high.Resize(count, 0.0f);
       for (int r = 1; r <= count; ++r) {
         const int m = n + r;
         if (m > Reader.n_file_lines) break;
@@ -91,7 +91,7 @@ bool Read_Experimental_Section() {
       Run.n_streaks = count;
       Run.h_streak.assign(count + 1, 0), Run.k_streak.assign(count + 1, 0), Run.streak_npts.assign(count + 2, 0);
       Run.l0_streak.assign(count + 1, 0), Run.l1_streak.assign(count + 1, 0), Run.dl_streak.assign(count + 1, 0);
-      Experimental.streak_file.assign(count + 1, std::string());
+      Experimental.streak_file.Resize(count);
       int m = n;
       for (int s = 1; s <= count; ++s) {
         do ++m;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace stavel {
 
 inline constexpr int Max_Excluded_Regions = 100;
@@ -12,9 +14,9 @@ inline constexpr int Max_Observed_Streaks = 100;
 struct Experimental_Settings {
   std::string data_file, data_format;
   int n_excl = 0;
-  std::vector<float> excl_low, excl_high;  // 1-based
+  quellix::Slot_Vector<float> excl_low, excl_high;  // regions 1..n_excl
   bool exp_streak = false;
-  std::vector<std::string> streak_file;  // 1-based
+  quellix::Slot_Vector<std::string> streak_file;  // streaks 1..n
   bool bgr_inter = false;
   std::string bgr_inter_file, bgr_mode;
 };

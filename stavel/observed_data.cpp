@@ -44,10 +44,10 @@ void Range_From_Pattern(const Diffraction_Pattern& p) {
 }
 }  // namespace
 
-void Merge_Patterns(const std::vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined,
+void Merge_Patterns(const quellix::Slot_Vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined,
                     std::vector<int>& npts, std::vector<double>& dl) {
   qp::Clear_Diffraction_Pattern(joined);
-  const int n = static_cast<int>(streaks.size()) - 1;
+  const int n = streaks.Last();
   npts.assign(std::max(n, 0) + 2, 0);
   dl.assign(std::max(n, 0) + 1, 0.0);
   int p = 1;
@@ -69,9 +69,9 @@ void Merge_Patterns(const std::vector<Diffraction_Pattern>& streaks, Diffraction
     }
 }
 
-void Split_Patterns(const Diffraction_Pattern& joined, std::vector<Diffraction_Pattern>& streaks,
+void Split_Patterns(const Diffraction_Pattern& joined, quellix::Slot_Vector<Diffraction_Pattern>& streaks,
                     const std::vector<int>& npts, int n) {
-  streaks.assign(n + 1, Diffraction_Pattern());
+  streaks.Resize(n);
   const int total = n >= 1 ? npts[n + 1] : 0;
   for (int i = 1; i <= n; ++i) {
     const int count = i < n ? npts[i + 1] - npts[i] : total - npts[n] + 1;
@@ -152,7 +152,7 @@ bool Read_Observed_Data() {
       Range_From_Pattern(Observed.exp_pattern);
   } else {
     const int n = Run.n_streaks;
-    Observed.streak_patterns.assign(n + 1, Diffraction_Pattern());
+    Observed.streak_patterns.Resize(n);
     for (int i = 1; i <= n; ++i) {
       const std::string& file = Experimental.streak_file[i];
       qp::Reset_Pattern_Error();

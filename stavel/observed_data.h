@@ -14,8 +14,8 @@ namespace stavel {
 using quellix::patterns::Diffraction_Pattern;
 
 struct Observed_Data {
-  Diffraction_Pattern exp_pattern;                   // the observed pattern; with streaks their concatenation
-  std::vector<Diffraction_Pattern> streak_patterns;  // 1-based, one per streak file
+  Diffraction_Pattern exp_pattern;                            // the observed pattern; with streaks their concatenation
+  quellix::Slot_Vector<Diffraction_Pattern> streak_patterns;  // streaks 1..n, one per streak file
   // Background-pattern intensities: bgr_int(i, b) is observed point i of pattern b (both from 1);
   // bgr_int.n1 is the number of points, bgr_int.n2 the number of patterns.
   quellix::Table2<float> bgr_int;
@@ -39,13 +39,13 @@ void Reset_Observed_Data();
 // with false.
 bool Read_Observed_Data();
 
-// The streak patterns (1-based) joined into one pattern: npts[i] is the first point of streak i
+// The streak patterns 1..n joined into one pattern: npts[i] is the first point of streak i
 // in it, npts[n + 1] the total; dl[i] the step of streak i.
-void Merge_Patterns(const std::vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined,
+void Merge_Patterns(const quellix::Slot_Vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined,
                     std::vector<int>& npts, std::vector<double>& dl);
 
 // The joined pattern cut back into n streak patterns (x, y, calculated intensity and background).
-void Split_Patterns(const Diffraction_Pattern& joined, std::vector<Diffraction_Pattern>& streaks,
+void Split_Patterns(const Diffraction_Pattern& joined, quellix::Slot_Vector<Diffraction_Pattern>& streaks,
                     const std::vector<int>& npts, int n);
 
 // The background patterns and their reflection files into Observed (the intensity table sized

@@ -15,7 +15,7 @@ namespace stavel {
 
 namespace {
 bool Excluded(float x) {
-  for (int k = 1; k <= Experimental.n_excl && k < static_cast<int>(Experimental.excl_low.size()); ++k)
+  for (int k = 1; k <= Experimental.n_excl && k <= Experimental.excl_low.Last(); ++k)
     if (Experimental.excl_low[k] <= x && x <= Experimental.excl_high[k]) return true;
   return false;
 }

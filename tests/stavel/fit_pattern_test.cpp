@@ -89,9 +89,9 @@ TEST(StavelResiduals, WeightsExclusionsAndDegreesOfFreedom) {
   for (int i = 1001; i < Max_Spectrum; ++i) Eng.brd_spectrum[i] = 1.0e6;
   Codes.n_par = 5;
   Experimental.n_excl = 1;
-  Experimental.excl_low = {0.0f, 10.0f - 0.01f};
-  Experimental.excl_high = {0.0f, 10.0f + 9.95f};  // the first 100 points
-  p.sigma[500] = 0.0f;                             // counts with variance max(|y|, 1) = 100
+  Experimental.excl_low.Resize(1, 10.0f - 0.01f);
+  Experimental.excl_high.Resize(1, 10.0f + 9.95f);  // the first 100 points
+  p.sigma[500] = 0.0f;                              // counts with variance max(|y|, 1) = 100
   std::vector<float> fvec(1000, -7.0f);
   float chi2 = 0, r = 0;
   Calc_Pattern_And_Residuals(p, fvec, chi2, r);
@@ -145,9 +145,9 @@ TEST(StavelResiduals, BackgroundPatternSharesAndStreakLogarithms) {
 
 TEST(StavelStreaks, MergedStreaksSplitBackIntoTheirOwnPatterns) {
   for (const std::vector<int>& sizes : {std::vector<int>{101, 51}, std::vector<int>{200}}) {
-    std::vector<Diffraction_Pattern> streaks(1);
+    quellix::Slot_Vector<Diffraction_Pattern> streaks;
     for (std::size_t s = 0; s < sizes.size(); ++s)
-      streaks.push_back(Pattern(sizes[s], 0.0f, 0.01f * (s + 1), 10.0f * (s + 1)));
+      streaks.Push_Back(Pattern(sizes[s], 0.0f, 0.01f * (s + 1), 10.0f * (s + 1)));
     Diffraction_Pattern joined;
     std::vector<int> npts;
     std::vector<double> dl;
@@ -163,9 +163,9 @@ TEST(StavelStreaks, MergedStreaksSplitBackIntoTheirOwnPatterns) {
     EXPECT_EQ(npts[n + 1], total);
     for (int s = 1; s <= n; ++s) EXPECT_NEAR(dl[s], 0.01 * s, 1e-7);
     for (int i = 0; i < total; ++i) joined.calc[i] = static_cast<float>(i);
-    std::vector<Diffraction_Pattern> back;
+    quellix::Slot_Vector<Diffraction_Pattern> back;
     Split_Patterns(joined, back, npts, n);
-    ASSERT_EQ(static_cast<int>(back.size()), n + 1);
+    ASSERT_EQ(back.Last(), n);
     int at = 0;
     for (int s = 1; s <= n; ++s) {
       ASSERT_EQ(back[s].n_points, sizes[s - 1]);
@@ -194,8 +194,8 @@ TEST(StavelProfileFile, CountsScaleAndDifferenceColumn) {
     Diffraction_Pattern p = Pattern(4, 10.0f, 1.0f, c.ymax);
     p.y_min = 0.0f;
     Experimental.n_excl = 1;
-    Experimental.excl_low = {0.0f, 12.5f};
-    Experimental.excl_high = {0.0f, 13.5f};
+    Experimental.excl_low.Resize(1, 12.5f);
+    Experimental.excl_high.Resize(1, 13.5f);
     Model.title = "  a title  ";
     std::ostringstream out;
     Write_Profile_File(p, out);

@@ -84,7 +84,7 @@ std::vector<std::string> Snapshot() {
   for (int k = 1; k <= Experimental.n_excl; ++k)
     add("lo", Experimental.excl_low[k]), add("hi", Experimental.excl_high[k]);
   add("xs", Experimental.exp_streak);
-  for (std::size_t k = 1; k < Experimental.streak_file.size(); ++k) text("sf", Experimental.streak_file[k]);
+  for (int k = 1; k <= Experimental.streak_file.Last(); ++k) text("sf", Experimental.streak_file[k]);
   add("binter", m.bgr_inter), text("bfile", Experimental.bgr_inter_file), add("bcheb", m.bgr_cheb),
       add("ncheb", m.n_cheb);
   for (int k = 1; k <= m.n_cheb; ++k) add("cheb", m.cheb_coeff[k]);
