@@ -98,7 +98,7 @@ bool Read_Calculation_Section() {
     } else if (k == "STREAK") {
       Run.sim_type = 1;
       Run.n_streaks = 1;
-      Run.h_streak.assign(2, 0), Run.k_streak.assign(2, 0), Run.streak_npts.assign(3, 0);
+      Run.h_streak.Resize(1), Run.k_streak.Resize(1), Run.streak_npts.Resize(2);
       Run.l0_streak.assign(2, 0), Run.l1_streak.assign(2, 0), Run.dl_streak.assign(2, 0);
       Run.streak_npts[1] = 1;
       int quad = 0, h = 0, kk = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace stavel {
 
 struct Run_Settings {
@@ -16,7 +18,7 @@ struct Run_Settings {
   int n_points = 0;
   // streaks (1-based)
   int n_streaks = 0, adapt_quad = 0;
-  std::vector<int> h_streak, k_streak, streak_npts;
+  quellix::Slot_Vector<int> h_streak, k_streak, streak_npts;  // streak_npts runs to n_streaks + 1
   std::vector<float> l0_streak, l1_streak;
   std::vector<double> dl_streak;
   // selected-area image

@@ -89,7 +89,7 @@ bool Read_Experimental_Section() {
       Codes.glb_val[1] = scale;
       Codes.glb_mult[1] = code;
       Run.n_streaks = count;
-      Run.h_streak.assign(count + 1, 0), Run.k_streak.assign(count + 1, 0), Run.streak_npts.assign(count + 2, 0);
+      Run.h_streak.Resize(count), Run.k_streak.Resize(count), Run.streak_npts.Resize(count + 1);
       Run.l0_streak.assign(count + 1, 0), Run.l1_streak.assign(count + 1, 0), Run.dl_streak.assign(count + 1, 0);
       Experimental.streak_file.Resize(count);
       int m = n;

@@ -45,10 +45,10 @@ void Range_From_Pattern(const Diffraction_Pattern& p) {
 }  // namespace
 
 void Merge_Patterns(const quellix::Slot_Vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined,
-                    std::vector<int>& npts, std::vector<double>& dl) {
+                    quellix::Slot_Vector<int>& npts, std::vector<double>& dl) {
   qp::Clear_Diffraction_Pattern(joined);
   const int n = streaks.Last();
-  npts.assign(std::max(n, 0) + 2, 0);
+  npts.Resize(std::max(n, 0) + 1);
   dl.assign(std::max(n, 0) + 1, 0.0);
   int p = 1;
   for (int i = 1; i <= n; ++i) {
@@ -70,7 +70,7 @@ void Merge_Patterns(const quellix::Slot_Vector<Diffraction_Pattern>& streaks, Di
 }
 
 void Split_Patterns(const Diffraction_Pattern& joined, quellix::Slot_Vector<Diffraction_Pattern>& streaks,
-                    const std::vector<int>& npts, int n) {
+                    const quellix::Slot_Vector<int>& npts, int n) {
   streaks.Resize(n);
   const int total = n >= 1 ? npts[n + 1] : 0;
   for (int i = 1; i <= n; ++i) {

@@ -42,11 +42,11 @@ bool Read_Observed_Data();
 // The streak patterns 1..n joined into one pattern: npts[i] is the first point of streak i
 // in it, npts[n + 1] the total; dl[i] the step of streak i.
 void Merge_Patterns(const quellix::Slot_Vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined,
-                    std::vector<int>& npts, std::vector<double>& dl);
+                    quellix::Slot_Vector<int>& npts, std::vector<double>& dl);
 
 // The joined pattern cut back into n streak patterns (x, y, calculated intensity and background).
 void Split_Patterns(const Diffraction_Pattern& joined, quellix::Slot_Vector<Diffraction_Pattern>& streaks,
-                    const std::vector<int>& npts, int n);
+                    const quellix::Slot_Vector<int>& npts, int n);
 
 // The background patterns and their reflection files into Observed (the intensity table sized
 // to the observed pattern first); false with a message naming the file that cannot be read.

@@ -12,7 +12,8 @@ namespace stavel {
 
 struct Streak_Set {
   int n_streaks = 0;
-  std::vector<int> h, k, npts;  // 1-based; npts[s] first point of streak s, npts[n+1] the last point
+  quellix::Slot_Vector<int> h, k;  // streaks 1..n
+  quellix::Slot_Vector<int> npts;  // npts[s] first point of streak s, npts[n + 1] the last point
   std::vector<float> l0, l1;
   std::vector<double> dl;
   int adapt_quad = 0;

@@ -149,7 +149,7 @@ TEST(StavelStreaks, MergedStreaksSplitBackIntoTheirOwnPatterns) {
     for (std::size_t s = 0; s < sizes.size(); ++s)
       streaks.Push_Back(Pattern(sizes[s], 0.0f, 0.01f * (s + 1), 10.0f * (s + 1)));
     Diffraction_Pattern joined;
-    std::vector<int> npts;
+    quellix::Slot_Vector<int> npts;
     std::vector<double> dl;
     Merge_Patterns(streaks, joined, npts, dl);
     const int n = static_cast<int>(sizes.size());

@@ -1,5 +1,6 @@
 // Streak scans along a rod and their broadening.
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 #include "engine_fixture.h"
 #include "layer_intensity.h"
@@ -9,10 +10,17 @@ using namespace stavel;
 using namespace stavel_test;
 
 namespace {
+// Slots 1..n holding the values in order.
+quellix::Slot_Vector<int> Slots_From_One(std::initializer_list<int> values) {
+  quellix::Slot_Vector<int> s;
+  for (int v : values) s.Push_Back(v);
+  return s;
+}
+
 Streak_Set One_Streak(int h, int k, float l0, float l1, double dl, int points) {
   Streak_Set s;
   s.n_streaks = 1;
-  s.h = {0, h}, s.k = {0, k}, s.npts = {0, 1, points};
+  s.h = Slots_From_One({h}), s.k = Slots_From_One({k}), s.npts = Slots_From_One({1, points});
   s.l0 = {0, l0}, s.l1 = {0, l1}, s.dl = {0, dl};
   return s;
 }
@@ -80,7 +88,7 @@ TEST(StreakScan, BroadeningKeepsTheStreaksApartAndUnbroadenCopies) {
   // the first leaves it at zero.
   Streak_Set two;
   two.n_streaks = 2;
-  two.h = {0, 1, 0}, two.k = {0, 0, 0}, two.npts = {0, 1, 202, 402};
+  two.h = Slots_From_One({1, 0}), two.k = Slots_From_One({0, 0}), two.npts = Slots_From_One({1, 202, 402});
   two.l0 = {0, 0.5f, 0.1f}, two.l1 = {0, 1.5f, 0.2f}, two.dl = {0, 0.005, 0.0005};
   Streak_Scan(two, GLQ16, ok);
   ASSERT_TRUE(ok);
