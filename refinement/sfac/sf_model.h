@@ -17,10 +17,10 @@
 #include "math/small_types.h"
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
+#include "system/one_based.h"
 #include "shell/run_arrays.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -103,7 +103,7 @@ struct SF_Phase_Type {
   // Symmetry modes and their amplitudes (1..n_disp, then magnetic, then occupational).
   std::vector<SF_Mode_Record> V_MODES, M_MODES, O_MODES;
   int N_Disp_Amplitudes = 0, N_Mag_Amplitudes = 0, N_Occ_Amplitudes = 0;
-  std::vector<SF_Amplitude> Amplitudes = std::vector<SF_Amplitude>(1);  // 1-based
+  quellix::Slot_Vector<SF_Amplitude> Amplitudes = quellix::Slot_Vector<SF_Amplitude>(0);  // amplitudes 1..n
   bool Has_Occupational_Modes = false;
   // Per pattern switches of the phase.
   quellix::Slots<int, SF_Max_Patterns> Irf{}, Jtyp{}, ipow{};

@@ -189,7 +189,7 @@ void Load_Phase(int phase) {
   ph.Has_Occupational_Modes = f.N_scalar_modes > 0;
   const int amplitudes = std::min(f.N_Amplitudes + f.N_Mag_Amplitudes + f.N_Occ_Amplitudes,
                                   PCR_Max_Profile_Parameters - Default_PAR_Last_Used);
-  ph.Amplitudes.assign(std::max(amplitudes, 0) + 1, SF_Amplitude{});
+  ph.Amplitudes.Resize(amplitudes);
   for (int n = 1; n <= amplitudes; ++n) {
     const int slot = Default_PAR_Last_Used + n;
     SF_Amplitude& a = ph.Amplitudes[n];

@@ -46,7 +46,7 @@ bool Same_Label(const std::string& a, const std::string& b) {
 }
 
 const SF_Amplitude* Amplitude(const SF_Phase_Type& ph, int n) {
-  return n >= 1 && n < static_cast<int>(ph.Amplitudes.size()) ? &ph.Amplitudes[n] : nullptr;
+  return n >= 1 && n <= ph.Amplitudes.Last() ? &ph.Amplitudes[n] : nullptr;
 }
 
 void Build_Positions(Mode_Structure& ms, int phase, int nat, int offset, bool occupancies) {

@@ -74,7 +74,10 @@ void Load_Mode_Phase(bool with_modes) {
                 {2, "Fe1", "GM2-", 1.0f, {0.01f, 0.0f, -0.02f}}};
   ph.M_MODES = {{1, "Fe1", "mGM1+", 1.0f, {0.1f, 0.0f, 0.2f}}};
   ph.O_MODES = {{1, "O1", "GM1+", 1.0f, {0.3f, 0, 0}}};
-  ph.Amplitudes = {{}, {0.5f, 1, 1.0f}, {-0.2f, 2, -1.0f}, {1.5f, 3, 0.5f}, {0.1f, 4, 1.0f}};
+  ph.Amplitudes.Resize(0);
+  for (const SF_Amplitude& a : {SF_Amplitude{0.5f, 1, 1.0f}, SF_Amplitude{-0.2f, 2, -1.0f}, SF_Amplitude{1.5f, 3, 0.5f},
+                                SF_Amplitude{0.1f, 4, 1.0f}})
+    ph.Amplitudes.Push_Back(a);
   PCR.Num_Refined = 4;
 }
 
@@ -171,7 +174,8 @@ TEST(DisplacementModes, ParentAndChainRule) {
   }
   ph.N_Disp_Amplitudes = 1;
   ph.V_MODES = {{1, "Ti", "GM1+", 1.0f, {0.03f, -0.01f, 0.02f}}, {1, "O", "GM1+", -0.5f, {0.0f, 0.05f, 0.01f}}};
-  ph.Amplitudes = {{}, {0.0f, 1, -1.0f}};
+  ph.Amplitudes.Resize(0);
+  ph.Amplitudes.Push_Back(SF_Amplitude{0.0f, 1, -1.0f});
   PCR.Num_Refined = 1;
   const Vec3f h{1, 2, 3};
   float parent, moded;
