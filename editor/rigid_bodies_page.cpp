@@ -64,7 +64,7 @@ void Lay_Out_Internal(Rigid_Bodies_Page& page) {
   int total = 0;
   for (int b = 1; b <= blocks; ++b) total += page.Held_Atoms[b];
   Code_Grid grid(Rigid_Internal_Grid_Id, 12, total);
-  std::vector<std::array<std::string, 3>> connectivity(total + 1);
+  quellix::Slot_Vector<std::array<std::string, 3>> connectivity(total);
   std::vector<int> owner(total + 1, 0);
   std::vector<std::vector<int>> sources(blocks + 1);
   int old_first = 1, row = 0;  // first row of block b in the old layout
@@ -83,7 +83,7 @@ void Lay_Out_Internal(Rigid_Bodies_Page& page) {
       const int from = old_first + j - 1;
       for (int c = 1; c <= 12; ++c)
         if (page.Internal.Has(c, from)) grid.At(c, row) = page.Internal.At(c, from);
-      if (from < static_cast<int>(page.Connectivity.size())) connectivity[row] = page.Connectivity[from];
+      if (from <= page.Connectivity.Last()) connectivity[row] = page.Connectivity[from];
       source[j - 1] = old[j - 1];
     }
     old_first += kept;
@@ -159,7 +159,7 @@ Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase) {
   int total = 0;
   for (int b = 1; b <= m; ++b) total += static_cast<int>(blocks[b].size());
   page.Internal.Resize(Rigid_Internal_Grid_Id, 12, total);
-  page.Connectivity.assign(total + 1, {});
+  page.Connectivity.Resize(total);
   page.Internal_Block.assign(total + 1, 0);
   page.Internal_Enabled = total > 0;
   int row = 0;
@@ -268,7 +268,7 @@ Code_Grid Rigid_Internal_Shown(const Rigid_Bodies_Page& page) {
   for (int r = 1; r <= shown.Rows; ++r) {
     for (int c = 1; c <= 7; ++c) shown.At(c, r) = page.Internal.At(c, r);
     for (int k = 0; k < 3; ++k)
-      if (r < static_cast<int>(page.Connectivity.size())) shown.At(8 + k, r).Text = page.Connectivity[r][k];
+      if (r <= page.Connectivity.Last()) shown.At(8 + k, r).Text = page.Connectivity[r][k];
   }
   return shown;
 }
@@ -282,8 +282,7 @@ void Rigid_Internal_Take(Rigid_Bodies_Page& page, const Code_Grid& shown) {
     }
     for (int c = 1; c <= 7; ++c) page.Internal.At(c, r) = shown.At(c, r);
     for (int k = 0; k < 3; ++k)
-      if (shown.Has(8 + k, r) && r < static_cast<int>(page.Connectivity.size()))
-        page.Connectivity[r][k] = shown.At(8 + k, r).Text;
+      if (shown.Has(8 + k, r) && r <= page.Connectivity.Last()) page.Connectivity[r][k] = shown.At(8 + k, r).Text;
   }
 }
 
@@ -361,7 +360,7 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
             message = Undefined_Blocks;
             return false;
           }
-      } else if (page.Z_Matrix && row < static_cast<int>(page.Connectivity.size())) {
+      } else if (page.Z_Matrix && row <= page.Connectivity.Last()) {
         for (std::size_t k = 0; k < 3; ++k) {
           int v = 0;
           float& slot = a.Atom_Par[6 + k];

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "code_cells.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -42,7 +43,8 @@ struct Rigid_Bodies_Page {
   // Always in the layout without the Z matrix: 1 type, 2..11 R, Theta, Phi, B, Occ each with its
   // box, 12 "N" (not filled). With the Z matrix the grid shows columns 1 to 7 and Connectivity.
   Code_Grid Internal{Rigid_Internal_Grid_Id, 12, 0};
-  std::vector<std::array<std::string, 3>> Connectivity = std::vector<std::array<std::string, 3>>(1);  // N1..N3 by row
+  // N1..N3 of rows 1..n.
+  quellix::Slot_Vector<std::array<std::string, 3>> Connectivity = quellix::Slot_Vector<std::array<std::string, 3>>(0);
   std::vector<int> Internal_Block = std::vector<int>(1);  // row of grid 1408 -> its block
   // The atoms of the phase the rows came from (0: a row added on the page): free rows, block rows
   // by block and atom of the block, and the names the blocks were shown with.
