@@ -72,7 +72,8 @@ void Make_Run() {
     list.Stl[g] = 0.05f + 0.25f * static_cast<float>(g) / Generated;
     list.F2[g] = 10.0f + 1000.0f * u(rng);
   }
-  Laue_State.Lists = {Laue_Generated_List{}, list};
+  Laue_State.Lists.Resize(0);
+  Laue_State.Lists.Push_Back(list);
   Laue_State.Laue_Index[1] = 1;
   PCR.Phase_Pattern_Count[1][1] = Observations;
   const int top = Run_Dimensions.MaxREFLX;

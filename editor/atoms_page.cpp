@@ -61,8 +61,8 @@ bool Is_Sash(const std::string& type) { return std::string(quellix::strings::Tri
 
 void Set_Rows(Atoms_Page& page, int rows) {
   page.Atoms.Resize(Atoms_Grid_Id, 14, rows);
-  page.Option.resize(rows + 1, 1);
-  page.Species.resize(rows + 1, 0);
+  page.Option.Resize_Keeping(rows, 1);
+  page.Species.Resize_Keeping(rows, 0);
   for (int r = 1; r <= rows; ++r) page.Atoms.Row_Labels[r] = Atom_Label(r);
 }
 
@@ -77,7 +77,7 @@ void Layout_Terms(Atoms_Page& page, int phase) {
   page.Terms_Enabled = rows > 0;
   page.Terms.Resize(Atoms_Terms_Grid_Id, form == 0 ? 14 : 28, 0);
   page.Terms.Resize(Atoms_Terms_Grid_Id, form == 0 ? 14 : 28, rows);
-  page.Terms_Atom.assign(rows + 1, 0);
+  page.Terms_Atom.Resize(rows, 0);
   static constexpr std::array<const char*, 6> betas{"B11", "B22", "B33", "B12", "B13", "B23"};
   for (int k = 1; k <= 14; ++k) {
     std::string& label = page.Terms_Labels[k - 1];
@@ -113,7 +113,7 @@ int Sash_Count(const Atoms_Page& page) {
 }  // namespace
 
 bool Atoms_Biso_Read_Only(const Atoms_Page& page, int row) {
-  return row >= 1 && row < static_cast<int>(page.Option.size()) && page.Option[row] == 2;
+  return row >= 1 && row <= page.Option.Last() && page.Option[row] == 2;
 }
 
 Atoms_Page Fill_Atoms_Page(int phase) {
@@ -264,7 +264,7 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
   // Every cell is read into copies first: a refused OK stores nothing.
   std::vector<PCR_Atom_Type> atoms(count + 1);
   std::vector<int> term_row(count + 1, 0);
-  for (int r = 1; r < static_cast<int>(page.Terms_Atom.size()); ++r) {
+  for (int r = 1; r <= page.Terms_Atom.Last(); ++r) {
     const int i = page.Terms_Atom[r];
     if (i >= 1 && i <= count) term_row[i] = r;
   }

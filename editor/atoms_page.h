@@ -10,6 +10,7 @@
 
 #include "code_cells.h"
 #include "pcr/pcr_phase_model.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -49,10 +50,10 @@ struct Atoms_Page {
   // Columns 1, 2 texts, 3..12 value and box pairs (period 2), 13 the option, 14 the species;
   // the option (1..4, 0 none shown) and the species are kept beside the grid.
   Code_Grid Atoms{Atoms_Grid_Id, 14, 0};
-  std::vector<int> Option = std::vector<int>(1), Species = std::vector<int>(1);
+  quellix::Slot_Vector<int> Option = quellix::Slot_Vector<int>(0), Species = quellix::Slot_Vector<int>(0);
   // Grid 1354: one row per atom with option 2 or 3, in atom order (Terms_Atom(row)).
   Code_Grid Terms{Atoms_Terms_Grid_Id, 28, 0};
-  std::vector<int> Terms_Atom = std::vector<int>(1);
+  quellix::Slot_Vector<int> Terms_Atom = quellix::Slot_Vector<int>(0);
   std::array<std::string, 14> Terms_Labels{};
   int Last_Terms = 0, Last_Sash = 0;
   std::vector<Sash_Block> Sash;

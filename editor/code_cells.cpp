@@ -23,7 +23,7 @@ void Code_Grid::Resize(int id, int columns, int rows) {
   Cells = std::move(cells);
   Columns = columns;
   Rows = rows;
-  Row_Labels.resize(rows + 1);
+  Row_Labels.Resize_Keeping(rows);
 }
 
 Grid_Cell& Code_Grid::At(int column, int row) { return Cells[(column - 1) + Columns * (row - 1)]; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "constraint_relations.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -37,7 +38,7 @@ struct Code_Grid {
   int Columns = 0;
   int Rows = 0;
   std::vector<Grid_Cell> Cells;
-  std::vector<std::string> Row_Labels;  // 1..Rows, entry 0 unused
+  quellix::Slot_Vector<std::string> Row_Labels;  // 1..Rows, entry 0 unused
 
   Code_Grid() = default;
   Code_Grid(int id, int columns, int rows) { Resize(id, columns, rows); }

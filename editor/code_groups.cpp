@@ -38,15 +38,15 @@ int Number(float code) {
 
 }  // namespace
 
-std::vector<std::string> Group_Parameter_List(const std::string& word) {
+quellix::Slot_Vector<std::string> Group_Parameter_List(const std::string& word) {
   const int g = Group_Of(word);
   if (g < 0) return {};
   const Code_Group_Result& r = Code_Groups[g];
-  std::vector<std::string> list(1);
+  quellix::Slot_Vector<std::string> list(0);
   for (int e = 0; e < r.Count && e < static_cast<int>(r.Names.size()); ++e) {
     std::string s = r.Names[e].substr(0, Group_Name_Length);
     s.resize(Group_Name_Length, ' ');
-    list.push_back(std::move(s));
+    list.Push_Back(std::move(s));
   }
   return list;
 }

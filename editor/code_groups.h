@@ -3,7 +3,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -11,7 +12,7 @@ inline constexpr int Group_Name_Length = 20;
 
 // The group's list after Count_Codes_In_Group: names 1..count (slot 0 unused), each padded to 20.
 // Only slot 0 after a release; empty for a word of no family.
-std::vector<std::string> Group_Parameter_List(const std::string& word);
+quellix::Slot_Vector<std::string> Group_Parameter_List(const std::string& word);
 // Releases the four lists (counts 0, no names), so that a later dialog never sees stale names.
 void Free_Group_Parameter_Lists();
 

@@ -57,30 +57,28 @@ void Lay_Out(Complex_Moments_Page& page, int phase, bool from_model) {
   std::map<int, int> old_moment, old_betas;
   std::map<std::pair<int, int>, int> old_wave;
   if (!from_model) {
-    for (int r = 1; r < static_cast<int>(page.Moments_Atom.size()) && r <= page.Moments.Rows; ++r)
-      old_moment[page.Moments_Atom[r]] = r;
-    for (int r = 1; r < static_cast<int>(page.Betas_Atom.size()) && r <= page.Betas.Rows; ++r)
-      old_betas[page.Betas_Atom[r]] = r;
-    for (int r = 1; r < static_cast<int>(page.Waves_Atom.size()) && r <= page.Waves.Rows; ++r)
+    for (int r = 1; r <= page.Moments_Atom.Last() && r <= page.Moments.Rows; ++r) old_moment[page.Moments_Atom[r]] = r;
+    for (int r = 1; r <= page.Betas_Atom.Last() && r <= page.Betas.Rows; ++r) old_betas[page.Betas_Atom[r]] = r;
+    for (int r = 1; r <= page.Waves_Atom.Last() && r <= page.Waves.Rows; ++r)
       old_wave[{page.Waves_Atom[r], page.Waves_Wave[r]}] = r;
   }
   const Code_Grid old_moments = page.Moments, old_betas_grid = page.Betas, old_waves = page.Waves;
-  page.Moments_Atom.assign(1, 0);
-  page.Betas_Atom.assign(1, 0);
-  page.Waves_Atom.assign(1, 0);
-  page.Waves_Wave.assign(1, 0);
+  page.Moments_Atom.Resize(0);
+  page.Betas_Atom.Resize(0);
+  page.Waves_Atom.Resize(0);
+  page.Waves_Wave.Resize(0);
   for (int i = 1; i <= page.Count; ++i) {
     const int kind = Row_Kind(page, phase, i);
-    if (Has_Moment(kind)) page.Moments_Atom.push_back(i);
-    if (Has_Betas(kind)) page.Betas_Atom.push_back(i);
+    if (Has_Moment(kind)) page.Moments_Atom.Push_Back(i);
+    if (Has_Betas(kind)) page.Betas_Atom.Push_Back(i);
     for (int k = 1; k <= Waves_Of(page, i); ++k) {
-      page.Waves_Atom.push_back(i);
-      page.Waves_Wave.push_back(k);
+      page.Waves_Atom.Push_Back(i);
+      page.Waves_Wave.Push_Back(k);
     }
   }
-  const int moment_rows = static_cast<int>(page.Moments_Atom.size()) - 1;
-  const int beta_rows = static_cast<int>(page.Betas_Atom.size()) - 1;
-  const int wave_rows = static_cast<int>(page.Waves_Atom.size()) - 1;
+  const int moment_rows = page.Moments_Atom.Last();
+  const int beta_rows = page.Betas_Atom.Last();
+  const int wave_rows = page.Waves_Atom.Last();
   page.Moments = Code_Grid(page.Moments.Id, 14, moment_rows);
   page.Betas = Code_Grid(page.Betas.Id, 14, beta_rows);
   page.Waves = Code_Grid(page.Waves.Id, 16, wave_rows);
@@ -185,7 +183,7 @@ void Complex_Moments_Button(Complex_Moments_Page& page, int button) {
 bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std::string& message) {
   message.clear();
   const int count = page.Count;
-  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count || static_cast<int>(page.Option.size()) <= count) {
+  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count || page.Option.Last() < count) {
     message = Undefined;
     return false;
   }
@@ -206,8 +204,8 @@ bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std
       return false;
     }
   }
-  auto read_rows = [&](const Code_Grid& g, const std::vector<int>& atom_of, int first, int n) {
-    for (int r = 1; r < static_cast<int>(atom_of.size()); ++r) {
+  auto read_rows = [&](const Code_Grid& g, const quellix::Slot_Vector<int>& atom_of, int first, int n) {
+    for (int r = 1; r <= atom_of.Last(); ++r) {
       const int i = atom_of[r];
       if (i < 1 || i > count) continue;
       for (int j = 0; j < n; ++j)
@@ -221,7 +219,7 @@ bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std
   }
   // Every wave an atom now has needs its row.
   std::map<std::pair<int, int>, int> wave_row;
-  for (int r = 1; r < static_cast<int>(page.Waves_Atom.size()) && r <= page.Waves.Rows; ++r)
+  for (int r = 1; r <= page.Waves_Atom.Last() && r <= page.Waves.Rows; ++r)
     wave_row[{page.Waves_Atom[r], page.Waves_Wave[r]}] = r;
   for (int i = 1; i <= count; ++i) {
     PCR_Atom_Type& a = atoms[i];

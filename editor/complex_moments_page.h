@@ -8,9 +8,9 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 #include "code_cells.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -29,20 +29,20 @@ struct Complex_Moments_Page {
   // option name, 16 the number of waves. The option (1..6 of Magnetic_Thermal_Options; 0 for a
   // kind no option shows, which OK keeps) is kept beside the grid.
   Code_Grid Atoms{Complex_Atoms_Grid_Id, 16, 0};
-  std::vector<int> Option = std::vector<int>(1);
+  quellix::Slot_Vector<int> Option = quellix::Slot_Vector<int>(0);
   // Grid 1366: one row per magnetic atom, Moments_Atom(row) its atom.
   Code_Grid Moments{Complex_Parts_Grid_Id, 14, 0};
-  std::vector<int> Moments_Atom = std::vector<int>(1);
+  quellix::Slot_Vector<int> Moments_Atom = quellix::Slot_Vector<int>(0);
   std::array<std::string, 15> Moment_Labels{};  // by column; empty keeps the resource's
   // Grid 1367: one row per atom carrying betas, Betas_Atom(row) its atom; the seventh pair
   // (columns 13, 14) unused and disabled.
   Code_Grid Betas{Complex_Betas_Grid_Id, 14, 0};
-  std::vector<int> Betas_Atom = std::vector<int>(1);
+  quellix::Slot_Vector<int> Betas_Atom = quellix::Slot_Vector<int>(0);
   std::array<std::string, 15> Betas_Labels{};
   // Grid 1368: columns 1..14 value and box pairs, 15 Dep, 16 Dvek; row r holds wave
   // Waves_Wave(r) of atom Waves_Atom(r).
   Code_Grid Waves{Complex_Waves_Grid_Id, 16, 0};
-  std::vector<int> Waves_Atom = std::vector<int>(1), Waves_Wave = std::vector<int>(1);
+  quellix::Slot_Vector<int> Waves_Atom = quellix::Slot_Vector<int>(0), Waves_Wave = quellix::Slot_Vector<int>(0);
 };
 
 Complex_Moments_Page Fill_Complex_Moments_Page(int phase);

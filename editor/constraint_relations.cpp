@@ -142,13 +142,13 @@ void Visit_Family(char family, Visit&& visit) {
   }
 }
 
-std::string Name_Of(const std::vector<std::string>& names, int n) {
-  return n >= 1 && static_cast<std::size_t>(n) < names.size() ? names[n] : std::string();
+std::string Name_Of(const quellix::Slot_Vector<std::string>& names, int n) {
+  return n >= 1 && n <= names.Last() ? names[n] : std::string();
 }
 
 }  // namespace
 
-void Fill_Relation_Lines(const std::vector<std::string>& names, Constraint_Relation& relation, int n) {
+void Fill_Relation_Lines(const quellix::Slot_Vector<std::string>& names, Constraint_Relation& relation, int n) {
   const std::string own(quellix::strings::Trim_Right(Name_Of(names, n)));
   int q = 0;
   Visit_Family('*', [&](float code, auto&& name_of) {
@@ -160,7 +160,8 @@ void Fill_Relation_Lines(const std::vector<std::string>& names, Constraint_Relat
   });
 }
 
-bool Build_Constraint_Relations(const std::string& word, const std::vector<std::string>& names, Relation_Page& page) {
+bool Build_Constraint_Relations(const std::string& word, const quellix::Slot_Vector<std::string>& names,
+                                Relation_Page& page) {
   std::string w = word.substr(0, 2);
   for (char& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   char family = 0;
@@ -172,7 +173,7 @@ bool Build_Constraint_Relations(const std::string& word, const std::vector<std::
   const Shared_Code_Counts counts = Count_Model_Codes();
   std::vector<char> marked(names.size() + 1, 0);
   page = Relation_Page{};
-  page.Relations.resize(1);
+  page.Relations.Resize_Keeping(0);
   std::vector<int> crowded;
   bool full = false;
   Visit_Family(family, [&](float code, auto&&) {
@@ -196,7 +197,7 @@ bool Build_Constraint_Relations(const std::string& word, const std::vector<std::
     for (int m = 1; m <= shared; ++m) rel.Member_Id[m] = 1000 * rel.Identifier + m;
     for (int m = 1; m <= Relation_Max_Members; ++m) rel.Lines[m] = std::string(Relation_Line_Length, ' ');
     Fill_Relation_Lines(names, rel, n);
-    page.Relations.push_back(std::move(rel));
+    page.Relations.Push_Back(std::move(rel));
   });
   if (!crowded.empty()) {
     page.Message = "Parameters shared by more than 50 values are not shown:";

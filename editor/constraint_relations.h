@@ -43,7 +43,7 @@ struct Constraint_Relation {
 };
 
 struct Relation_Page {
-  std::vector<Constraint_Relation> Relations;  // 1..Count, slot 0 unused
+  quellix::Slot_Vector<Constraint_Relation> Relations;  // 1..Count, slot 0 unused
   int Count = 0;
   std::string Message;  // what was left out, empty when nothing was
 };
@@ -52,9 +52,10 @@ struct Relation_Page {
 // in any case) from the model's codes; names(n) is the name the parameter naming gave number n.
 // A number shared by more than 50 other values, or a relation past the 999th, is left out and
 // named in Message. False, page untouched, for a word of no family.
-bool Build_Constraint_Relations(const std::string& word, const std::vector<std::string>& names, Relation_Page& page);
+bool Build_Constraint_Relations(const std::string& word, const quellix::Slot_Vector<std::string>& names,
+                                Relation_Page& page);
 // The member lines of relation r for number n: every value of the model with that number but
 // the one that carries the number's own name.
-void Fill_Relation_Lines(const std::vector<std::string>& names, Constraint_Relation& relation, int n);
+void Fill_Relation_Lines(const quellix::Slot_Vector<std::string>& names, Constraint_Relation& relation, int n);
 
 }  // namespace tarnvale::editor

@@ -81,8 +81,8 @@ int Number(float code) {
 
 float* Entry_Code(const Constraints_Session& s, int page, int entry) {
   if (!Valid_Page(page)) return nullptr;
-  const std::vector<std::string>& list = s.Lists[page];
-  if (entry < 1 || entry >= static_cast<int>(list.size())) return nullptr;
+  const quellix::Slot_Vector<std::string>& list = s.Lists[page];
+  if (entry < 1 || entry > list.Last()) return nullptr;
   return Parameter_Code(list[entry]);
 }
 
@@ -122,7 +122,8 @@ std::string Open_Constraints(Constraints_Session& s) {
   // The names of the numbering; the names the limits lines carry are the model's and stay.
   const std::vector<std::string> kept(nampar.data.begin(), nampar.data.begin() + s.N_Refined + 1);
   Set_Parameter_Names(s.N_Refined);
-  s.Names.assign(nampar.data.begin(), nampar.data.begin() + s.N_Refined + 1);
+  s.Names.Resize(s.N_Refined);
+  for (int k = 0; k <= s.N_Refined; ++k) s.Names[k] = nampar[k];
   std::copy(kept.begin(), kept.end(), nampar.data.begin());
   for (int p = 0; p < Constraint_Pages; ++p) {
     const std::string word = Constraint_Page_Words[p];
@@ -146,8 +147,8 @@ float Entry_Factor(const Constraints_Session& s, int page, int entry) {
 
 int Modify_Entry(const Constraints_Session& s, int page, int identifier) {
   if (!Valid_Page(page)) return 0;
-  const std::vector<std::string>& list = s.Lists[page];
-  const int last = static_cast<int>(list.size()) - 1;
+  const quellix::Slot_Vector<std::string>& list = s.Lists[page];
+  const int last = list.Last();
   if (last < 1) return 0;
   int g = 0, m = 0;
   const std::string* text = Line_Of(s.Pages[page], identifier, g, m);
@@ -179,13 +180,12 @@ std::string New_Constraint_Relation(Constraints_Session& s, int page, int entry,
   const std::string name(quellix::strings::Trim_Blanks(s.Lists[page][entry]));
   const std::string line = Operation_Line(name, 30, factor);
   *code = Make_Refinement_Code(Number(*code), factor);
-  if (p.Relations.empty()) p.Relations.resize(1);
   Constraint_Relation rel;
   rel.Identifier = ++p.Count;
   rel.Title = Stored_Line(line);
   for (int m = 1; m <= Relation_Max_Members; ++m) rel.Lines[m] = std::string(Relation_Line_Length, ' ');
-  p.Relations.resize(p.Count);
-  p.Relations.push_back(std::move(rel));
+  p.Relations.Resize_Keeping(p.Count - 1);
+  p.Relations.Push_Back(std::move(rel));
   s.Changed = true;
   return {};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "constraint_relations.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -18,10 +19,10 @@ inline constexpr int Constraint_Line_Length = 60;
 struct Constraints_Session {
   bool Changed = false;
   int N_Refined = 0;
-  std::vector<std::string> Names;  // the parameter names 1..N_Refined
+  quellix::Slot_Vector<std::string> Names;  // the parameter names 1..N_Refined
   std::array<Relation_Page, Constraint_Pages> Pages;
-  std::array<std::vector<std::string>, Constraint_Pages> Lists;  // value names 1.., slot 0 unused
-  bool Vectors_Tab = false;                                      // some phase has propagation vectors
+  std::array<quellix::Slot_Vector<std::string>, Constraint_Pages> Lists;  // value names 1.., slot 0 unused
+  bool Vectors_Tab = false;                                               // some phase has propagation vectors
 };
 
 // One line of a page's tree: a relation title (identifier r) or a member line (1000 r + m).

@@ -63,8 +63,8 @@ void Set_Shift_Grid_Columns(int code, Hkl_Shift_Page& page) {
   const Shift_Laue_Class* c = Class_Of(code);
   if (c == nullptr) return;
   if (page.General.Columns != c->Columns) page.General.Resize(Shift_General_Grid_Id, c->Columns, 1);
-  page.General_Captions.assign(c->Columns + 1, std::string());
-  page.General_States.assign(c->Columns + 1, Column_Enabled);
+  page.General_Captions.Resize(c->Columns);
+  page.General_States.Resize(c->Columns, Column_Enabled);
   for (int t = 1; t <= c->Quadratic + c->Quartic; ++t)
     page.General_Captions[2 * t - 1] =
         t <= c->Quadratic ? c->Quadratic_Terms[t - 1] : c->Quartic_Terms[t - c->Quadratic - 1];
@@ -85,13 +85,12 @@ Hkl_Shift_Page Fill_Hkl_Shift_Page(int ph, int p) {
   page.Axis.Row_Labels[1] = "Parameters";
   for (int r = 1; r <= Max_Shift_Rules; ++r) page.Rules.Row_Labels[r] = "#" + std::to_string(r);
   page.General.Row_Labels[1] = "Coefficients";
-  page.Laue_Entries.emplace_back();
-  for (const Shift_Laue_Class& c : Shift_Laue_Classes) page.Laue_Entries.emplace_back(c.Text);
+  for (const Shift_Laue_Class& c : Shift_Laue_Classes) page.Laue_Entries.Push_Back(c.Text);
   Set_Shift_Grid_Columns(101, page);
   // As loaded the grid shows the quadratic terms of the triclinic class only.
   page.General.Resize(Shift_General_Grid_Id, 12, 1);
-  page.General_Captions.resize(13);
-  page.General_States.resize(13);
+  page.General_Captions.Resize_Keeping(12);
+  page.General_States.Resize_Keeping(12);
 
   const PCR_Phase_Type& f = Phase(ph);
   if (f.Sol == 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code_cells.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -34,12 +35,12 @@ struct Hkl_Shift_Page {
   bool Axis_Enabled = true;
   Code_Grid Rules{Shift_Rules_Grid_Id, 7, Max_Shift_Rules};
   bool Rules_Enabled = true;
-  std::vector<std::string> Laue_Entries;  // 1..15, entry 0 unused
+  quellix::Slot_Vector<std::string> Laue_Entries;  // 1..15, entry 0 unused
   int Laue_Selected = 1;
   bool Laue_Enabled = true;
   Code_Grid General{Shift_General_Grid_Id, 12, 1};
-  std::vector<std::string> General_Captions;  // 1..columns, captions of the value columns
-  std::vector<int> General_States;            // 1..columns: Column_Enabled or Column_Read_Only
+  quellix::Slot_Vector<std::string> General_Captions;  // 1..columns, captions of the value columns
+  quellix::Slot_Vector<int> General_States;            // 1..columns: Column_Enabled or Column_Read_Only
   bool General_Enabled = true;
 };
 

@@ -11,9 +11,8 @@ namespace {
 template <std::size_t N>
 Laue_Class_Grid Grid_Of(const std::array<const char*, N>& list) {
   Laue_Class_Grid grid;
-  grid.Entries.emplace_back();
-  for (const char* e : list) grid.Entries.emplace_back(e);
-  grid.Columns.resize(1);
+  for (const char* e : list) grid.Entries.Push_Back(e);
+  grid.Columns.Resize(0);
   return grid;
 }
 
@@ -28,7 +27,7 @@ const Laue_Class_Labels* Find(const std::array<Laue_Class_Labels, N>& table, int
 // (its cells and captions stay until rewritten).
 void Shape(Laue_Class_Grid& grid, int columns) {
   if (grid.Column_Count() == columns) return;
-  grid.Columns.assign(columns + 1, Coefficient_Column{});
+  grid.Columns.Resize(columns);
   for (int c = 1; c <= columns; ++c) grid.Columns[c].Check_Box = c % 2 == 0;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale::editor {
 
 inline constexpr int Strain_Laue_List_Id = 1392, Strain_Coefficient_Grid_Id = 1402;
@@ -22,10 +24,10 @@ struct Coefficient_Column {
 
 // The Laue-class list and the one-row coefficient grid of a sub-page, without their window.
 struct Laue_Class_Grid {
-  std::vector<std::string> Entries;  // 1..n, entry 0 unused
+  quellix::Slot_Vector<std::string> Entries;  // 1..n, entry 0 unused
   int Selected = 0;
-  std::vector<Coefficient_Column> Columns;  // 1..Columns(), entry 0 unused
-  int Column_Count() const { return Columns.empty() ? 0 : static_cast<int>(Columns.size()) - 1; }
+  quellix::Slot_Vector<Coefficient_Column> Columns;  // 1..Column_Count(), entry 0 unused
+  int Column_Count() const { return Columns.Last() > 0 ? Columns.Last() : 0; }
 };
 
 // The list of the strain sub-page (269) and of the size sub-page (280), nothing selected, no columns.

@@ -15,16 +15,16 @@ int Magnetic_Option_Of(int kind) {
   return 0;
 }
 
-int Magnetic_Row_Kind(const std::vector<int>& option, int phase, int row) {
+int Magnetic_Row_Kind(const quellix::Slot_Vector<int>& option, int phase, int row) {
   const int o = option[row];
   if (o >= 1 && o <= 6) return Magnetic_Thermal_Kinds[o - 1];
   return Phase_Model_Atom(phase, row).N_t;
 }
 
-void Fill_Magnetic_Atom_Rows(Code_Grid& atoms, std::vector<int>& option, int phase, int count,
+void Fill_Magnetic_Atom_Rows(Code_Grid& atoms, quellix::Slot_Vector<int>& option, int phase, int count,
                              int PCR_Atom_Type::*column_16) {
   atoms.Resize(atoms.Id, 16, count);
-  option.assign(count + 1, 0);
+  option.Resize(count, 0);
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 1; i <= count; ++i) {
     const PCR_Atom_Type a = Phase_Model_Atom(phase, i);
@@ -43,14 +43,14 @@ void Fill_Magnetic_Atom_Rows(Code_Grid& atoms, std::vector<int>& option, int pha
   }
 }
 
-void Resize_Magnetic_Atom_Rows(Code_Grid& atoms, std::vector<int>& option, int before, int count) {
+void Resize_Magnetic_Atom_Rows(Code_Grid& atoms, quellix::Slot_Vector<int>& option, int before, int count) {
   atoms.Resize(atoms.Id, 16, count);
-  option.resize(count + 1, 1);
+  option.Resize_Keeping(count, 1);
   for (int r = before + 1; r <= count; ++r) atoms.At(15, r).Text = Magnetic_Thermal_Options[0];
   for (int r = 1; r <= count; ++r) atoms.Row_Labels[r] = Magnetic_Atom_Label(r);
 }
 
-bool Read_Magnetic_Atom_Row(const Code_Grid& atoms, const std::vector<int>& option, int i,
+bool Read_Magnetic_Atom_Row(const Code_Grid& atoms, const quellix::Slot_Vector<int>& option, int i,
                             int PCR_Atom_Type::*column_16, PCR_Atom_Type& a) {
   a.Atom = Trimmed_Cell(atoms.At(1, i).Text).substr(0, 6);
   a.Typ = Trimmed_Cell(atoms.At(2, i).Text).substr(0, 4);

@@ -7,10 +7,10 @@
 #include <array>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "code_cells.h"
 #include "pcr/pcr_phase_model.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -30,18 +30,18 @@ std::string Magnetic_Left_Label(int i);
 // The option (1..6) showing a kind, 0 for a kind no option shows.
 int Magnetic_Option_Of(int kind);
 // The kind row `row` stands for: its option's, or the model's for a kind no option shows.
-int Magnetic_Row_Kind(const std::vector<int>& option, int phase, int row);
+int Magnetic_Row_Kind(const quellix::Slot_Vector<int>& option, int phase, int row);
 
 // Rows 1..count of the atoms grid from the model's atoms of the phase; option(i) set to the
 // option of atom i's kind.
-void Fill_Magnetic_Atom_Rows(Code_Grid& atoms, std::vector<int>& option, int phase, int count,
+void Fill_Magnetic_Atom_Rows(Code_Grid& atoms, quellix::Slot_Vector<int>& option, int phase, int count,
                              int PCR_Atom_Type::*column_16);
 // The grid resized from `before` to `count` rows: new rows take the first option, every row
 // its label.
-void Resize_Magnetic_Atom_Rows(Code_Grid& atoms, std::vector<int>& option, int before, int count);
+void Resize_Magnetic_Atom_Rows(Code_Grid& atoms, quellix::Slot_Vector<int>& option, int before, int count);
 // Row i of the atoms grid read into `a` (the model's atom i before); false when a cell does not
 // read. A kind no option shows is kept.
-bool Read_Magnetic_Atom_Row(const Code_Grid& atoms, const std::vector<int>& option, int i,
+bool Read_Magnetic_Atom_Row(const Code_Grid& atoms, const quellix::Slot_Vector<int>& option, int i,
                             int PCR_Atom_Type::*column_16, PCR_Atom_Type& a);
 
 // The value of column `column` and the box beside it read into parameter slot `slot` of `a`.

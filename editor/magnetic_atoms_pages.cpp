@@ -83,8 +83,8 @@ Magnetic_Atoms_Page Fill_Basis_Page(int phase) {
   Slot_Grid moments, other;
   moments.Grid = Code_Grid(1358, 14, 0);
   other.Grid = Code_Grid(1272, 20, 0);
-  moments.Column_Labels.resize(15);
-  other.Column_Labels.resize(21);
+  moments.Column_Labels.Resize_Keeping(14);
+  other.Column_Labels.Resize_Keeping(20);
   if (f.Isy == Isy_Basis_Functions) {
     moments.Enabled = false;
     page.Label_1397 = "Basis Functions Coefficients";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code_cells.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -18,9 +19,9 @@ inline constexpr int Basis_Dialog_Id = 178;
 // A grid of further parameters: value column -> atom parameter slot, one row per atom.
 struct Slot_Grid {
   Code_Grid Grid;
-  std::vector<std::pair<int, int>> Cells;  // (value column, slot)
-  std::vector<std::string> Column_Labels;  // by column, from 1 (entry 0 unused); empty keeps the resource's
-  int Read_Only_From = 0;                  // columns from this one read-only (0 none)
+  std::vector<std::pair<int, int>> Cells;           // (value column, slot)
+  quellix::Slot_Vector<std::string> Column_Labels;  // by column, from 1 (entry 0 unused); empty keeps the resource's
+  int Read_Only_From = 0;                           // columns from this one read-only (0 none)
   bool Enabled = true;
 };
 

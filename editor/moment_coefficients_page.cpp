@@ -63,34 +63,34 @@ void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
   std::vector<int> old_moment(page.Count + 1, 0), old_terms = old_moment;
   std::vector<int> old_form(page.Count + 1, -1);
   if (!from_model) {
-    for (int r = 1; r < static_cast<int>(page.Moments_Atom.size()) && r <= page.Moments.Rows; ++r) {
+    for (int r = 1; r <= page.Moments_Atom.Last() && r <= page.Moments.Rows; ++r) {
       const int i = page.Moments_Atom[r];
       if (i >= 1 && i <= page.Count) old_moment[i] = r;
     }
-    for (int r = 1; r < static_cast<int>(page.Terms_Atom.size()) && r <= page.Terms.Rows; ++r) {
+    for (int r = 1; r <= page.Terms_Atom.Last() && r <= page.Terms.Rows; ++r) {
       const int i = page.Terms_Atom[r];
       if (i >= 1 && i <= page.Count) {
         old_terms[i] = r;
-        old_form[i] = page.Terms_Form[r] ? 1 : 0;
+        old_form[i] = page.Terms_Form[r] != 0 ? 1 : 0;
       }
     }
   }
   const Code_Grid old_moments = page.Moments, old_term_grid = page.Terms;
-  page.Moments_Atom.assign(1, 0);
-  page.Terms_Atom.assign(1, 0);
-  page.Terms_Form.assign(1, false);
+  page.Moments_Atom.Resize(0);
+  page.Terms_Atom.Resize(0);
+  page.Terms_Form.Resize(0);
   int form = 0;
   for (int i = 1; i <= page.Count; ++i) {
     const int kind = Row_Kind(page, phase, i);
-    if (Has_Moment(kind)) page.Moments_Atom.push_back(i);
+    if (Has_Moment(kind)) page.Moments_Atom.Push_Back(i);
     if (Has_Betas(kind) || Has_Form(kind)) {
-      page.Terms_Atom.push_back(i);
-      page.Terms_Form.push_back(Has_Form(kind));
+      page.Terms_Atom.Push_Back(i);
+      page.Terms_Form.Push_Back(Has_Form(kind) ? 1 : 0);
       form += Has_Form(kind);
     }
   }
-  const int moment_rows = static_cast<int>(page.Moments_Atom.size()) - 1;
-  const int term_rows = static_cast<int>(page.Terms_Atom.size()) - 1;
+  const int moment_rows = page.Moments_Atom.Last();
+  const int term_rows = page.Terms_Atom.Last();
   page.Moments = Code_Grid(page.Moments.Id, 14, moment_rows);
   page.Terms = Code_Grid(page.Terms.Id, 28, term_rows);
   page.Moments_Enabled = moment_rows > 0;
@@ -108,7 +108,7 @@ void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
   }
   for (int r = 1; r <= term_rows; ++r) {
     const int i = page.Terms_Atom[r];
-    const bool is_form = page.Terms_Form[r];
+    const bool is_form = page.Terms_Form[r] != 0;
     page.Terms.Row_Labels[r] = Magnetic_Left_Label(i);
     const int old = old_terms[i];
     if (old > 0 && old_form[i] == (is_form ? 1 : 0)) copy_row(old_term_grid, old, page.Terms, r);
@@ -182,7 +182,7 @@ void Moment_Coefficients_Button(Moment_Coefficients_Page& page, int button) {
 bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& page, std::string& message) {
   message.clear();
   const int count = page.Count;
-  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count || static_cast<int>(page.Option.size()) <= count) {
+  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count || page.Option.Last() < count) {
     message = Undefined;
     return false;
   }
@@ -198,7 +198,7 @@ bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& p
       return false;
     }
   }
-  for (int r = 1; r < static_cast<int>(page.Moments_Atom.size()); ++r) {
+  for (int r = 1; r <= page.Moments_Atom.Last(); ++r) {
     const int i = page.Moments_Atom[r];
     if (i < 1 || i > count) continue;
     for (int j = 0; j < 7; ++j)
@@ -207,10 +207,10 @@ bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& p
         return false;
       }
   }
-  for (int r = 1; r < static_cast<int>(page.Terms_Atom.size()); ++r) {
+  for (int r = 1; r <= page.Terms_Atom.Last(); ++r) {
     const int i = page.Terms_Atom[r];
     if (i < 1 || i > count) continue;
-    const bool form = page.Terms_Form[r];
+    const bool form = page.Terms_Form[r] != 0;
     const int first = form ? 19 : 13, n = form ? 14 : 6;
     for (int j = 0; j < n; ++j)
       if (r > page.Terms.Rows || !read(page.Terms, 2 * j + 1, r, atoms[i], first + j)) {

@@ -7,10 +7,10 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 #include "code_cells.h"
 #include "magnetic_atom_rows.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -28,18 +28,18 @@ struct Moment_Coefficients_Page {
   // option name, 16 the species. The option (1..6; 0 for a kind no option shows, which OK keeps)
   // is kept beside the grid.
   Code_Grid Atoms{Moment_Atoms_Grid_Id, 16, 0};
-  std::vector<int> Option = std::vector<int>(1);
+  quellix::Slot_Vector<int> Option = quellix::Slot_Vector<int>(0);
   // Grid 1363: one row per atom with option 2 or 4 (kind 1 or 3), Moments_Atom(row) its atom.
   Code_Grid Moments{Moment_Parts_Grid_Id, 14, 0};
-  std::vector<int> Moments_Atom = std::vector<int>(1);
+  quellix::Slot_Vector<int> Moments_Atom = quellix::Slot_Vector<int>(0);
   std::array<std::string, 15> Moment_Labels{};  // by column; empty keeps the resource's
   // Grid 1364: one row per atom with option 3, 4 or 5; Terms_Atom(row) its atom and
   // Terms_Form(row) whether the row holds the fourteen form-factor terms (else six betas).
   Code_Grid Terms{Moment_Terms_Grid_Id, 28, 0};
-  std::vector<int> Terms_Atom = std::vector<int>(1);
-  std::vector<bool> Terms_Form = std::vector<bool>(1);
-  std::array<std::string, 29> Terms_Labels{};  // by column
-  bool Terms_Last_Pair_Disabled = false;       // columns 13 and 14 of the 14-column layout
+  quellix::Slot_Vector<int> Terms_Atom = quellix::Slot_Vector<int>(0);
+  quellix::Slot_Vector<char> Terms_Form = quellix::Slot_Vector<char>(0);  // 1 for form-factor terms
+  std::array<std::string, 29> Terms_Labels{};                             // by column
+  bool Terms_Last_Pair_Disabled = false;                                  // columns 13 and 14 of the 14-column layout
 };
 
 Moment_Coefficients_Page Fill_Moment_Coefficients_Page(int phase);

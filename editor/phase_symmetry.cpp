@@ -91,33 +91,33 @@ bool Build_Group(const std::string& symbol, sg::Spg_Type& g, std::string& why) {
   return ok;
 }
 
-std::vector<Symmetry_Row> Rows(int count) {
-  std::vector<Symmetry_Row> rows(std::max(count, 0) + 1);
-  return rows;
-}
+using Symmetry_Rows = quellix::Slot_Vector<Symmetry_Row>;
 
-void Resize(std::vector<Symmetry_Row>& rows, int count) { rows.resize(std::max(count, 0) + 1); }
+// Rows 1..count, blank; a negative count leaves none.
+Symmetry_Rows Rows(int count) { return Symmetry_Rows(count); }
+
+void Resize(Symmetry_Rows& rows, int count) { rows.Resize_Keeping(count); }
 
 // The operator number of rows not filled from a line: `per` rows to an operator.
-void Number_Rows(std::vector<Symmetry_Row>& rows, int per) {
+void Number_Rows(Symmetry_Rows& rows, int per) {
   if (per < 1) return;
-  for (std::size_t r = 1; r < rows.size(); ++r)
-    if (rows[r].Num == 0) rows[r].Num = static_cast<int>(r - 1) / per + 1;
+  for (int r = 1; r <= rows.Last(); ++r)
+    if (rows[r].Num == 0) rows[r].Num = (r - 1) / per + 1;
 }
 
 void Fill_Lines(Symmetry_Controls& c, int iph, int isy) {
   const bool user = isy == -Isy_Operators;
   const std::size_t cut = user ? Operator_Cell_Length : Basis_Cell_Length;
   int k = 0;
-  std::size_t magnetic = 0, displacement = 0, real = 0, imag = 0;
+  int magnetic = 0, displacement = 0, real = 0, imag = 0;
   for (const std::string& line : Source_Lines(iph)) {
     const std::string key = quellix::strings::Make_Upper_Case(line.substr(0, 4));
     const std::size_t blank = line.find(' ');
     std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     while (!rest.empty() && rest.back() == ' ') rest.pop_back();
     if (rest.size() > cut) rest.resize(cut);
-    const auto put = [&](std::vector<Symmetry_Row>& rows, std::size_t row, bool phase) {
-      if (row >= rows.size()) return;
+    const auto put = [&](Symmetry_Rows& rows, int row, bool phase) {
+      if (row > rows.Last()) return;
       Symmetry_Row& r = rows[row];
       r.Num = k;
       r.Original = line;
@@ -136,10 +136,10 @@ void Fill_Lines(Symmetry_Controls& c, int iph, int isy) {
     };
     if (key == "SYMM") {
       ++k;
-      if (static_cast<std::size_t>(k) < c.Operators.size()) {
+      if (k <= c.Operators.Last()) {
         Symmetry_Row& o = c.Operators[k];
         const bool tr = o.TR;
-        put(c.Operators, static_cast<std::size_t>(k), false);
+        put(c.Operators, k, false);
         o.TR = tr;
       }
     } else if (user && key == "MSYM") {
@@ -269,7 +269,7 @@ void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const 
   const PCR_Phase_Type& f = PCR_Phases[iph];
   c.Ci_Grid = c.Basis_Grid = false;
   c.Basis_Count = 0;
-  c.Ci_Item.assign(1, 1);
+  c.Ci_Item.Resize(0, 1);
   c.Irreps_Count = 0;
   c.Complex = false;
   c.Basis = Rows(0);
@@ -278,7 +278,7 @@ void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const 
     if (isy == Isy_Basis_Functions) {
       c.Basis_Count = std::clamp(f.Magnetic.N_Bas, 0, Max_Basis_Functions);
       c.Ci_Grid = c.Basis_Count > 0;
-      for (int j = 1; j <= c.Basis_Count; ++j) c.Ci_Item.push_back(f.Magnetic.Ci_Imag[j] == 1 ? 2 : 1);
+      for (int j = 1; j <= c.Basis_Count; ++j) c.Ci_Item.Push_Back(f.Magnetic.Ci_Imag[j] == 1 ? 2 : 1);
     }
     if (ja == 1) {
       c.Irreps_Count = std::abs(magmat);
@@ -322,9 +322,9 @@ void Symmetry_Count_Changed(Symmetry_Controls& c, int field, int value) {
   switch (field) {
     case 1234: {
       // Operators kept, new ones blank; the rows that run over all operators follow.
-      const std::size_t old = c.Operators.size();
+      const int old = c.Operators.Last();
       Resize(c.Operators, v);
-      for (std::size_t k = old; k < c.Operators.size(); ++k) c.Operators[k].Num = static_cast<int>(k);
+      for (int k = old + 1; k <= c.Operators.Last(); ++k) c.Operators[k].Num = k;
       c.Operator_Count = v;
       c.Operators_Grid = v > 0;
       c.Nsym = v;
@@ -363,7 +363,7 @@ void Symmetry_Count_Changed(Symmetry_Controls& c, int field, int value) {
     case 1251:
       c.Basis_Count = std::min(v, Basis_Function_Limit);
       c.Ci_Grid = c.Basis_Count > 0;
-      c.Ci_Item.resize(c.Basis_Count + 1, 1);
+      c.Ci_Item.Resize_Keeping(c.Basis_Count, 1);
       break;
     default: break;
   }
@@ -393,7 +393,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
   } else {
     nsym = c.Operator_Count;
     if (nsym > Max_Operators) return "Too many symmetry operators: at most " + std::to_string(Max_Operators);
-    bool ok = static_cast<int>(c.Operators.size()) > nsym;
+    bool ok = c.Operators.Last() >= nsym;
     std::size_t count = 0;
     if (isy == -Isy_Operators) {
       magmat = c.MagMat;
@@ -422,10 +422,10 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
           if (sg::Symmetry_Error_Flag) ok = false;
           sg::Reset_Error_Symmetry();
         }
-        const auto rows = [&](const std::vector<Symmetry_Row>& grid, int per, const char* key) {
+        const auto rows = [&](const Symmetry_Rows& grid, int per, const char* key) {
           for (int j = 1; j <= per && ok; ++j) {
-            const std::size_t row = (k - 1) * per + j;
-            if (row >= grid.size()) {
+            const int row = (k - 1) * per + j;
+            if (row > grid.Last()) {
               ok = false;
               return;
             }
@@ -437,8 +437,8 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
           rows(c.Displacement, depmat, "DSYM");
         } else {
           for (int b = 1; b <= c.Irreps_Count && ok; ++b) {
-            const std::size_t row = 2 * ((k - 1) * c.Irreps_Count + b) - 1;
-            if (row + (c.Complex ? 1 : 0) >= c.Basis.size()) {
+            const int row = 2 * ((k - 1) * c.Irreps_Count + b) - 1;
+            if (row + (c.Complex ? 1 : 0) > c.Basis.Last()) {
               ok = false;
               break;
             }
@@ -450,7 +450,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
     }
     if (isy == Isy_Basis_Functions)
       for (int j = 1; j <= c.Basis_Count; ++j)
-        if (static_cast<std::size_t>(j) >= c.Ci_Item.size() || c.Ci_Item[j] < 1 || c.Ci_Item[j] > 2) ok = false;
+        if (j > c.Ci_Item.Last() || c.Ci_Item[j] < 1 || c.Ci_Item[j] > 2) ok = false;
     // Each line as the reader takes it: a rotation with its phase, or 3 N_Bas reals.
     for (const std::string& line : lines) {
       if (!ok) break;
@@ -505,7 +505,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
     m.SpG_Input_Kind = 2;
   }
   if ((ja == 10 || ja == 15) && m.Mag_Below == 1) {
-    for (int k = 1; k <= std::min(m.Nsym, Max_Operators) && k < static_cast<int>(c.Operators.size()); ++k)
+    for (int k = 1; k <= std::min(m.Nsym, Max_Operators) && k <= c.Operators.Last(); ++k)
       m.Time_Rev[k] = c.Operators[k].TR ? -1 : 1;
     if (m.Cen != 1 && m.Nsym + 1 <= Max_Operators + 1) m.Time_Rev[m.Nsym + 1] = c.Inversion_TR ? -1 : 1;
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale::editor {
 
 inline constexpr int Laue_Items = 14;
@@ -42,20 +44,20 @@ struct Symmetry_Controls {
   bool Centric = false;
   int Operator_Count = 0;  // field 1234
   bool Page_Fields = false, Operators_Grid = false, Operators_Read_Only = false;
-  std::vector<Symmetry_Row> Operators;  // operators 1..n, slot 0 unused
+  quellix::Slot_Vector<Symmetry_Row> Operators;  // operators 1..n, slot 0 unused
   bool TR_Enabled = false, Inversion_TR = false, Inversion_Enabled = false;
   // Page 149.
   bool Magnetic_Count_Enabled = false, Displacement_Count_Enabled = false;
   bool Magnetic_Grid = false, Displacement_Grid = false;
-  std::vector<Symmetry_Row> Magnetic, Displacement;  // rows 1.., slot 0 unused
+  quellix::Slot_Vector<Symmetry_Row> Magnetic, Displacement;  // rows 1.., slot 0 unused
   // Page 150.
-  int Basis_Count = 0;       // field 1251
-  std::vector<int> Ci_Item;  // rows 1..: 1 "Real", 2 "Imaginary"
+  int Basis_Count = 0;                // field 1251
+  quellix::Slot_Vector<int> Ci_Item;  // rows 1..: 1 "Real", 2 "Imaginary"
   bool Ci_Grid = false;
   int Irreps_Count = 0;  // field 1250
   bool Complex = false;  // box 1252
   bool Basis_Grid = false;
-  std::vector<Symmetry_Row> Basis;  // rows 1..: Real rows odd, Imag rows even
+  quellix::Slot_Vector<Symmetry_Row> Basis;  // rows 1..: Real rows odd, Imag rows even
 };
 
 // The pages from the working copies (mode 1 and 2 of a file are shown as -1 and -2, their

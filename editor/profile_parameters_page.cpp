@@ -77,8 +77,8 @@ std::vector<Binding> Asymmetry_Tab_Cells(const Profile_Page& page) {
   return b;
 }
 
-std::vector<std::string> Captions(int columns, std::initializer_list<const char*> values) {
-  std::vector<std::string> c(columns + 1);
+quellix::Slot_Vector<std::string> Captions(int columns, std::initializer_list<const char*> values) {
+  quellix::Slot_Vector<std::string> c(columns);
   int k = 1;
   for (const char* v : values) {
     if (k > columns) break;
@@ -89,7 +89,7 @@ std::vector<std::string> Captions(int columns, std::initializer_list<const char*
 }
 
 void Lay_Out_Shape_Tab(Profile_Page& page) {
-  page.Shape_Read_Only.assign(9, false);
+  page.Shape_Read_Only.Resize(8, 0);
   if (page.Uni == Uni_TOF) {
     page.Fwhm_Captions = Captions(18, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
     page.Shape_Captions = Captions(8, {"Extinc", "Abs1", "Abs2", " "});

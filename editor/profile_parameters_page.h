@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "code_cells.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -37,21 +38,21 @@ struct Profile_Page {
   Code_Grid Cell{Cell_Grid_Id, 12, 1};
   // Tab 143.
   Code_Grid Fwhm{Fwhm_Grid_Id, 18, 1};
-  std::vector<std::string> Fwhm_Captions;  // 1..columns, value columns captioned
+  quellix::Slot_Vector<std::string> Fwhm_Captions;  // 1..columns, value columns captioned
   Code_Grid Shape{Shape_Grid_Id, 8, 1};
-  std::vector<std::string> Shape_Captions;  // 1..8
-  std::vector<bool> Shape_Read_Only;        // 1..8
-  bool Second_Wavelength = false;           // box 1104
+  quellix::Slot_Vector<std::string> Shape_Captions;  // 1..8
+  quellix::Slot_Vector<char> Shape_Read_Only;        // 1..8 (1 read only)
+  bool Second_Wavelength = false;                    // box 1104
   bool Second_Box_Enabled = true, Second_Grid_Enabled = false;
   Code_Grid Second{Second_Wavelength_Grid_Id, 6, 1};
   // Tab 266.
   std::string Asymmetry_Title = "Asymmetry Parameters";
   Code_Grid Asymmetry{Asymmetry_Grid_Id, 8, 1};
-  std::vector<std::string> Asymmetry_Captions;
+  quellix::Slot_Vector<std::string> Asymmetry_Captions;
   Code_Grid Axial{Axial_Divergence_Grid_Id, 4, 1};
   bool Axial_Enabled = true;
   Code_Grid Decay{Decay_Grid_Id, 8, 1};
-  std::vector<std::string> Decay_Captions;
+  quellix::Slot_Vector<std::string> Decay_Captions;
   bool Decay_Enabled = false;
   // Tab 287.
   Code_Grid Orientation{Orientation_Grid_Id, 4, 1};

@@ -8,9 +8,7 @@ namespace tarnvale::editor {
 
 namespace {
 
-bool Held(const Relation_Page& list, int n) {
-  return n >= 1 && n <= list.Count && static_cast<std::size_t>(n) < list.Relations.size();
-}
+bool Held(const Relation_Page& list, int n) { return n >= 1 && n <= list.Count && n <= list.Relations.Last(); }
 
 }  // namespace
 

@@ -105,7 +105,7 @@ void Fill_Phase(Restraints_Controls& c, int j) {
   c.Phase_Name = ph.Phase_Name;
   c.Dis = std::clamp(ph.Dis, 0, Max_Soft_Constraints);
   c.Distance_Grid = c.Dis > 0;
-  c.Distances.assign(c.Dis + 1, Restraint_Distance_Row{});
+  c.Distances.Resize(c.Dis);
   for (int r = 1; r <= c.Dis; ++r) {
     Restraint_Distance_Row& d = c.Distances[r];
     const std::size_t q = r;
@@ -127,11 +127,11 @@ void Fill_Phase(Restraints_Controls& c, int j) {
   c.Angle_Filled = !moments;
   c.Moment_Filled = moments;
   c.Ang = c.Mom = 0;
-  c.Angles.assign(1, Restraint_Angle_Row{});
-  c.Moments.assign(1, Restraint_Moment_Row{});
+  c.Angles.Resize(0);
+  c.Moments.Resize(0);
   if (!moments) {
     c.Ang = std::clamp(ph.Ang, 0, Max_Soft_Constraints);
-    c.Angles.assign(c.Ang + 1, Restraint_Angle_Row{});
+    c.Angles.Resize(c.Ang);
     for (int r = 1; r <= c.Ang; ++r) {
       Restraint_Angle_Row& a = c.Angles[r];
       for (int e = 1; e <= 3; ++e) a.Atom[e] = Label_Cell(ph.Ang_Label(e, r));
@@ -149,7 +149,7 @@ void Fill_Phase(Restraints_Controls& c, int j) {
     }
   } else {
     c.Mom = std::clamp(ph.Mom, 0, Max_Soft_Constraints);
-    c.Moments.assign(c.Mom + 1, Restraint_Moment_Row{});
+    c.Moments.Resize(c.Mom);
     for (int r = 1; r <= c.Mom; ++r) {
       Restraint_Moment_Row& m = c.Moments[r];
       m.Atom = Label_Cell(ph.Mom_Label[r]);
@@ -334,8 +334,8 @@ std::string Store_Phase_Pages(const Restraints_Controls& c) {
 }
 
 template <class Row>
-void Resize_Rows(std::vector<Row>& rows, int count) {
-  rows.resize(count + 1);
+void Resize_Rows(quellix::Slot_Vector<Row>& rows, int count) {
+  rows.Resize_Keeping(count);
 }
 
 }  // namespace
@@ -374,8 +374,8 @@ Restraints_Controls Open_Restraints() {
   Free_Group_Parameter_Lists();
   for (const char* word : {"glb", "xl", "par", "nvk"}) {
     Count_Codes_In_Group(word);
-    const std::vector<std::string> list = Group_Parameter_List(word);
-    if (list.size() > 1) c.Variables.insert(c.Variables.end(), list.begin() + 1, list.end());
+    const quellix::Slot_Vector<std::string> list = Group_Parameter_List(word);
+    if (list.Last() >= 1) c.Variables.insert(c.Variables.end(), list.begin() + 1, list.end());
   }
   c.Variable_Numbers.reserve(c.Variables.size());
   for (const std::string& v : c.Variables) c.Variable_Numbers.push_back(Parameter_Number_Of(v));
@@ -384,7 +384,7 @@ Restraints_Controls Open_Restraints() {
   c.Limit_Capacity = std::min(Restraint_Count_Limit, Limit_Extent());
   c.Nre = std::clamp(PCR.Nre, 0, c.Limit_Capacity);
   c.Limits_Grid = c.Nre > 0;
-  c.Limits.assign(c.Nre + 1, Restraint_Limit_Row{});
+  c.Limits.Resize(c.Nre);
   const int extent = Limit_Extent();
   for (int r = 1; r <= c.Nre; ++r) {
     Restraint_Limit_Row& l = c.Limits[r];
@@ -405,7 +405,7 @@ Restraints_Controls Open_Restraints() {
   const PCR_Run_Settings_Type& s = PCR_Settings;
   c.NLI = std::clamp(PCR.NLI, 0, Max_Linear_Restraints);
   c.Linear_Grid = c.NLI > 0;
-  c.Linear.assign(c.NLI + 1, Restraint_Linear_Row{});
+  c.Linear.Resize(c.NLI);
   for (int r = 1; r <= c.NLI; ++r) {
     Restraint_Linear_Row& l = c.Linear[r];
     const std::size_t q = r;

@@ -77,21 +77,21 @@ struct Restraints_Controls {
   int Limit_Capacity = 0;              // rows the run arrays hold (at most 100)
   int Nre = 0;
   bool Limits_Grid = false;
-  std::vector<Restraint_Limit_Row> Limits;  // rows 1..Nre, slot 0 unused
+  quellix::Slot_Vector<Restraint_Limit_Row> Limits;  // rows 1..Nre, slot 0 unused
   int NLI = 0;
   bool Linear_Grid = false;
-  std::vector<Restraint_Linear_Row> Linear;  // rows 1..NLI
-  bool Phase_Pages = false;                  // tabs 297, 311, 312 (no phase: all three disabled)
-  int Phase = 0;                             // field 1507
-  std::string Phase_Name;                    // label 1254
+  quellix::Slot_Vector<Restraint_Linear_Row> Linear;  // rows 1..NLI
+  bool Phase_Pages = false;                           // tabs 297, 311, 312 (no phase: all three disabled)
+  int Phase = 0;                                      // field 1507
+  std::string Phase_Name;                             // label 1254
   bool Angle_Tab = false, Moment_Tab = false;
   // Pages filled for the phase shown; only these are stored.
   bool Distance_Filled = false, Angle_Filled = false, Moment_Filled = false;
   int Dis = 0, Ang = 0, Mom = 0;
   bool Distance_Grid = false, Angle_Grid = false, Moment_Grid = false;
-  std::vector<Restraint_Distance_Row> Distances;
-  std::vector<Restraint_Angle_Row> Angles;
-  std::vector<Restraint_Moment_Row> Moments;
+  quellix::Slot_Vector<Restraint_Distance_Row> Distances;  // rows 1..Dis, slot 0 unused
+  quellix::Slot_Vector<Restraint_Angle_Row> Angles;        // rows 1..Ang
+  quellix::Slot_Vector<Restraint_Moment_Row> Moments;      // rows 1..Mom
 };
 
 enum class Restraint_Count { Limits, Linear, Distances, Angles, Moments };

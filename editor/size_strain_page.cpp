@@ -111,7 +111,7 @@ Size_Strain_Page Edit_Ref_Size_Strain(int ph, int p) {
   page.Strain.Row_Labels[1] = "Coefficients";
   page.Mixing.Row_Labels[1] = "Coefficient";
   page.Additional.Row_Labels[1] = "Coefficents";
-  page.Additional_Captions.assign(19, std::string());
+  page.Additional_Captions.Resize(18);
   for (int j = 1; j <= 9; ++j) page.Additional_Captions[2 * j - 1] = std::string("Str").append(std::to_string(j + 3));
   for (int r = 1; r <= Max_Size_Rules; ++r) page.Rules.Row_Labels[r] = std::string("#").append(std::to_string(r));
   page.Formulation = Formulation_Entry(Phase(ph).Str);
@@ -164,7 +164,7 @@ void Fill_Strain_Tab(Size_Strain_Page& page) {
   } else if (s == 0 && m >= 9) {
     page.Strain_Shown = Additional_Sub_Id;
     if (page.Additional.Columns != 10) page.Additional.Resize(Additional_Grid_Id, 10, 1);
-    page.Additional_Captions.resize(11);
+    page.Additional_Captions.Resize_Keeping(10);
     for (int j = 1; j <= 5; ++j)
       Put_Pair(page.Additional, 2 * j - 1, Strain_Slot + 3 + j, f, p, counts, Coefficient_Format);
   } else if (s == 0) {
@@ -173,7 +173,7 @@ void Fill_Strain_Tab(Size_Strain_Page& page) {
   } else if ((s == 1 && m == 0) || s == 3) {
     page.Strain_Shown = Additional_Sub_Id;
     page.Additional.Resize(Additional_Grid_Id, 24, 1);
-    page.Additional_Captions.assign(25, std::string());
+    page.Additional_Captions.Resize(24);
     for (int j = 1; j <= 12; ++j) {
       std::string n = quellix::system::Write_Format("(i2)", j);
       n.erase(0, n.find_first_not_of(' '));

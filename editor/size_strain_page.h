@@ -48,7 +48,7 @@ struct Size_Strain_Page {
   Code_Grid Axial{Axial_Grid_Id, 3, 1};
   bool Axial_Grid_Enabled = true;
   Code_Grid Additional{Additional_Grid_Id, 18, 1};
-  std::vector<std::string> Additional_Captions;  // 1..columns, value columns captioned
+  quellix::Slot_Vector<std::string> Additional_Captions;  // 1..columns, value columns captioned
   bool Additional_Grid_Enabled = true;
   Laue_Class_Grid Quartic_Labels = Strain_Laue_Grid();
   Code_Grid Quartic{Strain_Coefficient_Grid_Id, 0, 1};

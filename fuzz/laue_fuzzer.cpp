@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pat.Uni = 10;
   pat.Int = true;
   pat.Laue_Sets = 1;
-  pat.Intensity_File = {"", path};
+  pat.Intensity_File.Resize(0);
+  pat.Intensity_File.Push_Back(path);
   pat.Multiphase = (data[0] & 1) != 0;
   if ((data[0] & 2) != 0) {
     pat.Lambda_min = 0.8f;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "strings/string_utilities.h"
 #include "strings/trimming.h"
@@ -45,11 +46,11 @@ bool Reader_Error(std::string_view message) {
 }
 
 void Set_Control_Lines(const std::vector<std::string>& lines) {
-  Reader.file_lines.assign(1, std::string());
+  Reader.file_lines.Resize(0);
   for (const auto& l : lines) {
     std::string line = l.substr(0, Control_Line_Length);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    Reader.file_lines.push_back(line);
+    Reader.file_lines.Push_Back(std::move(line));
   }
   Reader.n_file_lines = static_cast<int>(lines.size());
 }

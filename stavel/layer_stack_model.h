@@ -115,7 +115,7 @@ struct Average_Settings {
 
 // The control file held as lines and the reader's error state.
 struct Reader_State {
-  std::vector<std::string> file_lines;  // 1-based: entry 0 unused
+  quellix::Slot_Vector<std::string> file_lines;  // lines 1..n_file_lines, slot 0 unused
   int n_file_lines = 0;
   std::array<int, 9> sect_line{};  // TITLE INSTRUMENTAL STRUCTURAL LAYER STACKING TRANSITIONS CALCULATION EXPERIMENTAL
   bool err_flts = false;

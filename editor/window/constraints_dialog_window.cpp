@@ -54,7 +54,7 @@ int Current_Page() {
 bool Factor_Dialog(const Constraints_Session& s, int page, int& entry, float shown, std::string& factor) {
   const int parent = kit::Dialog_Current();
   kit::WDialogLoad(Factor_Dialog_Id);
-  const std::vector<std::string>& list = s.Lists[page];
+  const quellix::Slot_Vector<std::string>& list = s.Lists[page];
   const std::vector<std::string> entries(list.begin() + (list.empty() ? 0 : 1), list.end());
   const bool choose = entry == 0;
   int selected = choose ? 1 : entry;

@@ -27,9 +27,9 @@ std::string Cell(int grid, int column, int row) {
   return s;
 }
 
-void Put_Rows(int grid, const std::vector<Symmetry_Row>& rows, bool enabled, bool phase) {
+void Put_Rows(int grid, const quellix::Slot_Vector<Symmetry_Row>& rows, bool enabled, bool phase) {
   State(grid, enabled);
-  const int n = static_cast<int>(rows.size()) - 1;
+  const int n = rows.Last();
   kit::WGridRows(grid, std::max(n, 0));
   for (int r = 1; r <= n; ++r) {
     const Symmetry_Row& row = rows[r];
@@ -41,10 +41,10 @@ void Put_Rows(int grid, const std::vector<Symmetry_Row>& rows, bool enabled, boo
   }
 }
 
-void Take_Rows(int grid, std::vector<Symmetry_Row>& rows, bool phase) {
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    rows[r].Text = Cell(grid, 2, static_cast<int>(r));
-    if (phase) rows[r].Phase = Cell(grid, 3, static_cast<int>(r));
+void Take_Rows(int grid, quellix::Slot_Vector<Symmetry_Row>& rows, bool phase) {
+  for (int r = 1; r <= rows.Last(); ++r) {
+    rows[r].Text = Cell(grid, 2, r);
+    if (phase) rows[r].Phase = Cell(grid, 3, r);
   }
 }
 
@@ -62,7 +62,7 @@ void Put(const Symmetry_Controls& c) {
   kit::WDialogPutCheckBox(Centre_Box, c.Centric ? 1 : 0);
   kit::WDialogPutInteger(Operator_Count_Field, c.Operator_Count);
   for (const int f : {Laue_List, Centre_Box, Operator_Count_Field}) State(f, c.Page_Fields);
-  const int n = static_cast<int>(c.Operators.size()) - 1;
+  const int n = c.Operators.Last();
   State(Operator_Grid, c.Operators_Grid);
   kit::WGridRows(Operator_Grid, (std::max(n, 0) + 1) / 2);
   for (int k = 1; k <= n; ++k) {
@@ -94,10 +94,10 @@ void Put(const Symmetry_Controls& c) {
   kit::WDialogPutInteger(Irreps_Count_Field, c.Irreps_Count);
   kit::WDialogPutCheckBox(Complex_Box, c.Complex ? 1 : 0);
   Put_Rows(Basis_Grid, c.Basis, c.Basis_Grid, false);
-  for (int r = 1; r < static_cast<int>(c.Basis.size()); ++r) kit::WGridLabelRow(Basis_Grid, r, r % 2 ? "Real" : "Imag");
+  for (int r = 1; r <= c.Basis.Last(); ++r) kit::WGridLabelRow(Basis_Grid, r, r % 2 ? "Real" : "Imag");
   State(Ci_Grid, c.Ci_Grid);
   kit::WGridRows(Ci_Grid, c.Basis_Count);
-  for (int j = 1; j <= c.Basis_Count && j < static_cast<int>(c.Ci_Item.size()); ++j) {
+  for (int j = 1; j <= c.Basis_Count && j <= c.Ci_Item.Last(); ++j) {
     kit::WGridPutCellInteger(Ci_Grid, 1, j, j);
     kit::WGridStateCell(Ci_Grid, 1, j, kit::Read_Only);
     kit::WGridPutCellOption(Ci_Grid, 2, j, c.Ci_Item[j]);
@@ -114,7 +114,7 @@ void Take(Symmetry_Controls& c) {
   if (c.Page_Fields) c.Laue_Item = v;
   kit::WDialogGetCheckBox(Centre_Box, v);
   c.Centric = v != 0;
-  for (int k = 1; k < static_cast<int>(c.Operators.size()); ++k) {
+  for (int k = 1; k <= c.Operators.Last(); ++k) {
     Symmetry_Row& o = c.Operators[k];
     const int row = (k + 1) / 2, col = k % 2 ? 1 : 4;
     if (!c.Operators_Read_Only) o.Text = Cell(Operator_Grid, col + 1, row);
@@ -128,7 +128,7 @@ void Take(Symmetry_Controls& c) {
   Take_Rows(Displacement_Grid, c.Displacement, true);
   kit::WDialogSelect(Irreps_Page);
   Take_Rows(Basis_Grid, c.Basis, false);
-  for (int j = 1; j < static_cast<int>(c.Ci_Item.size()); ++j) kit::WGridGetCellOption(Ci_Grid, 2, j, c.Ci_Item[j]);
+  for (int j = 1; j <= c.Ci_Item.Last(); ++j) kit::WGridGetCellOption(Ci_Grid, 2, j, c.Ci_Item[j]);
   kit::WDialogSelect(Symmetry_Dialog_Id);
 }
 

@@ -503,7 +503,7 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
     State(page.Atoms.Id, page.Count > 0);
     for (const Slot_Grid& e : page.Extra) {
       Put_Grid(e.Grid, 2);
-      for (int c = 1; c < static_cast<int>(e.Column_Labels.size()); ++c)
+      for (int c = 1; c <= e.Column_Labels.Last(); ++c)
         if (!e.Column_Labels[c].empty()) kit::WGridLabelColumn(e.Grid.Id, c, e.Column_Labels[c]);
       if (e.Read_Only_From > 0)
         for (int c = e.Read_Only_From; c <= e.Grid.Columns; ++c) kit::WGridState(e.Grid.Id, c, kit::Read_Only);
@@ -555,7 +555,7 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
 
 // The atoms grid of the magnetic pages 185 and 189: texts 1..4, code pairs 5..14, the kind's
 // option in 15 (none put for a kind no option shows) and an integer in 16.
-void Put_Magnetic_Atom_Rows(const Code_Grid& g, const std::vector<int>& option) {
+void Put_Magnetic_Atom_Rows(const Code_Grid& g, const quellix::Slot_Vector<int>& option) {
   const int id = g.Id;
   kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
@@ -576,7 +576,7 @@ void Put_Magnetic_Atom_Rows(const Code_Grid& g, const std::vector<int>& option) 
 
 // The same grid back into the page; options holds the options now chosen (a row without one
 // keeps its entry).
-void Take_Magnetic_Atom_Rows(Code_Grid& g, std::vector<int>& options) {
+void Take_Magnetic_Atom_Rows(Code_Grid& g, quellix::Slot_Vector<int>& options) {
   const int id = g.Id;
   for (int r = 1; r <= g.Rows; ++r) {
     for (int c = 1; c <= 14; ++c) {
@@ -592,7 +592,7 @@ void Take_Magnetic_Atom_Rows(Code_Grid& g, std::vector<int>& options) {
     }
     int option = 0;
     kit::WGridGetCellOption(id, 15, r, option);
-    if (option >= 1 && static_cast<std::size_t>(r) < options.size()) options[r] = option;
+    if (option >= 1 && r <= options.Last()) options[r] = option;
     g.At(16, r).Text.clear();
     if (kit::Grid_Cell_Has_Value(id, 16, r)) {
       int n = 0;
@@ -626,12 +626,12 @@ void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
 
 // The grids into the page; a row whose kind option changed re-lays the other grids out.
 void Take_Moment_Coefficients(Moment_Coefficients_Page& page, int phase) {
-  std::vector<int> options(page.Option);
+  quellix::Slot_Vector<int> options = page.Option;
   Take_Magnetic_Atom_Rows(page.Atoms, options);
   Take_Grid(page.Moments, 2);
   Take_Grid(page.Terms, 2);
   kit::Field_Error();
-  for (int r = 1; r < static_cast<int>(options.size()); ++r)
+  for (int r = 1; r <= options.Last(); ++r)
     if (options[r] != page.Option[r]) Moment_Coefficients_Type_Changed(page, phase, r, options[r]);
 }
 
@@ -739,7 +739,7 @@ void Put_Complex_Moments(const Complex_Moments_Page& page) {
 
 // The grids into the page; a changed kind option or number of waves lays the other grids out.
 void Take_Complex_Moments(Complex_Moments_Page& page, int phase) {
-  std::vector<int> options(page.Option);
+  quellix::Slot_Vector<int> options = page.Option;
   std::vector<std::string> waves;
   for (int r = 1; r <= page.Atoms.Rows; ++r) waves.push_back(page.Atoms.At(16, r).Text);
   Take_Magnetic_Atom_Rows(page.Atoms, options);
@@ -769,7 +769,7 @@ void Take_Complex_Moments(Complex_Moments_Page& page, int phase) {
   }
   kit::Field_Error();
   bool laid_out = false;
-  for (int r = 1; r < static_cast<int>(options.size()); ++r)
+  for (int r = 1; r <= options.Last(); ++r)
     if (options[r] != page.Option[r]) {
       Complex_Moments_Type_Changed(page, phase, r, options[r]);
       laid_out = true;

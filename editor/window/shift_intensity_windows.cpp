@@ -114,9 +114,8 @@ void Put_Hkl_Shifts(const Hkl_Shift_Page& page, int& shown_columns) {
   }
   Put_Grid(g, 2);
   for (int c = 1; c <= g.Columns; ++c) {
-    const std::size_t k = c;
-    if (k < page.General_Captions.size()) kit::WGridLabelColumn(g.Id, c, page.General_Captions[k]);
-    const bool read_only = k < page.General_States.size() && page.General_States[k] == Column_Read_Only;
+    if (c <= page.General_Captions.Last()) kit::WGridLabelColumn(g.Id, c, page.General_Captions[c]);
+    const bool read_only = c <= page.General_States.Last() && page.General_States[c] == Column_Read_Only;
     kit::WGridState(g.Id, c, read_only ? kit::Read_Only : kit::Enabled);
   }
   State(Shift_General_Grid_Id, page.General_Enabled);

@@ -56,7 +56,7 @@ Kit_Columns Shown;
 // A code grid whose columns follow the record: the kit's grid given the record's columns when it
 // has another count (value and check-box columns in turn), the cells put, the value columns
 // captioned (1-based, a blank caption shown as one space) and each column in its state.
-void Put_Sized_Grid(const Code_Grid& g, int& shown, const std::vector<std::string>& captions,
+void Put_Sized_Grid(const Code_Grid& g, int& shown, const quellix::Slot_Vector<std::string>& captions,
                     const std::function<int(int)>& state) {
   if (g.Columns > 0 && shown != g.Columns) {
     std::vector<kit::Cell_Kind> kinds;
@@ -67,7 +67,7 @@ void Put_Sized_Grid(const Code_Grid& g, int& shown, const std::vector<std::strin
   }
   Put_Grid(g, 2);
   for (int c = 1; c <= g.Columns; ++c) {
-    const std::string caption = static_cast<std::size_t>(c) < captions.size() ? captions[c] : std::string();
+    const std::string caption = c <= captions.Last() ? captions[c] : std::string();
     kit::WGridLabelColumn(g.Id, c, c % 2 == 0 ? std::string() : caption.empty() ? std::string(" ") : caption);
     kit::WGridState(g.Id, c, state(c));
   }
@@ -78,7 +78,7 @@ int Always_Enabled(int) { return kit::Enabled; }
 // A Laue-class list and its coefficient grid.
 void Put_Laue_Grid(const Laue_Class_Grid& labels, const Code_Grid& g, int list, int& shown, bool enabled) {
   if (labels.Selected >= 1) kit::WDialogPutOption(list, labels.Selected);
-  std::vector<std::string> captions(labels.Column_Count() + 1);
+  quellix::Slot_Vector<std::string> captions(labels.Column_Count());
   for (int c = 1; c <= labels.Column_Count(); ++c) captions[c] = labels.Columns[c].Caption;
   Put_Sized_Grid(g, shown, captions, [&labels](int c) {
     if (c > labels.Column_Count()) return kit::Enabled;
@@ -224,9 +224,8 @@ void Take_Axes_Grid(Profile_Page& page) {
   kit::Field_Error();
 }
 
-void Put_Captions(int grid, const std::vector<std::string>& captions) {
-  for (std::size_t c = 1; c < captions.size(); c += 2)
-    kit::WGridLabelColumn(grid, static_cast<int>(c), captions[c].empty() ? " " : captions[c]);
+void Put_Captions(int grid, const quellix::Slot_Vector<std::string>& captions) {
+  for (int c = 1; c <= captions.Last(); c += 2) kit::WGridLabelColumn(grid, c, captions[c].empty() ? " " : captions[c]);
 }
 
 void Put_Profile(const Profile_Page& page) {
@@ -240,7 +239,7 @@ void Put_Profile(const Profile_Page& page) {
   Put_Grid(page.Shape, 2);
   Put_Captions(Shape_Grid_Id, page.Shape_Captions);
   for (int c = 1; c <= page.Shape.Columns; ++c) {
-    const bool read_only = static_cast<std::size_t>(c) < page.Shape_Read_Only.size() && page.Shape_Read_Only[c];
+    const bool read_only = c <= page.Shape_Read_Only.Last() && page.Shape_Read_Only[c] != 0;
     kit::WGridState(Shape_Grid_Id, c, read_only ? kit::Read_Only : kit::Enabled);
   }
   kit::WDialogPutCheckBox(Second_Wavelength_Box_Id, page.Second_Wavelength ? 1 : 0);

@@ -148,7 +148,6 @@ void Calc_Cycle_Background(int n) {
   auto& seg = Segment_Of_Point[n];
   seg.assign(std::max(npts, 0) + 1, 0);
   if (npts < 1) return;
-  float* bk = pa.BK.Column(n);
   const float* tx = pa.TXV.Column(n);
 
   if (pat.Bkg_Refined && pat.Nba >= 1) {
@@ -170,23 +169,23 @@ void Calc_Cycle_Background(int n) {
       b = std::clamp(b, 1, npts + 1);
     }
     for (int i = 1; i < b; ++i) {
-      bk[i - 1] = B(pat, 1);
+      pa.BK(i, n) = B(pat, 1);
       seg[i] = 1;
     }
     int k = 2;
     for (int i = b; i <= npts; ++i) {
-      const float x = tx[i - 1];
+      const float x = pa.TXV(i, n);
       while (k <= count && !(P_Of(n, k) - x > 0.0f)) ++k;
       if (k > count) {
         // At or past the last point: its height (the search stops there).
-        bk[i - 1] = B(pat, Height_Index(n, count));
+        pa.BK(i, n) = B(pat, Height_Index(n, count));
         seg[i] = 0;
         continue;
       }
       const float pa0 = P_Of(n, k - 1), pb = P_Of(n, k);
       const float ha = B(pat, Height_Index(n, k - 1)), hb = B(pat, Height_Index(n, k));
       const float slope = std::fabs(pb - pa0) > 1.0e-4f ? (hb - ha) / (pb - pa0) : 0.0f;
-      bk[i - 1] = ha + (x - pa0) * slope;
+      pa.BK(i, n) = ha + (x - pa0) * slope;
       seg[i] = k;
     }
   } else {
@@ -202,19 +201,19 @@ void Calc_Cycle_Background(int n) {
       Show_Stop_Warning(" Polynomial background needs a non-zero origin Bkpos", 1);
       return;
     }
-    for (int i = 1; i <= npts; ++i) bk[i - 1] = Formula_Background(pat, tx[i - 1], false);
+    for (int i = 1; i <= npts; ++i) pa.BK(i, n) = Formula_Background(pat, pa.TXV(i, n), false);
   }
   if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Background_Profiles.Values.empty()) {
     for (int m = 1; m <= pat.Nprof_Back; ++m) {
       const float c = B(pat, 377 + m);
       if (c == 0.0f) continue;
       for (int i = 1; i <= std::min(npts, Background_Profiles.Points); ++i)
-        bk[i - 1] += c * Background_Profiles(i, m, n);
+        pa.BK(i, n) += c * Background_Profiles(i, m, n);
     }
   }
   if (std::abs(pat.Job) < 2) {
     for (int i = 1; i <= npts; ++i) {
-      if (bk[i - 1] < 0.0f || bk[i - 1] > pat.Ymax) bk[i - 1] = 0.0f;
+      if (pa.BK(i, n) < 0.0f || pa.BK(i, n) > pat.Ymax) pa.BK(i, n) = 0.0f;
     }
   }
 }

@@ -124,8 +124,7 @@ void Order_Reflections(int n, int npts) {
     }
   }
 
-  Point_Reflections* kr = pa.KR.Column(n);
-  for (int i = 0; i < npts; ++i) kr[i] = {0, 0};
+  for (int i = 1; i <= npts; ++i) pa.KR(i, n) = {0, 0};
   const float* tx = pa.TXV.Column(n);
 
   float offset = 0.0f;
@@ -141,8 +140,9 @@ void Order_Reflections(int n, int npts) {
     ilo = std::min(ilo, npts);
     ihi = std::min(ihi, npts);
     for (int i = ilo; i <= ihi; ++i) {
-      kr[i - 1].Last = k;
-      if (kr[i - 1].First == 0) kr[i - 1].First = k;
+      Point_Reflections& e = pa.KR(i, n);
+      e.Last = k;
+      if (e.First == 0) e.First = k;
     }
   }
 
@@ -153,14 +153,14 @@ void Order_Reflections(int n, int npts) {
     int a = Point_Index(pat, tx, npts, lo), b = Point_Index(pat, tx, npts, hi);
     if (a < 2) a = 1;
     b = std::min(b, npts);
-    for (int i = a; i <= b; ++i) kr[i - 1] = {0, 1};
+    for (int i = a; i <= b; ++i) pa.KR(i, n) = {0, 1};
     if (b >= npts) break;
   }
 
   // Overlap on the true windows (the forced first reflection below is not an overlap).
   const int maxo = Run_Dimensions.MaxOVERL;
   for (int i = 1; i <= npts; ++i) {
-    const Point_Reflections& e = kr[i - 1];
+    const Point_Reflections& e = pa.KR(i, n);
     if (e.First == 0) continue;
     const int m = e.Last - e.First + 1;
     if (m > maxo) {
@@ -181,8 +181,8 @@ void Order_Reflections(int n, int npts) {
   }
   // The first point whose first reflection is above 1 starts from reflection 1.
   for (int i = 1; i <= npts; ++i) {
-    if (kr[i - 1].First > 1) {
-      kr[i - 1].First = 1;
+    if (pa.KR(i, n).First > 1) {
+      pa.KR(i, n).First = 1;
       break;
     }
   }
@@ -192,23 +192,24 @@ void Order_Reflections(int n, int npts) {
     static const char* const labels[5] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ", "  S-value "};
     const std::string label = labels[std::clamp(pat.Uni, 0, 4)];
     if (pat.Constant_Step == 1)
-      quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,f10.4,a,f10.4,a,f8.4,a,a)", " Pattern from ", tx[0],
-                                            " to", tx[npts - 1], " in steps of ", pat.Step, " ", label);
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,f10.4,a,f10.4,a,f8.4,a,a)", " Pattern from ",
+                                            pa.TXV(1, n), " to", pa.TXV(npts, n), " in steps of ", pat.Step, " ",
+                                            label);
     else
-      quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,f10.4,a,f10.4,a,a)", "Pattern from ", tx[0], " to ",
-                                            tx[npts - 1], " in", label);
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(a,f10.4,a,f10.4,a,a)", "Pattern from ", pa.TXV(1, n),
+                                            " to ", pa.TXV(npts, n), " in", label);
     Listing("   " + label + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
     for (int i = 1; i <= npts; ++i) {
       const float b = Get_Background_Value(i, n);
-      quellix::system::Write_Format_To_Unit(Listing_Unit, "(i6,f10.4,4f14.3,2i5)", i, tx[i - 1], pa.Y(i, n), b,
-                                            pa.Y(i, n) - b, pa.VAR(i, n), kr[i - 1].First, kr[i - 1].Last);
+      quellix::system::Write_Format_To_Unit(Listing_Unit, "(i6,f10.4,4f14.3,2i5)", i, pa.TXV(i, n), pa.Y(i, n), b,
+                                            pa.Y(i, n) - b, pa.VAR(i, n), pa.KR(i, n).First, pa.KR(i, n).Last);
     }
   }
 
   bool any = false;
   int first_point_refl = 0;
   for (int i = 1; i <= npts && !any; ++i) {
-    const Point_Reflections& e = kr[i - 1];
+    const Point_Reflections& e = pa.KR(i, n);
     if (e.First != 0 && !Point_Skipped(e)) {
       any = true;
       first_point_refl = e.First;

@@ -318,7 +318,7 @@ void Read_Laue_Raw_Intensities(int n, int p) {
 void Calc_Wavelength_Histogram() {
   Laue_State_Type& s = Laue_State;
   s.Laue_Index.fill(0);
-  s.Lists.assign(1, Laue_Generated_List{});
+  s.Lists.Resize(0);
   // 2. Largest volume, smallest multiplicity.
   float volume = 0.0f;
   int mult = 1 << 30;
@@ -369,8 +369,8 @@ void Calc_Wavelength_Histogram() {
       list.Hkl[j] = scratch[j - 1].H;
       list.Stl[j] = scratch[j - 1].S;
     }
-    s.Lists.push_back(std::move(list));
-    s.Laue_Index[k] = static_cast<int>(s.Lists.size()) - 1;
+    s.Lists.Push_Back(std::move(list));
+    s.Laue_Index[k] = s.Lists.Last();
   }
   // 8. Every Laue pattern; the histograms go to one file, a block per pattern.
   for (int n = 1; n <= PCR.NPATT; ++n)

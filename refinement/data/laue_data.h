@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "math/small_types.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -42,8 +43,8 @@ struct Laue_State_Type {
   // Laue index K of each phase in the generated lists (0: no Laue data); one numbering for every
   // pattern.
   std::array<int, 17> Laue_Index{};
-  std::vector<Laue_Generated_List> Lists;  // 1..L (entry 0 unused)
-  std::vector<std::int32_t> Assigned;      // MaxREFLX x NPATT: generated entry of an observation
+  quellix::Slot_Vector<Laue_Generated_List> Lists;  // 1..L (entry 0 unused)
+  std::vector<std::int32_t> Assigned;               // MaxREFLX x NPATT: generated entry of an observation
   int Assigned_Rows = 0;
   std::array<Laue_Correction_Records, 81> Records;  // per pattern
   // Wavelength histogram of every Laue pattern: 100 counts each.

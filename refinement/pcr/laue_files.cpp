@@ -51,7 +51,7 @@ void Read_Laue_Files(int n) {
   }
   if (p.Laue_Sets < 0) p.Laue_Sets = 0;
   // Each pattern keeps its own list of names, as long as it needs.
-  p.Intensity_File.assign(p.Laue_Sets + 1, std::string());
+  p.Intensity_File.Resize(p.Laue_Sets);
   for (int k = 1; k <= p.Laue_Sets; ++k) {
     std::string name;
     if (!Next_Name(name)) {

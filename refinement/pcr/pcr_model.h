@@ -150,7 +150,7 @@ struct PCR_Pattern_Type {
   // Laue and single-crystal block.
   int Laue_Sets = 0, Inc_Spect = 0, Abs_Model = 0, Det_Eff = 0;
   float Delta_Stl = 0.0f;
-  std::vector<std::string> Intensity_File;  // entries 1..Laue_Sets (entry 0 unused)
+  quellix::Slot_Vector<std::string> Intensity_File;  // entries 1..Laue_Sets (entry 0 unused)
   std::string Flux_File;
   float Lambda_min = 0.0f, Lambda_max = 0.0f, Lambda_norm = 0.0f;
   quellix::Slots<float, PCR_Max_Flux_Points> Flux_Lambda{};

@@ -212,7 +212,7 @@ void Write_Laue_Block(int n) {
   }
   Put("(4I10,3F17.5)", p.Laue_Sets, p.Inc_Spect, p.Abs_Model, p.Det_Eff, p.Thmin, p.Thmax, p.Delta_Stl);
   Line("!   List of Intensity files:");
-  for (int k = 1; k <= p.Laue_Sets && k < static_cast<int>(p.Intensity_File.size()); ++k)
+  for (int k = 1; k <= p.Laue_Sets && k <= p.Intensity_File.Last(); ++k)
     Line("     " + std::string(qs::Trim_Right(p.Intensity_File[k])));
   Write_Vary_Fix(p, true);
   if (p.Inc_Spect == 1) {

@@ -139,7 +139,7 @@ void Write_Low_Angle_Line(int pattern) {
 void List_Laue_Sets(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   List_Line("(/,a,i4)", " => Number of Integrated intensity files to be read: ", pat.Laue_Sets);
-  for (int f = 1; f <= pat.Laue_Sets && f < static_cast<int>(pat.Intensity_File.size()); ++f)
+  for (int f = 1; f <= pat.Laue_Sets && f <= pat.Intensity_File.Last(); ++f)
     List_Line("(a,i4,a)", "      -> File #", f, std::string(":").append(Trim_Right(pat.Intensity_File[f])));
   List_Line("(/,a,2f9.5,a)", " => Calculated intensities to be generated in the sinTheta/Lambda range: ", pat.Thmin,
             pat.Thmax, " reciprocal angstroms");

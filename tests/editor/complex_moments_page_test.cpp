@@ -148,7 +148,7 @@ TEST_F(Complex_Moments, Kinds_Waves_And_Refusals) {
   EXPECT_EQ(page.Option[3], 0);
   ASSERT_EQ(page.Betas.Rows, 1);
   EXPECT_EQ(page.Betas_Atom[1], 1);
-  EXPECT_EQ(page.Moments_Atom.size(), 3u);  // atoms 2 and 3 (a kind -4 atom has a moment line)
+  EXPECT_EQ(page.Moments_Atom.Last(), 2);  // atoms 2 and 3 (a kind -4 atom has a moment line)
   std::string message;
   ASSERT_TRUE(Store_Complex_Moments_Page(1, page, message)) << message;
   EXPECT_EQ(PCR_Atoms[1].N_t, 5);

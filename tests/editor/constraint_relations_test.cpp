@@ -98,7 +98,7 @@ TEST_F(Constraint_Codes, Relations_Of_The_Four_Pages) {
   PCR_Atoms[3].Atom_Codes[3] = 1.0f;
   PCR_Patterns[1].GLB_Code[1] = 31.0f;  // a global and a profile value share parameter 3
   PAR_Code(1, 1, 1) = -30.25f;
-  std::vector<std::string> names(6);
+  quellix::Slot_Vector<std::string> names(5);
   Get_Atom_Parameter_Name(1, 1, 1, names[2]);
   Get_Global_Parameter_Name(1, 1, names[3]);
   std::string o1_x, scale;
@@ -153,7 +153,7 @@ TEST_F(Constraint_Codes, Relations_Of_Random_Codes_Equal_An_Independent_Grouping
   std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/editor/relation_codes.txt");
   ASSERT_TRUE(in.good());
   std::map<int, std::set<std::pair<int, int>>> expected;
-  std::vector<std::string> names(13);
+  quellix::Slot_Vector<std::string> names(12);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream ss(line);

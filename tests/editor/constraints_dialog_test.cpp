@@ -72,7 +72,7 @@ TEST_F(Constraints_Dialog, New_Add_Modify_Delete_Write_Their_Codes) {
   ASSERT_EQ(Open_Constraints(s), "");
   EXPECT_FALSE(s.Vectors_Tab);
   const auto& list = s.Lists[Atomic];
-  ASSERT_GE(list.size(), 4u);
+  ASSERT_GE(list.Last(), 3);
   const std::string a = Name(s, Atomic, 1), b = Name(s, Atomic, 2), c = Name(s, Atomic, 3);
   const int na = Parameter_Number_Of(a);
   ASSERT_GT(na, 0);
@@ -167,7 +167,7 @@ TEST_F(Constraints_Dialog, Refusals_Change_Nothing) {
   EXPECT_EQ(s.Pages[Atomic].Count, 999);
   EXPECT_EQ(Code(a), before_full);
   s.Pages[Atomic].Count = Max_Relations_Per_Page - 1;
-  s.Pages[Atomic].Relations.resize(Max_Relations_Per_Page);
+  s.Pages[Atomic].Relations.Resize_Keeping(Max_Relations_Per_Page - 1);
   ASSERT_EQ(New_Constraint_Relation(s, Atomic, 1, "0.5"), "");  // the 999th itself is taken
   EXPECT_EQ(s.Pages[Atomic].Count, 999);
   Close_Constraints(s, false);

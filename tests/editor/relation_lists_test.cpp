@@ -15,13 +15,13 @@ namespace {
 // A list whose relation r holds the names given for it.
 Relation_Page Make_List(const std::vector<std::vector<std::string>>& names) {
   Relation_Page list;
-  list.Relations.resize(1);
+  list.Relations.Resize_Keeping(0);
   for (const std::vector<std::string>& entries : names) {
     Constraint_Relation rel;
     rel.Identifier = ++list.Count;
     rel.Title = "Relation " + std::to_string(list.Count);
     for (std::string& line : rel.Lines) line = std::string(Relation_Line_Length, ' ');
-    list.Relations.push_back(rel);
+    list.Relations.Push_Back(rel);
     for (const std::string& name : entries) EXPECT_TRUE(Add_Relation_Entry(name, list.Count, list));
   }
   return list;

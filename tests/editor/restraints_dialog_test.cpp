@@ -94,8 +94,8 @@ TEST_F(Restraints_Dialog, Group_Lists_Name_Every_Coded_Value) {
   PCR_Patterns[1].GLB_Code[390] = 71.0f;
   Count_Codes_In_Group("glb");
   const auto list = Group_Parameter_List("glb");
-  const int globals = static_cast<int>(list.size()) - 1;
-  ASSERT_EQ(static_cast<int>(list.size()), globals + 1);
+  const int globals = list.Last();
+  ASSERT_GE(globals, 1);
   bool found = false;
   for (int e = 1; e <= globals; ++e) {
     EXPECT_EQ(list[e].size(), 20u);
@@ -105,13 +105,13 @@ TEST_F(Restraints_Dialog, Group_Lists_Name_Every_Coded_Value) {
   }
   EXPECT_TRUE(found);
   Count_Codes_In_Group("xl");
-  const int atomic = static_cast<int>(Group_Parameter_List("xl").size()) - 1;
+  const int atomic = Group_Parameter_List("xl").Last();
   EXPECT_GT(atomic, 0);
   for (int e = 1; e <= atomic; ++e) EXPECT_GT(Parameter_Number_Of(Group_Parameter_List("xl")[e] + "Factor:  2.0"), 0);
   EXPECT_EQ(Parameter_Code("No_Such_Name"), nullptr);
   EXPECT_EQ(Parameter_Code("   "), nullptr);
   Free_Group_Parameter_Lists();
-  EXPECT_EQ(Group_Parameter_List("glb").size(), 1u);
+  EXPECT_EQ(Group_Parameter_List("glb").Last(), 0);
   EXPECT_TRUE(Group_Parameter_List("zz").empty());
 }
 

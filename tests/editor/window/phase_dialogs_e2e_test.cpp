@@ -65,11 +65,11 @@ void Load(const std::string& code) {
 // The entry of an atom value in the atomic page's list of the loaded model, and its full name.
 int Entry_Of(const std::string& name, std::string& full) {
   Count_Codes_In_Group("xl");
-  const std::vector<std::string> list = Group_Parameter_List("xl");
-  for (std::size_t e = 1; e < list.size(); ++e)
+  const quellix::Slot_Vector<std::string> list = Group_Parameter_List("xl");
+  for (int e = 1; e <= list.Last(); ++e)
     if (list[e].rfind(name, 0) == 0) {
       full = list[e].substr(0, list[e].find_last_not_of(' ') + 1);
-      return static_cast<int>(e);
+      return e;
     }
   return 0;
 }

@@ -52,8 +52,8 @@ inline void Make_Laue_Run(const std::vector<std::string>& files, float lmin = 0.
   p.Uni = 10;
   p.Int = true;
   p.Laue_Sets = static_cast<int>(files.size());
-  p.Intensity_File.assign(files.size() + 1, std::string());
-  for (std::size_t i = 0; i < files.size(); ++i) p.Intensity_File[i + 1] = files[i];
+  p.Intensity_File.Resize(0);
+  for (const std::string& f : files) p.Intensity_File.Push_Back(f);
   p.Lambda_min = lmin;
   p.Lambda_max = lmax;
   p.Thmin = 0.05f;

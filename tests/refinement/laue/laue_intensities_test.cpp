@@ -205,7 +205,8 @@ void Set_Data_Set() {
   list.Kvec.assign(4, 0);
   list.Flag = {0, -1, -1, -1};
   list.Slot.assign(4, 0);
-  Laue_State.Lists = {Laue_Generated_List{}, list};
+  Laue_State.Lists.Resize(0);
+  Laue_State.Lists.Push_Back(list);
   Laue_State.Laue_Index[1] = 1;
   struct Obs {
     int g;
@@ -506,7 +507,8 @@ TEST(Laue_Histogram_Numbering, A_Phase_Of_The_Second_Pattern_Only_Keeps_Its_Own_
     Pt(n).Uni = 10;
     Pt(n).Int = true;
     Pt(n).Laue_Sets = 1;
-    Pt(n).Intensity_File = {"", names[n]};
+    Pt(n).Intensity_File.Resize(0);
+    Pt(n).Intensity_File.Push_Back(names[n]);
     Pt(n).Lambda_min = 0.8f;
     Pt(n).Lambda_max = 1.6f;
     Pt(n).Thmin = 0.05f;

@@ -360,7 +360,8 @@ TEST_F(Laue_Histogram, The_File_Holds_One_Block_For_Each_Laue_Pattern_And_None_F
     Pt(n).Uni = 10;
     Pt(n).Int = true;
     Pt(n).Laue_Sets = 1;
-    Pt(n).Intensity_File = {"", f.Name()};
+    Pt(n).Intensity_File.Resize(0);
+    Pt(n).Intensity_File.Push_Back(f.Name());
     Pt(n).Lambda_min = 0.5f * static_cast<float>(n);
     Pt(n).Lambda_max = 2.0f * static_cast<float>(n);
     Pt(n).Thmin = 0.05f;

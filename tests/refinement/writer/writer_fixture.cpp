@@ -107,7 +107,7 @@ std::string Model_Listing() {
         l("Sc_Pair", p.Sc_Pairs[s][i].First + 1000.0f * p.Sc_Pairs[s][i].Second);
     }
     for (int k = 1; k <= p.Nprof_Back; ++k) l("Bprof", p.Bprof_Code[k]);
-    for (std::size_t k = 1; k < p.Intensity_File.size(); ++k) l("Laue_File", p.Intensity_File[k]);
+    for (int k = 1; k <= p.Intensity_File.Last(); ++k) l("Laue_File", p.Intensity_File[k]);
     l("Flux_File", p.Flux_File);
     for (int k = 1; k <= std::max(p.Inc_Spect, 0) && k <= PCR_Max_Flux_Points; ++k) l("Flux_Lambda", p.Flux_Lambda[k]);
   }
