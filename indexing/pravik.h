@@ -136,7 +136,8 @@ struct Refinement_Forecast {
   bool rejected[2] = {false, false};
   int unrefined[2] = {-1, -1};
 };
-Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6], const std::vector<std::vector<Triple>>& lists,
+Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6],
+                                                  const quellix::Slot_Vector<std::vector<Triple>>& lists,
                                                   const int index_limits[3][3]);
 // The records a refinement that rejects the cell in its first pass leaves, without running it.
 void Take_Rejected_Refinement(int unrefined);

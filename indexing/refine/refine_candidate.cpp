@@ -383,7 +383,8 @@ void Refine_Candidate_Cell(int system, int k, float) {
   if (rejected && !unrefined_listing) --system_solution_count;
 }
 
-Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6], const std::vector<std::vector<Triple>>& lists,
+Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6],
+                                                  const quellix::Slot_Vector<std::vector<Triple>>& lists,
                                                   const int index_limits[3][3]) {
   const Powder_Lines_Type& lines = Lines;
   Size_Work_Area(lines.N_all);

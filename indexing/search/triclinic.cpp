@@ -168,7 +168,7 @@ struct Triclinic_Search_State {
   bool free[6] = {true, true, true, true, true, true};
   Relation D_from_A, D_from_B, D_from_A_and_B, B_from_A, E_from_B_and_C;
   std::vector<Cross_Term> cross_terms;
-  std::vector<std::array<float, 6>> known_parameters, known_cells;  // 1-based, entry 0 unused
+  quellix::Slot_Vector<std::array<float, 6>> known_parameters, known_cells;  // 1..known_count
   int known_count = 1;
   int triclinic_solution_count = 0;
   float level_width[9] = {};
@@ -177,7 +177,7 @@ struct Triclinic_Search_State {
   int solutions_accepted = 0;  // rises with every accepted solution: the walks' view is then stale
   int iterations[9] = {};
   Line_Windows lines;
-  std::vector<Doubled_Window> windows;  // per line, 1-based
+  quellix::Slot_Vector<Doubled_Window> windows;  // per line 1..N
   // Lines 6..M in increasing Q, and their widest window: the lines a Q range can fit are then
   // found by bisection.
   bool rising_6_M = false;
@@ -196,8 +196,8 @@ struct Leaf {
   Parameter_Box box;
   bool final_level = true;  // the level-7 box itself (lists of level 7), else a last-level scan box (level 8)
   int unindexed = 0;
-  std::vector<std::vector<Triple>> lists;  // lines 1..N
-  bool forecast_made = false;              // the refinement's first pass tried on the walk's thread
+  quellix::Slot_Vector<std::vector<Triple>> lists;  // lines 1..N
+  bool forecast_made = false;                       // the refinement's first pass tried on the walk's thread
   Refinement_Forecast forecast;
 };
 
@@ -208,9 +208,9 @@ struct Leaf {
 // leaves go to the refinement at once).
 struct Walk {
   Parameter_Box box[9];
-  std::vector<std::vector<Sweep_Entry>> lists;  // (line, level), levels 1..8
+  quellix::Table2<std::vector<Sweep_Entry>, 0, 0> lists;  // (level, line): levels 1..8, lines 1..N
   int unindexed_count[9] = {};
-  std::vector<std::vector<Sweep_Entry>> zone;  // per line: the h l = 0 candidates of the current box
+  quellix::Slot_Vector<std::vector<Sweep_Entry>> zone;  // per line: the h l = 0 candidates of the current box
   // The reflections of the later F steps' sweeps (h >= 1, l != 0, of each pass) that can reach a
   // line somewhere in the current block of 16 F steps, and in the current block of 4 inside it.
   std::vector<Sweep_Entry> block_16[2], block_4[2];
@@ -220,14 +220,14 @@ struct Walk {
   bool first_F_step = true;
   int iterations[9] = {};
   bool reached_level_7_end = false, final_level = true;  // the flag of the last level-7 end
-  const std::vector<std::array<float, 6>>* known = nullptr;
+  const quellix::Slot_Vector<std::array<float, 6>>* known = nullptr;
   const int* known_count = nullptr;
   const float* volume_cap_sq = nullptr;
   bool live = false;
   int leaves_to_pass = 0;  // leaves already refined: passed over, then the walk goes live
   std::vector<Leaf> leaves;
 
-  std::vector<Sweep_Entry>& list(int line, int level) { return lists[static_cast<std::size_t>(line) * 9 + level]; }
+  std::vector<Sweep_Entry>& list(int line, int level) { return lists(level, line); }
   // The reflections of a list as the refinement takes them.
   void Copy_Triples(int line, int level, std::vector<Triple>& to) {
     const std::vector<Sweep_Entry>& from = list(line, level);
@@ -239,15 +239,14 @@ struct Walk {
 
 // The solutions found so far as a walk started with them.
 struct Known_Copy {
-  std::vector<std::array<float, 6>> parameters;
+  quellix::Slot_Vector<std::array<float, 6>> parameters;
   int count = 0;
   float volume_cap_sq = 0;
 };
 
 void Start_Walk(Walk& w, const Known_Copy* copy) {
-  const std::size_t slots = static_cast<std::size_t>(S.lines.N + 1) * 9;
-  if (w.lists.size() < slots) w.lists.resize(slots);
-  if (w.zone.size() < static_cast<std::size_t>(S.lines.N + 1)) w.zone.resize(S.lines.N + 1);
+  if (w.lists.n2 < S.lines.N + 1) w.lists.Resize(9, S.lines.N + 1);
+  if (w.zone.Last() < S.lines.N) w.zone.Resize_Keeping(S.lines.N);
   for (std::vector<int>& order : w.line_order)
     if (static_cast<int>(order.size()) != S.lines.N) {
       order.resize(S.lines.N);
@@ -475,7 +474,7 @@ void Leaf_Of(Walk& w, const Parameter_Box& b, int level) {
   leaf.box = b;
   leaf.final_level = w.final_level;
   leaf.unindexed = w.unindexed_count[level];
-  leaf.lists.resize(S.lines.N + 1);
+  leaf.lists.Resize(S.lines.N);
   for (int j = 1; j <= S.lines.N; ++j) w.Copy_Triples(j, level, leaf.lists[j]);
 }
 
@@ -550,9 +549,9 @@ void Candidate_From(const Parameter_Box& b, const Leaf* leaf) {
   const int count_before = S.triclinic_solution_count, n_before = S.known_count;
   const int k = count_before == 0 ? 1 : S.known_count + 1;
   ++S.triclinic_solution_count;
-  if (static_cast<int>(S.known_parameters.size()) <= k) {
-    S.known_parameters.resize(k + 1);
-    S.known_cells.resize(k + 1);
+  if (S.known_parameters.Last() < k) {
+    S.known_parameters.Resize_Keeping(k);
+    S.known_cells.Resize_Keeping(k);
   }
   S.known_count = k;
   S.known_parameters[k] = {A, B, C, D, E, F};
@@ -1410,7 +1409,7 @@ bool Triclinic_Volume_Passes(const float lo[6], const float hi[6], float shell_l
 void Search_Triclinic(float V_low, float& V_high) {
   Indexing_Options_Type& o = Options;
   S.lines = Current_Lines();
-  S.windows.resize(S.lines.N + 1);
+  S.windows.Resize(S.lines.N);
   for (int j = 1; j <= S.lines.N; ++j) {
     const Q_Int Q = S.lines.Q[j], w = S.lines.w[j];
     S.windows[j] = Make_Window(2 * (Q + w), 2 * (Q - w));
@@ -1445,8 +1444,8 @@ void Search_Triclinic(float V_low, float& V_high) {
   S.stop_search = 0;
   S.level_width[1] = 0.0027f;
   for (int L = 2; L <= 8; ++L) S.level_width[L] = S.level_width[L - 1] / 2.0f;
-  S.known_parameters.assign(2, {});
-  S.known_cells.assign(2, {});
+  S.known_parameters.Resize(1);
+  S.known_cells.Resize(1);
   S.known_parameters[1].fill(1000.0f);
   S.known_count = 1;
   S.triclinic_solution_count = 0;

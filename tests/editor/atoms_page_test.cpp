@@ -19,15 +19,7 @@ namespace {
 
 class Atoms_Page_Test : public testing_support::Editor_Directory {
  protected:
-  void Load_Example(const std::string& example) {
-    for (const auto& entry : std::filesystem::directory_iterator(Examples())) {
-      const std::string ext = entry.path().extension().string();
-      if (ext == ".dat" || ext == ".irf") Write(entry.path().filename().string(), Read(entry.path().string()));
-    }
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
+  Atoms_Page_Test() { example_data_ = testing_support::All_Example_Data(); }
   // Two phases of two and one atoms.
   static void Two_Phases() {
     Init_PCR_Defaults();

@@ -13,14 +13,7 @@
 namespace tarnvale::editor {
 namespace {
 
-class Background_Dialogs : public testing_support::Editor_Directory {
- protected:
-  void Load_Example(const std::string& example) {
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
-};
+class Background_Dialogs : public testing_support::Editor_Directory {};
 
 TEST_F(Background_Dialogs, Kinds_Shown_And_Stored) {
   // nba: the model's kind; item: the radio shown; chosen: the radio at OK; stored: Nba after.

@@ -24,15 +24,7 @@ class Background_Refinement_Pages : public testing_support::Editor_Directory {
     PCR.NPATT = 1;
     PCR.Nph = 1;
   }
-  void Load_Example(const std::string& example) {
-    for (const auto& entry : std::filesystem::directory_iterator(Examples())) {
-      const std::string ext = entry.path().extension().string();
-      if (ext == ".dat" || ext == ".irf") Write(entry.path().filename().string(), Read(entry.path().string()));
-    }
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
+  Background_Refinement_Pages() { example_data_ = testing_support::All_Example_Data(); }
   static void Points(int nba) {
     PCR_Pattern_Type& p = PCR_Patterns[1];
     p.Nba = nba;

@@ -18,11 +18,6 @@ namespace {
 
 class Calculation_Template : public testing_support::Editor_Directory {
  protected:
-  void Load_Example(const std::string& example) {
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
   // Every instrumental slot of phase 1, pattern 1 set to a mark, with a code.
   static void Mark_Instrumental_Values() {
     for (const int k : Instrumental_Profile_Slots) {

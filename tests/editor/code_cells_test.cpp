@@ -30,15 +30,7 @@ class Code_Cells : public testing_support::Editor_Directory {
     Last_Event = Event_Record{};
     Code_Scratch = Code_Scratch_Type{};
   }
-  void Load_Example(const std::string& example) {
-    for (const auto& entry : std::filesystem::directory_iterator(Examples())) {
-      const std::string ext = entry.path().extension().string();
-      if (ext == ".dat" || ext == ".irf") Write(entry.path().filename().string(), Read(entry.path().string()));
-    }
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
+  Code_Cells() { example_data_ = testing_support::All_Example_Data(); }
   static void Click(int grid, int column, int row) {
     Last_Event = {Event_Kind::Field_Changed, 127, grid, grid, Pack_Cell(column, row), Pack_Cell(column, row)};
   }

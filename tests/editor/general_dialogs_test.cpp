@@ -15,14 +15,7 @@
 namespace tarnvale::editor {
 namespace {
 
-class General_Dialogs : public testing_support::Editor_Directory {
- protected:
-  void Load_Example(const std::string& example) {
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
-};
+class General_Dialogs : public testing_support::Editor_Directory {};
 
 TEST(Dialog_Fields, Unchanged_Text_Keeps_The_Model_Value) {
   float model = 0.0001f;

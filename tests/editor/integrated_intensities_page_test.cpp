@@ -112,13 +112,8 @@ std::size_t First_Difference(const std::vector<std::uint32_t>& a, const std::vec
   return a.size() == b.size() ? 0 : std::min(a.size(), b.size()) + 1;
 }
 
-class Integrated_Intensities_File : public testing_support::Editor_Directory {
+class Integrated_Intensities_File : public testing_support::Editor_Examples {
  protected:
-  void SetUp() override {
-    Editor_Directory::SetUp();
-    std::filesystem::copy(Examples(), ".",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  }
   // The shipped NaCl crystal file as code.pcr, with another space group when one is given.
   void Write_Variant(const std::string& code, const std::string& group) {
     std::string text = Read("nacl_sx_sim.pcr");

@@ -17,15 +17,7 @@ namespace {
 
 class Magnetic_Atoms_Pages : public testing_support::Editor_Directory {
  protected:
-  void Load_Example(const std::string& example) {
-    for (const auto& entry : std::filesystem::directory_iterator(Examples())) {
-      const std::string ext = entry.path().extension().string();
-      if (ext == ".dat" || ext == ".irf") Write(entry.path().filename().string(), Read(entry.path().string()));
-    }
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
+  Magnetic_Atoms_Pages() { example_data_ = testing_support::All_Example_Data(); }
   static void One_Atom(int jbt, int isy) {
     Init_PCR_Defaults();
     PCR.NPATT = 1;

@@ -22,22 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Model_Deletions : public testing_support::Editor_Directory {
+class Model_Deletions : public testing_support::Editor_Examples {
  protected:
-  void SetUp() override {
-    Editor_Directory::SetUp();
-    fs::copy(Examples(), ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
-  void Load(const std::string& code) {
-    Editor.Code_File = code;
-    ASSERT_TRUE(Load_Control_File()) << code << ": " << (Reported_Messages.empty() ? "" : Reported_Messages.back());
-  }
-  // The file the model writes, always under one name (the name is written into it).
-  std::string Written(const std::string& code) {
-    Editor.Code_File = "written";
-    EXPECT_TRUE(Save_Control_File()) << code;
-    return Read("written.pcr");
-  }
   // The block of phase n: from its "Data for PHASE" header to the next phase's (or the end of
   // the phases), its header line with the number left out.
   static std::string Phase_Block(const std::string& text, int n) {

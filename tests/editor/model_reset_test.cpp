@@ -15,30 +15,12 @@
 namespace tarnvale::editor {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Files that fill much of the model: three patterns, magnetic and symmetry-mode phases,
 // commands, single-crystal and electron-diffraction data, rigid bodies.
 const char* const Used_Models[] = {"pnma_s",      "mag_mnx", "modes_pto", "mix_x", "mag_k",
                                    "nacl_sx_two", "ed_nacl", "rigid_n",   "fr_fe"};
 
-class Model_Reset : public testing_support::Editor_Directory {
- protected:
-  void SetUp() override {
-    Editor_Directory::SetUp();
-    fs::copy(Examples(), ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
-  void Load(const std::string& code) {
-    Editor.Code_File = code;
-    ASSERT_TRUE(Load_Control_File()) << code << ": " << (Reported_Messages.empty() ? "" : Reported_Messages.back());
-  }
-  // The file the model writes, always under one name (the name is written into it).
-  std::string Written(const std::string& code) {
-    Editor.Code_File = "written";
-    EXPECT_TRUE(Save_Control_File()) << code;
-    return Read("written.pcr");
-  }
-};
+class Model_Reset : public testing_support::Editor_Examples {};
 
 TEST_F(Model_Reset, AResetModelWritesTheSameFileWhateverItHeld) {
   Load("pnma_x_start");

@@ -18,16 +18,7 @@ namespace {
 
 class Moment_Coefficients : public testing_support::Editor_Directory {
  protected:
-  void Load_Example(const std::string& example) {
-    for (const auto& entry : std::filesystem::directory_iterator(Examples())) {
-      const std::string ext = entry.path().extension().string();
-      if (ext == ".dat" || ext == ".irf" || ext == ".int")
-        Write(entry.path().filename().string(), Read(entry.path().string()));
-    }
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
+  Moment_Coefficients() { example_data_ = {{}, {".dat", ".irf", ".int"}}; }
   // Atom 1 a form-factor atom, atom 2 isotropic; every slot k holds k + 0.1234567.
   static void Two_Atoms(int jbt, int isy) {
     Init_PCR_Defaults();

@@ -17,12 +17,7 @@ namespace {
 
 class Output_Dialog : public testing_support::Editor_Directory {
  protected:
-  void Load_Example(const std::string& example) {
-    for (const char* data : {"pnma_x.dat", "pnma_n.dat"}) Write(data, Read((Examples() / data).string()));
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
+  Output_Dialog() { example_data_ = {{"pnma_x.dat", "pnma_n.dat"}, {}}; }
   static bool& At(Output_Controls& c, int grid, int row, int p) { return c.Grids[grid][row - 1][p]; }
 };
 

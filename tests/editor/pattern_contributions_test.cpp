@@ -17,12 +17,7 @@ namespace {
 
 class Pattern_Contributions : public testing_support::Editor_Directory {
  protected:
-  void Load_Example(const std::string& example) {
-    for (const char* data : {"pnma_x.dat", "pnma_n.dat", "mix_x.dat"}) Write(data, Read((Examples() / data).string()));
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
+  Pattern_Contributions() { example_data_ = {{"pnma_x.dat", "pnma_n.dat", "mix_x.dat"}, {}}; }
 };
 
 TEST(Contribution_Lists, Items_And_Values_Both_Ways) {

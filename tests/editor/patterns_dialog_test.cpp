@@ -20,13 +20,7 @@ namespace {
 
 class Patterns_Dialog : public testing_support::Editor_Directory {
  protected:
-  void Load_Example(const std::string& example) {
-    // The data files the multi-pattern reader looks for.
-    for (const char* data : {"pnma_x.dat", "pnma_n.dat"}) Write(data, Read((Examples() / data).string()));
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
+  Patterns_Dialog() { example_data_ = {{"pnma_x.dat", "pnma_n.dat"}, {}}; }
   // A control file of the examples, or one made here, with the data files it names.
   void Load_Example_With_Files(const std::string& example) {
     for (const auto& e : std::filesystem::directory_iterator(Examples())) {

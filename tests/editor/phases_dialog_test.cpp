@@ -18,13 +18,7 @@ namespace {
 
 class Phases_Dialog : public testing_support::Editor_Directory {
  protected:
-  void Load_Example(const std::string& example) {
-    for (const char* data : {"pnma_x.dat", "pnma_n.dat", "mix_x.dat", "mag_k.dat"})
-      Write(data, Read((Examples() / data).string()));
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
+  Phases_Dialog() { example_data_ = {{"pnma_x.dat", "pnma_n.dat", "mix_x.dat", "mag_k.dat"}, {}}; }
   void Save_And_Reload() {
     Mark_Model_Changed();
     ASSERT_TRUE(Save_Control_File());

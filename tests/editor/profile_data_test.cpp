@@ -16,12 +16,7 @@ namespace {
 
 class Profile_Data : public testing_support::Editor_Directory {
  protected:
-  void Load_Example(const std::string& example) {
-    for (const char* data : {"pnma_x.dat", "pnma_n.dat"}) Write(data, Read((Examples() / data).string()));
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
+  Profile_Data() { example_data_ = {{"pnma_x.dat", "pnma_n.dat"}, {}}; }
 };
 
 TEST_F(Profile_Data, OK_Without_Edit_Writes_The_Same_File) {

@@ -258,13 +258,8 @@ TEST_F(Profile_Parameters, SecondWavelengthOrientationAndFailures) {
   EXPECT_EQ(message, "Undefine Scale or Overall Displacement parameters");
 }
 
-class Profile_Parameters_File : public testing_support::Editor_Directory {
+class Profile_Parameters_File : public testing_support::Editor_Examples {
  protected:
-  void SetUp() override {
-    Editor_Directory::SetUp();
-    std::filesystem::copy(Examples(), ".",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  }
   std::string Written() {
     Editor.Code_File = "written";
     Mark_Model_Changed();

@@ -18,12 +18,7 @@ namespace {
 
 class Scattering_Sets : public testing_support::Editor_Directory {
  protected:
-  void Load_Example(const std::string& example) {
-    for (const char* data : {"pnma_x.dat", "pnma_n.dat"}) Write(data, Read((Examples() / data).string()));
-    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
-    Editor.Code_File = example;
-    ASSERT_TRUE(Load_Control_File()) << example;
-  }
+  Scattering_Sets() { example_data_ = {{"pnma_x.dat", "pnma_n.dat"}, {}}; }
   // Saves, reads back, and returns the text written.
   std::string Save_And_Reload() {
     Mark_Model_Changed();

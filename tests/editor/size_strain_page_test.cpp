@@ -277,12 +277,8 @@ TEST_F(Size_Strain, SizeSideRulesHarmonicsAndGeneralParameters) {
   EXPECT_EQ(F().Size_Model, 0);
 }
 
-class Size_Strain_File : public testing_support::Editor_Directory {
+class Size_Strain_File : public testing_support::Editor_Examples {
  protected:
-  void SetUp() override {
-    Editor_Directory::SetUp();
-    fs::copy(Examples(), ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
   std::string Written() {
     Editor.Code_File = "written";
     Mark_Model_Changed();

@@ -157,7 +157,7 @@ TEST(IndexingRefinement, TriclinicForecastAgreesWithTheRefinement) {
         for (int& limit : axis) limit = 8;
       pravik::Options.T = 1;
       pravik::Options.FOM = c.fom;
-      std::vector<std::vector<pravik::Triple>> lists(pravik::Lines.N + 1);
+      quellix::Slot_Vector<std::vector<pravik::Triple>> lists(pravik::Lines.N);
       for (int j = 1; j <= pravik::Lines.N; ++j) {
         const int n = static_cast<int>(std::lround(a * a * pravik::Lines.Q[j]));  // h2 + k2 + l2 of line j
         int i = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../common/temp_path.h"
+#include "morvo_fixture.h"
 #include "data/resolution_file.h"
 #include "dialogs.h"
 #include "editor_state.h"
@@ -41,50 +42,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace kt = kit::testing;
 
-class Morvo_Dialogs : public ::testing::Test {
+class Morvo_Dialogs : public testing_support::Morvo_Directory {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    pictures_ = (previous_ / "morvo_pictures").string();
-    fs::create_directories(pictures_);
-    root_ = quellix::testing_support::Unique_Temp_Path("morvo_dialogs", "");
-    fs::remove_all(root_);
-    fs::create_directories(root_ + "/home/.tvs");
-    fs::current_path(root_);
-    ::setenv("HOME", (root_ + "/home").c_str(), 1);
-    ::unsetenv("TARNVALE");
-  }
-  void TearDown() override {
-    kt::Script_End();
-    quellix::system::Close_All_Units();
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
-  static fs::path Examples() { return fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples"; }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  int Run(std::vector<std::string> words) {
-    words.insert(words.begin(), "morvo");
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return Editor_Main(static_cast<int>(words.size()), argv.data());
-  }
-  void Picture(int dialog, const std::string& name, bool is_dialog = true) {
-    const std::string file = pictures_ + "/" + name + ".png";
-    EXPECT_TRUE(kt::Save_Screen_Picture(dialog, file, is_dialog)) << name;
-    EXPECT_GT(fs::exists(file) ? fs::file_size(file) : 0, 100u) << name;
-  }
-  // Reads a saved control file back through the refinement's reader.
-  static void Read_Back(const std::string& code) {
-    Editor = Editor_State{};
-    Editor.Code_File = code;
-    ASSERT_TRUE(Load_Control_File()) << code;
-  }
-  fs::path previous_;
-  std::string pictures_, root_;
+  Morvo_Dialogs() : Morvo_Directory("morvo_dialogs") {}
 };
 
 TEST_F(Morvo_Dialogs, General_And_Annealing_Options) {

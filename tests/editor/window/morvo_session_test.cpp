@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "../../common/child_session.h"
 #include "dialogs.h"
 #include "editor_state.h"
 #include "file_commands.h"
@@ -157,31 +158,12 @@ TEST(Morvo_Session, Import_Template_Save_As_Run_Reload_And_Exit) {
   fs::copy_file(source / ".." / ".." / "docs" / "examples" / "pnma_n.dat", work / "neutrons.dat");
   // The suite's directory: the refinement program is found there under its bare name.
   const std::string suite = fs::path(TARNCON_EXE).parent_path().string();
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", home.c_str(), 1);
-    setenv("TARNVALE", suite.c_str(), 1);
-    setenv("MORVO_SESSION", root.c_str(), 1);
-    setenv("MORVO_SESSION_PICTURES", pictures.c_str(), 1);
-    if (chdir(work.c_str()) != 0) _exit(126);
-    execl("/proc/self/exe", "session", "--gtest_filter=Morvo_Session.Child", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int t = 0; t < 3600 && done == 0; ++t) {
-    done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the session did not end";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(quellix::testing_support::Run_Child_Session(work, "Morvo_Session.Child",
+                                                          {{"HOME", home.string()},
+                                                           {"TARNVALE", suite},
+                                                           {"MORVO_SESSION", root.string()},
+                                                           {"MORVO_SESSION_PICTURES", pictures.string()}},
+                                                          180));
   EXPECT_TRUE(fs::exists(root / "child_done.txt")) << "the child test ran to its end";
 
   // The refinement ran in the control file's directory on the saved code and the chosen data.

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../common/child_session.h"
 #include "dialogs.h"
 #include "editor_state.h"
 #include "file_commands.h"
@@ -195,30 +196,9 @@ TEST(Morvo_Pattern_Session, Add_Pattern_Tick_Outputs_Save_And_Exit) {
   fs::copy_file(examples / "pnma_x.dat", work / "pnma_x.dat");
   fs::copy_file(examples / "pnma_x.dat", work / "second.dat");
   const std::string suite = fs::path(TARNCON_EXE).parent_path().string();
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", home.c_str(), 1);
-    setenv("TARNVALE", suite.c_str(), 1);
-    setenv("MORVO_PATTERN_SESSION", root.c_str(), 1);
-    if (chdir(work.c_str()) != 0) _exit(126);
-    execl("/proc/self/exe", "session", "--gtest_filter=Morvo_Pattern_Session.Child", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int t = 0; t < 3600 && done == 0; ++t) {
-    done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the session did not end";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(quellix::testing_support::Run_Child_Session(
+      work, "Morvo_Pattern_Session.Child",
+      {{"HOME", home.string()}, {"TARNVALE", suite}, {"MORVO_PATTERN_SESSION", root.string()}}, 180));
   ASSERT_TRUE(fs::exists(root / "child_done.txt")) << "the child test ran to its end";
 
   // The saved file through the refinement's reader: the switches set, and the new pattern a reset

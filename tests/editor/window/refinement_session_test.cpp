@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "../../common/child_session.h"
 #include "atoms_page.h"
 #include "editor_state.h"
 #include "file_commands.h"
@@ -93,31 +94,12 @@ TEST(Morvo_Refinement_Session, Tick_Save_And_Refine) {
   const fs::path examples = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples";
   for (const char* f : {"pnma_n.pcr", "pnma_n.dat"}) fs::copy_file(examples / f, work / f);
   const std::string suite = fs::path(TARNCON_EXE).parent_path().string();
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", home.c_str(), 1);
-    setenv("TARNVALE", suite.c_str(), 1);
-    setenv("MORVO_REFINEMENT_SESSION", root.c_str(), 1);
-    setenv("MORVO_SESSION_PICTURES", pictures.c_str(), 1);
-    if (chdir(work.c_str()) != 0) _exit(126);
-    execl("/proc/self/exe", "session", "--gtest_filter=Morvo_Refinement_Session.Child", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int t = 0; t < 2400 && done == 0; ++t) {
-    done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the session did not end";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(quellix::testing_support::Run_Child_Session(work, "Morvo_Refinement_Session.Child",
+                                                          {{"HOME", home.string()},
+                                                           {"TARNVALE", suite},
+                                                           {"MORVO_REFINEMENT_SESSION", root.string()},
+                                                           {"MORVO_SESSION_PICTURES", pictures.string()}},
+                                                          120));
   EXPECT_TRUE(fs::exists(root / "child_done.txt")) << "the child test ran to its end";
   EXPECT_GT(fs::exists(pictures / "morvo_dialog_174.png") ? fs::file_size(pictures / "morvo_dialog_174.png") : 0, 100u);
 
@@ -143,7 +125,7 @@ TEST(Morvo_Refinement_Session, Tick_Save_And_Refine) {
     execl(TARNCON_EXE, TARNCON_EXE, "pnma_n", "pnma_n.dat", static_cast<char*>(nullptr));
     _exit(127);
   }
-  status = -1;
+  int status = -1;
   waitpid(run, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << Read(work / "tarncon.txt");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../common/temp_path.h"
+#include "morvo_fixture.h"
 #include "dialogs.h"
 #include "editor_state.h"
 #include "file_commands.h"
@@ -47,48 +48,13 @@ namespace kt = kit::testing;
 
 constexpr int Red = 255, Blue = 65536 * 255, Black = 0, Yellow = 255 + 256 * 255;
 
-class Morvo_Refinement : public ::testing::Test {
+class Morvo_Refinement : public testing_support::Morvo_Directory {
  protected:
+  Morvo_Refinement() : Morvo_Directory("morvo_refinement") {}
   void SetUp() override {
-    previous_ = fs::current_path();
-    pictures_ = (previous_ / "morvo_pictures").string();
-    fs::create_directories(pictures_);
-    root_ = quellix::testing_support::Unique_Temp_Path("morvo_refinement", "");
-    fs::remove_all(root_);
-    fs::create_directories(root_ + "/home/.tvs");
-    fs::current_path(root_);
-    ::setenv("HOME", (root_ + "/home").c_str(), 1);
-    ::unsetenv("TARNVALE");
+    Morvo_Directory::SetUp();
     fs::copy_file(Examples() / "pnma_xn.pcr", root_ + "/pnma_xn.pcr");
     for (const char* data : {"pnma_x.dat", "pnma_n.dat"}) fs::copy_file(Examples() / data, root_ + "/" + data);
-  }
-  void TearDown() override {
-    kt::Script_End();
-    quellix::system::Close_All_Units();
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
-  static fs::path Examples() { return fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples"; }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  int Run(std::vector<std::string> words) {
-    words.insert(words.begin(), "morvo");
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return Editor_Main(static_cast<int>(words.size()), argv.data());
-  }
-  void Picture(int dialog, const std::string& name) {
-    const std::string file = pictures_ + "/" + name + ".png";
-    EXPECT_TRUE(kt::Save_Screen_Picture(dialog, file, true)) << name;
-    EXPECT_GT(fs::exists(file) ? fs::file_size(file) : 0, 100u) << name;
-  }
-  static void Read_Back(const std::string& code) {
-    Editor = Editor_State{};
-    Editor.Code_File = code;
-    ASSERT_TRUE(Load_Control_File()) << code;
   }
   std::string Saved_File() { return Saved_File(root_ + "/pnma_xn.pcr"); }
   // The control file as the editor saves it unedited.
@@ -100,8 +66,6 @@ class Morvo_Refinement : public ::testing::Test {
     kt::Script_End();
     return Read(file);
   }
-  fs::path previous_;
-  std::string pictures_, root_;
 };
 
 TEST_F(Morvo_Refinement, OK_On_Every_Page_Keeps_The_File) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../common/temp_path.h"
+#include "morvo_fixture.h"
 #include "dialogs.h"
 #include "editor_state.h"
 #include "file_commands.h"
@@ -33,50 +34,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace kt = kit::testing;
 
-class Morvo_Restraints : public ::testing::Test {
+class Morvo_Restraints : public testing_support::Morvo_Directory {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    pictures_ = (previous_ / "morvo_pictures").string();
-    fs::create_directories(pictures_);
-    root_ = quellix::testing_support::Unique_Temp_Path("morvo_restraints", "");
-    fs::remove_all(root_);
-    fs::create_directories(root_ + "/home/.tvs");
-    fs::current_path(root_);
-    ::setenv("HOME", (root_ + "/home").c_str(), 1);
-    ::unsetenv("TARNVALE");
-  }
-  void TearDown() override {
-    kt::Script_End();
-    quellix::system::Close_All_Units();
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
-  static fs::path Examples() { return fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples"; }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  void Copy(const std::string& name) { fs::copy_file(Examples() / name, root_ + "/" + name); }
-  int Run(std::vector<std::string> words) {
-    words.insert(words.begin(), "morvo");
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return Editor_Main(static_cast<int>(words.size()), argv.data());
-  }
-  void Picture(int dialog, const std::string& name) {
-    const std::string file = pictures_ + "/" + name + ".png";
-    EXPECT_TRUE(kt::Save_Screen_Picture(dialog, file, true)) << name;
-    EXPECT_GT(fs::exists(file) ? fs::file_size(file) : 0, 100u) << name;
-  }
-  static void Read_Back(const std::string& code) {
-    Editor = Editor_State{};
-    Editor.Code_File = code;
-    ASSERT_TRUE(Load_Control_File()) << code;
-  }
-  fs::path previous_;
-  std::string pictures_, root_;
+  Morvo_Restraints() : Morvo_Directory("morvo_restraints") {}
 };
 
 TEST_F(Morvo_Restraints, OK_Without_Edit_Keeps_The_File) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../common/temp_path.h"
+#include "morvo_fixture.h"
 #include "atoms_page.h"
 #include "background_refinement_pages.h"
 #include "complex_moments_page.h"
@@ -98,37 +99,18 @@ void Expect_Same(const Pair_Fields& a, const Pair_Fields& b, const std::string& 
   }
 }
 
-class Shift_Intensity_Windows : public ::testing::Test {
+class Shift_Intensity_Windows : public testing_support::Morvo_Directory {
  protected:
+  Shift_Intensity_Windows() : Morvo_Directory("morvo_shift_intensity") {}
   void SetUp() override {
-    previous_ = fs::current_path();
-    pictures_ = (previous_ / "morvo_pictures").string();
-    fs::create_directories(pictures_);
-    root_ = quellix::testing_support::Unique_Temp_Path("morvo_shift_intensity", "");
-    fs::remove_all(root_);
-    fs::create_directories(root_ + "/home/.tvs");
-    fs::current_path(root_);
-    ::setenv("HOME", (root_ + "/home").c_str(), 1);
-    ::unsetenv("TARNVALE");
+    Morvo_Directory::SetUp();
     for (const char* f : {"pnma_n.pcr", "pnma_n.dat", "nacl_sx_sim.pcr", "nacl_sx.int"})
       fs::copy_file(Examples() / f, root_ + "/" + f);
   }
-  void TearDown() override {
-    kt::Script_End();
-    quellix::system::Close_All_Units();
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
-  static fs::path Examples() { return fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples"; }
   int Run(const std::string& file) {
     std::string program = "morvo", argument = root_ + "/" + file;
     char* argv[] = {program.data(), argument.data(), nullptr};
     return Editor_Main(2, argv);
-  }
-  void Picture(int dialog, const std::string& name) {
-    const std::string file = pictures_ + "/" + name + ".png";
-    EXPECT_TRUE(kt::Save_Screen_Picture(dialog, file, true)) << name;
-    EXPECT_GT(fs::exists(file) ? fs::file_size(file) : 0, 100u) << name;
   }
   void Read_Back(const std::string& code) {
     Editor = Editor_State{};
@@ -141,8 +123,6 @@ class Shift_Intensity_Windows : public ::testing::Test {
     kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
     kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
   }
-  fs::path previous_;
-  std::string pictures_, root_;
 };
 
 TEST_F(Shift_Intensity_Windows, Hkl_Shifts_Unchanged_Then_Rules_And_A_Laue_Class) {

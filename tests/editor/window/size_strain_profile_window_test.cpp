@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../../common/temp_path.h"
+#include "morvo_fixture.h"
 #include "dialogs.h"
 #include "editor_state.h"
 #include "file_commands.h"
@@ -147,36 +148,14 @@ void Make_Variant(const std::string& base, const std::string& code, const std::f
   ASSERT_TRUE(Write_Model_As(code)) << code;
 }
 
-class Morvo_Microstructure_Profile : public ::testing::Test {
+class Morvo_Microstructure_Profile : public testing_support::Morvo_Directory {
  protected:
+  Morvo_Microstructure_Profile() : Morvo_Directory("morvo_microstructure") {}
   void SetUp() override {
-    previous_ = fs::current_path();
-    pictures_ = (previous_ / "morvo_pictures").string();
-    fs::create_directories(pictures_);
-    root_ = quellix::testing_support::Unique_Temp_Path("morvo_microstructure", "");
-    fs::remove_all(root_);
-    fs::create_directories(root_ + "/home/.tvs");
-    fs::current_path(root_);
-    ::setenv("HOME", (root_ + "/home").c_str(), 1);
-    ::unsetenv("TARNVALE");
+    Morvo_Directory::SetUp();
     const fs::path examples = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples";
     for (const auto& e : fs::directory_iterator(examples))
       if (e.is_regular_file()) fs::copy_file(e.path(), root_ + "/" + e.path().filename().string());
-  }
-  void TearDown() override {
-    kt::Script_End();
-    quellix::system::Close_All_Units();
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  void Picture(int dialog, const std::string& name) {
-    const std::string file = pictures_ + "/" + name + ".png";
-    EXPECT_TRUE(kt::Save_Screen_Picture(dialog, file, true)) << name;
-    EXPECT_GT(fs::exists(file) ? fs::file_size(file) : 0, 100u) << name;
   }
   // The editor on code.pcr: the Refinement dialog opened, the steps, its OK, Save and Exit.
   // The model is snapshot once the file is read and again before the save.
@@ -212,8 +191,6 @@ class Morvo_Microstructure_Profile : public ::testing::Test {
     return Take_Snapshot();
   }
 
-  fs::path previous_;
-  std::string pictures_, root_;
   Snapshot before_, after_;
 };
 

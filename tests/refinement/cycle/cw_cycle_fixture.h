@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -179,5 +181,74 @@ inline void Make_CW_Run(int nprof, float step = 0.02f) {
   Prepare_CW_Ring();
   Compute_Reflections();
 }
+
+// The central differences of value() in one parameter at steps h and h/2, combined to cancel
+// the h^2 term; set(x) puts the parameter at x, and it is left at v0.
+template <class Set, class Value>
+double Combined_Central_Difference(float v0, float h, Set set, Value value) {
+  auto diff = [&](float s) {
+    set(v0 + s);
+    const double up = value();
+    set(v0 - s);
+    const double down = value();
+    set(v0);
+    return (up - down) / (2.0 * s);
+  };
+  return (4.0 * diff(0.5f * h) - diff(h)) / 3.0;
+}
+
+// The points t + f w (t the centre centre(k) of reflection k, w its full width) for each
+// reflection and offset, those that fall inside pattern 1.
+template <class Centre>
+std::vector<int> Points_Around(std::initializer_list<int> reflections, std::initializer_list<float> offsets,
+                               Centre centre) {
+  std::vector<int> points;
+  const PCR_Pattern_Type& pat = PCR_Patterns[1];
+  for (int k : reflections) {
+    const float t = centre(k), w = Refl_Arrays.REFS(k, 1, 1);
+    for (float f : offsets) {
+      const int i = static_cast<int>(std::lround((t + f * w - pat.Thmin) / pat.Step)) + 1;
+      if (i >= 1 && i <= pat.NPTS) points.push_back(i);
+    }
+  }
+  return points;
+}
+
+// One comparison of the check below: the item, the point, the step, the combined difference and
+// the magnitude of the point value.
+struct Difference_Sample {
+  const Item& item;
+  int point;
+  float step;
+  double numeric;
+  double value;
+};
+
+// For every refined item (parameter q = its place in items, from 1) and every point: the
+// derivative the point sum leaves in DERIV[q] against the combined central difference of
+// value(point). set(item, x) moves the item; tolerance(sample) is the difference allowed, or
+// negative where the point cannot check the item; label begins a failure's message.
+template <class Value, class Set, class Tolerance>
+void Check_Point_Derivatives(const std::vector<Item>& items, const std::vector<int>& points, Value value, Set set,
+                             Tolerance tolerance, const std::string& label) {
+  for (std::size_t q = 1; q <= items.size(); ++q) {
+    const Item& it = items[q - 1];
+    for (int i : points) {
+      value(i);
+      const float analytic = Refined_Params.DERIV[static_cast<std::int64_t>(q)];
+      const float v0 = Value_Of(it);
+      const float h = it.step > 0.0f ? it.step : std::max(std::fabs(v0) * 2.0e-3f, 1.0e-4f);
+      const double magnitude = std::fabs(value(i));
+      const double numeric = Combined_Central_Difference(
+          v0, h, [&](float x) { set(it, x); }, [&] { return value(i); });
+      const double allowed = tolerance(Difference_Sample{it, i, h, numeric, magnitude});
+      if (allowed < 0.0) continue;
+      EXPECT_NEAR(analytic, numeric, allowed) << label << " parameter " << it.name << " point " << i;
+    }
+  }
+}
+
+// Moves an item's slot, and nothing else.
+inline void Set_Slot(const Item& it, float x) { Value_Of(it) = x; }
 
 }  // namespace tarnvale::testing

@@ -146,60 +146,39 @@ TEST_P(CW_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
 
   // Points on both flanks (away from the centre, where a split peak has a kink) of two low-angle
   // (asymmetric) and two high-angle peaks.
-  std::vector<int> points;
   const int nr = PCR.Phase_Pattern_Count[1][1];
-  for (int k : {1, 2, nr - 1, nr}) {
-    const float t = CW_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
-    for (float f : {-1.3f, -0.45f, 0.35f, 1.1f}) {
-      const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
-      if (i >= 1 && i <= PCR_Patterns[1].NPTS) points.push_back(i);
+  const std::vector<int> points = testing::Points_Around({1, 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f},
+                                                         [](int k) { return CW_Slot(k, Run_Dimensions.MaxOVERL).T; });
+  const auto tolerance = [&](const testing::Difference_Sample& d) {
+    const Item& it = d.item;
+    const int i = d.point;
+    const double h = d.step;
+    // Single-precision sums of values near 1e4: allow the rounding of the difference (the steps
+    // are large enough for single-precision positions to move by many units of their last place).
+    const double noise = 8.0e-6 * d.value / h;
+    // A position held in single precision moves in steps of its last place: the difference of
+    // a position-type parameter carries that rounding over the step by which T moves.
+    const bool position = (it.global && it.slot <= 3) || (!it.global && it.slot == 95);
+    double rounding = 0.0;
+    if (position) {
+      const double x = Pattern_Arrays.TXV(i, 1);
+      const double dtdp = it.global && it.slot == 2   ? std::cos(x / 114.59155)
+                          : it.global && it.slot == 3 ? std::sin(x / 57.29578)
+                                                      : 1.0;
+      rounding = 1.7 * std::fabs(d.numeric) * (x * 6.0e-8) / (0.5 * h * std::max(std::fabs(dtdp), 0.05));
     }
-  }
-  for (std::size_t q = 1; q <= pc.items.size(); ++q) {
-    const Item& it = pc.items[q - 1];
-    for (int i : points) {
-      Point_Value(i);
-      const float analytic = Refined_Params.DERIV[static_cast<std::int64_t>(q)];
-      float& v = testing::Value_Of(it);
-      const float v0 = v;
-      const float h = it.step > 0.0f ? it.step : std::max(std::fabs(v0) * 2.0e-3f, 1.0e-4f);
-      // Central differences at h and h/2, combined to cancel the h^2 term (the steps are large
-      // enough for single-precision positions to move by many units of their last place).
-      auto diff = [&](float s) {
-        v = v0 + s;
-        const double up = Point_Value(i);
-        v = v0 - s;
-        const double down = Point_Value(i);
-        v = v0;
-        return (up - down) / (2.0 * s);
-      };
-      const double up = std::fabs(Point_Value(i));
-      const double numeric = (4.0 * diff(0.5f * h) - diff(h)) / 3.0;
-      // Single-precision sums of values near 1e4: allow the rounding of the difference.
-      const double noise = 8.0e-6 * up / h;
-      // A position held in single precision moves in steps of its last place: the difference of
-      // a position-type parameter carries that rounding over the step by which T moves.
-      const bool position = (it.global && it.slot <= 3) || (!it.global && it.slot == 95);
-      double rounding = 0.0;
-      if (position) {
-        const double x = Pattern_Arrays.TXV(i, 1);
-        const double dtdp = it.global && it.slot == 2   ? std::cos(x / 114.59155)
-                            : it.global && it.slot == 3 ? std::sin(x / 57.29578)
-                                                        : 1.0;
-        rounding = 1.7 * std::fabs(numeric) * (x * 6.0e-8) / (0.5 * h * std::max(std::fabs(dtdp), 0.05));
-      }
-      // Under axial asymmetry (profiles 7 and 12) the shape's derivatives by its position, S_L and
-      // D_L come from a quadrature over a range that they hold fixed: 1 % there.
-      const bool axial = (pc.nprof == 7 || pc.nprof == 12) && Pattern_Arrays.TXV(i, 1) < pc.asym_limit &&
-                         (position || it.slot == 41 || it.slot == 42);
-      const double relative = axial ? 1.0e-2 : 1.0e-3;
-      // Below 25 degrees the quadrature's value is not smooth enough in S_L and D_L for a
-      // difference to check their derivative against.
-      if (axial && (it.slot == 41 || it.slot == 42) && Pattern_Arrays.TXV(i, 1) < 25.0f) continue;
-      EXPECT_NEAR(analytic, numeric, relative * std::fabs(numeric) + noise + rounding + 1.0e-6)
-          << "profile " << pc.nprof << " parameter " << it.name << " point " << i;
-    }
-  }
+    // Under axial asymmetry (profiles 7 and 12) the shape's derivatives by its position, S_L and
+    // D_L come from a quadrature over a range that they hold fixed: 1 % there.
+    const bool axial = (pc.nprof == 7 || pc.nprof == 12) && Pattern_Arrays.TXV(i, 1) < pc.asym_limit &&
+                       (position || it.slot == 41 || it.slot == 42);
+    const double relative = axial ? 1.0e-2 : 1.0e-3;
+    // Below 25 degrees the quadrature's value is not smooth enough in S_L and D_L for a
+    // difference to check their derivative against.
+    if (axial && (it.slot == 41 || it.slot == 42) && Pattern_Arrays.TXV(i, 1) < 25.0f) return -1.0;
+    return relative * std::fabs(d.numeric) + noise + rounding + 1.0e-6;
+  };
+  testing::Check_Point_Derivatives(pc.items, points, Point_Value, testing::Set_Slot, tolerance,
+                                   "profile " + std::to_string(pc.nprof));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -157,44 +157,22 @@ TEST_P(ED_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   Compute_ED_Reflections();
   Order_Reflections(1, PCR_Patterns[1].NPTS);
 
-  std::vector<int> points;
   const int nr = PCR.Phase_Pattern_Count[1][1];
-  for (int k : {1, 2, nr - 1, nr}) {
-    const float t = CW_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
-    for (float f : {-1.3f, -0.45f, 0.35f, 1.1f}) {
-      const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
-      if (i >= 1 && i <= PCR_Patterns[1].NPTS) points.push_back(i);
-    }
-  }
+  const std::vector<int> points = testing::Points_Around({1, 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f},
+                                                         [](int k) { return CW_Slot(k, Run_Dimensions.MaxOVERL).T; });
   ASSERT_GE(points.size(), 12u);
-  for (std::size_t q = 1; q <= pc.items.size(); ++q) {
-    const Item& it = pc.items[q - 1];
-    for (int i : points) {
-      ED_Point_Value(i);
-      const float analytic = Refined_Params.DERIV[static_cast<std::int64_t>(q)];
-      float& v = testing::Value_Of(it);
-      const float v0 = v;
-      const float h = it.step > 0.0f ? it.step : std::max(std::fabs(v0) * 2.0e-3f, 1.0e-4f);
-      auto diff = [&](float s) {
-        v = v0 + s;
-        const double up = ED_Point_Value(i);
-        v = v0 - s;
-        const double down = ED_Point_Value(i);
-        v = v0;
-        return (up - down) / (2.0 * s);
-      };
-      const double y = std::fabs(ED_Point_Value(i));
-      const double numeric = (4.0 * diff(0.5f * h) - diff(h)) / 3.0;
-      const double noise = 8.0e-6 * y / h;
-      // A position held in single precision moves in steps of its last place.
-      const bool position = (it.global && it.slot <= 3) || (!it.global && (it.slot == 6 || it.slot >= 64));
-      // Lower bounds of dT/dp over the pattern: Zero 1, StE1 1/d, StE2 1/d^2.
-      const double dtdp = it.global && it.slot == 2 ? 0.2 : it.global && it.slot == 3 ? 0.04 : 1.0;
-      const double rounding = position ? 1.7 * std::fabs(numeric) * (62.0 * 6.0e-8) / (0.5 * h * dtdp) : 0.0;
-      EXPECT_NEAR(analytic, numeric, 1.0e-3 * std::fabs(numeric) + noise + rounding + 1.0e-6)
-          << "profile " << nprof << " parameter " << it.name << " point " << i;
-    }
-  }
+  const auto tolerance = [](const testing::Difference_Sample& d) {
+    const Item& it = d.item;
+    const double noise = 8.0e-6 * d.value / d.step;
+    // A position held in single precision moves in steps of its last place.
+    const bool position = (it.global && it.slot <= 3) || (!it.global && (it.slot == 6 || it.slot >= 64));
+    // Lower bounds of dT/dp over the pattern: Zero 1, StE1 1/d, StE2 1/d^2.
+    const double dtdp = it.global && it.slot == 2 ? 0.2 : it.global && it.slot == 3 ? 0.04 : 1.0;
+    const double rounding = position ? 1.7 * std::fabs(d.numeric) * (62.0 * 6.0e-8) / (0.5 * d.step * dtdp) : 0.0;
+    return 1.0e-3 * std::fabs(d.numeric) + noise + rounding + 1.0e-6;
+  };
+  testing::Check_Point_Derivatives(pc.items, points, ED_Point_Value, testing::Set_Slot, tolerance,
+                                   "profile " + std::to_string(nprof));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,16 +223,9 @@ TEST(ED_Reflections, PropagationVectorComponentsAgreeWithCentralDifferences) {
         if (i < 1 || i > PCR_Patterns[1].NPTS) continue;
         ED_Point_Value(i);
         const double analytic = Refined_Params.DERIV[2];
-        const float k0 = kz, step = 4.0e-3f;
-        auto diff = [&](float e) {
-          kz = k0 + e;
-          const double up = ED_Point_Value(i);
-          kz = k0 - e;
-          const double down = ED_Point_Value(i);
-          kz = k0;
-          return (up - down) / (2.0 * e);
-        };
-        const double numeric = (4.0 * diff(0.5f * step) - diff(step)) / 3.0;
+        const float step = 4.0e-3f;
+        const double numeric = testing::Combined_Central_Difference(
+            kz, step, [&](float x) { kz = x; }, [&] { return ED_Point_Value(i); });
         EXPECT_NEAR(analytic, numeric, 1.0e-3 * std::fabs(numeric) + 8.0e-6 * std::fabs(ED_Point_Value(i)) / step)
             << "profile " << nprof << " point " << i;
         ++checked;
@@ -324,16 +295,9 @@ TEST(ED_Reflections, StructureParametersAgreeWithCentralDifferences) {
       ED_Point_Value(i);
       const double analytic = Refined_Params.DERIV[static_cast<std::int64_t>(p + 1)];
       float& v = *values[p];
-      const float v0 = v, step = 2.0e-3f;
-      auto diff = [&](float e) {
-        v = v0 + e;
-        const double up = ED_Point_Value(i);
-        v = v0 - e;
-        const double down = ED_Point_Value(i);
-        v = v0;
-        return (up - down) / (2.0 * e);
-      };
-      const double numeric = (4.0 * diff(0.5f * step) - diff(step)) / 3.0;
+      const float step = 2.0e-3f;
+      const double numeric = testing::Combined_Central_Difference(
+          v, step, [&](float x) { v = x; }, [&] { return ED_Point_Value(i); });
       const double y = std::fabs(ED_Point_Value(i));
       EXPECT_NEAR(analytic, numeric, 1.0e-3 * std::fabs(numeric) + 8.0e-6 * y / step + 1.0e-6)
           << "parameter " << p + 1 << " point " << i;

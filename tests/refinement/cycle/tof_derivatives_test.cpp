@@ -163,48 +163,26 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   Order_Reflections(1, PCR_Patterns[1].NPTS);
 
   // Points on both flanks and on the decaying tail of short, middle and long d reflections.
-  std::vector<int> points;
   const int nr = PCR.Phase_Pattern_Count[1][1];
-  for (int k : {1, nr / 2, nr - 1, nr}) {
-    const float t = TOF_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
-    for (float f : {-1.3f, -0.45f, 0.35f, 1.1f, 2.6f}) {
-      const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
-      if (i >= 1 && i <= PCR_Patterns[1].NPTS) points.push_back(i);
-    }
-  }
+  const std::vector<int> points = testing::Points_Around({1, nr / 2, nr - 1, nr}, {-1.3f, -0.45f, 0.35f, 1.1f, 2.6f},
+                                                         [](int k) { return TOF_Slot(k, Run_Dimensions.MaxOVERL).T; });
   ASSERT_GE(points.size(), 15u);
-  for (std::size_t q = 1; q <= pc.items.size(); ++q) {
-    const Item& it = pc.items[q - 1];
-    for (int i : points) {
-      Point_Value(i);
-      const float analytic = Refined_Params.DERIV[static_cast<std::int64_t>(q)];
-      const float v0 = testing::Value_Of(it);
-      const float h = it.step > 0.0f ? it.step : std::max(std::fabs(v0) * 2.0e-3f, 1.0e-4f);
-      auto diff = [&](float s) {
-        testing::Set_Item_Value(it, v0 + s);
-        const double up = Point_Value(i);
-        testing::Set_Item_Value(it, v0 - s);
-        const double down = Point_Value(i);
-        testing::Set_Item_Value(it, v0);
-        return (up - down) / (2.0 * s);
-      };
-      const double value = std::fabs(Point_Value(i));
-      const double numeric = (4.0 * diff(0.5f * h) - diff(h)) / 3.0;
-      // Single-precision sums: the rounding of the value over the step. (The steps of the
-      // position-type parameters move a centre near 1e4 microseconds by a few microseconds, many
-      // units of its last place.)
-      const double noise = 1.0e-6 * value / h;
-      // A centre near 1e4 microseconds moves in steps of its last place: over the half step the
-      // nearest centre moves by m, the difference carries a relative error of about ulp/m.
-      double rounding = 0.0;
-      if ((it.global && it.slot <= 8) || (!it.global && it.slot >= 6 && it.slot <= 11)) {
-        const double m = Centre_Move(it, 0.5f * h, i);
-        if (m > 0.0) rounding = 2.0 * 1.2e-7 * Pattern_Arrays.TXV(i, 1) / m * std::fabs(numeric);
-      }
-      EXPECT_NEAR(analytic, numeric, 1.0e-3 * std::fabs(numeric) + noise + rounding + 1.0e-6)
-          << pc.name << " parameter " << it.name << " point " << i;
+  const auto tolerance = [](const testing::Difference_Sample& d) {
+    const Item& it = d.item;
+    // Single-precision sums: the rounding of the value over the step. (The steps of the
+    // position-type parameters move a centre near 1e4 microseconds by a few microseconds, many
+    // units of its last place.)
+    const double noise = 1.0e-6 * d.value / d.step;
+    // A centre near 1e4 microseconds moves in steps of its last place: over the half step the
+    // nearest centre moves by m, the difference carries a relative error of about ulp/m.
+    double rounding = 0.0;
+    if ((it.global && it.slot <= 8) || (!it.global && it.slot >= 6 && it.slot <= 11)) {
+      const double m = Centre_Move(it, 0.5f * d.step, d.point);
+      if (m > 0.0) rounding = 2.0 * 1.2e-7 * Pattern_Arrays.TXV(d.point, 1) / m * std::fabs(d.numeric);
     }
-  }
+    return 1.0e-3 * std::fabs(d.numeric) + noise + rounding + 1.0e-6;
+  };
+  testing::Check_Point_Derivatives(pc.items, points, Point_Value, testing::Set_Item_Value, tolerance, pc.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
