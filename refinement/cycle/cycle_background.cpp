@@ -13,6 +13,7 @@
 #include "setup/setup_state.h"
 #include "shell/run_arrays.h"
 #include "shell/screen_messages.h"
+#include "system/one_based.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {
@@ -23,7 +24,7 @@ constexpr int Bkg_Slot0 = 13;  // B_j is global slot 13 + j
 
 // Per pattern and point: the interpolation segment of the point (the index k of its upper
 // point, 1 before the first point, 0 past the last).
-std::array<std::vector<int>, 81> Segment_Of_Point;
+quellix::Slots<quellix::Slot_Vector<int>, PCR_Max_Patterns> Segment_Of_Point;
 
 float B(const PCR_Pattern_Type& pat, int j) { return pat.GLB[Bkg_Slot0 + j]; }
 
@@ -146,7 +147,7 @@ void Calc_Cycle_Background(int n) {
   const int npts = pat.NPTS;
   const int nba = Signed_Nba(pat);
   auto& seg = Segment_Of_Point[n];
-  seg.assign(std::max(npts, 0) + 1, 0);
+  seg.Resize(npts, 0);
   if (npts < 1) return;
   const float* tx = pa.TXV.Column(n);
 
@@ -274,7 +275,7 @@ void Add_Background_Derivatives(int i, int n, float x) {
       Formula_Background(pat, x, true);
     } else if (pat.Nba >= 1) {
       const auto& seg = Segment_Of_Point[nn];
-      const int k = static_cast<std::size_t>(i) < seg.size() ? seg[i] : 0;
+      const int k = i >= 0 && i <= seg.Last() ? seg[i] : 0;
       if (k == 1) {
         Add_B(pat, 1, 1.0f);
       } else if (k == 0) {

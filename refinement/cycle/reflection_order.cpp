@@ -18,6 +18,7 @@
 #include "shell/run_dimensions.h"
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "pcr/pcr_codes.h"
 #include "shell/run_units.h"
 
@@ -90,7 +91,7 @@ Reflection_Window Window_Of(int n, int k, float& offset) {
 }
 
 // Positions and window widths of the reflections of each pattern at their last ordering.
-std::vector<std::vector<Reflection_Window>> Ordered_Windows(PCR_Max_Patterns + 1);
+quellix::Slots<quellix::Slot_Vector<Reflection_Window>, PCR_Max_Patterns> Ordered_Windows;
 
 }  // namespace
 
@@ -128,8 +129,8 @@ void Order_Reflections(int n, int npts) {
   const float* tx = pa.TXV.Column(n);
 
   float offset = 0.0f;
-  std::vector<Reflection_Window>& kept = Ordered_Windows[std::clamp(n, 0, PCR_Max_Patterns)];
-  kept.assign(std::max(nr, 0) + 1, Reflection_Window{});
+  quellix::Slot_Vector<Reflection_Window>& kept = Ordered_Windows[std::clamp(n, 0, PCR_Max_Patterns)];
+  kept.Resize(nr);
   for (int k = 1; k <= nr; ++k) {
     const Reflection_Window w = Window_Of(n, k, offset);
     kept[k] = w;
@@ -241,11 +242,11 @@ void Order_Reflections(int n, int npts) {
 
 int Peak_Left_Window(int n) {
   if (n < 1 || n > PCR_Max_Patterns) return 0;
-  const std::vector<Reflection_Window>& kept = Ordered_Windows[n];
+  const quellix::Slot_Vector<Reflection_Window>& kept = Ordered_Windows[n];
   int first_refl = 1, nr = 0;
   Reflection_Block(n, Sort_All_Phases, first_refl, nr);
   if (kept.empty()) return 0;
-  if (static_cast<std::size_t>(nr) + 1 != kept.size()) return std::max(nr, 1);
+  if (nr != kept.Last()) return std::max(nr, 1);
   float offset = 0.0f;
   for (int k = 1; k <= nr; ++k) {
     const Reflection_Window now = Window_Of(n, k, offset);
@@ -258,11 +259,11 @@ int Peak_Left_Window(int n) {
 
 int Window_Outgrown(int n, float fraction) {
   if (n < 1 || n > PCR_Max_Patterns) return 0;
-  const std::vector<Reflection_Window>& kept = Ordered_Windows[n];
+  const quellix::Slot_Vector<Reflection_Window>& kept = Ordered_Windows[n];
   int first_refl = 1, nr = 0;
   Reflection_Block(n, Sort_All_Phases, first_refl, nr);
   if (kept.empty()) return 0;
-  if (static_cast<std::size_t>(nr) + 1 != kept.size()) return std::max(nr, 1);
+  if (nr != kept.Last()) return std::max(nr, 1);
   float offset = 0.0f;
   for (int k = 1; k <= nr; ++k) {
     const Reflection_Window now = Window_Of(n, k, offset);
