@@ -175,6 +175,8 @@ QImage Read_PNG(const Bytes& b) {
     const std::string name(reinterpret_cast<const char*>(b.data() + at + 4), 4);
     const unsigned char* body = b.data() + at + 8;
     if (name == "IHDR") {
+      // The header holds 13 bytes; a shorter one is a damaged file.
+      if (length < 13) return {};
       Bytes h(body, body + 13);
       width = Get32_Big(h, 0);
       height = Get32_Big(h, 4);

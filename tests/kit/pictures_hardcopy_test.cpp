@@ -127,6 +127,18 @@ TEST_F(Pictures, HeadersBeyondTheirDataAreRefused) {
   std::ofstream(file, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   EXPECT_FALSE(IGrLoadImage(file));
+
+  // PNG: an empty IHDR chunk before the real one; its 13 header bytes would lie beyond it.
+  const std::string png = File("short_header.png");
+  ASSERT_TRUE(IGrSaveImage(png));
+  std::ifstream png_in(png, std::ios::binary);
+  std::vector<unsigned char> png_bytes((std::istreambuf_iterator<char>(png_in)), std::istreambuf_iterator<char>());
+  png_in.close();
+  const std::vector<unsigned char> empty_header = {0, 0, 0, 0, 'I', 'H', 'D', 'R', 0, 0, 0, 0};
+  png_bytes.insert(png_bytes.begin() + 8, empty_header.begin(), empty_header.end());
+  std::ofstream(png, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(png_bytes.data()), static_cast<std::streamsize>(png_bytes.size()));
+  EXPECT_FALSE(IGrLoadImage(png));
 }
 
 TEST_F(Pictures, HardCopiesRenderedByIndependentReaders) {
