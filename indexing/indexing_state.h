@@ -59,9 +59,9 @@ struct Indexing_Options_Type {
 // The observed lines. Tables are 1-based (entry 0 unused) and hold every line read.
 struct Powder_Lines_Type {
   int N_read = 0, N_all = 0, N = 0, M = 0;
-  std::vector<float> position_read, extra_2;                              // file order
-  std::vector<float> d, d_error, two_theta, two_theta_error, Q, Q_error;  // sorted order
-  std::vector<std::int32_t> Q_scaled, Q_window_scaled;
+  quellix::Slot_Vector<float> position_read, extra_2;                              // file order
+  quellix::Slot_Vector<float> d, d_error, two_theta, two_theta_error, Q, Q_error;  // sorted order
+  quellix::Slot_Vector<std::int32_t> Q_scaled, Q_window_scaled;
   float mean_two_theta_error = 0;
   float max_two_theta_error = 0;
   float volume_estimate = 0;

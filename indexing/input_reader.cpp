@@ -222,10 +222,10 @@ void Read_Indexing_Input() {
   o.per_line_errors = std::fabs(o.EPS - 1.0f) <= 1e-5f;
   // 9. Data lines.
   const int per_line = 1 + (o.per_line_errors ? 1 : 0) + o.ISUP;
-  p.position_read.assign(1, 0.0f);
-  p.extra_2.assign(1, 0.0f);
-  p.d.assign(1, 0.0f);
-  p.d_error.assign(1, 0.0f);
+  p.position_read.Resize(0);
+  p.extra_2.Resize(0);
+  p.d.Resize(0);
+  p.d_error.Resize(0);
   float values[4] = {0, 0, 0, 0};
   for (;;) {
     while (!In.at_end() && strings::Trim_Right_Blanks_Tabs_CR(In.records[In.next]).empty()) ++In.next;
@@ -233,12 +233,12 @@ void Read_Indexing_Input() {
     const int status = Read_Reals(per_line, values);
     if (status == -1) break;
     if (status > 0) Report_File_Error(Input_Name, status);
-    p.position_read.push_back(values[0]);
-    p.d.push_back(values[0]);
-    p.d_error.push_back(o.per_line_errors ? values[1] : 0.0f);
-    p.extra_2.push_back(o.ISUP == 2 ? values[per_line - 1] : 0.0f);
+    p.position_read.Push_Back(values[0]);
+    p.d.Push_Back(values[0]);
+    p.d_error.Push_Back(o.per_line_errors ? values[1] : 0.0f);
+    p.extra_2.Push_Back(o.ISUP == 2 ? values[per_line - 1] : 0.0f);
   }
-  p.N_read = p.N_all = static_cast<int>(p.d.size()) - 1;
+  p.N_read = p.N_all = p.d.Last();
   if (!o.per_line_errors && not_given(o.EPS)) o.EPS = o.WAVE * 0.03f / 1.540598f;
 }
 
@@ -291,7 +291,7 @@ void Prepare_Observed_Lines() {
                   sys::List_Directed_Real_Text(lambda) + " !");
   }
   // Errors of the lines, in the units of their positions.
-  std::vector<float>& err = p.d_error;
+  quellix::Slot_Vector<float>& err = p.d_error;
   if (o.per_line_errors) {
     float largest = 0;
     for (int j = 1; j <= n_all; ++j) {
@@ -317,7 +317,7 @@ void Prepare_Observed_Lines() {
     }
   }
   // Order and duplicates: d decreasing, the other kinds increasing.
-  std::vector<float>& v = p.d;
+  quellix::Slot_Vector<float>& v = p.d;
   if (kind == 3 && !o.per_line_errors && v[1] < v[2] && v[2] < v[3] && v[3] < v[4]) {
     std::reverse(v.begin() + 1, v.begin() + 1 + n_all);
     std::reverse(err.begin() + 1, err.begin() + 1 + n_all);
@@ -362,14 +362,14 @@ void Prepare_Observed_Lines() {
   Start_Time = std::chrono::steady_clock::now();
   // Conversion to d, 2-theta and Q.
   const float h = lambda / 2.0f;
-  p.two_theta.assign(n_all + 1, 0.0f);
-  p.two_theta_error.assign(n_all + 1, 0.0f);
-  p.Q.assign(n_all + 1, 0.0f);
-  p.Q_error.assign(n_all + 1, 0.0f);
-  p.Q_scaled.assign(n_all + 1, 0);
-  p.Q_window_scaled.assign(n_all + 1, 0);
-  p.d.resize(n_all + 1);
-  p.d_error.resize(n_all + 1);
+  p.two_theta.Resize(n_all, 0.0f);
+  p.two_theta_error.Resize(n_all, 0.0f);
+  p.Q.Resize(n_all, 0.0f);
+  p.Q_error.Resize(n_all, 0.0f);
+  p.Q_scaled.Resize(n_all, 0);
+  p.Q_window_scaled.Resize(n_all, 0);
+  p.d.Resize_Keeping(n_all);
+  p.d_error.Resize_Keeping(n_all);
   for (int j = 1; j <= p.N_all; ++j) {
     const float x = v[j], e = err[j];
     if (kind <= 2) {

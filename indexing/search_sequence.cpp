@@ -16,7 +16,7 @@ namespace {
 // Moves line 2 to position M (lines 3..M move up by one).
 void Move_Second_Line(int M) {
   Powder_Lines_Type& p = Lines;
-  for (std::vector<float>* table : {&p.d, &p.d_error, &p.two_theta, &p.two_theta_error, &p.Q, &p.Q_error}) {
+  for (quellix::Slot_Vector<float>* table : {&p.d, &p.d_error, &p.two_theta, &p.two_theta_error, &p.Q, &p.Q_error}) {
     const float second = (*table)[2];
     for (int j = 2; j < M; ++j) (*table)[j] = (*table)[j + 1];
     (*table)[M] = second;

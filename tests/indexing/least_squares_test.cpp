@@ -44,8 +44,8 @@ void Load(const Fit_Case& c, const std::vector<float>& start) {
   pravik::Options.WAVE = 1.540598f;
   const int m = static_cast<int>(c.hkl.size());
   pravik::Lines.N = pravik::Lines.M = pravik::Lines.N_all = m;
-  pravik::Lines.two_theta.assign(m + 1, 0.0f);
-  pravik::Lines.Q_error.assign(m + 1, 0.0f);
+  pravik::Lines.two_theta.Resize(m, 0.0f);
+  pravik::Lines.Q_error.Resize(m, 0.0f);
   ref::State& r = ref::R;
   r = ref::State{};
   r.system = c.system;
