@@ -65,12 +65,12 @@ void Lay_Out_Internal(Rigid_Bodies_Page& page) {
   for (int b = 1; b <= blocks; ++b) total += page.Held_Atoms[b];
   Code_Grid grid(Rigid_Internal_Grid_Id, 12, total);
   quellix::Slot_Vector<std::array<std::string, 3>> connectivity(total);
-  std::vector<int> owner(total + 1, 0);
-  std::vector<std::vector<int>> sources(blocks + 1);
+  quellix::Slot_Vector<int> owner(total, 0);
+  quellix::Slot_Vector<std::vector<int>> sources(blocks);
   int old_first = 1, row = 0;  // first row of block b in the old layout
   for (int b = 1; b <= blocks; ++b) {
     const std::vector<int> none;
-    const std::vector<int>& old = b < static_cast<int>(page.Block_Source.size()) ? page.Block_Source[b] : none;
+    const std::vector<int>& old = b <= page.Block_Source.Last() ? page.Block_Source[b] : none;
     const int kept = static_cast<int>(old.size());
     const int n = page.Held_Atoms[b];
     auto& source = sources[b];
@@ -99,7 +99,7 @@ void Lay_Out_Internal(Rigid_Bodies_Page& page) {
 // for another number of blocks, an unreadable cell leaving the count held.
 void Read_Block_Atoms(Rigid_Bodies_Page& page) {
   const int blocks = page.Block_Count;
-  if (static_cast<int>(page.Held_Atoms.size()) - 1 != blocks) page.Held_Atoms.assign(blocks + 1, 0);
+  if (page.Held_Atoms.Last() != blocks) page.Held_Atoms.Resize(blocks, 0);
   for (int b = 1; b <= blocks && b <= page.Blocks.Rows; ++b) {
     int n = 0;
     if (Cell_Integer(page.Blocks.At(2, b).Text, n) && n >= 0) page.Held_Atoms[b] = std::min(n, Max_Page_Atoms);
@@ -128,18 +128,18 @@ Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase) {
   // Free atoms; the blocks in order with their atoms. An atom numbered above 1 before any block
   // belongs to none: it is kept as a free atom.
   std::vector<int> free;
-  std::vector<std::vector<int>> blocks(1);
+  quellix::Slot_Vector<std::vector<int>> blocks(0);
   for (int i = 1; i <= count; ++i) {
     const int number = Rigid_Label_Number(Phase_Model_Atom(phase, i).Atom);
-    if (number == 1) blocks.push_back({i});
-    else if (number > 1 && blocks.size() > 1) blocks.back().push_back(i);
+    if (number == 1) blocks.Push_Back({i});
+    else if (number > 1 && blocks.Last() >= 1) blocks[blocks.Last()].push_back(i);
     else free.push_back(i);
   }
   const Shared_Code_Counts counts = Count_Model_Codes();
   page.Free_Count = static_cast<int>(free.size());
   page.Free_Enabled = page.Free_Count > 0;
   page.Free.Resize(Rigid_Free_Grid_Id, 12, page.Free_Count);
-  page.Free_Source.assign(free.size() + 1, 0);
+  page.Free_Source.Resize(page.Free_Count, 0);
   for (int r = 1; r <= page.Free_Count; ++r) {
     const int i = free[r - 1];
     const PCR_Atom_Type a = Phase_Model_Atom(phase, i);
@@ -149,18 +149,18 @@ Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase) {
     page.Free.At(2, r).Text = a.Typ;
     for (int k = 1; k <= 5; ++k) Put_Slot(page.Free, 2 * k + 1, r, a, k, counts);
   }
-  const int m = static_cast<int>(blocks.size()) - 1;
+  const int m = blocks.Last();
   page.Block_Count = m;
   page.Block_Spinner_Enabled = page.Blocks_Enabled = page.Z_Box_Enabled = m > 0;
   page.Blocks.Resize(Rigid_Blocks_Grid_Id, 14, m);
-  page.Shown_Name.assign(m + 1, std::string());
-  page.Held_Atoms.assign(m + 1, 0);
+  page.Shown_Name.Resize(m);
+  page.Held_Atoms.Resize(m, 0);
   page.Block_Source = blocks;
   int total = 0;
   for (int b = 1; b <= m; ++b) total += static_cast<int>(blocks[b].size());
   page.Internal.Resize(Rigid_Internal_Grid_Id, 12, total);
   page.Connectivity.Resize(total);
-  page.Internal_Block.assign(total + 1, 0);
+  page.Internal_Block.Resize(total, 0);
   page.Internal_Enabled = total > 0;
   int row = 0;
   for (int b = 1; b <= m; ++b) {
@@ -196,7 +196,7 @@ void Rigid_Free_Count_Changed(Rigid_Bodies_Page& page, int count) {
   page.Free_Enabled = count > 0;
   page.Free.Resize(Rigid_Free_Grid_Id, 12, count);
   for (int r = 1; r <= count; ++r) page.Free.Row_Labels[r] = Row_Label("Atom #", r);
-  page.Free_Source.resize(count + 1, 0);
+  page.Free_Source.Resize_Keeping(count, 0);
 }
 
 void Rigid_Block_Count_Changed(Rigid_Bodies_Page& page, int count) {
@@ -205,7 +205,7 @@ void Rigid_Block_Count_Changed(Rigid_Bodies_Page& page, int count) {
   page.Blocks_Enabled = count > 0;
   page.Blocks.Resize(Rigid_Blocks_Grid_Id, 14, count);
   for (int b = 1; b <= count; ++b) page.Blocks.Row_Labels[b] = Row_Label("#", b);
-  page.Shown_Name.resize(count + 1);
+  page.Shown_Name.Resize_Keeping(count);
   Read_Block_Atoms(page);
 }
 
@@ -295,7 +295,7 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
     return false;
   }
   for (int i = 1; i <= n; ++i) {
-    const int source = i < static_cast<int>(page.Free_Source.size()) ? page.Free_Source[i] : 0;
+    const int source = i <= page.Free_Source.Last() ? page.Free_Source[i] : 0;
     PCR_Atom_Type a = source > 0 ? Phase_Model_Atom(phase, source) : PCR_Atom_Type{};
     a.Atom = Trimmed_Cell(page.Free.At(1, i).Text).substr(0, 6);
     a.Typ = Trimmed_Cell(page.Free.At(2, i).Text).substr(0, 4);
@@ -315,7 +315,7 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
   for (int b = 1; b <= m; ++b) {
     int count = 0;
     const std::string typed = Trimmed_Cell(page.Blocks.At(1, b).Text);
-    const bool same_name = b < static_cast<int>(page.Shown_Name.size()) && typed == page.Shown_Name[b];
+    const bool same_name = b <= page.Shown_Name.Last() && typed == page.Shown_Name[b];
     // A block renamed on the page numbers its atoms anew after a name of at most two characters
     // without digits, so that the number of each label starts at its second or third character
     // and the block is found again in the labels.
@@ -326,7 +326,7 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
       return false;
     }
     const std::vector<int> none;
-    const std::vector<int>& sources = b < static_cast<int>(page.Block_Source.size()) ? page.Block_Source[b] : none;
+    const std::vector<int>& sources = b <= page.Block_Source.Last() ? page.Block_Source[b] : none;
     const PCR_Atom_Type model_first =
         !sources.empty() && sources.front() > 0 ? Phase_Model_Atom(phase, sources.front()) : PCR_Atom_Type{};
     for (int j = 1; j <= count; ++j) {

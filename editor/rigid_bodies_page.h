@@ -45,14 +45,14 @@ struct Rigid_Bodies_Page {
   Code_Grid Internal{Rigid_Internal_Grid_Id, 12, 0};
   // N1..N3 of rows 1..n.
   quellix::Slot_Vector<std::array<std::string, 3>> Connectivity = quellix::Slot_Vector<std::array<std::string, 3>>(0);
-  std::vector<int> Internal_Block = std::vector<int>(1);  // row of grid 1408 -> its block
+  quellix::Slot_Vector<int> Internal_Block = quellix::Slot_Vector<int>(0);  // row of grid 1408 -> its block
   // The atoms of the phase the rows came from (0: a row added on the page): free rows, block rows
   // by block and atom of the block, and the names the blocks were shown with.
-  std::vector<int> Free_Source = std::vector<int>(1);
-  std::vector<std::vector<int>> Block_Source = std::vector<std::vector<int>>(1);
-  std::vector<std::string> Shown_Name = std::vector<std::string>(1);
+  quellix::Slot_Vector<int> Free_Source = quellix::Slot_Vector<int>(0);
+  quellix::Slot_Vector<std::vector<int>> Block_Source = quellix::Slot_Vector<std::vector<int>>(0);
+  quellix::Slot_Vector<std::string> Shown_Name = quellix::Slot_Vector<std::string>(0);
   // The page's block data: the number of atoms held for each block (entry 0 unused).
-  std::vector<int> Held_Atoms = std::vector<int>(1);
+  quellix::Slot_Vector<int> Held_Atoms = quellix::Slot_Vector<int>(0);
 };
 
 Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase);
