@@ -99,7 +99,7 @@ bool Read_Calculation_Section() {
       Run.sim_type = 1;
       Run.n_streaks = 1;
       Run.h_streak.Resize(1), Run.k_streak.Resize(1), Run.streak_npts.Resize(2);
-      Run.l0_streak.assign(2, 0), Run.l1_streak.assign(2, 0), Run.dl_streak.assign(2, 0);
+      Run.l0_streak.Resize(1), Run.l1_streak.Resize(1), Run.dl_streak.Resize(1);
       Run.streak_npts[1] = 1;
       int quad = 0, h = 0, kk = 0;
       float l0 = 0, l1 = 0;

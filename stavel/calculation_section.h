@@ -19,8 +19,8 @@ struct Run_Settings {
   // streaks (1-based)
   int n_streaks = 0, adapt_quad = 0;
   quellix::Slot_Vector<int> h_streak, k_streak, streak_npts;  // streak_npts runs to n_streaks + 1
-  std::vector<float> l0_streak, l1_streak;
-  std::vector<double> dl_streak;
+  quellix::Slot_Vector<float> l0_streak, l1_streak;
+  quellix::Slot_Vector<double> dl_streak;
   // selected-area image
   int i_plane = 0, loglin = 0;
   double l_upper = 0, brightness = 0;

@@ -90,7 +90,7 @@ bool Read_Experimental_Section() {
       Codes.glb_mult[1] = code;
       Run.n_streaks = count;
       Run.h_streak.Resize(count), Run.k_streak.Resize(count), Run.streak_npts.Resize(count + 1);
-      Run.l0_streak.assign(count + 1, 0), Run.l1_streak.assign(count + 1, 0), Run.dl_streak.assign(count + 1, 0);
+      Run.l0_streak.Resize(count), Run.l1_streak.Resize(count), Run.dl_streak.Resize(count);
       Experimental.streak_file.Resize(count);
       int m = n;
       for (int s = 1; s <= count; ++s) {

@@ -161,8 +161,8 @@ bool Check_Observed_Grid() {
   return same;
 }
 
-void Evaluate_Model_Pattern(const std::vector<float>& values, bool& ok) {
-  for (int c = 1; c <= Model.n_occ && c < static_cast<int>(values.size()); ++c) Fit.new_val[c] = values[c];
+void Evaluate_Model_Pattern(const quellix::Slot_Vector<float>& values, bool& ok) {
+  for (int c = 1; c <= Model.n_occ && c <= values.Last(); ++c) Fit.new_val[c] = values[c];
   std::vector<float> fvec(std::max(Observed.exp_pattern.n_points, 1), 0.0f);
   ok = Evaluate(fvec, false);
 }

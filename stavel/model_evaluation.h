@@ -39,7 +39,7 @@ void Reset_Fit_State();
 void LM_Model_Function(int m, int n, std::span<const float> x, std::span<float> fvec, int& iflag);
 
 // The engine chain and the residuals for the given occurrence values (1-based); ok is the outcome.
-void Evaluate_Model_Pattern(const std::vector<float>& values, bool& ok);
+void Evaluate_Model_Pattern(const quellix::Slot_Vector<float>& values, bool& ok);
 
 // The broadened spectrum re-read at the observed abscissae shifted by the zero and the two
 // aberration terms (a natural cubic spline through the computed grid).

@@ -45,11 +45,11 @@ void Range_From_Pattern(const Diffraction_Pattern& p) {
 }  // namespace
 
 void Merge_Patterns(const quellix::Slot_Vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined,
-                    quellix::Slot_Vector<int>& npts, std::vector<double>& dl) {
+                    quellix::Slot_Vector<int>& npts, quellix::Slot_Vector<double>& dl) {
   qp::Clear_Diffraction_Pattern(joined);
   const int n = streaks.Last();
   npts.Resize(std::max(n, 0) + 1);
-  dl.assign(std::max(n, 0) + 1, 0.0);
+  dl.Resize(n, 0.0);
   int p = 1;
   for (int i = 1; i <= n; ++i) {
     npts[i] = p;
@@ -96,7 +96,7 @@ bool Read_Background_Patterns() {
   const int n = Observed.exp_pattern.n_points;
   Observed.bgr_int.Resize(n, n_patt, 0.0f);
   Observed.bgr_n_refl.Resize(n_patt, 0);
-  Observed.bgr_refl.assign(n_patt + 1, {});
+  Observed.bgr_refl.Resize(n_patt);
   auto fail = [](const std::string& file, const std::string& problem) {
     Screen_Line(" => ERROR reading the background pattern file " + file + ": " + problem);
     return false;

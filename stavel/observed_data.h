@@ -25,7 +25,7 @@ struct Observed_Data {
     int h = 0, k = 0, l = 0;
     float two_theta = 0;
   };
-  std::vector<std::vector<Reflection>> bgr_refl;  // [b][r - 1]
+  quellix::Slot_Vector<std::vector<Reflection>> bgr_refl;  // [b][r - 1]
 };
 
 extern Observed_Data Observed;
@@ -42,7 +42,7 @@ bool Read_Observed_Data();
 // The streak patterns 1..n joined into one pattern: npts[i] is the first point of streak i
 // in it, npts[n + 1] the total; dl[i] the step of streak i.
 void Merge_Patterns(const quellix::Slot_Vector<Diffraction_Pattern>& streaks, Diffraction_Pattern& joined,
-                    quellix::Slot_Vector<int>& npts, std::vector<double>& dl);
+                    quellix::Slot_Vector<int>& npts, quellix::Slot_Vector<double>& dl);
 
 // The joined pattern cut back into n streak patterns (x, y, calculated intensity and background).
 void Split_Patterns(const Diffraction_Pattern& joined, quellix::Slot_Vector<Diffraction_Pattern>& streaks,

@@ -130,12 +130,11 @@ void Apply_Parameter_Values(std::span<const float> values) {
   }
 }
 
-void Apply_Final_Parameters(const std::vector<float>& final_values) {
+void Apply_Final_Parameters(const quellix::Slot_Vector<float>& final_values) {
   const int n_par = Codes.n_par;
-  std::vector<float> shift(n_par + 1, 0.0f);
-  for (int k = 1; k <= n_par && k < static_cast<int>(final_values.size()); ++k)
-    shift[k] = final_values[k] - Model.par_val[k];
-  std::vector<float> values(Model.n_occ + 1, 0.0f);
+  quellix::Slot_Vector<float> shift(n_par, 0.0f);
+  for (int k = 1; k <= n_par && k <= final_values.Last(); ++k) shift[k] = final_values[k] - Model.par_val[k];
+  quellix::Slot_Vector<float> values(Model.n_occ, 0.0f);
   for (int c = 1; c <= Model.n_occ; ++c) {
     const int p = Model.occ_code[c];
     if (p >= 1 && p <= n_par) Model.occ_val[c] += Model.occ_mult_eng[c] * shift[p];

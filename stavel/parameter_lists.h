@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace stavel {
 
 // Occurrences grouped by parameter number 1..n_par; false, with the reader's message, when
@@ -17,7 +19,7 @@ void Apply_Parameter_Values(std::span<const float> values);
 
 // final[p] (1-based) is the final value of parameter p: the occurrences move by their
 // multiplier times the parameter's shift from its starting value, and are applied.
-void Apply_Final_Parameters(const std::vector<float>& final_values);
+void Apply_Final_Parameters(const quellix::Slot_Vector<float>& final_values);
 
 // Sets the engine's refined-quantity flags from the names of occurrences 1..n_occ (a flag is
 // only ever set: transitions "t"/"alpha", cell "cell", "alpha", layer count "num", "Biso", and

@@ -89,14 +89,15 @@ bool Run_Refinement(const Run_Names& names, std::ofstream& listing, bool& run_ok
     }
   }
   Screen_Line(" => " + info);
-  std::vector<float> final_values(n_par + 1, 0.0f);
+  quellix::Slot_Vector<float> final_values(n_par, 0.0f);
   for (int k = 1; k <= n_par; ++k) final_values[k] = vs.value[k - 1];
   Apply_Final_Parameters(final_values);
   for (int k = 1; k <= n_par; ++k) Model.par_val[k] = final_values[k];
   // The calculated pattern of the profile files is that of the final values, not of the last
   // trial or difference point the fit evaluated.
   bool ok = true;
-  std::vector<float> values(Model.occ_val.begin(), Model.occ_val.end());
+  quellix::Slot_Vector<float> values(std::min(Model.n_occ, Max_Occurrences), 0.0f);
+  for (int c = 1; c <= values.Last(); ++c) values[c] = Model.occ_val[c];
   Evaluate_Model_Pattern(values, ok);
   if (!ok) return false;
 

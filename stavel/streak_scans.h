@@ -12,10 +12,10 @@ namespace stavel {
 
 struct Streak_Set {
   int n_streaks = 0;
-  quellix::Slot_Vector<int> h, k;  // streaks 1..n
-  quellix::Slot_Vector<int> npts;  // npts[s] first point of streak s, npts[n + 1] the last point
-  std::vector<float> l0, l1;
-  std::vector<double> dl;
+  quellix::Slot_Vector<int> h, k;      // streaks 1..n
+  quellix::Slot_Vector<int> npts;      // npts[s] first point of streak s, npts[n + 1] the last point
+  quellix::Slot_Vector<float> l0, l1;  // streaks 1..n
+  quellix::Slot_Vector<double> dl;
   int adapt_quad = 0;
   bool unbroaden = false;
 };

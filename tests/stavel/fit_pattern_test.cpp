@@ -150,7 +150,7 @@ TEST(StavelStreaks, MergedStreaksSplitBackIntoTheirOwnPatterns) {
       streaks.Push_Back(Pattern(sizes[s], 0.0f, 0.01f * (s + 1), 10.0f * (s + 1)));
     Diffraction_Pattern joined;
     quellix::Slot_Vector<int> npts;
-    std::vector<double> dl;
+    quellix::Slot_Vector<double> dl;
     Merge_Patterns(streaks, joined, npts, dl);
     const int n = static_cast<int>(sizes.size());
     int total = 0;
@@ -368,7 +368,7 @@ TEST(StavelProfileFile, AverageCellMarkersAndNinePhases) {
   Model.bgr_patt = true;
   Model.n_bgr_patt = 8;
   Observed.bgr_n_refl.Resize(8, 1);
-  Observed.bgr_refl.assign(9, {Observed_Data::Reflection{1, 0, 0, 30.0f}});
+  Observed.bgr_refl.Resize(8, {Observed_Data::Reflection{1, 0, 0, 30.0f}});
   for (int b = 1; b <= 8; ++b) Model.hkl_file[b] = "p.hkl";
   std::ostringstream nine;
   Write_Profile_File(p, nine);

@@ -42,8 +42,9 @@ TEST(ParameterLists, NamesOrderAndValues) {
   EXPECT_NEAR(Eng.FW12[3][1], 0.04, 1e-7);
   EXPECT_EQ(Eng.FW11[3][1], 0.5);
   // The final update: a multiplier of -1 and a shift of 0.01 lower the value by 0.01.
-  std::vector<float> final_values = {0.0f, Model.par_val[1], Model.par_val[2], Model.par_val[3],
-                                     Model.par_val[4] + 0.01f};
+  quellix::Slot_Vector<float> final_values(4);
+  for (int k = 1; k <= 4; ++k) final_values[k] = Model.par_val[k];
+  final_values[4] += 0.01f;
   const float before = Model.occ_val[5];
   Apply_Final_Parameters(final_values);
   EXPECT_NEAR(Model.occ_val[5], before - 0.01f, 1e-6);

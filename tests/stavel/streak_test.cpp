@@ -11,9 +11,10 @@ using namespace stavel_test;
 
 namespace {
 // Slots 1..n holding the values in order.
-quellix::Slot_Vector<int> Slots_From_One(std::initializer_list<int> values) {
-  quellix::Slot_Vector<int> s;
-  for (int v : values) s.Push_Back(v);
+template <class T>
+quellix::Slot_Vector<T> Slots_From_One(std::initializer_list<T> values) {
+  quellix::Slot_Vector<T> s;
+  for (const T& v : values) s.Push_Back(v);
   return s;
 }
 
@@ -21,7 +22,7 @@ Streak_Set One_Streak(int h, int k, float l0, float l1, double dl, int points) {
   Streak_Set s;
   s.n_streaks = 1;
   s.h = Slots_From_One({h}), s.k = Slots_From_One({k}), s.npts = Slots_From_One({1, points});
-  s.l0 = {0, l0}, s.l1 = {0, l1}, s.dl = {0, dl};
+  s.l0 = Slots_From_One({l0}), s.l1 = Slots_From_One({l1}), s.dl = Slots_From_One({dl});
   return s;
 }
 
@@ -89,7 +90,8 @@ TEST(StreakScan, BroadeningKeepsTheStreaksApartAndUnbroadenCopies) {
   Streak_Set two;
   two.n_streaks = 2;
   two.h = Slots_From_One({1, 0}), two.k = Slots_From_One({0, 0}), two.npts = Slots_From_One({1, 202, 402});
-  two.l0 = {0, 0.5f, 0.1f}, two.l1 = {0, 1.5f, 0.2f}, two.dl = {0, 0.005, 0.0005};
+  two.l0 = Slots_From_One({0.5f, 0.1f}), two.l1 = Slots_From_One({1.5f, 0.2f}),
+  two.dl = Slots_From_One({0.005, 0.0005});
   Streak_Scan(two, GLQ16, ok);
   ASSERT_TRUE(ok);
   for (int p = 202; p <= 402; ++p) Eng.spectrum[p] = 0.0;
