@@ -49,7 +49,7 @@ const rc::NonAtomic_Parameter_Type& Record(int index) { return NonAtomic_Params.
 // Work arrays reused from call to call.
 std::vector<double> A, dA, dN, dRho, Gf, Unscaled, dY;
 std::vector<float> Dmp, Env, dEnv, Column;
-std::vector<std::vector<double>> Phase_DGE;  // D G E of each phase on the grid
+quellix::Slot_Vector<std::vector<double>> Phase_DGE;  // D G E of each phase (from 1) on the grid
 std::vector<Touch> Touches;
 
 // What the basic variant leaves out or sets otherwise.
@@ -349,7 +349,7 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
     const std::size_t np = npts;
     Unscaled.assign(np, 0.0);
     dY.assign(np * static_cast<std::size_t>(n), 0.0);
-    Phase_DGE.assign(N_Phases + 1, std::vector<double>(np, 0.0));
+    Phase_DGE.Resize(N_Phases, std::vector<double>(np, 0.0));
     for (int f = 1; f <= N_Phases; ++f) {
       const PDF_Phase_Type& ph = PDF_Phases[f];
       Phase_Sum(p, f, pattern, n, fd, options);

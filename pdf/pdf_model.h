@@ -93,8 +93,8 @@ inline quellix::Slot_Vector<quellix::atoms::Atom_List_Type> Phase_Atoms;
 inline quellix::Slot_Vector<quellix::atoms::Atom_List_Type> Supercell_Atoms;
 // Per phase and generated atom: the operator (1 = identity) that produced the unit-cell atom it
 // copies, and the asymmetric-unit atom (from 1) it descends from.
-inline quellix::Slot_Vector<std::vector<int>> Supercell_Op;
-inline quellix::Slot_Vector<std::vector<int>> Supercell_Parent;
+inline quellix::Slot_Vector<quellix::Slot_Vector<int>> Supercell_Op;
+inline quellix::Slot_Vector<quellix::Slot_Vector<int>> Supercell_Parent;
 inline quellix::Slot_Vector<PDF_Phase_Type> PDF_Phases;
 inline quellix::Slots<std::string, Max_Phases> Sharp_Model;
 inline quellix::Slots<int, Max_Phases> Sharp_Dist_Set{};

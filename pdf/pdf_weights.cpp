@@ -109,16 +109,17 @@ void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v,
 }
 
 void Build_Supercell_Atom_List(int f, const Cell_Atom_Arrays& atoms, const std::array<int, 3>& supcel,
-                               quellix::atoms::Atom_List_Type& list, std::vector<std::vector<int>>& atom_operator,
-                               std::vector<std::vector<int>>& atom_parent) {
+                               quellix::atoms::Atom_List_Type& list,
+                               quellix::Slot_Vector<quellix::Slot_Vector<int>>& atom_operator,
+                               quellix::Slot_Vector<quellix::Slot_Vector<int>>& atom_parent) {
   list = quellix::atoms::Atom_List_Type{};
   const int n = static_cast<int>(atoms.Label.size());
   const int na = std::max(supcel[0], 1), nb = std::max(supcel[1], 1), nc = std::max(supcel[2], 1);
   const int count = n * na * nb * nc;
-  if (static_cast<int>(atom_operator.size()) <= f) atom_operator.resize(f + 1);
-  if (static_cast<int>(atom_parent.size()) <= f) atom_parent.resize(f + 1);
-  atom_operator[f].assign(count + 1, 0);
-  atom_parent[f].assign(count + 1, 0);
+  if (atom_operator.Last() < f) atom_operator.Resize_Keeping(f);
+  if (atom_parent.Last() < f) atom_parent.Resize_Keeping(f);
+  atom_operator[f].Resize(count, 0);
+  atom_parent[f].Resize(count, 0);
   if (count < 1) return;
   quellix::atoms::Allocate_Atom_List(count, list);
   int idx = 0;

@@ -57,8 +57,9 @@ struct Cell_Atom_Arrays {
   std::vector<int> Operator, Parent;
 };
 void Build_Supercell_Atom_List(int f, const Cell_Atom_Arrays& atoms, const std::array<int, 3>& supcel,
-                               quellix::atoms::Atom_List_Type& list, std::vector<std::vector<int>>& atom_operator,
-                               std::vector<std::vector<int>>& atom_parent);
+                               quellix::atoms::Atom_List_Type& list,
+                               quellix::Slot_Vector<quellix::Slot_Vector<int>>& atom_operator,
+                               quellix::Slot_Vector<quellix::Slot_Vector<int>>& atom_parent);
 // Pair_Tensor of every site pair of the set: R = GD N (U_i + U_j) N GD (N = diag(a*, b*, c*)),
 // stored 11, 22, 33, 12, 13, 23, so that delta^T R delta / d^2 is the pair's mean-square
 // displacement along delta.

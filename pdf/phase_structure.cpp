@@ -156,10 +156,10 @@ void Generate_Supercell_Atoms(int phase) {
   const int total = static_cast<int>(wanted);
   if (total > 0) at::Allocate_Atom_List(total, out);
   out.Natoms = total;
-  std::vector<int>& op_column = Supercell_Op[p];
-  std::vector<int>& parent_column = Supercell_Parent[p];
-  op_column.assign(total + 1, 0);
-  parent_column.assign(total + 1, 0);
+  quellix::Slot_Vector<int>& op_column = Supercell_Op[p];
+  quellix::Slot_Vector<int>& parent_column = Supercell_Parent[p];
+  op_column.Resize(total, 0);
+  parent_column.Resize(total, 0);
   int m = 0;
   for (int ia = 0; ia < na; ++ia)
     for (int ib = 0; ib < nb; ++ib)

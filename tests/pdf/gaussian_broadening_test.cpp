@@ -92,7 +92,7 @@ TEST(PelgrinBroadening, SupercellListAndPairTensors) {
   a.X = {{0.0f, 0.25f, 0.5f}, {0.1f, 0.2f, 0.3f}};
   a.U = {{0.01f, 0.01f, 0.01f, 0, 0, 0}, {0.01f, 0.02f, 0.03f, 0.001f, 0, 0}};
   a.Operator = {1, 3};
-  std::vector<std::vector<int>> ops, parents;
+  quellix::Slot_Vector<quellix::Slot_Vector<int>> ops, parents;
   quellix::atoms::Atom_List_Type list;
   Build_Supercell_Atom_List(1, a, {1, 1, 1}, list, ops, parents);
   ASSERT_EQ(list.Natoms, 2);
