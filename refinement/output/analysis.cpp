@@ -33,7 +33,7 @@ double Quotient(double a, double b) { return b != 0.0 && std::isfinite(b) ? a / 
 int Number(float aux) { return static_cast<int>(std::lround(aux)); }
 
 // Work lists of one call, kept between calls to avoid reallocation.
-std::vector<int> Class_Of, Occurrences, Distinct;
+quellix::Slot_Vector<int> Class_Of, Occurrences, Distinct;
 
 template <class T>
 using Per_Phase = std::array<T, 17>;      // phases 1..16
@@ -145,9 +145,9 @@ Parameter_Classes Classify_Parameters(const Analysed_Pattern& a) {
   const auto& pat = a.pat;
   const int n = a.n;
   const int nfit = a.NFITPAR;
-  Class_Of.assign(nfit + 1, 0);
-  Occurrences.assign(nfit + 1, 0);
-  Distinct.assign(nfit + 1, 0);
+  Class_Of.Resize(nfit, 0);
+  Occurrences.Resize(nfit, 0);
+  Distinct.Resize(nfit, 0);
   Parameter_Classes pc;
   auto valid = [&](int k) { return k >= 1 && k <= nfit; };
   for (int g = 1; g <= PCR_Max_Global_Parameters; ++g) {

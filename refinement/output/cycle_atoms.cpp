@@ -533,7 +533,7 @@ float Refined_Sigma(int i, float m) {
 void Record_Refined_Value(int i, float value, float sigma, float shift, float m) {
   if (i <= 0) return;
   auto& rec = Cycle_Work.Recorded;
-  if (rec.size() <= static_cast<std::size_t>(i)) rec.resize(i + 1, 0);
+  if (rec.Last() < i) rec.Resize_Keeping(i, 0);
   Run_Flag& flag = rec[i];
   // 2: defined by a positive multiplier; 1: held so far only by a negative one.
   if (flag == 2) return;

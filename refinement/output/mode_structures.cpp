@@ -23,6 +23,7 @@
 #include "strings/trimming.h"
 #include "strings/value_sigma_format.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "system/units.h"
 #include "shell/run_units.h"
 
@@ -181,8 +182,8 @@ Scene_Symmetry Prepare_Symmetry(const PCR_Phase_Type& ph, bool shubnikov) {
 
 // One structure of the phase: the positions shown, the displacements and the arrows.
 struct Structure_View {
-  std::vector<Vec3f> Shown, D, Arrow;
-  std::vector<float> Dist;
+  quellix::Slot_Vector<Vec3f> Shown, D, Arrow;  // atoms 1..n
+  quellix::Slot_Vector<float> Dist;
   float Scale = 0.0f;
 };
 
@@ -349,10 +350,10 @@ Structure_View View_Of(const Mode_Listing& L, Take&& take, bool parent) {
   const int nat = L.Nat;
   const auto& cell = L.Cell();
   Structure_View v;
-  v.Shown.resize(nat + 1);
-  v.D.resize(nat + 1);
-  v.Arrow.resize(nat + 1);
-  v.Dist.resize(nat + 1);
+  v.Shown.Resize(nat);
+  v.D.Resize(nat);
+  v.Arrow.Resize(nat);
+  v.Dist.Resize(nat);
   float largest = 0.0f;
   for (int j = 1; j <= nat; ++j) {
     const PCR_Atom_Type& a = L.Atom(j);
@@ -368,13 +369,12 @@ Structure_View View_Of(const Mode_Listing& L, Take&& take, bool parent) {
       d[1] += f * e.Coeff * e.Vy;
       d[2] += f * e.Coeff * e.Vz;
     }
-    const std::size_t jj = j;
-    v.D[jj] = d;
-    v.Dist[jj] = Displacement_Length(cell, d);
-    v.Shown[jj] = parent ? x : Vec3f{x[0] + d[0], x[1] + d[1], x[2] + d[2]};
+    v.D[j] = d;
+    v.Dist[j] = Displacement_Length(cell, d);
+    v.Shown[j] = parent ? x : Vec3f{x[0] + d[0], x[1] + d[1], x[2] + d[2]};
     for (int i = 0; i < 3; ++i) {
-      v.Arrow[jj][i] = 10.0f * d[i] * cell.Lengths[i];
-      largest = std::max(largest, std::fabs(v.Arrow[jj][i]));
+      v.Arrow[j][i] = 10.0f * d[i] * cell.Lengths[i];
+      largest = std::max(largest, std::fabs(v.Arrow[j][i]));
     }
   }
   // A structure without displacements has no arrows to scale.
@@ -393,10 +393,9 @@ std::string Atom_Line(const Mode_Listing& L, int j, const Vec3f& p) {
 
 void List_View_Atoms(const Mode_Listing& L, const Structure_View& v) {
   for (int j = 1; j <= L.Nat; ++j) {
-    const std::size_t jj = j;
-    std::string line = Atom_Line(L, j, v.Shown[jj]);
+    std::string line = Atom_Line(L, j, v.Shown[j]);
     line.resize(std::max<std::size_t>(line.size() + 1, 51), ' ');
-    line += qy::Write_Format("(3f10.5,f12.5)", v.D[jj][0], v.D[jj][1], v.D[jj][2], v.Dist[jj]);
+    line += qy::Write_Format("(3f10.5,f12.5)", v.D[j][0], v.D[j][1], v.D[j][2], v.Dist[j]);
     qy::Write_Format_To_Unit(Listing_Unit, "(5x,a)", line);
   }
 }

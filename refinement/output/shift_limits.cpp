@@ -12,10 +12,8 @@ namespace tarnvale {
 
 void Start_Cycle_Work(int nfitpar, bool limits_in_use) {
   Cycle_Work.NPOUT = 0;
-  Cycle_Work.Recorded.assign(std::max(Recorded_Slots, nfitpar) + 1, 0);
-  if (Cycle_Work.First_Multiplier.size() < static_cast<std::size_t>(nfitpar) + 1) {
-    Cycle_Work.First_Multiplier.assign(nfitpar + 1, 1.0f);
-  }
+  Cycle_Work.Recorded.Resize(std::max(Recorded_Slots, nfitpar), 0);
+  if (Cycle_Work.First_Multiplier.Last() < nfitpar) Cycle_Work.First_Multiplier.Resize(nfitpar, 1.0f);
   if (limits_in_use && nfitpar > 0) {
     auto& iana = Refined_Params.IANA;
     const int n = std::min<int>(nfitpar, static_cast<int>(iana.data.size()) - 1);
@@ -29,9 +27,7 @@ void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i,
     value += shift;
     return;
   }
-  if (Cycle_Work.First_Multiplier.size() <= static_cast<std::size_t>(i)) {
-    Cycle_Work.First_Multiplier.resize(i + 1, 1.0f);
-  }
+  if (Cycle_Work.First_Multiplier.Last() < i) Cycle_Work.First_Multiplier.Resize_Keeping(i, 1.0f);
   float& first = Cycle_Work.First_Multiplier[i];
   if (rp.IANA[i] == 1) {
     // SHF holds the first value's shift, its multiplier included.

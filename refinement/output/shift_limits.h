@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "shell/run_arrays.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
 // Work lists of one cycle listing, rebuilt by List_Cycle_Atoms at the start of every call.
 struct Cycle_Work_Type {
-  int NPOUT = 0;                   // entries of JPOUT recorded in this cycle
-  std::vector<Run_Flag> Recorded;  // 1..1800: VALX, SVALX, DVX of parameter i stored
+  int NPOUT = 0;                            // entries of JPOUT recorded in this cycle
+  quellix::Slot_Vector<Run_Flag> Recorded;  // 1..1800: VALX, SVALX, DVX of parameter i stored
   // The code multiplier of the first value of each limited parameter met in this cycle: later
   // values of the parameter move by SHF(i) * m / that multiplier, so constrained values keep
   // their relation when the first one is cut at a limit.
-  std::vector<float> First_Multiplier;
+  quellix::Slot_Vector<float> First_Multiplier;
 };
 inline Cycle_Work_Type Cycle_Work;
 
