@@ -193,13 +193,13 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
   auto point_sum = [&](const Spr_Point_Type& q) {
     double sum = 0.0;
     // The weights are taken in reverse order: the first slot gets the last weight.
-    for (int k = 0; k < q.N_Contrib && q.N_Contrib < static_cast<int>(q.Contrib.size()); ++k) {
+    for (int k = 0; k < q.N_Contrib && q.N_Contrib <= q.Contrib.Last(); ++k) {
       const int slot = q.Ref_Lo + k;
       if (slot >= 1 && slot <= slots) sum += q.Contrib[q.N_Contrib - k] * r.FF(slot, pattern);
     }
     return sum;
   };
-  const int n = std::min(Spr_Npoints, static_cast<int>(Spr_Points.size()) - 1);
+  const int n = std::min(Spr_Npoints, Spr_Points.Last());
   double sum_yc = 0.0;
   for (int j = 1; j <= n; ++j) {
     Spr_Point_Type& q = Spr_Points[j];
@@ -289,10 +289,10 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
   }
   // The groups, on 1-based views of the pattern's columns.
   const std::int64_t off = (pattern - 1) * r.FOBS.extent[0] - 1;
-  thread_local std::vector<float> c;
-  if (c.size() < static_cast<std::size_t>(start + 1)) c.resize(start + 1);
-  thread_local std::vector<float> stl;
-  if (stl.size() < static_cast<std::size_t>(start + 1)) stl.resize(start + 1);
+  thread_local quellix::Slot_Vector<float> c;
+  if (c.Last() < start) c.Resize_Keeping(start);
+  thread_local quellix::Slot_Vector<float> stl;
+  if (stl.Last() < start) stl.Resize_Keeping(start);
   for (int i = start; i >= end; --i) {
     c[i] = r.ICOD(i, pattern) != 0 ? calc(i) : 0.0f;
     stl[i] = r.REFS(i, 4, pattern);

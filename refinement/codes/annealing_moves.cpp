@@ -16,7 +16,7 @@ void Clear_Met() { std::fill(Refined_Params.IANA.data.begin(), Refined_Params.IA
 
 Code_Item Atom_Of_Item(int item) { return Atom_Item(item / 65, item % 65); }
 
-std::vector<float> Scratch;
+quellix::Slot_Vector<float> Scratch;
 
 }  // namespace
 
@@ -120,20 +120,20 @@ void Normalise_Domain_Populations(int phase) {
     for (int c = 1; c <= 2; ++c) d->Dom_Pop[i][c] = static_cast<float>(d->Dom_Pop[i][c] / sum);
 }
 
-void Collect_SA_Configuration(int pattern, int phase, int offset, int nat, std::vector<float>& values) {
+void Collect_SA_Configuration(int pattern, int phase, int offset, int nat, quellix::Slot_Vector<float>& values) {
   Clear_Met();
   auto& met = Refined_Params.IANA;
   Walk_SA_Items(pattern, phase, offset, nat, [&](Code_Item it) {
     const int np = Number_Of(it.number);
     if (!Is_Search_Parameter(np) || met[np] != 0) return;
     met[np] = 1;
-    if (np < static_cast<int>(values.size())) values[np] = it.value;
+    if (np <= values.Last()) values[np] = it.value;
   });
 }
 
 void Store_SA_Configuration(SA_Best_List& list, int pattern, int position, int phase, int offset, int nat, float cost) {
   const int rows = static_cast<int>(Refined_Params.SOLUC.extent[0]);
-  if (static_cast<int>(Scratch.size()) < rows + 1) Scratch.resize(rows + 1);
+  if (Scratch.Last() < rows) Scratch.Resize_Keeping(rows);
   // Parameters the phase does not carry keep the entry's former values.
   if (position >= 1 && position <= list.Nsolu)
     for (int np = 1; np <= rows; ++np) Scratch[np] = Refined_Params.SOLUC(np, position);

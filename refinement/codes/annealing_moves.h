@@ -55,7 +55,7 @@ void Normalise_Domain_Populations(int phase);
 
 // The first item's value of every search parameter of the phase into values[np] (values sized
 // to at least the highest parameter number + 1).
-void Collect_SA_Configuration(int pattern, int phase, int offset, int nat, std::vector<float>& values);
+void Collect_SA_Configuration(int pattern, int phase, int offset, int nat, quellix::Slot_Vector<float>& values);
 // Inserts the phase's current configuration with its cost at position of the best list.
 void Store_SA_Configuration(SA_Best_List& list, int pattern, int position, int phase, int offset, int nat, float cost);
 // Sets the phase's items from entry `entry` of the best list: the first item of np takes

@@ -76,7 +76,7 @@ int SA_Best_List::Filled() const {
   return n;
 }
 
-void SA_Best_List::Insert(int position, float cost, const std::vector<float>& values, int nparam) {
+void SA_Best_List::Insert(int position, float cost, const quellix::Slot_Vector<float>& values, int nparam) {
   auto& soluc = Refined_Params.SOLUC;
   const std::int64_t rows = std::min<std::int64_t>(nparam, soluc.extent[0]);
   if (position < 1 || position > Nsolu) return;
@@ -85,8 +85,7 @@ void SA_Best_List::Insert(int position, float cost, const std::vector<float>& va
     for (std::int64_t np = 1; np <= rows; ++np) soluc(np, s) = soluc(np, s - 1);
   }
   Cost[position] = cost;
-  for (std::int64_t np = 1; np <= rows && np < static_cast<std::int64_t>(values.size()); ++np)
-    soluc(np, position) = values[np];
+  for (int np = 1; np <= rows && np <= values.Last(); ++np) soluc(np, position) = values[np];
 }
 
 int SA_Domain_Step(float u, float m, float& step) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pcr/pcr_phase_model.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -52,7 +53,7 @@ struct SA_Best_List {
   void Clear(int nsolu);
   // Entries that hold a configuration (cost below both searches' empty marks).
   int Filled() const;
-  void Insert(int position, float cost, const std::vector<float>& values, int nparam);
+  void Insert(int position, float cost, const quellix::Slot_Vector<float>& values, int nparam);
 };
 
 // The move of a magnetic-domain population by step, compensated by the population u of the

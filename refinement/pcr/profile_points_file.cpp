@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -57,7 +58,7 @@ void Read_Profile_Points_File(int pattern) {
   PCR_Run_Settings_Type& settings = PCR_Settings;
   if (settings.Num_Ref == 0) settings.Num_Ref = neff;
   Spr_Npoints = n;
-  Spr_Points.assign(std::max(n, 0) + 1, Spr_Point_Type{});
+  Spr_Points.Resize(n);
   if (sys::Read_Record(unit, line) != 0 || sys::Read_Record(unit, line) != 0)
     return Fail(unit, name, " (lines 3 and 4)");
 
@@ -79,7 +80,7 @@ void Read_Profile_Points_File(int pattern) {
     }
     if (contributions > max_reflections) return Fail(unit, name, " (reflections of point " + std::to_string(r) + ")");
     point.N_Contrib = static_cast<int>(contributions);
-    point.Contrib.assign(contributions + 1, 0.0f);
+    point.Contrib.Resize(point.N_Contrib, 0.0f);
     Spr_Sum_Yobs += point.Yobs;
     for (int first = 1; first <= point.N_Contrib; first += Contributions_Per_Line) {
       if (sys::Read_Record(unit, line) != 0)

@@ -3,7 +3,7 @@
 // factors of the reflections that reach it.
 #pragma once
 
-#include <vector>
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -16,11 +16,11 @@ struct Spr_Point_Type {
   int N_Contrib = 0;  // NRef2 - NRef1 + 1
   int Ref_Lo = 0;     // max(MaxREFLX - NRef2, 0) + 1
   // Contrib(k), k = 1..N_Contrib: the factor of reflection NRef1 + k - 1 (entry 0 unused).
-  std::vector<float> Contrib = std::vector<float>(1);
+  quellix::Slot_Vector<float> Contrib = quellix::Slot_Vector<float>(0);
 };
 
 // Records 1..Spr_Npoints (entry 0 unused) of the last file read.
-inline std::vector<Spr_Point_Type> Spr_Points(1);
+inline quellix::Slot_Vector<Spr_Point_Type> Spr_Points(0);
 inline int Spr_Npoints = 0;
 inline float Spr_Sum_Yobs = 0.0f;
 inline float Spr_Mean_Sigma2 = 0.0f;

@@ -132,7 +132,7 @@ TEST_F(Run_Settings, ProfilePointsFileNames) {
   EXPECT_EQ(quellix::strings::FindFMT_Error_Code, 0);
   EXPECT_EQ(Spr_Npoints, 0);
   EXPECT_EQ(PCR_Settings.Num_Ref, 150);
-  EXPECT_EQ(Spr_Points.size(), 1u);
+  EXPECT_EQ(Spr_Points.Last(), 0);
 }
 
 TEST_F(Run_Settings, SingleCrystalCalculationAndLinearRestraints) {

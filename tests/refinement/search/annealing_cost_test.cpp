@@ -103,16 +103,19 @@ TEST(Monte_Carlo_RF2, GroupsCloseOnObservedReflections) {
 TEST(Annealing_Model_Cost, ProfilePointsTakeTheirWeightsInReverseOrder) {
   Three_Slots(60, 30, 50);
   PCR_Patterns[1].Ipr = -2;
-  tarnvale::Spr_Points.assign(3, {});
+  tarnvale::Spr_Points.Resize(2);
   tarnvale::Spr_Points[1].Yobs = 40.0f;
   tarnvale::Spr_Points[1].Ref_Lo = 2;
   tarnvale::Spr_Points[1].N_Contrib = 2;
-  tarnvale::Spr_Points[1].Contrib = {0.0f, 0.2f, 0.8f};
+  tarnvale::Spr_Points[1].Contrib.Resize(2);
+  tarnvale::Spr_Points[1].Contrib[1] = 0.2f;
+  tarnvale::Spr_Points[1].Contrib[2] = 0.8f;
   tarnvale::Spr_Points[1].Sigma2 = 4.0f;
   tarnvale::Spr_Points[2].Yobs = 45.0f;
   tarnvale::Spr_Points[2].Ref_Lo = 1;
   tarnvale::Spr_Points[2].N_Contrib = 1;
-  tarnvale::Spr_Points[2].Contrib = {0.0f, 1.0f};
+  tarnvale::Spr_Points[2].Contrib.Resize(1);
+  tarnvale::Spr_Points[2].Contrib[1] = 1.0f;
   tarnvale::Spr_Points[2].Sigma2 = 25.0f;
   tarnvale::Spr_Npoints = 2;
   tarnvale::Spr_Sum_Yobs = 85.0f;

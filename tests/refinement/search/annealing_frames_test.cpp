@@ -111,7 +111,7 @@ TEST(Annealing_Scene, CurrentStructureOfAModePhase) {
 namespace {
 
 TEST(Annealing_Profile_Listing, ObservedAndCalculatedWithTheBaseAdded) {
-  Spr_Points.assign(2, {});
+  Spr_Points.Resize(1);
   Spr_Points[1].X_Pos = 12.5f;
   Spr_Points[1].Yobs = 40.0f;
   Spr_Points[1].Ycal = 36.0f;

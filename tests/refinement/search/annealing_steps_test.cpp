@@ -142,7 +142,12 @@ class Annealing_Best_List : public ::testing::Test {
     s.data.assign(4 * SA_Max_Solutions, 0.0f);
     s.allocated = true;
   }
-  static std::vector<float> Values(float v) { return {0.0f, v, v + 0.1f, v + 0.2f, v + 0.3f}; }
+  // Slots 1..4: v, v + 0.1, v + 0.2, v + 0.3.
+  static quellix::Slot_Vector<float> Values(float v) {
+    quellix::Slot_Vector<float> s(4);
+    for (int k = 1; k <= 4; ++k) s[k] = v + 0.1f * static_cast<float>(k - 1);
+    return s;
+  }
 };
 
 TEST_F(Annealing_Best_List, InsertShiftsTheEntriesBelowAndLosesTheLast) {
