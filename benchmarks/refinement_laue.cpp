@@ -62,12 +62,12 @@ void Make_Run() {
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   Laue_Generated_List list;
   list.N = Generated;
-  list.Hkl.assign(Generated + 1, {1, 0, 0});
-  list.Stl.assign(Generated + 1, 0.0f);
-  list.F2.assign(Generated + 1, 0.0f);
-  list.Kvec.assign(Generated + 1, 0);
-  list.Flag.assign(Generated + 1, -1);
-  list.Slot.assign(Generated + 1, 0);
+  list.Hkl.Resize(Generated, {1, 0, 0});
+  list.Stl.Resize(Generated, 0.0f);
+  list.F2.Resize(Generated, 0.0f);
+  list.Kvec.Resize(Generated, 0);
+  list.Flag.Resize(Generated, -1);
+  list.Slot.Resize(Generated, 0);
   for (int g = 1; g <= Generated; ++g) {
     list.Stl[g] = 0.05f + 0.25f * static_cast<float>(g) / Generated;
     list.F2[g] = 10.0f + 1000.0f * u(rng);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     Read_Laue_Raw_Intensities(1, 1);
     Calc_Wavelength_Histogram();
-    for (auto& list : Laue_State.Lists) list.F2.assign(list.F2.size(), 100.0f);
+    for (auto& list : Laue_State.Lists) std::fill(list.F2.begin(), list.F2.end(), 100.0f);
     Calc_Laue_Intensities(1, 2);
     Calc_Laue_R_Factors(1, 1, 2);
   } catch (const Run_Stopped&) {

@@ -358,13 +358,12 @@ void Calc_Wavelength_Histogram() {
       }
     }
     list.N = num;
-    const std::size_t size = num + 1;
-    list.Hkl.assign(size, quellix::Vec3i{});
-    list.Kvec.assign(size, 0);
-    list.Stl.assign(size, 0.0f);
-    list.Flag.assign(size, 0);
-    list.F2.assign(size, 0.0f);
-    list.Slot.assign(size, 0);
+    list.Hkl.Resize(num, quellix::Vec3i{});
+    list.Kvec.Resize(num, 0);
+    list.Stl.Resize(num, 0.0f);
+    list.Flag.Resize(num, 0);
+    list.F2.Resize(num, 0.0f);
+    list.Slot.Resize(num, 0);
     for (int j = 1; j <= num; ++j) {
       list.Hkl[j] = scratch[j - 1].H;
       list.Stl[j] = scratch[j - 1].S;

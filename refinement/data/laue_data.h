@@ -18,15 +18,15 @@ namespace tarnvale {
 struct Laue_Generated_List {
   int Phase = 0;
   int N = 0;
-  std::vector<quellix::Vec3i> Hkl;
-  std::vector<int> Kvec;
-  std::vector<float> Stl;
-  std::vector<int> Flag;  // -1: assigned to an observation of some Laue pattern
-  std::vector<float> F2;  // |F|^2, written by the cycle
+  quellix::Slot_Vector<quellix::Vec3i> Hkl;
+  quellix::Slot_Vector<int> Kvec;
+  quellix::Slot_Vector<float> Stl;
+  quellix::Slot_Vector<int> Flag;  // -1: assigned to an observation of some Laue pattern
+  quellix::Slot_Vector<float> F2;  // |F|^2, written by the cycle
   // Work list of the cycle: the reflection slot of the first observation of the pattern being
   // calculated that is assigned to the entry (0: none). The structure-factor routines keep their
   // per-reflection results under that slot, so each generated reflection has one of its own.
-  std::vector<int> Slot;
+  quellix::Slot_Vector<int> Slot;
 };
 
 // Correction records of the calculated Laue reflections of one pattern, numbered on over all its

@@ -4,6 +4,7 @@
 // 1, an empty wavelength range) give finite values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -199,12 +200,15 @@ void Set_Data_Set() {
   Laue_Generated_List list;
   list.Phase = 1;
   list.N = 3;
-  list.Hkl = {{}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
-  list.Stl = {0.0f, 0.125f, 0.1767767f, 0.2165064f};
-  list.F2 = {0.0f, 50.0f, 30.0f, 20.0f};
-  list.Kvec.assign(4, 0);
-  list.Flag = {0, -1, -1, -1};
-  list.Slot.assign(4, 0);
+  list.Hkl.Resize(3);
+  list.Stl.Resize(3);
+  list.F2.Resize(3);
+  list.Kvec.Resize(3, 0);
+  list.Flag.Resize(3, -1);
+  list.Slot.Resize(3, 0);
+  const quellix::Vec3i hkl[3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
+  const float stl[3] = {0.125f, 0.1767767f, 0.2165064f}, f2[3] = {50.0f, 30.0f, 20.0f};
+  for (int g = 1; g <= 3; ++g) list.Hkl[g] = hkl[g - 1], list.Stl[g] = stl[g - 1], list.F2[g] = f2[g - 1];
   Laue_State.Lists.Resize(0);
   Laue_State.Lists.Push_Back(list);
   Laue_State.Laue_Index[1] = 1;
@@ -538,8 +542,8 @@ TEST(Laue_Histogram_Numbering, A_Phase_Of_The_Second_Pattern_Only_Keeps_Its_Own_
     Ph(k).Jbt = 3;
     Ph(k).PAR(1, 2) = 1.0f;
   }
-  Laue_State.Lists[1].F2.assign(Laue_State.Lists[1].F2.size(), 10.0f);
-  Laue_State.Lists[2].F2.assign(Laue_State.Lists[2].F2.size(), 20.0f);
+  std::fill(Laue_State.Lists[1].F2.begin(), Laue_State.Lists[1].F2.end(), 10.0f);
+  std::fill(Laue_State.Lists[2].F2.begin(), Laue_State.Lists[2].F2.end(), 20.0f);
   Calc_Laue_Intensities(2, 0);
   const Laue_Correction_Records& rec = Laue_State.Records[2];
   ASSERT_EQ(rec.N, 2);
