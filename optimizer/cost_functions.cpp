@@ -21,6 +21,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "system/one_based.h"
 #include "system/units.h"
 
 namespace varcosin {
@@ -471,8 +472,8 @@ void Cost_Powder_Profile(float& cost) {
 namespace {
 
 struct Cost_State {
-  bool ready = false;                    // a full evaluation has set every by-product
-  std::vector<std::vector<int>> owners;  // atoms (from 0) whose quantities carry parameter k (from 1)
+  bool ready = false;                             // a full evaluation has set every by-product
+  quellix::Slot_Vector<std::vector<int>> owners;  // atoms (from 0) whose quantities carry parameter k (from 1)
 };
 
 Cost_State& State() {
@@ -483,7 +484,7 @@ Cost_State& State() {
 void Find_Owners() {
   auto& owners = State().owners;
   const int np = rc::Refinable_Parameter_List.Param_Count;
-  owners.assign(np + 1, {});
+  owners.Resize(np);
   const auto add = [&](int code, int atom) {
     if (code > 0 && code <= np && (owners[code].empty() || owners[code].back() != atom)) owners[code].push_back(atom);
   };
@@ -500,7 +501,7 @@ void Find_Owners() {
 
 void Reset_Optimizer_Cost() {
   State().ready = false;
-  State().owners.clear();
+  State().owners = {};
 }
 
 void Optimizer_Cost(std::span<const float> v, float& cost) {
@@ -508,7 +509,7 @@ void Optimizer_Cost(std::span<const float> v, float& cost) {
   auto& list = rc::Refinable_Parameter_List;
   auto& st = State();
   const int np = list.Param_Count;
-  if (static_cast<int>(st.owners.size()) != np + 1) Find_Owners();
+  if (st.owners.Last() != np) Find_Owners();
   int changed = 0, which = 0;
   for (int i = 1; i <= np; ++i) {
     const float x = i - 1 < static_cast<int>(v.size()) ? v[i - 1] : list.Param_Value[i];

@@ -20,6 +20,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "system/one_based.h"
 #include "system/checked_files.h"
 
 namespace gwendral {
@@ -67,8 +68,8 @@ namespace {
 // matrices (accepted irrep, operator) of the irreps, d x d each.
 struct Block_Tables {
   std::vector<int> Records, Dimensions;
-  std::vector<std::string> Op_Text;
-  std::vector<std::vector<float>> Matrices;  // index o * (PIR_Max_Ops + 1) + m
+  quellix::Slots<std::string, PIR_Max_Ops> Op_Text;
+  quellix::Table2<std::vector<float>> Matrices;  // (m, o): operator m of accepted record o
   std::vector<PIR_Parameters> K_First_Arm;
   int Star = 0;
   bool Minus_K = false;
@@ -123,8 +124,8 @@ bool Accept_Records(int number, const quellix::spacegroups::Spg_Type& group, con
 bool Fill_Matrices(Block_Tables& tables, int first_ops) {
   const int count = static_cast<int>(tables.Records.size());
   if (count > 48) return Block_Error("More than 48 irreps of the database match the propagation vector");
-  tables.Op_Text.assign(PIR_Max_Ops + 1, std::string());
-  tables.Matrices.assign(static_cast<std::size_t>(count + 1) * (PIR_Max_Ops + 1), {});
+  tables.Op_Text.Fill(std::string());
+  tables.Matrices.Resize(PIR_Max_Ops, count);
   std::vector<double> matrix;
   for (int o = 1; o <= count; ++o) {
     const int i = tables.Records[o - 1];
@@ -145,7 +146,7 @@ bool Fill_Matrices(Block_Tables& tables, int first_ops) {
       tables.Op_Text[m] = quellix::spacegroups::Format_Operator_Text(r, t);
       pir_data_get_irmatrix(i, tables.K_First_Arm[o - 1], op, matrix.data(), d);
       if (PIR_Error_Flag) return false;
-      auto& stored = tables.Matrices[static_cast<std::size_t>(o) * (PIR_Max_Ops + 1) + m];
+      auto& stored = tables.Matrices(m, o);
       stored.assign(matrix.begin(), matrix.end());
     }
   }
@@ -179,7 +180,7 @@ void Operator_Lines(const Block_Tables& tables, const std::vector<int>& written_
       const std::string head = st::Remove_Blanks(
           sy::Write_Format("(A,I2,A)", "IRREPR#", static_cast<int>(o), " (" + PIR_Database.Irrep_Label[i] + "):"));
       const std::string label = std::string(st::Trim_Right(head)) + "  ";
-      const auto& matrix = tables.Matrices[o * (PIR_Max_Ops + 1) + m];
+      const auto& matrix = tables.Matrices(m, static_cast<int>(o));
       const int d = tables.Dimensions[o - 1];
       const int e = written_dims[o - 1];
       bool integral = true;
@@ -336,7 +337,7 @@ int Irreps_Block_Console(std::istream& input, std::ostream& screen) {
         for (int c = 0; c < d; ++c)
           for (int r = 0; r < d; ++r) values.push_back(point[r * PIR_Max_Dim + c]);
         screen << Values_Line("        P(R)-matrix:", values, "F10.5") << '\n';
-        const auto& matrix = tables.Matrices[o * (PIR_Max_Ops + 1) + m];
+        const auto& matrix = tables.Matrices(m, static_cast<int>(o));
         values.assign(matrix.begin(), matrix.end());
         screen << Values_Line("  D(g={R|v})-matrix:", values, "F10.5") << '\n';
       }

@@ -13,6 +13,7 @@
 #endif
 
 #include "math/math_state.h"
+#include "system/one_based.h"
 
 namespace quellix::math {
 
@@ -44,7 +45,7 @@ struct Radix_Order {
   std::vector<Item> sorted;
   std::vector<Item> spare;
   // equal_before[p] (p from 1): positions q in 2..p whose key equals the one at q - 1.
-  std::vector<int> equal_before;
+  quellix::Slot_Vector<int> equal_before;
   // Whether positions l..ir (from 1) hold two equal keys.
   bool Equal_Keys_In(int l, int ir) const { return equal_before[ir] - equal_before[l] > 0; }
   // Whether the key at position p (from 1) equals that at position q.
@@ -95,7 +96,7 @@ int Radix_Order_Of(std::span<const float> key, int n, std::vector<int>& indx, Ra
     for (const Item& it : a) b[count[((it.bits - least) >> shift) & mask]++] = it;
     a.swap(b);
   }
-  r.equal_before.resize(n + 1);
+  r.equal_before.Resize_Keeping(n);
   r.equal_before[0] = r.equal_before[1] = 0;
   for (int p = 1; p < n; ++p) {
     const bool equal = a[p].bits == a[p - 1].bits;
@@ -244,9 +245,9 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
     }
   }
   thread_local std::vector<K> key_store;
-  thread_local std::vector<int> index_store;
+  thread_local quellix::Slot_Vector<int> index_store;
   key_store.assign(static_cast<std::size_t>(n) + 2 * Scan_Pad, K{});
-  index_store.resize(n + 1);
+  index_store.Resize_Keeping(n);
   K* const kp = key_store.data() + Scan_Pad - 1;  // kp[p]: the key at position p
   int* const ip = index_store.data();             // ip[p]: its index
   for (int j = 0; j < n; ++j) {

@@ -12,6 +12,7 @@
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "system/units.h"
 
 namespace vistrell {
@@ -23,7 +24,7 @@ bool Is_Prf_Tag(const std::string& tag) { return tag == "PRF" || tag == "MONO"; 
 bool Is_Fourier_Tag(const std::string& tag) { return tag == "DATA" || tag == "SMOO"; }
 
 // Work array of the Fourier filter (1-based), grown to the longest padded length met.
-std::vector<float> fft_work;
+quellix::Slot_Vector<float> fft_work;
 }  // namespace
 
 void Smooth_Five_Points(float* y, int n, int stride) {
@@ -52,7 +53,7 @@ void Fft_Smooth(float* y, int n, float pts, int stride) {
   long long m = 2;
   while (static_cast<double>(m) < limit) m *= 2;
   const int big_n = static_cast<int>(m / 2);
-  if (fft_work.size() < static_cast<std::size_t>(m) + 1) fft_work.resize(m + 1);
+  if (fft_work.Last() < m) fft_work.Resize_Keeping(static_cast<int>(m));
   float* w = fft_work.data();
   std::fill(w, w + m + 1, 0.0f);
   for (int i = 0; i < n; ++i) w[i + 1] = y[i * s];

@@ -88,9 +88,10 @@ bool Parse(std::string_view file_name, int& status) {
   if (starts.empty()) return Fail("No Sequential Blocks were found!", status);
   Sequential_Results parsed;
   parsed.N_Refinements = static_cast<int>(starts.size());
-  parsed.Refinement_Lines.assign(starts.size() + 1, {0, 0});
+  parsed.Refinement_Lines.Resize(parsed.N_Refinements, {0, 0});
   for (std::size_t b = 0; b < starts.size(); ++b)
-    parsed.Refinement_Lines[b + 1] = {starts[b], b + 1 < starts.size() ? starts[b + 1] - 1 : r.N_Lines};
+    parsed.Refinement_Lines[static_cast<int>(b) + 1] = {starts[b],
+                                                        b + 1 < starts.size() ? starts[b + 1] - 1 : r.N_Lines};
 
   const auto [first, last] = parsed.Refinement_Lines[1];
   Generic_Graph_Type& g = Generic_Graph();
@@ -115,7 +116,7 @@ bool Parse(std::string_view file_name, int& status) {
   // Parameter lines that cannot all stand in the block are refused before any room is made.
   if (numpar > last - first) return Fail("Error reading the Plot Parameters!", status);
   parsed.N_Param_Names = 5 + numpar;
-  parsed.Param_Names.assign(parsed.N_Param_Names + 1, std::string());
+  parsed.Param_Names.Resize(parsed.N_Param_Names);
   parsed.Param_Names[1] = "Temperature/File Order";
   parsed.Param_Names[2] = "Global Chi**2";
   std::vector<std::string> words;

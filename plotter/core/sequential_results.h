@@ -10,16 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace vistrell {
 
 inline constexpr int Max_Sequential_Curves = 40;
 
 struct Sequential_Results {
   int N_Refinements = 0;
-  std::vector<std::pair<int, int>> Refinement_Lines;  // first and last line of each block
+  quellix::Slot_Vector<std::pair<int, int>> Refinement_Lines;  // first and last line of each block
   int N_Phases = 0;
   int N_Param_Names = 0;
-  std::vector<std::string> Param_Names;  // 50 each
+  quellix::Slot_Vector<std::string> Param_Names;  // 50 each
   // Check boxes per quantity (1 ticked): x quantity, drawn as a curve, error bars, markers,
   // legend.
   std::vector<int> X_Choice, Y_Choice, E_Choice, M_Choice, L_Choice;
