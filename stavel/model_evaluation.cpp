@@ -168,12 +168,13 @@ void Evaluate_Model_Pattern(const quellix::Slot_Vector<float>& values, bool& ok)
 }
 
 void LM_Model_Function(int, int n, std::span<const float> x, std::span<float> fvec, int& iflag) {
-  const int np = std::min(n, Fit.x_prev.Last);
+  const int np = std::min(n, Fit.x_prev.Last());
   for (int k = 1; k <= np; ++k) Fit.shift[k] = x[k - 1] - Fit.x_prev[k];
   auto new_values = [] {
     for (int c = 1; c <= Model.n_occ; ++c) {
       const int p = Model.occ_code[c];
-      Fit.new_val[c] = Model.occ_val[c] + Model.occ_mult_eng[c] * (p >= 1 && p <= Fit.shift.Last ? Fit.shift[p] : 0.0f);
+      Fit.new_val[c] =
+          Model.occ_val[c] + Model.occ_mult_eng[c] * (p >= 1 && p <= Fit.shift.Last() ? Fit.shift[p] : 0.0f);
     }
   };
   if (iflag == 1) {

@@ -41,7 +41,7 @@ struct Slots {
   static_assert(N >= 0);
   std::array<T, static_cast<std::size_t>(N) + 1> values{};
 
-  static constexpr int Last = N;
+  static constexpr int Last() { return N; }
   T& operator[](int i) {
     Check_Index(i, 0, N);
     return values[i];

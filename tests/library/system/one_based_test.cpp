@@ -84,7 +84,8 @@ TEST(OneBased, RankFourEntriesLieColumnMajor) {
 TEST(OneBased, SlotsReachBothEndsAndClampNegativeExtents) {
   Slots<int, 3> fixed;
   for (int i = 0; i <= 3; ++i) fixed[i] = i + 1;
-  EXPECT_EQ(fixed.Last, 3);
+  EXPECT_EQ(fixed.Last(), 3);
+  static_assert(Slots<int, 3>::Last() == 3, "the last slot is known at compile time");
   EXPECT_EQ(std::vector<int>(fixed.begin(), fixed.end()), (std::vector<int>{1, 2, 3, 4}));
 
   Slot_Vector<float> s(4, 1.5f);
