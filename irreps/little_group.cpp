@@ -134,13 +134,13 @@ bool Equal_Seitz_Blocks(int n, const Seitz_Table& a, int i, const Seitz_Table& b
   return true;
 }
 
-void Generate_Seitz_Group(std::vector<int>& first, int n_gen, int& count, Seitz_Table& list) {
-  if (list.size() < static_cast<std::size_t>(Max_Group_Slots + 1)) list.resize(Max_Group_Slots + 1, Seitz_Identity());
+void Generate_Seitz_Group(quellix::Slot_Vector<int>& first, int n_gen, int& count, Seitz_Table& list) {
+  if (list.Last() < Max_Group_Slots) list.Resize_Keeping(Max_Group_Slots, Seitz_Identity());
   // The generators are copied aside first: the group grows upwards into the slots that held them.
-  Seitz_Table generators(static_cast<std::size_t>(std::max(n_gen, 0)) + 1, Seitz_Identity());
+  Seitz_Table generators(n_gen, Seitz_Identity());
   for (int i = 1; i <= n_gen; ++i) generators[i] = list[49 - i];
   list[1] = Seitz_Identity();
-  first.assign(std::max(n_gen, 0) + 1, 0);
+  first.Resize(n_gen, 0);
   if (n_gen < 1) {
     count = 1;
     return;
@@ -154,7 +154,7 @@ void Generate_Seitz_Group(std::vector<int>& first, int n_gen, int& count, Seitz_
 }
 
 void Reduce_Seitz_Translations(const Seitz_Table& a, Seitz_Table& b, int n) {
-  if (b.size() < static_cast<std::size_t>(n) + 1) b.resize(n + 1, Seitz_Identity());
+  if (b.Last() < n) b.Resize_Keeping(n, Seitz_Identity());
   for (int r = 1; r <= n; ++r) {
     b[r] = a[r];
     for (int m = 0; m < 3; ++m) b[r][m][3] = (a[r][m][3] + 24) % 24;
@@ -179,14 +179,14 @@ void Invert_Seitz_Operator(const Seitz_Table& a, int i, Seitz_Table& b, int j) {
   b[j] = inv;
 }
 
-void Find_Char_Positions(std::string_view text, char c, int& count, std::vector<int>& positions, int length) {
+void Find_Char_Positions(std::string_view text, char c, int& count, quellix::Slot_Vector<int>& positions, int length) {
   std::fill(positions.begin(), positions.end(), 0);
   count = 0;
   const int n = std::min<int>(length, static_cast<int>(text.size()));
   for (int p = 1; p <= n; ++p) {
     if (text[p - 1] != c) continue;
     ++count;
-    if (positions.size() < static_cast<std::size_t>(count) + 1) positions.resize(count + 1, 0);
+    if (positions.Last() < count) positions.Resize_Keeping(count, 0);
     positions[count] = p;
   }
 }
@@ -198,7 +198,7 @@ void Get_SpaceGroup_Generators(int unit, std::string_view text, int& number, int
   sg::Reset_Error_Symmetry();
   if (generator_list) {
     const std::string list(quellix::strings::Trim_Right(text));
-    std::vector<int> semis;
+    quellix::Slot_Vector<int> semis;
     int count = 0;
     Find_Char_Positions(list, ';', count, semis, static_cast<int>(list.size()));
     std::vector<std::string> pieces;
@@ -226,7 +226,7 @@ void Get_SpaceGroup_Generators(int unit, std::string_view text, int& number, int
   // The generators are entries 2..n_g+1 of the reduced set (a count that names the identity of
   // P1 as a generator holds no entry 2).
   const int ng = std::min(group.Num_Generators, group.Num_Reduced_Ops - 1);
-  generators.assign(10, Seitz_Identity());
+  generators.Resize(9, Seitz_Identity());
   if (ng + 1 > 9) {
     error = 1;
     return;
@@ -256,9 +256,9 @@ void Get_SpaceGroup_Generators(int unit, std::string_view text, int& number, int
   if (n_gen > ng) sys::Write_Record(unit, " GEN(" + std::to_string(n_gen % 10) + "): " + Fit(op_text(nr), 50));
 }
 
-void List_Coset_Representatives(int unit, std::string_view text, int coset_switch, std::vector<int>& start_slots,
-                                int& n_gen, int& n_op, Seitz_Table& cosets, bool generator_list,
-                                std::optional<std::string_view> symbol) {
+void List_Coset_Representatives(int unit, std::string_view text, int coset_switch,
+                                quellix::Slot_Vector<int>& start_slots, int& n_gen, int& n_op, Seitz_Table& cosets,
+                                bool generator_list, std::optional<std::string_view> symbol) {
   int number = 0, error = 0;
   n_gen = 0;
   Seitz_Table generators;
@@ -272,8 +272,8 @@ void List_Coset_Representatives(int unit, std::string_view text, int coset_switc
   }
   // The generators are kept in their own table rather than in the top slots of the coset table,
   // which a large group would overwrite before the last generator is used.
-  cosets.assign(Max_Group_Slots + 1, Seitz_Identity());
-  start_slots.assign(n_gen + 1, 0);
+  cosets.Resize(Max_Group_Slots, Seitz_Identity());
+  start_slots.Resize(n_gen, 0);
   int n = 2;
   for (int i = 1; i <= n_gen; ++i) {
     start_slots[i] = n;
@@ -306,7 +306,7 @@ void List_Coset_Representatives(int unit, std::string_view text, int coset_switc
 
 void Little_Group_Generators(int unit, std::string_view lattice, std::string_view label, const Vec3f& k, int n_op,
                              const Seitz_Table& cosets, std::array<int, 8>& gen, int& n_gen_used, int& order,
-                             int& n_gen, int& inversion, Seitz_Table& list, std::vector<float>& gen_phase) {
+                             int& n_gen, int& inversion, Seitz_Table& list, quellix::Slot_Vector<float>& gen_phase) {
   const std::string two = Fit(label, 2);
   sys::Write_Record(unit, " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + two);
   sys::Write_Record(unit, "");
@@ -314,7 +314,7 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
   const bool hr = lattice.substr(0, std::min<std::size_t>(2, lattice.size())) == "HR";
 
   // The little group: coset representatives with k·R − k in the reciprocal lattice.
-  Seitz_Table members(Max_Ops + 2, Seitz_Identity());
+  Seitz_Table members(Max_Ops + 1, Seitz_Identity());
   struct Flags {
     bool diag, tr0, rot2, free, proper;
   };
@@ -356,7 +356,7 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
   }
   order = n_members;
 
-  list.assign(Max_Group_Slots + 1, Seitz_Identity());
+  list.Resize(Max_Group_Slots, Seitz_Identity());
   gen.fill(0);
   gen[0] = 1;
   n_gen = 0;
@@ -401,7 +401,7 @@ void Little_Group_Generators(int unit, std::string_view lattice, std::string_vie
     gen[1] = 1;
     n_gen_used = 1;
   }
-  gen_phase.assign(n_gen_used + 1, 0.0f);
+  gen_phase.Resize(n_gen_used, 0.0f);
   for (int i = 1; i <= n_gen_used; ++i) gen_phase[i] = K_Phase(k, list, gen[i], list, 1);
 
   if (n_gen_used >= 2) {
@@ -422,7 +422,7 @@ void Little_Group_From_Cosets(int unit, const Vec3f& k, std::string_view label, 
   std::array<int, 8> gen{};
   int n_gen_used = 0, order = 0, n_gen = 0, inversion = 0;
   Seitz_Table list;
-  std::vector<float> gen_phase;
+  quellix::Slot_Vector<float> gen_phase;
   lattice = quellix::strings::Make_Upper_Case(lattice);
   Little_Group_Generators(unit, lattice, label, k, n_op, cosets, gen, n_gen_used, order, n_gen, inversion, list,
                           gen_phase);
@@ -517,7 +517,7 @@ void Little_Group_Irreps(int unit, const Vec3f& k, int coset_switch, std::string
                          int irreps_switch, bool generator_list, std::optional<std::string_view> symbol) {
   sys::Write_Record(unit, "");
   sys::Write_Record(unit, "  ");
-  std::vector<int> start_slots;
+  quellix::Slot_Vector<int> start_slots;
   int n_gen = 0, n_op = 0;
   Seitz_Table cosets;
   List_Coset_Representatives(unit, text, coset_switch, start_slots, n_gen, n_op, cosets, generator_list, symbol);

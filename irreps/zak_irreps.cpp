@@ -49,7 +49,9 @@ int Find_Rotation(const Seitz_Table& list, int nh, const Seitz& s) {
 }
 
 float K_Phase_Of(const Vec3f& k, const Seitz& a, const Seitz& b) {
-  const Seitz_Table pair{Seitz{}, a, b};
+  Seitz_Table pair(2);
+  pair[1] = a;
+  pair[2] = b;
   return K_Phase(k, pair, 1, pair, 2);
 }
 
@@ -116,7 +118,7 @@ void Extension_Intertwiner(int q, int d, int sigma, const std::array<int, 8>& ge
       }
   }
   int n_pivots = 0;
-  std::vector<int> pivots;
+  quellix::Slot_Vector<int> pivots;
   Complex_Row_Echelon(a, row, variables, n_pivots, pivots);
   if (n_pivots >= variables)
     Stop_Run(" => No intertwining matrix found for a self-conjugate irrep: the little group is inconsistent!");
@@ -174,7 +176,8 @@ void Complex_To_Polar(Cx z, float& modulus, float& phase) {
   phase = static_cast<float>(p);
 }
 
-void Complex_Row_Echelon(Matrix<Cx>& a, int equations, int variables, int& n_pivots, std::vector<int>& pivot_columns) {
+void Complex_Row_Echelon(Matrix<Cx>& a, int equations, int variables, int& n_pivots,
+                         quellix::Slot_Vector<int>& pivot_columns) {
   std::vector<double> scale(equations, 1.0);
   for (int r = 0; r < equations; ++r) {
     double largest = 0;
@@ -182,7 +185,7 @@ void Complex_Row_Echelon(Matrix<Cx>& a, int equations, int variables, int& n_piv
     scale[r] = largest > 0 ? 1.0 / largest : 1.0;
   }
   n_pivots = 0;
-  pivot_columns.assign(variables + 1, 0);
+  pivot_columns.Resize(variables, 0);
   for (int col = 0; col < variables && n_pivots < equations; ++col) {
     int best = -1;
     double best_value = 0;
@@ -210,13 +213,14 @@ void Complex_Row_Echelon(Matrix<Cx>& a, int equations, int variables, int& n_piv
   }
 }
 
-void Null_Space_Columns(Matrix<Cx>& a, int variables, int n_pivots, const std::vector<int>& pivot_columns, int d) {
+void Null_Space_Columns(Matrix<Cx>& a, int variables, int n_pivots, const quellix::Slot_Vector<int>& pivot_columns,
+                        int d) {
   std::vector<bool> is_pivot(variables + 1, false);
   for (int i = 1; i <= n_pivots; ++i) is_pivot[pivot_columns[i]] = true;
   int free_var = 0;
   for (int v = 1; v <= variables && free_var == 0; ++v)
     if (!is_pivot[v]) free_var = v;
-  std::vector<Cx> x(variables + 1, Cx{});
+  quellix::Slot_Vector<Cx> x(variables, Cx{});
   if (free_var > 0) {
     // The free variable is set to −1, so that each pivot variable takes its column's entry.
     x[free_var] = -1.0;
@@ -266,8 +270,8 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
     if (nh * p > Max_Stage_Elements) Stop_Run(" => The little group exceeds 48 elements!");
     Seitz g_inv{};
     {
-      const Seitz_Table one{Seitz{}, g};
-      Seitz_Table inv(2);
+      Seitz_Table one(1), inv(1);
+      one[1] = g;
       Invert_Seitz_Operator(one, 1, inv, 1);
       g_inv = inv[1];
     }

@@ -186,7 +186,7 @@ TEST(WendralLittleGroup, IrrepsOfEveryGroupAtSpecialAndGeneralK) {
   int cases = 0, symbol_roads = 0, zone_centres = 0;
   for (const auto& [number, codes] : orders) {
     ASSERT_EQ(codes.size(), 512u);
-    std::vector<int> start;
+    quellix::Slot_Vector<int> start;
     int n_gen = 0, n_op = 0;
     Seitz_Table cosets;
     ASSERT_NO_THROW(
@@ -251,7 +251,7 @@ TEST(WendralLittleGroup, ZoneBoundaryDimensionsOfPublishedTables) {
     fields >> number >> k[0] >> k[1] >> k[2];
     std::vector<int> published;
     for (int d; fields >> d;) published.push_back(d);
-    std::vector<int> start;
+    quellix::Slot_Vector<int> start;
     int n_gen = 0, n_op = 0;
     Seitz_Table cosets;
     List_Coset_Representatives(Listing_Unit, std::to_string(number), 1, start, n_gen, n_op, cosets, false);
@@ -267,7 +267,7 @@ TEST(WendralLittleGroup, ZoneBoundaryDimensionsOfPublishedTables) {
 // Generated lists of a group in the closure order: the generator in the first slot after H,
 // each coset in the order of H.
 TEST(WendralLittleGroup, SeitzOperations) {
-  Seitz_Table t(Max_Group_Slots + 1, Seitz_Identity());
+  Seitz_Table t(Max_Group_Slots, Seitz_Identity());
   // -x,-y,z+1/2 and its inverse -x,-y,z-1/2.
   t[48] = Seitz_Of({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0.0f, 0.0f, 0.5f});
   Invert_Seitz_Operator(t, 48, t, 2);
@@ -282,7 +282,7 @@ TEST(WendralLittleGroup, SeitzOperations) {
   EXPECT_EQ(reduced[3][0][3], 18);
   EXPECT_EQ(reduced[3][1][3], 6);
   // K_Phase: a lattice translation (0,0,1) with k = (0,0,1/2) gives half a turn, 12.
-  Seitz_Table a(2, Seitz_Identity()), b(2, Seitz_Identity());
+  Seitz_Table a(1, Seitz_Identity()), b(1, Seitz_Identity());
   a[1][2][3] = 24;
   EXPECT_FLOAT_EQ(K_Phase({0.0f, 0.0f, 0.5f}, a, 1, b, 1), 12.0f);
   // A phase within 0.0001 below a full turn is 0.
@@ -291,10 +291,10 @@ TEST(WendralLittleGroup, SeitzOperations) {
 
   // The group of 4-fold axis and inversion, 4/m: order 8; the generators are kept apart while
   // the group fills the list.
-  Seitz_Table g(Max_Group_Slots + 1, Seitz_Identity());
+  Seitz_Table g(Max_Group_Slots, Seitz_Identity());
   g[48] = Seitz_Of({{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {0.0f, 0.0f, 0.25f});
   g[47] = Seitz_Of({{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0.0f, 0.0f, 0.0f});
-  std::vector<int> first;
+  quellix::Slot_Vector<int> first;
   int count = 0;
   Generate_Seitz_Group(first, 2, count, g);
   EXPECT_EQ(count, 8);
@@ -307,7 +307,7 @@ TEST(WendralLittleGroup, SeitzOperations) {
   Generate_Seitz_Group(first, 0, zero, g);
   EXPECT_EQ(zero, 1);
 
-  std::vector<int> positions;
+  quellix::Slot_Vector<int> positions;
   int n = 0;
   Find_Char_Positions("x,y;z;a", ';', n, positions, 7);
   EXPECT_EQ(n, 2);
@@ -341,7 +341,7 @@ TEST(WendralLittleGroup, PolarFormAndNullSpace) {
   a(0, 1) = -1;
   a(1, 2) = 2;
   int pivots = 0;
-  std::vector<int> columns;
+  quellix::Slot_Vector<int> columns;
   Complex_Row_Echelon(a, 2, 4, pivots, columns);
   EXPECT_EQ(pivots, 2);
   EXPECT_EQ(columns[1], 1);

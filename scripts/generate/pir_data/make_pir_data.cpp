@@ -1445,7 +1445,7 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
 // The records of one group appended to `out`.
 void Group_Records(int group, std::ostream& out, Counts& counts) {
   using namespace wendral;
-  std::vector<int> start;
+  quellix::Slot_Vector<int> start;
   int n_gen = 0, n_op = 0;
   Seitz_Table cosets;
   List_Coset_Representatives(Listing_Unit, std::to_string(group), 1, start, n_gen, n_op, cosets, false);
