@@ -342,7 +342,7 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
 
 void Set_Parameter_Names(int count) {
   if (count <= 0) return;
-  std::vector<char> named(count + 1, 0);
+  quellix::Slot_Vector<char> named(count, 0);
   Run_Array<std::string>& nampar = Refined_Params.NAMPAR;
   auto number_of = [](const Code_Item& item) {
     return Codes_Decoded ? Number_Of(item.number) : Code_Number(item.code);

@@ -197,7 +197,7 @@ void Get_Maximum_Lcode(int& highest) {
 void Number_Free_Codes(int highest) {
   const int H = std::max(highest, 0);
   // Step 1: the numbers 1..H that no item carries.
-  std::vector<char> used(H + 1, 0);
+  quellix::Slot_Vector<char> used(H, 0);
   For_Every_Item([&](const Code_Item& item) {
     const int n = Number_Of(item.number);
     if (n >= 1 && n <= H) used[n] = 1;
@@ -271,7 +271,7 @@ void Number_Free_Codes(int highest) {
   // From the top down, each carried number moves to the smallest free number left; the free
   // numbers left below the count are exactly as many as the carried numbers above it, so one
   // walk moves them all.
-  std::vector<int> target_of(H + 1, 0);
+  quellix::Slot_Vector<int> target_of(H, 0);
   bool any = false;
   for (int t = H; t > 0 && next_free < free_numbers.size(); --t) {
     if (free_numbers[next_free] >= t) break;

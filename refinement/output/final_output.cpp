@@ -183,7 +183,7 @@ Pattern_Survey Survey_Patterns(int npatt) {
     const PCR_Pattern_Type& pat = PCR_Patterns[p];
     const float zero = pat.GLB[1];
     if (pat.Ppl >= 2 && pat.Ppl <= 4) {
-      std::vector<float> b(pat.NPTS + 1, 0.0f);
+      quellix::Slot_Vector<float> b(pat.NPTS, 0.0f);
       for (int i = 1; i <= pat.NPTS; ++i) b[i] = Background_Of(i, p);
       Write_Ppl_File(p, zero, b);
     }

@@ -77,7 +77,7 @@ void Write_Final_Parameter_Table(int n, int cry);
 // The background (Ppl 2), difference (Ppl 3) or XYDATA (Ppl 4) file of pattern p on unit 12,
 // with `zero` the zero point of the pattern and background(i) (i = 1..points) the background of
 // each point; YC does not hold the background yet.
-void Write_Ppl_File(int p, float zero, const std::vector<float>& background);
+void Write_Ppl_File(int p, float zero, const quellix::Slot_Vector<float>& background);
 // The simulated pattern with counting noise (.sim, unit 14): Y of the pattern, which holds the
 // calculated pattern with background, is replaced by Poisson deviates of it.
 void Write_Simulated_Pattern(int p);

@@ -45,7 +45,7 @@ std::string File_Title() {
 
 }  // namespace
 
-void Write_Ppl_File(int p, float zero, const std::vector<float>& background) {
+void Write_Ppl_File(int p, float zero, const quellix::Slot_Vector<float>& background) {
   const PCR_Pattern_Type& pat = PCR_Patterns[p];
   const int ppl = pat.Ppl;
   if (ppl < 2 || ppl > 4) return;
@@ -54,7 +54,7 @@ void Write_Ppl_File(int p, float zero, const std::vector<float>& background) {
   Stop_If_Open_Failed();
   const std::string& name = Data_File(p);
   auto& A = Pattern_Arrays;
-  auto b = [&](int i) { return i < static_cast<int>(background.size()) ? background[i] : 0.0f; };
+  auto b = [&](int i) { return i <= background.Last() ? background[i] : 0.0f; };
   if (ppl == 2 || ppl == 3) {
     const bool diff = ppl == 3;
     auto value = [&](int i) { return diff ? A.Y(i, p) - b(i) - A.YC(i, p) : b(i); };

@@ -244,7 +244,7 @@ struct Mode_Listing {
   std::string Base;
   Scene_Symmetry Sym;
   // An atom's colour text changes once its moment arrow is drawn, for the scenes that follow.
-  std::vector<Atom_Colour> Colours;
+  quellix::Slot_Vector<Atom_Colour> Colours;
   const std::vector<Stored_Moment>& Moments;
   float M_Max;
   int Nvec;
@@ -270,7 +270,7 @@ Mode_Listing Start_Mode_Listing(int phase, int nat) {
   const int offset = Atom_Offset(phase);
   nat = std::clamp(nat, 0, PCR_Max_Atoms - offset);
   const bool shubnikov = ph.Magnetic.Shubnikov_Input;
-  std::vector<Atom_Colour> colours(nat + 1);
+  quellix::Slot_Vector<Atom_Colour> colours(nat);
   for (int j = 1; j <= nat; ++j) colours[j] = Colour_Of(PCR_Atoms[offset + j]);
   // Moments of the magnetic atoms, as the cycle listing left them, over their largest component.
   const std::vector<Stored_Moment>& moments = Moment_Store[phase];

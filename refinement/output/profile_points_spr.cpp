@@ -65,7 +65,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   int nreft = 0;
   for (int p = 1; p <= nph; ++p) nreft += PCR.Phase_Pattern_Count[n][p];
   nreft = static_cast<int>(std::clamp<std::int64_t>(nreft, 0, ra.IREFS.extent[0]));
-  std::vector<int> local(nreft + 1, 0);
+  quellix::Slot_Vector<int> local(nreft, 0);
   std::vector<int> list;
   list.reserve(std::max(npts, 0));
   int selected = 0;

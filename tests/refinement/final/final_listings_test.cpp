@@ -123,7 +123,7 @@ void Fill_Pattern(int n, bool constant_step) {
 TEST_F(Listing, ConstantStepBackgroundFileRoundsHalfAwayFromZero) {
   Fill_Pattern(12, true);
   PCR_Patterns[1].Ppl = 2;
-  std::vector<float> b(13, 20.0f);
+  quellix::Slot_Vector<float> b(12, 20.0f);
   b[1] = 12.5f;
   b[2] = -12.5f;
   Write_Ppl_File(1, 0.1f, b);
@@ -137,7 +137,7 @@ TEST_F(Listing, ConstantStepBackgroundFileRoundsHalfAwayFromZero) {
 TEST_F(Listing, VariableStepDifferenceFileListsPointsAndDifferences) {
   Fill_Pattern(3, false);
   PCR_Patterns[1].Ppl = 3;
-  Write_Ppl_File(1, 0.0f, std::vector<float>(4, 10.0f));
+  Write_Ppl_File(1, 0.0f, quellix::Slot_Vector<float>(3, 10.0f));
   const auto lines = Lines_Of(File("run.bac"));
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "!  Difference pattern for : " + Data_File(1));
@@ -148,7 +148,7 @@ TEST_F(Listing, VariableStepDifferenceFileListsPointsAndDifferences) {
 TEST_F(Listing, XYDataFileHasSixHeadLinesAndSigmaFromVariances) {
   Fill_Pattern(2, true);
   PCR_Patterns[1].Ppl = 4;
-  Write_Ppl_File(1, 0.0f, std::vector<float>(3, 0.0f));
+  Write_Ppl_File(1, 0.0f, quellix::Slot_Vector<float>(2, 0.0f));
   const auto lines = Lines_Of(File("run.bac"));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "XYDATA");
