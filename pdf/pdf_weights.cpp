@@ -44,7 +44,7 @@ void Set_Radiation_Type() {
       set.Site_Weight_J.Resize(n, 0.0f);
       set.Pair_Number.Resize(nat + 1, nat + 1, 0);
       set.Pair_Tensor.Resize(n, {});
-      std::vector<float> b(nat + 1);
+      quellix::Slot_Vector<float> b(nat);
       for (int i = 1; i <= nat; ++i) b[i] = Get_Scattering_Weight(radiation, atm.Atom[i - 1].Chem);
       int k = 0;
       for (int i = 1; i <= nat; ++i)

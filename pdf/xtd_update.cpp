@@ -86,8 +86,8 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
   auto put = [&](const std::string& line) { sys::Write_Record(unit, line); };
 
   const int nlines = XTD_Lines.NLines;
-  std::vector<Line_Kind> kinds(nlines + 1);
-  std::vector<int> in_pattern(nlines + 1), in_phase(nlines + 1);
+  quellix::Slot_Vector<Line_Kind> kinds(nlines);
+  quellix::Slot_Vector<int> in_pattern(nlines), in_phase(nlines);
   std::vector<bool> written(nlines + 1, false);
   for (int l = 1; l <= nlines; ++l) {
     kinds[l] = Classify(XTD_Lines.Line[l - 1]);

@@ -101,7 +101,7 @@ bool Make_Template_From_CIF(const std::string& cif_file, int n_layers, float t) 
     }
   }
   // The reference atom of each layer: the lowest one, the last of equal ones.
-  std::vector<std::array<float, 3>> ref(n_layers + 1, {0.0f, 0.0f, 0.0f});
+  quellix::Slot_Vector<std::array<float, 3>> ref(n_layers, {0.0f, 0.0f, 0.0f});
   for (int j = 1; j <= n_layers; ++j) {
     int best = 1;
     for (int m = 1; m <= Model.layer_atom_count[j]; ++m)

@@ -175,7 +175,7 @@ void Decode_Refinement_Codes() {
 void Number_Free_Codes(int& n) {
   std::vector<Code_Ref> refs = Codes_In_Order();
   const int pmax = std::max(n, 0);
-  std::vector<int> count(pmax + 1, 0);
+  quellix::Slot_Vector<int> count(pmax, 0);
   for (auto& r : refs)
     if (*r.code > 0 && *r.code <= pmax) ++count[*r.code];
   std::vector<int> gaps;

@@ -18,8 +18,8 @@ namespace {
 using quellix::system::Write_Format;
 
 // Composition of unique layer k by atom type (occupancies, doubled for a centrosymmetric layer).
-std::vector<double> Composition(int k, int types) {
-  std::vector<double> c(types + 1, 0.0);
+quellix::Slot_Vector<double> Composition(int k, int types) {
+  quellix::Slot_Vector<double> c(types, 0.0);
   for (int j = 1; j <= Eng.layer_atom_count[k]; ++j) {
     const int t = Eng.atom_type_of[k][j];
     if (t >= 1 && t <= types) c[t] += Eng.atom_occ[k][j];
@@ -90,7 +90,7 @@ void DUMP(std::string_view input_file, std::ostream& out) {
         " symmetry = " +
         quellix::strings::Pad_Right(Eng.layer_sym_code[k] == Centrosym ? "CENTROSYMMETRIC" : "NONE", 80))));
     line(" LAYER composition is:");
-    const std::vector<double> c = Composition(k, types);
+    const quellix::Slot_Vector<double> c = Composition(k, types);
     for (int t = 1; t <= types; ++t) line(Write_Format("(23x,a4,a,f7.2)", Eng.atom_type_name[t], ":", c[t]));
     line("  ");
     for (int j = 1; j <= Eng.layer_atom_count[k]; ++j) {
@@ -121,12 +121,12 @@ void DUMP(std::string_view input_file, std::ostream& out) {
   }
   if (Eng.recursive) {
     // Each unique layer weighs the summed existence probabilities of the layer types that use it.
-    std::vector<double> c(types_all + 1, 0.0);
+    quellix::Slot_Vector<double> c(types_all, 0.0);
     for (int k = 1; k <= Eng.n_fundamental; ++k) {
       double weight = 0.0;
       for (int i = 1; i <= Eng.n_layers; ++i)
         if (Eng.fundamental_of[i] == k) weight += Eng.layer_prob[i];
-      const std::vector<double> ck = Composition(k, types_all);
+      const quellix::Slot_Vector<double> ck = Composition(k, types_all);
       for (int t = 1; t <= types_all; ++t) c[t] += weight * ck[t];
     }
     double sum = 0.0;

@@ -66,7 +66,7 @@ void Write_Ordered_Listing() {
     return true;
   };
   // Decreasing M by the exchange sort of the listing's own order.
-  std::vector<int> order(store.count + 1);
+  quellix::Slot_Vector<int> order(store.count);
   for (int i = 1; i <= store.count; ++i) order[i] = i;
   for (int p = 1; p < store.count; ++p)
     for (int q = p + 1; q <= store.count; ++q)
