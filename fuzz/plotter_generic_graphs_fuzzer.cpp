@@ -34,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vistrell::Parse_Sequential_Refinements(file.string(), status);
   if (status == 0) {
     vistrell::Sequential_Dialog_Result ok;
-    const std::size_t rows = vistrell::Sequential().N_Param_Names + 1;
-    ok.X_Choice.assign(rows, 0);
-    ok.Y_Choice.assign(rows, 1);
+    const int names = vistrell::Sequential().N_Param_Names;
+    ok.X_Choice.Resize(names, 0);
+    ok.Y_Choice.Resize(names, 1);
     ok.E_Choice = ok.M_Choice = ok.L_Choice = ok.Y_Choice;
-    if (rows > 2) ok.X_Choice[2] = 1;
+    if (names >= 2) ok.X_Choice[2] = 1;
     vistrell::Accept_Sequential_Choices(ok);
     if (!vistrell::Generic_Graph().Drawable()) __builtin_trap();
   }

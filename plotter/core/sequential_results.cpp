@@ -131,9 +131,8 @@ bool Parse(std::string_view file_name, int& status) {
       return Fail("Error reading the Plot Parameters!", status);
     parsed.Param_Names[5 + p] = words[1].substr(0, 50);
   }
-  const std::size_t rows = parsed.N_Param_Names + 1;
   for (auto* choice : {&parsed.X_Choice, &parsed.Y_Choice, &parsed.E_Choice, &parsed.M_Choice, &parsed.L_Choice})
-    choice->assign(rows, 0);
+    choice->Resize(parsed.N_Param_Names, 0);
   parsed.X_Choice[1] = 1;
   results = std::move(parsed);
   x_quantity = 1;
@@ -141,9 +140,9 @@ bool Parse(std::string_view file_name, int& status) {
   return true;
 }
 
-std::vector<int> Fitted(const std::vector<int>& choice) {
-  std::vector<int> out(results.N_Param_Names + 1, 0);
-  for (std::size_t q = 1; q < out.size() && q < choice.size(); ++q) out[q] = choice[q] != 0 ? 1 : 0;
+quellix::Slot_Vector<int> Fitted(const quellix::Slot_Vector<int>& choice) {
+  quellix::Slot_Vector<int> out(results.N_Param_Names, 0);
+  for (int q = 1; q <= out.Last() && q <= choice.Last(); ++q) out[q] = choice[q] != 0 ? 1 : 0;
   return out;
 }
 
@@ -153,13 +152,13 @@ Sequential_Results& Sequential() { return results; }
 
 void Parse_Sequential_Refinements(std::string_view file_name, int& status) { Parse(file_name, status); }
 
-void Sequential_Tick_X(std::vector<int>& x_choice, int row, int state) {
-  for (std::size_t q = 1; q < x_choice.size(); ++q) x_choice[q] = 0;
-  if (row >= 1 && static_cast<std::size_t>(row) < x_choice.size()) x_choice[row] = state;
+void Sequential_Tick_X(quellix::Slot_Vector<int>& x_choice, int row, int state) {
+  for (int q = 1; q <= x_choice.Last(); ++q) x_choice[q] = 0;
+  if (row >= 1 && row <= x_choice.Last()) x_choice[row] = state;
 }
 
-bool Sequential_Tick_Curve(std::vector<int>& y_choice, int row, int state) {
-  if (row < 1 || static_cast<std::size_t>(row) >= y_choice.size()) return false;
+bool Sequential_Tick_Curve(quellix::Slot_Vector<int>& y_choice, int row, int state) {
+  if (row < 1 || row > y_choice.Last()) return false;
   y_choice[row] = state;
   const auto ticked = std::count_if(y_choice.begin() + 1, y_choice.end(), [](int c) { return c != 0; });
   if (ticked > Max_Sequential_Curves) {

@@ -24,7 +24,7 @@ struct Sequential_Results {
   quellix::Slot_Vector<std::string> Param_Names;  // 50 each
   // Check boxes per quantity (1 ticked): x quantity, drawn as a curve, error bars, markers,
   // legend.
-  std::vector<int> X_Choice, Y_Choice, E_Choice, M_Choice, L_Choice;
+  quellix::Slot_Vector<int> X_Choice, Y_Choice, E_Choice, M_Choice, L_Choice;
 };
 
 Sequential_Results& Sequential();
@@ -39,14 +39,14 @@ void Parse_Sequential_Refinements(std::string_view file_name, int& status);
 struct Sequential_Dialog_Result {
   std::string Plot_Type = "polyl";
   std::string Title, Legend_X, Legend_Y;
-  std::vector<int> X_Choice, Y_Choice, E_Choice, M_Choice, L_Choice;
+  quellix::Slot_Vector<int> X_Choice, Y_Choice, E_Choice, M_Choice, L_Choice;
 };
 
 // A change of the x grid's tick in row: that row is the only one left ticked (it keeps the
 // state given).
-void Sequential_Tick_X(std::vector<int>& x_choice, int row, int state);
+void Sequential_Tick_X(quellix::Slot_Vector<int>& x_choice, int row, int state);
 // A tick of a curve in row: refused (false, the tick removed) when it would be the 41st.
-bool Sequential_Tick_Curve(std::vector<int>& y_choice, int row, int state);
+bool Sequential_Tick_Curve(quellix::Slot_Vector<int>& y_choice, int row, int state);
 
 // Takes the dialog's result into the choices and the generic graph, then fills the graph's
 // values: x from the x quantity (the order number when no x row is ticked), one curve per

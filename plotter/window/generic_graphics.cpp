@@ -547,9 +547,9 @@ void Read_Sequential_Refinements(std::string_view file_name, bool parse, int& st
     kit::WGridState(Y_Grid, 3, 2);
     kit::WGridState(Y_Grid, 4, 2);
   }
-  const auto rows_of = [rows](const std::vector<int>& choice) {
+  const auto rows_of = [rows](const quellix::Slot_Vector<int>& choice) {
     std::vector<int> out(rows, 0);
-    for (std::size_t q = 1; q < choice.size() && q <= out.size(); ++q) out[q - 1] = choice[q];
+    for (int q = 1; q <= choice.Last() && q <= static_cast<int>(out.size()); ++q) out[q - 1] = choice[q];
     return out;
   };
   kit::WGridPutCheckBox(X_Grid, 1, rows_of(r.X_Choice), rows);
@@ -564,7 +564,7 @@ void Read_Sequential_Refinements(std::string_view file_name, bool parse, int& st
   const auto read_rows = [&](int grid, int column) {
     std::vector<int> states(rows, 0);
     kit::WGridGetCheckBox(grid, column, states, rows);
-    std::vector<int> choice(names + 1, 0);
+    quellix::Slot_Vector<int> choice(names, 0);
     for (int q = 1; q <= names; ++q) choice[q] = states[q - 1];
     return choice;
   };
@@ -579,13 +579,13 @@ void Read_Sequential_Refinements(std::string_view file_name, bool parse, int& st
       if (m.Command_Value == X_Grid && row >= 1 && row <= names) {
         int state = 0;
         kit::WGridGetCellCheckBox(X_Grid, 1, row, state);
-        std::vector<int> x = read_rows(X_Grid, 1);
+        quellix::Slot_Vector<int> x = read_rows(X_Grid, 1);
         Sequential_Tick_X(x, row, state);
         kit::WGridPutCheckBox(X_Grid, 1, rows_of(x), rows);
       } else if (m.Command_Value == Y_Grid && row >= 1 && row <= names) {
         int state = 0;
         kit::WGridGetCellCheckBox(Y_Grid, 1, row, state);
-        std::vector<int> y = read_rows(Y_Grid, 1);
+        quellix::Slot_Vector<int> y = read_rows(Y_Grid, 1);
         if (state != 0 && !Sequential_Tick_Curve(y, row, state)) kit::WGridPutCellCheckBox(Y_Grid, 1, row, 0);
       } else if (m.Command_Value == Radio_Polyline) {
         kit::WGridState(Y_Grid, 3, 1);

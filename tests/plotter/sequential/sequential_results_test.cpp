@@ -74,8 +74,8 @@ class Sequential_File : public tarnvale::testing::Final_Run {
   std::vector<std::string> boxes;
 };
 
-std::vector<int> Rows(int n, std::initializer_list<int> ticked) {
-  std::vector<int> rows(n + 1, 0);
+quellix::Slot_Vector<int> Rows(int n, std::initializer_list<int> ticked) {
+  quellix::Slot_Vector<int> rows(n, 0);
   for (int q : ticked) rows[q] = 1;
   return rows;
 }
@@ -172,7 +172,7 @@ TEST_F(Sequential_File, DialogChoiceRules) {
   EXPECT_EQ(vistrell::Generic_Graph().Title, "Kept title");  // a title in force is not replaced
 
   // One x row at most; unticking the only one leaves none.
-  std::vector<int> x = Rows(6, {1});
+  quellix::Slot_Vector<int> x = Rows(6, {1});
   vistrell::Sequential_Tick_X(x, 3, 1);
   EXPECT_EQ(x, Rows(6, {3}));
   vistrell::Sequential_Tick_X(x, 3, 0);
@@ -203,7 +203,7 @@ TEST_F(Sequential_File, DialogChoiceRules) {
   EXPECT_FLOAT_EQ(g.X(2, 1), 200.0f);
 
   // A 41st curve is refused with its message.
-  std::vector<int> y(51, 0);
+  quellix::Slot_Vector<int> y(50, 0);
   for (int q = 1; q <= 40; ++q) EXPECT_TRUE(vistrell::Sequential_Tick_Curve(y, q, 1));
   EXPECT_FALSE(vistrell::Sequential_Tick_Curve(y, 41, 1));
   EXPECT_EQ(y[41], 0);
