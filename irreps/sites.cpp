@@ -187,12 +187,13 @@ void Process_Atom_Line(std::string_view line) {
   int n_orbit = 0;
   sg::Split_Orbit_By_Subgroup(x, s.Space_Group, subgroup, n_orbit, orbit, classes, false, !s.Cell_Mode);
   // The first orbit position of each sub-orbit.
-  std::vector<int> first{0, 1};
+  quellix::Slot_Vector<int> first(1, 0);
+  first[1] = 1;
   int m = 1;
   for (int j = 1; j <= n_orbit; ++j) {
     if (classes[j - 1] > m) {
       m = classes[j - 1];
-      first.resize(m + 1, 0);
+      first.Resize_Keeping(m, 0);
       first[m] = j;
     }
   }

@@ -9,7 +9,8 @@
 
 namespace wendral {
 
-void Find_Text_Positions(std::string_view text, std::string_view part, int& count, std::vector<int>* positions) {
+void Find_Text_Positions(std::string_view text, std::string_view part, int& count,
+                         quellix::Slot_Vector<int>* positions) {
   const std::string p = std::string(quellix::strings::Trim_Right(part)),
                     t = std::string(quellix::strings::Trim_Right(text));
   count = 0;
@@ -19,21 +20,20 @@ void Find_Text_Positions(std::string_view text, std::string_view part, int& coun
     if (t.compare(i, p.size(), p) != 0) continue;
     ++count;
     if (positions) {
-      if (positions->size() < static_cast<std::size_t>(count) + 1)
-        positions->resize(static_cast<std::size_t>(count) + 1, 0);
+      if (positions->Last() < count) positions->Resize_Keeping(count, 0);
       (*positions)[count] = static_cast<int>(i) + 1;
     }
   }
 }
 
-void Find_Sign_Positions(std::string_view text, int& count, std::vector<int>& positions) {
+void Find_Sign_Positions(std::string_view text, int& count, quellix::Slot_Vector<int>& positions) {
   const std::string t(quellix::strings::Trim_Right(text));
   count = 0;
   std::fill(positions.begin(), positions.end(), 0);
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t[i] != '+' && t[i] != '-') continue;
     ++count;
-    if (positions.size() < static_cast<std::size_t>(count) + 1) positions.resize(count + 1, 0);
+    if (positions.Last() < count) positions.Resize_Keeping(count, 0);
     positions[count] = static_cast<int>(i) + 1;
   }
 }

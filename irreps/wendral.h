@@ -172,9 +172,9 @@ void Factor_Common_Constant(const std::array<std::string, 3>& parts, std::string
 // Columns (1-based, in positions[1..count]) where `part` less its trailing blanks occurs in
 // `text`, overlapping occurrences counted apart.
 void Find_Text_Positions(std::string_view text, std::string_view part, int& count,
-                         std::vector<int>* positions = nullptr);
+                         quellix::Slot_Vector<int>* positions = nullptr);
 // Columns of the "+" and "-" signs of the text.
-void Find_Sign_Positions(std::string_view text, int& count, std::vector<int>& positions);
+void Find_Sign_Positions(std::string_view text, int& count, quellix::Slot_Vector<int>& positions);
 // "Sk(1):r0.(1,0,0)+ir1.(1,0,0)" as "Sk(1): (r0+i.r1).(1,0,0)" (with "-i" when the imaginary
 // vector is the negated real one); any other text unchanged after joining.
 void Pair_Real_Imaginary_Text(std::string_view real_text, std::string_view imag_text, std::string& text);

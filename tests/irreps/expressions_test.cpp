@@ -51,7 +51,7 @@ TEST(WendralExpressions, PairRealAndImaginaryParts) {
 
 TEST(WendralExpressions, TextAndSignPositions) {
   int count = 0;
-  std::vector<int> positions;
+  quellix::Slot_Vector<int> positions;
   Find_Text_Positions("aaa", "aa  ", count, &positions);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(positions[1], 1);
