@@ -88,15 +88,16 @@ int Histogram_Bin(const std::array<float, 100>& grid, float lambda) {
 }  // namespace
 
 void Laue_Correction_Records::Size(int n) {
-  const std::size_t m = std::max(n, 0) + 1;
-  if (Lambda.size() < m) Lambda.resize(m, 0.0f);
-  Flux.assign(std::max(Flux.size(), m), 1.0f);
-  Absorption.assign(Flux.size(), 1.0f);
-  Efficiency.assign(Flux.size(), 1.0f);
-  Extinction.assign(Flux.size(), 1.0f);
-  Hkl.assign(Flux.size(), quellix::Vec3i{});
-  Phase.assign(Flux.size(), 0);
-  if (Lambda.size() < Flux.size()) Lambda.resize(Flux.size(), 0.0f);
+  const int m = std::max(n, 0);
+  if (Lambda.Last() < m) Lambda.Resize_Keeping(m, 0.0f);
+  Flux.Resize(std::max(Flux.Last(), m), 1.0f);
+  const int last = Flux.Last();
+  Absorption.Resize(last, 1.0f);
+  Efficiency.Resize(last, 1.0f);
+  Extinction.Resize(last, 1.0f);
+  Hkl.Resize(last, quellix::Vec3i{});
+  Phase.Resize(last, 0);
+  if (Lambda.Last() < last) Lambda.Resize_Keeping(last, 0.0f);
   N = 0;
 }
 

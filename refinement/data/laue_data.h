@@ -33,9 +33,9 @@ struct Laue_Generated_List {
 // phases (entries 1..N).
 struct Laue_Correction_Records {
   int N = 0;
-  std::vector<float> Lambda, Flux, Absorption, Efficiency, Extinction;
-  std::vector<quellix::Vec3i> Hkl;
-  std::vector<int> Phase;
+  quellix::Slot_Vector<float> Lambda, Flux, Absorption, Efficiency, Extinction;
+  quellix::Slot_Vector<quellix::Vec3i> Hkl;
+  quellix::Slot_Vector<int> Phase;
   void Size(int n);  // n entries, preset: factors 1.0, indices 0 (Lambda kept where it was)
 };
 

@@ -374,18 +374,16 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   // The correction records of this phase, by increasing wavelength.
   const Laue_Correction_Records& rec = Laue_State.Records[in];
   std::vector<int> order;
-  for (int m = 1; m <= rec.N && static_cast<std::size_t>(m) < rec.Phase.size(); ++m)
+  for (int m = 1; m <= rec.N && m <= rec.Phase.Last(); ++m)
     if (rec.Phase[m] == p) order.push_back(m);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rec.Lambda[a] < rec.Lambda[b]; });
   int unit = 0;
   quellix::strings::Get_Free_Logical_Unit(unit);
   if (!Open_Block_File(unit, "correction_file.inf", Laue_State.Correction_File_Started)) return;
   qs::Write_Record(unit, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
-  for (int m : order) {
-    const std::size_t i = m;
-    qs::Write_Format_To_Unit(unit, "(3i4,5f12.5)", rec.Hkl[i][0], rec.Hkl[i][1], rec.Hkl[i][2], rec.Lambda[i],
-                             rec.Flux[i], rec.Absorption[i], rec.Efficiency[i], rec.Extinction[i]);
-  }
+  for (int m : order)
+    qs::Write_Format_To_Unit(unit, "(3i4,5f12.5)", rec.Hkl[m][0], rec.Hkl[m][1], rec.Hkl[m][2], rec.Lambda[m],
+                             rec.Flux[m], rec.Absorption[m], rec.Efficiency[m], rec.Extinction[m]);
   qs::Close_Unit(unit);
 }
 
