@@ -172,7 +172,7 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
         if (L < 0.0) continue;
         // Sharpened pairs: the zero translation, a cell atom of the identity, a marked pair.
         double S = 1.0;
-        if (k == 1 && any_sharp && Supercell_Op[ph_index][j] == 1 && Is_Sharpened(i_phase, j, i, asym.Natoms))
+        if (k == 1 && any_sharp && Supercell_Op[ph_index][j] == 1 && Is_Sharpened(i_phase, j, i))
           S = Sharpening_Factor(i_phase, d);
         double h = 2.35482 * std::sqrt(S * S * sig2 * L);
         if (d < ph.Rcut) h *= ph.Sratio;

@@ -205,7 +205,7 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
         const double L = qb2 * d2 + 1.0 - ph.Delta1 / d - ph.Delta2 / d2;
         if (L < 0.0) continue;
         double Sf = 1.0, dS = 0.0;
-        const bool sharpened = k == 1 && any_sharp && ops[j] == 1 && Is_Sharpened(f, j, i, asym.Natoms);
+        const bool sharpened = k == 1 && any_sharp && ops[j] == 1 && Is_Sharpened(f, j, i);
         if (sharpened) Sf = Sharpening_Factor(f, d, &dS);
         double h = 2.35482 * std::sqrt(Sf * Sf * sig2 * L);
         if (d < ph.Rcut) h *= ph.Sratio;

@@ -92,7 +92,7 @@ void Write_Distance_Restraints_List(const quellix::Slots<int, Max_Phases>& modes
     const int nat = Phase_Atoms[u].Natoms;
     const int ncell = Supercell_Atoms[u].Natoms;
     auto& marks = Sharpened_Pair[u];
-    marks.assign(static_cast<std::size_t>(ncell + 1) * (nat + 1), 0);
+    marks.Resize(nat, ncell, 0);
     const auto& parents = Supercell_Parent[u];
     const auto& ops = Supercell_Op[u];
     const std::string model =
@@ -112,7 +112,7 @@ void Write_Distance_Restraints_List(const quellix::Slots<int, Max_Phases>& modes
             const auto& rec = dlist[Dist_First[u] + r];
             if (rec.Atoms[0] != i || rec.Atoms[1] != parent || !(std::fabs(rec.Target - d) < 0.5)) continue;
             ++c;
-            marks[static_cast<std::size_t>(j) * (nat + 1) + static_cast<std::size_t>(i)] = 1;
+            marks(i, j) = 1;
             put(sys::Write_Format("(6i8,a,2f10.4,a,f10.5)", c, r + 1, i, j, rec.Atoms[0], rec.Atoms[1],
                                   "        " + Label10(Phase_Atoms[u].Atom[i - 1].Label) + "  " +
                                       Label10(Phase_Atoms[u].Atom[parent - 1].Label),
@@ -137,7 +137,7 @@ void Write_Distance_Restraints_List(const quellix::Slots<int, Max_Phases>& modes
           const int m = (i - 1) * nat - (i - 1) * i / 2 + (parent - i);
           const double d = Cell_Distance(p, i, j);
           if (!(std::fabs(dist[m - 1] - d) < 0.5)) continue;
-          marks[static_cast<std::size_t>(j) * (nat + 1) + static_cast<std::size_t>(i)] = 1;
+          marks(i, j) = 1;
           put(sys::Write_Format(
               "(3i8,a,2f10.4,a,f10.4)", m, i, j, "       " + Label10(l1[m - 1]) + "  " + Label10(l2[m - 1]),
               dist[m - 1], static_cast<float>(d), "  Sharpening Factor:", static_cast<float>(Sharpening_Factor(p, d))));
@@ -146,7 +146,7 @@ void Write_Distance_Restraints_List(const quellix::Slots<int, Max_Phases>& modes
       put("Mode  :All_Dist  ");
       put("Model :" + model);
       put("All interatomic distances are affected by the sharpening factor");
-      std::fill(marks.begin(), marks.end(), 1);
+      std::fill(marks.values.begin(), marks.values.end(), 1);
     }
   }
   if (write) {

@@ -11,15 +11,14 @@
 
 namespace pelgrin {
 
-// Per phase (entry 0 unused): a flag for each cell atom j (from 1) and asymmetric-unit atom i
-// (from 1), at j * (nat + 1) + i; read for the zero lattice translation only.
-inline quellix::Slot_Vector<std::vector<char>> Sharpened_Pair;
+// Per phase (entry 0 unused): a flag (i, j) for each asymmetric-unit atom i and cell atom j, both
+// from 1; read for the zero lattice translation only.
+inline quellix::Slot_Vector<quellix::Table2<char>> Sharpened_Pair;
 
-inline bool Is_Sharpened(int phase, int j, int i, int nat) {
-  if (phase >= static_cast<int>(Sharpened_Pair.size())) return false;
+inline bool Is_Sharpened(int phase, int j, int i) {
+  if (phase > Sharpened_Pair.Last()) return false;
   const auto& t = Sharpened_Pair[phase];
-  const std::size_t at = static_cast<std::size_t>(j) * (nat + 1) + static_cast<std::size_t>(i);
-  return at < t.size() && t[at] != 0;
+  return i >= 1 && i <= t.n1 && j >= 1 && j <= t.n2 && t(i, j) != 0;
 }
 
 // The factor of a sharpened pair at distance d: 1 - exp(-Sharpf d) for the model "EXPONENT",
