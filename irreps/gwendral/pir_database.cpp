@@ -179,10 +179,10 @@ void Clear_PIR_Database() {
   const std::size_t n = PIR_Max_Records + 1;
   for (auto* v :
        {&db.Second_Integer, &db.Dimension, &db.Type_Code, &db.Star_Size, &db.K_Count, &db.Op_Count, &db.K_Offset})
-    v->assign(n, 0);
-  db.SG_Symbol.assign(n, std::string(10, ' '));
-  db.Irrep_Label.assign(n, std::string(8, ' '));
-  db.Special.assign(n, 1);
+    v->Resize(PIR_Max_Records, 0);
+  db.SG_Symbol.Resize(PIR_Max_Records, std::string(10, ' '));
+  db.Irrep_Label.Resize(PIR_Max_Records, std::string(8, ' '));
+  db.Special.Resize(PIR_Max_Records, 1);
   db.Op_Offset.assign(n * (PIR_Max_Ops + 1), 0);
   db.Code_Offset.assign(n * (PIR_Max_Ops + 1), 0);
   db.Extra_Translation.assign(n * (PIR_Max_Ops + 1), PIR_Translation{});

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace gwendral {
 
 inline constexpr int PIR_Max_Records = 10294;
@@ -32,9 +34,9 @@ using PIR_Parameters = std::array<double, 3>;
 
 struct PIR_Database_Type {
   // Per record n (index n, entry 0 unused).
-  std::vector<int> Second_Integer, Dimension, Type_Code, Star_Size, K_Count, Op_Count, K_Offset;
-  std::vector<std::string> SG_Symbol, Irrep_Label;  // [10], [8]
-  std::vector<unsigned char> Special;
+  quellix::Slot_Vector<int> Second_Integer, Dimension, Type_Code, Star_Size, K_Count, Op_Count, K_Offset;
+  quellix::Slot_Vector<std::string> SG_Symbol, Irrep_Label;  // [10], [8]
+  quellix::Slot_Vector<unsigned char> Special;
   // Per record n and operator m: entry n * (PIR_Max_Ops + 1) + m.
   std::vector<int> Op_Offset, Code_Offset;
   std::vector<PIR_Translation> Extra_Translation;
