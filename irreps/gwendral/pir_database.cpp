@@ -176,16 +176,15 @@ int Centring_Index(int irnumber) {
 
 void Clear_PIR_Database() {
   auto& db = PIR_Database;
-  const std::size_t n = PIR_Max_Records + 1;
   for (auto* v :
        {&db.Second_Integer, &db.Dimension, &db.Type_Code, &db.Star_Size, &db.K_Count, &db.Op_Count, &db.K_Offset})
     v->Resize(PIR_Max_Records, 0);
   db.SG_Symbol.Resize(PIR_Max_Records, std::string(10, ' '));
   db.Irrep_Label.Resize(PIR_Max_Records, std::string(8, ' '));
   db.Special.Resize(PIR_Max_Records, 1);
-  db.Op_Offset.assign(n * (PIR_Max_Ops + 1), 0);
-  db.Code_Offset.assign(n * (PIR_Max_Ops + 1), 0);
-  db.Extra_Translation.assign(n * (PIR_Max_Ops + 1), PIR_Translation{});
+  db.Op_Offset.Resize(PIR_Max_Ops, PIR_Max_Records, 0);
+  db.Code_Offset.Resize(PIR_Max_Ops, PIR_Max_Records, 0);
+  db.Extra_Translation.Resize(PIR_Max_Ops, PIR_Max_Records, PIR_Translation{});
   db.K_Pool.clear();
   db.Op_Pool.clear();
   db.Code_Pool.clear();
@@ -264,21 +263,21 @@ void Read_PIR_Data(std::optional<std::string_view> directory) {
         if (k[4 * g + c] != 0) special = false;
     db.Special[n] = special ? 1 : 0;
     for (int m = 1; m <= m_count; ++m) {
-      const std::size_t idx = PIR_Database_Type::Op_Index(static_cast<int>(n), m);
-      db.Op_Offset[idx] = static_cast<int>(db.Op_Pool.size()) + 1;
+      const int r = static_cast<int>(n);
+      db.Op_Offset(m, r) = static_cast<int>(db.Op_Pool.size()) + 1;
       if (!Read_Bytes(items, 16, db.Op_Pool)) return read_error(static_cast<int>(n));
-      if (db.Op_Pool[db.Op_Offset[idx] - 1 + 15] == 0)
+      if (db.Op_Pool[db.Op_Offset(m, r) - 1 + 15] == 0)
         return reject("Zero denominator of an operator in record " + record);
-      db.Extra_Translation[idx] = PIR_Translation{};
+      db.Extra_Translation(m, r) = PIR_Translation{};
       if (!special) {
         items.Start_Group();
         for (int i = 0; i < 4; ++i) {
           long long v = 0;
           if (!items.Next(item) || !To_Integer(item, v) || v < -128 || v > 127) return read_error(static_cast<int>(n));
-          db.Extra_Translation[idx][i] = static_cast<int>(v);
+          db.Extra_Translation(m, r)[i] = static_cast<int>(v);
         }
       }
-      db.Code_Offset[idx] = static_cast<int>(db.Code_Pool.size()) + 1;
+      db.Code_Offset(m, r) = static_cast<int>(db.Code_Pool.size()) + 1;
       items.Start_Group();
       for (long long e = 0; e < d * d; ++e) {
         double x = 0;
@@ -340,16 +339,15 @@ void Write_PIR_Data2() {
     out << sy::Write_Format("(24I3)", values) << '\n';
     const int d = db.Dimension[n];
     for (int m = 1; m <= db.Op_Count[n]; ++m) {
-      const std::size_t idx = PIR_Database_Type::Op_Index(n, m);
-      values.assign(db.Op_Pool.begin() + (db.Op_Offset[idx] - 1), db.Op_Pool.begin() + (db.Op_Offset[idx] - 1 + 16));
+      values.assign(db.Op_Pool.begin() + (db.Op_Offset(m, n) - 1), db.Op_Pool.begin() + (db.Op_Offset(m, n) - 1 + 16));
       out << sy::Write_Format("(20I4)", values) << '\n';
       if (!db.Special[n]) {
-        const auto& e = db.Extra_Translation[idx];
+        const auto& e = db.Extra_Translation(m, n);
         out << sy::Write_Format("(4I3)", e[0], e[1], e[2], e[3]) << '\n';
       }
       std::string matrix;
       for (int e = 0; e < d * d; ++e) {
-        std::uint8_t code = db.Code_Pool[db.Code_Offset[idx] - 1 + e];
+        std::uint8_t code = db.Code_Pool[db.Code_Offset(m, n) - 1 + e];
         double x = 0;
         pir_data_constant(1, code, x);
         if (std::fabs(x) < 1e-4) {
@@ -384,8 +382,7 @@ void pir_data_unpack_operatormatrix(int irnumber, int opnumber, PIR_Op_Matrix& m
     Fail("Error in pir_data_unpack_operatormatrix: invalid value of opnumber");
     return;
   }
-  const std::int8_t* b =
-      &PIR_Database.Op_Pool[PIR_Database.Op_Offset[PIR_Database_Type::Op_Index(irnumber, opnumber)] - 1];
+  const std::int8_t* b = &PIR_Database.Op_Pool[PIR_Database.Op_Offset(opnumber, irnumber) - 1];
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) matrix[i][j] = b[4 * i + j];
 }
@@ -401,8 +398,7 @@ void irr_data_unpack_irmatrix_pointoperator(int irnumber, int opnumber, double* 
     Fail("Error in irr_data_unpack_irmatrix_pointoperator: invalid value of nr");
     return;
   }
-  const std::uint8_t* c =
-      &PIR_Database.Code_Pool[PIR_Database.Code_Offset[PIR_Database_Type::Op_Index(irnumber, opnumber)] - 1];
+  const std::uint8_t* c = &PIR_Database.Code_Pool[PIR_Database.Code_Offset(opnumber, irnumber) - 1];
   for (int i = 0; i < d; ++i)
     for (int j = 0; j < d; ++j) matrix[i * nr + j] = PIR_Constants[c[i * d + j]];
 }
@@ -502,7 +498,7 @@ void pir_data_get_irmatrix(int irnumber, const PIR_Parameters& p, const PIR_Op_M
     return;
   }
   if (!PIR_Database.Special[irnumber]) {
-    const auto& e = PIR_Database.Extra_Translation[PIR_Database_Type::Op_Index(irnumber, found)];
+    const auto& e = PIR_Database.Extra_Translation(found, irnumber);
     for (int i = 0; i < 3; ++i) tv[i] = tv[i] * e[3] + static_cast<long long>(e[i]) * tv[3];
     tv[3] = tv[3] * e[3];
     Reduce(tv);

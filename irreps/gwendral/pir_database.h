@@ -37,14 +37,12 @@ struct PIR_Database_Type {
   quellix::Slot_Vector<int> Second_Integer, Dimension, Type_Code, Star_Size, K_Count, Op_Count, K_Offset;
   quellix::Slot_Vector<std::string> SG_Symbol, Irrep_Label;  // [10], [8]
   quellix::Slot_Vector<unsigned char> Special;
-  // Per record n and operator m: entry n * (PIR_Max_Ops + 1) + m.
-  std::vector<int> Op_Offset, Code_Offset;
-  std::vector<PIR_Translation> Extra_Translation;
+  // Per operator m and record n, both from 1: (m, n).
+  quellix::Table2<int> Op_Offset, Code_Offset;
+  quellix::Table2<PIR_Translation> Extra_Translation;
   // Pools in file order; the offsets above are 1-based starts in them.
   std::vector<std::int8_t> K_Pool, Op_Pool;
   std::vector<std::uint8_t> Code_Pool;
-
-  static std::size_t Op_Index(int n, int m) { return static_cast<std::size_t>(n) * (PIR_Max_Ops + 1) + m; }
 };
 extern PIR_Database_Type PIR_Database;
 

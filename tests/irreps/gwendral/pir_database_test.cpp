@@ -64,7 +64,7 @@ TEST_F(PIR_Database_Test, ReadsHeadersPoolsAndSpecialFlags) {
   EXPECT_DOUBLE_EQ(m[1], -0.8660253882408142);
   EXPECT_DOUBLE_EQ(m[2], 0.8660253882408142);
   // The extra translation of a general irrep is kept per operator.
-  const auto& e = PIR_Database.Extra_Translation[PIR_Database_Type::Op_Index(27, 2)];
+  const auto& e = PIR_Database.Extra_Translation(2, 27);
   EXPECT_EQ(e, (PIR_Translation{0, 0, 0, 1}));
 }
 
@@ -158,7 +158,7 @@ TEST_F(PIR_Database_Test, ExportReadsBackToTheSameTables) {
   EXPECT_EQ(PIR_Database.K_Pool, first.K_Pool);
   EXPECT_EQ(PIR_Database.Op_Pool, first.Op_Pool);
   EXPECT_EQ(PIR_Database.Code_Pool, first.Code_Pool);
-  EXPECT_EQ(PIR_Database.Extra_Translation, first.Extra_Translation);
+  EXPECT_EQ(PIR_Database.Extra_Translation.values, first.Extra_Translation.values);
 }
 
 TEST_F(PIR_Database_Test, LongMatricesAreCutBeforeABlank) {
@@ -283,8 +283,7 @@ TEST_F(PIR_Database_Test, MatricesMultiplyLikeTheOperators) {
     EXPECT_FALSE(PIR_Error_Flag) << n << ": " << PIR_Error_Message;
   }
   // A matrix that breaks the table: GM2 of I222 with the sign of the 2-fold x axis flipped.
-  const std::size_t idx = PIR_Database_Type::Op_Index(641, 4);
-  PIR_Database.Code_Pool[PIR_Database.Code_Offset[idx] - 1] = 2;
+  PIR_Database.Code_Pool[PIR_Database.Code_Offset(4, 641) - 1] = 2;
   Reset_PIR_Error();
   pir_data_test_multiplication_table(641);
   EXPECT_EQ(PIR_Error_Message,
