@@ -64,9 +64,10 @@ bool Same_Phase(double a, double b) {
 // The two stage buffers and the conjugation table of one step.
 struct Zak_Work {
   Stage_Irreps buffer[2];
-  // conj[j][h], psi[j][h]: the element of H with the rotation of g^-j h g^j, and the phase.
-  std::vector<std::vector<int>> conj;
-  std::vector<std::vector<float>> psi;
+  // conj(h, j), psi(h, j), h from 1 and j from 0: the element of H with the rotation of
+  // g^-j h g^j, and the phase.
+  quellix::Table2<int, 1, 0> conj;
+  quellix::Table2<float, 1, 0> psi;
 };
 
 Zak_Work& Work() {
@@ -100,8 +101,8 @@ void Extension_Intertwiner(int q, int d, int sigma, const std::array<int, 8>& ge
   int row = 0;
   for (int t = 1; t <= q; ++t) {
     const int h = gen[t];
-    const int ch = w.conj[1][h];
-    const Cx shift = std::polar(1.0, static_cast<double>(w.psi[1][h]) * Unit);
+    const int ch = w.conj(h, 1);
+    const Cx shift = std::polar(1.0, static_cast<double>(w.psi(h, 1)) * Unit);
     Matrix<Cx> x(d, d), y(d, d);
     for (int r = 1; r <= d; ++r)
       for (int c = 1; c <= d; ++c) {
@@ -276,9 +277,9 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
       g_inv = inv[1];
     }
     // Conjugation table: g^-j h g^j = {E|L}·c_j(h), with phase ψ_j(h) = 24 k·L.
-    w.conj.assign(p, std::vector<int>(nh + 1, 0));
-    w.psi.assign(p, std::vector<float>(nh + 1, 0.0f));
-    for (int h = 1; h <= nh; ++h) w.conj[0][h] = h;
+    w.conj.Resize(nh, p, 0);
+    w.psi.Resize(nh, p, 0.0f);
+    for (int h = 1; h <= nh; ++h) w.conj(h, 0) = h;
     Seitz g_minus = Seitz_Identity();
     for (int j = 1; j < p; ++j) {
       g_minus = Multiply(g_inv, g_minus);
@@ -286,8 +287,8 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
         const Seitz conjugate = Multiply(Multiply(g_minus, list[h]), powers[j]);
         const int c = Find_Rotation(list, nh, conjugate);
         if (c == 0) Stop_Run(" => A generator of the little group does not normalise the group built before it!");
-        w.conj[j][h] = c;
-        w.psi[j][h] = K_Phase_Of(k, conjugate, list[c]);
+        w.conj(h, j) = c;
+        w.psi(h, j) = K_Phase_Of(k, conjugate, list[c]);
       }
     }
     const Stage_Irreps& b = w.buffer[cur];
@@ -315,7 +316,7 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
           if (b.Dim[tau] != d) continue;
           bool match = true;
           for (const int h : tests) {
-            const int c = w.conj[j][h];
+            const int c = w.conj(h, j);
             const float ms = b.Char_Mod[Stage_Irreps::At(sigma, c)];
             const float mt = b.Char_Mod[Stage_Irreps::At(tau, h)];
             if (std::fabs(ms - mt) >= 0.0001f) {
@@ -324,7 +325,7 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
             }
             if (ms >= 0.0001f) {
               const double x =
-                  std::fmod(static_cast<double>(b.Char_Ph[Stage_Irreps::At(sigma, c)]) + 24.0 + w.psi[j][h], 24.0);
+                  std::fmod(static_cast<double>(b.Char_Ph[Stage_Irreps::At(sigma, c)]) + 24.0 + w.psi(h, j), 24.0);
               if (!Same_Phase(x, b.Char_Ph[Stage_Irreps::At(tau, h)])) {
                 match = false;
                 break;
@@ -395,8 +396,8 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
             }
           Cx chi{};
           for (int j = 0; j < p; ++j) {
-            const int c_h = w.conj[j][h];
-            const float psi = w.psi[j][h];
+            const int c_h = w.conj(h, j);
+            const float psi = w.psi(h, j);
             for (int r = 1; r <= d; ++r)
               for (int c = 1; c <= d; ++c) {
                 float ph = std::fmod(b.Ph[Stage_Irreps::At(r, c, sigma, c_h)] + psi, 24.0f);
