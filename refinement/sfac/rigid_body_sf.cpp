@@ -76,7 +76,7 @@ struct RB_Work {
   std::vector<Complex> Gp, Gm;
   std::vector<Complex> W, W0;
   std::vector<int> Ops;
-  std::vector<float> Dfr, Dfi;
+  quellix::Slots<float, SF_Atom_Parameters> Dfr{}, Dfi{};  // derivatives of the form factor by each atom parameter
   std::vector<int> Tls_Group, Atom_Group, Has_Objects;
   std::vector<Vec3f> R, GFrac, GX, GR;
   std::vector<std::array<float, 6>> Beta;
@@ -93,10 +93,6 @@ struct RB_Work {
       R.resize(n), GFrac.resize(n), GX.resize(n), GR.resize(n), Beta.resize(n);
     }
     if (Ops.size() < SF_Max_Operators + 1) Ops.resize(SF_Max_Operators + 1);
-    if (Dfr.size() < SF_Atom_Parameters + 1) {
-      Dfr.resize(SF_Atom_Parameters + 1);
-      Dfi.resize(SF_Atom_Parameters + 1);
-    }
   }
 };
 
