@@ -15,9 +15,9 @@ struct Basis_Atom_Sums {
   float w = 0, w0 = 0;
 };
 
-std::vector<Basis_Atom_Sums> Sums;
-std::vector<Vec3f> Hs, Gs;
-std::vector<float> Taus;
+quellix::Slot_Vector<Basis_Atom_Sums> Sums;  // atoms 1..SF_Max_Atoms
+quellix::Slot_Vector<Vec3f> Hs, Gs;          // operators 1..SF_Max_Operators
+quellix::Slot_Vector<float> Taus;
 
 void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, int nsym, int nat, int offset, int cen,
               const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
@@ -38,12 +38,12 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     for (int j = 1; j <= nat; ++j) Reduce_Magnetic_Phase(PCR_Atoms[offset + j], 12);
     Magnetic_Setup_Done[phase] = 1;
   }
-  if (Hs.size() < SF_Max_Operators + 1) {
-    Hs.resize(SF_Max_Operators + 1);
-    Gs.resize(SF_Max_Operators + 1);
-    Taus.resize(SF_Max_Operators + 1);
+  if (Hs.Last() < SF_Max_Operators) {
+    Hs.Resize(SF_Max_Operators);
+    Gs.Resize(SF_Max_Operators);
+    Taus.Resize(SF_Max_Operators);
   }
-  if (Sums.size() < SF_Max_Atoms + 1) Sums.resize(SF_Max_Atoms + 1);
+  if (Sums.Last() < SF_Max_Atoms) Sums.Resize(SF_Max_Atoms);
   Fill_Operator_Vectors(ph, call, opt, nsym, Hs, Taus, Gs);
   const Interaction_Metric metric = Make_Interaction_Metric(ph, pattern, Hp, s2);
   const bool deriv = !annealing && Derivatives_Wanted(phase);

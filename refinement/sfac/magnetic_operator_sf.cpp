@@ -14,23 +14,23 @@ enum class Moment_Model { Operators, Helix };
 // Converted moments of every atom and their derivatives with respect to xl(6..11), in unit
 // cell-axis components; one cache for the cycle, one for the annealing.
 struct Moment_Cache {
-  std::vector<Vec3f> R, I;
-  std::vector<std::array<Vec3f, 6>> dR, dI;
+  quellix::Slot_Vector<Vec3f> R, I;  // atoms 1..SF_Max_Atoms
+  quellix::Slot_Vector<std::array<Vec3f, 6>> dR, dI;
   quellix::Slots<bool, SF_Max_Phases> Valid{};
   void Size() {
-    if (R.size() < SF_Max_Atoms + 1) {
-      R.resize(SF_Max_Atoms + 1);
-      I.resize(SF_Max_Atoms + 1);
-      dR.resize(SF_Max_Atoms + 1);
-      dI.resize(SF_Max_Atoms + 1);
+    if (R.Last() < SF_Max_Atoms) {
+      R.Resize(SF_Max_Atoms);
+      I.Resize(SF_Max_Atoms);
+      dR.Resize(SF_Max_Atoms);
+      dI.Resize(SF_Max_Atoms);
     }
   }
 };
 
 Moment_Cache Cycle_Cache, Annealing_Cache;
-std::vector<Vec3f> Hs, Gs;
-std::vector<float> Taus;
-std::vector<Mat3f> Mag_Matrices;
+quellix::Slot_Vector<Vec3f> Hs, Gs;  // operators 1..2 SF_Max_Operators (with the time-reversed copies)
+quellix::Slot_Vector<float> Taus;
+quellix::Table2<Mat3f> Mag_Matrices;  // (set, operator)
 
 void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern, int nat, int offset) {
   SF_Phase_Type& ph = SF_Data.Phases[phase];
@@ -138,11 +138,11 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
   }
 
   // Operator tables: rotated vectors, translation phases and magnetic matrices of every set.
-  if (Hs.size() < static_cast<std::size_t>(n) + 1) {
-    Hs.resize(2 * SF_Max_Operators + 1);
-    Gs.resize(2 * SF_Max_Operators + 1);
-    Taus.resize(2 * SF_Max_Operators + 1);
-    Mag_Matrices.resize(static_cast<std::size_t>(2 * SF_Max_Operators + 1) * (SF_Max_Magnetic_Sets + 1));
+  if (Hs.Last() < n) {
+    Hs.Resize(2 * SF_Max_Operators);
+    Gs.Resize(2 * SF_Max_Operators);
+    Taus.Resize(2 * SF_Max_Operators);
+    Mag_Matrices.Resize(SF_Max_Magnetic_Sets, 2 * SF_Max_Operators);
   }
   const int nsets = ph.MagMat > 0 ? ph.MagMat : 1;
   Fill_Operator_Vectors(ph, call, opt, n, Hs, Taus, Gs);
@@ -150,7 +150,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     for (int m = 1; m <= nsets; ++m) {
       Mat3f M = Point_Rotation_Table(ph.Mag_Index(m, s));
       if (opt.TM && !call.twin) M = Product(M, TM);
-      Mag_Matrices[s * (SF_Max_Magnetic_Sets + 1) + m] = M;
+      Mag_Matrices(m, s) = M;
     }
   }
 
@@ -194,8 +194,8 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     CVec3 Y, dY[3], bY[6];
     float w, w0;
   };
-  static std::vector<Atom_Sums> sums;
-  if (sums.size() < SF_Max_Atoms + 1) sums.resize(SF_Max_Atoms + 1);
+  static quellix::Slot_Vector<Atom_Sums> sums;
+  if (sums.Last() < SF_Max_Atoms) sums.Resize(SF_Max_Atoms);
   Vec3f MR{}, MI{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
@@ -221,7 +221,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
       const float phi = Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[12]) + Taus[s] + Dot(hs, r));
       const float t = Anisotropic_Factor(atom, hs);
       const Complex z(t * std::cos(phi), t * std::sin(phi));
-      const Mat3f& M = Mag_Matrices[s * (SF_Max_Magnetic_Sets + 1) + set];
+      const Mat3f& M = Mag_Matrices(set, s);
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) as.Z[a][b] += z * M[a][b];
       if (!deriv) continue;
