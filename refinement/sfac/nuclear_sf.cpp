@@ -36,7 +36,7 @@ Nuclear_Work Work;
 }  // namespace
 
 void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
-                                  const Vec3f& h, float s2, float& result, const std::vector<Vec3f>* positions,
+                                  const Vec3f& h, float s2, float& result, const quellix::Slot_Vector<Vec3f>* positions,
                                   Position_Derivative_Sink position_derivative) {
   SF_Phase_Type& ph = SF_Data.Phases[phase];
   const bool deriv = Derivatives_Wanted(phase);

@@ -17,7 +17,7 @@ void Calc_Nuclear_Structure_Factor(int pattern, int reflection, int phase, int n
 // value) instead of DERIV when that is given. Used by the displacement-mode structure factor.
 using Position_Derivative_Sink = void (*)(int iat, int c, float value);
 void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
-                                  const Vec3f& h, float s2, float& result, const std::vector<Vec3f>* positions,
+                                  const Vec3f& h, float s2, float& result, const quellix::Slot_Vector<Vec3f>* positions,
                                   Position_Derivative_Sink position_derivative);
 
 }  // namespace tarnvale

@@ -21,7 +21,7 @@ struct Shubnikov_Atom_Sums {
   bool magnetic = false;
 };
 
-std::vector<Shubnikov_Atom_Sums> Sums;
+quellix::Slot_Vector<Shubnikov_Atom_Sums> Sums;  // atoms 1..SF_Max_Atoms
 Moment_Table Cycle_Moments, Annealing_Moments;
 
 // L (Z (v / L)): an operator sum applied to a moment in unit cell-axis components.
@@ -35,9 +35,9 @@ CVec3 Apply_To_Moment(const CMat3& Z, const Vec3f& L, const Vec3f& v) {
 }  // namespace
 
 void Moment_Table::Size() {
-  if (Mu.size() < SF_Max_Atoms + 1) {
-    Mu.resize(SF_Max_Atoms + 1);
-    dMu.resize(SF_Max_Atoms + 1);
+  if (Mu.Last() < SF_Max_Atoms) {
+    Mu.Resize(SF_Max_Atoms);
+    dMu.Resize(SF_Max_Atoms);
   }
 }
 
@@ -85,7 +85,7 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
   const bool magnetic = rv.IHKL == 1 || rv.IHKL == 2;
   const bool deriv = derivatives && Derivatives_Wanted(phase);
   const int nops = G.Multip < static_cast<int>(G.Symop.size()) ? G.Multip : static_cast<int>(G.Symop.size());
-  if (Sums.size() < SF_Max_Atoms + 1) Sums.resize(SF_Max_Atoms + 1);
+  if (Sums.Last() < SF_Max_Atoms) Sums.Resize(SF_Max_Atoms);
   const Complex I(0.0f, 1.0f);
   const Vec3f& L = moments.Lengths;
 

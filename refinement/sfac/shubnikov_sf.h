@@ -10,8 +10,8 @@ namespace tarnvale {
 // Moments of the atoms in unit cell-axis components with their derivatives with respect to
 // xl(6..8) (components, or modulus and two angles), indexed by atom number.
 struct Moment_Table {
-  std::vector<Vec3f> Mu;
-  std::vector<std::array<Vec3f, 3>> dMu;
+  quellix::Slot_Vector<Vec3f> Mu;
+  quellix::Slot_Vector<std::array<Vec3f, 3>> dMu;
   quellix::Slots<bool, SF_Max_Phases> Valid{};
   Vec3f Lengths{};
   void Size();
@@ -21,8 +21,8 @@ struct Moment_Table {
 // without a code of their own go (symmetry modes): sink(iat, k, dfn, dfm) for k = 1..3 (x, y, z),
 // 5 (Occ) and 6..8 (moment components), derivatives before any multiplier.
 struct Shubnikov_Source {
-  const std::vector<Vec3f>* Positions = nullptr;
-  const std::vector<float>* Occupancies = nullptr;
+  const quellix::Slot_Vector<Vec3f>* Positions = nullptr;  // atom iat at slot iat
+  const quellix::Slot_Vector<float>* Occupancies = nullptr;
   void (*Sink)(int iat, int k, float dfn, float dfm) = nullptr;
 };
 

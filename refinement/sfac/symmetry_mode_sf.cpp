@@ -18,18 +18,18 @@ struct Chain_Entry {
 
 // Mode-built structure of one twin: positions, occupancies, moments and the chain lists.
 struct Mode_Structure {
-  std::vector<Vec3f> Positions;
-  std::vector<float> Occupancies;
+  quellix::Slot_Vector<Vec3f> Positions;  // atoms 1..SF_Max_Atoms
+  quellix::Slot_Vector<float> Occupancies;
   Moment_Table Moments;
-  std::vector<std::vector<Chain_Entry>> Position_Chain, Occupancy_Chain, Moment_Chain;
+  quellix::Slot_Vector<std::vector<Chain_Entry>> Position_Chain, Occupancy_Chain, Moment_Chain;
   quellix::Slots<bool, SF_Max_Phases> Valid{}, Moments_Valid{};
   void Size() {
-    if (Positions.size() < SF_Max_Atoms + 1) {
-      Positions.resize(SF_Max_Atoms + 1);
-      Occupancies.resize(SF_Max_Atoms + 1);
-      Position_Chain.resize(SF_Max_Atoms + 1);
-      Occupancy_Chain.resize(SF_Max_Atoms + 1);
-      Moment_Chain.resize(SF_Max_Atoms + 1);
+    if (Positions.Last() < SF_Max_Atoms) {
+      Positions.Resize(SF_Max_Atoms);
+      Occupancies.Resize(SF_Max_Atoms);
+      Position_Chain.Resize(SF_Max_Atoms);
+      Occupancy_Chain.Resize(SF_Max_Atoms);
+      Moment_Chain.Resize(SF_Max_Atoms);
     }
     Moments.Size();
   }
