@@ -16,7 +16,7 @@ quellix::Slots<Cone_Cache, SF_Max_Phases> Cones;
 struct Cone_Atom {
   float A, B, pm, pm0, c, s, m, dm_mom, dm_half;
 };
-std::vector<Cone_Atom> Terms;
+quellix::Slot_Vector<Cone_Atom> Terms;  // atoms 1..SF_Max_Atoms
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   const float q = 2.0f * std::sqrt(s2);
   const float c = Dot(h, cone.ut) / q;
   const float F = kv == 0 ? std::fabs(1.0f - c * c) : 0.25f * (1.0f + c * c);
-  if (Terms.size() < SF_Max_Atoms + 1) Terms.resize(SF_Max_Atoms + 1);
+  if (Terms.Last() < SF_Max_Atoms) Terms.Resize(SF_Max_Atoms);
   float A = 0.0f, B = 0.0f;
   for (int j = 1; j <= nat; ++j) {
     const PCR_Atom_Type& a = PCR_Atoms[offset + j];

@@ -25,7 +25,7 @@ struct Atom_Tables {
   float w = 0, wpp = 0, w0 = 0, w0pp = 0;
 };
 
-std::vector<Atom_Tables> Tables;
+quellix::Slot_Vector<Atom_Tables> Tables;  // atoms 1..SF_Max_Atoms
 
 // A wave with Dep 0 (or tables it does not reach) displaces nothing.
 bool Wave_Displaces(const SF_Phase_Type& ph, int dep, int dvek) {
@@ -129,7 +129,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
     }
   const Vec3f& La = ph.Cell[pattern].Lengths;
   const bool deriv = Derivatives_Wanted(phase) && nat > 0;
-  if (Tables.size() < SF_Max_Atoms + 1) Tables.resize(SF_Max_Atoms + 1);
+  if (Tables.Last() < SF_Max_Atoms) Tables.Resize(SF_Max_Atoms);
   quellix::Slots<Wave_Terms, SF_Max_Waves> waves;
   quellix::Slots<float, SF_Atom_Parameters> dfo{}, dfi{};
 
