@@ -30,9 +30,11 @@ struct Rotated_Index {
   float ht;
 };
 
-// The scratch buffers of the fast sums, grown to the largest phase met and reused.
+// The scratch buffers of the fast sums, grown to the largest phase met and reused: the sums of
+// atoms 0..nat-1, the rotated index of operators 1..nsym, and an atom's operator numbers in the
+// order summed (entries 0..count-1, with room for operator 1 even at nsym 0).
 std::vector<Atom_Sums> Sums;
-std::vector<Rotated_Index> Rotated;
+quellix::Slot_Vector<Rotated_Index> Rotated;
 std::vector<int> Operator_List;
 
 // True when every atom of the phase can be summed here: no object or SASH species (their
@@ -67,7 +69,7 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
   const int natoms = nat > 0 ? nat : 0;
   if (Sums.size() < static_cast<std::size_t>(natoms)) Sums.resize(natoms);
   if (Operator_List.size() < static_cast<std::size_t>(nsym) + 1) Operator_List.resize(nsym + 1);
-  if (Rotated.size() < static_cast<std::size_t>(nsym) + 1) Rotated.resize(nsym + 1);
+  if (Rotated.Last() < nsym) Rotated.Resize_Keeping(nsym);
   for (int j = 1; j <= nsym; ++j) {
     const auto& op = ph.Ops[j];
     const auto& R = op.Rotation;
@@ -109,7 +111,7 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
     float qa[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, qb[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     const float b[6] = {x[13], x[14], x[15], 2.0f * x[16], 2.0f * x[17], 2.0f * x[18]};
     for (int o = 0; o < nops; ++o) {
-      const Rotated_Index& r = Rotated[static_cast<std::size_t>(Ranges ? ops[o] : o + 1)];
+      const Rotated_Index& r = Rotated[Ranges ? ops[o] : o + 1];
       const float t = aniso ? std::exp(-(b[0] * r.q6[0] + b[1] * r.q6[1] + b[2] * r.q6[2] + b[3] * r.q6[3] +
                                          b[4] * r.q6[4] + b[5] * r.q6[5]))
                             : 1.0f;
