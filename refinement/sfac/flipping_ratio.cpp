@@ -27,10 +27,10 @@ constexpr int Ext_Slot(int k) { return 12 + k; }       // Ext1..Ext6
 
 std::unordered_set<long long> Scale_Reported;
 
-// Per atom of the phase and form-factor parameter k = 19..64: d(FM_a)/dP(k), unscaled. Grown
-// once to the largest phase met, never per call.
-std::vector<CD> Atom_FM_Derivatives;
-std::vector<int> Atom_Has_Derivatives;
+// Per form-factor parameter k = 0..64 (19..64 used) and atom j of the phase: d(FM_j)/dP(k),
+// unscaled, and whether atom j has them. Grown once to the largest phase met, never per call.
+quellix::Table2<CD, 0, 1> Atom_FM_Derivatives;
+quellix::Slot_Vector<int> Atom_Has_Derivatives;
 
 bool Is_Orbital_Keyword(const PCR_Atom_Type& a) {
   const std::string_view t(a.Typ);
@@ -180,9 +180,9 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   const Integrated_Data_Type& file = Integrated_Data[phase][pattern];
   const bool given = file.Read ? file.Nuc_SF != 0 : Nuclear_SF_Given;
   const double n = icent * static_cast<double>(ph.Nlat) / ph.Phase_SF_Norm;
-  if (derivatives && static_cast<int>(Atom_Has_Derivatives.size()) < natoms + 1) {
-    Atom_Has_Derivatives.assign(natoms + 1, 0);
-    Atom_FM_Derivatives.assign(static_cast<std::size_t>(natoms + 1) * (SF_Atom_Parameters + 1), CD{});
+  if (derivatives && Atom_Has_Derivatives.Last() < natoms) {
+    Atom_Has_Derivatives.Resize(natoms, 0);
+    Atom_FM_Derivatives.Resize(SF_Atom_Parameters + 1, natoms, CD{});
   }
   CD FN = 0.0, FM = 0.0;
   quellix::Slots<float, SF_Atom_Parameters> dgr{}, dgi{}, dF1{}, dF2{};
@@ -245,12 +245,11 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     const CD wM = w * F;
     FM += wM * SM;
     if (atom_derivatives) {
-      CD* dfm = &Atom_FM_Derivatives[static_cast<std::size_t>(j) * (SF_Atom_Parameters + 1)];
       for (int k = 0; k <= SF_Atom_Parameters; ++k) {
         CD v = wM * dS[k];
         // MPOL: the weight's derivative w (dF1 + i dF2), formed without dividing by F.
         if (mpol_derivatives) v += w * CD(dF1[k], dF2[k]) * SM;
-        dfm[k] = v;
+        Atom_FM_Derivatives(k, j) = v;
       }
       Atom_Has_Derivatives[j] = 1;
     } else if (derivatives) {
@@ -388,11 +387,11 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   for (int j = 1; j <= natoms; ++j) {
     if (!Atom_Has_Derivatives[j]) continue;
     const PCR_Atom_Type& at = PCR_Atoms[first + j];
-    const CD* dfm = &Atom_FM_Derivatives[static_cast<std::size_t>(j) * (SF_Atom_Parameters + 1)];
     for (int k = 19; k <= SF_Atom_Parameters; ++k) {
       const int np = Npar(at, k);
       if (np == 0) continue;
-      Add_Derivative(np, static_cast<float>(Code_Sign(Mult(at, k)) * Sc * (dRr * dfm[k].real() + dRi * dfm[k].imag())));
+      const CD& dfm = Atom_FM_Derivatives(k, j);
+      Add_Derivative(np, static_cast<float>(Code_Sign(Mult(at, k)) * Sc * (dRr * dfm.real() + dRi * dfm.imag())));
     }
   }
 }
