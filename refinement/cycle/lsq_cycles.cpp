@@ -377,16 +377,15 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
   static std::vector<Point_Terms_Record> records;
   if (records.size() < blocks) records.resize(blocks);
   for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
-  const float* tx = Pattern_Arrays.TXV.Column(n);
   const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(Sweep_Thread_Count()), blocks));
 
   std::atomic<std::size_t> next{0};
   std::mutex lock;
   std::exception_ptr error;
   const std::function<void(int)> work = [&](int id) {
-    if (id > 0 && Point_Deriv.mark.size() != static_cast<std::size_t>(max_param) + 1) {
-      thread_local std::vector<float> dense;
-      dense.assign(max_param + 1, 0.0f);
+    if (id > 0 && Point_Deriv.mark.Last() != max_param) {
+      thread_local quellix::Slot_Vector<float> dense;
+      dense.Resize(max_param, 0.0f);
       Point_Deriv.Bind(dense.data(), max_param);
     }
     try {
@@ -395,7 +394,7 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
         const std::size_t end = std::min(list.size(), (b + 1) * Sweep_Block_Points);
         for (std::size_t j = b * Sweep_Block_Points; j < end; ++j) {
           const Sweep_Point& e = list[j];
-          points(e.i, n, tx[e.i - 1], e.first, e.last);
+          points(e.i, n, Pattern_Arrays.TXV(e.i, n), e.first, e.last);
         }
         Point_Record = nullptr;
       }
@@ -449,8 +448,6 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const bool bkg_cycle = Bkg_Calc_In_Cycle[n];
   int r = 1;
-  const Point_Reflections* kr = pa.KR.Column(n);
-  const float* tx = pa.TXV.Column(n);
   const bool background = bkg_cycle || Bkg_Mode_One[n];
   // A point's bookkeeping, and the parameters of the reflections it is the first to meet; true
   // when reflections cover it.
@@ -466,14 +463,14 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   };
   int last_reflection = 0;
   for (int i = 1; i <= npts; ++i)
-    if (!Point_Skipped(kr[i - 1])) last_reflection = std::max(last_reflection, kr[i - 1].Last);
+    if (!Point_Skipped(pa.KR(i, n))) last_reflection = std::max(last_reflection, pa.KR(i, n).Last);
   if (Blocks_Possible(points, last_reflection)) {
     // Every reflection's parameters first, in the order the points meet them (the structure
     // factors and the warnings stay on this thread), then the point sums.
     std::vector<Sweep_Point> list;
     list.reserve(npts);
     for (int i = 1; i <= npts; ++i) {
-      const Point_Reflections e = kr[i - 1];
+      const Point_Reflections e = pa.KR(i, n);
       if (Point_Skipped(e)) continue;
       if (count_point(e)) {
         list.push_back({i, e.First, e.Last});
@@ -488,12 +485,12 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
     return;
   }
   for (int i = 1; i <= npts; ++i) {
-    const Point_Reflections e = kr[i - 1];
+    const Point_Reflections e = pa.KR(i, n);
     if (Point_Skipped(e)) continue;
     if (count_point(e)) {
-      points(i, n, tx[i - 1], e.First, e.Last);
+      points(i, n, pa.TXV(i, n), e.First, e.Last);
     } else if (background) {
-      points(i, n, tx[i - 1], 0, 0);
+      points(i, n, pa.TXV(i, n), 0, 0);
     } else {
       pa.YC(i, n) = 0.0f;
     }

@@ -6,23 +6,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale {
 
 struct Point_Derivatives {
-  float* value = nullptr;          // DERIV(0..MaxPARAM), dense (the run array's storage)
-  std::vector<int> index;          // parameter numbers touched at this point, in order met
-  std::vector<std::uint8_t> mark;  // 1 for the numbers in index
+  float* value = nullptr;                   // DERIV(0..MaxPARAM), dense (the run array's storage)
+  std::vector<int> index;                   // parameter numbers touched at this point, in order met
+  quellix::Slot_Vector<std::uint8_t> mark;  // parameters 1..max_param: 1 for the numbers in index
 
   // Sizes the marks for parameters 1..max_param and binds the dense vector (once per run).
   void Bind(float* dense, int max_param) {
     value = dense;
     index.clear();
     index.reserve(max_param + 1);
-    mark.assign(max_param + 1, 0);
+    mark.Resize(max_param, 0);
   }
   // DERIV(q) += v for a refined parameter q (1..max_param); other numbers are ignored.
   void Add(int q, float v) {
-    if (q <= 0 || q >= static_cast<int>(mark.size())) return;
+    if (q <= 0 || q >= static_cast<int>(mark.size())) return;  // the storage size: one test fewer than Last()
     if (!mark[q]) {
       mark[q] = 1;
       index.push_back(q);
@@ -36,11 +38,11 @@ struct Point_Derivatives {
   void Add_Row(const Entry* e, std::size_t n, const Factors& factor) {
     float* v = value;
     std::uint8_t* mk = mark.data();
-    const int size = static_cast<int>(mark.size());
+    const int last = mark.Last();
     for (std::size_t j = 0; j < n; ++j) {
       const int q = e[j].q;
       const float d = e[j].value * factor[e[j].kind];
-      if (q <= 0 || q >= size) continue;
+      if (q <= 0 || q > last) continue;
       if (!mk[q]) {
         mk[q] = 1;
         index.push_back(q);

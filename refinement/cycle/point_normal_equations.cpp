@@ -99,10 +99,10 @@ void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
     return;
   }
   // The columns of this part, marked once (no division per term).
-  thread_local std::vector<std::uint8_t> mine;
+  thread_local quellix::Slot_Vector<std::uint8_t> mine;
   int top = 0;
   for (int q : rec.index) top = std::max(top, q);
-  mine.assign(top + 1, 0);
+  mine.Resize(top, 0);
   for (int q = part; q <= top; q += parts) mine[q] = 1;
   Refined_Params_Type& rp = Refined_Params;
   float* vx = rp.VX.data.data();
