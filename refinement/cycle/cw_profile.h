@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pcr/pcr_phase_model.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -68,7 +69,7 @@ inline int Satellite_Vector_Slot(int kv) {
 }
 
 // The ring, sized from MaxOVERL by the cycle driver at the start of a run (Prepare_CW_Ring).
-inline std::vector<CW_Ring_Slot> CW_Ring;
+inline quellix::Slot_Vector<CW_Ring_Slot> CW_Ring;  // slots 1..MaxOVERL
 void Prepare_CW_Ring();
 inline CW_Ring_Slot& CW_Slot(int k, int max_overl) { return CW_Ring[k % max_overl + 1]; }
 

@@ -49,9 +49,9 @@ int Refined_Count() { return PCR.Num_Refined; }
 
 void Prepare_CW_Ring() {
   const int m = std::max(Run_Dimensions.MaxOVERL, 1);
-  CW_Ring.assign(m + 1, CW_Ring_Slot{});
+  CW_Ring.Resize(m);
   const int npar = std::max(Refined_Count(), 0);
-  for (CW_Ring_Slot& s : CW_Ring) s.entries.reserve(2 * npar + 16);
+  for (int s = 1; s <= m; ++s) CW_Ring[s].entries.reserve(2 * npar + 16);
 }
 
 void File_Reflection_Structure_Factor(int n, int k, int p, const float h[3], float s2, float& f2) {

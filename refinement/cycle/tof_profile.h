@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale {
 
 enum TOF_Quantity : std::uint8_t {
@@ -52,7 +54,7 @@ struct TOF_Ring_Slot {
   std::vector<TOF_Derivative_Entry> entries;
 };
 
-inline std::vector<TOF_Ring_Slot> TOF_Ring;
+inline quellix::Slot_Vector<TOF_Ring_Slot> TOF_Ring;  // slots 1..MaxOVERL
 // Sizes the ring from MaxOVERL and the refined-parameter count (once per run, before the
 // cycles): no allocation per reflection afterwards.
 void Prepare_TOF_Ring();

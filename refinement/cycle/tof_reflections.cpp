@@ -404,9 +404,9 @@ bool TOF_Profile_Supported(int nprof) { return nprof == 7 || nprof == 9 || nprof
 
 void Prepare_TOF_Ring() {
   const int m = std::max(Run_Dimensions.MaxOVERL, 1);
-  TOF_Ring.assign(m + 1, TOF_Ring_Slot{});
+  TOF_Ring.Resize(m);
   const int npar = std::max(Refined_Count(), 0);
-  for (TOF_Ring_Slot& s : TOF_Ring) s.entries.reserve(2 * npar + 32);
+  for (int s = 1; s <= m; ++s) TOF_Ring[s].entries.reserve(2 * npar + 32);
   Warned_No_Structure_Factor.fill(false);
 }
 
