@@ -168,8 +168,8 @@ void close_statistics(Restraint_Statistics& s, double sum_wd2, double sum_d2) {
   }
 }
 
-void size_results(std::vector<float>& v) {
-  if (v.size() < static_cast<std::size_t>(Max_Soft_Constraints) + 1) v.assign(Max_Soft_Constraints + 1, 0.0f);
+void size_results(quellix::Slot_Vector<float>& v) {
+  if (v.Last() < Max_Soft_Constraints) v.Resize(Max_Soft_Constraints, 0.0f);
 }
 
 bool usable_sigma(float sigma, const std::string& kind, int number) {

@@ -24,9 +24,9 @@ struct Restraint_Statistics {
 };
 
 // Calculated values kept for the restraint listings: per phase, restraint i of each kind.
-inline quellix::Slots<std::vector<float>, PCR_Max_Phases> Distance_Restraint_Calc;
-inline quellix::Slots<std::vector<float>, PCR_Max_Phases> Angle_Restraint_Calc;
-inline quellix::Slots<std::vector<float>, PCR_Max_Phases> Moment_Restraint_Calc;
+inline quellix::Slots<quellix::Slot_Vector<float>, PCR_Max_Phases> Distance_Restraint_Calc;
+inline quellix::Slots<quellix::Slot_Vector<float>, PCR_Max_Phases> Angle_Restraint_Calc;
+inline quellix::Slots<quellix::Slot_Vector<float>, PCR_Max_Phases> Moment_Restraint_Calc;
 inline quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Distance_Restraint_Stats{};
 inline quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Angle_Restraint_Stats{};
 inline quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Moment_Restraint_Stats{};

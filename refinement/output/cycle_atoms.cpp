@@ -478,7 +478,7 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
     const int count = kind == 0 ? ph.Dis : ph.Ang;
     if (count == 0) continue;
     const Restraint_Statistics& st = kind == 0 ? Distance_Restraint_Stats[p] : Angle_Restraint_Stats[p];
-    const std::vector<float>& calc = kind == 0 ? Distance_Restraint_Calc[p] : Angle_Restraint_Calc[p];
+    const quellix::Slot_Vector<float>& calc = kind == 0 ? Distance_Restraint_Calc[p] : Angle_Restraint_Calc[p];
     const int n = st.Count;
     const float mean = st.Mean_Weighted_Square;
     const float sm = static_cast<float>(n) * chi2 * mean;
@@ -491,7 +491,7 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
         Write_Format_To_Unit(unit, "(/,A,/)", " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ");
       }
       for (int r = 1; r <= std::min(count, Max_Soft_Constraints); ++r) {
-        const float c = static_cast<std::size_t>(r) < calc.size() ? calc[r] : 0.0f;
+        const float c = r <= calc.Last() ? calc[r] : 0.0f;
         if (kind == 0) {
           const float obs = ph.Dist_Value[r];
           const float sig = ph.Dist_Sigma[r];
