@@ -119,16 +119,14 @@ float Fixed_Flux(int n, float lambda) {
   return l2 > l1 ? b1 + (b2 - b1) * (lambda - l1) / (l2 - l1) : b1;
 }
 
-// Work space of the cycle, kept from call to call: derivatives per generated reflection and the
-// derivative of the current observation.
-std::vector<float> Dersto;
-std::vector<float> G;
+// Work space of the cycle, kept from call to call: the derivatives by parameters 1..npar of each
+// generated reflection 1..rows, and the derivative of the current observation.
+quellix::Table2<float> Dersto;
+quellix::Slot_Vector<float> G;
 
 void Prepare_Work(int rows, int npar) {
-  const std::size_t need = static_cast<std::size_t>(rows + 1) * (std::max(npar, 1));
-  if (Dersto.size() < need) Dersto.resize(need);
-  std::fill(Dersto.begin(), Dersto.begin() + static_cast<std::ptrdiff_t>(need), 0.0f);
-  if (G.size() < static_cast<std::size_t>(npar) + 1) G.resize(npar + 1);
+  Dersto.Resize(std::max(npar, 1), rows, 0.0f);
+  if (G.Last() < npar) G.Resize_Keeping(npar);
   std::fill(G.begin(), G.end(), 0.0f);
 }
 
@@ -344,7 +342,6 @@ void Calc_Laue_Intensities(int n, int npar) {
     Laue_Generated_List& list = ls.Lists[K];
     if (list.N <= 0) continue;
     Prepare_Work(list.N, npar);
-    const std::size_t stride = std::max(npar, 1);
     int first = 0, last = 0;
     Laue_Phase_Block(n, p, first, last);
     // The entry of this pattern that holds each generated reflection's per-reflection data.
@@ -364,8 +361,7 @@ void Calc_Laue_Intensities(int n, int npar) {
       // A phase type without a structure-factor routine keeps the stored value (0 from set-up).
       float F2 = list.F2[g];
       Calc_SX_Structure_Factor(n, slot, p, hkl, H, s * s, F2, list.Kvec[g]);
-      float* d = Dersto.data() + static_cast<std::size_t>(g) * stride;
-      for (int i = 1; i <= npar; ++i) d[i - 1] = Deriv(i);
+      for (int i = 1; i <= npar; ++i) Dersto(i, g) = Deriv(i);
       list.F2[g] = F2;
     }
     float Isum = 0.0f;
@@ -400,8 +396,7 @@ void Calc_Laue_Intensities(int n, int npar) {
         const float s = list.Stl[g];
         const float F2 = list.F2[g];
         if (F2 >= 1.0e-10f) {
-          const float* d = Dersto.data() + static_cast<std::size_t>(g) * stride;
-          for (int i = 1; i <= npar; ++i) Deriv(i) = d[i - 1] / F2;
+          for (int i = 1; i <= npar; ++i) Deriv(i) = Dersto(i, g) / F2;
         }
         Calc_Laue_Corrections(n, r, p, H, s, lambda, F2, m);
         Ir = ra.CORR(r, n) * scale * F2;
