@@ -21,7 +21,8 @@ using quellix::testing_support::Fresh_Tool_Folder;
 using quellix::testing_support::Read_Text_File;
 using quellix::testing_support::Run_Tool;
 
-const std::string Suite_Root = TARNVALE_SOURCE_DIR;
+// The build's suite directory, laid out as an installed suite (Docs/magnetic_data.txt).
+const std::string Suite_Root = TARNVALE_SUITE_DIR;
 
 class Trelvik : public ::testing::Test {
  protected:
