@@ -28,12 +28,9 @@ struct Moment_Cache {
 };
 
 Moment_Cache Cycle_Cache, Annealing_Cache;
-// Operators 1..2 SF_Max_Operators (slot 0 unused) and the matrix of set m of operator s at
-// s (SF_Max_Magnetic_Sets + 1) + m: plain vectors, as the operator loop compiles to some 6 % more
-// instructions with the family's containers.
-std::vector<Vec3f> Hs, Gs;
-std::vector<float> Taus;
-std::vector<Mat3f> Mag_Matrices;
+quellix::Slot_Vector<Vec3f> Hs, Gs;  // operators 1..2 SF_Max_Operators (with the time-reversed copies)
+quellix::Slot_Vector<float> Taus;
+quellix::Table2<Mat3f> Mag_Matrices;  // (set, operator)
 
 void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern, int nat, int offset) {
   SF_Phase_Type& ph = SF_Data.Phases[phase];
@@ -141,11 +138,11 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
   }
 
   // Operator tables: rotated vectors, translation phases and magnetic matrices of every set.
-  if (Hs.size() < static_cast<std::size_t>(n) + 1) {
-    Hs.resize(2 * SF_Max_Operators + 1);
-    Gs.resize(2 * SF_Max_Operators + 1);
-    Taus.resize(2 * SF_Max_Operators + 1);
-    Mag_Matrices.resize(static_cast<std::size_t>(2 * SF_Max_Operators + 1) * (SF_Max_Magnetic_Sets + 1));
+  if (Hs.Last() < n) {
+    Hs.Resize(2 * SF_Max_Operators);
+    Gs.Resize(2 * SF_Max_Operators);
+    Taus.Resize(2 * SF_Max_Operators);
+    Mag_Matrices.Resize(SF_Max_Magnetic_Sets, 2 * SF_Max_Operators);
   }
   const int nsets = ph.MagMat > 0 ? ph.MagMat : 1;
   Fill_Operator_Vectors(ph, call, opt, n, Hs, Taus, Gs);
@@ -153,7 +150,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     for (int m = 1; m <= nsets; ++m) {
       Mat3f M = Point_Rotation_Table(ph.Mag_Index(m, s));
       if (opt.TM && !call.twin) M = Product(M, TM);
-      Mag_Matrices[s * (SF_Max_Magnetic_Sets + 1) + m] = M;
+      Mag_Matrices(m, s) = M;
     }
   }
 
@@ -224,7 +221,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
       const float phi = Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[12]) + Taus[s] + Dot(hs, r));
       const float t = Anisotropic_Factor(atom, hs);
       const Complex z(t * std::cos(phi), t * std::sin(phi));
-      const Mat3f& M = Mag_Matrices[s * (SF_Max_Magnetic_Sets + 1) + set];
+      const Mat3f& M = Mag_Matrices(set, s);
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) as.Z[a][b] += z * M[a][b];
       if (!deriv) continue;

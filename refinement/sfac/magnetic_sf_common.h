@@ -101,9 +101,9 @@ inline Magnetic_Call Start_Magnetic_Call(const SF_Phase_Type& ph, int pattern, i
 
 // Operators 1..n: the rotated vector Hs, the translation phase Taus and the phase's gradient Gs
 // with respect to the atom's own coordinates (through TM with an origin).
-template <class Vec3_Table, class Float_Table>
 inline void Fill_Operator_Vectors(const SF_Phase_Type& ph, const Magnetic_Call& m, const Magnetic_Call_Options& opt,
-                                  int n, Vec3_Table& Hs, Float_Table& Taus, Vec3_Table& Gs) {
+                                  int n, quellix::Slot_Vector<Vec3f>& Hs, quellix::Slot_Vector<float>& Taus,
+                                  quellix::Slot_Vector<Vec3f>& Gs) {
   for (int s = 1; s <= n; ++s) {
     const auto& op = ph.Ops[s];
     Hs[s] = s == 1 ? m.Hp : Row_Times(m.Hp, op.Rotation);

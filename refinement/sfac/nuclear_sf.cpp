@@ -16,9 +16,7 @@ struct Nuclear_Work {
   std::vector<Complex> Gp, Gm;  // Slots per atom
   std::vector<Complex> W, W0;   // atom weight (f + i f'') Occ T and the same without Occ
   std::vector<int> Ops;
-  // Derivatives of the form factor by atom parameters 1..SF_Atom_Parameters (slot 0 unused): a plain
-  // vector, as the atom loop compiles to more instructions with either of the family's containers.
-  std::vector<float> Dfr, Dfi;
+  quellix::Slots<float, SF_Atom_Parameters> Dfr{}, Dfi{};  // derivatives of the form factor by each atom parameter
   void Reserve(int nat) {
     const std::size_t n = static_cast<std::size_t>(nat) * Slots;
     if (Gp.size() < n) {
@@ -30,10 +28,6 @@ struct Nuclear_Work {
       W0.resize(nat);
     }
     if (Ops.size() < SF_Max_Operators + 1) Ops.resize(SF_Max_Operators + 1);
-    if (Dfr.size() < SF_Atom_Parameters + 1) {
-      Dfr.resize(SF_Atom_Parameters + 1);
-      Dfi.resize(SF_Atom_Parameters + 1);
-    }
   }
 };
 
