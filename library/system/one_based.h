@@ -8,9 +8,11 @@
 // are those of a plain vector.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -103,6 +105,104 @@ struct Slot_Vector {
   auto begin() const { return values.begin(); }
   auto end() const { return values.end(); }
   friend bool operator==(const Slot_Vector&, const Slot_Vector&) = default;
+};
+
+// Flags by slot 0..n. A std::vector<bool> packs its flags into bits and hands out proxies; this
+// form keeps one bool per slot, so a slot is a real bool&, data() a bool* and begin()..end() a
+// contiguous range. Resizing, growing, comparing and the bounds check are those of the general form.
+template <>
+class Slot_Vector<bool> {
+ public:
+  Slot_Vector() = default;
+  explicit Slot_Vector(int n, bool value = false) { Resize(n, value); }
+  Slot_Vector(const Slot_Vector& other) { Assign(other); }
+  Slot_Vector(Slot_Vector&& other) noexcept
+      : store_(std::move(other.store_)),
+        count_(std::exchange(other.count_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  Slot_Vector& operator=(const Slot_Vector& other) {
+    if (this != &other) Assign(other);
+    return *this;
+  }
+  Slot_Vector& operator=(Slot_Vector&& other) noexcept {
+    if (this != &other) {
+      store_ = std::move(other.store_);
+      count_ = std::exchange(other.count_, 0);
+      capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+  }
+  ~Slot_Vector() = default;
+
+  // Slots 0..n, every one set to value; a negative n leaves slot 0 only.
+  void Resize(int n, bool value = false) {
+    const std::size_t count = Count_Of(n);
+    Reserve(count, 0);
+    std::fill(store_.get(), store_.get() + count, value);
+    count_ = count;
+  }
+  // Appends slot n + 1 and returns it, keeping slots 0..n; an empty vector gains slot 0 (false)
+  // first, so the first value pushed is slot 1.
+  bool& Push_Back(bool value) {
+    if (count_ == 0) Push(false);
+    return Push(value);
+  }
+  // Slots 0..n, keeping the values of the slots both before and after have; new slots set to value.
+  void Resize_Keeping(int n, bool value = false) {
+    const std::size_t count = Count_Of(n);
+    if (count > count_) {
+      Reserve(count, count_);
+      std::fill(store_.get() + count_, store_.get() + count, value);
+    }
+    count_ = count;
+  }
+  int Last() const { return static_cast<int>(count_) - 1; }
+  bool& operator[](int i) {
+    Check_Index(i, 0, Last());
+    return store_[i];
+  }
+  const bool& operator[](int i) const {
+    Check_Index(i, 0, Last());
+    return store_[i];
+  }
+  bool* data() { return store_.get(); }
+  const bool* data() const { return store_.get(); }
+  bool empty() const { return count_ == 0; }
+  // The storage, slot 0 included (n + 1 entries).
+  std::size_t size() const { return count_; }
+  bool* begin() { return store_.get(); }
+  bool* end() { return store_.get() + count_; }
+  const bool* begin() const { return store_.get(); }
+  const bool* end() const { return store_.get() + count_; }
+  friend bool operator==(const Slot_Vector& a, const Slot_Vector& b) {
+    return a.count_ == b.count_ && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  static std::size_t Count_Of(int n) { return static_cast<std::size_t>(n > 0 ? n : 0) + 1; }
+  // Room for count slots, the first kept of them carried over when the storage moves.
+  void Reserve(std::size_t count, std::size_t kept) {
+    if (count <= capacity_) return;
+    const std::size_t capacity = std::max(count, 2 * capacity_);
+    auto store = std::make_unique_for_overwrite<bool[]>(capacity);
+    std::copy(store_.get(), store_.get() + kept, store.get());
+    store_ = std::move(store);
+    capacity_ = capacity;
+  }
+  bool& Push(bool value) {
+    Reserve(count_ + 1, count_);
+    store_[count_] = value;
+    return store_[count_++];
+  }
+  void Assign(const Slot_Vector& other) {
+    Reserve(other.count_, 0);
+    std::copy(other.begin(), other.end(), store_.get());
+    count_ = other.count_;
+  }
+
+  std::unique_ptr<bool[]> store_;
+  std::size_t count_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // A column-major table of rank 2: the first index runs fastest over L1..L1+n1-1, the second over

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,6 +132,60 @@ TEST(OneBased, SlotVectorGrowsKeepingItsValues) {
   EXPECT_EQ(empty.values, (std::vector<int>{3, 3, 3}));
 }
 
+// Flags keep one bool per slot: a slot is a bool& that writes through, the storage is contiguous,
+// and a copy owns its own flags; growing and resizing follow the general form.
+TEST(OneBased, FlagSlotsAreRealBoolsThatGrowLikeTheGeneralForm) {
+  static_assert(std::is_same_v<decltype(std::declval<Slot_Vector<bool>&>()[1]), bool&>);
+  static_assert(std::is_same_v<decltype(std::declval<const Slot_Vector<bool>&>().data()), const bool*>);
+  const auto flags_of = [](const Slot_Vector<bool>& s) { return std::vector<bool>(s.begin(), s.end()); };
+
+  Slot_Vector<bool> flags(3);
+  EXPECT_EQ(flags.Last(), 3);
+  EXPECT_EQ(flags.size(), 4u);
+  bool& second = flags[2];
+  second = true;
+  flags.data()[3] = true;
+  EXPECT_EQ(flags_of(flags), (std::vector<bool>{false, false, true, true}));
+  EXPECT_EQ(&flags[3], flags.data() + 3);
+
+  Slot_Vector<bool> copy = flags;
+  EXPECT_EQ(copy, flags);
+  flags[1] = true;
+  EXPECT_NE(copy, flags);
+  EXPECT_FALSE(copy[1]);
+  copy = flags;
+  EXPECT_EQ(copy, flags);
+  Slot_Vector<bool> moved = std::move(copy);
+  EXPECT_EQ(moved, flags);
+  copy = Slot_Vector<bool>(1, true);  // a moved-from vector takes new flags
+  EXPECT_EQ(flags_of(copy), (std::vector<bool>{true, true}));
+
+  flags.Resize(2, true);  // resizing resets every slot
+  EXPECT_EQ(flags_of(flags), (std::vector<bool>{true, true, true}));
+  flags.Resize_Keeping(5);  // the kept flags survive the move to larger storage
+  EXPECT_EQ(flags_of(flags), (std::vector<bool>{true, true, true, false, false, false}));
+  flags.Resize_Keeping(1, true);
+  EXPECT_EQ(flags_of(flags), (std::vector<bool>{true, true}));
+  flags.Resize_Keeping(3, true);  // the slots dropped before come back with the new value
+  EXPECT_EQ(flags_of(flags), (std::vector<bool>{true, true, true, true}));
+  EXPECT_NE(flags, Slot_Vector<bool>(2, true));  // same values, fewer slots
+  EXPECT_EQ(Slot_Vector<bool>(-3).Last(), 0);
+  EXPECT_EQ(Slot_Vector<bool>().Last(), -1);
+  EXPECT_TRUE(Slot_Vector<bool>().empty());
+  EXPECT_EQ(Slot_Vector<bool>(), Slot_Vector<bool>());
+
+  Slot_Vector<bool> pushed;  // the first flag pushed lands in slot 1, over many reallocations
+  std::vector<bool> expected{false};
+  for (int i = 1; i <= 40; ++i) {
+    EXPECT_EQ(pushed.Push_Back(i % 3 == 0), i % 3 == 0);
+    expected.push_back(i % 3 == 0);
+  }
+  pushed.Push_Back(false) = true;
+  expected.push_back(true);
+  EXPECT_EQ(pushed.Last(), 41);
+  EXPECT_EQ(flags_of(pushed), expected);
+}
+
 // Each access is one past (or before) the bounds of its container.
 TEST(OneBasedDeathTest, AnIndexOutsideItsBoundsStopsTheCheckingBuilds) {
   if (!quellix::Bounds_Checked) GTEST_SKIP() << "bounds are checked only in a build with QUELLIX_CHECK_BOUNDS";
@@ -179,6 +235,27 @@ TEST(OneBasedDeathTest, AnIndexOutsideItsBoundsStopsTheCheckingBuilds) {
          (void)s[0];
        },
        "index 0 outside 0..-1"},
+      {"flags past n",
+       [] {
+         Slot_Vector<bool> s(2);
+         s[3] = true;
+       },
+       "index 3 outside 0..2"},
+      {"flags past their pushed and kept slots",
+       [] {
+         Slot_Vector<bool> s;
+         s.Push_Back(true);
+         s.Push_Back(true);
+         s.Resize_Keeping(1);
+         (void)s[2];
+       },
+       "index 2 outside 0..1"},
+      {"flags below 0",
+       [] {
+         const Slot_Vector<bool> s(2);
+         (void)s[-1];
+       },
+       "index -1 outside 0..2"},
       {"table row 0",
        [] {
          Table2<int> t(3, 2);
