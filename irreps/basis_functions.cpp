@@ -60,15 +60,15 @@ bool All_Integral(const std::vector<float>& values) {
 struct Basis {
   int m = 0;
   int rows = 0;
-  std::vector<std::vector<Cf>> columns;
-  std::vector<bool> imaginary;
+  quellix::Slot_Vector<std::vector<Cf>> columns;  // functions 1..m
+  quellix::Slot_Vector<bool> imaginary;
   std::vector<float> constants;
 };
 
 // The three values of atom j of function n, real or imaginary parts.
 void Atom_Values(const Basis& b, int n, int j, bool imaginary, float v[3]) {
   for (int beta = 0; beta < 3; ++beta) {
-    const Cf z = b.columns[n - 1][3 * (j - 1) + beta];
+    const Cf z = b.columns[n][3 * (j - 1) + beta];
     v[beta] = imaginary ? z.imag() : z.real();
   }
 }
@@ -282,12 +282,13 @@ void Calc_Basis_Functions(int site) {
           orthonormal.push_back(rest);
           std::vector<Cf> column(rows);
           for (int c = 0; c < rows; ++c) column[c] = Cf(w[c]);
-          b.columns.push_back(column);
-          b.imaginary.push_back(s2 > 0.002);
+          b.columns.Push_Back(column);
+          b.imaginary.Push_Back(s2 > 0.002);
           ++b.m;
         }
     // Normalisation by the largest real part; a function without real part by its largest modulus.
-    for (auto& column : b.columns) {
+    for (int n = 1; n <= b.m; ++n) {
+      std::vector<Cf>& column = b.columns[n];
       float largest = 0, largest_modulus = 0;
       for (const Cf& c : column) {
         largest = std::max(largest, std::fabs(c.real()));
@@ -296,9 +297,9 @@ void Calc_Basis_Functions(int site) {
       const float divisor = largest > 0.002f ? largest : largest_modulus;
       for (Cf& c : column) c /= divisor;
     }
-    for (const auto& column : b.columns) {
+    for (int n = 1; n <= b.m; ++n) {
       for (int part = 0; part < 2; ++part)
-        for (const Cf& c : column) {
+        for (const Cf& c : b.columns[n]) {
           const float x = part == 0 ? c.real() : c.imag();
           if (Is_Integer(x)) continue;
           bool listed = false;
@@ -354,9 +355,9 @@ void Calc_Basis_Functions(int site) {
       Listing(atoms);
       for (int n = 1; n <= b.m; ++n) {
         for (int part = 0; part < 2; ++part) {
-          if (part == 1 && !b.imaginary[n - 1]) continue;
+          if (part == 1 && !b.imaginary[n]) continue;
           std::vector<float> all;
-          for (const Cf& c : b.columns[n - 1]) all.push_back(part == 0 ? c.real() : c.imag());
+          for (const Cf& c : b.columns[n]) all.push_back(part == 0 ? c.real() : c.imag());
           const bool integral = All_Integral(all);
           std::string row = part == 0 ? " BsV(" + Field(n, 2) + "," + Field(j1, 2) + ":" + Field(j2, 2) + "):Re "
                                       : std::string("               Im ");

@@ -110,7 +110,7 @@ void Check_Site_Orbit(int site) {
   auto& s = State;
   const int na = s.Site_Num_Atoms[site];
   const Vec3f x1 = s.Site_Atom_Pos(1, site);
-  std::vector<bool> found(na + 1, false);
+  quellix::Slot_Vector<bool> found(na);
   int count = 0;
   for (int g = 1; g <= s.Num_Ops && count < na; ++g) {
     Vec3f y{};

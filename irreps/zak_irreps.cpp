@@ -216,7 +216,7 @@ void Complex_Row_Echelon(Matrix<Cx>& a, int equations, int variables, int& n_piv
 
 void Null_Space_Columns(Matrix<Cx>& a, int variables, int n_pivots, const quellix::Slot_Vector<int>& pivot_columns,
                         int d) {
-  std::vector<bool> is_pivot(variables + 1, false);
+  quellix::Slot_Vector<bool> is_pivot(variables);
   for (int i = 1; i <= n_pivots; ++i) is_pivot[pivot_columns[i]] = true;
   int free_var = 0;
   for (int v = 1; v <= variables && free_var == 0; ++v)
@@ -294,7 +294,7 @@ void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_l
     const Stage_Irreps& b = w.buffer[cur];
     Stage_Irreps& nb = w.buffer[1 - cur];
     nb.Count = 0;
-    std::vector<bool> processed(b.Count + 1, false);
+    quellix::Slot_Vector<bool> processed(b.Count);
     const int h0 = Find_Rotation(list, nh, powers[p]);
     const float phi0 = K_Phase_Of(k, powers[p], list[h0]);
 

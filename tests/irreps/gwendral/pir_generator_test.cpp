@@ -15,6 +15,7 @@
 #include "gwendral_fixtures.h"
 #include "irreps_block.h"
 #include "pir_database.h"
+#include "system/one_based.h"
 #include "../../common/tool_process.h"
 
 using namespace gwendral;
@@ -399,7 +400,7 @@ TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
   ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
   const PIR_Parameters p = {0.1173, 0.2291, 0.0637};
   std::map<std::string, std::pair<int, int>> squares;  // group and arm bytes -> sum, order
-  std::vector<bool> full(231, false);
+  quellix::Slot_Vector<bool> full(230);                // groups 1..230
   int records = 0, groups_full = 0, total = 0;
   for (int group = 1; group <= 230; ++group) {
     const auto& range = PIR_SG_Table[group];
