@@ -15,6 +15,7 @@
 #include "structures/xtd_writer.h"
 #include "system/date_time.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "system/units.h"
 #include "text_utilities.h"
 
@@ -88,7 +89,7 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
   const int nlines = XTD_Lines.NLines;
   quellix::Slot_Vector<Line_Kind> kinds(nlines);
   quellix::Slot_Vector<int> in_pattern(nlines), in_phase(nlines);
-  std::vector<bool> written(nlines + 1, false);
+  quellix::Slot_Vector<bool> written(nlines);
   for (int l = 1; l <= nlines; ++l) {
     kinds[l] = Classify(XTD_Lines.Line[l - 1]);
     in_pattern[l] = Block_Of(Pattern_First_Line, N_Patterns, l);
