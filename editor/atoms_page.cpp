@@ -262,8 +262,8 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
     return false;
   }
   // Every cell is read into copies first: a refused OK stores nothing.
-  std::vector<PCR_Atom_Type> atoms(count + 1);
-  std::vector<int> term_row(count + 1, 0);
+  quellix::Slot_Vector<PCR_Atom_Type> atoms(count);
+  quellix::Slot_Vector<int> term_row(count, 0);
   for (int r = 1; r <= page.Terms_Atom.Last(); ++r) {
     const int i = page.Terms_Atom[r];
     if (i >= 1 && i <= count) term_row[i] = r;
@@ -346,9 +346,9 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
   return true;
 }
 
-bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std::string& message) {
+bool Replace_Phase_Atoms(int phase, const quellix::Slot_Vector<PCR_Atom_Type>& atoms, std::string& message) {
   PCR_Phase_Type& f = Phase(phase);
-  const int count = std::max(static_cast<int>(atoms.size()) - 1, 0);
+  const int count = std::max(atoms.Last(), 0);
   const int old_count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
   int total = 0;
   for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) total += std::max(PCR_Phases[p].Nat, 0);

@@ -78,10 +78,10 @@ bool Atoms_Biso_Read_Only(const Atoms_Page& page, int row);
 // start.
 bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::string& message);
 
-// The atoms 1..count of a phase replaced by the given ones (entry 0 unused): the later phases'
+// The atoms 1..count of a phase replaced by the given ones (slots 1..count): the later phases'
 // atoms move with a changed count. False, nothing changed, with a message when all phases
 // together would pass the 830 atoms of the model.
-bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std::string& message);
+bool Replace_Phase_Atoms(int phase, const quellix::Slot_Vector<PCR_Atom_Type>& atoms, std::string& message);
 
 // Helpers of the atoms pages: the model's atom i of a phase (a blank one past its atoms), a cell's
 // text without leading and trailing blanks, and a cell read as a whole integer (false when not one).

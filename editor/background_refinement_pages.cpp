@@ -22,24 +22,23 @@ constexpr const char* Undefined = "Some fields are undefined";
 void Set_Rows(Background_Points_Page& page, int rows) {
   rows = std::clamp(rows, 0, Max_Page_Background_Points);
   page.Grid.Resize(Background_Points_Grid_Id, 3, rows);
-  page.Shown_Position.resize(rows + 1, 0.0f);
-  page.Shown_Intensity.resize(rows + 1, 0.0f);
-  page.Codes.resize(rows + 1, 0.0f);
+  page.Shown_Position.Resize_Keeping(rows, 0.0f);
+  page.Shown_Intensity.Resize_Keeping(rows, 0.0f);
+  page.Codes.Resize_Keeping(rows, 0.0f);
   for (int r = 1; r <= rows; ++r) page.Grid.Row_Labels[r] = quellix::system::Write_Format("(i3)", r);
 }
 
 // Row r painted from the values it was filled with: in the linear method the intensity by the
 // state of its code, in the spline method as a plain number.
 void Paint_Row(Background_Points_Page& page, int r, const Shared_Code_Counts& counts) {
-  const std::size_t k = r;
-  page.Grid.At(1, r).Text = Field_Real_Text(page.Shown_Position[k], Background_Points_Format);
+  page.Grid.At(1, r).Text = Field_Real_Text(page.Shown_Position[r], Background_Points_Format);
   if (page.Linear) {
-    Put_Code_Cell(page.Grid, 2, r, page.Shown_Intensity[k], Get_Code_State(page.Codes[k], counts),
+    Put_Code_Cell(page.Grid, 2, r, page.Shown_Intensity[r], Get_Code_State(page.Codes[r], counts),
                   Background_Points_Format);
   } else {
-    page.Grid.At(2, r).Text = Field_Real_Text(page.Shown_Intensity[k], Background_Points_Format);
+    page.Grid.At(2, r).Text = Field_Real_Text(page.Shown_Intensity[r], Background_Points_Format);
     page.Grid.At(2, r).Colour = Colour_Default;
-    page.Grid.At(3, r).Checked = std::fabs(page.Codes[k]) >= 0.001f;
+    page.Grid.At(3, r).Checked = std::fabs(page.Codes[r]) >= 0.001f;
   }
 }
 
@@ -63,10 +62,9 @@ Background_Points_Page Fill_Background_Points_Page(int pattern) {
   Set_Rows(page, count);
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int r = 1; r <= count; ++r) {
-    const std::size_t k = r;
-    page.Shown_Position[k] = p.Bkg_Pos[k];
-    page.Shown_Intensity[k] = p.GLB[13 + k];
-    page.Codes[k] = p.GLB_Code[13 + k];
+    page.Shown_Position[r] = p.Bkg_Pos[r];
+    page.Shown_Intensity[r] = p.GLB[13 + r];
+    page.Codes[r] = p.GLB_Code[13 + r];
     Paint_Row(page, r, counts);
   }
   return page;
@@ -154,10 +152,9 @@ bool Import_Background_File(Background_Points_Page& page, const std::string& fil
   Set_Rows(page, n);
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int r = 1; r <= n; ++r) {
-    const std::size_t k = r;
-    page.Shown_Position[k] = points[k - 1].Position;
-    page.Shown_Intensity[k] = points[k - 1].Intensity;
-    page.Codes[k] = points[k - 1].Code;
+    page.Shown_Position[r] = points[r - 1].Position;
+    page.Shown_Intensity[r] = points[r - 1].Intensity;
+    page.Codes[r] = points[r - 1].Code;
     Paint_Row(page, r, counts);
   }
   return true;
@@ -172,22 +169,20 @@ bool Store_Background_Points_Page(int pattern, const Background_Points_Page& pag
     message = Undefined;
     return false;
   }
-  std::vector<float> pos(count + 1), inten(pos.size()), codes(pos.size());
+  quellix::Slot_Vector<float> pos(count), inten(count), codes(count);
   for (int r = 1; r <= count; ++r) {
-    const std::size_t k = r;
-    if (!Get_Cell_Value(page.Grid, 1, r, page.Shown_Position[k], Background_Points_Format, pos[k]) ||
-        !Get_Cell_Value(page.Grid, 2, r, page.Shown_Intensity[k], Background_Points_Format, inten[k])) {
+    if (!Get_Cell_Value(page.Grid, 1, r, page.Shown_Position[r], Background_Points_Format, pos[r]) ||
+        !Get_Cell_Value(page.Grid, 2, r, page.Shown_Intensity[r], Background_Points_Format, inten[r])) {
       message = Undefined;
       return false;
     }
-    codes[k] = page.Codes[k];
-    if (page.Linear) Get_Cell_Refine_Multiplier(page.Grid, 3, r, codes[k]);
+    codes[r] = page.Codes[r];
+    if (page.Linear) Get_Cell_Refine_Multiplier(page.Grid, 3, r, codes[r]);
   }
   for (int r = 1; r <= count; ++r) {
-    const std::size_t k = r;
-    p.Bkg_Pos[k] = pos[k];
-    p.GLB[13 + k] = inten[k];
-    p.GLB_Code[13 + k] = codes[k];
+    p.Bkg_Pos[r] = pos[r];
+    p.GLB[13 + r] = inten[r];
+    p.GLB_Code[13 + r] = codes[r];
   }
   p.Nba = page.Linear ? count : -count;
   p.Nba_Sign = page.Linear ? 1 : -1;
@@ -261,19 +256,19 @@ void Background_Polynomial_Set_All(Background_Polynomial_Page& page, int pattern
 bool Store_Background_Polynomial_Page(int pattern, const Background_Polynomial_Page& page, std::string& message) {
   message.clear();
   PCR_Pattern_Type& p = Pattern(pattern);
-  std::array<float, 25> values{}, codes{};
+  quellix::Slots<float, 24> values{}, codes{};  // coefficients 1..24
   for (int g = 0; g < 4; ++g)
     for (int j = 1; j <= 6; ++j) {
       const int k = Polynomial_Coefficient(p.Nba, g, j);
       if (k == 0) continue;
-      const std::size_t slot = 13 + k, i = k;
+      const std::size_t slot = 13 + k;
       const Code_Grid& grid = page.Grids[g];
-      codes[i] = p.GLB_Code[slot];
-      if (!Get_Cell_Value(grid, 2 * j - 1, 1, p.GLB[slot], Background_Polynomial_Format, values[i])) {
+      codes[k] = p.GLB_Code[slot];
+      if (!Get_Cell_Value(grid, 2 * j - 1, 1, p.GLB[slot], Background_Polynomial_Format, values[k])) {
         message = Undefined;
         return false;
       }
-      Get_Cell_Refine_Multiplier(grid, 2 * j, 1, codes[i]);
+      Get_Cell_Refine_Multiplier(grid, 2 * j, 1, codes[k]);
     }
   for (int g = 0; g < 4; ++g)
     for (int j = 1; j <= 6; ++j) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code_cells.h"
+#include "system/one_based.h"
 
 namespace tarnvale::editor {
 
@@ -27,8 +28,8 @@ struct Background_Points_Page {
   Code_Grid Grid{Background_Points_Grid_Id, 3, 0};  // position, intensity, box
   // The values each row was filled with (from the model or from an imported file) and the code
   // of its intensity, rows 1..Grid.Rows (entry 0 unused).
-  std::vector<float> Shown_Position = std::vector<float>(1), Shown_Intensity = std::vector<float>(1);
-  std::vector<float> Codes = std::vector<float>(1);
+  quellix::Slot_Vector<float> Shown_Position, Shown_Intensity;
+  quellix::Slot_Vector<float> Codes;
 };
 
 Background_Points_Page Fill_Background_Points_Page(int pattern);

@@ -188,7 +188,7 @@ bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std
     return false;
   }
   // Every cell is read into copies first: a refused OK stores nothing.
-  std::vector<PCR_Atom_Type> atoms(count + 1);
+  quellix::Slot_Vector<PCR_Atom_Type> atoms(count);
   const auto read = Read_Code_Slot;
   for (int i = 1; i <= count; ++i) {
     PCR_Atom_Type& a = atoms[i];

@@ -171,7 +171,7 @@ bool Build_Constraint_Relations(const std::string& word, const quellix::Slot_Vec
   else if (w == "nv") family = 'n';
   else return false;
   const Shared_Code_Counts counts = Count_Model_Codes();
-  std::vector<char> marked(names.size() + 1, 0);
+  quellix::Slot_Vector<bool> marked(static_cast<int>(names.size()));
   page = Relation_Page{};
   page.Relations.Resize_Keeping(0);
   std::vector<int> crowded;
@@ -180,8 +180,8 @@ bool Build_Constraint_Relations(const std::string& word, const quellix::Slot_Vec
     const int shared = Count_Shared_Codes(counts, code);
     if (shared < 1) return;
     const int n = Split_Number(code);
-    if (n < 1 || static_cast<std::size_t>(n) >= marked.size() || marked[n]) return;
-    marked[n] = 1;
+    if (n < 1 || n > marked.Last() || marked[n]) return;
+    marked[n] = true;
     if (shared > Relation_Max_Members) {
       crowded.push_back(n);
       return;

@@ -153,7 +153,7 @@ bool Store_Magnetic_Atoms_Page(int phase, const Magnetic_Atoms_Page& page, std::
     return false;
   }
   const int first = page.First_Code_Column;
-  std::vector<PCR_Atom_Type> atoms(count + 1);
+  quellix::Slot_Vector<PCR_Atom_Type> atoms(count);
   auto read = [&](const Code_Grid& g, int column, int row, PCR_Atom_Type& a, int slot) {
     const std::size_t s = slot;
     if (!Get_Cell_Value(g, column, row, a.Atom_Par[s], Format, a.Atom_Par[s])) return false;

@@ -60,8 +60,8 @@ void Lay_Out_Terms(Moment_Coefficients_Page& page, int form, int rows) {
 // same kind keeps its cells (they move with it); an atom new to a grid shows the model's values.
 void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
   const Shared_Code_Counts counts = Count_Model_Codes();
-  std::vector<int> old_moment(page.Count + 1, 0), old_terms = old_moment;
-  std::vector<int> old_form(page.Count + 1, -1);
+  quellix::Slot_Vector<int> old_moment(page.Count, 0), old_terms = old_moment;
+  quellix::Slot_Vector<int> old_form(page.Count, -1);
   if (!from_model) {
     for (int r = 1; r <= page.Moments_Atom.Last() && r <= page.Moments.Rows; ++r) {
       const int i = page.Moments_Atom[r];
@@ -187,7 +187,7 @@ bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& p
     return false;
   }
   // Every cell is read into copies first: a refused OK stores nothing.
-  std::vector<PCR_Atom_Type> atoms(count + 1);
+  quellix::Slot_Vector<PCR_Atom_Type> atoms(count);
   const auto read = Read_Code_Slot;
   for (int i = 1; i <= count; ++i) {
     PCR_Atom_Type& a = atoms[i];

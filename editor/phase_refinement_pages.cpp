@@ -68,16 +68,16 @@ bool Store_Vectors_Page(int phase, const Vectors_Page& page, std::string& messag
     message = "Some fields are undefined";
     return false;
   }
-  std::vector<Vec3f> values(count + 1), codes(count + 1);
+  quellix::Slot_Vector<Vec3f> values(count), codes(count);
   for (int v = 1; v <= count; ++v)
     for (int c = 1; c <= 3; ++c) {
-      const std::size_t i = c - 1, k = v;
-      codes[k][i] = f.Magnetic.Kvec_Code[k][i];
-      if (!Get_Cell_Value(page.Grid, 2 * c - 1, v, f.Magnetic.Kvec[k][i], Vectors_Format, values[k][i])) {
+      const std::size_t i = c - 1;
+      codes[v][i] = f.Magnetic.Kvec_Code[v][i];
+      if (!Get_Cell_Value(page.Grid, 2 * c - 1, v, f.Magnetic.Kvec[v][i], Vectors_Format, values[v][i])) {
         message = "Some fields are undefined";
         return false;
       }
-      Get_Cell_Refine_Multiplier(page.Grid, 2 * c, v, codes[k][i]);
+      Get_Cell_Refine_Multiplier(page.Grid, 2 * c, v, codes[v][i]);
     }
   for (int v = 1; v <= count; ++v) {
     f.Magnetic.Kvec[v] = values[v];
@@ -130,24 +130,22 @@ bool Store_Further_Page(int phase, int pattern, const Further_Page& page, std::s
     message = "Some fields are undefined";
     return false;
   }
-  std::vector<float> values(count + 1), codes(count + 1);
+  quellix::Slot_Vector<float> values(count), codes(count);
   for (int i = 1; i <= count; ++i) {
-    const std::size_t k = i;
-    codes[k] = f.PAR_Code(97 + i, pattern);
-    if (!Get_Cell_Value(page.Grid, 2, i, f.PAR(97 + i, pattern), Further_Format, values[k])) {
+    codes[i] = f.PAR_Code(97 + i, pattern);
+    if (!Get_Cell_Value(page.Grid, 2, i, f.PAR(97 + i, pattern), Further_Format, values[i])) {
       message = "Some fields are undefined";
       return false;
     }
-    Get_Cell_Refine_Multiplier(page.Grid, 3, i, codes[k]);
+    Get_Cell_Refine_Multiplier(page.Grid, 3, i, codes[i]);
   }
   f.Furth = count;
   for (int i = 1; i <= count; ++i) {
-    const std::size_t k = i;
     // Names keep the model's 14 characters (the text as typed, without its outer blanks).
-    f.Furth_Name[k] =
+    f.Furth_Name[i] =
         std::string(quellix::strings::Trim_Blanks(page.Grid.At(1, i).Text)).substr(0, Further_Name_Length);
-    f.PAR(97 + i, pattern) = values[k];
-    f.PAR_Code(97 + i, pattern) = codes[k];
+    f.PAR(97 + i, pattern) = values[i];
+    f.PAR_Code(97 + i, pattern) = codes[i];
   }
   return true;
 }

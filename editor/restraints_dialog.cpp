@@ -194,7 +194,7 @@ std::string Store_Limits(const Restraints_Controls& c) {
     int n;
     float low, high, step;
   };
-  std::vector<Limit> rows(c.Nre + 1);
+  quellix::Slot_Vector<Limit> rows(c.Nre);
   for (int r = 1; r <= c.Nre; ++r) {
     const Restraint_Limit_Row& l = c.Limits[r];
     Limit& t = rows[r];

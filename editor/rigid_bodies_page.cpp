@@ -288,7 +288,7 @@ void Rigid_Internal_Take(Rigid_Bodies_Page& page, const Code_Grid& shown) {
 
 bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::string& message) {
   message.clear();
-  std::vector<PCR_Atom_Type> atoms(1);
+  quellix::Slot_Vector<PCR_Atom_Type> atoms(0);  // atoms pushed from slot 1
   const int n = page.Free_Count;
   if (n < 0 || page.Free.Rows < n) {
     message = Undefined_Free;
@@ -304,7 +304,7 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
         message = Undefined_Free;
         return false;
       }
-    atoms.push_back(std::move(a));
+    atoms.Push_Back(std::move(a));
   }
   const int m = page.Block_Count;
   if (m < 0 || page.Blocks.Rows < m) {
@@ -367,7 +367,7 @@ bool Store_Rigid_Bodies_Page(int phase, const Rigid_Bodies_Page& page, std::stri
           if (Cell_Integer(page.Connectivity[row][k], v) && v != std::lround(slot)) slot = static_cast<float>(v);
         }
       }
-      atoms.push_back(std::move(a));
+      atoms.Push_Back(std::move(a));
     }
   }
   return Replace_Phase_Atoms(phase, atoms, message);

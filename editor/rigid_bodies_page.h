@@ -44,15 +44,15 @@ struct Rigid_Bodies_Page {
   // box, 12 "N" (not filled). With the Z matrix the grid shows columns 1 to 7 and Connectivity.
   Code_Grid Internal{Rigid_Internal_Grid_Id, 12, 0};
   // N1..N3 of rows 1..n.
-  quellix::Slot_Vector<std::array<std::string, 3>> Connectivity = quellix::Slot_Vector<std::array<std::string, 3>>(0);
-  quellix::Slot_Vector<int> Internal_Block = quellix::Slot_Vector<int>(0);  // row of grid 1408 -> its block
+  quellix::Slot_Vector<std::array<std::string, 3>> Connectivity;
+  quellix::Slot_Vector<int> Internal_Block;  // row of grid 1408 -> its block
   // The atoms of the phase the rows came from (0: a row added on the page): free rows, block rows
   // by block and atom of the block, and the names the blocks were shown with.
-  quellix::Slot_Vector<int> Free_Source = quellix::Slot_Vector<int>(0);
-  quellix::Slot_Vector<std::vector<int>> Block_Source = quellix::Slot_Vector<std::vector<int>>(0);
-  quellix::Slot_Vector<std::string> Shown_Name = quellix::Slot_Vector<std::string>(0);
+  quellix::Slot_Vector<int> Free_Source;
+  quellix::Slot_Vector<std::vector<int>> Block_Source;
+  quellix::Slot_Vector<std::string> Shown_Name;
   // The page's block data: the number of atoms held for each block (entry 0 unused).
-  quellix::Slot_Vector<int> Held_Atoms = quellix::Slot_Vector<int>(0);
+  quellix::Slot_Vector<int> Held_Atoms;
 };
 
 Rigid_Bodies_Page Fill_Rigid_Bodies_Page(int phase);

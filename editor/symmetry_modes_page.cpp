@@ -87,7 +87,7 @@ bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_M
   PCR_Phase_Type& f = Phase(phase);
   // Vectors and amplitudes are read before anything is stored.
   const int nv = page.Vector_Count;
-  std::vector<Vector_Mode_Type> vectors(std::max(nv, 0) + 1);
+  quellix::Slot_Vector<Vector_Mode_Type> vectors(nv);
   if (nv > 0 && page.Vectors.Rows < nv) {
     message = "Some cells are undefined (III)";
     return false;
@@ -109,18 +109,17 @@ bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_M
     message = "Some cells are undefined (IV)";
     return false;
   }
-  std::vector<float> values(na + 1), codes(values.size());
-  std::vector<int> orx(values.size());
+  quellix::Slot_Vector<float> values(na), codes(na);
+  quellix::Slot_Vector<int> orx(na);
   for (int r = 1; r <= na; ++r) {
-    const std::size_t k = r;
-    codes[k] = f.PAR_Code(97 + r, 1);
-    orx[k] = r <= Max_Amplitude_Switches ? f.Amp_State[k] : 0;
-    if (!Get_Cell_Value(page.Amplitudes, 2, r, f.PAR(97 + r, 1), Modes_Format, values[k]) ||
-        !Cell_Integer(page.Amplitudes.At(4, r).Text, orx[k])) {
+    codes[r] = f.PAR_Code(97 + r, 1);
+    orx[r] = r <= Max_Amplitude_Switches ? f.Amp_State[r] : 0;
+    if (!Get_Cell_Value(page.Amplitudes, 2, r, f.PAR(97 + r, 1), Modes_Format, values[r]) ||
+        !Cell_Integer(page.Amplitudes.At(4, r).Text, orx[r])) {
       message = "Some cells are undefined (IV)";
       return false;
     }
-    Get_Cell_Refine_Multiplier(page.Amplitudes, 3, r, codes[k]);
+    Get_Cell_Refine_Multiplier(page.Amplitudes, 3, r, codes[r]);
   }
   if (!Read_Ref_Atoms(phase, atoms_before, page.Atoms, message)) return false;
   // The phase's own block of the vector table: the table grows for it, keeping every phase's rows.
@@ -136,11 +135,10 @@ bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_M
   f.Furth = na;
   f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
   for (int r = 1; r <= na; ++r) {
-    const std::size_t k = r;
-    f.Furth_Name[k] = Trimmed_Cell(page.Amplitudes.At(1, r).Text).substr(0, 14);
-    f.PAR(97 + r, 1) = values[k];
-    f.PAR_Code(97 + r, 1) = codes[k];
-    if (r <= Max_Amplitude_Switches) f.Amp_State[k] = orx[k];
+    f.Furth_Name[r] = Trimmed_Cell(page.Amplitudes.At(1, r).Text).substr(0, 14);
+    f.PAR(97 + r, 1) = values[r];
+    f.PAR_Code(97 + r, 1) = codes[r];
+    if (r <= Max_Amplitude_Switches) f.Amp_State[r] = orx[r];
   }
   return true;
 }
