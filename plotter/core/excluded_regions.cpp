@@ -22,12 +22,13 @@ std::string Limit(float value) {
 
 }  // namespace
 
-std::string Add_Region_To_Profiles(float low, float high, const std::vector<char>& chosen, std::vector<int>& full) {
+std::string Add_Region_To_Profiles(float low, float high, const quellix::Slot_Vector<bool>& chosen,
+                                   std::vector<int>& full) {
   Plotter_State& s = State();
   full.clear();
   const float from = std::min(low, high), to = std::max(low, high);
   if (!(from < to)) return "ERROR: minimal X value >= maximal X value";
-  const int n = std::min<int>(s.nperfiles, static_cast<int>(chosen.size()) - 1);
+  const int n = std::min(s.nperfiles, chosen.Last());
   bool any = false;
   for (int j = 1; j <= n; ++j) any = any || chosen[j];
   if (!any) return "ERROR: No profile selected to add excluded region";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace vistrell {
 
 // Adds the region between the two limits (in either order) to every slot j (1..nperfiles)
@@ -12,7 +14,8 @@ namespace vistrell {
 // "ERROR: No profile selected to add excluded region") with nothing added, or blank; full[]
 // receives the chosen slots that already held 100 regions and were left out (each reported by
 // its own box, see Too_Many_Regions_Message).
-std::string Add_Region_To_Profiles(float low, float high, const std::vector<char>& chosen, std::vector<int>& full);
+std::string Add_Region_To_Profiles(float low, float high, const quellix::Slot_Vector<bool>& chosen,
+                                   std::vector<int>& full);
 std::string Too_Many_Regions_Message(int slot);
 
 // The row label of slot j in the grid of dialog 121: j right-aligned in four characters.

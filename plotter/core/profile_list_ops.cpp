@@ -144,11 +144,11 @@ std::string Focus_Window_Refusal(float xmin, float xmax, float ymin, float ymax)
   return "";
 }
 
-std::string Delete_Confirmation_Text(const std::vector<int>& ticked) {
+std::string Delete_Confirmation_Text(const quellix::Slot_Vector<int>& ticked) {
   const Plotter_State& s = State();
   std::string list;
-  for (int k = 1; k <= s.nperfiles && k < static_cast<int>(ticked.size()); ++k) {
-    if (ticked[Index(k)] == 0) continue;
+  for (int k = 1; k <= s.nperfiles && k <= ticked.Last(); ++k) {
+    if (ticked[k] == 0) continue;
     std::string name = s.Prf_Profiles[Index(k)].file_name;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     list += name + "\r";
@@ -158,23 +158,23 @@ std::string Delete_Confirmation_Text(const std::vector<int>& ticked) {
   return text;
 }
 
-bool Delete_Profile_Slots(const std::vector<int>& ticked) {
+bool Delete_Profile_Slots(const quellix::Slot_Vector<int>& ticked) {
   Plotter_State& s = State();
   const int n = s.nperfiles;
-  std::vector<int> marks(Index(n + 1), 0);
+  quellix::Slot_Vector<int> marks(n, 0);
   int count = 0;
   for (int k = 1; k <= n; ++k) {
-    marks[Index(k)] = k < static_cast<int>(ticked.size()) && ticked[Index(k)] != 0 ? 1 : 0;
-    count += marks[Index(k)];
+    marks[k] = k <= ticked.Last() && ticked[k] != 0 ? 1 : 0;
+    count += marks[k];
   }
   if (count == n) return false;
   // Adjacent exchanges carry every ticked slot past the unticked ones that follow it.
   for (int pass = 1; pass <= n; ++pass) {
     bool moved = false;
     for (int j = 1; j < n; ++j) {
-      if (marks[Index(j)] == 0 || marks[Index(j + 1)] != 0) continue;
+      if (marks[j] == 0 || marks[j + 1] != 0) continue;
       Exchange_Slots(j);
-      std::swap(marks[Index(j)], marks[Index(j + 1)]);
+      std::swap(marks[j], marks[j + 1]);
       moved = true;
     }
     if (!moved) break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plotter_state.h"
+#include "system/one_based.h"
 
 namespace vistrell {
 
@@ -55,12 +56,12 @@ std::string Focus_Window_Refusal(float xmin, float xmax, float ymin, float ymax)
 
 // The question asked before deleting: the names of the ticked slots (1-based ticks), at most
 // 500 characters in all.
-std::string Delete_Confirmation_Text(const std::vector<int>& ticked);
+std::string Delete_Confirmation_Text(const quellix::Slot_Vector<int>& ticked);
 
 // Moves the ticked slots to the end keeping the order of the others (with their per-slot flags
 // and totals), lowers nperfiles and clears the freed slots. Returns false when every slot is
 // ticked: the caller then clears all loaded profiles.
-bool Delete_Profile_Slots(const std::vector<int>& ticked);
+bool Delete_Profile_Slots(const quellix::Slot_Vector<int>& ticked);
 
 // ---- Show and play ---------------------------------------------------------------------------
 

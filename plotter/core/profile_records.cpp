@@ -35,10 +35,10 @@ void Swap_Diffraction_Patterns(Diffraction_Pattern& a, Diffraction_Pattern& b) {
 
 void Swap_Prf_Profiles(Profile_PRF_Type& a, Profile_PRF_Type& b) { std::swap(a, b); }
 
-void Sort_Loaded_Profiles(int mode, std::vector<float>& keys) {
+void Sort_Loaded_Profiles(int mode, quellix::Slot_Vector<float>& keys) {
   if (mode != 1 && mode != 2) return;
   Plotter_State& s = State();
-  const int n = std::min<int>(s.nperfiles, static_cast<int>(keys.size()) - 1);
+  const int n = std::min(s.nperfiles, keys.Last());
   auto out_of_order = [&](int j) { return mode == 1 ? keys[j] > keys[j + 1] : keys[j + 1] > keys[j]; };
   // Exchange sort by neighbours: equal keys (and keys that do not compare) never move.
   for (int pass = 1; pass <= n; ++pass) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plotter_state.h"
+#include "system/one_based.h"
 
 namespace vistrell {
 
@@ -25,7 +26,7 @@ void Swap_Prf_Profiles(Profile_PRF_Type& a, Profile_PRF_Type& b);
 // Reorders profiles 1..nperfiles by keys (keys[i] of profile i, 1-based): mode 1 ascending,
 // 2 descending, stable; any other mode does nothing. The keys are reordered with them, and so
 // are the per-profile flags and totals of the state, which belong to their profile.
-void Sort_Loaded_Profiles(int mode, std::vector<float>& keys);
+void Sort_Loaded_Profiles(int mode, quellix::Slot_Vector<float>& keys);
 
 // Sizes x, y and calc (those allocated) to n_points: the first values are kept, new ones are 0.
 void Reallocate_Pattern_Arrays(Diffraction_Pattern& pattern);

@@ -79,8 +79,8 @@ void Build_Reciprocal_Plane() {
   // The view's grids, cut or padded with zeros to the image's slots 1..nx and 1..ny.
   d.Image_X = View_X_Grid();
   d.Image_Y = View_Y_Grid();
-  d.Image_X.values.resize(nx + 1, 0.0f);
-  d.Image_Y.values.resize(ny + 1, 0.0f);
+  d.Image_X.Resize_Keeping(nx, 0.0f);
+  d.Image_Y.Resize_Keeping(ny, 0.0f);
   d.Pixels_Per_Frame = nx * ny;
   d.Zoom_X_Min = nx > 0 ? d.Image_X[1] : 0.0f;
   d.Zoom_X_Max = nx > 0 ? d.Image_X[nx] : 0.0f;

@@ -454,7 +454,7 @@ void Delete_Profiles() {
       continue;
     }
     if (m.Command_Value != kit::Id_OK) continue;
-    std::vector<int> ticked(n + 1, 0);
+    quellix::Slot_Vector<int> ticked(n, 0);
     int count = 0;
     for (int j = 1; j <= n; ++j) {
       kit::WGridGetCellCheckBox(1220, 2, j, ticked[j]);
@@ -502,7 +502,7 @@ void Sort_Profiles() {
     int by = 0, order = 0;
     kit::WDialogGetRadioButton(1020, by);
     kit::WDialogGetRadioButton(1229, order);
-    std::vector<float> keys(n + 1, 0.0f);
+    quellix::Slot_Vector<float> keys(n, 0.0f);
     for (int j = 1; j <= n; ++j) kit::WGridGetCellReal(1290, by == 4 ? 4 : 3, j, keys[j]);
     Sort_Loaded_Profiles(order == 2 ? 2 : 1, keys);
     fill();

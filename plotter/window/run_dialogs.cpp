@@ -324,7 +324,7 @@ void Add_Excluded_Region(float low, float high, bool& failed, std::string& messa
     float from = 0, to = 0;
     kit::WDialogGetReal(1225, from);
     kit::WDialogGetReal(1224, to);
-    std::vector<char> chosen(n + 1, 0);
+    quellix::Slot_Vector<bool> chosen(n);
     for (int j = 1; j <= n; ++j) {
       int box = 0;
       kit::WGridGetCellCheckBox(1228, 3, j, box);

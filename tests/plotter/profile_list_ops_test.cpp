@@ -161,7 +161,8 @@ TEST_F(Profile_List_Ops_Test, DeleteAndSortCarryTheShownFlagsWithTheirSlots) {
   Load_Series(5);
   // Slot 3 hidden: its hiding must stay with p3.
   for (int k = 1; k <= 5; ++k) State().Profile_Shown[k] = k != 3;
-  std::vector<int> ticked{0, 0, 1, 0, 1, 0};
+  quellix::Slot_Vector<int> ticked(5, 0);
+  ticked[2] = ticked[4] = 1;
   EXPECT_EQ(Delete_Confirmation_Text(ticked), "The following profiles will be delete:\r\rp2\rp4\r\rAre you sure?");
   ASSERT_TRUE(Delete_Profile_Slots(ticked));
   EXPECT_EQ(State().nperfiles, 3);
@@ -175,21 +176,23 @@ TEST_F(Profile_List_Ops_Test, DeleteAndSortCarryTheShownFlagsWithTheirSlots) {
   }
 
   // Custom keys 3, 1, 2 ascending: p5, p1, p3; the hidden p3 stays hidden.
-  std::vector<float> keys{0.0f, 3.0f, 1.0f, 2.0f};
+  quellix::Slot_Vector<float> keys(3);
+  keys[1] = 3.0f, keys[2] = 1.0f, keys[3] = 2.0f;
   Sort_Loaded_Profiles(1, keys);
   EXPECT_EQ(Names(), "p3 p5 p1 ");
   EXPECT_EQ(Shown(), "011");
   // Equal temperatures keep their order in both directions.
   State().PAT[1].t_sample = 300.0f, State().PAT[2].t_sample = 10.0f, State().PAT[3].t_sample = 300.0f;
   for (int mode : {1, 2}) {
-    std::vector<float> t{0.0f, State().PAT[1].t_sample, State().PAT[2].t_sample, State().PAT[3].t_sample};
+    quellix::Slot_Vector<float> t(3);
+    for (int k = 1; k <= 3; ++k) t[k] = State().PAT[k].t_sample;
     Sort_Loaded_Profiles(mode, t);
   }
   EXPECT_EQ(Names(), "p3 p1 p5 ");
   EXPECT_EQ(Shown(), "011");
 
   // A long list is cut at 500 characters; every slot ticked is left to the caller.
-  std::vector<int> all(4, 1);
+  quellix::Slot_Vector<int> all(3, 1);
   State().Prf_Profiles[1].file_name = std::string(600, 'n');
   EXPECT_EQ(Delete_Confirmation_Text(all).size(), 500u);
   EXPECT_FALSE(Delete_Profile_Slots(all));

@@ -150,7 +150,7 @@ TEST(ProfileRecords, SortEqualsPythonStableSortAndCarriesTheProfileFlags) {
     Reset_Plotter_State();
     Plotter_State& s = State();
     s.nperfiles = n;
-    std::vector<float> keys(n + 1, 0.0f);
+    quellix::Slot_Vector<float> keys(n, 0.0f);
     for (int i = 1; i <= n; ++i) {
       keys[i] = std::stof(key_words[i]);
       s.PAT[i].title = std::to_string(i);
@@ -180,7 +180,8 @@ TEST(ProfileRecords, SortEqualsPythonStableSortAndCarriesTheProfileFlags) {
   State().nperfiles = 2;
   State().PAT[1].title = "b";
   State().PAT[2].title = "a";
-  std::vector<float> keys{0.0f, 2.0f, 1.0f};
+  quellix::Slot_Vector<float> keys(2);
+  keys[1] = 2.0f, keys[2] = 1.0f;
   Sort_Loaded_Profiles(3, keys);
   EXPECT_EQ(State().PAT[1].title, "b");
   EXPECT_FLOAT_EQ(keys[1], 2.0f);

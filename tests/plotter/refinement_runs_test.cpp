@@ -217,8 +217,8 @@ TEST(Excluded_Regions, AddListAndDelete) {
   s.nperfiles = 3;
   for (int j = 1; j <= 3; ++j) s.Prf_Profiles[j].file_name = "p" + std::to_string(j) + ".prf";
   s.Prf_Profiles[3].n_excl = Max_Excluded_Regions;
-  std::vector<char> chosen(4, 0), none(4, 0);
-  chosen[1] = chosen[3] = 1;
+  quellix::Slot_Vector<bool> chosen(3), none(3);
+  chosen[1] = chosen[3] = true;
   std::vector<int> full;
   EXPECT_EQ(Add_Region_To_Profiles(5.0f, 5.0f, chosen, full), "ERROR: minimal X value >= maximal X value");
   EXPECT_EQ(Add_Region_To_Profiles(1.0f, 5.0f, none, full), "ERROR: No profile selected to add excluded region");

@@ -15,6 +15,7 @@
 #include "plot_view.h"
 #include "plotter_fixture.h"
 #include "root_handler.h"
+#include "system/one_based.h"
 
 namespace fs = std::filesystem;
 using namespace vistrell;
@@ -162,7 +163,7 @@ TEST_F(Graph3D_Test, CustomFillContourColoursEachProbeByItsLevel) {
   const int w = kit::Window_Info(1), h = kit::Window_Info(2);
   const float x0 = s.Grid_X.front(), x1 = s.Grid_X.back(), y0 = s.Grid_Y.front(), y1 = s.Grid_Y.back();
   int probes = 0;
-  std::vector<bool> band_seen(5, false);
+  quellix::Slot_Vector<bool> band_seen(4);  // bands 1..4
   for (int k = 1; k < ny - 1; ++k)
     for (int i = 1; i < nx - 1; ++i) {
       const float z = s.Grid_Z[i + nx * k];
