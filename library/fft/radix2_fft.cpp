@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "strings/fixed_text.h"
+#include "system/one_based.h"
 
 namespace quellix::fft {
 namespace {
 
 // The transform on X(1..n), Y(1..n); n = 2^m, m >= 1. The inverse conjugates before and after
 // the forward transform and divides by n.
-void Split_Radix(std::vector<float>& X, std::vector<float>& Y, int n, int m, bool inverse) {
+void Split_Radix(Slot_Vector<float>& X, Slot_Vector<float>& Y, int n, int m, bool inverse) {
   if (inverse)
     for (int i = 1; i <= n; ++i) Y[i] = -Y[i];
 
@@ -108,7 +109,7 @@ void FFT_Radix2(std::span<Complex> array, std::string_view mode, int* status, st
   if (status) *status = m == 0 ? 1 : 0;
   if (m == 0) return;
   const int len = static_cast<int>(n);
-  std::vector<float> X(len + 1), Y(len + 1);
+  Slot_Vector<float> X(len), Y(len);
   for (int i = 1; i <= len; ++i) {
     const Complex& z = array[(i - 1) * stride];
     X[i] = z.real();

@@ -18,6 +18,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "system/one_based.h"
 #include "system/units.h"
 
 namespace quellix::magnetic {
@@ -248,7 +249,7 @@ bool Read_Irreps(Xtd_Reading& x, const std::string& line) {
     fail(" Too many irreducible representations, the maximum allowed is 4! ");
     return false;
   }
-  std::vector<int> v(n + 1);
+  quellix::Slot_Vector<int> v(n);  // slot 0 reads the count again
   if (!read_ints(from(line, 6), v.data(), n + 1)) {
     fail(" Error reading number of basis functions of irreducible representations");
     return false;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "math/math_state.h"
+#include "system/one_based.h"
 
 namespace quellix::math {
 
@@ -64,7 +65,7 @@ void Golub_Reinsch(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char*
   auto a = [&am](int i, int j) -> T& { return am(i - 1, j - 1); };
   auto v = [&vm](int i, int j) -> T& { return vm(i - 1, j - 1); };
   auto w = [&wv](int i) -> T& { return wv[i - 1]; };
-  std::vector<T> ev(n + 1), tn(n + 1), tm(static_cast<std::size_t>(m) + 1);
+  quellix::Slot_Vector<T> ev(n), tn(n), tm(m);
   auto e = [&ev](int i) -> T& { return ev[i]; };  // superdiagonal
   auto tempn = [&tn](int i) -> T& { return tn[i]; };
   auto tempm = [&tm](int i) -> T& { return tm[i]; };
