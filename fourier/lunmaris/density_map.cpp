@@ -17,6 +17,7 @@
 #include "structures/structure_dispatch.h"
 #include "structures/structure_file_frame.h"
 #include "system/binary_layout.h"
+#include "system/one_based.h"
 #include "system/units.h"
 
 namespace lunmaris {
@@ -241,19 +242,19 @@ void Build_Extended_Map() {
         for (int j = 1; j <= nb + 1; ++j)
           for (int i = 1; i <= na + 1; ++i) ext(i, j, k) = rho(i <= na ? i : 1, j <= nb ? j : 1, k <= nc ? k : 1);
     } else {
-      std::array<std::vector<Axis_Sample>, 3> axes;
+      std::array<quellix::Slot_Vector<Axis_Sample>, 3> axes;  // points 1..n + 1 of each axis
       const std::array<int, 3> n{na, nb, nc};
       const std::array<float, 3> start{m.Xlim[0], m.Ylim[0], m.Zlim[0]};
       for (int a = 0; a < 3; ++a) {
-        axes[a].resize(n[a] + 1);
-        for (int p = 1; p <= n[a] + 1; ++p) axes[a][p - 1] = Sample_Axis((p - 1) * m.Map_Step[a] + start[a], n[a]);
+        axes[a].Resize(n[a] + 1);
+        for (int p = 1; p <= n[a] + 1; ++p) axes[a][p] = Sample_Axis((p - 1) * m.Map_Step[a] + start[a], n[a]);
       }
       for (int q = 1; q <= nc + 1; ++q) {
-        const auto& z = axes[2][q - 1];
+        const auto& z = axes[2][q];
         for (int p = 1; p <= nb + 1; ++p) {
-          const auto& y = axes[1][p - 1];
+          const auto& y = axes[1][p];
           for (int o = 1; o <= na + 1; ++o) {
-            const auto& x = axes[0][o - 1];
+            const auto& x = axes[0][o];
             const float u = x.offset, v = y.offset, w = z.offset;
             ext(o, p, q) =
                 (1 - w) * ((1 - v) * ((1 - u) * rho(x.lower, y.lower, z.lower) + u * rho(x.upper, y.lower, z.lower)) +
