@@ -247,16 +247,16 @@ void Keep_Last_Good_State(int c) {
 
 }  // namespace
 
-void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, std::vector<std::uint8_t>& accepted,
+void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, quellix::Slot_Vector<bool>& accepted,
                              int npar) {
   for (int p = 1; p <= npar; ++p) {
     const std::size_t i = p;
     const float s = shifts[p];
     const float q = previous[i];
     const bool same_sign = (s < 0.0f) == (q < 0.0f);
-    if (!accepted[i] || q == 0.0f || same_sign || std::fabs(s) < 0.75f * std::fabs(q)) {
+    if (!accepted[p] || q == 0.0f || same_sign || std::fabs(s) < 0.75f * std::fabs(q)) {
       previous[i] = s;
-      accepted[i] = 1;
+      accepted[p] = true;
     } else {
       shifts[p] = 0.5f * s;
     }
@@ -503,7 +503,7 @@ namespace {
 struct Cycle_State {
   std::vector<float> previous;
   // A parameter is damped only against a shift that was accepted before.
-  std::vector<std::uint8_t> accepted;
+  quellix::Slot_Vector<bool> accepted;  // parameters 1..npar
   float chi2_first = 1.0e38f, chi2_best = 1.0e38f;
   // The lowest Chi2 of the run and its cycle, the last cycle's Chi2 and the negative-FWHM flags
   // of the last cycle of each pattern (1 Gaussian, 2 Lorentzian), for the state the run ends in.
@@ -512,7 +512,7 @@ struct Cycle_State {
   std::vector<std::uint8_t> last_negative;
   // Patterns whose reflection windows are ordered again at the next cycle (the windows of cycle 1
   // no longer hold the converged peaks).
-  std::vector<std::uint8_t> reorder;
+  quellix::Slot_Vector<bool> reorder;  // patterns 1..NPATT
   bool negative_fwhm = false;
 };
 
@@ -567,7 +567,7 @@ void Sweep_Profile_Patterns(int c, Cycle_State& st) {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Active(n) || Pattern_Integrated(n)) continue;
     if (c == 1 || PCR.Ias == 1 || st.reorder[n]) {
-      st.reorder[n] = 0;
+      st.reorder[n] = false;
       Order_Reflections(n, PCR_Patterns[n].NPTS);
     } else if (const int k = Peak_Left_Window(n)) {
       // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
@@ -798,7 +798,7 @@ bool Converged_On_Final_Positions(int c, Cycle_State& st) {
     if (const int k = Window_Outgrown(n, 0.01f)) {
       Listing(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
                                             " has outgrown its window: windows ordered again after cycle", c));
-      st.reorder[n] = 1;
+      st.reorder[n] = true;
       converged = false;
     }
   }
@@ -854,9 +854,9 @@ void Run_LSQ_Cycles(int& status, int npar) {
 
   Cycle_State st;
   st.previous.assign(std::max(npar, 0) + 1, 0.0f);
-  st.accepted.assign(st.previous.size(), 0);
+  st.accepted.Resize(std::max(npar, 0));
   st.last_negative.assign(std::max(PCR.NPATT, 0) + 1, 0);
-  st.reorder.assign(std::max(PCR.NPATT, 0) + 1, 0);
+  st.reorder.Resize(PCR.NPATT);
   if (PCR.Cry == Cry_Profile) {
     for (int n = 1; n <= PCR.NPATT; ++n)
       if (Active(n) && !Pattern_Integrated(n)) Keep_Intensity_Factor_Positions(n);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale {
 
 // Runs the cycles of the run with npar refined parameters. status (0 on entry) becomes 1 when
@@ -41,7 +43,7 @@ void Run_Sweep_Threads(int count, const std::function<void(int)>& job);
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without
 // an accepted shift other than 0 is never damped.
-void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, std::vector<std::uint8_t>& accepted,
+void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, quellix::Slot_Vector<bool>& accepted,
                              int npar);
 
 // The pattern holds integrated intensities rather than a profile.

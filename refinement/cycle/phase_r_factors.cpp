@@ -55,8 +55,8 @@ int Point_Of(const PCR_Pattern_Type& pat, const float* tx, int npts, float x) {
 // The shares of the last R-factor pass: per pattern whether a pass was made, per reflection the
 // calculated intensity over the measured points (negative: the reflection did not count).
 struct Measured_Shares_Type {
-  std::vector<float> Icalc;  // Rows x NPATT
-  std::vector<std::uint8_t> Made;
+  std::vector<float> Icalc;         // Rows x NPATT
+  quellix::Slot_Vector<bool> Made;  // patterns 1..NPATT
   std::int64_t Rows = 0;
 };
 Measured_Shares_Type Measured_Shares;
@@ -68,8 +68,7 @@ void Prepare_Measured_Shares() {
     Measured_Shares.Rows = rows;
     Measured_Shares.Icalc.assign(size, -1.0f);
   }
-  if (Measured_Shares.Made.size() < static_cast<std::size_t>(PCR.NPATT) + 1)
-    Measured_Shares.Made.resize(PCR.NPATT + 1, 0);
+  if (Measured_Shares.Made.Last() < PCR.NPATT) Measured_Shares.Made.Resize_Keeping(PCR.NPATT);
 }
 
 float& Measured_Icalc_Slot(int n, int k) { return Measured_Shares.Icalc[(k - 1) + (n - 1) * Measured_Shares.Rows]; }
@@ -109,7 +108,7 @@ bool Reflection_In_Measured_Range(int n, float x) {
 
 Measured_Share Measured_Reflection_Share(int n, int k) {
   Measured_Share s;
-  if (n < 1 || static_cast<std::size_t>(n) >= Measured_Shares.Made.size() || !Measured_Shares.Made[n]) return s;
+  if (n < 1 || n > Measured_Shares.Made.Last() || !Measured_Shares.Made[n]) return s;
   if (k < 1 || k > Measured_Shares.Rows ||
       static_cast<std::size_t>(n * Measured_Shares.Rows) > Measured_Shares.Icalc.size())
     return s;
@@ -120,7 +119,7 @@ Measured_Share Measured_Reflection_Share(int n, int k) {
   return s;
 }
 
-void Clear_Measured_Shares() { std::fill(Measured_Shares.Made.begin(), Measured_Shares.Made.end(), std::uint8_t{0}); }
+void Clear_Measured_Shares() { std::fill(Measured_Shares.Made.begin(), Measured_Shares.Made.end(), false); }
 
 void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
   const bool listing = (listing_flag & 1) != 0;
@@ -140,7 +139,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
     int first = 1, nr = 0;
     Reflection_Block(n, Sort_All_Phases, first, nr);
     Prepare_Measured_Shares();
-    Measured_Shares.Made[n] = 1;
+    Measured_Shares.Made[n] = true;
     for (int k = 1; k <= nr && k <= Measured_Shares.Rows; ++k) Measured_Icalc_Slot(n, k) = -1.0f;
     for (int p = 1; p <= PCR.Nph; ++p) {
       PCR_Phase_Type& ph = PCR_Phases[p];

@@ -546,14 +546,14 @@ Irrep_Amplitudes Global_Amplitudes(const Mode_Listing& L) {
   }
   out.G.assign(irreps.size(), 0.0f);
   out.Sigma.assign(irreps.size(), 0.0f);
-  std::vector<char> used(std::max(L.Namp, 0) + 1, 0);
+  quellix::Slot_Vector<bool> used(L.Namp);
   for (std::size_t r = 0; r < irreps.size(); ++r) {
     double S = 0.0, T = 0.0;
     for (int row = 1; row <= L.Nvec; ++row) {
       const Vector_Mode_Type& e = Vector_Modes(row, L.Phase);
       if (qs::Fit_Text(e.Irrep, 12) != irreps[r]) continue;
       if (e.Nm < 1 || e.Nm > L.Namp || used[e.Nm]) continue;
-      used[e.Nm] = 1;
+      used[e.Nm] = true;
       const Amplitude amp = Amplitude_Of(ph, e.Nm);
       // An amplitude that is not refined takes its own value with no deviation.
       const double a = Parameter_Value(amp.Parameter, amp.Value), s = Parameter_Sigma(amp.Parameter);

@@ -395,10 +395,10 @@ void Refresh_Cell_Values() {
 
 void Check_Normal_Matrix_Holes(int count) {
   if (count < 1) return;
-  std::vector<char> found(count + 1, 0);
+  quellix::Slot_Vector<bool> found(count);
   For_Every_Item([&](const Code_Item& item) {
     const int k = Number_Of(item.number);
-    if (k >= 1 && k <= count) found[k] = 1;
+    if (k >= 1 && k <= count) found[k] = true;
   });
   bool hole = false;
   for (int k = 1; k <= count; ++k) {

@@ -201,7 +201,7 @@ TEST(LSQ_Cycles, OscillatingShiftsAreHalvedAgainstTheLastAcceptedShift) {
   };
   for (const auto& steps : cases) {
     std::vector<float> previous(2, 0.0f);
-    std::vector<std::uint8_t> accepted(2, 0);
+    quellix::Slot_Vector<bool> accepted(1);
     for (const Step& st : steps) {
       float shifts[2] = {0.0f, st.shift};
       Damp_Oscillating_Shifts(shifts, previous, accepted, 1);
