@@ -59,7 +59,7 @@ struct Profile_Page {
   int Axes = 1, Steps = 0;
   bool Axes_Enabled = true, Steps_Enabled = true;
   Code_Grid Axes_Grid{Axes_Grid_Id, 7, Max_Profile_Axes};
-  std::array<std::array<bool, 8>, Max_Profile_Axes + 1> Axes_Read_Only{};  // [row][column], from 1
+  quellix::Slots<quellix::Slots<bool, 7>, Max_Profile_Axes> Axes_Read_Only{};  // [row][column], from 1
 };
 
 // Opening for phase ph in pattern p.
