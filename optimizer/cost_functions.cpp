@@ -324,9 +324,9 @@ bool Involves(const R& r, int atom) {
 }
 
 template <class R, class F>
-float Restraint_Sum(std::vector<R>& list, int count, int atom, F calc, bool torsion) {
+float Restraint_Sum(quellix::Slot_Vector<R>& list, int count, int atom, F calc, bool torsion) {
   double sum = 0;
-  for (int i = 1; i <= count && i < static_cast<int>(list.size()); ++i) {
+  for (int i = 1; i <= count && i <= list.Last(); ++i) {
     R& r = list[i];
     if (atom == 0 || Involves(r, atom)) calc(r);
     const float d = torsion ? Reduced_Angle_Difference(r.Target, r.Calc) : r.Target - r.Calc;

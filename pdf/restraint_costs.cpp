@@ -99,7 +99,7 @@ void Distance_Restraints_Cost(int first, int last, int row, const quellix::metri
   const bool residuals = !f.empty();
   if (!residuals) Clear_Rows(fjac, m, row, last - first + 1);
   for (int k = first; k <= last; ++k) {
-    if (k < 0 || k >= static_cast<int>(list.size())) continue;
+    if (k < 0 || k > list.Last()) continue;
     auto& r = list[k];
     const int rw = row + (k - first);
     const int i1 = r.Atoms[0], i2 = r.Atoms[1];
@@ -141,7 +141,7 @@ void Angle_Restraints_Cost(int first, int last, int row, const quellix::metrics:
   if (!residuals) Clear_Rows(fjac, m, row, last - first + 1);
   const Mat3f& G = cell.GD;
   for (int k = first; k <= last; ++k) {
-    if (k < 0 || k >= static_cast<int>(list.size())) continue;
+    if (k < 0 || k > list.Last()) continue;
     auto& r = list[k];
     const int rw = row + (k - first);
     const int i1 = r.Atoms[0], i2 = r.Atoms[1], i3 = r.Atoms[2];
@@ -197,7 +197,7 @@ void Torsion_Restraints_Cost(const quellix::metrics::Cell_Type& cell, const quel
                              const quellix::spacegroups::Spg_Type& group, float& sum) {
   sum = 0.0f;
   auto& list = rc::Restraint_Lists.Torsion_Restraints;
-  for (int k = 1; k <= rc::Restraint_Lists.N_Torsion_Restr && k < static_cast<int>(list.size()); ++k) {
+  for (int k = 1; k <= rc::Restraint_Lists.N_Torsion_Restr && k <= list.Last(); ++k) {
     auto& r = list[k];
     bool ok = true;
     for (int i : r.Atoms) ok = ok && i >= 1 && i <= atoms.Natoms;

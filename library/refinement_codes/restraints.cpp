@@ -45,10 +45,12 @@ void Count_File(const structures::File_Lines_Type& f, std::array<int, 3>& estima
 void Size_Lists(const std::array<int, 3>& estimate) {
   auto& r = Restraint_Lists;
   r = Restraint_Lists_Type{};
-  auto size = [](int n) { return n > 0 ? static_cast<std::size_t>(n) + 1 : 0; };
-  r.Angle_Restraints.resize(size(estimate[0]));
-  r.Dist_Restraints.resize(size(estimate[1]));
-  r.Torsion_Restraints.resize(size(estimate[2]));
+  auto size = [](auto& list, int n) {
+    if (n > 0) list.Resize(n);
+  };
+  size(r.Angle_Restraints, estimate[0]);
+  size(r.Dist_Restraints, estimate[1]);
+  size(r.Torsion_Restraints, estimate[2]);
   for (auto& d : r.Dist_Restraints) d.Sym_Codes.fill(std::string(8, ' '));
   for (auto& a : r.Angle_Restraints) a.Sym_Codes.fill(std::string(8, ' '));
   for (auto& t : r.Torsion_Restraints) t.Sym_Codes.fill(std::string(8, ' '));
@@ -63,7 +65,7 @@ struct Kind_Texts {
 };
 
 template <int N>
-void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, std::vector<Restraint_Record<N>>& list,
+void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, Slot_Vector<Restraint_Record<N>>& list,
                int& count, const Kind_Texts& k) {
   const std::string text(strings::Trim_Blanks(text_in));
   if (text.empty()) return;
@@ -125,14 +127,14 @@ void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, std
         return Set_Refcodes_Error(std::string(k.not_found) + text + " not found in the asymmetric unit");
     groups.push_back(rec);
   }
-  if (count + static_cast<int>(groups.size()) > static_cast<int>(list.size()) - 1)
+  if (count + static_cast<int>(groups.size()) > list.Last())
     return Set_Refcodes_Error(std::string("The list of ") + k.name + " restraints is full: " + text);
   for (const auto& rec : groups) list[++count] = rec;
 }
 
 // The columns of a restraint row: atom 1 its label, later atoms label and code, 14 each.
 template <int N>
-void Write_Rows(const atoms::Atom_List_Type& atoms, const std::vector<Restraint_Record<N>>& list, int count, int unit,
+void Write_Rows(const atoms::Atom_List_Type& atoms, const Slot_Vector<Restraint_Record<N>>& list, int count, int unit,
                 float& cost) {
   cost = 0;
   for (int i = 1; i <= count; ++i) {

@@ -10,6 +10,7 @@
 
 #include "atoms/atom_types.h"
 #include "structures/structure_file_frame.h"
+#include "system/one_based.h"
 
 namespace quellix::refinement_codes {
 
@@ -31,9 +32,9 @@ struct Restraint_Lists_Type {
   int N_Dist_Restr = 0;
   int N_Angle_Restr = 0;
   int N_Torsion_Restr = 0;
-  std::vector<Dist_Restr_Type> Dist_Restraints;  // numbered from 1; empty when none was counted
-  std::vector<Angle_Restr_Type> Angle_Restraints;
-  std::vector<Torsion_Restr_Type> Torsion_Restraints;
+  Slot_Vector<Dist_Restr_Type> Dist_Restraints;  // numbered from 1; empty when none was counted
+  Slot_Vector<Angle_Restr_Type> Angle_Restraints;
+  Slot_Vector<Torsion_Restr_Type> Torsion_Restraints;
 };
 
 // ---- Module state ------------------------------------------------------------------------------
