@@ -17,11 +17,11 @@ int Shown_Patterns() { return std::clamp(PCR.NPATT, 0, Output_Columns); }
 
 bool Calculation(const PCR_Pattern_Type& p) { return std::abs(p.Job) >= 2; }
 
-bool& Cell(Output_Controls& c, int grid, int row, int p) { return c.Grids[grid][row - 1][p]; }
+bool& Cell(Output_Controls& c, int grid, int row, int p) { return c.Grids[grid][row][p]; }
 bool Cell(const Output_Controls& c, int grid, int row, int p) {
   const auto it = c.Grids.find(grid);
-  if (it == c.Grids.end() || row < 1 || row > static_cast<int>(it->second.size())) return false;
-  return it->second[row - 1][p];
+  if (it == c.Grids.end() || row < 1 || row > it->second.Last()) return false;
+  return it->second[row][p];
 }
 
 // Whether the cells of rows first..last of a grid for pattern p differ from those filled.
@@ -88,7 +88,7 @@ void Output_General_Page(char mode, Output_Controls& c, int grid, int row, int c
   if (mode == 'F') {
     c.Last_Cycle = PCR.Sho != 0;
     c.Matrix_Item = std::clamp(PCR.Mat, 0, 2) + 1;
-    for (const int g : {1514, 1515, 1516}) c.Grids[g].assign(Output_Grid_Rows(g), {});
+    for (const int g : {1514, 1515, 1516}) c.Grids[g].Resize(Output_Grid_Rows(g));
     for (int p = 1; p <= Shown_Patterns(); ++p) {
       const PCR_Pattern_Type& q = PCR_Patterns[p];
       Cell(c, 1514, 1, p) = q.Ls1 == 1;
@@ -111,7 +111,7 @@ void Output_Pattern_Pages(char mode, Output_Controls& c, int grid, int row, int 
   mode = static_cast<char>(std::toupper(static_cast<unsigned char>(mode)));
   const int n = Shown_Patterns();
   if (mode == 'F') {
-    for (const int g : {1517, 1518, 1519, 1520, 1521}) c.Grids[g].assign(Output_Grid_Rows(g), {});
+    for (const int g : {1517, 1518, 1519, 1520, 1521}) c.Grids[g].Resize(Output_Grid_Rows(g));
     c.Sav.assign(std::max(n, 4), Limit_Row{});
     c.Plot.assign(std::max(n, 4), Limit_Row{});
     for (int p = 1; p <= n; ++p) {

@@ -16,8 +16,8 @@ namespace tarnvale::editor {
 
 inline constexpr int Output_Columns = 7;
 
-// A grid of check boxes: rows 1..n, pattern columns 1..7 (entry 0 of each unused).
-using Switch_Grid = std::vector<quellix::Slots<bool, Output_Columns>>;
+// A grid of check boxes: rows 1..n, pattern columns 1..7 (slot 0 of each unused).
+using Switch_Grid = quellix::Slot_Vector<quellix::Slots<bool, Output_Columns>>;
 
 struct Limit_Row {
   bool Ticked = false;

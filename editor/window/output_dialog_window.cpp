@@ -94,8 +94,8 @@ void Put(const Output_Controls& c) {
     const Switch_Grid& g = c.Grids.at(p.Grid);
     for (int col = 1; col <= Output_Columns; ++col) {
       kit::WGridLabelColumn(p.Grid, col, c.Column_Read_Only[col] ? "-" : std::to_string(col));
-      for (int r = 1; r <= static_cast<int>(g.size()); ++r) {
-        kit::WGridPutCellCheckBox(p.Grid, col, r, g[r - 1][col] ? 1 : 0);
+      for (int r = 1; r <= g.Last(); ++r) {
+        kit::WGridPutCellCheckBox(p.Grid, col, r, g[r][col] ? 1 : 0);
         const bool read_only = c.Column_Read_Only[col] || (p.Grid == 1515 && c.Simulation_Read_Only[col]);
         kit::WGridStateCell(p.Grid, col, r, read_only ? kit::Read_Only : kit::Enabled);
       }
@@ -144,10 +144,10 @@ void Get(Output_Controls& c) {
     kit::WDialogSelect(p.Page);
     Switch_Grid& g = c.Grids[p.Grid];
     for (int col = 1; col <= Output_Columns; ++col)
-      for (int r = 1; r <= static_cast<int>(g.size()); ++r) {
+      for (int r = 1; r <= g.Last(); ++r) {
         int state = 0;
         kit::WGridGetCellCheckBox(p.Grid, col, r, state);
-        g[r - 1][col] = state == 1;
+        g[r][col] = state == 1;
       }
   }
   c.Sav = Get_Limits(1525, c.Sav);

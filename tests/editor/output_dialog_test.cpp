@@ -18,7 +18,7 @@ namespace {
 class Output_Dialog : public testing_support::Editor_Directory {
  protected:
   Output_Dialog() { example_data_ = {{"pnma_x.dat", "pnma_n.dat"}, {}}; }
-  static bool& At(Output_Controls& c, int grid, int row, int p) { return c.Grids[grid][row - 1][p]; }
+  static bool& At(Output_Controls& c, int grid, int row, int p) { return c.Grids[grid][row][p]; }
 };
 
 TEST_F(Output_Dialog, OK_Without_Edit_Writes_The_Same_File) {
@@ -149,7 +149,7 @@ TEST_F(Output_Dialog, Patterns_Beyond_The_Seventh_Are_Kept_As_Read) {
   EXPECT_EQ(c.Plot.size(), 7u);
   // Every cell of the seven columns toggled (with its rules), the SAV and plot rows ticked.
   for (auto& [grid, rows] : c.Grids)
-    for (int r = 1; r <= static_cast<int>(rows.size()); ++r)
+    for (int r = 1; r <= rows.Last(); ++r)
       for (int p = 1; p <= 7; ++p) {
         bool& cell = At(c, grid, r, p);
         cell = !cell;
@@ -178,7 +178,7 @@ TEST_F(Output_Dialog, Patterns_Beyond_The_Seventh_Are_Kept_As_Read) {
   EXPECT_EQ(PCR.NPATT, 9);
   // No entry outside the seven columns was written.
   for (const auto& [grid, rows] : c.Grids)
-    for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_FALSE(rows[r][0]) << grid << " row " << r + 1;
+    for (int r = 1; r <= rows.Last(); ++r) EXPECT_FALSE(rows[r][0]) << grid << " row " << r;
   for (const auto& [p, was] : {std::pair{8, eighth}, std::pair{9, ninth}}) {
     const PCR_Pattern_Type& q = PCR_Patterns[p];
     EXPECT_EQ(q.Ls1, was.Ls1) << p;
