@@ -180,8 +180,8 @@ std::string Pattern_Widths(int n) {
 // outside 0..1 at some reflection, a last Chi2 above the lowest of the run by more than 1 %. Each
 // goes into Unsound_End_State as a warning line; Unsound_End_Diverts says whether the state is
 // kept out of the control file.
-void Check_End_State(const std::vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle, float chi2_lowest,
-                     int lowest_cycle) {
+void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle,
+                     float chi2_lowest, int lowest_cycle) {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Active(n) || Pattern_Integrated(n)) continue;
     const std::uint8_t flags = last_negative[n];
@@ -247,15 +247,14 @@ void Keep_Last_Good_State(int c) {
 
 }  // namespace
 
-void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, quellix::Slot_Vector<bool>& accepted,
+void Damp_Oscillating_Shifts(float* shifts, quellix::Slot_Vector<float>& previous, quellix::Slot_Vector<bool>& accepted,
                              int npar) {
   for (int p = 1; p <= npar; ++p) {
-    const std::size_t i = p;
     const float s = shifts[p];
-    const float q = previous[i];
+    const float q = previous[p];
     const bool same_sign = (s < 0.0f) == (q < 0.0f);
     if (!accepted[p] || q == 0.0f || same_sign || std::fabs(s) < 0.75f * std::fabs(q)) {
-      previous[i] = s;
+      previous[p] = s;
       accepted[p] = true;
     } else {
       shifts[p] = 0.5f * s;
@@ -501,7 +500,7 @@ namespace {
 
 // What the cycles keep from one to the next.
 struct Cycle_State {
-  std::vector<float> previous;
+  quellix::Slot_Vector<float> previous;
   // A parameter is damped only against a shift that was accepted before.
   quellix::Slot_Vector<bool> accepted;  // parameters 1..npar
   float chi2_first = 1.0e38f, chi2_best = 1.0e38f;
@@ -509,7 +508,7 @@ struct Cycle_State {
   // of the last cycle of each pattern (1 Gaussian, 2 Lorentzian), for the state the run ends in.
   float chi2_lowest = 1.0e38f, chi2_last = 0.0f;
   int lowest_cycle = 0, last_cycle = 0;
-  std::vector<std::uint8_t> last_negative;
+  quellix::Slot_Vector<std::uint8_t> last_negative;
   // Patterns whose reflection windows are ordered again at the next cycle (the windows of cycle 1
   // no longer hold the converged peaks).
   quellix::Slot_Vector<bool> reorder;  // patterns 1..NPATT
@@ -853,9 +852,9 @@ void Run_LSQ_Cycles(int& status, int npar) {
   const std::vector<std::string> titles = Cycle_Titles();
 
   Cycle_State st;
-  st.previous.assign(std::max(npar, 0) + 1, 0.0f);
-  st.accepted.Resize(std::max(npar, 0));
-  st.last_negative.assign(std::max(PCR.NPATT, 0) + 1, 0);
+  st.previous.Resize(npar, 0.0f);
+  st.accepted.Resize(npar);
+  st.last_negative.Resize(PCR.NPATT, 0);
   st.reorder.Resize(PCR.NPATT);
   if (PCR.Cry == Cry_Profile) {
     for (int n = 1; n <= PCR.NPATT; ++n)

@@ -43,7 +43,7 @@ void Run_Sweep_Threads(int count, const std::function<void(int)>& job);
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without
 // an accepted shift other than 0 is never damped.
-void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, quellix::Slot_Vector<bool>& accepted,
+void Damp_Oscillating_Shifts(float* shifts, quellix::Slot_Vector<float>& previous, quellix::Slot_Vector<bool>& accepted,
                              int npar);
 
 // The pattern holds integrated intensities rather than a profile.

@@ -200,7 +200,7 @@ TEST(LSQ_Cycles, OscillatingShiftsAreHalvedAgainstTheLastAcceptedShift) {
       {{0.0f, 0.0f}, {-5.0f, -5.0f}},                                // nothing to damp against
   };
   for (const auto& steps : cases) {
-    std::vector<float> previous(2, 0.0f);
+    quellix::Slot_Vector<float> previous(1, 0.0f);
     quellix::Slot_Vector<bool> accepted(1);
     for (const Step& st : steps) {
       float shifts[2] = {0.0f, st.shift};
