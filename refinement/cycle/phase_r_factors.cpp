@@ -23,6 +23,7 @@
 #include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "shell/run_units.h"
@@ -55,23 +56,18 @@ int Point_Of(const PCR_Pattern_Type& pat, const float* tx, int npts, float x) {
 // The shares of the last R-factor pass: per pattern whether a pass was made, per reflection the
 // calculated intensity over the measured points (negative: the reflection did not count).
 struct Measured_Shares_Type {
-  std::vector<float> Icalc;         // Rows x NPATT
+  quellix::Table2<float> Icalc;     // (reflection, pattern)
   quellix::Slot_Vector<bool> Made;  // patterns 1..NPATT
-  std::int64_t Rows = 0;
 };
 Measured_Shares_Type Measured_Shares;
 
 void Prepare_Measured_Shares() {
-  const std::int64_t rows = Refl_Arrays.IREFS.extent[0];
-  const std::size_t size = std::max<std::int64_t>(rows, 0) * std::max(PCR.NPATT, 0);
-  if (Measured_Shares.Rows != rows || Measured_Shares.Icalc.size() != size) {
-    Measured_Shares.Rows = rows;
-    Measured_Shares.Icalc.assign(size, -1.0f);
-  }
+  const int rows = static_cast<int>(std::max<std::int64_t>(Refl_Arrays.IREFS.extent[0], 0));
+  const int patterns = std::max(PCR.NPATT, 0);
+  quellix::Table2<float>& icalc = Measured_Shares.Icalc;
+  if (icalc.n1 != rows || icalc.n2 != patterns) icalc.Resize(rows, patterns, -1.0f);
   if (Measured_Shares.Made.Last() < PCR.NPATT) Measured_Shares.Made.Resize_Keeping(PCR.NPATT);
 }
-
-float& Measured_Icalc_Slot(int n, int k) { return Measured_Shares.Icalc[(k - 1) + (n - 1) * Measured_Shares.Rows]; }
 
 }  // namespace
 
@@ -109,11 +105,9 @@ bool Reflection_In_Measured_Range(int n, float x) {
 Measured_Share Measured_Reflection_Share(int n, int k) {
   Measured_Share s;
   if (n < 1 || n > Measured_Shares.Made.Last() || !Measured_Shares.Made[n]) return s;
-  if (k < 1 || k > Measured_Shares.Rows ||
-      static_cast<std::size_t>(n * Measured_Shares.Rows) > Measured_Shares.Icalc.size())
-    return s;
+  if (k < 1 || k > Measured_Shares.Icalc.n1 || n > Measured_Shares.Icalc.n2) return s;
   s.Made = true;
-  const float v = Measured_Icalc_Slot(n, k);
+  const float v = Measured_Shares.Icalc(k, n);
   s.Counted = v >= 0.0f;
   s.Icalc = s.Counted ? v : 0.0f;
   return s;
@@ -140,7 +134,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
     Reflection_Block(n, Sort_All_Phases, first, nr);
     Prepare_Measured_Shares();
     Measured_Shares.Made[n] = true;
-    for (int k = 1; k <= nr && k <= Measured_Shares.Rows; ++k) Measured_Icalc_Slot(n, k) = -1.0f;
+    for (int k = 1; k <= nr && k <= Measured_Shares.Icalc.n1; ++k) Measured_Shares.Icalc(k, n) = -1.0f;
     for (int p = 1; p <= PCR.Nph; ++p) {
       PCR_Phase_Type& ph = PCR_Phases[p];
       if (ph.Contrib[n] == 0) continue;
@@ -155,7 +149,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         bool counted = false, at_floor = false;
         double ik = 0, e = 0, g = 0, v = 0;
       };
-      std::vector<Share> shares(std::max(nr, 0) + 1);
+      quellix::Slot_Vector<Share> shares(nr);
       std::vector<int> mine;
       for (int k = 1; k <= nr; ++k)
         if (Decode_Reflection_Code(ra.IREFS(k, n)).phase == p) mine.push_back(k);
@@ -221,7 +215,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         for (int i = i1; i <= i2; ++i) {
           const Point_Reflections& kr = pa.KR(i, n);
           if (kr.First == 0 || Point_Skipped(kr)) continue;
-          const float x = tx[i - 1];
+          const float x = pa.TXV(i, n);
           const float d = x - xk;
           const float hs = (nprof == 11 && d > 0.0f) ? hr : H;
           const float x2 = d * d / (hs * hs);
@@ -237,7 +231,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
             if (a <= 0.0f) a = 1.0e-4f;
             om *= a;
           }
-          const float dx = i < npts ? tx[i] - x : x - tx[i - 2];
+          const float dx = i < npts ? pa.TXV(i + 1, n) - x : x - pa.TXV(i - 1, n);
           const double w = static_cast<double>(om) * dx;
           e_sum += w;
           const float yc = pa.YC(i, n);
@@ -281,7 +275,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         // The shared-out observed intensity and its deviation, kept for the final reflection listing.
         ra.FOBS(k, n) = static_cast<float>(i_obs);
         ra.SIGM(k, n) = static_cast<float>(std::fabs(ik) * std::sqrt(v_sum));
-        if (k <= Measured_Shares.Rows) Measured_Icalc_Slot(n, k) = static_cast<float>(i_calc);
+        if (k <= Measured_Shares.Icalc.n1) Measured_Shares.Icalc(k, n) = static_cast<float>(i_calc);
         s_obs += i_obs;
         s_di += std::fabs(i_obs - i_calc);
         const double den = std::fabs(static_cast<double>(r3) * scale);
