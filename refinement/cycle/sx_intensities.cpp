@@ -39,6 +39,7 @@
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "shell/run_units.h"
@@ -50,7 +51,7 @@ namespace {
 using quellix::Vec3f;
 
 // Work vector of the derivatives of the current observation, sized once per call.
-std::vector<float> Work;
+quellix::Slot_Vector<float> Work;
 
 int Number_Of(float aux) { return static_cast<int>(aux); }
 
@@ -194,7 +195,7 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   Refined_Params_Type& rp = Refined_Params;
   float* deriv = rp.DERIV.data.data();
-  Work.assign(std::max(npar, 0) + 1, 0.0f);
+  Work.Resize(npar, 0.0f);
   const int maxr = Run_Dimensions.MaxREFLX;
   const float wpat = domains ? 1.0f : PCR.W_PAT[pattern];
   for (int j = 1; j <= PCR.Nph; ++j) {
