@@ -75,10 +75,10 @@ BENCHMARK(BM_Profile_Update_16_Phases)->Unit(benchmark::kMillisecond);
 
 void BM_Fourier_Filter_2_18(benchmark::State& state) {
   const int m = 1 << 18;
-  std::vector<float> profile(m + 1, 0.0f);
+  quellix::Slot_Vector<float> profile(m, 0.0f);
   const int points = m / 4 - 64;
   for (int i = 1; i <= points; ++i) profile[i] = 100.0f + 20.0f * std::sin(0.01f * i);
-  std::vector<float> y = profile;
+  quellix::Slot_Vector<float> y = profile;
   for (auto _ : state) {
     state.PauseTiming();
     std::copy(profile.begin(), profile.end(), y.begin());

@@ -305,7 +305,7 @@ void Calc_Fourier_Background(int n, int L) {
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const int npts = pat.NPTS;
   if (npts < 1 || L < 2 * npts) return;
-  std::vector<float> w(L + 1, 0.0f);
+  quellix::Slot_Vector<float> w(L, 0.0f);
   for (int i = 1; i <= npts; ++i) w[i] = pa.Y(i, n) - pa.YC(i, n) - pa.BK(i, n);
   const float* tx = pa.TXV.Column(n);
   for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {

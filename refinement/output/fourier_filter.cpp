@@ -11,7 +11,7 @@
 
 namespace tarnvale {
 
-void Fourier_Filter_Profile(std::vector<float>& y, int n, float pts, int /*extra*/, int mmax) {
+void Fourier_Filter_Profile(quellix::Slot_Vector<float>& y, int n, float pts, int /*extra*/, int mmax) {
   // The padded length, doubled only while it stays within mmax (a huge pts cannot overflow it).
   long long m = 2;
   const double wanted = static_cast<double>(n) + 2.0 * static_cast<double>(pts);
@@ -21,10 +21,12 @@ void Fourier_Filter_Profile(std::vector<float>& y, int n, float pts, int /*extra
     Show_Stop_Warning("=> Too many points for Fourier filtering!", 1);
     return;
   }
-  if (static_cast<long long>(y.size()) < m + 1) y.resize(m + 1, 0.0f);
+  // m <= mmax here, so it is an int.
+  const int last = static_cast<int>(m);
+  if (y.Last() < last) y.Resize_Keeping(last, 0.0f);
   const double c =
       (static_cast<double>(pts) / static_cast<double>(m)) * (static_cast<double>(pts) / static_cast<double>(m));
-  for (long long i = std::max(n, 0) + 1; i <= m; ++i) y[i] = 0.0f;
+  for (int i = std::max(n, 0) + 1; i <= last; ++i) y[i] = 0.0f;
   const int mo2 = static_cast<int>(m / 2);
   float* data = y.data();
   Transform_Real_FFT(data, mo2, 1);

@@ -2,9 +2,8 @@
 // two in-place power-of-two transforms it rests on.
 #pragma once
 
-#include <vector>
-
 #include "fft/real_fft.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -18,7 +17,7 @@ using quellix::fft::Transform_Real_FFT;
 // to 0; the highest frequency by max(0, 1 - pts^2/4) / (m/2)) and transformed back: y(1..m/2)
 // returns as one half of the filtered values. A padded length above mmax ends the run with
 // "=> Too many points for Fourier filtering!". The fourth argument is not used. y(1..m) is
-// used (the vector grows to m + 1 entries when shorter).
-void Fourier_Filter_Profile(std::vector<float>& y, int n, float pts, int extra, int mmax);
+// used (the vector grows to slots 0..m when shorter).
+void Fourier_Filter_Profile(quellix::Slot_Vector<float>& y, int n, float pts, int extra, int mmax);
 
 }  // namespace tarnvale

@@ -21,7 +21,7 @@ TEST(Fourier_Filter, EqualsAnRfftLowPassWithTheWindowAndOneHalf) {
     const int length = std::stoi(s.header[2]);
     const float pts = std::stof(s.header[3]);
     // As the background estimate calls it: n twice the points, zeros beyond them.
-    std::vector<float> y(8 * length + 8 * static_cast<int>(pts) + 8, 0.0f);
+    quellix::Slot_Vector<float> y(8 * length + 8 * static_cast<int>(pts) + 7, 0.0f);
     for (int i = 1; i <= length; ++i) y[i] = std::stof(s.lines[i - 1]);
     Fourier_Filter_Profile(y, 2 * length, pts, 0, 1 << 20);
     double top = 0.0;
@@ -73,10 +73,12 @@ TEST(Fourier_Filter, TransformsEqualTheirDirectSums) {
 }
 
 TEST(Fourier_Filter, SmallestPaddingAndTheExactLimitRun) {
-  std::vector<float> y = {0.0f, 3.0f, 1.0f};
+  quellix::Slot_Vector<float> y(2);
+  y[1] = 3.0f;
+  y[2] = 1.0f;
   Fourier_Filter_Profile(y, 1, 0.4f, 0, 2);  // n + 2 pts <= 2: m stays 2
-  EXPECT_EQ(y.size(), 3u);
-  std::vector<float> z(65, 1.0f);
+  EXPECT_EQ(y.Last(), 2);
+  quellix::Slot_Vector<float> z(64, 1.0f);
   Fourier_Filter_Profile(z, 32, 16.0f, 0, 64);  // m = 64 = mmax exactly
   EXPECT_TRUE(std::isfinite(z[1]));
 }
@@ -85,13 +87,13 @@ TEST(Fourier_Filter, PaddingBeyondTheLimitOrAHugeWidthStopsTheRun) {
   auto stopped = [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; };
   EXPECT_EXIT(
       {
-        std::vector<float> y(200, 1.0f);
+        quellix::Slot_Vector<float> y(199, 1.0f);
         Fourier_Filter_Profile(y, 65, 0.0f, 0, 64);
       },
       stopped, "");
   EXPECT_EXIT(
       {
-        std::vector<float> y(200, 1.0f);
+        quellix::Slot_Vector<float> y(199, 1.0f);
         Fourier_Filter_Profile(y, 10, 3.0e38f, 0, 1 << 20);
       },
       stopped, "");
