@@ -15,6 +15,7 @@
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "pcr/pcr_codes.h"
 #include "shell/run_units.h"
 
@@ -160,11 +161,11 @@ struct Mode_Position {
   Vec3f X{};
 };
 std::vector<Mode_Position> Mode_Positions;
-std::vector<float> Effective_Occupancy;
+quellix::Slot_Vector<float> Effective_Occupancy;
 
 void Prepare_Mode_Data(int phase, int Nat, int first) {
   Mode_Positions.clear();
-  Effective_Occupancy.assign(std::max(Nat, 0) + 1, 0.0f);
+  Effective_Occupancy.Resize(Nat, 0.0f);
   if (!Sym_Modes_Used) return;
   for (int j = 1; j < phase; ++j) {
     const PCR_Phase_Type& mp = PCR_Phases[j];

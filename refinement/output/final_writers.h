@@ -8,6 +8,7 @@
 #include "exchange/vesta_file.h"
 #include "math/small_types.h"
 #include "output/final_output.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -29,7 +30,7 @@ void Write_Fourier_Template(int n);
 std::string Fourier_Reflection_File_Name(int n);
 // Site occupations of the atoms of a phase (entries 1..Nat) relative to the first site, which
 // (shared by the first two atoms when they lie on one point) counts as fully occupied.
-std::vector<float> Relative_Site_Occupations(int phase);
+quellix::Slot_Vector<float> Relative_Site_Occupations(int phase);
 
 // The charge-flipping program's input <code>.spf (unit 31) and its density interpreter's
 // edma.input (unit 32) for phase 1 with pattern n's species; the reflection file named is the

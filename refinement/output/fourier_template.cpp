@@ -15,6 +15,7 @@
 #include "spacegroups/orbits.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 
@@ -37,12 +38,12 @@ std::string Fourier_Reflection_File_Name(int n) {
   return name + (std::abs(fou) == Fou_Maximum_Entropy ? ".msf" : ".fou");
 }
 
-std::vector<float> Relative_Site_Occupations(int phase) {
+quellix::Slot_Vector<float> Relative_Site_Occupations(int phase) {
   const PCR_Phase_Type& ph = PCR_Phases[phase];
   int offset = 0;
   for (int k = 1; k < phase; ++k) offset += PCR_Phases[k].Nat;
   const auto& group = ph.Magnetic.SpG;
-  std::vector<float> r(std::max(ph.Nat, 0) + 1, 0.0f);
+  quellix::Slot_Vector<float> r(ph.Nat, 0.0f);
   for (int k = 1; k <= ph.Nat; ++k) {
     const PCR_Atom_Type& a = PCR_Atoms[offset + k];
     const int m = quellix::spacegroups::Get_Site_Multiplicity({a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}, group);
@@ -85,7 +86,7 @@ void Write_Fourier_Template(int n) {
                            cell.Angles[0], cell.Angles[1], cell.Angles[2]);
   if (ph.Nat > 0) {
     qy::Write_Format_To_Unit(unit, "(a)", "  ! Atoms in the asymmetric unit ");
-    const std::vector<float> r = Relative_Site_Occupations(1);
+    const quellix::Slot_Vector<float> r = Relative_Site_Occupations(1);
     for (int k = 1; k <= ph.Nat; ++k) {
       const PCR_Atom_Type& a = PCR_Atoms[k];
       qy::Write_Format_To_Unit(unit, "(a,a,4f10.5)", "Atom  ", qs::Fit_Text(a.Atom, 6), a.Atom_Par[1], a.Atom_Par[2],
