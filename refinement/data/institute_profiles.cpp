@@ -12,6 +12,7 @@
 #include "patterns/pattern_text.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "system/units.h"
 #include "shell/run_units.h"
 
@@ -316,7 +317,7 @@ void Read_Code_4(int n) {
   p.NPTS = qp::Int_Part((p.Thmax - p.Thmin) / p.Step + 1.5);
   Check_Point_Limit(p.NPTS);
   // Groups of ten points (two lines: counts, deviations) as many as the points need.
-  std::vector<float> s(std::max(p.NPTS, 0) + 1, 0.0f);
+  quellix::Slot_Vector<float> s(p.NPTS, 0.0f);
   float yg[10], sg[10];
   for (int first = 1; first <= p.NPTS; first += 10) {
     std::vector<qs::Format_Target> ty(yg, yg + 10), ts(sg, sg + 10);
@@ -391,7 +392,7 @@ void Read_Code_7(int n) {
   Text_Line(Line);
   if (qs::Read_Format(Line, "(i5,1x,f5.0,1x,a72)", p.NPTS, p.Tsamp, title) != 0) Bad();
   Check_Point_Limit(p.NPTS);
-  std::vector<float> s(std::max(p.NPTS, 0) + 1, 0.0f);
+  quellix::Slot_Vector<float> s(p.NPTS, 0.0f);
   std::vector<qs::Format_Target> t;
   for (int first = 1; first <= p.NPTS; first += 5) {
     t.clear();
@@ -429,7 +430,7 @@ void Read_Code_8(int n) {
   // read are the pattern, and a point without its deviation takes its counts as variance.
   int counts = 0;
   int deviations = 0;
-  std::vector<float> s(p.NPTS + 1, 0.0f);
+  quellix::Slot_Vector<float> s(p.NPTS, 0.0f);
   float row[10];
   for (int pass = 0; pass < 2; ++pass) {
     int& done = pass == 0 ? counts : deviations;
