@@ -13,6 +13,7 @@
 #include "setup/reflection_code.h"
 #include "setup/reflection_sort.h"
 #include "shell/run_arrays.h"
+#include "system/one_based.h"
 #include "pcr/pcr_codes.h"
 
 namespace tarnvale {
@@ -150,7 +151,7 @@ struct Factor_Position {
   std::int32_t code = 0, vector = 0;
   float x = 0.0f, d = 0.0f;
 };
-std::vector<std::vector<Factor_Position>> Factor_Positions(PCR_Max_Patterns + 1);
+quellix::Slots<std::vector<Factor_Position>, PCR_Max_Patterns> Factor_Positions;
 
 std::uint64_t Reflection_Key(std::int32_t code, std::int32_t vector) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(code)) << 32) | static_cast<std::uint32_t>(vector);

@@ -136,7 +136,7 @@ void Read_Additional_Background_Profiles(int pattern) {
     Allocated_Bytes += static_cast<std::int64_t>(table.Values.size() * sizeof(float));
   }
   const int n = std::min(pat.NPTS, table.Points);
-  std::vector<std::string> names(profiles + 1);
+  quellix::Slot_Vector<std::string> names(profiles);
   for (int c = 1; c <= profiles; ++c) {
     const std::string name = Background_Profile_File_Name(pattern, c);
     names[c] = name;

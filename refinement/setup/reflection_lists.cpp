@@ -158,7 +158,8 @@ int Nearest_Point(int pattern, float x) {
     const float* tx = &Pattern_Arrays.TXV(1, pattern);
     const float* hit = std::lower_bound(tx, tx + pat.NPTS, x);
     i = static_cast<int>(hit - tx) + 1;
-    if (i > 1 && (i > pat.NPTS || std::abs(tx[i - 2] - x) <= std::abs(tx[i - 1] - x))) --i;
+    const auto& txv = Pattern_Arrays.TXV;
+    if (i > 1 && (i > pat.NPTS || std::abs(txv(i - 1, pattern) - x) <= std::abs(txv(i, pattern) - x))) --i;
   }
   return std::clamp(i, 1, pat.NPTS);
 }

@@ -8,8 +8,8 @@ namespace tarnvale {
 void Reset_Setup_State() {
   Setup_Patterns.fill(Setup_Pattern_State{});
   for (auto& list : Species_Lists) list = Species_List_Type{};
-  std::fill(Atom_Species.begin(), Atom_Species.end(), 0);
-  std::fill(Atom_Mag_Species.begin(), Atom_Mag_Species.end(), 0);
+  std::fill(Atom_Species.values.begin(), Atom_Species.values.end(), 0);
+  std::fill(Atom_Mag_Species.values.begin(), Atom_Mag_Species.values.end(), 0);
   Object_Atoms.fill(0);
   Site_Multiplicity.fill(0);
   Site_Occupation.fill(0.0f);

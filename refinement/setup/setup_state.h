@@ -61,15 +61,11 @@ inline Pattern_Slots<Setup_Pattern_State> Setup_Patterns{};
 inline Pattern_Slots<Species_List_Type> Species_Lists{};
 
 // Species index of atom i in pattern p (negative: an object atom's associated species) and its
-// magnetic species index, (i, p) -> i + 831 (p - 1).
-inline std::vector<int> Atom_Species((Setup_Max_Atoms + 1) * Setup_Max_Patterns);
-inline std::vector<int> Atom_Mag_Species((Setup_Max_Atoms + 1) * Setup_Max_Patterns);
-inline int& Species_Of_Atom(int atom, int pattern) {
-  return Atom_Species[atom + (Setup_Max_Atoms + 1) * (pattern - 1)];
-}
-inline int& Mag_Species_Of_Atom(int atom, int pattern) {
-  return Atom_Mag_Species[atom + (Setup_Max_Atoms + 1) * (pattern - 1)];
-}
+// magnetic species index: tables (atom 0..Setup_Max_Atoms, pattern 1..Setup_Max_Patterns).
+inline quellix::Table2<int, 0, 1> Atom_Species(Setup_Max_Atoms + 1, Setup_Max_Patterns);
+inline quellix::Table2<int, 0, 1> Atom_Mag_Species(Setup_Max_Atoms + 1, Setup_Max_Patterns);
+inline int& Species_Of_Atom(int atom, int pattern) { return Atom_Species(atom, pattern); }
+inline int& Mag_Species_Of_Atom(int atom, int pattern) { return Atom_Mag_Species(atom, pattern); }
 // Objects (user-supplied form factors and magnetic models) met per phase.
 inline quellix::Slots<int, Setup_Max_Phases> Object_Atoms{};
 

@@ -43,7 +43,8 @@ int Free_Unit() {
 
 }  // namespace
 
-float Interpolate_Variance_Correction(const float* a, const float* c, int nodes, float J) {
+float Interpolate_Variance_Correction(const quellix::Slot_Vector<float>& a, const quellix::Slot_Vector<float>& c,
+                                      int nodes, float J) {
   if (nodes < 2 || J < a[1] || J > a[nodes]) return 0.0f;
   for (int j = 1; j <= nodes - 1; ++j) {
     const float width = a[j + 1] - a[j];
@@ -96,8 +97,8 @@ void Read_Variance_Corrections(int pattern, int n) {
     default: break;
   }
   // 4. The table, at most n lines; the last line counted is not a node.
-  std::vector<float> a(std::max(n, 0) + 2, 0.0f);
-  std::vector<float> c(a.size(), 0.0f);
+  quellix::Slot_Vector<float> a(std::max(n, 0) + 1, 0.0f);
+  quellix::Slot_Vector<float> c(a.Last(), 0.0f);
   int counted = 0;
   std::string line;
   for (int j = 1; j <= n; ++j) {
@@ -115,7 +116,7 @@ void Read_Variance_Corrections(int pattern, int n) {
   }
   const int nodes = counted - 1;
   // 6-7. Interpolation of the correction at every point.
-  std::vector<float> corr(n + 1, 0.0f);
+  quellix::Slot_Vector<float> corr(n, 0.0f);
   if (pat.Uni == Uni_Angle || pat.Uni == Uni_TOF) {
     const float u = (kind == 2 || kind == 3) ? 1.0f : 0.0f;
     const float m = kind == 2 ? 1.0f : kind == 3 ? 6.2831855f : 0.0f;
@@ -127,7 +128,7 @@ void Read_Variance_Corrections(int pattern, int n) {
         s = pat.Uni == Uni_Angle ? 2.0f * std::sin((x - zero) / 114.59156f) / pat.Lambda1 : pat.Dtt1_Total / x;
       }
       const float J = (1.0f - u) * x + m * s;
-      corr[i] = Interpolate_Variance_Correction(a.data(), c.data(), nodes, J);
+      corr[i] = Interpolate_Variance_Correction(a, c, nodes, J);
     }
   }
   // 8. The differences, where a correction applies.

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "system/one_based.h"
+
 namespace tarnvale {
 
 // The variance-correction file used last (the data file's name with ".wgt", or "corr_var.wgt").
@@ -21,7 +23,8 @@ void Read_Variance_Corrections(int pattern, int n);
 // The correction interpolated at the scattering variable J between the table's nodes
 // a[1..nodes], c[1..nodes] (c already squared): 0 outside [a_1, a_nodes]; the lowest segment
 // holding J is used, and a segment of zero width is passed over.
-float Interpolate_Variance_Correction(const float* a, const float* c, int nodes, float J);
+float Interpolate_Variance_Correction(const quellix::Slot_Vector<float>& a, const quellix::Slot_Vector<float>& c,
+                                      int nodes, float J);
 
 // The sample temperature of the pattern from the run's temperature file: the first line that
 // names the pattern's data file and holds "TSAMP" gives it.

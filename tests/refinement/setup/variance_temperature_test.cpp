@@ -189,9 +189,11 @@ TEST_F(Variance_Test, VarianceStaysPositiveAndZeroWidthSegmentsAreSkipped) {
   EXPECT_NE(var.find("            18.00000            50.00000            64.00000            50.00000"),
             std::string::npos)
       << var;
-  EXPECT_EQ(
-      Interpolate_Variance_Correction(std::vector<float>{0, 5, 5}.data(), std::vector<float>{0, 1, 9}.data(), 2, 5.0f),
-      0.0f);
+  // Two nodes at one place: the only segment has no width.
+  quellix::Slot_Vector<float> a(2, 5.0f), c(2);
+  c[1] = 1.0f;
+  c[2] = 9.0f;
+  EXPECT_EQ(Interpolate_Variance_Correction(a, c, 2, 5.0f), 0.0f);
 }
 
 // A unit other than 2theta and time of flight gets no correction anywhere.
