@@ -28,8 +28,8 @@ bool Is_Multipole_Type(const std::string& typ) {
 
 // Reads `count` integers of an index line into values (1-based), continuing on the next line
 // when the first one is the writer's full line of "klj" pairs.
-bool Read_Index_Integers(std::vector<int>& values, int count, bool pairs) {
-  values.assign(std::max(count, 0) + 1, 0);
+bool Read_Index_Integers(quellix::Slot_Vector<int>& values, int count, bool pairs) {
+  values.Resize(count, 0);
   const int first = std::min(count, Index_Fields);
   std::vector<sys::Format_Target> targets;
   for (int i = 1; i <= first; ++i) targets.emplace_back(values[i]);
@@ -111,7 +111,7 @@ void Read_SASH_Block(int a) {
     return;
   }
   const int per_term = ylmp ? 3 : 2;
-  std::vector<int> values;
+  quellix::Slot_Vector<int> values;
   if (!Read_Index_Integers(values, per_term * rec.N_Terms, klj)) return;
   for (int t = 1; t <= rec.N_Terms; ++t)
     for (int k = 0; k < per_term; ++k) rec.Indices[t][k] = values[per_term * (t - 1) + k + 1];

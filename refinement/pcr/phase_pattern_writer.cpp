@@ -40,7 +40,7 @@ void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
   const int n = f.N_Domains;
   if (n < 1 || n > Max_Domains) return;
   // Fraction i sits in scale slot i + 1; the last one follows from the others.
-  std::vector<float> fr(n + 1);
+  quellix::Slot_Vector<float> fr(n);
   float sum = 0.0f;
   for (int i = 1; i < n; ++i) {
     fr[i] = f.PAR(Scale_Slots[i + 1], p);
