@@ -21,13 +21,13 @@ quellix::Slot_Vector<float> Scratch;
 }  // namespace
 
 std::string Map_SA_Parameter_Items(int pattern, int phase, int offset, int nat, int n, SA_Cross_Reference& x) {
-  std::fill(x.Atom.begin(), x.Atom.end(), 0);
-  std::fill(x.Phase.begin(), x.Phase.end(), 0);
-  std::fill(x.Domain.begin(), x.Domain.end(), 0);
-  x.Count.assign(std::max(n, 0) + 1, 0);
+  x.Atom.Fill(0);
+  x.Phase.Fill(0);
+  x.Domain.Fill(0);
+  x.Count.Resize(n, 0);
   if (n > SA_Max_Phase_Items) return "Too many search parameters for the cross-reference lists";
   int next_atom = n, next_phase = n, next_domain = n;
-  auto place = [&](std::vector<int>& list, int& next, int i, int found, int item, int room) {
+  auto place = [&](auto& list, int& next, int i, int found, int item, int room) {
     if (found == 0) {
       list[i] = item;
       return true;

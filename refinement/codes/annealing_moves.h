@@ -8,6 +8,7 @@
 
 #include "codes/annealing_steps.h"
 #include "codes/code_items.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -21,10 +22,10 @@ inline constexpr int SA_Max_Domain_Items = 830;
 // slot s), phase-parameter items their slot 1..1800, domain items d (population) or D + d
 // (chiral population). Count(i) > 0: atom items; <= 0: minus the number of the other items.
 struct SA_Cross_Reference {
-  std::vector<int> Atom = std::vector<int>(SA_Max_Atom_Items + 1, 0);
-  std::vector<int> Phase = std::vector<int>(SA_Max_Phase_Items + 1, 0);
-  std::vector<int> Domain = std::vector<int>(SA_Max_Domain_Items + 1, 0);
-  std::vector<int> Count;
+  quellix::Slots<int, SA_Max_Atom_Items> Atom{};
+  quellix::Slots<int, SA_Max_Phase_Items> Phase{};
+  quellix::Slots<int, SA_Max_Domain_Items> Domain{};
+  quellix::Slot_Vector<int> Count;
 };
 
 // Calls f(item) for the items of one phase in the walking order: its atoms' slots 1..64, its

@@ -1,6 +1,7 @@
 // The list of all parameter names of the model.
 #include "codes/parameter_name_list.h"
 
+#include <limits>
 #include <new>
 
 #include "codes/code_items.h"
@@ -45,12 +46,14 @@ void Build_Parameter_Name_List(int& count) {
     capacity += 1800LL * Patterns_In_Use() * Phases_In_Use();
   }
 
-  Parameter_Name_List.clear();
+  Parameter_Name_List = {};
   Parameter_Name_List_Status = 0;
   try {
-    Parameter_Name_List.assign(std::max(capacity, 0LL) + 1, std::string());
+    // A list beyond the reach of an int index cannot be made either.
+    if (capacity >= std::numeric_limits<int>::max()) throw std::bad_alloc();
+    Parameter_Name_List.Resize(static_cast<int>(capacity), std::string());
   } catch (const std::bad_alloc&) {
-    Parameter_Name_List.clear();
+    Parameter_Name_List = {};
     Parameter_Name_List_Status = 1;
     return;
   }

@@ -2,9 +2,9 @@
 // in a fixed walking order (globals, atoms, vectors, profile parameters).
 #pragma once
 
-#include <array>
 #include <string>
-#include <vector>
+
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -12,9 +12,9 @@ namespace tarnvale {
 inline constexpr std::size_t Parameter_List_Name_Length = 30;
 
 // Entries 1..count of the last list built (entry 0 unused).
-inline std::vector<std::string> Parameter_Name_List;
+inline quellix::Slot_Vector<std::string> Parameter_Name_List;
 // Number of global names of pattern q (13 plus its background count), entries 1..80.
-inline std::array<int, 81> Global_Name_Count{};
+inline quellix::Slots<int, 80> Global_Name_Count{};
 // Status of the last making of the list: 0, or non-zero when it could not be made.
 inline int Parameter_Name_List_Status = 0;
 
