@@ -133,10 +133,11 @@ void Reset_Plot_Limits() {
     L.Xmin = 1.0e10f;
     L.Xmax = -1.0e10f;
     L.Ymin = 1.0e10f;
+    const auto& pa = Pattern_Arrays;
     for (int i = i1; i <= i2; ++i) {
-      L.Xmin = std::min(L.Xmin, txv[i - 1]);
-      L.Xmax = std::max(L.Xmax, txv[i - 1]);
-      L.Ymin = std::min(L.Ymin, y[i - 1]);
+      L.Xmin = std::min(L.Xmin, pa.TXV(i, p));
+      L.Xmax = std::max(L.Xmax, pa.TXV(i, p));
+      L.Ymin = std::min(L.Ymin, pa.Y(i, p));
     }
     if (L.Ymin <= 0.0f) L.Ymin = 0.0f;
     for (int k = 1; k <= pat.Nex && k <= PCR_Max_Excluded_Regions; ++k) {
@@ -150,11 +151,11 @@ void Reset_Plot_Limits() {
     }
     L.Ymax = -1.0e10f;
     for (int i = i1; i <= i2; ++i) {
-      const float x = txv[i - 1];
+      const float x = pa.TXV(i, p);
       bool excluded = false;
       for (int k = 1; k <= pat.Nex && k <= PCR_Max_Excluded_Regions && !excluded; ++k)
         excluded = x >= pat.Excl_Low[k] && x <= pat.Excl_High[k];
-      if (!excluded) L.Ymax = std::max(L.Ymax, y[i - 1]);
+      if (!excluded) L.Ymax = std::max(L.Ymax, pa.Y(i, p));
     }
   }
   // An empty pattern, or one whose points all lie at one place or one height, still needs a
