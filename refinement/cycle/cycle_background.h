@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale {
 
 // Per pattern (1..80), set by the cycle driver at the start of a call: the background is
@@ -25,7 +27,7 @@ struct Appended_Background_Point {
   bool Present = false;
   float Position = 0.0f;
 };
-inline std::array<Appended_Background_Point, 81> Bkg_Appended{};
+inline quellix::Slots<Appended_Background_Point, 80> Bkg_Appended{};
 
 // Sets the two flags of pattern n from its background model.
 void Set_Background_Flags(int n);

@@ -21,7 +21,7 @@ using Gaussian_Fit_Vector = std::array<float, 11>;
 struct User_Form_Factor_Table_Type {
   quellix::Slots<float, Form_Factor_Fit_Capacity> Stl{}, Value{};
 };
-inline std::array<User_Form_Factor_Table_Type, 81> User_Form_Factor_Points{};
+inline quellix::Slots<User_Form_Factor_Table_Type, 80> User_Form_Factor_Points{};
 
 // The fit points (s^2 and f) and the last fitted parameters; Npts_Fit is reset to 0 before each
 // control file is read.

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "math/small_types.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -46,7 +47,7 @@ void Simulate_SX_Intensities(int pattern);
 void Calc_SX_R_Factors(int pattern, int phase, int mode);
 
 // The Bragg R-factor (RF2, or R(1-Flip) for flipping ratios) of each phase and pattern.
-inline std::array<std::array<float, 81>, 17> SX_Bragg_R{};
+inline quellix::Slots<quellix::Slots<float, 80>, 16> SX_Bragg_R{};
 
 // The phase's scale factors of integrated-intensity data with a ratio u of observed to
 // calculated intensities off by more than 50 %: the coded scale factors are multiplied by u.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "math/small_types.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -54,8 +55,8 @@ inline constexpr std::array<int, 25> Scale_Factor_Slots{1,  1,  2,  3,  4,  5,  
 float Domain_Scale(int phase, int pattern, int c);
 
 // (phase 1..16, pattern 1..80).
-inline std::array<std::array<SX_Stats, 81>, 17> SX_Statistics;
-inline std::array<std::array<Integrated_Data_Type, 81>, 17> Integrated_Data;
+inline quellix::Slots<quellix::Slots<SX_Stats, 80>, 16> SX_Statistics;
+inline quellix::Slots<quellix::Slots<Integrated_Data_Type, 80>, 16> Integrated_Data;
 
 // The lambda/2 companion code of reflection slot r (the pattern's per-point integer array IWW
 // indexed by reflection): 0 for a slot beyond that array.

@@ -43,7 +43,7 @@ struct IRF_Type {
 };
 
 // The record of pattern p is IRF[p] (1..80).
-inline std::array<IRF_Type, 81> IRF;
+inline quellix::Slots<IRF_Type, 80> IRF;
 // The first line of the resolution file opened last (132 characters at most).
 inline std::string Resolution_Title;
 // Set when pattern n left its resolution file open for pattern n + 1 (the same file).

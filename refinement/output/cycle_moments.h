@@ -2,7 +2,6 @@
 // in each of their forms, soft moment restraints and the magnetisation per cell.
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "pcr/pcr_phase_model.h"
@@ -23,7 +22,7 @@ inline quellix::Slots<std::vector<Stored_Moment>, PCR_Max_Phases> Moment_Store;
 
 // Shifts and deviations of the moment slots of the atom being listed (entries 6..15; 1..3 the
 // deviations of the components along a, b, c when the form derives them).
-inline std::array<float, 65> MOM_SHIFT{}, MOM_SIG{};
+inline quellix::Slots<float, 64> MOM_SHIFT{}, MOM_SIG{};
 
 // The magnetisation per cell of the last call with the summary on: components along a, b, c,
 // their deviations, the module and its deviation.

@@ -15,8 +15,9 @@
 // A quotient whose divisor is not positive is 0.
 #pragma once
 
-#include <array>
 #include <string>
+
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -36,10 +37,10 @@ struct Agreement_Factors {
 // Per pattern 1..80, as the last call of Calc_Pattern_Statistics left them: all non-excluded
 // points, and the points to which some reflection contributes.
 struct Pattern_Statistics_Type {
-  std::array<Agreement_Factors, 81> All{};
-  std::array<Agreement_Factors, 81> Bragg{};
-  std::array<float, 81> Durbin_Watson{};
-  std::array<float, 81> SCOR{};
+  quellix::Slots<Agreement_Factors, 80> All{};
+  quellix::Slots<Agreement_Factors, 80> Bragg{};
+  quellix::Slots<float, 80> Durbin_Watson{};
+  quellix::Slots<float, 80> SCOR{};
 };
 inline Pattern_Statistics_Type Pattern_Statistics;
 

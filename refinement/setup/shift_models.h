@@ -2,12 +2,12 @@
 // run listing, and the count of selective conditions that involve no Miller index.
 #pragma once
 
-#include <array>
+#include "system/one_based.h"
 
 namespace tarnvale {
 
 // Per phase (1..16): the selective shift conditions with n1 = n2 = n3 = 0, counted when listed.
-inline std::array<int, 17> Index_Free_Shift_Conditions{};
+inline quellix::Slots<int, 16> Index_Free_Shift_Conditions{};
 
 // The description of shift model ModS in the listing.
 void Write_Shift_Model_Info(int mods);

@@ -5,12 +5,14 @@
 
 #include <array>
 
+#include "system/one_based.h"
+
 namespace tarnvale {
 
 // Kind of the integrated data of each phase (1..16) in each pattern (1..80), as the header of
 // the phase's integrated-intensity file gives it: magnitude 2 for powder integrated intensities
 // (-2 time of flight), below 2 for single-crystal intensities and flipping ratios.
-inline std::array<std::array<int, 81>, 17> Integrated_Data_Kind{};
+inline quellix::Slots<quellix::Slots<int, 80>, 16> Integrated_Data_Kind{};
 
 // Names of the extinction models 0..4 in 25-character fields; other numbers mean no correction.
 const char* Extinction_Model_Name(int model);

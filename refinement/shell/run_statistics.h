@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pcr/pcr_model.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -27,17 +28,17 @@ inline float Chi2_Linear_Restraints = 0.0f;
 
 // Point-loop counters of each pattern: the range of the point last visited, the points with a
 // range other than the skip mark and the points with both a first and a last reflection.
-inline std::array<int, 81> First_Refl_Of_Point{};
-inline std::array<int, 81> Last_Refl_Of_Point{};
-inline std::array<int, 81> Points_Computed{};
-inline std::array<int, 81> Points_With_Reflections{};
+inline quellix::Slots<int, 80> First_Refl_Of_Point{};
+inline quellix::Slots<int, 80> Last_Refl_Of_Point{};
+inline quellix::Slots<int, 80> Points_Computed{};
+inline quellix::Slots<int, 80> Points_With_Reflections{};
 
 // Per-phase flags: the phase's once-per-cycle structure-factor tables are built (cleared at the
 // start of every cycle).
 inline std::array<int, 33> Phase_Tables_Ready{};
 
 // Bragg R-factor of phase p in pattern n.
-inline std::array<std::array<float, 81>, 17> Bragg_R_Table{};
+inline quellix::Slots<quellix::Slots<float, 80>, 16> Bragg_R_Table{};
 
 // The current cycle number: set at the start of each cycle and to NCY at convergence, raised by
 // the stop file's finish request.
