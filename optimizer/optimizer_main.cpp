@@ -7,6 +7,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <type_traits>
 
 #include "anneal.h"
 #include "atoms/atom_listing.h"
@@ -413,7 +414,7 @@ void Run_Search(const std::string& code, Anneal_Conditions_Type& conditions, con
   const int np = list.Param_Count;
   // Entries 1 .. np of the parameter list (absent arrays when the structure has no atom).
   const auto from_one = [np](const auto& array) {
-    using T = typename std::decay_t<decltype(array)>::value_type;
+    using T = std::remove_cvref_t<decltype(*array.data())>;
     return array.size() > static_cast<std::size_t>(np) && np > 0 ? std::span<const T>(array.data() + 1, np)
                                                                  : std::span<const T>();
   };

@@ -18,14 +18,18 @@ void Set_Refcodes_Error(std::string_view message) {
 
 void Allocate_Refinable_Parameters(int n) {
   auto& l = Refinable_Parameter_List;
-  const std::size_t size = n > 0 ? static_cast<std::size_t>(n) + 1 : 0;
-  l.Param_Value.assign(size, 0.0f);
-  l.Param_Name.assign(size, std::string(20, ' '));
-  l.Param_Bounds.assign(size, {0.0f, 0.0f, 0.0f});
-  l.Param_Condition.assign(size, 0);
-  l.Param_Owner.assign(size, 0);
-  l.Param_Sigma.assign(size, 0.0f);
-  l.Param_Shift.assign(size, 0.0f);
+  // Slots 0..n, or none at all for n <= 0.
+  const auto make = [n](auto& array, const auto& value) {
+    array = {};
+    if (n > 0) array.Resize(n, value);
+  };
+  make(l.Param_Value, 0.0f);
+  make(l.Param_Name, std::string(20, ' '));
+  make(l.Param_Bounds, std::array<float, 3>{});
+  make(l.Param_Condition, 0);
+  make(l.Param_Owner, 0);
+  make(l.Param_Sigma, 0.0f);
+  make(l.Param_Shift, 0.0f);
   l.Param_Max = n > 0 ? n : 0;
   l.Param_Count = 0;
   l.Equal_Count = 0;

@@ -11,19 +11,21 @@
 #include <string_view>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace quellix::refinement_codes {
 
 struct Refinable_Parameter_List_Type {
   int Param_Count = 0;
   int Param_Max = 0;
   int Equal_Count = 0;
-  std::vector<float> Param_Value;
-  std::vector<std::string> Param_Name;             // [20], blank-padded
-  std::vector<std::array<float, 3>> Param_Bounds;  // lower bound, upper bound, step
-  std::vector<int> Param_Condition;
-  std::vector<int> Param_Owner;
-  std::vector<float> Param_Sigma;
-  std::vector<float> Param_Shift;
+  Slot_Vector<float> Param_Value;
+  Slot_Vector<std::string> Param_Name;             // [20], blank-padded
+  Slot_Vector<std::array<float, 3>> Param_Bounds;  // lower bound, upper bound, step
+  Slot_Vector<int> Param_Condition;
+  Slot_Vector<int> Param_Owner;
+  Slot_Vector<float> Param_Sigma;
+  Slot_Vector<float> Param_Shift;
 };
 
 // ---- Module state ------------------------------------------------------------------------------
