@@ -175,13 +175,14 @@ TEST(CentreOffOrigin, OriginChoiceOneRefinesToTheModelOfOriginChoiceTwo) {
       const double v1 = one.at(name).value - (name.rfind("X_", 0) == 0 ? c.shift : 0.0);
       EXPECT_NEAR(v1, v2.value, 1e-3 * std::max(std::abs(v2.value), 1.0) + 0.2 * v2.sigma);
     }
-    // The true model, with the pattern's own agreement.
+    // The true model, within the counting noise of the simulated pattern, which is drawn afresh on
+    // every run: the coordinate within five of its standard deviations (or 0.001).
     const std::string x = std::string("X_") + c.truth.sites.back().label + "_ph1";
     const std::string first_x = std::string("X_") + c.truth.sites.front().label + "_ph1";
     const std::string& coordinate = two.count(x) ? x : first_x;
     const Site& moved = two.count(x) ? c.truth.sites.back() : c.truth.sites.front();
     ASSERT_EQ(two.count(coordinate), 1u);
-    EXPECT_NEAR(two.at(coordinate).value, moved.x, 1e-3);
+    EXPECT_NEAR(two.at(coordinate).value, moved.x, std::max(1e-3, 5.0 * two.at(coordinate).sigma));
     EXPECT_NEAR(two.at("Scale_ph1_pat1").value, scale, 0.02 * scale);
     const double chi2_two = Chi2(e2e::Read(dir / "two.sum")), chi2_one = Chi2(e2e::Read(dir / "one.sum"));
     EXPECT_GT(chi2_two, 0.8);
