@@ -485,7 +485,7 @@ void Calc_Laue_Intensities_B(int n, int npar) {
   Show_Laue_Warning();
 }
 
-void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio) {
+void Estimate_Laue_Scale_Factors(int n, quellix::Slots<float, 16>& ratio) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
     if (!Takes_Part(p, n)) continue;

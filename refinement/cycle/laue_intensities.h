@@ -6,6 +6,7 @@
 #include <array>
 
 #include "math/small_types.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -34,7 +35,7 @@ void Calc_Laue_Intensities_B(int n, int npar);
 
 // ratio(p) = sum of observed / sum of calculated intensities of each phase with integrated data
 // in pattern n (0 when nothing is calculated); other entries untouched.
-void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio);
+void Estimate_Laue_Scale_Factors(int n, quellix::Slots<float, 16>& ratio);
 
 // Every cycle: the intensities and normal-equation terms of each Laue pattern in use (the driver
 // has refreshed the structure factors' store).

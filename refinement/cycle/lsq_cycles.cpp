@@ -613,7 +613,7 @@ void Calc_Integrated_Patterns(int npar) {
     if (PCR.Cry == Cry_All_Integrated) {
       if (Integrated_Data[1][n].Itypdata == 2) {
         Write_Screen_Message(" Simulation of flipping ratios");
-        std::array<float, 17> ratios{};
+        quellix::Slots<float, 16> ratios{};
         Simulate_Flipping_Ratios(n, ratios);
       } else {
         Write_Screen_Message(" Simulation of single crystal intensities");

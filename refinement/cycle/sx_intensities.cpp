@@ -983,7 +983,7 @@ void Calc_SX_Intensities(int pattern, int npar) { Cycle_Pass(pattern, npar, fals
 
 void Calc_SX_Intensities_B(int pattern, int npar) { Cycle_Pass(pattern, npar, true); }
 
-void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
+void Simulate_Flipping_Ratios(int pattern, quellix::Slots<float, 16>& ratios) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   const int maxr = Run_Dimensions.MaxREFLX;
   const int npar = 0;
@@ -1080,7 +1080,7 @@ void Simulate_SX_Intensities(int pattern) {
 }
 
 void Rescale_Integrated_Phases(int pattern) {
-  std::array<float, 17> ratios{};
+  quellix::Slots<float, 16> ratios{};
   Simulate_Flipping_Ratios(pattern, ratios);
   for (int j = 1; j <= PCR.Nph && j <= 16; ++j) {
     PCR_Phase_Type& ph = PCR_Phases[j];

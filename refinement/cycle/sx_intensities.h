@@ -35,7 +35,7 @@ void Calc_SX_Intensities_B(int pattern, int npar);
 
 // ratios[j]: summed observations over summed calculated intensities of the significant
 // observations of each taking-part phase j (0 when nothing is calculated).
-void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios);
+void Simulate_Flipping_Ratios(int pattern, quellix::Slots<float, 16>& ratios);
 
 // The simulation of a pattern (Cry 4): |F|^2 and the extinction of every reflection of every
 // phase, which the R-factors then turn into the simulated observations.

@@ -42,13 +42,13 @@ struct Laue_Correction_Records {
 struct Laue_State_Type {
   // Laue index K of each phase in the generated lists (0: no Laue data); one numbering for every
   // pattern.
-  std::array<int, 17> Laue_Index{};
+  quellix::Slots<int, 16> Laue_Index{};
   quellix::Slot_Vector<Laue_Generated_List> Lists;  // 1..L (entry 0 unused)
   std::vector<std::int32_t> Assigned;               // MaxREFLX x NPATT: generated entry of an observation
   int Assigned_Rows = 0;
-  std::array<Laue_Correction_Records, 81> Records;  // per pattern
+  quellix::Slots<Laue_Correction_Records, 80> Records;  // per pattern
   // Wavelength histogram of every Laue pattern: 100 counts each.
-  std::array<std::array<int, 101>, 81> Histogram{};
+  quellix::Slots<quellix::Slots<int, 100>, 80> Histogram{};
   // The run's correction_file.inf has been started (later blocks append); the bad-reflection
   // file is shared with the single-crystal blocks (Bad_Reflection_File_Started).
   bool Correction_File_Started = false;

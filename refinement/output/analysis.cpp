@@ -36,8 +36,8 @@ int Number(float aux) { return static_cast<int>(std::lround(aux)); }
 quellix::Slot_Vector<int> Class_Of, Occurrences, Distinct;
 
 template <class T>
-using Per_Phase = std::array<T, 17>;      // phases 1..16
-using Per_Level = std::array<double, 4>;  // levels p = 1, 1/2, 1/4 at 1..3
+using Per_Phase = quellix::Slots<T, 16>;      // phases 1..16
+using Per_Level = quellix::Slots<double, 3>;  // levels p = 1, 1/2, 1/4 at 1..3
 
 // The pattern under analysis: its points and the positions of its reflections.
 struct Analysed_Pattern {
@@ -96,7 +96,7 @@ Weighted_Factors Phase_Fractions(const Analysed_Pattern& a, const Phase_Values16
 
 struct Expected_Residuals {
   double exp_rp = 0.0, exp_crp = 0.0;
-  std::array<double, 5> region{};  // Sum(Yobs - Ycal) over the four quarters, at 1..4
+  quellix::Slots<double, 4> region{};  // Sum(Yobs - Ycal) over the four quarters, at 1..4
 };
 
 // Expected R-factors from Poisson draws of the analysis's own generator, and the residuals of

@@ -4,11 +4,11 @@
 // verdict; with tagged records in the results file.
 #pragma once
 
-#include <array>
+#include "system/one_based.h"
 
 namespace tarnvale {
 
-using Phase_Values16 = std::array<float, 17>;  // phases 1..16
+using Phase_Values16 = quellix::Slots<float, 16>;  // phases 1..16
 
 // True when a <= x <= b.
 bool Is_In_Interval(float x, float a, float b);

@@ -316,7 +316,7 @@ TEST(Laue_Intensities, Variances_Are_Scaled_By_Chi2_Only_Above_The_Threshold_And
 
 TEST(Laue_Intensities, Scale_Estimate_Is_Zero_Without_Calculated_Intensity) {
   Set_Data_Set();
-  std::array<float, 17> ratio{};
+  quellix::Slots<float, 16> ratio{};
   ratio.fill(-1.0f);
   Estimate_Laue_Scale_Factors(1, ratio);
   EXPECT_FLOAT_EQ(ratio[1], 0.0f);   // Jbt 3: no structure factor, nothing calculated
