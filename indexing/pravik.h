@@ -128,17 +128,27 @@ void Refine_Candidate_Cell(int system, int k, float unused);
 bool Direct_From_Reciprocal(int system, int k, const float* p, float* cell);
 void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma, float& a_r, float& b_r, float& c_r,
                  float& alpha_r, float& beta_r, float& gamma_r, float& v_r);
+// What the forecast below reads of the search's records, taken on the main thread so that
+// forecasts can run while it refines: the index limits of the search and the cells of the store
+// as its repeat test compares them. The store only grows during a search, so a forecast that
+// rejects a cell with an earlier copy rejects it with the store as it is.
+struct Forecast_Records {
+  int index_limits[3][3] = {};
+  std::vector<std::array<float, 6>> stored_cells;
+};
+Forecast_Records Current_Forecast_Records();
 // The first pass of a triclinic cell's refinement tried on the calling thread's own records,
-// writing nothing: `lists` (lines 1..N) are the candidates, `index_limits` those of the search.
-// For a cell that is not [0], or is [1], the system's first solution: whether the pass rejects the
-// cell without a trace (no listing, nothing stored) and the unrefined flag it then leaves (-1 none).
+// writing nothing: `lists` (lines 1..N) are the candidates, T the count of unindexed lines that
+// rejects the cell. For a cell that is not [0], or is [1], the system's first solution: whether
+// the pass rejects the cell without a trace (no listing, nothing stored) and the unrefined flag it
+// then leaves (-1 none).
 struct Refinement_Forecast {
   bool rejected[2] = {false, false};
   int unrefined[2] = {-1, -1};
 };
 Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6],
                                                   const quellix::Slot_Vector<std::vector<Triple>>& lists,
-                                                  const int index_limits[3][3]);
+                                                  const Forecast_Records& records, int T);
 // The records a refinement that rejects the cell in its first pass leaves, without running it.
 void Take_Rejected_Refinement(int unrefined);
 // Triclinic search cell handed back by the refinement.

@@ -73,12 +73,13 @@ struct Loop_Outcome {
 };
 
 // The refinement loop of the pass set in R from the start cell: least squares of the lines with
-// one candidate, review of the lines, again while the indexing changes (at most ten times).
-// Writes only the notices of the all-lines review.
+// one candidate, review of the lines, again while the indexing changes (at most ten times); T
+// unindexed lines reject the cell. Writes only the notices of the all-lines review.
 template <class Notice>
-Loop_Outcome Refinement_Loop(Parameter_Slots& start, int& counter, bool first_solution, Notice&& singular_notice) {
+Loop_Outcome Refinement_Loop(Parameter_Slots& start, int& counter, bool first_solution, int T,
+                             Notice&& singular_notice) {
   State& r = R;
-  const int system = r.system, k = r.k, T = Options.T;
+  const int system = r.system, k = r.k;
   Loop_Outcome out;
   for (;;) {
     const bool review = r.mode == Mode::All_Lines;
@@ -287,7 +288,7 @@ void Refine_Candidate_Cell(int system, int k, float) {
   };
 
   for (;;) {  // one pass: first pass, then the all-lines review
-    const Loop_Outcome loop = Refinement_Loop(start, counter, system_solution_count <= 1, singular_notice);
+    const Loop_Outcome loop = Refinement_Loop(start, counter, system_solution_count <= 1, o.T, singular_notice);
     if (loop.unrefined >= 0) unrefined_flag = loop.unrefined == 1;
     if (!loop.accepted) {
       reject();
@@ -383,16 +384,23 @@ void Refine_Candidate_Cell(int system, int k, float) {
   if (rejected && !unrefined_listing) --system_solution_count;
 }
 
+Forecast_Records Current_Forecast_Records() {
+  Forecast_Records records;
+  std::copy(&Work.index_limit[0][0], &Work.index_limit[0][0] + 9, &records.index_limits[0][0]);
+  for (int s = 1; s <= Solution_Store.count; ++s) records.stored_cells.push_back(Solution_Store.entry[s].cell);
+  return records;
+}
+
 Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6],
                                                   const quellix::Slot_Vector<std::vector<Triple>>& lists,
-                                                  const int index_limits[3][3]) {
+                                                  const Forecast_Records& records, int T) {
   const Powder_Lines_Type& lines = Lines;
   Size_Work_Area(lines.N_all);
   Size_State();
   State& r = R;
   int saved_limits[3][3];
   std::copy(&Work.index_limit[0][0], &Work.index_limit[0][0] + 9, &saved_limits[0][0]);
-  std::copy(&index_limits[0][0], &index_limits[0][0] + 9, &Work.index_limit[0][0]);
+  std::copy(&records.index_limits[0][0], &records.index_limits[0][0] + 9, &Work.index_limit[0][0]);
   Set_Triclinic_Index_Limits(cell);
   Refinement_Forecast forecast;
   for (int first = 0; first <= 1; ++first) {
@@ -408,12 +416,13 @@ Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6],
     Parameter_Slots start{};
     for (int i = 0; i < 6; ++i) start[i + 1] = cell[i];
     int counter = 1;
-    const Loop_Outcome loop = Refinement_Loop(start, counter, first == 1, [] {});
+    const Loop_Outcome loop = Refinement_Loop(start, counter, first == 1, T, [] {});
     // A cell the loop accepts is still rejected, without a trace, as a repeat or by its merit.
     bool stored = loop.accepted;
     if (stored) {
       const std::array<float, 6> form = Repeat_Form(6, r.direct);
-      for (int s = 1; s <= Solution_Store.count && stored; ++s) stored = !Same_Cell(Solution_Store.entry[s].cell, form);
+      for (std::size_t s = 0; s < records.stored_cells.size() && stored; ++s)
+        stored = !Same_Cell(records.stored_cells[s], form);
     }
     if (stored) {
       const Merit merit = Figures_Of_Merit();

@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -163,10 +168,18 @@ struct Cross_Term {
   float D_low, D_high, C_limit;
 };
 
-struct Triclinic_Search_State {
+// What the walks of one level-1 search read besides the lines and the solutions found: the boxes
+// of its hypothesis pass, the coefficients left free, the relations and the count of unindexed
+// lines that rejects a box.
+struct Search_Setup {
   Parameter_Box box[9];  // 0 the hypothesis, 1..7 the levels, 8 the last-level scan
   bool free[6] = {true, true, true, true, true, true};
   Relation D_from_A, D_from_B, D_from_A_and_B, B_from_A, E_from_B_and_C;
+  int T = 1;
+};
+
+struct Triclinic_Search_State {
+  Search_Setup setup;  // that of the search being planned
   std::vector<Cross_Term> cross_terms;
   quellix::Slot_Vector<std::array<float, 6>> known_parameters, known_cells;  // 1..known_count
   int known_count = 1;
@@ -207,6 +220,7 @@ struct Leaf {
 // refinement, which runs on the main thread in the serial order), or the live records (the
 // leaves go to the refinement at once).
 struct Walk {
+  const Search_Setup* setup = nullptr;
   Parameter_Box box[9];
   quellix::Table2<std::vector<Sweep_Entry>, 0, 0> lists;  // (level, line): levels 1..8, lines 1..N
   int unindexed_count[9] = {};
@@ -226,6 +240,18 @@ struct Walk {
   bool live = false;
   int leaves_to_pass = 0;  // leaves already refined: passed over, then the walk goes live
   std::vector<Leaf> leaves;
+  // A walk on a helper thread gives up, its result unused, once the solutions it started with are
+  // no longer the latest (`copy_number` no longer `*latest_copy`) or the search ends (`*ended`).
+  const std::atomic<int>* latest_copy = nullptr;
+  const std::atomic<bool>* ended = nullptr;
+  int copy_number = 0;
+  bool abandoned = false;
+  bool Abandon() {
+    if (latest_copy &&
+        (latest_copy->load(std::memory_order_relaxed) != copy_number || ended->load(std::memory_order_relaxed)))
+      abandoned = true;
+    return abandoned;
+  }
 
   std::vector<Sweep_Entry>& list(int line, int level) { return lists(level, line); }
   // The reflections of a list as the refinement takes them.
@@ -237,14 +263,18 @@ struct Walk {
   int count(int line, int level) { return static_cast<int>(list(line, level).size()); }
 };
 
-// The solutions found so far as a walk started with them.
+// The solutions found so far as a walk started with them, taken when `accepted` solutions had
+// been accepted, with what the refinement forecasts of its leaves read.
 struct Known_Copy {
   quellix::Slot_Vector<std::array<float, 6>> parameters;
   int count = 0;
   float volume_cap_sq = 0;
+  int accepted = 0;
+  Forecast_Records forecast;
 };
 
-void Start_Walk(Walk& w, const Known_Copy* copy) {
+void Start_Walk(Walk& w, const Search_Setup& setup, const Known_Copy* copy) {
+  w.setup = &setup;
   if (w.lists.n2 < S.lines.N + 1) w.lists.Resize(9, S.lines.N + 1);
   if (w.zone.Last() < S.lines.N) w.zone.Resize_Keeping(S.lines.N);
   for (std::vector<int>& order : w.line_order)
@@ -252,7 +282,7 @@ void Start_Walk(Walk& w, const Known_Copy* copy) {
       order.resize(S.lines.N);
       for (int j = 1; j <= S.lines.N; ++j) order[j - 1] = j;
     }
-  for (int L = 0; L <= 8; ++L) w.box[L] = S.box[L];
+  for (int L = 0; L <= 8; ++L) w.box[L] = setup.box[L];
   for (int& c : w.iterations) c = 0;
   for (int& c : w.unindexed_count) c = 0;
   w.first_F_step = true;
@@ -260,6 +290,9 @@ void Start_Walk(Walk& w, const Known_Copy* copy) {
   w.final_level = true;
   w.leaves.clear();
   w.leaves_to_pass = 0;
+  w.latest_copy = nullptr;
+  w.ended = nullptr;
+  w.abandoned = false;
   w.live = copy == nullptr;
   if (copy) {
     w.known = &copy->parameters;
@@ -346,7 +379,7 @@ bool Test_Triclinic_Volume(const Parameter_Box& b, float volume_cap_sq) {
 // in the walk's order for the level, which puts the line that made the last box fail first.
 bool Filter_Level_Triclinic(Walk& w, const Parameter_Box& b, int L) {
   int unindexed = w.unindexed_count[L - 1];
-  const int T = Options.T;
+  const int T = w.setup->T;
   const Line_Windows& lines = S.lines;
   const Box_Sums sums(b);
   int* order = w.line_order[L].data();
@@ -384,7 +417,7 @@ bool Pair_Test(Walk& w, int L) {
   int pairs = 0;
   for (int i = 1; i < S.lines.M; ++i)
     if (w.count(i, L) == 1 && w.count(i + 1, L) == 1 && w.list(i, L)[0].t() == w.list(i + 1, L)[0].t() &&
-        w.unindexed_count[L] + ++pairs >= Options.T)
+        w.unindexed_count[L] + ++pairs >= w.setup->T)
       return false;
   return true;
 }
@@ -398,9 +431,9 @@ bool Known_Solution(const Walk& w, const Parameter_Box& b) {
   return false;
 }
 
-// The relations driven by coefficient `driver` at level L.
-Step Apply_Relations(Parameter_Box& b, int driver) {
-  const Parameter_Box& b0 = S.box[0];
+// The relations of search u driven by coefficient `driver`.
+Step Apply_Relations(const Search_Setup& u, Parameter_Box& b, int driver) {
+  const Parameter_Box& b0 = u.box[0];
   auto d_from = [&](const Relation& r, int x) {
     const float lo = b.lo[x] - r.P - r.W, hi = b.hi[x] - r.P + r.W;
     const float m = std::fmin(std::fabs(lo), std::fabs(hi)), cap = b0.hi[cD];
@@ -409,9 +442,9 @@ Step Apply_Relations(Parameter_Box& b, int driver) {
     if (m * m >= Cross_Factor * b.hi[cA] * b.hi[cB]) return b.lo[cD] >= 0 ? Step::End : Step::Skip;
     return Step::Go;
   };
-  if (driver == cA && S.D_from_A.on) return d_from(S.D_from_A, cA);
-  if (driver == cA && S.B_from_A.on) {
-    const Relation& r = S.B_from_A;
+  if (driver == cA && u.D_from_A.on) return d_from(u.D_from_A, cA);
+  if (driver == cA && u.B_from_A.on) {
+    const Relation& r = u.B_from_A;
     float B_lo = r.P - b.hi[cA] - r.W;
     if (B_lo > b0.hi[cB]) return Step::Skip;
     const float B_hi = r.P - b.lo[cA] + r.W;
@@ -423,9 +456,9 @@ Step Apply_Relations(Parameter_Box& b, int driver) {
     if (dl * dl >= Cross_Factor * b.hi[cA] * b.hi[cB]) return Step::Skip;
     return Step::Go;
   }
-  if (driver == cB && S.D_from_B.on) return d_from(S.D_from_B, cB);
-  if (driver == cB && S.D_from_A_and_B.on) {
-    const Relation& r = S.D_from_A_and_B;
+  if (driver == cB && u.D_from_B.on) return d_from(u.D_from_B, cB);
+  if (driver == cB && u.D_from_A_and_B.on) {
+    const Relation& r = u.D_from_A_and_B;
     const float lo = r.P - b.hi[cA] - b.hi[cB] - r.W, hi = r.P - b.lo[cA] - b.lo[cB] + r.W;
     const float m = std::fmin(std::fabs(lo), std::fabs(hi)), cap = b0.hi[cD];
     if (m > cap) return hi <= 0 ? Step::End : Step::Skip;
@@ -435,8 +468,8 @@ Step Apply_Relations(Parameter_Box& b, int driver) {
     if (too_long) return Step::Skip;
     return Step::Go;
   }
-  if (driver == cC && S.E_from_B_and_C.on) {
-    const Relation& r = S.E_from_B_and_C;
+  if (driver == cC && u.E_from_B_and_C.on) {
+    const Relation& r = u.E_from_B_and_C;
     const float lo = b.lo[cB] + b.lo[cC] - r.P - r.W, hi = b.hi[cB] + b.hi[cC] - r.P + r.W;
     const float m = std::fmin(std::fabs(lo), std::fabs(hi)), cap = b0.hi[cE];
     if (m > cap) return lo >= 0 ? Step::End : Step::Skip;
@@ -498,7 +531,8 @@ void End_Of_Level_7(Walk& w) {
   Parameter_Box& b8 = w.box[8];
   b8 = b7;
   int loops[6];
-  for (int x = 0; x < 6; ++x) loops[x] = (!S.free[x] && b7.hi[x] - b7.lo[x] >= s) ? n[x] : 0;
+  const bool* free = w.setup->free;
+  for (int x = 0; x < 6; ++x) loops[x] = (!free[x] && b7.hi[x] - b7.lo[x] >= s) ? n[x] : 0;
   int i[6];
   for (i[0] = 0; i[0] <= loops[0]; ++i[0])
     for (i[1] = 0; i[1] <= loops[1]; ++i[1])
@@ -507,7 +541,7 @@ void End_Of_Level_7(Walk& w) {
           for (i[4] = 0; i[4] <= loops[4]; ++i[4])
             for (i[5] = 0; i[5] <= loops[5]; ++i[5]) {
               for (int x = 0; x < 6; ++x)
-                if (!S.free[x] && b7.hi[x] - b7.lo[x] >= s) {
+                if (!free[x] && b7.hi[x] - b7.lo[x] >= s) {
                   const float lo = b7.lo[x] + static_cast<float>(i[x]) * s;
                   b8.Set(x, lo, lo + s);
                 }
@@ -603,39 +637,41 @@ void Level(Walk& w, int L) {
   Parameter_Box& b = w.box[L];
   const Parameter_Box& up = w.box[L - 1];
   const float width = S.level_width[L];
+  const Search_Setup& u = *w.setup;
+  const bool* free = u.free;
   auto half = [&](int x, int i) {
-    if (!S.free[x]) return;
+    if (!free[x]) return;
     const float lo = up.lo[x] + static_cast<float>(i) * width;
     b.Set(x, lo, lo + width);
   };
-  auto passes = [&](int x) { return S.free[x] ? 2 : 1; };
+  auto passes = [&](int x) { return free[x] ? 2 : 1; };
   for (int iA = 0; iA < passes(cA); ++iA) {
     half(cA, iA);
-    const Step sa = Apply_Relations(b, cA);
+    const Step sa = Apply_Relations(u, b, cA);
     if (sa == Step::End) return;
     if (sa == Step::Skip) continue;
     for (int iB = 0; iB < passes(cB); ++iB) {
       half(cB, iB);
-      const Step sb = Apply_Relations(b, cB);
+      const Step sb = Apply_Relations(u, b, cB);
       if (sb == Step::End) {
-        if (S.D_from_B.on) return;
+        if (u.D_from_B.on) return;
         break;
       }
       if (sb == Step::Skip) continue;
       for (int iC = 0; iC < passes(cC); ++iC) {
         half(cC, iC);
-        const Step sc = Apply_Relations(b, cC);
+        const Step sc = Apply_Relations(u, b, cC);
         if (sc == Step::End) break;
         if (sc == Step::Skip) continue;
         for (int iD = 0; iD < passes(cD); ++iD) {
           half(cD, iD);
-          if (S.free[cD]) {
+          if (free[cD]) {
             const float dl = b.lo[cD] - Margin;
             if (dl * dl > Cross_Factor * b.hi[cA] * b.hi[cB]) break;
           }
           for (int iE = 0; iE < passes(cE); ++iE) {
             half(cE, iE);
-            if (S.free[cE]) {
+            if (free[cE]) {
               if (b.lo[cE] < 0) {
                 if (std::fabs(b.hi[cE] - Margin) > 2.0f * std::sqrt(b.hi[cB] * b.hi[cC])) continue;
               } else if (b.lo[cE] - Margin > std::sqrt(Cross_Factor * b.hi[cB] * b.hi[cC])) {
@@ -714,7 +750,7 @@ bool Level_1_Candidates(Walk& w, const Parameter_Box& b, const std::vector<Sweep
   // The lines first..last with an empty list count as unindexed; false when the count reaches T.
   auto count_empty = [&](int first, int last) {
     for (int j = first; j <= last; ++j)
-      if (w.list(j, 1).empty() && ++w.unindexed_count[1] >= Options.T) return false;
+      if (w.list(j, 1).empty() && ++w.unindexed_count[1] >= w.setup->T) return false;
     return true;
   };
   for (const Sweep_Entry& e : first_step ? tables.all[0] : later[0]) {
@@ -780,7 +816,7 @@ void Reachable_Entries(const std::vector<Sweep_Entry>& from, int pass, const Par
 // True unless fewer than T lines among lines 1-5 can be indexed by the box: a box that fails
 // fails for every box inside it, since its Q ranges hold theirs, so the level-1 steps inside it
 // need not be taken.
-bool First_Lines_Possible(const Parameter_Box& b) {
+bool First_Lines_Possible(const Parameter_Box& b, int T) {
   const Line_Windows& L = S.lines;
   bool indexed[6] = {};
   int left = 5;
@@ -792,10 +828,10 @@ bool First_Lines_Possible(const Parameter_Box& b) {
     for (int j = 1; j <= 5; ++j)
       if (!indexed[j] && L.fits(j, lo, hi)) {
         indexed[j] = true;
-        if (--left < Options.T) return true;
+        if (--left < T) return true;
       }
   }
-  return left < Options.T;
+  return left < T;
 }
 
 bool Positive_Definite_Skip(const Parameter_Box& b, bool& end_F) {
@@ -831,19 +867,21 @@ bool Positive_Definite_Skip(const Parameter_Box& b, bool& end_F) {
   return V - Margin < 0;
 }
 
-// The level-1 steps of the current hypothesis: n[x] + 1 steps of width w from the hypothesis box.
+// The level-1 steps of a search: n[x] + 1 steps of width w from the hypothesis box.
 struct Level_1_Grid {
+  const Search_Setup* setup = nullptr;
   int n[6] = {};
   float w = 0;
   void Step(Parameter_Box& b, int x, int k) const {
-    if (!S.free[x]) return;
-    const float lo = S.box[0].lo[x] + static_cast<float>(k) * w;
+    if (!setup->free[x]) return;
+    const float lo = setup->box[0].lo[x] + static_cast<float>(k) * w;
     b.Set(x, lo, lo + w);
   }
   // Box b with free coefficient x spanning its steps k0..k1.
   Parameter_Box Span(const Parameter_Box& b, int x, int k0, int k1) const {
     Parameter_Box c = b;
-    const float lo = S.box[0].lo[x] + static_cast<float>(k0) * w, top = S.box[0].lo[x] + static_cast<float>(k1) * w;
+    const Parameter_Box& b0 = setup->box[0];
+    const float lo = b0.lo[x] + static_cast<float>(k0) * w, top = b0.lo[x] + static_cast<float>(k1) * w;
     c.ilo[x] = static_cast<Q_Int>(lo * 1e8f);
     c.ihi[x] = static_cast<Q_Int>((top + w) * 1e8f);
     return c;
@@ -853,10 +891,10 @@ struct Level_1_Grid {
   Parameter_Box Whole(const Parameter_Box& b, int first) const {
     Parameter_Box c = b;
     for (int x = first; x <= cF; ++x) {
-      if (!S.free[x]) continue;
+      if (!setup->free[x]) continue;
       const int k_low = x == cE ? -n[x] : 0;
-      const float lo = S.box[0].lo[x] + static_cast<float>(k_low) * w,
-                  top = S.box[0].lo[x] + static_cast<float>(n[x]) * w;
+      const float lo = setup->box[0].lo[x] + static_cast<float>(k_low) * w,
+                  top = setup->box[0].lo[x] + static_cast<float>(n[x]) * w;
       c.ilo[x] = static_cast<Q_Int>(lo * 1e8f);
       c.ihi[x] = static_cast<Q_Int>((top + w) * 1e8f);
     }
@@ -869,18 +907,20 @@ struct Level_1_Grid {
 void Walk_D_E_F(Walk& w, const Level_1_Grid& g, const Parameter_Box& start) {
   Parameter_Box& b = w.box[1];
   b = start;
-  const Parameter_Box& b0 = S.box[0];
+  const Parameter_Box& b0 = g.setup->box[0];
+  const bool* free = g.setup->free;
+  const int T = g.setup->T;
   const int* n = g.n;
-  for (int kD = 0; kD <= (S.free[cD] ? n[cD] : 0); ++kD) {
+  for (int kD = 0; kD <= (free[cD] ? n[cD] : 0); ++kD) {
     g.Step(b, cD, kD);
-    if (S.free[cD]) {
+    if (free[cD]) {
       const float dl = b.lo[cD] - Margin;
       if (b.lo[cD] > b0.hi[cD] + Margin || dl * dl > Cross_Factor * b.hi[cA] * b.hi[cB]) break;
-      if (!First_Lines_Possible(g.Whole(b, cE))) continue;
+      if (!First_Lines_Possible(g.Whole(b, cE), T)) continue;
     }
-    for (int kE = S.free[cE] ? -n[cE] : 0; kE <= (S.free[cE] ? n[cE] : 0); ++kE) {
+    for (int kE = free[cE] ? -n[cE] : 0; kE <= (free[cE] ? n[cE] : 0); ++kE) {
       g.Step(b, cE, kE);
-      if (S.free[cE]) {
+      if (free[cE]) {
         if (b.lo[cE] < 0) {
           const float top = std::fabs(b.hi[cE] - Margin);
           if (top > b0.hi[cE] || top > 2.0f * std::sqrt(b.hi[cB] * b.hi[cC])) continue;
@@ -888,7 +928,7 @@ void Walk_D_E_F(Walk& w, const Level_1_Grid& g, const Parameter_Box& start) {
           break;
         }
       }
-      if (S.free[cF] && !First_Lines_Possible(g.Whole(b, cF))) continue;
+      if (free[cF] && !First_Lines_Possible(g.Whole(b, cF), T)) continue;
       w.first_F_step = true;
       // Blocks of 16 F steps, and of 4 inside them, that cannot index the first lines, found when
       // the loop first reaches them (1 possible, 0 not, -1 not yet tested). The first F step of
@@ -899,18 +939,19 @@ void Walk_D_E_F(Walk& w, const Level_1_Grid& g, const Parameter_Box& start) {
       auto may_index = [&](int kF) {
         if (kF / 16 != block16_of) {
           block16_of = kF / 16;
-          block16 = First_Lines_Possible(g.Span(b, cF, 16 * block16_of, std::min(16 * block16_of + 15, n[cF])));
+          block16 = First_Lines_Possible(g.Span(b, cF, 16 * block16_of, std::min(16 * block16_of + 15, n[cF])), T);
         }
         if (!block16) return false;
         if (kF / 4 != block4_of) {
           block4_of = kF / 4;
-          block4 = First_Lines_Possible(g.Span(b, cF, 4 * block4_of, std::min(4 * block4_of + 3, n[cF])));
+          block4 = First_Lines_Possible(g.Span(b, cF, 4 * block4_of, std::min(4 * block4_of + 3, n[cF])), T);
         }
         return block4 != 0;
       };
-      for (int kF = 0; kF <= (S.free[cF] ? n[cF] : 0); ++kF) {
+      for (int kF = 0; kF <= (free[cF] ? n[cF] : 0); ++kF) {
+        if (w.Abandon()) return;
         g.Step(b, cF, kF);
-        if (S.free[cF]) {
+        if (free[cF]) {
           const float fl = b.lo[cF] - Margin;
           if (b.lo[cF] > b0.hi[cF] - Margin || fl * fl > Cross_Factor * b.hi[cA] * b.hi[cC]) break;
         }
@@ -920,11 +961,11 @@ void Walk_D_E_F(Walk& w, const Level_1_Grid& g, const Parameter_Box& start) {
           continue;
         }
         // The pure tests, cheapest first: the blocks' tests are made once per block.
-        if (!w.first_F_step && S.free[cF] && !may_index(kF)) continue;
+        if (!w.first_F_step && free[cF] && !may_index(kF)) continue;
         if (Known_Solution(w, b)) continue;
         if (!Test_Triclinic_Volume(b, *w.volume_cap_sq)) continue;
         const std::vector<Sweep_Entry>* later = Level_1_Sweeps().cross;
-        if (!w.first_F_step && S.free[cF]) {
+        if (!w.first_F_step && free[cF]) {
           if (kF / 16 != table16_of) {
             table16_of = kF / 16;
             table4_of = -1;
@@ -946,37 +987,26 @@ void Walk_D_E_F(Walk& w, const Level_1_Grid& g, const Parameter_Box& start) {
   }
 }
 
-// What a walk of one A, B, C step leaves for the main thread.
-struct Step_Result {
-  int iterations[9] = {};
-  bool reached_level_7_end = false, final_level = true;
-  std::vector<Leaf> leaves;
-};
-
-void Add_Walk_Counts(const int* iterations, bool reached_level_7_end, bool final_level) {
-  for (int L = 1; L <= 8; ++L) S.iterations[L] += iterations[L];
-  if (reached_level_7_end) final_level_flag = final_level;
-}
-
-// The A, B and C steps of level 1 whose D, E and F steps are to be walked, taken in order a
-// batch at a time. Between them come the progress lines (the share of the outermost free
+// The A, B and C steps of level 1 of a search whose D, E and F steps are to be walked, taken in
+// order a few at a time. Between them come the progress lines (the share of the outermost free
 // coefficient's steps done, in tenths): in `order`, an entry >= 0 is a step of `steps`, -p the
 // line of p %.
 struct Step_Source {
   const Level_1_Grid& g;
-  Parameter_Box b = S.box[1];
+  const Search_Setup& u;
+  Parameter_Box b;
   int outer = -1, tenths_shown = 0;
   int kA = 0, kB = 0, kC = 0;
   enum class Stage { A, B, C, Done } stage = Stage::A;
 
-  explicit Step_Source(const Level_1_Grid& grid) : g(grid) {
+  explicit Step_Source(const Level_1_Grid& grid) : g(grid), u(*grid.setup), b(u.box[1]) {
     for (int x = cA; x <= cC && outer < 0; ++x)
-      if (S.free[x]) outer = x;
+      if (u.free[x]) outer = x;
   }
-  int last(int x) const { return S.free[x] ? g.n[x] : 0; }
+  int last(int x) const { return u.free[x] ? g.n[x] : 0; }
   void step(int x, int k, std::vector<int>& order) {
     g.Step(b, x, k);
-    if (!S.free[x] || x != outer || g.n[x] < 10) return;
+    if (!u.free[x] || x != outer || g.n[x] < 10) return;
     const int tenths = static_cast<int>(10LL * k / (g.n[x] + 1));
     if (tenths > tenths_shown) {
       tenths_shown = tenths;
@@ -985,7 +1015,7 @@ struct Step_Source {
   }
   // Appends the next step (and the progress lines before it); false when none is left.
   bool Next(std::vector<int>& order, std::vector<Parameter_Box>& steps) {
-    const Parameter_Box& b0 = S.box[0];
+    const Parameter_Box& b0 = u.box[0];
     for (;;) {
       switch (stage) {
         case Stage::Done: return false;
@@ -995,7 +1025,7 @@ struct Step_Source {
             continue;
           }
           step(cA, kA, order);
-          const Step sa = Apply_Relations(b, cA);
+          const Step sa = Apply_Relations(u, b, cA);
           if (sa == Step::End) {
             stage = Stage::Done;
             continue;
@@ -1015,9 +1045,9 @@ struct Step_Source {
             continue;
           }
           step(cB, kB, order);
-          const Step sb = Apply_Relations(b, cB);
+          const Step sb = Apply_Relations(u, b, cB);
           if (sb == Step::End) {
-            if (S.D_from_B.on) stage = Stage::Done;
+            if (u.D_from_B.on) stage = Stage::Done;
             else ++kA, stage = Stage::A;
             continue;
           }
@@ -1037,18 +1067,18 @@ struct Step_Source {
           }
           step(cC, kC, order);
           ++kC;
-          if (S.free[cC] && b.lo[cC] > b0.hi[cC] + Margin) {
+          if (u.free[cC] && b.lo[cC] > b0.hi[cC] + Margin) {
             ++kB;
             stage = Stage::B;
             continue;
           }
-          const Step sc = Apply_Relations(b, cC);
+          const Step sc = Apply_Relations(u, b, cC);
           if (sc == Step::End) {
             ++kB;
             stage = Stage::B;
             continue;
           }
-          if (sc == Step::Skip || !First_Lines_Possible(g.Whole(b, cD))) continue;
+          if (sc == Step::Skip || !First_Lines_Possible(g.Whole(b, cD), u.T)) continue;
           order.push_back(static_cast<int>(steps.size()));
           steps.push_back(b);
           return true;
@@ -1058,108 +1088,343 @@ struct Step_Source {
   }
 };
 
-// The level-1 search of the current hypothesis pass. The A, B and C steps are taken here, in
-// order, a batch at a time; the D, E and F steps inside each run on the threads, each walk with
-// the solutions found before the batch began. The main thread then hands the leaves to the
-// refinement in the serial order. When a refinement accepts a solution, the walks still to be
-// handed over started without it: the step of that leaf is walked again from the leaf on with the
-// solution known, and the rest of the batch afresh. Screen, listing and files are thus those of
-// one thread.
-void Search_Triclinic_Levels() {
-  const Parameter_Box& b0 = S.box[0];
-  Level_1_Grid g;
+// A level-1 search of the plan: its set-up and grid (no steps at all when a coefficient's range is
+// empty), and whether it is left out once a solution has been accepted (the search with D free
+// that follows the cross terms).
+struct Planned_Search {
+  Search_Setup setup;
+  Level_1_Grid grid;
+  bool has_steps = true;
+  bool unless_solved = false;
+};
+
+// The triclinic search in its serial order: the start of a hypothesis pass (its line and its
+// tolerance), a level-1 search, the end of a hypothesis (of all its passes).
+struct Plan_Event {
+  enum class Kind { Pass, Search, Hypothesis_End } kind = Kind::Pass;
+  int hypothesis = 0, rank = 0, tolerance = 0;
+  int search = 0;  // of a search: its entry in `searches`
+};
+
+struct Search_Plan {
+  std::deque<Planned_Search> searches;  // a deque: the grids point at their set-ups
+  std::vector<Plan_Event> events;
+};
+
+// Appends a level-1 search with the set-up planned in S.
+void Plan_Search(Search_Plan& plan, bool unless_solved) {
+  Planned_Search& p = plan.searches.emplace_back();
+  p.setup = S.setup;
+  p.unless_solved = unless_solved;
+  Level_1_Grid& g = p.grid;
+  g.setup = &p.setup;
   g.w = S.level_width[1];
-  for (int x = 0; x < 6; ++x) {
+  const Parameter_Box& b0 = p.setup.box[0];
+  for (int x = 0; x < 6 && p.has_steps; ++x) {
     const float steps = (b0.hi[x] - b0.lo[x]) / g.w;
-    if (steps < 0 && steps <= -1.0f) return;
-    g.n[x] = steps < 1e6f ? static_cast<int>(steps) : 1000000;
+    if (steps < 0 && steps <= -1.0f) p.has_steps = false;
+    else g.n[x] = steps < 1e6f ? static_cast<int>(steps) : 1000000;
   }
-  constexpr int Batch = 4096;
-  const int threads = quellix::system::Machine_Thread_Count();
-  static std::vector<Walk> walks;
-  if (static_cast<int>(walks.size()) < threads + 1) walks.resize(threads + 1);
-  Walk& main_walk = walks[threads];
-  Step_Source source(g);
-  std::vector<Parameter_Box> steps;
-  std::vector<int> order;
-  std::vector<Step_Result> results;
-  for (;;) {
-    steps.clear();
-    order.clear();
-    while (static_cast<int>(steps.size()) < Batch && source.Next(order, steps)) {
-    }
-    const int count = static_cast<int>(steps.size());
-    if (results.size() < steps.size()) results.resize(steps.size());
-    std::size_t entry = 0;  // next entry of `order` to hand over
-    int first = 0;          // first step of the current round
-    for (;;) {
-      // A round: the steps from `first` on, walked with a copy of the solutions found so far.
-      const Known_Copy copy{S.known_parameters, S.known_count, S.volume_cap_sq};
-      int index_limits[3][3];
-      std::copy(&Work.index_limit[0][0], &Work.index_limit[0][0] + 9, &index_limits[0][0]);
-      std::atomic<int> next{first};
-      auto worker = [&](int t) {
-        Walk& w = walks[t];
-        for (int i; (i = next.fetch_add(1)) < count;) {
-          Start_Walk(w, &copy);
-          Walk_D_E_F(w, g, steps[i]);
-          Step_Result& r = results[i];
-          std::copy(std::begin(w.iterations), std::end(w.iterations), r.iterations);
-          r.reached_level_7_end = w.reached_level_7_end;
-          r.final_level = w.final_level;
-          r.leaves.swap(w.leaves);
-          for (Leaf& leaf : r.leaves) {
-            float c[6], cell[6];
-            leaf.forecast_made = Centre_Cell(leaf.box, c, cell);
-            if (leaf.forecast_made) leaf.forecast = Forecast_Triclinic_First_Pass(cell, leaf.lists, index_limits);
-          }
-        }
-      };
-      const int helpers = std::min(threads, count - first) - 1;
-      std::vector<std::thread> pool;
-      for (int t = 1; t <= helpers; ++t) pool.emplace_back(worker, t);
-      worker(0);
-      for (std::thread& t : pool) t.join();
-      int rerun = -1;  // the step whose leaf `rerun_leaf` brought a solution
-      std::size_t rerun_leaf = 0;
-      for (; entry < order.size() && rerun < 0; ++entry) {
-        const int i = order[entry];
-        if (i < 0) {
-          Print_Triclinic_Progress(S.hypothesis, -i);
-          continue;
-        }
-        Step_Result& r = results[i];
-        for (std::size_t j = 0; j < r.leaves.size() && rerun < 0; ++j) {
-          Leaf& leaf = r.leaves[j];
-          const int level = leaf.final_level ? 7 : 8;
-          final_level_flag = leaf.final_level;
-          for (int line = 1; line <= S.lines.N; ++line) Work.list(line, level).swap(leaf.lists[line]);
-          Work.unindexed_count[level] = leaf.unindexed;
-          const int accepted = S.solutions_accepted;
-          Candidate_From(leaf.box, &leaf);
-          if (S.solutions_accepted != accepted) {
-            rerun = i;
-            rerun_leaf = j;
-          }
-        }
-        if (rerun < 0) Add_Walk_Counts(r.iterations, r.reached_level_7_end, r.final_level);
-      }
-      if (rerun < 0) break;
-      // The walk of that step again: the leaves up to the one refined pass over with the copy the
-      // walk had, then the walk goes on with the live records and hands its leaves over at once.
-      Start_Walk(main_walk, &copy);
-      main_walk.leaves_to_pass = static_cast<int>(rerun_leaf) + 1;
-      Walk_D_E_F(main_walk, g, steps[rerun]);
-      Add_Walk_Counts(main_walk.iterations, main_walk.reached_level_7_end, main_walk.final_level);
-      first = rerun + 1;
-    }
-    if (source.stage == Step_Source::Stage::Done) break;
-  }
+  Plan_Event e;
+  e.kind = Plan_Event::Kind::Search;
+  e.search = static_cast<int>(plan.searches.size()) - 1;
+  plan.events.push_back(e);
 }
+
+// What a walk of one A, B, C step leaves for the main thread.
+struct Step_Result {
+  int iterations[9] = {};
+  bool reached_level_7_end = false, final_level = true;
+  std::vector<Leaf> leaves;
+};
+
+void Add_Walk_Counts(const int* iterations, bool reached_level_7_end, bool final_level) {
+  for (int L = 1; L <= 8; ++L) S.iterations[L] += iterations[L];
+  if (reached_level_7_end) final_level_flag = final_level;
+}
+
+// The walks of the level-1 A, B and C steps of a whole plan. The helper threads take the steps
+// in the plan's order, as far ahead of the hand-over as the bounds below let them, each walk with
+// the solutions known when it began (the latest copy); the main thread goes through the plan,
+// writing its lines and handing the leaves to the refinement in the serial order. The steps of a
+// search are thus walked while the last ones of the search before it still are. When a
+// refinement accepts a solution, the later steps' walks started without it: the step of that leaf
+// is walked again on the main thread from the leaf on with the solution known, and the helpers
+// take the later steps afresh with a new copy. Screen, listing and files are those of one thread
+// whatever the thread count.
+class Step_Pipeline {
+ public:
+  explicit Step_Pipeline(const Search_Plan& p) : plan(p) {}
+
+  // The plan's searches through to its end, or to the end of the hypothesis whose search found
+  // a solution. V_high is cut to the volume cap after each hypothesis, as the option asks.
+  void Run(float& V_high) {
+    const int threads = quellix::system::Machine_Thread_Count();
+    static std::vector<Walk> walks;
+    if (static_cast<int>(walks.size()) < threads + 1) walks.resize(threads + 1);
+    main_walk = &walks[threads];
+    Publish_Copy();
+    struct Ending {  // the helpers stop and are joined however the run leaves
+      Step_Pipeline& p;
+      std::vector<std::thread> helpers;
+      ~Ending() {
+        {
+          const std::lock_guard<std::mutex> hold(p.m);
+          p.ended.store(true);
+        }
+        p.helpers_wait.notify_all();
+        for (std::thread& t : helpers) t.join();
+      }
+    } ending{*this, {}};
+    for (int t = 0; t < threads; ++t)
+      ending.helpers.emplace_back([this, t] { Help(walks[static_cast<std::size_t>(t)]); });
+    Indexing_Options_Type& o = Options;
+    bool left_out = false;  // in a search left out
+    std::unique_lock<std::mutex> lock(m);
+    for (bool stop = false; !stop;) {
+      while (entries.empty() && Generate()) {
+      }
+      if (entries.empty()) break;
+      const Entry e = entries.front();
+      entries.pop_front();
+      if (e.kind == Entry::Kind::Step) {
+        if (!left_out) Hand_Over(e.value, lock);
+        Passed(e.value);
+        continue;
+      }
+      lock.unlock();
+      if (e.kind == Entry::Kind::Search_End) {
+        left_out = false;
+      } else if (e.kind == Entry::Kind::Progress) {
+        if (!left_out) Print_Triclinic_Progress(S.hypothesis, static_cast<int>(e.value));
+      } else {
+        const Plan_Event& event = plan.events[static_cast<std::size_t>(e.value)];
+        if (event.kind == Plan_Event::Kind::Search) {
+          left_out = plan.searches[static_cast<std::size_t>(event.search)].unless_solved && S.stop_search % 2 != 0;
+        } else if (event.kind == Plan_Event::Kind::Pass) {
+          o.T = event.tolerance;
+          S.hypothesis = event.hypothesis;
+          for (int& c : S.iterations) c = 0;
+          Print_Triclinic_Hypothesis(event.hypothesis, event.rank, event.tolerance);
+        } else {
+          if (o.PRAVIK06_OPTION != 1) V_high = std::min(V_high, o.V_cap);
+          stop = S.stop_search % 2 != 0;
+        }
+      }
+      lock.lock();
+    }
+  }
+
+ private:
+  // How far the helpers may run ahead of the hand-over: in steps, and in leaves held for it.
+  static constexpr long long Ahead_Steps = 1 << 15, Ahead_Leaves = 1 << 19;
+  struct Unit {
+    int search = 0;
+    Parameter_Box step;
+    int claim = -1;  // the copy number of the latest walk taken up
+    int done = -1;   // that of the walk whose result is held
+    std::shared_ptr<const Known_Copy> copy;
+    Step_Result result;
+  };
+  struct Entry {
+    enum class Kind { Event, Progress, Step, Search_End } kind;
+    long long value;  // the event, the per cent, the step
+  };
+
+  const Search_Plan& plan;
+  Walk* main_walk = nullptr;
+  // Below, all under m but the two atomics, which the walks read.
+  std::mutex m;
+  std::condition_variable helpers_wait, main_wait;
+  std::deque<Unit> units;  // steps units_base on, not yet handed over
+  long long units_base = 0;
+  std::deque<Entry> entries;  // the plan's next entries
+  std::size_t next_event = 0;
+  std::optional<Step_Source> source;  // the steps of the search being generated
+  int source_search = 0;
+  std::vector<int> order;
+  std::vector<Parameter_Box> steps;
+  long long next_claim = 0;  // the next step to walk
+  long long handed = 0;      // the steps before it are handed over
+  long long waited_for = -1;
+  long long held_leaves = 0;  // in the results held
+  std::shared_ptr<const Known_Copy> latest;
+  std::atomic<int> latest_number{0};
+  std::atomic<bool> ended{false};
+
+  // A copy of the solutions for the walks from step `from` on, which the helpers take up again.
+  void Publish_Copy(long long from = 0) {
+    auto copy = std::make_shared<Known_Copy>();
+    copy->parameters = S.known_parameters;
+    copy->count = S.known_count;
+    copy->volume_cap_sq = S.volume_cap_sq;
+    copy->accepted = S.solutions_accepted;
+    copy->forecast = Current_Forecast_Records();
+    latest = std::move(copy);
+    latest_number.store(latest->accepted);
+    next_claim = std::min(next_claim, from);
+    for (long long i = std::max(from, units_base); i < units_base + static_cast<long long>(units.size()); ++i)
+      Release(units[static_cast<std::size_t>(i - units_base)]);
+    helpers_wait.notify_all();
+  }
+
+  void Release(Unit& u) {
+    held_leaves -= static_cast<long long>(u.result.leaves.size());
+    std::vector<Leaf>().swap(u.result.leaves);
+    u.done = -1;
+  }
+
+  // Appends the plan's next entries, a few steps at a time; false at the end of the plan.
+  bool Generate() {
+    if (source) {
+      for (int made = 0; made < 16; ++made) {
+        const bool more = source->Next(order, steps);
+        for (int k : order) {
+          if (k < 0) {
+            entries.push_back({Entry::Kind::Progress, -k});
+            continue;
+          }
+          Unit& u = units.emplace_back();
+          u.search = source_search;
+          u.step = steps[static_cast<std::size_t>(k)];
+          entries.push_back({Entry::Kind::Step, units_base + static_cast<long long>(units.size()) - 1});
+        }
+        order.clear();
+        steps.clear();
+        if (!more) {
+          entries.push_back({Entry::Kind::Search_End, 0});
+          source.reset();
+          break;
+        }
+      }
+      helpers_wait.notify_all();
+      return true;
+    }
+    if (next_event == plan.events.size()) return false;
+    const std::size_t k = next_event++;
+    entries.push_back({Entry::Kind::Event, static_cast<long long>(k)});
+    const Plan_Event& event = plan.events[k];
+    if (event.kind == Plan_Event::Kind::Search) {
+      const Planned_Search& p = plan.searches[static_cast<std::size_t>(event.search)];
+      if (p.has_steps) {
+        source.emplace(p.grid);
+        source_search = event.search;
+      } else {
+        entries.push_back({Entry::Kind::Search_End, 0});
+      }
+    }
+    return true;
+  }
+
+  bool Plan_Generated() const { return !source && next_event == plan.events.size(); }
+
+  // A helper thread: walks the steps it takes up, keeping the results of the walks still current.
+  void Help(Walk& w) {
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      if (ended.load()) return;
+      // The step the hand-over waits for is always taken.
+      if (next_claim > handed && (next_claim - handed >= Ahead_Steps || held_leaves >= Ahead_Leaves)) {
+        helpers_wait.wait(lock);
+        continue;
+      }
+      if (next_claim == units_base + static_cast<long long>(units.size())) {
+        if (Plan_Generated()) helpers_wait.wait(lock);
+        else Generate();
+        continue;
+      }
+      const long long i = next_claim++;
+      Unit& u = units[static_cast<std::size_t>(i - units_base)];
+      const std::shared_ptr<const Known_Copy> copy = latest;
+      u.claim = copy->accepted;
+      const Planned_Search& p = plan.searches[static_cast<std::size_t>(u.search)];
+      const Parameter_Box step = u.step;
+      lock.unlock();
+      Start_Walk(w, p.setup, copy.get());
+      w.latest_copy = &latest_number;
+      w.ended = &ended;
+      w.copy_number = copy->accepted;
+      Walk_D_E_F(w, p.grid, step);
+      if (!w.abandoned)
+        for (Leaf& leaf : w.leaves) {
+          float c[6], cell[6];
+          leaf.forecast_made = Centre_Cell(leaf.box, c, cell);
+          if (leaf.forecast_made)
+            leaf.forecast = Forecast_Triclinic_First_Pass(cell, leaf.lists, copy->forecast, p.setup.T);
+        }
+      lock.lock();
+      if (w.abandoned || i < units_base) continue;
+      Unit& v = units[static_cast<std::size_t>(i - units_base)];
+      if (v.claim != copy->accepted) continue;
+      Release(v);
+      Step_Result& r = v.result;
+      held_leaves += static_cast<long long>(w.leaves.size());
+      std::copy(std::begin(w.iterations), std::end(w.iterations), r.iterations);
+      r.reached_level_7_end = w.reached_level_7_end;
+      r.final_level = w.final_level;
+      r.leaves.swap(w.leaves);
+      v.copy = copy;
+      v.done = copy->accepted;
+      if (i == waited_for) main_wait.notify_one();
+    }
+  }
+
+  // Step i handed over, or passed over in a search left out.
+  void Passed(long long i) {
+    while (units_base <= i && !units.empty()) {
+      Release(units.front());
+      units.pop_front();
+      ++units_base;
+    }
+    handed = i + 1;
+    next_claim = std::max(next_claim, handed);
+    helpers_wait.notify_all();
+  }
+
+  // The leaves of step i to the refinement, once its walk with the solutions known now is done.
+  void Hand_Over(long long i, std::unique_lock<std::mutex>& lock) {
+    Unit* u = &units[static_cast<std::size_t>(i - units_base)];
+    waited_for = i;
+    main_wait.wait(lock, [&] { return u->done == S.solutions_accepted; });
+    waited_for = -1;
+    lock.unlock();
+    Step_Result& r = u->result;
+    bool accepted = false;
+    std::size_t j = 0;
+    for (; j < r.leaves.size() && !accepted; ++j) {
+      Leaf& leaf = r.leaves[j];
+      const int level = leaf.final_level ? 7 : 8;
+      final_level_flag = leaf.final_level;
+      for (int line = 1; line <= S.lines.N; ++line) Work.list(line, level).swap(leaf.lists[line]);
+      Work.unindexed_count[level] = leaf.unindexed;
+      const int before = S.solutions_accepted;
+      Candidate_From(leaf.box, &leaf);
+      accepted = S.solutions_accepted != before;
+    }
+    if (!accepted) {
+      Add_Walk_Counts(r.iterations, r.reached_level_7_end, r.final_level);
+      lock.lock();
+      return;
+    }
+    lock.lock();
+    Publish_Copy(i + 1);
+    lock.unlock();
+    // The walk of that step again: the leaves up to the one refined pass over with the copy the
+    // walk had, then the walk goes on with the live records and hands its leaves over at once.
+    const Planned_Search& p = plan.searches[static_cast<std::size_t>(u->search)];
+    Walk& w = *main_walk;
+    Start_Walk(w, p.setup, u->copy.get());
+    w.leaves_to_pass = static_cast<int>(j);
+    Walk_D_E_F(w, p.grid, u->step);
+    Add_Walk_Counts(w.iterations, w.reached_level_7_end, w.final_level);
+    lock.lock();
+    if (S.solutions_accepted != latest->accepted) Publish_Copy(i + 1);
+  }
+};
 
 void Find_Cross_Term_Candidates() {
   const Powder_Lines_Type& p = Lines;
-  const Parameter_Box& b0 = S.box[0];
+  const Parameter_Box& b0 = S.setup.box[0];
   const int M = S.lines.M;
   const float wA = b0.hi[cA] - b0.lo[cA], wB = b0.hi[cB] - b0.lo[cB];
   S.cross_terms.clear();
@@ -1208,17 +1473,17 @@ void Find_Cross_Term_Candidates() {
 }
 
 void Write_Fixed(int x) {
-  for (int L = 1; L <= 7; ++L) S.box[L].Set(x, S.box[0].lo[x], S.box[0].hi[x]);
+  for (int L = 1; L <= 7; ++L) S.setup.box[L].Set(x, S.setup.box[0].lo[x], S.setup.box[0].hi[x]);
 }
 
-void Run_Hypothesis(int number) {
+// The level-1 searches of a hypothesis pass, appended to the plan.
+void Plan_Hypothesis(int number, Search_Plan& plan) {
   const Powder_Lines_Type& p = Lines;
-  for (int& c : S.iterations) c = 0;
   S.cross_terms.clear();
   const float X = p.Q[8] + p.Q_error[8], lo0 = (p.Q[1] - p.Q_error[1]) / 4.0f;
   const float s = std::sqrt(Cross_Factor), sX = s * X;
   const float Q1 = p.Q[1], e1 = p.Q_error[1], Q2 = p.Q[2], e2 = p.Q_error[2];
-  Parameter_Box& b = S.box[0];
+  Parameter_Box& b = S.setup.box[0];
   b = Parameter_Box{};
   b.Set(cA, lo0, X);
   b.Set(cB, lo0, X);
@@ -1226,8 +1491,8 @@ void Run_Hypothesis(int number) {
   b.Set(cD, 0, sX);
   b.Set(cE, 0, 2 * X);
   b.Set(cF, 0, sX);
-  for (bool& f : S.free) f = true;
-  S.D_from_A = S.D_from_B = S.D_from_A_and_B = S.B_from_A = S.E_from_B_and_C = Relation{};
+  for (bool& f : S.setup.free) f = true;
+  S.setup.D_from_A = S.setup.D_from_B = S.setup.D_from_A_and_B = S.setup.B_from_A = S.setup.E_from_B_and_C = Relation{};
   auto lo = [&](int x) { return b.lo[x]; };
   auto hi = [&](int x) { return b.hi[x]; };
   auto set_lo = [&](int x, float v) { b.Set(x, v, b.hi[x]); };
@@ -1254,29 +1519,29 @@ void Run_Hypothesis(int number) {
       if (number == 1 || number == 3) b.Set(cB, Q2 - e2, Q2 + e2);
       else b.Set(cB, (Q2 - e2) / 4, (Q2 + e2) / 4);
       caps();
-      S.free[cA] = S.free[cB] = false;
+      S.setup.free[cA] = S.setup.free[cB] = false;
       break;
     case 5:
     case 9: {
       if (number == 5) b.Set(cA, Q1 - e1, Q1 + e1);
       else b.Set(cA, lo0, (Q1 + e1) / 4);
-      S.D_from_B = {true, number == 5 ? Q2 - Q1 : Q2 - Q1 / 4, number == 5 ? e1 + e2 : e1 / 4 + e2};
+      S.setup.D_from_B = {true, number == 5 ? Q2 - Q1 : Q2 - Q1 / 4, number == 5 ? e1 + e2 : e1 / 4 + e2};
       set_hi(cD, std::fmin(std::sqrt(Cross_Factor * X * hi(cA)), sX));
       if (number == 5) {
-        set_lo(cB, std::fmax(lo0, S.D_from_B.P - hi(cD) - S.D_from_B.W));
+        set_lo(cB, std::fmax(lo0, S.setup.D_from_B.P - hi(cD) - S.setup.D_from_B.W));
         set_hi(cF, std::fmin(std::sqrt(2 * Cross_Factor * X * hi(cA)), sX));
       } else {
-        set_lo(cB, std::fmax(lo0, S.D_from_B.P - sX - hi(cA) - S.D_from_B.W));
+        set_lo(cB, std::fmax(lo0, S.setup.D_from_B.P - sX - hi(cA) - S.setup.D_from_B.W));
         set_hi(cF, std::sqrt(2 * Cross_Factor * X * hi(cA)));
       }
-      S.free[cA] = S.free[cD] = false;
+      S.setup.free[cA] = S.setup.free[cD] = false;
       break;
     }
     case 6:
     case 11:
       if (number == 6) b.Set(cA, Q1 - e1, Q1 + e1);
       else b.Set(cA, Q1 / 4 - e1, Q1 / 4 + e1);
-      S.E_from_B_and_C = {true, Q2, e2};
+      S.setup.E_from_B_and_C = {true, Q2, e2};
       bc_bounds();
       if (number == 6) {
         set_hi(cD, std::fmin(std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cB)), std::sqrt(Cross_Factor * hi(cA) * X)),
@@ -1289,35 +1554,35 @@ void Run_Hypothesis(int number) {
         set_hi(cF, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cC)), sX));
       }
       set_hi(cE, std::fmin(2 * std::sqrt(hi(cB) * hi(cC)), 2 * X));
-      S.free[cA] = S.free[cE] = false;
+      S.setup.free[cA] = S.setup.free[cE] = false;
       break;
     case 7:
     case 12:
       if (number == 7) b.Set(cB, Q2 - e2, Q2 + e2);
       else b.Set(cB, (Q2 - e2) / 4, (Q2 + e2) / 4);
-      S.D_from_A = {true, number == 7 ? Q1 - Q2 : Q1 - Q2 / 4, number == 7 ? e1 + e2 : e1 + e2 / 4};
+      S.setup.D_from_A = {true, number == 7 ? Q1 - Q2 : Q1 - Q2 / 4, number == 7 ? e1 + e2 : e1 + e2 / 4};
       set_hi(cD, std::fmin(std::sqrt(Cross_Factor * X * hi(cB)), sX));
-      set_lo(cA, std::fmax(lo0, S.D_from_A.P - hi(cD) - S.D_from_A.W));
+      set_lo(cA, std::fmax(lo0, S.setup.D_from_A.P - hi(cD) - S.setup.D_from_A.W));
       set_hi(cE, std::fmin(2 * std::sqrt(2 * X * hi(cB)), 2 * X));
-      S.free[cB] = S.free[cD] = false;
+      S.setup.free[cB] = S.setup.free[cD] = false;
       break;
     case 8:
     case 10: {
       if (number == 8) b.Set(cC, Q2 - e2, Q2 + e2);
       else b.Set(cC, Q2 / 4 - e2, Q2 / 4 + e2);
-      S.D_from_A_and_B = {true, Q1, e1};
+      S.setup.D_from_A_and_B = {true, Q1, e1};
       const float U = std::fmin(X, Q1 + e1 - lo0 + sX);
       b.Set(cA, std::fmax(lo0, Q1 - e1 - 3 * U), U);
       b.Set(cB, std::fmax(lo0, Q1 - e1 - 3 * U), U);
       set_hi(cD, std::fmin(s * U, sX));
       set_hi(cF, std::fmin(std::sqrt(Cross_Factor * U * hi(cC)), sX));
       set_hi(cE, std::fmin(2 * std::sqrt(hi(cC) * U), 2 * X));
-      S.free[cC] = S.free[cD] = false;
+      S.setup.free[cC] = S.setup.free[cD] = false;
       break;
     }
     case 13: {
-      S.D_from_A_and_B = {true, Q1, e1};
-      S.E_from_B_and_C = {true, Q2, e2};
+      S.setup.D_from_A_and_B = {true, Q1, e1};
+      S.setup.E_from_B_and_C = {true, Q2, e2};
       set_lo(cC, std::fmax(lo0, Q2 - 5 * X - e2));
       const float Bp = std::fmax(lo0, Q2 - 6 * X - e2);
       set_hi(cC, std::fmin(2 * X, 4 * X - Bp + Q2 + e2));
@@ -1329,13 +1594,13 @@ void Run_Hypothesis(int number) {
       set_hi(cD, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cB)), sX));
       set_hi(cF, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cC)), sX));
       set_hi(cE, std::fmin(2 * std::sqrt(hi(cB) * hi(cC)), 2 * X));
-      S.free[cD] = S.free[cE] = false;
+      S.setup.free[cD] = S.setup.free[cE] = false;
       break;
     }
     default: {  // 14
       const float W = (e1 + e2) / 2, P = (Q1 + Q2) / 2;
       b.Set(cD, (Q2 - Q1) / 2 - W, (Q2 - Q1) / 2 + W);
-      S.B_from_A = {true, P, W};
+      S.setup.B_from_A = {true, P, W};
       const float top = std::fmin(X, W - lo0 + P);
       b.Set(cA, lo(cA), top);
       b.Set(cB, lo(cB), top);
@@ -1343,14 +1608,14 @@ void Run_Hypothesis(int number) {
       set_lo(cB, std::fmax(lo0, P - hi(cA) - W));
       set_hi(cE, std::fmin(2 * std::sqrt(2 * X * hi(cA)), 2 * X));
       set_hi(cF, std::fmin(std::sqrt(2 * Cross_Factor * X * hi(cA)), sX));
-      S.free[cB] = S.free[cD] = false;
+      S.setup.free[cB] = S.setup.free[cD] = false;
       break;
     }
   }
   for (int x = 0; x < 6; ++x)
-    if (!S.free[x]) Write_Fixed(x);
+    if (!S.setup.free[x]) Write_Fixed(x);
   if (number > 4) {
-    Search_Triclinic_Levels();
+    Plan_Search(plan, false);
     return;
   }
   S.mean_A = (lo(cA) + hi(cA)) / 2;
@@ -1358,12 +1623,12 @@ void Run_Hypothesis(int number) {
   Find_Cross_Term_Candidates();
   const float saved_C_lo = lo(cC), saved_C_hi = hi(cC), saved_D_hi = hi(cD), saved_E_hi = hi(cE), saved_F_hi = hi(cF);
   if (S.cross_terms.empty()) {
-    Search_Triclinic_Levels();
+    Plan_Search(plan, false);
     return;
   }
   const std::vector<Cross_Term> terms = S.cross_terms;
   for (const Cross_Term& c : terms) {
-    S.free[cD] = false;
+    S.setup.free[cD] = false;
     const float cap = std::sqrt(Cross_Factor * hi(cA) * hi(cB));
     if (number == 1) {
       const float D_lo = std::fmax(0.0f, c.D_low), D_hi = std::fmin(std::fmin(cap, saved_D_hi), c.D_high);
@@ -1381,16 +1646,16 @@ void Run_Hypothesis(int number) {
     }
     set_lo(cC, std::fmax(lo(cC), std::fmax(lo(cE) * lo(cE) / (2 * hi(cB)), lo(cF) * lo(cF) / (Cross_Factor * hi(cA)))));
     Write_Fixed(cD);
-    Search_Triclinic_Levels();
+    Plan_Search(plan, false);
   }
-  if (S.stop_search % 2 != 0) return;
+  // Left out when a solution has been found by then.
   b.Set(cC, saved_C_lo, saved_C_hi);
   b.Set(cD, 0.0f, saved_D_hi);
   set_hi(cE, saved_E_hi);
   set_hi(cF, saved_F_hi);
   S.cross_terms.clear();
-  S.free[cD] = true;
-  Search_Triclinic_Levels();
+  S.setup.free[cD] = true;
+  Plan_Search(plan, true);
 }
 
 }  // namespace
@@ -1456,16 +1721,23 @@ void Search_Triclinic(float V_low, float& V_high) {
   static const int order_moved[14] = {3, 4, 9, 11, 1, 2, 5, 6, 7, 8, 10, 12, 13, 14};
   const int* order = o.second_line_flag != 0 ? order_flag : order_moved;
   const int last = std::abs(o.N_IMP) + 1;
+  Search_Plan plan;
   for (int i = 0; i < 14; ++i) {
     for (int t = o.stepwise_tolerance ? 1 : last; t <= last; ++t) {
-      o.T = t;
-      S.hypothesis = order[i];
-      Print_Triclinic_Hypothesis(order[i], i + 1, t);
-      Run_Hypothesis(order[i]);
+      Plan_Event pass;
+      pass.kind = Plan_Event::Kind::Pass;
+      pass.hypothesis = order[i];
+      pass.rank = i + 1;
+      pass.tolerance = t;
+      plan.events.push_back(pass);
+      S.setup.T = t;
+      Plan_Hypothesis(order[i], plan);
     }
-    if (o.PRAVIK06_OPTION != 1) V_high = std::min(V_high, o.V_cap);
-    if (S.stop_search % 2 != 0) break;
+    Plan_Event end;
+    end.kind = Plan_Event::Kind::Hypothesis_End;
+    plan.events.push_back(end);
   }
+  Step_Pipeline(plan).Run(V_high);
   namespace sys = quellix::system;
   if (final_level_flag) {
     const std::string line = sys::Write_Format("(12X,7I10)", S.iterations[1], S.iterations[2], S.iterations[3],

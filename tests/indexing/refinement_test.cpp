@@ -167,7 +167,7 @@ TEST(IndexingRefinement, TriclinicForecastAgreesWithTheRefinement) {
       }
       const float cell[6] = {5.6402f, 5.6402f, 5.6402f, 90.0f, 90.0f, 90.0f};
       const pravik::Refinement_Forecast forecast =
-          pravik::Forecast_Triclinic_First_Pass(cell, lists, pravik::Work.index_limit);
+          pravik::Forecast_Triclinic_First_Pass(cell, lists, pravik::Current_Forecast_Records(), pravik::Options.T);
       for (int j = 1; j <= pravik::Lines.N; ++j) pravik::Work.list(j, 7) = lists[j];
       for (int x = 0; x < 6; ++x) pravik::triclinic_direct_cell[x] = cell[x];
       pravik::final_level_flag = true;
