@@ -47,8 +47,7 @@ void Clear(float* d) {
 // The four exponential sums J0, J2, J4, J6 of a magnetic species row.
 std::array<float, 4> Exponential_Sums(int pattern, int species, float s2) {
   std::array<float, 4> J{};
-  if (pattern < 1 || pattern >= static_cast<int>(SF_Data.Patterns.size()) || species < 1 || species > SF_Max_Species)
-    return J;
+  if (pattern < 1 || pattern > SF_Data.Patterns.Last() || species < 1 || species > SF_Max_Species) return J;
   const auto& c = SF_Data.Patterns[pattern].FF_Val[species];
   for (int i = 0; i < 4; ++i) {
     const float* g = &c[1 + 7 * i];

@@ -99,7 +99,7 @@ std::string Check_Modulated_Phase(int phase, int offset, std::string* listing) {
       if (a.Dvek[i] < 1 || a.Dvek[i] > ph.Nvk)
         return " Propagation vector (Dvek) out of range for atom " + a.Atom + " ";
     }
-    const int patterns = static_cast<int>(SF_Data.Patterns.size()) - 1;
+    const int patterns = SF_Data.Patterns.Last();
     for (int p = 1; p <= patterns && a.Nki > 0; ++p)
       if (SF_Data.Atom_Species(offset + j, 1, p) < 0)
         return " Atom " + a.Atom + " cannot be both modulated and an object ";

@@ -55,7 +55,7 @@ const Gaunt_Table<3>& Gaunt<3>() {
 // Tabulated <j_L> (L = 0, 2, .., 2l): J0, then s2 J_L, from the atom's magnetic species row.
 void Tabulated_Radial(int pattern, int atom, float s2, int count, float* jl) {
   for (int i = 0; i < count; ++i) jl[i] = 0.0f;
-  if (pattern < 1 || pattern >= static_cast<int>(SF_Data.Patterns.size())) return;
+  if (pattern < 1 || pattern > SF_Data.Patterns.Last()) return;
   const int row = -SF_Data.Atom_Species(atom, 2, pattern);
   if (row < 1 || row > SF_Max_Species) return;
   const auto& c = SF_Data.Patterns[pattern].FF_Val[row];

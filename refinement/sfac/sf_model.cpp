@@ -6,14 +6,13 @@
 namespace tarnvale {
 
 void SF_Run_Data::Size(int patterns) {
-  Patterns.resize(patterns + 1);
-  Species.assign(static_cast<std::size_t>(SF_Max_Atoms + 1) * 3 * (static_cast<std::size_t>(patterns) + 1), 0);
+  Patterns.Resize_Keeping(patterns);
+  Species.Resize(SF_Max_Atoms + 1, 3, patterns + 1, 0);
 }
 
 void SF_Run_Data::Size_Basis_Tables(int operators) {
-  const std::size_t n = Basis_Index(0, 0, 0, operators + 1);
-  Bas_Real_Table.assign(n, 0.0f);
-  Bas_Imag_Table.assign(n, 0.0f);
+  Bas_Real_Table.Resize(4, 13, 10, operators + 1, 0.0f);
+  Bas_Imag_Table.Resize(4, 13, 10, operators + 1, 0.0f);
 }
 
 Mat3f Point_Rotation_Table(int j) {

@@ -152,22 +152,22 @@ struct SF_Reflection_Ref {
 // control-file model's.
 struct SF_Run_Data {
   std::vector<SF_Phase_Type> Phases = std::vector<SF_Phase_Type>(SF_Max_Phases + 1);
-  std::vector<SF_Pattern_Tables> Patterns = std::vector<SF_Pattern_Tables>(3);
-  // Atom_Species(iat, kind, pattern), kind 1 nuclear, 2 magnetic.
-  std::vector<int> Species = std::vector<int>(3 * (SF_Max_Atoms + 1) * 3, 0);
-  // Basis functions BASR(c, b, r, s), BASI(c, b, r, s).
-  std::vector<float> Bas_Real_Table, Bas_Imag_Table;
-  int& Atom_Species(int iat, int kind, int pattern) { return Species[iat + (SF_Max_Atoms + 1) * (kind + 3 * pattern)]; }
+  // The scattering tables of patterns 1..n (slot 0 unused).
+  quellix::Slot_Vector<SF_Pattern_Tables> Patterns = quellix::Slot_Vector<SF_Pattern_Tables>(2);
+  // Atom_Species(iat, kind, pattern): atom 0..SF_Max_Atoms, kind 0..2 (1 nuclear, 2 magnetic),
+  // pattern 0..n.
+  quellix::Table3<int, 0, 0, 0> Species = quellix::Table3<int, 0, 0, 0>(SF_Max_Atoms + 1, 3, 3);
+  // Basis functions BASR(c, b, r, s), BASI(c, b, r, s): component 0..3, basis function 0..12,
+  // representation 0..9, operator 0..n.
+  quellix::Table4<float, 0, 0, 0, 0> Bas_Real_Table, Bas_Imag_Table;
+  int& Atom_Species(int iat, int kind, int pattern) { return Species(iat, kind, pattern); }
   SF_Reflection_Ref Refl(int pattern, int reflection) {
     return {Refl_Arrays.ASFA(reflection, pattern), Refl_Arrays.BSFA(reflection, pattern),
             Refl_Arrays.FHASEN(reflection, pattern), Refl_Arrays.IHKL(reflection, pattern),
             &Refl_Arrays.Mhv(1, reflection)};
   }
-  float& Bas_Real(int c, int b, int r, int s) { return Bas_Real_Table[Basis_Index(c, b, r, s)]; }
-  float& Bas_Imag(int c, int b, int r, int s) { return Bas_Imag_Table[Basis_Index(c, b, r, s)]; }
-  static std::size_t Basis_Index(int c, int b, int r, int s) {
-    return static_cast<std::size_t>(c + 4 * (b + 13 * (r + 10 * s)));
-  }
+  float& Bas_Real(int c, int b, int r, int s) { return Bas_Real_Table(c, b, r, s); }
+  float& Bas_Imag(int c, int b, int r, int s) { return Bas_Imag_Table(c, b, r, s); }
   // Sizes the per-pattern tables and species rows for the run's patterns.
   void Size(int patterns);
   void Size_Basis_Tables(int operators);

@@ -271,7 +271,7 @@ void Load_Basis_Functions() {
 
 std::string Load_Structure_Factor_Model(std::string* listing) {
   const int patterns = std::clamp(PCR.NPATT, 1, SF_Max_Patterns);
-  if (static_cast<int>(SF_Data.Patterns.size()) != patterns + 1) SF_Data.Size(patterns);
+  if (SF_Data.Patterns.Last() != patterns) SF_Data.Size(patterns);
   for (SF_Pattern_Tables& t : SF_Data.Patterns) t = SF_Pattern_Tables{};
   // The model may have changed: every per-phase cache is rebuilt from it.
   Magnetic_Setup_Done.fill(0);
