@@ -71,7 +71,9 @@ struct Slot_Vector {
   std::vector<T> values;
 
   Slot_Vector() = default;
-  explicit Slot_Vector(int n, const T& value = T{}) { Resize(n, value); }
+  // Slots 0..n, each built in place as T{} (no copy of a large default record).
+  explicit Slot_Vector(int n) : values(static_cast<std::size_t>(n > 0 ? n : 0) + 1) {}
+  Slot_Vector(int n, const T& value) { Resize(n, value); }
   // Slots 0..n, every one set to value; a negative n leaves slot 0 only.
   void Resize(int n, const T& value = T{}) { values.assign(static_cast<std::size_t>(n > 0 ? n : 0) + 1, value); }
   // Appends slot n + 1 and returns it, keeping slots 0..n; an empty vector gains slot 0 first, so
