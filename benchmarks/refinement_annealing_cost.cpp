@@ -37,9 +37,9 @@ void Set_Up() {
   quellix::spacegroups::Spg_Type g;
   quellix::spacegroups::Set_SpaceGroup("P m -3 m", g);
   SF_Phase_Type& ph = SF_Data.Phases[1];
-  ph.Ops.assign(1, {});
-  for (int s = 0; s < g.Multiplicity && s < static_cast<int>(g.Operators.size()); ++s) ph.Ops.push_back(g.Operators[s]);
-  ph.Nsym = static_cast<int>(ph.Ops.size()) - 1;
+  ph.Ops.Resize(0);
+  for (int s = 0; s < g.Multiplicity && s < static_cast<int>(g.Operators.size()); ++s) ph.Ops.Push_Back(g.Operators[s]);
+  ph.Nsym = ph.Ops.Last();
   ph.Cen = 1;
   ph.Nat = N_Atoms;
   Set_Phase_Group_Factors(ph);

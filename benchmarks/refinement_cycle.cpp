@@ -215,8 +215,8 @@ void Make_Structure_Run(int mode) {
     sp.Cen = 1;
     sp.Nlat = 1;
     sp.Jtyp[1] = 1;
-    sp.Ops.assign(1, {});
-    for (int s = 0; s < g.Num_Reduced_Ops; ++s) sp.Ops.push_back(g.Operators[s]);
+    sp.Ops.Resize(0);
+    for (int s = 0; s < g.Num_Reduced_Ops; ++s) sp.Ops.Push_Back(g.Operators[s]);
     Set_Phase_Group_Factors(sp);
     for (int a = 1; a <= 6; ++a) {
       PCR_Atom_Type& at = PCR_Atoms[++iat];

@@ -37,8 +37,8 @@ std::vector<Vec3f> Make_Run() {
   quellix::spacegroups::Spg_Type g;
   quellix::spacegroups::Set_SpaceGroup("P m -3 m", g);
   SF_Phase_Type& ph = SF_Data.Phases[1];
-  ph.Ops.assign(1, {});
-  for (const auto& op : g.Operators) ph.Ops.push_back(op);
+  ph.Ops.Resize(0);
+  for (const auto& op : g.Operators) ph.Ops.Push_Back(op);
   ph.Nsym = static_cast<int>(g.Operators.size());
   ph.Cen = 1;
   ph.Nlat = 1;

@@ -44,8 +44,8 @@ void Set_Up() {
   ph.Jbt = 4;
   ph.Nsym = g.Num_Reduced_Ops;
   ph.Cen = 2;
-  ph.Ops.assign(1, {});
-  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.push_back(g.Operators[s]);
+  ph.Ops.Resize(0);
+  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.Push_Back(g.Operators[s]);
   Set_Phase_Group_Factors(ph);
   quellix::metrics::Set_Cell_From_Parameters({12.1f, 9.3f, 15.8f}, {90, 103.5f, 90}, ph.Cell[1]);
   ph.Orth_Cr_cel = ph.Cell[1].Orth_Cr_cel;

@@ -44,8 +44,8 @@ void Set_Up(int jbt) {
   ph.Nsym = 48;
   ph.Cen = 1;
   ph.MagMat = 1;
-  ph.Ops.assign(1, {});
-  for (int s = 0; s < 48; ++s) ph.Ops.push_back(g.Operators[s]);
+  ph.Ops.Resize(0);
+  for (int s = 0; s < 48; ++s) ph.Ops.Push_Back(g.Operators[s]);
   for (int s = 1; s <= 48; ++s) ph.Mag_Index(1, s) = 1 + (s - 1) % 24;
   ph.MGp.Multip = 48;
   ph.MGp.Symop.assign(g.Operators.begin(), g.Operators.begin() + 48);

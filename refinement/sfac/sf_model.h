@@ -78,8 +78,11 @@ struct SF_Phase_Type {
   // Operators 1..n of the phase's list (entry 0 unused); operator 1 the identity. A phase whose
   // magnetic sum doubles its operators holds 2 Nsym of them, the second half the first combined
   // with the centre of symmetry.
-  std::vector<quellix::spacegroups::Symmetry_Operator_Type> Ops = {
-      {}, {quellix::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, quellix::Vec3f{0, 0, 0}}};
+  quellix::Slot_Vector<quellix::spacegroups::Symmetry_Operator_Type> Ops = [] {
+    quellix::Slot_Vector<quellix::spacegroups::Symmetry_Operator_Type> ops(1);
+    ops[1].Rotation = quellix::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    return ops;
+  }();
   // Cells of the phase per pattern (1..80) and the Cartesian-to-crystal matrix of the phase.
   quellix::Slots<quellix::metrics::Cell_Type, SF_Max_Patterns> Cell{};
   Mat3f Orth_Cr_cel{};
@@ -151,7 +154,8 @@ struct SF_Reflection_Ref {
 // search's store are the run arrays; the switches Cry, Rpa, Num_Refined, Nsc and Fou are the
 // control-file model's.
 struct SF_Run_Data {
-  std::vector<SF_Phase_Type> Phases = std::vector<SF_Phase_Type>(SF_Max_Phases + 1);
+  // Phases 1..SF_Max_Phases (slot 0 unused).
+  quellix::Slot_Vector<SF_Phase_Type> Phases = quellix::Slot_Vector<SF_Phase_Type>(SF_Max_Phases);
   // The scattering tables of patterns 1..n (slot 0 unused).
   quellix::Slot_Vector<SF_Pattern_Tables> Patterns = quellix::Slot_Vector<SF_Pattern_Tables>(2);
   // Atom_Species(iat, kind, pattern): atom 0..SF_Max_Atoms, kind 0..2 (1 nuclear, 2 magnetic),

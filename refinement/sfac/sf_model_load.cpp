@@ -127,7 +127,7 @@ void Load_Phase(int phase) {
   int nops = std::clamp(m.Nsym, 0, Max_Operators);
   const bool doubled = m.Cen != 1 && m.Time_Rev[std::min(nops + 1, Max_Operators + 1)] == -1;
   const int total = doubled && 2 * nops <= Max_Operators ? 2 * nops : nops;
-  ph.Ops.assign(std::max(total, 1) + 1, Symmetry_Operator_Type{});
+  ph.Ops.Resize(std::max(total, 1));
   ph.Ops[1].Rotation = Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   for (int s = 1; s <= nops; ++s) {
     Symmetry_Operator_Type& op = ph.Ops[s];

@@ -255,8 +255,8 @@ TEST(ED_Reflections, StructureParametersAgreeWithCentralDifferences) {
   sp.Cen = 1;
   sp.Nlat = 1;
   sp.Jtyp[1] = 1;
-  sp.Ops.assign(1, {});
-  for (int o = 0; o < g.Num_Reduced_Ops; ++o) sp.Ops.push_back(g.Operators[o]);
+  sp.Ops.Resize(0);
+  for (int o = 0; o < g.Num_Reduced_Ops; ++o) sp.Ops.Push_Back(g.Operators[o]);
   Set_Phase_Group_Factors(sp);
   testing::Refine({{"Bov", false, 2}});
   int q = PCR.Num_Refined;

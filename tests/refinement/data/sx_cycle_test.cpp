@@ -59,8 +59,8 @@ struct Cycle_Run {
       s.Nsym = g.Num_Reduced_Ops;
       s.Cen = 2;
       s.Nlat = 1;
-      s.Ops.assign(1, {});
-      for (int o = 0; o < g.Num_Reduced_Ops; ++o) s.Ops.push_back(g.Operators[o]);
+      s.Ops.Resize(0);
+      for (int o = 0; o < g.Num_Reduced_Ops; ++o) s.Ops.Push_Back(g.Operators[o]);
       Set_Phase_Group_Factors(s);
       quellix::metrics::Set_Cell_From_Parameters({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, s.Cell[1]);
       s.Nat = 1;

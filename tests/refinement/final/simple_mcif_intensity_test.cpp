@@ -37,7 +37,7 @@ TEST(Simple_MCIF_Intensity, DirectSumOverTheFileGivesTheStructureFactorAtTheSate
   sf.Nsym = 1;
   Set_Phase_Group_Factors(sf);
   Set_Cell(sf, lengths, angles);
-  sf.Ops.assign(2, {});
+  sf.Ops.Resize(1);
   sf.Ops[1].Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   sf.Mag_Index(1, 1) = 1;
   sf.Mag_Phase(1, 1) = 0.0f;

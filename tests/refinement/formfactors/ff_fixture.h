@@ -74,8 +74,8 @@ inline void Set_Phase_Group(int phase, const std::string& symbol, quellix::Vec3f
   ph.Nsym = g.Num_Reduced_Ops;
   ph.Cen = g.Centre_Code == 2 ? 2 : 1;
   ph.Nlat = g.Num_Centrings;
-  ph.Ops.assign(1, {});
-  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.push_back(g.Operators[s]);
+  ph.Ops.Resize(0);
+  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.Push_Back(g.Operators[s]);
   Set_Phase_Group_Factors(ph);
   Set_Cell(phase, lengths, angles);
 }

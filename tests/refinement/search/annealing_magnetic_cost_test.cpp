@@ -52,7 +52,7 @@ void Load() {
   ph.Cen = 1;
   ph.Nlat = 1;
   Set_Cell(ph, {5.2f, 6.1f, 7.3f}, {90, 101, 90});
-  ph.Ops.assign(5, {});
+  ph.Ops.Resize(4);
   for (int s = 1; s <= 4; ++s) {
     ph.Ops[s].Rotation = Rotations[s - 1];
     ph.Ops[s].Translation = Translations[s - 1];

@@ -145,7 +145,7 @@ TEST(Annealing_Nuclear_SF, AnAtomWithAnOperatorRangeSumsOnlyThoseOperators) {
   // P -1 written out as two operators: with In = Fin = 1 only the identity counts.
   One_Atom(0.1f, 1);
   SF_Phase_Type& ph = SF_Data.Phases[1];
-  ph.Ops.push_back({quellix::Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, quellix::Vec3f{0, 0, 0}});
+  ph.Ops.Push_Back({quellix::Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, quellix::Vec3f{0, 0, 0}});
   ph.Nsym = 2;
   float both = 0, one = 0;
   Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 2, 1, 0, 1, Vec3f{1, 0, 0}, 0.0f, both);

@@ -32,7 +32,7 @@ using namespace sfac_test;
 
 // The group part of a loaded phase.
 struct Loaded_Group {
-  std::vector<quellix::spacegroups::Symmetry_Operator_Type> ops;
+  quellix::Slot_Vector<quellix::spacegroups::Symmetry_Operator_Type> ops;
   int nsym = 0, cen = 0, nlat = 0, factor_sq = 0;
   float factor = 0;
 };
@@ -67,7 +67,7 @@ class Off_Origin_Phases : public Phase_Blocks {
     const std::string why = tarnvale::Load_Structure_Factor_Model();
     EXPECT_EQ(why, "") << symbol;
     const SF_Phase_Type& ph = SF_Data.Phases[1];
-    g.ops.assign(ph.Ops.begin(), ph.Ops.end());
+    g.ops = ph.Ops;
     g.nsym = ph.Nsym;
     g.cen = ph.Cen;
     g.nlat = ph.Nlat;

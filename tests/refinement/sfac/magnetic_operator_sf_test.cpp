@@ -35,7 +35,7 @@ void Load_Operator_Phase(const Operator_Case& oc) {
   ph.Nsym = oc.cen == 2 ? 2 : 4;
   Set_Phase_Group_Factors(ph);
   Set_Cell(ph, {5.1f, 6.3f, 7.2f}, {90.0f, 103.0f, 90.0f});
-  ph.Ops.assign(5, {});
+  ph.Ops.Resize(4);
   const Mat3i rots[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
                          {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
                          {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},

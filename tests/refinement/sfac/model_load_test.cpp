@@ -173,7 +173,7 @@ TEST_F(Structure_Factor_Model, PhasesReadGiveTheStoreBuiltByHand) {
   ph.Nsym = 2;
   Set_Phase_Group_Factors(ph);
   Set_Cell(ph, {5, 6, 7}, {80, 85, 95});
-  ph.Ops.assign(3, {});
+  ph.Ops.Resize(2);
   ph.Ops[1].Rotation = Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   ph.Ops[2].Rotation = Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
   int twofold = 0;
@@ -216,7 +216,7 @@ TEST_F(Structure_Factor_Model, CentreWithTimeReversalDoublesTheOperators) {
   tarnvale::Mag_Species_Of_Atom(1, 1) = 3;
   ASSERT_EQ(Load_Structure_Factor_Model(), "");
   const SF_Phase_Type loaded = SF_Data.Phases[1];
-  ASSERT_GE(loaded.Ops.size(), 5u);
+  ASSERT_GE(loaded.Ops.Last(), 4);
   EXPECT_EQ(loaded.Time_Rev[3], -1);
   EXPECT_EQ(loaded.Ops[3].Rotation, (Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
   EXPECT_EQ(loaded.Ops[4].Translation[1], -loaded.Ops[2].Translation[1]);

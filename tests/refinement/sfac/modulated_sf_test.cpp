@@ -137,7 +137,7 @@ void Load_Modulated(int cen) {
   ph.Nsym = cen == 2 ? 2 : 4;
   ph.DepMat = 1;
   Set_Cell(ph, {5.4f, 6.2f, 7.1f}, {90, 98, 90});
-  ph.Ops.assign(5, {});
+  ph.Ops.Resize(4);
   for (int s = 1; s <= 4; ++s) {
     ph.Ops[s].Rotation = Rot[s - 1];
     ph.Ops[s].Translation = Tr[s - 1];

@@ -61,8 +61,8 @@ inline void Set_Phase_Group(int phase, const std::string& symbol, Vec3f lengths,
   ph.Nsym = g.Num_Reduced_Ops;
   ph.Cen = g.Centre_Code == 2 ? 2 : 1;
   ph.Nlat = g.Num_Centrings;
-  ph.Ops.assign(1, {});
-  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.push_back(g.Operators[s]);
+  ph.Ops.Resize(0);
+  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.Push_Back(g.Operators[s]);
   // A centre away from the origin (Centre_Code 0) is not in the reduced set: its images
   // x -> 2c - (R x + t) follow the reduced operators and the sum runs over both, with Cen 1.
   if (g.Centre_Code == 0) {
@@ -71,7 +71,7 @@ inline void Set_Phase_Group(int phase, const std::string& symbol, Vec3f lengths,
       for (auto& row : op.Rotation)
         for (int& v : row) v = -v;
       for (int i = 0; i < 3; ++i) op.Translation[i] = 2.0f * g.Centre_Coord[i] - op.Translation[i];
-      ph.Ops.push_back(op);
+      ph.Ops.Push_Back(op);
     }
     ph.Nsym = 2 * g.Num_Reduced_Ops;
   }
