@@ -20,7 +20,7 @@ std::vector<C> Data(std::size_t n) {
 }
 
 void BM_Radix2(benchmark::State& state) {
-  std::vector<C> x = Data(static_cast<std::size_t>(state.range(0)));
+  std::vector<C> x = Data(state.range(0));
   for (auto _ : state) {
     qf::FFT_Radix2(x);
     benchmark::DoNotOptimize(x.data());
@@ -31,7 +31,7 @@ BENCHMARK(BM_Radix2)->Arg(1024)->Arg(1 << 16);
 
 void BM_MixedRadix1D(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  std::vector<C> x = Data(static_cast<std::size_t>(n));
+  std::vector<C> x = Data(n);
   const int dim[1] = {n};
   for (auto _ : state) {
     qf::FFT_Mixed_Radix(x, dim);

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (data[0] % 3) {
     case 0: {
       const std::uint8_t* nul = std::find(text, text + length, std::uint8_t{0});
-      Write_File(control, text, static_cast<std::size_t>(nul - text));
+      Write_File(control, text, nul - text);
       const std::size_t rest = nul == text + length ? 0 : static_cast<std::size_t>(text + length - nul - 1);
       Write_File(reflections, nul == text + length ? nul : nul + 1, rest);
       f.Control.open(control);

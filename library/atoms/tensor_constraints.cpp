@@ -111,8 +111,7 @@ void Set_Tensor_Symmetry_Constraints(const Vec3f& x, std::array<float, 6>& tens_
   // The first site operator is the identity and contributes the test tensor itself.
   Mat3d total = Test_Tensor;
   for (std::size_t k = 1; k < ops.size(); ++k)
-    if (ops[k] >= 0 && static_cast<std::size_t>(ops[k]) < spg.Operators.size())
-      Add_Rotated(spg.Operators[ops[k]].Rotation, total);
+    if (ops[k] >= 0 && ops[k] < std::ssize(spg.Operators)) Add_Rotated(spg.Operators[ops[k]].Rotation, total);
   const std::array<long, 6> t = {std::lround(1000 * total[0][0]), std::lround(1000 * total[1][1]),
                                  std::lround(1000 * total[2][2]), std::lround(1000 * total[0][1]),
                                  std::lround(1000 * total[0][2]), std::lround(1000 * total[1][2])};

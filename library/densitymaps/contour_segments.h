@@ -23,7 +23,7 @@ struct Contour_Surface {
   float operator()(int i, int j) const {
     Check_Index(i, ilb, iub, 1);
     Check_Index(j, jlb, jub, 2);
-    return d[static_cast<std::size_t>(i - ilb) + static_cast<std::size_t>(iub - ilb + 1) * (j - jlb)];
+    return d[i - ilb + static_cast<std::size_t>(iub - ilb + 1) * (j - jlb)];
   }
 };
 

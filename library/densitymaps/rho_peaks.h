@@ -24,7 +24,7 @@ struct Rho_Peak_List {
   std::size_t at(int row, int col) const {
     Check_Index(row, 1, rows, 1);
     Check_Index(col, 1, cols, 2);
-    return static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(col - 1) * rows;
+    return row - 1 + static_cast<std::size_t>(col - 1) * rows;
   }
   float& operator()(int row, int col) { return values[at(row, col)]; }
   float operator()(int row, int col) const { return values[at(row, col)]; }

@@ -11,7 +11,7 @@ namespace quellix::densitymaps {
 void Calc_Rho_Statistics(const Rho_Grid& rho, Rho_Statistics& stats) {
   Reset_Density_Map_Error();
   const long long n = static_cast<long long>(rho.n1) * rho.n2 * rho.n3;
-  if (n <= 0 || rho.values.size() < static_cast<std::size_t>(n)) {
+  if (n <= 0 || std::ssize(rho.values) < n) {
     Set_Density_Map_Error("Some dimension on Rho is zero");
     return;
   }
@@ -132,7 +132,7 @@ void Calc_Rho_Section(const Rho_Grid& rho, const std::array<int, 3>& grid, int a
     const Axis_Cell cv = Locate_On_Axis(reduce(window[1] + static_cast<float>(j - 1) * dv), ev, 1.0e-4f);
     for (int i = 1; i <= pu; ++i) {
       const Axis_Cell cu = Locate_On_Axis(reduce(window[0] + static_cast<float>(i - 1) * du), eu, 1.0e-4f);
-      out[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(ld) * (j - 1)] = Bilinear_Interpolation(
+      out[i - 1 + static_cast<std::size_t>(ld) * (j - 1)] = Bilinear_Interpolation(
           cu.t, cv.t, at(cu.lower, cv.lower), at(cu.lower, cv.upper), at(cu.upper, cv.lower), at(cu.upper, cv.upper));
     }
   }

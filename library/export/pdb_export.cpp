@@ -29,7 +29,7 @@ bool Export_PDB(const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg
                 std::string_view filecode) {
   const std::string name = detail::Export_File_Name(filecode, ".pdb");
   const int m = spg.Multiplicity;
-  if (m < 1 || spg.Operators.size() < static_cast<std::size_t>(m)) {
+  if (m < 1 || std::ssize(spg.Operators) < m) {
     Set_Export_Error("Export_PDB: the space group has no operators, " + name + " not written");
     return false;
   }

@@ -146,7 +146,7 @@ void Pass_Odd(int p, const Complex* x, Complex* y, std::size_t len, std::size_t 
         float rr = a0.real(), ri = a0.imag(), ir = 0.0f, ii = 0.0f;
         std::size_t t = 0;
         for (int r = 1; r <= h; ++r) {
-          t += static_cast<std::size_t>(k);
+          t += k;
           if (t >= static_cast<std::size_t>(p)) t -= p;
           const Complex root = plan.roots[t * rstep];
           rr += sum[r].real() * root.real();

@@ -18,7 +18,7 @@ constexpr double Pi = 3.141592653589793;
 void Transform_Complex_FFT(float* data, int nn, int isign) {
   if (nn < 1) return;
   if (work.size() < static_cast<std::size_t>(nn)) work.resize(nn);
-  std::span<Complex> z(work.data(), static_cast<std::size_t>(nn));
+  std::span<Complex> z(work.data(), nn);
   for (int j = 0; j < nn; ++j) z[j] = {data[2 * j + 1], data[2 * j + 2]};
   if (nn >= 2) {
     // The library's forward transform has exp(-2 pi i jk/N); its inverse exp(+...) with 1/N.

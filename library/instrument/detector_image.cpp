@@ -21,9 +21,7 @@ void Detector_Image_From_Frame(int frame, int mode, const SXTAL_Numor_Type& num,
     return;
   }
   const float* c = num.counts.column(f);
-  const auto at = [&](int h, int v) -> float& {
-    return image[static_cast<std::size_t>(h) + static_cast<std::size_t>(h_count) * v];
-  };
+  const auto at = [&](int h, int v) -> float& { return image[h + static_cast<std::size_t>(h_count) * v]; };
   switch (mode) {
     case 1:
     case 2:

@@ -75,7 +75,7 @@ bool Decode_LZW(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& 
     for (std::size_t k = 0; k < 3 && byte + k < data.size(); ++k)
       word |= static_cast<std::uint32_t>(data[byte + k]) << (8 * k);
     int code = static_cast<int>((word >> (position % 8)) & ((1u << n_bits) - 1u));
-    position += static_cast<std::size_t>(n_bits);
+    position += n_bits;
 
     if (old_code == -1) {
       if (code >= 256) {

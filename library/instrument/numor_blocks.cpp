@@ -30,12 +30,12 @@ constexpr const char* Value_Not_Finite = " A data line of a numor block holds a 
 
 // Line k (from 1) cut or padded to 80 characters; a blank line when k lies outside the file.
 std::string Numor_Line(const std::vector<std::string>& lines, int k) {
-  if (k < 1 || static_cast<std::size_t>(k) > lines.size()) return std::string(Numor_Line_Length, ' ');
+  if (k < 1 || k > std::ssize(lines)) return std::string(Numor_Line_Length, ' ');
   return strings::Fit_Text(lines[k - 1], Numor_Line_Length);
 }
 
 bool Is_Marker(const std::vector<std::string>& lines, int k, int type) {
-  if (k < 1 || static_cast<std::size_t>(k) > lines.size()) return false;
+  if (k < 1 || k > std::ssize(lines)) return false;
   return Numor_Marker_Type(lines[k - 1]) == type;
 }
 
@@ -126,8 +126,7 @@ void Read_Value_Block(const std::vector<std::string>& lines, int n_start, int n_
     const int m = k == n_end ? remainder : per_line;
     values.fill(Value{});
     const std::string line = Numor_Line(lines, k);
-    if (system::Read_Format(line, line_format,
-                            std::span<const system::Format_Target>(targets.data(), static_cast<std::size_t>(m))) != 0) {
+    if (system::Read_Format(line, line_format, std::span<const system::Format_Target>(targets.data(), m)) != 0) {
       Set_Instrm_Data_Error(Unreadable_Data_Line);
       return;
     }

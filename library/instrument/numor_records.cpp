@@ -33,7 +33,7 @@ void Allocate_Powder_Numors(int n, const int* n_pixels, const int* n_angles, con
                             std::vector<Powder_Numor_Type>& list) {
   list.clear();
   list.shrink_to_fit();
-  list.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+  list.resize(n > 0 ? n : 0);
   for (auto& num : list) Init_Powder_Numor(num, n_angles, n_pixels, n_frames);
 }
 
@@ -41,7 +41,7 @@ void Allocate_SXTAL_Numors(int n, const int* n_pixels, const int* n_angles, cons
                            std::vector<SXTAL_Numor_Type>& list) {
   list.clear();
   list.shrink_to_fit();
-  list.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+  list.resize(n > 0 ? n : 0);
   for (auto& num : list) Init_SXTAL_Numor(num, n_angles, n_pixels, n_frames);
 }
 

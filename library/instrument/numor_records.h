@@ -40,7 +40,7 @@ struct Frame_Array {
   std::size_t at(int i, int j) const {
     Check_Index(i, 0, rows - 1, 1);
     Check_Index(j, 0, cols - 1, 2);
-    return static_cast<std::size_t>(i) + static_cast<std::size_t>(rows) * j;
+    return i + static_cast<std::size_t>(rows) * j;
   }
   float& operator()(int i, int j) { return values[at(i, j)]; }
   float operator()(int i, int j) const { return values[at(i, j)]; }

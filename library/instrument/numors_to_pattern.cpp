@@ -72,7 +72,7 @@ void Sum_Numors(const std::vector<Powder_Numor_Type>& numors, int n_numors, cons
   }
   sum = first;
   if (cells > 0) sum.counts.allocate(first.counts.rows, first.counts.cols);
-  if (variances != nullptr) variances->assign(static_cast<std::size_t>(cells), 0.0f);
+  if (variances != nullptr) variances->assign(cells, 0.0f);
   float monitor = 0.0f, time = 0.0f;
   for (int i : index) {
     const Powder_Numor_Type& num = numors[i];

@@ -27,9 +27,9 @@ std::string First(std::string_view text, std::size_t n) {
 // Characters c1 to c2 (from 1) of a text, as far as it reaches.
 std::string_view Chars(std::string_view text, int c1, int c2) {
   if (c1 < 1) c1 = 1;
-  if (c2 < c1 || static_cast<std::size_t>(c1) > text.size()) return {};
+  if (c2 < c1 || c1 > std::ssize(text)) return {};
   const std::size_t end = std::min(static_cast<std::size_t>(c2), text.size());
-  return text.substr(c1 - 1, end - static_cast<std::size_t>(c1 - 1));
+  return text.substr(c1 - 1, end - (c1 - 1));
 }
 
 // Position (from 1) of `what` in `text`, 0 when absent.

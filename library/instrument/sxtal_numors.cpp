@@ -21,7 +21,7 @@ using Lines = std::vector<std::string>;
 std::string_view Chars(std::string_view text, int c1, int c2) {
   if (static_cast<std::size_t>(c1) > text.size()) return {};
   const std::size_t end = std::min(static_cast<std::size_t>(c2), text.size());
-  return text.substr(c1 - 1, end - static_cast<std::size_t>(c1 - 1));
+  return text.substr(c1 - 1, end - (c1 - 1));
 }
 
 // Block j of a value type; false when a block reader failed (its error kept).

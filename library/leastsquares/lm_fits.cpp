@@ -54,7 +54,7 @@ void Store_Curvature(std::span<const float> fjac, int m, int n, std::span<const 
   const std::size_t M = m;
   Matrix<float> block(n, n);
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) block(i, j) = fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * M];
+    for (int j = 0; j < n; ++j) block(i, j) = fjac[i + static_cast<std::size_t>(j) * M];
   const Matrix<float> R = math::Upper_Triangular_Real(block, n);
   for (int a = 0; a < n; ++a)
     for (int b = 0; b < n; ++b) {
@@ -323,7 +323,7 @@ void LM_Dif(const Model_Residual_Routine& model, int m, LSQ_Control_Type& contro
       Write_Line(*unit, Formatted("(a,i5,a)", {"  Output pseudo-Jacobian for ", n, " free parameters"}));
       Write_Line(*unit, "");
       for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) row[j] = fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * M];
+        for (int j = 0; j < n; ++j) row[j] = fjac[i + static_cast<std::size_t>(j) * M];
         Write_Value_Rows(*unit, row);
       }
       Write_Line(*unit, "");

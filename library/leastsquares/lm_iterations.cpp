@@ -22,7 +22,7 @@ struct LM_Work {
   std::vector<float> diag, qtf, wa1, wa2, wa3, wa4;
   void Size(int m, int n) {
     for (auto* v : {&diag, &qtf, &wa1, &wa2, &wa3})
-      if (v->size() < static_cast<std::size_t>(n)) v->resize(static_cast<std::size_t>(n));
+      if (v->size() < static_cast<std::size_t>(n)) v->resize(n);
     if (wa4.size() < static_cast<std::size_t>(m)) wa4.resize(m);
   }
 };
@@ -41,7 +41,7 @@ void Iterate(const Residuals& residuals, const Jacobian& jacobian, const Print& 
   auto finish = [&]() {
     if (iflag < 0) info = iflag;
     iflag = 0;
-    if (nprint > 0) print(x.first(static_cast<std::size_t>(n > 0 ? n : 0)), fvec, iflag);
+    if (nprint > 0) print(x.first(n > 0 ? n : 0), fvec, iflag);
   };
   if (n <= 0 || m < n || ftol < 0 || xtol < 0 || gtol < 0 || maxfev <= 0 || factor <= 0) {
     finish();
@@ -53,7 +53,7 @@ void Iterate(const Residuals& residuals, const Jacobian& jacobian, const Print& 
   const std::span<float> diag(work.diag.data(), N), qtf(work.qtf.data(), N), wa1(work.wa1.data(), N),
       wa2(work.wa2.data(), N), wa3(work.wa3.data(), N), wa4(work.wa4.data(), M);
   const std::span<float> xs = x.first(N), fv = fvec.first(M);
-  auto J = [&](int i, int j) -> float& { return fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * M]; };
+  auto J = [&](int i, int j) -> float& { return fjac[i + static_cast<std::size_t>(j) * M]; };
 
   iflag = 1;
   residuals(xs, fv, iflag);

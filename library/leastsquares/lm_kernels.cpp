@@ -21,9 +21,7 @@ std::span<float> Work(std::vector<float>& v, int n) {
   return {v.data(), static_cast<std::size_t>(n)};
 }
 
-float Norm(int n, const float* x) {
-  return math::Safe_Vector_Norm(n, std::span<const float>(x, static_cast<std::size_t>(n)));
-}
+float Norm(int n, const float* x) { return math::Safe_Vector_Norm(n, std::span<const float>(x, n)); }
 
 }  // namespace
 
@@ -31,7 +29,7 @@ void QR_Factorization(int m, int n, std::span<float> a, int lda, bool pivot, std
                       std::span<float> rdiag, std::span<float> acnorm) {
   static thread_local std::vector<float> work;
   const std::span<float> wa = Work(work, n);
-  auto A = [&](int i, int j) -> float& { return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * lda]; };
+  auto A = [&](int i, int j) -> float& { return a[i + static_cast<std::size_t>(j) * lda]; };
   for (int j = 0; j < n; ++j) {
     acnorm[j] = Norm(m, &A(0, j));
     rdiag[j] = acnorm[j];
@@ -80,7 +78,7 @@ void QR_Solve_Diagonal(int n, std::span<float> r, int ldr, std::span<const int> 
                        std::span<const float> qtb, std::span<float> x, std::span<float> sdiag) {
   static thread_local std::vector<float> work;
   const std::span<float> wa = Work(work, n);
-  auto R = [&](int i, int j) -> float& { return r[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * ldr]; };
+  auto R = [&](int i, int j) -> float& { return r[i + static_cast<std::size_t>(j) * ldr]; };
   for (int j = 0; j < n; ++j) {
     for (int i = j; i < n; ++i) R(i, j) = R(j, i);
     x[j] = R(j, j);
@@ -136,7 +134,7 @@ void LM_Parameter(int n, std::span<float> r, int ldr, std::span<const int> ipvt,
   constexpr float p1 = 0.1f, p001 = 0.001f;
   static thread_local std::vector<float> work1, work2;
   const std::span<float> wa1 = Work(work1, n), wa2 = Work(work2, n);
-  auto R = [&](int i, int j) -> float& { return r[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * ldr]; };
+  auto R = [&](int i, int j) -> float& { return r[i + static_cast<std::size_t>(j) * ldr]; };
 
   // Gauss-Newton direction, on the non-singular leading part of R.
   int nsing = n;

@@ -58,7 +58,7 @@ struct LSQ_Square_Matrix {
   float& operator()(int i, int j) {
     Check_Index(i, 1, Max_Free_Parameters, 1);
     Check_Index(j, 1, Max_Free_Parameters, 2);
-    return a[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * Max_Free_Parameters];
+    return a[i - 1 + static_cast<std::size_t>(j - 1) * Max_Free_Parameters];
   }
 };
 

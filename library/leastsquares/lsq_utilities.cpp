@@ -48,17 +48,16 @@ void Forward_Difference_Jacobian(const Model_Residual_Routine& fcn, int m, int n
   static thread_local std::vector<float> wa;
   if (wa.size() < static_cast<std::size_t>(m)) wa.resize(m);
   const float eps = std::sqrt(std::max(epsfcn, 1.1920929e-07f));
-  const std::span<float> w(wa.data(), static_cast<std::size_t>(m));
+  const std::span<float> w(wa.data(), m);
   for (int j = 0; j < n; ++j) {
     const float temp = x[j];
     float h = eps * std::fabs(temp);
     if (h == 0.0f) h = eps;
     x[j] = temp + h;
-    fcn(m, n, std::span<const float>(x.data(), static_cast<std::size_t>(n)), w, iflag);
+    fcn(m, n, std::span<const float>(x.data(), n), w, iflag);
     if (iflag < 0) return;
     x[j] = temp;
-    for (int i = 0; i < m; ++i)
-      fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * m] = (w[i] - fvec[i]) / h;
+    for (int i = 0; i < m; ++i) fjac[i + static_cast<std::size_t>(j) * m] = (w[i] - fvec[i]) / h;
   }
 }
 

@@ -374,7 +374,7 @@ void Run_Marquardt_Fit(const Marquardt_Model_Routine& model, std::span<const flo
       Write_Advice_And_Diagonal(unit, n);
       // The model values and Chi2 of the values kept, not of the last rejected trial.
       for (int j = 0; j < n; ++j) a[j] = state.value[index[j]];
-      const std::span<const float> at(a.data(), static_cast<std::size_t>(n));
+      const std::span<const float> at(a.data(), n);
       for (int i = 0; i < n_obs; ++i) model(i + 1, X[i], Yc[i], at, {});
       chi2 = Reduced_Chi2(n_obs, n, Y, W, Yc);
     }

@@ -82,7 +82,7 @@ struct Byte_Source {
       } else {
         if (offset + s.width > bytes.size()) return false;
         s.s->assign(reinterpret_cast<const char*>(bytes.data() + offset), s.width);
-        s.s->resize(static_cast<std::size_t>(strings::Len_Trim(*s.s)));
+        s.s->resize(strings::Len_Trim(*s.s));
         offset += s.width;
       }
     }

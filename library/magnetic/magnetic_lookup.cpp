@@ -153,7 +153,7 @@ bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
       const int d = math3d::Determinant_Int3(rot);
       phase = moment == Scaled_Matrix(rot, d > 0 ? 1 : -1) ? 1.0f : -1.0f;
     }
-    Store_Operator(g, static_cast<std::size_t>(k), rot, t, moment, phase);
+    Store_Operator(g, k, rot, t, moment, phase);
   }
   // Centred copies: operator L*P + k is operator k with centring L added.
   for (int L = 1; L < g.Num_Lat; ++L) {

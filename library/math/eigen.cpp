@@ -215,7 +215,7 @@ std::vector<std::pair<int, Complex_Vector>> Pick_Independent(const Matrix<float>
                                                              std::vector<Complex_Vector>& kept) {
   std::vector<std::pair<int, Complex_Vector>> picked;
   std::vector<bool> used(candidates.size(), false);
-  Complex_Vector z(static_cast<std::size_t>(n));
+  Complex_Vector z(n);
   for (std::size_t c = 0; c < candidates.size() && static_cast<int>(picked.size()) < need; ++c) {
     Complex_Column(m, n, candidates[c], z);
     if (kept.empty()) {
@@ -309,7 +309,7 @@ void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e_val, 
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) w(i, j) = a(i, j);
   std::vector<float> off(n);
-  const std::span<float> values(e_val.data(), static_cast<std::size_t>(n));
+  const std::span<float> values(e_val.data(), n);
   Solve_Symmetric(w, n, values, off, e_vect != nullptr, no_sort);
   if (e_vect == nullptr) return;
   if (e_vect->rows < n || e_vect->cols < n) *e_vect = Matrix<float>(n, n);

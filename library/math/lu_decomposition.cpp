@@ -15,7 +15,7 @@ namespace {
 
 void Identity_Pivots(std::vector<int>* indx, int n) {
   if (indx == nullptr) return;
-  if (static_cast<int>(indx->size()) < n) indx->resize(static_cast<std::size_t>(n));
+  if (static_cast<int>(indx->size()) < n) indx->resize(n);
   for (int i = 0; i < n; ++i) (*indx)[i] = i;
 }
 
@@ -154,7 +154,7 @@ void Invert_Matrix_LU(const Matrix<float>& a, Matrix<float>& b, bool& singular, 
   float d = 1.0f;
   Decompose_LU(w, d, singular, &q);
   if (perm != nullptr) {
-    if (static_cast<int>(perm->size()) < n) perm->resize(static_cast<std::size_t>(n));
+    if (static_cast<int>(perm->size()) < n) perm->resize(n);
     std::copy(q.begin(), q.end(), perm->begin());
   }
   if (!singular && !(std::fabs(Determinant_From_Factors(w, n, d)) > LU_Determinant_Floor)) singular = true;

@@ -478,7 +478,7 @@ void Sort_Eigenvalues(std::span<float> d, Matrix<float>& v, int n, int mode) {
 
 void Sort_Indices_By_Counting(std::span<const int> key, int n, std::span<const int> from, std::vector<int>& to) {
   n = std::clamp(n, 0, static_cast<int>(from.size()));
-  const auto entries = from.first(static_cast<std::size_t>(n));
+  const auto entries = from.first(n);
   for (int f : entries)
     if (f < 0 || f >= static_cast<int>(key.size())) {
       Set_Math_Error("Sort_Indices_By_Counting: an index lies outside the key array");

@@ -126,7 +126,7 @@ void Derivative_By_Spline(std::span<const float> x, std::span<const float> y, in
 void Smooth_Profile(std::span<float> y, int n, int passes, std::vector<float>* out) {
   n = std::clamp(n, 0, static_cast<int>(y.size()));
   if (passes <= 0) return;
-  if (out != nullptr && static_cast<int>(out->size()) < n) out->resize(static_cast<std::size_t>(n));
+  if (out != nullptr && static_cast<int>(out->size()) < n) out->resize(n);
   if (n < 6) {
     if (out != nullptr) std::copy(y.begin(), y.begin() + n, out->begin());
     return;

@@ -62,7 +62,7 @@ struct Lines_Source {
   // array count as lines that are not there.
   bool Take(std::string& line) {
     ++index;
-    if (index > last || index < 0 || static_cast<std::size_t>(index) >= lines.size()) return false;
+    if (index > last || index < 0 || index >= std::ssize(lines)) return false;
     line = lines[index];
     strings::Adjust_Left(line);
     line = Fit_Text(line, Line_Length);

@@ -162,11 +162,11 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& p) {
   const std::span<float> s(p.sigma);
   for (int first = 0; first < n; first += 10) {
     const std::size_t k = std::min(10, n - first);
-    if (Read_Values(unit, "(10f8.0)", y.subspan(static_cast<std::size_t>(first), k)) != 0) {
+    if (Read_Values(unit, "(10f8.0)", y.subspan(first, k)) != 0) {
       Set_Pattern_Error(" Error in (NLS) Intensity file, check your instr parameter!1");
       return;
     }
-    if (Read_Values(unit, "(10f8.0)", s.subspan(static_cast<std::size_t>(first), k)) != 0) {
+    if (Read_Values(unit, "(10f8.0)", s.subspan(first, k)) != 0) {
       Set_Pattern_Error(" Error in (NLS) Intensity file, check your instr parameter!2");
       return;
     }

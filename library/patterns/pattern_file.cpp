@@ -27,7 +27,7 @@ void Label(Diffraction_Pattern& p, std::string_view kind, std::string_view var, 
 }
 
 float Last_X(const Diffraction_Pattern& p) {
-  if (p.n_points < 1 || p.x.size() < static_cast<std::size_t>(p.n_points)) return 0.0f;
+  if (p.n_points < 1 || std::ssize(p.x) < p.n_points) return 0.0f;
   return p.x[p.n_points - 1];
 }
 

@@ -123,7 +123,7 @@ void Merge_Diffraction_Patterns(std::span<const Diffraction_Pattern> patterns, i
       float value = p.y[0];
       if (np >= 2) math::Interpolate_Spline(p.x, p.y, second[l], np, xm, value);
       const int k = math::Locate_In_Sorted_Array(p.x, np, xm);
-      const float variance = k >= 0 && static_cast<std::size_t>(k) < p.sigma.size() ? p.sigma[k] : 0.0f;
+      const float variance = k >= 0 && k < std::ssize(p.sigma) ? p.sigma[k] : 0.0f;
       y_sum += scale * value;
       v_sum += scale * scale * variance;
       ++used;

@@ -557,7 +557,7 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern& p) {
   const std::span<float> y(p.y);
   const int full = n / 8;
   for (int k = 0; k < full; ++k) {
-    const std::span<float> row = y.subspan(static_cast<std::size_t>(8 * k), 8);
+    const std::span<float> row = y.subspan(8 * k, 8);
     std::vector<Format_Target> targets(row.begin(), row.end());
     if (system::Read_Format_Unit(unit, "(7(f8.0,1x),f8.0)", targets) != 0) {
       Set_Pattern_Error(End_Message);
@@ -566,7 +566,7 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern& p) {
   }
   const int rest = n - 8 * full;
   if (rest > 0) {
-    const std::span<float> row = y.subspan(static_cast<std::size_t>(8 * full), static_cast<std::size_t>(rest));
+    const std::span<float> row = y.subspan(8 * full, rest);
     std::vector<Format_Target> targets(row.begin(), row.end());
     if (system::Read_Format_Unit(unit, "(8(f8.0,1x))", targets) != 0) {
       Set_Pattern_Error(End_Message);

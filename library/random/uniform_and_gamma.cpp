@@ -68,7 +68,7 @@ float Random_Uniform() {
 }
 
 void Draw_Random_Order(std::vector<int>& order, int n) {
-  order.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0);
+  order.assign(n > 0 ? n : 0, 0);
   for (int i = 0; i < n; ++i) order[i] = i + 1;
   for (int i = n; i >= 2; --i) {
     const int j = 1 + static_cast<int>(static_cast<float>(i) * Random_Uniform());

@@ -146,10 +146,10 @@ void Set_Code_Magnetic_Atom(int directive_number, std::string_view directive, in
   if (k < 0) return;  // no propagation vector: nothing to fix or free
   for (int q : qs) {
     if (fixing) {
-      const int code = *Magnetic_Quantity(a, static_cast<std::size_t>(k), q).code;
+      const int code = *Magnetic_Quantity(a, k, q).code;
       if (code != 0) Delete_Code_Magnetic_Atoms(code, atoms);
     } else {
-      Free(a, atom_number, static_cast<std::size_t>(k), q, lower, upper, step, condition);
+      Free(a, atom_number, k, q, lower, upper, step, condition);
       if (Refcodes_Error) return;
     }
   }
@@ -233,7 +233,7 @@ void Read_EQUAL_Magnetic(std::string_view text_in, Mag_Atom_List_Type& atoms) {
   if (fq > Last_Quantity) return Set_Refcodes_Error("Incompatible Code-name for parameter name: " + father);
   Mag_Atom_Type& fa = atoms.Atom[father_atom - 1];
   const int fk = Last_Vector(fa);
-  auto father_quantity = [&] { return Magnetic_Quantity(fa, static_cast<std::size_t>(fk), fq); };
+  auto father_quantity = [&] { return Magnetic_Quantity(fa, fk, fq); };
   if (fk < 0 || *father_quantity().code == 0)
     return Set_Refcodes_Error("No refinable parameter was selected for " + father);
 
@@ -250,7 +250,7 @@ void Read_EQUAL_Magnetic(std::string_view text_in, Mag_Atom_List_Type& atoms) {
     if (ak < 0) return Set_Refcodes_Error("No propagation vector for " + w);
     float factor = *father_quantity().multiplier;
     if (k + 1 < words.size() && detail::Is_Number(words[k + 1], &factor)) ++k;
-    Quantity v = Magnetic_Quantity(a, static_cast<std::size_t>(ak), q);
+    Quantity v = Magnetic_Quantity(a, ak, q);
     // A follower already sharing the father's parameter only takes the factor: deleting the
     // common parameter would fix the father as well.
     if (*v.code != 0 && *v.code != *father_quantity().code) Delete_Code_Magnetic_Atoms(*v.code, atoms);

@@ -315,7 +315,7 @@ void Set_Code_Molcrys(int directive_number, std::string_view directive, int atom
     Quantity v{};
     switch (it.kind) {
       case Kind::Free_Atom: v = Atom_Quantity(crystal.Atm[atom_number - 1], it.q); break;
-      case Kind::Molecule_Atom: v = Molecule_Atom_Quantity(*mm, static_cast<std::size_t>(k), it.q); break;
+      case Kind::Molecule_Atom: v = Molecule_Atom_Quantity(*mm, k, it.q); break;
       case Kind::Centre: v = Centre(*mm, it.q); break;
       case Kind::Orientation: v = Orientation(*mm, it.q); break;
     }
@@ -502,7 +502,7 @@ void Read_EQUAL_Molcrys(std::string_view text_in, Molecular_Crystal_Type& crysta
         Set_Refcodes_Error("Option no valid");
         return {};
       }
-      return Molecule_Atom_Quantity(crystal.Mol[m - 1], static_cast<std::size_t>(k), q);
+      return Molecule_Atom_Quantity(crystal.Mol[m - 1], k, q);
     }
     if (mol == -1 || mol == -2 || mol > nmol || (father && mol == 0 && nmol == 0)) {
       Set_Refcodes_Error("Option no valid");
@@ -732,7 +732,7 @@ void Read_EQUAL_Molecule(std::string_view text_in, Molecule_Type& m) {
     return 0;
   };
   auto quantity = [&](int q, int atom) {
-    if (q <= 5) return Molecule_Atom_Quantity(m, static_cast<std::size_t>(atom - 1), q);
+    if (q <= 5) return Molecule_Atom_Quantity(m, atom - 1, q);
     return q <= 15 ? Centre(m, q - 13) : Orientation(m, q - 16);
   };
   const std::string& father = words[0];

@@ -17,7 +17,7 @@ Vec3d Site_Projection(const spacegroups::Spg_Type& spg, const std::vector<int>& 
   Vec3d s{0, 0, 0};
   for (int k = 0; k < n; ++k) {
     const int op = ops[k];
-    if (op < 0 || static_cast<std::size_t>(op) >= spg.Operators.size()) continue;
+    if (op < 0 || op >= std::ssize(spg.Operators)) continue;
     const Mat3i& r = spg.Operators[op].Rotation;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) s[i] += r[i][j] * v[j];

@@ -80,7 +80,7 @@ bool Magnetically_Absent(const Vec3i& h, int magnetic_type,
 
 template <class T>
 std::span<const T> First(const std::vector<T>& v, int n) {
-  return std::span<const T>(v.data(), static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(v.size()))));
+  return std::span<const T>(v.data(), std::clamp(n, 0, static_cast<int>(v.size())));
 }
 
 int Positive_Indices(const Vec3i& h) { return (h[0] > 0) + (h[1] > 0) + (h[2] > 0); }

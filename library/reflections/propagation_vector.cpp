@@ -33,7 +33,7 @@ Vec3f Negated(const Vec3f& k) { return {-k[0], -k[1], -k[2]}; }
 std::string_view Letter_Of(const spacegroups::Spg_Type& g) { return std::string_view(&g.Lattice_Type, 1); }
 
 std::string Operator_Text(const spacegroups::Spg_Type& g, int op) {
-  if (op < 0 || static_cast<std::size_t>(op) >= g.Operator_Texts.size()) return std::string();
+  if (op < 0 || op >= std::ssize(g.Operator_Texts)) return std::string();
   return std::string(strings::Trim_Right(g.Operator_Texts[op]));
 }
 

@@ -34,7 +34,7 @@ constexpr std::size_t Half_Line = 50;
 // Lines of two entries each, in columns 1-50 and 51-100.
 struct Two_Column_Buffer {
   std::vector<std::string> lines;
-  explicit Two_Column_Buffer(int n) : lines(static_cast<std::size_t>(n), std::string(2 * Half_Line, ' ')) {}
+  explicit Two_Column_Buffer(int n) : lines(n, std::string(2 * Half_Line, ' ')) {}
   // Entry k (1-based): odd k in the first half of line (k+1)/2, even k in the second of k/2.
   void Put(int k, std::string_view entry) {
     std::string& line = lines[(k + 1) / 2 - 1];

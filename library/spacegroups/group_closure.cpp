@@ -210,7 +210,7 @@ void Set_Conventional_Lattice(Twelfths_Lattice& lattice, int index) {
   lattice.Member.set(0);
   auto put = [&](const Vec3i& v) {
     lattice.Vectors[lattice.Count++] = v;
-    lattice.Member.set(static_cast<std::size_t>(Key(v)));
+    lattice.Member.set(Key(v));
   };
   switch (index) {
     case 2: put(A); break;
@@ -507,10 +507,9 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
   static std::array<Twelfths_Operator, Max_Closure_Operators> table;
   int n = 0;
   const int count_before = lattice.Count;
-  const bool closed = Close_Operator_Table(
-      std::span<const Twelfths_Operator>(generators.data(), static_cast<std::size_t>(g)),
-      std::span<const Twelfths_Operator>(inversions.data(), static_cast<std::size_t>(n_inversions)), lattice, table, n,
-      true);
+  const bool closed = Close_Operator_Table(std::span<const Twelfths_Operator>(generators.data(), g),
+                                           std::span<const Twelfths_Operator>(inversions.data(), n_inversions), lattice,
+                                           table, n, true);
   // The current lattice: the letter found, or the larger lattice the products revealed.
   const bool grew = lattice.Count != count_before;
   if (grew) {
@@ -533,8 +532,7 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
   }
   const bool error_before = Symmetry_Error_Flag;
   const std::string message_before = Symmetry_Error_Text;
-  Make_Centring_Vectors(lattice_letter, n_centrings,
-                        std::span<const Vec3f>(collected.data(), static_cast<std::size_t>(n_centrings)));
+  Make_Centring_Vectors(lattice_letter, n_centrings, std::span<const Vec3f>(collected.data(), n_centrings));
   if (error_before) Set_Symmetry_Error(message_before);
   if (!closed || Symmetry_Error_Flag) return;
 
@@ -565,7 +563,7 @@ void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& 
   }
 
   char family = ' ';
-  Deduce_Crystal_System(count, rotations.first(static_cast<std::size_t>(count)), crystal_system, family);
+  Deduce_Crystal_System(count, rotations.first(count), crystal_system, family);
   lattice_symbol = std::string{family, Symbol_Letters[lattice_index]};
 }
 

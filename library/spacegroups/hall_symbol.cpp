@@ -182,7 +182,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
         explicit_centre = true;
         centre_translation = t;
         const int from = ch(q - 1) == ' ' ? q - 1 : q;
-        buffer.erase(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(part_end - from + 1));
+        buffer.erase(from - 1, part_end - from + 1);
         buffer.resize(std::max<std::size_t>(buffer.size(), 16), ' ');
         length = strings::Len_Trim(buffer);
       }
@@ -346,7 +346,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   static std::array<Twelfths_Operator, Max_Closure_Operators> table;
   int n = 0;
   const bool centric_letter = ch(1) == '-';
-  if (!Close_Operator_Table(std::span<const Twelfths_Operator>(parts.data(), static_cast<std::size_t>(n_parts)),
+  if (!Close_Operator_Table(std::span<const Twelfths_Operator>(parts.data(), n_parts),
                             std::span<const Twelfths_Operator>(&inversion, centric_letter ? 1 : 0), lattice, table, n,
                             false))
     return;
@@ -381,7 +381,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   count = reduced;
 
   char family = ' ';
-  Deduce_Crystal_System(count, rotations.first(static_cast<std::size_t>(count)), crystal_system, family);
+  Deduce_Crystal_System(count, rotations.first(count), crystal_system, family);
   lattice_index = lattice.Index;
   const char letter = lattice_index == 8 ? 'Z' : Lattice_Letters[lattice_index - 1];
   lattice_symbol = std::string{family, letter};
@@ -483,7 +483,7 @@ bool Read_Tabulated_Hall_Symbol(int row, int& crystal_system, int& centre_code, 
                                 std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
                                 Vec3f& centre, int& generator_count, std::string_view hall, std::size_t* zero_from) {
   const std::span<const Hall_Operator_Row> rows = Hall_Operator_Rows();
-  if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return false;
+  if (row < 0 || row >= std::ssize(rows)) return false;
   const Hall_Operator_Row& r = rows[row];
   if (r.hall.empty() || r.written > std::min(rotations.size(), translations.size())) return false;
   // The symbol read: its first 16 characters, upper case, against the compiled row's.

@@ -310,14 +310,14 @@ std::size_t Generated_Order(std::vector<Mat3i> rotations) {
   const auto add = [&](const Mat3i& r) {
     const int c = Rotation_Code(r);
     if (c >= 0) {
-      if (member.test(static_cast<std::size_t>(c))) return;
-      member.set(static_cast<std::size_t>(c));
+      if (member.test(c)) return;
+      member.set(c);
     } else if (std::find(group.begin(), group.end(), r) != group.end()) {
       return;
     }
     group.push_back(r);
   };
-  member.set(static_cast<std::size_t>(Rotation_Code(Identity)));
+  member.set(Rotation_Code(Identity));
   for (const Mat3i& r : rotations) add(r);
   for (std::size_t i = 0; i < group.size() && group.size() <= 48; ++i)
     for (std::size_t j = 0; j < group.size() && group.size() <= 48; ++j) add(Times(group[i], group[j]));
@@ -342,7 +342,7 @@ bool Order_Fits_System(std::size_t order, int crystal_system) {
 bool HM_Symbol_Names_Group(const HM_Direction_Table& directions, int crystal_system, int count,
                            std::span<const Symmetry_Operator_Type> ops, bool centric,
                            std::span<const Vec3f> centrings) {
-  if (count < 1 || static_cast<std::size_t>(count) > ops.size() || centrings.empty()) return false;
+  if (count < 1 || count > std::ssize(ops) || centrings.empty()) return false;
 
   // The coset representatives: reduced operators and their products with the inversion.
   std::vector<Operator> reps;

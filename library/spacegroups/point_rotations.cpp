@@ -47,8 +47,8 @@ const Point_Operation_Texts* Operation_For_Axes(const Mat3i& rotation) {
     Report_Not_Found(first, last);
     return nullptr;
   }
-  if (!Current_Hexagonal_Axes) return &Cubic_Operations[static_cast<std::size_t>(f > 0 ? f - 1 : -f + 23)];
-  return &Hexagonal_Operations[static_cast<std::size_t>(f > 0 ? f - 25 : -f - 13)];
+  if (!Current_Hexagonal_Axes) return &Cubic_Operations[f > 0 ? f - 1 : -f + 23];
+  return &Hexagonal_Operations[f > 0 ? f - 25 : -f - 13];
 }
 
 }  // namespace
@@ -86,11 +86,11 @@ void Get_Point_Operator_Moment_Text(const Mat3i& rotation, std::string& text) {
   }
   const int a = f < 0 ? -f : f;
   if (a <= 24) {
-    text = strings::Fit_Text(Cubic_Operations[static_cast<std::size_t>(f > 0 ? f - 1 : -f + 23)].Moment, 19);
+    text = strings::Fit_Text(Cubic_Operations[f > 0 ? f - 1 : -f + 23].Moment, 19);
   } else {
     // A hexagonal rotation is written on hexagonal axes whatever the flag says: its cubic
     // reading would be meaningless.
-    text = strings::Fit_Text(Hexagonal_Operations[static_cast<std::size_t>(f > 0 ? f - 25 : -f - 13)].Moment, 19);
+    text = strings::Fit_Text(Hexagonal_Operations[f > 0 ? f - 25 : -f - 13].Moment, 19);
   }
 }
 

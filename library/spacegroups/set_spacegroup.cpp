@@ -339,8 +339,7 @@ const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int t
 // A record holding the symbol and number of its table row (as Fill_From_Table writes them) has
 // the Wyckoff row of that table row: found once per row while both tables keep their storage.
 const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int table_index) {
-  if (table_index < 0 || static_cast<std::size_t>(table_index) >= Space_Group_Info_Table.size())
-    return Search_Wyckoff_Row(g, table_index);
+  if (table_index < 0 || table_index >= std::ssize(Space_Group_Info_Table)) return Search_Wyckoff_Row(g, table_index);
   const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[table_index];
   if (g.Group_Number != e.Group_Number || g.HM_Symbol != Table_HM_Symbol(e)) return Search_Wyckoff_Row(g, table_index);
   struct Found {
@@ -371,7 +370,7 @@ const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int t
   };
   const Fixed_Key upper(g.HM_Symbol, 12, true);
   if (const auto* row = lookup(upper.view())) return row;
-  if (table_index < 0 || static_cast<std::size_t>(table_index) >= Space_Group_Info_Table.size()) return nullptr;
+  if (table_index < 0 || table_index >= std::ssize(Space_Group_Info_Table)) return nullptr;
   const std::string& hall = Space_Group_Info_Table[table_index].Hall_Symbol;
   const auto twin_of = [&](const sgtables::Space_Group_Info_Entry& e) -> const sgtables::Wyckoff_Table_Entry* {
     if (e.Group_Number != g.Group_Number || !strings::Equal_Trimmed(e.Hall_Symbol, hall)) return nullptr;
@@ -552,8 +551,8 @@ void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
   g.Wyckoff.Num_Orbits = std::min(row->Num_Orbits, Max_Wyckoff_Orbits);
   const int nc = std::max(g.Num_Centrings, 1);
   const std::size_t reduced = std::min(static_cast<std::size_t>(std::max(g.Multiplicity / nc, 0)), g.Operators.size());
-  const std::span<const Vec3f> centrings(
-      g.Centring_Vectors.data(), std::min<std::size_t>(static_cast<std::size_t>(nc), g.Centring_Vectors.size()));
+  const std::span<const Vec3f> centrings(g.Centring_Vectors.data(),
+                                         std::min<std::size_t>(nc, g.Centring_Vectors.size()));
   const std::span<const Symmetry_Operator_Type> operators(g.Operators.data(), reduced);
   if (reduced > Deferred_Operators || centrings.size() > Deferred_Centrings) {
     Make_Wyckoff_Orbits(g.Wyckoff.Orbits, g.Wyckoff.Num_Orbits, row, g.Multiplicity, operators, centrings);
@@ -826,7 +825,7 @@ std::vector<Built_Row>& Built_Rows() {
 // false when the row has none.
 bool Give_Built_Row(int index, std::string_view hall, Spg_Type& group, std::vector<std::string>& text_storage) {
   std::vector<Built_Row>& rows = Built_Rows();
-  if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return false;
+  if (index < 0 || index >= std::ssize(rows)) return false;
   const Built_Row& row = rows[index];
   if (!row.made || row.hall != hall) return false;
   const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[index];
@@ -848,7 +847,7 @@ bool Give_Built_Row(int index, std::string_view hall, Spg_Type& group, std::vect
 
 void Keep_Built_Row(int index, std::string_view hall, Spg_Type& group) {
   std::vector<Built_Row>& rows = Built_Rows();
-  if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
+  if (index < 0 || index >= std::ssize(rows)) return;
   if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
   Built_Row& row = rows[index];
   if (!row.seen) {
@@ -880,7 +879,7 @@ void Expand_Operators(Spg_Type& group, int n, bool fixed, std::vector<std::strin
   std::vector<Symmetry_Operator_Type>& ops = group.Operators;
   ops.clear();
   ops.reserve(group.Multiplicity);
-  Take_Operator_Texts(group, text_storage, static_cast<std::size_t>(group.Multiplicity));
+  Take_Operator_Texts(group, text_storage, group.Multiplicity);
   // The steps (24ths) of every translation, followed through the expansion: the translations
   // made from ones on the grid are looked up, the others computed.
   thread_local std::vector<std::array<int, 3>> steps;

@@ -76,8 +76,7 @@ void Get_Subgroups(const Spg_Type& group, std::vector<Spg_Type>& subgroups, int&
     }
 
   if (membership == nullptr) return;
-  membership->assign(static_cast<std::size_t>(std::max(group.Multiplicity, 0)),
-                     std::vector<bool>(subgroups.size(), false));
+  membership->assign(std::max(group.Multiplicity, 0), std::vector<bool>(subgroups.size(), false));
   for (int s = 0; s < count; ++s) {
     const Spg_Type& sub = subgroups[s];
     const int size = std::min<int>(sub.Multiplicity, static_cast<int>(sub.Operator_Texts.size()));

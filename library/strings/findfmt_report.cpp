@@ -55,7 +55,7 @@ void Report_FindFMT_Error(std::string_view line, int cursor) {
   FindFMT_Messages.Count = 2;
   int shown = Len_Trim(line);
   if (shown == 0) shown = 1;
-  const std::string text = Fit_Text(line, static_cast<std::size_t>(shown));
+  const std::string text = Fit_Text(line, shown);
 
   if (shown <= Quoted_Limit) {
     // Character k of the line stands in column k + 2.

@@ -50,7 +50,7 @@ std::string Format_Value_Field(float value, int width) {
   const int w = std::clamp(width, 3, static_cast<int>(Buffer_Length));
   std::string result(Buffer_Length, ' ');
   if (std::isnan(value) || std::isinf(value)) {
-    result.replace(static_cast<std::size_t>(w - 3), 3, std::isnan(value) ? "NaN" : "INF");
+    result.replace(w - 3, 3, std::isnan(value) ? "NaN" : "INF");
     return result;
   }
   // Values just below zero (above -0.001) count as not negative and keep every decimal.
@@ -74,7 +74,7 @@ std::string Format_Value_Field(float value, int width) {
     const int decimals = std::max(w - c - (negative ? 1 : 0), 0);
     field = Write_Real('F', w, decimals, value);
   }
-  result.replace(0, static_cast<std::size_t>(w), Fit_Text(field, static_cast<std::size_t>(w)));
+  result.replace(0, w, Fit_Text(field, w));
   return result;
 }
 
@@ -112,7 +112,7 @@ std::string Format_Value_Sigma(float value, float sigma, int length) {
     // Too little room: the value loses its last digit and the uncertainty its last digits.
     text.resize(std::max(j - 2, 0));
     text.push_back('(');
-    text.append(digits, 0, static_cast<std::size_t>(std::max(room, 0)));
+    text.append(digits, 0, std::max(room, 0));
   } else {
     text.append(digits);
   }

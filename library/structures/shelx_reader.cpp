@@ -195,7 +195,7 @@ void Read_SHELX_Sfac(const std::vector<std::string>& lines, int& n_ini, int n_en
   const int unit_line = Find_Instruction(lines, n_ini, n_end, "UNIT", text);
   const int count = unit_line >= 0 ? Numbers_Of(text, r, k) : 0;
   if (count <= 0) return;
-  units->assign(std::max<std::size_t>(Min_Slots, static_cast<std::size_t>(count)), 0.0f);
+  units->assign(std::max<std::size_t>(Min_Slots, count), 0.0f);
   std::copy_n(r.begin(), count, units->begin());
   n_ini = unit_line;
 }

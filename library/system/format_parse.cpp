@@ -329,7 +329,7 @@ class Format_Parser {
         item.literal_begin = static_cast<int>(result_.literals.size());
         item.literal_length = number;
         result_.literals.append(text_.substr(at_, number));
-        at_ += static_cast<std::size_t>(number);
+        at_ += number;
         result_.items.push_back(item);
         return true;
       }

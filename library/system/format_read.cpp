@@ -202,7 +202,7 @@ class Record_Reader {
     switch (edit) {
       case Edit::I: {
         if (item.width == 0) return IO_Format_Mismatch;
-        const std::string_view field = Take(static_cast<std::size_t>(item.width));
+        const std::string_view field = Take(item.width);
         long long v = 0;
         if (target.kind == Kind::Integer32) {
           const int s =
@@ -224,7 +224,7 @@ class Record_Reader {
       case Edit::ES:
       case Edit::D: {
         if (item.width <= 0) return IO_Format_Mismatch;
-        const std::string_view field = Take(static_cast<std::size_t>(item.width));
+        const std::string_view field = Take(item.width);
         const int d = item.digits < 0 ? 0 : item.digits;
         if (target.kind == Kind::Single)
           return Read_Real(field, d, scale_, blank_zero_, *static_cast<float*>(target.address));
@@ -251,7 +251,7 @@ class Record_Reader {
       }
       case Edit::L: {
         if (target.kind != Kind::Logical) return IO_Format_Mismatch;
-        return Read_Logical(Take(static_cast<std::size_t>(item.width)), *static_cast<bool*>(target.address));
+        return Read_Logical(Take(item.width), *static_cast<bool*>(target.address));
       }
       default: return IO_Format_Mismatch;
     }

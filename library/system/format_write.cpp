@@ -63,13 +63,13 @@ void Significant_Digits(double magnitude, int significant, Field& digits, int& e
 void Edit_Special(double value, int w, Sign_Mode sign, Field& out) {
   out.Clear();
   if (std::isnan(value)) {
-    if (w > 0 && w < 3) return out.Add_Repeated('*', static_cast<std::size_t>(w));
-    if (w > 3) out.Add_Repeated(' ', static_cast<std::size_t>(w - 3));
+    if (w > 0 && w < 3) return out.Add_Repeated('*', w);
+    if (w > 3) out.Add_Repeated(' ', w - 3);
     return out.Add("NaN");
   }
   const char sign_char = std::signbit(value) ? '-' : (Needs_Plus(sign) ? '+' : '\0');
   const int sign_room = sign_char != '\0' ? 1 : 0;
-  if (w > 0 && (w < 3 || w < 3 + sign_room)) return out.Add_Repeated('*', static_cast<std::size_t>(w));
+  if (w > 0 && (w < 3 || w < 3 + sign_room)) return out.Add_Repeated('*', w);
   const std::string_view word = (w == 0 || w >= 8 + sign_room) ? "Infinity" : "Inf";
   if (w > 0) out.Add_Repeated(' ', static_cast<std::size_t>(w) - word.size() - sign_room);
   if (sign_char != '\0') out.Add(sign_char);
@@ -78,7 +78,7 @@ void Edit_Special(double value, int w, Sign_Mode sign, Field& out) {
 
 void Fill_Stars(int w, Field& out) {
   out.Clear();
-  out.Add_Repeated('*', static_cast<std::size_t>(w));
+  out.Add_Repeated('*', w);
 }
 
 // Iw.m (m < 0: absent); w = 0 gives the shortest field.
@@ -101,11 +101,11 @@ void Edit_Integer(long long value, int w, int m, Sign_Mode sign, Field& out) {
   } else if (length > w) {
     return Fill_Stars(w, out);
   } else {
-    out.Add_Repeated(' ', static_cast<std::size_t>(w - length));
+    out.Add_Repeated(' ', w - length);
   }
   if (sign_char) out.Add(negative ? '-' : '+');
-  out.Add_Repeated('0', static_cast<std::size_t>(zeros));
-  out.Add(std::string_view(digits, static_cast<std::size_t>(count)));
+  out.Add_Repeated('0', zeros);
+  out.Add(std::string_view(digits, count));
 }
 
 // Fw.d with scale factor k (the value is shown times 10^k). In the shortest form (w = 0) the
@@ -152,15 +152,15 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out, b
   }
   out.Clear();
   if (w > 0 && length > w) return Fill_Stars(w, out);
-  if (w > 0) out.Add_Repeated(' ', static_cast<std::size_t>(w - length));
+  if (w > 0) out.Add_Repeated(' ', w - length);
   if (sign_char) out.Add(negative ? '-' : '+');
   if (optional_zero) out.Add('0');
-  out.Add(std::string_view(digits.text.data() + first, static_cast<std::size_t>(int_length)));
+  out.Add(std::string_view(digits.text.data() + first, int_length));
   out.Add('.');
   const int fraction_start = point > 0 ? point : 0;
   const int zeros = lead_zeros < d ? lead_zeros : d;
-  out.Add_Repeated('0', static_cast<std::size_t>(zeros));
-  out.Add(std::string_view(digits.text.data() + fraction_start, static_cast<std::size_t>(d - zeros)));
+  out.Add_Repeated('0', zeros);
+  out.Add(std::string_view(digits.text.data() + fraction_start, d - zeros));
 }
 
 // Ew.dEe, Dw.d and ESw.dEe (e < 0: absent) with scale factor k for E and D.
@@ -220,13 +220,13 @@ bool Edit_Exponent(double value, int w, int d, int e, int k, bool scientific, ch
   }
   out.Clear();
   if (w > 0 && length > w) return Fill_Stars(w, out), true;
-  if (w > 0) out.Add_Repeated(' ', static_cast<std::size_t>(w - length));
+  if (w > 0) out.Add_Repeated(' ', w - length);
   if (sign_char) out.Add(negative ? '-' : '+');
   if (optional_zero) out.Add('0');
-  out.Add(std::string_view(digits.text.data(), static_cast<std::size_t>(before)));
+  out.Add(std::string_view(digits.text.data(), before));
   out.Add('.');
-  if (k < 0) out.Add_Repeated('0', static_cast<std::size_t>(-k));
-  out.Add(std::string_view(digits.text.data() + before, static_cast<std::size_t>(significant - before)));
+  if (k < 0) out.Add_Repeated('0', -k);
+  out.Add(std::string_view(digits.text.data() + before, significant - before));
   out.Add(std::string_view(exponent_text, exponent_length));
   return true;
 }
@@ -283,7 +283,7 @@ bool Edit_General(T value, int w, int d, int e, int k, Sign_Mode sign, Field& ou
   const int decimals = m == 0 ? d - 1 : d + 1 - mid;
   Edit_Fixed(static_cast<double>(value), w - blanks, decimals, 0, sign, out, true);
   if (out.text[0] == '*' && w > 0) return Fill_Stars(w, out), true;
-  out.Add_Repeated(' ', static_cast<std::size_t>(blanks));
+  out.Add_Repeated(' ', blanks);
   return true;
 }
 
@@ -301,7 +301,7 @@ void Edit_Text(std::string_view text, int w, Field& out) {
 
 void Edit_Logical(bool value, int w, Field& out) {
   out.Clear();
-  if (w > 1) out.Add_Repeated(' ', static_cast<std::size_t>(w - 1));
+  if (w > 1) out.Add_Repeated(' ', w - 1);
   out.Add(value ? 'T' : 'F');
 }
 

@@ -55,7 +55,7 @@ class List_Reader {
       if (Repeat_Count(repeat)) {
         if (position_ >= record_.size() || Is_Blank(record_[position_]) || record_[position_] == ',' ||
             record_[position_] == '/') {
-          t += static_cast<std::size_t>(repeat);  // "r*": r null values
+          t += repeat;  // "r*": r null values
           value_just_read = true;
           continue;
         }
