@@ -146,8 +146,7 @@ void Write_SA_Structure(int phase, int unit) {
         x += e.Coeff * component * f.PAR(97 + e.Nm, 1);
       }
       const std::string text(qs::Trim_Right(qs::Format_Value_Sigma(x, 0.0f, 12)));
-      record.replace(static_cast<std::size_t>(16 + 12 * (t - 1)), std::min<std::size_t>(text.size(), 12),
-                     text.substr(0, 12));
+      record.replace(16 + 12 * (t - 1), std::min<std::size_t>(text.size(), 12), text.substr(0, 12));
     }
     const std::string style(qs::Trim_Right(Replace_Colour_Name(Atom_Style_Text(atom.Comment))));
     sys::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(record)) + "  " + style);

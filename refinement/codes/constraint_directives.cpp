@@ -72,7 +72,7 @@ std::vector<std::string> Words_From_Column(const std::string& line, std::size_t 
   std::vector<std::string> words(room);
   int count = 0;
   quellix::strings::Split_Into_Words(std::string_view(line).substr(column - 1), words, count);
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), room);
+  const std::size_t n = std::min<std::size_t>(std::max(count, 0), room);
   for (std::size_t i = 0; i < n; ++i) out.push_back(words[i].substr(0, std::min(words[i].size(), length)));
   return out;
 }

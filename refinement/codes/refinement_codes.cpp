@@ -28,7 +28,7 @@ int Max_Param() { return Run_Dimensions.MaxPARAM; }
 // VALX(n), when the run arrays hold that slot.
 float* VALX_Slot(int n) {
   Run_Array<float>& v = Refined_Params.VALX;
-  if (n < 0 || static_cast<std::size_t>(n) >= v.data.size()) return nullptr;
+  if (n < 0 || n >= std::ssize(v.data)) return nullptr;
   return &v[n];
 }
 

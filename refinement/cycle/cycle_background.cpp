@@ -163,9 +163,7 @@ void Calc_Cycle_Background(int n) {
       if (pat.Constant_Step == 1 && pat.Step > 0.0f) {
         b = static_cast<int>((p1 - pat.Thmin) / pat.Step + 1.5f);
       } else {
-        b = quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, static_cast<std::size_t>(npts)), npts,
-                                                  p1) +
-            1;
+        b = quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, npts), npts, p1) + 1;
       }
       b = std::clamp(b, 1, npts + 1);
     }
@@ -316,7 +314,7 @@ void Calc_Fourier_Background(int n, int L) {
       a = static_cast<int>((lo - pat.Thmin) / pat.Step + 1.5f);
       b = static_cast<int>((hi - pat.Thmin) / pat.Step + 1.5f);
     } else {
-      const std::span<const float> xs(tx, static_cast<std::size_t>(npts));
+      const std::span<const float> xs(tx, npts);
       a = quellix::math::Locate_In_Sorted_Array(xs, npts, lo) + 1;
       b = quellix::math::Locate_In_Sorted_Array(xs, npts, hi) + 1;
     }

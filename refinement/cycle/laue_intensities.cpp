@@ -94,7 +94,7 @@ float Histogram_Flux(const PCR_Pattern_Type& pat, float lambda) {
     std::fputs("  Error in Incident_Spectrum_Interpolate\n", stdout);
     return 1.0f;
   }
-  int i = quellix::math::Locate_In_Sorted_Array(std::span<const float>(L, static_cast<std::size_t>(N)), N, lambda);
+  int i = quellix::math::Locate_In_Sorted_Array(std::span<const float>(L, N), N, lambda);
   i = std::clamp(i, 0, N - 2);
   const float width = L[i + 1] - L[i];
   const float t = width > 0.0f ? std::clamp((lambda - L[i]) / width, 0.0f, 1.0f) : 0.0f;
@@ -224,7 +224,7 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
   const float cb = std::cos(ra.BETI(r, n) * Deg);
   if (std::fabs(H[0]) + std::fabs(H[1]) + std::fabs(H[2]) <= 1.0e-5f) return;
   const std::size_t in = n;
-  const bool records = m >= 1 && static_cast<std::size_t>(m) < rec.Flux.size();
+  const bool records = m >= 1 && m < std::ssize(rec.Flux);
   // 4. Extinction. A reflection whose sin(theta) reaches 1 (2theta 180) has no factor.
   const float sl = s * lambda;
   if (ph.Ext_Model == 1 || ph.Ext_Model == 4) {

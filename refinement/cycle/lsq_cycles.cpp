@@ -376,7 +376,7 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
   static std::vector<Point_Terms_Record> records;
   if (records.size() < blocks) records.resize(blocks);
   for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
-  const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(Sweep_Thread_Count()), blocks));
+  const int threads = static_cast<int>(std::min<std::size_t>(Sweep_Thread_Count(), blocks));
 
   std::atomic<std::size_t> next{0};
   std::mutex lock;

@@ -50,7 +50,7 @@ int Point_Of(const PCR_Pattern_Type& pat, const float* tx, int npts, float x) {
     const double v = (static_cast<double>(x) - pat.Thmin) / pat.Step + 1.5;
     return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
   }
-  return quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, static_cast<std::size_t>(npts)), npts, x) + 1;
+  return quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, npts), npts, x) + 1;
 }
 
 // The shares of the last R-factor pass: per pattern whether a pass was made, per reflection the

@@ -34,7 +34,7 @@ int Point_Index(const PCR_Pattern_Type& pat, const float* tx, int npts, float x)
     if (v > 1.0e9) return 1000000000;
     return static_cast<int>(v);
   }
-  return quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, static_cast<std::size_t>(npts)), npts, x) + 1;
+  return quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, npts), npts, x) + 1;
 }
 
 void Listing(const std::string& line) { quellix::system::Write_Record(Listing_Unit, line); }

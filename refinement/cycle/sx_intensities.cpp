@@ -66,7 +66,7 @@ void Report_Extinction_Warning() {
 float Scale_Of(int phase, int pattern, int c) { return Domain_Scale(phase, pattern, c); }
 int Scale_Number(int phase, int pattern, int c) {
   const int a = std::abs(c);
-  return Number_Of(PAR_Aux(phase, Scale_Factor_Slots[static_cast<std::size_t>(a > 24 ? 1 : a)], pattern));
+  return Number_Of(PAR_Aux(phase, Scale_Factor_Slots[a > 24 ? 1 : a], pattern));
 }
 
 // Total reflections read for the pattern, and the companions of the phases before `phase`.

@@ -113,7 +113,7 @@ void Add_Observation(SX_Stats& st, const Integrated_Data_Type& d, bool vectors, 
 
 float Domain_Scale(int phase, int pattern, int c) {
   const int a = std::abs(c);
-  return PAR(phase, Scale_Factor_Slots[static_cast<std::size_t>(a > 24 ? 1 : a)], pattern);
+  return PAR(phase, Scale_Factor_Slots[a > 24 ? 1 : a], pattern);
 }
 
 int Companion_Code(int r, int pattern) {

@@ -111,7 +111,7 @@ std::int32_t& Laue_Assignment(int r, int n) {
     s.Assigned.assign(static_cast<std::size_t>(rows) * cols, 0);
     s.Assigned_Rows = rows;
   }
-  return s.Assigned[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(rows) * (n - 1)];
+  return s.Assigned[r - 1 + static_cast<std::size_t>(rows) * (n - 1)];
 }
 
 void Laue_Phase_Block(int n, int p, int& first, int& last) {
@@ -419,7 +419,7 @@ void Write_Wavelength_Histogram(int n) {
     if (K == 0 || (std::abs(ph.Irf[in]) != Irf_Integrated && PCR.Cry != Cry_All_Integrated)) continue;
     Laue_Generated_List& list = s.Lists[K];
     if (list.N <= 0) continue;
-    const std::span<const float> stl(list.Stl.data() + 1, static_cast<std::size_t>(list.N));
+    const std::span<const float> stl(list.Stl.data() + 1, list.N);
     int first = 0, last = 0;
     Laue_Phase_Block(n, p, first, last);
     for (int r = last; r >= first; --r) {

@@ -102,9 +102,7 @@ void Read_Code_0(int n) {
   p.NPTS = npts;
   Points_Announced = npts;
   int read = 0;
-  const int status =
-      npts > 0 ? qp::Read_Free_Reals_From_Unit(Data_Unit, c.Y_Span().first(static_cast<std::size_t>(npts)), line, &read)
-               : 0;
+  const int status = npts > 0 ? qp::Read_Free_Reals_From_Unit(Data_Unit, c.Y_Span().first(npts), line, &read) : 0;
   if (status != 0) {
     Points_Read = read;
     if (status > 0 && status != qs::IO_Record_Too_Long) {
@@ -339,10 +337,10 @@ void Read_Code_10(int n) {
   p.Step = inter_step;
   const int m = qp::Int_Part((c.TXV(k) - c.TXV(1)) / inter_step + 1.05);
   Check_Point_Limit(m);
-  const std::span<float> x = c.TXV_Span().first(static_cast<std::size_t>(k));
+  const std::span<float> x = c.TXV_Span().first(k);
   std::vector<float> xs(x.begin(), x.end());  // the abscissae read, before the grid replaces them
   for (std::span<float> column : {c.Y_Span(), c.VAR_Span()}) {
-    const std::span<float> values = column.first(static_cast<std::size_t>(k));
+    const std::span<float> values = column.first(k);
     quellix::math::Setup_Spline(xs, values, k, 9.9e32f, 9.9e32f, c.BK_Span());
     for (int i = 1; i <= m; ++i) {
       float value = 0.0f;

@@ -369,7 +369,7 @@ void Read_XRDML_Data(int n) {
   if (npts < 2) fail("error reading the intensities");
   p.NPTS = npts;
   p.Step = (p.Thmax - p.Thmin) / static_cast<float>(npts - 1);
-  const std::span<float> y = c.Y_Span().first(static_cast<std::size_t>(npts));
+  const std::span<float> y = c.Y_Span().first(npts);
   std::fill(y.begin(), y.end(), 0.0f);
   std::vector<float> work(npts, 0.0f);
   for (const std::string& text : texts)

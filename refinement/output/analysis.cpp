@@ -603,7 +603,7 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
   Analysed_Pattern a{n, std::clamp(Nph, 0, PCR_Max_Phases), std::max(NFITPAR, 0), pat};
   a.npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.Y.extent[0]));
   a.nex = std::min(pat.Nex, PCR_Max_Excluded_Regions);
-  a.txv = std::span<const float>(a.npts > 0 ? &pa.TXV(1, n) : nullptr, static_cast<std::size_t>(a.npts));
+  a.txv = std::span<const float>(a.npts > 0 ? &pa.TXV(1, n) : nullptr, a.npts);
 
   const Weighted_Factors wf = Phase_Fractions(a, RB, RF, SumI);
   const Expected_Residuals e = Expected_R_Factors(a);

@@ -61,7 +61,7 @@ void Write_Ppl_File(int p, float zero, const quellix::Slot_Vector<float>& backgr
     if (pat.Constant_Step == 1) {
       Write_Format_To_Unit(Background_Unit, "(3f16.6,a,a)", pat.Thmin - zero, pat.Step, pat.Thmax - zero,
                            diff ? "  Difference of: " : "  Background of: ", name);
-      std::vector<int> counts(static_cast<std::size_t>(n > 0 ? n : 0));
+      std::vector<int> counts(n > 0 ? n : 0);
       for (int i = 1; i <= n; ++i) counts[i - 1] = Nint(value(i));
       if (!counts.empty()) Write_Format_To_Unit(Background_Unit, "(10i8)", counts);
     } else {
@@ -91,7 +91,7 @@ void Write_Simulated_Pattern(int p) {
   Stop_If_Open_Failed();
   const int seeds[2] = {0, 0};
   Set_Random_Seed(std::span<const int>(seeds, 2));
-  std::vector<int> counts(static_cast<std::size_t>(n > 0 ? n : 0));
+  std::vector<int> counts(n > 0 ? n : 0);
   for (int i = 1; i <= n; ++i) {
     int c = 0;
     const float mean = Pattern_Arrays.Y(i, p);

@@ -140,7 +140,7 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
     }
     A.VAR(i, p) = static_cast<float>(sum);
   }
-  std::vector<float> values(static_cast<std::size_t>(n > 0 ? n : 0));
+  std::vector<float> values(n > 0 ? n : 0);
   for (int i = 1; i <= n; ++i) {
     values[i - 1] = pat.Ipr == 2 ? A.VAR(i, p) : A.VAR(i, p) + A.BK(i, p);
   }

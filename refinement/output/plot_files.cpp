@@ -236,7 +236,7 @@ void Write_Calc_Pattern(int n, float Imax) {
     Write_Format_To_Unit(unit, "(A)", "! TITLE: " + title);
     Write_Format_To_Unit(unit, "(A,F10.3)", "TEMP  ", pat.Tsamp);
     if (npts > 0) {
-      std::span<const float> x(&pa.TXV(1, n), static_cast<std::size_t>(npts));
+      std::span<const float> x(&pa.TXV(1, n), npts);
       const int i1 = quellix::math::Locate_In_Sorted_Array(x, npts, pat.Th1_TOF1) + 1;
       const int i2 = quellix::math::Locate_In_Sorted_Array(x, npts, pat.Th2_TOF2) + 1;
       for (int i = std::max(i1, 1); i <= std::min(i2, npts); ++i)
@@ -375,7 +375,7 @@ void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
       Copy_Y[i] = pa.Y(i, n);
       Copy_YC[i] = pa.YC(i, n);
     }
-    std::span<const float> x(npts > 0 ? &pa.TXV(1, n) : nullptr, static_cast<std::size_t>(npts));
+    std::span<const float> x(npts > 0 ? &pa.TXV(1, n) : nullptr, npts);
     for (int e = 1; e <= nex && npts > 0; ++e) {
       const float lo = pat.Excl_Low[e], hi = pat.Excl_High[e];
       int a, b;
@@ -464,7 +464,7 @@ float Interpolated(int r, int npts, float x, bool observed) {
   auto value = [&](int i) { return observed ? pa.Y(i, r) : pa.YC(i, r); };
   if (x <= pa.TXV(1, r)) return value(1);
   if (x >= pa.TXV(npts, r)) return value(npts);
-  std::span<const float> xs(&pa.TXV(1, r), static_cast<std::size_t>(npts));
+  std::span<const float> xs(&pa.TXV(1, r), npts);
   const int j = quellix::math::Locate_In_Sorted_Array(xs, npts, x) + 1;  // x(j) < x <= x(j+1)
   const int k = std::min(j + 1, npts);
   const float x0 = pa.TXV(j, r), x1 = pa.TXV(k, r);

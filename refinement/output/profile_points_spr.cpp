@@ -105,9 +105,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
         i = static_cast<int>(q);
       } else {
         // The point at or below x (the search numbers the points from 0).
-        i = quellix::math::Locate_In_Sorted_Array(std::span<const float>(&pa.TXV(1, n), static_cast<std::size_t>(npts)),
-                                                  npts, x) +
-            1;
+        i = quellix::math::Locate_In_Sorted_Array(std::span<const float>(&pa.TXV(1, n), npts), npts, x) + 1;
       }
       if (i < 1 || i > npts) continue;
       bool present = false;

@@ -56,7 +56,7 @@ void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i,
 }
 
 float Shift_Refined_Value(float& value, float relaxation, float multiplier, int i, int& NPOUT) {
-  if (i <= 0 || static_cast<std::size_t>(i) >= Refined_Params.VX.data.size()) return 0.0f;
+  if (i <= 0 || i >= std::ssize(Refined_Params.VX.data)) return 0.0f;
   const float shift = relaxation * multiplier * Refined_Params.VX[i];
   if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
     Apply_Shift_With_Limits(value, shift, multiplier, i, NPOUT);

@@ -74,11 +74,11 @@ struct Model_Table {
 
   Model_Table() = default;
   Model_Table(int rows, int columns, const T& value = T{})
-      : n1(rows), n2(columns), data(static_cast<std::size_t>((rows + 1) * (columns + 1)), value) {}
+      : n1(rows), n2(columns), data((rows + 1) * (columns + 1), value) {}
   std::size_t Offset(int i, int j) const {
     quellix::Check_Index(i, 0, n1, 1);
     quellix::Check_Index(j, 0, n2, 2);
-    return static_cast<std::size_t>(i) + static_cast<std::size_t>(n1 + 1) * j;
+    return i + static_cast<std::size_t>(n1 + 1) * j;
   }
   T& operator()(int i, int j) { return data[Offset(i, j)]; }
   const T& operator()(int i, int j) const { return data[Offset(i, j)]; }

@@ -46,7 +46,7 @@ bool Read_Slots(PCR_Phase_Type& f, int p, std::initializer_list<int> slots, bool
 // Consecutive slots first .. first + n - 1, values then codes.
 bool Read_Slot_Run(PCR_Phase_Type& f, int p, int first, int n) {
   std::vector<sys::Format_Target> targets;
-  const std::string pattern(static_cast<std::size_t>(n), 'f');
+  const std::string pattern(n, 'f');
   for (int k = first; k < first + n; ++k) targets.emplace_back(f.PAR(k, p));
   if (!Read_Data_Line(pattern, targets)) return false;
   targets.clear();

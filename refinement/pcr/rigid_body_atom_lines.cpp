@@ -90,8 +90,7 @@ void Convert_Angle_Units(PCR_Atom_Type& atom, bool first_atom) {
 }  // namespace
 
 bool Check_No_Digits(std::string_view text, int length) {
-  const std::string_view t =
-      text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(length, 0))));
+  const std::string_view t = text.substr(0, std::min<std::size_t>(text.size(), std::max(length, 0)));
   const int last = qs::Len_Trim(t);
   for (int i = 0; i < last; ++i)
     if (Is_Nonzero_Digit(t[i])) return false;
@@ -100,8 +99,7 @@ bool Check_No_Digits(std::string_view text, int length) {
 
 bool Check_Digit_One(std::string_view text, int length) {
   const std::string t =
-      qs::Fit_Text(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(length, 0)))),
-                   static_cast<std::size_t>(std::max(length, 3)));
+      qs::Fit_Text(text.substr(0, std::min<std::size_t>(text.size(), std::max(length, 0))), std::max(length, 3));
   const int last = qs::Len_Trim(t);
   int start = 0;
   if (Is_Nonzero_Digit(t[1])) {

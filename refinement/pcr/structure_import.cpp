@@ -193,7 +193,7 @@ bool Import_SHELX_File(std::string& code_file) {
   }
   // The generators are counted before the model is touched: a file with more than the group
   // construction takes is refused and leaves the model as it was.
-  if (gen.size() > static_cast<std::size_t>(Max_Import_Generators)) {
+  if (gen.size() > Max_Import_Generators) {
     Import_Error_Message =
         "Too many symmetry generators in the file (at most " + std::to_string(Max_Import_Generators) + ")";
     return false;

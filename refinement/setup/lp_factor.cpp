@@ -100,7 +100,7 @@ void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_
   const float fs = ilo == Ilo_Flat_Plate_PSD ? 1.0f + Sin_Deg(omega) / Sin_Deg(x - omega) : 1.0f;
 
   float a = 1.0f;
-  const float mu = pat.muR[static_cast<std::size_t>(iw == 2 ? 2 : 1)];
+  const float mu = pat.muR[iw == 2 ? 2 : 1];
   if (ilo == Ilo_Layers || ilo == Ilo_Layers_Bragg_Brentano) {
     if (xray_job) {
       const float rm = PCR_Phases[phase].Rmua[pattern];

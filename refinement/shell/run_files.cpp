@@ -135,7 +135,7 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     case 5: {
       Open_Unit = 4;
       static const std::vector<std::string> Extensions = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
-      std::string& extension = Data_File_Extensions[static_cast<std::size_t>(n >= 1 && n <= 80 ? n : 0)];
+      std::string& extension = Data_File_Extensions[n >= 1 && n <= 80 ? n : 0];
       const std::string first = E.empty() ? std::string(".dat") : E;
       extension = first;
       if (Try_Open(4, D + first, Old_Read)) return;

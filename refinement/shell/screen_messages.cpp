@@ -115,7 +115,7 @@ void Set_User_Answer_Reader(User_Answer_Reader reader) {
 
 void Read_User_Answer(std::string& answer, int, int length) {
   answer = Answer_Reader()();
-  if (length >= 0 && answer.size() > static_cast<std::size_t>(length)) answer.resize(length);
+  if (length >= 0 && std::ssize(answer) > length) answer.resize(length);
   answer.resize(Len_Trim(answer));
 }
 

@@ -241,7 +241,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
     if (N < 8 && m >= 0) {
       for (int tries = 0; tries < 8 - N; ++tries) {
         const std::size_t L = trial.size();
-        trial.replace(L - static_cast<std::size_t>(N), static_cast<std::size_t>(N), Digits(m));
+        trial.replace(L - static_cast<std::size_t>(N), N, Digits(m));
         if (File_Exists(trial + extension)) {
           pad_width = static_cast<int>(L - Data_File_Base.size());
           found = true;

@@ -126,7 +126,7 @@ void Reset_Plot_Limits() {
     const bool ranged = pat.Th2_TOF2 > pat.Th1_TOF1;
     int i1 = 1, i2 = n;
     if (n > 0 && ranged) {
-      const std::span<const float> xs(txv, static_cast<std::size_t>(n));
+      const std::span<const float> xs(txv, n);
       i1 = quellix::math::Locate_In_Sorted_Array(xs, n, pat.Th1_TOF1) + 1;
       i2 = std::min(quellix::math::Locate_In_Sorted_Array(xs, n, pat.Th2_TOF2) + 2, n);
     }
