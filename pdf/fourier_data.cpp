@@ -49,9 +49,8 @@ void Prepare(const quellix::Matrix<float>& data, std::vector<double>& q, std::ve
     s[k] = q[k] * dq * data(k, 1);
   }
   const int n = Work_Pattern.Npts;
-  r.assign(
-      Work_Pattern.X.begin(),
-      Work_Pattern.X.begin() + std::min<std::size_t>(Work_Pattern.X.size(), static_cast<std::size_t>(std::max(n, 0))));
+  r.assign(Work_Pattern.X.begin(),
+           Work_Pattern.X.begin() + std::min<std::size_t>(Work_Pattern.X.size(), std::max(n, 0)));
   delta.assign(r.size(), 0.0);
   if (Work_Pattern.Modif_Given) {
     const double A = Work_Pattern.Modif[0], w = Work_Pattern.Modif[1], r0 = Work_Pattern.Modif[2];

@@ -31,7 +31,7 @@ void Calc_All_Gaussians(const quellix::Matrix<float>& D, const quellix::Matrix<f
   const int npts = std::min<int>(p.Npts, static_cast<int>(p.X.size()));
   if (npts < 1) return;
   p.Ycalc.resize(std::max(p.Ycalc.size(), static_cast<std::size_t>(npts)), 0.0f);
-  const std::span<const float> r(p.X.data(), static_cast<std::size_t>(npts));
+  const std::span<const float> r(p.X.data(), npts);
   for (int k = 0; k < D.cols; ++k) {
     const int count = k < static_cast<int>(n.size()) ? std::min(n[k], D.rows) : 0;
     for (int j = 0; j < count; ++j) {

@@ -235,8 +235,7 @@ void Pattern_Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph
     }
   if (ph.Size > 0.001f) {
     const int order = ph.Size_N >= 3 ? ph.Size_N : 5;
-    Particle_Envelope(std::span<const float>(pattern.X.data(), static_cast<std::size_t>(npts)), ph.Size, order,
-                      Envelope);
+    Particle_Envelope(std::span<const float>(pattern.X.data(), npts), ph.Size, order, Envelope);
   }
 }
 
@@ -418,7 +417,7 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
   const double t0 = Cpu_Seconds();
   const PDF_Phase_Type& ph = PDF_Phases[i_phase];
   const int npts = pattern.Npts;
-  pattern.Ycalc.assign(std::max<std::size_t>(pattern.X.size(), static_cast<std::size_t>(npts)), 0.0f);
+  pattern.Ycalc.assign(std::max<std::size_t>(pattern.X.size(), npts), 0.0f);
   Phase_Pair_Sum(i_pattern, i_phase, pattern, true);
   Envelopes(pattern, ph);
   for (int m = 0; m < npts; ++m)
@@ -486,7 +485,7 @@ void Compute_PDF_Patterns() {
     if (!Pattern_Active[p]) continue;
     PDF_Pattern_Type& pattern = PDF_Patterns[p];
     const int npts = pattern.Npts;
-    pattern.Ycalc.assign(std::max<std::size_t>(pattern.X.size(), static_cast<std::size_t>(npts)), 0.0f);
+    pattern.Ycalc.assign(std::max<std::size_t>(pattern.X.size(), npts), 0.0f);
     std::vector<double> sum(npts, 0.0);
     for (int f = 1; f <= N_Phases; ++f) {
       const PDF_Phase_Type& ph = PDF_Phases[f];

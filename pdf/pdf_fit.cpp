@@ -104,8 +104,7 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
       if (pt.Sum_Abs_Gobs > 0.0f) rf += pt.Weight * 100.0 * d / pt.Sum_Abs_Gobs;
     }
     double rd = 0.0, ra = 0.0;
-    Restraint_Pass(row, fvec.subspan(0, std::min<std::size_t>(fvec.size(), static_cast<std::size_t>(m))), {}, m, rd,
-                   ra);
+    Restraint_Pass(row, fvec.subspan(0, std::min<std::size_t>(fvec.size(), m)), {}, m, rd, ra);
     s += rd + ra;
     row += Restraint_Rows();
     // chi2 per degree of freedom; no degree of freedom leaves the plain sum.

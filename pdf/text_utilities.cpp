@@ -393,7 +393,7 @@ void Read_Next_Data_Line(int unit, std::string& line, int& status) {
 
 void Find_Matching_Delimiter(std::string_view text, int pos, int& match) {
   const std::string open = "([{<", close = ")]}>";
-  if (pos < 1 || static_cast<std::size_t>(pos) > text.size()) {
+  if (pos < 1 || pos > std::ssize(text)) {
     Screen("  has no matching delimiter");
     return;
   }
