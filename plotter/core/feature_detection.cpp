@@ -314,7 +314,7 @@ void Detect_Profile_Features(const Diffraction_Pattern& pattern, float x_min, fl
   // Regular grid of half the mean step through the window's spline.
   const int grid = 2 * m - 1;
   const float h = (x.back() - x.front()) / static_cast<float>(m - 1) * 0.5f;
-  std::vector<float> y2(m), xf(grid), yf(static_cast<std::size_t>(grid));
+  std::vector<float> y2(m), xf(grid), yf(grid);
   qm::Setup_Spline_Secant_Ends(x, y, m, y2);
   for (int i = 1; i <= grid - 1; ++i) {
     xf[i - 1] = x.front() + static_cast<float>(i - 1) * h;

@@ -37,9 +37,7 @@ struct Generic_Graph_Type {
   float X(int k, int i) const { return X_Values[At(k, i)]; }
   float Y(int k, int i) const { return Y_Values[At(k, i)]; }
   float Sigma(int k, int i) const { return Sigma_Values[At(k, i)]; }
-  std::size_t At(int k, int i) const {
-    return static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(Max_Points) * (i - 1);
-  }
+  std::size_t At(int k, int i) const { return k - 1 + static_cast<std::size_t>(Max_Points) * (i - 1); }
   // The three arrays released and made points by plots, all zero.
   void Allocate(int points, int plots);
   // True when N_Plots and N_Points fit the arrays, so that the record can be drawn.

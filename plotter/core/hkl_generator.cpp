@@ -179,9 +179,8 @@ void Generate_HKL_Marks(const std::array<float, 6>& cell_fields, int& status, st
   if (records.size() < static_cast<std::size_t>(capacity)) records.resize(capacity);
   std::fill_n(records.begin(), capacity, refl::Hkl_Record_Type{});
   int n = 0;
-  refl::Generate_Hkl_Records_By_Limits(
-      cell, group, true, smin, smax, "s", n,
-      std::span<refl::Hkl_Record_Type>(records.data(), static_cast<std::size_t>(capacity)));
+  refl::Generate_Hkl_Records_By_Limits(cell, group, true, smin, smax, "s", n,
+                                       std::span<refl::Hkl_Record_Type>(records.data(), capacity));
   n = std::clamp(n, 0, capacity);
   s.HKL_Gen_Crystal_System = Fit_Field(group.Crystal_System, 30);
   s.HKL_Gen_Unit_Cell = cell;

@@ -17,7 +17,7 @@ float First_X(const Diffraction_Pattern& p) { return p.x.empty() ? p.x_min : p.x
 
 float Last_X(const Diffraction_Pattern& p) {
   const int n = p.n_points;
-  if (n >= 1 && static_cast<std::size_t>(n) <= p.x.size()) return p.x[n - 1];
+  if (n >= 1 && n <= std::ssize(p.x)) return p.x[n - 1];
   return p.x.empty() ? p.x_max : p.x.back();
 }
 

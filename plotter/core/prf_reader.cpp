@@ -450,7 +450,7 @@ void Read_Tab_Separated(Read_Context& c, Line_Reader& lines) {
                       : "Error reading profile for Prf=-3");
   Allocate_Points(pat, npts, true, false);
   Allocate_Reflections(prf, nref);
-  Work.Size(static_cast<std::size_t>(nref));
+  Work.Size(nref);
 
   std::string sep1(1, ' '), sep2(1, ' '), sep3(1, ' '), sep4(1, ' '), sep5(1, ' '), sep6(1, ' '), sep7(1, ' ');
   float diff = 0.0f;
@@ -850,7 +850,7 @@ void Read_Distance(Read_Context& c, Line_Reader& lines) {
     ++read;
   }
   // Only the points read are kept.
-  for (auto* v : {&pat.x, &pat.y, &pat.calc, &pat.sigma}) v->resize(static_cast<std::size_t>(read));
+  for (auto* v : {&pat.x, &pat.y, &pat.calc, &pat.sigma}) v->resize(read);
   pat.n_points = read;
   for (int i = 0; i < read; ++i) {
     const std::size_t u = i;

@@ -84,7 +84,7 @@ void Set_Graph_Axes_Labels(float xlo, float xhi, int first, int last, int& statu
     for (int i = 1; i <= nx; ++i) {
       float v = y[c + i - 2];
       if (log) v = std::log(std::max(v, 1.0f));
-      s.Grid_Z[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(nx) * (k - 1)] = v;
+      s.Grid_Z[i - 1 + static_cast<std::size_t>(nx) * (k - 1)] = v;
     }
   }
   status = 0;

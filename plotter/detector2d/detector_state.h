@@ -30,7 +30,7 @@ struct Real_Plane {
   std::size_t at(int c, int r) const {
     quellix::Check_Index(c, 1, cols, 1);
     quellix::Check_Index(r, 1, rows, 2);
-    return static_cast<std::size_t>(c - 1) + static_cast<std::size_t>(cols) * (r - 1);
+    return c - 1 + static_cast<std::size_t>(cols) * (r - 1);
   }
   float& operator()(int c, int r) { return values[at(c, r)]; }
   float operator()(int c, int r) const { return values[at(c, r)]; }
@@ -47,8 +47,7 @@ struct Real_Volume {
     quellix::Check_Index(i, 1, nh, 1);
     quellix::Check_Index(j, 1, nk, 2);
     quellix::Check_Index(m, 1, nl, 3);
-    return static_cast<std::size_t>(i - 1) +
-           static_cast<std::size_t>(nh) * (static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(nk) * (m - 1));
+    return i - 1 + static_cast<std::size_t>(nh) * (j - 1 + static_cast<std::size_t>(nk) * (m - 1));
   }
   float& operator()(int i, int j, int m) { return values[at(i, j, m)]; }
   float operator()(int i, int j, int m) const { return values[at(i, j, m)]; }
