@@ -36,7 +36,7 @@ std::string Operation_Line(const std::string& name, int column, float factor) {
   std::string line = name.substr(0, column - 1);
   line.resize(column - 1, ' ');
   line += Factor_Text(factor);
-  if (line.size() > static_cast<std::size_t>(Constraint_Line_Length)) line.resize(Constraint_Line_Length);
+  if (line.size() > Constraint_Line_Length) line.resize(Constraint_Line_Length);
   return line;
 }
 std::string Stored_Line(const std::string& line) {

@@ -171,7 +171,7 @@ bool Read_All_Limits(const Output_Controls& c, std::vector<std::array<double, 2>
   const int n = Shown_Patterns();
   sav.assign(n, {});
   plot.assign(n, {});
-  any_sav = std::any_of(c.Sav.begin(), c.Sav.begin() + std::min<std::size_t>(c.Sav.size(), static_cast<std::size_t>(n)),
+  any_sav = std::any_of(c.Sav.begin(), c.Sav.begin() + std::min<std::size_t>(c.Sav.size(), n),
                         [](const Limit_Row& r) { return r.Ticked; });
   for (int p = 1; p <= n; ++p) {
     const std::size_t k = p - 1;

@@ -161,7 +161,7 @@ std::string Row_Line(const char* key, const Symmetry_Row& r, bool phase, bool& o
   if (!phase) {
     if (!r.Original.empty() && r.Text == r.Shown_Text) return r.Original;
     const bool op = std::string(key) == "SYMM";
-    std::string t = r.Text.substr(0, static_cast<std::size_t>(op ? Operator_Cell_Length : Basis_Cell_Length));
+    std::string t = r.Text.substr(0, op ? Operator_Cell_Length : Basis_Cell_Length);
     while (!t.empty() && t.back() == ' ') t.pop_back();
     return std::string(key) + " " + t;
   }

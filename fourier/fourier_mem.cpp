@@ -131,7 +131,7 @@ void Read_Mem_Density() {
   f.Rho.assign(total, 0.0f);
   std::vector<unsigned char> filled(total, 0);
   const auto map_index = [&](int i, int j, int k) {
-    return static_cast<std::size_t>(i) + static_cast<std::size_t>(nx) * (j + static_cast<std::size_t>(ny) * k);
+    return i + static_cast<std::size_t>(nx) * (j + static_cast<std::size_t>(ny) * k);
   };
   std::array<int, 3> m{}, fidx{};
   for (m[2] = 0; m[2] < n_cell[2]; ++m[2])
@@ -139,8 +139,7 @@ void Read_Mem_Density() {
       for (m[0] = 0; m[0] < n_cell[0]; ++m[0]) {
         for (int r = 0; r < 3; ++r) fidx[r] = m[axis_of[r]];
         const std::size_t b =
-            static_cast<std::size_t>(fidx[0]) +
-            static_cast<std::size_t>(counts[0]) * (fidx[1] + static_cast<std::size_t>(counts[1]) * fidx[2]);
+            fidx[0] + static_cast<std::size_t>(counts[0]) * (fidx[1] + static_cast<std::size_t>(counts[1]) * fidx[2]);
         const std::size_t p = map_index(m[0], m[1], m[2]);
         f.Rho[p] = block[b];
         filled[p] = 1;

@@ -119,7 +119,7 @@ void Calc_Fourier_Map_FFT() {
   // sphere of reflections and the map's mean is F000/V.
   const auto& ops = f.Fourier_SpG.Operators;
   const auto at = [&](int h, int k, int l) -> quellix::fft::Complex& {
-    return grid[static_cast<std::size_t>(Wrap(h, nx)) +
+    return grid[Wrap(h, nx) +
                 static_cast<std::size_t>(nx) * (Wrap(k, ny) + static_cast<std::size_t>(ny) * Wrap(l, nz))];
   };
   for (const auto& r : f.Fourier_Reflections) {

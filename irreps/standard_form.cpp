@@ -136,7 +136,7 @@ void Symbolic_Table() {
     Listing("");
   }
   const int n_op = s.Num_Ops;
-  const std::string dashes(static_cast<std::size_t>(25 * (n_op + 1)), '-');
+  const std::string dashes(25 * (n_op + 1), '-');
   Listing(dashes);
   Listing("  Ireps               Symmetry operators ->");
   std::string heads = "    v                ", seitz = "    v   ", numbers = "    v    ";
@@ -161,7 +161,7 @@ void Symbolic_Table() {
     for (int row = 1; row <= d; ++row) {
       // Room for every operator (48 operators take 1248 columns), and for texts wider than
       // their field.
-      std::string line(static_cast<std::size_t>(n_op * (d * w + 2) + 24), ' ');
+      std::string line(n_op * (d * w + 2) + 24, ' ');
       std::size_t c = 0;
       for (int g = 1; g <= n_op; ++g) {
         for (int col = 1; col <= d; ++col) {
@@ -179,7 +179,7 @@ void Symbolic_Table() {
           }
           // A text longer than its field takes the columns after it.
           if (c < line.size()) line.replace(c, std::min(text.size(), line.size() - c), text.substr(0, line.size() - c));
-          c += static_cast<std::size_t>(w);
+          c += w;
         }
         c += 2;
       }

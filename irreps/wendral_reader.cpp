@@ -213,7 +213,7 @@ void Read_Input_File(int n) {
   lines.reserve(std::max(n, 0));
   std::string record;
   for (int i = 0; i < n && sys::Read_Record(Input_Unit, record) == 0; ++i) {
-    if (record.size() > static_cast<std::size_t>(Max_Line_Length)) record.resize(Max_Line_Length);
+    if (record.size() > Max_Line_Length) record.resize(Max_Line_Length);
     const auto first = record.find_first_not_of(' ');
     lines.push_back(first == std::string::npos ? std::string() : record.substr(first));
   }

@@ -170,7 +170,7 @@ void WEditPutTextPart(std::string_view text, int position, int length) {
     return;
   }
   std::string_view part = text;
-  if (length >= 0 && static_cast<std::size_t>(length) < part.size()) part = part.substr(0, length);
+  if (length >= 0 && length < std::ssize(part)) part = part.substr(0, length);
   QTextCursor cursor(w.Editor->document());
   const int size = static_cast<int>(w.Editor->document()->characterCount()) - 1;
   cursor.setPosition(std::clamp(position - 1, 0, std::max(0, size)));

@@ -114,7 +114,7 @@ std::string PS_Text(const std::string& text) {
           value = (value << 6) | (next & 0x3F);
         }
         if (valid) {
-          k += static_cast<std::size_t>(more);
+          k += more;
           code = value;
         }
       }

@@ -150,8 +150,7 @@ void Get_Row(int grid, int row, int n, std::array<double, N>& out) {
 template <std::size_t N>
 void Put_Row(int grid, int row, int n, const std::array<double, N>& values, const std::vector<std::string>& formats) {
   for (int c = 1; c <= n; ++c)
-    kit::WGridPutCellReal(grid, c, row, values[c - 1],
-                          formats[std::min<std::size_t>(static_cast<std::size_t>(c - 1), formats.size() - 1)]);
+    kit::WGridPutCellReal(grid, c, row, values[c - 1], formats[std::min<std::size_t>(c - 1, formats.size() - 1)]);
 }
 
 int Instrument_Choice() {

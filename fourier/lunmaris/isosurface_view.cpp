@@ -155,8 +155,7 @@ void Apply_View_Orientation() {
 void Compute_Isosurface() {
   auto& v = View;
   namespace dm = quellix::densitymaps;
-  if (v.Isosurface_Points.size() != static_cast<std::size_t>(dm::Max_Points))
-    v.Isosurface_Points.assign(dm::Max_Points, {0, 0, 0, 0});
+  if (v.Isosurface_Points.size() != dm::Max_Points) v.Isosurface_Points.assign(dm::Max_Points, {0, 0, 0, 0});
   const float level = v.Sigma_Level * Map.Rho_Sigma + Map.Rho_Ave;
   std::array<int, 1> counts{};
   std::optional<std::array<float, 6>> box;

@@ -116,8 +116,7 @@ void Sample_Oblique_Layer(int layer) {
       p[ax[0]] = upper[ax[0]];
       const float r11 = rho(p[0], p[1], p[2]);
       const float value = (1 - wv) * ((1 - wh) * r00 + wh * r10) + wv * ((1 - wh) * r01 + wh * r11);
-      if (Passes(value, v.Sum_Kind))
-        v.Section_Grid[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(m1) * (j - 1)] += value;
+      if (Passes(value, v.Sum_Kind)) v.Section_Grid[i - 1 + static_cast<std::size_t>(m1) * (j - 1)] += value;
     }
   }
 }
@@ -160,7 +159,7 @@ void Compute_Plane_Section() {
           const float weight = (b0 ? t[0] : 1 - t[0]) * (b1 ? t[1] : 1 - t[1]) * (b2 ? t[2] : 1 - t[2]);
           sum += weight * rho(b0 ? hi[0] : lo[0], b1 ? hi[1] : lo[1], b2 ? hi[2] : lo[2]);
         }
-        v.Section_Grid[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(Plane_Points) * (j - 1)] += sum;
+        v.Section_Grid[i - 1 + static_cast<std::size_t>(Plane_Points) * (j - 1)] += sum;
       }
     if (!v.Sum_Layers) break;
   }
@@ -276,9 +275,7 @@ float Value_At_Section_Point(float x, float y) {
   };
   float wx = 0, wy = 0;
   const int i = cell(x, x0, sx, m1, wx), j = cell(y, y0, sy, m2, wy);
-  auto at = [&](int a, int b) {
-    return v.Section_Grid[static_cast<std::size_t>(a - 1) + static_cast<std::size_t>(m1) * (b - 1)];
-  };
+  auto at = [&](int a, int b) { return v.Section_Grid[a - 1 + static_cast<std::size_t>(m1) * (b - 1)]; };
   return (1 - wy) * ((1 - wx) * at(i, j) + wx * at(i + 1, j)) + wy * ((1 - wx) * at(i, j + 1) + wx * at(i + 1, j + 1));
 }
 

@@ -399,7 +399,7 @@ bool Filter_Level_Triclinic(Walk& w, const Parameter_Box& b, int L) {
     std::size_t kept = 0;
     for (const Sweep_Entry& e : above) {
       out[kept] = e;
-      kept += static_cast<std::size_t>(e.Reaches(sums, window));
+      kept += e.Reaches(sums, window);
     }
     here.resize(kept);
     if (kept == 0 && ++unindexed >= T) {
@@ -796,7 +796,7 @@ void Reachable_Entries(const std::vector<Sweep_Entry>& from, int pass, const Par
       bool reaches = false;
       for (int j = 1; j <= 5; ++j) reaches |= e.Reaches(sums, S.windows[j]);
       out[kept] = e;
-      kept += static_cast<std::size_t>(reaches);
+      kept += reaches;
     }
     to.resize(kept);
     return;
@@ -1176,8 +1176,7 @@ class Step_Pipeline {
         for (std::thread& t : helpers) t.join();
       }
     } ending{*this, {}};
-    for (int t = 0; t < threads; ++t)
-      ending.helpers.emplace_back([this, t] { Help(walks[static_cast<std::size_t>(t)]); });
+    for (int t = 0; t < threads; ++t) ending.helpers.emplace_back([this, t] { Help(walks[t]); });
     Indexing_Options_Type& o = Options;
     bool left_out = false;  // in a search left out
     std::unique_lock<std::mutex> lock(m);
@@ -1198,9 +1197,9 @@ class Step_Pipeline {
       } else if (e.kind == Entry::Kind::Progress) {
         if (!left_out) Print_Triclinic_Progress(S.hypothesis, static_cast<int>(e.value));
       } else {
-        const Plan_Event& event = plan.events[static_cast<std::size_t>(e.value)];
+        const Plan_Event& event = plan.events[e.value];
         if (event.kind == Plan_Event::Kind::Search) {
-          left_out = plan.searches[static_cast<std::size_t>(event.search)].unless_solved && S.stop_search % 2 != 0;
+          left_out = plan.searches[event.search].unless_solved && S.stop_search % 2 != 0;
         } else if (event.kind == Plan_Event::Kind::Pass) {
           o.T = event.tolerance;
           S.hypothesis = event.hypothesis;
@@ -1264,7 +1263,7 @@ class Step_Pipeline {
     latest_number.store(latest->accepted);
     next_claim = std::min(next_claim, from);
     for (long long i = std::max(from, units_base); i < units_base + static_cast<long long>(units.size()); ++i)
-      Release(units[static_cast<std::size_t>(i - units_base)]);
+      Release(units[i - units_base]);
     helpers_wait.notify_all();
   }
 
@@ -1286,7 +1285,7 @@ class Step_Pipeline {
           }
           Unit& u = units.emplace_back();
           u.search = source_search;
-          u.step = steps[static_cast<std::size_t>(k)];
+          u.step = steps[k];
           entries.push_back({Entry::Kind::Step, units_base + static_cast<long long>(units.size()) - 1});
         }
         order.clear();
@@ -1305,7 +1304,7 @@ class Step_Pipeline {
     entries.push_back({Entry::Kind::Event, static_cast<long long>(k)});
     const Plan_Event& event = plan.events[k];
     if (event.kind == Plan_Event::Kind::Search) {
-      const Planned_Search& p = plan.searches[static_cast<std::size_t>(event.search)];
+      const Planned_Search& p = plan.searches[event.search];
       if (p.has_steps) {
         source.emplace(p.grid);
         source_search = event.search;
@@ -1334,10 +1333,10 @@ class Step_Pipeline {
         continue;
       }
       const long long i = next_claim++;
-      Unit& u = units[static_cast<std::size_t>(i - units_base)];
+      Unit& u = units[i - units_base];
       const std::shared_ptr<const Known_Copy> copy = latest;
       u.claim = copy->accepted;
-      const Planned_Search& p = plan.searches[static_cast<std::size_t>(u.search)];
+      const Planned_Search& p = plan.searches[u.search];
       const Parameter_Box step = u.step;
       lock.unlock();
       Start_Walk(w, p.setup, copy.get());
@@ -1354,7 +1353,7 @@ class Step_Pipeline {
         }
       lock.lock();
       if (w.abandoned || i < units_base) continue;
-      Unit& v = units[static_cast<std::size_t>(i - units_base)];
+      Unit& v = units[i - units_base];
       if (v.claim != copy->accepted) continue;
       Release(v);
       Step_Result& r = v.result;
@@ -1383,7 +1382,7 @@ class Step_Pipeline {
 
   // The leaves of step i to the refinement, once its walk with the solutions known now is done.
   void Hand_Over(long long i, std::unique_lock<std::mutex>& lock) {
-    Unit* u = &units[static_cast<std::size_t>(i - units_base)];
+    Unit* u = &units[i - units_base];
     waited_for = i;
     main_wait.wait(lock, [&] { return u->done == S.solutions_accepted; });
     waited_for = -1;
@@ -1411,7 +1410,7 @@ class Step_Pipeline {
     lock.unlock();
     // The walk of that step again: the leaves up to the one refined pass over with the copy the
     // walk had, then the walk goes on with the live records and hands its leaves over at once.
-    const Planned_Search& p = plan.searches[static_cast<std::size_t>(u->search)];
+    const Planned_Search& p = plan.searches[u->search];
     Walk& w = *main_walk;
     Start_Walk(w, p.setup, u->copy.get());
     w.leaves_to_pass = static_cast<int>(j);

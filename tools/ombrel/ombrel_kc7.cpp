@@ -74,10 +74,10 @@ void Build_KC7_Image(const std::vector<qi::Powder_Numor_Type>& numors, int n, co
   std::vector<float> intensity(static_cast<std::size_t>(nfmax) * Cells * Detectors * a_count, 0.0f);
   std::vector<float> angle(static_cast<std::size_t>(nfmax) * Detectors * a_count, 0.0f);
   auto I = [&](int k, int c, int d, std::size_t a) -> float& {
-    return intensity[static_cast<std::size_t>(k) + nfmax * (static_cast<std::size_t>(c) + Cells * (d + Detectors * a))];
+    return intensity[k + nfmax * (static_cast<std::size_t>(c) + Cells * (d + Detectors * a))];
   };
   auto T = [&](int k, int d, std::size_t a) -> float& {
-    return angle[static_cast<std::size_t>(k) + nfmax * (static_cast<std::size_t>(d) + Detectors * a)];
+    return angle[k + nfmax * (static_cast<std::size_t>(d) + Detectors * a)];
   };
   for (std::size_t a = 0; a < a_count; ++a) {
     const qi::Powder_Numor_Type& num = numors[used[a]];

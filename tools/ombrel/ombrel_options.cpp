@@ -301,7 +301,7 @@ void Get_Run_Options(const std::string& text, int& failed) {
     Error_Message("Not valid arguments on the command line");
     return;
   }
-  if (starts.size() > static_cast<std::size_t>(Max_Separators)) {
+  if (starts.size() > Max_Separators) {
     Error_Message("Too many options in the instruction: at most 50 are allowed!");
     return;
   }

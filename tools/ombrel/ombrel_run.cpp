@@ -136,7 +136,7 @@ void Write_Group_Pattern(quellix::patterns::Diffraction_Pattern& pattern, const 
   // One exclusion flag per point; cells beyond the list are kept.
   std::unique_ptr<bool[]> excluded(new bool[pattern.n_points]);
   for (int i = 0; i < pattern.n_points; ++i) excluded[i] = i < Max_Excluded_Cells && o.Excluded_Cells[i];
-  const std::span<const bool> cells(excluded.get(), static_cast<std::size_t>(pattern.n_points));
+  const std::span<const bool> cells(excluded.get(), pattern.n_points);
   switch (o.Output_Format) {
     case 0: quellix::patterns::Write_Pattern_File(name, pattern, cells, o.Two_Theta_Min, o.Two_Theta_Max); break;
     case 1: quellix::patterns::Write_Pattern_XYS(name, pattern, cells, o.Two_Theta_Min, o.Two_Theta_Max); break;

@@ -54,8 +54,7 @@ void Fill_Empty_Interior_Points(std::vector<float>& volume, const std::array<int
   if (g1 < 3 || g2 < 3 || g3 < 3) return;
   const std::vector<float> snapshot = volume;  // a filled point never feeds another one
   auto at = [&](int i1, int i2, int i3) {      // from 1
-    return static_cast<std::size_t>(i1 - 1) +
-           static_cast<std::size_t>(g1) * ((i2 - 1) + static_cast<std::size_t>(g2) * (i3 - 1));
+    return i1 - 1 + static_cast<std::size_t>(g1) * ((i2 - 1) + static_cast<std::size_t>(g2) * (i3 - 1));
   };
   for (int i3 = 2; i3 < g3; ++i3)
     for (int i2 = 2; i2 < g2; ++i2)
@@ -159,8 +158,7 @@ bool Build_HKL_Volume(const std::vector<qi::SXTAL_Numor_Type>& numors, int n) {
   const std::size_t total = static_cast<std::size_t>(g1) * g2 * g3;
   std::vector<float> volume(total, 0.0f), contributions(total, 0.0f);
   auto at = [&](int i1, int i2, int i3) {  // from 1
-    return static_cast<std::size_t>(i1 - 1) +
-           static_cast<std::size_t>(g1) * ((i2 - 1) + static_cast<std::size_t>(g2) * (i3 - 1));
+    return i1 - 1 + static_cast<std::size_t>(g1) * ((i2 - 1) + static_cast<std::size_t>(g2) * (i3 - 1));
   };
   for (int a = 0; a < n; ++a) {
     const qi::SXTAL_Numor_Type& num = numors[a];

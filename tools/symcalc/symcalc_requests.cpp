@@ -228,7 +228,7 @@ void List_Wyckoff_Positions(Symcalc_State& state) {
       }
       for (int j = 0; j < 3 && first + j < count; ++j) {
         const std::string position = orbit.Positions[first + j].substr(0, 20);
-        line.replace(static_cast<std::size_t>(29 + 20 * j), position.size(), position);
+        line.replace(29 + 20 * j, position.size(), position);
       }
       Append(state.Text, line);
     }

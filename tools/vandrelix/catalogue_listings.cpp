@@ -57,7 +57,7 @@ const Group_Range& Crystal_System_Range(int system) {
                                                      {1231, 1338, "Trigonal    "},
                                                      {1339, 1502, "Hexagonal   "},
                                                      {1503, 1651, "Cubic       "}}};
-  return ranges[static_cast<std::size_t>(system < 1 ? 0 : (system > 7 ? 6 : system - 1))];
+  return ranges[system < 1 ? 0 : (system > 7 ? 6 : system - 1)];
 }
 
 void List_Group_Family(Calculator_State& state, const std::string& raw_text, bool og) {
