@@ -114,7 +114,7 @@ TEST_F(Brennic, CartesianFormKeepsTheZmatrixGeometry) {
   ASSERT_LT(at + 5, lines.size());
   std::ofstream atoms(dir / "atoms.txt");
   for (int i = 1; i <= 5; ++i) {
-    std::istringstream s(lines[at + static_cast<std::size_t>(i)]);
+    std::istringstream s(lines[at + i]);
     std::string label, species, x, y, z, n1, n2, n3;
     s >> label >> species >> x >> y >> z >> n1 >> n2 >> n3;
     atoms << x << ' ' << y << ' ' << z << ' ' << n1 << ' ' << n2 << ' ' << n3 << '\n';

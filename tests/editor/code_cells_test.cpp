@@ -228,10 +228,7 @@ TEST_F(Code_Cells, Names_Are_The_Parameter_List_Names) {
     int named = 0;
     for (const char* word : {"glb", "xl", "par", "nvk"}) {
       Count_Codes_In_Group(word);
-      const Code_Group_Result& g = Code_Groups[static_cast<std::size_t>(word[0] == 'g'   ? 0
-                                                                        : word[0] == 'x' ? 1
-                                                                        : word[0] == 'p' ? 2
-                                                                                         : 3)];
+      const Code_Group_Result& g = Code_Groups[word[0] == 'g' ? 0 : word[0] == 'x' ? 1 : word[0] == 'p' ? 2 : 3];
       std::size_t from = 0;
       for (int i = 0; i < g.Count; ++i) {
         const std::string& name = g.Names[i];

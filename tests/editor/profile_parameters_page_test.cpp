@@ -97,7 +97,7 @@ TEST_F(Profile_Parameters, EveryLayoutClosedWithOkKeepsTheModelAlsoAfterRefineAl
     ASSERT_TRUE(Store_Profile_Page(page, message));
     EXPECT_EQ(PAR_Code(2, 3, 2), 0.0f);
     EXPECT_EQ(PAR(2, 3, 2), before[4]);
-    for (int k = 1; k <= 6; ++k) EXPECT_EQ(F().Cell_Pattern(k, 2), before[200 + static_cast<std::size_t>(k - 1)]);
+    for (int k = 1; k <= 6; ++k) EXPECT_EQ(F().Cell_Pattern(k, 2), before[200 + k - 1]);
   }
 }
 

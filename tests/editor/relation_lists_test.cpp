@@ -50,7 +50,7 @@ TEST(Relation_Lists, AppendedEntriesTakeTheNextIdentifierAndAFixedWidthName) {
   ASSERT_TRUE(Add_Relation_Entry("Biso_O1", 3, list));
   Expect_Relation(list, 3, "Relation 3", {"Scale_ph1", "Scale_ph2", "Biso_O1"});
   EXPECT_EQ(list.Relations[3].Member_Id[3], 3003);
-  EXPECT_EQ(list.Relations[3].Lines[3].size(), static_cast<std::size_t>(Relation_Line_Length));
+  EXPECT_EQ(std::ssize(list.Relations[3].Lines[3]), Relation_Line_Length);
 
   // A name longer than the record is cut to its 50 characters.
   const std::string longer(60, 'x');

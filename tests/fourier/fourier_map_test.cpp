@@ -609,7 +609,7 @@ void Expect_Map_Matches_Reference(const fs::path& inputs, const std::string& nam
   const std::string grid = Read_Text_File(dir / (name + ".pgrid"));
   ASSERT_EQ(grid.size(), 152u + 4u * n * n * n);
   const auto value = [&](int i, int j, int k) {
-    return At<float>(grid, 152 + 4 * (static_cast<std::size_t>(i) + n * (j + static_cast<std::size_t>(n) * k)));
+    return At<float>(grid, 152 + 4 * (i + n * (j + static_cast<std::size_t>(n) * k)));
   };
   std::ifstream ref(fs::path(TARNVALE_TEST_DATA) / "fourier" / (name + "_map.txt"));
   ASSERT_TRUE(ref);

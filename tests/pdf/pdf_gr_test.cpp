@@ -34,7 +34,7 @@ const std::string Ni_Phase = "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR
 
 // Largest |G| and largest difference.
 void Compare(const pelgrin::PDF_Pattern_Type& p, const std::vector<std::pair<float, double>>& ref, double tolerance) {
-  ASSERT_EQ(static_cast<std::size_t>(p.Npts), ref.size());
+  ASSERT_EQ(p.Npts, std::ssize(ref));
   double peak = 0, worst = 0;
   float at = 0;
   for (std::size_t m = 0; m < ref.size(); ++m) {

@@ -96,7 +96,7 @@ TEST(PelgrinJacobian, EveryColumnAgreesWithCentralDifferences) {
     for (int i = 0; i < m; ++i) {
       const double fd = (4 * d1[i] - d2[i]) / 3;
       largest = std::max(largest, std::fabs(fd));
-      worst = std::max(worst, std::fabs(fd - fjac[static_cast<std::size_t>(k) * m + static_cast<std::size_t>(i)]));
+      worst = std::max(worst, std::fabs(fd - fjac[static_cast<std::size_t>(k) * m + i]));
     }
     // The model's values are single-precision reals: their rounding, divided by the step, is
     // the floor below which differences cannot tell.

@@ -28,7 +28,7 @@ TEST(PelgrinFormula, ElementCountsAgreeWithPeriodictable) {
     ASSERT_TRUE(Decode_Chemical_Formula(formula, symbols, counts, &distinct)) << formula;
     std::map<std::string, double> got;
     for (std::size_t k = 0; k < symbols.size(); ++k) got[symbols[k]] += counts[k];
-    EXPECT_EQ(static_cast<std::size_t>(distinct), expected.size()) << formula;
+    EXPECT_EQ(distinct, std::ssize(expected)) << formula;
     ASSERT_EQ(got.size(), expected.size()) << formula;
     for (const auto& [el, c] : expected) EXPECT_NEAR(got[el], c, 1e-5) << formula << " " << el;
     ++n;

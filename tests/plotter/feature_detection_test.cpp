@@ -66,13 +66,13 @@ TEST_F(Detection, ResolvedPeaksWithinOneStepAndTheShoulderFound) {
   for (int i = 1; i < State().N_Peaks; ++i) EXPECT_LE(State().Peak_List[i].x, State().Peak_List[i + 1].x);
   // "peak.aps": the three header lines, then the list as numpy reads it.
   const auto lines = Lines_Of("peak.aps");
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(3 + State().N_Peaks));
+  ASSERT_EQ(std::ssize(lines), 3 + State().N_Peaks);
   EXPECT_EQ(lines[0], "! Data file: detection_peaks.xy");
   EXPECT_EQ(lines[1], "! Format:    XYDATA");
   EXPECT_EQ(lines[2], "! peak_position   peak_intensity   background");
   const auto rows = Loadtxt("peak.aps");
   if (rows.empty()) GTEST_SKIP() << "no /usr/bin/python3 with numpy";
-  ASSERT_EQ(rows.size(), static_cast<std::size_t>(State().N_Peaks));
+  ASSERT_EQ(std::ssize(rows), State().N_Peaks);
   for (int i = 1; i <= State().N_Peaks; ++i) {
     const auto& e = State().Peak_List[i];
     EXPECT_NEAR(rows[i - 1][0], e.x, 6e-6 * std::fabs(e.x) + 1e-5);
@@ -93,11 +93,11 @@ TEST_F(Detection, BackgroundPointsLieWithinThreeSigmaOfTheLine) {
     EXPECT_LT(std::fabs(p.y - line), 3.0f * std::sqrt(line)) << p.x;
   }
   const auto lines = Lines_Of("background.xy");
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(3 + n));
+  ASSERT_EQ(std::ssize(lines), 3 + n);
   EXPECT_EQ(lines[2], "! position      background_value");
   const auto rows = Loadtxt("background.xy");
   if (rows.empty()) GTEST_SKIP() << "no /usr/bin/python3 with numpy";
-  ASSERT_EQ(rows.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(std::ssize(rows), n);
   for (int i = 1; i <= n; ++i) {
     EXPECT_NEAR(rows[i - 1][0], State().Bkg_Point_List[i].x, 1e-4);
     EXPECT_NEAR(rows[i - 1][1], State().Bkg_Point_List[i].y, 1e-4);
@@ -203,7 +203,7 @@ TEST_F(Detection, AForeignResultFileIsKeptUnlessTheUserAgrees) {
   EXPECT_EQ(Run_Peak_Detection(message), 0) << message;
   Set_Replace_Question({});
   EXPECT_EQ(asked, "peak.aps");
-  EXPECT_EQ(Lines_Of("peak.aps").size(), static_cast<std::size_t>(3 + State().N_Peaks));
+  EXPECT_EQ(std::ssize(Lines_Of("peak.aps")), 3 + State().N_Peaks);
   // Our own file is replaced without a question.
   EXPECT_EQ(Run_Peak_Detection(message), 0) << message;
 }

@@ -181,7 +181,7 @@ TEST_F(Model3D_Test, SurfaceVerticesAndFacets) {
       Model3D_Build(g);
       const std::size_t n = c.nx * c.ny;
       ASSERT_EQ(g.X.size(), n);
-      ASSERT_EQ(g.Facets.size(), static_cast<std::size_t>((c.nx - 1) * (c.ny - 1)));
+      ASSERT_EQ(std::ssize(g.Facets), (c.nx - 1) * (c.ny - 1));
       EXPECT_EQ(g.Vertex_Room, static_cast<int>(3 * n));
       EXPECT_EQ(g.Facet_Room, static_cast<int>(9 * n));
       for (std::size_t k = 0; k < n; ++k) {

@@ -102,7 +102,7 @@ TEST_F(Peak_Fit_File, TheConstantWavelengthFormReadsBackAsWritten) {
     EXPECT_FLOAT_EQ(f.height, vs.value[b + 1]);
     EXPECT_FLOAT_EQ(f.shift_width, vs.value[b + 2]);
     EXPECT_FLOAT_EQ(f.shift_eta, vs.value[b + 3]);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(f.refine_flags[k], vs.code[b + static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(f.refine_flags[k], vs.code[b + k]);
     EXPECT_EQ(f.in_fit, 1);
   }
   EXPECT_TRUE(s.loaded_from_file);
@@ -135,7 +135,7 @@ TEST_F(Peak_Fit_File, TheTimeOfFlightFormReadsBackAsWrittenUnderFreshNames) {
   EXPECT_NEAR(f.shift_alpha, vs.value[b + 3], 1e-4f);
   EXPECT_NEAR(f.shift_beta, vs.value[b + 4], 1e-4f);
   EXPECT_NEAR(f.shift_eta, vs.value[b + 5], 1e-4f);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(f.refine_flags[k], vs.code[b + static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(f.refine_flags[k], vs.code[b + k]);
 }
 
 TEST_F(Peak_Fit_File, ConstantWavelengthNamesScaleTheRangeAndKeepEveryDigit) {

@@ -93,7 +93,7 @@ class Tarncon_Prf : public ::testing::Test {
     const bool joined = lines[first - 1].find("Bragg") != std::string::npos;
     int refl = 0;
     for (int i = 0; i < npts; ++i) {
-      const std::vector<std::string> cols = Split(lines[first + static_cast<std::size_t>(i)], '\t');
+      const std::vector<std::string> cols = Split(lines[first + i], '\t');
       const double x = std::stod(cols[0]);
       const double shift =
           flag != 0 ? zero : zero + sycos * std::cos(x / 2 * M_PI / 180) + sysin * std::sin(x / 2 * M_PI / 180);

@@ -83,7 +83,7 @@ inline Process_Result Run_Program(const fs::path& dir, const std::string& progra
       if (fds[k].fd < 0 || (fds[k].revents & (POLLIN | POLLHUP)) == 0) continue;
       const ssize_t got = ::read(fds[k].fd, buffer, sizeof buffer);
       if (got > 0) {
-        texts[k]->append(buffer, static_cast<std::size_t>(got));
+        texts[k]->append(buffer, got);
       } else {
         ::close(fds[k].fd);
         fds[k].fd = -1;

@@ -47,7 +47,7 @@ TEST_F(SceneAtoms, OrbitsEqualTheReferenceOrbitsModuloOne) {
     Scene_Atom_Type atom;
     Set_Atom_Images("A1", "Fe", x, 0.5f, 1.0f, {1, 0, 0, 1}, *Scene_Space_Group, atom);
     EXPECT_EQ(atom.multiplicity, mult);
-    ASSERT_EQ(atom.orbit.size(), static_cast<std::size_t>(atom.multiplicity));
+    ASSERT_EQ(std::ssize(atom.orbit), atom.multiplicity);
     for (const auto& p : expected) {
       bool found = false;
       for (const auto& q : atom.orbit) found = found || Lattice_Gap(p, q) < 6e-4f;

@@ -125,7 +125,7 @@ TEST_F(X_Session, Vistrell_Fits_A_Peak_Picked_With_The_Mouse) {
   // One peak, in the fit, with its position and intensity refined, found at 10.6 degrees.
   const int n_back = std::stoi(d[0][2]);
   ASSERT_EQ(std::stoi(d[0][3]), 1) << "the picked peak is in the fit";
-  ASSERT_EQ(d.size(), static_cast<std::size_t>(12 + n_back)) << pik;
+  ASSERT_EQ(std::ssize(d), 12 + n_back) << pik;
   const std::vector<std::string>& peak = d[11 + n_back];
   ASSERT_EQ(peak.size(), 8u);
   EXPECT_NEAR(std::stod(peak[0]), 10.6, 0.01);

@@ -122,7 +122,7 @@ std::string Run_Tool(const std::vector<std::string>& argv, int* status) {
   ::close(out[1]);
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
   ::close(out[0]);
   int s = 0;
   ::waitpid(pid, &s, 0);

@@ -212,7 +212,7 @@ TEST(MapSections, PointsOfNoNumberOrFarOffReadTheSectionsEdge) {
   View.Plane_Section = true;
   View.Plane_Extent = {0, 1, 0, 1};
   Compute_Map_Section();
-  EXPECT_EQ(View.Section_Grid.size(), static_cast<std::size_t>(Plane_Points * Plane_Points));
+  EXPECT_EQ(std::ssize(View.Section_Grid), Plane_Points * Plane_Points);
 }
 
 TEST(MapSections, TheTextExportHoldsTheGridLayer) {

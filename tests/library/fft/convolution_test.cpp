@@ -49,7 +49,7 @@ TEST(Convolution, AroundZeroGridSizes) {
     SCOPED_TRACE(n);
     int status = -1;
     const std::vector<float> r = qf::Convolve_Around_Zero(Gaussian, s1, Gaussian, s2, 10.0f, n, &status);
-    ASSERT_EQ(r.size(), static_cast<std::size_t>(n));
+    ASSERT_EQ(std::ssize(r), n);
     EXPECT_EQ(status, qf::Convolution_Ok);
     const float t = 2.0f;
     if (n > 2) {

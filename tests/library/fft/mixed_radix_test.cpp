@@ -80,7 +80,7 @@ TEST(MixedRadix, FactorOrder) {
 TEST(MixedRadix, AgreesWithTheDefinition) {
   for (const int n : {7, 12, 30, 49, 1000, 11, 77, 1009}) {
     SCOPED_TRACE(n);
-    const std::vector<C> x = Random_Data(static_cast<std::size_t>(n), static_cast<unsigned>(n));
+    const std::vector<C> x = Random_Data(n, static_cast<unsigned>(n));
     for (const bool inv : {false, true}) {
       const std::vector<C> got = qf::FFT_Array(x, std::nullopt, inv);
       const auto want = Direct_DFT(x, n, inv ? 1.0 : -1.0);
@@ -194,7 +194,7 @@ TEST(MixedRadix, StatusOfOneCallDoesNotReachTheNext) {
 TEST(MixedRadix, AllocationsDoNotGrowWithTheNumberOfLines) {
   // Work space is taken per dimension, never per line: the counts for 4 and 4096 lines match.
   auto count_for = [](int lines) {
-    std::vector<C> data = Random_Data(static_cast<std::size_t>(15 * lines), 2);
+    std::vector<C> data = Random_Data(15 * lines, 2);
     const int dim[2] = {15, lines};
     const int first[1] = {0};
     const long before = allocations.load();

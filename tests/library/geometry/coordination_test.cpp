@@ -113,7 +113,7 @@ TEST(CoordinationRecord, SizingRule) {
     EXPECT_EQ(max_coord, c.expected);
     EXPECT_EQ(Coordination_Info.Max_Coordination, c.expected);
     EXPECT_EQ(Coordination_Info.Atom_Count, c.atoms);
-    EXPECT_EQ(Coordination_Info.Coordination_Number.size(), static_cast<std::size_t>(c.atoms));
+    EXPECT_EQ(std::ssize(Coordination_Info.Coordination_Number), c.atoms);
     EXPECT_EQ(Coordination_Info.Neighbour_Distance.cols, c.expected);
   }
   // A second allocation leaves nothing of the first.

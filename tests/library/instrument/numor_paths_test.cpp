@@ -96,7 +96,7 @@ TEST(NumorPaths, YearCycleSearch) {
     qi::Next_Year_Cycle(text);
   }
   const int years = yy >= 73 ? yy - 72 : yy + 1 + 27;
-  ASSERT_EQ(seen.size(), static_cast<std::size_t>(7 * years));
+  ASSERT_EQ(std::ssize(seen), 7 * years);
   EXPECT_EQ(seen.back(), "731");
   EXPECT_EQ(seen[7], qi::Year_Cycle_Text(yy + 99, 7));
 }

@@ -43,7 +43,7 @@ TEST(NumorRecords, InitSizesAllocateOnlyWithFrames) {
     EXPECT_EQ(num.tmc_angles.cols, c.tmc_cols);
     EXPECT_EQ(num.counts.rows, c.count_rows);
     EXPECT_EQ(num.counts.cols, c.count_cols);
-    EXPECT_EQ(num.counts.values.size(), static_cast<std::size_t>(c.count_rows * c.count_cols));
+    EXPECT_EQ(std::ssize(num.counts.values), c.count_rows * c.count_cols);
     for (float v : num.counts.values) ASSERT_EQ(v, 0.0f);
     for (float v : num.tmc_angles.values) ASSERT_EQ(v, 0.0f);
   }

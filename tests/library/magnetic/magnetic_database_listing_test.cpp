@@ -142,7 +142,7 @@ TEST_F(MagneticListing, ShortAndUnformatted) {
     std::int32_t n = 0;
     std::memcpy(&n, bytes.data() + at, sizeof n);
     lengths.push_back(n);
-    at += 8 + static_cast<std::size_t>(n);
+    at += 8 + n;
   }
   EXPECT_EQ(lengths, (std::vector<int>{8, 34, 34, 4, 30, 4, 30, 30, 30, 4, 9, 35}));
   EXPECT_EQ(bytes.substr(4 + 8 + 8, 34).substr(0, 7), "BNS:1.1");

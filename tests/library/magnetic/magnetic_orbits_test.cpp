@@ -38,7 +38,7 @@ TEST(MagneticOrbits, PositionsAndMoments) {
     std::vector<int> ops;
     Generate_Magnetic_Position_Orbit(c.position, pnma, count, positions, &ops);
     EXPECT_EQ(count, c.count);
-    EXPECT_EQ(positions.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(std::ssize(positions), count);
     EXPECT_EQ(ops[0], 0);
   }
   // A position outside the cell stands unreduced first; its lattice images are not added.

@@ -136,7 +136,7 @@ TEST(MoleculeToAtomList, KindsCellsAndEmptyMolecules) {
     }
     ASSERT_FALSE(Molecule_Error) << Molecule_Error_Message;
     ASSERT_EQ(list.Natoms, k.m.N_Atoms);
-    ASSERT_EQ(list.Atom.size(), static_cast<std::size_t>(k.m.N_Atoms));
+    ASSERT_EQ(std::ssize(list.Atom), k.m.N_Atoms);
     if (!k.own_coordinates) continue;
     for (int i = 0; i < k.m.N_Atoms; ++i) EXPECT_EQ(list.Atom[i].X, k.m.Atom_Coord[i]);
   }

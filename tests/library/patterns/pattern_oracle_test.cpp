@@ -76,7 +76,7 @@ TEST(Pattern_Oracle, Readers_Agree_With_Xylib_Point_For_Point) {
     ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
     // xylib gives each scan of an XRDML file as a block of its own: ours is their sum.
     const Xy_Points& first = blocks[0];
-    ASSERT_EQ(static_cast<std::size_t>(p.n_points), first.x.size());
+    ASSERT_EQ(p.n_points, std::ssize(first.x));
     for (std::size_t i = 0; i < first.x.size(); ++i) {
       double y = 0.0;
       for (const Xy_Points& b : blocks)

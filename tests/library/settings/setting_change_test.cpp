@@ -222,8 +222,8 @@ TEST(SettingChange, LabelsOriginsAndCentres) {
     EXPECT_EQ(n.Multiplicity, c.multiplicity);
     EXPECT_EQ(n.Lattice_Type, c.lattice);
     EXPECT_EQ(n.Num_Centrings, static_cast<int>(n.Centring_Vectors.size()));
-    EXPECT_EQ(n.Operators.size(), static_cast<std::size_t>(n.Multiplicity));
-    EXPECT_EQ(n.Operator_Texts.size(), static_cast<std::size_t>(n.Multiplicity));
+    EXPECT_EQ(std::ssize(n.Operators), n.Multiplicity);
+    EXPECT_EQ(std::ssize(n.Operator_Texts), n.Multiplicity);
     EXPECT_EQ(n.Hall_Symbol, quellix::strings::Trim_Right(("From:" + g.Hall_Symbol).substr(0, 16)));
   }
 }
@@ -287,7 +287,7 @@ void Check_Both_Ways(const qs::Spg_Type& g, const Mat3f& matrix, const Vec3f& or
   ASSERT_FALSE(qs::Symmetry_Error_Flag) << qs::Symmetry_Error_Text;
   std::set<Op24> changed;
   ASSERT_TRUE(Rounded_Set_Of(n, changed));
-  EXPECT_EQ(changed.size(), static_cast<std::size_t>(n.Multiplicity)) << "operators listed once each";
+  EXPECT_EQ(std::ssize(changed), n.Multiplicity) << "operators listed once each";
   EXPECT_EQ(changed, Gemmi_Changed(g, matrix, origin));
 
   // The way back: the old axes in the new basis (by columns) and the old origin.

@@ -152,7 +152,7 @@ TEST(SettingConventions, LowerCaseCodesAndTableTexts) {
   EXPECT_EQ(text1, quellix::strings::Fit_Text(Table_Text(13, "BC"), 35));
   // The table's shift -1/4 is taken as 3/4 of the new cell.
   EXPECT_EQ(quellix::strings::Trim_Right(text2), "z+3/4,-x,-y");
-  EXPECT_EQ(g.Operator_Texts.size(), static_cast<std::size_t>(g.Multiplicity));
+  EXPECT_EQ(std::ssize(g.Operator_Texts), g.Multiplicity);
 }
 
 #if SETTINGS_HAVE_GEMMI

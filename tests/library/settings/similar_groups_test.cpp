@@ -147,7 +147,7 @@ TEST(SimilarGroups, WholeGroupsAgreeWithGemmi) {
     similar_SG(c.matrix, c.origin, g, n);
     EXPECT_EQ(n.Lattice_Type, c.lattice);
     EXPECT_EQ(Set_Of(n), Gemmi_Changed(g, c.matrix, c.origin));
-    EXPECT_EQ(Set_Of(n).size(), static_cast<std::size_t>(n.Multiplicity));
+    EXPECT_EQ(std::ssize(Set_Of(n)), n.Multiplicity);
   }
 }
 #endif

@@ -195,7 +195,7 @@ TEST(WriteCifTemplate, StructuralDataLayout) {
   EXPECT_EQ(lines[aniso - 7], "    _atom_site_aniso_label ");
   EXPECT_EQ(lines[aniso + 1].substr(0, 29), " Fe1  0.0100(10)  0.0200(10) ");
   EXPECT_EQ(lines.back().substr(lines.back().size() - 6), "  Fe  ");
-  EXPECT_EQ(lines.size(), static_cast<std::size_t>(aniso) + 2);
+  EXPECT_EQ(std::ssize(lines), aniso + 2);
 
   // A data name without blanks; an empty title gives data_?.
   EXPECT_EQ(qs::CIF_Template_Lines(2, "   ", c.cell, c.spg, c.atm)[4], "data_?");

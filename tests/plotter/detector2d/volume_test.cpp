@@ -81,8 +81,7 @@ TEST_F(Spot_Volume_Test, BrightestVoxelIsTheSpotsHklAndPlanesAreSumsOfTheVolume)
   // Each view's cut and projection against sums over the reference volume.
   const int nh = d.N_Div_H, nk = d.N_Div_K, nl = d.N_Div_L;
   auto ref_at = [&](int i, int j, int m) {
-    return ref.volume[static_cast<std::size_t>(i - 1) +
-                      static_cast<std::size_t>(nh) * ((j - 1) + static_cast<std::size_t>(nk) * (m - 1))];
+    return ref.volume[i - 1 + static_cast<std::size_t>(nh) * ((j - 1) + static_cast<std::size_t>(nk) * (m - 1))];
   };
   struct View_Case {
     bool h, k, l;
@@ -255,7 +254,7 @@ TEST_F(Detector2D_Test, VolumeStepsZeroRangesTooWideAndSizesPastThirtyTwoBits) {
       const std::int64_t voxels = std::int64_t{d.N_Div_H} * d.N_Div_K * d.N_Div_L;
       EXPECT_GT(voxels, measured / 4);
       EXPECT_LT(voxels, measured * 4);
-      EXPECT_EQ(d.Volume.values.size(), static_cast<std::size_t>(voxels));
+      EXPECT_EQ(std::ssize(d.Volume.values), voxels);
     } else {
       EXPECT_EQ(r.message, "The reciprocal space range is too large for its steps: no reciprocal space volume!");
       EXPECT_TRUE(d.Volume.values.empty());

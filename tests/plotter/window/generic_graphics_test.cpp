@@ -37,7 +37,7 @@ std::string Read_Bytes(const fs::path& file) {
 
 std::uint32_t Word(const std::string& bytes, std::size_t at) {
   std::uint32_t w = 0;
-  for (int b = 3; b >= 0; --b) w = (w << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(b)]);
+  for (int b = 3; b >= 0; --b) w = (w << 8) | static_cast<unsigned char>(bytes[at + b]);
   return w;
 }
 
@@ -85,7 +85,7 @@ std::vector<int> Probe_Picture(const fs::path& png, const std::vector<std::strin
   std::string text;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(pipe_fd[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(pipe_fd[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
   close(pipe_fd[0]);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -127,7 +127,7 @@ std::string Run_Capture(const std::vector<std::string>& argv) {
   std::string out;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(pipe_fd[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(pipe_fd[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
   close(pipe_fd[0]);
   int status = 0;
   waitpid(pid, &status, 0);

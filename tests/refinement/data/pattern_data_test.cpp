@@ -256,7 +256,7 @@ TEST(Read_Pattern_Data, Fox_Tutorial_Counts_Read_As_Code_0) {
   gzFile in = gzopen(gz, "rb");
   ASSERT_NE(in, nullptr);
   char buffer[65536];
-  for (int got; (got = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  for (int got; (got = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
   gzclose(in);
   const std::string path = quellix::testing_support::Unique_Temp_Path("cime", ".dat");
   std::ofstream(path) << text;

@@ -167,7 +167,7 @@ TEST(CentreOffOrigin, OriginChoiceOneRefinesToTheModelOfOriginChoiceTwo) {
     ASSERT_EQ(e2e::Run_Tarncon(dir, {"one", "truth.sim"}), 0) << e2e::Read(dir / "screen.txt");
     const auto two = e2e::Final_Refined_Values(e2e::Read(dir / "two.out"));
     const auto one = e2e::Final_Refined_Values(e2e::Read(dir / "one.out"));
-    ASSERT_EQ(two.size(), static_cast<std::size_t>(c.truth.refined));
+    ASSERT_EQ(std::ssize(two), c.truth.refined);
     ASSERT_EQ(one.size(), two.size());
     for (const auto& [name, v2] : two) {
       SCOPED_TRACE(name);

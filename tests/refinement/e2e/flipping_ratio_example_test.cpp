@@ -88,7 +88,7 @@ std::map<std::tuple<int, int, int>, std::vector<double>> Listed_Ratios(const std
   while (std::getline(in, line) && line.size() > 150) {
     const int h = std::stoi(line.substr(0, 4)), k = std::stoi(line.substr(4, 4)), l = std::stoi(line.substr(8, 4));
     std::vector<double> v;
-    for (int i = 0; i < 10; ++i) v.push_back(std::stod(line.substr(22 + 12 * static_cast<std::size_t>(i), 12)));
+    for (int i = 0; i < 10; ++i) v.push_back(std::stod(line.substr(22 + 12 * i, 12)));
     std::istringstream tail(line.substr(142 + 5));
     double x = 0;
     while (tail >> x) v.push_back(x);

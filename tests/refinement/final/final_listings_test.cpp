@@ -95,7 +95,7 @@ TEST_F(Large_Listing, InverseMatrixRowsHoldEveryElementBeyondNineHundredNinetyNi
   std::istringstream in(last);
   std::vector<float> values;
   for (float v; in >> v;) values.push_back(v);
-  ASSERT_EQ(values.size(), static_cast<std::size_t>(n + 2));
+  ASSERT_EQ(std::ssize(values), n + 2);
   EXPECT_EQ(values[0], 1000.0f);
   EXPECT_FLOAT_EQ(values[1], 0.5f);
   EXPECT_FLOAT_EQ(values[n], 1.0f);

@@ -222,7 +222,7 @@ TEST_F(Final_Writers, ShelxSpeciesBeyondSixteenAndAnEmptyFirstSite) {
   std::istringstream in(lines[5].substr(5));
   std::vector<int> units;
   for (int v; in >> v;) units.push_back(v);
-  ASSERT_EQ(units.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(std::ssize(units), n);
   EXPECT_EQ(units[0], 0);
   EXPECT_EQ(units[1], 0);  // 0.5 truncated
   EXPECT_EQ(units[19], 1);
@@ -699,7 +699,7 @@ TEST(Diagram_Density, ZeroAndIsotropicDiagrams) {
   const auto count = [](const std::vector<float>& rho) { return std::count(rho.begin(), rho.end(), 20.0f); };
   const std::vector<float> zero(91 * 361, 0.0f);
   const std::vector<float> rho0 = Diagram_Density(zero);
-  ASSERT_EQ(rho0.size(), static_cast<std::size_t>(n * n * n));
+  ASSERT_EQ(std::ssize(rho0), n * n * n);
   EXPECT_EQ(count(rho0), 1);
   EXPECT_EQ(rho0[30 + n * (30 + n * 30)], 20.0f);
   const float radius = 1.0f / 1.05f;

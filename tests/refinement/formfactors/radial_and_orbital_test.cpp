@@ -45,7 +45,7 @@ TEST(RadialIntegrals, AgreeWithQuadrature) {
     if (c.kind == 'H') {
       const int n = static_cast<int>(c.numbers[0]), l = static_cast<int>(c.numbers[1]);
       Radial_Bessel_Integral(n, l, 2 * l, static_cast<float>(c.numbers[2]), static_cast<float>(c.numbers[3]), jl, djl);
-      for (int i = 0; i <= l; ++i) EXPECT_NEAR(jl[i], c.numbers[4 + static_cast<std::size_t>(i)], 1e-5);
+      for (int i = 0; i <= l; ++i) EXPECT_NEAR(jl[i], c.numbers[4 + i], 1e-5);
     } else if (c.kind == 'S') {
       std::array<float, 2> j{}, dj{};
       Calc_Slater_Radial_Integrals(static_cast<int>(c.numbers[0]), 2, static_cast<float>(c.numbers[1]),

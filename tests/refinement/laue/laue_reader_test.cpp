@@ -334,7 +334,7 @@ TEST_F(Laue_Histogram, Observations_Are_Assigned_To_Their_Generated_Equivalents_
   EXPECT_EQ(hist[1], 1);
   EXPECT_EQ(hist[100], 1);
   const float step = 0.8f / 99.0f;
-  EXPECT_EQ(hist[static_cast<std::size_t>(static_cast<int>(std::floor((1.0f - 0.8f) / step)) + 1)], 1);
+  EXPECT_EQ(hist[static_cast<int>(std::floor((1.0f - 0.8f) / step)) + 1], 1);
   const std::string file = Read_All("exp_wavelength_histogram.dat");
   EXPECT_EQ(file.substr(0, 36 + 38), "     0.80000     0.00808     1.60000  !  Histogram of observed wavelengths");
   std::istringstream in(file);

@@ -248,7 +248,7 @@ TEST(U_Eigenvalues, EqualNumpysEigenDecompositionOfU) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (Contains(lines[i], "U-Eigen Value")) {
         for (int k = 1; k <= 3; ++k) {
-          std::istringstream in(lines[i + static_cast<std::size_t>(k)]);
+          std::istringstream in(lines[i + k]);
           double l;
           in >> l;
           lambdas.push_back(l);
@@ -256,7 +256,7 @@ TEST(U_Eigenvalues, EqualNumpysEigenDecompositionOfU) {
       }
       if (Contains(lines[i], "R.M.S. in ANGSTROMS")) {
         for (int k = 1; k <= 3; ++k) {
-          std::string text = lines[i + static_cast<std::size_t>(k)];
+          std::string text = lines[i + k];
           std::replace(text.begin(), text.end(), '-', ' ');
           std::istringstream in(text);
           std::array<double, 4> g{};

@@ -223,7 +223,7 @@ TEST_F(Pattern_Operations, IncreaseKeepsEveryColumnAndClearsTheNewOne) {
     const Snapshot after = Take_Snapshot();
     for (std::size_t a = 0; a < after.columns.size(); ++a) {
       SCOPED_TRACE("array " + std::to_string(a + 1));
-      ASSERT_EQ(after.columns[a].size(), static_cast<std::size_t>(np + 1));
+      ASSERT_EQ(std::ssize(after.columns[a]), np + 1);
       for (std::size_t j = 0; j < before.columns[a].size(); ++j) EXPECT_EQ(after.columns[a][j], before.columns[a][j]);
       // The new column of a pattern is clear (VAR of a single pattern already had its second one).
       if (before.columns[a].size() <= static_cast<std::size_t>(np)) {

@@ -134,9 +134,7 @@ struct Mirror_Hooks {
   Search_Problem& pr;
   std::vector<std::array<float, 4>> best;
   std::vector<tarnvale::SA_Temperature_Step> steps;
-  static float& Coordinate(int i) {
-    return PCR_Atoms[i / 2 + 1].Atom_Par[static_cast<std::size_t>(i % 2 == 0 ? 1 : 3)];
-  }
+  static float& Coordinate(int i) { return PCR_Atoms[i / 2 + 1].Atom_Par[i % 2 == 0 ? 1 : 3]; }
   void Move(int i, float& d, int& corrected) {
     corrected = 0;
     Coordinate(i) += d;

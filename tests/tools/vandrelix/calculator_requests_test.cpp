@@ -91,7 +91,7 @@ TEST_F(Calculator_Test, EveryGroupAgreesWithSpglib) {
 
     List_Magnetic_Operators(state);
     const auto listing = Output_Lines(state.Output_Text);
-    ASSERT_EQ(listing.size(), static_cast<std::size_t>(order) + 5) << uni;
+    ASSERT_EQ(std::ssize(listing), order + 5) << uni;
     EXPECT_EQ(listing[1], " Full List of Symmetry Operators and Symbols of Group: " + f.BNS_Symbol);
     int primed = 0;
     for (int i = 1; i <= order; ++i) {
