@@ -244,7 +244,7 @@ void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j) {
   }
   const int site = ++s.Num_Sites;
   for (int a = 1; a <= n; ++a) {
-    const std::size_t at = j + static_cast<std::size_t>(a);
+    const std::size_t at = j + a;
     float x[3] = {0, 0, 0};
     if (at >= lines.size() || lines[at].size() < 5 ||
         sys::Read_List(std::string_view(lines[at]).substr(4), x[0], x[1], x[2]) != 0) {

@@ -306,8 +306,7 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
           const double gd = gv * 2.0 * ex * x;                       // dg/dd
           const double gh = gv * (-1.0 / h + 2.0 * ex * x * x / h);  // dg/dh
           for (const Touch& tt : Touches)
-            dA[static_cast<std::size_t>(tt.col) * np + static_cast<std::size_t>(mm - 1)] +=
-                W * (tt.dd * gd + tt.dh * gh) + tt.dw * gv;
+            dA[static_cast<std::size_t>(tt.col) * np + (mm - 1)] += W * (tt.dd * gd + tt.dh * gh) + tt.dw * gv;
         }
       }
     }
@@ -425,7 +424,7 @@ void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) 
         Column[mm] = static_cast<float>(dY[static_cast<std::size_t>(k) * np + mm]);
       if (pattern.Qmax_Large) Band_Limit(pattern, Column);
       for (std::size_t mm = 0; mm < np && row0 + static_cast<int>(mm) < m; ++mm)
-        fjac[static_cast<std::size_t>(k) * m + static_cast<std::size_t>(row0) + mm] = Column[mm];
+        fjac[static_cast<std::size_t>(k) * m + row0 + mm] = Column[mm];
     }
     row0 += npts;
   }

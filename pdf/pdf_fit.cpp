@@ -144,7 +144,7 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
       for (int j = 0; j < pt.Npts; ++j, ++row) {
         if (row >= m) continue;
         const float factor = -pt.Weight / pt.Sigma[j];
-        for (int k = 0; k < n; ++k) fjac[static_cast<std::size_t>(k) * m + static_cast<std::size_t>(row)] *= factor;
+        for (int k = 0; k < n; ++k) fjac[static_cast<std::size_t>(k) * m + row] *= factor;
       }
     }
     double rd = 0.0, ra = 0.0;

@@ -67,7 +67,7 @@ bool Usable(float sigma) { return sigma > 0.0f && std::isfinite(sigma); }
 
 void Jacobian_Add(std::span<float> fjac, int m, int row, int code, double value) {
   if (code <= 0 || m <= 0) return;
-  const std::size_t at = static_cast<std::size_t>(code - 1) * m + static_cast<std::size_t>(row);
+  const std::size_t at = static_cast<std::size_t>(code - 1) * m + row;
   if (at < fjac.size()) fjac[at] += static_cast<float>(value);
 }
 
@@ -75,8 +75,7 @@ void Clear_Rows(std::span<float> fjac, int m, int row, int count) {
   if (m <= 0) return;
   const int n = static_cast<int>(fjac.size()) / m;
   for (int k = 0; k < n; ++k)
-    for (int r = row; r < row + count && r < m; ++r)
-      fjac[static_cast<std::size_t>(k) * m + static_cast<std::size_t>(r)] = 0.0f;
+    for (int r = row; r < row + count && r < m; ++r) fjac[static_cast<std::size_t>(k) * m + r] = 0.0f;
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ void Calc_Rho_Section(const Rho_Grid& rho, const std::array<int, 3>& grid, int a
                       const std::array<float, 4>& window, int pu, int pv, std::span<float> out, int ld) {
   std::fill(out.begin(), out.end(), 0.0f);
   if (ld < 1) return;
-  const int columns = static_cast<int>(out.size() / static_cast<std::size_t>(ld));
+  const int columns = static_cast<int>(out.size() / ld);
   const int n1 = grid[0], n2 = grid[1], n3 = grid[2];
   if (n1 < 1 || n2 < 1 || n3 < 1 || axis < 1 || axis > 3) return;
   pu = std::min(pu, ld);

@@ -180,7 +180,7 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
   for (int j = 0; j < 3; ++j) add_if_not_null({A[0][j], A[1][j], A[2][j]});
   if (V > 1.0f + 1e-4f) {
     const int n = static_cast<int>(std::lround(V));
-    const std::size_t target = centrings.size() + static_cast<std::size_t>(n) - 1;
+    const std::size_t target = centrings.size() + n - 1;
     for (int i = 0; i < n && centrings.size() < target; ++i)
       for (int j = 0; j < n && centrings.size() < target; ++j)
         for (int k = 0; k < n && centrings.size() < target; ++k) {

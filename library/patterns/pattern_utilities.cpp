@@ -230,7 +230,7 @@ void Estimate_Pattern_Background(Diffraction_Pattern& p, int n_cycles, int h, st
     e.swap(w);
   }
   std::fill(p.background.begin(), p.background.begin() + n, 0.0f);
-  for (std::size_t k = 0; k < nin; ++k) p.background[static_cast<std::size_t>(i1) + k] = e[hh + k];
+  for (std::size_t k = 0; k < nin; ++k) p.background[i1 + k] = e[hh + k];
 }
 
 void Correct_Noisy_Points(Diffraction_Pattern& p, int& n_noisy, std::optional<std::string_view> report_file) {

@@ -102,7 +102,7 @@ void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, Slo
     rec.Sigma = sigma;
     std::array<std::string, N> labels;
     for (int m = 0; m < N; ++m) {
-      const std::size_t w = g + static_cast<std::size_t>(m);
+      const std::size_t w = g + m;
       if (w >= words.size())
         return Set_Refcodes_Error(std::string(k.not_found) + text + " not found in the asymmetric unit");
       const std::size_t bar = words[w].find('_');

@@ -123,8 +123,7 @@ void Set_Group_K(const Vec3f& k, const spacegroups::Spg_Type& spg, Group_K_Type&
   for (int j = 1; j < gk.Nk; ++j) {
     if (!Is_K_Equivalent(gk.Stark[j], minus_k, lattice)) continue;
     const auto& column = gk.Co[j];
-    for (std::size_t i = 0; i < column.size() && column[i] >= 0; ++i)
-      gk.P[static_cast<std::size_t>(gk.Ngk) + i] = column[i];
+    for (std::size_t i = 0; i < column.size() && column[i] >= 0; ++i) gk.P[gk.Ngk + i] = column[i];
     return;
   }
 }

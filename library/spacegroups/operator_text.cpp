@@ -150,7 +150,7 @@ struct Operator_Key {
 struct Operator_Key_Hash {
   std::size_t operator()(const Operator_Key& k) const {
     std::size_t h = 1469598103934665603ull;
-    for (int x : k.v) h = (h ^ static_cast<std::size_t>(static_cast<unsigned>(x))) * 1099511628211ull;
+    for (int x : k.v) h = (h ^ static_cast<unsigned>(x)) * 1099511628211ull;
     return h;
   }
 };

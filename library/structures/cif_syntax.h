@@ -30,7 +30,7 @@ struct Cif_Loop {
   // Column of a data name, -1 when the loop does not hold it.
   int Column(std::string_view name) const;
   const Cif_Value& At(int row, int column) const {
-    return Values[static_cast<std::size_t>(row) * Names.size() + static_cast<std::size_t>(column)];
+    return Values[static_cast<std::size_t>(row) * Names.size() + column];
   }
 };
 

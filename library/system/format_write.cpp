@@ -71,7 +71,7 @@ void Edit_Special(double value, int w, Sign_Mode sign, Field& out) {
   const int sign_room = sign_char != '\0' ? 1 : 0;
   if (w > 0 && (w < 3 || w < 3 + sign_room)) return out.Add_Repeated('*', w);
   const std::string_view word = (w == 0 || w >= 8 + sign_room) ? "Infinity" : "Inf";
-  if (w > 0) out.Add_Repeated(' ', static_cast<std::size_t>(w) - word.size() - sign_room);
+  if (w > 0) out.Add_Repeated(' ', w - word.size() - sign_room);
   if (sign_char != '\0') out.Add(sign_char);
   out.Add(word);
 }

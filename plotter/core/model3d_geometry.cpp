@@ -150,7 +150,7 @@ void Model3D_Build(Model3D_Geometry& model) {
   const float floor = 2.5f * sy / 3.0f;
   for (int j = 1; j <= ny; ++j)
     for (int i = 1; i <= nx; ++i) {
-      const std::size_t k = static_cast<std::size_t>(j - 1) * nx + static_cast<std::size_t>(i - 1);
+      const std::size_t k = static_cast<std::size_t>(j - 1) * nx + (i - 1);
       model.X[k] = static_cast<float>(i - 1) * 3.0f * sx / static_cast<float>(nx - 1) - 1.5f * sx;
       // A flat grid has no height range: its surface lies at the lowest height.
       model.Y[k] = range > 0.0f ? (s.Grid_Z[k] - min) * 2.5f * sy / range - floor : -floor;

@@ -111,7 +111,7 @@ quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int
   // Direct-mapped by reflection and variant; a slot is allocated when first used.
   constexpr std::size_t Slots = 4096;
   thread_local std::vector<std::unique_ptr<quellix::profiles::Axial_Asymmetry_Cache_Type>> table(Slots);
-  const std::size_t i = (static_cast<std::size_t>(k < 0 ? -k : k) * 5 + static_cast<std::size_t>(variant)) % Slots;
+  const std::size_t i = (static_cast<std::size_t>(k < 0 ? -k : k) * 5 + variant) % Slots;
   std::unique_ptr<quellix::profiles::Axial_Asymmetry_Cache_Type>& slot = table[i];
   // Not cleared: a set-up writes the part of the table its rule uses.
   if (!slot) slot = std::make_unique_for_overwrite<quellix::profiles::Axial_Asymmetry_Cache_Type>();

@@ -156,7 +156,7 @@ int Make_Hull_Face(int a, int b, int c, int fold) {
 bool Read_Hull_Vertices(std::span<const float> points, int dimension) {
   Hull_Error.flag = false;
   if (dimension != 3) Set_Hull_Error(" Points not of dimension 3");
-  const std::size_t n = dimension > 0 ? points.size() / static_cast<std::size_t>(dimension) : 0;
+  const std::size_t n = dimension > 0 ? points.size() / dimension : 0;
   if (n < 4) Set_Hull_Error(" At least 4 points are required for 3D convex Hull");
   if (Hull_Error.flag) return false;
   for (std::size_t i = 0; i < n; ++i) {

@@ -112,7 +112,7 @@ bool Add_Magnetic_Atom(std::string_view label, std::string_view species, const V
 
   for (std::size_t L = 0; L < centrings.size(); ++L) {
     for (int s = 0; s < nsym; ++s) {
-      const std::size_t c = L * static_cast<std::size_t>(nsym) + static_cast<std::size_t>(s);
+      const std::size_t c = L * nsym + s;
       quellix::Mat3i R{};
       Vec3f t{};
       quellix::spacegroups::Parse_Operator_Text(setup.symmetry_operator_texts[s], 0, R, &t, false);
