@@ -107,11 +107,8 @@ std::int32_t& Laue_Assignment(int r, int n) {
   Laue_State_Type& s = Laue_State;
   const int rows = Run_Dimensions.MaxREFLX;
   const int cols = std::max(PCR.NPATT, 1);
-  if (s.Assigned_Rows != rows || s.Assigned.size() != static_cast<std::size_t>(rows) * cols) {
-    s.Assigned.assign(static_cast<std::size_t>(rows) * cols, 0);
-    s.Assigned_Rows = rows;
-  }
-  return s.Assigned[r - 1 + static_cast<std::size_t>(rows) * (n - 1)];
+  if (s.Assigned.n1 != rows || s.Assigned.n2 != cols) s.Assigned.Resize(rows, cols, 0);
+  return s.Assigned(r, n);
 }
 
 void Laue_Phase_Block(int n, int p, int& first, int& last) {

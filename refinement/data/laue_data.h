@@ -43,9 +43,8 @@ struct Laue_State_Type {
   // Laue index K of each phase in the generated lists (0: no Laue data); one numbering for every
   // pattern.
   quellix::Slots<int, 16> Laue_Index{};
-  quellix::Slot_Vector<Laue_Generated_List> Lists;  // 1..L (entry 0 unused)
-  std::vector<std::int32_t> Assigned;               // MaxREFLX x NPATT: generated entry of an observation
-  int Assigned_Rows = 0;
+  quellix::Slot_Vector<Laue_Generated_List> Lists;      // 1..L (entry 0 unused)
+  quellix::Table2<std::int32_t> Assigned;               // MaxREFLX x NPATT: generated entry of an observation
   quellix::Slots<Laue_Correction_Records, 80> Records;  // per pattern
   // Wavelength histogram of every Laue pattern: 100 counts each.
   quellix::Slots<quellix::Slots<int, 100>, 80> Histogram{};
