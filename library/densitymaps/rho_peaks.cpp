@@ -101,7 +101,7 @@ void Scan_Range(float amin, float amax, int n, int& first, int& last) {
 void Add_Rho_Peak(const std::array<float, 4>& point, const spacegroups::Spg_Type& spg, const metrics::Cell_Type& cell,
                   int& count, Rho_Peak_List& peaks) {
   const Vec3f x = Asymmetric_Image(spg, Vec3f{point[0], point[1], point[2]});
-  if (count >= peaks.cols) return;
+  if (count >= peaks.n2) return;
   for (int p = 1; p <= count; ++p) {
     const Vec3f listed{peaks(1, p), peaks(2, p), peaks(3, p)};
     for (const auto& op : Operators_Of(spg))
@@ -115,7 +115,7 @@ void Search_Rho_Peaks(const Rho_Grid& rho, const spacegroups::Spg_Type& spg, con
                       int& n_peaks, Rho_Peak_List& peaks, bool absolute) {
   Reset_Density_Map_Error();
   std::fill(peaks.values.begin(), peaks.values.end(), 0.0f);
-  const int wanted = std::min(n_peaks, peaks.cols);
+  const int wanted = std::min(n_peaks, peaks.n2);
   n_peaks = 0;
   const int n1 = rho.n1, n2 = rho.n2, n3 = rho.n3;
   if (wanted < 1 || rho.values.empty()) return;

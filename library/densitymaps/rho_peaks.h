@@ -14,20 +14,10 @@ namespace quellix::densitymaps {
 
 // A list of peaks, column p (1-based) holding peak p as x, y, z, density in rows 1..4; further
 // rows are left at zero for the caller. Storage is column-major.
-struct Rho_Peak_List {
-  int rows = 4, cols = 0;
-  std::vector<float> values;
-
-  Rho_Peak_List() = default;
-  Rho_Peak_List(int r, int c)
-      : rows(r < 4 ? 4 : r), cols(c > 0 ? c : 0), values(static_cast<std::size_t>(rows) * cols, 0.0f) {}
-  std::size_t at(int row, int col) const {
-    Check_Index(row, 1, rows, 1);
-    Check_Index(col, 1, cols, 2);
-    return row - 1 + static_cast<std::size_t>(col - 1) * rows;
-  }
-  float& operator()(int row, int col) { return values[at(row, col)]; }
-  float operator()(int row, int col) const { return values[at(row, col)]; }
+struct Rho_Peak_List : Table2<float> {
+  Rho_Peak_List() : Table2<float>(4, 0) {}
+  // At least 4 rows; a negative count of peaks counts as 0.
+  Rho_Peak_List(int rows, int peaks) : Table2<float>(rows < 4 ? 4 : rows, peaks) {}
 };
 
 // Closest peaks of one list, in angstrom: a new point nearer than this to an image of a listed
