@@ -200,7 +200,7 @@ struct Magnetic_Phase_Model {
   Model_Table<int> DepMat_Index = Model_Table<int>(Max_Rotation_Sets, Max_Operators);
   Model_Table<float> DepMat_Phase = Model_Table<float>(Max_Rotation_Sets, Max_Operators);
   // Time reversal +1 or -1 of operators 1..Nsym and, after them, of the centre.
-  std::array<int, Max_Operators + 2> Time_Rev{};
+  quellix::Slots<int, Max_Operators + 1> Time_Rev{};
   bool Time_Reversal_Given = false;  // the block's time-reversal line describes the magnetic symmetry
 
   float Lattice_Factor = 0.0f;  // multiplier of the structure factors

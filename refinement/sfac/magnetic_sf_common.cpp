@@ -32,8 +32,7 @@ Vec3f Perpendicular_Gradient(const Interaction_Metric& m, const Vec3f& v) {
 }
 
 int K_Sign(const SF_Phase_Type& ph, int kappa) {
-  if (kappa > ph.Nvk / 2 && kappa >= 0 && kappa < static_cast<int>(ph.K_Equiv_Minus_K.size()) &&
-      ph.K_Equiv_Minus_K[kappa] == 0)
+  if (kappa > ph.Nvk / 2 && kappa >= 0 && kappa <= ph.K_Equiv_Minus_K.Last() && ph.K_Equiv_Minus_K[kappa] == 0)
     return 1;
   return -1;
 }

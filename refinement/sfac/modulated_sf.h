@@ -13,8 +13,9 @@ namespace tarnvale {
 // when the phase is read.
 inline constexpr int Max_Supercell_Cells = 512;
 
-// Denominators of the vector components of each phase (component c, vector j), kept per phase.
-inline quellix::Slots<std::array<std::array<int, 4>, 2 * SF_Max_Operators + 1>, SF_Max_Phases> K_Denominators{};
+// Denominators of the vector components of each phase (component c 1..3 of vector j 1..n), kept
+// per phase.
+inline quellix::Slots<quellix::Slots<quellix::Slots<int, 3>, 2 * SF_Max_Operators>, SF_Max_Phases> K_Denominators{};
 
 // |F|^2 (Friedel average or |F(h)|^2), not times Lattice_Factor_Sq; ASFA/BSFA without
 // Lattice_Factor; derivatives in DERIV.

@@ -91,16 +91,16 @@ struct SF_Phase_Type {
   std::vector<int> MagMat_Index, DepMat_Index;
   std::vector<float> MagMat_Phase, DepMat_Phase;
   // Time reversal of operators 1..Nsym, then (entry Nsym + 1) of the centre of symmetry.
-  std::array<int, SF_Max_Operators + 2> Time_Rev{};
+  quellix::Slots<int, SF_Max_Operators + 1> Time_Rev{};
   quellix::Slots<int, SF_Max_Basis> Ci_Indicator{};
   int Rep_Offset = 0;  // representations of the preceding phases (rows of BASR/BASI)
   // Propagation vectors 1..Nvk (after the set-up appended the opposites when asked).
   int Nvk = 0;
   bool Minus_K_Added = false;
   int NK = 0;
-  std::array<Vec3f, 2 * SF_Max_Operators + 1> K{};
-  std::array<int, 2 * SF_Max_Operators + 1> K_Equiv_Minus_K{};
-  std::array<int, 2 * SF_Max_Operators + 1> Magnetic_K_Flag{}, Displacive_K_Flag{};
+  quellix::Slots<Vec3f, 2 * SF_Max_Operators> K{};
+  quellix::Slots<int, 2 * SF_Max_Operators> K_Equiv_Minus_K{};
+  quellix::Slots<int, 2 * SF_Max_Operators> Magnetic_K_Flag{}, Displacive_K_Flag{};
   // The Shubnikov group of a phase whose symmetry code is 2 (and of a symmetry-mode phase).
   quellix::magnetic::Magnetic_Space_Group_Type MGp;
   // Symmetry modes and their amplitudes (1..n_disp, then magnetic, then occupational).

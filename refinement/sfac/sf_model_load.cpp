@@ -147,7 +147,7 @@ void Load_Phase(int phase) {
       ph.Dep_Index(k, s) = m.DepMat_Index(k, s) != 0 ? m.DepMat_Index(k, s) : 1;
       ph.Dep_Phase(k, s) = m.DepMat_Phase(k, s);
     }
-  for (std::size_t j = 0; j < ph.Time_Rev.size() && j < m.Time_Rev.size(); ++j)
+  for (int j = 0; j <= ph.Time_Rev.Last() && j <= m.Time_Rev.Last(); ++j)
     ph.Time_Rev[j] = m.Time_Rev[j] != 0 ? m.Time_Rev[j] : 1;
   for (int b = 1; b <= SF_Max_Basis; ++b) ph.Ci_Indicator[b] = m.Ci_Imag[b];
   // The reader puts the representations of a phase after |MagMat| rows of every phase before it.
