@@ -233,7 +233,7 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
     return static_cast<float>(100.0 * d / Spr_Sum_Yobs);
   }
   const int iwg = PCR_Patterns[pattern].Iwg;
-  std::array<float, 7> w{};
+  quellix::Slots<float, 6> w{};
   if (Pattern_Arrays.WGHT.allocated && static_cast<std::size_t>(pattern) < Pattern_Arrays.WGHT.data.size())
     w = Pattern_Arrays.WGHT[pattern].W;
   double chi = 0.0;

@@ -105,7 +105,7 @@ int SA_Domain_Step(float u, float m, float& step) {
 }
 
 float SA_Group_Variance(int iwg, float fobs, float calc, float sigm, float stl, float constant,
-                        const std::array<float, 7>& w, float& q) {
+                        const quellix::Slots<float, 6>& w, float& q) {
   q = 1.0f;
   switch (iwg) {
     case Iwg_Max_Likelihood: return constant;

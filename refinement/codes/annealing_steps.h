@@ -75,7 +75,7 @@ struct SA_Intensity_Data {
   int Start = 0, End = 0;
   int Iwg = 0;
   float Constant_Variance = 1.0f;  // Iwg 1
-  std::array<float, 7> W{};        // w1..w6 of Iwg 3
+  quellix::Slots<float, 6> W{};    // w1..w6 of Iwg 3
 };
 // The R-factor 100 sum|Fo - Fc| / sum_obs, or (chi2) sum q (Fo - Fc)^2 / sigma^2 / (nobs - npar).
 // A denominator of the chi-squared <= 0 is taken as 1 and flagged in *denominator_flag.
@@ -83,6 +83,6 @@ float SA_Intensity_Cost(const SA_Intensity_Data& d, float sum_obs, bool chi2, in
                         bool* denominator_flag = nullptr);
 // The sigma^2 of one group by Iwg (and q, the sin(theta)/lambda weight of Iwg 3).
 float SA_Group_Variance(int iwg, float fobs, float calc, float sigm, float stl, float constant,
-                        const std::array<float, 7>& w, float& q);
+                        const quellix::Slots<float, 6>& w, float& q);
 
 }  // namespace tarnvale

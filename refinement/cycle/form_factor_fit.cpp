@@ -208,7 +208,7 @@ bool Fit_Form_Factor_Coefficients(int species, int n_points, int pattern) {
   for (int i = 1; i <= np; ++i) Par_Fit[i] = static_cast<float>(i);
   Minimise_Gaussian_Fit_DFP(&Par_Fit[1], 1, Driver_Iterations, N_Par);
   if (std::fabs(Par_Fit[3]) <= 1.0e-10f) Par_Fit[3] = -1.0e-6f;
-  std::array<float, 61>& c = Species_Lists[pattern].Species[species].Coeff;
+  quellix::Slots<float, 60>& c = Species_Lists[pattern].Species[species].Coeff;
   for (int i = 1; i <= 9; ++i) c[i] = Par_Fit[i];
   c[10] = Par_Fit[1] + Par_Fit[3] + Par_Fit[5] + Par_Fit[7] + Par_Fit[9];
   return true;

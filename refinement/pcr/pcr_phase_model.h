@@ -148,9 +148,9 @@ struct SASH_Record {
 
 // A multipolar or orbital magnetic form factor (atom types MULT, DIPO, QUAD, HXAP, DISP).
 struct Multipole_Record {
-  bool Neighbour_Frame = false;    // the local frame is given by neighbour atoms
-  std::string Neighbour_Line;      // [80] the frame line: Ia, Ip and four atom labels
-  std::array<int, 7> Exponents{};  // radial exponents 1..6
+  bool Neighbour_Frame = false;        // the local frame is given by neighbour atoms
+  std::string Neighbour_Line;          // [80] the frame line: Ia, Ip and four atom labels
+  quellix::Slots<int, 6> Exponents{};  // radial exponents 1..6
   float Local_Angle = 0.0f;
   Vec3f Local_Axis{};
   Mat3f Rotation{};  // computed by the run set-up

@@ -76,7 +76,7 @@ void Read_Weighting_Lines(int i) {
     }
     Keep_Raw_Line(line);
     Weighting_Record_Type& w = WGHT(i);
-    std::array<float, 7> values{};
+    quellix::Slots<float, 6> values{};
     const std::string rest = line.size() > 4 ? line.substr(4) : std::string();
     // The six reals must be there; the word after them is optional.
     if (quellix::system::Read_List(rest, values[1], values[2], values[3], values[4], values[5], values[6]) != 0) {

@@ -74,7 +74,7 @@ struct Species_Search {
 };
 
 // The X-ray coefficients a1 b1 ... c, f(0), Z of a table entry into a species record (1..11).
-void Fill_Xray_Record(const qsc::Xray_Form_Factor_Type& e, std::array<float, 61>& c) {
+void Fill_Xray_Record(const qsc::Xray_Form_Factor_Type& e, quellix::Slots<float, 60>& c) {
   float f0 = e.c;
   for (int i = 0; i < 4; ++i) {
     c[1 + 2 * i] = e.a[i];

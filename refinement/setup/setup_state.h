@@ -48,7 +48,7 @@ struct Setup_Pattern_State {
 struct Species_Type {
   std::string Name;             // [4]
   float Fp = 0.0f, Fpp = 0.0f;  // f' and f'' (X-rays); scattering length in Fp (neutrons)
-  std::array<float, 61> Coeff{};
+  quellix::Slots<float, 60> Coeff{};
   int J0_Entry = 0;  // entry of a magnetic species in the <j0> table (1-based), 0 otherwise
 };
 

@@ -338,7 +338,7 @@ void Calc_Multipole_Form_Factor(int atom, float s2, const Vec3f& dir, float& ff_
     if (d)
       for (int k = 19; k <= 50; ++k) d[k] = 0.0f;
   const float q = Four_Pi * std::sqrt(std::max(s2, 0.0f));
-  const std::array<int, 7>* e = nullptr;
+  const quellix::Slots<int, 6>* e = nullptr;
   if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) e = &Multipole_Records[a.Spc].Exponents;
   struct Block {
     int l, first, exponent, power_index;

@@ -68,7 +68,7 @@ struct Extra_SX_Info_Type {
 // The weighting model of a pattern's "WGHT" line: a switch and six reals W(1..6).
 struct Weighting_Record_Type {
   bool Refine = false;
-  std::array<float, 7> W{0.0f, 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.33333334f};
+  quellix::Slots<float, 6> W{0.0f, 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.33333334f};
 };
 
 struct Refined_Params_Type {

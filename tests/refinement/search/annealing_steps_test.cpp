@@ -230,7 +230,7 @@ TEST(Annealing_Cost, ChiSquaredWeightsAndDenominator) {
   EXPECT_EQ(q, 1.0f);
   EXPECT_EQ(SA_Group_Variance(1, 90.0f, 120.0f, 10.0f, 0.2f, 7.0f, {}, q), 7.0f);
   EXPECT_EQ(SA_Group_Variance(0, 90.0f, 120.0f, 10.0f, 0.2f, 7.0f, {}, q), 100.0f);
-  const std::array<float, 7> w{0, 0.1f, 2.0f, 0.5f, 3.0f, 4.0f, 0.25f};
+  const quellix::Slots<float, 6> w{0, 0.1f, 2.0f, 0.5f, 3.0f, 4.0f, 0.25f};
   const float i = 0.25f * 90.0f + 0.75f * 120.0f;
   EXPECT_NEAR(SA_Group_Variance(3, 90.0f, 120.0f, 10.0f, 0.2f, 1.0f, w, q),
               100.0f + 3.0f + 4.0f * 0.2f + (0.1f * i) * (0.1f * i) + 2.0f * i, 1e-2f);
