@@ -31,7 +31,7 @@ void Calc_Nuclear_Structure_Factor_SA(int pattern, int first, int slot, int phas
 // decide for themselves.
 inline constexpr int SA_Max_Cached_Atoms = 830;
 inline quellix::Slots<Vec3f, SA_Max_Cached_Atoms> SA_Positions{};
-inline std::array<bool, 17> SA_Positions_Valid{};
+inline quellix::Slots<bool, 16> SA_Positions_Valid{};  // by phase 1..16
 
 // Whether the scattering table (rows of VAR) holds nat atoms for nref reflections.
 bool SA_Table_Fits(int nat, int nref);

@@ -4,12 +4,14 @@
 
 #include <array>
 
+#include "system/one_based.h"
+
 namespace tarnvale {
 
 // 6 x 6 matrices of the coefficients A..F and 6-vectors of a, b, c, alpha, beta, gamma, both
 // numbered 1..6 (entry 0 unused).
-using Metric_Matrix6 = std::array<std::array<float, 7>, 7>;
-using Cell_Values6 = std::array<float, 7>;
+using Metric_Matrix6 = quellix::Slots<quellix::Slots<float, 6>, 6>;
+using Cell_Values6 = quellix::Slots<float, 6>;
 
 // Storage shared by the two routines: the last cell (angstrom, degrees) and its standard
 // deviations, and whether the coefficients formed a usable metric (four times det G* and the

@@ -17,8 +17,8 @@ namespace tarnvale {
 // Per pattern (1..80), set by the cycle driver at the start of a call: the background is
 // evaluated in every cycle (Nba 0, -1, -3, -4, -5 or refined interpolation points), and the
 // background is the curve of a file with its four transformation coefficients (Nba = +1).
-inline std::array<bool, 81> Bkg_Calc_In_Cycle{};
-inline std::array<bool, 81> Bkg_Mode_One{};
+inline quellix::Slots<bool, 80> Bkg_Calc_In_Cycle{};
+inline quellix::Slots<bool, 80> Bkg_Mode_One{};
 
 // The point appended at Thmax when the last interpolation point lies at or below it: kept
 // apart from the pattern's slots (with 377 points the next slot would be a profile

@@ -236,7 +236,8 @@ void Calc_Restraint_Angle(const Vec3f& xa, const Vec3f& xb, const Vec3f& xc, flo
   gc = to_float(dc);
 }
 
-float Calc_Sigma_Of_Function6(const std::array<std::array<float, 7>, 7>& c, const std::array<float, 7>& g, float s) {
+float Calc_Sigma_Of_Function6(const quellix::Slots<quellix::Slots<float, 6>, 6>& c, const quellix::Slots<float, 6>& g,
+                              float s) {
   double sum = 0.0;
   for (int i = 1; i <= 6; ++i)
     for (int j = 1; j <= 6; ++j) sum += static_cast<double>(g[i]) * (i <= j ? c[i][j] : c[j][i]) * g[j];

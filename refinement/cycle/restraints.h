@@ -52,6 +52,7 @@ void Calc_Restraint_Angle(const quellix::Vec3f& xa, const quellix::Vec3f& xb, co
                           quellix::Vec3f& ga, quellix::Vec3f& gb, quellix::Vec3f& gc, int entry, int phase);
 
 // sqrt(max(0, g' C g) s) for a symmetric 6 x 6 matrix C (upper triangle read, entries 1..6).
-float Calc_Sigma_Of_Function6(const std::array<std::array<float, 7>, 7>& c, const std::array<float, 7>& g, float s);
+float Calc_Sigma_Of_Function6(const quellix::Slots<quellix::Slots<float, 6>, 6>& c, const quellix::Slots<float, 6>& g,
+                              float s);
 
 }  // namespace tarnvale

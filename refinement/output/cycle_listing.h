@@ -29,8 +29,8 @@ struct Cycle_Flags {
 struct Profile_Work_Type {
   std::vector<float> PAR_SIG = std::vector<float>(PCR_Max_Profile_Parameters + 1);
   std::vector<float> PAR_SHIFT = std::vector<float>(PCR_Max_Profile_Parameters + 1);
-  std::array<float, 7> NEW_CELL{};
-  std::array<std::array<float, 7>, 7> CELL_COV{};
+  quellix::Slots<float, 6> NEW_CELL{};
+  quellix::Slots<quellix::Slots<float, 6>, 6> CELL_COV{};
   // Shifts and deviations of the propagation-vector components, one row per vector slot.
   quellix::Slots<Vec3f, Max_Vector_Slots> Kvec_Shift{}, Kvec_Sigma{};
 };

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale {
 
 // Exit statuses of the refinement programs: only a run that got to its end returns 0.
@@ -26,7 +28,7 @@ inline std::vector<std::string> Data_File_Extensions(81);
 // n's instrumental resolution file as the control-file reader stored it.
 inline std::vector<std::string> Open_File_Names(81);
 // Per pattern: its reflection file is named by its own data-file name and extension.
-inline std::array<bool, 81> Use_Data_File_Name{};
+inline quellix::Slots<bool, 80> Use_Data_File_Name{};
 
 // Directory of the current control file, ending with a separator (empty: the working directory).
 inline std::string Run_Directory;

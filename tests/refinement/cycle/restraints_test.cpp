@@ -260,12 +260,12 @@ TEST(LinearRestraints, TermsOnOneParameterActAsOne) {
 }
 
 TEST(Restraints, SigmaOfAFunctionOfSixParameters) {
-  std::array<std::array<float, 7>, 7> c{};
+  quellix::Slots<quellix::Slots<float, 6>, 6> c{};
   c[1][1] = 4.0f;
   c[2][2] = 9.0f;
   c[1][2] = 1.0f;
   c[2][1] = 1000.0f;  // the lower triangle is not read
-  const std::array<float, 7> g{0, 1.0f, 2.0f, 0, 0, 0, 0};
+  const quellix::Slots<float, 6> g{0, 1.0f, 2.0f, 0, 0, 0, 0};
   EXPECT_NEAR(Calc_Sigma_Of_Function6(c, g, 1.0f), std::sqrt(4.0 + 2.0 * 2.0 + 36.0), 1e-5);
   EXPECT_NEAR(Calc_Sigma_Of_Function6(c, g, 4.0f), 2.0 * std::sqrt(44.0), 1e-4);
   c[1][2] = -100.0f;  // negative quadratic form: 0
