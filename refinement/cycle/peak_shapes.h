@@ -7,11 +7,11 @@
 // its FWHM, normalised to unit area in the pattern's x unit. Single precision throughout.
 #pragma once
 
-#include <array>
 #include <cmath>
 
 #include "cycle/voigt_breadths.h"  // Calc_Voigt_Breadths, the equivalent Voigt widths
 #include "profiles/pseudo_voigt.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -34,7 +34,7 @@ struct Profile_Point_State_Type {
   // Results of the asymmetric pseudo-Voigt: derivatives by the position, H, eta, S_L and D_L.
   float dOmega_dT = 0.0f, dOmega_dH = 0.0f, dOmega_dEta = 0.0f, dOmega_dSL = 0.0f, dOmega_dDL = 0.0f;
   // Time-of-flight shape values, entries 1..6: alpha, beta, H, eta, d, Kappa (entry 0 unused).
-  std::array<float, 7> TOF_Shape{};
+  quellix::Slots<float, 6> TOF_Shape{};
   // The axial-divergence set-up of the current reflection (Reflection_Axial_Setup), or none: the
   // thread's one set-up serves.
   quellix::profiles::Axial_Asymmetry_Cache_Type* Axial_Setup = nullptr;
@@ -53,8 +53,8 @@ quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int
 
 // Mixing eta (left side of a split peak) or Pearson exponent m of the current reflection, and the
 // right-side eta of the split pseudo-Voigt, per phase 1..16 and pattern 1..80.
-inline thread_local std::array<std::array<float, 81>, 17> Shape_Eta{};
-inline thread_local std::array<std::array<float, 81>, 17> Shape_Eta_Right{};
+inline thread_local quellix::Slots<quellix::Slots<float, 80>, 16> Shape_Eta{};
+inline thread_local quellix::Slots<quellix::Slots<float, 80>, 16> Shape_Eta_Right{};
 
 // Constants of the Pearson VII of exponent m, written by Check_Pearson_M.
 struct Pearson_VII_Constants_Type {
@@ -66,7 +66,7 @@ struct Pearson_VII_Constants_Type {
   float Half_Ln2_Term = 0.0f;  // ln2 2^(1/m) / (2 w^2)
   float Dlog_Norm = 0.0f;      // d ln C_m / dm
 };
-inline thread_local std::array<std::array<Pearson_VII_Constants_Type, 81>, 17> Pearson_VII_Constants{};
+inline thread_local quellix::Slots<quellix::Slots<Pearson_VII_Constants_Type, 80>, 16> Pearson_VII_Constants{};
 
 // Unit-width, unit-area pseudo-Voigt and its pieces (x = (Delta/H)^2).
 inline float Pseudo_Voigt_Value(float eta, float x);

@@ -38,7 +38,7 @@ struct Setup_Pattern_State {
   int Anode = 0;                      // X-ray anode index 0..5 (0: no anode)
   int Calc_Mode = 0;                  // index into Calc_Mode_Names
   // Working quantities of the phase whose reflections are being built.
-  std::array<float, 3> U{}, V{}, W{};  // per wavelength component 1, 2
+  quellix::Slots<float, 2> U{}, V{}, W{};  // per wavelength component 1, 2
   float X = 0.0f, Y = 0.0f;
   quellix::Mat3f Q{};  // cell-quadratic matrix, upper triangle
 };
@@ -78,7 +78,7 @@ inline quellix::Slots<float, Setup_Max_Phases> First_Site_Factor{};
 // Cell volume of phase k as used for pattern p, (k, p): [1] the volume (A^3), set from the phase's
 // cell for the pattern and renewed by each cycle's cell update, [2] its variance and [3] the
 // variance of the scale factor, both written by the cycle update.
-inline quellix::Slots<Pattern_Slots<std::array<float, 4>>, Setup_Max_Phases> PH_VOL{};
+inline quellix::Slots<Pattern_Slots<quellix::Slots<float, 3>>, Setup_Max_Phases> PH_VOL{};
 
 // Additional background profiles: value of point i (1..n), profile c (1..C), pattern p, made at
 // the first pattern that needs them.
