@@ -1,7 +1,6 @@
 #include "codes/annealing_files.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "shell/run_units.h"
@@ -173,8 +173,8 @@ struct Frame_Operator {
   quellix::Vec3f t{};
   int source = 1;
 };
-std::array<std::vector<Frame_Operator>, 17> Frame_Operators;
-std::array<bool, 17> Frame_Header_Written{};
+quellix::Slots<std::vector<Frame_Operator>, 16> Frame_Operators;
+quellix::Slots<bool, 16> Frame_Header_Written{};
 
 float Into_Cell(float x, float& shift) {
   shift = 0.0f;

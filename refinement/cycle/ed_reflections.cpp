@@ -18,6 +18,7 @@
 #include "shell/run_dimensions.h"
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "pcr/pcr_codes.h"
 #include "shell/run_units.h"
 
@@ -32,7 +33,7 @@ constexpr int S_Scale = 1, S_U = 3, S_V = 4, S_W = 5, S_Cell = 6, S_X = 15, S_Y 
 int Number(float aux) { return static_cast<int>(aux); }
 
 // Phases whose structure factor the energy-dispersive pattern cannot compute are told once a run.
-std::array<bool, 17> Warned_Phase{};
+quellix::Slots<bool, 16> Warned_Phase{};
 
 }  // namespace
 

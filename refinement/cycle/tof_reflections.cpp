@@ -20,6 +20,7 @@
 #include "shell/run_dimensions.h"
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "pcr/pcr_codes.h"
 #include "shell/run_units.h"
 
@@ -49,7 +50,7 @@ int Number(float aux) { return static_cast<int>(aux); }
 
 // A phase type without a structure factor in time-of-flight patterns is warned about once per
 // phase in a run.
-std::array<bool, 17> Warned_No_Structure_Factor{};
+quellix::Slots<bool, 16> Warned_No_Structure_Factor{};
 
 // One reflection of a phase in a time-of-flight pattern: its values as the steps find them, and
 // the terms of each quantity that the derivative row reads.

@@ -8,6 +8,7 @@
 #include "shell/run_arrays.h"
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "system/one_based.h"
 #include "system/units.h"
 #include "pcr/pcr_codes.h"
 #include "shell/run_units.h"
@@ -78,7 +79,7 @@ void Calc_Instrumental_Widths(int n, int k, int r, float x, float t2, float t1, 
       float h2 = irf.U[w] * t2 + irf.V[w] * t1 + irf.W[w];
       if (h2 < 0.0f) {
         // U tan^2 + V tan + W below zero has no width: say so once per pattern, take zero.
-        static std::array<bool, 81> reported{};
+        static quellix::Slots<bool, 80> reported{};
         if (!reported[n]) {
           reported[n] = true;
           Write_Screen_Message(" => Negative instrumental H^2 = U tan^2 + V tan + W of the resolution file at " +
