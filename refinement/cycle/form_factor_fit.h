@@ -8,13 +8,12 @@
 // when p is odd; entries p+1..10 stay 0.
 #pragma once
 
-#include <array>
 #include "system/one_based.h"
 
 namespace tarnvale {
 
 inline constexpr int Form_Factor_Fit_Capacity = 60;
-using Gaussian_Fit_Vector = std::array<float, 11>;
+using Gaussian_Fit_Vector = quellix::Slots<float, 10>;  // parameters 1..10
 
 // A user-given form-factor table of each pattern (1..80): point l holds sin(theta)/lambda in
 // Stl[l] and the form factor in Value[l], l = 1..60, in reading order.
