@@ -74,10 +74,10 @@ struct Layer_Stack_Model {
   std::string title;
   Model_Layer_Table<bool> l_unique{};
   bool random_stack = false, semirandom_stack = false, specific_stack = false;
-  bool random_sequence = false;        // the sequence is drawn at random (RANDOM, SEMIRANDOM)
-  std::array<bool, 11> table_given{};  // TABLE blocks read: 1 A 2 B 3 C 4 ALPHA 5-10 FW11 FW22 FW33 FW12 FW13 FW23
+  bool random_sequence = false;            // the sequence is drawn at random (RANDOM, SEMIRANDOM)
+  quellix::Slots<bool, 10> table_given{};  // TABLE blocks read: 1 A 2 B 3 C 4 ALPHA 5-10 FW11 FW22 FW33 FW12 FW13 FW23
   Model_Layer_Table<int> l_equal_to{};
-  std::array<int, 5> seq_last{};
+  quellix::Slots<int, 4> seq_last{};
 };
 
 // Refinement bookkeeping: value, code (later multiplier) and parameter number of every
@@ -88,11 +88,11 @@ struct Refinement_Bookkeeping {
   quellix::Slots<int, Max_Global_Slots> glb_code{};
   int n_glob = 17;
   // [value 1..5: x y z Biso occupancy][layer][atom]
-  std::array<Model_Atom_Table<float>, 6> atom_val{}, atom_mult{};
-  std::array<Model_Atom_Table<int>, 6> atom_code{};
+  quellix::Slots<Model_Atom_Table<float>, 5> atom_val{}, atom_mult{};
+  quellix::Slots<Model_Atom_Table<int>, 5> atom_code{};
   // [value 1..10: alpha Rx Ry Rz FW11 FW22 FW33 FW12 FW13 FW23][j][i]
-  std::array<Model_Transition_Table<float>, 11> trans_val{}, trans_mult{};
-  std::array<Model_Transition_Table<int>, 11> trans_code{};
+  quellix::Slots<Model_Transition_Table<float>, 10> trans_val{}, trans_mult{};
+  quellix::Slots<Model_Transition_Table<int>, 10> trans_code{};
   int n_par = 0;
 };
 
@@ -105,7 +105,7 @@ struct Average_Settings {
   quellix::metrics::Cell_Type aver_cell;
   bool aver_cell_given = false;
   int n_aver_seq = 0;
-  std::array<int, Max_Average_Steps + 2> aver_seq{};
+  quellix::Slots<int, Max_Average_Steps + 1> aver_seq{};
   bool calc_aver_cell = false;
   int n_orx_cmd = 0;
   quellix::Slots<std::string, Max_Viewer_Commands> orx_cmd{};
