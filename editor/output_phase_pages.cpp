@@ -38,9 +38,10 @@ bool Count_Of(const std::string& text, int& n) {
   return true;
 }
 
-void Alternatives(Phase_Row* rows, int count, int row, int ph) {
+template <int N>
+void Alternatives(quellix::Slots<Phase_Row, N>& rows, int row, int ph) {
   if (!rows[row][ph]) return;
-  for (int r = 1; r <= count; ++r)
+  for (int r = 1; r <= N; ++r)
     if (r != row) rows[r][ph] = false;
 }
 
@@ -49,7 +50,7 @@ void Row_States(Distance_Row& r) {
   r.Bvs_Editable = r.BVS;
 }
 
-int Single(const std::array<Phase_Row, 3>& rows, int ph) {
+int Single(const quellix::Slots<Phase_Row, 2>& rows, int ph) {
   const bool a = rows[1][ph], b = rows[2][ph];
   return a && !b ? 1 : b && !a ? 2 : 0;
 }
@@ -120,9 +121,9 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
     }
   } else if (mode == 'M') {
     if (grid == 1523 && row >= 1 && row <= 2) {
-      Alternatives(c.Drawing.data(), 2, row, column);
+      Alternatives(c.Drawing, row, column);
     } else if (grid == 1522 && row >= 1 && row <= 3) {
-      Alternatives(c.Atoms.data(), 3, row, column);
+      Alternatives(c.Atoms, row, column);
     } else if (grid == 1524 && row >= 1 && row <= static_cast<int>(c.Distances.size())) {
       if (column == 1 || column == 4) {
         // Cells that become editable show the phase's values to start from.

@@ -4,7 +4,6 @@
 // ("S"). A phase's switches change only when one of its cells was changed.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -23,9 +22,9 @@ struct Distance_Row {
 };
 
 struct Output_Phase_Controls {
-  std::array<Phase_Row, 3> Drawing{};  // rows 1, 2
-  Phase_Row Overlap{};                 // grid 1513
-  std::array<Phase_Row, 4> Atoms{};    // rows 1..3 of grid 1522
+  quellix::Slots<Phase_Row, 2> Drawing{};  // rows 1, 2
+  Phase_Row Overlap{};                     // grid 1513
+  quellix::Slots<Phase_Row, 3> Atoms{};    // rows 1..3 of grid 1522
   Phase_Row Atoms_Read_Only{};
   int Atom_Columns = 10;
   std::vector<Distance_Row> Distances;  // grid 1524, one row per phase

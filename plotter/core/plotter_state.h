@@ -151,7 +151,7 @@ struct Plotter_State {
   std::string Settings_File_Name, Recent_List_File_Name;    // 20 each
   std::string OS_Code;                                      // 4
   std::string Initial_Directory, Working_Directory;         // 512 each
-  std::array<std::string, 6> Recent_Files{};                // 200 each, 1..5
+  quellix::Slots<std::string, 5> Recent_Files{};            // 200 each, 1..5
   bool Use_Internal_Editor = false;
   std::string Dir_Separator;                                                              // 1
   std::string Line_End;                                                                   // 2

@@ -540,7 +540,6 @@ void Clear_Normal_Equations(int npar) {
 // cleared.
 void Start_Cycle(int c, bool no_cycle, const std::vector<std::string>& titles, int npar) {
   if (!no_cycle) Current_Cycle = c;
-  Phase_Tables_Ready.fill(0);
   // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
   Magnetic_Setup_Done.fill(0);
   Modes_Setup_Done.fill(0);

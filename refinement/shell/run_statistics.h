@@ -1,11 +1,10 @@
 // Run statistics and counters of the least-squares cycles, kept by the shell for the listings,
 // the live plot and the final output.
 //
-// Per-pattern counters are indexed by pattern 1..80, the per-phase flags by phase 1..32 and the
-// Bragg R-factors by (phase 1..16, pattern 1..80); entry 0 is unused.
+// Per-pattern counters are indexed by pattern 1..80 and the Bragg R-factors by (phase 1..16,
+// pattern 1..80); entry 0 is unused.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -32,10 +31,6 @@ inline quellix::Slots<int, 80> First_Refl_Of_Point{};
 inline quellix::Slots<int, 80> Last_Refl_Of_Point{};
 inline quellix::Slots<int, 80> Points_Computed{};
 inline quellix::Slots<int, 80> Points_With_Reflections{};
-
-// Per-phase flags: the phase's once-per-cycle structure-factor tables are built (cleared at the
-// start of every cycle).
-inline std::array<int, 33> Phase_Tables_Ready{};
 
 // Bragg R-factor of phase p in pattern n.
 inline quellix::Slots<quellix::Slots<float, 80>, 16> Bragg_R_Table{};

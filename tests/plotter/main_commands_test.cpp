@@ -221,7 +221,7 @@ TEST_F(Main_Commands, ExitFilesAndRecentFileRule) {
   EXPECT_EQ(s.Recent_Files[1], "c.xy");
   s.Recent_Files[5] = "  /lead/blank.prf";  // leading blanks read back as they were
   Write_Recent_File_List();
-  const std::array<std::string, 6> written = s.Recent_Files;
+  const auto written = s.Recent_Files;
   for (int k = 1; k <= 5; ++k) s.Recent_Files[k] = "-";
   Read_Recent_File_List();
   EXPECT_EQ(s.Recent_Files, written);
