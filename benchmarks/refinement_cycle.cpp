@@ -146,7 +146,7 @@ void Make_Run(int npar) {
     Pattern_Arrays.VAR(i, 1) = 150.0f;
   }
   Prepare_CW_Ring();
-  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
   Set_Background_Flags(1);
   int g = 0, l = 0;
   for (int k = 1; k <= total; ++k) Calc_Reflection_Params_CW(k, 1, g, l);
@@ -160,7 +160,7 @@ void Pattern_Cycle() {
   Refined_Params_Type& rp = Refined_Params;
   for (int p = 1; p <= npar; ++p) {
     rp.VX[p] = 0.0f;
-    std::fill_n(rp.RJAC.data.begin() + (p - 1) * rp.RJAC.extent[0], npar, 0.0f);
+    std::fill_n(rp.RJAC.values.begin() + (p - 1) * rp.RJAC.n1, npar, 0.0f);
   }
   Calc_Cycle_Background(1);
   const int nr = PCR.Phase_Pattern_Count[1][1] + PCR.Phase_Pattern_Count[1][2];
@@ -182,7 +182,7 @@ void BM_Cycle_Pattern(benchmark::State& state) {
   Make_Run(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     Pattern_Cycle();
-    benchmark::DoNotOptimize(Refined_Params.RJAC.data.data());
+    benchmark::DoNotOptimize(Refined_Params.RJAC.data());
   }
   state.counters["parameters"] = PCR.Num_Refined;
   state.counters["reflections"] = PCR.Phase_Pattern_Count[1][1] + PCR.Phase_Pattern_Count[1][2];
@@ -231,7 +231,7 @@ void Make_Structure_Run(int mode) {
   PCR.Num_Refined = q;
   Setup_Patterns[1].Calc_Mode = mode;
   Prepare_CW_Ring();
-  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
 }
 
 void BM_Cycle_Pattern_Mode(benchmark::State& state) {
@@ -241,12 +241,12 @@ void BM_Cycle_Pattern_Mode(benchmark::State& state) {
   for (auto _ : state) {
     for (int p = 1; p <= npar; ++p) {
       rp.VX[p] = 0.0f;
-      std::fill_n(rp.RJAC.data.begin() + (p - 1) * rp.RJAC.extent[0], npar, 0.0f);
+      std::fill_n(rp.RJAC.values.begin() + (p - 1) * rp.RJAC.n1, npar, 0.0f);
     }
     Calc_Cycle_Background(1);
     int g = 0, l = 0;
     Sweep_Pattern_Points_CW(1, g, l);
-    benchmark::DoNotOptimize(rp.RJAC.data.data());
+    benchmark::DoNotOptimize(rp.RJAC.data());
   }
   state.counters["parameters"] = npar;
   state.counters["mode"] = static_cast<double>(state.range(0));

@@ -107,7 +107,7 @@ void Make_ED_Run(int nprof) {
     Pattern_Arrays.VAR(i, 1) = 150.0f;
   }
   Prepare_CW_Ring();
-  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
   Set_Background_Flags(1);
   int g = 0, l = 0;
   for (int k = 1; k <= total; ++k) Calc_Reflection_Params_ED(k, 1, g, l);
@@ -123,12 +123,12 @@ void BM_ED_Cycle_Pattern(benchmark::State& state) {
   for (auto _ : state) {
     for (int p = 1; p <= npar; ++p) {
       rp.VX[p] = 0.0f;
-      std::fill_n(rp.RJAC.data.begin() + (p - 1) * rp.RJAC.extent[0], npar, 0.0f);
+      std::fill_n(rp.RJAC.values.begin() + (p - 1) * rp.RJAC.n1, npar, 0.0f);
     }
     Calc_Cycle_Background(1);
     int g = 0, l = 0;
     Sweep_Pattern_Points_ED(1, g, l);
-    benchmark::DoNotOptimize(rp.RJAC.data.data());
+    benchmark::DoNotOptimize(rp.RJAC.data());
   }
   state.counters["parameters"] = npar;
   state.counters["reflections"] = PCR.Phase_Pattern_Count[1][1] + PCR.Phase_Pattern_Count[1][2];

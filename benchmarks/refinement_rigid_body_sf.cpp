@@ -27,6 +27,14 @@ void Make_Array(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1) {
   a.data.assign(n1 < 0 ? n0 + 1 : n0 * n1, T{});
   a.allocated = true;
 }
+template <class T>
+void Make_Array(quellix::Slot_Vector<T>& a, int n) {
+  a.Resize(n);
+}
+template <class T>
+void Make_Array(quellix::Table2<T>& a, int n1, int n2) {
+  a.Resize(n1, n2);
+}
 
 std::vector<Vec3f> Hkl;
 std::vector<float> S2;

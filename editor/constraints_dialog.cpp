@@ -115,16 +115,16 @@ std::string Open_Constraints(Constraints_Session& s) {
   Rederive_Codes();
   int highest = 0;
   Get_Maximum_Lcode(highest);
-  Run_Array<std::string>& nampar = Refined_Params.NAMPAR;
-  const int room = nampar.allocated ? static_cast<int>(nampar.data.size()) - 1 : 0;
+  quellix::Slot_Vector<std::string>& nampar = Refined_Params.NAMPAR;
+  const int room = Exists(nampar) ? static_cast<int>(nampar.size()) - 1 : 0;
   s.N_Refined = std::min(highest, room);
   if (s.N_Refined < 1) return "Nor refinable parameters were found!";
   // The names of the numbering; the names the limits lines carry are the model's and stay.
-  const std::vector<std::string> kept(nampar.data.begin(), nampar.data.begin() + s.N_Refined + 1);
+  const std::vector<std::string> kept(nampar.begin(), nampar.begin() + s.N_Refined + 1);
   Set_Parameter_Names(s.N_Refined);
   s.Names.Resize(s.N_Refined);
   for (int k = 0; k <= s.N_Refined; ++k) s.Names[k] = nampar[k];
-  std::copy(kept.begin(), kept.end(), nampar.data.begin());
+  std::copy(kept.begin(), kept.end(), nampar.begin());
   for (int p = 0; p < Constraint_Pages; ++p) {
     const std::string word = Constraint_Page_Words[p];
     Count_Codes_In_Group(word);

@@ -26,12 +26,12 @@ constexpr const char* Moment_Undefined = "Fields undefined";
 // The rows the limit arrays hold: the extent of every array a limits row uses.
 int Limit_Extent() {
   const Refined_Params_Type& rp = Refined_Params;
-  if (!rp.ILI.allocated || !rp.VLIM1.allocated || !rp.VLIM2.allocated || !rp.NAMPAR.allocated || !rp.DVX.allocated ||
-      !rp.VX.allocated || !rp.JPOUT.allocated)
+  if (!Exists(rp.ILI) || !Exists(rp.VLIM1) || !Exists(rp.VLIM2) || !Exists(rp.NAMPAR) || !Exists(rp.DVX) ||
+      !Exists(rp.VX) || !Exists(rp.JPOUT))
     return 0;
-  std::size_t n = rp.ILI.data.size();
-  for (std::size_t size : {rp.VLIM1.data.size(), rp.VLIM2.data.size(), rp.NAMPAR.data.size(), rp.DVX.data.size(),
-                           rp.VX.data.size(), rp.JPOUT.data.size()})
+  std::size_t n = rp.ILI.size();
+  for (std::size_t size :
+       {rp.VLIM1.size(), rp.VLIM2.size(), rp.NAMPAR.size(), rp.DVX.size(), rp.VX.size(), rp.JPOUT.size()})
     n = std::min(n, size);
   return n == 0 ? 0 : static_cast<int>(n) - 1;
 }
@@ -77,7 +77,7 @@ bool Read_Real(const std::string& text, float shown, const char* format, float& 
 int Entry_Of(const Restraints_Controls& c, int n) {
   if (n < 1) return 1;
   const Refined_Params_Type& rp = Refined_Params;
-  const std::string name = rp.NAMPAR.allocated && static_cast<std::size_t>(n) < rp.NAMPAR.data.size()
+  const std::string name = Exists(rp.NAMPAR) && static_cast<std::size_t>(n) < rp.NAMPAR.size()
                                ? std::string(quellix::strings::Trim_Blanks(rp.NAMPAR[n]))
                                : std::string();
   const int entries = static_cast<int>(c.Variables.size());

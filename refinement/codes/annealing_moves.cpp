@@ -9,10 +9,10 @@ namespace {
 
 bool Is_Search_Parameter(int np) {
   const auto& numpar = Refined_Params.NUMPAR;
-  return np > 0 && np < static_cast<int>(numpar.data.size()) && numpar[np] != 0;
+  return np > 0 && np < static_cast<int>(numpar.size()) && numpar[np] != 0;
 }
 
-void Clear_Met() { std::fill(Refined_Params.IANA.data.begin(), Refined_Params.IANA.data.end(), 0); }
+void Clear_Met() { std::fill(Refined_Params.IANA.begin(), Refined_Params.IANA.end(), 0); }
 
 Code_Item Atom_Of_Item(int item) { return Atom_Item(item / 65, item % 65); }
 
@@ -132,7 +132,7 @@ void Collect_SA_Configuration(int pattern, int phase, int offset, int nat, quell
 }
 
 void Store_SA_Configuration(SA_Best_List& list, int pattern, int position, int phase, int offset, int nat, float cost) {
-  const int rows = static_cast<int>(Refined_Params.SOLUC.extent[0]);
+  const int rows = static_cast<int>(Refined_Params.SOLUC.n1);
   if (Scratch.Last() < rows) Scratch.Resize_Keeping(rows);
   // Parameters the phase does not carry keep the entry's former values.
   if (position >= 1 && position <= list.Nsolu)
@@ -145,7 +145,7 @@ void Set_SA_Configuration(int pattern, int phase, int offset, int nat, int entry
   Clear_Met();
   auto& met = Refined_Params.IANA;
   auto& shf = Refined_Params.SHF;
-  const int rows = static_cast<int>(Refined_Params.SOLUC.extent[0]);
+  const int rows = static_cast<int>(Refined_Params.SOLUC.n1);
   Walk_SA_Items(pattern, phase, offset, nat, [&](Code_Item it) {
     const int np = Number_Of(it.number);
     if (!Is_Search_Parameter(np) || np > rows) return;
@@ -164,7 +164,7 @@ void Draw_SA_Configuration(int pattern, int phase, int offset, int nat, bool dom
   Clear_Met();
   auto& met = Refined_Params.IANA;
   auto& shf = Refined_Params.SHF;
-  const int room = static_cast<int>(std::min(met.data.size(), shf.data.size())) - 1;
+  const int room = static_cast<int>(std::min(met.size(), shf.size())) - 1;
   int atom_and_phase_items = 0;
   if (!domains) {
     // The items of the atoms and of the phase parameters come first in the walk.

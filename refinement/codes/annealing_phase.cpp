@@ -125,7 +125,7 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
   // First steps and the initial configuration.
   auto& rp = Refined_Params;
   std::vector<SA_Parameter> p(n);
-  const int rows = static_cast<int>(rp.SOLUC.extent[0]);
+  const int rows = static_cast<int>(rp.SOLUC.n1);
   quellix::Slot_Vector<float> values(rows, 0.0f);
   Collect_SA_Configuration(job.Pattern, job.Phase, job.Offset, nat, values);
   MagDom_Set_Type* domains = Domain_Record(job.Phase);

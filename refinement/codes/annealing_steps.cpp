@@ -78,7 +78,7 @@ int SA_Best_List::Filled() const {
 
 void SA_Best_List::Insert(int position, float cost, const quellix::Slot_Vector<float>& values, int nparam) {
   auto& soluc = Refined_Params.SOLUC;
-  const std::int64_t rows = std::min<std::int64_t>(nparam, soluc.extent[0]);
+  const std::int64_t rows = std::min<std::int64_t>(nparam, soluc.n1);
   if (position < 1 || position > Nsolu) return;
   for (int s = Nsolu; s > position; --s) {
     Cost[s] = Cost[s - 1];

@@ -54,8 +54,8 @@ std::vector<float> Slots(const PCR_Atom_Type& a, std::initializer_list<int> ks, 
 // parameter takes SOLUC(np, j), later items move by their multiplier times that shift.
 void Set_Atoms_And_Domains(int pattern, int phase, int offset, int nat, int j) {
   auto& rp = Refined_Params;
-  std::fill(rp.IANA.data.begin(), rp.IANA.data.end(), 0);
-  const int rows = static_cast<int>(rp.SOLUC.extent[0]);
+  std::fill(rp.IANA.begin(), rp.IANA.end(), 0);
+  const int rows = static_cast<int>(rp.SOLUC.n1);
   int atom_items = 0;
   for (int a = offset + 1; a <= std::min(offset + nat, PCR_Max_Atoms); ++a) atom_items += PCR_Max_Atom_Parameters;
   int seen = 0;
@@ -63,7 +63,7 @@ void Set_Atoms_And_Domains(int pattern, int phase, int offset, int nat, int j) {
     ++seen;
     if (seen > atom_items && seen <= atom_items + PCR_Max_Profile_Parameters) return;  // phase parameters stay
     const int np = Number_Of(it.number);
-    if (np < 1 || np > rows || np >= static_cast<int>(rp.NUMPAR.data.size()) || rp.NUMPAR[np] == 0) return;
+    if (np < 1 || np > rows || np >= static_cast<int>(rp.NUMPAR.size()) || rp.NUMPAR[np] == 0) return;
     if (rp.IANA[np] == 0) {
       rp.IANA[np] = 1;
       const float v = rp.SOLUC(np, j);

@@ -343,7 +343,7 @@ void Get_Profile_Parameter_Name(int phase, int index, int pattern, std::string& 
 void Set_Parameter_Names(int count) {
   if (count <= 0) return;
   quellix::Slot_Vector<char> named(count, 0);
-  Run_Array<std::string>& nampar = Refined_Params.NAMPAR;
+  quellix::Slot_Vector<std::string>& nampar = Refined_Params.NAMPAR;
   auto number_of = [](const Code_Item& item) {
     return Codes_Decoded ? Number_Of(item.number) : Code_Number(item.code);
   };
@@ -351,7 +351,7 @@ void Set_Parameter_Names(int count) {
   auto name_it = [&](const Code_Item& item, auto&& build) {
     const int n = number_of(item);
     if (n <= 0 || n > count || named[n]) return;
-    if (static_cast<std::size_t>(n) >= nampar.data.size()) return;
+    if (static_cast<std::size_t>(n) >= nampar.size()) return;
     std::string text;
     build(text);
     nampar[n] = text;

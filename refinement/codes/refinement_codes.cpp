@@ -27,8 +27,8 @@ int Max_Param() { return Run_Dimensions.MaxPARAM; }
 
 // VALX(n), when the run arrays hold that slot.
 float* VALX_Slot(int n) {
-  Run_Array<float>& v = Refined_Params.VALX;
-  if (n < 0 || n >= std::ssize(v.data)) return nullptr;
+  quellix::Slot_Vector<float>& v = Refined_Params.VALX;
+  if (n < 0 || n >= std::ssize(v.values)) return nullptr;
   return &v[n];
 }
 

@@ -111,7 +111,7 @@ void Get_Cell_From_Metric(int n, Metric_Matrix6& matrix, Cell_Values6& cell, int
     number[i] = static_cast<int>(PAR_Aux(p, 5 + i, n));
     mult[i] = PAR_Code(p, 5 + i, n);
   }
-  const int npar = Refined_Params.RJAC.extent[0];
+  const int npar = Refined_Params.RJAC.n1;
   Metric_Matrix6 cov{};
   for (int i = 1; i <= 6; ++i)
     for (int j = 1; j <= 6; ++j)

@@ -444,7 +444,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
 
   // Structure factor and corrections; DERIV then holds dI/dp of the structural and correction
   // parameters.
-  float* dv = Refined_Params.DERIV.data.data();
+  float* dv = Refined_Params.DERIV.data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
   float f2 = 0.0f;
   if constexpr (Family == CW_Family::General) File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);

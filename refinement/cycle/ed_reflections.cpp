@@ -135,7 +135,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   ra.REFS(k, 1, n) = H;
 
   // Structure factor by the phase type; DERIV then holds dI/dp of the structural parameters.
-  float* dv = Refined_Params.DERIV.data.data();
+  float* dv = Refined_Params.DERIV.data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
   float f2 = 0.0f;
   const int jbt = std::abs(ph.Jbt);

@@ -68,7 +68,7 @@ void Listing(const std::string& line) {
 
 std::string Trimmed_Name(int p) {
   const Refined_Params_Type& rp = Refined_Params;
-  if (!rp.NAMPAR.allocated || p >= static_cast<int>(rp.NAMPAR.data.size())) return std::to_string(p);
+  if (!Exists(rp.NAMPAR) || p >= static_cast<int>(rp.NAMPAR.size())) return std::to_string(p);
   return std::string(quellix::strings::Trim_Right(rp.NAMPAR[p]));
 }
 
@@ -529,10 +529,10 @@ std::vector<std::string> Cycle_Titles() {
 
 void Clear_Normal_Equations(int npar) {
   Refined_Params_Type& rp = Refined_Params;
-  const std::int64_t ld = rp.RJAC.extent[0];
+  const std::int64_t ld = rp.RJAC.n1;
   for (int p = 1; p <= npar; ++p) {
     rp.VX[p] = 0.0f;
-    std::fill(rp.RJAC.data.begin() + (p - 1) * ld, rp.RJAC.data.begin() + (p - 1) * ld + npar, 0.0f);
+    std::fill(rp.RJAC.values.begin() + (p - 1) * ld, rp.RJAC.values.begin() + (p - 1) * ld + npar, 0.0f);
   }
 }
 
@@ -716,7 +716,7 @@ bool Solve_Normal_Equations(int c, float chi2, int npar, Cycle_State& st) {
   const float f = std::max(1.0f, chi2);
   for (int p = 1; p <= npar; ++p)
     for (int q = 1; q <= npar; ++q) rp.RJAC(p, q) *= f;
-  Damp_Oscillating_Shifts(rp.VX.data.data(), st.previous, st.accepted, npar);
+  Damp_Oscillating_Shifts(rp.VX.data(), st.previous, st.accepted, npar);
   return true;
 }
 
@@ -842,7 +842,7 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
 void Run_LSQ_Cycles(int& status, int npar) {
   Refined_Params_Type& rp = Refined_Params;
   const int ncy = PCR.NCY;
-  Point_Deriv.Bind(rp.DERIV.data.data(), std::max(Run_Dimensions.MaxPARAM, npar));
+  Point_Deriv.Bind(rp.DERIV.data(), std::max(Run_Dimensions.MaxPARAM, npar));
   Prepare_CW_Ring();
   Prepare_TOF_Ring();
   Clear_Measured_Shares();

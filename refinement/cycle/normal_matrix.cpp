@@ -30,7 +30,7 @@ Inversion_Work work;
 
 }  // namespace
 
-Column_Correlation Most_Correlated_Column(const Run_Array<float>& a, int n, int p) {
+Column_Correlation Most_Correlated_Column(const quellix::Table2<float>& a, int n, int p) {
   Column_Correlation best;
   const double app = a(p, p);
   for (int q = 1; q <= n; ++q) {
@@ -46,7 +46,7 @@ Column_Correlation Most_Correlated_Column(const Run_Array<float>& a, int n, int 
   return best;
 }
 
-int Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b, int n, float& cond) {
+int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>& b, int n, float& cond) {
   if (n < 1) {
     cond = 0.0f;
     return 0;

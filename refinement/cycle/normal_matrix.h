@@ -11,7 +11,7 @@ namespace tarnvale {
 // (a column that depends on the ones before it) writes " ==> Singular matrix!!, fix some
 // parameters!" to the listing and the screen, leaves A and b as they were and returns the number
 // of that column, so that the caller can name its parameters and keep the state it came from.
-int Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b, int n, float& cond);
+int Invert_Normal_Matrix(quellix::Table2<float>& a, quellix::Slot_Vector<float>& b, int n, float& cond);
 
 // The column q other than p whose normal-matrix correlation A(p,q) / sqrt(A(p,p) A(q,q)) with
 // column p is the largest in magnitude, and that correlation; q = 0 when there is none.
@@ -19,6 +19,6 @@ struct Column_Correlation {
   int q = 0;
   float correlation = 0.0f;
 };
-Column_Correlation Most_Correlated_Column(const Run_Array<float>& a, int n, int p);
+Column_Correlation Most_Correlated_Column(const quellix::Table2<float>& a, int n, int p);
 
 }  // namespace tarnvale

@@ -75,9 +75,9 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
 
 void Add_Point_Terms(const int* idx, const float* values, std::size_t m, float r, float wp) {
   Refined_Params_Type& rp = Refined_Params;
-  float* vx = rp.VX.data.data();
-  const std::int64_t ld = rp.RJAC.extent[0];
-  float* rj = rp.RJAC.data.data();
+  float* vx = rp.VX.data();
+  const std::int64_t ld = rp.RJAC.n1;
+  float* rj = rp.RJAC.data();
   for (std::size_t c = 0; c < m; ++c) {
     const int qc = idx[c];
     const float g = values[c] * wp;
@@ -105,9 +105,9 @@ void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
   mine.Resize(top, 0);
   for (int q = part; q <= top; q += parts) mine[q] = 1;
   Refined_Params_Type& rp = Refined_Params;
-  float* vx = rp.VX.data.data();
-  const std::int64_t ld = rp.RJAC.extent[0];
-  float* rj = rp.RJAC.data.data();
+  float* vx = rp.VX.data();
+  const std::int64_t ld = rp.RJAC.n1;
+  float* rj = rp.RJAC.data();
   for (const Point_Terms_Record::Point& p : rec.points) {
     const int* idx = rec.index.data() + p.first;
     const float* values = rec.value.data() + p.first;

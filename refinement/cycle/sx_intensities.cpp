@@ -143,7 +143,7 @@ void Reflection_Vector(const Phase_Walk& w, int r, std::array<int, 3>& hint, Vec
 }
 
 void Clear_Deriv(int npar) {
-  float* d = Refined_Params.DERIV.data.data();
+  float* d = Refined_Params.DERIV.data();
   std::fill(d + 1, d + 1 + std::max(npar, 0), 0.0f);
 }
 
@@ -194,7 +194,7 @@ void Domain_Fractions(int phase, int pattern, int nd, std::array<float, 25>& f, 
 void Cycle_Pass(int pattern, int npar, bool domains) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   Refined_Params_Type& rp = Refined_Params;
-  float* deriv = rp.DERIV.data.data();
+  float* deriv = rp.DERIV.data();
   Work.Resize(npar, 0.0f);
   const int maxr = Run_Dimensions.MaxREFLX;
   const float wpat = domains ? 1.0f : PCR.W_PAT[pattern];
@@ -793,7 +793,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
   const SF_Phase_Type& sp = SF_Data.Phases[phase];
   const int jbt = ph.Jbt;
   const int bk_index = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r;
-  float* deriv = Refined_Params.DERIV.data.data();
+  float* deriv = Refined_Params.DERIV.data();
   const bool bk_ok = bk_index >= 1 && bk_index <= Run_Dimensions.MaxPOINT && Pattern_Arrays.BK.allocated;
   const auto store_bk = [&](float fm) {
     if (bk_ok) Pattern_Arrays.BK(bk_index, pattern) = fm;

@@ -454,7 +454,7 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
 
   // Structure factor and corrections; DERIV then holds dI/dp of the structural and correction
   // parameters.
-  float* dv = Refined_Params.DERIV.data.data();
+  float* dv = Refined_Params.DERIV.data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
   float f2 = 0.0f;
   if (std::abs(ph.Jbt) == Jbt_Modulated) {

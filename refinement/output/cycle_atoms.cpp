@@ -526,7 +526,7 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
 }  // namespace
 
 float Refined_Sigma(int i, float m) {
-  if (i <= 0 || i > Refined_Params.RJAC.extent[0]) return 0.0f;
+  if (i <= 0 || i > Refined_Params.RJAC.n1) return 0.0f;
   return std::fabs(m * std::sqrt(std::fabs(Refined_Params.RJAC(i, i))));
 }
 

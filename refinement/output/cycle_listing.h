@@ -72,7 +72,7 @@ void List_Cycle_Pattern_Parameters(const Cycle_Flags& flags);
 // ---- the common update of one refined value, shared by the listings
 
 // A refined-parameter number within the run's parameter arrays.
-inline bool Valid_Parameter(int i) { return i >= 1 && i <= Refined_Params.RJAC.extent[0]; }
+inline bool Valid_Parameter(int i) { return i >= 1 && i <= Refined_Params.RJAC.n1; }
 // Standard deviation |m sqrt|RJAC(i,i)||, 0 for i = 0.
 float Refined_Sigma(int i, float m);
 // Stores VALX, SVALX, DVX of parameter i: a value with a positive multiplier defines them (the

@@ -214,7 +214,7 @@ void Linear_Restraints(const Cycle_Flags& f) {
       const int terms = std::clamp(s.LR_Ncoef[m], 0, Max_Restraint_Terms);
       for (int t = 1; t <= terms; ++t) {
         const int i = s.LR_Par(t, m);
-        const float before = i >= 1 && i < static_cast<int>(rp.VALX.data.size()) ? rp.VALX[i] - rp.DVX[i] : 0.0f;
+        const float before = i >= 1 && i < static_cast<int>(rp.VALX.size()) ? rp.VALX[i] - rp.DVX[i] : 0.0f;
         equation += quellix::system::Write_Format("(F10.5,A,F10.5)", s.LR_Coef(t, m), "*", before);
         if (t < terms) equation += "+";
       }

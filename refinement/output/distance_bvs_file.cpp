@@ -64,7 +64,7 @@ int Open_For_Writing(const std::string& name) {
 
 float Parameter_Sigma(float number) {
   const int i = static_cast<int>(std::lround(number));
-  if (i < 1 || i > PCR.Num_Refined || i >= Refined_Params.SVALX.extent[0]) return 0.0f;
+  if (i < 1 || i > PCR.Num_Refined || i >= Refined_Params.SVALX.Last()) return 0.0f;
   return Refined_Params.SVALX[i];
 }
 

@@ -45,7 +45,7 @@ std::string Code() { return std::string(qs::Trim_Right(Run_File_Names[1])); }
 // gives for its refined parameter.
 float Slot_Sigma(const PCR_Atom_Type& a, int k) {
   const int i = static_cast<int>(std::lround(a.Atom_Aux[k]));
-  if (i < 1 || i >= Refined_Params.SVALX.extent[0] || i > PCR.Num_Refined) return 0.0f;
+  if (i < 1 || i >= Refined_Params.SVALX.Last() || i > PCR.Num_Refined) return 0.0f;
   return Refined_Params.SVALX[i];
 }
 
@@ -239,7 +239,7 @@ exchange::CIF_Report_Pattern Report_Pattern(int p) {
   out.Restraints = restraints;
   double max_shift = 0.0, sum_shift = 0.0;
   int counted = 0;
-  for (int i = 1; i <= PCR.Num_Refined && i < Refined_Params.SVALX.extent[0]; ++i) {
+  for (int i = 1; i <= PCR.Num_Refined && i < Refined_Params.SVALX.Last(); ++i) {
     const double s = Refined_Params.SVALX[i];
     if (!(s > 0.0)) continue;
     const double r = std::fabs(Refined_Params.DVX[i]) / s;

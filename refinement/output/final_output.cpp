@@ -310,7 +310,7 @@ void Calc_Phase_Fractions(int p, int nph, Phase_Fractions& fr) {
     fr.Volume[k] = v > 0.0f ? v : PCR_Phases[k].Phase_Cell.Volume;
     fr.Volume_Sigma[k] = quellix::metrics::Get_Volume_Sigma(PCR_Phases[k].Phase_Cell);
     const int scale_par = static_cast<int>(PAR_Aux(k, 1, p));
-    const float s_sigma = scale_par >= 1 && scale_par < static_cast<int>(Refined_Params.SVALX.data.size())
+    const float s_sigma = scale_par >= 1 && scale_par < static_cast<int>(Refined_Params.SVALX.size())
                               ? Refined_Params.SVALX[scale_par]
                               : 0.0f;
     data[k] = {PAR(k, 1, p), s_sigma * s_sigma, fr.Volume[k], fr.Volume_Sigma[k] * fr.Volume_Sigma[k]};

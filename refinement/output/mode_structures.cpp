@@ -56,11 +56,11 @@ int Open_For_Writing(const std::string& name) {
 }
 
 float Parameter_Value(int i, float fallback) {
-  if (i < 1 || i > PCR.Num_Refined || i >= Refined_Params.VALX.extent[0]) return fallback;
+  if (i < 1 || i > PCR.Num_Refined || i >= Refined_Params.VALX.Last()) return fallback;
   return Refined_Params.VALX[i];
 }
 float Parameter_Sigma(int i) {
-  if (i < 1 || i > PCR.Num_Refined || i >= Refined_Params.SVALX.extent[0]) return 0.0f;
+  if (i < 1 || i > PCR.Num_Refined || i >= Refined_Params.SVALX.Last()) return 0.0f;
   return Refined_Params.SVALX[i];
 }
 

@@ -16,7 +16,7 @@ void Start_Cycle_Work(int nfitpar, bool limits_in_use) {
   if (Cycle_Work.First_Multiplier.Last() < nfitpar) Cycle_Work.First_Multiplier.Resize(nfitpar, 1.0f);
   if (limits_in_use && nfitpar > 0) {
     auto& iana = Refined_Params.IANA;
-    const int n = std::min<int>(nfitpar, static_cast<int>(iana.data.size()) - 1);
+    const int n = std::min<int>(nfitpar, static_cast<int>(iana.size()) - 1);
     for (int i = 1; i <= n; ++i) iana[i] = 0;
   }
 }
@@ -56,7 +56,7 @@ void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i,
 }
 
 float Shift_Refined_Value(float& value, float relaxation, float multiplier, int i, int& NPOUT) {
-  if (i <= 0 || i >= std::ssize(Refined_Params.VX.data)) return 0.0f;
+  if (i <= 0 || i >= std::ssize(Refined_Params.VX.values)) return 0.0f;
   const float shift = relaxation * multiplier * Refined_Params.VX[i];
   if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
     Apply_Shift_With_Limits(value, shift, multiplier, i, NPOUT);

@@ -44,10 +44,9 @@ Param Phase_Param(int iph, int ipat, int slot) {
   p.Value = PAR(iph, slot, ipat);
   const int code = static_cast<int>(PAR_Aux(iph, slot, ipat));
   p.Name = std::string(20, ' ');
-  if (code >= 1 && code < static_cast<int>(Refined_Params.SVALX.data.size())) {
+  if (code >= 1 && code < static_cast<int>(Refined_Params.SVALX.size())) {
     p.Sigma = Refined_Params.SVALX[code];
-    if (code < static_cast<int>(Refined_Params.NAMPAR.data.size()))
-      p.Name = qs::Fit_Text(Refined_Params.NAMPAR[code], 20);
+    if (code < static_cast<int>(Refined_Params.NAMPAR.size())) p.Name = qs::Fit_Text(Refined_Params.NAMPAR[code], 20);
   }
   return p;
 }

@@ -16,6 +16,11 @@ template <class T>
 void Clear_Run_Array(Run_Array<T>& a) {
   if (a.allocated) std::fill(a.data.begin(), a.data.end(), T{});
 }
+// An array that does not exist has no entries.
+template <class A>
+void Clear_Run_Array(A& a) {
+  std::fill(a.values.begin(), a.values.end(), typename decltype(a.values)::value_type{});
+}
 
 }  // namespace
 

@@ -487,7 +487,7 @@ void Write_Limits() {
     name.resize(qs::Len_Trim(name));
     // Angles of rigid groups and helices that the annealing set-up turned into radians (and
     // marked) are given back in degrees; the run keeps its radians.
-    const bool angle = PCR.Cry == Cry_Annealing && rp.VL_Ch.allocated && rp.VL_Ch[n] != 0 &&
+    const bool angle = PCR.Cry == Cry_Annealing && Exists(rp.VL_Ch) && rp.VL_Ch[n] != 0 &&
                        ((name.size() >= 5 && name.compare(1, 4, "hRGB") == 0) || name.rfind("PhiIn", 0) == 0);
     const float factor = angle ? static_cast<float>(180.0 / 3.14159265358979323846) : 1.0f;
     if (search) {
@@ -545,7 +545,7 @@ void Write_Linear_Restraints() {
     float current = 0.0f;
     for (int j = 1; j <= s.LR_Ncoef[q]; ++j) {
       const int n = s.LR_Par(j, i);
-      if (n >= 1 && Refined_Params.VALX.allocated && n < static_cast<int>(Refined_Params.VALX.data.size()))
+      if (n >= 1 && Exists(Refined_Params.VALX) && n < static_cast<int>(Refined_Params.VALX.size()))
         current += s.LR_Coef(j, i) * Refined_Params.VALX[n];
     }
     Put("(A,I3,2F16.6,A,F16.6)", qs::Fit_Text(s.LR_Name[q], 8), s.LR_Ncoef[q], s.LR_Value[q], s.LR_Sigma[q],
@@ -609,7 +609,7 @@ std::string Advance_Data_File_Name(const std::string& name, const std::string& e
 void Refresh_Cell_Parameter_Limits() {
   if (PCR.Nre == 0) return;
   Refined_Params_Type& rp = Refined_Params;
-  if (!rp.ILI.allocated) return;
+  if (!Exists(rp.ILI)) return;
   for (int p = 1; p <= PCR.NPATT; ++p) {
     if (!Flagged(p)) continue;
     for (int ph = 1; ph <= PCR.Nph; ++ph) {

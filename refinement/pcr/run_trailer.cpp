@@ -24,12 +24,12 @@ namespace {
 // The largest parameter number the limits may name: the extent of the parameter arrays.
 int Parameter_Extent() {
   const Refined_Params_Type& rp = Refined_Params;
-  if (!rp.ILI.allocated || !rp.VLIM1.allocated || !rp.VLIM2.allocated || !rp.NAMPAR.allocated || !rp.NUMPAR.allocated ||
-      !rp.DVX.allocated || !rp.VX.allocated || !rp.JPOUT.allocated)
+  if (!Exists(rp.ILI) || !Exists(rp.VLIM1) || !Exists(rp.VLIM2) || !Exists(rp.NAMPAR) || !Exists(rp.NUMPAR) ||
+      !Exists(rp.DVX) || !Exists(rp.VX) || !Exists(rp.JPOUT))
     return 0;
-  std::size_t n = rp.ILI.data.size();
-  for (std::size_t size : {rp.VLIM1.data.size(), rp.VLIM2.data.size(), rp.NAMPAR.data.size(), rp.NUMPAR.data.size(),
-                           rp.DVX.data.size(), rp.VX.data.size(), rp.JPOUT.data.size()})
+  std::size_t n = rp.ILI.size();
+  for (std::size_t size : {rp.VLIM1.size(), rp.VLIM2.size(), rp.NAMPAR.size(), rp.NUMPAR.size(), rp.DVX.size(),
+                           rp.VX.size(), rp.JPOUT.size()})
     n = std::min(n, size);
   return n == 0 ? 0 : static_cast<int>(n) - 1;
 }

@@ -386,7 +386,7 @@ void Refresh_Cell_Values() {
       for (int j = 1; j <= 6; ++j) {
         if (hexagonal && j != 1 && j != 3) continue;
         const int number = Number_Of(PAR_Aux(k, 5 + j, p));
-        if (number < 1 || number >= static_cast<int>(valx.data.size())) continue;
+        if (number < 1 || number >= static_cast<int>(valx.size())) continue;
         valx[number] = ph.Cell_Pattern(j, p);
       }
     }

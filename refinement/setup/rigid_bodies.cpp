@@ -73,7 +73,7 @@ void List_Rigid_Body_Atoms(int k) {
 void Convert_Search_Angle_Limits() {
   if (PCR.Cry != Cry_Annealing || PCR.Nre < 1) return;
   Refined_Params_Type& rp = Refined_Params;
-  if (!rp.VL_Ch.allocated || !rp.NAMPAR.allocated) return;
+  if (!Exists(rp.VL_Ch) || !Exists(rp.NAMPAR)) return;
   for (int t = 1; t <= PCR.Nre; ++t) {
     const int n = rp.ILI[t];
     if (n < 1) continue;

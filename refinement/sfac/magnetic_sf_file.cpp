@@ -214,7 +214,7 @@ void List_Magnetic_Fourier_Coefficients(int pattern, int phase, int offset) {
   list.Sigma.clear();
   auto svalx = [&](int n) {
     const auto& s = Refined_Params.SVALX;
-    return (n > 0 && n < static_cast<int>(s.data.size())) ? s[n] : 0.0f;
+    return (n > 0 && n < static_cast<int>(s.size())) ? s[n] : 0.0f;
   };
   for (int j = 1; j <= ph.Nat; ++j) {
     const PCR_Atom_Type& a = PCR_Atoms[offset + j];

@@ -61,7 +61,7 @@ inline float Code_Sign(float mult) { return mult >= 0.0f ? 1.0f : -1.0f; }
 // Adds value to DERIV(n) for n >= 1.
 inline void Add_Derivative(int n, float value) {
   auto& d = Refined_Params.DERIV;
-  if (n > 0 && n < static_cast<int>(d.data.size())) d[n] += value;
+  if (n > 0 && n < static_cast<int>(d.size())) d[n] += value;
 }
 
 // Row vector times integer rotation: h'_j = sum_i h_i R(i, j).

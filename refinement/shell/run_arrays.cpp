@@ -42,6 +42,36 @@ void Create(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1, std::int64_t
   a.allocated = true;
 }
 
+// Refuses an array of count entries of T beyond the byte limit of one run array.
+template <class T>
+void Check_Limit(std::int64_t count) {
+  if (count > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
+}
+
+// Creates a 1-D array of n slots (n + 1 entries, entry 0 included), every entry T{}; the old
+// storage is released first.
+template <class T>
+void Create(quellix::Slot_Vector<T>& a, std::int64_t n) {
+  a = {};
+  Check_Limit<T>(Extent(n) + 1);
+  a.Resize(static_cast<int>(Extent(n)));
+}
+
+// Creates a 2-D table of exactly the extents, every entry T{}; the old storage is released first.
+template <class T>
+void Create(quellix::Table2<T>& a, std::int64_t n1, std::int64_t n2) {
+  a = {};
+  Check_Limit<T>(Extent(n1) * Extent(n2));
+  a.Resize(static_cast<int>(Extent(n1)), static_cast<int>(Extent(n2)));
+}
+
+// Releases an array: no entries, no extents, no storage.
+template <class A>
+bool Release(A& a) {
+  a = {};
+  return true;
+}
+
 template <class T>
 bool Release(Run_Array<T>& a) {
   if (!a.allocated) return true;

@@ -1,10 +1,12 @@
 // The dynamic arrays of a refinement run, sized from the run dimensions and the run's number of
 // patterns, their creation in one fixed order, their release, and the byte tally.
 //
-// Numbering follows the refinement's own: a one-dimensional array of N slots holds N + 1
-// entries and is indexed 1..N (entry 0 unused, or the spare element 0 of VALX and SVALX); a
-// multi-dimensional array is one flat vector, first index fastest, reached through operator()
-// with 1-based indices, so that the column of one pattern (the last index) is contiguous.
+// Numbering follows the refinement's own, through the 1-based family of containers: a
+// one-dimensional array of N slots is a slot vector of N + 1 entries indexed 1..N (entry 0 unused,
+// or the spare element 0 of VALX and SVALX); a two- or three-dimensional array is a column-major
+// table reached through operator() with 1-based indices, first index fastest, so that the column
+// of one pattern (the last index) is contiguous. Every extent is a run size or a small fixed count
+// and fits an int; the entry count of a table may not, and is a std::size_t.
 #pragma once
 
 #include <array>
@@ -72,14 +74,14 @@ struct Weighting_Record_Type {
 };
 
 struct Refined_Params_Type {
-  Run_Array<std::string> NAMPAR;  // 20-character parameter names, 1..MaxPARAM
-  Run_Array<std::int32_t> ILI, NUMPAR, JPOUT, IANA;
-  Run_Array<float> SHF, VLIM1, VLIM2;
-  Run_Array<Run_Flag> VL_Ch;
-  Run_Array<float> DERIV, VX, DVX;
-  Run_Array<float> VALX, SVALX;  // 0..MaxPARAM
-  Run_Array<float> RJAC;         // MaxPARAM x MaxPARAM, the normal matrix
-  Run_Array<float> SOLUC;        // MaxPARAM x NSOL
+  quellix::Slot_Vector<std::string> NAMPAR;  // 20-character parameter names, 1..MaxPARAM
+  quellix::Slot_Vector<std::int32_t> ILI, NUMPAR, JPOUT, IANA;
+  quellix::Slot_Vector<float> SHF, VLIM1, VLIM2;
+  quellix::Slot_Vector<Run_Flag> VL_Ch;
+  quellix::Slot_Vector<float> DERIV, VX, DVX;
+  quellix::Slot_Vector<float> VALX, SVALX;  // 0..MaxPARAM
+  quellix::Table2<float> RJAC;              // MaxPARAM x MaxPARAM, the normal matrix
+  quellix::Table2<float> SOLUC;             // MaxPARAM x NSOL
 };
 
 struct Refl_Arrays_Type {
@@ -115,6 +117,13 @@ struct Pattern_Arrays_Type {
   Run_Array<Point_Reflections> KR;  // contributing reflections of each point
   Run_Array<std::int32_t> IWW;
 };
+
+// A one-dimensional run array exists, from its creation to its release, exactly when it has
+// entries: it has slot 0 at least.
+template <class T>
+bool Exists(const quellix::Slot_Vector<T>& a) {
+  return !a.empty();
+}
 
 inline Refined_Params_Type Refined_Params;
 inline Refl_Arrays_Type Refl_Arrays;

@@ -98,14 +98,14 @@ TEST(RunArrays, StandardSizesGiveTheExtentsAndTheTallyOfTheTables) {
   Standard_Sizes(1);
   Allocate_Dynamic_Arrays();
   ASSERT_TRUE(Arrays_Allocated);
-  EXPECT_EQ(Refined_Params.RJAC.data.size(), 500u * 500u);
+  EXPECT_EQ(Refined_Params.RJAC.values.size(), 500u * 500u);
   EXPECT_EQ(Pattern_Arrays.Y.data.size(), 70000u);
   EXPECT_EQ(Pattern_Arrays.VAR.data.size(), 70000u * 2u);
   EXPECT_EQ(Refl_Arrays.REFS.data.size(), 20000u * 6u);
   EXPECT_EQ(Refl_Arrays.Code_ph.data.size(), 20000u * 80u);
   // Element 0 of VALX and SVALX exists: 501 entries for 500 parameters.
-  EXPECT_EQ(Refined_Params.VALX.data.size(), 501u);
-  EXPECT_EQ(Refined_Params.SVALX.data.size(), 501u);
+  EXPECT_EQ(Refined_Params.VALX.size(), 501u);
+  EXPECT_EQ(Refined_Params.SVALX.size(), 501u);
   // Every weighting record starts as (false; 0.2, 0, 0, 0, 0, 1/3).
   const Weighting_Record_Type& w = Pattern_Arrays.WGHT[1];
   EXPECT_FALSE(w.Refine);
@@ -141,7 +141,7 @@ TEST(RunArrays, PatternColumnsAreContiguousAndAnnealingReplacesY) {
   Run_Dimensions.MaxPARAM = 3;
   Deallocate_Dynamic_Arrays();
   Allocate_Dynamic_Arrays();
-  EXPECT_EQ(Refined_Params.RJAC.data.size(), 9u);
+  EXPECT_EQ(Refined_Params.RJAC.values.size(), 9u);
   EXPECT_EQ(Pattern_Arrays.Y.data.size(), 70000u);
   // Sizes below 1 give empty arrays and no error.
   Run_Dimensions.MaxREFLX = -5;

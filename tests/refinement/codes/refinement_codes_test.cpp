@@ -181,7 +181,7 @@ TEST_F(Codes, AutomaticNumberingStopsAtTheLastParameter) {
   EXPECT_EQ(Atom_Number(a, 2), 1);
   EXPECT_EQ(Atom_Number(a, 3), 2);
   EXPECT_EQ(Atom_Number(a, 4), 0);
-  EXPECT_EQ(Refined_Params.VALX.data.size(), 4u);
+  EXPECT_EQ(Refined_Params.VALX.size(), 4u);
 }
 
 TEST_F(Codes, ExcludedPatternClearsItsCodesAndAutIsRestored) {

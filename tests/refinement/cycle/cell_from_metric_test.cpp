@@ -128,8 +128,8 @@ TEST(CellFromMetric, PhaseCoefficientsAndTheirCovariances) {
   PAR_Code(p, 6, n) = PAR_Code(p, 7, n) = 1.0f;
   PAR_Aux(p, 8, n) = 2.0f;
   PAR_Code(p, 8, n) = -1.0f;
-  Refined_Params.RJAC.extent = {2, 2, 0};
-  Refined_Params.RJAC.data = {4e-10f, 1e-10f, 1e-10f, 9e-10f};
+  Refined_Params.RJAC.Resize(2, 2);
+  Refined_Params.RJAC.values = {4e-10f, 1e-10f, 1e-10f, 9e-10f};
   Metric_Matrix6 m{};
   Cell_Values6 cell{};
   Get_Cell_From_Metric(n, m, cell, p);

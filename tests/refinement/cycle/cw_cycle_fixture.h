@@ -94,7 +94,7 @@ inline void Make_CW_Run(int nprof, float step = 0.02f) {
   Run_Dimensions.MaxOVERL = 200;
   Allocate_Dynamic_Arrays();
   // The point sums' accumulator follows the new DERIV (the old one is freed).
-  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
 
   PCR_Pattern_Type& pat = PCR_Patterns[1];
   pat.Job = 0;

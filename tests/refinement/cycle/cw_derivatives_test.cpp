@@ -139,7 +139,7 @@ TEST_P(CW_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   testing::Refine(pc.items);
   Set_Background_Flags(1);
   Prepare_CW_Ring();
-  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
   Calc_Cycle_Background(1);
   testing::Compute_Reflections();
   Order_Reflections(1, PCR_Patterns[1].NPTS);

@@ -55,7 +55,7 @@ void Set_Model(const Background_Case& bc) {
   for (int j : bc.refined) items.push_back({"B" + std::to_string(j), true, 13 + j});
   testing::Refine(items);
   Set_Background_Flags(1);
-  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
 }
 
 float Value_At(int i) {

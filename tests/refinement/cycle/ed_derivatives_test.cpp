@@ -152,7 +152,7 @@ TEST_P(ED_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   testing::Refine(pc.items);
   Set_Background_Flags(1);
   Prepare_CW_Ring();
-  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
   Calc_Cycle_Background(1);
   Compute_ED_Reflections();
   Order_Reflections(1, PCR_Patterns[1].NPTS);
@@ -209,7 +209,7 @@ TEST(ED_Reflections, PropagationVectorComponentsAgreeWithCentralDifferences) {
     for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) Refl_Arrays.IHKL(k, 1) = 1;
     Set_Background_Flags(1);
     Prepare_CW_Ring();
-    Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+    Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
     Calc_Cycle_Background(1);
     Compute_ED_Reflections();
     Order_Reflections(1, PCR_Patterns[1].NPTS);
@@ -276,7 +276,7 @@ TEST(ED_Reflections, StructureParametersAgreeWithCentralDifferences) {
   PCR.Num_Refined = q;
   Set_Background_Flags(1);
   Prepare_CW_Ring();
-  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
   Calc_Cycle_Background(1);
   Compute_ED_Reflections();
   Order_Reflections(1, PCR_Patterns[1].NPTS);
@@ -313,7 +313,7 @@ TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
     Make_ED_Run(nprof);
     testing::Refine({});
     Prepare_CW_Ring();
-    Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+    Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
     Compute_ED_Reflections();
     const PCR_Pattern_Type& pat = PCR_Patterns[1];
     for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {

@@ -57,12 +57,11 @@ std::vector<Reference_Case> read_cases() {
   return cases;
 }
 
-// A Run_Array of leading dimension lda (larger than n, as RJAC of MaxPARAM rows is).
-void fill(Run_Array<float>& a, Run_Array<float>& b, int n, int lda, const std::vector<double>& av,
+// A matrix of leading dimension lda (larger than n, as RJAC of MaxPARAM rows is).
+void fill(quellix::Table2<float>& a, quellix::Slot_Vector<float>& b, int n, int lda, const std::vector<double>& av,
           const std::vector<double>& bv) {
-  a.extent = {lda, lda, 0};
-  a.data.assign(static_cast<std::size_t>(lda) * lda, -7.0f);
-  b.data.assign(lda + 1, -7.0f);
+  a.Resize(lda, lda, -7.0f);
+  b.Resize(lda, -7.0f);
   for (int i = 1; i <= n; ++i) {
     b[i] = static_cast<float>(bv[i - 1]);
     for (int j = 1; j <= n; ++j) a(i, j) = static_cast<float>(av[(i - 1) * n + j - 1]);
@@ -81,7 +80,8 @@ TEST(NormalMatrix, AgreesWithNumpy) {
   EXPECT_EQ(cases.front().name, "dumped_cycle");
   EXPECT_GT(cases.front().cond, 1.0e8) << "the listed cycle is the ill-conditioned case";
   for (const Reference_Case& c : cases) {
-    Run_Array<float> a, b;
+    quellix::Table2<float> a;
+    quellix::Slot_Vector<float> b;
     fill(a, b, c.n, c.n + 3, c.a, c.b);
     float cond = 0.0f;
     Invert_Normal_Matrix(a, b, c.n, cond);
@@ -99,7 +99,8 @@ TEST(NormalMatrix, AgreesWithNumpy) {
 }
 
 TEST(NormalMatrix, SingleParameterAndDiagonal) {
-  Run_Array<float> a, b;
+  quellix::Table2<float> a;
+  quellix::Slot_Vector<float> b;
   fill(a, b, 1, 4, {4.0}, {2.0});
   float cond = 0.0f;
   Invert_Normal_Matrix(a, b, 1, cond);
@@ -121,13 +122,14 @@ TEST(NormalMatrix, SingleParameterAndDiagonal) {
 
 TEST(NormalMatrix, TwoEqualColumnsAreNamedAndLeaveTheEquationsAsTheyWere) {
   // Parameters 1 and 3 have the same column: the pivot of column 3 vanishes.
-  Run_Array<float> a, b;
+  quellix::Table2<float> a;
+  quellix::Slot_Vector<float> b;
   fill(a, b, 3, 3, {2.0, 1.0, 2.0, 1.0, 3.0, 1.0, 2.0, 1.0, 2.0}, {1.0, 2.0, 1.0});
-  const std::vector<float> before_a = a.data, before_b = b.data;
+  const std::vector<float> before_a = a.values, before_b = b.values;
   float cond = -1.0f;
   EXPECT_EQ(Invert_Normal_Matrix(a, b, 3, cond), 3);
-  EXPECT_EQ(a.data, before_a);
-  EXPECT_EQ(b.data, before_b);
+  EXPECT_EQ(a.values, before_a);
+  EXPECT_EQ(b.values, before_b);
   const Column_Correlation with = Most_Correlated_Column(a, 3, 3);
   EXPECT_EQ(with.q, 1);
   EXPECT_FLOAT_EQ(with.correlation, 1.0f);

@@ -58,10 +58,10 @@ Pattern_Result Sweep(int mode) {
   Setup_Patterns[1].Calc_Mode = mode;
   const int npar = PCR.Num_Refined;
   Refined_Params_Type& rp = Refined_Params;
-  std::fill(rp.VX.data.begin(), rp.VX.data.end(), 0.0f);
-  std::fill(rp.RJAC.data.begin(), rp.RJAC.data.end(), 0.0f);
-  std::fill(rp.DERIV.data.begin(), rp.DERIV.data.end(), 0.0f);
-  Point_Deriv.Bind(rp.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  std::fill(rp.VX.begin(), rp.VX.end(), 0.0f);
+  std::fill(rp.RJAC.values.begin(), rp.RJAC.values.end(), 0.0f);
+  std::fill(rp.DERIV.begin(), rp.DERIV.end(), 0.0f);
+  Point_Deriv.Bind(rp.DERIV.data(), Run_Dimensions.MaxPARAM);
   Prepare_CW_Ring();
   Set_Background_Flags(1);
   int g = 0, l = 0;

@@ -24,8 +24,8 @@ CW_Ring_Slot Unit_Slot(const std::vector<CW_Quantity>& kinds) {
 }
 
 void Bind_Deriv() {
-  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
-  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
 }
 
 // Omega of the Thompson-Cox-Hastings pseudo-Voigt (no axial asymmetry) at x for HG, HL and T.
@@ -62,7 +62,7 @@ TEST(TCH_Profile_Derivatives, EachQuantityTakesTheShapeDerivativeOfItsOwnQuantit
     const float rs = 3.0f;
     const float omega = TCH_Omega(c.hg, c.hl, c.T, c.x);
     Add_TCH_Profile_Derivatives(1, 1, slot, rs * omega, omega, 0.7f, 0.2f, 1.0f);
-    const float* d = Refined_Params.DERIV.data.data();
+    const float* d = Refined_Params.DERIV.data();
 
     auto fd = [&](auto value) {
       const double e = 1.0e-3;
@@ -142,7 +142,7 @@ TEST(PV_Profile_Derivatives, WidthMixingAndPositionsAgreeWithCentralDifferences)
     const float rs = 2.0f;
     const float omega = PV_Omega(h, eta, c.T, c.x);
     Add_PV_Profile_Derivatives(1, slot, rs * omega, omega, 0.0f, 0.0f, 0.0f, 1.0f);
-    const float* d = Refined_Params.DERIV.data.data();
+    const float* d = Refined_Params.DERIV.data();
     auto fd = [&](auto value, double e) { return rs * (value(e) - value(-e)) / (2.0 * e); };
     const double d_h2 = fd([&](double e) { return PV_Omega(std::sqrt(h * h + e), eta, c.T, c.x); }, 1e-4 * h * h);
     const double d_eta = fd([&](double e) { return PV_Omega(h, eta + e, c.T, c.x); }, 1e-3);

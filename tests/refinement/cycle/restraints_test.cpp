@@ -20,9 +20,8 @@ namespace {
 constexpr int N = 12;  // refined parameters of the fixture
 
 void clear_equations() {
-  Refined_Params.VX.data.assign(N + 1, 0.0f);
-  Refined_Params.RJAC.extent = {N, N, 0};
-  Refined_Params.RJAC.data.assign(N * N, 0.0f);
+  Refined_Params.VX.Resize(N, 0.0f);
+  Refined_Params.RJAC.Resize(N, N, 0.0f);
 }
 
 // One phase of two... three atoms in a monoclinic cell; coordinate c of atom a refined as
@@ -63,7 +62,7 @@ void check_gradient(float chi2, float sigma, float target, const std::function<f
   Apply_Soft_Restraints(chi2);
   const float v0 = value();
   const double w = chi2 / (sigma * sigma), d = target - v0;
-  std::vector<float> vx(Refined_Params.VX.data);
+  std::vector<float> vx(Refined_Params.VX.values);
   for (int p = first; p <= last; ++p) {
     const float keep = coordinate(p);
     // Steps large enough for single-precision angles and distances.
@@ -170,9 +169,9 @@ TEST(SoftRestraints, StraightAngleZeroArmsZeroSigmaAndUnknownAtoms) {
   EXPECT_EQ(Angle_Restraint_Stats[1].Count, 1);
   EXPECT_NEAR(Angle_Restraint_Stats[1].Rms_Deviation, 10.0f, 1e-3f);
   EXPECT_EQ(Distance_Restraint_Stats[1].Count, 1);  // only the coinciding pair is counted
-  for (float v : Refined_Params.VX.data) EXPECT_TRUE(std::isfinite(v));
-  for (float v : Refined_Params.RJAC.data) EXPECT_TRUE(std::isfinite(v));
-  for (float v : Refined_Params.VX.data) EXPECT_EQ(v, 0.0f);
+  for (float v : Refined_Params.VX.values) EXPECT_TRUE(std::isfinite(v));
+  for (float v : Refined_Params.RJAC.values) EXPECT_TRUE(std::isfinite(v));
+  for (float v : Refined_Params.VX.values) EXPECT_EQ(v, 0.0f);
   // No restraint of a kind applied: statistics 0.
   EXPECT_EQ(Moment_Restraint_Stats[1].Count, 0);
   EXPECT_EQ(Moment_Restraint_Stats[1].Mean_Weighted_Square, 0.0f);
@@ -216,13 +215,13 @@ TEST(SoftRestraints, MomentModulusAndFirstComponent) {
   clear_equations();
   Apply_Soft_Restraints(1.0f);
   EXPECT_EQ(Moment_Restraint_Stats[1].Count, 1);
-  for (float v : Refined_Params.VX.data) EXPECT_EQ(v, 0.0f);
+  for (float v : Refined_Params.VX.values) EXPECT_EQ(v, 0.0f);
 }
 
 TEST(LinearRestraints, TermsOnOneParameterActAsOne) {
   fixture();
   PCR.NLI = 2;
-  Refined_Params.VALX.data.assign(N + 1, 0.0f);
+  Refined_Params.VALX.Resize(N, 0.0f);
   Refined_Params.VALX[3] = 0.5f;
   Refined_Params.VALX[4] = 2.0f;
   // Restraint 1: 0.3 p3 + 0.7 p3 - 1 p4 = 1, sigma 0.1; a term on parameter 0 is ignored.

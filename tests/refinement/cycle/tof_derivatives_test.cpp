@@ -157,7 +157,7 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   testing::Refine(pc.items);
   Set_Background_Flags(1);
   Prepare_TOF_Ring();
-  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
   Calc_Cycle_Background(1);
   testing::Compute_TOF_Reflections();
   Order_Reflections(1, PCR_Patterns[1].NPTS);
@@ -361,7 +361,7 @@ TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
   PCR.Num_Refined = 2;
   Set_Background_Flags(1);
   Prepare_TOF_Ring();
-  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Point_Deriv.Bind(Refined_Params.DERIV.data(), Run_Dimensions.MaxPARAM);
   int checked = 0;
   for (int k = 1; k <= nr; k += 6) {
     // One satellite at a time, so that each step suits the one centre that moves.

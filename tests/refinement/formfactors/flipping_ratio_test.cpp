@@ -278,7 +278,7 @@ TEST(FlippingRatio, DerivativesMatchCentralDifferences) {
       PCR.Num_Refined = saved;
       return static_cast<double>(R);
     };
-    std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+    std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
     float R = 0;
     Calc_Multipolar_Magnetic_SF(1, 1, 1, SF_Data.Phases[1].Nsym, 3, 0, 1, h, s2, R);
     auto phase_fd = [&](int slot, float step) {
@@ -336,7 +336,7 @@ TEST(FlippingRatio, DerivativesSurviveZeroScaleAndZeroMpolFactor) {
   // With Sc = 0 the MPOL coefficient reaches R only through Sc: its derivative is 0, not NaN.
   EXPECT_EQ(Refined_Params.DERIV[2], 0.0f);
   sc = 0.8f;
-  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+  std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
   Calc_Multipolar_Magnetic_SF(1, 1, 1, SF_Data.Phases[1].Nsym, 3, 0, 1, h, s2, R);
   EXPECT_NE(Refined_Params.DERIV[2], 0.0f);
   EXPECT_NEAR(Refined_Params.DERIV[2], Central_Difference(ratio, 3, 19, 1e-2f), 1e-3);

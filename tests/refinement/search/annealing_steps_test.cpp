@@ -136,12 +136,7 @@ TEST(Annealing_Steps, EachAcceptanceIsOverItsOwnTrials) {
 
 class Annealing_Best_List : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto& s = Refined_Params.SOLUC;
-    s.extent = {4, SA_Max_Solutions, 0};
-    s.data.assign(4 * SA_Max_Solutions, 0.0f);
-    s.allocated = true;
-  }
+  void SetUp() override { Refined_Params.SOLUC.Resize(4, SA_Max_Solutions, 0.0f); }
   // Slots 1..4: v, v + 0.1, v + 0.2, v + 0.3.
   static quellix::Slot_Vector<float> Values(float v) {
     quellix::Slot_Vector<float> s(4);

@@ -143,9 +143,9 @@ TEST(FastStructureFactor, EqualsGeneralRoutineWithDerivatives) {
           std::vector<float> d;
         };
         auto run = [&](Routine r) {
-          std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+          std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
           Out o{Call(r, h, s2), SF_Data.Refl(1, 1).ASFA, SF_Data.Refl(1, 1).BSFA, SF_Data.Refl(1, 1).FHASEN,
-                Refined_Params.DERIV.data};
+                Refined_Params.DERIV.values};
           return o;
         };
         const Out g = run(Calc_Nuclear_Structure_Factor);
@@ -303,7 +303,7 @@ TEST_P(FastSwitches, StoredPartsPhaseDerivativeSwitchesAndUnitScatterer) {
   EXPECT_NEAR(Refined_Params.DERIV[1], 4.0f * 2.0f * 25.0f * std::cos(float(M_PI / 4)), 1e-3f);
   EXPECT_EQ(Refined_Params.DERIV[2], 0.0f);  // displacement kind 1: no beta derivative
   // Cry 2: value only.
-  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+  std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
   PCR.Cry = 2;
   Call(routine, h, s2);
   EXPECT_EQ(Refined_Params.DERIV[1], 0.0f);

@@ -119,9 +119,9 @@ TEST(SymmetryModes, ChainRuleToAmplitudes) {
       Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn, fm);
       return double(fn + fm);
     };
-    std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+    std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
     value();
-    const std::vector<float> deriv = Refined_Params.DERIV.data;
+    const std::vector<float> deriv = Refined_Params.DERIV.values;
     const int saved = PCR.Num_Refined;
     PCR.Num_Refined = 0;
     for (int n = 1; n <= 4; ++n) {
@@ -147,7 +147,7 @@ TEST(SymmetryModes, ChainRuleToAmplitudes) {
   Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, {1, 2, 1}, S2_Of({1, 2, 1}), fn, fm);
   EXPECT_EQ(Refined_Params.DERIV[2], 0.0f);
   const float all = Refined_Params.DERIV[1];
-  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+  std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
   Refine(1, 1, 5);
   Magnetic_Setup_Done.fill(0);
   Modes_Setup_Done.fill(0);
@@ -194,7 +194,7 @@ TEST(DisplacementModes, ParentAndChainRule) {
   const double down = (ph.Amplitudes[1].Value = 0.699f, value());
   ph.Amplitudes[1].Value = 0.7f;
   PCR.Num_Refined = 1;
-  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+  std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
   value();
   EXPECT_NEAR(Refined_Params.DERIV[1], -(up - down) / 0.002, 2e-2 * std::fabs((up - down) / 0.002) + 1e-3);
 }
@@ -370,7 +370,7 @@ TEST(SymmetryModes, AnnealingTwinSameValuesWithoutDerivatives) {
     const Vec3f h{1, 2, 1};
     float fn = 0, fm = 0, fn_sa = 0, fm_sa = 0;
     Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn, fm);
-    std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+    std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
     SF_Data.Refl(1, 1).FHASEN = -7.0f;
     Magnetic_Setup_Done.fill(0);
     Modes_Setup_Done.fill(0);
@@ -380,7 +380,7 @@ TEST(SymmetryModes, AnnealingTwinSameValuesWithoutDerivatives) {
     EXPECT_FLOAT_EQ(fn_sa, fn);
     EXPECT_FLOAT_EQ(fm_sa, fm);
     EXPECT_EQ(SF_Data.Refl(1, 1).FHASEN, -7.0f);
-    for (float v : Refined_Params.DERIV.data) EXPECT_EQ(v, 0.0f);
+    for (float v : Refined_Params.DERIV.values) EXPECT_EQ(v, 0.0f);
   }
 }
 

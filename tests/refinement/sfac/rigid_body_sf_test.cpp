@@ -141,10 +141,10 @@ TEST_F(RigidBodyStructureFactor, DerivativesEqualCentralDifferences) {
       for (const Vec3f& h : {Vec3f{1, 2, -1}, Vec3f{-2, 1, 3}, Vec3f{3, -1, 2}}) {
         Build_Phase(true, symbol);
         Refine_All();
-        std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+        std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
         const double f2 = F2(h, irf);
         ASSERT_GT(f2, 0.0);
-        std::vector<double> analytic(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end());
+        std::vector<double> analytic(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end());
         double largest = 0.0;
         std::vector<double> numeric;
         for (const Param& p : Params) {
@@ -173,7 +173,7 @@ TEST_F(RigidBodyStructureFactor, CodeSignAndZeroCode) {
   Build_Phase();
   Refine(2, 7, 1, 1.0f);
   Refine(2, 8, 2, 1.0f);
-  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+  std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
   F2(h);
   EXPECT_FLOAT_EQ(plus, Refined_Params.DERIV[1]);
   EXPECT_FLOAT_EQ(minus, -Refined_Params.DERIV[2]);
@@ -353,9 +353,9 @@ TEST_F(RigidBodyStructureFactor, ObjectParametersOfAFreeAtom) {
   int n = 0;
   for (int k : slots) Refine(N_Atoms + 1, k, ++n);
   const Vec3f h{1, -2, 1};
-  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+  std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
   ASSERT_GT(F2(h), 0.0);
-  std::vector<double> analytic(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.begin() + n + 1);
+  std::vector<double> analytic(Refined_Params.DERIV.begin(), Refined_Params.DERIV.begin() + n + 1);
   n = 0;
   for (int k : slots) {
     ++n;

@@ -19,6 +19,14 @@ void Make_Array(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1) {
   a.data.assign(static_cast<std::size_t>(n1 < 0 ? n0 + 1 : n0 * n1), T{});
   a.allocated = true;
 }
+template <class T>
+void Make_Array(quellix::Slot_Vector<T>& a, int n) {
+  a.Resize(n);
+}
+template <class T>
+void Make_Array(quellix::Table2<T>& a, int n1, int n2) {
+  a.Resize(n1, n2);
+}
 
 // Resets the store to one pattern of n reflections and the given number of refined parameters:
 // the structure-factor store, the reflection run arrays, DERIV and the model switches.
@@ -128,7 +136,7 @@ inline double Central_Difference(const std::function<double()>& value, int iat, 
 
 // DERIV(n) after one call of value() with derivatives on.
 inline double Analytic_Derivative(const std::function<double()>& value, int n) {
-  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+  std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
   Magnetic_Setup_Done.fill(0);
   Modes_Setup_Done.fill(0);
   value();

@@ -375,10 +375,10 @@ TEST(AnnealingTwins, StoredFormFactorsNoDerivatives) {
     Refine(2, 5, 2);
     const Vec3f h{1, 2, -1};
     const float s2 = S2_Of(h);
-    std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+    std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
     const float cycle = Intensity(d, h);
     ASSERT_NE(Refined_Params.DERIV[1], 0.0f);
-    std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+    std::fill(Refined_Params.DERIV.begin(), Refined_Params.DERIV.end(), 0.0f);
     // The search's store for reflections r1 = 1 and r2 = 3: rows 2 Nat + j.
     for (int j = 1; j <= 2; ++j) Pattern_Arrays.VAR(2 * 2 + j, 2) = Magnetic_Form_Factor(1, j, s2);
     auto twin = [&](bool clear = true) {
@@ -391,7 +391,7 @@ TEST(AnnealingTwins, StoredFormFactorsNoDerivatives) {
     };
     SCOPED_TRACE(static_cast<int>(d));
     EXPECT_NEAR(twin(), cycle, 1e-5f * cycle);
-    for (float v : Refined_Params.DERIV.data) EXPECT_EQ(v, 0.0f);
+    for (float v : Refined_Params.DERIV.values) EXPECT_EQ(v, 0.0f);
     if (d != Description::Shubnikov) {
       // Twice the stored form factors: four times the intensity, whatever the tables hold.
       for (int j = 1; j <= 2; ++j) Pattern_Arrays.VAR(2 * 2 + j, 2) *= 2.0f;
