@@ -202,12 +202,11 @@ void Calc_Cycle_Background(int n) {
     }
     for (int i = 1; i <= npts; ++i) pa.BK(i, n) = Formula_Background(pat, pa.TXV(i, n), false);
   }
-  if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Background_Profiles.Values.empty()) {
+  if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Background_Profiles.values.empty()) {
     for (int m = 1; m <= pat.Nprof_Back; ++m) {
       const float c = B(pat, 377 + m);
       if (c == 0.0f) continue;
-      for (int i = 1; i <= std::min(npts, Background_Profiles.Points); ++i)
-        pa.BK(i, n) += c * Background_Profiles(i, m, n);
+      for (int i = 1; i <= std::min(npts, Background_Profiles.n1); ++i) pa.BK(i, n) += c * Background_Profiles(i, m, n);
     }
   }
   if (std::abs(pat.Job) < 2) {
@@ -285,8 +284,8 @@ void Add_Background_Derivatives(int i, int n, float x) {
         Add_B(pat, Height_Index(n, k), w);
       }
     }
-    if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Background_Profiles.Values.empty() &&
-        i <= Background_Profiles.Points)
+    if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Background_Profiles.values.empty() &&
+        i <= Background_Profiles.n1)
       for (int m = 1; m <= pat.Nprof_Back; ++m) Add_B(pat, 377 + m, Background_Profiles(i, m, n));
   }
   if (Bkg_Mode_One[nn]) {

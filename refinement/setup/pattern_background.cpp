@@ -124,18 +124,18 @@ void Read_Additional_Background_Profiles(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int profiles = pat.Nprof_Back;
   if (profiles < 1) return;
-  Background_Profiles_Type& table = Background_Profiles;
-  if (table.Values.empty()) {
+  quellix::Table3<float>& table = Background_Profiles;
+  if (table.values.empty()) {
     // One table for the run, as large as the largest pattern and profile count need.
+    int points = 0, most_profiles = 0;
     for (int p = 1; p <= PCR.NPATT; ++p) {
-      table.Points = std::max(table.Points, PCR_Patterns[p].NPTS);
-      table.Profiles = std::max(table.Profiles, PCR_Patterns[p].Nprof_Back);
+      points = std::max(points, PCR_Patterns[p].NPTS);
+      most_profiles = std::max(most_profiles, PCR_Patterns[p].Nprof_Back);
     }
-    table.Patterns = PCR.NPATT;
-    table.Values.assign(static_cast<std::size_t>(table.Points) * table.Profiles * table.Patterns, 0.0f);
-    Allocated_Bytes += static_cast<std::int64_t>(table.Values.size() * sizeof(float));
+    table.Resize(points, most_profiles, PCR.NPATT, 0.0f);
+    Allocated_Bytes += static_cast<std::int64_t>(table.values.size() * sizeof(float));
   }
-  const int n = std::min(pat.NPTS, table.Points);
+  const int n = std::min(pat.NPTS, table.n1);
   quellix::Slot_Vector<std::string> names(profiles);
   for (int c = 1; c <= profiles; ++c) {
     const std::string name = Background_Profile_File_Name(pattern, c);
@@ -226,9 +226,9 @@ void Calc_Pattern_Background(int pattern) {
     case Background_Kind::Spline_Points: Interpolate_Background_Spline(points, x, constant_step, pat.Step, b); break;
     case Background_Kind::From_File: Read_Background_File(pattern); break;
   }
-  if ((pat.MORE == 2 || pat.MORE == 3) && !Background_Profiles.Values.empty()) {
-    const int profiles = std::min(pat.Nprof_Back, Background_Profiles.Profiles);
-    const int points = std::min(n, Background_Profiles.Points);
+  if ((pat.MORE == 2 || pat.MORE == 3) && !Background_Profiles.values.empty()) {
+    const int profiles = std::min(pat.Nprof_Back, Background_Profiles.n2);
+    const int points = std::min(n, Background_Profiles.n1);
     for (int c = 1; c <= profiles; ++c) {
       const float w = pat.GLB[First_Profile_Coefficient + c - 1];
       for (int i = 1; i <= points; ++i) b[i - 1] += w * Background_Profiles(i, c, pattern);

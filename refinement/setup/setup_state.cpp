@@ -16,7 +16,7 @@ void Reset_Setup_State() {
   Covalent_Radius.fill(0.0f);
   First_Site_Factor.fill(0.0f);
   for (auto& row : PH_VOL) row.fill({});
-  Background_Profiles = Background_Profiles_Type{};
+  Background_Profiles = quellix::Table3<float>{};
   for (auto& h : Fixed_Histogram) h.clear();
   Numerical_Profile_Read = false;
 }

@@ -80,19 +80,9 @@ inline quellix::Slots<float, Setup_Max_Phases> First_Site_Factor{};
 // variance of the scale factor, both written by the cycle update.
 inline quellix::Slots<Pattern_Slots<quellix::Slots<float, 3>>, Setup_Max_Phases> PH_VOL{};
 
-// Additional background profiles: value of point i (1..n), profile c (1..C), pattern p, made at
-// the first pattern that needs them.
-struct Background_Profiles_Type {
-  int Points = 0, Profiles = 0, Patterns = 0;
-  std::vector<float> Values;
-  float& operator()(int i, int c, int p) {
-    quellix::Check_Index(i, 1, Points, 1);
-    quellix::Check_Index(c, 1, Profiles, 2);
-    quellix::Check_Index(p, 1, Patterns, 3);
-    return Values[(i - 1) + Points * ((c - 1) + Profiles * (p - 1))];
-  }
-};
-inline Background_Profiles_Type Background_Profiles;
+// Additional background profiles: (i, c, p) is the value of point i (1..n1), profile c (1..n2),
+// pattern p (1..n3), made at the first pattern that needs them.
+inline quellix::Table3<float> Background_Profiles;
 
 // The (wavelength, flux) pairs of the fixed incident spectrum of each Laue pattern.
 inline Pattern_Slots<std::vector<std::pair<float, float>>> Fixed_Histogram{};
