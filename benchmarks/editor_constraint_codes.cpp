@@ -21,7 +21,7 @@ void Fill_Model() {
   for (int i = 1; i <= PCR.NPATT; ++i) {
     for (std::size_t k = 1; k <= 400; ++k) PCR_Patterns[i].GLB_Code[k] = code();
     for (int j = 1; j <= PCR.Nph; ++j)
-      for (int k = 1; k <= PCR_Phases[j].PAR_Code.n1; ++k) PAR_Code(j, k, i) = code();
+      for (int k = 1; k <= PCR_Phases[j].PAR_Code.Last1(); ++k) PAR_Code(j, k, i) = code();
   }
   for (int j = 1; j <= PCR.Nph; ++j) PCR_Phases[j].Nat = 10;
   for (int a = 1; a <= 160; ++a)

@@ -23,7 +23,7 @@ void Fill_Model() {
     ph.Magnetic.N_Mag_Group_Text = Max_Symmetry_Lines;
     ph.Magnetic.Mag_Group_Text.assign(Max_Symmetry_Lines + 1, std::string(256, static_cast<char>('a' + j)));
     for (int p = 1; p <= PCR.NPATT; ++p)
-      for (int k = 1; k <= ph.PAR.n1; ++k) ph.PAR(k, p) = static_cast<float>(j * 10000 + k);
+      for (int k = 1; k <= ph.PAR.Last1(); ++k) ph.PAR(k, p) = static_cast<float>(j * 10000 + k);
   }
   for (int a = 1; a <= 16 * 50; ++a) PCR_Atoms[a].Atom = "A" + std::to_string(a);
 }

@@ -80,7 +80,7 @@ float* Parameter_Code(const std::string& text) {
     case Family_Profile: {
       if (!pattern_ok || !phase_ok) return nullptr;
       PCR_Phase_Type& ph = PCR_Phases[phase];
-      if (k < 1 || k > ph.PAR_Code.n1) return nullptr;
+      if (k < 1 || k > ph.PAR_Code.Last1()) return nullptr;
       return &ph.PAR_Code(k, pattern);
     }
     case Family_Kvector:

@@ -33,7 +33,7 @@ Shared_Code_Counts Count_Model_Codes() {
     for (std::size_t k = 1; k < p.GLB_Code.size(); ++k) add(p.GLB_Code[k]);
     for (int j = 1; j <= phases; ++j) {
       const PCR_Phase_Type& ph = PCR_Phases[j];
-      for (int k = 1; k <= ph.PAR_Code.n1; ++k) add(ph.PAR_Code(k, i));
+      for (int k = 1; k <= ph.PAR_Code.Last1(); ++k) add(ph.PAR_Code(k, i));
     }
   }
   for (int j = 1; j <= phases; ++j) {
@@ -93,7 +93,7 @@ void Visit_Family(char family, Visit&& visit) {
       });
   };
   auto profile = [&](int i, int j) {
-    for (int k = 1; k <= PCR_Phases[j].PAR_Code.n1; ++k)
+    for (int k = 1; k <= PCR_Phases[j].PAR_Code.Last1(); ++k)
       visit(PAR_Code(j, k, i), [&] {
         Get_Profile_Parameter_Name(j, k, i, name);
         return name;

@@ -31,10 +31,10 @@ void Copy_Pattern_Slot(int from, int to) {
       (*field)[t] = (*field)[f];
     for (auto* field : {&ph.DLIM, &ph.Brind, &ph.Rmua, &ph.Rmub, &ph.Rmuc}) (*field)[t] = (*field)[f];
     ph.Hkl_File[t] = ph.Hkl_File[f];
-    for (int i = 0; i <= ph.Pref_hkl.n1; ++i) ph.Pref_hkl(i, to) = ph.Pref_hkl(i, from);
-    for (int i = 0; i <= ph.Cell_Pattern.n1; ++i) ph.Cell_Pattern(i, to) = ph.Cell_Pattern(i, from);
-    for (Model_Table<float>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
-      std::copy_n(&(*table)(0, from), table->n1 + 1, &(*table)(0, to));
+    for (int i = 0; i <= ph.Pref_hkl.Last1(); ++i) ph.Pref_hkl(i, to) = ph.Pref_hkl(i, from);
+    for (int i = 0; i <= ph.Cell_Pattern.Last1(); ++i) ph.Cell_Pattern(i, to) = ph.Cell_Pattern(i, from);
+    for (quellix::Table2<float, 0, 0>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
+      std::copy_n(table->Column(from), table->n1, table->Column(to));
   }
   if (Sp_Ref_Hkl.allocated && from <= Sp_Ref_Hkl.patterns && to <= Sp_Ref_Hkl.patterns)
     for (int ph = 1; ph <= Sp_Ref_Hkl.phases; ++ph)
@@ -43,15 +43,15 @@ void Copy_Pattern_Slot(int from, int to) {
 
 // Column from of a table with one column per phase copied into column to (both held).
 template <class T>
-void Move_Phase_Column(Model_Table<T>& table, int from, int to) {
-  if (table.data.empty() || from > table.n2 || to > table.n2) return;
-  for (int i = 0; i <= table.n1; ++i) table(i, to) = table(i, from);
+void Move_Phase_Column(quellix::Table2<T, 0, 0>& table, int from, int to) {
+  if (table.values.empty() || from > table.Last2() || to > table.Last2()) return;
+  for (int i = 0; i <= table.Last1(); ++i) table(i, to) = table(i, from);
 }
 
 template <class T>
-void Clear_Phase_Column(Model_Table<T>& table, int ph) {
-  if (table.data.empty() || ph > table.n2) return;
-  for (int i = 0; i <= table.n1; ++i) table(i, ph) = T{};
+void Clear_Phase_Column(quellix::Table2<T, 0, 0>& table, int ph) {
+  if (table.values.empty() || ph > table.Last2()) return;
+  for (int i = 0; i <= table.Last1(); ++i) table(i, ph) = T{};
 }
 
 }  // namespace
@@ -73,10 +73,10 @@ void Reset_Pattern_Slot(int p) {
       (*field)[s] = 0;
     for (auto* field : {&ph.DLIM, &ph.Brind, &ph.Rmua, &ph.Rmub, &ph.Rmuc}) (*field)[s] = 0.0f;
     ph.Hkl_File[s].clear();
-    for (int i = 0; i <= ph.Pref_hkl.n1; ++i) ph.Pref_hkl(i, p) = Axis_Slots{};
-    for (int i = 0; i <= ph.Cell_Pattern.n1; ++i) ph.Cell_Pattern(i, p) = 0.0f;
-    for (Model_Table<float>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
-      std::fill_n(&(*table)(0, p), table->n1 + 1, 0.0f);
+    for (int i = 0; i <= ph.Pref_hkl.Last1(); ++i) ph.Pref_hkl(i, p) = Axis_Slots{};
+    for (int i = 0; i <= ph.Cell_Pattern.Last1(); ++i) ph.Cell_Pattern(i, p) = 0.0f;
+    for (quellix::Table2<float, 0, 0>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
+      std::fill_n(table->Column(p), table->n1, 0.0f);
   }
   if (Sp_Ref_Hkl.allocated && p <= Sp_Ref_Hkl.patterns)
     for (int ph = 1; ph <= Sp_Ref_Hkl.phases; ++ph)
@@ -148,10 +148,10 @@ bool Delete_Phase(int ph) {
   for (int k = 1; k < ph; ++k) rep_first += std::abs(at(k).Magnetic.MagMat);
   const int reps = std::abs(at(ph).Magnetic.MagMat);
   if (reps > 0) {
-    for (Model_Table<Basis_Function_Set>* table : {&Bas_Real, &Bas_Imag}) {
-      for (int r = rep_first + 1; r <= table->n1; ++r)
-        for (int j = 0; j <= table->n2; ++j)
-          (*table)(r, j) = r + reps <= table->n1 ? (*table)(r + reps, j) : Basis_Function_Set{};
+    for (quellix::Table2<Basis_Function_Set, 0, 0>* table : {&Bas_Real, &Bas_Imag}) {
+      for (int r = rep_first + 1; r <= table->Last1(); ++r)
+        for (int j = 0; j <= table->Last2(); ++j)
+          (*table)(r, j) = r + reps <= table->Last1() ? (*table)(r + reps, j) : Basis_Function_Set{};
     }
     N_Irreps_Total = std::max(N_Irreps_Total - reps, 0);
   }
@@ -160,8 +160,8 @@ bool Delete_Phase(int ph) {
     at(k) = std::move(at(k + 1));
     // Soft constraints name atoms by their place in the atom table.
     PCR_Phase_Type& moved = at(k);
-    auto renumber = [&](Model_Table<int>& atoms, int ends, int count) {
-      for (int j = 1; j <= count && j <= atoms.n2; ++j)
+    auto renumber = [&](quellix::Table2<int, 0, 0>& atoms, int ends, int count) {
+      for (int j = 1; j <= count && j <= atoms.Last2(); ++j)
         for (int e = 1; e <= ends; ++e) {
           int& a = atoms(e, j);
           if (a > first + removed) a -= removed;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -207,6 +208,22 @@ class Slot_Vector<bool> {
   std::size_t capacity_ = 0;
 };
 
+namespace detail {
+// Every entry of a table set to value. Arithmetic zero (+0, all bytes zero) is written with one
+// memset: the large tables of the refinement's model are reset before every reading of a file.
+template <class T>
+void Fill_Entries(std::vector<T>& values, const T& value) {
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+    const T zero{};
+    if (std::memcmp(&value, &zero, sizeof(T)) == 0) {
+      if (!values.empty()) std::memset(values.data(), 0, values.size() * sizeof(T));
+      return;
+    }
+  }
+  std::fill(values.begin(), values.end(), value);
+}
+}  // namespace detail
+
 // A column-major table of rank 2: the first index runs fastest over L1..L1+n1-1, the second over
 // L2..L2+n2-1; a column is contiguous.
 template <class T, int L1 = 1, int L2 = 1>
@@ -229,6 +246,11 @@ struct Table2 {
   }
   T& operator()(int i, int j) { return values[Offset(i, j)]; }
   const T& operator()(int i, int j) const { return values[Offset(i, j)]; }
+  // The last index along each axis (one below the lower bound when the axis is empty).
+  int Last1() const { return L1 + n1 - 1; }
+  int Last2() const { return L2 + n2 - 1; }
+  // Every entry set to value, the extents kept.
+  void Fill(const T& value) { detail::Fill_Entries(values, value); }
   // The n1 entries of column j.
   T* Column(int j) { return values.data() + Offset(L1, j); }
   const T* Column(int j) const { return values.data() + Offset(L1, j); }
@@ -259,6 +281,7 @@ struct Table3 {
   }
   T& operator()(int i, int j, int k) { return values[Offset(i, j, k)]; }
   const T& operator()(int i, int j, int k) const { return values[Offset(i, j, k)]; }
+  void Fill(const T& value) { detail::Fill_Entries(values, value); }
   T* data() { return values.data(); }
   const T* data() const { return values.data(); }
 };
@@ -295,6 +318,7 @@ struct Table4 {
   }
   T& operator()(int i, int j, int k, int l) { return values[Offset(i, j, k, l)]; }
   const T& operator()(int i, int j, int k, int l) const { return values[Offset(i, j, k, l)]; }
+  void Fill(const T& value) { detail::Fill_Entries(values, value); }
   T* data() { return values.data(); }
   const T* data() const { return values.data(); }
 };

@@ -131,7 +131,7 @@ void Write_SA_Structure(int phase, int unit) {
                             f.Cell_Pattern(3, 1), f.Cell_Pattern(4, 1), f.Cell_Pattern(5, 1), f.Cell_Pattern(6, 1)),
           80));
   sys::Write_Format_To_Unit(unit, "(a)", "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
-  const int nvec = Vector_Modes.n2 >= phase ? std::min(f.N_vector_modes, Vector_Modes.n1) : 0;
+  const int nvec = Vector_Modes.Last2() >= phase ? std::min(f.N_vector_modes, Vector_Modes.Last1()) : 0;
   for (int a = 1; a <= f.Nat; ++a) {
     const PCR_Atom_Type& atom = PCR_Atoms[offset + a];
     std::string record = qs::Fit_Text("Atom " + qs::Fit_Text(atom.Atom, 6) + " " + qs::Fit_Text(atom.Typ, 4), 16);

@@ -132,7 +132,7 @@ void Calc_SA_Cached_Structure_Factor(int pattern, int first, int slot, int phase
   const std::size_t p = phase;
   if (!SA_Positions_Valid[p]) {
     const PCR_Phase_Type& f = PCR_Phases[p];
-    const int nvec = Vector_Modes.n2 >= phase ? std::min(f.N_vector_modes, Vector_Modes.n1) : 0;
+    const int nvec = Vector_Modes.Last2() >= phase ? std::min(f.N_vector_modes, Vector_Modes.Last1()) : 0;
     for (int a = 1; a <= nat && offset + a <= SA_Max_Cached_Atoms; ++a) {
       const PCR_Atom_Type& atom = PCR_Atoms[offset + a];
       Vec3f x{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};

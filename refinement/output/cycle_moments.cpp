@@ -176,7 +176,7 @@ void Prepare_Mode_Data(int phase, int Nat, int first) {
     for (int a = f0 + 1; a <= f0 + mp.Nat && a <= PCR_Max_Atoms; ++a) {
       const PCR_Atom_Type& atom = PCR_Atoms[a];
       Mode_Position m{atom.Atom, {atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]}};
-      for (int r = 1; r <= mp.N_vector_modes && r <= Vector_Modes.n1; ++r) {
+      for (int r = 1; r <= mp.N_vector_modes && r <= Vector_Modes.Last1(); ++r) {
         const Vector_Mode_Type& v = Vector_Modes(r, j);
         if (!Same_Label(v.Atm, atom.Atom)) continue;
         const int slot = 97 + v.Nm;
@@ -197,7 +197,7 @@ void Prepare_Mode_Data(int phase, int Nat, int first) {
     if (a < 1 || a > PCR_Max_Atoms) break;
     const PCR_Atom_Type& atom = PCR_Atoms[a];
     float occ = atom.Atom_Par[5];
-    for (int r = 1; r <= ph.N_scalar_modes && r <= Scalar_Modes.n1; ++r) {
+    for (int r = 1; r <= ph.N_scalar_modes && r <= Scalar_Modes.Last1(); ++r) {
       const Scalar_Mode_Type& sm = Scalar_Modes(r, phase);
       if (!Same_Label(sm.Atm, atom.Atom)) continue;
       const int slot = 97 + ph.N_Amplitudes + ph.N_Mag_Amplitudes + sm.No;
@@ -666,7 +666,7 @@ void List_Mode_Moments(const Moment_Listing& L, int Nat, int first) {
     Vec3f M{atom.Atom_Par[6], atom.Atom_Par[7], atom.Atom_Par[8]};
     double var[3] = {0.0, 0.0, 0.0};
     const float L[3] = {cell.a, cell.b, cell.c};
-    for (int r = 1; r <= rows && r <= table.n1; ++r) {
+    for (int r = 1; r <= rows && r <= table.Last1(); ++r) {
       const Magnetic_Mode_Type& mode = table(r, phase);
       if (quellix::strings::Trim_Right(mode.Atm) != quellix::strings::Trim_Right(atom.Atom)) continue;
       const int slot = 97 + ph.N_Amplitudes + mode.Nm;

@@ -223,7 +223,7 @@ void Write_Magnetic_Domain_ORX(int phase) {
           const std::string label =
               qs::Remove_Blanks(qy::Write_Format("(a,i3)", std::string(qs::Trim_Right(a.Atom)) + "_", k));
           std::complex<float> S[3];
-          const bool in_table = u >= 1 && u <= Bas_Real.n1 && k <= Bas_Real.n2;
+          const bool in_table = u >= 1 && u <= Bas_Real.Last1() && k <= Bas_Real.Last2();
           for (int c = 1; c <= nci && in_table; ++c) {
             const float imag = static_cast<float>(mg.Ci_Imag[c]);
             const std::complex<float> w(1.0f - imag, imag);

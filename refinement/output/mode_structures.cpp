@@ -289,7 +289,7 @@ Mode_Listing Start_Mode_Listing(int phase, int nat) {
       .Colours = std::move(colours),
       .Moments = moments,
       .M_Max = m_max,
-      .Nvec = Vector_Modes.n2 >= phase ? std::min(ph.N_vector_modes, Vector_Modes.n1) : 0,
+      .Nvec = Vector_Modes.Last2() >= phase ? std::min(ph.N_vector_modes, Vector_Modes.Last1()) : 0,
       .Namp = std::max(ph.N_Amplitudes, 0),
   };
 }
@@ -633,11 +633,11 @@ struct Final_Occupancy {
 Final_Occupancy Occupancy_With_Modes(const Mode_Listing& L, const PCR_Atom_Type& a) {
   const PCR_Phase_Type& ph = L.Ph;
   Final_Occupancy out{a.Atom_Par[5], Parameter_Sigma(static_cast<int>(std::lround(a.Atom_Aux[5])))};
-  if (!(ph.N_scalar_modes > 0 && Scalar_Modes.n2 >= L.Phase)) return out;
+  if (!(ph.N_scalar_modes > 0 && Scalar_Modes.Last2() >= L.Phase)) return out;
   const int nmag = std::max(ph.N_Mag_Amplitudes, 0);
   const std::string label = Label6(a.Atom);
   double so = 0.0;
-  for (int row = 1; row <= std::min(ph.N_scalar_modes, Scalar_Modes.n1); ++row) {
+  for (int row = 1; row <= std::min(ph.N_scalar_modes, Scalar_Modes.Last1()); ++row) {
     const Scalar_Mode_Type& e = Scalar_Modes(row, L.Phase);
     if (Label6(e.Atm) != label) continue;
     const Amplitude amp = Amplitude_Of(ph, L.Namp + nmag + e.No);

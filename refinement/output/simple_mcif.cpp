@@ -287,7 +287,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
         const float C[10] = {0.0f, p[6], p[7], p[8], p[9], p[10], p[11], p[13], p[14], p[15]};
         const int set = irrep_base + (a.Mag > 0 ? a.Mag : 1);
         std::complex<float> S[3];
-        if (set >= 1 && set <= Bas_Real.n1 && s <= Bas_Real.n2) {
+        if (set >= 1 && set <= Bas_Real.Last1() && s <= Bas_Real.Last2()) {
           for (int b = 1; b <= mg.N_Bas && b <= 9; ++b) {
             const std::complex<float> cb =
                 mg.Ci_Imag[b] == 1 ? std::complex<float>(0.0f, C[b]) : std::complex<float>(C[b], 0.0f);

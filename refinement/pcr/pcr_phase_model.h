@@ -3,10 +3,11 @@
 // run-wide tables the phase readers fill, with the routines that put them back to their defaults.
 //
 // Numbering follows the refinement's own: a list of N slots holds N + 1 entries and is used 1..N
-// (entry 0 unused unless a field says otherwise); a two-index table is a Model_Table, one flat
-// vector reached through operator()(i, j) with 1-based indices, first index fastest, so that the
-// column of one pattern (the last index) is contiguous. The 3-vectors and 3x3 matrices of the
-// library (Vec3f, Mat3i ...) keep their own 0-based elements.
+// (entry 0 unused unless a field says otherwise); a two-index table is a quellix::Table2 with
+// slots from 0 on each axis (extents n1, n2; last indices Last1(), Last2()), used with 1-based
+// indices, first index fastest, so that the column of one pattern (the last index) is
+// contiguous. The 3-vectors and 3x3 matrices of the library (Vec3f, Mat3i ...) keep their own
+// 0-based elements.
 //
 // Texts are held without trailing blanks and never longer than the length given with them in
 // brackets (a blank text is the empty string); where the padding is visible (a warning quoting a
@@ -16,9 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "magnetic/magnetic_types.h"
@@ -62,38 +61,6 @@ inline constexpr int Max_Preferred_Axes = 5;
 inline constexpr int Max_Selective_Size_Conditions = 9;
 inline constexpr int Max_Shift_Conditions = 10;
 inline constexpr int Min_Special_Reflection_Rows = 200;
-
-// ---- A fixed table of two 1-based indices ------------------------------------------------------
-
-// Entries (0..n1) x (0..n2), first index fastest; used with 1-based indices.
-template <class T>
-struct Model_Table {
-  int n1 = 0;
-  int n2 = 0;
-  std::vector<T> data;
-
-  Model_Table() = default;
-  Model_Table(int rows, int columns, const T& value = T{})
-      : n1(rows), n2(columns), data((rows + 1) * (columns + 1), value) {}
-  std::size_t Offset(int i, int j) const {
-    quellix::Check_Index(i, 0, n1, 1);
-    quellix::Check_Index(j, 0, n2, 2);
-    return i + static_cast<std::size_t>(n1 + 1) * j;
-  }
-  T& operator()(int i, int j) { return data[Offset(i, j)]; }
-  const T& operator()(int i, int j) const { return data[Offset(i, j)]; }
-  // The tables are large (PAR holds 1800 x 80 slots per phase) and are reset before every
-  // reading: zero is written as bytes.
-  void Fill(const T& value) {
-    if constexpr (std::is_arithmetic_v<T>) {
-      if (value == T{}) {
-        if (!data.empty()) std::memset(data.data(), 0, data.size() * sizeof(T));
-        return;
-      }
-    }
-    std::fill(data.begin(), data.end(), value);
-  }
-};
 
 template <class T>
 using Per_Pattern = quellix::Slots<T, PCR_Max_Patterns>;
@@ -195,10 +162,10 @@ struct Magnetic_Phase_Model {
   quellix::Slots<int, Max_Operators> Sym_Index{};
   quellix::Slots<Vec3f, Max_Operators> Sym_Trans{};
   // Matrix k of operator j (its position in the block): signed point-operator number and phase.
-  Model_Table<int> MagMat_Index = Model_Table<int>(Max_Rotation_Sets, Max_Operators);
-  Model_Table<float> MagMat_Phase = Model_Table<float>(Max_Rotation_Sets, Max_Operators);
-  Model_Table<int> DepMat_Index = Model_Table<int>(Max_Rotation_Sets, Max_Operators);
-  Model_Table<float> DepMat_Phase = Model_Table<float>(Max_Rotation_Sets, Max_Operators);
+  quellix::Table2<int, 0, 0> MagMat_Index{Max_Rotation_Sets + 1, Max_Operators + 1};
+  quellix::Table2<float, 0, 0> MagMat_Phase{Max_Rotation_Sets + 1, Max_Operators + 1};
+  quellix::Table2<int, 0, 0> DepMat_Index{Max_Rotation_Sets + 1, Max_Operators + 1};
+  quellix::Table2<float, 0, 0> DepMat_Phase{Max_Rotation_Sets + 1, Max_Operators + 1};
   // Time reversal +1 or -1 of operators 1..Nsym and, after them, of the centre.
   quellix::Slots<int, Max_Operators + 1> Time_Rev{};
   bool Time_Reversal_Given = false;  // the block's time-reversal line describes the magnetic symmetry
@@ -264,15 +231,15 @@ struct PCR_Phase_Type {
   Per_Pattern<int> Num_ScaleFact{}, naxes{}, N_Int_steps{};
   // Preferred-orientation axis i (1..5) in pattern p: elements 1..3 the direction h, k, l, element
   // 4 its squared reciprocal length. Axis 1 is Pr1, Pr2, Pr3 of the phase line.
-  Model_Table<Axis_Slots> Pref_hkl = Model_Table<Axis_Slots>(Max_Preferred_Axes, PCR_Max_Patterns);
+  quellix::Table2<Axis_Slots, 0, 0> Pref_hkl{Max_Preferred_Axes + 1, PCR_Max_Patterns + 1};
   // The direct cell a, b, c, alpha, beta, gamma (1..6) after the Laue-class constraints.
-  Model_Table<float> Cell_Pattern = Model_Table<float>(6, PCR_Max_Patterns);
+  quellix::Table2<float, 0, 0> Cell_Pattern{7, PCR_Max_Patterns + 1};
 
   // Parameter tables: slot k (1..1800) in pattern p (1..80): values, codes and, in PAR_Aux, the
   // parameter numbers of the decoded codes.
-  Model_Table<float> PAR = Model_Table<float>(PCR_Max_Profile_Parameters, PCR_Max_Patterns);
-  Model_Table<float> PAR_Code = Model_Table<float>(PCR_Max_Profile_Parameters, PCR_Max_Patterns);
-  Model_Table<float> PAR_Aux = Model_Table<float>(PCR_Max_Profile_Parameters, PCR_Max_Patterns);
+  quellix::Table2<float, 0, 0> PAR{PCR_Max_Profile_Parameters + 1, PCR_Max_Patterns + 1};
+  quellix::Table2<float, 0, 0> PAR_Code{PCR_Max_Profile_Parameters + 1, PCR_Max_Patterns + 1};
+  quellix::Table2<float, 0, 0> PAR_Aux{PCR_Max_Profile_Parameters + 1, PCR_Max_Patterns + 1};
   // What the decoding of the codes finds: the phase contributes to no refined pattern; none of
   // its atom parameters is refined; the kind of its atom parameters (0..3: 1 betas or rigid
   // bodies, 2 an imaginary moment, 3 form-factor parameters).
@@ -292,10 +259,10 @@ struct PCR_Phase_Type {
   int Strain_Model = 0, Size_Model = 0, Ext_Model = 0, ModS = 0;
   // Directions (elements 1..3) with their squared reciprocal length (element 4).
   Axis_Slots Platelet_Vector{}, Axial_Vector{}, Shift_Axis{};
-  Model_Table<int> Hkl_Cond = Model_Table<int>(3, Max_Selective_Size_Conditions);
-  Model_Table<float> SelSize_Coeff = Model_Table<float>(5, Max_Selective_Size_Conditions);
+  quellix::Table2<int, 0, 0> Hkl_Cond{4, Max_Selective_Size_Conditions + 1};
+  quellix::Table2<float, 0, 0> SelSize_Coeff{6, Max_Selective_Size_Conditions + 1};
   int SelSize_Free = 0;
-  Model_Table<int> Shift_Cond = Model_Table<int>(5, Max_Shift_Conditions);
+  quellix::Table2<int, 0, 0> Shift_Cond{6, Max_Shift_Conditions + 1};
 
   // Lower and upper limits (1..6: a, b, c, alpha, beta, gamma) that the set-up builds for the
   // cell of the phase, and whether it built them; the writer gives them to the limited cell
@@ -323,18 +290,18 @@ struct PCR_Phase_Type {
   bool Mag_Amp_Refined = false, Occ_Amp_Refined = false;
 
   // Soft constraints 1..Dis, 1..Ang, 1..Mom.
-  Model_Table<std::string> Dist_Label = Model_Table<std::string>(2, Max_Soft_Constraints);  // [6]
+  quellix::Table2<std::string, 0, 0> Dist_Label{3, Max_Soft_Constraints + 1};  // [6]
   std::vector<int> Dist_Symop = std::vector<int>(Max_Soft_Constraints + 1);
   std::vector<Vec3f> Dist_Trans = std::vector<Vec3f>(Max_Soft_Constraints + 1);
   std::vector<float> Dist_Value = std::vector<float>(Max_Soft_Constraints + 1);
   std::vector<float> Dist_Sigma = std::vector<float>(Max_Soft_Constraints + 1);
-  Model_Table<int> Dist_Atom = Model_Table<int>(2, Max_Soft_Constraints);
-  Model_Table<std::string> Ang_Label = Model_Table<std::string>(3, Max_Soft_Constraints);  // [6]
-  Model_Table<int> Ang_Symop = Model_Table<int>(2, Max_Soft_Constraints);
-  Model_Table<Vec3f> Ang_Trans = Model_Table<Vec3f>(2, Max_Soft_Constraints);
+  quellix::Table2<int, 0, 0> Dist_Atom{3, Max_Soft_Constraints + 1};
+  quellix::Table2<std::string, 0, 0> Ang_Label{4, Max_Soft_Constraints + 1};  // [6]
+  quellix::Table2<int, 0, 0> Ang_Symop{3, Max_Soft_Constraints + 1};
+  quellix::Table2<Vec3f, 0, 0> Ang_Trans{3, Max_Soft_Constraints + 1};
   std::vector<float> Ang_Value = std::vector<float>(Max_Soft_Constraints + 1);
   std::vector<float> Ang_Sigma = std::vector<float>(Max_Soft_Constraints + 1);
-  Model_Table<int> Ang_Atom = Model_Table<int>(3, Max_Soft_Constraints);
+  quellix::Table2<int, 0, 0> Ang_Atom{4, Max_Soft_Constraints + 1};
   std::vector<std::string> Mom_Label = std::vector<std::string>(Max_Soft_Constraints + 1);  // [6]
   std::vector<float> Mom_Value = std::vector<float>(Max_Soft_Constraints + 1);
   std::vector<float> Mom_Sigma = std::vector<float>(Max_Soft_Constraints + 1);
@@ -424,8 +391,8 @@ struct PCR_Run_Settings_Type {
   quellix::Slots<std::string, Max_Linear_Restraints> LR_Name;
   quellix::Slots<int, Max_Linear_Restraints> LR_Ncoef{};
   quellix::Slots<float, Max_Linear_Restraints> LR_Value{}, LR_Sigma{};
-  Model_Table<float> LR_Coef = Model_Table<float>(Max_Restraint_Terms, Max_Linear_Restraints);
-  Model_Table<int> LR_Par = Model_Table<int>(Max_Restraint_Terms, Max_Linear_Restraints);
+  quellix::Table2<float, 0, 0> LR_Coef{Max_Restraint_Terms + 1, Max_Linear_Restraints + 1};
+  quellix::Table2<int, 0, 0> LR_Par{Max_Restraint_Terms + 1, Max_Linear_Restraints + 1};
 };
 
 // ---- The instances ---------------------------------------------------------------------------
@@ -453,14 +420,14 @@ inline int N_Content = 0;
 inline bool Any_Domains = false;
 
 // Basis functions of representation r (1..9, over all phases) for operator j (1..384).
-inline Model_Table<Basis_Function_Set> Bas_Real(Max_Irreps, Max_Operators);
-inline Model_Table<Basis_Function_Set> Bas_Imag(Max_Irreps, Max_Operators);
+inline quellix::Table2<Basis_Function_Set, 0, 0> Bas_Real(Max_Irreps + 1, Max_Operators + 1);
+inline quellix::Table2<Basis_Function_Set, 0, 0> Bas_Imag(Max_Irreps + 1, Max_Operators + 1);
 inline int N_Irreps_Total = 0;
 
 // Mode tables: entry (row, phase); made when phase 1 is read with the rows phase 1 needs.
-inline Model_Table<Vector_Mode_Type> Vector_Modes;
-inline Model_Table<Magnetic_Mode_Type> Magnetic_Modes;
-inline Model_Table<Scalar_Mode_Type> Scalar_Modes;
+inline quellix::Table2<Vector_Mode_Type, 0, 0> Vector_Modes;
+inline quellix::Table2<Magnetic_Mode_Type, 0, 0> Magnetic_Modes;
+inline quellix::Table2<Scalar_Mode_Type, 0, 0> Scalar_Modes;
 inline bool Sym_Modes_Used = false;
 inline bool Occ_Modes_Used = false;
 

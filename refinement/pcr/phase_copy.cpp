@@ -13,15 +13,15 @@ namespace {
 // Gives a mode table (rows, one column per phase) at least `columns` columns, keeping its
 // entries, and copies column `from` into column `to`.
 template <class T>
-void Copy_Mode_Column(Model_Table<T>& table, int from, int to) {
-  if (table.data.empty() || from > table.n2) return;
-  if (to > table.n2) {
-    Model_Table<T> grown(table.n1, to);
-    for (int j = 0; j <= table.n2; ++j)
-      for (int i = 0; i <= table.n1; ++i) grown(i, j) = table(i, j);
+void Copy_Mode_Column(quellix::Table2<T, 0, 0>& table, int from, int to) {
+  if (table.values.empty() || from > table.Last2()) return;
+  if (to > table.Last2()) {
+    quellix::Table2<T, 0, 0> grown(table.n1, to + 1);
+    for (int j = 0; j <= table.Last2(); ++j)
+      for (int i = 0; i <= table.Last1(); ++i) grown(i, j) = table(i, j);
     table = std::move(grown);
   }
-  for (int i = 0; i <= table.n1; ++i) table(i, to) = table(i, from);
+  for (int i = 0; i <= table.Last1(); ++i) table(i, to) = table(i, from);
 }
 
 // Gives the special-reflection table room for `phases` phases, keeping its entries.
@@ -63,8 +63,8 @@ bool Copy_Phase(int source) {
   to = from;
 
   // Soft constraints name atoms by their number in the atom table: the copy's name its atoms.
-  auto renumber = [&](Model_Table<int>& atoms, int ends, int count) {
-    for (int j = 1; j <= count && j <= atoms.n2; ++j)
+  auto renumber = [&](quellix::Table2<int, 0, 0>& atoms, int ends, int count) {
+    for (int j = 1; j <= count && j <= atoms.Last2(); ++j)
       for (int e = 1; e <= ends; ++e) {
         int& a = atoms(e, j);
         if (a > s && a <= s + nat) a += used - s;

@@ -320,7 +320,7 @@ void Write_Mode_Blocks(int ph) {
     Line(comment);
     Put("(A,I4)", keyword, count);
     Line(columns);
-    for (int i = 1; i <= count && i <= table.n1; ++i) {
+    for (int i = 1; i <= count && i <= table.Last1(); ++i) {
       const auto& m = table(i, ph);
       if constexpr (requires { m.Vx; })
         Put("(I4,2(2X,A),2X,3F10.6,F12.6)", m.Nm, qs::Fit_Text(m.Atm, 6), qs::Fit_Text(m.Irrep, 12), m.Vx, m.Vy, m.Vz,
@@ -339,7 +339,7 @@ void Write_Mode_Blocks(int ph) {
     Line("! Basis functions of Occupational Symmetry Modes for each atom ");
     Put("(A,I4)", "O_MODES ", f.N_scalar_modes);
     Line("! No  Atm     Irrep          Occ_funct");
-    for (int i = 1; i <= f.N_scalar_modes && i <= Scalar_Modes.n1; ++i) {
+    for (int i = 1; i <= f.N_scalar_modes && i <= Scalar_Modes.Last1(); ++i) {
       const Scalar_Mode_Type& m = Scalar_Modes(i, ph);
       Put("(I4,2(2X,A),2X,F10.6)", m.No, qs::Fit_Text(m.Atm, 6), qs::Fit_Text(m.Irrep, 12), m.Occ_funct);
     }

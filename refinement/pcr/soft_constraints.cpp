@@ -22,7 +22,8 @@ bool Count_Accepted(int count, std::string_view what, int ph) {
 // the atoms in table order; an end may pass to a later atom of the same label until every end is
 // found. A label that names no atom of the phase is refused (on the constraint's line).
 template <int N>
-bool Link_Labels(int ph, int j, Model_Table<std::string>& labels, Model_Table<int>& atoms, std::string_view what) {
+bool Link_Labels(int ph, int j, quellix::Table2<std::string, 0, 0>& labels, quellix::Table2<int, 0, 0>& atoms,
+                 std::string_view what) {
   const PCR_Phase_Type& f = PCR_Phases[ph];
   const int s = Atom_Offset(ph);
   std::array<bool, N> found{};

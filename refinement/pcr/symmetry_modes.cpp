@@ -31,12 +31,12 @@ void Ask(std::string_view question, int entry) {
 
 // Makes a mode table for phase 1, or checks that a later phase fits in the rows phase 1 made.
 template <class T>
-bool Prepare_Mode_Table(Model_Table<T>& table, int ph, int count, int previous, std::string_view name) {
+bool Prepare_Mode_Table(quellix::Table2<T, 0, 0>& table, int ph, int count, int previous, std::string_view name) {
   if (ph == 1) {
-    table = Model_Table<T>(std::max(count, 0), std::max(PCR.Nph, 1));
+    table = quellix::Table2<T, 0, 0>(std::max(count, 0) + 1, std::max(PCR.Nph, 1) + 1);
     return true;
   }
-  if (count > previous || count > table.n1 || ph > table.n2) {
+  if (count > previous || count > table.Last1() || ph > table.Last2()) {
     Set_Reader_Error(" Allocation problem: The first phase must have the highest number of modes! ",
                      " Change the order of phases in order to have " + std::string(name) + "(Phase-1) > " +
                          std::string(name) + "(Phase-n) ");
@@ -46,7 +46,7 @@ bool Prepare_Mode_Table(Model_Table<T>& table, int ph, int count, int previous, 
 }
 
 template <class Mode>
-bool Read_Modes(Model_Table<Mode>& table, int ph, int count, std::string_view question) {
+bool Read_Modes(quellix::Table2<Mode, 0, 0>& table, int ph, int count, std::string_view question) {
   for (int i = 1; i <= count; ++i) {
     Mode& mode = table(i, ph);
     bool ok = false;

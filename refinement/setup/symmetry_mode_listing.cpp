@@ -53,13 +53,13 @@ void List_Vector_Records(int k, Table& table, int count, const char* title, cons
     if constexpr (requires { m.Vx; }) return std::array<float, 3>{m.Vx, m.Vy, m.Vz};
     else return std::array<float, 3>{m.Mx, m.My, m.Mz};
   };
-  for (int i = 1; i <= count && i <= table.n1; ++i) {
+  for (int i = 1; i <= count && i <= table.Last1(); ++i) {
     const auto& m = table(i, k);
     const auto v = values(m);
     List_Line("(i8,2(8x,a),2x,3f10.6,f12.6)", m.Nm, quellix::strings::Fit_Text(m.Atm, 6),
               quellix::strings::Fit_Text(m.Irrep, 12), v[0], v[1], v[2], m.Coeff);
   }
-  for (int i = 1; i <= count && i <= table.n1; ++i) {
+  for (int i = 1; i <= count && i <= table.Last1(); ++i) {
     const auto& m = table(i, k);
     if (In_Phase(k, m.Atm)) continue;
     const auto v = values(m);
@@ -93,12 +93,12 @@ void List_Symmetry_Modes(int k) {
     List_Line("(/,a)", " ==>  Basis Vectors of Occupational Symmetry Modes for each atom ");
     List_Line("(a,i4)", "      Number of occuparion scalar modes: ", ph.N_scalar_modes);
     List_Line("(/,a)", " NumMode    Atom_Label    Mode_label              Occ_funct");
-    for (int i = 1; i <= ph.N_scalar_modes && i <= Scalar_Modes.n1; ++i) {
+    for (int i = 1; i <= ph.N_scalar_modes && i <= Scalar_Modes.Last1(); ++i) {
       const Scalar_Mode_Type& m = Scalar_Modes(i, k);
       List_Line("(i8,2(8x,a),2x,f12.6)", m.No, quellix::strings::Fit_Text(m.Atm, 6),
                 quellix::strings::Fit_Text(m.Irrep, 12), m.Occ_funct);
     }
-    for (int i = 1; i <= ph.N_scalar_modes && i <= Scalar_Modes.n1; ++i) {
+    for (int i = 1; i <= ph.N_scalar_modes && i <= Scalar_Modes.Last1(); ++i) {
       const Scalar_Mode_Type& m = Scalar_Modes(i, k);
       if (In_Phase(k, m.Atm)) continue;
       List_Line("(/,a)", "  W A R N I N G! The following basis function contribution not applied ");

@@ -171,15 +171,15 @@ void Load_Phase(int phase) {
   else if (f.Isy == Isy_Shubnikov || f.Jbt == -Jbt_Modes) Group_From_Operator_Lines(m, ph);
 
   // Modes and amplitudes (slots 98 on of the first pattern's parameter block).
-  for (int r = 1; r <= f.N_vector_modes && r <= Vector_Modes.n1; ++r) {
+  for (int r = 1; r <= f.N_vector_modes && r <= Vector_Modes.Last1(); ++r) {
     const Vector_Mode_Type& v = Vector_Modes(r, phase);
     ph.V_MODES.push_back({v.Nm, v.Atm, v.Irrep, v.Coeff, {v.Vx, v.Vy, v.Vz}});
   }
-  for (int r = 1; r <= f.N_magnetic_modes && r <= Magnetic_Modes.n1; ++r) {
+  for (int r = 1; r <= f.N_magnetic_modes && r <= Magnetic_Modes.Last1(); ++r) {
     const Magnetic_Mode_Type& v = Magnetic_Modes(r, phase);
     ph.M_MODES.push_back({v.Nm, v.Atm, v.Irrep, v.Coeff, {v.Mx, v.My, v.Mz}});
   }
-  for (int r = 1; r <= f.N_scalar_modes && r <= Scalar_Modes.n1; ++r) {
+  for (int r = 1; r <= f.N_scalar_modes && r <= Scalar_Modes.Last1(); ++r) {
     const Scalar_Mode_Type& v = Scalar_Modes(r, phase);
     ph.O_MODES.push_back({v.No, v.Atm, v.Irrep, 1.0f, {v.Occ_funct, 0.0f, 0.0f}});
   }

@@ -250,10 +250,10 @@ bool Copy_Pattern(int s) {
     PCR_Phase_Type& f = PCR_Phases[ph];
     for (auto* field : {&f.Contrib, &f.Irf, &f.Npr, &f.Jtyp, &f.Nsp_Ref}) (*field)[ti] = (*field)[si];
     for (auto* field : {&f.DLIM, &f.Brind, &f.Rmua, &f.Rmub, &f.Rmuc}) (*field)[ti] = (*field)[si];
-    for (int i = 0; i <= f.Pref_hkl.n1; ++i) f.Pref_hkl(i, t) = f.Pref_hkl(i, s);
-    for (int i = 0; i <= f.Cell_Pattern.n1; ++i) f.Cell_Pattern(i, t) = f.Cell_Pattern(i, s);
-    for (Model_Table<float>* table : {&f.PAR, &f.PAR_Code, &f.PAR_Aux})
-      std::copy_n(&(*table)(0, s), table->n1 + 1, &(*table)(0, t));
+    for (int i = 0; i <= f.Pref_hkl.Last1(); ++i) f.Pref_hkl(i, t) = f.Pref_hkl(i, s);
+    for (int i = 0; i <= f.Cell_Pattern.Last1(); ++i) f.Cell_Pattern(i, t) = f.Cell_Pattern(i, s);
+    for (quellix::Table2<float, 0, 0>* table : {&f.PAR, &f.PAR_Code, &f.PAR_Aux})
+      std::copy_n(table->Column(s), table->n1, table->Column(t));
     if (Sp_Ref_Hkl.allocated && ph <= Sp_Ref_Hkl.phases && t <= Sp_Ref_Hkl.patterns)
       for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, ph, t) = Sp_Ref_Hkl(r, ph, s);
   }

@@ -227,9 +227,9 @@ TEST(Model_Deletion_Edges, TheAtomsOfTheDeletedPhaseLeaveTheListInOrder) {
 TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
   for (auto& a : PCR_Atoms) a = PCR_Atom_Type{};
   PCR.Nph = 16;
-  Vector_Modes = Model_Table<Vector_Mode_Type>(2, 16);
-  Magnetic_Modes = Model_Table<Magnetic_Mode_Type>(2, 16);
-  Scalar_Modes = Model_Table<Scalar_Mode_Type>(2, 16);
+  Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(3, 17);
+  Magnetic_Modes = quellix::Table2<Magnetic_Mode_Type, 0, 0>(3, 17);
+  Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(3, 17);
   auto line = [](int phase, int i) { return std::to_string(phase) + "/" + std::to_string(i) + std::string(240, 'm'); };
   for (int k = 1; k <= 16; ++k) {
     PCR_Phase_Type& ph = PCR_Phases[k];
@@ -239,8 +239,8 @@ TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
     ph.Magnetic.N_Mag_Group_Text = Max_Symmetry_Lines;
     ph.Magnetic.Mag_Group_Text.resize(Max_Symmetry_Lines + 1);
     for (int i = 1; i <= Max_Symmetry_Lines; ++i) ph.Magnetic.Mag_Group_Text[i] = line(k, i);
-    for (int p = 0; p <= ph.PAR.n2; ++p)
-      for (int s = 0; s <= ph.PAR.n1; ++s) ph.PAR(s, p) = static_cast<float>(k * 100000 + p * 2000 + s);
+    for (int p = 0; p <= ph.PAR.Last2(); ++p)
+      for (int s = 0; s <= ph.PAR.Last1(); ++s) ph.PAR(s, p) = static_cast<float>(k * 100000 + p * 2000 + s);
     Vector_Modes(2, k).Atm = "M" + std::to_string(k);
     Magnetic_Modes(2, k).Mz = static_cast<float>(k);
     Scalar_Modes(1, k).Occ_funct = static_cast<float>(k);
@@ -256,8 +256,8 @@ TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
     ASSERT_EQ(ph.Magnetic.N_Mag_Group_Text, Max_Symmetry_Lines) << k;
     bool lines = true, par = true;
     for (int i = 1; i <= Max_Symmetry_Lines; ++i) lines = lines && ph.Magnetic.Mag_Group_Text[i] == line(k + 1, i);
-    for (int p = 0; p <= ph.PAR.n2; ++p)
-      for (int s = 0; s <= ph.PAR.n1; ++s)
+    for (int p = 0; p <= ph.PAR.Last2(); ++p)
+      for (int s = 0; s <= ph.PAR.Last1(); ++s)
         par = par && ph.PAR(s, p) == static_cast<float>((k + 1) * 100000 + p * 2000 + s);
     EXPECT_TRUE(lines) << k;
     EXPECT_TRUE(par) << k;

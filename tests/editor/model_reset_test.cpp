@@ -137,7 +137,7 @@ TEST_F(Model_Reset, EverySlotOfAResetModelHoldsTheDefaults) {
       ASSERT_TRUE(std::all_of(atom.Atom_Codes.begin(), atom.Atom_Codes.end(), [](float v) { return v == 0.0f; })) << a;
     }
     for (std::size_t d = 1; d < MagDom_Sets.size(); ++d) EXPECT_EQ(MagDom_Sets[d].N_Dom, 0) << d;
-    EXPECT_TRUE(Vector_Modes.data.empty() && Magnetic_Modes.data.empty() && Scalar_Modes.data.empty());
+    EXPECT_TRUE(Vector_Modes.values.empty() && Magnetic_Modes.values.empty() && Scalar_Modes.values.empty());
     EXPECT_FALSE(Sym_Modes_Used || Occ_Modes_Used);
     EXPECT_EQ(N_Irreps_Total + N_Content + N_SASH + N_Multipole, 0);
   }

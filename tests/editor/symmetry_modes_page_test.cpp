@@ -47,7 +47,7 @@ TEST_F(Symmetry_Modes_Page_Test, Own_Block_And_Amplitudes) {
     PCR_Atoms[p] = PCR_Atom_Type{};
     PCR_Atoms[p].Atom = p == 1 ? "Pb" : "Ti";
   }
-  Vector_Modes = Model_Table<Vector_Mode_Type>(1, PCR_Max_Phases);
+  Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(2, PCR_Max_Phases + 1);
   Vector_Modes(1, 1) = {1, "Pb", "GM4-", 0.5f, 1.0f, 0.0f, 0.0f};  // Nm, Atm, Irrep, Coeff, Vx, Vy, Vz
   Vector_Modes(1, 2) = {1, "Ti", "GM4-", 0.25f, 0.0f, 0.0f, 1.0f};
   PCR_Phases[1].N_Amplitudes = 1;

@@ -159,7 +159,7 @@ std::string Pattern_Fields(int n) {
   for (int ph = 1; ph <= PCR.Nph; ++ph) {
     const PCR_Phase_Type& f = PCR_Phases[ph];
     put("Contrib", f.Contrib[n]);
-    for (int k = 0; k <= f.PAR.n1; ++k)
+    for (int k = 0; k <= f.PAR.Last1(); ++k)
       if (f.PAR(k, n) != 0.0f || f.PAR_Code(k, n) != 0.0f)
         s += "PAR " + std::to_string(ph) + " " + std::to_string(k) + " " + std::to_string(f.PAR(k, n)) + " " +
              std::to_string(f.PAR_Code(k, n)) + "\n";

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -106,6 +108,51 @@ TEST(OneBased, SlotsReachBothEndsAndClampNegativeExtents) {
   EXPECT_TRUE(negative.values.empty());
   const Table3<int> flat(2, 0, 3);
   EXPECT_TRUE(flat.values.empty());
+}
+
+// The last index of an axis follows from its lower bound and extent; an empty axis ends one
+// below its lower bound, so a loop from the lower bound to it runs no times.
+TEST(OneBased, TablesKnowTheLastIndexOfEachAxis) {
+  const Table2<int, 0, 0> slots(3, 4);  // 0..2 x 0..3
+  EXPECT_EQ(slots.Last1(), 2);
+  EXPECT_EQ(slots.Last2(), 3);
+  const Table2<int> ones(3, 4);
+  EXPECT_EQ(ones.Last1(), 3);
+  EXPECT_EQ(ones.Last2(), 4);
+  const Table2<int, 0, 1> mixed(0, 2);
+  EXPECT_EQ(mixed.Last1(), -1);
+  EXPECT_EQ(mixed.Last2(), 2);
+  const Table2<int, 0, 0> unmade;
+  EXPECT_EQ(unmade.Last1(), -1);
+  EXPECT_EQ(unmade.Last2(), -1);
+}
+
+// Fill sets every entry and keeps the extents, whether the value takes the byte path (zero) or
+// the general one (any other value, a negative zero among them, and every non-arithmetic type).
+TEST(OneBased, FillSetsEveryEntryKeepingTheExtents) {
+  for (const float value : {0.0f, -0.0f, 2.5f}) {
+    Table2<float, 0, 0> t(3, 4, 9.0f);
+    t.Fill(value);
+    EXPECT_EQ(t.n1, 3);
+    EXPECT_EQ(t.n2, 4);
+    ASSERT_EQ(t.values.size(), 12u);
+    for (const float v : t.values) {
+      EXPECT_EQ(v, value);
+      EXPECT_EQ(std::signbit(v), std::signbit(value)) << value;
+    }
+  }
+  Table3<int> cube(2, 3, 2, 7);
+  cube.Fill(0);
+  EXPECT_EQ(cube.values, std::vector<int>(12, 0));
+  Table4<double> q(2, 1, 2, 2, 7.0);
+  q.Fill(-3.0);
+  EXPECT_EQ(q.values, std::vector<double>(8, -3.0));
+  Table2<std::string> labels(2, 2, "O1");
+  labels.Fill("");
+  EXPECT_EQ(labels.values, std::vector<std::string>(4));
+  Table2<float> unmade;
+  unmade.Fill(0.0f);
+  EXPECT_TRUE(unmade.values.empty());
 }
 
 TEST(OneBased, SlotVectorGrowsKeepingItsValues) {

@@ -216,7 +216,7 @@ TEST_F(Cycle_Moments, ModeMomentDeviationsSquareTheMultiplier) {
   ph.N_Amplitudes = 0;
   ph.N_magnetic_modes = 1;
   PCR_Atoms[2].N_t = 0;
-  Magnetic_Modes = Model_Table<Magnetic_Mode_Type>(1, PCR_Max_Phases);
+  Magnetic_Modes = quellix::Table2<Magnetic_Mode_Type, 0, 0>(2, PCR_Max_Phases + 1);
   Magnetic_Modes(1, 1) = {1, "Fe1", "mGM1", 1.0f, 0.0f, 0.0f, 0.2f};
   PAR(1, 98, 1) = 2.0f;
   PAR_Aux(1, 98, 1) = 5.0f;
@@ -247,7 +247,7 @@ TEST_F(Cycle_Moments, MagneticAtomsTakeTheDistortedPositionsOfTheModePhase) {
   mode_phase.Phase_Name = "Parent magph1 distorted";
   mode_phase.N_vector_modes = 1;
   Sym_Modes_Used = true;
-  Vector_Modes = Model_Table<Vector_Mode_Type>(1, PCR_Max_Phases);
+  Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(2, PCR_Max_Phases + 1);
   Vector_Modes(1, 1) = {1, "Fe1", "GM1", 1.0f, 0.1f, 0.0f, 0.0f};
   PAR(1, 98, 1) = 0.5f;
   PCR_Atoms[1].Atom_Par[1] = 0.25f;

@@ -15,9 +15,9 @@ class Modes_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     Make_Small_Run(1, 20, 50, 20);
-    Vector_Modes = Model_Table<Vector_Mode_Type>(4, 16);
-    Magnetic_Modes = Model_Table<Magnetic_Mode_Type>(4, 16);
-    Scalar_Modes = Model_Table<Scalar_Mode_Type>(4, 16);
+    Vector_Modes = quellix::Table2<Vector_Mode_Type, 0, 0>(5, 17);
+    Magnetic_Modes = quellix::Table2<Magnetic_Mode_Type, 0, 0>(5, 17);
+    Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(5, 17);
     PCR_Phase_Type& ph = PCR_Phases[1];
     ph.Nat = 2;
     PCR_Atoms[Atom_Offset(1) + 1].Atom = "Ti1";
