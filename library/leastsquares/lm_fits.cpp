@@ -49,8 +49,8 @@ std::string Improper_Input(int n, int m, float tol) {
 // The leading n x n block of Curvature_Matrix = P R^T R P^T = J^T J from the pivoted QR factors
 // of the last Jacobian (R in the upper triangle of fjac, leading dimension m).
 void Store_Curvature(std::span<const float> fjac, int m, int n, std::span<const int> ipvt) {
-  Curvature_Matrix.Ensure();
-  Correlation_Matrix.Ensure();
+  Ensure_Module_Matrix(Curvature_Matrix);
+  Ensure_Module_Matrix(Correlation_Matrix);
   const std::size_t M = m;
   Matrix<float> block(n, n);
   for (int i = 0; i < n; ++i)

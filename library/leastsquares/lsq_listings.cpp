@@ -109,8 +109,8 @@ void Write_LSQ_Results(float chi2, int unit, const LSQ_Control_Type& control, st
   const int n = std::clamp(control.n_free, 0,
                            std::min({Max_Free_Parameters, static_cast<int>(values.size()),
                                      static_cast<int>(sigmas.size()), static_cast<int>(names.size())}));
-  Curvature_Matrix.Ensure();
-  Correlation_Matrix.Ensure();
+  Ensure_Module_Matrix(Curvature_Matrix);
+  Ensure_Module_Matrix(Correlation_Matrix);
   std::vector<double> C(static_cast<std::size_t>(n) * n);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) C[static_cast<std::size_t>(i) * n + j] = 100.0 * Correlation_Matrix(i + 1, j + 1);
@@ -130,8 +130,8 @@ void Write_LSQ_Results(float chi2, int unit, const LSQ_Control_Type& control, st
 void Write_Model_Fit_Results(float chi2, int unit, const LSQ_Control_Type& control,
                              const LSQ_Parameter_Set_Type& state) {
   const int n = std::clamp(control.n_free, 0, Max_Free_Parameters);
-  Curvature_Matrix.Ensure();
-  Correlation_Matrix.Ensure();
+  Ensure_Module_Matrix(Curvature_Matrix);
+  Ensure_Module_Matrix(Correlation_Matrix);
   Write_Correlations(unit, control, n, Percentages_From_Inverse(n), Free_Names(n));
   Write_Final_Head(unit, Model_Header);
   Write_Parameter_Rows(unit, state);

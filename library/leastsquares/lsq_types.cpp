@@ -6,7 +6,7 @@
 namespace quellix::leastsquares {
 
 void Reset_Correlation_Block(int n) {
-  Correlation_Matrix.Ensure();
+  Ensure_Module_Matrix(Correlation_Matrix);
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) Correlation_Matrix(i, j) = i == j ? 1.0f : 0.0f;
 }

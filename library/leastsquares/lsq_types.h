@@ -47,26 +47,18 @@ struct LSQ_Parameter_Set_Type {
   std::vector<std::string> par_name = std::vector<std::string>(Max_Free_Parameters);
 };
 
-// A square module matrix of Max_Free_Parameters, column-major, indices from 1 in its accessor;
-// its storage is
-// made once, on first use, and kept for the program's life.
-struct LSQ_Square_Matrix {
-  std::vector<float> a;
-  void Ensure() {
-    if (a.empty()) a.assign(static_cast<std::size_t>(Max_Free_Parameters) * Max_Free_Parameters, 0.0f);
-  }
-  float& operator()(int i, int j) {
-    Check_Index(i, 1, Max_Free_Parameters, 1);
-    Check_Index(j, 1, Max_Free_Parameters, 2);
-    return a[i - 1 + static_cast<std::size_t>(j - 1) * Max_Free_Parameters];
-  }
-};
+// Makes a module matrix, Max_Free_Parameters square (column-major, indices from 1) and zero, on its
+// first use; a matrix already made keeps its values. Each takes 36 MB, made once and kept for the
+// program's life, so a program that never fits never holds them.
+inline void Ensure_Module_Matrix(Table2<float>& matrix) {
+  if (matrix.values.empty()) matrix.Resize(Max_Free_Parameters, Max_Free_Parameters);
+}
 
 // Module data: the error state and the results of the last fit.
 inline bool LSQ_Error_Flag = false;
 inline std::string LSQ_Error_Message;
-inline LSQ_Square_Matrix Curvature_Matrix;    // J^T J of the last fit, leading n x n block
-inline LSQ_Square_Matrix Correlation_Matrix;  // its normalised inverse or the correlations
+inline Table2<float> Curvature_Matrix;    // J^T J of the last fit, leading n x n block
+inline Table2<float> Correlation_Matrix;  // its normalised inverse or the correlations
 // Free-parameter names (free parameter j at j - 1) and, per model parameter, the current value
 // and the last shift during a Marquardt fit.
 inline std::vector<std::string> Free_Parameter_Names(Max_Free_Parameters);

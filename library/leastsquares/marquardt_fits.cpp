@@ -70,8 +70,8 @@ bool Step_Core(int n, int n_obs, std::span<const float> Y, std::span<float> W, s
   const int max_trials = n_obs <= 2000 ? 40 : 20;
   const std::size_t N = n;
   std::vector<float> beta(N, 0.0f), der(N, 0.0f);
-  Curvature_Matrix.Ensure();
-  Correlation_Matrix.Ensure();
+  Ensure_Module_Matrix(Curvature_Matrix);
+  Ensure_Module_Matrix(Correlation_Matrix);
   auto& alpha = Curvature_Matrix;
   for (int k = 1; k <= n; ++k)
     for (int j = 1; j <= n; ++j) alpha(j, k) = 0.0f;

@@ -50,8 +50,8 @@ int Count_Prefix(const std::vector<std::string>& lines, const std::string& prefi
 }
 
 void Set_Correlations(const std::vector<std::vector<float>>& c) {
-  Correlation_Matrix.Ensure();
-  Curvature_Matrix.Ensure();
+  Ensure_Module_Matrix(Correlation_Matrix);
+  Ensure_Module_Matrix(Curvature_Matrix);
   for (std::size_t i = 0; i < c.size(); ++i)
     for (std::size_t j = 0; j < c.size(); ++j) Correlation_Matrix(i + 1, j + 1) = c[i][j];
 }

@@ -2,7 +2,9 @@
 // and the utilities (weighted Chi2, box constraints, forward-difference Jacobian).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,24 @@ TEST(LsqRecords, NewControlRecordDefaults) {
   EXPECT_EQ(c.n_free + c.max_cycles + c.user_option + c.print_interval + c.n_function_calls + c.n_jacobian_calls, 0);
   EXPECT_EQ(c.tolerance, 0.0f);
   EXPECT_EQ(c.max_drift_percent, 0.0f);
+}
+
+// A module matrix is made at its first use, square of the capacity and zero, column-major; a
+// later use keeps what the last fit left in it.
+TEST(LsqRecords, ModuleMatrixIsMadeOnFirstUseAndKept) {
+  Table2<float> m;
+  Ensure_Module_Matrix(m);
+  ASSERT_EQ(m.n1, Max_Free_Parameters);
+  ASSERT_EQ(m.n2, Max_Free_Parameters);
+  EXPECT_EQ(std::count(m.values.begin(), m.values.end(), 0.0f),
+            static_cast<std::ptrdiff_t>(Max_Free_Parameters) * Max_Free_Parameters);
+  m(Max_Free_Parameters, 2) = 4.0f;
+  m(1, Max_Free_Parameters) = -1.0f;
+  Ensure_Module_Matrix(m);
+  EXPECT_EQ(m.values[2 * static_cast<std::size_t>(Max_Free_Parameters) - 1], 4.0f);
+  EXPECT_EQ(m.values[static_cast<std::size_t>(Max_Free_Parameters - 1) * Max_Free_Parameters], -1.0f);
+  EXPECT_EQ(std::count(m.values.begin(), m.values.end(), 0.0f),
+            static_cast<std::ptrdiff_t>(Max_Free_Parameters) * Max_Free_Parameters - 2);
 }
 
 TEST(LsqRecords, PlainCodesNumberFreeParametersInOrder) {
