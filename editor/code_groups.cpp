@@ -59,15 +59,13 @@ float* Parameter_Code(const std::string& text) {
   std::string name = text.substr(0, text.find("Factor:"));
   name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
   if (name.empty()) return nullptr;
-  std::array<int, 7> w{};
   int status = 0;
-  Parse_Parameter_Name(name, w, status);
+  const Parsed_Parameter_Name w = Parse_Parameter_Name(name, status);
   if (status != 0) return nullptr;
-  const int k = w[Parsed_Index], atom = w[Parsed_Atom], vector = w[Parsed_Vector], phase = w[Parsed_Phase],
-            pattern = w[Parsed_Pattern];
+  const int k = w.Index, atom = w.Atom, vector = w.Vector, phase = w.Phase, pattern = w.Pattern;
   const bool pattern_ok = pattern >= 1 && pattern <= Patterns_In_Use();
   const bool phase_ok = phase >= 1 && phase <= Phases_In_Use();
-  switch (w[Parsed_Family]) {
+  switch (w.Family) {
     case Family_Global: {
       if (!pattern_ok) return nullptr;
       PCR_Pattern_Type& p = PCR_Patterns[pattern];

@@ -46,12 +46,12 @@ constexpr std::array<Member_Family, 5> Member_Families = {
 
 }  // namespace
 
-void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int& status) {
-  result.fill(0);
+Parsed_Parameter_Name Parse_Parameter_Name(std::string_view name, int& status) {
+  Parsed_Parameter_Name result;
   status = 0;
   auto unresolved = [&] {
-    result.fill(0);
     status = 1;
+    return Parsed_Parameter_Name{};
   };
   const std::size_t lead = name.find_first_not_of(' ');
   const std::string_view n = lead == std::string_view::npos ? std::string_view() : name.substr(lead);
@@ -66,13 +66,13 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
   const int phases = Phases_In_Use(), patterns = Patterns_In_Use();
 
   if (has_p && has_h) {
-    result[Parsed_Family] = Family_Profile;
+    result.Family = Family_Profile;
     int phase = 0, pattern = 0;
     Read_Integer(n, iH + 3, iP, phase);
     status = Read_Integer(n, iP + 4, end, pattern);
-    result[Parsed_Phase] = phase;
-    result[Parsed_Pattern] = pattern;
-    if (status != 0) return;
+    result.Phase = phase;
+    result.Pattern = pattern;
+    if (status != 0) return result;
     if (phase < 1 || phase > phases || pattern < 1 || pattern > patterns) return unresolved();
     const PCR_Phase_Type& ph = PCR_Phases[phase];
 
@@ -85,9 +85,9 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
       int k = 0;
       if (Read_Integer(u, 8, next == std::string::npos ? 30 : static_cast<std::ptrdiff_t>(next), k) != 0)
         return unresolved();
-      result[Parsed_Index] = ph.PAR_Last_Used + 5 * (k - 1) + static_cast<int>(r) + 1;
+      result.Index = ph.PAR_Last_Used + 5 * (k - 1) + static_cast<int>(r) + 1;
       status = 0;
-      return;
+      return result;
     }
 
     if (const Base_Name_Entry* e = Longest_Prefix(Profile_Base_Names, u)) {
@@ -105,72 +105,72 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
           index = e->index + f.step * (member - 1);
         }
       }
-      result[Parsed_Index] = index;
-      return;
+      result.Index = index;
+      return result;
     }
 
     const std::string s = "_PH" + std::to_string(phase) + "_PAT" + std::to_string(pattern);
     const std::string trimmed(quellix::strings::Trim_Right(u));
     for (int j = 1; j <= ph.Furth && j < static_cast<int>(ph.Furth_Name.size()); ++j) {
       if (quellix::strings::Make_Upper_Case(quellix::strings::Trim_Right(ph.Furth_Name[j])) + s == trimmed) {
-        result[Parsed_Index] = 97 + j;
-        return;
+        result.Index = 97 + j;
+        return result;
       }
     }
     return unresolved();
   }
 
   if (has_p) {
-    result[Parsed_Family] = Family_Global;
+    result.Family = Family_Global;
     int pattern = 0;
     status = Read_Integer(n, iP + 4, end, pattern);
-    result[Parsed_Pattern] = pattern;
-    if (status != 0) return;
+    result.Pattern = pattern;
+    if (status != 0) return result;
     if (pattern < 1 || pattern > patterns) return unresolved();
     const Base_Name_Entry* e = Longest_Prefix(Global_Base_Names, u);
     if (!e) return unresolved();
     if (e->index <= 13) {
-      result[Parsed_Index] = e->index;
-      return;
+      result.Index = e->index;
+      return result;
     }
     int background = 0;
     status = Read_Integer(n, 4, iP, background);
-    if (status == 0) result[Parsed_Index] = 14 + background;
-    return;
+    if (status == 0) result.Index = 14 + background;
+    return result;
   }
 
   const std::string first_two = quellix::strings::Make_Upper_Case(n.substr(0, std::min<std::size_t>(2, n.size())));
   if (first_two == "KX" || first_two == "KY" || first_two == "KZ") {
-    result[Parsed_Family] = Family_Kvector;
-    result[Parsed_Index] = first_two[1] - 'X' + 1;
+    result.Family = Family_Kvector;
+    result.Index = first_two[1] - 'X' + 1;
     int phase = 0, vector = 0;
     status = has_h ? Read_Integer(n, iH + 3, end, phase) : Read_Integer(n, 0, 0, phase);
-    result[Parsed_Phase] = phase;
+    result.Phase = phase;
     const std::size_t underscore = n.find('_');
     status = Read_Integer(n, underscore == std::string_view::npos ? 0 : static_cast<std::ptrdiff_t>(underscore) + 1,
                           has_h ? iH : 0, vector);
-    result[Parsed_Vector] = vector;
-    if (status != 0) return;
+    result.Vector = vector;
+    if (status != 0) return result;
     if (phase < 1 || phase > phases) return unresolved();
-    return;
+    return result;
   }
 
-  result[Parsed_Family] = Family_Atom;
+  result.Family = Family_Atom;
   int phase = 0;
   status = has_h ? Read_Integer(n, iH + 3, end, phase) : Read_Integer(n, 0, 0, phase);
-  result[Parsed_Phase] = phase;
-  if (status != 0) return;
+  result.Phase = phase;
+  if (status != 0) return result;
   if (phase < 1 || phase > phases) return unresolved();
   const Base_Name_Entry* e = Longest_Prefix(Atom_Base_Names, u);
   if (!e) return unresolved();
   std::size_t label_start = quellix::strings::Trim_Right(e->name).size();
   if (e->index <= 18) {
-    result[Parsed_Index] = e->index;
+    result.Index = e->index;
   } else {
     const std::size_t underscore = n.find('_');
     int j = 0;
     status = Read_Integer(n, 2, underscore == std::string_view::npos ? 0 : static_cast<std::ptrdiff_t>(underscore), j);
-    if (status == 0) result[Parsed_Index] = 18 + j;
+    if (status == 0) result.Index = 18 + j;
     label_start = underscore == std::string_view::npos ? n.size() : underscore + 1;
   }
   if (!has_h || H < label_start) return unresolved();
@@ -179,11 +179,11 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
   for (int ph = 1; ph < phase; ++ph) offset += Atoms_Of(ph);
   for (int a = offset + 1; a <= std::min(offset + Atoms_Of(phase), PCR_Max_Atoms); ++a) {
     if (quellix::strings::Trim_Right(PCR_Atoms[a].Atom) == label) {
-      result[Parsed_Atom] = a;
-      return;
+      result.Atom = a;
+      return result;
     }
   }
-  unresolved();
+  return unresolved();
 }
 
 }  // namespace tarnvale

@@ -18,14 +18,22 @@ extern const std::array<Base_Name_Entry, 17> Global_Base_Names;
 extern const std::array<Base_Name_Entry, 48> Atom_Base_Names;
 extern const std::array<Base_Name_Entry, 133> Profile_Base_Names;
 
-// What a name stands for, results 1..6 of the parsing (entry 0 unused).
-enum Parsed_Name_Field { Parsed_Family = 1, Parsed_Index, Parsed_Atom, Parsed_Vector, Parsed_Phase, Parsed_Pattern };
-// Families of result 1.
+// Families of a parsed name.
 inline constexpr int Family_Global = 1, Family_Atom = 2, Family_Profile = 3, Family_Kvector = 4;
 
-// Result: family, index within the family, atom (over all phases), propagation vector, phase,
-// pattern. Status 0 resolved, 1 not resolved (all results 0), otherwise the status of reading a
-// number field of the name.
-void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int& status);
+// What a name stands for; a field the family does not use is 0.
+struct Parsed_Parameter_Name {
+  int Family = 0;  // Family_Global .. Family_Kvector
+  int Index = 0;   // parameter index within the family
+  int Atom = 0;    // atom over all phases (atom parameters)
+  int Vector = 0;  // propagation vector (its components)
+  int Phase = 0;
+  int Pattern = 0;
+  friend bool operator==(const Parsed_Parameter_Name&, const Parsed_Parameter_Name&) = default;
+};
+
+// Status 0 resolved, 1 not resolved (every field 0), otherwise the status of reading a number
+// field of the name (the fields found before it kept).
+Parsed_Parameter_Name Parse_Parameter_Name(std::string_view name, int& status);
 
 }  // namespace tarnvale

@@ -179,13 +179,12 @@ TEST_F(Constraint_Codes, Relations_Of_Random_Codes_Equal_An_Independent_Grouping
   ASSERT_TRUE(Build_Constraint_Relations("xl", names, page));
   EXPECT_EQ(page.Count, static_cast<int>(expected.size()));
   const auto value_of = [](const std::string& text) {
-    std::array<int, 7> w{};
     int status = 0;
     std::string name = text.substr(0, text.find("Factor:"));
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-    Parse_Parameter_Name(name, w, status);
+    const Parsed_Parameter_Name w = Parse_Parameter_Name(name, status);
     EXPECT_EQ(status, 0) << text;
-    return std::pair<int, int>{w[Parsed_Atom], w[Parsed_Index]};
+    return std::pair<int, int>{w.Atom, w.Index};
   };
   for (int r = 1; r <= page.Count; ++r) {
     const Constraint_Relation& rel = page.Relations[r];

@@ -2,6 +2,7 @@
 // parsing of every name the builders give back into what it names.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,13 +37,15 @@ std::string Global_Name(int index, int pattern) {
   return s;
 }
 
-std::array<int, 7> Parse(const std::string& name, int& status) {
-  std::array<int, 7> r{};
-  Parse_Parameter_Name(name, r, status);
-  return r;
-}
-
 }  // namespace
+
+namespace tarnvale {
+// A failed comparison shows the fields of the parsed names.
+inline void PrintTo(const Parsed_Parameter_Name& p, std::ostream* os) {
+  *os << "{family " << p.Family << ", index " << p.Index << ", atom " << p.Atom << ", vector " << p.Vector << ", phase "
+      << p.Phase << ", pattern " << p.Pattern << "}";
+}
+}  // namespace tarnvale
 
 TEST_F(Names, AtomParameterNames) {
   struct Case {
@@ -213,36 +216,36 @@ TEST_F(Names, ParsingOfTheListedNames) {
   PCR_Phases[2].Nsp_Ref[1] = 2;
   struct Case {
     std::string name;
-    std::array<int, 7> result;  // entry 0 unused
+    Parsed_Parameter_Name result;
     int status;
   };
   const std::vector<Case> cases = {
-      {"Scale_ph1_pat1", {0, 3, 1, 0, 0, 1, 1}, 0},
-      {"Scale2_ph1_pat1", {0, 3, 2, 0, 0, 1, 1}, 0},
-      {"Scale10_ph1_pat1", {0, 3, 23, 0, 0, 1, 1}, 0},
-      {"Strain12_ph1_pat1", {0, 3, 29, 0, 0, 1, 1}, 0},
-      {"U-Cagl_ph2_pat1", {0, 3, 3, 0, 0, 2, 1}, 0},
-      {"u-cAGL_ph2_pat1", {0, 3, 3, 0, 0, 2, 1}, 0},
-      {"Dtt1t_pat2", {0, 1, 5, 0, 0, 0, 2}, 0},
-      {"Lambda_rat_pat1", {0, 1, 13, 0, 0, 0, 1}, 0},
-      {"Bck_0_pat1", {0, 1, 14, 0, 0, 0, 1}, 0},
-      {"Bck_12_pat3", {0, 1, 26, 0, 0, 0, 3}, 0},
-      {"Biso_Ox_ph1", {0, 2, 4, 1, 0, 1, 0}, 0},
-      {"Y_RGB_Fe1_ph1", {0, 2, 13, 2, 0, 1, 0}, 0},
-      {"FF3_Fe1_ph1", {0, 2, 21, 2, 0, 1, 0}, 0},
-      {"X_O11_ph1", {0, 2, 1, 4, 0, 1, 0}, 0},
-      {"Kz_2_ph3", {0, 4, 3, 0, 2, 3, 0}, 0},
-      {"T22_ph2_pat1", {0, 3, 99, 0, 0, 2, 1}, 0},
-      {"Shft_ref2_ph2_pat1", {0, 3, 108, 0, 0, 2, 1}, 0},
-      {"DYG2_ref1_ph2_pat1", {0, 3, 105, 0, 0, 2, 1}, 0},
-      {"phZero_ph1_pat1", {0, 3, 95, 0, 0, 1, 1}, 0},
-      {"  Scale_ph1_pat1", {0, 3, 1, 0, 0, 1, 1}, 0},
+      {"Scale_ph1_pat1", {3, 1, 0, 0, 1, 1}, 0},
+      {"Scale2_ph1_pat1", {3, 2, 0, 0, 1, 1}, 0},
+      {"Scale10_ph1_pat1", {3, 23, 0, 0, 1, 1}, 0},
+      {"Strain12_ph1_pat1", {3, 29, 0, 0, 1, 1}, 0},
+      {"U-Cagl_ph2_pat1", {3, 3, 0, 0, 2, 1}, 0},
+      {"u-cAGL_ph2_pat1", {3, 3, 0, 0, 2, 1}, 0},
+      {"Dtt1t_pat2", {1, 5, 0, 0, 0, 2}, 0},
+      {"Lambda_rat_pat1", {1, 13, 0, 0, 0, 1}, 0},
+      {"Bck_0_pat1", {1, 14, 0, 0, 0, 1}, 0},
+      {"Bck_12_pat3", {1, 26, 0, 0, 0, 3}, 0},
+      {"Biso_Ox_ph1", {2, 4, 1, 0, 1, 0}, 0},
+      {"Y_RGB_Fe1_ph1", {2, 13, 2, 0, 1, 0}, 0},
+      {"FF3_Fe1_ph1", {2, 21, 2, 0, 1, 0}, 0},
+      {"X_O11_ph1", {2, 1, 4, 0, 1, 0}, 0},
+      {"Kz_2_ph3", {4, 3, 0, 2, 3, 0}, 0},
+      {"T22_ph2_pat1", {3, 99, 0, 0, 2, 1}, 0},
+      {"Shft_ref2_ph2_pat1", {3, 108, 0, 0, 2, 1}, 0},
+      {"DYG2_ref1_ph2_pat1", {3, 105, 0, 0, 2, 1}, 0},
+      {"phZero_ph1_pat1", {3, 95, 0, 0, 1, 1}, 0},
+      {"  Scale_ph1_pat1", {3, 1, 0, 0, 1, 1}, 0},
       // Members of the numbered families name their own index.
-      {"Shf7_ph1_pat1", {0, 3, 70, 0, 0, 1, 1}, 0},
-      {"D2_Shf3_ph1_pat1", {0, 3, 66, 0, 0, 1, 1}, 0},
-      {"D4_Shf15_ph1_pat1", {0, 3, 84, 0, 0, 1, 1}, 0},
-      {"PO_MDol_3_ph1_pat1", {0, 3, 89, 0, 0, 1, 1}, 0},
-      {"PO_Frac_2_ph1_pat1", {0, 3, 88, 0, 0, 1, 1}, 0},
+      {"Shf7_ph1_pat1", {3, 70, 0, 0, 1, 1}, 0},
+      {"D2_Shf3_ph1_pat1", {3, 66, 0, 0, 1, 1}, 0},
+      {"D4_Shf15_ph1_pat1", {3, 84, 0, 0, 1, 1}, 0},
+      {"PO_MDol_3_ph1_pat1", {3, 89, 0, 0, 1, 1}, 0},
+      {"PO_Frac_2_ph1_pat1", {3, 88, 0, 0, 1, 1}, 0},
       // Not resolved.
       {"DHG2_ref1_ph1_pat1", {}, 1},
       {"Dom_x3_ph1_pat1", {}, 1},
@@ -258,17 +261,17 @@ TEST_F(Names, ParsingOfTheListedNames) {
   };
   for (const Case& c : cases) {
     int status = -9;
-    const std::array<int, 7> r = Parse(c.name, status);
+    const Parsed_Parameter_Name r = Parse_Parameter_Name(c.name, status);
     EXPECT_EQ(status, c.status) << c.name;
     EXPECT_EQ(r, c.result) << c.name;
   }
   // A number field that cannot be read passes on its status, the results found so far kept.
   int status = 0;
-  const std::array<int, 7> r = Parse("Bck_x_pat1", status);
+  const Parsed_Parameter_Name r = Parse_Parameter_Name("Bck_x_pat1", status);
   EXPECT_NE(status, 0);
   EXPECT_NE(status, 1);
-  EXPECT_EQ(r[Parsed_Family], Family_Global);
-  EXPECT_EQ(r[Parsed_Pattern], 1);
+  EXPECT_EQ(r.Family, Family_Global);
+  EXPECT_EQ(r.Pattern, 1);
 }
 
 // Every name the builders give over a table of models parses back to what it names; the names
@@ -307,10 +310,10 @@ TEST_F(Names, EveryBuiltNameParsesBack) {
     Add_Atom(1, "O1", "O", 0, 0, 0, 0);
     Add_Atom(2, "O11", "O", 0, 0, 0, 0);
     Add_Atom(2, "Nb1", "NB", 0, 0, 0, 0);
-    auto expect = [&](const std::string& name, std::array<int, 7> want) {
+    auto expect = [&](const std::string& name, Parsed_Parameter_Name want) {
       if (name.empty()) return;
       int status = -9;
-      const std::array<int, 7> got = Parse(name, status);
+      const Parsed_Parameter_Name got = Parse_Parameter_Name(name, status);
       ++checked;
       if (unresolved(name)) {
         EXPECT_EQ(status, 1) << name;
@@ -322,9 +325,9 @@ TEST_F(Names, EveryBuiltNameParsesBack) {
     for (int a = 1; a <= 4; ++a) {
       const int ph = a <= 2 ? 1 : 2;
       for (int k = 1; k <= 64; ++k) {
-        std::array<int, 7> want{0, Family_Atom, k, a, 0, ph, 0};
+        Parsed_Parameter_Name want{Family_Atom, k, a, 0, ph, 0};
         // Mphas_ at index 8 of a conical phase stands for the magnetic phase of index 12.
-        if (m.jbt == 5 && k == 8) want[Parsed_Index] = 12;
+        if (m.jbt == 5 && k == 8) want.Index = 12;
         expect(Atom_Name(a, k, ph), want);
       }
     }
@@ -333,13 +336,13 @@ TEST_F(Names, EveryBuiltNameParsesBack) {
         for (int c = 1; c <= 3; ++c) {
           std::string s;
           Get_Kvector_Parameter_Name(ph, v, c, s);
-          expect(s, {0, Family_Kvector, c, 0, v, ph, 0});
+          expect(s, {Family_Kvector, c, 0, v, ph, 0});
         }
     for (int q = 1; q <= 2; ++q) {
-      for (int i = 1; i <= 400; ++i) expect(Global_Name(i, q), {0, Family_Global, i, 0, 0, 0, q});
+      for (int i = 1; i <= 400; ++i) expect(Global_Name(i, q), {Family_Global, i, 0, 0, 0, q});
       for (int ph = 1; ph <= 2; ++ph)
         for (int i = 1; i <= 125; ++i) {
-          std::array<int, 7> want{0, Family_Profile, i, 0, 0, ph, q};
+          Parsed_Parameter_Name want{Family_Profile, i, 0, 0, ph, q};
           // Irf = 4 without domains gives index 1 the name Scale1; with domains index 1 is Scale.
           expect(Profile_Name(ph, i, q), want);
         }
