@@ -36,9 +36,9 @@ void Copy_Pattern_Slot(int from, int to) {
     for (quellix::Table2<float, 0, 0>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
       std::copy_n(table->Column(from), table->n1, table->Column(to));
   }
-  if (Sp_Ref_Hkl.allocated && from <= Sp_Ref_Hkl.patterns && to <= Sp_Ref_Hkl.patterns)
-    for (int ph = 1; ph <= Sp_Ref_Hkl.phases; ++ph)
-      for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, ph, to) = Sp_Ref_Hkl(r, ph, from);
+  if (!Sp_Ref_Hkl.values.empty() && from <= Sp_Ref_Hkl.n3 && to <= Sp_Ref_Hkl.n3)
+    for (int ph = 1; ph <= Sp_Ref_Hkl.n2; ++ph)
+      for (int r = 1; r <= Sp_Ref_Hkl.n1; ++r) Sp_Ref_Hkl(r, ph, to) = Sp_Ref_Hkl(r, ph, from);
 }
 
 // Column from of a table with one column per phase copied into column to (both held).
@@ -78,9 +78,9 @@ void Reset_Pattern_Slot(int p) {
     for (quellix::Table2<float, 0, 0>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
       std::fill_n(table->Column(p), table->n1, 0.0f);
   }
-  if (Sp_Ref_Hkl.allocated && p <= Sp_Ref_Hkl.patterns)
-    for (int ph = 1; ph <= Sp_Ref_Hkl.phases; ++ph)
-      for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, ph, p) = std::array<int, 4>{};
+  if (!Sp_Ref_Hkl.values.empty() && p <= Sp_Ref_Hkl.n3)
+    for (int ph = 1; ph <= Sp_Ref_Hkl.n2; ++ph)
+      for (int r = 1; r <= Sp_Ref_Hkl.n1; ++r) Sp_Ref_Hkl(r, ph, p) = std::array<int, 4>{};
   if (p == 1) {
     // The first slot's defaults: the copper wavelengths and the starting profile of phase 1.
     PCR_Pattern_Type& first = PCR_Patterns[1];
@@ -119,9 +119,9 @@ void Reset_Phase_Slot(int ph) {
   Clear_Phase_Column(Vector_Modes, ph);
   Clear_Phase_Column(Magnetic_Modes, ph);
   Clear_Phase_Column(Scalar_Modes, ph);
-  if (Sp_Ref_Hkl.allocated && ph <= Sp_Ref_Hkl.phases)
-    for (int p = 1; p <= Sp_Ref_Hkl.patterns; ++p)
-      for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, ph, p) = std::array<int, 4>{};
+  if (!Sp_Ref_Hkl.values.empty() && ph <= Sp_Ref_Hkl.n2)
+    for (int p = 1; p <= Sp_Ref_Hkl.n3; ++p)
+      for (int r = 1; r <= Sp_Ref_Hkl.n1; ++r) Sp_Ref_Hkl(r, ph, p) = std::array<int, 4>{};
   if (ph == 1) {
     PAR(1, 1, 1) = 0.001f;
     PAR(1, 3, 1) = 0.004133f;
@@ -172,9 +172,9 @@ bool Delete_Phase(int ph) {
     Move_Phase_Column(Vector_Modes, k + 1, k);
     Move_Phase_Column(Magnetic_Modes, k + 1, k);
     Move_Phase_Column(Scalar_Modes, k + 1, k);
-    if (Sp_Ref_Hkl.allocated && k + 1 <= Sp_Ref_Hkl.phases)
-      for (int p = 1; p <= Sp_Ref_Hkl.patterns; ++p)
-        for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, k, p) = Sp_Ref_Hkl(r, k + 1, p);
+    if (!Sp_Ref_Hkl.values.empty() && k + 1 <= Sp_Ref_Hkl.n2)
+      for (int p = 1; p <= Sp_Ref_Hkl.n3; ++p)
+        for (int r = 1; r <= Sp_Ref_Hkl.n1; ++r) Sp_Ref_Hkl(r, k, p) = Sp_Ref_Hkl(r, k + 1, p);
   }
   Reset_Phase_Slot(nph);
   return true;

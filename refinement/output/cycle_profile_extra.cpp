@@ -473,14 +473,14 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
   // Step 8: special reflections of the pair, their five slots after the last used slot of the
   // phase and those of the earlier phases' special reflections in the pattern.
   const int nsp = ph.Nsp_Ref[pattern];
-  if (nsp > 0 && list_out && Sp_Ref_Hkl.allocated) {
+  if (nsp > 0 && list_out && !Sp_Ref_Hkl.values.empty()) {
     Write_Format_To_Unit(Listing_Unit, "(/,/,A,/,A,A)", " => Parameters of special reflections selected by the user:",
                          "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma",
                          "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma");
     int base = ph.PAR_Last_Used;
     for (int i = 1; i < phase; ++i) base += 5 * PCR_Phases[i].Nsp_Ref[pattern];
     const char* format = pat.Uni == Uni_TOF ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
-    for (int r = 1; r <= std::min(nsp, Sp_Ref_Hkl.rows); ++r) {
+    for (int r = 1; r <= std::min(nsp, Sp_Ref_Hkl.n1); ++r) {
       const auto& hkl = Sp_Ref_Hkl(r, phase, pattern);
       Values().clear();
       for (int c = 0; c < 4; ++c) Values().emplace_back(hkl[c]);

@@ -195,7 +195,7 @@ void Reset_Phase_Extras_Block() {
   }
   // The first phase in the first pattern starts as a calculation with atoms.
   PCR_Phases[1].Jtyp[1] = 2;
-  if (Sp_Ref_Hkl.allocated) std::fill(Sp_Ref_Hkl.data.begin(), Sp_Ref_Hkl.data.end(), std::array<int, 4>{});
+  if (!Sp_Ref_Hkl.values.empty()) std::fill(Sp_Ref_Hkl.values.begin(), Sp_Ref_Hkl.values.end(), std::array<int, 4>{});
   Any_Domains = false;
   PCR_Settings = PCR_Run_Settings_Type{};
 }

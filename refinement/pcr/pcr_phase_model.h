@@ -355,12 +355,8 @@ struct Scalar_Mode_Type {
 // h, k, l and the propagation-vector number of special reflection r of phase ph in pattern p. The
 // table is made once per process, at the first phase that has special reflections, with the rows
 // that phase needs (at least 200) for every phase and pattern of the model, and keeps that shape.
-struct Special_Reflection_Table {
-  bool allocated = false;
-  int rows = 0, phases = 0, patterns = 0;
-  std::vector<std::array<int, 4>> data;
-  std::array<int, 4>& operator()(int r, int ph, int p) { return data[(r - 1) + rows * ((ph - 1) + phases * (p - 1))]; }
-};
+// (r, ph, p): rows 1..n1, phases 1..n2, patterns 1..n3; the table exists when it has entries.
+using Special_Reflection_Table = quellix::Table3<std::array<int, 4>>;
 
 // ---- Settings read after the last phase ------------------------------------------------------------
 

@@ -27,16 +27,11 @@ void Copy_Mode_Column(quellix::Table2<T, 0, 0>& table, int from, int to) {
 // Gives the special-reflection table room for `phases` phases, keeping its entries.
 void Grow_Special_Reflections(int phases) {
   Special_Reflection_Table& t = Sp_Ref_Hkl;
-  if (!t.allocated || phases <= t.phases) return;
-  Special_Reflection_Table grown;
-  grown.allocated = true;
-  grown.rows = t.rows;
-  grown.phases = phases;
-  grown.patterns = t.patterns;
-  grown.data.assign(static_cast<std::size_t>(grown.rows) * grown.phases * grown.patterns, std::array<int, 4>{});
-  for (int p = 1; p <= t.patterns; ++p)
-    for (int ph = 1; ph <= t.phases; ++ph)
-      for (int r = 1; r <= t.rows; ++r) grown(r, ph, p) = t(r, ph, p);
+  if (t.values.empty() || phases <= t.n2) return;
+  Special_Reflection_Table grown(t.n1, phases, t.n3);
+  for (int p = 1; p <= t.n3; ++p)
+    for (int ph = 1; ph <= t.n2; ++ph)
+      for (int r = 1; r <= t.n1; ++r) grown(r, ph, p) = t(r, ph, p);
   t = std::move(grown);
 }
 
@@ -80,9 +75,9 @@ bool Copy_Phase(int source) {
   Copy_Mode_Column(Magnetic_Modes, source, t);
   Copy_Mode_Column(Scalar_Modes, source, t);
   Grow_Special_Reflections(t);
-  if (Sp_Ref_Hkl.allocated && source <= Sp_Ref_Hkl.phases)
-    for (int p = 1; p <= Sp_Ref_Hkl.patterns; ++p)
-      for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, t, p) = Sp_Ref_Hkl(r, source, p);
+  if (!Sp_Ref_Hkl.values.empty() && source <= Sp_Ref_Hkl.n2)
+    for (int p = 1; p <= Sp_Ref_Hkl.n3; ++p)
+      for (int r = 1; r <= Sp_Ref_Hkl.n1; ++r) Sp_Ref_Hkl(r, t, p) = Sp_Ref_Hkl(r, source, p);
   return true;
 }
 

@@ -600,7 +600,7 @@ void Write_Pattern_Closing_Lines(int ph, int p) {
       Put("(A,F14.6,F14.6)", qs::Fit_Text(f.Furth_Name[i], 14), f.PAR(97 + i, p), f.PAR_Code(97 + i, p));
   }
   const int n = f.Nsp_Ref[p];
-  if (n <= 0 || !Sp_Ref_Hkl.allocated) return;
+  if (n <= 0 || Sp_Ref_Hkl.values.empty()) return;
   Line("! Special reflections: ");
   Line(
       "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code");

@@ -590,21 +590,17 @@ void Read_Special_Reflections(int ph, int p) {
   const int n = f.Nsp_Ref[p];
   if (n == 0) return;
   Special_Reflection_Table& t = Sp_Ref_Hkl;
-  if (!t.allocated) {
+  if (t.values.empty()) {
     // Room for every phase and pattern of the model, so that a later reading in the process
     // with more phases or patterns still fits; the rows are those of this first making.
-    t.rows = std::max(Min_Special_Reflection_Rows, n);
-    t.phases = PCR_Max_Phases;
-    t.patterns = PCR_Max_Patterns;
-    t.data.assign(static_cast<std::size_t>(t.rows) * t.phases * t.patterns, std::array<int, 4>{});
-    t.allocated = true;
-    Allocated_Bytes += 16LL * t.rows * std::max(PCR.Nph, 1) * std::max(PCR.NPATT, 1);
+    t.Resize(std::max(Min_Special_Reflection_Rows, n), PCR_Max_Phases, PCR_Max_Patterns);
+    Allocated_Bytes += 16LL * t.n1 * std::max(PCR.Nph, 1) * std::max(PCR.NPATT, 1);
   }
   int base = f.PAR_Last_Used;
   for (int i = 1; i < ph; ++i) base += 5 * PCR_Phases[i].Nsp_Ref[p];
-  if (n < 0 || n > t.rows || ph > t.phases || p > t.patterns) {
+  if (n < 0 || n > t.n1 || ph > t.n2 || p > t.n3) {
     Set_Reader_Error(" Too many special reflections for Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3) +
-                     " # limited to: " + Int_Text(t.rows, 3));
+                     " # limited to: " + Int_Text(t.n1, 3));
     return;
   }
   if (base + 5 * n > PCR_Max_Profile_Parameters) {

@@ -255,7 +255,7 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
   ra.IHKL(n, p) = iv;
 
   const int nsp = ph.Nsp_Ref[p];
-  if (nsp > 0 && Sp_Ref_Hkl.allocated) {
+  if (nsp > 0 && !Sp_Ref_Hkl.values.empty()) {
     for (int m = 1; m <= nsp; ++m) {
       const std::array<int, 4>& sp = Sp_Ref_Hkl(m, c.phase, p);
       if (sp[0] == hi[0] && sp[1] == hi[1] && sp[2] == hi[2] && sp[3] == iv) {

@@ -254,8 +254,8 @@ bool Copy_Pattern(int s) {
     for (int i = 0; i <= f.Cell_Pattern.Last1(); ++i) f.Cell_Pattern(i, t) = f.Cell_Pattern(i, s);
     for (quellix::Table2<float, 0, 0>* table : {&f.PAR, &f.PAR_Code, &f.PAR_Aux})
       std::copy_n(table->Column(s), table->n1, table->Column(t));
-    if (Sp_Ref_Hkl.allocated && ph <= Sp_Ref_Hkl.phases && t <= Sp_Ref_Hkl.patterns)
-      for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, ph, t) = Sp_Ref_Hkl(r, ph, s);
+    if (!Sp_Ref_Hkl.values.empty() && ph <= Sp_Ref_Hkl.n2 && t <= Sp_Ref_Hkl.n3)
+      for (int r = 1; r <= Sp_Ref_Hkl.n1; ++r) Sp_Ref_Hkl(r, ph, t) = Sp_Ref_Hkl(r, ph, s);
   }
 
   // The run arrays: column s into the new column, and the weighting record.

@@ -566,11 +566,7 @@ TEST_F(Cycle_Listing, SpecialReflectionsListTheirFiveParameters) {
   auto& ph = PCR_Phases[1];
   ph.Nsp_Ref[1] = 1;
   auto& t = Sp_Ref_Hkl;
-  t.rows = 200;
-  t.phases = PCR_Max_Phases;
-  t.patterns = PCR_Max_Patterns;
-  t.data.assign(t.rows * t.phases * t.patterns, std::array<int, 4>{});
-  t.allocated = true;
+  t.Resize(200, PCR_Max_Phases, PCR_Max_Patterns);
   t(1, 1, 1) = {1, 1, 1, 0};
   const int base = ph.PAR_Last_Used;
   for (int k = 1; k <= 5; ++k) PAR(1, base + k, 1) = 0.1f * k;

@@ -300,8 +300,8 @@ TEST_F(Profile_Blocks, SpecialReflectionsFollowTheLastUsedSlots) {
   const std::string phase =
       Phase_Line(0, 2, 0, 0, 1) + More_Line(0, 0, 0, 0, 3) + "P -1\n" + Profile_Block(Cell) + special;
   ASSERT_EQ(Read_Phases("one\n" + phase + "two\n" + phase), 0) << Messages();
-  EXPECT_TRUE(Sp_Ref_Hkl.allocated);
-  EXPECT_GE(Sp_Ref_Hkl.rows, 200);
+  EXPECT_FALSE(Sp_Ref_Hkl.values.empty());
+  EXPECT_GE(Sp_Ref_Hkl.n1, 200);
   EXPECT_EQ(Sp_Ref_Hkl(3, 1, 1)[0], 2);
   EXPECT_EQ(Sp_Ref_Hkl(3, 2, 1)[3], 1);
   // Phase 1: reflection 1 in slots 98..102, reflection 3 in 108..112.

@@ -257,11 +257,7 @@ TEST_F(ReflectionListTest, SpecialReflectionsPointToTheirParameters) {
   Set_CW_Pattern(1.5406f, 20.0f, 80.0f);
   PCR_Phase_Type& ph = PCR_Phases[1];
   ph.Nsp_Ref[1] = 2;
-  Sp_Ref_Hkl.rows = 2;
-  Sp_Ref_Hkl.phases = 16;
-  Sp_Ref_Hkl.patterns = 80;
-  Sp_Ref_Hkl.data.assign(2 * 16 * 80, std::array<int, 4>{});
-  Sp_Ref_Hkl.allocated = true;
+  Sp_Ref_Hkl.Resize(2, 16, 80);
   Sp_Ref_Hkl(1, 1, 1) = {2, 0, 0, 0};
   Sp_Ref_Hkl(2, 1, 1) = {2, 2, 0, 0};
   const testing::Scratch_File f(

@@ -104,11 +104,7 @@ TEST_F(Phase_Copy, TheModeAndSpecialReflectionTablesGetAColumnForTheCopy) {
   Scalar_Modes = quellix::Table2<Scalar_Mode_Type, 0, 0>(2, 2);
   Scalar_Modes(1, 1).Irrep = "GM1+";
   Special_Reflection_Table& t = Sp_Ref_Hkl;
-  t.allocated = true;
-  t.rows = 3;
-  t.phases = 1;
-  t.patterns = 2;
-  t.data.assign(6, std::array<int, 4>{});
+  t.Resize(3, 1, 2);
   t(3, 1, 2) = {1, 0, 1, 2};
   ASSERT_TRUE(Copy_Phase(1));
   ASSERT_GE(Vector_Modes.Last2(), 2);
@@ -118,7 +114,7 @@ TEST_F(Phase_Copy, TheModeAndSpecialReflectionTablesGetAColumnForTheCopy) {
   EXPECT_EQ(Scalar_Modes(1, 2).Irrep, "GM1+");
   // No magnetic modes were read: that table stays without columns.
   EXPECT_TRUE(Magnetic_Modes.values.empty());
-  ASSERT_GE(Sp_Ref_Hkl.phases, 2);
+  ASSERT_GE(Sp_Ref_Hkl.n2, 2);
   EXPECT_EQ(Sp_Ref_Hkl(3, 2, 2), (std::array<int, 4>{1, 0, 1, 2}));
   EXPECT_EQ(Sp_Ref_Hkl(3, 1, 2), (std::array<int, 4>{1, 0, 1, 2}));
   Sp_Ref_Hkl = Special_Reflection_Table{};

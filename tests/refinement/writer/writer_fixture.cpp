@@ -194,7 +194,7 @@ std::string Model_Listing() {
       l.Slots(
           "PAR", [&](int k) { return f.PAR(k, p); }, [&](int k) { return f.PAR_Code(k, p); }, 1,
           PCR_Max_Profile_Parameters);
-      for (int r = 1; r <= f.Nsp_Ref[q] && Sp_Ref_Hkl.allocated; ++r) {
+      for (int r = 1; r <= f.Nsp_Ref[q] && !Sp_Ref_Hkl.values.empty(); ++r) {
         auto& h = Sp_Ref_Hkl(r, ph, p);
         l("Special",
           std::to_string(h[0]) + " " + std::to_string(h[1]) + " " + std::to_string(h[2]) + " " + std::to_string(h[3]));
