@@ -6,7 +6,6 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 #include "pcr/pcr_phase_model.h"
 #include "system/one_based.h"
@@ -49,7 +48,7 @@ SA_Acceptance SA_Step_Acceptance(int accepted_moves, int move_trials, int accept
 // the search parameters (values[np], np = 1..nparam) into column position.
 struct SA_Best_List {
   int Nsolu = 1;
-  std::vector<float> Cost = std::vector<float>(SA_Max_Solutions + 1, SA_Empty_Cost);
+  quellix::Slot_Vector<float> Cost{SA_Max_Solutions, SA_Empty_Cost};
   void Clear(int nsolu);
   // Entries that hold a configuration (cost below both searches' empty marks).
   int Filled() const;

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -27,8 +26,8 @@ struct Cycle_Flags {
 // Work arrays of one (phase, pattern) pair of the profile listing, rewritten by every call of
 // List_Cycle_Profile_Parameters; entries 1..1800 (slots), cells 1..6.
 struct Profile_Work_Type {
-  std::vector<float> PAR_SIG = std::vector<float>(PCR_Max_Profile_Parameters + 1);
-  std::vector<float> PAR_SHIFT = std::vector<float>(PCR_Max_Profile_Parameters + 1);
+  quellix::Slot_Vector<float> PAR_SIG{PCR_Max_Profile_Parameters};
+  quellix::Slot_Vector<float> PAR_SHIFT{PCR_Max_Profile_Parameters};
   quellix::Slots<float, 6> NEW_CELL{};
   quellix::Slots<quellix::Slots<float, 6>, 6> CELL_COV{};
   // Shifts and deviations of the propagation-vector components, one row per vector slot.

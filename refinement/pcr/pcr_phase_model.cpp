@@ -18,7 +18,7 @@ void Fill(quellix::Slots<T, N>& a, const T& value) {
 }
 
 template <class T>
-void Fill(std::vector<T>& v, const T& value) {
+void Fill(quellix::Slot_Vector<T>& v, const T& value) {
   std::fill(v.begin(), v.end(), value);
 }
 

@@ -249,8 +249,7 @@ struct PCR_Phase_Type {
   int PAR_Last_Used = Default_PAR_Last_Used;
   // Names [14] of the further parameters in slots 98 on: the TLS parameters of a rigid-body phase,
   // the amplitude labels (Amp_Label) of a symmetry-mode phase.
-  std::vector<std::string> Furth_Name =
-      std::vector<std::string>(PCR_Max_Profile_Parameters - Default_PAR_Last_Used + 1);
+  quellix::Slot_Vector<std::string> Furth_Name{PCR_Max_Profile_Parameters - Default_PAR_Last_Used};
 
   // Cell and microstructure models.
   std::string Cell_Info;  // [80] the remark after the cell values of the first pattern
@@ -291,20 +290,20 @@ struct PCR_Phase_Type {
 
   // Soft constraints 1..Dis, 1..Ang, 1..Mom.
   quellix::Table2<std::string, 0, 0> Dist_Label{3, Max_Soft_Constraints + 1};  // [6]
-  std::vector<int> Dist_Symop = std::vector<int>(Max_Soft_Constraints + 1);
-  std::vector<Vec3f> Dist_Trans = std::vector<Vec3f>(Max_Soft_Constraints + 1);
-  std::vector<float> Dist_Value = std::vector<float>(Max_Soft_Constraints + 1);
-  std::vector<float> Dist_Sigma = std::vector<float>(Max_Soft_Constraints + 1);
+  quellix::Slot_Vector<int> Dist_Symop{Max_Soft_Constraints};
+  quellix::Slot_Vector<Vec3f> Dist_Trans{Max_Soft_Constraints};
+  quellix::Slot_Vector<float> Dist_Value{Max_Soft_Constraints};
+  quellix::Slot_Vector<float> Dist_Sigma{Max_Soft_Constraints};
   quellix::Table2<int, 0, 0> Dist_Atom{3, Max_Soft_Constraints + 1};
   quellix::Table2<std::string, 0, 0> Ang_Label{4, Max_Soft_Constraints + 1};  // [6]
   quellix::Table2<int, 0, 0> Ang_Symop{3, Max_Soft_Constraints + 1};
   quellix::Table2<Vec3f, 0, 0> Ang_Trans{3, Max_Soft_Constraints + 1};
-  std::vector<float> Ang_Value = std::vector<float>(Max_Soft_Constraints + 1);
-  std::vector<float> Ang_Sigma = std::vector<float>(Max_Soft_Constraints + 1);
+  quellix::Slot_Vector<float> Ang_Value{Max_Soft_Constraints};
+  quellix::Slot_Vector<float> Ang_Sigma{Max_Soft_Constraints};
   quellix::Table2<int, 0, 0> Ang_Atom{4, Max_Soft_Constraints + 1};
-  std::vector<std::string> Mom_Label = std::vector<std::string>(Max_Soft_Constraints + 1);  // [6]
-  std::vector<float> Mom_Value = std::vector<float>(Max_Soft_Constraints + 1);
-  std::vector<float> Mom_Sigma = std::vector<float>(Max_Soft_Constraints + 1);
+  quellix::Slot_Vector<std::string> Mom_Label{Max_Soft_Constraints};  // [6]
+  quellix::Slot_Vector<float> Mom_Value{Max_Soft_Constraints};
+  quellix::Slot_Vector<float> Mom_Sigma{Max_Soft_Constraints};
 };
 
 // ---- Atom record -------------------------------------------------------------------------------

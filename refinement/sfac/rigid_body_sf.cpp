@@ -110,7 +110,7 @@ struct RB_Atom_Cache {
   Vec3f D_Theta{}, D_Phi{}, D_Chi{};
   Mat3f RJ{};
 };
-std::vector<RB_Atom_Cache> Cache(RB_Max_Atoms + 1);
+quellix::Slot_Vector<RB_Atom_Cache> Cache(RB_Max_Atoms);
 
 int TLS_Group_Of(int g);
 Mat3f Local_Jacobian(const PCR_Atom_Type& atom, const Vec3f& sph);
