@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kit::detail {
 
@@ -21,6 +22,28 @@ Kit_State& State() {
   static Kit_State state;
   return state;
 }
+
+namespace {
+
+QtMessageHandler Handler_Before_Start = nullptr;
+
+// Qt's messages while the application is made. Qt ends the process with an abort when no
+// window-system platform can start (no display to open): the program then ends with Qt's
+// message, a line of its own and the failure status 1, instead of a crash.
+void Start_Message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg && Handler_Before_Start != nullptr) {
+    Handler_Before_Start(type, context, text);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "The program's windows cannot be shown: no display could be opened.\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+}
+
+}  // namespace
 
 void Ensure_Application() {
   if (QApplication::instance() != nullptr) return;
@@ -35,7 +58,9 @@ void Ensure_Application() {
   const bool glib_setting = qEnvironmentVariableIsSet("QT_NO_GLIB");
   const QByteArray glib_value = qgetenv("QT_NO_GLIB");
   qputenv("QT_NO_GLIB", "1");
+  Handler_Before_Start = qInstallMessageHandler(Start_Message);
   State().Own_App = new QApplication(argc, argv);
+  qInstallMessageHandler(Handler_Before_Start);
   // Programs the kit starts choose for themselves.
   if (glib_setting) qputenv("QT_NO_GLIB", glib_value);
   else qunsetenv("QT_NO_GLIB");

@@ -12,6 +12,7 @@
 #include "graphics.h"
 #include "pictures.h"
 #include "plotter_fixture.h"
+#include "../../common/tool_process.h"
 
 using namespace vistrell;
 namespace kt = kit::testing;
@@ -162,4 +163,17 @@ TEST(Plotter_Process, StartsAndEndsOnTheCloseRequest) {
   kill(pid, SIGTERM);
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(Plotter_Process, WithoutADisplayEndsWithAMessageAndTheFailureStatus) {
+  // No display and no platform chosen: the window system cannot start. The program says so and
+  // ends with status 1, not with an abort.
+  namespace ts = quellix::testing_support;
+  const auto dir = ts::Fresh_Tool_Folder("vistrell", "no_display");
+  const int status = ts::Run_Tool(dir, VISTRELL_EXE, {}, "", {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, true);
+  EXPECT_EQ(status, 1);
+  const std::string screen = ts::Read_Text_File(dir / "screen.txt");
+  EXPECT_NE(screen.find("The program's windows cannot be shown: no display could be opened."), std::string::npos)
+      << screen;
+  std::filesystem::remove_all(dir.parent_path());
 }
