@@ -17,17 +17,14 @@ void Code_Grid::Resize(int id, int columns, int rows) {
   Id = id;
   columns = std::max(columns, 0);
   rows = std::max(rows, 0);
-  std::vector<Grid_Cell> cells(static_cast<std::size_t>(columns) * rows);
+  quellix::Table2<Grid_Cell> cells(columns, rows);
   for (int r = 1; r <= std::min(rows, Rows); ++r)
-    for (int c = 1; c <= std::min(columns, Columns); ++c) cells[(c - 1) + columns * (r - 1)] = std::move(At(c, r));
+    for (int c = 1; c <= std::min(columns, Columns); ++c) cells(c, r) = std::move(At(c, r));
   Cells = std::move(cells);
   Columns = columns;
   Rows = rows;
   Row_Labels.Resize_Keeping(rows);
 }
-
-Grid_Cell& Code_Grid::At(int column, int row) { return Cells[(column - 1) + Columns * (row - 1)]; }
-const Grid_Cell& Code_Grid::At(int column, int row) const { return Cells[(column - 1) + Columns * (row - 1)]; }
 
 namespace {
 

@@ -37,7 +37,7 @@ struct Code_Grid {
   int Id = 0;
   int Columns = 0;
   int Rows = 0;
-  std::vector<Grid_Cell> Cells;
+  quellix::Table2<Grid_Cell> Cells;              // (column, row), Columns x Rows
   quellix::Slot_Vector<std::string> Row_Labels;  // 1..Rows, entry 0 unused
 
   Code_Grid() = default;
@@ -45,8 +45,8 @@ struct Code_Grid {
   // Keeps the cells of the rows and columns that remain.
   void Resize(int id, int columns, int rows);
   bool Has(int column, int row) const { return column >= 1 && column <= Columns && row >= 1 && row <= Rows; }
-  Grid_Cell& At(int column, int row);
-  const Grid_Cell& At(int column, int row) const;
+  Grid_Cell& At(int column, int row) { return Cells(column, row); }
+  const Grid_Cell& At(int column, int row) const { return Cells(column, row); }
 };
 
 // Packed cell position of the event record: column x 262144 + row.
