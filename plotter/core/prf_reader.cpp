@@ -217,13 +217,10 @@ void Allocate_Vectors(Profile_PRF_Type& prf) {
   const int nph = std::max(prf.n_phases, 0);
   prf.n_kvec = std::vector<int>(Vector_Counts.begin() + 1, Vector_Counts.begin() + 1 + nph);
   const int largest = *std::max_element(Vector_Counts.begin() + 1, Vector_Counts.end());
-  prf.kvec_extents = {3, largest, nph};
-  prf.kvec = std::vector<float>(static_cast<std::size_t>(3) * largest * nph, 0.0f);
+  prf.kvec = quellix::Table3<float>(3, largest, nph, 0.0f);
 }
 
-float& Kvec_At(Profile_PRF_Type& prf, int c, int v, int p) {
-  return (*prf.kvec)[(c - 1) + 3 * ((v - 1) + prf.kvec_extents[1] * (p - 1))];
-}
+float& Kvec_At(Profile_PRF_Type& prf, int c, int v, int p) { return (*prf.kvec)(c, v, p); }
 
 bool Has_Vectors() {
   long long total = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace vistrell {
 
 inline constexpr int Max_Excluded_Regions = 100;
@@ -26,10 +28,8 @@ struct Profile_PRF_Type {
   int n_phases = 0;
   int n_refl = 0;
   std::optional<std::vector<int>> n_kvec;  // propagation vectors of each phase
-  // Propagation vectors, flat: component fastest, then vector number, then phase, with the
-  // extents (3, largest vector count, phases) in kvec_extents.
-  std::optional<std::vector<float>> kvec;
-  std::array<int, 3> kvec_extents{};
+  // Propagation vectors (component 1..3, vector 1..largest count, phase 1..n_phases).
+  std::optional<quellix::Table3<float>> kvec;
   std::optional<std::vector<int>> refl_code;           // packed code of each reflection
   std::optional<std::vector<int>> refl_kvec;           // vector number (or contribution code), 0 for none
   std::optional<std::vector<int>> refl_phase;          // phase 1..n_phases of each reflection
@@ -40,7 +40,7 @@ struct Profile_PRF_Type {
   std::array<float, Max_Excluded_Regions> excl_max{};
 
   // Component c (1..3) of vector v (1..) of phase p (1..), as the record numbers them.
-  float Kvec(int c, int v, int p) const { return (*kvec)[(c - 1) + 3 * ((v - 1) + kvec_extents[1] * (p - 1))]; }
+  float Kvec(int c, int v, int p) const { return (*kvec)(c, v, p); }
 };
 
 }  // namespace vistrell
