@@ -60,10 +60,10 @@ int Single(const quellix::Slots<Phase_Row, 2>& rows, int ph) {
 int Build_Distance_Grid(Output_Phase_Controls& c, int cations, int anions, int phases, const std::string& mode) {
   c.Cation_Columns = std::clamp(cations, 0, Max_Bond_Valence_Ions);
   c.Anion_Columns = std::clamp(anions, 0, Max_Bond_Valence_Ions);
-  if (mode != "modify") c.Distances.assign(std::max(phases, 0), Distance_Row{});
-  for (Distance_Row& r : c.Distances) {
-    r.Cation_Names.resize(c.Cation_Columns);
-    r.Anion_Names.resize(c.Anion_Columns);
+  if (mode != "modify") c.Distances.Resize(phases);
+  for (int k = 1; k <= c.Distances.Last(); ++k) {
+    c.Distances[k].Cation_Names.resize(c.Cation_Columns);
+    c.Distances[k].Anion_Names.resize(c.Anion_Columns);
   }
   return 7 + c.Cation_Columns + c.Anion_Columns;
 }
@@ -99,7 +99,7 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
     for (int ph = 1; ph <= n; ++ph) {
       const PCR_Phase_Type& f = PCR_Phases[ph];
       const std::size_t k = ph;
-      Distance_Row& r = c.Distances[k - 1];
+      Distance_Row& r = c.Distances[ph];
       r.GC = f.Jdi == 3;
       r.BVS = f.Jdi == 4 || quellix::strings::Trim_Blanks(f.BV_Calc) == "BVS";
       if (f.Jdi == 3 || f.Jdi == 4) {
@@ -124,10 +124,10 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
       Alternatives(c.Drawing, row, column);
     } else if (grid == 1522 && row >= 1 && row <= 3) {
       Alternatives(c.Atoms, row, column);
-    } else if (grid == 1524 && row >= 1 && row <= static_cast<int>(c.Distances.size())) {
+    } else if (grid == 1524 && row >= 1 && row <= c.Distances.Last()) {
       if (column == 1 || column == 4) {
         // Cells that become editable show the phase's values to start from.
-        Distance_Row& r = c.Distances[row - 1];
+        Distance_Row& r = c.Distances[row];
         const PCR_Phase_Type& f = PCR_Phases[row];
         Row_States(r);
         if (r.Distances_Editable && quellix::strings::Trim_Blanks(r.Distance).empty())
@@ -139,12 +139,12 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
       }
       if (column == 5 || column == 6) {
         int cations = 0, anions = 0;
-        for (const Distance_Row& r : c.Distances) {
+        for (int k = 1; k <= c.Distances.Last(); ++k) {
           int a = 0, b = 0;
-          if (Count_Of(r.Cations, a)) cations = std::max(cations, a);
-          if (Count_Of(r.Anions, b)) anions = std::max(anions, b);
+          if (Count_Of(c.Distances[k].Cations, a)) cations = std::max(cations, a);
+          if (Count_Of(c.Distances[k].Anions, b)) anions = std::max(anions, b);
         }
-        Build_Distance_Grid(c, cations, anions, static_cast<int>(c.Distances.size()), "modify");
+        Build_Distance_Grid(c, cations, anions, c.Distances.Last(), "modify");
       }
     }
   }
@@ -154,7 +154,7 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
   message.clear();
   const Output_Phase_Controls filled = Fill_Output_Phases();
   const int n = Phases();
-  const bool distances = filled.Distances_Enabled && static_cast<int>(c.Distances.size()) >= n;
+  const bool distances = filled.Distances_Enabled && c.Distances.Last() >= n;
   struct Values {
     double Distance = 0, Angle = 0, Tolerance = 0;
     int Cations = 0, Anions = 0;
@@ -163,7 +163,7 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
   // Every cell is read before anything is stored.
   for (int ph = 1; ph <= n && distances; ++ph) {
     const PCR_Phase_Type& f = PCR_Phases[ph];
-    const Distance_Row& r = c.Distances[ph - 1];
+    const Distance_Row& r = c.Distances[ph];
     Values& v = values[ph - 1];
     bool ok = true;
     if (r.GC || r.BVS) {
@@ -190,8 +190,8 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
       if (f.Jbt == Jbt_Profile_Fixed_Scale && c.Overlap[k]) f.Jvi = 11;
     }
     if (distances) {
-      const Distance_Row& r = c.Distances[k - 1];
-      const Distance_Row& was = filled.Distances[k - 1];
+      const Distance_Row& r = c.Distances[ph];
+      const Distance_Row& was = filled.Distances[ph];
       const Values& v = values[k - 1];
       const bool row_changed = r.GC != was.GC || r.BVS != was.BVS || r.Distance != was.Distance ||
                                r.Angle != was.Angle || r.Cations != was.Cations || r.Anions != was.Anions ||

@@ -27,7 +27,7 @@ struct Output_Phase_Controls {
   quellix::Slots<Phase_Row, 3> Atoms{};    // rows 1..3 of grid 1522
   Phase_Row Atoms_Read_Only{};
   int Atom_Columns = 10;
-  std::vector<Distance_Row> Distances;  // grid 1524, one row per phase
+  quellix::Slot_Vector<Distance_Row> Distances{0};  // grid 1524, rows 1..phases (slot 0 unused)
   int Cation_Columns = 0, Anion_Columns = 0;
   bool Distances_Enabled = false, Atoms_Enabled = false, Overlap_Enabled = false;  // sub-tabs 318, 317, 250
 };

@@ -190,9 +190,9 @@ void Put_Phases(const Output_Phase_Controls& c) {
   Put_Phase_Grid(250, 1513, overlap_rows, 1, none, n);
   Put_Phase_Grid(317, 1522, c.Atoms.data(), 3, c.Atoms_Read_Only, n);
   kit::WDialogSelect(318);
-  kit::WGridRows(1524, static_cast<int>(c.Distances.size()));
-  for (int r = 1; r <= static_cast<int>(c.Distances.size()); ++r) {
-    const Distance_Row& d = c.Distances[r - 1];
+  kit::WGridRows(1524, c.Distances.Last());
+  for (int r = 1; r <= c.Distances.Last(); ++r) {
+    const Distance_Row& d = c.Distances[r];
     kit::WGridLabelRow(1524, r, "Phase " + std::to_string(r));
     kit::WGridPutCellCheckBox(1524, 1, r, d.GC ? 1 : 0);
     kit::WGridPutCellCheckBox(1524, 4, r, d.BVS ? 1 : 0);
@@ -231,8 +231,8 @@ void Get_Phases(Output_Phase_Controls& c) {
   c.Overlap = overlap_rows[1];
   Get_Phase_Grid(317, 1522, c.Atoms.data(), 3);
   kit::WDialogSelect(318);
-  for (int r = 1; r <= static_cast<int>(c.Distances.size()); ++r) {
-    Distance_Row& d = c.Distances[r - 1];
+  for (int r = 1; r <= c.Distances.Last(); ++r) {
+    Distance_Row& d = c.Distances[r];
     int state = 0;
     kit::WGridGetCellCheckBox(1524, 1, r, state);
     d.GC = state == 1;

@@ -41,9 +41,9 @@ TEST_F(Output_Phases, Distances_Bond_Valence_And_Atom_Files) {
   Load_Example("pnma_x");
   Output_Phase_Controls c = Fill_Output_Phases();
   ASSERT_TRUE(c.Distances_Enabled);
-  ASSERT_EQ(c.Distances.size(), 1u);
+  ASSERT_EQ(c.Distances.Last(), 1);
   EXPECT_EQ(c.Cation_Columns, 0);
-  Distance_Row& r = c.Distances[0];
+  Distance_Row& r = c.Distances[1];
   r.GC = r.BVS = true;
   Output_Phase_Pages('M', c, 1524, 1, 4);
   EXPECT_TRUE(r.Distances_Editable && r.Bvs_Editable);
@@ -55,9 +55,9 @@ TEST_F(Output_Phases, Distances_Bond_Valence_And_Atom_Files) {
   r.Tolerance = "-5";
   Output_Phase_Pages('M', c, 1524, 1, 5);
   EXPECT_EQ(c.Cation_Columns, 2);
-  ASSERT_EQ(c.Distances[0].Cation_Names.size(), 2u);
-  c.Distances[0].Cation_Names = {"Ca+2", "Ti+4"};
-  c.Distances[0].Anion_Names = {"O-2"};
+  ASSERT_EQ(c.Distances[1].Cation_Names.size(), 2u);
+  c.Distances[1].Cation_Names = {"Ca+2", "Ti+4"};
+  c.Distances[1].Anion_Names = {"O-2"};
   // Drawing rows are alternatives.
   c.Drawing[1][1] = true;
   c.Drawing[2][1] = true;
@@ -78,27 +78,27 @@ TEST_F(Output_Phases, Distances_Bond_Valence_And_Atom_Files) {
   EXPECT_FLOAT_EQ(PCR_Phases[1].Max_dst, 3.2f);
   // Shown again: both boxes, and the atom-file column taken by the geometric calculations.
   c = Fill_Output_Phases();
-  EXPECT_TRUE(c.Distances[0].GC && c.Distances[0].BVS);
+  EXPECT_TRUE(c.Distances[1].GC && c.Distances[1].BVS);
   EXPECT_TRUE(c.Atoms_Read_Only[1]);
   EXPECT_TRUE(c.Atoms_Read_Only[2]);
   EXPECT_EQ(c.Atom_Columns, 10);
   // Only BVS: Jdi 4.
-  c.Distances[0].GC = false;
+  c.Distances[1].GC = false;
   ASSERT_TRUE(Store_Output_Phases(c, message));
   EXPECT_EQ(PCR_Phases[1].Jdi, 4);
   // Refused: a count over 30 or a distance that is no number stores nothing.
   for (const auto& [cations, distance] : {std::pair<std::string, std::string>{"31", "3.0"}, {"2", "far"}}) {
     Output_Phase_Controls bad = Fill_Output_Phases();
-    bad.Distances[0].GC = true;
-    bad.Distances[0].Cations = cations;
-    bad.Distances[0].Distance = distance;
+    bad.Distances[1].GC = true;
+    bad.Distances[1].Cations = cations;
+    bad.Distances[1].Distance = distance;
     EXPECT_FALSE(Store_Output_Phases(bad, message)) << cations << distance;
     EXPECT_EQ(message, "Input values are incorrect");
     EXPECT_EQ(PCR_Phases[1].Jdi, 4);
   }
   // The atom file of a phase without distances.
   c = Fill_Output_Phases();
-  c.Distances[0].BVS = false;
+  c.Distances[1].BVS = false;
   c.Atoms[2][1] = true;
   ASSERT_TRUE(Store_Output_Phases(c, message));
   EXPECT_EQ(PCR_Phases[1].Jdi, 0);  // the distances went, and the column was read-only when shown
