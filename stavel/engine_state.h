@@ -30,18 +30,9 @@ inline constexpr int Centrosym = 1;          // layer_sym_code of a centrosymmet
 
 enum Radiation_Code { X_Ray = 0, Neutron = 1, Electron = 2 };
 
-// A complex n x n block stored by columns with room for Max_Layers rows, 1-based accessors.
-struct Complex_Matrix {
-  std::array<Complex, Max_Layers * Max_Layers> v{};
-  static std::size_t at(int i, int j) {
-    quellix::Check_Index(i, 1, Max_Layers, 1);
-    quellix::Check_Index(j, 1, Max_Layers, 2);
-    return static_cast<std::size_t>((i - 1) + Max_Layers * (j - 1));
-  }
-  Complex& operator()(int i, int j) { return v[at(i, j)]; }
-  const Complex& operator()(int i, int j) const { return v[at(i, j)]; }
-  Complex* data() { return v.data(); }
-};
+// A complex n x n block stored by columns with room for Max_Layers rows (the leading dimension
+// handed to the matrix routines), 1-based.
+using Complex_Matrix = quellix::Fixed_Table2<Complex, Max_Layers, Max_Layers>;
 
 template <class T>
 using Layer_Vector = quellix::Slots<T, Max_Layers>;

@@ -1,6 +1,8 @@
 // The suite's one family of containers with Fortran-style numbering: fixed slots 0..N, a growing
-// vector of slots 0..n, and column-major tables of rank 2, 3 and 4 reached through operator() with
-// indices from a lower bound (1 unless a record keeps slot 0).
+// vector of slots 0..n, column-major tables of rank 2, 3 and 4 reached through operator() with
+// indices from a lower bound (1 unless a record keeps slot 0), and Fixed_Table2, a rank-2 table
+// whose extents are fixed at compile time and whose entries live in place (a work block handed to
+// matrix routines with leading dimension N1).
 //
 // Every index is an int (a 64-bit index where a run array can pass 2^31 entries). A build with
 // QUELLIX_CHECK_BOUNDS defined stops at the first index outside its bounds, with the index and the
@@ -321,6 +323,31 @@ struct Table4 {
   void Fill(const T& value) { detail::Fill_Entries(values, value); }
   T* data() { return values.data(); }
   const T* data() const { return values.data(); }
+};
+
+// A column-major table of rank 2 with extents N1 x N2 fixed at compile time, held in place (no
+// allocation): the first index runs fastest over L1..L1+N1-1, the second over L2..L2+N2-1, so
+// data() is a block with leading dimension N1 and a column is contiguous.
+template <class T, int N1, int N2, int L1 = 1, int L2 = 1>
+struct Fixed_Table2 {
+  static_assert(N1 > 0 && N2 > 0);
+  static constexpr int n1 = N1, n2 = N2;  // extents, as the run-time tables name them
+  std::array<T, static_cast<std::size_t>(N1) * N2> values{};
+
+  static std::size_t Offset(int i, int j) {
+    Check_Index(i, L1, L1 + N1 - 1, 1);
+    Check_Index(j, L2, L2 + N2 - 1, 2);
+    return static_cast<std::size_t>((i - L1) + N1 * (j - L2));
+  }
+  T& operator()(int i, int j) { return values[Offset(i, j)]; }
+  const T& operator()(int i, int j) const { return values[Offset(i, j)]; }
+  // The N1 entries of column j.
+  T* Column(int j) { return values.data() + Offset(L1, j); }
+  const T* Column(int j) const { return values.data() + Offset(L1, j); }
+  T* data() { return values.data(); }
+  const T* data() const { return values.data(); }
+  void Fill(const T& value) { values.fill(value); }
+  friend bool operator==(const Fixed_Table2&, const Fixed_Table2&) = default;
 };
 
 }  // namespace quellix

@@ -14,6 +14,7 @@
 
 namespace {
 
+using quellix::Fixed_Table2;
 using quellix::Slot_Vector;
 using quellix::Slots;
 using quellix::Table2;
@@ -82,6 +83,35 @@ TEST(OneBased, RankFourEntriesLieColumnMajor) {
   const Table4<int> flat(2, 2, -1, 3);
   EXPECT_EQ(flat.n3, 0);
   EXPECT_TRUE(flat.values.empty());
+}
+
+// The fixed table is the block a matrix routine reads with leading dimension N1: entry (i, j) at
+// data()[(i - L1) + N1 (j - L2)], whatever the lower bounds; a copy compares equal until one entry
+// moves, and Fill reaches every entry.
+TEST(OneBased, FixedTableIsAColumnMajorBlockOfLeadingDimensionN1) {
+  Fixed_Table2<int, 3, 2> t;
+  Fixed_Table2<int, 2, 3, 0, -1> shifted;  // 0..1 x -1..1
+  static_assert(sizeof(t) == 6 * sizeof(int), "held in place, no extents stored");
+  static_assert(decltype(t)::n1 == 3 && decltype(t)::n2 == 2);
+  for (int j = 1; j <= 2; ++j)
+    for (int i = 1; i <= 3; ++i) t(i, j) = 10 * i + j;
+  for (int j = -1; j <= 1; ++j)
+    for (int i = 0; i <= 1; ++i) shifted(i, j) = 10 * i + j;
+  const int* raw = t.data();
+  EXPECT_EQ(std::vector<int>(raw, raw + 6), (std::vector<int>{11, 21, 31, 12, 22, 32}));
+  EXPECT_EQ(std::vector<int>(shifted.data(), shifted.data() + 6), (std::vector<int>{-1, 9, 0, 10, 1, 11}));
+  EXPECT_EQ(t.Column(2), t.data() + 3);
+  EXPECT_EQ(shifted.Column(1)[1], 11);
+  EXPECT_EQ(&t(3, 1) + 1, &t(1, 2));  // a column runs on into the next
+
+  Fixed_Table2<int, 3, 2> copy = t;
+  EXPECT_EQ(copy, t);
+  copy(3, 2) = 0;
+  EXPECT_NE(copy, t);
+  copy.Fill(7);
+  EXPECT_EQ(std::vector<int>(copy.values.begin(), copy.values.end()), std::vector<int>(6, 7));
+  const Fixed_Table2<double, 2, 2> fresh;
+  EXPECT_EQ(fresh(2, 2), 0.0);  // a new table holds zeros
 }
 
 // Slots 0..N and 0..n: both ends reachable, slot 0 kept, extents below 0 clamped to empty.
@@ -351,6 +381,18 @@ TEST(OneBasedDeathTest, AnIndexOutsideItsBoundsStopsTheCheckingBuilds) {
          t(0, 0, -1, 0) = 1;
        },
        "index -1 outside 0..1 \\(axis 3\\)"},
+      {"fixed table column past",
+       [] {
+         Fixed_Table2<int, 3, 2> t;
+         t(1, 3) = 1;
+       },
+       "index 3 outside 1..2 \\(axis 2\\)"},
+      {"fixed table from 0 below",
+       [] {
+         const Fixed_Table2<int, 2, 2, 0, 0> t;
+         (void)t(-1, 0);
+       },
+       "index -1 outside 0..1 \\(axis 1\\)"},
       // Row n1 + 1 of column 1 is row 1 of column 2 in memory: no sanitizer sees it.
       {"row spills into the next column",
        [] {
@@ -358,6 +400,12 @@ TEST(OneBasedDeathTest, AnIndexOutsideItsBoundsStopsTheCheckingBuilds) {
          t(4, 1) = 1;
        },
        "index 4 outside 1..3"},
+      {"fixed table row spills into the next column",
+       [] {
+         Fixed_Table2<int, 3, 2> t;
+         t(4, 1) = 1;
+       },
+       "index 4 outside 1..3 \\(axis 1\\)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
