@@ -81,8 +81,7 @@ void Allocate_Detector_Image() {
     d.Image_Y.Resize(d.Det_Rows, 0.0f);
     for (int i = 1; i <= d.Det_Columns; ++i) d.Image_X[i] = static_cast<float>(i);
     for (int j = 1; j <= d.Det_Rows; ++j) d.Image_Y[j] = static_cast<float>(j);
-    d.Image.release();
-    d.Image.allocate(d.Det_Columns, d.Det_Rows);
+    d.Image.Resize(d.Det_Columns, d.Det_Rows);
   }
 }
 
@@ -385,7 +384,7 @@ std::array<std::string, 5> Readout_Texts(float x, float y, const std::string& pr
     r = Grid_Index(View_Y_Grid(), y);
   }
   // A cursor on no element of the image (the drawn limits may reach half a pixel past it).
-  if (c < 1 || r < 1 || c > d.Image.cols || r > d.Image.rows) return parts;
+  if (c < 1 || r < 1 || c > d.Image.n1 || r > d.Image.n2) return parts;
   parts[3] = " X= " + std::string(quellix::strings::Trim_Right(Write_Format("(f10.4)", x)));
   parts[4] = " Y= " + std::string(quellix::strings::Trim_Right(Write_Format("(f10.4)", y)));
   parts[2] = " Int= " + std::string(quellix::strings::Trim_Right(Write_Format("(f10.2)", d.Image(c, r))));
@@ -422,7 +421,7 @@ Image_Zone Zone_Of_Limits(float x1, float x2, float y1, float y2) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   Image_Zone z;
-  const int nc = d.Image.cols, nr = d.Image.rows;
+  const int nc = d.Image.n1, nr = d.Image.n2;
   if (!d.Reciprocal_Mode) {
     auto nint = [](float v) { return static_cast<int>(std::lround(std::clamp(v, -1.0e8f, 1.0e8f))); };
     z.ix1 = nint(x1), z.ix2 = nint(x2), z.iy1 = nint(y1), z.iy2 = nint(y2);
@@ -463,9 +462,9 @@ Surface_Zone Surface_Zone_Of_Range() {
   auto nint = [](float v) { return static_cast<int>(std::lround(std::clamp(v, -1.0e8f, 1.0e8f))); };
   Surface_Zone z;
   z.ix1 = std::max(1, nint(s.X_Plot_Min));
-  z.ix2 = std::min(nint(s.X_Plot_Max), d.Image.cols);
+  z.ix2 = std::min(nint(s.X_Plot_Max), d.Image.n1);
   z.iy1 = std::max(1, nint(s.Y_Plot_Min));
-  z.iy2 = std::min(nint(s.Y_Plot_Max), d.Image.rows);
+  z.iy2 = std::min(nint(s.Y_Plot_Max), d.Image.n2);
   return z;
 }
 

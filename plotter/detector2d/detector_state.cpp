@@ -7,31 +7,6 @@
 
 namespace vistrell::detector2d {
 
-void Real_Plane::allocate(int n_cols, int n_rows) {
-  cols = std::max(n_cols, 0);
-  rows = std::max(n_rows, 0);
-  values.assign(static_cast<std::size_t>(cols) * rows, 0.0f);
-}
-
-void Real_Plane::release() {
-  cols = rows = 0;
-  values.clear();
-  values.shrink_to_fit();
-}
-
-void Real_Volume::allocate(int n_h, int n_k, int n_l) {
-  nh = std::max(n_h, 0);
-  nk = std::max(n_k, 0);
-  nl = std::max(n_l, 0);
-  values.assign(static_cast<std::size_t>(nh) * nk * nl, 0.0f);
-}
-
-void Real_Volume::release() {
-  nh = nk = nl = 0;
-  values.clear();
-  values.shrink_to_fit();
-}
-
 Detector2D_State& Detector_State() {
   static Detector2D_State state;
   return state;

@@ -17,41 +17,12 @@
 
 namespace vistrell::detector2d {
 
-// A real plane of cols x rows values, (column, row) from 1, column fastest.
-struct Real_Plane {
-  int cols = 0;
-  int rows = 0;
-  std::vector<float> values;
+// A real plane of n1 columns x n2 rows, (column, row) from 1, column fastest; empty when not
+// allocated.
+using Real_Plane = quellix::Table2<float>;
 
-  bool allocated() const { return cols > 0 && rows > 0; }
-  // Extents below 0 count as 0; every value 0.
-  void allocate(int n_cols, int n_rows);
-  void release();
-  std::size_t at(int c, int r) const {
-    quellix::Check_Index(c, 1, cols, 1);
-    quellix::Check_Index(r, 1, rows, 2);
-    return c - 1 + static_cast<std::size_t>(cols) * (r - 1);
-  }
-  float& operator()(int c, int r) { return values[at(c, r)]; }
-  float operator()(int c, int r) const { return values[at(c, r)]; }
-};
-
-// A real volume on the (h, k, l) grid, indices from 1, h fastest.
-struct Real_Volume {
-  int nh = 0, nk = 0, nl = 0;
-  std::vector<float> values;
-
-  void allocate(int n_h, int n_k, int n_l);
-  void release();
-  std::size_t at(int i, int j, int m) const {
-    quellix::Check_Index(i, 1, nh, 1);
-    quellix::Check_Index(j, 1, nk, 2);
-    quellix::Check_Index(m, 1, nl, 3);
-    return i - 1 + static_cast<std::size_t>(nh) * (j - 1 + static_cast<std::size_t>(nk) * (m - 1));
-  }
-  float& operator()(int i, int j, int m) { return values[at(i, j, m)]; }
-  float operator()(int i, int j, int m) const { return values[at(i, j, m)]; }
-};
+// A real volume on the (h, k, l) grid, n1 x n2 x n3, indices from 1, h fastest.
+using Real_Volume = quellix::Table3<float>;
 
 // Drawing set-up of one plot: ten (lower, upper) pairs, pair[1] .. pair[10] (pair[0] unused).
 // 1, 2 graphics area x and y; 3, 4 graphics units x and y; 5 spare; 6, 7 plot area x and y;

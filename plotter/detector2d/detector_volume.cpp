@@ -28,7 +28,7 @@ void Apply_Intensity_Scale(std::vector<float>& values, int scale) {
 void Build_Frame_Image() {
   Detector2D_State& d = Detector_State();
   const int nc = d.Det_Columns, nr = d.Det_Rows;
-  if (d.Image.cols != nc || d.Image.rows != nr) d.Image.allocate(nc, nr);
+  if (d.Image.n1 != nc || d.Image.n2 != nr) d.Image.Resize(nc, nr);
   std::fill(d.Image.values.begin(), d.Image.values.end(), 0.0f);
   const qi::SXTAL_Numor_Type* num = Shown_Numor();
   if (num != nullptr && nc > 0 && nr > 0) {
@@ -51,22 +51,21 @@ void Build_Reciprocal_Plane() {
   Detector2D_State& d = Detector_State();
   const Real_Volume& v = d.Volume;
   const bool view_l = d.View_L, view_k = !d.View_L && d.View_K;
-  const int nh = v.nh, nk = v.nk, nl = v.nl;
+  const int nh = v.n1, nk = v.n2, nl = v.n3;
   const int nx = (view_l || view_k) ? nh : nk;
   const int ny = view_l ? nk : nl;
   const int cuts = view_l ? nl : (view_k ? nk : nh);
-  d.Image.release();
-  d.Image.allocate(nx, ny);
+  d.Image.Resize(nx, ny);
   if (nx > 0 && ny > 0 && cuts > 0) {
     int first = std::clamp(d.Current_Frame, 1, cuts), last = first;
     if (d.Projection_On) first = 1, last = cuts;
     for (int f = first; f <= last; ++f) {
       if (view_l) {
-        const float* layer = v.values.data() + v.at(1, 1, f);
+        const float* layer = &v(1, 1, f);
         for (std::size_t p = 0; p < d.Image.values.size(); ++p) d.Image.values[p] += layer[p];
       } else if (view_k) {
         for (int m = 1; m <= nl; ++m) {
-          const float* row = v.values.data() + v.at(1, f, m);
+          const float* row = &v(1, f, m);
           float* out = &d.Image(1, m);
           for (int i = 0; i < nh; ++i) out[i] += row[i];
         }
@@ -118,14 +117,14 @@ std::string Reals(const V3& v) {
 }  // namespace
 
 void Fill_Empty_Voxels(Real_Volume& v, std::vector<float>& copy) {
-  if (v.nh < 3 || v.nk < 3 || v.nl < 3) return;
+  if (v.n1 < 3 || v.n2 < 3 || v.n3 < 3) return;
   copy.assign(v.values.begin(), v.values.end());
-  const std::size_t sk = v.nh, sl = sk * static_cast<std::size_t>(v.nk);
+  const std::size_t sk = v.n1, sl = sk * static_cast<std::size_t>(v.n2);
   const float* c = copy.data();
-  for (int l = 2; l < v.nl; ++l)
-    for (int k = 2; k < v.nk; ++k)
-      for (int h = 2; h < v.nh; ++h) {
-        const std::size_t at = v.at(h, k, l);
+  for (int l = 2; l < v.n3; ++l)
+    for (int k = 2; k < v.n2; ++k)
+      for (int h = 2; h < v.n1; ++h) {
+        const std::size_t at = v.Offset(h, k, l);
         if (c[at] >= 0.001f) continue;
         v.values[at] = (c[at - 1] + c[at + 1] + c[at - sk] + c[at + sk] + c[at - sl] + c[at + sl]) / 6.0f;
       }
@@ -138,7 +137,7 @@ Volume_Report Build_Reciprocal_Volume() {
   d.Grid_H.Resize(0, 0.0f);
   d.Grid_K.Resize(0, 0.0f);
   d.Grid_L.Resize(0, 0.0f);
-  d.Volume.release();
+  d.Volume = {};
 
   const qi::SXTAL_Numor_Type* num = Shown_Numor();
   if (num == nullptr) {
@@ -240,11 +239,11 @@ Volume_Report Build_Reciprocal_Volume() {
     d.Grid_H.Resize(n[0], 0.0f);
     d.Grid_K.Resize(n[1], 0.0f);
     d.Grid_L.Resize(n[2], 0.0f);
-    d.Volume.allocate(n[0], n[1], n[2]);
+    d.Volume.Resize(n[0], n[1], n[2]);
     contributions.assign(d.Volume.values.size(), 0.0f);
   } catch (const std::bad_alloc&) {
     d.Grid_H.Resize(0, 0.0f), d.Grid_K.Resize(0, 0.0f), d.Grid_L.Resize(0, 0.0f);
-    d.Volume.release();
+    d.Volume = {};
     report.message = "Not enough memory for the reciprocal space volume of " + std::to_string(n[0]) + " x " +
                      std::to_string(n[1]) + " x " + std::to_string(n[2]) + " points!";
     return report;
@@ -270,7 +269,7 @@ Volume_Report Build_Reciprocal_Volume() {
           if (inside) idx[a] = Nint(t) + 1;
         }
         if (!inside) continue;
-        const std::size_t at = d.Volume.at(idx[0], idx[1], idx[2]);
+        const std::size_t at = d.Volume.Offset(idx[0], idx[1], idx[2]);
         count[at] += 1.0f;
         volume[at] += value;
       }
@@ -289,7 +288,7 @@ void Compute_Section_Data() {
   Detector2D_State& d = Detector_State();
   if (d.View_Mode == 0) {
     const Real_Plane& img = d.Image;
-    const int nc = img.cols, nr = img.rows;
+    const int nc = img.n1, nr = img.n2;
     if (nc < 1 || nr < 1) return;
     // The cell of the axis that holds v: the first j with a(j) <= v <= a(j + 1), clamped to the
     // first and last cells; the fraction of v inside it, 0 .. 1.
@@ -370,9 +369,9 @@ std::array<int, 3> Find_Brightest_Voxel() {
   const Real_Volume& v = Detector_State().Volume;
   std::array<int, 3> best{1, 1, 1};
   float top = -std::numeric_limits<float>::infinity();
-  for (int m = 1; m <= v.nl; ++m)
-    for (int j = 1; j <= v.nk; ++j)
-      for (int i = 1; i <= v.nh; ++i)
+  for (int m = 1; m <= v.n3; ++m)
+    for (int j = 1; j <= v.n2; ++j)
+      for (int i = 1; i <= v.n1; ++i)
         if (v(i, j, m) > top) top = v(i, j, m), best = {i, j, m};
   return best;
 }

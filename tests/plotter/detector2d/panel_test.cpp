@@ -109,7 +109,7 @@ TEST_F(Detector2D_Test, InstrumentListSetsNameAndDetector) {
     EXPECT_EQ(d.Instrm_Geometry_Set, c.geometry);
     EXPECT_EQ(d.Pixels_Per_Frame, c.columns * c.rows);
     if (c.columns > 0) {
-      EXPECT_EQ(d.Image.cols, c.columns);
+      EXPECT_EQ(d.Image.n1, c.columns);
       EXPECT_EQ(d.Image_X[c.columns], static_cast<float>(c.columns));
       EXPECT_EQ(d.Zoom_Y_Max, static_cast<float>(c.rows));
     }
@@ -337,7 +337,7 @@ TEST_F(Detector2D_Test, ZoomRangeAndReadOut) {
   d.Grid_K.values = {0, -1.0f, 0.0f};
   d.Grid_L.values = {0, 3.0f};
   d.Current_Frame = 1;
-  d.Image.allocate(3, 2);
+  d.Image.Resize(3, 2);
   d.Image(1, 2) = 5.0f;
   d.Image(2, 2) = 7.0f;
   s.X_Units_Min = 1.0f, s.X_Units_Max = 2.0f, s.Y_Units_Min = -1.0f, s.Y_Units_Max = 0.0f;

@@ -94,8 +94,8 @@ TEST_F(Spot_Volume_Test, BrightestVoxelIsTheSpotsHklAndPlanesAreSumsOfTheVolume)
       d.Projection_On = projection;
       d.Current_Frame = 3;
       d2::Build_Reciprocal_Plane();
-      ASSERT_EQ(d.Image.cols, v.nx);
-      ASSERT_EQ(d.Image.rows, v.ny);
+      ASSERT_EQ(d.Image.n1, v.nx);
+      ASSERT_EQ(d.Image.n2, v.ny);
       int differ = 0;
       for (int y = 1; y <= v.ny; ++y)
         for (int x = 1; x <= v.nx; ++x) {
@@ -289,7 +289,7 @@ TEST_F(Detector2D_Test, VolumeListingGivesStepsInReciprocalAngstrom) {
 
 TEST(Detector2D_Volume, FillingUsesTheSixNeighboursOfTheUnchangedCopyOnly) {
   d2::Real_Volume v;
-  v.allocate(3, 3, 3);
+  v.Resize(3, 3, 3);
   const float neighbours[6] = {1, 2, 3, 4, 5, 6};
   v(1, 2, 2) = neighbours[0], v(3, 2, 2) = neighbours[1], v(2, 1, 2) = neighbours[2];
   v(2, 3, 2) = neighbours[3], v(2, 2, 1) = neighbours[4], v(2, 2, 3) = neighbours[5];
@@ -301,7 +301,7 @@ TEST(Detector2D_Volume, FillingUsesTheSixNeighboursOfTheUnchangedCopyOnly) {
   d2::Fill_Empty_Voxels(v, scratch);
   EXPECT_FLOAT_EQ(v(2, 2, 2), 3.5f);
   d2::Real_Volume flat;
-  flat.allocate(2, 3, 3);
+  flat.Resize(2, 3, 3);
   flat(1, 2, 2) = 6.0f;
   d2::Fill_Empty_Voxels(flat, scratch);
   EXPECT_EQ(flat(2, 2, 2), 0.0f);  // two points along h: nothing filled
@@ -309,15 +309,15 @@ TEST(Detector2D_Volume, FillingUsesTheSixNeighboursOfTheUnchangedCopyOnly) {
 
 TEST_F(Detector2D_Test, PlanesKeepTheCutInsideTheAxisAndScaleIntensities) {
   d2::Detector2D_State& d = d2::Detector_State();
-  d.Volume.allocate(2, 3, 4);
+  d.Volume.Resize(2, 3, 4);
   for (std::size_t p = 0; p < d.Volume.values.size(); ++p) d.Volume.values[p] = static_cast<float>(p) - 3.0f;
   d.N_Div_H = 2, d.N_Div_K = 3, d.N_Div_L = 4;
   d.Grid_H.values = {0, 1, 2}, d.Grid_K.values = {0, 1, 2, 3}, d.Grid_L.values = {0, 1, 2, 3, 4};
   d.View_L = true, d.View_K = true;  // L wins
   d.Current_Frame = 9;               // past the 4 cuts: the last one
   d2::Build_Reciprocal_Plane();
-  ASSERT_EQ(d.Image.cols, 2);
-  ASSERT_EQ(d.Image.rows, 3);
+  ASSERT_EQ(d.Image.n1, 2);
+  ASSERT_EQ(d.Image.n2, 3);
   EXPECT_EQ(d.Image(2, 3), d.Volume(2, 3, 4));
   d.Intensity_Scale = 2;
   d2::Build_Reciprocal_Plane();
@@ -336,15 +336,15 @@ TEST_F(Detector2D_Test, PlanesKeepTheCutInsideTheAxisAndScaleIntensities) {
     EXPECT_NEAR(v[0], c.out, 1e-5) << c.scale << " " << c.in;
   }
   // No grid: an empty plane, no cut read.
-  d.Volume.release();
+  d.Volume = {};
   d2::Build_Reciprocal_Plane();
-  EXPECT_FALSE(d.Image.allocated());
+  EXPECT_TRUE(d.Image.values.empty());
 }
 
 TEST_F(Detector2D_Test, SectionsUseTheImageExtentsAndTheFractionInTheCellFound) {
   d2::Detector2D_State& d = d2::Detector_State();
   // A reciprocal plane of 3 x 2 cells with axes in r.l.u. (steps 0.5 and 0.25).
-  d.Image.allocate(3, 2);
+  d.Image.Resize(3, 2);
   const float values[6] = {1, 2, 4, 10, 20, 40};
   std::copy(values, values + 6, d.Image.values.begin());
   d.Image_X.values = {0, -1.0f, -0.5f, 0.0f};
