@@ -171,7 +171,7 @@ bool Read_Data_File(int& status) {
     const int n = Count_In_Range(reals[0], n_lines);
     if (n < 0) return Fail("Error in the number of points for this data set", status);
     if (np_line + n > n_lines) return Fail("Fewer data lines in the file than N_POINTS gives!", status);
-    if (n > graph.Max_Points) return Fail("Error in the number of points for this data set", status);
+    if (n > graph.Max_Points()) return Fail("Error in the number of points for this data set", status);
     graph.N_Points[i] = n;
     for (int k = 1; k <= n; ++k) {
       const std::string& line = reading.File_Lines[np_line + k - 1];
@@ -211,18 +211,16 @@ bool Read_Data_File(int& status) {
 }  // namespace
 
 void Generic_Graph_Type::Allocate(int points, int plots) {
-  Max_Points = points;
-  const std::size_t n = static_cast<std::size_t>(points) * (std::max(plots, 0));
-  X_Values.assign(n, 0.0f);
-  Y_Values.assign(n, 0.0f);
-  Sigma_Values.assign(n, 0.0f);
+  X_Values.Resize(points, plots, 0.0f);
+  Y_Values.Resize(points, plots, 0.0f);
+  Sigma_Values.Resize(points, plots, 0.0f);
 }
 
 bool Generic_Graph_Type::Drawable() const {
   if (N_Plots < 1 || N_Plots > Max_Generic_Plots) return false;
-  if (X_Values.size() != static_cast<std::size_t>(Max_Points) * N_Plots) return false;
+  if (X_Values.values.size() != static_cast<std::size_t>(Max_Points()) * N_Plots) return false;
   for (int i = 1; i <= N_Plots; ++i)
-    if (N_Points[i] < 0 || N_Points[i] > Max_Points) return false;
+    if (N_Points[i] < 0 || N_Points[i] > Max_Points()) return false;
   return true;
 }
 

@@ -2,8 +2,8 @@
 // not diffraction patterns, read from a generic data file (.gdf) or from the results file of a
 // sequential refinement (.seq), and drawn by the generic-graphs window.
 //
-// Per-plot fields are 1-based (slot 0 unused). The value arrays are flat, points by plots:
-// point k of plot i is element (k - 1) + Max_Points * (i - 1), reached through X(k, i) etc.
+// Per-plot fields are 1-based (slot 0 unused). The value arrays are tables of points by plots,
+// both from 1: point k of plot i is X(k, i) etc., the points of a plot a contiguous column.
 #pragma once
 
 #include <array>
@@ -26,18 +26,18 @@ struct Generic_Graph_Type {
   quellix::Slots<std::string, Max_Generic_Plots> Plot_Name;  // 40 each; slice labels of a pie
   int N_Plots = 0;                                           // 0: nothing loaded, the window shows its welcome text
   quellix::Slots<int, Max_Generic_Plots> N_Points{};
-  std::string Title, Legend_X, Legend_Y;  // 132 each
-  std::string File_Name;                  // 255
-  int Max_Points = 0;                     // first extent of the value arrays
-  std::vector<float> X_Values, Y_Values, Sigma_Values;
+  std::string Title, Legend_X, Legend_Y;                    // 132 each
+  std::string File_Name;                                    // 255
+  quellix::Table2<float> X_Values, Y_Values, Sigma_Values;  // points x plots
 
-  float& X(int k, int i) { return X_Values[At(k, i)]; }
-  float& Y(int k, int i) { return Y_Values[At(k, i)]; }
-  float& Sigma(int k, int i) { return Sigma_Values[At(k, i)]; }
-  float X(int k, int i) const { return X_Values[At(k, i)]; }
-  float Y(int k, int i) const { return Y_Values[At(k, i)]; }
-  float Sigma(int k, int i) const { return Sigma_Values[At(k, i)]; }
-  std::size_t At(int k, int i) const { return k - 1 + static_cast<std::size_t>(Max_Points) * (i - 1); }
+  // The first extent of the value arrays: the points each plot has room for.
+  int Max_Points() const { return X_Values.n1; }
+  float& X(int k, int i) { return X_Values(k, i); }
+  float& Y(int k, int i) { return Y_Values(k, i); }
+  float& Sigma(int k, int i) { return Sigma_Values(k, i); }
+  float X(int k, int i) const { return X_Values(k, i); }
+  float Y(int k, int i) const { return Y_Values(k, i); }
+  float Sigma(int k, int i) const { return Sigma_Values(k, i); }
   // The three arrays released and made points by plots, all zero.
   void Allocate(int points, int plots);
   // True when N_Plots and N_Points fit the arrays, so that the record can be drawn.

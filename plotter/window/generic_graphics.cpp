@@ -67,11 +67,11 @@ int Max_Point_Count() {
   return std::max(1, *std::max_element(g.N_Points.begin() + 1, g.N_Points.end()));
 }
 
-// Column i of an array of the record.
-std::vector<float> Column(const std::vector<float>& values, int i) {
-  const Generic_Graph_Type& g = Generic_Graph();
-  const auto begin = values.begin() + static_cast<std::ptrdiff_t>(g.At(1, i));
-  return std::vector<float>(begin, begin + g.Max_Points);
+// Column i of an array of the record (its Max_Points values; none when the arrays hold no points).
+std::vector<float> Column(const quellix::Table2<float>& values, int i) {
+  if (values.n1 == 0) return {};
+  const float* begin = values.Column(i);
+  return std::vector<float>(begin, begin + values.n1);
 }
 
 void Title_Block() {
@@ -250,8 +250,9 @@ void Draw_XY_Chart() {
       xlo = std::min(xlo, g.X(k, i)), xhi = std::max(xhi, g.X(k, i));
       ylo = std::min(ylo, g.Y(k, i)), yhi = std::max(yhi, g.Y(k, i));
     }
-  if (std::any_of(g.Error_Bars.begin() + 1, g.Error_Bars.end(), [](bool b) { return b; }) && !g.Sigma_Values.empty()) {
-    const float s = *std::max_element(g.Sigma_Values.begin(), g.Sigma_Values.end());
+  if (std::any_of(g.Error_Bars.begin() + 1, g.Error_Bars.end(), [](bool b) { return b; }) &&
+      !g.Sigma_Values.values.empty()) {
+    const float s = *std::max_element(g.Sigma_Values.values.begin(), g.Sigma_Values.values.end());
     ylo -= s, yhi += s;
   }
   kit::Clear_Area();
@@ -288,10 +289,10 @@ void Draw_XY_Chart() {
 
 void Draw_Histogram_Chart() {
   const Generic_Graph_Type& g = Generic_Graph();
-  const auto [xl, xh] = std::minmax_element(g.X_Values.begin(), g.X_Values.end());
+  const auto [xl, xh] = std::minmax_element(g.X_Values.values.begin(), g.X_Values.values.end());
   const float xlo = *xl, xhi = *xh;
-  const float yhi = *std::max_element(g.Y_Values.begin(), g.Y_Values.end());
-  const float ylo = std::min(0.0f, *std::min_element(g.Y_Values.begin(), g.Y_Values.end()));
+  const float yhi = *std::max_element(g.Y_Values.values.begin(), g.Y_Values.values.end());
+  const float ylo = std::min(0.0f, *std::min_element(g.Y_Values.values.begin(), g.Y_Values.values.end()));
   kit::Clear_Area();
   kit::Pg_New_Plot(1, g.N_Plots, Max_Point_Count(), 8, 1);
   Plot_Area();
@@ -307,9 +308,9 @@ void Draw_Histogram_Chart() {
 
 void Draw_Polar_Chart() {
   const Generic_Graph_Type& g = Generic_Graph();
-  const float xmax = *std::max_element(g.X_Values.begin(), g.X_Values.end());
-  const float xmin = *std::min_element(g.X_Values.begin(), g.X_Values.end());
-  const float ymin = *std::min_element(g.Y_Values.begin(), g.Y_Values.end());
+  const float xmax = *std::max_element(g.X_Values.values.begin(), g.X_Values.values.end());
+  const float xmin = *std::min_element(g.X_Values.values.begin(), g.X_Values.values.end());
+  const float ymin = *std::min_element(g.Y_Values.values.begin(), g.Y_Values.values.end());
   const Plotter_State& s = State();
   kit::Clear_Area();
   kit::Pg_New_Plot(7, g.N_Plots, Max_Point_Count(), kit::Style_Polar, 1);

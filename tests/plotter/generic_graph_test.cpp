@@ -48,10 +48,10 @@ TEST_F(Generic_Data_File, OnePolylinePlot) {
   EXPECT_EQ(g.N_Plots, 1);
   EXPECT_EQ(g.N_Points[1], 3);
   EXPECT_EQ(g.Plot_Name[1], "A");
-  EXPECT_EQ(g.Max_Points, 3);
-  EXPECT_EQ(g.X_Values, (std::vector<float>{10.0f, 20.0f, 30.0f}));
-  EXPECT_EQ(g.Y_Values, (std::vector<float>{5.1f, 5.2f, 5.4f}));
-  EXPECT_EQ(g.Sigma_Values, (std::vector<float>(3, 0.0f)));
+  EXPECT_EQ(g.Max_Points(), 3);
+  EXPECT_EQ(g.X_Values.values, (std::vector<float>{10.0f, 20.0f, 30.0f}));
+  EXPECT_EQ(g.Y_Values.values, (std::vector<float>{5.1f, 5.2f, 5.4f}));
+  EXPECT_EQ(g.Sigma_Values.values, (std::vector<float>(3, 0.0f)));
   EXPECT_FALSE(g.Show_Legend[1] || g.Error_Bars[1] || g.Markers[1] || g.Scatter[1]);
   EXPECT_TRUE(g.Drawable());
 }
@@ -66,8 +66,8 @@ TEST_F(Generic_Data_File, BlocksOfDifferentLengthsWithOptions) {
   EXPECT_EQ(g.N_Points[2], 8);
   EXPECT_EQ(g.Plot_Name[1], "First set");
   EXPECT_EQ(g.Plot_Name[2], "");  // "{/Second": the name must stand apart from "{/"
-  ASSERT_EQ(g.Max_Points, 8);
-  ASSERT_EQ(g.X_Values.size(), 16u);
+  ASSERT_EQ(g.Max_Points(), 8);
+  ASSERT_EQ(g.X_Values.values.size(), 16u);
   // Four numbers: x, y, sigma, the fourth ignored; a lone number leaves y and sigma 0.
   EXPECT_EQ(g.X(1, 1), 1.0f);
   EXPECT_EQ(g.Y(1, 1), 2.0f);
@@ -90,7 +90,7 @@ TEST_F(Generic_Data_File, BlocksOfDifferentLengthsWithOptions) {
   // A file without PLOT_TYPE keeps the type of the file before it.
   ASSERT_EQ(Read("one_plot"), 0);
   EXPECT_EQ(Generic_Graph().Plot_Type, "histo");
-  EXPECT_EQ(Generic_Graph().Max_Points, 3);
+  EXPECT_EQ(Generic_Graph().Max_Points(), 3);
 }
 
 TEST_F(Generic_Data_File, PieSlicesAndTheirLabels) {
@@ -98,8 +98,8 @@ TEST_F(Generic_Data_File, PieSlicesAndTheirLabels) {
   const Generic_Graph_Type& g = Generic_Graph();
   EXPECT_EQ(g.Plot_Type, "piech");
   EXPECT_EQ(g.N_Points[1], 3);
-  EXPECT_EQ(g.X_Values, (std::vector<float>{30.0f, 50.0f, 20.0f}));
-  EXPECT_EQ(g.Y_Values, (std::vector<float>{0.0f, 10.0f, 5.0f}));
+  EXPECT_EQ(g.X_Values.values, (std::vector<float>{30.0f, 50.0f, 20.0f}));
+  EXPECT_EQ(g.Y_Values.values, (std::vector<float>{0.0f, 10.0f, 5.0f}));
   EXPECT_EQ(g.Plot_Name[1], "Iron");
   EXPECT_EQ(g.Plot_Name[2], "Nickel");
   EXPECT_EQ(g.Plot_Name[3], "");
@@ -142,7 +142,7 @@ TEST_F(Generic_Data_File, CountOnTheOpeningLineIsPartOfTheName) {
   const Generic_Graph_Type& g = Generic_Graph();
   EXPECT_EQ(g.Plot_Name[1], "N_POINTS 2");
   EXPECT_EQ(g.N_Points[1], 3);
-  EXPECT_EQ(g.Max_Points, 3);
+  EXPECT_EQ(g.Max_Points(), 3);
   EXPECT_EQ(g.Y(3, 1), 3.0f);
 }
 
