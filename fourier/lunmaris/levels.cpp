@@ -42,8 +42,8 @@ bool Confirm_Level_Range(int count, bool in_sigma, const std::array<float, 2>& t
 
 std::array<float, 2> Drawing_Level_Range() {
   const auto& v = View;
-  if (v.Sum_Layers && !v.Section_Grid.empty()) {
-    const auto [lo, hi] = std::minmax_element(v.Section_Grid.begin(), v.Section_Grid.end());
+  if (v.Sum_Layers && !v.Section_Grid.values.empty()) {
+    const auto [lo, hi] = std::minmax_element(v.Section_Grid.values.begin(), v.Section_Grid.values.end());
     return {*lo, *hi};
   }
   if (v.User_Levels) return v.Levels_In_Sigma ? v.Sigma_Range : v.Density_Range;

@@ -13,6 +13,7 @@
 #include "densitymaps/isosurface_mesh.h"
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
+#include "system/one_based.h"
 
 namespace lunmaris {
 
@@ -103,8 +104,7 @@ struct Map_View_State {
   std::array<float, 4> Plot_Window{};  // x minimum, x maximum, y minimum, y maximum
   // Written at each section computation.
   std::array<float, 3> Section_Start{}, Section_End{}, Section_Step{};
-  int Section_M1 = 0, Section_M2 = 0;
-  std::vector<float> Section_Grid;  // m1 x m2, first index fastest; capacity kept between redraws
+  quellix::Table2<float> Section_Grid;  // m1 x m2 from 1, first index fastest; capacity kept between redraws
   std::array<float, 2> Plot_Step{};
   std::array<std::array<float, 2>, 4> Cell_Outline{};
 };

@@ -116,7 +116,7 @@ void Sample_Oblique_Layer(int layer) {
       p[ax[0]] = upper[ax[0]];
       const float r11 = rho(p[0], p[1], p[2]);
       const float value = (1 - wv) * ((1 - wh) * r00 + wh * r10) + wv * ((1 - wh) * r01 + wh * r11);
-      if (Passes(value, v.Sum_Kind)) v.Section_Grid[i - 1 + static_cast<std::size_t>(m1) * (j - 1)] += value;
+      if (Passes(value, v.Sum_Kind)) v.Section_Grid(i, j) += value;
     }
   }
 }
@@ -159,7 +159,7 @@ void Compute_Plane_Section() {
           const float weight = (b0 ? t[0] : 1 - t[0]) * (b1 ? t[1] : 1 - t[1]) * (b2 ? t[2] : 1 - t[2]);
           sum += weight * rho(b0 ? hi[0] : lo[0], b1 ? hi[1] : lo[1], b2 ? hi[2] : lo[2]);
         }
-        v.Section_Grid[i - 1 + static_cast<std::size_t>(Plane_Points) * (j - 1)] += sum;
+        v.Section_Grid(i, j) += sum;
       }
     if (!v.Sum_Layers) break;
   }
@@ -199,17 +199,15 @@ void Compute_Map_Section() {
     }
     v.Plot_Step = {(v.Plot_Window[1] - v.Plot_Window[0]) / (2 * nh), (v.Plot_Window[3] - v.Plot_Window[2]) / (2 * nv)};
   }
+  int m1 = nh + 1, m2 = nv + 1;
   if (v.Plane_Section) {
-    v.Section_M1 = v.Section_M2 = Plane_Points;
+    m1 = m2 = Plane_Points;
   } else if (oblique) {
-    v.Section_M1 = 2 * nh + 1;
-    v.Section_M2 = 2 * nv + 1;
-  } else {
-    v.Section_M1 = nh + 1;
-    v.Section_M2 = nv + 1;
+    m1 = 2 * nh + 1;
+    m2 = 2 * nv + 1;
   }
-  // assign keeps the capacity of an earlier section of this size or larger.
-  v.Section_Grid.assign(static_cast<std::size_t>(v.Section_M1) * v.Section_M2, 0.0f);
+  // Resize keeps the capacity of an earlier section of this size or larger.
+  v.Section_Grid.Resize(m1, m2, 0.0f);
   if (v.Plane_Section) return Compute_Plane_Section();
   const int intervals = v.Sum_Layers ? std::clamp(v.Sum_Count, 1, 2) : 1;
   const auto& ext = Map.Rho_Ext;
@@ -226,10 +224,10 @@ void Compute_Map_Section() {
       }
       std::array<int, 3> p{};
       p[ax[2]] = layer;
-      for (int j = 1; j <= v.Section_M2; ++j) {
+      for (int j = 1; j <= m2; ++j) {
         p[ax[1]] = j;
-        float* row = v.Section_Grid.data() + static_cast<std::size_t>(v.Section_M1) * (j - 1);
-        for (int i = 1; i <= v.Section_M1; ++i) {
+        float* row = v.Section_Grid.Column(j);
+        for (int i = 1; i <= m1; ++i) {
           p[ax[0]] = i;
           const float value = ext(p[0], p[1], p[2]);
           if (Passes(value, v.Sum_Kind)) row[i - 1] += value;
@@ -241,8 +239,8 @@ void Compute_Map_Section() {
 
 float Value_At_Section_Point(float x, float y) {
   const auto& v = View;
-  const int m1 = v.Section_M1, m2 = v.Section_M2;
-  if (m1 < 2 || m2 < 2 || v.Section_Grid.size() < static_cast<std::size_t>(m1) * m2) return 0;
+  const int m1 = v.Section_Grid.n1, m2 = v.Section_Grid.n2;
+  if (m1 < 2 || m2 < 2) return 0;
   float x0, y0, sx, sy;
   if (v.Plane_Section) {
     x0 = v.Plane_Extent[0];
@@ -275,7 +273,7 @@ float Value_At_Section_Point(float x, float y) {
   };
   float wx = 0, wy = 0;
   const int i = cell(x, x0, sx, m1, wx), j = cell(y, y0, sy, m2, wy);
-  auto at = [&](int a, int b) { return v.Section_Grid[a - 1 + static_cast<std::size_t>(m1) * (b - 1)]; };
+  auto at = [&](int a, int b) { return v.Section_Grid(a, b); };
   return (1 - wy) * ((1 - wx) * at(i, j) + wx * at(i + 1, j)) + wy * ((1 - wx) * at(i, j + 1) + wx * at(i + 1, j + 1));
 }
 

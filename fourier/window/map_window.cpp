@@ -291,7 +291,7 @@ void Redraw_Map_Section() {
   Drawing_Levels(Level_Values);
   const int n = static_cast<int>(Level_Values.size());
   const auto [lo, hi] = Drawing_Level_Range();
-  const int m1 = v.Section_M1, m2 = v.Section_M2;
+  const int m1 = v.Section_Grid.n1, m2 = v.Section_Grid.n2;
   const int option = v.View_Mode == 1 ? 0 : v.View_Mode == 2 ? 8 : 33;
   kit::Pg_New_Plot(8, n, m1 * m2, option);
   for (int i = 1; i <= n; ++i) {
@@ -301,15 +301,15 @@ void Redraw_Map_Section() {
   }
   kit::IPgUnits(units[0], units[1], units[2], units[3]);
   if (v.View_Mode == 1) {
-    kit::Pg_Contour_Plot(v.Section_Grid, m1, m2, Level_Values, n);
+    kit::Pg_Contour_Plot(v.Section_Grid.values, m1, m2, Level_Values, n);
   } else if (v.View_Mode == 2) {
     kit::Pg_Fill_Option(kit::Fill_From_Levels);
-    kit::IPgConFill2(v.Section_Grid, m1, m2, Level_Values);
+    kit::IPgConFill2(v.Section_Grid.values, m1, m2, Level_Values);
   } else {
     Relief_Work.resize(static_cast<std::size_t>(m1) * m2);
-    for (int j = 0; j < m2; ++j)
-      for (int i = 0; i < m1; ++i)
-        Relief_Work[j + static_cast<std::size_t>(m2) * i] = v.Section_Grid[i + static_cast<std::size_t>(m1) * j];
+    for (int j = 1; j <= m2; ++j)
+      for (int i = 1; i <= m1; ++i)
+        Relief_Work[(j - 1) + static_cast<std::size_t>(m2) * (i - 1)] = v.Section_Grid(i, j);
     kit::IPgUnits(units[1], units[0], units[3], units[2]);
     kit::IPgUnitsZ(lo, hi);
     kit::Pg_View_Angles(v.View_Elevation, v.View_Azimuth);

@@ -142,17 +142,17 @@ TEST(MapSections, EqualLinearInterpolationOnThePeriodicGrid) {
     Set_View(c);
     Compute_Map_Section();
     const Reference& r = reference.at(c.name);
-    ASSERT_EQ(View.Section_M1, r.m1) << c.name;
-    ASSERT_EQ(View.Section_M2, r.m2) << c.name;
-    ASSERT_EQ(View.Section_Grid.size(), r.values.size());
+    ASSERT_EQ(View.Section_Grid.n1, r.m1) << c.name;
+    ASSERT_EQ(View.Section_Grid.n2, r.m2) << c.name;
+    ASSERT_EQ(View.Section_Grid.values.size(), r.values.size());
     double worst = 0;
     std::size_t at = 0;
     for (std::size_t i = 0; i < r.values.size(); ++i) {
-      const double e = std::fabs(View.Section_Grid[i] - r.values[i]) / (1 + std::fabs(r.values[i]));
+      const double e = std::fabs(View.Section_Grid.values[i] - r.values[i]) / (1 + std::fabs(r.values[i]));
       if (e > worst) worst = e, at = i;
     }
     EXPECT_LT(worst, 2e-4) << c.name << " at " << at % r.m1 + 1 << ", " << at / r.m1 + 1 << ": "
-                           << View.Section_Grid[at] << " against " << r.values[at];
+                           << View.Section_Grid.values[at] << " against " << r.values[at];
   }
 }
 
@@ -171,12 +171,12 @@ TEST(MapSections, FramesReadOutAndPlaneTurns) {
   View.Section_Direction = 2;
   View.Section_Index = {11, 1, 1};
   Compute_Map_Section();
-  EXPECT_EQ(View.Section_M1, 21);
-  EXPECT_EQ(View.Section_M2, 31);
+  EXPECT_EQ(View.Section_Grid.n1, 21);
+  EXPECT_EQ(View.Section_Grid.n2, 31);
   EXPECT_FLOAT_EQ(View.Section_Step[2], 0.1f);
   // Layer 11 is the closing layer: x = 1, the same as x = 0.
-  EXPECT_FLOAT_EQ(View.Section_Grid[0], Map.Rho(1, 1, 1));
-  EXPECT_FLOAT_EQ(View.Section_Grid[3 + 21 * 4], Map.Rho(1, 4, 5));
+  EXPECT_FLOAT_EQ(View.Section_Grid.values[0], Map.Rho(1, 1, 1));
+  EXPECT_FLOAT_EQ(View.Section_Grid.values[3 + 21 * 4], Map.Rho(1, 4, 5));
   // The read-out between grid points of the section.
   const float mid = Value_At_Section_Point(0.5f * (3.0f / 20 + 4.0f / 20), 4.0f / 30);
   EXPECT_FLOAT_EQ(mid, 0.5f * (Map.Rho(1, 4, 5) + Map.Rho(1, 5, 5)));
@@ -186,7 +186,7 @@ TEST(MapSections, FramesReadOutAndPlaneTurns) {
   View.Sum_Intervals[0] = {0.0f, 0.5f};
   View.Sum_Kind = Sum_Filter::Positive;
   Compute_Map_Section();
-  for (float v : View.Section_Grid) ASSERT_EQ(v, 0.0f);
+  for (float v : View.Section_Grid.values) ASSERT_EQ(v, 0.0f);
   // Turns of the plane frame go there and back.
   View.Plane_Angles = {37, -52};
   const Point3 c{1.5f, -2.0f, 0.75f};
@@ -203,16 +203,16 @@ TEST(MapSections, PointsOfNoNumberOrFarOffReadTheSectionsEdge) {
   Load_Reference_Map({5, 6, 7, 90, 90, 90});
   Map.Xlim = {0, 1e-40f};
   Compute_Map_Section();
-  ASSERT_EQ(View.Section_M1, 9);
-  const float edge = View.Section_Grid[View.Section_M1 - 1];
+  ASSERT_EQ(View.Section_Grid.n1, 9);
+  const float edge = View.Section_Grid.values[View.Section_Grid.n1 - 1];
   EXPECT_EQ(Value_At_Section_Point(0.5f, 0), edge);
-  EXPECT_EQ(Value_At_Section_Point(-0.5f, 0), View.Section_Grid[0]);
+  EXPECT_EQ(Value_At_Section_Point(-0.5f, 0), View.Section_Grid.values[0]);
   Load_Reference_Map({5, 6, 7, 90, 90, 90});
   for (auto& row : Input.Inp_Cell.Orth_Cr_cel) row.fill(std::numeric_limits<float>::quiet_NaN());
   View.Plane_Section = true;
   View.Plane_Extent = {0, 1, 0, 1};
   Compute_Map_Section();
-  EXPECT_EQ(std::ssize(View.Section_Grid), Plane_Points * Plane_Points);
+  EXPECT_EQ(std::ssize(View.Section_Grid.values), Plane_Points * Plane_Points);
 }
 
 TEST(MapSections, TheTextExportHoldsTheGridLayer) {

@@ -139,10 +139,10 @@ TEST(Lunmaris_Session, Child) {
     note("background", kt::Pixel(0, 3, 3));
     note("frame_pixel", kt::Pixel(0, (p0[0] + p1[0]) / 2, p1[1]));
     // The densest node of the section is drawn in the colour of its band.
-    const auto& g = View.Section_Grid;
+    const auto& g = View.Section_Grid.values;
     const auto top = std::max_element(g.begin(), g.end()) - g.begin();
-    const int i = static_cast<int>(top % View.Section_M1), j = static_cast<int>(top / View.Section_M1);
-    if (i > 0 && j > 0 && i < View.Section_M1 - 1 && j < View.Section_M2 - 1) {
+    const int i = static_cast<int>(top % View.Section_Grid.n1), j = static_cast<int>(top / View.Section_Grid.n1);
+    if (i > 0 && j > 0 && i < View.Section_Grid.n1 - 1 && j < View.Section_Grid.n2 - 1) {
       const auto p = Pixel_Of(i / 64.0, j / 64.0);
       note("band_pixel", kt::Pixel(0, p[0], p[1]));
       note("band_expected", kit::Palette_Get(196 + Level_Band(g[top])));
@@ -160,7 +160,7 @@ TEST(Lunmaris_Session, Child) {
   kt::Script_Step([&] {
     // The colours of the bands above the lowest level on the exported section.
     std::set<int> bands;
-    for (const float value : View.Section_Grid)
+    for (const float value : View.Section_Grid.values)
       if (Level_Band(value) > 0) bands.insert(kit::Palette_Get(196 + Level_Band(value)));
     std::ostringstream colours;
     for (const int colour : bands) colours << colour << ' ';
