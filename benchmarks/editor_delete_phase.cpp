@@ -21,7 +21,7 @@ void Fill_Model() {
     ph.Nat = 50;
     ph.Phase_Name = "Phase " + std::to_string(j);
     ph.Magnetic.N_Mag_Group_Text = Max_Symmetry_Lines;
-    ph.Magnetic.Mag_Group_Text.assign(Max_Symmetry_Lines + 1, std::string(256, static_cast<char>('a' + j)));
+    ph.Magnetic.Mag_Group_Text.Resize(Max_Symmetry_Lines, std::string(256, static_cast<char>('a' + j)));
     for (int p = 1; p <= PCR.NPATT; ++p)
       for (int k = 1; k <= ph.PAR.Last1(); ++k) ph.PAR(k, p) = static_cast<float>(j * 10000 + k);
   }

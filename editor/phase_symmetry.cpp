@@ -498,8 +498,8 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
       for (int j = 1; j <= c.Basis_Count; ++j) m.Ci_Imag[j] = c.Ci_Item[j] - 1;
     }
     if (isy == -Isy_Operators || ja == 1) {
-      m.Mag_Group_Text.assign(1, std::string());
-      m.Mag_Group_Text.insert(m.Mag_Group_Text.end(), lines.begin(), lines.end());
+      m.Mag_Group_Text.Resize(0);
+      for (const std::string& line : lines) m.Mag_Group_Text.Push_Back(line);
       m.N_Mag_Group_Text = static_cast<int>(lines.size());
     }
     m.SpG_Input_Kind = 2;

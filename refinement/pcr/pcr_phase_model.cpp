@@ -29,7 +29,7 @@ void Reset_Magnetic_Model(Magnetic_Phase_Model& m) {
   m.SpG_Symbol.clear();
   m.SpG_Input_Kind = 0;
   m.Mag_Below = 0;
-  m.Mag_Group_Text.assign(1, std::string());
+  m.Mag_Group_Text.Resize(0);
   m.N_Mag_Group_Text = 0;
   quellix::spacegroups::Reset_Spg(m.SpG);
   m.Mag_Group = quellix::magnetic::Magnetic_Space_Group_Type{};
@@ -208,7 +208,7 @@ void Reset_Phase_Tables_Block() {
     ph.PAR_Aux.Fill(0.0f);
     Fill(ph.Command_Text, std::string());
     Fill(ph.Hkl_File, std::string());
-    ph.Magnetic.Mag_Group_Text.assign(1, std::string());
+    ph.Magnetic.Mag_Group_Text.Resize(0);
   }
   // A starting profile for the first phase in the first pattern: scale, U, V, W and X.
   PAR(1, 1, 1) = 0.001f;

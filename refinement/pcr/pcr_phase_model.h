@@ -143,7 +143,7 @@ struct Magnetic_Phase_Model {
   int Mag_Below = 0;       // 1: the space-group line carries "Mag"
   // Lines 1..N_Mag_Group_Text [256 each]: the magnetic-group lines (the space-group line first)
   // or the lines of the symmetry block as read; entry 0 unused.
-  std::vector<std::string> Mag_Group_Text = std::vector<std::string>(1);
+  quellix::Slot_Vector<std::string> Mag_Group_Text{0};
   int N_Mag_Group_Text = 0;
   quellix::spacegroups::Spg_Type SpG;
   quellix::magnetic::Magnetic_Space_Group_Type Mag_Group;

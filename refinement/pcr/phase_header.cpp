@@ -418,11 +418,11 @@ bool Read_Shubnikov_Group(int ph) {
                             " # limited to: " + Int_Text(Max_Symmetry_Lines, 4));
       return false;
     }
-    m.Mag_Group_Text.push_back(Cut(line, Symmetry_Line_Length));
+    m.Mag_Group_Text.Push_Back(Cut(line, Symmetry_Line_Length));
   }
   m.N_Mag_Group_Text = static_cast<int>(m.Mag_Group_Text.size()) - 1;
   mg::Reset_Error_Magnetic();
-  mg::Parse_Magnetic_Group_PCR(m.Mag_Group_Text, 1, m.N_Mag_Group_Text, m.Mag_Group, "PCR", "uvw");
+  mg::Parse_Magnetic_Group_PCR(m.Mag_Group_Text.values, 1, m.N_Mag_Group_Text, m.Mag_Group, "PCR", "uvw");
   if (mg::Err_Magnetic) {
     Add_Reader_Error_Line(mg::Err_Magnetic_Mess);
     return false;
@@ -456,8 +456,8 @@ void Read_Phase_Space_Group(int ph) {
     return;
   }
   if (m.Shubnikov_Input) {
-    m.Mag_Group_Text.assign(1, std::string());
-    m.Mag_Group_Text.push_back(Cut(line, Symmetry_Line_Length));
+    m.Mag_Group_Text.Resize(0);
+    m.Mag_Group_Text.Push_Back(Cut(line, Symmetry_Line_Length));
     m.N_Mag_Group_Text = 1;
   }
   const std::string raw = qs::Fit_Text(line, 30);

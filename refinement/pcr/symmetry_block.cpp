@@ -59,7 +59,7 @@ bool Keep_Line(Block_State& b, const std::string& line) {
                      " # limited to: " + Int_Text(Max_Symmetry_Lines, 4));
     return false;
   }
-  m.Mag_Group_Text.push_back(Cut(line, Symmetry_Line_Length));
+  m.Mag_Group_Text.Push_Back(Cut(line, Symmetry_Line_Length));
   return true;
 }
 
@@ -334,7 +334,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
   };
   std::vector<Kept_Operator> kept;
   kept.reserve(std::min(count, Max_Operators));
-  m.Mag_Group_Text.assign(1, std::string());
+  m.Mag_Group_Text.Resize(0);
   bool generators = false;
   bool numeric_time_inversion = false;
   // The matrices, phases and basis functions of the operator being read: they are stored at its

@@ -237,7 +237,7 @@ TEST(Model_Deletion_Edges, TheFirstOfSixteenPhasesDeletedMovesFifteenWhole) {
     ph.Nat = 1;
     ph.Phase_Name = "phase " + std::to_string(k);
     ph.Magnetic.N_Mag_Group_Text = Max_Symmetry_Lines;
-    ph.Magnetic.Mag_Group_Text.resize(Max_Symmetry_Lines + 1);
+    ph.Magnetic.Mag_Group_Text.Resize_Keeping(Max_Symmetry_Lines);
     for (int i = 1; i <= Max_Symmetry_Lines; ++i) ph.Magnetic.Mag_Group_Text[i] = line(k, i);
     for (int p = 0; p <= ph.PAR.Last2(); ++p)
       for (int s = 0; s <= ph.PAR.Last1(); ++s) ph.PAR(s, p) = static_cast<float>(k * 100000 + p * 2000 + s);

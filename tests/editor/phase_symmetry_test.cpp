@@ -249,7 +249,7 @@ TEST_F(Phase_Symmetry, Automatic_Mode_And_The_Reflection_List_Source) {
   Load_Example("pnma_x");
   PCR_Phases[1].Irf[1] = 2;
   PCR_Phases[1].Irf[2] = 3;
-  const std::vector<std::string> lines = PCR_Phases[1].Magnetic.Mag_Group_Text;
+  const quellix::Slot_Vector<std::string> lines = PCR_Phases[1].Magnetic.Mag_Group_Text;
   Symmetry_Controls c = Open_Phase_Symmetry(1, 2);
   EXPECT_EQ(c.Mode_Item, 1);
   EXPECT_TRUE(c.Automatic_Button);
@@ -301,7 +301,7 @@ TEST_F(Phase_Symmetry, A_Centre_Away_From_The_Origin_Keeps_The_Reader_Counts) {
 TEST_F(Phase_Symmetry, Refusals_Are_Checked_Before_Anything_Is_Stored) {
   Load_Example("mag_k");
   const std::string symbol = PCR_Phases[2].Magnetic.SpG_Symbol;
-  const std::vector<std::string> lines = PCR_Phases[2].Magnetic.Mag_Group_Text;
+  const quellix::Slot_Vector<std::string> lines = PCR_Phases[2].Magnetic.Mag_Group_Text;
   struct Case {
     const char* what;
     std::function<void(Symmetry_Controls&)> edit;

@@ -204,7 +204,7 @@ TEST_F(Scene, StoredOperatorsRepeatedInvertedForACentre) {
   PCR_Phase_Type& ph = PCR_Phases[1];
   ph.Jbt = 1;
   ph.Magnetic.Cen = 2;
-  ph.Magnetic.Mag_Group_Text = {"", "SYMM  x, y+1/2, -z", "MSYM  u, v, w, 0.0"};
+  ph.Magnetic.Mag_Group_Text.values = {"", "SYMM  x, y+1/2, -z", "MSYM  u, v, w, 0.0"};
   ph.Magnetic.N_Mag_Group_Text = 2;
   const auto lines = Scene_Lines(1, 0, -1);
   ASSERT_EQ(lines.size(), 14u);
@@ -222,7 +222,7 @@ TEST_F(Scene, CombinedSceneOfABodyCentredPhaseWithUserOperators) {
   ph.Isy = -1;
   ph.Phase_Name = "Combined  ";
   ph.Magnetic.Cen = 2;
-  ph.Magnetic.Mag_Group_Text = {"", "SYMM -x, y, -z", "MSYM u, v, w, 1.0"};
+  ph.Magnetic.Mag_Group_Text.values = {"", "SYMM -x, y, -z", "MSYM u, v, w, 1.0"};
   ph.Magnetic.N_Mag_Group_Text = 2;
   Set_Atom(1, "Fe1", "MFE3", 0.0f, 0.0f, 0.0f);
   Set_Atom(2, "O1", "O", 0.25f, 0.25f, 0.25f);

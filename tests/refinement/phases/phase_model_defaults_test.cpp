@@ -21,7 +21,7 @@ void Fill_Phase_Side() {
   p1.Magnetic.Nsym = 48;
   p1.Magnetic.Sym_Index[7] = -12;
   p1.Magnetic.MagMat_Index(3, 40) = 5;
-  p1.Magnetic.Mag_Group_Text.push_back("P_Cmca");
+  p1.Magnetic.Mag_Group_Text.Push_Back("P_Cmca");
   p1.Magnetic.Kvec[2] = {0.5f, 0.0f, 0.0f};
   p1.Jtyp[1] = 0;
   p3.Jtyp[4] = 3;

@@ -52,7 +52,7 @@ class Viewer_Moments : public Final_Run {
     ph.Nvk = static_cast<int>(c.k.size());
     ph.Jbt = 1;
     ph.Phase_Name = "Magnetic test";
-    ph.Magnetic.Mag_Group_Text = {"", "SYMM x,y,z", "MSYM u,v,w,0.0"};
+    ph.Magnetic.Mag_Group_Text.values = {"", "SYMM x,y,z", "MSYM u,v,w,0.0"};
     ph.Magnetic.N_Mag_Group_Text = 2;
     ph.Magnetic.MagMat_Index(1, 1) = 1;  // the identity acting on the moment, as the reader of MSYM u,v,w sets it
     for (std::size_t i = 0; i < c.k.size(); ++i) ph.Magnetic.Kvec[i + 1] = c.k[i];

@@ -155,7 +155,7 @@ TEST_F(Viewer_Scene, MagneticDomainScenesReadBackToTheTurnedStructure) {
   ph.Phase_Name = "Domains";
   ph.Nvk = 1;
   ph.Magnetic.Kvec[1] = {0.25f, 0.0f, 0.0f};
-  ph.Magnetic.Mag_Group_Text = {"", "SYMM x,y,z", "MSYM u,v,w,0.0", "SYMM -x,-y,-z", "MSYM u,v,w,0.0"};
+  ph.Magnetic.Mag_Group_Text.values = {"", "SYMM x,y,z", "MSYM u,v,w,0.0", "SYMM -x,-y,-z", "MSYM u,v,w,0.0"};
   ph.Magnetic.N_Mag_Group_Text = 4;
   ph.Magnetic.MagDom_Set = 1;
   ph.N_Domains = 2;
