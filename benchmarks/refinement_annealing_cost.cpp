@@ -17,10 +17,12 @@ using namespace tarnvale;
 constexpr int N_Reflections = 500, N_Atoms = 30;
 
 template <class T>
-void Make_Array(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1) {
-  a.extent = {n0, n1 < 0 ? 0 : n1, 0};
-  a.data.assign(n1 < 0 ? n0 + 1 : n0 * n1, T{});
-  a.allocated = true;
+void Make_Array(quellix::Slot_Vector<T>& a, int n) {
+  a.Resize(n);
+}
+template <class T>
+void Make_Array(quellix::Table2<T>& a, int n1, int n2) {
+  a.Resize(n1, n2);
 }
 
 std::vector<Vec3f> Hkl;
@@ -61,7 +63,7 @@ void Set_Up() {
         Hkl.push_back(Vec3f{float(h), float(k), float(l)});
         S2.push_back(0.25f * float(h * h + k * k + l * l) / (10.0f * 10.0f));
       }
-  for (std::int64_t r = 1; r <= Pattern_Arrays.VAR.extent[0]; ++r) Pattern_Arrays.VAR(r, 1) = 5.0f;
+  for (std::int64_t r = 1; r <= Pattern_Arrays.VAR.n1; ++r) Pattern_Arrays.VAR(r, 1) = 5.0f;
   Fobs.assign(N_Reflections + 1, 100.0f);
   Calc.assign(N_Reflections + 1, 0.0f);
   Sigm.assign(N_Reflections + 1, 3.0f);

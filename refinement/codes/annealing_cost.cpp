@@ -111,8 +111,8 @@ float Group_Sum(int phase, Service service, float& fm) {
 float* Magnetic_Slot(int i) {
   const int k = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + i;
   auto& bk = Pattern_Arrays.BK;
-  if (!bk.allocated || k < 1 || k >= static_cast<int>(bk.data.size())) return nullptr;
-  return &bk[k];
+  if (k < 1 || k >= static_cast<int>(bk.values.size())) return nullptr;
+  return &bk.values[k];
 }
 
 }  // namespace
@@ -189,7 +189,7 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
 float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
   PCR_Phase_Type& pp = PCR_Phases[phase];
   const auto& r = Refl_Arrays;
-  const int slots = static_cast<int>(r.FF.extent[0]);
+  const int slots = static_cast<int>(r.FF.n1);
   auto point_sum = [&](const Spr_Point_Type& q) {
     double sum = 0.0;
     // The weights are taken in reverse order: the first slot gets the last weight.
@@ -215,9 +215,8 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
       SA_Cost_Last.Scale_Skipped = true;
     }
   }
-  if (opt.Plot && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated && Pattern_Arrays.TXV.allocated) {
-    const int room = static_cast<int>(
-        std::min({Pattern_Arrays.Y.extent[0], Pattern_Arrays.YC.extent[0], Pattern_Arrays.TXV.extent[0]}));
+  if (opt.Plot && Pattern_Arrays.Y_Exists && Pattern_Arrays.YC_Exists && Pattern_Arrays.TXV_Exists) {
+    const int room = static_cast<int>(std::min({Pattern_Arrays.Y.n1, Pattern_Arrays.YC.n1, Pattern_Arrays.TXV.n1}));
     for (int j = 1; j <= std::min(n, room); ++j) {
       const Spr_Point_Type& q = Spr_Points[j];
       Pattern_Arrays.Y(j, pattern) = q.Yobs;
@@ -234,7 +233,7 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
   }
   const int iwg = PCR_Patterns[pattern].Iwg;
   quellix::Slots<float, 6> w{};
-  if (Pattern_Arrays.WGHT.allocated && static_cast<std::size_t>(pattern) < Pattern_Arrays.WGHT.data.size())
+  if (Exists(Pattern_Arrays.WGHT) && static_cast<std::size_t>(pattern) < Pattern_Arrays.WGHT.size())
     w = Pattern_Arrays.WGHT[pattern].W;
   double chi = 0.0;
   for (int j = 1; j <= n; ++j) {
@@ -288,7 +287,7 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
     }
   }
   // The groups, on 1-based views of the pattern's columns.
-  const std::int64_t off = (pattern - 1) * r.FOBS.extent[0] - 1;
+  const std::int64_t off = static_cast<std::int64_t>(pattern - 1) * r.FOBS.n1 - 1;
   thread_local quellix::Slot_Vector<float> c;
   if (c.Last() < start) c.Resize_Keeping(start);
   thread_local quellix::Slot_Vector<float> stl;
@@ -297,10 +296,9 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
     c[i] = r.ICOD(i, pattern) != 0 ? calc(i) : 0.0f;
     stl[i] = r.REFS(i, 4, pattern);
   }
-  if (opt.Plot && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated && Pattern_Arrays.TXV.allocated) {
+  if (opt.Plot && Pattern_Arrays.Y_Exists && Pattern_Arrays.YC_Exists && Pattern_Arrays.TXV_Exists) {
     int g = 0;
-    const int room = static_cast<int>(
-        std::min({Pattern_Arrays.Y.extent[0], Pattern_Arrays.YC.extent[0], Pattern_Arrays.TXV.extent[0]}));
+    const int room = static_cast<int>(std::min({Pattern_Arrays.Y.n1, Pattern_Arrays.YC.n1, Pattern_Arrays.TXV.n1}));
     double run = 0.0;
     for (int i = start; i >= end; --i) {
       if (r.ICOD(i, pattern) == 0) continue;
@@ -316,16 +314,16 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
     PCR_Patterns[pattern].NPTS = std::min(g, room);
   }
   SA_Intensity_Data d;
-  d.FOBS = r.FOBS.data.data() + off;
-  d.SIGM = r.SIGM.data.data() + off;
-  d.ICOD = r.ICOD.data.data() + off;
+  d.FOBS = r.FOBS.data() + off;
+  d.SIGM = r.SIGM.data() + off;
+  d.ICOD = r.ICOD.data() + off;
   d.Calc = c.data();
   d.Stl = stl.data();
   d.Start = start;
   d.End = end;
   d.Iwg = PCR_Patterns[pattern].Iwg;
   d.Constant_Variance = opt.Constant_Variance;
-  if (Pattern_Arrays.WGHT.allocated && static_cast<std::size_t>(pattern) < Pattern_Arrays.WGHT.data.size())
+  if (Exists(Pattern_Arrays.WGHT) && static_cast<std::size_t>(pattern) < Pattern_Arrays.WGHT.size())
     d.W = Pattern_Arrays.WGHT[pattern].W;
   bool one = false;
   const float cost = SA_Intensity_Cost(d, sum_obs, opt.Chi2, opt.Observed, opt.Parameters, &one);

@@ -103,7 +103,7 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
     out.Refusal = why;
     return out;
   }
-  if (static_cast<std::int64_t>(nat) * nref > Pattern_Arrays.VAR.extent[0]) {
+  if (static_cast<std::int64_t>(nat) * nref > Pattern_Arrays.VAR.n1) {
     out.Refusal = "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF = " + std::to_string(nat * nref);
     return out;
   }

@@ -36,10 +36,10 @@ void Fill_SA_Nuclear_Table(int pattern, int phase, int nat, int offset, int firs
       float f = 1.0f, fpp = 0.0f;
       Atom_Scattering_Factor(pattern, phase, offset + a, s2, f, fpp);
       const std::int64_t row = static_cast<std::int64_t>(first - slot) * nat + a;
-      if (row > var.extent[0]) continue;
+      if (row > var.n1) continue;
       var(row, 1) = f;
       // Column 2: the magnetic form factor, 0 for an atom without a magnetic species.
-      if (var.extent[1] >= 2) var(row, 2) = Magnetic_Form_Factor(pattern, offset + a, s2);
+      if (var.n2 >= 2) var(row, 2) = Magnetic_Form_Factor(pattern, offset + a, s2);
     }
   }
 }
@@ -101,7 +101,7 @@ void Calc_Nuclear_Structure_Factor_SA(int pattern, int first, int slot, int phas
   Nuclear_Sum_SA(pattern, first, slot, phase, nsym, nat, offset, cen, h, s2, f2, nullptr);
 }
 
-bool SA_Table_Fits(int nat, int nref) { return static_cast<std::int64_t>(nat) * nref <= Pattern_Arrays.VAR.extent[0]; }
+bool SA_Table_Fits(int nat, int nref) { return static_cast<std::int64_t>(nat) * nref <= Pattern_Arrays.VAR.n1; }
 
 void Check_SA_Memory(int pattern, int phase, int offset, int last, int first, const Mat3f& metric) {
   const int nat = SF_Data.Phases[phase].Nat;

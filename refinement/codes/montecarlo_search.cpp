@@ -121,7 +121,7 @@ void Run_MonteCarlo_Search(int& pattern) {
     }
     const int n_block = data.Nref;
     const int last = data.First_Slot + n_block - 1;
-    if (static_cast<std::int64_t>(nat) * n_block > Pattern_Arrays.VAR.extent[0]) {
+    if (static_cast<std::int64_t>(nat) * n_block > Pattern_Arrays.VAR.n1) {
       Write_Message_Value("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", nat * n_block, 0.0f,
                           1);
       Show_Stop_Warning(" To overcome this problem increase MaxPOINT above NATM x NREF in tarnvale.dim", 1);

@@ -62,7 +62,7 @@ struct Measured_Shares_Type {
 Measured_Shares_Type Measured_Shares;
 
 void Prepare_Measured_Shares() {
-  const int rows = static_cast<int>(std::max<std::int64_t>(Refl_Arrays.IREFS.extent[0], 0));
+  const int rows = static_cast<int>(std::max<std::int64_t>(Refl_Arrays.IREFS.n1, 0));
   const int patterns = std::max(PCR.NPATT, 0);
   quellix::Table2<float>& icalc = Measured_Shares.Icalc;
   if (icalc.n1 != rows || icalc.n2 != patterns) icalc.Resize(rows, patterns, -1.0f);

@@ -374,7 +374,7 @@ void Magnetic_Vectors(int r, const Vec3f& h, float s, const quellix::metrics::Ce
                       std::array<float, 6>& msf, std::array<float, 6>& miv) {
   const auto& mhv = Refl_Arrays.Mhv;
   std::array<std::complex<float>, 3> m{};
-  if (mhv.allocated && r >= 1 && r <= mhv.extent[1])
+  if (r >= 1 && r <= mhv.n2)
     for (int i = 0; i < 3; ++i) m[i] = mhv(i + 1, r);
   for (int i = 0; i < 3; ++i) {
     msf[2 * i] = m[i].real();
@@ -543,7 +543,7 @@ void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, con
                                  ra.CORR(r, pattern)};
     if (std::abs(pat.Fou) == Fou_Maximum_Entropy) {
       const auto& aux = ra.Aux_Arr;
-      const bool aux_ok = aux.allocated && r <= aux.extent[1];
+      const bool aux_ok = !aux.values.empty() && r <= aux.n2;
       List_Line("(4i4,i6,10f12.4,a,6f14.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v, ra.ICOD(r, pattern), ten, flag, s,
                 ra.GAM(r, pattern), e.mag_obs, e.sig_mag, aux_ok ? aux(2, r) : 0.0f, aux_ok ? aux(3, r) : 0.0f);
     } else {
@@ -794,7 +794,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
   const int jbt = ph.Jbt;
   const int bk_index = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r;
   float* deriv = Refined_Params.DERIV.data();
-  const bool bk_ok = bk_index >= 1 && bk_index <= Run_Dimensions.MaxPOINT && Pattern_Arrays.BK.allocated;
+  const bool bk_ok = bk_index >= 1 && bk_index <= Run_Dimensions.MaxPOINT && !Pattern_Arrays.BK.values.empty();
   const auto store_bk = [&](float fm) {
     if (bk_ok) Pattern_Arrays.BK(bk_index, pattern) = fm;
   };
@@ -1112,8 +1112,8 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   const int maxr = Run_Dimensions.MaxREFLX;
   const bool domains = ph.N_Domains > 0;
   // The live plot: each counted observation becomes the next point of the pattern's plot.
-  const bool live = pat.Ls2 == 4 && pat.Ipr >= 0 && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated &&
-                    Pattern_Arrays.TXV.allocated;
+  const bool live =
+      pat.Ls2 == 4 && pat.Ipr >= 0 && Pattern_Arrays.Y_Exists && Pattern_Arrays.YC_Exists && Pattern_Arrays.TXV_Exists;
   int points = 0;
   const int nd = ph.N_Domains;
   std::array<float, 25> frac{};
@@ -1160,7 +1160,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       const float y = ratio && c != 0 ? 1.0f : ra.CORR(r, pattern);
       icalc = s * y * ra.FF(r, pattern) + l2;
       const int bk = Run_Dimensions.MaxPOINT - maxr + r;
-      if (bk >= 1 && bk <= Pattern_Arrays.BK.extent[0]) icalc_mag = s * Pattern_Arrays.BK(bk, pattern) * y;
+      if (bk >= 1 && bk <= Pattern_Arrays.BK.n1) icalc_mag = s * Pattern_Arrays.BK(bk, pattern) * y;
       if (PCR.Cry == Cry_All_Integrated) Refl_Arrays.FOBS(r, pattern) = icalc;
       flag = "     ";
     }

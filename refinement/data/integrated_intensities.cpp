@@ -118,7 +118,7 @@ float Domain_Scale(int phase, int pattern, int c) {
 
 int Companion_Code(int r, int pattern) {
   const auto& a = Pattern_Arrays.IWW;
-  return a.allocated && r >= 1 && r <= a.extent[0] ? a(r, pattern) : 0;
+  return !a.values.empty() && r >= 1 && r <= a.n1 ? a(r, pattern) : 0;
 }
 
 bool Lambda_Half_On(int phase, int pattern) {
@@ -584,7 +584,7 @@ void Read_Records(Int_Reading& x, Slot_Counts& slots) {
     // The slot, after the capacity test (companions included).
     bool companion = false;
     // A slot beyond the per-point array that keeps the companion codes can have none.
-    const bool companion_room = maxr + 1 - (slots.n + 1) <= Pattern_Arrays.IWW.extent[0];
+    const bool companion_room = maxr + 1 - (slots.n + 1) <= Pattern_Arrays.IWW.n1;
     if (!vectors && x.half && companion_room) {
       const Vec3i h2{2 * r.h, 2 * r.k, 2 * r.l};
       companion = !qr::Is_Hkl_Absent(h2, rules) || (ph.Jbt != Jbt_Crystal && ph.Jbt != Jbt_Nuclear_Magnetic);

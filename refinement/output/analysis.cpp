@@ -236,7 +236,7 @@ Reflection_Counts Count_Reflections(const Analysed_Pattern& a, const Phase_Value
   for (int p = 1; p <= Nph; ++p) {
     if (!PCR_Phases[p].Phase_Without_Refined_Pattern) nreft += Phase_Reflections(p, n);
   }
-  nreft = static_cast<int>(std::min<std::int64_t>(nreft, Refl_Arrays.IREFS.extent[0]));
+  nreft = static_cast<int>(std::min<std::int64_t>(nreft, Refl_Arrays.IREFS.n1));
   const float margin_factor = PCR.Dum == 3 ? 1.0f : 0.0f;
   for (int j = 1; j <= nreft; ++j) {
     const Reflection_Code_Parts code = Decode_Reflection_Code(Refl_Arrays.IREFS(j, n));
@@ -601,7 +601,7 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
   const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto& pa = Pattern_Arrays;
   Analysed_Pattern a{n, std::clamp(Nph, 0, PCR_Max_Phases), std::max(NFITPAR, 0), pat};
-  a.npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.Y.extent[0]));
+  a.npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.Y.n1));
   a.nex = std::min(pat.Nex, PCR_Max_Excluded_Regions);
   a.txv = std::span<const float>(a.npts > 0 ? &pa.TXV(1, n) : nullptr, a.npts);
 

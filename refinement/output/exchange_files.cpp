@@ -181,7 +181,7 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
       // A profile's list holds each reflection once per wavelength component: count the first.
       int slots = 0;
       for (int m = 1; m <= PCR_Max_Phases; ++m) slots += PCR.Phase_Pattern_Count[p][m];
-      slots = static_cast<int>(std::clamp<std::int64_t>(slots, 0, Refl_Arrays.IREFS.extent[0]));
+      slots = static_cast<int>(std::clamp<std::int64_t>(slots, 0, Refl_Arrays.IREFS.n1));
       int n = 0;
       for (int j = 1; j <= slots; ++j) {
         const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(j, p));
@@ -213,7 +213,7 @@ exchange::CIF_Report_Pattern Report_Pattern(int p) {
   out.Detector_Angle = pat.TwoThetaBank;
   out.Temperature = pat.Tsamp;
   const auto& pa = Pattern_Arrays;
-  const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.extent[0]));
+  const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.n1));
   out.Points = npts;
   if (npts >= 1) {
     out.Meas_Min = pa.TXV(1, p);
@@ -278,7 +278,7 @@ void Write_CIF_Instrument(const std::string& name, int pattern, int length) {
   data.X_Item = pat.Uni == Uni_TOF      ? "_pd_meas_time_of_flight"
                 : pat.Uni == Uni_Energy ? "_pd_proc_energy_incident"
                                         : "_pd_proc_2theta_corrected";
-  const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.extent[0]));
+  const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.n1));
   data.Points.reserve(std::max(npts, 0));
   for (int i = 1; i <= npts; ++i) {
     const double var = pa.VAR(i, pattern);
@@ -287,7 +287,7 @@ void Write_CIF_Instrument(const std::string& name, int pattern, int length) {
   }
   int q = 0;
   for (int k = 1; k <= PCR_Max_Phases; ++k) q += PCR.Phase_Pattern_Count[pattern][k];
-  q = static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0]));
+  q = static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.n1));
   for (int j = 1; j <= q; ++j) {
     const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(j, pattern));
     if (c.iw != 1 || c.phase < 1 || c.phase > PCR.Nph) continue;

@@ -122,10 +122,10 @@ void Regroup_Overlapped_Reflections(int pattern, int phase) {
   std::vector<exchange::Cluster_Reflection> list;
   int slots = 0;
   for (int k = 1; k <= PCR_Max_Phases; ++k) slots += PCR.Phase_Pattern_Count[pattern][k];
-  slots = static_cast<int>(std::clamp<std::int64_t>(slots, 0, Refl_Arrays.IREFS.extent[0]));
+  slots = static_cast<int>(std::clamp<std::int64_t>(slots, 0, Refl_Arrays.IREFS.n1));
   // Reflections outside the measured range have no observed intensity.
   const auto& pa = Pattern_Arrays;
-  const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.extent[0]));
+  const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.n1));
   const float x_low = npts >= 1 ? std::min(pa.TXV(1, pattern), pa.TXV(npts, pattern)) : pat.Thmin;
   const float x_high = npts >= 1 ? std::max(pa.TXV(1, pattern), pa.TXV(npts, pattern)) : pat.Thmax;
   for (int j = 1; j <= slots; ++j) {

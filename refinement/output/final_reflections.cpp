@@ -65,7 +65,7 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
   const PCR_Phase_Type& ph = PCR_Phases[k];
   if (std::abs(ph.Jbt) == Jbt_Nuclear_Magnetic) {
     const std::int64_t m = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + j;
-    if (m >= 1 && m <= Pattern_Arrays.BK.extent[0]) r.Imag = factor * Pattern_Arrays.BK(m, p);
+    if (m >= 1 && m <= Pattern_Arrays.BK.n1) r.Imag = factor * Pattern_Arrays.BK(m, p);
   }
   r.Fcalc = std::sqrt(std::fabs(r.F2));
   r.Fobs = factor > 0.0f && r.Iobs > 0.0f ? std::sqrt(r.Iobs / factor) : 0.0f;

@@ -55,7 +55,7 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
   s.Iph = k;
   for (int i = 1; i <= n; ++i) {
     double sum = 0.0;
-    const Point_Reflections range = i <= A.KR.extent[0] ? A.KR(i, p) : Point_Reflections{};
+    const Point_Reflections range = i <= A.KR.n1 ? A.KR(i, p) : Point_Reflections{};
     if (range.First != 0 && range.Last != 0 && !Point_Skipped(range)) {
       const float x = A.TXV(i, p);
       for (int j = range.First; j <= range.Last; ++j) {
@@ -133,7 +133,7 @@ void Write_Phase_Contributions(int pattern, int phase, int flag) {
         float F = R.FF(j, p);
         if (flag % 2 != 0) {
           const std::int64_t m = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + j;
-          F = m >= 1 && m <= A.BK.extent[0] ? A.BK(m, p) : 0.0f;
+          F = m >= 1 && m <= A.BK.n1 ? A.BK(m, p) : 0.0f;
         }
         sum += static_cast<double>(scale) * R.REFS(j, 3, p) * omega * asym_factor * F * R.CORR(j, p);
       }

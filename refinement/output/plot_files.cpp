@@ -33,11 +33,9 @@ using quellix::system::Write_Format_Unit;
 
 namespace {
 
-int Points(int n) { return static_cast<int>(std::min<std::int64_t>(PCR_Patterns[n].NPTS, Pattern_Arrays.Y.extent[0])); }
+int Points(int n) { return static_cast<int>(std::min<std::int64_t>(PCR_Patterns[n].NPTS, Pattern_Arrays.Y.n1)); }
 
-int Reflections(int /*n*/, int q) {
-  return static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0]));
-}
+int Reflections(int /*n*/, int q) { return static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.n1)); }
 
 bool In_Excluded(const PCR_Pattern_Type& pat, float x) {
   for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
@@ -168,8 +166,8 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
     }
   }
   const char* f = Eight_Format(Imax);
-  Write_Column(17, f, &pa.Y.data[(n - 1) * pa.Y.extent[0]], npts);
-  Write_Column(17, f, &pa.YC.data[(n - 1) * pa.YC.extent[0]], npts);
+  Write_Column(17, f, pa.Y.data() + static_cast<std::size_t>(n - 1) * pa.Y.n1, npts);
+  Write_Column(17, f, pa.YC.data() + static_cast<std::size_t>(n - 1) * pa.YC.n1, npts);
   auto& values = quellix::system::detail::Value_Scratch();
   values.clear();
   for (int j = 1; j <= q; ++j) values.emplace_back(Refl_Arrays.IREFS(j, n));

@@ -98,8 +98,8 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
     return;
   }
   const auto& pa = Pattern_Arrays;
-  const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.Y.extent[0]));
-  q = static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0]));
+  const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.Y.n1));
+  q = static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.n1));
 
   // Scale: the largest intensity written stays below 10^6.
   float s = 1.0f;

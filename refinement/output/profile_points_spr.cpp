@@ -49,7 +49,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const Pattern_Arrays_Type& pa = Pattern_Arrays;
   const int nph = std::min(PCR.Nph, PCR_Max_Phases);
-  npts = static_cast<int>(std::clamp<std::int64_t>(npts, 0, pa.TXV.extent[0]));
+  npts = static_cast<int>(std::clamp<std::int64_t>(npts, 0, pa.TXV.n1));
   const std::string name = Profile_Points_File_Name(n);
   int unit = -1;
   qs::Get_Free_Logical_Unit(unit);
@@ -64,7 +64,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   // 1. Phase-local numbers of the reflections and the points under them.
   int nreft = 0;
   for (int p = 1; p <= nph; ++p) nreft += PCR.Phase_Pattern_Count[n][p];
-  nreft = static_cast<int>(std::clamp<std::int64_t>(nreft, 0, ra.IREFS.extent[0]));
+  nreft = static_cast<int>(std::clamp<std::int64_t>(nreft, 0, ra.IREFS.n1));
   quellix::Slot_Vector<int> local(nreft, 0);
   std::vector<int> list;
   list.reserve(std::max(npts, 0));

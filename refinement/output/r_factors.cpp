@@ -16,7 +16,7 @@ double Quotient(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 
 int Points(int n) {
   const int npts = PCR_Patterns[n].NPTS;
-  const auto extent = Pattern_Arrays.Y.extent[0];
+  const auto extent = Pattern_Arrays.Y.n1;
   return static_cast<int>(std::min<std::int64_t>(npts, extent));
 }
 

@@ -10,13 +10,8 @@
 namespace tarnvale {
 namespace {
 
-// Clears every element of an allocated run array to its initial value (0, a blank name, the
-// initial weighting record); an array that is not allocated is left alone.
-template <class T>
-void Clear_Run_Array(Run_Array<T>& a) {
-  if (a.allocated) std::fill(a.data.begin(), a.data.end(), T{});
-}
-// An array that does not exist has no entries.
+// Clears every element of a run array to its initial value (0, a blank name, the initial
+// weighting record); an array that does not exist has no elements.
 template <class A>
 void Clear_Run_Array(A& a) {
   std::fill(a.values.begin(), a.values.end(), typename decltype(a.values)::value_type{});
@@ -83,11 +78,13 @@ void Init_Tables_Block() {
   Clear_Run_Array(ra.ICOD);
   Clear_Run_Array(ra.IHKL);
   Clear_Run_Array(ra.Code_ph);
-  for (Run_Array<float>* a : {&ra.FF,      &ra.FHASEN, &ra.HALFL, &ra.HALFG, &ra.GAM,  &ra.GGI,  &ra.CCI,  &ra.ALFI,
-                              &ra.Aux_Arr, &ra.BETI,   &ra.SL_I,  &ra.DL_I,  &ra.ASFA, &ra.BSFA, &ra.FOBS, &ra.SIGM,
-                              &ra.CORR,    &ra.REFS,   &pa.TXV,   &pa.Y,     &pa.VAR,  &pa.YC,   &pa.BK}) {
+  for (quellix::Table2<float>* a :
+       {&ra.FF, &ra.FHASEN, &ra.HALFL, &ra.HALFG, &ra.GAM, &ra.GGI, &ra.CCI, &ra.ALFI, &ra.Aux_Arr, &ra.BETI, &ra.SL_I,
+        &ra.DL_I, &ra.ASFA, &ra.BSFA, &ra.FOBS, &ra.SIGM, &ra.CORR}) {
     Clear_Run_Array(*a);
   }
+  Clear_Run_Array(ra.REFS);
+  for (quellix::Table2<float>* a : {&pa.TXV, &pa.Y, &pa.VAR, &pa.YC, &pa.BK}) Clear_Run_Array(*a);
   Clear_Run_Array(ra.Mhv);
   Clear_Run_Array(pa.KR);
   Clear_Run_Array(pa.IWW);

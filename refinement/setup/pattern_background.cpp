@@ -31,7 +31,7 @@ constexpr int Profile_Unit = 12;  // the unit of the .bac files, also of the add
 constexpr int First_Coefficient = 14;
 constexpr int First_Profile_Coefficient = 391;
 
-std::span<float> Column(Run_Array<float>& a, int pattern, int n) {
+std::span<float> Column(quellix::Table2<float>& a, int pattern, int n) {
   return {a.Column(pattern), static_cast<std::size_t>(std::max(n, 0))};
 }
 

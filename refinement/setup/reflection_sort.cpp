@@ -30,8 +30,8 @@ void Permute(T* column, int m, std::vector<T>& scratch) {
 
 // Column (pattern) of a two-dimensional reflection array, from entry `first` (1-based) on.
 template <class T>
-T* Block(Run_Array<T>& a, int pattern, int first) {
-  return a.data.data() + (static_cast<std::int64_t>(pattern) - 1) * a.extent[0] + (first - 1);
+T* Block(quellix::Table2<T>& a, int pattern, int first) {
+  return a.Column(pattern) + (first - 1);
 }
 
 }  // namespace
@@ -53,11 +53,7 @@ void Sort_Reflections(int pattern, int /*pass_limit*/, int phase) {
   Reflection_Block(pattern, phase, first, m);
   if (m < 2) return;
   Refl_Arrays_Type& ra = Refl_Arrays;
-  const std::int64_t rows = ra.REFS.extent[0];
-  auto refs_column = [&](int col) {
-    return ra.REFS.data.data() +
-           (static_cast<std::int64_t>(col) - 1 + (static_cast<std::int64_t>(pattern) - 1) * 6) * rows + (first - 1);
-  };
+  auto refs_column = [&](int col) { return &ra.REFS(1, col, pattern) + (first - 1); };
 
   const float* position = refs_column(2);
   Sort_Key.assign(position, position + m);
@@ -79,8 +75,8 @@ void Sort_Reflections(int pattern, int /*pass_limit*/, int phase) {
   Permute(Block(ra.IHKL, pattern, first), m, Scratch_Int);
   Permute(Block(ra.ICOD, pattern, first), m, Scratch_Int);
   Permute(Block(ra.SPEC_REF, pattern, first), m, Scratch_Flag);
-  for (Run_Array<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI, &ra.BETI,
-                              &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
+  for (quellix::Table2<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI,
+                                    &ra.BETI, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
     Permute(Block(*a, pattern, first), m, Scratch_Real);
 }
 

@@ -283,7 +283,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
   {
     auto& bk = Pattern_Arrays.BK;
     const std::int64_t row = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + reflection;
-    if (bk.allocated && row >= 1 && row <= bk.extent[0]) bk(row, pattern) = static_cast<float>(n * n * M2);
+    if (!bk.values.empty() && row >= 1 && row <= bk.n1) bk(row, pattern) = static_cast<float>(n * n * M2);
   }
   const double Pp = file.Read ? file.polarp : PCR_Settings.Polarp, Pm = file.Read ? file.polarm : PCR_Settings.Polarm;
   const int ext_model = PCR_Phases[phase].Ext_Model;
@@ -327,7 +327,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
         float& alfi = Refl_Arrays.ALFI(reflection, pattern);
         float& beti = Refl_Arrays.BETI(reflection, pattern);
         auto& aux = Refl_Arrays.Aux_Arr;
-        const bool aux_ok = aux.allocated && reflection >= 1 && reflection <= aux.extent[1];
+        const bool aux_ok = reflection >= 1 && reflection <= aux.n2;
         const double D2 = q2 != 0.0 ? e * e - 4 * c * bb / q2 : -1.0;
         const double W = D2 > 0 ? std::sqrt(D2) : 0.0;
         if (c == 0.0 || W == 0.0 || q2 == 0.0) {

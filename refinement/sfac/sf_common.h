@@ -51,8 +51,8 @@ bool Derivatives_Wanted(int phase);
 // (0 outside the array).
 inline float Annealing_Form_Factor(std::size_t row) {
   const auto& v = Pattern_Arrays.VAR;
-  if (!v.allocated || v.extent[1] < 2 || row < 1 || static_cast<std::int64_t>(row) > v.extent[0]) return 0.0f;
-  return v(static_cast<std::int64_t>(row), 2);
+  if (v.n2 < 2 || row < 1 || static_cast<std::int64_t>(row) > v.n1) return 0.0f;
+  return v(static_cast<int>(row), 2);
 }
 
 // Sign of a code's multiplier: +1 for 0 or more, -1 below.

@@ -26,15 +26,6 @@ struct Allocation_Refused {};
 // or MaxPOINT rows with at least two columns (VAR).
 enum class Rows { Reflections, Reflection_Slab, Points, Points_Two_Columns };
 
-template <class T>
-std::int64_t Block_Size(const Run_Array<T>& a) {
-  return a.extent[2] != 0 ? a.extent[0] * a.extent[1] : a.extent[0];
-}
-template <class T>
-std::int64_t Column_Count(const Run_Array<T>& a) {
-  if (!a.allocated) return 0;
-  return a.extent[2] != 0 ? a.extent[2] : a.extent[1];
-}
 // Bytes of an element by the byte rules of the run-array tally (Allocate_Dynamic_Arrays): a
 // logical 1, the extra single-crystal record 60, every other element 4.
 template <class T>
@@ -43,12 +34,31 @@ constexpr std::int64_t Tally_Element_Bytes() {
   else if constexpr (std::is_same_v<T, Extra_SX_Info_Type>) return 60;
   else return 4;
 }
+
+// Entries per pattern column and pattern columns of a table; one that does not exist has no
+// extents and no entries.
 template <class T>
-std::int64_t Bytes(const Run_Array<T>& a) {
-  return a.allocated ? static_cast<std::int64_t>(a.data.size()) * Tally_Element_Bytes<T>() : 0;
+std::int64_t Block_Size(const quellix::Table2<T>& a) {
+  return a.n1;
+}
+template <class T>
+std::int64_t Block_Size(const quellix::Table3<T>& a) {
+  return static_cast<std::int64_t>(a.n1) * a.n2;
+}
+template <class T>
+std::int64_t Column_Count(const quellix::Table2<T>& a) {
+  return a.n2;
+}
+template <class T>
+std::int64_t Column_Count(const quellix::Table3<T>& a) {
+  return a.n3;
+}
+template <class A>
+std::int64_t Bytes(const A& a) {
+  return static_cast<std::int64_t>(a.values.size()) * Tally_Element_Bytes<typename decltype(a.values)::value_type>();
 }
 // A weighting record counts 25 bytes per pattern slot.
-std::int64_t Bytes(const Run_Array<Weighting_Record_Type>& a) { return a.allocated ? 25 * a.extent[0] : 0; }
+std::int64_t Bytes(const quellix::Slot_Vector<Weighting_Record_Type>& a) { return Exists(a) ? 25 * a.Last() : 0; }
 
 // The thirty arrays of two sets of records side by side, in their fixed order.
 template <class F>
@@ -88,33 +98,31 @@ void For_Pattern_Arrays(Refl_Arrays_Type& ra, Pattern_Arrays_Type& pa, Refl_Arra
 
 // Creates a cleared array of the row shape with the given pattern columns.
 template <class T>
-void Make(Run_Array<T>& out, Rows rows, std::int64_t columns) {
-  const std::int64_t R = std::max<std::int64_t>(Run_Dimensions.MaxREFLX, 0);
-  const std::int64_t N = std::max<std::int64_t>(Run_Dimensions.MaxPOINT, 0);
+void Make(quellix::Table2<T>& out, Rows rows, std::int64_t columns) {
+  const std::int64_t n =
+      std::max<std::int64_t>(rows == Rows::Reflections ? Run_Dimensions.MaxREFLX : Run_Dimensions.MaxPOINT, 0);
   if (rows == Rows::Points_Two_Columns) columns = std::max<std::int64_t>(columns, 2);
   columns = std::max<std::int64_t>(columns, 0);
-  std::int64_t count = 0;
-  if (rows == Rows::Reflection_Slab) {
-    out.extent = {R, 6, columns};
-    count = R * 6 * columns;
-  } else {
-    const std::int64_t n = rows == Rows::Reflections ? R : N;
-    out.extent = {n, columns, 0};
-    count = n * columns;
-  }
-  if (count > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
-  out.data.assign(count, T{});
-  out.allocated = true;
+  if (n * columns > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
+  out.Resize(static_cast<int>(n), static_cast<int>(columns));
+}
+// The reflection slab of REFS: MaxREFLX x 6 rows per pattern column.
+template <class T>
+void Make(quellix::Table3<T>& out, Rows, std::int64_t columns) {
+  const std::int64_t R = std::max<std::int64_t>(Run_Dimensions.MaxREFLX, 0);
+  columns = std::max<std::int64_t>(columns, 0);
+  if (R * 6 * columns > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
+  out.Resize(static_cast<int>(R), 6, static_cast<int>(columns));
 }
 
 // Copies column `from` of a into column `to` of b (as much of it as both hold).
-template <class T>
-void Copy_Column(const Run_Array<T>& a, std::int64_t from, Run_Array<T>& b, std::int64_t to) {
-  if (!a.allocated || from < 1 || from > Column_Count(a) || to < 1 || to > Column_Count(b)) return;
+template <class A>
+void Copy_Column(const A& a, std::int64_t from, A& b, std::int64_t to) {
+  if (from < 1 || from > Column_Count(a) || to < 1 || to > Column_Count(b)) return;
   const std::int64_t na = Block_Size(a);
   const std::int64_t nb = Block_Size(b);
-  const auto first = a.data.begin() + static_cast<std::ptrdiff_t>((from - 1) * na);
-  std::copy_n(first, std::min(na, nb), b.data.begin() + static_cast<std::ptrdiff_t>((to - 1) * nb));
+  const auto first = a.values.begin() + static_cast<std::ptrdiff_t>((from - 1) * na);
+  std::copy_n(first, std::min(na, nb), b.values.begin() + static_cast<std::ptrdiff_t>((to - 1) * nb));
 }
 
 // Builds every array anew with `columns` pattern columns, column j taken from column
@@ -130,14 +138,12 @@ bool Resize_Pattern_Arrays(std::int64_t columns, std::int64_t records, Map&& sou
       Make(made, rows, columns);
       for (std::int64_t j = 1; j <= Column_Count(made); ++j) Copy_Column(old, source(j, Column_Count(old)), made, j);
     });
-    Run_Array<Weighting_Record_Type>& old_w = Pattern_Arrays.WGHT;
-    Run_Array<Weighting_Record_Type>& new_w = new_pattern.WGHT;
+    quellix::Slot_Vector<Weighting_Record_Type>& old_w = Pattern_Arrays.WGHT;
+    quellix::Slot_Vector<Weighting_Record_Type>& new_w = new_pattern.WGHT;
     if (records + 1 > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(Weighting_Record_Type)))
       throw Allocation_Refused{};
-    new_w.data.assign(records + 1, Weighting_Record_Type{});
-    new_w.extent = {records, 0, 0};
-    new_w.allocated = true;
-    const std::int64_t old_records = old_w.allocated ? static_cast<std::int64_t>(old_w.data.size()) - 1 : 0;
+    new_w.Resize(static_cast<int>(records));
+    const std::int64_t old_records = Exists(old_w) ? static_cast<std::int64_t>(old_w.size()) - 1 : 0;
     for (std::int64_t j = 1; j <= records; ++j) {
       const std::int64_t k = source(j, old_records);
       if (k >= 1 && k <= old_records) new_w[j] = old_w[k];
@@ -152,6 +158,7 @@ bool Resize_Pattern_Arrays(std::int64_t columns, std::int64_t records, Map&& sou
   For_Pattern_Arrays(Refl_Arrays, Pattern_Arrays, new_refl, new_pattern,
                      [](auto& old, auto& made, Rows) { std::swap(old, made); });
   std::swap(Pattern_Arrays.WGHT, new_pattern.WGHT);
+  Pattern_Arrays.TXV_Exists = Pattern_Arrays.Y_Exists = Pattern_Arrays.YC_Exists = true;
   Allocated_Bytes += Pattern_Array_Bytes() - before;
   return true;
 }

@@ -19,29 +19,6 @@ std::int64_t Extent(std::int64_t size) { return size < 1 ? 0 : size; }
 
 struct Allocation_Refused {};
 
-// Creates a 1-D array of n slots (n + 1 entries, entry 0 included) or, with n1 (and n2) given,
-// a flat 2-D (3-D) array of exactly the extents.
-template <class T>
-void Create(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1, std::int64_t n2 = -1, const T& initial = T{}) {
-  a.data.clear();
-  a.data.shrink_to_fit();
-  a.allocated = false;
-  std::int64_t count = 0;
-  if (n1 < 0) {
-    count = Extent(n0) + 1;
-    a.extent = {Extent(n0), 0, 0};
-  } else if (n2 < 0) {
-    count = Extent(n0) * Extent(n1);
-    a.extent = {Extent(n0), Extent(n1), 0};
-  } else {
-    count = Extent(n0) * Extent(n1) * Extent(n2);
-    a.extent = {Extent(n0), Extent(n1), Extent(n2)};
-  }
-  if (count > Run_Array_Byte_Limit / static_cast<std::int64_t>(sizeof(T))) throw Allocation_Refused{};
-  a.data.assign(count, initial);
-  a.allocated = true;
-}
-
 // Refuses an array of count entries of T beyond the byte limit of one run array.
 template <class T>
 void Check_Limit(std::int64_t count) {
@@ -65,20 +42,32 @@ void Create(quellix::Table2<T>& a, std::int64_t n1, std::int64_t n2) {
   a.Resize(static_cast<int>(Extent(n1)), static_cast<int>(Extent(n2)));
 }
 
+// Creates a 3-D table of exactly the extents, every entry T{}; the old storage is released first.
+template <class T>
+void Create(quellix::Table3<T>& a, std::int64_t n1, std::int64_t n2, std::int64_t n3) {
+  a = {};
+  Check_Limit<T>(Extent(n1) * Extent(n2) * Extent(n3));
+  a.Resize(static_cast<int>(Extent(n1)), static_cast<int>(Extent(n2)), static_cast<int>(Extent(n3)));
+}
+
+// The same for a table that keeps its own flag of existence: false until the table is made.
+template <class T>
+void Create(quellix::Table2<T>& a, bool& exists, std::int64_t n1, std::int64_t n2) {
+  exists = false;
+  Create(a, n1, n2);
+  exists = true;
+}
+
 // Releases an array: no entries, no extents, no storage.
 template <class A>
 bool Release(A& a) {
   a = {};
   return true;
 }
-
 template <class T>
-bool Release(Run_Array<T>& a) {
-  if (!a.allocated) return true;
-  std::vector<T>().swap(a.data);
-  a.extent = {0, 0, 0};
-  a.allocated = false;
-  return true;
+bool Release(quellix::Table2<T>& a, bool& exists) {
+  exists = false;
+  return Release(a);
 }
 
 // Runs one creation; a refused allocation ends the program with the array's name.
@@ -159,11 +148,11 @@ void Allocate_Dynamic_Arrays() {
   Allocate_Step("CORR", 4 * R * np, [&] { Create(ra.CORR, R, np); });
   Allocate_Step("REFS", 24 * R * np, [&] { Create(ra.REFS, R, std::int64_t{6}, np); });
   Allocate_Step("Mhv", 12 * R, [&] { Create(ra.Mhv, std::int64_t{3}, R); });
-  Allocate_Step("TXV", 4 * N * np, [&] { Create(pa.TXV, N, np); });
-  Allocate_Step("Y", 4 * N * np, [&] { Create(pa.Y, N, np); });
+  Allocate_Step("TXV", 4 * N * np, [&] { Create(pa.TXV, pa.TXV_Exists, N, np); });
+  Allocate_Step("Y", 4 * N * np, [&] { Create(pa.Y, pa.Y_Exists, N, np); });
   Allocate_Step("VAR", 4 * N * std::max<std::int64_t>(np, 2),
                 [&] { Create(pa.VAR, N, std::max<std::int64_t>(np, 2)); });
-  Allocate_Step("YC", 4 * N * np, [&] { Create(pa.YC, N, np); });
+  Allocate_Step("YC", 4 * N * np, [&] { Create(pa.YC, pa.YC_Exists, N, np); });
   Allocate_Step("BK", 4 * N * np, [&] { Create(pa.BK, N, np); });
   Allocate_Step("KR", 4 * N * np, [&] { Create(pa.KR, N, np); });
   Allocate_Step("IWW", 4 * N * np, [&] { Create(pa.IWW, N, np); });
@@ -173,12 +162,12 @@ void Allocate_Dynamic_Arrays() {
 void Allocate_SimAnn_Arrays() {
   const std::int64_t N = Extent(Run_Dimensions.MaxPOINT);
   Pattern_Arrays_Type& pa = Pattern_Arrays;
-  if (pa.Y.allocated) {
-    Release(pa.Y);
+  if (pa.Y_Exists) {
+    Release(pa.Y, pa.Y_Exists);
     Allocated_Bytes -= 4 * N * Extent(PCR.NPATT);
   }
   try {
-    Create(pa.Y, N, std::int64_t{2});
+    Create(pa.Y, pa.Y_Exists, N, std::int64_t{2});
   } catch (...) {
     // The same report as a failed creation of the run arrays, under the annealing array's name.
     Report_Alloc_Error("Y_SimAnneal", Allocated_Bytes);
@@ -192,6 +181,9 @@ void Deallocate_Dynamic_Arrays() {
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   auto release = [](auto& array, const char* name) {
     if (!Release(array)) Write_Screen_Message(std::string(" => Error deallocating ") + name);
+  };
+  auto release_flagged = [](auto& array, bool& exists, const char* name) {
+    if (!Release(array, exists)) Write_Screen_Message(std::string(" => Error deallocating ") + name);
   };
   release(rp.NAMPAR, "NAMPAR");
   release(rp.ILI, "ILI");
@@ -239,10 +231,10 @@ void Deallocate_Dynamic_Arrays() {
   release(ra.CORR, "CORR");
   release(ra.REFS, "REFS");
   release(ra.Mhv, "Mhv");
-  release(pa.TXV, "TXV");
-  release(pa.Y, "Y");
+  release_flagged(pa.TXV, pa.TXV_Exists, "TXV");
+  release_flagged(pa.Y, pa.Y_Exists, "Y");
   release(pa.VAR, "VAR");
-  release(pa.YC, "YC");
+  release_flagged(pa.YC, pa.YC_Exists, "YC");
   release(pa.BK, "BK");
   release(pa.KR, "KR");
   release(pa.IWW, "IWW");

@@ -20,44 +20,6 @@
 
 namespace tarnvale {
 
-template <class T>
-struct Run_Array {
-  std::vector<T> data;
-  std::array<std::int64_t, 3> extent{0, 0, 0};  // extents of a 2-D or 3-D array
-  bool allocated = false;
-
-  // One-dimensional: slots 0..n.
-  std::size_t Offset(std::int64_t i) const {
-    quellix::Check_Index(i, 0, static_cast<std::int64_t>(data.size()) - 1, 1);
-    return static_cast<std::size_t>(i);
-  }
-  // Two-dimensional: 1..extent[0] x 1..extent[1]. A one-dimensional array (extent[1] 0) reached
-  // as a column of length extent[0] is not checked along its second index.
-  std::size_t Offset(std::int64_t i, std::int64_t j) const {
-    quellix::Check_Index(i, 1, extent[0], 1);
-    if (extent[1] > 0) quellix::Check_Index(j, 1, extent[1], 2);
-    const std::size_t at = (i - 1) + (j - 1) * extent[0];
-    quellix::Check_Index(static_cast<std::int64_t>(at), 0, static_cast<std::int64_t>(data.size()) - 1, 0);
-    return at;
-  }
-  std::size_t Offset(std::int64_t i, std::int64_t j, std::int64_t k) const {
-    quellix::Check_Index(i, 1, extent[0], 1);
-    quellix::Check_Index(j, 1, extent[1], 2);
-    if (extent[2] > 0) quellix::Check_Index(k, 1, extent[2], 3);
-    const std::size_t at = (i - 1) + ((j - 1) + (k - 1) * extent[1]) * extent[0];
-    quellix::Check_Index(static_cast<std::int64_t>(at), 0, static_cast<std::int64_t>(data.size()) - 1, 0);
-    return at;
-  }
-  T& operator[](std::int64_t i) { return data[Offset(i)]; }
-  const T& operator[](std::int64_t i) const { return data[Offset(i)]; }
-  T& operator()(std::int64_t i, std::int64_t j) { return data[Offset(i, j)]; }
-  const T& operator()(std::int64_t i, std::int64_t j) const { return data[Offset(i, j)]; }
-  T& operator()(std::int64_t i, std::int64_t j, std::int64_t k) { return data[Offset(i, j, k)]; }
-  const T& operator()(std::int64_t i, std::int64_t j, std::int64_t k) const { return data[Offset(i, j, k)]; }
-  // The contiguous column j of a two-dimensional array (extent[0] values).
-  T* Column(std::int64_t j) { return data.data() + (j - 1) * extent[0]; }
-};
-
 // A logical of the run arrays (0 false, 1 true).
 using Run_Flag = std::uint8_t;
 
@@ -85,18 +47,18 @@ struct Refined_Params_Type {
 };
 
 struct Refl_Arrays_Type {
-  Run_Array<float> TANN, TANN2, HSS;  // 1..MaxOVERL
-  Run_Array<float> DERSTO;            // MaxOVERL x MaxPARAM
-  Run_Array<Run_Flag> SPEC_REF;       // MaxREFLX x Npat, and the same for the arrays below
-  Run_Array<std::int32_t> IREFS;
-  Run_Array<Extra_SX_Info_Type> extraSXinfo;
-  Run_Array<std::int32_t> MLT, ICOD, IHKL;
-  Run_Array<std::int8_t> Code_ph;  // MaxREFLX x 80
-  Run_Array<float> FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI;
-  Run_Array<float> Aux_Arr;  // 4 x MaxREFLX
-  Run_Array<float> BETI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM, CORR;
-  Run_Array<float> REFS;               // MaxREFLX x 6 x Npat
-  Run_Array<std::complex<float>> Mhv;  // 3 x MaxREFLX: the magnetic structure-factor vector
+  quellix::Slot_Vector<float> TANN, TANN2, HSS;  // 1..MaxOVERL
+  quellix::Table2<float> DERSTO;                 // MaxOVERL x MaxPARAM
+  quellix::Table2<Run_Flag> SPEC_REF;            // MaxREFLX x Npat, and the same for the arrays below
+  quellix::Table2<std::int32_t> IREFS;
+  quellix::Table2<Extra_SX_Info_Type> extraSXinfo;
+  quellix::Table2<std::int32_t> MLT, ICOD, IHKL;
+  quellix::Table2<std::int8_t> Code_ph;  // MaxREFLX x 80
+  quellix::Table2<float> FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI;
+  quellix::Table2<float> Aux_Arr;  // 4 x MaxREFLX
+  quellix::Table2<float> BETI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM, CORR;
+  quellix::Table3<float> REFS;               // MaxREFLX x 6 x Npat
+  quellix::Table2<std::complex<float>> Mhv;  // 3 x MaxREFLX: the magnetic structure-factor vector
 };
 
 // The reflections that contribute to one point of a pattern, first and last of the pattern's
@@ -110,12 +72,15 @@ struct Point_Reflections {
 inline bool Point_Skipped(const Point_Reflections& r) { return r.First == 0 && r.Last == 1; }
 
 struct Pattern_Arrays_Type {
-  Run_Array<Weighting_Record_Type> WGHT;  // 1..Npat
-  Run_Array<float> TXV, Y;                // MaxPOINT x Npat (Y: MaxPOINT x 2 in an annealing run)
-  Run_Array<float> VAR;                   // MaxPOINT x max(Npat, 2)
-  Run_Array<float> YC, BK;
-  Run_Array<Point_Reflections> KR;  // contributing reflections of each point
-  Run_Array<std::int32_t> IWW;
+  quellix::Slot_Vector<Weighting_Record_Type> WGHT;  // 1..Npat
+  quellix::Table2<float> TXV, Y;                     // MaxPOINT x Npat (Y: MaxPOINT x 2 in an annealing run)
+  quellix::Table2<float> VAR;                        // MaxPOINT x max(Npat, 2)
+  quellix::Table2<float> YC, BK;
+  quellix::Table2<Point_Reflections> KR;  // contributing reflections of each point
+  quellix::Table2<std::int32_t> IWW;
+  // Whether TXV, Y and YC exist, from their creation to their release: a run of no points has
+  // them with no entries, and the plots of a run ask for them.
+  bool TXV_Exists = false, Y_Exists = false, YC_Exists = false;
 };
 
 // A one-dimensional run array exists, from its creation to its release, exactly when it has

@@ -48,7 +48,7 @@ Plot_Work& Work() {
 
 int Points_Of(int p) {
   const int n = PCR_Patterns[p].NPTS;
-  const auto rows = static_cast<int>(Pattern_Arrays.TXV.extent[0]);
+  const auto rows = static_cast<int>(Pattern_Arrays.TXV.n1);
   return std::clamp(n, 0, rows);
 }
 
@@ -286,7 +286,7 @@ void Draw_Live_Plot(bool flag) {
       const float dy = L.Margin / static_cast<float>(std::max(4, PCR.Nph + 1));
       int nref = 0;
       for (int k = 1; k <= PCR_Max_Phases; ++k) nref += Phase_Reflections(k, p);
-      nref = static_cast<int>(std::min<std::int64_t>(nref, Refl_Arrays.IREFS.extent[0]));
+      nref = static_cast<int>(std::min<std::int64_t>(nref, Refl_Arrays.IREFS.n1));
       for (int i = 1; i <= nref; ++i) {
         const double pos = Refl_Arrays.REFS(i, 2, p);
         if (pos <= L.Xmin || pos >= L.Xmax) continue;

@@ -99,10 +99,10 @@ TEST(RunArrays, StandardSizesGiveTheExtentsAndTheTallyOfTheTables) {
   Allocate_Dynamic_Arrays();
   ASSERT_TRUE(Arrays_Allocated);
   EXPECT_EQ(Refined_Params.RJAC.values.size(), 500u * 500u);
-  EXPECT_EQ(Pattern_Arrays.Y.data.size(), 70000u);
-  EXPECT_EQ(Pattern_Arrays.VAR.data.size(), 70000u * 2u);
-  EXPECT_EQ(Refl_Arrays.REFS.data.size(), 20000u * 6u);
-  EXPECT_EQ(Refl_Arrays.Code_ph.data.size(), 20000u * 80u);
+  EXPECT_EQ(Pattern_Arrays.Y.values.size(), 70000u);
+  EXPECT_EQ(Pattern_Arrays.VAR.values.size(), 70000u * 2u);
+  EXPECT_EQ(Refl_Arrays.REFS.values.size(), 20000u * 6u);
+  EXPECT_EQ(Refl_Arrays.Code_ph.values.size(), 20000u * 80u);
   // Element 0 of VALX and SVALX exists: 501 entries for 500 parameters.
   EXPECT_EQ(Refined_Params.VALX.size(), 501u);
   EXPECT_EQ(Refined_Params.SVALX.size(), 501u);
@@ -120,21 +120,21 @@ TEST(RunArrays, StandardSizesGiveTheExtentsAndTheTallyOfTheTables) {
   EXPECT_EQ(Allocated_Bytes, expected);
   Deallocate_Dynamic_Arrays();
   EXPECT_FALSE(Arrays_Allocated);
-  EXPECT_FALSE(Pattern_Arrays.Y.allocated);
+  EXPECT_FALSE(Pattern_Arrays.Y_Exists);
 }
 
 TEST(RunArrays, PatternColumnsAreContiguousAndAnnealingReplacesY) {
   Standard_Sizes(3);
   Run_Dimensions.MaxPOINT = 10;
   Allocate_Dynamic_Arrays();
-  EXPECT_EQ(Pattern_Arrays.Y.data.size(), 30u);
-  EXPECT_EQ(Refl_Arrays.Code_ph.data.size(), 20000u * 80u);
+  EXPECT_EQ(Pattern_Arrays.Y.values.size(), 30u);
+  EXPECT_EQ(Refl_Arrays.Code_ph.values.size(), 20000u * 80u);
   Pattern_Arrays.Y(10, 2) = 5.0f;
   EXPECT_EQ(Pattern_Arrays.Y.Column(2)[9], 5.0f);
-  EXPECT_EQ(&Pattern_Arrays.Y(1, 3), Pattern_Arrays.Y.data.data() + 20);
+  EXPECT_EQ(&Pattern_Arrays.Y(1, 3), Pattern_Arrays.Y.data() + 20);
   const std::int64_t before = Allocated_Bytes;
   Allocate_SimAnn_Arrays();
-  EXPECT_EQ(Pattern_Arrays.Y.data.size(), 20u);
+  EXPECT_EQ(Pattern_Arrays.Y.values.size(), 20u);
   EXPECT_EQ(Allocated_Bytes, before - 4 * 10 * 3 + 8 * 10);
   // A second run with smaller sizes recreates every array with them, and the tally restarts.
   Standard_Sizes(1);
@@ -142,13 +142,20 @@ TEST(RunArrays, PatternColumnsAreContiguousAndAnnealingReplacesY) {
   Deallocate_Dynamic_Arrays();
   Allocate_Dynamic_Arrays();
   EXPECT_EQ(Refined_Params.RJAC.values.size(), 9u);
-  EXPECT_EQ(Pattern_Arrays.Y.data.size(), 70000u);
-  // Sizes below 1 give empty arrays and no error.
+  EXPECT_EQ(Pattern_Arrays.Y.values.size(), 70000u);
+  // Sizes below 1 give empty arrays and no error; the arrays of the points exist with no entries.
   Run_Dimensions.MaxREFLX = -5;
+  Run_Dimensions.MaxPOINT = -4;
   Allocate_Dynamic_Arrays();
-  EXPECT_TRUE(Refl_Arrays.REFS.allocated);
-  EXPECT_TRUE(Refl_Arrays.REFS.data.empty());
+  EXPECT_TRUE(Arrays_Allocated);
+  EXPECT_EQ(Refl_Arrays.REFS.n1, 0);
+  EXPECT_EQ(Refl_Arrays.REFS.n2, 6);
+  EXPECT_TRUE(Refl_Arrays.REFS.values.empty());
+  EXPECT_TRUE(Pattern_Arrays.Y_Exists && Pattern_Arrays.YC_Exists && Pattern_Arrays.TXV_Exists);
+  EXPECT_TRUE(Pattern_Arrays.Y.values.empty());
+  EXPECT_EQ(Pattern_Arrays.Y.n2, 1);
   Deallocate_Dynamic_Arrays();
+  EXPECT_FALSE(Pattern_Arrays.Y_Exists || Pattern_Arrays.YC_Exists || Pattern_Arrays.TXV_Exists);
 }
 
 TEST(RunArrays, TheTablesBlockClearsAllocatedArraysAndLeavesOthersAlone) {
@@ -164,7 +171,7 @@ TEST(RunArrays, TheTablesBlockClearsAllocatedArraysAndLeavesOthersAlone) {
   EXPECT_FLOAT_EQ(Pattern_Arrays.WGHT[1].W[1], 0.2f);
   Deallocate_Dynamic_Arrays();
   Init_PCR_Defaults();  // nothing allocated: nothing to clear, no fault
-  EXPECT_FALSE(Pattern_Arrays.Y.allocated);
+  EXPECT_FALSE(Pattern_Arrays.Y_Exists);
 }
 
 TEST(RunArraysDeathTest, ARefusedCreationNamesTheArrayAndTheMemoryTakenThenStops) {

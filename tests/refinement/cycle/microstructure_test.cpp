@@ -578,8 +578,7 @@ TEST(Shift, SelectiveConditionsAndReflectionCoefficients) {
   // ModS 2: Shift1 t c_k with the reflection's coefficient.
   Run_Dimensions.MaxREFLX = 10;
   PCR.NPATT = 1;
-  Refl_Arrays.FHASEN.data.assign(10, 0.0f);
-  Refl_Arrays.FHASEN.extent = {10, 1, 0};
+  Refl_Arrays.FHASEN.Resize(10, 1, 0.0f);
   Refl_Arrays.FHASEN(3, 1) = 2.0f;
   ph.ModS = 2;
   ph.PAR(38, Pat) = 0.05f;

@@ -45,12 +45,9 @@ void Reset_Patterns() {
 }
 
 void Allocate_Widths(int reflections, int patterns) {
-  for (Run_Array<float>* a : {&Refl_Arrays.GGI, &Refl_Arrays.CCI, &Refl_Arrays.SL_I, &Refl_Arrays.DL_I,
-                              &Refl_Arrays.ALFI, &Refl_Arrays.BETI}) {
-    a->data.assign(reflections * patterns, 0.0f);
-    a->extent = {reflections, patterns, 0};
-    a->allocated = true;
-  }
+  for (quellix::Table2<float>* a :
+       {&Refl_Arrays.GGI, &Refl_Arrays.CCI, &Refl_Arrays.SL_I, &Refl_Arrays.DL_I, &Refl_Arrays.ALFI, &Refl_Arrays.BETI})
+    a->Resize(reflections, patterns, 0.0f);
 }
 
 TEST(Resolution_File, Constant_Wavelength_Keywords_And_Widths) {

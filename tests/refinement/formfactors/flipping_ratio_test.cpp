@@ -22,9 +22,7 @@ void Allocate_Reflections(int n) {
                   &Refl_Arrays.BETI, &Refl_Arrays.FOBS, &Refl_Arrays.SIGM})
     Make_Array(*a, n, 1);
   Make_Array(Refl_Arrays.ICOD, n, 1);
-  Refl_Arrays.REFS.extent = {n, 6, 1};
-  Refl_Arrays.REFS.data.assign(6 * n, 0.0f);
-  Refl_Arrays.REFS.allocated = true;
+  Refl_Arrays.REFS.Resize(n, 6, 1, 0.0f);
   Make_Array(Refl_Arrays.Aux_Arr, 4, n);
   Run_Dimensions.MaxPOINT = 100;
   Run_Dimensions.MaxREFLX = n;

@@ -58,12 +58,20 @@ void Each_Array(F&& f) {
 }
 
 template <class T>
-std::int64_t Columns(const Run_Array<T>& a) {
-  return a.extent[2] != 0 ? a.extent[2] : a.extent[1];
+std::int64_t Columns(const quellix::Table2<T>& a) {
+  return a.n2;
 }
 template <class T>
-std::size_t Column_Bytes(const Run_Array<T>& a) {
-  return static_cast<std::size_t>(a.extent[2] != 0 ? a.extent[0] * a.extent[1] : a.extent[0]) * sizeof(T);
+std::int64_t Columns(const quellix::Table3<T>& a) {
+  return a.n3;
+}
+template <class T>
+std::size_t Column_Bytes(const quellix::Table2<T>& a) {
+  return static_cast<std::size_t>(a.n1) * sizeof(T);
+}
+template <class T>
+std::size_t Column_Bytes(const quellix::Table3<T>& a) {
+  return static_cast<std::size_t>(a.n1) * a.n2 * sizeof(T);
 }
 
 // A value that tells array, column and element apart.
@@ -98,10 +106,10 @@ void Allocate_And_Fill(int np) {
   PCR.NPATT = np;
   Allocate_Dynamic_Arrays();
   Each_Array([](auto& a, int index) {
-    using T = std::decay_t<decltype(a.data[0])>;
+    using T = std::decay_t<decltype(a.values[0])>;
     const std::size_t block = Column_Bytes(a) / sizeof(T);
-    for (std::size_t e = 0; e < a.data.size(); ++e)
-      a.data[e] = Marker<T>(index, static_cast<int>(e / block) + 1, static_cast<int>(e % block));
+    for (std::size_t e = 0; e < a.values.size(); ++e)
+      a.values[e] = Marker<T>(index, static_cast<int>(e / block) + 1, static_cast<int>(e % block));
   });
   for (int j = 1; j <= np; ++j) Pattern_Arrays.WGHT[j].W[1] = static_cast<float>(j);
 }
@@ -126,12 +134,12 @@ Snapshot Take_Snapshot() {
   Each_Array([&](auto& a, int) {
     std::vector<std::vector<unsigned char>> cols;
     const std::size_t cb = Column_Bytes(a);
-    const auto* base = reinterpret_cast<const unsigned char*>(a.data.data());
+    const auto* base = reinterpret_cast<const unsigned char*>(a.values.data());
     for (std::int64_t j = 0; j < Columns(a); ++j) cols.push_back(Bytes_Of(base + j * cb, cb));
     s.columns.push_back(cols);
-    s.whole.push_back(Bytes_Of(base, a.data.size() * sizeof(a.data[0])));
+    s.whole.push_back(Bytes_Of(base, a.values.size() * sizeof(a.values[0])));
   });
-  s.weights = Pattern_Arrays.WGHT.data;
+  s.weights = Pattern_Arrays.WGHT.values;
   s.tally = Allocated_Bytes;
   return s;
 }
@@ -193,7 +201,7 @@ TEST_F(Pattern_Operations, DecreaseDropsTheColumnOfThePatternAndMovesTheLaterOne
         EXPECT_EQ(after.columns[a][j - 1], before.columns[a][from - 1]) << "column " << j;
       }
     }
-    ASSERT_EQ(Pattern_Arrays.WGHT.extent[0], c.npatt - 1);
+    ASSERT_EQ(Pattern_Arrays.WGHT.Last(), c.npatt - 1);
     for (int j = 1; j <= c.npatt - 1; ++j)
       EXPECT_FLOAT_EQ(Pattern_Arrays.WGHT[j].W[1], static_cast<float>(j < c.removed ? j : j + 1));
     // The tally is what the run arrays for one pattern fewer take.
@@ -231,7 +239,7 @@ TEST_F(Pattern_Operations, IncreaseKeepsEveryColumnAndClearsTheNewOne) {
         EXPECT_EQ(added, std::vector<unsigned char>(added.size(), 0));
       }
     }
-    ASSERT_EQ(Pattern_Arrays.WGHT.extent[0], np + 1);
+    ASSERT_EQ(Pattern_Arrays.WGHT.Last(), np + 1);
     for (int j = 1; j <= np; ++j) EXPECT_FLOAT_EQ(Pattern_Arrays.WGHT[j].W[1], static_cast<float>(j));
     EXPECT_TRUE(Same_Weight(Pattern_Arrays.WGHT[np + 1], Weighting_Record_Type{}));
     EXPECT_EQ(Allocated_Bytes, expected_tally);
@@ -275,7 +283,7 @@ TEST_F(Pattern_Operations, EightyPatternsAreTheLimitOfIncreaseAndCopy) {
 TEST_F(Pattern_Operations, ARefusedAllocationLeavesArraysTallyAndModelAsTheyWere) {
   Allocate_And_Fill(2);
   // The largest array, extraSXinfo, may keep its two columns but cannot get a third.
-  Run_Array_Byte_Limit = static_cast<std::int64_t>(Refl_Arrays.extraSXinfo.data.size() * sizeof(Extra_SX_Info_Type));
+  Run_Array_Byte_Limit = static_cast<std::int64_t>(Refl_Arrays.extraSXinfo.values.size() * sizeof(Extra_SX_Info_Type));
   PCR_Patterns[3].Lambda1 = 9.5f;
   Data_File(3) = "untouched";
   PAR(1, 5, 3) = -1.0f;

@@ -19,9 +19,7 @@ void Three_Slots(float ff3, float ff2, float ff1) {
   Reset_Store(3, 10);
   for (auto* a : {&Refl_Arrays.FOBS, &Refl_Arrays.SIGM, &Refl_Arrays.CORR}) Make_Array(*a, 3, 1);
   for (auto* a : {&Refl_Arrays.ICOD, &Refl_Arrays.IREFS}) Make_Array(*a, 3, 1);
-  Refl_Arrays.REFS.extent = {3, 6, 1};
-  Refl_Arrays.REFS.data.assign(18, 0.0f);
-  Refl_Arrays.REFS.allocated = true;
+  Refl_Arrays.REFS.Resize(3, 6, 1, 0.0f);
   SF_Phase_Type& ph = SF_Data.Phases[1];
   ph.Jbt = 0;
   ph.Nat = 1;
@@ -60,6 +58,7 @@ TEST(Annealing_Model_Cost, TheWorkedExampleThroughTheModel) {
 TEST(Annealing_Model_Cost, PlotModeGivesTheClosedGroupsToThePlot) {
   Three_Slots(60, 30, 50);
   for (auto* a : {&Pattern_Arrays.Y, &Pattern_Arrays.YC, &Pattern_Arrays.TXV}) Make_Array(*a, 3, 1);
+  Pattern_Arrays.Y_Exists = Pattern_Arrays.YC_Exists = Pattern_Arrays.TXV_Exists = true;
   Refl_Arrays.REFS(3, 4, 1) = 0.1f;
   Refl_Arrays.REFS(1, 4, 1) = 0.3f;
   tarnvale::SA_Cost_Options opt;

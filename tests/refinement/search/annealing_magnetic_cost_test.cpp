@@ -43,9 +43,7 @@ void Load() {
   Reset_Store(3, 60);
   for (auto* a : {&Refl_Arrays.FOBS, &Refl_Arrays.SIGM, &Refl_Arrays.CORR}) Make_Array(*a, 3, 1);
   for (auto* a : {&Refl_Arrays.ICOD, &Refl_Arrays.IREFS}) Make_Array(*a, 3, 1);
-  Refl_Arrays.REFS.extent = {3, 6, 1};
-  Refl_Arrays.REFS.data.assign(18, 0.0f);
-  Refl_Arrays.REFS.allocated = true;
+  Refl_Arrays.REFS.Resize(3, 6, 1, 0.0f);
   SF_Phase_Type& ph = SF_Data.Phases[1];
   ph.Jbt = 1;
   ph.Nsym = 4;

@@ -10,12 +10,6 @@ namespace {
 using namespace tarnvale;
 
 template <class T>
-void Make_Array(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1) {
-  a.extent = {n0, n1 < 0 ? 0 : n1, 0};
-  a.data.assign(n1 < 0 ? n0 + 1 : n0 * n1, T{});
-  a.allocated = true;
-}
-template <class T>
 void Make_Array(quellix::Slot_Vector<T>& a, int n) {
   a.Resize(n);
 }

@@ -289,9 +289,7 @@ Model_Run Search_Through_The_Model(int seed, int numref = 0, bool population = f
   const int n = pr.N;
   for (auto* a : {&Refl_Arrays.FOBS, &Refl_Arrays.SIGM, &Refl_Arrays.CORR}) Make_Array(*a, n, 1);
   for (auto* a : {&Refl_Arrays.ICOD, &Refl_Arrays.IREFS}) Make_Array(*a, n, 1);
-  Refl_Arrays.REFS.extent = {n, 6, 1};
-  Refl_Arrays.REFS.data.assign(6 * n, 0.0f);
-  Refl_Arrays.REFS.allocated = true;
+  Refl_Arrays.REFS.Resize(n, 6, 1, 0.0f);
   for (int slot = n; slot >= 1; --slot) {
     const Vec3f& h = pr.H[n - slot];
     Refl_Arrays.FOBS(slot, 1) = pr.Fobs[slot];
@@ -426,8 +424,7 @@ TEST(Annealing_Search, RealImaginarySwitchesOfThePhaseAreTriedInEveryCycle) {
 TEST(Annealing_Search, APhaseWithoutObservedIntensityIsRefused) {
   Search_Problem pr = Make_Problem(Mirror_Case);
   for (auto* a : {&Refl_Arrays.FOBS, &Refl_Arrays.SIGM, &Refl_Arrays.CORR}) Make_Array(*a, pr.N, 1);
-  Refl_Arrays.REFS.extent = {pr.N, 6, 1};
-  Refl_Arrays.REFS.data.assign(6 * pr.N, 0.1f);
+  Refl_Arrays.REFS.Resize(pr.N, 6, 1, 0.1f);
   PCR_Run_Settings_Type s;
   s.NumTemps = 0;
   tarnvale::SA_Best_List best;

@@ -207,7 +207,7 @@ TEST(Annealing_Cached_SF, DisplacedPositionsAreComputedOnceAndKeptUntilTheFlagIs
 
 TEST(Annealing_Cached_SF, TheTableMustHoldEveryAtomOfEveryReflection) {
   Reset_Store(4, 10);  // VAR of MaxPOINT rows
-  const int rows = static_cast<int>(Pattern_Arrays.VAR.extent[0]);
+  const int rows = static_cast<int>(Pattern_Arrays.VAR.n1);
   EXPECT_TRUE(tarnvale::SA_Table_Fits(2, rows / 2));
   EXPECT_FALSE(tarnvale::SA_Table_Fits(2, rows / 2 + 1));
   EXPECT_TRUE(tarnvale::SA_Table_Fits(1, rows));

@@ -62,8 +62,8 @@ class SortTest : public ::testing::Test {
     ra.IHKL(n, pattern) = tag + 200;
     ra.ICOD(n, pattern) = tag + 300;
     ra.SPEC_REF(n, pattern) = static_cast<Run_Flag>(tag % 2);
-    for (Run_Array<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI, &ra.BETI,
-                                &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
+    for (quellix::Table2<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI,
+                                      &ra.BETI, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
       (*a)(n, pattern) = static_cast<float>(tag) + 0.5f;
   }
   static void Expect_Tag(int n, int tag, int pattern = 1) {
@@ -75,8 +75,8 @@ class SortTest : public ::testing::Test {
     EXPECT_EQ(ra.SPEC_REF(n, pattern), tag % 2);
     EXPECT_FLOAT_EQ(ra.REFS(n, 1, pattern), static_cast<float>(tag * 10 + 1));
     EXPECT_FLOAT_EQ(ra.REFS(n, 6, pattern), static_cast<float>(tag * 10 + 6));
-    for (Run_Array<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI, &ra.BETI,
-                                &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
+    for (quellix::Table2<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI,
+                                      &ra.BETI, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
       EXPECT_FLOAT_EQ((*a)(n, pattern), static_cast<float>(tag) + 0.5f);
   }
 };

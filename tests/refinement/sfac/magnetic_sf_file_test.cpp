@@ -41,9 +41,7 @@ struct List_Fixture {
   std::string code;
   List_Fixture(int phase, int nvk) {
     Reset_Store(6, 10);
-    Make_Array(Refl_Arrays.REFS, 6, 6);
-    Refl_Arrays.REFS.extent = {6, 6, 1};
-    Refl_Arrays.REFS.data.assign(36, 0.0f);
+    Refl_Arrays.REFS.Resize(6, 6, 1, 0.0f);
     code = quellix::testing_support::Unique_Temp_Path("sfac_list", "");
     Data_File(0) = code;
     SF_Phase_Type& ph = SF_Data.Phases[phase];
@@ -187,11 +185,12 @@ TEST(MagneticSFFile, SecondPatternTakesItsOwnVectorNumbers) {
   // Every per-pattern array gets a second column: a copy of the first, but with IHKL 0 in
   // pattern 1 and 1 in pattern 2.
   auto widen = [](auto& a) {
-    const auto n = a.data.size();
-    a.data.resize(2 * n);
-    std::copy(a.data.begin(), a.data.begin() + static_cast<std::ptrdiff_t>(n),
-              a.data.begin() + static_cast<std::ptrdiff_t>(n));
-    a.extent[a.extent[2] != 0 ? 2 : 1] = 2;
+    const auto n = a.values.size();
+    a.values.resize(2 * n);
+    std::copy(a.values.begin(), a.values.begin() + static_cast<std::ptrdiff_t>(n),
+              a.values.begin() + static_cast<std::ptrdiff_t>(n));
+    if constexpr (requires { a.n3; }) a.n3 = 2;
+    else a.n2 = 2;
   };
   for (auto* a : {&Refl_Arrays.FF, &Refl_Arrays.BSFA}) widen(*a);
   for (auto* a : {&Refl_Arrays.IHKL, &Refl_Arrays.MLT, &Refl_Arrays.IREFS}) widen(*a);
