@@ -1,6 +1,7 @@
 // The profile sum of an energy-dispersive pattern at one point and the sweep over its points.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "cycle/cw_profile.h"
@@ -50,19 +51,26 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
   float yc = 0.0f;
 
   if (first > 0 && last >= first) {
+    // The columns of pattern n, reflection k at [k - 1] (REFS quantity j at [k - 1 + (j - 1) rows]),
+    // taken once for the point.
+    const int rows = ra.REFS.n1;
+    const float* refs_n = &ra.REFS(1, 1, n);
+    const float* gam_n = ra.GAM.Column(n);
+    const float* ff_n = ra.FF.Column(n);
+    const float* corr_n = ra.CORR.Column(n);
     for (int k = first; k <= last; ++k) {
       const CW_Ring_Slot& slot = CW_Slot(k, maxo);
       if (slot.k != k) continue;  // a phase switched off, or no spacing
       const int p = slot.phase;
       const PCR_Phase_Type& ph = PCR_Phases[p];
       const int nprof = ph.Npr[n];
-      const float es = ra.REFS(k, 2, n);
-      const float H = ra.REFS(k, 1, n);
+      const float es = refs_n[k - 1 + static_cast<std::ptrdiff_t>(rows)];
+      const float H = refs_n[k - 1];
       if (!(H > 0.0f)) continue;
       st.Iph = p;
       st.Fwhm = H;
       if (nprof == 5) Shape_Eta[p][n] = ph.PAR(S_Shape, n) + ph.PAR(S_X, n) * es;
-      if (nprof == 7) Shape_Eta[p][n] = ra.GAM(k, n);
+      if (nprof == 7) Shape_Eta[p][n] = gam_n[k - 1];
       const float T = slot.T;
       const float delta = x - T;
       st.Delta = delta;
@@ -70,8 +78,8 @@ void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
       const float u2 = delta * delta / (H * H);
       if (u2 > wdt2) continue;
       const float omega = Calc_Profile_Function(n, nprof, u2, T);
-      const float c = slot.Scale * omega * ra.REFS(k, 3, n);
-      yc += ra.FF(k, n) * c * ra.CORR(k, n);
+      const float c = slot.Scale * omega * refs_n[k - 1 + 2 * static_cast<std::ptrdiff_t>(rows)];
+      yc += ff_n[k - 1] * c * corr_n[k - 1];
       if (!want || slot.entries.empty()) continue;
       if (nprof == 7) {
         Add_TCH_Profile_Derivatives(n, k, slot, c, omega, 0.0f, 0.0f, 1.0f);

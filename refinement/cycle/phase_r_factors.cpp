@@ -212,10 +212,16 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         // intensity comes back, shared with its neighbours at the floor as their profiles say.
         const bool at_floor = std::abs(ph.Jbt) == Jbt_Profile_Fixed_Scale && ik < 1.0e-6;
         double e_sum = 0, g_sum = 0, v_sum = 0;
+        // The columns of pattern n, point i at [i - 1] (tx is that of TXV), taken once for the
+        // points of the window.
+        const Point_Reflections* kr_n = pa.KR.Column(n);
+        const float* y_n = pa.Y.Column(n);
+        const float* yc_n = pa.YC.Column(n);
+        const float* var_n = pa.VAR.Column(n);
         for (int i = i1; i <= i2; ++i) {
-          const Point_Reflections& kr = pa.KR(i, n);
+          const Point_Reflections& kr = kr_n[i - 1];
           if (kr.First == 0 || Point_Skipped(kr)) continue;
-          const float x = pa.TXV(i, n);
+          const float x = tx[i - 1];
           const float d = x - xk;
           const float hs = (nprof == 11 && d > 0.0f) ? hr : H;
           const float x2 = d * d / (hs * hs);
@@ -231,13 +237,13 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
             if (a <= 0.0f) a = 1.0e-4f;
             om *= a;
           }
-          const float dx = i < npts ? pa.TXV(i + 1, n) - x : x - pa.TXV(i - 1, n);
+          const float dx = i < npts ? tx[i] - x : x - tx[i - 2];
           const double w = static_cast<double>(om) * dx;
           e_sum += w;
-          const float yc = pa.YC(i, n);
+          const float yc = yc_n[i - 1];
           if (std::fabs(yc) > 1.0e-6f * pat.Ymax || (at_floor && yc > 0.0f)) {
-            g_sum += w * (pa.Y(i, n) - Get_Background_Value(i, n)) / yc;
-            v_sum += w * w * std::fabs(pa.VAR(i, n)) / (static_cast<double>(yc) * yc);
+            g_sum += w * (y_n[i - 1] - Get_Background_Value(i, n)) / yc;
+            v_sum += w * w * std::fabs(var_n[i - 1]) / (static_cast<double>(yc) * yc);
           } else {
             g_sum += w;
           }
