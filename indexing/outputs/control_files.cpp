@@ -369,11 +369,21 @@ void Create_Solution_Input_Files(const std::string& code) {
   if (!s.pcr_choice_given) {
     const std::string answer = Answer(" => Create PCR input files for Tarnvale? (y/n): ", true);
     s.create_PCR_input_file = !(!answer.empty() && (answer[0] == 'n' || answer[0] == 'N'));
+  } else {
+    // The settings answer the question: say so, and where, so that a scripted answer meant for
+    // the question is not taken as a surprise by the next one.
+    Write_Screen_Line(std::string(" => Create PCR input files for Tarnvale: ") + (s.create_PCR_input_file ? "y" : "n") +
+                      ", from the create_PCR_input_file line of " + Settings.settings_path);
+    Write_Screen_Line(" => (edit that line to change the answer, or delete it to be asked again)");
   }
   if (!s.create_PCR_input_file) return;
   int instrument_choice = 1;
   bool neutron = false;
   if (!strings::Trim_Right_Blanks_Tabs_CR(s.irf_file).empty()) {
+    Write_Screen_Line(" => Instrument: the resolution file " +
+                      std::string(strings::Trim_Right_Blanks_Tabs_CR(s.irf_file)) + ", from the irf_file line of " +
+                      Settings.settings_path);
+    Write_Screen_Line(" => (delete that line to choose from the instrument menu again)");
     instrument_choice = -1;
     Read_IRF_File();
     if (!IRF_Data.opened) {

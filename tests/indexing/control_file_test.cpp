@@ -46,6 +46,15 @@ TEST_F(IndexingControlFile, AnswersThatWriteNoFile) {
   ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "N\n"), 0);
   EXPECT_FALSE(fs::exists(run / "nacl_1.pcr"));
   EXPECT_NE(Read(run / "pravik04.ini").find("create_PCR_input_file=n\n"), std::string::npos);
+  // The next run takes the answer from the settings, asks nothing and says so, naming the file.
+  ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "y\n1\n"), 0);
+  EXPECT_FALSE(fs::exists(run / "nacl_1.pcr"));
+  const std::string screen = Read(run / "screen.txt");
+  EXPECT_EQ(screen.find("(y/n)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => Create PCR input files for Tarnvale: n, from the create_PCR_input_file line of "
+                        "pravik04.ini\n => (edit that line to change the answer, or delete it to be asked again)\n"),
+            std::string::npos)
+      << screen;
   fs::remove(run / "pravik04.ini");
   for (const char* option : {"10\n", "0\n", "x\n"}) {
     ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, std::string("y\n") + option), 0);
@@ -71,6 +80,18 @@ TEST_F(IndexingControlFile, ResolutionFileAndUserResolution) {
   EXPECT_NE(text.find("\n  0.1500 -0.4000  0.3500  0.0000  0.1000"), std::string::npos);
   EXPECT_NE(text.find("\n  1.0000      0.00"), std::string::npos);
   EXPECT_NE(Read(run / "pravik04.ini").find("irf_file=d1b.irf\n"), std::string::npos);
+  // The next run takes both answers from the settings and names the lines they come from.
+  fs::remove(run / "nacl_1.pcr");
+  ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}), 0);
+  EXPECT_TRUE(fs::exists(run / "nacl_1.pcr"));
+  EXPECT_NE(
+      Read(run / "screen.txt")
+          .find(" => Create PCR input files for Tarnvale: y, from the create_PCR_input_file line of pravik04.ini\n"
+                " => (edit that line to change the answer, or delete it to be asked again)\n"
+                " => Instrument: the resolution file d1b.irf, from the irf_file line of pravik04.ini\n"
+                " => (delete that line to choose from the instrument menu again)\n"),
+      std::string::npos)
+      << Read(run / "screen.txt");
   // The user's own diffractometer: U, V, W typed (cut to 16 characters).
   fs::remove(run / "pravik04.ini");
   ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "y\n3\n0.0123 -0.0045 0.0067\n"), 0);
