@@ -83,19 +83,29 @@ void List_Normal_Equations(int npar) {
   }
 }
 
-// Chi2 and the weighted residual total of the cycle (profile patterns). S_n is the weighted
-// residual sum of the points that reflections reach, the points its divisor counts (a sum over
-// every point would inflate the Chi2 of a perfect fit by the share of points without peaks).
-float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
+// The Chi2 of a cycle. bragg is the run's Chi2: S_n is the weighted residual sum of the points
+// that reflections reach, the points its divisor counts (a sum over every point would inflate the
+// Chi2 of a perfect fit by the share of points without peaks). Those points change from cycle to
+// cycle with the peak widths and windows, so cycles are compared by all_points, the same sums
+// over every point not excluded, a set that stays the same.
+struct Cycle_Chi2_Values {
+  float bragg = 0.0f, all_points = 0.0f;
+};
+
+// The Chi2 of the cycle and the weighted residual total of its profile patterns.
+Cycle_Chi2_Values Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
   Weighted_Residual_Total = 0.0f;
-  float chi2 = Laue_Cycle_Chi2();
+  Cycle_Chi2_Values chi2;
+  chi2.bragg = chi2.all_points = Laue_Cycle_Chi2();
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Active(n) || Pattern_Integrated(n)) continue;
     Calc_Pattern_Statistics(n);
     const float wn = PCR.W_PAT[n];
     const float ws = wn * static_cast<float>(Pattern_Statistics.Bragg[n].Residual);
     Weighted_Residual_Total += ws;
-    chi2 += Pattern_Chi2_Term(n, ws, npar);
+    chi2.bragg += Pattern_Chi2_Term(n, ws, npar);
+    const Agreement_Factors& all = Pattern_Statistics.All[n];
+    chi2.all_points += static_cast<float>(wn * all.Residual / std::max(all.Dof, 1.0));
   }
   // Integrated intensities: the chi2 of each phase's observations, weighted by its pattern.
   for (int n = 1; n <= PCR.NPATT; ++n) {
@@ -103,7 +113,11 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
     for (int k = 1; k <= PCR.Nph; ++k) {
       if (!Integrated_Data[k][n].Read) continue;
       Calc_SX_R_Factors(n, k, 2);
-      if (std::abs(PCR_Phases[k].Irf[n]) == Irf_Integrated) chi2 += PCR.W_PAT[n] * SX_Statistics[k][n].Chi2_Intens;
+      if (std::abs(PCR_Phases[k].Irf[n]) == Irf_Integrated) {
+        const float term = PCR.W_PAT[n] * SX_Statistics[k][n].Chi2_Intens;
+        chi2.bragg += term;
+        chi2.all_points += term;
+      }
     }
   }
   return chi2;
@@ -177,9 +191,10 @@ std::string Pattern_Widths(int n) {
 }
 
 // The state the cycles end in: a negative width met in the last cycle, a pseudo-Voigt mixing
-// outside 0..1 at some reflection, a last Chi2 above the lowest of the run by more than 1 %. Each
-// goes into Unsound_End_State as a warning line; Unsound_End_Diverts says whether the state is
-// kept out of the control file.
+// outside 0..1 at some reflection, a last Chi2 above the lowest of the run by more than 1 % (the
+// Chi2 of every point not excluded, the same points in every cycle). Each goes into
+// Unsound_End_State as a warning line; Unsound_End_Diverts says whether the state is kept out of
+// the control file.
 void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle,
                      float chi2_lowest, int lowest_cycle) {
   for (int n = 1; n <= PCR.NPATT; ++n) {
@@ -224,7 +239,8 @@ void Check_End_State(const quellix::Slot_Vector<std::uint8_t>& last_negative, fl
   if (last_cycle > lowest_cycle && !(1.2f * chi2_lowest > chi2_last)) Unsound_End_Diverts = true;
   if (last_cycle > lowest_cycle && chi2_last > 1.01f * chi2_lowest)
     Unsound_End_State.push_back(quellix::system::Write_Format(
-        "(a,g12.5,a,i4,a,g12.5,a,i4)", " => W A R N I N G: the fit ended worse than its best cycle: Chi2", chi2_last,
+        "(a,g12.5,a,i4,a,g12.5,a,i4)",
+        " => W A R N I N G: the fit ended worse than its best cycle: Chi2 (all non-excluded points)", chi2_last,
         " at cycle", last_cycle, " against", chi2_lowest, " at cycle", lowest_cycle));
 }
 
@@ -504,8 +520,9 @@ struct Cycle_State {
   // A parameter is damped only against a shift that was accepted before.
   quellix::Slot_Vector<bool> accepted;  // parameters 1..npar
   float chi2_first = 1.0e38f, chi2_best = 1.0e38f;
-  // The lowest Chi2 of the run and its cycle, the last cycle's Chi2 and the negative-FWHM flags
-  // of the last cycle of each pattern (1 Gaussian, 2 Lorentzian), for the state the run ends in.
+  // The lowest Chi2 of the run and its cycle, the last cycle's Chi2 (both over every point not
+  // excluded) and the negative-FWHM flags of the last cycle of each pattern (1 Gaussian, 2
+  // Lorentzian), for the state the run ends in.
   float chi2_lowest = 1.0e38f, chi2_last = 0.0f;
   int lowest_cycle = 0, last_cycle = 0;
   quellix::Slot_Vector<std::uint8_t> last_negative;
@@ -627,12 +644,14 @@ void Calc_Integrated_Patterns(int npar) {
   }
 }
 
-// The cycle's Chi2 against those before; false after a strong divergence (the run ends).
-bool Track_Chi2(int c, float chi2, Cycle_State& st) {
-  st.chi2_last = chi2;
+// The cycle's Chi2 against those before (the lowest and the last over every point not excluded);
+// false after a strong divergence (the run ends).
+bool Track_Chi2(int c, const Cycle_Chi2_Values& values, Cycle_State& st) {
+  const float chi2 = values.bragg;
+  st.chi2_last = values.all_points;
   st.last_cycle = c;
-  if (chi2 < st.chi2_lowest) {
-    st.chi2_lowest = chi2;
+  if (values.all_points < st.chi2_lowest) {
+    st.chi2_lowest = values.all_points;
     st.lowest_cycle = c;
   }
   if (c == 1) {
@@ -813,7 +832,7 @@ void End_Cycles(const Cycle_State& st, int c, int npar, bool pass_final, bool ca
     for (int p = 1; p <= npar; ++p) Refined_Params.VX[p] = 0.0f;
     Current_Cycle = ncy;
     Setup_Done_Flag.fill(0);  // rigid-body groups regenerated from the last shifts
-    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
+    if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar).bragg;
     List_Cycle_Atoms(c, 123);
   }
   const PCR_Pattern_Type& p1 = PCR_Patterns[1];
@@ -872,7 +891,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     Calc_Integrated_Patterns(npar);
     if (calc_only) break;
     if (no_cycle) {
-      if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
+      if (PCR.Cry == Cry_Profile || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar).bragg;
       After_Cycle_Listing();
       // Nothing was solved: no shift and no standard deviation comes out of the matrix.
       Clear_Normal_Equations(npar);
@@ -880,9 +899,10 @@ void Run_LSQ_Cycles(int& status, int npar) {
     }
 
     if (npar > 0) Write_Screen_Message(" Solving L.S. equations...");
-    const float chi2 = Cycle_Chi2(c, 0, npar);
+    const Cycle_Chi2_Values values = Cycle_Chi2(c, 0, npar);
+    const float chi2 = values.bragg;
     Chi2_Current = chi2;
-    if (!Track_Chi2(c, chi2, st)) {
+    if (!Track_Chi2(c, values, st)) {
       status = 1;
       return;
     }

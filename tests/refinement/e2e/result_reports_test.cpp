@@ -2,6 +2,7 @@
 // of each pattern in its own profile file, and the unsound states a run of cycles can end in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -136,6 +137,64 @@ TEST_F(Result_Reports, UnsoundEndStatesAreReportedInTheLastLines) {
     EXPECT_EQ(fs::exists(dir_ / (code + ".new")), c.diverted);
     EXPECT_EQ(Read(code + ".pcr") == pcr, c.diverted);
   }
+}
+
+// The points under reflections and the Chi2 over them of every cycle of a listing (the cycle
+// lines after "POINTS WITH BRAGG CONTRIBUTIONS"), and the Chi2 over every point not excluded.
+struct Cycle_Points {
+  double bragg_points, bragg_chi2, all_chi2;
+};
+std::vector<Cycle_Points> Listed_Cycles(const std::string& out) {
+  std::vector<Cycle_Points> cycles;
+  const std::string all_head = " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:";
+  const std::string bragg_head = " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:";
+  auto number_after = [&](std::size_t from, const std::string& label) {
+    const std::size_t at = out.find(label, from);
+    return at == std::string::npos ? -1.0 : std::stod(out.substr(at + label.size(), 14));
+  };
+  for (std::size_t at = out.find(all_head); at != std::string::npos; at = out.find(all_head, at + 1)) {
+    const std::size_t bragg = out.find(bragg_head, at);
+    if (bragg == std::string::npos) break;
+    cycles.push_back(
+        {number_after(bragg, " => N-P+C: "), number_after(bragg, "  Chi2: "), number_after(at, "  Chi2: ")});
+  }
+  return cycles;
+}
+
+// A fit whose peaks narrow while its reflection windows are ordered again in every cycle (Ias 1)
+// loses points under reflections from cycle to cycle: the Chi2 over those points rises while the
+// fit gets better over every point. Converged, it did not end worse than its best cycle, and its
+// control file is rewritten. (Silicon fitted with Gaussian peaks from too wide a start.)
+TEST_F(Result_Reports, AConvergedFitWhosePointsUnderReflectionsChangeDidNotEndWorse) {
+  std::string pcr = Replaced(e2e::Read(e2e::Examples_Folder() / "si.pcr"),
+                             "! Current global Chi2 (Bragg contrib.) =      2.417\n", "");
+  pcr = Replaced(pcr, "   0   5   1   0   2   0   0   0   0   0   0   0",
+                 "   0   5   1   0   2   0   0   0   0   0   1   0");
+  pcr = Replaced(pcr, " 0.10000E-01   0.50000", " 0.10000E-01   0.00000");
+  pcr = Replaced(
+      pcr, "  -0.007618   0.006255   0.000000   0.018961   0.000000   0.000000    0\n      0.000      0.000      0.000",
+      "  -0.007618   0.020000   0.000000   0.018961   0.000000   0.000000    0\n      0.000      0.000     51.000");
+  pcr = Replaced(pcr, "      4    !Number of refined parameters", "      5    !Number of refined parameters");
+  e2e::Write(dir_ / "si.pcr", pcr);
+  Copy_Example("si.dat");
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"si", "si.dat"}), 0) << Read("screen.txt");
+  const std::string screen = Read("screen.txt");
+  EXPECT_NE(screen.find("Convergence reached at this CYCLE"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("W A R N I N G"), std::string::npos) << screen;
+  EXPECT_FALSE(fs::exists(dir_ / "si.new"));
+  EXPECT_NE(Read("si.pcr"), pcr);
+  // The case is the one meant: the points under reflections fell, and the Chi2 over them ended
+  // above its lowest by more than 1 %, while the Chi2 over every point ended at its lowest.
+  const std::vector<Cycle_Points> cycles = Listed_Cycles(Read("si.out"));
+  ASSERT_GE(cycles.size(), 3u);
+  double bragg_lowest = 1e30, all_lowest = 1e30;
+  for (const Cycle_Points& c : cycles) {
+    bragg_lowest = std::min(bragg_lowest, c.bragg_chi2);
+    all_lowest = std::min(all_lowest, c.all_chi2);
+  }
+  EXPECT_LT(cycles.back().bragg_points, 0.8 * cycles.front().bragg_points);
+  EXPECT_GT(cycles.back().bragg_chi2, 1.1 * bragg_lowest);
+  EXPECT_LE(cycles.back().all_chi2, 1.001 * all_lowest);
 }
 
 // A run stopped by a singular normal matrix names the parameters that made it singular (with the
