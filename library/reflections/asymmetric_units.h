@@ -33,10 +33,23 @@ enum class Reciprocal_Unit {
   Lm3m
 };
 
-// The unit of a group: by group number (the monoclinic unique axis from the first two characters
-// of Setting_Choice, a leading minus sign passed over, any letter but a or c meaning b), or for an
-// unnumbered group by its Laue_Class, compared exactly.
+// The unit of a group: by group number (the monoclinic unique axis by Monoclinic_Unique_Axis,
+// Unknown when it lies along none of a, b, c), or for an unnumbered group by its Laue_Class,
+// compared exactly.
 Reciprocal_Unit Reciprocal_Unit_Of(const spacegroups::Spg_Type& spg);
+// The unique axis of a monoclinic group, 'a', 'b' or 'c': the letter of Setting_Choice (its first
+// character, the second after a minus sign) when it is one of these, else the axis of the group's
+// two-fold rotation or the normal of its mirror (a setting given by its operators, a Hall symbol
+// with an origin shift); ' ' when that lies along none of the cell's axes.
+char Monoclinic_Unique_Axis(const spacegroups::Spg_Type& spg);
+// True when the unit's rule is written for the group's Laue group: the reduced rotations and
+// their negatives are the rotations of the class on the axes of the rule.
+bool Unit_Fits_Group(Reciprocal_Unit unit, const spacegroups::Spg_Type& spg);
+// Reciprocal_Unit_Of when the unit fits the group, else Unknown.
+Reciprocal_Unit Fitting_Unit_Of(const spacegroups::Spg_Type& spg);
+// For a group no unit fits: h when it is the greatest of its images h R and -h R over the reduced
+// operators (indices compared in order), else 0 0 0; one member of each class of equivalents.
+Vec3i Asym_Unit_Hkl_Of_Orbit(const Vec3i& h, const spacegroups::Spg_Type& spg);
 // The mate of h in the given unit, or 0 0 0 (always 0 0 0 for Unknown).
 Vec3i Asym_Unit_Hkl_In(const Vec3i& h, Reciprocal_Unit unit);
 
@@ -63,13 +76,15 @@ Vec3i Asym_Unit_Hkl_Trigonal(const Vec3i& h, std::string_view laue);
 Vec3i Asym_Unit_Hkl_Hexagonal(const Vec3i& h, std::string_view laue);
 Vec3i Asym_Unit_Hkl_Cubic(const Vec3i& h, std::string_view laue);
 
-// The test of the group's Laue class, chosen by group number (the monoclinic unique axis from
-// Setting_Choice; rhombohedral axes through Asym_Unit_Hkl_Rhombohedral), or for an unnumbered
-// group by its Laue_Class; an unknown class gives 0 0 0.
+// The test of the group's Laue class, chosen by group number (the monoclinic unique axis by
+// Monoclinic_Unique_Axis; rhombohedral axes through Asym_Unit_Hkl_Rhombohedral), or for an
+// unnumbered group by its Laue_Class; for a group whose class has no rule on its axes (an unknown
+// class, a two-fold axis along a cell diagonal) Asym_Unit_Hkl_Of_Orbit.
 Vec3i Get_Asym_Unit_Hkl(const Vec3i& h, const spacegroups::Spg_Type& spg);
 
 // The first image h R_i (reduced operators in order) whose mate is in the asymmetric unit; when
-// none is, the image under the last reduced operator (h itself with no operators).
+// none is, the image under the last reduced operator (h itself with no operators). For a group
+// whose class has no rule on its axes, the greatest of the images h R and -h R.
 Vec3i Get_Equiv_Hkl_In_Asym_Unit(const Vec3i& h, const spacegroups::Spg_Type& spg);
 
 // The unique-axis letter of a monoclinic Setting_Choice: its first character, or its second

@@ -47,21 +47,17 @@ bool Index_Maxima(const Cell_Type& cell, float smax, Vec3i& maxima) {
 
 bool Is_31m_Number(int n) { return n == 149 || n == 151 || n == 153 || n == 157 || n == 159 || n == 162 || n == 163; }
 
-// Lower bounds of the box, chosen so that it holds the asymmetric unit of the group's class.
-// with_mode: the members that take a mode (group 1 without Friedel's law scans l from -lmax; a
-// monoclinic group of unknown axis letter scans h from 0).
-Vec3i Lower_Bounds(const Spg_Type& spg, const Vec3i& max, bool friedel, bool with_mode) {
+// Lower bounds of the box, chosen so that it holds the asymmetric unit of the group's class, the
+// unit given (one that fits the group). with_mode: the members that take a mode (group 1 without
+// Friedel's law scans l from -lmax).
+Vec3i Lower_Bounds(const Spg_Type& spg, Reciprocal_Unit unit, const Vec3i& max, bool friedel, bool with_mode) {
   const int n = spg.Group_Number;
   // On rhombohedral axes the members of the unit, decided in the hexagonal frame, take indices of
-  // any sign: the whole box.
-  if (Has_Rhombohedral_Axes(spg)) return {-max[0], -max[1], -max[2]};
+  // any sign: the whole box; so does a group no unit fits, whose members are found by their orbits.
+  if (unit == Reciprocal_Unit::Unknown || Has_Rhombohedral_Axes(spg)) return {-max[0], -max[1], -max[2]};
   if (n == 1 || n == 2) return {-max[0], -max[1], (n == 1 && !friedel && with_mode) ? -max[2] : 0};
-  if (n >= 3 && n <= 15) {
-    const char letter = Monoclinic_Axis_Letter(spg.Setting_Choice);
-    if (letter == 'b' || letter == 'c') return {-max[0], 0, 0};
-    if (letter == 'a') return {0, -max[1], 0};
-    return {with_mode ? 0 : -max[0], 0, 0};
-  }
+  if (unit == Reciprocal_Unit::L2m_b || unit == Reciprocal_Unit::L2m_c) return {-max[0], 0, 0};
+  if (unit == Reciprocal_Unit::L2m_a) return {0, -max[1], 0};
   if (n >= 143 && n <= 148) return {0, -max[1], 0};
   if (Is_31m_Number(n)) return {0, 0, -max[2]};
   if (n >= 16 && n <= 230) return {0, 0, 0};
@@ -169,14 +165,16 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
   found.clear();
   Vec3i max{};
   if (shell.empty || !Index_Maxima(cell, shell.smax, max)) return true;
-  const Vec3i lo = Lower_Bounds(spg, max, friedel, with_mode);
+  // The class's unit and the group's absence rules are fixed for the whole scan; the cheap tests
+  // (shell, unit) come before the absence test, which then meets only the unit's reflections. A
+  // group whose class has no rule on its axes takes the member of each orbit.
+  const Reciprocal_Unit unit = Fitting_Unit_Of(spg);
+  const bool by_orbit = unit == Reciprocal_Unit::Unknown;
+  const Vec3i lo = Lower_Bounds(spg, unit, max, friedel, with_mode);
   // The whole box of rhombohedral axes meets both mates of each member: the one that is not the
   // member is passed over.
   const bool rhombohedral = Has_Rhombohedral_Axes(spg);
   const bool skip_negative = always_skip_negative || friedel || rhombohedral;
-  // The class's unit and the group's absence rules are fixed for the whole scan; the cheap tests
-  // (shell, unit) come before the absence test, which then meets only the unit's reflections.
-  const Reciprocal_Unit unit = Reciprocal_Unit_Of(spg);
   Absence_Rules& rules = Scan_Rules();
   Prepare_Absence_Rules(spg, rules);
   const float q_cut = Largest_Square_Within(shell.smax);
@@ -190,7 +188,9 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
         const Vec3i c{h, k, l};
         const float q = Get_Hkl_Metric_Square(c, cell);
         if (q > q_cut) continue;  // s > smax, known without the root
-        const Vec3i r = rhombohedral ? Asym_Unit_Hkl_Rhombohedral(c, unit) : Asym_Unit_Hkl_In(c, unit);
+        const Vec3i r = by_orbit       ? Asym_Unit_Hkl_Of_Orbit(c, spg)
+                        : rhombohedral ? Asym_Unit_Hkl_Rhombohedral(c, unit)
+                                       : Asym_Unit_Hkl_In(c, unit);
         if (r[0] == 0 && r[1] == 0 && r[2] == 0) continue;
         const float s = 0.5f * std::sqrt(q);
         if (s > shell.smax || s < shell.smin) continue;

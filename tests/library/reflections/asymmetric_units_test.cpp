@@ -59,19 +59,28 @@ TEST(AsymmetricUnit, ChoiceByGroup) {
   EXPECT_EQ(Get_Asym_Unit_Hkl({1, -1, 1}, p2m), (Vec3i{0, 0, 0}));
   EXPECT_EQ(Get_Equiv_Hkl_In_Asym_Unit({1, -1, 1}, p2m), (Vec3i{1, 1, 1}));
   EXPECT_EQ(Get_Equiv_Hkl_In_Asym_Unit({0, 0, 0}, p2m), (Vec3i{0, 0, 0}));
-  // The unique axis from the setting: "-c1" names c.
-  p2m.Setting_Choice = "-c1";
-  EXPECT_EQ(Get_Asym_Unit_Hkl({-1, 0, 2}, p2m), (Vec3i{0, 0, 0}));
-  EXPECT_EQ(Get_Asym_Unit_Hkl({1, 0, 2}, p2m), (Vec3i{1, 0, 2}));
-  // An unnumbered group by its Laue symbol; an unknown symbol accepts nothing.
+  // The unique axis from the setting ("-c1" names c), else from the operators.
+  auto p112m = Make_Group("P 1 1 2/m");
+  for (const char* setting : {"-c1", "", "Gen."}) {
+    SCOPED_TRACE(setting);
+    p112m.Setting_Choice = setting;
+    EXPECT_EQ(Monoclinic_Unique_Axis(p112m), 'c');
+    EXPECT_EQ(Get_Asym_Unit_Hkl({-1, 0, 2}, p112m), (Vec3i{0, 0, 0}));
+    EXPECT_EQ(Get_Asym_Unit_Hkl({1, 0, 2}, p112m), (Vec3i{1, 0, 2}));
+  }
+  p2m.Setting_Choice = "";
+  EXPECT_EQ(Monoclinic_Unique_Axis(p2m), 'b');
+  EXPECT_EQ(Monoclinic_Unique_Axis(Make_Group("P 1 21/c 1")), 'b');
+  // An unnumbered group by its Laue symbol; for an unknown symbol the greatest member of each
+  // orbit stands for it.
   auto g = Make_Group("P m -3 m");
   g.Group_Number = 0;
   EXPECT_EQ(Get_Asym_Unit_Hkl({3, 2, 1}, g), (Vec3i{3, 2, 1}));
   g.Laue_Class = "m3m";
-  EXPECT_EQ(Get_Asym_Unit_Hkl({3, 2, 1}, g), (Vec3i{0, 0, 0}));
-  // No image qualifies: the image under the last reduced operator.
-  EXPECT_EQ(Get_Equiv_Hkl_In_Asym_Unit({3, 2, 1}, g),
-            Hkl_Times_Matrix({3, 2, 1}, g.Operators[g.Num_Reduced_Ops - 1].Rotation));
+  EXPECT_FALSE(Unit_Fits_Group(Reciprocal_Unit_Of(g), g));
+  EXPECT_EQ(Get_Asym_Unit_Hkl({3, 2, 1}, g), (Vec3i{3, 2, 1}));
+  EXPECT_EQ(Get_Asym_Unit_Hkl({1, 2, -3}, g), (Vec3i{0, 0, 0}));
+  EXPECT_EQ(Get_Equiv_Hkl_In_Asym_Unit({1, 2, -3}, g), (Vec3i{3, 2, 1}));
 }
 
 // Over a box, every class of equivalents (images under the Laue group) yields one and the same

@@ -157,15 +157,17 @@ TEST(ReflectionGenerators, MonoclinicLetters) {
     EXPECT_EQ(minus_c_list.Ref[i].H, c_list.Ref[i].H);
     EXPECT_FALSE(c_list.Ref[i].H[1] == 0 && c_list.Ref[i].H[0] < 0);
   }
-  // A blank setting: the mode members scan h from 0, Generate_Hkl_Records from -hmax.
-  spg.Setting_Choice = "";
-  Generate_Reflection_List(cell, spg, true, 0.0f, 0.3f, "", 1000, blank_list);
-  std::vector<Hkl_Record_Type> records(1000);
-  int num = 0;
-  Generate_Hkl_Records(cell, spg, true, 0.0f, 0.3f, num, records);
-  EXPECT_EQ(num, b_list.Nref);
-  EXPECT_LT(blank_list.Nref, b_list.Nref);
-  for (const auto& r : blank_list.Ref) EXPECT_GE(r.H[0], 0);
+  // A blank setting ("Gen." likewise): the unique axis of the operators, every member alike.
+  for (const char* setting : {"", "Gen."}) {
+    spg.Setting_Choice = setting;
+    Generate_Reflection_List(cell, spg, true, 0.0f, 0.3f, "", 1000, blank_list);
+    std::vector<Hkl_Record_Type> records(1000);
+    int num = 0;
+    Generate_Hkl_Records(cell, spg, true, 0.0f, 0.3f, num, records);
+    EXPECT_EQ(num, b_list.Nref);
+    ASSERT_EQ(blank_list.Nref, b_list.Nref);
+    for (int i = 0; i < b_list.Nref; ++i) EXPECT_EQ(blank_list.Ref[i].H, b_list.Ref[i].H);
+  }
 }
 
 TEST(ReflectionGenerators, RangeMembers) {
@@ -210,10 +212,10 @@ TEST(ReflectionGenerators, UnnumberedGroupsAndDegenerateInput) {
   Generate_Reflection_List(cell, unnumbered, true, 0.0f, 0.4f, "", 5000, b);
   ASSERT_GT(a.Nref, 0);
   EXPECT_EQ(b.Nref, a.Nref);  // the box of the numbered class-"-31m" groups: no class lost
-  // A Laue symbol without a rule selects nothing.
+  // A Laue symbol without a rule: the members of the orbits, every class once.
   unnumbered.Laue_Class = "-3m1";
   Generate_Reflection_List(cell, unnumbered, true, 0.0f, 0.4f, "", 5000, b);
-  EXPECT_EQ(b.Nref, 0);
+  EXPECT_EQ(b.Nref, a.Nref);
   // No finite box, no capacity, an order that is not a permutation.
   int status = 99;
   Generate_Reflection_List(cell, numbered, true, 0.0f, std::nanf(""), "", 5000, b, false, &status);
