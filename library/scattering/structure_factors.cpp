@@ -59,6 +59,12 @@ int nops_of(const Spg_Type& grp) {
   return n;
 }
 int lattice_points(const Spg_Type& grp) { return std::max(grp.Num_Centrings, 1); }
+// The phase h.t of a centring vector is integral within this (indices in the thousands keep it).
+constexpr float Centring_Phase_Tolerance = 1.0e-3f;
+// Reflection k of the tables is one the centring forbids.
+bool forbidden(const Structure_Factor_Tables& t, int k) {
+  return static_cast<std::size_t>(k) < t.Allowed.size() && t.Allowed[k] == 0;
+}
 float symmetry_factor(const Spg_Type& grp) {
   return static_cast<float>((grp.Centre_Code == 2 ? 2 : 1) * lattice_points(grp));
 }
@@ -447,13 +453,29 @@ float Mott_Bethe_Amplitude(float z, float f, float s2, const std::array<float, 4
   return Mott_Bethe * (((a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]) + a[3] * b[3]);
 }
 
+bool Centring_Allows(const Vec3f& h, const Spg_Type& grp) {
+  const int n = std::min<int>(grp.Num_Centrings, static_cast<int>(grp.Centring_Vectors.size()));
+  for (int i = 0; i < n; ++i) {
+    const Vec3f& t = grp.Centring_Vectors[i];
+    const float phase = (h[0] * t[0] + h[1] * t[1]) + h[2] * t[2];
+    if (std::abs(phase - std::round(phase)) > Centring_Phase_Tolerance) return false;
+  }
+  return true;
+}
+
+bool Centring_Allows(const Vec3i& h, const Spg_Type& grp) {
+  return Centring_Allows(Vec3f{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, grp);
+}
+
 // ---- Work tables ---------------------------------------------------------------------------------
 
 void Set_Table_HR_HTR(const Reflection_List_Type& reflex, const Spg_Type& grp) {
   Structure_Factor_Tables& t = SF_Tables;
   const int nref = std::min(nref_of(reflex), t.Nref), nops = std::min(nops_of(grp), t.Nops);
+  t.Allowed.assign(t.Nref, 1);
   for (int k = 0; k < nref; ++k) {
     const Vec3i& h = reflex.Ref[k].H;
+    t.Allowed[k] = Centring_Allows(h, grp) ? 1 : 0;
     for (int o = 0; o < nops; ++o) {
       const auto& op = grp.Operators[o];
       t.HR[o + t.Nops * k] = reflections::Hkl_Times_Matrix(h, op.Rotation);
@@ -702,7 +724,9 @@ void Sum_StrFactors_Xray(Reflection_List_Type& reflex, const Atom_List_Type& atm
     const float* aj = t.Aj.data() + base;
     const float* bj = t.Bj.data() + base;
     float a = 0.0f, b = 0.0f;
-    if (centring == 2) {
+    if (forbidden(t, k)) {
+      store_result(reflex.Ref[k], 0.0f, 0.0f, 0.0f, 0.0f);
+    } else if (centring == 2) {
       for (int j = 0; j < natoms; ++j) {
         a += aj[j] * th[j] * af0[j];
         b += aj[j] * th[j] * t.AFPP[j];
@@ -713,7 +737,7 @@ void Sum_StrFactors_Xray(Reflection_List_Type& reflex, const Atom_List_Type& atm
         b += bj[j] * th[j] * af0[j] + aj[j] * th[j] * t.AFPP[j];
       }
     }
-    store_result(reflex.Ref[k], a, b, std::sqrt(a * a + b * b), phase_of(b, a));
+    if (!forbidden(t, k)) store_result(reflex.Ref[k], a, b, std::sqrt(a * a + b * b), phase_of(b, a));
   }
 }
 
@@ -726,6 +750,10 @@ void Sum_StrFactors_Neutron(Reflection_List_Type& reflex, const Atom_List_Type& 
     const float* aj = t.Aj.data() + base;
     const float* bj = t.Bj.data() + base;
     float a = 0.0f, b = 0.0f;
+    if (forbidden(t, k)) {
+      store_result(reflex.Ref[k], 0.0f, 0.0f, 0.0f, 0.0f);
+      continue;
+    }
     for (int j = 0; j < natoms; ++j) a += aj[j] * th[j] * t.AFP[j];
     if (centring == 2) {
       store_result(reflex.Ref[k], a, 0.0f, std::abs(a), a < 0.0f ? 180.0f : 0.0f);
@@ -944,6 +972,7 @@ void Calc_Structure_Factors_Full(std::string_view mode, std::string_view radiati
     set_error("The scattering factors were not set up for this atom list and radiation");
     return;
   }
+  if (!Centring_Allows(h, grp)) return;  // the lattice points cancel: F = 0
   const float fsym = symmetry_factor(grp);
   auto amplitude = [&](int j, float& f, float& g) {
     g = sp.AFPP[j] * fsym;
@@ -991,6 +1020,7 @@ void Calc_StrFactor_From_Tables(std::string_view mode, std::string_view radiatio
     set_error("The structure-factor tables were not set up for this reflection, atom list and radiation");
     return;
   }
+  if (forbidden(t, k)) return;  // the lattice points cancel: F = 0
   const std::size_t base = static_cast<std::size_t>(t.Natoms) * k;
   auto amplitude = [&](int j, float& f, float& g) {
     f = letter == 'N' ? t.AFP[j] : t.AF0[base + j];
@@ -1013,6 +1043,7 @@ void Calc_Species_StrFactor(const Vec3f& h, float s2, const Atom_List_Type& atm,
                             const Scattering_Species_Type& species, std::complex<float>& fn, std::complex<float>& fx,
                             std::complex<float>& fe) {
   fn = fx = fe = {0.0f, 0.0f};
+  if (!Centring_Allows(h, grp)) return;  // the lattice points cancel: F = 0
   const int natoms = natoms_of(atm), nops = nops_of(grp);
   const bool centric = grp.Centre_Code == 2;
   const int nsp = std::min<int>(species.Num_Species, static_cast<int>(species.Xcoef.size()));

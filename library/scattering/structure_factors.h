@@ -51,6 +51,7 @@ struct Structure_Factor_Tables {
   std::vector<Vec3i> HR;
   std::vector<float> HTR;
   std::vector<float> TH, Aj, Bj;
+  std::vector<unsigned char> Allowed;  // per reflection: 0 when the lattice centring forbids it
   // What the tables were made for, so that the sums never run on tables of other lists.
   Radiation_Kind Radiation = Radiation_Kind::Unknown;
   std::optional<float> Lambda;
@@ -74,8 +75,14 @@ struct Species_Factor_Table {
 };
 inline Species_Factor_Table SF_Species;
 
+// True when h.t is integral for every centring vector t of the group: the reduced sum times the
+// number of lattice points is then F; otherwise the lattice points cancel and F = 0, which every
+// routine below gives for such indices (a list read from a file may hold them).
+bool Centring_Allows(const Vec3i& h, const spacegroups::Spg_Type& grp);
+bool Centring_Allows(const Vec3f& h, const spacegroups::Spg_Type& grp);
+
 // ---- Work tables -----------------------------------------------------------------------------------
-// HR and HTR of every reflection and reduced operator.
+// HR and HTR of every reflection and reduced operator, and whether the centring allows it.
 void Set_Table_HR_HTR(const reflections::Reflection_List_Type& reflex, const spacegroups::Spg_Type& grp);
 // TH = occupancy exp(-Biso s^2) of every atom and reflection.
 void Set_Table_TH(const reflections::Reflection_List_Type& reflex, const atoms::Atom_List_Type& atm);

@@ -15,6 +15,7 @@
 #include "refinement_codes/models.h"
 #include "refinement_codes/parameter_list.h"
 #include "result_files.h"
+#include "scattering/structure_factors.h"
 #include "spacegroups/set_spacegroup.h"
 #include "structures/structure_dispatch.h"
 #include "system/units.h"
@@ -228,6 +229,37 @@ TEST(ResultFiles, ProfileFileColumnsAndScale) {
         << text;
   }
   Profile_Points.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of indices that the lattice centring forbids, as a hand-made file may hold them, get the
+// structure factor 0 that the lattice gives them, beside the others' (one Fe at the origin of
+// F m -3 m: F = 4 b for h, k, l all even or all odd).
+TEST(ObservationReaders, LatticeForbiddenLinesGetZeroStructureFactors) {
+  quellix::metrics::Set_Cell_From_Parameters({3.6f, 3.6f, 3.6f}, {90, 90, 90}, Cell);
+  quellix::spacegroups::Set_SpaceGroup("F m -3 m", SpG);
+  Read_Reflection_Observations(Write_File("fcc.hkl", "1 0 0 0.0 1\n1 1 1 14.3 1\n2 1 0 0.0 1\n2 0 0 14.3 1\n").string(),
+                               Cell, SpG, true, Hkl);
+  ASSERT_EQ(Hkl.Nref, 4);
+  quellix::atoms::Atom_List_Type fe;
+  fe.Atom.resize(1);
+  fe.Natoms = 1;
+  fe.Atom[0].Label = fe.Atom[0].Chem = fe.Atom[0].Sfac_Symbol = "Fe";
+  fe.Atom[0].Occ = 1.0f / 48.0f;  // the site's share of the general position
+  namespace sf = quellix::scattering;
+  sf::Init_Structure_Factors(Hkl, fe, SpG, "NUC");
+  ASSERT_FALSE(sf::SF_Error) << sf::SF_Error_Message;
+  sf::Calc_Structure_Factors(fe, SpG, Hkl, "NUC");
+  ASSERT_FALSE(sf::SF_Error) << sf::SF_Error_Message;
+  for (const auto& r : Hkl.Ref) {
+    SCOPED_TRACE(testing::Message() << r.H[0] << " " << r.H[1] << " " << r.H[2]);
+    const bool allowed = (r.H[0] + r.H[1]) % 2 == 0 && (r.H[1] + r.H[2]) % 2 == 0;
+    if (allowed) EXPECT_NEAR(r.Fc, 4 * 0.945f, 0.01f);
+    else EXPECT_EQ(r.Fc, 0.0f);
+  }
 }
 
 }  // namespace

@@ -23,41 +23,6 @@ using quellix::Vec3i;
 
 namespace {
 
-struct Library_Structure {
-  quellix::metrics::Cell_Type cell;
-  quellix::atoms::Atom_List_Type atoms;
-  quellix::reflections::Reflection_List_Type reflections;
-};
-
-Library_Structure library_structure(const off_origin::Structure& s, const std::vector<std::array<int, 3>>& hkl) {
-  Library_Structure out;
-  quellix::metrics::Set_Cell_From_Parameters(Vec3f{float(s.lengths[0]), float(s.lengths[1]), float(s.lengths[2])},
-                                             Vec3f{float(s.angles[0]), float(s.angles[1]), float(s.angles[2])},
-                                             out.cell);
-  for (const off_origin::Site& site : s.sites) {
-    quellix::atoms::Atom_Type a;
-    a.Label = a.Chem = a.Sfac_Symbol = site.element;
-    a.X = {float(site.x[0]), float(site.x[1]), float(site.x[2])};
-    a.Occ = float(site.occ);
-    a.Biso = float(site.biso);
-    if (site.aniso) {
-      a.Thermal_Type = "aniso";
-      for (int p = 0; p < 6; ++p) a.U[p] = float(site.beta[p]);
-    }
-    out.atoms.Atom.push_back(a);
-  }
-  out.atoms.Natoms = static_cast<int>(out.atoms.Atom.size());
-  for (const auto& h : hkl) {
-    quellix::reflections::Reflection_Type r;
-    r.H = {h[0], h[1], h[2]};
-    r.Mult = 1;
-    r.S = quellix::reflections::Get_SinTheta_Lambda(r.H, out.cell);
-    out.reflections.Ref.push_back(r);
-  }
-  out.reflections.Nref = static_cast<int>(out.reflections.Ref.size());
-  return out;
-}
-
 bool inversion_at_origin(const gemmi::GroupOps& ops) {
   for (const gemmi::Op& op : ops)
     if (off_origin::is_identity_rotation(off_origin::rotation_of(op), -1.0) &&
@@ -101,7 +66,7 @@ TEST(CentreOffOrigin, EverySettingAgreesWithGemmi) {
     const std::vector<std::array<int, 3>> hkl = off_origin::Reflections(s);
     for (const bool neutron : {false, true}) {
       SCOPED_TRACE(neutron ? "neutrons" : "X-rays");
-      Library_Structure lib = library_structure(s, hkl);
+      off_origin::Library_Structure lib = off_origin::Library_Of(s, hkl);
       // No wavelength of an earlier set-up may bring anomalous terms in.
       qs::SF_Tables = qs::Structure_Factor_Tables{};
       qs::SF_Initialized = false;

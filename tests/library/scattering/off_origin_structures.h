@@ -19,6 +19,10 @@
 #include <gemmi/symmetry.hpp>
 #include <gemmi/unitcell.hpp>
 
+#include "atoms/atom_types.h"
+#include "metrics/cell.h"
+#include "reflections/reflection_types.h"
+
 namespace off_origin {
 
 using Mat3 = std::array<std::array<double, 3>, 3>;
@@ -228,9 +232,9 @@ inline Structure Random_Structure(const std::string& hall, std::uint64_t seed) {
   return s;
 }
 
-// The indices |h|, |k|, |l| <= n but 000 and those that the lattice centring extinguishes (a
-// reflection list never holds them); absences of glides and screws stay.
-inline std::vector<std::array<int, 3>> Reflections(const Structure& s, int n = 4) {
+// The indices |h|, |k|, |l| <= n but 000 and, unless lattice_absent_too, those that the lattice
+// centring extinguishes (a generated list never holds them); absences of glides and screws stay.
+inline std::vector<std::array<int, 3>> Reflections(const Structure& s, int n = 4, bool lattice_absent_too = false) {
   std::vector<std::array<int, 3>> out;
   for (int h = -n; h <= n; ++h)
     for (int k = -n; k <= n; ++k)
@@ -238,7 +242,7 @@ inline std::vector<std::array<int, 3>> Reflections(const Structure& s, int n = 4
         if (h == 0 && k == 0 && l == 0) continue;
         bool allowed = true;
         for (const auto& c : s.ops.cen_ops) allowed = allowed && (h * c[0] + k * c[1] + l * c[2]) % gemmi::Op::DEN == 0;
-        if (allowed) out.push_back({h, k, l});
+        if (allowed || lattice_absent_too) out.push_back({h, k, l});
       }
   return out;
 }
@@ -279,6 +283,42 @@ inline std::complex<double> Gemmi_F(const Structure& s, bool neutron, const std:
   calc.set_stol2_and_scattering_factors(m);
   for (const auto& site : sites) f += calc.calculate_sf_from_atom(site.fract, site, m);
   return f;
+}
+
+// The library's cell, atoms and reflection list of a structure and a list of indices.
+struct Library_Structure {
+  quellix::metrics::Cell_Type cell;
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::reflections::Reflection_List_Type reflections;
+};
+
+inline Library_Structure Library_Of(const Structure& s, const std::vector<std::array<int, 3>>& hkl) {
+  Library_Structure out;
+  quellix::metrics::Set_Cell_From_Parameters(
+      quellix::Vec3f{float(s.lengths[0]), float(s.lengths[1]), float(s.lengths[2])},
+      quellix::Vec3f{float(s.angles[0]), float(s.angles[1]), float(s.angles[2])}, out.cell);
+  for (const Site& site : s.sites) {
+    quellix::atoms::Atom_Type a;
+    a.Label = a.Chem = a.Sfac_Symbol = site.element;
+    a.X = {float(site.x[0]), float(site.x[1]), float(site.x[2])};
+    a.Occ = float(site.occ);
+    a.Biso = float(site.biso);
+    if (site.aniso) {
+      a.Thermal_Type = "aniso";
+      for (int p = 0; p < 6; ++p) a.U[p] = float(site.beta[p]);
+    }
+    out.atoms.Atom.push_back(a);
+  }
+  out.atoms.Natoms = static_cast<int>(out.atoms.Atom.size());
+  for (const auto& h : hkl) {
+    quellix::reflections::Reflection_Type r;
+    r.H = {h[0], h[1], h[2]};
+    r.Mult = 1;
+    r.S = quellix::reflections::Get_SinTheta_Lambda(r.H, out.cell);
+    out.reflections.Ref.push_back(r);
+  }
+  out.reflections.Nref = static_cast<int>(out.reflections.Ref.size());
+  return out;
 }
 
 }  // namespace off_origin
