@@ -96,9 +96,35 @@ int Distinct_Images_Listed(const V& h, std::span<const Symmetry_Operator_Type> o
   return count;
 }
 
+// A centric group holds the inversion, at the origin (centre code 2) or away from it (code 0).
+bool Centric(const Spg_Type& spg) { return spg.Centre_Code != 1; }
+
+// Whether -h is an image h R under the first n operators.
+template <class V>
+bool Negative_Is_Image(const V& h, std::span<const Symmetry_Operator_Type> ops, int n) {
+  const V minus = Minus(h);
+  for (int i = 0; i < n; ++i)
+    if (Same(Image(h, ops[i].Rotation), minus)) return true;
+  return false;
+}
+
+// The class sizes: 2n images counted in pairs h, -h when Friedel's law holds or the group is
+// centric; without them, an acentric group's class is the n images, doubled when -h is one (the
+// null reflection aside).
+template <class V>
+int Multiplicity(const V& h, const Spg_Type& spg, bool friedel) {
+  const int nred = Operator_Count(spg, spg.Num_Reduced_Ops);
+  const int n = Distinct_Images(h, spg.Operators, nred);
+  if (friedel || Centric(spg)) return 2 * n;
+  // The null reflection is its own negative and stays a class of one.
+  if (Same(h, Minus(h))) return n;
+  return Negative_Is_Image(h, spg.Operators, nred) ? 2 * n : n;
+}
+
 template <class V>
 bool Equivalent(const V& h1, const V& h2, const Spg_Type& spg, bool friedel) {
-  const int n = Operator_Count(spg, std::max(spg.Centre_Code, 1) * spg.Num_Reduced_Ops);
+  // The reduced operators and, for a centric group, their inverted copies that follow them.
+  const int n = Operator_Count(spg, (Centric(spg) ? 2 : 1) * spg.Num_Reduced_Ops);
   const V minus = Minus(h2);
   for (int i = 0; i < n; ++i) {
     const V k = Image(h1, spg.Operators[i].Rotation);
@@ -112,7 +138,7 @@ template <class V>
 void Equivalent_List(const V& h, const Spg_Type& spg, bool friedel, int& count, std::vector<V>& list) {
   const int nred = Operator_Count(spg, spg.Num_Reduced_Ops);
   list.assign(std::max(2 * spg.Num_Reduced_Ops, 2), V{});
-  const bool with_negatives = friedel || spg.Centre_Code == 2;
+  const bool with_negatives = friedel || Centric(spg);
   list[0] = h;
   int n = 1;
   for (int i = 1; i < nred; ++i) {
@@ -291,14 +317,10 @@ bool Is_Phase_Half_Integer(const Vec3i& h, std::span<const Vec3f> translations, 
   return nearest % 2 != 0;
 }
 
-int Get_Hkl_Multiplicity(const Vec3i& h, const Spg_Type& spg, bool friedel) {
-  const int n = Distinct_Images(h, spg.Operators, Operator_Count(spg, spg.Num_Reduced_Ops));
-  return (friedel || spg.Centre_Code == 2) ? 2 * n : n;
-}
+int Get_Hkl_Multiplicity(const Vec3i& h, const Spg_Type& spg, bool friedel) { return Multiplicity(h, spg, friedel); }
 
 int Get_Hkl_Multiplicity_Real(const Vec3f& h, const Spg_Type& spg, bool friedel) {
-  const int n = Distinct_Images(h, spg.Operators, Operator_Count(spg, spg.Num_Reduced_Ops));
-  return (friedel || spg.Centre_Code == 2) ? 2 * n : n;
+  return Multiplicity(h, spg, friedel);
 }
 
 int Get_Hkl_Multiplicity_In_Mag_Group(const Vec3i& h, std::span<const Symmetry_Operator_Type> operators,

@@ -42,8 +42,8 @@ struct Absence_Rules {
 void Prepare_Absence_Rules(const spacegroups::Spg_Type& spg, Absence_Rules& rules);
 bool Is_Hkl_Absent(const Vec3i& h, const Absence_Rules& rules);
 
-// h2 is an image h1 R over the first max(Centre_Code, 1) x Num_Reduced_Ops operators, or with
-// friedel true the negative of one.
+// h2 is an image h1 R over the reduced operators and, for a centric group (centre code 0 or 2),
+// their inverted copies, or with friedel true the negative of one.
 bool Is_Hkl_Equivalent(const Vec3i& h1, const Vec3i& h2, const spacegroups::Spg_Type& spg,
                        std::optional<bool> friedel = std::nullopt);
 bool Is_Hkl_Equivalent_Real(const Vec3f& h1, const Vec3f& h2, const spacegroups::Spg_Type& spg,
@@ -63,7 +63,7 @@ int Get_Hkl_Multiplicity_In_Mag_Group(const Vec3i& h, std::span<const spacegroup
                                       int num_reduced_ops);
 
 // The distinct images of h under the reduced operators (h first), followed by their negatives
-// when friedel is true or the group is centric at the origin. list is refilled with
+// when friedel is true or the group is centric (centre code 0 or 2). list is refilled with
 // max(2 Num_Reduced_Ops, 2) entries, those past count zero.
 void Get_Equiv_Hkl_List(const Vec3i& h, const spacegroups::Spg_Type& spg, bool friedel, int& count,
                         std::vector<Vec3i>& list);

@@ -48,14 +48,13 @@ bool Index_Maxima(const Cell_Type& cell, float smax, Vec3i& maxima) {
 bool Is_31m_Number(int n) { return n == 149 || n == 151 || n == 153 || n == 157 || n == 159 || n == 162 || n == 163; }
 
 // Lower bounds of the box, chosen so that it holds the asymmetric unit of the group's class, the
-// unit given (one that fits the group). with_mode: the members that take a mode (group 1 without
-// Friedel's law scans l from -lmax).
-Vec3i Lower_Bounds(const Spg_Type& spg, Reciprocal_Unit unit, const Vec3i& max, bool friedel, bool with_mode) {
+// unit given (one that fits the group).
+Vec3i Lower_Bounds(const Spg_Type& spg, Reciprocal_Unit unit, const Vec3i& max) {
   const int n = spg.Group_Number;
   // On rhombohedral axes the members of the unit, decided in the hexagonal frame, take indices of
   // any sign: the whole box; so does a group no unit fits, whose members are found by their orbits.
   if (unit == Reciprocal_Unit::Unknown || Has_Rhombohedral_Axes(spg)) return {-max[0], -max[1], -max[2]};
-  if (n == 1 || n == 2) return {-max[0], -max[1], (n == 1 && !friedel && with_mode) ? -max[2] : 0};
+  if (n == 1 || n == 2) return {-max[0], -max[1], 0};
   if (unit == Reciprocal_Unit::L2m_b || unit == Reciprocal_Unit::L2m_c) return {-max[0], 0, 0};
   if (unit == Reciprocal_Unit::L2m_a) return {0, -max[1], 0};
   if (n >= 143 && n <= 148) return {0, -max[1], 0};
@@ -159,9 +158,11 @@ void Keep_Lowest(std::vector<Found>& found, int capacity) {
 }
 
 // Scans the asymmetric-unit box, h outermost; found receives at most capacity entries, those of
-// lowest s. Returns false when the shell holds more reflections than the capacity.
-bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friedel, const Shell& shell, bool with_mode,
-                         bool always_skip_negative, int capacity, std::vector<Found>& found) {
+// lowest s. Returns false when the shell holds more reflections than the capacity. The unit holds
+// one member of each class of the Laue class; without Friedel's law an acentric group splits the
+// class of a member r whose negative is not an image of it in two, and -r stands for the second.
+bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friedel, const Shell& shell, int capacity,
+                         std::vector<Found>& found) {
   found.clear();
   Vec3i max{};
   if (shell.empty || !Index_Maxima(cell, shell.smax, max)) return true;
@@ -170,11 +171,10 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
   // group whose class has no rule on its axes takes the member of each orbit.
   const Reciprocal_Unit unit = Fitting_Unit_Of(spg);
   const bool by_orbit = unit == Reciprocal_Unit::Unknown;
-  const Vec3i lo = Lower_Bounds(spg, unit, max, friedel, with_mode);
-  // The whole box of rhombohedral axes meets both mates of each member: the one that is not the
-  // member is passed over.
+  const Vec3i lo = Lower_Bounds(spg, unit, max);
+  // A box that meets both mates of a member passes over the one that is not the member.
   const bool rhombohedral = Has_Rhombohedral_Axes(spg);
-  const bool skip_negative = always_skip_negative || friedel || rhombohedral;
+  const bool split_classes = !friedel && spg.Centre_Code == 1;
   Absence_Rules& rules = Scan_Rules();
   Prepare_Absence_Rules(spg, rules);
   const float q_cut = Largest_Square_Within(shell.smax);
@@ -194,9 +194,12 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
         if (r[0] == 0 && r[1] == 0 && r[2] == 0) continue;
         const float s = 0.5f * std::sqrt(q);
         if (s > shell.smax || s < shell.smin) continue;
-        if (skip_negative && r[0] == -h && r[1] == -k && r[2] == -l) continue;
+        if (r[0] == -h && r[1] == -k && r[2] == -l) continue;
         if (Is_Hkl_Absent(c, rules)) continue;
-        found.push_back({r, Get_Hkl_Multiplicity(r, spg, friedel), s});
+        const int mult = Get_Hkl_Multiplicity(r, spg, friedel);
+        found.push_back({r, mult, s});
+        const Vec3i minus{-r[0], -r[1], -r[2]};
+        if (split_classes && !Is_Hkl_Equivalent(r, minus, spg, false)) found.push_back({minus, mult, s});
       }
     }
   if (static_cast<int>(found.size()) <= capacity) return true;
@@ -222,7 +225,7 @@ bool Generate_Sorted(const Cell_Type& cell, const Spg_Type& spg, bool friedel, f
                      std::vector<int>& order) {
   const Shell shell = Shell_Of(value1, value2, mode);
   if (status) *status = -1;
-  const bool complete = Scan_Asymmetric_Box(cell, spg, friedel, shell, true, false, std::max(capacity, 0), found);
+  const bool complete = Scan_Asymmetric_Box(cell, spg, friedel, shell, std::max(capacity, 0), found);
   if (!complete && status) *status = 0;
   Order_Of(found, no_order, order);
   return complete;
@@ -272,7 +275,7 @@ void Generate_Hkl_Records(const Cell_Type& cell, const Spg_Type& spg, bool fried
   std::fill(hkl.begin(), hkl.end(), Hkl_Record_Type{});
   std::vector<Found>& found = Scan_Found();
   const Shell shell = Shell_Of(value1, value2, "");
-  Scan_Asymmetric_Box(cell, spg, friedel, shell, false, true, static_cast<int>(hkl.size()), found);
+  Scan_Asymmetric_Box(cell, spg, friedel, shell, static_cast<int>(hkl.size()), found);
   num = static_cast<int>(found.size());
   for (int i = 0; i < num; ++i) {
     hkl[i].H = found[i].h;

@@ -7,6 +7,9 @@
 // (likewise k, l); its lower bounds follow the group's asymmetric unit. status is -1 when the
 // scan ran to its end, 0 when the shell holds more reflections than the capacity (the result
 // then holds those of lowest sin(theta)/lambda). Unless no_order, results are sorted by ascending s.
+// Without Friedel's law (friedel false) the classes are those of the point group: a centric
+// group's are those of its Laue class, while an acentric group lists, beside a member r of a class
+// of the Laue class, -r for the Friedel-opposite class when -r is no image of r.
 #pragma once
 
 #include <array>

@@ -62,8 +62,9 @@ inline float Get_SinTheta_Lambda(const Vec3i& h, const metrics::Cell_Type& cell)
   return 0.5f * std::sqrt(Get_Hkl_Metric_Square(h, cell));
 }
 
-// Number of distinct images of h under the reduced operators, an image that is the negative of an
-// earlier one counted once; doubled when friedel is true or the group is centric at the origin.
+// The size of the class of h: n, the number of distinct images of h under the reduced operators
+// (an image that is the negative of an earlier one counted once), doubled when friedel is true,
+// when the group is centric (centre code 0 or 2), or when -h is one of the images.
 int Get_Hkl_Multiplicity(const Vec3i& h, const spacegroups::Spg_Type& spg, bool friedel);
 
 // Resets the list; with n given, Nref = n and max(n, 0) zeroed records.

@@ -137,15 +137,26 @@ namespace reftest {
 // settings of each unique axis.
 inline const std::vector<std::string>& Oracle_Groups() {
   static const std::vector<std::string> names = {
-      "P 1",        "P -1",       "P 1 2 1",   "P 1 21/c 1",   "C 1 2/c 1",    "P 1 1 21", "B 1 1 2", "P 21 1 1",
-      "P 1 1 2/m",  "P 21 21 21", "P n m a",   "C m c e",      "F d d d:2",    "I b a m",  "P 4",     "I 41/a:1",
-      "P 42/n:2",   "P 4 21 2",   "I 4/m m m", "P 42/n c m:2", "I 41/a c d:2", "P 3",      "P 31",    "R 3:H",
-      "P -3",       "R -3:H",     "P 3 1 2",   "P 31 1 2",     "P -3 1 m",     "P -3 1 c", "P 3 2 1", "P 32 2 1",
-      "P 3 m 1",    "P -3 m 1",   "R 3 c:H",   "R -3 c:H",     "P 6",          "P 61",     "P 63/m",  "P 6 2 2",
-      "P 63/m m c", "P -6 2 c",   "P 2 3",     "P 21 3",       "I a -3",       "F d -3:2", "P m -3",  "P 43 3 2",
-      "F m -3 m",   "F d -3 m:2", "I a -3 d",  "P n -3 n:2",
+      "P 1",        "P -1",       "P 1 2 1",   "P 1 21/c 1",   "C 1 2/c 1",    "P 1 1 21",  "B 1 1 2", "P 21 1 1",
+      "P 1 1 2/m",  "P 21 21 21", "P n m a",   "C m c e",      "F d d d:2",    "I b a m",   "P 4",     "I 41/a:1",
+      "P 42/n:2",   "P 4 21 2",   "I 4/m m m", "P 42/n c m:2", "I 41/a c d:2", "P 3",       "P 31",    "R 3:H",
+      "P -3",       "R -3:H",     "P 3 1 2",   "P 31 1 2",     "P -3 1 m",     "P -3 1 c",  "P 3 2 1", "P 32 2 1",
+      "P 3 m 1",    "P -3 m 1",   "R 3 c:H",   "R -3 c:H",     "P 6",          "P 61",      "P 63/m",  "P 6 2 2",
+      "P 63/m m c", "P -6 2 c",   "P 2 3",     "P 21 3",       "I a -3",       "F d -3:2",  "P m -3",  "P 43 3 2",
+      "F m -3 m",   "F d -3 m:2", "I a -3 d",  "P n -3 n:2",   "P n -3:1",     "P n n n:1", "F 2 3",
   };
   return names;
+}
+
+// The orbit of h under the group's rotations alone: its class without Friedel's law.
+inline std::vector<Vec3i> Point_Orbit(const gemmi::GroupOps& ops, const Vec3i& h) {
+  std::vector<Vec3i> orbit;
+  for (const gemmi::Op& op : ops.sym_ops) {
+    const auto r = op.apply_to_hkl({h[0], h[1], h[2]});
+    const Vec3i g{r[0], r[1], r[2]};
+    if (std::find(orbit.begin(), orbit.end(), g) == orbit.end()) orbit.push_back(g);
+  }
+  return orbit;
 }
 
 // The images of h under the Laue group of the gemmi operators, h R and -h R.

@@ -29,7 +29,7 @@ TEST(HklSymmetry, AbsencesAndMultiplicitiesAgreeWithGemmi) {
           ASSERT_EQ(Is_Hkl_Absent_Real(cr, spg), ops.is_systematically_absent({h, k, l}));
           if (c == Vec3i{}) continue;
           const int laue = static_cast<int>(reftest::Laue_Orbit(ops, c).size());
-          const int without = spg.Centre_Code == 2 ? laue : laue / 2;
+          const int without = static_cast<int>(reftest::Point_Orbit(ops, c).size());
           ASSERT_EQ(Get_Hkl_Multiplicity(c, spg, true), laue);
           ASSERT_EQ(Get_Hkl_Multiplicity(c, spg, false), without);
           ASSERT_EQ(Get_Hkl_Multiplicity_Real(cr, spg, false), without);

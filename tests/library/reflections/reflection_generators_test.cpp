@@ -128,16 +128,23 @@ TEST(ReflectionGenerators, TriclinicWithoutFriedel) {
   Reflection_List_Type with, without;
   Generate_Reflection_List(cell, p1, true, 0.0f, 0.2f, "", 1000, with);
   Generate_Reflection_List(cell, p1, false, 0.0f, 0.2f, "", 1000, without);
-  // l from -lmax: every reflection and its negative are kept, with equal stored indices.
+  // Without Friedel's law h and -h are classes of their own: each is listed once, class size 1.
   ASSERT_EQ(without.Nref, 2 * with.Nref);
   std::map<Vec3i, int> seen;
-  for (const auto& r : without.Ref) ++seen[r.H];
-  for (const auto& r : with.Ref) EXPECT_EQ(seen[r.H], 2);
-  // Generate_Hkl_Records scans l from 0 and always skips the negative: one of each pair.
+  for (const auto& r : without.Ref) {
+    ++seen[r.H];
+    EXPECT_EQ(r.Mult, 1);
+  }
+  EXPECT_EQ(static_cast<int>(seen.size()), without.Nref);
+  for (const auto& r : with.Ref) {
+    EXPECT_EQ(seen[r.H], 1);
+    EXPECT_EQ((seen[Vec3i{-r.H[0], -r.H[1], -r.H[2]}]), 1);
+  }
+  // Generate_Hkl_Records lists the same classes.
   std::vector<Hkl_Record_Type> records(1000);
   int num = 0;
   Generate_Hkl_Records(cell, p1, false, 0.2f, 0.0f, num, records);
-  EXPECT_EQ(num, with.Nref);
+  EXPECT_EQ(num, without.Nref);
   EXPECT_EQ(records[0].Mult, 1);
 }
 

@@ -33,19 +33,21 @@ TEST(ReflectionTypes, Multiplicity) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {"P 1", {1, 2, 3}, false, 1},      {"P 1", {1, 2, 3}, true, 2},        {"P 1 2/m 1", {1, 2, 3}, false, 4},
-      {"P 1 2/m 1", {1, 2, 3}, true, 4}, {"P 1 2/m 1", {1, 0, 3}, false, 2}, {"P 1 2/m 1", {0, 3, 0}, false, 2},
-      {"P 1 2 1", {1, 2, 3}, false, 2},  {"P 1 2 1", {1, 0, 3}, false, 1},   {"P 1 2 1", {1, 0, 3}, true, 2},
-      {"F m -3 m", {1, 0, 0}, true, 6},  {"F m -3 m", {1, 1, 1}, false, 8},  {"F m -3 m", {3, 2, 1}, false, 48},
+      {"P 1", {1, 2, 3}, false, 1},       {"P 1", {1, 2, 3}, true, 2},        {"P 1 2/m 1", {1, 2, 3}, false, 4},
+      {"P 1 2/m 1", {1, 2, 3}, true, 4},  {"P 1 2/m 1", {1, 0, 3}, false, 2}, {"P 1 2/m 1", {0, 3, 0}, false, 2},
+      {"P 1 2 1", {1, 2, 3}, false, 2},   {"P 1 2 1", {1, 0, 3}, false, 2},   {"P 1 2 1", {1, 0, 3}, true, 2},
+      {"P 1 2 1", {0, 1, 0}, false, 1},   {"P 1 2 1", {0, 0, 0}, false, 1},   {"F 2 3", {1, 1, 1}, false, 4},
+      {"P n -3:1", {1, 1, 0}, false, 12}, {"P n -3:2", {1, 1, 0}, false, 12}, {"F m -3 m", {1, 0, 0}, true, 6},
+      {"F m -3 m", {1, 1, 1}, false, 8},  {"F m -3 m", {3, 2, 1}, false, 48},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
     EXPECT_EQ(Get_Hkl_Multiplicity(c.h, Make_Group(c.group), c.friedel), c.expected);
   }
-  // A group centric away from the origin is doubled only with Friedel's law.
+  // A group centric away from the origin holds -h in the class of h as one centric at the origin.
   const auto pnnn = Make_Group("P n n n:1");
   ASSERT_EQ(pnnn.Centre_Code, 0);
-  EXPECT_EQ(Get_Hkl_Multiplicity({1, 2, 3}, pnnn, false), 4);
+  EXPECT_EQ(Get_Hkl_Multiplicity({1, 2, 3}, pnnn, false), 8);
   EXPECT_EQ(Get_Hkl_Multiplicity({1, 2, 3}, pnnn, true), 8);
 }
 

@@ -1,8 +1,9 @@
 // The generated reflection lists of groups built by Set_SpaceGroup in settings the table does not
 // name (every table Hall symbol with its origin moved, generated monoclinic Hall symbols, groups
-// given by operators) hold one reflection of every class of equivalents that gemmi does not find
-// absent, each with the size of its class as multiplicity. The classes are gemmi's orbits under
-// the rotations of the group it reads from the same Hall symbol.
+// given by operators) and of every table setting without Friedel's law hold one reflection of
+// every class of equivalents that gemmi does not find absent, each with the size of its class as
+// multiplicity. The classes are gemmi's orbits under the rotations of the group it reads from the
+// same Hall symbol.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -148,6 +149,17 @@ TEST(SettingClasses, ShiftedTableHallSymbolsListEveryClass) {
       Expect_Every_Class(spg, gemmi::symops_from_hall(symbol.c_str()), true);
       if (HasFatalFailure()) return;
     }
+  }
+}
+
+// Every table setting without Friedel's law: the classes of the point group, an acentric group's
+// Friedel-opposite classes listed apart, each with the size of its class.
+TEST(SettingClasses, TableSettingsWithoutFriedelListEveryClass) {
+  for (const std::string& hall : Table_Hall_Symbols()) {
+    SCOPED_TRACE(hall);
+    const Spg_Type spg = Built(hall);
+    Expect_Every_Class(spg, gemmi::symops_from_hall(hall.c_str()), false);
+    if (HasFatalFailure()) return;
   }
 }
 
