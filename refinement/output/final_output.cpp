@@ -540,7 +540,6 @@ void Write_Final_Output(int phase_limit) {
   }
   Add_Background_To_Calculated(npatt);
   const bool any_tof = Flag_TOF_IRF_Patterns(npatt);
-  if (any_tof) Open_TOF_IRF_File();
 
   Phase_Fractions fractions;
   Open_Reflection_Units open;

@@ -38,14 +38,17 @@ struct Pattern_Extremes_Type {
 };
 inline Pattern_Extremes_Type Pattern_Extremes;
 
-// Patterns that get a bank in "TOF_irf_file.irf" (time of flight without a resolution file), the
-// unit of that file (0 while it is closed) and the state of the bank being written.
+// One row of a TOF look-up table: the peak shape of a reflection at d-spacing D.
+struct TOF_IRF_Row {
+  float D = 0, Sigma2 = 0, Gamma = 0, Alpha = 0, Beta = 0, Shift = 0;
+};
+// Patterns that get a TOF look-up file (time of flight without a resolution file), and the bank
+// being gathered: its pattern (0 when none is), its rows and the d-spacing of its last row.
 struct TOF_IRF_Flags_Type {
   quellix::Slots<bool, Final_Max_Patterns> Flag{};
-  int Unit = 0;
-  int Rows = 0;
+  int Bank = 0;
+  std::vector<TOF_IRF_Row> Rows;
   float Last_D = 0.0f;
-  bool Bank_Open = false;
 };
 inline TOF_IRF_Flags_Type TOF_IRF_Flags;
 
@@ -88,16 +91,16 @@ int Reread_Raw_Counts(int p);
 
 // ---- TOF resolution look-up file ---------------------------------------------------------------
 
-inline constexpr const char* TOF_IRF_File_Name = "TOF_irf_file.irf";
-// Opens "TOF_irf_file.irf" on a free unit and writes its head.
-void Open_TOF_IRF_File();
-// The head of the bank of pattern p; resets the row count and the last d-spacing.
+// The look-up file of pattern p: the run's code with "_bank", p and ".irf".
+std::string TOF_IRF_File_Name(int p);
+// Starts the bank of pattern p: no rows, last d-spacing 0.
 void Write_TOF_IRF_Bank_Head(int p);
-// One row of the bank being written, when d exceeds the last row's d by more than 0.001.
+// One row of the bank being gathered, when d exceeds the last row's d by more than 0.001.
 void Write_TOF_IRF_Row(float d, float sigma2, float gamma, float alpha, float beta, float shift);
-// The closing NPOINTS and END lines of the bank of pattern p.
+// Writes the look-up file of pattern p (its head, the row count and at most the 400 rows a
+// resolution file holds, END), unless the name is a resolution file of the run.
 void Close_TOF_IRF_Bank(int p);
-// Closes an open bank and the file.
+// Writes a bank still being gathered.
 void Close_TOF_IRF_File();
 
 // ---- Phase summary, weight fractions and results files -----------------------------------------

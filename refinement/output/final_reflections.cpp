@@ -52,8 +52,6 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
   r.Eta = R.GAM(j, p);
   r.HwG = R.HALFG(j, p);
   r.HwL = R.HALFL(j, p);
-  r.Alpha = R.ALFI(j, p);
-  r.Beta = R.BETI(j, p);
   r.Corr = R.CORR(j, p);
   r.F2 = R.FF(j, p);
   r.A = R.ASFA(j, p);
@@ -81,6 +79,13 @@ Final_Reflection Final_Reflection_Values(int p, int k, int j) {
     r.H3 = static_cast<float>(r.L);
   }
   r.EtaR = PAR(k, 50, p) * r.Position + PAR(k, 49, p);
+  if (PCR_Patterns[p].Uni == Uni_TOF) {
+    // The centre the profile sum draws the peak at (Zero + Dtt1 d + Dtt2 d^2 with the shifts, or
+    // the two-regime position) and its rise and decay coefficients, tables included.
+    r.Position = Reflection_Peak_Position(p, j);
+    r.Alpha = R.REFS(j, 5, p);
+    r.Beta = R.REFS(j, 6, p);
+  }
   return r;
 }
 
@@ -118,26 +123,38 @@ Table_Layout Choose_Layout(int npr, int nvk, int jbt, int uni) {
             6};
   }
   if (npr == Npr_TCH || npr == Npr_TOF_Exp_PV || npr == Npr_TOF_Epithermal || npr == Npr_TOF_Ikeda_Carpenter) {
-    const bool tof = uni == Uni_TOF;
+    // Time of flight: the intensities of a bank and the Gaussian variance of a long-d peak
+    // (HwG holds sigma^2 in square microseconds) need wider fields than angles do, and every
+    // label ends where its column ends, so that the lines split on blanks.
+    if (uni == Uni_TOF) {
+      if (nvk != 0)
+        return {{"   No.  Code     H   K   L  IVK  Mult        Hw  2theta/TOF         Icalc          Iobs",
+                 "         Sigma         HwG     HwL     ETA      H1      H2      H3     d-hkl          CORR"},
+                "(1x,i6,i4,3x,3i4,i5,i6,f10.3,f12.3,2f14.1,f14.3,f12.3,2f8.3,3f8.4,f10.6,f14.6)",
+                7};
+      if (nm || jbt == -Jbt_Modes)
+        return {{"   No.  Code     H   K   L  Mult        Hw  2theta/TOF         Icalc          Imag",
+                 "          Iobs         Sigma         HwG     HwL     ETA     d-hkl          CORR"},
+                "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f14.1,f14.3,f12.3,2f8.3,f10.6,f14.6)",
+                8,
+                true};
+      return {{"   No.  Code     H   K   L  Mult        Hw  2theta/TOF         Icalc          Iobs",
+               "         Sigma         HwG     HwL     ETA     d-hkl TOF_alpha  TOF_beta          CORR"},
+              "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f14.1,f14.3,f12.3,2f8.3,3f10.6,f14.6)",
+              9};
+    }
     if (nvk != 0)
       return {{"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF",
                "      Icalc       Iobs      Sigma     HwG       HwL       ETA  ",
                "     H1        H2        H3        d-hkl     CORR"},
-              tof ? "(1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)"
-                  : "(1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)",
+              "(1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)",
               7};
     if (nm || jbt == -Jbt_Modes)
       return {{"   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
                "      Icalc       Imag       Iobs      Sigma     HwG       HwL     ", " ETA        d-hkl    CORR"},
-              tof ? "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)"
-                  : "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)",
+              "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)",
               8,
               true};
-    if (tof)
-      return {{"   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
-               "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR"},
-              "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)",
-              9};
     return {{"   No.  Code     H   K   L  Mult     Hw         2theta",
              "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR"},
             "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)",
@@ -185,7 +202,9 @@ void Table_Values(std::vector<Format_Value>& v, int kind, int n, const Final_Ref
       push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.H1, r.H2, r.H3, r.D, r.Corr});
       break;
     case 8: push({r.Hw, r.Position, r.Icalc, r.Imag, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.D, r.Corr}); break;
-    case 9: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.D, r.Alpha, r.Beta}); break;
+    case 9:
+      push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.D, r.Alpha, r.Beta, r.Corr});
+      break;
     default: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.D, r.Corr}); break;
   }
 }

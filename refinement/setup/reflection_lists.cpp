@@ -12,6 +12,7 @@
 
 #include "cycle/microstructure.h"
 #include "cycle/peak_shapes.h"
+#include "cycle/tof_profile.h"
 #include "data/resolution_file.h"
 #include "math/trigonometry.h"
 #include "patterns/pattern_text.h"
@@ -315,6 +316,8 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     } else if (c.npr_pattern == Npr_TOF_Exp_PV) {
       ra.REFS(n, 5, p) = c.a1 / d + c.a0 + ra.ALFI(n, p);
       ra.REFS(n, 6, p) = c.b1 / (d * d * d * d) + c.b0 + ra.BETI(n, p);
+      if (ra.REFS(n, 5, p) == 0.0f) Stop_Without_TOF_Exponential(c.phase, p, true, c.a0, c.a1);
+      if (ra.REFS(n, 6, p) == 0.0f) Stop_Without_TOF_Exponential(c.phase, p, false, c.b0, c.b1);
     } else if (c.npr_pattern == Npr_TOF_Ikeda_Carpenter) {
       ra.REFS(n, 5, p) = 1.0f / (d * c.a1 * pat.GLB[9] + c.a0) + ra.ALFI(n, p);
       ra.REFS(n, 6, p) = ra.BETI(n, p) + 1.0f / c.b0;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/resolution_file.h"
 #include "final_fixture.h"
 #include "system/format_engine.h"
 
@@ -412,13 +413,12 @@ TEST_F(Listing, TimeOfFlightMicrostructureFileHasOneLine) {
 
 // ---- TOF look-up file ---------------------------------------------------------------------------------
 
-TEST_F(Listing, TofLookUpFileGivesEachBankItsRowsAndClosingLines) {
+TEST_F(Listing, TofLookUpFilesGiveEachBankItsOwnFileWithItsRowCount) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(Dir());
   PCR_Patterns[1].Thmin = 1000.0f;
   PCR_Patterns[1].Step = 5.0f;
   PCR_Patterns[1].Thmax = 20000.0f;
-  Open_TOF_IRF_File();
   Write_TOF_IRF_Bank_Head(1);
   Write_TOF_IRF_Row(1.0f, 10.0f, 1.0f, 0.1f, 0.02f, 0.0f);
   Write_TOF_IRF_Row(1.0005f, 10.0f, 1.0f, 0.1f, 0.02f, 0.0f);  // too close: skipped
@@ -426,18 +426,51 @@ TEST_F(Listing, TofLookUpFileGivesEachBankItsRowsAndClosingLines) {
   Close_TOF_IRF_Bank(1);
   Write_TOF_IRF_Bank_Head(2);
   Write_TOF_IRF_Row(2.0f, 10.0f, 1.0f, 0.1f, 0.02f, 0.0f);
-  Close_TOF_IRF_File();  // the second bank was left open: it is closed first
-  const auto lines = Lines_Of(Read_Text(TOF_IRF_File_Name));
+  Close_TOF_IRF_File();  // the second bank was left open: it is still written
+  const auto first = Lines_Of(Read_Text(TOF_IRF_File_Name(1)));
+  const auto second = Lines_Of(Read_Text(TOF_IRF_File_Name(2)));
   std::filesystem::current_path(cwd);
-  ASSERT_EQ(lines.size(), 2u + 11u + 2u + 2u + 11u + 1u + 2u);
-  EXPECT_EQ(lines[2], "! ----------------------------------------------------  Bank 1");
-  EXPECT_EQ(lines[6], "TOFRG    1000.00000       5.00000   20000.00000");
-  EXPECT_EQ(lines[13], "     1.00000      10.00000       1.00000       0.10000       0.02000       0.00000");
-  EXPECT_EQ(lines[15], "NPOINTS     2   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
-  EXPECT_EQ(lines[16], "END");
-  EXPECT_EQ(lines[17], "! ----------------------------------------------------  Bank 2");
-  EXPECT_EQ(lines[29], "NPOINTS     1   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
-  EXPECT_EQ(lines[30], "END");
+  EXPECT_EQ(TOF_IRF_File_Name(1), Run_File_Names[1] + "_bank1.irf");
+  ASSERT_EQ(first.size(), 13u + 2u + 1u);
+  EXPECT_EQ(first[2], "! ----------------------------------------------------  Bank 1");
+  EXPECT_EQ(first[6], "TOFRG    1000.00000       5.00000   20000.00000");
+  EXPECT_EQ(first[12], "LIST_SIG_GAM_ALF_BET_SHIFT     2");
+  EXPECT_EQ(first[13], "     1.00000      10.00000       1.00000       0.10000       0.02000       0.00000");
+  EXPECT_EQ(first[14], "     1.50000      12.00000       1.50000       0.10000       0.02000       3.00000");
+  EXPECT_EQ(first[15], "END");
+  ASSERT_EQ(second.size(), 13u + 1u + 1u);
+  EXPECT_EQ(second[2], "! ----------------------------------------------------  Bank 2");
+  EXPECT_EQ(second[12], "LIST_SIG_GAM_ALF_BET_SHIFT     1");
+  EXPECT_EQ(second[14], "END");
+}
+
+TEST_F(Listing, TofLookUpFileKeepsAtMostTheRowsTheReaderHoldsAndNeverReplacesARunResolutionFile) {
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(Dir());
+  Write_TOF_IRF_Bank_Head(1);
+  const int rows = IRF_Table_Capacity + 101;
+  for (int i = 0; i < rows; ++i) Write_TOF_IRF_Row(0.5f + 0.01f * static_cast<float>(i), 1, 0, 0.1f, 0.02f, 0);
+  Close_TOF_IRF_Bank(1);
+  const auto lines = Lines_Of(Read_Text(TOF_IRF_File_Name(1)));
+  // The rows kept span the whole d-range: the first and the last are among them.
+  ASSERT_EQ(lines.size(), 13u + static_cast<std::size_t>(IRF_Table_Capacity) + 1u);
+  EXPECT_EQ(lines[12], quellix::system::Write_Format("(a,i6)", "LIST_SIG_GAM_ALF_BET_SHIFT", IRF_Table_Capacity));
+  EXPECT_EQ(lines[13].substr(0, 12), "     0.50000");
+  EXPECT_EQ(lines[12 + IRF_Table_Capacity].substr(0, 12),
+            quellix::system::Write_Format("(f12.5)", 0.5f + 0.01f * static_cast<float>(rows - 1)));
+
+  // A pattern whose resolution file has the look-up file's name keeps its file.
+  PCR.NPATT = 1;
+  PCR_Patterns[1].Res = 5;
+  Resolution_File(1) = TOF_IRF_File_Name(1);
+  std::ofstream(TOF_IRF_File_Name(1)) << "kept\n";
+  Write_TOF_IRF_Bank_Head(1);
+  Write_TOF_IRF_Row(1.0f, 10.0f, 1.0f, 0.1f, 0.02f, 0.0f);
+  Close_TOF_IRF_Bank(1);
+  const std::string kept = Read_Text(TOF_IRF_File_Name(1));
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(kept, "kept\n");
+  EXPECT_NE(Unit_Text(7).find(" is a resolution file of this run"), std::string::npos);
 }
 
 }  // namespace

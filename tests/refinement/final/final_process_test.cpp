@@ -135,6 +135,7 @@ TEST_F(Final_Process, ExampleRunWritesTheFilesItsSwitchesAskFor) {
   EXPECT_TRUE(std::filesystem::exists("si1.orx"));
   EXPECT_FALSE(Read("si.prf").empty());  // Prf 1
   EXPECT_FALSE(std::filesystem::exists("TOF_irf_file.irf"));
+  EXPECT_FALSE(std::filesystem::exists("si_bank1.irf"));  // no time-of-flight pattern
 }
 
 TEST_F(Final_Process, BackgroundFileReadsBackThroughTheSetUpBackgroundReader) {
@@ -396,9 +397,10 @@ TEST_F(Final_Process, TimeOfFlightExampleWithoutResolutionFileWritesItsLookUpTab
     for (float c; in >> c;) ++points;
   }
   EXPECT_EQ(points, 3001u);
-  // The look-up table: head, one bank with the pattern's range and zero line, rows of increasing
-  // d, and the row count on the closing NPOINTS line before END.
-  const auto irf = Lines(Read("TOF_irf_file.irf"));
+  // The look-up table, in a file of its own named after the run: head, the pattern's range and
+  // zero line, the row count on the LIST line, rows of increasing d, END.
+  EXPECT_FALSE(std::filesystem::exists("TOF_irf_file.irf"));
+  const auto irf = Lines(Read("tof_si_bank1.irf"));
   ASSERT_GE(irf.size(), 15u);
   EXPECT_EQ(irf[0], "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
   EXPECT_EQ(irf[2], "! ----------------------------------------------------  Bank 1");
@@ -409,16 +411,21 @@ TEST_F(Final_Process, TimeOfFlightExampleWithoutResolutionFileWritesItsLookUpTab
   EXPECT_EQ(irf.back(), "END");
   int rows = 0, npoints = -1;
   float last = 0.0f;
-  for (std::size_t i = 13; i + 2 < irf.size(); ++i) {
-    float d = 0;
-    std::istringstream(irf[i]) >> d;
+  for (std::size_t i = 13; i + 1 < irf.size(); ++i) {
+    float d = 0, sigma2 = 0, gamma = 0, alpha = 0, beta = 0;
+    std::istringstream(irf[i]) >> d >> sigma2 >> gamma >> alpha >> beta;
     EXPECT_GT(d, last + 0.001f) << irf[i];
+    // The example's own exponentials: alpha = 0.6 / d, beta = 0.03 + 0.005 / d^4 (d has five
+    // decimals in the file).
+    const float a = 0.6f / d, b = 0.03f + 0.005f / (d * d * d * d);
+    EXPECT_NEAR(alpha, a, 1.0e-5f + 2.0e-5f * a) << irf[i];
+    EXPECT_NEAR(beta, b, 1.0e-5f + 1.0e-4f * b) << irf[i];
     last = d;
     ++rows;
   }
-  const std::string& closing = irf[irf.size() - 2];
-  ASSERT_EQ(closing.rfind("NPOINTS", 0), 0u) << closing;
-  std::istringstream(closing.substr(7)) >> npoints;
+  const std::string& count = irf[12];
+  ASSERT_EQ(count.rfind("LIST_SIG_GAM_ALF_BET_SHIFT", 0), 0u) << count;
+  std::istringstream(count.substr(26)) >> npoints;
   EXPECT_EQ(npoints, rows);
   EXPECT_GT(rows, 10);
   // The .new control file runs again. It is written in the multi-pattern form, whose reader

@@ -271,15 +271,18 @@ TEST_F(Final_Sequence, SecondPatternOfARunWithCryOneKeepsItsListingsAndTofBank) 
   Fill_Reflections(1, 1, 1, 2);
   Fill_Reflections(2, 1, 1, 2);
   Write_Final_Output(16);
-  const auto irf = Lines_Of(Read_Text(TOF_IRF_File_Name));
-  std::filesystem::current_path(cwd);
-  int banks = 0, ends = 0;
-  for (const auto& l : irf) {
-    if (l.rfind("! ----", 0) == 0) ++banks;
-    if (l == "END") ++ends;
+  // Each bank has its own file, named after the run, with one bank head and one END.
+  for (int p = 1; p <= 2; ++p) {
+    const auto irf = Lines_Of(Read_Text(TOF_IRF_File_Name(p)));
+    int banks = 0, ends = 0;
+    for (const auto& l : irf) {
+      if (l.rfind("! ----", 0) == 0) ++banks;
+      if (l == "END") ++ends;
+    }
+    EXPECT_EQ(banks, 1) << TOF_IRF_File_Name(p);
+    EXPECT_EQ(ends, 1) << TOF_IRF_File_Name(p);
   }
-  EXPECT_EQ(banks, 2);
-  EXPECT_EQ(ends, 2);
+  std::filesystem::current_path(cwd);
   const std::string out = Unit_Text(7);
   EXPECT_NE(out.find(" Pattern#  2 Phase No.:   1"), std::string::npos);
 }
@@ -299,10 +302,12 @@ TEST_F(Final_Sequence, AnnealingRunStopsAfterThePatternOneAndClosesItsTofBank) {
   Fill_Reflections(1, 1, 1, 2);
   Fill_Reflections(2, 1, 1, 2);
   Write_Final_Output(16);
-  const auto irf = Lines_Of(Read_Text(TOF_IRF_File_Name));
+  const auto irf = Lines_Of(Read_Text(TOF_IRF_File_Name(1)));
+  const bool second = std::filesystem::exists(TOF_IRF_File_Name(2));
   std::filesystem::current_path(cwd);
   ASSERT_FALSE(irf.empty());
   EXPECT_EQ(irf.back(), "END");
+  EXPECT_FALSE(second);  // the loop stopped before pattern 2
   const std::string out = Unit_Text(7);
   EXPECT_EQ(out.find(" Pattern#  2 Phase No.:"), std::string::npos);
   EXPECT_NE(out.find("SYMBOLIC NAMES AND AVERAGE VALUES"), std::string::npos);

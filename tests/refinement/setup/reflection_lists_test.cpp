@@ -168,6 +168,9 @@ TEST_F(ReflectionListTest, TimeOfFlightReflectionsHaveTheSpacingsOfTheTableInsid
   pat.Dtt2_Total = 3.0f;
   pat.GLB[1] = 2.0f;
   PCR_Phases[1].Npr[1] = 9;
+  // The exponentials' rise and decay constants: a profile 9 without them stops the run.
+  PAR(1, 36, 1) = 0.6f;
+  PAR(1, 37, 1) = 0.005f;
   Generate_Phase_Reflections(1, 3000, 1);
   const double d_lo = 0.85, d_hi = 3.0;
   std::vector<std::pair<double, int>> got, want;
