@@ -199,12 +199,22 @@ void Read_Code_10(int n) {
   std::string& line = Line_Buffer;
   if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a profile DATA file: end of file");
   int k = 0;
+  std::string buffer(132, ' ');
   auto findfmt_failure = [&]() {
-    Write_Screen_Message(" Error reading a profile DATA file:");
-    List_Line(" Error reading a profile DATA file:");
+    const std::string head = " Error reading the profile data file " + qs::Unit_File_Name(Data_Unit) + ":";
+    Write_Screen_Message(head);
+    List_Line(head);
     for (int m = 0; m < qstr::FindFMT_Messages.Count; ++m) {
       Write_Screen_Message(qstr::FindFMT_Messages.Lines[m]);
       List_Line(qstr::FindFMT_Messages.Lines[m]);
+    }
+    if (qstr::Trim_Blanks(buffer).starts_with("BANK")) {
+      // A bank record of a GSAS time-of-flight file: its own format code reads it.
+      const std::string hint =
+          " => A BANK line is no X-Y-sigma point: a GSAS time-of-flight file (BANK records followed by"
+          " TOF, Y, sigma) is read with the data format code Ins 14";
+      Write_Screen_Message(hint);
+      List_Line(hint);
     }
     Points_Read = k;
     Stop_Data_Reading(" Program interrupted");
@@ -220,7 +230,7 @@ void Read_Code_10(int n) {
       if (line.starts_with("INTER")) {
         qs::Backspace_Unit(Data_Unit);
         qstr::Reset_FindFMT_State(line_number - 2);
-        std::string buffer(132, ' ');
+        buffer.assign(132, ' ');
         std::string format(132, ' ');
         qstr::FindFMT(Data_Unit, buffer, "5ffif", format);
         std::string word(5, ' ');
@@ -279,8 +289,9 @@ void Read_Code_10(int n) {
   double sum_var = 0.0;
   double sum_steps = 0.0;
   double cnorm = 0.0;
-  std::string buffer(132, ' ');
   std::string format(132, ' ');
+  // The decoder counts the lines of the data file from here, so that a fault names its line.
+  qstr::Reset_FindFMT_State(qs::Unit_Line_Number(Data_Unit));
   // Points up to the end of the file: more than the run holds are refused, never cut.
   for (;;) {
     buffer.assign(132, ' ');

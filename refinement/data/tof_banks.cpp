@@ -122,6 +122,8 @@ void Read_TOF_Banks(int n) {
     if (line.substr(0, 1) == "!" || line.substr(0, 1) == "#") continue;
     buffer.assign(132, ' ');
     buffer.replace(0, std::min<std::size_t>(line.size(), 132), line.substr(0, 132));
+    // The line is decoded from the buffer: the decoder's count is set to its line of the file.
+    qstr::FindFMT_Line_Number = qs::Unit_Line_Number(Data_Unit) - 1;
     qstr::FindFMT(0, buffer, "fff", format);
     // The end of the points is no error: the state must not reach the set-up, which takes any
     // code left by the line decoder for a failure of its own.
@@ -130,7 +132,7 @@ void Read_TOF_Banks(int n) {
       break;
     }
     if (qstr::FindFMT_Error_Code != 0) {
-      Write_Screen_Message(" Error reading a profile DATA file:");
+      Write_Screen_Message(" Error reading the profile data file " + qs::Unit_File_Name(Data_Unit) + ":");
       for (int m = 0; m < qstr::FindFMT_Messages.Count; ++m) Write_Screen_Message(qstr::FindFMT_Messages.Lines[m]);
       Stop_Data_Reading(" Program interrupted");
     }

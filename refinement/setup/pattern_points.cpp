@@ -231,6 +231,9 @@ std::string Data_Format_Line(int pattern) {
     case 11:
     case -11: text = " => Variable time data collection (format as LHPM) for pattern:"; break;
     case 12: text = " => Data read from GSAS file for pattern:"; break;
+    case 13: text = " => Data in PANalytical format (csv, udf, jcp, xrdml) for pattern:"; break;
+    case 14:
+    case -14: text = " => Multi-bank TOF data (BANK records, then TOF Intens sigma) for pattern:"; break;
     default: return {};
   }
   return text;

@@ -3,7 +3,10 @@
 tof_banks.irf (backscattering, 90-degree and low-angle banks, back-to-back exponentials with a
 pseudo-Voigt), the control file tof_banks.pcr refining silicon on the three banks from a perturbed
 start, tof_banks_true.pcr with the values the patterns were made with, and the patterns
-tof_banks1.dat .. tof_banks3.dat.
+tof_banks1.dat .. tof_banks3.dat. The counts of the first two banks also make tof_gsas.gsa, a
+file in the GSAS form of time-of-flight data (a title, comment lines, and per bank a BANK record
+followed by TOF, Y and sigma), and tof_gsas.pcr refines silicon on both of its banks without a
+resolution file, the instrument's constants and peak-shape terms in the control file.
 
 The patterns are calculated here, independently of the suite: silicon's structure factors from
 gemmi's symmetry operators and Neutron92 scattering length (in 1E-12 cm, the unit of the control
@@ -132,6 +135,92 @@ def pattern_file(b, counts):
     return "\n".join(out) + "\n"
 
 
+# The GSAS-form file gives the counts as they are; its reader multiplies intensities and sigmas by
+# 1000 (no fac_y line), so the scale and the background of tof_gsas.pcr are 1000 times larger.
+GSAS_FACTOR = 1000.0
+
+
+def gsas_file(banks_counts):
+    out = ["Silicon on two time-of-flight banks, in the GSAS form (TOF, Y, sigma per point)",
+           "# 2 Histograms",
+           "# Made by scripts/examples/make_tof_banks_example.py from the counts of tof_banks1.dat, tof_banks2.dat"]
+    for n, (b, counts) in enumerate(banks_counts, 1):
+        lo, step, hi = b["tof"]
+        out.append("# Total flight path 20.0m, tth %.0fdeg, DIFC %.1f" % (b["angle"], b["dtt"][0]))
+        out.append("BANK %d %d %d CONST %10.2f %8.2f 0 0 FXYE" % (n, len(counts), len(counts), lo, step))
+        for i, c in enumerate(counts):
+            out.append("%12.2f %10.1f %9.3f" % (lo + i * step, float(c), math.sqrt(max(float(c), 1.0))))
+    return "\n".join(out) + "\n"
+
+
+def gsas_control_file(v):
+    banks = BANKS[:2]
+    L = ["Silicon on two time-of-flight banks read from one GSAS file, no resolution file",
+         "NPATT      2       1       1 <- Flags for patterns (1:refined, 0: excluded)",
+         "W_PAT   1.000   1.000",
+         "!Nph Dum Ias Nre Cry Opt Aut",
+         "   1   0   0   0   0   0   0",
+         "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int"]
+    for n in (1, 2):
+        L.append("  -1   9   0   0   0   0   0   0   0   0   1   0   0   0  !-> Patt#: %d" % n)
+    L += ["!", "!File names of data(patterns) files", "tof_gsas.gsa", "tof_gsas.gsa", "!",
+          "!Mat Pcr NLI Rpa Sym Sho", "   0   2   0   0   0   0",
+          "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana"]
+    for n in (1, 2):
+        L.append("   0   0   1   0   0   0   3  14   0   0   0  !-> Patt#: %d" % n)
+    L.append("!")
+    for n in (1, 2):
+        L += ["!  Bkpos        Wdt    Iabscor for Pattern#  %d" % n, "    5000.000    8.00     1"]
+    L += ["!NCY  Eps  R_at  R_an  R_pr  R_gl", "  5  0.0500  1.00  1.00  1.00  1.00"]
+    for n, b in enumerate(banks, 1):
+        L += ["!    TOF-min      <Step>       TOF-max  -> Patt#: %d" % n, "   %.4f      %.4f  %.4f" % b["tof"]]
+    L += ["!", "!", "       6    !Number of refined parameters", "!"]
+    for n, b in enumerate(banks, 1):
+        i = n - 1
+        L += ["!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> Patt# %d" % n,
+              "   %7.3f   %5.2f  %9.3f    0.00    %6.3f    0.00   %7.3f    0.00   0"
+              % (v["zero"][i], 10 * n + 1, b["dtt"][0], b["dtt"][1], b["angle"]),
+              "!   Background coefficients/codes  for Pattern#  %d  (Polynomial of 6th degree)" % n,
+              "  %10.3f       0.000       0.000       0.000       0.000       0.000" % (GSAS_FACTOR * v["bkg"][i]),
+              "       %5.2f        0.00        0.00        0.00        0.00        0.00" % (10 * n + 21)]
+    L += ["!-------------------------------------------------------------------------------",
+          "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00",
+          "!-------------------------------------------------------------------------------",
+          "Si", "!", "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More",
+          "   1   0   0   0   0   0   0        448.3200   0   0",
+          "!Contributions (0/1) of this phase to the  2 patterns", " 1 1"]
+    for n in (1, 2):
+        L += ["!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  %d" % n, "   0   9   -1      0      0",
+              "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  %d" % n,
+              "  0.000  0.000  1.000  1.000  0.000  0.000  0.000"]
+    L += ["!", "!", "F d 3 m                  <--Space group symbol",
+          "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+          "Si     SI      0.12500  0.12500  0.12500   %7.5f   0.04167   0   0   0    0" % v["biso"],
+          "                  0.00     0.00     0.00      0.00      0.00"]
+    for n, b in enumerate(banks, 1):
+        i = n - 1
+        L += ["!-------> Profile Parameters for Pattern #  %d" % n,
+              "!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model",
+              " %11.5E   0.0000   0.0000   0.0000   0.0000   0.0000       0" % (GSAS_FACTOR * v["scale"][i]),
+              "    %8.2f     0.00     0.00     0.00     0.00     0.00" % (10 * n + 41),
+              "!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model",
+              "      0.000    %7.3f      0.000      0.000      0.000      0.000      0.000   0" % b["sigma"],
+              "       0.00       0.00       0.00       0.00       0.00       0.00       0.00",
+              "!    Gam-2     Gam-1     Gam-0     LStr       LSiz",
+              "     0.000    %6.3f     0.000     0.000     0.000" % b["gamma"],
+              "      0.00      0.00      0.00      0.00      0.00",
+              "!     a          b         c        alpha      beta       gamma      #Cell Info",
+              "   %8.6f   %8.6f   %8.6f  90.000000  90.000000  90.000000" % (v["a"], v["a"], v["a"]),
+              "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000",
+              "!      Pref1      Pref2        alph0       beta0       alph1       beta1",
+              "    0.000000    0.000000    %8.6f    %8.6f    %8.6f    %8.6f" % b["alfbe"],
+              "        0.00        0.00        0.00        0.00        0.00        0.00",
+              "!Additional shape parameters",
+              "   0.00000    0.00   0.00000    0.00            Shape: Shp1 CShp1 & Shp2 CShp2"]
+    L += ["!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "    3000.000   15000.000       1"]
+    return "\n".join(L) + "\n"
+
+
 def silicon_reflections(a, d_min, d_max, biso, occupancy):
     """d-spacings, multiplicities and squared structure factors of silicon (F d -3 m, origin at -3m, atom at 8a),
     the reflections of the full sphere grouped by d and |F|^2."""
@@ -216,9 +305,13 @@ def bank_pattern(b, v, i):
 def main():
     folder = sys.argv[1]
     rng = np.random.default_rng(11)
+    counts = []
     for n, b in enumerate(BANKS, 1):
         y = bank_pattern(b, TRUE, n - 1)
-        open(os.path.join(folder, "tof_banks%d.dat" % n), "w").write(pattern_file(b, rng.poisson(y)))
+        counts.append(rng.poisson(y))
+        open(os.path.join(folder, "tof_banks%d.dat" % n), "w").write(pattern_file(b, counts[-1]))
+    open(os.path.join(folder, "tof_gsas.gsa"), "w").write(gsas_file(list(zip(BANKS[:2], counts[:2]))))
+    open(os.path.join(folder, "tof_gsas.pcr"), "w").write(gsas_control_file(START))
     open(os.path.join(folder, "tof_banks.irf"), "w").write(resolution_file())
     open(os.path.join(folder, "tof_banks.pcr"), "w").write(control_file(START, -1))
     open(os.path.join(folder, "tof_banks_true.pcr"), "w").write(control_file(TRUE, -1))

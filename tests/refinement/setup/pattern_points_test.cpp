@@ -228,11 +228,13 @@ TEST(ObservedPattern, DataFormatLines) {
     int ins;
     const char* line;
   };
-  for (const Case& c :
-       {Case{0, " => Data supplied in free format for pattern:"},
-        Case{-4, " => Data in BNBL(Synchrotron) format for pattern:"},
-        Case{10, " => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:"},
-        Case{-11, " => Variable time data collection (format as LHPM) for pattern:"}, Case{13, ""}, Case{-1, ""}}) {
+  for (const Case& c : {Case{0, " => Data supplied in free format for pattern:"},
+                        Case{-4, " => Data in BNBL(Synchrotron) format for pattern:"},
+                        Case{10, " => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:"},
+                        Case{-11, " => Variable time data collection (format as LHPM) for pattern:"},
+                        Case{13, " => Data in PANalytical format (csv, udf, jcp, xrdml) for pattern:"},
+                        Case{-14, " => Multi-bank TOF data (BANK records, then TOF Intens sigma) for pattern:"},
+                        Case{15, ""}, Case{-1, ""}}) {
     PCR_Patterns[1].Ins = c.ins;
     EXPECT_EQ(Data_Format_Line(1), c.line) << c.ins;
   }
