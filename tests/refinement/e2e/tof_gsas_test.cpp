@@ -84,7 +84,8 @@ class TOF_GSAS_Example : public ::testing::Test {
 TEST_F(TOF_GSAS_Example, ReadsBothBanksOfTheGsasFileAndFitsThem) {
   ASSERT_EQ(e2e::Run_Tarncon(dir_, {"tof_gsas"}), 0) << e2e::Read(dir_ / "screen.txt");
   const std::string sum = e2e::Read(dir_ / "tof_gsas.sum");
-  EXPECT_NE(sum.find(" => Multi-bank TOF data (BANK records, then TOF Intens sigma) for pattern:  1"), std::string::npos)
+  EXPECT_NE(sum.find(" => Multi-bank TOF data (BANK records, then TOF Intens sigma) for pattern:  1"),
+            std::string::npos)
       << sum;
   EXPECT_NE(sum.find("No. of points:   3001"), std::string::npos) << sum;
   EXPECT_NE(sum.find("No. of points:   2376"), std::string::npos) << sum;
@@ -163,8 +164,10 @@ TEST_F(TOF_GSAS_Example, LookUpFilesReadBackIntoTheSameCalculatedPatterns) {
   Replace(again, "tof_gsas.gsa\ntof_gsas.gsa\n!\n",
           "tof_gsas.gsa\ntof_gsas.gsa\n!\n!  Resolution file for Pattern#   1\nfirst_bank1.irf\n"
           "!  Resolution file for Pattern#   2\nfirst_bank2.irf\n");
-  Replace(again, "    -2.500   11.00   7000.000    0.00    -2.000    0.00", "     0.000   11.00      0.000    0.00     0.000    0.00");
-  Replace(again, "    -1.800   21.00   5200.000    0.00    -1.500    0.00", "     0.000   21.00      0.000    0.00     0.000    0.00");
+  Replace(again, "    -2.500   11.00   7000.000    0.00    -2.000    0.00",
+          "     0.000   11.00      0.000    0.00     0.000    0.00");
+  Replace(again, "    -1.800   21.00   5200.000    0.00    -1.500    0.00",
+          "     0.000   21.00      0.000    0.00     0.000    0.00");
   for (const char* sigma : {"      0.000     40.000      0.000", "      0.000     60.000      0.000"})
     Replace(again, sigma, "      0.000      0.000      0.000");
   for (const char* gamma : {"     0.000     2.000     0.000", "     0.000     3.000     0.000"})
