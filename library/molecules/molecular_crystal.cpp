@@ -56,6 +56,8 @@ void Read_Free_Atoms(int unit, std::vector<atoms::Atom_Type>& atoms, int& n) {
   if (count != 1) return Set_Molecule_Error("Number of Free atoms not found in file! ");
   n = integers[0];
   if (n <= 0) return;
+  // Each atom takes a line: a count beyond the lines left is refused before the list grows to it.
+  if (system::Unit_Records_Left(unit, n) < n) return Set_Molecule_Error("Free atoms Information was incomplete ");
   if (atoms.size() < static_cast<std::size_t>(n)) atoms.resize(n);
 
   std::string label, species;

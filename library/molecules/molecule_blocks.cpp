@@ -47,6 +47,9 @@ struct Unit_Source {
     strings::Adjust_Left(line);
     return true;
   }
+  // The lines after the one last taken, counted up to `limit`, and the number of that line.
+  long long Lines_Left(long long limit) const { return system::Unit_Records_Left(unit, limit); }
+  int Line_Number() const { return system::Unit_Line_Number(unit); }
 };
 
 // Lines of one block, taken from an array; index is the caller's own variable.
@@ -68,6 +71,11 @@ struct Lines_Source {
     line = Fit_Text(line, Line_Length);
     return true;
   }
+  long long Lines_Left(long long limit) const {
+    const long long end = std::min<long long>(last, std::ssize(lines) - 1);
+    return std::clamp<long long>(end - index, 0, limit);
+  }
+  int Line_Number() const { return index + 1; }
 };
 
 template <class Source>
@@ -140,6 +148,13 @@ bool Block_Reader<Source>::Read_Header() {
   int n = 0;
   if (system::Read_List(words_[1], n) != 0 || n < 1)
     return Fail("Error reading the number of atoms in a molecule: " + std::string(Trim_Right(line_)));
+  // Each atom takes a line of its own: a count beyond the lines left is refused before the
+  // arrays are sized for it.
+  const long long left = source_.Lines_Left(n);
+  if (left < n)
+    return Fail("The molecule at line " + std::to_string(source_.Line_Number()) + " gives " + std::to_string(n) +
+                (n == 1 ? " atom" : " atoms") + " but only " + std::to_string(left) +
+                (left == 1 ? " line follows" : " lines follow"));
   Allocate_Molecule_Arrays(mol_, n);
   mol_.Name = Fit_Text(words_[2], Molecule_Name_Length);
   const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(words_[3][0])));

@@ -216,6 +216,24 @@ int Unit_Line_Number(int unit) {
   return u == nullptr ? 0 : u->line_number;
 }
 
+long long Unit_Records_Left(int unit, long long limit) {
+  Unit_Record* u = Find_Unit(unit);
+  if (u == nullptr || !u->can_read || u->unformatted || u->too_long) return 0;
+  if (limit <= 0) return 0;
+  const long start = u->standard ? -1 : std::ftell(u->file);
+  if (start < 0) return limit;
+  long long count = 0;
+  bool in_line = false;
+  for (int c = std::getc(u->file); c != EOF && count < limit; c = std::getc(u->file)) {
+    in_line = c != '\n';
+    if (!in_line) ++count;
+  }
+  if (in_line && count < limit) ++count;  // a last line without its end
+  std::clearerr(u->file);
+  if (std::fseek(u->file, start, SEEK_SET) != 0) return limit;
+  return count;
+}
+
 int Write_Record(int unit, std::string_view record) {
   Unit_Record* u = Find_Unit(unit);
   if (u == nullptr) return IO_Not_Connected;

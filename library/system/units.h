@@ -69,6 +69,11 @@ int Read_Record(int unit, std::string& record);
 // The line number of the record last read on a unit (its first line is 1; 0 before the first
 // read and after a rewind), an over-long record counted too; a backspace steps it back.
 int Unit_Line_Number(int unit);
+// How many records follow the one last read on a unit, counted up to `limit`, without moving
+// the unit: a reader checks a count a file gives (atoms, lines of a block) against the lines that
+// are left before it allocates for them. A stream that cannot be positioned (standard input, a
+// pipe) gives `limit`; a unit that cannot be read gives 0.
+long long Unit_Records_Left(int unit, long long limit);
 // Writes one text record followed by an end of line.
 int Write_Record(int unit, std::string_view record);
 // Steps back one record: the next Read_Record returns the record last read again.

@@ -169,6 +169,11 @@ TEST_F(Brennic, BadInputStopsWithMessageAndNonZeroStatus) {
        " => Message Error: No molecule block (MOLE or MOLEX) in bad.xtd\n"},
       {"first block unreadable", "CELL 5 5 5 90 90 90\nMOLE 2 Pair Q\nA1 C 0 0 0\nA2 C 1 0 0\n",
        " => Message Error:   Error in read_molecule: "},
+      // The atom count of a header is checked against the lines of the file before the
+      // molecule is sized: no gigabytes for a long run of digits.
+      {"atom count beyond the file", "CELL 5 5 5 90 90 90\nMOLE 33333333 Pair C\nA1 C 0 0 0\nA2 C 1 0 0\n",
+       " => Message Error:   Error in read_molecule: The molecule at line 2 gives 33333333 atoms but only 2 lines "
+       "follow\n"},
   };
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -128,6 +128,8 @@ TEST(FreeAtoms, Failures) {
       {"ATOM\n", "Number of Free atoms not found in file!", 0},
       {"ATOM 2 3\n", "Number of Free atoms not found in file!", 0},
       {"ATOM 2\nO1 O 0 0 0\n", "Free atoms Information was incomplete", 2},
+      // A count beyond the lines of the file is refused before the list is sized for it.
+      {"ATOM 2000000000\nO1 O 0 0 0\n", "Free atoms Information was incomplete", 2000000000},
       {"ATOM 1\nO1 O 0 0 0 VARY\n! only a comment\n", "Error reading the refinement codes of free atoms", 1},
       {"ATOM 1\nO1 O 0 0 0 VARY\n1 1 1 1\n", "Error reading the refinement codes of free atoms", 1},
       {"ATOM 1\nO1 O 0 0 0 VARY\n1 1 1 1 1 1\n", "Error reading the refinement codes of free atoms", 1},

@@ -87,7 +87,7 @@ TEST(MoleculeBlocks, MalformedBlocksAreReported) {
       {"count a letter", "MOLE n a C\n", "Error reading the number of atoms in a molecule: MOLE n a C", ""},
       {"count not an integer", "MOLE 3.5 a C\n", "Error reading the number of atoms in a molecule: MOLE 3.5 a C", ""},
       {"unknown kind", "MOLE 1 a xyz\nC1 C\n", "Coordinates Type for Molecule Unknown!", ""},
-      {"no placement line", molex_head, "Error reading Molecule information!", ""},
+      {"no placement line", molex_head, "The molecule at line 1 gives 1 atom but only 0 lines follow", ""},
       {"blank placement line", molex_head + "\n", "Error reading the position and angles of the molecule: mol", ""},
       {"placement word not a number", molex_head + "0.1 0.2 z 10 20 30 E TLS\n",
        "Error reading the position and angles of the molecule: mol", ""},
@@ -114,7 +114,13 @@ TEST(MoleculeBlocks, MalformedBlocksAreReported) {
        "Error reading the refinement codes of atoms in the molecule: a", ""},
       {"codes line missing", "MOLE 1 a C\nC1 C 1 2 3 VARY\n",
        "Error reading the refinement codes of atoms in the molecule: a", ""},
-      {"end of atoms", "MOLE 3 a C\n" + atom + atom, "Error reading Molecule information!", ""},
+      // A count beyond the lines that follow is refused before anything is sized for it.
+      {"end of atoms", "MOLE 3 a C\n" + atom + atom, "The molecule at line 1 gives 3 atoms but only 2 lines follow",
+       ""},
+      {"count of a long run of digits", "! a comment\nMOLE 333333333 a C\n" + atom,
+       "The molecule at line 2 gives 333333333 atoms but only 1 line follows", ""},
+      {"end of atoms after a codes line", "MOLE 2 a C\nC1 C 0 0 0 VARY\n1 1 1\n", "Error reading Molecule information!",
+       ""},
       {"Z atom 3 without N2", "MOLE 3 z Z\nA X\nB X 1 0 0\nC X 1 90 0 1 0 0\n",
        "The Z-matrix connectivity is wrong: 1 90 0 1 0 0", ""},
       {"Z atom 4 without N3", "MOLE 4 z Z\nA X\nB X 1\nC X 1 90 0 1 2\nD X 1 90 60 3 2 0 VARY\n1 1 1\n",
@@ -316,12 +322,20 @@ TEST(MoleculeBlocks, LineIndexAtTheEdges) {
   Read_Molecule_Lines(lines, index, 2, m);
   EXPECT_EQ(Molecule_Error_Message, "Not found Molecule");
   EXPECT_EQ(index, 3);
-  // Lines run out inside the block: index one past the last line.
+  // More atoms than the lines of the block hold: refused at the header, nothing sized.
   index = 0;
   Read_Molecule_Lines(lines, index, 3, m);
+  EXPECT_EQ(Molecule_Error_Message, "The molecule at line 2 gives 3 atoms but only 2 lines follow");
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(m.N_Atoms, 0);
+  // Lines run out inside the block, its codes line taking the place of an atom: index one past
+  // the last line.
+  const auto coded = Lines_Of("! coded\nMOLE 2 a C\nC1 C 0 0 0 VARY\n1 1 1\n");
+  index = 0;
+  Read_Molecule_Lines(coded, index, 3, m);
   EXPECT_EQ(Molecule_Error_Message, "Error reading Molecule information!");
   EXPECT_EQ(index, 4);
-  EXPECT_EQ(m.N_Atoms, 3);
+  EXPECT_EQ(m.N_Atoms, 2);
   // A last line beyond the array reads only what the array holds; a start before the first
   // line finds nothing there.
   index = 0;
