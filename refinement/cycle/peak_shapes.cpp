@@ -122,6 +122,17 @@ float Asymmetric_PV_Shape(float eta) {
   Profile_Point_State_Type& s = Profile_Point_State;
   quellix::profiles::Axial_Asymmetry_Cache_Type& setup =
       s.Axial_Setup ? *s.Axial_Setup : quellix::profiles::Axial_Asymmetry_Cache;
+  // A kept set-up serves its own key only, bit for bit. The library lets keys within 1e-6 share
+  // one, and which nearby key a thread's table met last depends on how the reflections were
+  // shared out among the threads (and, from cycle to cycle, on which thread took a reflection):
+  // made afresh for every other key, the shape is a function of its arguments alone.
+  const bool half_sums = s.Asym_Mode != 0 || s.DL_Eff < 1.0e-6f;
+  if (s.Asym_On && std::fabs(s.T_Refl - 90.0f) >= 0.4f &&
+      (!setup.filled || setup.sum_difference != half_sums || setup.two_theta0 != s.T_Refl || setup.asym1 != s.SL_Eff ||
+       setup.asym2 != s.DL_Eff)) {
+    if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
+    quellix::profiles::Set_Up_Axial_Asymmetry(setup, s.T_Refl, s.SL_Eff, s.DL_Eff, half_sums);
+  }
   if (s.Value_Only)
     return quellix::profiles::Calc_Asymmetric_PV_Value(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, s.X_Point, s.T_Refl, s.Asym_On,
                                                        s.Asym_Mode != 0, setup);

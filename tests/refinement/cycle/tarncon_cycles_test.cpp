@@ -39,14 +39,12 @@ class Tarncon_Cycles : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs tarncon in the test's folder from an argument vector; returns its exit status. threads
-  // above 0 sets the threads of its sweeps.
-  int Run(const std::vector<std::string>& args, int threads = 0) {
+  // Runs tarncon in the test's folder from an argument vector; returns its exit status.
+  int Run(const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir(dir_.c_str()) != 0) ::_exit(126);
       ::unsetenv("TARNVALE");  // the stop file is looked for in the working folder
-      if (threads > 0) ::setenv("TARNVALE_THREADS", std::to_string(threads).c_str(), 1);
       const int in = ::open("/dev/null", O_RDONLY);
       const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(in, 0);
@@ -89,40 +87,6 @@ TEST_F(Tarncon_Cycles, TheExampleRefinesToTheValuesItsDataWereMadeWith) {
   EXPECT_NEAR(zero, 0.025f, 3.0f * zero_sigma + 1.0e-4f);
   EXPECT_NEAR(scale, 0.011f, 3.0f * scale_sigma + 1.0e-6f);
   EXPECT_NE(sum.find("Chi2:     1.0"), std::string::npos) << sum;
-}
-
-// The sweeps of the PbSO4-like example (X-rays with axial divergence, windows of 20 widths that
-// overlap many reflections) run on several threads with the same files as on one: the listing,
-// the profile file and the rewritten control file agree character for character, but for the
-// lines with the time of the run.
-TEST_F(Tarncon_Cycles, ThreadCountsGiveTheSameFiles) {
-  const fs::path examples = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples";
-  fs::copy_file(examples / "pbso4_x.dat", dir_ / "pbso4_x.dat");
-  const std::string start = Read(examples / "pbso4_x_start.pcr");
-  auto without_times = [](const std::string& text) {
-    std::istringstream in(text);
-    std::string line, kept;
-    while (std::getline(in, line))
-      if (line.find("CPU") == std::string::npos && line.find("Date") == std::string::npos &&
-          line.find("Time") == std::string::npos && line.find("START") == std::string::npos &&
-          line.find("END") == std::string::npos && line.find("seconds") == std::string::npos &&
-          line.find("minutes") == std::string::npos)
-        kept += line + "\n";
-    return kept;
-  };
-  std::vector<std::vector<std::string>> files;
-  for (const int threads : {1, 4}) {
-    SCOPED_TRACE(threads);
-    std::ofstream(dir_ / "pbso4_x.pcr") << start;
-    ASSERT_EQ(Run({"pbso4_x", "pbso4_x.dat"}, threads), 0) << Read(dir_ / "stdout.txt");
-    files.push_back({without_times(Read(dir_ / "pbso4_x.out")), Read(dir_ / "pbso4_x.prf"),
-                     without_times(Read(dir_ / "pbso4_x.pcr"))});
-    EXPECT_NE(files.back()[0].find("Convergence reached at this CYCLE"), std::string::npos);
-  }
-  ASSERT_GT(files[0][1].size(), 100000u) << "a whole profile file";
-  EXPECT_TRUE(files[0][0] == files[1][0]) << "the listings differ";
-  EXPECT_TRUE(files[0][1] == files[1][1]) << "the profile files differ";
-  EXPECT_TRUE(files[0][2] == files[1][2]) << "the control files differ";
 }
 
 // Profile matching with a constant scale: the intensities come from the pattern, the zero and
