@@ -295,6 +295,21 @@ restart:
       }
     }
   }
+  // The rotations carry each centring vector to another one (R c is the translation of (R, t)
+  // (1, c) (R, t)^-1): a lattice the axes do not keep ("B 3c") grows to one they keep.
+  for (int i = 0; i < n; ++i) {
+    const Mat3i& r = table[i].Rotation;
+    if (r == Identity || r == Inversion) continue;
+    for (int u = 1; u < lattice.Count; ++u) {
+      const Vec3i& c = lattice.Vectors[u];
+      const Vec3i w = Mod12(Vec3i{r[0][0] * c[0] + r[0][1] * c[1] + r[0][2] * c[2],
+                                  r[1][0] * c[0] + r[1][1] * c[1] + r[1][2] * c[2],
+                                  r[2][0] * c[0] + r[2][1] * c[1] + r[2][2] * c[2]});
+      if (lattice.Member[Key(w)]) continue;
+      if (!Extend_Lattice(lattice, w)) return fail(Add_Result::Lattice_Full, true);
+      goto restart;
+    }
+  }
   return true;
 }
 

@@ -19,6 +19,7 @@ namespace {
 constexpr std::string_view Lattice_Letters = "PABCIRF";
 constexpr std::string_view Orders = "12346";
 constexpr int Max_Parts = 4;
+constexpr std::string_view Ordinal_Names[Max_Parts] = {"first", "second", "third", "fourth"};
 
 // Axis codes: 1 x, 2 y, 3 z, 4 first face diagonal ('), 5 second face diagonal ("), 6 body diagonal (*).
 int Axis_Code(char c) {
@@ -116,6 +117,37 @@ std::string Hall_Buffer(std::string_view hall) {
   return buffer;
 }
 
+// A closure that overflowed its table: the rotations together make no finite group of a lattice.
+void No_Group_Message(std::string_view hall) {
+  if (Symmetry_Error_Text.find("Dimension of Table exceeded") == std::string::npos) return;
+  const std::string_view text = strings::Trim_Right(hall.substr(std::min(hall.find_first_not_of(' '), hall.size())));
+  Set_Symmetry_Error(" The rotations of the Hall symbol " + std::string(text) +
+                     " generate no space group: more than 48 of them");
+}
+
+// Whether (R, t) -> inversion (R, t) inversion maps every operator of the table to one of it
+// (the same rotation, translations apart by a lattice vector).
+bool Inversion_Keeps_Table(const Twelfths_Operator& inversion, std::span<const Twelfths_Operator> table, int n,
+                           const Twelfths_Lattice& lattice) {
+  const Vec3i& c = inversion.Translation;
+  for (int k = 0; k < n; ++k) {
+    const Mat3i& r = table[k].Rotation;
+    // (-1, c)(R, t)(-1, c) = (R, c - t - R c).
+    Vec3i t{};
+    for (int i = 0; i < 3; ++i)
+      t[i] = c[i] - table[k].Translation[i] - (r[i][0] * c[0] + r[i][1] * c[1] + r[i][2] * c[2]);
+    bool found = false;
+    for (int j = 0; j < n && !found; ++j) {
+      if (table[j].Rotation != r) continue;
+      const Vec3i d{Mod12(t[0] - table[j].Translation[0]), Mod12(t[1] - table[j].Translation[1]),
+                    Mod12(t[2] - table[j].Translation[2])};
+      found = lattice.Member[(d[0] * 12 + d[1]) * 12 + d[2]];
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -145,6 +177,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   // An explicit inversion with a translation ("-1n"): its translation in twelfths.
   bool explicit_centre = false;
   Vec3i centre_translation{0, 0, 0};
+  int centre_part = 0;  // the parts before the explicit inversion
 
   int letter_at = 1;
   if (ch(1) == '-') {
@@ -168,6 +201,11 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
         Vec3i v;
         if (Letter_Translation(ch(i), v))
           for (int c = 0; c < 3; ++c) t[c] += v[c];
+        if (Axis_Code(ch(i)) > 3) {
+          Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " +
+                             buffer.substr(q - 1, part_end - q + 1) + " names an axis that its order does not take");
+          return;
+        }
       }
       for (int& x : t) x = Mod12(x);
       centre = {static_cast<float>(t[0]) / 24.0f, static_cast<float>(t[1]) / 24.0f, static_cast<float>(t[2]) / 24.0f};
@@ -181,6 +219,8 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
         centre_code = 0;
         explicit_centre = true;
         centre_translation = t;
+        // Its place among the parts, which the default axes of the parts after it count.
+        for (int i = 3; i < q; ++i) centre_part += ch(i) == ' ' && ch(i - 1) != ' ';
         const int from = ch(q - 1) == ' ' ? q - 1 : q;
         buffer.erase(from - 1, part_end - from + 1);
         buffer.resize(std::max<std::size_t>(buffer.size(), 16), ' ');
@@ -198,7 +238,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
 
   std::array<Twelfths_Operator, Max_Parts> parts{};
   int n_parts = 0;
-  int first_order = 0, first_axis = 0;
+  int previous_order = 0, first_axis = 0;
   Vec3i shift{0, 0, 0};
   bool shifted = false;
   for (int start = letter_at + 2; start <= length;) {
@@ -246,7 +286,12 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
     if (improper) ++pos;
     const auto order_pos = Orders.find(ch(pos));
     if (ch(pos) == ' ' || order_pos == std::string_view::npos) {
-      Set_Symmetry_Error("");
+      std::size_t part_end = static_cast<std::size_t>(start - 1);
+      while (part_end < buffer.size() && buffer[part_end] != ' ') ++part_end;
+      const std::string text = buffer.substr(start - 1, part_end - (start - 1));
+      Set_Symmetry_Error(text.empty() ? std::string(" The text is no Hall symbol: a blank where a rotation part opens")
+                                      : " The text is no Hall symbol: the rotation part " + text +
+                                            " does not open with an order 1, 2, 3, 4 or 6");
       return;
     }
     static constexpr int Order_Values[5] = {1, 2, 3, 4, 6};
@@ -254,15 +299,29 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
     int end = pos;
     while (end + 1 <= length && ch(end + 1) != ' ') ++end;
 
-    const int part = n_parts + 1;
+    if (explicit_centre && n_parts == centre_part) previous_order = 1;
+    const int part = n_parts + 1 + (explicit_centre && n_parts >= centre_part ? 1 : 0);
+    const std::string part_text = buffer.substr(start - 1, end - start + 1);
+    // The axis a part without one takes by Hall's rules: z for the first; for the second, a
+    // two-fold after a two- or four-fold one takes x, after a three- or six-fold one the face
+    // diagonal '; for the third, a three-fold takes the body diagonal *. Any other part but an
+    // identity or inversion (order 1) names its axis: 0 when it is missing.
     auto default_axis = [&]() {
-      switch (part) {
-        case 1: return 3;
-        case 2: return (order == 2 && (first_order == 3 || first_order == 6)) ? 4 : 1;
-        case 3: return order == 3 ? 6 : 1;
-        default: return 1;
-      }
+      if (order == 1) return 3;
+      if (part == 1) return 3;
+      if (part == 2 && order == 2 && (previous_order == 2 || previous_order == 4)) return 1;
+      if (part == 2 && order == 2 && (previous_order == 3 || previous_order == 6)) return 4;
+      if (part == 3 && order == 3) return 6;
+      return 0;
     };
+    // An axis character names the axis of the part; the default applies without one.
+    bool explicit_axis = false;
+    for (int i = pos + 1; i <= end; ++i) explicit_axis = explicit_axis || Axis_Code(ch(i)) != 0;
+    if (!explicit_axis && default_axis() == 0) {
+      Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " + part_text + " (the " +
+                         std::string(Ordinal_Names[part - 1]) + ") needs an explicit axis");
+      return;
+    }
     int axis = 0;
     Vec3i t{0, 0, 0};
     int screw_digits = 0;
@@ -282,7 +341,8 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
       } else if (c >= '1' && c <= '5') {
         const int d = c - '0';
         if (order == 1 || order == 2 || axis > 3) {
-          Set_Symmetry_Error("");
+          Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " + part_text +
+                             " has a screw digit that its order or axis takes none of");
           return;
         }
         if (++screw_digits > 1) {
@@ -296,13 +356,13 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
         t[axis - 1] = value;
       }
     }
-    if (part == 1) {
-      first_order = order;
-      first_axis = axis;
-    }
+    if (axis == 0) axis = default_axis();
+    if (part == 1) first_axis = axis;
+    previous_order = order;
     Mat3i m{};
     if (!Rotation_Of(order, axis, first_axis, m)) {
-      Set_Symmetry_Error("");
+      Set_Symmetry_Error(" The text is no Hall symbol: the rotation part " + part_text +
+                         " names an axis that its order does not take");
       return;
     }
     if (improper)
@@ -329,10 +389,12 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
     for (int& x : parts[k].Translation) x = Mod12(x);
   for (int& x : inversion.Translation) x = Mod12(x);
 
+  Twelfths_Operator centre_inversion = inversion;
   if (explicit_centre) {
     // The inversion (-1, t) moved with the origin: (-1, t + 2V), its centre half of that.
     Vec3i c{};
     for (int i = 0; i < 3; ++i) c[i] = Mod12(centre_translation[i] + 2 * shift[i]);
+    centre_inversion.Translation = c;
     centre = {static_cast<float>(c[0]) / 24.0f, static_cast<float>(c[1]) / 24.0f, static_cast<float>(c[2]) / 24.0f};
     centre_code = c == Vec3i{0, 0, 0} ? 2 : 0;
   }
@@ -348,8 +410,20 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   const bool centric_letter = ch(1) == '-';
   if (!Close_Operator_Table(std::span<const Twelfths_Operator>(parts.data(), n_parts),
                             std::span<const Twelfths_Operator>(&inversion, centric_letter ? 1 : 0), lattice, table, n,
-                            false))
+                            false)) {
+    No_Group_Message(hall);
     return;
+  }
+
+  // The explicit inversion must carry the group of the other parts to itself; one that does not
+  // ("I 2zd -1nv 2cv") is a generator as the others are, and the closure takes it in.
+  if (explicit_centre && !Inversion_Keeps_Table(centre_inversion, table, n, lattice)) {
+    if (!Close_Operator_Table(std::span<const Twelfths_Operator>(parts.data(), n_parts),
+                              std::span<const Twelfths_Operator>(&centre_inversion, 1), lattice, table, n, false)) {
+      No_Group_Message(hall);
+      return;
+    }
+  }
 
   bool has_inversion = false;
   Vec3i inv{};

@@ -106,7 +106,28 @@ TEST(HallSymbol, Failures) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"Q 2", " IBRAVL is Equal Zero"}, {"P  2", ""}, {"P 21", ""}, {"P 5", ""}, {"P 4*", ""}, {"P 2 3\"", ""},
+      {"Q 2", " IBRAVL is Equal Zero"},
+      {"P  2", " The text is no Hall symbol: a blank where a rotation part opens"},
+      {"P 21",
+       " The text is no Hall symbol: the rotation part 21 has a screw digit that its order or axis takes none of"},
+      {"P 5", " The text is no Hall symbol: the rotation part 5 does not open with an order 1, 2, 3, 4 or 6"},
+      {"P 4*", " The text is no Hall symbol: the rotation part 4* names an axis that its order does not take"},
+      {"P 2 3\"", " The text is no Hall symbol: the rotation part 3\" names an axis that its order does not take"},
+      // A part without an axis where Hall's rules give none.
+      {"P 4 4", " The text is no Hall symbol: the rotation part 4 (the second) needs an explicit axis"},
+      {"P 3 3", " The text is no Hall symbol: the rotation part 3 (the second) needs an explicit axis"},
+      {"P 1 2", " The text is no Hall symbol: the rotation part 2 (the second) needs an explicit axis"},
+      {"P 2 2 2", " The text is no Hall symbol: the rotation part 2 (the third) needs an explicit axis"},
+      {"P 2 2x 2", " The text is no Hall symbol: the rotation part 2 (the third) needs an explicit axis"},
+      {"P 2 2 2 2", " The text is no Hall symbol: the rotation part 2 (the third) needs an explicit axis"},
+      {"P 6 2 2 2", " The text is no Hall symbol: the rotation part 2 (the third) needs an explicit axis"},
+      {"P 2 2 3 3", " The text is no Hall symbol: the rotation part 3 (the fourth) needs an explicit axis"},
+      {"P 2 -1*n", " The text is no Hall symbol: the rotation part -1*N names an axis that its order does not take"},
+      // The explicit inversion counts among the parts: the two-fold after it needs its axis.
+      {"P 2 -1n 2", " The text is no Hall symbol: the rotation part 2 (the third) needs an explicit axis"},
+      // Rotations that generate no finite group.
+      {"P 3 3*", " The rotations of the Hall symbol P 3 3* generate no space group: more than 48 of them"},
+      {"P 4 3x", " The rotations of the Hall symbol P 4 3x generate no space group: more than 48 of them"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hall);
