@@ -14,6 +14,15 @@
 // control file once; and a whole refinement from the start control file as the console build runs
 // it, a process of its own. Both on one thread and on the machine's (argument 0), and the cycle
 // also on 2, 4 and 8 threads.
+//
+// The IUCr PbSO4 round robin refined with the peer program's own model (Pnma, five atoms,
+// pseudo-Voigt with axial divergence, Chebyshev background, windows of 62.5 FWHM), when the
+// folder TARNVALE_ROUND_ROBIN holds it (PBSO4.XRA, PBSO4.CWN and the start control files
+// pbax_start.pcr, pban_start.pcr and pbanx_start.pcr): one whole least-squares cycle of the X-ray
+// pattern (32 parameters), of the neutron pattern and of the joint two-pattern fit (48), on 1 and
+// 8 threads, of the model refined to convergence from the start file first. Without the folder
+// they are skipped.
+// The sweep of the synthetic pattern with 300 refined parameters stands for the large case.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -61,6 +70,7 @@ void Number(float& aux, float& code, int& q) {
 }
 
 void Make_Run(int npar) {
+  Set_Screen_Line_Writer([](std::string_view) {});  // the benchmark's own output stays readable
   Init_PCR_Defaults();
   Reset_Setup_State();
   Reset_Phase_Model();
@@ -70,7 +80,7 @@ void Make_Run(int npar) {
   PCR.W_PAT[1] = 1.0f;
   Run_Dimensions.MaxPOINT = 6100;
   Run_Dimensions.MaxREFLX = 1200;
-  Run_Dimensions.MaxPARAM = 220;
+  Run_Dimensions.MaxPARAM = 320;
   Run_Dimensions.MaxOVERL = 1024;
   Allocate_Dynamic_Arrays();
   PCR_Pattern_Type& pat = PCR_Patterns[1];
@@ -187,7 +197,7 @@ void BM_Cycle_Pattern(benchmark::State& state) {
   state.counters["parameters"] = PCR.Num_Refined;
   state.counters["reflections"] = PCR.Phase_Pattern_Count[1][1] + PCR.Phase_Pattern_Count[1][2];
 }
-BENCHMARK(BM_Cycle_Pattern)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle_Pattern)->Arg(40)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // Both phases become crystal structures of group P 21 21 21 with six atoms of one neutron
 // scattering length, profile 7 with refined X and Y, every atom's x, y, z and Biso refined.
@@ -261,9 +271,11 @@ fs::path Examples() { return fs::path(TARNVALE_EXAMPLES); }
 // file, so that the cycles stay where the model converged. The convergence test never ends the
 // run early (Eps 1e-6), so every timed call is one plain cycle.
 bool PbSO4_Ready = false;
+int Round_Robin_Ready = -1;  // the round-robin case read and set up in this process, -1 none
 
 bool Set_Up_PbSO4_Run() {
   if (PbSO4_Ready) return true;
+  Round_Robin_Ready = -1;
   const fs::path dir = fs::temp_directory_path() / ("bench_pbso4_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::copy_file(Examples() / "pbso4_x.pcr", dir / "pbso4_x.pcr", fs::copy_options::overwrite_existing);
@@ -339,6 +351,94 @@ void BM_PbSO4_Whole_Refinement(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_PbSO4_Whole_Refinement)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The round-robin cases: the folder, the start control file and the data file given on the
+// command line (none for the joint file, which names its two).
+struct Round_Robin_Case {
+  const char* code;
+  const char* data;
+};
+constexpr Round_Robin_Case Round_Robin_Cases[] = {
+    {"pbax_start", "PBSO4.XRA"}, {"pban_start", "PBSO4.CWN"}, {"pbanx_start", ""}};
+
+// Reads and sets up case c in a folder of its own, as the console program does with its
+// arguments, from the start control file; then every timed call is one plain cycle (the
+// convergence test never ends the run early: Eps 1e-6). Nothing when the folder is not given.
+bool Set_Up_Round_Robin(int c) {
+  if (Round_Robin_Ready == c) return true;
+  const char* from = std::getenv("TARNVALE_ROUND_ROBIN");
+  if (from == nullptr || *from == 0) return false;
+  const Round_Robin_Case& rc = Round_Robin_Cases[c];
+  const fs::path dir = fs::temp_directory_path() / ("bench_round_robin_" + std::to_string(::getpid()) + "_" + rc.code);
+  fs::create_directories(dir);
+  for (const char* name : {"PBSO4.XRA", "PBSO4.CWN"})
+    fs::copy_file(fs::path(from) / name, dir / name, fs::copy_options::overwrite_existing);
+  const std::string pcr = std::string(rc.code) + ".pcr";
+  fs::copy_file(fs::path(from) / pcr, dir / pcr, fs::copy_options::overwrite_existing);
+  fs::current_path(dir);
+  Set_Screen_Line_Writer([](std::string_view) {});
+  Run_File_Names[1] = rc.code;
+  Data_File(1).clear();
+  Data_Ext(1).clear();
+  if (*rc.data) {
+    const std::string data = rc.data;
+    Data_File(1) = data.substr(0, data.find('.'));
+    Data_Ext(1) = data.substr(data.find('.'));
+  }
+  Open_Run_File(1);
+  Open_Run_File(2);
+  if (Run_Error) return false;
+  Read_PCR_File();
+  if (Run_Error || quellix::strings::FindFMT_Error_Code != 0) return false;
+  Prepare_Refinement();
+  if (Run_Error) return false;
+  // Refined first to where the peer's fit ends (at most 30 cycles, the file's convergence test),
+  // so that the timed cycles are those of the converged model, with its peak widths and windows.
+  PCR.NCY = 30;
+  int status = 0;
+  Run_LSQ_Cycles(status, PCR.Num_Refined);
+  if (status != 0) return false;
+  PCR.NCY = 1;
+  PCR.Eps = 1.0e-6f;
+  PbSO4_Ready = false;
+  Round_Robin_Ready = c;
+  return true;
+}
+
+// Arguments: the case (0 X-rays, 1 neutrons, 2 both) and the thread count of the sweeps.
+void BM_Round_Robin_Cycle(benchmark::State& state) {
+  const int c = static_cast<int>(state.range(0));
+  if (!Set_Up_Round_Robin(c)) {
+    state.SkipWithError("no round-robin case: TARNVALE_ROUND_ROBIN names no folder with it");
+    return;
+  }
+  Set_Sweep_Threads(static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    int status = 0;
+    Run_LSQ_Cycles(status, PCR.Num_Refined);
+    if (status != 0) {
+      state.SkipWithError("the cycle failed");
+      break;
+    }
+  }
+  double points = 0, pairs = 0;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    points += PCR_Patterns[n].NPTS;
+    const Point_Reflections* kr = Pattern_Arrays.KR.Column(n);
+    for (int i = 1; i <= PCR_Patterns[n].NPTS; ++i)
+      if (kr[i - 1].First > 0 && kr[i - 1].Last >= kr[i - 1].First) pairs += kr[i - 1].Last - kr[i - 1].First + 1;
+  }
+  state.counters["parameters"] = PCR.Num_Refined;
+  state.counters["points"] = points;
+  state.counters["pairs"] = pairs;
+  state.counters["threads"] = Sweep_Thread_Count();
+  Set_Sweep_Threads(0);
+}
+BENCHMARK(BM_Round_Robin_Cycle)
+    ->ArgNames({"case", "threads"})
+    ->ArgsProduct({{0, 1, 2}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -10,9 +10,13 @@ whole refinement is that build's tarncon run as a process). The cycle benchmark 
 takes no thread count (a build older than the threaded sweep) is timed once, on its one thread,
 and stands for every row. Thread count 0 is the machine's. --wrap puts a command in front of
 every benchmark run (split on blanks, run without a shell), for instance to pin it to cores.
+With TARNVALE_ROUND_ROBIN naming the folder of the PbSO4 round robin (see
+benchmarks/refinement_cycle.cpp) the table also holds one cycle of its X-ray, neutron and joint
+fits on 1 and 8 threads; the rounds interleave every benchmark of the two builds.
 """
 import argparse
 import json
+import os
 import shlex
 import statistics
 import subprocess
@@ -33,7 +37,10 @@ def run_bench(wrap, exe, name, repetitions):
     res = subprocess.run(cmd, capture_output=True, text=True)
     if res.returncode != 0:
         sys.exit("benchmark failed: " + " ".join(cmd) + "\n" + res.stderr)
-    data = json.loads(res.stdout)
+    try:
+        data = json.loads(res.stdout)
+    except json.JSONDecodeError as e:
+        sys.exit("unreadable output of " + " ".join(cmd) + ": " + str(e) + "\n" + res.stdout[:2000])
     times = [b["real_time"] for b in data["benchmarks"] if b.get("run_type") == "iteration"]
     units = {b.get("time_unit", "ns") for b in data["benchmarks"]}
     if not times:
@@ -71,28 +78,44 @@ def main():
         if not exe.exists():
             sys.exit("missing " + str(exe))
     names = [set(bench_names(e)) for e in exes]
-    tables = []
+    tables = []  # (title, row labels, rows of each build: label -> benchmark name)
     for kind, threads in (("Cycle", args.threads), ("Whole_Refinement", args.whole_threads)):
         counts = [int(t) for t in threads.split(",") if t.strip()]
         rows = [rows_of(n, counts, kind) for n in names]
-        samples = {}  # (build, name) -> times
-        for _ in range(args.rounds):
+        labels = ["all" if t == 0 else str(t) for t in counts]
+        rows = [{("all" if t == 0 else str(t)): name for t, name in r.items()} for r in rows]
+        tables.append(("One cycle" if kind == "Cycle" else "Whole refinement", labels, rows))
+    # The round robin with the peer's model (when TARNVALE_ROUND_ROBIN names its folder) and the
+    # sweep with 300 parameters, in the builds that have them.
+    peer = {}
+    for case, title in ((0, "X-rays"), (1, "neutrons"), (2, "joint")):
+        for t in (1, 8):
+            peer["%s, %d thread%s" % (title, t, "" if t == 1 else "s")] = \
+                "BM_Round_Robin_Cycle/case:%d/threads:%d/real_time" % (case, t)
+    if os.environ.get("TARNVALE_ROUND_ROBIN"):
+        tables.append(("One cycle of the round robin, the peer's model", list(peer),
+                       [{k: v for k, v in peer.items() if v in n} for n in names]))
+    big = {"300 parameters": "BM_Cycle_Pattern/300"}
+    tables.append(("The sweep of the synthetic pattern", list(big), [{k: v for k, v in big.items() if v in n}
+                                                                    for n in names]))
+    samples = {}  # (build, name) -> times
+    for _ in range(args.rounds):
+        for _title, _labels, rows in tables:
             for b in (0, 1):
                 for name in sorted(set(rows[b].values())):
                     samples.setdefault((b, name), []).append(run_bench(wrap, exes[b], name, args.repetitions))
-        tables.append((kind, counts, rows, samples))
 
-    for kind, counts, rows, samples in tables:
+    for title, labels, rows in tables:
         print()
-        print("%s (median ms)" % ("One cycle" if kind == "Cycle" else "Whole refinement"))
+        print("%s (median ms)" % title)
         print("| threads | before | after | speed-up |")
         print("|---|---|---|---|")
-        for t in counts:
+        for t in labels:
             if t not in rows[0] or t not in rows[1]:
                 continue
             a = statistics.median(samples[(0, rows[0][t])])
             b = statistics.median(samples[(1, rows[1][t])])
-            print("| %s | %.1f | %.1f | %.2fx |" % ("all" if t == 0 else t, a, b, a / b))
+            print("| %s | %.1f | %.1f | %.2fx |" % (t, a, b, a / b))
 
 
 if __name__ == "__main__":
