@@ -2,6 +2,7 @@
 #include "spacegroups/set_spacegroup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -599,8 +600,8 @@ int Find_HM_Setting(std::string_view symbol) {
       base.pop_back();
     }
   }
-  // The table writes origin choice 2 and hexagonal axes without a suffix.
-  if (choice == "2" || choice == "H") choice.clear();
+  // A bare colon names no setting.
+  if (colon != std::string_view::npos && choice.empty()) return -1;
   if (base.empty()) return -1;
   // The e-glide names of the five groups that have one, in their standard settings.
   static constexpr std::array<std::array<std::string_view, 2>, 5> e_names{
@@ -616,14 +617,23 @@ int Find_HM_Setting(std::string_view symbol) {
       keys[i] = Squeezed(strings::Trim_Right(Space_Group_Info_Table[i].HM_Symbol));
     keyed = Space_Group_Info_Table.data();
   }
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::string& key = keys[i];
-    const std::size_t c = key.find(':');
-    if (std::string_view(key).substr(0, c) != base) continue;
-    if ((c == std::string::npos ? std::string_view() : std::string_view(key).substr(c + 1)) == choice)
-      return static_cast<int>(i);
+  const auto row_of = [&](std::string_view wanted) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string& key = keys[i];
+      const std::size_t c = key.find(':');
+      if (std::string_view(key).substr(0, c) != base) continue;
+      if ((c == std::string::npos ? std::string_view() : std::string_view(key).substr(c + 1)) == wanted)
+        return static_cast<int>(i);
+    }
+    return -1;
+  };
+  // The table writes origin choice 2 and hexagonal axes without a suffix; they are settings only
+  // of the groups that have origin choice 1 or rhombohedral axes beside them.
+  if (choice == "2" || choice == "H") {
+    if (row_of(choice == "2" ? "1" : "R") < 0) return -1;
+    choice.clear();
   }
-  return -1;
+  return row_of(choice);
 }
 
 namespace {
@@ -1299,6 +1309,73 @@ bool Reduce_Hall(Spg_Type& group, std::string_view wsym, int index, Reduced_Set&
   return true;
 }
 
+// The short symbol of a full orthorhombic, tetragonal, hexagonal or cubic one ("P 4/n 2/b 2/m"
+// is P 4/n b m, "F 41/d -3 2/m" is F d -3 m): the two-fold parts "2/x" and "21/x" give their
+// plane x, and beside a three-fold axis so does the first part; empty for a symbol with no such
+// part.
+std::string Short_Of_Full_Symbol(std::string_view full) {
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < full.size();) {
+    if (full[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const std::size_t end = std::min(full.find(' ', i), full.size());
+    words.emplace_back(full.substr(i, end - i));
+    i = end;
+  }
+  if (words.size() < 3) return {};
+  const bool cubic = words.size() == 4 && (words[2] == "3" || words[2] == "-3");
+  bool changed = false;
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    const std::string& w = words[k];
+    const std::size_t slash = w.find('/');
+    if (slash == std::string::npos || slash + 1 >= w.size()) continue;
+    const std::string axis = w.substr(0, slash);
+    const bool two_fold = axis == "2" || axis == "21";
+    const bool first_of_cubic = cubic && k == 1 && !axis.empty() && axis[0] == '4';
+    if (!two_fold && !first_of_cubic) continue;
+    words[k] = w.substr(slash + 1);
+    changed = true;
+  }
+  if (!changed) return {};
+  std::string out = words[0];
+  for (std::size_t k = 1; k < words.size(); ++k) out += " " + words[k];
+  return out;
+}
+
+// The short symbol of a full symbol of the ten groups of class m-3m ("F 41/d -3 2/m" is F d -3 m),
+// the four-fold part being the one of the group; empty for any other text.
+std::string Full_Cubic_Symbol_Short(std::string_view full) {
+  static constexpr std::array<std::array<std::string_view, 3>, 10> groups{{{"P 4/M", "2/M", "P M -3 M"},
+                                                                           {"P 4/N", "2/N", "P N -3 N"},
+                                                                           {"P 42/M", "2/N", "P M -3 N"},
+                                                                           {"P 42/N", "2/M", "P N -3 M"},
+                                                                           {"F 4/M", "2/M", "F M -3 M"},
+                                                                           {"F 4/M", "2/C", "F M -3 C"},
+                                                                           {"F 41/D", "2/M", "F D -3 M"},
+                                                                           {"F 41/D", "2/C", "F D -3 C"},
+                                                                           {"I 4/M", "2/M", "I M -3 M"},
+                                                                           {"I 41/A", "2/D", "I A -3 D"}}};
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < full.size();) {
+    if (full[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const std::size_t end = std::min(full.find(' ', i), full.size());
+    std::string w(full.substr(i, end - i));
+    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    words.push_back(std::move(w));
+    i = end;
+  }
+  if (words.size() != 4 || (words[2] != "-3" && words[2] != "3")) return {};
+  const std::string head = words[0] + " " + words[1];
+  for (const auto& [four, two, short_symbol] : groups)
+    if (head == four && words[3] == two) return std::string(short_symbol);
+  return {};
+}
+
 // The HMS road: the group read from its Hermann-Mauguin symbol, or for a setting suffix of the
 // table from the row's Hall symbol.
 bool Reduce_HM(Spg_Type& group, std::string& wsym, std::string_view symbol, const Road_Choice& road, Reduced_Set& r,
@@ -1309,10 +1386,18 @@ bool Reduce_HM(Spg_Type& group, std::string& wsym, std::string_view symbol, cons
   if (colon && index < 0) {
     // A suffix that names no setting of the table is not dropped.
     const std::size_t at = hm.find(':');
-    const std::string base(strings::Trim_Left(hm.substr(0, at)));
-    const std::string suffix(strings::Trim_Left(hm.substr(at + 1)));
-    Set_Symmetry_Error(" The setting suffix :" + std::string(strings::Trim_Right(suffix)) + " names no setting of " +
-                       std::string(strings::Trim_Right(base)));
+    const std::string base(strings::Trim_Right(strings::Trim_Left(hm.substr(0, at))));
+    const std::string suffix(strings::Trim_Right(strings::Trim_Left(hm.substr(at + 1))));
+    const std::string short_symbol = Short_Of_Full_Symbol(base);
+    if (!suffix.empty() && !short_symbol.empty() && Find_HM_Setting(short_symbol + ":" + suffix) >= 0) {
+      Set_Symmetry_Error(" The full symbol " + base +
+                         " is read without a setting suffix; with one, give the short symbol " + short_symbol + ":" +
+                         suffix);
+    } else if (suffix.empty()) {
+      Set_Symmetry_Error(" The setting suffix after the colon is empty: it names no setting of " + base);
+    } else {
+      Set_Symmetry_Error(" The setting suffix :" + suffix + " names no setting of " + base);
+    }
     return false;
   }
   if (colon && index >= 0) {
@@ -1327,8 +1412,33 @@ bool Reduce_HM(Spg_Type& group, std::string& wsym, std::string_view symbol, cons
       const std::string_view own = strings::Trim_Right(Space_Group_Info_Table[index].HM_Symbol);
       tabulated = strings::Equal_Ignoring_Case(own, strings::Trim_Right(text));
     }
+    // Subscript marks ("2_1/n") are read as the screw digits they mark.
+    std::string unmarked(text);
+    for (std::size_t i = 0; i + 1 < unmarked.size(); ++i)
+      if (unmarked[i] == '_' && unmarked[i + 1] >= '1' && unmarked[i + 1] <= '5' && i > 0 && unmarked[i - 1] >= '2' &&
+          unmarked[i - 1] <= '6')
+        unmarked.erase(i, 1);
     Parse_HM_Symbol(r.crystal_system, r.centre_code, r.lattice_index, r.n, std::span<Mat3i>(work.rotations),
-                    std::span<Vec3f>(work.translations), r.lattice_symbol, text, tabulated);
+                    std::span<Vec3f>(work.translations), r.lattice_symbol, unmarked, tabulated);
+    // A full cubic symbol, which the parser does not read ("F 41/d -3 2/m"), names the row of its
+    // short one.
+    if (Symmetry_Error_Flag && index < 0 && !colon) {
+      const std::string short_symbol = Full_Cubic_Symbol_Short(unmarked);
+      const int row = short_symbol.empty() ? -1 : Find_HM_Setting(short_symbol);
+      if (row >= 0) {
+        Reset_Error_Symmetry();
+        Fit_Into(wsym, Space_Group_Info_Table[row].Hall_Symbol, 20);
+        Read_Hall(wsym, row, r, zero_from);
+        if (Symmetry_Error_Flag) {
+          Name_Unread_Symbol();
+          return false;
+        }
+        Fill_From_Table(group, row);
+        Complete_Reduced_Group(group, r, "IT (Generated from Hermann-Mauguin symbol)",
+                               Generators_By_Number(group.Group_Number));
+        return true;
+      }
+    }
   }
   if (Symmetry_Error_Flag) {
     Name_Unread_Symbol();

@@ -261,9 +261,14 @@ std::string Normalise_HM_Suffix(std::string_view symbol) {
     }
   }
   // The symbol in the form the group builder takes: origin choice 2 and hexagonal axes are its
-  // defaults and carry no suffix; a suffix follows the symbol without a blank.
+  // defaults and carry no suffix; a suffix follows the symbol without a blank. A suffix that names
+  // no setting of the group (":2" of a group with one origin, a bare colon) is kept, for the
+  // builder to refuse.
   std::string out(strings::Trim_Right(base));
-  if (!choice.empty() && choice != "2" && choice != "H") {
+  const bool default_setting = choice == "2" || choice == "H";
+  if (colon != std::string::npos && choice.empty()) {
+    out.push_back(':');
+  } else if (!choice.empty() && (!default_setting || spacegroups::Find_HM_Setting(out + ":" + choice) < 0)) {
     out.push_back(':');
     out.append(choice);
   }

@@ -219,6 +219,23 @@ TEST(ReadCifCrystal, SpaceGroupFromSymbolsInEveryForm) {
   }
 }
 
+// A suffix that names no setting of the group is refused through the file too, as the builder
+// refuses it, unless an operator loop gives the group.
+TEST(ReadCifCrystal, SuffixesThatNameNoSettingAreRefused) {
+  for (const char* symbol : {"Pm-3n:2", "P 4/m m m:H", "P 21/c:", "P 21/c:1"}) {
+    SCOPED_TRACE(symbol);
+    qs::Reset_Error_Formats();
+    const std::vector<std::string> lines =
+        Lines_Of(Cubic(std::string("_symmetry_space_group_name_H-M '") + symbol + "'"));
+    qm::Cell_Type cell;
+    qg::Spg_Type spg;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+    EXPECT_TRUE(qs::Err_Formats);
+    EXPECT_NE(qs::Err_Formats_Mess.find("names no setting"), std::string::npos) << qs::Err_Formats_Mess;
+  }
+}
+
 TEST(ReadCifCrystal, OccupanciesPerGeneralPosition) {
   // P 2/m (G 4): 0,0,0 has multiplicity 1, x,0,z 2, a general site 4.
   const std::string atoms =
