@@ -76,6 +76,10 @@ struct Pass_Plan {
   int zero_mode = 0;
   int passes = 1;
   float shift[3] = {0, 0, 0};  // 1..2, degrees 2-theta
+  int current = 1;             // the pass being searched
+  // The shift of the pass that found each row of the solution table, in row order: the table
+  // gives only the shift refined from the shifted lines.
+  std::vector<float> row_pass_shift;
 };
 inline Pass_Plan Passes;
 // Checks ZERO_search while the input is read (a too big value ends the run).
@@ -169,6 +173,8 @@ struct Table_Row {
   std::string system;
   float volume = 0, zero_shift = 0, merit_m = 0, merit_f = 0;
   int n = 0;
+  // Not in the table: the shift of the search pass that found the solution (Passes).
+  float pass_shift = 0;
 };
 // False when the row's fields cannot be read or its system word is not one of the table's.
 bool Read_Table_Row(const std::string& record, Table_Row& row);

@@ -34,6 +34,7 @@ void Write_Table_Row(const float cell[6], std::string_view word, float volume, f
                                       cell[5], word, volume, zero_shift);
   row += sys::Write_Format("(2(1X,F10.1),2I8)", merit_m, merit_f, n, imp);
   sys::Write_Record(Table_Unit, row);
+  Passes.row_pass_shift.push_back(Passes.shift[Passes.current]);
 }
 
 int Show_Solution_Table() {

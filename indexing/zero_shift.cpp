@@ -175,6 +175,7 @@ void Run_Search_Pass(int pass) {
   o.VOLMIN = Saved.VOLMIN;
   o.VOLMAX = Saved.VOLMAX;
   Lines.max_two_theta_error = Saved.max_two_theta_error;
+  Passes.current = pass;
   Apply_Shift(pass == 1 ? Passes.shift[1] : Passes.shift[2] - Passes.shift[1]);
   Search_Crystal_Systems(pass);
 }

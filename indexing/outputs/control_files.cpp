@@ -256,11 +256,13 @@ void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, in
     t.Npr = neutron_radiation ? Npr_Gaussian : Npr_Pseudo_Voigt;
     t.Shape1 = neutron_radiation ? 0.0f : 0.25f;
     t.Wdt = neutron_radiation ? 3.0f : 7.0f;
-    t.Cthm =
-        (!neutron_radiation && instrument_choice != 2 && std::fabs(o.lambda1 - o.lambda2) < 0.0001f) ? 0.79f : 0.0f;
-    t.lambda1 = o.lambda1;
-    t.Lambda2 = o.lambda2;
+    // An input without wavelengths on its wave line (a peak list of a pattern that named none)
+    // was converted with WAVE: a control file of wavelength 0 would calculate nothing.
+    t.lambda1 = o.lambda1 > 1e-5f ? o.lambda1 : o.WAVE;
+    t.Lambda2 = o.lambda2 > 1e-5f ? o.lambda2 : t.lambda1;
     t.Ratio = o.ratio;
+    t.Cthm =
+        (!neutron_radiation && instrument_choice != 2 && std::fabs(t.lambda1 - t.Lambda2) < 0.0001f) ? 0.79f : 0.0f;
     static const float xray[4][3] = {{0, 0, 0}, {0.008f, -0.008f, 0.009f}, {0.0f, 0.0f, 0.002f}, {0, 0, 0}};
     static const float neutron[6][3] = {{0, 0, 0},
                                         {0.113f, -0.208f, 0.223f},
@@ -330,7 +332,10 @@ void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, in
   put(sys::Write_Format("(I4,10X,A)", 0, "!Number of refined parameters"));
   put("!");
   put("!  Zero   Code   Sycos    Code   Sysin    Code  Lambda     Code");
-  put(sys::Write_Format("(F8.4,5(2X,F8.4))", row.zero_shift, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
+  // The search takes 2-theta(true) = 2-theta(observed) + shift, the pass's shift and the refined
+  // one; the refinement's Zero is the opposite, 2-theta(observed) = 2-theta(Bragg) + Zero.
+  const float zero = -(row.pass_shift + row.zero_shift);
+  put(sys::Write_Format("(F8.4,5(2X,F8.4))", zero == 0.0f ? 0.0f : zero, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
   if (!background) {
     put("!");
     put("! Background coefficients");
@@ -485,6 +490,7 @@ void Create_Solution_Input_Files(const std::string& code) {
     static const char* groups[6] = {"P m 3 m", "P 4/m m m", "P 6/m m m", "P m m m", "P 2/m", "P -1"};
     for (int i = 0; i < 6; ++i)
       if (row.system == words[i]) symbol = groups[i];
+    if (n <= static_cast<int>(Passes.row_pass_shift.size())) row.pass_shift = Passes.row_pass_shift[n - 1];
     const std::string path = directory + base + "_" + std::to_string(n) + ".pcr";
     Write_Solution_PCR_File(path, neutron, instrument_choice, row, symbol);
     Write_Screen_Line("");

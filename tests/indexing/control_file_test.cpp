@@ -40,6 +40,37 @@ TEST_F(IndexingControlFile, EachSolutionReadsThroughTheRefinementReader) {
   EXPECT_EQ(quellix::strings::Trim_Right_Blanks_Tabs_CR(tarnvale::PCR_Phases[1].Magnetic.SpG_Symbol), "P m m m");
 }
 
+// The zero of a control file is the refinement's Zero, 2-theta(observed) = 2-theta(Bragg) + Zero:
+// the opposite of the shift the search applies to the lines (a known one, or one refined with
+// the cell), so that the refinement starts at the cell and zero found.
+TEST_F(IndexingControlFile, ZeroIsTheRefinementsZeroOfTheLines) {
+  struct Case {
+    const char* name;
+    double zero;  // of the lines: 2-theta(observed) = 2-theta(Bragg) + zero
+    const char* line4;
+  };
+  const Case cases[] = {
+      {"known_shift", -0.05, "0.03 10.0 0 0.05 0 0 0"},  // the search applies +0.05, refines nothing
+      {"refined", 0.03, "0.03 10.0 0 0 1 0 0"},          // no shift applied, the zero refined
+  };
+  // The rock-salt lines of a = 5.6402 A (F-centred: h, k, l all odd or all even).
+  std::vector<double> d;
+  for (int s : {3, 4, 8, 11, 12, 16, 19, 20, 24, 27, 32, 35}) d.push_back(5.6402 / std::sqrt(s));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path run = Fresh_Folder(std::string("zero_") + c.name);
+    Input_Text input;
+    input.line1 = "12 2 1 0 0 0 0 0";
+    input.line4 = c.line4;
+    input.data = Two_Theta_Lines(d, 1.540598, c.zero);
+    std::ofstream(run / "salt.prv") << input.text();
+    ASSERT_EQ(Run_Pravik(run, {"salt.prv"}, "y\n1\n"), 0);
+    ASSERT_EQ(Read_Control_File("salt_1", Read(run / "salt_1.pcr")), 0) << Messages();
+    EXPECT_NEAR(tarnvale::PCR_Patterns[1].GLB[1], c.zero, 0.004) << Read(run / "salt_1.pcr");
+    EXPECT_NEAR(tarnvale::PCR_Phases[1].Cell_Pattern(1, 1), 5.6402f, 2e-3);
+  }
+}
+
 TEST_F(IndexingControlFile, AnswersThatWriteNoFile) {
   const fs::path run = Fresh_Folder("pcr_no");
   fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", run / "nacl.prv");
