@@ -1421,6 +1421,13 @@ class Step_Pipeline {
   }
 };
 
+// The dichotomy levels of every starting box of the plan, in the plan's order: the level-1 steps
+// of its free coefficients, the halvings of levels 2 to 7 that keep the candidates still fitting,
+// and the refinement of each box that passes the last level, through the step pipeline above (the
+// walks on the worker threads, the refinement in the serial order). It ends with the hypothesis
+// whose search found a solution; V_high is cut to the volume cap after each hypothesis.
+void Search_Triclinic_Levels(const Search_Plan& plan, float& V_high) { Step_Pipeline(plan).Run(V_high); }
+
 void Find_Cross_Term_Candidates() {
   const Powder_Lines_Type& p = Lines;
   const Parameter_Box& b0 = S.setup.box[0];
@@ -1736,7 +1743,7 @@ void Search_Triclinic(float V_low, float& V_high) {
     end.kind = Plan_Event::Kind::Hypothesis_End;
     plan.events.push_back(end);
   }
-  Step_Pipeline(plan).Run(V_high);
+  Search_Triclinic_Levels(plan, V_high);
   namespace sys = quellix::system;
   if (final_level_flag) {
     const std::string line = sys::Write_Format("(12X,7I10)", S.iterations[1], S.iterations[2], S.iterations[3],
