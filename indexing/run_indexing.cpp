@@ -162,6 +162,7 @@ int Run(int argc, char** argv) {
   // 8-9. Passes.
   Search_Zero_Shift();
   for (int pass = 1; pass <= Passes.passes; ++pass) Run_Search_Pass(pass);
+  if (Add_Pass_Without_Shift()) Run_Search_Pass(Passes.passes);
   // 10-11. Total time and closing block.
   const float time = Elapsed_Seconds();
   Write_Listing("(2X,'--- T O T A L   CALCULATION TIME : ',F10.3,' SEC')", time);

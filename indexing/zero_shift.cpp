@@ -161,7 +161,19 @@ void Write_Zero_Shift_Lines(int pass) {
         "(/,6X,71('='),/,'>>>>  SEARCH OF SOLUTIONS WITH A ZERO ERROR ON INPUT DATA =',F6.3,' Deg. 2Theta',/,/,"
         "'>>>>    ',24X,'Search No. ',I1,' (',I1,'/',I1,')',/,6X,71('='),/)",
         shift, pass, pass, Passes.passes);
+  if (shift == 0.0f && pass > 1)
+    Write_Listing(
+        "(/,6X,71('='),/,'>>>>  NO SOLUTION WITH THE SHIFTS FOUND: SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT',/,"
+        "6X,71('='),/)");
   if (Passes.zero_mode == -1) Write_Listing("(/,/,/,10X,'THE SEARCH OF A ZERO-POINT SHIFT IS UNSUCCESSFUL. ',/,/)");
+}
+
+bool Add_Pass_Without_Shift() {
+  if (Passes.zero_mode != 1 || !Passes.row_pass_shift.empty() || Passes.passes >= 3) return false;
+  for (int p = 1; p <= Passes.passes; ++p)
+    if (Passes.shift[p] == 0.0f) return false;
+  Passes.shift[++Passes.passes] = 0.0f;
+  return true;
 }
 
 void Run_Search_Pass(int pass) {
@@ -176,7 +188,7 @@ void Run_Search_Pass(int pass) {
   o.VOLMAX = Saved.VOLMAX;
   Lines.max_two_theta_error = Saved.max_two_theta_error;
   Passes.current = pass;
-  Apply_Shift(pass == 1 ? Passes.shift[1] : Passes.shift[2] - Passes.shift[1]);
+  Apply_Shift(Passes.shift[pass] - Passes.shift[pass - 1]);
   Search_Crystal_Systems(pass);
 }
 

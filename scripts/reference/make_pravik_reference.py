@@ -4,7 +4,8 @@
 For each structure the allowed reflections of its space group (systematic absences from gemmi)
 give the d-spacings; the first lines (distinct d, lines closer than 0.03 degree merged) become
 2-theta positions for Cu K-alpha1 (1.540598 A) with a fixed-seed Gaussian noise of 0.01 degree
-and a zero-point shift of +0.05 degree. Each file's header comment names its cell and group.
+and a zero-point shift of +0.05 degree (the EXACT lists: neither). Each file's header comment names
+its cell and group.
 
 Regenerate with:  /usr/bin/python3 scripts/reference/make_pravik_reference.py tests/data/indexing
 """
@@ -37,6 +38,13 @@ STRUCTURES = [
     ("paracetamol_methanolate", "P 1 21/n 1", 4.5039, 10.5391, 17.048, 90, 96.399, 90, "0 0 0 0 1 0"),
     ("tei", "P -1", 9.958, 7.992, 8.212, 104.37, 90.13, 102.89, "0 0 0 0 0 1"),
     ("kyanite", "P -1", 7.1262, 7.852, 5.5724, 89.99, 101.11, 106.03, "0 0 0 0 0 1"),
+]
+
+# Lines without noise and without zero error, searched with the zero-point search on (the shift
+# it proposes from chance near-ratios is wrong), in the volume range of the cell: low albite's
+# reduced primitive cell (C -1 conventional), name, group, cell, switches, line count, VOLMAX.
+EXACT = [
+    ("albite_exact", "P -1", 7.159, 7.438, 7.717, 115.04, 107.27, 100.51, "0 0 0 0 0 1", 22, 340),
 ]
 
 
@@ -88,5 +96,22 @@ def main(folder):
                 f.write("%10.4f\n" % (x + SHIFT + rng.gauss(0.0, NOISE)))
 
 
+def write_exact(folder):
+    for name, group, a, b, c, al, be, ga, switches, count, volmax in EXACT:
+        tt = lines_of(group, gemmi.UnitCell(a, b, c, al, be, ga), count)
+        with open(os.path.join(folder, name + ".prv"), "w") as f:
+            f.write("# %s, %s, a b c %.5f %.5f %.5f, angles %g %g %g\n" % (name, group, a, b, c, al, be, ga))
+            f.write("# 2-theta for %.6f A without noise and without zero shift\n" % WAVE)
+            f.write("! DATA FILE: %s.dat\n! INSTRM:  0\n! WAVE: %.6f %.6f 0.5\n" % (name, WAVE, 1.544390))
+            f.write("%s (simulated lines)\n" % name)
+            f.write("%d 2 %s ! N,ITYPE,JC,JT,JH,JO,JM,JTR\n" % (len(tt), switches))
+            f.write("20 20 20 0 %d 90 125 ! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX\n" % volmax)
+            f.write("%.6f 0 0 0 ! WAVE,POIMOL,DENS,DELDEN\n" % WAVE)
+            f.write("0.03 10.0 0 1 1 0 0 ! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, PRAVIK06_OPTION, ISUP\n")
+            for x in tt:
+                f.write("%10.4f\n" % x)
+
+
 if __name__ == "__main__":
     main(sys.argv[1] if len(sys.argv) > 1 else "tests/data/indexing")
+    write_exact(sys.argv[1] if len(sys.argv) > 1 else "tests/data/indexing")

@@ -74,6 +74,31 @@ std::vector<Row> Table_Rows(const std::string& table) {
   return rows;
 }
 
+// The row of the table that holds the published cell, compared through reduced cells (the edges
+// sorted, the angles folded); null when none does.
+const Row* Find_Cell(const std::vector<Row>& rows, const Published_Cell& cell) {
+  auto reduced = [](double a, double b, double c, double alpha, double beta, double gamma) {
+    float r[7];
+    pravik::Reduce_Cell(a, b, c, alpha, beta, gamma, r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
+    std::vector<double> edges{r[0], r[1], r[2]};
+    std::sort(edges.begin(), edges.end());
+    std::vector<double> out = edges;
+    for (double x : Folded_Angles(r[3], r[4], r[5])) out.push_back(x);
+    return out;
+  };
+  const std::vector<double> want = reduced(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+  const Row* found = nullptr;
+  for (const Row& r : rows) {
+    const std::vector<double> got = reduced(r.cell[0], r.cell[1], r.cell[2], r.cell[3], r.cell[4], r.cell[5]);
+    bool same = r.system == cell.system;
+    const double edge_tolerance = r.system == "Tricl." ? 0.012 : 0.006;
+    for (int i = 0; i < 3; ++i) same = same && std::fabs(got[i] - want[i]) < edge_tolerance;
+    for (int i = 3; i < 6; ++i) same = same && std::fabs(got[i] - want[i]) < 0.3;
+    if (same) found = &r;
+  }
+  return found;
+}
+
 TEST(IndexingPublishedCells, EachListsItsCellWithItsMeritAndShift) {
   const fs::path dir = Fresh_Folder("published");
   for (const Published_Cell& cell : Cells) {
@@ -82,26 +107,7 @@ TEST(IndexingPublishedCells, EachListsItsCellWithItsMeritAndShift) {
     fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / file, dir / file, fs::copy_options::overwrite_existing);
     ASSERT_EQ(Run_Pravik(dir, {file}), 0);
     const std::vector<Row> rows = Table_Rows(Read(dir / (std::string(cell.name) + ".ucp")));
-    // Cells are compared through their reduced cells: the edges sorted, the angles folded.
-    auto reduced = [](double a, double b, double c, double alpha, double beta, double gamma) {
-      float r[7];
-      pravik::Reduce_Cell(a, b, c, alpha, beta, gamma, r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
-      std::vector<double> edges{r[0], r[1], r[2]};
-      std::sort(edges.begin(), edges.end());
-      std::vector<double> out = edges;
-      for (double x : Folded_Angles(r[3], r[4], r[5])) out.push_back(x);
-      return out;
-    };
-    const std::vector<double> want = reduced(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
-    const Row* found = nullptr;
-    for (const Row& r : rows) {
-      const std::vector<double> got = reduced(r.cell[0], r.cell[1], r.cell[2], r.cell[3], r.cell[4], r.cell[5]);
-      bool same = r.system == cell.system;
-      const double edge_tolerance = r.system == "Tricl." ? 0.012 : 0.006;
-      for (int i = 0; i < 3; ++i) same = same && std::fabs(got[i] - want[i]) < edge_tolerance;
-      for (int i = 3; i < 6; ++i) same = same && std::fabs(got[i] - want[i]) < 0.3;
-      if (same) found = &r;
-    }
+    const Row* found = Find_Cell(rows, cell);
     ASSERT_NE(found, nullptr) << Read(dir / (std::string(cell.name) + ".ucp"));
     EXPECT_GT(found->m, 10.0);
     EXPECT_EQ(found->imp, 0);
@@ -166,6 +172,24 @@ TEST(IndexingPublishedCells, MeasuredCimetidinePattern) {
     }
     EXPECT_TRUE(found) << Read(dir / "cime.ucp");
   }
+}
+
+// Lines without noise or zero error (low albite's reduced primitive cell, the volume range holding
+// only it): the zero-point search proposes a shift from chance near-ratios, its pass finds
+// nothing, and the pass without a shift that follows lists the cell with no zero shift.
+TEST(IndexingPublishedCells, ExactLinesAreIndexedWithTheZeroSearchOn) {
+  const fs::path dir = Fresh_Folder("published_exact");
+  const Published_Cell albite{"albite_exact", "Tricl.", 7.159, 7.438, 7.717, 115.04, 107.27, 100.51};
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / "albite_exact.prv", dir / "albite_exact.prv");
+  ASSERT_EQ(Run_Pravik(dir, {"albite_exact.prv"}), 0);
+  const std::vector<Row> rows = Table_Rows(Read(dir / "albite_exact.ucp"));
+  const Row* found = Find_Cell(rows, albite);
+  ASSERT_NE(found, nullptr) << Read(dir / "albite_exact.ucp");
+  EXPECT_NEAR(found->volume, 332.2, 0.5);
+  EXPECT_NEAR(found->zero, 0.0, 0.005);
+  EXPECT_EQ(found->imp, 0);
+  const std::string listing = Read(dir / "albite_exact.ind");
+  EXPECT_NE(listing.find("SEARCH OF SOLUTIONS WITHOUT ZERO SHIFT"), std::string::npos) << listing;
 }
 
 }  // namespace
