@@ -33,15 +33,18 @@ std::string Chemical_Symbol(std::string_view w) {
   return chem;
 }
 
-// Chemical symbol of a label, when no type symbol is given: its first two characters when both
-// are letters, else its first ("C(11)" gives C, "CL1" Cl, "N1'" N); empty when those name no
-// element. A second letter is never dropped to make an element of the first, so that "Wat1" is
-// no tungsten, nor "OW1" an oxygen: such atoms need their type symbol.
+// Chemical symbol of a label, when no type symbol is given: its first two letters when they name
+// an element ("CL1" Cl, "Co1" Co), else its first letter when that does ("C(11)" C, "OW1" and
+// "Ob1" O, "HN1" H); a label that starts with "Wat" (any case) is a water oxygen, never tungsten.
+// Empty when none of these gives an element.
 std::string Element_Of_Label(std::string_view label) {
   if (label.empty() || !std::isalpha(static_cast<unsigned char>(label[0]))) return {};
-  const std::size_t letters = label.size() > 1 && std::isalpha(static_cast<unsigned char>(label[1])) ? 2 : 1;
+  if (label.size() >= 3 && strings::Equal_Ignoring_Case(label.substr(0, 3), "WAT")) return "O";
   std::string symbol;
-  if (!scattering::Lookup_Element_Symbol(label.substr(0, letters), symbol)) return {};
+  if (label.size() > 1 && std::isalpha(static_cast<unsigned char>(label[1])) &&
+      scattering::Lookup_Element_Symbol(label.substr(0, 2), symbol))
+    return std::string(strings::Trim_Right(symbol));
+  if (!scattering::Lookup_Element_Symbol(label.substr(0, 1), symbol)) return {};
   return std::string(strings::Trim_Right(symbol));
 }
 
@@ -85,9 +88,8 @@ bool CIF_Atoms_From_Data(const Cif_Block_Data& data, atoms::Atom_List_Type& atm,
       a.Chem = Element_Of_Label(a.Label);
       a.Sfac_Symbol = a.Chem;
       if (a.Chem.empty()) {
-        Set_Error_Formats(
-            " Error reading atoms: the element of atom " + a.Label +
-            " is unknown (no _atom_site_type_symbol, and its label does not start with an element symbol)");
+        Set_Error_Formats(" Error reading atoms: the element of atom " + a.Label +
+                          " is unknown (no _atom_site_type_symbol, and its label starts with no element symbol)");
         atm = atoms::Atom_List_Type{};
         return false;
       }

@@ -526,17 +526,22 @@ TEST(ReadCifAtoms, SpeciesAndDisplacementForms) {
 }
 
 TEST(ReadCifAtoms, ElementsFromLabelsWithoutTypeSymbols) {
-  // Without _atom_site_type_symbol the element is the label's first two characters when both
-  // are letters, else its first; when those name no element the read fails naming the atom
-  // (gemmi reads the same labels to the same elements, and to none where we refuse).
+  // Without _atom_site_type_symbol the element is the label's first two letters when they name
+  // one, else its first letter when that does; a label starting "Wat" is a water oxygen. When
+  // none gives an element the read fails naming the atom. gemmi reads the labels whose first two
+  // letters name no element ("OW1", "Ob1", "HN1") and the water labels to no element: its column
+  // says so; cctbx and pymatgen read them to the elements of ours.
   struct Case {
     const char* label;
-    const char* chem;  // empty: refused
+    const char* chem;   // empty: refused
+    const char* gemmi;  // gemmi's element, empty for none
   };
-  const std::vector<Case> cases{{"C(11)", "C"}, {"CL1", "Cl"}, {"Cl2A", "Cl"}, {"Fe3", "Fe"}, {"O", "O"},
-                                {"N1'", "N"},   {"SI", "Si"},  {"Ca1", "Ca"},  {"O1w", "O"},  {"H12B", "H"},
-                                {"Wat1", ""},   {"Wat12", ""}, {"OW1", ""},    {"HN1", ""},   {"Q1", ""},
-                                {"1C", ""},     {"(C1)", ""}};
+  const std::vector<Case> cases{
+      {"C(11)", "C", "C"}, {"CL1", "Cl", "Cl"}, {"Cl2A", "Cl", "Cl"}, {"Fe3", "Fe", "Fe"}, {"O", "O", "O"},
+      {"N1'", "N", "N"},   {"SI", "Si", "Si"},  {"Ca1", "Ca", "Ca"},  {"O1w", "O", "O"},   {"H12B", "H", "H"},
+      {"Co1", "Co", "Co"}, {"Hg1", "Hg", "Hg"}, {"OW1", "O", ""},     {"Ob1", "O", ""},    {"Oll", "O", ""},
+      {"OH1", "O", ""},    {"HN1", "H", ""},    {"Hw1", "H", ""},     {"Wat1", "O", ""},   {"Wat12", "O", ""},
+      {"WAT3", "O", ""},   {"Q1", "", ""},      {"1C", "", ""},       {"(C1)", "", ""},    {"Jx1", "", ""}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);
     const std::vector<std::string> lines =
@@ -549,7 +554,7 @@ TEST(ReadCifAtoms, ElementsFromLabelsWithoutTypeSymbols) {
 #if __has_include(<gemmi/small.hpp>)
     gemmi::SmallStructure::Site site;
     gemmi::split_element_and_charge(std::string(k.label), &site);
-    EXPECT_EQ(site.element == gemmi::El::X ? std::string() : std::string(site.element.name()), k.chem);
+    EXPECT_EQ(site.element == gemmi::El::X ? std::string() : std::string(site.element.name()), k.gemmi);
 #endif
     if (*k.chem == '\0') {
       EXPECT_TRUE(qs::Err_Formats);
