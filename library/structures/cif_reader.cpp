@@ -171,6 +171,21 @@ std::string Axes_For_Cell(const Cif_Block_Data& data, const std::string& hm, con
   return names_axes ? hm : hm + ":R";
 }
 
+// A group of two origin choices named by its Hermann-Mauguin symbol alone, with no suffix, no
+// Hall symbol and no operators, is taken in origin choice 2 (the table's default); other readers
+// take choice 1, so the reading says which it took and how to give the other.
+void Warn_Of_Origin_Taken(const Cif_Block_Data& data, const std::string& hm, const std::string& hall) {
+  if (hm.empty() || !hall.empty() || hm.find(':') != std::string::npos) return;
+  int line = 0;
+  const std::string raw(
+      strings::Trim_Right(Text_Item(data, line, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt")));
+  if (raw != hm || spacegroups::Find_HM_Setting(hm + ":1") < 0) return;
+  Structure_Warning = " => Warning: the space group " + hm +
+                      " has two origin choices and the file names neither: origin choice 2 (the centre of "
+                      "symmetry at the origin) is taken; for origin choice 1 write " +
+                      hm + ":1 or give the symmetry operators";
+}
+
 bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, spacegroups::Spg_Type& spg,
                 std::string& message) {
   namespace sg = spacegroups;
@@ -225,6 +240,7 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     return false;
   }
   spg = std::move(from_symbol);
+  Warn_Of_Origin_Taken(data, hm, hall);
   return true;
 }
 
@@ -362,6 +378,7 @@ void Read_CIF_Crystal(const std::vector<std::string>& lines, int n_lines, metric
                       std::optional<std::string_view> cartesian_frame, std::optional<int> phase_number) {
   atm = atoms::Atom_List_Type{};
   spacegroups::Reset_Spg(spg);
+  Structure_Warning.clear();
   if (Err_Formats) return;
   n_lines = std::min(n_lines, static_cast<int>(lines.size()));
 

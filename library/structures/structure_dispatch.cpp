@@ -1,6 +1,7 @@
 // Dispatch of structure files to the reader of their format.
 #include "structures/structure_dispatch.h"
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,10 @@ void Read_Structure_File(std::string_view file_name, metrics::Cell_Type& cell, s
   Reset_Error_Formats();
   const Format format = Format_Of(mode);
   std::vector<std::string> lines;
+  Structure_Warning.clear();
   if (!Working_Lines(file_name, format, file_lines, lines)) return;
   Dispatch(format, lines, cell, spg, atm, phase_number, job_info, cartesian_frame);
+  if (!Err_Formats && !Structure_Warning.empty()) std::cerr << Structure_Warning << '\n';
 }
 
 void Read_Structure_File_Molecular(std::string_view file_name, molecules::Molecular_Crystal_Type& molcrys,

@@ -19,6 +19,11 @@ inline bool Err_Formats = false;
 // Message of the last failure (at most 150 characters, kept without trailing blanks).
 inline std::string Err_Formats_Mess;
 
+// What the last structure reading took without the file saying it (a CIF group of two origins
+// given by its symbol alone: the origin choice taken), empty when nothing; the readers clear it
+// as they start, and the file dispatcher writes it on the error output.
+inline std::string Structure_Warning;
+
 // Lowers the flag and blanks the message.
 inline void Reset_Error_Formats() { Clear_Error(Err_Formats, Err_Formats_Mess); }
 // Raises the flag with a message cut to the module's message length.

@@ -236,6 +236,43 @@ TEST(ReadCifCrystal, SuffixesThatNameNoSettingAreRefused) {
   }
 }
 
+// A group of two origins named by its symbol alone is read in origin choice 2 with a warning that
+// names it and the way to the other; a suffix, a Hall symbol or operators leave no warning.
+TEST(ReadCifCrystal, OriginChoiceTakenForASymbolAloneIsNamed) {
+  struct Case {
+    std::string symmetry;
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {"_symmetry_space_group_name_H-M 'F d -3 m'", true},
+      {"_symmetry_space_group_name_H-M 'P n -3 n'", true},
+      {"_symmetry_space_group_name_H-M 'I 41/a m d'", true},
+      {"_symmetry_space_group_name_H-M 'F d -3 m:1'", false},
+      {"_symmetry_space_group_name_H-M 'F d -3 m:2'", false},
+      {"_symmetry_space_group_name_H-M 'F d -3 m S'", false},
+      {"_symmetry_space_group_name_H-M 'P m -3 m'", false},
+      {"_symmetry_space_group_name_H-M 'F d -3 m'\n_symmetry_space_group_name_Hall '-F 4vw 2vw 3'", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symmetry);
+    qs::Reset_Error_Formats();
+    const std::vector<std::string> lines = Lines_Of(Cubic(c.symmetry));
+    qm::Cell_Type cell;
+    qg::Spg_Type spg;
+    qa::Atom_List_Type atm;
+    qs::Structure_Warning = "left from before";
+    qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+    ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+    if (c.warned) {
+      EXPECT_NE(qs::Structure_Warning.find("origin choice 2"), std::string::npos) << qs::Structure_Warning;
+      EXPECT_NE(qs::Structure_Warning.find(":1 or give the symmetry operators"), std::string::npos);
+      EXPECT_EQ(spg.Centre_Code, 2);
+    } else {
+      EXPECT_EQ(qs::Structure_Warning, "");
+    }
+  }
+}
+
 TEST(ReadCifCrystal, OccupanciesPerGeneralPosition) {
   // P 2/m (G 4): 0,0,0 has multiplicity 1, x,0,z 2, a general site 4.
   const std::string atoms =
